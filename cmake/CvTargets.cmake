@@ -1,0 +1,54 @@
+# Helpers shared by every folder's CMakeLists.
+
+# cv_kernel_module(<name> SOURCES ...): one kernel folder as an object
+# library. Every object library is gathered into libCorvaneBrisa.so; tests
+# link the object libraries they need directly.
+function(cv_kernel_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC
+    "${PROJECT_SOURCE_DIR}/kernel/include"
+    "${PROJECT_SOURCE_DIR}/kernel")
+  target_compile_options(${name} PRIVATE -fvisibility=hidden)
+  if(ARG_DEPENDS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY CV_KERNEL_OBJECT_LIBS ${name})
+endfunction()
+
+# cv_test(<name> LABEL <label> SOURCES ... LIBS ...): one GoogleTest binary,
+# registered with CTest, finding the kernel's data through CV_DIR.
+function(cv_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${ARG_LABEL}"
+               ENVIRONMENT "CV_DIR=${CV_DATA_DIR};CV_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}")
+endfunction()
+
+# cv_add_subdirectories(dir...): adds each folder that has a CMakeLists.txt,
+# so that a folder joins the build by existing.
+macro(cv_add_subdirectories)
+  foreach(_cv_dir ${ARGN})
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${_cv_dir}/CMakeLists.txt")
+      add_subdirectory(${_cv_dir})
+    endif()
+  endforeach()
+endmacro()
+
+# The shared library libCorvaneBrisa.so: every kernel and front-end object
+# library. Only what the API marks for export is visible outside.
+function(cv_make_corvane_brisa)
+  get_property(objlibs GLOBAL PROPERTY CV_KERNEL_OBJECT_LIBS)
+  if(NOT objlibs)
+    return()
+  endif()
+  add_library(CorvaneBrisa SHARED)
+  target_link_libraries(CorvaneBrisa PRIVATE ${objlibs})
+  target_include_directories(CorvaneBrisa PUBLIC
+    "${PROJECT_SOURCE_DIR}/kernel/include")
+  set_target_properties(CorvaneBrisa PROPERTIES LINK_OPTIONS "-Wl,--no-undefined")
+endfunction()
