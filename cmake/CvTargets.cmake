@@ -50,7 +50,8 @@ function(cv_make_corvane_brisa)
   target_link_libraries(CorvaneBrisa PRIVATE ${objlibs})
   target_include_directories(CorvaneBrisa PUBLIC
     "${PROJECT_SOURCE_DIR}/kernel/include")
-  set_target_properties(CorvaneBrisa PROPERTIES LINK_OPTIONS "-Wl,--no-undefined")
+  # Appended, not set, so that the sanitizer link options stay in force.
+  target_link_options(CorvaneBrisa PRIVATE "-Wl,--no-undefined")
 endfunction()
 
 # cv_filter_module(<name> SOURCES ... [DEPENDS ...]): one filter folder as an
