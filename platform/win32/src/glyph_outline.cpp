@@ -182,6 +182,14 @@ extern "C" DWORD GetGlyphOutlineA(HDC hdc, UINT uChar, UINT fuFormat, GLYPHMETRI
     if (!face) return GDI_ERROR;
 
     const FT_UInt glyph = FT_Get_Char_Index(face, FT_ULong(uChar & 0xFFFF));
+    if (glyph == 0 && (uChar & 0xFFFF) < 0x20) {
+        // A control character the font does not map (a line break) is
+        // blank: no outline, no advance, rather than the missing-glyph box.
+        GLYPHMETRICS blank{};
+        blank.gmBlackBoxX = blank.gmBlackBoxY = 1;
+        *lpgm = blank;
+        return 0;
+    }
     if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
         face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return GDI_ERROR;

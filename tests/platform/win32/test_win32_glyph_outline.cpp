@@ -221,6 +221,18 @@ TEST_F(DejaVuSans, ASpaceHasNoOutlineButKeepsItsAdvance) {
     EXPECT_EQ(gm.gmCellIncX, 10);
 }
 
+TEST_F(DejaVuSans, UnmappedCharactersGetTheMissingGlyphButLineBreaksAreBlank) {
+    std::vector<unsigned char> missing, notdef;
+    GLYPHMETRICS gm;
+    // U+E000 (private use) is not in DejaVu Sans: the missing-glyph box, two contours.
+    ASSERT_NE(Fetch(0xE000, missing, gm), GDI_ERROR);
+    EXPECT_EQ(DecodeNative(missing).size(), 2u);
+    for (UINT control : {10u, 13u}) {
+        EXPECT_EQ(Fetch(control, notdef, gm), 0u);
+        EXPECT_EQ(gm.gmCellIncX, 0);
+    }
+}
+
 TEST_F(DejaVuSans, DoublingTheEmDoublesEveryCoordinateExactly) {
     std::vector<unsigned char> small, large;
     GLYPHMETRICS gm;

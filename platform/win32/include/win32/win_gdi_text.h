@@ -30,7 +30,9 @@
 // recorded but not applied.
 //
 // Characters are UTF-16 code units; one without a glyph in the font gets the
-// font's missing-glyph outline (glyph 0), as GDI does.
+// font's missing-glyph outline (glyph 0), as GDI does, except a control
+// character below U+0020 (a line break), which is blank: no outline and no
+// advance.
 #pragma once
 
 #include "win32/win_base.h"
