@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,6 +107,39 @@ TEST(FontList, SelectFontTakesTheEntrysKindAndIgnoresBadPositions) {
     SelectFont(0);
     EXPECT_EQ(GetCurrentFontPosition(), 2u);
     FreeFontList();
+}
+
+// With no font installed (a font folder that is empty) the enumeration ends
+// at once, the set holds nothing and the font list is empty but usable.
+TEST(KWinTTFonts, WithoutInstalledFontsTheSetAndTheListAreEmpty) {
+    const char* tmp = std::getenv("CV_TEST_TMP");
+    const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "no_fonts";
+    std::filesystem::create_directories(dir);
+    const std::string conf = (dir / "fonts.conf").string();
+    std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << (dir / "none").string()
+                        << "</dir><cachedir>" << (dir / "cache").string() << "</cachedir></fontconfig>\n";
+    const char* old = std::getenv("FONTCONFIG_FILE");
+    const std::string previous = old ? old : "";
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    {
+        KWinTTFonts set;
+        EXPECT_FALSE(set.IsValid());
+        EXPECT_EQ(set.GetCount(), 0u);
+        EXPECT_EQ(set.GetContext(), nullptr);
+        EXPECT_EQ(set.Find("DejaVu Sans"), nullptr);
+        KType1Fonts type1(true);
+        std::uint32_t current = 7;
+        BuildFontListFrom(set, type1, &current);
+        ASSERT_NE(GetFontList(), nullptr);
+        EXPECT_EQ(GetFontList()->GetCount(), 0u);
+        EXPECT_EQ(current, 0u);
+        EXPECT_EQ(GetCurrentFontEntry(), nullptr);
+        FreeFontList();
+    }
+    if (old)
+        setenv("FONTCONFIG_FILE", previous.c_str(), 1);
+    else
+        unsetenv("FONTCONFIG_FILE");
 }
 
 // The installed fonts: the set holds exactly the styles the family and style
