@@ -61,6 +61,8 @@ public:
     KListEntry* GetAt(std::uint32_t index) const;
     // Removes the first occurrence of the entry, without deleting it.
     void Remove(KListEntry* entry);
+    // Removing by the address of an item stays available too.
+    using WList::Remove;
     // Removes every item, last first, deleting nothing.
     void RemoveAll();
     // Removes every item, last first, and deletes each entry after it is out
