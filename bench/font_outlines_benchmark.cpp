@@ -1,0 +1,48 @@
+// Times the first step of a text rebuild: a 64-character text in DejaVu Sans
+// turned into flattened, nested and aligned glyph outlines (smoothness 1, as
+// the view asks for on every change of the text).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+#include "model/fonts/FontList.h"
+#include "model/fonts/GlyphOutlines.h"
+#include "model/fonts/TextOutlines.h"
+
+namespace {
+
+bool SelectByName(const char* name) {
+    KList* list = GetFontList();
+    for (std::uint32_t p = 1; list && p <= list->GetCount(); ++p)
+        if (std::strcmp(static_cast<FontListEntry*>(list->GetAt(p))->name, name) == 0) {
+            SelectFont(p);
+            return true;
+        }
+    return false;
+}
+
+void TextToOutlines(benchmark::State& state) {
+    std::uint32_t position = 0;
+    BuildFontList(&position);
+    if (!SelectByName("DejaVu Sans")) {
+        state.SkipWithError("DejaVu Sans is not installed");
+        return;
+    }
+    const std::string text = "Quintara 3D: the quick brown fox jumps over the lazy dog 0123456";
+    for (auto _ : state) {
+        GlyphOutline* head = nullptr;
+        const bool ok = BuildTextOutlines(text.c_str(), 1, 0, 0, 1.0f, kAlignLeft, &head);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(head);
+        FreeGlyphOutlines(head);
+    }
+    state.SetLabel(std::to_string(text.size()) + " characters");
+    FreeFontList();
+}
+
+BENCHMARK(TextToOutlines)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,130 @@
+#include "model/fonts/GlyphOutlines.h"
+
+#include <new>
+
+#include "model/fonts/CurveFlattening.h"
+
+namespace {
+
+bool FlattenInto(const CharContour& c, int fontKind, FlatContour& out) {
+    return fontKind == kFontKindType1 ? FlattenCubicContour(c, &out.points, &out.kinds, &out.count)
+                                      : FlattenQuadraticContour(c, &out.points, &out.kinds, &out.count);
+}
+
+void FreeFlat(FlatContour& c) {
+    delete[] c.points;
+    delete[] c.kinds;
+}
+
+// Builds the outlines of one character into g; false on failure, with
+// whatever was built already linked into g for the caller to free.
+bool BuildCharacter(const CharContours& chars, int fontKind, GlyphOutline& g) {
+    const KList& contours = chars.contours;
+    const std::uint32_t n = contours.GetCount();
+    OutlineContour* lastOutline = nullptr;
+    for (std::uint32_t j = 1; j <= n; ++j) {
+        const auto* c = static_cast<const CharContour*>(contours.GetAt(j));
+        if (c->kind != kContourOuter) continue;
+        auto* outline = new (std::nothrow) OutlineContour;
+        if (!outline) return false;
+        (lastOutline ? lastOutline->next : g.outlines) = outline;
+        lastOutline = outline;
+        if (!FlattenInto(*c, fontKind, *outline)) return false;
+        HoleContour* lastHole = nullptr;
+        for (std::uint32_t h = 1; h <= n; ++h) {
+            const auto* hc = static_cast<const CharContour*>(contours.GetAt(h));
+            if (hc->kind != kContourHole || hc->parent != j) continue;
+            auto* hole = new (std::nothrow) HoleContour;
+            if (!hole) return false;
+            (lastHole ? lastHole->next : outline->holes) = hole;
+            lastHole = hole;
+            if (!FlattenInto(*hc, fontKind, *hole)) return false;
+        }
+    }
+    return true;
+}
+
+void Extend(const FlatContour& c, float& minX, float& maxX, float& minY, float& maxY) {
+    for (std::uint32_t i = 0; i < c.count; ++i) {
+        const ContourPoint p = c.points[i];
+        if (p.x < minX) minX = p.x;
+        if (p.x > maxX) maxX = p.x;
+        if (p.y < minY) minY = p.y;
+        if (p.y > maxY) maxY = p.y;
+    }
+}
+
+} // namespace
+
+bool BuildGlyphOutlines(const KList& characters, int fontKind, GlyphOutline** head) {
+    *head = nullptr;
+    GlyphOutline* first = nullptr;
+    GlyphOutline* last = nullptr;
+    const std::uint32_t count = characters.GetCount();
+    for (std::uint32_t k = 1; k <= count; ++k) {
+        const auto* chars = static_cast<const CharContours*>(characters.GetAt(k));
+        auto* g = new (std::nothrow) GlyphOutline;
+        if (!g) {
+            FreeGlyphOutlines(first);
+            return false;
+        }
+        g->code = chars->code;
+        g->advance = chars->advance;
+        (last ? last->next : first) = g;
+        last = g;
+        if (!BuildCharacter(*chars, fontKind, *g)) {
+            FreeGlyphOutlines(first);
+            return false;
+        }
+    }
+    *head = first;
+    return true;
+}
+
+void ComputeGlyphBounds(GlyphOutline* head) {
+    for (GlyphOutline* g = head; g; g = g->next) {
+        float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+        bool any = false;
+        for (const OutlineContour* o = g->outlines; o; o = o->next) {
+            any = any || o->count > 0;
+            Extend(*o, minX, maxX, minY, maxY);
+            for (const HoleContour* h = o->holes; h; h = h->next) {
+                any = any || h->count > 0;
+                Extend(*h, minX, maxX, minY, maxY);
+            }
+        }
+        if (!any) minX = maxX = minY = maxY = 0.0f;
+        g->minX = minX;
+        g->maxX = maxX;
+        g->minY = minY;
+        g->maxY = maxY;
+    }
+}
+
+void FreeGlyphOutlines(GlyphOutline* head) {
+    while (head) {
+        GlyphOutline* nextGlyph = head->next;
+        OutlineContour* o = head->outlines;
+        while (o) {
+            OutlineContour* nextOutline = o->next;
+            HoleContour* h = o->holes;
+            while (h) {
+                HoleContour* nextHole = h->next;
+                FreeFlat(*h);
+                delete h;
+                h = nextHole;
+            }
+            FreeFlat(*o);
+            delete o;
+            o = nextOutline;
+        }
+        delete head;
+        head = nextGlyph;
+    }
+}
+
+void FreeCharContoursList(KList* characters) {
+    if (!characters) return;
+    characters->DeleteAll();
+    delete characters;
+}

@@ -1,0 +1,26 @@
+// Turning a text's raw character contours into flattened glyph outlines, and
+// freeing both kinds of list.
+#pragma once
+
+#include "framework/KList.h"
+#include "model/fonts/GlyphContours.h"
+
+// Font kinds of the font list.
+inline constexpr int kFontKindTrueType = 0;
+inline constexpr int kFontKindType1 = 2;
+
+// One GlyphOutline per CharContours entry of the list, in order; each outer
+// contour flattened (cubic walk for Type 1, quadratic otherwise) with its
+// holes, in list order; holes without an outer contour are dropped. On
+// failure nothing is handed over and *head is null. The list stays the
+// caller's.
+bool BuildGlyphOutlines(const KList& characters, int fontKind, GlyphOutline** head);
+
+// The bounding box of every point of every outline and hole, per character;
+// all zero for a character without points.
+void ComputeGlyphBounds(GlyphOutline* head);
+
+void FreeGlyphOutlines(GlyphOutline* head);
+
+// Deletes a list of CharContours entries with their contours (null is fine).
+void FreeCharContoursList(KList* characters);

@@ -1,0 +1,204 @@
+#include "model/fonts/TextOutlines.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "framework/WList.h"
+#include "model/fonts/ContourNesting.h"
+#include "model/fonts/CurveFlattening.h"
+#include "model/fonts/FontList.h"
+#include "model/fonts/GlyphOutlines.h"
+#include "model/fonts/KWinTTGlyphString.h"
+
+namespace {
+
+// Native coordinates are device units of an em of 32, as 16.16 fixed values.
+constexpr float kDeviceUnitsPerEm = 32.0f;
+
+float FixedValue(const FIXED& f) {
+    std::int32_t raw;
+    std::memcpy(&raw, &f, sizeof raw);
+    return static_cast<float>(raw) / 65536.0f / kDeviceUnitsPerEm;
+}
+
+ContourPoint Convert(const POINTFX& p) { return {FixedValue(p.x), -FixedValue(p.y)}; }
+
+// The raw contour of one native polygon: the start point, line points as
+// outline points, and each quadratic record as its control points with the
+// implied on-curve midpoints between them made explicit. So no two control
+// points follow each other and the contour starts with an outline point.
+CharContour* BuildContour(const KWinTTGlyphChar::Polygon& polygon) {
+    std::uint32_t count = 1;
+    for (std::uint32_t r = 0; r < polygon.curveCount; ++r) {
+        const TTPOLYCURVE* c = polygon.curves[r];
+        if (c->wType == TT_PRIM_LINE) count += c->cpfx;
+        else if (c->wType == TT_PRIM_QSPLINE && c->cpfx >= 2) count += 2u * c->cpfx - 2u;
+    }
+    auto* contour = new (std::nothrow) CharContour;
+    if (!contour) return nullptr;
+    if (!contour->Allocate(count)) {
+        delete contour;
+        return nullptr;
+    }
+    std::uint32_t n = 0;
+    auto put = [&](ContourPoint p, std::uint16_t flag) {
+        contour->points[n] = p;
+        contour->controlFlags[n] = flag;
+        ++n;
+    };
+    put(Convert(polygon.header->pfxStart), kOutlinePoint);
+    for (std::uint32_t r = 0; r < polygon.curveCount; ++r) {
+        const TTPOLYCURVE* c = polygon.curves[r];
+        const POINTFX* apfx = c->apfx;
+        if (c->wType == TT_PRIM_LINE) {
+            for (std::uint32_t k = 0; k < c->cpfx; ++k) put(Convert(apfx[k]), kOutlinePoint);
+        } else if (c->wType == TT_PRIM_QSPLINE && c->cpfx >= 2) {
+            for (std::uint32_t k = 0; k + 1 < c->cpfx; ++k) {
+                const ContourPoint a = Convert(apfx[k]);
+                put(a, kControlPoint);
+                const ContourPoint b = Convert(apfx[k + 1]);
+                if (k + 2 < c->cpfx) put({(a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f}, kOutlinePoint);
+                else put(b, kOutlinePoint);
+            }
+        }
+    }
+    // A contour that closes with a curve ends on its start point; the walk
+    // closes every contour itself, so the repeat would only add a
+    // zero-length edge.
+    if (n > 1 && contour->controlFlags[n - 1] == kOutlinePoint && contour->points[n - 1].x == contour->points[0].x &&
+        contour->points[n - 1].y == contour->points[0].y)
+        --n;
+    contour->count = n;
+    return contour;
+}
+
+CharContours* BuildCharacter(const KWinTTGlyphChar& glyph) {
+    auto* chars = new (std::nothrow) CharContours;
+    if (!chars) return nullptr;
+    chars->code = static_cast<std::int16_t>(glyph.GetCharacter());
+    chars->advance = static_cast<float>(glyph.GetMetrics().gmCellIncX) / kDeviceUnitsPerEm;
+    for (std::uint32_t i = 0; const KWinTTGlyphChar::Polygon* polygon = glyph.GetPolygon(i); ++i) {
+        CharContour* contour = BuildContour(*polygon);
+        if (!contour) {
+            delete chars;
+            return nullptr;
+        }
+        try {
+            chars->contours.Append(contour);
+        } catch (std::int32_t) {
+            delete contour;
+            delete chars;
+            return nullptr;
+        }
+    }
+    return chars;
+}
+
+struct LineItem {
+    float width;
+    GlyphOutline* previousEnd;  // the glyph that ended the line before, null for the first
+};
+
+} // namespace
+
+bool BuildTrueTypeCharacters(const char* fullName, const char* text, KList& characters) {
+    const KWinTTFonts& fonts = GetTrueTypeFontSet();
+    const KWinTTFont* font = fonts.Find(fullName);
+    if (!font) return true;
+    KWinTTGlyphString string(fonts.GetContext(), font->GetDescription(), text);
+    if (!string.IsValid()) return false;
+    const std::uint32_t first = characters.GetCount() + 1;
+    for (std::uint32_t i = 0; i < string.GetCount(); ++i) {
+        CharContours* chars = BuildCharacter(*string.GetGlyph(i));
+        if (!chars) return false;
+        try {
+            characters.Append(chars);
+        } catch (std::int32_t) {
+            delete chars;
+            return false;
+        }
+    }
+    bool result = true;
+    for (std::uint32_t k = first; k <= characters.GetCount(); ++k)
+        if (!NestContours(static_cast<CharContours*>(characters.GetAt(k))->contours)) result = false;
+    return result;
+}
+
+bool BuildType1Characters(std::uint16_t, const char*, KList&) { return false; }
+
+void ReverseCharContours(KList& contours) {
+    for (std::uint32_t j = 1; j <= contours.GetCount(); ++j) {
+        auto* c = static_cast<CharContour*>(contours.GetAt(j));
+        std::reverse(c->points, c->points + c->count);
+        std::reverse(c->controlFlags, c->controlFlags + c->count);
+    }
+}
+
+void AlignTextLines(int alignment, GlyphOutline* head) {
+    if (!head) return;
+    try {
+        WList lines(sizeof(LineItem));
+        float width = 0.0f;
+        GlyphOutline* previousEnd = nullptr;
+        for (GlyphOutline* g = head; g; g = g->next) {
+            const bool lineBreak = g->code == 10 || g->code == 13;
+            if (!lineBreak) {
+                width += g->advance;
+                width += g->extraSpacing1;
+                width += g->extraSpacing2;
+            }
+            if (lineBreak || !g->next) {
+                const LineItem item{width, previousEnd};
+                lines.InsertItems(1, kListEnd, &item);
+                previousEnd = g;
+                width = 0.0f;
+            }
+        }
+        for (std::uint32_t k = 2; k <= lines.GetCount(); ++k) {
+            LineItem before{}, line{};
+            lines.GetItem(k - 1, &before);
+            lines.GetItem(k, &line);
+            GlyphOutline* end = line.previousEnd;
+            switch (alignment) {
+            case kAlignLeft: end->advance = -before.width; break;
+            case kAlignRight: end->advance = -line.width; break;
+            case kAlignCentred: end->advance = -line.width - (before.width - line.width) / 2.0f; break;
+            default: break;
+            }
+        }
+    } catch (std::int32_t) {
+        // Without a line list nothing is aligned.
+    }
+}
+
+bool BuildTextOutlines(const char* text, int smoothness, int, int, float, int alignment, GlyphOutline** head) {
+    const FontListEntry* font = GetCurrentFontEntry();
+    const std::int32_t kind = GetCurrentFontKind();
+    if (!font || (kind != kFontKindTrueType && kind != kFontKindType1)) return false;
+    if (!SetSmoothnessLevel(smoothness)) {
+        *head = nullptr;
+        return false;
+    }
+    KList* characters = nullptr;
+    bool ok = false;
+    try {
+        characters = new KList();
+        if (kind == kFontKindTrueType)
+            ok = BuildTrueTypeCharacters(font->name, text, *characters) &&
+                 BuildGlyphOutlines(*characters, kFontKindTrueType, head);
+        else
+            ok = BuildType1Characters(font->sourceIndex[0], text, *characters) &&
+                 BuildGlyphOutlines(*characters, kFontKindType1, head);
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok) {
+        *head = nullptr;
+    } else if (*head) {
+        AlignTextLines(alignment, *head);
+        ComputeGlyphBounds(*head);
+    }
+    FreeCharContoursList(characters);
+    return ok;
+}

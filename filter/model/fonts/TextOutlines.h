@@ -1,0 +1,42 @@
+// From a text to its glyph outlines in the current font of the font list.
+//
+// The TrueType branch reads each character's native outline, turns it into
+// raw contours in em units (native 16.16 device units / 65536 / 32, y turned
+// over; advance = cell increment / 32), nests them into outer contours and
+// holes, flattens them, aligns the lines of the text and computes each
+// character's bounds. Lines end at code 10 or 13: the advance of a glyph
+// that ends a line is set so that the next line starts (left), ends
+// (right) or is centred where the first line does.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/KList.h"
+#include "model/fonts/GlyphContours.h"
+
+// Alignment modes.
+inline constexpr int kAlignLeft = 1;
+inline constexpr int kAlignRight = 2;
+inline constexpr int kAlignCentred = 3;
+
+// Builds the outlines of a text (system code page, terminated) at smoothness
+// level 0, 1 or 2 in the current font; the reserved arguments have no
+// effect. On failure *head is null and the answer false. A current font of a
+// kind without builder answers false and leaves *head as it was. The caller
+// frees the result with FreeGlyphOutlines.
+bool BuildTextOutlines(const char* text, int smoothness, int reserved1, int reserved2, float reserved3,
+                       int alignment, GlyphOutline** head);
+
+// Appends one CharContours per UTF-16 unit of the text in the TrueType style
+// with that full name; a style missing from the font set adds nothing.
+bool BuildTrueTypeCharacters(const char* fullName, const char* text, KList& characters);
+
+// Type 1 characters come from the font manager's outline capture, which is
+// not available on this platform: answers false and adds nothing.
+bool BuildType1Characters(std::uint16_t tableIndex, const char* text, KList& characters);
+
+// Reverses the point order (and control flags) of every contour of a list.
+void ReverseCharContours(KList& contours);
+
+// Sets the advance of each line-ending glyph for the alignment mode.
+void AlignTextLines(int alignment, GlyphOutline* head);

@@ -1,0 +1,69 @@
+// Win32 stand-in: the list of installed TrueType styles behind an information
+// context.
+//
+// Built once per context from fontconfig's font list. Each candidate file is
+// opened with FreeType and checked before it is admitted (fonts are untrusted
+// input): it must be an sfnt with 'glyf' and 'loca' tables, every table of
+// its directory must lie inside the file, and its first glyphs must load.
+// Styles are grouped into GDI-like families (one style per weight and italic
+// pair), named by the legacy family name, and given the metrics that the
+// enumeration reports. Faces are opened again lazily for outlines and kept
+// open until the context is deleted.
+#pragma once
+
+#include "win32/win_gdi_text.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef struct FT_LibraryRec_* FT_Library;
+typedef struct FT_FaceRec_* FT_Face;
+
+namespace w32 {
+
+// The em, in device units, of every logical font the enumeration reports.
+constexpr LONG kEnumeratedEmHeight = 32;
+
+struct FontStyleEntry {
+    std::string family;    // legacy family name, at most LF_FACESIZE - 1 bytes
+    std::string style;     // style name
+    std::string fullName;  // unique within the list
+    std::string path;
+    long faceIndex = 0;
+    LONG weight = FW_NORMAL;
+    bool italic = false;
+    bool fixedPitch = false;
+    unsigned unitsPerEm = 0;
+    ENUMLOGFONTA description{};
+    NEWTEXTMETRICA metrics{};
+};
+
+class FontCatalogue {
+public:
+    // Scans the installed fonts; a catalogue without FreeType is empty.
+    FontCatalogue();
+    ~FontCatalogue();
+    FontCatalogue(const FontCatalogue&) = delete;
+    FontCatalogue& operator=(const FontCatalogue&) = delete;
+
+    // Styles in enumeration order: families by name, then by weight and
+    // italic within a family.
+    const std::vector<FontStyleEntry>& Styles() const { return styles_; }
+
+    // The style a logical font resolves to, or -1.
+    int Resolve(const LOGFONTA& font) const;
+
+    // The FreeType face of a style, opened on first use; null when it no
+    // longer opens.
+    FT_Face Face(int index);
+
+private:
+    void scan();
+
+    FT_Library library_ = nullptr;
+    std::vector<FontStyleEntry> styles_;
+    std::vector<FT_Face> faces_;
+};
+
+} // namespace w32

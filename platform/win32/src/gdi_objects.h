@@ -1,0 +1,52 @@
+// Win32 stand-in: the GDI objects behind handles.
+//
+// Every handle the stand-in gives out is the address of one of these objects,
+// and is registered while the object lives, so that a stale or foreign handle
+// is refused instead of followed. Later areas (bitmaps, brushes, window
+// device contexts) add their kinds here.
+#pragma once
+
+#include "font_catalogue.h"
+#include "win32/win_gdi_text.h"
+
+#include <memory>
+
+namespace w32 {
+
+enum class GdiKind { DeviceContext, Font };
+
+struct GdiObject {
+    explicit GdiObject(GdiKind k) : kind(k) {}
+    virtual ~GdiObject() = default;
+    GdiKind kind;
+};
+
+struct FontObject : GdiObject {
+    FontObject() : GdiObject(GdiKind::Font) {}
+    LOGFONTA logFont{};
+    bool stock = false;  // the default font of a context; never deleted
+    int selections = 0;  // contexts it is selected into
+};
+
+struct DeviceContext : GdiObject {
+    DeviceContext() : GdiObject(GdiKind::DeviceContext) {}
+    std::unique_ptr<FontCatalogue> fonts;
+    FontObject* font = nullptr;  // the selected font, never null
+    // The last resolved logical font and its style, so that repeated glyph
+    // requests in one font resolve once.
+    LOGFONTA resolvedFor{};
+    int resolvedStyle = -2;     // -2: nothing resolved yet
+};
+
+// Registry of live objects.
+void gdi_register(GdiObject* object);
+void gdi_unregister(GdiObject* object);
+// The live object behind a handle, or null.
+GdiObject* gdi_lookup(const void* handle);
+DeviceContext* gdi_device_context(HDC hdc);
+FontObject* gdi_font(const void* handle);
+
+// The font every new context starts with: a logical font naming no face.
+FontObject* gdi_stock_font();
+
+} // namespace w32

@@ -1,0 +1,40 @@
+#include "font_test_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fonttest {
+
+const char* DejaVuSansPath() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"; }
+
+std::string ScratchFolder(const std::string& name) {
+    const char* tmp = std::getenv("CV_TEST_TMP");
+    std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "font_scratch" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+ScopedFontFolder::ScopedFontFolder(const std::string& fontFolder) {
+    if (const char* old = std::getenv("FONTCONFIG_FILE")) {
+        hadPrevious_ = true;
+        previous_ = old;
+    }
+    std::string conf = fontFolder + ".conf";
+    std::ofstream out(conf);
+    out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+        << "  <dir>" << fontFolder << "</dir>\n"
+        << "  <cachedir>" << fontFolder << ".cache</cachedir>\n</fontconfig>\n";
+    out.close();
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+}
+
+ScopedFontFolder::~ScopedFontFolder() {
+    if (hadPrevious_)
+        setenv("FONTCONFIG_FILE", previous_.c_str(), 1);
+    else
+        unsetenv("FONTCONFIG_FILE");
+}
+
+} // namespace fonttest
