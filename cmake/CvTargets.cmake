@@ -52,3 +52,30 @@ function(cv_make_corvane_brisa)
     "${PROJECT_SOURCE_DIR}/kernel/include")
   set_target_properties(CorvaneBrisa PROPERTIES LINK_OPTIONS "-Wl,--no-undefined")
 endfunction()
+
+# cv_filter_module(<name> SOURCES ... [DEPENDS ...]): one filter folder as an
+# object library. Every one is gathered into libEmberlineFilter.so; tests link
+# the object libraries they need directly. Filter headers are included by
+# folder, e.g. "framework/KList.h".
+function(cv_filter_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/filter")
+  target_compile_options(${name} PRIVATE -fvisibility=hidden)
+  if(ARG_DEPENDS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY CV_FILTER_OBJECT_LIBS ${name})
+endfunction()
+
+# The shared library libEmberlineFilter.so: every filter object library.
+function(cv_make_emberline_filter)
+  get_property(objlibs GLOBAL PROPERTY CV_FILTER_OBJECT_LIBS)
+  if(NOT objlibs)
+    return()
+  endif()
+  add_library(EmberlineFilter SHARED)
+  target_link_libraries(EmberlineFilter PRIVATE ${objlibs})
+  target_include_directories(EmberlineFilter PUBLIC "${PROJECT_SOURCE_DIR}/filter")
+  set_target_properties(EmberlineFilter PROPERTIES LINK_OPTIONS "-Wl,--no-undefined")
+endfunction()
