@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "KVector3D.h"
+#include "framework/KVector3D.h"
 #include "VCurveCtrlPoints.h"
 #include "VCurveDrawingData.h"
 #include "VCurveErrors.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "KVector3D.h"
+#include "framework/KVector3D.h"
 #include "VCurveErrors.h"
 
 class VCurveCtrlPoints {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "KVector3D.h"
+#include "framework/KVector3D.h"
 
 class VCurveDrawingData {
  public:

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "curves/VKnots.h"
+#include "model/curves/VKnots.h"
 
 namespace {
 
