@@ -77,5 +77,6 @@ function(cv_make_emberline_filter)
   add_library(EmberlineFilter SHARED)
   target_link_libraries(EmberlineFilter PRIVATE ${objlibs})
   target_include_directories(EmberlineFilter PUBLIC "${PROJECT_SOURCE_DIR}/filter")
-  set_target_properties(EmberlineFilter PROPERTIES LINK_OPTIONS "-Wl,--no-undefined")
+  # Appended, not set, so that the sanitizer link options stay in force.
+  target_link_options(EmberlineFilter PRIVATE "-Wl,--no-undefined")
 endfunction()
