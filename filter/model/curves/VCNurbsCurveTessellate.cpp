@@ -118,7 +118,8 @@ int32_t VCNurbsCurve::BuildDrawingData(double tolerance) {
 
 int32_t VCNurbsCurve::NearestSample(float x, float y, float z, float& distanceSquared,
                                     double& u) {
-  DiscardDerivedData();
+  delete drawingData;
+  drawingData = nullptr;
   drawingDensity = kNearestDensity;
   int32_t code = BuildDrawingData(kNearestTolerance);
   if (code) return code;

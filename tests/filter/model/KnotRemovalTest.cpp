@@ -2,6 +2,8 @@
 // would change it stays, and the single-piece case has nothing to do.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "CurveTestSupport.h"
 
 namespace {
@@ -60,6 +62,34 @@ TEST(KnotRemovalTest, RemovalBoundOfAFreeKnotIsZero) {
   double bound = -1;
   ASSERT_EQ(c->RemovalBound(4, 1, bound), kCurveOk);
   EXPECT_NEAR(bound, 0.0, 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+using curvetest::At;
+using curvetest::Dist;
+using curvetest::MakeCurve;
+
+TEST(KnotRemovalTest, RationalCurves) {
+  // The circle's double knots carry its quarter points: none can go.
+  const float w = std::sqrt(0.5f);
+  const std::vector<KVector3D> circle = {
+      KVector3D(1, 0, 0, 1),  KVector3D(w, w, 0, w),   KVector3D(0, 1, 0, 1),
+      KVector3D(-w, w, 0, w), KVector3D(-1, 0, 0, 1),  KVector3D(-w, -w, 0, w),
+      KVector3D(0, -1, 0, 1), KVector3D(w, -w, 0, w),  KVector3D(1, 0, 0, 1)};
+  const std::vector<double> knots = {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1};
+  auto c = MakeCurve(2, circle, knots, 1);
+  ASSERT_EQ(c->RemoveKnots(0.01f), kCurveOk);
+  EXPECT_EQ(c->GetControlPointCount(), 9);
+  // A knot inserted into the rational curve goes again.
+  const double X[1] = {0.6};
+  ASSERT_EQ(c->RefineKnots(X, 1), kCurveOk);
+  ASSERT_EQ(c->GetControlPointCount(), 10);
+  ASSERT_EQ(c->RemoveKnots(0.01f), kCurveOk);
+  EXPECT_EQ(c->GetControlPointCount(), 9);
+  for (int k = 0; k <= 40; ++k) EXPECT_NEAR(Dist(At(*c, k / 40.0), 0, 0, 0), 1.0, 1e-5);
 }
 
 }  // namespace

@@ -137,3 +137,19 @@ TEST(NurbsCurveTest, ControlPointChanges) {
 }
 
 }  // namespace
+
+#include "model/curves/VCurveSegment.h"
+
+namespace {
+
+TEST(NurbsCurveTest, SegmentTestoidPassesOnlyForwardSegments) {
+  VCNurbsCurve curve;
+  VCurveSegmentTestoid test;
+  VCurveSegment forward, empty;
+  forward.start = 0.2, forward.end = 0.5;
+  empty.start = empty.end = 0.5;
+  EXPECT_TRUE(test(&forward, reinterpret_cast<KListArgument>(&curve)));
+  EXPECT_FALSE(test(&empty, reinterpret_cast<KListArgument>(&curve)));
+}
+
+}  // namespace

@@ -175,6 +175,7 @@ TEST(ShapesTest, ArcControlPointsAndCircleRadius) {
 
   VCArc bad;
   EXPECT_EQ(bad.Define(-0.5, 0, 90, o, x, y), kCurveNegativeRadius);
+  EXPECT_EQ(bad.Define(1, 0, 90, o, x, tuple_3d(0, 0, 0, 1)), kCurveBadAxes);
   ASSERT_EQ(bad.Define(0, 0, 90, o, x, y), kCurveOk);
   c.reset(bad.TakeCurve());
   for (int i = 0; i < 3; ++i) EXPECT_POINT4(c->GetControlPointValue(i), 0, 0, 0, 1, 0);
