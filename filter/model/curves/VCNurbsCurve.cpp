@@ -55,11 +55,20 @@ int32_t VCNurbsCurve::Set(int32_t p, int32_t n, const KVector3D* points, int32_t
     return kCurveBadDegree;
   }
   if (knotValues) {
-    for (int32_t i = 1; i < k; ++i)
+    int32_t run = 1;
+    for (int32_t i = 1; i < k; ++i) {
       if (!(knotValues[i] >= knotValues[i - 1])) {
         DiscardDerivedData();
         return kCurveBadParameter;
       }
+      // A knot repeated more than p+1 times leaves an empty span with a
+      // basis function of its own: nothing could evaluate it.
+      run = std::fabs(knotValues[i] - knotValues[i - 1]) < kKnotTolerance ? run + 1 : 1;
+      if (run > p + 1) {
+        DiscardDerivedData();
+        return kCurveBadParameter;
+      }
+    }
   }
   Clear();
   degree = p;
@@ -85,7 +94,8 @@ int32_t CheckCurve(int32_t p, const VCurveCtrlPoints* points, const VKnots* knot
   if (code) return code;
   if (knotVector->count != points->count + p + 1) return kCurveKnotCountMismatch;
   if (points->count < p + 1) return kCurveBadDegree;
-  if (!knotVector->IsNonDecreasing()) return kCurveBadParameter;
+  if (!knotVector->IsNonDecreasing() || !knotVector->MultiplicitiesAtMost(p + 1))
+    return kCurveBadParameter;
   return kCurveOk;
 }
 

@@ -127,7 +127,8 @@ class VCNurbsCurve {
 };
 
 // 2 degree below 1 (or not below the point count); the control-point and
-// knot checks; 4 decreasing knots; 7 knot count not points + degree + 1.
+// knot checks; 7 knot count not points + degree + 1; 4 knots that decrease
+// or repeat a value more than degree + 1 times.
 int32_t CheckCurve(int32_t p, const VCurveCtrlPoints* points, const VKnots* knots);
 
 // A new Bezier curve of degree n-1 through the n points; null on failure.

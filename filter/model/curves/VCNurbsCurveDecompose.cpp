@@ -2,6 +2,7 @@
 // extraction of the part between two parameters, and refinement by a sorted
 // list of knots. Point arithmetic is on the four homogeneous floats with
 // double coefficients, so weights are interpolated along with the positions.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -59,7 +60,8 @@ int32_t VCNurbsCurve::Decompose(int32_t& pieceCount, KVector3D**& table) const {
     if (b < m) {
       // An unclamped vector can hold more groups than non-empty spans.
       if (k >= nb) break;
-      for (int32_t l = p - mult; l <= p; ++l) rows[k][l] = P[b - p + l];
+      // A joint of full multiplicity p+1 starts the next piece afresh.
+      for (int32_t l = std::max(0, p - mult); l <= p; ++l) rows[k][l] = P[b - p + l];
       a = b;
       ++b;
     }

@@ -112,12 +112,21 @@ int32_t VCNurbsCurve::RemoveKnots(float tolerance) {
   const double tolU = std::fabs(U[m - 1] - U[0]) * 1e-5;
   const bool rational = ctrlPoints->rational;
 
+  // Only a knot strictly inside the range, and of multiplicity at most p+1,
+  // can be removed: a group that is part of a clamped end, or repeated so
+  // often that its basis functions vanish, has no removal formula (and
+  // would send the formula outside the point array).
+  auto removable = [&](int32_t r, int32_t s) {
+    return s >= 1 && s <= p + 1 && U[r] > U[p] + kKnotTolerance &&
+           U[r] < U[n] - kKnotTolerance;
+  };
   for (int32_t k = 0; k < m; ++k) bound[k] = kNoBound, mult[k] = 0, spanError[k] = 0.0;
   for (int32_t r = p + 1; r < n; ++r) {
     const int32_t start = r;
     while (r < n && std::fabs(U[r] - U[r + 1]) < kKnotTolerance) ++r;
     if (r >= n) break;  // the group runs into the end knots
     mult[r] = r - start + 1;
+    if (!removable(r, mult[r])) continue;
     if ((status = RemovalBound(r, mult[r], bound[r]))) return status;
   }
 
@@ -219,7 +228,7 @@ int32_t VCNurbsCurve::RemoveKnots(float tolerance) {
     // 10. Bounds of the knots near the removed one.
     const int32_t from = std::max(p + 1, r - p), to = std::min(pointsBefore - 2, r + p - s);
     for (int32_t i = from; i <= to && status == kCurveOk; ++i)
-      if (std::fabs(U[i] - U[i + 1]) > kKnotTolerance && mult[i] > 0)
+      if (std::fabs(U[i] - U[i + 1]) > kKnotTolerance && removable(i, mult[i]))
         status = RemovalBound(i, mult[i], bound[i]);
   }
   return status;

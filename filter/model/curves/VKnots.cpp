@@ -40,6 +40,15 @@ bool VKnots::IsNonDecreasing() const {
   return true;
 }
 
+bool VKnots::MultiplicitiesAtMost(int32_t limit) const {
+  int32_t run = 1;
+  for (int32_t k = 1; k < count; ++k) {
+    run = std::fabs(values[k] - values[k - 1]) < kKnotTolerance ? run + 1 : 1;
+    if (run > limit) return false;
+  }
+  return true;
+}
+
 bool VKnots::HasSpans(int32_t p) const { return values && p >= 0 && count >= 2 * p + 2; }
 
 bool VKnots::InRange(double u) const { return u >= values[0] && u <= values[count - 1]; }

@@ -53,6 +53,9 @@ class VKnots {
 
   // True when the values never decrease.
   bool IsNonDecreasing() const;
+  // True when no value repeats more than p+1 times: a knot repeated more
+  // often has a basis function without support.
+  bool MultiplicitiesAtMost(int32_t limit) const;
 
   int32_t count = 0;
   double* values = nullptr;

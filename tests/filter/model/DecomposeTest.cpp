@@ -64,6 +64,20 @@ TEST(DecomposeTest, FullMultiplicityAndLinearCurvesNeedNoNewPoints) {
   }
   FreeKVectorTable(pieces);
 
+  // A joint of full multiplicity (two pieces side by side) splits as it is.
+  auto joined = MakeCurve(3,
+                          {KVector3D(0, 0, 0, 1), KVector3D(1, 1, 0, 1), KVector3D(2, 1, 0, 1),
+                           KVector3D(3, 0, 0, 1), KVector3D(3, 0, 0, 1), KVector3D(4, -1, 0, 1),
+                           KVector3D(5, -1, 0, 1), KVector3D(6, 0, 0, 1)},
+                          {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2});
+  ASSERT_EQ(joined->Decompose(nb, pieces), kCurveOk);
+  ASSERT_EQ(nb, 2);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(pieces[0][i].x, joined->GetControlPointValue(i).x);
+    EXPECT_EQ(pieces[1][i].x, joined->GetControlPointValue(4 + i).x);
+  }
+  FreeKVectorTable(pieces);
+
   auto poly = MakeCurve(1, {KVector3D(0, 0, 0, 1), KVector3D(1, 2, 0, 1), KVector3D(3, 2, 0, 1)},
                         {0, 0, 0.5, 1, 1});
   ASSERT_EQ(poly->Decompose(nb, pieces), kCurveOk);

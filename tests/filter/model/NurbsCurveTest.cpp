@@ -35,6 +35,7 @@ TEST(NurbsCurveTest, BadInputGivesTheCurveCodesAndKeepsTheOldCurve) {
   const double seven[7] = {0, 0, 0, 0, 1, 1, 1};
   const double eight[8] = {0, 0, 0, 0, 1, 1, 1, 1};
   const double decreasing[8] = {0, 0, 0, 0.5, 0.2, 1, 1, 1};
+  const double tooMany[8] = {0, 0, 0, 0, 0.5, 1, 1, 1};  // 0 four times for degree 2
   struct Case {
     int32_t p, n, k;
     const double* knots;
@@ -45,6 +46,7 @@ TEST(NurbsCurveTest, BadInputGivesTheCurveCodesAndKeepsTheOldCurve) {
       {5, 2, 8, eight, kCurveBadDegree},
       {0, 7, 8, eight, kCurveBadDegree},
       {2, 5, 8, decreasing, kCurveBadParameter},  // knots go backwards
+      {2, 5, 8, tooMany, kCurveBadParameter},
   };
   for (const auto& t : cases) {
     EXPECT_EQ(c->Set(t.p, t.n, pts, t.k, t.knots, 0), t.code) << t.p << " " << t.n;
