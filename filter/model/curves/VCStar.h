@@ -22,7 +22,7 @@ class VCStar : public VCNgon {
   int32_t GetSides() const { return sides; }
   double GetRadius() const { return radiusX; }
 
-  // Half the outer radius until a define or setter gives them.
+  // Half the default outer radius until a define or setter gives them.
   double innerRadiusX = 0.5;
   double innerRadiusY = 0.5;
 };
