@@ -206,6 +206,7 @@ TEST_F(DiagnosticTest, TextWithoutAnyOutputIsLostAndAnnouncedLater) {
   ss_system_close();
   ASSERT_EQ(ss_system_open(), 0u);
   install_recorder();
+  clear_log();
   post(CV_SEVERITY_WARNING, 258, 5, {});
   EXPECT_TRUE(log().pieces.empty());
   FakeSpec driver;
@@ -246,7 +247,7 @@ TEST_F(DiagnosticTest, ShippedMessagesFileCoversEveryNumberWithFittingDirectives
       {293, {str("cvgeom"), i32(1), nat(32), i32(3), i32(1)}}, {294, {i32(3), i32(0), i32(3)}},
       {362, {str("a.txt")}}, {363, {str("a.txt")}}, {364, {str("a.txt")}}, {365, {nat(7)}},
       {392, {str("cvview"), i32(9), nat(CV_VERSION_KERNEL), str("sos_"), str("Tue Dec  1"), str("KEDA2-1")}},
-      {414, {}}, {442, {}}, {444, {i32(1), i32(0x10003), i32(2)}}, {481, {str("?"), i32(8)}},
+      {414, {}}, {442, {}}, {444, {i32(1), i32(0x10003), i32(2)}}, {481, {str("cvview"), i32(9)}},
       {547, {str("cvview"), ptr(&x)}}, {548, {i32(9)}},
       {549, {str("cvsystem"), i32(1), ptr(&x), str("cvview"), i32(9), ptr(&x)}},
   };

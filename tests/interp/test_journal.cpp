@@ -231,15 +231,15 @@ TEST_F(JournalTest, LinesBreakBeforeColumn77) {
   EXPECT_EQ(lines[0], "F " + six + "\\\n");
   EXPECT_EQ(lines[1], "abcdefghij abcdefghij \n");
 
-  // Values break when column + their length passes 77: at column 68 "123456789 "
-  // (10 characters) still fits, at 78 nothing fits.
+  // Values break when column + their length passes 77: at column 68
+  // "12345678 " (9 characters) just fits, at column 77 it does not.
   lines = statement([] {
     for (int k = 0; k < 6; k++) ss_journal_write_word("abcdefghij");
-    for (int k = 0; k < 2; k++) ss_journal_write_int32(123456789);
+    for (int k = 0; k < 2; k++) ss_journal_write_int32(12345678);
   });
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "F " + six + "123456789 \\\n");
-  EXPECT_EQ(lines[1], "123456789 \n");
+  EXPECT_EQ(lines[0], "F " + six + "12345678 \\\n");
+  EXPECT_EQ(lines[1], "12345678 \n");
 }
 
 TEST_F(JournalTest, LongStringsAndWordsNeverOverflowTheLine) {
