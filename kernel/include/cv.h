@@ -10,6 +10,7 @@
 #include "cv_maths.h"
 #include "cv_memory.h"
 #include "cv_module.h"
+#include "cv_poly.h"
 #include "cv_status.h"
 #include "cv_types.h"
 
