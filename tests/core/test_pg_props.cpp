@@ -1,5 +1,9 @@
 // Property registry, layouts and interned contents.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "geom_fixture.h"
 #include "pg_state.h"
@@ -180,6 +184,30 @@ TEST_F(PropsTest, AbsentVertexPropertyReadsZerosAndSettingItExtendsTheContents) 
   EXPECT_EQ(poly_verts(p, poly), vs);
   EXPECT_EQ(*(CtPrim *)poly_prop(p, poly, CV_PROP_POLY_PRIM), p);
   CvPrimitiveDestroy(p);
+}
+
+} // namespace
+
+namespace {
+
+// Every message the geometry module posts has a text whose directives take
+// exactly the arguments posted with it.
+TEST(GeomMessages, ShippedTextsMatchTheArgumentsPosted) {
+  const char *dir = getenv("CV_DIR");
+  ASSERT_NE(dir, nullptr);
+  FILE *f = fopen((std::string(dir) + "/messages/english/diagnos").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::map<int, std::string> texts;
+  char line[512];
+  while (fgets(line, sizeof line, f)) texts[atoi(line)] = line;
+  fclose(f);
+  std::map<int, int> args = {{358, 1}, {359, 1}, {483, 1}, {519, 1}, {520, 2}};
+  for (auto [number, n] : args) {
+    ASSERT_TRUE(texts.count(number)) << number;
+    int directives = 0;
+    for (const char *c = strchr(texts[number].c_str(), '%'); c; c = strchr(c + 1, '%')) directives++;
+    EXPECT_EQ(directives, n) << texts[number];
+  }
 }
 
 } // namespace
