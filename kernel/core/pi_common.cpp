@@ -28,8 +28,19 @@ CtContents pi_contents_for(int kind, CtNat32 nprops, CtProp props[]) {
       }
     }
     pi_g->cached_default = def;
+    pi_g->last_contents = nullptr;
   }
-  return CvContentsUnion(pi_g->base[kind], nprops, props);
+  if (pi_g->last_contents && pi_g->last_kind == kind && pi_g->last_n == nprops &&
+      !memcmp(pi_g->last_props, props, nprops * sizeof(CtProp)))
+    return pi_g->last_contents;
+  CtContents c = CvContentsUnion(pi_g->base[kind], nprops, props);
+  if (c && nprops <= 16) {
+    pi_g->last_kind = kind;
+    pi_g->last_n = nprops;
+    memcpy(pi_g->last_props, props, nprops * sizeof(CtProp));
+    pi_g->last_contents = c;
+  }
+  return c;
 }
 
 bool pi_values_open(PiValues *v, CtPrim prim, CtNat32 nprops, CtProp props[], CtData values[]) {

@@ -21,6 +21,12 @@ typedef struct PiGlobals {
   CtContents base[PI_NKINDS];
   CtFloat tol;
   CtVert *table; /* vertex handles of the mesh being built */
+  /* The last contents chosen, for the common case of one property list
+   * used for polygon after polygon. */
+  int last_kind;
+  CtNat32 last_n;
+  CtProp last_props[16];
+  CtContents last_contents;
   CtNat32 table_size;
 } PiGlobals;
 
