@@ -6,7 +6,7 @@
 #include <string>
 
 #include "geom_fixture.h"
-#include "pg_state.h"
+#include "pg_vars.h"
 
 using namespace geomtest;
 
