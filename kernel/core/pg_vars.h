@@ -141,7 +141,7 @@ typedef struct PgGlobals {
   CtFloat scratch_plane[4];
   CtFloat default_normal[3];
   CtFloat scratch_floats[8];
-  unsigned char zero_block[1024];
+  alignas(16) unsigned char zero_block[1024];
 
   PgOffsets off;
 

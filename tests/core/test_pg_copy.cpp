@@ -1,5 +1,7 @@
 // Deep copies: structure, correspondence of cross-references, contents
 // changes, and the source left intact when a copy fails part-way.
+#include <map>
+
 #include "geom_fixture.h"
 #include "pg_internal.h"
 
@@ -60,7 +62,13 @@ class CopyTest : public GeomTest {
     std::vector<P3> pts = {{{0, 0, 0}}, {{4, 0, 0}}, {{4, 4, 0}}, {{0, 4, 0}}, {{1, 1, 0}},
                            {{1, 3, 0}}, {{3, 3, 0}}, {{3, 1, 0}}, {{8, 0, 0}}, {{8, 4, 0}}};
     std::vector<CtNat32> nloops = {2, 1, 1};
-    return mesh(pts, {4, 4, 3, 3}, {0, 1, 2, 3, 4, 5, 6, 7, 1, 8, 9, 1, 9, 2}, &nloops);
+    CtPrim p = mesh(pts, {4, 4, 3, 3}, {0, 1, 2, 3, 4, 5, 6, 7, 1, 8, 9, 1, 9, 2}, &nloops);
+    // Give the edges polygon slots and rings: the move copies the edges
+    // without links, and the next reset links them to their polygons.
+    CtProp links[] = {CV_PROP_EDGE_POLYS, CV_PROP_EDGE_EDGES, CV_PROP_POLY_EDGES};
+    EXPECT_EQ(CvPrimitiveSetContents(p, CvContentsUnion(CvPrimitiveGetContents(p), 3, links)), 0u);
+    EXPECT_EQ(CvPrimitiveResetProperty(p, CV_PROP_PRIM_EDGES), 0u);
+    return p;
   }
 };
 
@@ -72,6 +80,24 @@ TEST_F(CopyTest, CopyIntoTheSameContentsMirrorsTheSourceAndLeavesItIntact) {
   // 9 around the holed quad, 5 for the pair, less 1->2 which the quad and
   // the second triangle share.
   ASSERT_EQ(before.edges.size(), 13u);
+  // Hand count: the seam 0-4 is bridging (polygon 0 both ways), 2-1 and 9-1
+  // are internal, the other ten are boundary with only slot 0 filled.
+  std::map<std::pair<int, int>, std::array<int, 3>> special = {
+      {{0, 4}, {CV_EDGE_FLAG_BRIDGING, 0, 0}},
+      {{1, 2}, {CV_EDGE_FLAG_INTERNAL, 0, 2}},
+      {{9, 1}, {CV_EDGE_FLAG_INTERNAL, 1, 2}}};
+  for (const auto &e : before.edges) {
+    auto it = special.find({e[0], e[1]});
+    if (it == special.end()) {
+      EXPECT_EQ(e[2], (int)CV_EDGE_FLAG_BOUNDARY) << e[0] << "-" << e[1];
+      EXPECT_GE(e[3], 0);
+      EXPECT_EQ(e[4], -1);
+    } else {
+      EXPECT_EQ(e[2], it->second[0]) << e[0] << "-" << e[1];
+      EXPECT_EQ(e[3], it->second[1]);
+      EXPECT_EQ(e[4], it->second[2]);
+    }
+  }
   CtPrim c = CvPrimitiveCopy(s, nullptr);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(shape(s), before);
