@@ -201,9 +201,13 @@ static void pg_attach(CtEdge e, int s, CtPoly P, CtVref ring) {
 
 /* Insert e (in slot s of P) after the previous edge of P's ring. */
 static void pg_link_into_poly(CtEdge e, int s, CtEdge *first, CtEdge *prev, int *prev_slot) {
-  if (O()->edge_edges >= 0 && *prev) {
-    e_set_link(e, s, e_link(*prev, *prev_slot));
-    e_set_link(*prev, *prev_slot, e);
+  if (O()->edge_edges >= 0) {
+    if (*prev) {
+      e_set_link(e, s, e_link(*prev, *prev_slot));
+      e_set_link(*prev, *prev_slot, e);
+    } else {
+      e_set_link(e, s, e); /* an edge met again may hold an old link */
+    }
   }
   if (!*first) *first = e;
   *prev = e;
@@ -349,6 +353,8 @@ CtEdge pg_build_edges(CtPrim prim) {
 
 static CtStatus pg_register_edge(CtPrim, void *edge, void *) {
   CtVref s = e_vref((CtEdge)edge);
+  e_set_poly((CtEdge)edge, 0, nullptr);
+  e_set_poly((CtEdge)edge, 1, nullptr);
   if (s) pg_table_add(pg_ref_vert(s), (CtEdge)edge);
   return 0;
 }

@@ -45,6 +45,28 @@ class CopyTest : public GeomTest {
     }
     return s;
   }
+  // The edges around a triangle as (start, end) vertex indices in the
+  // direction the triangle runs them, following the link of its slot.
+  static std::vector<std::pair<int, int>> edge_ring(CtPrim p, CtPoly poly) {
+    std::vector<CtVert> vs = verts(p);
+    auto vi = [&](CtVref r) {
+      for (size_t k = 0; k < vs.size(); k++)
+        if (vs[k] == CvVertexReferenceGetVert(r)) return (int)k;
+      return -1;
+    };
+    std::vector<std::pair<int, int>> out;
+    CtEdge first = *(CtEdge *)poly_prop(p, poly, CV_PROP_POLY_EDGES), e = first;
+    while (e && out.size() < 10) {
+      CtPoly *slots = (CtPoly *)edge_prop(p, e, CV_PROP_EDGE_POLYS);
+      int s = slots[0] == poly ? 0 : 1;
+      CtVref r = *(CtVref *)edge_prop(p, e, CV_PROP_EDGE_VREFS);
+      std::pair<int, int> ab = {vi(r), vi(CvVertexReferenceGetNext(r))};
+      out.push_back(s == 0 ? ab : std::make_pair(ab.second, ab.first));
+      e = ((CtEdge *)edge_prop(p, e, CV_PROP_EDGE_EDGES))[s];
+      if (e == first) break;
+    }
+    return out;
+  }
   // Elements in use in the geometry pools and the reference pool.
   static long in_use() {
     long n = 0;
@@ -98,8 +120,15 @@ TEST_F(CopyTest, CopyIntoTheSameContentsMirrorsTheSourceAndLeavesItIntact) {
       EXPECT_EQ(e[4], it->second[2]);
     }
   }
+  // The triangles' edge rings (linked at the reset that relinked them):
+  // three edges each, in reference-ring order.
+  std::vector<std::pair<int, int>> tri1 = {{1, 8}, {8, 9}, {9, 1}}, tri2 = {{1, 9}, {9, 2}, {2, 1}};
+  EXPECT_EQ(edge_ring(s, polys(s)[1]), tri1);
+  EXPECT_EQ(edge_ring(s, polys(s)[2]), tri2);
   CtPrim c = CvPrimitiveCopy(s, nullptr);
   ASSERT_NE(c, nullptr);
+  EXPECT_EQ(edge_ring(c, polys(c)[1]), tri1);
+  EXPECT_EQ(edge_ring(c, polys(c)[2]), tri2);
   EXPECT_EQ(shape(s), before);
   EXPECT_EQ(shape(c), before); // slots name the copy's own polygons by index
   // Nothing is shared: every block of the copy is new.
