@@ -17,16 +17,20 @@ function(cv_kernel_module name)
 endfunction()
 
 # cv_test(<name> LABEL <label> SOURCES ... LIBS ...): one GoogleTest binary,
-# registered with CTest, finding the kernel's data through CV_DIR.
+# registered with CTest, finding the kernel's data through CV_DIR. Files a
+# test writes go under its build folder (tests/support/test_paths.h).
 function(cv_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  # One environment variable only: gtest_discover_tests splits a list-valued
+  # ENVIRONMENT, so the scratch folder travels as a definition instead.
+  target_compile_definitions(${name} PRIVATE CV_TEST_BUILD_DIR="${CMAKE_CURRENT_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${ARG_LABEL}"
-               ENVIRONMENT "CV_DIR=${CV_DATA_DIR};CV_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}")
+               ENVIRONMENT "CV_DIR=${CV_DATA_DIR}")
 endfunction()
 
 # cv_add_subdirectories(dir...): adds each folder that has a CMakeLists.txt,

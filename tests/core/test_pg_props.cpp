@@ -8,6 +8,7 @@
 #include "geom_fixture.h"
 #include "pg_internal.h"
 #include "ss_diagn.h"
+#include "support/test_paths.h"
 
 using namespace geomtest;
 
@@ -194,9 +195,10 @@ namespace {
 // Every warning the geometry module posts comes out of the kernel's own
 // formatter as its shipped text, with no directive left unfilled ("?").
 TEST_F(PropsTest, ShippedTextsFormatEveryWarningPosted) {
-  const char *dir = getenv("CV_DIR"), *tmp = getenv("CV_TEST_TMP");
+  const char *dir = getenv("CV_DIR");
   ASSERT_NE(dir, nullptr);
-  if (!tmp) tmp = "."; // CTest runs the binary in its build folder
+  const std::string tmp_dir = cvtest::test_tmp_dir();
+  const char *tmp = tmp_dir.c_str();
   FILE *messages = fopen((std::string(dir) + "/messages/english/diagnos").c_str(), "r");
   ASSERT_NE(messages, nullptr);
   std::string out_path = std::string(tmp) + "/geom-diagnostics.txt";

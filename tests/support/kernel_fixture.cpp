@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include "support/test_paths.h"
 
 namespace cvtest {
 
@@ -174,8 +175,7 @@ void KernelTest::start_kernel() {
 }
 
 std::string tmp_path(const std::string &name) {
-  const char *dir = std::getenv("CV_TEST_TMP");
-  return std::string(dir ? dir : ".") + "/" + name;
+  return test_tmp_dir() + "/" + name;
 }
 
 std::string read_file(const std::string &path) {

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "support/test_paths.h"
 
 namespace {
 
@@ -112,8 +113,7 @@ TEST(FontList, SelectFontTakesTheEntrysKindAndIgnoresBadPositions) {
 // With no font installed (a font folder that is empty) the enumeration ends
 // at once, the set holds nothing and the font list is empty but usable.
 TEST(KWinTTFonts, WithoutInstalledFontsTheSetAndTheListAreEmpty) {
-    const char* tmp = std::getenv("CV_TEST_TMP");
-    const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "no_fonts";
+    const std::filesystem::path dir = std::filesystem::path(cvtest::test_tmp_dir()) / "no_fonts";
     std::filesystem::create_directories(dir);
     const std::string conf = (dir / "fonts.conf").string();
     std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << (dir / "none").string()

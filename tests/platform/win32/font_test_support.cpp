@@ -3,14 +3,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include "support/test_paths.h"
 
 namespace fonttest {
 
 const char* DejaVuSansPath() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"; }
 
 std::string ScratchFolder(const std::string& name) {
-    const char* tmp = std::getenv("CV_TEST_TMP");
-    std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "font_scratch" / name;
+    std::filesystem::path dir = std::filesystem::path(cvtest::test_tmp_dir()) / "font_scratch" / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();

@@ -9,7 +9,7 @@ namespace fonttest {
 // DejaVu Sans Book as Debian's fonts-dejavu-core installs it.
 const char* DejaVuSansPath();
 
-// Folder under the test's build folder (CV_TEST_TMP), created empty.
+// Folder under the test's build folder (cvtest::test_tmp_dir()), created empty.
 std::string ScratchFolder(const std::string& name);
 
 // Points FONTCONFIG_FILE at a configuration listing only `fontFolder`, for
