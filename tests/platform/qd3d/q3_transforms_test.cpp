@@ -1,0 +1,1 @@
+#include "q3_test_support.h"
