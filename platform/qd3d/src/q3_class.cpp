@@ -220,6 +220,20 @@ TQ3XFunctionPointer q3_class_method(Q3Class *cls, TQ3XMethodType method) {
     return found;
 }
 
+Q3Class *q3_class_add_builtin(TQ3ObjectType type, const char *name, TQ3ObjectType parentType, TQ3XMetaHandler metaHandler, uint32_t instanceSize, Q3Factory factory) {
+    q3_classes_ensure();
+    Q3Class *parent = q3_class_find(parentType);
+    if (!parent || !name || q3_reg.byType.count(type) || q3_reg.byName.count(name)) {
+        q3_post(parent ? kQ3ErrorClassAlreadyRegistered : kQ3ErrorClassNotFound);
+        return nullptr;
+    }
+    Q3Class *cls = cl_add(type, name, parent, true);
+    cls->metaHandler = metaHandler;
+    cls->instanceSize = instanceSize;
+    cls->factory = factory;
+    return cls;
+}
+
 void q3_class_set_factory(TQ3ObjectType type, Q3Factory factory) {
     q3_classes_ensure();
     if (Q3Class *cls = q3_class_find(type))

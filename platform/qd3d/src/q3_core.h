@@ -77,6 +77,12 @@ bool q3_is_open();
 OpaqueTQ3Object *q3_object_new_of_class(Q3Class *cls, const void *parameters);
 // Views and renderers install the factory of their built-in base class.
 void q3_class_set_factory(TQ3ObjectType type, Q3Factory factory);
+// A built-in class added by a layer built on this core (the built-in
+// renderers, for example): like a registered class it may have a
+// metahandler (whose new and delete methods are called) and private data,
+// but it cannot be unregistered. Null when the parent is unknown or the
+// type or name is taken.
+Q3Class *q3_class_add_builtin(TQ3ObjectType type, const char *name, TQ3ObjectType parentType, TQ3XMetaHandler metaHandler, uint32_t instanceSize, Q3Factory factory);
 // Finishes an object made by hand (sets its class, counts it).
 void q3_object_attach(OpaqueTQ3Object *object, Q3Class *cls);
 // Live objects in the process (for tests of reference balance).

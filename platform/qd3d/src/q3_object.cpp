@@ -11,11 +11,13 @@ uint32_t q3_live = 0;
 
 TQ3Boolean ob_bool(bool b) { return b ? kQ3True : kQ3False; }
 
-// Registered (custom) classes of an object, root-most first.
+// The classes of an object's ancestry that take part in its life (those
+// with a metahandler or private data: registered classes and built-in
+// classes added by layers above), root-most first.
 std::vector<Q3Class *> ob_custom_chain(Q3Class *cls) {
     std::vector<Q3Class *> chain;
     for (Q3Class *c = cls; c; c = c->parent)
-        if (!c->builtin)
+        if (c->metaHandler || c->instanceSize > 0)
             chain.insert(chain.begin(), c);
     return chain;
 }

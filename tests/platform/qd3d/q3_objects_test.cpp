@@ -183,6 +183,23 @@ TEST_F(ObjectsTest, RegisteredClassIsFoundEnumeratedAndInstantiated) {
     Q3Error_Get(nullptr);
 }
 
+TEST_F(ObjectsTest, LayersAddBuiltInClassesWhoseMethodsRunButWhichStay) {
+    static const TQ3ObjectType kType = Q3_FOUR_CHAR('t', 's', 't', 'b');
+    RecordingClass::news = RecordingClass::deletes = 0;
+    Q3Class *cls = q3_class_find(kType);
+    if (!cls)
+        cls = q3_class_add_builtin(kType, "Test:BuiltInRenderer", kQ3SharedTypeRenderer, &RecordingClass::MetaHandler, sizeof(void *), nullptr);
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(q3_class_add_builtin(kType, "Test:Other", kQ3SharedTypeRenderer, nullptr, 0, nullptr), nullptr) << "type taken";
+    TQ3Object object = q3_object_new_of_class(cls, nullptr);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(RecordingClass::news, 1);
+    Q3Object_Dispose(object);
+    EXPECT_EQ(RecordingClass::deletes, 1);
+    EXPECT_EQ(Q3XObjectHierarchy_UnregisterClass(reinterpret_cast<TQ3XObjectClass>(cls)), kQ3Failure);
+    Q3Error_Get(nullptr);
+}
+
 TEST_F(ObjectsTest, BuiltInClassesCannotBeUnregisteredAndUnknownParentsAreRefused) {
     EXPECT_EQ(Q3XObjectHierarchy_UnregisterClass(Q3XObjectHierarchy_FindClassByType(kQ3SharedTypeRenderer)), kQ3Failure);
     TQ3ObjectType type = 0;
