@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 namespace {
 
@@ -17,6 +18,7 @@ struct Q3ClassRegistry {
     std::vector<std::unique_ptr<Q3Class>> classes;
     std::unordered_map<TQ3ObjectType, Q3Class *> byType;
     std::unordered_map<std::string, Q3Class *> byName;
+    std::unordered_set<const void *> handles; // every live class record
     TQ3ObjectType nextType = 0x10000;
     bool built = false;
 };
@@ -37,6 +39,7 @@ Q3Class *cl_add(TQ3ObjectType type, const char *name, Q3Class *parent, bool buil
         parent->children.push_back(raw);
     q3_reg.byType[type] = raw;
     q3_reg.byName[raw->name] = raw;
+    q3_reg.handles.insert(raw);
     q3_reg.classes.push_back(std::move(cls));
     return raw;
 }
@@ -64,6 +67,7 @@ void cl_remove(Q3Class *cls) {
     }
     q3_reg.byType.erase(cls->type);
     q3_reg.byName.erase(cls->name);
+    q3_reg.handles.erase(cls);
     for (auto it = q3_reg.classes.begin(); it != q3_reg.classes.end(); ++it)
         if (it->get() == cls) {
             q3_reg.classes.erase(it);
@@ -241,12 +245,10 @@ void q3_class_set_factory(TQ3ObjectType type, Q3Factory factory) {
 }
 
 Q3Class *q3_class_from_handle(TQ3XObjectClass handle) {
-    if (!handle)
+    // a handle is checked against the live records before it is followed
+    if (!handle || !q3_reg.handles.count(handle))
         return nullptr;
-    for (auto &cls : q3_reg.classes)
-        if (reinterpret_cast<TQ3XObjectClass>(cls.get()) == handle)
-            return cls.get();
-    return nullptr;
+    return reinterpret_cast<Q3Class *>(handle);
 }
 
 extern "C" {

@@ -109,6 +109,14 @@ template <class T> T *q3_make(TQ3ObjectType type) {
 // The type of the class just below base in the object's ancestry.
 TQ3ObjectType q3_type_below(TQ3Object object, TQ3ObjectType base);
 
+// An output or input pointer that must be given: posts kQ3ErrorNULLParameter
+// when it is null.
+template <class P> bool q3_nonnull(P *pointer) {
+    if (!pointer)
+        q3_post(kQ3ErrorNULLParameter);
+    return pointer != nullptr;
+}
+
 // References held inside records: take (null-safe), release (null-safe),
 // replace.
 TQ3Object q3_ref(TQ3Object object);

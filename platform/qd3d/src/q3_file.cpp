@@ -78,7 +78,7 @@ TQ3Status Q3File_SetStorage(TQ3FileObject theFile, TQ3StorageObject storage) {
 
 TQ3Status Q3File_GetStorage(TQ3FileObject theFile, TQ3StorageObject *storage) {
     Q3File *f = fl_get(theFile);
-    if (!f || !storage)
+    if (!f || !q3_nonnull(storage))
         return kQ3Failure;
     *storage = q3_ref(f->storage);
     return kQ3Success;
