@@ -157,8 +157,7 @@ TQ3Status st_clear(TQ3Object object, TQ3ObjectType setType, TQ3ElementType type)
             set->elements.erase(it);
             return kQ3Success;
         }
-    q3_post(kQ3ErrorElementNotFound);
-    return kQ3Failure;
+    return kQ3Success; // nothing of that type: already clear
 }
 
 TQ3Status st_empty(TQ3Object object, TQ3ObjectType setType) {
