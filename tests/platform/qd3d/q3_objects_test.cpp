@@ -5,9 +5,13 @@
 #include <cstring>
 #include <string>
 
+extern "C" int q3_c_caller_round_trip(void);
+
 namespace {
 
 using ObjectsTest = Q3Test;
+
+TEST_F(ObjectsTest, CCallersUseTheHeadersAsTheyAre) { EXPECT_EQ(q3_c_caller_round_trip(), 1); }
 
 TEST_F(ObjectsTest, VersionIsAtLeastOneFiveAndErrorsQueueUntilRead) {
     TQ3Uns32 major = 0, minor = 0;
