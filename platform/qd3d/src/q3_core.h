@@ -69,6 +69,15 @@ Q3Class *q3_class_from_handle(TQ3XObjectClass handle);
 // --- library state ----------------------------------------------------------
 bool q3_is_open();
 
+// Bytes allocated for private instance data and set elements: the size
+// asked for, rounded up to whole pointers and never less than one, so that
+// a class registered with the 32-bit size of a pointer (4) can still hold
+// one.
+inline size_t q3_block_size(uint32_t size) {
+    const size_t word = sizeof(void *);
+    return size < word ? word : (size + word - 1) / word * word;
+}
+
 // --- objects --------------------------------------------------------------
 // A new object of a class, made by the nearest factory in its ancestry
 // (a plain object when there is none), with the registered classes' new

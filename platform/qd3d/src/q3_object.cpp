@@ -75,7 +75,7 @@ void q3_object_attach(OpaqueTQ3Object *object, Q3Class *cls) {
     ++q3_live;
     for (Q3Class *c : ob_custom_chain(cls))
         if (c->instanceSize > 0)
-            object->privateData.emplace_back(c, std::calloc(1, c->instanceSize));
+            object->privateData.emplace_back(c, std::calloc(1, q3_block_size(c->instanceSize)));
 }
 
 OpaqueTQ3Object *q3_object_new_of_class(Q3Class *cls, const void *parameters) {

@@ -28,7 +28,7 @@ template <class M> M st_method(Q3Class *cls, TQ3XMethodType type) {
     return cls ? reinterpret_cast<M>(q3_class_method(cls, type)) : nullptr;
 }
 
-void *st_block(uint32_t size) { return std::calloc(1, size ? size : 1); }
+void *st_block(uint32_t size) { return std::calloc(1, q3_block_size(size)); }
 
 void st_drop(Q3Element &element) {
     q3_value_delete(element.type, element.cls, element.data);
