@@ -187,6 +187,23 @@ TEST_F(ObjectsTest, RegisteredClassIsFoundEnumeratedAndInstantiated) {
     Q3Error_Get(nullptr);
 }
 
+TEST_F(ObjectsTest, PrivateDataOfThe32BitPointerSizeStillHoldsAPointer) {
+    TQ3ObjectType type = 0;
+    TQ3XObjectClass cls = Q3XObjectHierarchy_RegisterClass(kQ3SharedTypeRenderer, &type, "Test:Renderer:Small", nullptr, nullptr, 0, 4);
+    ASSERT_NE(cls, nullptr);
+    TQ3Object object = q3_object_new_of_class(q3_class_from_handle(cls), nullptr);
+    ASSERT_NE(object, nullptr);
+    void *priv = Q3XObjectClass_GetPrivate(cls, object);
+    ASSERT_NE(priv, nullptr);
+    void *record = &type;
+    std::memcpy(priv, &record, sizeof record); // the sanitizer build catches an overrun
+    void *back = nullptr;
+    std::memcpy(&back, priv, sizeof back);
+    EXPECT_EQ(back, record);
+    Q3Object_Dispose(object);
+    EXPECT_EQ(Q3XObjectHierarchy_UnregisterClass(cls), kQ3Success);
+}
+
 TEST_F(ObjectsTest, LayersAddBuiltInClassesWhoseMethodsRunButWhichStay) {
     static const TQ3ObjectType kType = Q3_FOUR_CHAR('t', 's', 't', 'b');
     RecordingClass::news = RecordingClass::deletes = 0;
