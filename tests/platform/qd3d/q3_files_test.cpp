@@ -97,6 +97,25 @@ TEST_F(FilesTest, StringsAreCutToTheCallersBufferAndConsumedWhole) {
     EXPECT_EQ(next, 0xCAFEu) << "the next value follows the whole string";
 }
 
+TEST_F(FilesTest, StringObjectsAreReadBackAsNewObjects) {
+    std::vector<unsigned char> bytes;
+    Put32(bytes, uint32_t(kQ3StringTypeCString));
+    PutString(bytes, "handle 2");
+    Put32(bytes, uint32_t(kQ3GeometryTypeBox));
+    Q3Hold file(OpenOver(bytes));
+    Q3Hold text(Q3File_ReadObject(file));
+    ASSERT_NE(text.object, nullptr);
+    char *copy = nullptr;
+    Q3CString_GetString(text, &copy);
+    EXPECT_STREQ(copy, "handle 2");
+    Q3CString_EmptyData(&copy);
+    EXPECT_EQ(Q3File_ReadObject(file), nullptr) << "no other kind is stored";
+    TQ3Uns32 type = 0;
+    ASSERT_EQ(Q3Uns32_Read(&type, file), kQ3Success) << "the refused object was not consumed";
+    EXPECT_EQ(type, uint32_t(kQ3GeometryTypeBox));
+    Q3Error_Get(nullptr);
+}
+
 TEST_F(FilesTest, WritingGrowsOwnedStorageAndStopsAtTheEndOfACallersBuffer) {
     TQ3StorageObject storage = Q3MemoryStorage_New(nullptr, 0);
     Q3Hold file(Q3File_New());
