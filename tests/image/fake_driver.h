@@ -16,7 +16,7 @@
 
 struct FakeDriver {
     std::string name;
-    std::set<CtNat32> supplies;      // function codes answered by the fake
+    std::set<CtNat32> supplies = {ID_FUNC_DISPLAY_BEGIN, ID_FUNC_DISPLAY_END}; // codes it answers
     CtStatus answer = 0;             // what most of its functions answer
     CtStatus interrupt_answer = 0;   // CHECK_INTERRUPT
     CtStatus control_answer = 0;     // control set/get of any other control

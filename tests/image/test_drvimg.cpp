@@ -3,6 +3,7 @@
 // out by hand from the drawing rules, not read back from the driver.
 #include "driver_fixture.h"
 
+#include <cstring>
 #include <set>
 #include <utility>
 

@@ -75,7 +75,7 @@ TEST_F(ImageRecordTest, ReadingFailsClearlyWithoutAReader)
 TEST_F(ImageRecordTest, TheReaderIsChosenBySuffixThenByProbing)
 {
     for (int i = 0; i < 2; i++) {
-        fake(i).supplies = {ID_FUNC_PROBE_IMAGE, ID_FUNC_READ_IMAGE};
+        fake(i).supplies.insert({ID_FUNC_PROBE_IMAGE, ID_FUNC_READ_IMAGE});
         fake(i).probe_answer = 0;
         fake(i).probe_width = 2;
         fake(i).probe_height = 1;
@@ -119,7 +119,7 @@ TEST_F(ImageRecordTest, TheReaderIsChosenBySuffixThenByProbing)
 
 TEST_F(ImageRecordTest, CopyingSendsTheWindowWithOffsets)
 {
-    fake(0).supplies = {ID_FUNC_IMAGE_BEGIN, ID_FUNC_WRITE_ROW, ID_FUNC_IMAGE_END, ID_FUNC_SET_MODE};
+    fake(0).supplies.insert({ID_FUNC_IMAGE_BEGIN, ID_FUNC_WRITE_ROW, ID_FUNC_IMAGE_END, ID_FUNC_SET_MODE});
     CtDriver d = register_fake(0);
     ASSERT_EQ(CvDriverSet(d), 0u);
     CtImage image = CvImageCreate();

@@ -25,32 +25,52 @@ extern "C" CtStatus CvViewProjectScreenToImage(CtHPoint *h, CtInt32 *out)
 
 } // namespace
 
-TEST_F(DriverTest, DriverWithOnlyANameGetsTheDefaultsAndBecomesCurrent)
+TEST_F(DriverTest, AutomaticSelectionOfADriverThatCannotBeginIsUndone)
 {
-    CtDriver d = register_fake(0); // supplies no slot access at all
+    fake(0).supplies.clear(); // a module that answers only its name
+    EXPECT_EQ(register_fake(0), nullptr);
+    auto failures = driver_diagnostics(460);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].status, 0x02u);
+    EXPECT_EQ(failures[0].strings, std::vector<std::string>{"fakea"});
+    EXPECT_EQ(CvDriverFindFromName("fakea"), nullptr);
+    EXPECT_STREQ(current_name(), "cvdrvnul");
+}
+
+TEST_F(DriverTest, DriverWithOnlyANameGetsTheDefaults)
+{
+    ASSERT_EQ(set_mode_control(1), 0u);
+    fake(0).supplies.clear();
+    CtDriver d = register_fake(0);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(CvDriverGet(), d);
-    EXPECT_STREQ(current_name(), "fakea");
 
     CtInt32 a[2] = {0, 0}, b[2] = {3, 3};
     const CtInt32 *pair[2] = {a, b};
     CtViewData data = {pair, nullptr};
     float row[6] = {0.5f, 0.5f, 0.5f, 1, 1, 1};
     char text[8];
-    EXPECT_EQ(CvDriverDrawLine(d, a, b), 256u);                              // null driver's
-    EXPECT_EQ(id_driver_set_view_data(d, 0x402, 2, &data), 258u);            // null driver's
-    EXPECT_EQ(CvDriverWriteRowFloat(d, 0, row), 256u);                       // no image begun
-    EXPECT_EQ(CvDriverImageBegin(d, 0, 1, 0, 0), 258u);                      // generic, then null window
-    EXPECT_EQ(CvDriverWriteRowFloat(d, 0, row), 258u);                       // converted, null WRITE_ROW
+    EXPECT_EQ(CvDriverDrawLine(d, a, b), 256u);                   // null driver's
+    EXPECT_EQ(id_driver_set_view_data(d, 0x402, 2, &data), 258u); // null driver's
+    EXPECT_EQ(CvDriverWriteRowFloat(d, 0, row), 256u);            // no image begun
+    EXPECT_EQ(CvDriverImageBegin(d, 0, 1, 0, 0), 258u);           // generic, then null window
+    EXPECT_EQ(CvDriverWriteRowFloat(d, 0, row), 258u);            // converted, null WRITE_ROW
     EXPECT_EQ(CvDriverTextInput(d, text, 8), -1);
     EXPECT_EQ(CvDriverSetMode(d, 2), 0u);
     EXPECT_EQ(id_driver_check_interrupt(d), 0u);
     EXPECT_EQ(id_driver_rt_get_buffer(d, nullptr), nullptr);
     EXPECT_EQ(CvDriverClear(d), 258u);
 
-    // Every slot of the table answers something through the callback route.
+    // Every slot of the table holds a function; the other codes are refused.
     for (CtNat32 code = ID_FUNC_FIRST; code <= ID_FUNC_LAST; code++) {
+        CtFunction f = nullptr;
         bool header = code >= ID_FUNC_CONTROL_GET && code <= ID_FUNC_MODULE_ENTRY;
+        CtStatus status = id_driver_slot(d, 0, code, &f);
+        if (code == 0x1a0014u) {
+            EXPECT_EQ(status, 0x20000012u);
+        } else {
+            EXPECT_EQ(status, 0u) << std::hex << code;
+            EXPECT_NE(f, nullptr) << std::hex << code;
+        }
         if (code == 0x1a0014u || header)
             EXPECT_EQ(CvCallBackGet(code), nullptr) << std::hex << code;
         else
@@ -93,8 +113,9 @@ TEST_F(DriverTest, FindByNameAndListInRegistryOrder)
 
 TEST_F(DriverTest, DrawLineOnlyDriverGetsOutlinePathsAndLineTo)
 {
-    fake(0).supplies = {ID_FUNC_DRAW_LINE, ID_FUNC_POLYLINE_BEGIN};
+    fake(0).supplies.insert({ID_FUNC_DRAW_LINE, ID_FUNC_POLYLINE_BEGIN});
     CtDriver d = register_fake(0);
+    fake_log().clear();
     CtInt32 p[3][2] = {{1, 2}, {5, 2}, {5, 7}};
     const CtInt32 *points[3] = {p[0], p[1], p[2]};
     CtViewData data = {points, nullptr};
@@ -125,8 +146,9 @@ TEST_F(DriverTest, DrawLineOnlyDriverGetsOutlinePathsAndLineTo)
 
 TEST_F(DriverTest, ScreenPointViewDataIsProjectedAndDrawnAsLines)
 {
-    fake(0).supplies = {ID_FUNC_DRAW_LINE};
+    fake(0).supplies.insert({ID_FUNC_DRAW_LINE});
     register_fake(0);
+    fake_log().clear();
     // The clipped-path record: no image points, two homogeneous points.
     CtHPoint a = {0.2f, 0.4f, 0.0f, 1.0f}, b = {1.5f, 0.5f, 0.0f, 0.5f};
     const CtHPoint *ends[2] = {&a, &b};
@@ -138,8 +160,9 @@ TEST_F(DriverTest, ScreenPointViewDataIsProjectedAndDrawnAsLines)
 
 TEST_F(DriverTest, ViewDataOnlyDriverDrawsLinesAsTwoPointPaths)
 {
-    fake(0).supplies = {ID_FUNC_VIEW_DATA};
+    fake(0).supplies.insert({ID_FUNC_VIEW_DATA});
     CtDriver d = register_fake(0);
+    fake_log().clear();
     CtInt32 a[2] = {3, 4}, b[2] = {8, 1};
     EXPECT_EQ(CvDriverDrawLine(d, a, b), 0u);
     std::vector<std::string> expected = {"A:VIEW_DATA 1026 2 3,4 8,1"};
@@ -148,11 +171,12 @@ TEST_F(DriverTest, ViewDataOnlyDriverDrawsLinesAsTwoPointPaths)
 
 TEST_F(DriverTest, GenericFunctionsActOnTheDriverInCall)
 {
-    fake(0).supplies = {ID_FUNC_SET_FOREGROUND};
-    fake(1).supplies = {ID_FUNC_SET_FOREGROUND, ID_FUNC_TEXT_OUTPUT};
+    fake(0).supplies.insert({ID_FUNC_SET_FOREGROUND});
+    fake(1).supplies.insert({ID_FUNC_SET_FOREGROUND, ID_FUNC_TEXT_OUTPUT});
     CtDriver a = register_fake(0); // current
     CtDriver b = register_fake(1);
     ASSERT_EQ(CvDriverGet(), a);
+    fake_log().clear();
 
     float colour[3] = {1.0f, 0.5f, -1.0f};
     EXPECT_EQ(CvDriverColourRGBFloat(b, colour), 0u);
@@ -178,8 +202,8 @@ TEST_F(DriverTest, GenericFunctionsActOnTheDriverInCall)
 
 TEST_F(DriverTest, SettingADriverEndsAndBeginsDisplaysOnlyOnChange)
 {
-    fake(0).supplies = {ID_FUNC_DISPLAY_BEGIN, ID_FUNC_DISPLAY_END};
-    fake(1).supplies = {ID_FUNC_DISPLAY_BEGIN, ID_FUNC_DISPLAY_END};
+    fake(0).supplies.insert({ID_FUNC_DISPLAY_BEGIN, ID_FUNC_DISPLAY_END});
+    fake(1).supplies.insert({ID_FUNC_DISPLAY_BEGIN, ID_FUNC_DISPLAY_END});
     CtDriver a = register_fake(0);
     CtDriver b = register_fake(1);
     fake_log().clear();
@@ -210,8 +234,9 @@ TEST_F(DriverTest, SlotAccessRoutes)
     EXPECT_EQ(f, reinterpret_cast<CtFunction>(fake_entry(0)));
 
     // A callback set replaces the working copy's slot, not the record's.
-    fake(1).supplies = {ID_FUNC_WRITE_ROW};
+    fake(1).supplies.insert({ID_FUNC_WRITE_ROW});
     register_fake(1);
+    fake_log().clear();
     CtFunction hook = id_driver_get_function(CvDriverFindFromName("fakeb"), ID_FUNC_WRITE_ROW);
     ASSERT_NE(hook, nullptr);
     EXPECT_EQ(driver_diagnostics(574).size(), 1u); // fakeb is not active
@@ -236,7 +261,7 @@ TEST_F(DriverTest, UnregisteringTheCurrentDriverFallsBackToTheNullDriver)
 {
     EXPECT_EQ(id_driver_unregister(CvDriverFindFromName("cvdrvimg")), 16u);
     EXPECT_EQ(id_driver_unregister(CvDriverFindFromName("cvdrvnul")), 16u);
-    fake(0).supplies = {ID_FUNC_WRITE_ROW, ID_FUNC_CLEAR};
+    fake(0).supplies.insert({ID_FUNC_WRITE_ROW, ID_FUNC_CLEAR});
     CtDriver d = register_fake(0);
     ASSERT_EQ(CvDriverGet(), d);
     EXPECT_EQ(id_driver_unregister(d), 0u);
