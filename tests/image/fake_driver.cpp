@@ -64,6 +64,20 @@ template <int N> struct Fake {
         }
         return self().answer;
     }
+    static CtStatus dash_pattern(const float *lengths, CtInt32 count)
+    {
+        std::string text = "DASH_PATTERN " + std::to_string(count);
+        if (lengths == nullptr)
+            text += " none";
+        else
+            for (CtInt32 i = 0; i < 2 * count; i++) {
+                char number[32];
+                std::snprintf(number, sizeof number, " %g", lengths[i]);
+                text += number;
+            }
+        note(N, text);
+        return self().answer;
+    }
     static CtStatus probe_image(CtImage image)
     {
         note(N, "PROBE_IMAGE");
@@ -99,6 +113,7 @@ template <int N> struct Fake {
         case ID_FUNC_DIRECT_BEGIN: return reinterpret_cast<CtFunction>(&direct_begin);
         case ID_FUNC_TEXT_OUTPUT: return reinterpret_cast<CtFunction>(&text_output);
         case ID_FUNC_PROBE_IMAGE: return reinterpret_cast<CtFunction>(&probe_image);
+        case ID_FUNC_DASH_PATTERN: return reinterpret_cast<CtFunction>(&dash_pattern);
         case ID_FUNC_READ_IMAGE: return reinterpret_cast<CtFunction>(&read_image);
         default: return nullptr;
         }

@@ -339,3 +339,28 @@ TEST_F(DriverTest, ModuleControlsKeepTheirValues)
     ASSERT_EQ(CvControlGet(CV_CONTROL_DRIVER_CLEAR, &out), 0u);
     EXPECT_EQ(CvDataGetBoolean(&out), 1);
 }
+
+TEST_F(DriverTest, DashPatternsBecomeDashAndGapPairs)
+{
+    fake(0).supplies.insert({ID_FUNC_DASH_PATTERN});
+    CtDriver d = register_fake(0);
+    struct Case {
+        CtNat32 pattern;
+        float scale;
+        const char *log; // count of pairs, then each dash and gap length
+    } cases[] = {
+        {0x0u, 32, "A:DASH_PATTERN 0 none"},
+        {0xffffffffu, 32, "A:DASH_PATTERN -1 none"},
+        {0x0000000fu, 32, "A:DASH_PATTERN 1 4 28"},
+        {0x000000f0u, 32, "A:DASH_PATTERN 1 4 28"}, // shifted down to its lowest set bit
+        {0x0000000fu, 16, "A:DASH_PATTERN 1 2 14"},
+        {0x00000033u, 32, "A:DASH_PATTERN 2 2 2 2 26"},
+        // Ending in a dash: closed with the first gap again.
+        {0x80000001u, 32, "A:DASH_PATTERN 2 1 30 1 30"},
+    };
+    for (const Case &c : cases) {
+        fake_log().clear();
+        EXPECT_EQ(id_driver_dash_pattern(d, c.pattern, c.scale), 0u);
+        EXPECT_EQ(fake_log(), std::vector<std::string>{c.log}) << std::hex << c.pattern;
+    }
+}
