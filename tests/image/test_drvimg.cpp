@@ -182,6 +182,32 @@ TEST_F(ImageDriverTest, SetAtOriginMovesTheWindowCornerToZero)
     EXPECT_EQ(pixel(image, 10, 10), (Rgb{255, 255, 255}));
 }
 
+TEST_F(ImageDriverTest, ClippedPathsOfScreenPointsAreDrawnAsLines)
+{
+    // The view module's clipped path hands each segment over as an outline
+    // of two screen points (kind 0x404); the memory image driver draws
+    // lines only, so the framework's outline path projects and draws them.
+    CtImage image = target(8, 4, 0);
+    ASSERT_EQ(CvDriverImageBegin(nullptr, 0, 7, 0, 3), 0u);
+    std::memset(image->pixels, 0, 8 * 4 * 3);
+    CtNat8 green[3] = {0, 255, 0};
+    ASSERT_EQ(CvDriverSetForeground(nullptr, green), 0u);
+    // (0.05, 0.1) and (1.2, 0.4) with w = 2: pixels (0, 1) and (6, 2).
+    CtHPoint a = {0.05f, 0.1f, 0.0f, 1.0f}, b = {1.2f, 0.4f, 0.0f, 2.0f};
+    const CtHPoint *ends[2] = {&a, &b};
+    CtViewData data = {nullptr, ends};
+    EXPECT_EQ(id_driver_set_view_data(nullptr, 0x404, 2, &data), 0u);
+    // Bresenham from (0,1) to (6,2): ay = 2, ax = 12, the error starts at
+    // -4 and the row steps once the error turns non-negative, at x = 3.
+    std::set<std::pair<int, int>> lit;
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 8; x++)
+            if (pixel(image, x, y) == Rgb{0, 255, 0})
+                lit.insert({x, y});
+    std::set<std::pair<int, int>> expected = {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 2}, {6, 2}};
+    EXPECT_EQ(lit, expected);
+}
+
 TEST_F(ImageDriverTest, DisplayEndForgetsTheTarget)
 {
     CtImage image = target(2, 2);

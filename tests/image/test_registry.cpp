@@ -14,15 +14,6 @@ CtStatus set_mode_control(CtNat32 mode)
 
 const char *current_name() { return id_driver_name(CvDriverGet()); }
 
-// The screen-to-image projection that the view module supplies in a full
-// kernel: here a fixed map of 10 pixels per screen unit after the divide.
-extern "C" CtStatus CvViewProjectScreenToImage(CtHPoint *h, CtInt32 *out)
-{
-    out[0] = (CtInt32)(h->x / h->w * 10.0f);
-    out[1] = (CtInt32)(h->y / h->w * 10.0f);
-    return 0;
-}
-
 } // namespace
 
 TEST_F(DriverTest, AutomaticSelectionOfADriverThatCannotBeginIsUndone)
@@ -144,6 +135,7 @@ TEST_F(DriverTest, DrawLineOnlyDriverGetsOutlinePathsAndLineTo)
     EXPECT_EQ(fake_log(), expected);
 }
 
+// The projection comes from fake_view.cpp: 10 pixels per screen unit.
 TEST_F(DriverTest, ScreenPointViewDataIsProjectedAndDrawnAsLines)
 {
     fake(0).supplies.insert({ID_FUNC_DRAW_LINE});
