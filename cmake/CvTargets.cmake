@@ -50,5 +50,6 @@ function(cv_make_corvane_brisa)
   target_link_libraries(CorvaneBrisa PRIVATE ${objlibs})
   target_include_directories(CorvaneBrisa PUBLIC
     "${PROJECT_SOURCE_DIR}/kernel/include")
+  # Appended, so that the sanitizer link options set for the directory stay.
   target_link_options(CorvaneBrisa PRIVATE "-Wl,--no-undefined")
 endfunction()
