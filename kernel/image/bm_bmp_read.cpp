@@ -4,7 +4,9 @@
 // (or the top, for a bitmap stored top-down, negative height).
 //
 // Every packet is clipped to the row: pixels past the width are consumed
-// and dropped, and the row number never leaves the picture. Header fields
+// and dropped, and the row number never leaves the picture. A row that
+// the end-of-bitmap escape closes is delivered like one closed by an
+// end of line. Header fields
 // that would make the reader skip backwards, or address more pixel data
 // than the file holds, refuse the file with a diagnostic naming it.
 #include "bm_bmp.h"
@@ -168,7 +170,9 @@ uint32_t decode_rle(BmReader *r, const FdRowSink *sink, uint8_t *row)
             if (y < 0)
                 return FD_OK;
         } else if (p[1] == 1) {
-            return FD_OK;
+            // Encoders may close the last row with the end of the bitmap
+            // alone; a row begun and not yet delivered is delivered.
+            return x > 0 ? sink->row(sink->context, int32_t(y), row) : FD_OK;
         } else if (p[1] == 2) {
             return refuse(r, BM_DIAG_DELTA);
         } else {
