@@ -51,7 +51,7 @@ Picture runs(uint32_t w, uint32_t h)
 std::string temp_path(const std::string &name)
 {
     const char *dir = getenv("CV_TEST_TMP");
-    return std::string(dir && *dir ? dir : ".") + "/" + name;
+    return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
 }
 
 std::vector<uint8_t> file_bytes(const std::string &path)
