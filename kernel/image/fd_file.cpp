@@ -34,6 +34,16 @@ void fd_diag(uint32_t severity, int32_t number, int32_t module, const char *text
         fd_hook(severity, number, module, text, int_count, a, b);
 }
 
+void fd_diag_texts(uint32_t severity, int32_t number, int32_t module, const char *a,
+                   const char *b, const char *c)
+{
+    if (fd_hook) {
+        char joined[256];
+        snprintf(joined, sizeof joined, "%s|%s|%s", a ? a : "", b ? b : "", c ? c : "");
+        fd_hook(severity, number, module, joined, 0, 0, 0);
+    }
+}
+
 uint32_t fd_read(FILE *f, void *buffer, size_t bytes)
 {
     if (bytes == 0)

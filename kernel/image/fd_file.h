@@ -52,6 +52,10 @@ void fd_free(void *block);             // null allowed
 void fd_diag(uint32_t severity, int32_t number, int32_t module,
              const char *text, int int_count = 0, int32_t a = 0, int32_t b = 0);
 
+// The same with three text arguments (the hook sees them joined by '|').
+void fd_diag_texts(uint32_t severity, int32_t number, int32_t module, const char *a,
+                   const char *b, const char *c);
+
 // Test hook: every diagnostic is also reported here when set.
 typedef void (*FdDiagHook)(uint32_t severity, int32_t number, int32_t module,
                            const char *text, int int_count, int32_t a, int32_t b);
