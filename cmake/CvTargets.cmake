@@ -50,5 +50,5 @@ function(cv_make_corvane_brisa)
   target_link_libraries(CorvaneBrisa PRIVATE ${objlibs})
   target_include_directories(CorvaneBrisa PUBLIC
     "${PROJECT_SOURCE_DIR}/kernel/include")
-  set_target_properties(CorvaneBrisa PROPERTIES LINK_OPTIONS "-Wl,--no-undefined")
+  target_link_options(CorvaneBrisa PRIVATE "-Wl,--no-undefined")
 endfunction()

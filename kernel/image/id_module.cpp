@@ -13,9 +13,6 @@
 
 IdState *id_state = nullptr;
 
-/* Built into the module at compile time: the answer to query 15. */
-static const CtNat32 id_build_time = 1765670400u; /* 2025-12-14 00:00 UTC */
-
 void id_diag(CtStatus status, CtInt32 number, const char *a, const char *b)
 {
     ss_diag_begin(status, number, (CtInt32)CV_MODULE_DRIVER);
@@ -33,32 +30,30 @@ static CtStatus id_update(void)
 CtStatus id_module_control_set(CtControl control, CtData *value);
 CtStatus id_module_control_get(CtControl control, CtData *value);
 
+static const SsModuleEntry id_entry = {
+    CV_MODULE_DRIVER,
+    "cvdriver",
+    &id_initialise,
+    &id_terminate,
+    &id_update,
+    nullptr, /* no purge */
+    &id_module_control_set,
+    &id_module_control_get,
+    nullptr, /* no executes */
+    &id_current_driver_slot,
+    nullptr,
+};
+
+/* The built-in drivers answer their own handlers and name and pass every
+ * other query here. */
 CtStatus id_module_query_common(CtNat32 query, CtData *answer)
 {
-    if (answer == nullptr)
-        return 0;
-    switch (query) {
-    case CV_QUERY_CONTROL_SET: CvDataSetFunc(answer, reinterpret_cast<CtFunction>(&id_module_control_set)); break;
-    case CV_QUERY_CONTROL_GET: CvDataSetFunc(answer, reinterpret_cast<CtFunction>(&id_module_control_get)); break;
-    case CV_QUERY_INTERFACE: CvDataSetInt32(answer, CV_MODULE_INTERFACE); break;
-    case CV_QUERY_ID: CvDataSetNat32(answer, CV_MODULE_DRIVER); break;
-    case CV_QUERY_INITIALISE: CvDataSetFunc(answer, reinterpret_cast<CtFunction>(&id_initialise)); break;
-    case CV_QUERY_NAME: CvDataSetString(answer, "cvdriver"); break;
-    case CV_QUERY_TERMINATE: CvDataSetFunc(answer, reinterpret_cast<CtFunction>(&id_terminate)); break;
-    case CV_QUERY_UPDATE: CvDataSetFunc(answer, reinterpret_cast<CtFunction>(&id_update)); break;
-    case CV_QUERY_RELEASE: CvDataSetString(answer, CV_RELEASE_TEXT); break;
-    case CV_QUERY_CALLBACK: CvDataSetFunc(answer, reinterpret_cast<CtFunction>(&id_current_driver_slot)); break;
-    case CV_QUERY_VERSION: CvDataSetNat32(answer, CV_VERSION_KERNEL); break;
-    case CV_QUERY_BUILD_TAG: CvDataSetString(answer, CV_BUILD_TAG); break;
-    case CV_QUERY_BUILD_TIME: CvDataSetNat32(answer, id_build_time); break;
-    default: CvDataSetNull(answer); break;
-    }
-    return 0;
+    return ss_query_answer(&id_entry, query, answer);
 }
 
 CtStatus id_module_query(CtNat32 query, CtData *answer)
 {
-    return id_module_query_common(query, answer);
+    return ss_query_answer(&id_entry, query, answer);
 }
 
 static CtStatus id_initialise(void)

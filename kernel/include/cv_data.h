@@ -69,6 +69,7 @@ typedef struct CtData {
     CtFunction fn;
     CtNat32 words[6];
     CtFloat floats[6];
+    CtDouble doubles[3];
     struct {
       CtNat32 count;
       CtPointer elements;
@@ -147,6 +148,22 @@ CV_DATA_FLOATS(Point, CtPoint, CV_TYPE_POINT, 3)
 CV_DATA_FLOATS(HPoint, CtHPoint, CV_TYPE_HPOINT, 4)
 CV_DATA_FLOATS(Bounds, CtBounds, CV_TYPE_BOUNDS, 6)
 
+/* Three doubles fill the value area exactly. */
+#define CV_DATA_DOUBLES(Name, Ctype, tag)                                        \
+  static inline void CvDataSet##Name(CtData *d, const Ctype *v) {                \
+    d->type = tag;                                                               \
+    d->value.doubles[0] = v->x;                                                  \
+    d->value.doubles[1] = v->y;                                                  \
+    d->value.doubles[2] = v->z;                                                  \
+  }                                                                              \
+  static inline Ctype CvDataGet##Name(const CtData *d) {                         \
+    Ctype out = {d->value.doubles[0], d->value.doubles[1], d->value.doubles[2]}; \
+    return out;                                                                  \
+  }
+
+CV_DATA_DOUBLES(DoublePoint, CtDoublePoint, CV_TYPE_DOUBLE_POINT)
+CV_DATA_DOUBLES(DoubleVector, CtDoubleVector, CV_TYPE_DOUBLE_VECTOR)
+
 #define CV_DATA_ARRAY(Name, Ctype, tag)                                          \
   static inline void CvDataSet##Name##Array(CtData *d, CtNat32 count, Ctype *v) { \
     d->type = tag;                                                               \
@@ -170,5 +187,6 @@ static inline CtNat32 CvDataGetArrayCount(const CtData *d) { return d->value.arr
 #undef CV_DATA_POINTER
 #undef CV_DATA_FLOATS
 #undef CV_DATA_ARRAY
+#undef CV_DATA_DOUBLES
 
 #endif

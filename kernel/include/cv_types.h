@@ -12,6 +12,7 @@
 
 typedef int32_t CtInt32;
 typedef uint32_t CtNat32;
+typedef int64_t CtInt64;
 typedef int16_t CtInt16;
 typedef uint16_t CtNat16;
 typedef uint8_t CtNat8;
