@@ -2,6 +2,9 @@
 // the image file drivers.
 #include "fd_file.h"
 
+#include "core/mm_alloc.h"
+#include "core/ss_diagn.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -9,17 +12,20 @@ static FdDiagHook fd_hook = nullptr;
 
 void *fd_alloc(size_t bytes)
 {
-    return calloc(1, bytes ? bytes : 1);
+    void *block = mm_alloc(bytes ? bytes : 1);
+    if (block)
+        memset(block, 0, bytes ? bytes : 1);
+    return block;
 }
 
 void *fd_realloc(void *block, size_t bytes)
 {
-    return realloc(block, bytes ? bytes : 1);
+    return mm_realloc(block, bytes ? bytes : 1);
 }
 
 void fd_free(void *block)
 {
-    free(block);
+    mm_free(block);
 }
 
 void fd_diag_set_hook(FdDiagHook hook)
@@ -30,6 +36,13 @@ void fd_diag_set_hook(FdDiagHook hook)
 void fd_diag(uint32_t severity, int32_t number, int32_t module, const char *text,
              int int_count, int32_t a, int32_t b)
 {
+    ss_diag_begin(severity, number, module);
+    ss_diag_arg_string(text);
+    if (int_count > 0)
+        ss_diag_arg_int(a);
+    if (int_count > 1)
+        ss_diag_arg_int(b);
+    ss_diag_post();
     if (fd_hook)
         fd_hook(severity, number, module, text, int_count, a, b);
 }
@@ -37,6 +50,11 @@ void fd_diag(uint32_t severity, int32_t number, int32_t module, const char *text
 void fd_diag_texts(uint32_t severity, int32_t number, int32_t module, const char *a,
                    const char *b, const char *c)
 {
+    ss_diag_begin(severity, number, module);
+    ss_diag_arg_string(a);
+    ss_diag_arg_string(b);
+    ss_diag_arg_string(c);
+    ss_diag_post();
     if (fd_hook) {
         char joined[256];
         snprintf(joined, sizeof joined, "%s|%s|%s", a ? a : "", b ? b : "", c ? c : "");
