@@ -10,6 +10,8 @@
 // is id_conversion_begin and its neighbours.
 #pragma once
 
+#include "cv_status.h"
+#include "cv_types.h"
 #include "fd_file.h"
 
 enum IdConversionKind { ID_KIND_TRUE_COLOUR = 1, ID_KIND_CUBE = 3, ID_KIND_GREY = 4 };
@@ -87,3 +89,18 @@ void id_conversion_convert(IdConversion *c, int32_t y, const uint8_t *rgb);
 // The value of one colour (foreground, background).
 uint32_t id_conversion_value(const IdConversion *c, const uint8_t *rgb);
 void id_conversion_release(IdConversion *c);
+
+// --- on the driver in call (id_conversion_driver.cpp) ---
+// Begins a conversion of `kind` (1, 3 or 4; 2 and 5 answer 256): the
+// driver's WRITE_ROW slot converts from now on. 16 with warning 464 when
+// one is active already.
+CtStatus id_conversion_begin(CtInt32 kind);
+// Width of the rows to come (at every image begin).
+CtStatus id_conversion_set_width(CtNat32 width, CtInt32 y);
+// The driver's WRITE_ROW while a conversion is active: converts the row
+// and passes it to the driver's WRITE_PIXELS.
+CtStatus id_conversion_row(CtInt32 y, const CtNat8 *rgb);
+// The value of one colour (foreground, background).
+CtStatus id_conversion_colour(const CtNat8 *rgb, CtNat32 *value);
+// Ends the conversion and puts the WRITE_ROW slot back.
+CtStatus id_conversion_end(void);

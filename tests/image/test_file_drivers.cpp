@@ -4,6 +4,7 @@
 // diagnostics naming it.
 #include "driver_fixture.h"
 #include "cv_file_drivers.h"
+#include "id_conversion.h"
 #include "fd_test_support.h"
 
 #include <cstring>
@@ -200,4 +201,90 @@ TEST(FileDriverMessages, EveryNumberPostedHasAText)
     const std::string text = "\n" + std::string(b.begin(), b.end());
     for (int n : {100, 502, 504, 505, 506, 507, 508, 509, 550, 551, 587, 598, 599, 600})
         EXPECT_NE(text.find("\n" + std::to_string(n) + " "), std::string::npos) << n;
+}
+
+namespace {
+
+// A palette display stand-in: answers the colour-cube controls and keeps
+// the pixel rows the conversion hands it.
+std::vector<std::vector<CtNat32>> palette_rows;
+std::vector<int> plain_rows;
+
+CtStatus palette_pixels(CtInt32, const CtNat32 *pixels)
+{
+    palette_rows.emplace_back(pixels, pixels + 3);
+    return 0;
+}
+CtStatus palette_row(CtInt32 y, const CtNat8 *) { plain_rows.push_back(y); return 0; }
+CtStatus palette_nothing() { return 0; }
+
+CtStatus palette_control_get(CtNat32 control, CtData *v)
+{
+    switch (control) {
+    case CV_CONTROL_DRIVER_NAME: CvDataSetString(v, "palette"); return 0;
+    case CV_CONTROL_DRIVER_RGB_SIZE: CvDataSetInt32(v, 6); return 0;
+    case CV_CONTROL_DRIVER_RGB_R_MULT: CvDataSetNat32(v, 36); return 0;
+    case CV_CONTROL_DRIVER_RGB_G_MULT: CvDataSetNat32(v, 6); return 0;
+    case CV_CONTROL_DRIVER_RGB_B_MULT: CvDataSetNat32(v, 1); return 0;
+    case CV_CONTROL_DRIVER_RGB_BASE: CvDataSetInt32(v, 16); return 0;
+    case CV_CONTROL_DRIVER_CONVERSION: CvDataSetEnum(v, 6); return 0;
+    default: return 18;
+    }
+}
+CtStatus palette_control_set(CtNat32, CtData *) { return 18; }
+
+CtStatus palette_slots(CtInt32 set, CtNat32 code, CtFunction *fn)
+{
+    if (set)
+        return 0x20000012u;
+    switch (code) {
+    case ID_FUNC_DISPLAY_BEGIN:
+    case ID_FUNC_DISPLAY_END: *fn = reinterpret_cast<CtFunction>(&palette_nothing); break;
+    case ID_FUNC_WRITE_ROW: *fn = reinterpret_cast<CtFunction>(&palette_row); break;
+    case ID_FUNC_WRITE_PIXELS: *fn = reinterpret_cast<CtFunction>(&palette_pixels); break;
+    default: *fn = nullptr; break;
+    }
+    return 0;
+}
+
+CtStatus palette_query(CtNat32 q, CtData *a)
+{
+    switch (q) {
+    case 1: CvDataSetFunc(a, reinterpret_cast<CtFunction>(&palette_control_set)); return 0;
+    case 2: CvDataSetFunc(a, reinterpret_cast<CtFunction>(&palette_control_get)); return 0;
+    case 6: CvDataSetString(a, "palette"); return 0;
+    case 12: CvDataSetFunc(a, reinterpret_cast<CtFunction>(&palette_slots)); return 0;
+    default: CvDataSetNull(a); return 0;
+    }
+}
+
+} // namespace
+
+TEST_F(FileDriverTest, ColourReductionHooksTheRowSlot)
+{
+    palette_rows.clear();
+    plain_rows.clear();
+    CtDriver d = id_driver_register(&palette_query);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(CvDriverSet(d), 0u);
+    const CtNat8 row[9] = {255, 0, 0, 0, 0, 255, 25, 26, 128};
+    EXPECT_EQ(id_conversion_row(0, row), 16u);                 // none active
+    ASSERT_EQ(id_conversion_begin(3), 0u);
+    EXPECT_EQ(id_conversion_begin(3), 16u);                    // already active: 464
+    EXPECT_EQ(driver_diagnostics(464).size(), 1u);
+    EXPECT_EQ(CvDriverWriteRow(nullptr, 0, row), 16u);         // no width yet: 473
+    EXPECT_EQ(driver_diagnostics(473).size(), 1u);
+    ASSERT_EQ(id_conversion_set_width(3, 0), 0u);
+    EXPECT_EQ(CvDriverWriteRow(nullptr, 0, row), 0u);
+    ASSERT_EQ(palette_rows.size(), 1u);
+    EXPECT_EQ(palette_rows[0], (std::vector<CtNat32>{16 + 180, 16 + 5, 16 + 0 + 6 + 3}));
+    CtNat32 value = 0;
+    const CtNat8 white[3] = {255, 255, 255};
+    EXPECT_EQ(id_conversion_colour(white, &value), 0u);
+    EXPECT_EQ(value, 16u + 215);
+    ASSERT_EQ(id_conversion_end(), 0u);
+    EXPECT_EQ(id_conversion_end(), 16u);                       // 465
+    EXPECT_EQ(CvDriverWriteRow(nullptr, 7, row), 0u);
+    EXPECT_EQ(plain_rows, std::vector<int>{7});
+    EXPECT_EQ(id_conversion_begin(2), 0x100u);
 }
