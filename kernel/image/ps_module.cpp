@@ -198,8 +198,12 @@ CtStatus ps_terminate()
     return 0;
 }
 
+// The registry compares driver names over nine bytes; the name is kept
+// in a block that long although it has seven characters.
+const char ps_name[16] = "cvdrvps";
+
 const SsModuleEntry ps_entry = {
-    CV_MODULE_DRV_PS, "cvdrvps", &ps_initialise, &ps_terminate, nullptr, nullptr,
+    CV_MODULE_DRV_PS, ps_name, &ps_initialise, &ps_terminate, nullptr, nullptr,
     reinterpret_cast<CtControlSetHandler>(&ps_control_set),
     reinterpret_cast<CtControlGetHandler>(&ps_control_get), nullptr,
     reinterpret_cast<CtCallBackHandler>(&ps_slot_access), nullptr,
