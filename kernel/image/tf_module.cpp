@@ -31,6 +31,11 @@ CtStatus tf_image_begin(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1)
     return tf_write_begin(&s->writer, s->file, s->compression, x0, x1, y0, y1, &texts);
 }
 
+CtStatus tf_image_end()
+{
+    return tf_write_end(&tf_state->writer);
+}
+
 CtStatus tf_write_row_slot(CtInt32 y, const CtNat8 *rgb)
 {
     return tf_write_row(&tf_state->writer, y, rgb);
@@ -114,8 +119,8 @@ CtStatus tf_slot_access(CtInt32 set, CtNat32 code, CtFunction *function)
         return 16;
     switch (code) {
     case ID_FUNC_DISPLAY_BEGIN:
-    case ID_FUNC_DISPLAY_END:
-    case ID_FUNC_IMAGE_END: *function = TF_FN(tf_nothing); break;
+    case ID_FUNC_DISPLAY_END: *function = TF_FN(tf_nothing); break;
+    case ID_FUNC_IMAGE_END: *function = TF_FN(tf_image_end); break;
     case ID_FUNC_IMAGE_BEGIN: *function = TF_FN(tf_image_begin); break;
     case ID_FUNC_WRITE_ROW: *function = TF_FN(tf_write_row_slot); break;
     case ID_FUNC_READ_IMAGE: *function = TF_FN(tf_read); break;

@@ -34,6 +34,9 @@ uint32_t tf_write_begin(TfWriter *w, FILE *file, int compression, int32_t x0, in
                         int32_t y0, int32_t y1, const TfWriteTexts *texts);
 // Appends row y's strip; a row outside the window answers 18, writing nothing.
 uint32_t tf_write_row(TfWriter *w, int32_t y, const uint8_t *rgb);
+// Flushes the file (which stays open) and answers 2 when any write to it
+// failed, so that a full disk is reported at image end at the latest.
+uint32_t tf_write_end(TfWriter *w);
 // Frees what the writer holds (the file stays open).
 void tf_write_release(TfWriter *w);
 

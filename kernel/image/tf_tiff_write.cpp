@@ -209,6 +209,13 @@ uint32_t tf_write_row(TfWriter *w, int32_t y, const uint8_t *rgb)
     return st;
 }
 
+uint32_t tf_write_end(TfWriter *w)
+{
+    if (!w->file)
+        return FD_ERROR_FAILED;
+    return fflush(w->file) != 0 || ferror(w->file) ? FD_FAILED : FD_OK;
+}
+
 void tf_write_release(TfWriter *w)
 {
     fd_free(w->packed);

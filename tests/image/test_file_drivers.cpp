@@ -288,3 +288,16 @@ TEST_F(FileDriverTest, ColourReductionHooksTheRowSlot)
     EXPECT_EQ(plain_rows, std::vector<int>{7});
     EXPECT_EQ(id_conversion_begin(2), 0x100u);
 }
+
+TEST_F(FileDriverTest, AFullDiskIsAFailureNotASuccess)
+{
+    FILE *probe = fopen("/dev/full", "w");
+    if (!probe)
+        GTEST_SKIP() << "no /dev/full";
+    fclose(probe);
+    const fdt::Picture p = fdt::pattern(40, 30);
+    for (const char *name : {"cvdrvtif", "cvdrvtga", "cvdrvbmp", "cvdrvcvi", "cvdrvps"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(write_through(name, "/dev/full", p), 0u);
+    }
+}
