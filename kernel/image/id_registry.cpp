@@ -129,11 +129,16 @@ static CtInt32 id_in_registry(CtDriver driver)
     return 0;
 }
 
-static CtInt32 id_same_name(const char *a, const char *b)
+/* Whether the working copy holds this driver: the record it was copied
+ * from, or (as the registry compares drivers) one of the same name. */
+static CtInt32 id_is_working(CtDriver driver)
 {
-    if (a == nullptr || b == nullptr)
-        return a == b;
-    return strcmp(a, b) == 0;
+    IdState *s = id_state;
+    if (s->working == nullptr)
+        return 0;
+    if (driver == s->current)
+        return 1;
+    return s->working->name != nullptr && driver->name != nullptr && strcmp(s->working->name, driver->name) == 0;
 }
 
 CtStatus id_driver_unregister(CtDriver driver)
@@ -172,7 +177,7 @@ CtStatus id_driver_unregister(CtDriver driver)
             mm_free(node);
             break;
         }
-    } else if (s->working != nullptr && id_same_name(s->working->name, driver->name)) {
+    } else if (id_is_working(driver)) {
         if (s->terminating)
             s->working = nullptr;
         else
@@ -245,7 +250,7 @@ CtStatus CvDriverSet(CtDriver driver)
             s->fanout_driver->active = 0;
     }
 
-    if (was_member || (s->working != nullptr && id_same_name(s->working->name, driver->name))) {
+    if (was_member || id_is_working(driver)) {
         driver->active = 1;
         id_make_working(driver);
         ss_modules_update();

@@ -138,8 +138,8 @@ CtStatus id_module_query_common(CtNat32 query, CtData *answer);
 CtStatus id_project_screen_to_image(const CtHPoint *point, CtInt32 out[2]);
 CtStatus id_project_world_to_image(const CtPoint *point, CtInt32 out[2]);
 
-/* Line clipping of the memory image driver, exposed for its tests. */
-CV_API CtInt32 id_clip_line(CtInt32 xmin, CtInt32 xmax, CtInt32 ymin, CtInt32 ymax,
-                            CtInt32 *xa, CtInt32 *ya, CtInt32 *xb, CtInt32 *yb);
+/* Line clipping of the memory image driver (Liang-Barsky, floats). */
+CtInt32 id_clip_line(CtInt32 xmin, CtInt32 xmax, CtInt32 ymin, CtInt32 ymax,
+                     CtInt32 *xa, CtInt32 *ya, CtInt32 *xb, CtInt32 *yb);
 
 #endif /* ID_STATE_H */

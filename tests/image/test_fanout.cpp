@@ -114,3 +114,28 @@ TEST_F(FanOutTest, SettingOneMemberEndsTheOthersAndEmptiesTheSet)
     expected = {"A:WRITE_ROW 0 1 1 1"};
     EXPECT_EQ(fake_log(), expected);
 }
+
+TEST_F(FanOutTest, TextOutputStopsAtTheFirstMemberThatTakesIt)
+{
+    // Two fresh members that write text (slots are read at registration).
+    fake(2).supplies.insert(ID_FUNC_TEXT_OUTPUT);
+    fake(3).supplies.insert(ID_FUNC_TEXT_OUTPUT);
+    CtDriver c = register_fake(2), d = register_fake(3);
+    ASSERT_EQ(CvDriverSet(c), 0u);
+    ASSERT_EQ(CvDriverEnable(d), 0u);
+    struct Case {
+        CtStatus c, d, result;
+        std::vector<std::string> log;
+    } cases[] = {
+        {0, 0x2, 0, {"C:TEXT_OUTPUT hi"}},
+        {0x2, 0, 0, {"C:TEXT_OUTPUT hi", "D:TEXT_OUTPUT hi"}},
+        {0x2, 0x10, 0x12, {"C:TEXT_OUTPUT hi", "D:TEXT_OUTPUT hi"}},
+    };
+    for (const Case &k : cases) {
+        fake(2).answer = k.c;
+        fake(3).answer = k.d;
+        fake_log().clear();
+        EXPECT_EQ(CvDriverTextOutput(nullptr, "hi"), k.result);
+        EXPECT_EQ(fake_log(), k.log);
+    }
+}
