@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev libpng-dev
   fonts-dejavu-core fonts-urw-base35
+  libtiff-dev ghostscript
 )
 
 missing=()

@@ -30,8 +30,8 @@ CtInt32 id_is_builtin_name(const char *name)
 {
     if (name == nullptr)
         return 0;
-    return memcmp(name, "cvdrvnul", 9) == 0 || memcmp(name, "cvdrvimg", 9) == 0 ||
-           memcmp(name, "cvdrvmul", 9) == 0;
+    return strcmp(name, "cvdrvnul") == 0 || strcmp(name, "cvdrvimg") == 0 ||
+           strcmp(name, "cvdrvmul") == 0;
 }
 
 static CtFunction id_query_function(CtEntryQuery entry, CtNat32 query)

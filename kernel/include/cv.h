@@ -7,6 +7,7 @@
 #include "cv_driver.h"
 #include "cv_export.h"
 #include "cv_file.h"
+#include "cv_file_drivers.h"
 #include "cv_geom.h"
 #include "cv_image.h"
 #include "cv_maths.h"

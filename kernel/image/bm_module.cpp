@@ -1,0 +1,146 @@
+// bm_module.cpp: the kernel module "cvdrvbmp" (id 38): module entry,
+// controls and slots of the BMP driver around its codec.
+#include "bm_bmp.h"
+#include "fd_module.h"
+
+namespace {
+
+struct BmState {
+    CtDriver driver;
+    FILE *file;
+    BmWriter writer;
+    BmReader reader;
+};
+
+BmState *bm_state = nullptr;
+
+CtStatus bm_nothing() { return 0; }
+CtStatus bm_nothing_colour(const CtNat8 *) { return 0; }
+CtStatus bm_nothing_line(const CtInt32 *, const CtInt32 *) { return 0; }
+CtStatus bm_nothing_mode(CtInt32) { return 0; }
+
+CtStatus bm_image_begin(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1)
+{
+    return bm_write_begin(&bm_state->writer, bm_state->file, x0, x1, y0, y1);
+}
+
+CtStatus bm_write_row_slot(CtInt32 y, const CtNat8 *rgb)
+{
+    return bm_write_row(&bm_state->writer, y, rgb);
+}
+
+CtStatus bm_image_end()
+{
+    return bm_write_end(&bm_state->writer);
+}
+
+CtStatus bm_probe(CtImage image)
+{
+    if (!image || !image->file)
+        return 0x40000000u;
+    uint32_t w = 0, h = 0;
+    const CtStatus st = bm_read_probe(&bm_state->reader, image->file, image->file_name, &w, &h);
+    if (st == 0) {
+        image->width = w;
+        image->height = h;
+    }
+    return st;
+}
+
+uint32_t bm_decode(void *context, const FdRowSink *sink)
+{
+    return bm_read_decode(static_cast<BmReader *>(context), sink);
+}
+
+CtStatus bm_read(CtImage image)
+{
+    const CtStatus st = bm_probe(image);
+    if (st)
+        return st;
+    return fd_read_image(image, bm_state->reader.width, bm_state->reader.height, true, bm_decode,
+                         &bm_state->reader);
+}
+
+CtStatus bm_control_set(CtNat32 control, CtData *value)
+{
+    if (control != CV_CONTROL_DRIVER_FILE || !value || CvDataGetType(value) != CV_TYPE_POINTER)
+        return 18;
+    bm_state->file = static_cast<FILE *>(CvDataGetGenericPtr(value));
+    return 0;
+}
+
+CtStatus bm_control_get(CtNat32 control, CtData *value)
+{
+    if (!value)
+        return 18;
+    switch (control) {
+    case CV_CONTROL_DRIVER_NAME: CvDataSetString(value, "cvdrvbmp"); return 0;
+    case CV_CONTROL_DRIVER_FILE_SUFFIX: CvDataSetString(value, ".bmp"); return 0;
+    case CV_CONTROL_DRIVER_FILE: CvDataSetGenericPtr(value, bm_state->file); return 0;
+    default: return 18;
+    }
+}
+
+#define BM_FN(f) reinterpret_cast<CtFunction>(&(f))
+
+CtStatus bm_slot_access(CtInt32 set, CtNat32 code, CtFunction *function)
+{
+    if (set)
+        return 0x20000012u;
+    if (!function)
+        return 16;
+    switch (code) {
+    case ID_FUNC_DISPLAY_BEGIN:
+    case ID_FUNC_DISPLAY_END:
+    case ID_FUNC_CLEAR: *function = BM_FN(bm_nothing); break;
+    case ID_FUNC_SET_FOREGROUND:
+    case ID_FUNC_SET_BACKGROUND: *function = BM_FN(bm_nothing_colour); break;
+    case ID_FUNC_DRAW_LINE: *function = BM_FN(bm_nothing_line); break;
+    case ID_FUNC_SET_MODE: *function = BM_FN(bm_nothing_mode); break;
+    case ID_FUNC_IMAGE_BEGIN: *function = BM_FN(bm_image_begin); break;
+    case ID_FUNC_IMAGE_END: *function = BM_FN(bm_image_end); break;
+    case ID_FUNC_WRITE_ROW: *function = BM_FN(bm_write_row_slot); break;
+    case ID_FUNC_READ_IMAGE: *function = BM_FN(bm_read); break;
+    case ID_FUNC_PROBE_IMAGE: *function = BM_FN(bm_probe); break;
+    default: *function = nullptr; break;
+    }
+    return 0;
+}
+
+CtStatus bm_initialise()
+{
+    if (bm_state)
+        return 0;
+    bm_state = static_cast<BmState *>(fd_alloc(sizeof(BmState)));
+    if (!bm_state)
+        return 2;
+    bm_state->driver = id_driver_register(&bm_module_query);
+    return 0;
+}
+
+CtStatus bm_terminate()
+{
+    BmState *s = bm_state;
+    if (!s)
+        return 0;
+    if (s->driver)
+        id_driver_unregister(s->driver);
+    bm_write_release(&s->writer);
+    fd_free(s);
+    bm_state = nullptr;
+    return 0;
+}
+
+const SsModuleEntry bm_entry = {
+    CV_MODULE_DRV_BMP, "cvdrvbmp", &bm_initialise, &bm_terminate, nullptr, nullptr,
+    reinterpret_cast<CtControlSetHandler>(&bm_control_set),
+    reinterpret_cast<CtControlGetHandler>(&bm_control_get), nullptr,
+    reinterpret_cast<CtCallBackHandler>(&bm_slot_access), nullptr,
+};
+
+} // namespace
+
+CtStatus bm_module_query(CtNat32 query, CtData *answer)
+{
+    return fd_module_answer(&bm_entry, 0x31ed5c09u, query, answer);
+}

@@ -1,0 +1,79 @@
+// ci_cvi.h: the CVI format, the kernel's own tagged image and drawing
+// stream, and the codec of the "cvdrvcvi" driver: a writer of header,
+// drawing and run-length image-block records and a reader that replays a
+// file's records (colours, clears, lines, image blocks) into a sink.
+#pragma once
+
+#include "fd_file.h"
+
+#include <ctime>
+
+constexpr int32_t CI_MODULE_ID = 28;
+constexpr int CI_LAST_TAG = 28;
+
+// The record tags the system gives a meaning to.
+enum CiTag {
+    CI_TAG_SCALE = 0, CI_TAG_SIZE = 1, CI_TAG_FOREGROUND = 6, CI_TAG_BACKGROUND = 7,
+    CI_TAG_CLEAR = 8, CI_TAG_LINE = 11, CI_TAG_BLOCK = 17, CI_TAG_MARK = 19,
+    CI_TAG_COMMENT = 20, CI_TAG_DRIVER = 21, CI_TAG_TITLE = 22, CI_TAG_USER = 23,
+    CI_TAG_IDENT = 24, CI_TAG_DATE = 25,
+};
+
+// The identification text of tag 24 (49 bytes) and the driver name of tag 21.
+extern const char CI_IDENT_TEXT[];
+constexpr const char *CI_DRIVER_TEXT = "Corvane_driver";
+
+struct CiWriter {
+    FILE *file;
+    int32_t origin_x, origin_y;
+    uint8_t foreground[3], background[3];
+    int mode;                      // 2: image mode, rows go into a block
+    bool image_begun;
+    int32_t block_x, block_y, block_width;
+    uint32_t status;               // ORed write statuses since image begin
+    uint8_t *line;                 // one encoded row of the block
+};
+
+struct CiBeginArgs {
+    bool at_origin;                // coordinates relative to (x0, y0)
+    bool clear;                    // record a clear after the colours
+    const char *title, *user;
+    const struct tm *time;
+};
+
+// Defaults: black on white, mode 2, no file; frees the row buffer.
+void ci_write_reset(CiWriter *w);
+uint32_t ci_write_begin(CiWriter *w, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                        const CiBeginArgs *args);
+uint32_t ci_write_row(CiWriter *w, const uint8_t *rgb);
+// Ends the block, writes the closing records, flushes and answers every
+// write failure since image begin.
+uint32_t ci_write_end(CiWriter *w, const struct tm *time);
+uint32_t ci_write_foreground(CiWriter *w, const uint8_t *rgb);
+uint32_t ci_write_background(CiWriter *w, const uint8_t *rgb);
+uint32_t ci_write_clear(CiWriter *w);
+uint32_t ci_write_line(CiWriter *w, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+// Encodes one row of n pixels as runs of power-of-two lengths (1 to 128);
+// out has room for 4 n bytes; answers the bytes written.
+size_t ci_run_encode(const uint8_t *rgb, size_t n, uint8_t *out);
+
+// The ctime form of `t` with blanks as underscores, no newline (24 chars).
+void ci_date_text(const struct tm *t, char out[32]);
+
+// Where the reader replays a file's records.
+struct CiReplay {
+    void *context;
+    uint32_t (*image_begin)(void *context, int32_t x0, int32_t x1, int32_t y0, int32_t y1);
+    uint32_t (*image_end)(void *context);
+    uint32_t (*row)(void *context, int32_t y, const uint8_t *rgb);
+    uint32_t (*foreground)(void *context, const uint8_t *rgb);
+    uint32_t (*background)(void *context, const uint8_t *rgb);
+    uint32_t (*clear)(void *context);
+    uint32_t (*line)(void *context, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+};
+
+// Accepts a file with a size record followed by drawing or image data.
+uint32_t ci_read_probe(FILE *file, uint32_t *width, uint32_t *height);
+// Replays the records of a probed file of that size into `replay`.
+uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiReplay *replay);

@@ -1,0 +1,103 @@
+// fd_module.cpp: module plumbing shared by the image file drivers.
+#include "fd_module.h"
+
+#include <cstdlib>
+
+CtStatus fd_module_answer(const SsModuleEntry *entry, CtNat32 stamp, CtNat32 code, CtData *answer)
+{
+    if (code == CV_QUERY_BUILD_TIME) {
+        CvDataSetNat32(answer, stamp);
+        return 0;
+    }
+    return ss_query_answer(entry, code, answer);
+}
+
+bool fd_data_integer(const CtData *value, int64_t *out)
+{
+    if (!value)
+        return false;
+    switch (CvDataGetType(value)) {
+    case CV_TYPE_INT32: *out = CvDataGetInt32(value); return true;
+    case CV_TYPE_NAT32: *out = CvDataGetNat32(value); return true;
+    case CV_TYPE_ENUM: *out = CvDataGetEnum(value); return true;
+    case CV_TYPE_BOOLEAN: *out = CvDataGetBoolean(value); return true;
+    default: return false;
+    }
+}
+
+const char *fd_driver_title()
+{
+    CtData d;
+    CvDataSetNull(&d);
+    if (CvControlGet(CV_CONTROL_DRIVER_TITLE, &d) != 0 || CvDataGetType(&d) != CV_TYPE_STRING)
+        return nullptr;
+    const char *t = CvDataGetString(&d);
+    return t && *t ? t : nullptr;
+}
+
+bool fd_driver_flag(CtControl control)
+{
+    CtData d;
+    CvDataSetNull(&d);
+    int64_t v = 0;
+    return CvControlGet(control, &d) == 0 && fd_data_integer(&d, &v) && v != 0;
+}
+
+const char *fd_user()
+{
+    const char *u = getenv("USER");
+    return u && *u ? u : nullptr;
+}
+
+void fd_local_time(struct tm *out)
+{
+    const time_t now = time(nullptr);
+    if (!localtime_r(&now, out))
+        *out = tm{};
+}
+
+uint32_t fd_image_row(void *image_driver, int32_t y, const uint8_t *rgb)
+{
+    return CvDriverWriteRow(static_cast<CtDriver>(image_driver), y, rgb);
+}
+
+CtStatus fd_read_image(CtImage image, uint32_t width, uint32_t height, bool clear_off,
+                       uint32_t (*decode)(void *context, const FdRowSink *sink), void *context)
+{
+    if (!image || !width || !height)
+        return 2;
+    CtStatus st = 0;
+    if (!image->pixels) {
+        image->width = width;
+        image->height = height;
+        st = id_image_alloc_pixels(image);
+        if (st)
+            return st;
+    }
+    CtDriver img = CvDriverFindFromName("cvdrvimg");
+    if (!img)
+        return 2;
+    st |= CvDriverDisplayBegin(img);
+    CtData saved;
+    CvDataSetNull(&saved);
+    bool restore = false;
+    if (clear_off && CvControlGet(CV_CONTROL_DRIVER_CLEAR, &saved) == 0) {
+        CtData off;
+        CvDataSetBoolean(&off, 0);
+        restore = CvControlSet(CV_CONTROL_DRIVER_CLEAR, &off) == 0;
+    }
+    CtData target;
+    CvDataSetGenericPtr(&target, image);
+    st |= CvControlSet(CV_CONTROL_DRIVER_IMAGE, &target);
+    if (st == 0)
+        st |= CvDriverImageBegin(img, 0, int32_t(width) - 1, 0, int32_t(height) - 1);
+    if (st == 0) {
+        FdRowSink sink{img, fd_image_row};
+        st |= decode(context, &sink);
+    }
+    st |= CvDriverImageEnd(img);
+    st |= CvDriverDisplayEnd(img);
+    if (restore)
+        CvControlSet(CV_CONTROL_DRIVER_CLEAR, &saved);
+    return st;
+}

@@ -1,0 +1,160 @@
+// tg_module.cpp: the kernel module "cvdrvtga" (id 39): module entry,
+// controls and slots of the Targa driver around its codec.
+#include "fd_module.h"
+#include "tg_targa.h"
+
+namespace {
+
+struct TgState {
+    CtDriver driver;
+    FILE *file;
+    int compression;
+    TgWriter writer;
+    TgReader reader;
+};
+
+TgState *tg_state = nullptr;
+
+CtStatus tg_nothing() { return 0; }
+
+CtStatus tg_image_begin(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1)
+{
+    return tg_write_begin(&tg_state->writer, tg_state->file, tg_state->compression, x0, x1, y0, y1,
+                          fd_driver_title());
+}
+
+CtStatus tg_write_row_slot(CtInt32, const CtNat8 *rgb)
+{
+    return tg_write_row(&tg_state->writer, rgb);
+}
+
+CtStatus tg_image_end()
+{
+    struct tm now;
+    fd_local_time(&now);
+    return tg_write_end(&tg_state->writer, fd_user(), &now);
+}
+
+CtStatus tg_probe(CtImage image)
+{
+    if (!image || !image->file)
+        return 2;
+    uint32_t w = 0, h = 0;
+    const CtStatus st = tg_read_probe(&tg_state->reader, image->file, image->file_name, &w, &h);
+    if (st == 0) {
+        image->width = w;
+        image->height = h;
+    }
+    return st;
+}
+
+uint32_t tg_decode(void *context, const FdRowSink *sink)
+{
+    return tg_read_decode(static_cast<TgReader *>(context), sink);
+}
+
+CtStatus tg_read(CtImage image)
+{
+    TgReader *r = &tg_state->reader;
+    if (!image || !image->file)
+        return 2;
+    if (r->probed_key != image->file) {
+        const CtStatus st = tg_probe(image);
+        if (st)
+            return st;
+    }
+    const CtStatus st = fd_read_image(image, r->width, r->height, false, tg_decode, r);
+    r->probed_key = nullptr;
+    return st;
+}
+
+CtStatus tg_control_set(CtNat32 control, CtData *value)
+{
+    int64_t v = 0;
+    switch (control) {
+    case CV_CONTROL_DRIVER_FILE:
+        if (!value || CvDataGetType(value) != CV_TYPE_POINTER)
+            return 18;
+        tg_state->file = static_cast<FILE *>(CvDataGetGenericPtr(value));
+        return 0;
+    case CV_CONTROL_DRIVER_COMPRESSION:
+        if (!fd_data_integer(value, &v) || (v != 0 && v != 1))
+            return 18;
+        tg_state->compression = int(v);
+        return 0;
+    default: return 18;
+    }
+}
+
+CtStatus tg_control_get(CtNat32 control, CtData *value)
+{
+    if (!value)
+        return 18;
+    switch (control) {
+    case CV_CONTROL_DRIVER_NAME: CvDataSetString(value, "cvdrvtga"); return 0;
+    case CV_CONTROL_DRIVER_FILE_SUFFIX: CvDataSetString(value, ".tga"); return 0;
+    case CV_CONTROL_DRIVER_FILE: CvDataSetGenericPtr(value, tg_state->file); return 0;
+    case CV_CONTROL_DRIVER_COMPRESSION: CvDataSetEnum(value, CtEnum(tg_state->compression)); return 0;
+    default: return 18;
+    }
+}
+
+#define TG_FN(f) reinterpret_cast<CtFunction>(&(f))
+
+CtStatus tg_slot_access(CtInt32 set, CtNat32 code, CtFunction *function)
+{
+    if (set)
+        return 0x20000012u;
+    if (!function)
+        return 16;
+    switch (code) {
+    case ID_FUNC_DISPLAY_BEGIN:
+    case ID_FUNC_DISPLAY_END: *function = TG_FN(tg_nothing); break;
+    case ID_FUNC_IMAGE_BEGIN: *function = TG_FN(tg_image_begin); break;
+    case ID_FUNC_IMAGE_END: *function = TG_FN(tg_image_end); break;
+    case ID_FUNC_WRITE_ROW: *function = TG_FN(tg_write_row_slot); break;
+    case ID_FUNC_READ_IMAGE: *function = TG_FN(tg_read); break;
+    case ID_FUNC_PROBE_IMAGE: *function = TG_FN(tg_probe); break;
+    default: *function = nullptr; break;
+    }
+    return 0;
+}
+
+CtStatus tg_initialise()
+{
+    if (tg_state)
+        return 0;
+    tg_state = static_cast<TgState *>(fd_alloc(sizeof(TgState)));
+    if (!tg_state)
+        return 2;
+    tg_state->compression = 1;
+    tg_state->driver = id_driver_register(&tg_module_query);
+    return 0;
+}
+
+CtStatus tg_terminate()
+{
+    TgState *s = tg_state;
+    if (!s)
+        return 0;
+    if (s->driver)
+        id_driver_unregister(s->driver);
+    tg_write_release(&s->writer);
+    fd_free(s);
+    tg_state = nullptr;
+    return 0;
+}
+
+const SsModuleEntry tg_entry = {
+    CV_MODULE_DRV_TGA, "cvdrvtga", &tg_initialise, &tg_terminate, nullptr, nullptr,
+    reinterpret_cast<CtControlSetHandler>(&tg_control_set),
+    reinterpret_cast<CtControlGetHandler>(&tg_control_get), nullptr,
+    reinterpret_cast<CtCallBackHandler>(&tg_slot_access), nullptr,
+};
+
+} // namespace
+
+CtStatus tg_module_query(CtNat32 query, CtData *answer)
+{
+    return fd_module_answer(&tg_entry, 0x31ed5c15u, query, answer);
+}
