@@ -63,48 +63,32 @@ CtStatus bm_read(CtImage image)
 
 CtStatus bm_control_set(CtNat32 control, CtData *value)
 {
-    if (control != CV_CONTROL_DRIVER_FILE || !value || CvDataGetType(value) != CV_TYPE_POINTER)
-        return 18;
-    bm_state->file = static_cast<FILE *>(CvDataGetGenericPtr(value));
-    return 0;
+    return fd_file_control_set(control, value, &bm_state->file, nullptr);
 }
 
 CtStatus bm_control_get(CtNat32 control, CtData *value)
 {
-    if (!value)
-        return 18;
-    switch (control) {
-    case CV_CONTROL_DRIVER_NAME: CvDataSetString(value, "cvdrvbmp"); return 0;
-    case CV_CONTROL_DRIVER_FILE_SUFFIX: CvDataSetString(value, ".bmp"); return 0;
-    case CV_CONTROL_DRIVER_FILE: CvDataSetGenericPtr(value, bm_state->file); return 0;
-    default: return 18;
-    }
+    return fd_file_control_get(control, value, "cvdrvbmp", ".bmp", bm_state->file, nullptr);
 }
 
-#define BM_FN(f) reinterpret_cast<CtFunction>(&(f))
+const FdSlot bm_slots[] = {
+    {ID_FUNC_DISPLAY_BEGIN, FD_FN(bm_nothing)},
+    {ID_FUNC_DISPLAY_END, FD_FN(bm_nothing)},
+    {ID_FUNC_CLEAR, FD_FN(bm_nothing)},
+    {ID_FUNC_SET_FOREGROUND, FD_FN(bm_nothing_colour)},
+    {ID_FUNC_SET_BACKGROUND, FD_FN(bm_nothing_colour)},
+    {ID_FUNC_DRAW_LINE, FD_FN(bm_nothing_line)},
+    {ID_FUNC_SET_MODE, FD_FN(bm_nothing_mode)},
+    {ID_FUNC_IMAGE_BEGIN, FD_FN(bm_image_begin)},
+    {ID_FUNC_IMAGE_END, FD_FN(bm_image_end)},
+    {ID_FUNC_WRITE_ROW, FD_FN(bm_write_row_slot)},
+    {ID_FUNC_READ_IMAGE, FD_FN(bm_read)},
+    {ID_FUNC_PROBE_IMAGE, FD_FN(bm_probe)},
+};
 
 CtStatus bm_slot_access(CtInt32 set, CtNat32 code, CtFunction *function)
 {
-    if (set)
-        return 0x20000012u;
-    if (!function)
-        return 16;
-    switch (code) {
-    case ID_FUNC_DISPLAY_BEGIN:
-    case ID_FUNC_DISPLAY_END:
-    case ID_FUNC_CLEAR: *function = BM_FN(bm_nothing); break;
-    case ID_FUNC_SET_FOREGROUND:
-    case ID_FUNC_SET_BACKGROUND: *function = BM_FN(bm_nothing_colour); break;
-    case ID_FUNC_DRAW_LINE: *function = BM_FN(bm_nothing_line); break;
-    case ID_FUNC_SET_MODE: *function = BM_FN(bm_nothing_mode); break;
-    case ID_FUNC_IMAGE_BEGIN: *function = BM_FN(bm_image_begin); break;
-    case ID_FUNC_IMAGE_END: *function = BM_FN(bm_image_end); break;
-    case ID_FUNC_WRITE_ROW: *function = BM_FN(bm_write_row_slot); break;
-    case ID_FUNC_READ_IMAGE: *function = BM_FN(bm_read); break;
-    case ID_FUNC_PROBE_IMAGE: *function = BM_FN(bm_probe); break;
-    default: *function = nullptr; break;
-    }
-    return 0;
+    return fd_slot_access(bm_slots, set, code, function);
 }
 
 CtStatus bm_initialise()

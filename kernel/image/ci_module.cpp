@@ -133,48 +133,32 @@ CtStatus ci_read(CtImage image)
 
 CtStatus ci_control_set(CtNat32 control, CtData *value)
 {
-    if (control != CV_CONTROL_DRIVER_FILE || !value || CvDataGetType(value) != CV_TYPE_POINTER)
-        return 18;
-    ci_state->writer.file = static_cast<FILE *>(CvDataGetGenericPtr(value));
-    return 0;
+    return fd_file_control_set(control, value, &ci_state->writer.file, nullptr);
 }
 
 CtStatus ci_control_get(CtNat32 control, CtData *value)
 {
-    if (!value)
-        return 18;
-    switch (control) {
-    case CV_CONTROL_DRIVER_NAME: CvDataSetString(value, "cvdrvcvi"); return 0;
-    case CV_CONTROL_DRIVER_FILE_SUFFIX: CvDataSetString(value, ".cvi"); return 0;
-    case CV_CONTROL_DRIVER_FILE: CvDataSetGenericPtr(value, ci_state->writer.file); return 0;
-    default: return 18;
-    }
+    return fd_file_control_get(control, value, "cvdrvcvi", ".cvi", ci_state->writer.file, nullptr);
 }
 
-#define CI_FN(f) reinterpret_cast<CtFunction>(&(f))
+const FdSlot ci_slots[] = {
+    {ID_FUNC_DISPLAY_BEGIN, FD_FN(ci_display_begin)},
+    {ID_FUNC_DISPLAY_END, FD_FN(ci_display_end)},
+    {ID_FUNC_CLEAR, FD_FN(ci_clear)},
+    {ID_FUNC_SET_FOREGROUND, FD_FN(ci_foreground)},
+    {ID_FUNC_SET_BACKGROUND, FD_FN(ci_background)},
+    {ID_FUNC_DRAW_LINE, FD_FN(ci_draw_line)},
+    {ID_FUNC_SET_MODE, FD_FN(ci_set_mode)},
+    {ID_FUNC_IMAGE_BEGIN, FD_FN(ci_image_begin)},
+    {ID_FUNC_IMAGE_END, FD_FN(ci_image_end)},
+    {ID_FUNC_WRITE_ROW, FD_FN(ci_write_row_slot)},
+    {ID_FUNC_READ_IMAGE, FD_FN(ci_read)},
+    {ID_FUNC_PROBE_IMAGE, FD_FN(ci_probe)},
+};
 
 CtStatus ci_slot_access(CtInt32 set, CtNat32 code, CtFunction *function)
 {
-    if (set)
-        return 0x20000012u;
-    if (!function)
-        return 16;
-    switch (code) {
-    case ID_FUNC_DISPLAY_BEGIN: *function = CI_FN(ci_display_begin); break;
-    case ID_FUNC_DISPLAY_END: *function = CI_FN(ci_display_end); break;
-    case ID_FUNC_CLEAR: *function = CI_FN(ci_clear); break;
-    case ID_FUNC_SET_FOREGROUND: *function = CI_FN(ci_foreground); break;
-    case ID_FUNC_SET_BACKGROUND: *function = CI_FN(ci_background); break;
-    case ID_FUNC_DRAW_LINE: *function = CI_FN(ci_draw_line); break;
-    case ID_FUNC_SET_MODE: *function = CI_FN(ci_set_mode); break;
-    case ID_FUNC_IMAGE_BEGIN: *function = CI_FN(ci_image_begin); break;
-    case ID_FUNC_IMAGE_END: *function = CI_FN(ci_image_end); break;
-    case ID_FUNC_WRITE_ROW: *function = CI_FN(ci_write_row_slot); break;
-    case ID_FUNC_READ_IMAGE: *function = CI_FN(ci_read); break;
-    case ID_FUNC_PROBE_IMAGE: *function = CI_FN(ci_probe); break;
-    default: *function = nullptr; break;
-    }
-    return 0;
+    return fd_slot_access(ci_slots, set, code, function);
 }
 
 CtStatus ci_initialise()

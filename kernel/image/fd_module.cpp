@@ -12,6 +12,57 @@ CtStatus fd_module_answer(const SsModuleEntry *entry, CtNat32 stamp, CtNat32 cod
     return ss_query_answer(entry, code, answer);
 }
 
+CtStatus fd_slot_access(const FdSlot *slots, size_t count, CtInt32 set, CtNat32 code, CtFunction *function)
+{
+    if (set)
+        return 0x20000012u;
+    if (!function)
+        return 16;
+    *function = nullptr;
+    for (size_t i = 0; i < count; ++i)
+        if (slots[i].code == code)
+            *function = slots[i].function;
+    return 0;
+}
+
+CtStatus fd_file_control_set(CtNat32 control, CtData *value, FILE **file, int *compression)
+{
+    int64_t v = 0;
+    if (!value)
+        return 18;
+    switch (control) {
+    case CV_CONTROL_DRIVER_FILE:
+        if (CvDataGetType(value) != CV_TYPE_POINTER)
+            return 18;
+        *file = static_cast<FILE *>(CvDataGetGenericPtr(value));
+        return 0;
+    case CV_CONTROL_DRIVER_COMPRESSION:
+        if (!compression || !fd_data_integer(value, &v) || (v != 0 && v != 1))
+            return 18;
+        *compression = int(v);
+        return 0;
+    default: return 18;
+    }
+}
+
+CtStatus fd_file_control_get(CtNat32 control, CtData *value, const char *name, const char *suffix, FILE *file,
+                             const int *compression)
+{
+    if (!value)
+        return 18;
+    switch (control) {
+    case CV_CONTROL_DRIVER_NAME: CvDataSetString(value, name); return 0;
+    case CV_CONTROL_DRIVER_FILE_SUFFIX: CvDataSetString(value, suffix); return 0;
+    case CV_CONTROL_DRIVER_FILE: CvDataSetGenericPtr(value, file); return 0;
+    case CV_CONTROL_DRIVER_COMPRESSION:
+        if (!compression)
+            return 18;
+        CvDataSetEnum(value, CtEnum(*compression));
+        return 0;
+    default: return 18;
+    }
+}
+
 bool fd_data_integer(const CtData *value, int64_t *out)
 {
     if (!value)

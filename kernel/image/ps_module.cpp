@@ -136,29 +136,23 @@ CtStatus ps_control_get(CtNat32 control, CtData *value)
     }
 }
 
-#define PS_FN(f) reinterpret_cast<CtFunction>(&(f))
+const FdSlot ps_slots[] = {
+    {ID_FUNC_DISPLAY_BEGIN, FD_FN(ps_display_begin_slot)},
+    {ID_FUNC_DISPLAY_END, FD_FN(ps_display_end_slot)},
+    {ID_FUNC_IMAGE_BEGIN, FD_FN(ps_image_begin_slot)},
+    {ID_FUNC_IMAGE_END, FD_FN(ps_image_end_slot)},
+    {ID_FUNC_WRITE_ROW, FD_FN(ps_write_row_slot)},
+    {ID_FUNC_PROBE_IMAGE, FD_FN(ps_probe)},
+    {ID_FUNC_DRAW_LINE, FD_FN(ps_draw_line_slot)},
+    {ID_FUNC_SET_MODE, FD_FN(ps_set_mode)},
+    {ID_FUNC_VIEW_DATA, FD_FN(ps_view_data_slot)},
+    {ID_FUNC_LINE_WIDTH, FD_FN(ps_line_width_slot)},
+    {ID_FUNC_DASH_PATTERN, FD_FN(ps_dash_slot)},
+};
 
 CtStatus ps_slot_access(CtInt32 set, CtNat32 code, CtFunction *function)
 {
-    if (set)
-        return 0x20000012u;
-    if (!function)
-        return 16;
-    switch (code) {
-    case ID_FUNC_DISPLAY_BEGIN: *function = PS_FN(ps_display_begin_slot); break;
-    case ID_FUNC_DISPLAY_END: *function = PS_FN(ps_display_end_slot); break;
-    case ID_FUNC_IMAGE_BEGIN: *function = PS_FN(ps_image_begin_slot); break;
-    case ID_FUNC_IMAGE_END: *function = PS_FN(ps_image_end_slot); break;
-    case ID_FUNC_WRITE_ROW: *function = PS_FN(ps_write_row_slot); break;
-    case ID_FUNC_PROBE_IMAGE: *function = PS_FN(ps_probe); break;
-    case ID_FUNC_DRAW_LINE: *function = PS_FN(ps_draw_line_slot); break;
-    case ID_FUNC_SET_MODE: *function = PS_FN(ps_set_mode); break;
-    case ID_FUNC_VIEW_DATA: *function = PS_FN(ps_view_data_slot); break;
-    case ID_FUNC_LINE_WIDTH: *function = PS_FN(ps_line_width_slot); break;
-    case ID_FUNC_DASH_PATTERN: *function = PS_FN(ps_dash_slot); break;
-    default: *function = nullptr; break;
-    }
-    return 0;
+    return fd_slot_access(ps_slots, set, code, function);
 }
 
 // The state comes first: registering may make the driver current at once.

@@ -70,54 +70,27 @@ CtStatus tg_read(CtImage image)
 
 CtStatus tg_control_set(CtNat32 control, CtData *value)
 {
-    int64_t v = 0;
-    switch (control) {
-    case CV_CONTROL_DRIVER_FILE:
-        if (!value || CvDataGetType(value) != CV_TYPE_POINTER)
-            return 18;
-        tg_state->file = static_cast<FILE *>(CvDataGetGenericPtr(value));
-        return 0;
-    case CV_CONTROL_DRIVER_COMPRESSION:
-        if (!fd_data_integer(value, &v) || (v != 0 && v != 1))
-            return 18;
-        tg_state->compression = int(v);
-        return 0;
-    default: return 18;
-    }
+    return fd_file_control_set(control, value, &tg_state->file, &tg_state->compression);
 }
 
 CtStatus tg_control_get(CtNat32 control, CtData *value)
 {
-    if (!value)
-        return 18;
-    switch (control) {
-    case CV_CONTROL_DRIVER_NAME: CvDataSetString(value, "cvdrvtga"); return 0;
-    case CV_CONTROL_DRIVER_FILE_SUFFIX: CvDataSetString(value, ".tga"); return 0;
-    case CV_CONTROL_DRIVER_FILE: CvDataSetGenericPtr(value, tg_state->file); return 0;
-    case CV_CONTROL_DRIVER_COMPRESSION: CvDataSetEnum(value, CtEnum(tg_state->compression)); return 0;
-    default: return 18;
-    }
+    return fd_file_control_get(control, value, "cvdrvtga", ".tga", tg_state->file, &tg_state->compression);
 }
 
-#define TG_FN(f) reinterpret_cast<CtFunction>(&(f))
+const FdSlot tg_slots[] = {
+    {ID_FUNC_DISPLAY_BEGIN, FD_FN(tg_nothing)},
+    {ID_FUNC_DISPLAY_END, FD_FN(tg_nothing)},
+    {ID_FUNC_IMAGE_BEGIN, FD_FN(tg_image_begin)},
+    {ID_FUNC_IMAGE_END, FD_FN(tg_image_end)},
+    {ID_FUNC_WRITE_ROW, FD_FN(tg_write_row_slot)},
+    {ID_FUNC_READ_IMAGE, FD_FN(tg_read)},
+    {ID_FUNC_PROBE_IMAGE, FD_FN(tg_probe)},
+};
 
 CtStatus tg_slot_access(CtInt32 set, CtNat32 code, CtFunction *function)
 {
-    if (set)
-        return 0x20000012u;
-    if (!function)
-        return 16;
-    switch (code) {
-    case ID_FUNC_DISPLAY_BEGIN:
-    case ID_FUNC_DISPLAY_END: *function = TG_FN(tg_nothing); break;
-    case ID_FUNC_IMAGE_BEGIN: *function = TG_FN(tg_image_begin); break;
-    case ID_FUNC_IMAGE_END: *function = TG_FN(tg_image_end); break;
-    case ID_FUNC_WRITE_ROW: *function = TG_FN(tg_write_row_slot); break;
-    case ID_FUNC_READ_IMAGE: *function = TG_FN(tg_read); break;
-    case ID_FUNC_PROBE_IMAGE: *function = TG_FN(tg_probe); break;
-    default: *function = nullptr; break;
-    }
-    return 0;
+    return fd_slot_access(tg_slots, set, code, function);
 }
 
 CtStatus tg_initialise()
