@@ -11,5 +11,6 @@
 #include "cv_module.h"
 #include "cv_status.h"
 #include "cv_types.h"
+#include "cv_xform.h"
 
 #endif
