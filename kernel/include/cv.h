@@ -13,6 +13,7 @@
 #include "cv_module.h"
 #include "cv_status.h"
 #include "cv_types.h"
+#include "cv_view.h"
 #include "cv_xform.h"
 
 #endif
