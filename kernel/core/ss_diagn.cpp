@@ -166,11 +166,13 @@ static void ss_diag_numeric(CtStatus status, CtInt32 number, CtInt32 module, CtI
       case CV_TYPE_FLOAT: snprintf(piece, sizeof piece, " %g", (double)a->value.f32); break;
       case CV_TYPE_DOUBLE: snprintf(piece, sizeof piece, " %g", a->value.f64); break;
       case CV_TYPE_POINTER: snprintf(piece, sizeof piece, " %p", a->value.ptr); break;
-      case CV_TYPE_STRING:
-        ss_diag_send(" \"");
-        ss_diag_send(a->value.str ? a->value.str : "<null string>");
-        ss_diag_send("\"");
+      case CV_TYPE_STRING: {
+        /* One piece: a blank and the string between double quotes. */
+        char *quoted = ss_state->compose_line;
+        snprintf(quoted, SS_DIAG_LINE, " \"%s\"", a->value.str ? a->value.str : "<null string>");
+        ss_diag_send(quoted);
         continue;
+      }
       default: snprintf(piece, sizeof piece, " ?"); break;
     }
     ss_diag_send(piece);
