@@ -11,6 +11,7 @@
 
 #include "cv_data.h"
 #include "cv_export.h"
+#include "cv_geom.h"
 #include "cv_status.h"
 #include "cv_types.h"
 
@@ -102,5 +103,11 @@ CV_API CtStatus CvTransformDoublePlane(CtDouble out[4], const CtDoublePoint *p,
                                        const CtDoubleVector *n, CtTransform t);
 CV_API CtStatus CvTransformDoublePlaneEquation(CtDouble out[4], const CtDouble plane[4],
                                                CtTransform t);
+
+/* Transforms of primitives. A primitive holds one reference to its
+ * transform and carries CV_PRIM_FLAG_TRANSFORM while it has one; on a
+ * group the transform goes to every member and the group's box is mapped. */
+CV_API CtStatus CvPrimitiveSetTransform(CtPrim prim, CtTransform t);
+CV_API CtTransform CvPrimitiveGetTransform(CtPrim prim);
 
 #endif
