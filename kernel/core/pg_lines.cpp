@@ -195,10 +195,13 @@ CtPref pg_expand_lines(CtPrim prim, CtContents contents, CtExpand flags) {
     CvPrimitiveDestroy(mesh);
     return nullptr;
   }
+  /* The half widths follow the current view's resolution, so the view is
+   * evaluated before its resolution is read. */
+  CvViewEvaluate(nullptr);
   CtData d;
   CvViewParamGet(CV_VIEW_PARAM_RESOLUTION, &d);
   const CtNat32 *res = (const CtNat32 *)d.value.ptr;
-  if (res) {
+  if (res && res[0] && res[1]) {
     pg_expand_state.hx = PG_LINE_HALF_WIDTH / (CtFloat)res[0];
     pg_expand_state.hy = PG_LINE_HALF_WIDTH / (CtFloat)res[1];
   }
