@@ -17,7 +17,6 @@
 #define PG_CB_XF_CONCATENATE 0xf0005u
 #define PG_CB_XF_SET_PRIM 0xf0006u
 #define PG_CB_XF_DESTROY 0xf0007u
-#define PG_CB_XF_HPOINT 0xf000bu
 #define PG_CB_NC_EXPAND 0x1f0001u
 
 static CtStatus pg_copy3(CtFloat *out, const CtFloat *in, void *) {
@@ -34,7 +33,6 @@ static CtStatus pg_update(void) {
   if (!pg_state) return 0;
   CtFunction f;
   pg_state->xf_point = (f = CvCallBackGet(PG_CB_XF_POINT)) ? (PgXfPoint)f : pg_copy3;
-  pg_state->xf_hpoint = (f = CvCallBackGet(PG_CB_XF_HPOINT)) ? (PgXfPoint)f : pg_copy3;
   pg_state->xf_bounds = (f = CvCallBackGet(PG_CB_XF_BOUNDS)) ? (PgXfBounds)f : pg_copy6;
   pg_state->xf_copy = (f = CvCallBackGet(PG_CB_XF_COPY)) ? (PgXfAny)f : pg_nothing;
   pg_state->xf_destroy = (f = CvCallBackGet(PG_CB_XF_DESTROY)) ? (PgXfAny)f : pg_nothing;

@@ -147,7 +147,7 @@ typedef struct PgGlobals {
   PgOffsets off;
 
   /* Callbacks of other modules. */
-  PgXfPoint xf_point, xf_hpoint;
+  PgXfPoint xf_point;
   PgXfBounds xf_bounds;
   PgXfAny xf_copy, xf_destroy, xf_concatenate, xf_set_prim;
   CtFunction surface_expand;

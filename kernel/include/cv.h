@@ -6,6 +6,7 @@
 #include "cv_data.h"
 #include "cv_driver.h"
 #include "cv_export.h"
+#include "cv_expand.h"
 #include "cv_file.h"
 #include "cv_file_drivers.h"
 #include "cv_geom.h"
@@ -16,5 +17,7 @@
 #include "cv_poly.h"
 #include "cv_status.h"
 #include "cv_types.h"
+#include "cv_view.h"
+#include "cv_xform.h"
 
 #endif
