@@ -1,0 +1,10 @@
+/* mm_alloc.cpp - kernel heap calls over the C heap. */
+#include "mm_alloc.h"
+
+#include <stdlib.h>
+
+void *mm_alloc(size_t size) { return malloc(size); }
+
+void mm_free(void *pointer) { free(pointer); }
+
+void *mm_realloc(void *pointer, size_t size) { return realloc(pointer, size); }

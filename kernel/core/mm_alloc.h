@@ -1,0 +1,12 @@
+/* mm_alloc.h - the three heap calls every kernel allocation goes through.
+ * Heap semantics, no diagnostics. */
+#ifndef MM_ALLOC_H
+#define MM_ALLOC_H
+
+#include <stddef.h>
+
+void *mm_alloc(size_t size);
+void mm_free(void *pointer);
+void *mm_realloc(void *pointer, size_t size);
+
+#endif

@@ -1,0 +1,10 @@
+/* ss_clock.h - the kernel's millisecond wall clock. */
+#ifndef SS_CLOCK_H
+#define SS_CLOCK_H
+
+#include "cv.h"
+
+/* Milliseconds since the clock origin, taken when the library was loaded. */
+CtNat32 ss_clock_ms(void);
+
+#endif

@@ -1,0 +1,75 @@
+/* ss_contv.cpp - routing of control values to their owning module.
+ *
+ * A set first reads the control's current value and refuses a new value
+ * whose tag differs (warning 444), so that no handler ever sees a value of
+ * the wrong kind. Each direction keeps a one-entry cache of the last id
+ * and its handler: renderers ask the same control over and over. */
+#include "ss_diagn.h"
+#include "ss_module.h"
+#include "ss_msgs.h"
+
+static CtStatus ss_control_get_handler(CtControl id, CtControlGetHandler *handler) {
+  if (id == ss_table->cache_get_id && ss_table->cache_get) {
+    *handler = ss_table->cache_get;
+    return 0;
+  }
+  SsModule *m = ss_module_owner(id);
+  if (!m || !m->control_get) return CV_STATUS_FAILED;
+  ss_table->cache_get_id = id;
+  ss_table->cache_get = *handler = m->control_get;
+  return 0;
+}
+
+static CtStatus ss_control_set_handler(CtControl id, CtControlSetHandler *handler) {
+  if (id == ss_table->cache_set_id && ss_table->cache_set) {
+    *handler = ss_table->cache_set;
+    return 0;
+  }
+  SsModule *m = ss_module_owner(id);
+  if (!m || !m->control_set) return CV_STATUS_FAILED;
+  ss_table->cache_set_id = id;
+  ss_table->cache_set = *handler = m->control_set;
+  return 0;
+}
+
+/* Get through the handler, posting 204 on failure. */
+static CtStatus ss_control_read(CtControl id, CtData *out) {
+  CtControlGetHandler handler = nullptr;
+  CtStatus status = ss_control_get_handler(id, &handler);
+  if (!status) status = handler(id, out);
+  if (status) {
+    ss_diag_begin(status, SS_MSG_CONTROL_GET_FAILED, CV_MODULE_SYSTEM);
+    ss_diag_arg_int((CtInt32)id);
+    ss_diag_arg_int((CtInt32)CV_ID_MODULE(id));
+    ss_diag_arg_int((CtInt32)CV_ID_ITEM(id));
+    ss_diag_post();
+  }
+  return status;
+}
+
+CtStatus CvControlGet(CtControl id, CtData *out) {
+  if (!ss_table || !ss_table->started) return CV_STATUS_KERNEL_NOT_STARTED;
+  if (!out) return CV_STATUS_WARNING_ARGUMENT;
+  return ss_control_read(id, out);
+}
+
+CtStatus CvControlSet(CtControl id, CtData *value) {
+  if (!ss_table || !ss_table->started) return CV_STATUS_KERNEL_NOT_STARTED;
+  if (!value) return CV_STATUS_WARNING_ARGUMENT;
+  CtData current;
+  CvDataSetNull(&current);
+  CtStatus status = ss_control_read(id, &current);
+  if (status) return status;
+  if (current.type != value->type) {
+    ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_CONTROL_WRONG_TYPE, CV_MODULE_SYSTEM);
+    ss_diag_arg_int((CtInt32)value->type);
+    ss_diag_arg_int((CtInt32)id);
+    ss_diag_arg_int((CtInt32)current.type);
+    ss_diag_post();
+    return CV_STATUS_WARNING_ARGUMENT;
+  }
+  CtControlSetHandler handler = nullptr;
+  status = ss_control_set_handler(id, &handler);
+  if (status) return status;
+  return handler(id, value);
+}

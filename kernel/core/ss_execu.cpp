@@ -1,0 +1,28 @@
+/* ss_execu.cpp - routing of executes to their owning module, with a
+ * one-entry cache. An interrupted execute answers 64 undiagnosed; only an
+ * argument error (bit 0x10) is reported (205). */
+#include "ss_diagn.h"
+#include "ss_module.h"
+#include "ss_msgs.h"
+
+CtStatus CvExecute(CtExecute id) {
+  if (!ss_table || !ss_table->started) return CV_STATUS_FAILED;
+  CtExecuteHandler handler = nullptr;
+  if (id == ss_table->cache_execute_id && ss_table->cache_execute) {
+    handler = ss_table->cache_execute;
+  } else {
+    SsModule *m = ss_module_owner(id);
+    if (!m || !m->execute) return CV_STATUS_FAILED;
+    ss_table->cache_execute_id = id;
+    ss_table->cache_execute = handler = m->execute;
+  }
+  CtStatus status = handler(id);
+  if (status & CV_STATUS_BAD_ARGUMENT) {
+    ss_diag_begin(status, SS_MSG_EXECUTE_FAILED, CV_MODULE_SYSTEM);
+    ss_diag_arg_int((CtInt32)id);
+    ss_diag_arg_int((CtInt32)CV_ID_MODULE(id));
+    ss_diag_arg_int((CtInt32)CV_ID_ITEM(id));
+    ss_diag_post();
+  }
+  return status;
+}

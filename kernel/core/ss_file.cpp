@@ -1,0 +1,50 @@
+/* ss_file.cpp - opening files with diagnostics. A failed open warns
+ * (362-364) only while the system module is initialised and the caller did
+ * not ask for quiet; the caller always gets null. */
+#include <errno.h>
+#include <sys/stat.h>
+
+#include "ss_diagn.h"
+#include "ss_msgs.h"
+#include "ss_vars.h"
+
+static bool ss_file_diagnostics(void) { return ss_state && ss_state->file_diagnostics; }
+
+FILE *CvFileOpen(CtString name, CtFileType type) {
+  static const char *const modes[] = {nullptr, "rb", "wb", "ab"};
+  CtNat32 kind = type & 0xFu;
+  if (kind < CV_FILE_READ || kind > CV_FILE_APPEND) {
+    if (ss_file_diagnostics()) {
+      ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_BAD_FILE_TYPE, CV_MODULE_SYSTEM);
+      ss_diag_arg_nat(type);
+      ss_diag_post();
+    }
+    return nullptr;
+  }
+  FILE *file = name ? fopen(name, modes[kind]) : nullptr;
+  if (!file && ss_file_diagnostics() && !(type & CV_FILE_QUIET)) {
+    ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_OPEN_READ_FAILED + (CtInt32)kind - 1,
+                  CV_MODULE_SYSTEM);
+    ss_diag_arg_string(name ? name : "<null string>");
+    ss_diag_post();
+  }
+  return file;
+}
+
+CtStatus CvFileClose(FILE *file) {
+  if (file) fclose(file);
+  return 0;
+}
+
+CtStatus CvFileFlush(FILE *file) {
+  if (file) fflush(file);
+  return 0;
+}
+
+CtStatus CvFileMakeDirectory(CtString path) {
+  if (!path) return CV_STATUS_WARNING_ARGUMENT;
+  if (mkdir(path, 0777) == 0) return 0;
+  struct stat info;
+  if (errno == EEXIST && stat(path, &info) == 0 && S_ISDIR(info.st_mode)) return 0;
+  return CV_STATUS_WARNING_ARGUMENT;
+}

@@ -1,0 +1,14 @@
+/* ss_flist.h - the system side of the free lists: registry-wide purge and
+ * destruction, and the block-release mode. */
+#ifndef SS_FLIST_H
+#define SS_FLIST_H
+
+#include "cv.h"
+
+CtStatus ss_flist_purge_all(void);
+CtStatus ss_flist_destroy_all(void);
+/* CV_CONTROL_FREE_LIST_DEALLOCATE: true frees released blocks to the heap
+ * (and empties the spare cache), false keeps them as spares. */
+void ss_flist_set_deallocate(CtBoolean deallocate);
+
+#endif

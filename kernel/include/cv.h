@@ -1,0 +1,15 @@
+/* cv.h - the umbrella of the kernel's public API. */
+#ifndef CV_H
+#define CV_H
+
+#include "cv_control.h"
+#include "cv_data.h"
+#include "cv_export.h"
+#include "cv_file.h"
+#include "cv_maths.h"
+#include "cv_memory.h"
+#include "cv_module.h"
+#include "cv_status.h"
+#include "cv_types.h"
+
+#endif

@@ -1,0 +1,91 @@
+/* ss_journ.h - the journal: kernel API calls recorded as statements of the
+ * command language, so that a run can be replayed as a command file.
+ *
+ * A journalled API function writes one statement:
+ *
+ *   if (ss_journal_suspend()) {
+ *     ss_journal_write_pointer(result);   // a handle result, at statement start
+ *     ss_journal_write_name("CvSomething");
+ *     ss_journal_write_int32(argument);   // value writers, in argument order
+ *     ss_journal_flush_line();
+ *     ss_journal_resume();
+ *   }
+ *
+ * Every word and value is followed by one blank; a statement longer than
+ * the line continues after a backslash-newline. The state lives in the
+ * system state record; the system module starts and stops the journal and
+ * answers its two controls through it. */
+#ifndef SS_JOURN_H
+#define SS_JOURN_H
+
+#include "cv.h"
+
+/* Life and controls. */
+CtStatus ss_journal_init(void);
+CtStatus ss_journal_term(void);
+CtStatus ss_journal_control_set(CtControl id, CtData *value);
+CtStatus ss_journal_control_get(CtControl id, CtData *out);
+CtStatus ss_journal_write_default(CtString text); /* default CV_CALL_JOURNAL_TEXT */
+
+/* Statement protocol. */
+CtBoolean ss_journal_suspend(void);
+void ss_journal_resume(void);
+void ss_journal_write_name(CtString function_name);
+void ss_journal_flush_line(void);
+void ss_journal_break_line(void);
+void ss_journal_emit(const char *line);
+void ss_journal_write_word(CtString text);
+void ss_journal_write_text(CtString text);
+
+/* Value writers. */
+void ss_journal_write_int32(CtInt32 value);
+void ss_journal_write_nat32(CtNat32 value);
+void ss_journal_write_enum(CtEnum value);
+void ss_journal_write_status(CtStatus value);
+void ss_journal_write_bitfield(CtBitfield value);
+void ss_journal_write_int16(CtInt32 value);
+void ss_journal_write_nat16(CtNat32 value);
+void ss_journal_write_nat8(CtNat32 value);
+void ss_journal_write_float(CtFloat value);
+void ss_journal_write_double(CtDouble value);
+void ss_journal_write_boolean(CtBoolean value);
+void ss_journal_write_string(CtString value);
+void ss_journal_write_pointer(const void *value);
+void ss_journal_write_pointer_address(const void *value);
+void ss_journal_write_hex(CtNat32 value);
+void ss_journal_write_raw_pointer(const void *value);
+
+void ss_journal_write_int32_list(CtNat32 n, const CtInt32 *values);
+void ss_journal_write_nat32_list(CtNat32 n, const CtNat32 *values);
+void ss_journal_write_int16_list(CtNat32 n, const CtInt16 *values);
+void ss_journal_write_nat16_list(CtNat32 n, const CtNat16 *values);
+void ss_journal_write_nat8_list(CtNat32 n, const CtNat8 *values);
+void ss_journal_write_float_list(CtNat32 n, const CtFloat *values);
+void ss_journal_write_double_list(CtNat32 n, const CtDouble *values);
+void ss_journal_write_pointer_list(CtNat32 n, const void *const *values);
+void ss_journal_write_colour(const CtColour *value);
+void ss_journal_write_vector(const CtVector *value);
+void ss_journal_write_point(const CtPoint *value);
+void ss_journal_write_hpoint(const CtHPoint *value);
+void ss_journal_write_bounds(const CtBounds *value);
+void ss_journal_write_double_point(const CtDoublePoint *value);
+void ss_journal_write_double_vector(const CtDoubleVector *value);
+void ss_journal_write_plane(const CtDouble *value); /* four doubles */
+void ss_journal_write_matrix(const CtDouble *value); /* sixteen doubles */
+void ss_journal_write_doubles(CtNat32 n, const CtDouble *values); /* no brackets */
+void ss_journal_write_floats(CtNat32 n, const CtFloat *values);   /* no brackets */
+void ss_journal_write_output(void); /* a scalar output argument: writes nothing */
+
+void ss_journal_write_call_pointer(CtString name, const void *pointer);
+/* A CtData argument: its own statement filling ADV, then "ADV" in place. */
+void ss_journal_write_data(const CtData *value);
+/* A property value whose CtData points at its elements: a declaration, an
+ * assignment and a statement filling ADV, then "ADV" in place. */
+void ss_journal_declare_array(CtNat32 property, const CtData *value);
+/* Vertex property values by property id (pointer names, four, two, three
+ * floats or nothing each). */
+void ss_journal_write_vertex_values(CtNat32 count, CtNat32 property, const void *values);
+void ss_journal_write_vertex_lists(CtNat32 count, CtNat32 n, const CtNat32 *properties,
+                                   const void *const *values);
+
+#endif

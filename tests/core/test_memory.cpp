@@ -1,0 +1,193 @@
+// Free lists: element sizes and elements per block, block growth, purge,
+// the spare-block cache and the memory diagnostic.
+#include <cstring>
+#include <set>
+
+#include "support/kernel_fixture.h"
+
+using namespace cvtest;
+
+namespace {
+
+// Expected stride: rounded up to 4 bytes, at least a pointer (the chain link).
+CtNat32 stride(CtNat32 size) {
+  CtNat32 s = (size + 3) / 4 * 4;
+  return s < sizeof(void *) ? (CtNat32)sizeof(void *) : s;
+}
+
+struct ListReport {
+  std::string name;
+  CtInt32 index;
+  CtNat32 size;
+  CtInt32 in_use, blocks;
+};
+struct Totals {
+  CtInt32 heap, spare, in_lists;
+};
+
+class FreeListTest : public KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    start_kernel();
+    install_recorder();
+    clear_log();
+  }
+  // Runs the memory diagnostic and reads back its reports.
+  std::vector<ListReport> report(CtNat32 filter, Totals *totals = nullptr) {
+    clear_log();
+    CvMemoryDiagnostic(filter);
+    std::vector<ListReport> out;
+    for (const Posted &p : log().diagnostics) {
+      if (p.number == 293)
+        out.push_back({p.strings[0], p.args[1].value.i32, p.args[2].value.n32, p.args[3].value.i32,
+                       p.args[4].value.i32});
+      if (p.number == 294 && totals)
+        *totals = {p.args[0].value.i32, p.args[1].value.i32, p.args[2].value.i32};
+    }
+    return out;
+  }
+  Totals totals() {
+    Totals t{};
+    report(0, &t);
+    return t;
+  }
+};
+
+TEST_F(FreeListTest, ElementSizesAndElementsPerBlock) {
+  const CtNat32 sizes[] = {1, 4, 6, 8, 12, 20, 24, 32, 100, 506, 507, 1012};
+  for (CtNat32 size : sizes) {
+    CtFreeList list = CvFreeListCreate(0x300001, size);
+    ASSERT_NE(list, nullptr) << size;
+    EXPECT_EQ(CvFreeListElementSize(list), stride(size)) << size;
+    EXPECT_EQ(CvFreeListElementsPerBlock(list), 1012 / stride(size)) << size;
+    CvFreeListDestroy(list);
+  }
+  EXPECT_EQ(CvFreeListElementsPerBlock(CvFreeListCreate(0x300001, 1012)), 1u);
+  for (CtNat32 refused : {0u, 1013u, 1016u, 5000u})
+    EXPECT_EQ(CvFreeListCreate(0x300001, refused), nullptr) << refused;
+}
+
+TEST_F(FreeListTest, ElementsAreDistinctAndOneMoreThanABlockTakesTwoBlocks) {
+  for (CtNat32 size : {8u, 12u, 24u, 500u}) {
+    CtFreeList list = CvFreeListCreate(0x300002, size);
+    CtNat32 per = CvFreeListElementsPerBlock(list);
+    Totals before = totals();
+    std::vector<unsigned char *> elements;
+    for (CtNat32 k = 0; k < per + 1; k++) {
+      auto *e = (unsigned char *)CvFreeListAllocate(list);
+      ASSERT_NE(e, nullptr);
+      memset(e, (int)(k & 0xFF), size); // the whole element is usable
+      elements.push_back(e);
+    }
+    for (CtNat32 k = 0; k < per + 1; k++)
+      for (CtNat32 b = 0; b < size; b++) ASSERT_EQ(elements[k][b], (unsigned char)(k & 0xFF));
+    std::set<unsigned char *> distinct(elements.begin(), elements.end());
+    EXPECT_EQ(distinct.size(), elements.size());
+
+    Totals after{};
+    std::vector<ListReport> r = report(0x300002, &after);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].blocks, 2);
+    EXPECT_EQ(r[0].in_use, (CtInt32)per + 1);
+    EXPECT_EQ(r[0].size, stride(size));
+    EXPECT_EQ(r[0].index, 2);
+    EXPECT_EQ(after.heap, before.heap + 2);
+    CvFreeListDestroy(list);
+    EXPECT_EQ(totals().heap, before.heap);
+  }
+}
+
+TEST_F(FreeListTest, PurgeWaitsForEveryElementToComeBack) {
+  CtFreeList list = CvFreeListCreate(0x300003, 16);
+  void *e = CvFreeListAllocate(list);
+  Totals with_block = totals();
+  CvFreeListPurge(list);
+  EXPECT_EQ(report(0x300003).at(0).blocks, 1);
+  CvFreeListDeallocate(list, e);
+  CvFreeListDeallocate(list, e); // nothing in use: ignored
+  EXPECT_EQ(report(0x300003).at(0).in_use, 0);
+  CvFreeListPurge(list);
+  EXPECT_TRUE(report(0x300003).empty()); // no blocks: not reported
+  EXPECT_EQ(totals().heap, with_block.heap - 1);
+  // The list still works after a purge.
+  EXPECT_NE(CvFreeListAllocate(list), nullptr);
+  CvFreeListDestroy(list);
+}
+
+TEST_F(FreeListTest, SpareBlocksAreReusedAcrossListsWhenNotDeallocating) {
+  CtData off;
+  CvDataSetBoolean(&off, CV_FALSE);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_FREE_LIST_DEALLOCATE, &off), 0u);
+  CtFreeList a = CvFreeListCreate(0x300004, 16);
+  void *e1 = CvFreeListAllocate(a);
+  CtNat32 per = CvFreeListElementsPerBlock(a);
+  for (CtNat32 k = 0; k < per; k++) CvFreeListAllocate(a); // a second block
+  Totals two = totals();
+  // Destroying a list frees its blocks straight to the heap, whatever the mode.
+  CvFreeListDestroy(a);
+  EXPECT_EQ(totals().heap, two.heap - 2); // destroy always frees to the heap
+  a = CvFreeListCreate(0x300004, 16);
+  e1 = CvFreeListAllocate(a);
+  CvFreeListDeallocate(a, e1);
+  Totals before = totals();
+  CvFreeListPurge(a);
+  Totals purged = totals();
+  EXPECT_EQ(purged.spare, before.spare + 1);
+  EXPECT_EQ(purged.heap, before.heap); // still held, as a spare
+  EXPECT_EQ(purged.in_lists, before.in_lists - 1);
+
+  CtFreeList b = CvFreeListCreate(0x300005, 100); // another element size
+  EXPECT_NE(CvFreeListAllocate(b), nullptr);
+  Totals reused = totals();
+  EXPECT_EQ(reused.heap, purged.heap); // no heap call
+  EXPECT_EQ(reused.spare, purged.spare - 1);
+
+  // Switching back to deallocation empties the spare cache to the heap.
+  CvFreeListPurge(a);
+  CtData on;
+  CvDataSetBoolean(&on, CV_TRUE);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_FREE_LIST_DEALLOCATE, &on), 0u);
+  EXPECT_EQ(totals().spare, 0);
+  CvFreeListDestroy(a);
+  CvFreeListDestroy(b);
+}
+
+TEST_F(FreeListTest, MemoryDiagnosticFiltersByModuleAndPool) {
+  CtFreeList lists[] = {CvFreeListCreate(0x20001, 16), CvFreeListCreate(0x20002, 16),
+                        CvFreeListCreate(0x110003, 16), CvFreeListCreate(0x20003, 16)};
+  for (int k = 0; k < 3; k++) CvFreeListAllocate(lists[k]); // the fourth stays empty
+  struct Case {
+    CtNat32 filter;
+    std::vector<CtInt32> indices;
+  } cases[] = {{0x20000, {2, 1}}, {0x20001, {1}}, {0x20003, {}}, {0x110000, {3}}, {0x90000, {}}};
+  for (const Case &c : cases) {
+    Totals t{};
+    std::vector<ListReport> r = report(c.filter, &t);
+    std::vector<CtInt32> indices;
+    for (const ListReport &l : r) indices.push_back(l.index);
+    EXPECT_EQ(indices, c.indices) << std::hex << c.filter;
+    EXPECT_EQ(numbers().back(), 294);
+  }
+  std::vector<ListReport> all = report(0);
+  ASSERT_GE(all.size(), 3u);
+  // Newest first; module names of initialised modules, "?" for others.
+  EXPECT_EQ(all[0].name, "cvmemman");
+  EXPECT_EQ(all[1].name, "?");
+  bool system_pool = false;
+  for (const ListReport &l : all) system_pool |= l.name == "cvsystem";
+  EXPECT_TRUE(system_pool); // the random generator's states
+  for (CtFreeList l : lists) CvFreeListDestroy(l);
+}
+
+TEST_F(FreeListTest, PurgeOfTheSystemPurgesEveryList) {
+  CtFreeList a = CvFreeListCreate(0x300006, 16), b = CvFreeListCreate(0x300007, 16);
+  CvFreeListDeallocate(a, CvFreeListAllocate(a));
+  void *kept = CvFreeListAllocate(b);
+  EXPECT_EQ(CvSystemPurge(), 0u);
+  EXPECT_TRUE(report(0x300006).empty());
+  EXPECT_EQ(report(0x300007).size(), 1u);
+  CvFreeListDeallocate(b, kept);
+}
+
+} // namespace

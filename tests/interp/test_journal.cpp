@@ -1,0 +1,291 @@
+// The journal: its opening statement, the statement protocol, the exact
+// text of every value writer, data statements and line breaking.
+#include <cstdio>
+#include <functional>
+
+#include "interp/ss_journ.h"
+#include "support/kernel_fixture.h"
+
+using namespace cvtest;
+
+namespace {
+
+std::vector<std::string> g_lines;
+
+CtStatus capture(CtString text) {
+  g_lines.push_back(text);
+  return 0;
+}
+
+class JournalTest : public KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    start_kernel();
+    g_lines.clear();
+    file_ = fopen(tmp_path("journal.txt").c_str(), "w");
+    ASSERT_NE(file_, nullptr);
+  }
+  void TearDown() override {
+    KernelTest::TearDown();
+    if (file_) fclose(file_);
+  }
+  // File and mode set, lines captured; the opening statement dropped.
+  void start_capture() {
+    ASSERT_EQ(CvCallBackSet(CV_CALL_JOURNAL_TEXT, (CtFunction)capture), 0u);
+    set_file(file_);
+    set_mode(CV_JOURNAL_TEXT);
+    g_lines.clear();
+  }
+  void set_file(FILE *f) {
+    CtData v;
+    CvDataSetGenericPtr(&v, f);
+    ASSERT_EQ(CvControlSet(CV_CONTROL_JOURNAL_FILE, &v), 0u);
+  }
+  void set_mode(CtBitfield mode) {
+    CtData v;
+    CvDataSetBitfield(&v, mode);
+    ASSERT_EQ(CvControlSet(CV_CONTROL_JOURNALING, &v), 0u);
+  }
+  // One statement: name F, then whatever the body writes.
+  std::vector<std::string> statement(const std::function<void()> &body,
+                                     const char *name = "F") {
+    g_lines.clear();
+    EXPECT_TRUE(ss_journal_suspend());
+    ss_journal_write_name(name);
+    body();
+    ss_journal_flush_line();
+    ss_journal_resume();
+    return g_lines;
+  }
+  FILE *file_ = nullptr;
+};
+
+TEST_F(JournalTest, JournalBeginsWithTheDataDeclaration) {
+  set_file(file_);
+  set_mode(CV_JOURNAL_TEXT);
+  fflush(file_);
+  EXPECT_EQ(read_file(tmp_path("journal.txt")), "ADV = CvDataCreate \n");
+
+  CtData out;
+  ASSERT_EQ(CvControlGet(CV_CONTROL_JOURNALING, &out), 0u);
+  EXPECT_EQ(out.type, CV_TYPE_BITFIELD);
+  EXPECT_EQ(out.value.n32, CV_JOURNAL_TEXT);
+  ASSERT_EQ(CvControlGet(CV_CONTROL_JOURNAL_FILE, &out), 0u);
+  EXPECT_EQ(out.type, CV_TYPE_POINTER);
+  EXPECT_EQ(out.value.ptr, (void *)file_);
+}
+
+TEST_F(JournalTest, NothingIsEmittedWithoutTextMode) {
+  ASSERT_EQ(CvCallBackSet(CV_CALL_JOURNAL_TEXT, (CtFunction)capture), 0u);
+  set_file(file_);
+  EXPECT_TRUE(g_lines.empty()); // mode still off
+  set_mode(2);                  // another bit, not text
+  EXPECT_TRUE(g_lines.empty());
+  EXPECT_FALSE(ss_journal_suspend());
+  set_mode(CV_JOURNAL_BINARY); // bit 0 set
+  EXPECT_EQ(g_lines, std::vector<std::string>{"ADV = CvDataCreate \n"});
+  g_lines.clear();
+  set_file(nullptr); // no file: nothing goes out
+  EXPECT_TRUE(ss_journal_suspend());
+  ss_journal_write_name("F");
+  ss_journal_flush_line();
+  ss_journal_resume();
+  EXPECT_TRUE(g_lines.empty());
+}
+
+TEST_F(JournalTest, ValueWritersWriteTheirExactText) {
+  start_capture();
+  static const char quote_text[] = "say \"hi\"";
+  struct Case {
+    std::function<void()> write;
+    std::string text;
+  } cases[] = {
+      {[] { ss_journal_write_int32(-5); }, "-5 "},
+      {[] { ss_journal_write_nat32(4000000000u); }, "4000000000 "},
+      {[] { ss_journal_write_enum(7); }, "7 "},
+      {[] { ss_journal_write_status(0x20000012u); }, "536870930 "},
+      {[] { ss_journal_write_bitfield(0x3F0000u); }, "4128768 "},
+      {[] { ss_journal_write_int16(0x18000); }, "-32768 "},
+      {[] { ss_journal_write_nat16(0x12345); }, "9029 "},
+      {[] { ss_journal_write_nat8(0x1FF); }, "255 "},
+      {[] { ss_journal_write_float(1.0f / 3.0f); }, "0.33333334 "},
+      {[] { ss_journal_write_double(1.0 / 3.0); }, "0.33333333333333331 "},
+      {[] { ss_journal_write_double(0.1); }, "0.10000000000000001 "},
+      {[] { ss_journal_write_boolean(1); }, "TRUE "},
+      {[] { ss_journal_write_boolean(0); }, "FALSE "},
+      {[] { ss_journal_write_boolean(2); }, ""},
+      {[] { ss_journal_write_string("a\tb\nc"); }, "\"a\\tb\\nc\" "},
+      {[] { ss_journal_write_string(quote_text); }, "\"say \"hi\"\" "},
+      {[] { ss_journal_write_pointer((void *)0x1F); }, "Pf1000000 "},
+      {[] { ss_journal_write_pointer((void *)0x12345678); }, "P87654321 "},
+      {[] { ss_journal_write_pointer(nullptr); }, "NULL "},
+      {[] { ss_journal_write_pointer_address((void *)0x1F); }, "&Pf1000000 "},
+      {[] { ss_journal_write_hex(255); }, "0xff "},
+      {[] { ss_journal_write_hex(0); }, "NULL "},
+      {[] { ss_journal_write_raw_pointer(nullptr); }, "NULL "},
+      {[] {
+         const CtInt32 v[] = {1, -2, 3};
+         ss_journal_write_int32_list(3, v);
+       },
+       "[ 1 -2 3 ] "},
+      {[] {
+         CtColour c = {1.0f, 0.5f, 0.25f};
+         ss_journal_write_colour(&c);
+       },
+       "[ 1 0.5 0.25 ] "},
+      {[] {
+         CtDouble m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1};
+         ss_journal_write_matrix(m);
+       },
+       "[ 1 0 0 0 0 1 0 0 0 0 1 0 2 0 0 1 ] "},
+      {[] {
+         const CtDouble v[] = {0.5, 2};
+         ss_journal_write_doubles(2, v);
+       },
+       "0.5 2 "},
+      {[] { ss_journal_write_output(); }, ""},
+  };
+  for (Case &c : cases)
+    EXPECT_EQ(statement(c.write), std::vector<std::string>{"F " + c.text + "\n"}) << c.text;
+}
+
+TEST_F(JournalTest, ResultNameComesFirstThenEqualsThenTheCall) {
+  start_capture();
+  std::vector<std::string> lines = statement(
+      [] {}, "ignored");
+  g_lines.clear();
+  ASSERT_TRUE(ss_journal_suspend());
+  EXPECT_FALSE(ss_journal_suspend()); // a call in progress is not journalled again
+  ss_journal_write_pointer((void *)0x1F);
+  ss_journal_write_int32(9); // a plain value is not written before the name
+  ss_journal_write_name("CvThingCreate");
+  ss_journal_write_name("CvInner"); // only the first name of a statement
+  ss_journal_write_int32(3);
+  ss_journal_flush_line();
+  ss_journal_resume();
+  EXPECT_EQ(g_lines, std::vector<std::string>{"Pf1000000 = CvThingCreate 3 \n"});
+
+  g_lines.clear();
+  ss_journal_write_call_pointer("CvThingDestroy", (void *)0x1F);
+  EXPECT_EQ(g_lines, std::vector<std::string>{"CvThingDestroy Pf1000000 \n"});
+}
+
+TEST_F(JournalTest, DataArgumentBecomesItsOwnStatementFirst) {
+  start_capture();
+  CtInt32 ints[] = {4, 5};
+  CtColour colour = {1, 0, 0.5f};
+  CtDoublePoint dp = {1, 2, 3};
+  struct Case {
+    std::function<void(CtData *)> set;
+    std::string data_line;
+  } cases[] = {
+      {[](CtData *d) { CvDataSetInt32(d, 5); }, "CvDataSetInt32 ADV 5 \n"},
+      {[](CtData *d) { CvDataSetNat32(d, 6); }, "CvDataSetNat32 ADV 6 \n"},
+      {[](CtData *d) { CvDataSetFloat(d, 0.5f); }, "CvDataSetFloat ADV 0.5 \n"},
+      {[](CtData *d) { CvDataSetBoolean(d, 1); }, "CvDataSetBoolean ADV TRUE \n"},
+      {[](CtData *d) { CvDataSetString(d, "x y"); }, "CvDataSetString ADV \"x y\" \n"},
+      {[](CtData *d) { CvDataSetFloatPtr(d, (CtFloat *)0x1F); }, "CvDataSetGenericPtr ADV Pf1000000 \n"},
+      {[](CtData *d) { CvDataSetStatus(d, 64); }, "CvDataSetStatus ADV 64 \n"},
+      {[](CtData *d) { CvDataSetBitfield(d, 3); }, "CvDataSetBitfield ADV 3 \n"},
+      {[&](CtData *d) { CvDataSetColour(d, &colour); }, "CvDataSetColour ADV [ 1 0 0.5 ] \n"},
+      {[&](CtData *d) { CvDataSetInt32Array(d, 2, ints); }, "CvDataSetInt32Array ADV [ 4 5 ] \n"},
+      {[&](CtData *d) { CvDataSetDoublePoint(d, &dp); }, "CvDataSetDoublePoint ADV [ 1 2 3 ] \n"},
+      {[](CtData *d) { d->type = CV_TYPE_DATA; d->value.i32 = -7; }, "-7 \n"},
+  };
+  for (Case &c : cases) {
+    CtData d;
+    c.set(&d);
+    std::vector<std::string> lines = statement([&] {
+      ss_journal_write_nat32(65539);
+      ss_journal_write_data(&d);
+      ss_journal_write_int32(1);
+    }, "CvControlSet");
+    EXPECT_EQ(lines, (std::vector<std::string>{c.data_line, "CvControlSet 65539 ADV 1 \n"}));
+  }
+}
+
+// Splits emitted lines back into one statement the way the interpreter
+// joins them: a backslash-newline continues the line.
+std::string rejoin(const std::vector<std::string> &lines) {
+  std::string s;
+  for (const std::string &l : lines) {
+    EXPECT_LE(l.size(), 79u) << l; // 77 columns, then "\\\n"
+    if (l.size() >= 2 && l.compare(l.size() - 2, 2, "\\\n") == 0)
+      s += l.substr(0, l.size() - 2);
+    else
+      s += l;
+  }
+  return s;
+}
+
+TEST_F(JournalTest, LinesBreakBeforeColumn77) {
+  start_capture();
+  // "F " then ten-character words: a word moves on once column + 12 > 77.
+  std::vector<std::string> lines = statement([] {
+    for (int k = 0; k < 8; k++) ss_journal_write_word("abcdefghij");
+  });
+  std::string six;
+  for (int k = 0; k < 6; k++) six += "abcdefghij ";
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "F " + six + "\\\n");
+  EXPECT_EQ(lines[1], "abcdefghij abcdefghij \n");
+
+  // Values break when column + their length passes 77: at column 68
+  // "12345678 " (9 characters) just fits, at column 77 it does not.
+  lines = statement([] {
+    for (int k = 0; k < 6; k++) ss_journal_write_word("abcdefghij");
+    for (int k = 0; k < 2; k++) ss_journal_write_int32(12345678);
+  });
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "F " + six + "12345678 \\\n");
+  EXPECT_EQ(lines[1], "12345678 \n");
+}
+
+TEST_F(JournalTest, LongStringsAndWordsNeverOverflowTheLine) {
+  start_capture();
+  std::string text, escaped;
+  for (int k = 0; k < 300; k++) {
+    char c = (k % 7 == 6) ? '\t' : (char)('a' + k % 26);
+    text += c;
+    escaped += c == '\t' ? "\\t" : std::string(1, c);
+  }
+  std::vector<std::string> lines =
+      statement([&] { ss_journal_write_string(text.c_str()); });
+  EXPECT_GE(lines.size(), 4u);
+  EXPECT_EQ(rejoin(lines), "F \"" + escaped + "\" \n");
+  for (const std::string &l : lines) { // a break never splits an escape
+    if (l.size() >= 3 && l.compare(l.size() - 2, 2, "\\\n") == 0) {
+      EXPECT_FALSE(l[l.size() - 3] == '\\' && l.size() >= 4 && l[l.size() - 4] != '\\') << l;
+    }
+  }
+
+  std::string word(200, 'w');
+  lines = statement([&] { ss_journal_write_word(word.c_str()); ss_journal_write_int32(1); });
+  EXPECT_EQ(rejoin(lines), "F " + word + " 1 \n");
+
+  // A data statement with a long array inside a statement keeps both intact.
+  std::vector<CtDouble> values(40, 1.0 / 3.0);
+  CtData d;
+  CvDataSetDoubleArray(&d, (CtNat32)values.size(), values.data());
+  lines = statement([&] { ss_journal_write_word("first"); ss_journal_write_data(&d); });
+  std::string all = rejoin(lines);
+  EXPECT_EQ(all.substr(0, 28), "CvDataSetDoubleArray ADV [ 0");
+  EXPECT_NE(all.find(" ] \nF first ADV \n"), std::string::npos);
+}
+
+TEST_F(JournalTest, WritersDoNothingWhenOffOrWithoutKernel) {
+  // Mode off: suspend answers false and writers leave nothing.
+  EXPECT_FALSE(ss_journal_suspend());
+  ss_journal_write_int32(5);
+  ss_journal_flush_line();
+  ss_system_close();
+  EXPECT_TRUE(ss_journal_suspend()); // no kernel: true, and nothing happens
+  ss_journal_write_name("F");
+  ss_journal_write_string("text");
+  ss_journal_flush_line();
+  ss_journal_resume();
+  EXPECT_TRUE(g_lines.empty());
+}
+
+} // namespace
