@@ -4,8 +4,10 @@
 
 #include "cv_control.h"
 #include "cv_data.h"
+#include "cv_driver.h"
 #include "cv_export.h"
 #include "cv_file.h"
+#include "cv_image.h"
 #include "cv_maths.h"
 #include "cv_memory.h"
 #include "cv_module.h"
