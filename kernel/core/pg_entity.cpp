@@ -1,0 +1,165 @@
+/* pg_entity.cpp - polygons, edges and vertices: create, destroy, get, set
+ * and reset, and the vertex operations that mix vertices (interpolate,
+ * assign, increment).
+ *
+ * The three entities share one implementation indexed by entity (1 poly,
+ * 2 edge, 3 vertex). Creation only makes the block; the caller links it
+ * into the primitive's ring. */
+#include <math.h>
+
+#include "pg_internal.h"
+
+static void *pg_create(CtPrim prim, int e) {
+  if (!prim || !pg_g) return nullptr;
+  return pg_block_make(prim, e);
+}
+
+static CtStatus pg_destroy_one(CtPrim prim, void *block, void *context) {
+  int e = (int)(intptr_t)context;
+  return pg_block_unmake(prim, e, pg_layout(prim, e), block);
+}
+
+CtStatus pg_destroy_entity(CtPrim prim, int e, void *block) {
+  if (!prim || !pg_g) return 0;
+  if (block) return pg_destroy_one(prim, block, (void *)(intptr_t)e);
+  return pg_ring_walk(prim, e, pg_destroy_one, (void *)(intptr_t)e);
+}
+
+typedef struct PgResetContext {
+  int entity;
+  CtProp prop;
+} PgResetContext;
+
+static CtStatus pg_reset_one(CtPrim prim, void *block, void *context) {
+  PgResetContext *c = (PgResetContext *)context;
+  return pg_block_reset(prim, c->entity, block, c->prop);
+}
+
+static CtStatus pg_reset(CtPrim prim, int e, void *block, CtProp p) {
+  if (!prim) return 0;
+  PgResetContext c = {e, p};
+  if (block) return pg_reset_one(prim, block, &c);
+  return pg_ring_walk(prim, e, pg_reset_one, &c);
+}
+
+static CtStatus pg_get(CtPrim prim, int e, void *block, CtProp p, CtData *out) {
+  if (!prim || !block) return 0;
+  return pg_block_get(prim, e, block, p, out);
+}
+
+static CtStatus pg_set(CtPrim prim, int e, void *block, CtProp p, CtData *value) {
+  if (!prim || !block) return 0;
+  return pg_block_set(prim, e, &block, p, value);
+}
+
+/* ---- polygons ---- */
+
+CtPoly CvPolygonCreate(CtPrim prim) { return (CtPoly)pg_create(prim, 1); }
+CtStatus CvPolygonDestroy(CtPrim prim, CtPoly poly) { return pg_destroy_entity(prim, 1, poly); }
+CtStatus CvPolygonGetProperty(CtPrim prim, CtPoly poly, CtProp prop, CtData *out) {
+  /* Without a primitive, the polygon's first word names it: "prim" is the
+   * lowest-index pointer property and so lies at offset 0 when present. */
+  if (!prim && poly) prim = (CtPrim)pg_get_ptr_at(poly, 0);
+  return pg_get(prim, 1, poly, prop, out);
+}
+CtStatus CvPolygonSetProperty(CtPrim prim, CtPoly poly, CtProp prop, CtData *value) {
+  return pg_set(prim, 1, poly, prop, value);
+}
+CtStatus CvPolygonResetProperty(CtPrim prim, CtPoly poly, CtProp prop) {
+  return pg_reset(prim, 1, poly, prop);
+}
+CtStatus CvPolygonDebug(CtPrim, CtPoly) { return 0; }
+
+/* ---- edges ---- */
+
+CtEdge CvEdgeCreate(CtPrim prim) { return (CtEdge)pg_create(prim, 2); }
+CtStatus CvEdgeDestroy(CtPrim prim, CtEdge edge) { return pg_destroy_entity(prim, 2, edge); }
+CtStatus CvEdgeGetProperty(CtPrim prim, CtEdge edge, CtProp prop, CtData *out) {
+  return pg_get(prim, 2, edge, prop, out);
+}
+CtStatus CvEdgeSetProperty(CtPrim prim, CtEdge edge, CtProp prop, CtData *value) {
+  return pg_set(prim, 2, edge, prop, value);
+}
+CtStatus CvEdgeResetProperty(CtPrim prim, CtEdge edge, CtProp prop) {
+  return pg_reset(prim, 2, edge, prop);
+}
+CtStatus CvEdgeDebug(CtPrim, CtEdge) { return 0; }
+
+/* ---- vertices ---- */
+
+CtVert CvVertexCreate(CtPrim prim) { return (CtVert)pg_create(prim, 3); }
+CtStatus CvVertexDestroy(CtPrim prim, CtVert vert) { return pg_destroy_entity(prim, 3, vert); }
+CtStatus CvVertexGetProperty(CtPrim prim, CtVert vert, CtProp prop, CtData *out) {
+  return pg_get(prim, 3, vert, prop, out);
+}
+CtStatus CvVertexSetProperty(CtPrim prim, CtVert vert, CtProp prop, CtData *value) {
+  return pg_set(prim, 3, vert, prop, value);
+}
+CtStatus CvVertexResetProperty(CtPrim prim, CtVert vert, CtProp prop) {
+  return pg_reset(prim, 3, vert, prop);
+}
+CtStatus CvVertexDebug(CtPrim, CtVert) { return 0; }
+
+static void pg_normalise_at(unsigned char *block, CtNat32 offset) {
+  CtFloat v[3];
+  memcpy(v, block + offset, sizeof v);
+  double len = sqrt((double)v[0] * v[0] + (double)v[1] * v[1] + (double)v[2] * v[2]);
+  if (len == 0) return;
+  for (int k = 0; k < 3; k++) v[k] = (CtFloat)(v[k] / len);
+  memcpy(block + offset, v, sizeof v);
+}
+
+CtStatus CvVertexInterpolate(CtPrim prim, CtContents, CtNat32 n, CtVert vertices[],
+                             CtFloat weights[], CtVert out) {
+  if (!prim || !out || n == 0 || !vertices || !weights) return 0;
+  PgVertInterp *plan = prim->contents->plan;
+  unsigned char *o = (unsigned char *)out;
+  for (CtNat32 k = 0; k < plan->nlinear; k++) {
+    CtNat32 off = plan->linear[k].offset;
+    for (CtNat32 f = 0; f < plan->linear[k].nfloats; f++) {
+      CtNat32 at = off + 4 * f;
+      CtFloat x, acc;
+      memcpy(&x, (unsigned char *)vertices[0] + at, 4);
+      acc = (CtFloat)((double)x * weights[0]);
+      for (CtNat32 v = 1; v < n; v++) {
+        memcpy(&x, (unsigned char *)vertices[v] + at, 4);
+        acc = (CtFloat)((double)acc + (double)x * weights[v]);
+      }
+      memcpy(o + at, &acc, 4);
+    }
+  }
+  for (CtNat32 k = 0; k < plan->ncustom; k++) plan->custom[k](prim, n, vertices, weights, out);
+  for (CtNat32 k = 0; k < plan->nnormal; k++) pg_normalise_at(o, plan->normal[k]);
+  if (plan->ncopy) {
+    CtNat32 best = 0;
+    for (CtNat32 v = 1; v < n; v++)
+      if (weights[v] > weights[best]) best = v;
+    for (CtNat32 k = 0; k < plan->ncopy; k++)
+      memcpy(o + plan->copy[k].offset, (unsigned char *)vertices[best] + plan->copy[k].offset,
+             plan->copy[k].nfloats);
+  }
+  return 0;
+}
+
+CtStatus CvVertexAssign(CtPrim prim, CtVert destination, CtVert source) {
+  if (!prim || !destination || !source) return 0;
+  memcpy(destination, source, pg_layout(prim, 3)->block_size);
+  return 0;
+}
+
+CtStatus CvVertexIncrement(CtPrim prim, CtVert destination, CtDouble s, CtVert source) {
+  if (!prim || !destination || !source) return 0;
+  PgVertInterp *plan = prim->contents->plan;
+  unsigned char *d = (unsigned char *)destination, *src = (unsigned char *)source;
+  for (CtNat32 k = 0; k < plan->nlinear; k++)
+    for (CtNat32 f = 0; f < plan->linear[k].nfloats; f++) {
+      CtNat32 at = plan->linear[k].offset + 4 * f;
+      CtFloat a, b;
+      memcpy(&a, d + at, 4);
+      memcpy(&b, src + at, 4);
+      a = (CtFloat)(a + s * b);
+      memcpy(d + at, &a, 4);
+    }
+  for (CtNat32 k = 0; k < plan->nnormal; k++) pg_normalise_at(d, plan->normal[k]);
+  return 0;
+}

@@ -1,0 +1,124 @@
+/* pg_entry.cpp - the geometry module "cvgeom" (id 2): entry query, state,
+ * controls and the callbacks it lends and borrows.
+ *
+ * The module borrows the transform module's point, bounds and transform
+ * entries and the surface expander by callback id; where no module answers,
+ * the transform entries fall back to copies that leave geometry in place,
+ * and the expanders stay null. */
+#include "mm_alloc.h"
+#include "pg_internal.h"
+#include "ss_query.h"
+
+PgGlobals *pg_g = nullptr;
+
+/* Callback ids of the transform module. */
+#define PG_CB_XF_POINT 0xf0001u
+#define PG_CB_XF_BOUNDS 0xf0002u
+#define PG_CB_XF_COPY 0xf0004u
+#define PG_CB_XF_CONCATENATE 0xf0005u
+#define PG_CB_XF_SET_PRIM 0xf0006u
+#define PG_CB_XF_DESTROY 0xf0007u
+#define PG_CB_XF_HPOINT 0xf000bu
+#define PG_CB_NC_EXPAND 0x1f0001u
+
+static CtStatus pg_copy3(CtFloat *out, const CtFloat *in, void *) {
+  if (out && in && out != in) memmove(out, in, 3 * sizeof(CtFloat));
+  return 0;
+}
+static CtStatus pg_copy6(CtFloat *out, const CtFloat *in, void *) {
+  if (out && in && out != in) memmove(out, in, 6 * sizeof(CtFloat));
+  return 0;
+}
+static CtStatus pg_nothing(void) { return 0; }
+
+static CtStatus pg_update(void) {
+  if (!pg_g) return 0;
+  CtFunction f;
+  pg_g->xf_point = (f = CvCallBackGet(PG_CB_XF_POINT)) ? (PgXfPoint)f : pg_copy3;
+  pg_g->xf_hpoint = (f = CvCallBackGet(PG_CB_XF_HPOINT)) ? (PgXfPoint)f : pg_copy3;
+  pg_g->xf_bounds = (f = CvCallBackGet(PG_CB_XF_BOUNDS)) ? (PgXfBounds)f : pg_copy6;
+  pg_g->xf_copy = (f = CvCallBackGet(PG_CB_XF_COPY)) ? (PgXfAny)f : pg_nothing;
+  pg_g->xf_destroy = (f = CvCallBackGet(PG_CB_XF_DESTROY)) ? (PgXfAny)f : pg_nothing;
+  pg_g->xf_concatenate = (f = CvCallBackGet(PG_CB_XF_CONCATENATE)) ? (PgXfAny)f : pg_nothing;
+  pg_g->xf_set_prim = (f = CvCallBackGet(PG_CB_XF_SET_PRIM)) ? (PgXfAny)f : pg_nothing;
+  pg_g->surface_expand = CvCallBackGet(CV_CALLBACK_SURFACE_EXPAND);
+  pg_g->nc_expand = CvCallBackGet(PG_CB_NC_EXPAND);
+  return 0;
+}
+
+static CtStatus pg_terminate(void);
+
+static CtStatus pg_initialise(void) {
+  if (pg_g) return CV_STATUS_WARNING_ARGUMENT;
+  pg_g = (PgGlobals *)mm_alloc(sizeof(PgGlobals));
+  if (!pg_g) return CV_STATUS_WARNING_MEMORY;
+  memset(pg_g, 0, sizeof *pg_g);
+  pg_g->plane_tol = 1e-15;
+  pg_g->default_normal[2] = 1;
+  pg_update();
+  CtStatus s = pg_registry_create();
+  if (!s) s = pg_contents_init();
+  if (!s) {
+    pg_g->prim_pool = CvFreeListCreate(PG_POOL_PRIM, sizeof(struct PgPrim));
+    if (!pg_g->prim_pool) s = CV_STATUS_WARNING_MEMORY;
+  }
+  if (!s) s = pg_edges_init();
+  if (s) {
+    pg_terminate();
+    return s;
+  }
+  pg_g->scene = nullptr;
+  pg_g->expand_contents = nullptr;
+  return 0;
+}
+
+static CtStatus pg_terminate(void) {
+  if (!pg_g) return 0;
+  pg_corr_free();
+  pg_edges_term();
+  pg_g->scene = nullptr;
+  pg_g->scene_count = 0;
+  CvFreeListDestroy(pg_g->prim_pool);
+  pg_contents_term();
+  pg_registry_destroy();
+  mm_free(pg_g);
+  pg_g = nullptr;
+  return 0;
+}
+
+static CtStatus pg_control_set(CtControl id, CtData *value) {
+  if (!pg_g || !value) return CV_STATUS_UNHANDLED;
+  switch (id) {
+  case CV_CONTROL_EXPAND_CONTENTS: pg_g->expand_contents = (CtContents)value->value.ptr; return 0;
+  case CV_CONTROL_PLANE_TOL: pg_g->plane_tol = value->value.f64; return 0;
+  default: return CV_STATUS_UNHANDLED;
+  }
+}
+
+static CtStatus pg_control_get(CtControl id, CtData *out) {
+  if (!pg_g || !out) return CV_STATUS_UNHANDLED;
+  switch (id) {
+  case CV_CONTROL_EXPAND_CONTENTS: CvDataSetGenericPtr(out, pg_g->expand_contents); return 0;
+  case CV_CONTROL_PLANE_TOL: CvDataSetDouble(out, pg_g->plane_tol); return 0;
+  default: return CV_STATUS_UNHANDLED;
+  }
+}
+
+static CtStatus pg_callback(CtBoolean set, CtCallBack id, CtFunction *fn) {
+  if (set || id != CV_CALLBACK_PROPERTY_ENQUIRE || !fn) return CV_STATUS_WARNING_ARGUMENT;
+  *fn = (CtFunction)CvPropertyEnquire;
+  return 0;
+}
+
+static const SsModuleEntry pg_entry = {
+    CV_MODULE_GEOMETRY, "cvgeom",
+    pg_initialise,      pg_terminate,
+    pg_update,          nullptr, /* no purge */
+    pg_control_set,     pg_control_get,
+    nullptr,            pg_callback, /* no execute */
+    nullptr,
+};
+
+CtStatus pg_module_query(CtNat32 code, CtData *answer) {
+  return ss_query_answer(&pg_entry, code, answer);
+}

@@ -1,0 +1,135 @@
+/* pg_prim.cpp - primitives: create, destroy, properties, contents and
+ * flags.
+ *
+ * The flag setters of a group pass the setting to every member of the
+ * group's reference ring, recursively, and leave the group's own word as
+ * it is; the getters always read the primitive's own word. */
+#include "pg_internal.h"
+#include "pg_msgs.h"
+#include "ss_diagn.h"
+
+CtPrim CvPrimitiveCreate(CtContents contents, CtPrimType type) {
+  if (!pg_g) return nullptr;
+  CtPrim p = (CtPrim)CvFreeListAllocate(pg_g->prim_pool);
+  if (!p) return nullptr;
+  p->contents = contents ? contents : pg_g->default_contents;
+  p->flags = type;
+  p->data = nullptr;
+  if (pg_prim_block_make(p, p->contents->layout[0])) {
+    CvFreeListDeallocate(pg_g->prim_pool, p);
+    return nullptr;
+  }
+  return p;
+}
+
+CtStatus CvPrimitiveDestroy(CtPrim prim) {
+  if (!prim || !pg_g) return 0;
+  if (prim->flags & CV_PRIM_FLAG_PROTECTED) {
+    ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, PG_MSG_PROTECTED, PG_MODULE_ID);
+    ss_diag_arg_pointer(prim);
+    ss_diag_post();
+    return CV_STATUS_WARNING_ARGUMENT;
+  }
+  pg_block_unmake(prim, 0, prim->contents->layout[0], prim->data);
+  CvFreeListDeallocate(pg_g->prim_pool, prim);
+  return 0;
+}
+
+CtStatus CvPrimitiveGetProperty(CtPrim prim, CtProp prop, CtData *out) {
+  if (!prim) return 0;
+  return pg_block_get(prim, 0, prim->data, prop, out);
+}
+
+CtStatus CvPrimitiveSetProperty(CtPrim prim, CtProp prop, CtData *value) {
+  if (!prim) return 0;
+  if (!value) return CV_STATUS_WARNING_ARGUMENT;
+  if (prop == CV_PROP_PRIM_CONTENTS) {
+    CtContents c = (CtContents)value->value.ptr;
+    return pg_augment(prim, nullptr, c ? c : pg_g->default_contents, nullptr);
+  }
+  if (prop == CV_PROP_PRIM_FLAGS) {
+    memcpy(&prim->flags, value->value.ptr, sizeof prim->flags);
+    return 0;
+  }
+  void *block = prim->data;
+  return pg_block_set(prim, 0, &block, prop, value);
+}
+
+CtStatus CvPrimitiveResetProperty(CtPrim prim, CtProp prop) {
+  if (!prim) return 0;
+  CtStatus s = pg_block_reset(prim, 0, prim->data, prop);
+  if (s == 0) s = pg_relink_edges(prim);
+  return s;
+}
+
+CtContents CvPrimitiveGetContents(CtPrim prim) { return prim ? prim->contents : nullptr; }
+
+CtStatus CvPrimitiveSetContents(CtPrim prim, CtContents contents) {
+  CtData d;
+  CvDataSetGenericPtr(&d, contents);
+  return CvPrimitiveSetProperty(prim, CV_PROP_PRIM_CONTENTS, &d);
+}
+
+CtPrimFlag CvPrimitiveGetFlags(CtPrim prim) { return prim ? prim->flags : 0; }
+
+CtStatus pg_set_flags(CtPrim prim, CtPrimFlag flags) {
+  if (prim) prim->flags = flags;
+  return 0;
+}
+
+/* Set or clear bit on prim, or on every member when prim is a group. */
+static void pg_flag_apply(CtPrim prim, CtPrimFlag bit, bool set, int depth) {
+  if (!prim) return;
+  if ((prim->flags & CV_PRIM_TYPE_MASK) == CV_PRIM_TYPE_GROUP) {
+    if (depth > 256) return; /* a group that contains itself */
+    CtPref list = (CtPref)pg_get_ptr(prim, prim->data, CV_PROP_PRIM_PREFS);
+    if (!list) return;
+    CtPref r = list;
+    do {
+      r = r->next;
+      pg_flag_apply((CtPrim)r->item, bit, set, depth + 1);
+    } while (r != list);
+    return;
+  }
+  if (set)
+    prim->flags |= bit;
+  else
+    prim->flags &= ~bit;
+}
+
+CtStatus CvPrimitiveSetSidedness(CtPrim prim, CtBoolean sided) {
+  pg_flag_apply(prim, CV_PRIM_FLAG_SIDED, sided != 0, 0);
+  return 0;
+}
+CtBoolean CvPrimitiveGetSidedness(CtPrim prim) {
+  return prim && (prim->flags & CV_PRIM_FLAG_SIDED) ? CV_TRUE : CV_FALSE;
+}
+CtStatus CvPrimitiveSetShadowCast(CtPrim prim, CtBoolean casts) {
+  pg_flag_apply(prim, CV_PRIM_FLAG_NO_SHADOW_CAST, casts == 0, 0);
+  return 0;
+}
+CtBoolean CvPrimitiveGetShadowCast(CtPrim prim) {
+  return prim && !(prim->flags & CV_PRIM_FLAG_NO_SHADOW_CAST) ? CV_TRUE : CV_FALSE;
+}
+CtStatus CvPrimitiveSetShadowReceive(CtPrim prim, CtBoolean receives) {
+  pg_flag_apply(prim, CV_PRIM_FLAG_NO_SHADOW_RECEIVE, receives == 0, 0);
+  return 0;
+}
+CtBoolean CvPrimitiveGetShadowReceive(CtPrim prim) {
+  return prim && !(prim->flags & CV_PRIM_FLAG_NO_SHADOW_RECEIVE) ? CV_TRUE : CV_FALSE;
+}
+CtStatus CvPrimitiveSetBackDrop(CtPrim prim, CtBoolean backdrop) {
+  pg_flag_apply(prim, CV_PRIM_FLAG_BACKDROP, backdrop != 0, 0);
+  return 0;
+}
+CtBoolean CvPrimitiveGetBackDrop(CtPrim prim) {
+  return prim && (prim->flags & CV_PRIM_FLAG_BACKDROP) ? CV_TRUE : CV_FALSE;
+}
+
+CtStatus CvPrimitiveDebug(CtPrim) { return 0; }
+
+CtPrim CvPrimitiveCopy(CtPrim prim, CtContents contents) {
+  CtPrim copy = pg_copy_internal(prim, contents);
+  pg_corr_free();
+  return copy;
+}

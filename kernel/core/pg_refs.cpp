@@ -1,0 +1,88 @@
+/* pg_refs.cpp - primitive and vertex reference rings and the scene list.
+ *
+ * These are CtGref rings whose items are primitives or vertices, with the
+ * operations that know how to destroy or copy their items. The scene is
+ * one such ring held by the geometry module; setting it marks the scene
+ * bounds out of date. */
+#include "pg_internal.h"
+
+CtPref CvPrimitiveReferenceCreate(CtPrim prim) { return CvGenericReferenceCreate(prim); }
+
+static void pg_destroy_prim_item(void *item) { CvPrimitiveDestroy((CtPrim)item); }
+
+CtStatus CvPrimitiveReferenceDestroy(CtPref list, CtBoolean destroy_items) {
+  return CvGenericReferenceDestroy(list, destroy_items ? pg_destroy_prim_item : nullptr);
+}
+
+CtPref CvPrimitiveReferenceCopy(CtPref list, CtBoolean copy_items) {
+  if (!list) return nullptr;
+  if (!copy_items) return CvGenericReferenceCopy(list, nullptr);
+  /* Copies made before a failure are destroyed with their nodes, so that
+   * a failed copy leaves nothing behind. */
+  CtPref tail = CvGenericReferenceCreate(nullptr);
+  if (!tail) return nullptr;
+  tail->item = CvPrimitiveCopy((CtPrim)list->item, nullptr);
+  CtPref last = tail;
+  for (CtPref r = list->next; r != list; r = r->next) {
+    CtPref c = CvGenericReferenceCreate(nullptr);
+    if (c) c->item = CvPrimitiveCopy((CtPrim)r->item, nullptr);
+    if (!c) {
+      last->next = tail;
+      CvGenericReferenceDestroy(tail, pg_destroy_prim_item);
+      return nullptr;
+    }
+    last->next = c;
+    last = c;
+  }
+  last->next = tail;
+  return tail;
+}
+
+CtPref CvPrimitiveReferenceAppend(CtPref a, CtPref b) { return CvGenericReferenceAppend(a, b); }
+
+CtPref CvPrimitiveReferenceRemove(CtPref list, CtPref *node) {
+  return CvGenericReferenceRemove(list, node);
+}
+
+CtStatus CvPrimitiveReferenceRelease(CtPref list) {
+  CtStatus s = 0;
+  while (list) {
+    CtPref node;
+    list = CvGenericReferenceRemove(list, &node);
+    CtPrim p = (CtPrim)node->item;
+    if (p && (p->flags & CV_PRIM_FLAG_TEMPORARY)) s |= CvPrimitiveDestroy(p);
+    s |= CvGenericReferenceDestroy(node, nullptr);
+  }
+  return s;
+}
+
+CtVref CvVertexReferenceCreate(CtVert vert) { return CvGenericReferenceCreate(vert); }
+
+static void pg_destroy_vert_item(void *item) {
+  CvVertexDestroy(pg_g->vref_destroy_prim, (CtVert)item);
+}
+
+CtStatus CvVertexReferenceDestroy(CtPrim prim, CtVref list, CtBoolean destroy_items) {
+  if (pg_g) pg_g->vref_destroy_prim = prim;
+  return CvGenericReferenceDestroy(list, destroy_items && pg_g ? pg_destroy_vert_item : nullptr);
+}
+
+CtVref CvVertexReferenceAppend(CtVref a, CtVref b) { return CvGenericReferenceAppend(a, b); }
+
+CtVref CvVertexReferenceRemove(CtVref list, CtVref *node) {
+  return CvGenericReferenceRemove(list, node);
+}
+
+CtStatus CvPrimitiveListSet(CtPref list) {
+  if (!pg_g) return CV_STATUS_FAILED;
+  pg_g->scene = list;
+  pg_g->scene_count = pg_vref_count(list);
+  pg_g->scene_bounds_valid = CV_FALSE;
+  return 0;
+}
+
+CtPref CvPrimitiveListGet(void) { return pg_g ? pg_g->scene : nullptr; }
+
+CtPref CvPrimitiveListCreate(CtNat32 n, CtPrim prims[]) {
+  return CvGenericReferenceFromArray(n, (void **)prims);
+}

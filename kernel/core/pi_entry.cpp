@@ -1,0 +1,49 @@
+/* pi_entry.cpp - the polygon-constructor module "cvpoly" (id 3): entry
+ * query, state and its one control, the point-merge tolerance. */
+#include "mm_alloc.h"
+#include "pi_state.h"
+#include "ss_query.h"
+
+PiGlobals *pi_g = nullptr;
+
+static CtStatus pi_initialise(void) {
+  if (pi_g) return CV_STATUS_WARNING_ARGUMENT;
+  pi_g = (PiGlobals *)mm_alloc(sizeof(PiGlobals));
+  if (!pi_g) return CV_STATUS_WARNING_MEMORY;
+  memset(pi_g, 0, sizeof *pi_g);
+  pi_g->tol = 1e-8f;
+  return 0;
+}
+
+static CtStatus pi_terminate(void) {
+  if (!pi_g) return 0;
+  mm_free(pi_g->table);
+  mm_free(pi_g);
+  pi_g = nullptr;
+  return 0;
+}
+
+static CtStatus pi_control_set(CtControl id, CtData *value) {
+  if (id != CV_CONTROL_POLY_POINT_TOL || !pi_g || !value) return CV_STATUS_FAILED;
+  pi_g->tol = value->value.f32;
+  return 0;
+}
+
+static CtStatus pi_control_get(CtControl id, CtData *out) {
+  if (id != CV_CONTROL_POLY_POINT_TOL || !pi_g || !out) return CV_STATUS_FAILED;
+  CvDataSetFloat(out, pi_g->tol);
+  return 0;
+}
+
+static const SsModuleEntry pi_entry = {
+    CV_MODULE_POLYGON, "cvpoly",
+    pi_initialise,     pi_terminate,
+    nullptr,           nullptr, /* no update, no purge */
+    pi_control_set,    pi_control_get,
+    nullptr,           nullptr, /* no execute, no callbacks */
+    nullptr,
+};
+
+CtStatus pi_module_query(CtNat32 code, CtData *answer) {
+  return ss_query_answer(&pi_entry, code, answer);
+}

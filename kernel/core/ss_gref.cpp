@@ -1,0 +1,98 @@
+/* ss_gref.cpp - generic reference rings (CtGref), the kernel's list type.
+ *
+ * A list is held by its tail; the tail's next is the first node. Append
+ * swaps the two tails' next pointers, which splices ring b after ring a in
+ * constant time. Nodes come from the system's reference pool, made at the
+ * first initialise pass after the kernel opens. */
+#include "ss_vars.h"
+#include "cv_geom.h"
+
+static CtFreeList ss_gref_pool(void) { return ss_state ? ss_state->gref_pool : nullptr; }
+
+CtGref CvGenericReferenceCreate(void *item) {
+  CtFreeList pool = ss_gref_pool();
+  if (!pool) return nullptr;
+  CtGref r = (CtGref)CvFreeListAllocate(pool);
+  if (!r) return nullptr;
+  r->next = r;
+  r->item = item;
+  return r;
+}
+
+CtGref CvGenericReferenceAppend(CtGref a, CtGref b) {
+  if (!a) return b;
+  if (!b) return a;
+  CtGref first_a = a->next;
+  a->next = b->next;
+  b->next = first_a;
+  return b;
+}
+
+CtStatus CvGenericReferenceDebug(CtGref) { return 0; }
+
+CtStatus CvGenericReferenceDestroy(CtGref list, CtGrefItemFunc fn) {
+  if (!list) return 0;
+  CtFreeList pool = ss_gref_pool();
+  CtGref r = list->next;
+  for (;;) {
+    CtGref next = r->next;
+    bool last = r == list;
+    if (fn && r->item) fn(r->item);
+    if (pool) CvFreeListDeallocate(pool, r);
+    if (last) break;
+    r = next;
+  }
+  return 0;
+}
+
+CtGref CvGenericReferenceCopy(CtGref list, CtGrefCopyFunc fn) {
+  if (!list) return nullptr;
+  /* The tail's copy is made first; the following copies link after it,
+   * and the ring closes onto the first copy, which is the new tail. */
+  CtGref tail = CvGenericReferenceCreate(fn ? fn(list->item) : list->item);
+  if (!tail) return nullptr;
+  CtGref last = tail;
+  for (CtGref r = list->next; r != list; r = r->next) {
+    CtGref c = CvGenericReferenceCreate(fn ? fn(r->item) : r->item);
+    if (!c) {
+      last->next = tail;
+      CvGenericReferenceDestroy(tail, nullptr);
+      return nullptr;
+    }
+    last->next = c;
+    last = c;
+  }
+  last->next = tail;
+  return tail;
+}
+
+CtGref CvGenericReferenceFromArray(CtNat32 n, void *items[]) {
+  CtGref list = nullptr;
+  for (CtNat32 k = 0; k < n && items; k++) {
+    if (!items[k]) continue;
+    CtGref r = CvGenericReferenceCreate(items[k]);
+    if (!r) {
+      CvGenericReferenceDestroy(list, nullptr);
+      return nullptr;
+    }
+    list = CvGenericReferenceAppend(list, r);
+  }
+  return list;
+}
+
+CtGref CvGenericReferenceRemove(CtGref list, CtGref *node) {
+  if (!list) {
+    if (node) *node = nullptr;
+    return nullptr;
+  }
+  CtGref first = list->next;
+  CtGref rest = list;
+  if (first == list) {
+    rest = nullptr;
+  } else {
+    list->next = first->next;
+    first->next = first;
+  }
+  if (node) *node = first;
+  return rest;
+}
