@@ -25,13 +25,16 @@ struct Known {
 };
 
 // The front end's registration lists, with the entries that exist so far.
-const Known kFirst[] = {{"cvmemman", mm_module_query}, {"cvdriver", nullptr}};
-const Known kLater[] = {{"cvview", nullptr},   {"cvgeom", nullptr},   {"cvxform", nullptr},
-                        {"cvpoly", nullptr},   {"cvshader", nullptr}, {"cvrenray", nullptr},
-                        {"cvrenwir", nullptr}, {"cvshstd", nullptr},  {"cvshadv", nullptr},
-                        {"cvrenstd", nullptr}, {"cvrenadv", nullptr}, {"cvgeops", nullptr},
-                        {"cvdrvdum", nullptr}, {"cvsurf", nullptr},   {"cvfacet", nullptr},
-                        {"cvimp", nullptr},    {"cvpatch", nullptr}};
+const Known kFirst[] = {{"cvmemman", mm_module_query}, {"cvdriver", id_module_query}};
+const Known kLater[] = {{"cvview", vc_module_query},   {"cvgeom", pg_module_query},
+                        {"cvxform", xf_module_query},  {"cvpoly", pi_module_query},
+                        {"cvshader", si_module_query}, {"cvrenray", nullptr},
+                        {"cvrenwir", nullptr},         {"cvshstd", st_module_query},
+                        {"cvshadv", ba_module_query},  {"cvrenstd", nullptr},
+                        {"cvrenadv", nullptr},         {"cvgeops", nullptr},
+                        {"cvdrvdum", nullptr},         {"cvsurf", nullptr},
+                        {"cvfacet", nullptr},          {"cvimp", nullptr},
+                        {"cvpatch", nullptr}};
 
 int g_diagnostics = 0;
 CtDiagnosticFunc g_formatter = nullptr;
@@ -119,6 +122,10 @@ int main(int argc, char **argv) {
   register_list(kFirst, sizeof kFirst / sizeof kFirst[0]);
   printf("Initialise pass\n");
   status = ss_modules_initialise();
+  // Drivers registered from now on do not become current by themselves.
+  CtData mode;
+  CvDataSetBitfield(&mode, 1);
+  status |= CvControlSet(CV_CONTROL_DRIVER_MODE, &mode);
   printf("Registering the other modules\n");
   register_list(kLater, sizeof kLater / sizeof kLater[0]);
   printf("Initialise pass\n");
