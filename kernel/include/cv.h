@@ -8,6 +8,7 @@
 #include "cv_export.h"
 #include "cv_file.h"
 #include "cv_image.h"
+#include "cv_light.h"
 #include "cv_geom.h"
 #include "cv_maths.h"
 #include "cv_memory.h"

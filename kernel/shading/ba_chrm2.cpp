@@ -12,8 +12,9 @@
 
 #include "core/mm_alloc.h"
 #include "core/ss_rand.h"
+#include "si_compiled.h"
 #include "si_light.h"
-#include "st_cshdr.h"
+#include "st_refl.h"
 
 #define BA_CHROME_SIZE 200
 #define BA_CHROME_CELL 10
@@ -78,7 +79,7 @@ static void ba_chrome_build(void) {
 }
 
 typedef struct StChrome2D {
-  CtInt32 up_to_date;
+  SiInstanceHead head;
   CtFloat ka, kd, ks, kc, roughness;
   CtDouble e;
   CtFloat column_scale, row_scale;
@@ -87,22 +88,15 @@ typedef struct StChrome2D {
   CtVector *unitI;
 } StChrome2D;
 
-static const StChrome2D st_chrome_defaults = {0, 1.0f, 0.5f, 0.5f, 0.3f, 0.1f,
-                                              0.0, 0.0f, 0.0f, nullptr, nullptr, nullptr};
-
-static const StParam st_chrome_params[] = {
-    {"ambient factor", CV_TYPE_FLOAT, offsetof(StChrome2D, ka)},
-    {"diffuse factor", CV_TYPE_FLOAT, offsetof(StChrome2D, kd)},
-    {"specular factor", CV_TYPE_FLOAT, offsetof(StChrome2D, ks)},
-    {"chrome factor", CV_TYPE_FLOAT, offsetof(StChrome2D, kc)},
-    {"roughness", CV_TYPE_FLOAT, offsetof(StChrome2D, roughness)},
-};
-
-static const StGlobalUse st_chrome_globals[] = {
-    {"Co", offsetof(StChrome2D, Co)},
-    {"N", offsetof(StChrome2D, N)},
-    {"unitI", offsetof(StChrome2D, unitI)},
-};
+static const SiParam st_chrome_params[] = {
+    SI_PARAM_FLOAT_OF(StChrome2D, ka, "ambient factor", 1.0f),
+    SI_PARAM_FLOAT_OF(StChrome2D, kd, "diffuse factor", 0.5f),
+    SI_PARAM_FLOAT_OF(StChrome2D, ks, "specular factor", 0.5f),
+    SI_PARAM_FLOAT_OF(StChrome2D, kc, "chrome factor", 0.3f),
+    SI_PARAM_FLOAT_OF(StChrome2D, roughness, "roughness", 0.1f)};
+static const SiGlobalUse st_chrome_globals[] = {SI_GLOBAL_OF(StChrome2D, Co, "Co"),
+                                                SI_GLOBAL_OF(StChrome2D, N, "N"),
+                                                SI_GLOBAL_OF(StChrome2D, unitI, "unitI")};
 
 static void st_chrome_init(void *) {
   if (ba_chrome.users++ == 0) ba_chrome_build();
@@ -166,9 +160,9 @@ static void st_chrome_evaluate(void *data) {
   *p->Co = c;
 }
 
-static const StCompiled st_chrome = {
-    "cvh_chrome_2D_reflectance", "chrome 2D", CV_SHADER_CLASS_REFLECTANCE,
-    st_chrome_params, 5, st_chrome_globals, 3, &st_chrome_defaults, sizeof(StChrome2D),
-    st_chrome_evaluate, st_chrome_changed, st_chrome_init, st_chrome_release};
+static const SiCompiledShader st_chrome = {
+    "cvh_chrome_2D_reflectance", "chrome 2D", CV_SHADER_CLASS_REFLECTANCE, sizeof(StChrome2D),
+    SI_TABLE(st_chrome_params), SI_TABLE(st_chrome_globals), CV_FALSE,
+    st_chrome_evaluate, st_chrome_evaluate, st_chrome_changed, st_chrome_init, st_chrome_release};
 
-ST_COMPILED_SHADER(st_chrome, cvh_chrome_2D_reflectance)
+SI_COMPILED_SHADER(cvh_chrome_2D_reflectance, st_chrome)

@@ -2,13 +2,12 @@
  * refraction index per colour channel (refraction n, absorption k) whose
  * highlight and reflected ray are weighted by the conductor's Fresnel
  * reflectance. */
-#include <stddef.h>
-
+#include "si_compiled.h"
 #include "si_light.h"
-#include "st_cshdr.h"
+#include "st_refl.h"
 
 typedef struct StConductor {
-  CtInt32 up_to_date;
+  SiInstanceHead head;
   CtFloat ka, kd, ks, km, roughness;
   CtFloat n_red, n_green, n_blue, k_red, k_green, k_blue;
   CtDouble e;
@@ -20,30 +19,22 @@ typedef struct StConductor {
   CtVector *unitI;
 } StConductor;
 
-static const StConductor st_conductor_defaults = {
-    0,        0.1f,      0.1f,     0.8f,     0.8f,    0.1f,       0.13764f,  0.128079f,
-    0.156556f, 3.75633f, 4.37743f, 2.3437f,  0.0,     {0, 0, 0}, {0, 0, 0}, nullptr,
-    nullptr,  nullptr,   nullptr,  nullptr};
-
-static const StParam st_conductor_params[] = {
-    {"ambient factor", CV_TYPE_FLOAT, offsetof(StConductor, ka)},
-    {"diffuse factor", CV_TYPE_FLOAT, offsetof(StConductor, kd)},
-    {"specular factor", CV_TYPE_FLOAT, offsetof(StConductor, ks)},
-    {"mirror factor", CV_TYPE_FLOAT, offsetof(StConductor, km)},
-    {"roughness", CV_TYPE_FLOAT, offsetof(StConductor, roughness)},
-    {"refraction red", CV_TYPE_FLOAT, offsetof(StConductor, n_red)},
-    {"refraction green", CV_TYPE_FLOAT, offsetof(StConductor, n_green)},
-    {"refraction blue", CV_TYPE_FLOAT, offsetof(StConductor, n_blue)},
-    {"absorption red", CV_TYPE_FLOAT, offsetof(StConductor, k_red)},
-    {"absorption green", CV_TYPE_FLOAT, offsetof(StConductor, k_green)},
-    {"absorption blue", CV_TYPE_FLOAT, offsetof(StConductor, k_blue)},
-};
-
-static const StGlobalUse st_conductor_globals[] = {
-    {"Co", offsetof(StConductor, Co)}, {"Pw", offsetof(StConductor, Pw)},
-    {"Ng", offsetof(StConductor, Ng)}, {"N", offsetof(StConductor, N)},
-    {"unitI", offsetof(StConductor, unitI)}, {"raytrace", 0},
-};
+static const SiParam st_conductor_params[] = {
+    SI_PARAM_FLOAT_OF(StConductor, ka, "ambient factor", 0.1f),
+    SI_PARAM_FLOAT_OF(StConductor, kd, "diffuse factor", 0.1f),
+    SI_PARAM_FLOAT_OF(StConductor, ks, "specular factor", 0.8f),
+    SI_PARAM_FLOAT_OF(StConductor, km, "mirror factor", 0.8f),
+    SI_PARAM_FLOAT_OF(StConductor, roughness, "roughness", 0.1f),
+    SI_PARAM_FLOAT_OF(StConductor, n_red, "refraction red", 0.13764f),
+    SI_PARAM_FLOAT_OF(StConductor, n_green, "refraction green", 0.128079f),
+    SI_PARAM_FLOAT_OF(StConductor, n_blue, "refraction blue", 0.156556f),
+    SI_PARAM_FLOAT_OF(StConductor, k_red, "absorption red", 3.75633f),
+    SI_PARAM_FLOAT_OF(StConductor, k_green, "absorption green", 4.37743f),
+    SI_PARAM_FLOAT_OF(StConductor, k_blue, "absorption blue", 2.3437f)};
+static const SiGlobalUse st_conductor_globals[] = {
+    SI_GLOBAL_OF(StConductor, Co, "Co"), SI_GLOBAL_OF(StConductor, Pw, "Pw"),
+    SI_GLOBAL_OF(StConductor, Ng, "Ng"), SI_GLOBAL_OF(StConductor, N, "N"),
+    SI_GLOBAL_OF(StConductor, unitI, "unitI")};
 
 static void st_conductor_changed(void *data) {
   StConductor *p = static_cast<StConductor *>(data);
@@ -59,24 +50,16 @@ static void st_conductor_evaluate(void *data) {
   CtColour cs = *p->Co, c = {0, 0, 0}, t;
   if (p->ka > 0.0f) {
     si_light_ambient(&t);
-    c.red += p->ka * t.red;
-    c.green += p->ka * t.green;
-    c.blue += p->ka * t.blue;
+    st_add_scaled(&c, p->ka, &t);
   }
   if (p->kd > 0.0f) {
     si_light_diffuse(&t);
-    c.red += p->kd * t.red;
-    c.green += p->kd * t.green;
-    c.blue += p->kd * t.blue;
+    st_add_scaled(&c, p->kd, &t);
   }
-  c.red *= cs.red;
-  c.green *= cs.green;
-  c.blue *= cs.blue;
+  st_tint(&c, &cs);
   if (p->ks > 0.0f) {
     si_light_conductor(&t, &p->n, &p->k, p->e);
-    c.red += p->ks * t.red;
-    c.green += p->ks * t.green;
-    c.blue += p->ks * t.blue;
+    st_add_scaled(&c, p->ks, &t);
   }
   if (p->km > 0.0f) {
     CtColour f;
@@ -84,16 +67,14 @@ static void st_conductor_evaluate(void *data) {
     si_fresnel_conductor_globals(&f, &r, &p->n, &p->k);
     CtColour w = {p->km * f.red, p->km * f.green, p->km * f.blue};
     si_trace_secondary_ray(&t, *p->Pw, &r, st_max3(&w));
-    c.red += w.red * t.red;
-    c.green += w.green * t.green;
-    c.blue += w.blue * t.blue;
+    st_add_weighted(&c, &w, &t);
   }
   *p->Co = c;
 }
 
-static const StCompiled st_conductor = {
-    "cvh_conductor_reflectance", "conductor", CV_SHADER_CLASS_REFLECTANCE,
-    st_conductor_params, 11, st_conductor_globals, 6, &st_conductor_defaults,
-    sizeof(StConductor), st_conductor_evaluate, st_conductor_changed, nullptr, nullptr};
+static const SiCompiledShader st_conductor = {
+    "cvh_conductor_reflectance", "conductor", CV_SHADER_CLASS_REFLECTANCE, sizeof(StConductor),
+    SI_TABLE(st_conductor_params), SI_TABLE(st_conductor_globals), CV_TRUE,
+    st_conductor_evaluate, st_conductor_evaluate, st_conductor_changed, nullptr, nullptr};
 
-ST_COMPILED_SHADER(st_conductor, cvh_conductor_reflectance)
+SI_COMPILED_SHADER(cvh_conductor_reflectance, st_conductor)

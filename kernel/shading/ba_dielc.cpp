@@ -1,16 +1,15 @@
-/* ba_dielc.cpp - the "dielectric" reflectance: a Fresnel-weighted split
- * of the eye ray into a refracted and a reflected ray, plus a Fresnel
+/* ba_dielc.cpp - the "dielectric" reflectance: a Fresnel-weighted split of
+ * the eye ray into a refracted and a reflected ray, plus a Fresnel
  * highlight; ambient and diffuse light count only when the surface is
  * seen from inside. */
-#include <stddef.h>
-
+#include "si_compiled.h"
 #include "si_light.h"
-#include "st_cshdr.h"
+#include "st_refl.h"
 
 #define ST_DEFAULT_REFRACTION 1.59144f
 
 typedef struct StDielectric {
-  CtInt32 up_to_date;
+  SiInstanceHead head;
   CtFloat ka, kd, ks, kt, km, roughness, refraction;
   CtDouble e, eta;
   CtColour *Co;
@@ -21,26 +20,18 @@ typedef struct StDielectric {
   CtInt32 *reverse;
 } StDielectric;
 
-static const StDielectric st_dielectric_defaults = {
-    0,   0.0f, 0.0f,    0.9f,    0.9f,    0.9f,    0.1f,    ST_DEFAULT_REFRACTION,
-    0.0, 0.0,  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-
-static const StParam st_dielectric_params[] = {
-    {"ambient factor", CV_TYPE_FLOAT, offsetof(StDielectric, ka)},
-    {"diffuse factor", CV_TYPE_FLOAT, offsetof(StDielectric, kd)},
-    {"specular factor", CV_TYPE_FLOAT, offsetof(StDielectric, ks)},
-    {"transmission factor", CV_TYPE_FLOAT, offsetof(StDielectric, kt)},
-    {"mirror factor", CV_TYPE_FLOAT, offsetof(StDielectric, km)},
-    {"roughness", CV_TYPE_FLOAT, offsetof(StDielectric, roughness)},
-    {"refraction", CV_TYPE_FLOAT, offsetof(StDielectric, refraction)},
-};
-
-static const StGlobalUse st_dielectric_globals[] = {
-    {"Co", offsetof(StDielectric, Co)},       {"Pw", offsetof(StDielectric, Pw)},
-    {"Ng", offsetof(StDielectric, Ng)},       {"N", offsetof(StDielectric, N)},
-    {"unitI", offsetof(StDielectric, unitI)}, {"reverse", offsetof(StDielectric, reverse)},
-    {"raytrace", 0},
-};
+static const SiParam st_dielectric_params[] = {
+    SI_PARAM_FLOAT_OF(StDielectric, ka, "ambient factor", 0.0f),
+    SI_PARAM_FLOAT_OF(StDielectric, kd, "diffuse factor", 0.0f),
+    SI_PARAM_FLOAT_OF(StDielectric, ks, "specular factor", 0.9f),
+    SI_PARAM_FLOAT_OF(StDielectric, kt, "transmission factor", 0.9f),
+    SI_PARAM_FLOAT_OF(StDielectric, km, "mirror factor", 0.9f),
+    SI_PARAM_FLOAT_OF(StDielectric, roughness, "roughness", 0.1f),
+    SI_PARAM_FLOAT_OF(StDielectric, refraction, "refraction", ST_DEFAULT_REFRACTION)};
+static const SiGlobalUse st_dielectric_globals[] = {
+    SI_GLOBAL_OF(StDielectric, Co, "Co"), SI_GLOBAL_OF(StDielectric, Pw, "Pw"),
+    SI_GLOBAL_OF(StDielectric, Ng, "Ng"), SI_GLOBAL_OF(StDielectric, N, "N"),
+    SI_GLOBAL_OF(StDielectric, unitI, "unitI"), SI_GLOBAL_OF(StDielectric, reverse, "reverse")};
 
 static void st_dielectric_changed(void *data) {
   StDielectric *p = static_cast<StDielectric *>(data);
@@ -58,53 +49,43 @@ static void st_dielectric_evaluate(void *data) {
   if (inside) {
     if (p->ka > 0.0f) {
       si_light_ambient(&t);
-      c.red += p->ka * t.red;
-      c.green += p->ka * t.green;
-      c.blue += p->ka * t.blue;
+      st_add_scaled(&c, p->ka, &t);
     }
     if (p->kd > 0.0f) {
       si_light_diffuse(&t);
-      c.red += p->kd * t.red;
-      c.green += p->kd * t.green;
-      c.blue += p->kd * t.blue;
+      st_add_scaled(&c, p->kd, &t);
     }
-    c.red *= cs.red;
-    c.green *= cs.green;
-    c.blue *= cs.blue;
+    st_tint(&c, &cs);
   }
+  CtColour h = {0, 0, 0};
   si_light_dielectric(&t, p->eta, p->e);
-  CtColour tint = inside ? cs : CtColour{1.0f, 1.0f, 1.0f};
-  c.red += p->ks * t.red * tint.red;
-  c.green += p->ks * t.green * tint.green;
-  c.blue += p->ks * t.blue * tint.blue;
+  st_add_scaled(&h, p->ks, &t);
+  if (inside) st_tint(&h, &cs);
+  st_add_scaled(&c, 1.0f, &h);
 
-  CtFloat f;
+  CtFloat f, m;
   CtVector reflected, transmitted;
-  CtFloat m;
   if (si_fresnel_globals(&f, &reflected, &transmitted, p->eta)) {
     CtFloat k = (1.0f - f) * p->kt;
     CtColour w = {k * cs.red, k * cs.green, k * cs.blue};
     si_trace_secondary_ray(&t, *p->Pw, &transmitted, st_max3(&w));
-    c.red += w.red * t.red;
-    c.green += w.green * t.green;
-    c.blue += w.blue * t.blue;
+    st_add_weighted(&c, &w, &t);
     m = inside ? 0.0f : p->km * f;
   } else {
     m = p->km;
   }
   if (m > 0.0f) {
     si_trace_secondary_ray(&t, *p->Pw, &reflected, m);
-    c.red += m * t.red;
-    c.green += m * t.green;
-    c.blue += m * t.blue;
+    st_add_scaled(&c, m, &t);
   }
   *p->Co = c;
   si_flip_normals();
 }
 
-static const StCompiled st_dielectric = {
+static const SiCompiledShader st_dielectric = {
     "cvh_dielectric_reflectance", "dielectric", CV_SHADER_CLASS_REFLECTANCE,
-    st_dielectric_params, 7, st_dielectric_globals, 7, &st_dielectric_defaults,
-    sizeof(StDielectric), st_dielectric_evaluate, st_dielectric_changed, nullptr, nullptr};
+    sizeof(StDielectric), SI_TABLE(st_dielectric_params), SI_TABLE(st_dielectric_globals),
+    CV_TRUE, st_dielectric_evaluate, st_dielectric_evaluate, st_dielectric_changed, nullptr,
+    nullptr};
 
-ST_COMPILED_SHADER(st_dielectric, cvh_dielectric_reflectance)
+SI_COMPILED_SHADER(cvh_dielectric_reflectance, st_dielectric)

@@ -1,17 +1,16 @@
 /* ba_glass.cpp - the "glass" reflectance: a highlight, the refracted ray
  * weighted by the transmission factor and the surface colour, and the
  * reflected ray. Seen from inside (reverse) the normals are flipped for
- * the duration of the evaluation and the reflected ray is dropped unless
+ * the duration of the evaluation and the reflected ray is dropped, unless
  * total internal reflection sends the transmitted weight into it. */
-#include <stddef.h>
-
+#include "si_compiled.h"
 #include "si_light.h"
-#include "st_cshdr.h"
+#include "st_refl.h"
 
 #define ST_DEFAULT_REFRACTION 1.59144f
 
 typedef struct StGlass {
-  CtInt32 up_to_date;
+  SiInstanceHead head;
   CtFloat ks, kt, km, roughness, refraction;
   CtDouble e, eta;
   CtColour *Co;
@@ -22,24 +21,16 @@ typedef struct StGlass {
   CtInt32 *reverse;
 } StGlass;
 
-static const StGlass st_glass_defaults = {
-    0, 0.5f, 0.9f, 0.1f, 0.1f, ST_DEFAULT_REFRACTION, 0.0, 0.0, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr};
-
-static const StParam st_glass_params[] = {
-    {"specular factor", CV_TYPE_FLOAT, offsetof(StGlass, ks)},
-    {"transmission factor", CV_TYPE_FLOAT, offsetof(StGlass, kt)},
-    {"mirror factor", CV_TYPE_FLOAT, offsetof(StGlass, km)},
-    {"roughness", CV_TYPE_FLOAT, offsetof(StGlass, roughness)},
-    {"refraction", CV_TYPE_FLOAT, offsetof(StGlass, refraction)},
-};
-
-static const StGlobalUse st_glass_globals[] = {
-    {"Co", offsetof(StGlass, Co)},       {"Pw", offsetof(StGlass, Pw)},
-    {"Ng", offsetof(StGlass, Ng)},       {"N", offsetof(StGlass, N)},
-    {"unitI", offsetof(StGlass, unitI)}, {"reverse", offsetof(StGlass, reverse)},
-    {"raytrace", 0},
-};
+static const SiParam st_glass_params[] = {
+    SI_PARAM_FLOAT_OF(StGlass, ks, "specular factor", 0.5f),
+    SI_PARAM_FLOAT_OF(StGlass, kt, "transmission factor", 0.9f),
+    SI_PARAM_FLOAT_OF(StGlass, km, "mirror factor", 0.1f),
+    SI_PARAM_FLOAT_OF(StGlass, roughness, "roughness", 0.1f),
+    SI_PARAM_FLOAT_OF(StGlass, refraction, "refraction", ST_DEFAULT_REFRACTION)};
+static const SiGlobalUse st_glass_globals[] = {
+    SI_GLOBAL_OF(StGlass, Co, "Co"), SI_GLOBAL_OF(StGlass, Pw, "Pw"),
+    SI_GLOBAL_OF(StGlass, Ng, "Ng"), SI_GLOBAL_OF(StGlass, N, "N"),
+    SI_GLOBAL_OF(StGlass, unitI, "unitI"), SI_GLOBAL_OF(StGlass, reverse, "reverse")};
 
 static void st_glass_changed(void *data) {
   StGlass *p = static_cast<StGlass *>(data);
@@ -52,25 +43,17 @@ static void st_glass_evaluate(void *data) {
   si_normal_correct_for_reflection(*p->N, p->Ng, p->unitI);
   si_flip_normals();
   si_light_illuminate_point();
-  CtColour cs = *p->Co, c, t;
-  si_light_glass(&c, p->eta, p->e);
-  c.red *= p->ks;
-  c.green *= p->ks;
-  c.blue *= p->ks;
-  if (*p->reverse) {
-    c.red *= cs.red;
-    c.green *= cs.green;
-    c.blue *= cs.blue;
-  }
+  CtColour cs = *p->Co, c = {0, 0, 0}, t;
+  si_light_glass(&t, p->eta, p->e);
+  st_add_scaled(&c, p->ks, &t);
+  if (*p->reverse) st_tint(&c, &cs);
   CtFloat m = *p->reverse ? 0.0f : p->km;
   CtVector dir;
   if (p->kt > 0.0f) {
     if (si_vec_refract(&dir, p->unitI, *p->N, p->eta)) {
       CtColour w = {p->kt * cs.red, p->kt * cs.green, p->kt * cs.blue};
       si_trace_secondary_ray(&t, *p->Pw, &dir, st_max3(&w));
-      c.red += w.red * t.red;
-      c.green += w.green * t.green;
-      c.blue += w.blue * t.blue;
+      st_add_weighted(&c, &w, &t);
     } else {
       m = p->kt;
     }
@@ -78,17 +61,15 @@ static void st_glass_evaluate(void *data) {
   if (m > 0.0f) {
     si_vec_reflect(&dir, p->unitI, *p->N);
     si_trace_secondary_ray(&t, *p->Pw, &dir, m);
-    c.red += m * t.red;
-    c.green += m * t.green;
-    c.blue += m * t.blue;
+    st_add_scaled(&c, m, &t);
   }
   *p->Co = c;
   si_flip_normals();
 }
 
-static const StCompiled st_glass = {
-    "cvh_glass_reflectance", "glass", CV_SHADER_CLASS_REFLECTANCE,
-    st_glass_params, 5, st_glass_globals, 7, &st_glass_defaults, sizeof(StGlass),
-    st_glass_evaluate, st_glass_changed, nullptr, nullptr};
+static const SiCompiledShader st_glass = {
+    "cvh_glass_reflectance", "glass", CV_SHADER_CLASS_REFLECTANCE, sizeof(StGlass),
+    SI_TABLE(st_glass_params), SI_TABLE(st_glass_globals), CV_TRUE,
+    st_glass_evaluate, st_glass_evaluate, st_glass_changed, nullptr, nullptr};
 
-ST_COMPILED_SHADER(st_glass, cvh_glass_reflectance)
+SI_COMPILED_SHADER(cvh_glass_reflectance, st_glass)

@@ -1,13 +1,12 @@
 /* ba_mirror.cpp - the "mirror" reflectance: a little ambient and diffuse
  * light, a highlight, and the colour seen along the reflected eye ray
  * (black while no ray tracer answers secondary rays). */
-#include <stddef.h>
-
+#include "si_compiled.h"
 #include "si_light.h"
-#include "st_cshdr.h"
+#include "st_refl.h"
 
 typedef struct StMirror {
-  CtInt32 up_to_date;
+  SiInstanceHead head;
   CtFloat ka, kd, ks, km, roughness;
   CtDouble e;
   CtColour *Co;
@@ -17,23 +16,16 @@ typedef struct StMirror {
   CtVector *unitI;
 } StMirror;
 
-static const StMirror st_mirror_defaults = {0,       0.1f,    0.1f,    0.8f,    0.8f,
-                                            0.0625f, 0.0,     nullptr, nullptr, nullptr,
-                                            nullptr, nullptr};
-
-static const StParam st_mirror_params[] = {
-    {"ambient factor", CV_TYPE_FLOAT, offsetof(StMirror, ka)},
-    {"diffuse factor", CV_TYPE_FLOAT, offsetof(StMirror, kd)},
-    {"specular factor", CV_TYPE_FLOAT, offsetof(StMirror, ks)},
-    {"mirror factor", CV_TYPE_FLOAT, offsetof(StMirror, km)},
-    {"roughness", CV_TYPE_FLOAT, offsetof(StMirror, roughness)},
-};
-
-static const StGlobalUse st_mirror_globals[] = {
-    {"Co", offsetof(StMirror, Co)}, {"Pw", offsetof(StMirror, Pw)},
-    {"Ng", offsetof(StMirror, Ng)}, {"N", offsetof(StMirror, N)},
-    {"unitI", offsetof(StMirror, unitI)}, {"raytrace", 0},
-};
+static const SiParam st_mirror_params[] = {
+    SI_PARAM_FLOAT_OF(StMirror, ka, "ambient factor", 0.1f),
+    SI_PARAM_FLOAT_OF(StMirror, kd, "diffuse factor", 0.1f),
+    SI_PARAM_FLOAT_OF(StMirror, ks, "specular factor", 0.8f),
+    SI_PARAM_FLOAT_OF(StMirror, km, "mirror factor", 0.8f),
+    SI_PARAM_FLOAT_OF(StMirror, roughness, "roughness", 0.0625f)};
+static const SiGlobalUse st_mirror_globals[] = {
+    SI_GLOBAL_OF(StMirror, Co, "Co"), SI_GLOBAL_OF(StMirror, Pw, "Pw"),
+    SI_GLOBAL_OF(StMirror, Ng, "Ng"), SI_GLOBAL_OF(StMirror, N, "N"),
+    SI_GLOBAL_OF(StMirror, unitI, "unitI")};
 
 static void st_mirror_changed(void *data) {
   StMirror *p = static_cast<StMirror *>(data);
@@ -47,39 +39,29 @@ static void st_mirror_evaluate(void *data) {
   CtColour cs = *p->Co, c = {0, 0, 0}, t;
   if (p->ka > 0.0f) {
     si_light_ambient(&t);
-    c.red += p->ka * t.red;
-    c.green += p->ka * t.green;
-    c.blue += p->ka * t.blue;
+    st_add_scaled(&c, p->ka, &t);
   }
   if (p->kd > 0.0f) {
     si_light_diffuse(&t);
-    c.red += p->kd * t.red;
-    c.green += p->kd * t.green;
-    c.blue += p->kd * t.blue;
+    st_add_scaled(&c, p->kd, &t);
   }
-  c.red *= cs.red;
-  c.green *= cs.green;
-  c.blue *= cs.blue;
+  st_tint(&c, &cs);
   if (p->ks > 0.0f) {
     si_light_specular(&t, p->e);
-    c.red += p->ks * t.red;
-    c.green += p->ks * t.green;
-    c.blue += p->ks * t.blue;
+    st_add_scaled(&c, p->ks, &t);
   }
   if (p->km > 0.0f) {
     CtVector r;
     si_vec_reflect(&r, p->unitI, *p->N);
     si_trace_secondary_ray(&t, *p->Pw, &r, p->km);
-    c.red += p->km * t.red;
-    c.green += p->km * t.green;
-    c.blue += p->km * t.blue;
+    st_add_scaled(&c, p->km, &t);
   }
   *p->Co = c;
 }
 
-static const StCompiled st_mirror = {
-    "cvh_mirror_reflectance", "mirror", CV_SHADER_CLASS_REFLECTANCE,
-    st_mirror_params, 5, st_mirror_globals, 6, &st_mirror_defaults, sizeof(StMirror),
-    st_mirror_evaluate, st_mirror_changed, nullptr, nullptr};
+static const SiCompiledShader st_mirror = {
+    "cvh_mirror_reflectance", "mirror", CV_SHADER_CLASS_REFLECTANCE, sizeof(StMirror),
+    SI_TABLE(st_mirror_params), SI_TABLE(st_mirror_globals), CV_TRUE,
+    st_mirror_evaluate, st_mirror_evaluate, st_mirror_changed, nullptr, nullptr};
 
-ST_COMPILED_SHADER(st_mirror, cvh_mirror_reflectance)
+SI_COMPILED_SHADER(cvh_mirror_reflectance, st_mirror)

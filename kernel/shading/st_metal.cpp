@@ -1,13 +1,11 @@
-/* st_metal.cpp - the "metal" reflectance: ambient light and a
- * half-vector highlight, both tinted by the surface colour (no diffuse
- * term). */
-#include <stddef.h>
-
+/* st_metal.cpp - the "metal" reflectance: ambient light and a half-vector
+ * highlight, both tinted by the surface colour (no diffuse term). */
+#include "si_compiled.h"
 #include "si_light.h"
-#include "st_cshdr.h"
+#include "st_refl.h"
 
 typedef struct StMetal {
-  CtInt32 up_to_date;
+  SiInstanceHead head;
   CtFloat ka, ks, roughness;
   CtDouble e;
   CtInt32 n;
@@ -15,18 +13,12 @@ typedef struct StMetal {
   CtInt32 *specular_power;
 } StMetal;
 
-static const StMetal st_metal_defaults = {0, 1.0f, 1.0f, 0.25f, 0.0, 0, nullptr, nullptr};
-
-static const StParam st_metal_params[] = {
-    {"ambient factor", CV_TYPE_FLOAT, offsetof(StMetal, ka)},
-    {"specular factor", CV_TYPE_FLOAT, offsetof(StMetal, ks)},
-    {"roughness", CV_TYPE_FLOAT, offsetof(StMetal, roughness)},
-};
-
-static const StGlobalUse st_metal_globals[] = {
-    {"Co", offsetof(StMetal, Co)},
-    {"specular_power", offsetof(StMetal, specular_power)},
-};
+static const SiParam st_metal_params[] = {
+    SI_PARAM_FLOAT_OF(StMetal, ka, "ambient factor", 1.0f),
+    SI_PARAM_FLOAT_OF(StMetal, ks, "specular factor", 1.0f),
+    SI_PARAM_FLOAT_OF(StMetal, roughness, "roughness", 0.25f)};
+static const SiGlobalUse st_metal_globals[] = {
+    SI_GLOBAL_OF(StMetal, Co, "Co"), SI_GLOBAL_OF(StMetal, specular_power, "specular_power")};
 
 static void st_metal_changed(void *data) {
   StMetal *p = static_cast<StMetal *>(data);
@@ -37,18 +29,19 @@ static void st_metal_changed(void *data) {
 static void st_metal_evaluate(void *data) {
   StMetal *p = static_cast<StMetal *>(data);
   si_light_illuminate_point();
-  CtColour cs = *p->Co, amb, spec;
+  CtColour cs = *p->Co, amb, spec, c = {0, 0, 0};
   *p->specular_power = p->n;
   si_light_specular(&spec, p->e);
   si_light_ambient(&amb);
-  p->Co->red = (p->ks * spec.red + p->ka * amb.red) * cs.red;
-  p->Co->green = (p->ks * spec.green + p->ka * amb.green) * cs.green;
-  p->Co->blue = (p->ks * spec.blue + p->ka * amb.blue) * cs.blue;
+  st_add_scaled(&c, p->ks, &spec);
+  st_add_scaled(&c, p->ka, &amb);
+  st_tint(&c, &cs);
+  *p->Co = c;
 }
 
-static const StCompiled st_metal = {
-    "cvh_metal_reflectance", "metal", CV_SHADER_CLASS_REFLECTANCE,
-    st_metal_params, 3, st_metal_globals, 2, &st_metal_defaults, sizeof(StMetal),
-    st_metal_evaluate, st_metal_changed, nullptr, nullptr};
+static const SiCompiledShader st_metal = {
+    "cvh_metal_reflectance", "metal", CV_SHADER_CLASS_REFLECTANCE, sizeof(StMetal),
+    SI_TABLE(st_metal_params), SI_TABLE(st_metal_globals), CV_FALSE,
+    st_metal_evaluate, st_metal_evaluate, st_metal_changed, nullptr, nullptr};
 
-ST_COMPILED_SHADER(st_metal, cvh_metal_reflectance)
+SI_COMPILED_SHADER(cvh_metal_reflectance, st_metal)

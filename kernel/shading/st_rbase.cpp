@@ -1,35 +1,27 @@
 /* st_rbase.cpp - the "base" reflectance: the surface colour multiplied by
  * the input colour (the vertex colour, else black). */
-#include <stddef.h>
-
+#include "si_compiled.h"
 #include "si_light.h"
-#include "st_cshdr.h"
+#include "st_refl.h"
 
-typedef struct StBase {
-  CtInt32 up_to_date;
+typedef struct StBaseReflectance {
+  SiInstanceHead head;
   CtColour **Ci; /* address of the pointer slot */
   CtColour *Co;
-} StBase;
+} StBaseReflectance;
 
-static const StBase st_base_defaults = {0, nullptr, nullptr};
+static const SiGlobalUse st_rbase_globals[] = {SI_GLOBAL_OF(StBaseReflectance, Ci, "Ci"),
+                                               SI_GLOBAL_OF(StBaseReflectance, Co, "Co")};
 
-static const StGlobalUse st_base_globals[] = {
-    {"Ci", offsetof(StBase, Ci)},
-    {"Co", offsetof(StBase, Co)},
-};
-
-static void st_base_evaluate(void *data) {
-  StBase *p = static_cast<StBase *>(data);
+static void st_rbase_evaluate(void *data) {
+  StBaseReflectance *p = static_cast<StBaseReflectance *>(data);
   si_light_illuminate_point();
-  const CtColour *ci = *p->Ci;
-  p->Co->red *= ci->red;
-  p->Co->green *= ci->green;
-  p->Co->blue *= ci->blue;
+  st_tint(p->Co, *p->Ci);
 }
 
-static const StCompiled st_base = {
-    "cvh_base_reflectance", "base", CV_SHADER_CLASS_REFLECTANCE,
-    nullptr, 0, st_base_globals, 2, &st_base_defaults, sizeof(StBase),
-    st_base_evaluate, nullptr, nullptr, nullptr};
+static const SiCompiledShader st_rbase = {
+    "cvh_base_reflectance", "base", CV_SHADER_CLASS_REFLECTANCE, sizeof(StBaseReflectance),
+    SI_NO_TABLE, SI_TABLE(st_rbase_globals), CV_FALSE,
+    st_rbase_evaluate, st_rbase_evaluate, nullptr, nullptr, nullptr};
 
-ST_COMPILED_SHADER(st_base, cvh_base_reflectance)
+SI_COMPILED_SHADER(cvh_base_reflectance, st_rbase)
