@@ -13,7 +13,7 @@ static const CtProp pg_ring_props[3] = {CV_PROP_PRIM_POLYS, CV_PROP_PRIM_EDGES,
 
 static CtStatus pg_swap_prim_block(CtPrim prim, CtContents c) {
   PgLayout *ol = prim->contents->layout[0], *nl = c->layout[0];
-  void *nb = pg_g->zero_block;
+  void *nb = pg_state->zero_block;
   if (nl->pool) {
     if (!(nb = CvFreeListAllocate(nl->pool))) return CV_STATUS_WARNING_MEMORY;
     memset(nb, 0, nl->block_size);
@@ -21,7 +21,7 @@ static CtStatus pg_swap_prim_block(CtPrim prim, CtContents c) {
   /* Properties the new layout drops release what they own. */
   for (int i = 0; i < PG_NPROPS; i++)
     if (ol->offset[i] >= 0 && nl->offset[i] < 0) {
-      PgPropDesc *d = &pg_g->registry->entity[0].desc[i];
+      PgPropDesc *d = &pg_state->registry->entity[0].desc[i];
       (void)((CtPrimPropDestroy)d->destroy)(prim);
     }
   for (int i = 0; i < PG_NPROPS; i++)
@@ -33,7 +33,7 @@ static CtStatus pg_swap_prim_block(CtPrim prim, CtContents c) {
   for (int i = 0; i < PG_NPROPS; i++)
     if (nl->offset[i] >= 0 && ol->offset[i] < 0)
       (void)pg_run_create(prim, 0, nb, (CtNat32)0x100 | i);
-  if (ol->pool && old != pg_g->zero_block) CvFreeListDeallocate(ol->pool, old);
+  if (ol->pool && old != pg_state->zero_block) CvFreeListDeallocate(ol->pool, old);
   return 0;
 }
 
@@ -70,7 +70,7 @@ CtStatus pg_augment(CtPrim prim, void *entity, CtContents c, void **moved) {
   prim->contents = copy->contents;
   prim->data = copy->data;
   prim->flags = copy->flags;
-  CvFreeListDeallocate(pg_g->prim_pool, copy);
+  CvFreeListDeallocate(pg_state->prim_pool, copy);
   pg_ring_walk(prim, 1, pg_reset_poly, nullptr);
   return 0;
 }

@@ -7,7 +7,7 @@
  * written and never given back. */
 #include "pg_internal.h"
 
-static inline PgPropDesc *pg_desc_at(int e, int i) { return &pg_g->registry->entity[e].desc[i]; }
+static inline PgPropDesc *pg_desc_at(int e, int i) { return &pg_state->registry->entity[e].desc[i]; }
 
 static CtStatus pg_call_create(CtPrim prim, int e, void *block, PgPropDesc *d) {
   if (e == 0) return ((CtPrimPropCreate)d->create)(prim);
@@ -26,7 +26,7 @@ static void pg_run_creates(CtPrim prim, int e, PgLayout *l, void *block) {
 
 void *pg_block_make(CtPrim prim, int e) {
   PgLayout *l = pg_layout(prim, e);
-  if (!l->pool) return pg_g->zero_block;
+  if (!l->pool) return pg_state->zero_block;
   void *b = CvFreeListAllocate(l->pool);
   if (!b) return nullptr;
   memset(b, 0, l->block_size);
@@ -35,7 +35,7 @@ void *pg_block_make(CtPrim prim, int e) {
 }
 
 CtStatus pg_prim_block_make(CtPrim prim, PgLayout *l) {
-  void *b = pg_g->zero_block;
+  void *b = pg_state->zero_block;
   if (l->pool) {
     if (!(b = CvFreeListAllocate(l->pool))) return CV_STATUS_WARNING_MEMORY;
     memset(b, 0, l->block_size);
@@ -49,7 +49,7 @@ CtStatus pg_block_unmake(CtPrim prim, int e, PgLayout *l, void *block) {
   if (!block) return 0;
   for (int i = 0; i < PG_NPROPS; i++)
     if (l->offset[i] >= 0) (void)pg_call_destroy(prim, e, block, pg_desc_at(e, i));
-  if (l->pool && block != pg_g->zero_block) CvFreeListDeallocate(l->pool, block);
+  if (l->pool && block != pg_state->zero_block) CvFreeListDeallocate(l->pool, block);
   return 0;
 }
 

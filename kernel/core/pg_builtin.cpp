@@ -15,19 +15,19 @@
 static inline void *pg_prim_addr(CtPrim prim, CtProp p) { return pg_addr(prim, prim->data, p); }
 
 static CtStatus pg_answer_pointer(void *value, CtData *out) {
-  pg_g->scratch_pointer = value;
-  CvDataSetGenericPtr(out, &pg_g->scratch_pointer);
+  pg_state->scratch_pointer = value;
+  CvDataSetGenericPtr(out, &pg_state->scratch_pointer);
   return 0;
 }
 
 static CtStatus pg_answer_count(CtNat32 n, CtData *out) {
-  pg_g->scratch_count = n;
-  CvDataSetNat32Ptr(out, &pg_g->scratch_count);
+  pg_state->scratch_count = n;
+  CvDataSetNat32Ptr(out, &pg_state->scratch_count);
   return 0;
 }
 
 static CtStatus pg_answer_zeros_float(CtData *out) {
-  CvDataSetFloatPtr(out, (CtFloat *)pg_g->zero_block);
+  CvDataSetFloatPtr(out, (CtFloat *)pg_state->zero_block);
   return 0;
 }
 
@@ -86,9 +86,9 @@ static CtStatus pg_p_bounds_create(CtPrim prim) {
   return 0;
 }
 static CtStatus pg_p_bounds_default(CtPrim prim, CtData *out) {
-  memset(pg_g->scratch_bounds, 0, sizeof pg_g->scratch_bounds);
-  pg_vertex_bounds(prim, pg_g->scratch_bounds);
-  CvDataSetFloatPtr(out, pg_g->scratch_bounds);
+  memset(pg_state->scratch_bounds, 0, sizeof pg_state->scratch_bounds);
+  pg_vertex_bounds(prim, pg_state->scratch_bounds);
+  CvDataSetFloatPtr(out, pg_state->scratch_bounds);
   return 0;
 }
 
@@ -209,9 +209,9 @@ static CtStatus pg_y_plane_default(CtPrim prim, void *poly, CtData *out) {
     CvDataSetFloatPtr(out, named);
     return 0;
   }
-  memset(pg_g->scratch_plane, 0, sizeof pg_g->scratch_plane);
-  pg_plane(prim, (CtPoly)poly, pg_g->scratch_plane);
-  CvDataSetFloatPtr(out, pg_g->scratch_plane);
+  memset(pg_state->scratch_plane, 0, sizeof pg_state->scratch_plane);
+  pg_plane(prim, (CtPoly)poly, pg_state->scratch_plane);
+  CvDataSetFloatPtr(out, pg_state->scratch_plane);
   return 0;
 }
 static CtStatus pg_y_area_create(CtPrim prim, void *poly) {
@@ -220,8 +220,8 @@ static CtStatus pg_y_area_create(CtPrim prim, void *poly) {
   return 0;
 }
 static CtStatus pg_y_area_default(CtPrim prim, void *poly, CtData *out) {
-  pg_g->scratch_float = pg_area(prim, (CtPoly)poly);
-  CvDataSetFloatPtr(out, &pg_g->scratch_float);
+  pg_state->scratch_float = pg_area(prim, (CtPoly)poly);
+  CvDataSetFloatPtr(out, &pg_state->scratch_float);
   return 0;
 }
 /* The area carries the winding's sign against the plane; the square root
@@ -235,8 +235,8 @@ static CtStatus pg_y_sqrtarea_create(CtPrim prim, void *poly) {
   return 0;
 }
 static CtStatus pg_y_sqrtarea_default(CtPrim prim, void *poly, CtData *out) {
-  pg_g->scratch_float = pg_sqrt_area(prim, poly);
-  CvDataSetFloatPtr(out, &pg_g->scratch_float);
+  pg_state->scratch_float = pg_sqrt_area(prim, poly);
+  CvDataSetFloatPtr(out, &pg_state->scratch_float);
   return 0;
 }
 static CtStatus pg_y_angle_create(CtPrim prim, void *poly) {
@@ -245,8 +245,8 @@ static CtStatus pg_y_angle_create(CtPrim prim, void *poly) {
   return 0;
 }
 static CtStatus pg_y_angle_default(CtPrim prim, void *poly, CtData *out) {
-  pg_g->scratch_float = pg_angle(prim, (CtPoly)poly);
-  CvDataSetFloatPtr(out, &pg_g->scratch_float);
+  pg_state->scratch_float = pg_angle(prim, (CtPoly)poly);
+  CvDataSetFloatPtr(out, &pg_state->scratch_float);
   return 0;
 }
 static CtStatus pg_y_null_default(CtPrim, void *, CtData *out) {
@@ -265,11 +265,11 @@ static CtStatus pg_e_edges_create(CtPrim prim, void *edge) {
 /* ---- vertex properties ---- */
 
 static CtStatus pg_v_normal_create(CtPrim prim, void *vert) {
-  memcpy(pg_addr(prim, vert, CV_PROP_VERT_NORMAL), pg_g->default_normal, 12);
+  memcpy(pg_addr(prim, vert, CV_PROP_VERT_NORMAL), pg_state->default_normal, 12);
   return 0;
 }
 static CtStatus pg_v_normal_default(CtPrim, void *, CtData *out) {
-  CvDataSetFloatPtr(out, pg_g->default_normal);
+  CvDataSetFloatPtr(out, pg_state->default_normal);
   return 0;
 }
 static CtStatus pg_v_zeros_default(CtPrim, void *, CtData *out) { return pg_answer_zeros_float(out); }

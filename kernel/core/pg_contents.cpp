@@ -19,15 +19,15 @@ static int pg_size_class(CtNat32 elem) {
 static const CtNat32 pg_class_bytes[3] = {8, 4, 2};
 
 PgLayout *pg_layout_find(int e, uint64_t mask) {
-  for (PgLayout *l = pg_g->layouts[e]; l; l = l->next)
+  for (PgLayout *l = pg_state->layouts[e]; l; l = l->next)
     if (l->mask == mask) return l;
-  PgLayout *l = (PgLayout *)CvFreeListAllocate(pg_g->layout_pool);
+  PgLayout *l = (PgLayout *)CvFreeListAllocate(pg_state->layout_pool);
   if (!l) return nullptr;
   memset(l, 0, sizeof *l);
   l->entity = (CtNat32)e + 1;
   l->mask = mask;
   CtNat32 total[3] = {0, 0, 0}, block = 0, largest = 1;
-  PgEntityRegistry *er = &pg_g->registry->entity[e];
+  PgEntityRegistry *er = &pg_state->registry->entity[e];
   for (int i = 0; i < PG_NPROPS; i++) {
     l->offset[i] = -1;
     if (!(mask >> i & 1)) continue;
@@ -53,22 +53,22 @@ PgLayout *pg_layout_find(int e, uint64_t mask) {
   }
   l->block_size = block;
   if (block != 0) {
-    l->pool = CvFreeListCreate(PG_POOL_BLOCK + pg_g->layout_serial++, block);
+    l->pool = CvFreeListCreate(PG_POOL_BLOCK + pg_state->layout_serial++, block);
     if (!l->pool) {
-      CvFreeListDeallocate(pg_g->layout_pool, l);
+      CvFreeListDeallocate(pg_state->layout_pool, l);
       return nullptr;
     }
   }
-  l->next = pg_g->layouts[e];
-  pg_g->layouts[e] = l;
+  l->next = pg_state->layouts[e];
+  pg_state->layouts[e] = l;
   return l;
 }
 
 /* The plan of a vertex layout: which bytes interpolation touches and how. */
 static PgVertInterp *pg_plan_for(PgLayout *vl) {
-  for (PgVertInterp *p = pg_g->plans; p; p = p->next)
+  for (PgVertInterp *p = pg_state->plans; p; p = p->next)
     if (p->layout == vl) return p;
-  PgVertInterp *p = (PgVertInterp *)CvFreeListAllocate(pg_g->plan_pool);
+  PgVertInterp *p = (PgVertInterp *)CvFreeListAllocate(pg_state->plan_pool);
   if (!p) return nullptr;
   memset(p, 0, sizeof *p);
   p->layout = vl;
@@ -79,10 +79,10 @@ static PgVertInterp *pg_plan_for(PgLayout *vl) {
   p->copy = (PgLinear *)mm_alloc(n * sizeof(PgLinear));
   if (!p->linear || !p->custom || !p->normal || !p->copy) {
     mm_free(p->linear), mm_free(p->custom), mm_free(p->normal), mm_free(p->copy);
-    CvFreeListDeallocate(pg_g->plan_pool, p);
+    CvFreeListDeallocate(pg_state->plan_pool, p);
     return nullptr;
   }
-  PgEntityRegistry *er = &pg_g->registry->entity[3];
+  PgEntityRegistry *er = &pg_state->registry->entity[3];
   for (int i = 0; i < PG_NPROPS; i++) {
     if (vl->offset[i] < 0) continue;
     PgPropDesc *d = &er->desc[i];
@@ -100,8 +100,8 @@ static PgVertInterp *pg_plan_for(PgLayout *vl) {
       p->custom[p->ncustom++] = (CtVertInterpolate)f;
     }
   }
-  p->next = pg_g->plans;
-  pg_g->plans = p;
+  p->next = pg_state->plans;
+  pg_state->plans = p;
   return p;
 }
 
@@ -109,63 +109,63 @@ CtContents pg_contents_intern(const uint64_t masks[PG_NENTITIES]) {
   PgLayout *l[PG_NENTITIES];
   for (int e = 0; e < PG_NENTITIES; e++)
     if (!(l[e] = pg_layout_find(e, masks[e]))) return nullptr;
-  CtContents d = pg_g->default_contents;
+  CtContents d = pg_state->default_contents;
   if (d && !memcmp(d->layout, l, sizeof l)) return d;
-  for (CtContents c = pg_g->contents_list; c; c = c->next)
+  for (CtContents c = pg_state->contents_list; c; c = c->next)
     if (!memcmp(c->layout, l, sizeof l)) return c;
-  CtContents c = (CtContents)CvFreeListAllocate(pg_g->contents_pool);
+  CtContents c = (CtContents)CvFreeListAllocate(pg_state->contents_pool);
   if (!c) return nullptr;
   memcpy(c->layout, l, sizeof l);
   if (!(c->plan = pg_plan_for(l[3]))) {
-    CvFreeListDeallocate(pg_g->contents_pool, c);
+    CvFreeListDeallocate(pg_state->contents_pool, c);
     return nullptr;
   }
-  c->next = pg_g->contents_list;
-  pg_g->contents_list = c;
+  c->next = pg_state->contents_list;
+  pg_state->contents_list = c;
   return c;
 }
 
 CtStatus pg_contents_init(void) {
-  pg_g->contents_pool = CvFreeListCreate(PG_POOL_CONTENTS, sizeof(struct PgContents));
-  pg_g->layout_pool = CvFreeListCreate(PG_POOL_LAYOUT, sizeof(PgLayout));
-  pg_g->plan_pool = CvFreeListCreate(PG_POOL_PLAN, sizeof(PgVertInterp));
-  if (!pg_g->contents_pool || !pg_g->layout_pool || !pg_g->plan_pool)
+  pg_state->contents_pool = CvFreeListCreate(PG_POOL_CONTENTS, sizeof(struct PgContents));
+  pg_state->layout_pool = CvFreeListCreate(PG_POOL_LAYOUT, sizeof(PgLayout));
+  pg_state->plan_pool = CvFreeListCreate(PG_POOL_PLAN, sizeof(PgVertInterp));
+  if (!pg_state->contents_pool || !pg_state->layout_pool || !pg_state->plan_pool)
     return CV_STATUS_WARNING_MEMORY;
   CtStatus s = pg_builtin_declare();
   if (s) return s;
   uint64_t masks[PG_NENTITIES];
-  for (int e = 0; e < PG_NENTITIES; e++) masks[e] = pg_g->registry->entity[e].mandatory;
-  pg_g->default_contents = pg_contents_intern(masks);
-  return pg_g->default_contents ? 0 : CV_STATUS_WARNING_MEMORY;
+  for (int e = 0; e < PG_NENTITIES; e++) masks[e] = pg_state->registry->entity[e].mandatory;
+  pg_state->default_contents = pg_contents_intern(masks);
+  return pg_state->default_contents ? 0 : CV_STATUS_WARNING_MEMORY;
 }
 
 void pg_contents_term(void) {
-  for (PgVertInterp *p = pg_g->plans; p; p = p->next)
+  for (PgVertInterp *p = pg_state->plans; p; p = p->next)
     mm_free(p->linear), mm_free(p->custom), mm_free(p->normal), mm_free(p->copy);
-  pg_g->plans = nullptr;
+  pg_state->plans = nullptr;
   for (int e = 0; e < PG_NENTITIES; e++) {
-    for (PgLayout *l = pg_g->layouts[e]; l; l = l->next) CvFreeListDestroy(l->pool);
-    pg_g->layouts[e] = nullptr;
+    for (PgLayout *l = pg_state->layouts[e]; l; l = l->next) CvFreeListDestroy(l->pool);
+    pg_state->layouts[e] = nullptr;
   }
-  CvFreeListDestroy(pg_g->plan_pool);
-  CvFreeListDestroy(pg_g->layout_pool);
-  CvFreeListDestroy(pg_g->contents_pool);
-  pg_g->plan_pool = pg_g->layout_pool = pg_g->contents_pool = nullptr;
-  pg_g->contents_list = pg_g->default_contents = nullptr;
-  mm_free(pg_g->match_list);
-  pg_g->match_list = nullptr;
-  pg_g->match_capacity = 0;
+  CvFreeListDestroy(pg_state->plan_pool);
+  CvFreeListDestroy(pg_state->layout_pool);
+  CvFreeListDestroy(pg_state->contents_pool);
+  pg_state->plan_pool = pg_state->layout_pool = pg_state->contents_pool = nullptr;
+  pg_state->contents_list = pg_state->default_contents = nullptr;
+  mm_free(pg_state->match_list);
+  pg_state->match_list = nullptr;
+  pg_state->match_capacity = 0;
 }
 
 /* ---- the contents interface ---- */
 
 static void pg_masks_of(CtContents c, uint64_t masks[PG_NENTITIES]) {
-  if (!c) c = pg_g->default_contents;
+  if (!c) c = pg_state->default_contents;
   for (int e = 0; e < PG_NENTITIES; e++) masks[e] = c->layout[e]->mask;
 }
 
 static CtContents pg_change(CtContents c, CtNat32 n, CtProp props[], bool add) {
-  if (!pg_g) return nullptr;
+  if (!pg_state) return nullptr;
   uint64_t m[PG_NENTITIES];
   pg_masks_of(c, m);
   for (CtNat32 k = 0; k < n && props; k++) {
@@ -180,9 +180,9 @@ static CtContents pg_change(CtContents c, CtNat32 n, CtProp props[], bool add) {
 }
 
 CtContents CvContentsMatch(CtNat32 n, CtProp props[]) {
-  if (!pg_g) return nullptr;
+  if (!pg_state) return nullptr;
   uint64_t m[PG_NENTITIES];
-  for (int e = 0; e < PG_NENTITIES; e++) m[e] = pg_g->registry->entity[e].mandatory;
+  for (int e = 0; e < PG_NENTITIES; e++) m[e] = pg_state->registry->entity[e].mandatory;
   for (CtNat32 k = 0; k < n && props; k++) {
     int e = pg_entity_index(props[k]), i = pg_prop_index(props[k]);
     if (e < 0 || e >= PG_NENTITIES || i >= PG_NPROPS) continue;
@@ -200,7 +200,7 @@ CtContents CvContentsSubtract(CtContents c, CtNat32 n, CtProp props[]) {
 }
 
 CtContents CvContentsUnionContents(CtContents a, CtContents b, CtGeomEntity mask) {
-  if (!pg_g) return nullptr;
+  if (!pg_state) return nullptr;
   if (!a && mask == CV_GEOM_ENTITY_ALL) return b;
   if ((!b || b == a) && mask == CV_GEOM_ENTITY_ALL) return a;
   uint64_t ma[PG_NENTITIES], mb[PG_NENTITIES];
@@ -225,25 +225,25 @@ CtBoolean CvContentsIsSubset(CtContents a, CtContents b, CtGeomEntity mask) {
 }
 
 CtStatus CvPropertiesMatch(CtContents c, CtNat32 *n, CtProp **list) {
-  if (!pg_g) return CV_STATUS_FAILED;
-  if (!c) c = pg_g->default_contents;
+  if (!pg_state) return CV_STATUS_FAILED;
+  if (!c) c = pg_state->default_contents;
   CtNat32 total = 0;
   for (int e = 0; e < PG_NENTITIES; e++) total += c->layout[e]->nprops;
-  if (total > pg_g->match_capacity) {
-    CtProp *grown = (CtProp *)mm_realloc(pg_g->match_list, total * sizeof(CtProp));
+  if (total > pg_state->match_capacity) {
+    CtProp *grown = (CtProp *)mm_realloc(pg_state->match_list, total * sizeof(CtProp));
     if (!grown) {
       if (n) *n = 0;
       return CV_STATUS_WARNING_MEMORY;
     }
-    pg_g->match_list = grown;
-    pg_g->match_capacity = total;
+    pg_state->match_list = grown;
+    pg_state->match_capacity = total;
   }
   CtNat32 k = 0;
   for (int e = 0; e < PG_NENTITIES; e++)
     for (int i = 0; i < PG_NPROPS; i++)
-      if (c->layout[e]->offset[i] >= 0) pg_g->match_list[k++] = (CtNat32)(e + 1) << 8 | i;
+      if (c->layout[e]->offset[i] >= 0) pg_state->match_list[k++] = (CtNat32)(e + 1) << 8 | i;
   if (n) *n = k;
-  if (list) *list = pg_g->match_list;
+  if (list) *list = pg_state->match_list;
   return 0;
 }
 
@@ -254,10 +254,10 @@ CtInt32 CvContentsFindOffset(CtContents c, CtProp p) {
 }
 
 CtStatus CvContentsSetDefault(CtContents c) {
-  if (c && pg_g) pg_g->default_contents = c;
+  if (c && pg_state) pg_state->default_contents = c;
   return 0;
 }
 
-CtContents CvContentsGetDefault(void) { return pg_g ? pg_g->default_contents : nullptr; }
+CtContents CvContentsGetDefault(void) { return pg_state ? pg_state->default_contents : nullptr; }
 
 CtStatus CvContentsDebug(CtContents) { return 0; }

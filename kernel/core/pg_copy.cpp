@@ -96,7 +96,7 @@ static void *pg_fwd(PgCopyRing *ring, void *x) {
 static void *pg_copy_block(CtPrim S, CtPrim R, int e, void *x) {
   if (pg_copy_fail_countdown > 0 && --pg_copy_fail_countdown == 0) return nullptr;
   PgLayout *rl = pg_layout(R, e), *sl = pg_layout(S, e);
-  void *c = pg_g->zero_block;
+  void *c = pg_state->zero_block;
   if (rl->pool) {
     if (!(c = CvFreeListAllocate(rl->pool))) return nullptr;
     memset(c, 0, rl->block_size);
@@ -250,7 +250,7 @@ static CtStatus pg_reset_poly_derived(CtPrim prim, void *poly, void *) {
 }
 
 CtPrim pg_copy_internal(CtPrim S, CtContents C) {
-  if (!S || !pg_g) return nullptr;
+  if (!S || !pg_state) return nullptr;
   CtContents T = C ? C : S->contents;
   CtPrim R = CvPrimitiveCreate(T, S->flags & CV_PRIM_TYPE_MASK);
   if (!R) return nullptr;

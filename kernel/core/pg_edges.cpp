@@ -27,19 +27,19 @@ typedef struct PgVertTable {
 static PgVertTable *pg_tables_first, *pg_tables_last;
 
 CtStatus pg_edges_init(void) {
-  pg_g->edge_table_pool = CvFreeListCreate(PG_POOL_EDGE_TABLE, sizeof(PgVertTable));
-  return pg_g->edge_table_pool ? 0 : CV_STATUS_WARNING_MEMORY;
+  pg_state->edge_table_pool = CvFreeListCreate(PG_POOL_EDGE_TABLE, sizeof(PgVertTable));
+  return pg_state->edge_table_pool ? 0 : CV_STATUS_WARNING_MEMORY;
 }
 
 void pg_edges_term(void) {
-  CvFreeListDestroy(pg_g->edge_table_pool);
-  pg_g->edge_table_pool = nullptr;
+  CvFreeListDestroy(pg_state->edge_table_pool);
+  pg_state->edge_table_pool = nullptr;
   pg_tables_first = pg_tables_last = nullptr;
 }
 
 /* ---- field access through the cached offsets ---- */
 
-static inline PgOffsets *O(void) { return &pg_g->off; }
+static inline PgOffsets *O(void) { return &pg_state->off; }
 static inline CtVert pg_ref_vert(CtVref r) { return (CtVert)r->item; }
 static inline CtVref e_vref(CtEdge e) { return (CtVref)pg_get_ptr_at(e, O()->edge_vrefs); }
 static inline CtNat32 e_flags(CtEdge e) {
@@ -79,7 +79,7 @@ static inline void pg_convert(CtVref r) {
 static PgVertTable *pg_table_of(CtVert v, bool make) {
   PgVertTable *t = v_table(v);
   if (t || !make) return t;
-  t = (PgVertTable *)CvFreeListAllocate(pg_g->edge_table_pool);
+  t = (PgVertTable *)CvFreeListAllocate(pg_state->edge_table_pool);
   if (!t) return nullptr;
   memset(t, 0, sizeof *t);
   if (pg_tables_last)
@@ -99,7 +99,7 @@ static bool pg_table_add(CtVert v, CtEdge e) {
       t->slot[k] = e;
       return true;
     }
-  PgEdgeNode *n = (PgEdgeNode *)CvFreeListAllocate(pg_g->edge_table_pool);
+  PgEdgeNode *n = (PgEdgeNode *)CvFreeListAllocate(pg_state->edge_table_pool);
   if (!n) return false;
   n->edge = e;
   n->next = t->overflow;
@@ -118,7 +118,7 @@ static void pg_table_remove(CtVert v, CtEdge e) {
         PgEdgeNode *n = t->overflow;
         t->slot[2] = n->edge;
         t->overflow = n->next;
-        CvFreeListDeallocate(pg_g->edge_table_pool, n);
+        CvFreeListDeallocate(pg_state->edge_table_pool, n);
       }
       return;
     }
@@ -126,7 +126,7 @@ static void pg_table_remove(CtVert v, CtEdge e) {
     if ((*p)->edge == e) {
       PgEdgeNode *n = *p;
       *p = n->next;
-      CvFreeListDeallocate(pg_g->edge_table_pool, n);
+      CvFreeListDeallocate(pg_state->edge_table_pool, n);
       return;
     }
 }
@@ -161,14 +161,14 @@ static CtEdge pg_table_find(CtVert from, CtVert to, int slot, CtPoly P) {
 static void pg_finish_edge(CtEdge e) {
   if (e_flags(e) == 0) e_set_flags(e, CV_EDGE_FLAG_BOUNDARY);
   CtInt32 no = O()->edge_next;
-  if (!pg_g->finished_last) {
-    pg_g->finished_first = pg_g->finished_last = e;
+  if (!pg_state->finished_last) {
+    pg_state->finished_first = pg_state->finished_last = e;
     pg_set_ptr_at(e, no, e);
     return;
   }
-  pg_set_ptr_at(e, no, pg_get_ptr_at(pg_g->finished_last, no));
-  pg_set_ptr_at(pg_g->finished_last, no, e);
-  pg_g->finished_last = e;
+  pg_set_ptr_at(e, no, pg_get_ptr_at(pg_state->finished_last, no));
+  pg_set_ptr_at(pg_state->finished_last, no, e);
+  pg_state->finished_last = e;
 }
 
 /* Does the pair (a, b) occur as b then a in P's ring? */
@@ -201,9 +201,13 @@ static void pg_attach(CtEdge e, int s, CtPoly P, CtVref ring) {
 
 /* Insert e (in slot s of P) after the previous edge of P's ring. */
 static void pg_link_into_poly(CtEdge e, int s, CtEdge *first, CtEdge *prev, int *prev_slot) {
-  if (O()->edge_edges >= 0 && *prev) {
-    e_set_link(e, s, e_link(*prev, *prev_slot));
-    e_set_link(*prev, *prev_slot, e);
+  if (O()->edge_edges >= 0) {
+    if (*prev) {
+      e_set_link(e, s, e_link(*prev, *prev_slot));
+      e_set_link(*prev, *prev_slot, e);
+    } else {
+      e_set_link(e, s, e); /* an edge met again may hold an old link */
+    }
   }
   if (!*first) *first = e;
   *prev = e;
@@ -305,16 +309,16 @@ static void pg_finish(CtPrim prim) {
         stack[depth++] = n->edge;
       else
         pg_finish_edge(n->edge);
-      CvFreeListDeallocate(pg_g->edge_table_pool, n);
+      CvFreeListDeallocate(pg_state->edge_table_pool, n);
       n = after;
     }
     while (depth) pg_finish_edge(stack[--depth]);
-    CvFreeListDeallocate(pg_g->edge_table_pool, t);
+    CvFreeListDeallocate(pg_state->edge_table_pool, t);
     t = next;
   }
   pg_tables_first = pg_tables_last = nullptr;
   pg_ring_walk(prim, 3, pg_clear_table, nullptr);
-  CvFreeListPurge(pg_g->edge_table_pool);
+  CvFreeListPurge(pg_state->edge_table_pool);
 }
 
 typedef CtStatus (*PgPolyEdgeFunc)(CtPrim, CtPoly);
@@ -336,19 +340,21 @@ CtEdge pg_build_edges(CtPrim prim) {
   bool lines = t == CV_PRIM_TYPE_POLY_LINE || t == CV_PRIM_TYPE_POLY_LINE_SET;
   if (t < CV_PRIM_TYPE_POLY || t > CV_PRIM_TYPE_POLY_LINE_SET) return nullptr;
   if (pg_prepare(prim)) return nullptr;
-  pg_g->finished_first = pg_g->finished_last = nullptr;
-  pg_g->build_flags = prim->flags;
+  pg_state->finished_first = pg_state->finished_last = nullptr;
+  pg_state->build_flags = prim->flags;
   bool all = t == CV_PRIM_TYPE_MESH || t == CV_PRIM_TYPE_MESH_WITH_HOLES ||
              t == CV_PRIM_TYPE_POLY_LINE_SET;
   pg_polys_do(prim, all, lines ? pg_line_edges : pg_polygon_edges);
   pg_finish(prim);
-  CtEdge first = pg_g->finished_first;
-  pg_g->finished_first = pg_g->finished_last = nullptr;
+  CtEdge first = pg_state->finished_first;
+  pg_state->finished_first = pg_state->finished_last = nullptr;
   return first;
 }
 
 static CtStatus pg_register_edge(CtPrim, void *edge, void *) {
   CtVref s = e_vref((CtEdge)edge);
+  e_set_poly((CtEdge)edge, 0, nullptr);
+  e_set_poly((CtEdge)edge, 1, nullptr);
   if (s) pg_table_add(pg_ref_vert(s), (CtEdge)edge);
   return 0;
 }
@@ -363,7 +369,7 @@ CtStatus pg_relink_edges(CtPrim prim) {
   CtPrimType t = prim->flags & CV_PRIM_TYPE_MASK;
   if (t < CV_PRIM_TYPE_POLY || t > CV_PRIM_TYPE_MESH_WITH_HOLES) return 0;
   if (pg_prepare(prim)) return CV_STATUS_WARNING_MEMORY;
-  pg_g->finished_first = pg_g->finished_last = nullptr;
+  pg_state->finished_first = pg_state->finished_last = nullptr;
   /* Existing edges: flags are recomputed from the polygons found. */
   pg_ring_walk(prim, 2, pg_register_edge, nullptr);
   for (PgVertTable *tb = pg_tables_first; tb; tb = tb->all) {
@@ -376,7 +382,7 @@ CtStatus pg_relink_edges(CtPrim prim) {
   }
   pg_polys_do(prim, true, pg_polygon_edges);
   pg_finish(prim);
-  pg_set_ptr(prim, prim->data, CV_PROP_PRIM_EDGES, pg_g->finished_first);
-  pg_g->finished_first = pg_g->finished_last = nullptr;
+  pg_set_ptr(prim, prim->data, CV_PROP_PRIM_EDGES, pg_state->finished_first);
+  pg_state->finished_first = pg_state->finished_last = nullptr;
   return 0;
 }

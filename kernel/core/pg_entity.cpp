@@ -10,7 +10,7 @@
 #include "pg_internal.h"
 
 static void *pg_create(CtPrim prim, int e) {
-  if (!prim || !pg_g) return nullptr;
+  if (!prim || !pg_state) return nullptr;
   return pg_block_make(prim, e);
 }
 
@@ -20,7 +20,7 @@ static CtStatus pg_destroy_one(CtPrim prim, void *block, void *context) {
 }
 
 CtStatus pg_destroy_entity(CtPrim prim, int e, void *block) {
-  if (!prim || !pg_g) return 0;
+  if (!prim || !pg_state) return 0;
   if (block) return pg_destroy_one(prim, block, (void *)(intptr_t)e);
   return pg_ring_walk(prim, e, pg_destroy_one, (void *)(intptr_t)e);
 }

@@ -9,7 +9,6 @@
 #include "pg_internal.h"
 #include "ss_query.h"
 
-PgGlobals *pg_g = nullptr;
 
 /* Callback ids of the transform module. */
 #define PG_CB_XF_POINT 0xf0001u
@@ -32,74 +31,74 @@ static CtStatus pg_copy6(CtFloat *out, const CtFloat *in, void *) {
 static CtStatus pg_nothing(void) { return 0; }
 
 static CtStatus pg_update(void) {
-  if (!pg_g) return 0;
+  if (!pg_state) return 0;
   CtFunction f;
-  pg_g->xf_point = (f = CvCallBackGet(PG_CB_XF_POINT)) ? (PgXfPoint)f : pg_copy3;
-  pg_g->xf_hpoint = (f = CvCallBackGet(PG_CB_XF_HPOINT)) ? (PgXfPoint)f : pg_copy3;
-  pg_g->xf_bounds = (f = CvCallBackGet(PG_CB_XF_BOUNDS)) ? (PgXfBounds)f : pg_copy6;
-  pg_g->xf_copy = (f = CvCallBackGet(PG_CB_XF_COPY)) ? (PgXfAny)f : pg_nothing;
-  pg_g->xf_destroy = (f = CvCallBackGet(PG_CB_XF_DESTROY)) ? (PgXfAny)f : pg_nothing;
-  pg_g->xf_concatenate = (f = CvCallBackGet(PG_CB_XF_CONCATENATE)) ? (PgXfAny)f : pg_nothing;
-  pg_g->xf_set_prim = (f = CvCallBackGet(PG_CB_XF_SET_PRIM)) ? (PgXfAny)f : pg_nothing;
-  pg_g->surface_expand = CvCallBackGet(CV_CALLBACK_SURFACE_EXPAND);
-  pg_g->nc_expand = CvCallBackGet(PG_CB_NC_EXPAND);
+  pg_state->xf_point = (f = CvCallBackGet(PG_CB_XF_POINT)) ? (PgXfPoint)f : pg_copy3;
+  pg_state->xf_hpoint = (f = CvCallBackGet(PG_CB_XF_HPOINT)) ? (PgXfPoint)f : pg_copy3;
+  pg_state->xf_bounds = (f = CvCallBackGet(PG_CB_XF_BOUNDS)) ? (PgXfBounds)f : pg_copy6;
+  pg_state->xf_copy = (f = CvCallBackGet(PG_CB_XF_COPY)) ? (PgXfAny)f : pg_nothing;
+  pg_state->xf_destroy = (f = CvCallBackGet(PG_CB_XF_DESTROY)) ? (PgXfAny)f : pg_nothing;
+  pg_state->xf_concatenate = (f = CvCallBackGet(PG_CB_XF_CONCATENATE)) ? (PgXfAny)f : pg_nothing;
+  pg_state->xf_set_prim = (f = CvCallBackGet(PG_CB_XF_SET_PRIM)) ? (PgXfAny)f : pg_nothing;
+  pg_state->surface_expand = CvCallBackGet(CV_CALLBACK_SURFACE_EXPAND);
+  pg_state->nc_expand = CvCallBackGet(PG_CB_NC_EXPAND);
   return 0;
 }
 
 static CtStatus pg_terminate(void);
 
 static CtStatus pg_initialise(void) {
-  if (pg_g) return CV_STATUS_WARNING_ARGUMENT;
-  pg_g = (PgGlobals *)mm_alloc(sizeof(PgGlobals));
-  if (!pg_g) return CV_STATUS_WARNING_MEMORY;
-  memset(pg_g, 0, sizeof *pg_g);
-  pg_g->plane_tol = 1e-15;
-  pg_g->default_normal[2] = 1;
+  if (pg_state) return CV_STATUS_WARNING_ARGUMENT;
+  pg_state = (PgGlobals *)mm_alloc(sizeof(PgGlobals));
+  if (!pg_state) return CV_STATUS_WARNING_MEMORY;
+  memset(pg_state, 0, sizeof *pg_state);
+  pg_state->plane_tol = 1e-15;
+  pg_state->default_normal[2] = 1;
   pg_update();
   CtStatus s = pg_registry_create();
   if (!s) s = pg_contents_init();
   if (!s) {
-    pg_g->prim_pool = CvFreeListCreate(PG_POOL_PRIM, sizeof(struct PgPrim));
-    if (!pg_g->prim_pool) s = CV_STATUS_WARNING_MEMORY;
+    pg_state->prim_pool = CvFreeListCreate(PG_POOL_PRIM, sizeof(struct PgPrim));
+    if (!pg_state->prim_pool) s = CV_STATUS_WARNING_MEMORY;
   }
   if (!s) s = pg_edges_init();
   if (s) {
     pg_terminate();
     return s;
   }
-  pg_g->scene = nullptr;
-  pg_g->expand_contents = nullptr;
+  pg_state->scene = nullptr;
+  pg_state->expand_contents = nullptr;
   return 0;
 }
 
 static CtStatus pg_terminate(void) {
-  if (!pg_g) return 0;
+  if (!pg_state) return 0;
   pg_corr_free();
   pg_edges_term();
-  pg_g->scene = nullptr;
-  pg_g->scene_count = 0;
-  CvFreeListDestroy(pg_g->prim_pool);
+  pg_state->scene = nullptr;
+  pg_state->scene_count = 0;
+  CvFreeListDestroy(pg_state->prim_pool);
   pg_contents_term();
   pg_registry_destroy();
-  mm_free(pg_g);
-  pg_g = nullptr;
+  mm_free(pg_state);
+  pg_state = nullptr;
   return 0;
 }
 
 static CtStatus pg_control_set(CtControl id, CtData *value) {
-  if (!pg_g || !value) return CV_STATUS_UNHANDLED;
+  if (!pg_state || !value) return CV_STATUS_UNHANDLED;
   switch (id) {
-  case CV_CONTROL_EXPAND_CONTENTS: pg_g->expand_contents = (CtContents)value->value.ptr; return 0;
-  case CV_CONTROL_PLANE_TOL: pg_g->plane_tol = value->value.f64; return 0;
+  case CV_CONTROL_EXPAND_CONTENTS: pg_state->expand_contents = (CtContents)value->value.ptr; return 0;
+  case CV_CONTROL_PLANE_TOL: pg_state->plane_tol = value->value.f64; return 0;
   default: return CV_STATUS_UNHANDLED;
   }
 }
 
 static CtStatus pg_control_get(CtControl id, CtData *out) {
-  if (!pg_g || !out) return CV_STATUS_UNHANDLED;
+  if (!pg_state || !out) return CV_STATUS_UNHANDLED;
   switch (id) {
-  case CV_CONTROL_EXPAND_CONTENTS: CvDataSetGenericPtr(out, pg_g->expand_contents); return 0;
-  case CV_CONTROL_PLANE_TOL: CvDataSetDouble(out, pg_g->plane_tol); return 0;
+  case CV_CONTROL_EXPAND_CONTENTS: CvDataSetGenericPtr(out, pg_state->expand_contents); return 0;
+  case CV_CONTROL_PLANE_TOL: CvDataSetDouble(out, pg_state->plane_tol); return 0;
   default: return CV_STATUS_UNHANDLED;
   }
 }

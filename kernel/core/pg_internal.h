@@ -7,7 +7,7 @@
 #ifndef PG_INTERNAL_H
 #define PG_INTERNAL_H
 
-#include "pg_state.h"
+#include "pg_vars.h"
 
 #include <string.h>
 
@@ -114,6 +114,9 @@ CtPrim pg_copy_internal(CtPrim prim, CtContents contents);
 CtStatus pg_corr_insert(void *source, void *copy);
 void *pg_corr_lookup(void *source);
 void pg_corr_free(void);
+/* Test seam: when positive, the copy's block allocation that brings it to
+ * zero fails as if memory had run out. */
+extern CtInt32 pg_copy_fail_countdown;
 
 /* ---- diagnostics ---- */
 void pg_warn(CtStatus status, CtInt32 number);

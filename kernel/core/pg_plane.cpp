@@ -44,7 +44,7 @@ CtStatus pg_plane(CtPrim prim, CtPoly poly, CtFloat out[4]) {
     a[0] = b[0], a[1] = b[1], a[2] = b[2];
   } while (r != ring);
   double len = sqrt(N[0] * N[0] + N[1] * N[1] + N[2] * N[2]);
-  if (len <= pg_g->plane_tol) return CV_STATUS_FAILED;
+  if (len <= pg_state->plane_tol) return CV_STATUS_FAILED;
   double A = N[0] / len, B = N[1] / len, C = N[2] / len;
   if (!out) return 0;
   out[0] = (CtFloat)A;

@@ -9,21 +9,21 @@
 #include "ss_diagn.h"
 
 CtPrim CvPrimitiveCreate(CtContents contents, CtPrimType type) {
-  if (!pg_g) return nullptr;
-  CtPrim p = (CtPrim)CvFreeListAllocate(pg_g->prim_pool);
+  if (!pg_state) return nullptr;
+  CtPrim p = (CtPrim)CvFreeListAllocate(pg_state->prim_pool);
   if (!p) return nullptr;
-  p->contents = contents ? contents : pg_g->default_contents;
+  p->contents = contents ? contents : pg_state->default_contents;
   p->flags = type;
   p->data = nullptr;
   if (pg_prim_block_make(p, p->contents->layout[0])) {
-    CvFreeListDeallocate(pg_g->prim_pool, p);
+    CvFreeListDeallocate(pg_state->prim_pool, p);
     return nullptr;
   }
   return p;
 }
 
 CtStatus CvPrimitiveDestroy(CtPrim prim) {
-  if (!prim || !pg_g) return 0;
+  if (!prim || !pg_state) return 0;
   if (prim->flags & CV_PRIM_FLAG_PROTECTED) {
     ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, PG_MSG_PROTECTED, PG_MODULE_ID);
     ss_diag_arg_pointer(prim);
@@ -31,7 +31,7 @@ CtStatus CvPrimitiveDestroy(CtPrim prim) {
     return CV_STATUS_WARNING_ARGUMENT;
   }
   pg_block_unmake(prim, 0, prim->contents->layout[0], prim->data);
-  CvFreeListDeallocate(pg_g->prim_pool, prim);
+  CvFreeListDeallocate(pg_state->prim_pool, prim);
   return 0;
 }
 
@@ -45,7 +45,7 @@ CtStatus CvPrimitiveSetProperty(CtPrim prim, CtProp prop, CtData *value) {
   if (!value) return CV_STATUS_WARNING_ARGUMENT;
   if (prop == CV_PROP_PRIM_CONTENTS) {
     CtContents c = (CtContents)value->value.ptr;
-    return pg_augment(prim, nullptr, c ? c : pg_g->default_contents, nullptr);
+    return pg_augment(prim, nullptr, c ? c : pg_state->default_contents, nullptr);
   }
   if (prop == CV_PROP_PRIM_FLAGS) {
     memcpy(&prim->flags, value->value.ptr, sizeof prim->flags);

@@ -25,11 +25,11 @@ static CtStatus pg_default_destroy(CtPrim, void *) { return 0; }
 static CtStatus pg_prim_default_create(CtPrim) { return 0; }
 static CtStatus pg_prim_default_destroy(CtPrim) { return 0; }
 static CtStatus pg_default_default(CtPrim, void *, CtData *out) {
-  CvDataSetNat32Ptr(out, (CtNat32 *)pg_g->zero_block);
+  CvDataSetNat32Ptr(out, (CtNat32 *)pg_state->zero_block);
   return 0;
 }
 static CtStatus pg_prim_default_default(CtPrim, CtData *out) {
-  CvDataSetNat32Ptr(out, (CtNat32 *)pg_g->zero_block);
+  CvDataSetNat32Ptr(out, (CtNat32 *)pg_state->zero_block);
   return 0;
 }
 
@@ -67,32 +67,32 @@ CtStatus pg_registry_create(void) {
     r->entity[e].capacity = PG_NPROPS;
     r->entity[e].next_auto = pg_auto_start[e];
   }
-  pg_g->registry = r;
+  pg_state->registry = r;
   return 0;
 }
 
 void pg_registry_destroy(void) {
-  PgPropRegistry *r = pg_g->registry;
+  PgPropRegistry *r = pg_state->registry;
   if (!r) return;
   for (int e = 0; e < PG_NENTITIES; e++)
     for (int i = 0; i < PG_NPROPS; i++) mm_free(r->entity[e].desc[i].name);
   mm_free(r);
-  pg_g->registry = nullptr;
+  pg_state->registry = nullptr;
 }
 
 PgPropDesc *pg_desc(CtProp p) {
   int e = pg_entity_index(p), i = pg_prop_index(p);
-  if (!pg_g || !pg_g->registry || e < 0 || e >= PG_NENTITIES || i >= PG_NPROPS || (p >> 16))
+  if (!pg_state || !pg_state->registry || e < 0 || e >= PG_NENTITIES || i >= PG_NPROPS || (p >> 16))
     return nullptr;
-  PgPropDesc *d = &pg_g->registry->entity[e].desc[i];
+  PgPropDesc *d = &pg_state->registry->entity[e].desc[i];
   return d->declared ? d : nullptr;
 }
 
 /* Declaration of entity index e (0-3); the steps a warning names are the
  * ones a caller sees. */
 static CtProp pg_declare(int e, CtString name, CtDataType type, CtNat32 count) {
-  if (!pg_g || !pg_g->registry) return 0;
-  PgPropRegistry *r = pg_g->registry;
+  if (!pg_state || !pg_state->registry) return 0;
+  PgPropRegistry *r = pg_state->registry;
   PgEntityRegistry *er = &r->entity[e];
   CtNat32 elem = pg_type_size(type);
   if (elem == 0) {
@@ -169,7 +169,7 @@ CtProp pg_declare_builtin(int e, const char *name, CtNat32 index, CtDataType typ
                           CtFunction deflt, CtFunction copy, CtFunction interp) {
   char text[64];
   snprintf(text, sizeof text, "cvgeom:%s:%u", name, (unsigned)((CtNat32)(e + 1) << 8 | index));
-  if (mandatory || count == 0) pg_g->registry->mandatory_next = CV_TRUE;
+  if (mandatory || count == 0) pg_state->registry->mandatory_next = CV_TRUE;
   CtProp p = pg_declare(e, text, type, count);
   if (!p) return 0;
   PgPropDesc *d = pg_desc(p);

@@ -59,12 +59,12 @@ CtStatus CvPrimitiveReferenceRelease(CtPref list) {
 CtVref CvVertexReferenceCreate(CtVert vert) { return CvGenericReferenceCreate(vert); }
 
 static void pg_destroy_vert_item(void *item) {
-  CvVertexDestroy(pg_g->vref_destroy_prim, (CtVert)item);
+  CvVertexDestroy(pg_state->vref_destroy_prim, (CtVert)item);
 }
 
 CtStatus CvVertexReferenceDestroy(CtPrim prim, CtVref list, CtBoolean destroy_items) {
-  if (pg_g) pg_g->vref_destroy_prim = prim;
-  return CvGenericReferenceDestroy(list, destroy_items && pg_g ? pg_destroy_vert_item : nullptr);
+  if (pg_state) pg_state->vref_destroy_prim = prim;
+  return CvGenericReferenceDestroy(list, destroy_items && pg_state ? pg_destroy_vert_item : nullptr);
 }
 
 CtVref CvVertexReferenceAppend(CtVref a, CtVref b) { return CvGenericReferenceAppend(a, b); }
@@ -74,14 +74,14 @@ CtVref CvVertexReferenceRemove(CtVref list, CtVref *node) {
 }
 
 CtStatus CvPrimitiveListSet(CtPref list) {
-  if (!pg_g) return CV_STATUS_FAILED;
-  pg_g->scene = list;
-  pg_g->scene_count = pg_vref_count(list);
-  pg_g->scene_bounds_valid = CV_FALSE;
+  if (!pg_state) return CV_STATUS_FAILED;
+  pg_state->scene = list;
+  pg_state->scene_count = pg_vref_count(list);
+  pg_state->scene_bounds_valid = CV_FALSE;
   return 0;
 }
 
-CtPref CvPrimitiveListGet(void) { return pg_g ? pg_g->scene : nullptr; }
+CtPref CvPrimitiveListGet(void) { return pg_state ? pg_state->scene : nullptr; }
 
 CtPref CvPrimitiveListCreate(CtNat32 n, CtPrim prims[]) {
   return CvGenericReferenceFromArray(n, (void **)prims);

@@ -86,7 +86,7 @@ void pg_vertex_bounds(CtPrim prim, CtFloat out[6]) {
 }
 
 void pg_cache_offsets(CtPrim prim) {
-  PgOffsets *o = &pg_g->off;
+  PgOffsets *o = &pg_state->off;
   if (o->contents == prim->contents) return;
   o->contents = prim->contents;
   o->poly_next = pg_offset(prim, CV_PROP_POLY_NEXT);

@@ -3,7 +3,7 @@
 #include <math.h>
 
 #include "mm_alloc.h"
-#include "pi_state.h"
+#include "pi_internal.h"
 
 static const CtProp pi_base_props[PI_NKINDS][8] = {
     {CV_PROP_PRIM_VERTS, CV_PROP_PRIM_POLYS, CV_PROP_POLY_PLANE, CV_PROP_POLY_VREFSCLIP,
@@ -19,17 +19,28 @@ static const CtNat32 pi_base_count[PI_NKINDS] = {6, 8, 4, 6};
 CtContents pi_contents_for(int kind, CtNat32 nprops, CtProp props[]) {
   CtContents def = CvContentsGetDefault();
   if (!def) return nullptr;
-  if (def != pi_g->cached_default) {
+  if (def != pi_state->cached_default) {
     for (int k = 0; k < PI_NKINDS; k++) {
-      pi_g->base[k] = CvContentsUnion(def, pi_base_count[k], (CtProp *)pi_base_props[k]);
-      if (!pi_g->base[k]) {
-        pi_g->cached_default = nullptr;
+      pi_state->base[k] = CvContentsUnion(def, pi_base_count[k], (CtProp *)pi_base_props[k]);
+      if (!pi_state->base[k]) {
+        pi_state->cached_default = nullptr;
         return nullptr;
       }
     }
-    pi_g->cached_default = def;
+    pi_state->cached_default = def;
+    pi_state->last_contents = nullptr;
   }
-  return CvContentsUnion(pi_g->base[kind], nprops, props);
+  if (pi_state->last_contents && pi_state->last_kind == kind && pi_state->last_n == nprops &&
+      !memcmp(pi_state->last_props, props, nprops * sizeof(CtProp)))
+    return pi_state->last_contents;
+  CtContents c = CvContentsUnion(pi_state->base[kind], nprops, props);
+  if (c && nprops <= 16) {
+    pi_state->last_kind = kind;
+    pi_state->last_n = nprops;
+    memcpy(pi_state->last_props, props, nprops * sizeof(CtProp));
+    pi_state->last_contents = c;
+  }
+  return c;
 }
 
 bool pi_values_open(PiValues *v, CtPrim prim, CtNat32 nprops, CtProp props[], CtData values[]) {
@@ -83,7 +94,7 @@ bool pi_same_point(const PiValues *v, CtVert a, CtVert b) {
   CtFloat p[3], q[3];
   memcpy(p, (unsigned char *)a + v->world, sizeof p);
   memcpy(q, (unsigned char *)b + v->world, sizeof q);
-  double tol = pi_g->tol;
+  double tol = pi_state->tol;
   for (int k = 0; k < 3; k++) {
     double x = p[k], y = q[k];
     if (!(fabs(x - y) < tol * (fabs(x) + fabs(y) + 1))) return false;

@@ -1,37 +1,36 @@
 /* pi_entry.cpp - the polygon-constructor module "cvpoly" (id 3): entry
  * query, state and its one control, the point-merge tolerance. */
 #include "mm_alloc.h"
-#include "pi_state.h"
+#include "pi_internal.h"
 #include "ss_query.h"
 
-PiGlobals *pi_g = nullptr;
 
 static CtStatus pi_initialise(void) {
-  if (pi_g) return CV_STATUS_WARNING_ARGUMENT;
-  pi_g = (PiGlobals *)mm_alloc(sizeof(PiGlobals));
-  if (!pi_g) return CV_STATUS_WARNING_MEMORY;
-  memset(pi_g, 0, sizeof *pi_g);
-  pi_g->tol = 1e-8f;
+  if (pi_state) return CV_STATUS_WARNING_ARGUMENT;
+  pi_state = (PiGlobals *)mm_alloc(sizeof(PiGlobals));
+  if (!pi_state) return CV_STATUS_WARNING_MEMORY;
+  memset(pi_state, 0, sizeof *pi_state);
+  pi_state->tol = 1e-8f;
   return 0;
 }
 
 static CtStatus pi_terminate(void) {
-  if (!pi_g) return 0;
-  mm_free(pi_g->table);
-  mm_free(pi_g);
-  pi_g = nullptr;
+  if (!pi_state) return 0;
+  mm_free(pi_state->table);
+  mm_free(pi_state);
+  pi_state = nullptr;
   return 0;
 }
 
 static CtStatus pi_control_set(CtControl id, CtData *value) {
-  if (id != CV_CONTROL_POLY_POINT_TOL || !pi_g || !value) return CV_STATUS_FAILED;
-  pi_g->tol = value->value.f32;
+  if (id != CV_CONTROL_POLY_POINT_TOL || !pi_state || !value) return CV_STATUS_FAILED;
+  pi_state->tol = value->value.f32;
   return 0;
 }
 
 static CtStatus pi_control_get(CtControl id, CtData *out) {
-  if (id != CV_CONTROL_POLY_POINT_TOL || !pi_g || !out) return CV_STATUS_FAILED;
-  CvDataSetFloat(out, pi_g->tol);
+  if (id != CV_CONTROL_POLY_POINT_TOL || !pi_state || !out) return CV_STATUS_FAILED;
+  CvDataSetFloat(out, pi_state->tol);
   return 0;
 }
 

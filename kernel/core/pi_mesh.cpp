@@ -10,7 +10,7 @@
  * The counted entries refuse an index at or beyond the number of elements
  * of the value arrays instead of reading past them. */
 #include "mm_alloc.h"
-#include "pi_state.h"
+#include "pi_internal.h"
 
 #define PI_UNCOUNTED 0xFFFFFFFFu
 
@@ -65,7 +65,7 @@ static CtVref pi_loop_ring(const PiValues *v, const CtNat32 *idx, CtNat32 n, boo
   CtVref ring = nullptr;
   CtVert kept = nullptr;
   for (CtNat32 k = 0; k < n; k++) {
-    CtVert vert = pi_g->table[idx[k]];
+    CtVert vert = pi_state->table[idx[k]];
     if (kept && pi_same_point(v, kept, vert)) continue;
     CtVref ref = CvVertexReferenceCreate(vert);
     if (!ref) {
@@ -84,18 +84,18 @@ static CtVref pi_loop_ring(const PiValues *v, const CtNat32 *idx, CtNat32 n, boo
 }
 
 static bool pi_table_reserve(CtNat32 n) {
-  if (n <= pi_g->table_size) return true;
-  CtVert *t = (CtVert *)mm_realloc(pi_g->table, (size_t)n * sizeof(CtVert));
+  if (n <= pi_state->table_size) return true;
+  CtVert *t = (CtVert *)mm_realloc(pi_state->table, (size_t)n * sizeof(CtVert));
   if (!t) return false;
-  pi_g->table = t;
-  pi_g->table_size = n;
+  pi_state->table = t;
+  pi_state->table_size = n;
   return true;
 }
 
 static CtPrim pi_build_mesh(CtPrimType type, CtNat32 npolys, CtNat32 nloops[], CtNat32 nverts[],
                             CtNat32 indices[], CtNat32 nvalues, CtNat32 nprops, CtProp props[],
                             CtData values[]) {
-  if (!pi_g || !npolys || !nprops || !nverts || !indices || !props || !values) return nullptr;
+  if (!pi_state || !npolys || !nprops || !nverts || !indices || !props || !values) return nullptr;
   bool lines = type == CV_PRIM_TYPE_POLY_LINE_SET;
   if (lines) nloops = nullptr;
   CtNat32 min_points = lines ? 1 : 2;
@@ -145,14 +145,14 @@ static CtPrim pi_build_mesh(CtPrimType type, CtNat32 npolys, CtNat32 nloops[], C
       break;
     }
     pi_values_fill_at(&v, vert, k);
-    pi_g->table[k] = vert;
+    pi_state->table[k] = vert;
     if (last)
       pg_set_ptr_at(last, vnext, vert);
     else
       pg_set_ptr(prim, prim->data, CV_PROP_PRIM_VERTS, vert);
     last = vert;
   }
-  if (last) pg_set_ptr_at(last, vnext, pi_g->table[0]);
+  if (last) pg_set_ptr_at(last, vnext, pi_state->table[0]);
 
   CtInt32 vrefs = pg_offset(prim, CV_PROP_POLY_VREFS);
   CtInt32 pnext = pg_offset(prim, CV_PROP_POLY_NEXT);

@@ -3,7 +3,7 @@
  * Every input vertex becomes a vertex of the primitive's ring; a point
  * equal to the last point kept gets no reference, so the polygon's ring
  * skips consecutive repeats (a last point equal to the first stays). */
-#include "pi_state.h"
+#include "pi_internal.h"
 
 static void pi_link_vertex(CtPrim prim, CtInt32 vnext, CtVert *first, CtVert *last, CtVert v) {
   if (*last)
@@ -28,7 +28,7 @@ static void pi_reset_derived(CtPrim prim, CtPoly poly) {
 
 static CtPrim pi_build_polygon(CtPrimType type, CtNat32 nverts, CtNat32 nprops, CtProp props[],
                                CtData values[]) {
-  if (!pi_g || nverts < 2 || !nprops || !props || !values) return nullptr;
+  if (!pi_state || nverts < 2 || !nprops || !props || !values) return nullptr;
   int kind = type == CV_PRIM_TYPE_POLY_LINE ? PI_POLYLINE : PI_POLYGON;
   CtContents c = pi_contents_for(kind, nprops, props);
   if (!c) return nullptr;

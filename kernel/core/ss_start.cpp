@@ -97,10 +97,18 @@ CtStatus ss_system_close(void) {
   for (SsModule *m = ss_table->last; m; m = m->prev) {
     if (!m->registered || !m->initialised || !m->terminate) continue;
     CtStatus status = m->terminate();
-    ss_post_module(CV_SEVERITY_DEBUG,
-                   status ? SS_MSG_MODULE_TERM_FAILED : SS_MSG_MODULE_TERMINATED, m);
     m->initialised = 0;
     result |= status;
+    /* Nothing may reach into a terminated module: forget the cached
+     * handlers and choose the text output again (a terminated driver no
+     * longer answers for it) before reporting. */
+    ss_table->cache_set_id = ss_table->cache_get_id = ss_table->cache_execute_id = 0;
+    ss_table->cache_set = nullptr;
+    ss_table->cache_get = nullptr;
+    ss_table->cache_execute = nullptr;
+    ss_diag_select_output();
+    ss_post_module(CV_SEVERITY_DEBUG,
+                   status ? SS_MSG_MODULE_TERM_FAILED : SS_MSG_MODULE_TERMINATED, m);
   }
   for (CtInt32 k = 0; k < ss_table->capacity; k++) mm_free(ss_table->slots[k]);
   mm_free(ss_table->slots);

@@ -332,3 +332,15 @@ TEST_F(ModuleTest, UpdateHandlersRunAfterEveryPass) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ModuleTest, TextNoLongerReachesATerminatedDriver) {
+  start_kernel();
+  ASSERT_EQ(ss_system_close(), 0u);
+  for (const std::string &piece : log().pieces)
+    EXPECT_EQ(piece.find("cvdriver"), std::string::npos) << piece;
+  EXPECT_TRUE(log().pieces.empty()); // the driver terminates first of all
+}
+
+} // namespace

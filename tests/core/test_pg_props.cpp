@@ -6,7 +6,8 @@
 #include <string>
 
 #include "geom_fixture.h"
-#include "pg_state.h"
+#include "pg_internal.h"
+#include "ss_diagn.h"
 
 using namespace geomtest;
 
@@ -190,24 +191,51 @@ TEST_F(PropsTest, AbsentVertexPropertyReadsZerosAndSettingItExtendsTheContents) 
 
 namespace {
 
-// Every message the geometry module posts has a text whose directives take
-// exactly the arguments posted with it.
-TEST(GeomMessages, ShippedTextsMatchTheArgumentsPosted) {
-  const char *dir = getenv("CV_DIR");
+// Every warning the geometry module posts comes out of the kernel's own
+// formatter as its shipped text, with no directive left unfilled ("?").
+TEST_F(PropsTest, ShippedTextsFormatEveryWarningPosted) {
+  const char *dir = getenv("CV_DIR"), *tmp = getenv("CV_TEST_TMP");
   ASSERT_NE(dir, nullptr);
-  FILE *f = fopen((std::string(dir) + "/messages/english/diagnos").c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  std::map<int, std::string> texts;
+  if (!tmp) tmp = "."; // CTest runs the binary in its build folder
+  FILE *messages = fopen((std::string(dir) + "/messages/english/diagnos").c_str(), "r");
+  ASSERT_NE(messages, nullptr);
+  std::string out_path = std::string(tmp) + "/geom-diagnostics.txt";
+  FILE *out = fopen(out_path.c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  CtData d;
+  CvDataSetGenericPtr(&d, messages);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_MESSAGES_FILE, &d), 0u);
+  CvDataSetGenericPtr(&d, out);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_DIAGNOSTIC_FILE, &d), 0u);
+  ASSERT_EQ(CvCallBackSet(CV_CALL_DIAGNOSTIC, (CtFunction)ss_diag_format), 0u);
+
+  CvVertexDeclareProperty("m point", CV_TYPE_POINT, 1);       // 358
+  CvVertexDeclareProperty("m none", CV_TYPE_FLOAT, 0);        // 359
+  CvVertexDeclareProperty("m:far:1124", CV_TYPE_FLOAT, 1);    // 519
+  CvPolygonDeclareProperty("cvgeom:area:521", CV_TYPE_FLOAT, 1); // 520
+  CtPrim p = CvPrimitiveCreate(nullptr, CV_PRIM_TYPE_POLY | CV_PRIM_FLAG_PROTECTED);
+  CvPrimitiveDestroy(p);                                      // 483
+
+  CvDataSetGenericPtr(&d, nullptr);
+  CvControlSet(CV_CONTROL_DIAGNOSTIC_FILE, &d);
+  CvControlSet(CV_CONTROL_MESSAGES_FILE, &d);
+  fclose(out);
+  fclose(messages);
+  FILE *in = fopen(out_path.c_str(), "r");
+  ASSERT_NE(in, nullptr);
+  std::vector<std::string> lines;
   char line[512];
-  while (fgets(line, sizeof line, f)) texts[atoi(line)] = line;
-  fclose(f);
-  std::map<int, int> args = {{358, 1}, {359, 1}, {483, 1}, {519, 1}, {520, 2}};
-  for (auto [number, n] : args) {
-    ASSERT_TRUE(texts.count(number)) << number;
-    int directives = 0;
-    for (const char *c = strchr(texts[number].c_str(), '%'); c; c = strchr(c + 1, '%')) directives++;
-    EXPECT_EQ(directives, n) << texts[number];
+  while (fgets(line, sizeof line, in)) lines.push_back(line);
+  fclose(in);
+  std::vector<std::string> heads = {"0358: ", "0359: ", "0519: ", "0520: ", "0483: "};
+  ASSERT_EQ(lines.size(), heads.size());
+  for (size_t k = 0; k < heads.size(); k++) {
+    EXPECT_EQ(lines[k].substr(0, 6), heads[k]) << lines[k];
+    EXPECT_EQ(lines[k].find('?'), std::string::npos) << lines[k];
   }
+  EXPECT_NE(lines[3].find(" 9 "), std::string::npos) << lines[3]; // index 9 of entity 2
+  pg_set_flags(p, CV_PRIM_TYPE_POLY);
+  CvPrimitiveDestroy(p);
 }
 
 } // namespace

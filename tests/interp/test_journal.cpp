@@ -274,6 +274,86 @@ TEST_F(JournalTest, LongStringsAndWordsNeverOverflowTheLine) {
   EXPECT_NE(all.find(" ] \nF first ADV \n"), std::string::npos);
 }
 
+// A geometry module of the test's own answers the property enquiry.
+CtStatus enquire(CtNat32 property, CtString *name, CtDataType *type, CtNat32 *count,
+                 CtNat32 *size) {
+  *name = "p";
+  *type = property == 0x401 ? CV_TYPE_FLOAT : CV_TYPE_POINTER;
+  *count = 3;
+  *size = 12;
+  return 0;
+}
+
+CtStatus geometry_callback(CtBoolean set, CtCallBack id, CtFunction *fn) {
+  if (set || id != 0x20001) return CV_STATUS_WARNING_ARGUMENT;
+  *fn = (CtFunction)enquire;
+  return 0;
+}
+
+CtStatus geometry_query(CtNat32 code, CtData *a) {
+  switch (code) {
+    case 3: CvDataSetInt32(a, 4); break;
+    case 4: CvDataSetNat32(a, 2); break;
+    case 5: CvDataSetFunc(a, (CtFunction)+[]() -> CtStatus { return 0; }); break;
+    case 6: CvDataSetString(a, "cvgeom"); break;
+    case 12: CvDataSetFunc(a, (CtFunction)geometry_callback); break;
+    default: CvDataSetNull(a); break;
+  }
+  return 0;
+}
+
+TEST_F(JournalTest, ArrayPropertyIsDeclaredAssignedAndPassedThroughAdv) {
+  ASSERT_EQ(ss_module_register(geometry_query), 0u);
+  ASSERT_EQ(ss_modules_initialise(), 0u);
+  start_capture();
+  CtFloat values[3] = {1.0f, 0.5f, -2.0f};
+  // Put the array at a known address by naming the pointer the test expects.
+  char name[32];
+  snprintf(name, sizeof name, " %08lxP", (unsigned long)(CtWord)values);
+  std::string reversed(name);
+  reversed.assign(reversed.rbegin(), reversed.rend());
+  CtData d;
+  CvDataSetFloatPtr(&d, values);
+  std::vector<std::string> lines = statement([&] { ss_journal_declare_array(0x401, &d); },
+                                             "CvVertexSet");
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "CtFloat[3] " + reversed + "\n",
+                       reversed + "= [ 1 0.5 -2 ] \n",
+                       "CvDataSetGenericPtr ADV " + reversed + "\n",
+                       "CvVertexSet ADV \n"}));
+  // A property that is not an array of numbers writes only the ADV statement.
+  lines = statement([&] { ss_journal_declare_array(0x402, &d); }, "CvVertexSet");
+  EXPECT_EQ(lines, (std::vector<std::string>{"\n", "CvDataSetGenericPtr ADV " + reversed + "\n",
+                                             "CvVertexSet ADV \n"}));
+}
+
+TEST_F(JournalTest, VertexValuesByProperty) {
+  start_capture();
+  const CtFloat screen[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const void *next[2] = {(void *)0x1F, nullptr};
+  struct Case {
+    CtNat32 property;
+    const void *values;
+    std::string text;
+  } cases[] = {
+      {0x403, screen, "1 2 3 4 5 6 7 8 "},  // screen: four floats each
+      {0x40A, screen, "1 2 3 4 "},          // texture coordinates: two each
+      {0x401, screen, "1 2 3 4 5 6 "},      // any other: three each
+      {0x402, next, "Pf1000000 NULL "},     // next: pointer names
+      {0x40C, screen, ""},                  // flags: nothing
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> lines =
+        statement([&] { ss_journal_write_vertex_values(2, c.property, c.values); });
+    EXPECT_EQ(lines, std::vector<std::string>{"F " + c.text + "\n"}) << std::hex << c.property;
+  }
+  const CtNat32 properties[2] = {0x40A, 0x402};
+  const void *values[2] = {screen, next};
+  std::vector<std::string> lines =
+      statement([&] { ss_journal_write_vertex_lists(2, 2, properties, values); });
+  EXPECT_EQ(lines, std::vector<std::string>{"F [ 1 2 Pf1000000 ] [ 3 4 NULL ] \n"});
+}
+
 TEST_F(JournalTest, WritersDoNothingWhenOffOrWithoutKernel) {
   // Mode off: suspend answers false and writers leave nothing.
   EXPECT_FALSE(ss_journal_suspend());

@@ -1,11 +1,11 @@
-/* pg_state.h - the geometry module's private records and state.
+/* pg_vars.h - the geometry module's private records and state.
  *
  * Layouts and contents are interned: every block of one (entity, property
  * set) shares one PgLayout, and a property's bytes are found by a table
  * lookup (layout->offset[index]), never by a search. The module keeps one
- * PgGlobals while it is initialised; pg_g points at it. */
-#ifndef PG_STATE_H
-#define PG_STATE_H
+ * PgGlobals while it is initialised; pg_state points at it. */
+#ifndef PG_VARS_H
+#define PG_VARS_H
 
 #include "cv.h"
 
@@ -141,7 +141,7 @@ typedef struct PgGlobals {
   CtFloat scratch_plane[4];
   CtFloat default_normal[3];
   CtFloat scratch_floats[8];
-  unsigned char zero_block[1024];
+  alignas(16) unsigned char zero_block[1024];
 
   PgOffsets off;
 
@@ -160,6 +160,6 @@ typedef struct PgGlobals {
   CtPrimFlag build_flags;
 } PgGlobals;
 
-extern PgGlobals *pg_g;
+extern PgGlobals *pg_state;
 
 #endif

@@ -1,4 +1,4 @@
-/* pi_state.h - the polygon constructors' state and shared helpers.
+/* pi_internal.h - the polygon constructors' state and shared helpers.
  *
  * The four base contents are remade lazily whenever the default contents
  * change. Vertex values are copied straight into the vertex blocks at the
@@ -6,8 +6,8 @@
  * block per vertex and one reference per point and nothing else: the
  * per-call scratch lives on the stack, and the mesh's vertex table is a
  * buffer of the module state that only ever grows. */
-#ifndef PI_STATE_H
-#define PI_STATE_H
+#ifndef PI_INTERNAL_H
+#define PI_INTERNAL_H
 
 #include "pg_internal.h"
 #include "cv_poly.h"
@@ -21,10 +21,16 @@ typedef struct PiGlobals {
   CtContents base[PI_NKINDS];
   CtFloat tol;
   CtVert *table; /* vertex handles of the mesh being built */
+  /* The last contents chosen, for the common case of one property list
+   * used for polygon after polygon. */
+  int last_kind;
+  CtNat32 last_n;
+  CtProp last_props[16];
+  CtContents last_contents;
   CtNat32 table_size;
 } PiGlobals;
 
-extern PiGlobals *pi_g;
+extern PiGlobals *pi_state;
 
 /* Per-call view of the caller's value arrays. */
 #define PI_STACK_PROPS 16

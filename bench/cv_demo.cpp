@@ -1,0 +1,145 @@
+// cv_demo - starts and stops the kernel in the renderer front end's order
+// and prints the modules, versions and diagnostics it saw.
+//
+// The front end's order: open; register the memory manager and the image
+// driver module; initialise; register the other modules; initialise again;
+// later close. Only the modules built so far are registered; the rest of
+// the list is printed as not yet available. Diagnostic text goes to
+// standard output in the messages file's words when $CV_DIR names the data
+// folder, else in the numeric form.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cv.h"
+
+namespace {
+
+const char *kProgram = "cv_demo";
+
+struct Known {
+  const char *name;
+  CtEntryQuery query; // null: not built yet
+};
+
+// The front end's registration lists, with the entries that exist so far.
+const Known kFirst[] = {{"cvmemman", mm_module_query}, {"cvdriver", nullptr}};
+const Known kLater[] = {{"cvview", nullptr},   {"cvgeom", nullptr},   {"cvxform", nullptr},
+                        {"cvpoly", nullptr},   {"cvshader", nullptr}, {"cvrenray", nullptr},
+                        {"cvrenwir", nullptr}, {"cvshstd", nullptr},  {"cvshadv", nullptr},
+                        {"cvrenstd", nullptr}, {"cvrenadv", nullptr}, {"cvgeops", nullptr},
+                        {"cvdrvdum", nullptr}, {"cvsurf", nullptr},   {"cvfacet", nullptr},
+                        {"cvimp", nullptr},    {"cvpatch", nullptr}};
+
+int g_diagnostics = 0;
+CtDiagnosticFunc g_formatter = nullptr;
+
+// Counts every diagnostic, then lets the kernel's formatter write it.
+CtStatus count_diagnostic(CtStatus status, CtInt32 number, CtInt32 module, CtInt32 count,
+                          CtData *args) {
+  g_diagnostics++;
+  return g_formatter ? g_formatter(status, number, module, count, args) : 0;
+}
+
+void usage(FILE *to) {
+  fprintf(to,
+          "usage: %s [--numeric]\n"
+          "  Starts and stops the kernel as the renderer front end does and prints\n"
+          "  the modules, versions and diagnostics seen.\n"
+          "  --numeric  print diagnostics in the numeric form, without the messages file\n"
+          "  --help     show this text\n"
+          "Environment: CV_DIR names the data folder holding messages/english/diagnos.\n",
+          kProgram);
+}
+
+bool register_list(const Known *list, size_t n) {
+  bool ok = true;
+  for (size_t k = 0; k < n; k++) {
+    if (!list[k].query) {
+      printf("  %-9s not built yet\n", list[k].name);
+      continue;
+    }
+    CtStatus status = ss_module_register(list[k].query);
+    printf("  %-9s registered (status 0x%x)\n", list[k].name, (unsigned)status);
+    ok = ok && status == 0;
+  }
+  return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  bool numeric = false;
+  for (int k = 1; k < argc; k++) {
+    if (!strcmp(argv[k], "--help")) {
+      usage(stdout);
+      return 0;
+    }
+    if (!strcmp(argv[k], "--numeric")) {
+      numeric = true;
+      continue;
+    }
+    fprintf(stderr, "%s: unknown argument '%s'\n", kProgram, argv[k]);
+    usage(stderr);
+    return 2;
+  }
+
+  FILE *messages = nullptr;
+  if (!numeric) {
+    const char *dir = getenv("CV_DIR");
+    if (dir) {
+      std::string path = std::string(dir) + "/messages/english/diagnos";
+      messages = fopen(path.c_str(), "r");
+      if (!messages) fprintf(stderr, "%s: cannot read %s; numeric diagnostics\n", kProgram, path.c_str());
+    } else {
+      fprintf(stderr, "%s: CV_DIR is not set; numeric diagnostics\n", kProgram);
+    }
+  }
+
+  printf("Opening the kernel\n");
+  CtStatus status = ss_system_open();
+  if (status) {
+    fprintf(stderr, "%s: the kernel did not open (status 0x%x)\n", kProgram, (unsigned)status);
+    return 1;
+  }
+  // Diagnostics to standard output, counted on their way.
+  CtData value;
+  CvDataSetGenericPtr(&value, stdout);
+  CvControlSet(CV_CONTROL_DIAGNOSTIC_FILE, &value);
+  if (messages) {
+    CvDataSetGenericPtr(&value, messages);
+    CvControlSet(CV_CONTROL_MESSAGES_FILE, &value);
+  }
+  g_formatter = (CtDiagnosticFunc)CvCallBackGet(CV_CALL_DIAGNOSTIC);
+  CvCallBackSet(CV_CALL_DIAGNOSTIC, (CtFunction)count_diagnostic);
+
+  printf("Registering the first modules\n");
+  register_list(kFirst, sizeof kFirst / sizeof kFirst[0]);
+  printf("Initialise pass\n");
+  status = ss_modules_initialise();
+  printf("Registering the other modules\n");
+  register_list(kLater, sizeof kLater / sizeof kLater[0]);
+  printf("Initialise pass\n");
+  status |= ss_modules_initialise();
+  if (status) fprintf(stderr, "%s: the start stopped with status 0x%x\n", kProgram, (unsigned)status);
+
+  printf("Modules\n");
+  CvExecute(CV_EXECUTE_MODULE_INFO);
+  for (CtNat32 id = 1; id < 64; id++) {
+    if (!strcmp(ss_module_name(id), "?")) continue; // not registered and initialised
+    CtVersion v = CvModuleGetVersion(id);
+    printf("  %2u %-9s %s (0x%x)\n", (unsigned)id, ss_module_name(id), CvVersionString(v),
+           (unsigned)v);
+  }
+  CtVersion all = CvModuleGetVersion(0);
+  printf("Kernel release: %s\n", CvVersionString(all));
+  CvModuleVersionDiagnostic(0);
+
+  printf("Closing the kernel\n");
+  status = ss_system_close();
+  if (messages) fclose(messages);
+  printf("%d diagnostics seen; close status 0x%x\n", g_diagnostics, (unsigned)status);
+  return status ? 1 : 0;
+}
