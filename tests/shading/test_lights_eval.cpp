@@ -195,3 +195,30 @@ TEST_F(LightEval, ProjectorLightsOnlyItsSquareWithTheImageColour) {
 }
 
 } // namespace
+
+namespace {
+
+// The image square is measured along the light's own axis, so a projector
+// that does not point through the origin projects the same square.
+TEST_F(LightEval, ProjectorAwayFromTheOriginKeepsItsSquare) {
+  std::vector<CtNat8> rgb(4 * 4 * 3, 255);
+  std::string file = write_image_file("projector_white.texr", 4, 4, rgb);
+  CtShader pr = make_light("projector", {{"location", point_data(10, 0, 5)},
+                                         {"to", point_data(10, 0, 0)},
+                                         {"angle", float_data(90)},
+                                         {"file name", string_data(file.c_str())}});
+  list = use_lights({pr});
+  // Height 5, half angle 45: the square is |x - 10|, |y| <= 5 on z = 0.
+  struct Case {
+    CtPoint p;
+    bool lit;
+  } cases[] = {{{14, 0, 0}, true}, {{10, -4.5f, 0}, true}, {{16, 0, 0}, false},
+               {{10, 5.5f, 0}, false}, {{4, 0, 0}, false}};
+  for (const Case &c : cases) {
+    load_point({0, 0, 1}, c.p, {0, 0, -1});
+    si_light_illuminate_point();
+    EXPECT_EQ(G()->lit_light != nullptr, c.lit) << c.p.x << " " << c.p.y;
+  }
+}
+
+} // namespace
