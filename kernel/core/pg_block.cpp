@@ -19,9 +19,12 @@ static CtStatus pg_call_destroy(CtPrim prim, int e, void *block, PgPropDesc *d) 
   return ((CtPropDestroy)d->destroy)(prim, block);
 }
 
+/* The do-nothing defaults are skipped: a fresh block is already zeroed. */
 static void pg_run_creates(CtPrim prim, int e, PgLayout *l, void *block) {
-  for (int i = 0; i < PG_NPROPS; i++)
-    if (l->offset[i] >= 0) (void)pg_call_create(prim, e, block, pg_desc_at(e, i));
+  for (CtNat32 k = 0; k < l->nprops; k++) {
+    PgPropDesc *d = pg_desc_at(e, l->present[k]);
+    if (d->create != pg_noop_create(e)) (void)pg_call_create(prim, e, block, d);
+  }
 }
 
 void *pg_block_make(CtPrim prim, int e) {
@@ -47,8 +50,10 @@ CtStatus pg_prim_block_make(CtPrim prim, PgLayout *l) {
 
 CtStatus pg_block_unmake(CtPrim prim, int e, PgLayout *l, void *block) {
   if (!block) return 0;
-  for (int i = 0; i < PG_NPROPS; i++)
-    if (l->offset[i] >= 0) (void)pg_call_destroy(prim, e, block, pg_desc_at(e, i));
+  for (CtNat32 k = 0; k < l->nprops; k++) {
+    PgPropDesc *d = pg_desc_at(e, l->present[k]);
+    if (d->destroy != pg_noop_destroy(e)) (void)pg_call_destroy(prim, e, block, d);
+  }
   if (l->pool && block != pg_state->zero_block) CvFreeListDeallocate(l->pool, block);
   return 0;
 }

@@ -42,12 +42,14 @@ PgLayout *pg_layout_find(int e, uint64_t mask) {
   }
   block = (block + largest - 1) / largest * largest;
   CtNat32 next[3] = {0, total[0], total[0] + total[1]};
+  CtNat32 k = 0;
   for (int i = 0; i < PG_NPROPS; i++) {
     if (!(mask >> i & 1)) continue;
     PgPropDesc *d = &er->desc[i];
     if (!d->declared || d->size == 0) continue;
     int c = pg_size_class(pg_type_size(d->type));
     l->offset[i] = (CtInt16)next[c];
+    l->present[k++] = (CtNat8)i;
     l->size[i] = d->size;
     next[c] += d->size;
   }

@@ -23,6 +23,10 @@ CtProp pg_declare_builtin(int entity, const char *name, CtNat32 index, CtDataTyp
                           CtFunction destroy, CtFunction deflt, CtFunction copy,
                           CtFunction interp);
 
+/* The do-nothing create and destroy defaults of entity index e. */
+CtFunction pg_noop_create(int e);
+CtFunction pg_noop_destroy(int e);
+
 /* Interpolation markers of vertex properties. */
 void pg_interp_none(CtPrim, CtNat32, CtVert[], CtFloat[], CtVert);
 void pg_interp_linear(CtPrim, CtNat32, CtVert[], CtFloat[], CtVert);

@@ -43,6 +43,9 @@ static CtFunction pg_default_of(int e, int slot) {
   }
 }
 
+CtFunction pg_noop_create(int e) { return pg_default_of(e, 0); }
+CtFunction pg_noop_destroy(int e) { return pg_default_of(e, 1); }
+
 CtNat32 pg_type_size(CtDataType type) {
   switch ((int)type) {
   case CV_TYPE_INT32: case CV_TYPE_NAT32: case CV_TYPE_FLOAT: case CV_TYPE_ENUM:

@@ -56,6 +56,7 @@ typedef struct PgLayout {
   struct PgLayout *next;
   CtNat32 entity; /* 1-4 */
   CtNat32 nprops; /* properties that take bytes */
+  CtNat8 present[PG_NPROPS]; /* their indexes, upward */
   CtInt16 offset[PG_NPROPS];
   CtNat16 size[PG_NPROPS];
   uint64_t mask;

@@ -150,6 +150,36 @@ TEST_F(CopyTest, CopyIntoTheSameContentsMirrorsTheSourceAndLeavesItIntact) {
   CvPrimitiveDestroy(s);
 }
 
+TEST_F(CopyTest, CorrespondenceTableMapsEveryEntityToItsCopy) {
+  CtPrim s = source();
+  CtPrim c = pg_copy_internal(s, nullptr);
+  ASSERT_NE(c, nullptr);
+  std::vector<CtPoly> sp = polys(s), cp = polys(c);
+  std::vector<CtVert> sv = verts(s), cv = verts(c);
+  std::vector<CtEdge> se = edges(s), ce = edges(c);
+  ASSERT_EQ(sp.size(), cp.size());
+  ASSERT_EQ(sv.size(), cv.size());
+  ASSERT_EQ(se.size(), ce.size());
+  for (size_t k = 0; k < sp.size(); k++) {
+    EXPECT_EQ(pg_corr_lookup(sp[k]), (void *)cp[k]);
+    // References, in ring order.
+    CtVref st = *(CtVref *)poly_prop(s, sp[k], CV_PROP_POLY_VREFS);
+    CtVref ct = *(CtVref *)poly_prop(c, cp[k], CV_PROP_POLY_VREFS);
+    CtVref a = st, b = ct;
+    do {
+      a = CvVertexReferenceGetNext(a), b = CvVertexReferenceGetNext(b);
+      EXPECT_EQ(pg_corr_lookup(a), (void *)b);
+    } while (a != st);
+  }
+  for (size_t k = 0; k < sv.size(); k++) EXPECT_EQ(pg_corr_lookup(sv[k]), (void *)cv[k]);
+  for (size_t k = 0; k < se.size(); k++) EXPECT_EQ(pg_corr_lookup(se[k]), (void *)ce[k]);
+  EXPECT_EQ(pg_corr_lookup(nullptr), nullptr);
+  EXPECT_EQ(pg_corr_lookup(c), nullptr);
+  pg_corr_free();
+  CvPrimitiveDestroy(c);
+  CvPrimitiveDestroy(s);
+}
+
 TEST_F(CopyTest, CopyIntoContentsWithoutEdgesHasNone) {
   CtPrim s = source();
   CtProp drop[] = {CV_PROP_PRIM_EDGES};

@@ -44,6 +44,8 @@ void ShadingTest::SetUp() {
   ASSERT_EQ(ss_modules_initialise(), 0u);
   ASSERT_EQ(ss_module_register(pg_module_query), 0u);
   ASSERT_EQ(ss_module_register(pi_module_query), 0u);
+  ASSERT_EQ(ss_module_register(xf_module_query), 0u);
+  ASSERT_EQ(ss_module_register(vc_module_query), 0u);
   ASSERT_EQ(ss_module_register(si_module_query), 0u);
   ASSERT_EQ(ss_module_register(st_module_query), 0u);
   ASSERT_EQ(ss_module_register(ba_module_query), 0u);

@@ -142,3 +142,65 @@ TEST_F(ShadingTest, PrimitivesCarryMaterialAndTextureSpace) {
   CvShaderDestroy(ts);
   CvMaterialDestroy(m);
 }
+
+TEST_F(ShadingTest, AMaterialSetOnAGroupReachesEveryMemberRecursively) {
+  auto tri = [] {
+    const CtPoint pts[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    CtProp props[1] = {CV_PROP_VERT_WORLD};
+    CtData values[1];
+    CvDataSetFloatPtr(&values[0], (CtFloat *)pts);
+    return CvPrimitiveCreatePolygon(3, 1, props, values);
+  };
+  CtPrim a = tri(), b = tri(), c = tri();
+  CtPrim inner = CvPrimitiveCreateGroup(CvPrimitiveReferenceCreate(c));
+  ASSERT_NE(inner, nullptr);
+  CtPrim members[] = {a, b, inner};
+  CtPrim outer = CvPrimitiveCreateGroup(CvPrimitiveListCreate(3, members));
+  ASSERT_NE(outer, nullptr);
+  CtMaterial m = CvMaterialCreate();
+  EXPECT_EQ(CvPrimitiveSetMaterial(outer, m), 0u);
+  for (CtPrim p : {a, b, c}) EXPECT_EQ(CvPrimitiveGetMaterial(p), m);
+  CvPrimitiveDestroy(outer);
+  CvMaterialDestroy(m);
+}
+
+TEST_F(ShadingTest, VertexShadingBakesColoursIntoTheScene) {
+  const CtPoint pts[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  CtProp props[1] = {CV_PROP_VERT_WORLD};
+  CtData values[1];
+  CvDataSetFloatPtr(&values[0], (CtFloat *)pts);
+  CtPrim prim = CvPrimitiveCreatePolygon(3, 1, props, values);
+  CtMaterial own = CvMaterialCreate();
+  CvMaterialSetShaderByPrototype(own, CV_SHADER_CLASS_COLOUR, "probe");
+  CvMaterialSetShaderByPrototype(own, CV_SHADER_CLASS_REFLECTANCE, "constant"); // unlit
+  CvMaterialSetColour(own, {0.2f, 0.4f, 0.6f});
+  CvPrimitiveSetMaterial(prim, own);
+  CvPrimitiveListSet(CvPrimitiveReferenceCreate(prim));
+  CtMaterial result = CvApplyVertexShading(0.5);
+  EXPECT_EQ(result, CvPrimitiveGetMaterial(prim));
+  CtMaterial baked = CvPrimitiveGetMaterial(prim);
+  ASSERT_NE(baked, own);
+  CtString name = nullptr;
+  CvShaderEnquire(CvMaterialGetShader(baked, CV_SHADER_CLASS_COLOUR), nullptr, &name, nullptr, nullptr);
+  EXPECT_STREQ(name, "base");
+  // Every vertex holds the probe's colour, halved.
+  CtData d;
+  CvPrimitiveGetProperty(prim, CV_PROP_PRIM_VERTS, &d);
+  CtVert first = *(CtVert *)d.value.ptr, v = first;
+  int n = 0;
+  do {
+    CvVertexGetProperty(prim, v, CV_PROP_VERT_COLOUR, &d);
+    const CtFloat *c = (const CtFloat *)d.value.ptr;
+    EXPECT_FLOAT_EQ(c[0], 0.1f);
+    EXPECT_FLOAT_EQ(c[1], 0.2f);
+    EXPECT_FLOAT_EQ(c[2], 0.3f);
+    CvVertexGetProperty(prim, v, CV_PROP_VERT_NEXT, &d);
+    v = *(CtVert *)d.value.ptr;
+    n++;
+  } while (v && v != first && n < 10);
+  EXPECT_EQ(n, 3);
+  CvPrimitiveListSet(nullptr);
+  CvPrimitiveDestroy(prim);
+  CvMaterialDestroy(own);
+  CvMaterialDestroy(baked);
+}

@@ -272,3 +272,59 @@ TEST_F(ShadingTest, OnePointShadedEndToEnd) {
   CvShaderDestroy(ts);
   CvTextureDestroy(texture);
 }
+
+TEST_F(ShadingTest, TheFramesViewComesFromTheCurrentCamera) {
+  CtView view = CvViewGet();
+  ASSERT_NE(view, nullptr);
+  CtPoint from = {0, 0, 5}, to = {0, 0, 0};
+  CtVector up = {0, 1, 0};
+  ASSERT_EQ(CvViewSetPinhole(view, &from, &to, &up, CV_PROJ_PERSPECTIVE, 45.0), 0u);
+  ASSERT_EQ(CvViewSetResolution(view, 64, 48, 1.0), 0u);
+  ASSERT_EQ(si_shade_begin_view(), 0u);
+  EXPECT_EQ(G()->E.z, 5.0f);
+  EXPECT_TRUE(si_state->view.perspective);
+  EXPECT_FLOAT_EQ(si_state->view.direction.z, -1.0f);
+  EXPECT_EQ(si_state->view.resolution[0], 64.0f);
+
+  // A double-sided triangle facing the camera is seen from its front; the
+  // same triangle turned round is seen from its back.
+  struct Case {
+    CtPoint pts[3];
+    int reverse;
+  };
+  const Case cases[] = {{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0}, {{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}, 1}};
+  for (const Case &c : cases) {
+    CtPrim prim = triangle(c.pts);
+    CvPrimitiveSetSidedness(prim, CV_TRUE);
+    si_shade_bind_polygon(prim, first_poly(prim));
+    EXPECT_EQ(G()->reverse, c.reverse);
+    // Either way the geometric normal ends up facing the eye.
+    EXPECT_GT(G()->Ng.z, 0.0f);
+    si_shade_vertex(prim, vertex_at(prim, {1, 0, 0}));
+    EXPECT_FLOAT_EQ(G()->modI, std::sqrt(26.0f)); // |(1, 0, 0) - (0, 0, 5)|
+    CvPrimitiveDestroy(prim);
+  }
+}
+
+TEST_F(ShadingTest, AnObjectTransformGivesPointsInTheObjectsOwnSpace) {
+  const CtPoint pts[3] = {{12, 3, 0}, {16, 3, 0}, {12, 7, 0}};
+  CtPrim prim = triangle(pts);
+  CtTransform t = CvTransformCreate();
+  CtDoubleVector shift = {10, 0, 0};
+  CvTransformTranslate(t, &shift);
+  ASSERT_EQ(CvPrimitiveSetTransform(prim, t), 0u);
+  si_shade_bind_polygon(prim, first_poly(prim));
+  EXPECT_EQ(G()->transform, (CtPointer)t);
+  si_shade_vertex(prim, vertex_at(prim, {12, 3, 0}));
+  EXPECT_FLOAT_EQ(G()->Pw->x, 12.0f);
+  EXPECT_FLOAT_EQ(G()->P->x, 2.0f);
+  EXPECT_FLOAT_EQ(G()->s, 2.0f); // texture coordinates follow the object
+  // An identity transform binds nothing.
+  CtTransform identity = CvTransformCreate();
+  CvPrimitiveSetTransform(prim, identity);
+  si_shade_bind_polygon(prim, first_poly(prim));
+  EXPECT_EQ(G()->transform, nullptr);
+  CvPrimitiveDestroy(prim);
+  CvTransformDestroy(t);
+  CvTransformDestroy(identity);
+}
