@@ -95,3 +95,30 @@ TEST_F(LightList, EmptyListLightsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LightList, BeginFrameTakesTheEyeFromTheCurrentView) {
+  CtView view = CvViewGet();
+  ASSERT_NE(view, nullptr);
+  CtPoint from = {0, 3, 4}, to = {0, 0, 0};
+  CtVector up = {0, 1, 0};
+  ASSERT_EQ(CvViewSetPinhole(view, &from, &to, &up, CV_PROJ_PERSPECTIVE, 45.0), 0u);
+  G()->alpha = 0.25f;
+  G()->To = {1, 1, 1};
+  ASSERT_EQ(si_lights_begin_frame(3), 0u);
+  EXPECT_FLOAT_EQ(G()->E.y, 3.0f);
+  EXPECT_FLOAT_EQ(G()->E.z, 4.0f);
+  EXPECT_FLOAT_EQ(G()->I.y, -3.0f);
+  EXPECT_FLOAT_EQ(G()->I.z, -4.0f);
+  EXPECT_NEAR(G()->unitI.y, -0.6f, 1e-6);
+  EXPECT_NEAR(G()->unitI.z, -0.8f, 1e-6);
+  EXPECT_EQ(G()->alpha, 1.0f);
+  EXPECT_EQ(G()->To.red + G()->To.green + G()->To.blue, 0.0f);
+  EXPECT_EQ(si_state->render_mode, 3);
+  EXPECT_TRUE(si_state->in_frame);
+  EXPECT_EQ(si_lights_end_frame(), 0u);
+  EXPECT_FALSE(si_state->in_frame);
+}
+
+} // namespace
