@@ -222,3 +222,53 @@ TEST_F(LightEval, ProjectorAwayFromTheOriginKeepsItsSquare) {
 }
 
 } // namespace
+
+namespace {
+
+// A stand-in ray tracer: counts its entries and blocks every shadow ray
+// longer than 4.
+int rt_inits, rt_terms;
+double rt_far;
+CtStatus fake_rt_initialise(void) { return rt_inits++, 0; }
+CtStatus fake_rt_terminate(void) { return rt_terms++, 0; }
+CtFloat fake_rt_shadow(const CtPoint *, const CtVector *, CtDouble, CtDouble far, CtPoly) {
+  rt_far = far;
+  return far > 4 ? 1.0f : 0.0f;
+}
+
+TEST_F(LightEval, RayTracedShadowsForLightsWithoutMapResolution) {
+  rt_inits = rt_terms = 0;
+  si_state->rt_initialise = (CtFunction)fake_rt_initialise;
+  si_state->rt_terminate = (CtFunction)fake_rt_terminate;
+  si_state->rt_shadow = (CtFunction)fake_rt_shadow;
+  CtShader traced = make_light("point", {{"location", point_data(0, 0, 5)},
+                                         {"shadows", bool_data(CV_TRUE)},
+                                         {"shadow resolution", int_data(0)}});
+  CtShader mapped = make_light("point", {{"location", point_data(0, 0, 3)},
+                                         {"shadows", bool_data(CV_TRUE)}});
+  list = use_lights({traced, mapped});
+  EXPECT_EQ(rt_terms, 1); // the previous frame's tracer state is dropped first
+  EXPECT_EQ(rt_inits, 1); // once for the one traced light
+  EXPECT_TRUE(si_state->raytrace_pending);
+  EXPECT_EQ(data_of(traced)->active_shadow, si_shadow_ray_opaque);
+  EXPECT_EQ(data_of(mapped)->active_shadow, data_of(mapped)->own_shadow);
+  // The traced light at distance 5 is blocked; the mapped one has no maps.
+  StLightData *lit = illuminate_origin();
+  EXPECT_DOUBLE_EQ(rt_far, 5.0);
+  ASSERT_EQ(lit, data_of(mapped));
+  EXPECT_EQ(lit->next_lit, nullptr);
+  EXPECT_EQ(si_lights_end_frame(), 0u);
+  EXPECT_EQ(rt_terms, 2);
+
+  // With shader ray tracing off every light uses its own shadow function.
+  CtData off;
+  CvDataSetBoolean(&off, CV_FALSE);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_SHADER_RAYTRACE, &off), 0u);
+  si_lights_begin_frame(3);
+  EXPECT_EQ(data_of(traced)->active_shadow, data_of(traced)->own_shadow);
+  EXPECT_FALSE(si_state->raytrace_pending);
+  EXPECT_EQ(illuminate_origin(), data_of(traced));
+  si_state->rt_initialise = si_state->rt_terminate = nullptr;
+}
+
+} // namespace
