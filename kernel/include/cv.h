@@ -11,6 +11,7 @@
 #include "cv_file_drivers.h"
 #include "cv_geom.h"
 #include "cv_image.h"
+#include "cv_light.h"
 #include "cv_maths.h"
 #include "cv_memory.h"
 #include "cv_module.h"

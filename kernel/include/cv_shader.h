@@ -115,8 +115,8 @@ typedef struct CtShaderGlobalsRecord {
   CtVector N_storage;
   CtColour Ci_storage;
   struct CtShaderGlobalsRecord *saved; /* the copy saved by the last push */
-  CtShader first_light;
-  CtShader lit_light;
+  void *first_light; /* instance data of the first light evaluated per point */
+  void *lit_light;   /* instance data of the first light lit at the point */
   CtColour ambient;
   CtMaterial material;
   CtShader foreground;

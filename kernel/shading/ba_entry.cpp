@@ -4,10 +4,16 @@
  * initialised first. */
 #include "ba_shaders.h"
 #include "core/ss_query.h"
+#include "st_refl.h"
 
 static void (*const ba_registrations[])(void) = {
+    cvh_chrome_2D_reflectance,
+    cvh_conductor_reflectance,
+    cvh_dielectric_reflectance,
+    cvh_glass_reflectance,
     cvh_image_background,
     cvh_wrapped_image_colour,
+    cvh_mirror_reflectance,
 };
 
 static CtStatus ba_initialise(void) {

@@ -148,10 +148,7 @@ static CtStatus si_update(void) {
     if (eye) {
       si_state->eye_light = eye;
       si_state->eye_list = CvShaderReferenceCreate(eye);
-      if (!si_state->light_list) {
-        si_state->light_list = si_state->eye_list;
-        si_state->light_count = 1;
-      }
+      if (!si_state->light_list) CvLightListSet(si_state->eye_list);
     }
   }
   return 0;

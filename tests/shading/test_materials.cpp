@@ -172,6 +172,7 @@ TEST_F(ShadingTest, VertexShadingBakesColoursIntoTheScene) {
   CtPrim prim = CvPrimitiveCreatePolygon(3, 1, props, values);
   CtMaterial own = CvMaterialCreate();
   CvMaterialSetShaderByPrototype(own, CV_SHADER_CLASS_COLOUR, "probe");
+  CvMaterialSetShaderByPrototype(own, CV_SHADER_CLASS_REFLECTANCE, "constant"); // unlit
   CvMaterialSetColour(own, {0.2f, 0.4f, 0.6f});
   CvPrimitiveSetMaterial(prim, own);
   CvPrimitiveListSet(CvPrimitiveReferenceCreate(prim));

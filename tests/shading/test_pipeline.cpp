@@ -158,6 +158,9 @@ TEST_F(ShadingTest, LoadingAPointWithoutTextureCoordinates) {
   view.eye = {2, 3, -5};
   view.perspective = CV_TRUE;
   si_shade_set_view(&view);
+  // The constant reflectance leaves the colour unlit.
+  CtData constant = string_data("constant");
+  ASSERT_EQ(CvControlSet(CV_CONTROL_DEFAULT_REFLECTANCE, &constant), 0u);
   si_shade_bind_polygon(prim, first_poly(prim));
   si_shade_vertex(prim, vertex_at(prim, {2, 3, 0}));
   CtShaderGlobals g = G();
@@ -245,6 +248,7 @@ TEST_F(ShadingTest, OnePointShadedEndToEnd) {
   CvMaterialSetShader(m, colour);
   CvShaderDestroy(colour);
   CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_TRANSPARENCY, "alpha_plain");
+  CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_REFLECTANCE, "constant"); // unlit
   CtData half = colour_data(0.5f, 0.5f, 0.5f);
   CvShaderSetArg(CvMaterialGetShader(m, CV_SHADER_CLASS_TRANSPARENCY), "colour", &half);
   CtShader ts = CvShaderCreate(CV_SHADER_CLASS_TEXTURE_SPACE, "quarter");
