@@ -72,7 +72,7 @@ template <class D> TQ3CameraObject cm_new(TQ3ObjectType type, const D *data, D Q
 
 template <class D> TQ3Status cm_set(TQ3CameraObject camera, TQ3ObjectType type, const D *data, D Q3Camera::*member) {
     Q3Camera *c = cm_get(camera, type);
-    if (!c || !data)
+    if (!c || !q3_nonnull(data))
         return kQ3Failure;
     D saved = c->*member;
     c->*member = *data;
@@ -86,7 +86,7 @@ template <class D> TQ3Status cm_set(TQ3CameraObject camera, TQ3ObjectType type, 
 
 template <class D> TQ3Status cm_get_data(TQ3CameraObject camera, TQ3ObjectType type, D *data, D Q3Camera::*member) {
     Q3Camera *c = cm_get(camera, type);
-    if (!c || !data)
+    if (!c || !q3_nonnull(data))
         return kQ3Failure;
     *data = c->*member;
     data->cameraData = c->data;
@@ -121,7 +121,7 @@ TQ3ObjectType Q3Camera_GetType(TQ3CameraObject camera) { return q3_type_below(ca
 
 TQ3Status Q3Camera_GetData(TQ3CameraObject camera, TQ3CameraData *cameraData) {
     Q3Camera *c = cm_get(camera, kQ3ShapeTypeCamera);
-    if (!c || !cameraData)
+    if (!c || !q3_nonnull(cameraData))
         return kQ3Failure;
     *cameraData = c->data;
     return kQ3Success;
@@ -135,7 +135,7 @@ TQ3Status Q3Camera_SetData(TQ3CameraObject camera, const TQ3CameraData *cameraDa
 
 TQ3Status Q3Camera_GetPlacement(TQ3CameraObject camera, TQ3CameraPlacement *placement) {
     Q3Camera *c = cm_get(camera, kQ3ShapeTypeCamera);
-    if (!c || !placement)
+    if (!c || !q3_nonnull(placement))
         return kQ3Failure;
     *placement = c->data.placement;
     return kQ3Success;
@@ -149,7 +149,7 @@ TQ3Status Q3Camera_SetPlacement(TQ3CameraObject camera, const TQ3CameraPlacement
 
 TQ3Status Q3Camera_GetRange(TQ3CameraObject camera, TQ3CameraRange *range) {
     Q3Camera *c = cm_get(camera, kQ3ShapeTypeCamera);
-    if (!c || !range)
+    if (!c || !q3_nonnull(range))
         return kQ3Failure;
     *range = c->data.range;
     return kQ3Success;
@@ -163,7 +163,7 @@ TQ3Status Q3Camera_SetRange(TQ3CameraObject camera, const TQ3CameraRange *range)
 
 TQ3Status Q3Camera_GetViewPort(TQ3CameraObject camera, TQ3CameraViewPort *viewPort) {
     Q3Camera *c = cm_get(camera, kQ3ShapeTypeCamera);
-    if (!c || !viewPort)
+    if (!c || !q3_nonnull(viewPort))
         return kQ3Failure;
     *viewPort = c->data.viewPort;
     return kQ3Success;
@@ -177,7 +177,7 @@ TQ3Status Q3Camera_SetViewPort(TQ3CameraObject camera, const TQ3CameraViewPort *
 
 TQ3Status Q3Camera_GetWorldToView(TQ3CameraObject camera, TQ3Matrix4x4 *m) {
     Q3Camera *c = cm_get(camera, kQ3ShapeTypeCamera);
-    if (!c || !m)
+    if (!c || !q3_nonnull(m))
         return kQ3Failure;
     const TQ3CameraPlacement &p = c->data.placement;
     TQ3Vector3D z = {p.cameraLocation.x - p.pointOfInterest.x, p.cameraLocation.y - p.pointOfInterest.y,
@@ -201,7 +201,7 @@ TQ3Status Q3Camera_GetWorldToView(TQ3CameraObject camera, TQ3Matrix4x4 *m) {
 
 TQ3Status Q3Camera_GetViewToFrustum(TQ3CameraObject camera, TQ3Matrix4x4 *m) {
     Q3Camera *c = cm_get(camera, kQ3ShapeTypeCamera);
-    if (!c || !m)
+    if (!c || !q3_nonnull(m))
         return kQ3Failure;
     const float h = c->data.range.hither, f = c->data.range.yon;
     cm_zero(*m);
@@ -302,7 +302,7 @@ TQ3Status Q3ViewAngleAspectCamera_SetData(TQ3CameraObject camera, const TQ3ViewA
 
 TQ3Status Q3ViewAngleAspectCamera_GetFOV(TQ3CameraObject camera, float *fov) {
     Q3Camera *c = cm_get(camera, kQ3CameraTypeViewAngleAspect);
-    if (!c || !fov)
+    if (!c || !q3_nonnull(fov))
         return kQ3Failure;
     *fov = c->angle.fov;
     return kQ3Success;
@@ -320,7 +320,7 @@ TQ3Status Q3ViewAngleAspectCamera_SetFOV(TQ3CameraObject camera, float fov) {
 
 TQ3Status Q3ViewAngleAspectCamera_GetAspectRatio(TQ3CameraObject camera, float *aspectRatioXToY) {
     Q3Camera *c = cm_get(camera, kQ3CameraTypeViewAngleAspect);
-    if (!c || !aspectRatioXToY)
+    if (!c || !q3_nonnull(aspectRatioXToY))
         return kQ3Failure;
     *aspectRatioXToY = c->angle.aspectRatioXToY;
     return kQ3Success;

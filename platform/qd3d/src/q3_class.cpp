@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 namespace {
 
@@ -18,6 +19,7 @@ struct Q3ClassRegistry {
     std::vector<std::unique_ptr<Q3Class>> classes;
     std::unordered_map<TQ3ObjectType, Q3Class *> byType;
     std::unordered_map<std::string, Q3Class *> byName;
+    std::unordered_set<const void *> handles; // every live class record
     TQ3ObjectType nextType = 0x10000;
     bool built = false;
 };
@@ -38,6 +40,7 @@ Q3Class *cl_add(TQ3ObjectType type, const char *name, Q3Class *parent, bool buil
         parent->children.push_back(raw);
     q3_reg.byType[type] = raw;
     q3_reg.byName[raw->name] = raw;
+    q3_reg.handles.insert(raw);
     q3_reg.classes.push_back(std::move(cls));
     return raw;
 }
@@ -65,6 +68,7 @@ void cl_remove(Q3Class *cls) {
     }
     q3_reg.byType.erase(cls->type);
     q3_reg.byName.erase(cls->name);
+    q3_reg.handles.erase(cls);
     for (auto it = q3_reg.classes.begin(); it != q3_reg.classes.end(); ++it)
         if (it->get() == cls) {
             q3_reg.classes.erase(it);
@@ -227,6 +231,20 @@ TQ3XFunctionPointer q3_class_method(Q3Class *cls, TQ3XMethodType method) {
     return found;
 }
 
+Q3Class *q3_class_add_builtin(TQ3ObjectType type, const char *name, TQ3ObjectType parentType, TQ3XMetaHandler metaHandler, uint32_t instanceSize, Q3Factory factory) {
+    q3_classes_ensure();
+    Q3Class *parent = q3_class_find(parentType);
+    if (!parent || !name || q3_reg.byType.count(type) || q3_reg.byName.count(name)) {
+        q3_post(parent ? kQ3ErrorClassAlreadyRegistered : kQ3ErrorClassNotFound);
+        return nullptr;
+    }
+    Q3Class *cls = cl_add(type, name, parent, true);
+    cls->metaHandler = metaHandler;
+    cls->instanceSize = instanceSize;
+    cls->factory = factory;
+    return cls;
+}
+
 void q3_class_set_factory(TQ3ObjectType type, Q3Factory factory) {
     q3_classes_ensure();
     if (Q3Class *cls = q3_class_find(type))
@@ -234,12 +252,10 @@ void q3_class_set_factory(TQ3ObjectType type, Q3Factory factory) {
 }
 
 Q3Class *q3_class_from_handle(TQ3XObjectClass handle) {
-    if (!handle)
+    // a handle is checked against the live records before it is followed
+    if (!handle || !q3_reg.handles.count(handle))
         return nullptr;
-    for (auto &cls : q3_reg.classes)
-        if (reinterpret_cast<TQ3XObjectClass>(cls.get()) == handle)
-            return cls.get();
-    return nullptr;
+    return reinterpret_cast<Q3Class *>(handle);
 }
 
 extern "C" {

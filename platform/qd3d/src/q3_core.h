@@ -69,6 +69,15 @@ Q3Class *q3_class_from_handle(TQ3XObjectClass handle);
 // --- library state ----------------------------------------------------------
 bool q3_is_open();
 
+// Bytes allocated for private instance data and set elements: the size
+// asked for, rounded up to whole pointers and never less than one, so that
+// a class registered with the 32-bit size of a pointer (4) can still hold
+// one.
+inline size_t q3_block_size(uint32_t size) {
+    const size_t word = sizeof(void *);
+    return size < word ? word : (size + word - 1) / word * word;
+}
+
 // --- objects --------------------------------------------------------------
 // A new object of a class, made by the nearest factory in its ancestry
 // (a plain object when there is none), with the registered classes' new
@@ -77,6 +86,12 @@ bool q3_is_open();
 OpaqueTQ3Object *q3_object_new_of_class(Q3Class *cls, const void *parameters);
 // Views and renderers install the factory of their built-in base class.
 void q3_class_set_factory(TQ3ObjectType type, Q3Factory factory);
+// A built-in class added by a layer built on this core (the built-in
+// renderers, for example): like a registered class it may have a
+// metahandler (whose new and delete methods are called) and private data,
+// but it cannot be unregistered. Null when the parent is unknown or the
+// type or name is taken.
+Q3Class *q3_class_add_builtin(TQ3ObjectType type, const char *name, TQ3ObjectType parentType, TQ3XMetaHandler metaHandler, uint32_t instanceSize, Q3Factory factory);
 // Finishes an object made by hand (sets its class, counts it).
 void q3_object_attach(OpaqueTQ3Object *object, Q3Class *cls);
 // Live objects in the process (for tests of reference balance).
@@ -102,6 +117,14 @@ template <class T> T *q3_make(TQ3ObjectType type) {
 
 // The type of the class just below base in the object's ancestry.
 TQ3ObjectType q3_type_below(TQ3Object object, TQ3ObjectType base);
+
+// An output or input pointer that must be given: posts kQ3ErrorNULLParameter
+// when it is null.
+template <class P> bool q3_nonnull(P *pointer) {
+    if (!pointer)
+        q3_post(kQ3ErrorNULLParameter);
+    return pointer != nullptr;
+}
 
 // References held inside records: take (null-safe), release (null-safe),
 // replace.

@@ -73,7 +73,7 @@ TQ3ObjectType Q3DrawContext_GetType(TQ3DrawContextObject drawContext) {
 
 TQ3Status Q3DrawContext_GetData(TQ3DrawContextObject context, TQ3DrawContextData *contextData) {
     Q3DrawContext *dc = dc_get(context);
-    if (!dc || !contextData)
+    if (!dc || !q3_nonnull(contextData))
         return kQ3Failure;
     *contextData = dc->data;
     return kQ3Success;
@@ -89,7 +89,7 @@ TQ3Status Q3DrawContext_SetData(TQ3DrawContextObject context, const TQ3DrawConte
 
 TQ3Status Q3DrawContext_GetClearImageColor(TQ3DrawContextObject context, TQ3ColorARGB *color) {
     Q3DrawContext *dc = dc_get(context);
-    if (!dc || !color)
+    if (!dc || !q3_nonnull(color))
         return kQ3Failure;
     *color = dc->data.clearImageColor;
     return kQ3Success;
@@ -97,7 +97,7 @@ TQ3Status Q3DrawContext_GetClearImageColor(TQ3DrawContextObject context, TQ3Colo
 
 TQ3Status Q3DrawContext_SetClearImageColor(TQ3DrawContextObject context, const TQ3ColorARGB *color) {
     Q3DrawContext *dc = dc_get(context);
-    if (!dc || !color)
+    if (!dc || !q3_nonnull(color))
         return kQ3Failure;
     dc->data.clearImageColor = *color;
     return kQ3Success;
@@ -105,7 +105,7 @@ TQ3Status Q3DrawContext_SetClearImageColor(TQ3DrawContextObject context, const T
 
 TQ3Status Q3DrawContext_GetClearImageMethod(TQ3DrawContextObject context, TQ3DrawContextClearImageMethod *method) {
     Q3DrawContext *dc = dc_get(context);
-    if (!dc || !method)
+    if (!dc || !q3_nonnull(method))
         return kQ3Failure;
     *method = dc->data.clearImageMethod;
     return kQ3Success;
@@ -125,7 +125,7 @@ TQ3Status Q3DrawContext_SetClearImageMethod(TQ3DrawContextObject context, TQ3Dra
 
 TQ3Status Q3DrawContext_GetPane(TQ3DrawContextObject context, TQ3Area *pane) {
     Q3DrawContext *dc = dc_get(context);
-    if (!dc || !pane)
+    if (!dc || !q3_nonnull(pane))
         return kQ3Failure;
     *pane = dc->data.pane;
     return kQ3Success;
@@ -133,7 +133,7 @@ TQ3Status Q3DrawContext_GetPane(TQ3DrawContextObject context, TQ3Area *pane) {
 
 TQ3Status Q3DrawContext_SetPane(TQ3DrawContextObject context, const TQ3Area *pane) {
     Q3DrawContext *dc = dc_get(context);
-    if (!dc || !pane)
+    if (!dc || !q3_nonnull(pane))
         return kQ3Failure;
     if (!(pane->max.x >= pane->min.x && pane->max.y >= pane->min.y)) {
         q3_post(kQ3ErrorInvalidParameter);
@@ -166,7 +166,7 @@ Q3_DC_BOOLEAN(DoubleBufferState, doubleBufferState)
 
 TQ3Status Q3DrawContext_GetMask(TQ3DrawContextObject context, TQ3Bitmap *mask) {
     Q3DrawContext *dc = dc_get(context);
-    if (!dc || !mask)
+    if (!dc || !q3_nonnull(mask))
         return kQ3Failure;
     *mask = dc->data.mask;
     return kQ3Success;
@@ -198,7 +198,7 @@ TQ3DrawContextObject Q3PixmapDrawContext_New(const TQ3PixmapDrawContextData *con
 
 TQ3Status Q3PixmapDrawContext_GetPixmap(TQ3DrawContextObject drawContext, TQ3Pixmap *pixmap) {
     Q3DrawContext *dc = dc_get(drawContext, kQ3DrawContextTypePixmap);
-    if (!dc || !pixmap)
+    if (!dc || !q3_nonnull(pixmap))
         return kQ3Failure;
     *pixmap = dc->pixmap;
     return kQ3Success;

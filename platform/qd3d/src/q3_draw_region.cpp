@@ -109,7 +109,7 @@ Q3DrawContext *rg_context(OpaqueTQ3XDrawRegion *region) { return static_cast<Q3D
 
 TQ3Status rg_scalar(TQ3XDrawRegion region, float *out, float (*pick)(const Q3RegionRect &)) {
     OpaqueTQ3XDrawRegion *r = rg_check(region);
-    if (!r || !out)
+    if (!r || !q3_nonnull(out))
         return kQ3Failure;
     *out = pick(rg_rect(rg_context(r)));
     return kQ3Success;
@@ -121,7 +121,7 @@ extern "C" {
 
 TQ3Status Q3XDrawContext_GetDrawRegion(TQ3DrawContextObject drawContext, TQ3XDrawRegion *drawRegion) {
     auto *dc = q3_as<Q3DrawContext>(drawContext, kQ3DrawContextTypePixmap);
-    if (!dc || !drawRegion)
+    if (!dc || !q3_nonnull(drawRegion))
         return kQ3Failure;
     *drawRegion = &dc->region;
     return kQ3Success;
@@ -216,7 +216,7 @@ TQ3Status Q3XDrawRegion_GetWindowScaleY(TQ3XDrawRegion drawRegion, float *window
 
 TQ3Status Q3XDrawRegion_GetDeviceTransform(TQ3XDrawRegion drawRegion, TQ3Matrix4x4 **deviceTransform) {
     OpaqueTQ3XDrawRegion *r = rg_check(drawRegion);
-    if (!r || !deviceTransform)
+    if (!r || !q3_nonnull(deviceTransform))
         return kQ3Failure;
     if (!r->started) {
         q3_post(kQ3ErrorAccessRestricted); // the transform is made by Start
@@ -228,7 +228,7 @@ TQ3Status Q3XDrawRegion_GetDeviceTransform(TQ3XDrawRegion drawRegion, TQ3Matrix4
 
 TQ3Status Q3XDrawRegion_GetClipFlags(TQ3XDrawRegion drawRegion, TQ3XClipMaskState *clipMaskState) {
     OpaqueTQ3XDrawRegion *r = rg_check(drawRegion);
-    if (!r || !clipMaskState)
+    if (!r || !q3_nonnull(clipMaskState))
         return kQ3Failure;
     Q3DrawContext *dc = rg_context(r);
     *clipMaskState = dc->data.maskState && dc->data.mask.image ? kQ3XClipMaskPartiallyExposed : kQ3XClipMaskFullyExposed;
@@ -237,7 +237,7 @@ TQ3Status Q3XDrawRegion_GetClipFlags(TQ3XDrawRegion drawRegion, TQ3XClipMaskStat
 
 TQ3Status Q3XDrawRegion_GetClipMask(TQ3XDrawRegion drawRegion, TQ3Bitmap **clipMask) {
     OpaqueTQ3XDrawRegion *r = rg_check(drawRegion);
-    if (!r || !clipMask)
+    if (!r || !q3_nonnull(clipMask))
         return kQ3Failure;
     Q3DrawContext *dc = rg_context(r);
     if (dc->data.maskState && dc->data.mask.image) {

@@ -78,7 +78,7 @@ TQ3Status Q3File_SetStorage(TQ3FileObject theFile, TQ3StorageObject storage) {
 
 TQ3Status Q3File_GetStorage(TQ3FileObject theFile, TQ3StorageObject *storage) {
     Q3File *f = fl_get(theFile);
-    if (!f || !storage)
+    if (!f || !q3_nonnull(storage))
         return kQ3Failure;
     *storage = q3_ref(f->storage);
     return kQ3Success;
@@ -171,6 +171,28 @@ TQ3Status Q3String_Read(char *data, TQ3Uns32 *length, TQ3FileObject theFile) {
     *length = kept;
     f->position += padded;
     return kQ3Success;
+}
+
+TQ3Object Q3File_ReadObject(TQ3FileObject theFile) {
+    Q3File *f = fl_get(theFile);
+    if (!f)
+        return nullptr;
+    const TQ3Uns32 start = f->position;
+    TQ3Uns32 type = 0;
+    if (Q3Uns32_Read(&type, theFile) != kQ3Success)
+        return nullptr;
+    if (type != TQ3Uns32(kQ3StringTypeCString)) {
+        f->position = start;
+        q3_post(kQ3ErrorUnsupportedFunctionality);
+        return nullptr;
+    }
+    char text[kQ3StringMaximumLength];
+    TQ3Uns32 length = sizeof text;
+    if (Q3String_Read(text, &length, theFile) != kQ3Success) {
+        f->position = start;
+        return nullptr;
+    }
+    return Q3CString_New(text);
 }
 
 TQ3Status Q3Int32_Write(TQ3Int32 data, TQ3FileObject theFile) {

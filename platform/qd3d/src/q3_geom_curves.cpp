@@ -119,7 +119,7 @@ Q3_GEOMETRY_ENTRIES(Q3NURBCurve, TQ3NURBCurveData)
 
 TQ3Status Q3Point_GetPosition(TQ3GeometryObject point, TQ3Point3D *position) {
     auto *rec = gm_rec<TQ3PointData>(point);
-    if (!rec || !position)
+    if (!rec || !q3_nonnull(position))
         return kQ3Failure;
     *position = rec->data.point;
     return kQ3Success;
@@ -127,7 +127,7 @@ TQ3Status Q3Point_GetPosition(TQ3GeometryObject point, TQ3Point3D *position) {
 
 TQ3Status Q3Point_SetPosition(TQ3GeometryObject point, const TQ3Point3D *position) {
     auto *rec = gm_rec<TQ3PointData>(point);
-    if (!rec || !position)
+    if (!rec || !q3_nonnull(position))
         return kQ3Failure;
     rec->data.point = *position;
     return kQ3Success;
@@ -135,7 +135,7 @@ TQ3Status Q3Point_SetPosition(TQ3GeometryObject point, const TQ3Point3D *positio
 
 TQ3Status Q3Marker_GetPosition(TQ3GeometryObject marker, TQ3Point3D *location) {
     auto *rec = gm_rec<TQ3MarkerData>(marker);
-    if (!rec || !location)
+    if (!rec || !q3_nonnull(location))
         return kQ3Failure;
     *location = rec->data.location;
     return kQ3Success;
@@ -143,7 +143,7 @@ TQ3Status Q3Marker_GetPosition(TQ3GeometryObject marker, TQ3Point3D *location) {
 
 TQ3Status Q3Marker_SetPosition(TQ3GeometryObject marker, const TQ3Point3D *location) {
     auto *rec = gm_rec<TQ3MarkerData>(marker);
-    if (!rec || !location)
+    if (!rec || !q3_nonnull(location))
         return kQ3Failure;
     rec->data.location = *location;
     return kQ3Success;

@@ -159,7 +159,7 @@ TQ3MeshContour Q3Mesh_FaceToContour(TQ3GeometryObject mesh, TQ3MeshFace containe
 
 TQ3Status Q3Mesh_GetNumVertices(TQ3GeometryObject mesh, TQ3Uns32 *numVertices) {
     Q3Mesh *m = ms_mesh(mesh);
-    if (!m || !numVertices)
+    if (!m || !q3_nonnull(numVertices))
         return kQ3Failure;
     *numVertices = static_cast<TQ3Uns32>(m->vertices.size());
     return kQ3Success;
@@ -167,7 +167,7 @@ TQ3Status Q3Mesh_GetNumVertices(TQ3GeometryObject mesh, TQ3Uns32 *numVertices) {
 
 TQ3Status Q3Mesh_GetNumFaces(TQ3GeometryObject mesh, TQ3Uns32 *numFaces) {
     Q3Mesh *m = ms_mesh(mesh);
-    if (!m || !numFaces)
+    if (!m || !q3_nonnull(numFaces))
         return kQ3Failure;
     *numFaces = static_cast<TQ3Uns32>(m->faces.size());
     return kQ3Success;
@@ -245,7 +245,7 @@ TQ3Status Q3Mesh_SetCornerAttributeSet(TQ3GeometryObject mesh, TQ3MeshVertex ver
 
 TQ3MeshFace Q3Mesh_FirstMeshFace(TQ3GeometryObject mesh, TQ3MeshIterator *iterator) {
     Q3Mesh *m = ms_mesh(mesh);
-    if (!m || !iterator)
+    if (!m || !q3_nonnull(iterator))
         return nullptr;
     *iterator = TQ3MeshIterator{mesh, m, 0};
     return m->faces.empty() ? nullptr : m->faces[0].get();
@@ -261,7 +261,7 @@ TQ3MeshFace Q3Mesh_NextMeshFace(TQ3MeshIterator *iterator) {
 
 TQ3MeshVertex Q3Mesh_FirstMeshVertex(TQ3GeometryObject mesh, TQ3MeshIterator *iterator) {
     Q3Mesh *m = ms_mesh(mesh);
-    if (!m || !iterator)
+    if (!m || !q3_nonnull(iterator))
         return nullptr;
     *iterator = TQ3MeshIterator{mesh, m, 0};
     return m->vertices.empty() ? nullptr : m->vertices[0].get();
@@ -276,7 +276,7 @@ TQ3MeshVertex Q3Mesh_NextMeshVertex(TQ3MeshIterator *iterator) {
 }
 
 TQ3MeshContour Q3Mesh_FirstFaceContour(TQ3MeshFace face, TQ3MeshIterator *iterator) {
-    if (!face || !iterator)
+    if (!face || !q3_nonnull(iterator))
         return nullptr;
     *iterator = TQ3MeshIterator{face->owner, face, 0};
     return face->contours.empty() ? nullptr : face->contours[0].get();
@@ -291,7 +291,7 @@ TQ3MeshContour Q3Mesh_NextFaceContour(TQ3MeshIterator *iterator) {
 }
 
 TQ3MeshVertex Q3Mesh_FirstContourVertex(TQ3MeshContour contour, TQ3MeshIterator *iterator) {
-    if (!contour || !iterator)
+    if (!contour || !q3_nonnull(iterator))
         return nullptr;
     *iterator = TQ3MeshIterator{contour->face ? contour->face->owner : nullptr, contour, 0};
     return contour->vertices.empty() ? nullptr : contour->vertices[0];

@@ -129,7 +129,7 @@ Q3_GEOMETRY_ENTRIES(Q3TriGrid, TQ3TriGridData)
 
 TQ3Status Q3GeneralPolygon_GetShapeHint(TQ3GeometryObject polygon, TQ3GeneralPolygonShapeHint *shapeHint) {
     auto *rec = gm_rec<TQ3GeneralPolygonData>(polygon);
-    if (!rec || !shapeHint)
+    if (!rec || !q3_nonnull(shapeHint))
         return kQ3Failure;
     *shapeHint = rec->data.shapeHint;
     return kQ3Success;

@@ -149,7 +149,7 @@ TQ3GroupPosition Q3Group_AddObjectAfter(TQ3GroupObject group, TQ3GroupPosition p
 
 TQ3Status Q3Group_GetFirstPosition(TQ3GroupObject group, TQ3GroupPosition *position) {
     Q3Group *g = gp_group(group);
-    if (!g || !position)
+    if (!g || !q3_nonnull(position))
         return kQ3Failure;
     *position = g->first;
     return kQ3Success;
@@ -157,7 +157,7 @@ TQ3Status Q3Group_GetFirstPosition(TQ3GroupObject group, TQ3GroupPosition *posit
 
 TQ3Status Q3Group_GetLastPosition(TQ3GroupObject group, TQ3GroupPosition *position) {
     Q3Group *g = gp_group(group);
-    if (!g || !position)
+    if (!g || !q3_nonnull(position))
         return kQ3Failure;
     *position = g->last;
     return kQ3Success;
@@ -173,7 +173,7 @@ TQ3Status Q3Group_GetPreviousPosition(TQ3GroupObject group, TQ3GroupPosition *po
 
 TQ3Status Q3Group_GetFirstPositionOfType(TQ3GroupObject group, TQ3ObjectType isType, TQ3GroupPosition *position) {
     Q3Group *g = gp_group(group);
-    if (!g || !position)
+    if (!g || !q3_nonnull(position))
         return kQ3Failure;
     OpaqueTQ3GroupPosition *node = g->first;
     while (node && !q3_class_is(node->object->cls, isType))
@@ -188,7 +188,7 @@ TQ3Status Q3Group_GetNextPositionOfType(TQ3GroupObject group, TQ3ObjectType isTy
 
 TQ3Status Q3Group_GetFirstObjectPosition(TQ3GroupObject group, TQ3Object object, TQ3GroupPosition *position) {
     Q3Group *g = gp_group(group);
-    if (!g || !position)
+    if (!g || !q3_nonnull(position))
         return kQ3Failure;
     OpaqueTQ3GroupPosition *node = g->first;
     while (node && node->object != object)
@@ -232,7 +232,7 @@ TQ3Status Q3Group_CountObjects(TQ3GroupObject group, TQ3Uns32 *nObjects) {
 
 TQ3Status Q3Group_CountObjectsOfType(TQ3GroupObject group, TQ3ObjectType isType, TQ3Uns32 *nObjects) {
     Q3Group *g = gp_group(group);
-    if (!g || !nObjects)
+    if (!g || !q3_nonnull(nObjects))
         return kQ3Failure;
     TQ3Uns32 n = 0;
     for (auto *node = g->first; node; node = node->next)
@@ -269,7 +269,7 @@ TQ3Status Q3Group_EmptyObjectsOfType(TQ3GroupObject group, TQ3ObjectType isType)
 
 TQ3Status Q3DisplayGroup_GetState(TQ3GroupObject group, TQ3DisplayGroupState *state) {
     auto *g = q3_as<Q3Group>(group, kQ3GroupTypeDisplay);
-    if (!g || !state)
+    if (!g || !q3_nonnull(state))
         return kQ3Failure;
     *state = g->state;
     return kQ3Success;

@@ -51,7 +51,7 @@ TQ3Status Q3GetVersion(TQ3Uns32 *majorRevision, TQ3Uns32 *minorRevision) {
         return kQ3Failure;
     }
     *majorRevision = 1;
-    *minorRevision = 6;
+    *minorRevision = 5;
     return kQ3Success;
 }
 

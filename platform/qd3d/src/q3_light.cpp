@@ -68,7 +68,7 @@ TQ3ObjectType Q3Light_GetType(TQ3LightObject light) { return q3_type_below(light
 
 TQ3Status Q3Light_GetData(TQ3LightObject light, TQ3LightData *lightData) {
     Q3Light *l = lt_get(light, kQ3ShapeTypeLight);
-    if (!l || !lightData)
+    if (!l || !q3_nonnull(lightData))
         return kQ3Failure;
     *lightData = l->d.lightData;
     return kQ3Success;
@@ -76,7 +76,7 @@ TQ3Status Q3Light_GetData(TQ3LightObject light, TQ3LightData *lightData) {
 
 TQ3Status Q3Light_SetData(TQ3LightObject light, const TQ3LightData *lightData) {
     Q3Light *l = lt_get(light, kQ3ShapeTypeLight);
-    if (!l || !lightData)
+    if (!l || !q3_nonnull(lightData))
         return kQ3Failure;
     l->d.lightData = *lightData;
     return kQ3Success;
@@ -104,7 +104,7 @@ TQ3Status Q3Light_SetBrightness(TQ3LightObject light, float brightness) {
 
 TQ3Status Q3Light_SetColor(TQ3LightObject light, const TQ3ColorRGB *color) {
     Q3Light *l = lt_get(light, kQ3ShapeTypeLight);
-    if (!l || !color)
+    if (!l || !q3_nonnull(color))
         return kQ3Failure;
     l->d.lightData.color = *color;
     return kQ3Success;
@@ -138,7 +138,7 @@ TQ3LightObject Q3DirectionalLight_New(const TQ3DirectionalLightData *data) {
 
 TQ3Status Q3DirectionalLight_GetData(TQ3LightObject light, TQ3DirectionalLightData *data) {
     Q3Light *l = lt_get(light, kQ3LightTypeDirectional);
-    if (!l || !data)
+    if (!l || !q3_nonnull(data))
         return kQ3Failure;
     *data = {l->d.lightData, l->d.castsShadows, l->d.direction};
     return kQ3Success;
@@ -168,7 +168,7 @@ TQ3Status Q3DirectionalLight_SetCastShadowsState(TQ3LightObject light, TQ3Boolea
 
 TQ3Status Q3DirectionalLight_SetDirection(TQ3LightObject light, const TQ3Vector3D *direction) {
     Q3Light *l = lt_get(light, kQ3LightTypeDirectional);
-    if (!l || !direction)
+    if (!l || !q3_nonnull(direction))
         return kQ3Failure;
     return lt_direction(*direction, l->d.direction) ? kQ3Success : kQ3Failure;
 }
@@ -187,7 +187,7 @@ TQ3LightObject Q3PointLight_New(const TQ3PointLightData *data) {
 
 TQ3Status Q3PointLight_GetData(TQ3LightObject light, TQ3PointLightData *data) {
     Q3Light *l = lt_get(light, kQ3LightTypePoint);
-    if (!l || !data)
+    if (!l || !q3_nonnull(data))
         return kQ3Failure;
     *data = {l->d.lightData, l->d.castsShadows, l->d.attenuation, l->d.location};
     return kQ3Success;
@@ -226,7 +226,7 @@ TQ3Status Q3PointLight_SetAttenuation(TQ3LightObject light, TQ3AttenuationType a
 
 TQ3Status Q3PointLight_SetLocation(TQ3LightObject light, const TQ3Point3D *location) {
     Q3Light *l = lt_get(light, kQ3LightTypePoint);
-    if (!l || !location)
+    if (!l || !q3_nonnull(location))
         return kQ3Failure;
     l->d.location = *location;
     return kQ3Success;
@@ -244,7 +244,7 @@ TQ3LightObject Q3SpotLight_New(const TQ3SpotLightData *data) {
 
 TQ3Status Q3SpotLight_GetData(TQ3LightObject light, TQ3SpotLightData *data) {
     Q3Light *l = lt_get(light, kQ3LightTypeSpot);
-    if (!l || !data)
+    if (!l || !q3_nonnull(data))
         return kQ3Failure;
     *data = l->d;
     return kQ3Success;
@@ -291,7 +291,7 @@ Q3_SPOT_SET(FallOff, TQ3FallOffType, d.fallOff = value)
 
 TQ3Status Q3SpotLight_SetLocation(TQ3LightObject light, const TQ3Point3D *location) {
     Q3Light *l = lt_get(light, kQ3LightTypeSpot);
-    if (!l || !location)
+    if (!l || !q3_nonnull(location))
         return kQ3Failure;
     l->d.location = *location;
     return kQ3Success;
@@ -299,7 +299,7 @@ TQ3Status Q3SpotLight_SetLocation(TQ3LightObject light, const TQ3Point3D *locati
 
 TQ3Status Q3SpotLight_SetDirection(TQ3LightObject light, const TQ3Vector3D *direction) {
     Q3Light *l = lt_get(light, kQ3LightTypeSpot);
-    if (!l || !direction)
+    if (!l || !q3_nonnull(direction))
         return kQ3Failure;
     return lt_direction(*direction, l->d.direction) ? kQ3Success : kQ3Failure;
 }

@@ -11,11 +11,13 @@ uint32_t q3_live = 0;
 
 TQ3Boolean ob_bool(bool b) { return b ? kQ3True : kQ3False; }
 
-// Registered (custom) classes of an object, root-most first.
+// The classes of an object's ancestry that take part in its life (those
+// with a metahandler or private data: registered classes and built-in
+// classes added by layers above), root-most first.
 std::vector<Q3Class *> ob_custom_chain(Q3Class *cls) {
     std::vector<Q3Class *> chain;
     for (Q3Class *c = cls; c; c = c->parent)
-        if (!c->builtin)
+        if (c->metaHandler || c->instanceSize > 0)
             chain.insert(chain.begin(), c);
     return chain;
 }
@@ -73,7 +75,7 @@ void q3_object_attach(OpaqueTQ3Object *object, Q3Class *cls) {
     ++q3_live;
     for (Q3Class *c : ob_custom_chain(cls))
         if (c->instanceSize > 0)
-            object->privateData.emplace_back(c, std::calloc(1, c->instanceSize));
+            object->privateData.emplace_back(c, std::calloc(1, q3_block_size(c->instanceSize)));
 }
 
 OpaqueTQ3Object *q3_object_new_of_class(Q3Class *cls, const void *parameters) {

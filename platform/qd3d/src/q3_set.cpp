@@ -28,7 +28,7 @@ template <class M> M st_method(Q3Class *cls, TQ3XMethodType type) {
     return cls ? reinterpret_cast<M>(q3_class_method(cls, type)) : nullptr;
 }
 
-void *st_block(uint32_t size) { return std::calloc(1, size ? size : 1); }
+void *st_block(uint32_t size) { return std::calloc(1, q3_block_size(size)); }
 
 void st_drop(Q3Element &element) {
     q3_value_delete(element.type, element.cls, element.data);
@@ -157,8 +157,7 @@ TQ3Status st_clear(TQ3Object object, TQ3ObjectType setType, TQ3ElementType type)
             set->elements.erase(it);
             return kQ3Success;
         }
-    q3_post(kQ3ErrorElementNotFound);
-    return kQ3Failure;
+    return kQ3Success; // nothing of that type: already clear
 }
 
 TQ3Status st_empty(TQ3Object object, TQ3ObjectType setType) {

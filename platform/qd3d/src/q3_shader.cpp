@@ -57,7 +57,7 @@ TQ3ObjectType Q3Shader_GetType(TQ3ShaderObject shader) { return q3_type_below(sh
 
 TQ3Status Q3Shader_GetUVTransform(TQ3ShaderObject shader, TQ3Matrix3x3 *uvTransform) {
     Q3Shader *s = sh_get(shader, kQ3ShapeTypeShader);
-    if (!s || !uvTransform)
+    if (!s || !q3_nonnull(uvTransform))
         return kQ3Failure;
     *uvTransform = s->uvTransform;
     return kQ3Success;
@@ -65,7 +65,7 @@ TQ3Status Q3Shader_GetUVTransform(TQ3ShaderObject shader, TQ3Matrix3x3 *uvTransf
 
 TQ3Status Q3Shader_SetUVTransform(TQ3ShaderObject shader, const TQ3Matrix3x3 *uvTransform) {
     Q3Shader *s = sh_get(shader, kQ3ShapeTypeShader);
-    if (!s || !uvTransform)
+    if (!s || !q3_nonnull(uvTransform))
         return kQ3Failure;
     s->uvTransform = *uvTransform;
     return kQ3Success;
@@ -73,7 +73,7 @@ TQ3Status Q3Shader_SetUVTransform(TQ3ShaderObject shader, const TQ3Matrix3x3 *uv
 
 TQ3Status Q3Shader_GetUBoundary(TQ3ShaderObject shader, TQ3ShaderUVBoundary *uBoundary) {
     Q3Shader *s = sh_get(shader, kQ3ShapeTypeShader);
-    if (!s || !uBoundary)
+    if (!s || !q3_nonnull(uBoundary))
         return kQ3Failure;
     *uBoundary = s->uBoundary;
     return kQ3Success;
@@ -89,7 +89,7 @@ TQ3Status Q3Shader_SetUBoundary(TQ3ShaderObject shader, TQ3ShaderUVBoundary uBou
 
 TQ3Status Q3Shader_GetVBoundary(TQ3ShaderObject shader, TQ3ShaderUVBoundary *vBoundary) {
     Q3Shader *s = sh_get(shader, kQ3ShapeTypeShader);
-    if (!s || !vBoundary)
+    if (!s || !q3_nonnull(vBoundary))
         return kQ3Failure;
     *vBoundary = s->vBoundary;
     return kQ3Success;
@@ -121,7 +121,7 @@ TQ3ShaderObject Q3TextureShader_New(TQ3TextureObject texture) {
 
 TQ3Status Q3TextureShader_GetTexture(TQ3ShaderObject shader, TQ3TextureObject *texture) {
     Q3Shader *s = sh_get(shader, kQ3SurfaceShaderTypeTexture);
-    if (!s || !texture)
+    if (!s || !q3_nonnull(texture))
         return kQ3Failure;
     *texture = q3_ref(s->texture);
     return kQ3Success;
@@ -139,7 +139,7 @@ TQ3ObjectType Q3Texture_GetType(TQ3TextureObject texture) { return q3_type_below
 
 TQ3Status Q3Texture_GetWidth(TQ3TextureObject texture, TQ3Uns32 *width) {
     auto *t = q3_as<Q3PixmapTexture>(texture, kQ3TextureTypePixmap);
-    if (!t || !width)
+    if (!t || !q3_nonnull(width))
         return kQ3Failure;
     *width = t->pixmap.width;
     return kQ3Success;
@@ -147,7 +147,7 @@ TQ3Status Q3Texture_GetWidth(TQ3TextureObject texture, TQ3Uns32 *width) {
 
 TQ3Status Q3Texture_GetHeight(TQ3TextureObject texture, TQ3Uns32 *height) {
     auto *t = q3_as<Q3PixmapTexture>(texture, kQ3TextureTypePixmap);
-    if (!t || !height)
+    if (!t || !q3_nonnull(height))
         return kQ3Failure;
     *height = t->pixmap.height;
     return kQ3Success;
@@ -166,7 +166,7 @@ TQ3TextureObject Q3PixmapTexture_New(const TQ3StoragePixmap *pixmap) {
 
 TQ3Status Q3PixmapTexture_GetPixmap(TQ3TextureObject texture, TQ3StoragePixmap *pixmap) {
     auto *t = q3_as<Q3PixmapTexture>(texture, kQ3TextureTypePixmap);
-    if (!t || !pixmap)
+    if (!t || !q3_nonnull(pixmap))
         return kQ3Failure;
     *pixmap = t->pixmap;
     pixmap->image = q3_ref(t->pixmap.image);

@@ -41,7 +41,7 @@ TQ3ObjectType Q3Storage_GetType(TQ3StorageObject storage) { return q3_type_below
 
 TQ3Status Q3Storage_GetSize(TQ3StorageObject storage, TQ3Uns32 *size) {
     Q3MemoryStorage *s = q3_storage(storage);
-    if (!s || !size)
+    if (!s || !q3_nonnull(size))
         return kQ3Failure;
     *size = s->validSize;
     return kQ3Success;

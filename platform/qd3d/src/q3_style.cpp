@@ -32,7 +32,7 @@ TQ3StyleObject sy_new_value(TQ3ObjectType type, TQ3Uns32 value, TQ3Uns32 max) {
 
 template <class T> TQ3Status sy_get_value(TQ3StyleObject style, TQ3ObjectType type, T *out) {
     Q3Style *s = sy_get(style, type);
-    if (!s || !out)
+    if (!s || !q3_nonnull(out))
         return kQ3Failure;
     *out = static_cast<T>(s->value);
     return kQ3Success;
@@ -90,7 +90,7 @@ TQ3StyleObject Q3HighlightStyle_New(TQ3AttributeSet highlightAttribute) {
 
 TQ3Status Q3HighlightStyle_Get(TQ3StyleObject highlight, TQ3AttributeSet *highlightAttribute) {
     Q3Style *s = sy_get(highlight, kQ3StyleTypeHighlight);
-    if (!s || !highlightAttribute)
+    if (!s || !q3_nonnull(highlightAttribute))
         return kQ3Failure;
     *highlightAttribute = q3_ref(s->highlight);
     return kQ3Success;
@@ -115,7 +115,7 @@ TQ3StyleObject Q3AntiAliasStyle_New(const TQ3AntiAliasStyleData *data) {
 
 TQ3Status Q3AntiAliasStyle_GetData(TQ3StyleObject style, TQ3AntiAliasStyleData *data) {
     Q3Style *s = sy_get(style, kQ3StyleTypeAntiAlias);
-    if (!s || !data)
+    if (!s || !q3_nonnull(data))
         return kQ3Failure;
     *data = s->antiAlias;
     return kQ3Success;
@@ -140,7 +140,7 @@ TQ3StyleObject Q3SubdivisionStyle_New(const TQ3SubdivisionStyleData *data) {
 
 TQ3Status Q3SubdivisionStyle_GetData(TQ3StyleObject style, TQ3SubdivisionStyleData *data) {
     Q3Style *s = sy_get(style, kQ3StyleTypeSubdivision);
-    if (!s || !data)
+    if (!s || !q3_nonnull(data))
         return kQ3Failure;
     *data = s->subdivision;
     return kQ3Success;

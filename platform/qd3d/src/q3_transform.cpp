@@ -107,7 +107,7 @@ TQ3TransformObject Q3MatrixTransform_New(const TQ3Matrix4x4 *matrix) {
 
 TQ3Status Q3MatrixTransform_Get(TQ3TransformObject transform, TQ3Matrix4x4 *matrix) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeMatrix);
-    if (!t || !matrix)
+    if (!t || !q3_nonnull(matrix))
         return kQ3Failure;
     *matrix = t->matrix;
     return kQ3Success;
@@ -115,7 +115,7 @@ TQ3Status Q3MatrixTransform_Get(TQ3TransformObject transform, TQ3Matrix4x4 *matr
 
 TQ3Status Q3MatrixTransform_Set(TQ3TransformObject transform, const TQ3Matrix4x4 *matrix) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeMatrix);
-    if (!t || !matrix)
+    if (!t || !q3_nonnull(matrix))
         return kQ3Failure;
     t->matrix = *matrix;
     return kQ3Success;
@@ -153,7 +153,7 @@ TQ3TransformObject Q3RotateTransform_New(const TQ3RotateTransformData *data) {
 
 TQ3Status Q3RotateTransform_GetData(TQ3TransformObject transform, TQ3RotateTransformData *data) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeRotate);
-    if (!t || !data)
+    if (!t || !q3_nonnull(data))
         return kQ3Failure;
     *data = t->rotate;
     return kQ3Success;
@@ -175,7 +175,7 @@ TQ3TransformObject Q3RotateAboutPointTransform_New(const TQ3RotateAboutPointTran
 
 TQ3Status Q3RotateAboutPointTransform_GetData(TQ3TransformObject transform, TQ3RotateAboutPointTransformData *data) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeRotateAboutPoint);
-    if (!t || !data)
+    if (!t || !q3_nonnull(data))
         return kQ3Failure;
     *data = t->aboutPoint;
     return kQ3Success;
@@ -191,7 +191,7 @@ TQ3Status Q3RotateAboutPointTransform_SetData(TQ3TransformObject transform, cons
 
 TQ3Status Q3RotateAboutPointTransform_SetAboutPoint(TQ3TransformObject transform, const TQ3Point3D *about) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeRotateAboutPoint);
-    if (!t || !about)
+    if (!t || !q3_nonnull(about))
         return kQ3Failure;
     t->aboutPoint.about = *about;
     return kQ3Success;
@@ -199,7 +199,7 @@ TQ3Status Q3RotateAboutPointTransform_SetAboutPoint(TQ3TransformObject transform
 
 TQ3Status Q3RotateAboutPointTransform_GetAboutPoint(TQ3TransformObject transform, TQ3Point3D *about) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeRotateAboutPoint);
-    if (!t || !about)
+    if (!t || !q3_nonnull(about))
         return kQ3Failure;
     *about = t->aboutPoint.about;
     return kQ3Success;
@@ -215,7 +215,7 @@ TQ3Status Q3RotateAboutPointTransform_SetAngle(TQ3TransformObject transform, flo
 
 TQ3Status Q3RotateAboutPointTransform_GetAngle(TQ3TransformObject transform, float *radians) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeRotateAboutPoint);
-    if (!t || !radians)
+    if (!t || !q3_nonnull(radians))
         return kQ3Failure;
     *radians = t->aboutPoint.radians;
     return kQ3Success;
@@ -229,7 +229,7 @@ TQ3TransformObject Q3RotateAboutAxisTransform_New(const TQ3RotateAboutAxisTransf
 
 TQ3Status Q3RotateAboutAxisTransform_GetData(TQ3TransformObject transform, TQ3RotateAboutAxisTransformData *data) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeRotateAboutAxis);
-    if (!t || !data)
+    if (!t || !q3_nonnull(data))
         return kQ3Failure;
     *data = t->aboutAxis;
     return kQ3Success;
@@ -237,7 +237,7 @@ TQ3Status Q3RotateAboutAxisTransform_GetData(TQ3TransformObject transform, TQ3Ro
 
 TQ3Status Q3RotateAboutAxisTransform_SetData(TQ3TransformObject transform, const TQ3RotateAboutAxisTransformData *data) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeRotateAboutAxis);
-    if (!t || !data)
+    if (!t || !q3_nonnull(data))
         return kQ3Failure;
     t->aboutAxis = *data;
     return kQ3Success;
@@ -245,7 +245,7 @@ TQ3Status Q3RotateAboutAxisTransform_SetData(TQ3TransformObject transform, const
 
 TQ3Status Q3RotateAboutAxisTransform_SetOrigin(TQ3TransformObject transform, const TQ3Point3D *origin) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeRotateAboutAxis);
-    if (!t || !origin)
+    if (!t || !q3_nonnull(origin))
         return kQ3Failure;
     t->aboutAxis.origin = *origin;
     return kQ3Success;
@@ -253,7 +253,7 @@ TQ3Status Q3RotateAboutAxisTransform_SetOrigin(TQ3TransformObject transform, con
 
 TQ3Status Q3RotateAboutAxisTransform_GetOrigin(TQ3TransformObject transform, TQ3Point3D *origin) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeRotateAboutAxis);
-    if (!t || !origin)
+    if (!t || !q3_nonnull(origin))
         return kQ3Failure;
     *origin = t->aboutAxis.origin;
     return kQ3Success;
@@ -261,7 +261,7 @@ TQ3Status Q3RotateAboutAxisTransform_GetOrigin(TQ3TransformObject transform, TQ3
 
 TQ3Status Q3RotateAboutAxisTransform_SetOrientation(TQ3TransformObject transform, const TQ3Vector3D *orientation) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeRotateAboutAxis);
-    if (!t || !orientation)
+    if (!t || !q3_nonnull(orientation))
         return kQ3Failure;
     t->aboutAxis.orientation = *orientation;
     return kQ3Success;
@@ -269,7 +269,7 @@ TQ3Status Q3RotateAboutAxisTransform_SetOrientation(TQ3TransformObject transform
 
 TQ3Status Q3RotateAboutAxisTransform_GetOrientation(TQ3TransformObject transform, TQ3Vector3D *orientation) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeRotateAboutAxis);
-    if (!t || !orientation)
+    if (!t || !q3_nonnull(orientation))
         return kQ3Failure;
     *orientation = t->aboutAxis.orientation;
     return kQ3Success;
@@ -285,7 +285,7 @@ TQ3Status Q3RotateAboutAxisTransform_SetAngle(TQ3TransformObject transform, floa
 
 TQ3Status Q3RotateAboutAxisTransform_GetAngle(TQ3TransformObject transform, float *radians) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeRotateAboutAxis);
-    if (!t || !radians)
+    if (!t || !q3_nonnull(radians))
         return kQ3Failure;
     *radians = t->aboutAxis.radians;
     return kQ3Success;
@@ -299,7 +299,7 @@ TQ3TransformObject Q3QuaternionTransform_New(const TQ3Quaternion *quaternion) {
 
 TQ3Status Q3QuaternionTransform_Get(TQ3TransformObject transform, TQ3Quaternion *quaternion) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeQuaternion);
-    if (!t || !quaternion)
+    if (!t || !q3_nonnull(quaternion))
         return kQ3Failure;
     *quaternion = t->quaternion;
     return kQ3Success;
@@ -307,7 +307,7 @@ TQ3Status Q3QuaternionTransform_Get(TQ3TransformObject transform, TQ3Quaternion 
 
 TQ3Status Q3QuaternionTransform_Set(TQ3TransformObject transform, const TQ3Quaternion *quaternion) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeQuaternion);
-    if (!t || !quaternion)
+    if (!t || !q3_nonnull(quaternion))
         return kQ3Failure;
     t->quaternion = *quaternion;
     return kQ3Success;

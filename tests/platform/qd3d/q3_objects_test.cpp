@@ -5,9 +5,13 @@
 #include <cstring>
 #include <string>
 
+extern "C" int q3_c_caller_round_trip(void);
+
 namespace {
 
 using ObjectsTest = Q3Test;
+
+TEST_F(ObjectsTest, CCallersUseTheHeadersAsTheyAre) { EXPECT_EQ(q3_c_caller_round_trip(), 1); }
 
 TEST_F(ObjectsTest, VersionIsAtLeastOneFiveAndErrorsQueueUntilRead) {
     TQ3Uns32 major = 0, minor = 0;
@@ -180,6 +184,40 @@ TEST_F(ObjectsTest, RegisteredClassIsFoundEnumeratedAndInstantiated) {
     EXPECT_EQ(Q3XObjectHierarchy_UnregisterClass(cls), kQ3Success);
     EXPECT_EQ(Q3ObjectHierarchy_IsNameRegistered(name), kQ3False);
     EXPECT_EQ(Q3ObjectHierarchy_GetTypeFromString(name, &found), kQ3Failure);
+    Q3Error_Get(nullptr);
+}
+
+TEST_F(ObjectsTest, PrivateDataOfThe32BitPointerSizeStillHoldsAPointer) {
+    TQ3ObjectType type = 0;
+    TQ3XObjectClass cls = Q3XObjectHierarchy_RegisterClass(kQ3SharedTypeRenderer, &type, "Test:Renderer:Small", nullptr, nullptr, 0, 4);
+    ASSERT_NE(cls, nullptr);
+    TQ3Object object = q3_object_new_of_class(q3_class_from_handle(cls), nullptr);
+    ASSERT_NE(object, nullptr);
+    void *priv = Q3XObjectClass_GetPrivate(cls, object);
+    ASSERT_NE(priv, nullptr);
+    void *record = &type;
+    std::memcpy(priv, &record, sizeof record); // the sanitizer build catches an overrun
+    void *back = nullptr;
+    std::memcpy(&back, priv, sizeof back);
+    EXPECT_EQ(back, record);
+    Q3Object_Dispose(object);
+    EXPECT_EQ(Q3XObjectHierarchy_UnregisterClass(cls), kQ3Success);
+}
+
+TEST_F(ObjectsTest, LayersAddBuiltInClassesWhoseMethodsRunButWhichStay) {
+    static const TQ3ObjectType kType = Q3_FOUR_CHAR('t', 's', 't', 'b');
+    RecordingClass::news = RecordingClass::deletes = 0;
+    Q3Class *cls = q3_class_find(kType);
+    if (!cls)
+        cls = q3_class_add_builtin(kType, "Test:BuiltInRenderer", kQ3SharedTypeRenderer, &RecordingClass::MetaHandler, sizeof(void *), nullptr);
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(q3_class_add_builtin(kType, "Test:Other", kQ3SharedTypeRenderer, nullptr, 0, nullptr), nullptr) << "type taken";
+    TQ3Object object = q3_object_new_of_class(cls, nullptr);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(RecordingClass::news, 1);
+    Q3Object_Dispose(object);
+    EXPECT_EQ(RecordingClass::deletes, 1);
+    EXPECT_EQ(Q3XObjectHierarchy_UnregisterClass(reinterpret_cast<TQ3XObjectClass>(cls)), kQ3Failure);
     Q3Error_Get(nullptr);
 }
 

@@ -36,6 +36,7 @@ TEST_F(SetsTest, StandardAttributesAreCopiedReplacedAndIterated) {
     EXPECT_EQ(Q3XAttributeSet_GetMask(set), (1u << 4) | (1u << 2));
     ASSERT_EQ(Q3AttributeSet_Clear(set, kQ3AttributeTypeNormal), kQ3Success);
     EXPECT_EQ(Q3XAttributeSet_GetMask(set), 1u << 4);
+    EXPECT_EQ(Q3AttributeSet_Clear(set, kQ3AttributeTypeNormal), kQ3Success) << "clearing what is absent is no failure";
     ASSERT_EQ(Q3AttributeSet_Empty(set), kQ3Success);
     EXPECT_EQ(Q3XAttributeSet_GetMask(set), 0u);
 

@@ -148,6 +148,10 @@ TQ3Status Q3Float64_Read(TQ3Float64 *data, TQ3FileObject theFile);
    terminated; a longer string is consumed whole and cut to fit. */
 TQ3Status Q3String_Read(char *data, TQ3Uns32 *length, TQ3FileObject theFile);
 TQ3Status Q3Int32_Write(TQ3Int32 data, TQ3FileObject theFile);
+/* Reads one object: its type code (Uns32), then its data. The only kind
+   stored this way is the C string ('strc', then a String); anything else
+   answers null with kQ3ErrorUnsupportedFunctionality, consuming nothing. */
+TQ3Object Q3File_ReadObject(TQ3FileObject theFile);
 
 Q3_EXTERN_C_END
 

@@ -102,7 +102,7 @@ Q3_EXTERN_C_BEGIN
 TQ3Status Q3Initialize(void);
 TQ3Status Q3Exit(void);
 TQ3Boolean Q3IsInitialized(void);
-/* Answers 1.6. */
+/* Answers 1.5. */
 TQ3Status Q3GetVersion(TQ3Uns32 *majorRevision, TQ3Uns32 *minorRevision);
 
 TQ3Error Q3Error_Get(TQ3Error *firstError);

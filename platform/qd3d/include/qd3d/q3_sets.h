@@ -15,7 +15,8 @@
  *   7 specular control (float)       8 transparency colour (TQ3ColorRGB)
  *   9 surface tangent (2 vectors)    10 highlight state (TQ3Switch)
  *   11 surface shader (TQ3SurfaceShaderObject)
- * Any other type must be a registered custom element class.
+ * Any other type must be a registered custom element class. Clearing a type
+ * the set does not hold succeeds (there is nothing to clear).
  */
 #ifndef QD3D_Q3_SETS_H
 #define QD3D_Q3_SETS_H
