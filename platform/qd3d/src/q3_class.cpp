@@ -179,10 +179,6 @@ void q3_classes_ensure() {
     cl_builtin(kQ3ElementTypeAttribute, "Attribute", kQ3ObjectTypeElement);
     cl_builtin(kQ3ObjectTypeView, "View", 0);
     cl_builtin(kQ3ObjectTypePick, "Pick", 0);
-    cl_builtin(kQ3PickTypeWindowPoint, "WindowPointPick", kQ3ObjectTypePick);
-    cl_builtin(kQ3RendererTypeInteractive, "InteractiveRenderer", kQ3SharedTypeRenderer);
-    cl_builtin(kQ3RendererTypeWireFrame, "WireFrameRenderer", kQ3SharedTypeRenderer);
-    cl_builtin(kQ3RendererTypeGeneric, "GenericRenderer", kQ3SharedTypeRenderer);
     q3_view_layer_install();
 }
 

@@ -42,7 +42,10 @@ Q3Hit *pc_hit(TQ3PickObject pick, TQ3Uns32 index, Q3Pick **owner) {
 
 Q3Pick::~Q3Pick() { pc_clear(this); }
 
-void q3_pick_install_factory() { q3_class_set_factory(kQ3ObjectTypePick, pc_factory); }
+void q3_pick_install_factory() {
+    q3_class_set_factory(kQ3ObjectTypePick, pc_factory);
+    q3_class_add_builtin(kQ3PickTypeWindowPoint, "WindowPointPick", kQ3ObjectTypePick, nullptr, 0, nullptr);
+}
 
 extern "C" {
 

@@ -3,9 +3,7 @@
 // installation of the view layer into the class tree.
 //
 // The library's own renderer classes are built-in classes with a
-// metahandler; they get no registered instance data, so their methods are
-// handed &Q3Renderer::builtin instead, which their new method fills and
-// their delete method (called from the object's destructor) empties.
+// metahandler and pointer-sized instance data, like registered ones.
 #include "q3_view.h"
 
 #include <cstring>
@@ -29,27 +27,14 @@ Q3Renderer *rn_get(TQ3RendererObject renderer) { return q3_as<Q3Renderer>(render
 
 } // namespace
 
-Q3Renderer::~Q3Renderer() {
-    if (cls && cls->builtin && cls->metaHandler)
-        if (auto del = reinterpret_cast<TQ3XObjectDeleteMethod>(cls->metaHandler(kQ3XMethodTypeObjectDelete)))
-            del(this, &builtin);
-}
-
 void q3_view_layer_install() {
     q3_view_install_factory();
     q3_pick_install_factory();
     q3_class_set_factory(kQ3SharedTypeRenderer, rn_factory);
-    const struct {
-        TQ3ObjectType type;
-        TQ3XMetaHandler handler;
-    } renderers[] = {{kQ3RendererTypeInteractive, q3_interactive_metahandler},
-                     {kQ3RendererTypeWireFrame, q3_wireframe_metahandler},
-                     {kQ3RendererTypeGeneric, q3_generic_metahandler}};
-    for (const auto &r : renderers)
-        if (Q3Class *cls = q3_class_find(r.type)) {
-            cls->metaHandler = r.handler;
-            cls->methodCache.clear();
-        }
+    // the order here is the order of Q3ObjectHierarchy_GetSubClassData
+    q3_class_add_builtin(kQ3RendererTypeInteractive, "InteractiveRenderer", kQ3SharedTypeRenderer, q3_interactive_metahandler, sizeof(void *), nullptr);
+    q3_class_add_builtin(kQ3RendererTypeWireFrame, "WireFrameRenderer", kQ3SharedTypeRenderer, q3_wireframe_metahandler, sizeof(void *), nullptr);
+    q3_class_add_builtin(kQ3RendererTypeGeneric, "GenericRenderer", kQ3SharedTypeRenderer, q3_generic_metahandler, 0, nullptr);
 }
 
 extern "C" {
@@ -64,15 +49,7 @@ TQ3RendererObject Q3Renderer_NewFromType(TQ3ObjectType rendererObjectType) {
         q3_post(kQ3ErrorClassNotFound);
         return nullptr;
     }
-    auto *r = static_cast<Q3Renderer *>(q3_object_new_of_class(cls, nullptr));
-    if (r && cls->builtin)
-        if (auto init = reinterpret_cast<TQ3XObjectNewMethod>(q3_class_method(cls, kQ3XMethodTypeObjectNew)))
-            if (init(r, &r->builtin, nullptr) != kQ3Success) {
-                Q3Object_Dispose(r);
-                q3_post(kQ3ErrorMethodFailed);
-                return nullptr;
-            }
-    return r;
+    return q3_object_new_of_class(cls, nullptr);
 }
 
 TQ3ObjectType Q3Renderer_GetType(TQ3RendererObject renderer) { return q3_type_below(renderer, kQ3SharedTypeRenderer); }

@@ -213,8 +213,6 @@ TQ3XFunctionPointer rd_sub_method(TQ3RendererObject renderer, TQ3XMethodType met
 void *rd_private(TQ3RendererObject renderer) {
     if (!renderer)
         return nullptr;
-    if (renderer->cls->builtin)
-        return &static_cast<Q3Renderer *>(renderer)->builtin;
     // the leaf-most registered class with instance data
     for (Q3Class *c = renderer->cls; c; c = c->parent)
         for (auto &entry : renderer->privateData)

@@ -48,13 +48,7 @@ struct Q3Pick : OpaqueTQ3Object {
     ~Q3Pick() override;
 };
 
-struct Q3Renderer : OpaqueTQ3Object {
-    // the state of the library's own renderer classes (their methods get
-    // &builtin as private data)
-    void *builtin = nullptr;
-    void (*builtinFree)(void *) = nullptr;
-    ~Q3Renderer() override;
-};
+struct Q3Renderer : OpaqueTQ3Object {};
 
 struct Q3View : OpaqueTQ3Object {
     TQ3RendererObject renderer = nullptr;
