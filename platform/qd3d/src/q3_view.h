@@ -112,6 +112,10 @@ TQ3Status pk_geometry(Q3View *v, TQ3GeometryObject geometry);
 void pk_pass_end(Q3View *v);
 TQ3Status bd_geometry(Q3View *v, TQ3GeometryObject geometry);
 
+// Every member of a group with its position, each with a new reference
+// (defined with the groups).
+void q3_group_members(TQ3GroupObject group, std::vector<std::pair<TQ3GroupPosition, TQ3Object>> &out);
+
 // Releases the references a state holds.
 void q3_state_release(Q3ViewState &s);
 Q3ViewState q3_state_copy(const Q3ViewState &s);

@@ -253,15 +253,14 @@ TQ3Status Q3DisplayGroup_Submit(TQ3GroupObject group, TQ3ViewObject view) {
     // the marks of explicit pushes inside the group cannot outlive it
     size_t marks = v->groupMarks.size();
     TQ3Status status = kQ3Success;
-    TQ3GroupPosition pos = nullptr;
-    Q3Group_GetFirstPosition(group, &pos);
-    for (; pos && status == kQ3Success && !v->cancelled; Q3Group_GetNextPosition(group, &pos)) {
-        TQ3Object member = nullptr;
-        if (Q3Group_GetPositionObject(group, pos, &member) != kQ3Success)
-            continue;
-        v->path.push_back(pos);
-        status = Q3Object_Submit(member, view);
-        v->path.pop_back();
+    std::vector<std::pair<TQ3GroupPosition, TQ3Object>> members;
+    q3_group_members(group, members);
+    for (auto &[pos, member] : members) {
+        if (status == kQ3Success && !v->cancelled) {
+            v->path.push_back(pos);
+            status = Q3Object_Submit(member, view);
+            v->path.pop_back();
+        }
         Q3Object_Dispose(member);
     }
     while (v->groupMarks.size() > marks) {
