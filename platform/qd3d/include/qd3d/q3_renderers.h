@@ -31,9 +31,9 @@
  * carry their vertex attribute sets (normals, surface UV, colours,
  * transparency) and the geometry's attribute set as their own.
  *
- * The private data handed to every method is the renderer object's
- * instance data of the class that registered the method's metahandler
- * (the leaf class for the library's own renderers).
+ * The private data handed to every renderer method is the renderer
+ * object's instance data of the leaf-most class in its ancestry that has
+ * instance data (null when none has).
  */
 #ifndef QD3D_Q3_RENDERERS_H
 #define QD3D_Q3_RENDERERS_H
