@@ -96,10 +96,22 @@ TQ3Status rc_geometry(TQ3ViewObject view, void *priv, TQ3GeometryObject g, const
         break;
     case kQ3GeometryTypeTriMesh: {
         auto *d = static_cast<const TQ3TriMeshData *>(data);
+        // each corner's vertex attributes gathered into a set of its own
         for (TQ3Uns32 t = 0; t < d->numTriangles; ++t)
             for (TQ3Uns32 idx : d->triangles[t].pointIndices) {
                 c.points.push_back(idx < d->numPoints ? d->points[idx] : TQ3Point3D{});
-                c.vertexSets.push_back(nullptr);
+                TQ3AttributeSet set = nullptr;
+                for (TQ3Uns32 k = 0; k < d->numVertexAttributeTypes && idx < d->numPoints; ++k) {
+                    const TQ3TriMeshAttributeData &a = d->vertexAttributeTypes[k];
+                    Q3Class *cls = nullptr;
+                    uint32_t size = q3_element_size(a.attributeType, &cls);
+                    if (!a.data || !size || (a.attributeUseArray && !a.attributeUseArray[idx]))
+                        continue;
+                    if (!set)
+                        set = Q3AttributeSet_New();
+                    Q3AttributeSet_Add(set, a.attributeType, static_cast<const char *>(a.data) + size_t(size) * idx);
+                }
+                c.vertexSets.push_back(set);
             }
         break;
     }

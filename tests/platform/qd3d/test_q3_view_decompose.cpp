@@ -195,6 +195,47 @@ TEST_F(DecomposeTest, NurbsCurveArrivesAsAPolylineOnTheCurve) {
     EXPECT_EQ(Q3AttributeSet_Contains(p.ownSet, kQ3AttributeTypeDiffuseColor), kQ3True);
 }
 
+TEST_F(DecomposeTest, RendererWithOnlyTriMeshesGetsOneTriMeshCarryingTheVertexAttributes) {
+    const TQ3ObjectType meshOnly[] = {kQ3GeometryTypeTriMesh};
+    TQ3ObjectType type = 0;
+    TQ3XObjectClass cls = Q3RecordingRenderer_Register("Test:MeshOnly", nullptr, meshOnly, 1, &type);
+    ASSERT_NE(cls, nullptr);
+    {
+        Q3Hold renderer(Q3Renderer_NewFromType(type));
+        Q3View_SetRenderer(rig_->view, renderer);
+        Q3RecordingLog *log = Q3RecordingRenderer_Log(renderer);
+        // a 2 x 2 grid whose vertices carry normals (0, 0, 1) and UV (x, y)
+        TQ3Vertex3D v[4];
+        TQ3Vector3D up{0, 0, 1};
+        for (int i = 0; i < 4; ++i) {
+            TQ3Param2D uv{float(i % 2), float(i / 2)};
+            v[i] = {{uv.u, uv.v, 0}, SetWith(kQ3AttributeTypeNormal, &up)};
+            Q3AttributeSet_Add(v[i].attributeSet, kQ3AttributeTypeSurfaceUV, &uv);
+        }
+        TQ3TriGridData data{2, 2, v, nullptr, nullptr};
+        TQ3GeometryObject grid = Q3TriGrid_New(&data);
+        for (auto &x : v)
+            Q3Object_Dispose(x.attributeSet);
+        ASSERT_EQ(Q3View_StartRendering(rig_->view), kQ3Success);
+        Q3Geometry_Submit(grid, rig_->view);
+        Q3View_EndRendering(rig_->view);
+        Q3Object_Dispose(grid);
+        auto pieces = log->geometry();
+        ASSERT_EQ(pieces.size(), 1u);
+        EXPECT_EQ(pieces[0]->key, kQ3GeometryTypeTriMesh);
+        ASSERT_EQ(pieces[0]->points.size(), 6u);
+        for (size_t i = 0; i < 6; ++i) {
+            EXPECT_EQ(Normal(*pieces[0], i).z, 1.0f);
+            TQ3Param2D uv{};
+            EXPECT_EQ(Q3AttributeSet_Get(pieces[0]->vertexSets[i], kQ3AttributeTypeSurfaceUV, &uv), kQ3Success);
+            EXPECT_EQ(uv.u, pieces[0]->points[i].x) << "each corner keeps its own UV";
+            EXPECT_EQ(uv.v, pieces[0]->points[i].y);
+        }
+        Q3View_SetRenderer(rig_->view, renderer_);
+    }
+    EXPECT_EQ(Q3RecordingRenderer_Unregister(cls), kQ3Success);
+}
+
 TEST_F(DecomposeTest, NativeTypesArriveUnchangedAndPointsAreDroppedWithoutAMethod) {
     TQ3LineData line{{{{0, 0, 0}, nullptr}, {{1, 1, 1}, nullptr}}, nullptr};
     auto pieces = Draw(Q3Line_New(&line));

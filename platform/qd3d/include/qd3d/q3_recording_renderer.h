@@ -31,7 +31,8 @@ struct Q3RecordedCall {
     /* geometry calls: the piece delivered (references held by the log) */
     TQ3GeometryObject geometry = nullptr;
     std::vector<TQ3Point3D> points;          /* trimeshes: 3 per triangle */
-    std::vector<TQ3AttributeSet> vertexSets; /* parallel to points */
+    std::vector<TQ3AttributeSet> vertexSets; /* parallel to points; for trimeshes
+                                                made from the vertex arrays */
     TQ3AttributeSet ownSet = nullptr;        /* the geometry's own set */
     TQ3AttributeSet stateSet = nullptr;      /* the view's attribute state */
     TQ3Matrix4x4 localToWorld{};
