@@ -39,6 +39,14 @@ void rs_sample(const RsTexture &t, float u, float v, float &r, float &g, float &
 
 } // namespace
 
+int rs_cell(float c) {
+    if (!(c > -1.0e9f))
+        return -1000000000;
+    if (c > 1.0e9f)
+        return 1000000000;
+    return int(std::floor(c));
+}
+
 void rs_reset(RsTarget &t) { t.depth.assign(size_t(std::max(t.width, 0)) * size_t(std::max(t.height, 0)), INFINITY); }
 
 void rs_pixel(RsTarget &t, int x, int y, float z, float r, float g, float b, float a) {
@@ -100,10 +108,10 @@ void rs_triangle(RsTarget &t, const RsVertex &a, const RsVertex &b, const RsVert
         std::swap(v1, v2);
         area = -area;
     }
-    int minX = std::max(0, int(std::floor(std::min({v0->x, v1->x, v2->x}))));
-    int maxX = std::min(t.width - 1, int(std::ceil(std::max({v0->x, v1->x, v2->x}))));
-    int minY = std::max(0, int(std::floor(std::min({v0->y, v1->y, v2->y}))));
-    int maxY = std::min(t.height - 1, int(std::ceil(std::max({v0->y, v1->y, v2->y}))));
+    int minX = std::max(0, rs_cell(std::min({v0->x, v1->x, v2->x})));
+    int maxX = std::min(t.width - 1, rs_cell(std::max({v0->x, v1->x, v2->x})) + 1);
+    int minY = std::max(0, rs_cell(std::min({v0->y, v1->y, v2->y})));
+    int maxY = std::min(t.height - 1, rs_cell(std::max({v0->y, v1->y, v2->y})) + 1);
     if (minX > maxX || minY > maxY)
         return;
     struct Edge {
@@ -165,13 +173,14 @@ void rs_triangle(RsTarget &t, const RsVertex &a, const RsVertex &b, const RsVert
 
 void rs_line(RsTarget &t, const RsVertex &a, const RsVertex &b) {
     float dx = b.x - a.x, dy = b.y - a.y;
-    int steps = int(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
-    if (steps > 1 << 16)
+    float span = std::max(std::fabs(dx), std::fabs(dy));
+    if (!(span <= float(1 << 16)))
         return; // nonsense coordinates
+    int steps = int(std::ceil(span));
     for (int i = 0; i <= steps; ++i) {
         float s = steps ? float(i) / float(steps) : 0.0f;
         float x = a.x + s * dx, y = a.y + s * dy;
-        rs_pixel(t, int(std::floor(x)), int(std::floor(y)), a.z + s * (b.z - a.z) - 1e-5f, a.r + s * (b.r - a.r), a.g + s * (b.g - a.g),
+        rs_pixel(t, rs_cell(x), rs_cell(y), a.z + s * (b.z - a.z) - 1e-5f, a.r + s * (b.r - a.r), a.g + s * (b.g - a.g),
                  a.b + s * (b.b - a.b), a.a + s * (b.a - a.a));
     }
 }

@@ -44,5 +44,8 @@ void rs_reset(RsTarget &t);
 void rs_triangle(RsTarget &t, const RsVertex &a, const RsVertex &b, const RsVertex &c, bool flat, const RsTexture *texture);
 void rs_line(RsTarget &t, const RsVertex &a, const RsVertex &b);
 void rs_pixel(RsTarget &t, int x, int y, float z, float r, float g, float b, float a);
+// The pixel column or row holding a window coordinate (far outside values
+// and NaN clamped to well outside any region, never converted unsafely).
+int rs_cell(float coordinate);
 
 #endif

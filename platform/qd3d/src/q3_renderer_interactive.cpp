@@ -340,7 +340,7 @@ void ir_triangle(IrState *st, const IrVertex &a, const IrVertex &b, const IrVert
         for (const IrClipVertex &v : cv)
             if (v.h.z >= 0 && v.h.w > 0) {
                 RsVertex r = ir_rs(v.h, v.c, v.alpha, v.uv);
-                rs_pixel(st->target, int(std::floor(r.x)), int(std::floor(r.y)), r.z, r.r, r.g, r.b, r.a);
+                rs_pixel(st->target, rs_cell(r.x), rs_cell(r.y), r.z, r.r, r.g, r.b, r.a);
             }
         return;
     }
@@ -596,7 +596,7 @@ TQ3Status ir_point_method(TQ3ViewObject view, void *priv, TQ3GeometryObject, con
     IrVertex v = ir_vertex(st, d->point, st->base);
     if (v.window.w > 0 && v.window.z >= 0) {
         RsVertex r = ir_rs(v.window, v.attr.diffuse, ir_alpha(v.attr), v.attr.uv);
-        rs_pixel(st->target, int(std::floor(r.x)), int(std::floor(r.y)), r.z, r.r, r.g, r.b, r.a);
+        rs_pixel(st->target, rs_cell(r.x), rs_cell(r.y), r.z, r.r, r.g, r.b, r.a);
     }
     return kQ3Success;
 }
@@ -611,7 +611,11 @@ TQ3Status ir_marker_method(TQ3ViewObject view, void *priv, TQ3GeometryObject, co
     if (v.window.w <= 0 || v.window.z < 0 || !d->bitmap.image)
         return kQ3Success;
     RsVertex r = ir_rs(v.window, v.attr.diffuse, ir_alpha(v.attr), v.attr.uv);
-    int x0 = int(std::floor(r.x)) + d->xOffset, y0 = int(std::floor(r.y)) + d->yOffset;
+    int x0 = rs_cell(r.x), y0 = rs_cell(r.y);
+    if (x0 < -(1 << 20) || y0 < -(1 << 20) || x0 > (1 << 20) || y0 > (1 << 20))
+        return kQ3Success;
+    x0 += d->xOffset;
+    y0 += d->yOffset;
     for (TQ3Uns32 y = 0; y < d->bitmap.height; ++y)
         for (TQ3Uns32 x = 0; x < d->bitmap.width; ++x) {
             TQ3Uns8 byte = d->bitmap.image[y * d->bitmap.rowBytes + x / 8];

@@ -167,6 +167,10 @@ template <class T> TQ3Status vw_state(TQ3ViewObject view, T *out, T Q3ViewState:
 } // namespace
 
 Q3View::~Q3View() {
+    // a drawing pass left running: the renderer lets go of the draw context
+    if (pass == kQ3PassRender && renderer)
+        if (auto cancel = reinterpret_cast<TQ3XRendererCancelMethod>(rd_method(renderer, kQ3XMethodTypeRendererCancel)))
+            cancel(this, rd_private(renderer));
     for (auto &s : stack)
         q3_state_release(s);
     for (auto &h : passHits) {

@@ -189,6 +189,30 @@ TEST_F(InteractiveTest, TextureShaderPaintsTexelsByUV) {
     EXPECT_EQ(rig.Pixel(35, 5), 0xFFFFFFFFu) << "top right: white";
 }
 
+TEST_F(InteractiveTest, GeometryThroughTheHitherPlaneIsClippedThere) {
+    // the apex (0, 1) lies at z = 20, behind the eye (z = 10); the hither
+    // plane z = 9 cuts the sides at y = 1 - 2 (11 / 70) = 0.686
+    TQ3TriangleData tri{{{{-1, -1, -50}, nullptr}, {{1, -1, -50}, nullptr}, {{0, 1, 20}, nullptr}}, nullptr};
+    const TQ3ColorRGB blue{0, 0, 1};
+    ViewRig rig(40, 40, 1);
+    Render(rig, kQ3RendererTypeInteractive, {Q3NULLIllumination_New(), SetWith(kQ3AttributeTypeDiffuseColor, &blue), Q3Triangle_New(&tri)});
+    EXPECT_EQ(rig.Pixel(20, 25), Argb(1, 0, 0, 1));
+    EXPECT_EQ(rig.Pixel(20, 8), Argb(1, 0, 0, 1)) << "y = 0.575, in front of the plane";
+    EXPECT_EQ(rig.Pixel(20, 4), 0u) << "y = 0.775, cut off";
+}
+
+TEST_F(InteractiveTest, AViewDisposedInAPassReleasesItsDrawContext) {
+    ViewRig rig(8, 8, 1);
+    TQ3ViewObject second = Q3View_New();
+    Q3View_SetCamera(second, rig.camera);
+    Q3View_SetDrawContext(second, rig.drawContext);
+    Q3View_SetRendererByType(second, kQ3RendererTypeInteractive);
+    ASSERT_EQ(Q3View_StartRendering(second), kQ3Success);
+    Q3Object_Dispose(second);
+    Render(rig, kQ3RendererTypeInteractive, {UnitBox()});
+    EXPECT_EQ(rig.Pixel(4, 4) >> 24, 255u);
+}
+
 TEST_F(InteractiveTest, GenericRendererDrawsNothing) {
     ViewRig rig(8, 8, 1);
     Render(rig, kQ3RendererTypeGeneric, {UnitBox()});
