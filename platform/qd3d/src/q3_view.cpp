@@ -445,4 +445,12 @@ TQ3Status Q3XView_IdleProgress(TQ3ViewObject view, TQ3Uns32 current, TQ3Uns32 co
     return kQ3Success;
 }
 
+TQ3Status Q3XView_SubmitWriteData(TQ3ViewObject view, TQ3Uns32, void *data, TQ3XDataDeleteMethod deleteData) {
+    if (deleteData && data)
+        deleteData(data);
+    if (!q3_view(view))
+        return kQ3Failure;
+    return vw_fail(kQ3ErrorAccessRestricted);
+}
+
 } // extern "C"

@@ -110,6 +110,14 @@ TQ3Status Q3View_GetAttributeState(TQ3ViewObject view, TQ3AttributeType attribut
    answer cancels the pass and is passed back. */
 TQ3Status Q3XView_IdleProgress(TQ3ViewObject view, TQ3Uns32 current, TQ3Uns32 completed);
 
+/* Element and attribute traverse methods hand their data to a writing
+   traversal with this call. The views have no writing traversal (files
+   are not written by traversing a view), so it always fails with
+   kQ3ErrorAccessRestricted; deleteData, when given, is called on data so
+   that nothing handed over leaks. */
+typedef void (*TQ3XDataDeleteMethod)(void *data);
+TQ3Status Q3XView_SubmitWriteData(TQ3ViewObject view, TQ3Uns32 size, void *data, TQ3XDataDeleteMethod deleteData);
+
 /* Submitting, inside a pass. Q3Object_Submit takes any drawable object. */
 TQ3Status Q3Object_Submit(TQ3Object object, TQ3ViewObject view);
 TQ3Status Q3Geometry_Submit(TQ3GeometryObject geometry, TQ3ViewObject view);
