@@ -13,5 +13,8 @@
 #include "qd3d/q3_cameras.h"
 #include "qd3d/q3_drawcontexts.h"
 #include "qd3d/q3_extension.h"
+#include "qd3d/q3_views.h"
+#include "qd3d/q3_pick.h"
+#include "qd3d/q3_renderers.h"
 
 #endif

@@ -6,6 +6,7 @@
 // them); unregistering unlinks a custom class and frees it, which is only
 // allowed while it has no instances and no subclasses.
 #include "q3_core.h"
+#include "q3_view.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -177,6 +178,8 @@ void q3_classes_ensure() {
     cl_builtin(kQ3ObjectTypeElement, "Element", 0);
     cl_builtin(kQ3ElementTypeAttribute, "Attribute", kQ3ObjectTypeElement);
     cl_builtin(kQ3ObjectTypeView, "View", 0);
+    cl_builtin(kQ3ObjectTypePick, "Pick", 0);
+    q3_view_layer_install();
 }
 
 void q3_classes_close() {

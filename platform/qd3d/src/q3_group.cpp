@@ -284,3 +284,13 @@ TQ3Status Q3DisplayGroup_SetState(TQ3GroupObject group, TQ3DisplayGroupState sta
 }
 
 } // extern "C"
+
+// For the views: every member with its position, in order, in one walk (a
+// traversal through the checked position calls would be quadratic).
+// Each member comes with a new reference.
+void q3_group_members(TQ3GroupObject group, std::vector<std::pair<TQ3GroupPosition, TQ3Object>> &out) {
+    out.clear();
+    if (Q3Group *g = gp_group(group))
+        for (auto *node = g->first; node; node = node->next)
+            out.emplace_back(node, q3_ref(node->object));
+}

@@ -1,0 +1,107 @@
+// Bounding passes: every submitted geometry widens the pass's box (and, for
+// sphere passes, adds its points) in world coordinates.
+//
+// Boxes, whole ellipsoids and cones are bounded analytically: an ellipse
+// or ellipsoid with centre o and axis vectors a, b, c (already carried to
+// world space) reaches o +- sqrt(a_i^2 + b_i^2 + c_i^2) along world axis i,
+// so the unit-radius widget bounds to exactly its radii. Everything else
+// is bounded by the points of its decomposition.
+#include "q3_decompose.h"
+#include "q3_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+void bd_point(Q3View *v, const TQ3Point3D &world) {
+    if (v->boundEmpty) {
+        v->boundMin = v->boundMax = world;
+        v->boundEmpty = false;
+    } else {
+        v->boundMin = {std::min(v->boundMin.x, world.x), std::min(v->boundMin.y, world.y), std::min(v->boundMin.z, world.z)};
+        v->boundMax = {std::max(v->boundMax.x, world.x), std::max(v->boundMax.y, world.y), std::max(v->boundMax.z, world.z)};
+    }
+    if (v->pass == kQ3PassBoundSphere)
+        v->boundPoints.push_back(world);
+}
+
+void bd_local(Q3View *v, const TQ3Point3D &local) {
+    TQ3Point3D w;
+    Q3Point3D_Transform(&local, &q3_view_state(v).localToWorld, &w);
+    bd_point(v, w);
+}
+
+// An ellipsoid (or, with c zero, an ellipse) with local centre o and axes.
+void bd_ellipsoid(Q3View *v, const TQ3Point3D &o, const TQ3Vector3D *axes, int n) {
+    const TQ3Matrix4x4 &m = q3_view_state(v).localToWorld;
+    TQ3Point3D c;
+    Q3Point3D_Transform(&o, &m, &c);
+    TQ3Vector3D w[3];
+    for (int i = 0; i < n; ++i)
+        Q3Vector3D_Transform(&axes[i], &m, &w[i]);
+    float e[3] = {0, 0, 0};
+    for (int i = 0; i < n; ++i) {
+        e[0] += w[i].x * w[i].x;
+        e[1] += w[i].y * w[i].y;
+        e[2] += w[i].z * w[i].z;
+    }
+    for (float &x : e)
+        x = std::sqrt(x);
+    bd_point(v, {c.x - e[0], c.y - e[1], c.z - e[2]});
+    bd_point(v, {c.x + e[0], c.y + e[1], c.z + e[2]});
+    // the axis ends, so that spheres reach the surface
+    for (int i = 0; i < n; ++i) {
+        bd_point(v, {c.x + w[i].x, c.y + w[i].y, c.z + w[i].z});
+        bd_point(v, {c.x - w[i].x, c.y - w[i].y, c.z - w[i].z});
+    }
+}
+
+bool bd_whole(float u0, float u1, float v0, float v1) { return u0 == 0.0f && u1 == 1.0f && v0 == 0.0f && v1 == 1.0f; }
+
+bool bd_projective(const TQ3Matrix4x4 &m) { return m.value[0][3] != 0 || m.value[1][3] != 0 || m.value[2][3] != 0 || m.value[3][3] != 1; }
+
+} // namespace
+
+TQ3Status bd_geometry(Q3View *v, TQ3GeometryObject g) {
+    TQ3ObjectType type = Q3Geometry_GetType(g);
+    bool affine = !bd_projective(q3_view_state(v).localToWorld);
+    if (affine && type == kQ3GeometryTypeEllipsoid) {
+        TQ3EllipsoidData d;
+        if (Q3Ellipsoid_GetData(g, &d) != kQ3Success)
+            return kQ3Failure;
+        bool whole = bd_whole(d.uMin, d.uMax, d.vMin, d.vMax);
+        TQ3Vector3D axes[3] = {d.majorRadius, d.minorRadius, d.orientation};
+        if (whole)
+            bd_ellipsoid(v, d.origin, axes, 3);
+        Q3Ellipsoid_EmptyData(&d);
+        if (whole)
+            return kQ3Success;
+    } else if (affine && type == kQ3GeometryTypeCone) {
+        TQ3ConeData d;
+        if (Q3Cone_GetData(g, &d) != kQ3Success)
+            return kQ3Failure;
+        bool whole = bd_whole(d.uMin, d.uMax, d.vMin, d.vMax);
+        if (whole) {
+            TQ3Vector3D axes[2] = {d.majorRadius, d.minorRadius};
+            bd_ellipsoid(v, d.origin, axes, 2);
+            bd_local(v, {d.origin.x + d.orientation.x, d.origin.y + d.orientation.y, d.origin.z + d.orientation.z});
+        }
+        Q3Cone_EmptyData(&d);
+        if (whole)
+            return kQ3Success;
+    }
+    Q3Decomposed d;
+    d.wantAttributes = false;
+    if (dc_decompose(g, q3_view_state(v).subdivision, d) != kQ3Success)
+        return kQ3Failure;
+    for (const Q3DecTriangle &t : d.triangles)
+        for (const TQ3Vertex3D &p : t.v)
+            bd_local(v, p.point);
+    for (const Q3DecPolyline &l : d.polylines)
+        for (const TQ3Vertex3D &p : l.v)
+            bd_local(v, p.point);
+    for (const Q3DecPoint &p : d.points)
+        bd_local(v, p.point);
+    return kQ3Success;
+}

@@ -1,0 +1,111 @@
+// Bounding passes: exact world-space bounds, scoped transforms, empty
+// passes and spheres.
+#include "test_q3_view_support.h"
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+class BoundsTest : public Q3Test {
+protected:
+    TQ3BoundingBox Box(TQ3Object scene) {
+        Q3Hold view(Q3View_New());
+        TQ3BoundingBox box{};
+        EXPECT_EQ(Q3View_StartBoundingBox(view, kQ3ComputeBoundsExact), kQ3Success);
+        if (scene) {
+            EXPECT_EQ(Q3Object_Submit(scene, view), kQ3Success);
+        }
+        EXPECT_EQ(Q3View_EndBoundingBox(view, &box), kQ3ViewStatusDone);
+        return box;
+    }
+    static TQ3GeometryObject Ellipsoid(float r) {
+        TQ3EllipsoidData d{};
+        d.orientation = {0, r, 0};
+        d.majorRadius = {r, 0, 0};
+        d.minorRadius = {0, 0, r};
+        d.uMax = d.vMax = 1;
+        d.caps = kQ3EndCapMaskInterior;
+        return Q3Ellipsoid_New(&d);
+    }
+};
+
+void ExpectBox(const TQ3BoundingBox &b, TQ3Point3D lo, TQ3Point3D hi, float tol = 1e-6f) {
+    EXPECT_EQ(b.isEmpty, kQ3False);
+    ExpectPointNear(b.min, lo.x, lo.y, lo.z, tol);
+    ExpectPointNear(b.max, hi.x, hi.y, hi.z, tol);
+}
+
+TEST_F(BoundsTest, WidgetEllipsoidBoundsToExactlyItsRadii) {
+    Q3Hold e(Ellipsoid(0.5f));
+    TQ3BoundingBox b = Box(e);
+    EXPECT_EQ(b.isEmpty, kQ3False);
+    EXPECT_EQ(b.min.x, -0.5f);
+    EXPECT_EQ(b.min.y, -0.5f);
+    EXPECT_EQ(b.min.z, -0.5f);
+    EXPECT_EQ(b.max.x, 0.5f);
+    EXPECT_EQ(b.max.y, 0.5f);
+    EXPECT_EQ(b.max.z, 0.5f);
+}
+
+TEST_F(BoundsTest, BoundsFollowTheTransformsInForceAndTheyStayInTheirGroup) {
+    const TQ3Vector3D shift{1, 2, 3}, twice{2, 2, 2};
+    TQ3LineData line{{{{0, 0, 0}, nullptr}, {{-1, 0, 0}, nullptr}}, nullptr};
+    TQ3ConeData cone{};
+    cone.orientation = {0, 2, 0};
+    cone.majorRadius = {0, 0, 1};
+    cone.minorRadius = {1, 0, 0};
+    cone.uMax = cone.vMax = 1;
+    const struct {
+        const char *name;
+        std::function<TQ3GroupObject()> scene;
+        TQ3Point3D lo, hi;
+    } cases[] = {
+        {"scaled then moved ellipsoid",
+         [&] {
+             TQ3GroupObject inner = Q3DisplayGroup_New();
+             AddAll(inner, {Q3TranslateTransform_New(&shift), Q3ScaleTransform_New(&twice), Ellipsoid(0.5f)});
+             return inner;
+         },
+         {0, 1, 2}, {2, 3, 4}},
+        {"a group's transform does not reach its sibling",
+         [&] {
+             TQ3GroupObject outer = Q3DisplayGroup_New(), inner = Q3DisplayGroup_New();
+             AddAll(inner, {Q3TranslateTransform_New(&shift), Ellipsoid(0.5f)});
+             AddAll(outer, {inner, Q3Line_New(&line)});
+             return outer;
+         },
+         {-1, 0, 0}, {1.5f, 2.5f, 3.5f}},
+        {"box", [] { TQ3GroupObject g = Q3DisplayGroup_New(); AddAll(g, {MakeBox({-1, -2, -3}, 2, 3, 4)}); return g; }, {-1, -2, -3}, {1, 1, 1}},
+        {"cone", [&] { TQ3GroupObject g = Q3DisplayGroup_New(); AddAll(g, {Q3Cone_New(&cone)}); return g; }, {-1, 0, -1}, {1, 2, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Q3Hold scene(c.scene());
+        ExpectBox(Box(scene), c.lo, c.hi, 1e-5f);
+    }
+}
+
+TEST_F(BoundsTest, NothingSubmittedIsEmptyAndUndrawnGroupsAreSkipped) {
+    EXPECT_EQ(Box(nullptr).isEmpty, kQ3True);
+    Q3Hold g(Q3DisplayGroup_New());
+    AddAll(g, {Ellipsoid(1)});
+    Q3DisplayGroup_SetState(g, 0);
+    EXPECT_EQ(Box(g).isEmpty, kQ3True);
+}
+
+TEST_F(BoundsTest, SphereEnclosesTheGeometry) {
+    Q3Hold view(Q3View_New());
+    Q3Hold e(Ellipsoid(0.5f));
+    TQ3BoundingSphere s{};
+    ASSERT_EQ(Q3View_StartBoundingSphere(view, kQ3ComputeBoundsExact), kQ3Success);
+    Q3Geometry_Submit(e, view);
+    ASSERT_EQ(Q3View_EndBoundingSphere(view, &s), kQ3ViewStatusDone);
+    EXPECT_EQ(s.isEmpty, kQ3False);
+    ExpectPointNear(s.origin, 0, 0, 0);
+    // the farthest points found lie on the surface or on the box corner
+    EXPECT_GE(s.radius, 0.5f - 1e-6f);
+    EXPECT_LE(s.radius, 0.5f * std::sqrt(3.0f) + 1e-6f);
+}
+
+} // namespace
