@@ -1,9 +1,12 @@
 // Groups: an ordered list of member references with positions.
 //
 // A position is a list node; every call checks that the node belongs to
-// the group by walking the list (comparing addresses only), so a stale
-// position is refused rather than followed.
+// the group by looking its address up in the group's set of live nodes
+// (never dereferencing it first), so a stale position is refused rather
+// than followed, and walking a group by positions stays linear.
 #include "q3_core.h"
+
+#include <unordered_set>
 
 struct OpaqueTQ3GroupPosition {
     OpaqueTQ3GroupPosition *prev = nullptr;
@@ -16,6 +19,7 @@ namespace {
 struct Q3Group : Q3Shape {
     OpaqueTQ3GroupPosition *first = nullptr;
     OpaqueTQ3GroupPosition *last = nullptr;
+    std::unordered_set<const OpaqueTQ3GroupPosition *> nodes;
     TQ3DisplayGroupState state = kQ3DisplayGroupStateMaskIsDrawn;
 
     ~Q3Group() override {
@@ -31,9 +35,8 @@ struct Q3Group : Q3Shape {
 Q3Group *gp_group(TQ3GroupObject group) { return q3_as<Q3Group>(group, kQ3ShapeTypeGroup); }
 
 bool gp_owns(Q3Group *g, TQ3GroupPosition position) {
-    for (auto *node = g->first; node; node = node->next)
-        if (node == position)
-            return true;
+    if (g->nodes.count(position))
+        return true;
     q3_post(kQ3ErrorInvalidPosition);
     return false;
 }
@@ -72,6 +75,7 @@ bool gp_accepts(Q3Group *g, TQ3Object object) {
 // Inserts before `before` (at the end when null).
 TQ3GroupPosition gp_insert(Q3Group *g, OpaqueTQ3GroupPosition *before, TQ3Object object) {
     auto *node = new OpaqueTQ3GroupPosition();
+    g->nodes.insert(node);
     node->object = q3_ref(object);
     node->next = before;
     node->prev = before ? before->prev : g->last;
@@ -87,6 +91,7 @@ TQ3GroupPosition gp_insert(Q3Group *g, OpaqueTQ3GroupPosition *before, TQ3Object
 }
 
 void gp_unlink(Q3Group *g, OpaqueTQ3GroupPosition *node) {
+    g->nodes.erase(node);
     if (node->prev)
         node->prev->next = node->next;
     else
