@@ -8,6 +8,7 @@
 
 #include "ss_diagn.h"
 #include "xv_fixture.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -21,13 +22,10 @@ class XvMessages : public KernelFixture {
   void SetUp() override {
     KernelFixture::SetUp();
     const char *dir = std::getenv("CV_DIR");
-    const char *tmp = std::getenv("CV_TEST_TMP");
     ASSERT_NE(dir, nullptr);
-    // Tests run in their build folder, which is also where CV_TEST_TMP points.
-    if (!tmp) tmp = ".";
     messages = std::fopen((std::string(dir) + "/messages/english/diagnos").c_str(), "r");
     ASSERT_NE(messages, nullptr);
-    output_path = std::string(tmp) + "/xv_messages.txt";
+    output_path = cvtest::test_tmp_dir() + "/xv_messages.txt";
     output = std::fopen(output_path.c_str(), "w");
     ASSERT_NE(output, nullptr);
     CtData d;

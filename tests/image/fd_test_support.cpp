@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include "support/test_paths.h"
 
 namespace fdt {
 
@@ -50,8 +51,7 @@ Picture runs(uint32_t w, uint32_t h)
 
 std::string temp_path(const std::string &name)
 {
-    const char *dir = getenv("CV_TEST_TMP");
-    return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
+    return cvtest::test_tmp_dir() + "/" + name;
 }
 
 std::vector<uint8_t> file_bytes(const std::string &path)

@@ -30,7 +30,7 @@ Picture pattern(uint32_t w, uint32_t h, uint32_t seed = 1);
 // A picture with long runs of equal pixels and some noise.
 Picture runs(uint32_t w, uint32_t h);
 
-// Path under the test's build folder (CV_TEST_TMP).
+// Path under the test's build folder (cvtest::test_tmp_dir()).
 std::string temp_path(const std::string &name);
 std::vector<uint8_t> file_bytes(const std::string &path);
 void write_bytes(const std::string &path, const std::vector<uint8_t> &bytes);

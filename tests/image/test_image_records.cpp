@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 #include <fstream>
+#include "support/test_paths.h"
 
 namespace {
 
 std::string test_file(const std::string &name)
 {
-    const char *dir = std::getenv("CV_TEST_TMP");
-    std::string path = std::string(dir != nullptr ? dir : ".") + "/" + name;
+    std::string path = cvtest::test_tmp_dir() + "/" + name;
     std::ofstream(path) << "pixels";
     return path;
 }

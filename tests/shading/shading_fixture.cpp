@@ -1,6 +1,7 @@
 #include "shading_fixture.h"
 
 #include <cstdlib>
+#include "support/test_paths.h"
 
 namespace shtest {
 
@@ -28,8 +29,7 @@ static CtStatus record(CtStatus status, CtInt32 number, CtInt32 module, CtInt32 
 }
 
 std::string tmp_path(const std::string &name) {
-  const char *dir = std::getenv("CV_TEST_TMP");
-  return std::string(dir ? dir : ".") + "/" + name;
+  return cvtest::test_tmp_dir() + "/" + name;
 }
 
 void ShadingTest::SetUp() {
