@@ -1,6 +1,7 @@
 /* xf_entry.cpp - the transform module "cvxform" (id 15): its pool, its
  * entry query and the callbacks through which other modules reach the
  * most used transform operations without linking to them. */
+#include "pg_expand.h"
 #include "ss_query.h"
 #include "xf_prim.h"
 #include "xf_state.h"
@@ -9,11 +10,16 @@ static CtStatus xf_initialise(void) {
   if (xf_state.pool) return CV_STATUS_ERROR_ARGUMENT;
   xf_state.pool = CvFreeListCreate(CV_POOL_TRANSFORM, sizeof(struct XfTransform));
   if (!xf_state.pool) return CV_STATUS_ERROR_MEMORY;
-  return xf_prim_declare();
+  CtStatus status = xf_prim_declare();
+  /* The geometry module's expansion services stand on transforms; they
+   * start here, after the geometry module, and stop before it. */
+  if (!status && pg_state) status = pg_expand_initialise();
+  return status;
 }
 
 static CtStatus xf_terminate(void) {
   if (!xf_state.pool) return CV_STATUS_ERROR_ARGUMENT;
+  pg_expand_terminate();
   CvFreeListDestroy(xf_state.pool);
   xf_state.pool = nullptr;
   return 0;

@@ -6,6 +6,7 @@
 #include "cv_data.h"
 #include "cv_driver.h"
 #include "cv_export.h"
+#include "cv_expand.h"
 #include "cv_file.h"
 #include "cv_geom.h"
 #include "cv_image.h"
