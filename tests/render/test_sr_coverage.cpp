@@ -119,3 +119,40 @@ TEST_F(Coverage, CentresOnEdgesFollowTheTieRules) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scenes that show nothing still write every row, all background: no
+// primitive, a triangle wholly beside the view, and a triangle turned
+// away from the eye.
+TEST_F(Coverage, ScenesShowingNothingWriteBackgroundRows) {
+  const V3 beside[3] = {{40.2f, 3.1f, 0}, {60.7f, 4.4f, 0}, {50.3f, 20.9f, 0}};
+  const V3 away[3] = {{3.3f, 2.2f, 0}, {11.9f, 21.35f, 0}, {28.7f, 6.1f, 0}};
+  for (int scene = 0; scene < 3; scene++) {
+    SetUp();
+    set_view(W, H);
+    if (scene == 0) set_scene({});
+    if (scene == 1) set_scene({triangle(beside, CtColour{1, 1, 1})});
+    if (scene == 2) set_scene({triangle(away, CtColour{1, 1, 1})});
+    ASSERT_EQ(render(CV_EXECUTE_REN_GOURAUD), 0u) << scene;
+    ASSERT_EQ(rtest::recorded().rows8.size(), (size_t)H) << scene;
+    for (auto &row : rtest::recorded().rows8)
+      for (CtNat8 b : row.second) ASSERT_EQ(b, 0) << "scene " << scene << " row " << row.first;
+    TearDown();
+  }
+}
+
+// Two coincident triangles: at equal depth the polygon later in the active
+// list wins. Polygons of one row are pushed onto that row's bucket and
+// appended to the active list from it, so the first primitive of the scene
+// ends up last and covers the second.
+TEST_F(Coverage, AtEqualDepthTheLaterActivePolygonWins) {
+  set_view(W, H);
+  const V3 p[3] = {{3.3f, 2.2f, 0}, {28.7f, 6.1f, 0}, {11.9f, 21.35f, 0}};
+  set_scene({triangle(p, CtColour{1, 0, 0}), triangle(p, CtColour{0, 1, 0})});
+  ASSERT_EQ(render(CV_EXECUTE_REN_FLAT), 0u);
+  EXPECT_EQ(pixel8(14, 12), (std::vector<CtNat8>{255, 0, 0}));
+  EXPECT_EQ(pixel8(20, 10), (std::vector<CtNat8>{255, 0, 0}));
+}
+
+}  // namespace

@@ -2,7 +2,11 @@
 // and interrupts. Expected pixels come from the colours given and from a
 // point-in-triangle test of every pixel (or sample) centre.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
+#include "core/ss_diagn.h"
 #include "render_fixture.h"
 
 namespace {
@@ -208,6 +212,44 @@ TEST_F(Output, InterruptAfterTheFirstRowEndsTheFrame) {
     EXPECT_EQ(rec.row_order.size(), (size_t)S);
     TearDown();
   }
+}
+
+// The renderer's two messages read well from the shipped messages file:
+// every directive fits its argument.
+TEST_F(Output, MessagesOfTheRendererFitTheShippedTexts) {
+  const char *dir = getenv("CV_DIR");
+  ASSERT_NE(dir, nullptr);
+  FILE *messages = fopen((std::string(dir) + "/messages/english/diagnos").c_str(), "r");
+  ASSERT_NE(messages, nullptr);
+  FILE *out = tmpfile();
+  ASSERT_NE(out, nullptr);
+  CtData v;
+  CvDataSetGenericPtr(&v, messages);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_MESSAGES_FILE, &v), 0u);
+  CvDataSetGenericPtr(&v, out);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_DIAGNOSTIC_FILE, &v), 0u);
+  ASSERT_EQ(CvCallBackSet(CV_CALL_DIAGNOSTIC, (CtFunction)ss_diag_format), 0u);
+  CvDataSetNat32(&v, 40);
+  CvControlSet(CV_CONTROL_SCAN_IMAGE_SCALE, &v);
+  CvDataSetEnum(&v, 0xc0009u);
+  CvControlSet(CV_CONTROL_SCAN_OUTPUT, &v);
+  fflush(out);
+  rewind(out);
+  std::string text;
+  char buf[256];
+  while (fgets(buf, sizeof buf, out)) text += buf;
+  // The kernel writes later diagnostics (module terminations) too: take
+  // the files back before closing them.
+  CvDataSetGenericPtr(&v, nullptr);
+  CvControlSet(CV_CONTROL_DIAGNOSTIC_FILE, &v);
+  CvControlSet(CV_CONTROL_MESSAGES_FILE, &v);
+  fclose(out);
+  fclose(messages);
+  EXPECT_NE(text.find("0584"), std::string::npos) << text;
+  EXPECT_NE(text.find("40"), std::string::npos) << text;
+  EXPECT_NE(text.find("0586"), std::string::npos) << text;
+  EXPECT_NE(text.find("c0009"), std::string::npos) << text;
+  EXPECT_EQ(text.find('?'), std::string::npos) << text;
 }
 
 }  // namespace
