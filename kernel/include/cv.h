@@ -4,14 +4,21 @@
 
 #include "cv_control.h"
 #include "cv_data.h"
+#include "cv_driver.h"
 #include "cv_export.h"
+#include "cv_expand.h"
 #include "cv_file.h"
 #include "cv_geom.h"
+#include "cv_image.h"
+#include "cv_light.h"
 #include "cv_maths.h"
 #include "cv_memory.h"
 #include "cv_module.h"
 #include "cv_poly.h"
+#include "cv_shader.h"
 #include "cv_status.h"
 #include "cv_types.h"
+#include "cv_view.h"
+#include "cv_xform.h"
 
 #endif

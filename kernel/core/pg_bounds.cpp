@@ -1,0 +1,108 @@
+/* pg_bounds.cpp - world bounds of a primitive and of the scene, and the
+ * start and stop of the expansion services.
+ *
+ * The scene box is cached in the geometry module's state until the scene
+ * list changes (which clears its valid flag) or the caller fixes it. */
+#include "pg_expand.h"
+
+PgExpandState pg_expand_state;
+
+/* The shading module's primitive material, when that module declared it. */
+#define PG_PROP_PRIM_MATERIAL 0x10Fu
+
+CtStatus pg_expand_initialise(void) {
+  if (!pg_state) return CV_STATUS_FAILED;
+  if (pg_expand_ready()) return 0;
+  PgExpandState *s = &pg_expand_state;
+  /* Left over from a geometry module that has stopped: its contents and
+   * pools went with it. */
+  memset(s, 0, sizeof *s);
+  s->owner = pg_state;
+  CtProp expansion[] = {CV_PROP_PRIM_BOUNDS, CV_PROP_POLY_VREFSCLIP, CV_PROP_POLY_PLANE,
+                        CV_PROP_VERT_SCREEN};
+  CtProp component[] = {CV_PROP_PRIM_PREFS, CV_PROP_PRIM_BOUNDS};
+  CtProp procedural[] = {CV_PROP_PRIM_BOUNDS, CV_PROP_PRIM_PROCCLASS, CV_PROP_PRIM_PROCDATA};
+  s->expansion = CvContentsMatch(4, expansion);
+  s->component = CvContentsMatch(2, component);
+  s->procedural = CvContentsMatch(3, procedural);
+  s->lines = nullptr;
+  s->class_pool = CvFreeListCreate(PG_POOL_PROCCLASS, sizeof(PgProcClass));
+  if (!s->expansion || !s->component || !s->procedural || !s->class_pool) {
+    pg_expand_terminate();
+    return CV_STATUS_WARNING_MEMORY;
+  }
+  s->started = CV_TRUE;
+  return 0;
+}
+
+bool pg_expand_ready(void) {
+  return pg_expand_state.started && pg_state && pg_expand_state.owner == pg_state;
+}
+
+void pg_expand_terminate(void) {
+  PgExpandState *s = &pg_expand_state;
+  if (s->class_pool && s->owner == pg_state && pg_state) CvFreeListDestroy(s->class_pool);
+  memset(s, 0, sizeof *s);
+}
+
+void *pg_prim_pointer(CtPrim prim, CtProp prop) {
+  CtData d;
+  CvDataSetNull(&d);
+  if (CvPrimitiveGetProperty(prim, prop, &d) != 0 || !d.value.ptr) return nullptr;
+  return *(void **)d.value.ptr;
+}
+
+CtStatus pg_prim_set_pointer(CtPrim prim, CtProp prop, void *value) {
+  CtData d;
+  CvDataSetGenericPtr(&d, &value);
+  return CvPrimitiveSetProperty(prim, prop, &d);
+}
+
+const CtFloat *pg_prim_world_bounds(CtPrim prim, CtFloat scratch[6]) {
+  CtData d;
+  CvDataSetNull(&d);
+  if (CvPrimitiveGetProperty(prim, CV_PROP_PRIM_BOUNDS, &d) != 0 || !d.value.ptr) {
+    for (int k = 0; k < 6; k++) scratch[k] = 0.0f;
+    return scratch;
+  }
+  const CtFloat *box = (const CtFloat *)d.value.ptr;
+  if (!(prim->flags & CV_PRIM_FLAG_TRANSFORM)) return box;
+  CtBounds in, out;
+  memcpy(&in, box, sizeof in);
+  CvTransformBounds(&out, &in, CvPrimitiveGetTransform(prim));
+  memcpy(scratch, &out, sizeof out);
+  return scratch;
+}
+
+CtStatus CvBoundsSet(CtBounds *bounds) {
+  if (!pg_state) return CV_STATUS_FAILED;
+  if (!bounds) return CV_STATUS_WARNING_ARGUMENT;
+  memcpy(pg_state->scene_bounds, bounds, sizeof pg_state->scene_bounds);
+  pg_state->scene_bounds_valid = CV_TRUE;
+  return 0;
+}
+
+CtStatus CvBoundsGet(CtBounds *bounds) {
+  if (!pg_state) return CV_STATUS_FAILED;
+  if (!bounds) return CV_STATUS_WARNING_ARGUMENT;
+  CtPref scene = pg_state->scene;
+  if (!pg_state->scene_bounds_valid && scene && pg_state->scene_count > 0) {
+    CtFloat *b = pg_state->scene_bounds;
+    CtPref node = scene;
+    bool first = true;
+    for (CtNat32 k = 0; k < pg_state->scene_count; k++) {
+      node = node->next;
+      if (!node->item) continue;
+      CtFloat scratch[6];
+      const CtFloat *w = pg_prim_world_bounds((CtPrim)node->item, scratch);
+      for (int a = 0; a < 3; a++) {
+        if (first || w[2 * a] < b[2 * a]) b[2 * a] = w[2 * a];
+        if (first || w[2 * a + 1] > b[2 * a + 1]) b[2 * a + 1] = w[2 * a + 1];
+      }
+      first = false;
+    }
+    pg_state->scene_bounds_valid = CV_TRUE;
+  }
+  memcpy(bounds, pg_state->scene_bounds, sizeof *bounds);
+  return 0;
+}

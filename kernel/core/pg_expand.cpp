@@ -1,0 +1,187 @@
+/* pg_expand.cpp - CvPrimitiveExpand: the per-type dispatch, the repeat-
+ * until-simple driver, retained expansions, and the expansion of
+ * transformed polygon primitives into world-space copies.
+ *
+ * Expansion never posts a diagnostic: a primitive that cannot be expanded
+ * answers null, and renderers then draw it as it is. */
+#include "pg_expand.h"
+
+typedef CtPref (*PgSurfaceExpand)(CtPrim prim, CtContents contents, CtExpand flags);
+
+CtStatus pg_prim_destroy_if_temporary(CtPrim prim) {
+  if (prim && (prim->flags & CV_PRIM_FLAG_TEMPORARY)) return CvPrimitiveDestroy(prim);
+  return 0;
+}
+
+CtPref pg_expand_one(CtPrim prim, CtContents contents, CtExpand flags) {
+  switch (prim->flags & CV_PRIM_TYPE_MASK) {
+    case CV_PRIM_TYPE_POLY:
+    case CV_PRIM_TYPE_POLY_WITH_HOLES:
+    case CV_PRIM_TYPE_MESH:
+    case CV_PRIM_TYPE_MESH_WITH_HOLES: return pg_expand_transformed(prim, contents, flags);
+    case CV_PRIM_TYPE_POLY_LINE:
+    case CV_PRIM_TYPE_POLY_LINE_SET: {
+      if (contents) {
+        CtProp more[] = {CV_PROP_VERT_SCREEN, CV_PROP_PRIM_POLYS, CV_PROP_PRIM_VERTS};
+        contents = CvContentsUnion(contents, 3, more);
+      }
+      CtPref list = pg_expand_transformed(prim, contents, flags);
+      return list ? list : pg_expand_lines(prim, contents, flags);
+    }
+    case CV_PRIM_TYPE_GROUP: return pg_expand_group(prim, contents, flags);
+    case CV_PRIM_TYPE_INSTANCE: return pg_expand_instance(prim, contents, flags);
+    case CV_PRIM_TYPE_SURFACE:
+      if (!pg_state->surface_expand) return nullptr;
+      return ((PgSurfaceExpand)pg_state->surface_expand)(
+          prim, contents ? contents : pg_expand_state.expansion, flags);
+    case CV_PRIM_TYPE_NC:
+      if (!pg_state->nc_expand) return nullptr;
+      return ((PgSurfaceExpand)pg_state->nc_expand)(prim, contents, flags);
+    case CV_PRIM_TYPE_PROCEDURAL: return pg_expand_procedural(prim, contents, flags);
+    default: return nullptr;
+  }
+}
+
+CtPref pg_expand_full(CtPref work, CtContents contents, CtExpand flags) {
+  CtPref result = nullptr;
+  while (work) {
+    CtPref node;
+    work = CvPrimitiveReferenceRemove(work, &node);
+    CtPrim prim = (CtPrim)node->item;
+    if (!prim) {
+      CvPrimitiveReferenceDestroy(node, CV_FALSE);
+      continue;
+    }
+    CtPref more = pg_expand_one(prim, contents, flags);
+    if (more) {
+      work = CvPrimitiveReferenceAppend(work, more);
+      CvPrimitiveReferenceRelease(node);
+    } else {
+      result = CvPrimitiveReferenceAppend(result, node);
+    }
+  }
+  return result;
+}
+
+static CtStatus pg_set_parent(CtPrim prim, CtPrim parent) {
+  CtProp parent_prop[] = {CV_PROP_PRIM_PARENT};
+  CtContents c = CvContentsUnion(CvPrimitiveGetContents(prim), 1, parent_prop);
+  CtStatus status = c ? CvPrimitiveSetContents(prim, c) : CV_STATUS_FAILED;
+  return status | pg_prim_set_pointer(prim, CV_PROP_PRIM_PARENT, parent);
+}
+
+CtPref CvPrimitiveExpand(CtPrim prim, CtContents contents, CtExpand flags) {
+  if (!prim || !pg_state) return nullptr;
+  if (!pg_expand_ready() && pg_expand_initialise() != 0) return nullptr;
+  if (pg_state->expand_contents)
+    contents = CvContentsUnionContents(contents, pg_state->expand_contents, CV_GEOM_ENTITY_ALL);
+  if (prim->flags & CV_PRIM_FLAG_RETAINED)
+    return CvPrimitiveReferenceCopy((CtPref)pg_prim_pointer(prim, CV_PROP_PRIM_RETAINED), CV_FALSE);
+  CtExpand f = flags & ~CV_EXPAND_RETAIN;
+  CtPref result;
+  if (f & CV_EXPAND_FULL) {
+    CtPref one = CvPrimitiveReferenceCreate(prim);
+    result = one ? pg_expand_full(one, contents, f) : nullptr;
+  } else {
+    result = pg_expand_one(prim, contents, f);
+  }
+  if (!result) return nullptr;
+  bool names_source = false;
+  {
+    CtPref node = result;
+    do {
+      node = node->next;
+      if (node->item == prim) names_source = true;
+    } while (node != result);
+  }
+  /* A list naming the source itself is not kept on it: destroying the
+   * source would then destroy the source again. */
+  if ((flags & CV_EXPAND_RETAIN) && !names_source) {
+    CtPref node = result;
+    do {
+      node = node->next;
+      CtPrim p = (CtPrim)node->item;
+      if (p && p != prim) pg_set_flags(p, p->flags & ~CV_PRIM_FLAG_TEMPORARY);
+    } while (node != result);
+    CtPref answer = CvPrimitiveReferenceCopy(result, CV_FALSE);
+    if (!answer || pg_prim_set_pointer(prim, CV_PROP_PRIM_RETAINED, result) != 0) {
+      /* Not kept: hand the results out as temporaries after all. */
+      CvPrimitiveReferenceDestroy(answer, CV_FALSE);
+      node = result;
+      do {
+        node = node->next;
+        CtPrim p = (CtPrim)node->item;
+        if (p && p != prim) pg_set_flags(p, p->flags | CV_PRIM_FLAG_TEMPORARY);
+      } while (node != result);
+    } else {
+      pg_set_flags(prim, prim->flags | CV_PRIM_FLAG_RETAINED);
+      result = answer;
+    }
+  }
+  if (flags & CV_EXPAND_PARENT) {
+    CtPref node = result;
+    do {
+      node = node->next;
+      CtPrim p = (CtPrim)node->item;
+      if (p && p != prim) pg_set_parent(p, prim);
+    } while (node != result);
+  }
+  return result;
+}
+
+/* ---- transformed polygon primitives ---- */
+
+typedef struct PgMapContext {
+  CtTransform t;
+  CtInt32 world, normal;
+} PgMapContext;
+
+static CtStatus pg_map_vertex(CtPrim, void *vert, void *context) {
+  const PgMapContext *c = (const PgMapContext *)context;
+  unsigned char *v = (unsigned char *)vert;
+  CtPoint before, after;
+  memcpy(&before, v + c->world, sizeof before);
+  CtStatus status = CvTransformPoint(&after, &before, c->t);
+  memcpy(v + c->world, &after, sizeof after);
+  if (c->normal >= 0) {
+    CtVector n, mapped;
+    memcpy(&n, v + c->normal, sizeof n);
+    status |= CvTransformNormal(&mapped, &before, &n, c->t);
+    memcpy(v + c->normal, &mapped, sizeof mapped);
+  }
+  return status;
+}
+
+static CtStatus pg_reset_plane(CtPrim prim, void *poly, void *) {
+  return CvPolygonResetProperty(prim, (CtPoly)poly, CV_PROP_POLY_PLANE);
+}
+
+CtPref pg_expand_transformed(CtPrim prim, CtContents contents, CtExpand flags) {
+  if (!(prim->flags & CV_PRIM_FLAG_TRANSFORM)) return nullptr;
+  CtContents source = CvPrimitiveGetContents(prim);
+  CtContents target = source;
+  if (contents) {
+    target = contents;
+    if (CvContentsFindOffset(source, CV_PROP_VERT_NORMAL) < 0) {
+      CtProp normal[] = {CV_PROP_VERT_NORMAL};
+      target = CvContentsSubtract(target, 1, normal);
+    }
+    if (flags & CV_EXPAND_VERT_PROPS)
+      target = CvContentsUnionContents(target, source, CV_GEOM_ENTITY_VERT);
+    if (!target) return nullptr;
+  }
+  CtTransform t = CvPrimitiveGetTransform(prim);
+  CtPrim copy = CvPrimitiveCopy(prim, target);
+  if (!copy) return nullptr;
+  /* The copy lies in world space: it must not carry the transform on. */
+  if (CvPrimitiveGetTransform(copy)) CvPrimitiveSetTransform(copy, nullptr);
+  pg_set_flags(copy, (prim->flags & ~(CV_PRIM_FLAG_TRANSFORM | CV_PRIM_FLAG_PROTECTED)) |
+                         CV_PRIM_FLAG_TEMPORARY);
+  PgMapContext c = {t, pg_offset(copy, CV_PROP_VERT_WORLD), pg_offset(copy, CV_PROP_VERT_NORMAL)};
+  if (c.world >= 0) pg_ring_walk(copy, 3, pg_map_vertex, &c);
+  CvPrimitiveResetProperty(copy, CV_PROP_PRIM_BOUNDS);
+  pg_ring_walk(copy, 1, pg_reset_plane, nullptr);
+  CtPref list = CvPrimitiveReferenceCreate(copy);
+  if (!list) CvPrimitiveDestroy(copy);
+  return list;
+}

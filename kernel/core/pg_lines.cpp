@@ -1,0 +1,241 @@
+/* pg_lines.cpp - line expansion: every segment of a polyline becomes a
+ * thin quad in screen space, half a pixel (and a little) to each side, so
+ * that the raster renderers can scan-convert lines like polygons.
+ *
+ * The quad's corners are made in screen space and taken back to the world
+ * through the current view, so the quads are valid only for that view. A
+ * segment that projects to (almost) a point gives no quad. */
+#include <math.h>
+
+#include "pg_expand.h"
+
+#define PG_PROP_PRIM_MATERIAL 0x10Fu
+#define PG_LINE_HALF_WIDTH 0.50005f
+
+static CtContents pg_line_contents(void) {
+  PgExpandState *s = &pg_expand_state;
+  if (s->lines) return s->lines;
+  CtProp props[13];
+  CtNat32 n = 0;
+  props[n++] = CV_PROP_PRIM_NEXT;
+  props[n++] = CV_PROP_PRIM_POLYS;
+  props[n++] = CV_PROP_PRIM_VERTS;
+  props[n++] = CV_PROP_PRIM_BOUNDS;
+  if (pg_desc(PG_PROP_PRIM_MATERIAL)) props[n++] = PG_PROP_PRIM_MATERIAL;
+  props[n++] = CV_PROP_POLY_PRIM;
+  props[n++] = CV_PROP_POLY_VREFS;
+  props[n++] = CV_PROP_POLY_VREFSCLIP;
+  props[n++] = CV_PROP_POLY_NEXT;
+  props[n++] = CV_PROP_POLY_PLANE;
+  props[n++] = CV_PROP_VERT_WORLD;
+  props[n++] = CV_PROP_VERT_NEXT;
+  props[n++] = CV_PROP_VERT_SCREEN;
+  s->lines = CvContentsMatch(n, props);
+  return s->lines;
+}
+
+/* The mesh being built: its rings' ends and the offsets it uses. */
+typedef struct PgLineMesh {
+  CtPrim mesh;
+  CtPoly last_poly;
+  CtVert last_vert;
+  CtInt32 poly_next, poly_vrefs, vert_next, vert_world;
+  CtInt32 source_screen; /* offset of the source vertices' screen position */
+} PgLineMesh;
+
+static void pg_link_poly(PgLineMesh *m, CtPoly poly) {
+  CtPrim mesh = m->mesh;
+  if (!m->last_poly) {
+    pg_set_ptr(mesh, mesh->data, CV_PROP_PRIM_POLYS, poly);
+    if (m->poly_next >= 0) pg_set_ptr_at(poly, m->poly_next, poly);
+  } else if (m->poly_next >= 0) {
+    void *first = pg_get_ptr_at(m->last_poly, m->poly_next);
+    pg_set_ptr_at(m->last_poly, m->poly_next, poly);
+    pg_set_ptr_at(poly, m->poly_next, first);
+  }
+  m->last_poly = poly;
+}
+
+static void pg_link_vert(PgLineMesh *m, CtVert vert) {
+  CtPrim mesh = m->mesh;
+  if (!m->last_vert) {
+    pg_set_ptr(mesh, mesh->data, CV_PROP_PRIM_VERTS, vert);
+    if (m->vert_next >= 0) pg_set_ptr_at(vert, m->vert_next, vert);
+  } else if (m->vert_next >= 0) {
+    void *first = pg_get_ptr_at(m->last_vert, m->vert_next);
+    pg_set_ptr_at(m->last_vert, m->vert_next, vert);
+    pg_set_ptr_at(vert, m->vert_next, first);
+  }
+  m->last_vert = vert;
+}
+
+static CtHPoint pg_screen_of(const PgLineMesh *m, CtVert v) {
+  CtHPoint h;
+  memcpy(&h, (unsigned char *)v + m->source_screen, sizeof h);
+  return h;
+}
+
+/* One quad for the segment between two source vertices. */
+static CtStatus pg_line_quad(PgLineMesh *m, CtVert pv, CtVert qv) {
+  const CtHPoint P = pg_screen_of(m, pv), Q = pg_screen_of(m, qv);
+  CtPrim mesh = m->mesh;
+  CtPoly poly = CvPolygonCreate(mesh);
+  if (!poly) return CV_STATUS_WARNING_MEMORY;
+  CtHPoint A = P, B = Q;
+  if (fabsf(P.y - Q.y) < 1e-5f ? Q.x > P.x : Q.y > P.y) {
+    A = Q;
+    B = P;
+  }
+  CtFloat dx = A.x - B.x, dy = A.y - B.y;
+  CtFloat len = sqrtf(dx * dx + dy * dy);
+  if (len <= 1e-5f) {
+    CvPolygonDestroy(mesh, poly);
+    return 0;
+  }
+  CtFloat ox = dy * pg_expand_state.hx / len, oy = dx * pg_expand_state.hy / len;
+  const CtHPoint corners[4] = {{B.x - ox, B.y + oy, B.z, B.w},
+                               {A.x - ox, A.y + oy, A.z, A.w},
+                               {A.x + ox, A.y - oy, A.z, A.w},
+                               {B.x + ox, B.y - oy, B.z, B.w}};
+  const CtHPoint *ends[4] = {&B, &A, &A, &B};
+  CtVref ring = nullptr;
+  for (int k = 0; k < 4; k++) {
+    CtVert v = CvVertexCreate(mesh);
+    CtVref ref = v ? CvVertexReferenceCreate(v) : nullptr;
+    if (!ref) {
+      if (v) CvVertexDestroy(mesh, v);
+      CvGenericReferenceDestroy(ring, nullptr);
+      CvPolygonDestroy(mesh, poly);
+      return CV_STATUS_WARNING_MEMORY;
+    }
+    ring = CvVertexReferenceAppend(ring, ref);
+    pg_link_vert(m, v);
+    CtPoint world;
+    if (corners[k].w == 0.0f) {
+      world = {ends[k]->x, ends[k]->y, ends[k]->z};
+    } else {
+      CtHPoint c = corners[k];
+      CvViewProjectScreenToWorld(&c, &world);
+    }
+    if (m->vert_world >= 0) memcpy((unsigned char *)v + m->vert_world, &world, sizeof world);
+  }
+  pg_set_ptr_at(poly, m->poly_vrefs, ring);
+  pg_link_poly(m, poly);
+  CvPolygonResetProperty(mesh, poly, CV_PROP_POLY_PRIM);
+  CvPolygonResetProperty(mesh, poly, CV_PROP_POLY_PLANE);
+  CvPolygonResetProperty(mesh, poly, CV_PROP_POLY_NVERTS);
+  return 0;
+}
+
+typedef struct PgProjectContext {
+  CtInt32 world, screen;
+} PgProjectContext;
+
+static CtStatus pg_project_vertex(CtPrim, void *vert, void *context) {
+  const PgProjectContext *c = (const PgProjectContext *)context;
+  unsigned char *v = (unsigned char *)vert;
+  CtPoint p;
+  memcpy(&p, v + c->world, sizeof p);
+  CtHPoint h;
+  CvViewProjectWorldToScreen(&p, &h);
+  CtHPoint stored;
+  memcpy(&stored, v + c->screen, sizeof stored);
+  if (fabsf(h.w) >= 1e-5f) {
+    stored = {h.x / h.w, h.y / h.w, h.z / h.w, 1.0f};
+  } else {
+    stored.w = 0.0f;
+  }
+  memcpy(v + c->screen, &stored, sizeof stored);
+  return 0;
+}
+
+typedef struct PgSegmentContext {
+  PgLineMesh *m;
+  CtStatus status;
+  CtInt32 poly_vrefs;
+  bool open;
+} PgSegmentContext;
+
+static CtStatus pg_edge_segment(CtPrim prim, void *edge, void *context) {
+  PgSegmentContext *c = (PgSegmentContext *)context;
+  if (c->status) return 0;
+  CtVref r = (CtVref)pg_get_ptr(prim, edge, CV_PROP_EDGE_VREFS);
+  if (r && r->item && r->next->item) c->status = pg_line_quad(c->m, (CtVert)r->item, (CtVert)r->next->item);
+  return 0;
+}
+
+static CtStatus pg_line_segments(CtPrim, void *poly, void *context) {
+  PgSegmentContext *c = (PgSegmentContext *)context;
+  CtVref ring = (CtVref)pg_get_ptr_at(poly, c->poly_vrefs);
+  if (!ring || c->status) return 0;
+  for (CtVref r = ring->next; r != ring && !c->status; r = r->next)
+    c->status = pg_line_quad(c->m, (CtVert)r->item, (CtVert)r->next->item);
+  if (!c->open && !c->status && ring->next != ring)
+    c->status = pg_line_quad(c->m, (CtVert)ring->item, (CtVert)ring->next->item);
+  return 0;
+}
+
+CtPref pg_expand_lines(CtPrim prim, CtContents contents, CtExpand flags) {
+  if (!(flags & CV_EXPAND_POLYGONS)) return nullptr;
+  if (!pg_get_ptr(prim, prim->data, CV_PROP_PRIM_VERTS)) return nullptr;
+  if (pg_offset(prim, CV_PROP_VERT_WORLD) < 0) return nullptr;
+  /* The source keeps its vertices' screen positions. */
+  if (pg_offset(prim, CV_PROP_VERT_SCREEN) < 0) {
+    CtProp screen[] = {CV_PROP_VERT_SCREEN};
+    CtContents c = CvContentsUnion(CvPrimitiveGetContents(prim), 1, screen);
+    if (!c || CvPrimitiveSetContents(prim, c) != 0 || pg_offset(prim, CV_PROP_VERT_SCREEN) < 0)
+      return nullptr;
+  }
+  if (!contents) contents = pg_line_contents();
+  if (!contents) return nullptr;
+  CtPrim mesh = CvPrimitiveCreate(contents, CV_PRIM_TYPE_MESH);
+  if (!mesh) return nullptr;
+  CtPref list = CvPrimitiveReferenceCreate(mesh);
+  if (!list) {
+    CvPrimitiveDestroy(mesh);
+    return nullptr;
+  }
+  /* The half widths follow the current view's resolution, so the view is
+   * evaluated before its resolution is read. */
+  CvViewEvaluate(nullptr);
+  CtData d;
+  CvViewParamGet(CV_VIEW_PARAM_RESOLUTION, &d);
+  const CtNat32 *res = (const CtNat32 *)d.value.ptr;
+  if (res && res[0] && res[1]) {
+    pg_expand_state.hx = PG_LINE_HALF_WIDTH / (CtFloat)res[0];
+    pg_expand_state.hy = PG_LINE_HALF_WIDTH / (CtFloat)res[1];
+  }
+  pg_set_flags(mesh, mesh->flags | CV_PRIM_FLAG_TEMPORARY);
+  if (pg_desc(PG_PROP_PRIM_MATERIAL) && CvContentsFindOffset(contents, PG_PROP_PRIM_MATERIAL) >= 0) {
+    void *material = pg_prim_pointer(prim, PG_PROP_PRIM_MATERIAL);
+    if (material) pg_prim_set_pointer(mesh, PG_PROP_PRIM_MATERIAL, material);
+  }
+  if (CvPrimitiveGetProperty(prim, CV_PROP_PRIM_BOUNDS, &d) == 0 && d.value.ptr) {
+    CtFloat box[6];
+    memcpy(box, d.value.ptr, sizeof box);
+    CvDataSetGenericPtr(&d, box);
+    CvPrimitiveSetProperty(mesh, CV_PROP_PRIM_BOUNDS, &d);
+  }
+  PgProjectContext pc = {pg_offset(prim, CV_PROP_VERT_WORLD), pg_offset(prim, CV_PROP_VERT_SCREEN)};
+  pg_ring_walk(prim, 3, pg_project_vertex, &pc);
+
+  PgLineMesh m = {mesh, nullptr, nullptr, pg_offset(mesh, CV_PROP_POLY_NEXT),
+                  pg_offset(mesh, CV_PROP_POLY_VREFS), pg_offset(mesh, CV_PROP_VERT_NEXT),
+                  pg_offset(mesh, CV_PROP_VERT_WORLD), pc.screen};
+  PgSegmentContext sc = {&m, 0, pg_offset(prim, CV_PROP_POLY_VREFS),
+                         (prim->flags & CV_PRIM_FLAG_OPEN) != 0};
+  if (m.poly_vrefs < 0) {
+    sc.status = CV_STATUS_FAILED;
+  } else if ((prim->flags & CV_PRIM_FLAG_EDGES_BUILT) && pg_offset(prim, CV_PROP_EDGE_VREFS) >= 0) {
+    pg_ring_walk(prim, 2, pg_edge_segment, &sc);
+  } else if (sc.poly_vrefs >= 0) {
+    pg_ring_walk(prim, 1, pg_line_segments, &sc);
+  }
+  if (sc.status || !m.last_poly) {
+    CvPrimitiveDestroy(mesh);
+    list->item = nullptr;
+    return list;
+  }
+  CvPrimitiveResetProperty(mesh, CV_PROP_PRIM_NPOLYS);
+  return list;
+}

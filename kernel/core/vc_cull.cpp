@@ -1,0 +1,204 @@
+/* vc_cull.cpp - back-face culling and Sutherland-Hodgman clipping of a
+ * primitive's polygons in homogeneous screen space.
+ *
+ * Clipping works on rings of vertex references: vertices that survive are
+ * shared with the primitive, and only the intersection vertices are made
+ * (as vertex blocks that are not on the vertex ring, so dropping their
+ * reference destroys them too). A vertex exactly on a plane is outside. */
+#include "pg_internal.h"
+#include "vc_cull.h"
+#include "vc_state.h"
+
+typedef struct VcCullOffsets {
+  CtInt32 world, screen, vnext, vrefs, clip;
+} VcCullOffsets;
+
+static VcCullOffsets vc_offsets(CtPrim prim) {
+  return {pg_offset(prim, CV_PROP_VERT_WORLD), pg_offset(prim, CV_PROP_VERT_SCREEN),
+          pg_offset(prim, CV_PROP_VERT_NEXT), pg_offset(prim, CV_PROP_POLY_VREFS),
+          pg_offset(prim, CV_PROP_POLY_VREFSCLIP)};
+}
+
+static CtHPoint vc_screen(const VcCullOffsets *o, CtVert v) {
+  CtHPoint h;
+  memcpy(&h, (unsigned char *)v + o->screen, sizeof h);
+  return h;
+}
+
+/* Drops one reference of a clipped ring; a vertex made by clipping goes
+ * with it. */
+static void vc_drop(CtPrim prim, const VcCullOffsets *o, CtVref node) {
+  CtVert v = (CtVert)node->item;
+  if (v && o->vnext >= 0 && !pg_get_ptr_at(v, o->vnext)) CvVertexDestroy(prim, v);
+  CvGenericReferenceDestroy(node, nullptr);
+}
+
+static void vc_drop_ring(CtPrim prim, const VcCullOffsets *o, CtVref ring) {
+  while (ring) {
+    CtVref node;
+    ring = CvVertexReferenceRemove(ring, &node);
+    vc_drop(prim, o, node);
+  }
+}
+
+static CtStatus vc_project_vertex(CtPrim, void *vert, void *context) {
+  const VcCullOffsets *o = (const VcCullOffsets *)context;
+  CtFloat p[3];
+  memcpy(p, (unsigned char *)vert + o->world, sizeof p);
+  CtHPoint h;
+  vc_world_to_screen(p, &h);
+  memcpy((unsigned char *)vert + o->screen, &h, sizeof h);
+  return 0;
+}
+
+typedef struct VcCullContext {
+  VcCullOffsets o;
+  bool two_sided;
+  CtInt32 result;
+} VcCullContext;
+
+static CtStatus vc_cull_poly(CtPrim prim, void *poly, void *context) {
+  VcCullContext *c = (VcCullContext *)context;
+  unsigned char *p = (unsigned char *)poly;
+  CtVref own = (CtVref)pg_get_ptr_at(p, c->o.vrefs);
+  CtVref clip = (CtVref)pg_get_ptr_at(p, c->o.clip);
+  if (clip && clip != own) vc_drop_ring(prim, &c->o, clip);
+  pg_set_ptr_at(p, c->o.clip, nullptr);
+  if (c->two_sided) {
+    pg_set_ptr_at(p, c->o.clip, own);
+    c->result = 1;
+    return 0;
+  }
+  CtData d;
+  CvDataSetNull(&d);
+  if (CvPolygonGetProperty(prim, (CtPoly)poly, CV_PROP_POLY_PLANE, &d) != 0 || !d.value.ptr) return 0;
+  const CtFloat *plane = (const CtFloat *)d.value.ptr;
+  const CtDouble *S = vc_state->working.matrices + 16;
+  CtDouble facing = plane[0] * S[8] + plane[1] * S[9] + plane[2] * S[10] + plane[3] * S[11];
+  if (facing < 0.0) {
+    pg_set_ptr_at(p, c->o.clip, own);
+    c->result = 1;
+  }
+  return 0;
+}
+
+CtInt32 vc_prim_cull(CtPrim prim) {
+  if (!prim || !vc_state || !pg_state) return 0;
+  if (!pg_get_ptr(prim, prim->data, CV_PROP_PRIM_VERTS)) return 0;
+  VcCullContext c = {vc_offsets(prim), (prim->flags & CV_PRIM_FLAG_SIDED) != 0, 0};
+  if (c.o.world < 0 || c.o.screen < 0 || c.o.vrefs < 0 || c.o.clip < 0) return 0;
+  CvViewEvaluate(nullptr);
+  pg_ring_walk(prim, 3, vc_project_vertex, &c.o);
+  pg_ring_walk(prim, 1, vc_cull_poly, &c);
+  return c.result;
+}
+
+/* A vertex between a and b: weight t on b, 1 - t on a, screen position
+ * interpolated in homogeneous space. */
+static CtVert vc_cut(CtPrim prim, const VcCullOffsets *o, CtVert a, CtVert b, CtFloat t) {
+  CtVert v = CvVertexCreate(prim);
+  if (!v) return nullptr;
+  CtVert ends[2] = {a, b};
+  CtFloat weights[2] = {1.0f - t, t};
+  CvVertexInterpolate(prim, nullptr, 2, ends, weights, v);
+  CtHPoint ha = vc_screen(o, a), hb = vc_screen(o, b);
+  CtHPoint h = {ha.x + t * (hb.x - ha.x), ha.y + t * (hb.y - ha.y), ha.z + t * (hb.z - ha.z),
+                ha.w + t * (hb.w - ha.w)};
+  memcpy((unsigned char *)v + o->screen, &h, sizeof h);
+  if (o->vnext >= 0) pg_set_ptr_at(v, o->vnext, nullptr);
+  return v;
+}
+
+/* Appends a reference to a new vertex between a and b; false on failure. */
+static bool vc_append_cut(CtPrim prim, const VcCullOffsets *o, CtVref *out, CtVert a, CtVert b,
+                          CtFloat t) {
+  CtVert v = vc_cut(prim, o, a, b, t);
+  CtVref ref = v ? CvVertexReferenceCreate(v) : nullptr;
+  if (!ref) {
+    if (v) CvVertexDestroy(prim, v);
+    return false;
+  }
+  *out = CvVertexReferenceAppend(*out, ref);
+  return true;
+}
+
+/* One plane: the ring in, the clipped ring out (null when nothing is left
+ * or memory ran out). */
+static CtVref vc_clip_plane(CtPrim prim, const VcCullOffsets *o, CtVref in, VcPlane plane) {
+  CtVref out = nullptr, first;
+  in = CvVertexReferenceRemove(in, &first);
+  CtVert v0 = (CtVert)first->item;
+  CtHPoint h0 = vc_screen(o, v0);
+  const CtFloat f0 = plane(&h0);
+  if (f0 > 0.0f) out = CvVertexReferenceAppend(out, first);
+  CtVref prev_node = first;
+  CtVert prev = v0;
+  CtFloat p = f0;
+  bool ok = true;
+  while (in) {
+    CtVref node;
+    in = CvVertexReferenceRemove(in, &node);
+    CtVert cur = (CtVert)node->item;
+    CtHPoint h = vc_screen(o, cur);
+    CtFloat v = plane(&h);
+    if (ok && ((p <= 0.0f) != (v <= 0.0f))) ok = vc_append_cut(prim, o, &out, prev, cur, p / (p - v));
+    if (p <= 0.0f && prev_node != first) vc_drop(prim, o, prev_node);
+    if (v > 0.0f) out = CvVertexReferenceAppend(out, node);
+    prev_node = node;
+    prev = cur;
+    p = v;
+  }
+  /* The closing edge, from the last vertex back to the first. */
+  if (prev_node != first) {
+    if (ok && ((p <= 0.0f) != (f0 <= 0.0f))) ok = vc_append_cut(prim, o, &out, prev, v0, p / (p - f0));
+    if (p <= 0.0f) vc_drop(prim, o, prev_node);
+  }
+  if (f0 <= 0.0f) vc_drop(prim, o, first);
+  if (!ok) {
+    vc_drop_ring(prim, o, out);
+    return nullptr;
+  }
+  return out;
+}
+
+CtInt32 vc_poly_clip(CtPrim prim, CtPoly poly) {
+  if (!prim || !poly || !vc_state) return 0;
+  VcCullOffsets o = vc_offsets(prim);
+  if (o.vrefs < 0 || o.clip < 0 || o.screen < 0) return 0;
+  unsigned char *p = (unsigned char *)poly;
+  CtVref own = (CtVref)pg_get_ptr_at(p, o.vrefs);
+  CtVref clip = (CtVref)pg_get_ptr_at(p, o.clip);
+  if (!clip || !own) return 0;
+  if (clip != own) vc_drop_ring(prim, &o, clip);
+  pg_set_ptr_at(p, o.clip, nullptr);
+  CtVref ring = CvGenericReferenceCopy(own, nullptr);
+  if (!ring) return 0;
+  const struct VcView *w = &vc_state->working;
+  for (int k = 0; k < 6 && ring; k++) ring = vc_clip_plane(prim, &o, ring, w->planes[k]);
+  if (!ring) return 0;
+  pg_set_ptr_at(p, o.clip, ring);
+  return 1;
+}
+
+typedef struct VcClipAll {
+  CtInt32 result;
+} VcClipAll;
+
+static CtStatus vc_clip_one(CtPrim prim, void *poly, void *context) {
+  ((VcClipAll *)context)->result |= vc_poly_clip(prim, (CtPoly)poly);
+  return 0;
+}
+
+CtInt32 vc_prim_clip(CtPrim prim, CtPoly poly) {
+  if (!prim || !vc_state || !pg_state) return 0;
+  if (poly) return vc_poly_clip(prim, poly);
+  VcClipAll all = {0};
+  pg_ring_walk(prim, 1, vc_clip_one, &all);
+  return all.result;
+}
+
+CtInt32 vc_prim_cull_and_clip(CtPrim prim) {
+  CtInt32 culled = vc_prim_cull(prim);
+  CtInt32 clipped = culled ? vc_prim_clip(prim, nullptr) : 0;
+  return culled && clipped ? 1 : 0;
+}

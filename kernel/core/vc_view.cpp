@@ -1,0 +1,276 @@
+/* vc_view.cpp - creating, copying, destroying and switching views, the
+ * view stack, and the image and clipping setters.
+ *
+ * Binding: while a view is current its handle's data pointer names the
+ * working record. Any operation that must see the current view's latest
+ * values in its own record (copy, push) writes the working record back
+ * but leaves the view bound, so that later edits through its handle still
+ * reach the renderers. The template record (the defaults) is never the
+ * target of a write-back, so views created later keep the defaults even
+ * after the template has stood in as the current view. */
+#include <string.h>
+
+#include "mm_alloc.h"
+#include "ss_diagn.h"
+#include "vc_state.h"
+
+#define VC_MSG_COPY_NULL 208
+#define VC_MSG_DESTROY_BAD 209
+#define VC_MSG_SET_NULL 210
+#define VC_MSG_RESOLUTION 487
+#define VC_MSG_PIXEL_ASPECT 488
+#define VC_MSG_CLIP_EQUAL 497
+
+VcState *vc_state = nullptr;
+
+struct VcView *vc_data(CtView view) {
+  if (!vc_state) return nullptr;
+  if (!view) return &vc_state->working;
+  return view->data ? view->data : view;
+}
+
+void vc_mark_dirty(CtView view) {
+  struct VcView *r = vc_data(view);
+  if (r) r->dirty = 1;
+}
+
+void vc_record_copy(struct VcView *dst, const struct VcView *src) {
+  if (dst == src) return;
+  struct VcView *keep_all = dst->all_next;
+  memcpy(dst, src, sizeof *dst);
+  dst->current = 0;
+  dst->data = dst;
+  dst->all_next = keep_all;
+}
+
+void vc_write_back(void) {
+  CtView cur = vc_state->current;
+  if (!cur || cur == &vc_state->working || cur->data == cur) return;
+  if (cur == &vc_state->templ) return;
+  struct VcView *link = cur->stack_link;
+  struct VcView *data = cur->data;
+  CtInt32 current = cur->current;
+  vc_record_copy(cur, &vc_state->working);
+  cur->stack_link = link;
+  cur->data = data;
+  cur->current = current;
+}
+
+/* Unbinds the current view: its own record takes the working values. */
+static void vc_unbind_current(void) {
+  CtView cur = vc_state->current;
+  if (!cur || cur == &vc_state->working || cur->data == cur) return;
+  vc_write_back();
+  cur->data = cur;
+  cur->current = 0;
+}
+
+static CtView vc_new_record(void) {
+  CtView v = (CtView)mm_alloc(sizeof *v);
+  if (!v) return nullptr;
+  memset(v, 0, sizeof *v);
+  v->all_next = vc_state->all;
+  vc_state->all = v;
+  return v;
+}
+
+static void vc_free_record(CtView v) {
+  for (CtView *p = &vc_state->all; *p; p = &(*p)->all_next)
+    if (*p == v) {
+      *p = v->all_next;
+      break;
+    }
+  mm_free(v);
+}
+
+CtView CvViewCreate(void) {
+  if (!vc_state) return nullptr;
+  CtView v = vc_new_record();
+  if (!v) return nullptr;
+  vc_record_copy(v, &vc_state->templ);
+  v->stack_link = nullptr;
+  return v;
+}
+
+CtView CvViewCopy(CtView view) {
+  if (!vc_state) return nullptr;
+  if (!view) {
+    ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, VC_MSG_COPY_NULL, CV_MODULE_VIEW);
+    ss_diag_arg_pointer(view);
+    ss_diag_post();
+    return nullptr;
+  }
+  vc_write_back();
+  CtView v = vc_new_record();
+  if (!v) return nullptr;
+  vc_record_copy(v, vc_data(view));
+  v->stack_link = nullptr;
+  return v;
+}
+
+CtStatus CvViewSet(CtView view) {
+  if (!vc_state) return CV_STATUS_WARNING_NOT_INITIALISED;
+  if (!view) {
+    ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, VC_MSG_SET_NULL, CV_MODULE_VIEW);
+    ss_diag_arg_pointer(view);
+    ss_diag_post();
+    return CV_STATUS_WARNING_ARGUMENT;
+  }
+  vc_unbind_current();
+  struct VcView *w = &vc_state->working;
+  if (view != w) {
+    struct VcView *link = w->stack_link;
+    vc_record_copy(w, view);
+    w->stack_link = link;
+    view->current = 1;
+    view->data = w;
+  }
+  vc_state->current = view;
+  return 0;
+}
+
+CtView CvViewGet(void) { return vc_state ? vc_state->current : nullptr; }
+
+CtStatus CvViewDestroy(CtView view) {
+  if (!vc_state) return CV_STATUS_WARNING_NOT_INITIALISED;
+  if (!view || view == &vc_state->templ || view == &vc_state->working) {
+    ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, VC_MSG_DESTROY_BAD, CV_MODULE_VIEW);
+    ss_diag_arg_pointer(view);
+    ss_diag_post();
+    return CV_STATUS_WARNING_ARGUMENT;
+  }
+  if (vc_state->current == view) CvViewSet(&vc_state->templ);
+  /* A destroyed view leaves the stack, and the stop must not free it again. */
+  for (CtView *p = &vc_state->stack_top; *p; p = &(*p)->stack_link)
+    if (*p == view) {
+      *p = view->stack_link;
+      break;
+    }
+  if (vc_state->initial == view) vc_state->initial = nullptr;
+  vc_free_record(view);
+  return 0;
+}
+
+CtView CvViewPush(void) {
+  if (!vc_state) return nullptr;
+  CtView old = vc_state->current;
+  vc_unbind_current();
+  CtView copy = vc_new_record();
+  if (!copy) {
+    if (old) CvViewSet(old);
+    return nullptr;
+  }
+  vc_record_copy(copy, &vc_state->working);
+  copy->stack_link = nullptr;
+  old->stack_link = vc_state->stack_top;
+  vc_state->stack_top = old;
+  CvViewSet(copy);
+  return copy;
+}
+
+CtStatus CvViewPop(void) {
+  if (!vc_state) return CV_STATUS_WARNING_NOT_INITIALISED;
+  CtView top = vc_state->stack_top;
+  if (!top) return CV_STATUS_WARNING_ARGUMENT;
+  CtView was = vc_state->current;
+  CvViewSet(top);
+  vc_state->stack_top = top->stack_link;
+  top->stack_link = nullptr;
+  if (was && was != top && was != &vc_state->templ && was != &vc_state->working) {
+    if (vc_state->initial == was) vc_state->initial = nullptr;
+    vc_free_record(was);
+  }
+  return 0;
+}
+
+CtView CvViewConfigCreate(void) { return CvViewCreate(); }
+CtView CvViewConfigCopy(CtView view) { return CvViewCopy(view); }
+CtStatus CvViewConfigDestroy(CtView view) { return CvViewDestroy(view); }
+CtStatus CvViewConfigSet(CtView view) { return CvViewSet(view); }
+CtView CvViewConfigGet(void) { return CvViewGet(); }
+
+/* ---- image geometry and clipping distances ---- */
+
+CtStatus CvViewSetResolution(CtView view, CtNat32 x, CtNat32 y, CtDouble pixel_aspect) {
+  struct VcView *r = vc_data(view);
+  if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
+  CtStatus status = 0;
+  const CtNat32 res[2] = {x, y};
+  for (CtNat32 value : res)
+    if (value == 0) {
+      ss_diag_begin(CV_STATUS_UNHANDLED, VC_MSG_RESOLUTION, CV_MODULE_VIEW);
+      ss_diag_arg_int((CtInt32)value);
+      ss_diag_post();
+      status |= CV_STATUS_UNHANDLED;
+    }
+  if (!(pixel_aspect > 0.00001)) {
+    ss_diag_begin(CV_STATUS_UNHANDLED, VC_MSG_PIXEL_ASPECT, CV_MODULE_VIEW);
+    ss_diag_arg_double(pixel_aspect);
+    ss_diag_post();
+    status |= CV_STATUS_UNHANDLED;
+  }
+  if (status) return status;
+  r->xres = x;
+  r->yres = y;
+  r->pixel_ar = pixel_aspect;
+  r->subimage = 0;
+  r->sub[0] = 0;
+  r->sub[1] = x - 1;
+  r->sub[2] = 0;
+  r->sub[3] = y - 1;
+  r->dirty = 1;
+  return 0;
+}
+
+CtStatus CvViewGetResolution(CtView view, CtNat32 *x, CtNat32 *y, CtDouble *pixel_aspect) {
+  struct VcView *r = vc_data(view);
+  if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
+  if (x) *x = r->xres;
+  if (y) *y = r->yres;
+  if (pixel_aspect) *pixel_aspect = r->pixel_ar;
+  return 0;
+}
+
+CtStatus CvViewSetSubImage(CtView view, CtNat32 window[4]) {
+  struct VcView *r = vc_data(view);
+  if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
+  if (!window) return CV_STATUS_WARNING_ARGUMENT;
+  memcpy(r->sub, window, sizeof r->sub);
+  r->subimage = 1;
+  r->dirty = 1;
+  return 0;
+}
+
+CtStatus CvViewGetSubImage(CtView view, CtNat32 window[4]) {
+  struct VcView *r = vc_data(view);
+  if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
+  if (!window) return CV_STATUS_WARNING_ARGUMENT;
+  memcpy(window, r->sub, sizeof r->sub);
+  return 0;
+}
+
+CtStatus CvViewSetClipping(CtView view, CtDouble near_distance, CtDouble far_distance) {
+  struct VcView *r = vc_data(view);
+  if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
+  /* Evaluation works in floats: distances equal as floats leave no depth
+   * range and would divide the depth terms by zero. */
+  if ((CtFloat)near_distance == (CtFloat)far_distance) {
+    ss_diag_begin(CV_STATUS_UNHANDLED, VC_MSG_CLIP_EQUAL, CV_MODULE_VIEW);
+    ss_diag_arg_double(near_distance);
+    ss_diag_arg_double(far_distance);
+    ss_diag_post();
+    return CV_STATUS_UNHANDLED;
+  }
+  r->near_set = near_distance;
+  r->far_set = far_distance;
+  r->dirty = 1;
+  return 0;
+}
+
+CtStatus CvViewGetClipping(CtView view, CtDouble *near_distance, CtDouble *far_distance) {
+  struct VcView *r = vc_data(view);
+  if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
+  if (near_distance) *near_distance = r->near_set;
+  if (far_distance) *far_distance = r->far_set;
+  return 0;
+}

@@ -1,0 +1,164 @@
+/* xf_api.cpp - creating, copying, destroying, querying and combining
+ * transforms.
+ *
+ * A transform's maker holds one reference and every primitive that uses
+ * it one more. CvTransformDestroy gives up the maker's reference and marks
+ * the record, so that a second destroy of the same shared transform is
+ * refused instead of dropping a primitive's reference. */
+#include <math.h>
+#include <string.h>
+
+#include "xf_state.h"
+
+#define XF_DEGREES 0.017453292519943295
+
+XfState xf_state;
+
+void xf_record_identity(CtTransform t) {
+  CvMatrixSetIdentity(t->m);
+  CvMatrixSetIdentity(t->n);
+  t->scale = 1.0;
+  t->kind = CV_TRANSFORM_KIND_IDENTITY;
+}
+
+CtTransform xf_record_make(void) {
+  if (!xf_state.pool) return nullptr;
+  CtTransform t = (CtTransform)CvFreeListAllocate(xf_state.pool);
+  if (!t) return nullptr;
+  xf_record_identity(t);
+  t->references = 1;
+  t->flags = 0;
+  return t;
+}
+
+void xf_record_release(CtTransform t) {
+  if (!t) return;
+  if (t->references > 1) {
+    t->references--;
+    return;
+  }
+  t->references = 0;
+  if (xf_state.pool) CvFreeListDeallocate(xf_state.pool, t);
+}
+
+CtTransform CvTransformCreate(void) { return xf_record_make(); }
+
+CtTransform CvTransformDefine(CtMatrix matrix) {
+  if (!matrix) return nullptr;
+  CtMatrix n;
+  CtNat8 kind;
+  CtDouble scale;
+  bool reflective;
+  xf_classify(matrix, n, &kind, &scale, &reflective);
+  if (kind == CV_TRANSFORM_KIND_NON_INVERTIBLE) return nullptr;
+  CtTransform t = xf_record_make();
+  if (!t) return nullptr;
+  memcpy(t->m, matrix, sizeof t->m);
+  memcpy(t->n, n, sizeof t->n);
+  t->kind = kind;
+  t->scale = scale;
+  t->flags = reflective ? XF_FLAG_REFLECTIVE : 0;
+  return t;
+}
+
+CtTransform CvTransformCopy(CtTransform t) {
+  if (!t) return nullptr;
+  CtTransform c = xf_record_make();
+  if (!c) return nullptr;
+  memcpy(c, t, sizeof *c);
+  c->references = 1;
+  c->flags = (CtNat8)(t->flags & ~XF_FLAG_DESTROYED);
+  return c;
+}
+
+CtStatus CvTransformDestroy(CtTransform t) {
+  if (!t) return 0;
+  if (t->flags & XF_FLAG_DESTROYED) return CV_STATUS_ERROR_ARGUMENT;
+  t->flags |= XF_FLAG_DESTROYED;
+  xf_record_release(t);
+  return 0;
+}
+
+CtTransformType CvTransformGetType(CtTransform t) {
+  if (!t || t->kind == CV_TRANSFORM_KIND_IDENTITY)
+    return CV_TRANSFORM_TYPE_IDENTITY | CV_TRANSFORM_TYPE_RIGID;
+  return CV_TRANSFORM_TYPE_UNKNOWN;
+}
+
+CtBoolean CvTransformIsReflective(CtTransform t) {
+  return (t && (t->flags & XF_FLAG_REFLECTIVE)) ? CV_TRUE : CV_FALSE;
+}
+
+CtBoolean CvTransformIsRigid(CtTransform t) {
+  return (!t || t->kind <= CV_TRANSFORM_KIND_RIGID) ? CV_TRUE : CV_FALSE;
+}
+
+CtStatus CvTransformGetMatrix(CtTransform t, CtMatrix out) {
+  if (!t || !out) return CV_STATUS_ERROR_ARGUMENT;
+  memcpy(out, t->m, sizeof(CtMatrix));
+  return 0;
+}
+
+CtStatus CvTransformReset(CtTransform t) {
+  if (!t) return 0;
+  xf_record_identity(t);
+  t->flags = 0;
+  return 0;
+}
+
+CtStatus CvTransformInvert(CtTransform t) {
+  if (!t) return 0;
+  return xf_invert(t) ? 0 : CV_STATUS_ERROR_ARGUMENT;
+}
+
+CtStatus CvTransformConcatenate(CtTransform t, CtTransform u) {
+  if (!u) return 0;
+  if (!t) return CV_STATUS_ERROR_ARGUMENT;
+  xf_compose(t, u);
+  xf_reclassify(t);
+  return 0;
+}
+
+CtStatus CvTransformDebug(CtTransform t) { return xf_debug_report(t); }
+
+/* ---- appending elementary transforms (no reclassification) ---- */
+
+static CtStatus xf_append(CtTransform t, bool made, const struct XfTransform *e) {
+  if (!t || !made) return CV_STATUS_ERROR_ARGUMENT;
+  xf_compose(t, e);
+  return 0;
+}
+
+CtStatus CvTransformTranslate(CtTransform t, const CtDoubleVector *offset) {
+  struct XfTransform e;
+  return xf_append(t, t && offset && xf_make_translation(&e, offset), &e);
+}
+
+CtStatus CvTransformRotateAxis(CtTransform t, const CtDoublePoint *point, const CtDoubleVector *axis,
+                               CtDouble angle) {
+  struct XfTransform e;
+  return xf_append(t, t && point && axis && xf_make_rotation(&e, point, axis, angle * XF_DEGREES),
+                   &e);
+}
+
+CtStatus CvTransformScale(CtTransform t, CtDouble sx, CtDouble sy, CtDouble sz) {
+  struct XfTransform e;
+  return xf_append(t, t && xf_make_scale(&e, sx, sy, sz), &e);
+}
+
+CtStatus CvTransformSkew(CtTransform t, const CtDoubleVector *a, const CtDoubleVector *b,
+                         CtDouble angle) {
+  struct XfTransform e;
+  return xf_append(t, t && a && b && xf_make_skew(&e, a, b, angle * XF_DEGREES), &e);
+}
+
+CtStatus CvTransformMirror(CtTransform t, const CtDoublePoint *point, const CtDoubleVector *normal) {
+  struct XfTransform e;
+  return xf_append(t, t && point && normal && xf_make_mirror(&e, point, normal), &e);
+}
+
+CtStatus CvTransformRotateMatrix(CtTransform t, const CtDoubleVector *x, const CtDoubleVector *y,
+                                 const CtDoubleVector *z) {
+  struct XfTransform e;
+  return xf_append(t, t && x && y && z && xf_make_axes(&e, x, y, z), &e);
+}

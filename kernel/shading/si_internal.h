@@ -1,0 +1,96 @@
+/* si_internal.h - the shading module's operations that its own files and
+ * the shader libraries call, but that are not part of the public API. */
+#ifndef SI_INTERNAL_H
+#define SI_INTERNAL_H
+
+#include "si_state.h"
+
+/* Diagnostics of module 5: begin, then arguments, then post. */
+void si_diag(CtStatus status, CtInt32 number);
+CtInt32 si_diag_begin(CtStatus status, CtInt32 number);
+
+/* Shader-strings table and prototypes. */
+CtStatus si_shader_strings_register(CtString compiled_name, CtNat32 n, const CtString strings[]);
+char **si_shader_strings_find(CtString compiled_name);
+void si_shader_strings_free_all(void);
+CtStatus si_prototypes_init(void);
+void si_prototypes_term(void);
+SiClassList *si_class_list(CtShaderClass cls); /* reflectance-use maps to reflectance */
+SiPrototype *si_prototype_find(CtShaderClass cls, CtString user_name);
+CtStatus si_prototype_set_callback(CtInt32 slot, CtData *function);
+CtStatus si_prototype_use_global(CtString name);
+CtInt32 si_shader_uses_global(CtShader shader, CtString name);
+CtStatus si_shader_get_callback(CtShader shader, CtInt32 slot, CtData *out);
+
+/* Instances. */
+void si_shader_reference_add(CtShader shader);
+void si_shader_reference_drop(CtShader shader);
+CtSref si_sref_list_join(CtSref a, CtSref b);
+CtStatus si_shader_evaluate(CtShader shader);
+
+/* Shading globals. */
+CtStatus si_globals_init(void);
+void si_globals_term(void);
+CtStatus si_globals_push(void);
+CtStatus si_globals_pop(void);
+const SiGlobalDesc *si_global_find(CtString name);
+/* Registers one descriptor; value is null for a pointer slot or must be
+ * record + offset. */
+CtStatus si_global_register(CtString name, CtInt32 offset, const void *value);
+
+/* Noise, turbulence and colour splines. */
+CtStatus si_noise_init(void);
+void si_noise_term(void);
+CtFloat si_noise2(CtDouble x, CtDouble y);
+CtFloat si_noise3(const CtPoint *point);
+CtFloat si_turbulence(const CtPoint *point, CtInt32 octaves);
+CtInt32 si_colour_spline(CtColour *out, CtDouble x, CtInt32 n, const CtColour knots[]);
+
+/* Textures. */
+typedef void (*SiTexelFetch)(CtNat8 *texel, const void *source, CtNat32 x, CtNat32 y,
+                             CtInt32 stride);
+CtStatus si_textures_init(void);
+void si_textures_term(void);
+CtTexture si_texture_build(CtInt32 bordered, CtInt32 copy, const void *source,
+                           CtInt32 pixel_type, CtNat32 width, CtNat32 height, CtInt32 stride,
+                           SiTexelFetch fetch);
+CtTexture si_texture_build_face(CtInt32 copy, const void *source, CtInt32 pixel_type,
+                                CtNat32 width, CtNat32 height, SiTexelFetch fetch);
+CtStatus si_texture_release(CtTexture texture, CtBoolean free_texels);
+CtStatus si_texture_lookup(CtFloat *out, CtInt32 count, CtTexture texture);
+CtStatus si_texture_lookup_filtered(CtFloat *out, CtInt32 count, CtTexture texture);
+CtTexture si_bump_texture_read(CtString file_name);
+CtStatus si_bump_texture_release(CtTexture texture);
+
+/* Materials and primitive shader properties. */
+CtStatus si_materials_init(void);
+void si_materials_term(void);
+CtStatus si_material_props_init(void);
+CtMaterial si_default_material(void);
+
+/* Background and foreground. */
+void si_slots_init(void);
+
+/* The pipeline. */
+void si_shade_set_view(const SiViewInfo *view);
+void si_shade_set_render_mode(CtInt32 mode);
+CtStatus si_shade_bind_polygon(CtPrim prim, CtPoly poly);
+CtStatus si_shade_bind_material(CtPrim prim);
+CtStatus si_shade_load_point(CtPrim prim, void *vertex, const CtPoint *eye, CtBoolean perspective);
+CtStatus si_shade_run_material(void);
+CtStatus si_shade_point(CtPrim prim, void *vertex, const CtPoint *eye, CtBoolean perspective);
+CtStatus si_shade_vertex(CtPrim prim, void *vertex);
+
+/* Bump and displacement built-ins. */
+typedef CtFloat (*SiSolidHeight)(const CtPoint *point, void *data);
+typedef CtFloat (*SiStHeight)(CtDouble s, CtDouble t, void *data);
+void si_bump_normal(CtVector *out, CtDouble scale, CtTexture texture);
+void si_bump_normal_filtered(CtVector *out, CtDouble scale, CtTexture texture);
+void si_displace_normal_solid(CtVector *out, const CtPoint *point, SiSolidHeight h, void *data);
+void si_displace_normal_st(CtVector *out, CtDouble s, CtDouble t, SiStHeight h, void *data);
+
+/* Other modules. */
+CtStatus si_poll_interrupt(void);
+void si_fetch_callbacks(void);
+
+#endif

@@ -1,0 +1,158 @@
+/* si_light.cpp - the active light list and the frame bracket of the
+ * lights.
+ *
+ * CvLightListSet threads the list's lights into one evaluation chain
+ * through the shaders' next links: ambient lights go to the front (so
+ * they end up in reverse list order), the others keep list order after
+ * them. That lets begin-frame sum the ambient lights by walking the head
+ * of the chain and hand the illumination step a chain that starts at the
+ * first light it must evaluate. One shader therefore cannot be in two
+ * chains at once. */
+#include "si_internal.h"
+#include "si_light.h"
+#include "st_light.h"
+
+StLightData *st_light_data(CtShader shader) {
+  return shader ? static_cast<StLightData *>(shader->data) : nullptr;
+}
+
+CtStatus CvLightListSet(CtSref list) {
+  SiState *st = si_state;
+  if (!st) return CV_STATUS_NOT_STARTED;
+  st->light_list = list;
+  CtShader head = nullptr;
+  CtShader last_ambient = nullptr; /* chain: ambient lights, then the others */
+  CtShader last = nullptr;
+  CtNat32 count = 0;
+  if (list) {
+    /* The ring is held by its tail; list order starts at the tail's next. */
+    CtGref node = list->next;
+    for (;;) {
+      CtShader shader = static_cast<CtShader>(node->item);
+      StLightData *light = st_light_data(shader);
+      if (light) {
+        if (light->kind == ST_LIGHT_AMBIENT) {
+          shader->next = head;
+          head = shader;
+          if (!last_ambient) last_ambient = shader;
+          if (!last) last = shader;
+        } else {
+          shader->next = nullptr;
+          if (last) last->next = shader;
+          else head = shader;
+          last = shader;
+        }
+        count++;
+      }
+      if (node == list) break;
+      node = node->next;
+    }
+  }
+  st->light_count = count;
+  st->first_light = head;
+  CtShaderGlobals g = st->globals;
+  if (g) g->first_light = (decltype(g->first_light))(void *)st_light_data(head);
+  return 0;
+}
+
+CtSref CvLightListGet(void) { return si_state ? si_state->light_list : nullptr; }
+
+typedef CtStatus (*SiRtEntryFunc)(void);
+
+static CtStatus si_rt_call(CtFunction fn) {
+  return fn ? reinterpret_cast<SiRtEntryFunc>(fn)() : 0;
+}
+
+static CtShaderDataFunc si_bound_function(CtShader shader, CtInt32 mode) {
+  if (mode == 2) return reinterpret_cast<CtShaderDataFunc>(shader->prototype->slot[2]);
+  if (mode == 3) return reinterpret_cast<CtShaderDataFunc>(shader->prototype->slot[3]);
+  return nullptr;
+}
+
+CtStatus si_lights_begin_frame(CtInt32 mode) {
+  SiState *st = si_state;
+  if (!st) return CV_STATUS_NOT_STARTED;
+  CtShaderGlobals g = st->globals;
+  CtStatus status = 0;
+
+  si_shade_set_render_mode(mode);
+  status |= si_rt_call(st->rt_terminate);
+  st->raytrace_pending = st->shader_raytrace && st->rt_initialise != nullptr;
+
+  /* Sum the ambient lights at the head of the chain. */
+  CtColour ambient = {0.0f, 0.0f, 0.0f};
+  CtShader shader = st->first_light;
+  while (shader) {
+    CvShaderReset(shader);
+    StLightData *light = st_light_data(shader);
+    if (light->kind != ST_LIGHT_AMBIENT) break;
+    ambient.red += light->Cl.red;
+    ambient.green += light->Cl.green;
+    ambient.blue += light->Cl.blue;
+    shader = shader->next;
+  }
+  g->ambient = ambient;
+
+  /* The lights evaluated per point, linked through their data. */
+  g->first_light = (decltype(g->first_light))(void *)st_light_data(shader);
+  StLightData *previous = nullptr;
+  for (; shader; shader = shader->next) {
+    CvShaderReset(shader); /* a no-op for the one reset above */
+    StLightData *light = st_light_data(shader);
+    if (st->shader_raytrace && st->rt_initialise && light->shadows &&
+        light->shadow_resolution == 0) {
+      /* Shadows through transparent surfaces are not traced yet: every
+       * ray-traced shadow is opaque. */
+      light->active_shadow = si_shadow_ray_opaque;
+      status |= si_rt_call(st->rt_initialise);
+    } else {
+      light->active_shadow = light->own_shadow;
+    }
+    if (previous) previous->next = light;
+    previous = light;
+  }
+  if (previous) previous->next = nullptr;
+
+  /* Background and foreground. */
+  if (st->background) CvShaderReset(st->background);
+  if (st->foreground) {
+    CvShaderReset(st->foreground);
+    g->foreground = st->foreground;
+    g->bound[CV_BOUND_FOREGROUND] = si_bound_function(st->foreground, mode);
+    g->bound_data[CV_BOUND_FOREGROUND] = st->foreground->data;
+  }
+
+  /* The eye. */
+  const SiViewInfo *view = &st->view;
+  g->E = view->eye;
+  g->I = view->direction;
+  g->unitI = view->direction;
+  g->To.red = g->To.green = g->To.blue = 0.0f;
+  g->alpha = 1.0f;
+
+  st->in_frame = CV_TRUE;
+  return status;
+}
+
+CtStatus si_lights_end_frame(void) {
+  SiState *st = si_state;
+  if (!st) return CV_STATUS_NOT_STARTED;
+  st->in_frame = CV_FALSE;
+  si_rt_call(st->rt_terminate);
+  return 0;
+}
+
+typedef CtFloat (*SiRtShadowFunc)(const CtPoint *origin, const CtVector *direction, CtDouble near,
+                                  CtDouble far, CtPoly ignore);
+
+CtFloat si_shadow_ray_opaque(const CtPoint *point, const CtVector *direction, const CtVector *,
+                             StLightData *light) {
+  SiState *st = si_state;
+  if (!st->rt_shadow) return 0.0f;
+  CtPoly poly = st->globals->poly;
+  if (si_globals_push() != 0) return 0.0f;
+  CtFloat blocked = reinterpret_cast<SiRtShadowFunc>(st->rt_shadow)(point, direction, 0.0,
+                                                                    light->distance, poly);
+  si_globals_pop();
+  return blocked;
+}

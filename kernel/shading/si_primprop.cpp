@@ -1,0 +1,157 @@
+/* si_primprop.cpp - the two primitive properties of the shading module:
+ * the material and the texture-space shader of a primitive, and the baking
+ * of shading into vertex colours.
+ *
+ * Primitives hold both without references: the caller keeps a material
+ * alive while primitives use it. A primitive that never got one reads the
+ * default material (created on first use). Setting on a group sets every
+ * member, recursively. */
+#include <cstdio>
+
+#include "si_internal.h"
+
+static CtProp si_prop_material = 0;
+static CtProp si_prop_texspace = 0;
+
+static CtStatus si_material_create(CtPrim prim) {
+  CtData d;
+  CvDataSetNull(&d);
+  if (CvPrimitiveGetProperty(prim, CV_PROP_PRIM_MATERIAL, &d) == 0 && d.value.ptr)
+    *(CtMaterial *)d.value.ptr = si_default_material();
+  return 0;
+}
+
+static CtStatus si_material_default(CtPrim, CtData *out) {
+  si_default_material();
+  CvDataSetGenericPtr(out, &si_state->default_material);
+  return 0;
+}
+
+static CtStatus si_texspace_create(CtPrim prim) {
+  CtData d;
+  CvDataSetNull(&d);
+  if (CvPrimitiveGetProperty(prim, CV_PROP_PRIM_TEXSPACE, &d) == 0 && d.value.ptr)
+    *(CtShader *)d.value.ptr = si_state->default_texture_space;
+  return 0;
+}
+
+static CtStatus si_texspace_default(CtPrim, CtData *out) {
+  CvDataSetGenericPtr(out, &si_state->default_texture_space);
+  return 0;
+}
+
+static CtProp si_declare(const char *word, CtProp id, CtFunction create, CtFunction deflt) {
+  CtString name = nullptr;
+  if (CvPropertyEnquire(id, &name, nullptr, nullptr, nullptr) != 0 || !name) {
+    char text[64];
+    snprintf(text, sizeof text, "cvshader:%s:%u", word, (unsigned)id);
+    if (CvPrimitiveDeclareProperty(text, CV_TYPE_POINTER, 1) != id) return 0;
+  }
+  CvPropertySetCallBack(id, CV_PROP_CALL_PRIM_CREATE, create);
+  CvPropertySetCallBack(id, CV_PROP_CALL_PRIM_DEFAULT, deflt);
+  return id;
+}
+
+/* Without the geometry module there is nothing to declare; the properties
+ * are declared once the geometry module runs before this one. */
+CtStatus si_material_props_init(void) {
+  if (CvModuleIsInitialised(CV_MODULE_GEOMETRY, CV_FALSE) != 0) return 0;
+  si_prop_material = si_declare("material", CV_PROP_PRIM_MATERIAL, (CtFunction)si_material_create,
+                                (CtFunction)si_material_default);
+  si_prop_texspace = si_declare("texspace", CV_PROP_PRIM_TEXSPACE, (CtFunction)si_texspace_create,
+                                (CtFunction)si_texspace_default);
+  return 0;
+}
+
+static CtStatus si_prim_set(CtPrim prim, CtProp prop, void *value) {
+  if (!prim) return 0;
+  if ((CvPrimitiveGetFlags(prim) & CV_PRIM_TYPE_MASK) == CV_PRIM_TYPE_GROUP) {
+    CtData d;
+    CvDataSetNull(&d);
+    if (CvPrimitiveGetProperty(prim, CV_PROP_PRIM_PREFS, &d) != 0 || !d.value.ptr) return 0;
+    CtPref list = *(CtPref *)d.value.ptr;
+    if (!list) return 0;
+    CtPref r = list;
+    do {
+      r = r->next;
+      CtStatus s = si_prim_set((CtPrim)r->item, prop, value);
+      if (s) return s;
+    } while (r != list);
+    return 0;
+  }
+  CtData d;
+  CvDataSetGenericPtr(&d, &value);
+  return CvPrimitiveSetProperty(prim, prop, &d);
+}
+
+static void *si_prim_get(CtPrim prim, CtProp prop) {
+  if (!prim) return nullptr;
+  CtData d;
+  CvDataSetNull(&d);
+  if (CvPrimitiveGetProperty(prim, prop, &d) != 0 || !d.value.ptr) return nullptr;
+  return *(void **)d.value.ptr;
+}
+
+CtStatus CvPrimitiveSetMaterial(CtPrim prim, CtMaterial m) {
+  return si_prim_set(prim, CV_PROP_PRIM_MATERIAL, m);
+}
+
+CtMaterial CvPrimitiveGetMaterial(CtPrim prim) {
+  return (CtMaterial)si_prim_get(prim, CV_PROP_PRIM_MATERIAL);
+}
+
+CtStatus CvPrimitiveSetTextureSpace(CtPrim prim, CtShader shader) {
+  return si_prim_set(prim, CV_PROP_PRIM_TEXSPACE, shader);
+}
+
+CtShader CvPrimitiveGetTextureSpace(CtPrim prim) {
+  return (CtShader)si_prim_get(prim, CV_PROP_PRIM_TEXSPACE);
+}
+
+/* Shades every vertex of the scene, stores Co x scale as the vertex colour
+ * and gives every primitive the new "base" / "constant" material. Each
+ * primitive first gets a colour in its vertex layout (so that its vertex
+ * blocks do not move while they are visited) and its first polygon is
+ * bound, so that a vertex is shaded with its own primitive's material and
+ * vertex offsets; the light bindings are the current ones. */
+CtMaterial CvApplyVertexShading(CtDouble scale) {
+  if (!si_state) return nullptr;
+  CtPref scene = CvPrimitiveListGet();
+  if (!scene) return nullptr;
+  CtMaterial m = CvMaterialCreate();
+  if (!m) return nullptr;
+  CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_COLOUR, "base");
+  CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_REFLECTANCE, "constant");
+  CtShaderGlobals g = si_state->globals;
+  CtPref r = scene;
+  do {
+    r = r->next;
+    CtPrim prim = (CtPrim)r->item;
+    CtProp colour = CV_PROP_VERT_COLOUR;
+    CtContents contents = CvContentsUnion(CvPrimitiveGetContents(prim), 1, &colour);
+    if (contents && contents != CvPrimitiveGetContents(prim)) CvPrimitiveSetContents(prim, contents);
+    CtData d;
+    CvDataSetNull(&d);
+    if (CvPrimitiveGetProperty(prim, CV_PROP_PRIM_POLYS, &d) == 0 && d.value.ptr &&
+        *(CtPoly *)d.value.ptr)
+      si_shade_bind_polygon(prim, *(CtPoly *)d.value.ptr);
+    CvDataSetNull(&d);
+    CtVert first = nullptr;
+    if (CvPrimitiveGetProperty(prim, CV_PROP_PRIM_VERTS, &d) == 0 && d.value.ptr)
+      first = *(CtVert *)d.value.ptr;
+    for (CtVert v = first; v;) {
+      si_shade_vertex(prim, v);
+      CtColour c = {(CtFloat)(g->Co.red * scale), (CtFloat)(g->Co.green * scale),
+                    (CtFloat)(g->Co.blue * scale)};
+      CtData value;
+      CvDataSetGenericPtr(&value, &c);
+      CvVertexSetProperty(prim, v, CV_PROP_VERT_COLOUR, &value);
+      CvDataSetNull(&d);
+      if (CvVertexGetProperty(prim, v, CV_PROP_VERT_NEXT, &d) != 0 || !d.value.ptr) break;
+      v = *(CtVert *)d.value.ptr;
+      if (v == first) break;
+    }
+    CvPrimitiveSetMaterial(prim, m);
+  } while (r != scene);
+  return m;
+}

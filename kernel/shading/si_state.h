@@ -1,0 +1,172 @@
+/* si_state.h - the records of the shading module and its one state
+ * record. Everything here is private to kernel/shading; other modules see
+ * only the handles of cv_shader.h. */
+#ifndef SI_STATE_H
+#define SI_STATE_H
+
+#include "cv.h"
+#include "cv_shader.h"
+
+#define SI_CLASS_LISTS 8
+#define SI_SLOTS 11         /* slot numbers 0..10; 2..10 are stored */
+#define SI_MAX_GLOBALS 100
+#define SI_GLOBAL_NAMES 1000
+#define SI_NAME_MAX 31      /* compiled names are cut to this length */
+#define SI_TEXTURE_LEVELS 12
+
+/* One compiled shader's names in one heap block: the compiled name and n
+ * strings (entry 0 the user name, then the argument names). */
+typedef struct SiShaderStrings {
+  struct SiShaderStrings *next;
+  CtNat32 count;
+  char *compiled_name;
+  char *strings[1]; /* count entries; the characters follow */
+} SiShaderStrings;
+
+typedef struct SiPrototype {
+  struct SiPrototype *next, *prev;
+  CtShaderClass cls;
+  CtString user_name;
+  CtNat32 argument_count;
+  CtString *argument_names;
+  CtFunction slot[SI_SLOTS];
+  CtInt32 needs_raytrace;
+  CtInt32 uses_parameterisation;
+  CtInt32 global_count;
+  CtNat8 *used_globals;
+} SiPrototype;
+
+typedef struct SiShader {
+  struct SiShader *next; /* the light evaluation chain */
+  SiPrototype *prototype;
+  CtShaderClass cls;
+  void *data;
+  CtNat32 references;
+} SiShader;
+
+/* Material slots, in the order used for resets and destruction. */
+enum { SI_MAT_COLOUR = 0, SI_MAT_TRANSPARENCY, SI_MAT_REFLECTANCE, SI_MAT_REFLECTANCE_USE,
+       SI_MAT_DISPLACEMENT, SI_MAT_SLOTS };
+
+typedef struct SiMaterial {
+  CtInt32 stamp;
+  CtInt32 transparency_on;
+  CtInt32 displacement_on;
+  CtInt32 uses_parameterisation;
+  CtInt32 needs_raytrace;
+  CtShader slot[SI_MAT_SLOTS];
+  CtColour average;
+} SiMaterial;
+
+typedef struct SiTexture {
+  struct SiTexture *prev, *next; /* cache list links */
+  CtNat32 width, height;
+  CtNat32 size;
+  CtInt32 components;
+  CtFloat fsize;
+  CtNat8 *texels;
+  CtNat8 *level[SI_TEXTURE_LEVELS];
+  CtInt32 n;
+  CtNat32 smallest_width, smallest_height;
+  size_t level_bytes;
+  CtInt32 bordered;
+  char *name;
+  CtInt32 references;
+  CtInt32 row_bytes;
+} SiTexture;
+
+typedef struct SiGlobalDesc {
+  CtInt32 offset;
+  CtInt32 index;
+  const char *name;
+  CtInt32 parameterisation;
+} SiGlobalDesc;
+
+typedef struct SiClassList {
+  CtShaderClass cls;
+  SiPrototype *head;
+  CtNat32 count;
+  CtString *names; /* cache of CvShaderGetPrototypes, null when stale */
+} SiClassList;
+
+/* The view data the pipeline and the filtered texture lookup read: the
+ * eye, the kind of projection, the centre of projection (third row of the
+ * screen-to-world matrix), the resolution and a world-to-screen
+ * projection. */
+typedef void (*SiProjectFunc)(const CtPoint *world, CtHPoint *screen);
+typedef struct SiViewInfo {
+  CtPoint eye;
+  CtBoolean perspective;
+  CtVector direction;  /* unit view direction */
+  CtDouble centre[4];  /* centre of projection, homogeneous */
+  CtFloat resolution[2];
+  SiProjectFunc project; /* null: no screen footprint can be measured */
+} SiViewInfo;
+
+/* Transform module callbacks. */
+typedef CtNat32 (*SiXfTypeFunc)(CtPointer transform);
+typedef CtStatus (*SiXfVectorFunc)(CtVector *out, const CtVector *in, CtPointer transform);
+typedef CtStatus (*SiXfPointFunc)(CtPoint *out, const CtPoint *in, CtPointer transform);
+/* The transform module's primitive property (a CtTransform or null). */
+#define SI_PROP_PRIM_TRANSFORM 0x123u
+typedef CtNat32 (*SiInterruptFunc)(void);
+#define SI_TRANSFORM_TYPE_IDENTITY 1u
+
+typedef struct SiState {
+  CtFreeList shader_pool, material_pool, prototype_pool, globals_pool, texture_pool;
+  CtInt32 render_mode;
+  CtShader background, foreground;
+  CtShader eye_light;
+  CtSref eye_list;
+  CtNat32 light_count;
+  CtSref light_list;
+  CtShader first_light;
+  SiViewInfo view;
+
+  /* Shading globals. */
+  CtShaderGlobals globals;
+  SiGlobalDesc *descriptors;
+  char *global_names;
+  CtInt32 global_names_used;
+  CtInt32 global_count;
+  CtNat32 record_size;
+  CtInt32 s_index, t_index;
+
+  /* Controls. */
+  CtBoolean shadows;
+  CtBoolean shader_raytrace;
+  CtBoolean raytrace_pending;
+  CtBoolean in_frame;
+  CtBitfield transparent_shadow;
+
+  CtMaterial default_material;
+  CtShader default_texture_space;
+  CtInt32 change_counter;
+  CtVector axis_x, axis_y, axis_minus_y, zero;
+
+  SiClassList lists[SI_CLASS_LISTS];
+  SiPrototype *under_construction;
+  SiShaderStrings *strings;
+
+  /* Callbacks of other modules, refetched at every update. */
+  CtFunction rt_initialise, rt_terminate, rt_trace, rt_shadow, rt_hit_point, rt_hit_polygon;
+  SiXfTypeFunc xf_type;
+  SiXfVectorFunc xf_vector;
+  SiXfPointFunc xf_inverse_point;
+  SiInterruptFunc check_interrupt;
+  CtNat32 *status_word;
+
+  /* Noise tables. */
+  CtFloat *gradients; /* 2048 */
+  CtInt32 *permutation; /* 512 */
+  CtFloat *amplitudes; /* 11 */
+
+  /* Texture caches. */
+  SiTexture *image_textures;
+  SiTexture *bump_textures;
+  const void *build_source;
+} SiState;
+
+extern SiState *si_state;
+
+#endif

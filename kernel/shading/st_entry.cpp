@@ -1,0 +1,44 @@
+/* st_entry.cpp - the standard shader library "cvshstd" (module id 11). Its
+ * initialise runs the registration function of every shader it holds, in
+ * this list's order; prototypes are released by "cvshader", which must be
+ * initialised first. */
+#include "core/ss_query.h"
+#include "st_light.h"
+#include "st_refl.h"
+#include "st_shaders.h"
+
+static void (*const st_registrations[])(void) = {
+    cvh_plain_colour,
+    cvh_base_colour,
+    cvh_constant_reflectance,
+    cvh_base_reflectance,
+    cvh_matte_reflectance,
+    cvh_metal_reflectance,
+    cvh_phong_reflectance,
+    cvh_plastic_reflectance,
+    cvh_ambient_light,
+    cvh_distant_light,
+    cvh_point_light,
+    cvh_spot_light,
+    cvh_area_light,
+    cvh_eye_light,
+    cvh_projector_light,
+};
+
+static CtStatus st_initialise(void) {
+  for (void (*registration)(void) : st_registrations) registration();
+  return 0;
+}
+
+static const SsModuleEntry st_entry = {
+    CV_MODULE_SHADER_STD, "cvshstd",
+    st_initialise,        nullptr, /* no terminate */
+    nullptr,              nullptr,
+    nullptr,              nullptr,
+    nullptr,              nullptr,
+    nullptr,
+};
+
+CtStatus st_module_query(CtNat32 code, CtData *answer) {
+  return ss_query_answer(&st_entry, code, answer);
+}

@@ -1,0 +1,52 @@
+/* st_refl.h - helpers the reflectance shaders share (exponents from
+ * roughness, the integer exponent of the highlight built-ins, colour
+ * arithmetic) and their registration functions, in library order. */
+#ifndef ST_REFL_H
+#define ST_REFL_H
+
+#include "cv.h"
+
+/* The exact integer exponent of the highlight built-ins: n when e lies
+ * within 0.01 of the integer n, else 0 (no integer exponent). */
+CtInt32 st_integer_exponent(CtDouble e);
+/* 1 / roughness, or cap when |roughness| is below limit. */
+CtDouble st_roughness_exponent(CtFloat roughness, CtFloat limit, CtDouble cap);
+
+static inline CtFloat st_max3(const CtColour *c) {
+  CtFloat m = c->red > c->green ? c->red : c->green;
+  return m > c->blue ? m : c->blue;
+}
+/* out += k * c */
+static inline void st_add_scaled(CtColour *out, CtFloat k, const CtColour *c) {
+  out->red += k * c->red;
+  out->green += k * c->green;
+  out->blue += k * c->blue;
+}
+/* out *= c, per channel */
+static inline void st_tint(CtColour *out, const CtColour *c) {
+  out->red *= c->red;
+  out->green *= c->green;
+  out->blue *= c->blue;
+}
+/* out += w * c, per channel */
+static inline void st_add_weighted(CtColour *out, const CtColour *w, const CtColour *c) {
+  out->red += w->red * c->red;
+  out->green += w->green * c->green;
+  out->blue += w->blue * c->blue;
+}
+
+/* "cvshstd" */
+void cvh_constant_reflectance(void);
+void cvh_base_reflectance(void);
+void cvh_matte_reflectance(void);
+void cvh_metal_reflectance(void);
+void cvh_phong_reflectance(void);
+void cvh_plastic_reflectance(void);
+/* "cvshadv" */
+void cvh_chrome_2D_reflectance(void);
+void cvh_conductor_reflectance(void);
+void cvh_dielectric_reflectance(void);
+void cvh_glass_reflectance(void);
+void cvh_mirror_reflectance(void);
+
+#endif

@@ -1,0 +1,14 @@
+/* st_shaders.h - registration functions of the shaders of the standard
+ * library "cvshstd", in registration order, and helpers they share. */
+#ifndef ST_SHADERS_H
+#define ST_SHADERS_H
+
+#include "cv.h"
+
+/* Turns n to the side of ng (negates it when n . ng < 0). */
+void st_face_forward(CtVector *n, const CtVector *ng);
+
+void cvh_plain_colour(void);
+void cvh_base_colour(void);
+
+#endif
