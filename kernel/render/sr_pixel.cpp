@@ -1,0 +1,113 @@
+/* sr_pixel.cpp - the per-pixel conversions of the four output types: the
+ * pixel store (one shaded colour into one output pixel) and the
+ * background fill (a run of pixels in the background colour). The
+ * A-buffer renderer borrows both through the module's callbacks. */
+#include <cstring>
+
+#include "sr_pixel.h"
+
+CtNat8 sr_float_to_byte(CtFloat c) {
+  CtInt32 bits;
+  std::memcpy(&bits, &c, sizeof bits);
+  if (bits <= 0) return 0;
+  if (c < 1.0f) return (CtNat8)(CtInt32)(c * 255.0f + 0.5f);
+  return 255;
+}
+
+CtFloat sr_clamp_unit(CtFloat c) {
+  CtInt32 bits;
+  std::memcpy(&bits, &c, sizeof bits);
+  if (bits >= 0x3f800001) return 1.0f;
+  if (!(c > 0.0f)) return 0.0f;
+  return c;
+}
+
+CtInt32 sr_output_pixel_size(CtOutput output) {
+  switch (output) {
+  case CV_OUTPUT_RGB_NAT8: return 3;
+  case CV_OUTPUT_RGB_FLOAT:
+  case CV_OUTPUT_RGB_FLOAT_CLAMP: return 12;
+  case CV_OUTPUT_RGBA_FLOAT_CLAMP: return 16;
+  }
+  return 0;
+}
+
+static void *sr_store_nat8(const CtColour *c, void *pixel) {
+  CtNat8 *p = (CtNat8 *)pixel;
+  p[0] = sr_float_to_byte(c->red);
+  p[1] = sr_float_to_byte(c->green);
+  p[2] = sr_float_to_byte(c->blue);
+  return p + 3;
+}
+
+static void *sr_store_float(const CtColour *c, void *pixel) {
+  CtFloat *p = (CtFloat *)pixel;
+  p[0] = c->red, p[1] = c->green, p[2] = c->blue;
+  return p + 3;
+}
+
+static void *sr_store_float_clamp(const CtColour *c, void *pixel) {
+  CtFloat *p = (CtFloat *)pixel;
+  p[0] = sr_clamp_unit(c->red);
+  p[1] = sr_clamp_unit(c->green);
+  p[2] = sr_clamp_unit(c->blue);
+  return p + 3;
+}
+
+static void *sr_store_rgba_clamp(const CtColour *c, void *pixel) {
+  CtFloat *p = (CtFloat *)pixel;
+  p[0] = sr_clamp_unit(c->red);
+  p[1] = sr_clamp_unit(c->green);
+  p[2] = sr_clamp_unit(c->blue);
+  p[3] = sr_clamp_unit(*sr_state->alpha);
+  return p + 4;
+}
+
+static void sr_fill_nat8(void *pixel, CtInt32 count) {
+  CtNat8 *p = (CtNat8 *)pixel;
+  const CtNat8 *b = sr_state->background;
+  for (CtInt32 i = 0; i < count; i++, p += 3) p[0] = b[0], p[1] = b[1], p[2] = b[2];
+}
+
+static void sr_fill_float(void *pixel, CtInt32 count) {
+  CtFloat *p = (CtFloat *)pixel;
+  const CtColour b = *sr_state->Cb;
+  for (CtInt32 i = 0; i < count; i++, p += 3) p[0] = b.red, p[1] = b.green, p[2] = b.blue;
+}
+
+static void sr_fill_rgba(void *pixel, CtInt32 count) {
+  CtFloat *p = (CtFloat *)pixel;
+  const CtColour b = *sr_state->Cb;
+  for (CtInt32 i = 0; i < count; i++, p += 4)
+    p[0] = b.red, p[1] = b.green, p[2] = b.blue, p[3] = 0.0f;
+}
+
+void sr_choose_pixel_functions(void) {
+  SrState *s = sr_state;
+  switch (s->output) {
+  case CV_OUTPUT_RGB_FLOAT:
+    s->pixel_store = sr_store_float, s->background_fill = sr_fill_float;
+    break;
+  case CV_OUTPUT_RGB_FLOAT_CLAMP:
+    s->pixel_store = sr_store_float_clamp, s->background_fill = sr_fill_float;
+    break;
+  case CV_OUTPUT_RGBA_FLOAT_CLAMP:
+    s->pixel_store = sr_store_rgba_clamp, s->background_fill = sr_fill_rgba;
+    break;
+  default:
+    s->pixel_store = sr_store_nat8, s->background_fill = sr_fill_nat8;
+    break;
+  }
+  s->pixel_size = sr_output_pixel_size(s->output);
+  if (!s->pixel_size) s->pixel_size = 3;
+}
+
+SrRowWriter sr_driver_row_writer(CtOutput output) {
+  switch (output) {
+  case CV_OUTPUT_RGB_NAT8: return sr_state->write_row;
+  case CV_OUTPUT_RGB_FLOAT:
+  case CV_OUTPUT_RGB_FLOAT_CLAMP: return sr_state->write_row_float;
+  case CV_OUTPUT_RGBA_FLOAT_CLAMP: return sr_state->write_row_rgba;
+  }
+  return nullptr;
+}

@@ -1,0 +1,24 @@
+/* sr_pixel.h - conversion of colours into the output pixel types. */
+#ifndef SR_PIXEL_H
+#define SR_PIXEL_H
+
+#include "sr_vars.h"
+
+/* 0 when the float's bits are <= 0 as a signed integer (zero, negatives,
+ * negative NaNs), trunc(c * 255 + 0.5) below 1, else 255. */
+CtNat8 sr_float_to_byte(CtFloat c);
+/* [0, 1] decided on the float's bits: above 1.0 gives 1, otherwise
+ * anything not above 0 gives 0. */
+CtFloat sr_clamp_unit(CtFloat c);
+/* Bytes per pixel of an output type; 0 for a value that is no CtOutput. */
+CtInt32 sr_output_pixel_size(CtOutput output);
+/* Chooses the pixel store and background fill of the current output type. */
+void sr_choose_pixel_functions(void);
+/* The driver row function of an output type (null for an unknown type). */
+SrRowWriter sr_driver_row_writer(CtOutput output);
+/* The oversampling writer of an output type. */
+SrRowWriter sr_average_row_writer(CtOutput output);
+/* Bytes of the oversampling accumulator for the unscaled width. */
+size_t sr_accumulator_size(CtOutput output, CtInt32 width);
+
+#endif
