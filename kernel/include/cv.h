@@ -16,6 +16,7 @@
 #include "cv_memory.h"
 #include "cv_module.h"
 #include "cv_poly.h"
+#include "cv_render.h"
 #include "cv_shader.h"
 #include "cv_status.h"
 #include "cv_types.h"

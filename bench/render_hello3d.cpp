@@ -1,0 +1,274 @@
+// render_hello3d - renders the "Hello 3D" reference scene through the
+// kernel's public API with the scanline renderer and writes a binary PPM.
+//
+//   render_hello3d [options] [mesh.obj]
+//     --size WxH        image size (default 800x600)
+//     --repeat N        render N frames and report the time per frame
+//     --execute NAME    phong (default), gouraud or flat
+//     --scale N         oversampling factor (1 to 16, default 1)
+//     --out FILE        the PPM to write (default hello3d.ppm)
+//
+// The mesh defaults to ../shared/bench/hello3d.obj beside the repository,
+// else the copy in bench/scenes. The scene follows the README next to the
+// mesh: camera, two white point lights without fall-off, white ambient
+// 0.1, red plastic text (diffuse 0.8, specular 0.3, exponent 20), a grey
+// matte floor at y = -0.05 and a blue-grey background. Shadows are not
+// drawn: the scanline renderer has none.
+//
+// Reported per frame: time, rows per second and shaded pixels per second,
+// where shaded pixels are the image's pixels not of the background colour
+// (what the frame shows of the scene, overdraw not counted).
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cv.h"
+
+namespace {
+
+struct Mesh {
+  std::vector<CtPoint> points;
+  std::vector<CtNat32> indices; // three per triangle, 0-based
+};
+
+// Reads the "v x y z" and "f a b c" lines of an OBJ (1-based, triangles;
+// a "f" entry may carry "/vt/vn" suffixes, which are ignored).
+bool read_obj(const std::string &path, Mesh *mesh) {
+  FILE *f = std::fopen(path.c_str(), "r");
+  if (!f) return false;
+  char line[512];
+  while (std::fgets(line, sizeof line, f)) {
+    if (line[0] == 'v' && line[1] == ' ') {
+      CtPoint p;
+      if (std::sscanf(line + 2, "%f %f %f", &p.x, &p.y, &p.z) == 3) mesh->points.push_back(p);
+    } else if (line[0] == 'f' && line[1] == ' ') {
+      long a, b, c;
+      if (std::sscanf(line + 2, "%ld%*[^ ] %ld%*[^ ] %ld", &a, &b, &c) != 3 &&
+          std::sscanf(line + 2, "%ld %ld %ld", &a, &b, &c) != 3)
+        continue;
+      long n = (long)mesh->points.size();
+      if (a < 1 || b < 1 || c < 1 || a > n || b > n || c > n) {
+        std::fclose(f);
+        std::fprintf(stderr, "render_hello3d: face index out of range in %s\n", path.c_str());
+        return false;
+      }
+      mesh->indices.push_back((CtNat32)(a - 1));
+      mesh->indices.push_back((CtNat32)(b - 1));
+      mesh->indices.push_back((CtNat32)(c - 1));
+    }
+  }
+  std::fclose(f);
+  return !mesh->points.empty() && !mesh->indices.empty();
+}
+
+CtPrim make_mesh(const Mesh &m) {
+  CtNat32 npolys = (CtNat32)(m.indices.size() / 3);
+  std::vector<CtNat32> nverts(npolys, 3);
+  CtProp props[1] = {CV_PROP_VERT_WORLD};
+  CtData values[1];
+  CvDataSetGenericPtr(&values[0], (void *)m.points.data());
+  std::vector<CtNat32> indices = m.indices;
+  return CvPrimitiveCreateMeshCounted(npolys, nullptr, nverts.data(), indices.data(),
+                                      (CtNat32)m.points.size(), 1, props, values);
+}
+
+bool set_float(CtShader s, const char *name, float value) {
+  CtData v;
+  CvDataSetFloat(&v, value);
+  return CvShaderSetArg(s, name, &v) == 0;
+}
+
+bool set_colour(CtShader s, const char *name, CtColour c) {
+  CtData v;
+  CvDataSetColour(&v, &c);
+  return CvShaderSetArg(s, name, &v) == 0;
+}
+
+// A material of colour c with the named reflectance and its factors.
+CtMaterial make_material(CtColour c, const char *reflectance, float ka, float kd, float ks,
+                         float exponent) {
+  CtMaterial m = CvMaterialCreate();
+  if (!m || CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_REFLECTANCE, reflectance) ||
+      CvMaterialSetColour(m, c))
+    return nullptr;
+  CtShader r = CvMaterialGetShader(m, CV_SHADER_CLASS_REFLECTANCE);
+  bool ok = set_float(r, "ambient factor", ka) && set_float(r, "diffuse factor", kd);
+  if (ks > 0) {
+    ok = ok && set_float(r, "specular factor", ks) && set_float(r, "exponent", exponent) &&
+         set_colour(r, "specular colour", CtColour{1, 1, 1});
+  }
+  return ok ? m : nullptr;
+}
+
+CtShader make_light(const char *kind, float intensity, const CtPoint *location) {
+  CtShader l = CvShaderCreate(CV_SHADER_CLASS_LIGHT, kind);
+  if (!l) return nullptr;
+  CtData v;
+  bool ok = set_float(l, "intensity", intensity) && set_colour(l, "colour", CtColour{1, 1, 1});
+  if (location) {
+    CvDataSetPoint(&v, location);
+    ok = ok && CvShaderSetArg(l, "location", &v) == 0;
+    CvDataSetEnum(&v, CV_FALL_OFF_CONSTANT);
+    ok = ok && CvShaderSetArg(l, "fall off", &v) == 0;
+  }
+  return ok ? l : nullptr;
+}
+
+bool write_ppm(const std::string &path, CtImage image) {
+  FILE *f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::fprintf(f, "P6\n%u %u\n255\n", image->width, image->height);
+  for (CtNat32 y = 0; y < image->height; y++)
+    std::fwrite(image->pixels + (size_t)y * image->stride, 3, image->width, f);
+  return std::fclose(f) == 0;
+}
+
+int fail(const char *what) {
+  std::fprintf(stderr, "render_hello3d: %s\n", what);
+  return 1;
+}
+
+bool exists(const std::string &path) {
+  FILE *f = std::fopen(path.c_str(), "r");
+  if (f) std::fclose(f);
+  return f != nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  std::string obj, out = "hello3d.ppm", execute = "phong";
+  unsigned width = 800, height = 600, repeat = 1, scale = 1;
+  for (int i = 1; i < argc; i++) {
+    std::string a = argv[i];
+    bool more = i + 1 < argc;
+    if (a == "--size" && more) {
+      if (std::sscanf(argv[++i], "%ux%u", &width, &height) != 2 || !width || !height)
+        return fail("--size takes WxH");
+    } else if (a == "--repeat" && more) {
+      repeat = (unsigned)std::strtoul(argv[++i], nullptr, 10);
+      if (!repeat) return fail("--repeat takes a positive count");
+    } else if (a == "--scale" && more) {
+      scale = (unsigned)std::strtoul(argv[++i], nullptr, 10);
+      if (scale < 1 || scale > 16) return fail("--scale takes 1 to 16");
+    } else if (a == "--execute" && more) {
+      execute = argv[++i];
+    } else if (a == "--out" && more) {
+      out = argv[++i];
+    } else if (!a.empty() && a[0] != '-') {
+      obj = a;
+    } else {
+      return fail("usage: render_hello3d [--size WxH] [--repeat N] [--execute phong|gouraud|flat] "
+                   "[--scale N] [--out FILE] [mesh.obj]");
+    }
+  }
+  if (obj.empty()) {
+    std::string root = CV_REPO_ROOT;
+    obj = root + "/../shared/bench/hello3d.obj";
+    if (!exists(obj)) obj = root + "/bench/scenes/hello3d.obj";
+  }
+  CtExecute ex = execute == "phong"     ? CV_EXECUTE_REN_PHONG
+                 : execute == "gouraud" ? CV_EXECUTE_REN_GOURAUD
+                 : execute == "flat"    ? CV_EXECUTE_REN_FLAT
+                                        : 0;
+  if (!ex) return fail("--execute takes phong, gouraud or flat");
+
+  Mesh text;
+  if (!read_obj(obj, &text)) return fail(("cannot read the mesh " + obj).c_str());
+
+  // Kernel start: the modules the scene needs, in the front end's order.
+  CtEntryQuery modules[] = {mm_module_query, id_module_query, vc_module_query, pg_module_query,
+                            xf_module_query, pi_module_query, si_module_query, st_module_query,
+                            ba_module_query, sr_module_query};
+  if (ss_system_open()) return fail("cannot open the kernel");
+  for (CtEntryQuery q : modules)
+    if (ss_module_register(q)) return fail("cannot register a module");
+  if (ss_modules_initialise()) return fail("a module failed to initialise");
+
+  // The memory image driver draws into an image of the frame's size.
+  CtImage image = CvImageCreate();
+  if (!image) return fail("no image");
+  image->width = width, image->height = height;
+  if (id_image_alloc_pixels(image)) return fail("no memory for the image");
+  CtData v;
+  CvDataSetGenericPtr(&v, image);
+  if (CvDriverSet(CvDriverFindFromName("cvdrvimg")) || CvControlSet(CV_CONTROL_DRIVER_IMAGE, &v))
+    return fail("cannot select the memory image driver");
+
+  // Geometry and materials.
+  CtPrim letters = make_mesh(text);
+  const CtPoint floor_points[4] = {{-30, -0.05f, -30}, {-30, -0.05f, 10}, {35, -0.05f, 10}, {35, -0.05f, -30}};
+  Mesh floor{{floor_points, floor_points + 4}, {0, 1, 2, 0, 2, 3}};
+  CtPrim ground = make_mesh(floor);
+  if (!letters || !ground) return fail("cannot build the meshes");
+  CtMaterial red = make_material(CtColour{0.9f, 0.1f, 0.1f}, "phong", 1.0f, 0.8f, 0.3f, 20.0f);
+  CtMaterial grey = make_material(CtColour{0.7f, 0.7f, 0.7f}, "matte", 1.0f, 0.8f, 0.0f, 0.0f);
+  if (!red || !grey || CvPrimitiveSetMaterial(letters, red) || CvPrimitiveSetMaterial(ground, grey))
+    return fail("cannot make the materials");
+  CtPrim prims[2] = {ground, letters};
+  if (CvPrimitiveListSet(CvPrimitiveListCreate(2, prims))) return fail("cannot set the scene");
+
+  // Lights: white ambient 0.1 (the materials' ambient factor is 1) and
+  // two point lights without fall-off.
+  const CtPoint l1{-4, 5, 4}, l2{9, 3, 6};
+  CtShader lights[3] = {make_light("ambient", 0.1f, nullptr), make_light("point", 1.0f, &l1),
+                        make_light("point", 0.6f, &l2)};
+  for (CtShader l : lights)
+    if (!l) return fail("cannot make the lights");
+  if (CvLightListSet(CvShaderListCreate(3, lights))) return fail("cannot set the lights");
+
+  // Background (0.2, 0.3, 0.5): a one-pixel image behind the scene.
+  CtImage back = CvImageCreate();
+  back->width = back->height = 1;
+  if (!back || id_image_alloc_pixels(back)) return fail("no background image");
+  back->pixels[0] = 51, back->pixels[1] = 77, back->pixels[2] = 128;
+  CtShader background = CvShaderCreate(CV_SHADER_CLASS_BACKGROUND, "image");
+  CvDataSetGenericPtr(&v, back);
+  if (!background || CvShaderSetArg(background, "image", &v)) return fail("no background shader");
+  CvDataSetInt32(&v, 5); /* RGB24 */
+  if (CvShaderSetArg(background, "pixel type", &v) || CvBackgroundSet(background))
+    return fail("cannot set the background");
+
+  // Camera: pinhole, horizontal field of view 45 degrees (the view takes
+  // degrees, across the wider side of the image).
+  CtPoint from{2.400602f, 2.372787f, 6.8f}, to{2.400602f, 0.372787f, -0.2f};
+  CtVector up{0, 1, 0};
+  if (CvViewSetResolution(nullptr, width, height, 1.0) ||
+      CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE, 45.0) ||
+      CvViewSetClipping(nullptr, 0.5, 60.0))
+    return fail("cannot set the view");
+  if (scale > 1) {
+    CvDataSetNat32(&v, scale);
+    if (CvControlSet(CV_CONTROL_SCAN_IMAGE_SCALE, &v)) return fail("cannot set the scale");
+  }
+
+  double total = 0;
+  for (unsigned k = 0; k < repeat; k++) {
+    auto t0 = std::chrono::steady_clock::now();
+    CtStatus status = CvExecute(ex);
+    auto t1 = std::chrono::steady_clock::now();
+    if (status) {
+      std::fprintf(stderr, "render_hello3d: render answered 0x%x\n", status);
+      return 1;
+    }
+    total += std::chrono::duration<double>(t1 - t0).count();
+  }
+  size_t shaded = 0;
+  for (CtNat32 y = 0; y < height; y++)
+    for (CtNat32 x = 0; x < width; x++) {
+      const CtNat8 *p = image->pixels + (size_t)y * image->stride + x * 3;
+      if (p[0] != 51 || p[1] != 77 || p[2] != 128) shaded++;
+    }
+  double frame = total / repeat;
+  std::printf("%s %ux%u scale %u: %zu triangles, %.4f s per frame, %.0f rows/s, %.0f shaded pixels/s "
+              "(%zu shaded pixels)\n",
+              execute.c_str(), width, height, scale, text.indices.size() / 3 + 2, frame,
+              height / frame, shaded / frame, shaded);
+  if (!write_ppm(out, image)) return fail(("cannot write " + out).c_str());
+  ss_system_close();
+  return 0;
+}

@@ -1,0 +1,158 @@
+// Flat-shaded coverage: every pixel whose centre lies inside a triangle
+// takes its colour and no other pixel does. Expectations come from a
+// point-in-triangle test on the pixel centres in image coordinates (the
+// vertices placed there by the view's own projection); the shapes keep
+// every centre well away from every edge, so the fixed-point rules and
+// the exact test must agree.
+#include <cmath>
+
+#include "render_fixture.h"
+
+namespace {
+
+using rtest::RenderTest;
+using rtest::V3;
+
+struct Tri {
+  V3 p[3];
+  CtColour c;
+};
+
+// Signed distance of image point (x, y) from the line a->b, in pixels.
+static double side(double ax, double ay, double bx, double by, double x, double y) {
+  double ex = bx - ax, ey = by - ay;
+  return (ex * (y - ay) - ey * (x - ax)) / std::sqrt(ex * ex + ey * ey);
+}
+
+static CtNat8 byte_of(float c) { return (CtNat8)(int)(c * 255.0f + 0.5f); }
+
+class Coverage : public RenderTest {
+ protected:
+  static constexpr int W = 32, H = 24;
+  // Image position (pixels) of a world point under the current view.
+  static void image_of(const V3 &p, double *x, double *y) {
+    CtPoint w{p.x, p.y, p.z};
+    CtHPoint h;
+    ASSERT_EQ(CvViewProjectWorldToScreen(&w, &h), 0u);
+    *x = (double)h.x / h.w * W, *y = (double)h.y / h.w * H;
+  }
+  // Which triangle (index) covers the centre of pixel (i, j), -1 none,
+  // -2 when the centre lies within 1/100 pixel of an edge, where the
+  // 1/256-pixel rounding of the vertices decides.
+  static int owner(const std::vector<Tri> &tris, int i, int j) {
+    double x = i + 0.5, y = j + 0.5;
+    int found = -1;
+    for (size_t t = 0; t < tris.size(); t++) {
+      double d[3], ix[3], iy[3];
+      for (int k = 0; k < 3; k++) image_of(tris[t].p[k], &ix[k], &iy[k]);
+      for (int k = 0; k < 3; k++) {
+        int n = (k + 1) % 3;
+        d[k] = side(ix[k], iy[k], ix[n], iy[n], x, y);
+        if (std::fabs(d[k]) < 0.01) return -2;
+      }
+      bool in = (d[0] > 0 && d[1] > 0 && d[2] > 0) || (d[0] < 0 && d[1] < 0 && d[2] < 0);
+      if (in) {
+        EXPECT_EQ(found, -1) << "shapes overlap at " << i << "," << j;
+        found = (int)t;
+      }
+    }
+    return found;
+  }
+};
+
+TEST_F(Coverage, FlatTrianglesCoverExactlyTheCentresTheyContain) {
+  // Each scene is rendered on its own; the triangles of one scene do not
+  // overlap, and the pair of the second scene shares its diagonal.
+  const std::vector<std::vector<Tri>> scenes = {
+      {{{{3.3f, 2.2f, 0}, {28.7f, 6.1f, 0}, {11.9f, 21.35f, 0}}, {0.8f, 0.4f, 0.2f}}},
+      {{{{4.21f, 3.13f, 0}, {27.77f, 3.13f, 0}, {27.77f, 19.61f, 0}}, {0.2f, 0.9f, 0.3f}},
+       {{{4.21f, 3.13f, 0}, {27.77f, 19.61f, 0}, {4.21f, 19.61f, 0}}, {0.1f, 0.3f, 0.7f}}},
+      {{{{0.6f, 0.7f, 0}, {6.3f, 0.9f, 0}, {1.2f, 23.3f, 0}}, {1.0f, 1.0f, 1.0f}},
+       {{{30.1f, 1.35f, 0}, {31.4f, 22.8f, 0}, {19.7f, 12.2f, 0}}, {0.5f, 0.5f, 0.5f}}},
+  };
+  for (size_t s = 0; s < scenes.size(); s++) {
+    SetUp();
+    set_view(W, H);
+    std::vector<CtPrim> prims;
+    for (const Tri &t : scenes[s]) prims.push_back(triangle(t.p, t.c));
+    set_scene(prims);
+    ASSERT_EQ(render(CV_EXECUTE_REN_FLAT), 0u) << "scene " << s;
+    ASSERT_EQ(rtest::recorded().rows8.size(), (size_t)H);
+    int covered = 0;
+    for (int j = 0; j < H; j++)
+      for (int i = 0; i < W; i++) {
+        int t = owner(scenes[s], i, j);
+        if (t == -2) continue;
+        std::vector<CtNat8> want = {0, 0, 0};
+        if (t >= 0) {
+          const CtColour &c = scenes[s][t].c;
+          want = {byte_of(c.red), byte_of(c.green), byte_of(c.blue)};
+          covered++;
+        }
+        EXPECT_EQ(pixel8(i, j), want) << "scene " << s << " pixel " << i << "," << j;
+      }
+    EXPECT_GT(covered, 20) << "scene " << s;
+    TearDown();
+  }
+}
+
+// Ties, in a 32 x 32 view where world units are pixels exactly: a
+// rectangle from x = 4.5 to 10.5 and y = 2.5 to 8.5 (image) has pixel
+// centres on all four sides. Left and right centres are inside (the span
+// is [left x, right x]); the top row's centres are outside and the bottom
+// row's inside (an edge covers the row centres strictly below its upper
+// end down to its lower end).
+TEST_F(Coverage, CentresOnEdgesFollowTheTieRules) {
+  set_view(32, 32);
+  const CtColour c{0.6f, 0.6f, 0.6f};
+  // Image (x, y) is world (x, 32 - y).
+  const V3 a{4.5f, 29.5f, 0}, b{4.5f, 23.5f, 0}, d{10.5f, 23.5f, 0}, e{10.5f, 29.5f, 0};
+  const V3 t1[3] = {a, b, d}, t2[3] = {a, d, e};
+  set_scene({triangle(t1, c), triangle(t2, c)});
+  ASSERT_EQ(render(CV_EXECUTE_REN_FLAT), 0u);
+  for (int j = 0; j < 32; j++)
+    for (int i = 0; i < 32; i++) {
+      bool in = i >= 4 && i <= 10 && j >= 3 && j <= 8;
+      std::vector<CtNat8> want = in ? std::vector<CtNat8>{153, 153, 153} : std::vector<CtNat8>{0, 0, 0};
+      EXPECT_EQ(pixel8(i, j), want) << i << "," << j;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Scenes that show nothing still write every row, all background: no
+// primitive, a triangle wholly beside the view, and a triangle turned
+// away from the eye.
+TEST_F(Coverage, ScenesShowingNothingWriteBackgroundRows) {
+  const V3 beside[3] = {{40.2f, 3.1f, 0}, {60.7f, 4.4f, 0}, {50.3f, 20.9f, 0}};
+  const V3 away[3] = {{3.3f, 2.2f, 0}, {11.9f, 21.35f, 0}, {28.7f, 6.1f, 0}};
+  for (int scene = 0; scene < 3; scene++) {
+    SetUp();
+    set_view(W, H);
+    if (scene == 0) set_scene({});
+    if (scene == 1) set_scene({triangle(beside, CtColour{1, 1, 1})});
+    if (scene == 2) set_scene({triangle(away, CtColour{1, 1, 1})});
+    ASSERT_EQ(render(CV_EXECUTE_REN_GOURAUD), 0u) << scene;
+    ASSERT_EQ(rtest::recorded().rows8.size(), (size_t)H) << scene;
+    for (auto &row : rtest::recorded().rows8)
+      for (CtNat8 b : row.second) ASSERT_EQ(b, 0) << "scene " << scene << " row " << row.first;
+    TearDown();
+  }
+}
+
+// Two coincident triangles: at equal depth the polygon later in the active
+// list wins. Polygons of one row are pushed onto that row's bucket and
+// appended to the active list from it, so the first primitive of the scene
+// ends up last and covers the second.
+TEST_F(Coverage, AtEqualDepthTheLaterActivePolygonWins) {
+  set_view(W, H);
+  const V3 p[3] = {{3.3f, 2.2f, 0}, {28.7f, 6.1f, 0}, {11.9f, 21.35f, 0}};
+  set_scene({triangle(p, CtColour{1, 0, 0}), triangle(p, CtColour{0, 1, 0})});
+  ASSERT_EQ(render(CV_EXECUTE_REN_FLAT), 0u);
+  EXPECT_EQ(pixel8(14, 12), (std::vector<CtNat8>{255, 0, 0}));
+  EXPECT_EQ(pixel8(20, 10), (std::vector<CtNat8>{255, 0, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// Output pixel types, oversampling, the image scale and output controls,
+// and interrupts. Expected pixels come from the colours given and from a
+// point-in-triangle test of every pixel (or sample) centre.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/ss_diagn.h"
+#include "render_fixture.h"
+
+namespace {
+
+using rtest::RenderTest;
+using rtest::V3;
+
+class Output : public RenderTest {
+ protected:
+  static constexpr int S = 16;
+  const CtColour colour{0.8f, 0.4f, 0.2f};
+  const V3 tri[3] = {{1.3f, 1.2f, 0}, {14.6f, 2.7f, 0}, {6.1f, 14.45f, 0}};
+
+  static void set_output(CtOutput out) {
+    CtData v;
+    CvDataSetEnum(&v, out);
+    ASSERT_EQ(CvControlSet(CV_CONTROL_SCAN_OUTPUT, &v), 0u);
+  }
+  static void set_scale(CtNat32 n) {
+    CtData v;
+    CvDataSetNat32(&v, n);
+    ASSERT_EQ(CvControlSet(CV_CONTROL_SCAN_IMAGE_SCALE, &v), 0u);
+  }
+  // The fraction of a pixel's n x n sample centres inside the triangle
+  // (image coordinates), or -1 when a sample centre is within 0.01 pixel
+  // of an edge at the sample resolution.
+  double inside(int i, int j, int n) {
+    double x[3], y[3];
+    for (int k = 0; k < 3; k++) {
+      CtPoint q{tri[k].x, tri[k].y, tri[k].z};
+      CtHPoint h;
+      CvViewProjectWorldToScreen(&q, &h);
+      x[k] = h.x / h.w * S * n, y[k] = h.y / h.w * S * n;
+    }
+    int hits = 0;
+    for (int b = 0; b < n; b++)
+      for (int a = 0; a < n; a++) {
+        double px = i * n + a + 0.5, py = j * n + b + 0.5;
+        int sign = 0;
+        for (int k = 0; k < 3; k++) {
+          int m = (k + 1) % 3;
+          double ex = x[m] - x[k], ey = y[m] - y[k];
+          double d = (ex * (py - y[k]) - ey * (px - x[k])) / std::hypot(ex, ey);
+          if (std::fabs(d) < 0.01) return -1;
+          sign += d > 0 ? 1 : -1;
+        }
+        if (sign == 3 || sign == -3) hits++;
+      }
+    return hits;
+  }
+};
+
+// Each output type reaches its own driver row function with its own pixel:
+// bytes for RGB_NAT8, three floats for the float types, four for RGBA
+// (alpha 1 where the triangle is, 0 on the background).
+TEST_F(Output, EveryOutputTypeWritesItsOwnPixels) {
+  struct Case {
+    CtExecute execute;
+    CtOutput output;
+    int channels;  // 0: bytes
+  };
+  const Case cases[] = {
+      {CV_EXECUTE_REN_FLAT, CV_OUTPUT_RGB_NAT8, 0},
+      {CV_EXECUTE_REN_FLAT, CV_OUTPUT_RGB_FLOAT, 3},
+      {CV_EXECUTE_REN_FLAT, CV_OUTPUT_RGB_FLOAT_CLAMP, 3},
+      {CV_EXECUTE_REN_FLAT, CV_OUTPUT_RGBA_FLOAT_CLAMP, 4},
+      {CV_EXECUTE_REN_GOURAUD, CV_OUTPUT_RGBA_FLOAT_CLAMP, 4},
+      {CV_EXECUTE_REN_PHONG, CV_OUTPUT_RGB_FLOAT_CLAMP, 3},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    set_view(S, S);
+    set_scene({triangle(tri, colour)});
+    set_output(c.output);
+    rtest::recorded().channels = c.channels ? c.channels : 3;
+    ASSERT_EQ(render(c.execute), 0u) << std::hex << c.output;
+    auto &rec = rtest::recorded();
+    ASSERT_EQ(c.channels ? rec.rows_float.size() : rec.rows8.size(), (size_t)S) << std::hex << c.output;
+    ASSERT_EQ(c.channels ? rec.rows8.size() : rec.rows_float.size(), 0u);
+    for (int j = 0; j < S; j++)
+      for (int i = 0; i < S; i++) {
+        double in = inside(i, j, 1);
+        if (in < 0) continue;
+        if (!c.channels) {
+          std::vector<CtNat8> want = in ? std::vector<CtNat8>{204, 102, 51} : std::vector<CtNat8>{0, 0, 0};
+          EXPECT_EQ(pixel8(i, j), want) << i << "," << j;
+          continue;
+        }
+        ASSERT_EQ(rec.rows_float[j].size(), (size_t)(S * c.channels));
+        const float *px = pixelf(i, j);
+        const float want[4] = {in ? 0.8f : 0.0f, in ? 0.4f : 0.0f, in ? 0.2f : 0.0f, in ? 1.0f : 0.0f};
+        for (int k = 0; k < c.channels; k++)
+          EXPECT_NEAR(px[k], want[k], 1e-5) << std::hex << c.output << std::dec << " " << i << "," << j << " channel " << k;
+      }
+    TearDown();
+  }
+}
+
+// Oversampling by 3: each output pixel is the mean of its 9 samples, an
+// integer mean of bytes for RGB_NAT8 and a float mean for RGB_FLOAT. The
+// driver sees the unscaled window, and every unscaled row once, in order.
+TEST_F(Output, OversamplingAveragesNineSamplesInTheOutputType) {
+  for (CtOutput out : {CV_OUTPUT_RGB_NAT8, CV_OUTPUT_RGB_FLOAT}) {
+    SetUp();
+    set_view(S, S);
+    set_scene({triangle(tri, colour)});
+    set_output(out);
+    set_scale(3);
+    ASSERT_EQ(render(CV_EXECUTE_REN_FLAT), 0u);
+    auto &rec = rtest::recorded();
+    ASSERT_EQ(rec.begins.size(), 1u);
+    EXPECT_EQ(rec.begins[0], (std::vector<CtInt32>{0, S - 1, 0, S - 1}));
+    EXPECT_EQ(rec.ends, 1);
+    std::vector<CtInt32> rows;
+    for (int j = 0; j < S; j++) rows.push_back(j);
+    EXPECT_EQ(rec.row_order, rows);
+    int partial = 0;
+    for (int j = 0; j < S; j++)
+      for (int i = 0; i < S; i++) {
+        double k = inside(i, j, 3);
+        if (k < 0) continue;
+        if (k > 0 && k < 9) partial++;
+        if (out == CV_OUTPUT_RGB_NAT8) {
+          const int bytes[3] = {204, 102, 51};
+          std::vector<CtNat8> want;
+          for (int b : bytes) want.push_back((CtNat8)((int)k * b / 9));
+          EXPECT_EQ(pixel8(i, j), want) << i << "," << j << " samples " << k;
+        } else {
+          const float *px = pixelf(i, j);
+          const float c[3] = {0.8f, 0.4f, 0.2f};
+          for (int ch = 0; ch < 3; ch++)
+            EXPECT_NEAR(px[ch], c[ch] * k / 9.0, 1e-5) << i << "," << j << " samples " << k;
+        }
+      }
+    EXPECT_GT(partial, 5) << "the edges must cut some pixels";
+    TearDown();
+  }
+}
+
+TEST_F(Output, ImageScaleAbove16IsLimitedWithItsDiagnostic) {
+  set_scale(17);
+  ASSERT_EQ(posted().size(), 1u);
+  EXPECT_EQ(posted()[0].number, 584);
+  EXPECT_EQ(posted()[0].module, 12);
+  EXPECT_TRUE(posted()[0].status & 0x40000000u);
+  ASSERT_EQ(posted()[0].args.size(), 2u);
+  EXPECT_EQ(CvDataGetNat32(&posted()[0].args[0]), 17u);
+  EXPECT_EQ(CvDataGetNat32(&posted()[0].args[1]), 16u);
+  CtData v;
+  ASSERT_EQ(CvControlGet(CV_CONTROL_SCAN_IMAGE_SCALE, &v), 0u);
+  EXPECT_EQ(CvDataGetNat32(&v), 16u);
+  // Factor 16 still writes exactly the rows of the unscaled window.
+  set_view(4, 3);
+  rtest::recorded().columns = 4;
+  const V3 small[3] = {{0.2f, 0.3f, 0}, {3.9f, 0.4f, 0}, {1.7f, 2.8f, 0}};
+  set_scene({triangle(small, colour)});
+  ASSERT_EQ(render(CV_EXECUTE_REN_FLAT), 0u);
+  EXPECT_EQ(rtest::recorded().row_order, (std::vector<CtInt32>{0, 1, 2}));
+}
+
+// An output type that is none of the four is refused at set, with the
+// argument status and a diagnostic; the type in force stays and renders.
+TEST_F(Output, UnknownOutputTypeIsRefused) {
+  set_output(CV_OUTPUT_RGB_FLOAT);
+  for (CtNat32 bad : {0u, 0xc0005u, 0xc0000u, 7u}) {
+    posted().clear();
+    CtData v;
+    CvDataSetEnum(&v, bad);
+    EXPECT_EQ(CvControlSet(CV_CONTROL_SCAN_OUTPUT, &v), 0x20000012u) << bad;
+    ASSERT_FALSE(posted().empty());
+    EXPECT_EQ(posted().back().module, 12);
+    CtData got;
+    ASSERT_EQ(CvControlGet(CV_CONTROL_SCAN_OUTPUT, &got), 0u);
+    EXPECT_EQ(CvDataGetEnum(&got), CV_OUTPUT_RGB_FLOAT);
+  }
+  set_view(S, S);
+  set_scene({triangle(tri, colour)});
+  EXPECT_EQ(render(CV_EXECUTE_REN_FLAT), 0u);
+  EXPECT_EQ(rtest::recorded().rows_float.size(), (size_t)S);
+}
+
+// The driver's interrupt check answers at its first call: the frame ends
+// with 64 after the first row, that row stays written, and the image is
+// still ended.
+TEST_F(Output, InterruptAfterTheFirstRowEndsTheFrame) {
+  for (CtExecute ex : {CV_EXECUTE_REN_FLAT, CV_EXECUTE_REN_PHONG}) {
+    SetUp();
+    set_view(S, S);
+    set_scene({triangle(tri, colour)});
+    rtest::recorded().interrupt_at = 1;
+    EXPECT_EQ(render(ex), 64u);
+    auto &rec = rtest::recorded();
+    EXPECT_EQ(rec.row_order, (std::vector<CtInt32>{0}));
+    EXPECT_EQ(rec.begins.size(), 1u);
+    EXPECT_EQ(rec.ends, 1);
+    CtData status;
+    ASSERT_EQ(CvControlGet(CV_CONTROL_STATUS, &status), 0u);
+    EXPECT_TRUE(*(CtStatus *)status.value.ptr & 0x40u);
+    // A following frame starts afresh.
+    rec = rtest::Recorded();
+    rec.columns = S;
+    EXPECT_EQ(render(ex), 0u);
+    EXPECT_EQ(rec.row_order.size(), (size_t)S);
+    TearDown();
+  }
+}
+
+// The renderer's two messages read well from the shipped messages file:
+// every directive fits its argument.
+TEST_F(Output, MessagesOfTheRendererFitTheShippedTexts) {
+  const char *dir = getenv("CV_DIR");
+  ASSERT_NE(dir, nullptr);
+  FILE *messages = fopen((std::string(dir) + "/messages/english/diagnos").c_str(), "r");
+  ASSERT_NE(messages, nullptr);
+  FILE *out = tmpfile();
+  ASSERT_NE(out, nullptr);
+  CtData v;
+  CvDataSetGenericPtr(&v, messages);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_MESSAGES_FILE, &v), 0u);
+  CvDataSetGenericPtr(&v, out);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_DIAGNOSTIC_FILE, &v), 0u);
+  ASSERT_EQ(CvCallBackSet(CV_CALL_DIAGNOSTIC, (CtFunction)ss_diag_format), 0u);
+  CvDataSetNat32(&v, 40);
+  CvControlSet(CV_CONTROL_SCAN_IMAGE_SCALE, &v);
+  CvDataSetEnum(&v, 0xc0009u);
+  CvControlSet(CV_CONTROL_SCAN_OUTPUT, &v);
+  fflush(out);
+  rewind(out);
+  std::string text;
+  char buf[256];
+  while (fgets(buf, sizeof buf, out)) text += buf;
+  // The kernel writes later diagnostics (module terminations) too: take
+  // the files back before closing them.
+  CvDataSetGenericPtr(&v, nullptr);
+  CvControlSet(CV_CONTROL_DIAGNOSTIC_FILE, &v);
+  CvControlSet(CV_CONTROL_MESSAGES_FILE, &v);
+  fclose(out);
+  fclose(messages);
+  EXPECT_NE(text.find("0584"), std::string::npos) << text;
+  EXPECT_NE(text.find("40"), std::string::npos) << text;
+  EXPECT_NE(text.find("0586"), std::string::npos) << text;
+  EXPECT_NE(text.find("c0009"), std::string::npos) << text;
+  EXPECT_EQ(text.find('?'), std::string::npos) << text;
+}
+
+}  // namespace
