@@ -101,11 +101,27 @@ CtInt32 ar_pixel_mask_add_edge(CtInt32 px, CtInt32 row, ArCross *edge) {
       edge->degenerate = 0;
     }
   } else {
-    f->mask ^= ar_mask_lookup(ar_mask_position(px, row, out->x, out->y),
-                              ar_mask_position(px, row, in->x, in->y));
+    CtNat32 m = ar_mask_lookup(ar_mask_position(px, row, out->x, out->y),
+                               ar_mask_position(px, row, in->x, in->y));
     bool in_left = ar_on_left(in, left), out_left = ar_on_left(out, left);
-    if (in_left && !out_left && !ar_row_boundary(in, top)) ar_crossing_add(f, edge, in->y);
-    if (out_left && !in_left && !ar_row_boundary(out, top)) ar_crossing_add(f, edge, out->y);
+    bool in_row = !ar_row_boundary(in, top), out_row = !ar_row_boundary(out, top);
+    if (in_left && out_left) {
+      /* A segment along the left border meets the border at both ends: an
+       * end inside the row is a crossing as much as the end of the edge
+       * that leaves the border there (counting only the other edge's end
+       * would flip the border's state and leave a hole where a
+       * pixel-aligned vertical edge meets another edge). Two such ends
+       * toggle the border between them, which cancels the segment's own
+       * mask exactly. */
+      if (in_row && out_row) m = 0;
+      else if (in_row) ar_crossing_add(f, edge, in->y);
+      else if (out_row) ar_crossing_add(f, edge, out->y);
+    } else if (in_left && in_row) {
+      ar_crossing_add(f, edge, in->y);
+    } else if (out_left && out_row) {
+      ar_crossing_add(f, edge, out->y);
+    }
+    f->mask ^= m;
     ar_count_touch(f, in, top);
     ar_count_touch(f, out, top);
   }

@@ -98,8 +98,10 @@ static void ar_z_span_depth(ArZSpan *sp, CtInt32 a, CtInt32 b, bool perspective)
   ar_z_edge_world(r, world_off, zp->screen_off, &pr, &wr);
   CtFloat t, step;
   ar_z_span_param(l, r, a, &t, &step);
-  const CtPoint e = *s->E;
-  const CtVector d = *s->unitI;
+  /* The eye and view direction straight from the view: the same values
+   * the lights' begin frame puts into E and unitI. */
+  const CtPoint e = {s->from[0], s->from[1], s->from[2]};
+  const CtVector d = {s->view_dir[0], s->view_dir[1], s->view_dir[2]};
   for (CtInt32 x = a; x <= b; x++, t += step) {
     CtFloat den = wr - (wr - wl) * t;
     CtFloat u = den != 0.0f ? t * wl / den : t;

@@ -143,6 +143,41 @@ TEST_F(PixelMask, DepthRangeTakesTheInsideCorners) {
   EXPECT_EQ(slope.frag.zmax, 5400);
 }
 
+TEST_F(PixelMask, PixelAlignedVerticalEdgesMeetingOtherEdgesInsideTheRow) {
+  // Pixel (1, 0): x 256..512. Each polygon's boundary, the pixel's samples
+  // it covers, and its inside flag (along the row's bottom left of the pixel).
+  struct Case {
+    const char *what;
+    CtNat32 inside;
+    std::vector<std::pair<Pt, Pt>> segs;
+    CtNat32 want;
+  };
+  const Case cases[] = {
+      // A polygon right of x = 256 whose bottom edge (y = 192) runs right
+      // from the corner on the border: the top three sample rows.
+      {"bottom corner on the border",
+       1,
+       {{{256, 0, 0}, {256, 192, 0}}, {{256, 192, 0}, {512, 192, 0}}},
+       0xffffff00u},
+      // A polygon left of the pixel whose right edge lies on the border
+      // between y 64 and 192: nothing of this pixel.
+      {"polygon ending on the border inside the row",
+       1,
+       {{{256, 64, 0}, {256, 192, 0}}, {{256, 64, 0}, {256, 64, 0}}, {{256, 192, 0}, {256, 192, 0}}},
+       0u},
+      // A polygon right of the border between y 64 and 192, bounded by
+      // horizontal edges: the middle two sample rows.
+      {"polygon starting on the border inside the row",
+       1,
+       {{{256, 64, 0}, {256, 192, 0}}, {{256, 64, 0}, {512, 64, 0}}, {{256, 192, 0}, {512, 192, 0}}},
+       0x00ffff00u},
+  };
+  for (const Case &c : cases) {
+    PolyInPixel p(c.inside, c.segs);
+    EXPECT_EQ(p.build(1, 0), c.want) << c.what;
+  }
+}
+
 TEST_F(PixelMask, DegeneratePointOnTheBottomBoundaryCountsAsACrossing) {
   // An edge passing exactly through the bottom-left corner of pixel (1, 0):
   // its point there counts as one bottom touch and one left crossing, which
