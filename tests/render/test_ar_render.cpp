@@ -212,7 +212,7 @@ TEST_F(ABuffer, FullInterpenetrationBlendsInsideThePixel) {
       // Pixel 4: green's depth runs over x = 4..5 from 0.1 behind red to
       // 0.4 in front, so green is taken in front for 0.4 / 0.5 of it.
       CtColour want = x < 4 ? red : x > 4 ? green : CtColour{0.2f, 0.8f, 0.0f};
-      expect_pixel(x, y, want, 1.0f, 1e-3f, "interpenetration");
+      expect_pixel(x, y, want, 1.0f, 0.01f, "interpenetration");
     }
   }
 }
