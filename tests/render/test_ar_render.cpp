@@ -25,6 +25,25 @@ const SiCompiledShader test_sky = {"cvh_test_sky_background", "test sky",
 SI_COMPILED_SHADER(cvh_test_sky_background, test_sky)
 const CtColour sky{0.2f, 0.4f, 0.6f};
 
+// A background shader that reads the eye direction: Cb = (1 + unitI) / 2.
+struct TestEye {
+  SiInstanceHead head;
+  CtColour *Cb;
+  CtVector *unitI;
+};
+void test_eye_evaluate(void *data) {
+  TestEye *d = (TestEye *)data;
+  const CtVector u = *d->unitI;
+  *d->Cb = CtColour{0.5f + 0.5f * u.x, 0.5f + 0.5f * u.y, 0.5f + 0.5f * u.z};
+}
+const SiGlobalUse test_eye_globals[] = {SI_GLOBAL_OF(TestEye, Cb, "Cb"),
+                                        SI_GLOBAL_OF(TestEye, unitI, "unitI")};
+const SiCompiledShader test_eye = {"cvh_test_eye_background", "test eye",
+                                   CV_SHADER_CLASS_BACKGROUND, sizeof(TestEye),
+                                   SI_NO_TABLE, SI_TABLE(test_eye_globals), CV_FALSE,
+                                   test_eye_evaluate, test_eye_evaluate, nullptr, nullptr, nullptr};
+SI_COMPILED_SHADER(cvh_test_eye_background, test_eye)
+
 std::vector<std::vector<float>> g_depth_rows;
 CtInt32 g_depth_columns = 0;
 CtStatus record_depth_row(CtInt32 y, void *row) {
@@ -88,6 +107,49 @@ TEST_F(ABuffer, EmptySceneIsBackgroundWithAlphaZero) {
     ASSERT_EQ(render(id), 0u);
     for (int y = 0; y < 4; y++)
       for (int x = 0; x < 6; x++) expect_pixel(x, y, sky, 0.0f, 1e-6f, "empty, sky");
+  }
+}
+
+TEST_F(ABuffer, BackgroundReadingTheEyeDirectionGetsItPerPixel) {
+  cvh_test_eye_background();
+  CtShader b = CvShaderCreate(CV_SHADER_CLASS_BACKGROUND, "test eye");
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(CvBackgroundSet(b), 0u);
+  set_scene({});
+  auto dir = [](int x, int y) {
+    const float *p = pixelf(x, y);
+    return CtVector{2 * p[0] - 1, 2 * p[1] - 1, 2 * p[2] - 1};
+  };
+  // Parallel view down -z: the view direction everywhere.
+  set_view(6, 4);
+  for (CtExecute id : {CV_EXECUTE_REN_PREVIEW, CV_EXECUTE_REN_FULL}) {
+    ASSERT_EQ(render(id), 0u);
+    for (int y = 0; y < 4; y++)
+      for (int x = 0; x < 6; x++) {
+        CtVector d = dir(x, y);
+        EXPECT_NEAR(d.x, 0, 1e-5);
+        EXPECT_NEAR(d.y, 0, 1e-5);
+        EXPECT_NEAR(d.z, -1, 1e-5);
+      }
+  }
+  // Perspective view from (3, 2, 10) at (3, 2, 0): unit directions through
+  // each pixel, mirrored about the image's centre lines, leaning outwards.
+  CtPoint from{3, 2, 10}, to{3, 2, 0};
+  CtVector up{0, 1, 0};
+  ASSERT_EQ(CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE, 60.0), 0u);
+  for (CtExecute id : {CV_EXECUTE_REN_PREVIEW, CV_EXECUTE_REN_FULL}) {
+    ASSERT_EQ(render(id), 0u);
+    for (int y = 0; y < 4; y++)
+      for (int x = 0; x < 6; x++) {
+        CtVector d = dir(x, y), m = dir(5 - x, 3 - y);
+        EXPECT_NEAR(d.x * d.x + d.y * d.y + d.z * d.z, 1.0, 1e-4) << x << "," << y;
+        EXPECT_NEAR(d.x, -m.x, 1e-5);
+        EXPECT_NEAR(d.y, -m.y, 1e-5);
+        EXPECT_NEAR(d.z, m.z, 1e-5);
+        EXPECT_LT(d.z, 0);
+        EXPECT_EQ(d.x > 0, x >= 3) << x << "," << y; // right of centre: +x
+        EXPECT_EQ(d.y > 0, y < 2) << x << "," << y;  // upper rows: +y
+      }
   }
 }
 
