@@ -273,6 +273,19 @@ int main(int argc, char **argv) {
               execute.c_str(), width, height, scale, text.indices.size() / 3 + 2, frame,
               height / frame, shaded / frame, shaded);
   if (!write_ppm(out, image)) return fail(("cannot write " + out).c_str());
+
+  // Materials, lights and the background belong to their maker.
+  CvBackgroundSet(nullptr);
+  CvShaderDestroy(background);
+  CtSref list = CvLightListGet();
+  CvLightListSet(nullptr);
+  CvShaderReferenceDestroy(list, CV_FALSE);
+  for (CtShader l : lights) CvShaderDestroy(l);
+  CvPrimitiveListSet(nullptr);
+  CvPrimitiveDestroy(letters);
+  CvPrimitiveDestroy(ground);
+  CvMaterialDestroy(red);
+  CvMaterialDestroy(grey);
   ss_system_close();
   return 0;
 }

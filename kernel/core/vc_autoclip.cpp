@@ -2,7 +2,7 @@
  * the depths of the box's corners along the view direction, widened by a
  * thousandth of their spread (at least 0.001) so that the scene never
  * touches either plane, even when it has no depth at all. */
-#include "vc_state.h"
+#include "vc_vars.h"
 
 CtStatus CvViewAutoClipping(CtView view) {
   struct VcView *r = vc_data(view);

@@ -10,12 +10,8 @@
 #include <string.h>
 
 #include "ss_diagn.h"
-#include "vc_state.h"
-
-#define VC_MSG_SHAPE_CHANGED 513
-#define VC_MSG_SINGULAR_MATRIX 514
-#define VC_MSG_ANGLE 489
-#define VC_MSG_UP 496
+#include "vc_msgs.h"
+#include "vc_vars.h"
 
 #define VC_DEGREES 0.017453292519943295
 

@@ -5,7 +5,7 @@
  * positive inside; the planes are chosen once per evaluation, so the
  * common whole-screen case uses the cheap forms x, y, w - x, w - y and a
  * sub-image edge within 0.001 of the screen's edge snaps to it. */
-#include "vc_state.h"
+#include "vc_vars.h"
 
 static CtFloat vc_plane_xmax(const CtHPoint *h) { return h->w - h->x; }
 static CtFloat vc_plane_xmin(const CtHPoint *h) { return h->x; }

@@ -7,7 +7,7 @@
  * reference destroys them too). A vertex exactly on a plane is outside. */
 #include "pg_internal.h"
 #include "vc_cull.h"
-#include "vc_state.h"
+#include "vc_vars.h"
 
 typedef struct VcCullOffsets {
   CtInt32 world, screen, vnext, vrefs, clip;

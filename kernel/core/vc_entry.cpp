@@ -9,7 +9,7 @@
 
 #include "mm_alloc.h"
 #include "ss_query.h"
-#include "vc_state.h"
+#include "vc_vars.h"
 
 #define VC_MANIP_FIXED_ORBIT 0x2u
 

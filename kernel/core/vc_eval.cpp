@@ -6,7 +6,7 @@
  * a consumer can tell whether anything was recomputed. */
 #include <math.h>
 
-#include "vc_state.h"
+#include "vc_vars.h"
 
 CtStatus CvViewEvaluate(CtView view) {
   struct VcView *r = vc_data(view);

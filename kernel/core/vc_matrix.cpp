@@ -9,7 +9,7 @@
 #include <math.h>
 #include <string.h>
 
-#include "vc_state.h"
+#include "vc_vars.h"
 
 void vc_mx_zero(CtDouble m[16]) {
   for (int k = 0; k < 16; k++) m[k] = 0.0;

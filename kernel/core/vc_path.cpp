@@ -6,7 +6,7 @@
  * of screen points. The strip end goes to the driver only when the last
  * segment ended inside the view, since a clipped end already broke the
  * strip. Segments wholly outside draw nothing and leave the flags. */
-#include "vc_state.h"
+#include "vc_vars.h"
 
 static void vc_lerp(CtHPoint *out, const CtHPoint *from, const CtHPoint *to, CtFloat t) {
   out->x = from->x + t * (to->x - from->x);

@@ -8,7 +8,7 @@
  * whole window. */
 #include <math.h>
 
-#include "vc_state.h"
+#include "vc_vars.h"
 
 void vc_world_to_screen(const CtFloat p[3], CtHPoint *out) {
   const CtHPoint h = {p[0], p[1], p[2], 1.0f};

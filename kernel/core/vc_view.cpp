@@ -12,16 +12,8 @@
 
 #include "mm_alloc.h"
 #include "ss_diagn.h"
-#include "vc_state.h"
-
-#define VC_MSG_COPY_NULL 208
-#define VC_MSG_DESTROY_BAD 209
-#define VC_MSG_SET_NULL 210
-#define VC_MSG_RESOLUTION 487
-#define VC_MSG_PIXEL_ASPECT 488
-#define VC_MSG_CLIP_EQUAL 497
-
-VcState *vc_state = nullptr;
+#include "vc_msgs.h"
+#include "vc_vars.h"
 
 struct VcView *vc_data(CtView view) {
   if (!vc_state) return nullptr;

@@ -8,11 +8,9 @@
 #include <math.h>
 #include <string.h>
 
-#include "xf_state.h"
+#include "xf_vars.h"
 
 #define XF_DEGREES 0.017453292519943295
-
-XfState xf_state;
 
 void xf_record_identity(CtTransform t) {
   CvMatrixSetIdentity(t->m);
@@ -22,8 +20,8 @@ void xf_record_identity(CtTransform t) {
 }
 
 CtTransform xf_record_make(void) {
-  if (!xf_state.pool) return nullptr;
-  CtTransform t = (CtTransform)CvFreeListAllocate(xf_state.pool);
+  if (!xf_state) return nullptr;
+  CtTransform t = (CtTransform)CvFreeListAllocate(xf_state->pool);
   if (!t) return nullptr;
   xf_record_identity(t);
   t->references = 1;
@@ -38,7 +36,7 @@ void xf_record_release(CtTransform t) {
     return;
   }
   t->references = 0;
-  if (xf_state.pool) CvFreeListDeallocate(xf_state.pool, t);
+  if (xf_state) CvFreeListDeallocate(xf_state->pool, t);
 }
 
 CtTransform CvTransformCreate(void) { return xf_record_make(); }

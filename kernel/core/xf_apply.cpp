@@ -9,7 +9,7 @@
 #include <math.h>
 #include <string.h>
 
-#include "xf_state.h"
+#include "xf_vars.h"
 
 static bool xf_trivial(CtTransform t) { return !t || t->kind == CV_TRANSFORM_KIND_IDENTITY; }
 

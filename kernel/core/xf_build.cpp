@@ -9,7 +9,7 @@
 #include <math.h>
 #include <string.h>
 
-#include "xf_state.h"
+#include "xf_vars.h"
 
 static void xf_blank(struct XfTransform *r, CtNat8 kind, CtDouble scale, bool reflective) {
   CvMatrixSetIdentity(r->m);

@@ -9,7 +9,7 @@
 #include <math.h>
 #include <string.h>
 
-#include "xf_state.h"
+#include "xf_vars.h"
 
 bool xf_equals_one(CtDouble x) { return fabs(x - 1.0) < (fabs(x) + 2.0) * XF_EPS; }
 

@@ -1,11 +1,8 @@
 /* xf_debug.cpp - the debug report of a transform: handle, classification
  * and both matrices as debug diagnostics of module 15. */
 #include "ss_diagn.h"
-#include "xf_state.h"
-
-#define XF_MSG_HANDLE 386
-#define XF_MSG_SUMMARY 366
-#define XF_MSG_MATRIX 367
+#include "xf_msgs.h"
+#include "xf_vars.h"
 
 static const char *const xf_kind_names[] = {"Identity",    "Translation", "Rigid",
                                             "Non-rigid",   "Perspective", "Non-invertable"};

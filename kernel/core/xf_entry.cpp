@@ -1,15 +1,22 @@
 /* xf_entry.cpp - the transform module "cvxform" (id 15): its pool, its
  * entry query and the callbacks through which other modules reach the
  * most used transform operations without linking to them. */
+#include "mm_alloc.h"
 #include "pg_expand.h"
 #include "ss_query.h"
 #include "xf_prim.h"
-#include "xf_state.h"
+#include "xf_vars.h"
 
 static CtStatus xf_initialise(void) {
-  if (xf_state.pool) return CV_STATUS_ERROR_ARGUMENT;
-  xf_state.pool = CvFreeListCreate(CV_POOL_TRANSFORM, sizeof(struct XfTransform));
-  if (!xf_state.pool) return CV_STATUS_ERROR_MEMORY;
+  if (xf_state) return CV_STATUS_ERROR_ARGUMENT;
+  XfState *s = (XfState *)mm_alloc(sizeof *s);
+  if (!s) return CV_STATUS_ERROR_MEMORY;
+  s->pool = CvFreeListCreate(CV_POOL_TRANSFORM, sizeof(struct XfTransform));
+  if (!s->pool) {
+    mm_free(s);
+    return CV_STATUS_ERROR_MEMORY;
+  }
+  xf_state = s;
   CtStatus status = xf_prim_declare();
   /* The geometry module's expansion services stand on transforms; they
    * start here, after the geometry module, and stop before it. */
@@ -18,14 +25,15 @@ static CtStatus xf_initialise(void) {
 }
 
 static CtStatus xf_terminate(void) {
-  if (!xf_state.pool) return CV_STATUS_ERROR_ARGUMENT;
+  if (!xf_state) return CV_STATUS_ERROR_ARGUMENT;
   pg_expand_terminate();
-  CvFreeListDestroy(xf_state.pool);
-  xf_state.pool = nullptr;
+  CvFreeListDestroy(xf_state->pool);
+  mm_free(xf_state);
+  xf_state = nullptr;
   return 0;
 }
 
-static CtStatus xf_ready(void) { return xf_state.pool ? 0 : CV_STATUS_ERROR_ARGUMENT; }
+static CtStatus xf_ready(void) { return xf_state ? 0 : CV_STATUS_ERROR_ARGUMENT; }
 
 static CtStatus xf_control_set(CtControl, CtData *) { return CV_STATUS_ERROR_ARGUMENT; }
 

@@ -9,7 +9,7 @@
  * group's box. */
 #include "pg_internal.h"
 #include "xf_prim.h"
-#include "xf_state.h"
+#include "xf_vars.h"
 
 static CtTransform *xf_slot(CtPrim prim) {
   return (CtTransform *)pg_addr(prim, prim->data, CV_PROP_PRIM_TRANSFORM);

@@ -7,7 +7,7 @@
  * that), but always posts warning 585 (set) or 591 (get) naming the
  * control and the driver, so that the failure is visible.
  */
-#include "id_state.h"
+#include "id_vars.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -76,7 +76,7 @@ static void id_control_warning(CtInt32 number, CtNat32 control)
         name = number_text;
     }
     const char *driver = id_state != nullptr && id_state->working != nullptr ? id_state->working->name : nullptr;
-    id_diag(0x20000000u, number, name, driver != nullptr ? driver : "?");
+    id_diag(CV_SEVERITY_WARNING, number, name, driver != nullptr ? driver : "?");
 }
 
 /* Answers 0 when the control is one the module keeps and the value was
@@ -97,7 +97,7 @@ static CtInt32 id_own_control_set(CtNat32 control, const CtData *value, CtStatus
             size_t length = strlen(text) + 1;
             copy = (char *)mm_alloc(length);
             if (copy == nullptr) {
-                *status = 0x20000006u;
+                *status = CV_STATUS_WARNING_MEMORY;
                 return 1;
             }
             memcpy(copy, text, length);
@@ -146,9 +146,9 @@ CtStatus id_module_control_set(CtControl control, CtData *value)
 {
     IdState *s = id_state;
     if (s == nullptr)
-        return 0x20000082u;
+        return CV_STATUS_WARNING_NOT_INITIALISED;
     if (value == nullptr) {
-        id_control_warning(585, control);
+        id_control_warning(ID_MSG_CONTROL_SET_FAILED, control);
         return 0;
     }
     CtStatus status = 0;
@@ -157,7 +157,7 @@ CtStatus id_module_control_set(CtControl control, CtData *value)
         status = target != nullptr ? target->control_set(control, value) : 2;
     }
     if (status != 0)
-        id_control_warning(585, control);
+        id_control_warning(ID_MSG_CONTROL_SET_FAILED, control);
     else
         ss_modules_update();
     return 0;
@@ -167,9 +167,9 @@ CtStatus id_module_control_get(CtControl control, CtData *value)
 {
     IdState *s = id_state;
     if (s == nullptr)
-        return 0x20000082u;
+        return CV_STATUS_WARNING_NOT_INITIALISED;
     if (value == nullptr) {
-        id_control_warning(591, control);
+        id_control_warning(ID_MSG_CONTROL_GET_FAILED, control);
         return 0;
     }
     if (id_own_control_get(control, value))
@@ -183,7 +183,7 @@ CtStatus id_module_control_get(CtControl control, CtData *value)
         memset(&value->value, 0, sizeof value->value);
         value->type = tag;
         value->value.i32 = failed;
-        id_control_warning(591, control);
+        id_control_warning(ID_MSG_CONTROL_GET_FAILED, control);
     }
     return 0;
 }

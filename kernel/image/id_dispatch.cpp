@@ -4,7 +4,7 @@
  * pushes it on the driver call stack (34 when that fails), calls its slot
  * with the caller's arguments, pops it and answers the slot's result.
  */
-#include "id_state.h"
+#include "id_vars.h"
 
 #define ID_CALL_SLOT(driver, code, type) reinterpret_cast<type>((driver)->slots[(code) - ID_FUNC_FIRST])
 
@@ -13,7 +13,7 @@
     do {                                                                   \
         CtDriver d = id_resolve(driver);                                   \
         if (d == nullptr)                                                  \
-            return 0x20000082u;                                            \
+            return CV_STATUS_WARNING_NOT_INITIALISED;                                            \
         if (id_stack_push(d) != 0)                                         \
             return CV_STATUS_DRIVER_CANNOT_CALL;                           \
         CtStatus status = ID_CALL_SLOT(d, code, type)(__VA_ARGS__);        \
@@ -174,7 +174,7 @@ CtStatus id_driver_module_control_set(CtDriver driver, CtNat32 control, CtData *
 {
     CtDriver d = id_resolve(driver);
     if (d == nullptr)
-        return 0x20000082u;
+        return CV_STATUS_WARNING_NOT_INITIALISED;
     if (id_stack_push(d) != 0)
         return CV_STATUS_DRIVER_CANNOT_CALL;
     CtStatus status = d->control_set(control, value);
@@ -186,7 +186,7 @@ CtStatus id_driver_module_control_get(CtDriver driver, CtNat32 control, CtData *
 {
     CtDriver d = id_resolve(driver);
     if (d == nullptr)
-        return 0x20000082u;
+        return CV_STATUS_WARNING_NOT_INITIALISED;
     if (id_stack_push(d) != 0)
         return CV_STATUS_DRIVER_CANNOT_CALL;
     CtStatus status = d->control_get(control, value);

@@ -9,7 +9,7 @@
  * colours) lives in the module's state record; its line clip window lives
  * in its registered driver record.
  */
-#include "id_state.h"
+#include "id_vars.h"
 
 #include <string.h>
 
@@ -76,7 +76,7 @@ static CtStatus im_image_window(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1)
     IdState *s = id_state;
     CtImage t = s->target;
     if (t == nullptr) {
-        id_diag(0x40000000u, 588, nullptr, nullptr);
+        id_diag(CV_SEVERITY_ERROR, ID_MSG_NO_TARGET, nullptr, nullptr);
         return 18;
     }
     CtInt32 given_x0 = x0, given_y0 = y0;
@@ -89,11 +89,11 @@ static CtStatus im_image_window(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1)
     /* Unsigned on purpose: a negative edge counts as past the far edge. */
     if (((CtNat32)x0 >= t->width && (CtNat32)x1 >= t->width) ||
         ((CtNat32)y0 >= t->height && (CtNat32)y1 >= t->height)) {
-        id_diag(0x40000000u, 589, nullptr, nullptr);
+        id_diag(CV_SEVERITY_ERROR, ID_MSG_WINDOW_OUTSIDE, nullptr, nullptr);
         return 18;
     }
     if ((CtNat32)x1 >= t->width || (CtNat32)y1 >= t->height) {
-        id_diag(0x20000000u, 590, nullptr, nullptr);
+        id_diag(CV_SEVERITY_WARNING, ID_MSG_WINDOW_CLIPPED, nullptr, nullptr);
         if ((CtNat32)x1 >= t->width)
             x1 = (CtInt32)t->width - 1;
         if ((CtNat32)y1 >= t->height)
@@ -273,7 +273,7 @@ static CtStatus im_control_set(CtNat32 control, CtData *value)
 static CtStatus im_slot_access(CtInt32 set, CtNat32 code, CtFunction *function)
 {
     if (set)
-        return 0x20000012u;
+        return CV_STATUS_WARNING_ARGUMENT;
     if (function == nullptr)
         return 16;
     switch (code) {

@@ -10,7 +10,7 @@
  * output never fans out. EDGE_FLAG is left to the framework's generic
  * function, which reaches every member through the fan-out SET_FOREGROUND.
  */
-#include "id_state.h"
+#include "id_vars.h"
 
 #define MU_SLOT(driver, code, type) reinterpret_cast<type>((driver)->slots[(code) - ID_FUNC_FIRST])
 
@@ -362,7 +362,7 @@ static CtStatus mu_control_set(CtNat32 control, CtData *value)
 static CtStatus mu_slot_access(CtInt32 set, CtNat32 code, CtFunction *function)
 {
     if (set)
-        return 0x20000012u;
+        return CV_STATUS_WARNING_ARGUMENT;
     if (function == nullptr)
         return 16;
     *function = mu_function(code);

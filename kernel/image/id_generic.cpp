@@ -7,7 +7,7 @@
  * and only grows, so the per-row path allocates only when a row is longer
  * than any before it.
  */
-#include "id_state.h"
+#include "id_vars.h"
 
 
 #define ID_SLOT(driver, code, type) reinterpret_cast<type>((driver)->slots[(code) - ID_FUNC_FIRST])

@@ -8,7 +8,7 @@
  * among the registered file drivers by the name's three-letter suffix,
  * then by probing the file's contents.
  */
-#include "id_state.h"
+#include "id_vars.h"
 
 #include <ctype.h>
 #include <string.h>
@@ -61,7 +61,7 @@ CtStatus CvImageDestroy(CtImage image)
     if (node->next != nullptr) node->next->prev = node->prev;
     else s->image_tail = node->prev;
     if (node->image.pixels != nullptr && node->image.pixels != node->owned)
-        id_diag(0x10000000u, 494, nullptr, nullptr);
+        id_diag(CV_SEVERITY_DEBUG, ID_MSG_PIXELS_NOT_OWNED, nullptr, nullptr);
     if (s->target == image)
         s->target = nullptr;
     mm_free(node->owned);
@@ -80,7 +80,7 @@ CtStatus id_image_alloc_pixels(CtImage image)
             mm_free(node->owned);
             node->owned = nullptr;
         } else {
-            id_diag(0x10000000u, 495, nullptr, nullptr);
+            id_diag(CV_SEVERITY_DEBUG, ID_MSG_PIXELS_NOT_OWNED_REALLOC, nullptr, nullptr);
         }
         image->pixels = nullptr;
     }
@@ -113,7 +113,7 @@ CtStatus id_image_free_pixels(CtImage image)
     if (node == nullptr || image->pixels == nullptr)
         return 18;
     if (image->pixels != node->owned) {
-        id_diag(0x10000000u, 494, nullptr, nullptr);
+        id_diag(CV_SEVERITY_DEBUG, ID_MSG_PIXELS_NOT_OWNED, nullptr, nullptr);
         return 18;
     }
     mm_free(node->owned);
@@ -185,7 +185,7 @@ CtImage CvImageRead(const char *file_name)
         return nullptr;
     FILE *file = fopen(file_name, "rb");
     if (file == nullptr) {
-        id_diag(0x20000000u, 517, file_name, nullptr);
+        id_diag(CV_SEVERITY_WARNING, ID_MSG_IMAGE_OPEN_FAILED, file_name, nullptr);
         return nullptr;
     }
     CtImage image = CvImageCreate();
@@ -207,7 +207,7 @@ CtImage CvImageRead(const char *file_name)
 
     CtDriver reader = id_choose_reader(image, file_name);
     if (reader == nullptr) {
-        id_diag(0x20000000u, 518, file_name, nullptr);
+        id_diag(CV_SEVERITY_WARNING, ID_MSG_IMAGE_READ_FAILED, file_name, nullptr);
         fclose(file);
         CvImageDestroy(image);
         return nullptr;
@@ -221,7 +221,7 @@ CtImage CvImageRead(const char *file_name)
     fclose(file);
     image->file = nullptr;
     if (status != 0) {
-        id_diag(0x20000000u, 518, file_name, nullptr);
+        id_diag(CV_SEVERITY_WARNING, ID_MSG_IMAGE_READ_FAILED, file_name, nullptr);
         CvImageDestroy(image);
         return nullptr;
     }
@@ -236,7 +236,7 @@ static CtInt32 id_at_least_zero(CtInt32 v)
 CtStatus CvDriverCopyImage(CtDriver driver, CtImage image)
 {
     if (id_state == nullptr)
-        return 0x20000082u;
+        return CV_STATUS_WARNING_NOT_INITIALISED;
     if (image == nullptr || image->bits_per_pixel != 24 || image->pixels == nullptr)
         return 18;
     if (driver != nullptr) {

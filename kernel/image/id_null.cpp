@@ -11,7 +11,7 @@
  * host's previous SIGINT disposition is saved at install and restored
  * exactly at stop, so a handler of the host program survives the kernel.
  */
-#include "id_state.h"
+#include "id_vars.h"
 
 #include <atomic>
 #include <signal.h>
@@ -34,7 +34,7 @@ static void id_null_interrupt_handler(int signal_number)
 
 void id_diag_interrupt(void)
 {
-    ss_diag_begin(0, 414, (CtInt32)CV_MODULE_DRIVER);
+    ss_diag_begin(0, ID_MSG_INTERRUPT, (CtInt32)CV_MODULE_DRIVER);
     ss_diag_post();
 }
 

@@ -8,7 +8,7 @@
  * two weakly: without a view module every projection answers 2 and
  * nothing is drawn.
  */
-#include "id_state.h"
+#include "id_vars.h"
 
 extern "C" {
 CtStatus CvViewProjectWorldToScreen(CtPoint *point, CtHPoint *out) __attribute__((weak));

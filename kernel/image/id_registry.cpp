@@ -7,7 +7,7 @@
  * fetch their functions from; the enabled set holds the drivers that the
  * fan-out driver repeats every call on.
  */
-#include "id_state.h"
+#include "id_vars.h"
 
 #include <string.h>
 
@@ -112,7 +112,7 @@ CtDriver id_driver_register(CtEntryQuery entry)
 
     if (s->mode == 0 && !s->auto_selected && d->name != nullptr && !id_is_builtin_name(d->name)) {
         if (CvDriverSet(d) != 0) {
-            id_diag(0x02, 460, d->name, nullptr);
+            id_diag(CV_STATUS_FAILED, ID_MSG_AUTO_SELECT_FAILED, d->name, nullptr);
             id_driver_unregister(d);
             return nullptr;
         }
@@ -145,14 +145,14 @@ CtStatus id_driver_unregister(CtDriver driver)
 {
     IdState *s = id_state;
     if (s == nullptr)
-        return 0x20000082u;
+        return CV_STATUS_WARNING_NOT_INITIALISED;
     if (driver == nullptr)
         return 16;
     if (!s->terminating &&
         (driver == s->null_driver || driver == s->image_driver || driver == s->fanout_driver))
         return 16;
     if (!id_in_registry(driver))
-        return 0x20000012u;
+        return CV_STATUS_WARNING_ARGUMENT;
 
     CtStatus result = 0;
     if (s->enabled_head != nullptr) {
@@ -226,9 +226,9 @@ CtStatus CvDriverSet(CtDriver driver)
 {
     IdState *s = id_state;
     if (s == nullptr)
-        return 0x20000082u;
+        return CV_STATUS_WARNING_NOT_INITIALISED;
     if (driver == nullptr || driver == s->fanout_driver)
-        return 0x20000012u;
+        return CV_STATUS_WARNING_ARGUMENT;
 
     CtStatus status = 0;
     CtInt32 was_member = 0;
@@ -281,7 +281,7 @@ CtStatus CvDriverEnable(CtDriver driver)
 {
     IdState *s = id_state;
     if (s == nullptr)
-        return 0x20000082u;
+        return CV_STATUS_WARNING_NOT_INITIALISED;
     if (driver == nullptr || driver == s->fanout_driver)
         return 16;
     if (driver == s->current)
@@ -297,7 +297,7 @@ CtStatus CvDriverEnable(CtDriver driver)
         CtDriver previous = s->current;
         IdEnabledNode *first = (IdEnabledNode *)mm_alloc(sizeof(IdEnabledNode));
         if (first == nullptr)
-            return 0x20000006u;
+            return CV_STATUS_WARNING_MEMORY;
         first->driver = previous;
         first->next = nullptr;
         s->fanout_driver->active = 1;
@@ -312,7 +312,7 @@ CtStatus CvDriverEnable(CtDriver driver)
 
     IdEnabledNode *node = (IdEnabledNode *)mm_alloc(sizeof(IdEnabledNode));
     if (node == nullptr) {
-        status |= 0x20000006u;
+        status |= CV_STATUS_WARNING_MEMORY;
     } else {
         node->driver = driver;
         node->next = nullptr;
@@ -352,7 +352,7 @@ CtStatus CvDriverGetList(CtNat32 *count, const char *const **names)
 {
     IdState *s = id_state;
     if (s == nullptr)
-        return 0x20000082u;
+        return CV_STATUS_WARNING_NOT_INITIALISED;
     if (count == nullptr || names == nullptr)
         return 16;
     if (s->driver_count > s->name_capacity) {
@@ -362,7 +362,7 @@ CtStatus CvDriverGetList(CtNat32 *count, const char *const **names)
             s->name_capacity = 0;
             *count = 0;
             *names = nullptr;
-            return 0x20000006u;
+            return CV_STATUS_WARNING_MEMORY;
         }
         s->name_capacity = s->driver_count;
     }

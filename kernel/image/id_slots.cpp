@@ -8,7 +8,7 @@
  * working copy runs the kernel's module update so that modules which keep
  * driver functions fetch them again.
  */
-#include "id_state.h"
+#include "id_vars.h"
 
 
 CtInt32 id_code_is_slot(CtNat32 code)
@@ -58,7 +58,7 @@ static CtStatus id_header_slot(CtDriver driver, CtInt32 set, CtNat32 code, CtFun
         else *function = reinterpret_cast<CtFunction>(driver->entry);
         return 0;
     default:
-        return 0x20000012u;
+        return CV_STATUS_WARNING_ARGUMENT;
     }
 }
 
@@ -66,7 +66,7 @@ CtStatus id_driver_slot(CtDriver driver, CtInt32 set, CtNat32 code, CtFunction *
 {
     IdState *s = id_state;
     if (s == nullptr)
-        return 0x20000082u;
+        return CV_STATUS_WARNING_NOT_INITIALISED;
     if (driver == nullptr || function == nullptr)
         return 16;
     if (code >= ID_FUNC_CONTROL_GET && code <= ID_FUNC_MODULE_ENTRY) {
@@ -78,7 +78,7 @@ CtStatus id_driver_slot(CtDriver driver, CtInt32 set, CtNat32 code, CtFunction *
         return status;
     }
     if (!id_code_is_slot(code))
-        return 0x20000012u;
+        return CV_STATUS_WARNING_ARGUMENT;
     if (!set) {
         *function = *id_slot_address(driver, code);
         return 0;
@@ -97,11 +97,11 @@ CtStatus id_current_driver_slot(CtInt32 set, CtNat32 code, CtFunction *function)
 {
     IdState *s = id_state;
     if (s == nullptr || s->working == nullptr)
-        return 0x20000082u;
+        return CV_STATUS_WARNING_NOT_INITIALISED;
     if (function == nullptr)
         return 16;
     if (!id_code_is_slot(code))
-        return 0x20000012u;
+        return CV_STATUS_WARNING_ARGUMENT;
     if (!set) {
         *function = *id_slot_address(s->working, code);
         return 0;
@@ -123,7 +123,7 @@ CtFunction id_driver_get_function(CtDriver driver, CtNat32 code)
     if (id_driver_slot(record, 0, code, &function) != 0 || function == nullptr)
         return nullptr;
     if (!record->active)
-        id_diag(0x20000000u, 574, record->name, nullptr);
+        id_diag(CV_SEVERITY_WARNING, ID_MSG_INACTIVE_FUNCTION, record->name, nullptr);
     return function;
 }
 
@@ -131,7 +131,7 @@ CtStatus id_driver_set_function(CtDriver driver, CtNat32 code, CtFunction functi
 {
     IdState *s = id_state;
     if (s == nullptr)
-        return 0x20000082u;
+        return CV_STATUS_WARNING_NOT_INITIALISED;
     CtDriver record = driver != nullptr ? driver : s->current;
     if (record == nullptr)
         return 16;

@@ -7,7 +7,7 @@
  * stack grows by five entries whenever it would become full; there is no
  * depth limit beyond memory.
  */
-#include "id_state.h"
+#include "id_vars.h"
 
 #include <string.h>
 

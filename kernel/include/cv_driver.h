@@ -134,8 +134,12 @@ typedef struct IdDriverRecord *CtDriver;
  * automatic selection of newly registered drivers off. */
 #define CV_DRIVER_MODE_AUTOMATIC 0u
 
-/* Edge flags told to EDGE_FLAG: the geometry's CtEdgeFlag bits. */
-#include "cv_geom.h"
+/* Edge flags told to EDGE_FLAG: the geometry database's CtEdgeFlag bits. */
+typedef CtNat32 CtEdgeFlag;
+#ifndef CV_EDGE_FLAG_BOUNDARY
+#define CV_EDGE_FLAG_BOUNDARY   0x2u
+#define CV_EDGE_FLAG_SILHOUETTE 0x4u
+#endif
 
 /* VIEW_DATA descriptor: kind of path and kind of points. */
 #define CV_VIEW_DATA_POLYGON        0x200u

@@ -138,6 +138,7 @@ static CtStatus si_terminate(void) {
 
 static CtStatus si_update(void) {
   if (!si_state) return 0;
+  si_view_fetch();
   si_fetch_callbacks();
   /* The eye light: only once its prototype is registered, so that a kernel
    * without the light library does not post a failed creation at every

@@ -71,6 +71,12 @@ CtMaterial si_default_material(void);
 /* Background and foreground. */
 void si_slots_init(void);
 
+/* The view: fetching the current view's addresses (update), and taking a
+ * frame's eye, projection and centre of projection from it (the lights'
+ * begin frame calls it). si_shade_set_view installs view data directly. */
+void si_view_fetch(void);
+CtStatus si_shade_begin_view(void);
+
 /* The pipeline. */
 void si_shade_set_view(const SiViewInfo *view);
 void si_shade_set_render_mode(CtInt32 mode);

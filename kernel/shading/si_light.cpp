@@ -122,10 +122,18 @@ CtStatus si_lights_begin_frame(CtInt32 mode) {
     g->bound_data[CV_BOUND_FOREGROUND] = st->foreground->data;
   }
 
-  /* The eye. */
+  /* The eye, from the current view when the view module runs (without it
+   * the defaults stay: from the origin along +z). */
+  if (si_shade_begin_view() == 0 && st->view_refs.to) {
+    const SiViewRefs *r = &st->view_refs;
+    g->I.x = r->to[0] - r->from[0];
+    g->I.y = r->to[1] - r->from[1];
+    g->I.z = r->to[2] - r->from[2];
+  } else {
+    g->I = st->view.direction;
+  }
   const SiViewInfo *view = &st->view;
   g->E = view->eye;
-  g->I = view->direction;
   g->unitI = view->direction;
   g->To.red = g->To.green = g->To.blue = 0.0f;
   g->alpha = 1.0f;

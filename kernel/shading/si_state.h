@@ -103,14 +103,24 @@ typedef struct SiViewInfo {
   SiProjectFunc project; /* null: no screen footprint can be measured */
 } SiViewInfo;
 
+/* Addresses of the current view's values, fetched at every update. */
+typedef struct SiViewRefs {
+  const CtNat32 *resolution;      /* two */
+  const CtFloat *from, *to, *direction;
+  const CtDouble *screen_to_world; /* the second of the view's two matrices */
+  const CtEnum *projection;
+  const CtNat32 *serial;          /* view parameter 22 */
+  const CtFloat *view_angle;      /* view parameter 24 */
+  const CtFloat *tan_pixel_angle;
+} SiViewRefs;
+
 /* Transform module callbacks. */
 typedef CtNat32 (*SiXfTypeFunc)(CtPointer transform);
 typedef CtStatus (*SiXfVectorFunc)(CtVector *out, const CtVector *in, CtPointer transform);
 typedef CtStatus (*SiXfPointFunc)(CtPoint *out, const CtPoint *in, CtPointer transform);
-/* The transform module's primitive property (a CtTransform or null). */
-#define SI_PROP_PRIM_TRANSFORM 0x123u
+#define SI_PROP_PRIM_TRANSFORM CV_PROP_PRIM_TRANSFORM
 typedef CtNat32 (*SiInterruptFunc)(void);
-#define SI_TRANSFORM_TYPE_IDENTITY 1u
+#define SI_TRANSFORM_TYPE_IDENTITY CV_TRANSFORM_TYPE_IDENTITY
 
 typedef struct SiState {
   CtFreeList shader_pool, material_pool, prototype_pool, globals_pool, texture_pool;
@@ -122,6 +132,7 @@ typedef struct SiState {
   CtSref light_list;
   CtShader first_light;
   SiViewInfo view;
+  SiViewRefs view_refs;
 
   /* Shading globals. */
   CtShaderGlobals globals;

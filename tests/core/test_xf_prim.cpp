@@ -86,4 +86,27 @@ TEST_F(XfPrim, CallbacksReachTheOperations) {
   EXPECT_EQ(CvCallBackGet(0xf000c), nullptr);
 }
 
+// The module's entry answers: id, name, interface, build stamp; it has no
+// controls, and a null transform is of the identity type.
+TEST_F(XfPrim, ModuleEntry) {
+  CtData d;
+  xf_module_query(CV_QUERY_ID, &d);
+  EXPECT_EQ(d.value.n32, 15u);
+  xf_module_query(CV_QUERY_NAME, &d);
+  EXPECT_STREQ(d.value.str, "cvxform");
+  xf_module_query(CV_QUERY_INTERFACE, &d);
+  EXPECT_EQ(d.value.i32, 4);
+  xf_module_query(CV_QUERY_BUILD_TIME, &d);
+  EXPECT_EQ(d.value.n32, 0x31ed5df9u);
+  xf_module_query(99, &d);
+  EXPECT_EQ(d.type, CV_TYPE_NULL);
+  CvDataSetNat32(&d, 1);
+  EXPECT_NE(CvControlSet(0xf0001u, &d), 0u);
+  EXPECT_EQ(CvTransformGetType(nullptr), CV_TRANSFORM_TYPE_IDENTITY | CV_TRANSFORM_TYPE_RIGID);
+  EXPECT_EQ(CvTransformIsRigid(nullptr), CV_TRUE);
+  EXPECT_EQ(CvTransformIsReflective(nullptr), CV_FALSE);
+  CtMatrix m;
+  EXPECT_EQ(CvTransformGetMatrix(nullptr, m), CV_STATUS_ERROR_ARGUMENT);
+}
+
 }  // namespace

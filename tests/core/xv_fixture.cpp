@@ -25,10 +25,11 @@ void KernelFixture::SetUp() {
   ASSERT_EQ(ss_system_open(), 0u);
   ASSERT_EQ(ss_module_register(mm_module_query), 0u);
   ASSERT_EQ(ss_module_register(id_module_query), 0u);
-  ASSERT_EQ(ss_module_register(pg_module_query), 0u);
-  ASSERT_EQ(ss_module_register(pi_module_query), 0u);
-  ASSERT_EQ(ss_module_register(xf_module_query), 0u);
+  // The renderer front end's order: view, geometry, transforms, polygons.
   ASSERT_EQ(ss_module_register(vc_module_query), 0u);
+  ASSERT_EQ(ss_module_register(pg_module_query), 0u);
+  ASSERT_EQ(ss_module_register(xf_module_query), 0u);
+  ASSERT_EQ(ss_module_register(pi_module_query), 0u);
   ASSERT_EQ(CvCallBackSet(CV_CALL_DIAGNOSTIC, (CtFunction)record), 0u);
   ASSERT_EQ(ss_modules_initialise(), 0u);
   g_posted.clear();

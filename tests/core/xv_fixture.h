@@ -1,6 +1,7 @@
-// A started kernel for the transform and view tests: the system module,
-// the memory manager, the transform module and the view module, with a
-// recorder of every posted diagnostic.
+// A started kernel for the transform, view and expansion tests: the memory
+// manager, the image driver module, the view, geometry, transform and
+// polygon modules (in the renderer front end's order), with a recorder of
+// every posted diagnostic.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -6,6 +6,11 @@ namespace rtest {
 
 static std::vector<Posted> g_posted;
 static Recorded g_rec;
+// What a test made through the fixture, destroyed before the kernel closes
+// (materials and shaders belong to their maker).
+static std::vector<CtMaterial> g_materials;
+static std::vector<CtShader> g_lights;
+static CtSref g_light_list = nullptr;
 
 Recorded &recorded() { return g_rec; }
 std::vector<Posted> &RenderTest::posted() { return g_posted; }
@@ -69,6 +74,16 @@ void RenderTest::SetUp() {
 }
 
 void RenderTest::TearDown() {
+  if (g_light_list) {
+    CvLightListSet(nullptr);
+    CvShaderReferenceDestroy(g_light_list, CV_FALSE);
+  }
+  g_light_list = nullptr;
+  for (CtShader l : g_lights) CvShaderDestroy(l);
+  g_lights.clear();
+  CvPrimitiveListSet(nullptr);
+  for (CtMaterial m : g_materials) CvMaterialDestroy(m);
+  g_materials.clear();
   ss_system_close();
   g_posted.clear();
 }
@@ -94,6 +109,7 @@ CtPrim RenderTest::triangle(const V3 p[3], CtColour colour, const V3 *normals,
   EXPECT_NE(prim, nullptr);
   CtMaterial m = CvMaterialCreate();
   EXPECT_NE(m, nullptr);
+  g_materials.push_back(m);
   EXPECT_EQ(CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_REFLECTANCE, reflectance), 0u);
   EXPECT_EQ(CvMaterialSetColour(m, colour), 0u);
   EXPECT_EQ(CvPrimitiveSetMaterial(prim, m), 0u);
@@ -103,6 +119,12 @@ CtPrim RenderTest::triangle(const V3 p[3], CtColour colour, const V3 *normals,
 void RenderTest::set_scene(const std::vector<CtPrim> &prims) {
   CtPref list = CvPrimitiveListCreate((CtNat32)prims.size(), const_cast<CtPrim *>(prims.data()));
   ASSERT_EQ(CvPrimitiveListSet(list), 0u);
+}
+
+void RenderTest::set_lights(const std::vector<CtShader> &lights) {
+  g_lights.insert(g_lights.end(), lights.begin(), lights.end());
+  g_light_list = CvShaderListCreate((CtNat32)lights.size(), const_cast<CtShader *>(lights.data()));
+  ASSERT_EQ(CvLightListSet(g_light_list), 0u);
 }
 
 CtStatus RenderTest::render(CtExecute id) { return CvExecute(id); }

@@ -54,6 +54,8 @@ class RenderTest : public ::testing::Test {
   static CtPrim triangle(const V3 p[3], CtColour colour, const V3 *normals = nullptr,
                          const char *reflectance = "constant");
   static void set_scene(const std::vector<CtPrim> &prims);
+  // Makes the light list of the given lights; the fixture destroys them.
+  static void set_lights(const std::vector<CtShader> &lights);
   static CtStatus render(CtExecute id);
   // The recorded 8-bit pixel (x, y).
   static std::vector<CtNat8> pixel8(int x, int y);

@@ -43,7 +43,7 @@ class LitTriangle : public RenderTest {
     ASSERT_EQ(CvShaderSetArg(light, "to", &v), 0u);
     CvDataSetFloat(&v, 1.0f);
     ASSERT_EQ(CvShaderSetArg(light, "intensity", &v), 0u);
-    ASSERT_EQ(CvLightListSet(CvShaderListCreate(1, &light)), 0u);
+    set_lights({light});
     set_scene({prim});
   }
 

@@ -1,4 +1,4 @@
-/* id_module.cpp: the module "cvdriver" (id 26): entry query, start, stop.
+/* id_entry.cpp: the module "cvdriver" (id 26): entry query, start, stop.
  *
  * Start builds the state record, pushes the working copy at the bottom of
  * the driver call stack and registers the three built-in drivers: the
@@ -7,11 +7,9 @@
  * with `terminating` set, so that no driver's display is ended on the way
  * out and the built-ins may be unregistered.
  */
-#include "id_state.h"
+#include "id_vars.h"
 
 #include <string.h>
-
-IdState *id_state = nullptr;
 
 void id_diag(CtStatus status, CtInt32 number, const char *a, const char *b)
 {
@@ -59,15 +57,15 @@ CtStatus id_module_query(CtNat32 query, CtData *answer)
 static CtStatus id_initialise(void)
 {
     if (id_state != nullptr)
-        return 0x20000006u;
+        return CV_STATUS_WARNING_MEMORY;
     IdState *s = (IdState *)mm_alloc(sizeof(IdState));
     if (s == nullptr)
-        return 0x20000006u;
+        return CV_STATUS_WARNING_MEMORY;
     memset(s, 0, sizeof *s);
     s->stack = (CtDriver *)mm_alloc(sizeof(CtDriver) * ID_CALL_STACK_STEP);
     if (s->stack == nullptr) {
         mm_free(s);
-        return 0x20000006u;
+        return CV_STATUS_WARNING_MEMORY;
     }
     s->stack_capacity = ID_CALL_STACK_STEP;
     s->working = &s->working_record;

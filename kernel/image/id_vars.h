@@ -1,4 +1,4 @@
-/* id_state.h: private records of the driver module "cvdriver".
+/* id_vars.h: private records of the driver module "cvdriver".
  *
  * IdDriverRecord is one registered driver: the functions of its module,
  * its image window and line state, and one slot per function code. The
@@ -12,11 +12,12 @@
  * id_null.cpp: the signal handler may run at any moment, also after the
  * state has been freed, so it touches only one lock-free atomic.
  */
-#ifndef ID_STATE_H
-#define ID_STATE_H
+#ifndef ID_VARS_H
+#define ID_VARS_H
 
 #include "cv_driver.h"
 #include "id_core.h"
+#include "id_msgs.h"
 
 #define ID_SLOT_COUNT ((int)(ID_FUNC_LAST - ID_FUNC_FIRST + 1))
 #define ID_CALL_STACK_STEP 5
@@ -142,4 +143,4 @@ CtStatus id_project_world_to_image(const CtPoint *point, CtInt32 out[2]);
 CtInt32 id_clip_line(CtInt32 xmin, CtInt32 xmax, CtInt32 ymin, CtInt32 ymax,
                      CtInt32 *xa, CtInt32 *ya, CtInt32 *xb, CtInt32 *yb);
 
-#endif /* ID_STATE_H */
+#endif /* ID_VARS_H */

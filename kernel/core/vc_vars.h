@@ -1,4 +1,4 @@
-/* vc_state.h - the view record and the view module's state.
+/* vc_vars.h - the view record and the view module's state.
  *
  * A view handle owns a full record, but while the view is current its
  * values live in the module's working record instead: the handle's data
@@ -6,8 +6,8 @@
  * that pointer. Making another view current copies the working record
  * back into the old view's own record first. Renderers hold pointers into
  * the working record (CvViewParamGet) for the module's lifetime. */
-#ifndef VC_STATE_H
-#define VC_STATE_H
+#ifndef VC_VARS_H
+#define VC_VARS_H
 
 #include "cv.h"
 #include "cv_view.h"

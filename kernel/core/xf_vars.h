@@ -1,12 +1,12 @@
-/* xf_state.h - the transform record and the transform module's private
+/* xf_vars.h - the transform record and the transform module's private
  * operations.
  *
  * The record keeps the forward matrix M and its inverse N side by side
  * with the classification, so applying a transform never inverts. For a
  * non-invertible matrix N holds the undivided adjugate; operations that
  * need a true inverse refuse such transforms by kind instead. */
-#ifndef XF_STATE_H
-#define XF_STATE_H
+#ifndef XF_VARS_H
+#define XF_VARS_H
 
 #include "cv.h"
 #include "cv_xform.h"
@@ -27,11 +27,12 @@ struct XfTransform {
   CtNat8 flags;        /* XF_FLAG_* */
 };
 
+/* The module's state, null while the module is not initialised. */
 typedef struct XfState {
-  CtFreeList pool; /* CV_POOL_TRANSFORM, null while not started */
+  CtFreeList pool; /* CV_POOL_TRANSFORM */
 } XfState;
 
-extern XfState xf_state;
+extern XfState *xf_state;
 
 /* Relative comparisons: x equals 1, a equals b. */
 bool xf_equals_one(CtDouble x);
