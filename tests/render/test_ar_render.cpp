@@ -80,6 +80,35 @@ class ABuffer : public RenderTest {
     return {triangle(a, c), triangle(b, c2)};
   }
 
+  // A one-polygon rectangle (world x0..x1, y0..y1 at depth z).
+  static CtPrim rect(float x0, float x1, float y0, float y1, float z, CtColour c) {
+    V3 p[4] = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+    CtProp props[1] = {CV_PROP_VERT_WORLD};
+    CtData values[1];
+    CvDataSetGenericPtr(&values[0], (void *)p);
+    CtPrim prim = CvPrimitiveCreatePolygon(4, 1, props, values);
+    EXPECT_NE(prim, nullptr);
+    CtMaterial m = CvMaterialCreate();
+    EXPECT_EQ(CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_REFLECTANCE, "constant"), 0u);
+    EXPECT_EQ(CvMaterialSetColour(m, c), 0u);
+    EXPECT_EQ(CvPrimitiveSetMaterial(prim, m), 0u);
+    return prim;
+  }
+
+  // Row y of the image as letters: the index of the colour in cs, '.' for black.
+  static std::string row_letters(int y, int width, const std::vector<CtColour> &cs) {
+    std::string out;
+    for (int x = 0; x < width; x++) {
+      const float *p = pixelf(x, y);
+      char c = '?';
+      if (p[0] == 0 && p[1] == 0 && p[2] == 0) c = '.';
+      for (size_t i = 0; i < cs.size(); i++)
+        if (p[0] == cs[i].red && p[1] == cs[i].green && p[2] == cs[i].blue) c = (char)('A' + i);
+      out += c;
+    }
+    return out;
+  }
+
   static void expect_pixel(int x, int y, CtColour c, float alpha, float tol, const char *what) {
     const float *p = pixelf(x, y);
     ASSERT_NE(p, nullptr) << what;
@@ -213,6 +242,36 @@ TEST_F(ABuffer, PreviewNearerPolygonAndInterpenetration) {
   for (int y = 0; y < 4; y++)
     for (int x = 0; x < 10; x++)
       expect_pixel(x, y, x >= 4 ? green : red, 1.0f, 0.0f, "interpenetration");
+}
+
+TEST_F(ABuffer, PreviewTieRulesOnCoplanarRectangles) {
+  // Rectangles at the same depth, rows 1..2, first A then B in the scene.
+  // Where B opens inside A it is not strictly nearer, so A stays the run;
+  // when A ends first, the pixels since B opened are resolved one by one
+  // and the span later in the open list (B, ending later) takes them.
+  // When B ends inside A, A is nearest at every event and keeps them all.
+  struct Case {
+    const char *what;
+    float ax0, ax1, bx0, bx1;
+    const char *row;
+  };
+  const Case cases[] = {
+      {"overlapping", 2, 9, 5, 12, "..AAABBBBBBB"},
+      {"nested", 2, 12, 5, 9, "..AAAAAAAAAA"},
+      {"disjoint", 1, 4, 6, 9, ".AAA..BBB..."},
+  };
+  const CtColour a{0.25f, 0.5f, 0.75f}, b{0.75f, 0.5f, 0.25f};
+  for (const Case &c : cases) {
+    set_view(12, 4);
+    set_scene({rect(c.ax0, c.ax1, 1, 3, 0, a), rect(c.bx0, c.bx1, 1, 3, 0, b)});
+    // Any other execute id of the module renders the preview too.
+    for (CtExecute id : {CV_EXECUTE_REN_PREVIEW, (CtExecute)0x200007u}) {
+      ASSERT_EQ(render(id), 0u);
+      EXPECT_EQ(row_letters(0, 12, {a, b}), "............") << c.what;
+      EXPECT_EQ(row_letters(1, 12, {a, b}), c.row) << c.what;
+      EXPECT_EQ(row_letters(2, 12, {a, b}), c.row) << c.what;
+    }
+  }
 }
 
 TEST_F(ABuffer, FullHalfCoveredPixels) {
