@@ -66,11 +66,28 @@ class ABuffer : public RenderTest {
     posted().clear();
   }
 
+  void TearDown() override {
+    CvBackgroundSet(nullptr);
+    for (CtShader b : backgrounds_) CvShaderDestroy(b);
+    backgrounds_.clear();
+    CvPrimitiveListSet(nullptr);
+    for (CtMaterial m : materials_) CvMaterialDestroy(m);
+    materials_.clear();
+    RenderTest::TearDown();
+  }
+
+  static inline std::vector<CtShader> backgrounds_;
+  static inline std::vector<CtMaterial> materials_;
+
+  static void set_background(CtShader b) {
+    ASSERT_NE(b, nullptr);
+    backgrounds_.push_back(b);
+    ASSERT_EQ(CvBackgroundSet(b), 0u);
+  }
+
   static void use_sky() {
     cvh_test_sky_background();
-    CtShader b = CvShaderCreate(CV_SHADER_CLASS_BACKGROUND, "test sky");
-    ASSERT_NE(b, nullptr);
-    ASSERT_EQ(CvBackgroundSet(b), 0u);
+    set_background(CvShaderCreate(CV_SHADER_CLASS_BACKGROUND, "test sky"));
   }
 
   // A quadrilateral given clockwise (as seen from the eye) as two
@@ -89,6 +106,7 @@ class ABuffer : public RenderTest {
     CtPrim prim = CvPrimitiveCreatePolygon(4, 1, props, values);
     EXPECT_NE(prim, nullptr);
     CtMaterial m = CvMaterialCreate();
+    materials_.push_back(m);
     EXPECT_EQ(CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_REFLECTANCE, "constant"), 0u);
     EXPECT_EQ(CvMaterialSetColour(m, c), 0u);
     EXPECT_EQ(CvPrimitiveSetMaterial(prim, m), 0u);
@@ -141,9 +159,7 @@ TEST_F(ABuffer, EmptySceneIsBackgroundWithAlphaZero) {
 
 TEST_F(ABuffer, BackgroundReadingTheEyeDirectionGetsItPerPixel) {
   cvh_test_eye_background();
-  CtShader b = CvShaderCreate(CV_SHADER_CLASS_BACKGROUND, "test eye");
-  ASSERT_NE(b, nullptr);
-  ASSERT_EQ(CvBackgroundSet(b), 0u);
+  set_background(CvShaderCreate(CV_SHADER_CLASS_BACKGROUND, "test eye"));
   set_scene({});
   auto dir = [](int x, int y) {
     const float *p = pixelf(x, y);
