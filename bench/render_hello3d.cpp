@@ -4,7 +4,8 @@
 //   render_hello3d [options] [mesh.obj]
 //     --size WxH        image size (default 800x600)
 //     --repeat N        render N frames and report the time per frame
-//     --execute NAME    phong (default), gouraud or flat
+//     --execute NAME    phong (default), gouraud, flat, or the A-buffer
+//                       renderer's preview or full (anti-aliased)
 //     --scale N         oversampling factor (1 to 16, default 1)
 //     --out FILE        the PPM to write (default hello3d.ppm)
 //
@@ -162,7 +163,8 @@ int main(int argc, char **argv) {
     } else if (!a.empty() && a[0] != '-') {
       obj = a;
     } else {
-      return fail("usage: render_hello3d [--size WxH] [--repeat N] [--execute phong|gouraud|flat] "
+      return fail("usage: render_hello3d [--size WxH] [--repeat N] "
+                   "[--execute phong|gouraud|flat|preview|full] "
                    "[--scale N] [--out FILE] [mesh.obj]");
     }
   }
@@ -174,8 +176,10 @@ int main(int argc, char **argv) {
   CtExecute ex = execute == "phong"     ? CV_EXECUTE_REN_PHONG
                  : execute == "gouraud" ? CV_EXECUTE_REN_GOURAUD
                  : execute == "flat"    ? CV_EXECUTE_REN_FLAT
+                 : execute == "preview" ? CV_EXECUTE_REN_PREVIEW
+                 : execute == "full"    ? CV_EXECUTE_REN_FULL
                                         : 0;
-  if (!ex) return fail("--execute takes phong, gouraud or flat");
+  if (!ex) return fail("--execute takes phong, gouraud, flat, preview or full");
 
   Mesh text;
   if (!read_obj(obj, &text)) return fail(("cannot read the mesh " + obj).c_str());
@@ -183,7 +187,7 @@ int main(int argc, char **argv) {
   // Kernel start: the modules the scene needs, in the front end's order.
   CtEntryQuery modules[] = {mm_module_query, id_module_query, vc_module_query, pg_module_query,
                             xf_module_query, pi_module_query, si_module_query, st_module_query,
-                            ba_module_query, sr_module_query};
+                            ba_module_query, sr_module_query, ar_module_query};
   if (ss_system_open()) return fail("cannot open the kernel");
   for (CtEntryQuery q : modules)
     if (ss_module_register(q)) return fail("cannot register a module");

@@ -2,6 +2,7 @@
 #ifndef CV_H
 #define CV_H
 
+#include "cv_abuffer.h"
 #include "cv_control.h"
 #include "cv_data.h"
 #include "cv_driver.h"

@@ -1,0 +1,31 @@
+/* ar_frag.h - the fragment list of the current pixel and its resolution. */
+#ifndef AR_FRAG_H
+#define AR_FRAG_H
+
+#include "ar_types.h"
+
+/* Empties the current pixel's fragment list. */
+void ar_fragments_clear(void);
+
+/* Inserts by ascending minimum depth, ties by ascending maximum depth. */
+void ar_fragment_insert(ArFragment *fragment);
+
+/* Cuts the list after the first opaque full-cover fragment that lies
+ * entirely in front of the next one; the count becomes the number kept. */
+void ar_fragments_prune(void);
+
+/* Colour, coverage and opacity of the samples M, starting at fragment F;
+ * w is the coverage of the samples of M that F covers. */
+ArResolved ar_fragment_resolve(ArFragment *f, CtNat32 m, CtFloat w);
+
+/* The largest of a fragment's three transmission values. */
+CtFloat ar_fragment_transmission(const ArFragment *f);
+
+/* The colour and opacity of the current pixel from its fragment list
+ * (which must not be empty). With partial coverage the first fragment's
+ * weight is its mask's coverage and the colour is scaled by the total
+ * coverage; without, every fragment covers the pixel and the weight is 1. */
+ArResolved ar_pixel_resolve(CtInt32 partial);
+
+#endif
+

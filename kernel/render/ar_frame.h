@@ -1,0 +1,25 @@
+/* ar_frame.h - frame set-up shared by both A-buffer stages, and the
+ * perspective-correct interpolation of vertices along edges and spans. */
+#ifndef AR_FRAME_H
+#define AR_FRAME_H
+
+#include "ar_vars.h"
+
+/* Per-frame geometry from the current view (window, 1 / width, first xi,
+ * perspective flag). */
+void ar_frame_geometry(void);
+/* The row buffer of columns pixels of pixel_size bytes, and the buckets;
+ * 0x20000006 without memory (nothing left allocated). */
+CtStatus ar_frame_buffers_allocate(void);
+void ar_frame_buffers_free(void);
+/* Pixel store and background fill of the scanline module's output type. */
+void ar_frame_pixel_functions(void);
+
+/* The homogeneous w of a vertex. */
+CtFloat ar_vertex_w(CtVert v, CtInt32 screen_off);
+/* The edge's scratch vertex at parameter t of its screen length. */
+void ar_edge_vertex(SrEdge *e, CtFloat t, CtInt32 screen_off);
+/* out = the vertex between a and b at screen parameter t. */
+void ar_span_vertex(CtPrim prim, CtVert a, CtVert b, CtFloat wa, CtFloat wb, CtFloat t, CtVert out);
+
+#endif

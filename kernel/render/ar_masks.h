@@ -1,0 +1,31 @@
+/* ar_masks.h - sample masks of the anti-aliased stage.
+ *
+ * A pixel is a grid of a x b samples (8 x 4), one bit each in a 32-bit
+ * mask: the top sub-row in the highest byte, the leftmost sample the
+ * highest bit of its sub-row. The mask of an edge segment inside a pixel is
+ * never computed per sample at render time: both endpoints are quantised to
+ * a (c + 1) x (d + 1) grid of positions (9 x 5) and the mask looked up in a
+ * table of every pair of positions, built once. */
+#ifndef AR_MASKS_H
+#define AR_MASKS_H
+
+#include "ar_types.h"
+
+#define AR_MASK_FULL 0xffffffffu
+
+/* Builds the table in the module state for a x b samples and c x d
+ * position steps; 0x20000012 for impossible sizes, 0x20000006 without
+ * memory. Replaces any earlier table. */
+CtStatus ar_masks_build(CtInt32 a, CtInt32 b, CtInt32 c, CtInt32 d);
+void ar_masks_free(void);
+
+/* Set samples times the coverage unit 1 / (a x b). */
+CtFloat ar_mask_coverage(CtNat32 mask);
+
+/* Table index of a point of pixel (px, py), in 1/256 pixel. */
+CtInt32 ar_mask_position(CtInt32 px, CtInt32 py, CtInt32 x, CtInt32 y);
+
+/* Mask of the segment between two positions (table entry). */
+CtNat32 ar_mask_lookup(CtInt32 p, CtInt32 q);
+
+#endif

@@ -1,0 +1,152 @@
+/* ar_vars.h - the A-buffer renderer's module state ("cvrenadv", id 32) and
+ * its polygon and edge records.
+ *
+ * Both stages run inside the scanline module's frame loop, so their
+ * records begin with the scanline module's common polygon and edge
+ * fields; the edge buckets and the per-row update of the x-sorted active
+ * edge list are shared by the two stages, which is why every A-buffer edge
+ * record begins with the same bucket fields (ArEdge). One state record per
+ * process while the module is initialised; ar_state points at it. */
+#ifndef AR_VARS_H
+#define AR_VARS_H
+
+#include "ar_types.h"
+#include "ar_zsweep.h"
+#include "cv_render.h"
+#include "sr_stage.h"
+
+#define AR_MODULE_ID 32u
+#define AR_POOL_POLY 0x200001u
+#define AR_POOL_EDGE 0x200002u
+
+/* Leading fields of every A-buffer edge record. */
+typedef struct ArEdge {
+  SrEdge head;
+  struct ArEdge *tree_left, *tree_right; /* bucket search tree */
+} ArEdge;
+
+/* A row bucket of new edges: a list sorted by x and a tree over it. */
+typedef struct ArBucket {
+  SrEdge *head, *tail;
+  ArEdge *root;
+} ArBucket;
+
+/* Preview stage records. */
+typedef struct ArZPoly {
+  SrPoly head;
+  ArEdge *left;        /* current opening edge */
+  CtVert scratch;      /* interpolated across a span */
+  CtInt32 screen_off;  /* offset of CV_PROP_VERT_SCREEN in its vertices */
+} ArZPoly;
+
+typedef struct ArZEdge {
+  ArEdge base;
+  CtInt32 pixel;       /* first pixel (opening) or last pixel (closing) */
+  CtNat32 was_inside;  /* polygon's inside flag before this edge toggled it */
+  CtNat32 opening;     /* the edge opened a non-empty span */
+  ArZSpan span;        /* the span it opens */
+} ArZEdge;
+
+/* Anti-aliased stage records. */
+typedef struct ArAPoly {
+  SrPoly head;
+  ArFragment frag;
+  struct ArAPoly *open_next, *open_prev; /* open polygon list */
+  struct ArAEdge *left, *right; /* edges at the row centre */
+  CtFloat xl, xr;          /* their x at the row centre, pixels */
+  CtFloat step;            /* 1 / (xr - xl) */
+  CtFloat u;               /* span interpolation parameter */
+  CtFloat wl, wr;          /* w of the two edges' vertices at the row centre */
+  CtInt32 zoff_min, zoff_max; /* depth offsets over a pixel */
+  CtInt32 screen_off;      /* offset of CV_PROP_VERT_SCREEN */
+  CtVert scratch;
+  CtInt32 is_open;
+} ArAPoly;
+
+typedef struct ArAEdge {
+  ArEdge base;
+  ArCross cross;           /* entry and exit in the current pixel */
+  CtInt32 zstep_col;           /* depth per pixel column */
+  CtInt32 first_px, last_px;   /* pixels of the current row */
+  ArPoint row_in, row_out;     /* where it enters and leaves the row */
+  CtNat32 enter_at_row_in;     /* the walk enters at row_in (else row_out) */
+  struct ArAEdge *cross_next;  /* crossing list of the row walk */
+} ArAEdge;
+
+typedef void (*ArBackgroundWriter)(CtInt32 a, CtInt32 b);
+
+typedef struct ArState {
+  CtFreeList zpoly_pool, zedge_pool, apoly_pool, aedge_pool;
+  SrPolyFunc zpoly_release, apoly_release;
+  void *background;            /* CtShader of the running frame, or null */
+  CtExecute execute;
+  CtInt32 stage_index;         /* 0 preview, 1 anti-aliased */
+  SrStage *zstage, *astage;
+
+  SrEdgeList active;           /* active edges, ascending x */
+  ArBucket *buckets;           /* rows + 1 */
+  CtInt32 bucket_count;
+  struct ArAEdge *cross_head;  /* crossing list of the anti-aliased walk */
+  struct ArAPoly *open_head;   /* open polygons of the anti-aliased walk */
+  ArFragment bg_frag;          /* the background fragment */
+
+  /* Fragments of the current pixel, nearest first. */
+  ArFragment *frag_head;
+  CtInt32 frag_count;
+
+  void *row_buffer;            /* one row: pixels, or floats for a shadow map */
+
+  /* Sample mask table. */
+  CtFloat cover_unit;
+  CtNat32 *mask_table;
+  CtInt32 mask_positions, mask_stride, mask_c, mask_d;
+
+  /* Shading globals. */
+  CtFloat *xi, *yi, *xs, *ys, *alpha;
+  CtColour *Co, *To, *Cb;
+  CtVector *unitI;
+  CtPoint *E;
+  CtNat32 *xp, *yp;
+  struct {
+    CtFloat xi, yi, xs, ys, alpha;
+    CtColour Co, To, Cb;
+    CtVector unitI;
+    CtPoint E;
+    CtNat32 xp, yp;
+  } stand_in;
+  CtInt32 shading;             /* the shading module is initialised */
+
+  /* The current view's derived values. */
+  const CtFloat *near_distance, *far_distance, *screen_axes, *from, *screen_origin, *view_dir;
+  const CtNat32 *resolution, *window;
+  const CtEnum *projection;
+
+  /* Per-frame geometry. */
+  CtInt32 x0, columns, rows;
+  CtFloat first_xi, first_yi, inv_width, inv_height;
+  CtInt32 perspective;
+
+  CtStatus *status_word;
+  CtStatus status_stand_in;
+  SrPixelStore pixel_store;
+  SrBackgroundFill background_fill;
+  CtInt32 pixel_size;
+  ArBackgroundWriter background_writer;
+  CtFunction none_transparency; /* evaluate (slot 3) of the transparency "none" */
+
+  /* Preview stage per frame. */
+  ArZSpanWriter zspan_writer;
+} ArState;
+
+extern ArState *ar_state;
+
+/* Allocates the zeroed state (null without memory) and frees it again. */
+ArState *ar_state_alloc(void);
+void ar_state_free(void);
+
+/* Address of the row buffer's pixel x. */
+static inline void *ar_pixel_address(CtInt32 x) {
+  return (char *)ar_state->row_buffer + (size_t)(x - ar_state->x0) * (size_t)ar_state->pixel_size;
+}
+
+#endif

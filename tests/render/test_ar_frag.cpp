@@ -1,0 +1,205 @@
+// Fragment lists: insertion order, pruning and the resolution of a pixel,
+// against colours worked out by hand from the samples each fragment shows.
+#include "ar_state_fixture.h"
+
+#include <vector>
+
+namespace {
+
+using Fragments = ArStateTest;
+
+CtPrim prim_a = reinterpret_cast<CtPrim>(0x1000);
+CtPrim prim_b = reinterpret_cast<CtPrim>(0x2000);
+CtPrim prim_bg = reinterpret_cast<CtPrim>(0x3000);
+
+ArFragment opaque(CtColour c, CtNat32 mask, CtInt32 zmin, CtInt32 zmax, CtPrim prim = prim_a) {
+  ArFragment f{};
+  f.colour = c;
+  f.alpha = 1.0f;
+  f.mask = mask;
+  f.zmin = zmin;
+  f.zmax = zmax;
+  f.opaque = 1;
+  f.full = mask == 0xffffffffu;
+  f.prim = prim;
+  return f;
+}
+
+ArFragment transparent(CtColour c, CtColour t, CtNat32 mask, CtInt32 zmin, CtInt32 zmax,
+                       CtPrim prim = prim_a) {
+  ArFragment f = opaque(c, mask, zmin, zmax, prim);
+  f.trans = t;
+  f.opaque = 0;
+  return f;
+}
+
+// The background fragment as the stage sets it up: full, farthest, opaque,
+// alpha 0 (it adds no opacity).
+ArFragment background(CtColour c) {
+  ArFragment f = opaque(c, 0xffffffffu, 0x7fffffff, 0x7fffffff, prim_bg);
+  f.alpha = 0.0f;
+  return f;
+}
+
+void chain(std::vector<ArFragment *> list) {
+  ar_fragments_clear();
+  for (size_t i = 0; i < list.size(); i++) list[i]->next = i + 1 < list.size() ? list[i + 1] : nullptr;
+  ar_state->frag_head = list.empty() ? nullptr : list[0];
+  ar_state->frag_count = (CtInt32)list.size();
+}
+
+#define EXPECT_COLOUR(c, r, g, b)                                                                  \
+  do {                                                                                             \
+    EXPECT_NEAR((c).red, (r), 1e-5);                                                               \
+    EXPECT_NEAR((c).green, (g), 1e-5);                                                             \
+    EXPECT_NEAR((c).blue, (b), 1e-5);                                                              \
+  } while (0)
+
+const CtColour red{1, 0, 0}, green{0, 1, 0}, blue{0, 0, 1};
+
+TEST_F(Fragments, InsertSortsByDepthRange) {
+  // (name, zmin, zmax) in insertion order, and the list it must give.
+  struct In {
+    char name;
+    CtInt32 zmin, zmax;
+  };
+  const In ins[] = {
+      {'A', 10, 20}, // alone
+      {'B', 5, 30},  // nearer minimum: in front
+      {'C', 10, 15}, // equal minimum, smaller maximum: before A
+      {'D', 10, 20}, // same range as A: before it
+      {'E', 5, 30},  // same range as the first fragment: after it
+      {'F', 40, 50}, // farthest: last
+  };
+  std::vector<ArFragment> frags(6);
+  ar_fragments_clear();
+  for (int i = 0; i < 6; i++) {
+    frags[i] = opaque(red, 0xffffffffu, ins[i].zmin, ins[i].zmax);
+    ar_fragment_insert(&frags[i]);
+  }
+  std::string order;
+  for (ArFragment *f = ar_state->frag_head; f; f = f->next) order += ins[f - frags.data()].name;
+  EXPECT_EQ(order, "BECDAF");
+  EXPECT_EQ(ar_state->frag_count, 6);
+}
+
+TEST_F(Fragments, PruneCutsBehindTheFirstHidingFragment) {
+  ArFragment partial = opaque(red, 0xffff0000u, 0, 10);           // does not hide: partial
+  ArFragment glass = transparent(red, green, 0xffffffffu, 5, 12); // does not hide: transparent
+  ArFragment overlapping = opaque(red, 0xffffffffu, 6, 25);       // overlaps the next
+  ArFragment wall = opaque(green, 0xffffffffu, 20, 30);           // hides what lies behind
+  ArFragment behind = opaque(blue, 0xffffffffu, 30, 40);
+  ArFragment far = opaque(blue, 0xffffffffu, 50, 60);
+  chain({&partial, &glass, &overlapping, &wall, &behind, &far});
+  ar_fragments_prune();
+  EXPECT_EQ(ar_state->frag_count, 4);
+  EXPECT_EQ(wall.next, nullptr);
+}
+
+TEST_F(Fragments, HalfCoveredPixel) {
+  // Opaque red over the left half: over a blue background the pixel is
+  // their mean; with no background it is red scaled by the coverage.
+  ArFragment f = opaque(red, 0xf0f0f0f0u, 100, 200);
+  ArFragment bg = background(blue);
+  chain({&f, &bg});
+  ArResolved r = ar_pixel_resolve(1);
+  EXPECT_COLOUR(r.colour, 0.5, 0, 0.5);
+  EXPECT_NEAR(r.opacity, 0.5, 1e-6);
+  chain({&f});
+  r = ar_pixel_resolve(1);
+  EXPECT_COLOUR(r.colour, 0.5, 0, 0);
+  EXPECT_NEAR(r.opacity, 0.5, 1e-6);
+}
+
+TEST_F(Fragments, PartialFragmentsShowTheNearestCoverOfEachSample) {
+  // Red covers the left half (16 samples), green further back the top half
+  // (8 samples not behind red), blue background the remaining 8.
+  ArFragment f = opaque(red, 0xf0f0f0f0u, 100, 200, prim_a);
+  ArFragment n = opaque(green, 0xffff0000u, 300, 400, prim_b);
+  ArFragment bg = background(blue);
+  chain({&f, &n, &bg});
+  ArResolved r = ar_pixel_resolve(1);
+  EXPECT_COLOUR(r.colour, 16.0 / 32, 8.0 / 32, 8.0 / 32);
+  EXPECT_NEAR(r.opacity, 24.0 / 32, 1e-6);
+}
+
+TEST_F(Fragments, SharedEdgeLeavesNoSeam) {
+  // Two triangles of one primitive split the pixel along an edge; their
+  // depth ranges meet. The pixel is their coverage-weighted mean and the
+  // background does not show through.
+  ArFragment f = opaque(red, 0x80e0f8feu, 100, 200, prim_a);
+  ArFragment n = opaque(green, 0x7f1f0701u, 150, 250, prim_a);
+  ArFragment bg = background(blue);
+  chain({&f, &n, &bg});
+  ArResolved r = ar_pixel_resolve(1);
+  EXPECT_COLOUR(r.colour, 16.0 / 32, 16.0 / 32, 0);
+  EXPECT_NEAR(r.opacity, 1.0, 1e-6);
+}
+
+TEST_F(Fragments, InterpenetratingFragmentsBlendByDepthOverlap) {
+  // Ranges [0, 100] and [50, 250]: red is in front by 250 - 0, green by
+  // 100 - 50, so red takes 250 / 300 of the pixel.
+  ArFragment f = opaque(red, 0xffffffffu, 0, 100, prim_a);
+  ArFragment n = opaque(green, 0xffffffffu, 50, 250, prim_b);
+  ArFragment bg = background(blue);
+  chain({&f, &n, &bg});
+  ArResolved r = ar_pixel_resolve(0);
+  EXPECT_COLOUR(r.colour, 250.0 / 300, 50.0 / 300, 0);
+  EXPECT_NEAR(r.opacity, 1.0, 1e-6);
+  // The same ranges within one primitive: the nearer one wins outright.
+  n.prim = prim_a;
+  r = ar_pixel_resolve(0);
+  EXPECT_COLOUR(r.colour, 1, 0, 0);
+}
+
+TEST_F(Fragments, TransparentFragmentShowsWhatLiesBehind) {
+  // Co + To x Cb over the background; over an opaque green fragment
+  // Co + To x green; the opacity is that of the glass alone over the
+  // background (whose alpha is 0).
+  CtColour co{0.2f, 0.1f, 0.0f}, to{0.5f, 0.25f, 0.5f}, cb{0.4f, 0.8f, 1.0f};
+  ArFragment glass = transparent(co, to, 0xffffffffu, 10, 20);
+  ArFragment bg = background(cb);
+  chain({&glass, &bg});
+  ArResolved r = ar_pixel_resolve(0);
+  EXPECT_COLOUR(r.colour, 0.2 + 0.5 * 0.4, 0.1 + 0.25 * 0.8, 0.0 + 0.5 * 1.0);
+  EXPECT_NEAR(r.opacity, 0.5, 1e-6); // 1 - largest transmission
+
+  ArFragment wall = opaque(green, 0xffffffffu, 30, 40, prim_b);
+  chain({&glass, &wall, &bg});
+  r = ar_pixel_resolve(0);
+  EXPECT_COLOUR(r.colour, 0.2, 0.1 + 0.25, 0.0);
+  // The glass over an opaque wall (alpha 1): fully opaque.
+  EXPECT_NEAR(r.opacity, 1.0, 1e-6);
+
+  // Glass whose alpha is 0.5 lets (1 - alpha) of the background through too.
+  glass.alpha = 0.5f;
+  chain({&glass, &bg});
+  r = ar_pixel_resolve(0);
+  EXPECT_COLOUR(r.colour, 0.2 + 1.0 * 0.4, 0.1 + 0.75 * 0.8, 0.0 + 1.0 * 1.0);
+}
+
+TEST_F(Fragments, TransparentFragmentOverlappingItsOwnPrimitiveCountsItsOpacityOnce) {
+  // Glass in front of another face of its own primitive, ranges
+  // overlapping: the front face alone is resolved over the rest.
+  CtColour co{0.2f, 0.2f, 0.2f}, to{0.5f, 0.5f, 0.5f};
+  ArFragment glass = transparent(co, to, 0xffffffffu, 10, 30, prim_a);
+  ArFragment back = opaque(green, 0xffffffffu, 20, 40, prim_a);
+  ArFragment bg = background(blue);
+  chain({&glass, &back, &bg});
+  ArResolved r = ar_pixel_resolve(0);
+  EXPECT_COLOUR(r.colour, 0.2, 0.2, 0.2 + 0.5);
+  EXPECT_NEAR(r.opacity, 0.5, 1e-6);
+}
+
+TEST_F(Fragments, PartialTransparentFragmentOverBackground) {
+  // Glass over the top half only: top samples Co + To x Cb, bottom Cb.
+  CtColour co{0.2f, 0.0f, 0.0f}, to{0.5f, 0.5f, 0.5f}, cb{0.0f, 0.0f, 0.8f};
+  ArFragment glass = transparent(co, to, 0xffff0000u, 10, 20);
+  ArFragment bg = background(cb);
+  chain({&glass, &bg});
+  ArResolved r = ar_pixel_resolve(1);
+  EXPECT_COLOUR(r.colour, 0.5 * 0.2, 0.0, 0.5 * (0.5 * 0.8) + 0.5 * 0.8);
+  EXPECT_NEAR(r.opacity, 0.25, 1e-6);
+}
+
+} // namespace
