@@ -36,11 +36,6 @@ void ar_frame_pixel_functions(void) {
   s->background_fill = (SrBackgroundFill)CvCallBackGet(SR_CALLBACK_BACKGROUND_FILL);
 }
 
-/* The frame loop hands the scanline module's own row buffer to the row
- * writer; for the duration of the frame it is this stage's buffer (and
- * the scanline module's own is put back before the loop frees it). */
-static void *ar_scanline_row_buffer;
-
 CtStatus ar_frame_buffers_allocate(void) {
   ArState *s = ar_state;
   s->row_buffer = mm_alloc((size_t)s->columns * (size_t)s->pixel_size);
@@ -50,16 +45,12 @@ CtStatus ar_frame_buffers_allocate(void) {
     s->row_buffer = nullptr;
     return CV_STATUS_WARNING_MEMORY;
   }
-  ar_scanline_row_buffer = sr_state->row_buffer;
-  sr_state->row_buffer = s->row_buffer;
   return 0;
 }
 
 void ar_frame_buffers_free(void) {
   ArState *s = ar_state;
   ar_edges_release_all();
-  if (sr_state->row_buffer == s->row_buffer) sr_state->row_buffer = ar_scanline_row_buffer;
-  ar_scanline_row_buffer = nullptr;
   mm_free(s->row_buffer);
   s->row_buffer = nullptr;
 }

@@ -28,9 +28,13 @@ static void sr_frame_background(void) {
   s->background[2] = sr_float_to_byte(s->Cb->blue);
 }
 
-/* The row loop; answers 0 or 64. */
+/* The row loop; answers 0 or 64. The row writer gets the stage's row
+ * buffer, read once per frame after the stage's frame begin (the A-buffer
+ * stages bring buffers of their own; the scanline stages point at the
+ * loop's). */
 static CtStatus sr_frame_rows(SrStage *stage) {
   SrState *s = sr_state;
+  void *row = stage->row_buffer && *stage->row_buffer ? *stage->row_buffer : s->row_buffer;
   CtInt32 y0 = (CtInt32)s->window[2];
   CtNat32 countdown = stage->interrupt_start;
   *s->yi = s->first_yi;
@@ -45,7 +49,7 @@ static CtStatus sr_frame_rows(SrStage *stage) {
     stage->row_render(y0 + i);
     if (s->release_buckets[i]) CvPrimitiveReferenceRelease(s->release_buckets[i]);
     s->release_buckets[i] = nullptr;
-    if (s->row_writer) s->row_writer(y0 + i, s->row_buffer);
+    if (s->row_writer) s->row_writer(y0 + i, row);
     *s->yi += s->inv_height;
   }
   return 0;
@@ -123,7 +127,6 @@ CtStatus sr_render_frame(SrStage *stage) {
   /* 5. Buffers and the stage's frame begin. */
   status = sr_frame_buffers_allocate();
   if (!status) {
-    if (stage->row_buffer) *stage->row_buffer = s->row_buffer;
     status |= stage->frame_begin();
     if (status) sr_frame_buffers_free();
   }
