@@ -7,7 +7,10 @@
 //     --execute NAME    phong (default), gouraud, flat, or the A-buffer
 //                       renderer's preview or full (anti-aliased)
 //     --scale N         oversampling factor (1 to 16, default 1)
-//     --out FILE        the PPM to write (default hello3d.ppm)
+//     --out FILE        the picture to write (default hello3d.ppm): a PPM,
+//                       or by its suffix through the kernel's TIFF (.tif),
+//                       Targa (.tga), BMP (.bmp), CVI (.cvi) or
+//                       PostScript (.ps) file driver
 //
 // The mesh defaults to ../shared/bench/hello3d.obj beside the repository,
 // else the copy in bench/scenes. The scene follows the README next to the
@@ -128,6 +131,37 @@ bool write_ppm(const std::string &path, CtImage image) {
   return std::fclose(f) == 0;
 }
 
+// The kernel file driver that writes files with this name's suffix, or
+// null for a PPM.
+const char *file_driver_for(const std::string &path) {
+  const size_t dot = path.rfind('.');
+  const std::string suffix = dot == std::string::npos ? "" : path.substr(dot);
+  static const struct {
+    const char *suffix, *driver;
+  } kDrivers[] = {{".tif", "cvdrvtif"}, {".tga", "cvdrvtga"}, {".bmp", "cvdrvbmp"},
+                  {".cvi", "cvdrvcvi"}, {".ps", "cvdrvps"}};
+  for (const auto &d : kDrivers)
+    if (suffix == d.suffix) return d.driver;
+  return nullptr;
+}
+
+// Sends the image to the named file driver, which writes it into the file.
+bool write_through_driver(const char *name, const std::string &path, CtImage image) {
+  CtDriver driver = CvDriverFindFromName(name);
+  FILE *f = std::fopen(path.c_str(), "w+b");
+  if (!driver || !f) {
+    if (f) std::fclose(f);
+    return false;
+  }
+  CtData file;
+  CvDataSetGenericPtr(&file, f);
+  CtStatus status = CvDriverSet(driver);
+  status |= CvControlSet(CV_CONTROL_DRIVER_FILE, &file);
+  status |= CvDriverCopyImage(driver, image);
+  status |= CvDriverDisplayEnd(driver);
+  return (std::fclose(f) == 0) & (status == 0);
+}
+
 int fail(const char *what) {
   std::fprintf(stderr, "render_hello3d: %s\n", what);
   return 1;
@@ -165,7 +199,7 @@ int main(int argc, char **argv) {
     } else {
       return fail("usage: render_hello3d [--size WxH] [--repeat N] "
                    "[--execute phong|gouraud|flat|preview|full] "
-                   "[--scale N] [--out FILE] [mesh.obj]");
+                   "[--scale N] [--out FILE.ppm|.tif|.tga|.bmp|.cvi|.ps] [mesh.obj]");
     }
   }
   if (obj.empty()) {
@@ -187,7 +221,9 @@ int main(int argc, char **argv) {
   // Kernel start: the modules the scene needs, in the front end's order.
   CtEntryQuery modules[] = {mm_module_query, id_module_query, vc_module_query, pg_module_query,
                             xf_module_query, pi_module_query, si_module_query, st_module_query,
-                            ba_module_query, sr_module_query, ar_module_query};
+                            ba_module_query, sr_module_query, ar_module_query,
+                            tf_module_query, tg_module_query, bm_module_query,
+                            ci_module_query, ps_module_query};
   if (ss_system_open()) return fail("cannot open the kernel");
   for (CtEntryQuery q : modules)
     if (ss_module_register(q)) return fail("cannot register a module");
@@ -272,7 +308,9 @@ int main(int argc, char **argv) {
               "(%zu shaded pixels)\n",
               execute.c_str(), width, height, scale, text.indices.size() / 3 + 2, frame,
               height / frame, shaded / frame, shaded);
-  if (!write_ppm(out, image)) return fail(("cannot write " + out).c_str());
+  const char *file_driver = file_driver_for(out);
+  if (file_driver ? !write_through_driver(file_driver, out, image) : !write_ppm(out, image))
+    return fail(("cannot write " + out).c_str());
 
   // Materials, lights and the background belong to their maker.
   CvBackgroundSet(nullptr);
