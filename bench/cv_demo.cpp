@@ -30,8 +30,8 @@ const Known kLater[] = {{"cvview", vc_module_query},   {"cvgeom", pg_module_quer
                         {"cvxform", xf_module_query},  {"cvpoly", pi_module_query},
                         {"cvshader", si_module_query}, {"cvrenray", nullptr},
                         {"cvrenwir", nullptr},         {"cvshstd", st_module_query},
-                        {"cvshadv", ba_module_query},  {"cvrenstd", nullptr},
-                        {"cvrenadv", nullptr},         {"cvgeops", nullptr},
+                        {"cvshadv", ba_module_query},  {"cvrenstd", sr_module_query},
+                        {"cvrenadv", ar_module_query},  {"cvgeops", nullptr},
                         {"cvdrvdum", nullptr},         {"cvsurf", nullptr},
                         {"cvfacet", nullptr},          {"cvimp", nullptr},
                         {"cvpatch", nullptr}};
