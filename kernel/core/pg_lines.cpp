@@ -179,6 +179,17 @@ CtPref pg_expand_lines(CtPrim prim, CtContents contents, CtExpand flags) {
   if (!(flags & CV_EXPAND_POLYGONS)) return nullptr;
   if (!pg_get_ptr(prim, prim->data, CV_PROP_PRIM_VERTS)) return nullptr;
   if (pg_offset(prim, CV_PROP_VERT_WORLD) < 0) return nullptr;
+  /* The half widths follow the current view's resolution, so the view is
+   * evaluated before its resolution words are read. The words are fetched
+   * again first: a view module started after the geometry module's last
+   * update would leave the kept pointers null or stale. Without a view
+   * there is no screen to lay quads in: the polyline stays as it is. */
+  CvViewEvaluate(nullptr);
+  pg_view_fetch();
+  const CtNat32 *xres = pg_state->view_xres, *yres = pg_state->view_yres;
+  if (!xres || !yres || !*xres || !*yres) return nullptr;
+  pg_state->expand.hx = PG_LINE_HALF_WIDTH / (CtFloat)*xres;
+  pg_state->expand.hy = PG_LINE_HALF_WIDTH / (CtFloat)*yres;
   /* The source keeps its vertices' screen positions. */
   if (pg_offset(prim, CV_PROP_VERT_SCREEN) < 0) {
     CtProp screen[] = {CV_PROP_VERT_SCREEN};
@@ -194,17 +205,6 @@ CtPref pg_expand_lines(CtPrim prim, CtContents contents, CtExpand flags) {
   if (!list) {
     CvPrimitiveDestroy(mesh);
     return nullptr;
-  }
-  /* The half widths follow the current view's resolution, so the view is
-   * evaluated before its resolution words are read. The words are fetched
-   * again first: a view module started after the geometry module's last
-   * update would leave the kept pointers null or stale. */
-  CvViewEvaluate(nullptr);
-  pg_view_fetch();
-  const CtNat32 *xres = pg_state->view_xres, *yres = pg_state->view_yres;
-  if (xres && yres && *xres && *yres) {
-    pg_state->expand.hx = PG_LINE_HALF_WIDTH / (CtFloat)*xres;
-    pg_state->expand.hy = PG_LINE_HALF_WIDTH / (CtFloat)*yres;
   }
   CtData d;
   pg_set_flags(mesh, mesh->flags | CV_PRIM_FLAG_TEMPORARY);
