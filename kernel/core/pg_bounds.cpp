@@ -2,22 +2,15 @@
  * start and stop of the expansion services.
  *
  * The scene box is cached in the geometry module's state until the scene
- * list changes (which clears its valid flag) or the caller fixes it. */
+ * list changes (which clears its valid flag) or the caller fixes it. The
+ * expansion services' state starts and stops with the geometry module. */
 #include "pg_expand.h"
-
-PgExpandState pg_expand_state;
-
-/* The shading module's primitive material, when that module declared it. */
-#define PG_PROP_PRIM_MATERIAL 0x10Fu
 
 CtStatus pg_expand_initialise(void) {
   if (!pg_state) return CV_STATUS_FAILED;
-  if (pg_expand_ready()) return 0;
-  PgExpandState *s = &pg_expand_state;
-  /* Left over from a geometry module that has stopped: its contents and
-   * pools went with it. */
+  PgExpandState *s = &pg_state->expand;
+  if (s->started) return 0;
   memset(s, 0, sizeof *s);
-  s->owner = pg_state;
   CtProp expansion[] = {CV_PROP_PRIM_BOUNDS, CV_PROP_POLY_VREFSCLIP, CV_PROP_POLY_PLANE,
                         CV_PROP_VERT_SCREEN};
   CtProp component[] = {CV_PROP_PRIM_PREFS, CV_PROP_PRIM_BOUNDS};
@@ -35,13 +28,13 @@ CtStatus pg_expand_initialise(void) {
   return 0;
 }
 
-bool pg_expand_ready(void) {
-  return pg_expand_state.started && pg_state && pg_expand_state.owner == pg_state;
-}
+bool pg_expand_ready(void) { return pg_state && pg_state->expand.started; }
 
 void pg_expand_terminate(void) {
-  PgExpandState *s = &pg_expand_state;
-  if (s->class_pool && s->owner == pg_state && pg_state) CvFreeListDestroy(s->class_pool);
+  if (!pg_state) return;
+  PgExpandState *s = &pg_state->expand;
+  /* The contents belong to the module's contents list and go with it. */
+  if (s->class_pool) CvFreeListDestroy(s->class_pool);
   memset(s, 0, sizeof *s);
 }
 

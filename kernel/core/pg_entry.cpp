@@ -4,9 +4,14 @@
  * The module borrows the transform module's point, bounds and transform
  * entries and the surface expander by callback id; where no module answers,
  * the transform entries fall back to copies that leave geometry in place,
- * and the expanders stay null. */
+ * and the expanders stay null. It keeps pointers to the current view's
+ * resolution words for line expansion, fetched again at every update.
+ *
+ * The entry is built with the bounds and expansion services (which stand on
+ * transforms and views), so that its start and stop can make and drop
+ * their state directly: that state lives exactly as long as the module. */
 #include "mm_alloc.h"
-#include "pg_internal.h"
+#include "pg_expand.h"
 #include "ss_query.h"
 
 
@@ -29,8 +34,19 @@ static CtStatus pg_copy6(CtFloat *out, const CtFloat *in, void *) {
 }
 static CtStatus pg_nothing(void) { return 0; }
 
+void pg_view_fetch(void) {
+  if (!pg_state) return;
+  CtData d;
+  CvDataSetNull(&d);
+  const CtNat32 *res = nullptr;
+  if (CvViewParamGet(CV_VIEW_PARAM_RESOLUTION, &d) == 0) res = (const CtNat32 *)d.value.ptr;
+  pg_state->view_xres = res;
+  pg_state->view_yres = res ? res + 1 : nullptr;
+}
+
 static CtStatus pg_update(void) {
   if (!pg_state) return 0;
+  pg_view_fetch();
   CtFunction f;
   pg_state->xf_point = (f = CvCallBackGet(PG_CB_XF_POINT)) ? (PgXfPoint)f : pg_copy3;
   pg_state->xf_bounds = (f = CvCallBackGet(PG_CB_XF_BOUNDS)) ? (PgXfBounds)f : pg_copy6;
@@ -59,6 +75,7 @@ static CtStatus pg_initialise(void) {
     pg_state->prim_pool = CvFreeListCreate(PG_POOL_PRIM, sizeof(struct PgPrim));
     if (!pg_state->prim_pool) s = CV_STATUS_WARNING_MEMORY;
   }
+  if (!s) s = pg_expand_initialise();
   if (!s) s = pg_edges_init();
   if (s) {
     pg_terminate();
@@ -73,6 +90,7 @@ static CtStatus pg_terminate(void) {
   if (!pg_state) return 0;
   pg_corr_free();
   pg_edges_term();
+  pg_expand_terminate();
   pg_state->scene = nullptr;
   pg_state->scene_count = 0;
   CvFreeListDestroy(pg_state->prim_pool);

@@ -1,6 +1,7 @@
 /* pg_expand.cpp - CvPrimitiveExpand: the per-type dispatch, the repeat-
- * until-simple driver, retained expansions, and the expansion of
- * transformed polygon primitives into world-space copies.
+ * until-simple driver, retained expansions, the expansion of a whole
+ * reference list, and the expansion of transformed polygon primitives into
+ * world-space copies.
  *
  * Expansion never posts a diagnostic: a primitive that cannot be expanded
  * answers null, and renderers then draw it as it is. */
@@ -33,7 +34,7 @@ CtPref pg_expand_one(CtPrim prim, CtContents contents, CtExpand flags) {
     case CV_PRIM_TYPE_SURFACE:
       if (!pg_state->surface_expand) return nullptr;
       return ((PgSurfaceExpand)pg_state->surface_expand)(
-          prim, contents ? contents : pg_expand_state.expansion, flags);
+          prim, contents ? contents : pg_state->expand.expansion, flags);
     case CV_PRIM_TYPE_NC:
       if (!pg_state->nc_expand) return nullptr;
       return ((PgSurfaceExpand)pg_state->nc_expand)(prim, contents, flags);
@@ -72,7 +73,7 @@ static CtStatus pg_set_parent(CtPrim prim, CtPrim parent) {
 
 CtPref CvPrimitiveExpand(CtPrim prim, CtContents contents, CtExpand flags) {
   if (!prim || !pg_state) return nullptr;
-  if (!pg_expand_ready() && pg_expand_initialise() != 0) return nullptr;
+  if (!pg_expand_ready()) return nullptr;
   if (pg_state->expand_contents)
     contents = CvContentsUnionContents(contents, pg_state->expand_contents, CV_GEOM_ENTITY_ALL);
   if (prim->flags & CV_PRIM_FLAG_RETAINED)
@@ -126,6 +127,27 @@ CtPref CvPrimitiveExpand(CtPrim prim, CtContents contents, CtExpand flags) {
       if (p && p != prim) pg_set_parent(p, prim);
     } while (node != result);
   }
+  return result;
+}
+
+CtPref CvPrimitiveReferenceExpand(CtPref list, CtExpand flags) {
+  if (!list) return nullptr;
+  CtPref result = nullptr;
+  CtPref node = list;
+  do {
+    node = node->next;
+    CtPrim prim = (CtPrim)node->item;
+    if (!prim) continue; /* a node naming nothing gives nothing */
+    CtPref part = CvPrimitiveExpand(prim, nullptr, flags);
+    if (!part) part = CvPrimitiveReferenceCreate(prim);
+    if (!part) {
+      /* Out of references: what was made so far goes, temporaries with it;
+       * the source list and its primitives are untouched. */
+      CvPrimitiveReferenceRelease(result);
+      return nullptr;
+    }
+    result = CvPrimitiveReferenceAppend(result, part);
+  } while (node != list);
   return result;
 }
 

@@ -1,9 +1,9 @@
 /* pg_expand.h - bounds and expansion, the geometry module's services that
  * renderers call while activating the scene.
  *
- * The contents and the class pool these services use are made by
- * pg_expand_initialise once the geometry module is running, and dropped
- * by pg_expand_terminate before it stops. */
+ * The contents and the class pool these services use live in the geometry
+ * module's state: pg_expand_initialise makes them during the module's
+ * start and pg_expand_terminate drops them during its stop. */
 #ifndef PG_EXPAND_H
 #define PG_EXPAND_H
 
@@ -11,23 +11,15 @@
 
 #define PG_POOL_PROCCLASS 0x20006u
 
-typedef struct PgExpandState {
-  CtBoolean started;
-  PgGlobals *owner;      /* the geometry state these contents belong to */
-  CtContents expansion;  /* bounds, clipped rings, planes, screen positions */
-  CtContents component;  /* groups and instances: member list, bounds */
-  CtContents procedural; /* bounds, class, data */
-  CtContents lines;      /* the quads of line expansion; made on first use */
-  CtFreeList class_pool;
-  CtFloat hx, hy;        /* half widths of a line quad in screen units */
-} PgExpandState;
-
-extern PgExpandState pg_expand_state;
-
+/* Started and stopped by the geometry module's own start and stop. */
 CtStatus pg_expand_initialise(void);
-/* Started for the running geometry module. */
+/* The geometry module runs and its expansion services started with it. */
 bool pg_expand_ready(void);
 void pg_expand_terminate(void);
+
+/* Fetch the current view's resolution words into the geometry state; both
+ * stay null while no view module answers. */
+void pg_view_fetch(void);
 
 /* A primitive's box in the world: its bounds, mapped through its
  * transform into scratch when it has one. */

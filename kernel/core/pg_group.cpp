@@ -13,8 +13,8 @@
 
 static CtPrim pg_make_component(CtPref members, CtPrimType type) {
   if (!pg_state) return nullptr;
-  if (!pg_expand_ready() && pg_expand_initialise() != 0) return nullptr;
-  CtPrim prim = CvPrimitiveCreate(pg_expand_state.component, type);
+  if (!pg_expand_ready()) return nullptr;
+  CtPrim prim = CvPrimitiveCreate(pg_state->expand.component, type);
   if (!prim) return nullptr;
   CtPref list = nullptr;
   if (members) {

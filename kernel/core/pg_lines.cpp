@@ -13,7 +13,7 @@
 #define PG_LINE_HALF_WIDTH 0.50005f
 
 static CtContents pg_line_contents(void) {
-  PgExpandState *s = &pg_expand_state;
+  PgExpandState *s = &pg_state->expand;
   if (s->lines) return s->lines;
   CtProp props[13];
   CtNat32 n = 0;
@@ -92,7 +92,7 @@ static CtStatus pg_line_quad(PgLineMesh *m, CtVert pv, CtVert qv) {
     CvPolygonDestroy(mesh, poly);
     return 0;
   }
-  CtFloat ox = dy * pg_expand_state.hx / len, oy = dx * pg_expand_state.hy / len;
+  CtFloat ox = dy * pg_state->expand.hx / len, oy = dx * pg_state->expand.hy / len;
   const CtHPoint corners[4] = {{B.x - ox, B.y + oy, B.z, B.w},
                                {A.x - ox, A.y + oy, A.z, A.w},
                                {A.x + ox, A.y - oy, A.z, A.w},
@@ -179,6 +179,17 @@ CtPref pg_expand_lines(CtPrim prim, CtContents contents, CtExpand flags) {
   if (!(flags & CV_EXPAND_POLYGONS)) return nullptr;
   if (!pg_get_ptr(prim, prim->data, CV_PROP_PRIM_VERTS)) return nullptr;
   if (pg_offset(prim, CV_PROP_VERT_WORLD) < 0) return nullptr;
+  /* The half widths follow the current view's resolution, so the view is
+   * evaluated before its resolution words are read. The words are fetched
+   * again first: a view module started after the geometry module's last
+   * update would leave the kept pointers null or stale. Without a view
+   * there is no screen to lay quads in: the polyline stays as it is. */
+  CvViewEvaluate(nullptr);
+  pg_view_fetch();
+  const CtNat32 *xres = pg_state->view_xres, *yres = pg_state->view_yres;
+  if (!xres || !yres || !*xres || !*yres) return nullptr;
+  pg_state->expand.hx = PG_LINE_HALF_WIDTH / (CtFloat)*xres;
+  pg_state->expand.hy = PG_LINE_HALF_WIDTH / (CtFloat)*yres;
   /* The source keeps its vertices' screen positions. */
   if (pg_offset(prim, CV_PROP_VERT_SCREEN) < 0) {
     CtProp screen[] = {CV_PROP_VERT_SCREEN};
@@ -195,16 +206,7 @@ CtPref pg_expand_lines(CtPrim prim, CtContents contents, CtExpand flags) {
     CvPrimitiveDestroy(mesh);
     return nullptr;
   }
-  /* The half widths follow the current view's resolution, so the view is
-   * evaluated before its resolution is read. */
-  CvViewEvaluate(nullptr);
   CtData d;
-  CvViewParamGet(CV_VIEW_PARAM_RESOLUTION, &d);
-  const CtNat32 *res = (const CtNat32 *)d.value.ptr;
-  if (res && res[0] && res[1]) {
-    pg_expand_state.hx = PG_LINE_HALF_WIDTH / (CtFloat)res[0];
-    pg_expand_state.hy = PG_LINE_HALF_WIDTH / (CtFloat)res[1];
-  }
   pg_set_flags(mesh, mesh->flags | CV_PRIM_FLAG_TEMPORARY);
   if (pg_desc(PG_PROP_PRIM_MATERIAL) && CvContentsFindOffset(contents, PG_PROP_PRIM_MATERIAL) >= 0) {
     void *material = pg_prim_pointer(prim, PG_PROP_PRIM_MATERIAL);

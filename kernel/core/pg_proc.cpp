@@ -5,8 +5,8 @@
 
 CtProcClass pg_procclass_create(void) {
   if (!pg_state) return nullptr;
-  if (!pg_expand_ready() && pg_expand_initialise() != 0) return nullptr;
-  PgProcClass *c = (PgProcClass *)CvFreeListAllocate(pg_expand_state.class_pool);
+  if (!pg_expand_ready()) return nullptr;
+  PgProcClass *c = (PgProcClass *)CvFreeListAllocate(pg_state->expand.class_pool);
   if (c) memset(c, 0, sizeof *c);
   return c;
 }
@@ -26,8 +26,8 @@ CtStatus pg_procclass_set(CtProcClass c, CtInt32 slot, CtFunction function) {
 
 CtPrim pg_prim_create_procedural(CtProcClass c, void *data) {
   if (!c || !pg_state) return nullptr;
-  if (!pg_expand_ready() && pg_expand_initialise() != 0) return nullptr;
-  CtPrim prim = CvPrimitiveCreate(pg_expand_state.procedural, CV_PRIM_TYPE_PROCEDURAL);
+  if (!pg_expand_ready()) return nullptr;
+  CtPrim prim = CvPrimitiveCreate(pg_state->expand.procedural, CV_PRIM_TYPE_PROCEDURAL);
   if (!prim) return nullptr;
   if (pg_prim_set_pointer(prim, CV_PROP_PRIM_PROCCLASS, c) != 0 ||
       pg_prim_set_pointer(prim, CV_PROP_PRIM_PROCDATA, data) != 0) {

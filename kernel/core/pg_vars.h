@@ -114,6 +114,19 @@ typedef struct PgOffsets {
   CtInt32 prim_polys, prim_verts, prim_edges;
 } PgOffsets;
 
+/* The expansion services' own state: contents they make primitives in and
+ * the pool of procedural classes. Started with the module, after the
+ * contents exist, and stopped with it. */
+typedef struct PgExpandState {
+  CtBoolean started;
+  CtContents expansion;  /* bounds, clipped rings, planes, screen positions */
+  CtContents component;  /* groups and instances: member list, bounds */
+  CtContents procedural; /* bounds, class, data */
+  CtContents lines;      /* the quads of line expansion; made on first use */
+  CtFreeList class_pool;
+  CtFloat hx, hy;        /* half widths of a line quad in screen units */
+} PgExpandState;
+
 typedef struct PgGlobals {
   CtPref scene;
   CtNat32 scene_count;
@@ -152,7 +165,11 @@ typedef struct PgGlobals {
   PgXfAny xf_copy, xf_destroy, xf_concatenate, xf_set_prim;
   CtFunction surface_expand;
   CtFunction nc_expand;
-  void *view_xres, *view_yres;
+  /* The current view's effective x and y resolution, inside the view
+   * module's working record; null while no view module answers. */
+  const CtNat32 *view_xres, *view_yres;
+
+  PgExpandState expand;
 
   CtPrim vref_destroy_prim;
 

@@ -2,7 +2,6 @@
  * entry query and the callbacks through which other modules reach the
  * most used transform operations without linking to them. */
 #include "mm_alloc.h"
-#include "pg_expand.h"
 #include "ss_query.h"
 #include "xf_prim.h"
 #include "xf_vars.h"
@@ -17,16 +16,11 @@ static CtStatus xf_initialise(void) {
     return CV_STATUS_ERROR_MEMORY;
   }
   xf_state = s;
-  CtStatus status = xf_prim_declare();
-  /* The geometry module's expansion services stand on transforms; they
-   * start here, after the geometry module, and stop before it. */
-  if (!status && pg_state) status = pg_expand_initialise();
-  return status;
+  return xf_prim_declare();
 }
 
 static CtStatus xf_terminate(void) {
   if (!xf_state) return CV_STATUS_ERROR_ARGUMENT;
-  pg_expand_terminate();
   CvFreeListDestroy(xf_state->pool);
   mm_free(xf_state);
   xf_state = nullptr;

@@ -33,6 +33,12 @@ CV_API CtStatus CvBoundsGet(CtBounds *bounds);
 
 /* Null when the primitive does not expand (already simple) or is null. */
 CV_API CtPref CvPrimitiveExpand(CtPrim prim, CtContents contents, CtExpand flags);
+/* A new list holding, for each primitive of list in order, what
+ * CvPrimitiveExpand(prim, null contents, flags) gives, or a reference to
+ * the primitive itself when it does not expand; nodes naming no primitive
+ * are skipped. Null for an empty list or when references run out (nothing
+ * made is kept). CvPrimitiveReferenceRelease frees it with its temporaries. */
+CV_API CtPref CvPrimitiveReferenceExpand(CtPref list, CtExpand flags);
 /* Destroys prim when it is temporary; else nothing. */
 CV_API CtStatus pg_prim_destroy_if_temporary(CtPrim prim);
 

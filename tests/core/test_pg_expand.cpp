@@ -254,4 +254,75 @@ TEST_F(PgExpand, ProceduralPrimitives) {
   EXPECT_EQ(pg_prim_create_procedural(nullptr, target), nullptr);
 }
 
+// A reference list expands element by element into a new list: what each
+// primitive expands to, or the primitive itself. Copies of the translated
+// triangle are temporary and moved by (10, 0, 0); the group gives its
+// members, expanded again only with FULL (in the order they become final). Releasing the new list frees
+// exactly the copies; the source list is left as it was.
+TEST_F(PgExpand, ReferenceListsExpandElementByElement) {
+  CtPrim p = triangle(), q = triangle(), a = triangle(3);
+  CtTransform t = shift(10, 0, 0);
+  CvPrimitiveSetTransform(q, t);
+  CvTransformDestroy(t);
+  CtPrim members[2] = {q, a};
+  CtPref member_list = CvPrimitiveListCreate(2, members);
+  CtPrim g = CvPrimitiveCreateGroup(member_list);
+  CvPrimitiveReferenceDestroy(member_list, CV_FALSE);
+  ASSERT_NE(g, nullptr);
+  CtPref source = CvPrimitiveReferenceCreate(p);
+  source = CvPrimitiveReferenceAppend(source, CvPrimitiveReferenceCreate(nullptr));
+  source = CvPrimitiveReferenceAppend(source, CvPrimitiveReferenceCreate(q));
+  source = CvPrimitiveReferenceAppend(source, CvPrimitiveReferenceCreate(g));
+  const std::vector<CtPrim> source_items = {p, nullptr, q, g};
+  ASSERT_EQ(items(source), source_items);
+
+  CtPrim const kCopy = nullptr;  // stands for a moved copy of q
+  struct Case {
+    CtExpand flags;
+    std::vector<CtPrim> expected;
+  };
+  const Case cases[] = {
+      {0, {p, kCopy, q, a}},
+      // The group's copy of q becomes final after a: q expanded once more.
+      {CV_EXPAND_FULL, {p, kCopy, a, kCopy}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.flags);
+    const int before = prims_in_use();
+    CtPref list = CvPrimitiveReferenceExpand(source, c.flags);
+    std::vector<CtPrim> got = items(list);
+    ASSERT_EQ(got.size(), c.expected.size());
+    int copies = 0;
+    for (size_t k = 0; k < got.size(); k++) {
+      if (c.expected[k] != kCopy) {
+        EXPECT_EQ(got[k], c.expected[k]) << k;
+        continue;
+      }
+      copies++;
+      EXPECT_NE(got[k], q);
+      EXPECT_TRUE(CvPrimitiveGetFlags(got[k]) & CV_PRIM_FLAG_TEMPORARY);
+      EXPECT_EQ(GeomTest::world(got[k], GeomTest::verts(got[k])[0]), (P3{10, 0, 0}));
+    }
+    EXPECT_EQ(prims_in_use(), before + copies);
+    EXPECT_EQ(CvPrimitiveReferenceRelease(list), 0u);
+    EXPECT_EQ(prims_in_use(), before);
+    EXPECT_EQ(items(source), source_items);
+  }
+  EXPECT_EQ(CvPrimitiveReferenceExpand(nullptr, CV_EXPAND_FULL), nullptr);
+  CvPrimitiveReferenceDestroy(source, CV_FALSE);
+}
+
+// With no scene and nothing set the scene bounds are the zeros of the
+// start; fixed bounds survive an empty scene, as nothing can replace them.
+TEST_F(PgExpand, SceneBoundsOfAnEmptyScene) {
+  CtBounds got = {9, 9, 9, 9, 9, 9};
+  ASSERT_EQ(CvBoundsGet(&got), 0u);
+  EXPECT_EQ(std::vector<float>(&got.xmin, &got.xmin + 6), std::vector<float>(6, 0.0f));
+  CtBounds fixed = {-1, 2, -3, 4, -5, 6};
+  CvBoundsSet(&fixed);
+  CvPrimitiveListSet(nullptr);
+  CvBoundsGet(&got);
+  EXPECT_EQ(std::vector<float>(&got.xmin, &got.xmin + 6), (std::vector<float>{-1, 2, -3, 4, -5, 6}));
+}
+
 }  // namespace

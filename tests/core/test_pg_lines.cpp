@@ -95,4 +95,31 @@ TEST_F(PgLines, DegenerateAndClosedLines) {
   }
 }
 
+// The half widths follow whichever view is current when the line expands,
+// with no module update in between: a 200 x 50 view makes a level segment
+// through the middle of the screen 2 x 0.50005 / 50 high.
+TEST_F(PgLines, QuadsFollowTheCurrentViewsResolution) {
+  CtView wide = CvViewCreate();
+  ASSERT_NE(wide, nullptr);
+  ASSERT_EQ(CvViewSetResolution(wide, 200, 50, 1.0), 0u);
+  ASSERT_EQ(CvViewSet(wide), 0u);
+  CtPrim line = GeomTest::polyline({{-1, -0.6f, 0}, {-1, 0.6f, 0}});
+  CtPref list = CvPrimitiveExpand(line, nullptr, CV_EXPAND_POLYGONS);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->item, nullptr);
+  CtPrim mesh = (CtPrim)list->item;
+  ASSERT_NE(pg_state->view_xres, nullptr);
+  EXPECT_EQ(*pg_state->view_xres, 200u);
+  EXPECT_EQ(*pg_state->view_yres, 50u);
+  std::vector<float> ys;
+  for (const CtHPoint &h : quad_on_screen(mesh, GeomTest::polys(mesh)[0])) ys.push_back(h.y);
+  const float hy = 0.50005f / 50;
+  ASSERT_EQ(ys.size(), 4u);
+  EXPECT_NEAR(ys[0], 0.5f + hy, 2e-6);
+  EXPECT_NEAR(ys[1], 0.5f + hy, 2e-6);
+  EXPECT_NEAR(ys[2], 0.5f - hy, 2e-6);
+  EXPECT_NEAR(ys[3], 0.5f - hy, 2e-6);
+  CvPrimitiveReferenceRelease(list);
+}
+
 }  // namespace
