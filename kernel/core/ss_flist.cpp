@@ -12,6 +12,7 @@
 #include "mm_alloc.h"
 #include "ss_diagn.h"
 #include "ss_flist.h"
+#include "ss_module.h"
 #include "ss_msgs.h"
 #include "ss_vars.h"
 
@@ -199,7 +200,9 @@ CtStatus CvMemoryDiagnostic(CtNat32 filter) {
   ss_diag_arg_int(ss_state->spare_count);
   ss_diag_arg_int(in_lists);
   ss_diag_post();
-  if (CvModuleIsInitialised(CV_MODULE_MEMORY, CV_FALSE) == 0) {
+  /* Asked of the table directly: a kernel without the memory manager may
+   * not reach its id, and that is no reason for a warning. */
+  if (ss_module_owner(CV_CALL_MEMORY_REPORT)) {
     CtModuleHandler report = (CtModuleHandler)CvCallBackGet(CV_CALL_MEMORY_REPORT);
     if (report) report();
   }

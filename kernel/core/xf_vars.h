@@ -22,7 +22,8 @@ struct XfTransform {
   CtMatrix m;          /* forward, row-major, row vectors */
   CtMatrix n;          /* inverse (adjugate for kind 5) */
   CtDouble scale;      /* uniform scale of kinds 0 to 2, else 0 */
-  CtNat16 references;  /* 1 when made */
+  CtNat32 references;  /* 1 when made; 32 bits, since one transform can sit under
+                        * more primitives than 16 bits count */
   CtNat8 kind;         /* CV_TRANSFORM_KIND_* */
   CtNat8 flags;        /* XF_FLAG_* */
 };

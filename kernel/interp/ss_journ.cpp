@@ -118,7 +118,14 @@ static size_t ss_journal_unit(const char *p, bool escaped) {
 
 void ss_journal_put(const char *text, size_t length, size_t test, bool escaped) {
   SsJournalState *j = &ss_state->journal;
-  if (j->column > 0 && (size_t)j->column + test > SS_JOURNAL_LAST_COLUMN) ss_journal_break_line();
+  /* The interpreter joins a continued line with a blank, so a value that
+   * would fit on a line of its own must not be cut: it moves on whole even
+   * where the writer's own test (a fixed width for pointers) lets it start. */
+  size_t token = length;
+  while (token > 0 && text[token - 1] == ' ') token--;
+  if (j->column > 0 && ((size_t)j->column + test > SS_JOURNAL_LAST_COLUMN ||
+                        (size_t)j->column + token > SS_JOURNAL_LAST_COLUMN))
+    ss_journal_break_line();
   while (length > 0) {
     size_t room = SS_JOURNAL_LAST_COLUMN - (size_t)j->column;
     size_t n = 0;

@@ -180,6 +180,24 @@ TEST_F(FreeListTest, MemoryDiagnosticFiltersByModuleAndPool) {
   for (CtFreeList l : lists) CvFreeListDestroy(l);
 }
 
+// Without the memory manager (its id beyond the slot array) the diagnostic
+// reports the lists and totals and asks nothing of module 17.
+TEST_F(KernelTest, MemoryDiagnosticWithoutTheMemoryManagerPostsOnlyItsReports) {
+  ASSERT_EQ(ss_system_open(), 0u);
+  FakeSpec other;
+  other.id = 5;
+  other.name = "cvother";
+  ASSERT_EQ(ss_module_register(fake_module(0, other)), 0u);
+  ASSERT_EQ(ss_modules_initialise(), 0u); // the system pools exist now
+  install_recorder();
+  clear_log();
+  EXPECT_EQ(CvMemoryDiagnostic(0), 0u);
+  std::vector<CtInt32> posted = numbers();
+  ASSERT_FALSE(posted.empty());
+  EXPECT_EQ(posted.back(), 294);
+  for (CtInt32 n : posted) EXPECT_TRUE(n == 293 || n == 294) << n;
+}
+
 TEST_F(FreeListTest, PurgeOfTheSystemPurgesEveryList) {
   CtFreeList a = CvFreeListCreate(0x300006, 16), b = CvFreeListCreate(0x300007, 16);
   CvFreeListDeallocate(a, CvFreeListAllocate(a));

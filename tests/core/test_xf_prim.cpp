@@ -1,5 +1,7 @@
 // Transforms held by primitives: shared references, the destroy protocol
 // of the renderer front end, copies, and groups.
+#include <vector>
+
 #include "geom_fixture.h"
 #include "xv_fixture.h"
 
@@ -48,6 +50,30 @@ TEST_F(XfPrim, SharedTransformLivesWhilePrimitivesHoldIt) {
   ASSERT_EQ(CvTransformPoint(&q, &p, CvPrimitiveGetTransform(b)), 0u);
   EXPECT_EQ(q.y, 2.0f);
   EXPECT_EQ(CvPrimitiveDestroy(b), 0u);
+  EXPECT_EQ(transforms_in_use(), 0);
+}
+
+// One transform under a whole mesh of primitives: its count of holders
+// must not run over, or the record would go back to its pool while
+// primitives still use it.
+TEST_F(XfPrim, ManyPrimitivesShareOneTransform) {
+  const int count = 70000; // more holders than a 16-bit count could keep
+  CtTransform t = shift(0, 0, 1);
+  std::vector<CtPrim> prims;
+  prims.reserve(count);
+  for (int k = 0; k < count; k++) {
+    CtPrim p = GeomTest::polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(CvPrimitiveSetTransform(p, t), 0u);
+    prims.push_back(p);
+  }
+  EXPECT_EQ(CvTransformDestroy(t), 0u);
+  for (int k = 0; k < count - 1; k++) ASSERT_EQ(CvPrimitiveDestroy(prims[k]), 0u);
+  EXPECT_EQ(transforms_in_use(), 1); // the last primitive still holds it
+  CtPoint p = {0, 0, 0}, q;
+  ASSERT_EQ(CvTransformPoint(&q, &p, CvPrimitiveGetTransform(prims.back())), 0u);
+  EXPECT_EQ(q.z, 1.0f);
+  EXPECT_EQ(CvPrimitiveDestroy(prims.back()), 0u);
   EXPECT_EQ(transforms_in_use(), 0);
 }
 

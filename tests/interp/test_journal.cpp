@@ -274,6 +274,57 @@ TEST_F(JournalTest, LongStringsAndWordsNeverOverflowTheLine) {
   EXPECT_NE(all.find(" ] \nF first ADV \n"), std::string::npos);
 }
 
+// The interpreter joins a continued line by turning its backslash into a
+// blank, so a break inside a value would split it into two tokens.
+std::vector<std::string> interpreter_tokens(const std::vector<std::string> &lines) {
+  std::string joined;
+  for (const std::string &l : lines) {
+    if (l.size() >= 2 && l.compare(l.size() - 2, 2, "\\\n") == 0)
+      joined += l.substr(0, l.size() - 2) + " ";
+    else
+      joined += l;
+  }
+  std::vector<std::string> tokens;
+  std::string token;
+  for (char c : joined) {
+    if (c == ' ' || c == '\n') {
+      if (!token.empty()) tokens.push_back(token);
+      token.clear();
+    } else {
+      token += c;
+    }
+  }
+  if (!token.empty()) tokens.push_back(token);
+  return tokens;
+}
+
+TEST_F(JournalTest, PointerValuesAreNeverSplitAcrossLines) {
+  start_capture();
+  // A pointer of twelve hexadecimal digits, as heap and stack addresses are
+  // on 64-bit: its name is 'P' and the digits reversed.
+  const void *pointer = (const void *)(CtWord)0x7ffd1234abcdull;
+  struct Case {
+    std::function<void()> write;
+    std::string token;
+  } cases[] = {
+      {[&] { ss_journal_write_pointer(pointer); }, "Pdcba4321dff7"},
+      {[&] { ss_journal_write_pointer_address(pointer); }, "&Pdcba4321dff7"},
+      {[&] { ss_journal_write_raw_pointer(pointer); }, "0x7ffd1234abcd"},
+      {[] { ss_journal_write_hex(0xfedcba98u); }, "0xfedcba98"},
+  };
+  for (Case &c : cases)
+    for (size_t filler = 1; filler <= 73; filler++) { // the value starts at column 4 .. 76
+      std::string word(filler, 'w');
+      std::vector<std::string> lines = statement([&] {
+        ss_journal_write_word(word.c_str());
+        c.write();
+      });
+      for (const std::string &l : lines) EXPECT_LE(l.size(), 79u) << l;
+      EXPECT_EQ(interpreter_tokens(lines), (std::vector<std::string>{"F", word, c.token}))
+          << c.token << " after " << filler;
+    }
+}
+
 // A geometry module of the test's own answers the property enquiry.
 CtStatus enquire(CtNat32 property, CtString *name, CtDataType *type, CtNat32 *count,
                  CtNat32 *size) {
