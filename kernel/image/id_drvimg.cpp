@@ -177,6 +177,18 @@ CtInt32 id_clip_line(CtInt32 xmin, CtInt32 xmax, CtInt32 ymin, CtInt32 ymax,
         *xa = x_start + (CtInt32)((double)dx * (double)t0);
         *ya = y_start + (CtInt32)((double)dy * (double)t0);
     }
+    /* A parameter rounded toward the segment's outside end (t0 = 1/25 is
+     * stored a little below 1/25) truncates to one pixel outside the
+     * window: such an end is put back on the window's edge, so that no
+     * plot lands outside the window or before the image's first row. */
+    CtInt32 *ends[4] = {xa, xb, ya, yb};
+    for (int i = 0; i < 4; i++) {
+        CtInt32 low = i < 2 ? xmin : ymin, high = i < 2 ? xmax : ymax;
+        if (*ends[i] < low)
+            *ends[i] = low;
+        else if (*ends[i] > high)
+            *ends[i] = high;
+    }
     return 1;
 }
 
