@@ -41,8 +41,7 @@ CtStatus bm_probe(CtImage image)
     uint32_t w = 0, h = 0;
     const CtStatus st = bm_read_probe(&bm_state->reader, image->file, image->file_name, &w, &h);
     if (st == 0) {
-        image->width = w;
-        image->height = h;
+        fd_probe_store_size(image, w, h);
     }
     return st;
 }

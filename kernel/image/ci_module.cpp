@@ -84,8 +84,7 @@ CtStatus ci_probe(CtImage image)
     uint32_t w = 0, h = 0;
     const CtStatus st = ci_read_probe(image->file, &w, &h);
     if (st == 0) {
-        image->width = w;
-        image->height = h;
+        fd_probe_store_size(image, w, h);
     }
     return st;
 }
@@ -124,10 +123,15 @@ uint32_t ci_decode(void *context, const FdRowSink *sink)
 
 CtStatus ci_read(CtImage image)
 {
-    const CtStatus st = ci_probe(image);
+    if (!image || !image->file)
+        return 2;
+    // The file's own size: the record's may describe a buffer it came with.
+    uint32_t w = 0, h = 0;
+    const CtStatus st = ci_read_probe(image->file, &w, &h);
     if (st)
         return st;
-    Replay r{image->file, image->width, image->height};
+    fd_probe_store_size(image, w, h);
+    Replay r{image->file, w, h};
     return fd_read_image(image, r.width, r.height, true, ci_decode, &r);
 }
 

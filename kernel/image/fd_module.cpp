@@ -107,6 +107,14 @@ void fd_local_time(struct tm *out)
         *out = tm{};
 }
 
+void fd_probe_store_size(CtImage image, uint32_t width, uint32_t height)
+{
+    if (image && !image->pixels) {
+        image->width = width;
+        image->height = height;
+    }
+}
+
 uint32_t fd_image_row(void *image_driver, int32_t y, const uint8_t *rgb)
 {
     return CvDriverWriteRow(static_cast<CtDriver>(image_driver), y, rgb);

@@ -62,5 +62,11 @@ void fd_local_time(struct tm *out);
 CtStatus fd_read_image(CtImage image, uint32_t width, uint32_t height, bool clear_off,
                        uint32_t (*decode)(void *context, const FdRowSink *sink), void *context);
 
+// Stores a probed size into the image record, unless the record already
+// has pixels: their buffer was sized by the record's own width and
+// height, which must keep describing it (the read then lands clipped to
+// that buffer).
+void fd_probe_store_size(CtImage image, uint32_t width, uint32_t height);
+
 // Writes the row through "cvdrvimg" (the sink of fd_read_image).
 uint32_t fd_image_row(void *image_driver, int32_t y, const uint8_t *rgb);

@@ -95,7 +95,9 @@ uint32_t id_conversion_width(IdConversion *c, uint32_t width)
     if (c->method == ID_FLOYD && (c->error_width != width || !c->errors[0])) {
         for (int32_t *&row : c->errors) {
             fd_free(row);
-            row = static_cast<int32_t *>(fd_alloc(sizeof(int32_t) * 3 * (size_t(width) + 2)));
+            // Columns -1 to width, and never fewer than the three (-1, 0
+            // and 1) that the start of every row clears.
+            row = static_cast<int32_t *>(fd_alloc(sizeof(int32_t) * 3 * (size_t(width) + 2 + (width == 0))));
         }
         if (!c->errors[0] || !c->errors[1]) {
             c->error_width = 0;

@@ -167,16 +167,33 @@ CtInt32 id_clip_line(CtInt32 xmin, CtInt32 xmax, CtInt32 ymin, CtInt32 ymax,
     }
     /* The products are taken wider than float before truncation toward
      * zero: a clipped end 19/30 of the way along 30 pixels gives 18 steps,
-     * not 19. */
-    CtInt32 x_start = *xa, y_start = *ya;
+     * not 19. The ends are worked out in 64 bits, out of reach of
+     * overflow whatever the coordinates. */
+    int64_t ends[4] = {*xa, *xb, *ya, *yb}; /* xa, xb, ya, yb */
+    const int64_t x_start = *xa, y_start = *ya;
     if (t1 < 1.0f) {
-        *xb = x_start + (CtInt32)((double)dx * (double)t1);
-        *yb = y_start + (CtInt32)((double)dy * (double)t1);
+        ends[1] = x_start + (int64_t)((double)dx * (double)t1);
+        ends[3] = y_start + (int64_t)((double)dy * (double)t1);
     }
     if (t0 > 0.0f) {
-        *xa = x_start + (CtInt32)((double)dx * (double)t0);
-        *ya = y_start + (CtInt32)((double)dy * (double)t0);
+        ends[0] = x_start + (int64_t)((double)dx * (double)t0);
+        ends[2] = y_start + (int64_t)((double)dy * (double)t0);
     }
+    /* A parameter rounded toward the segment's outside end (t0 = 1/25 is
+     * stored a little below 1/25) truncates to one pixel outside the
+     * window: such an end is put back on the window's edge, so that no
+     * plot lands outside the window or before the image's first row. */
+    for (int i = 0; i < 4; i++) {
+        const int64_t low = i < 2 ? xmin : ymin, high = i < 2 ? xmax : ymax;
+        if (ends[i] < low)
+            ends[i] = low;
+        else if (ends[i] > high)
+            ends[i] = high;
+    }
+    *xa = (CtInt32)ends[0];
+    *xb = (CtInt32)ends[1];
+    *ya = (CtInt32)ends[2];
+    *yb = (CtInt32)ends[3];
     return 1;
 }
 

@@ -51,8 +51,7 @@ CtStatus tf_probe(CtImage image)
     const CtStatus st = tf_read_probe(&s->reader, image->file, &w, &h);
     if (st)
         return st;
-    image->width = w;
-    image->height = h;
+    fd_probe_store_size(image, w, h);
     s->probed_file = image->file;
     s->probed_name = image->file_name;
     return 0;

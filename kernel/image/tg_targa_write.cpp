@@ -98,6 +98,8 @@ uint32_t tg_write_end(TgWriter *w, const char *user, const struct tm *time)
 {
     if (!w->file)
         return FD_ERROR_FAILED;
+    if (!w->line)
+        return FD_BAD_ARGUMENT; // no image was begun: nothing to close
     FILE *f = w->file;
     uint32_t st = fd_seek(f, 0, SEEK_END);
     const int64_t e = ftello(f);

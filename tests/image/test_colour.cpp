@@ -218,3 +218,22 @@ TEST(ColourReduction, RandomDitherUsesTheTableAndStaysBetweenLevels)
     EXPECT_EQ(seq.restarts, 1);
     id_conversion_release(&c);
 }
+
+// An empty row (an image window with no columns) converts to nothing under
+// every method, and error diffusion still starts its next row cleanly: the
+// rows that carry the errors always have room for the three columns a row
+// start clears.
+TEST(ColourReduction, EmptyRowsConvertToNothing)
+{
+    for (int32_t method : {CV_CONVERSION_FS_RGB, CV_CONVERSION_NEAREST_RGB, CV_CONVERSION_O_DITHER_RGB}) {
+        SCOPED_TRACE(method);
+        IdConversionControls k = cube(6, 36, 6, 1, method);
+        IdConversion c{};
+        ASSERT_EQ(id_conversion_setup(&c, ID_KIND_CUBE, &k, nullptr), 0u);
+        EXPECT_TRUE(convert(&c, {}).empty());
+        EXPECT_TRUE(convert(&c, {}, 1).empty());
+        // A one-pixel row after the empty ones: 255, 0, 0 is the cube's 180.
+        EXPECT_EQ(convert(&c, {255, 0, 0}, 2), (std::vector<uint32_t>{180}));
+        id_conversion_release(&c);
+    }
+}

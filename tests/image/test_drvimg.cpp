@@ -96,6 +96,13 @@ TEST_F(ImageDriverTest, LinesAreClippedToTheWindow)
         // The clipped end 19/30 of the way, in single precision, truncates
         // to 18 steps from -10: pixel 8.
         {{-10, 5}, {20, 5}, row5(0, 8)},
+        // Entering the window at t0 = 1/25, which single precision rounds
+        // down: the start still lands on the window's edge, never one
+        // pixel outside it (before the row, or past the window's right).
+        {{-1, 5}, {24, 5}, row5(0, 9)},
+        {{10, 5}, {-15, 5}, row5(0, 9)},
+        {{-1, 0}, {24, 0}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}}},
+        {{5, -1}, {5, 24}, {{5, 0}, {5, 1}, {5, 2}, {5, 3}, {5, 4}, {5, 5}, {5, 6}, {5, 7}, {5, 8}, {5, 9}}},
         {{3, 3}, {3, 3}, {{3, 3}}},
         {{20, 20}, {30, 30}, {}},
         {{0, 0}, {3, 9}, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 5}, {2, 6}, {2, 7}, {3, 8}, {3, 9}}},

@@ -305,3 +305,36 @@ TEST_F(FileDriverTest, AFullDiskIsAFailureNotASuccess)
         EXPECT_NE(write_through(name, "/dev/full", p), 0u);
     }
 }
+
+// A reader handed a record that already has pixels writes into that
+// buffer: a file larger than the buffer lands clipped to it, and the
+// record keeps describing its own buffer.
+TEST_F(FileDriverTest, ReadIntoAnExistingSmallerBufferStaysInsideIt)
+{
+    const fdt::Picture p = fdt::pattern(6, 5);
+    for (const char *name : {"cvdrvtif", "cvdrvtga", "cvdrvbmp", "cvdrvcvi"}) {
+        SCOPED_TRACE(name);
+        const std::string path = fdt::temp_path(std::string("drv_small_") + name + "." + (name + 5));
+        ASSERT_EQ(write_through(name, path, p), 0u);
+        CtImage image = CvImageCreate();
+        ASSERT_NE(image, nullptr);
+        image->width = 3;
+        image->height = 2;
+        ASSERT_EQ(id_image_alloc_pixels(image), 0u);
+        CtNat8 *buffer = image->pixels;
+        image->file = fopen(path.c_str(), "rb");
+        ASSERT_NE(image->file, nullptr);
+        image->file_name = path.c_str();
+        EXPECT_EQ(CvDriverReadImage(CvDriverFindFromName(name), image), 0u);
+        fclose(image->file);
+        image->file = nullptr;
+        image->file_name = nullptr;
+        EXPECT_EQ(image->pixels, buffer);
+        EXPECT_EQ(image->width, 3u);
+        EXPECT_EQ(image->height, 2u);
+        EXPECT_EQ(image->stride, 9);
+        for (uint32_t y = 0; y < 2; ++y)
+            EXPECT_EQ(0, memcmp(buffer + 9 * y, p.pixel(0, y), 9)) << "row " << y;
+        EXPECT_EQ(CvImageDestroy(image), 0u);
+    }
+}

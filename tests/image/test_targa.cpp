@@ -280,3 +280,20 @@ TEST(TargaRoundTrip, ReaderReadsTheWriter)
         EXPECT_EQ(back.rgb, p.rgb);
     }
 }
+
+// An image end with no image begun (the begin refused an empty window)
+// writes nothing into the file and answers the failure, rather than
+// closing an image that never started as if it had.
+TEST(TargaWriter, ImageEndWithoutABegunImageWritesNothing)
+{
+    const std::string path = temp_path("targa_unbegun.tga");
+    FILE *f = fopen(path.c_str(), "w+b");
+    ASSERT_NE(f, nullptr);
+    TgWriter w{};
+    Recorder rec;
+    EXPECT_EQ(tg_write_begin(&w, f, 1, 5, 4, 0, 3, nullptr), 0x12u);
+    EXPECT_EQ(tg_write_end(&w, nullptr, nullptr), 0x12u);
+    fclose(f);
+    EXPECT_TRUE(file_bytes(path).empty());
+    EXPECT_FALSE(rec.has(551));
+}
