@@ -173,13 +173,15 @@ void AlignTextLines(int alignment, GlyphOutline* head) {
 }
 
 bool BuildTextOutlines(const char* text, int smoothness, int, int, float, int alignment, GlyphOutline** head) {
-    const FontListEntry* font = GetCurrentFontEntry();
-    const std::int32_t kind = GetCurrentFontKind();
-    if (!font || (kind != kFontKindTrueType && kind != kFontKindType1)) return false;
+    // The level becomes current first, whatever the font: the flattening
+    // reads it for every contour until the next build sets it again.
     if (!SetSmoothnessLevel(smoothness)) {
         *head = nullptr;
         return false;
     }
+    const FontListEntry* font = GetCurrentFontEntry();
+    const std::int32_t kind = GetCurrentFontKind();
+    if (!font || (kind != kFontKindTrueType && kind != kFontKindType1)) return false;
     KList* characters = nullptr;
     bool ok = false;
     try {

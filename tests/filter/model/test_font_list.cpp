@@ -2,6 +2,7 @@
 // the merged font list.
 #include "model/fonts/FontList.h"
 #include "model/fonts/FontManagerBinding.h"
+#include "model/fonts/CurveFlattening.h"
 #include "model/fonts/TextOutlines.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,32 @@ TEST(FontList, SelectFontTakesTheEntrysKindAndIgnoresBadPositions) {
     SelectFont(3);
     SelectFont(0);
     EXPECT_EQ(GetCurrentFontPosition(), 2u);
+    FreeFontList();
+}
+
+// The smoothness level a text build is given becomes current before the
+// font is looked at: with no current font the build fails, yet the level it
+// was asked for is the one the flattening uses from then on. A level outside
+// 0..2 is refused and leaves the current one alone.
+TEST(FontList, ATextBuildWithoutAFontStillSetsItsSmoothnessLevel) {
+    KWinTTFonts set(static_cast<HDC>(nullptr));
+    KType1Fonts type1(false);
+    std::uint32_t current = 9;
+    BuildFontListFrom(set, type1, &current);
+    ASSERT_EQ(GetCurrentFontEntry(), nullptr);
+    const struct {
+        int asked;
+        int before;
+        int after;
+    } cases[] = {{2, 0, 2}, {0, 1, 0}, {3, 1, 1}, {-1, 2, 2}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(SetSmoothnessLevel(c.before));
+        GlyphOutline* head = nullptr;
+        EXPECT_FALSE(BuildTextOutlines("abc", c.asked, 0, 0, 1.0f, kAlignLeft, &head)) << c.asked;
+        EXPECT_EQ(head, nullptr);
+        EXPECT_EQ(GetSmoothnessLevel(), c.after) << c.asked;
+    }
+    SetSmoothnessLevel(1);
     FreeFontList();
 }
 
