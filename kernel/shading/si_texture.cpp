@@ -168,8 +168,14 @@ CtTexture si_texture_build(CtInt32 bordered, CtInt32, const void *source, CtInt3
   if (!s || !s->texture_pool) return nullptr;
   if (width == 0 || height == 0) return nullptr;
   if (pixel_type != 1 && pixel_type != 3 && pixel_type != 4) return nullptr;
-  /* Every texture copies its source, so a source is always needed. */
-  if (!source) return nullptr;
+  /* Every texture copies its source: the builder's own fetches need its
+   * pixels, a caller's fetch may find its texels elsewhere. */
+  if (!source && !fetch) return nullptr;
+  /* The builder's own fetches read width pixels of the type from each row:
+   * shorter rows would be read past their end. */
+  const CtInt32 pixel_bytes = pixel_type == 4 ? 4 : pixel_type == 3 ? 3 : 1;
+  if (!fetch && (stride < 0 || (stride > 0 && (CtInt64)stride < (CtInt64)width * pixel_bytes)))
+    return nullptr;
   CtNat32 largest = width > height ? width : height;
   if (largest > SI_TEXTURE_MAX) return nullptr;
   CtNat32 size = 1;
