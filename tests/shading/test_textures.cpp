@@ -82,8 +82,9 @@ TEST_F(ShadingTest, NearestLookupWrapsCoordinates) {
     float s, t;
     int column, row;
   };
-  const Case cases[] = {{0.3f, 0.6f, 1, 2}, {1.0f, 0.0f, 0, 0}, {-0.25f, 0.5f, 3, 2},
-                        {2.99f, -1.0f, 3, 0}, {0.0f, 0.999f, 0, 3}};
+  // A coordinate that is not a number wraps to 0, as 1.0 does.
+  const Case cases[] = {{0.3f, 0.6f, 1, 2},   {1.0f, 0.0f, 0, 0},  {-0.25f, 0.5f, 3, 2},
+                        {2.99f, -1.0f, 3, 0}, {0.0f, 0.999f, 0, 3}, {std::nanf(""), 0.6f, 0, 2}};
   for (const Case &c : cases) {
     G()->s = c.s;
     G()->t = c.t;
@@ -140,6 +141,17 @@ TEST_F(ShadingTest, FilteredLookupChoosesItsLevelFromTheFootprint) {
   si_texture_lookup_filtered(out, 3, t);
   EXPECT_NEAR(out[0], 30 / 255.0, 1e-6);
   EXPECT_NEAR(out[1], 30 / 255.0, 1e-6);
+  // A footprint that is not a number (a degenerate step) measures nothing:
+  // the average, as for a footprint under a pixel, not a level index made
+  // from a NaN.
+  view.resolution[0] = view.resolution[1] = 64;
+  si_shade_set_view(&view);
+  G()->ds = G()->dt = std::nanf("");
+  CtFloat nan_out[3] = {-1, -1, -1};
+  si_texture_lookup_filtered(nan_out, 3, t);
+  EXPECT_NEAR(nan_out[0], 90 / 255.0, 1e-6);
+  EXPECT_NEAR(nan_out[1], 90 / 255.0, 1e-6);
+  G()->ds = G()->dt = 1;
   // Without a screen position: the nearest texel.
   G()->xs = -1;
   G()->s = 0.8f;
