@@ -248,9 +248,12 @@ static void si_texture_link(SiTexture **head, SiTexture *t) {
   *head = t;
 }
 
-static void si_texture_unlink(SiTexture **head, SiTexture *t) {
+/* Unlinks the texture from whichever cache holds it: a texture handed to
+ * the other cache's release must not stay behind as that list's head. */
+static void si_texture_unlink(SiTexture *t) {
   if (t->prev) t->prev->next = t->next;
-  else if (*head == t) *head = t->next;
+  else if (si_state->image_textures == t) si_state->image_textures = t->next;
+  else if (si_state->bump_textures == t) si_state->bump_textures = t->next;
   if (t->next) t->next->prev = t->prev;
   t->prev = t->next = nullptr;
 }
@@ -301,7 +304,7 @@ CtTexture CvTextureRead(CtString file_name, CtNat32 pixel_type) {
 
 CtStatus CvTextureDestroy(CtTexture t) {
   if (!t || !si_state) return 0;
-  if (t->references == 1) si_texture_unlink(&si_state->image_textures, t);
+  if (t->references == 1) si_texture_unlink(t);
   return si_texture_release(t, CV_TRUE);
 }
 
@@ -372,6 +375,6 @@ CtTexture si_bump_texture_read(CtString file_name) {
 
 CtStatus si_bump_texture_release(CtTexture t) {
   if (!t || !si_state) return 0;
-  if (t->references == 1) si_texture_unlink(&si_state->bump_textures, t);
+  if (t->references == 1) si_texture_unlink(t);
   return si_texture_release(t, CV_TRUE);
 }

@@ -236,6 +236,23 @@ TEST_F(ShadingTest, BumpTexturesHoldLuminanceGradients) {
   // The second reference stays until the module stops, which frees it.
 }
 
+// A texture released through the other cache's call still leaves the cache
+// that holds it, so neither list keeps a freed texture.
+TEST_F(ShadingTest, ATextureLeavesWhicheverCacheHoldsIt) {
+  std::vector<CtNat8> rgb = {30, 30, 30, 90, 90, 90, 10, 10, 10, 201, 201, 201};
+  std::string path = write_image_file("either.texr", 2, 2, rgb);
+  CtTexture bump = si_bump_texture_read(path.c_str());
+  CtTexture image = CvTextureRead(path.c_str(), 3);
+  ASSERT_NE(bump, nullptr);
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(bump, image);
+  EXPECT_EQ(CvTextureDestroy(bump), 0u);
+  EXPECT_EQ(si_state->bump_textures, nullptr);
+  EXPECT_EQ(si_state->image_textures, image);
+  EXPECT_EQ(si_bump_texture_release(image), 0u);
+  EXPECT_EQ(si_state->image_textures, nullptr);
+}
+
 namespace {
 
 // A caller's fetch: texel (x, y) = (100 x, 100 y, 7), whatever the source.
