@@ -114,6 +114,10 @@ typedef struct CtShaderGlobalsRecord {
   CtPoint Pw_storage;
   CtVector N_storage;
   CtColour Ci_storage;
+  /* The point's own directions of s and t: texture-space shaders write
+   * them and the object transform maps them in place. */
+  CtVector dPds_storage;
+  CtVector dPdt_storage;
   struct CtShaderGlobalsRecord *saved; /* the copy saved by the last push */
   void *first_light; /* instance data of the first light evaluated per point */
   void *lit_light;   /* instance data of the first light lit at the point */

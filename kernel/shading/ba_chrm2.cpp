@@ -147,10 +147,15 @@ static void st_chrome_evaluate(void *data) {
     si_vec_reflect(&r, p->unitI, *p->N);
     CtInt32 column = 0;
     CtDouble angle = atan2(r.y, r.x);
-    if (r.y > 0.0f) column = static_cast<CtInt32>((angle + BA_PI / 2) * p->column_scale);
+    if (isnan(angle)) column = 0; /* as y = 0 */
+    else if (r.y > 0.0f) column = static_cast<CtInt32>((angle + BA_PI / 2) * p->column_scale);
     else if (r.y < 0.0f) column = static_cast<CtInt32>((angle + 3 * BA_PI / 2) * p->column_scale);
-    /* A reflected vector is unit only up to rounding; keep acos defined. */
-    CtDouble z = r.z > 1.0f ? 1.0 : (r.z < -1.0f ? -1.0 : r.z);
+    /* A reflected vector is unit only up to rounding; keep acos defined.
+     * A NaN (degenerate vectors) reads as straight up, row 0, rather than
+     * making a row index out of a NaN. */
+    CtDouble z = r.z;
+    if (!(z <= 1.0)) z = 1.0;
+    if (z < -1.0) z = -1.0;
     CtInt32 row = static_cast<CtInt32>(acos(z) * p->row_scale);
     const CtColour *tex = ba_texel(row % BA_CHROME_SIZE, column % BA_CHROME_SIZE);
     c.red += p->kc * tex->red;

@@ -27,7 +27,12 @@ void si_diag(CtStatus status, CtInt32 number) {
 
 /* ---- other modules' entries --------------------------------------------- */
 
-static void si_trace_black(void) {}
+/* The trace entry's signature (si_fresn.cpp calls it so): the colour of
+ * the ray is left black. */
+static CtInt32 si_trace_black(CtColour *out, const CtPoint *, const CtVector *, CtDouble) {
+  if (out) *out = {0, 0, 0};
+  return 0;
+}
 
 static CtFunction si_shadow_far_fn = nullptr;
 

@@ -29,7 +29,10 @@ CtStatus CvLightListSet(CtSref list) {
     CtGref node = list->next;
     for (;;) {
       CtShader shader = static_cast<CtShader>(node->item);
-      StLightData *light = st_light_data(shader);
+      /* Only lights: another class's record is not a light record. */
+      StLightData *light = shader && shader->prototype->cls == CV_SHADER_CLASS_LIGHT
+                               ? st_light_data(shader)
+                               : nullptr;
       if (light) {
         if (light->kind == ST_LIGHT_AMBIENT) {
           shader->next = head;

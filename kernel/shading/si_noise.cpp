@@ -144,7 +144,8 @@ CtFloat si_turbulence(const CtPoint *point, CtInt32 octaves) {
 }
 
 CtInt32 si_colour_spline(CtColour *out, CtDouble x, CtInt32 n, const CtColour knots[]) {
-  if (n < 4 || x < 0 || x > 1 || !out || !knots) return 0;
+  /* Written so that a NaN is refused too: it would make no knot index. */
+  if (n < 4 || !(x >= 0 && x <= 1) || !out || !knots) return 0;
   CtDouble f = (n - 3) * x;
   CtInt32 i = (CtInt32)f;
   CtDouble t = f - i;

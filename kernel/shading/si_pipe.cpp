@@ -158,8 +158,12 @@ CtStatus si_shade_load_point(CtPrim, void *vertex, const CtPoint *eye, CtBoolean
     g->t = -g->P->y;
     g->ds = g->dt = 1;
   }
-  g->dPds = &s->axis_x;
-  g->dPdt = &s->axis_minus_y;
+  /* Copies, not the module's vectors: a texture space writes through these
+   * slots and the object transform maps them in place. */
+  g->dPds_storage = s->axis_x;
+  g->dPdt_storage = s->axis_minus_y;
+  g->dPds = &g->dPds_storage;
+  g->dPdt = &g->dPdt_storage;
   if (off[CV_VOFF_PARAMCOORDS] >= 0) {
     const CtFloat *uv = (const CtFloat *)(v + off[CV_VOFF_PARAMCOORDS]);
     g->u = uv[0];

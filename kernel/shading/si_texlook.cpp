@@ -15,7 +15,7 @@ static const CtDouble si_byte_scale = 1.0 / 255.0;
 static CtDouble si_wrap(CtDouble s) {
   CtDouble w = std::fmod(s, 1.0);
   if (w < 0) w += 1.0;
-  if (w >= 1.0) w = 0.0;
+  if (!(w < 1.0)) w = 0.0; /* exactly 1, and NaN, become 0 */
   return w;
 }
 
@@ -119,14 +119,14 @@ CtStatus si_texture_lookup_filtered(CtFloat *out, CtInt32 count, CtTexture t) {
   CtDouble w;
   if (!si_footprint(&w)) return si_texture_lookup(out, count, t);
   CtDouble c[3] = {0, 0, 0};
-  if (w <= 1) {
+  if (!(w > 1)) { /* a NaN footprint measures nothing either */
     const CtNat8 *p = t->level[0] + (t->n > 0 && t->bordered ? 3 * 3 + 3 : 0);
     CtInt32 comp = t->n > 0 ? 3 : t->components;
     si_texel_out(out, count, p, comp);
     return 0;
   }
   CtDouble L = std::log(w) * 1.442695040889;
-  CtInt32 lev = (CtInt32)L < t->n ? (CtInt32)L : t->n;
+  CtInt32 lev = L < t->n ? (CtInt32)L : t->n; /* an infinite footprint is the base */
   CtDouble s = si_wrap(g->s - 0.5 / w), tt = si_wrap(g->t - 0.5 / w);
   si_bilinear(t, lev, s, tt, c, count);
   if (lev < t->n) {

@@ -168,8 +168,14 @@ CtTexture si_texture_build(CtInt32 bordered, CtInt32, const void *source, CtInt3
   if (!s || !s->texture_pool) return nullptr;
   if (width == 0 || height == 0) return nullptr;
   if (pixel_type != 1 && pixel_type != 3 && pixel_type != 4) return nullptr;
-  /* Every texture copies its source, so a source is always needed. */
-  if (!source) return nullptr;
+  /* Every texture copies its source: the builder's own fetches need its
+   * pixels, a caller's fetch may find its texels elsewhere. */
+  if (!source && !fetch) return nullptr;
+  /* The builder's own fetches read width pixels of the type from each row:
+   * shorter rows would be read past their end. */
+  const CtInt32 pixel_bytes = pixel_type == 4 ? 4 : pixel_type == 3 ? 3 : 1;
+  if (!fetch && (stride < 0 || (stride > 0 && (CtInt64)stride < (CtInt64)width * pixel_bytes)))
+    return nullptr;
   CtNat32 largest = width > height ? width : height;
   if (largest > SI_TEXTURE_MAX) return nullptr;
   CtNat32 size = 1;
@@ -242,9 +248,12 @@ static void si_texture_link(SiTexture **head, SiTexture *t) {
   *head = t;
 }
 
-static void si_texture_unlink(SiTexture **head, SiTexture *t) {
+/* Unlinks the texture from whichever cache holds it: a texture handed to
+ * the other cache's release must not stay behind as that list's head. */
+static void si_texture_unlink(SiTexture *t) {
   if (t->prev) t->prev->next = t->next;
-  else if (*head == t) *head = t->next;
+  else if (si_state->image_textures == t) si_state->image_textures = t->next;
+  else if (si_state->bump_textures == t) si_state->bump_textures = t->next;
   if (t->next) t->next->prev = t->prev;
   t->prev = t->next = nullptr;
 }
@@ -295,7 +304,7 @@ CtTexture CvTextureRead(CtString file_name, CtNat32 pixel_type) {
 
 CtStatus CvTextureDestroy(CtTexture t) {
   if (!t || !si_state) return 0;
-  if (t->references == 1) si_texture_unlink(&si_state->image_textures, t);
+  if (t->references == 1) si_texture_unlink(t);
   return si_texture_release(t, CV_TRUE);
 }
 
@@ -366,6 +375,6 @@ CtTexture si_bump_texture_read(CtString file_name) {
 
 CtStatus si_bump_texture_release(CtTexture t) {
   if (!t || !si_state) return 0;
-  if (t->references == 1) si_texture_unlink(&si_state->bump_textures, t);
+  if (t->references == 1) si_texture_unlink(t);
   return si_texture_release(t, CV_TRUE);
 }

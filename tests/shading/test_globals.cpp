@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "shading_fixture.h"
+#include "si_compiled.h"
 
 using namespace shtest;
 
@@ -28,6 +29,52 @@ TEST_F(ShadingTest, GlobalOffsetsFollowTheRecord) {
   EXPECT_EQ(G()->N, &G()->N_storage);
   EXPECT_EQ(G()->P, &G()->P_storage);
   EXPECT_EQ(G()->Ci, &G()->Ci_storage);
+}
+
+namespace {
+
+// A colour shader that reads the primitive and polygon being shaded, the
+// globals at the very start of the record.
+struct PrimReader {
+  SiInstanceHead head;
+  CtPrim *prim;
+  CtPoly *poly;
+  CtColour *Co;
+};
+const SiGlobalUse prim_reader_globals[] = {SI_GLOBAL_OF(PrimReader, prim, "prim"),
+                                           SI_GLOBAL_OF(PrimReader, poly, "poly"),
+                                           SI_GLOBAL_OF(PrimReader, Co, "Co")};
+void prim_reader_evaluate(void *data) {
+  PrimReader *d = (PrimReader *)data;
+  *d->Co = {*d->prim ? 1.0f : 0.0f, *d->poly ? 1.0f : 0.0f, 0};
+}
+const SiCompiledShader prim_reader = {
+    "cvh_prim_reader_colour", "prim reader", CV_SHADER_CLASS_COLOUR, sizeof(PrimReader),
+    SI_NO_TABLE, SI_TABLE(prim_reader_globals), CV_FALSE,
+    prim_reader_evaluate, prim_reader_evaluate, nullptr, nullptr, nullptr};
+SI_COMPILED_SHADER(reg_prim_reader, prim_reader)
+
+} // namespace
+
+// A compiled shader keeps the address of every global it declares, the
+// one at offset 0 of the record included.
+TEST_F(ShadingTest, ShadersGetTheAddressOfEveryGlobalTheyDeclare) {
+  reg_prim_reader();
+  CtShader s = CvShaderCreate(CV_SHADER_CLASS_COLOUR, "prim reader");
+  ASSERT_NE(s, nullptr);
+  const PrimReader *d = (const PrimReader *)s->data;
+  EXPECT_EQ(d->prim, &G()->prim);
+  EXPECT_EQ(d->poly, &G()->poly);
+  EXPECT_EQ(d->Co, &G()->Co);
+  int a = 0, b = 0;
+  G()->prim = (CtPrim)&a;
+  G()->poly = (CtPoly)&b;
+  si_shader_evaluate(s);
+  EXPECT_EQ(G()->Co.red, 1.0f);
+  EXPECT_EQ(G()->Co.green, 1.0f);
+  G()->prim = nullptr;
+  G()->poly = nullptr;
+  CvShaderDestroy(s);
 }
 
 TEST_F(ShadingTest, PushAndPopNestAsAStack) {

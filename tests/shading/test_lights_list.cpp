@@ -80,6 +80,28 @@ TEST_F(LightList, AmbientLightsGoFirstInReverseOrderAndAreSummed) {
   CvShaderReferenceDestroy(list, CV_TRUE);
 }
 
+// A list may hold any shaders; only lights join the chain. A colour
+// shader's small record must not be read as a light's.
+TEST_F(LightList, ShadersOfOtherClassesInTheListAreLeftOut) {
+  CtShader plain = CvShaderCreate(CV_SHADER_CLASS_COLOUR, "plain");
+  CtShader matte = CvShaderCreate(CV_SHADER_CLASS_REFLECTANCE, "matte");
+  CtShader p = make_light("point", {{"location", point_data(0, 0, 2)}});
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(matte, nullptr);
+  CtSref list = use_lights({plain, p, matte});
+  EXPECT_EQ(si_state->light_count, 1u);
+  EXPECT_EQ(si_state->first_light, p);
+  EXPECT_EQ(p->next, nullptr);
+  load_point({0, 0, 1}, {0, 0, 0}, {0, 0, -1});
+  si_light_illuminate_point();
+  StLightData *lit = static_cast<StLightData *>(G()->lit_light);
+  ASSERT_EQ(lit, data_of(p));
+  EXPECT_EQ(lit->next_lit, nullptr);
+  EXPECT_EQ(plain->next, nullptr); // not threaded into the chain
+  CvLightListSet(nullptr);
+  CvShaderReferenceDestroy(list, CV_TRUE);
+}
+
 TEST_F(LightList, EmptyListLightsNothing) {
   ASSERT_EQ(CvLightListSet(nullptr), 0u);
   EXPECT_EQ(CvLightListGet(), nullptr);

@@ -79,6 +79,8 @@ TEST_F(ShadingTest, ColourSplinePassesThroughInnerKnots) {
   EXPECT_EQ(si_colour_spline(&out, 0.5, 3, knots), 0);
   EXPECT_EQ(si_colour_spline(&out, -0.1, 6, knots), 0);
   EXPECT_EQ(si_colour_spline(&out, 1.1, 6, knots), 0);
+  // Not a number is not within [0, 1] either: no knot index is made from it.
+  EXPECT_EQ(si_colour_spline(&out, std::nan(""), 6, knots), 0);
   EXPECT_EQ(out.red, -1.0f); // untouched
   struct Case {
     double x;

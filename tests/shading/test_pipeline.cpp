@@ -328,3 +328,38 @@ TEST_F(ShadingTest, AnObjectTransformGivesPointsInTheObjectsOwnSpace) {
   CvTransformDestroy(t);
   CvTransformDestroy(identity);
 }
+
+// The directions in which s and t grow start each point as (1, 0, 0) and
+// (0, -1, 0); a bound texture space and the object transform change the
+// point's own copies, never the module's defaults, so every point starts
+// afresh and the directions of the parametric derivatives stay put.
+TEST_F(ShadingTest, TextureSpaceDirectionsAreMappedPerPointWithoutTouchingTheDefaults) {
+  Scene s;
+  probe_scene(s);
+  CtTransform t = CvTransformCreate();
+  ASSERT_EQ(CvTransformScale(t, 2, 3, 1), 0u);
+  ASSERT_EQ(CvPrimitiveSetTransform(s.prim, t), 0u);
+  CtShader ts = CvShaderCreate(CV_SHADER_CLASS_TEXTURE_SPACE, "quarter");
+  CvPrimitiveSetTextureSpace(s.prim, ts);
+  si_shade_bind_polygon(s.prim, first_poly(s.prim));
+  ASSERT_NE(G()->transform, nullptr);
+  // Scaling by (2, 3, 1) maps (1, 0, 0) to (2, 0, 0) and (0, -1, 0) to
+  // (0, -3, 0), the same at every point.
+  const CtPoint corners[] = {{2, 3, 0}, {6, 3, 0}, {2, 7, 0}};
+  for (const CtPoint &p : corners) {
+    calls().clear();
+    si_shade_vertex(s.prim, vertex_at(s.prim, p));
+    ASSERT_EQ(calls().front(), "texture space") << p.x << "," << p.y;
+    EXPECT_FLOAT_EQ(G()->dPds->x, 2.0f) << p.x << "," << p.y;
+    EXPECT_FLOAT_EQ(G()->dPds->y, 0.0f);
+    EXPECT_FLOAT_EQ(G()->dPdt->x, 0.0f);
+    EXPECT_FLOAT_EQ(G()->dPdt->y, -3.0f) << p.x << "," << p.y;
+    // No parametric derivatives on this triangle: the defaults, unchanged.
+    EXPECT_FLOAT_EQ(G()->dPdu->x, 1.0f);
+    EXPECT_FLOAT_EQ(G()->dPdv->y, 1.0f);
+  }
+  CvPrimitiveDestroy(s.prim);
+  s.prim = nullptr;
+  CvShaderDestroy(ts);
+  CvTransformDestroy(t);
+}

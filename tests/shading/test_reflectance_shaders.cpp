@@ -190,6 +190,17 @@ TEST_F(Reflectance, Chrome2DLooksUpItsTableByTheReflectedDirection) {
   for (const CtColour &p : palette)
     found |= p.red == c.red && p.green == c.green && p.blue == c.blue;
   EXPECT_TRUE(found) << c.red << " " << c.green << " " << c.blue;
+  // A reflected direction that is not a number (a degenerate eye vector)
+  // makes no row or column of its own: it reads the same first texel
+  // rather than memory before the table.
+  const float nan = std::nanf("");
+  CtColour d = shade("chrome 2D",
+                     {{"ambient factor", float_data(0)}, {"diffuse factor", float_data(0)},
+                      {"specular factor", float_data(0)}, {"chrome factor", float_data(1)}},
+                     {nan, nan, nan});
+  EXPECT_EQ(d.red, c.red);
+  EXPECT_EQ(d.green, c.green);
+  EXPECT_EQ(d.blue, c.blue);
 }
 
 TEST_F(Reflectance, RaytracingShadersDeclareIt) {

@@ -82,8 +82,9 @@ TEST_F(ShadingTest, NearestLookupWrapsCoordinates) {
     float s, t;
     int column, row;
   };
-  const Case cases[] = {{0.3f, 0.6f, 1, 2}, {1.0f, 0.0f, 0, 0}, {-0.25f, 0.5f, 3, 2},
-                        {2.99f, -1.0f, 3, 0}, {0.0f, 0.999f, 0, 3}};
+  // A coordinate that is not a number wraps to 0, as 1.0 does.
+  const Case cases[] = {{0.3f, 0.6f, 1, 2},   {1.0f, 0.0f, 0, 0},  {-0.25f, 0.5f, 3, 2},
+                        {2.99f, -1.0f, 3, 0}, {0.0f, 0.999f, 0, 3}, {std::nanf(""), 0.6f, 0, 2}};
   for (const Case &c : cases) {
     G()->s = c.s;
     G()->t = c.t;
@@ -140,6 +141,17 @@ TEST_F(ShadingTest, FilteredLookupChoosesItsLevelFromTheFootprint) {
   si_texture_lookup_filtered(out, 3, t);
   EXPECT_NEAR(out[0], 30 / 255.0, 1e-6);
   EXPECT_NEAR(out[1], 30 / 255.0, 1e-6);
+  // A footprint that is not a number (a degenerate step) measures nothing:
+  // the average, as for a footprint under a pixel, not a level index made
+  // from a NaN.
+  view.resolution[0] = view.resolution[1] = 64;
+  si_shade_set_view(&view);
+  G()->ds = G()->dt = std::nanf("");
+  CtFloat nan_out[3] = {-1, -1, -1};
+  si_texture_lookup_filtered(nan_out, 3, t);
+  EXPECT_NEAR(nan_out[0], 90 / 255.0, 1e-6);
+  EXPECT_NEAR(nan_out[1], 90 / 255.0, 1e-6);
+  G()->ds = G()->dt = 1;
   // Without a screen position: the nearest texel.
   G()->xs = -1;
   G()->s = 0.8f;
@@ -222,4 +234,72 @@ TEST_F(ShadingTest, BumpTexturesHoldLuminanceGradients) {
   EXPECT_EQ(si_bump_texture_release(t), 0u);
   EXPECT_EQ(si_state->bump_textures, t);
   // The second reference stays until the module stops, which frees it.
+}
+
+// A texture released through the other cache's call still leaves the cache
+// that holds it, so neither list keeps a freed texture.
+TEST_F(ShadingTest, ATextureLeavesWhicheverCacheHoldsIt) {
+  std::vector<CtNat8> rgb = {30, 30, 30, 90, 90, 90, 10, 10, 10, 201, 201, 201};
+  std::string path = write_image_file("either.texr", 2, 2, rgb);
+  CtTexture bump = si_bump_texture_read(path.c_str());
+  CtTexture image = CvTextureRead(path.c_str(), 3);
+  ASSERT_NE(bump, nullptr);
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(bump, image);
+  EXPECT_EQ(CvTextureDestroy(bump), 0u);
+  EXPECT_EQ(si_state->bump_textures, nullptr);
+  EXPECT_EQ(si_state->image_textures, image);
+  EXPECT_EQ(si_bump_texture_release(image), 0u);
+  EXPECT_EQ(si_state->image_textures, nullptr);
+}
+
+namespace {
+
+// A caller's fetch: texel (x, y) = (100 x, 100 y, 7), whatever the source.
+void fetch_ramp(CtNat8 *texel, const void *, CtNat32 x, CtNat32 y, CtInt32) {
+  texel[0] = (CtNat8)(100 * x);
+  texel[1] = (CtNat8)(100 * y);
+  texel[2] = 7;
+}
+
+} // namespace
+
+TEST_F(ShadingTest, TexelSourcesPixmapsFetchesAndShortRows) {
+  // The front end's 32-bit pixmaps: bytes B, G, R, X per pixel, rows padded.
+  CtNat8 pixmap[2][12] = {{1, 2, 3, 0, 4, 5, 6, 0, 99, 99, 99, 99},
+                          {7, 8, 9, 0, 10, 11, 12, 0, 99, 99, 99, 99}};
+  CtImageRecord host = {};
+  host.width = 2;
+  host.height = 2;
+  host.bits_per_pixel = 32;
+  host.stride = 12;
+  host.pixels = &pixmap[0][0];
+  CtTexture t = CvTextureCreate(&host, 4);
+  ASSERT_NE(t, nullptr);
+  const CtNat8 expected[2][2][3] = {{{3, 2, 1}, {6, 5, 4}}, {{9, 8, 7}, {12, 11, 10}}};
+  for (CtNat32 y = 0; y < 2; y++)
+    for (CtNat32 x = 0; x < 2; x++)
+      for (int k = 0; k < 3; k++) EXPECT_EQ(texel(t, x, y)[k], expected[y][x][k]) << x << y << k;
+  CvTextureDestroy(t);
+
+  // A caller's fetch needs no source pixels of the builder's own.
+  t = si_texture_build(0, 0, nullptr, 3, 2, 2, 0, fetch_ramp);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(texel(t, 1, 1)[0], 100);
+  EXPECT_EQ(texel(t, 1, 1)[1], 100);
+  EXPECT_EQ(texel(t, 0, 1)[0], 0);
+  EXPECT_EQ(t->level[0][0], 50); // (0 + 100 + 0 + 100) / 4
+  EXPECT_EQ(t->level[0][2], 7);
+  si_texture_release(t, CV_TRUE);
+  // Without either there is nothing to read.
+  EXPECT_EQ(si_texture_build(0, 0, nullptr, 3, 2, 2, 0, nullptr), nullptr);
+
+  // Rows shorter than the pixel type's pixels would be read past their end:
+  // a 24-bit image declared as 32-bit pixels is refused.
+  CtImage im = make_image(5, 3, grid);
+  diags().clear();
+  EXPECT_EQ(CvTextureCreate(im, 4), nullptr);
+  EXPECT_EQ(shader_numbers(), (std::vector<CtInt32>{535, 537}));
+  EXPECT_EQ(si_state->image_textures, nullptr);
+  CvImageDestroy(im);
 }
