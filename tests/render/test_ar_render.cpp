@@ -227,6 +227,21 @@ TEST_F(ABuffer, ShadowMapStoresDepthBeyondTheNearPlane) {
     for (float d : row) EXPECT_NEAR(d, 7.0f, 1e-3f);
 }
 
+TEST_F(ABuffer, ShadowMapThroughTheImageDriverStaysInsideItsRow) {
+  // A shadow map run without the row output override goes to the image
+  // driver like any frame: with 16-byte RGBA pixels in force the driver
+  // reads 16 bytes per pixel, so the row it is handed must hold that many
+  // (the depths fill its first floats).
+  set_view(5, 3);
+  set_scene({});
+  ASSERT_EQ(render(CV_EXECUTE_REN_SHADOW_MAP), 0u);
+  ASSERT_EQ(recorded().rows_float.size(), 3u);
+  for (int y = 0; y < 3; y++) {
+    const float *row = pixelf(0, y);
+    for (int x = 0; x < 5; x++) EXPECT_EQ(row[x], 1e20f) << x << "," << y;
+  }
+}
+
 // Pixel centres on each side of the shared diagonal of an 8 x 6 rectangle
 // (the diagonal passes through no pixel centre).
 TEST_F(ABuffer, PreviewSharedEdgeSplitsPixelsByCentre) {
