@@ -356,7 +356,7 @@ static CtStatus ar_aa_frame_begin(void) {
   ArState *s = ar_state;
   ar_frame_geometry();
   ar_frame_pixel_functions();
-  CtStatus status = ar_frame_buffers_allocate();
+  CtStatus status = ar_frame_buffers_allocate(s->pixel_size);
   if (status) return status;
   ar_background_choose(CV_SHADER_SLOT_EVALUATE_FULL);
   ArFragment *bg = &s->bg_frag;

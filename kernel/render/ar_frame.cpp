@@ -36,9 +36,9 @@ void ar_frame_pixel_functions(void) {
   s->background_fill = (SrBackgroundFill)CvCallBackGet(SR_CALLBACK_BACKGROUND_FILL);
 }
 
-CtStatus ar_frame_buffers_allocate(void) {
+CtStatus ar_frame_buffers_allocate(CtInt32 stride) {
   ArState *s = ar_state;
-  s->row_buffer = mm_alloc((size_t)s->columns * (size_t)s->pixel_size);
+  s->row_buffer = mm_alloc((size_t)s->columns * (size_t)stride);
   if (!s->row_buffer) return CV_STATUS_WARNING_MEMORY;
   if (ar_buckets_allocate()) {
     mm_free(s->row_buffer);

@@ -8,9 +8,9 @@
 /* Per-frame geometry from the current view (window, 1 / width, first xi,
  * perspective flag). */
 void ar_frame_geometry(void);
-/* The row buffer of columns pixels of pixel_size bytes, and the buckets;
- * 0x20000006 without memory (nothing left allocated). */
-CtStatus ar_frame_buffers_allocate(void);
+/* The row buffer of columns pixels of stride bytes each, and the
+ * buckets; 0x20000006 without memory (nothing left allocated). */
+CtStatus ar_frame_buffers_allocate(CtInt32 stride);
 void ar_frame_buffers_free(void);
 /* Pixel store and background fill of the scanline module's output type. */
 void ar_frame_pixel_functions(void);

@@ -127,13 +127,19 @@ static CtStatus ar_z_frame_begin(void) {
     s->zspan_writer = s->perspective ? ar_z_span_depth_perspective : ar_z_span_depth_parallel;
     s->background_writer = ar_background_depth;
     s->background = nullptr;
+    /* One float per pixel; the stride stays at least the output type's
+     * pixel size, because without a row output override the row goes to
+     * the image driver, which reads whole output pixels. */
+    ar_frame_pixel_functions();
+    CtInt32 stride = s->pixel_size > (CtInt32)sizeof(CtFloat) ? s->pixel_size : (CtInt32)sizeof(CtFloat);
     s->pixel_size = (CtInt32)sizeof(CtFloat);
+    return ar_frame_buffers_allocate(stride);
   } else {
     ar_frame_pixel_functions();
     s->zspan_writer = ar_z_span_shaded;
     ar_background_choose(CV_SHADER_SLOT_EVALUATE);
   }
-  return ar_frame_buffers_allocate();
+  return ar_frame_buffers_allocate(s->pixel_size);
 }
 
 static CtStatus ar_z_frame_end(void) {

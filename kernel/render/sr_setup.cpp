@@ -197,11 +197,14 @@ CtInt32 sr_poly_setup(CtPrim prim, CtPoly poly, CtInt32 *lowest, CtInt32 *highes
   CtVref r = ring->next;
   for (;;) {
     const CtHPoint *h = sr_screen(CvVertexReferenceGetVert(r), off);
-    CtFloat v = h->y / h->w;
+    /* The row is worked out exactly as the edge set-up works out y, so
+     * that no edge of the polygon starts in a row above the polygon's
+     * bucket (an edge bucket behind the current row is never read). */
+    double v = h->y * (1.0 / h->w);
     CtInt32 row;
     if (v <= s->clip_screen[2]) row = wy0;
     else if (v >= s->clip_screen[3]) row = wy1;
-    else row = (CtInt32)(v * (CtFloat)height);
+    else row = (CtInt32)((CtInt64)((double)height * v * 256.0) / 256);
     if (row < *lowest) *lowest = row;
     if (row > *highest) *highest = row;
     if (r == ring) break;

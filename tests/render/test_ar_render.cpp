@@ -2,7 +2,9 @@
 // polygons in an orthographic view (world x, y = pixel x, h - y), rendered
 // through the preview, anti-aliased and shadow-map executes, compared
 // against pixel-centre tests, analytic coverage and hand-worked blends.
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "render_fixture.h"
@@ -225,6 +227,21 @@ TEST_F(ABuffer, ShadowMapStoresDepthBeyondTheNearPlane) {
     for (float d : row) EXPECT_NEAR(d, 7.0f, 1e-3f);
 }
 
+TEST_F(ABuffer, ShadowMapThroughTheImageDriverStaysInsideItsRow) {
+  // A shadow map run without the row output override goes to the image
+  // driver like any frame: with 16-byte RGBA pixels in force the driver
+  // reads 16 bytes per pixel, so the row it is handed must hold that many
+  // (the depths fill its first floats).
+  set_view(5, 3);
+  set_scene({});
+  ASSERT_EQ(render(CV_EXECUTE_REN_SHADOW_MAP), 0u);
+  ASSERT_EQ(recorded().rows_float.size(), 3u);
+  for (int y = 0; y < 3; y++) {
+    const float *row = pixelf(0, y);
+    for (int x = 0; x < 5; x++) EXPECT_EQ(row[x], 1e20f) << x << "," << y;
+  }
+}
+
 // Pixel centres on each side of the shared diagonal of an 8 x 6 rectangle
 // (the diagonal passes through no pixel centre).
 TEST_F(ABuffer, PreviewSharedEdgeSplitsPixelsByCentre) {
@@ -413,6 +430,59 @@ TEST_F(ABuffer, AntiAliasedEdgeCoverageSumsToTheRowArea) {
     EXPECT_NEAR(sum, area, 16.0 / 32) << "row " << y;
   }
   EXPECT_TRUE(partial);
+}
+
+
+// Area of triangle t (world coordinates) between world heights lo and hi:
+// the triangle clipped to the band, by the shoelace formula.
+double band_area(const V3 *t, double lo, double hi) {
+  std::vector<std::pair<double, double>> poly;
+  for (int i = 0; i < 3; i++) poly.push_back({t[i].x, t[i].y});
+  auto clip = [&poly](double bound, bool keep_above) {
+    std::vector<std::pair<double, double>> out;
+    for (size_t i = 0; i < poly.size(); i++) {
+      auto a = poly[i], b = poly[(i + 1) % poly.size()];
+      bool ia = keep_above ? a.second >= bound : a.second <= bound;
+      bool ib = keep_above ? b.second >= bound : b.second <= bound;
+      if (ia) out.push_back(a);
+      if (ia != ib) {
+        double k = (bound - a.second) / (b.second - a.second);
+        out.push_back({a.first + k * (b.first - a.first), bound});
+      }
+    }
+    poly = out;
+  };
+  clip(lo, true);
+  clip(hi, false);
+  double area = 0;
+  for (size_t i = 0; i < poly.size(); i++) {
+    auto a = poly[i], b = poly[(i + 1) % poly.size()];
+    area += a.first * b.second - b.first * a.second;
+  }
+  return std::fabs(area) / 2;
+}
+
+TEST_F(ABuffer, VerticesOnPixelRowBoundariesKeepEveryEdge) {
+  // Vertices exactly on pixel-row boundaries (integer world y) in a view
+  // whose height is not a power of two: each row's coverage still adds up
+  // to the triangle's area in that row (a lost edge leaves whole rows
+  // empty or wrongly filled).
+  const int w = 37, h = 23;
+  const V3 cases[][3] = {
+      {{17, 13, 0}, {15, 4, 0}, {36, 2, 0}},
+      {{4.51234f, 11, 0}, {9.54482f, 2, 0}, {35.2369f, 7, 0}},
+      {{14.0372f, 3, 0}, {13.3096f, 12, 0}, {8.81718f, 14, 0}},
+  };
+  for (const auto &t : cases) {
+    set_view(w, h);
+    set_scene({triangle(t, white)});
+    ASSERT_EQ(render(CV_EXECUTE_REN_FULL), 0u);
+    for (int y = 0; y < h; y++) {
+      double sum = 0;
+      for (int x = 0; x < w; x++) sum += pixelf(x, y)[3];
+      EXPECT_NEAR(sum, band_area(t, h - y - 1, h - y), 0.5) << "row " << y << " of " << t[0].x;
+    }
+  }
 }
 
 }  // namespace
