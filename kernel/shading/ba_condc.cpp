@@ -48,15 +48,7 @@ static void st_conductor_evaluate(void *data) {
   si_normal_correct_for_reflection(*p->N, p->Ng, p->unitI);
   si_light_illuminate_point();
   CtColour cs = *p->Co, c = {0, 0, 0}, t;
-  if (p->ka > 0.0f) {
-    si_light_ambient(&t);
-    st_add_scaled(&c, p->ka, &t);
-  }
-  if (p->kd > 0.0f) {
-    si_light_diffuse(&t);
-    st_add_scaled(&c, p->kd, &t);
-  }
-  st_tint(&c, &cs);
+  st_ambient_diffuse(&c, p->ka, p->kd, &cs);
   if (p->ks > 0.0f) {
     si_light_conductor(&t, &p->n, &p->k, p->e);
     st_add_scaled(&c, p->ks, &t);

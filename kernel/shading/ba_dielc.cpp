@@ -6,8 +6,6 @@
 #include "si_light.h"
 #include "st_refl.h"
 
-#define ST_DEFAULT_REFRACTION 1.59144f
-
 typedef struct StDielectric {
   SiInstanceHead head;
   CtFloat ka, kd, ks, kt, km, roughness, refraction;
@@ -46,17 +44,7 @@ static void st_dielectric_evaluate(void *data) {
   si_light_illuminate_point();
   CtColour cs = *p->Co, c = {0, 0, 0}, t;
   bool inside = *p->reverse != 0;
-  if (inside) {
-    if (p->ka > 0.0f) {
-      si_light_ambient(&t);
-      st_add_scaled(&c, p->ka, &t);
-    }
-    if (p->kd > 0.0f) {
-      si_light_diffuse(&t);
-      st_add_scaled(&c, p->kd, &t);
-    }
-    st_tint(&c, &cs);
-  }
+  if (inside) st_ambient_diffuse(&c, p->ka, p->kd, &cs);
   CtColour h = {0, 0, 0};
   si_light_dielectric(&t, p->eta, p->e);
   st_add_scaled(&h, p->ks, &t);

@@ -7,8 +7,6 @@
 #include "si_light.h"
 #include "st_refl.h"
 
-#define ST_DEFAULT_REFRACTION 1.59144f
-
 typedef struct StGlass {
   SiInstanceHead head;
   CtFloat ks, kt, km, roughness, refraction;

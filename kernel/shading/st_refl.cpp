@@ -1,7 +1,10 @@
-/* st_refl.cpp - exponent helpers of the reflectance shaders. */
+/* st_refl.cpp - helpers of the reflectance shaders: exponents and the
+ * ambient-and-diffuse term. */
 #include <math.h>
 
 #include "st_refl.h"
+
+#include "si_light.h"
 
 CtInt32 st_integer_exponent(CtDouble e) {
   CtInt32 n = static_cast<CtInt32>(e);
@@ -13,4 +16,18 @@ CtInt32 st_integer_exponent(CtDouble e) {
 
 CtDouble st_roughness_exponent(CtFloat roughness, CtFloat limit, CtDouble cap) {
   return fabsf(roughness) >= limit ? 1.0 / static_cast<CtDouble>(roughness) : cap;
+}
+
+void st_ambient_diffuse(CtColour *out, CtFloat ka, CtFloat kd, const CtColour *cs) {
+  CtColour c = {0, 0, 0}, t;
+  if (ka > 0.0f) {
+    si_light_ambient(&t);
+    st_add_scaled(&c, ka, &t);
+  }
+  if (kd > 0.0f) {
+    si_light_diffuse(&t);
+    st_add_scaled(&c, kd, &t);
+  }
+  st_tint(&c, cs);
+  *out = c;
 }

@@ -6,6 +6,10 @@
 
 #include "cv.h"
 
+/* The refraction index the glass-like shaders fall back on when theirs is
+ * below 1. */
+#define ST_DEFAULT_REFRACTION 1.59144f
+
 /* The exact integer exponent of the highlight built-ins: n when e lies
  * within 0.01 of the integer n, else 0 (no integer exponent). */
 CtInt32 st_integer_exponent(CtDouble e);
@@ -34,6 +38,10 @@ static inline void st_add_weighted(CtColour *out, const CtColour *w, const CtCol
   out->green += w->green * c->green;
   out->blue += w->blue * c->blue;
 }
+
+/* out = (ka ambient + kd diffuse) cs, from the lights of the point being
+ * shaded; a term whose factor is not positive is not evaluated. */
+void st_ambient_diffuse(CtColour *out, CtFloat ka, CtFloat kd, const CtColour *cs);
 
 /* "cvshstd" */
 void cvh_constant_reflectance(void);
