@@ -131,6 +131,7 @@ TQ3Status vw_start(TQ3ViewObject view, Q3PassKind kind) {
 
 void vw_finish(Q3View *v) {
     v->pass = kQ3PassNone;
+    rd_announced_release(v);
     for (auto &s : v->stack)
         q3_state_release(s);
     v->stack.clear();
@@ -173,6 +174,7 @@ Q3View::~Q3View() {
             cancel(this, rd_private(renderer));
     for (auto &s : stack)
         q3_state_release(s);
+    rd_announced_release(this);
     for (auto &h : passHits) {
         q3_release(h.root);
         q3_release(h.object);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -104,6 +105,138 @@ TEST_F(ViewPassTest, NestedGroupsDeliverTheStateInForceAndNothingLeaksOutOfAGrou
     ExpectPointNear(Through(restored, {1, 0, 0}), 2, 0, 0);
     // diffuse red did not change at the group's end: not announced again
     EXPECT_TRUE(UpdatesAfterGeometry(1, kQ3XMethodTypeRendererUpdateAttributeMetaHandler, kQ3AttributeTypeDiffuseColor).empty());
+}
+
+// A renderer that keeps the pointers its update methods are given and
+// reads through them at each geometry, as a renderer that only copies
+// values when it needs them does. Metahandlers carry no context, so the
+// kept pointers live here.
+struct KeptState {
+    const TQ3Matrix4x4 *localToWorld = nullptr;
+    const TQ3ColorRGB *diffuse = nullptr;
+    const TQ3AntiAliasStyleData *antiAlias = nullptr;
+    struct Seen {
+        TQ3Matrix4x4 kept, actual;
+        bool hasDiffuse;
+        TQ3ColorRGB kept_diffuse, actual_diffuse;
+        TQ3AntiAliasStyleData kept_anti;
+    };
+    std::vector<Seen> seen;
+};
+KeptState kept;
+
+TQ3Status KeepMatrix(TQ3ViewObject, void *, const void *value) {
+    kept.localToWorld = static_cast<const TQ3Matrix4x4 *>(value);
+    return kQ3Success;
+}
+TQ3Status KeepDiffuse(TQ3ViewObject, void *, const void *value) {
+    kept.diffuse = static_cast<const TQ3ColorRGB *>(value);
+    return kQ3Success;
+}
+TQ3Status KeepAntiAlias(TQ3ViewObject, void *, const void *value) {
+    kept.antiAlias = static_cast<const TQ3AntiAliasStyleData *>(value);
+    return kQ3Success;
+}
+TQ3Status ReadKept(TQ3ViewObject view, void *, TQ3GeometryObject, const void *) {
+    KeptState::Seen s{};
+    s.kept = *kept.localToWorld;
+    Q3View_GetLocalToWorldMatrixState(view, &s.actual);
+    s.hasDiffuse = Q3View_GetAttributeState(view, kQ3AttributeTypeDiffuseColor, &s.actual_diffuse) == kQ3Success;
+    if (kept.diffuse)
+        s.kept_diffuse = *kept.diffuse;
+    s.kept_anti = *kept.antiAlias;
+    kept.seen.push_back(s);
+    return kQ3Success;
+}
+TQ3XFunctionPointer KeptMatrixMeta(TQ3Int32 key) {
+    return key == TQ3Int32(kQ3XMethodTypeRendererUpdateMatrixLocalToWorld) ? reinterpret_cast<TQ3XFunctionPointer>(KeepMatrix) : nullptr;
+}
+TQ3XFunctionPointer KeptAttributeMeta(TQ3Int32 key) {
+    return key == kQ3AttributeTypeDiffuseColor ? reinterpret_cast<TQ3XFunctionPointer>(KeepDiffuse) : nullptr;
+}
+TQ3XFunctionPointer KeptStyleMeta(TQ3Int32 key) {
+    return key == kQ3StyleTypeAntiAlias ? reinterpret_cast<TQ3XFunctionPointer>(KeepAntiAlias) : nullptr;
+}
+TQ3XFunctionPointer KeptGeometryMeta(TQ3Int32 key) {
+    return key == kQ3GeometryTypeTriangle ? reinterpret_cast<TQ3XFunctionPointer>(ReadKept) : nullptr;
+}
+TQ3XFunctionPointer KeptMeta(TQ3XMethodType type) {
+    switch (type) {
+    case kQ3XMethodTypeRendererUpdateMatrixMetaHandler: return reinterpret_cast<TQ3XFunctionPointer>(KeptMatrixMeta);
+    case kQ3XMethodTypeRendererUpdateAttributeMetaHandler: return reinterpret_cast<TQ3XFunctionPointer>(KeptAttributeMeta);
+    case kQ3XMethodTypeRendererUpdateStyleMetaHandler: return reinterpret_cast<TQ3XFunctionPointer>(KeptStyleMeta);
+    case kQ3XMethodTypeRendererSubmitGeometryMetaHandler: return reinterpret_cast<TQ3XFunctionPointer>(KeptGeometryMeta);
+    default: return nullptr;
+    }
+}
+
+TEST_F(ViewPassTest, PointersGivenToUpdateMethodsStayValidUntilTheValueIsAnnouncedAgain) {
+    TQ3ObjectType keptType = 0;
+    TQ3XObjectClass keptClass = Q3XObjectHierarchy_RegisterClass(kQ3SharedTypeRenderer, &keptType, "Test:KeepsPointers", KeptMeta, nullptr, 0, 0);
+    ASSERT_NE(keptClass, nullptr);
+    const TQ3ColorRGB red{1, 0, 0}, blue{0, 0, 1}, white{1, 1, 1};
+    const TQ3Vector3D shift{1, 2, 3};
+    const TQ3AntiAliasStyleData smooth{kQ3On, kQ3AntiAliasModeMaskEdges, 0.25f};
+    // each scene: what the adorners submit before the scene group, then the group
+    const struct {
+        const char *what;
+        bool antiAlias; // the anti-alias style is submitted
+        std::function<void(TQ3ViewObject)> before;
+        std::function<TQ3GroupObject()> scene;
+    } cases[] = {
+        {"a transform and a style before a group: the state stack grows under the kept pointers", true,
+         [&](TQ3ViewObject v) {
+             Q3TranslateTransform_Submit(&shift, v);
+             Q3Hold anti(Q3AntiAliasStyle_New(&smooth));
+             Q3Style_Submit(anti, v);
+         },
+         [&] {
+             TQ3GroupObject g = Q3DisplayGroup_New(), inner = Q3DisplayGroup_New(), deeper = Q3DisplayGroup_New();
+             AddAll(deeper, {Triangle()});
+             AddAll(inner, {deeper});
+             AddAll(g, {inner, Triangle()});
+             return g;
+         }},
+        {"a second attribute set at the same level replaces the set the diffuse colour came from", false,
+         [](TQ3ViewObject) {},
+         [&] {
+             TQ3GroupObject g = Q3DisplayGroup_New();
+             AddAll(g, {SetWith(kQ3AttributeTypeDiffuseColor, &red), SetWith(kQ3AttributeTypeSpecularColor, &white), Triangle()});
+             return g;
+         }},
+        {"a group's end restores a colour equal to the one set last inside it", false,
+         [](TQ3ViewObject) {},
+         [&] {
+             TQ3GroupObject g = Q3DisplayGroup_New(), inner = Q3DisplayGroup_New();
+             AddAll(inner, {SetWith(kQ3AttributeTypeDiffuseColor, &blue), SetWith(kQ3AttributeTypeDiffuseColor, &red), Triangle()});
+             AddAll(g, {SetWith(kQ3AttributeTypeDiffuseColor, &red), inner, Triangle()});
+             return g;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewRig rig(8, 8, 2);
+        Q3Hold renderer(Q3Renderer_NewFromType(keptType));
+        ASSERT_EQ(Q3View_SetRenderer(rig.view, renderer), kQ3Success);
+        Q3Hold scene(c.scene());
+        kept = KeptState{};
+        ASSERT_EQ(Q3View_StartRendering(rig.view), kQ3Success);
+        c.before(rig.view);
+        ASSERT_EQ(Q3DisplayGroup_Submit(scene, rig.view), kQ3Success);
+        ASSERT_EQ(Q3View_EndRendering(rig.view), kQ3ViewStatusDone);
+        ASSERT_FALSE(kept.seen.empty());
+        for (const KeptState::Seen &s : kept.seen) {
+            EXPECT_EQ(std::memcmp(&s.kept, &s.actual, sizeof s.kept), 0) << "local-to-world read through the kept pointer";
+            if (s.hasDiffuse) {
+                EXPECT_EQ(s.kept_diffuse.r, s.actual_diffuse.r);
+                EXPECT_EQ(s.kept_diffuse.b, s.actual_diffuse.b);
+            }
+        }
+        if (c.antiAlias) {
+            EXPECT_EQ(kept.seen.back().kept_anti.quality, 0.25f);
+        }
+    }
+    EXPECT_EQ(Q3XObjectHierarchy_UnregisterClass(keptClass), kQ3Success);
 }
 
 TEST_F(ViewPassTest, StartPassAnnouncesTheWholeStateAndTheDefaultAttributeSet) {
