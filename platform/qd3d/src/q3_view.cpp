@@ -114,7 +114,7 @@ TQ3Status vw_start(TQ3ViewObject view, Q3PassKind kind) {
     vw_stack_reset(v);
     v->passHits.clear();
     v->boundEmpty = true;
-    v->boundPoints.clear();
+    v->boundBalls.clear();
     if (kind == kQ3PassRender) {
         auto frame = reinterpret_cast<TQ3XRendererStartFrameMethod>(rd_method(v->renderer, kQ3XMethodTypeRendererStartFrame));
         auto pass = reinterpret_cast<TQ3XRendererStartPassMethod>(rd_method(v->renderer, kQ3XMethodTypeRendererStartPass));
@@ -364,15 +364,15 @@ TQ3ViewStatus Q3View_EndBoundingSphere(TQ3ViewObject view, TQ3BoundingSphere *re
         *result = TQ3BoundingSphere{};
         result->isEmpty = v->boundEmpty ? kQ3True : kQ3False;
         if (!v->boundEmpty) {
-            // centre of the box; radius reaching the farthest point
+            // centre of the box; radius reaching the farthest ball
             TQ3Point3D c{(v->boundMin.x + v->boundMax.x) * 0.5f, (v->boundMin.y + v->boundMax.y) * 0.5f, (v->boundMin.z + v->boundMax.z) * 0.5f};
-            double r2 = 0.0;
-            for (const TQ3Point3D &p : v->boundPoints) {
-                double dx = p.x - c.x, dy = p.y - c.y, dz = p.z - c.z;
-                r2 = std::max(r2, dx * dx + dy * dy + dz * dz);
+            double r = 0.0;
+            for (const Q3View::Ball &b : v->boundBalls) {
+                double dx = b.centre.x - c.x, dy = b.centre.y - c.y, dz = b.centre.z - c.z;
+                r = std::max(r, std::sqrt(dx * dx + dy * dy + dz * dz) + b.radius);
             }
             result->origin = c;
-            result->radius = float(std::sqrt(r2));
+            result->radius = float(r);
         }
     }
     bool cancelled = v->cancelled;

@@ -102,7 +102,13 @@ struct Q3View : OpaqueTQ3Object {
     // bounding
     bool boundEmpty = true;
     TQ3Point3D boundMin{}, boundMax{};
-    std::vector<TQ3Point3D> boundPoints; // sphere passes
+    // sphere passes: balls that enclose what was submitted (points have
+    // radius 0; a whole ellipsoid is one ball around its centre)
+    struct Ball {
+        TQ3Point3D centre;
+        float radius;
+    };
+    std::vector<Ball> boundBalls;
 
     ~Q3View() override;
 };
