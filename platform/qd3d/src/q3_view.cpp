@@ -101,6 +101,10 @@ TQ3Status vw_start(TQ3ViewObject view, Q3PassKind kind) {
     Q3View *v = q3_view(view);
     if (!v)
         return kQ3Failure;
+    if (kind == kQ3PassRender && v->pass == kQ3PassRender && v->nextPassStarted) {
+        v->nextPassStarted = false;
+        return kQ3Success;
+    }
     if (v->pass != kQ3PassNone)
         return vw_fail(kQ3ErrorAccessRestricted);
     if (kind == kQ3PassRender && (!v->renderer || !v->camera || !v->drawContext))
@@ -131,6 +135,7 @@ TQ3Status vw_start(TQ3ViewObject view, Q3PassKind kind) {
 
 void vw_finish(Q3View *v) {
     v->pass = kQ3PassNone;
+    v->nextPassStarted = false;
     rd_announced_release(v);
     for (auto &s : v->stack)
         q3_state_release(s);
@@ -278,6 +283,7 @@ TQ3ViewStatus Q3View_EndRendering(TQ3ViewObject view) {
             q3_post(kQ3ErrorAccessRestricted);
         return kQ3ViewStatusError;
     }
+    v->nextPassStarted = false;
     void *priv = rd_private(v->renderer);
     TQ3ViewStatus status = kQ3ViewStatusDone;
     if (auto end = reinterpret_cast<TQ3XRendererEndPassMethod>(rd_method(v->renderer, kQ3XMethodTypeRendererEndPass)))
@@ -294,6 +300,7 @@ TQ3ViewStatus Q3View_EndRendering(TQ3ViewObject view) {
             return kQ3ViewStatusError;
         }
         rd_announce_all(v);
+        v->nextPassStarted = true;
         return status;
     }
     if (status == kQ3ViewStatusDone)

@@ -81,6 +81,10 @@ struct Q3View : OpaqueTQ3Object {
     Q3PassKind pass = kQ3PassNone;
     bool cancelled = false;
     bool failed = false; // a submit failed in this pass
+    // a drawing pass answered Retraverse and the next pass of the frame is
+    // already running: the caller's Q3View_StartRendering for it is taken
+    // as that pass's start
+    bool nextPassStarted = false;
     std::vector<Q3ViewState> stack;
     std::vector<size_t> groupMarks; // stack depth at each Q3Push_Submit
     Q3Announced announced{};

@@ -282,16 +282,22 @@ TEST_F(ViewPassTest, EndPassStatusDrivesTheSubmitLoop) {
         {{kQ3ViewStatusRetraverse, kQ3ViewStatusRetraverse}, 3, kQ3ViewStatusDone},
         {{kQ3ViewStatusError}, 1, kQ3ViewStatusError},
     };
+    // restart: the loop starts every pass with Q3View_StartRendering, as the
+    // filter's submit loop does; otherwise it submits again straight away
+    for (bool restart : {false, true}) {
     for (const auto &c : cases) {
+        SCOPED_TRACE(restart ? "StartRendering before every pass" : "StartRendering once");
         ViewRig rig(8, 8, 2);
         Q3View_SetRenderer(rig.view, renderer_);
         log_->clear();
         log_->endPassAnswers = c.answers;
         Q3Hold tri(Triangle());
-        ASSERT_EQ(Q3View_StartRendering(rig.view), kQ3Success);
         TQ3ViewStatus status;
         int passes = 0;
         do {
+            if (restart || passes == 0) {
+                ASSERT_EQ(Q3View_StartRendering(rig.view), kQ3Success) << "pass " << passes + 1;
+            }
             ++passes;
             const TQ3Vector3D shift{float(passes), 0, 0};
             Q3TranslateTransform_Submit(&shift, rig.view); // must not carry over into the next pass
@@ -304,10 +310,15 @@ TEST_F(ViewPassTest, EndPassStatusDrivesTheSubmitLoop) {
         ASSERT_EQ(int(geometry.size()), c.passes);
         for (int i = 0; i < c.passes; ++i)
             ExpectPointNear(Through(geometry[size_t(i)]->localToWorld, {0, 0, 0}), float(i + 1), 0, 0);
-        auto frames = std::count_if(log_->calls.begin(), log_->calls.end(), [](const Q3RecordedCall &k) { return k.method == TQ3XMethodType(kQ3XMethodTypeRendererStartFrame); });
-        EXPECT_EQ(frames, 1);
+        auto count = [&](TQ3XMethodType m) { return std::count_if(log_->calls.begin(), log_->calls.end(), [&](const Q3RecordedCall &k) { return k.method == m; }); };
+        EXPECT_EQ(count(kQ3XMethodTypeRendererStartFrame), 1) << "one frame however many passes";
+        EXPECT_EQ(count(kQ3XMethodTypeRendererStartPass), c.passes);
         // the view is free again
         EXPECT_EQ(Q3Geometry_Submit(tri, rig.view), kQ3Failure);
+        EXPECT_EQ(Q3View_StartBoundingBox(rig.view, kQ3ComputeBoundsExact), kQ3Success) << "a new pass of another kind";
+        TQ3BoundingBox box;
+        EXPECT_EQ(Q3View_EndBoundingBox(rig.view, &box), kQ3ViewStatusDone);
+    }
     }
     Q3Error_Get(nullptr);
 }
