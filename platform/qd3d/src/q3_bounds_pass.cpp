@@ -4,8 +4,12 @@
 // Boxes, whole ellipsoids and cones are bounded analytically: an ellipse
 // or ellipsoid with centre o and axis vectors a, b, c (already carried to
 // world space) reaches o +- sqrt(a_i^2 + b_i^2 + c_i^2) along world axis i,
-// so the unit-radius widget bounds to exactly its radii. Everything else
-// is bounded by the points of its decomposition.
+// so the unit-radius widget bounds to exactly its radii. For sphere passes
+// the same shape is one ball around its centre, as wide as its longest
+// axis when the axes are perpendicular (else the root of their squared
+// lengths summed), so a sphere bounds to its own radius and not to the
+// corners of its box. Everything else is bounded by the points of its
+// decomposition.
 #include "q3_decompose.h"
 #include "q3_view.h"
 
@@ -14,7 +18,7 @@
 
 namespace {
 
-void bd_point(Q3View *v, const TQ3Point3D &world) {
+void bd_box(Q3View *v, const TQ3Point3D &world) {
     if (v->boundEmpty) {
         v->boundMin = v->boundMax = world;
         v->boundEmpty = false;
@@ -22,8 +26,12 @@ void bd_point(Q3View *v, const TQ3Point3D &world) {
         v->boundMin = {std::min(v->boundMin.x, world.x), std::min(v->boundMin.y, world.y), std::min(v->boundMin.z, world.z)};
         v->boundMax = {std::max(v->boundMax.x, world.x), std::max(v->boundMax.y, world.y), std::max(v->boundMax.z, world.z)};
     }
+}
+
+void bd_point(Q3View *v, const TQ3Point3D &world) {
+    bd_box(v, world);
     if (v->pass == kQ3PassBoundSphere)
-        v->boundPoints.push_back(world);
+        v->boundBalls.push_back({world, 0.0f});
 }
 
 void bd_local(Q3View *v, const TQ3Point3D &local) {
@@ -48,12 +56,19 @@ void bd_ellipsoid(Q3View *v, const TQ3Point3D &o, const TQ3Vector3D *axes, int n
     }
     for (float &x : e)
         x = std::sqrt(x);
-    bd_point(v, {c.x - e[0], c.y - e[1], c.z - e[2]});
-    bd_point(v, {c.x + e[0], c.y + e[1], c.z + e[2]});
-    // the axis ends, so that spheres reach the surface
-    for (int i = 0; i < n; ++i) {
-        bd_point(v, {c.x + w[i].x, c.y + w[i].y, c.z + w[i].z});
-        bd_point(v, {c.x - w[i].x, c.y - w[i].y, c.z - w[i].z});
+    bd_box(v, {c.x - e[0], c.y - e[1], c.z - e[2]});
+    bd_box(v, {c.x + e[0], c.y + e[1], c.z + e[2]});
+    if (v->pass == kQ3PassBoundSphere) {
+        float longest = 0.0f, sum = 0.0f, skew = 0.0f;
+        for (int i = 0; i < n; ++i) {
+            float len2 = Q3Vector3D_Dot(&w[i], &w[i]);
+            longest = std::max(longest, len2);
+            sum += len2;
+            for (int j = i + 1; j < n; ++j)
+                skew = std::max(skew, std::fabs(Q3Vector3D_Dot(&w[i], &w[j])));
+        }
+        bool perpendicular = skew <= 1e-6f * sum;
+        v->boundBalls.push_back({c, std::sqrt(perpendicular ? longest : sum)});
     }
 }
 

@@ -26,15 +26,27 @@ bool rd_same_value(TQ3AttributeType type, const void *a, const void *b) {
 }
 
 void rd_matrices(Q3View *v) {
-    const TQ3Matrix4x4 &l = q3_view_state(v).localToWorld;
-    TQ3Matrix4x4 lf, inv, lwt;
-    Q3Matrix4x4_Multiply(&l, &v->worldToFrustum, &lf);
-    if (!Q3Matrix4x4_Invert(&l, &inv))
+    Q3Announced &a = v->announced;
+    a.localToWorld = q3_view_state(v).localToWorld;
+    TQ3Matrix4x4 inv;
+    Q3Matrix4x4_Multiply(&a.localToWorld, &v->worldToFrustum, &a.localToFrustum);
+    if (!Q3Matrix4x4_Invert(&a.localToWorld, &inv))
         Q3Matrix4x4_SetIdentity(&inv);
-    Q3Matrix4x4_Transpose(&inv, &lwt);
-    rd_update(v, kQ3XMethodTypeRendererUpdateMatrixMetaHandler, kQ3XMethodTypeRendererUpdateMatrixLocalToWorld, &l);
-    rd_update(v, kQ3XMethodTypeRendererUpdateMatrixMetaHandler, kQ3XMethodTypeRendererUpdateMatrixLocalToWorldInverseTranspose, &lwt);
-    rd_update(v, kQ3XMethodTypeRendererUpdateMatrixMetaHandler, kQ3XMethodTypeRendererUpdateMatrixLocalToFrustum, &lf);
+    Q3Matrix4x4_Transpose(&inv, &a.inverseTranspose);
+    rd_update(v, kQ3XMethodTypeRendererUpdateMatrixMetaHandler, kQ3XMethodTypeRendererUpdateMatrixLocalToWorld, &a.localToWorld);
+    rd_update(v, kQ3XMethodTypeRendererUpdateMatrixMetaHandler, kQ3XMethodTypeRendererUpdateMatrixLocalToWorldInverseTranspose, &a.inverseTranspose);
+    rd_update(v, kQ3XMethodTypeRendererUpdateMatrixMetaHandler, kQ3XMethodTypeRendererUpdateMatrixLocalToFrustum, &a.localToFrustum);
+}
+
+void rd_attribute(Q3View *v, size_t index, bool always) {
+    TQ3AttributeType type = kAnnounced[index];
+    TQ3AttributeSet &held = v->announced.from[index];
+    TQ3AttributeSet current = q3_view_state(v).attributes;
+    const void *now = rd_value(current, type);
+    if (!always && rd_same_value(type, rd_value(held, type), now))
+        return;
+    q3_assign(held, now ? current : nullptr);
+    rd_update(v, kQ3XMethodTypeRendererUpdateAttributeMetaHandler, type, now);
 }
 
 // Public data of a geometry for its own method.
@@ -229,55 +241,79 @@ void rd_update(Q3View *v, TQ3XMethodType metaType, TQ3Int32 key, const void *val
 
 void rd_announce_matrix(Q3View *v) { rd_matrices(v); }
 
-void rd_announce_attributes(Q3View *v, TQ3AttributeSet before, TQ3AttributeSet after) {
-    for (TQ3AttributeType type : kAnnounced) {
-        const void *a = rd_value(before, type), *b = rd_value(after, type);
-        if (!rd_same_value(type, a, b))
-            rd_update(v, kQ3XMethodTypeRendererUpdateAttributeMetaHandler, type, b);
+void rd_announce_attributes(Q3View *v) {
+    for (size_t i = 0; i < sizeof kAnnounced / sizeof kAnnounced[0]; ++i)
+        rd_attribute(v, i, false);
+}
+
+void rd_announced_release(Q3View *v) {
+    for (TQ3AttributeSet &held : v->announced.from)
+        q3_release(held);
+}
+
+void rd_announce_style(Q3View *v, TQ3Int32 key) {
+    const Q3ViewState &s = q3_view_state(v);
+    Q3Announced &a = v->announced;
+    const void *value = nullptr;
+    switch (key) {
+    case kQ3StyleTypeBackfacing: a.backfacing = s.backfacing; value = &a.backfacing; break;
+    case kQ3StyleTypeOrientation: a.orientation = s.orientation; value = &a.orientation; break;
+    case kQ3StyleTypeInterpolation: a.interpolation = s.interpolation; value = &a.interpolation; break;
+    case kQ3StyleTypeFill: a.fill = s.fill; value = &a.fill; break;
+    case kQ3StyleTypeReceiveShadows: a.receiveShadows = s.receiveShadows; value = &a.receiveShadows; break;
+    case kQ3StyleTypeAntiAlias: a.antiAlias = s.antiAlias; value = &a.antiAlias; break;
+    case kQ3StyleTypeHighlight: a.highlight = s.highlight; value = &a.highlight; break;
+    default: return;
+    }
+    rd_update(v, kQ3XMethodTypeRendererUpdateStyleMetaHandler, key, value);
+}
+
+void rd_announce_shader(Q3View *v, bool illumination) {
+    const Q3ViewState &s = q3_view_state(v);
+    Q3Announced &a = v->announced;
+    if (illumination) {
+        a.illumination = s.illumination;
+        rd_update(v, kQ3XMethodTypeRendererUpdateShaderMetaHandler, kQ3XMethodTypeRendererUpdateShaderIllumination, &a.illumination);
+    } else {
+        a.surface = s.surface;
+        rd_update(v, kQ3XMethodTypeRendererUpdateShaderMetaHandler, kQ3XMethodTypeRendererUpdateShaderSurface, &a.surface);
     }
 }
 
 void rd_announce_all(Q3View *v) {
-    const Q3ViewState &s = q3_view_state(v);
     rd_update(v, kQ3XMethodTypeRendererUpdateMatrixMetaHandler, kQ3XMethodTypeRendererUpdateMatrixWorldToFrustum, &v->worldToFrustum);
     rd_matrices(v);
-    const TQ3XMethodType sh = kQ3XMethodTypeRendererUpdateShaderMetaHandler, st = kQ3XMethodTypeRendererUpdateStyleMetaHandler;
-    rd_update(v, sh, kQ3XMethodTypeRendererUpdateShaderIllumination, &s.illumination);
-    rd_update(v, sh, kQ3XMethodTypeRendererUpdateShaderSurface, &s.surface);
-    rd_update(v, st, kQ3StyleTypeBackfacing, &s.backfacing);
-    rd_update(v, st, kQ3StyleTypeOrientation, &s.orientation);
-    rd_update(v, st, kQ3StyleTypeInterpolation, &s.interpolation);
-    rd_update(v, st, kQ3StyleTypeFill, &s.fill);
-    rd_update(v, st, kQ3StyleTypeReceiveShadows, &s.receiveShadows);
-    rd_update(v, st, kQ3StyleTypeHighlight, &s.highlight);
-    rd_update(v, st, kQ3StyleTypeAntiAlias, &s.antiAlias);
-    for (TQ3AttributeType type : kAnnounced)
-        rd_update(v, kQ3XMethodTypeRendererUpdateAttributeMetaHandler, type, rd_value(s.attributes, type));
+    rd_announce_shader(v, true);
+    rd_announce_shader(v, false);
+    for (TQ3Int32 key : {kQ3StyleTypeBackfacing, kQ3StyleTypeOrientation, kQ3StyleTypeInterpolation, kQ3StyleTypeFill,
+                         kQ3StyleTypeReceiveShadows, kQ3StyleTypeHighlight, kQ3StyleTypeAntiAlias})
+        rd_announce_style(v, key);
+    for (size_t i = 0; i < sizeof kAnnounced / sizeof kAnnounced[0]; ++i)
+        rd_attribute(v, i, true);
 }
 
 void rd_announce_changes(Q3View *v, const Q3ViewState &from, const Q3ViewState &to) {
-    const TQ3XMethodType sh = kQ3XMethodTypeRendererUpdateShaderMetaHandler, st = kQ3XMethodTypeRendererUpdateStyleMetaHandler;
     if (std::memcmp(&from.localToWorld, &to.localToWorld, sizeof(TQ3Matrix4x4)) != 0)
         rd_matrices(v);
     if (from.illumination != to.illumination)
-        rd_update(v, sh, kQ3XMethodTypeRendererUpdateShaderIllumination, &to.illumination);
+        rd_announce_shader(v, true);
     if (from.surface != to.surface)
-        rd_update(v, sh, kQ3XMethodTypeRendererUpdateShaderSurface, &to.surface);
+        rd_announce_shader(v, false);
     if (from.backfacing != to.backfacing)
-        rd_update(v, st, kQ3StyleTypeBackfacing, &to.backfacing);
+        rd_announce_style(v, kQ3StyleTypeBackfacing);
     if (from.orientation != to.orientation)
-        rd_update(v, st, kQ3StyleTypeOrientation, &to.orientation);
+        rd_announce_style(v, kQ3StyleTypeOrientation);
     if (from.interpolation != to.interpolation)
-        rd_update(v, st, kQ3StyleTypeInterpolation, &to.interpolation);
+        rd_announce_style(v, kQ3StyleTypeInterpolation);
     if (from.fill != to.fill)
-        rd_update(v, st, kQ3StyleTypeFill, &to.fill);
+        rd_announce_style(v, kQ3StyleTypeFill);
     if (from.receiveShadows != to.receiveShadows)
-        rd_update(v, st, kQ3StyleTypeReceiveShadows, &to.receiveShadows);
+        rd_announce_style(v, kQ3StyleTypeReceiveShadows);
     if (from.highlight != to.highlight)
-        rd_update(v, st, kQ3StyleTypeHighlight, &to.highlight);
+        rd_announce_style(v, kQ3StyleTypeHighlight);
     if (std::memcmp(&from.antiAlias, &to.antiAlias, sizeof(TQ3AntiAliasStyleData)) != 0)
-        rd_update(v, st, kQ3StyleTypeAntiAlias, &to.antiAlias);
-    rd_announce_attributes(v, from.attributes, to.attributes);
+        rd_announce_style(v, kQ3StyleTypeAntiAlias);
+    rd_announce_attributes(v);
 }
 
 TQ3Status rd_submit_geometry(Q3View *v, TQ3GeometryObject g) {

@@ -101,6 +101,10 @@ TQ3Status vw_start(TQ3ViewObject view, Q3PassKind kind) {
     Q3View *v = q3_view(view);
     if (!v)
         return kQ3Failure;
+    if (kind == kQ3PassRender && v->pass == kQ3PassRender && v->nextPassStarted) {
+        v->nextPassStarted = false;
+        return kQ3Success;
+    }
     if (v->pass != kQ3PassNone)
         return vw_fail(kQ3ErrorAccessRestricted);
     if (kind == kQ3PassRender && (!v->renderer || !v->camera || !v->drawContext))
@@ -114,7 +118,7 @@ TQ3Status vw_start(TQ3ViewObject view, Q3PassKind kind) {
     vw_stack_reset(v);
     v->passHits.clear();
     v->boundEmpty = true;
-    v->boundPoints.clear();
+    v->boundBalls.clear();
     if (kind == kQ3PassRender) {
         auto frame = reinterpret_cast<TQ3XRendererStartFrameMethod>(rd_method(v->renderer, kQ3XMethodTypeRendererStartFrame));
         auto pass = reinterpret_cast<TQ3XRendererStartPassMethod>(rd_method(v->renderer, kQ3XMethodTypeRendererStartPass));
@@ -131,6 +135,8 @@ TQ3Status vw_start(TQ3ViewObject view, Q3PassKind kind) {
 
 void vw_finish(Q3View *v) {
     v->pass = kQ3PassNone;
+    v->nextPassStarted = false;
+    rd_announced_release(v);
     for (auto &s : v->stack)
         q3_state_release(s);
     v->stack.clear();
@@ -173,6 +179,7 @@ Q3View::~Q3View() {
             cancel(this, rd_private(renderer));
     for (auto &s : stack)
         q3_state_release(s);
+    rd_announced_release(this);
     for (auto &h : passHits) {
         q3_release(h.root);
         q3_release(h.object);
@@ -276,6 +283,7 @@ TQ3ViewStatus Q3View_EndRendering(TQ3ViewObject view) {
             q3_post(kQ3ErrorAccessRestricted);
         return kQ3ViewStatusError;
     }
+    v->nextPassStarted = false;
     void *priv = rd_private(v->renderer);
     TQ3ViewStatus status = kQ3ViewStatusDone;
     if (auto end = reinterpret_cast<TQ3XRendererEndPassMethod>(rd_method(v->renderer, kQ3XMethodTypeRendererEndPass)))
@@ -292,6 +300,7 @@ TQ3ViewStatus Q3View_EndRendering(TQ3ViewObject view) {
             return kQ3ViewStatusError;
         }
         rd_announce_all(v);
+        v->nextPassStarted = true;
         return status;
     }
     if (status == kQ3ViewStatusDone)
@@ -362,15 +371,15 @@ TQ3ViewStatus Q3View_EndBoundingSphere(TQ3ViewObject view, TQ3BoundingSphere *re
         *result = TQ3BoundingSphere{};
         result->isEmpty = v->boundEmpty ? kQ3True : kQ3False;
         if (!v->boundEmpty) {
-            // centre of the box; radius reaching the farthest point
+            // centre of the box; radius reaching the farthest ball
             TQ3Point3D c{(v->boundMin.x + v->boundMax.x) * 0.5f, (v->boundMin.y + v->boundMax.y) * 0.5f, (v->boundMin.z + v->boundMax.z) * 0.5f};
-            double r2 = 0.0;
-            for (const TQ3Point3D &p : v->boundPoints) {
-                double dx = p.x - c.x, dy = p.y - c.y, dz = p.z - c.z;
-                r2 = std::max(r2, dx * dx + dy * dy + dz * dz);
+            double r = 0.0;
+            for (const Q3View::Ball &b : v->boundBalls) {
+                double dx = b.centre.x - c.x, dy = b.centre.y - c.y, dz = b.centre.z - c.z;
+                r = std::max(r, std::sqrt(dx * dx + dy * dy + dz * dz) + b.radius);
             }
             result->origin = c;
-            result->radius = float(std::sqrt(r2));
+            result->radius = float(r);
         }
     }
     bool cancelled = v->cancelled;

@@ -50,6 +50,25 @@ struct Q3Pick : OpaqueTQ3Object {
 
 struct Q3Renderer : OpaqueTQ3Object {};
 
+// The values last announced to the renderer, kept where they stay put for
+// the whole pass: a renderer may keep the pointer an update gave it and
+// read through it later (at a geometry), while the state stack moves as it
+// grows and frees its entries at every pop. Attribute values point into
+// the set they came from, which is held here until another value of that
+// type is announced.
+struct Q3Announced {
+    TQ3Matrix4x4 localToWorld, localToFrustum, inverseTranspose;
+    TQ3BackfacingStyle backfacing;
+    TQ3OrientationStyle orientation;
+    TQ3InterpolationStyle interpolation;
+    TQ3FillStyle fill;
+    TQ3Boolean receiveShadows;
+    TQ3AntiAliasStyleData antiAlias;
+    TQ3AttributeSet highlight;   // handles as given, not references
+    TQ3ShaderObject illumination, surface;
+    TQ3AttributeSet from[7] = {}; // references, by announced attribute
+};
+
 struct Q3View : OpaqueTQ3Object {
     TQ3RendererObject renderer = nullptr;
     TQ3CameraObject camera = nullptr;
@@ -62,8 +81,13 @@ struct Q3View : OpaqueTQ3Object {
     Q3PassKind pass = kQ3PassNone;
     bool cancelled = false;
     bool failed = false; // a submit failed in this pass
+    // a drawing pass answered Retraverse and the next pass of the frame is
+    // already running: the caller's Q3View_StartRendering for it is taken
+    // as that pass's start
+    bool nextPassStarted = false;
     std::vector<Q3ViewState> stack;
     std::vector<size_t> groupMarks; // stack depth at each Q3Push_Submit
+    Q3Announced announced{};
 
     // matrices of the pass
     TQ3Matrix4x4 worldToFrustum{};
@@ -82,7 +106,13 @@ struct Q3View : OpaqueTQ3Object {
     // bounding
     bool boundEmpty = true;
     TQ3Point3D boundMin{}, boundMax{};
-    std::vector<TQ3Point3D> boundPoints; // sphere passes
+    // sphere passes: balls that enclose what was submitted (points have
+    // radius 0; a whole ellipsoid is one ball around its centre)
+    struct Ball {
+        TQ3Point3D centre;
+        float radius;
+    };
+    std::vector<Ball> boundBalls;
 
     ~Q3View() override;
 };
@@ -103,7 +133,14 @@ void rd_announce_all(Q3View *v);
 // Tells the renderer what differs between two states (after a pop).
 void rd_announce_changes(Q3View *v, const Q3ViewState &from, const Q3ViewState &to);
 void rd_announce_matrix(Q3View *v);
-void rd_announce_attributes(Q3View *v, TQ3AttributeSet before, TQ3AttributeSet after);
+// Announces the attributes of the current set that differ from those
+// last announced.
+void rd_announce_attributes(Q3View *v);
+// Announces one style or shader of the current state.
+void rd_announce_style(Q3View *v, TQ3Int32 key);
+void rd_announce_shader(Q3View *v, bool illumination);
+// Lets go of the sets held for announced attribute values (pass end).
+void rd_announced_release(Q3View *v);
 // Delivers a geometry to the renderer, decomposing it when needed.
 TQ3Status rd_submit_geometry(Q3View *v, TQ3GeometryObject geometry);
 

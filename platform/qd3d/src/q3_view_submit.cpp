@@ -46,7 +46,7 @@ void sb_pop(Q3View *v) {
 template <class T> void sb_style(Q3View *v, T Q3ViewState::*field, T value, TQ3Int32 key) {
     q3_view_state(v).*field = value;
     if (v->pass == kQ3PassRender)
-        rd_update(v, kQ3XMethodTypeRendererUpdateStyleMetaHandler, key, &(q3_view_state(v).*field));
+        rd_announce_style(v, key);
 }
 
 } // namespace
@@ -126,7 +126,7 @@ TQ3Status Q3Style_Submit(TQ3StyleObject style, TQ3ViewObject view) {
         q3_release(q3_view_state(v).highlight);
         q3_view_state(v).highlight = set; // Get handed out a reference
         if (v->pass == kQ3PassRender)
-            rd_update(v, kQ3XMethodTypeRendererUpdateStyleMetaHandler, kQ3StyleTypeHighlight, &q3_view_state(v).highlight);
+            rd_announce_style(v, kQ3StyleTypeHighlight);
         break;
     }
     default:
@@ -146,8 +146,7 @@ TQ3Status Q3Shader_Submit(TQ3ShaderObject shader, TQ3ViewObject view) {
     TQ3ShaderObject &slot = illumination ? q3_view_state(v).illumination : q3_view_state(v).surface;
     q3_assign(slot, shader);
     if (v->pass == kQ3PassRender)
-        rd_update(v, kQ3XMethodTypeRendererUpdateShaderMetaHandler,
-                  illumination ? kQ3XMethodTypeRendererUpdateShaderIllumination : kQ3XMethodTypeRendererUpdateShaderSurface, &slot);
+        rd_announce_shader(v, illumination);
     return kQ3Success;
 }
 
@@ -206,7 +205,7 @@ TQ3Status Q3AttributeSet_Submit(TQ3AttributeSet attributeSet, TQ3ViewObject view
     TQ3AttributeSet before = s.attributes;
     s.attributes = merged;
     if (v->pass == kQ3PassRender)
-        rd_announce_attributes(v, before, merged);
+        rd_announce_attributes(v);
     q3_release(before);
     return kQ3Success;
 }

@@ -94,18 +94,44 @@ TEST_F(BoundsTest, NothingSubmittedIsEmptyAndUndrawnGroupsAreSkipped) {
     EXPECT_EQ(Box(g).isEmpty, kQ3True);
 }
 
-TEST_F(BoundsTest, SphereEnclosesTheGeometry) {
-    Q3Hold view(Q3View_New());
-    Q3Hold e(Ellipsoid(0.5f));
-    TQ3BoundingSphere s{};
-    ASSERT_EQ(Q3View_StartBoundingSphere(view, kQ3ComputeBoundsExact), kQ3Success);
-    Q3Geometry_Submit(e, view);
-    ASSERT_EQ(Q3View_EndBoundingSphere(view, &s), kQ3ViewStatusDone);
-    EXPECT_EQ(s.isEmpty, kQ3False);
-    ExpectPointNear(s.origin, 0, 0, 0);
-    // the farthest points found lie on the surface or on the box corner
-    EXPECT_GE(s.radius, 0.5f - 1e-6f);
-    EXPECT_LE(s.radius, 0.5f * std::sqrt(3.0f) + 1e-6f);
+TEST_F(BoundsTest, SphereIsTheSmallestAroundTheBoxCentre) {
+    const TQ3Vector3D left{-2, 0, 0}, right{2, 0, 0}, stretch{1, 3, 1};
+    TQ3LineData line{{{{0, 0, 0}, nullptr}, {{3, 4, 0}, nullptr}}, nullptr};
+    // radius: the farthest surface point from the box centre, worked by hand
+    const struct {
+        const char *name;
+        std::function<TQ3GroupObject()> scene;
+        TQ3Point3D centre;
+        float radius;
+    } cases[] = {
+        {"one ball reaches its surface, not its box corners",
+         [&] { TQ3GroupObject g = Q3DisplayGroup_New(); AddAll(g, {Ellipsoid(0.5f)}); return g; }, {0, 0, 0}, 0.5f},
+        {"two unit balls 4 apart",
+         [&] {
+             TQ3GroupObject g = Q3DisplayGroup_New(), a = Q3DisplayGroup_New(), b = Q3DisplayGroup_New();
+             AddAll(a, {Q3TranslateTransform_New(&left), Ellipsoid(1)});
+             AddAll(b, {Q3TranslateTransform_New(&right), Ellipsoid(1)});
+             AddAll(g, {a, b});
+             return g;
+         },
+         {0, 0, 0}, 3.0f},
+        {"a stretched ball reaches the end of its long axis",
+         [&] { TQ3GroupObject g = Q3DisplayGroup_New(); AddAll(g, {Q3ScaleTransform_New(&stretch), Ellipsoid(1)}); return g; }, {0, 0, 0}, 3.0f},
+        {"a line: half its length around its middle",
+         [&] { TQ3GroupObject g = Q3DisplayGroup_New(); AddAll(g, {Q3Line_New(&line)}); return g; }, {1.5f, 2, 0}, 2.5f},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Q3Hold scene(c.scene());
+        Q3Hold view(Q3View_New());
+        TQ3BoundingSphere s{};
+        ASSERT_EQ(Q3View_StartBoundingSphere(view, kQ3ComputeBoundsExact), kQ3Success);
+        ASSERT_EQ(Q3Object_Submit(scene, view), kQ3Success);
+        ASSERT_EQ(Q3View_EndBoundingSphere(view, &s), kQ3ViewStatusDone);
+        EXPECT_EQ(s.isEmpty, kQ3False);
+        ExpectPointNear(s.origin, c.centre.x, c.centre.y, c.centre.z);
+        EXPECT_NEAR(s.radius, c.radius, 1e-5f);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -106,6 +107,138 @@ TEST_F(ViewPassTest, NestedGroupsDeliverTheStateInForceAndNothingLeaksOutOfAGrou
     EXPECT_TRUE(UpdatesAfterGeometry(1, kQ3XMethodTypeRendererUpdateAttributeMetaHandler, kQ3AttributeTypeDiffuseColor).empty());
 }
 
+// A renderer that keeps the pointers its update methods are given and
+// reads through them at each geometry, as a renderer that only copies
+// values when it needs them does. Metahandlers carry no context, so the
+// kept pointers live here.
+struct KeptState {
+    const TQ3Matrix4x4 *localToWorld = nullptr;
+    const TQ3ColorRGB *diffuse = nullptr;
+    const TQ3AntiAliasStyleData *antiAlias = nullptr;
+    struct Seen {
+        TQ3Matrix4x4 kept, actual;
+        bool hasDiffuse;
+        TQ3ColorRGB kept_diffuse, actual_diffuse;
+        TQ3AntiAliasStyleData kept_anti;
+    };
+    std::vector<Seen> seen;
+};
+KeptState kept;
+
+TQ3Status KeepMatrix(TQ3ViewObject, void *, const void *value) {
+    kept.localToWorld = static_cast<const TQ3Matrix4x4 *>(value);
+    return kQ3Success;
+}
+TQ3Status KeepDiffuse(TQ3ViewObject, void *, const void *value) {
+    kept.diffuse = static_cast<const TQ3ColorRGB *>(value);
+    return kQ3Success;
+}
+TQ3Status KeepAntiAlias(TQ3ViewObject, void *, const void *value) {
+    kept.antiAlias = static_cast<const TQ3AntiAliasStyleData *>(value);
+    return kQ3Success;
+}
+TQ3Status ReadKept(TQ3ViewObject view, void *, TQ3GeometryObject, const void *) {
+    KeptState::Seen s{};
+    s.kept = *kept.localToWorld;
+    Q3View_GetLocalToWorldMatrixState(view, &s.actual);
+    s.hasDiffuse = Q3View_GetAttributeState(view, kQ3AttributeTypeDiffuseColor, &s.actual_diffuse) == kQ3Success;
+    if (kept.diffuse)
+        s.kept_diffuse = *kept.diffuse;
+    s.kept_anti = *kept.antiAlias;
+    kept.seen.push_back(s);
+    return kQ3Success;
+}
+TQ3XFunctionPointer KeptMatrixMeta(TQ3Int32 key) {
+    return key == TQ3Int32(kQ3XMethodTypeRendererUpdateMatrixLocalToWorld) ? reinterpret_cast<TQ3XFunctionPointer>(KeepMatrix) : nullptr;
+}
+TQ3XFunctionPointer KeptAttributeMeta(TQ3Int32 key) {
+    return key == kQ3AttributeTypeDiffuseColor ? reinterpret_cast<TQ3XFunctionPointer>(KeepDiffuse) : nullptr;
+}
+TQ3XFunctionPointer KeptStyleMeta(TQ3Int32 key) {
+    return key == kQ3StyleTypeAntiAlias ? reinterpret_cast<TQ3XFunctionPointer>(KeepAntiAlias) : nullptr;
+}
+TQ3XFunctionPointer KeptGeometryMeta(TQ3Int32 key) {
+    return key == kQ3GeometryTypeTriangle ? reinterpret_cast<TQ3XFunctionPointer>(ReadKept) : nullptr;
+}
+TQ3XFunctionPointer KeptMeta(TQ3XMethodType type) {
+    switch (type) {
+    case kQ3XMethodTypeRendererUpdateMatrixMetaHandler: return reinterpret_cast<TQ3XFunctionPointer>(KeptMatrixMeta);
+    case kQ3XMethodTypeRendererUpdateAttributeMetaHandler: return reinterpret_cast<TQ3XFunctionPointer>(KeptAttributeMeta);
+    case kQ3XMethodTypeRendererUpdateStyleMetaHandler: return reinterpret_cast<TQ3XFunctionPointer>(KeptStyleMeta);
+    case kQ3XMethodTypeRendererSubmitGeometryMetaHandler: return reinterpret_cast<TQ3XFunctionPointer>(KeptGeometryMeta);
+    default: return nullptr;
+    }
+}
+
+TEST_F(ViewPassTest, PointersGivenToUpdateMethodsStayValidUntilTheValueIsAnnouncedAgain) {
+    TQ3ObjectType keptType = 0;
+    TQ3XObjectClass keptClass = Q3XObjectHierarchy_RegisterClass(kQ3SharedTypeRenderer, &keptType, "Test:KeepsPointers", KeptMeta, nullptr, 0, 0);
+    ASSERT_NE(keptClass, nullptr);
+    const TQ3ColorRGB red{1, 0, 0}, blue{0, 0, 1}, white{1, 1, 1};
+    const TQ3Vector3D shift{1, 2, 3};
+    const TQ3AntiAliasStyleData smooth{kQ3On, kQ3AntiAliasModeMaskEdges, 0.25f};
+    // each scene: what the adorners submit before the scene group, then the group
+    const struct {
+        const char *what;
+        bool antiAlias; // the anti-alias style is submitted
+        std::function<void(TQ3ViewObject)> before;
+        std::function<TQ3GroupObject()> scene;
+    } cases[] = {
+        {"a transform and a style before a group: the state stack grows under the kept pointers", true,
+         [&](TQ3ViewObject v) {
+             Q3TranslateTransform_Submit(&shift, v);
+             Q3Hold anti(Q3AntiAliasStyle_New(&smooth));
+             Q3Style_Submit(anti, v);
+         },
+         [&] {
+             TQ3GroupObject g = Q3DisplayGroup_New(), inner = Q3DisplayGroup_New(), deeper = Q3DisplayGroup_New();
+             AddAll(deeper, {Triangle()});
+             AddAll(inner, {deeper});
+             AddAll(g, {inner, Triangle()});
+             return g;
+         }},
+        {"a second attribute set at the same level replaces the set the diffuse colour came from", false,
+         [](TQ3ViewObject) {},
+         [&] {
+             TQ3GroupObject g = Q3DisplayGroup_New();
+             AddAll(g, {SetWith(kQ3AttributeTypeDiffuseColor, &red), SetWith(kQ3AttributeTypeSpecularColor, &white), Triangle()});
+             return g;
+         }},
+        {"a group's end restores a colour equal to the one set last inside it", false,
+         [](TQ3ViewObject) {},
+         [&] {
+             TQ3GroupObject g = Q3DisplayGroup_New(), inner = Q3DisplayGroup_New();
+             AddAll(inner, {SetWith(kQ3AttributeTypeDiffuseColor, &blue), SetWith(kQ3AttributeTypeDiffuseColor, &red), Triangle()});
+             AddAll(g, {SetWith(kQ3AttributeTypeDiffuseColor, &red), inner, Triangle()});
+             return g;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewRig rig(8, 8, 2);
+        Q3Hold renderer(Q3Renderer_NewFromType(keptType));
+        ASSERT_EQ(Q3View_SetRenderer(rig.view, renderer), kQ3Success);
+        Q3Hold scene(c.scene());
+        kept = KeptState{};
+        ASSERT_EQ(Q3View_StartRendering(rig.view), kQ3Success);
+        c.before(rig.view);
+        ASSERT_EQ(Q3DisplayGroup_Submit(scene, rig.view), kQ3Success);
+        ASSERT_EQ(Q3View_EndRendering(rig.view), kQ3ViewStatusDone);
+        ASSERT_FALSE(kept.seen.empty());
+        for (const KeptState::Seen &s : kept.seen) {
+            EXPECT_EQ(std::memcmp(&s.kept, &s.actual, sizeof s.kept), 0) << "local-to-world read through the kept pointer";
+            if (s.hasDiffuse) {
+                EXPECT_EQ(s.kept_diffuse.r, s.actual_diffuse.r);
+                EXPECT_EQ(s.kept_diffuse.b, s.actual_diffuse.b);
+            }
+        }
+        if (c.antiAlias) {
+            EXPECT_EQ(kept.seen.back().kept_anti.quality, 0.25f);
+        }
+    }
+    EXPECT_EQ(Q3XObjectHierarchy_UnregisterClass(keptClass), kQ3Success);
+}
+
 TEST_F(ViewPassTest, StartPassAnnouncesTheWholeStateAndTheDefaultAttributeSet) {
     ViewRig rig(8, 8, 2);
     Q3View_SetRenderer(rig.view, renderer_);
@@ -149,16 +282,22 @@ TEST_F(ViewPassTest, EndPassStatusDrivesTheSubmitLoop) {
         {{kQ3ViewStatusRetraverse, kQ3ViewStatusRetraverse}, 3, kQ3ViewStatusDone},
         {{kQ3ViewStatusError}, 1, kQ3ViewStatusError},
     };
+    // restart: the loop starts every pass with Q3View_StartRendering, as the
+    // filter's submit loop does; otherwise it submits again straight away
+    for (bool restart : {false, true}) {
     for (const auto &c : cases) {
+        SCOPED_TRACE(restart ? "StartRendering before every pass" : "StartRendering once");
         ViewRig rig(8, 8, 2);
         Q3View_SetRenderer(rig.view, renderer_);
         log_->clear();
         log_->endPassAnswers = c.answers;
         Q3Hold tri(Triangle());
-        ASSERT_EQ(Q3View_StartRendering(rig.view), kQ3Success);
         TQ3ViewStatus status;
         int passes = 0;
         do {
+            if (restart || passes == 0) {
+                ASSERT_EQ(Q3View_StartRendering(rig.view), kQ3Success) << "pass " << passes + 1;
+            }
             ++passes;
             const TQ3Vector3D shift{float(passes), 0, 0};
             Q3TranslateTransform_Submit(&shift, rig.view); // must not carry over into the next pass
@@ -171,10 +310,15 @@ TEST_F(ViewPassTest, EndPassStatusDrivesTheSubmitLoop) {
         ASSERT_EQ(int(geometry.size()), c.passes);
         for (int i = 0; i < c.passes; ++i)
             ExpectPointNear(Through(geometry[size_t(i)]->localToWorld, {0, 0, 0}), float(i + 1), 0, 0);
-        auto frames = std::count_if(log_->calls.begin(), log_->calls.end(), [](const Q3RecordedCall &k) { return k.method == TQ3XMethodType(kQ3XMethodTypeRendererStartFrame); });
-        EXPECT_EQ(frames, 1);
+        auto count = [&](TQ3XMethodType m) { return std::count_if(log_->calls.begin(), log_->calls.end(), [&](const Q3RecordedCall &k) { return k.method == m; }); };
+        EXPECT_EQ(count(kQ3XMethodTypeRendererStartFrame), 1) << "one frame however many passes";
+        EXPECT_EQ(count(kQ3XMethodTypeRendererStartPass), c.passes);
         // the view is free again
         EXPECT_EQ(Q3Geometry_Submit(tri, rig.view), kQ3Failure);
+        EXPECT_EQ(Q3View_StartBoundingBox(rig.view, kQ3ComputeBoundsExact), kQ3Success) << "a new pass of another kind";
+        TQ3BoundingBox box;
+        EXPECT_EQ(Q3View_EndBoundingBox(rig.view, &box), kQ3ViewStatusDone);
+    }
     }
     Q3Error_Get(nullptr);
 }

@@ -20,7 +20,9 @@
  * Update values are pointers to the value: a TQ3Matrix4x4, a style's value
  * (an enum as TQ3Uns32, TQ3AntiAliasStyleData, or a TQ3AttributeSet handle
  * for 'high'), a shader handle (TQ3ShaderObject, null for none), an
- * attribute's value (null when the attribute is not set).
+ * attribute's value (null when the attribute is not set). A pointer stays
+ * valid until the same key is announced again or the pass ends, so a
+ * renderer may keep it and read through it later.
  *
  * Geometry methods are answered by the class's 'rdgm' metahandler per
  * geometry type, and receive the geometry and its public data (the

@@ -10,8 +10,11 @@
  *
  * End* answers kQ3ViewStatusRetraverse when the pass must be submitted
  * again (the renderer asked for another pass); the results of a picking or
- * bounding pass are complete once it answers anything else. Submitting
- * outside a pass, or starting a pass while one runs, fails.
+ * bounding pass are complete once it answers anything else. After a
+ * Retraverse the next pass is already running; a loop that calls
+ * Q3View_StartRendering before every pass may do so, and that call is
+ * taken as the start of that pass. Submitting outside a pass, or starting
+ * a pass while one runs, fails.
  *
  * View state during a pass is a stack: the current local-to-world matrix,
  * styles, attribute set, pick id and shaders. A display group pushes the
