@@ -1,5 +1,6 @@
 // Deep copies: structure, correspondence of cross-references, contents
 // changes, and the source left intact when a copy fails part-way.
+#include <algorithm>
 #include <map>
 
 #include "geom_fixture.h"
@@ -187,6 +188,22 @@ TEST_F(CopyTest, CopyIntoContentsWithoutEdgesHasNone) {
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(prim_count(c, CV_PROP_PRIM_NEDGES), 0u);
   EXPECT_EQ(shape(c).rings, shape(s).rings);
+  // Nothing of the copy leads to the source's edges: its polygons name no
+  // edge, and it does not claim built edges (line expansion would walk an
+  // edge ring it does not have).
+  EXPECT_NE(CvPrimitiveGetFlags(s) & CV_PRIM_FLAG_EDGES_BUILT, 0u);
+  EXPECT_EQ(CvPrimitiveGetFlags(c) & CV_PRIM_FLAG_EDGES_BUILT, 0u);
+  ASSERT_GE(CvContentsFindOffset(CvPrimitiveGetContents(c), CV_PROP_POLY_EDGES), 0);
+  for (CtPoly poly : polys(c)) EXPECT_EQ(*(CtEdge *)poly_prop(c, poly, CV_PROP_POLY_EDGES), nullptr);
+  // Built again on demand, they belong to the copy.
+  CtProp edges[] = {CV_PROP_PRIM_EDGES};
+  ASSERT_EQ(CvPrimitiveSetContents(c, CvContentsUnion(CvPrimitiveGetContents(c), 1, edges)), 0u);
+  ASSERT_EQ(CvPrimitiveResetProperty(c, CV_PROP_PRIM_EDGES), 0u);
+  auto sorted = [](std::vector<std::array<int, 5>> e) {
+    std::sort(e.begin(), e.end());
+    return e;
+  };
+  EXPECT_EQ(sorted(shape(c).edges), sorted(shape(s).edges));
   // And into a wider contents the vertices gain a normal of (0, 0, 1).
   CtProp add[] = {CV_PROP_VERT_NORMAL};
   CtPrim w = CvPrimitiveCopy(s, CvContentsUnion(CvPrimitiveGetContents(s), 1, add));
