@@ -79,7 +79,8 @@ void pi_values_close(PiValues *v) {
 void pi_values_fill(PiValues *v, CtVert vert) {
   unsigned char *b = (unsigned char *)vert;
   for (CtNat32 i = 0; i < v->n; i++) {
-    if (v->offset[i] >= 0) memcpy(b + v->offset[i], v->cursor[i], v->size[i]);
+    if (v->offset[i] < 0) continue; /* not stored, or no data: no cursor to move */
+    memcpy(b + v->offset[i], v->cursor[i], v->size[i]);
     v->cursor[i] += v->size[i];
   }
 }

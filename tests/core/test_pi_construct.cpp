@@ -95,6 +95,29 @@ TEST_F(ConstructTest, EveryVertexDataArrayIsCopiedWithItsOwnStride) {
   EXPECT_EQ(CvPrimitiveCreatePolygon(3, 0, props, values), nullptr);
   EXPECT_EQ(CvPrimitiveCreatePolygon(3, 3, nullptr, values), nullptr);
   EXPECT_EQ(CvPrimitiveCreatePolygon(3, 3, props, nullptr), nullptr);
+  // A property given no data keeps what the vertex was made with (zero
+  // colour, the default normal); the other arrays are read as before. The
+  // constructors take this path for polygon and mesh alike.
+  CtProp sparse[] = {CV_PROP_VERT_COLOUR, CV_PROP_VERT_WORLD, CV_PROP_VERT_NORMAL};
+  CtData some[3];
+  CvDataSetFloatPtr(&some[0], nullptr);
+  CvDataSetFloatPtr(&some[1], &pos[0][0]);
+  CvDataSetFloatPtr(&some[2], nullptr);
+  CtNat32 nverts[] = {3}, indices[] = {0, 1, 2};
+  CtPrim built[] = {CvPrimitiveCreatePolygon(3, 3, sparse, some),
+                    CvPrimitiveCreateMesh(1, nullptr, nverts, indices, 3, sparse, some)};
+  for (CtPrim q : built) {
+    ASSERT_NE(q, nullptr);
+    std::vector<CtVert> qs = verts(q);
+    ASSERT_EQ(qs.size(), 3u);
+    const float black[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+    for (int k = 0; k < 3; k++) {
+      EXPECT_EQ(world(q, qs[k]), (P3{pos[k][0], pos[k][1], pos[k][2]}));
+      EXPECT_EQ(memcmp(vert_prop(q, qs[k], CV_PROP_VERT_COLOUR), black, 12), 0) << k;
+      EXPECT_EQ(memcmp(vert_prop(q, qs[k], CV_PROP_VERT_NORMAL), up, 12), 0) << k;
+    }
+    CvPrimitiveDestroy(q);
+  }
 }
 
 TEST_F(ConstructTest, MeshMakesEveryIndexedVertexAndDropsDegeneratePolygons) {
