@@ -251,4 +251,31 @@ TEST_F(CopyTest, FailedAugmentationLeavesThePrimitiveAsItWas) {
   CvPrimitiveDestroy(s);
 }
 
+TEST_F(CopyTest, ReferenceListCopyFailsWholeWhenAPrimitiveCannotBeCopied) {
+  // Three primitives; the copy of each in turn fails (its first block).
+  CtPrim p[3] = {source(), source(), source()};
+  CtPref list = CvPrimitiveListCreate(3, p);
+  ASSERT_NE(list, nullptr);
+  long used = in_use();
+  for (int k = 0; k < 3; k++) {
+    // Blocks per copy: 3 polygons + 13 edges + 10 vertices.
+    pg_copy_fail_countdown = 26 * k + 1;
+    EXPECT_EQ(CvPrimitiveReferenceCopy(list, CV_TRUE), nullptr) << k;
+    pg_copy_fail_countdown = 0;
+    EXPECT_EQ(in_use(), used) << k; // no copy or node left behind
+  }
+  CtPref copy = CvPrimitiveReferenceCopy(list, CV_TRUE);
+  ASSERT_NE(copy, nullptr);
+  CtPref r = copy;
+  for (int k = 0; k < 3; k++) {
+    r = CvPrimitiveReferenceGetNext(r);
+    CtPrim c = CvPrimitiveReferenceGetPrim(r);
+    ASSERT_NE(c, nullptr) << k;
+    EXPECT_NE(c, p[k]);
+    EXPECT_EQ(shape(c), shape(p[k])) << k;
+  }
+  CvPrimitiveReferenceDestroy(copy, CV_TRUE);
+  CvPrimitiveReferenceDestroy(list, CV_TRUE);
+}
+
 } // namespace
