@@ -18,6 +18,7 @@ static inline void pg_world(CtPrim prim, CtVert v, double out[3]) {
 CtStatus pg_plane(CtPrim prim, CtPoly poly, CtFloat out[4]) {
   CtPrimType t = prim->flags & CV_PRIM_TYPE_MASK;
   if (t < CV_PRIM_TYPE_POLY || t > CV_PRIM_TYPE_MESH_WITH_HOLES) return 0;
+  if (pg_offset(prim, CV_PROP_VERT_WORLD) < 0) return CV_STATUS_FAILED; /* no positions */
   CtVref ring = (CtVref)pg_get_ptr(prim, poly, CV_PROP_POLY_VREFS);
   if (!ring) return CV_STATUS_FAILED;
   double m[3] = {0, 0, 0}, p[3];
@@ -63,7 +64,7 @@ static const CtFloat *pg_plane_of(CtPrim prim, CtPoly poly) {
 
 CtFloat pg_area(CtPrim prim, CtPoly poly) {
   CtVref ring = (CtVref)pg_get_ptr(prim, poly, CV_PROP_POLY_VREFS);
-  if (!ring) return 0;
+  if (!ring || pg_offset(prim, CV_PROP_VERT_WORLD) < 0) return 0;
   const CtFloat *plane = pg_plane_of(prim, poly);
   if (!plane) return 0;
   double S[3] = {0, 0, 0}, a[3], b[3];

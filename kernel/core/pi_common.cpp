@@ -66,6 +66,10 @@ bool pi_values_open(PiValues *v, CtPrim prim, CtNat32 nprops, CtProp props[], Ct
     if (!v->cursor[i]) v->offset[i] = -1;
   }
   v->world = CvContentsFindOffset(c, CV_PROP_VERT_WORLD);
+  if (v->world < 0) { /* the duplicate-point test needs positions */
+    pi_values_close(v);
+    return false;
+  }
   return true;
 }
 
