@@ -26,6 +26,7 @@ CtStatus pg_plane(CtPrim prim, CtPoly poly, CtFloat out[4]) {
   CtVref r = ring;
   do {
     r = r->next;
+    if (!r->item) return CV_STATUS_FAILED; /* a reference naming no vertex */
     pg_world(prim, (CtVert)r->item, p);
     m[0] += p[0], m[1] += p[1], m[2] += p[2];
     n++;
@@ -69,9 +70,11 @@ CtFloat pg_area(CtPrim prim, CtPoly poly) {
   if (!plane) return 0;
   double S[3] = {0, 0, 0}, a[3], b[3];
   CtVref r = ring;
+  if (!r->item) return 0;
   pg_world(prim, (CtVert)r->item, a);
   do {
     r = r->next;
+    if (!r->item) return 0;
     pg_world(prim, (CtVert)r->item, b);
     S[0] += a[1] * b[2] - a[2] * b[1];
     S[1] += a[2] * b[0] - a[0] * b[2];
@@ -91,6 +94,7 @@ CtFloat pg_angle(CtPrim prim, CtPoly poly) {
   CtVref r = ring;
   do {
     r = r->next;
+    if (!r->item) return 0;
     CtFloat n[3];
     memcpy(n, (unsigned char *)r->item + no, sizeof n);
     double c = fabs((double)n[0] * plane[0] + (double)n[1] * plane[1] + (double)n[2] * plane[2]);

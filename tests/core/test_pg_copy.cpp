@@ -278,4 +278,22 @@ TEST_F(CopyTest, ReferenceListCopyFailsWholeWhenAPrimitiveCannotBeCopied) {
   CvPrimitiveReferenceDestroy(list, CV_TRUE);
 }
 
+TEST_F(CopyTest, CopyIntoContentsWithoutVerticesKeepsItsPolygonsWithoutPlanes) {
+  // The copy's reference rings can name no vertices; fitting their planes
+  // must fail cleanly rather than read through the empty references.
+  CtPrim s = source();
+  CtProp drop[] = {CV_PROP_PRIM_VERTS};
+  CtPrim c = CvPrimitiveCopy(s, CvContentsSubtract(CvPrimitiveGetContents(s), 1, drop));
+  ASSERT_NE(c, nullptr);
+  std::vector<CtPoly> ps = polys(c);
+  ASSERT_EQ(ps.size(), 3u);
+  for (CtPoly poly : ps) {
+    EXPECT_EQ(CvPolygonResetProperty(c, poly, CV_PROP_POLY_PLANE), 0x2u);
+    EXPECT_EQ(*(float *)poly_prop(c, poly, CV_PROP_POLY_AREA), 0.0f);
+  }
+  CvPrimitiveDestroy(c);
+  EXPECT_EQ(shape(s).rings.size(), 3u);
+  CvPrimitiveDestroy(s);
+}
+
 } // namespace
