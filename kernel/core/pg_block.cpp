@@ -78,7 +78,7 @@ CtStatus pg_block_get(CtPrim prim, int e, void *block, CtProp p, CtData *out) {
 }
 
 CtStatus pg_block_set(CtPrim prim, int e, void **block, CtProp p, CtData *value) {
-  if (!value) return CV_STATUS_WARNING_ARGUMENT;
+  if (!value || !value->value.ptr) return CV_STATUS_WARNING_ARGUMENT; /* no bytes to copy */
   int i = pg_prop_index(p);
   if (pg_entity_index(p) != e || i >= PG_NPROPS) return CV_STATUS_WARNING_ARGUMENT;
   PgPropDesc *d = pg_desc_at(e, i);

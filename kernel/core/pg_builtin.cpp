@@ -204,8 +204,10 @@ static CtStatus pg_y_plane_create(CtPrim prim, void *poly) {
   return pg_plane(prim, (CtPoly)poly, (CtFloat *)pg_addr(prim, poly, CV_PROP_POLY_PLANE));
 }
 static CtStatus pg_y_plane_default(CtPrim prim, void *poly, CtData *out) {
+  /* A "planeptr" slot that names no plane yet is no plane: compute one
+   * rather than hand the caller a null to read through. */
   CtFloat *named = (CtFloat *)pg_get_ptr(prim, poly, CV_PROP_POLY_PLANEPTR);
-  if (pg_offset(prim, CV_PROP_POLY_PLANEPTR) >= 0) {
+  if (named) {
     CvDataSetFloatPtr(out, named);
     return 0;
   }

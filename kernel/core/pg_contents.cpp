@@ -171,8 +171,10 @@ static CtContents pg_change(CtContents c, CtNat32 n, CtProp props[], bool add) {
   uint64_t m[PG_NENTITIES];
   pg_masks_of(c, m);
   for (CtNat32 k = 0; k < n && props; k++) {
+    /* Only declared properties: a bit without a descriptor would give a
+     * layout that a later declaration of that index finds but cannot use. */
+    if (!pg_desc(props[k])) continue;
     int e = pg_entity_index(props[k]), i = pg_prop_index(props[k]);
-    if (e < 0 || e >= PG_NENTITIES || i >= PG_NPROPS) continue;
     if (add)
       m[e] |= (uint64_t)1 << i;
     else
@@ -186,8 +188,8 @@ CtContents CvContentsMatch(CtNat32 n, CtProp props[]) {
   uint64_t m[PG_NENTITIES];
   for (int e = 0; e < PG_NENTITIES; e++) m[e] = pg_state->registry->entity[e].mandatory;
   for (CtNat32 k = 0; k < n && props; k++) {
+    if (!pg_desc(props[k])) continue; /* as in pg_change */
     int e = pg_entity_index(props[k]), i = pg_prop_index(props[k]);
-    if (e < 0 || e >= PG_NENTITIES || i >= PG_NPROPS) continue;
     m[e] |= (uint64_t)1 << i;
   }
   return pg_contents_intern(m);

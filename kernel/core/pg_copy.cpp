@@ -105,7 +105,10 @@ static void *pg_copy_block(CtPrim S, CtPrim R, int e, void *x) {
   /* Links copied as bytes still name source blocks: clear them before
    * anything can follow them. */
   pg_set_ptr(R, c, pg_next_prop[e], nullptr);
-  if (e == 1) pg_set_ptr(R, c, CV_PROP_POLY_VREFS, nullptr);
+  if (e == 1) {
+    pg_set_ptr(R, c, CV_PROP_POLY_VREFS, nullptr);
+    pg_set_ptr(R, c, CV_PROP_POLY_EDGES, nullptr); /* set again when edges are copied */
+  }
   /* Properties the source lacks start as a fresh block would. */
   for (int i = 0; i < PG_NPROPS; i++)
     if (rl->offset[i] >= 0 && sl->offset[i] < 0)
@@ -310,6 +313,8 @@ CtPrim pg_copy_internal(CtPrim S, CtContents C) {
     return nullptr;
   }
 
+  /* A copy into contents without edges has none, built or not. */
+  if (!pg_get_ptr(R, R->data, CV_PROP_PRIM_EDGES)) R->flags &= ~CV_PRIM_FLAG_EDGES_BUILT;
   pg_block_reset(R, 0, R->data, CV_PROP_PRIM_NPOLYS);
   pg_block_reset(R, 0, R->data, CV_PROP_PRIM_NEDGES);
   pg_block_reset(R, 0, R->data, CV_PROP_PRIM_NVERTS);

@@ -339,6 +339,9 @@ CtEdge pg_build_edges(CtPrim prim) {
   CtPrimType t = prim->flags & CV_PRIM_TYPE_MASK;
   bool lines = t == CV_PRIM_TYPE_POLY_LINE || t == CV_PRIM_TYPE_POLY_LINE_SET;
   if (t < CV_PRIM_TYPE_POLY || t > CV_PRIM_TYPE_POLY_LINE_SET) return nullptr;
+  /* Without polygons there is nothing to build, and no reason to widen the
+   * contents by the screen field (a primitive just created keeps its own). */
+  if (!pg_get_ptr(prim, prim->data, CV_PROP_PRIM_POLYS)) return nullptr;
   if (pg_prepare(prim)) return nullptr;
   pg_state->finished_first = pg_state->finished_last = nullptr;
   pg_state->build_flags = prim->flags;

@@ -18,6 +18,7 @@ static inline void pg_world(CtPrim prim, CtVert v, double out[3]) {
 CtStatus pg_plane(CtPrim prim, CtPoly poly, CtFloat out[4]) {
   CtPrimType t = prim->flags & CV_PRIM_TYPE_MASK;
   if (t < CV_PRIM_TYPE_POLY || t > CV_PRIM_TYPE_MESH_WITH_HOLES) return 0;
+  if (pg_offset(prim, CV_PROP_VERT_WORLD) < 0) return CV_STATUS_FAILED; /* no positions */
   CtVref ring = (CtVref)pg_get_ptr(prim, poly, CV_PROP_POLY_VREFS);
   if (!ring) return CV_STATUS_FAILED;
   double m[3] = {0, 0, 0}, p[3];
@@ -25,6 +26,7 @@ CtStatus pg_plane(CtPrim prim, CtPoly poly, CtFloat out[4]) {
   CtVref r = ring;
   do {
     r = r->next;
+    if (!r->item) return CV_STATUS_FAILED; /* a reference naming no vertex */
     pg_world(prim, (CtVert)r->item, p);
     m[0] += p[0], m[1] += p[1], m[2] += p[2];
     n++;
@@ -63,14 +65,16 @@ static const CtFloat *pg_plane_of(CtPrim prim, CtPoly poly) {
 
 CtFloat pg_area(CtPrim prim, CtPoly poly) {
   CtVref ring = (CtVref)pg_get_ptr(prim, poly, CV_PROP_POLY_VREFS);
-  if (!ring) return 0;
+  if (!ring || pg_offset(prim, CV_PROP_VERT_WORLD) < 0) return 0;
   const CtFloat *plane = pg_plane_of(prim, poly);
   if (!plane) return 0;
   double S[3] = {0, 0, 0}, a[3], b[3];
   CtVref r = ring;
+  if (!r->item) return 0;
   pg_world(prim, (CtVert)r->item, a);
   do {
     r = r->next;
+    if (!r->item) return 0;
     pg_world(prim, (CtVert)r->item, b);
     S[0] += a[1] * b[2] - a[2] * b[1];
     S[1] += a[2] * b[0] - a[0] * b[2];
@@ -90,6 +94,7 @@ CtFloat pg_angle(CtPrim prim, CtPoly poly) {
   CtVref r = ring;
   do {
     r = r->next;
+    if (!r->item) return 0;
     CtFloat n[3];
     memcpy(n, (unsigned char *)r->item + no, sizeof n);
     double c = fabs((double)n[0] * plane[0] + (double)n[1] * plane[1] + (double)n[2] * plane[2]);

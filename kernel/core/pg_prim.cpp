@@ -48,6 +48,7 @@ CtStatus CvPrimitiveSetProperty(CtPrim prim, CtProp prop, CtData *value) {
     return pg_augment(prim, nullptr, c ? c : pg_state->default_contents, nullptr);
   }
   if (prop == CV_PROP_PRIM_FLAGS) {
+    if (!value->value.ptr) return CV_STATUS_WARNING_ARGUMENT;
     memcpy(&prim->flags, value->value.ptr, sizeof prim->flags);
     return 0;
   }

@@ -122,7 +122,7 @@ static CtProp pg_declare(int e, CtString name, CtDataType type, CtNat32 count) {
     index = (CtNat32)strtoul(c2 + 1, nullptr, 10) & 0xFF;
     keep = (size_t)(c2 - name);
   } else {
-    if (c2) keep = (size_t)(c2 - name);
+    /* No id after a second colon: the whole text is the name. */
     index = er->next_auto++;
   }
   if (index >= er->capacity) {

@@ -18,15 +18,22 @@ CtPref CvPrimitiveReferenceCopy(CtPref list, CtBoolean copy_items) {
   if (!list) return nullptr;
   if (!copy_items) return CvGenericReferenceCopy(list, nullptr);
   /* Copies made before a failure are destroyed with their nodes, so that
-   * a failed copy leaves nothing behind. */
+   * a failed copy leaves nothing behind. A primitive that cannot be copied
+   * fails the whole list: a node naming nothing in its place would drop
+   * that primitive without a word. */
   CtPref tail = CvGenericReferenceCreate(nullptr);
   if (!tail) return nullptr;
   tail->item = CvPrimitiveCopy((CtPrim)list->item, nullptr);
+  if (list->item && !tail->item) {
+    CvGenericReferenceDestroy(tail, nullptr);
+    return nullptr;
+  }
   CtPref last = tail;
   for (CtPref r = list->next; r != list; r = r->next) {
     CtPref c = CvGenericReferenceCreate(nullptr);
     if (c) c->item = CvPrimitiveCopy((CtPrim)r->item, nullptr);
-    if (!c) {
+    if (!c || (r->item && !c->item)) {
+      if (c) CvGenericReferenceDestroy(c, nullptr);
       last->next = tail;
       CvGenericReferenceDestroy(tail, pg_destroy_prim_item);
       return nullptr;

@@ -66,6 +66,10 @@ bool pi_values_open(PiValues *v, CtPrim prim, CtNat32 nprops, CtProp props[], Ct
     if (!v->cursor[i]) v->offset[i] = -1;
   }
   v->world = CvContentsFindOffset(c, CV_PROP_VERT_WORLD);
+  if (v->world < 0) { /* the duplicate-point test needs positions */
+    pi_values_close(v);
+    return false;
+  }
   return true;
 }
 
@@ -79,7 +83,8 @@ void pi_values_close(PiValues *v) {
 void pi_values_fill(PiValues *v, CtVert vert) {
   unsigned char *b = (unsigned char *)vert;
   for (CtNat32 i = 0; i < v->n; i++) {
-    if (v->offset[i] >= 0) memcpy(b + v->offset[i], v->cursor[i], v->size[i]);
+    if (v->offset[i] < 0) continue; /* not stored, or no data: no cursor to move */
+    memcpy(b + v->offset[i], v->cursor[i], v->size[i]);
     v->cursor[i] += v->size[i];
   }
 }

@@ -1,5 +1,6 @@
 // Deep copies: structure, correspondence of cross-references, contents
 // changes, and the source left intact when a copy fails part-way.
+#include <algorithm>
 #include <map>
 
 #include "geom_fixture.h"
@@ -187,6 +188,22 @@ TEST_F(CopyTest, CopyIntoContentsWithoutEdgesHasNone) {
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(prim_count(c, CV_PROP_PRIM_NEDGES), 0u);
   EXPECT_EQ(shape(c).rings, shape(s).rings);
+  // Nothing of the copy leads to the source's edges: its polygons name no
+  // edge, and it does not claim built edges (line expansion would walk an
+  // edge ring it does not have).
+  EXPECT_NE(CvPrimitiveGetFlags(s) & CV_PRIM_FLAG_EDGES_BUILT, 0u);
+  EXPECT_EQ(CvPrimitiveGetFlags(c) & CV_PRIM_FLAG_EDGES_BUILT, 0u);
+  ASSERT_GE(CvContentsFindOffset(CvPrimitiveGetContents(c), CV_PROP_POLY_EDGES), 0);
+  for (CtPoly poly : polys(c)) EXPECT_EQ(*(CtEdge *)poly_prop(c, poly, CV_PROP_POLY_EDGES), nullptr);
+  // Built again on demand, they belong to the copy.
+  CtProp edges[] = {CV_PROP_PRIM_EDGES};
+  ASSERT_EQ(CvPrimitiveSetContents(c, CvContentsUnion(CvPrimitiveGetContents(c), 1, edges)), 0u);
+  ASSERT_EQ(CvPrimitiveResetProperty(c, CV_PROP_PRIM_EDGES), 0u);
+  auto sorted = [](std::vector<std::array<int, 5>> e) {
+    std::sort(e.begin(), e.end());
+    return e;
+  };
+  EXPECT_EQ(sorted(shape(c).edges), sorted(shape(s).edges));
   // And into a wider contents the vertices gain a normal of (0, 0, 1).
   CtProp add[] = {CV_PROP_VERT_NORMAL};
   CtPrim w = CvPrimitiveCopy(s, CvContentsUnion(CvPrimitiveGetContents(s), 1, add));
@@ -231,6 +248,51 @@ TEST_F(CopyTest, FailedAugmentationLeavesThePrimitiveAsItWas) {
   pg_copy_fail_countdown = 0;
   EXPECT_EQ(CvPrimitiveGetContents(s), was);
   EXPECT_EQ(shape(s), before);
+  CvPrimitiveDestroy(s);
+}
+
+TEST_F(CopyTest, ReferenceListCopyFailsWholeWhenAPrimitiveCannotBeCopied) {
+  // Three primitives; the copy of each in turn fails (its first block).
+  CtPrim p[3] = {source(), source(), source()};
+  CtPref list = CvPrimitiveListCreate(3, p);
+  ASSERT_NE(list, nullptr);
+  long used = in_use();
+  for (int k = 0; k < 3; k++) {
+    // Blocks per copy: 3 polygons + 13 edges + 10 vertices.
+    pg_copy_fail_countdown = 26 * k + 1;
+    EXPECT_EQ(CvPrimitiveReferenceCopy(list, CV_TRUE), nullptr) << k;
+    pg_copy_fail_countdown = 0;
+    EXPECT_EQ(in_use(), used) << k; // no copy or node left behind
+  }
+  CtPref copy = CvPrimitiveReferenceCopy(list, CV_TRUE);
+  ASSERT_NE(copy, nullptr);
+  CtPref r = copy;
+  for (int k = 0; k < 3; k++) {
+    r = CvPrimitiveReferenceGetNext(r);
+    CtPrim c = CvPrimitiveReferenceGetPrim(r);
+    ASSERT_NE(c, nullptr) << k;
+    EXPECT_NE(c, p[k]);
+    EXPECT_EQ(shape(c), shape(p[k])) << k;
+  }
+  CvPrimitiveReferenceDestroy(copy, CV_TRUE);
+  CvPrimitiveReferenceDestroy(list, CV_TRUE);
+}
+
+TEST_F(CopyTest, CopyIntoContentsWithoutVerticesKeepsItsPolygonsWithoutPlanes) {
+  // The copy's reference rings can name no vertices; fitting their planes
+  // must fail cleanly rather than read through the empty references.
+  CtPrim s = source();
+  CtProp drop[] = {CV_PROP_PRIM_VERTS};
+  CtPrim c = CvPrimitiveCopy(s, CvContentsSubtract(CvPrimitiveGetContents(s), 1, drop));
+  ASSERT_NE(c, nullptr);
+  std::vector<CtPoly> ps = polys(c);
+  ASSERT_EQ(ps.size(), 3u);
+  for (CtPoly poly : ps) {
+    EXPECT_EQ(CvPolygonResetProperty(c, poly, CV_PROP_POLY_PLANE), 0x2u);
+    EXPECT_EQ(*(float *)poly_prop(c, poly, CV_PROP_POLY_AREA), 0.0f);
+  }
+  CvPrimitiveDestroy(c);
+  EXPECT_EQ(shape(s).rings.size(), 3u);
   CvPrimitiveDestroy(s);
 }
 

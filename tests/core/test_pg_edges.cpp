@@ -196,4 +196,45 @@ TEST_F(EdgesTest, AreaIsSignedAgainstTheGivenPlaneAndDegenerateRingsHaveNone) {
   EXPECT_EQ(polygon(tiny), nullptr);
 }
 
+TEST_F(EdgesTest, PlaneOfAPolygonWithoutOneIsNamedOrComputed) {
+  // Contents with a "planeptr" slot and no stored plane: while the slot is
+  // empty the plane is computed (right triangle: z = 0 facing +z); once it
+  // names a plane, that plane is answered.
+  CtPrim p = polygon({{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}});
+  ASSERT_NE(p, nullptr);
+  CtProp add[] = {CV_PROP_POLY_PLANEPTR}, drop[] = {CV_PROP_POLY_PLANE};
+  CtContents c = CvContentsSubtract(CvContentsUnion(CvPrimitiveGetContents(p), 1, add), 1, drop);
+  ASSERT_EQ(CvPrimitiveSetContents(p, c), 0u);
+  CtPoly poly = polys(p)[0];
+  const float *plane = (const float *)poly_prop(p, poly, CV_PROP_POLY_PLANE);
+  ASSERT_NE(plane, nullptr);
+  const float want[4] = {0, 0, 1, 0};
+  for (int k = 0; k < 4; k++) EXPECT_FLOAT_EQ(plane[k], want[k]) << k;
+  float named[4] = {1, 0, 0, -5};
+  float *ptr = named;
+  CtData d;
+  CvDataSetGenericPtr(&d, &ptr);
+  ASSERT_EQ(CvPolygonSetProperty(p, poly, CV_PROP_POLY_PLANEPTR, &d), 0u);
+  EXPECT_EQ(poly_prop(p, poly, CV_PROP_POLY_PLANE), (void *)named);
+  CvPrimitiveDestroy(p);
+}
+
+TEST_F(EdgesTest, NoPolygonsMeansNoEdgesAndTheContentsStay) {
+  // Building edges needs the vertices' screen field; a primitive without
+  // polygons has nothing to build and must keep the contents it was given.
+  CtProp list[] = {CV_PROP_PRIM_EDGES, CV_PROP_PRIM_POLYS};
+  CtContents c = CvContentsMatch(2, list);
+  ASSERT_LT(CvContentsFindOffset(c, CV_PROP_VERT_SCREEN), 0);
+  for (CtPrimType t : {CV_PRIM_TYPE_POLY, CV_PRIM_TYPE_MESH, CV_PRIM_TYPE_POLY_LINE_SET}) {
+    CtPrim p = CvPrimitiveCreate(c, t);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(CvPrimitiveGetContents(p), c) << t;
+    EXPECT_EQ(CvPrimitiveResetProperty(p, CV_PROP_PRIM_EDGES), 0u);
+    EXPECT_EQ(CvPrimitiveGetContents(p), c) << t;
+    EXPECT_EQ(*(CtEdge *)prim_prop(p, CV_PROP_PRIM_EDGES), nullptr);
+    EXPECT_EQ(CvPrimitiveGetFlags(p), t);
+    CvPrimitiveDestroy(p);
+  }
+}
+
 } // namespace

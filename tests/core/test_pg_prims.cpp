@@ -268,4 +268,35 @@ TEST_F(PrimTest, InterpolationAndIncrementFollowThePlan) {
   CvPrimitiveDestroy(p);
 }
 
+TEST_F(PrimTest, SettingFromANullAddressIsRefusedAndChangesNothing) {
+  // A set copies the property's bytes from the address the value holds;
+  // with no address there is nothing to copy.
+  CtPrim p = polygon({{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}});
+  ASSERT_NE(p, nullptr);
+  CtPoly poly = polys(p)[0];
+  CtVert v = verts(p)[1];
+  CtContents before = CvPrimitiveGetContents(p);
+  CtPrimFlag flags = CvPrimitiveGetFlags(p);
+  CtData none;
+  CvDataSetGenericPtr(&none, nullptr);
+  struct Case {
+    const char *what;
+    CtStatus status;
+  } cases[] = {
+      {"prim flags", CvPrimitiveSetProperty(p, CV_PROP_PRIM_FLAGS, &none)},
+      {"prim bounds", CvPrimitiveSetProperty(p, CV_PROP_PRIM_BOUNDS, &none)},
+      {"prim absent", CvPrimitiveSetProperty(p, CV_PROP_PRIM_NPREFS, &none)},
+      {"poly area", CvPolygonSetProperty(p, poly, CV_PROP_POLY_AREA, &none)},
+      {"poly absent", CvPolygonSetProperty(p, poly, CV_PROP_POLY_CENTRE, &none)},
+      {"vert world", CvVertexSetProperty(p, v, CV_PROP_VERT_WORLD, &none)},
+      {"vert absent", CvVertexSetProperty(p, v, CV_PROP_VERT_COLOUR, &none)},
+  };
+  for (const Case &c : cases) EXPECT_EQ(c.status, CV_STATUS_WARNING_ARGUMENT) << c.what;
+  EXPECT_EQ(CvPrimitiveGetContents(p), before);
+  EXPECT_EQ(CvPrimitiveGetFlags(p), flags);
+  const P3 want = {{1, 0, 0}};
+  EXPECT_EQ(world(p, verts(p)[1]), want);
+  CvPrimitiveDestroy(p);
+}
+
 } // namespace

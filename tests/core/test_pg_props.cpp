@@ -58,6 +58,56 @@ TEST_F(PropsTest, AutomaticIdsAdvanceEvenPastFailedDeclarations) {
   EXPECT_EQ(CvVertexDeclareProperty("app fourth", CV_TYPE_FLOAT, 1), 0x421u);
 }
 
+TEST_F(PropsTest, NamesWithoutAnIdAfterTheSecondColonAreKeptWhole) {
+  // Only digits after a second colon name a fixed id; otherwise the
+  // declaration takes the next automatic index and keeps all its text.
+  struct Case {
+    const char *name;
+    CtProp id;
+  } cases[] = {
+      {"app:weight:", 0x41E},
+      {"app:weight:x7", 0x41F},
+      {"app:weight", 0x420},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(CvVertexDeclareProperty(c.name, CV_TYPE_FLOAT, 1), c.id) << c.name;
+    CtString name = nullptr;
+    ASSERT_EQ(CvPropertyEnquire(c.id, &name, nullptr, nullptr, nullptr), 0u) << c.name;
+    EXPECT_STREQ(name, c.name);
+  }
+  EXPECT_TRUE(diags().empty());
+}
+
+TEST_F(PropsTest, AContentsNamingAnUndeclaredPropertyDoesNotStandInForItLater) {
+  // A contents asked for before the property exists holds nothing for it;
+  // once declared, the property can still be set and read on a vertex.
+  const CtProp later = 0x43A;
+  CtProp list[] = {later, CV_PROP_PRIM_VERTS};
+  CtContents early = CvContentsMatch(2, list);
+  ASSERT_NE(early, nullptr);
+  EXPECT_EQ(CvContentsFindOffset(early, later), -1);
+  EXPECT_EQ(CvContentsUnion(nullptr, 1, list), CvContentsGetDefault());
+  ASSERT_EQ(CvVertexDeclareProperty("app:late:1082", CV_TYPE_FLOAT, 1), later);
+
+  CtPrim prim = CvPrimitiveCreate(early, CV_PRIM_TYPE_POLY);
+  ASSERT_NE(prim, nullptr);
+  CtVert v = CvVertexCreate(prim);
+  ASSERT_NE(v, nullptr);
+  CtData d;
+  CvDataSetGenericPtr(&d, &v);
+  ASSERT_EQ(CvPrimitiveSetProperty(prim, CV_PROP_PRIM_VERTS, &d), 0u);
+  CtFloat value = 2.5f;
+  CvDataSetGenericPtr(&d, &value);
+  EXPECT_EQ(CvVertexSetProperty(prim, v, later, &d), 0u);
+  EXPECT_GE(CvContentsFindOffset(CvPrimitiveGetContents(prim), later), 0);
+  // The set moved the vertex into the wider contents: read the one the
+  // primitive holds now.
+  CtVert moved = *(CtVert *)prim_prop(prim, CV_PROP_PRIM_VERTS);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(*(CtFloat *)vert_prop(prim, moved, later), 2.5f);
+  CvPrimitiveDestroy(prim);
+}
+
 TEST_F(PropsTest, RefusalsPostTheirWarnings) {
   struct Case {
     const char *name;

@@ -95,6 +95,29 @@ TEST_F(ConstructTest, EveryVertexDataArrayIsCopiedWithItsOwnStride) {
   EXPECT_EQ(CvPrimitiveCreatePolygon(3, 0, props, values), nullptr);
   EXPECT_EQ(CvPrimitiveCreatePolygon(3, 3, nullptr, values), nullptr);
   EXPECT_EQ(CvPrimitiveCreatePolygon(3, 3, props, nullptr), nullptr);
+  // A property given no data keeps what the vertex was made with (zero
+  // colour, the default normal); the other arrays are read as before. The
+  // constructors take this path for polygon and mesh alike.
+  CtProp sparse[] = {CV_PROP_VERT_COLOUR, CV_PROP_VERT_WORLD, CV_PROP_VERT_NORMAL};
+  CtData some[3];
+  CvDataSetFloatPtr(&some[0], nullptr);
+  CvDataSetFloatPtr(&some[1], &pos[0][0]);
+  CvDataSetFloatPtr(&some[2], nullptr);
+  CtNat32 nverts[] = {3}, indices[] = {0, 1, 2};
+  CtPrim built[] = {CvPrimitiveCreatePolygon(3, 3, sparse, some),
+                    CvPrimitiveCreateMesh(1, nullptr, nverts, indices, 3, sparse, some)};
+  for (CtPrim q : built) {
+    ASSERT_NE(q, nullptr);
+    std::vector<CtVert> qs = verts(q);
+    ASSERT_EQ(qs.size(), 3u);
+    const float black[3] = {0, 0, 0}, up[3] = {0, 0, 1};
+    for (int k = 0; k < 3; k++) {
+      EXPECT_EQ(world(q, qs[k]), (P3{pos[k][0], pos[k][1], pos[k][2]}));
+      EXPECT_EQ(memcmp(vert_prop(q, qs[k], CV_PROP_VERT_COLOUR), black, 12), 0) << k;
+      EXPECT_EQ(memcmp(vert_prop(q, qs[k], CV_PROP_VERT_NORMAL), up, 12), 0) << k;
+    }
+    CvPrimitiveDestroy(q);
+  }
 }
 
 TEST_F(ConstructTest, MeshMakesEveryIndexedVertexAndDropsDegeneratePolygons) {
@@ -198,6 +221,45 @@ TEST_F(ConstructTest, ModuleEntryAnswersItsIdentity) {
   EXPECT_EQ(CvDataGetInt32(&d), 4);
   EXPECT_EQ(CvModuleIsInitialised(2, CV_FALSE), 0u);
   EXPECT_EQ(CvModuleIsInitialised(3, CV_FALSE), 0u);
+}
+
+TEST_F(ConstructTest, ContentsWithoutPositionsGiveNoPrimitiveAndNoPlane) {
+  // A default contents that has lost the position: the constructors cannot
+  // tell points apart and refuse, and a plane cannot be fitted.
+  CtProp world[] = {CV_PROP_VERT_WORLD};
+  CtContents blind = CvContentsSubtract(nullptr, 1, world);
+  ASSERT_LT(CvContentsFindOffset(blind, CV_PROP_VERT_WORLD), 0);
+  CvContentsSetDefault(blind);
+  float col[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+  CtProp props[] = {CV_PROP_VERT_COLOUR};
+  CtData values[1];
+  CvDataSetFloatPtr(&values[0], &col[0][0]);
+  CtNat32 nverts[] = {3}, indices[] = {0, 1, 2};
+  EXPECT_EQ(CvPrimitiveCreatePolygon(3, 1, props, values), nullptr);
+  EXPECT_EQ(CvPrimitiveCreatePolyLine(3, 1, props, values), nullptr);
+  EXPECT_EQ(CvPrimitiveCreateMesh(1, nullptr, nverts, indices, 1, props, values), nullptr);
+  EXPECT_EQ(CvPrimitiveCreatePolyLineSet(1, nverts, indices, 1, props, values), nullptr);
+
+  // A polygon built by hand on such contents: no plane (0x2), no area.
+  CtProp have[] = {CV_PROP_PRIM_POLYS, CV_PROP_POLY_PLANE, CV_PROP_POLY_AREA};
+  CtPrim p = CvPrimitiveCreate(CvContentsUnion(blind, 3, have), CV_PRIM_TYPE_POLY);
+  ASSERT_NE(p, nullptr);
+  CtPoly poly = CvPolygonCreate(p);
+  CtVref ring = nullptr;
+  CtVert vs[3];
+  for (CtVert &v : vs) {
+    v = CvVertexCreate(p);
+    ring = CvVertexReferenceAppend(ring, CvVertexReferenceCreate(v));
+  }
+  CtData d;
+  CvDataSetGenericPtr(&d, &ring);
+  ASSERT_EQ(CvPolygonSetProperty(p, poly, CV_PROP_POLY_VREFS, &d), 0u);
+  EXPECT_EQ(CvPolygonResetProperty(p, poly, CV_PROP_POLY_PLANE), 0x2u);
+  EXPECT_EQ(CvPolygonResetProperty(p, poly, CV_PROP_POLY_AREA), 0u);
+  EXPECT_EQ(*(float *)poly_prop(p, poly, CV_PROP_POLY_AREA), 0.0f);
+  CvPolygonDestroy(p, poly);
+  for (CtVert v : vs) CvVertexDestroy(p, v);
+  CvPrimitiveDestroy(p);
 }
 
 } // namespace
