@@ -43,8 +43,14 @@ CtPref pg_expand_one(CtPrim prim, CtContents contents, CtExpand flags) {
   }
 }
 
+/* Expansions one full expand may make. No real scene comes near it; a
+ * group that contains itself (through its member list) would otherwise
+ * expand for ever. */
+#define PG_EXPAND_STEP_LIMIT (1u << 20)
+
 CtPref pg_expand_full(CtPref work, CtContents contents, CtExpand flags) {
   CtPref result = nullptr;
+  CtNat32 steps = 0;
   while (work) {
     CtPref node;
     work = CvPrimitiveReferenceRemove(work, &node);
@@ -54,6 +60,13 @@ CtPref pg_expand_full(CtPref work, CtContents contents, CtExpand flags) {
       continue;
     }
     CtPref more = pg_expand_one(prim, contents, flags);
+    if (more && ++steps > PG_EXPAND_STEP_LIMIT) {
+      CvPrimitiveReferenceRelease(more);
+      CvPrimitiveReferenceRelease(node);
+      CvPrimitiveReferenceRelease(work);
+      CvPrimitiveReferenceRelease(result);
+      return nullptr;
+    }
     if (more) {
       work = CvPrimitiveReferenceAppend(work, more);
       CvPrimitiveReferenceRelease(node);

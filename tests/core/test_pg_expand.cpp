@@ -169,6 +169,30 @@ TEST_F(PgExpand, Groups) {
   CvPrimitiveReferenceDestroy(members, CV_FALSE);
 }
 
+// A group whose member list has been made to name the group itself has no
+// full expansion: the expand gives up (null) instead of running for ever,
+// and leaves nothing behind.
+TEST_F(PgExpand, AGroupContainingItselfDoesNotExpandForEver) {
+  CtPrim a = triangle();
+  CtPref members = CvPrimitiveReferenceCreate(a);
+  CtPrim g = CvPrimitiveCreateGroup(members);
+  ASSERT_NE(g, nullptr);
+  CtPref *slot = (CtPref *)GeomTest::prim_prop(g, CV_PROP_PRIM_PREFS);
+  ASSERT_NE(slot, nullptr);
+  const CtPref tail = *slot, self = CvPrimitiveReferenceCreate(g);
+  *slot = CvPrimitiveReferenceAppend(tail, self);
+  const int before = prims_in_use();
+  EXPECT_EQ(CvPrimitiveExpand(g, nullptr, CV_EXPAND_FULL), nullptr);
+  EXPECT_EQ(prims_in_use(), before);
+  // Undo the loop: the ring runs tail -> self -> head again.
+  tail->next = self->next;
+  self->next = self;
+  *slot = tail;
+  CvPrimitiveReferenceDestroy(self, CV_FALSE);
+  CvPrimitiveDestroy(g);
+  CvPrimitiveReferenceDestroy(members, CV_FALSE);
+}
+
 // An instance places temporary copies of its members: a member's own
 // transform A comes first, then the instance's T. The member is unchanged.
 TEST_F(PgExpand, InstancesComposeTransforms) {
