@@ -4,7 +4,9 @@
  * Clipping works on rings of vertex references: vertices that survive are
  * shared with the primitive, and only the intersection vertices are made
  * (as vertex blocks that are not on the vertex ring, so dropping their
- * reference destroys them too). A vertex exactly on a plane is outside. */
+ * reference destroys them too). A vertex exactly on a plane is outside.
+ * An edge is always cut from its inside end, so polygons that share an
+ * edge (and walk it in opposite directions) get bit-identical cuts. */
 #include "pg_internal.h"
 #include "vc_cull.h"
 #include "vc_vars.h"
@@ -109,10 +111,28 @@ static CtVert vc_cut(CtPrim prim, const VcCullOffsets *o, CtVert a, CtVert b, Ct
   return v;
 }
 
-/* Appends a reference to a new vertex between a and b; false on failure. */
-static bool vc_append_cut(CtPrim prim, const VcCullOffsets *o, CtVref *out, CtVert a, CtVert b,
-                          CtFloat t) {
-  CtVert v = vc_cut(prim, o, a, b, t);
+/* Appends a reference to a new vertex where the plane cuts the edge a-b
+ * (plane values fa and fb, exactly one of them inside); false on failure.
+ *
+ * The cut is always interpolated from the edge's inside end towards its
+ * outside end, whichever way the polygon walks the edge. Two polygons that
+ * share an edge walk it in opposite directions; interpolating from the end
+ * each one happened to meet first would round differently in each, and
+ * the renderers would see the shared edge end at two points a fraction of
+ * a pixel apart (a gap or an overlap along the seam). With the ends in a
+ * fixed order both polygons compute the same vertex, to the last bit, in
+ * screen space and in every interpolated property. */
+static bool vc_append_cut(CtPrim prim, const VcCullOffsets *o, CtVref *out, CtVert a, CtFloat fa,
+                          CtVert b, CtFloat fb) {
+  CtVert in = a, outside = b;
+  CtFloat fin = fa, fout = fb;
+  if (fa <= 0.0f) {
+    in = b;
+    outside = a;
+    fin = fb;
+    fout = fa;
+  }
+  CtVert v = vc_cut(prim, o, in, outside, fin / (fin - fout));
   CtVref ref = v ? CvVertexReferenceCreate(v) : nullptr;
   if (!ref) {
     if (v) CvVertexDestroy(prim, v);
@@ -141,7 +161,7 @@ static CtVref vc_clip_plane(CtPrim prim, const VcCullOffsets *o, CtVref in, VcPl
     CtVert cur = (CtVert)node->item;
     CtHPoint h = vc_screen(o, cur);
     CtFloat v = plane(&h);
-    if (ok && ((p <= 0.0f) != (v <= 0.0f))) ok = vc_append_cut(prim, o, &out, prev, cur, p / (p - v));
+    if (ok && ((p <= 0.0f) != (v <= 0.0f))) ok = vc_append_cut(prim, o, &out, prev, p, cur, v);
     if (p <= 0.0f && prev_node != first) vc_drop(prim, o, prev_node);
     if (v > 0.0f) out = CvVertexReferenceAppend(out, node);
     prev_node = node;
@@ -150,7 +170,7 @@ static CtVref vc_clip_plane(CtPrim prim, const VcCullOffsets *o, CtVref in, VcPl
   }
   /* The closing edge, from the last vertex back to the first. */
   if (prev_node != first) {
-    if (ok && ((p <= 0.0f) != (f0 <= 0.0f))) ok = vc_append_cut(prim, o, &out, prev, v0, p / (p - f0));
+    if (ok && ((p <= 0.0f) != (f0 <= 0.0f))) ok = vc_append_cut(prim, o, &out, prev, p, v0, f0);
     if (p <= 0.0f) vc_drop(prim, o, prev_node);
   }
   if (f0 <= 0.0f) vc_drop(prim, o, first);

@@ -432,6 +432,71 @@ TEST_F(ABuffer, AntiAliasedEdgeCoverageSumsToTheRowArea) {
   EXPECT_TRUE(partial);
 }
 
+TEST_F(ABuffer, FullSharedEdgesCutByTheViewLeaveNoSeam) {
+  // A fan of triangles, red and green in turn, about a centre inside the
+  // image, its rim 200000 units away: every shared spoke is cut by the
+  // view, between ends far enough apart that the cut's rounding shows in
+  // the renderer's fixed point. Each pixel's coverage must be the fan's
+  // area in it, red and green adding up to that with no gap along any
+  // spoke.
+  //
+  // Parallel view: the fan lies flat at z = 0 and covers the whole image.
+  // Perspective view from (8, 8, 10) down -z, 90 degrees over the square
+  // image, so a pixel column c looks along u = x / depth between
+  // c / 8 - 1 and (c + 1) / 8 - 1. The fan lies in the plane
+  // x - 8 = 0.25 - 2 (depth - 1), which a ray u meets at depth
+  // 2.25 / (u + 2): beyond the near plane (depth 1) for u < 0.25, that is
+  // in columns 0..9, and nearer than it (or behind the eye) right of
+  // them, so the near plane cuts the spokes there and columns 10..15 stay
+  // empty. The far plane (depth 20) and the image sides cut the rest.
+  struct Case {
+    const char *what;
+    bool perspective;
+    int covered_columns;
+  };
+  const Case cases[] = {{"parallel, cut by the image sides", false, 16},
+                        {"perspective, cut by the near plane too", true, 10}};
+  const int w = 16, h = 16, spokes = 90;
+  const double radius = 200000;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    set_view(w, h);
+    if (c.perspective) {
+      CtPoint from{8, 8, 10}, to{8, 8, 0};
+      CtVector up{0, 1, 0};
+      ASSERT_EQ(CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE, 90.0), 0u);
+    }
+    // Depth 10 - z: the plane above as z = 9 + (x - 8.25) / 2.
+    auto at = [&c](double x, double y) {
+      return V3{(float)x, (float)y, c.perspective ? (float)(9 + (x - 8.25) / 2) : 0.0f};
+    };
+    const double cx = c.perspective ? 7.0 : 6.37, cy = c.perspective ? 8.3 : 7.61;
+    // Rim points at uneven angles, so the spokes meet the planes at
+    // arbitrary points; neighbouring triangles share the very same points.
+    std::vector<V3> rim;
+    for (int i = 0; i < spokes; i++) {
+      double a = 2 * M_PI * (i + 0.37 + 0.3 * std::sin(1.7 * i)) / spokes;
+      rim.push_back(at(cx + radius * std::cos(a), cy + radius * std::sin(a)));
+    }
+    std::vector<CtPrim> fan;
+    for (int i = 0; i < spokes; i++) {
+      V3 t[3] = {at(cx, cy), rim[i], rim[(i + 1) % spokes]};
+      fan.push_back(triangle(t, i % 2 ? green : red));
+    }
+    set_scene(fan);
+    ASSERT_EQ(render(CV_EXECUTE_REN_FULL), 0u);
+    for (int y = 0; y < h; y++) {
+      for (int x = 0; x < w; x++) {
+        const float *p = pixelf(x, y);
+        ASSERT_NE(p, nullptr);
+        float area = x < c.covered_columns ? 1.0f : 0.0f;
+        EXPECT_NEAR(p[3], area, 1e-5f) << x << "," << y;
+        EXPECT_NEAR(p[0] + p[1], area, 1e-5f) << x << "," << y;
+        EXPECT_EQ(p[2], 0.0f) << x << "," << y;
+      }
+    }
+  }
+}
 
 // Area of triangle t (world coordinates) between world heights lo and hi:
 // the triangle clipped to the band, by the shoelace formula.
