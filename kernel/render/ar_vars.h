@@ -61,6 +61,7 @@ typedef struct ArAPoly {
   CtInt32 screen_off;      /* offset of CV_PROP_VERT_SCREEN */
   CtVert scratch;
   CtInt32 is_open;
+  CtInt32 row;             /* the row its walk state belongs to */
 } ArAPoly;
 
 typedef struct ArAEdge {
