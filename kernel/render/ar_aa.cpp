@@ -23,6 +23,7 @@
 #include "sr_setup.h"
 
 #include <stddef.h>
+#include <stdint.h>
 #include <string.h>
 
 /* ---- Edges. */
@@ -118,6 +119,22 @@ static bool ar_aa_edge_next_row(ArAEdge *a, CtInt32 y) {
 
 /* ---- Polygons. */
 
+/* A polygon's walk state at the start of row y: outside along the row's
+ * bottom boundary, no edge in the crossing list, not open. The walk sets
+ * it when the polygon's first edge of the row joins the crossing list:
+ * every active edge joins, and nothing reads a polygon's state before,
+ * so no separate walk over the active list is needed for it. */
+static void ar_aa_poly_row_start(ArAPoly *p, CtInt32 y) {
+  p->row = y;
+  p->frag.inside = 1;
+  p->frag.crossing_edges = 0;
+  p->frag.pending = 0;
+  p->frag.full = 0;
+  p->is_open = 0;
+  p->open_next = p->open_prev = nullptr;
+  p->left = nullptr;
+}
+
 static void ar_aa_poly_init(SrPoly *p) {
   ArAPoly *ap = (ArAPoly *)p;
   ArFragment *f = &ap->frag;
@@ -136,6 +153,7 @@ static void ar_aa_poly_init(SrPoly *p) {
   ap->open_next = ap->open_prev = nullptr;
   ap->is_open = 0;
   ap->left = ap->right = nullptr;
+  ap->row = INT32_MIN;
 }
 
 static void ar_aa_poly_free(SrPoly *p) {
@@ -270,16 +288,6 @@ static void ar_aa_row_render(CtInt32 y) {
   *s->xi = s->first_xi;
   s->cross_head = nullptr;
   s->open_head = nullptr;
-  for (SrEdge *edge = s->active.head; edge; edge = edge->next) {
-    ArAPoly *p = (ArAPoly *)edge->poly;
-    p->frag.inside = 1;
-    p->frag.crossing_edges = 0;
-    p->frag.pending = 0;
-    p->frag.full = 0;
-    p->is_open = 0;
-    p->open_next = p->open_prev = nullptr;
-    p->left = nullptr;
-  }
 
   SrEdge *next_edge = s->active.head;
   ArAEdge *cross_tail = nullptr;
@@ -294,6 +302,7 @@ static void ar_aa_row_render(CtInt32 y) {
       ArAEdge *a = (ArAEdge *)next_edge;
       next_edge = next_edge->next;
       ArAPoly *p = (ArAPoly *)a->base.head.poly;
+      if (p->row != y) ar_aa_poly_row_start(p, y);
       a->cross_next = nullptr;
       if (!s->cross_head) s->cross_head = a;
       else cross_tail->cross_next = a;

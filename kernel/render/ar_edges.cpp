@@ -4,8 +4,8 @@
  * New edges wait in the bucket of their first row, already in x order (a
  * search tree over each bucket finds the insertion point). Once per row
  * the active list, which moved since the last row, is put back in order
- * by adjacent exchanges (it is nearly sorted, so this is close to one
- * pass) and the row's bucket is merged in. */
+ * by adjacent exchanges (ar_active_sort: one walk, each edge out of order
+ * carried back to its place) and the row's bucket is merged in. */
 #include "ar_edges.h"
 
 #include "core/mm_alloc.h"
@@ -68,17 +68,25 @@ void ar_edge_release(SrEdge *e) {
   if (--p->live_edges <= 0) ar_poly_release(p);
 }
 
-/* Exchanges a and its successor b in the active list. */
-static void ar_swap_next(SrEdgeList *l, SrEdge *a, SrEdge *b) {
-  SrEdge *before = a->prev, *after = b->next;
-  if (before) before->next = b;
-  else l->head = b;
-  if (after) after->prev = a;
-  else l->tail = a;
-  b->prev = before;
-  b->next = a;
-  a->prev = b;
-  a->next = after;
+/* Puts the active list back in order by adjacent exchanges of edges out
+ * of order, equal keys never exchanged. Each edge found before its
+ * predecessor is exchanged backwards until it meets an edge it does not
+ * precede: one walk of the list plus the exchanges themselves, where
+ * repeated passes would walk the whole list again for every position an
+ * edge has to move back. Both give the same order, the only one that
+ * keeps edges with equal keys in their previous order. */
+static void ar_active_sort(SrEdgeList *l) {
+  if (!l->head) return;
+  for (SrEdge *e = l->head->next; e;) {
+    SrEdge *next = e->next;
+    if (ar_before(e, e->prev)) {
+      SrEdge *after = e->prev->prev;
+      while (after && ar_before(e, after)) after = after->prev;
+      sr_edge_unlink(l, e);
+      sr_edge_insert_after(l, after, e);
+    }
+    e = next;
+  }
 }
 
 void ar_row_update(CtInt32 row, SrPoly **bucket) {
@@ -96,18 +104,7 @@ void ar_row_update(CtInt32 row, SrPoly **bucket) {
     a->head = b->head;
     a->tail = b->tail;
   } else {
-    bool exchanged = true;
-    while (exchanged) {
-      exchanged = false;
-      for (SrEdge *e = a->head; e && e->next;) {
-        if (ar_before(e->next, e)) {
-          ar_swap_next(a, e, e->next);
-          exchanged = true;
-        } else {
-          e = e->next;
-        }
-      }
-    }
+    ar_active_sort(a);
     /* Merge: each bucket edge after every active edge ordered before it. */
     SrEdge *after = nullptr; /* the edge the next one goes after; null: front */
     SrEdge *cursor = a->head;

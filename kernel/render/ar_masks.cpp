@@ -12,9 +12,6 @@
 #include "ar_vars.h"
 #include "core/mm_alloc.h"
 
-/* Set bits of each nibble: coverage without a per-bit loop. */
-static const CtNat8 ar_nibble_bits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
-
 /* Mask of the downward segment (x0, y0) - (x1, y1), y0 < y1, in unit
  * pixel coordinates. */
 static CtNat32 ar_segment_mask(CtInt32 a, CtInt32 b, CtFloat x0, CtFloat y0, CtFloat x1,
@@ -74,23 +71,3 @@ void ar_masks_free(void) {
   ar_state->mask_table = nullptr;
 }
 
-CtFloat ar_mask_coverage(CtNat32 mask) {
-  CtInt32 bits = 0;
-  for (; mask; mask >>= 4) bits += ar_nibble_bits[mask & 15u];
-  return (CtFloat)bits * ar_state->cover_unit;
-}
-
-CtInt32 ar_mask_position(CtInt32 px, CtInt32 py, CtInt32 x, CtInt32 y) {
-  CtInt32 c = ar_state->mask_c, d = ar_state->mask_d;
-  CtInt32 xi = ((x - 256 * px) * c + 128) / 256;
-  CtInt32 yi = ((y - 256 * py) * d + 128) / 256;
-  if (xi < 0) xi = 0;
-  if (xi > c) xi = c;
-  if (yi < 0) yi = 0;
-  if (yi > d) yi = d;
-  return yi * ar_state->mask_positions + xi;
-}
-
-CtNat32 ar_mask_lookup(CtInt32 p, CtInt32 q) {
-  return ar_state->mask_table[p * ar_state->mask_stride + q];
-}

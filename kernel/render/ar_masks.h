@@ -10,6 +10,9 @@
 #define AR_MASKS_H
 
 #include "ar_types.h"
+#include "ar_vars.h"
+
+#include <bit>
 
 #define AR_MASK_FULL 0xffffffffu
 
@@ -19,13 +22,29 @@
 CtStatus ar_masks_build(CtInt32 a, CtInt32 b, CtInt32 c, CtInt32 d);
 void ar_masks_free(void);
 
+/* The three below run several times for every edge in every pixel that
+ * edges cross, hence inline. */
+
 /* Set samples times the coverage unit 1 / (a x b). */
-CtFloat ar_mask_coverage(CtNat32 mask);
+static inline CtFloat ar_mask_coverage(CtNat32 mask) {
+  return (CtFloat)std::popcount(mask) * ar_state->cover_unit;
+}
 
 /* Table index of a point of pixel (px, py), in 1/256 pixel. */
-CtInt32 ar_mask_position(CtInt32 px, CtInt32 py, CtInt32 x, CtInt32 y);
+static inline CtInt32 ar_mask_position(CtInt32 px, CtInt32 py, CtInt32 x, CtInt32 y) {
+  CtInt32 c = ar_state->mask_c, d = ar_state->mask_d;
+  CtInt32 xi = ((x - 256 * px) * c + 128) / 256;
+  CtInt32 yi = ((y - 256 * py) * d + 128) / 256;
+  if (xi < 0) xi = 0;
+  if (xi > c) xi = c;
+  if (yi < 0) yi = 0;
+  if (yi > d) yi = d;
+  return yi * ar_state->mask_positions + xi;
+}
 
 /* Mask of the segment between two positions (table entry). */
-CtNat32 ar_mask_lookup(CtInt32 p, CtInt32 q);
+static inline CtNat32 ar_mask_lookup(CtInt32 p, CtInt32 q) {
+  return ar_state->mask_table[p * ar_state->mask_stride + q];
+}
 
 #endif

@@ -37,6 +37,7 @@ typedef struct ArZPoly {
   ArEdge *left;        /* current opening edge */
   CtVert scratch;      /* interpolated across a span */
   CtInt32 screen_off;  /* offset of CV_PROP_VERT_SCREEN in its vertices */
+  CtInt32 row;         /* the row its inside flag belongs to */
 } ArZPoly;
 
 typedef struct ArZEdge {
@@ -61,6 +62,7 @@ typedef struct ArAPoly {
   CtInt32 screen_off;      /* offset of CV_PROP_VERT_SCREEN */
   CtVert scratch;
   CtInt32 is_open;
+  CtInt32 row;             /* the row its walk state belongs to */
 } ArAPoly;
 
 typedef struct ArAEdge {

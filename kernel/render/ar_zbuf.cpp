@@ -17,11 +17,14 @@
 #include "ar_link.h"
 #include "cv_abuffer.h"
 
+#include <stdint.h>
+
 static void ar_z_poly_init(SrPoly *p) {
   ArZPoly *zp = (ArZPoly *)p;
   zp->screen_off = CvContentsFindOffset(CvPrimitiveGetContents(p->prim), CV_PROP_VERT_SCREEN);
   zp->scratch = CvVertexCreate(p->prim);
   zp->left = nullptr;
+  zp->row = INT32_MIN;
 }
 
 static void ar_z_poly_free(SrPoly *p) {
@@ -158,15 +161,20 @@ static CtInt32 ar_z_last_pixel(CtInt32 x) {
   return f < 128 ? x / 256 - 1 : x / 256;
 }
 
-static void ar_z_row_render(CtInt32) {
+static void ar_z_row_render(CtInt32 y) {
   ArState *s = ar_state;
   CtInt32 xlast = s->x0 + s->columns - 1;
 
-  /* 1. Pair the edges into spans. */
-  for (SrEdge *e = s->active.head; e; e = e->next) e->poly->inside = 1;
+  /* 1. Pair the edges into spans. Every polygon starts the row outside:
+   * its flag is set at its first edge of the row, which saves a walk of
+   * the list just for that. */
   for (SrEdge *e = s->active.head; e; e = e->next) {
     ArZEdge *ze = (ArZEdge *)e;
     ArZPoly *zp = (ArZPoly *)e->poly;
+    if (zp->row != y) {
+      zp->row = y;
+      e->poly->inside = 1;
+    }
     ze->was_inside = e->poly->inside;
     e->poly->inside ^= 1u;
     ze->opening = 0;

@@ -102,10 +102,16 @@ class ABuffer : public RenderTest {
   // A one-polygon rectangle (world x0..x1, y0..y1 at depth z).
   static CtPrim rect(float x0, float x1, float y0, float y1, float z, CtColour c) {
     V3 p[4] = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+    return polygon(p, 4, c);
+  }
+
+  // One polygon of n vertices, counter-clockwise in world x, y, with a
+  // constant colour.
+  static CtPrim polygon(const V3 *p, CtNat32 n, CtColour c) {
     CtProp props[1] = {CV_PROP_VERT_WORLD};
     CtData values[1];
     CvDataSetGenericPtr(&values[0], (void *)p);
-    CtPrim prim = CvPrimitiveCreatePolygon(4, 1, props, values);
+    CtPrim prim = CvPrimitiveCreatePolygon(n, 1, props, values);
     EXPECT_NE(prim, nullptr);
     CtMaterial m = CvMaterialCreate();
     materials_.push_back(m);
@@ -547,6 +553,39 @@ TEST_F(ABuffer, VerticesOnPixelRowBoundariesKeepEveryEdge) {
       for (int x = 0; x < w; x++) sum += pixelf(x, y)[3];
       EXPECT_NEAR(sum, band_area(t, h - y - 1, h - y), 0.5) << "row " << y << " of " << t[0].x;
     }
+  }
+}
+
+TEST_F(ABuffer, PolygonWhoseEdgesAllChangeAtOneRowBoundary) {
+  // A diamond whose left and right corners lie exactly on a pixel-row
+  // boundary (world y = 5): no edge crosses it, so after the row above it
+  // every edge of the polygon ends and the next row's edges all start
+  // anew. Each row must begin from the polygon's own clean state, not
+  // from what the row above left behind.
+  const int w = 20, h = 10;
+  const V3 diamond[4] = {{10, 1, 0}, {18, 5, 0}, {10, 9, 0}, {2, 5, 0}};
+  const V3 upper[3] = {{2, 5, 0}, {18, 5, 0}, {10, 9, 0}};
+  const V3 lower[3] = {{10, 1, 0}, {18, 5, 0}, {2, 5, 0}};
+  set_view(w, h);
+  set_scene({polygon(diamond, 4, white)});
+
+  ASSERT_EQ(render(CV_EXECUTE_REN_FULL), 0u);
+  for (int y = 0; y < h; y++) {
+    double sum = 0;
+    for (int x = 0; x < w; x++) sum += pixelf(x, y)[3];
+    double lo = h - y - 1, hi = h - y;
+    EXPECT_NEAR(sum, band_area(upper, lo, hi) + band_area(lower, lo, hi), 0.5) << "row " << y;
+  }
+
+  // The preview covers the pixels whose centre lies inside:
+  // |x - 10| / 8 + |y - 5| / 4 < 1 (no centre falls on an edge here).
+  ASSERT_EQ(render(CV_EXECUTE_REN_PREVIEW), 0u);
+  for (int y = 0; y < h; y++) {
+    std::string want;
+    double cy = h - y - 0.5;
+    for (int x = 0; x < w; x++)
+      want += std::fabs(x + 0.5 - 10) / 8 + std::fabs(cy - 5) / 4 < 1 ? 'A' : '.';
+    EXPECT_EQ(row_letters(y, w, {white}), want) << "row " << y;
   }
 }
 
