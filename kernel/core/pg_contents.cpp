@@ -66,6 +66,28 @@ PgLayout *pg_layout_find(int e, uint64_t mask) {
   return l;
 }
 
+/* Sorts a copy of the plan's linear entries by offset and merges entries
+ * that end where the next begins. */
+static void pg_plan_runs(PgVertInterp *p) {
+  for (CtNat32 k = 0; k < p->nlinear; k++) {
+    PgLinear e = p->linear[k];
+    CtNat32 at = k;
+    while (at > 0 && p->runs[at - 1].offset > e.offset) {
+      p->runs[at] = p->runs[at - 1];
+      at--;
+    }
+    p->runs[at] = e;
+  }
+  CtNat32 n = 0;
+  for (CtNat32 k = 0; k < p->nlinear; k++) {
+    if (n > 0 && p->runs[n - 1].offset + 4 * p->runs[n - 1].nfloats == p->runs[k].offset)
+      p->runs[n - 1].nfloats += p->runs[k].nfloats;
+    else
+      p->runs[n++] = p->runs[k];
+  }
+  p->nruns = n;
+}
+
 /* The plan of a vertex layout: which bytes interpolation touches and how. */
 static PgVertInterp *pg_plan_for(PgLayout *vl) {
   for (PgVertInterp *p = pg_state->plans; p; p = p->next)
@@ -79,8 +101,10 @@ static PgVertInterp *pg_plan_for(PgLayout *vl) {
   p->custom = (CtVertInterpolate *)mm_alloc(n * sizeof(CtVertInterpolate));
   p->normal = (CtNat32 *)mm_alloc(n * sizeof(CtNat32));
   p->copy = (PgLinear *)mm_alloc(n * sizeof(PgLinear));
-  if (!p->linear || !p->custom || !p->normal || !p->copy) {
+  p->runs = (PgLinear *)mm_alloc(n * sizeof(PgLinear));
+  if (!p->linear || !p->custom || !p->normal || !p->copy || !p->runs) {
     mm_free(p->linear), mm_free(p->custom), mm_free(p->normal), mm_free(p->copy);
+    mm_free(p->runs);
     CvFreeListDeallocate(pg_state->plan_pool, p);
     return nullptr;
   }
@@ -102,6 +126,7 @@ static PgVertInterp *pg_plan_for(PgLayout *vl) {
       p->custom[p->ncustom++] = (CtVertInterpolate)f;
     }
   }
+  pg_plan_runs(p);
   p->next = pg_state->plans;
   pg_state->plans = p;
   return p;
@@ -143,7 +168,7 @@ CtStatus pg_contents_init(void) {
 
 void pg_contents_term(void) {
   for (PgVertInterp *p = pg_state->plans; p; p = p->next)
-    mm_free(p->linear), mm_free(p->custom), mm_free(p->normal), mm_free(p->copy);
+    mm_free(p->linear), mm_free(p->custom), mm_free(p->normal), mm_free(p->copy), mm_free(p->runs);
   pg_state->plans = nullptr;
   for (int e = 0; e < PG_NENTITIES; e++) {
     for (PgLayout *l = pg_state->layouts[e]; l; l = l->next) CvFreeListDestroy(l->pool);

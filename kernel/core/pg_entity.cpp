@@ -109,15 +109,29 @@ static void pg_normalise_at(unsigned char *block, CtNat32 offset) {
   memcpy(block + offset, v, sizeof v);
 }
 
-CtStatus CvVertexInterpolate(CtPrim prim, CtContents, CtNat32 n, CtVert vertices[],
-                             CtFloat weights[], CtVert out) {
-  if (!prim || !out || n == 0 || !vertices || !weights) return 0;
-  PgVertInterp *plan = prim->contents->plan;
-  unsigned char *o = (unsigned char *)out;
-  for (CtNat32 k = 0; k < plan->nlinear; k++) {
-    CtNat32 off = plan->linear[k].offset;
-    for (CtNat32 f = 0; f < plan->linear[k].nfloats; f++) {
-      CtNat32 at = off + 4 * f;
+/* Linear entries for two vertices, the renderers' common case: each float
+ * is (a x wa, stored as a float) + b x wb, stored as a float, exactly as
+ * the general loop forms it. Per-float independence also makes an output
+ * block that is one of the inputs safe. */
+static void pg_interp_linear_two(const PgVertInterp *plan, const unsigned char *a,
+                                 const unsigned char *b, double wa, double wb, unsigned char *o) {
+  for (CtNat32 r = 0; r < plan->nruns; r++) {
+    const CtNat32 off = plan->runs[r].offset, nf = plan->runs[r].nfloats;
+    const CtFloat *xa = (const CtFloat *)(a + off), *xb = (const CtFloat *)(b + off);
+    CtFloat *out = (CtFloat *)(o + off);
+    for (CtNat32 f = 0; f < nf; f++) {
+      CtFloat acc = (CtFloat)((double)xa[f] * wa);
+      out[f] = (CtFloat)((double)acc + (double)xb[f] * wb);
+    }
+  }
+}
+
+static void pg_interp_linear_n(const PgVertInterp *plan, CtNat32 n, CtVert vertices[],
+                               const CtFloat weights[], unsigned char *o) {
+  for (CtNat32 r = 0; r < plan->nruns; r++) {
+    const CtNat32 off = plan->runs[r].offset, nf = plan->runs[r].nfloats;
+    for (CtNat32 f = 0; f < nf; f++) {
+      const CtNat32 at = off + 4 * f;
       CtFloat x, acc;
       memcpy(&x, (unsigned char *)vertices[0] + at, 4);
       acc = (CtFloat)((double)x * weights[0]);
@@ -128,6 +142,18 @@ CtStatus CvVertexInterpolate(CtPrim prim, CtContents, CtNat32 n, CtVert vertices
       memcpy(o + at, &acc, 4);
     }
   }
+}
+
+CtStatus CvVertexInterpolate(CtPrim prim, CtContents, CtNat32 n, CtVert vertices[],
+                             CtFloat weights[], CtVert out) {
+  if (!prim || !out || n == 0 || !vertices || !weights) return 0;
+  const PgVertInterp *plan = prim->contents->plan;
+  unsigned char *o = (unsigned char *)out;
+  if (n == 2)
+    pg_interp_linear_two(plan, (const unsigned char *)vertices[0],
+                         (const unsigned char *)vertices[1], weights[0], weights[1], o);
+  else
+    pg_interp_linear_n(plan, n, vertices, weights, o);
   for (CtNat32 k = 0; k < plan->ncustom; k++) plan->custom[k](prim, n, vertices, weights, out);
   for (CtNat32 k = 0; k < plan->nnormal; k++) pg_normalise_at(o, plan->normal[k]);
   if (plan->ncopy) {

@@ -77,6 +77,10 @@ typedef struct PgVertInterp {
   CtVertInterpolate *custom;
   CtNat32 *normal;
   PgLinear *copy; /* offset and byte count of each word-copied property */
+  /* The linear entries again, by offset, with neighbours that touch merged
+   * into one run: the same floats, walked with fewer loop heads. */
+  CtNat32 nruns;
+  PgLinear *runs;
 } PgVertInterp;
 
 struct PgContents {

@@ -154,6 +154,7 @@ static void ar_aa_poly_init(SrPoly *p) {
   ap->is_open = 0;
   ap->left = ap->right = nullptr;
   ap->row = INT32_MIN;
+  ap->bind.ready = 0;
 }
 
 static void ar_aa_poly_free(SrPoly *p) {

@@ -39,7 +39,7 @@ static void ar_take_shading(ArFragment *f) {
 static void ar_shade_fragment(ArFragment *f, CtInt32 e) {
   ArState *s = ar_state;
   ArAPoly *p = (ArAPoly *)f->owner;
-  ar_link_bind_polygon(p->head.prim, p->head.poly);
+  ar_link_bind_polygon(&p->bind, p->head.prim, p->head.poly);
   if (f->full) {
     *s->xs = (CtFloat)e + 0.5f;
     *s->ys = (CtFloat)*s->yp + 0.5f;
@@ -95,7 +95,7 @@ void ar_aa_pixel(CtInt32 e) {
 
 void ar_aa_span_one(ArAPoly *p, CtInt32 a, CtInt32 b) {
   ArState *s = ar_state;
-  ar_link_bind_polygon(p->head.prim, p->head.poly);
+  ar_link_bind_polygon(&p->bind, p->head.prim, p->head.poly);
   ar_at_pixel(a);
   *s->xs = (CtFloat)a + 0.5f;
   *s->ys = (CtFloat)*s->yp + 0.5f;
@@ -209,7 +209,7 @@ void ar_aa_span_many(CtInt32 a, CtInt32 b) {
     ar_span_resort();
     for (ArFragment *f = s->frag_head; f; f = f->next) {
       ArAPoly *p = (ArAPoly *)f->owner;
-      ar_link_bind_polygon(p->head.prim, p->head.poly);
+      ar_link_bind_polygon(&p->bind, p->head.prim, p->head.poly);
       p->u += p->step;
       ar_shade_centre(p, p->u);
       ar_take_shading(f);

@@ -64,8 +64,13 @@ CtNat32 ar_link_opaque(CtPrim prim) {
   return !f || f == ar_state->none_transparency;
 }
 
-void ar_link_bind_polygon(CtPrim prim, CtPoly poly) {
-  if (ar_state->shading) si_shade_bind_polygon(prim, poly);
+void ar_link_bind_polygon(ArBind *b, CtPrim prim, CtPoly poly) {
+  if (!ar_state->shading) return;
+  if (!b->ready) {
+    si_shade_lookup_polygon(prim, poly, &b->lookup);
+    b->ready = 1;
+  }
+  si_shade_bind_lookup(&b->lookup);
 }
 
 void ar_link_shade_vertex(CtPrim prim, CtVert vert) {

@@ -18,7 +18,9 @@ bool ar_link_uses_unit_i(void *shader);
 void ar_link_evaluate(void *shader);
 /* Whether the primitive's material lets nothing through. */
 CtNat32 ar_link_opaque(CtPrim prim);
-void ar_link_bind_polygon(CtPrim prim, CtPoly poly);
+/* Binds the polygon for shading; b keeps what the first bind of the frame
+ * looked up (b->ready clear at polygon set-up). */
+void ar_link_bind_polygon(ArBind *b, CtPrim prim, CtPoly poly);
 void ar_link_shade_vertex(CtPrim prim, CtVert vert);
 
 #endif

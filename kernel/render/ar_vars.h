@@ -13,11 +13,20 @@
 #include "ar_types.h"
 #include "ar_zsweep.h"
 #include "cv_render.h"
+#include "shading/si_bind.h"
 #include "sr_stage.h"
 
 #define AR_MODULE_ID 32u
 #define AR_POOL_POLY 0x200001u
 #define AR_POOL_EDGE 0x200002u
+
+/* A polygon's shading bind: what the bind looks up on the primitive and
+ * polygon, taken at its first bind in the frame and reused by the later
+ * ones (a polygon is bound again at every pixel it shares). */
+typedef struct ArBind {
+  SiPolyLookup lookup;
+  CtInt32 ready; /* lookup holds this polygon's record */
+} ArBind;
 
 /* Leading fields of every A-buffer edge record. */
 typedef struct ArEdge {
@@ -38,6 +47,7 @@ typedef struct ArZPoly {
   CtVert scratch;      /* interpolated across a span */
   CtInt32 screen_off;  /* offset of CV_PROP_VERT_SCREEN in its vertices */
   CtInt32 row;         /* the row its inside flag belongs to */
+  ArBind bind;
 } ArZPoly;
 
 typedef struct ArZEdge {
@@ -63,6 +73,7 @@ typedef struct ArAPoly {
   CtVert scratch;
   CtInt32 is_open;
   CtInt32 row;             /* the row its walk state belongs to */
+  ArBind bind;
 } ArAPoly;
 
 typedef struct ArAEdge {

@@ -25,6 +25,7 @@ static void ar_z_poly_init(SrPoly *p) {
   zp->scratch = CvVertexCreate(p->prim);
   zp->left = nullptr;
   zp->row = INT32_MIN;
+  zp->bind.ready = 0;
 }
 
 static void ar_z_poly_free(SrPoly *p) {
@@ -53,7 +54,7 @@ static void ar_z_span_shaded(ArZSpan *sp, CtInt32 a, CtInt32 b) {
   ArZPoly *zp = (ArZPoly *)sp->poly;
   SrEdge *l = (SrEdge *)sp->left, *r = (SrEdge *)sp->right;
   CtPrim prim = zp->head.prim;
-  ar_link_bind_polygon(prim, zp->head.poly);
+  ar_link_bind_polygon(&zp->bind, prim, zp->head.poly);
   ar_edge_vertex(l, ar_z_edge_t(l), zp->screen_off);
   ar_edge_vertex(r, ar_z_edge_t(r), zp->screen_off);
   CtFloat wl = ar_vertex_w(l->scratch, zp->screen_off), wr = ar_vertex_w(r->scratch, zp->screen_off);

@@ -9,6 +9,7 @@
  * three run at all. */
 #include <cmath>
 
+#include "si_bind.h"
 #include "si_internal.h"
 
 static const CtProp si_vertex_props[8] = {
@@ -47,15 +48,24 @@ static void si_bind(int which, CtShader shader, CtInt32 mode) {
   g->bound_data[which] = g->bound[which] ? shader->data : nullptr;
 }
 
-CtStatus si_shade_bind_material(CtPrim prim) {
+/* Binds material m of prim; *texspace caches the primitive's texture-space
+ * shader, looked up only when the material uses parameterisation. */
+static CtStatus si_bind_material_of(CtPrim prim, CtMaterial m, CtShader *texspace,
+                                    CtInt32 *texspace_known) {
   SiState *s = si_state;
   CtShaderGlobals g = s->globals;
-  CtMaterial m = CvPrimitiveGetMaterial(prim);
   g->material = m;
   g->phong_power = 0;
   g->specular_power = 0;
-  CtShader texspace = m && m->uses_parameterisation ? CvPrimitiveGetTextureSpace(prim) : nullptr;
-  g->texture_space = texspace;
+  CtShader ts = nullptr;
+  if (m && m->uses_parameterisation) {
+    if (!*texspace_known) {
+      *texspace = CvPrimitiveGetTextureSpace(prim);
+      *texspace_known = 1;
+    }
+    ts = *texspace;
+  }
+  g->texture_space = ts;
   const CtInt32 mode = s->render_mode;
   if (m) CvMaterialReset(m);
   if (mode == 1) {
@@ -74,30 +84,46 @@ CtStatus si_shade_bind_material(CtPrim prim) {
           mode);
   si_bind(CV_BOUND_DISPLACEMENT, m && m->displacement_on ? m->slot[SI_MAT_DISPLACEMENT] : nullptr,
           mode);
-  si_bind(CV_BOUND_TEXTURE_SPACE, texspace, mode);
+  si_bind(CV_BOUND_TEXTURE_SPACE, ts, mode);
   g->foreground = s->foreground;
   si_bind(CV_BOUND_FOREGROUND, s->foreground, mode);
   return 0;
 }
 
-CtStatus si_shade_bind_polygon(CtPrim prim, CtPoly poly) {
-  if (!prim || !si_state) return 0;
-  SiState *s = si_state;
-  CtShaderGlobals g = s->globals;
+CtStatus si_shade_bind_material(CtPrim prim) {
+  CtShader texspace = nullptr;
+  CtInt32 known = 0;
+  return si_bind_material_of(prim, CvPrimitiveGetMaterial(prim), &texspace, &known);
+}
+
+void si_shade_lookup_polygon(CtPrim prim, CtPoly poly, SiPolyLookup *out) {
+  *out = SiPolyLookup{};
+  out->prim = prim;
+  out->poly = poly;
+  if (!prim || !si_state) return;
   CtContents contents = CvPrimitiveGetContents(prim);
-  for (int k = 0; k < 8; k++) g->vertex_offset[k] = CvContentsFindOffset(contents, si_vertex_props[k]);
+  for (int k = 0; k < 8; k++) out->vertex_offset[k] = CvContentsFindOffset(contents, si_vertex_props[k]);
   CtPointer xf = si_prim_pointer(prim, SI_PROP_PRIM_TRANSFORM);
-  g->transform = xf && !(s->xf_type(xf) & SI_TRANSFORM_TYPE_IDENTITY) ? xf : nullptr;
-  CtPrimFlag flags = CvPrimitiveGetFlags(prim);
-  g->double_sided = (flags & CV_PRIM_FLAG_SIDED) ? 1 : 0;
-  g->receives_shadows = (flags & CV_PRIM_FLAG_NO_SHADOW_RECEIVE) ? 0 : 1;
-  g->prim = prim;
-  g->poly = poly;
-  CtFloat plane[4] = {0, 0, 0, 0};
+  out->transform = xf && !(si_state->xf_type(xf) & SI_TRANSFORM_TYPE_IDENTITY) ? xf : nullptr;
+  out->flags = CvPrimitiveGetFlags(prim);
   CtData d;
   CvDataSetNull(&d);
   if (poly && CvPolygonGetProperty(prim, poly, CV_PROP_POLY_PLANE, &d) == 0 && d.value.ptr)
-    for (int k = 0; k < 4; k++) plane[k] = ((const CtFloat *)d.value.ptr)[k];
+    for (int k = 0; k < 4; k++) out->plane[k] = ((const CtFloat *)d.value.ptr)[k];
+  out->material = CvPrimitiveGetMaterial(prim);
+}
+
+CtStatus si_shade_bind_lookup(SiPolyLookup *l) {
+  if (!l->prim || !si_state) return 0;
+  SiState *s = si_state;
+  CtShaderGlobals g = s->globals;
+  for (int k = 0; k < 8; k++) g->vertex_offset[k] = l->vertex_offset[k];
+  g->transform = l->transform;
+  g->double_sided = (l->flags & CV_PRIM_FLAG_SIDED) ? 1 : 0;
+  g->receives_shadows = (l->flags & CV_PRIM_FLAG_NO_SHADOW_RECEIVE) ? 0 : 1;
+  g->prim = l->prim;
+  g->poly = l->poly;
+  const CtFloat *plane = l->plane;
   g->Ng = {plane[0], plane[1], plane[2]};
   g->xs = g->ys = -1;
   g->reverse = 0;
@@ -112,7 +138,14 @@ CtStatus si_shade_bind_polygon(CtPrim prim, CtPoly poly) {
   if (g->vertex_offset[CV_VOFF_NORMAL] < 0) g->N = &g->Ng;
   if (g->vertex_offset[CV_VOFF_TRANSPARENCY] < 0) g->Ti = (CtColour *)&s->zero;
   if (g->vertex_offset[CV_VOFF_COLOUR] < 0) g->Ci = (CtColour *)&s->zero;
-  return si_shade_bind_material(prim);
+  return si_bind_material_of(l->prim, l->material, &l->texture_space, &l->texture_space_known);
+}
+
+CtStatus si_shade_bind_polygon(CtPrim prim, CtPoly poly) {
+  if (!prim || !si_state) return 0;
+  SiPolyLookup lookup;
+  si_shade_lookup_polygon(prim, poly, &lookup);
+  return si_shade_bind_lookup(&lookup);
 }
 
 CtStatus si_shade_load_point(CtPrim, void *vertex, const CtPoint *eye, CtBoolean perspective) {

@@ -1,6 +1,7 @@
 // Primitives, polygons, edges and vertices: creation, flags, derived
 // properties, destruction and vertex mixing.
 #include <cmath>
+#include <vector>
 
 #include "geom_fixture.h"
 
@@ -265,6 +266,86 @@ TEST_F(PrimTest, InterpolationAndIncrementFollowThePlan) {
   EXPECT_EQ(world(p, out), (P3{4, 8, -4}));
   EXPECT_EQ(*(CtNat32 *)vert_prop(p, out, CV_PROP_VERT_FLAGS), 9u);
   CvVertexDestroy(p, a), CvVertexDestroy(p, b), CvVertexDestroy(p, out);
+  CvPrimitiveDestroy(p);
+}
+
+TEST_F(PrimTest, InterpolationFormsEveryLinearFloatByTheRoundingRule) {
+  // A wide layout: linear properties on both sides of pointer and copied
+  // ones, so the linear floats do not form one contiguous stretch.
+  struct Lin {
+    CtProp prop;
+    int nfloats;
+  } lin[] = {{CV_PROP_VERT_WORLD, 3},           {CV_PROP_VERT_SCREEN, 4},
+             {CV_PROP_VERT_COLOUR, 3},          {CV_PROP_VERT_PARAMETRICCOORDS, 2},
+             {CV_PROP_VERT_PARAMETRICDERIVS, 6}, {CV_PROP_VERT_TEXCOORDS, 2},
+             {CV_PROP_VERT_TRANSPARENCY, 3}};
+  CtProp list[] = {CV_PROP_VERT_SCREEN,           CV_PROP_VERT_COLOUR,
+                   CV_PROP_VERT_CONVERT,          CV_PROP_VERT_NORMAL,
+                   CV_PROP_VERT_PARAMETRICCOORDS, CV_PROP_VERT_PARAMETRICDERIVS,
+                   CV_PROP_VERT_TEXCOORDS,        CV_PROP_VERT_TRANSPARENCY,
+                   CV_PROP_VERT_FLAGS};
+  CtPrim p = CvPrimitiveCreate(CvContentsMatch(9, list), CV_PRIM_TYPE_MESH);
+  ASSERT_NE(p, nullptr);
+  CtVert v[3] = {CvVertexCreate(p), CvVertexCreate(p), CvVertexCreate(p)};
+  CtVert out = CvVertexCreate(p);
+  // Distinct, non-dyadic values everywhere, so every rounding shows.
+  for (int k = 0; k < 3; k++) {
+    float seed = 0.1f + 0.37f * (float)k;
+    for (const Lin &l : lin) {
+      float *f = (float *)vert_prop(p, v[k], l.prop);
+      for (int i = 0; i < l.nfloats; i++) f[i] = seed * (float)(i + 1) + (float)l.prop * 1e-3f;
+    }
+    float *n = (float *)vert_prop(p, v[k], CV_PROP_VERT_NORMAL);
+    n[0] = 0.3f + (float)k, n[1] = -0.7f, n[2] = 1.1f * (float)(k + 1);
+    *(CtNat32 *)vert_prop(p, v[k], CV_PROP_VERT_FLAGS) = 100u + (CtNat32)k;
+  }
+  // The rule: first value times first weight stored as a float, then each
+  // further product added in double and stored as a float again.
+  auto mix = [&](int n, const float *w, CtProp prop, int i) {
+    float acc = (float)((double)((const float *)vert_prop(p, v[0], prop))[i] * w[0]);
+    for (int k = 1; k < n; k++)
+      acc = (float)((double)acc + (double)((const float *)vert_prop(p, v[k], prop))[i] * w[k]);
+    return acc;
+  };
+  struct Case {
+    int n;
+    float w[3];
+    CtNat32 flags;
+  } cases[] = {{2, {0.3f, 0.7f, 0}, 101}, {2, {0.9f, 0.1f, 0}, 100}, {3, {0.2f, 0.5f, 0.3f}, 101}};
+  for (const Case &c : cases) {
+    std::vector<float> want;
+    for (const Lin &l : lin)
+      for (int i = 0; i < l.nfloats; i++) want.push_back(mix(c.n, c.w, l.prop, i));
+    float nl[3] = {mix(c.n, c.w, CV_PROP_VERT_NORMAL, 0), mix(c.n, c.w, CV_PROP_VERT_NORMAL, 1),
+                   mix(c.n, c.w, CV_PROP_VERT_NORMAL, 2)};
+    double len = std::sqrt((double)nl[0] * nl[0] + (double)nl[1] * nl[1] + (double)nl[2] * nl[2]);
+    // Into a separate vertex and, for two vertices, into the first input.
+    for (bool in_place : {false, true}) {
+      if (in_place && c.n != 2) continue;
+      CtVert inputs[3] = {v[0], v[1], v[2]};
+      CtVert target = out;
+      if (in_place) {
+        target = CvVertexCreate(p);
+        CvVertexAssign(p, target, v[0]);
+        inputs[0] = target;
+      }
+      float w[3] = {c.w[0], c.w[1], c.w[2]};
+      ASSERT_EQ(CvVertexInterpolate(p, nullptr, (CtNat32)c.n, inputs, w, target), 0u);
+      size_t at = 0;
+      for (const Lin &l : lin) {
+        const float *f = (const float *)vert_prop(p, target, l.prop);
+        for (int i = 0; i < l.nfloats; i++, at++)
+          EXPECT_EQ(f[i], want[at]) << "n " << c.n << " prop " << l.prop << " float " << i
+                                    << (in_place ? " in place" : "");
+      }
+      const float *n = (const float *)vert_prop(p, target, CV_PROP_VERT_NORMAL);
+      for (int i = 0; i < 3; i++) EXPECT_EQ(n[i], (float)(nl[i] / len)) << "normal " << i;
+      EXPECT_EQ(*(CtNat32 *)vert_prop(p, target, CV_PROP_VERT_FLAGS), c.flags);
+      if (in_place) CvVertexDestroy(p, target);
+    }
+  }
+  for (CtVert x : v) CvVertexDestroy(p, x);
+  CvVertexDestroy(p, out);
   CvPrimitiveDestroy(p);
 }
 

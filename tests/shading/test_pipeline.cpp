@@ -2,10 +2,12 @@
 // material's shaders, the alpha rule, clamping, sides; and one point shaded
 // end to end.
 #include <cmath>
+#include <cstring>
 #include <algorithm>
 #include <limits>
 
 #include "shading_fixture.h"
+#include "si_bind.h"
 
 using namespace shtest;
 
@@ -220,6 +222,76 @@ TEST_F(ShadingTest, ADoubleSidedPolygonSeenFromBehindIsReversed) {
   si_shade_bind_polygon(prim, first_poly(prim));
   EXPECT_EQ(G()->reverse, 0);
   CvPrimitiveDestroy(prim);
+}
+
+// A renderer looks a polygon up once and binds from that record again and
+// again, with other polygons bound and points shaded in between. Each such
+// bind must leave the globals exactly as a fresh bind would, reading the
+// view, render mode, foreground and material afresh.
+TEST_F(ShadingTest, ABindFromAnEarlierLookupEqualsAFreshBind) {
+  Scene s;
+  probe_scene(s);
+  CvPrimitiveSetSidedness(s.prim, CV_TRUE);
+  CtShader ts = CvShaderCreate(CV_SHADER_CLASS_TEXTURE_SPACE, "quarter");
+  CvPrimitiveSetTextureSpace(s.prim, ts);
+  const CtPoly poly = first_poly(s.prim);
+  SiPolyLookup lookup;
+  si_shade_lookup_polygon(s.prim, poly, &lookup);
+  ASSERT_EQ(si_shade_bind_lookup(&lookup), 0u);
+  EXPECT_EQ(G()->bound[CV_BOUND_DISPLACEMENT] != nullptr, true);
+  EXPECT_EQ(G()->bound[CV_BOUND_FOREGROUND], nullptr);
+
+  // Another polygon (normals, one-sided, default material) bound and shaded.
+  const CtPoint pts[3] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}};
+  const CtVector n = {0, 0, 1};
+  CtPrim other = triangle(pts, &n);
+  si_shade_bind_polygon(other, first_poly(other));
+  si_shade_vertex(other, vertex_at(other, {1, 0, 1}));
+  G()->xs = G()->ys = 5;
+  G()->phong_power = 7;
+  G()->specular_power = 3;
+  // What the bind reads from the shading module changes in between: the
+  // centre of projection moves behind the plane z = 0, displacement is
+  // switched off on the material, a foreground is set.
+  SiViewInfo view = si_state->view;
+  const double behind[4] = {0, 0, 5, 1};
+  for (int k = 0; k < 4; k++) view.centre[k] = behind[k];
+  si_shade_set_view(&view);
+  s.material->displacement_on = 0;
+  CtShader fg = CvShaderCreate(CV_SHADER_CLASS_FOREGROUND, "probe");
+  CvForegroundSet(fg);
+
+  ASSERT_EQ(si_shade_bind_lookup(&lookup), 0u);
+  CtShaderGlobalsRecord after_lookup;
+  memcpy(&after_lookup, G(), sizeof after_lookup);
+  // Worked out by hand: seen from behind, Ng = -(0, 0, 1); no vertex
+  // normals, so N is Ng; the pixel position and powers are cleared.
+  const CtShaderGlobals g = G();
+  EXPECT_EQ(g->prim, s.prim);
+  EXPECT_EQ(g->poly, poly);
+  EXPECT_EQ(g->reverse, 1);
+  EXPECT_EQ(g->Ng.z, -1.0f);
+  EXPECT_EQ(g->N, &g->Ng);
+  EXPECT_EQ(g->double_sided, 1);
+  EXPECT_EQ(g->xs, -1.0f);
+  EXPECT_EQ(g->ys, -1.0f);
+  EXPECT_EQ(g->phong_power, 0);
+  EXPECT_EQ(g->specular_power, 0);
+  EXPECT_EQ(g->vertex_offset[CV_VOFF_NORMAL], -1);
+  EXPECT_EQ(g->material, s.material);
+  EXPECT_EQ(g->texture_space, ts);
+  EXPECT_EQ(g->bound[CV_BOUND_DISPLACEMENT], nullptr);
+  EXPECT_NE(g->bound[CV_BOUND_FOREGROUND], nullptr);
+  EXPECT_EQ(g->foreground, fg);
+
+  // And the whole record equals what a fresh bind leaves.
+  si_shade_bind_polygon(s.prim, poly);
+  EXPECT_EQ(memcmp(&after_lookup, G(), sizeof after_lookup), 0);
+
+  CvForegroundSet(nullptr);
+  CvShaderDestroy(fg);
+  CvPrimitiveDestroy(other);
+  CvShaderDestroy(ts);
 }
 
 TEST_F(ShadingTest, OnePointShadedEndToEnd) {
