@@ -94,20 +94,25 @@ CtStatus CvPrimitiveSetTransform(CtPrim prim, CtTransform t) {
     }
     return status;
   }
-  CtStatus status = 0;
   CtTransform current = CvPrimitiveGetTransform(prim);
   if (t != current) {
-    if (current) xf_record_release(current);
+    /* The old transform is let go only once the new one is stored: a
+     * failed write leaves the primitive holding what it had. */
     if (t) t->references++;
     CtData d;
     CvDataSetGenericPtr(&d, &t);
-    status |= CvPrimitiveSetProperty(prim, CV_PROP_PRIM_TRANSFORM, &d);
+    CtStatus status = CvPrimitiveSetProperty(prim, CV_PROP_PRIM_TRANSFORM, &d);
+    if (status) {
+      if (t) t->references--;
+      return status;
+    }
+    if (current) xf_record_release(current);
   }
   if (t)
     pg_set_flags(prim, prim->flags | CV_PRIM_FLAG_TRANSFORM);
   else
     pg_set_flags(prim, prim->flags & ~CV_PRIM_FLAG_TRANSFORM);
-  return status;
+  return 0;
 }
 
 CtFunction xf_prim_set_function(void) { return (CtFunction)CvPrimitiveSetTransform; }
