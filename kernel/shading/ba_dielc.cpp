@@ -33,8 +33,7 @@ static const SiGlobalUse st_dielectric_globals[] = {
 
 static void st_dielectric_changed(void *data) {
   StDielectric *p = static_cast<StDielectric *>(data);
-  p->e = st_roughness_exponent(p->roughness, 0.0001f, 10000.0);
-  p->eta = p->refraction >= 1.0f ? p->refraction : ST_DEFAULT_REFRACTION;
+  st_refraction_terms(p->roughness, p->refraction, &p->e, &p->eta);
 }
 
 static void st_dielectric_evaluate(void *data) {

@@ -32,8 +32,7 @@ static const SiGlobalUse st_glass_globals[] = {
 
 static void st_glass_changed(void *data) {
   StGlass *p = static_cast<StGlass *>(data);
-  p->e = st_roughness_exponent(p->roughness, 0.0001f, 10000.0);
-  p->eta = p->refraction >= 1.0f ? p->refraction : ST_DEFAULT_REFRACTION;
+  st_refraction_terms(p->roughness, p->refraction, &p->e, &p->eta);
 }
 
 static void st_glass_evaluate(void *data) {

@@ -31,3 +31,8 @@ void st_ambient_diffuse(CtColour *out, CtFloat ka, CtFloat kd, const CtColour *c
   st_tint(&c, cs);
   *out = c;
 }
+
+void st_refraction_terms(CtFloat roughness, CtFloat refraction, CtDouble *e, CtDouble *eta) {
+  *e = st_roughness_exponent(roughness, 0.0001f, 10000.0);
+  *eta = refraction >= 1.0f ? refraction : ST_DEFAULT_REFRACTION;
+}

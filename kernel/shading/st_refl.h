@@ -10,6 +10,11 @@
  * below 1. */
 #define ST_DEFAULT_REFRACTION 1.59144f
 
+/* The highlight exponent and refraction index of the glass-like shaders:
+ * 1 / roughness (capped) and the refraction, or ST_DEFAULT_REFRACTION when
+ * it is below 1. */
+void st_refraction_terms(CtFloat roughness, CtFloat refraction, CtDouble *e, CtDouble *eta);
+
 /* The exact integer exponent of the highlight built-ins: n when e lies
  * within 0.01 of the integer n, else 0 (no integer exponent). */
 CtInt32 st_integer_exponent(CtDouble e);
