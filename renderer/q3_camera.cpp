@@ -35,17 +35,26 @@ static void q3_extend(const TQ3CameraViewPort &vp, bool whole_square, float *lef
   }
 }
 
+/* A pixel count or offset, false when it does not fit in 32 bits (an
+ * empty or vanishingly small viewport). */
+static bool q3_pixels(float value, CtNat32 *out) {
+  if (!(value >= 0.0f && value < 4294967296.0f)) return false;
+  *out = (CtNat32)value;
+  return true;
+}
+
 /* The enlarged image for a window of width ww and height wh (with left
- * edge wl and top edge wt) inside the rectangle left..right, bottom..top. */
-static Q3ViewFit q3_fit(const Q3CameraState *camera, float ww, float wh, float wl, float wt,
-                        float left, float right, float bottom, float top) {
+ * edge wl and top edge wt) inside the rectangle left..right, bottom..top;
+ * false when it would not fit in 32-bit pixel counts. */
+static bool q3_fit(const Q3CameraState *camera, float ww, float wh, float wl, float wt, float left,
+                   float right, float bottom, float top, Q3ViewFit *fit) {
   float w = (float)camera->image_width, h = (float)camera->image_height;
-  Q3ViewFit fit;
-  fit.width = (CtNat32)(w / ww * (right - left));
-  fit.height = (CtNat32)(h / wh * (top - bottom));
-  fit.x0 = (CtNat32)(std::fabs(wl - left) / ww * w);
-  fit.y0 = (CtNat32)(std::fabs(wt - top) / wh * h);
-  return fit;
+  return q3_pixels(w / ww * (right - left), &fit->width) &&
+         q3_pixels(h / wh * (top - bottom), &fit->height) &&
+         q3_pixels(std::fabs(wl - left) / ww * w, &fit->x0) &&
+         q3_pixels(std::fabs(wt - top) / wh * h, &fit->y0) &&
+         (uint64_t)fit->x0 + camera->image_width <= 0xFFFFFFFFu &&
+         (uint64_t)fit->y0 + camera->image_height <= 0xFFFFFFFFu;
 }
 
 static TQ3Status q3_camera_fail(void) {
@@ -54,7 +63,8 @@ static TQ3Status q3_camera_fail(void) {
 }
 
 /* Hands the fit, the projection and the angle to the kernel view. */
-static TQ3Status q3_apply(Q3CameraState *camera, const Q3ViewFit &fit) {
+static TQ3Status q3_apply(Q3CameraState *camera, bool fits, const Q3ViewFit &fit) {
+  if (!fits) return q3_camera_fail();
   camera->resolution[0] = fit.width;
   camera->resolution[1] = fit.height;
   camera->sub_image[0] = fit.x0;
@@ -78,8 +88,10 @@ static TQ3Status q3_orthographic(Q3CameraState *camera, TQ3CameraObject object,
   q3_extend(vp, false, &left, &right, &bottom, &top);
   float ew = right - left, eh = top - bottom;
   camera->angle = std::fmin(data.right - data.left, data.top - data.bottom) * std::fmin(ew, eh) / 2;
-  return q3_apply(camera, q3_fit(camera, vp.width, vp.height, vp.origin.x, vp.origin.y, left,
-                                 right, bottom, top));
+  Q3ViewFit fit;
+  bool fits = q3_fit(camera, vp.width, vp.height, vp.origin.x, vp.origin.y, left, right, bottom,
+                     top, &fit);
+  return q3_apply(camera, fits, fit);
 }
 
 static TQ3Status q3_view_angle_aspect(Q3CameraState *camera, TQ3CameraObject object,
@@ -91,8 +103,10 @@ static TQ3Status q3_view_angle_aspect(Q3CameraState *camera, TQ3CameraObject obj
   q3_extend(vp, true, &left, &right, &bottom, &top);
   float ew = right - left, eh = top - bottom;
   camera->angle = 2 * std::atan(std::fmin(ew, eh) / 2 * std::tan(data.fov / 2)) * 180 / q3_pi;
-  return q3_apply(camera, q3_fit(camera, vp.width, vp.height, vp.origin.x, vp.origin.y, left,
-                                 right, bottom, top));
+  Q3ViewFit fit;
+  bool fits = q3_fit(camera, vp.width, vp.height, vp.origin.x, vp.origin.y, left, right, bottom,
+                     top, &fit);
+  return q3_apply(camera, fits, fit);
 }
 
 static TQ3Status q3_view_plane(Q3CameraState *camera, TQ3CameraObject object,
@@ -112,7 +126,9 @@ static TQ3Status q3_view_plane(Q3CameraState *camera, TQ3CameraObject object,
   float s = std::fmax(std::fabs(wt - 1), std::fabs(wb + 1));
   float ew = 2 + 2 * q, eh = 2 + 2 * s;
   camera->angle = 2 * std::atan(std::fmin(ew, eh) / 2 / data.viewPlane) * 180 / q3_pi;
-  return q3_apply(camera, q3_fit(camera, ww, wh, wl, wt, -1 - q, 1 + q, -1 - s, 1 + s));
+  Q3ViewFit fit;
+  bool fits = q3_fit(camera, ww, wh, wl, wt, -1 - q, 1 + q, -1 - s, 1 + s, &fit);
+  return q3_apply(camera, fits, fit);
 }
 
 TQ3Status q3_convert_camera(Q3RendererPrivate *record, TQ3CameraObject object) {

@@ -122,7 +122,8 @@ typedef struct Q3RendererPrivate {
   CtInt32 stack_limit_reached;
   CtInt32 transparency_affects_alpha;
   CtNat32 configure_flags;
-  CtBoolean cancelled; /* the pass was cancelled at its start */
+  CtBoolean cancelled;   /* the pass was cancelled at its start */
+  CtExecute last_render; /* the render the last pass ran, 0 before any */
 } Q3RendererPrivate;
 
 /* Rows buffered before they are written into the draw regions. */

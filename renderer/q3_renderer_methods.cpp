@@ -150,8 +150,10 @@ static TQ3ViewStatus q3_end_pass(TQ3ViewObject, void *instance_data) {
     CvDataSetBitfield(&transparent_shadow,
                       record->light_state->casts_shadows && record->material_state->transparent);
     CvControlSet(CV_CONTROL_TRANSPARENT_SHADOW, &transparent_shadow);
-    status = CvExecute(record->configure_flags & Q3_CONFIGURE_ANTI_ALIAS ? CV_EXECUTE_REN_FULL
-                                                                          : CV_EXECUTE_REN_PREVIEW);
+    record->last_render = record->configure_flags & Q3_CONFIGURE_ANTI_ALIAS
+                              ? CV_EXECUTE_REN_FULL
+                              : CV_EXECUTE_REN_PREVIEW;
+    status = CvExecute(record->last_render);
   }
   q3_frame_cleanup(record);
   if (status != CV_STATUS_OK && status != CV_STATUS_INTERRUPTED) Q3XError_Post(Q3_ERROR_RENDER);

@@ -18,12 +18,12 @@ static SsClockOrigin ss_clock_now(void) {
 
 static const SsClockOrigin ss_clock_origin = ss_clock_now();
 
-static CtNat32 ss_clock_held = SS_CLOCK_RUNNING;
+static SsClockSource ss_clock_source;
 
-void ss_clock_hold(CtNat32 ms) { ss_clock_held = ms; }
+void ss_clock_set_source(SsClockSource source) { ss_clock_source = source; }
 
 CtNat32 ss_clock_ms(void) {
-  if (ss_clock_held != SS_CLOCK_RUNNING) return ss_clock_held;
+  if (ss_clock_source) return ss_clock_source();
   SsClockOrigin now = ss_clock_now();
   return (CtNat32)((now.seconds - ss_clock_origin.seconds) * 1000 + now.milliseconds -
                    ss_clock_origin.milliseconds);
