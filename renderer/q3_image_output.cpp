@@ -320,7 +320,11 @@ TQ3Status q3_image_start_pass(Q3RendererPrivate *record, TQ3ViewObject view,
   out->rows_total = height > 0 ? height - 1 : 0;
   out->last_progress = out->last_flush = ss_clock_ms();
   *cancelled = CV_FALSE;
-  if (Q3XView_IdleProgress(view, 0, out->rows_total) != kQ3Success) *cancelled = CV_TRUE;
+  if (Q3XView_IdleProgress(view, 0, out->rows_total) != kQ3Success) {
+    /* A cancelled view gets no further reports. */
+    out->progress_view = nullptr;
+    *cancelled = CV_TRUE;
+  }
   return kQ3Success;
 }
 
