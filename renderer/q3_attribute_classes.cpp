@@ -10,7 +10,7 @@
 static TQ3Status q3_cast_shadows_read(TQ3Object object, TQ3FileObject file) {
   TQ3Int32 value = 0;
   if (Q3Int32_Read(&value, file) != kQ3Success) return kQ3Failure;
-  return Q3Corvane_BR_SetCastShadows(object, value ? kQ3True : kQ3False);
+  return Q3Corvane_BR_SetCastShadows(object, value);
 }
 
 static TQ3Status q3_cast_shadows_traverse(TQ3Object, void *data, TQ3ViewObject view) {

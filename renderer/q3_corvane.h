@@ -51,15 +51,16 @@ CV_API CtInt32 q3_unregister_cast_shadows_class(void);
 CV_API CtInt32 q3_register_material_class(const char *name);
 CV_API CtInt32 q3_unregister_material_class(void);
 
-/* Settings. */
+/* Settings. Booleans that callers may pass as any 32-bit value are
+ * TQ3Int32: only 1 is true. */
 CV_API TQ3Status Q3Corvane_BR_Initialise(void);
 CV_API TQ3Status Q3Corvane_BR_GetVersion(TQ3Uns32 *major, TQ3Uns32 *minor);
 CV_API TQ3Status Q3Corvane_BR_SetConfigureFlags(TQ3RendererObject renderer, TQ3Uns32 flags);
 CV_API TQ3Status Q3Corvane_BR_GetConfigureFlags(TQ3RendererObject renderer, TQ3Uns32 *flags);
 CV_API TQ3Boolean Q3Corvane_BR_StackLimitWasReached(TQ3RendererObject renderer);
-CV_API TQ3Status Q3Corvane_BR_SetTransparencyAffectsAlpha(TQ3RendererObject renderer, TQ3Boolean value);
+CV_API TQ3Status Q3Corvane_BR_SetTransparencyAffectsAlpha(TQ3RendererObject renderer, TQ3Int32 value);
 CV_API TQ3Boolean Q3Corvane_BR_GetTransparencyAffectsAlpha(TQ3RendererObject renderer);
-CV_API TQ3Status Q3Corvane_BR_SetCastShadows(TQ3Object object, TQ3Boolean value);
+CV_API TQ3Status Q3Corvane_BR_SetCastShadows(TQ3Object object, TQ3Int32 value);
 CV_API TQ3Status Q3Corvane_BR_GetCastShadows(TQ3Object object, TQ3Boolean *value);
 CV_API TQ3Status Q3Corvane_BR_SetMaterial(TQ3Object object, CtMaterial material);
 CV_API TQ3Status Q3Corvane_BR_GetMaterial(TQ3Object object, CtMaterial *material);

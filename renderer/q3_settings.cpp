@@ -39,10 +39,10 @@ TQ3Boolean Q3Corvane_BR_StackLimitWasReached(TQ3RendererObject renderer) {
   return record && record->stack_limit_reached == 1 ? kQ3True : kQ3False;
 }
 
-TQ3Status Q3Corvane_BR_SetTransparencyAffectsAlpha(TQ3RendererObject renderer, TQ3Boolean value) {
+TQ3Status Q3Corvane_BR_SetTransparencyAffectsAlpha(TQ3RendererObject renderer, TQ3Int32 value) {
   Q3RendererPrivate *record = q3_renderer_record(renderer);
   if (!record) return kQ3Failure;
-  record->transparency_affects_alpha = value == kQ3True;
+  record->transparency_affects_alpha = value == 1;
   return kQ3Success;
 }
 
@@ -51,7 +51,7 @@ TQ3Boolean Q3Corvane_BR_GetTransparencyAffectsAlpha(TQ3RendererObject renderer) 
   return record && record->transparency_affects_alpha ? kQ3True : kQ3False;
 }
 
-TQ3Status Q3Corvane_BR_SetCastShadows(TQ3Object object, TQ3Boolean value) {
+TQ3Status Q3Corvane_BR_SetCastShadows(TQ3Object object, TQ3Int32 value) {
   TQ3Int32 data = value;
   return q3_set_attribute(object, Q3Corvane_BR_GetCastShadowsType(), &data);
 }

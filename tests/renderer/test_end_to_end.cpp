@@ -8,10 +8,27 @@
 
 #include "q3_corvane.h"
 
+namespace {
+
+// Warnings and errors the kernel posts. The default material asks for the
+// shader library's "none" shaders, which this build does not hold yet
+// (message 242 naming "none"); those are passed over.
+std::vector<CtInt32> g_complaints;
+CtStatus count_complaint(CtStatus status, CtInt32 number, CtInt32, CtInt32 count, CtData *args) {
+  if (!(status & (CV_SEVERITY_ERROR | CV_SEVERITY_WARNING))) return 0;
+  if (number == 242 && count > 0 && args[0].type == CV_TYPE_STRING && !strcmp(args[0].value.str, "none"))
+    return 0;
+  g_complaints.push_back(number);
+  return 0;
+}
+
+} // namespace
+
 TEST(EndToEnd, AnEmptySceneRendersTheClearColourWithTheKernelsAlpha) {
   ASSERT_EQ(Q3Initialize(), kQ3Success);
   ASSERT_EQ(q3_register_class("CorvaneBrisa:Renderer", "Corvane Brisa", "Corvane Brisa", nullptr), 1);
   ASSERT_EQ(Q3Corvane_BR_Initialise(), kQ3Success);
+  CvCallBackSet(CV_CALL_DIAGNOSTIC, (CtFunction)count_complaint);
   TQ3RendererObject renderer = Q3Renderer_NewFromType(Q3Corvane_BR_GetRendererType());
   ASSERT_NE(renderer, nullptr);
 
@@ -43,6 +60,8 @@ TEST(EndToEnd, AnEmptySceneRendersTheClearColourWithTheKernelsAlpha) {
   size_t wrong = 0;
   for (TQ3Uns32 p : pixels) wrong += p != 0x00336699u;
   EXPECT_EQ(wrong, 0u) << std::hex << pixels[0];
+  // The kernel took every setting without a complaint.
+  EXPECT_EQ(g_complaints, std::vector<CtInt32>{});
 
   Q3Object_Dispose(view);
   Q3Object_Dispose(camera);

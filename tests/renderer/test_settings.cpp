@@ -21,10 +21,10 @@ TEST_F(FrontTest, RendererSettingsReachTheRecordOfThisClassOnly) {
   EXPECT_EQ(flags, 0x105u); // the whole word
   EXPECT_EQ(Q3Corvane_BR_StackLimitWasReached(r), kQ3False);
   struct Alpha {
-    TQ3Boolean set;
+    TQ3Int32 set;
     TQ3Boolean read;
   };
-  for (Alpha a : {Alpha{kQ3True, kQ3True}, Alpha{(TQ3Boolean)2, kQ3False}, Alpha{kQ3False, kQ3False}}) {
+  for (Alpha a : {Alpha{1, kQ3True}, Alpha{2, kQ3False}, Alpha{0, kQ3False}}) {
     EXPECT_EQ(Q3Corvane_BR_SetTransparencyAffectsAlpha(r, a.set), kQ3Success);
     EXPECT_EQ(Q3Corvane_BR_GetTransparencyAffectsAlpha(r), a.read) << a.set;
   }
