@@ -282,7 +282,7 @@ TQ3Status q3_image_start_frame(Q3RendererPrivate *record, TQ3DrawContextObject c
     image->stride = (CtInt32)(width * 3);
     CtData value;
     CvDataSetGenericPtr(&value, image);
-    if (driver) id_driver_module_control_set(driver, CV_CONTROL_DRIVER_IMAGE, &value);
+    if (out->bound) id_driver_module_control_set(driver, CV_CONTROL_DRIVER_IMAGE, &value);
   }
   CtData clear;
   CvDataSetBoolean(&clear, CV_FALSE);
@@ -331,11 +331,10 @@ TQ3Status q3_image_start_pass(Q3RendererPrivate *record, TQ3ViewObject view,
 void q3_image_end_frame(Q3RendererPrivate *record) {
   Q3ImageOutput *out = record->image_output;
   if (q3_current != out) return;
-  CtDriver driver = CvDriverFindFromName("cvdrvimg");
-  if (driver) {
+  if (q3_bound_driver) {
     CtData none;
     CvDataSetGenericPtr(&none, nullptr);
-    id_driver_module_control_set(driver, CV_CONTROL_DRIVER_IMAGE, &none);
+    id_driver_module_control_set(q3_bound_driver, CV_CONTROL_DRIVER_IMAGE, &none);
   }
   CtImage images[2] = {out->output_image, out->pixmap_image};
   for (CtImage image : images)

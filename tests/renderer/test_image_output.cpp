@@ -200,3 +200,60 @@ TEST_F(OutputTest, AFailedRenderPostsTheRenderError) {
   EXPECT_EQ(Q3Error_Get(nullptr), -28478);
   EXPECT_FALSE(q3_private_of_renderer(renderer_)->in_frame);
 }
+
+TEST_F(OutputTest, LinesAreDrawnInTheMarkerColourFromTheSubImagesOrigin) {
+  // A camera whose viewport is the right half: the kernel image is twice
+  // as wide and the sub-image starts at column 8.
+  Pixmap &p = pixmap(8, 4, kQ3PixelTypeRGB32, true, {1, 1, 1, 1});
+  TQ3CameraObject half = camera(1.0f, {{0, 1}, 1, 2});
+  TQ3ViewObject v = view(renderer_, half, p.context);
+  ASSERT_EQ(Q3View_StartRendering(v), kQ3Success);
+  CtNat32 window[4] = {};
+  CvViewGetSubImage(nullptr, window);
+  ASSERT_EQ(window[0], 8u);
+  auto line = (CtDriverDrawLineFunc)CvCallBackGet(ID_FUNC_DRAW_LINE);
+  const CtInt32 a[2] = {9, 1}, b[2] = {12, 3}; // (1, 1) to (4, 3) in the region
+  ASSERT_EQ(line(a, b), 0u);
+  // Bresenham from (1, 1) to (4, 3): (1,1) (2,2) (3,2) (4,3), in black
+  // under the white clear colour.
+  for (TQ3Uns32 y = 0; y < 4; y++)
+    for (TQ3Uns32 x = 0; x < 8; x++) {
+      bool on = (x == 1 && y == 1) || (x == 2 && y == 2) || (x == 3 && y == 2) || (x == 4 && y == 3);
+      EXPECT_EQ(p.word(x, y) & 0xFFFFFF, on ? 0u : 0xFFFFFFu) << x << "," << y;
+    }
+  EXPECT_EQ(Q3View_EndRendering(v), kQ3ViewStatusDone);
+}
+
+TEST_F(OutputTest, APaneIsRenderedAtItsPlaceAndNothingOutsideIt) {
+  // An 8 x 6 pixmap of 0x11 bytes with a 4 x 3 pane at (3, 2), cleared
+  // to black: the render fills the pane and leaves the rest.
+  Pixmap &p = pixmap(8, 6, kQ3PixelTypeRGB32, true, {1, 0, 0, 0}, 0x11);
+  TQ3Area pane = {{3, 2}, {7, 5}};
+  ASSERT_EQ(Q3DrawContext_SetPane(p.context, &pane), kQ3Success);
+  TQ3ViewObject v = start(p);
+  Q3RendererPrivate *record = q3_private_of_renderer(renderer_);
+  EXPECT_EQ(record->camera_state->image_width, 4u);
+  EXPECT_EQ(record->camera_state->image_height, 3u);
+  EXPECT_EQ(Q3View_EndRendering(v), kQ3ViewStatusDone);
+  for (TQ3Uns32 y = 0; y < 6; y++)
+    for (TQ3Uns32 x = 0; x < 8; x++) {
+      bool inside = x >= 3 && x < 7 && y >= 2 && y < 5;
+      EXPECT_EQ(p.word(x, y), inside ? 0u : 0x11111111u) << x << "," << y;
+    }
+  // No light cast shadows: the transparent-shadow control stayed 0.
+  CtData value;
+  ASSERT_EQ(CvControlGet(CV_CONTROL_TRANSPARENT_SHADOW, &value), 0u);
+  EXPECT_EQ(value.value.n32, 0u);
+}
+
+TEST_F(OutputTest, AnEmptyPaneRendersNothing) {
+  Pixmap &p = pixmap(4, 4, kQ3PixelTypeRGB32, false, {1, 0, 0, 0}, 0x11);
+  TQ3Area pane = {{2, 2}, {2, 2}};
+  ASSERT_EQ(Q3DrawContext_SetPane(p.context, &pane), kQ3Success);
+  TQ3ViewObject v = view(renderer_, camera_, p.context);
+  ASSERT_EQ(Q3View_StartRendering(v), kQ3Success);
+  EXPECT_EQ(Q3View_EndRendering(v), kQ3ViewStatusDone);
+  EXPECT_EQ(q3_private_of_renderer(renderer_)->last_render, 0u);
+  EXPECT_EQ(Q3Error_Get(nullptr), kQ3ErrorNone);
+  for (CtNat8 byte : p.bytes) EXPECT_EQ(byte, 0x11);
+}
