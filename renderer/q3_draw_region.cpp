@@ -5,10 +5,9 @@
  * square; a pixel is written only inside it, inside the buffer the
  * descriptor describes, and, for a partially exposed region, where its
  * clip mask has a bit set. */
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
+#include "image/id_line_walk.h"
 #include "q3_front.h"
 
 /* What one access to a region needs to place and test pixels. */
@@ -123,25 +122,6 @@ TQ3Status q3_region_draw_line(Q3ImageOutput *out, TQ3XDrawRegion region, const C
     y += a.offset_y;
     if (q3_visible(a, x, y)) q3_put(out, a, x, y, colour);
   };
-  /* Bresenham's walk; the start pixel is stored before the walk and the
-   * end pixel after it. */
-  CtInt32 x = start[0], y = start[1];
-  const CtInt32 dx = std::abs(end[0] - x), dy = -std::abs(end[1] - y);
-  const CtInt32 sx = x < end[0] ? 1 : -1, sy = y < end[1] ? 1 : -1;
-  CtInt32 err = dx + dy;
-  plot(x, y);
-  while (x != end[0] || y != end[1]) {
-    CtInt32 e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-    if (x != end[0] || y != end[1]) plot(x, y);
-  }
-  plot(end[0], end[1]);
+  id_line_walk(start[0], start[1], end[0], end[1], plot);
   return Q3XDrawRegion_End(region);
 }
