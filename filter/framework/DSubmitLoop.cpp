@@ -1,0 +1,58 @@
+#include "framework/DSubmitLoop.h"
+
+#include "framework/DObject.h"
+#include "framework/DViewerObject.h"
+
+void DSubmitLoop::SetViewer(DExtViewer* newViewer) {
+    viewer = newViewer;
+}
+
+TQ3ViewObject DSubmitLoop::View() const {
+    DViewerObject* viewerObject = viewer->GetViewer();
+    DObject::CheckNil(viewerObject);
+    return viewerObject->GetQ3Object();
+}
+
+void DSubmitLoop::PassHook() {
+    viewer->PassHook();
+}
+
+void DSubmitLoop::StartPass() {
+    CheckStatus(Q3View_StartRendering(View()));
+}
+
+TQ3ViewStatus DSubmitLoop::EndPass() {
+    return Q3View_EndRendering(View());
+}
+
+void DSubmitLoop::SubmitPass() {
+    viewer->SubmitStyles();
+    viewer->SubmitScene();
+}
+
+TQ3ViewStatus DSubmitLoop::Run() {
+    DObject::CheckNil(viewer);
+    viewer->BeginDraw();
+    TQ3ViewStatus status = kQ3ViewStatusDone;
+    try {
+        do {
+            StartPass();
+            PassHook();
+            SubmitPass();
+            status = EndPass();
+        } while (status == kQ3ViewStatusRetraverse);
+    } catch (...) {
+        // Cancelled first, so that the end does not open another pass.
+        if (DViewerObject* viewerObject = viewer->GetViewer()) Q3View_Cancel(viewerObject->GetQ3Object());
+        EndPass();
+        viewer->EndDraw();
+        throw;
+    }
+    viewer->EndDraw();
+    return status;
+}
+
+TQ3ViewStatus DSubmitDraw::Draw(DExtViewer* newViewer) {
+    SetViewer(newViewer);
+    return Run();
+}
