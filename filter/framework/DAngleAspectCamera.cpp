@@ -12,41 +12,41 @@ float AspectOf(const DArea& window) {
 
 DAngleAspectCamera::DAngleAspectCamera() : DAngleAspectCamera(DArea(0.0f, 0.0f, 1.0f, 1.0f)) {}
 
-DAngleAspectCamera::DAngleAspectCamera(const DArea& window) : aspectRatio(AspectOf(window)) {
-    const TQ3ViewAngleAspectCameraData data{current, fieldOfView, aspectRatio};
+DAngleAspectCamera::DAngleAspectCamera(const DArea& window) : fAspectRatio(AspectOf(window)) {
+    const TQ3ViewAngleAspectCameraData data{fCurrent, fFieldOfView, fAspectRatio};
     Adopt(Q3ViewAngleAspectCamera_New(&data));
-    kind = 1;
+    fKind = 1;
 }
 
 template <class Change>
 void DAngleAspectCamera::Update(Change change) {
     TQ3ViewAngleAspectCameraData data;
-    CheckStatus(Q3ViewAngleAspectCamera_GetData(camera, &data));
+    CheckStatus(Q3ViewAngleAspectCamera_GetData(fCamera, &data));
     change(data);
-    CheckStatus(Q3ViewAngleAspectCamera_SetData(camera, &data));
+    CheckStatus(Q3ViewAngleAspectCamera_SetData(fCamera, &data));
 }
 
 float DAngleAspectCamera::GetFieldOfView() {
     TQ3ViewAngleAspectCameraData data;
-    CheckStatus(Q3ViewAngleAspectCamera_GetData(camera, &data));
+    CheckStatus(Q3ViewAngleAspectCamera_GetData(fCamera, &data));
     return data.fov * 180.0f / kPi;
 }
 
 void DAngleAspectCamera::SetFieldOfView(float degrees) {
     const float radians = degrees * kPi / 180.0f;
-    fieldOfView = aspectRatio > 1.0f ? radians / aspectRatio : radians;
-    Update([this](TQ3ViewAngleAspectCameraData& data) { data.fov = fieldOfView; });
+    fFieldOfView = fAspectRatio > 1.0f ? radians / fAspectRatio : radians;
+    Update([this](TQ3ViewAngleAspectCameraData& data) { data.fov = fFieldOfView; });
 }
 
 void DAngleAspectCamera::SetFrame(const DArea& window) {
-    aspectRatio = AspectOf(window);
-    Update([this](TQ3ViewAngleAspectCameraData& data) { data.aspectRatioXToY = aspectRatio; });
+    fAspectRatio = AspectOf(window);
+    Update([this](TQ3ViewAngleAspectCameraData& data) { data.aspectRatioXToY = fAspectRatio; });
 }
 
 void DAngleAspectCamera::Restore() {
     DCameraObject::Restore();
     Update([this](TQ3ViewAngleAspectCameraData& data) {
-        data.fov = fieldOfView;
-        data.aspectRatioXToY = aspectRatio;
+        data.fov = fFieldOfView;
+        data.aspectRatioXToY = fAspectRatio;
     });
 }

@@ -15,22 +15,22 @@ public:
     explicit DAngleAspectCamera(const DArea& window);
 
     float GetFieldOfView() override;
-    float GetAspectRatio() override { return aspectRatio; }
+    float GetAspectRatio() override { return fAspectRatio; }
     void SetFieldOfView(float degrees) override;
     void SetFrame(const DArea& window) override;
     void Restore() override;
     // Stored only: the camera takes it at the next field-of-view change, frame
     // change or restore.
-    void SetAspectRatio(float ratio) override { aspectRatio = ratio; }
+    void SetAspectRatio(float ratio) override { fAspectRatio = ratio; }
 
     // The stored field of view in radians.
-    float GetFieldOfViewRadians() const { return fieldOfView; }
+    float GetFieldOfViewRadians() const { return fFieldOfView; }
 
 private:
     // Reads the camera's data, applies the change, writes it back ('q3Fl').
     template <class Change>
     void Update(Change change);
 
-    float fieldOfView = 1.0f;
-    float aspectRatio = 1.0f;
+    float fFieldOfView = 1.0f;
+    float fAspectRatio = 1.0f;
 };

@@ -6,29 +6,29 @@
 class DArea {
 public:
     DArea() = default;
-    DArea(float left, float top, float right, float bottom) : left_(left), top_(top), right_(right), bottom_(bottom) {}
+    DArea(float left, float top, float right, float bottom) : fLeft(left), fTop(top), fRight(right), fBottom(bottom) {}
 
     void Set(float left, float top, float right, float bottom) { *this = DArea(left, top, right, bottom); }
     // Axis 1: bottom - top; any other axis: right - left.
-    float GetSize(int axis) const { return axis == 1 ? bottom_ - top_ : right_ - left_; }
+    float GetSize(int axis) const { return axis == 1 ? fBottom - fTop : fRight - fLeft; }
     float GetWidth() const { return GetSize(0); }
     float GetHeight() const { return GetSize(1); }
 
-    float GetLeft() const { return left_; }
-    float GetTop() const { return top_; }
-    float GetRight() const { return right_; }
-    float GetBottom() const { return bottom_; }
+    float GetLeft() const { return fLeft; }
+    float GetTop() const { return fTop; }
+    float GetRight() const { return fRight; }
+    float GetBottom() const { return fBottom; }
 
     void Offset(float dx, float dy) {
-        left_ += dx;
-        right_ += dx;
-        top_ += dy;
-        bottom_ += dy;
+        fLeft += dx;
+        fRight += dx;
+        fTop += dy;
+        fBottom += dy;
     }
 
 private:
-    float left_ = 0.0f;
-    float top_ = 0.0f;
-    float right_ = 0.0f;
-    float bottom_ = 0.0f;
+    float fLeft = 0.0f;
+    float fTop = 0.0f;
+    float fRight = 0.0f;
+    float fBottom = 0.0f;
 };

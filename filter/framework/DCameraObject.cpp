@@ -28,24 +28,24 @@ void ClearTranslation(KMatrix4x4& m) {
 
 }  // namespace
 
-DCameraObject::DCameraObject() : current{}, saved{} {
-    current.placement = {{0.0f, 0.0f, 30.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
-    current.range = {0.001f, 1000.0f};
-    current.viewPort = {{-1.0f, 1.0f}, 2.0f, 2.0f};
+DCameraObject::DCameraObject() : fCurrent{}, fSaved{} {
+    fCurrent.placement = {{0.0f, 0.0f, 30.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+    fCurrent.range = {0.001f, 1000.0f};
+    fCurrent.viewPort = {{-1.0f, 1.0f}, 2.0f, 2.0f};
 }
 
 DCameraObject::~DCameraObject() {
-    if (camera != nullptr) Q3Object_Dispose(camera);
+    if (fCamera != nullptr) Q3Object_Dispose(fCamera);
 }
 
 void DCameraObject::Adopt(TQ3CameraObject made) {
     CheckNil(made);
-    camera = made;
+    fCamera = made;
     Save();
 }
 
 void DCameraObject::WriteCurrent() {
-    Q3Camera_SetData(camera, &current);
+    Q3Camera_SetData(fCamera, &fCurrent);
 }
 
 float DCameraObject::GetFieldOfView() {
@@ -75,8 +75,10 @@ void DCameraObject::Scale(const KVector3D& factors) {
         scale.GetMatrix(inverse);
     }
     inverse.Invert();
-    SetLocation(Through(current.placement.cameraLocation, inverse));
-    SetPointOfInterest(Through(current.placement.pointOfInterest, inverse));
+    // A zero factor cannot be divided out: the camera stays where it is.
+    if (!inverse.IsFinite()) return;
+    SetLocation(Through(fCurrent.placement.cameraLocation, inverse));
+    SetPointOfInterest(Through(fCurrent.placement.pointOfInterest, inverse));
 }
 
 void DCameraObject::TurnInView(const KMatrix4x4& r, bool withUpVector) {
@@ -89,10 +91,10 @@ void DCameraObject::TurnInView(const KMatrix4x4& r, bool withUpVector) {
     KMatrix4x4 m;
     w.Multiply(m, r);
     m *= wInverse;
-    SetLocation(Through(current.placement.cameraLocation, m));
-    SetPointOfInterest(Through(current.placement.pointOfInterest, m));
+    SetLocation(Through(fCurrent.placement.cameraLocation, m));
+    SetPointOfInterest(Through(fCurrent.placement.pointOfInterest, m));
     if (withUpVector) {
-        const TQ3Vector3D& up = current.placement.upVector;
+        const TQ3Vector3D& up = fCurrent.placement.upVector;
         SetUpVector(Through({up.x, up.y, up.z}, m));
     }
 }
@@ -100,7 +102,7 @@ void DCameraObject::TurnInView(const KMatrix4x4& r, bool withUpVector) {
 void DCameraObject::Rotate(const KMatrix4x4& m) {
     KMatrix4x4 r;
     m.GetInverse(r);
-    rotation *= r;
+    fRotation *= r;
     TurnInView(r, true);
 }
 
@@ -111,57 +113,57 @@ void DCameraObject::Translate(KMatrix4x4 m) {
 }
 
 void DCameraObject::Save() {
-    CheckStatus(Q3Camera_GetData(camera, &saved));
+    CheckStatus(Q3Camera_GetData(fCamera, &fSaved));
 }
 
 void DCameraObject::Restore() {
-    CheckStatus(Q3Camera_SetData(camera, &saved));
-    CheckStatus(Q3Camera_GetData(camera, &current));
-    rotation.SetIdentity();
+    CheckStatus(Q3Camera_SetData(fCamera, &fSaved));
+    CheckStatus(Q3Camera_GetData(fCamera, &fCurrent));
+    fRotation.SetIdentity();
 }
 
 void DCameraObject::GetLocation(KVector3D& out) const {
-    Copy3(current.placement.cameraLocation, out);
+    Copy3(fCurrent.placement.cameraLocation, out);
 }
 
 void DCameraObject::GetPointOfInterest(KVector3D& out) const {
-    Copy3(current.placement.pointOfInterest, out);
+    Copy3(fCurrent.placement.pointOfInterest, out);
 }
 
 void DCameraObject::GetUpVector(KVector3D& out) const {
-    const TQ3Vector3D& up = current.placement.upVector;
+    const TQ3Vector3D& up = fCurrent.placement.upVector;
     out.x = up.x;
     out.y = up.y;
     out.z = up.z;
 }
 
 KVector3D DCameraObject::GetLocationPoint() const {
-    const TQ3Point3D& p = current.placement.cameraLocation;
+    const TQ3Point3D& p = fCurrent.placement.cameraLocation;
     return KVector3D(p.x, p.y, p.z);
 }
 
 void DCameraObject::SetLocation(const KVector3D& v) {
-    current.placement.cameraLocation = Point3(v);
+    fCurrent.placement.cameraLocation = Point3(v);
     WriteCurrent();
 }
 
 void DCameraObject::SetPointOfInterest(const KVector3D& v) {
-    current.placement.pointOfInterest = Point3(v);
+    fCurrent.placement.pointOfInterest = Point3(v);
     WriteCurrent();
 }
 
 void DCameraObject::SetUpVector(const KVector3D& v) {
-    current.placement.upVector = {v.x, v.y, v.z};
+    fCurrent.placement.upVector = {v.x, v.y, v.z};
     WriteCurrent();
 }
 
 void DCameraObject::SetRange(float hither, float yon) {
-    current.range = {hither, yon};
+    fCurrent.range = {hither, yon};
     WriteCurrent();
 }
 
 void DCameraObject::GetWorldToView(KMatrix4x4& out) const {
     TQ3Matrix4x4 m;
-    CheckStatus(Q3Camera_GetWorldToView(camera, &m));
+    CheckStatus(Q3Camera_GetWorldToView(fCamera, &m));
     out = ToKMatrix(m);
 }

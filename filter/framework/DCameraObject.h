@@ -10,7 +10,8 @@
 // its inverse W': Rotate(M) turns location, point of interest and up vector by
 // W x M^-1 x W', so M is a rotation seen from the camera, and keeps the product
 // of the inverse rotations since the last Restore; Translate(M) moves location
-// and point of interest the same way; Scale(f) divides both by the factors.
+// and point of interest the same way; Scale(f) divides both by the factors
+// (a zero factor changes nothing).
 //
 // Kinds: 0 the base, 1 angle-aspect (perspective), 2 orthographic, 3 view
 // plane; each kind's constructor sets it last.
@@ -26,7 +27,7 @@
 class DCameraObject : public DShapeObject {
 public:
     ~DCameraObject() override;
-    TQ3Object GetQ3Object() const override { return camera; }
+    TQ3Object GetQ3Object() const override { return fCamera; }
 
     // Degrees; the base answers 45.
     virtual float GetFieldOfView();
@@ -43,7 +44,7 @@ public:
     virtual void FitZoom(float width, float height);
     virtual void SetAspectRatio(float ratio);
 
-    std::int32_t GetKind() const { return kind; }
+    std::int32_t GetKind() const { return fKind; }
 
     // x, y, z of the current data; the vector's w is unchanged.
     void GetLocation(KVector3D& out) const;
@@ -58,10 +59,10 @@ public:
 
     // 'q3Fl' when the camera refuses.
     void GetWorldToView(KMatrix4x4& out) const;
-    void GetRotation(KMatrix4x4& out) const { out = rotation; }
-    void SetRotation(const KMatrix4x4& m) { rotation = m; }
+    void GetRotation(KMatrix4x4& out) const { out = fRotation; }
+    void SetRotation(const KMatrix4x4& m) { fRotation = m; }
 
-    const TQ3CameraData& GetData() const { return current; }
+    const TQ3CameraData& GetData() const { return fCurrent; }
 
 protected:
     // Location (0, 0, 30) looking at the origin, up +Y, range 0.001 to 1000,
@@ -72,11 +73,11 @@ protected:
     // Writes the current data to the camera; the status is not reported.
     void WriteCurrent();
 
-    std::int32_t kind = 0;
-    TQ3CameraObject camera = nullptr;
-    TQ3CameraData current;
-    TQ3CameraData saved;
-    KMatrix4x4 rotation;
+    std::int32_t fKind = 0;
+    TQ3CameraObject fCamera = nullptr;
+    TQ3CameraData fCurrent;
+    TQ3CameraData fSaved;
+    KMatrix4x4 fRotation;
 
 private:
     // v x W x R x W' for the three given placement points.

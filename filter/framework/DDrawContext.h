@@ -9,7 +9,7 @@
 class DDrawContext : public DShapeObject {
 public:
     ~DDrawContext() override;
-    TQ3Object GetQ3Object() const override { return object; }
+    TQ3Object GetQ3Object() const override { return fObject; }
 
     // Each throws 'q3Fl' when the 3D system refuses.
     void GetPane(TQ3Area* out);
@@ -17,11 +17,11 @@ public:
     void SetClearColor(float r, float g, float b, float a);
     void SetClearWithColor(bool on);
 
-    const TQ3DrawContextData& GetData() const { return data; }
+    const TQ3DrawContextData& GetData() const { return fData; }
 
 protected:
     DDrawContext();
 
-    TQ3DrawContextData data;
-    TQ3DrawContextObject object = nullptr;
+    TQ3DrawContextData fData;
+    TQ3DrawContextObject fObject = nullptr;
 };

@@ -10,15 +10,15 @@ DMatrixTransform::DMatrixTransform() {
 
 void DMatrixTransform::Store(const KMatrix4x4& m) {
     const TQ3Matrix4x4 q = ToQ3Matrix(m);
-    CheckStatus(Q3MatrixTransform_Set(transform, &q));
-    matrix = m;
+    CheckStatus(Q3MatrixTransform_Set(fTransform, &q));
+    fMatrix = m;
 }
 
 void DMatrixTransform::SetRotation(float ax, float ay, float az) {
     KMatrix4x4 m;
     m.SetRotation(ax, ay, az);
     Store(m);
-    angles.Set(ax, ay, az, 1.0f);
+    fAngles.Set(ax, ay, az, 1.0f);
 }
 
 void DMatrixTransform::SetRotation(const KVector3D& v) {
@@ -28,13 +28,13 @@ void DMatrixTransform::SetRotation(const KVector3D& v) {
 void DMatrixTransform::SetMatrix(const KMatrix4x4& m) {
     Store(m);
     const RotationAngles a = RotationAnglesOf(m);
-    angles.x = a.x;
-    angles.y = a.y;
-    angles.z = a.z;
+    fAngles.x = a.x;
+    fAngles.y = a.y;
+    fAngles.z = a.z;
 }
 
 void DMatrixTransform::GetRotationAngles(float& x, float& y, float& z) const {
-    x = angles.x;
-    y = angles.y;
-    z = angles.z;
+    x = fAngles.x;
+    y = fAngles.y;
+    z = fAngles.z;
 }

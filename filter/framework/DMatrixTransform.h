@@ -13,16 +13,16 @@ public:
 
     // The rotation Rx x Ry x Rz of the angles (radians); the angles are kept.
     void SetRotation(float ax, float ay, float az);
-    void SetRotation(const KVector3D& angles);
+    void SetRotation(const KVector3D& fAngles);
     // Stores the matrix and derives its rotation angles.
     void SetMatrix(const KMatrix4x4& m);
     void GetRotationAngles(float& x, float& y, float& z) const;
 
-    const KMatrix4x4& GetMatrixValue() const { return matrix; }
+    const KMatrix4x4& GetMatrixValue() const { return fMatrix; }
 
 private:
     void Store(const KMatrix4x4& m);
 
-    KMatrix4x4 matrix;
-    KVector3D angles{0.0f, 0.0f, 0.0f};
+    KMatrix4x4 fMatrix;
+    KVector3D fAngles{0.0f, 0.0f, 0.0f};
 };

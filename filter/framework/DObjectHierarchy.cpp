@@ -5,7 +5,7 @@
 #include "framework/DObject.h"
 
 DSubClassData::~DSubClassData() {
-    if (data_.classTypes != nullptr) Q3ObjectHierarchy_EmptySubClassData(&data_);
+    if (fData.classTypes != nullptr) Q3ObjectHierarchy_EmptySubClassData(&fData);
 }
 
 void DObjectHierarchy::GetSubClassData(TQ3ObjectType parent, TQ3SubClassData* out) {

@@ -18,13 +18,13 @@ public:
     DSubClassData& operator=(const DSubClassData&) = delete;
     virtual ~DSubClassData();
 
-    TQ3SubClassData* Get() { return &data_; }
-    std::uint32_t GetCount() const { return data_.numClasses; }
+    TQ3SubClassData* Get() { return &fData; }
+    std::uint32_t GetCount() const { return fData.numClasses; }
     // The type of subclass index (0-based, below GetCount).
-    TQ3ObjectType GetType(std::uint32_t index) const { return data_.classTypes[index]; }
+    TQ3ObjectType GetType(std::uint32_t index) const { return fData.classTypes[index]; }
 
 private:
-    TQ3SubClassData data_{0, nullptr};
+    TQ3SubClassData fData{0, nullptr};
 };
 
 class DObjectHierarchy {

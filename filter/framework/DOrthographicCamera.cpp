@@ -9,30 +9,30 @@ DOrthographicCamera::DOrthographicCamera(const DArea& window) {
 }
 
 void DOrthographicCamera::Construct(float halfWidth, float halfHeight) {
-    frame = {current, -halfWidth, halfHeight, halfWidth, -halfHeight};
-    Adopt(Q3OrthographicCamera_New(&frame));
-    kind = 2;
+    fFrame = {fCurrent, -halfWidth, halfHeight, halfWidth, -halfHeight};
+    Adopt(Q3OrthographicCamera_New(&fFrame));
+    fKind = 2;
 }
 
 void DOrthographicCamera::ApplyZoom() {
     TQ3OrthographicCameraData data;
-    CheckStatus(Q3OrthographicCamera_GetData(camera, &data));
-    data.left = frame.left * zoomX;
-    data.right = frame.right * zoomX;
-    data.top = frame.top * zoomY;
-    data.bottom = frame.bottom * zoomY;
-    CheckStatus(Q3OrthographicCamera_SetData(camera, &data));
+    CheckStatus(Q3OrthographicCamera_GetData(fCamera, &data));
+    data.left = fFrame.left * fZoomX;
+    data.right = fFrame.right * fZoomX;
+    data.top = fFrame.top * fZoomY;
+    data.bottom = fFrame.bottom * fZoomY;
+    CheckStatus(Q3OrthographicCamera_SetData(fCamera, &data));
 }
 
 void DOrthographicCamera::SetFrame(const DArea& window) {
-    CheckStatus(Q3OrthographicCamera_GetData(camera, &frame));
+    CheckStatus(Q3OrthographicCamera_GetData(fCamera, &fFrame));
     const float halfWidth = window.GetWidth() / 2.0f;
     const float halfHeight = window.GetHeight() / 2.0f;
-    frame.left = -halfWidth;
-    frame.top = halfHeight;
-    frame.right = halfWidth;
-    frame.bottom = -halfHeight;
-    CheckStatus(Q3OrthographicCamera_SetData(camera, &frame));
+    fFrame.left = -halfWidth;
+    fFrame.top = halfHeight;
+    fFrame.right = halfWidth;
+    fFrame.bottom = -halfHeight;
+    CheckStatus(Q3OrthographicCamera_SetData(fCamera, &fFrame));
     ApplyZoom();
 }
 
@@ -41,48 +41,48 @@ void DOrthographicCamera::Scale(const KVector3D& factors) {
 }
 
 void DOrthographicCamera::ScaleZoom(float sx, float sy) {
-    if (sx != 0.0f) zoomX /= sx;
-    if (sy != 0.0f) zoomY /= sy;
+    if (sx != 0.0f) fZoomX /= sx;
+    if (sy != 0.0f) fZoomY /= sy;
     ApplyZoom();
 }
 
 void DOrthographicCamera::SetZoom(float sx, float sy) {
-    if (sx != 0.0f) zoomX = 1.0f / sx;
-    if (sy != 0.0f) zoomY = 1.0f / sy;
+    if (sx != 0.0f) fZoomX = 1.0f / sx;
+    if (sy != 0.0f) fZoomY = 1.0f / sy;
     ApplyZoom();
 }
 
 void DOrthographicCamera::FitZoom(float width, float height) {
-    SetZoom((frame.right - frame.left) / width, (frame.top - frame.bottom) / height);
+    SetZoom((fFrame.right - fFrame.left) / width, (fFrame.top - fFrame.bottom) / height);
 }
 
 void DOrthographicCamera::Translate(KMatrix4x4 m) {
-    m.m[3][0] *= zoomX;
-    m.m[3][1] *= zoomY;
+    m.m[3][0] *= fZoomX;
+    m.m[3][1] *= fZoomY;
     DCameraObject::Translate(m);
 }
 
 void DOrthographicCamera::Save() {
-    savedZoomX = zoomX;
-    savedZoomY = zoomY;
+    fSavedZoomX = fZoomX;
+    fSavedZoomY = fZoomY;
     DCameraObject::Save();
 }
 
 void DOrthographicCamera::Restore() {
-    zoomX = savedZoomX;
-    zoomY = savedZoomY;
+    fZoomX = fSavedZoomX;
+    fZoomY = fSavedZoomY;
     ApplyZoom();
     DCameraObject::Restore();
 }
 
 void DOrthographicCamera::GetFrame(float& left, float& top, float& right, float& bottom) const {
-    left = frame.left;
-    top = frame.top;
-    right = frame.right;
-    bottom = frame.bottom;
+    left = fFrame.left;
+    top = fFrame.top;
+    right = fFrame.right;
+    bottom = fFrame.bottom;
 }
 
 void DOrthographicCamera::GetZoom(float& x, float& y) const {
-    x = zoomX;
-    y = zoomY;
+    x = fZoomX;
+    y = fZoomY;
 }

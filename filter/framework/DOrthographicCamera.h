@@ -33,9 +33,9 @@ private:
     void Construct(float halfWidth, float halfHeight);
     void ApplyZoom();
 
-    float zoomX = 1.0f;
-    float zoomY = 1.0f;
-    float savedZoomX = 1.0f;
-    float savedZoomY = 1.0f;
-    TQ3OrthographicCameraData frame;
+    float fZoomX = 1.0f;
+    float fZoomY = 1.0f;
+    float fSavedZoomX = 1.0f;
+    float fSavedZoomY = 1.0f;
+    TQ3OrthographicCameraData fFrame;
 };

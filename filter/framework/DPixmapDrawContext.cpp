@@ -10,9 +10,9 @@ DPixmapDrawContext::DPixmapDrawContext(void* pixels, std::uint32_t width, std::u
                                        std::uint32_t rowBytes) {
     CheckNil(pixels);
     if (std::uint64_t{rowBytes} < std::uint64_t{width} * kBytesPerPixel) ThrowFailure(kFailNil);
-    data.clearImageColor = {0.0f, 0.0f, 0.0f, 0.0f};
+    fData.clearImageColor = {0.0f, 0.0f, 0.0f, 0.0f};
     TQ3PixmapDrawContextData pixmapData{};
-    pixmapData.drawContextData = data;
+    pixmapData.drawContextData = fData;
     pixmapData.pixmap = {pixels,
                          width,
                          height,
@@ -21,15 +21,15 @@ DPixmapDrawContext::DPixmapDrawContext(void* pixels, std::uint32_t width, std::u
                          kQ3PixelTypeARGB32,
                          kQ3EndianLittle,
                          kQ3EndianLittle};
-    object = Q3PixmapDrawContext_New(&pixmapData);
-    CheckNil(object);
+    fObject = Q3PixmapDrawContext_New(&pixmapData);
+    CheckNil(fObject);
 }
 
 void DPixmapDrawContext::SetImage(void* image, std::uint32_t rowBytes) {
     if (image == nullptr) return;
     TQ3Pixmap pixmap{};
-    if (Q3PixmapDrawContext_GetPixmap(object, &pixmap) != kQ3Success || pixmap.image == image) return;
+    if (Q3PixmapDrawContext_GetPixmap(fObject, &pixmap) != kQ3Success || pixmap.image == image) return;
     pixmap.image = image;
     if (rowBytes != 0) pixmap.rowBytes = rowBytes;
-    Q3PixmapDrawContext_SetPixmap(object, &pixmap);
+    Q3PixmapDrawContext_SetPixmap(fObject, &pixmap);
 }

@@ -14,19 +14,19 @@ DQuaternionTransform::DQuaternionTransform(int axis, float radians) {
 
 void DQuaternionTransform::RotateAboutAxis(const KVector3D& axis, float radians) {
     TQ3Quaternion current;
-    CheckStatus(Q3QuaternionTransform_Get(transform, &current));
+    CheckStatus(Q3QuaternionTransform_Get(fTransform, &current));
     const TQ3Vector3D about{axis.x, axis.y, axis.z};
     TQ3Quaternion turn;
     Q3Quaternion_SetRotateAboutAxis(&turn, &about, radians);
     TQ3Quaternion result;
     Q3Quaternion_Multiply(&turn, &current, &result);
-    CheckStatus(Q3QuaternionTransform_Set(transform, &result));
+    CheckStatus(Q3QuaternionTransform_Set(fTransform, &result));
 }
 
 void DQuaternionTransform::SetAngles(float x, float y, float z) {
     TQ3Quaternion q;
     Q3Quaternion_SetRotate_XYZ(&q, x, y, z);
-    CheckStatus(Q3QuaternionTransform_Set(transform, &q));
+    CheckStatus(Q3QuaternionTransform_Set(fTransform, &q));
 }
 
 void DQuaternionTransform::SetAngles(const KVector3D& angles) {

@@ -11,24 +11,24 @@
 class DScopedReference {
 public:
     DScopedReference() = default;
-    explicit DScopedReference(TQ3Object object) : object_(object) {}
+    explicit DScopedReference(TQ3Object object) : fObject(object) {}
     ~DScopedReference() { Reset(); }
     DScopedReference(const DScopedReference&) = delete;
     DScopedReference& operator=(const DScopedReference&) = delete;
 
-    TQ3Object Get() const { return object_; }
+    TQ3Object Get() const { return fObject; }
     // For the 3D system's "Get" calls, which hand out a new reference: the
     // previous one is disposed of first.
     TQ3Object* Out() {
         Reset();
-        return &object_;
+        return &fObject;
     }
     // Hands the reference over to the caller, who disposes of it.
-    TQ3Object Release() { return std::exchange(object_, nullptr); }
+    TQ3Object Release() { return std::exchange(fObject, nullptr); }
     void Reset() {
-        if (object_ != nullptr) Q3Object_Dispose(std::exchange(object_, nullptr));
+        if (fObject != nullptr) Q3Object_Dispose(std::exchange(fObject, nullptr));
     }
 
 private:
-    TQ3Object object_ = nullptr;
+    TQ3Object fObject = nullptr;
 };

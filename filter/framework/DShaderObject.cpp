@@ -2,12 +2,12 @@
 
 #include "framework/DViewerObject.h"
 
-DShaderObject::DShaderObject(TQ3ShaderObject made) : shader(made) {
+DShaderObject::DShaderObject(TQ3ShaderObject made) : fShader(made) {
     CheckNil(made);
 }
 
 DShaderObject::~DShaderObject() {
-    Q3Object_Dispose(shader);
+    Q3Object_Dispose(fShader);
 }
 
 void DShaderObject::Submit(DViewerObject* viewer) {
@@ -16,7 +16,7 @@ void DShaderObject::Submit(DViewerObject* viewer) {
 }
 
 void DShaderObject::Submit(TQ3ViewObject view) {
-    CheckStatus(Q3Shader_Submit(shader, view));
+    CheckStatus(Q3Shader_Submit(fShader, view));
 }
 
 DLambertIllumination::DLambertIllumination() : DShaderObject(Q3LambertIllumination_New()) {}

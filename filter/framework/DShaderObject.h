@@ -11,7 +11,7 @@ class DViewerObject;
 class DShaderObject : public DShapeObject {
 public:
     ~DShaderObject() override;
-    TQ3Object GetQ3Object() const override { return shader; }
+    TQ3Object GetQ3Object() const override { return fShader; }
 
     // Throws 'q3Fl' when the view refuses it.
     void Submit(DViewerObject* viewer);
@@ -21,7 +21,7 @@ protected:
     // Takes over a shader just made; null throws 'nilP'.
     explicit DShaderObject(TQ3ShaderObject made);
 
-    TQ3ShaderObject shader;
+    TQ3ShaderObject fShader;
 };
 
 class DLambertIllumination : public DShaderObject {

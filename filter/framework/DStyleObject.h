@@ -13,7 +13,7 @@ class DViewerObject;
 class DStyleObject : public DShapeObject {
 public:
     ~DStyleObject() override;
-    TQ3Object GetQ3Object() const override { return style; }
+    TQ3Object GetQ3Object() const override { return fStyle; }
 
     // Throws 'q3Fl' when the view refuses it (outside a pass, for one).
     void Submit(DViewerObject* viewer);
@@ -23,7 +23,7 @@ protected:
     // Takes over a style just made; null throws 'nilP'.
     explicit DStyleObject(TQ3StyleObject made);
 
-    TQ3StyleObject style;
+    TQ3StyleObject fStyle;
 };
 
 class DHighlightStyle : public DStyleObject {

@@ -4,17 +4,17 @@
 #include "framework/DViewerObject.h"
 
 void DSubmitLoop::SetViewer(DExtViewer* newViewer) {
-    viewer = newViewer;
+    fViewer = newViewer;
 }
 
 TQ3ViewObject DSubmitLoop::View() const {
-    DViewerObject* viewerObject = viewer->GetViewer();
+    DViewerObject* viewerObject = fViewer->GetViewer();
     DObject::CheckNil(viewerObject);
     return viewerObject->GetQ3Object();
 }
 
 void DSubmitLoop::PassHook() {
-    viewer->PassHook();
+    fViewer->PassHook();
 }
 
 void DSubmitLoop::StartPass() {
@@ -26,13 +26,13 @@ TQ3ViewStatus DSubmitLoop::EndPass() {
 }
 
 void DSubmitLoop::SubmitPass() {
-    viewer->SubmitStyles();
-    viewer->SubmitScene();
+    fViewer->SubmitStyles();
+    fViewer->SubmitScene();
 }
 
 TQ3ViewStatus DSubmitLoop::Run() {
-    DObject::CheckNil(viewer);
-    viewer->BeginDraw();
+    DObject::CheckNil(fViewer);
+    fViewer->BeginDraw();
     TQ3ViewStatus status = kQ3ViewStatusDone;
     try {
         do {
@@ -43,12 +43,12 @@ TQ3ViewStatus DSubmitLoop::Run() {
         } while (status == kQ3ViewStatusRetraverse);
     } catch (...) {
         // Cancelled first, so that the end does not open another pass.
-        if (DViewerObject* viewerObject = viewer->GetViewer()) Q3View_Cancel(viewerObject->GetQ3Object());
+        if (DViewerObject* viewerObject = fViewer->GetViewer()) Q3View_Cancel(viewerObject->GetQ3Object());
         EndPass();
-        viewer->EndDraw();
+        fViewer->EndDraw();
         throw;
     }
-    viewer->EndDraw();
+    fViewer->EndDraw();
     return status;
 }
 

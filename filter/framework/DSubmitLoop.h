@@ -21,7 +21,7 @@ public:
     DSubmitLoop(const DSubmitLoop&) = delete;
     DSubmitLoop& operator=(const DSubmitLoop&) = delete;
 
-    virtual void SetViewer(DExtViewer* viewer);
+    virtual void SetViewer(DExtViewer* fViewer);
     // The viewer's pass hook.
     virtual void PassHook();
     // Starts a drawing pass on the viewer's view ('q3Fl' when refused).
@@ -34,17 +34,17 @@ public:
     // status of the last pass.
     TQ3ViewStatus Run();
 
-    DExtViewer* GetExtViewer() const { return viewer; }
+    DExtViewer* GetExtViewer() const { return fViewer; }
 
 protected:
     // The 3D system view of the viewer's viewer object.
     TQ3ViewObject View() const;
 
-    DExtViewer* viewer = nullptr;
+    DExtViewer* fViewer = nullptr;
 };
 
 // The drawing loop: a 3D view keeps one and draws through it.
 class DSubmitDraw : public DSubmitLoop {
 public:
-    TQ3ViewStatus Draw(DExtViewer* viewer);
+    TQ3ViewStatus Draw(DExtViewer* fViewer);
 };

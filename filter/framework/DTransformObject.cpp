@@ -35,21 +35,21 @@ DTransformObject::DTransformObject(const TQ3Matrix4x4& m) {
 }
 
 DTransformObject::~DTransformObject() {
-    if (transform != nullptr) Q3Object_Dispose(transform);
+    if (fTransform != nullptr) Q3Object_Dispose(fTransform);
 }
 
 void DTransformObject::Adopt(TQ3TransformObject made) {
     CheckNil(made);
-    transform = made;
+    fTransform = made;
 }
 
 void DTransformObject::Submit(DViewerObject* viewer) {
     CheckNil(viewer);
-    CheckStatus(Q3Transform_Submit(transform, viewer->GetQ3Object()));
+    CheckStatus(Q3Transform_Submit(fTransform, viewer->GetQ3Object()));
 }
 
 void DTransformObject::GetMatrix(TQ3Matrix4x4* out) const {
-    Q3Transform_GetMatrix(transform, out);
+    Q3Transform_GetMatrix(fTransform, out);
 }
 
 void DTransformObject::GetMatrix(KMatrix4x4& out) const {
@@ -71,24 +71,24 @@ DRotateAboutTransform::DRotateAboutTransform(char axis, float radians) {
 }
 
 bool DRotateAboutTransform::AboutPoint() const {
-    return Q3Transform_GetType(transform) == kQ3TransformTypeRotateAboutPoint;
+    return Q3Transform_GetType(fTransform) == kQ3TransformTypeRotateAboutPoint;
 }
 
 void DRotateAboutTransform::SetCenter(float x, float y, float z) {
     const TQ3Point3D centre{x, y, z};
-    CheckStatus(AboutPoint() ? Q3RotateAboutPointTransform_SetAboutPoint(transform, &centre)
-                             : Q3RotateAboutAxisTransform_SetOrigin(transform, &centre));
+    CheckStatus(AboutPoint() ? Q3RotateAboutPointTransform_SetAboutPoint(fTransform, &centre)
+                             : Q3RotateAboutAxisTransform_SetOrigin(fTransform, &centre));
 }
 
 void DRotateAboutTransform::SetAngle(float radians) {
-    CheckStatus(AboutPoint() ? Q3RotateAboutPointTransform_SetAngle(transform, radians)
-                             : Q3RotateAboutAxisTransform_SetAngle(transform, radians));
+    CheckStatus(AboutPoint() ? Q3RotateAboutPointTransform_SetAngle(fTransform, radians)
+                             : Q3RotateAboutAxisTransform_SetAngle(fTransform, radians));
 }
 
 float DRotateAboutTransform::GetAngle() const {
     float radians = 0.0f;
-    CheckStatus(AboutPoint() ? Q3RotateAboutPointTransform_GetAngle(transform, &radians)
-                             : Q3RotateAboutAxisTransform_GetAngle(transform, &radians));
+    CheckStatus(AboutPoint() ? Q3RotateAboutPointTransform_GetAngle(fTransform, &radians)
+                             : Q3RotateAboutAxisTransform_GetAngle(fTransform, &radians));
     return radians;
 }
 
@@ -105,7 +105,7 @@ void DTranslateTransform::Set(const KVector3D& v) {
 
 void DTranslateTransform::Set(float x, float y, float z) {
     const TQ3Vector3D v{x, y, z};
-    CheckStatus(Q3TranslateTransform_Set(transform, &v));
+    CheckStatus(Q3TranslateTransform_Set(fTransform, &v));
 }
 
 void DTranslateTransform::Get(KVector3D& out) const {
@@ -114,7 +114,7 @@ void DTranslateTransform::Get(KVector3D& out) const {
 
 void DTranslateTransform::Get(float* x, float* y, float* z) const {
     TQ3Vector3D v;
-    CheckStatus(Q3TranslateTransform_Get(transform, &v));
+    CheckStatus(Q3TranslateTransform_Get(fTransform, &v));
     if (x != nullptr) *x = v.x;
     if (y != nullptr) *y = v.y;
     if (z != nullptr) *z = v.z;
@@ -137,12 +137,12 @@ DScaleTransform::DScaleTransform(float x, float y, float z) {
 
 void DScaleTransform::Set(const KVector3D& v) {
     const TQ3Vector3D s{v.x, v.y, v.z};
-    Q3ScaleTransform_Set(transform, &s);
+    Q3ScaleTransform_Set(fTransform, &s);
 }
 
 void DScaleTransform::Get(KVector3D& out) const {
     TQ3Vector3D s;
-    if (Q3ScaleTransform_Get(transform, &s) != kQ3Success) return;
+    if (Q3ScaleTransform_Get(fTransform, &s) != kQ3Success) return;
     out.x = s.x;
     out.y = s.y;
     out.z = s.z;
@@ -150,9 +150,9 @@ void DScaleTransform::Get(KVector3D& out) const {
 
 void DScaleTransform::Multiply(const KVector3D& v) {
     TQ3Vector3D s;
-    CheckStatus(Q3ScaleTransform_Get(transform, &s));
+    CheckStatus(Q3ScaleTransform_Get(fTransform, &s));
     s = {s.x * v.x, s.y * v.y, s.z * v.z};
-    CheckStatus(Q3ScaleTransform_Set(transform, &s));
+    CheckStatus(Q3ScaleTransform_Set(fTransform, &s));
 }
 
 // --- rotation about a coordinate axis ---------------------------------------

@@ -20,7 +20,7 @@ public:
     // A matrix transform of m.
     explicit DTransformObject(const TQ3Matrix4x4& m);
     ~DTransformObject() override;
-    TQ3Object GetQ3Object() const override { return transform; }
+    TQ3Object GetQ3Object() const override { return fTransform; }
 
     // Throws 'q3Fl' when the view refuses it.
     void Submit(DViewerObject* viewer);
@@ -35,7 +35,7 @@ protected:
     static TQ3Axis AxisOfCode(int code);
     static TQ3Axis AxisOfLetter(char letter, bool lowerCaseW);
 
-    TQ3TransformObject transform = nullptr;
+    TQ3TransformObject fTransform = nullptr;
 };
 
 class DRotateAboutTransform : public DTransformObject {

@@ -16,7 +16,7 @@ class DViewerObject : public DObject {
 public:
     DViewerObject();
     ~DViewerObject() override;
-    TQ3Object GetQ3Object() const override { return view; }
+    TQ3Object GetQ3Object() const override { return fView; }
 
     void SetDrawContext(DDrawContext* context);
     void SetCamera(DCameraObject* camera);
@@ -37,5 +37,5 @@ public:
     void SetName(const char* name);
 
 private:
-    TQ3ViewObject view;
+    TQ3ViewObject fView;
 };

@@ -3,11 +3,11 @@
 #include "framework/DViewerObject.h"
 
 DViewerStyle::DViewerStyle() {
-    interpolation.Set(kQ3InterpolationStyleVertex);
+    fInterpolation.Set(kQ3InterpolationStyleVertex);
 }
 
 void DViewerStyle::Submit(DViewerObject* viewer) {
-    interpolation.Submit(viewer);
-    subdivision.Submit(viewer);
-    illumination.Submit(viewer);
+    fInterpolation.Submit(viewer);
+    fSubdivision.Submit(viewer);
+    fIllumination.Submit(viewer);
 }

@@ -18,12 +18,12 @@ public:
     // Interpolation, subdivision, then illumination; 'q3Fl' outside a pass.
     void Submit(DViewerObject* viewer);
 
-    DInterpolationStyle& Interpolation() { return interpolation; }
-    DSubdivisionStyle& Subdivision() { return subdivision; }
-    DPhongIllumination& Illumination() { return illumination; }
+    DInterpolationStyle& Interpolation() { return fInterpolation; }
+    DSubdivisionStyle& Subdivision() { return fSubdivision; }
+    DPhongIllumination& Illumination() { return fIllumination; }
 
 private:
-    DInterpolationStyle interpolation;
-    DPhongIllumination illumination;
-    DSubdivisionStyle subdivision;
+    DInterpolationStyle fInterpolation;
+    DPhongIllumination fIllumination;
+    DSubdivisionStyle fSubdivision;
 };

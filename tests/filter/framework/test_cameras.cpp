@@ -74,6 +74,11 @@ TEST_F(Cameras, ScaleMovesTheDefaultCameraCloser) {
     TQ3CameraData data{};
     Q3Camera_GetData(camera.GetQ3Object(), &data);
     EXPECT_NEAR(data.placement.cameraLocation.z, 15.0f, 1e-4f);
+
+    camera.Scale(KVector3D(0.0f, 1.0f, 1.0f));
+    camera.GetLocation(location);
+    ExpectVectorNear(location, 0.0f, 0.0f, 15.0f);
+    EXPECT_FALSE(std::isnan(camera.GetData().placement.pointOfInterest.x)) << "a zero factor divided out";
 }
 
 TEST_F(Cameras, RotationsAreUndoneByRestore) {
