@@ -42,9 +42,12 @@ TQ3ViewStatus DSubmitLoop::Run() {
             status = EndPass();
         } while (status == kQ3ViewStatusRetraverse);
     } catch (...) {
-        // Cancelled first, so that the end does not open another pass.
-        if (DViewerObject* viewerObject = fViewer->GetViewer()) Q3View_Cancel(viewerObject->GetQ3Object());
-        EndPass();
+        // Cancelled first, so that the end does not open another pass; a
+        // viewer without a viewer object has no pass to end.
+        if (DViewerObject* viewerObject = fViewer->GetViewer()) {
+            Q3View_Cancel(viewerObject->GetQ3Object());
+            EndPass();
+        }
         fViewer->EndDraw();
         throw;
     }

@@ -19,7 +19,7 @@ class RecordingViewer : public DExtViewer {
 public:
     RecordingViewer(DViewerObject& viewer, std::vector<std::string>& log) : viewer_(viewer), log_(log) {}
 
-    DViewerObject* GetViewer() override { return &viewer_; }
+    DViewerObject* GetViewer() override { return withoutViewer ? nullptr : &viewer_; }
     void BeginDraw() override { log_.push_back("begin"); }
     void EndDraw() override { log_.push_back("enddraw"); }
     void SubmitStyles() override { log_.push_back("styles"); }
@@ -37,6 +37,7 @@ public:
 
     int scenes = 0;
     int throwInScene = 0;
+    bool withoutViewer = false;
 
 private:
     DViewerObject& viewer_;
@@ -160,6 +161,12 @@ TEST_F(SubmitLoop, AnErrorFromTheEndStopsQuietlyAndIsAnswered) {
 TEST_F(SubmitLoop, ALoopWithoutAViewerThrows) {
     DSubmitDraw loop;
     EXPECT_EQ(ThrownCode([&] { loop.Run(); }), kFailNil);
+
+    RecordingViewer viewer(rig_->viewer, log_);
+    viewer.withoutViewer = true;
+    LoggedDraw logged(log_);
+    EXPECT_EQ(ThrownCode([&] { logged.Draw(&viewer); }), kFailNil) << "a viewer without a viewer object";
+    EXPECT_EQ(log_, (std::vector<std::string>{"begin", "start", "enddraw"}));
 }
 
 }  // namespace
