@@ -18,8 +18,8 @@ namespace {
 
 uint32_t refuse(const BmReader *r, int32_t number)
 {
-    fd_diag(FD_ERROR, number, BM_MODULE_ID, r->name);
-    return FD_ERROR;
+    fd_diag(CV_SEVERITY_ERROR, number, BM_MODULE_ID, r->name);
+    return CV_STATUS_ERROR;
 }
 
 uint32_t parse_header(BmReader *r, int64_t length)
@@ -28,9 +28,9 @@ uint32_t parse_header(BmReader *r, int64_t length)
     h = {};
     uint8_t b[64];
     if (fd_seek(r->file, 0, SEEK_SET) || fd_read(r->file, b, 2))
-        return FD_ERROR;
+        return CV_STATUS_ERROR;
     if (b[0] != 'B' || b[1] != 'M')
-        return FD_ERROR; // not a bitmap: no diagnostic, another reader may take it
+        return CV_STATUS_ERROR; // not a bitmap: no diagnostic, another reader may take it
     if (fd_read(r->file, b, 16))
         return refuse(r, BM_DIAG_READ);
     h.file_size = fd_get32le(b);
@@ -83,7 +83,7 @@ uint32_t parse_header(BmReader *r, int64_t length)
         if (row * r->height > uint64_t(length - h.data_offset))
             return refuse(r, BM_DIAG_READ);
     }
-    return FD_OK;
+    return CV_STATUS_OK;
 }
 
 uint32_t read_palette(BmReader *r)
@@ -91,7 +91,7 @@ uint32_t read_palette(BmReader *r)
     memset(r->palette, 0, sizeof r->palette);
     const BmHeader &h = r->header;
     if (h.bit_count >= 24)
-        return FD_OK;
+        return CV_STATUS_OK;
     uint32_t n = 1u << h.bit_count;
     if (h.info_size != 12 && h.colours_used > 0 && h.colours_used < n)
         n = h.colours_used;
@@ -106,7 +106,7 @@ uint32_t read_palette(BmReader *r)
         r->palette[i][1] = b[1];
         r->palette[i][2] = b[0];
     }
-    return FD_OK;
+    return CV_STATUS_OK;
 }
 
 void put_index(const BmReader *r, uint8_t *row, uint32_t x, uint32_t index)
@@ -120,9 +120,9 @@ uint32_t decode_plain(BmReader *r, const FdRowSink *sink, uint8_t *row)
     const size_t size = size_t((uint64_t(bits) * r->width + 31) / 32 * 4);
     uint8_t *in = static_cast<uint8_t *>(fd_alloc(size));
     if (!in)
-        return FD_NO_MEMORY;
-    uint32_t st = FD_OK;
-    for (uint32_t k = 0; k < r->height && st == FD_OK; ++k) {
+        return CV_STATUS_FAILED_MEMORY;
+    uint32_t st = CV_STATUS_OK;
+    for (uint32_t k = 0; k < r->height && st == CV_STATUS_OK; ++k) {
         const int32_t y = r->top_down ? int32_t(k) : int32_t(r->height - 1 - k);
         if (fd_read(r->file, in, size)) {
             st = refuse(r, BM_DIAG_READ);
@@ -168,11 +168,11 @@ uint32_t decode_rle(BmReader *r, const FdRowSink *sink, uint8_t *row)
             --y;
             x = 0;
             if (y < 0)
-                return FD_OK;
+                return CV_STATUS_OK;
         } else if (p[1] == 1) {
             // Encoders may close the last row with the end of the bitmap
             // alone; a row begun and not yet delivered is delivered.
-            return x > 0 ? sink->row(sink->context, int32_t(y), row) : FD_OK;
+            return x > 0 ? sink->row(sink->context, int32_t(y), row) : CV_STATUS_OK;
         } else if (p[1] == 2) {
             return refuse(r, BM_DIAG_DELTA);
         } else {
@@ -196,19 +196,19 @@ uint32_t bm_read_probe(BmReader *r, FILE *file, const char *name, uint32_t *widt
     r->file = file;
     r->name = name;
     if (!file)
-        return FD_ERROR;
+        return CV_STATUS_ERROR;
     const uint32_t st = parse_header(r, fd_file_length(file));
     if (st)
         return st;
     *width = r->width;
     *height = r->height;
-    return FD_OK;
+    return CV_STATUS_OK;
 }
 
 uint32_t bm_read_decode(BmReader *r, const FdRowSink *sink)
 {
     uint32_t st = parse_header(r, fd_file_length(r->file));
-    if (st == FD_OK)
+    if (st == CV_STATUS_OK)
         st = read_palette(r);
     if (st)
         return st;
@@ -216,7 +216,7 @@ uint32_t bm_read_decode(BmReader *r, const FdRowSink *sink)
         return refuse(r, BM_DIAG_SEEK);
     uint8_t *row = static_cast<uint8_t *>(fd_alloc(size_t(r->width) * 3));
     if (!row)
-        return FD_NO_MEMORY;
+        return CV_STATUS_FAILED_MEMORY;
     st = r->header.compression == 0 ? decode_plain(r, sink, row) : decode_rle(r, sink, row);
     fd_free(row);
     return st;

@@ -37,7 +37,7 @@ CtStatus bm_image_end()
 CtStatus bm_probe(CtImage image)
 {
     if (!image || !image->file)
-        return 0x40000000u;
+        return CV_STATUS_ERROR;
     uint32_t w = 0, h = 0;
     const CtStatus st = bm_read_probe(&bm_state->reader, image->file, image->file_name, &w, &h);
     if (st == 0) {

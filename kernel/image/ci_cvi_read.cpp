@@ -98,30 +98,30 @@ uint32_t replay_block(FILE *f, uint32_t width, uint32_t height, const CiReplay *
 {
     int32_t x, y, w;
     if (!read_int(f, &x) || !read_int(f, &y) || !read_int(f, &w))
-        return FD_FAILED;
+        return CV_STATUS_FAILED;
     if (x < 0 || y < 0 || w <= 0 || int64_t(x) + w > int64_t(width) || int64_t(y) >= int64_t(height))
-        return FD_FAILED;
+        return CV_STATUS_FAILED;
     if (w != b->row_width) {
         fd_free(b->row);
         b->row = static_cast<uint8_t *>(fd_alloc(3 * size_t(w) + 3));
         b->row_width = b->row ? w : 0;
         if (!b->row)
-            return FD_WARN_NO_MEMORY;
+            return CV_STATUS_WARNING_MEMORY;
     }
     uint32_t st = rp->image_end(rp->context);
     st |= rp->image_begin(rp->context, x, x + w - 1, y, int32_t(height) - 1);
     int32_t at = 0;
-    while (st == FD_OK) {
+    while (st == CV_STATUS_OK) {
         uint8_t run[4];
         if (fd_read(f, run, 4)) {
-            st |= FD_FAILED;
+            st |= CV_STATUS_FAILED;
             break;
         }
         if (run[0] == 0)
             break;
         for (int i = 0; i < run[0]; ++i) {
             if (y >= int32_t(height)) {
-                st |= FD_FAILED;
+                st |= CV_STATUS_FAILED;
                 break;
             }
             memcpy(b->row + 3 * size_t(at), run + 1, 3);
@@ -142,25 +142,25 @@ uint32_t replay_block(FILE *f, uint32_t width, uint32_t height, const CiReplay *
 uint32_t ci_read_probe(FILE *file, uint32_t *width, uint32_t *height)
 {
     if (!file || fd_seek(file, 0, SEEK_SET))
-        return FD_FAILED;
+        return CV_STATUS_FAILED;
     bool sized = false;
     for (;;) {
         const int tag = getc(file);
         if (tag == EOF || tag > CI_LAST_TAG)
-            return FD_FAILED;
+            return CV_STATUS_FAILED;
         if (tag == 9 || (tag >= 11 && tag <= 17) || tag == 28)
-            return sized ? FD_OK : FD_FAILED;
+            return sized ? CV_STATUS_OK : CV_STATUS_FAILED;
         if (tag >= 1 && tag <= 3) {
             int32_t w, h;
             if (!read_int(file, &w) || !read_int(file, &h))
-                return FD_FAILED;
+                return CV_STATUS_FAILED;
             if (w <= 0 || h <= 0 || !fd_size_acceptable(uint64_t(w), uint64_t(h)))
-                return FD_FAILED;
+                return CV_STATUS_FAILED;
             *width = uint32_t(w);
             *height = uint32_t(h);
             sized = true;
         } else if (skip_payload(file, tag) != S_OK) {
-            return FD_FAILED;
+            return CV_STATUS_FAILED;
         }
     }
 }
@@ -168,10 +168,10 @@ uint32_t ci_read_probe(FILE *file, uint32_t *width, uint32_t *height)
 uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiReplay *rp)
 {
     if (!file || fd_seek(file, 0, SEEK_SET))
-        return FD_FAILED;
+        return CV_STATUS_FAILED;
     uint32_t st = rp->image_begin(rp->context, 0, int32_t(width) - 1, 0, int32_t(height) - 1);
     Block block;
-    while (st == FD_OK) {
+    while (st == CV_STATUS_OK) {
         const int tag = getc(file);
         if (tag == EOF)
             break;
@@ -181,7 +181,7 @@ uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiRep
         case CI_TAG_FOREGROUND:
         case CI_TAG_BACKGROUND:
             if (fd_read(file, rgb, 3)) {
-                st |= FD_FAILED;
+                st |= CV_STATUS_FAILED;
                 break;
             }
             st |= (tag == CI_TAG_FOREGROUND ? rp->foreground : rp->background)(rp->context, rgb);
@@ -192,7 +192,7 @@ uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiRep
         case CI_TAG_LINE:
             if (!read_int(file, p) || !read_int(file, p + 1) || !read_int(file, p + 2) ||
                 !read_int(file, p + 3)) {
-                st |= FD_FAILED;
+                st |= CV_STATUS_FAILED;
                 break;
             }
             st |= rp->line(rp->context, p[0], p[1], p[2], p[3]);
@@ -202,7 +202,7 @@ uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiRep
             break;
         default:
             if (tag > CI_LAST_TAG || skip_payload(file, tag) != S_OK)
-                st |= FD_FAILED;
+                st |= CV_STATUS_FAILED;
             break;
         }
     }

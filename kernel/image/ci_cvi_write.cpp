@@ -98,10 +98,10 @@ uint32_t ci_write_begin(CiWriter *w, int32_t x0, int32_t x1, int32_t y0, int32_t
 {
     FILE *f = w->file;
     if (!f)
-        return FD_ERROR_FAILED;
+        return CV_STATUS_ERROR_FAILED;
     const int64_t width = int64_t(x1) - x0 + 1;
     if (width <= 0 || int64_t(y1) - y0 + 1 <= 0)
-        return FD_BAD_ARGUMENT;
+        return CV_STATUS_FAILED_ARGUMENT;
     w->origin_x = args->at_origin ? x0 : 0;
     w->origin_y = args->at_origin ? y0 : 0;
     uint32_t st = put_tag(f, CI_TAG_IDENT) | put_string(f, CI_IDENT_TEXT) | fd_write32be(f, 1);
@@ -124,38 +124,38 @@ uint32_t ci_write_begin(CiWriter *w, int32_t x0, int32_t x1, int32_t y0, int32_t
         fd_free(w->line);
         w->line = static_cast<uint8_t *>(fd_alloc(4 * size_t(width)));
         if (!w->line)
-            return FD_WARN_NO_MEMORY;
+            return CV_STATUS_WARNING_MEMORY;
         st |= put_tag(f, CI_TAG_BLOCK) | fd_write32be(f, uint32_t(w->block_x)) |
               fd_write32be(f, uint32_t(w->block_y)) | fd_write32be(f, uint32_t(width));
     }
     w->image_begun = true;
     w->status = st;
-    return FD_OK;
+    return CV_STATUS_OK;
 }
 
 uint32_t ci_write_row(CiWriter *w, const uint8_t *rgb)
 {
     if (!w->file || !w->image_begun || w->mode != 2 || !w->line || !rgb)
-        return FD_BAD_ARGUMENT;
+        return CV_STATUS_FAILED_ARGUMENT;
     const size_t bytes = ci_run_encode(rgb, size_t(w->block_width), w->line);
     w->status |= fd_write(w->file, w->line, bytes);
-    return FD_OK;
+    return CV_STATUS_OK;
 }
 
 uint32_t ci_write_end(CiWriter *w, const struct tm *time)
 {
     FILE *f = w->file;
     if (!f)
-        return FD_ERROR_FAILED;
+        return CV_STATUS_ERROR_FAILED;
     uint32_t st = w->status;
     if (w->mode == 2 && w->image_begun)
         st |= fd_write(f, "\0\0\0\0", 4);
     st |= put_date(f, time);
     st |= put_tag(f, CI_TAG_MARK) | fd_write32be(f, 0);
     if (fflush(f) != 0 || ferror(f))
-        st |= FD_FAILED;
+        st |= CV_STATUS_FAILED;
     w->image_begun = false;
-    w->status = FD_OK;
+    w->status = CV_STATUS_OK;
     fd_free(w->line);
     w->line = nullptr;
     return st;
@@ -165,7 +165,7 @@ static uint32_t put_colour(CiWriter *w, int tag, uint8_t *keep, const uint8_t *r
 {
     memcpy(keep, rgb, 3);
     if (!w->file || !w->image_begun)
-        return FD_OK;
+        return CV_STATUS_OK;
     const uint32_t st = put_tag(w->file, tag) | fd_write(w->file, rgb, 3);
     w->status |= st;
     return st;
@@ -184,7 +184,7 @@ uint32_t ci_write_background(CiWriter *w, const uint8_t *rgb)
 uint32_t ci_write_clear(CiWriter *w)
 {
     if (!w->file)
-        return FD_ERROR_FAILED;
+        return CV_STATUS_ERROR_FAILED;
     const uint32_t st = put_tag(w->file, CI_TAG_CLEAR);
     w->status |= st;
     return st;
@@ -193,7 +193,7 @@ uint32_t ci_write_clear(CiWriter *w)
 uint32_t ci_write_line(CiWriter *w, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
     if (!w->file)
-        return FD_ERROR_FAILED;
+        return CV_STATUS_ERROR_FAILED;
     FILE *f = w->file;
     const uint32_t st = put_tag(f, CI_TAG_LINE) | fd_write32be(f, uint32_t(x1 - w->origin_x)) |
                         fd_write32be(f, uint32_t(y1 - w->origin_y)) |

@@ -59,12 +59,12 @@ CtStatus ci_image_end()
 
 CtStatus ci_foreground(const CtNat8 *rgb)
 {
-    return rgb ? ci_write_foreground(&ci_state->writer, rgb) : 16;
+    return rgb ? ci_write_foreground(&ci_state->writer, rgb) : CV_STATUS_BAD_ARGUMENT;
 }
 
 CtStatus ci_background(const CtNat8 *rgb)
 {
-    return rgb ? ci_write_background(&ci_state->writer, rgb) : 16;
+    return rgb ? ci_write_background(&ci_state->writer, rgb) : CV_STATUS_BAD_ARGUMENT;
 }
 
 CtStatus ci_clear()
@@ -74,7 +74,7 @@ CtStatus ci_clear()
 
 CtStatus ci_draw_line(const CtInt32 *a, const CtInt32 *b)
 {
-    return a && b ? ci_write_line(&ci_state->writer, a[0], a[1], b[0], b[1]) : 16;
+    return a && b ? ci_write_line(&ci_state->writer, a[0], a[1], b[0], b[1]) : CV_STATUS_BAD_ARGUMENT;
 }
 
 CtStatus ci_probe(CtImage image)

@@ -65,22 +65,22 @@ void fd_diag_texts(uint32_t severity, int32_t number, int32_t module, const char
 uint32_t fd_read(FILE *f, void *buffer, size_t bytes)
 {
     if (bytes == 0)
-        return FD_OK;
-    return fread(buffer, 1, bytes, f) == bytes ? FD_OK : FD_FAILED;
+        return CV_STATUS_OK;
+    return fread(buffer, 1, bytes, f) == bytes ? CV_STATUS_OK : CV_STATUS_FAILED;
 }
 
 uint32_t fd_write(FILE *f, const void *buffer, size_t bytes)
 {
     if (bytes == 0)
-        return FD_OK;
-    return fwrite(buffer, 1, bytes, f) == bytes ? FD_OK : FD_FAILED;
+        return CV_STATUS_OK;
+    return fwrite(buffer, 1, bytes, f) == bytes ? CV_STATUS_OK : CV_STATUS_FAILED;
 }
 
 uint32_t fd_seek(FILE *f, int64_t offset, int whence)
 {
     if (whence == SEEK_SET && offset < 0)
-        return FD_FAILED;
-    return fseeko(f, off_t(offset), whence) == 0 ? FD_OK : FD_FAILED;
+        return CV_STATUS_FAILED;
+    return fseeko(f, off_t(offset), whence) == 0 ? CV_STATUS_OK : CV_STATUS_FAILED;
 }
 
 uint32_t fd_write16le(FILE *f, uint32_t v)

@@ -13,21 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 
-// Status words the file drivers answer (the kernel's CtStatus values).
-enum : uint32_t {
-    FD_OK = 0,
-    FD_FAILED = 0x02,
-    FD_NO_MEMORY = 0x06,
-    FD_BAD_ARGUMENT = 0x12,
-    FD_NOT_SUPPORTED = 0x100,
-    FD_ERROR = 0x40000000,
-    FD_WARNING = 0x20000000,
-    FD_DEBUG = 0x10000000,
-    FD_ERROR_FAILED = 0x40000002,
-    FD_ERROR_NO_MEMORY = 0x40000006,
-    FD_WARN_NO_MEMORY = 0x20000006,
-    FD_WARN_BAD_ARGUMENT = 0x20000012,
-};
+#include "cv_status.h"
 
 // Largest picture (width x height x 3 bytes) a reader accepts: larger
 // declared sizes are refused before any allocation.
@@ -78,7 +64,7 @@ inline uint32_t fd_get32be(const uint8_t *p) {
     return uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
 }
 
-// --- checked stream access; each answers FD_OK or FD_FAILED ---
+// --- checked stream access; each answers CV_STATUS_OK or CV_STATUS_FAILED ---
 uint32_t fd_read(FILE *f, void *buffer, size_t bytes);
 uint32_t fd_write(FILE *f, const void *buffer, size_t bytes);
 uint32_t fd_seek(FILE *f, int64_t offset, int whence);

@@ -15,9 +15,9 @@ CtStatus fd_module_answer(const SsModuleEntry *entry, CtNat32 stamp, CtNat32 cod
 CtStatus fd_slot_access(const FdSlot *slots, size_t count, CtInt32 set, CtNat32 code, CtFunction *function)
 {
     if (set)
-        return 0x20000012u;
+        return CV_STATUS_WARNING_ARGUMENT;
     if (!function)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     *function = nullptr;
     for (size_t i = 0; i < count; ++i)
         if (slots[i].code == code)
@@ -29,19 +29,19 @@ CtStatus fd_file_control_set(CtNat32 control, CtData *value, FILE **file, int *c
 {
     int64_t v = 0;
     if (!value)
-        return 18;
+        return CV_STATUS_FAILED_ARGUMENT;
     switch (control) {
     case CV_CONTROL_DRIVER_FILE:
         if (CvDataGetType(value) != CV_TYPE_POINTER)
-            return 18;
+            return CV_STATUS_FAILED_ARGUMENT;
         *file = static_cast<FILE *>(CvDataGetGenericPtr(value));
         return 0;
     case CV_CONTROL_DRIVER_COMPRESSION:
         if (!compression || !fd_data_integer(value, &v) || (v != 0 && v != 1))
-            return 18;
+            return CV_STATUS_FAILED_ARGUMENT;
         *compression = int(v);
         return 0;
-    default: return 18;
+    default: return CV_STATUS_UNHANDLED;
     }
 }
 
@@ -49,17 +49,17 @@ CtStatus fd_file_control_get(CtNat32 control, CtData *value, const char *name, c
                              const int *compression)
 {
     if (!value)
-        return 18;
+        return CV_STATUS_FAILED_ARGUMENT;
     switch (control) {
     case CV_CONTROL_DRIVER_NAME: CvDataSetString(value, name); return 0;
     case CV_CONTROL_DRIVER_FILE_SUFFIX: CvDataSetString(value, suffix); return 0;
     case CV_CONTROL_DRIVER_FILE: CvDataSetGenericPtr(value, file); return 0;
     case CV_CONTROL_DRIVER_COMPRESSION:
         if (!compression)
-            return 18;
+            return CV_STATUS_FAILED_ARGUMENT;
         CvDataSetEnum(value, CtEnum(*compression));
         return 0;
-    default: return 18;
+    default: return CV_STATUS_UNHANDLED;
     }
 }
 

@@ -86,7 +86,7 @@ static CtInt32 id_own_control_set(CtNat32 control, const CtData *value, CtStatus
 {
     IdState *s = id_state;
     CtDataType tag = CvDataGetType(value);
-    *status = 18;
+    *status = CV_STATUS_FAILED_ARGUMENT;
     switch (control) {
     case CV_CONTROL_DRIVER_TITLE: {
         if (tag != CV_TYPE_STRING)

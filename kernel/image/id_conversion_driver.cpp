@@ -121,10 +121,10 @@ CtStatus id_conversion_begin(CtInt32 kind)
 {
     CtDriver d = conversion_driver();
     if (!d)
-        return 0x20000082u;
+        return CV_STATUS_WARNING_NOT_INITIALISED;
     if (d->conversion_record) {
         id_diag(0x20000000u, 464, nullptr, nullptr);
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     }
     IdConversionControls k{};
     k.driver_name = d->name;
@@ -148,7 +148,7 @@ CtStatus id_conversion_begin(CtInt32 kind)
 
     IdConversion *c = static_cast<IdConversion *>(fd_alloc(sizeof(IdConversion)));
     if (!c)
-        return 0x20000006u;
+        return CV_STATUS_WARNING_MEMORY;
     const IdRandom random{nullptr, id_random_fill, id_random_restart, id_random_next};
     const CtStatus st = id_conversion_setup(c, kind, &k, &random);
     if (st) {
@@ -168,7 +168,7 @@ CtStatus id_conversion_set_width(CtNat32 width, CtInt32 y)
     IdConversion *c = record_of(d);
     if (!c) {
         id_diag(0x20000000u, 467, d ? d->name : nullptr, nullptr);
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     }
     c->y = y;
     return id_conversion_width(c, width);
@@ -180,15 +180,15 @@ CtStatus id_conversion_row(CtInt32 y, const CtNat8 *rgb)
     IdConversion *c = record_of(d);
     if (!c || !rgb) {
         id_diag(0x20000000u, 467, d ? d->name : nullptr, nullptr);
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     }
     if (!c->out) {
         id_diag(0x20000000u, 473, d->name, nullptr);
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     }
     id_conversion_convert(c, y, rgb);
     const auto pixels = reinterpret_cast<CtDriverPixelsFunc>(slot(d, ID_FUNC_WRITE_PIXELS));
-    return pixels ? pixels(y, c->out) : CtStatus(0x100);
+    return pixels ? pixels(y, c->out) : CtStatus(CV_STATUS_NOT_PROVIDED);
 }
 
 CtStatus id_conversion_colour(const CtNat8 *rgb, CtNat32 *value)
@@ -197,7 +197,7 @@ CtStatus id_conversion_colour(const CtNat8 *rgb, CtNat32 *value)
     IdConversion *c = record_of(d);
     if (!c || !rgb || !value) {
         id_diag(0x20000000u, 467, d ? d->name : nullptr, nullptr);
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     }
     *value = id_conversion_value(c, rgb);
     return 0;
@@ -209,7 +209,7 @@ CtStatus id_conversion_end(void)
     IdConversion *c = record_of(d);
     if (!c) {
         id_diag(0x20000000u, 465, nullptr, nullptr);
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     }
     slot(d, ID_FUNC_WRITE_ROW) = reinterpret_cast<CtFunction>(d->conversion);
     d->conversion = nullptr;

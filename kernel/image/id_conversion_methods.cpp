@@ -90,7 +90,7 @@ uint32_t id_conversion_width(IdConversion *c, uint32_t width)
         c->out = static_cast<uint32_t *>(fd_alloc(sizeof(uint32_t) * (size_t(width) + 1)));
         c->width = c->out ? width : 0;
         if (!c->out)
-            return FD_WARN_NO_MEMORY;
+            return CV_STATUS_WARNING_MEMORY;
     }
     if (c->method == ID_FLOYD && (c->error_width != width || !c->errors[0])) {
         for (int32_t *&row : c->errors) {
@@ -101,11 +101,11 @@ uint32_t id_conversion_width(IdConversion *c, uint32_t width)
         }
         if (!c->errors[0] || !c->errors[1]) {
             c->error_width = 0;
-            return FD_WARN_NO_MEMORY;
+            return CV_STATUS_WARNING_MEMORY;
         }
         c->error_width = width;
     }
-    return FD_OK;
+    return CV_STATUS_OK;
 }
 
 uint32_t id_conversion_value(const IdConversion *c, const uint8_t *rgb)

@@ -11,7 +11,7 @@ constexpr int32_t DRIVER_MODULE = 26;
 
 void missing(const IdConversionControls *k, const char *control, const char *default_text)
 {
-    fd_diag_texts(FD_DEBUG, 466, DRIVER_MODULE, control, k->driver_name, default_text);
+    fd_diag_texts(CV_SEVERITY_DEBUG, 466, DRIVER_MODULE, control, k->driver_name, default_text);
 }
 
 uint32_t mult(const IdConversionControls *k, bool has, uint32_t v, const char *name, uint32_t d,
@@ -42,7 +42,7 @@ uint32_t build_ordered(IdConversion *c)
     c->max_r = c->r_mult * uint32_t(c->levels1);
     c->max_g = c->g_mult * uint32_t(c->levels1);
     c->max_b = c->b_mult * uint32_t(c->levels1);
-    return FD_OK;
+    return CV_STATUS_OK;
 }
 
 uint32_t build_floyd(IdConversion *c)
@@ -52,7 +52,7 @@ uint32_t build_floyd(IdConversion *c)
     for (int32_t **t : tables) {
         *t = static_cast<int32_t *>(fd_alloc(n * sizeof(int32_t)));
         if (!*t)
-            return FD_WARN_NO_MEMORY;
+            return CV_STATUS_WARNING_MEMORY;
     }
     for (int32_t e = -c->step; e <= c->step; ++e) {
         const size_t i = size_t(e + c->step);
@@ -61,7 +61,7 @@ uint32_t build_floyd(IdConversion *c)
         c->w3[i] = (3 * e + 8) / 16;
         c->w1[i] = e - c->w3[i] - c->w5[i] - c->w7[i];
     }
-    return c->random.fill ? c->random.fill(c->random.context, 100) : FD_OK;
+    return c->random.fill ? c->random.fill(c->random.context, 100) : CV_STATUS_OK;
 }
 
 } // namespace
@@ -152,7 +152,7 @@ uint32_t id_conversion_setup(IdConversion *c, int kind, const IdConversionContro
             levels = 256;
         }
         if (levels < 2 || levels > 256)
-            return FD_BAD_ARGUMENT;
+            return CV_STATUS_FAILED_ARGUMENT;
         if (k->has_base)
             c->base = k->base;
         else
@@ -168,9 +168,9 @@ uint32_t id_conversion_setup(IdConversion *c, int kind, const IdConversionContro
             missing(k, "CV_CONTROL_DRIVER_CONVERSION", "\"CV_CONVERSION_GREYSCALE\"");
         c->method = ID_GREY;
     } else {
-        return FD_NOT_SUPPORTED;
+        return CV_STATUS_NOT_PROVIDED;
     }
-    uint32_t st = FD_OK;
+    uint32_t st = CV_STATUS_OK;
     if (c->method == ID_ORDERED)
         st = build_ordered(c);
     else if (c->method == ID_FLOYD)

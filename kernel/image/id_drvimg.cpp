@@ -38,7 +38,7 @@ static CtStatus im_set_mode(CtInt32) { return 0; }
 static CtStatus im_set_foreground(const CtNat8 *rgb)
 {
     if (rgb == nullptr)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     memcpy(id_state->foreground, rgb, 3);
     return 0;
 }
@@ -46,7 +46,7 @@ static CtStatus im_set_foreground(const CtNat8 *rgb)
 static CtStatus im_set_background(const CtNat8 *rgb)
 {
     if (rgb == nullptr)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     memcpy(id_state->background, rgb, 3);
     return 0;
 }
@@ -77,7 +77,7 @@ static CtStatus im_image_window(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1)
     CtImage t = s->target;
     if (t == nullptr) {
         id_diag(CV_SEVERITY_ERROR, ID_MSG_NO_TARGET, nullptr, nullptr);
-        return 18;
+        return CV_STATUS_FAILED_ARGUMENT;
     }
     CtInt32 given_x0 = x0, given_y0 = y0;
     if (s->set_at_origin) {
@@ -90,7 +90,7 @@ static CtStatus im_image_window(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1)
     if (((CtNat32)x0 >= t->width && (CtNat32)x1 >= t->width) ||
         ((CtNat32)y0 >= t->height && (CtNat32)y1 >= t->height)) {
         id_diag(CV_SEVERITY_ERROR, ID_MSG_WINDOW_OUTSIDE, nullptr, nullptr);
-        return 18;
+        return CV_STATUS_FAILED_ARGUMENT;
     }
     if ((CtNat32)x1 >= t->width || (CtNat32)y1 >= t->height) {
         id_diag(CV_SEVERITY_WARNING, ID_MSG_WINDOW_CLIPPED, nullptr, nullptr);
@@ -209,7 +209,7 @@ static CtStatus im_draw_line(const CtInt32 *start, const CtInt32 *end)
     if (status != 0)
         return status;
     if (start == nullptr || end == nullptr)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     IdState *s = id_state;
     CtImage t = s->target;
     CtDriver d = s->image_driver;
@@ -266,21 +266,21 @@ static CtStatus im_draw_line(const CtInt32 *start, const CtInt32 *end)
 static CtStatus im_control_get(CtNat32 control, CtData *value)
 {
     if (value == nullptr)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     switch (control) {
     case CV_CONTROL_DRIVER_NAME: CvDataSetString(value, "cvdrvimg"); return 0;
     case CV_CONTROL_DRIVER_BUFFER: CvDataSetGenericPtr(value, nullptr); return 0;
     case CV_CONTROL_DRIVER_IMAGE: CvDataSetGenericPtr(value, id_state->target); return 0;
-    default: return 18;
+    default: return CV_STATUS_UNHANDLED;
     }
 }
 
 static CtStatus im_control_set(CtNat32 control, CtData *value)
 {
     if (control != CV_CONTROL_DRIVER_IMAGE || value == nullptr)
-        return 18;
+        return CV_STATUS_FAILED_ARGUMENT;
     if (CvDataGetType(value) != CV_TYPE_POINTER)
-        return 18;
+        return CV_STATUS_FAILED_ARGUMENT;
     id_state->target = (CtImage)CvDataGetGenericPtr(value);
     return 0;
 }
@@ -292,7 +292,7 @@ static CtStatus im_slot_access(CtInt32 set, CtNat32 code, CtFunction *function)
     if (set)
         return CV_STATUS_WARNING_ARGUMENT;
     if (function == nullptr)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     switch (code) {
     case ID_FUNC_DISPLAY_BEGIN: *function = IM(im_display_begin); break;
     case ID_FUNC_DISPLAY_END: *function = IM(im_display_end); break;

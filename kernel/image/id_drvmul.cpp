@@ -22,7 +22,7 @@ static CtStatus mu_or_all(Call call)
     CtStatus status = 0;
     for (IdEnabledNode *node = id_state->enabled_head; node != nullptr; node = node->next) {
         if (id_stack_push(node->driver) != 0)
-            return status | 34;
+            return status | CV_STATUS_DRIVER_CANNOT_CALL;
         status |= call(node->driver);
         id_stack_pop();
     }
@@ -36,7 +36,7 @@ static CtStatus mu_first_zero(Call call)
     CtStatus status = 0;
     for (IdEnabledNode *node = id_state->enabled_head; node != nullptr; node = node->next) {
         if (id_stack_push(node->driver) != 0)
-            return status | 34;
+            return status | CV_STATUS_DRIVER_CANNOT_CALL;
         CtStatus one = call(node->driver);
         id_stack_pop();
         if (one == 0)
@@ -61,9 +61,9 @@ MU_OR_VOID(mu_redraw, ID_FUNC_REDRAW)
 MU_OR_VOID(mu_reset, ID_FUNC_RESET)
 MU_OR_VOID(mu_check_interrupt, ID_FUNC_CHECK_INTERRUPT)
 
-static CtStatus mu_direct_refused(void) { return 258; }
-static CtStatus mu_direct_palette(const CtNat8 *, CtInt32 *, CtInt32) { return 258; }
-static CtStatus mu_direct_extra(void *) { return 258; }
+static CtStatus mu_direct_refused(void) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus mu_direct_palette(const CtNat8 *, CtInt32 *, CtInt32) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus mu_direct_extra(void *) { return CV_STATUS_FAILED_NOT_PROVIDED; }
 
 static CtStatus mu_image_window(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1)
 {
@@ -313,7 +313,7 @@ static CtFunction mu_function(CtNat32 code)
 static CtStatus mu_control_get(CtNat32 control, CtData *value)
 {
     if (value == nullptr)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     switch (control) {
     case CV_CONTROL_DRIVER_NAME: CvDataSetString(value, "cvdrvmul"); return 0;
     case CV_CONTROL_DRIVER_NBUFFERS: CvDataSetNat32(value, 0); return 0;
@@ -343,10 +343,10 @@ static CtStatus mu_control_get(CtNat32 control, CtData *value)
 static CtStatus mu_control_set(CtNat32 control, CtData *value)
 {
     switch (control) {
-    case CV_CONTROL_DRIVER_BUFFER: return 258;
+    case CV_CONTROL_DRIVER_BUFFER: return CV_STATUS_FAILED_NOT_PROVIDED;
     case CV_CONTROL_DRIVER_NAME:
     case CV_CONTROL_DRIVER_FILE_SUFFIX:
-    case CV_CONTROL_DRIVER_NBUFFERS: return 18;
+    case CV_CONTROL_DRIVER_NBUFFERS: return CV_STATUS_FAILED_ARGUMENT;
     default: break;
     }
     CtStatus status = 0;
@@ -364,7 +364,7 @@ static CtStatus mu_slot_access(CtInt32 set, CtNat32 code, CtFunction *function)
     if (set)
         return CV_STATUS_WARNING_ARGUMENT;
     if (function == nullptr)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     *function = mu_function(code);
     return 0;
 }

@@ -77,7 +77,7 @@ static CtStatus id_initialise(void)
 
     CtStatus status = 0;
     if (id_stack_push(s->working) != 0)
-        status |= 34;
+        status |= CV_STATUS_DRIVER_CANNOT_CALL;
     status |= id_null_driver_start();
     status |= id_image_driver_start();
     status |= id_fanout_driver_start();

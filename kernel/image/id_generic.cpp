@@ -19,7 +19,7 @@ CtNat8 id_float_to_byte(float value)
         return 0; /* negative (and not-a-number) */
     if (v < 1.0L)
         return (CtNat8)(CtInt32)(v * 255.0L + 0.5L);
-    return 255;
+    return 255; /* the brightest byte */
 }
 
 CtStatus id_generic_return_zero(void)
@@ -43,7 +43,7 @@ CtStatus id_generic_image_begin(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1)
     d->window_y1 = y1;
     d->image_begun = 1;
     if (d->image_window_function == nullptr)
-        return 258;
+        return CV_STATUS_FAILED_NOT_PROVIDED;
     return d->image_window_function(x0, x1, y0, y1);
 }
 
@@ -56,12 +56,12 @@ static CtStatus id_generic_float_row(CtInt32 y, const float *pixels, CtInt32 str
     if (d == nullptr)
         return 2;
     if (!d->image_begun)
-        return 256;
+        return CV_STATUS_NOT_PROVIDED;
     CtInt32 length = d->window_x1 - d->window_x0 + 1;
     if (length <= 0)
         return empty_status;
     if (pixels == nullptr)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     CtInt32 bytes = 3 * length;
     if (s->row_capacity < bytes) {
         mm_free(s->row_bytes);
@@ -96,7 +96,7 @@ static CtStatus id_generic_colour_float(const float *rgb, CtNat32 code)
     if (d == nullptr)
         return 2;
     if (rgb == nullptr)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     CtNat8 bytes[3] = {id_float_to_byte(rgb[0]), id_float_to_byte(rgb[1]), id_float_to_byte(rgb[2])};
     return ID_SLOT(d, code, CtDriverColourFunc)(bytes);
 }
@@ -138,7 +138,7 @@ CtStatus id_generic_line_to_image(const CtInt32 *point)
     if (d == nullptr)
         return 2;
     if (point == nullptr)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     if (d->first_point) {
         d->first_point = 0;
     } else {
@@ -207,11 +207,11 @@ CtStatus id_generic_view_data(CtNat32 descriptor, CtInt32 count, const CtViewDat
     if (d == nullptr)
         return 2;
     if ((descriptor & 0xe00u) != CV_VIEW_DATA_OUTLINE)
-        return 258;
+        return CV_STATUS_FAILED_NOT_PROVIDED;
     if (!(descriptor & (CV_VIEW_DATA_IMAGE_POINTS | CV_VIEW_DATA_SCREEN_POINTS)))
-        return 258;
+        return CV_STATUS_FAILED_NOT_PROVIDED;
     if (count <= 0 || points == nullptr)
-        return count == 0 ? 0 : 16;
+        return count == 0 ? 0 : CV_STATUS_BAD_ARGUMENT;
     if (s->point_capacity < count + 1) {
         mm_free(s->points);
         s->points = (CtInt32 *)mm_alloc(sizeof(CtInt32) * 2 * (size_t)(count + 1));
@@ -225,12 +225,12 @@ CtStatus id_generic_view_data(CtNat32 descriptor, CtInt32 count, const CtViewDat
     for (CtInt32 i = 0; i < count; i++) {
         if (descriptor & CV_VIEW_DATA_IMAGE_POINTS) {
             if (points->image_points == nullptr || points->image_points[i] == nullptr)
-                return 16;
+                return CV_STATUS_BAD_ARGUMENT;
             s->points[2 * i] = points->image_points[i][0];
             s->points[2 * i + 1] = points->image_points[i][1];
         } else {
             if (points->screen_points == nullptr || points->screen_points[i] == nullptr)
-                return 16;
+                return CV_STATUS_BAD_ARGUMENT;
             status |= id_project_screen_to_image(points->screen_points[i], &s->points[2 * i]);
             if (status != 0)
                 return status;

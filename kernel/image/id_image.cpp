@@ -55,7 +55,7 @@ CtStatus CvImageDestroy(CtImage image)
     IdState *s = id_state;
     IdImageNode *node = id_image_node(image);
     if (node == nullptr)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     if (node->prev != nullptr) node->prev->next = node->next;
     else s->image_head = node->next;
     if (node->next != nullptr) node->next->prev = node->prev;
@@ -74,7 +74,7 @@ CtStatus id_image_alloc_pixels(CtImage image)
 {
     IdImageNode *node = id_image_node(image);
     if (node == nullptr)
-        return 18;
+        return CV_STATUS_FAILED_ARGUMENT;
     if (image->pixels != nullptr) {
         if (image->pixels == node->owned) {
             mm_free(node->owned);
@@ -85,7 +85,7 @@ CtStatus id_image_alloc_pixels(CtImage image)
         image->pixels = nullptr;
     }
     if (image->width == 0 || image->height == 0 || image->bits_per_pixel <= 0)
-        return 18;
+        return CV_STATUS_FAILED_ARGUMENT;
     size_t row_bytes = (size_t)image->width * (size_t)((image->bits_per_pixel + 7) / 8);
     size_t total = row_bytes * (size_t)image->height;
     if (row_bytes > 0x7fffffffu || total / image->height != row_bytes) {
@@ -111,10 +111,10 @@ CtStatus id_image_free_pixels(CtImage image)
 {
     IdImageNode *node = id_image_node(image);
     if (node == nullptr || image->pixels == nullptr)
-        return 18;
+        return CV_STATUS_FAILED_ARGUMENT;
     if (image->pixels != node->owned) {
         id_diag(CV_SEVERITY_DEBUG, ID_MSG_PIXELS_NOT_OWNED, nullptr, nullptr);
-        return 18;
+        return CV_STATUS_FAILED_ARGUMENT;
     }
     mm_free(node->owned);
     node->owned = nullptr;
@@ -238,7 +238,7 @@ CtStatus CvDriverCopyImage(CtDriver driver, CtImage image)
     if (id_state == nullptr)
         return CV_STATUS_WARNING_NOT_INITIALISED;
     if (image == nullptr || image->bits_per_pixel != 24 || image->pixels == nullptr)
-        return 18;
+        return CV_STATUS_FAILED_ARGUMENT;
     if (driver != nullptr) {
         CtStatus status = CvDriverEnable(driver);
         if (status != 0)

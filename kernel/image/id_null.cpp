@@ -42,44 +42,44 @@ CtStatus id_null_check_interrupt(void)
 {
     if (id_interrupt_flag.exchange(0, std::memory_order_relaxed) != 0) {
         id_diag_interrupt();
-        return 64;
+        return CV_STATUS_INTERRUPTED;
     }
     return 0;
 }
 
 /* ---- the null driver's functions, one per slot signature ---- */
-static CtStatus nu_void(void) { return 258; }
-static CtStatus nu_strip(CtInt32) { return 258; }
-static CtStatus nu_image_begin(CtInt32, CtInt32, CtInt32, CtInt32) { return 258; }
-static CtStatus nu_index(CtNat32) { return 258; }
-static CtStatus nu_colour(const CtNat8 *) { return 258; }
-static CtStatus nu_colour_float(const float *) { return 258; }
-static CtStatus nu_pixels(CtInt32, const CtNat32 *) { return 258; }
-static CtStatus nu_row(CtInt32, const CtNat8 *) { return 258; }
-static CtStatus nu_row_float(CtInt32, const float *) { return 258; }
-static CtStatus nu_line_to_image(const CtInt32 *) { return 258; }
-static CtStatus nu_line_to_world(const CtPoint *) { return 258; }
-static CtStatus nu_line_to_screen(const CtHPoint *) { return 258; }
-static CtStatus nu_colour_convert(CtNat8 *) { return 258; }
+static CtStatus nu_void(void) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_strip(CtInt32) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_image_begin(CtInt32, CtInt32, CtInt32, CtInt32) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_index(CtNat32) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_colour(const CtNat8 *) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_colour_float(const float *) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_pixels(CtInt32, const CtNat32 *) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_row(CtInt32, const CtNat8 *) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_row_float(CtInt32, const float *) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_line_to_image(const CtInt32 *) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_line_to_world(const CtPoint *) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_line_to_screen(const CtHPoint *) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_colour_convert(CtNat8 *) { return CV_STATUS_FAILED_NOT_PROVIDED; }
 static CtInt32 nu_text_input(char *, CtInt32) { return -1; }
-static CtStatus nu_text_output(const char *) { return 258; }
-static CtStatus nu_image(CtImage) { return 258; }
-static CtStatus nu_pointer(void *) { return 258; }
-static CtStatus nu_draw_line(const CtInt32 *, const CtInt32 *) { return 256; }
-static CtStatus nu_draw_line_world(const CtPoint *, const CtPoint *) { return 258; }
-static CtStatus nu_draw_line_screen(const CtHPoint *, const CtHPoint *) { return 258; }
-static CtStatus nu_edge_flag(CtEdgeFlag) { return 258; }
+static CtStatus nu_text_output(const char *) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_image(CtImage) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_pointer(void *) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_draw_line(const CtInt32 *, const CtInt32 *) { return CV_STATUS_NOT_PROVIDED; }
+static CtStatus nu_draw_line_world(const CtPoint *, const CtPoint *) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_draw_line_screen(const CtHPoint *, const CtHPoint *) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_edge_flag(CtEdgeFlag) { return CV_STATUS_FAILED_NOT_PROVIDED; }
 static CtStatus nu_set_mode(CtInt32) { return 0; }
-static CtStatus nu_reserved_21(void *, CtInt32, void *) { return 258; }
-static CtStatus nu_view_data(CtNat32, CtInt32, const CtViewData *) { return 258; }
-static CtStatus nu_mouse_state(CtNat32 *, CtInt32 *, CtInt32 *) { return 258; }
-static CtStatus nu_mouse_wait(CtNat32 *, CtInt32 *, CtInt32 *, CtNat32 *) { return 258; }
-static CtStatus nu_palette(const CtNat8 *, CtInt32 *, CtInt32) { return 258; }
+static CtStatus nu_reserved_21(void *, CtInt32, void *) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_view_data(CtNat32, CtInt32, const CtViewData *) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_mouse_state(CtNat32 *, CtInt32 *, CtInt32 *) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_mouse_wait(CtNat32 *, CtInt32 *, CtInt32 *, CtNat32 *) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_palette(const CtNat8 *, CtInt32 *, CtInt32) { return CV_STATUS_FAILED_NOT_PROVIDED; }
 static void *nu_buffer(void *) { return nullptr; }
-static CtStatus nu_primitive_begin(void *) { return 258; }
-static CtStatus nu_primitive_end(void *, void *) { return 258; }
-static CtStatus nu_line_width(float) { return 258; }
-static CtStatus nu_dash_pattern(const float *, CtInt32) { return 258; }
+static CtStatus nu_primitive_begin(void *) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_primitive_end(void *, void *) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_line_width(float) { return CV_STATUS_FAILED_NOT_PROVIDED; }
+static CtStatus nu_dash_pattern(const float *, CtInt32) { return CV_STATUS_FAILED_NOT_PROVIDED; }
 
 #define NU(f) reinterpret_cast<CtFunction>(&(f))
 
@@ -141,18 +141,18 @@ CtFunction id_null_function(CtNat32 code)
 static CtStatus nu_control_get(CtNat32 control, CtData *value)
 {
     if (value == nullptr)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     if (control == CV_CONTROL_DRIVER_NAME) {
         CvDataSetString(value, "cvdrvnul");
         return 0;
     }
     CvDataSetInt32(value, 0);
-    return 256;
+    return CV_STATUS_NOT_PROVIDED;
 }
 
 static CtStatus nu_control_set(CtNat32, CtData *)
 {
-    return 256;
+    return CV_STATUS_NOT_PROVIDED;
 }
 
 static CtStatus nu_slot_access(CtInt32 set, CtNat32 code, CtFunction *function)

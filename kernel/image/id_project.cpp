@@ -18,7 +18,7 @@ CtStatus CvViewProjectScreenToImage(CtHPoint *point, CtInt32 *out) __attribute__
 CtStatus id_project_screen_to_image(const CtHPoint *point, CtInt32 out[2])
 {
     if (point == nullptr)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     if (CvViewProjectScreenToImage == nullptr)
         return 2;
     CtHPoint copy = *point;
@@ -28,7 +28,7 @@ CtStatus id_project_screen_to_image(const CtHPoint *point, CtInt32 out[2])
 CtStatus id_project_world_to_image(const CtPoint *point, CtInt32 out[2])
 {
     if (point == nullptr)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     if (CvViewProjectWorldToScreen == nullptr || CvViewProjectScreenToImage == nullptr)
         return 2;
     CtPoint copy = *point;

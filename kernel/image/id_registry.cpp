@@ -23,7 +23,7 @@ static CtStatus id_missing_slot_access(CtInt32 set, CtNat32, CtFunction *functio
 {
     if (!set && function != nullptr)
         *function = nullptr;
-    return 258;
+    return CV_STATUS_FAILED_NOT_PROVIDED;
 }
 
 CtInt32 id_is_builtin_name(const char *name)
@@ -147,10 +147,10 @@ CtStatus id_driver_unregister(CtDriver driver)
     if (s == nullptr)
         return CV_STATUS_WARNING_NOT_INITIALISED;
     if (driver == nullptr)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     if (!s->terminating &&
         (driver == s->null_driver || driver == s->image_driver || driver == s->fanout_driver))
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     if (!id_in_registry(driver))
         return CV_STATUS_WARNING_ARGUMENT;
 
@@ -162,7 +162,7 @@ CtStatus id_driver_unregister(CtDriver driver)
                 continue;
             if (!s->terminating) {
                 if (id_stack_push(driver) != 0) {
-                    result = 2;
+                    result = CV_STATUS_FAILED;
                 } else {
                     (void)reinterpret_cast<CtDriverVoidFunc>(ID_SLOT_REF(driver, ID_FUNC_DISPLAY_END))();
                     id_stack_pop();
@@ -239,7 +239,7 @@ CtStatus CvDriverSet(CtDriver driver)
                 continue;
             }
             if (id_stack_push(node->driver) != 0)
-                return status | 2;
+                return status | CV_STATUS_FAILED;
             if (!s->terminating)
                 status |= reinterpret_cast<CtDriverVoidFunc>(ID_SLOT_REF(node->driver, ID_FUNC_DISPLAY_END))();
             node->driver->active = 0;
@@ -260,7 +260,7 @@ CtStatus CvDriverSet(CtDriver driver)
     CtInt32 old_is_null = s->current == nullptr || s->current == s->null_driver;
     if (!s->terminating && s->working != nullptr && ID_SLOT_REF(s->working, ID_FUNC_DISPLAY_END) != nullptr) {
         if (id_stack_push(s->working) != 0)
-            return status | 2;
+            return status | CV_STATUS_FAILED;
         CtStatus end = reinterpret_cast<CtDriverVoidFunc>(ID_SLOT_REF(s->working, ID_FUNC_DISPLAY_END))();
         if (!old_is_null)
             status |= end;
@@ -283,7 +283,7 @@ CtStatus CvDriverEnable(CtDriver driver)
     if (s == nullptr)
         return CV_STATUS_WARNING_NOT_INITIALISED;
     if (driver == nullptr || driver == s->fanout_driver)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     if (driver == s->current)
         return 0;
     for (IdEnabledNode *node = s->enabled_head; node != nullptr; node = node->next)
@@ -322,7 +322,7 @@ CtStatus CvDriverEnable(CtDriver driver)
             s->enabled_head = node;
         s->enabled_tail = node;
         if (id_stack_push(driver) != 0) {
-            status |= 2;
+            status |= CV_STATUS_FAILED;
         } else {
             status |= reinterpret_cast<CtDriverVoidFunc>(ID_SLOT_REF(driver, ID_FUNC_DISPLAY_BEGIN))();
             id_stack_pop();
@@ -354,7 +354,7 @@ CtStatus CvDriverGetList(CtNat32 *count, const char *const **names)
     if (s == nullptr)
         return CV_STATUS_WARNING_NOT_INITIALISED;
     if (count == nullptr || names == nullptr)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     if (s->driver_count > s->name_capacity) {
         mm_free(s->name_list);
         s->name_list = (const char **)mm_alloc(sizeof(const char *) * (size_t)s->driver_count);

@@ -68,7 +68,7 @@ CtStatus id_driver_slot(CtDriver driver, CtInt32 set, CtNat32 code, CtFunction *
     if (s == nullptr)
         return CV_STATUS_WARNING_NOT_INITIALISED;
     if (driver == nullptr || function == nullptr)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     if (code >= ID_FUNC_CONTROL_GET && code <= ID_FUNC_MODULE_ENTRY) {
         CtStatus status = id_header_slot(driver, set, code, function);
         if (set && status == 0 && driver == s->current && s->working != nullptr) {
@@ -99,7 +99,7 @@ CtStatus id_current_driver_slot(CtInt32 set, CtNat32 code, CtFunction *function)
     if (s == nullptr || s->working == nullptr)
         return CV_STATUS_WARNING_NOT_INITIALISED;
     if (function == nullptr)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     if (!id_code_is_slot(code))
         return CV_STATUS_WARNING_ARGUMENT;
     if (!set) {
@@ -134,6 +134,6 @@ CtStatus id_driver_set_function(CtDriver driver, CtNat32 code, CtFunction functi
         return CV_STATUS_WARNING_NOT_INITIALISED;
     CtDriver record = driver != nullptr ? driver : s->current;
     if (record == nullptr)
-        return 16;
+        return CV_STATUS_BAD_ARGUMENT;
     return id_driver_slot(record, 1, code, &function);
 }

@@ -20,7 +20,7 @@ PsState *ps_state = nullptr;
 CtStatus ps_display_begin_slot() { return ps_display_begin(&ps_state->writer); }
 CtStatus ps_display_end_slot() { return ps_display_end(&ps_state->writer); }
 CtStatus ps_set_mode(CtInt32) { return 0; }
-CtStatus ps_probe(CtImage) { return 256; }
+CtStatus ps_probe(CtImage) { return CV_STATUS_NOT_PROVIDED; }
 
 CtStatus ps_image_begin_slot(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1)
 {
@@ -32,14 +32,14 @@ CtStatus ps_image_end_slot() { return ps_image_end(&ps_state->writer); }
 
 CtStatus ps_draw_line_slot(const CtInt32 *a, const CtInt32 *b)
 {
-    return a && b ? ps_draw_line(&ps_state->writer, a, b) : 16;
+    return a && b ? ps_draw_line(&ps_state->writer, a, b) : CV_STATUS_BAD_ARGUMENT;
 }
 
 CtStatus ps_view_data_slot(CtNat32 flags, CtInt32 count, const CtViewData *points)
 {
     const bool image = (flags & CV_VIEW_DATA_IMAGE_POINTS) != 0, screen = (flags & CV_VIEW_DATA_SCREEN_POINTS) != 0;
     if ((flags & 0x600) == 0 || image == screen || count < 0 || !points)
-        return 256;
+        return CV_STATUS_NOT_PROVIDED;
     int32_t *xy = static_cast<int32_t *>(fd_alloc(sizeof(int32_t) * 2 * (size_t(count) + 1)));
     if (!xy)
         return 6;
@@ -48,14 +48,14 @@ CtStatus ps_view_data_slot(CtNat32 flags, CtInt32 count, const CtViewData *point
         if (image) {
             const CtInt32 *p = points->image_points ? points->image_points[i] : nullptr;
             if (!p) {
-                st = 16;
+                st = CV_STATUS_BAD_ARGUMENT;
                 break;
             }
             xy[2 * i] = p[0];
             xy[2 * i + 1] = p[1];
         } else {
             const CtHPoint *p = points->screen_points ? points->screen_points[i] : nullptr;
-            st = p ? id_project_screen_to_image(p, xy + 2 * i) : 16;
+            st = p ? id_project_screen_to_image(p, xy + 2 * i) : CV_STATUS_BAD_ARGUMENT;
         }
     }
     if (st == 0)
@@ -71,13 +71,13 @@ CtStatus ps_control_set(CtNat32 control, CtData *value)
 {
     PsWriter *w = &ps_state->writer;
     if (!value)
-        return 18;
+        return CV_STATUS_FAILED_ARGUMENT;
     const CtDataType type = CvDataGetType(value);
     int64_t v = 0;
     switch (control) {
     case CV_CONTROL_DRIVER_GAMMA:
         if (type != CV_TYPE_DOUBLE)
-            return 18;
+            return CV_STATUS_FAILED_ARGUMENT;
         w->gamma_control = CvDataGetDouble(value);
         return 0;
     case CV_CONTROL_DRIVER_WIDTH:
@@ -85,7 +85,7 @@ CtStatus ps_control_set(CtNat32 control, CtData *value)
     case CV_CONTROL_DRIVER_XOFFSET:
     case CV_CONTROL_DRIVER_YOFFSET: {
         if (!fd_data_integer(value, &v) || v < 0 || v > 0x7fffffff)
-            return 18;
+            return CV_STATUS_FAILED_ARGUMENT;
         uint32_t *field = control == CV_CONTROL_DRIVER_WIDTH    ? &w->W
                           : control == CV_CONTROL_DRIVER_HEIGHT ? &w->H
                           : control == CV_CONTROL_DRIVER_XOFFSET ? &w->x_offset
@@ -95,23 +95,23 @@ CtStatus ps_control_set(CtNat32 control, CtData *value)
     }
     case CV_CONTROL_DRIVER_FILE:
         if (type != CV_TYPE_POINTER)
-            return 18;
+            return CV_STATUS_FAILED_ARGUMENT;
         w->file = static_cast<FILE *>(CvDataGetGenericPtr(value));
         return 0;
     case CV_CONTROL_DRIVER_LOGICAL_UNITS:
         if (!fd_data_integer(value, &v))
-            return 18;
+            return CV_STATUS_FAILED_ARGUMENT;
         return ps_set_logical_units(w, int32_t(v));
     case CV_CONTROL_DRIVER_UNITS_SCALE:
         if (type != CV_TYPE_FLOAT)
-            return 18;
+            return CV_STATUS_FAILED_ARGUMENT;
         return ps_set_units_scale(w, CvDataGetFloat(value));
     case CV_CONTROL_DRVPS_ENCAPSULATED:
         if (!fd_data_integer(value, &v))
-            return 18;
+            return CV_STATUS_FAILED_ARGUMENT;
         w->encapsulated = v != 0;
         return 0;
-    default: return 18;
+    default: return CV_STATUS_UNHANDLED;
     }
 }
 
@@ -119,7 +119,7 @@ CtStatus ps_control_get(CtNat32 control, CtData *value)
 {
     const PsWriter *w = &ps_state->writer;
     if (!value)
-        return 18;
+        return CV_STATUS_FAILED_ARGUMENT;
     switch (control) {
     case CV_CONTROL_DRIVER_NAME: CvDataSetString(value, "cvdrvps"); return 0;
     case CV_CONTROL_DRIVER_FILE_SUFFIX: CvDataSetString(value, ".ps"); return 0;
@@ -132,7 +132,7 @@ CtStatus ps_control_get(CtNat32 control, CtData *value)
     case CV_CONTROL_DRIVER_LOGICAL_UNITS: CvDataSetEnum(value, CtEnum(w->logical_units)); return 0;
     case CV_CONTROL_DRIVER_UNITS_SCALE: CvDataSetFloat(value, w->units_scale); return 0;
     case CV_CONTROL_DRVPS_ENCAPSULATED: CvDataSetBoolean(value, w->encapsulated ? 1 : 0); return 0;
-    default: return 18;
+    default: return CV_STATUS_UNHANDLED;
     }
 }
 
@@ -162,19 +162,19 @@ CtStatus ps_initialise()
         return 0;
     ps_state = static_cast<PsState *>(fd_alloc(sizeof(PsState)));
     if (!ps_state) {
-        fd_diag(FD_ERROR, 100, PS_MODULE_ID, "Memory allocation for internal variables failed");
-        return 0x40000006u;
+        fd_diag(CV_SEVERITY_ERROR, 100, PS_MODULE_ID, "Memory allocation for internal variables failed");
+        return CV_STATUS_ERROR_MEMORY;
     }
     if (ps_writer_init(&ps_state->writer) != 0) {
-        fd_diag(FD_ERROR, 100, PS_MODULE_ID, "Memory allocation for internal context failed");
+        fd_diag(CV_SEVERITY_ERROR, 100, PS_MODULE_ID, "Memory allocation for internal context failed");
         fd_free(ps_state);
         ps_state = nullptr;
-        return 0x40000006u;
+        return CV_STATUS_ERROR_MEMORY;
     }
     ps_state->driver = id_driver_register(&ps_module_query);
     if (!ps_state->driver) {
-        fd_diag(FD_ERROR, 100, PS_MODULE_ID, "Driver creation failed");
-        return 0x40000006u;
+        fd_diag(CV_SEVERITY_ERROR, 100, PS_MODULE_ID, "Driver creation failed");
+        return CV_STATUS_ERROR_MEMORY;
     }
     return 0;
 }
@@ -209,7 +209,7 @@ CtStatus ps_module_query(CtNat32 query, CtData *answer)
 CtStatus ps_driver_grey(CtBoolean grey)
 {
     if (!ps_state)
-        return 0x80;
+        return CV_STATUS_NOT_STARTED;
     ps_state->writer.grey = grey != 0;
     return 0;
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-uint32_t file_status(const PsWriter *w) { return ferror(w->file) ? FD_FAILED : FD_OK; }
+uint32_t file_status(const PsWriter *w) { return ferror(w->file) ? CV_STATUS_FAILED : CV_STATUS_OK; }
 
 void write_prolog(PsWriter *w, const char *user)
 {
@@ -129,9 +129,9 @@ uint32_t ps_image_begin(PsWriter *w, int32_t x0, int32_t x1, int32_t y0, int32_t
     // An empty or inverted window is refused; a picture one pixel wide or
     // high (x1 or y1 of 0) is a picture like any other.
     if (x1 < x0 || y1 < y0 || x0 < 0 || y0 < 0)
-        return FD_BAD_ARGUMENT;
+        return CV_STATUS_FAILED_ARGUMENT;
     if (!w->file)
-        return FD_ERROR_FAILED;
+        return CV_STATUS_ERROR_FAILED;
     if (uint32_t(x1) + 1 > w->W)
         w->W = uint32_t(x1) + 1;
     if (uint32_t(y1) + 1 > w->H)
@@ -154,16 +154,16 @@ uint32_t ps_image_begin(PsWriter *w, int32_t x0, int32_t x1, int32_t y0, int32_t
     }
     write_prolog(w, user && *user ? user : nullptr);
     if (ferror(w->file)) {
-        fd_diag(FD_ERROR, 100, PS_MODULE_ID, "Error writing start of Postscript file");
-        return FD_FAILED;
+        fd_diag(CV_SEVERITY_ERROR, 100, PS_MODULE_ID, "Error writing start of Postscript file");
+        return CV_STATUS_FAILED;
     }
-    return FD_OK;
+    return CV_STATUS_OK;
 }
 
 uint32_t ps_write_row(PsWriter *w, int32_t, const uint8_t *rgb)
 {
     if (!w->file || !w->document_open || !rgb)
-        return FD_BAD_ARGUMENT;
+        return CV_STATUS_FAILED_ARGUMENT;
     FILE *f = w->file;
     uint32_t st = ps_draw_line(w, nullptr, nullptr); // flushes the pending polyline
     if (w->header_pending)
@@ -203,7 +203,7 @@ uint32_t ps_write_row(PsWriter *w, int32_t, const uint8_t *rgb)
 uint32_t ps_image_end(PsWriter *w)
 {
     if (!w->file || !w->document_open)
-        return FD_BAD_ARGUMENT;
+        return CV_STATUS_FAILED_ARGUMENT;
     FILE *f = w->file;
     uint32_t st = ps_draw_line(w, nullptr, nullptr);
     if (!w->encapsulated) {
@@ -224,8 +224,8 @@ uint32_t ps_image_end(PsWriter *w)
     fputs("%%Trailer\n", f);
     w->document_open = false;
     if (fflush(f) != 0 || ferror(f)) {
-        fd_diag(FD_ERROR, 100, PS_MODULE_ID, "Error writing end of Postscript file");
-        st |= FD_FAILED;
+        fd_diag(CV_SEVERITY_ERROR, 100, PS_MODULE_ID, "Error writing end of Postscript file");
+        st |= CV_STATUS_FAILED;
     }
     return st;
 }
@@ -237,18 +237,18 @@ uint32_t ps_display_begin(PsWriter *w)
         if (!w->poly) {
             w->poly = static_cast<int32_t *>(fd_alloc(sizeof(int32_t) * 2 * 501));
             if (!w->poly)
-                return FD_NO_MEMORY;
+                return CV_STATUS_FAILED_MEMORY;
             w->poly_room = 501;
         }
     }
     w->display_begun = true;
-    return FD_OK;
+    return CV_STATUS_OK;
 }
 
 uint32_t ps_display_end(PsWriter *w)
 {
     w->display_begun = false;
-    return FD_OK;
+    return CV_STATUS_OK;
 }
 
 char *ps_string_escape(const char *text)

@@ -111,9 +111,9 @@ uint32_t ps_writer_init(PsWriter *w)
         g = 1.0f;
     w->points = static_cast<int32_t *>(fd_alloc(sizeof(int32_t) * 2 * 50));
     if (!w->points)
-        return FD_ERROR_NO_MEMORY;
+        return CV_STATUS_ERROR_MEMORY;
     w->points_room = 50;
-    return FD_OK;
+    return CV_STATUS_OK;
 }
 
 void ps_writer_release(PsWriter *w)
@@ -129,10 +129,10 @@ uint32_t ps_draw_line(PsWriter *w, const int32_t *p1, const int32_t *p2)
 {
     if (!p1 || !p2) {
         flush_polyline(w);
-        return FD_OK;
+        return CV_STATUS_OK;
     }
     if (!w->lines_on)
-        return FD_OK;
+        return CV_STATUS_OK;
     const int32_t ax = scaled(w, p1[0]), ay = scaled(w, p1[1]);
     const int32_t bx = scaled(w, p2[0]), by = scaled(w, p2[1]);
     const uint32_t n = w->poly_points;
@@ -140,37 +140,37 @@ uint32_t ps_draw_line(PsWriter *w, const int32_t *p1, const int32_t *p2)
     if (!continues) {
         flush_polyline(w);
         if (!poly_room(w, 2))
-            return FD_NO_MEMORY;
+            return CV_STATUS_FAILED_MEMORY;
         w->poly[0] = ax;
         w->poly[1] = ay;
         w->poly_points = 1;
     }
     if (!poly_room(w, w->poly_points + 1))
-        return FD_NO_MEMORY;
+        return CV_STATUS_FAILED_MEMORY;
     w->poly[2 * w->poly_points] = bx;
     w->poly[2 * w->poly_points + 1] = by;
     ++w->poly_points;
-    return FD_OK;
+    return CV_STATUS_OK;
 }
 
 uint32_t ps_view_data(PsWriter *w, uint32_t flags, int32_t count, const int32_t *xy)
 {
     const uint32_t kind = flags & 0x600;
     if (kind == 0 || count < 0 || (count > 0 && !xy))
-        return FD_NOT_SUPPORTED;
+        return CV_STATUS_NOT_PROVIDED;
     if (kind == 0x400) {
-        uint32_t st = FD_OK;
+        uint32_t st = CV_STATUS_OK;
         for (int32_t i = 0; i + 1 < count; ++i)
             st |= ps_draw_line(w, xy + 2 * i, xy + 2 * i + 2);
         return st;
     }
     flush_polyline(w);
     if (count == 0 || !w->file || !w->document_open)
-        return FD_OK;
+        return CV_STATUS_OK;
     if (uint32_t(count) + 1 > w->points_room) {
         void *grown = fd_realloc(w->points, sizeof(int32_t) * 2 * (size_t(count) + 1));
         if (!grown)
-            return FD_NO_MEMORY;
+            return CV_STATUS_FAILED_MEMORY;
         w->points = static_cast<int32_t *>(grown);
         w->points_room = uint32_t(count) + 1;
     }
@@ -190,7 +190,7 @@ uint32_t ps_view_data(PsWriter *w, uint32_t flags, int32_t count, const int32_t 
         write_path(w, n);
         fputs("cp\nst\n", w->file);
     }
-    return ferror(w->file) ? FD_FAILED : FD_OK;
+    return ferror(w->file) ? CV_STATUS_FAILED : CV_STATUS_OK;
 }
 
 uint32_t ps_line_width(PsWriter *w, float width)
@@ -200,7 +200,7 @@ uint32_t ps_line_width(PsWriter *w, float width)
     if (w->file && w->document_open)
         fprintf(w->file, w->encapsulated ? "%g setlinewidth\n" : "%g wsf div setlinewidth\n",
                 double(w->line_width));
-    return FD_OK;
+    return CV_STATUS_OK;
 }
 
 uint32_t ps_dash_pattern(PsWriter *w, const float *values, int32_t pairs)
@@ -209,26 +209,26 @@ uint32_t ps_dash_pattern(PsWriter *w, const float *values, int32_t pairs)
     if (pairs == 0) {
         w->lines_on = false;
         w->dash_count = 0;
-        return FD_OK;
+        return CV_STATUS_OK;
     }
     if (pairs < 0) {
         w->lines_on = true;
         w->dash_count = -1;
         if (w->file && w->document_open)
             fputs("[]0 setdash\n", w->file);
-        return FD_OK;
+        return CV_STATUS_OK;
     }
     if (!values || pairs > 1024)
-        return FD_BAD_ARGUMENT;
+        return CV_STATUS_FAILED_ARGUMENT;
     float *kept = static_cast<float *>(fd_alloc(sizeof(float) * 2 * size_t(pairs)));
     if (!kept)
-        return FD_NO_MEMORY;
+        return CV_STATUS_FAILED_MEMORY;
     for (int32_t i = 0; i < 2 * pairs; ++i) {
         kept[i] = values[i] * w->units_scale;
         if (kept[i] == 0) {
             fd_free(kept);
-            fd_diag(FD_WARNING, 600, PS_MODULE_ID, nullptr);
-            return FD_BAD_ARGUMENT;
+            fd_diag(CV_SEVERITY_WARNING, 600, PS_MODULE_ID, nullptr);
+            return CV_STATUS_FAILED_ARGUMENT;
         }
     }
     fd_free(w->dash);
@@ -237,7 +237,7 @@ uint32_t ps_dash_pattern(PsWriter *w, const float *values, int32_t pairs)
     w->lines_on = true;
     if (w->file && w->document_open)
         ps_write_dash(w);
-    return FD_OK;
+    return CV_STATUS_OK;
 }
 
 uint32_t ps_set_logical_units(PsWriter *w, int32_t units)
@@ -246,24 +246,24 @@ uint32_t ps_set_logical_units(PsWriter *w, int32_t units)
     if (units >= 0 && units <= 3) {
         w->logical_units = units;
         w->units_scale = scales[units];
-        return FD_OK;
+        return CV_STATUS_OK;
     }
     if (units == 4) {
         w->logical_units = 4;
-        return FD_OK;
+        return CV_STATUS_OK;
     }
-    fd_diag(FD_WARNING, 599, PS_MODULE_ID, nullptr);
+    fd_diag(CV_SEVERITY_WARNING, 599, PS_MODULE_ID, nullptr);
     w->logical_units = 0;
     w->units_scale = 1.0f;
-    return FD_OK;
+    return CV_STATUS_OK;
 }
 
 uint32_t ps_set_units_scale(PsWriter *w, float scale)
 {
     if (w->logical_units != 4) {
-        fd_diag(FD_WARNING, 598, PS_MODULE_ID, nullptr);
-        return FD_OK;
+        fd_diag(CV_SEVERITY_WARNING, 598, PS_MODULE_ID, nullptr);
+        return CV_STATUS_OK;
     }
     w->units_scale = scale;
-    return FD_OK;
+    return CV_STATUS_OK;
 }

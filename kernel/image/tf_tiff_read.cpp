@@ -49,16 +49,16 @@ uint32_t read_array(TfReader *r, const uint8_t *entry, uint32_t type, uint32_t c
     const uint64_t size = type == T_SHORT ? 2 : 4;
     const uint64_t bytes = size * count;
     if (count == 0 || bytes > uint64_t(file_length))
-        return FD_FAILED;
+        return CV_STATUS_FAILED;
     uint32_t *a = static_cast<uint32_t *>(fd_alloc(sizeof(uint32_t) * count));
     if (!a)
-        return FD_WARN_NO_MEMORY;
+        return CV_STATUS_WARNING_MEMORY;
     uint8_t *raw = static_cast<uint8_t *>(fd_alloc(size_t(bytes)));
     if (!raw) {
         fd_free(a);
-        return FD_WARN_NO_MEMORY;
+        return CV_STATUS_WARNING_MEMORY;
     }
-    uint32_t st = FD_OK;
+    uint32_t st = CV_STATUS_OK;
     if (bytes <= 4) {
         memcpy(raw, entry + 8, size_t(bytes));
     } else {
@@ -67,26 +67,26 @@ uint32_t read_array(TfReader *r, const uint8_t *entry, uint32_t type, uint32_t c
         st |= fd_read(r->file, raw, size_t(bytes));
         st |= fd_seek(r->file, here, SEEK_SET);
     }
-    for (uint32_t i = 0; i < count && st == FD_OK; ++i)
+    for (uint32_t i = 0; i < count && st == CV_STATUS_OK; ++i)
         a[i] = size == 2 ? get16(r, raw + 2 * i) : get32(r, raw + 4 * i);
     fd_free(raw);
-    if (st != FD_OK) {
+    if (st != CV_STATUS_OK) {
         fd_free(a);
         return st;
     }
     *out = a;
-    return FD_OK;
+    return CV_STATUS_OK;
 }
 
 uint32_t read_text(TfReader *r, const uint8_t *entry, uint32_t count, int64_t file_length,
                    char **out)
 {
     if (count == 0 || int64_t(count) > file_length)
-        return FD_FAILED;
+        return CV_STATUS_FAILED;
     char *t = static_cast<char *>(fd_alloc(size_t(count) + 1));
     if (!t)
-        return FD_WARN_NO_MEMORY;
-    uint32_t st = FD_OK;
+        return CV_STATUS_WARNING_MEMORY;
+    uint32_t st = CV_STATUS_OK;
     if (count <= 4) {
         memcpy(t, entry + 8, count);
     } else {
@@ -105,7 +105,7 @@ Parse parse_entry(TfReader *r, const uint8_t *e, int64_t file_length, uint32_t *
     const uint32_t tag = get16(r, e), type = get16(r, e + 2), count = get32(r, e + 4);
     const bool one_short = count == 1 && type == T_SHORT;
     const uint32_t value = type == T_SHORT ? get16(r, e + 8) : get32(r, e + 8);
-    auto fail = [&] { *st |= FD_FAILED; return P_FAIL; };
+    auto fail = [&] { *st |= CV_STATUS_FAILED; return P_FAIL; };
     switch (tag) {
     case 254:
         if (count != 1 || type != T_LONG)
@@ -250,21 +250,21 @@ uint32_t tf_read_probe(TfReader *r, FILE *file, uint32_t *width, uint32_t *heigh
     r->accepted_key = nullptr;
     r->file = file;
     if (!file)
-        return FD_FAILED;
+        return CV_STATUS_FAILED;
     const int64_t length = fd_file_length(file);
     uint8_t head[8];
     if (length < 8 || fd_seek(file, 0, SEEK_SET) || fd_read(file, head, 8))
-        return FD_FAILED;
+        return CV_STATUS_FAILED;
     const bool ii = head[0] == 'I' && head[1] == 'I', mm = head[0] == 'M' && head[1] == 'M';
     r->swap = !ii;
     if ((!ii && !mm) || get16(r, head + 2) != 42)
-        return FD_FAILED;
+        return CV_STATUS_FAILED;
     uint32_t next = get32(r, head + 4);
-    uint32_t st = FD_OK;
-    for (int steps = 0; next != 0 && st == FD_OK && !r->accepted && steps < 256; ++steps) {
+    uint32_t st = CV_STATUS_OK;
+    for (int steps = 0; next != 0 && st == CV_STATUS_OK && !r->accepted && steps < 256; ++steps) {
         uint8_t cnt[2];
         if (fd_seek(file, next, SEEK_SET) || fd_read(file, cnt, 2)) {
-            st |= FD_FAILED;
+            st |= CV_STATUS_FAILED;
             break;
         }
         reset_fields(r);
@@ -273,7 +273,7 @@ uint32_t tf_read_probe(TfReader *r, FILE *file, uint32_t *width, uint32_t *heigh
         for (uint32_t i = 0; i < n && p == P_OK; ++i) {
             uint8_t e[12];
             if (fd_read(file, e, 12)) {
-                st |= FD_FAILED;
+                st |= CV_STATUS_FAILED;
                 p = P_FAIL;
                 break;
             }
@@ -287,42 +287,42 @@ uint32_t tf_read_probe(TfReader *r, FILE *file, uint32_t *width, uint32_t *heigh
         }
         uint8_t nx[4];
         if (fd_seek(file, int64_t(next) + 2 + 12 * int64_t(n), SEEK_SET) || fd_read(file, nx, 4)) {
-            st |= FD_FAILED;
+            st |= CV_STATUS_FAILED;
             break;
         }
         next = get32(r, nx);
     }
     if (!r->accepted)
-        return st | FD_FAILED;
+        return st | CV_STATUS_FAILED;
     *width = r->width;
     *height = r->height;
-    return FD_OK;
+    return CV_STATUS_OK;
 }
 
 uint32_t tf_read_decode(TfReader *r, const FdRowSink *sink)
 {
     if (!r->accepted || !r->file)
-        return FD_FAILED;
+        return CV_STATUS_FAILED;
     const size_t row_bytes = size_t(r->width) * 3;
     uint8_t *in = static_cast<uint8_t *>(fd_alloc(row_bytes));
     uint8_t *out = static_cast<uint8_t *>(fd_alloc(row_bytes));
     if (!in || !out) {
         fd_free(in);
         fd_free(out);
-        return FD_WARN_NO_MEMORY;
+        return CV_STATUS_WARNING_MEMORY;
     }
-    uint32_t st = FD_OK;
+    uint32_t st = CV_STATUS_OK;
     uint32_t done = 0;
     int32_t y = r->y0;
-    for (uint32_t s = 0; s < r->strip_count && done < r->height && st == FD_OK; ++s) {
+    for (uint32_t s = 0; s < r->strip_count && done < r->height && st == CV_STATUS_OK; ++s) {
         if (fd_seek(r->file, r->strip_offsets[s], SEEK_SET)) {
-            st |= FD_FAILED;
+            st |= CV_STATUS_FAILED;
             break;
         }
         for (int64_t k = 0; k < r->rows_per_strip && done < r->height; ++k) {
             if (r->compression == 1) {
                 if (fd_read(r->file, in, row_bytes)) {
-                    st |= FD_FAILED;
+                    st |= CV_STATUS_FAILED;
                     break;
                 }
             } else {
@@ -356,7 +356,7 @@ uint32_t tf_read_decode(TfReader *r, const FdRowSink *sink)
                     }
                 }
                 if (got != row_bytes) {
-                    st |= FD_FAILED;
+                    st |= CV_STATUS_FAILED;
                     break;
                 }
             }
@@ -371,8 +371,8 @@ uint32_t tf_read_decode(TfReader *r, const FdRowSink *sink)
     }
     fd_free(in);
     fd_free(out);
-    if (st == FD_OK && done < r->height)
-        st |= FD_FAILED;
+    if (st == CV_STATUS_OK && done < r->height)
+        st |= CV_STATUS_FAILED;
     return st;
 }
 

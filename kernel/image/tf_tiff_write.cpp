@@ -73,13 +73,13 @@ uint32_t tf_write_begin(TfWriter *w, FILE *file, int compression, int32_t x0, in
     tf_write_release(w);
     w->file = file;
     if (!file)
-        return FD_ERROR_FAILED;
+        return CV_STATUS_ERROR_FAILED;
     uint32_t st = fd_seek(file, 0, SEEK_SET);
     int64_t width = int64_t(x1) - x0 + 1, height = int64_t(y1) - y0 + 1;
     // The format's size fields are written as 32 bits, but the reader side
     // of this system keeps 16; larger windows are refused, not truncated.
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535)
-        return FD_BAD_ARGUMENT;
+        return CV_STATUS_FAILED_ARGUMENT;
     w->width = uint32_t(width);
     w->height = uint32_t(height);
     w->y0 = y0;
@@ -95,7 +95,7 @@ uint32_t tf_write_begin(TfWriter *w, FILE *file, int compression, int32_t x0, in
     w->packed = static_cast<uint8_t *>(fd_alloc(row_room + row_room / 128 + 2));
     if (!software || !w->packed) {
         fd_free(software);
-        return st | FD_WARN_NO_MEMORY;
+        return st | CV_STATUS_WARNING_MEMORY;
     }
     snprintf(software, soft_len, "cvdrvtif: Ver. %4.2f :: %s/%s", 33620016 / 100.0, arch, "sos_");
 
@@ -184,10 +184,10 @@ uint32_t tf_write_begin(TfWriter *w, FILE *file, int compression, int32_t x0, in
 uint32_t tf_write_row(TfWriter *w, int32_t y, const uint8_t *rgb)
 {
     if (!w->file || !w->width)
-        return FD_BAD_ARGUMENT;
+        return CV_STATUS_FAILED_ARGUMENT;
     int64_t k = int64_t(y) - w->y0;
     if (k < 0 || k >= int64_t(w->height) || !rgb)
-        return FD_BAD_ARGUMENT;
+        return CV_STATUS_FAILED_ARGUMENT;
     const size_t raw = size_t(w->width) * 3;
     const uint8_t *data = rgb;
     size_t bytes = raw;
@@ -197,14 +197,14 @@ uint32_t tf_write_row(TfWriter *w, int32_t y, const uint8_t *rgb)
     }
     const int64_t p = w->end_pos;
     if (p > 0xffffffffLL - int64_t(bytes))
-        return FD_FAILED; // past what 32-bit offsets can address
+        return CV_STATUS_FAILED; // past what 32-bit offsets can address
     uint32_t st = fd_seek(w->file, w->offsets_pos + 4 * k, SEEK_SET);
     st |= fd_write32le(w->file, uint32_t(p));
     st |= fd_seek(w->file, w->counts_pos + 4 * k, SEEK_SET);
     st |= fd_write32le(w->file, uint32_t(bytes));
     st |= fd_seek(w->file, p, SEEK_SET);
     st |= fd_write(w->file, data, bytes);
-    if (st == FD_OK)
+    if (st == CV_STATUS_OK)
         w->end_pos = p + int64_t(bytes);
     return st;
 }
@@ -212,8 +212,8 @@ uint32_t tf_write_row(TfWriter *w, int32_t y, const uint8_t *rgb)
 uint32_t tf_write_end(TfWriter *w)
 {
     if (!w->file)
-        return FD_ERROR_FAILED;
-    return fflush(w->file) != 0 || ferror(w->file) ? FD_FAILED : FD_OK;
+        return CV_STATUS_ERROR_FAILED;
+    return fflush(w->file) != 0 || ferror(w->file) ? CV_STATUS_FAILED : CV_STATUS_OK;
 }
 
 void tf_write_release(TfWriter *w)

@@ -50,11 +50,11 @@ uint32_t tg_read_probe(TgReader *r, FILE *file, const char *name, uint32_t *widt
     r->probed_key = nullptr;
     r->file = file;
     if (!file)
-        return FD_FAILED;
+        return CV_STATUS_FAILED;
     const int64_t length = fd_file_length(file);
     uint8_t *h = r->header;
     if (fd_seek(file, 0, SEEK_SET) || fd_read(file, h, 18))
-        return FD_FAILED;
+        return CV_STATUS_FAILED;
     const int id_length = h[0], map_type = h[1], type = h[2];
     const uint32_t map_first = fd_get16le(h + 3), map_length = fd_get16le(h + 5);
     const int map_size = h[7];
@@ -63,15 +63,15 @@ uint32_t tg_read_probe(TgReader *r, FILE *file, const char *name, uint32_t *widt
     const int depth = h[16], descriptor = h[17];
     uint8_t foot[18];
     if (length < 18 || fd_seek(file, length - 18, SEEK_SET) || fd_read(file, foot, 18))
-        return FD_FAILED;
+        return CV_STATUS_FAILED;
     if (memcmp(foot, "TRUEVISION-XFILE.", 18) == 0 && type == 0) {
-        fd_diag(FD_DEBUG, 550, TG_MODULE_ID, name);
-        return FD_FAILED;
+        fd_diag(CV_SEVERITY_DEBUG, 550, TG_MODULE_ID, name);
+        return CV_STATUS_FAILED;
     }
     if (map_type > 1 || (map_type == 0 && (map_first || map_length || map_size)))
-        return FD_FAILED;
+        return CV_STATUS_FAILED;
     if (!((type >= 0 && type <= 3) || (type >= 9 && type <= 11)))
-        return FD_FAILED;
+        return CV_STATUS_FAILED;
     const int32_t w1 = int32_t(r->width) - 1, h1 = int32_t(r->height) - 1;
     switch (descriptor & 0x30) {
     case 0x00: r->dx = 1; r->dy = -1; r->x0 = 0; r->y0 = h1; break;
@@ -80,49 +80,49 @@ uint32_t tg_read_probe(TgReader *r, FILE *file, const char *name, uint32_t *widt
     default: r->dx = -1; r->dy = 1; r->x0 = w1; r->y0 = 0; break;
     }
     if ((type != 2 && type != 10) || depth != 24) {
-        fd_diag(FD_DEBUG, 587, TG_MODULE_ID, name);
-        return 0x102;
+        fd_diag(CV_SEVERITY_DEBUG, 587, TG_MODULE_ID, name);
+        return CV_STATUS_FAILED_NOT_PROVIDED;
     }
     r->run_length = type == 10;
     if (!fd_size_acceptable(r->width, r->height))
-        return FD_FAILED;
+        return CV_STATUS_FAILED;
     r->data_pos = 18 + int64_t(id_length) + (map_type == 1 ? int64_t((map_size + 7) / 8) * map_length : 0);
     // The pixel data must be able to hold the picture: 3 bytes a pixel
     // raw, at least 4 bytes per 128 pixels run-length.
     const uint64_t pixels = uint64_t(r->width) * r->height;
     const uint64_t need = r->run_length ? (pixels + 127) / 128 * 4 : pixels * 3;
     if (length - r->data_pos < 0 || uint64_t(length - r->data_pos) < need)
-        return FD_FAILED;
+        return CV_STATUS_FAILED;
     r->probed_key = file;
     *width = r->width;
     *height = r->height;
-    return FD_OK;
+    return CV_STATUS_OK;
 }
 
 uint32_t tg_read_decode(TgReader *r, const FdRowSink *sink)
 {
     if (!r->file || r->probed_key != r->file)
-        return FD_FAILED;
+        return CV_STATUS_FAILED;
     if (fd_seek(r->file, r->data_pos, SEEK_SET))
-        return FD_FAILED;
+        return CV_STATUS_FAILED;
     uint8_t *row = static_cast<uint8_t *>(fd_alloc(size_t(r->width) * 3));
     if (!row)
-        return FD_WARN_NO_MEMORY;
+        return CV_STATUS_WARNING_MEMORY;
     Packets p{r->file, 0, false, {0, 0, 0}};
-    uint32_t st = FD_OK;
+    uint32_t st = CV_STATUS_OK;
     int32_t y = r->y0;
-    for (uint32_t k = 0; k < r->height && st == FD_OK; ++k, y += r->dy) {
+    for (uint32_t k = 0; k < r->height && st == CV_STATUS_OK; ++k, y += r->dy) {
         for (uint32_t i = 0; i < r->width; ++i) {
             uint8_t *px = row + 3 * (int64_t(r->x0) + int64_t(i) * r->dx);
             if (r->run_length) {
                 if (!next_pixel(&p, px)) {
-                    st |= FD_FAILED;
+                    st |= CV_STATUS_FAILED;
                     break;
                 }
             } else {
                 uint8_t b[3];
                 if (fd_read(r->file, b, 3)) {
-                    st |= FD_FAILED;
+                    st |= CV_STATUS_FAILED;
                     break;
                 }
                 px[0] = b[2];
@@ -130,7 +130,7 @@ uint32_t tg_read_decode(TgReader *r, const FdRowSink *sink)
                 px[2] = b[0];
             }
         }
-        if (st == FD_OK)
+        if (st == CV_STATUS_OK)
             st |= sink->row(sink->context, y, row);
     }
     fd_free(row);

@@ -52,18 +52,18 @@ uint32_t tg_write_begin(TgWriter *w, FILE *file, int compression, int32_t x0, in
     tg_write_release(w);
     w->file = file;
     if (!file)
-        return FD_ERROR_FAILED;
+        return CV_STATUS_ERROR_FAILED;
     uint32_t st = fd_seek(file, 0, SEEK_SET);
     const int64_t width = int64_t(x1) - x0 + 1, height = int64_t(y1) - y0 + 1;
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535)
-        return FD_BAD_ARGUMENT;
+        return CV_STATUS_FAILED_ARGUMENT;
     w->width = uint32_t(width);
     w->height = uint32_t(height);
     w->compression = compression;
     w->rows = 0;
     w->line = static_cast<uint8_t *>(fd_alloc(4 * size_t(width)));
     if (!w->line)
-        return st | FD_WARN_NO_MEMORY;
+        return st | CV_STATUS_WARNING_MEMORY;
     const size_t id = title ? (strlen(title) > 255 ? 255 : strlen(title)) : 0;
     uint8_t h[18] = {};
     h[0] = uint8_t(id);
@@ -80,9 +80,9 @@ uint32_t tg_write_begin(TgWriter *w, FILE *file, int compression, int32_t x0, in
 uint32_t tg_write_row(TgWriter *w, const uint8_t *rgb)
 {
     if (!w->file || !w->line || !rgb)
-        return FD_BAD_ARGUMENT;
+        return CV_STATUS_FAILED_ARGUMENT;
     if (w->rows >= 65535)
-        return FD_BAD_ARGUMENT; // the height field could not count it
+        return CV_STATUS_FAILED_ARGUMENT; // the height field could not count it
     ++w->rows;
     size_t bytes = 0;
     if (w->compression == 1) {
@@ -97,9 +97,9 @@ uint32_t tg_write_row(TgWriter *w, const uint8_t *rgb)
 uint32_t tg_write_end(TgWriter *w, const char *user, const struct tm *time)
 {
     if (!w->file)
-        return FD_ERROR_FAILED;
+        return CV_STATUS_ERROR_FAILED;
     if (!w->line)
-        return FD_BAD_ARGUMENT; // no image was begun: nothing to close
+        return CV_STATUS_FAILED_ARGUMENT; // no image was begun: nothing to close
     FILE *f = w->file;
     uint32_t st = fd_seek(f, 0, SEEK_END);
     const int64_t e = ftello(f);
@@ -116,7 +116,7 @@ uint32_t tg_write_end(TgWriter *w, const char *user, const struct tm *time)
     uint8_t *foot = x + TG_EXTENSION_SIZE;
     fd_put32le(foot, uint32_t(e < 0 ? 0 : e));
     memcpy(foot + 8, "TRUEVISION-XFILE.", 18);
-    st |= e < 0 ? FD_FAILED : fd_write(f, x, sizeof x);
+    st |= e < 0 ? CV_STATUS_FAILED : fd_write(f, x, sizeof x);
     if (w->rows != w->height) {
         if (w->rows == 0) {
             st |= fd_seek(f, 2, SEEK_SET);
@@ -124,11 +124,11 @@ uint32_t tg_write_end(TgWriter *w, const char *user, const struct tm *time)
         }
         st |= fd_seek(f, 14, SEEK_SET);
         st |= fd_write16le(f, w->rows);
-        fd_diag(FD_DEBUG, 551, TG_MODULE_ID, nullptr, 2, int32_t(w->rows), int32_t(w->height));
+        fd_diag(CV_SEVERITY_DEBUG, 551, TG_MODULE_ID, nullptr, 2, int32_t(w->rows), int32_t(w->height));
         st |= fd_seek(f, 0, SEEK_END);
     }
     if (fflush(f) != 0 || ferror(f))
-        st |= FD_FAILED;
+        st |= CV_STATUS_FAILED;
     tg_write_release(w);
     return st;
 }

@@ -26,11 +26,6 @@
  * handle. */
 typedef struct IdDriverRecord *CtDriver;
 
-/* Status of a dispatcher that could not enter the driver (call stack). */
-#define CV_STATUS_DRIVER_CANNOT_CALL 0x22u
-/* Status bit: the driver does not provide this function. */
-#define CV_STATUS_NOT_PROVIDED 0x100u
-
 /* ---- Function codes (slot numbers; also callback ids of module 26) ---- */
 #define ID_FUNC_DISPLAY_BEGIN        0x1a0001u
 #define ID_FUNC_DISPLAY_END          0x1a0002u

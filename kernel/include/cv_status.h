@@ -21,13 +21,21 @@
 #define CV_SEVERITY_INFORMATION 0x08000000u
 #define CV_SEVERITY_MASK 0x78000000u
 
-/* The values that recur. */
+/* The values that recur. Every status the kernel answers is built from the
+ * bits above; the names below are the combinations callers meet. */
+#define CV_STATUS_FAILED_MEMORY 0x06u            /* out of memory, no diagnostic */
 #define CV_STATUS_UNHANDLED 0x12u                /* an id the module does not handle */
+#define CV_STATUS_FAILED_ARGUMENT 0x12u          /* failed on a bad argument (same bits) */
+#define CV_STATUS_DRIVER_CANNOT_CALL 0x22u       /* a driver could not be put on the call stack */
 #define CV_STATUS_KERNEL_NOT_STARTED 0x82u
+#define CV_STATUS_NOT_PROVIDED 0x100u            /* a driver does not provide this function */
+#define CV_STATUS_FAILED_NOT_PROVIDED 0x102u     /* the same, reported as a failure */
 #define CV_STATUS_WARNING_MEMORY 0x20000006u
 #define CV_STATUS_ERROR_MEMORY 0x40000006u
 #define CV_STATUS_WARNING_ARGUMENT 0x20000012u
 #define CV_STATUS_ERROR_ARGUMENT 0x40000012u
+#define CV_STATUS_ERROR 0x40000000u              /* an error already posted as a diagnostic */
+#define CV_STATUS_ERROR_FAILED 0x40000002u
 #define CV_STATUS_DEBUG_NOT_INITIALISED 0x10000082u
 #define CV_STATUS_WARNING_NOT_INITIALISED 0x20000082u
 #define CV_STATUS_ERROR_NOT_INITIALISED 0x40000082u
