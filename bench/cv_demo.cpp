@@ -71,6 +71,17 @@ bool register_list(const Known *list, size_t n) {
   return ok;
 }
 
+// One line for a module that is running: its id (asked of its own entry
+// query, as the kernel asks it), name and version.
+void print_module(const Known &module) {
+  CtData id;
+  if (!module.query || module.query(CV_QUERY_ID, &id)) return;
+  const CtNat32 n = CvDataGetNat32(&id);
+  if (CvModuleIsInitialised(n, CV_FALSE)) return;
+  CtVersion v = CvModuleGetVersion(n);
+  printf("  %2u %-9s %s (0x%x)\n", (unsigned)n, module.name, CvVersionString(v), (unsigned)v);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -134,12 +145,9 @@ int main(int argc, char **argv) {
 
   printf("Modules\n");
   CvExecute(CV_EXECUTE_MODULE_INFO);
-  for (CtNat32 id = 1; id < 64; id++) {
-    if (!strcmp(ss_module_name(id), "?")) continue; // not registered and initialised
-    CtVersion v = CvModuleGetVersion(id);
-    printf("  %2u %-9s %s (0x%x)\n", (unsigned)id, ss_module_name(id), CvVersionString(v),
-           (unsigned)v);
-  }
+  print_module({"cvsystem", ss_module_query});
+  for (const Known &m : kFirst) print_module(m);
+  for (const Known &m : kLater) print_module(m);
   CtVersion all = CvModuleGetVersion(0);
   printf("Kernel release: %s\n", CvVersionString(all));
   CvModuleVersionDiagnostic(0);

@@ -10,6 +10,8 @@
 #include "cv_file_drivers.h"
 #include "cv_image.h"
 #include "core/ss_query.h"
+#include "image/id_driver.h"
+#include "image/id_image.h"
 #include "fd_file.h"
 
 #include <ctime>

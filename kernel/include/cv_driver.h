@@ -240,31 +240,4 @@ CV_API CtStatus CvDriverBackgroundIndex(CtDriver driver, CtNat32 index);
 CV_API CtStatus CvDriverReserved1B(CtDriver driver, void *pointer);
 CV_API CtStatus CvDriverReserved21(CtDriver driver, void *pointer, CtInt32 count, void *array);
 
-/* ---- Kernel-side module interface: used by driver modules, renderers
- * and the other kernel modules. ---- */
-CV_API CtDriver id_driver_register(CtEntryQuery entry);
-CV_API CtStatus id_driver_unregister(CtDriver driver);
-CV_API CtStatus id_driver_slot(CtDriver driver, CtInt32 set, CtNat32 code, CtFunction *function);
-CV_API CtFunction id_driver_get_function(CtDriver driver, CtNat32 code);
-CV_API CtStatus id_driver_set_function(CtDriver driver, CtNat32 code, CtFunction function);
-CV_API CtStatus id_current_driver_slot(CtInt32 set, CtNat32 code, CtFunction *function);
-CV_API CtStatus id_driver_check_interrupt(CtDriver driver);
-CV_API CtStatus id_driver_set_view_data(CtDriver driver, CtNat32 descriptor, CtInt32 count, const CtViewData *points);
-CV_API CtStatus id_driver_rt_begin(CtDriver driver);
-CV_API CtStatus id_driver_rt_end(CtDriver driver);
-CV_API CtStatus id_driver_rt_set_palette(CtDriver driver, const CtNat8 *colours, CtInt32 *indices, CtInt32 count);
-CV_API void    *id_driver_rt_get_buffer(CtDriver driver, void *description);
-CV_API CtStatus id_driver_rt_extra(CtDriver driver, void *argument);
-CV_API CtStatus id_driver_module_control_set(CtDriver driver, CtNat32 control, CtData *value);
-CV_API CtStatus id_driver_module_control_get(CtDriver driver, CtNat32 control, CtData *value);
-CV_API CtStatus id_driver_dash_pattern(CtDriver driver, CtNat32 pattern, float scale);
-CV_API const char *id_control_name(CtNat32 control);
-CV_API const char *id_driver_name(CtDriver driver);
-
-/* The interrupt check of the null driver: 64 once per interrupt signal,
- * else 0. */
-CV_API CtStatus id_null_check_interrupt(void);
-/* Posts the driver interrupt notice (414, status word 0). */
-CV_API void id_diag_interrupt(void);
-
 #endif /* CV_DRIVER_H */

@@ -33,10 +33,4 @@ CV_API CtImage  CvImageCreate(void);
 CV_API CtStatus CvImageDestroy(CtImage image);
 CV_API CtImage  CvImageRead(const char *file_name);
 
-/* Kernel-side helpers of the image list. */
-CV_API CtStatus id_image_alloc_pixels(CtImage image);
-CV_API CtStatus id_image_free_pixels(CtImage image);
-CV_API void     id_destroy_all_images(void);
-CV_API void     id_lowercase_copy(const char *text, char *buffer);
-
 #endif /* CV_IMAGE_H */

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include "image/id_driver.h"
+#include "image/id_image.h"
 
 namespace {
 

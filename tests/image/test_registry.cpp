@@ -2,6 +2,7 @@
 #include "driver_fixture.h"
 
 #include <cstring>
+#include "image/id_driver.h"
 
 namespace {
 
