@@ -194,6 +194,10 @@ CV_API CtStatus  CvDriverSet(CtDriver driver);
 CV_API CtStatus  CvDriverEnable(CtDriver driver);
 CV_API CtDriver  CvDriverGet(void);
 CV_API CtDriver  CvDriverFindFromName(const char *name);
+/* The registered drivers' names, newest first. *names is an array the
+ * driver module owns and reuses: the next call overwrites it, and the
+ * names stay valid while their drivers are registered. Never free it. A
+ * null out pointer: CV_STATUS_BAD_ARGUMENT. */
 CV_API CtStatus  CvDriverGetList(CtNat32 *count, const char *const **names);
 CV_API CtStatus  CvDriverCopyImage(CtDriver driver, CtImage image);
 

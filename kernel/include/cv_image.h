@@ -30,6 +30,9 @@ typedef struct CtImageRecord {
 } CtImageRecord, *CtImage;
 
 CV_API CtImage  CvImageCreate(void);
+/* Unlinks the image and frees it with the pixel buffer the module
+ * allocated (pixels the caller pointed at stay the caller's). An image
+ * not in the list, null among them: CV_STATUS_BAD_ARGUMENT. */
 CV_API CtStatus CvImageDestroy(CtImage image);
 CV_API CtImage  CvImageRead(const char *file_name);
 
