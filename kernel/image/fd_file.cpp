@@ -122,6 +122,25 @@ bool fd_size_acceptable(uint64_t width, uint64_t height)
     return width * height * 3 <= FD_MAX_IMAGE_BYTES;
 }
 
+bool fd_write_start(FILE *file, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                    uint32_t *width, uint32_t *height, uint32_t *status)
+{
+    if (!file) {
+        *status = CV_STATUS_ERROR_FAILED;
+        return false;
+    }
+    const uint32_t seek = fd_seek(file, 0, SEEK_SET);
+    const int64_t w = int64_t(x1) - x0 + 1, h = int64_t(y1) - y0 + 1;
+    if (w <= 0 || h <= 0 || w > 65535 || h > 65535) {
+        *status = CV_STATUS_FAILED_ARGUMENT;
+        return false;
+    }
+    *width = uint32_t(w);
+    *height = uint32_t(h);
+    *status = seek;
+    return true;
+}
+
 void fd_copy_text(char *out, size_t room, const char *text)
 {
     if (room == 0)

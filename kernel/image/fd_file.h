@@ -79,5 +79,14 @@ int64_t fd_file_length(FILE *f);
 // FD_MAX_IMAGE_BYTES and neither side is 0.
 bool fd_size_acceptable(uint64_t width, uint64_t height);
 
+// The start of the writers that rewind their file (TIFF, Targa): rewinds
+// it and takes *width and *height from the window x0..x1, y0..y1
+// (inclusive); *status gets the rewind's status. False, with the refusal
+// in *status, without a file (CV_STATUS_ERROR_FAILED) or for a side of 0
+// or above 65535 (CV_STATUS_FAILED_ARGUMENT: the formats' readers keep
+// 16-bit sizes, so a larger window is refused rather than truncated).
+bool fd_write_start(FILE *file, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                    uint32_t *width, uint32_t *height, uint32_t *status);
+
 // Copies at most `room` - 1 bytes of `text` (null: "") and terminates.
 void fd_copy_text(char *out, size_t room, const char *text);

@@ -72,16 +72,9 @@ uint32_t tf_write_begin(TfWriter *w, FILE *file, int compression, int32_t x0, in
 {
     tf_write_release(w);
     w->file = file;
-    if (!file)
-        return CV_STATUS_ERROR_FAILED;
-    uint32_t st = fd_seek(file, 0, SEEK_SET);
-    int64_t width = int64_t(x1) - x0 + 1, height = int64_t(y1) - y0 + 1;
-    // The format's size fields are written as 32 bits, but the reader side
-    // of this system keeps 16; larger windows are refused, not truncated.
-    if (width <= 0 || height <= 0 || width > 65535 || height > 65535)
-        return CV_STATUS_FAILED_ARGUMENT;
-    w->width = uint32_t(width);
-    w->height = uint32_t(height);
+    uint32_t st;
+    if (!fd_write_start(file, x0, x1, y0, y1, &w->width, &w->height, &st))
+        return st;
     w->y0 = y0;
     w->compression = compression;
 

@@ -51,17 +51,12 @@ uint32_t tg_write_begin(TgWriter *w, FILE *file, int compression, int32_t x0, in
 {
     tg_write_release(w);
     w->file = file;
-    if (!file)
-        return CV_STATUS_ERROR_FAILED;
-    uint32_t st = fd_seek(file, 0, SEEK_SET);
-    const int64_t width = int64_t(x1) - x0 + 1, height = int64_t(y1) - y0 + 1;
-    if (width <= 0 || height <= 0 || width > 65535 || height > 65535)
-        return CV_STATUS_FAILED_ARGUMENT;
-    w->width = uint32_t(width);
-    w->height = uint32_t(height);
+    uint32_t st;
+    if (!fd_write_start(file, x0, x1, y0, y1, &w->width, &w->height, &st))
+        return st;
     w->compression = compression;
     w->rows = 0;
-    w->line = static_cast<uint8_t *>(fd_alloc(4 * size_t(width)));
+    w->line = static_cast<uint8_t *>(fd_alloc(4 * size_t(w->width)));
     if (!w->line)
         return st | CV_STATUS_WARNING_MEMORY;
     const size_t id = title ? (strlen(title) > 255 ? 255 : strlen(title)) : 0;
