@@ -26,7 +26,7 @@ CtInt32 sr_output_pixel_size(CtOutput output) {
   switch (output) {
   case CV_OUTPUT_RGB_NAT8: return 3;
   case CV_OUTPUT_RGB_FLOAT:
-  case CV_OUTPUT_RGB_FLOAT_CLAMP: return 12; /* bytes: three floats */
+  case CV_OUTPUT_RGB_FLOAT_CLAMP: return 12;  /* bytes: three floats */
   case CV_OUTPUT_RGBA_FLOAT_CLAMP: return 16; /* bytes: four floats */
   }
   return 0;

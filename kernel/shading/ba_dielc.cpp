@@ -49,10 +49,17 @@ static void st_dielectric_evaluate(void *data) {
   st_refractive_end(r, &c);
 }
 
-static const SiCompiledShader st_dielectric = {
-    "cvh_dielectric_reflectance", "dielectric", CV_SHADER_CLASS_REFLECTANCE,
-    sizeof(StDielectric), SI_TABLE(st_dielectric_params), SI_TABLE(st_dielectric_globals),
-    CV_TRUE, st_dielectric_evaluate, st_dielectric_evaluate, st_refractive_changed<StDielectric>,
-    nullptr, nullptr};
+static const SiCompiledShader st_dielectric = {"cvh_dielectric_reflectance",
+                                               "dielectric",
+                                               CV_SHADER_CLASS_REFLECTANCE,
+                                               sizeof(StDielectric),
+                                               SI_TABLE(st_dielectric_params),
+                                               SI_TABLE(st_dielectric_globals),
+                                               CV_TRUE,
+                                               st_dielectric_evaluate,
+                                               st_dielectric_evaluate,
+                                               st_refractive_changed<StDielectric>,
+                                               nullptr,
+                                               nullptr};
 
 SI_COMPILED_SHADER(cvh_dielectric_reflectance, st_dielectric)

@@ -46,9 +46,17 @@ static void st_glass_evaluate(void *data) {
   st_refractive_end(r, &c);
 }
 
-static const SiCompiledShader st_glass = {
-    "cvh_glass_reflectance", "glass", CV_SHADER_CLASS_REFLECTANCE, sizeof(StGlass),
-    SI_TABLE(st_glass_params), SI_TABLE(st_glass_globals), CV_TRUE,
-    st_glass_evaluate, st_glass_evaluate, st_refractive_changed<StGlass>, nullptr, nullptr};
+static const SiCompiledShader st_glass = {"cvh_glass_reflectance",
+                                          "glass",
+                                          CV_SHADER_CLASS_REFLECTANCE,
+                                          sizeof(StGlass),
+                                          SI_TABLE(st_glass_params),
+                                          SI_TABLE(st_glass_globals),
+                                          CV_TRUE,
+                                          st_glass_evaluate,
+                                          st_glass_evaluate,
+                                          st_refractive_changed<StGlass>,
+                                          nullptr,
+                                          nullptr};
 
 SI_COMPILED_SHADER(cvh_glass_reflectance, st_glass)

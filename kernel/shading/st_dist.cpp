@@ -24,8 +24,8 @@ static void st_dist_changed(void *data) {
 }
 
 static const StLightShader st_dist_shader = {
-    "cvh_distant_light", "distant", ST_LIGHT_DISTANT, ST_LIGHT_TABLE(st_dist_params),
-    st_dist_defaults,    st_dist_changed, nullptr, st_shadow_distant};
+    "cvh_distant_light", "distant",       ST_LIGHT_DISTANT, ST_LIGHT_TABLE(st_dist_params),
+    st_dist_defaults,    st_dist_changed, nullptr,          st_shadow_distant};
 
 static void *st_dist_create(void) { return st_light_create(&st_dist_shader); }
 

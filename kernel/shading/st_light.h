@@ -118,19 +118,19 @@ typedef struct StLightParam {
 
 /* A row of a light's parameter table, and the groups of rows that several
  * lights list alike, in the order their tables give them. */
-#define ST_LIGHT_ROW(name, tag, field, effect) {name, tag, offsetof(StLightData, field), effect}
-#define ST_LIGHT_ROWS_COLOUR                                                   \
-  ST_LIGHT_ROW("intensity", CV_TYPE_FLOAT, intensity, ST_PARAM_PLAIN),         \
+#define ST_LIGHT_ROW(name, tag, field, effect) \
+  { name, tag, offsetof(StLightData, field), effect }
+#define ST_LIGHT_ROWS_COLOUR                                           \
+  ST_LIGHT_ROW("intensity", CV_TYPE_FLOAT, intensity, ST_PARAM_PLAIN), \
       ST_LIGHT_ROW("colour", CV_TYPE_COLOUR, colour, ST_PARAM_PLAIN)
-#define ST_LIGHT_ROWS_SHADOW                                                                \
-  ST_LIGHT_ROW("shadows", CV_TYPE_BOOLEAN, shadows, ST_PARAM_PLAIN),                        \
-      ST_LIGHT_ROW("shadow resolution", CV_TYPE_INT32, shadow_resolution,                   \
-                   ST_PARAM_RESIZES_MAPS),                                                  \
-      ST_LIGHT_ROW("shadow quality", CV_TYPE_INT32, shadow_quality, ST_PARAM_PLAIN),        \
+#define ST_LIGHT_ROWS_SHADOW                                                                      \
+  ST_LIGHT_ROW("shadows", CV_TYPE_BOOLEAN, shadows, ST_PARAM_PLAIN),                              \
+      ST_LIGHT_ROW("shadow resolution", CV_TYPE_INT32, shadow_resolution, ST_PARAM_RESIZES_MAPS), \
+      ST_LIGHT_ROW("shadow quality", CV_TYPE_INT32, shadow_quality, ST_PARAM_PLAIN),              \
       ST_LIGHT_ROW("shadow softness", CV_TYPE_FLOAT, shadow_softness, ST_PARAM_PLAIN)
 /* Two names of one value: the radiometric output of the light. */
-#define ST_LIGHT_ROWS_RADIANT                                                  \
-  ST_LIGHT_ROW("radiant intensity", CV_TYPE_COLOUR, radiant, ST_PARAM_PLAIN),  \
+#define ST_LIGHT_ROWS_RADIANT                                                 \
+  ST_LIGHT_ROW("radiant intensity", CV_TYPE_COLOUR, radiant, ST_PARAM_PLAIN), \
       ST_LIGHT_ROW("power", CV_TYPE_COLOUR, radiant, ST_PARAM_PLAIN)
 /* A table and its row count, as StLightShader takes them. */
 #define ST_LIGHT_TABLE(rows) rows, (CtNat32)(sizeof rows / sizeof rows[0])

@@ -19,8 +19,8 @@ static void st_point_changed(void *data) {
 }
 
 static const StLightShader st_point_shader = {
-    "cvh_point_light", "point", ST_LIGHT_POINT, ST_LIGHT_TABLE(st_point_params),
-    nullptr,           st_point_changed, nullptr, st_shadow_point};
+    "cvh_point_light", "point",          ST_LIGHT_POINT, ST_LIGHT_TABLE(st_point_params),
+    nullptr,           st_point_changed, nullptr,        st_shadow_point};
 
 static void *st_point_create(void) { return st_light_create(&st_point_shader); }
 

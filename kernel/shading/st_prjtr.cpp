@@ -63,9 +63,14 @@ static void st_prjtr_changed(void *data) {
   st_prjtr_texture(light);
 }
 
-static const StLightShader st_prjtr_shader = {
-    "cvh_projector_light", "projector", ST_LIGHT_PROJECTOR, ST_LIGHT_TABLE(st_prjtr_params),
-    st_prjtr_defaults,     st_prjtr_changed, nullptr, st_shadow_spot};
+static const StLightShader st_prjtr_shader = {"cvh_projector_light",
+                                              "projector",
+                                              ST_LIGHT_PROJECTOR,
+                                              ST_LIGHT_TABLE(st_prjtr_params),
+                                              st_prjtr_defaults,
+                                              st_prjtr_changed,
+                                              nullptr,
+                                              st_shadow_spot};
 
 static void *st_prjtr_create(void) { return st_light_create(&st_prjtr_shader); }
 

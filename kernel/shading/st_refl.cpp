@@ -44,7 +44,8 @@ CtColour st_refractive_begin(const StRefractive *r) {
   return *r->Co;
 }
 
-void st_refractive_mirror(const StRefractive *r, CtColour *c, const CtVector *direction, CtFloat m) {
+void st_refractive_mirror(const StRefractive *r, CtColour *c, const CtVector *direction,
+                          CtFloat m) {
   CtColour t;
   si_trace_secondary_ray(&t, *r->Pw, direction, m);
   st_add_scaled(c, m, &t);

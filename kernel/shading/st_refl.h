@@ -33,12 +33,13 @@ typedef struct StRefractive {
   CtInt32 *reverse;
 } StRefractive;
 
-#define ST_REFRACTIVE_GLOBALS(T)                                                  \
-  SI_GLOBAL_OF(T, ray.Co, "Co"), SI_GLOBAL_OF(T, ray.Pw, "Pw"),                   \
-      SI_GLOBAL_OF(T, ray.Ng, "Ng"), SI_GLOBAL_OF(T, ray.N, "N"),                 \
-      SI_GLOBAL_OF(T, ray.unitI, "unitI"), SI_GLOBAL_OF(T, ray.reverse, "reverse")
+#define ST_REFRACTIVE_GLOBALS(T)                                                               \
+  SI_GLOBAL_OF(T, ray.Co, "Co"), SI_GLOBAL_OF(T, ray.Pw, "Pw"), SI_GLOBAL_OF(T, ray.Ng, "Ng"), \
+      SI_GLOBAL_OF(T, ray.N, "N"), SI_GLOBAL_OF(T, ray.unitI, "unitI"),                        \
+      SI_GLOBAL_OF(T, ray.reverse, "reverse")
 
-template <typename T> void st_refractive_changed(void *data) {
+template <typename T>
+void st_refractive_changed(void *data) {
   StRefractive *r = &static_cast<T *>(data)->ray;
   st_refraction_terms(r->roughness, r->refraction, &r->e, &r->eta);
 }

@@ -13,8 +13,7 @@ static const StLightParam st_spot_params[] = {
     {"fall off", CV_TYPE_ENUM, offsetof(StLightData, fall_off), ST_PARAM_PLAIN},
     {"cone angle", CV_TYPE_FLOAT, offsetof(StLightData, cone_angle), ST_PARAM_RESIZES_MAPS},
     {"cone delta angle", CV_TYPE_FLOAT, offsetof(StLightData, cone_delta), ST_PARAM_PLAIN},
-    {"beam distribution", CV_TYPE_FLOAT, offsetof(StLightData, beam_distribution),
-     ST_PARAM_PLAIN},
+    {"beam distribution", CV_TYPE_FLOAT, offsetof(StLightData, beam_distribution), ST_PARAM_PLAIN},
     ST_LIGHT_ROWS_SHADOW,
 };
 
@@ -29,8 +28,8 @@ static void st_spot_changed(void *data) {
 }
 
 static const StLightShader st_spot_shader = {
-    "cvh_spot_light", "spot", ST_LIGHT_SPOT, ST_LIGHT_TABLE(st_spot_params),
-    st_light_cone_defaults, st_spot_changed, nullptr, st_shadow_spot};
+    "cvh_spot_light",       "spot",          ST_LIGHT_SPOT, ST_LIGHT_TABLE(st_spot_params),
+    st_light_cone_defaults, st_spot_changed, nullptr,       st_shadow_spot};
 
 static void *st_spot_create(void) { return st_light_create(&st_spot_shader); }
 

@@ -30,7 +30,8 @@ uint32_t read_bmp(const std::vector<uint8_t> &bytes, Picture *out, const char *n
 {
     BmReader r{};
     return read_picture(
-        bytes, out, [&](FILE *f, uint32_t *w, uint32_t *h) { return bm_read_probe(&r, f, name, w, h); },
+        bytes, out,
+        [&](FILE *f, uint32_t *w, uint32_t *h) { return bm_read_probe(&r, f, name, w, h); },
         [&](FdRowSink *s) { return bm_read_decode(&r, s); });
 }
 

@@ -77,9 +77,13 @@ struct SelectionCase {
     CtNat32 mode;
     const char *current_after_two;
 };
-void PrintTo(const SelectionCase &c, std::ostream *os) { *os << "mode " << c.mode; }
+void PrintTo(const SelectionCase &c, std::ostream *os)
+{
+    *os << "mode " << c.mode;
+}
 
-class AutomaticSelection : public DriverTest, public ::testing::WithParamInterface<SelectionCase> {};
+class AutomaticSelection : public DriverTest,
+                           public ::testing::WithParamInterface<SelectionCase> {};
 
 TEST_P(AutomaticSelection, TakesOnlyTheFirstDriverAndObeysTheModeControl)
 {

@@ -39,7 +39,8 @@ uint32_t read_targa(const std::vector<uint8_t> &bytes, Picture *out, const char 
 {
     TgReader r{};
     return read_picture(
-        bytes, out, [&](FILE *f, uint32_t *w, uint32_t *h) { return tg_read_probe(&r, f, name, w, h); },
+        bytes, out,
+        [&](FILE *f, uint32_t *w, uint32_t *h) { return tg_read_probe(&r, f, name, w, h); },
         [&](FdRowSink *s) { return tg_read_decode(&r, s); });
 }
 

@@ -19,17 +19,27 @@ TEST(PublicApi, ExportsTheApiAndTheStartButNoKernelInternals) {
   };
   const Case cases[] = {
       // the API, the entry queries and the start and stop of the kernel
-      {"CvDriverGetList", true},       {"CvImageCreate", true},
-      {"CvPrimitiveReferenceExpand", true}, {"id_module_query", true},
-      {"pg_module_query", true},       {"ss_module_query", true},
-      {"ss_system_open", true},        {"ss_module_register", true},
-      {"ss_modules_initialise", true}, {"ss_system_close", true},
+      {"CvDriverGetList", true},
+      {"CvImageCreate", true},
+      {"CvPrimitiveReferenceExpand", true},
+      {"id_module_query", true},
+      {"pg_module_query", true},
+      {"ss_module_query", true},
+      {"ss_system_open", true},
+      {"ss_module_register", true},
+      {"ss_modules_initialise", true},
+      {"ss_system_close", true},
       // what only the kernel calls
-      {"id_driver_register", false},   {"id_driver_slot", false},
-      {"id_null_check_interrupt", false}, {"id_image_alloc_pixels", false},
-      {"id_lowercase_copy", false},    {"pg_procclass_create", false},
-      {"pg_prim_create_procedural", false}, {"pg_prim_destroy_if_temporary", false},
-      {"ss_module_name", false},       {"ss_modules_update", false},
+      {"id_driver_register", false},
+      {"id_driver_slot", false},
+      {"id_null_check_interrupt", false},
+      {"id_image_alloc_pixels", false},
+      {"id_lowercase_copy", false},
+      {"pg_procclass_create", false},
+      {"pg_prim_create_procedural", false},
+      {"pg_prim_destroy_if_temporary", false},
+      {"ss_module_name", false},
+      {"ss_modules_update", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.symbol);
@@ -39,8 +49,8 @@ TEST(PublicApi, ExportsTheApiAndTheStartButNoKernelInternals) {
 
 TEST(PublicApi, StartsUsesAndStopsTheKernelThroughCvHOnly) {
   ASSERT_EQ(ss_system_open(), CV_STATUS_OK);
-  for (CtEntryQuery q : {mm_module_query, id_module_query, vc_module_query, pg_module_query,
-                         xf_module_query})
+  for (CtEntryQuery q :
+       {mm_module_query, id_module_query, vc_module_query, pg_module_query, xf_module_query})
     ASSERT_EQ(ss_module_register(q), CV_STATUS_OK);
   ASSERT_EQ(ss_modules_initialise(), CV_STATUS_OK);
 

@@ -120,8 +120,8 @@ TEST_F(Fragments, TwoOpaqueFragmentsOverTheBackground) {
     CtInt32 red_near, red_far;
     CtNat32 green_mask;
     CtInt32 green_near, green_far;
-    CtPrim green_prim;  // red is always prim_a
-    CtInt32 partial;    // the pixel has partly covered fragments
+    CtPrim green_prim; // red is always prim_a
+    CtInt32 partial;   // the pixel has partly covered fragments
     double r, g, b, opacity;
   };
   const Case cases[] = {
@@ -131,8 +131,8 @@ TEST_F(Fragments, TwoOpaqueFragmentsOverTheBackground) {
        16.0 / 32, 8.0 / 32, 8.0 / 32, 24.0 / 32},
       // Two triangles of one primitive split the pixel along an edge and
       // their depth ranges meet: their coverage-weighted mean, no seam.
-      {"shared edge", 0x80e0f8feu, 100, 200, 0x7f1f0701u, 150, 250, prim_a, 1, 16.0 / 32,
-       16.0 / 32, 0, 1},
+      {"shared edge", 0x80e0f8feu, 100, 200, 0x7f1f0701u, 150, 250, prim_a, 1, 16.0 / 32, 16.0 / 32,
+       0, 1},
       // Ranges [0, 100] and [50, 250]: red is in front by 250 - 0, green by
       // 100 - 50, so red takes 250 / 300 of the pixel.
       {"interpenetrating", 0xffffffffu, 0, 100, 0xffffffffu, 50, 250, prim_b, 0, 250.0 / 300,

@@ -101,7 +101,8 @@ TEST_P(CoveredScene, FlatTrianglesCoverExactlyTheCentresTheyContain) {
 INSTANTIATE_TEST_SUITE_P(
     Scenes, CoveredScene,
     ::testing::Values(
-        std::vector<Tri>{{{{3.3f, 2.2f, 0}, {28.7f, 6.1f, 0}, {11.9f, 21.35f, 0}}, {0.8f, 0.4f, 0.2f}}},
+        std::vector<Tri>{
+            {{{3.3f, 2.2f, 0}, {28.7f, 6.1f, 0}, {11.9f, 21.35f, 0}}, {0.8f, 0.4f, 0.2f}}},
         std::vector<Tri>{
             {{{4.21f, 3.13f, 0}, {27.77f, 3.13f, 0}, {27.77f, 19.61f, 0}}, {0.2f, 0.9f, 0.3f}},
             {{{4.21f, 3.13f, 0}, {27.77f, 19.61f, 0}, {4.21f, 19.61f, 0}}, {0.1f, 0.3f, 0.7f}}},

@@ -66,7 +66,7 @@ struct OutputCase {
   const char *name;
   CtExecute execute;
   CtOutput output;
-  int channels;  // 0: bytes
+  int channels; // 0: bytes
 };
 void PrintTo(const OutputCase &c, std::ostream *os) { *os << c.name; }
 
@@ -87,28 +87,30 @@ TEST_P(OutputType, WritesItsOwnPixels) {
       double in = inside(i, j, 1);
       if (in < 0) continue;
       if (!c.channels) {
-        std::vector<CtNat8> want = in ? std::vector<CtNat8>{204, 102, 51} : std::vector<CtNat8>{0, 0, 0};
+        std::vector<CtNat8> want =
+            in ? std::vector<CtNat8>{204, 102, 51} : std::vector<CtNat8>{0, 0, 0};
         EXPECT_EQ(pixel8(i, j), want) << i << "," << j;
         continue;
       }
       ASSERT_EQ(rec.rows_float[j].size(), (size_t)(S * c.channels));
       const float *px = pixelf(i, j);
-      const float want[4] = {in ? 0.8f : 0.0f, in ? 0.4f : 0.0f, in ? 0.2f : 0.0f, in ? 1.0f : 0.0f};
+      const float want[4] = {in ? 0.8f : 0.0f, in ? 0.4f : 0.0f, in ? 0.2f : 0.0f,
+                             in ? 1.0f : 0.0f};
       for (int k = 0; k < c.channels; k++)
         EXPECT_NEAR(px[k], want[k], 1e-5) << i << "," << j << " channel " << k;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, OutputType,
-                         ::testing::Values(OutputCase{"FlatNat8", CV_EXECUTE_REN_FLAT, CV_OUTPUT_RGB_NAT8, 0},
-                                           OutputCase{"FlatFloat", CV_EXECUTE_REN_FLAT, CV_OUTPUT_RGB_FLOAT, 3},
-                                           OutputCase{"FlatFloatClamp", CV_EXECUTE_REN_FLAT, CV_OUTPUT_RGB_FLOAT_CLAMP, 3},
-                                           OutputCase{"FlatRgba", CV_EXECUTE_REN_FLAT, CV_OUTPUT_RGBA_FLOAT_CLAMP, 4},
-                                           OutputCase{"GouraudRgba", CV_EXECUTE_REN_GOURAUD, CV_OUTPUT_RGBA_FLOAT_CLAMP, 4},
-                                           OutputCase{"PhongFloatClamp", CV_EXECUTE_REN_PHONG, CV_OUTPUT_RGB_FLOAT_CLAMP, 3}),
-                         [](const ::testing::TestParamInfo<OutputCase> &info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Types, OutputType,
+    ::testing::Values(
+        OutputCase{"FlatNat8", CV_EXECUTE_REN_FLAT, CV_OUTPUT_RGB_NAT8, 0},
+        OutputCase{"FlatFloat", CV_EXECUTE_REN_FLAT, CV_OUTPUT_RGB_FLOAT, 3},
+        OutputCase{"FlatFloatClamp", CV_EXECUTE_REN_FLAT, CV_OUTPUT_RGB_FLOAT_CLAMP, 3},
+        OutputCase{"FlatRgba", CV_EXECUTE_REN_FLAT, CV_OUTPUT_RGBA_FLOAT_CLAMP, 4},
+        OutputCase{"GouraudRgba", CV_EXECUTE_REN_GOURAUD, CV_OUTPUT_RGBA_FLOAT_CLAMP, 4},
+        OutputCase{"PhongFloatClamp", CV_EXECUTE_REN_PHONG, CV_OUTPUT_RGB_FLOAT_CLAMP, 3}),
+    [](const ::testing::TestParamInfo<OutputCase> &info) { return std::string(info.param.name); });
 
 // Oversampling by 3: each output pixel is the mean of its 9 samples, an
 // integer mean of bytes for RGB_NAT8 and a float mean for RGB_FLOAT. The

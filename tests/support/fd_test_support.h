@@ -57,18 +57,17 @@ struct Recorder {
 // &height) and, when it answers 0, decode(&sink) into a picture of that
 // size. Answers the codec's status.
 template <typename Probe, typename Decode>
-uint32_t read_picture(const std::vector<uint8_t> &bytes, Picture *out, Probe probe, Decode decode)
-{
-    FILE *f = open_mem(bytes);
-    uint32_t w = 0, h = 0;
-    uint32_t st = probe(f, &w, &h);
-    if (st == 0) {
-        *out = Picture(w, h);
-        FdRowSink s = out->sink();
-        st = decode(&s);
-    }
-    close_mem(f);
-    return st;
+uint32_t read_picture(const std::vector<uint8_t> &bytes, Picture *out, Probe probe, Decode decode) {
+  FILE *f = open_mem(bytes);
+  uint32_t w = 0, h = 0;
+  uint32_t st = probe(f, &w, &h);
+  if (st == 0) {
+    *out = Picture(w, h);
+    FdRowSink s = out->sink();
+    st = decode(&s);
+  }
+  close_mem(f);
+  return st;
 }
 
 void put16(std::vector<uint8_t> &v, uint32_t x);

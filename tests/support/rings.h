@@ -20,4 +20,4 @@ inline std::vector<CtVert> ring_verts(CtVref ring) {
   return out;
 }
 
-}  // namespace cvtest
+} // namespace cvtest

@@ -72,23 +72,23 @@ TQ3SpotLightData lt_from_light(const TQ3LightData &light) {
 
 // The setter of one field; Check (over `value`) refuses a value and posts
 // its error.
-#define Q3_LIGHT_SET(Prefix, Name, Type, CType, Field, Check)                   \
-    TQ3Status Prefix##_Set##Name(TQ3LightObject light, CType value) {           \
-        Q3Light *l = lt_get(light, Type);                                       \
-        if (!l || !(Check))                                                     \
-            return kQ3Failure;                                                  \
-        l->d.Field = value;                                                     \
-        return kQ3Success;                                                      \
+#define Q3_LIGHT_SET(Prefix, Name, Type, CType, Field, Check)         \
+    TQ3Status Prefix##_Set##Name(TQ3LightObject light, CType value) { \
+        Q3Light *l = lt_get(light, Type);                             \
+        if (!l || !(Check))                                           \
+            return kQ3Failure;                                        \
+        l->d.Field = value;                                           \
+        return kQ3Success;                                            \
     }
 
 // The setter of one field passed by address; null is refused.
-#define Q3_LIGHT_SET_FROM(Prefix, Name, Type, CType, Field)                     \
-    TQ3Status Prefix##_Set##Name(TQ3LightObject light, const CType *value) {    \
-        Q3Light *l = lt_get(light, Type);                                       \
-        if (!l || !q3_nonnull(value))                                           \
-            return kQ3Failure;                                                  \
-        l->d.Field = *value;                                                    \
-        return kQ3Success;                                                      \
+#define Q3_LIGHT_SET_FROM(Prefix, Name, Type, CType, Field)                  \
+    TQ3Status Prefix##_Set##Name(TQ3LightObject light, const CType *value) { \
+        Q3Light *l = lt_get(light, Type);                                    \
+        if (!l || !q3_nonnull(value))                                        \
+            return kQ3Failure;                                               \
+        l->d.Field = *value;                                                 \
+        return kQ3Success;                                                   \
     }
 
 extern "C" {
