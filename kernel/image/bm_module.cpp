@@ -96,7 +96,7 @@ CtStatus bm_initialise()
         return 0;
     bm_state = static_cast<BmState *>(fd_alloc(sizeof(BmState)));
     if (!bm_state)
-        return 2;
+        return CV_STATUS_FAILED;
     bm_state->driver = id_driver_register(&bm_module_query);
     return 0;
 }

@@ -80,7 +80,7 @@ CtStatus ci_draw_line(const CtInt32 *a, const CtInt32 *b)
 CtStatus ci_probe(CtImage image)
 {
     if (!image || !image->file)
-        return 2;
+        return CV_STATUS_FAILED;
     uint32_t w = 0, h = 0;
     const CtStatus st = ci_read_probe(image->file, &w, &h);
     if (st == 0) {
@@ -124,7 +124,7 @@ uint32_t ci_decode(void *context, const FdRowSink *sink)
 CtStatus ci_read(CtImage image)
 {
     if (!image || !image->file)
-        return 2;
+        return CV_STATUS_FAILED;
     // The file's own size: the record's may describe a buffer it came with.
     uint32_t w = 0, h = 0;
     const CtStatus st = ci_read_probe(image->file, &w, &h);
@@ -171,7 +171,7 @@ CtStatus ci_initialise()
         return 0;
     ci_state = static_cast<CiState *>(fd_alloc(sizeof(CiState)));
     if (!ci_state)
-        return 2;
+        return CV_STATUS_FAILED;
     ci_write_reset(&ci_state->writer);
     ci_state->driver = id_driver_register(&ci_module_query);
     return 0;

@@ -124,7 +124,7 @@ CtStatus fd_read_image(CtImage image, uint32_t width, uint32_t height, bool clea
                        uint32_t (*decode)(void *context, const FdRowSink *sink), void *context)
 {
     if (!image || !width || !height)
-        return 2;
+        return CV_STATUS_FAILED;
     CtStatus st = 0;
     if (!image->pixels) {
         image->width = width;
@@ -135,7 +135,7 @@ CtStatus fd_read_image(CtImage image, uint32_t width, uint32_t height, bool clea
     }
     CtDriver img = CvDriverFindFromName("cvdrvimg");
     if (!img)
-        return 2;
+        return CV_STATUS_FAILED;
     st |= CvDriverDisplayBegin(img);
     CtData saved;
     CvDataSetNull(&saved);

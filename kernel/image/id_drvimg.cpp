@@ -18,11 +18,11 @@ static CtStatus im_target_check(void)
 {
     CtImage t = id_state->target;
     if (t == nullptr || t->pixels == nullptr || t->bits_per_pixel != 24)
-        return 2;
+        return CV_STATUS_FAILED;
     if (t->x0 < 0 || t->y0 < 0 || t->x1 < -1 || t->y1 < -1)
-        return 2;
+        return CV_STATUS_FAILED;
     if (t->width < (CtNat32)t->x1 + 1u || t->height < (CtNat32)t->y1 + 1u)
-        return 2;
+        return CV_STATUS_FAILED;
     return 0;
 }
 
@@ -315,7 +315,7 @@ static CtStatus im_initialise(void)
 {
     CtDriver driver = id_driver_register(&im_module_query);
     if (driver == nullptr)
-        return 2;
+        return CV_STATUS_FAILED;
     id_state->image_driver = driver;
     memset(id_state->background, 255, 3);
     return 0;

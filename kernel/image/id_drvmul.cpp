@@ -375,7 +375,7 @@ static CtStatus mu_initialise(void)
 {
     CtDriver driver = id_driver_register(&mu_module_query);
     if (driver == nullptr)
-        return 2;
+        return CV_STATUS_FAILED;
     id_state->fanout_driver = driver;
     return 0;
 }

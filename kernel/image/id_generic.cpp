@@ -36,7 +36,7 @@ CtStatus id_generic_image_begin(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1)
 {
     CtDriver d = id_state != nullptr ? id_state->in_call : nullptr;
     if (d == nullptr)
-        return 2;
+        return CV_STATUS_FAILED;
     d->window_x0 = x0;
     d->window_x1 = x1;
     d->window_y0 = y0;
@@ -54,7 +54,7 @@ static CtStatus id_generic_float_row(CtInt32 y, const float *pixels, CtInt32 str
     IdState *s = id_state;
     CtDriver d = s != nullptr ? s->in_call : nullptr;
     if (d == nullptr)
-        return 2;
+        return CV_STATUS_FAILED;
     if (!d->image_begun)
         return CV_STATUS_NOT_PROVIDED;
     CtInt32 length = d->window_x1 - d->window_x0 + 1;
@@ -68,7 +68,7 @@ static CtStatus id_generic_float_row(CtInt32 y, const float *pixels, CtInt32 str
         s->row_bytes = (CtNat8 *)mm_alloc((size_t)bytes);
         if (s->row_bytes == nullptr) {
             s->row_capacity = 0;
-            return 6;
+            return CV_STATUS_FAILED_MEMORY;
         }
         s->row_capacity = bytes;
     }
@@ -94,7 +94,7 @@ static CtStatus id_generic_colour_float(const float *rgb, CtNat32 code)
 {
     CtDriver d = id_state != nullptr ? id_state->in_call : nullptr;
     if (d == nullptr)
-        return 2;
+        return CV_STATUS_FAILED;
     if (rgb == nullptr)
         return CV_STATUS_BAD_ARGUMENT;
     CtNat8 bytes[3] = {id_float_to_byte(rgb[0]), id_float_to_byte(rgb[1]), id_float_to_byte(rgb[2])};
@@ -115,7 +115,7 @@ static CtStatus id_generic_edge_flag(CtEdgeFlag flags)
 {
     CtDriver d = id_state != nullptr ? id_state->in_call : nullptr;
     if (d == nullptr)
-        return 2;
+        return CV_STATUS_FAILED;
     CtNat8 grey = (flags & (CV_EDGE_FLAG_BOUNDARY | CV_EDGE_FLAG_SILHOUETTE)) ? 0 : 128;
     CtNat8 rgb[3] = {grey, grey, grey};
     return ID_SLOT(d, ID_FUNC_SET_FOREGROUND, CtDriverColourFunc)(rgb);
@@ -125,7 +125,7 @@ CtStatus id_generic_polyline_begin(CtInt32 unused)
 {
     CtDriver d = id_state != nullptr ? id_state->in_call : nullptr;
     if (d == nullptr)
-        return 2;
+        return CV_STATUS_FAILED;
     d->first_point = 1;
     if (d->saved_polyline_begin == nullptr)
         return 0;
@@ -136,7 +136,7 @@ CtStatus id_generic_line_to_image(const CtInt32 *point)
 {
     CtDriver d = id_state != nullptr ? id_state->in_call : nullptr;
     if (d == nullptr)
-        return 2;
+        return CV_STATUS_FAILED;
     if (point == nullptr)
         return CV_STATUS_BAD_ARGUMENT;
     if (d->first_point) {
@@ -155,7 +155,7 @@ static CtStatus id_generic_line_to_world(const CtPoint *point)
 {
     CtDriver d = id_state != nullptr ? id_state->in_call : nullptr;
     if (d == nullptr)
-        return 2;
+        return CV_STATUS_FAILED;
     CtInt32 pixel[2];
     CtStatus status = id_project_world_to_image(point, pixel);
     if (status != 0)
@@ -167,7 +167,7 @@ static CtStatus id_generic_line_to_screen(const CtHPoint *point)
 {
     CtDriver d = id_state != nullptr ? id_state->in_call : nullptr;
     if (d == nullptr)
-        return 2;
+        return CV_STATUS_FAILED;
     CtInt32 pixel[2];
     CtStatus status = id_project_screen_to_image(point, pixel);
     if (status != 0)
@@ -179,7 +179,7 @@ static CtStatus id_generic_draw_line_world(const CtPoint *start, const CtPoint *
 {
     CtDriver d = id_state != nullptr ? id_state->in_call : nullptr;
     if (d == nullptr)
-        return 2;
+        return CV_STATUS_FAILED;
     CtInt32 a[2], b[2];
     CtStatus status = id_project_world_to_image(start, a) | id_project_world_to_image(end, b);
     if (status != 0)
@@ -191,7 +191,7 @@ static CtStatus id_generic_draw_line_screen(const CtHPoint *start, const CtHPoin
 {
     CtDriver d = id_state != nullptr ? id_state->in_call : nullptr;
     if (d == nullptr)
-        return 2;
+        return CV_STATUS_FAILED;
     CtInt32 a[2], b[2];
     CtStatus status = id_project_screen_to_image(start, a) | id_project_screen_to_image(end, b);
     if (status != 0)
@@ -205,7 +205,7 @@ CtStatus id_generic_view_data(CtNat32 descriptor, CtInt32 count, const CtViewDat
     IdState *s = id_state;
     CtDriver d = s != nullptr ? s->in_call : nullptr;
     if (d == nullptr)
-        return 2;
+        return CV_STATUS_FAILED;
     if ((descriptor & 0xe00u) != CV_VIEW_DATA_OUTLINE)
         return CV_STATUS_FAILED_NOT_PROVIDED;
     if (!(descriptor & (CV_VIEW_DATA_IMAGE_POINTS | CV_VIEW_DATA_SCREEN_POINTS)))
@@ -217,7 +217,7 @@ CtStatus id_generic_view_data(CtNat32 descriptor, CtInt32 count, const CtViewDat
         s->points = (CtInt32 *)mm_alloc(sizeof(CtInt32) * 2 * (size_t)(count + 1));
         if (s->points == nullptr) {
             s->point_capacity = 0;
-            return 6;
+            return CV_STATUS_FAILED_MEMORY;
         }
         s->point_capacity = count + 1;
     }
@@ -252,7 +252,7 @@ CtStatus id_generic_draw_line(const CtInt32 *start, const CtInt32 *end)
 {
     CtDriver d = id_state != nullptr ? id_state->in_call : nullptr;
     if (d == nullptr)
-        return 2;
+        return CV_STATUS_FAILED;
     const CtInt32 *pair[2] = {start, end};
     CtViewData data = {pair, nullptr};
     return ID_SLOT(d, ID_FUNC_VIEW_DATA, CtDriverViewDataFunc)(CV_VIEW_DATA_OUTLINE | CV_VIEW_DATA_IMAGE_POINTS, 2, &data);
@@ -262,9 +262,9 @@ static CtStatus id_generic_reset(void)
 {
     CtDriver d = id_state != nullptr ? id_state->in_call : nullptr;
     if (d == nullptr)
-        return 2;
+        return CV_STATUS_FAILED;
     if (id_stack_push(d) != 0)
-        return 2;
+        return CV_STATUS_FAILED;
     CtStatus status = ID_SLOT(d, ID_FUNC_DISPLAY_END, CtDriverVoidFunc)();
     status |= ID_SLOT(d, ID_FUNC_DISPLAY_BEGIN, CtDriverVoidFunc)();
     id_stack_pop();

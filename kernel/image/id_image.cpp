@@ -90,12 +90,12 @@ CtStatus id_image_alloc_pixels(CtImage image)
     size_t total = row_bytes * (size_t)image->height;
     if (row_bytes > 0x7fffffffu || total / image->height != row_bytes) {
         image->stride = 0;
-        return 6;
+        return CV_STATUS_FAILED_MEMORY;
     }
     CtNat8 *block = (CtNat8 *)mm_alloc(total);
     if (block == nullptr) {
         image->stride = 0;
-        return 6;
+        return CV_STATUS_FAILED_MEMORY;
     }
     node->owned = block;
     image->pixels = block;

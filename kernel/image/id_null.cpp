@@ -186,7 +186,7 @@ CtStatus id_null_driver_start(void)
     IdState *s = id_state;
     CtDriver driver = id_driver_register(&nu_module_query);
     if (driver == nullptr)
-        return 2;
+        return CV_STATUS_FAILED;
     s->null_driver = driver;
     CtStatus status = CvDriverSet(driver);
 

@@ -20,7 +20,7 @@ CtStatus id_project_screen_to_image(const CtHPoint *point, CtInt32 out[2])
     if (point == nullptr)
         return CV_STATUS_BAD_ARGUMENT;
     if (CvViewProjectScreenToImage == nullptr)
-        return 2;
+        return CV_STATUS_FAILED;
     CtHPoint copy = *point;
     return CvViewProjectScreenToImage(&copy, out);
 }
@@ -30,7 +30,7 @@ CtStatus id_project_world_to_image(const CtPoint *point, CtInt32 out[2])
     if (point == nullptr)
         return CV_STATUS_BAD_ARGUMENT;
     if (CvViewProjectWorldToScreen == nullptr || CvViewProjectScreenToImage == nullptr)
-        return 2;
+        return CV_STATUS_FAILED;
     CtPoint copy = *point;
     CtHPoint screen;
     CtStatus status = CvViewProjectWorldToScreen(&copy, &screen);

@@ -16,7 +16,7 @@
 
 static CtStatus id_missing_control(CtNat32, CtData *)
 {
-    return 2;
+    return CV_STATUS_FAILED;
 }
 
 static CtStatus id_missing_slot_access(CtInt32 set, CtNat32, CtFunction *function)

@@ -16,12 +16,12 @@ CtStatus id_stack_push(CtDriver driver)
 {
     IdState *s = id_state;
     if (s == nullptr || driver == nullptr)
-        return 2;
+        return CV_STATUS_FAILED;
     if (s->stack_depth >= s->stack_capacity - 1) {
         CtInt32 capacity = s->stack_capacity + ID_CALL_STACK_STEP;
         CtDriver *grown = (CtDriver *)mm_alloc(sizeof(CtDriver) * (size_t)capacity);
         if (grown == nullptr)
-            return 2;
+            return CV_STATUS_FAILED;
         if (s->stack != nullptr) {
             memcpy(grown, s->stack, sizeof(CtDriver) * (size_t)s->stack_capacity);
             mm_free(s->stack);

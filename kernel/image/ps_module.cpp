@@ -42,7 +42,7 @@ CtStatus ps_view_data_slot(CtNat32 flags, CtInt32 count, const CtViewData *point
         return CV_STATUS_NOT_PROVIDED;
     int32_t *xy = static_cast<int32_t *>(fd_alloc(sizeof(int32_t) * 2 * (size_t(count) + 1)));
     if (!xy)
-        return 6;
+        return CV_STATUS_FAILED_MEMORY;
     CtStatus st = 0;
     for (CtInt32 i = 0; i < count && st == 0; ++i) {
         if (image) {

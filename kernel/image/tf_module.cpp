@@ -45,7 +45,7 @@ CtStatus tf_probe(CtImage image)
 {
     TfState *s = tf_state;
     if (!image || !image->file)
-        return 2;
+        return CV_STATUS_FAILED;
     uint32_t w = 0, h = 0;
     s->probed_file = nullptr;
     const CtStatus st = tf_read_probe(&s->reader, image->file, &w, &h);
@@ -66,7 +66,7 @@ CtStatus tf_read(CtImage image)
 {
     TfState *s = tf_state;
     if (!image || !image->file)
-        return 2;
+        return CV_STATUS_FAILED;
     // The probe just before, of this file under this name, is reused.
     if (s->probed_file != image->file || s->probed_name != image->file_name || !s->reader.accepted) {
         const CtStatus st = tf_probe(image);
@@ -108,7 +108,7 @@ CtStatus tf_initialise()
         return 0;
     tf_state = static_cast<TfState *>(fd_alloc(sizeof(TfState)));
     if (!tf_state)
-        return 2;
+        return CV_STATUS_FAILED;
     tf_state->driver = id_driver_register(&tf_module_query);
     return 0;
 }

@@ -38,7 +38,7 @@ CtStatus tg_image_end()
 CtStatus tg_probe(CtImage image)
 {
     if (!image || !image->file)
-        return 2;
+        return CV_STATUS_FAILED;
     uint32_t w = 0, h = 0;
     const CtStatus st = tg_read_probe(&tg_state->reader, image->file, image->file_name, &w, &h);
     if (st == 0) {
@@ -56,7 +56,7 @@ CtStatus tg_read(CtImage image)
 {
     TgReader *r = &tg_state->reader;
     if (!image || !image->file)
-        return 2;
+        return CV_STATUS_FAILED;
     if (r->probed_key != image->file) {
         const CtStatus st = tg_probe(image);
         if (st)
@@ -98,7 +98,7 @@ CtStatus tg_initialise()
         return 0;
     tg_state = static_cast<TgState *>(fd_alloc(sizeof(TgState)));
     if (!tg_state)
-        return 2;
+        return CV_STATUS_FAILED;
     tg_state->compression = 1;
     tg_state->driver = id_driver_register(&tg_module_query);
     return 0;
