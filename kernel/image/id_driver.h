@@ -15,11 +15,13 @@ CtFunction id_driver_get_function(CtDriver driver, CtNat32 code);
 CtStatus id_driver_set_function(CtDriver driver, CtNat32 code, CtFunction function);
 CtStatus id_current_driver_slot(CtInt32 set, CtNat32 code, CtFunction *function);
 CtStatus id_driver_check_interrupt(CtDriver driver);
-CtStatus id_driver_set_view_data(CtDriver driver, CtNat32 descriptor, CtInt32 count, const CtViewData *points);
+CtStatus id_driver_set_view_data(CtDriver driver, CtNat32 descriptor, CtInt32 count,
+                                 const CtViewData *points);
 CtStatus id_driver_rt_begin(CtDriver driver);
 CtStatus id_driver_rt_end(CtDriver driver);
-CtStatus id_driver_rt_set_palette(CtDriver driver, const CtNat8 *colours, CtInt32 *indices, CtInt32 count);
-void    *id_driver_rt_get_buffer(CtDriver driver, void *description);
+CtStatus id_driver_rt_set_palette(CtDriver driver, const CtNat8 *colours, CtInt32 *indices,
+                                  CtInt32 count);
+void *id_driver_rt_get_buffer(CtDriver driver, void *description);
 CtStatus id_driver_rt_extra(CtDriver driver, void *argument);
 CtStatus id_driver_module_control_set(CtDriver driver, CtNat32 control, CtData *value);
 CtStatus id_driver_module_control_get(CtDriver driver, CtNat32 control, CtData *value);

@@ -8,7 +8,7 @@
 
 CtStatus id_image_alloc_pixels(CtImage image);
 CtStatus id_image_free_pixels(CtImage image);
-void     id_destroy_all_images(void);
-void     id_lowercase_copy(const char *text, char *buffer);
+void id_destroy_all_images(void);
+void id_lowercase_copy(const char *text, char *buffer);
 
 #endif /* ID_IMAGE_H */
