@@ -52,7 +52,7 @@ DGenPolygon::DGenPolygon(std::int32_t count, const TQ3Point3D* points, const TQ3
 
 DGenPolygon::DGenPolygon(std::int32_t contourCount, const std::int32_t* vertexCounts,
                          const TQ3Point3D* const* contourPoints, const TQ3Vector3D* const* contourNormals) {
-    if (contourCount <= 0) ThrowFailure(kFailTooManyVertices);
+    if (contourCount <= 0) return;
     CheckNil(vertexCounts);
     CheckNil(contourPoints);
     std::int64_t total = 0;
@@ -78,7 +78,7 @@ DGenPolygon::DGenPolygon(std::int32_t contourCount, const std::int32_t* vertexCo
 
 DGenPolygon::DGenPolygon(std::int32_t contourCount, const std::int32_t* vertexCounts,
                          TQ3Vertex3D* const* contourVertices, float transparency) {
-    if (contourCount <= 0) ThrowFailure(kFailTooManyVertices);
+    if (contourCount <= 0) return;
     CheckNil(vertexCounts);
     CheckNil(contourVertices);
     std::vector<TQ3GeneralPolygonContourData> contours(static_cast<std::size_t>(contourCount));

@@ -3,10 +3,10 @@
 //
 // Collected vertices live in a store inside the object (no allocation): at
 // most 261 are added one by one, at most 262 come from point arrays (all
-// contours together). More are refused with the code 10 before anything is
-// written. Attribute sets made here (normals, transparency) are handed to the
+// contours together). More, or a negative count, are refused with the code 10
+// before anything is written. Attribute sets made here (normals, transparency) are handed to the
 // new geometry, which keeps its own references; a polygon the 3D system
-// refuses leaves no geometry.
+// refuses (or one without contours) leaves no geometry.
 #pragma once
 
 #include <array>

@@ -1,8 +1,8 @@
 // DTriGrid: a triangle grid, the sides and bevels of the solid characters.
 // Either the caller's vertices (any rows and columns, used for the call only,
 // with a transparency), or two rows built from points in a store inside the
-// object (at most 500 columns; more, or another number of rows, is refused
-// with the code 10 before anything is written). No facet attribute sets; a
+// object (at most 500 columns; more, another number of rows or a negative
+// count is refused with the code 10 before anything is written). No facet attribute sets; a
 // grid the 3D system refuses leaves no geometry.
 #pragma once
 
