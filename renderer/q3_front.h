@@ -47,7 +47,7 @@ extern Q3FrontGlobals q3_globals;
 
 /* The kernel lights of a pass (built from the view's light group). */
 typedef struct Q3LightState {
-  CtSref lights;          /* ring of light shaders, the kernel's light list */
+  CtSref lights;           /* ring of light shaders, the kernel's light list */
   CtBoolean casts_shadows; /* a light of the pass casts shadows */
 } Q3LightState;
 
@@ -79,8 +79,13 @@ typedef struct Q3CameraState {
 
 /* The matrices the 3D system announces, in the order of
  * Q3StyleState.matrices. */
-enum { Q3_MATRIX_LOCAL_TO_WORLD, Q3_MATRIX_LOCAL_TO_FRUSTUM, Q3_MATRIX_WORLD_TO_FRUSTUM,
-       Q3_MATRIX_LOCAL_TO_WORLD_INVERSE_TRANSPOSE, Q3_MATRIX_COUNT };
+enum {
+  Q3_MATRIX_LOCAL_TO_WORLD,
+  Q3_MATRIX_LOCAL_TO_FRUSTUM,
+  Q3_MATRIX_WORLD_TO_FRUSTUM,
+  Q3_MATRIX_LOCAL_TO_WORLD_INVERSE_TRANSPOSE,
+  Q3_MATRIX_COUNT
+};
 
 /* Surface values of the geometry being converted, and their defaults. */
 typedef struct Q3SurfaceValues {
@@ -97,9 +102,9 @@ typedef struct Q3SurfaceValues {
 typedef struct Q3StyleState {
   CtTransform transform; /* for the local-to-world matrix; null for the identity */
   TQ3Matrix4x4 matrices[Q3_MATRIX_COUNT];
-  CtNat32 matrices_known; /* bit per matrix */
-  Q3SurfaceValues current;  /* of the geometry being converted */
-  Q3SurfaceValues defaults; /* from the attribute updates */
+  CtNat32 matrices_known;                   /* bit per matrix */
+  Q3SurfaceValues current;                  /* of the geometry being converted */
+  Q3SurfaceValues defaults;                 /* from the attribute updates */
   TQ3ShaderObject attribute_texture_shader; /* the geometry's own */
   TQ3ShaderObject default_texture_shader;   /* from the attribute updates */
   TQ3ShaderObject view_texture_shader;      /* the view's surface shader */

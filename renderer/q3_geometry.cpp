@@ -25,8 +25,8 @@ static TQ3Status q3_begin(Q3RendererPrivate *record, TQ3ViewObject view, TQ3Attr
 
 /* A polyline or polygon through vertices, each with its attribute set. */
 static TQ3Status q3_submit_vertices(Q3RendererPrivate *record, TQ3ViewObject view,
-                                    const TQ3Vertex3D *vertices, CtNat32 count,
-                                    TQ3AttributeSet own, bool polygon, CtPrim *made) {
+                                    const TQ3Vertex3D *vertices, CtNat32 count, TQ3AttributeSet own,
+                                    bool polygon, CtPrim *made) {
   Q3Vertices v;
   if (!q3_vertices_alloc(&v, count)) return kQ3Failure;
   Q3GeometryScope scope;
@@ -158,14 +158,14 @@ TQ3Status q3_submit_mesh(TQ3ViewObject view, void *instance_data, TQ3GeometryObj
 
 TQ3XFunctionPointer q3_geometry_methods(TQ3Int32 type) {
   switch (type) {
-    case kQ3GeometryTypeLine: return (TQ3XFunctionPointer)q3_submit_line;
-    case kQ3GeometryTypePolyLine: return (TQ3XFunctionPointer)q3_submit_polyline;
-    case kQ3GeometryTypeTriangle: return (TQ3XFunctionPointer)q3_submit_triangle;
-    case kQ3GeometryTypeTriMesh: return (TQ3XFunctionPointer)q3_submit_trimesh;
-    case kQ3GeometryTypeMesh: return (TQ3XFunctionPointer)q3_submit_mesh;
-    case kQ3GeometryTypePoint:
-    case kQ3GeometryTypeMarker:
-    case kQ3GeometryTypePixmapMarker: return (TQ3XFunctionPointer)q3_submit_nothing;
-    default: return nullptr;
+  case kQ3GeometryTypeLine: return (TQ3XFunctionPointer)q3_submit_line;
+  case kQ3GeometryTypePolyLine: return (TQ3XFunctionPointer)q3_submit_polyline;
+  case kQ3GeometryTypeTriangle: return (TQ3XFunctionPointer)q3_submit_triangle;
+  case kQ3GeometryTypeTriMesh: return (TQ3XFunctionPointer)q3_submit_trimesh;
+  case kQ3GeometryTypeMesh: return (TQ3XFunctionPointer)q3_submit_mesh;
+  case kQ3GeometryTypePoint:
+  case kQ3GeometryTypeMarker:
+  case kQ3GeometryTypePixmapMarker: return (TQ3XFunctionPointer)q3_submit_nothing;
+  default: return nullptr;
   }
 }

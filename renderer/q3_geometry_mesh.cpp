@@ -44,11 +44,11 @@ static Q3VertexValues q3_trimesh_values(const TQ3TriMeshData &data, TQ3Uns32 d, 
   for (int k = 0; k < level_count; k++) {
     const Level &l = levels[k];
     if (!values.colour)
-      values.colour = (const TQ3ColorRGB *)q3_element_value(l.types, l.count, kQ3AttributeTypeDiffuseColor,
-                                                            l.index, sizeof(TQ3ColorRGB));
+      values.colour = (const TQ3ColorRGB *)q3_element_value(
+          l.types, l.count, kQ3AttributeTypeDiffuseColor, l.index, sizeof(TQ3ColorRGB));
     if (!values.normal)
-      values.normal = (const TQ3Vector3D *)q3_element_value(l.types, l.count, kQ3AttributeTypeNormal,
-                                                            l.index, sizeof(TQ3Vector3D));
+      values.normal = (const TQ3Vector3D *)q3_element_value(
+          l.types, l.count, kQ3AttributeTypeNormal, l.index, sizeof(TQ3Vector3D));
     if (!values.uv)
       values.uv = (const TQ3Param2D *)q3_element_value(l.types, l.count, kQ3AttributeTypeShadingUV,
                                                        l.index, sizeof(TQ3Param2D));
@@ -90,7 +90,8 @@ static void q3_reverse_loops(CtNat32 *indices, const CtNat32 *counts, CtNat32 lo
   }
 }
 
-static TQ3Status q3_trimesh(Q3RendererPrivate *record, TQ3ViewObject view, const TQ3TriMeshData &data) {
+static TQ3Status q3_trimesh(Q3RendererPrivate *record, TQ3ViewObject view,
+                            const TQ3TriMeshData &data) {
   const CtNat32 points = data.numPoints, triangles = data.numTriangles;
   if (triangles == 0 || points == 0) return kQ3Success;
   if (!data.points || !data.triangles) return kQ3Failure;
@@ -179,7 +180,8 @@ static Q3MeshCounts q3_mesh_counts(TQ3GeometryObject mesh) {
     c.faces++;
     for (TQ3MeshContour k = Q3Mesh_FirstFaceContour(f, &ci); k; k = Q3Mesh_NextFaceContour(&ci)) {
       c.loops++;
-      for (TQ3MeshVertex x = Q3Mesh_FirstContourVertex(k, &vi); x; x = Q3Mesh_NextContourVertex(&vi))
+      for (TQ3MeshVertex x = Q3Mesh_FirstContourVertex(k, &vi); x;
+           x = Q3Mesh_NextContourVertex(&vi))
         c.corners++;
     }
   }
@@ -241,7 +243,8 @@ static TQ3Status q3_mesh(Q3RendererPrivate *record, TQ3ViewObject view, TQ3Geome
     const CtNat32 first_corner = corner, first_loop = loop;
     for (TQ3MeshContour k = Q3Mesh_FirstFaceContour(f, &ci); k; k = Q3Mesh_NextFaceContour(&ci)) {
       CtNat32 count = 0;
-      for (TQ3MeshVertex x = Q3Mesh_FirstContourVertex(k, &vi); x; x = Q3Mesh_NextContourVertex(&vi)) {
+      for (TQ3MeshVertex x = Q3Mesh_FirstContourVertex(k, &vi); x;
+           x = Q3Mesh_NextContourVertex(&vi)) {
         TQ3Uns32 index = 0;
         Q3Mesh_GetVertexIndex(mesh, x, &index);
         arrays.indices[corner++] = index < c.vertices ? index : 0;

@@ -22,9 +22,10 @@ static void q3_arg_point(CtShader shader, const char *name, const TQ3Point3D &p)
 
 static void q3_arg_fall_off(CtShader shader, TQ3AttenuationType attenuation) {
   CtData d;
-  CvDataSetEnum(&d, attenuation == kQ3AttenuationTypeInverseDistance          ? CV_FALL_OFF_INVERSE
-                    : attenuation == kQ3AttenuationTypeInverseDistanceSquared ? CV_FALL_OFF_ISL
-                                                                              : CV_FALL_OFF_CONSTANT);
+  CvDataSetEnum(&d, attenuation == kQ3AttenuationTypeInverseDistance ? CV_FALL_OFF_INVERSE
+                    : attenuation == kQ3AttenuationTypeInverseDistanceSquared
+                        ? CV_FALL_OFF_ISL
+                        : CV_FALL_OFF_CONSTANT);
   CvShaderSetArg(shader, (CtString) "fall off", &d);
 }
 
@@ -98,8 +99,8 @@ TQ3Status q3_build_light_list(Q3RendererPrivate *record, TQ3GroupObject lights) 
     for (; position; Q3Group_GetNextPosition(lights, &position)) {
       TQ3Object light = nullptr;
       if (Q3Group_GetPositionObject(lights, position, &light) != kQ3Success || !light) continue;
-      CtShader shader = Q3Object_IsType(light, kQ3ShapeTypeLight) ? q3_light_shader(record, light)
-                                                                  : nullptr;
+      CtShader shader =
+          Q3Object_IsType(light, kQ3ShapeTypeLight) ? q3_light_shader(record, light) : nullptr;
       Q3Object_Dispose(light);
       if (!shader) continue;
       CtSref node = CvShaderReferenceCreate(shader);

@@ -70,7 +70,8 @@ static void q3_transparency_shader(Q3RendererPrivate *record, CtMaterial materia
     materials->transparent = CV_TRUE;
     return;
   }
-  const void *p = set ? Q3XAttributeSet_GetPointer(set, kQ3AttributeTypeTransparencyColor) : nullptr;
+  const void *p =
+      set ? Q3XAttributeSet_GetPointer(set, kQ3AttributeTypeTransparencyColor) : nullptr;
   if (!p) return;
   Q3Arg colour = {"colour", {}};
   CtColour c = q3_colour(*(const TQ3ColorRGB *)p);
@@ -83,22 +84,22 @@ static void q3_transparency_shader(Q3RendererPrivate *record, CtMaterial materia
 static void q3_reflectance_shader(const Q3StyleState *style, CtMaterial material) {
   const Q3SurfaceValues &v = style->current;
   switch (style->illumination) {
-    case Q3_ILLUMINATION_PHONG: {
-      Q3Arg args[3] = {{"specular colour", {}}, {"exponent", {}}, {"ambient factor", {}}};
-      CtColour specular = q3_colour(v.specular_colour);
-      CvDataSetColour(&args[0].value, &specular);
-      CvDataSetFloat(&args[1].value, v.specular_control);
-      CvDataSetFloat(&args[2].value, v.ambient_coefficient);
-      q3_set_shader(material, CV_SHADER_CLASS_REFLECTANCE, "phong", args, 3);
-      break;
-    }
-    case Q3_ILLUMINATION_LAMBERT: {
-      Q3Arg ambient = {"ambient factor", {}};
-      CvDataSetFloat(&ambient.value, v.ambient_coefficient);
-      q3_set_shader(material, CV_SHADER_CLASS_REFLECTANCE, "matte", &ambient, 1);
-      break;
-    }
-    default: q3_set_shader(material, CV_SHADER_CLASS_REFLECTANCE, "constant"); break;
+  case Q3_ILLUMINATION_PHONG: {
+    Q3Arg args[3] = {{"specular colour", {}}, {"exponent", {}}, {"ambient factor", {}}};
+    CtColour specular = q3_colour(v.specular_colour);
+    CvDataSetColour(&args[0].value, &specular);
+    CvDataSetFloat(&args[1].value, v.specular_control);
+    CvDataSetFloat(&args[2].value, v.ambient_coefficient);
+    q3_set_shader(material, CV_SHADER_CLASS_REFLECTANCE, "phong", args, 3);
+    break;
+  }
+  case Q3_ILLUMINATION_LAMBERT: {
+    Q3Arg ambient = {"ambient factor", {}};
+    CvDataSetFloat(&ambient.value, v.ambient_coefficient);
+    q3_set_shader(material, CV_SHADER_CLASS_REFLECTANCE, "matte", &ambient, 1);
+    break;
+  }
+  default: q3_set_shader(material, CV_SHADER_CLASS_REFLECTANCE, "constant"); break;
   }
 }
 
@@ -122,7 +123,8 @@ TQ3Status q3_finish_primitive(Q3RendererPrivate *record, CtPrim prim, CtNat32 ve
   if (q3_is_default_shader(material, fresh, CV_SHADER_CLASS_REFLECTANCE))
     q3_reflectance_shader(style, material);
   CvMaterialDestroy(fresh);
-  if (style->texture_shader) q3_apply_texture(record->material_state, style->texture_shader, material);
+  if (style->texture_shader)
+    q3_apply_texture(record->material_state, style->texture_shader, material);
   CvPrimitiveSetMaterial(prim, material);
   if (style->transform) CvPrimitiveSetTransform(prim, style->transform);
   CvPrimitiveSetSidedness(prim, style->backfacing == kQ3BackfacingStyleRemove);

@@ -48,21 +48,22 @@ static TQ3Status q3_update_local_to_frustum(TQ3ViewObject, void *instance_data, 
 static TQ3Status q3_update_world_to_frustum(TQ3ViewObject, void *instance_data, const void *value) {
   return q3_matrix_update(instance_data, value, Q3_MATRIX_WORLD_TO_FRUSTUM);
 }
-static TQ3Status q3_update_inverse_transpose(TQ3ViewObject, void *instance_data, const void *value) {
+static TQ3Status q3_update_inverse_transpose(TQ3ViewObject, void *instance_data,
+                                             const void *value) {
   return q3_matrix_update(instance_data, value, Q3_MATRIX_LOCAL_TO_WORLD_INVERSE_TRANSPOSE);
 }
 
 TQ3XFunctionPointer q3_matrix_updates(TQ3Int32 key) {
   switch (key) {
-    case kQ3XMethodTypeRendererUpdateMatrixLocalToWorld:
-      return (TQ3XFunctionPointer)q3_update_local_to_world;
-    case kQ3XMethodTypeRendererUpdateMatrixLocalToFrustum:
-      return (TQ3XFunctionPointer)q3_update_local_to_frustum;
-    case kQ3XMethodTypeRendererUpdateMatrixWorldToFrustum:
-      return (TQ3XFunctionPointer)q3_update_world_to_frustum;
-    case kQ3XMethodTypeRendererUpdateMatrixLocalToWorldInverseTranspose:
-      return (TQ3XFunctionPointer)q3_update_inverse_transpose;
-    default: return nullptr;
+  case kQ3XMethodTypeRendererUpdateMatrixLocalToWorld:
+    return (TQ3XFunctionPointer)q3_update_local_to_world;
+  case kQ3XMethodTypeRendererUpdateMatrixLocalToFrustum:
+    return (TQ3XFunctionPointer)q3_update_local_to_frustum;
+  case kQ3XMethodTypeRendererUpdateMatrixWorldToFrustum:
+    return (TQ3XFunctionPointer)q3_update_world_to_frustum;
+  case kQ3XMethodTypeRendererUpdateMatrixLocalToWorldInverseTranspose:
+    return (TQ3XFunctionPointer)q3_update_inverse_transpose;
+  default: return nullptr;
   }
 }
 
@@ -90,17 +91,18 @@ static TQ3Status q3_update_illumination(TQ3ViewObject, void *instance_data, cons
 
 TQ3XFunctionPointer q3_shader_updates(TQ3Int32 key) {
   switch (key) {
-    case kQ3XMethodTypeRendererUpdateShaderSurface:
-      return (TQ3XFunctionPointer)q3_update_surface_shader;
-    case kQ3XMethodTypeRendererUpdateShaderIllumination:
-      return (TQ3XFunctionPointer)q3_update_illumination;
-    default: return nullptr;
+  case kQ3XMethodTypeRendererUpdateShaderSurface:
+    return (TQ3XFunctionPointer)q3_update_surface_shader;
+  case kQ3XMethodTypeRendererUpdateShaderIllumination:
+    return (TQ3XFunctionPointer)q3_update_illumination;
+  default: return nullptr;
   }
 }
 
 /* ---- Styles ---- */
 
-static TQ3Status q3_style_word(void *instance_data, const void *value, TQ3Uns32 Q3StyleState::*field) {
+static TQ3Status q3_style_word(void *instance_data, const void *value,
+                               TQ3Uns32 Q3StyleState::*field) {
   Q3StyleState *style = q3_style_of(instance_data);
   if (!style || !value) return kQ3Failure;
   style->*field = *(const TQ3Uns32 *)value;
@@ -142,54 +144,55 @@ static TQ3Status q3_update_antialias(TQ3ViewObject, void *instance_data, const v
 
 TQ3XFunctionPointer q3_style_updates(TQ3Int32 key) {
   switch (key) {
-    case kQ3StyleTypeBackfacing: return (TQ3XFunctionPointer)q3_update_backfacing;
-    case kQ3StyleTypeOrientation: return (TQ3XFunctionPointer)q3_update_orientation;
-    case kQ3StyleTypeInterpolation: return (TQ3XFunctionPointer)q3_update_interpolation;
-    case kQ3StyleTypeFill: return (TQ3XFunctionPointer)q3_update_fill;
-    case kQ3StyleTypeReceiveShadows: return (TQ3XFunctionPointer)q3_update_receive_shadows;
-    case kQ3StyleTypeHighlight: return (TQ3XFunctionPointer)q3_update_highlight;
-    case kQ3StyleTypeAntiAlias: return (TQ3XFunctionPointer)q3_update_antialias;
-    default: return nullptr;
+  case kQ3StyleTypeBackfacing: return (TQ3XFunctionPointer)q3_update_backfacing;
+  case kQ3StyleTypeOrientation: return (TQ3XFunctionPointer)q3_update_orientation;
+  case kQ3StyleTypeInterpolation: return (TQ3XFunctionPointer)q3_update_interpolation;
+  case kQ3StyleTypeFill: return (TQ3XFunctionPointer)q3_update_fill;
+  case kQ3StyleTypeReceiveShadows: return (TQ3XFunctionPointer)q3_update_receive_shadows;
+  case kQ3StyleTypeHighlight: return (TQ3XFunctionPointer)q3_update_highlight;
+  case kQ3StyleTypeAntiAlias: return (TQ3XFunctionPointer)q3_update_antialias;
+  default: return nullptr;
   }
 }
 
 /* ---- Default attribute values ---- */
 
-static TQ3Status q3_attribute_update(void *instance_data, const void *value, TQ3AttributeType type) {
+static TQ3Status q3_attribute_update(void *instance_data, const void *value,
+                                     TQ3AttributeType type) {
   Q3StyleState *style = q3_style_of(instance_data);
   if (!style) return kQ3Failure;
   Q3SurfaceValues &d = style->defaults;
   switch (type) {
-    case kQ3AttributeTypeAmbientCoefficient:
-      d.ambient_coefficient = value ? *(const float *)value : 1.0f;
-      break;
-    case kQ3AttributeTypeDiffuseColor:
-      d.diffuse_colour = value ? *(const TQ3ColorRGB *)value : TQ3ColorRGB{0.5f, 0.5f, 0.5f};
-      break;
-    case kQ3AttributeTypeSpecularColor:
-      d.specular_colour = value ? *(const TQ3ColorRGB *)value : TQ3ColorRGB{0.5f, 0.5f, 0.5f};
-      break;
-    case kQ3AttributeTypeSpecularControl:
-      d.specular_control = value ? *(const float *)value : 4.0f;
-      break;
-    case kQ3AttributeTypeTransparencyColor:
-      d.transparency_colour = value ? *(const TQ3ColorRGB *)value : TQ3ColorRGB{1, 1, 1};
-      break;
-    case kQ3AttributeTypeHighlightState:
-      if (value) d.highlight_state = *(const TQ3Switch *)value;
-      break;
-    case kQ3AttributeTypeSurfaceShader:
-      q3_replace_shader(&style->default_texture_shader, q3_texture_shader_of(value));
-      return kQ3Success;
-    default: return kQ3Success;
+  case kQ3AttributeTypeAmbientCoefficient:
+    d.ambient_coefficient = value ? *(const float *)value : 1.0f;
+    break;
+  case kQ3AttributeTypeDiffuseColor:
+    d.diffuse_colour = value ? *(const TQ3ColorRGB *)value : TQ3ColorRGB{0.5f, 0.5f, 0.5f};
+    break;
+  case kQ3AttributeTypeSpecularColor:
+    d.specular_colour = value ? *(const TQ3ColorRGB *)value : TQ3ColorRGB{0.5f, 0.5f, 0.5f};
+    break;
+  case kQ3AttributeTypeSpecularControl:
+    d.specular_control = value ? *(const float *)value : 4.0f;
+    break;
+  case kQ3AttributeTypeTransparencyColor:
+    d.transparency_colour = value ? *(const TQ3ColorRGB *)value : TQ3ColorRGB{1, 1, 1};
+    break;
+  case kQ3AttributeTypeHighlightState:
+    if (value) d.highlight_state = *(const TQ3Switch *)value;
+    break;
+  case kQ3AttributeTypeSurfaceShader:
+    q3_replace_shader(&style->default_texture_shader, q3_texture_shader_of(value));
+    return kQ3Success;
+  default: return kQ3Success;
   }
   style->changed |= Q3_CHANGED_ATTRIBUTES;
   return kQ3Success;
 }
 
-#define Q3_ATTRIBUTE_METHOD(name, type)                                                  \
-  static TQ3Status name(TQ3ViewObject, void *instance_data, const void *value) {         \
-    return q3_attribute_update(instance_data, value, type);                              \
+#define Q3_ATTRIBUTE_METHOD(name, type)                                          \
+  static TQ3Status name(TQ3ViewObject, void *instance_data, const void *value) { \
+    return q3_attribute_update(instance_data, value, type);                      \
   }
 Q3_ATTRIBUTE_METHOD(q3_update_ambient, kQ3AttributeTypeAmbientCoefficient)
 Q3_ATTRIBUTE_METHOD(q3_update_diffuse, kQ3AttributeTypeDiffuseColor)
@@ -201,14 +204,14 @@ Q3_ATTRIBUTE_METHOD(q3_update_surface_shader_attribute, kQ3AttributeTypeSurfaceS
 
 TQ3XFunctionPointer q3_attribute_updates(TQ3Int32 key) {
   switch (key) {
-    case kQ3AttributeTypeAmbientCoefficient: return (TQ3XFunctionPointer)q3_update_ambient;
-    case kQ3AttributeTypeDiffuseColor: return (TQ3XFunctionPointer)q3_update_diffuse;
-    case kQ3AttributeTypeSpecularColor: return (TQ3XFunctionPointer)q3_update_specular;
-    case kQ3AttributeTypeSpecularControl: return (TQ3XFunctionPointer)q3_update_specular_control;
-    case kQ3AttributeTypeTransparencyColor: return (TQ3XFunctionPointer)q3_update_transparency;
-    case kQ3AttributeTypeHighlightState: return (TQ3XFunctionPointer)q3_update_highlight_state;
-    case kQ3AttributeTypeSurfaceShader:
-      return (TQ3XFunctionPointer)q3_update_surface_shader_attribute;
-    default: return nullptr;
+  case kQ3AttributeTypeAmbientCoefficient: return (TQ3XFunctionPointer)q3_update_ambient;
+  case kQ3AttributeTypeDiffuseColor: return (TQ3XFunctionPointer)q3_update_diffuse;
+  case kQ3AttributeTypeSpecularColor: return (TQ3XFunctionPointer)q3_update_specular;
+  case kQ3AttributeTypeSpecularControl: return (TQ3XFunctionPointer)q3_update_specular_control;
+  case kQ3AttributeTypeTransparencyColor: return (TQ3XFunctionPointer)q3_update_transparency;
+  case kQ3AttributeTypeHighlightState: return (TQ3XFunctionPointer)q3_update_highlight_state;
+  case kQ3AttributeTypeSurfaceShader:
+    return (TQ3XFunctionPointer)q3_update_surface_shader_attribute;
+  default: return nullptr;
   }
 }

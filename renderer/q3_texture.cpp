@@ -52,14 +52,15 @@ void q3_apply_texture(Q3MaterialState *materials, TQ3ShaderObject shader, CtMate
   TQ3ShaderUVBoundary u = kQ3ShaderUVBoundaryWrap, v = kQ3ShaderUVBoundaryWrap;
   unsigned char *pixels = nullptr;
   TQ3Uns32 valid_size = 0, buffer_size = 0;
-  bool usable = Q3TextureShader_GetTexture(shader, &texture) == kQ3Success && texture &&
-                Q3Texture_GetType(texture) == kQ3TextureTypePixmap &&
-                Q3Shader_GetUBoundary(shader, &u) == kQ3Success &&
-                Q3Shader_GetVBoundary(shader, &v) == kQ3Success &&
-                Q3PixmapTexture_GetPixmap(texture, &pixmap) == kQ3Success && pixmap.image &&
-                Q3MemoryStorage_GetBuffer(pixmap.image, &pixels, &valid_size, &buffer_size) ==
-                    kQ3Success;
-  CtTexture built = usable ? q3_cached_texture(materials, shader, pixmap, pixels, valid_size) : nullptr;
+  bool usable =
+      Q3TextureShader_GetTexture(shader, &texture) == kQ3Success && texture &&
+      Q3Texture_GetType(texture) == kQ3TextureTypePixmap &&
+      Q3Shader_GetUBoundary(shader, &u) == kQ3Success &&
+      Q3Shader_GetVBoundary(shader, &v) == kQ3Success &&
+      Q3PixmapTexture_GetPixmap(texture, &pixmap) == kQ3Success && pixmap.image &&
+      Q3MemoryStorage_GetBuffer(pixmap.image, &pixels, &valid_size, &buffer_size) == kQ3Success;
+  CtTexture built =
+      usable ? q3_cached_texture(materials, shader, pixmap, pixels, valid_size) : nullptr;
   if (pixmap.image) Q3Object_Dispose(pixmap.image);
   if (texture) Q3Object_Dispose(texture);
   if (!usable) return;

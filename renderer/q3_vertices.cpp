@@ -37,7 +37,8 @@ Q3VertexValues q3_values_of(const TQ3AttributeSet *sets, int count) {
     TQ3AttributeSet set = sets[k];
     if (!set) continue;
     if (!values.colour)
-      values.colour = (const TQ3ColorRGB *)Q3XAttributeSet_GetPointer(set, kQ3AttributeTypeDiffuseColor);
+      values.colour =
+          (const TQ3ColorRGB *)Q3XAttributeSet_GetPointer(set, kQ3AttributeTypeDiffuseColor);
     if (!values.normal)
       values.normal = (const TQ3Vector3D *)Q3XAttributeSet_GetPointer(set, kQ3AttributeTypeNormal);
     /* Shading UV before surface UV, set by set. */
@@ -110,7 +111,8 @@ void q3_loop_normal(const CtFloat *world, const CtNat32 *indices, CtNat32 count,
   for (int k = 0; k < 3; k++) out[k] = (CtFloat)(n[k] / length);
 }
 
-template <int N> static void q3_reverse(CtFloat *a, CtNat32 count) {
+template <int N>
+static void q3_reverse(CtFloat *a, CtNat32 count) {
   for (CtNat32 i = 0, j = count ? count - 1 : 0; i < j; i++, j--)
     for (int k = 0; k < N; k++) std::swap(a[N * i + k], a[N * j + k]);
 }

@@ -87,7 +87,8 @@ V3 ConversionTest::vert3(CtPrim prim, CtVert vert, CtProp p) {
 
 std::array<float, 2> ConversionTest::vert_uv(CtPrim prim, CtVert vert) {
   CtData d;
-  const float *f = (const float *)prop(CvVertexGetProperty(prim, vert, CV_PROP_VERT_TEXCOORDS, &d), d);
+  const float *f =
+      (const float *)prop(CvVertexGetProperty(prim, vert, CV_PROP_VERT_TEXCOORDS, &d), d);
   return f ? std::array<float, 2>{f[0], f[1]} : std::array<float, 2>{};
 }
 

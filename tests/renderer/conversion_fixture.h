@@ -28,7 +28,7 @@ class ConversionTest : public FrontTest {
   std::vector<CtPrim> prims() const;
   CtPrim only_prim() const; // the one primitive (a failure otherwise)
 
-public:
+ public:
   // Kernel readers.
   static std::vector<CtPoly> polys(CtPrim prim);
   static std::vector<CtVert> poly_verts(CtPrim prim, CtPoly poly);
@@ -44,7 +44,7 @@ public:
   static CtNat32 word_arg(CtShader shader, const char *name);
   static void *pointer_arg(CtShader shader, const char *name);
 
-protected:
+ protected:
   TQ3RendererObject renderer_ = nullptr;
   TQ3ViewObject view_ = nullptr;
   bool open_ = false;

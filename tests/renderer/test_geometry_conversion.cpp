@@ -34,7 +34,9 @@ bool reversed_cycle(const Loop &a, const Loop &b) {
   return false;
 }
 
-TQ3Vertex3D vtx(float x, float y, float z, TQ3AttributeSet set = nullptr) { return {{x, y, z}, set}; }
+TQ3Vertex3D vtx(float x, float y, float z, TQ3AttributeSet set = nullptr) {
+  return {{x, y, z}, set};
+}
 
 class GeometryTest : public ConversionTest {
  protected:
@@ -47,7 +49,8 @@ class GeometryTest : public ConversionTest {
     TQ3PolyLineData d = {3, v, nullptr, nullptr};
     return keep(Q3PolyLine_New(&d));
   }
-  TQ3GeometryObject trimesh(TQ3TriMeshAttributeData *vertex_types = nullptr, TQ3Uns32 vertex_count = 0) {
+  TQ3GeometryObject trimesh(TQ3TriMeshAttributeData *vertex_types = nullptr,
+                            TQ3Uns32 vertex_count = 0) {
     static TQ3Point3D points[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
     static TQ3TriMeshTriangleData tris[] = {{{0, 1, 2}}, {{1, 3, 2}}};
     TQ3TriMeshData d = {};
@@ -89,7 +92,8 @@ TEST_F(GeometryTest, ClockwiseOrientationReversesTheVertexOrderOfEveryPrimitive)
   for (size_t k = 0; k < shapes.size(); k++) {
     std::vector<Loop> a = loops(all[k]), b = loops(all[k + shapes.size()]);
     ASSERT_EQ(a.size(), b.size()) << k;
-    for (size_t p = 0; p < a.size(); p++) EXPECT_TRUE(reversed_cycle(a[p], b[p])) << "shape " << k << " polygon " << p;
+    for (size_t p = 0; p < a.size(); p++)
+      EXPECT_TRUE(reversed_cycle(a[p], b[p])) << "shape " << k << " polygon " << p;
   }
   // A counter-clockwise triangle faces +z, the clockwise one -z.
   EXPECT_GT(plane_normal(all[0], polys(all[0])[0])[2], 0.0f);
@@ -113,14 +117,16 @@ TEST_F(GeometryTest, ATriangleTurnsToFaceItsNormalAttribute) {
     V3 n = plane_normal(all[k], polys(all[k])[0]);
     EXPECT_FLOAT_EQ(n[2], cases[k].expected_z) << k;
     // Plane normal . attribute normal >= 0.
-    EXPECT_GE(n[0] * cases[k].normal.x + n[1] * cases[k].normal.y + n[2] * cases[k].normal.z, 0.0f) << k;
+    EXPECT_GE(n[0] * cases[k].normal.x + n[1] * cases[k].normal.y + n[2] * cases[k].normal.z, 0.0f)
+        << k;
   }
 }
 
 TEST_F(GeometryTest, TextureCoordinatesGoThroughTheUVTransformAndAreStoredUpsideDown) {
   TQ3Uns32 pixels[4] = {0xff0000ff, 0xff00ff00, 0xffff0000, 0xffffffff};
   TQ3StorageObject storage = keep(Q3MemoryStorage_New((unsigned char *)pixels, sizeof pixels));
-  TQ3StoragePixmap pm = {storage, 2, 2, 8, 32, kQ3PixelTypeARGB32, kQ3EndianLittle, kQ3EndianLittle};
+  TQ3StoragePixmap pm = {storage,        2, 2, 8, 32, kQ3PixelTypeARGB32, kQ3EndianLittle,
+                         kQ3EndianLittle};
   TQ3TextureObject texture = keep(Q3PixmapTexture_New(&pm));
   TQ3ShaderObject shader = keep(Q3TextureShader_New(texture));
   TQ3Matrix3x3 m = {{{2, 0, 0}, {0, 1, 0}, {0, 0.1f, 1}}}; // u' = 2u, v' = v + 0.1
@@ -130,7 +136,8 @@ TEST_F(GeometryTest, TextureCoordinatesGoThroughTheUVTransformAndAreStoredUpside
   const float expected[3][2] = {{0.5f, 0.4f}, {1.0f, 0.9f}, {0, -0.1f}};
   TQ3Vertex3D v[3] = {vtx(0, 0, 0, new_set(objects_)), vtx(1, 0, 0, new_set(objects_)),
                       vtx(0, 1, 0, new_set(objects_))};
-  for (int k = 0; k < 3; k++) Q3AttributeSet_Add(v[k].attributeSet, kQ3AttributeTypeSurfaceUV, &uv[k]);
+  for (int k = 0; k < 3; k++)
+    Q3AttributeSet_Add(v[k].attributeSet, kQ3AttributeTypeSurfaceUV, &uv[k]);
   TQ3TriangleData d = {{v[0], v[1], v[2]}, nullptr};
   TQ3GeometryObject tri = keep(Q3Triangle_New(&d));
   start();
@@ -166,7 +173,8 @@ TEST_F(GeometryTest, NormalsArePassedOnlyWhenAVertexHasOne) {
   ASSERT_TRUE(has_prop(all[1], CV_PROP_VERT_NORMAL));
   // The points without a normal of their own take their face's.
   for (CtPoly poly : polys(all[1]))
-    for (CtVert v : poly_verts(all[1], poly)) EXPECT_EQ(vert3(all[1], v, CV_PROP_VERT_NORMAL), (V3{0, 0, 1}));
+    for (CtVert v : poly_verts(all[1], poly))
+      EXPECT_EQ(vert3(all[1], v, CV_PROP_VERT_NORMAL), (V3{0, 0, 1}));
 }
 
 TEST_F(GeometryTest, TriangleMeshColoursComeFromThePointTheTriangleTheMeshThenTheView) {
@@ -214,7 +222,8 @@ TEST_F(GeometryTest, TriangleMeshColoursComeFromThePointTheTriangleTheMeshThenTh
         by_x_y[w[0] * 10 + w[1]] = vert3(all[m], v, CV_PROP_VERT_COLOUR);
       }
     for (int p = 0; p < 6; p++)
-      EXPECT_EQ(by_x_y[points[p].x * 10 + points[p].y], expected[m][p]) << "mesh " << m << " point " << p;
+      EXPECT_EQ(by_x_y[points[p].x * 10 + points[p].y], expected[m][p])
+          << "mesh " << m << " point " << p;
   }
 }
 
@@ -256,10 +265,12 @@ TEST_F(GeometryTest, AOneVertexPolylineAndPointsAreAcceptedAndMakeNothing) {
   void *instance = Q3XObjectClass_GetPrivate(q3_globals.renderer_class, renderer_);
   TQ3Vertex3D one[1] = {vtx(0, 0, 0)};
   TQ3PolyLineData d = {1, one, nullptr, nullptr};
-  auto polyline_method = (TQ3XRendererSubmitGeometryMethod)q3_geometry_methods(kQ3GeometryTypePolyLine);
+  auto polyline_method =
+      (TQ3XRendererSubmitGeometryMethod)q3_geometry_methods(kQ3GeometryTypePolyLine);
   ASSERT_NE(polyline_method, nullptr);
   EXPECT_EQ(polyline_method(view_, instance, nullptr, &d), kQ3Success);
-  for (TQ3ObjectType type : {kQ3GeometryTypePoint, kQ3GeometryTypeMarker, kQ3GeometryTypePixmapMarker}) {
+  for (TQ3ObjectType type :
+       {kQ3GeometryTypePoint, kQ3GeometryTypeMarker, kQ3GeometryTypePixmapMarker}) {
     auto method = (TQ3XRendererSubmitGeometryMethod)q3_geometry_methods(type);
     ASSERT_NE(method, nullptr);
     EXPECT_EQ(method(view_, instance, nullptr, nullptr), kQ3Success);

@@ -48,8 +48,8 @@ TEST_F(LightTest, EveryKindOfLightBecomesItsShader) {
   TQ3DirectionalLightData directional = {kOn, kQ3False, {0, -1, 0}};
   add(Q3DirectionalLight_New(&directional));
   const float pi = 3.1415927410125732f;
-  TQ3SpotLightData spot = {kOn, kQ3False, kQ3AttenuationTypeNone, {1, 2, 3}, {0, 0, -1}, pi / 8, pi / 4,
-                           kQ3FallOffTypeNone};
+  TQ3SpotLightData spot = {kOn,    kQ3False, kQ3AttenuationTypeNone, {1, 2, 3}, {0, 0, -1},
+                           pi / 8, pi / 4,   kQ3FallOffTypeNone};
   add(Q3SpotLight_New(&spot));
   spot.fallOff = kQ3FallOffTypeCosine;
   add(Q3SpotLight_New(&spot));

@@ -32,9 +32,14 @@ class MaterialTest : public ConversionTest {
   TQ3ShaderObject texture_shader(TQ3Uns32 pixel_size = 32) {
     static TQ3Uns32 pixels[4] = {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff};
     TQ3StorageObject storage = keep(Q3MemoryStorage_New((unsigned char *)pixels, sizeof pixels));
-    TQ3StoragePixmap pm = {storage, 2, 2, 8, pixel_size,
+    TQ3StoragePixmap pm = {storage,
+                           2,
+                           2,
+                           8,
+                           pixel_size,
                            pixel_size == 32 ? kQ3PixelTypeARGB32 : kQ3PixelTypeRGB16,
-                           kQ3EndianLittle, kQ3EndianLittle};
+                           kQ3EndianLittle,
+                           kQ3EndianLittle};
     return keep(Q3TextureShader_New(keep(Q3PixmapTexture_New(&pm))));
   }
 };
@@ -60,11 +65,13 @@ TEST_F(MaterialTest, ATransparencyColourGivesATransparencyShaderOfThatColour) {
   for (const Case &c : cases) {
     Q3Corvane_BR_SetTransparencyAffectsAlpha(renderer_, c.affects_alpha);
     start();
-    Q3Object_Submit(triangle(nullptr, colour_set(kQ3AttributeTypeTransparencyColor, {0.5f, 0.5f, 0.5f})),
-                    view_);
+    Q3Object_Submit(
+        triangle(nullptr, colour_set(kQ3AttributeTypeTransparencyColor, {0.5f, 0.5f, 0.5f})),
+        view_);
     CtPrim prim = prims().front();
     EXPECT_EQ(name(prim, CV_SHADER_CLASS_TRANSPARENCY), c.expected);
-    EXPECT_EQ(colour_arg(shader(prim, CV_SHADER_CLASS_TRANSPARENCY), "colour"), (V3{0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(colour_arg(shader(prim, CV_SHADER_CLASS_TRANSPARENCY), "colour"),
+              (V3{0.5f, 0.5f, 0.5f}));
     EXPECT_TRUE(record()->material_state->transparent);
     end();
   }
@@ -95,7 +102,8 @@ TEST_F(MaterialTest, AMaterialAttributeKeepsItsOwnShaders) {
   CtMaterial own = CvMaterialCreate();
   ASSERT_NE(own, nullptr);
   ASSERT_EQ(CvMaterialSetShaderByPrototype(own, CV_SHADER_CLASS_COLOUR, (CtString) "base"), 0u);
-  ASSERT_EQ(CvMaterialSetShaderByPrototype(own, CV_SHADER_CLASS_REFLECTANCE, (CtString) "phong"), 0u);
+  ASSERT_EQ(CvMaterialSetShaderByPrototype(own, CV_SHADER_CLASS_REFLECTANCE, (CtString) "phong"),
+            0u);
   TQ3AttributeSet set = new_set(objects_);
   ASSERT_EQ(Q3Corvane_BR_SetMaterial(set, own), kQ3Success);
   const TQ3ColorRGB same[3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
