@@ -41,7 +41,8 @@ TQ3GeometryObject box_mesh(Objects &objects) {
   if (!mesh) return nullptr;
   TQ3MeshVertex v[8];
   for (int k = 0; k < 8; k++) {
-    TQ3Vertex3D vertex = {{k & 1 ? -1.0f : -2.0f, k & 2 ? 1.0f : 0.0f, k & 4 ? 0.5f : -0.5f}, nullptr};
+    TQ3Vertex3D vertex = {{k & 1 ? -1.0f : -2.0f, k & 2 ? 1.0f : 0.0f, k & 4 ? 0.5f : -0.5f},
+                          nullptr};
     v[k] = Q3Mesh_VertexNew(mesh, &vertex);
   }
   // Outward faces, counter-clockwise seen from outside.
@@ -57,10 +58,12 @@ TQ3GeometryObject box_mesh(Objects &objects) {
 }
 
 TQ3GeometryObject frame(Objects &objects) {
-  TQ3Vertex3D outer[4] = {{{1, 0, -2}, nullptr}, {{3, 0, -2}, nullptr}, {{3, 2, -2}, nullptr},
-                          {{1, 2, -2}, nullptr}};
-  TQ3Vertex3D hole[4] = {{{1.5f, 0.5f, -2}, nullptr}, {{1.5f, 1.5f, -2}, nullptr},
-                         {{2.5f, 1.5f, -2}, nullptr}, {{2.5f, 0.5f, -2}, nullptr}};
+  TQ3Vertex3D outer[4] = {
+      {{1, 0, -2}, nullptr}, {{3, 0, -2}, nullptr}, {{3, 2, -2}, nullptr}, {{1, 2, -2}, nullptr}};
+  TQ3Vertex3D hole[4] = {{{1.5f, 0.5f, -2}, nullptr},
+                         {{1.5f, 1.5f, -2}, nullptr},
+                         {{2.5f, 1.5f, -2}, nullptr},
+                         {{2.5f, 0.5f, -2}, nullptr}};
   TQ3GeneralPolygonContourData contours[2] = {{4, outer}, {4, hole}};
   TQ3GeneralPolygonData d = {2, contours, kQ3GeneralPolygonShapeHintComplex,
                              colour_set(objects, kFrameColour)};
@@ -78,8 +81,8 @@ TQ3GroupObject lights(Objects &objects) {
   const TQ3ColorRGB white = {1, 1, 1};
   TQ3LightData ambient = {kQ3True, kAmbient, white};
   TQ3DirectionalLightData directional = {{kQ3True, kDirectional, white}, kQ3False, {0, -1, 0}};
-  TQ3PointLightData point = {{kQ3True, kPointBrightness, white}, kQ3True, kQ3AttenuationTypeNone,
-                             kPointLight};
+  TQ3PointLightData point = {
+      {kQ3True, kPointBrightness, white}, kQ3True, kQ3AttenuationTypeNone, kPointLight};
   TQ3LightObject made[3] = {Q3AmbientLight_New(&ambient), Q3DirectionalLight_New(&directional),
                             Q3PointLight_New(&point)};
   for (TQ3LightObject l : made) {
@@ -102,8 +105,8 @@ bool render(std::uint32_t width, std::uint32_t height, TQ3Uns32 flags, Picture *
   TQ3PixmapDrawContextData pixmap = {};
   pixmap.drawContextData.clearImageMethod = kQ3ClearMethodWithColor;
   pixmap.drawContextData.clearImageColor = {0, 0, 0, 0};
-  pixmap.pixmap = {out->pixels.data(), width, height, width * 4, 32, kQ3PixelTypeARGB32,
-                   kQ3EndianLittle, kQ3EndianLittle};
+  pixmap.pixmap = {out->pixels.data(), width,           height,         width * 4, 32,
+                   kQ3PixelTypeARGB32, kQ3EndianLittle, kQ3EndianLittle};
   TQ3DrawContextObject context = objects.keep(Q3PixmapDrawContext_New(&pixmap));
   TQ3ViewAngleAspectCameraData camera = {};
   camera.cameraData.placement = {kEye, kTarget, {0, 1, 0}};
@@ -121,7 +124,8 @@ bool render(std::uint32_t width, std::uint32_t height, TQ3Uns32 flags, Picture *
   if (!context || !cam || !light_group || !lambert || !unlit || !view) return false;
   for (TQ3GeometryObject g : parts)
     if (!g) return false;
-  if (Q3View_SetRenderer(view, renderer) != kQ3Success || Q3View_SetCamera(view, cam) != kQ3Success ||
+  if (Q3View_SetRenderer(view, renderer) != kQ3Success ||
+      Q3View_SetCamera(view, cam) != kQ3Success ||
       Q3View_SetDrawContext(view, context) != kQ3Success ||
       Q3View_SetLightGroup(view, light_group) != kQ3Success)
     return false;
@@ -180,7 +184,8 @@ void project(const TQ3Point3D &p, std::uint32_t width, std::uint32_t height, flo
   *y = (float)(height / 2.0 - f * cy / depth - 0.5);
 }
 
-TQ3Point3D floor_point(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height) {
+TQ3Point3D floor_point(std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                       std::uint32_t height) {
   Basis b = camera_basis();
   double f = focal(width, height);
   double cx = (x + 0.5 - width / 2.0) / f, cy = (height / 2.0 - (y + 0.5)) / f;

@@ -18,11 +18,11 @@ namespace q3scene {
 // Where the scene's parts are, for callers that check the picture.
 constexpr TQ3Point3D kEye = {0, 3, 10};
 constexpr TQ3Point3D kTarget = {0, 0.5f, 0};
-constexpr float kFieldOfView = 0.9f;            // radians, across the smaller side
+constexpr float kFieldOfView = 0.9f; // radians, across the smaller side
 constexpr TQ3ColorRGB kFloorColour = {0.8f, 0.8f, 0.8f};
-constexpr float kAmbient = 0.2f;                 // white
-constexpr float kDirectional = 0.3f;             // white, straight down
-constexpr TQ3Point3D kPointLight = {-4, 3, -2};  // white, no fall-off
+constexpr float kAmbient = 0.2f;                // white
+constexpr float kDirectional = 0.3f;            // white, straight down
+constexpr TQ3Point3D kPointLight = {-4, 3, -2}; // white, no fall-off
 constexpr float kPointBrightness = 0.6f;
 constexpr TQ3ColorRGB kFrameColour = {1, 0.5f, 0.25f}; // unlit
 constexpr TQ3ColorRGB kLineColour = {0, 1, 0};

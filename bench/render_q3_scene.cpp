@@ -51,7 +51,10 @@ bool write_png(const std::string &path, const q3scene::Picture &picture) {
         unsigned a = p >> 24, channel[3] = {(p >> 16) & 255, (p >> 8) & 255, p & 255};
         png_byte *out = &row[(size_t)x * 4];
         for (int k = 0; k < 3; k++)
-          out[k] = (png_byte)(a ? (channel[k] * 255 + a / 2) / a > 255 ? 255 : (channel[k] * 255 + a / 2) / a : 0);
+          out[k] =
+              (png_byte)(a ? (channel[k] * 255 + a / 2) / a > 255 ? 255
+                                                                  : (channel[k] * 255 + a / 2) / a
+                           : 0);
         out[3] = (png_byte)a;
       }
       png_write_row(png, row.data());
@@ -87,8 +90,10 @@ int main(int argc, char **argv) {
       }
       k++;
     } else if (a == "--shadows" && value) {
-      if (!std::strcmp(value, "on")) flags |= 1u;
-      else if (!std::strcmp(value, "off")) flags &= ~1u;
+      if (!std::strcmp(value, "on"))
+        flags |= 1u;
+      else if (!std::strcmp(value, "off"))
+        flags &= ~1u;
       else {
         std::fprintf(stderr, "%s: --shadows takes on or off, not '%s'\n", kProgram, value);
         return 2;
@@ -115,7 +120,8 @@ int main(int argc, char **argv) {
   if (Q3Initialize() != kQ3Success ||
       q3_register_class("CorvaneBrisa:Renderer", "Corvane Brisa", "Corvane Brisa", nullptr) != 1 ||
       Q3Corvane_BR_Initialise() != kQ3Success) {
-    std::fprintf(stderr, "%s: the 3D system or the kernel renderer could not be started\n", kProgram);
+    std::fprintf(stderr, "%s: the 3D system or the kernel renderer could not be started\n",
+                 kProgram);
     return 1;
   }
   q3scene::Picture picture;

@@ -260,6 +260,28 @@ TEST_F(GeometryTest, AMeshCornerWithItsOwnUVGetsItsOwnVertex) {
   EXPECT_NE(shared[0], nullptr);
 }
 
+TEST_F(GeometryTest, MeshFacesOfTheirOwnColourKeepItOnTheVerticesTheyShare) {
+  TQ3GeometryObject m = mesh();
+  TQ3ColorRGB colours[2] = {{1, 0, 0}, {0, 0, 1}};
+  TQ3MeshIterator it;
+  int k = 0;
+  for (TQ3MeshFace f = Q3Mesh_FirstMeshFace(m, &it); f; f = Q3Mesh_NextMeshFace(&it), k++) {
+    TQ3AttributeSet set = new_set(objects_);
+    Q3AttributeSet_Add(set, kQ3AttributeTypeDiffuseColor, &colours[k]);
+    Q3Mesh_SetFaceAttributeSet(m, f, set);
+  }
+  start();
+  Q3Object_Submit(m, view_);
+  CtPrim prim = only_prim();
+  ASSERT_NE(prim, nullptr);
+  std::vector<CtPoly> faces = polys(prim);
+  ASSERT_EQ(faces.size(), 2u);
+  for (int f = 0; f < 2; f++)
+    for (CtVert v : poly_verts(prim, faces[f]))
+      EXPECT_EQ(vert3(prim, v, CV_PROP_VERT_COLOUR), (V3{colours[f].r, colours[f].g, colours[f].b}))
+          << "face " << f;
+}
+
 TEST_F(GeometryTest, AOneVertexPolylineAndPointsAreAcceptedAndMakeNothing) {
   start();
   void *instance = Q3XObjectClass_GetPrivate(q3_globals.renderer_class, renderer_);

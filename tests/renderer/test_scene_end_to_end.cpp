@@ -17,7 +17,8 @@ class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(Q3Initialize(), kQ3Success);
-    ASSERT_EQ(q3_register_class("CorvaneBrisa:Renderer", "Corvane Brisa", "Corvane Brisa", nullptr), 1);
+    ASSERT_EQ(q3_register_class("CorvaneBrisa:Renderer", "Corvane Brisa", "Corvane Brisa", nullptr),
+              1);
     ASSERT_EQ(Q3Corvane_BR_Initialise(), kQ3Success);
   }
   void TearDown() override {
@@ -37,11 +38,13 @@ class SceneTest : public ::testing::Test {
     *y = (std::uint32_t)std::lround(fy);
   }
   // The channels of a pixel against a colour 0..1, within levels.
-  static void expect_colour(std::uint32_t pixel, const TQ3ColorRGB &c, int levels, const char *what) {
+  static void expect_colour(std::uint32_t pixel, const TQ3ColorRGB &c, int levels,
+                            const char *what) {
     const int channel[3] = {int(pixel >> 16 & 255), int(pixel >> 8 & 255), int(pixel & 255)};
     const float want[3] = {c.r, c.g, c.b};
     EXPECT_EQ(pixel >> 24, 255u) << what;
-    for (int k = 0; k < 3; k++) EXPECT_NEAR(channel[k], want[k] * 255, levels) << what << " channel " << k;
+    for (int k = 0; k < 3; k++)
+      EXPECT_NEAR(channel[k], want[k] * 255, levels) << what << " channel " << k;
   }
   // The floor's unshadowed colour at the floor point a pixel shows.
   static TQ3ColorRGB floor_at(std::uint32_t x, std::uint32_t y) {
