@@ -8,6 +8,7 @@
 #include "cv_driver.h"
 #include "cv_expand.h"
 #include "cv_export.h"
+#include "cv_facet.h"
 #include "cv_file.h"
 #include "cv_file_drivers.h"
 #include "cv_geom.h"
