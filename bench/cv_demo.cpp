@@ -33,7 +33,7 @@ const Known kLater[] = {{"cvview", vc_module_query},   {"cvgeom", pg_module_quer
                         {"cvshadv", ba_module_query},  {"cvrenstd", sr_module_query},
                         {"cvrenadv", ar_module_query},  {"cvgeops", nullptr},
                         {"cvdrvdum", nullptr},         {"cvsurf", nullptr},
-                        {"cvfacet", nullptr},          {"cvimp", nullptr},
+                        {"cvfacet", fa_module_query},         {"cvimp", nullptr},
                         {"cvpatch", nullptr}};
 
 int g_diagnostics = 0;

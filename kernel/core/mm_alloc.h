@@ -8,5 +8,7 @@
 void *mm_alloc(size_t size);
 void mm_free(void *pointer);
 void *mm_realloc(void *pointer, size_t size);
+/* Blocks allocated through these calls and not yet freed. */
+size_t mm_blocks_in_use(void);
 
 #endif
