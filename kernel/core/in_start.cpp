@@ -18,7 +18,7 @@ const InModule kModules[] = {
     {"cvshader", si_module_query},  {"cvrenray", nullptr},         {"cvrenwir", nullptr},
     {"cvshstd", st_module_query},   {"cvshadv", ba_module_query},  {"cvshrad", nullptr},
     {"cvrenstd", sr_module_query},  {"cvrenadv", ar_module_query}, {"cvinterp", nullptr},
-    {"cvgeops", nullptr},           {"cvrenhid", nullptr},         {"cvdrvcvi", ci_module_query},
+    {"cvgeops", go_module_query},   {"cvrenhid", nullptr},         {"cvdrvcvi", ci_module_query},
     {"cvdrvbmp", bm_module_query},  {"cvdrvtga", tg_module_query}, {"cvdrvtif", tf_module_query},
     {"cvdrvps", ps_module_query},   {"cvdrvdum", nullptr},         {"cvcompat", nullptr},
     {"cvharn", nullptr},            {"cvsurf", nullptr},           {"cvfacet", fa_module_query},

@@ -12,6 +12,7 @@
 #include "cv_file.h"
 #include "cv_file_drivers.h"
 #include "cv_geom.h"
+#include "cv_geops.h"
 #include "cv_image.h"
 #include "cv_light.h"
 #include "cv_maths.h"
