@@ -32,7 +32,7 @@ const Known kLater[] = {{"cvview", vc_module_query},   {"cvgeom", pg_module_quer
                         {"cvrenwir", nullptr},         {"cvshstd", st_module_query},
                         {"cvshadv", ba_module_query},  {"cvrenstd", sr_module_query},
                         {"cvrenadv", ar_module_query},  {"cvgeops", go_module_query},
-                        {"cvdrvdum", nullptr},         {"cvsurf", nullptr},
+                        {"cvdrvdum", nullptr},         {"cvsurf", sf_module_query},
                         {"cvfacet", fa_module_query},         {"cvimp", nullptr},
                         {"cvpatch", nullptr}};
 

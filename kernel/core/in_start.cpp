@@ -21,7 +21,7 @@ const InModule kModules[] = {
     {"cvgeops", go_module_query},   {"cvrenhid", nullptr},         {"cvdrvcvi", ci_module_query},
     {"cvdrvbmp", bm_module_query},  {"cvdrvtga", tg_module_query}, {"cvdrvtif", tf_module_query},
     {"cvdrvps", ps_module_query},   {"cvdrvdum", nullptr},         {"cvcompat", nullptr},
-    {"cvharn", nullptr},            {"cvsurf", nullptr},           {"cvfacet", fa_module_query},
+    {"cvharn", nullptr},            {"cvsurf", sf_module_query},   {"cvfacet", fa_module_query},
     {"cvimp", nullptr},             {"cvpatch", nullptr},          {"cvradios", nullptr},
     {"cvnc", nullptr},              {"cvselect", nullptr},         {"cvtree", nullptr},
     {"cvrt", nullptr},              {"cvmultip", nullptr},         {"cvgeoout", nullptr},

@@ -22,6 +22,7 @@
 #include "cv_render.h"
 #include "cv_shader.h"
 #include "cv_start.h"
+#include "cv_surface.h"
 #include "cv_status.h"
 #include "cv_types.h"
 #include "cv_view.h"

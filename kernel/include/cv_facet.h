@@ -20,6 +20,10 @@ typedef struct FaRefinement *CtFacetRefinement;
 #define CV_CONTROL_FACET_POINT_TOL 0xd0005u    /* CV_TYPE_DOUBLE, 1e-5 .. 0.001 */
 #define CV_CONTROL_FACET_SURF_TOL 0xd0006u     /* CV_TYPE_DOUBLE, 1e-10 .. 0.001 */
 
+/* Primitive properties faceting keeps on a surface primitive. */
+#define CV_PROP_PRIM_FACETS 286u     /* POINTER, the facet primitive */
+#define CV_PROP_PRIM_GENERATORS 287u /* POINTER, the generator-curve primitive */
+
 /* Functions other modules fetch with CvCallBackGet. */
 #define CV_CALL_FACET_CREATE 0xd0001u            /* CvPrimitiveCreateFacets */
 #define CV_CALL_FACET_DESTROY 0xd0002u           /* the facets property's destroy callback */
