@@ -33,7 +33,7 @@ const Known kLater[] = {{"cvview", vc_module_query},   {"cvgeom", pg_module_quer
                         {"cvshadv", ba_module_query},  {"cvrenstd", sr_module_query},
                         {"cvrenadv", ar_module_query},  {"cvgeops", go_module_query},
                         {"cvdrvdum", nullptr},         {"cvsurf", sf_module_query},
-                        {"cvfacet", fa_module_query},         {"cvimp", nullptr},
+                        {"cvfacet", fa_module_query},         {"cvimp", im_module_query},
                         {"cvpatch", nullptr}};
 
 int g_diagnostics = 0;

@@ -22,7 +22,7 @@ const InModule kModules[] = {
     {"cvdrvbmp", bm_module_query},  {"cvdrvtga", tg_module_query}, {"cvdrvtif", tf_module_query},
     {"cvdrvps", ps_module_query},   {"cvdrvdum", nullptr},         {"cvcompat", nullptr},
     {"cvharn", nullptr},            {"cvsurf", sf_module_query},   {"cvfacet", fa_module_query},
-    {"cvimp", nullptr},             {"cvpatch", nullptr},          {"cvradios", nullptr},
+    {"cvimp", im_module_query},     {"cvpatch", nullptr},          {"cvradios", nullptr},
     {"cvnc", nullptr},              {"cvselect", nullptr},         {"cvtree", nullptr},
     {"cvrt", nullptr},              {"cvmultip", nullptr},         {"cvgeoout", nullptr},
 };

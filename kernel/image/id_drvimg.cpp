@@ -309,11 +309,11 @@ static CtStatus im_slot_access(CtInt32 set, CtNat32 code, CtFunction *function)
     return 0;
 }
 
-static CtStatus im_module_query(CtNat32 query, CtData *answer);
+static CtStatus img_driver_query(CtNat32 query, CtData *answer);
 
 static CtStatus im_initialise(void)
 {
-    CtDriver driver = id_driver_register(&im_module_query);
+    CtDriver driver = id_driver_register(&img_driver_query);
     if (driver == nullptr)
         return 2;
     id_state->image_driver = driver;
@@ -326,7 +326,7 @@ static CtStatus im_terminate(void)
     return 0;
 }
 
-static CtStatus im_module_query(CtNat32 query, CtData *answer)
+static CtStatus img_driver_query(CtNat32 query, CtData *answer)
 {
     switch (query) {
     case 1: CvDataSetFunc(answer, IM(im_control_set)); return 0;
