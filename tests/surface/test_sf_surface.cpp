@@ -141,7 +141,7 @@ TEST_F(SurfaceTest, PrintsFlagsAndDiscontinuities) {
   EXPECT_EQ(flag_lines(), (Lines{{"All-Flags:", 0}}));
 
   cvtest::clear_log();
-  const CtDouble values[4] = {0.1, 0.2, 0.3, 0.4};
+  const CtDouble values[5] = {0.1, 0.2, 0.3, 0.4, 0.5};
   sf_print_discontinuities("U-Discs", 4, values);
   EXPECT_EQ(cvtest::numbers(), (std::vector<CtInt32>{405, 408, 406}));
   const auto &one = cvtest::log().diagnostics[2];

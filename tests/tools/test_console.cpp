@@ -56,9 +56,7 @@ TEST_F(ConsoleTest, TextOutputGoesToStandardOutput) {
     EXPECT_EQ(CvDriverTextOutput(console, "console\n"), 0u);
   }
   EXPECT_EQ(cvtest::read_file(path), "hello, console\n");
-  CtData name;
-  ASSERT_EQ(id_driver_module_control_get(console, CV_CONTROL_DRIVER_NAME, &name), 0u);
-  EXPECT_STREQ(CvDataGetString(&name), "cvdrvcon");
+  EXPECT_EQ(CvDriverFindFromName("cvdrvcon"), console);
 }
 
 TEST_F(ConsoleTest, TextInputReadsOneBoundedLineAndEndsWithMinusOne) {
@@ -78,13 +76,14 @@ TEST_F(ConsoleTest, TextInputReadsOneBoundedLineAndEndsWithMinusOne) {
 }
 
 TEST_F(ConsoleTest, InterruptCheckAnswers64OncePerSignal) {
-  EXPECT_EQ(id_driver_check_interrupt(nullptr), 0u);
-  raise(SIGINT);
-  EXPECT_EQ(id_driver_check_interrupt(nullptr), 64u);
-  EXPECT_EQ(id_driver_check_interrupt(nullptr), 0u);
   auto check = (CtStatus(*)(void))CvCallBackGet(0x1a001a);
   ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check(), 0u);
   raise(SIGINT);
+  EXPECT_EQ(check(), 64u);
+  EXPECT_EQ(check(), 0u);
+  raise(SIGINT);
+  raise(SIGINT); // one flag: two signals before a poll stop it once
   EXPECT_EQ(check(), 64u);
   EXPECT_EQ(check(), 0u);
 }
