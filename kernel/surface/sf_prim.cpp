@@ -14,7 +14,7 @@ CtPrim CvPrimitiveCreateSurface(CtSurfClass cls, CtPointer data) {
   }
   CtProp props[] = {CV_PROP_PRIM_SURF_CLASS, CV_PROP_PRIM_SURF_DATA, CV_PROP_PRIM_SURF_UV_BOUNDS,
                     CV_PROP_PRIM_SURF_FLAGS, CV_PROP_PRIM_FACE_LOOP, CV_PROP_PRIM_BOUNDS};
-  CtContents contents = CvContentsUnion(CvContentsMatch(0, nullptr), 6, props);
+  CtContents contents = CvContentsMatch(6, props);
   CtPrim prim = contents ? CvPrimitiveCreate(contents, CV_PRIM_TYPE_SURFACE) : nullptr;
   if (!prim) {
     sf_status(CV_STATUS_ERROR_MEMORY);
