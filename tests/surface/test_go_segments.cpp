@@ -2,6 +2,7 @@
 // loops, and the offset cache.
 #include <cmath>
 
+#include "core/mm_alloc.h"
 #include "go_vars.h"
 #include "support/kernel_fixture.h"
 
@@ -127,6 +128,26 @@ TEST_F(GeopsTest, OffsetCacheGrowsByFiveAndFindsEachContentsOnce) {
   EXPECT_EQ(go_state->offsets_capacity, 10u);
   EXPECT_EQ(go_offsets(prims[2], &status)->contents, CvPrimitiveGetContents(prims[2]));
   EXPECT_EQ(go_state->offsets_count, 6u);
+  for (CtPrim p : prims) CvPrimitiveDestroy(p);
+}
+
+TEST_F(GeopsTest, OffsetCacheThatCannotGrowAnswersOutOfMemory) {
+  CtProp extra[] = {CV_PROP_VERT_NORMAL, CV_PROP_VERT_COLOUR, CV_PROP_VERT_TEXCOORDS,
+                    CV_PROP_VERT_TRANSPARENCY, CV_PROP_VERT_PARAMETRICCOORDS,
+                    CV_PROP_VERT_PARAMETRICCHANGE};
+  std::vector<CtPrim> prims;
+  for (CtProp p : extra)
+    prims.push_back(CvPrimitiveCreate(CvContentsUnion(nullptr, 1, &p), CV_PRIM_TYPE_POLY));
+  CtStatus status = 0;
+  for (int k = 0; k < 5; k++) ASSERT_NE(go_offsets(prims[k], &status), nullptr);
+  mm_fail_after(0);
+  EXPECT_EQ(go_offsets(prims[5], &status), nullptr);
+  mm_fail_after(-1);
+  EXPECT_EQ(status, CV_STATUS_ERROR_MEMORY);
+  EXPECT_EQ(go_state->offsets_count, 5u);
+  EXPECT_EQ(go_state->offsets_capacity, 5u);
+  EXPECT_NE(go_offsets(prims[0], &status), nullptr); // the cache still answers what it holds
+  EXPECT_EQ(status, 0u);
   for (CtPrim p : prims) CvPrimitiveDestroy(p);
 }
 
