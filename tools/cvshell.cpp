@@ -98,7 +98,8 @@ int main(int argc, char **argv) {
   }
   CtStatus status = in_kernel_start();
   bool ok = status == 0;
-  if (!ok) fprintf(stderr, "%s: the kernel start failed (status 0x%x)\n", kProgram, (unsigned)status);
+  if (!ok)
+    fprintf(stderr, "%s: the kernel start failed (status 0x%x)\n", kProgram, (unsigned)status);
   if (ok && !make_console_current()) {
     fprintf(stderr, "%s: the console driver could not be made current\n", kProgram);
     ok = false;

@@ -13,8 +13,8 @@ CtInt32 no_query(void) { return 0; }
 void no_hook(void) {}
 
 constexpr CtApplicationHooks kSupplied = {
-    no_write_block, no_draw_line, no_pair, no_flush, no_query,
-    {no_hook, no_hook, no_hook, no_hook, no_hook},
+    no_write_block, no_draw_line, no_pair,
+    no_flush,       no_query,     {no_hook, no_hook, no_hook, no_hook, no_hook},
 };
 
 CtApplicationHooks in_hooks = kSupplied;

@@ -123,13 +123,13 @@ CtStatus set_default_refinement(FaRefinement *r) {
 
 CtDataType control_type(CtControl id) {
   switch (id) {
-    case CV_CONTROL_FACET_REFINEMENT: return CV_TYPE_POINTER;
-    case CV_CONTROL_FACET_VIEW_DEPEND:
-    case CV_CONTROL_FACET_RETAIN_SHARE: return CV_TYPE_BOOLEAN;
-    case CV_CONTROL_FACET_SHARE: return CV_TYPE_BITFIELD;
-    case CV_CONTROL_FACET_POINT_TOL:
-    case CV_CONTROL_FACET_SURF_TOL: return CV_TYPE_DOUBLE;
-    default: return CV_TYPE_NULL;
+  case CV_CONTROL_FACET_REFINEMENT: return CV_TYPE_POINTER;
+  case CV_CONTROL_FACET_VIEW_DEPEND:
+  case CV_CONTROL_FACET_RETAIN_SHARE: return CV_TYPE_BOOLEAN;
+  case CV_CONTROL_FACET_SHARE: return CV_TYPE_BITFIELD;
+  case CV_CONTROL_FACET_POINT_TOL:
+  case CV_CONTROL_FACET_SURF_TOL: return CV_TYPE_DOUBLE;
+  default: return CV_TYPE_NULL;
   }
 }
 
@@ -138,30 +138,32 @@ CtStatus fa_control_set(CtControl id, CtData *value) {
   CtDataType type = control_type(id);
   if (type == CV_TYPE_NULL || value->type != type) return CV_STATUS_ERROR_ARGUMENT;
   switch (id) {
-    case CV_CONTROL_FACET_REFINEMENT:
-      return set_default_refinement(static_cast<FaRefinement *>(value->value.ptr));
-    case CV_CONTROL_FACET_VIEW_DEPEND: fa_state->world_space = !CvDataGetBoolean(value); return 0;
-    case CV_CONTROL_FACET_RETAIN_SHARE:
-      fa_state->retain_share = CvDataGetBoolean(value) ? CV_TRUE : CV_FALSE;
-      return 0;
-    case CV_CONTROL_FACET_SHARE: fa_state->share = CvDataGetBitfield(value); return 0;
-    case CV_CONTROL_FACET_POINT_TOL: return set_tolerance(0, CvDataGetDouble(value));
-    default: return set_tolerance(1, CvDataGetDouble(value));
+  case CV_CONTROL_FACET_REFINEMENT:
+    return set_default_refinement(static_cast<FaRefinement *>(value->value.ptr));
+  case CV_CONTROL_FACET_VIEW_DEPEND: fa_state->world_space = !CvDataGetBoolean(value); return 0;
+  case CV_CONTROL_FACET_RETAIN_SHARE:
+    fa_state->retain_share = CvDataGetBoolean(value) ? CV_TRUE : CV_FALSE;
+    return 0;
+  case CV_CONTROL_FACET_SHARE: fa_state->share = CvDataGetBitfield(value); return 0;
+  case CV_CONTROL_FACET_POINT_TOL: return set_tolerance(0, CvDataGetDouble(value));
+  default: return set_tolerance(1, CvDataGetDouble(value));
   }
 }
 
 CtStatus fa_control_get(CtControl id, CtData *out) {
   if (!fa_state || !out) return CV_STATUS_ERROR_ARGUMENT;
   switch (id) {
-    case CV_CONTROL_FACET_REFINEMENT: CvDataSetGenericPtr(out, fa_state->default_refinement); return 0;
-    case CV_CONTROL_FACET_VIEW_DEPEND:
-      CvDataSetBoolean(out, fa_state->world_space ? CV_FALSE : CV_TRUE);
-      return 0;
-    case CV_CONTROL_FACET_RETAIN_SHARE: CvDataSetBoolean(out, fa_state->retain_share); return 0;
-    case CV_CONTROL_FACET_SHARE: CvDataSetBitfield(out, fa_state->share); return 0;
-    case CV_CONTROL_FACET_POINT_TOL: CvDataSetDouble(out, fa_state->tolerance[0]); return 0;
-    case CV_CONTROL_FACET_SURF_TOL: CvDataSetDouble(out, fa_state->tolerance[1]); return 0;
-    default: return CV_STATUS_ERROR_ARGUMENT;
+  case CV_CONTROL_FACET_REFINEMENT:
+    CvDataSetGenericPtr(out, fa_state->default_refinement);
+    return 0;
+  case CV_CONTROL_FACET_VIEW_DEPEND:
+    CvDataSetBoolean(out, fa_state->world_space ? CV_FALSE : CV_TRUE);
+    return 0;
+  case CV_CONTROL_FACET_RETAIN_SHARE: CvDataSetBoolean(out, fa_state->retain_share); return 0;
+  case CV_CONTROL_FACET_SHARE: CvDataSetBitfield(out, fa_state->share); return 0;
+  case CV_CONTROL_FACET_POINT_TOL: CvDataSetDouble(out, fa_state->tolerance[0]); return 0;
+  case CV_CONTROL_FACET_SURF_TOL: CvDataSetDouble(out, fa_state->tolerance[1]); return 0;
+  default: return CV_STATUS_ERROR_ARGUMENT;
   }
 }
 
@@ -174,11 +176,8 @@ CtStatus fa_callback(CtBoolean set, CtCallBack, CtFunction *fn) {
 }
 
 const SsModuleEntry fa_entry = {
-    CV_MODULE_FACET, "cvfacet",
-    fa_initialise,   fa_terminate,
-    nullptr,         fa_purge, /* no update */
-    fa_control_set,  fa_control_get,
-    nullptr,         fa_callback, /* no execute */
+    CV_MODULE_FACET, "cvfacet",      fa_initialise, fa_terminate, nullptr, fa_purge, /* no update */
+    fa_control_set,  fa_control_get, nullptr,       fa_callback, /* no execute */
     nullptr,
 };
 

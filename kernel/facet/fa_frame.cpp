@@ -32,7 +32,8 @@ CtBoolean fa_frame_set_u_direction(FaFrame *frame, const CtDouble x[3]) {
 
 CtBoolean fa_frame_set_axis_from_points(FaFrame *frame, const CtDouble point[3], CtBoolean flag) {
   CtDouble x[3];
-  for (int k = 0; k < 3; k++) x[k] = flag ? frame->origin[k] - point[k] : point[k] - frame->origin[k];
+  for (int k = 0; k < 3; k++)
+    x[k] = flag ? frame->origin[k] - point[k] : point[k] - frame->origin[k];
   if (length(x) < kTiny) return CV_FALSE;
   return fa_frame_set_u_direction(frame, x);
 }

@@ -37,16 +37,16 @@ typedef struct FaRefinement FaRefinement;
 enum { FA_SPARE = 7 };
 
 typedef struct FaState {
-  CtDouble tolerance[4];      /* point, surface, two internal */
-  CtDouble min_tolerance[4];  /* lower bound and reset value of each slot */
+  CtDouble tolerance[4];     /* point, surface, two internal */
+  CtDouble min_tolerance[4]; /* lower bound and reset value of each slot */
   CtBoolean retain_share;
-  CtNat32 share;              /* CtFacetShare bits or-ed into every primitive's */
+  CtNat32 share;                    /* CtFacetShare bits or-ed into every primitive's */
   FaRefinement *default_refinement; /* holds one reference */
-  CtBoolean world_space;      /* not CV_CONTROL_FACET_VIEW_DEPEND */
-  CtFreeList refinement_pool; /* pool 0xd0001 */
+  CtBoolean world_space;            /* not CV_CONTROL_FACET_VIEW_DEPEND */
+  CtFreeList refinement_pool;       /* pool 0xd0001 */
   FaRefinement world_template, image_template;
-  CtStatus interrupt;         /* latched interrupt status of the current run */
-  CtStatus *status_word;      /* the kernel's, or status_stand_in */
+  CtStatus interrupt;    /* latched interrupt status of the current run */
+  CtStatus *status_word; /* the kernel's, or status_stand_in */
   CtStatus status_stand_in;
 } FaState;
 

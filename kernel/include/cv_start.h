@@ -33,8 +33,8 @@ typedef struct CtApplicationHooks {
   CtApplWriteBlockHook write_block; /* an image window begins */
   CtApplDrawLineHook draw_line;
   CtApplPairHook pair;
-  CtApplFlushHook flush;            /* an image ends */
-  CtApplQueryHook query;            /* the interrupt check */
+  CtApplFlushHook flush; /* an image ends */
+  CtApplQueryHook query; /* the interrupt check */
   CtApplHook spare[CV_APPL_SPARE_HOOKS];
 } CtApplicationHooks;
 

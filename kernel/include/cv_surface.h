@@ -23,9 +23,9 @@ typedef enum CtSurfCallBack {
   CV_SURF_CLASS_FUNC_DERIVS1 = 3, /* CtSurfDerivs1Func */
   CV_SURF_CLASS_FUNC_BOUNDS = 4,  /* CtSurfBoundsFunc */
   CV_SURF_CLASS_FUNC_BOUND = 4,
-  CV_SURF_CLASS_FUNC_PROP = 5,  /* CtSurfPropFunc */
-  CV_SURF_CLASS_FUNC_COPY = 6,  /* CtSurfCopyFunc */
-  CV_SURF_CLASS_FUNC_DEBUG = 7  /* CtSurfDebugFunc */
+  CV_SURF_CLASS_FUNC_PROP = 5, /* CtSurfPropFunc */
+  CV_SURF_CLASS_FUNC_COPY = 6, /* CtSurfCopyFunc */
+  CV_SURF_CLASS_FUNC_DEBUG = 7 /* CtSurfDebugFunc */
 } CtSurfCallBack;
 #define CV_SURF_CLASS_SLOTS 8
 
@@ -40,22 +40,22 @@ typedef CtPointer (*CtSurfCopyFunc)(CtPointer data);
 typedef CtStatus (*CtSurfDebugFunc)(CtPointer data);
 
 /* ---- Surface primitive properties ---- */
-#define CV_PROP_PRIM_FACE_LOOP 273u     /* POINTER, the face (trimming topology) */
-#define CV_PROP_PRIM_NUM_U_DISC 274u    /* NAT32 */
-#define CV_PROP_PRIM_NUM_V_DISC 275u    /* NAT32 */
-#define CV_PROP_PRIM_SURF_BOUNDS 276u   /* FLOAT x 6 */
+#define CV_PROP_PRIM_FACE_LOOP 273u   /* POINTER, the face (trimming topology) */
+#define CV_PROP_PRIM_NUM_U_DISC 274u  /* NAT32 */
+#define CV_PROP_PRIM_NUM_V_DISC 275u  /* NAT32 */
+#define CV_PROP_PRIM_SURF_BOUNDS 276u /* FLOAT x 6 */
 #define CV_PROP_PRIM_SURF_BOUND 276u
-#define CV_PROP_PRIM_SURF_CLASS 277u    /* POINTER, CtSurfClass */
-#define CV_PROP_PRIM_SURF_DATA 278u     /* POINTER, the instance data */
-#define CV_PROP_PRIM_SURF_FLAGS 279u    /* BITFIELD, CtSurfFlag */
+#define CV_PROP_PRIM_SURF_CLASS 277u     /* POINTER, CtSurfClass */
+#define CV_PROP_PRIM_SURF_DATA 278u      /* POINTER, the instance data */
+#define CV_PROP_PRIM_SURF_FLAGS 279u     /* BITFIELD, CtSurfFlag */
 #define CV_PROP_PRIM_SURF_UV_BOUNDS 280u /* DOUBLE x 4: umin, umax, vmin, vmax */
 #define CV_PROP_PRIM_SURF_UV_BOUND 280u
-#define CV_PROP_PRIM_U_DISC 281u        /* DOUBLE_PTR, owned array */
-#define CV_PROP_PRIM_U_PERIOD 282u      /* DOUBLE */
-#define CV_PROP_PRIM_V_DISC 283u        /* DOUBLE_PTR, owned array */
-#define CV_PROP_PRIM_V_PERIOD 284u      /* DOUBLE */
-#define CV_PROP_PRIM_TOPOLOGY_DATA 298u /* POINTER */
-#define CV_PROP_POLY_TOPOLOGY_DATA 532u /* POINTER */
+#define CV_PROP_PRIM_U_DISC 281u         /* DOUBLE_PTR, owned array */
+#define CV_PROP_PRIM_U_PERIOD 282u       /* DOUBLE */
+#define CV_PROP_PRIM_V_DISC 283u         /* DOUBLE_PTR, owned array */
+#define CV_PROP_PRIM_V_PERIOD 284u       /* DOUBLE */
+#define CV_PROP_PRIM_TOPOLOGY_DATA 298u  /* POINTER */
+#define CV_PROP_POLY_TOPOLOGY_DATA 532u  /* POINTER */
 #define CV_PROP_VERT_TOPOLOGY_DATA 1040u /* POINTER */
 
 /* Surface flags (CV_PROP_PRIM_SURF_FLAGS). Facet modes and share bits are

@@ -122,44 +122,44 @@ CtFloat corrected(CtControl id, CtFloat x, CtFloat limit) {
 CtStatus go_control_set(CtControl id, CtData *value) {
   if (!go_state || !value) return CV_STATUS_FAILED;
   switch (id) {
-    case CV_CONTROL_ISECT_POLL_INTERVAL: {
-      CtNat32 n = CvDataGetNat32(value);
-      go_state->poll_interval = n < 2 ? 1 : n;
-      return 0;
-    }
-    case CV_CONTROL_ISECT_SELF_TEST: go_state->self_test = CvDataGetBoolean(value); return 0;
-    case CV_CONTROL_ISECT_UPDATE_BOTH: go_state->update_both = CvDataGetBoolean(value); return 0;
-    case CV_CONTROL_ISECT_QUIT_ON_ERROR: go_state->quit_on_error = CvDataGetBoolean(value); return 0;
-    case CV_CONTROL_ISECT_GLOBAL_EPSILON:
-      go_state->global_epsilon = corrected(id, CvDataGetFloat(value), 0.01f);
-      return 0;
-    case CV_CONTROL_ISECT_EDGE_EPSILON:
-      go_state->edge_epsilon = corrected(id, CvDataGetFloat(value), 0.1f);
-      go_state->one_minus_edge_epsilon = 1.0f - go_state->edge_epsilon;
-      return 0;
-    case CV_CONTROL_ISECT_MIN_ANGLE: {
-      CtDouble radians = corrected(id, CvDataGetFloat(value), 10.0f) * kDegree;
-      go_state->min_angle = (CtFloat)radians;
-      go_state->sin_min_angle = (CtFloat)std::sin(radians);
-      return 0;
-    }
-    default: return CV_STATUS_FAILED;
+  case CV_CONTROL_ISECT_POLL_INTERVAL: {
+    CtNat32 n = CvDataGetNat32(value);
+    go_state->poll_interval = n < 2 ? 1 : n;
+    return 0;
+  }
+  case CV_CONTROL_ISECT_SELF_TEST: go_state->self_test = CvDataGetBoolean(value); return 0;
+  case CV_CONTROL_ISECT_UPDATE_BOTH: go_state->update_both = CvDataGetBoolean(value); return 0;
+  case CV_CONTROL_ISECT_QUIT_ON_ERROR: go_state->quit_on_error = CvDataGetBoolean(value); return 0;
+  case CV_CONTROL_ISECT_GLOBAL_EPSILON:
+    go_state->global_epsilon = corrected(id, CvDataGetFloat(value), 0.01f);
+    return 0;
+  case CV_CONTROL_ISECT_EDGE_EPSILON:
+    go_state->edge_epsilon = corrected(id, CvDataGetFloat(value), 0.1f);
+    go_state->one_minus_edge_epsilon = 1.0f - go_state->edge_epsilon;
+    return 0;
+  case CV_CONTROL_ISECT_MIN_ANGLE: {
+    CtDouble radians = corrected(id, CvDataGetFloat(value), 10.0f) * kDegree;
+    go_state->min_angle = (CtFloat)radians;
+    go_state->sin_min_angle = (CtFloat)std::sin(radians);
+    return 0;
+  }
+  default: return CV_STATUS_FAILED;
   }
 }
 
 CtStatus go_control_get(CtControl id, CtData *out) {
   if (!go_state || !out) return CV_STATUS_FAILED;
   switch (id) {
-    case CV_CONTROL_ISECT_POLL_INTERVAL: CvDataSetNat32(out, go_state->poll_interval); return 0;
-    case CV_CONTROL_ISECT_SELF_TEST: CvDataSetBoolean(out, go_state->self_test); return 0;
-    case CV_CONTROL_ISECT_UPDATE_BOTH: CvDataSetBoolean(out, go_state->update_both); return 0;
-    case CV_CONTROL_ISECT_QUIT_ON_ERROR: CvDataSetBoolean(out, go_state->quit_on_error); return 0;
-    case CV_CONTROL_ISECT_GLOBAL_EPSILON: CvDataSetFloat(out, go_state->global_epsilon); return 0;
-    case CV_CONTROL_ISECT_EDGE_EPSILON: CvDataSetFloat(out, go_state->edge_epsilon); return 0;
-    case CV_CONTROL_ISECT_MIN_ANGLE:
-      CvDataSetFloat(out, (CtFloat)(go_state->min_angle * kRadian));
-      return 0;
-    default: return CV_STATUS_FAILED;
+  case CV_CONTROL_ISECT_POLL_INTERVAL: CvDataSetNat32(out, go_state->poll_interval); return 0;
+  case CV_CONTROL_ISECT_SELF_TEST: CvDataSetBoolean(out, go_state->self_test); return 0;
+  case CV_CONTROL_ISECT_UPDATE_BOTH: CvDataSetBoolean(out, go_state->update_both); return 0;
+  case CV_CONTROL_ISECT_QUIT_ON_ERROR: CvDataSetBoolean(out, go_state->quit_on_error); return 0;
+  case CV_CONTROL_ISECT_GLOBAL_EPSILON: CvDataSetFloat(out, go_state->global_epsilon); return 0;
+  case CV_CONTROL_ISECT_EDGE_EPSILON: CvDataSetFloat(out, go_state->edge_epsilon); return 0;
+  case CV_CONTROL_ISECT_MIN_ANGLE:
+    CvDataSetFloat(out, (CtFloat)(go_state->min_angle * kRadian));
+    return 0;
+  default: return CV_STATUS_FAILED;
   }
 }
 
@@ -167,11 +167,8 @@ CtStatus go_control_get(CtControl id, CtData *out) {
 CtStatus go_execute(CtExecute) { return CV_STATUS_ERROR_ARGUMENT; }
 
 const SsModuleEntry go_entry = {
-    CV_MODULE_GEOPS, "cvgeops",
-    go_initialise,   go_terminate,
-    go_update,       go_purge,
-    go_control_set,  go_control_get,
-    go_execute,      nullptr, /* no callbacks */
+    CV_MODULE_GEOPS, "cvgeops",      go_initialise,  go_terminate, go_update,
+    go_purge,        go_control_set, go_control_get, go_execute,   nullptr, /* no callbacks */
     nullptr,
 };
 

@@ -11,7 +11,9 @@ namespace {
 constexpr CtDouble kTwoPi = 6.283185307179586;
 constexpr CtDouble kTiny = 1e-10;
 
-bool distinct(CtDouble a, CtDouble b) { return std::fabs(a - b) >= (std::fabs(a) + std::fabs(b) + 1) * kTiny; }
+bool distinct(CtDouble a, CtDouble b) {
+  return std::fabs(a - b) >= (std::fabs(a) + std::fabs(b) + 1) * kTiny;
+}
 
 /* A box grown point by point from its first. */
 struct Box {
@@ -86,34 +88,34 @@ CtStatus im_box(ImClass c, CtPointer data, const CtDouble rect[4], CtFloat box[6
     b.add(p);
   };
   switch (c) {
-    case IM_DISK:
-      add(us[0], vmax);
-      if (std::fabs(vmax) >= kTiny)
-        for (CtNat32 k = 1; k < nu; k++) add(us[k], vmax);
-      for (CtNat32 k = 0; k < nu; k++) add(us[k], vmin);
-      break;
-    case IM_SPHERE:
-    case IM_TORUS: {
-      add(us[0], vmin);
-      const CtDouble minus_w[3] = {-in->w[0], -in->w[1], -in->w[2]};
-      for (CtNat32 k = 0; k < nu; k++) {
-        CtDouble d[3], vs[5];
-        CtNat32 nv;
-        radial(in, us[k], d);
-        if (c == IM_SPHERE) {
-          im_range_samples(minus_w, d, vmin / 2, vmax / 2, vs, &nv);
-          for (CtNat32 j = 0; j < nv; j++) add(us[k], 2 * vs[j]);
-        } else {
-          im_range_samples(d, in->w, vmin, vmax, vs, &nv);
-          for (CtNat32 j = 0; j < nv; j++) add(us[k], vs[j]);
-        }
+  case IM_DISK:
+    add(us[0], vmax);
+    if (std::fabs(vmax) >= kTiny)
+      for (CtNat32 k = 1; k < nu; k++) add(us[k], vmax);
+    for (CtNat32 k = 0; k < nu; k++) add(us[k], vmin);
+    break;
+  case IM_SPHERE:
+  case IM_TORUS: {
+    add(us[0], vmin);
+    const CtDouble minus_w[3] = {-in->w[0], -in->w[1], -in->w[2]};
+    for (CtNat32 k = 0; k < nu; k++) {
+      CtDouble d[3], vs[5];
+      CtNat32 nv;
+      radial(in, us[k], d);
+      if (c == IM_SPHERE) {
+        im_range_samples(minus_w, d, vmin / 2, vmax / 2, vs, &nv);
+        for (CtNat32 j = 0; j < nv; j++) add(us[k], 2 * vs[j]);
+      } else {
+        im_range_samples(d, in->w, vmin, vmax, vs, &nv);
+        for (CtNat32 j = 0; j < nv; j++) add(us[k], vs[j]);
       }
-      break;
     }
-    default: /* Cylinder and Cone */
-      for (CtNat32 k = 0; k < nu; k++) add(us[k], vmin);
-      for (CtNat32 k = 0; k < nu; k++) add(us[k], vmax);
-      break;
+    break;
+  }
+  default: /* Cylinder and Cone */
+    for (CtNat32 k = 0; k < nu; k++) add(us[k], vmin);
+    for (CtNat32 k = 0; k < nu; k++) add(us[k], vmax);
+    break;
   }
   return 0;
 }

@@ -23,10 +23,10 @@ CtStatus class_register(ImClass c) {
   const ImClassSpec *spec = im_class_spec(c);
   CtSurfClass cls = CvSurfaceClassCreate();
   if (!cls) return CV_STATUS_ERROR_ARGUMENT;
-  const CtPointer slots[CV_SURF_CLASS_SLOTS] = {
-      (CtPointer)im_destroy,   (CtPointer)spec->point,  (CtPointer)spec->normal,
-      (CtPointer)spec->derivs1, (CtPointer)spec->bounds, (CtPointer)im_prop,
-      (CtPointer)im_copy,      (CtPointer)im_debug};
+  const CtPointer slots[CV_SURF_CLASS_SLOTS] = {(CtPointer)im_destroy,   (CtPointer)spec->point,
+                                                (CtPointer)spec->normal, (CtPointer)spec->derivs1,
+                                                (CtPointer)spec->bounds, (CtPointer)im_prop,
+                                                (CtPointer)im_copy,      (CtPointer)im_debug};
   for (int k = 0; k < CV_SURF_CLASS_SLOTS; k++) {
     if (!slots[k]) continue;
     CtStatus status = CvSurfaceClassSetCallBack(cls, (CtSurfCallBack)k, slots[k]);
@@ -95,11 +95,16 @@ CtStatus im_purge(void) { return im_state ? each_class(class_purge) : 0; }
 CtStatus im_control(CtControl, CtData *) { return 0; }
 
 const SsModuleEntry im_entry = {
-    CV_MODULE_IMPLICIT, "cvimp",
-    im_initialise,      im_terminate,
-    nullptr,            im_purge, /* no update */
-    im_control,         im_control,
-    nullptr,            nullptr, /* no execute, no callbacks */
+    CV_MODULE_IMPLICIT,
+    "cvimp",
+    im_initialise,
+    im_terminate,
+    nullptr,
+    im_purge, /* no update */
+    im_control,
+    im_control,
+    nullptr,
+    nullptr, /* no execute, no callbacks */
     nullptr,
 };
 
@@ -156,7 +161,9 @@ CtPointer im_copy(CtPointer data) {
   return data;
 }
 
-CtStatus im_prop(CtPointer, const CtDouble[2], CtPointer, CtPointer) { return CV_STATUS_ERROR_ARGUMENT; }
+CtStatus im_prop(CtPointer, const CtDouble[2], CtPointer, CtPointer) {
+  return CV_STATUS_ERROR_ARGUMENT;
+}
 
 CtStatus im_debug(CtPointer data) {
   const auto *in = static_cast<const ImInstance *>(data);
@@ -175,8 +182,8 @@ CtStatus im_debug(CtPointer data) {
   static const struct {
     CtInt32 message;
     int count;
-  } kParams[IM_CLASSES] = {{IM_MSG_RADIUS, 1}, {IM_MSG_RADIUS, 1}, {IM_MSG_CONE, 2},
-                           {IM_MSG_TUBE, 2},   {IM_MSG_TUBE, 2},   {IM_MSG_DISK, 2},
+  } kParams[IM_CLASSES] = {{IM_MSG_RADIUS, 1},    {IM_MSG_RADIUS, 1}, {IM_MSG_CONE, 2},
+                           {IM_MSG_TUBE, 2},      {IM_MSG_TUBE, 2},   {IM_MSG_DISK, 2},
                            {IM_MSG_PARABOLOID, 1}};
   ss_diag_begin(CV_SEVERITY_DEBUG, kParams[c].message, CV_MODULE_IMPLICIT);
   for (int k = 0; k < kParams[c].count; k++) ss_diag_arg_double(in->param[k]);

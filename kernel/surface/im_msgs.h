@@ -4,13 +4,13 @@
 #define IM_MSGS_H
 
 enum {
-  IM_MSG_INSTANCE = 395,   /* class name, instance, kind, reversed, reference count */
-  IM_MSG_AXIS = 396,       /* label, three doubles */
-  IM_MSG_RADIUS = 397,     /* r */
-  IM_MSG_CONE = 398,       /* cos and sin of the half angle */
-  IM_MSG_TUBE = 399,       /* tube radius, major radius */
-  IM_MSG_DISK = 400,       /* inner radius, outer radius */
-  IM_MSG_PARABOLOID = 401  /* a */
+  IM_MSG_INSTANCE = 395,  /* class name, instance, kind, reversed, reference count */
+  IM_MSG_AXIS = 396,      /* label, three doubles */
+  IM_MSG_RADIUS = 397,    /* r */
+  IM_MSG_CONE = 398,      /* cos and sin of the half angle */
+  IM_MSG_TUBE = 399,      /* tube radius, major radius */
+  IM_MSG_DISK = 400,      /* inner radius, outer radius */
+  IM_MSG_PARABOLOID = 401 /* a */
 };
 
 #endif

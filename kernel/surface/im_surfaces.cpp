@@ -194,10 +194,13 @@ CtStatus bounds(CtPointer data, const CtDouble rect[4], CtFloat box[6]) {
 }
 
 const ImClassSpec kSpecs[IM_CLASSES] = {
-    {"Cylinder", 0x130001, IM_KIND_CYLINDER, cylinder_point, cylinder_normal, cylinder_derivs, bounds<IM_CYLINDER>},
-    {"Sphere", 0x130002, IM_KIND_SPHERE, sphere_point, sphere_normal, sphere_derivs, bounds<IM_SPHERE>},
+    {"Cylinder", 0x130001, IM_KIND_CYLINDER, cylinder_point, cylinder_normal, cylinder_derivs,
+     bounds<IM_CYLINDER>},
+    {"Sphere", 0x130002, IM_KIND_SPHERE, sphere_point, sphere_normal, sphere_derivs,
+     bounds<IM_SPHERE>},
     {"Cone", 0x130003, IM_KIND_CONE, cone_point, cone_normal, cone_derivs, bounds<IM_CONE>},
-    {"Torus", 0x130005, IM_KIND_TORUS, torus_point, torus_normal, tube_derivs<false>, bounds<IM_TORUS>},
+    {"Torus", 0x130005, IM_KIND_TORUS, torus_point, torus_normal, tube_derivs<false>,
+     bounds<IM_TORUS>},
     {"Helix", 0x130007, IM_KIND_HELIX, helix_point, nullptr, tube_derivs<true>, nullptr},
     {"Disk", 0x130006, IM_KIND_DISK, disk_point, disk_normal, disk_derivs, bounds<IM_DISK>},
     {"Paraboloid", 0x130004, IM_KIND_PARABOLOID, paraboloid_point, paraboloid_normal,

@@ -138,7 +138,8 @@ void class_free(CtSurfClass cls) { CvFreeListDeallocate(sf_state->class_pool, cl
 CtStatus sf_class_initialise(void) {
   if (sf_state->class_pool) return 0;
   sf_state->class_pool = CvFreeListCreate(CV_MODULE_SURFACE << 16 | 1, sizeof(SfClass));
-  sf_state->surface_pool = CvFreeListCreate(CV_MODULE_SURFACE << 16 | 2, sizeof(SfEvaluatedSurface));
+  sf_state->surface_pool =
+      CvFreeListCreate(CV_MODULE_SURFACE << 16 | 2, sizeof(SfEvaluatedSurface));
   return sf_state->class_pool && sf_state->surface_pool ? 0 : CV_STATUS_ERROR_MEMORY;
 }
 
@@ -161,8 +162,8 @@ void sf_class_print(CtSurfClass cls) {
   ss_diag_arg_pointer(cls);
   ss_diag_post();
   if (!cls) return;
-  static const char *const kLabels[CV_SURF_CLASS_SLOTS] = {
-      "destroy", "point", "normal", "derivs1", "bound", "prop", "copy", "debug"};
+  static const char *const kLabels[CV_SURF_CLASS_SLOTS] = {"destroy", "point", "normal", "derivs1",
+                                                           "bound",   "prop",  "copy",   "debug"};
   sf_print_slots(cls->slot, kLabels, CV_SURF_CLASS_SLOTS);
 }
 

@@ -75,7 +75,7 @@ CtStatus debug(SfSurfaceCurve *c) {
   ss_diag_arg_pointer(c->data);
   ss_diag_post();
   static const char *const kLabels[CV_SURF_CURV_CLASS_SLOTS] = {"destroy", "uvpoint", "uvderiv",
-                                                                 "copy", "debug"};
+                                                                "copy", "debug"};
   sf_print_slots(c->curve_class->slot, kLabels, CV_SURF_CURV_CLASS_SLOTS);
   if (c->flags & SF_CURVE_CLOSED) sf_print_flag("Closed", 1);
   if (c->flags & SF_CURVE_LINEAR) sf_print_flag("Linear", 1);
@@ -89,9 +89,27 @@ CtStatus debug(SfSurfaceCurve *c) {
 }
 
 const SfSurfaceCurveClass kCurveClass = {
-    destroy,  name,     kind,        zero,  zero_value, interval, closed,
-    linear,   discontinuities, nullptr, nullptr, surface, uv_point, uv_deriv,
-    point,    deriv,    prop,        point_deriv, nullptr, sf_curve_arc_length, nullptr,
+    destroy,
+    name,
+    kind,
+    zero,
+    zero_value,
+    interval,
+    closed,
+    linear,
+    discontinuities,
+    nullptr,
+    nullptr,
+    surface,
+    uv_point,
+    uv_deriv,
+    point,
+    deriv,
+    prop,
+    point_deriv,
+    nullptr,
+    sf_curve_arc_length,
+    nullptr,
     debug,
 };
 

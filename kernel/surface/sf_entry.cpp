@@ -41,8 +41,8 @@ CtStatus sf_initialise(void) {
   if (!sf_state) return CV_STATUS_ERROR_MEMORY;
   *sf_state = SfState{};
   sf_state->status_word = &sf_state->status_stand_in;
-  CtModuleHandler steps[] = {sf_class_initialise, sf_props_declare,     sf_curve_initialise,
-                             sf_topo_initialise,  expansion_initialise};
+  CtModuleHandler steps[] = {sf_class_initialise, sf_props_declare, sf_curve_initialise,
+                             sf_topo_initialise, expansion_initialise};
   for (CtModuleHandler step : steps) {
     CtStatus status = step();
     if (status & CV_STATUS_FAILED) {
@@ -118,12 +118,8 @@ CtStatus sf_execute(CtExecute id) {
 }
 
 const SsModuleEntry sf_entry = {
-    CV_MODULE_SURFACE, "cvsurf",
-    sf_initialise,     sf_terminate,
-    sf_update,         sf_purge,
-    sf_control_set,    sf_control_get,
-    sf_execute,        sf_callback,
-    nullptr,
+    CV_MODULE_SURFACE, "cvsurf",       sf_initialise, sf_terminate, sf_update, sf_purge,
+    sf_control_set,    sf_control_get, sf_execute,    sf_callback,  nullptr,
 };
 
 } // namespace

@@ -16,9 +16,9 @@ enum {
   SF_MSG_LOOP = 430,           /* loop, face, next loop, last face edge */
   SF_MSG_FACE_EDGE = 431,      /* face edge, loop, next face edge, surface curve */
   SF_MSG_FACE_EDGE_LINK = 432, /* edge, next face edge around it, faceting slot, link flags */
-  SF_MSG_EDGE = 433,           /* edge, first face edge, start vertex, finish vertex, faceting slot */
-  SF_MSG_VERTEX = 434,         /* vertex, data word, reference count */
-  SF_MSG_CURVE = 435,          /* curve, evaluated surface, data */
+  SF_MSG_EDGE = 433,   /* edge, first face edge, start vertex, finish vertex, faceting slot */
+  SF_MSG_VERTEX = 434, /* vertex, data word, reference count */
+  SF_MSG_CURVE = 435,  /* curve, evaluated surface, data */
   SF_MSG_CURVE_INTERVAL = 436, /* t0, t1 */
   SF_MSG_DATA_WORD = 515       /* data word */
 };

@@ -29,7 +29,8 @@ void sf_print_discontinuities(const char *label, CtNat32 count, const CtDouble v
   }
   CtNat32 rest = count - k;
   if (rest == 0) return;
-  ss_diag_begin(CV_SEVERITY_DEBUG, rest == 1 ? SF_MSG_DISC_ONE : SF_MSG_DISC_TWO, CV_MODULE_SURFACE);
+  ss_diag_begin(CV_SEVERITY_DEBUG, rest == 1 ? SF_MSG_DISC_ONE : SF_MSG_DISC_TWO,
+                CV_MODULE_SURFACE);
   ss_diag_arg_int((CtInt32)k);
   ss_diag_arg_int((CtInt32)(count - 1));
   for (; k < count; k++) ss_diag_arg_double(values[k]);

@@ -238,7 +238,8 @@ CtStatus sf_release_data(CtPrim prim) {
   if (!data) return status;
   CtSurfClass cls;
   sf_read(prim, CV_PROP_PRIM_SURF_CLASS, &cls);
-  CtSurfDestroyFunc destroy = cls ? (CtSurfDestroyFunc)cls->slot[CV_SURF_CLASS_FUNC_DESTROY] : nullptr;
+  CtSurfDestroyFunc destroy =
+      cls ? (CtSurfDestroyFunc)cls->slot[CV_SURF_CLASS_FUNC_DESTROY] : nullptr;
   if (destroy)
     destroy(data);
   else
@@ -256,7 +257,8 @@ CtStatus sf_props_declare(void) {
     CtDataType type;
     CtNat32 count;
     if (CvPropertyEnquire(p.id, &known, &type, &count, nullptr) != 0 || !known || !*known)
-      if (CvPrimitiveDeclareProperty(name, p.type, p.count) != p.id) return CV_STATUS_ERROR_ARGUMENT;
+      if (CvPrimitiveDeclareProperty(name, p.type, p.count) != p.id)
+        return CV_STATUS_ERROR_ARGUMENT;
     set_callback(p.id, CV_PROP_CALL_PRIM_CREATE, (CtFunction)p.create);
     set_callback(p.id, CV_PROP_CALL_PRIM_DESTROY, (CtFunction)p.destroy);
     set_callback(p.id, CV_PROP_CALL_PRIM_DEFAULT, (CtFunction)p.deflt);

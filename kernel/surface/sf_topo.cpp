@@ -242,8 +242,10 @@ void data_on_face_edge(CtFaceEdge fe, CtTopologyType flags, CtPointer value) {
     if (on_edge(fe)) {
       bool sense = fe->link->flags & SF_LINK_SENSE;
       SfEdge *edge = fe->link->edge;
-      if (flags & CV_TOPOLOGY_START_VERTEX) set_vertex_data(sense ? edge->start : edge->finish, value);
-      if (flags & CV_TOPOLOGY_FINISH_VERTEX) set_vertex_data(sense ? edge->finish : edge->start, value);
+      if (flags & CV_TOPOLOGY_START_VERTEX)
+        set_vertex_data(sense ? edge->start : edge->finish, value);
+      if (flags & CV_TOPOLOGY_FINISH_VERTEX)
+        set_vertex_data(sense ? edge->finish : edge->start, value);
     }
     flags &= ~(CV_TOPOLOGY_FACE_EDGE | CV_TOPOLOGY_START_VERTEX | CV_TOPOLOGY_FINISH_VERTEX);
   }
@@ -252,7 +254,8 @@ void data_on_face_edge(CtFaceEdge fe, CtTopologyType flags, CtPointer value) {
 
 void data_on_loop(CtFaceLoop loop, CtTopologyType flags, CtPointer value) {
   if (flags & CV_TOPOLOGY_FACE_LOOP) loop->head.data = value;
-  if (flags & 0x3c) each_face_edge(loop, [&](CtFaceEdge fe) { data_on_face_edge(fe, flags, value); });
+  if (flags & 0x3c)
+    each_face_edge(loop, [&](CtFaceEdge fe) { data_on_face_edge(fe, flags, value); });
 }
 
 void data_on_face(SfFace *face, CtTopologyType flags, CtPointer value) {
@@ -261,9 +264,7 @@ void data_on_face(SfFace *face, CtTopologyType flags, CtPointer value) {
     for (CtFaceLoop l = face->first_loop; l; l = l->next) data_on_loop(l, flags, value);
 }
 
-CtFaceLoop loop_new(void) {
-  return entity_new<SfFaceLoop>(sf_state->loop_pool, &kLoopClass);
-}
+CtFaceLoop loop_new(void) { return entity_new<SfFaceLoop>(sf_state->loop_pool, &kLoopClass); }
 
 CtPrim face_prim(SfFace *face) { return face && face->surface ? face->surface->prim : nullptr; }
 
@@ -366,7 +367,8 @@ CtFaceEdge CvFaceEdgeCreate(CtSurfCurvClass cls, CtPointer data, CtDouble t0, Ct
     sf_status(CV_STATUS_ERROR_ARGUMENT);
     return nullptr;
   }
-  SfSurfaceCurve *curve = sf_curve_create(cls, data, nullptr, t0, t1, closed, linear, n, discontinuities);
+  SfSurfaceCurve *curve =
+      sf_curve_create(cls, data, nullptr, t0, t1, closed, linear, n, discontinuities);
   if (!curve) {
     sf_status(CV_STATUS_ERROR_MEMORY);
     return nullptr;
@@ -530,7 +532,8 @@ CtFaceLoop CvFaceLoopConcatenate(CtFaceLoop a, CtFaceLoop b) {
 }
 
 CtStatus CvPrimitiveSetTopologyData(CtPrim prim, CtTopologyType flags, CtPointer value) {
-  if (!sf_state || !sf_is_surface(prim) || !(flags & 0x3f)) return sf_status(CV_STATUS_ERROR_ARGUMENT);
+  if (!sf_state || !sf_is_surface(prim) || !(flags & 0x3f))
+    return sf_status(CV_STATUS_ERROR_ARGUMENT);
   SfFace *face;
   CtStatus status = sf_read(prim, CV_PROP_PRIM_FACE_LOOP, &face);
   if (face) data_on_face(face, flags, value);

@@ -190,8 +190,8 @@ typedef struct SfState {
   CtStatus status_stand_in;
   CtBoolean expansion_ready;
   SfFacetCreateFunc create_facets, create_generators;
-  CtFreeList class_pool, surface_pool;           /* 0xe0001, 0xe0002 */
-  CtFreeList curve_class_pool, curve_pool;       /* 0xe0003, 0xe0004 */
+  CtFreeList class_pool, surface_pool;             /* 0xe0001, 0xe0002 */
+  CtFreeList curve_class_pool, curve_pool;         /* 0xe0003, 0xe0004 */
   CtFreeList face_pool, loop_pool, face_edge_pool; /* 0xe0011 .. 0xe0013 */
   CtFreeList link_pool, edge_pool, vertex_pool;    /* 0xe0014 .. 0xe0016 */
 } SfState;

@@ -110,7 +110,8 @@ TEST_F(FacetTest, NewRefinementCopiesTheImageSpaceDefaults) {
 
   // Wrong type, unknown criterion, null data are refused unchanged.
   CvDataSetNat32(&d, 3);
-  EXPECT_EQ(CvFacetRefinementSetCriterion(r, CV_FACET_CRIT_MAX_ANGLE, &d), CV_STATUS_ERROR_ARGUMENT);
+  EXPECT_EQ(CvFacetRefinementSetCriterion(r, CV_FACET_CRIT_MAX_ANGLE, &d),
+            CV_STATUS_ERROR_ARGUMENT);
   EXPECT_EQ(CvFacetRefinementSetCriterion(r, static_cast<CtFacetCriterion>(9), &d),
             CV_STATUS_ERROR_ARGUMENT);
   EXPECT_EQ(CvFacetRefinementSetCriterion(r, CV_FACET_CRIT_MIN_LEVEL, nullptr),
@@ -129,7 +130,8 @@ TEST_F(FacetTest, DestroyedRefinementIsRefusedAndSecondDestroyFails) {
   EXPECT_EQ(r->references, 1);
   EXPECT_EQ(CvFacetRefinementCopy(r), nullptr);
   CtData d;
-  EXPECT_EQ(CvFacetRefinementGetCriterion(r, CV_FACET_CRIT_MAX_ANGLE, &d), CV_STATUS_ERROR_ARGUMENT);
+  EXPECT_EQ(CvFacetRefinementGetCriterion(r, CV_FACET_CRIT_MAX_ANGLE, &d),
+            CV_STATUS_ERROR_ARGUMENT);
   fa_refinement_release(r);
   EXPECT_EQ(CvFacetRefinementDestroy(nullptr), 0u);
   CtFacetRefinement copy = CvFacetRefinementCopy(keep);

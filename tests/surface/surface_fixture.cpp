@@ -72,16 +72,16 @@ CtPointer plane_copy(CtPointer data) {
 
 CtStatus facet_stand_in_query(CtNat32 code, CtData *answer) {
   switch (code) {
-    case CV_QUERY_CONTROL_SET: CvDataSetFunc(answer, (CtFunction)stand_in_control); return 0;
-    case CV_QUERY_CONTROL_GET: CvDataSetFunc(answer, (CtFunction)stand_in_control); return 0;
-    case CV_QUERY_INTERFACE: CvDataSetInt32(answer, CV_MODULE_INTERFACE); return 0;
-    case CV_QUERY_ID: CvDataSetNat32(answer, CV_MODULE_FACET); return 0;
-    case CV_QUERY_INITIALISE:
-    case CV_QUERY_TERMINATE: CvDataSetFunc(answer, (CtFunction)stand_in_nothing); return 0;
-    case CV_QUERY_NAME: CvDataSetString(answer, "cvfacet"); return 0;
-    case CV_QUERY_CALLBACK: CvDataSetFunc(answer, (CtFunction)stand_in_callback); return 0;
-    case CV_QUERY_VERSION: CvDataSetNat32(answer, CV_VERSION_KERNEL); return 0;
-    default: CvDataSetNull(answer); return 0;
+  case CV_QUERY_CONTROL_SET: CvDataSetFunc(answer, (CtFunction)stand_in_control); return 0;
+  case CV_QUERY_CONTROL_GET: CvDataSetFunc(answer, (CtFunction)stand_in_control); return 0;
+  case CV_QUERY_INTERFACE: CvDataSetInt32(answer, CV_MODULE_INTERFACE); return 0;
+  case CV_QUERY_ID: CvDataSetNat32(answer, CV_MODULE_FACET); return 0;
+  case CV_QUERY_INITIALISE:
+  case CV_QUERY_TERMINATE: CvDataSetFunc(answer, (CtFunction)stand_in_nothing); return 0;
+  case CV_QUERY_NAME: CvDataSetString(answer, "cvfacet"); return 0;
+  case CV_QUERY_CALLBACK: CvDataSetFunc(answer, (CtFunction)stand_in_callback); return 0;
+  case CV_QUERY_VERSION: CvDataSetNat32(answer, CV_VERSION_KERNEL); return 0;
+  default: CvDataSetNull(answer); return 0;
   }
 }
 
@@ -90,7 +90,8 @@ CtSurfClass plane_class(bool with_destroy) {
   CvSurfaceClassSetCallBack(cls, CV_SURF_CLASS_FUNC_POINT, (CtPointer)plane_point);
   CvSurfaceClassSetCallBack(cls, CV_SURF_CLASS_FUNC_DERIVS1, (CtPointer)plane_derivs);
   CvSurfaceClassSetCallBack(cls, CV_SURF_CLASS_FUNC_COPY, (CtPointer)plane_copy);
-  if (with_destroy) CvSurfaceClassSetCallBack(cls, CV_SURF_CLASS_FUNC_DESTROY, (CtPointer)plane_destroy);
+  if (with_destroy)
+    CvSurfaceClassSetCallBack(cls, CV_SURF_CLASS_FUNC_DESTROY, (CtPointer)plane_destroy);
   return cls;
 }
 
@@ -102,7 +103,8 @@ void SurfaceTest::SetUp() {
   ASSERT_EQ(ss_module_register(sf_module_query), 0u);
   ASSERT_EQ(ss_module_register(facet_stand_in_query), 0u);
   ASSERT_EQ(ss_modules_initialise(), 0u);
-  ASSERT_EQ(CvPrimitiveDeclareProperty("cvfacet:facets:286", CV_TYPE_POINTER, 1), CV_PROP_PRIM_FACETS);
+  ASSERT_EQ(CvPrimitiveDeclareProperty("cvfacet:facets:286", CV_TYPE_POINTER, 1),
+            CV_PROP_PRIM_FACETS);
   cls = plane_class();
   clear_log();
 }

@@ -109,9 +109,9 @@ TEST_F(GeopsTest, LoopDestroyVisitsEachSegmentOnceUnlessShared) {
 }
 
 TEST_F(GeopsTest, OffsetCacheGrowsByFiveAndFindsEachContentsOnce) {
-  CtProp extra[] = {CV_PROP_VERT_NORMAL, CV_PROP_VERT_COLOUR, CV_PROP_VERT_TEXCOORDS,
-                    CV_PROP_VERT_TRANSPARENCY, CV_PROP_VERT_PARAMETRICCOORDS,
-                    CV_PROP_VERT_PARAMETRICCHANGE};
+  CtProp extra[] = {CV_PROP_VERT_NORMAL,           CV_PROP_VERT_COLOUR,
+                    CV_PROP_VERT_TEXCOORDS,        CV_PROP_VERT_TRANSPARENCY,
+                    CV_PROP_VERT_PARAMETRICCOORDS, CV_PROP_VERT_PARAMETRICCHANGE};
   std::vector<CtPrim> prims;
   for (int k = 0; k < 6; k++)
     prims.push_back(CvPrimitiveCreate(CvContentsUnion(nullptr, 1, &extra[k]), CV_PRIM_TYPE_POLY));
@@ -132,9 +132,9 @@ TEST_F(GeopsTest, OffsetCacheGrowsByFiveAndFindsEachContentsOnce) {
 }
 
 TEST_F(GeopsTest, OffsetCacheThatCannotGrowAnswersOutOfMemory) {
-  CtProp extra[] = {CV_PROP_VERT_NORMAL, CV_PROP_VERT_COLOUR, CV_PROP_VERT_TEXCOORDS,
-                    CV_PROP_VERT_TRANSPARENCY, CV_PROP_VERT_PARAMETRICCOORDS,
-                    CV_PROP_VERT_PARAMETRICCHANGE};
+  CtProp extra[] = {CV_PROP_VERT_NORMAL,           CV_PROP_VERT_COLOUR,
+                    CV_PROP_VERT_TEXCOORDS,        CV_PROP_VERT_TRANSPARENCY,
+                    CV_PROP_VERT_PARAMETRICCOORDS, CV_PROP_VERT_PARAMETRICCHANGE};
   std::vector<CtPrim> prims;
   for (CtProp p : extra)
     prims.push_back(CvPrimitiveCreate(CvContentsUnion(nullptr, 1, &p), CV_PRIM_TYPE_POLY));

@@ -22,8 +22,8 @@ class ImplicitTest : public KernelTest {
     ASSERT_EQ(ss_modules_initialise(), 0u);
     cvtest::clear_log();
   }
-  static ImInstance *make(ImClass c, std::initializer_list<double> params,
-                          const CtDouble w[3] = kZ, const CtDouble o[3] = kO) {
+  static ImInstance *make(ImClass c, std::initializer_list<double> params, const CtDouble w[3] = kZ,
+                          const CtDouble o[3] = kO) {
     CtDouble p[3] = {};
     int k = 0;
     for (double v : params) p[k++] = v;
@@ -78,8 +78,8 @@ TEST_F(ImplicitTest, DerivativesMatchFiniteDifferencesOnATiltedFrame) {
   struct Case {
     ImClass c;
     std::initializer_list<double> params;
-  } cases[] = {{IM_SPHERE, {1.5}},        {IM_CYLINDER, {0.7}},    {IM_CONE, {0.4}},
-               {IM_TORUS, {0.3, 2.0}},    {IM_HELIX, {0.2, 1.0, 0.5}}, {IM_DISK, {0.5, 2.0}},
+  } cases[] = {{IM_SPHERE, {1.5}},     {IM_CYLINDER, {0.7}},        {IM_CONE, {0.4}},
+               {IM_TORUS, {0.3, 2.0}}, {IM_HELIX, {0.2, 1.0, 0.5}}, {IM_DISK, {0.5, 2.0}},
                {IM_PARABOLOID, {3.0}}};
   const double h = 1e-6;
   for (const Case &k : cases) {

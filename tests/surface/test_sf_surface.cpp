@@ -55,10 +55,12 @@ TEST_F(SurfaceTest, ClassSlotsRefuseNullFunctionsAndUnknownSlots) {
   ASSERT_NE(c, nullptr);
   auto fn = (CtPointer)&status_word;
   EXPECT_EQ(CvSurfaceClassSetCallBack(c, CV_SURF_CLASS_FUNC_POINT, fn), 0u);
-  EXPECT_EQ(CvSurfaceClassSetCallBack(c, CV_SURF_CLASS_FUNC_POINT, nullptr), CV_STATUS_ERROR_ARGUMENT);
+  EXPECT_EQ(CvSurfaceClassSetCallBack(c, CV_SURF_CLASS_FUNC_POINT, nullptr),
+            CV_STATUS_ERROR_ARGUMENT);
   EXPECT_EQ(c->slot[CV_SURF_CLASS_FUNC_POINT], (CtFunction)fn);
   EXPECT_EQ(CvSurfaceClassSetCallBack(c, (CtSurfCallBack)8, fn), CV_STATUS_ERROR_ARGUMENT);
-  EXPECT_EQ(CvSurfaceClassSetCallBack(nullptr, CV_SURF_CLASS_FUNC_POINT, fn), CV_STATUS_ERROR_ARGUMENT);
+  EXPECT_EQ(CvSurfaceClassSetCallBack(nullptr, CV_SURF_CLASS_FUNC_POINT, fn),
+            CV_STATUS_ERROR_ARGUMENT);
   EXPECT_EQ(CvPrimitiveCreateSurface(c, nullptr), nullptr);
   EXPECT_EQ(status_word(), CV_STATUS_ERROR_ARGUMENT);
   EXPECT_EQ(CvSurfaceClassDestroy(c), 0u);

@@ -22,12 +22,12 @@ std::vector<std::string> started_names() {
 
 TEST_F(FullStartTest, StartsTheBuiltModulesInTheFullOrder) {
   const std::vector<std::string> order = {
-      "cvdriver", "cvdrvwin", "cvview",   "cvgeom",   "cvxform",  "cvpoly",   "cvshader",
-      "cvrenray", "cvrenwir", "cvshstd",  "cvshadv",  "cvshrad",  "cvrenstd", "cvrenadv",
-      "cvinterp", "cvgeops",  "cvrenhid", "cvdrvcvi", "cvdrvbmp", "cvdrvtga", "cvdrvtif",
-      "cvdrvps",  "cvdrvdum", "cvcompat", "cvharn",   "cvsurf",   "cvfacet",  "cvimp",
-      "cvpatch",  "cvradios", "cvnc",     "cvselect", "cvtree",   "cvrt",     "cvmultip",
-      "cvgeoout"};
+      "cvdriver", "cvdrvwin", "cvview",   "cvgeom",  "cvxform",  "cvpoly",
+      "cvshader", "cvrenray", "cvrenwir", "cvshstd", "cvshadv",  "cvshrad",
+      "cvrenstd", "cvrenadv", "cvinterp", "cvgeops", "cvrenhid", "cvdrvcvi",
+      "cvdrvbmp", "cvdrvtga", "cvdrvtif", "cvdrvps", "cvdrvdum", "cvcompat",
+      "cvharn",   "cvsurf",   "cvfacet",  "cvimp",   "cvpatch",  "cvradios",
+      "cvnc",     "cvselect", "cvtree",   "cvrt",    "cvmultip", "cvgeoout"};
   CtNat32 count = 0;
   const InModule *table = in_start_modules(&count);
   ASSERT_EQ(count, order.size());
