@@ -60,16 +60,22 @@ union AttributeValue {
 bool SameValue(TQ3AttributeType type, const AttributeValue& a, const AttributeValue& b) {
     switch (type) {
     case kQ3AttributeTypeSurfaceUV:
-    case kQ3AttributeTypeShadingUV: return std::memcmp(&a.uv, &b.uv, sizeof a.uv) == 0;
+    case kQ3AttributeTypeShadingUV:
+        return std::memcmp(&a.uv, &b.uv, sizeof a.uv) == 0;
     case kQ3AttributeTypeNormal:
     case kQ3AttributeTypeDiffuseColor:
     case kQ3AttributeTypeSpecularColor:
-    case kQ3AttributeTypeTransparencyColor: return std::memcmp(&a.color, &b.color, sizeof a.color) == 0;
+    case kQ3AttributeTypeTransparencyColor:
+        return std::memcmp(&a.color, &b.color, sizeof a.color) == 0;
     case kQ3AttributeTypeAmbientCoefficient:
-    case kQ3AttributeTypeSpecularControl: return a.number == b.number;
-    case kQ3AttributeTypeSurfaceTangent: return std::memcmp(&a.tangent, &b.tangent, sizeof a.tangent) == 0;
-    case kQ3AttributeTypeHighlightState: return a.highlight == b.highlight;
-    default: return a.shader == b.shader;
+    case kQ3AttributeTypeSpecularControl:
+        return a.number == b.number;
+    case kQ3AttributeTypeSurfaceTangent:
+        return std::memcmp(&a.tangent, &b.tangent, sizeof a.tangent) == 0;
+    case kQ3AttributeTypeHighlightState:
+        return a.highlight == b.highlight;
+    default:
+        return a.shader == b.shader;
     }
 }
 
@@ -78,16 +84,18 @@ struct ReadValue {
     AttributeValue value{};
     TQ3AttributeType type = 0;
     ~ReadValue() {
-        if (type == kQ3AttributeTypeSurfaceShader && value.shader != nullptr) Q3Object_Dispose(value.shader);
+        if (type == kQ3AttributeTypeSurfaceShader && value.shader != nullptr)
+            Q3Object_Dispose(value.shader);
     }
 };
 
-}  // namespace
+} // namespace
 
 bool DAttributeSet::IsEqual(const DAttributeSet& other) const {
     static_assert(sizeof(TQ3Vector3D) == sizeof(TQ3ColorRGB));
     TQ3AttributeType type = kQ3AttributeTypeNone;
-    while (Q3AttributeSet_GetNextAttributeType(fSet, &type) == kQ3Success && type != kQ3AttributeTypeNone) {
+    while (Q3AttributeSet_GetNextAttributeType(fSet, &type) == kQ3Success &&
+           type != kQ3AttributeTypeNone) {
         if (static_cast<TQ3Uns32>(type) >= kQ3AttributeTypeNumTypes) continue;
         ReadValue own;
         if (!Get(type, &own.value)) ThrowFailure(kFailNil);

@@ -4,7 +4,8 @@
 #include "framework/DGeometryObject.h"
 #include "framework/DViewerObject.h"
 
-DBoundingBoxCalc::DBoundingBoxCalc(TQ3BoundingBox* result, TQ3ComputeBounds mode) : fResult(result), fMode(mode) {}
+DBoundingBoxCalc::DBoundingBoxCalc(TQ3BoundingBox* result, TQ3ComputeBounds mode)
+    : fResult(result), fMode(mode) {}
 
 void DBoundingBoxCalc::CalcGroup(DDisplayGroup* group, DExtViewer* viewer) {
     fGroup = group;

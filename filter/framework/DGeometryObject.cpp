@@ -54,9 +54,11 @@ namespace {
 // The element of the type in the attribute set of a geometry, read into data
 // (its string a new reference); false for anything else.
 bool ReadElement(TQ3Object object, TQ3ElementType type, void* data) {
-    if (object == nullptr || type == 0 || !Q3Object_IsType(object, kQ3ShapeTypeGeometry)) return false;
+    if (object == nullptr || type == 0 || !Q3Object_IsType(object, kQ3ShapeTypeGeometry))
+        return false;
     DScopedReference set;
-    if (Q3Geometry_GetAttributeSet(object, set.Out()) != kQ3Success || set.Get() == nullptr) return false;
+    if (Q3Geometry_GetAttributeSet(object, set.Out()) != kQ3Success || set.Get() == nullptr)
+        return false;
     return Q3AttributeSet_Get(set.Get(), type, data) == kQ3Success;
 }
 
@@ -71,7 +73,7 @@ bool CopyText(TQ3StringObject string, char* out, std::size_t size) {
     return fits;
 }
 
-}  // namespace
+} // namespace
 
 bool DGeometryObject::GetName(TQ3Object object, char* out, std::size_t size) {
     NameAttributeElement element{};

@@ -14,7 +14,7 @@ vector_3d Minus(const tuple_3d& a, const tuple_3d& b) {
     return vector_3d(a.x - b.x, a.y - b.y, a.z - b.z, 1.0f);
 }
 
-}  // namespace
+} // namespace
 
 void DGetViewMatrixLoop::SetViewer(DExtViewer* viewer) {
     DSubmitLoop::SetViewer(viewer);
@@ -56,7 +56,8 @@ void DGetViewMatrixLoop::WorldToView(KVector3D& p) {
 }
 
 void DGetViewMatrixLoop::ScaleByWorldToView(float& length) const {
-    length *= vector_3d(fWorldToView.m[0][0], fWorldToView.m[0][1], fWorldToView.m[0][2], 1.0f).Length();
+    length *=
+        vector_3d(fWorldToView.m[0][0], fWorldToView.m[0][1], fWorldToView.m[0][2], 1.0f).Length();
 }
 
 void DGetViewMatrixLoop::ScaleLengthToView(float& length) {
@@ -87,7 +88,8 @@ void DGetViewMatrixLoop::MapWindowPointToView(WPoint p, KVector3D& out, float de
         out.y = out.y / f.m[1][1];
         out.z = depth;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -109,7 +111,8 @@ void DGetViewMatrixLoop::WorldToWindow(KVector3D& p) const {
     p.Transform(fFrustumToWindow).Homogenize();
 }
 
-void DGetViewMatrixLoop::WindowPointToWorldRay(WPoint p, float depth, KVector3D& origin, KVector3D& direction) {
+void DGetViewMatrixLoop::WindowPointToWorldRay(WPoint p, float depth, KVector3D& origin,
+                                               KVector3D& direction) {
     MapWindowPointToView(p, direction, depth);
     direction.w = 0.0f;
     ViewToWorld(direction);
@@ -118,7 +121,8 @@ void DGetViewMatrixLoop::WindowPointToWorldRay(WPoint p, float depth, KVector3D&
     origin.Homogenize();
 }
 
-void DGetViewMatrixLoop::WindowRectCorners(WPoint a, WPoint b, KVector3D& c1, KVector3D& c2, float depth) {
+void DGetViewMatrixLoop::WindowRectCorners(WPoint a, WPoint b, KVector3D& c1, KVector3D& c2,
+                                           float depth) {
     KVector3D va;
     KVector3D vb;
     MapWindowPointToView(a, va, depth);
@@ -131,8 +135,8 @@ void DGetViewMatrixLoop::WindowRectCorners(WPoint a, WPoint b, KVector3D& c1, KV
     c2.Homogenize();
 }
 
-void DGetViewMatrixLoop::IntersectWindowRayWithSphere(WPoint p, KVector3D centre, float radius, KVector3D& far,
-                                                      KVector3D& near) {
+void DGetViewMatrixLoop::IntersectWindowRayWithSphere(WPoint p, KVector3D centre, float radius,
+                                                      KVector3D& far, KVector3D& near) {
     float r = radius;
     ScaleLengthToView(r);
     KVector3D c = centre;
@@ -174,8 +178,8 @@ void DGetViewMatrixLoop::IntersectWindowRayWithSphere(WPoint p, KVector3D centre
     WindowPointToWorld(p, near, -t2);
 }
 
-bool DGetViewMatrixLoop::ClosestPointOnLineToWindowRay(WPoint p, KVector3D linePoint, KVector3D lineDirection,
-                                                       KVector3D& out) {
+bool DGetViewMatrixLoop::ClosestPointOnLineToWindowRay(WPoint p, KVector3D linePoint,
+                                                       KVector3D lineDirection, KVector3D& out) {
     KVector3D origin;
     KVector3D ray;
     WindowPointToWorldRay(p, -1.0f, origin, ray);
@@ -189,7 +193,8 @@ bool DGetViewMatrixLoop::ClosestPointOnLineToWindowRay(WPoint p, KVector3D lineP
     return true;
 }
 
-float DGetViewMatrixLoop::DistanceFromWindowRayToLine(WPoint p, KVector3D linePoint, KVector3D lineDirection) {
+float DGetViewMatrixLoop::DistanceFromWindowRayToLine(WPoint p, KVector3D linePoint,
+                                                      KVector3D lineDirection) {
     KVector3D origin;
     KVector3D ray;
     WindowPointToWorldRay(p, -1.0f, origin, ray);
@@ -201,7 +206,8 @@ float DGetViewMatrixLoop::DistanceFromWindowRayToLine(WPoint p, KVector3D linePo
     if (KVector3D(k).IsZero()) {
         // Parallel: the distance of the line's point from the ray's line.
         const float q = m.Dot(ray) / ray.Dot(ray);
-        const vector_3d foot(origin.x + q * ray.x, origin.y + q * ray.y, origin.z + q * ray.z, 1.0f);
+        const vector_3d foot(origin.x + q * ray.x, origin.y + q * ray.y, origin.z + q * ray.z,
+                             1.0f);
         return Minus(foot, linePoint).Length();
     }
     const float kk = k.Dot(k);

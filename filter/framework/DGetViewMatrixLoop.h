@@ -55,10 +55,12 @@ public:
     // The two points where the ray through p meets the sphere (far first);
     // for a ray that misses it, twice the point where the ray bent towards
     // the sphere until it touches it meets it.
-    void IntersectWindowRayWithSphere(WPoint p, KVector3D centre, float radius, KVector3D& far, KVector3D& near);
+    void IntersectWindowRayWithSphere(WPoint p, KVector3D centre, float radius, KVector3D& far,
+                                      KVector3D& near);
     // The point of the line nearest to the ray through p; false (out
     // untouched) when the line is parallel to the ray.
-    bool ClosestPointOnLineToWindowRay(WPoint p, KVector3D linePoint, KVector3D lineDirection, KVector3D& out);
+    bool ClosestPointOnLineToWindowRay(WPoint p, KVector3D linePoint, KVector3D lineDirection,
+                                       KVector3D& out);
     // How far the ray through p passes from the line; infinity when the eye
     // lies on the line.
     float DistanceFromWindowRayToLine(WPoint p, KVector3D linePoint, KVector3D lineDirection);

@@ -10,7 +10,7 @@ float& Axis(tuple_3d& t, int axis) {
     return axis == 0 ? t.x : axis == 1 ? t.y : t.z;
 }
 
-}  // namespace
+} // namespace
 
 DGridObject::DGridObject() {
     Build(false);
@@ -42,10 +42,17 @@ void DGridObject::Build(bool heightFromFirst) {
     int b = 0;
     int n = 0;
     switch (fPlaneMode) {
-    case 0: a = 0, b = 1, n = 2; break;
-    case 1: a = 0, b = 2, n = 1; break;
-    case 2: a = 1, b = 2, n = 0; break;
-    default: return;
+    case 0:
+        a = 0, b = 1, n = 2;
+        break;
+    case 1:
+        a = 0, b = 2, n = 1;
+        break;
+    case 2:
+        a = 1, b = 2, n = 0;
+        break;
+    default:
+        return;
     }
     const float ea = std::fabs(Axis(fSecond, a) - Axis(fFirst, a));
     const float eb = std::fabs(Axis(fSecond, b) - Axis(fFirst, b));

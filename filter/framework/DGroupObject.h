@@ -25,7 +25,9 @@ public:
 
     // The object a wrapper owns, at the end / first.
     TQ3GroupPosition Add(const DObject& wrapper) { return AddObject(wrapper.GetQ3Object()); }
-    TQ3GroupPosition AddFirst(const DObject& wrapper) { return AddObjectFirst(wrapper.GetQ3Object()); }
+    TQ3GroupPosition AddFirst(const DObject& wrapper) {
+        return AddObjectFirst(wrapper.GetQ3Object());
+    }
     TQ3GroupPosition AddFirst(TQ3Object object) { return AddObjectFirst(object); }
     TQ3GroupPosition AddObjectAfter(TQ3Object object, TQ3GroupPosition position);
     // After the first place of the existing wrapper's object ('q3Fl' when the

@@ -34,7 +34,8 @@ void DLightObject::GetColor(float* r, float* g, float* b) const {
 }
 
 DPointLight::DPointLight(const KVector3D& location) {
-    fPointData = {fLightData, kQ3True, kQ3AttenuationTypeNone, {location.x, location.y, location.z}};
+    fPointData = {
+        fLightData, kQ3True, kQ3AttenuationTypeNone, {location.x, location.y, location.z}};
     Adopt(Q3PointLight_New(&fPointData));
 }
 
@@ -45,8 +46,9 @@ void DPointLight::SetLocation(const KVector3D& p) {
 
 DDirectionalLight::DDirectionalLight(const KVector3D* direction, float brightness) {
     fLightData.brightness = brightness;
-    const TQ3Vector3D towards =
-        direction != nullptr ? TQ3Vector3D{direction->x, direction->y, direction->z} : TQ3Vector3D{10.0f, 0.0f, 10.0f};
+    const TQ3Vector3D towards = direction != nullptr
+                                    ? TQ3Vector3D{direction->x, direction->y, direction->z}
+                                    : TQ3Vector3D{10.0f, 0.0f, 10.0f};
     fDirectionalData = {fLightData, kQ3False, towards};
     Adopt(Q3DirectionalLight_New(&fDirectionalData));
 }
@@ -58,8 +60,9 @@ DAmbientLight::DAmbientLight(float brightness) {
 
 DSpotLight::DSpotLight() {
     const float right = 3.1415927f / 2.0f;
-    fSpotData = {fLightData, kQ3False,         kQ3AttenuationTypeNone, {-10.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 1.0f},
-                 right,      right,            kQ3FallOffTypeNone};
+    fSpotData = {
+        fLightData, kQ3False, kQ3AttenuationTypeNone, {-10.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 1.0f},
+        right,      right,    kQ3FallOffTypeNone};
     Adopt(Q3SpotLight_New(&fSpotData));
 }
 

@@ -8,7 +8,7 @@ TQ3Point3D PointOf(const KVector3D& v) {
     return {v.x, v.y, v.z};
 }
 
-}  // namespace
+} // namespace
 
 DLineObject::DLineObject(const TQ3Point3D* from, const TQ3Point3D* to, float r, float g, float b) {
     CheckNil(from);

@@ -4,8 +4,9 @@
 
 #include "framework/DScopedReference.h"
 
-DNURBSCurveObject::DNURBSCurveObject(std::int32_t pointCount, const KVector3D* points, std::int32_t knotCount,
-                                     const double* knots, std::int32_t degree) {
+DNURBSCurveObject::DNURBSCurveObject(std::int32_t pointCount, const KVector3D* points,
+                                     std::int32_t knotCount, const double* knots,
+                                     std::int32_t degree) {
     const std::int64_t order = std::int64_t{degree} + 1;
     if (order < 2 || pointCount < order || points == nullptr || knots == nullptr ||
         std::int64_t{knotCount} != pointCount + order) {
@@ -16,15 +17,16 @@ DNURBSCurveObject::DNURBSCurveObject(std::int32_t pointCount, const KVector3D* p
         controlPoints[i] = {points[i].x, points[i].y, points[i].z, points[i].w};
     }
     std::vector<float> floatKnots(static_cast<std::size_t>(knotCount));
-    for (std::size_t i = 0; i < floatKnots.size(); ++i) floatKnots[i] = static_cast<float>(knots[i]);
+    for (std::size_t i = 0; i < floatKnots.size(); ++i)
+        floatKnots[i] = static_cast<float>(knots[i]);
 
     DScopedReference green(Q3AttributeSet_New());
     CheckNil(green.Get());
     const TQ3ColorRGB colour{0.0f, 1.0f, 0.0f};
     CheckStatus(Q3AttributeSet_Add(green.Get(), kQ3AttributeTypeDiffuseColor, &colour));
 
-    const TQ3NURBCurveData data{static_cast<TQ3Uns32>(order), static_cast<TQ3Uns32>(pointCount), controlPoints.data(),
-                                floatKnots.data(), green.Get()};
+    const TQ3NURBCurveData data{static_cast<TQ3Uns32>(order), static_cast<TQ3Uns32>(pointCount),
+                                controlPoints.data(), floatKnots.data(), green.Get()};
     Adopt(Q3NURBCurve_New(&data));
     if (fGeometry == nullptr) return;
     fPointCount = pointCount;

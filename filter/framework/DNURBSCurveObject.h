@@ -15,8 +15,8 @@ public:
     // Empty.
     DNURBSCurveObject() = default;
     // The caller's arrays are copied, not kept.
-    DNURBSCurveObject(std::int32_t pointCount, const KVector3D* points, std::int32_t knotCount, const double* knots,
-                      std::int32_t degree);
+    DNURBSCurveObject(std::int32_t pointCount, const KVector3D* points, std::int32_t knotCount,
+                      const double* knots, std::int32_t degree);
 
     std::int32_t GetPointCount() const { return fPointCount; }
     std::int32_t GetKnotCount() const { return fKnotCount; }

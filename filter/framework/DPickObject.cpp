@@ -23,13 +23,15 @@ void DPickObject::GetHit(std::uint32_t index, DHitData& hit) const {
     CheckStatus(Q3Pick_GetPickDetailData(fPick, index, kQ3PickDetailMaskObject, &hit.fObject));
     CheckStatus(Q3Pick_GetPickDetailData(fPick, index, kQ3PickDetailMaskPath, &hit.fPath));
     hit.fPathOwned = true;
-    CheckStatus(Q3Pick_GetPickDetailData(fPick, index, kQ3PickDetailMaskLocalToWorldMatrix, &hit.fLocalToWorld));
+    CheckStatus(Q3Pick_GetPickDetailData(fPick, index, kQ3PickDetailMaskLocalToWorldMatrix,
+                                         &hit.fLocalToWorld));
     CheckStatus(Q3Pick_GetPickDetailData(fPick, index, kQ3PickDetailMaskPickID, &hit.fPickID));
     if ((valid & kQ3PickDetailMaskXYZ) != 0) {
         CheckStatus(Q3Pick_GetPickDetailData(fPick, index, kQ3PickDetailMaskXYZ, &hit.fXYZ));
     }
     if ((valid & kQ3PickDetailMaskDistance) != 0) {
-        CheckStatus(Q3Pick_GetPickDetailData(fPick, index, kQ3PickDetailMaskDistance, &hit.fDistance));
+        CheckStatus(
+            Q3Pick_GetPickDetailData(fPick, index, kQ3PickDetailMaskDistance, &hit.fDistance));
     }
 }
 
@@ -39,7 +41,8 @@ void DPickObject::AddDetails(TQ3PickDetail mask) {
 }
 
 DPointPickObject::DPointPickObject(WPoint p) {
-    const TQ3WindowPointPickData data{fPickData, {static_cast<float>(p.h), static_cast<float>(p.v)}, 2.0f, 2.0f};
+    const TQ3WindowPointPickData data{
+        fPickData, {static_cast<float>(p.h), static_cast<float>(p.v)}, 2.0f, 2.0f};
     fPick = Q3WindowPointPick_New(&data);
     CheckNil(fPick);
 }

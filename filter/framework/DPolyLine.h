@@ -43,7 +43,9 @@ public:
 
 private:
     TQ3Vertex3D* Vertices() { return fOverflow.empty() ? fInline.data() : fOverflow.data(); }
-    const TQ3Vertex3D* Vertices() const { return fOverflow.empty() ? fInline.data() : fOverflow.data(); }
+    const TQ3Vertex3D* Vertices() const {
+        return fOverflow.empty() ? fInline.data() : fOverflow.data();
+    }
     void Append(const TQ3Vertex3D& vertex);
     TQ3PolyLineData Data();
 

@@ -32,10 +32,12 @@ void DPolygon::Create() {
     Adopt(Q3Polygon_New(&data));
 }
 
-void DGenPolygon::Make(std::uint32_t contourCount, TQ3GeneralPolygonContourData* contours, TQ3AttributeSet set) {
+void DGenPolygon::Make(std::uint32_t contourCount, TQ3GeneralPolygonContourData* contours,
+                       TQ3AttributeSet set) {
     const TQ3GeneralPolygonData data{
         contourCount, contours,
-        contourCount == 1 ? kQ3GeneralPolygonShapeHintConcave : kQ3GeneralPolygonShapeHintComplex, set};
+        contourCount == 1 ? kQ3GeneralPolygonShapeHintConcave : kQ3GeneralPolygonShapeHintComplex,
+        set};
     Adopt(Q3GeneralPolygon_New(&data));
 }
 
@@ -51,7 +53,8 @@ DGenPolygon::DGenPolygon(std::int32_t count, const TQ3Point3D* points, const TQ3
 }
 
 DGenPolygon::DGenPolygon(std::int32_t contourCount, const std::int32_t* vertexCounts,
-                         const TQ3Point3D* const* contourPoints, const TQ3Vector3D* const* contourNormals) {
+                         const TQ3Point3D* const* contourPoints,
+                         const TQ3Vector3D* const* contourNormals) {
     if (contourCount <= 0) return;
     CheckNil(vertexCounts);
     CheckNil(contourPoints);
@@ -68,7 +71,8 @@ DGenPolygon::DGenPolygon(std::int32_t contourCount, const std::int32_t* vertexCo
         const auto n = static_cast<std::uint32_t>(vertexCounts[c]);
         TQ3Vertex3D* start = fVertices.data() + fCount;
         if (n > 0) CheckNil(contourPoints[c]);
-        FillVertices(start, n, contourPoints[c], contourNormals != nullptr ? contourNormals[c] : nullptr);
+        FillVertices(start, n, contourPoints[c],
+                     contourNormals != nullptr ? contourNormals[c] : nullptr);
         fCount += n;
         afterwards.Cover(fCount);
         contours[static_cast<std::size_t>(c)] = {n, start};

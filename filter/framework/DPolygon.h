@@ -50,13 +50,13 @@ public:
     DGenPolygon(std::int32_t count, const TQ3Point3D* points, const TQ3Vector3D* normals);
     // The contours one after another in the store; normal sets when
     // contourNormals is not null.
-    DGenPolygon(std::int32_t contourCount, const std::int32_t* vertexCounts, const TQ3Point3D* const* contourPoints,
-                const TQ3Vector3D* const* contourNormals);
+    DGenPolygon(std::int32_t contourCount, const std::int32_t* vertexCounts,
+                const TQ3Point3D* const* contourPoints, const TQ3Vector3D* const* contourNormals);
     // The caller's contours, used for the call only. A transparency below 1.0
     // becomes the grey transparency colour (t, t, t) of the polygon and of
     // every vertex, each of which must carry an attribute set.
-    DGenPolygon(std::int32_t contourCount, const std::int32_t* vertexCounts, TQ3Vertex3D* const* contourVertices,
-                float transparency);
+    DGenPolygon(std::int32_t contourCount, const std::int32_t* vertexCounts,
+                TQ3Vertex3D* const* contourVertices, float transparency);
 
     // One contour of the vertices added, without attribute sets.
     void Create() override;
@@ -64,5 +64,6 @@ public:
 private:
     // The general polygon of the contours (one contour: concave, more:
     // complex), with the set as its attribute set.
-    void Make(std::uint32_t contourCount, TQ3GeneralPolygonContourData* contours, TQ3AttributeSet set);
+    void Make(std::uint32_t contourCount, TQ3GeneralPolygonContourData* contours,
+              TQ3AttributeSet set);
 };

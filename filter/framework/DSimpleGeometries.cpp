@@ -49,8 +49,9 @@ DPointObject::DPointObject(float x, float y, float z, float) : DPointObject(x, y
 
 DPointObject::DPointObject(const KVector3D& p) {
     const double f = 1.0 / p.w;
-    const TQ3PointData data{{static_cast<float>(p.x * f), static_cast<float>(p.y * f), static_cast<float>(p.z * f)},
-                            nullptr};
+    const TQ3PointData data{
+        {static_cast<float>(p.x * f), static_cast<float>(p.y * f), static_cast<float>(p.z * f)},
+        nullptr};
     Adopt(Q3Point_New(&data));
 }
 

@@ -4,10 +4,12 @@
 #include "framework/FailureCodes.h"
 #include "framework/VertexArrays.h"
 
-DTriGrid::DTriGrid(std::int32_t columns, std::int32_t rows, TQ3Vertex3D* vertices, float transparency) {
+DTriGrid::DTriGrid(std::int32_t columns, std::int32_t rows, TQ3Vertex3D* vertices,
+                   float transparency) {
     CheckNil(vertices);
     if (columns < 0 || rows < 0) ThrowFailure(kFailTooManyVertices);
-    TQ3TriGridData data{static_cast<TQ3Uns32>(rows), static_cast<TQ3Uns32>(columns), vertices, nullptr, nullptr};
+    TQ3TriGridData data{static_cast<TQ3Uns32>(rows), static_cast<TQ3Uns32>(columns), vertices,
+                        nullptr, nullptr};
     if (transparency < 1.0f) {
         DAttributeSet set;
         const TQ3ColorRGB grey{transparency, transparency, transparency};
@@ -20,13 +22,15 @@ DTriGrid::DTriGrid(std::int32_t columns, std::int32_t rows, TQ3Vertex3D* vertice
     }
 }
 
-DTriGrid::DTriGrid(std::int32_t columns, std::int32_t rows, const TQ3Point3D* points, const TQ3Vector3D* normals) {
+DTriGrid::DTriGrid(std::int32_t columns, std::int32_t rows, const TQ3Point3D* points,
+                   const TQ3Vector3D* normals) {
     if (rows != 2 || columns < 0 || columns > kMaxColumns) ThrowFailure(kFailTooManyVertices);
     CheckNil(points);
     const auto n = static_cast<std::uint32_t>(columns);
     FillVertices(fVertices.data(), n, points, normals);
     VertexSetsRelease firstRow(fVertices.data(), n);
-    FillVertices(fVertices.data() + n, n, points + kMaxColumns, normals != nullptr ? normals + kMaxColumns : nullptr);
+    FillVertices(fVertices.data() + n, n, points + kMaxColumns,
+                 normals != nullptr ? normals + kMaxColumns : nullptr);
     VertexSetsRelease secondRow(fVertices.data() + n, n);
     const TQ3TriGridData data{2, n, fVertices.data(), nullptr, nullptr};
     Adopt(Q3TriGrid_New(&data));

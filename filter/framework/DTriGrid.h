@@ -22,7 +22,8 @@ public:
     // Two rows: vertex i at points[i], vertex columns + i at points[500 + i]
     // (the source holds two rows of 500 points), normals alike as normal sets
     // when normals is not null.
-    DTriGrid(std::int32_t columns, std::int32_t rows, const TQ3Point3D* points, const TQ3Vector3D* normals);
+    DTriGrid(std::int32_t columns, std::int32_t rows, const TQ3Point3D* points,
+             const TQ3Vector3D* normals);
 
 private:
     std::array<TQ3Vertex3D, 2 * kMaxColumns> fVertices;

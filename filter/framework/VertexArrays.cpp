@@ -2,14 +2,16 @@
 
 #include "framework/DObject.h"
 
-void FillVertices(TQ3Vertex3D* vertices, std::uint32_t count, const TQ3Point3D* points, const TQ3Vector3D* normals) {
+void FillVertices(TQ3Vertex3D* vertices, std::uint32_t count, const TQ3Point3D* points,
+                  const TQ3Vector3D* normals) {
     for (std::uint32_t i = 0; i < count; ++i) vertices[i] = {points[i], nullptr};
     if (normals == nullptr) return;
     VertexSetsRelease onFailure(vertices, count);
     for (std::uint32_t i = 0; i < count; ++i) {
         vertices[i].attributeSet = Q3AttributeSet_New();
         DObject::CheckNil(vertices[i].attributeSet);
-        CheckStatus(Q3AttributeSet_Add(vertices[i].attributeSet, kQ3AttributeTypeNormal, &normals[i]));
+        CheckStatus(
+            Q3AttributeSet_Add(vertices[i].attributeSet, kQ3AttributeTypeNormal, &normals[i]));
     }
     // All made: the caller releases them.
     onFailure.Cover(0);

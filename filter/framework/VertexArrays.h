@@ -11,7 +11,8 @@
 // Vertex i takes points[i] and, when normals is not null, a new attribute set
 // holding normals[i] ('nilP' / 'q3Fl' when the 3D system refuses); otherwise
 // no set. On a throw the sets made so far are released.
-void FillVertices(TQ3Vertex3D* vertices, std::uint32_t count, const TQ3Point3D* points, const TQ3Vector3D* normals);
+void FillVertices(TQ3Vertex3D* vertices, std::uint32_t count, const TQ3Point3D* points,
+                  const TQ3Vector3D* normals);
 
 // Disposes of the vertices' attribute sets and leaves them without.
 void ReleaseVertexSets(TQ3Vertex3D* vertices, std::uint32_t count);
@@ -20,7 +21,8 @@ void ReleaseVertexSets(TQ3Vertex3D* vertices, std::uint32_t count);
 // sets made for one call never outlive it.
 class VertexSetsRelease {
 public:
-    VertexSetsRelease(TQ3Vertex3D* vertices, std::uint32_t count) : fVertices(vertices), fCount(count) {}
+    VertexSetsRelease(TQ3Vertex3D* vertices, std::uint32_t count)
+        : fVertices(vertices), fCount(count) {}
     ~VertexSetsRelease() { ReleaseVertexSets(fVertices, fCount); }
     VertexSetsRelease(const VertexSetsRelease&) = delete;
     VertexSetsRelease& operator=(const VertexSetsRelease&) = delete;

@@ -70,8 +70,12 @@ TEST_F(AttributeSets, IsEqualComparesTheSharedStandardAttributes) {
         bool equal;
     };
     const auto nothing = [](DAttributeSet&) {};
-    const auto red = [](DAttributeSet& s) { AddColour(s, kQ3AttributeTypeDiffuseColor, 1.0f, 0.0f, 0.0f); };
-    const auto green = [](DAttributeSet& s) { AddColour(s, kQ3AttributeTypeDiffuseColor, 0.0f, 1.0f, 0.0f); };
+    const auto red = [](DAttributeSet& s) {
+        AddColour(s, kQ3AttributeTypeDiffuseColor, 1.0f, 0.0f, 0.0f);
+    };
+    const auto green = [](DAttributeSet& s) {
+        AddColour(s, kQ3AttributeTypeDiffuseColor, 0.0f, 1.0f, 0.0f);
+    };
     const auto normal = [](float z) {
         return [z](DAttributeSet& s) { AddColour(s, kQ3AttributeTypeNormal, 0.0f, 1.0f, z); };
     };
@@ -91,7 +95,8 @@ TEST_F(AttributeSets, IsEqualComparesTheSharedStandardAttributes) {
         {"the same colour", red, red, true},
         {"different diffuse colours", red, green, false},
         {"normals 0.0 and -0.0 compare bytewise", normal(0.0f), normal(-0.0f), false},
-        {"ambient coefficients 0.0 and -0.0 compare as floats", ambient(0.0f), ambient(-0.0f), true},
+        {"ambient coefficients 0.0 and -0.0 compare as floats", ambient(0.0f), ambient(-0.0f),
+         true},
         {"different ambient coefficients", ambient(0.5f), ambient(0.25f), false},
         {"different surface parameters", uv(0.0f), uv(1.0f), false},
     };
@@ -117,4 +122,4 @@ TEST_F(AttributeSets, IsEqualComparesShadersByReference) {
     Q3Object_Dispose(shader);
 }
 
-}  // namespace
+} // namespace

@@ -84,4 +84,4 @@ TEST_F(BoundingLoops, AnUndrawnGroupBoundsToNothing) {
     EXPECT_FALSE(box.IsNotEmpty());
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,8 @@ TEST_F(Geometry, NamesAndTagsAreReadBackFromPickedObjects) {
     EXPECT_EQ(set, nullptr);
     char name[8];
     std::memset(name, '#', sizeof name);
-    EXPECT_FALSE(DGeometryObject::GetName(box.GetQ3Object(), name, sizeof name)) << "no attribute set";
+    EXPECT_FALSE(DGeometryObject::GetName(box.GetQ3Object(), name, sizeof name))
+        << "no attribute set";
 
     box.SetName("abc");
     ASSERT_EQ(Q3Geometry_GetAttributeSet(box.GetQ3Object(), &set), kQ3Success);
@@ -42,7 +43,8 @@ TEST_F(Geometry, NamesAndTagsAreReadBackFromPickedObjects) {
     EXPECT_EQ(tag.tag, 7);
     DScopedReference tagString(tag.string);
     EXPECT_NE(tagString.Get(), nullptr);
-    EXPECT_TRUE(DGeometryObject::GetName(box.GetQ3Object(), name, sizeof name)) << "the name stays beside the tag";
+    EXPECT_TRUE(DGeometryObject::GetName(box.GetQ3Object(), name, sizeof name))
+        << "the name stays beside the tag";
 }
 
 TEST_F(Geometry, ANameLongerThanTheBufferAnswersFalse) {
@@ -123,7 +125,8 @@ TEST_F(Geometry, ANurbsCurveNeedsPointsPlusOrderKnots) {
     for (const Case c : {Case{8, 3, true}, Case{7, 3, false}, Case{9, 3, false}, Case{5, 0, false},
                          Case{6, 1, true}}) {
         DNURBSCurveObject curve(4, points, c.knotCount, knots + (9 - c.knotCount), c.degree);
-        EXPECT_EQ(curve.GetQ3Object() != nullptr, c.built) << c.knotCount << " knots, degree " << c.degree;
+        EXPECT_EQ(curve.GetQ3Object() != nullptr, c.built)
+            << c.knotCount << " knots, degree " << c.degree;
         EXPECT_EQ(curve.GetPointCount(), c.built ? 4 : 0);
         EXPECT_EQ(curve.GetOrder(), c.built ? c.degree + 1 : 0);
     }
@@ -152,9 +155,10 @@ TEST_F(Geometry, ControlPointsMoveInOrdinarySpaceKeepingTheirWeight) {
     TQ3NURBCurveData data{};
     ASSERT_EQ(Q3NURBCurve_GetData(curve.GetQ3Object(), &data), kQ3Success);
     TQ3ColorRGB colour{};
-    EXPECT_EQ(Q3AttributeSet_Get(data.curveAttributeSet, kQ3AttributeTypeDiffuseColor, &colour), kQ3Success);
+    EXPECT_EQ(Q3AttributeSet_Get(data.curveAttributeSet, kQ3AttributeTypeDiffuseColor, &colour),
+              kQ3Success);
     EXPECT_EQ(colour.g, 1.0f) << "curves are green";
     Q3NURBCurve_EmptyData(&data);
 }
 
-}  // namespace
+} // namespace

@@ -133,15 +133,16 @@ TEST_F(Groups, RemovingALightTwiceFailsTheSecondTime) {
 TEST_F(Groups, VisibilityTouchesOnlyTheDrawnBit) {
     DDisplayGroup group;
     TQ3DisplayGroupState state = 0;
-    ASSERT_EQ(Q3DisplayGroup_SetState(group.GetQ3Object(),
-                                      kQ3DisplayGroupStateMaskIsDrawn | kQ3DisplayGroupStateMaskIsInline),
+    ASSERT_EQ(Q3DisplayGroup_SetState(group.GetQ3Object(), kQ3DisplayGroupStateMaskIsDrawn |
+                                                               kQ3DisplayGroupStateMaskIsInline),
               kQ3Success);
     group.SetVisible(false);
     Q3DisplayGroup_GetState(group.GetQ3Object(), &state);
     EXPECT_EQ(state, TQ3DisplayGroupState{kQ3DisplayGroupStateMaskIsInline});
     group.SetVisible(true);
     Q3DisplayGroup_GetState(group.GetQ3Object(), &state);
-    EXPECT_EQ(state, TQ3DisplayGroupState{kQ3DisplayGroupStateMaskIsDrawn | kQ3DisplayGroupStateMaskIsInline});
+    EXPECT_EQ(state, TQ3DisplayGroupState{kQ3DisplayGroupStateMaskIsDrawn |
+                                          kQ3DisplayGroupStateMaskIsInline});
 }
 
 TEST_F(Groups, AnOrderedAttributeGroupIsOrderedWithItsSet) {
@@ -154,7 +155,9 @@ TEST_F(Groups, AnOrderedAttributeGroupIsOrderedWithItsSet) {
         group.Add(DLineObject(KVector3D(), KVector3D(1.0f, 0.0f, 0.0f), -1.0f, -1.0f, -1.0f));
         group.Empty();
         EXPECT_EQ(group.CountObjects(), 1u);
-        EXPECT_EQ(Q3AttributeSet_Contains(group.GetAttributeSet().GetQ3Object(), name_attribute_type), kQ3True)
+        EXPECT_EQ(
+            Q3AttributeSet_Contains(group.GetAttributeSet().GetQ3Object(), name_attribute_type),
+            kQ3True)
             << "the name survives emptying";
     }
     EXPECT_EQ(UnregisterNameAttribute(), kQ3Success);
@@ -321,4 +324,4 @@ TEST_F(Groups, AGridWithoutACellHasNoLines) {
     EXPECT_EQ(unknown.CountObjects(), 1u);
 }
 
-}  // namespace
+} // namespace

@@ -203,4 +203,4 @@ TEST_F(Picking, HitRecordsStartEmptyAndOwnWhatTheyRead) {
     Q3Error_Get(nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,8 @@ float LineRed(const DLineObject& line) {
     float red = -1.0f;
     TQ3ColorRGB colour{};
     if (data.lineAttributeSet != nullptr &&
-        Q3AttributeSet_Get(data.lineAttributeSet, kQ3AttributeTypeDiffuseColor, &colour) == kQ3Success) {
+        Q3AttributeSet_Get(data.lineAttributeSet, kQ3AttributeTypeDiffuseColor, &colour) ==
+            kQ3Success) {
         red = colour.r;
     }
     Q3Line_EmptyData(&data);
@@ -31,7 +32,8 @@ float LineRed(const DLineObject& line) {
 }
 
 TEST_F(Polygons, ALineHasAColourOnlyWhenRedIsNotNegative) {
-    const DLineObject none(KVector3D(0.0f, 0.0f, 0.0f), KVector3D(1.0f, 0.0f, 0.0f), -1.0f, -1.0f, -1.0f);
+    const DLineObject none(KVector3D(0.0f, 0.0f, 0.0f), KVector3D(1.0f, 0.0f, 0.0f), -1.0f, -1.0f,
+                           -1.0f);
     EXPECT_EQ(LineRed(none), -1.0f);
     const TQ3Point3D a{0.0f, 0.0f, 0.0f};
     const TQ3Point3D b{0.0f, 1.0f, 0.0f};
@@ -55,7 +57,8 @@ std::vector<TQ3Vertex3D> PolyLineVertices(const DPolyLine& line) {
 
 TEST_F(Polygons, AClosedPolyLineRepeatsItsFirstVertexOnce) {
     DPolyLine circle(32);
-    for (int i = 0; i < 32; ++i) circle.AddVertex(tuple_3d(float(i), float(i * i), 0.0f, 1.0f), nullptr);
+    for (int i = 0; i < 32; ++i)
+        circle.AddVertex(tuple_3d(float(i), float(i * i), 0.0f, 1.0f), nullptr);
     circle.Create(true);
     std::vector<TQ3Vertex3D> vertices = PolyLineVertices(circle);
     ASSERT_EQ(vertices.size(), 33u);
@@ -79,7 +82,8 @@ TEST_F(Polygons, ALongPolyLineKeepsEveryVertex) {
     // A hollow character's outline is longer than the store inside the object.
     DPolyLine outline(1000);
     TQ3AttributeSet set = Q3AttributeSet_New();
-    for (int i = 0; i < 1000; ++i) outline.AddVertex(tuple_3d(float(i), 0.0f, 0.0f, 1.0f), i == 999 ? set : nullptr);
+    for (int i = 0; i < 1000; ++i)
+        outline.AddVertex(tuple_3d(float(i), 0.0f, 0.0f, 1.0f), i == 999 ? set : nullptr);
     outline.Create(false);
     Q3Object_Dispose(set);
     const std::vector<TQ3Vertex3D> vertices = PolyLineVertices(outline);
@@ -113,13 +117,17 @@ TEST_F(Polygons, PointArraysBeyondTheStoreAreRefusedBeforeAnythingIsMade) {
     std::vector<TQ3Point3D> points(263, TQ3Point3D{0.0f, 0.0f, 0.0f});
     std::vector<TQ3Vector3D> normals(263, TQ3Vector3D{0.0f, 0.0f, 1.0f});
     const std::uint32_t live = q3_live_objects();
-    EXPECT_EQ(ThrownCode([&] { DPolygon p(263, points.data(), normals.data()); }), kFailTooManyVertices);
-    EXPECT_EQ(ThrownCode([&] { DGenPolygon p(263, points.data(), normals.data()); }), kFailTooManyVertices);
+    EXPECT_EQ(ThrownCode([&] { DPolygon p(263, points.data(), normals.data()); }),
+              kFailTooManyVertices);
+    EXPECT_EQ(ThrownCode([&] { DGenPolygon p(263, points.data(), normals.data()); }),
+              kFailTooManyVertices);
     const std::int32_t counts[2] = {200, 63};
     const TQ3Point3D* contours[2] = {points.data(), points.data()};
     const TQ3Vector3D* contourNormals[2] = {normals.data(), normals.data()};
-    EXPECT_EQ(ThrownCode([&] { DGenPolygon p(2, counts, contours, contourNormals); }), kFailTooManyVertices);
-    EXPECT_EQ(ThrownCode([&] { DTriGrid g(501, 2, points.data(), nullptr); }), kFailTooManyVertices);
+    EXPECT_EQ(ThrownCode([&] { DGenPolygon p(2, counts, contours, contourNormals); }),
+              kFailTooManyVertices);
+    EXPECT_EQ(ThrownCode([&] { DTriGrid g(501, 2, points.data(), nullptr); }),
+              kFailTooManyVertices);
     EXPECT_EQ(ThrownCode([&] { DTriGrid g(3, 3, points.data(), nullptr); }), kFailTooManyVertices);
     EXPECT_EQ(q3_live_objects(), live) << "no normal set was made";
 }
@@ -131,7 +139,8 @@ TEST_F(Polygons, PointArraysCarryNormalsPerVertex) {
     TQ3PolygonData data{};
     ASSERT_EQ(Q3Polygon_GetData(face.GetQ3Object(), &data), kQ3Success);
     TQ3Vector3D normal{};
-    ASSERT_EQ(Q3AttributeSet_Get(data.vertices[3].attributeSet, kQ3AttributeTypeNormal, &normal), kQ3Success);
+    ASSERT_EQ(Q3AttributeSet_Get(data.vertices[3].attributeSet, kQ3AttributeTypeNormal, &normal),
+              kQ3Success);
     EXPECT_EQ(normal.z, -1.0f);
     Q3Polygon_EmptyData(&data);
 
@@ -151,7 +160,8 @@ TEST_F(Polygons, OneContourIsConcaveAndMoreAreComplex) {
         std::int32_t contours;
         TQ3GeneralPolygonShapeHint hint;
     };
-    for (const Case c : {Case{1, kQ3GeneralPolygonShapeHintConcave}, Case{2, kQ3GeneralPolygonShapeHintComplex}}) {
+    for (const Case c :
+         {Case{1, kQ3GeneralPolygonShapeHintConcave}, Case{2, kQ3GeneralPolygonShapeHintComplex}}) {
         const DGenPolygon polygon(c.contours, counts, contours, nullptr);
         TQ3GeneralPolygonData data{};
         ASSERT_EQ(Q3GeneralPolygon_GetData(polygon.GetQ3Object(), &data), kQ3Success);
@@ -169,7 +179,8 @@ TEST_F(Polygons, OneContourIsConcaveAndMoreAreComplex) {
 // The transparency colour's red in a set, or -1 without one.
 float Transparency(TQ3AttributeSet set) {
     TQ3ColorRGB colour{};
-    if (set == nullptr || Q3AttributeSet_Get(set, kQ3AttributeTypeTransparencyColor, &colour) != kQ3Success) {
+    if (set == nullptr ||
+        Q3AttributeSet_Get(set, kQ3AttributeTypeTransparencyColor, &colour) != kQ3Success) {
         return -1.0f;
     }
     EXPECT_EQ(colour.r, colour.b);
@@ -180,9 +191,11 @@ TEST_F(Polygons, TransparencyBelowOneGoesOnTheGeometryAndEveryVertex) {
     for (const float t : {1.0f, 0.999f}) {
         const float expected = t < 1.0f ? t : -1.0f;
         // Two caller contours of a cap, each vertex with a set of its own.
-        TQ3Vertex3D outer[3] = {{{0, 0, 0}, Q3AttributeSet_New()}, {{2, 0, 0}, Q3AttributeSet_New()},
+        TQ3Vertex3D outer[3] = {{{0, 0, 0}, Q3AttributeSet_New()},
+                                {{2, 0, 0}, Q3AttributeSet_New()},
                                 {{0, 2, 0}, Q3AttributeSet_New()}};
-        TQ3Vertex3D inner[3] = {{{0.2f, 0.2f, 0}, Q3AttributeSet_New()}, {{0.2f, 0.5f, 0}, Q3AttributeSet_New()},
+        TQ3Vertex3D inner[3] = {{{0.2f, 0.2f, 0}, Q3AttributeSet_New()},
+                                {{0.2f, 0.5f, 0}, Q3AttributeSet_New()},
                                 {{0.5f, 0.2f, 0}, Q3AttributeSet_New()}};
         const std::int32_t counts[2] = {3, 3};
         TQ3Vertex3D* contours[2] = {outer, inner};
@@ -228,9 +241,10 @@ TEST_F(Polygons, TheTwoRowGridTakesItsRowsFiveHundredApart) {
     EXPECT_EQ(data.vertices[500 + 7].point.y, 1.0f);
     EXPECT_EQ(data.vertices[7].point.x, 7.0f);
     TQ3Vector3D normal{};
-    ASSERT_EQ(Q3AttributeSet_Get(data.vertices[999].attributeSet, kQ3AttributeTypeNormal, &normal), kQ3Success);
+    ASSERT_EQ(Q3AttributeSet_Get(data.vertices[999].attributeSet, kQ3AttributeTypeNormal, &normal),
+              kQ3Success);
     EXPECT_EQ(normal.y, 1.0f);
     Q3TriGrid_EmptyData(&data);
 }
 
-}  // namespace
+} // namespace

@@ -40,7 +40,7 @@ void ExpectNear(const KVector3D& v, float x, float y, float z) {
     EXPECT_NEAR(v.z, z, kTolerance);
 }
 
-const float kHalfWidthAt30 = 30.0f * std::tan(0.5f);  // 16.389
+const float kHalfWidthAt30 = 30.0f * std::tan(0.5f); // 16.389
 
 TEST_F(ViewMatrix, WindowPointsMapToTheViewAtADepth) {
     Capture(1);
@@ -102,7 +102,8 @@ TEST_F(ViewMatrix, ARayMeetsASphereTwiceOrTouchesItOnce) {
     Capture(1);
     KVector3D far;
     KVector3D near;
-    loop_.IntersectWindowRayWithSphere(WPoint{50, 50}, KVector3D(0.0f, 0.0f, 0.0f), 1.0f, far, near);
+    loop_.IntersectWindowRayWithSphere(WPoint{50, 50}, KVector3D(0.0f, 0.0f, 0.0f), 1.0f, far,
+                                       near);
     ExpectNear(far, 0.0f, 0.0f, -1.0f);
     ExpectNear(near, 0.0f, 0.0f, 1.0f);
     EXPECT_NEAR(vector_3d(far - near).Length(), 2.0f, kTolerance);
@@ -173,4 +174,4 @@ TEST_F(ViewMatrix, ThePlainFormsAgreeWithTheLoopWithoutAViewTransform) {
     EXPECT_EQ(m.value[3][2], -30.0f);
 }
 
-}  // namespace
+} // namespace
