@@ -141,14 +141,14 @@ int main(int argc, char **argv) {
   pixmap.pixmap = {pixels.data(),      width,           height,         width * 4, 32,
                    kQ3PixelTypeARGB32, kQ3EndianLittle, kQ3EndianLittle};
   TQ3DrawContextObject context = keep(Q3PixmapDrawContext_New(&pixmap));
-  // Horizontal field of view 45 degrees; the camera's angle spans the
-  // smaller side, the height: 34.516 degrees.
+  // The angle render_hello3d gives the kernel's view, 45 degrees, which the
+  // kernel spans across the image's smaller side.
   TQ3ViewAngleAspectCameraData camera = {};
   camera.cameraData.placement = {
       {2.400602f, 2.372787f, 6.8f}, {2.400602f, 0.372787f, -0.2f}, {0, 1, 0}};
   camera.cameraData.range = {0.5f, 60};
   camera.cameraData.viewPort = {{-1, 1}, 2, 2};
-  camera.fov = 34.516f * 3.14159265f / 180;
+  camera.fov = 45.0f * 3.14159265f / 180;
   camera.aspectRatioXToY = (float)width / height;
   TQ3CameraObject cam = keep(Q3ViewAngleAspectCamera_New(&camera));
   TQ3RendererObject renderer = keep(Q3Renderer_NewFromType(Q3Corvane_BR_GetRendererType()));

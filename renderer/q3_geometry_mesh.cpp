@@ -33,7 +33,7 @@ static const void *q3_element_value(const TQ3TriMeshAttributeData *types, TQ3Uns
 /* The values of point d of triangle t: the point's, the triangle's, then
  * the mesh set's. */
 static Q3VertexValues q3_trimesh_values(const TQ3TriMeshData &data, TQ3Uns32 d, const TQ3Uns32 *t,
-                                        TQ3AttributeSet set) {
+                                        const Q3VertexValues &mesh) {
   struct Level {
     const TQ3TriMeshAttributeData *types;
     TQ3Uns32 count, index;
@@ -56,7 +56,6 @@ static Q3VertexValues q3_trimesh_values(const TQ3TriMeshData &data, TQ3Uns32 d, 
       values.uv = (const TQ3Param2D *)q3_element_value(l.types, l.count, kQ3AttributeTypeSurfaceUV,
                                                        l.index, sizeof(TQ3Param2D));
   }
-  Q3VertexValues mesh = q3_values_of(&set, 1);
   if (!values.colour) values.colour = mesh.colour;
   if (!values.normal) values.normal = mesh.normal;
   if (!values.uv) values.uv = mesh.uv;
@@ -112,9 +111,10 @@ static TQ3Status q3_trimesh(Q3RendererPrivate *record, TQ3ViewObject view,
     return status;
   }
   const Q3StyleState *style = record->style_state;
+  const Q3VertexValues mesh_values = q3_values_of(&set, 1);
   /* Points no triangle uses still get their place and the mesh's values. */
   for (CtNat32 d = 0; d < points; d++)
-    q3_vertex_fill(&v, d, data.points[d], q3_trimesh_values(data, d, nullptr, set), style);
+    q3_vertex_fill(&v, d, data.points[d], q3_trimesh_values(data, d, nullptr, mesh_values), style);
   for (CtNat32 t = 0; t < triangles; t++) {
     const TQ3Uns32 *p = data.triangles[t].pointIndices;
     CtFloat face[3];
@@ -122,7 +122,8 @@ static TQ3Status q3_trimesh(Q3RendererPrivate *record, TQ3ViewObject view,
     q3_loop_normal(v.world, corners, 3, face);
     for (int k = 0; k < 3; k++) {
       mesh.indices[3 * t + k] = p[k];
-      q3_vertex_fill(&v, p[k], data.points[p[k]], q3_trimesh_values(data, p[k], &t, set), style);
+      q3_vertex_fill(&v, p[k], data.points[p[k]], q3_trimesh_values(data, p[k], &t, mesh_values),
+                     style);
       q3_vertex_default_normal(&v, p[k], face);
     }
     mesh.loops[t] = 1;
