@@ -95,8 +95,8 @@ void run_step(ModalFrame& frame, const headless::Step& step) {
             record_diagnostic("script: no enabled item " + std::to_string(step.id) + " to choose in");
             break;
         }
-        PostMessageA(item, step.kind == headless::Step::Kind::Select ? kUserSelect : kUserSpin,
-                     WPARAM(step.index), 0);
+        if (step.kind == headless::Step::Kind::Select) headless::PostSelect(item, step.index);
+        else headless::PostSpin(item, step.index);
         break;
     }
     case headless::Step::Kind::Clock:
@@ -303,6 +303,10 @@ void PostKey(int virtualKey) {
     PostMessageA(target, WM_KEYDOWN, WPARAM(virtualKey), 1);
     PostMessageA(target, WM_KEYUP, WPARAM(virtualKey), LPARAM(0xC0000001u));
 }
+
+void PostSelect(HWND control, int index) { PostMessageA(control, kUserSelect, WPARAM(index), 0); }
+
+void PostSpin(HWND control, int steps) { PostMessageA(control, kUserSpin, WPARAM(steps), 0); }
 
 void PostText(const std::string& text) {
     HWND target = GetFocus();

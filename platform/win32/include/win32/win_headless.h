@@ -114,6 +114,10 @@ void SetIdleHook(std::function<bool()> hook);
 void PostClick(HWND hwnd);
 void PostClickAt(HWND hwnd, int x, int y);
 void PostKey(int virtualKey);
+// A user's choice of item `index` in a combo box, list box or tab control,
+// and `steps` clicks on an up-down control (negative: down).
+void PostSelect(HWND control, int index);
+void PostSpin(HWND control, int steps);
 void PostText(const std::string& text);
 void SetKeyDown(int virtualKey, bool down);
 
