@@ -61,8 +61,10 @@ HWND make_dialog(HINSTANCE instance, LPCSTR templateName, HWND ownerHandle, DLGP
         x = (s.desktopWidth - width) / 2;
         y = (s.desktopHeight - height) / 2;
     } else {
+        // A child dialog (a panel inside another) is placed in its parent's
+        // client area; a popup relative to its owner's, on the screen.
         POINT o{0, 0};
-        if (owner) o = client_origin(owner);
+        if (owner && !(style & WS_CHILD)) o = client_origin(owner);
         x = o.x + scale(t->x, bu.x, 4);
         y = o.y + scale(t->y, bu.y, 8);
     }

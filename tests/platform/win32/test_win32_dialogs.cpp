@@ -215,6 +215,39 @@ TEST_F(Dialogs, AModelessDialogLivesInTheCallersLoop) {
     EXPECT_TRUE(hl::Diagnostics().empty());
 }
 
+TEST_F(Dialogs, EndDialogHidesAModelessDialogAndCloseMeansCancel) {
+    std::vector<Recorded> log;
+    HWND owner = MakeRecordingWindow(&log, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND dialog = CreateDialogParamA(TestModule(), "TestDialog", owner, TestDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    // Closing the window asks for IDCANCEL, whose handler ends the dialog.
+    SendMessageA(dialog, WM_CLOSE, 0, 0);
+    MSG msg{};
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    EXPECT_EQ(state.commands, (std::vector<int>{IDCANCEL}));
+    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    // A panel: a child dialog placed in its parent's client area.
+    HWND panel = CreateDialogParamA(TestModule(), "Panel", owner, TestDialogProc, 0);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(IsChild(owner, panel));
+    POINT at{0, 0};
+    MapWindowPoints(panel, owner, &at, 1);
+    EXPECT_EQ(at.x, 6);  // (4, 8) units
+    EXPECT_EQ(at.y, 13);
+    // DS_CENTER centres on the screen: 40 x 16 units are 60 x 26 pixels.
+    HWND centred = CreateDialogParamA(TestModule(), "Plain", owner, TestDialogProc, 0);
+    RECT r{};
+    GetWindowRect(centred, &r);
+    EXPECT_EQ(r.left, (1024 - 60) / 2);
+    EXPECT_EQ(r.top, (768 - 26) / 2);
+    DestroyWindow(owner);  // and the dialogs it owns
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_FALSE(IsWindow(panel));
+    EXPECT_FALSE(IsWindow(centred));
+}
+
 TEST_F(Dialogs, MissingTemplatesAndItemsOfUnknownClassesMakeNoDialog) {
     EXPECT_EQ(CreateDialogParamA(TestModule(), "Nowhere", nullptr, TestDialogProc, 0), nullptr);
     EXPECT_EQ(CreateDialogParamA(TestModule(), "Broken", nullptr, TestDialogProc, 0), nullptr);

@@ -202,6 +202,27 @@ TEST_F(Windows, AnOwnDcClassKeepsOneContextForTheWindowsLife) {
     DestroyWindow(w);
 }
 
+TEST_F(Windows, ScrollBarsKeepTheirPositionInRangeAndScrollingMovesChildren) {
+    std::vector<Recorded> log;
+    HWND w = MakeRecordingWindow(&log, WS_OVERLAPPEDWINDOW | WS_VSCROLL);
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 299, 50, 400, 0};
+    // The last page starts at 299 - 49.
+    EXPECT_EQ(SetScrollInfo(w, SB_VERT, &info, TRUE), 250);
+    SCROLLINFO out{sizeof out, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(w, SB_VERT, &out));
+    EXPECT_EQ(out.nMax, 299);
+    EXPECT_EQ(out.nPage, 50u);
+    EXPECT_EQ(out.nPos, 250);
+    EXPECT_EQ(SetScrollPos(w, SB_VERT, -5, TRUE), 250);
+    EXPECT_EQ(GetScrollPos(w, SB_VERT), 0);
+    HWND child = MakeChild(w, WC_STATICA, 0, 1);
+    ScrollWindowEx(w, 0, -5, nullptr, nullptr, nullptr, nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+    POINT p{0, 0};
+    MapWindowPoints(child, w, &p, 1);
+    EXPECT_EQ(p.y, 10 - 5);
+    DestroyWindow(w);
+}
+
 TEST_F(Windows, InvalidWindowsGetOnePaintWhenTheQueueIsEmpty) {
     std::vector<Recorded> log;
     HWND w = MakeRecordingWindow(&log, WS_OVERLAPPEDWINDOW | WS_VISIBLE);

@@ -33,6 +33,7 @@ const W32DialogTemplate kDialogs[] = {
      120, 110, kControlItems, UINT(std::size(kControlItems))},
     {"Broken", DS_MODALFRAME | WS_POPUP, 0, "", "MS Sans Serif", 8, 0, 0, 50, 50, kNoClassItems, 1},
     {"Plain", WS_POPUP | DS_CENTER, 0, "", "MS Sans Serif", 8, 0, 0, 40, 16, nullptr, 0},
+    {"Panel", WS_CHILD | WS_VISIBLE, 0, "", "MS Sans Serif", 8, 4, 8, 40, 16, nullptr, 0},
 };
 
 const W32StringResource kStrings[] = {
