@@ -11,6 +11,8 @@
 namespace w32 {
 namespace {
 
+constexpr int kMostIdleRounds = 100000;
+
 bool matches(const MSG& m, Window* filter, UINT min, UINT max) {
     if (filter) {
         Window* target = find_window(m.hwnd);
@@ -145,9 +147,11 @@ extern "C" BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax)
     bool bad;
     Window* filter = loop_filter(hwnd, &bad);
     if (bad) return -1;
-    for (;;) {
+    // An idle hook that claims input but never gives any must not spin for
+    // ever either.
+    for (int idle = 0;; ++idle) {
         if (take(msg, filter, filterMin, filterMax, true)) break;
-        if (!wait_for_input()) end_hopeless_wait();
+        if (idle >= kMostIdleRounds || !wait_for_input()) end_hopeless_wait();
         if (hwnd && !alive(filter)) return -1;
     }
     user().lastMessageTime = msg->time;

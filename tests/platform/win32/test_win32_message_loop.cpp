@@ -87,6 +87,13 @@ TEST_F(MessageLoop, TheIdleHookGivesInputBeforeTheWaitGivesUp) {
     EXPECT_EQ(hl::Diagnostics().size(), 1u);
 }
 
+TEST_F(MessageLoop, AnIdleHookThatClaimsInputButGivesNoneCannotHangTheLoop) {
+    hl::SetIdleHook([] { return true; });
+    MSG msg{};
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), 0);
+    EXPECT_EQ(hl::Diagnostics().size(), 1u);
+}
+
 TEST_F(MessageLoop, TranslateMessageMakesTheCharacterOfAKey) {
     std::vector<Recorded> log;
     HWND w = MakeRecordingWindow(&log);
