@@ -1,6 +1,12 @@
 /* q3_dialogs.cpp - the splash and configure dialogs: their procedures and
  * their placement on the screen. Their templates are the library's
- * resources (q3_resources.cpp). */
+ * resources (q3_resources.cpp).
+ *
+ * Two clocks meet in the splash: its timer ticks on the window system's
+ * clock, and it measures the time shown on the kernel's. On a screen both
+ * are the wall clock; with a headless window system, whose clock a script
+ * moves, the kernel's clock has to follow the same clock for the splash to
+ * end (the tests make it so). */
 #include "q3_front.h"
 #include "core/ss_clock.h"
 #include "win32/win32.h"

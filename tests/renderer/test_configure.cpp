@@ -169,6 +169,16 @@ TEST_F(Configure, TheFirstConfigureShowsTheSplashUntilTheSeventhTickAndTheSecond
   EXPECT_TRUE(hl::Diagnostics().empty());
 }
 
+TEST_F(Configure, ASplashWithoutATimerEndsAtOnce) {
+  hl::FailSetTimer(1);
+  hl::ScriptDialog("ConfigureDialog", {hl::Ok()});
+  EXPECT_EQ(configure(), kQ3False);
+  ASSERT_EQ(hl::DialogRuns().size(), 2u);
+  EXPECT_EQ(hl::DialogRuns()[0].templateName, "SplashDialog");
+  EXPECT_EQ(hl::DialogRuns()[0].endedAt, hl::DialogRuns()[0].startedAt);
+  EXPECT_TRUE(hl::Diagnostics().empty());
+}
+
 TEST_F(Configure, CancelKeepsTheFlagsAndReportsCancelled) {
   script_splash();
   hl::ScriptDialog("ConfigureDialog", {hl::Toggle(1011), hl::Toggle(1012), hl::Cancel()});

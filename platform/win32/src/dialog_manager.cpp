@@ -91,8 +91,7 @@ HWND make_dialog(HINSTANCE instance, LPCSTR templateName, HWND ownerHandle, DLGP
             SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
             return nullptr;
         }
-        if (!d->dialog->defaultId && !std::string(item.className ? item.className : "").empty() &&
-            same_text_ignoring_case(item.className, WC_BUTTONA) &&
+        if (!d->dialog->defaultId && same_text_ignoring_case(item.className, WC_BUTTONA) &&
             (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             d->dialog->defaultId = item.id;
     }

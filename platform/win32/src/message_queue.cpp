@@ -250,6 +250,11 @@ extern "C" UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc
     UserState& s = user();
     Window* w = nullptr;
     if (hwnd && !(w = window_of(hwnd))) return 0;
+    if (s.failingTimers > 0) {
+        s.failingTimers--;
+        SetLastError(ERROR_NO_SYSTEM_RESOURCES);
+        return 0;
+    }
     UINT interval = std::max<UINT>(elapse, 10);  // the shortest period a timer has
     if (w) {
         for (Timer& t : s.timers)

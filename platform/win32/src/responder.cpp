@@ -283,6 +283,8 @@ void SetDesktopSize(int width, int height) {
     s.desktop->height = height;
 }
 
+void FailSetTimer(int count) { user().failingTimers = count; }
+
 void SetIdleHook(std::function<bool()> hook) { user().idleHook = std::move(hook); }
 
 void PostClickAt(HWND hwnd, int x, int y) {
@@ -344,6 +346,7 @@ void Reset() {
     destroy_all_accelerators();
     s.queue.clear();
     s.timers.clear();
+    s.failingTimers = 0;
     s.quitPosted = false;
     s.quitIsDiagnostic = false;
     s.quitCode = 0;

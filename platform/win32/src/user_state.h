@@ -113,6 +113,7 @@ struct UserState {
     int quitCode = 0;
     bool quitIsDiagnostic = false;  // the quit ends a wait nothing could end
     std::vector<Timer> timers;
+    int failingTimers = 0;  // SetTimer calls still to fail
     uint32_t clock = 0;
     DWORD lastMessageTime = 0;
     int desktopWidth = 1024;

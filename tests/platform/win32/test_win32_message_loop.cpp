@@ -156,6 +156,9 @@ TEST_F(MessageLoop, TimersFireOnTheStandInsClockOncePerPeriodTheyAreDue) {
     hl::AdvanceClock(5000);
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
     EXPECT_EQ(GetTickCount(), 7000u);
+    hl::FailSetTimer(1);
+    EXPECT_EQ(SetTimer(w, 5, 100, nullptr), UINT_PTR(0));
+    EXPECT_EQ(SetTimer(w, 5, 100, nullptr), UINT_PTR(5));
     DestroyWindow(w);
 }
 

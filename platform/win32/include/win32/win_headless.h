@@ -105,6 +105,9 @@ uint32_t Now();
 // Moves the clock; due timers fire the next time a loop looks at the queue.
 void AdvanceClock(uint32_t milliseconds);
 void SetDesktopSize(int width, int height);
+// The next `count` SetTimer calls fail (answer 0), as when the system has
+// no timers left.
+void FailSetTimer(int count);
 
 // Called by a wait on an empty queue when no modal dialog's script answers;
 // answers whether it gave input. Null removes it.
