@@ -19,7 +19,8 @@ protected:
         Q3Error_Get(nullptr);
     }
     void TearDown() override {
-        EXPECT_EQ(q3_live_objects(), liveAtStart_) << "objects made by the test were not all released";
+        EXPECT_EQ(q3_live_objects(), liveAtStart_)
+            << "objects made by the test were not all released";
         EXPECT_EQ(Q3Exit(), kQ3Success);
     }
 
