@@ -36,18 +36,18 @@ static CtNat32 q3_splash_started;
  * passed on the kernel's clock. */
 static INT_PTR q3_splash_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
-    case WM_INITDIALOG:
-      q3_place_dialog(dialog);
-      SetWindowTextA(GetDlgItem(dialog, Q3_ITEM_SPLASH_TEXT), q3_globals.splash_text);
-      q3_splash_started = ss_clock_ms();
-      if (!SetTimer(dialog, Q3_SPLASH_TIMER, Q3_SPLASH_TICK_MS, nullptr)) EndDialog(dialog, IDOK);
-      return TRUE;
-    case WM_TIMER:
-      if (wParam == Q3_SPLASH_TIMER && ss_clock_ms() - q3_splash_started > Q3_SPLASH_MS) {
-        KillTimer(dialog, Q3_SPLASH_TIMER);
-        EndDialog(dialog, IDOK);
-      }
-      return TRUE;
+  case WM_INITDIALOG:
+    q3_place_dialog(dialog);
+    SetWindowTextA(GetDlgItem(dialog, Q3_ITEM_SPLASH_TEXT), q3_globals.splash_text);
+    q3_splash_started = ss_clock_ms();
+    if (!SetTimer(dialog, Q3_SPLASH_TIMER, Q3_SPLASH_TICK_MS, nullptr)) EndDialog(dialog, IDOK);
+    return TRUE;
+  case WM_TIMER:
+    if (wParam == Q3_SPLASH_TIMER && ss_clock_ms() - q3_splash_started > Q3_SPLASH_MS) {
+      KillTimer(dialog, Q3_SPLASH_TIMER);
+      EndDialog(dialog, IDOK);
+    }
+    return TRUE;
   }
   return FALSE;
 }
@@ -60,29 +60,29 @@ static void q3_check(HWND dialog, int id, CtBoolean on) {
  * disabled its value and check mark stay as they were. */
 static INT_PTR q3_configure_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
-    case WM_INITDIALOG:
-      q3_place_dialog(dialog);
-      SetWindowTextA(dialog, Q3_CONFIGURE_CAPTION);
-      q3_check(dialog, Q3_ITEM_SHADOWS, q3_configure.shadows);
-      q3_check(dialog, Q3_ITEM_ANTI_ALIAS, q3_configure.anti_alias);
-      q3_check(dialog, Q3_ITEM_TRANSPARENCY, q3_configure.transparency);
+  case WM_INITDIALOG:
+    q3_place_dialog(dialog);
+    SetWindowTextA(dialog, Q3_CONFIGURE_CAPTION);
+    q3_check(dialog, Q3_ITEM_SHADOWS, q3_configure.shadows);
+    q3_check(dialog, Q3_ITEM_ANTI_ALIAS, q3_configure.anti_alias);
+    q3_check(dialog, Q3_ITEM_TRANSPARENCY, q3_configure.transparency);
+    EnableWindow(GetDlgItem(dialog, Q3_ITEM_TRANSPARENCY), q3_configure.anti_alias);
+    return TRUE;
+  case WM_COMMAND:
+    switch (LOWORD(wParam)) {
+    case Q3_ITEM_SHADOWS: q3_configure.shadows = !q3_configure.shadows; break;
+    case Q3_ITEM_ANTI_ALIAS:
+      q3_configure.anti_alias = !q3_configure.anti_alias;
       EnableWindow(GetDlgItem(dialog, Q3_ITEM_TRANSPARENCY), q3_configure.anti_alias);
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case Q3_ITEM_SHADOWS: q3_configure.shadows = !q3_configure.shadows; break;
-        case Q3_ITEM_ANTI_ALIAS:
-          q3_configure.anti_alias = !q3_configure.anti_alias;
-          EnableWindow(GetDlgItem(dialog, Q3_ITEM_TRANSPARENCY), q3_configure.anti_alias);
-          break;
-        case Q3_ITEM_TRANSPARENCY: q3_configure.transparency = !q3_configure.transparency; break;
-        case IDOK: EndDialog(dialog, IDOK); break;
-        case IDCANCEL:
-          q3_configure.cancelled = CV_TRUE;
-          EndDialog(dialog, IDCANCEL);
-          break;
-      }
-      return TRUE;
+      break;
+    case Q3_ITEM_TRANSPARENCY: q3_configure.transparency = !q3_configure.transparency; break;
+    case IDOK: EndDialog(dialog, IDOK); break;
+    case IDCANCEL:
+      q3_configure.cancelled = CV_TRUE;
+      EndDialog(dialog, IDCANCEL);
+      break;
+    }
+    return TRUE;
   }
   return FALSE;
 }

@@ -9,18 +9,20 @@
 
 static const W32DialogItemTemplate q3_splash_items[] = {
     {WC_STATICA, Q3_LARGE_LOGO, 0xFFFF, WS_VISIBLE | SS_BITMAP, 0, 0, 272, 71, 0},
-    {WC_STATICA, "Procedural rendering for Emberline", 0xFFFF, WS_VISIBLE | SS_CENTER, 0, 61, 272, 11, 0},
+    {WC_STATICA, "Procedural rendering for Emberline", 0xFFFF, WS_VISIBLE | SS_CENTER, 0, 61, 272,
+     11, 0},
     {WC_STATICA, "", Q3_ITEM_SPLASH_TEXT, WS_VISIBLE | SS_CENTER, 0, 72, 272, 11, 0},
 };
 
 static const W32DialogItemTemplate q3_configure_items[] = {
     {WC_STATICA, Q3_SMALL_LOGO, 0xFFFF, WS_VISIBLE | SS_BITMAP, 8, 6, 148, 55, 0},
     {WC_STATICA, "Brisa Options:", 0xFFFF, WS_VISIBLE | SS_LEFT, 13, 67, 92, 10, 0},
-    {WC_BUTTONA, "Shadows", Q3_ITEM_SHADOWS, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 48, 82, 80, 10, 0},
-    {WC_BUTTONA, "Anti-aliasing", Q3_ITEM_ANTI_ALIAS, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 48, 98, 80,
+    {WC_BUTTONA, "Shadows", Q3_ITEM_SHADOWS, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 48, 82, 80,
      10, 0},
-    {WC_BUTTONA, "Transparency", Q3_ITEM_TRANSPARENCY, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 48, 114,
-     80, 10, 0},
+    {WC_BUTTONA, "Anti-aliasing", Q3_ITEM_ANTI_ALIAS, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 48,
+     98, 80, 10, 0},
+    {WC_BUTTONA, "Transparency", Q3_ITEM_TRANSPARENCY, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
+     48, 114, 80, 10, 0},
     {WC_BUTTONA, "OK", IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 111, 138, 50, 14, 0},
     {WC_BUTTONA, "Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 57, 138, 50, 14, 0},
 };
@@ -28,8 +30,8 @@ static const W32DialogItemTemplate q3_configure_items[] = {
 static const W32DialogTemplate q3_dialogs[] = {
     {Q3_SPLASH_DIALOG, DS_MODALFRAME | WS_POPUP, 0, "", "MS Sans Serif", 8, 0, 0, 272, 83,
      q3_splash_items, 3},
-    {Q3_CONFIGURE_DIALOG, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, Q3_CONFIGURE_CAPTION,
-     "MS Sans Serif", 8, 0, 0, 164, 161, q3_configure_items, 7},
+    {Q3_CONFIGURE_DIALOG, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0,
+     Q3_CONFIGURE_CAPTION, "MS Sans Serif", 8, 0, 0, 164, 161, q3_configure_items, 7},
 };
 
 /* A vertical dusk gradient, deep blue at the top to amber at the bottom,
@@ -57,8 +59,8 @@ static const W32BitmapResource q3_bitmaps[] = {
     {Q3_SMALL_LOGO, 222, 89, q3_paint_logo},
 };
 
-static const W32ResourceTable q3_resource_table = {
-    q3_dialogs, 2, nullptr, 0, nullptr, 0, nullptr, 0, q3_bitmaps, 2, nullptr, 0};
+static const W32ResourceTable q3_resource_table = {q3_dialogs, 2, nullptr,    0, nullptr, 0,
+                                                   nullptr,    0, q3_bitmaps, 2, nullptr, 0};
 
 void *q3_resources_module(void) {
   /* Registered once; the registration lasts as long as the process. */

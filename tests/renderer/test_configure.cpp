@@ -82,7 +82,7 @@ TEST_F(Configure, ANewRenderersBlockIsTheMagicTheVersionAndFlagsSeven) {
                                   0x00, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00};
   EXPECT_EQ(std::memcmp(got.data(), head, 16), 0);
   for (int i = 16; i < 56; ++i) EXPECT_EQ(got[i], 0) << "byte " << i;
-  EXPECT_EQ(got[56], 0xAA);  // nothing past the block
+  EXPECT_EQ(got[56], 0xAA); // nothing past the block
   EXPECT_EQ(Q3Renderer_GetConfigurationData(renderer, got.data(), 55, &size), kQ3Failure);
   EXPECT_EQ(size, 56u);
 }
@@ -120,7 +120,7 @@ TEST_F(Configure, AWrongSizeOrMagicIsRefusedAndKeepsTheFlags) {
   std::array<unsigned char, 56> b = block(5);
   EXPECT_EQ(Q3Renderer_SetConfigurationData(renderer, b.data(), 55), kQ3Failure);
   EXPECT_EQ(Q3Renderer_SetConfigurationData(renderer, b.data(), 57), kQ3Failure);
-  b = block(5, 0x6E567243u);  // the magic's bytes the other way round
+  b = block(5, 0x6E567243u); // the magic's bytes the other way round
   EXPECT_EQ(Q3Renderer_SetConfigurationData(renderer, b.data(), 56), kQ3Failure);
   EXPECT_EQ(Q3Renderer_SetConfigurationData(renderer, nullptr, 56), kQ3Failure);
   EXPECT_EQ(flags(), 3u);
@@ -204,34 +204,35 @@ TEST_F(Configure, UncheckingAntiAliasingGreysTransparencyAndKeepsItsCheck) {
   script_splash();
   bool enabled_before = false, enabled_after = true;
   UINT check_after = 0;
-  hl::ScriptDialog("ConfigureDialog",
-                   {hl::Call([&](HWND d) { enabled_before = IsWindowEnabled(GetDlgItem(d, 1013)); }),
-                    hl::Toggle(1012),
-                    hl::Call([&](HWND d) {
-                      enabled_after = IsWindowEnabled(GetDlgItem(d, 1013));
-                      check_after = IsDlgButtonChecked(d, 1013);
-                    }),
-                    hl::Toggle(1013),  // a greyed box cannot be clicked
-                    hl::Ok()});
+  hl::ScriptDialog(
+      "ConfigureDialog",
+      {hl::Call([&](HWND d) { enabled_before = IsWindowEnabled(GetDlgItem(d, 1013)); }),
+       hl::Toggle(1012), hl::Call([&](HWND d) {
+         enabled_after = IsWindowEnabled(GetDlgItem(d, 1013));
+         check_after = IsDlgButtonChecked(d, 1013);
+       }),
+       hl::Toggle(1013), // a greyed box cannot be clicked
+       hl::Ok()});
   EXPECT_EQ(configure(), kQ3False);
   EXPECT_TRUE(enabled_before);
   EXPECT_FALSE(enabled_after);
   EXPECT_EQ(check_after, UINT(BST_CHECKED));
-  EXPECT_EQ(flags(), 5u);  // shadows and transparency kept
+  EXPECT_EQ(flags(), 5u); // shadows and transparency kept
 
   // Opened again with anti-aliasing off, transparency starts greyed.
   bool enabled_at_start = true;
-  hl::ScriptDialog("ConfigureDialog",
-                   {hl::Call([&](HWND d) { enabled_at_start = IsWindowEnabled(GetDlgItem(d, 1013)); }),
-                    hl::Toggle(1012), hl::Ok()});
+  hl::ScriptDialog(
+      "ConfigureDialog",
+      {hl::Call([&](HWND d) { enabled_at_start = IsWindowEnabled(GetDlgItem(d, 1013)); }),
+       hl::Toggle(1012), hl::Ok()});
   EXPECT_EQ(configure(), kQ3False);
   EXPECT_FALSE(enabled_at_start);
   EXPECT_EQ(flags(), 7u);
 }
 
 TEST_F(Configure, TheDialogsOwnerIsDisabledWhileTheyRun) {
-  HWND window = CreateWindowExA(0, "Static", "host", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
-                                nullptr, nullptr);
+  HWND window = CreateWindowExA(0, "Static", "host", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                                nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   owner = window;
   bool enabled_inside = true;

@@ -79,7 +79,8 @@ TEST(EndToEnd, AnEmptySceneRendersTheClearColourWithTheKernelsAlpha) {
 // resources of the one window system of the process.
 TEST(EndToEnd, ConfigurationDataAndTheDialogResourcesThroughTheSharedLibraries) {
   ASSERT_EQ(Q3Initialize(), kQ3Success);
-  ASSERT_EQ(q3_register_class("CorvaneBrisa:Renderer", "Corvane Brisa", "Corvane Brisa", nullptr), 1);
+  ASSERT_EQ(q3_register_class("CorvaneBrisa:Renderer", "Corvane Brisa", "Corvane Brisa", nullptr),
+            1);
   TQ3RendererObject renderer = Q3Renderer_NewFromType(Q3Corvane_BR_GetRendererType());
   ASSERT_NE(renderer, nullptr);
   EXPECT_EQ(Q3Renderer_HasModalConfigure(renderer), kQ3True);

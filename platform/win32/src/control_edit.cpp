@@ -9,21 +9,21 @@ struct EditState : Control {
     TextField field;
 };
 
-void changed(Window* w) {
+void changed(Window *w) {
     notify_parent_command(w, EN_UPDATE);
-    if (alive(w)) notify_parent_command(w, EN_CHANGE);
+    if (alive(w))
+        notify_parent_command(w, EN_CHANGE);
 }
 
 } // namespace
 
 LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    Window* w = find_window(hwnd);
-    if (!w) return 0;
-    TextField& f = ControlState<EditState>(w).field;
-    switch (message) {
-    case WM_CREATE:
-        f.SetText(w->text.c_str());
+    Window *w = find_window(hwnd);
+    if (!w)
         return 0;
+    TextField &f = ControlState<EditState>(w).field;
+    switch (message) {
+    case WM_CREATE: f.SetText(w->text.c_str()); return 0;
     case WM_SETTEXT:
         f.SetText(reinterpret_cast<LPCSTR>(lParam));
         w->text = f.text;
@@ -34,19 +34,15 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         copy_text(f.text, reinterpret_cast<LPSTR>(lParam), INT(wParam), &copied);
         return copied;
     }
-    case WM_GETTEXTLENGTH:
-        return LRESULT(f.text.size());
-    case EM_LIMITTEXT:
-        f.SetLimit(size_t(wParam));
-        return 0;
-    case EM_GETLIMITTEXT:
-        return LRESULT(f.limit);
-    case EM_SETSEL:
-        f.Select((long long)(INT(wParam)), (long long)(INT(lParam)));
-        return 0;
+    case WM_GETTEXTLENGTH: return LRESULT(f.text.size());
+    case EM_LIMITTEXT: f.SetLimit(size_t(wParam)); return 0;
+    case EM_GETLIMITTEXT: return LRESULT(f.limit);
+    case EM_SETSEL: f.Select((long long)(INT(wParam)), (long long)(INT(lParam))); return 0;
     case EM_GETSEL:
-        if (wParam) *reinterpret_cast<DWORD*>(wParam) = DWORD(f.selStart);
-        if (lParam) *reinterpret_cast<DWORD*>(lParam) = DWORD(f.selEnd);
+        if (wParam)
+            *reinterpret_cast<DWORD *>(wParam) = DWORD(f.selStart);
+        if (lParam)
+            *reinterpret_cast<DWORD *>(lParam) = DWORD(f.selEnd);
         return MAKELRESULT(WORD(f.selStart), WORD(f.selEnd));
     case EM_REPLACESEL:
         f.ReplaceSelection(reinterpret_cast<LPCSTR>(lParam));
@@ -83,18 +79,13 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if (w->style & ES_MULTILINE) code |= DLGC_WANTALLKEYS;
+        if (w->style & ES_MULTILINE)
+            code |= DLGC_WANTALLKEYS;
         return code;
     }
-    case WM_SETFOCUS:
-        notify_parent_command(w, EN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        notify_parent_command(w, EN_KILLFOCUS);
-        return 0;
-    case WM_LBUTTONDOWN:
-        SetFocus(hwnd);
-        return 0;
+    case WM_SETFOCUS: notify_parent_command(w, EN_SETFOCUS); return 0;
+    case WM_KILLFOCUS: notify_parent_command(w, EN_KILLFOCUS); return 0;
+    case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }

@@ -13,8 +13,9 @@ struct TooltipState : Control {
     bool active = true;
 };
 
-std::string tool_text(const TOOLINFOA& info) {
-    if (!info.lpszText || info.lpszText == reinterpret_cast<LPSTR>(-1)) return "";
+std::string tool_text(const TOOLINFOA &info) {
+    if (!info.lpszText || info.lpszText == reinterpret_cast<LPSTR>(-1))
+        return "";
     if (IS_INTRESOURCE(info.lpszText)) {
         std::string s;
         load_string(info.hinst, UINT(ULONG_PTR(info.lpszText)), &s);
@@ -26,13 +27,15 @@ std::string tool_text(const TOOLINFOA& info) {
 } // namespace
 
 LRESULT tooltip_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    Window* w = find_window(hwnd);
-    if (!w) return 0;
-    TooltipState& t = ControlState<TooltipState>(w);
+    Window *w = find_window(hwnd);
+    if (!w)
+        return 0;
+    TooltipState &t = ControlState<TooltipState>(w);
     switch (message) {
     case TTM_ADDTOOLA: {
-        const TOOLINFOA* info = reinterpret_cast<const TOOLINFOA*>(lParam);
-        if (!info || info->cbSize < offsetof(TOOLINFOA, lParam)) return FALSE;
+        const TOOLINFOA *info = reinterpret_cast<const TOOLINFOA *>(lParam);
+        if (!info || info->cbSize < offsetof(TOOLINFOA, lParam))
+            return FALSE;
         headless::TooltipRecord r;
         r.tooltip = hwnd;
         r.tool = info->hwnd;
@@ -44,8 +47,9 @@ LRESULT tooltip_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     case TTM_DELTOOLA: {
-        const TOOLINFOA* info = reinterpret_cast<const TOOLINFOA*>(lParam);
-        if (!info) return 0;
+        const TOOLINFOA *info = reinterpret_cast<const TOOLINFOA *>(lParam);
+        if (!info)
+            return 0;
         for (auto it = t.tools.begin(); it != t.tools.end(); ++it)
             if (it->tool == info->hwnd && it->id == info->uId) {
                 t.tools.erase(it);
@@ -53,20 +57,19 @@ LRESULT tooltip_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             }
         return 0;
     }
-    case TTM_ACTIVATE:
-        t.active = wParam != 0;
-        return 0;
-    case TTM_GETTOOLCOUNT:
-        return LRESULT(t.tools.size());
+    case TTM_ACTIVATE: t.active = wParam != 0; return 0;
+    case TTM_GETTOOLCOUNT: return LRESULT(t.tools.size());
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-std::vector<headless::TooltipRecord> tooltip_records(Window* w) {
-    if (!w->cls || w->cls->name != TOOLTIPS_CLASSA) return {};
-    TooltipState& t = ControlState<TooltipState>(w);
+std::vector<headless::TooltipRecord> tooltip_records(Window *w) {
+    if (!w->cls || w->cls->name != TOOLTIPS_CLASSA)
+        return {};
+    TooltipState &t = ControlState<TooltipState>(w);
     std::vector<headless::TooltipRecord> out = t.tools;
-    for (auto& r : out) r.active = t.active;
+    for (auto &r : out)
+        r.active = t.active;
     return out;
 }
 
@@ -74,6 +77,6 @@ std::vector<headless::TooltipRecord> tooltip_records(Window* w) {
 
 extern "C" void InitCommonControls(void) {}
 
-extern "C" BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
+extern "C" BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX *init) {
     return init && init->dwSize == sizeof(INITCOMMONCONTROLSEX);
 }

@@ -68,23 +68,25 @@ FontObject* gdi_stock_font() {
     return stock;
 }
 
-DeviceContext* gdi_new_context() {
-    auto* dc = new (std::nothrow) DeviceContext;
-    if (!dc) return nullptr;
+DeviceContext *gdi_new_context() {
+    auto *dc = new (std::nothrow) DeviceContext;
+    if (!dc)
+        return nullptr;
     dc->font = gdi_stock_font();
     dc->font->selections++;
     gdi_register(dc);
     return dc;
 }
 
-void gdi_delete_context(DeviceContext* dc) {
+void gdi_delete_context(DeviceContext *dc) {
     gdi_unregister(dc);
     dc->font->selections--;
     delete dc;
 }
 
-FontCatalogue& gdi_fonts(DeviceContext* dc) {
-    if (!dc->fonts) dc->fonts = std::make_unique<FontCatalogue>();
+FontCatalogue &gdi_fonts(DeviceContext *dc) {
+    if (!dc->fonts)
+        dc->fonts = std::make_unique<FontCatalogue>();
     return *dc->fonts;
 }
 
@@ -100,7 +102,7 @@ extern "C" HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR port, const void* 
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    DeviceContext* dc = gdi_new_context();
+    DeviceContext *dc = gdi_new_context();
     if (!dc) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -117,7 +119,7 @@ extern "C" HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR port, const void* 
 
 extern "C" BOOL DeleteDC(HDC hdc) {
     DeviceContext* dc = gdi_device_context(hdc);
-    if (!dc || dc->window || dc->screen) {  // window contexts go with ReleaseDC
+    if (!dc || dc->window || dc->screen) { // window contexts go with ReleaseDC
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

@@ -16,13 +16,13 @@ struct Menu {
     std::vector<Item> items;
 };
 
-std::unordered_set<Menu*>& menus() {
-    static std::unordered_set<Menu*> live;
+std::unordered_set<Menu *> &menus() {
+    static std::unordered_set<Menu *> live;
     return live;
 }
 
-Menu* menu_of(HMENU h) {
-    Menu* m = reinterpret_cast<Menu*>(h);
+Menu *menu_of(HMENU h) {
+    Menu *m = reinterpret_cast<Menu *>(h);
     if (!h || !menus().count(m)) {
         SetLastError(ERROR_INVALID_MENU_HANDLE);
         return nullptr;
@@ -30,19 +30,24 @@ Menu* menu_of(HMENU h) {
     return m;
 }
 
-const Menu::Item* item_of(Menu* m, UINT item, UINT flags) {
-    if (flags & MF_BYPOSITION) return item < m->items.size() ? &m->items[item] : nullptr;
-    for (const auto& i : m->items)
-        if (!i.separator && i.id == item) return &i;
+const Menu::Item *item_of(Menu *m, UINT item, UINT flags) {
+    if (flags & MF_BYPOSITION)
+        return item < m->items.size() ? &m->items[item] : nullptr;
+    for (const auto &i : m->items)
+        if (!i.separator && i.id == item)
+            return &i;
     return nullptr;
 }
 
 } // namespace
 
-size_t live_menus() { return menus().size(); }
+size_t live_menus() {
+    return menus().size();
+}
 
 void destroy_all_menus() {
-    for (Menu* m : menus()) delete m;
+    for (Menu *m : menus())
+        delete m;
     menus().clear();
 }
 
@@ -51,14 +56,16 @@ void destroy_all_menus() {
 using namespace w32;
 
 extern "C" HMENU LoadMenuA(HINSTANCE instance, LPCSTR name) {
-    const W32ResourceTable* t = resource_table_of(instance);
-    if (!t) return nullptr;
+    const W32ResourceTable *t = resource_table_of(instance);
+    if (!t)
+        return nullptr;
     for (UINT i = 0; name && t->menus && i < t->menuCount; ++i) {
-        const W32MenuTemplate& tm = t->menus[i];
-        if (!same_resource_name(tm.name, name)) continue;
-        auto* m = new Menu;
+        const W32MenuTemplate &tm = t->menus[i];
+        if (!same_resource_name(tm.name, name))
+            continue;
+        auto *m = new Menu;
         for (UINT k = 0; k < tm.itemCount; ++k) {
-            const W32MenuItemTemplate& it = tm.items[k];
+            const W32MenuItemTemplate &it = tm.items[k];
             m->items.push_back(Menu::Item{it.text ? it.text : "", it.id, it.text == nullptr});
         }
         menus().insert(m);
@@ -69,32 +76,38 @@ extern "C" HMENU LoadMenuA(HINSTANCE instance, LPCSTR name) {
 }
 
 extern "C" BOOL DestroyMenu(HMENU menu) {
-    Menu* m = menu_of(menu);
-    if (!m) return FALSE;
+    Menu *m = menu_of(menu);
+    if (!m)
+        return FALSE;
     menus().erase(m);
     delete m;
     return TRUE;
 }
 
 extern "C" INT GetMenuItemCount(HMENU menu) {
-    Menu* m = menu_of(menu);
+    Menu *m = menu_of(menu);
     return m ? INT(m->items.size()) : -1;
 }
 
 extern "C" UINT GetMenuItemID(HMENU menu, INT position) {
-    Menu* m = menu_of(menu);
-    if (!m || position < 0 || size_t(position) >= m->items.size()) return UINT(-1);
-    const Menu::Item& i = m->items[size_t(position)];
+    Menu *m = menu_of(menu);
+    if (!m || position < 0 || size_t(position) >= m->items.size())
+        return UINT(-1);
+    const Menu::Item &i = m->items[size_t(position)];
     return i.separator ? 0 : i.id;
 }
 
 extern "C" INT GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, INT max, UINT flags) {
-    if (buffer && max > 0) buffer[0] = '\0';
-    Menu* m = menu_of(menu);
-    if (!m) return 0;
-    const Menu::Item* i = item_of(m, item, flags);
-    if (!i) return 0;
-    if (!buffer || max <= 0) return INT(i->text.size());
+    if (buffer && max > 0)
+        buffer[0] = '\0';
+    Menu *m = menu_of(menu);
+    if (!m)
+        return 0;
+    const Menu::Item *i = item_of(m, item, flags);
+    if (!i)
+        return 0;
+    if (!buffer || max <= 0)
+        return INT(i->text.size());
     INT copied;
     copy_text(i->text, buffer, max, &copied);
     return copied;

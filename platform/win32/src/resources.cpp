@@ -12,32 +12,35 @@ namespace {
 
 // What FindResourceA found: a handle to one of these, kept by the module.
 struct FoundResource {
-    const void* data;
+    const void *data;
     DWORD size;
 };
 
 struct Module {
     std::string name;
-    const W32ResourceTable* table;
-    std::map<const void*, std::unique_ptr<FoundResource>> found;
+    const W32ResourceTable *table;
+    std::map<const void *, std::unique_ptr<FoundResource>> found;
 };
 
-std::vector<std::unique_ptr<Module>>& modules() {
+std::vector<std::unique_ptr<Module>> &modules() {
     static std::vector<std::unique_ptr<Module>> list;
     return list;
 }
 
-Module* module_of(HINSTANCE instance) {
-    for (auto& m : modules())
-        if (reinterpret_cast<HINSTANCE>(m.get()) == instance) return m.get();
+Module *module_of(HINSTANCE instance) {
+    for (auto &m : modules())
+        if (reinterpret_cast<HINSTANCE>(m.get()) == instance)
+            return m.get();
     return nullptr;
 }
 
 // The number a name stands for ("#12" or MAKEINTRESOURCEA(12)), or -1.
 long number_of(LPCSTR name) {
-    if (IS_INTRESOURCE(name)) return long(ULONG_PTR(name));
-    if (name[0] != '#' || !name[1]) return -1;
-    char* end;
+    if (IS_INTRESOURCE(name))
+        return long(ULONG_PTR(name));
+    if (name[0] != '#' || !name[1])
+        return -1;
+    char *end;
     long v = std::strtol(name + 1, &end, 10);
     return *end || v < 0 || v > 0xFFFF ? -1 : v;
 }
@@ -45,25 +48,28 @@ long number_of(LPCSTR name) {
 } // namespace
 
 bool same_resource_name(LPCSTR a, LPCSTR b) {
-    if (!a || !b) return false;
+    if (!a || !b)
+        return false;
     long na = number_of(a), nb = number_of(b);
-    if (na >= 0 || nb >= 0) return na == nb;
+    if (na >= 0 || nb >= 0)
+        return na == nb;
     return same_text_ignoring_case(a, b);
 }
 
 namespace {
 
 template <class T>
-const T* find_named(const T* list, UINT count, LPCSTR name) {
+const T *find_named(const T *list, UINT count, LPCSTR name) {
     for (UINT i = 0; list && i < count; ++i)
-        if (same_resource_name(list[i].name, name)) return &list[i];
+        if (same_resource_name(list[i].name, name))
+            return &list[i];
     return nullptr;
 }
 
 } // namespace
 
-const W32ResourceTable* resource_table_of(HINSTANCE instance) {
-    Module* m = module_of(instance);
+const W32ResourceTable *resource_table_of(HINSTANCE instance) {
+    Module *m = module_of(instance);
     if (!m) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
@@ -72,21 +78,25 @@ const W32ResourceTable* resource_table_of(HINSTANCE instance) {
 }
 
 std::string resource_name_text(LPCSTR name) {
-    if (!name) return "";
-    if (IS_INTRESOURCE(name)) return "#" + std::to_string(ULONG_PTR(name));
+    if (!name)
+        return "";
+    if (IS_INTRESOURCE(name))
+        return "#" + std::to_string(ULONG_PTR(name));
     return name;
 }
 
-const W32DialogTemplate* find_dialog_template(HINSTANCE instance, LPCSTR name) {
-    const W32ResourceTable* t = resource_table_of(instance);
-    if (!t || !name) return nullptr;
-    const W32DialogTemplate* d = find_named(t->dialogs, t->dialogCount, name);
-    if (!d) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+const W32DialogTemplate *find_dialog_template(HINSTANCE instance, LPCSTR name) {
+    const W32ResourceTable *t = resource_table_of(instance);
+    if (!t || !name)
+        return nullptr;
+    const W32DialogTemplate *d = find_named(t->dialogs, t->dialogCount, name);
+    if (!d)
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return d;
 }
 
-bool load_string(HINSTANCE instance, UINT id, std::string* text) {
-    const W32ResourceTable* t = resource_table_of(instance);
+bool load_string(HINSTANCE instance, UINT id, std::string *text) {
+    const W32ResourceTable *t = resource_table_of(instance);
     for (UINT i = 0; t && i < t->stringCount; ++i)
         if (t->strings[i].id == id && t->strings[i].text) {
             *text = t->strings[i].text;
@@ -100,12 +110,12 @@ bool load_string(HINSTANCE instance, UINT id, std::string* text) {
 
 using namespace w32;
 
-extern "C" HINSTANCE W32RegisterModule(LPCSTR moduleName, const W32ResourceTable* table) {
+extern "C" HINSTANCE W32RegisterModule(LPCSTR moduleName, const W32ResourceTable *table) {
     if (!moduleName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    for (auto& m : modules())
+    for (auto &m : modules())
         if (same_text_ignoring_case(m->name.c_str(), moduleName)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
@@ -120,7 +130,7 @@ extern "C" HINSTANCE W32RegisterModule(LPCSTR moduleName, const W32ResourceTable
 }
 
 extern "C" BOOL W32UnregisterModule(HINSTANCE instance) {
-    auto& list = modules();
+    auto &list = modules();
     for (auto it = list.begin(); it != list.end(); ++it)
         if (reinterpret_cast<HINSTANCE>(it->get()) == instance) {
             list.erase(it);
@@ -136,8 +146,9 @@ extern "C" HMODULE GetModuleHandleA(LPCSTR moduleName) {
         static HINSTANCE program = W32RegisterModule("", nullptr);
         return program;
     }
-    for (auto& m : modules())
-        if (same_text_ignoring_case(m->name.c_str(), moduleName)) return reinterpret_cast<HMODULE>(m.get());
+    for (auto &m : modules())
+        if (same_text_ignoring_case(m->name.c_str(), moduleName))
+            return reinterpret_cast<HMODULE>(m.get());
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
 }
@@ -149,20 +160,21 @@ extern "C" INT LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, INT max) {
     }
     std::string text;
     buffer[0] = '\0';
-    if (!load_string(instance, id, &text)) return 0;
+    if (!load_string(instance, id, &text))
+        return 0;
     INT copied;
     copy_text(text, buffer, max, &copied);
     return copied;
 }
 
 extern "C" HRSRC FindResourceA(HINSTANCE instance, LPCSTR name, LPCSTR type) {
-    Module* m = module_of(instance);
+    Module *m = module_of(instance);
     if (!m || !name || !type) {
         SetLastError(m ? ERROR_INVALID_PARAMETER : ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
     }
-    const W32ResourceTable* t = m->table;
-    const void* data = nullptr;
+    const W32ResourceTable *t = m->table;
+    const void *data = nullptr;
     DWORD size = 0;
     if (type == RT_DIALOG) {
         data = find_named(t->dialogs, t->dialogCount, name);
@@ -175,47 +187,53 @@ extern "C" HRSRC FindResourceA(HINSTANCE instance, LPCSTR name, LPCSTR type) {
             if (same_resource_name(t->data[i].type, type) && same_resource_name(t->data[i].name, name)) {
                 data = t->data[i].data;
                 size = t->data[i].size;
-                if (!data) data = "";  // an empty resource still exists
+                if (!data)
+                    data = ""; // an empty resource still exists
             }
     }
     if (!data) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    auto& slot = m->found[data];
-    if (!slot) slot = std::make_unique<FoundResource>(FoundResource{data, size});
+    auto &slot = m->found[data];
+    if (!slot)
+        slot = std::make_unique<FoundResource>(FoundResource{data, size});
     return reinterpret_cast<HRSRC>(slot.get());
 }
 
 namespace {
 
-FoundResource* found_of(HINSTANCE instance, HRSRC resource) {
-    Module* m = module_of(instance);
-    if (!m || !resource) return nullptr;
-    for (auto& [key, f] : m->found)
-        if (reinterpret_cast<HRSRC>(f.get()) == resource) return f.get();
+FoundResource *found_of(HINSTANCE instance, HRSRC resource) {
+    Module *m = module_of(instance);
+    if (!m || !resource)
+        return nullptr;
+    for (auto &[key, f] : m->found)
+        if (reinterpret_cast<HRSRC>(f.get()) == resource)
+            return f.get();
     return nullptr;
 }
 
 } // namespace
 
 extern "C" HGLOBAL LoadResource(HINSTANCE instance, HRSRC resource) {
-    FoundResource* f = found_of(instance, resource);
+    FoundResource *f = found_of(instance, resource);
     if (!f) {
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
     }
-    return const_cast<void*>(f->data);
+    return const_cast<void *>(f->data);
 }
 
-extern "C" LPVOID LockResource(HGLOBAL data) { return data; }
+extern "C" LPVOID LockResource(HGLOBAL data) {
+    return data;
+}
 
 extern "C" DWORD SizeofResource(HINSTANCE instance, HRSRC resource) {
-    FoundResource* f = found_of(instance, resource);
+    FoundResource *f = found_of(instance, resource);
     return f ? f->size : 0;
 }
 
 extern "C" BOOL FreeResource(HGLOBAL data) {
     (void)data;
-    return FALSE;  // resources live as long as their module
+    return FALSE; // resources live as long as their module
 }

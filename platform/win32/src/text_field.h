@@ -13,11 +13,11 @@ struct TextField {
     static constexpr size_t kNoLimit = 0x7FFFFFFE;
 
     std::string text;
-    size_t limit = 30000;  // characters a user may type
-    size_t selStart = 0;   // the selection [selStart, selEnd); the caret is at selEnd
+    size_t limit = 30000; // characters a user may type
+    size_t selStart = 0;  // the selection [selStart, selEnd); the caret is at selEnd
     size_t selEnd = 0;
 
-    void SetText(const char* s) {  // not limited: only typing is
+    void SetText(const char *s) { // not limited: only typing is
         text = s ? s : "";
         selStart = selEnd = 0;
     }
@@ -37,7 +37,11 @@ struct TextField {
         selEnd = std::max(a, b);
     }
 
-    enum class Typed { Changed, Full, Ignored };
+    enum class Typed {
+        Changed,
+        Full,
+        Ignored
+    };
 
     // A character typed by the user: Backspace (8) deletes, printable
     // characters replace the selection within the limit.
@@ -45,16 +49,20 @@ struct TextField {
         size_t a = std::min(selStart, selEnd), b = std::max(selStart, selEnd);
         if (ch == 8) {
             if (a == b) {
-                if (a == 0) return Typed::Ignored;
+                if (a == 0)
+                    return Typed::Ignored;
                 --a;
             }
             text.erase(a, b - a);
             selStart = selEnd = a;
             return Typed::Changed;
         }
-        if (ch < 32 || ch == 127 || ch > 255) return Typed::Ignored;
-        if (digitsOnly && (ch < '0' || ch > '9')) return Typed::Ignored;
-        if (text.size() - (b - a) + 1 > limit) return Typed::Full;
+        if (ch < 32 || ch == 127 || ch > 255)
+            return Typed::Ignored;
+        if (digitsOnly && (ch < '0' || ch > '9'))
+            return Typed::Ignored;
+        if (text.size() - (b - a) + 1 > limit)
+            return Typed::Full;
         text.replace(a, b - a, 1, char(ch));
         selStart = selEnd = a + 1;
         return Typed::Changed;
@@ -64,7 +72,8 @@ struct TextField {
     bool DeleteForward() {
         size_t a = std::min(selStart, selEnd), b = std::max(selStart, selEnd);
         if (a == b) {
-            if (b >= text.size()) return false;
+            if (b >= text.size())
+                return false;
             ++b;
         }
         text.erase(a, b - a);
@@ -78,11 +87,12 @@ struct TextField {
     }
 
     // Replaces the selection, cut to the limit.
-    void ReplaceSelection(const char* s) {
+    void ReplaceSelection(const char *s) {
         std::string add = s ? s : "";
         size_t a = std::min(selStart, selEnd), b = std::max(selStart, selEnd);
         size_t room = limit > text.size() - (b - a) ? limit - (text.size() - (b - a)) : 0;
-        if (add.size() > room) add.resize(room);
+        if (add.size() > room)
+            add.resize(room);
         text.replace(a, b - a, add);
         selStart = selEnd = a + add.size();
     }

@@ -4,7 +4,7 @@
 namespace w32 {
 namespace {
 
-std::unique_ptr<WindowClass> builtin(const char* name, WNDPROC proc, UINT style, int wndExtra) {
+std::unique_ptr<WindowClass> builtin(const char *name, WNDPROC proc, UINT style, int wndExtra) {
     auto c = std::make_unique<WindowClass>();
     c->name = name;
     c->proc = proc;
@@ -15,8 +15,8 @@ std::unique_ptr<WindowClass> builtin(const char* name, WNDPROC proc, UINT style,
     return c;
 }
 
-std::vector<std::unique_ptr<WindowClass>>& classes() {
-    UserState& s = user();
+std::vector<std::unique_ptr<WindowClass>> &classes() {
+    UserState &s = user();
     if (s.classes.empty()) {
         s.classes.push_back(builtin(WC_BUTTONA, button_proc, CS_DBLCLKS, 0));
         s.classes.push_back(builtin(WC_EDITA, edit_proc, CS_DBLCLKS, 0));
@@ -31,17 +31,18 @@ std::vector<std::unique_ptr<WindowClass>>& classes() {
     return s.classes;
 }
 
-WORD atom_of(size_t index) { return WORD(0xC000 + index); }
+WORD atom_of(size_t index) {
+    return WORD(0xC000 + index);
+}
 
-WORD register_class(const WNDCLASSEXA& wc) {
+WORD register_class(const WNDCLASSEXA &wc) {
     if (!wc.lpszClassName || !wc.lpfnWndProc || IS_INTRESOURCE(wc.lpszClassName) || wc.cbWndExtra < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    auto& list = classes();
-    for (const auto& c : list) {
-        if (same_text_ignoring_case(c->name.c_str(), wc.lpszClassName) &&
-            (c->builtin || c->instance == wc.hInstance)) {
+    auto &list = classes();
+    for (const auto &c : list) {
+        if (same_text_ignoring_case(c->name.c_str(), wc.lpszClassName) && (c->builtin || c->instance == wc.hInstance)) {
             SetLastError(ERROR_CLASS_ALREADY_EXISTS);
             return 0;
         }
@@ -60,14 +61,19 @@ WORD register_class(const WNDCLASSEXA& wc) {
 
 } // namespace
 
-WindowClass* find_class(LPCSTR name, HINSTANCE instance) {
-    if (!name || IS_INTRESOURCE(name)) return nullptr;
-    WindowClass* global = nullptr;
-    for (const auto& c : classes()) {
-        if (!same_text_ignoring_case(c->name.c_str(), name)) continue;
-        if (!c->builtin && c->instance == instance) return c.get();
-        if (c->builtin || (c->style & CS_GLOBALCLASS)) global = c.get();
-        else if (!global) global = c.get();  // a class of another module: one process, one name
+WindowClass *find_class(LPCSTR name, HINSTANCE instance) {
+    if (!name || IS_INTRESOURCE(name))
+        return nullptr;
+    WindowClass *global = nullptr;
+    for (const auto &c : classes()) {
+        if (!same_text_ignoring_case(c->name.c_str(), name))
+            continue;
+        if (!c->builtin && c->instance == instance)
+            return c.get();
+        if (c->builtin || (c->style & CS_GLOBALCLASS))
+            global = c.get();
+        else if (!global)
+            global = c.get(); // a class of another module: one process, one name
     }
     return global;
 }
@@ -76,7 +82,7 @@ WindowClass* find_class(LPCSTR name, HINSTANCE instance) {
 
 using namespace w32;
 
-extern "C" WORD RegisterClassExA(const WNDCLASSEXA* wc) {
+extern "C" WORD RegisterClassExA(const WNDCLASSEXA *wc) {
     if (!wc || wc->cbSize != sizeof(WNDCLASSEXA)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -84,23 +90,22 @@ extern "C" WORD RegisterClassExA(const WNDCLASSEXA* wc) {
     return register_class(*wc);
 }
 
-extern "C" WORD RegisterClassA(const WNDCLASSA* wc) {
+extern "C" WORD RegisterClassA(const WNDCLASSA *wc) {
     if (!wc) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    WNDCLASSEXA ex{sizeof(WNDCLASSEXA), wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra,
-                   wc->hInstance, wc->hIcon, wc->hCursor, wc->hbrBackground, wc->lpszMenuName,
-                   wc->lpszClassName, nullptr};
+    WNDCLASSEXA ex{sizeof(WNDCLASSEXA), wc->style,        wc->lpfnWndProc,   wc->cbClsExtra,
+                   wc->cbWndExtra,      wc->hInstance,    wc->hIcon,         wc->hCursor,
+                   wc->hbrBackground,   wc->lpszMenuName, wc->lpszClassName, nullptr};
     return register_class(ex);
 }
 
 extern "C" BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
-    auto& list = classes();
+    auto &list = classes();
     for (auto it = list.begin(); it != list.end(); ++it) {
-        WindowClass* c = it->get();
-        if (c->builtin || c->instance != instance || !className ||
-            !same_text_ignoring_case(c->name.c_str(), className))
+        WindowClass *c = it->get();
+        if (c->builtin || c->instance != instance || !className || !same_text_ignoring_case(c->name.c_str(), className))
             continue;
         if (c->windows > 0) {
             SetLastError(ERROR_CLASS_HAS_WINDOWS);
@@ -113,13 +118,13 @@ extern "C" BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
     return FALSE;
 }
 
-extern "C" BOOL GetClassInfoExA(HINSTANCE instance, LPCSTR className, WNDCLASSEXA* wc) {
-    WindowClass* c = find_class(className, instance);
+extern "C" BOOL GetClassInfoExA(HINSTANCE instance, LPCSTR className, WNDCLASSEXA *wc) {
+    WindowClass *c = find_class(className, instance);
     if (!c || !wc) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
-    *wc = WNDCLASSEXA{sizeof(WNDCLASSEXA), c->style, c->proc, 0, c->wndExtra, c->instance, nullptr,
-                      c->cursor, c->background, nullptr, className, nullptr};
+    *wc = WNDCLASSEXA{sizeof(WNDCLASSEXA), c->style,      c->proc, 0,         c->wndExtra, c->instance, nullptr,
+                      c->cursor,           c->background, nullptr, className, nullptr};
     return TRUE;
 }

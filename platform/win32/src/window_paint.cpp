@@ -10,10 +10,12 @@
 namespace w32 {
 namespace {
 
-HDC as_handle(DeviceContext* dc) { return reinterpret_cast<HDC>(static_cast<GdiObject*>(dc)); }
+HDC as_handle(DeviceContext *dc) {
+    return reinterpret_cast<HDC>(static_cast<GdiObject *>(dc));
+}
 
 HDC new_window_context(HWND hwnd, bool screen) {
-    DeviceContext* dc = gdi_new_context();
+    DeviceContext *dc = gdi_new_context();
     if (!dc) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -25,12 +27,14 @@ HDC new_window_context(HWND hwnd, bool screen) {
 
 } // namespace
 
-void reset_dc_of(Window* w) {
+void reset_dc_of(Window *w) {
     if (w->ownDC)
-        if (DeviceContext* dc = gdi_device_context(w->ownDC)) gdi_delete_context(dc);
+        if (DeviceContext *dc = gdi_device_context(w->ownDC))
+            gdi_delete_context(dc);
     w->ownDC = nullptr;
     for (HDC h : w->commonDCs)
-        if (DeviceContext* dc = gdi_device_context(h)) gdi_delete_context(dc);
+        if (DeviceContext *dc = gdi_device_context(h))
+            gdi_delete_context(dc);
     w->commonDCs.clear();
 }
 
@@ -38,48 +42,56 @@ void reset_dc_of(Window* w) {
 
 using namespace w32;
 
-extern "C" BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+extern "C" BOOL InvalidateRect(HWND hwnd, const RECT *rect, BOOL erase) {
     (void)rect;
     (void)erase;
-    if (!hwnd) {  // every window
-        for (const void* p : user().live) static_cast<Window*>(const_cast<void*>(p))->invalid = true;
+    if (!hwnd) { // every window
+        for (const void *p : user().live)
+            static_cast<Window *>(const_cast<void *>(p))->invalid = true;
         return TRUE;
     }
-    Window* w = window_of(hwnd);
-    if (!w) return FALSE;
+    Window *w = window_of(hwnd);
+    if (!w)
+        return FALSE;
     w->invalid = true;
     return TRUE;
 }
 
-extern "C" BOOL ValidateRect(HWND hwnd, const RECT* rect) {
+extern "C" BOOL ValidateRect(HWND hwnd, const RECT *rect) {
     (void)rect;
-    Window* w = window_of(hwnd);
-    if (!w) return FALSE;
+    Window *w = window_of(hwnd);
+    if (!w)
+        return FALSE;
     w->invalid = false;
     return TRUE;
 }
 
 extern "C" BOOL UpdateWindow(HWND hwnd) {
-    Window* w = window_of(hwnd);
-    if (!w) return FALSE;
+    Window *w = window_of(hwnd);
+    if (!w)
+        return FALSE;
     if (w->invalid && (w->style & WS_VISIBLE)) {
         SendMessageA(hwnd, WM_PAINT, 0, 0);
-        if (alive(w)) w->invalid = false;
+        if (alive(w))
+            w->invalid = false;
     }
     return TRUE;
 }
 
-extern "C" BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase) {
+extern "C" BOOL GetUpdateRect(HWND hwnd, RECT *rect, BOOL erase) {
     (void)erase;
-    Window* w = window_of(hwnd);
-    if (!w) return FALSE;
-    if (rect) *rect = w->invalid ? RECT{0, 0, client_width(w), client_height(w)} : RECT{0, 0, 0, 0};
+    Window *w = window_of(hwnd);
+    if (!w)
+        return FALSE;
+    if (rect)
+        *rect = w->invalid ? RECT{0, 0, client_width(w), client_height(w)} : RECT{0, 0, 0, 0};
     return w->invalid;
 }
 
-extern "C" HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
-    Window* w = window_of(hwnd);
-    if (!w || !paint) return nullptr;
+extern "C" HDC BeginPaint(HWND hwnd, PAINTSTRUCT *paint) {
+    Window *w = window_of(hwnd);
+    if (!w || !paint)
+        return nullptr;
     *paint = PAINTSTRUCT{};
     paint->hdc = GetDC(hwnd);
     paint->fErase = TRUE;
@@ -88,44 +100,53 @@ extern "C" HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     return paint->hdc;
 }
 
-extern "C" BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
-    if (!paint) return FALSE;
+extern "C" BOOL EndPaint(HWND hwnd, const PAINTSTRUCT *paint) {
+    if (!paint)
+        return FALSE;
     ReleaseDC(hwnd, paint->hdc);
     return TRUE;
 }
 
 extern "C" HDC GetDC(HWND hwnd) {
-    if (!hwnd) return new_window_context(nullptr, true);
-    Window* w = window_of(hwnd);
-    if (!w) return nullptr;
+    if (!hwnd)
+        return new_window_context(nullptr, true);
+    Window *w = window_of(hwnd);
+    if (!w)
+        return nullptr;
     if (w->cls && (w->cls->style & CS_OWNDC)) {
-        if (!w->ownDC) w->ownDC = new_window_context(hwnd, false);
+        if (!w->ownDC)
+            w->ownDC = new_window_context(hwnd, false);
         return w->ownDC;
     }
     HDC dc = new_window_context(hwnd, false);
-    if (dc) w->commonDCs.push_back(dc);
+    if (dc)
+        w->commonDCs.push_back(dc);
     return dc;
 }
 
 extern "C" INT ReleaseDC(HWND hwnd, HDC hdc) {
-    DeviceContext* dc = gdi_device_context(hdc);
-    if (!dc || dc->window != hwnd) return 0;
+    DeviceContext *dc = gdi_device_context(hdc);
+    if (!dc || dc->window != hwnd)
+        return 0;
     if (dc->screen) {
         gdi_delete_context(dc);
         return 1;
     }
-    Window* w = find_window(hwnd);
-    if (!w) return 0;
-    if (w->ownDC == hdc) return 1;  // a class's own context stays with its window
+    Window *w = find_window(hwnd);
+    if (!w)
+        return 0;
+    if (w->ownDC == hdc)
+        return 1; // a class's own context stays with its window
     auto it = std::find(w->commonDCs.begin(), w->commonDCs.end(), hdc);
-    if (it == w->commonDCs.end()) return 0;
+    if (it == w->commonDCs.end())
+        return 0;
     w->commonDCs.erase(it);
     gdi_delete_context(dc);
     return 1;
 }
 
 extern "C" HWND WindowFromDC(HDC hdc) {
-    DeviceContext* dc = gdi_device_context(hdc);
+    DeviceContext *dc = gdi_device_context(hdc);
     return dc ? dc->window : nullptr;
 }
 
@@ -134,11 +155,11 @@ extern "C" INT GetDeviceCaps(HDC hdc, INT index) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
-    UserState& s = user();
+    UserState &s = user();
     switch (index) {
     case HORZRES: return s.desktopWidth;
     case VERTRES: return s.desktopHeight;
-    case HORZSIZE: return s.desktopWidth * 254 / 960;  // millimetres at 96 pixels per inch
+    case HORZSIZE: return s.desktopWidth * 254 / 960; // millimetres at 96 pixels per inch
     case VERTSIZE: return s.desktopHeight * 254 / 960;
     case BITSPIXEL: return 32;
     case PLANES: return 1;

@@ -14,32 +14,28 @@ namespace hl = w32::headless;
 // A parent that records WM_COMMAND codes and WM_NOTIFY codes of its
 // children and answers UDN_DELTAPOS with `refuseDeltaPos`.
 struct ParentLog {
-    std::vector<std::pair<int, int>> commands;  // (id, code)
+    std::vector<std::pair<int, int>> commands; // (id, code)
     std::vector<UINT> notifications;
     std::vector<NMUPDOWN> deltas;
-    std::vector<int> scrolls;  // positions of WM_VSCROLL
+    std::vector<int> scrolls; // positions of WM_VSCROLL
     LRESULT refuseDeltaPos = 0;
 };
-ParentLog* g_parent = nullptr;
+ParentLog *g_parent = nullptr;
 
 LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (g_parent) {
         switch (message) {
-        case WM_COMMAND:
-            g_parent->commands.emplace_back(LOWORD(wParam), HIWORD(wParam));
-            return 0;
+        case WM_COMMAND: g_parent->commands.emplace_back(LOWORD(wParam), HIWORD(wParam)); return 0;
         case WM_NOTIFY: {
-            const NMHDR* h = reinterpret_cast<const NMHDR*>(lParam);
+            const NMHDR *h = reinterpret_cast<const NMHDR *>(lParam);
             g_parent->notifications.push_back(h->code);
             if (h->code == UDN_DELTAPOS) {
-                g_parent->deltas.push_back(*reinterpret_cast<const NMUPDOWN*>(lParam));
+                g_parent->deltas.push_back(*reinterpret_cast<const NMUPDOWN *>(lParam));
                 return g_parent->refuseDeltaPos;
             }
             return 0;
         }
-        case WM_VSCROLL:
-            g_parent->scrolls.push_back(SHORT(HIWORD(wParam)));
-            return 0;
+        case WM_VSCROLL: g_parent->scrolls.push_back(SHORT(HIWORD(wParam))); return 0;
         }
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -59,8 +55,8 @@ protected:
         }();
         ASSERT_TRUE(registered);
         g_parent = &log;
-        parent = CreateWindowExA(0, "ControlParent", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
-                                 nullptr, nullptr, TestModule(), nullptr);
+        parent = CreateWindowExA(0, "ControlParent", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                                 nullptr, TestModule(), nullptr);
         ASSERT_NE(parent, nullptr);
     }
     void TearDown() override {
@@ -85,15 +81,16 @@ protected:
 
 TEST_F(Controls, ComboFindStringExactIgnoresCaseStartsAfterTheIndexAndWraps) {
     HWND combo = MakeChild(parent, WC_COMBOBOXA, CBS_DROPDOWN, 1);
-    for (const char* s : {"Arial", "arial", "Times"}) SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(s));
+    for (const char *s : {"Arial", "arial", "Times"})
+        SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(s));
     struct Case {
         INT start;
-        const char* text;
+        const char *text;
         LRESULT found;
     };
-    const Case cases[] = {{-1, "ARIAL", 0}, {0, "ARIAL", 1}, {1, "ARIAL", 0}, {2, "arial", 0},
+    const Case cases[] = {{-1, "ARIAL", 0},     {0, "ARIAL", 1},        {1, "ARIAL", 0}, {2, "arial", 0},
                           {-1, "Helv", CB_ERR}, {-1, "Arial ", CB_ERR}, {0, "times", 2}};
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(SendMessageA(combo, CB_FINDSTRINGEXACT, WPARAM(c.start), LPARAM(c.text)), c.found)
             << c.text << " from " << c.start;
     DestroyWindow(combo);
@@ -101,7 +98,8 @@ TEST_F(Controls, ComboFindStringExactIgnoresCaseStartsAfterTheIndexAndWraps) {
 
 TEST_F(Controls, ComboSelectionAndItsText) {
     HWND combo = MakeChild(parent, WC_COMBOBOXA, CBS_DROPDOWN, 1);
-    for (const char* s : {"10 pt", "12 pt"}) SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(s));
+    for (const char *s : {"10 pt", "12 pt"})
+        SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(s));
     SendMessageA(combo, CB_SETITEMDATA, 1, 1200);
     EXPECT_EQ(SendMessageA(combo, CB_SETCURSEL, 1, 0), 1);
     char text[16];
@@ -113,7 +111,7 @@ TEST_F(Controls, ComboSelectionAndItsText) {
     EXPECT_EQ(SendMessageA(combo, CB_SETCURSEL, WPARAM(-1), 0), CB_ERR);
     EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR);
     EXPECT_EQ(GetWindowTextLengthA(combo), 0);
-    EXPECT_TRUE(log.commands.empty());  // a program's selection notifies nobody
+    EXPECT_TRUE(log.commands.empty()); // a program's selection notifies nobody
 
     // A user's choice does.
     PostMessageA(combo, WM_KEYDOWN, VK_DOWN, 1);
@@ -139,9 +137,9 @@ TEST_F(Controls, UpDownWrapsWithUdsWrapAndStopsAtTheLimitWithout) {
         int steps;
         int end;
     };
-    const Case cases[] = {{UDS_WRAP, 100, 1, 0}, {0, 100, 1, 100}, {UDS_WRAP, 0, -1, 100},
-                          {0, 0, -1, 0},         {0, 50, 3, 53}};
-    for (const Case& c : cases) {
+    const Case cases[] = {
+        {UDS_WRAP, 100, 1, 0}, {0, 100, 1, 100}, {UDS_WRAP, 0, -1, 100}, {0, 0, -1, 0}, {0, 50, 3, 53}};
+    for (const Case &c : cases) {
         HWND spin = MakeChild(parent, UPDOWN_CLASSA, c.style, 9);
         SendMessageA(spin, UDM_SETRANGE, 0, MAKELPARAM(100, 0));
         SendMessageA(spin, UDM_SETPOS, 0, MAKELPARAM(c.start, 0));
@@ -205,7 +203,7 @@ TEST_F(Controls, CheckBoxesAndRadioButtonsChangeBeforeTheParentHears) {
     hl::PostClick(plain);
     Pump();
     EXPECT_EQ(SendMessageA(check, BM_GETCHECK, 0, 0), BST_CHECKED);
-    EXPECT_EQ(SendMessageA(plain, BM_GETCHECK, 0, 0), BST_UNCHECKED);  // its program checks it
+    EXPECT_EQ(SendMessageA(plain, BM_GETCHECK, 0, 0), BST_UNCHECKED); // its program checks it
     EXPECT_TRUE(Commanded(4, BN_CLICKED));
     EXPECT_TRUE(Commanded(5, BN_CLICKED));
     EnableWindow(check, FALSE);
@@ -226,7 +224,8 @@ TEST_F(Controls, CheckBoxesAndRadioButtonsChangeBeforeTheParentHears) {
 
 TEST_F(Controls, MultipleSelectionListBox) {
     HWND list = MakeChild(parent, WC_LISTBOXA, LBS_MULTIPLESEL | LBS_NOTIFY, 6);
-    for (const char* s : {"a", "b", "c"}) SendMessageA(list, LB_ADDSTRING, 0, LPARAM(s));
+    for (const char *s : {"a", "b", "c"})
+        SendMessageA(list, LB_ADDSTRING, 0, LPARAM(s));
     SendMessageA(list, LB_SETITEMDATA, 2, 77);
     hl::PostSelect(list, 0);
     hl::PostSelect(list, 2);
@@ -245,7 +244,7 @@ TEST_F(Controls, MultipleSelectionListBox) {
 
 TEST_F(Controls, TabsNotifyOnlyAUsersChoice) {
     HWND tab = MakeChild(parent, WC_TABCONTROLA, 0, 8);
-    for (const char* s : {"Surface", "Bevel", "Lights"}) {
+    for (const char *s : {"Surface", "Bevel", "Lights"}) {
         TCITEMA item{};
         item.mask = TCIF_TEXT;
         item.pszText = const_cast<LPSTR>(s);
@@ -265,8 +264,8 @@ TEST_F(Controls, TabsNotifyOnlyAUsersChoice) {
 
 TEST_F(Controls, TooltipsAreInertRecordsATestCanList) {
     HWND button = MakeChild(parent, WC_BUTTONA, BS_PUSHBUTTON, 10);
-    HWND tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, TestModule(), nullptr);
+    HWND tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, TestModule(), nullptr);
     ASSERT_NE(tip, nullptr);
     TOOLINFOA info{};
     info.cbSize = sizeof info;
@@ -276,7 +275,7 @@ TEST_F(Controls, TooltipsAreInertRecordsATestCanList) {
     info.lpszText = const_cast<LPSTR>("Render the scene");
     GetClientRect(button, &info.rect);
     EXPECT_TRUE(SendMessageA(tip, TTM_ADDTOOLA, 0, LPARAM(&info)));
-    info.lpszText = MAKEINTRESOURCEA(1);  // a string of the module
+    info.lpszText = MAKEINTRESOURCEA(1); // a string of the module
     SendMessageA(tip, TTM_ADDTOOLA, 0, LPARAM(&info));
     SendMessageA(tip, TTM_ACTIVATE, FALSE, 0);
     std::vector<hl::TooltipRecord> tools = hl::Tooltips();

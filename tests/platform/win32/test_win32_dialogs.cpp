@@ -15,19 +15,22 @@ struct DialogScript {
     std::vector<int> commands;
     std::function<void(HWND, int)> onCommand;
 };
-DialogScript* g_dialog = nullptr;
+DialogScript *g_dialog = nullptr;
 
 INT_PTR TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     (void)lParam;
     switch (message) {
-    case WM_INITDIALOG:
-        return TRUE;
+    case WM_INITDIALOG: return TRUE;
     case WM_COMMAND: {
         int id = LOWORD(wParam);
-        if (HIWORD(wParam) != BN_CLICKED) return FALSE;
-        if (g_dialog) g_dialog->commands.push_back(id);
-        if (g_dialog && g_dialog->onCommand) g_dialog->onCommand(dialog, id);
-        if (id == IDOK || id == IDCANCEL) EndDialog(dialog, id == IDOK ? 10 : 20);
+        if (HIWORD(wParam) != BN_CLICKED)
+            return FALSE;
+        if (g_dialog)
+            g_dialog->commands.push_back(id);
+        if (g_dialog && g_dialog->onCommand)
+            g_dialog->onCommand(dialog, id);
+        if (id == IDOK || id == IDCANCEL)
+            EndDialog(dialog, id == IDOK ? 10 : 20);
         return TRUE;
     }
     }
@@ -44,9 +47,7 @@ protected:
         g_dialog = nullptr;
         UserTest::TearDown();
     }
-    INT_PTR Run(HWND owner = nullptr) {
-        return DialogBoxParamA(TestModule(), "TestDialog", owner, TestDialogProc, 0);
-    }
+    INT_PTR Run(HWND owner = nullptr) { return DialogBoxParamA(TestModule(), "TestDialog", owner, TestDialogProc, 0); }
     DialogScript state;
 };
 
@@ -54,7 +55,7 @@ TEST_F(Dialogs, AModalDialogAnswersTheEndDialogValue) {
     hl::ScriptDialog("TestDialog", {hl::Click(kOtherButtonId), hl::Ok()});
     EXPECT_EQ(Run(), 10);
     EXPECT_EQ(state.commands, (std::vector<int>{kOtherButtonId, IDOK}));
-    hl::ScriptDialog("testdialog", {hl::Cancel()});  // names compare without case
+    hl::ScriptDialog("testdialog", {hl::Cancel()}); // names compare without case
     EXPECT_EQ(Run(), 20);
     ASSERT_EQ(hl::DialogRuns().size(), 2u);
     EXPECT_EQ(hl::DialogRuns()[0].stepsUsed, 2u);
@@ -63,7 +64,7 @@ TEST_F(Dialogs, AModalDialogAnswersTheEndDialogValue) {
 
 TEST_F(Dialogs, EnterSendsTheDefaultOrFocusedButtonAndEscapeSendsCancel) {
     struct Case {
-        const char* name;
+        const char *name;
         std::vector<hl::Step> steps;
         std::vector<int> commands;
     };
@@ -75,17 +76,16 @@ TEST_F(Dialogs, EnterSendsTheDefaultOrFocusedButtonAndEscapeSendsCancel) {
          {hl::Call([](HWND d) { SetFocus(GetDlgItem(d, kOtherButtonId)); }), hl::Key(VK_RETURN), hl::Ok()},
          {kOtherButtonId, IDOK}},
         {"enter with a disabled default",
-         {hl::Call([](HWND d) { EnableWindow(GetDlgItem(d, IDOK), FALSE); }), hl::Key(VK_RETURN),
-          hl::Key(VK_ESCAPE)},
+         {hl::Call([](HWND d) { EnableWindow(GetDlgItem(d, IDOK), FALSE); }), hl::Key(VK_RETURN), hl::Key(VK_ESCAPE)},
          {IDCANCEL}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         state.commands.clear();
         hl::ScriptDialog("TestDialog", c.steps);
         Run();
         EXPECT_EQ(state.commands, c.commands) << c.name;
     }
-    EXPECT_EQ(hl::Beeps().size(), 1u);  // Enter with the default button disabled
+    EXPECT_EQ(hl::Beeps().size(), 1u); // Enter with the default button disabled
 }
 
 TEST_F(Dialogs, TabMovesTheFocusOverTabStopsAndArrowsWithinAGroup) {
@@ -111,8 +111,8 @@ TEST_F(Dialogs, TabMovesTheFocusOverTabStopsAndArrowsWithinAGroup) {
     steps.push_back(hl::Cancel());
     hl::ScriptDialog("TestDialog", steps);
     Run();
-    EXPECT_EQ(seen, (std::vector<int>{kEditId, kCheckId, kRadio1Id, kComboId, kOtherButtonId, IDOK, IDCANCEL,
-                                      kEditId, IDCANCEL, kRadio2Id}));
+    EXPECT_EQ(seen, (std::vector<int>{kEditId, kCheckId, kRadio1Id, kComboId, kOtherButtonId, IDOK, IDCANCEL, kEditId,
+                                      IDCANCEL, kRadio2Id}));
 }
 
 TEST_F(Dialogs, TheOwnerIsDisabledWhileAModalDialogRuns) {
@@ -146,7 +146,8 @@ TEST_F(Dialogs, TemplatesGiveWindowSizesInDialogUnits) {
 TEST_F(Dialogs, AModalDialogOpenedFromAModalDialogReturnsFirst) {
     std::vector<INT_PTR> results;
     state.onCommand = [&](HWND d, int id) {
-        if (id != kOtherButtonId) return;
+        if (id != kOtherButtonId)
+            return;
         hl::ScriptDialog("TestDialog", {hl::Cancel()});
         results.push_back(DialogBoxParamA(TestModule(), "TestDialog", d, TestDialogProc, 0));
     };
@@ -161,14 +162,16 @@ TEST_F(Dialogs, AnExceptionInAnInnerDialogReachesTheOuterCallerWithBothDestroyed
     HWND owner = MakeRecordingWindow(&log, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     int depth = 0;
     state.onCommand = [&](HWND d, int id) {
-        if (id != kOtherButtonId) return;
-        if (++depth == 2) throw std::runtime_error("inner");
+        if (id != kOtherButtonId)
+            return;
+        if (++depth == 2)
+            throw std::runtime_error("inner");
         hl::ScriptDialog("TestDialog", {hl::Click(kOtherButtonId)});
         DialogBoxParamA(TestModule(), "TestDialog", d, TestDialogProc, 0);
     };
     hl::ScriptDialog("TestDialog", {hl::Click(kOtherButtonId), hl::Ok()});
     EXPECT_THROW(Run(owner), std::runtime_error);
-    EXPECT_EQ(hl::LiveWindows(), 1u);  // the owner alone
+    EXPECT_EQ(hl::LiveWindows(), 1u); // the owner alone
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(hl::DialogRuns().size(), 2u);
     DestroyWindow(owner);
@@ -206,7 +209,8 @@ TEST_F(Dialogs, AModelessDialogLivesInTheCallersLoop) {
     hl::PostKey(VK_ESCAPE);
     MSG msg{};
     while (GetMessageA(&msg, nullptr, 0, 0)) {
-        if (IsWindow(dialog) && IsDialogMessageA(dialog, &msg)) continue;
+        if (IsWindow(dialog) && IsDialogMessageA(dialog, &msg))
+            continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
@@ -224,7 +228,8 @@ TEST_F(Dialogs, EndDialogHidesAModelessDialogAndCloseMeansCancel) {
     // Closing the window asks for IDCANCEL, whose handler ends the dialog.
     SendMessageA(dialog, WM_CLOSE, 0, 0);
     MSG msg{};
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
     EXPECT_EQ(state.commands, (std::vector<int>{IDCANCEL}));
     EXPECT_TRUE(IsWindow(dialog));
     EXPECT_FALSE(IsWindowVisible(dialog));
@@ -234,7 +239,7 @@ TEST_F(Dialogs, EndDialogHidesAModelessDialogAndCloseMeansCancel) {
     EXPECT_TRUE(IsChild(owner, panel));
     POINT at{0, 0};
     MapWindowPoints(panel, owner, &at, 1);
-    EXPECT_EQ(at.x, 6);  // (4, 8) units
+    EXPECT_EQ(at.x, 6); // (4, 8) units
     EXPECT_EQ(at.y, 13);
     // DS_CENTER centres on the screen: 40 x 16 units are 60 x 26 pixels.
     HWND centred = CreateDialogParamA(TestModule(), "Plain", owner, TestDialogProc, 0);
@@ -242,7 +247,7 @@ TEST_F(Dialogs, EndDialogHidesAModelessDialogAndCloseMeansCancel) {
     GetWindowRect(centred, &r);
     EXPECT_EQ(r.left, (1024 - 60) / 2);
     EXPECT_EQ(r.top, (768 - 26) / 2);
-    DestroyWindow(owner);  // and the dialogs it owns
+    DestroyWindow(owner); // and the dialogs it owns
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_FALSE(IsWindow(panel));
     EXPECT_FALSE(IsWindow(centred));
@@ -269,9 +274,9 @@ TEST_F(Dialogs, ItemHelpersReadAndWriteItems) {
                                         EXPECT_EQ(IsDlgButtonChecked(d, kCheckId), UINT(BST_CHECKED));
                                         EXPECT_EQ(LOWORD(SendMessageA(d, DM_GETDEFID, 0, 0)), IDOK);
                                         SendMessageA(d, DM_SETDEFID, kOtherButtonId, 0);
-                                        EXPECT_EQ(GetWindowLongA(GetDlgItem(d, kOtherButtonId), GWL_STYLE) &
-                                                      BS_TYPEMASK,
-                                                  LONG(BS_DEFPUSHBUTTON));
+                                        EXPECT_EQ(
+                                            GetWindowLongA(GetDlgItem(d, kOtherButtonId), GWL_STYLE) & BS_TYPEMASK,
+                                            LONG(BS_DEFPUSHBUTTON));
                                     }),
                                     hl::Key(VK_RETURN), hl::Cancel()});
     Run();

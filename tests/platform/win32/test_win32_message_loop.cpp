@@ -45,7 +45,8 @@ TEST_F(MessageLoop, AWmQuitPostedToAWindowAlsoEndsTheLoop) {
     HWND w = MakeRecordingWindow(&log);
     PostMessageA(w, WM_QUIT, 1, 0);
     MSG msg{};
-    while (GetMessageA(&msg, nullptr, 0, 0)) DispatchMessageA(&msg);
+    while (GetMessageA(&msg, nullptr, 0, 0))
+        DispatchMessageA(&msg);
     EXPECT_EQ(msg.wParam, WPARAM(1));
     DestroyWindow(w);
 }
@@ -76,13 +77,15 @@ TEST_F(MessageLoop, AWaitThatNothingCanEndWritesADiagnosticAndQuits) {
 TEST_F(MessageLoop, TheIdleHookGivesInputBeforeTheWaitGivesUp) {
     int calls = 0;
     hl::SetIdleHook([&] {
-        if (++calls > 2) return false;
+        if (++calls > 2)
+            return false;
         PostMessageA(nullptr, WM_USER, WPARAM(calls), 0);
         return true;
     });
     MSG msg{};
     std::vector<WPARAM> got;
-    while (GetMessageA(&msg, nullptr, 0, 0)) got.push_back(msg.wParam);
+    while (GetMessageA(&msg, nullptr, 0, 0))
+        got.push_back(msg.wParam);
     EXPECT_EQ(got, (std::vector<WPARAM>{1, 2}));
     EXPECT_EQ(hl::Diagnostics().size(), 1u);
 }
@@ -102,9 +105,9 @@ TEST_F(MessageLoop, TranslateMessageMakesTheCharacterOfAKey) {
         bool shift;
         WPARAM ch;
     };
-    const Case cases[] = {{'A', false, 'a'}, {'A', true, 'A'}, {'7', false, '7'}, {'7', true, '&'},
+    const Case cases[] = {{'A', false, 'a'},        {'A', true, 'A'},    {'7', false, '7'},     {'7', true, '&'},
                           {VK_RETURN, false, '\r'}, {VK_BACK, false, 8}, {VK_ESCAPE, false, 27}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SetFocus(w);
         hl::SetKeyDown(VK_SHIFT, c.shift);
         PostMessageA(w, WM_KEYDOWN, WPARAM(c.vk), 1);
@@ -174,7 +177,8 @@ TEST_F(MessageLoop, DestroyingAWindowEndsItsTimersAndItsQueuedMessages) {
 }
 
 LRESULT ThrowingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_USER) throw std::runtime_error("from the procedure");
+    if (message == WM_USER)
+        throw std::runtime_error("from the procedure");
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 

@@ -26,7 +26,7 @@ TEST_F(Resources, LoadStringCutsToTheBufferAndTerminates) {
 
 TEST_F(Resources, ModulesAreFoundByName) {
     EXPECT_EQ(GetModuleHandleA("USERTEST"), TestModule());
-    EXPECT_EQ(W32RegisterModule("usertest", nullptr), nullptr);  // one module per name
+    EXPECT_EQ(W32RegisterModule("usertest", nullptr), nullptr); // one module per name
     HINSTANCE other = W32RegisterModule("other", nullptr);
     ASSERT_NE(other, nullptr);
     char buffer[8];
@@ -42,7 +42,7 @@ TEST_F(Resources, MenusReadByPosition) {
     char text[257];
     EXPECT_EQ(GetMenuStringA(menu, 2, text, sizeof text, MF_BYPOSITION), 3);
     EXPECT_STREQ(text, "1.0");
-    EXPECT_EQ(GetMenuStringA(menu, 1, text, sizeof text, MF_BYPOSITION), 0);  // the separator
+    EXPECT_EQ(GetMenuStringA(menu, 1, text, sizeof text, MF_BYPOSITION), 0); // the separator
     EXPECT_EQ(GetMenuStringA(menu, 1, text, sizeof text, MF_BYCOMMAND), 3);
     EXPECT_STREQ(text, "0.5");
     EXPECT_EQ(GetMenuItemID(menu, 2), 2u);
@@ -52,7 +52,7 @@ TEST_F(Resources, MenusReadByPosition) {
 }
 
 // Records the command of an accelerator and the order of events.
-std::vector<std::string>* g_events = nullptr;
+std::vector<std::string> *g_events = nullptr;
 
 LRESULT CommandProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && g_events)
@@ -67,8 +67,8 @@ TEST_F(Resources, AnAcceleratorDeliversItsCommandBeforeTranslateReturns) {
     wc.hInstance = TestModule();
     wc.lpszClassName = "Commands";
     RegisterClassExA(&wc);
-    HWND w = CreateWindowExA(0, "Commands", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
-                             TestModule(), nullptr);
+    HWND w = CreateWindowExA(0, "Commands", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, TestModule(),
+                             nullptr);
     HACCEL accel = LoadAcceleratorsA(TestModule(), MAKEINTRESOURCEA(176));
     ASSERT_NE(accel, nullptr);
     std::vector<std::string> events;
@@ -114,7 +114,7 @@ TEST_F(Resources, TypedDataAndTemplatesAreFoundByNameOrNumber) {
     EXPECT_EQ(FindResourceA(TestModule(), "#6", "STR "), nullptr);
     HRSRC dialog = FindResourceA(TestModule(), "#300", RT_DIALOG);
     ASSERT_NE(dialog, nullptr);
-    auto* t = static_cast<const W32DialogTemplate*>(LockResource(LoadResource(TestModule(), dialog)));
+    auto *t = static_cast<const W32DialogTemplate *>(LockResource(LoadResource(TestModule(), dialog)));
     EXPECT_STREQ(t->caption, "Controls");
 }
 
@@ -124,7 +124,7 @@ TEST_F(Resources, MessageBoxesAnswerFromTheScriptAndAreRecorded) {
     // Unscripted: the default button, marked as such.
     EXPECT_EQ(MessageBoxA(nullptr, "Stop", nullptr, MB_TASKMODAL | MB_ICONHAND), IDOK);
     EXPECT_EQ(MessageBoxA(nullptr, "Save?", "x", MB_YESNOCANCEL | MB_DEFBUTTON3), IDCANCEL);
-    const auto& boxes = hl::MessageBoxes();
+    const auto &boxes = hl::MessageBoxes();
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].text, "Replace it?");
     EXPECT_EQ(boxes[0].caption, "Emberline");

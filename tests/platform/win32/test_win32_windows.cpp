@@ -11,13 +11,13 @@ namespace hl = w32::headless;
 
 using Windows = UserTest;
 
-bool Has(const std::vector<Recorded>& log, UINT message) {
-    return std::any_of(log.begin(), log.end(), [message](const Recorded& r) { return r.message == message; });
+bool Has(const std::vector<Recorded> &log, UINT message) {
+    return std::any_of(log.begin(), log.end(), [message](const Recorded &r) { return r.message == message; });
 }
 
 TEST_F(Windows, RegisteringAClassTwiceFailsHarmlessly) {
     std::vector<Recorded> log;
-    HWND first = MakeRecordingWindow(&log);  // registers "Recording"
+    HWND first = MakeRecordingWindow(&log); // registers "Recording"
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
@@ -26,7 +26,7 @@ TEST_F(Windows, RegisteringAClassTwiceFailsHarmlessly) {
     wc.lpszClassName = "Recording";
     EXPECT_EQ(RegisterClassExA(&wc), 0);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_CLASS_ALREADY_EXISTS));
-    wc.cbSize = 40;  // a record of another size is refused
+    wc.cbSize = 40; // a record of another size is refused
     wc.lpszClassName = "Other";
     EXPECT_EQ(RegisterClassExA(&wc), 0);
     DestroyWindow(first);
@@ -37,7 +37,8 @@ TEST_F(Windows, CreationSendsCreateSizeMoveAndShowsAVisibleWindow) {
     HWND w = MakeRecordingWindow(&log, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     ASSERT_NE(w, nullptr);
     std::vector<UINT> order;
-    for (const Recorded& r : log) order.push_back(r.message);
+    for (const Recorded &r : log)
+        order.push_back(r.message);
     auto at = [&](UINT m) { return std::find(order.begin(), order.end(), m) - order.begin(); };
     EXPECT_LT(at(WM_NCCREATE), at(WM_CREATE));
     EXPECT_LT(at(WM_CREATE), at(WM_SIZE));
@@ -48,7 +49,8 @@ TEST_F(Windows, CreationSendsCreateSizeMoveAndShowsAVisibleWindow) {
 }
 
 LRESULT RefusingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) return -1;
+    if (message == WM_CREATE)
+        return -1;
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
@@ -75,7 +77,7 @@ TEST_F(Windows, DestroySendsDestroyParentFirstAndFreesOwnedWindowsToo) {
     HWND owned = CreateWindowExA(0, "Recording", "", WS_POPUP, 0, 0, 10, 10, parent, nullptr, TestModule(), nullptr);
     ASSERT_NE(owned, nullptr);
     EXPECT_EQ(GetParent(child), parent);
-    EXPECT_EQ(GetParent(owned), parent);  // the owner of a popup
+    EXPECT_EQ(GetParent(owned), parent); // the owner of a popup
     EXPECT_TRUE(IsChild(parent, child));
     EXPECT_FALSE(IsChild(parent, owned));
     EXPECT_TRUE(DestroyWindow(parent));
@@ -90,7 +92,7 @@ TEST_F(Windows, DestroySendsDestroyParentFirstAndFreesOwnedWindowsToo) {
 
 TEST_F(Windows, RectanglesFramesAndCoordinates) {
     std::vector<Recorded> log;
-    HWND top = MakeRecordingWindow(&log, WS_POPUP | WS_CAPTION);  // at (100, 50), 300 x 200
+    HWND top = MakeRecordingWindow(&log, WS_POPUP | WS_CAPTION); // at (100, 50), 300 x 200
     RECT r{};
     ASSERT_TRUE(GetWindowRect(top, &r));
     EXPECT_EQ(r.left, 100);
@@ -105,7 +107,7 @@ TEST_F(Windows, RectanglesFramesAndCoordinates) {
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
 
-    HWND child = MakeChild(top, WC_STATICA, 0, 7);  // at (10, 10) in the client area
+    HWND child = MakeChild(top, WC_STATICA, 0, 7); // at (10, 10) in the client area
     ASSERT_TRUE(GetWindowRect(child, &r));
     EXPECT_EQ(r.left, 100 + 3 + 10);
     EXPECT_EQ(r.top, 50 + 3 + 18 + 10);
@@ -165,10 +167,10 @@ TEST_F(Windows, FocusMovesWithKillAndSetFocusAndLeavesHiddenOrDisabledWindows) {
     EXPECT_EQ(GetFocus(), a);
     EXPECT_EQ(SetFocus(b), a);
     EXPECT_EQ(GetFocus(), b);
-    EXPECT_FALSE(EnableWindow(b, FALSE));  // was enabled
+    EXPECT_FALSE(EnableWindow(b, FALSE)); // was enabled
     EXPECT_NE(GetFocus(), b);
     EXPECT_FALSE(IsWindowEnabled(b));
-    EXPECT_TRUE(EnableWindow(b, TRUE));  // was disabled
+    EXPECT_TRUE(EnableWindow(b, TRUE)); // was disabled
     SetFocus(a);
     ShowWindow(a, SW_HIDE);
     EXPECT_NE(GetFocus(), a);

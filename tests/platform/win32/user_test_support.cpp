@@ -27,10 +27,10 @@ const W32DialogItemTemplate kNoClassItems[] = {
 };
 
 const W32DialogTemplate kDialogs[] = {
-    {"TestDialog", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, "Test", "MS Sans Serif", 8, 20, 10,
-     160, 104, kTestItems, UINT(std::size(kTestItems))},
-    {MAKEINTRESOURCEA(300), DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, "Controls", "MS Sans Serif", 8, 0, 0,
-     120, 110, kControlItems, UINT(std::size(kControlItems))},
+    {"TestDialog", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, "Test", "MS Sans Serif", 8, 20, 10, 160, 104,
+     kTestItems, UINT(std::size(kTestItems))},
+    {MAKEINTRESOURCEA(300), DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, "Controls", "MS Sans Serif", 8, 0, 0, 120, 110,
+     kControlItems, UINT(std::size(kControlItems))},
     {"Broken", DS_MODALFRAME | WS_POPUP, 0, "", "MS Sans Serif", 8, 0, 0, 50, 50, kNoClassItems, 1},
     {"Plain", WS_POPUP | DS_CENTER, 0, "", "MS Sans Serif", 8, 0, 0, 40, 16, nullptr, 0},
     {"Panel", WS_CHILD | WS_VISIBLE, 0, "", "MS Sans Serif", 8, 4, 8, 40, 16, nullptr, 0},
@@ -55,16 +55,18 @@ const W32AcceleratorTable kAccelerators[] = {{MAKEINTRESOURCEA(176), kAccel, 4}}
 const char kData[] = "abc";
 const W32DataResource kDataResources[] = {{"STR ", "#5", kData, 3}};
 
-const W32ResourceTable kTable{kDialogs,       UINT(std::size(kDialogs)), kStrings, 2, kMenus, 1,
-                              kAccelerators,  1,                         nullptr,  0, kDataResources, 1};
+const W32ResourceTable kTable{
+    kDialogs, UINT(std::size(kDialogs)), kStrings, 2, kMenus, 1, kAccelerators, 1, nullptr, 0, kDataResources, 1};
 
-std::vector<Recorded>* g_log = nullptr;
+std::vector<Recorded> *g_log = nullptr;
 
 LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     // The log lives in the window's extra bytes.
-    if (message == WM_NCCREATE) SetWindowLongPtrA(hwnd, 0, LONG_PTR(g_log));
-    auto* log = reinterpret_cast<std::vector<Recorded>*>(GetWindowLongPtrA(hwnd, 0));
-    if (log) log->push_back(Recorded{message, wParam, lParam});
+    if (message == WM_NCCREATE)
+        SetWindowLongPtrA(hwnd, 0, LONG_PTR(g_log));
+    auto *log = reinterpret_cast<std::vector<Recorded> *>(GetWindowLongPtrA(hwnd, 0));
+    if (log)
+        log->push_back(Recorded{message, wParam, lParam});
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
@@ -75,7 +77,7 @@ HINSTANCE TestModule() {
     return module;
 }
 
-HWND MakeRecordingWindow(std::vector<Recorded>* log, DWORD style) {
+HWND MakeRecordingWindow(std::vector<Recorded> *log, DWORD style) {
     static bool registered = [] {
         WNDCLASSEXA wc{};
         wc.cbSize = sizeof wc;
@@ -87,13 +89,13 @@ HWND MakeRecordingWindow(std::vector<Recorded>* log, DWORD style) {
     }();
     EXPECT_TRUE(registered);
     g_log = log;
-    HWND hwnd = CreateWindowExA(0, "Recording", "recorder", style, 100, 50, 300, 200, nullptr, nullptr,
-                                TestModule(), nullptr);
+    HWND hwnd =
+        CreateWindowExA(0, "Recording", "recorder", style, 100, 50, 300, 200, nullptr, nullptr, TestModule(), nullptr);
     g_log = nullptr;
     return hwnd;
 }
 
-HWND MakeChild(HWND parent, const char* className, DWORD style, int id, const char* text) {
+HWND MakeChild(HWND parent, const char *className, DWORD style, int id, const char *text) {
     return CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, 10, 10, 100, 20, parent,
                            reinterpret_cast<HMENU>(INT_PTR(id)), TestModule(), nullptr);
 }

@@ -47,7 +47,7 @@ struct Recorded {
     WPARAM wParam;
     LPARAM lParam;
 };
-HWND MakeRecordingWindow(std::vector<Recorded>* log, DWORD style = WS_OVERLAPPEDWINDOW);
-HWND MakeChild(HWND parent, const char* className, DWORD style, int id, const char* text = "");
+HWND MakeRecordingWindow(std::vector<Recorded> *log, DWORD style = WS_OVERLAPPEDWINDOW);
+HWND MakeChild(HWND parent, const char *className, DWORD style, int id, const char *text = "");
 
 } // namespace user_test

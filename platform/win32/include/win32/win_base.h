@@ -46,20 +46,20 @@ typedef void* HANDLE;
 typedef void* HGDIOBJ;
 typedef struct HDC__* HDC;
 typedef struct HFONT__* HFONT;
-typedef struct HWND__* HWND;
-typedef struct HINSTANCE__* HINSTANCE;
+typedef struct HWND__ *HWND;
+typedef struct HINSTANCE__ *HINSTANCE;
 typedef HINSTANCE HMODULE;
-typedef struct HMENU__* HMENU;
-typedef struct HACCEL__* HACCEL;
-typedef struct HICON__* HICON;
-typedef struct HCURSOR__* HCURSOR;
-typedef struct HBRUSH__* HBRUSH;
-typedef struct HBITMAP__* HBITMAP;
-typedef struct HRSRC__* HRSRC;
-typedef void* HGLOBAL;
+typedef struct HMENU__ *HMENU;
+typedef struct HACCEL__ *HACCEL;
+typedef struct HICON__ *HICON;
+typedef struct HCURSOR__ *HCURSOR;
+typedef struct HBRUSH__ *HBRUSH;
+typedef struct HBITMAP__ *HBITMAP;
+typedef struct HRSRC__ *HRSRC;
+typedef void *HGLOBAL;
 
 // Packing and unpacking of 16-bit halves, as message parameters use them.
-#define LOWORD(l) ((WORD)((ULONG_PTR)(l) & 0xFFFF))
+#define LOWORD(l) ((WORD)((ULONG_PTR)(l)&0xFFFF))
 #define HIWORD(l) ((WORD)(((ULONG_PTR)(l) >> 16) & 0xFFFF))
 #define MAKELONG(low, high) ((LONG)(((WORD)(low)) | (((DWORD)(WORD)(high)) << 16)))
 #define MAKEWPARAM(low, high) ((WPARAM)(DWORD)MAKELONG(low, high))

@@ -267,5 +267,5 @@ typedef struct tagINITCOMMONCONTROLSEX {
 extern "C" {
 // The control classes are always registered; these answer success.
 void InitCommonControls(void);
-BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX *init);
 }

@@ -96,18 +96,16 @@ extern "C" {
 // class does not exist, or WM_INITDIALOG's creation of the window fails.
 // WM_INITDIALOG gets the first tab stop item in wParam and param in lParam;
 // a TRUE answer puts the focus on that item.
-HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc,
-                        LPARAM param);
+HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
 // Answers the EndDialog value, or -1 when the dialog cannot be made or its
 // loop ends by WM_QUIT (which is posted again for the loop outside).
-INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc,
-                        LPARAM param);
+INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
 // Ends a modal dialog's loop with the result; a modeless dialog is hidden
 // (not destroyed) and its owner enabled.
 BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL IsDialogMessageA(HWND dialog, MSG* msg);
-BOOL MapDialogRect(HWND dialog, RECT* rect);
+BOOL IsDialogMessageA(HWND dialog, MSG *msg);
+BOOL MapDialogRect(HWND dialog, RECT *rect);
 LONG GetDialogBaseUnits(void);
 
 HWND GetDlgItem(HWND dialog, INT id);
@@ -116,7 +114,7 @@ LRESULT SendDlgItemMessageA(HWND dialog, INT id, UINT message, WPARAM wParam, LP
 BOOL SetDlgItemTextA(HWND dialog, INT id, LPCSTR text);
 UINT GetDlgItemTextA(HWND dialog, INT id, LPSTR buffer, INT max);
 BOOL SetDlgItemInt(HWND dialog, INT id, UINT value, BOOL isSigned);
-UINT GetDlgItemInt(HWND dialog, INT id, BOOL* translated, BOOL isSigned);
+UINT GetDlgItemInt(HWND dialog, INT id, BOOL *translated, BOOL isSigned);
 BOOL CheckDlgButton(HWND dialog, INT id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, INT id);
 BOOL CheckRadioButton(HWND dialog, INT firstId, INT lastId, INT checkId);

@@ -31,15 +31,15 @@ namespace w32::headless {
 // One action of a dialog script.
 struct Step {
     enum class Kind {
-        Click,     // left click on the item (ignored when hidden or disabled)
-        Type,      // focus the item, then the characters as WM_CHAR
-        Key,       // WM_KEYDOWN + WM_KEYUP of a virtual key to the focus
-        Select,    // a user's choice of item `index` in a combo, list or tab
-        Step,      // up-down: `index` steps up (positive) or down (negative)
-        Clock,     // move the clock by `milliseconds`
-        Ok,        // click IDOK
-        Cancel,    // click IDCANCEL
-        Call,      // run `action` (a test's own step)
+        Click,  // left click on the item (ignored when hidden or disabled)
+        Type,   // focus the item, then the characters as WM_CHAR
+        Key,    // WM_KEYDOWN + WM_KEYUP of a virtual key to the focus
+        Select, // a user's choice of item `index` in a combo, list or tab
+        Step,   // up-down: `index` steps up (positive) or down (negative)
+        Clock,  // move the clock by `milliseconds`
+        Ok,     // click IDOK
+        Cancel, // click IDCANCEL
+        Call,   // run `action` (a test's own step)
     };
     Kind kind;
     int id = 0;
@@ -63,21 +63,21 @@ Step Call(std::function<void(HWND dialog)> action);
 
 // Queues a script for the next modal dialog made from `templateName` (a
 // string name, "#id", or empty for any dialog).
-void ScriptDialog(const std::string& templateName, std::vector<Step> steps);
+void ScriptDialog(const std::string &templateName, std::vector<Step> steps);
 size_t PendingScripts();
 
 struct DialogRun {
     std::string templateName;
     INT_PTR result = 0;
-    uint32_t startedAt = 0;   // clock at WM_INITDIALOG
-    uint32_t endedAt = 0;     // clock when the loop ended
+    uint32_t startedAt = 0; // clock at WM_INITDIALOG
+    uint32_t endedAt = 0;   // clock when the loop ended
     bool scripted = false;
     size_t stepsUsed = 0;
     size_t stepsLeft = 0;
-    RECT windowRect{};        // the dialog's window rectangle when its loop ended
+    RECT windowRect{}; // the dialog's window rectangle when its loop ended
     bool endedByDiagnostic = false;
 };
-const std::vector<DialogRun>& DialogRuns();
+const std::vector<DialogRun> &DialogRuns();
 
 struct MessageBoxRecord {
     HWND owner = nullptr;
@@ -88,7 +88,7 @@ struct MessageBoxRecord {
     bool scripted = false;
 };
 void AnswerMessageBoxes(std::vector<int> answers);
-const std::vector<MessageBoxRecord>& MessageBoxes();
+const std::vector<MessageBoxRecord> &MessageBoxes();
 
 struct TooltipRecord {
     HWND tooltip = nullptr;
@@ -121,11 +121,11 @@ void PostKey(int virtualKey);
 // and `steps` clicks on an up-down control (negative: down).
 void PostSelect(HWND control, int index);
 void PostSpin(HWND control, int steps);
-void PostText(const std::string& text);
+void PostText(const std::string &text);
 void SetKeyDown(int virtualKey, bool down);
 
 std::vector<UINT> Beeps();
-const std::vector<std::string>& Diagnostics();
+const std::vector<std::string> &Diagnostics();
 
 size_t LiveWindows();
 size_t LiveMenus();

@@ -129,16 +129,16 @@ extern "C" {
 // Answers 0 when the message taken is WM_QUIT (msg->wParam holds the code),
 // non-zero otherwise. Filters by window (and its children) and by range when
 // given; WM_QUIT always passes the range filter.
-BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+BOOL GetMessageA(MSG *msg, HWND hwnd, UINT filterMin, UINT filterMax);
 // Never waits: FALSE when no message matches.
-BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove);
+BOOL PeekMessageA(MSG *msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove);
 BOOL WaitMessage(void);
 // A WM_KEYDOWN of a key with a character (letters, digits, space, Tab,
 // Enter, Escape, Backspace; Shift and Caps Lock give capitals, Ctrl with a
 // letter its control code) puts WM_CHAR at the front of the queue.
-BOOL TranslateMessage(const MSG* msg);
+BOOL TranslateMessage(const MSG *msg);
 // Calls the window's procedure; WM_TIMER with a TIMERPROC calls that instead.
-LRESULT DispatchMessageA(const MSG* msg);
+LRESULT DispatchMessageA(const MSG *msg);
 
 // A null hwnd posts a message to the thread (it reaches the loop, not a
 // window).

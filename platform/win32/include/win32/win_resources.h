@@ -59,14 +59,14 @@ typedef struct W32DialogItemTemplate {
 // that plus the frame its style asks for. x, y are relative to the owner's
 // client area (the screen without owner) unless DS_CENTER centres it.
 typedef struct W32DialogTemplate {
-    LPCSTR name;     // or MAKEINTRESOURCEA(id)
+    LPCSTR name; // or MAKEINTRESOURCEA(id)
     DWORD style;
     DWORD exStyle;
     LPCSTR caption;
     LPCSTR fontName;
     WORD pointSize;
     SHORT x, y, cx, cy;
-    const W32DialogItemTemplate* items;
+    const W32DialogItemTemplate *items;
     UINT itemCount;
 } W32DialogTemplate;
 
@@ -77,24 +77,24 @@ typedef struct W32StringResource {
 
 // A menu as a flat list of items; popups are not needed and not offered.
 typedef struct W32MenuItemTemplate {
-    LPCSTR text;     // null for a separator
+    LPCSTR text; // null for a separator
     UINT id;
 } W32MenuItemTemplate;
 
 typedef struct W32MenuTemplate {
     LPCSTR name;
-    const W32MenuItemTemplate* items;
+    const W32MenuItemTemplate *items;
     UINT itemCount;
 } W32MenuTemplate;
 
 typedef struct W32AcceleratorTable {
     LPCSTR name;
-    const ACCEL* entries;
+    const ACCEL *entries;
     UINT count;
 } W32AcceleratorTable;
 
 // Draws the bitmap into width x height pixels 0x00RRGGBB, row 0 at the top.
-typedef void (*W32BitmapPainter)(DWORD* pixels, INT width, INT height);
+typedef void (*W32BitmapPainter)(DWORD *pixels, INT width, INT height);
 
 typedef struct W32BitmapResource {
     LPCSTR name;
@@ -107,31 +107,31 @@ typedef struct W32BitmapResource {
 typedef struct W32DataResource {
     LPCSTR type;
     LPCSTR name;
-    const void* data;
+    const void *data;
     DWORD size;
 } W32DataResource;
 
 // A module's tables. Any count may be 0. The tables must outlive the
 // registration.
 typedef struct W32ResourceTable {
-    const W32DialogTemplate* dialogs;
+    const W32DialogTemplate *dialogs;
     UINT dialogCount;
-    const W32StringResource* strings;
+    const W32StringResource *strings;
     UINT stringCount;
-    const W32MenuTemplate* menus;
+    const W32MenuTemplate *menus;
     UINT menuCount;
-    const W32AcceleratorTable* accelerators;
+    const W32AcceleratorTable *accelerators;
     UINT acceleratorCount;
-    const W32BitmapResource* bitmaps;
+    const W32BitmapResource *bitmaps;
     UINT bitmapCount;
-    const W32DataResource* data;
+    const W32DataResource *data;
     UINT dataCount;
 } W32ResourceTable;
 
 extern "C" {
 // Registers a module under its name (GetModuleHandleA finds it) and answers
 // its instance handle; a second registration of the name fails (null).
-HINSTANCE W32RegisterModule(LPCSTR moduleName, const W32ResourceTable* table);
+HINSTANCE W32RegisterModule(LPCSTR moduleName, const W32ResourceTable *table);
 BOOL W32UnregisterModule(HINSTANCE instance);
 HMODULE GetModuleHandleA(LPCSTR moduleName);
 
@@ -147,12 +147,12 @@ UINT GetMenuItemID(HMENU menu, INT position);
 INT GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, INT max, UINT flags);
 
 HACCEL LoadAcceleratorsA(HINSTANCE instance, LPCSTR name);
-HACCEL CreateAcceleratorTableA(const ACCEL* entries, INT count);
+HACCEL CreateAcceleratorTableA(const ACCEL *entries, INT count);
 BOOL DestroyAcceleratorTable(HACCEL accel);
 // Virtual-key entries match WM_KEYDOWN and WM_SYSKEYDOWN with exactly their
 // Shift, Ctrl and Alt state; character entries match WM_CHAR (case counts).
 // A match sends WM_COMMAND (id, 1) to the window before it answers non-zero.
-INT TranslateAcceleratorA(HWND hwnd, HACCEL accel, MSG* msg);
+INT TranslateAcceleratorA(HWND hwnd, HACCEL accel, MSG *msg);
 
 // Dialogs (RT_DIALOG: LockResource gives the W32DialogTemplate), bitmaps
 // (RT_BITMAP: the W32BitmapResource), strings are not found this way; data

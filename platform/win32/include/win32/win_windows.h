@@ -56,8 +56,7 @@ typedef LRESULT (*WNDPROC)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 #define WS_TABSTOP 0x00010000L
 #define WS_MINIMIZEBOX 0x00020000L
 #define WS_MAXIMIZEBOX 0x00010000L
-#define WS_OVERLAPPEDWINDOW \
-    (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 
 #define WS_EX_DLGMODALFRAME 0x00000001L
 #define WS_EX_TOPMOST 0x00000008L
@@ -251,19 +250,19 @@ extern "C" {
 // instance fails with ERROR_CLASS_ALREADY_EXISTS and changes nothing. The
 // control classes (Button, Edit, Static, ComboBox, ListBox,
 // msctls_updown32, SysTabControl32, tooltips_class32) always exist.
-WORD RegisterClassExA(const WNDCLASSEXA* wc);
-WORD RegisterClassA(const WNDCLASSA* wc);
+WORD RegisterClassExA(const WNDCLASSEXA *wc);
+WORD RegisterClassA(const WNDCLASSA *wc);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
-BOOL GetClassInfoExA(HINSTANCE instance, LPCSTR className, WNDCLASSEXA* wc);
+BOOL GetClassInfoExA(HINSTANCE instance, LPCSTR className, WNDCLASSEXA *wc);
 
 // Creation sends WM_CREATE (-1 from the procedure destroys the window and
 // answers null), then WM_SIZE and WM_MOVE; WS_VISIBLE shows it. For a child
 // hMenu is its id. CW_USEDEFAULT places a top-level window at (0, 0) and
 // sizes it at half the desktop.
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, INT x, INT y,
-                     INT width, INT height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
-HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, INT x, INT y, INT width,
-                   INT height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, INT x, INT y, INT width,
+                     INT height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, INT x, INT y, INT width, INT height, HWND parent,
+                   HMENU menu, HINSTANCE instance, LPVOID param);
 // Destroys the windows it owns, then the window and its children: WM_DESTROY
 // parent first, WM_NCDESTROY children first. Timers, capture, focus and
 // queued messages of the destroyed windows go with them.
@@ -290,13 +289,13 @@ HWND GetWindow(HWND hwnd, UINT relation);
 HWND GetTopWindow(HWND hwnd);
 HWND GetDesktopWindow(void);
 
-BOOL GetWindowRect(HWND hwnd, RECT* rect);
-BOOL GetClientRect(HWND hwnd, RECT* rect);
-BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
-BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
-BOOL ScreenToClient(HWND hwnd, POINT* point);
-BOOL ClientToScreen(HWND hwnd, POINT* point);
-INT MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
+BOOL GetWindowRect(HWND hwnd, RECT *rect);
+BOOL GetClientRect(HWND hwnd, RECT *rect);
+BOOL AdjustWindowRect(RECT *rect, DWORD style, BOOL menu);
+BOOL AdjustWindowRectEx(RECT *rect, DWORD style, BOOL menu, DWORD exStyle);
+BOOL ScreenToClient(HWND hwnd, POINT *point);
+BOOL ClientToScreen(HWND hwnd, POINT *point);
+INT MapWindowPoints(HWND from, HWND to, POINT *points, UINT count);
 BOOL MoveWindow(HWND hwnd, INT x, INT y, INT width, INT height, BOOL repaint);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, INT x, INT y, INT cx, INT cy, UINT flags);
 BOOL BringWindowToTop(HWND hwnd);
@@ -324,7 +323,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 // Answers the cursor it replaces.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor(void);
-BOOL GetCursorPos(POINT* point);
+BOOL GetCursorPos(POINT *point);
 BOOL SetCursorPos(INT x, INT y);
 
 INT GetSystemMetrics(INT index);
@@ -332,25 +331,25 @@ DWORD GetSysColor(INT index);
 
 // Painting: invalid windows get WM_PAINT when the queue is otherwise empty;
 // BeginPaint validates the window.
-BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
-BOOL ValidateRect(HWND hwnd, const RECT* rect);
+BOOL InvalidateRect(HWND hwnd, const RECT *rect, BOOL erase);
+BOOL ValidateRect(HWND hwnd, const RECT *rect);
 BOOL UpdateWindow(HWND hwnd);
-BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
-HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
-BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
+BOOL GetUpdateRect(HWND hwnd, RECT *rect, BOOL erase);
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT *paint);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT *paint);
 
 // Scroll bars. SetScrollInfo keeps the position within
 // [nMin, nMax - max(nPage - 1, 0)] and answers it.
-INT SetScrollInfo(HWND hwnd, INT bar, const SCROLLINFO* info, BOOL redraw);
-BOOL GetScrollInfo(HWND hwnd, INT bar, SCROLLINFO* info);
+INT SetScrollInfo(HWND hwnd, INT bar, const SCROLLINFO *info, BOOL redraw);
+BOOL GetScrollInfo(HWND hwnd, INT bar, SCROLLINFO *info);
 INT SetScrollPos(HWND hwnd, INT bar, INT pos, BOOL redraw);
 INT GetScrollPos(HWND hwnd, INT bar);
 BOOL SetScrollRange(HWND hwnd, INT bar, INT minPos, INT maxPos, BOOL redraw);
 // Moves the children by (dx, dy) with SW_SCROLLCHILDREN and invalidates the
 // window with SW_INVALIDATE.
-INT ScrollWindowEx(HWND hwnd, INT dx, INT dy, const RECT* scroll, const RECT* clip, void* updateRegion,
-                   RECT* update, UINT flags);
+INT ScrollWindowEx(HWND hwnd, INT dx, INT dy, const RECT *scroll, const RECT *clip, void *updateRegion, RECT *update,
+                   UINT flags);
 
-BOOL SetRect(RECT* rect, INT left, INT top, INT right, INT bottom);
-BOOL PtInRect(const RECT* rect, POINT point);
+BOOL SetRect(RECT *rect, INT left, INT top, INT right, INT bottom);
+BOOL PtInRect(const RECT *rect, POINT point);
 }
