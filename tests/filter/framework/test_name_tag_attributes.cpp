@@ -10,18 +10,8 @@
 
 namespace {
 
-class NameTagAttributes : public Q3FrameworkTest {
+class NameTagAttributes : public Q3ElementsTest {
 protected:
-    void SetUp() override {
-        Q3FrameworkTest::SetUp();
-        ASSERT_TRUE(RegisterNameAttribute());
-        ASSERT_TRUE(RegisterTagAttribute());
-    }
-    void TearDown() override {
-        EXPECT_EQ(UnregisterNameAttribute(), kQ3Success);
-        EXPECT_EQ(UnregisterTagAttribute(), kQ3Success);
-        Q3FrameworkTest::TearDown();
-    }
     static std::string Text(TQ3StringObject string) {
         char* text = nullptr;
         if (Q3CString_GetString(string, &text) != kQ3Success) return "<unreadable>";
