@@ -22,6 +22,7 @@
 #include "ar_pmask.h"
 #include "sr_setup.h"
 
+#include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -189,6 +190,20 @@ void ar_aa_depth_range(const ArAPoly *p, CtInt32 px, CtInt32 y, CtInt32 *zmin, C
   *zmax = hi > 0x7fffffff ? 0x7fffffff : hi < -0x7fffffff ? -0x7fffffff : (CtInt32)hi;
 }
 
+/* The depth of the polygon's plane at the bottom-left corner of pixel px in
+ * row y, from its screen plane rather than from the edges (whose depths
+ * carry the rounding of their own steps), so that polygons in one plane
+ * answer the same value. */
+static CtInt32 ar_aa_plane_depth(const ArAPoly *p, CtInt32 px, CtInt32 y) {
+  const CtFloat *plane = p->head.plane;
+  if (plane[2] == 0.0f) return 0;
+  const ArState *s = ar_state;
+  double x = (double)px / (double)s->resolution[0], v = (double)(y + 1) / (double)s->resolution[1];
+  double z = -((double)plane[0] * x + (double)plane[1] * v + (double)plane[3]) / (double)plane[2];
+  z = nearbyint(z * 2147483647.0);
+  return z > 2147483647.0 ? 0x7fffffff : z < -2147483647.0 ? -0x7fffffff : (CtInt32)z;
+}
+
 /* Whether the edge's part in this row spans the row centre d. */
 static bool ar_aa_spans_centre(const ArAEdge *a, CtInt32 d) {
   return a->row_in.y <= d && d < a->row_out.y;
@@ -324,13 +339,18 @@ static void ar_aa_row_render(CtInt32 y) {
           ArFragment *f = a->cross.frag;
           f->current = &a->cross;
           f->full = 0;
-          ar_fragment_insert(f);
+          f->needs_shading = 1;
+          f->zcorner = ar_aa_plane_depth((ArAPoly *)f->owner, e, y);
+          ar_fragment_add(f);
         }
       }
       for (ArAPoly *p = s->open_head; p; p = p->open_next) {
-        p->frag.mask = AR_MASK_FULL;
-        ar_aa_depth_range(p, e, y, &p->frag.zmin, &p->frag.zmax);
-        ar_fragment_insert(&p->frag);
+        ArFragment *f = &p->frag;
+        f->mask = AR_MASK_FULL;
+        f->needs_shading = 1;
+        ar_aa_depth_range(p, e, y, &f->zmin, &f->zmax);
+        f->zcorner = ar_aa_plane_depth(p, e, y);
+        ar_fragment_add(f);
       }
       ar_fragments_prune();
       ar_aa_pixel(e);

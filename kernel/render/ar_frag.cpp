@@ -8,7 +8,9 @@
  * one primitive (the front one wins: a closed surface does not cut
  * itself) or interpenetrate, and then both orders are blended by how far
  * each lies in front of the other. Colours come back as means over the
- * covered samples, with the coverage alongside. */
+ * covered samples, with the coverage alongside. A fragment is shaded when
+ * the walk first needs its colour or opacity, so one that only hides
+ * behind others is never shaded. */
 #include "ar_frag.h"
 
 #include "ar_masks.h"
@@ -33,6 +35,23 @@ void ar_fragment_insert(ArFragment *f) {
   ar_state->frag_count++;
 }
 
+void ar_fragment_add(ArFragment *f) {
+  for (ArFragment **at = &ar_state->frag_head; *at; at = &(*at)->next) {
+    ArFragment *g = *at;
+    if (g->prim != f->prim || g->gx != f->gx || g->gy != f->gy || g->zcorner != f->zcorner ||
+        g->opaque != f->opaque)
+      continue;
+    *at = g->next;
+    ar_state->frag_count--;
+    g->mask |= f->mask;
+    if (f->zmin < g->zmin) g->zmin = f->zmin;
+    if (f->zmax > g->zmax) g->zmax = f->zmax;
+    ar_fragment_insert(g);
+    return;
+  }
+  ar_fragment_insert(f);
+}
+
 void ar_fragments_prune(void) {
   CtInt32 kept = 0;
   for (ArFragment *f = ar_state->frag_head; f; f = f->next) {
@@ -43,6 +62,11 @@ void ar_fragments_prune(void) {
     }
   }
   ar_state->frag_count = kept;
+}
+
+/* Shades f when the resolution first reads it. */
+static inline void ar_need(ArFragment *f) {
+  if (f->needs_shading && ar_state->frag_shade) ar_state->frag_shade(f);
 }
 
 CtFloat ar_fragment_transmission(const ArFragment *f) {
@@ -118,6 +142,7 @@ static ArResolved ar_resolve_overlap(ArFragment *f, ArFragment *n, CtNat32 mb, C
       CtFloat front = (CtFloat)((double)n->zmax - (double)f->zmin);
       CtFloat back = (CtFloat)((double)f->zmax - (double)n->zmin);
       CtFloat r = front + back > 0.0f ? front / (front + back) : 0.5f;
+      ar_need(n);
       CtColour x1 = ar_through(f, cn, 1.0f);
       CtColour x2 = ar_through(n, cf, 1.0f);
       cb = {r * x1.red + (1 - r) * x2.red, r * x1.green + (1 - r) * x2.green,
@@ -139,10 +164,21 @@ static ArResolved ar_resolve_overlap(ArFragment *f, ArFragment *n, CtNat32 mb, C
   return out;
 }
 
+/* f's opacity, shading it first when it still needs it. */
+static CtFloat ar_opacity(ArFragment *f) {
+  ar_need(f);
+  return (1.0f - ar_fragment_transmission(f)) * f->alpha;
+}
+
 ArResolved ar_fragment_resolve(ArFragment *f, CtNat32 m, CtFloat w) {
-  CtFloat o = (1.0f - ar_fragment_transmission(f)) * f->alpha;
   ArFragment *n = f->next;
-  if (!n) return {f->colour, w, w * o};
+  if (!n) {
+    /* Over samples f does not cover it shows nothing, and whatever colour
+     * is answered counts with weight 0. */
+    if (!(m & f->mask)) return {{0, 0, 0}, w, 0};
+    CtFloat o = ar_opacity(f);
+    return {f->colour, w, w * o};
+  }
 
   /* Samples f misses: what lies behind it. */
   CtColour cv = {0, 0, 0};
@@ -161,6 +197,8 @@ ArResolved ar_fragment_resolve(ArFragment *f, CtNat32 m, CtFloat w) {
   CtFloat db = 0, ab = 0;
   CtNat32 mb = m & f->mask;
   if (mb) {
+    /* Only samples f covers show it: f is shaded here, not before. */
+    CtFloat o = ar_opacity(f);
     if (n->zmin < f->zmax) {
       ArResolved r = ar_resolve_overlap(f, n, mb, o);
       cb = r.colour;

@@ -10,6 +10,12 @@ void ar_fragments_clear(void);
 /* Inserts by ascending minimum depth, ties by ascending maximum depth. */
 void ar_fragment_insert(ArFragment *fragment);
 
+/* Inserts as ar_fragment_insert, unless a fragment of the same primitive
+ * in the same plane is already in the list (same depth gradients, same
+ * plane depth at the pixel's corner, same opacity): that one then takes
+ * this one's samples and depth range, and is shaded for both. */
+void ar_fragment_add(ArFragment *fragment);
+
 /* Cuts the list after the first opaque full-cover fragment that lies
  * entirely in front of the next one; the count becomes the number kept. */
 void ar_fragments_prune(void);

@@ -103,9 +103,11 @@ typedef struct ArState {
   struct ArAPoly *open_head;   /* open polygons of the anti-aliased walk */
   ArFragment bg_frag;          /* the background fragment */
 
-  /* Fragments of the current pixel, nearest first. */
+  /* Fragments of the current pixel, nearest first, and what shades one of
+   * them when the resolution first reads it (null: all are shaded). */
   ArFragment *frag_head;
   CtInt32 frag_count;
+  void (*frag_shade)(ArFragment *fragment);
 
   void *row_buffer;            /* one row: pixels, or floats for a shadow map */
 

@@ -153,6 +153,11 @@ typedef struct SiState {
   CtMaterial default_material;
   CtShader default_texture_space;
   CtInt32 change_counter;
+  CtNat32 bind_serial; /* counts polygon binds */
+  /* Descriptor indices of the globals that depend only on the polygon
+   * (si_pipe.cpp), found at their first use; -1 for an unknown one. */
+  CtInt32 polygon_global_index[10];
+  CtInt32 polygon_global_indices_known;
   CtVector axis_x, axis_y, axis_minus_y, zero;
 
   SiClassList lists[SI_CLASS_LISTS];
