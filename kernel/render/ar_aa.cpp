@@ -22,7 +22,6 @@
 #include "ar_pmask.h"
 #include "sr_setup.h"
 
-#include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
@@ -142,6 +141,7 @@ static void ar_aa_poly_init(SrPoly *p) {
   *f = ArFragment{};
   f->prim = p->prim;
   f->owner = ap;
+  f->depth_plane = ar_depth_plane(p->plane, ap->depth_plane) ? ap->depth_plane : nullptr;
   f->gx = p->dzdx;
   f->gy = p->dzdy;
   f->inside = 1;
@@ -188,20 +188,6 @@ void ar_aa_depth_range(const ArAPoly *p, CtInt32 px, CtInt32 y, CtInt32 *zmin, C
   CtInt64 lo = base + p->zoff_min, hi = base + p->zoff_max;
   *zmin = lo > 0x7fffffff ? 0x7fffffff : lo < -0x7fffffff ? -0x7fffffff : (CtInt32)lo;
   *zmax = hi > 0x7fffffff ? 0x7fffffff : hi < -0x7fffffff ? -0x7fffffff : (CtInt32)hi;
-}
-
-/* The depth of the polygon's plane at the bottom-left corner of pixel px in
- * row y, from its screen plane rather than from the edges (whose depths
- * carry the rounding of their own steps), so that polygons in one plane
- * answer the same value. */
-static CtInt32 ar_aa_plane_depth(const ArAPoly *p, CtInt32 px, CtInt32 y) {
-  const CtFloat *plane = p->head.plane;
-  if (plane[2] == 0.0f) return 0;
-  const ArState *s = ar_state;
-  double x = (double)px / (double)s->resolution[0], v = (double)(y + 1) / (double)s->resolution[1];
-  double z = -((double)plane[0] * x + (double)plane[1] * v + (double)plane[3]) / (double)plane[2];
-  z = nearbyint(z * 2147483647.0);
-  return z > 2147483647.0 ? 0x7fffffff : z < -2147483647.0 ? -0x7fffffff : (CtInt32)z;
 }
 
 /* Whether the edge's part in this row spans the row centre d. */
@@ -340,8 +326,7 @@ static void ar_aa_row_render(CtInt32 y) {
           f->current = &a->cross;
           f->full = 0;
           f->needs_shading = 1;
-          f->zcorner = ar_aa_plane_depth((ArAPoly *)f->owner, e, y);
-          ar_fragment_add(f);
+          ar_fragment_add(f, e, y);
         }
       }
       for (ArAPoly *p = s->open_head; p; p = p->open_next) {
@@ -349,8 +334,7 @@ static void ar_aa_row_render(CtInt32 y) {
         f->mask = AR_MASK_FULL;
         f->needs_shading = 1;
         ar_aa_depth_range(p, e, y, &f->zmin, &f->zmax);
-        f->zcorner = ar_aa_plane_depth(p, e, y);
-        ar_fragment_add(f);
+        ar_fragment_add(f, e, y);
       }
       ar_fragments_prune();
       ar_aa_pixel(e);

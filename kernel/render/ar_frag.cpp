@@ -35,19 +35,39 @@ void ar_fragment_insert(ArFragment *f) {
   ar_state->frag_count++;
 }
 
-void ar_fragment_add(ArFragment *f) {
-  for (ArFragment **at = &ar_state->frag_head; *at; at = &(*at)->next) {
-    ArFragment *g = *at;
-    if (g->prim != f->prim || g->gx != f->gx || g->gy != f->gy || g->zcorner != f->zcorner ||
-        g->opaque != f->opaque)
-      continue;
-    *at = g->next;
-    ar_state->frag_count--;
-    g->mask |= f->mask;
-    if (f->zmin < g->zmin) g->zmin = f->zmin;
-    if (f->zmax > g->zmax) g->zmax = f->zmax;
-    ar_fragment_insert(g);
-    return;
+bool ar_depth_plane(const CtFloat plane[4], CtDouble out[3]) {
+  if (plane[2] == 0.0f) return false;
+  const ArState *s = ar_state;
+  const double k = -2147483647.0 / (double)plane[2];
+  out[0] = k * (double)plane[3];
+  out[1] = k * (double)plane[0] / (double)s->resolution[0];
+  out[2] = k * (double)plane[1] / (double)s->resolution[1];
+  return true;
+}
+
+/* Depth of fragment f's plane at the bottom-left corner of pixel px in row
+ * y, in whole depth units. */
+static CtInt64 ar_corner_depth(const ArFragment *f, CtInt32 px, CtInt32 y) {
+  const CtDouble *d = f->depth_plane;
+  return (CtInt64)(d[0] + d[1] * (double)px + d[2] * (double)(y + 1) + 0.5);
+}
+
+void ar_fragment_add(ArFragment *f, CtInt32 px, CtInt32 y) {
+  if (f->depth_plane) {
+    const CtInt64 zf = ar_corner_depth(f, px, y);
+    for (ArFragment **at = &ar_state->frag_head; *at; at = &(*at)->next) {
+      ArFragment *g = *at;
+      if (g->prim != f->prim || g->gx != f->gx || g->gy != f->gy || g->opaque != f->opaque ||
+          !g->depth_plane || ar_corner_depth(g, px, y) != zf)
+        continue;
+      *at = g->next;
+      ar_state->frag_count--;
+      g->mask |= f->mask;
+      if (f->zmin < g->zmin) g->zmin = f->zmin;
+      if (f->zmax > g->zmax) g->zmax = f->zmax;
+      ar_fragment_insert(g);
+      return;
+    }
   }
   ar_fragment_insert(f);
 }

@@ -69,6 +69,8 @@ void ar_link_bind_polygon(ArBind *b, CtPrim prim, CtPoly poly) {
   if (!b->ready) {
     si_shade_lookup_polygon(prim, poly, &b->lookup);
     b->ready = 1;
+  } else if (si_shade_lookup_bound(&b->lookup)) {
+    return;
   }
   si_shade_bind_lookup(&b->lookup);
 }

@@ -42,7 +42,7 @@ typedef struct ArFragment {
   CtNat32 full;              /* covers the whole pixel, no edge inside */
   CtPrim prim;               /* primitive: fragments of one primitive never interpenetrate */
   void *owner;               /* the polygon record the fragment belongs to */
-  CtInt32 zcorner;           /* its plane's depth at the pixel's bottom-left corner */
+  const CtDouble *depth_plane; /* depth at pixel corner (x, y): [0] + [1] x + [2] y; or null */
   CtNat32 needs_shading;     /* colour, transmission and alpha are still to be shaded */
 
   /* Mask building in the current pixel. */

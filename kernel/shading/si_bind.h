@@ -46,6 +46,7 @@ typedef struct SiPolyLookup {
   CtInt32 interp_own;
   CtInt32 polygon_part_kept;
   CtNat32 polygon_part_bind; /* the bind whose polygon part is loaded */
+  CtNat32 bind;              /* its last bind (binds are counted) */
 } SiPolyLookup;
 
 /* Fills *out for (prim, poly). */
@@ -55,6 +56,11 @@ void si_shade_lookup_polygon(CtPrim prim, CtPoly poly, SiPolyLookup *out);
  * record (the texture-space shader is looked up the first time a bind
  * needs it). */
 CtStatus si_shade_bind_lookup(SiPolyLookup *lookup);
+/* Whether the last bind of all was that of lookup, so that the globals
+ * still hold its binding (no other polygon has been bound since, not even
+ * inside nested shading) and binding it again would change nothing that
+ * shading a point reads. */
+bool si_shade_lookup_bound(const SiPolyLookup *lookup);
 
 /* Shades the point at screen parameter t of the segment from vertex a to
  * vertex b of the polygon bound from lookup (w of a and b: wa, wb), with

@@ -124,7 +124,7 @@ static bool si_shader_may_change_polygon_part(CtShader shader) {
 /* Whether shading a point with material m leaves the polygon's part of the
  * globals as the bind set it: no texture space runs (it rewrites dPds and
  * dPdt), and no shader that runs at a point declares one of them. */
-static bool si_polygon_part_survives(CtMaterial m) {
+static bool si_polygon_part_survives_uncached(CtMaterial m) {
   SiState *s = si_state;
   if (!m || m->uses_parameterisation) return false;
   for (int k = 0; k < SI_MAT_SLOTS; k++)
@@ -135,6 +135,21 @@ static bool si_polygon_part_survives(CtMaterial m) {
   for (CtShader l = s->first_light; l; l = l->next)
     if (si_shader_may_change_polygon_part(l)) return false;
   return true;
+}
+
+/* The polygons of a frame share a few materials: the answer for the last
+ * one is kept. */
+static bool si_polygon_part_survives(CtMaterial m) {
+  SiState *s = si_state;
+  if (!m || m != s->survives_material || s->change_counter != s->survives_counter ||
+      s->foreground != s->survives_foreground || s->background != s->survives_background) {
+    s->survives = si_polygon_part_survives_uncached(m);
+    s->survives_material = m;
+    s->survives_counter = s->change_counter;
+    s->survives_foreground = s->foreground;
+    s->survives_background = s->background;
+  }
+  return s->survives;
 }
 
 void si_shade_lookup_polygon(CtPrim prim, CtPoly poly, SiPolyLookup *out) {
@@ -163,10 +178,14 @@ void si_shade_lookup_polygon(CtPrim prim, CtPoly poly, SiPolyLookup *out) {
   out->polygon_part_kept = si_polygon_part_survives(out->material);
 }
 
+bool si_shade_lookup_bound(const SiPolyLookup *l) {
+  return si_state && l->prim && l->bind == si_state->bind_serial;
+}
+
 CtStatus si_shade_bind_lookup(SiPolyLookup *l) {
   if (!l->prim || !si_state) return 0;
   SiState *s = si_state;
-  s->bind_serial++;
+  l->bind = ++s->bind_serial;
   CtShaderGlobals g = s->globals;
   for (int k = 0; k < 8; k++) g->vertex_offset[k] = l->vertex_offset[k];
   g->transform = l->transform;

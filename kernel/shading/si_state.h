@@ -158,6 +158,14 @@ typedef struct SiState {
    * (si_pipe.cpp), found at their first use; -1 for an unknown one. */
   CtInt32 polygon_global_index[10];
   CtInt32 polygon_global_indices_known;
+  /* The last answer of whether a material's shaders leave the polygon's
+   * part of the globals alone, and what it was worked out for: the
+   * material, the change counter, and the light chain (cleared whenever
+   * the chain is rebuilt). */
+  CtMaterial survives_material;
+  CtInt32 survives_counter;
+  CtShader survives_foreground, survives_background;
+  CtBoolean survives;
   CtVector axis_x, axis_y, axis_minus_y, zero;
 
   SiClassList lists[SI_CLASS_LISTS];
