@@ -30,11 +30,13 @@ static inline CtFloat ar_mask_coverage(CtNat32 mask) {
   return (CtFloat)std::popcount(mask) * ar_state->cover_unit;
 }
 
-/* Table index of a point of pixel (px, py), in 1/256 pixel. */
+/* Table index of a point of pixel (px, py), in 1/256 pixel. (The shifts
+ * divide by 256 rounding down rather than towards zero: the two differ
+ * only below 0, which the clamp makes 0 either way.) */
 static inline CtInt32 ar_mask_position(CtInt32 px, CtInt32 py, CtInt32 x, CtInt32 y) {
   CtInt32 c = ar_state->mask_c, d = ar_state->mask_d;
-  CtInt32 xi = ((x - 256 * px) * c + 128) / 256;
-  CtInt32 yi = ((y - 256 * py) * d + 128) / 256;
+  CtInt32 xi = ((x - 256 * px) * c + 128) >> 8;
+  CtInt32 yi = ((y - 256 * py) * d + 128) >> 8;
   if (xi < 0) xi = 0;
   if (xi > c) xi = c;
   if (yi < 0) yi = 0;
