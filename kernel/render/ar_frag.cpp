@@ -16,6 +16,8 @@
 #include "ar_masks.h"
 #include "ar_vars.h"
 
+#include <bit>
+
 void ar_fragments_clear(void) {
   ar_state->frag_head = nullptr;
   ar_state->frag_count = 0;
@@ -62,10 +64,14 @@ void ar_fragment_add(ArFragment *f, CtInt32 px, CtInt32 y) {
         continue;
       *at = g->next;
       ar_state->frag_count--;
-      g->mask |= f->mask;
-      if (f->zmin < g->zmin) g->zmin = f->zmin;
-      if (f->zmax > g->zmax) g->zmax = f->zmax;
-      ar_fragment_insert(g);
+      /* The one that covers more stays and is shaded for both: its colour
+       * is the nearer to their mean over the samples. */
+      ArFragment *keep = std::popcount(f->mask) > std::popcount(g->mask) ? f : g;
+      ArFragment *gone = keep == f ? g : f;
+      keep->mask |= gone->mask;
+      if (gone->zmin < keep->zmin) keep->zmin = gone->zmin;
+      if (gone->zmax > keep->zmax) keep->zmax = gone->zmax;
+      ar_fragment_insert(keep);
       return;
     }
   }

@@ -13,8 +13,9 @@ void ar_fragment_insert(ArFragment *fragment);
 /* Inserts as ar_fragment_insert, unless a fragment of the same primitive
  * in the same plane is already in the list (same depth gradients, same
  * opacity, and the same depth of their planes at the bottom-left corner of
- * pixel px in row y, in whole depth units): that one then takes this
- * one's samples and depth range, and is shaded for both. */
+ * pixel px in row y, in whole depth units): the two become one, shaded
+ * once for both, with the samples and depth range of both; of the two the
+ * one that covers more samples stays in the list. */
 void ar_fragment_add(ArFragment *fragment, CtInt32 px, CtInt32 y);
 
 /* Rewrites screen plane A, B, C, D (image fractions, depth 0 at the near
