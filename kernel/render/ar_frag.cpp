@@ -16,8 +16,6 @@
 #include "ar_masks.h"
 #include "ar_vars.h"
 
-#include <bit>
-
 void ar_fragments_clear(void) {
   ar_state->frag_head = nullptr;
   ar_state->frag_count = 0;
@@ -66,7 +64,7 @@ void ar_fragment_add(ArFragment *f, CtInt32 px, CtInt32 y) {
       ar_state->frag_count--;
       /* The one that covers more stays and is shaded for both: its colour
        * is the nearer to their mean over the samples. */
-      ArFragment *keep = std::popcount(f->mask) > std::popcount(g->mask) ? f : g;
+      ArFragment *keep = ar_mask_count(f->mask) > ar_mask_count(g->mask) ? f : g;
       ArFragment *gone = keep == f ? g : f;
       keep->mask |= gone->mask;
       if (gone->zmin < keep->zmin) keep->zmin = gone->zmin;
