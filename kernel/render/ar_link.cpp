@@ -75,19 +75,13 @@ void ar_link_bind_polygon(ArBind *b, CtPrim prim, CtPoly poly) {
   si_shade_bind_lookup(&b->lookup);
 }
 
-static void ar_link_unshaded(void) {
-  *ar_state->Co = CtColour{0.0f, 0.0f, 0.0f};
-  *ar_state->To = CtColour{0.0f, 0.0f, 0.0f};
-  *ar_state->alpha = 1.0f;
-}
-
-void ar_link_shade_vertex(CtPrim prim, CtVert vert) {
-  if (ar_state->shading) si_shade_vertex(prim, vert);
-  else ar_link_unshaded();
-}
-
 void ar_link_shade_between(ArBind *b, CtVert v0, CtVert v1, CtFloat w0, CtFloat w1, CtFloat t,
                            CtVert scratch) {
-  if (ar_state->shading) si_shade_between(&b->lookup, v0, v1, w0, w1, t, scratch);
-  else ar_link_unshaded();
+  if (ar_state->shading) {
+    si_shade_between(&b->lookup, v0, v1, w0, w1, t, scratch);
+  } else {
+    *ar_state->Co = CtColour{0.0f, 0.0f, 0.0f};
+    *ar_state->To = CtColour{0.0f, 0.0f, 0.0f};
+    *ar_state->alpha = 1.0f;
+  }
 }

@@ -141,13 +141,10 @@ static bool si_polygon_part_survives_uncached(CtMaterial m) {
  * one is kept. */
 static bool si_polygon_part_survives(CtMaterial m) {
   SiState *s = si_state;
-  if (!m || m != s->survives_material || s->change_counter != s->survives_counter ||
-      s->foreground != s->survives_foreground || s->background != s->survives_background) {
+  if (!m || m != s->survives_material || s->change_counter != s->survives_counter) {
     s->survives = si_polygon_part_survives_uncached(m);
     s->survives_material = m;
     s->survives_counter = s->change_counter;
-    s->survives_foreground = s->foreground;
-    s->survives_background = s->background;
   }
   return s->survives;
 }
@@ -218,14 +215,16 @@ CtStatus si_shade_bind_polygon(CtPrim prim, CtPoly poly) {
   return si_shade_bind_lookup(&lookup);
 }
 
-/* The part of a point's globals that depends only on the bound polygon:
- * a bind sets it, and so does every full load of a point (a shader may
- * have changed it since). */
+/* The normal of a polygon without vertex normals: its geometric one. */
 static void si_load_normal(CtShaderGlobals g) {
   if (g->vertex_offset[CV_VOFF_NORMAL] < 0) g->N_storage = g->Ng;
   g->N = &g->N_storage;
 }
 
+/* The part of a point's globals that depends only on the bound polygon.
+ * Every full load of a point sets it (a shader may have changed it since
+ * the last point); si_shade_between sets it once after a bind when no
+ * shader can change it. */
 static void si_load_polygon_part(SiState *s, CtShaderGlobals g) {
   const CtInt32 *off = g->vertex_offset;
   si_load_normal(g);

@@ -158,13 +158,13 @@ typedef struct SiState {
    * (si_pipe.cpp), found at their first use; -1 for an unknown one. */
   CtInt32 polygon_global_index[10];
   CtInt32 polygon_global_indices_known;
-  /* The last answer of whether a material's shaders leave the polygon's
-   * part of the globals alone, and what it was worked out for: the
-   * material, the change counter, and the light chain (cleared whenever
-   * the chain is rebuilt). */
+  /* The last answer of whether the shaders that run at a point of a
+   * material leave the polygon's part of the globals alone (si_pipe.cpp),
+   * and what it was worked out for: the material and the change counter.
+   * Cleared when the light chain is rebuilt, the background or foreground
+   * is set, or the material destroyed. */
   CtMaterial survives_material;
   CtInt32 survives_counter;
-  CtShader survives_foreground, survives_background;
   CtBoolean survives;
   CtVector axis_x, axis_y, axis_minus_y, zero;
 
