@@ -1,10 +1,13 @@
 /* ar_aashade.cpp - shading and resolution of the anti-aliased stage.
  *
- * Each fragment is shaded once per pixel: a polygon covering the whole
- * pixel at the pixel centre (interpolated between the edges that bound it
- * at the row centre), a polygon with edges in the pixel on the last of
- * those edges, where it enters the pixel. The background joins as the
- * last, farthest fragment when there is a background shader. A run of
+ * Each fragment is shaded at most once per pixel, when the resolution
+ * first reads it, so that fragments hidden behind nearer ones cost no
+ * shading: a polygon covering the whole pixel at the pixel centre
+ * (interpolated between the edges that bound it at the row centre), a
+ * polygon with edges in the pixel on the last of those edges, where it
+ * enters the pixel. The background joins as the last, farthest fragment
+ * when there is a background shader, and its shader too runs only when
+ * the resolution reaches it. A run of
  * pixels covered by one polygon only is shaded at pixel centres without
  * any resolution; a run covered by several is resolved per pixel with the
  * fragments' depth ranges moved along, unless all but one are hidden. */
