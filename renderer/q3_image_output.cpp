@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "core/ss_clock.h"
+#include "image/id_driver.h"
 #include "q3_front.h"
 
 /* The frame being rendered; one at a time. */

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/ss_modules.h"
 #include "front_fixture.h"
 
 using namespace fronttest;
