@@ -41,7 +41,7 @@ typedef struct SiPolyLookup {
    * point (no shader that runs can change them). */
   struct {
     CtInt32 offset, nfloats, normalise;
-  } own[8];                  /* the properties present, in block order */
+  } own[8]; /* the properties present, in block order */
   CtInt32 own_count;
   CtInt32 interp_own;
   CtInt32 polygon_part_kept;

@@ -102,8 +102,8 @@ static const CtNat32 si_vertex_floats[8] = {3, 3, 3, 3, 2, 2, 2, 6};
 /* The globals that only the polygon decides (si_load_polygon_part) and
  * that a shader could change by declaring them; the normal, which colour
  * shaders turn to face forward, is loaded at every point anyway. */
-static const char *const si_polygon_globals[] = {"ds", "dt", "dPds", "dPdt", "u",    "v",
-                                                 "du", "dv", "dPdu", "dPdv"};
+static const char *const si_polygon_globals[] = {"ds", "dt", "dPds", "dPdt", "u",
+                                                 "v",  "du", "dv",   "dPdu", "dPdv"};
 
 static bool si_shader_may_change_polygon_part(CtShader shader) {
   if (!shader || !shader->prototype) return false;
@@ -244,8 +244,8 @@ static void si_load_polygon_part(SiState *s, CtShaderGlobals g) {
 }
 
 /* The part of a point's globals that the vertex gives. */
-static void si_load_vertex_part(SiState *s, CtShaderGlobals g, unsigned char *v,
-                                const CtPoint *eye, CtBoolean perspective) {
+static void si_load_vertex_part(SiState *s, CtShaderGlobals g, unsigned char *v, const CtPoint *eye,
+                                CtBoolean perspective) {
   const CtInt32 *off = g->vertex_offset;
   if (off[CV_VOFF_WORLD] >= 0) g->Pw = (CtPoint *)(v + off[CV_VOFF_WORLD]);
   if (g->transform && s->xf_inverse_point) {

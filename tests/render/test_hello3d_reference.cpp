@@ -41,7 +41,8 @@ bool read_ppm(const std::string &path, Picture *p) {
 Picture render(const char *size) {
   const std::string out = cvtest::test_tmp_dir() + "/hello3d.ppm";
   const std::string command = std::string("\"") + CV_RENDER_HELLO3D + "\" --execute full --size " +
-                              size + " --out \"" + out + "\" \"" + CV_HELLO3D_MESH + "\" > /dev/null";
+                              size + " --out \"" + out + "\" \"" + CV_HELLO3D_MESH +
+                              "\" > /dev/null";
   Picture p;
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   EXPECT_TRUE(read_ppm(out, &p)) << out;

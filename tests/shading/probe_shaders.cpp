@@ -131,9 +131,8 @@ struct Bend {
   CtVector **dPds, **N;
   CtFloat *ds;
 };
-static const SiGlobalUse bend_globals[] = {SI_GLOBAL_OF(Bend, dPds, "dPds"),
-                                           SI_GLOBAL_OF(Bend, N, "N"),
-                                           SI_GLOBAL_OF(Bend, ds, "ds")};
+static const SiGlobalUse bend_globals[] = {
+    SI_GLOBAL_OF(Bend, dPds, "dPds"), SI_GLOBAL_OF(Bend, N, "N"), SI_GLOBAL_OF(Bend, ds, "ds")};
 static void bend_evaluate(void *data) {
   Bend *d = (Bend *)data;
   g_bend_seen.push_back({**d->dPds, *d->ds, **d->N});
@@ -141,10 +140,18 @@ static void bend_evaluate(void *data) {
   **d->N = {0, 1, 0};
   *d->ds = 7;
 }
-static const SiCompiledShader bend = {
-    "cvh_bend_displacement", "bend", CV_SHADER_CLASS_DISPLACEMENT, sizeof(Bend),
-    SI_NO_TABLE, SI_TABLE(bend_globals), CV_FALSE,
-    bend_evaluate, bend_evaluate, nullptr, nullptr, nullptr};
+static const SiCompiledShader bend = {"cvh_bend_displacement",
+                                      "bend",
+                                      CV_SHADER_CLASS_DISPLACEMENT,
+                                      sizeof(Bend),
+                                      SI_NO_TABLE,
+                                      SI_TABLE(bend_globals),
+                                      CV_FALSE,
+                                      bend_evaluate,
+                                      bend_evaluate,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
 SI_COMPILED_SHADER(reg_bend, bend)
 
 // Displacement "tilt": declares and rewrites the normal only, as a bump
@@ -159,10 +166,18 @@ static void tilt_evaluate(void *data) {
   g_bend_seen.push_back({{0, 0, 0}, 0, **d->N});
   **d->N = {0, 1, 0};
 }
-static const SiCompiledShader tilt = {
-    "cvh_tilt_displacement", "tilt", CV_SHADER_CLASS_DISPLACEMENT, sizeof(Tilt),
-    SI_NO_TABLE, SI_TABLE(tilt_globals), CV_FALSE,
-    tilt_evaluate, tilt_evaluate, nullptr, nullptr, nullptr};
+static const SiCompiledShader tilt = {"cvh_tilt_displacement",
+                                      "tilt",
+                                      CV_SHADER_CLASS_DISPLACEMENT,
+                                      sizeof(Tilt),
+                                      SI_NO_TABLE,
+                                      SI_TABLE(tilt_globals),
+                                      CV_FALSE,
+                                      tilt_evaluate,
+                                      tilt_evaluate,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
 SI_COMPILED_SHADER(reg_tilt, tilt)
 
 void register_probe_shaders() {

@@ -168,9 +168,8 @@ TEST_F(ShadingTest, ShadingBetweenVerticesReloadsWhatAShaderRewrote) {
     Scene s;
     s.prim = triangle(kCorners, false, false, false);
     s.material = CvMaterialCreate();
-    ASSERT_EQ(CvMaterialSetShaderByPrototype(s.material, CV_SHADER_CLASS_DISPLACEMENT,
-                                             displacement),
-              0u);
+    ASSERT_EQ(
+        CvMaterialSetShaderByPrototype(s.material, CV_SHADER_CLASS_DISPLACEMENT, displacement), 0u);
     CvPrimitiveSetMaterial(s.prim, s.material);
     bend_seen().clear();
     std::vector<std::vector<CtFloat>> expected = shade_segments(s.prim, false);
