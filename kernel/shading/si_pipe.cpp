@@ -302,7 +302,7 @@ CtStatus si_shade_load_point(CtPrim, void *vertex, const CtPoint *eye, CtBoolean
   CtShaderGlobals g = s->globals;
   si_load_polygon_part(s, g);
   si_load_vertex_part(s, g, (unsigned char *)vertex, eye, perspective);
-  return 0;
+  return CV_STATUS_OK;
 }
 
 static inline void si_run(CtShaderGlobals g, int which) {
@@ -393,7 +393,7 @@ static void si_interp_floats(const unsigned char *a, const unsigned char *b, dou
 CtStatus si_shade_between(SiPolyLookup *l, CtVert a, CtVert b, CtFloat wa, CtFloat wb, CtFloat t,
                           CtVert scratch) {
   SiState *s = si_state;
-  if (!s || !l->prim) return 0;
+  if (!s || !l->prim) return CV_STATUS_OK;
   CtShaderGlobals g = s->globals;
   const CtFloat den = wb - (wb - wa) * t;
   const CtFloat at = den != 0.0f ? t * wa / den : t;
@@ -417,5 +417,5 @@ CtStatus si_shade_between(SiPolyLookup *l, CtVert a, CtVert b, CtFloat wa, CtFlo
   si_load_vertex_part(s, g, (unsigned char *)scratch, &eye, s->view.perspective);
   si_shade_run_material();
   g->Co = {si_clamp_unit(g->Co.red), si_clamp_unit(g->Co.green), si_clamp_unit(g->Co.blue)};
-  return 0;
+  return CV_STATUS_OK;
 }
