@@ -81,6 +81,7 @@ typedef struct ArAEdge {
   ArEdge base;
   ArCross cross;           /* entry and exit in the current pixel */
   CtInt32 zstep_col;           /* depth per pixel column */
+  CtInt32 ystep_col, ystep_col_rem; /* y per pixel column: floor(256 dy / |dx|), remainder */
   CtInt32 first_px, last_px;   /* pixels of the current row */
   ArPoint row_in, row_out;     /* where it enters and leaves the row */
   CtNat32 enter_at_row_in;     /* the walk enters at row_in (else row_out) */
