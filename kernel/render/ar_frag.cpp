@@ -46,19 +46,24 @@ bool ar_depth_plane(const CtFloat plane[4], CtDouble out[3]) {
 }
 
 /* Depth of fragment f's plane at the bottom-left corner of pixel px in row
- * y, in whole depth units. */
-static CtInt64 ar_corner_depth(const ArFragment *f, CtInt32 px, CtInt32 y) {
+ * y, in whole depth units; false when it has none (a plane seen almost
+ * edge on has depths beyond any integer). */
+static bool ar_corner_depth(const ArFragment *f, CtInt32 px, CtInt32 y, CtInt64 *z) {
   const CtDouble *d = f->depth_plane;
-  return (CtInt64)(d[0] + d[1] * (double)px + d[2] * (double)(y + 1) + 0.5);
+  if (!d) return false;
+  const double v = d[0] + d[1] * (double)px + d[2] * (double)(y + 1) + 0.5;
+  if (!(v > -9.0e18 && v < 9.0e18)) return false;
+  *z = (CtInt64)v;
+  return true;
 }
 
 void ar_fragment_add(ArFragment *f, CtInt32 px, CtInt32 y) {
-  if (f->depth_plane) {
-    const CtInt64 zf = ar_corner_depth(f, px, y);
+  CtInt64 zf, zg;
+  if (ar_corner_depth(f, px, y, &zf)) {
     for (ArFragment **at = &ar_state->frag_head; *at; at = &(*at)->next) {
       ArFragment *g = *at;
       if (g->prim != f->prim || g->gx != f->gx || g->gy != f->gy || g->opaque != f->opaque ||
-          !g->depth_plane || ar_corner_depth(g, px, y) != zf)
+          !ar_corner_depth(g, px, y, &zg) || zg != zf)
         continue;
       *at = g->next;
       ar_state->frag_count--;
