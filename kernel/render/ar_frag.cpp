@@ -16,6 +16,8 @@
 #include "ar_masks.h"
 #include "ar_vars.h"
 
+#include <cmath>
+
 void ar_fragments_clear(void) {
   ar_state->frag_head = nullptr;
   ar_state->frag_count = 0;
@@ -38,32 +40,31 @@ void ar_fragment_insert(ArFragment *f) {
 bool ar_depth_plane(const CtFloat plane[4], CtDouble out[3]) {
   if (plane[2] == 0.0f) return false;
   const ArState *s = ar_state;
+  const double width = (double)s->resolution[0], height = (double)s->resolution[1];
   const double k = -2147483647.0 / (double)plane[2];
   out[0] = k * (double)plane[3];
-  out[1] = k * (double)plane[0] / (double)s->resolution[0];
-  out[2] = k * (double)plane[1] / (double)s->resolution[1];
-  return true;
+  out[1] = k * (double)plane[0] / width;
+  out[2] = k * (double)plane[1] / height;
+  /* Depths at the image's corners must be integers (a plane seen almost
+   * edge on has depths beyond any). */
+  const double bound = std::fabs(out[0]) + std::fabs(out[1]) * width + std::fabs(out[2]) * height;
+  return bound < 9.0e18;
 }
 
 /* Depth of fragment f's plane at the bottom-left corner of pixel px in row
- * y, in whole depth units; false when it has none (a plane seen almost
- * edge on has depths beyond any integer). */
-static bool ar_corner_depth(const ArFragment *f, CtInt32 px, CtInt32 y, CtInt64 *z) {
+ * y, in whole depth units. */
+static CtInt64 ar_corner_depth(const ArFragment *f, CtInt32 px, CtInt32 y) {
   const CtDouble *d = f->depth_plane;
-  if (!d) return false;
-  const double v = d[0] + d[1] * (double)px + d[2] * (double)(y + 1) + 0.5;
-  if (!(v > -9.0e18 && v < 9.0e18)) return false;
-  *z = (CtInt64)v;
-  return true;
+  return (CtInt64)(d[0] + d[1] * (double)px + d[2] * (double)(y + 1) + 0.5);
 }
 
 void ar_fragment_add(ArFragment *f, CtInt32 px, CtInt32 y) {
-  CtInt64 zf, zg;
-  if (ar_corner_depth(f, px, y, &zf)) {
+  if (f->depth_plane) {
+    const CtInt64 zf = ar_corner_depth(f, px, y);
     for (ArFragment **at = &ar_state->frag_head; *at; at = &(*at)->next) {
       ArFragment *g = *at;
       if (g->prim != f->prim || g->gx != f->gx || g->gy != f->gy || g->opaque != f->opaque ||
-          !ar_corner_depth(g, px, y, &zg) || zg != zf)
+          !g->depth_plane || ar_corner_depth(g, px, y) != zf)
         continue;
       *at = g->next;
       ar_state->frag_count--;

@@ -21,8 +21,9 @@ void ar_fragment_add(ArFragment *fragment, CtInt32 px, CtInt32 y);
 /* Rewrites screen plane A, B, C, D (image fractions, depth 0 at the near
  * and 1 at the far distance) as out[0] + out[1] x + out[2] y, the depth in
  * depth units (2147483647 for the far distance) at pixel corner (x, y).
- * Answers false for a plane seen edge on. Planes that are equal give equal
- * coefficients, so polygons of one plane answer equal depths. */
+ * Answers false for a plane seen edge on or so nearly edge on that its
+ * depths within the image are beyond any integer. Planes that are equal
+ * give equal coefficients, so polygons of one plane answer equal depths. */
 bool ar_depth_plane(const CtFloat plane[4], CtDouble out[3]);
 
 /* Cuts the list after the first opaque full-cover fragment that lies

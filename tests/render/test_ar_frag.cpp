@@ -268,6 +268,9 @@ TEST_F(Fragments, DepthPlaneOfAScreenPlane) {
   EXPECT_NEAR(d[0] + d[1] * 200 + d[2] * 100, 0.75 * unit, 1e-3);
   const CtFloat edge_on[4] = {1.0f, 0.0f, 0.0f, 0.0f};
   EXPECT_FALSE(ar_depth_plane(edge_on, d));
+  // So nearly edge on that its depths are beyond any integer.
+  const CtFloat almost_edge_on[4] = {1.0f, 0.0f, 1e-30f, 0.0f};
+  EXPECT_FALSE(ar_depth_plane(almost_edge_on, d));
 }
 
 // Fragments are shaded when the resolution first reads them: one hidden
