@@ -47,6 +47,15 @@ typedef struct SiPolyLookup {
   CtInt32 polygon_part_kept;
   CtNat32 polygon_part_bind; /* the bind whose polygon part is loaded */
   CtNat32 bind;              /* its last bind (binds are counted) */
+  /* The material's binding as its first bind made it, reused by the
+   * later binds while the render mode, the foreground and every shader
+   * argument stay as they were (the change counter). */
+  struct {
+    CtInt32 made, counter, mode;
+    CtShader foreground, texture_space;
+    CtShaderDataFunc bound[6];
+    void *bound_data[6];
+  } binding;
 } SiPolyLookup;
 
 /* Fills *out for (prim, poly). */

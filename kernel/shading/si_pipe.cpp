@@ -7,6 +7,7 @@
  * texture space, displacement, transparency, then colour, reflectance
  * and foreground; the alpha after transparency decides whether the last
  * three run at all. */
+#include <algorithm>
 #include <cmath>
 
 #include "core/pg_interp.h"
@@ -205,7 +206,30 @@ CtStatus si_shade_bind_lookup(SiPolyLookup *l) {
   if (g->vertex_offset[CV_VOFF_NORMAL] < 0) g->N = &g->Ng;
   if (g->vertex_offset[CV_VOFF_TRANSPARENCY] < 0) g->Ti = (CtColour *)&s->zero;
   if (g->vertex_offset[CV_VOFF_COLOUR] < 0) g->Ci = (CtColour *)&s->zero;
-  return si_bind_material_of(l->prim, l->material, &l->texture_space, &l->texture_space_known);
+  auto &b = l->binding;
+  if (b.made && b.counter == s->change_counter && b.mode == s->render_mode &&
+      b.foreground == s->foreground) {
+    /* As si_bind_material_of binds it; the material is not stale, since
+     * nothing has changed since that bind reset it. */
+    g->material = l->material;
+    g->phong_power = 0;
+    g->specular_power = 0;
+    g->texture_space = b.texture_space;
+    if (s->render_mode != 1) g->foreground = s->foreground;
+    std::copy(b.bound, b.bound + 6, g->bound);
+    std::copy(b.bound_data, b.bound_data + 6, g->bound_data);
+    return CV_STATUS_OK;
+  }
+  CtStatus status =
+      si_bind_material_of(l->prim, l->material, &l->texture_space, &l->texture_space_known);
+  b.made = 1;
+  b.counter = s->change_counter;
+  b.mode = s->render_mode;
+  b.foreground = s->foreground;
+  b.texture_space = g->texture_space;
+  std::copy(g->bound, g->bound + 6, b.bound);
+  std::copy(g->bound_data, g->bound_data + 6, b.bound_data);
+  return status;
 }
 
 CtStatus si_shade_bind_polygon(CtPrim prim, CtPoly poly) {
