@@ -54,13 +54,22 @@ bool is_background(const unsigned char *c) { return c[0] == 51 && c[1] == 77 && 
 // has more green than red.
 bool shows_text(const unsigned char *c) { return c[0] > c[1] + 2; }
 
+// The picture, rendered once per test program. A failed render leaves it
+// empty, and every test that reads it fails (a failure in a suite's set-up
+// would only mark the tests skipped).
+const Picture &picture() {
+  static const Picture p = render("200x150");
+  return p;
+}
+
 class Hello3d : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { picture_ = new Picture(render("200x150")); }
-  static void TearDownTestSuite() { delete picture_; }
-  static Picture *picture_;
+  void SetUp() override {
+    ASSERT_FALSE(picture().rgb.empty()) << "the bench program rendered no picture";
+    picture_ = &picture();
+  }
+  const Picture *picture_ = nullptr;
 };
-Picture *Hello3d::picture_ = nullptr;
 
 } // namespace
 
