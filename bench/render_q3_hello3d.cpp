@@ -14,6 +14,7 @@
 // conversion of the scene included.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -141,14 +142,16 @@ int main(int argc, char **argv) {
   pixmap.pixmap = {pixels.data(),      width,           height,         width * 4, 32,
                    kQ3PixelTypeARGB32, kQ3EndianLittle, kQ3EndianLittle};
   TQ3DrawContextObject context = keep(Q3PixmapDrawContext_New(&pixmap));
-  // The angle render_hello3d gives the kernel's view, 45 degrees, which the
-  // kernel spans across the image's smaller side.
+  // The reference camera's 45 degrees across the width, given as the angle
+  // across the shorter side, which the renderer hands to the kernel's view
+  // (34.516 degrees at 800 x 600), as render_hello3d does.
   TQ3ViewAngleAspectCameraData camera = {};
   camera.cameraData.placement = {
       {2.400602f, 2.372787f, 6.8f}, {2.400602f, 0.372787f, -0.2f}, {0, 1, 0}};
   camera.cameraData.range = {0.5f, 60};
   camera.cameraData.viewPort = {{-1, 1}, 2, 2};
-  camera.fov = 45.0f * 3.14159265f / 180;
+  camera.fov = (float)(2 * std::atan(std::tan(45.0 / 2 * 3.14159265358979 / 180) *
+                                     std::min(width, height) / width));
   camera.aspectRatioXToY = (float)width / height;
   TQ3CameraObject cam = keep(Q3ViewAngleAspectCamera_New(&camera));
   TQ3RendererObject renderer = keep(Q3Renderer_NewFromType(Q3Corvane_BR_GetRendererType()));

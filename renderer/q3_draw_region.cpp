@@ -96,11 +96,14 @@ static void q3_put_run32(const Q3ImageOutput *out, const Q3RegionAccess &a, CtIn
                          const CtFloat *pixels, CtInt32 count) {
   CtNat8 *p = (CtNat8 *)a.image + (size_t)y * a.descriptor->rowBytes + (size_t)x * 4;
   const CtNat32 channels = out->channels;
-  const bool alpha = out->wants_alpha;
+  /* Without alpha in the output the top byte stays 0; without alpha in
+   * the rows the coverage is whole. */
+  const CtNat32 opaque = out->wants_alpha && channels != 4 ? 0xff000000u : 0;
+  const bool alpha = out->wants_alpha && channels == 4;
   for (CtInt32 i = 0; i < count; i++, pixels += channels, p += 4) {
-    CtNat32 value = (CtNat32)(pixels[0] * 255.0f) << 16 | (CtNat32)(pixels[1] * 255.0f) << 8 |
-                    (CtNat32)(pixels[2] * 255.0f);
-    if (alpha) value |= (CtNat32)((channels == 4 ? pixels[3] : 1.0f) * 255.0f) << 24;
+    CtNat32 value = opaque | (CtNat32)(pixels[0] * 255.0f) << 16 |
+                    (CtNat32)(pixels[1] * 255.0f) << 8 | (CtNat32)(pixels[2] * 255.0f);
+    if (alpha) value |= (CtNat32)(pixels[3] * 255.0f) << 24;
     memcpy(p, &value, 4);
   }
 }

@@ -224,6 +224,11 @@ TQ3Status q3_style_current_values(Q3StyleState *style, TQ3AttributeSet set);
  * primitive is accepted and adds nothing. colours: 3 floats per vertex. */
 TQ3Status q3_finish_primitive(Q3RendererPrivate *record, CtPrim prim, CtNat32 vertex_count,
                               const CtFloat *colours, TQ3AttributeSet set);
+/* Whether the primitive's shading reads its vertex colours: not when they
+ * are all one colour that its "plain" colour shader will carry (no texture
+ * in force, no material attribute with a colour shader of its own). */
+bool q3_vertex_colours_read(Q3RendererPrivate *record, CtNat32 vertex_count, const CtFloat *colours,
+                            TQ3AttributeSet set);
 /* Destroys the primitives of the pass with their materials, and the
  * textures of the frame. */
 void q3_material_release(Q3MaterialState *materials);

@@ -43,11 +43,26 @@ static void q3_set_shader(CtMaterial material, CtShaderClass cls, const char *na
 
 static CtColour q3_colour(const TQ3ColorRGB &c) { return CtColour{c.r, c.g, c.b}; }
 
+static bool q3_one_colour(CtNat32 count, const CtFloat *colours) {
+  for (CtNat32 k = 1; k < count; k++)
+    if (memcmp(colours + 3 * k, colours, 3 * sizeof(CtFloat)) != 0) return false;
+  return count > 0;
+}
+
+bool q3_vertex_colours_read(Q3RendererPrivate *record, CtNat32 vertex_count, const CtFloat *colours,
+                            TQ3AttributeSet set) {
+  if (record->style_state->texture_shader || !q3_one_colour(vertex_count, colours)) return true;
+  CtMaterial own = nullptr;
+  if (set) Q3Corvane_BR_GetMaterial(set, &own);
+  if (!own) return false;
+  CtMaterial fresh = CvMaterialCreate();
+  bool read = !fresh || !q3_is_default_shader(own, fresh, CV_SHADER_CLASS_COLOUR);
+  if (fresh) CvMaterialDestroy(fresh);
+  return read;
+}
+
 static void q3_colour_shader(CtMaterial material, CtNat32 count, const CtFloat *colours) {
-  bool equal = true;
-  for (CtNat32 k = 1; k < count && equal; k++)
-    equal = memcmp(colours + 3 * k, colours, 3 * sizeof(CtFloat)) == 0;
-  if (!equal || count == 0) {
+  if (!q3_one_colour(count, colours)) {
     q3_set_shader(material, CV_SHADER_CLASS_COLOUR, "base");
     return;
   }

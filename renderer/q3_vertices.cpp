@@ -126,12 +126,14 @@ void q3_vertices_reverse(Q3Vertices *v, CtNat32 count) {
     std::swap(v->given_normal[i], v->given_normal[j]);
 }
 
-CtNat32 q3_vertex_properties(const Q3Vertices *v, CtProp props[4], CtData data[4]) {
+CtNat32 q3_vertex_properties(const Q3Vertices *v, bool colours, CtProp props[4], CtData data[4]) {
   CtNat32 n = 0;
   props[n] = CV_PROP_VERT_WORLD;
   CvDataSetFloatPtr(&data[n++], v->world);
-  props[n] = CV_PROP_VERT_COLOUR;
-  CvDataSetFloatPtr(&data[n++], v->colour);
+  if (colours) {
+    props[n] = CV_PROP_VERT_COLOUR;
+    CvDataSetFloatPtr(&data[n++], v->colour);
+  }
   if (v->normals) {
     props[n] = CV_PROP_VERT_NORMAL;
     CvDataSetFloatPtr(&data[n++], v->normal);

@@ -45,9 +45,9 @@ void q3_loop_normal(const CtFloat *world, const CtNat32 *indices, CtNat32 count,
 /* Reverses the first count entries of every array. */
 void q3_vertices_reverse(Q3Vertices *v, CtNat32 count);
 
-/* The builder's property list: world and colour, then normal and texture
- * coordinates when present; answers the count. */
-CtNat32 q3_vertex_properties(const Q3Vertices *v, CtProp props[4], CtData data[4]);
+/* The builder's property list: world, colour (when asked for), then normal
+ * and texture coordinates when present; answers the count. */
+CtNat32 q3_vertex_properties(const Q3Vertices *v, bool colours, CtProp props[4], CtData data[4]);
 
 /* The geometry's attribute set over the view's current set (a new set the
  * caller disposes), or null when it cannot be made. */
