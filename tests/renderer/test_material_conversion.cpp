@@ -55,6 +55,9 @@ TEST_F(MaterialTest, EqualVertexColoursGivePlainAndDifferingOnesBase) {
   EXPECT_EQ(name(all[0], CV_SHADER_CLASS_COLOUR), "plain");
   EXPECT_EQ(colour_arg(shader(all[0], CV_SHADER_CLASS_COLOUR), "colour"), (V3{1, 0.5f, 0.25f}));
   EXPECT_EQ(name(all[1], CV_SHADER_CLASS_COLOUR), "base");
+  // Only the "base" shader reads the vertex colours.
+  EXPECT_FALSE(has_prop(all[0], CV_PROP_VERT_COLOUR));
+  EXPECT_TRUE(has_prop(all[1], CV_PROP_VERT_COLOUR));
 }
 
 TEST_F(MaterialTest, ATransparencyColourGivesATransparencyShaderOfThatColour) {
@@ -180,7 +183,11 @@ TEST_F(MaterialTest, GeometriesSharingATextureShaderShareOneTexturePerFrame) {
   std::vector<CtPrim> all = prims();
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(record()->material_state->texture_count, 1u);
-  for (CtPrim p : all) EXPECT_EQ(name(p, CV_SHADER_CLASS_COLOUR), "wrapped image");
+  for (CtPrim p : all) {
+    EXPECT_EQ(name(p, CV_SHADER_CLASS_COLOUR), "wrapped image");
+    // Outside a clamped texture the vertex colour shows.
+    EXPECT_TRUE(has_prop(p, CV_PROP_VERT_COLOUR));
+  }
   void *texture = pointer_arg(shader(all[0], CV_SHADER_CLASS_COLOUR), "texture");
   EXPECT_NE(texture, nullptr);
   EXPECT_EQ(pointer_arg(shader(all[1], CV_SHADER_CLASS_COLOUR), "texture"), texture);
