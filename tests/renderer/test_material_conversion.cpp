@@ -116,6 +116,7 @@ TEST_F(MaterialTest, AMaterialAttributeKeepsItsOwnShaders) {
   CtPrim prim = only_prim();
   EXPECT_NE(CvPrimitiveGetMaterial(prim), own) << "the pass's own copy";
   EXPECT_EQ(name(prim, CV_SHADER_CLASS_COLOUR), "base");
+  EXPECT_TRUE(has_prop(prim, CV_PROP_VERT_COLOUR)) << "its own \"base\" reads them";
   EXPECT_EQ(name(prim, CV_SHADER_CLASS_REFLECTANCE), "phong");
   end();
   CvMaterialDestroy(own);
