@@ -212,8 +212,10 @@ int main(int argc, char **argv) {
                  : execute == "flat"    ? CV_EXECUTE_REN_FLAT
                  : execute == "preview" ? CV_EXECUTE_REN_PREVIEW
                  : execute == "full"    ? CV_EXECUTE_REN_FULL
+                 : execute == "raytrace" ? CV_EXECUTE_REN_RTFULL
+                 : execute == "rtpreview" ? CV_EXECUTE_REN_RTPREVIEW
                                         : 0;
-  if (!ex) return fail("--execute takes phong, gouraud, flat, preview or full");
+  if (!ex) return fail("--execute takes phong, gouraud, flat, preview, full, raytrace or rtpreview");
 
   Mesh text;
   if (!read_obj(obj, &text)) return fail(("cannot read the mesh " + obj).c_str());
@@ -221,7 +223,7 @@ int main(int argc, char **argv) {
   // Kernel start: the modules the scene needs, in the front end's order.
   CtEntryQuery modules[] = {mm_module_query, id_module_query, vc_module_query, pg_module_query,
                             xf_module_query, pi_module_query, si_module_query, st_module_query,
-                            ba_module_query, sr_module_query, ar_module_query,
+                            ba_module_query, rt_module_query, sr_module_query, ar_module_query,
                             tf_module_query, tg_module_query, bm_module_query,
                             ci_module_query, ps_module_query};
   if (ss_system_open()) return fail("cannot open the kernel");
