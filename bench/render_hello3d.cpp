@@ -4,8 +4,12 @@
 //   render_hello3d [options] [mesh.obj]
 //     --size WxH        image size (default 800x600)
 //     --repeat N        render N frames and report the time per frame
-//     --execute NAME    phong (default), gouraud, flat, or the A-buffer
-//                       renderer's preview or full (anti-aliased)
+//     --execute NAME    phong (default), gouraud, flat, the A-buffer
+//                       renderer's preview or full (anti-aliased), or the
+//                       ray tracer's raytrace (anti-aliased) or rtpreview
+//     --shadows KIND    map (shadow maps, 1024 texels square per face), ray
+//                       (shadow rays; needs a renderer that asks the ray
+//                       tracer) or off (default)
 //     --scale N         oversampling factor (1 to 16, default 1)
 //     --out FILE        the picture to write (default hello3d.ppm): a PPM,
 //                       or by its suffix through the kernel's TIFF (.tif),
@@ -16,8 +20,9 @@
 // else the copy in bench/scenes. The scene follows the README next to the
 // mesh: camera, two white point lights without fall-off, white ambient
 // 0.1, red plastic text (diffuse 0.8, specular 0.3, exponent 20), a grey
-// matte floor at y = -0.05 and a blue-grey background. Shadows are not
-// drawn: the scanline renderer has none.
+// matte floor at y = -0.05 and a blue-grey background. Both lights cast
+// the shadows --shadows asks for; shadow maps are made before the timed
+// frames and their time is reported apart.
 //
 // Reported per frame: time, rows per second and shaded pixels per second,
 // where shaded pixels are the image's pixels not of the background colour
@@ -176,7 +181,7 @@ bool exists(const std::string &path) {
 } // namespace
 
 int main(int argc, char **argv) {
-  std::string obj, out = "hello3d.ppm", execute = "phong";
+  std::string obj, out = "hello3d.ppm", execute = "phong", shadows = "off";
   unsigned width = 800, height = 600, repeat = 1, scale = 1;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
@@ -192,13 +197,18 @@ int main(int argc, char **argv) {
       if (scale < 1 || scale > 16) return fail("--scale takes 1 to 16");
     } else if (a == "--execute" && more) {
       execute = argv[++i];
+    } else if (a == "--shadows" && more) {
+      shadows = argv[++i];
+      if (shadows != "map" && shadows != "ray" && shadows != "off")
+        return fail("--shadows takes map, ray or off");
     } else if (a == "--out" && more) {
       out = argv[++i];
     } else if (!a.empty() && a[0] != '-') {
       obj = a;
     } else {
       return fail("usage: render_hello3d [--size WxH] [--repeat N] "
-                   "[--execute phong|gouraud|flat|preview|full] "
+                   "[--execute phong|gouraud|flat|preview|full|raytrace|rtpreview] "
+                   "[--shadows map|ray|off] "
                    "[--scale N] [--out FILE.ppm|.tif|.tga|.bmp|.cvi|.ps] [mesh.obj]");
     }
   }
@@ -261,6 +271,13 @@ int main(int argc, char **argv) {
                         make_light("point", 0.6f, &l2)};
   for (CtShader l : lights)
     if (!l) return fail("cannot make the lights");
+  for (int k = 1; k < 3 && shadows != "off"; k++) {
+    CvDataSetBoolean(&v, CV_TRUE);
+    bool ok = CvShaderSetArg(lights[k], "shadows", &v) == 0;
+    CvDataSetInt32(&v, shadows == "map" ? 1024 : 0);
+    if (!ok || CvShaderSetArg(lights[k], "shadow resolution", &v))
+      return fail("cannot give the lights shadows");
+  }
   if (CvLightListSet(CvShaderListCreate(3, lights))) return fail("cannot set the lights");
 
   // Background (0.2, 0.3, 0.5): a one-pixel image behind the scene.
@@ -288,6 +305,14 @@ int main(int argc, char **argv) {
     if (CvControlSet(CV_CONTROL_SCAN_IMAGE_SCALE, &v)) return fail("cannot set the scale");
   }
 
+  if (shadows == "map") {
+    auto t0 = std::chrono::steady_clock::now();
+    for (int k = 1; k < 3; k++)
+      if (CvLightCreateShadow(lights[k])) return fail("cannot make the shadow maps");
+    auto t1 = std::chrono::steady_clock::now();
+    std::printf("shadow maps: %.4f s\n", std::chrono::duration<double>(t1 - t0).count());
+  }
+
   double total = 0;
   for (unsigned k = 0; k < repeat; k++) {
     auto t0 = std::chrono::steady_clock::now();
@@ -306,9 +331,9 @@ int main(int argc, char **argv) {
       if (p[0] != 51 || p[1] != 77 || p[2] != 128) shaded++;
     }
   double frame = total / repeat;
-  std::printf("%s %ux%u scale %u: %zu triangles, %.4f s per frame, %.0f rows/s, %.0f shaded pixels/s "
+  std::printf("%s, shadows %s, %ux%u scale %u: %zu triangles, %.4f s per frame, %.0f rows/s, %.0f shaded pixels/s "
               "(%zu shaded pixels)\n",
-              execute.c_str(), width, height, scale, text.indices.size() / 3 + 2, frame,
+              execute.c_str(), shadows.c_str(), width, height, scale, text.indices.size() / 3 + 2, frame,
               height / frame, shaded / frame, shaded);
   const char *file_driver = file_driver_for(out);
   if (file_driver ? !write_through_driver(file_driver, out, image) : !write_ppm(out, image))

@@ -47,7 +47,10 @@ enum {
   SI_MSG_BUMP_BUILT = 577,          /* none */
   SI_MSG_BUMP_NO_MEMORY = 578,      /* none */
   SI_MSG_BUMP_READING = 579,        /* file name */
-  SI_MSG_BUMP_READ = 580            /* file name */
+  SI_MSG_BUMP_READ = 580,           /* file name */
+  SI_MSG_SHADOW_BEGIN = 454,        /* light */
+  SI_MSG_SHADOW_END = 455,          /* light */
+  SI_MSG_SHADOW_NO_MEMORY = 456     /* light */
 };
 
 #endif
