@@ -300,6 +300,17 @@ int main(int argc, char **argv) {
       CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE, 45.0) ||
       CvViewSetClipping(nullptr, 0.5, 60.0))
     return fail("cannot set the view");
+  if (std::getenv("RT_BACKDROP")) CvPrimitiveSetBackDrop(ground, CV_TRUE);
+  if (const char *d = std::getenv("RT_DEPTH")) {
+    CvDataSetNat32(&v, (CtNat32)std::atoi(d));
+    CvControlSet(CV_CONTROL_OCTTREE_DEPTH, &v);
+    CvDataSetNat32(&v, 256u << 20);
+    CvControlSet(CV_CONTROL_OCTTREE_BYTES, &v);
+  }
+  if (const char *d = std::getenv("RT_OCC")) {
+    CvDataSetNat32(&v, (CtNat32)std::atoi(d));
+    CvControlSet(CV_CONTROL_OCTTREE_OCCUPANCY, &v);
+  }
   if (scale > 1) {
     CvDataSetNat32(&v, scale);
     if (CvControlSet(CV_CONTROL_SCAN_IMAGE_SCALE, &v)) return fail("cannot set the scale");

@@ -180,6 +180,10 @@ static CtInt64 rt_table_add(CtPrim prim, CtPoly poly, CtPrimFlag flags, CtInt32 
       }
       const CtFloat *p = (const CtFloat *)((const unsigned char *)CvVertexReferenceGetVert(node) + world);
       std::memcpy(s->verts + (size_t)s->vert_count * 3, p, 3 * sizeof(CtFloat));
+      for (int k = 0; k < 3; k++) {
+        if (r->count == 0 || p[k] < r->bounds[2 * k]) r->bounds[2 * k] = p[k];
+        if (r->count == 0 || p[k] > r->bounds[2 * k + 1]) r->bounds[2 * k + 1] = p[k];
+      }
       s->vert_count++;
       r->count++;
       if (node == ring) break;

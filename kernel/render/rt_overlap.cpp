@@ -86,6 +86,17 @@ CtInt32 rt_polygon_box_overlap(const CtFloat box[6], const RtPolygon *polygon) {
   const CtNat32 count = polygon->count;
   if (count == 0) return 63;
 
+  /* The vertices' bounds decide at once when they lie all beyond one face
+   * of the box (the outcodes' AND is then non-zero) or all inside it. */
+  const CtFloat *pb = polygon->bounds;
+  bool inside = true;
+  for (int k = 0; k < 3; k++) {
+    if (pb[2 * k + 1] < box[2 * k]) return (CtInt32)(1u << (2 * k));
+    if (pb[2 * k] > box[2 * k + 1]) return (CtInt32)(2u << (2 * k));
+    inside = inside && pb[2 * k] >= box[2 * k] && pb[2 * k + 1] <= box[2 * k + 1];
+  }
+  if (inside) return 0;
+
   /* 1. Vertex outcodes. */
   CtNat32 all = 63;
   CtNat32 codes[64];

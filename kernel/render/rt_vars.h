@@ -50,6 +50,7 @@ typedef struct RtPolygon {
   CtNat32 first;  /* index of its first vertex in the vertex table */
   CtNat32 count;  /* vertices, in ring order */
   CtInt32 u, v;   /* axes of the point-in-polygon projection */
+  CtFloat bounds[6]; /* of its vertices: x min, x max, y min, y max, z min, z max */
 } RtPolygon;
 
 typedef CtNat32 (*RtDriverCheck)(void);
@@ -98,6 +99,7 @@ typedef struct RtState {
   CtInt64 step[3];   /* fixed-point steps (before the shift by 15) */
   CtInt64 end[3];    /* segment-end cell values */
   CtInt64 rays;      /* rays answered, for the benchmarks */
+  CtInt64 total_tests;
 
   /* Scene. */
   CtPref scene;     /* the primitives that are traced */

@@ -13,6 +13,9 @@ static void (*const ba_registrations[])(void) = {
     cvh_glass_reflectance,
     cvh_image_background,
     cvh_wrapped_image_colour,
+    cvh_wrapped_image_transparency,
+    cvh_wrapped_grid_transparency,
+    cvh_eroded_transparency,
     cvh_mirror_reflectance,
 };
 

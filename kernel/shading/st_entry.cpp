@@ -10,6 +10,9 @@
 static void (*const st_registrations[])(void) = {
     cvh_plain_colour,
     cvh_base_colour,
+    cvh_none_transparency,
+    cvh_plain_transparency,
+    cvh_base_transparency,
     cvh_constant_reflectance,
     cvh_base_reflectance,
     cvh_matte_reflectance,
