@@ -230,7 +230,7 @@ CtStatus rt_build_octree(void) {
   if (!rt_charge(RT_BYTES_LIST)) return rt_build_fail(CV_STATUS_WARNING_MEMORY);
   RtPolyList *root = (RtPolyList *)CvFreeListAllocate(s->list_pool);
   if (!root) return rt_build_fail(CV_STATUS_WARNING_MEMORY);
-  *root = RtPolyList{nullptr, 0, 1};
+  *root = RtPolyList{RT_EMPTY_ARRAY, 0, 1};
   s->root = root;
 
   /* Count, then fill in the same order. */
@@ -252,9 +252,11 @@ CtStatus rt_build_octree(void) {
   if (backdrop > s->occupancy) rt_post_backdrop_count(backdrop);
 
   CtStatus result = 0;
-  root->array = count ? (CtNat32 *)mm_alloc((size_t)count * sizeof(CtNat32)) : nullptr;
+  /* A list's array is never null: that marks a node. */
+  root->array = count ? (CtNat32 *)mm_alloc((size_t)count * sizeof(CtNat32)) : RT_EMPTY_ARRAY;
   s->backdrop.array = backdrop ? (CtNat32 *)mm_alloc((size_t)backdrop * sizeof(CtNat32)) : nullptr;
-  if ((count && !root->array) || (backdrop && !s->backdrop.array)) {
+  if (!root->array || (backdrop && !s->backdrop.array)) {
+    if (!root->array) root->array = RT_EMPTY_ARRAY;
     result = CV_STATUS_NO_MEMORY | CV_STATUS_FAILED;
   } else {
     each_prim([&](CtPrim prim) {
