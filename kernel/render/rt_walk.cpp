@@ -12,6 +12,7 @@
  * front to back, and the walk stops at the first cell beyond the nearest
  * hit. Values that the doubling of e and g can push past 32 bits are kept
  * in 64-bit integers. */
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -85,43 +86,33 @@ static void rt_test_cell_list(RtState *s, const RtPolyList *list) {
 
 /* ---- clipping ---------------------------------------------------------------- */
 
-static CtNat32 rt_clip_code(const CtDouble p[3], const CtFloat box[6]) {
-  CtNat32 c = 0;
-  for (int k = 0; k < 3; k++) {
-    if (p[k] < box[2 * k]) c |= 1u << (2 * k);
-    else if (p[k] > box[2 * k + 1]) c |= 2u << (2 * k);
-  }
-  return c;
-}
-
-/* Clips the segment from near to far to the box; false when it misses. */
+/* Clips the segment from near to far to the box; false when it misses.
+ * The clipping works on the ray's parameter, slab by slab, so that a far
+ * distance of 1e20 loses no precision at the box. A point on a bound is
+ * inside. */
 static bool rt_clip_ray_to_octree(const RtState *s, CtDouble near, CtDouble far, CtDouble a[3],
                                   CtDouble b[3]) {
   if (far < near) return false;
+  CtDouble t0 = std::fabs(near) <= 1e-6 ? 0.0 : near, t1 = far;
   for (int k = 0; k < 3; k++) {
-    a[k] = std::fabs(near) <= 1e-6 ? s->origin[k] : s->origin[k] + near * s->direction[k];
-    b[k] = s->origin[k] + far * s->direction[k];
-  }
-  CtNat32 ca = rt_clip_code(a, s->box), cb = rt_clip_code(b, s->box);
-  for (int bit = 0; bit < 6; bit++) {
-    CtNat32 m = 1u << bit;
-    if (ca & cb & m) return false;
-    if ((ca ^ cb) & m) {
-      int k = bit / 2;
-      CtDouble plane = s->box[bit];
-      CtDouble *p = (ca & m) ? a : b;
-      CtDouble *other = (ca & m) ? b : a;
-      CtDouble t = other[k] == p[k] ? 0.5 : (plane - p[k]) / (other[k] - p[k]);
-      for (int j = 0; j < 3; j++)
-        if (j != k) p[j] = p[j] + t * (other[j] - p[j]);
-      p[k] = plane;
-      CtNat32 code = rt_clip_code(p, s->box) & ~(3u << (2 * k));
-      if (p == a) ca = code;
-      else cb = code;
+    const CtDouble o = s->origin[k], d = s->direction[k];
+    const CtDouble lo = s->box[2 * k], hi = s->box[2 * k + 1];
+    if (d == 0) {
+      if (o < lo || o > hi) return false;
+      continue;
     }
-    if (!((ca | cb) & ~((2u << bit) - 1))) break;
+    CtDouble ta = (lo - o) / d, tb = (hi - o) / d;
+    if (ta > tb) std::swap(ta, tb);
+    if (ta > t0) t0 = ta;
+    if (tb < t1) t1 = tb;
+    if (t0 > t1) return false;
   }
-  return !(ca & cb) && ca == 0 && cb == 0;
+  for (int k = 0; k < 3; k++) {
+    const CtDouble lo = s->box[2 * k], hi = s->box[2 * k + 1];
+    a[k] = std::clamp(s->origin[k] + t0 * s->direction[k], lo, hi);
+    b[k] = std::clamp(s->origin[k] + t1 * s->direction[k], lo, hi);
+  }
+  return true;
 }
 
 /* ---- the walk ---------------------------------------------------------------- */
