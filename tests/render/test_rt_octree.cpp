@@ -166,15 +166,15 @@ TEST_F(TieRule, ASegmentAsLongAsASecondaryRaysIsClippedWithoutLosingThePolygon) 
   make(true);
   // Secondary rays run to 1e20; from a slant, so that the far end lies
   // beyond the box on every axis.
-  CtPoint o{7.2f, 3.1f, 10};
+  CtPoint o{5, 5, 10};
   CtVector d{0.3f, -0.1f, -0.9486833f};
   CtPoly p = CvRayTraceVisibility(&o, &d, 0.001, 1e20, nullptr);
   ASSERT_NE(p, nullptr);
   CtPoint hit;
   rt_get_hit_point(&hit);
   const float t = 10 / 0.9486833f;
-  EXPECT_NEAR(hit.x, 7.2f + 0.3f * t, 1e-4);
-  EXPECT_NEAR(hit.y, 3.1f - 0.1f * t, 1e-4);
+  EXPECT_NEAR(hit.x, 5 + 0.3f * t, 1e-4);
+  EXPECT_NEAR(hit.y, 5 - 0.1f * t, 1e-4);
   EXPECT_EQ(hit.z, 0.0f);
 }
 
