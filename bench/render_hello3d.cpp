@@ -10,6 +10,11 @@
 //     --shadows KIND    map (shadow maps, 1024 texels square per face), ray
 //                       (shadow rays; needs a renderer that asks the ray
 //                       tracer) or off (default)
+//     --octree-depth N  the ray tracer's octree depth (default 8)
+//     --octree-bytes N  the ray tracer's octree byte budget (default 4194304)
+//     --floor-backdrop  makes the floor a backdrop for the ray tracer: tested
+//                       against every ray that meets nothing else, outside
+//                       the octree, whose cells then divide the text alone
 //     --scale N         oversampling factor (1 to 16, default 1)
 //     --out FILE        the picture to write (default hello3d.ppm): a PPM,
 //                       or by its suffix through the kernel's TIFF (.tif),
@@ -183,6 +188,8 @@ bool exists(const std::string &path) {
 int main(int argc, char **argv) {
   std::string obj, out = "hello3d.ppm", execute = "phong", shadows = "off";
   unsigned width = 800, height = 600, repeat = 1, scale = 1;
+  long octree_depth = -1, octree_bytes = -1; // -1: the kernel's default
+  bool floor_backdrop = false;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     bool more = i + 1 < argc;
@@ -201,6 +208,15 @@ int main(int argc, char **argv) {
       shadows = argv[++i];
       if (shadows != "map" && shadows != "ray" && shadows != "off")
         return fail("--shadows takes map, ray or off");
+    } else if (a == "--octree-depth" && more) {
+      octree_depth = std::strtol(argv[++i], nullptr, 10);
+      if (octree_depth < 0 || octree_depth > (long)CV_OCTTREE_DEPTH_MAX)
+        return fail("--octree-depth takes 0 to 30");
+    } else if (a == "--octree-bytes" && more) {
+      octree_bytes = std::strtol(argv[++i], nullptr, 10);
+      if (octree_bytes <= 0 || octree_bytes > 0xffffffffL) return fail("--octree-bytes takes a positive count");
+    } else if (a == "--floor-backdrop") {
+      floor_backdrop = true;
     } else if (a == "--out" && more) {
       out = argv[++i];
     } else if (!a.empty() && a[0] != '-') {
@@ -208,7 +224,7 @@ int main(int argc, char **argv) {
     } else {
       return fail("usage: render_hello3d [--size WxH] [--repeat N] "
                    "[--execute phong|gouraud|flat|preview|full|raytrace|rtpreview] "
-                   "[--shadows map|ray|off] "
+                   "[--shadows map|ray|off] [--octree-depth N] [--octree-bytes N] [--floor-backdrop] "
                    "[--scale N] [--out FILE.ppm|.tif|.tga|.bmp|.cvi|.ps] [mesh.obj]");
     }
   }
@@ -300,16 +316,15 @@ int main(int argc, char **argv) {
       CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE, 45.0) ||
       CvViewSetClipping(nullptr, 0.5, 60.0))
     return fail("cannot set the view");
-  if (std::getenv("RT_BACKDROP")) CvPrimitiveSetBackDrop(ground, CV_TRUE);
-  if (const char *d = std::getenv("RT_DEPTH")) {
-    CvDataSetNat32(&v, (CtNat32)std::atoi(d));
-    CvControlSet(CV_CONTROL_OCTTREE_DEPTH, &v);
-    CvDataSetNat32(&v, 256u << 20);
-    CvControlSet(CV_CONTROL_OCTTREE_BYTES, &v);
-  }
-  if (const char *d = std::getenv("RT_OCC")) {
-    CvDataSetNat32(&v, (CtNat32)std::atoi(d));
-    CvControlSet(CV_CONTROL_OCTTREE_OCCUPANCY, &v);
+  if (floor_backdrop && CvPrimitiveSetBackDrop(ground, CV_TRUE)) return fail("cannot make the floor a backdrop");
+  const struct {
+    CtControl id;
+    long value;
+  } octree[] = {{CV_CONTROL_OCTTREE_DEPTH, octree_depth}, {CV_CONTROL_OCTTREE_BYTES, octree_bytes}};
+  for (const auto &c : octree) {
+    if (c.value < 0) continue;
+    CvDataSetNat32(&v, (CtNat32)c.value);
+    if (CvControlSet(c.id, &v)) return fail("cannot set the octree controls");
   }
   if (scale > 1) {
     CvDataSetNat32(&v, scale);
