@@ -28,7 +28,7 @@ struct Known {
 const Known kFirst[] = {{"cvmemman", mm_module_query}, {"cvdriver", id_module_query}};
 const Known kLater[] = {{"cvview", vc_module_query},   {"cvgeom", pg_module_query},
                         {"cvxform", xf_module_query},  {"cvpoly", pi_module_query},
-                        {"cvshader", si_module_query}, {"cvrenray", nullptr},
+                        {"cvshader", si_module_query}, {"cvrenray", rt_module_query},
                         {"cvrenwir", nullptr},         {"cvshstd", st_module_query},
                         {"cvshadv", ba_module_query},  {"cvrenstd", sr_module_query},
                         {"cvrenadv", ar_module_query},  {"cvgeops", nullptr},
