@@ -53,7 +53,11 @@ function(cv_make_corvane_brisa)
   add_library(CorvaneBrisa SHARED)
   target_link_libraries(CorvaneBrisa PRIVATE ${objlibs})
   target_include_directories(CorvaneBrisa PUBLIC
-    "${PROJECT_SOURCE_DIR}/kernel/include")
+    "${PROJECT_SOURCE_DIR}/kernel/include" "${PROJECT_SOURCE_DIR}/renderer")
+  # The renderer front end's entries take and answer 3D platform objects.
+  if(TARGET qd3d)
+    target_link_libraries(CorvaneBrisa PUBLIC qd3d)
+  endif()
   # Appended, not set, so that the sanitizer link options stay in force.
   target_link_options(CorvaneBrisa PRIVATE "-Wl,--no-undefined")
 endfunction()

@@ -9,6 +9,7 @@
  * colours) lives in the module's state record; its line clip window lives
  * in its registered driver record.
  */
+#include "id_line_walk.h"
 #include "id_vars.h"
 
 #include <string.h>
@@ -226,39 +227,7 @@ static CtStatus im_draw_line(const CtInt32 *start, const CtInt32 *end)
     if (!id_clip_line(xmin, xmax, ymin, ymax, &xa, &ya, &xb, &yb))
         return 0;
 
-    CtInt32 dx = xb - xa, dy = yb - ya;
-    CtInt32 sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-    CtInt32 ax = 2 * (dx < 0 ? -dx : dx), ay = 2 * (dy < 0 ? -dy : dy);
-    CtInt32 x = xa, y = ya;
-    im_plot(t, x, y);
-    if (ay < ax) {
-        CtInt32 e = ay - ax / 2;
-        for (;;) {
-            im_plot(t, x, y);
-            if (x == xb)
-                break;
-            x += sx;
-            if (e < 0) {
-                e += ay;
-            } else {
-                y += sy;
-                e += ay - ax;
-            }
-        }
-    } else {
-        CtInt32 e = ax - ay / 2;
-        while (y != yb) {
-            y += sy;
-            if (e < 0) {
-                e += ax;
-            } else {
-                x += sx;
-                e += ax - ay;
-            }
-            im_plot(t, x, y);
-        }
-    }
-    im_plot(t, xb, yb);
+    id_line_walk(xa, ya, xb, yb, [t](CtInt32 x, CtInt32 y) { im_plot(t, x, y); });
     return 0;
 }
 

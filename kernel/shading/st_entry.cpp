@@ -26,6 +26,7 @@ static void (*const st_registrations[])(void) = {
     cvh_area_light,
     cvh_eye_light,
     cvh_projector_light,
+    cvh_plain_background,
 };
 
 static CtStatus st_initialise(void) {

@@ -13,5 +13,6 @@ void cvh_base_colour(void);
 void cvh_none_transparency(void);
 void cvh_plain_transparency(void);
 void cvh_base_transparency(void);
+void cvh_plain_background(void);
 
 #endif
