@@ -339,6 +339,17 @@ int main(int argc, char **argv) {
     std::printf("shadow maps: %.4f s\n", std::chrono::duration<double>(t1 - t0).count());
   }
 
+  if (ex == CV_EXECUTE_REN_RTFULL || ex == CV_EXECUTE_REN_RTPREVIEW) {
+    // The octree's start (scene collection, root and cell boundaries); its
+    // cells are split later, as rays reach them, within the frame's time.
+    auto t0 = std::chrono::steady_clock::now();
+    CtStatus status = CvRayTraceInitialise();
+    auto t1 = std::chrono::steady_clock::now();
+    CvRayTraceTerminate();
+    if (status) return fail("cannot start the ray tracer");
+    std::printf("octree start: %.4f s\n", std::chrono::duration<double>(t1 - t0).count());
+  }
+
   double total = 0;
   for (unsigned k = 0; k < repeat; k++) {
     auto t0 = std::chrono::steady_clock::now();
