@@ -181,11 +181,8 @@ static CtStatus rt_render_begin(CtInt32 mode, RtFrame *f) {
   return status;
 }
 
-#include <cstdio>
-#include <cstdlib>
 static CtStatus rt_render_end(void) {
   RtState *s = rt_state;
-  if (std::getenv("RT_STATS")) std::fprintf(stderr, "rays %lld tests %lld bytes %u\n", (long long)s->rays, (long long)s->total_tests, s->bytes);
   if (s->image_end) s->image_end();
   rt_link_lights_end_frame();
   mm_free(s->row);

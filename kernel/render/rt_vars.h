@@ -99,7 +99,6 @@ typedef struct RtState {
   CtInt64 step[3];   /* fixed-point steps (before the shift by 15) */
   CtInt64 end[3];    /* segment-end cell values */
   CtInt64 rays;      /* rays answered, for the benchmarks */
-  CtInt64 total_tests;
 
   /* Scene. */
   CtPref scene;     /* the primitives that are traced */

@@ -245,7 +245,6 @@ CtPoly CvRayTraceVisibility(const CtPoint *origin, const CtVector *direction, Ct
   s->origin[0] = origin->x, s->origin[1] = origin->y, s->origin[2] = origin->z;
   s->direction[0] = direction->x, s->direction[1] = direction->y, s->direction[2] = direction->z;
   s->ignore = ignore;
-  s->total_tests += s->tests;
   s->tests = 0;
   s->last_tested = -1;
   s->near_distance = (CtFloat)near;
