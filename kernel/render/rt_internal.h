@@ -24,6 +24,9 @@ CtStatus rt_build_octree(void);
 void rt_release_all(void);
 CtInt32 rt_split_cell(void **slot, const RtCell *cell);
 RtPolyList *rt_filter_list(RtPolyList *list, const RtCell *cell);
+/* Filters a finest child of the node for its cell on the first visit;
+ * 1 when the budget or memory ran out. */
+CtInt32 rt_filter_finest(RtNode *node, CtNat32 slot, const RtCell *cell);
 CtInt32 rt_polygon_box_overlap(const CtFloat box[6], const RtPolygon *polygon);
 static inline bool rt_is_node(const void *slot) { return *(void *const *)slot == nullptr; }
 

@@ -3,8 +3,8 @@
  * filtering of a list against a cell, and the release.
  *
  * The build makes only the root, one cell holding every polygon; cells
- * are split lazily, and cells at the finest level are filtered as soon as
- * their parent splits, so that no further split happens there. Lists are
+ * are split lazily, and a cell at the finest level, which never splits,
+ * is filtered when a ray first enters it. Lists are
  * shared: a split node's eight children start with the parent's list and
  * get lists of their own only when filtered. Every byte the octree uses
  * is counted against the budget; when a walk runs out of it the tracing
@@ -408,17 +408,18 @@ CtInt32 rt_split_cell(void **slot, const RtCell *cell) {
   node->zero = nullptr;
   for (void *&child : node->child) child = filtered;
   filtered->references += 7;
+  /* Finest children never split; each is filtered on a ray's first visit
+   * (rt_filter_finest), so that children no ray reaches cost nothing. */
+  node->unfiltered = half == 1 ? 0xffu : 0u;
   *slot = node;
-  if (half == 1) {
-    /* The children are finest cells: filter them now. */
-    for (CtNat32 i = 0; i < 8; i++) {
-      RtCell c = {cell->x - ((i & 1) ? half : 0), cell->y - ((i & 2) ? half : 0),
-                  cell->z - ((i & 4) ? half : 0), half};
-      void **child = &node->child[i ^ s->mirror];
-      RtPolyList *f = rt_filter_list((RtPolyList *)*child, &c);
-      if (!f) return 1;
-      *child = f;
-    }
-  }
+  return 0;
+}
+
+CtInt32 rt_filter_finest(RtNode *node, CtNat32 slot, const RtCell *cell) {
+  if (!(node->unfiltered & (1u << slot))) return 0;
+  RtPolyList *f = rt_filter_list((RtPolyList *)node->child[slot], cell);
+  if (!f) return 1;
+  node->child[slot] = f;
+  node->unfiltered &= ~(1u << slot);
   return 0;
 }

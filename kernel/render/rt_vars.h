@@ -31,6 +31,9 @@ typedef struct RtPolyList {
 typedef struct RtNode {
   void *zero; /* always null */
   void *child[8];
+  /* Children that are finest cells still holding the list they shared
+   * with this node, by slot bit: filtered when a ray first enters them. */
+  CtNat32 unfiltered;
 } RtNode;
 
 #define RT_EMPTY_ARRAY ((CtNat32 *)(~(CtWord)0))

@@ -145,7 +145,9 @@ static CtInt32 rt_ray_walk_octree(RtState *s, const RtCell *cell, void **slot, R
   else w.e[2] -= w.a, w.g[0] -= sy, w.g[1] += sx;
   for (;;) {
     RtCell cc = {c[0], c[1], c[2], h};
-    if (rt_ray_walk_octree(s, &cc, &node->child[child ^ s->mirror], w)) return 1;
+    const CtNat32 slot = child ^ s->mirror;
+    if (node->unfiltered && rt_filter_finest(node, slot, &cc)) return 1;
+    if (rt_ray_walk_octree(s, &cc, &node->child[slot], w)) return 1;
     CtInt64 g0 = w.g[0], g1 = w.g[1], g2 = w.g[2];
     CtNat32 bits;
     RtWalk n = w;

@@ -63,12 +63,22 @@ TEST_F(RayTraceOctree, ASplitAtTheFinestLevelFiltersEachChildToThePolygonsInItsB
   ASSERT_FALSE(rt_is_node(rt_state->root));
   EXPECT_EQ(list_of(rt_state->root).size(), 3u);
 
-  // A ray that enters the root splits it.
+  // A ray that enters the root splits it; the finest children keep the
+  // root's list until a ray enters them.
   CtPoint o{0.25f, 0.5f, 20};
   CtVector d{0, 0, -1};
   EXPECT_NE(CvRayTraceVisibility(&o, &d, 0, 100, nullptr), nullptr);
   ASSERT_TRUE(rt_is_node(rt_state->root));
   RtNode *n = (RtNode *)rt_state->root;
+  EXPECT_EQ(n->unfiltered, 0xffu & ~0x11u); // the ray went through slots 4 and 0
+  EXPECT_EQ(list_of(n->child[2]).size(), 3u);
+  // Rays down through the four columns reach every child.
+  for (float x : {1.25f, 8.75f})
+    for (float y : {1.25f, 8.75f}) {
+      CtPoint c{x, y, 20};
+      CvRayTraceVisibility(&c, &d, 0, 100, nullptr);
+    }
+  EXPECT_EQ(n->unfiltered, 0u);
   // Slots by world half: bit 1 upper x, 2 upper y, 4 upper z. The table
   // holds A, B, C as 0, 1, 2.
   EXPECT_EQ(list_of(n->child[0]), (std::vector<CtNat32>{0, 2}));

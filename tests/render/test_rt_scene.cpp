@@ -3,6 +3,7 @@
 // faceting module runs, and skipped without a word when it does not.
 #include <vector>
 
+#include "core/ss_diagn.h"
 #include "core/ss_query.h"
 #include "rt_test_fixture.h"
 
@@ -111,6 +112,56 @@ TEST_F(RayTraceScene, WithRayTracingDisabledNothingIsCollectedOrHit) {
   CtFunction fn = nullptr;
   EXPECT_EQ(CvCallBackSet(CV_CALL_RT_TRACE, fn), CV_STATUS_WARNING_ARGUMENT);
   EXPECT_EQ(CvCallBackGet(0x70008u), nullptr);
+}
+
+}  // namespace
+}  // namespace rtest
+
+namespace rtest {
+namespace {
+
+// The ray tracer's and the shadows' messages read well from the shipped
+// messages file: posted with the arguments the code passes, every
+// directive fits.
+TEST_F(RayTraceScene, MessagesFitTheShippedTexts) {
+  const char *dir = getenv("CV_DIR");
+  ASSERT_NE(dir, nullptr);
+  FILE *messages = fopen((std::string(dir) + "/messages/english/diagnos").c_str(), "r");
+  ASSERT_NE(messages, nullptr);
+  FILE *out = tmpfile();
+  ASSERT_NE(out, nullptr);
+  CtData v;
+  CvDataSetGenericPtr(&v, messages);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_MESSAGES_FILE, &v), 0u);
+  CvDataSetGenericPtr(&v, out);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_DIAGNOSTIC_FILE, &v), 0u);
+  ASSERT_EQ(CvCallBackSet(CV_CALL_DIAGNOSTIC, (CtFunction)ss_diag_format), 0u);
+  CvDataSetNat32(&v, CV_SEVERITY_MASK);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_DIAGNOSTIC_FILTER, &v), 0u);
+  struct {
+    CtInt32 number;
+    int nats; // the others take one pointer
+  } posts[] = {{528, 2}, {531, 1}, {532, 2}, {454, 0}, {455, 0}, {456, 0}};
+  for (const auto &p : posts) {
+    ss_diag_begin(CV_SEVERITY_WARNING, p.number, p.nats ? CV_MODULE_RAY : CV_MODULE_SHADER);
+    if (p.nats == 0) ss_diag_arg_pointer(&v);
+    for (int k = 0; k < p.nats; k++) ss_diag_arg_nat(30 + k);
+    ss_diag_post();
+  }
+  fflush(out);
+  rewind(out);
+  std::string text;
+  char buf[256];
+  while (fgets(buf, sizeof buf, out)) text += buf;
+  CvDataSetGenericPtr(&v, nullptr);
+  CvControlSet(CV_CONTROL_DIAGNOSTIC_FILE, &v);
+  CvControlSet(CV_CONTROL_MESSAGES_FILE, &v);
+  fclose(out);
+  fclose(messages);
+  for (const char *words : {"backdrop polygons", "built again", "Octree depth 30 refused",
+                            "Making the shadow maps", "Shadow maps of light", "No memory for the shadow"})
+    EXPECT_NE(text.find(words), std::string::npos) << words << "\n" << text;
+  EXPECT_EQ(text.find('?'), std::string::npos) << text;
 }
 
 }  // namespace
