@@ -55,6 +55,17 @@ bool register_list(const CvrKernelModule *list, size_t n) {
   return ok;
 }
 
+// One line for a module that is running: its id (asked of its own entry
+// query, as the kernel asks it), name and version.
+void print_module(const CvrKernelModule &module) {
+  CtData id;
+  if (!module.query || module.query(CV_QUERY_ID, &id)) return;
+  const CtNat32 n = CvDataGetNat32(&id);
+  if (CvModuleIsInitialised(n, CV_FALSE)) return;
+  CtVersion v = CvModuleGetVersion(n);
+  printf("  %2u %-9s %s (0x%x)\n", (unsigned)n, module.name, CvVersionString(v), (unsigned)v);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -79,7 +90,8 @@ int main(int argc, char **argv) {
     if (dir) {
       std::string path = std::string(dir) + "/messages/english/diagnos";
       messages = fopen(path.c_str(), "r");
-      if (!messages) fprintf(stderr, "%s: cannot read %s; numeric diagnostics\n", kProgram, path.c_str());
+      if (!messages)
+        fprintf(stderr, "%s: cannot read %s; numeric diagnostics\n", kProgram, path.c_str());
     } else {
       fprintf(stderr, "%s: CV_DIR is not set; numeric diagnostics\n", kProgram);
     }
@@ -103,9 +115,9 @@ int main(int argc, char **argv) {
   CvCallBackSet(CV_CALL_DIAGNOSTIC, (CtFunction)count_diagnostic);
 
   printf("Registering the first modules\n");
-  CtNat32 count = 0;
-  const CvrKernelModule *first = q3_kernel_first_modules(&count);
-  register_list(first, count);
+  CtNat32 first_count = 0, later_count = 0;
+  const CvrKernelModule *first = q3_kernel_first_modules(&first_count);
+  register_list(first, first_count);
   printf("Initialise pass\n");
   status = ss_modules_initialise();
   // Drivers registered from now on do not become current by themselves.
@@ -113,20 +125,18 @@ int main(int argc, char **argv) {
   CvDataSetBitfield(&mode, 1);
   status |= CvControlSet(CV_CONTROL_DRIVER_MODE, &mode);
   printf("Registering the other modules\n");
-  const CvrKernelModule *later = q3_kernel_later_modules(&count);
-  register_list(later, count);
+  const CvrKernelModule *later = q3_kernel_later_modules(&later_count);
+  register_list(later, later_count);
   printf("Initialise pass\n");
   status |= ss_modules_initialise();
-  if (status) fprintf(stderr, "%s: the start stopped with status 0x%x\n", kProgram, (unsigned)status);
+  if (status)
+    fprintf(stderr, "%s: the start stopped with status 0x%x\n", kProgram, (unsigned)status);
 
   printf("Modules\n");
   CvExecute(CV_EXECUTE_MODULE_INFO);
-  for (CtNat32 id = 1; id < 64; id++) {
-    if (!strcmp(ss_module_name(id), "?")) continue; // not registered and initialised
-    CtVersion v = CvModuleGetVersion(id);
-    printf("  %2u %-9s %s (0x%x)\n", (unsigned)id, ss_module_name(id), CvVersionString(v),
-           (unsigned)v);
-  }
+  print_module({"cvsystem", ss_module_query});
+  for (CtNat32 k = 0; k < first_count; k++) print_module(first[k]);
+  for (CtNat32 k = 0; k < later_count; k++) print_module(later[k]);
   CtVersion all = CvModuleGetVersion(0);
   printf("Kernel release: %s\n", CvVersionString(all));
   CvModuleVersionDiagnostic(0);

@@ -58,7 +58,8 @@ CV_API TQ3Status Q3Corvane_BR_GetVersion(TQ3Uns32 *major, TQ3Uns32 *minor);
 CV_API TQ3Status Q3Corvane_BR_SetConfigureFlags(TQ3RendererObject renderer, TQ3Uns32 flags);
 CV_API TQ3Status Q3Corvane_BR_GetConfigureFlags(TQ3RendererObject renderer, TQ3Uns32 *flags);
 CV_API TQ3Boolean Q3Corvane_BR_StackLimitWasReached(TQ3RendererObject renderer);
-CV_API TQ3Status Q3Corvane_BR_SetTransparencyAffectsAlpha(TQ3RendererObject renderer, TQ3Int32 value);
+CV_API TQ3Status Q3Corvane_BR_SetTransparencyAffectsAlpha(TQ3RendererObject renderer,
+                                                          TQ3Int32 value);
 CV_API TQ3Boolean Q3Corvane_BR_GetTransparencyAffectsAlpha(TQ3RendererObject renderer);
 CV_API TQ3Status Q3Corvane_BR_SetCastShadows(TQ3Object object, TQ3Int32 value);
 CV_API TQ3Status Q3Corvane_BR_GetCastShadows(TQ3Object object, TQ3Boolean *value);

@@ -12,10 +12,10 @@
 #include "q3_corvane.h"
 
 /* Errors the front end posts to the 3D system. */
-#define Q3_ERROR_CAMERA (-28392)          /* a camera could not be converted */
-#define Q3_ERROR_MATERIAL_TAG (-28452)    /* a material element names an unknown value type */
+#define Q3_ERROR_CAMERA (-28392)           /* a camera could not be converted */
+#define Q3_ERROR_MATERIAL_TAG (-28452)     /* a material element names an unknown value type */
 #define Q3_ERROR_NOT_OUR_RENDERER (-28474) /* the object is no renderer of this class */
-#define Q3_ERROR_RENDER (-28478)          /* the kernel render failed */
+#define Q3_ERROR_RENDER (-28478)           /* the kernel render failed */
 
 /* The renderer class's version word. */
 #define Q3_CLASS_VERSION 0x10030u
@@ -91,7 +91,7 @@ typedef struct Q3ImageOutput {
   /* The memory image driver's own functions, put back at the frame's end. */
   CtFunction saved_draw_line, saved_write_row, saved_write_row_rgba;
   CtFunction saved_check_interrupt, saved_image_begin;
-  CtBoolean bound; /* the callbacks are installed */
+  CtBoolean bound;             /* the callbacks are installed */
   TQ3ViewObject progress_view; /* null after a cancel */
   CtNat32 rows_done, rows_total;
   CtNat32 last_progress;

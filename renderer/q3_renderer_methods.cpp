@@ -178,18 +178,18 @@ static TQ3Status q3_traverse(TQ3Object, void *, TQ3ViewObject) { return kQ3Succe
  *   'rdgp' and 'rdsp' configuration data, 'rdmc' the configure dialog. */
 TQ3XFunctionPointer q3_metahandler(TQ3XMethodType method) {
   switch (method) {
-    case kQ3XMethodTypeObjectNew: return (TQ3XFunctionPointer)q3_renderer_new;
-    case kQ3XMethodTypeObjectDelete: return (TQ3XFunctionPointer)q3_renderer_delete;
-    case kQ3XMethodTypeRendererStartFrame: return (TQ3XFunctionPointer)q3_start_frame;
-    case kQ3XMethodTypeRendererStartPass: return (TQ3XFunctionPointer)q3_start_pass;
-    case kQ3XMethodTypeRendererEndPass: return (TQ3XFunctionPointer)q3_end_pass;
-    case kQ3XMethodTypeRendererFlushFrame: return (TQ3XFunctionPointer)q3_flush_frame;
-    case kQ3XMethodTypeRendererCancel: return (TQ3XFunctionPointer)q3_cancel;
-    case kQ3XMethodTypeRendererIsBoundingBoxVisible:
-      return (TQ3XFunctionPointer)q3_bounding_box_visible;
-    case kQ3XMethodTypeRendererGetNickNameString: return (TQ3XFunctionPointer)q3_get_nickname;
-    case kQ3XMethodTypeObjectTraverse: return (TQ3XFunctionPointer)q3_traverse;
-    case kQ3XMethodTypeObjectClassVersion: return (TQ3XFunctionPointer)(uintptr_t)Q3_CLASS_VERSION;
-    default: return nullptr;
+  case kQ3XMethodTypeObjectNew: return (TQ3XFunctionPointer)q3_renderer_new;
+  case kQ3XMethodTypeObjectDelete: return (TQ3XFunctionPointer)q3_renderer_delete;
+  case kQ3XMethodTypeRendererStartFrame: return (TQ3XFunctionPointer)q3_start_frame;
+  case kQ3XMethodTypeRendererStartPass: return (TQ3XFunctionPointer)q3_start_pass;
+  case kQ3XMethodTypeRendererEndPass: return (TQ3XFunctionPointer)q3_end_pass;
+  case kQ3XMethodTypeRendererFlushFrame: return (TQ3XFunctionPointer)q3_flush_frame;
+  case kQ3XMethodTypeRendererCancel: return (TQ3XFunctionPointer)q3_cancel;
+  case kQ3XMethodTypeRendererIsBoundingBoxVisible:
+    return (TQ3XFunctionPointer)q3_bounding_box_visible;
+  case kQ3XMethodTypeRendererGetNickNameString: return (TQ3XFunctionPointer)q3_get_nickname;
+  case kQ3XMethodTypeObjectTraverse: return (TQ3XFunctionPointer)q3_traverse;
+  case kQ3XMethodTypeObjectClassVersion: return (TQ3XFunctionPointer)(uintptr_t)Q3_CLASS_VERSION;
+  default: return nullptr;
   }
 }

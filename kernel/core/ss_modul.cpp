@@ -10,6 +10,7 @@
 #include "ss_diagn.h"
 #include "ss_module.h"
 #include "ss_msgs.h"
+#include "ss_modules.h"
 
 /* Module ids are the high half of 32-bit identifiers. */
 #define SS_MODULE_ID_MAX 0xFFFFu

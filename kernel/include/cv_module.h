@@ -106,7 +106,6 @@ CV_API CtStatus ss_system_open(void);
 CV_API CtStatus ss_module_register(CtEntryQuery query);
 CV_API CtStatus ss_modules_initialise(void);
 CV_API CtStatus ss_system_close(void);
-CV_API CtStatus ss_modules_update(void);
 
 /* The system module's own entry query. */
 CV_API CtStatus ss_module_query(CtNat32 code, CtData *answer);
@@ -118,7 +117,5 @@ CV_API CtVersion CvModuleGetVersion(CtNat32 id);
 CV_API CtStatus CvModuleVersionDiagnostic(CtNat32 id);
 /* Text of a version word in a static buffer that the next call overwrites. */
 CV_API CtString CvVersionString(CtVersion version);
-/* Name of a registered and initialised module, else "?". */
-CV_API CtString ss_module_name(CtNat32 id);
 
 #endif

@@ -8,6 +8,7 @@
  * collected, view-dependent faceting is turned off when the faceting
  * module runs, so that the facets do not depend on the current camera;
  * a kernel without the faceting module skips that. */
+#include "core/pg_services.h"
 #include "rt_internal.h"
 #include "rt_link.h"
 

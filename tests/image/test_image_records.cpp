@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include "support/test_paths.h"
+#include "image/id_image.h"
 
 namespace {
 

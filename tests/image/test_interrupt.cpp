@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstring>
+#include "image/id_driver.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "core/ss_diagn.h"
 #include "core/ss_query.h"
+#include "core/pg_services.h"
 #include "rt_test_fixture.h"
 
 namespace rtest {

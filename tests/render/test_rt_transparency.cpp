@@ -2,6 +2,7 @@
 // worked out by hand from the shader's definition.
 #include <cmath>
 
+#include "core/ss_modules.h"
 #include "rt_test_fixture.h"
 #include "shading/si_internal.h"
 

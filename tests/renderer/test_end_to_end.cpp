@@ -16,7 +16,8 @@ namespace {
 std::vector<CtInt32> g_complaints;
 CtStatus count_complaint(CtStatus status, CtInt32 number, CtInt32, CtInt32 count, CtData *args) {
   if (!(status & (CV_SEVERITY_ERROR | CV_SEVERITY_WARNING))) return 0;
-  if (number == 242 && count > 0 && args[0].type == CV_TYPE_STRING && !strcmp(args[0].value.str, "none"))
+  if (number == 242 && count > 0 && args[0].type == CV_TYPE_STRING &&
+      !strcmp(args[0].value.str, "none"))
     return 0;
   g_complaints.push_back(number);
   return 0;
@@ -26,7 +27,8 @@ CtStatus count_complaint(CtStatus status, CtInt32 number, CtInt32, CtInt32 count
 
 TEST(EndToEnd, AnEmptySceneRendersTheClearColourWithTheKernelsAlpha) {
   ASSERT_EQ(Q3Initialize(), kQ3Success);
-  ASSERT_EQ(q3_register_class("CorvaneBrisa:Renderer", "Corvane Brisa", "Corvane Brisa", nullptr), 1);
+  ASSERT_EQ(q3_register_class("CorvaneBrisa:Renderer", "Corvane Brisa", "Corvane Brisa", nullptr),
+            1);
   ASSERT_EQ(Q3Corvane_BR_Initialise(), kQ3Success);
   CvCallBackSet(CV_CALL_DIAGNOSTIC, (CtFunction)count_complaint);
   TQ3RendererObject renderer = Q3Renderer_NewFromType(Q3Corvane_BR_GetRendererType());
@@ -37,8 +39,8 @@ TEST(EndToEnd, AnEmptySceneRendersTheClearColourWithTheKernelsAlpha) {
   TQ3PixmapDrawContextData data = {};
   data.drawContextData.clearImageMethod = kQ3ClearMethodWithColor;
   data.drawContextData.clearImageColor = {1, 0.2f, 0.4f, 0.6f};
-  data.pixmap = {pixels.data(), width, height, width * 4, 32, kQ3PixelTypeARGB32, kQ3EndianLittle,
-                 kQ3EndianLittle};
+  data.pixmap = {pixels.data(),      width,           height,         width * 4, 32,
+                 kQ3PixelTypeARGB32, kQ3EndianLittle, kQ3EndianLittle};
   TQ3DrawContextObject context = Q3PixmapDrawContext_New(&data);
   TQ3ViewAngleAspectCameraData camera_data = {};
   camera_data.cameraData.placement = {{0, 0, 10}, {0, 0, 0}, {0, 1, 0}};

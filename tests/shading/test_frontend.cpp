@@ -1,6 +1,7 @@
 // The front end's shaders: the image background over every host pixel
 // type, the wrapped image's clamping, alpha plain, plain and base colour.
 #include "shading_fixture.h"
+#include "image/id_image.h"
 
 using namespace shtest;
 
