@@ -226,7 +226,8 @@ int main(int argc, char **argv) {
         return fail("--octree-depth takes 0 to 30");
     } else if (a == "--octree-bytes" && more) {
       octree_bytes = std::strtol(argv[++i], nullptr, 10);
-      if (octree_bytes <= 0 || octree_bytes > 0xffffffffL) return fail("--octree-bytes takes a positive count");
+      if (octree_bytes <= 0 || octree_bytes > 0xffffffffL)
+        return fail("--octree-bytes takes a positive count");
     } else if (a == "--floor-backdrop") {
       floor_backdrop = true;
     } else if (a == "--out" && more) {
@@ -234,10 +235,11 @@ int main(int argc, char **argv) {
     } else if (!a.empty() && a[0] != '-') {
       obj = a;
     } else {
-      return fail("usage: render_hello3d [--size WxH] [--repeat N] "
-                   "[--execute phong|gouraud|flat|preview|full|raytrace|rtpreview] "
-                   "[--shadows map|ray|off] [--octree-depth N] [--octree-bytes N] [--floor-backdrop] "
-                   "[--scale N] [--out FILE.ppm|.tif|.tga|.bmp|.cvi|.ps] [mesh.obj]");
+      return fail(
+          "usage: render_hello3d [--size WxH] [--repeat N] "
+          "[--execute phong|gouraud|flat|preview|full|raytrace|rtpreview] "
+          "[--shadows map|ray|off] [--octree-depth N] [--octree-bytes N] [--floor-backdrop] "
+          "[--scale N] [--out FILE.ppm|.tif|.tga|.bmp|.cvi|.ps] [mesh.obj]");
     }
   }
   if (obj.empty()) {
@@ -245,15 +247,16 @@ int main(int argc, char **argv) {
     obj = root + "/../shared/bench/hello3d.obj";
     if (!exists(obj)) obj = root + "/bench/scenes/hello3d.obj";
   }
-  CtExecute ex = execute == "phong"     ? CV_EXECUTE_REN_PHONG
-                 : execute == "gouraud" ? CV_EXECUTE_REN_GOURAUD
-                 : execute == "flat"    ? CV_EXECUTE_REN_FLAT
-                 : execute == "preview" ? CV_EXECUTE_REN_PREVIEW
-                 : execute == "full"    ? CV_EXECUTE_REN_FULL
-                 : execute == "raytrace" ? CV_EXECUTE_REN_RTFULL
+  CtExecute ex = execute == "phong"       ? CV_EXECUTE_REN_PHONG
+                 : execute == "gouraud"   ? CV_EXECUTE_REN_GOURAUD
+                 : execute == "flat"      ? CV_EXECUTE_REN_FLAT
+                 : execute == "preview"   ? CV_EXECUTE_REN_PREVIEW
+                 : execute == "full"      ? CV_EXECUTE_REN_FULL
+                 : execute == "raytrace"  ? CV_EXECUTE_REN_RTFULL
                  : execute == "rtpreview" ? CV_EXECUTE_REN_RTPREVIEW
-                                        : 0;
-  if (!ex) return fail("--execute takes phong, gouraud, flat, preview, full, raytrace or rtpreview");
+                                          : 0;
+  if (!ex)
+    return fail("--execute takes phong, gouraud, flat, preview, full, raytrace or rtpreview");
 
   Mesh text;
   if (!read_obj(obj, &text)) return fail(("cannot read the mesh " + obj).c_str());
@@ -262,8 +265,8 @@ int main(int argc, char **argv) {
   CtEntryQuery modules[] = {mm_module_query, id_module_query, vc_module_query, pg_module_query,
                             xf_module_query, pi_module_query, si_module_query, st_module_query,
                             ba_module_query, rt_module_query, sr_module_query, ar_module_query,
-                            tf_module_query, tg_module_query, bm_module_query,
-                            ci_module_query, ps_module_query};
+                            tf_module_query, tg_module_query, bm_module_query, ci_module_query,
+                            ps_module_query};
   if (ss_system_open()) return fail("cannot open the kernel");
   for (CtEntryQuery q : modules)
     if (ss_module_register(q)) return fail("cannot register a module");
@@ -328,7 +331,8 @@ int main(int argc, char **argv) {
       CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE, 45.0) ||
       CvViewSetClipping(nullptr, 0.5, 60.0))
     return fail("cannot set the view");
-  if (floor_backdrop && CvPrimitiveSetBackDrop(ground, CV_TRUE)) return fail("cannot make the floor a backdrop");
+  if (floor_backdrop && CvPrimitiveSetBackDrop(ground, CV_TRUE))
+    return fail("cannot make the floor a backdrop");
   const struct {
     CtControl id;
     long value;
@@ -380,10 +384,12 @@ int main(int argc, char **argv) {
       if (p[0] != 51 || p[1] != 77 || p[2] != 128) shaded++;
     }
   double frame = total / repeat;
-  std::printf("%s, shadows %s, %ux%u scale %u: %zu triangles, %.4f s per frame, %.0f rows/s, %.0f shaded pixels/s "
-              "(%zu shaded pixels)\n",
-              execute.c_str(), shadows.c_str(), width, height, scale, text.indices.size() / 3 + 2, frame,
-              height / frame, shaded / frame, shaded);
+  std::printf(
+      "%s, shadows %s, %ux%u scale %u: %zu triangles, %.4f s per frame, %.0f rows/s, %.0f shaded "
+      "pixels/s "
+      "(%zu shaded pixels)\n",
+      execute.c_str(), shadows.c_str(), width, height, scale, text.indices.size() / 3 + 2, frame,
+      height / frame, shaded / frame, shaded);
   const char *file_driver = file_driver_for(out);
   if (file_driver ? !write_through_driver(file_driver, out, image) : !write_ppm(out, image))
     return fail(("cannot write " + out).c_str());

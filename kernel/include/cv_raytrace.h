@@ -17,16 +17,19 @@
 #include "cv_types.h"
 
 /* Controls. */
-#define CV_CONTROL_OCTTREE_DEPTH 0x70001u      /* CV_TYPE_NAT32, 8: 2^depth finest cells per axis (0 to 30) */
-#define CV_CONTROL_OCTTREE_OCCUPANCY 0x70002u  /* CV_TYPE_NAT32, 8: a cell holding more is split */
-#define CV_CONTROL_RAYTRACE_LEVEL 0x70003u     /* CV_TYPE_NAT32, 16: most nested secondary rays */
-#define CV_CONTROL_MIN_PIXEL_CONTRIB 0x70004u  /* CV_TYPE_FLOAT, 0.05: lighter rays are not traced */
-#define CV_CONTROL_PIXEL_THRESHOLD 0x70005u    /* CV_TYPE_FLOAT, 0.1: colour change per pixel edge
+#define CV_CONTROL_OCTTREE_DEPTH \
+  0x70001u /* CV_TYPE_NAT32, 8: 2^depth finest cells per axis (0 to 30) */
+#define CV_CONTROL_OCTTREE_OCCUPANCY 0x70002u /* CV_TYPE_NAT32, 8: a cell holding more is split */
+#define CV_CONTROL_RAYTRACE_LEVEL 0x70003u    /* CV_TYPE_NAT32, 16: most nested secondary rays */
+#define CV_CONTROL_MIN_PIXEL_CONTRIB 0x70004u /* CV_TYPE_FLOAT, 0.05: lighter rays are not traced */
+#define CV_CONTROL_PIXEL_THRESHOLD \
+  0x70005u /* CV_TYPE_FLOAT, 0.1: colour change per pixel edge
                                                   above which the full render refines the edge */
-#define CV_CONTROL_RAY_SHADOW_OFFSET 0x70006u  /* CV_TYPE_FLOAT, 0.001: added to every shadow
+#define CV_CONTROL_RAY_SHADOW_OFFSET \
+  0x70006u                                  /* CV_TYPE_FLOAT, 0.001: added to every shadow
                                                   ray's near distance */
-#define CV_CONTROL_OCTTREE_BYTES 0x70007u      /* CV_TYPE_NAT32, 4194304: the octree's byte budget */
-#define CV_CONTROL_RAYTRACE_ENABLE 0x70008u    /* CV_TYPE_BOOLEAN, 1: when 0 no ray is answered */
+#define CV_CONTROL_OCTTREE_BYTES 0x70007u   /* CV_TYPE_NAT32, 4194304: the octree's byte budget */
+#define CV_CONTROL_RAYTRACE_ENABLE 0x70008u /* CV_TYPE_BOOLEAN, 1: when 0 no ray is answered */
 
 /* The deepest octree the fixed-point walk can represent. */
 #define CV_OCTTREE_DEPTH_MAX 30u

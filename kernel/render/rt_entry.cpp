@@ -42,7 +42,8 @@ CtStatus rt_update(void) {
   s->write_row_rgba = (SrRowWriter)CvCallBackGet(ID_FUNC_WRITE_ROW_RGBA);
   s->check_interrupt = (RtDriverCheck)CvCallBackGet(ID_FUNC_CHECK_INTERRUPT);
   s->set_mode = (SrDriverSetMode)CvCallBackGet(ID_FUNC_SET_MODE);
-  s->globals = CvModuleIsInitialised(CV_MODULE_SHADER, CV_FALSE) == 0 ? CvShaderGetGlobals() : nullptr;
+  s->globals =
+      CvModuleIsInitialised(CV_MODULE_SHADER, CV_FALSE) == 0 ? CvShaderGetGlobals() : nullptr;
   CtData d;
   s->status_word = &s->status_stand_in;
   if (!CvControlGet(CV_CONTROL_STATUS, &d) && d.value.ptr) s->status_word = (CtStatus *)d.value.ptr;
@@ -73,11 +74,11 @@ static CtStatus rt_initialise(void) {
   if (!rt_state) return CV_STATUS_WARNING_MEMORY;
   std::memset(rt_state, 0, sizeof(RtState));
   RtState *s = rt_state;
-  CtProp props[15] = {CV_PROP_PRIM_POLYS,     CV_PROP_PRIM_NPOLYS,    CV_PROP_PRIM_VERTS,
-                      CV_PROP_PRIM_BOUNDS,    CV_PROP_PRIM_MATERIAL,  CV_PROP_PRIM_TEXSPACE,
-                      CV_PROP_PRIM_TRANSFORM, CV_PROP_POLY_PRIM,      CV_PROP_POLY_VREFS,
-                      CV_PROP_POLY_VREFSCLIP, CV_PROP_POLY_NEXT,      CV_PROP_POLY_PLANE,
-                      CV_PROP_VERT_WORLD,     CV_PROP_VERT_SCREEN,    CV_PROP_VERT_NORMAL};
+  CtProp props[15] = {CV_PROP_PRIM_POLYS,     CV_PROP_PRIM_NPOLYS,   CV_PROP_PRIM_VERTS,
+                      CV_PROP_PRIM_BOUNDS,    CV_PROP_PRIM_MATERIAL, CV_PROP_PRIM_TEXSPACE,
+                      CV_PROP_PRIM_TRANSFORM, CV_PROP_POLY_PRIM,     CV_PROP_POLY_VREFS,
+                      CV_PROP_POLY_VREFSCLIP, CV_PROP_POLY_NEXT,     CV_PROP_POLY_PLANE,
+                      CV_PROP_VERT_WORLD,     CV_PROP_VERT_SCREEN,   CV_PROP_VERT_NORMAL};
   s->contents = CvContentsMatch(15, props);
   s->weight = 1.0f;
   s->scale = 1;
@@ -118,32 +119,46 @@ static CtStatus rt_control(CtInt32 set, CtControl id, CtData *value) {
     }
     return 0;
   case CV_CONTROL_OCTTREE_OCCUPANCY:
-    if (set) s->occupancy = value->value.n32;
-    else CvDataSetNat32(value, s->occupancy);
+    if (set)
+      s->occupancy = value->value.n32;
+    else
+      CvDataSetNat32(value, s->occupancy);
     return 0;
   case CV_CONTROL_RAYTRACE_LEVEL:
-    if (set) s->level_reported = s->level_tested = value->value.n32;
-    else CvDataSetNat32(value, s->level_reported);
+    if (set)
+      s->level_reported = s->level_tested = value->value.n32;
+    else
+      CvDataSetNat32(value, s->level_reported);
     return 0;
   case CV_CONTROL_MIN_PIXEL_CONTRIB:
-    if (set) s->min_contrib = value->value.f32;
-    else CvDataSetFloat(value, s->min_contrib);
+    if (set)
+      s->min_contrib = value->value.f32;
+    else
+      CvDataSetFloat(value, s->min_contrib);
     return 0;
   case CV_CONTROL_PIXEL_THRESHOLD:
-    if (set) s->pixel_threshold = value->value.f32;
-    else CvDataSetFloat(value, s->pixel_threshold);
+    if (set)
+      s->pixel_threshold = value->value.f32;
+    else
+      CvDataSetFloat(value, s->pixel_threshold);
     return 0;
   case CV_CONTROL_RAY_SHADOW_OFFSET:
-    if (set) s->shadow_offset = value->value.f32;
-    else CvDataSetFloat(value, s->shadow_offset);
+    if (set)
+      s->shadow_offset = value->value.f32;
+    else
+      CvDataSetFloat(value, s->shadow_offset);
     return 0;
   case CV_CONTROL_OCTTREE_BYTES:
-    if (set) s->budget = value->value.n32;
-    else CvDataSetNat32(value, s->budget);
+    if (set)
+      s->budget = value->value.n32;
+    else
+      CvDataSetNat32(value, s->budget);
     return 0;
   case CV_CONTROL_RAYTRACE_ENABLE:
-    if (set) s->enable = value->value.i32;
-    else CvDataSetBoolean(value, s->enable);
+    if (set)
+      s->enable = value->value.i32;
+    else
+      CvDataSetBoolean(value, s->enable);
     return 0;
   default: return CV_STATUS_UNHANDLED;
   }
@@ -178,12 +193,8 @@ static CtStatus rt_callback(CtInt32 set, CtCallBack id, CtFunction *fn) {
 }
 
 static const SsModuleEntry rt_entry = {
-    CV_MODULE_RAY,  "cvrenray",
-    rt_initialise,  rt_terminate,
-    rt_update,      nullptr, /* no purge */
-    rt_control_set, rt_control_get,
-    rt_execute,     rt_callback,
-    nullptr,
+    CV_MODULE_RAY,  "cvrenray",     rt_initialise, rt_terminate, rt_update, nullptr, /* no purge */
+    rt_control_set, rt_control_get, rt_execute,    rt_callback,  nullptr,
 };
 
 CtStatus rt_module_query(CtNat32 code, CtData *answer) {

@@ -20,8 +20,10 @@ void rt_link_shade_hit(const CtPoint *origin, const CtVector *direction, CtPoly 
 }
 
 void rt_link_ambient(CtColour *out) {
-  if (si_state) si_light_ambient(out);
-  else *out = CtColour{0, 0, 0};
+  if (si_state)
+    si_light_ambient(out);
+  else
+    *out = CtColour{0, 0, 0};
 }
 
 void rt_link_evaluate(CtShader shader) {

@@ -121,7 +121,8 @@ static CtPoly rt_next_poly(CtPrim prim, CtPoly poly) {
 }
 
 /* Calls fn(poly) for the primitive's polygons in ring order. */
-template <typename F> static void rt_each_poly(CtPrim prim, F fn) {
+template <typename F>
+static void rt_each_poly(CtPrim prim, F fn) {
   CtPrimType type = CvPrimitiveGetFlags(prim) & CV_PRIM_TYPE_MASK;
   if (type != CV_PRIM_TYPE_POLY && type != CV_PRIM_TYPE_MESH) return;
   CtPoly first = rt_first_poly(prim);
@@ -141,13 +142,19 @@ template <typename F> static void rt_each_poly(CtPrim prim, F fn) {
 static void rt_projection_axes(const CtFloat n[3], CtInt32 *u, CtInt32 *v) {
   CtFloat a = std::fabs(n[0]), b = std::fabs(n[1]), c = std::fabs(n[2]);
   if (a >= b) {
-    if (c > a) *u = 0, *v = 1;
-    else if (c > b) *u = 2, *v = 1;
-    else *u = 1, *v = 2;
+    if (c > a)
+      *u = 0, *v = 1;
+    else if (c > b)
+      *u = 2, *v = 1;
+    else
+      *u = 1, *v = 2;
   } else {
-    if (c > b) *u = 1, *v = 0;
-    else if (c <= a) *u = 0, *v = 2;
-    else *u = 2, *v = 0;
+    if (c > b)
+      *u = 1, *v = 0;
+    else if (c <= a)
+      *u = 0, *v = 2;
+    else
+      *u = 2, *v = 0;
   }
 }
 
@@ -178,7 +185,8 @@ static CtInt64 rt_table_add(CtPrim prim, CtPoly poly, CtPrimFlag flags, CtInt32 
         if (!v) return -1;
         s->verts = v, s->vert_capacity = cap;
       }
-      const CtFloat *p = (const CtFloat *)((const unsigned char *)CvVertexReferenceGetVert(node) + world);
+      const CtFloat *p =
+          (const CtFloat *)((const unsigned char *)CvVertexReferenceGetVert(node) + world);
       std::memcpy(s->verts + (size_t)s->vert_count * 3, p, 3 * sizeof(CtFloat));
       for (int k = 0; k < 3; k++) {
         if (r->count == 0 || p[k] < r->bounds[2 * k]) r->bounds[2 * k] = p[k];
@@ -246,8 +254,10 @@ CtStatus rt_build_octree(void) {
   each_prim([&](CtPrim prim) {
     CtNat32 n = 0;
     rt_each_poly(prim, [&n](CtPoly) { n++; });
-    if (CvPrimitiveGetFlags(prim) & CV_PRIM_FLAG_BACKDROP) backdrop += n;
-    else count += n;
+    if (CvPrimitiveGetFlags(prim) & CV_PRIM_FLAG_BACKDROP)
+      backdrop += n;
+    else
+      count += n;
   });
   if (backdrop > s->occupancy) rt_post_backdrop_count(backdrop);
 
@@ -280,8 +290,10 @@ CtStatus rt_build_octree(void) {
           result = CV_STATUS_NO_MEMORY | CV_STATUS_FAILED;
           return;
         }
-        if (is_backdrop) s->backdrop.array[s->backdrop.count++] = (CtNat32)index;
-        else root->array[root->count++] = (CtNat32)index;
+        if (is_backdrop)
+          s->backdrop.array[s->backdrop.count++] = (CtNat32)index;
+        else
+          root->array[root->count++] = (CtNat32)index;
       });
     });
     if (!result) result = *s->status_word;
@@ -327,8 +339,10 @@ static void rt_cell_box(const RtCell *cell, CtFloat box[6]) {
   const CtNat32 c[3] = {cell->x, cell->y, cell->z};
   for (int k = 0; k < 3; k++) {
     const CtFloat *b = s->boundary[k];
-    if (s->mirror & (1u << k)) box[2 * k] = b[c[k] - cell->size], box[2 * k + 1] = b[c[k]];
-    else box[2 * k] = b[s->cells - c[k]], box[2 * k + 1] = b[s->cells - c[k] + cell->size];
+    if (s->mirror & (1u << k))
+      box[2 * k] = b[c[k] - cell->size], box[2 * k + 1] = b[c[k]];
+    else
+      box[2 * k] = b[s->cells - c[k]], box[2 * k + 1] = b[s->cells - c[k] + cell->size];
   }
 }
 
@@ -373,7 +387,8 @@ RtPolyList *rt_filter_list(RtPolyList *list, const RtCell *cell) {
   CtNat32 *shrunk = (CtNat32 *)mm_realloc(kept, (size_t)n * sizeof(CtNat32));
   if (shrunk) kept = shrunk;
   s->bytes -= RT_BYTES_ENTRY * (count - n);
-  RtPolyList *out = rt_charge(RT_BYTES_LIST) ? (RtPolyList *)CvFreeListAllocate(s->list_pool) : nullptr;
+  RtPolyList *out =
+      rt_charge(RT_BYTES_LIST) ? (RtPolyList *)CvFreeListAllocate(s->list_pool) : nullptr;
   if (!out) {
     /* The given list stays where it was, with its reference. */
     s->bytes -= RT_BYTES_LIST + RT_BYTES_ENTRY * n;

@@ -22,8 +22,8 @@ CtInt32 rt_crossing_parity(const CtFloat *pts, CtNat32 count, CtInt32 a, CtInt32
     const CtFloat *cur = pts + (size_t)i * 3;
     bool prev_before = prev[a] < qa, cur_before = cur[a] < qa;
     if (prev_before != cur_before) {
-      bool p_low = prev[b] < qb - tolerance, p_high = prev[b] > qb + tolerance;
-      bool c_low = cur[b] < qb - tolerance, c_high = cur[b] > qb + tolerance;
+      bool p_low = prev[b]<qb - tolerance, p_high = prev[b]> qb + tolerance;
+      bool c_low = cur[b]<qb - tolerance, c_high = cur[b]> qb + tolerance;
       if (p_low && c_low) {
         low++;
       } else if (p_high && c_high) {
@@ -35,9 +35,12 @@ CtInt32 rt_crossing_parity(const CtFloat *pts, CtNat32 count, CtInt32 a, CtInt32
          * taken from its end before qa, so the sign says the side. */
         const CtFloat *s = prev_before ? prev : cur, *e = prev_before ? cur : prev;
         CtFloat cross = (e[a] - s[a]) * (qb - s[b]) - (e[b] - s[b]) * (qa - s[a]);
-        if (cross > tolerance) low++;
-        else if (cross < -tolerance) high++;
-        else return 1;
+        if (cross > tolerance)
+          low++;
+        else if (cross < -tolerance)
+          high++;
+        else
+          return 1;
       }
     }
     prev = cur;
@@ -48,8 +51,10 @@ CtInt32 rt_crossing_parity(const CtFloat *pts, CtNat32 count, CtInt32 a, CtInt32
 static CtNat32 rt_outcode(const CtFloat *p, const CtFloat box[6]) {
   CtNat32 c = 0;
   for (int k = 0; k < 3; k++) {
-    if (p[k] < box[2 * k]) c |= 1u << (2 * k);
-    else if (p[k] > box[2 * k + 1]) c |= 2u << (2 * k);
+    if (p[k] < box[2 * k])
+      c |= 1u << (2 * k);
+    else if (p[k] > box[2 * k + 1])
+      c |= 2u << (2 * k);
   }
   return c;
 }
@@ -71,13 +76,19 @@ static void rt_plane_extremes(const CtFloat n[3], CtFloat d, const CtFloat box[6
 static void rt_overlap_axes(const CtFloat n[3], CtInt32 *u, CtInt32 *v) {
   CtFloat a = std::fabs(n[0]), b = std::fabs(n[1]), c = std::fabs(n[2]);
   if (a >= b) {
-    if (c > a) *u = 1, *v = 0;
-    else if (b < c) *u = 1, *v = 2;
-    else *u = 2, *v = 1;
+    if (c > a)
+      *u = 1, *v = 0;
+    else if (b < c)
+      *u = 1, *v = 2;
+    else
+      *u = 2, *v = 1;
   } else {
-    if (c <= b && c <= a) *u = 2, *v = 0;
-    else if (c <= b) *u = 0, *v = 2;
-    else *u = 0, *v = 1;
+    if (c <= b && c <= a)
+      *u = 2, *v = 0;
+    else if (c <= b)
+      *u = 0, *v = 2;
+    else
+      *u = 0, *v = 1;
   }
 }
 
@@ -119,8 +130,10 @@ CtInt32 rt_polygon_box_overlap(const CtFloat box[6], const RtPolygon *polygon) {
   CtInt32 u, v;
   rt_overlap_axes(n, &u, &v);
   CtFloat ws = 0.5f, wb = 0.5f;
-  if (largest != smallest) ws = largest / (largest - smallest), wb = -smallest / (largest - smallest);
-  CtFloat q[3] = {small[0] * ws + big[0] * wb, small[1] * ws + big[1] * wb, small[2] * ws + big[2] * wb};
+  if (largest != smallest)
+    ws = largest / (largest - smallest), wb = -smallest / (largest - smallest);
+  CtFloat q[3] = {small[0] * ws + big[0] * wb, small[1] * ws + big[1] * wb,
+                  small[2] * ws + big[2] * wb};
 
   /* 5. Edges that may cut the box. */
   for (CtNat32 i = 0; i < count; i++) {
@@ -129,7 +142,8 @@ CtInt32 rt_polygon_box_overlap(const CtFloat box[6], const RtPolygon *polygon) {
     CtNat32 ce = keep ? codes[i] : rt_outcode(e, box), cs = keep ? codes[j] : rt_outcode(s, box);
     if ((ce & cs) || ce == cs) continue;
     CtFloat ed[3] = {e[0] - s[0], e[1] - s[1], e[2] - s[2]};
-    CtFloat m[3] = {ed[1] * n[2] - ed[2] * n[1], ed[2] * n[0] - ed[0] * n[2], ed[0] * n[1] - ed[1] * n[0]};
+    CtFloat m[3] = {ed[1] * n[2] - ed[2] * n[1], ed[2] * n[0] - ed[0] * n[2],
+                    ed[0] * n[1] - ed[1] * n[0]};
     CtFloat md = -(m[0] * e[0] + m[1] * e[1] + m[2] * e[2]);
     CtFloat b2[3], s2[3], l2, s2v;
     rt_plane_extremes(m, md, box, b2, s2, &l2, &s2v);

@@ -27,9 +27,9 @@ typedef struct RtSample {
 
 /* What refining one edge gives. */
 typedef struct RtEdge {
-  CtNat32 count;   /* deepest segments */
+  CtNat32 count;    /* deepest segments */
   CtFloat position; /* sum of their mid-positions */
-  CtColour colour; /* trapezoid sums (twice the mean) */
+  CtColour colour;  /* trapezoid sums (twice the mean) */
   CtFloat alpha;
 } RtEdge;
 
@@ -147,8 +147,10 @@ static CtStatus rt_render_begin(CtInt32 mode, RtFrame *f) {
   f->xstart = ((CtFloat)f->x0 + 0.5f) / (CtFloat)width, f->xstep = 1.0f / (CtFloat)width;
   f->ystart = ((CtFloat)f->y0 + 0.5f) / (CtFloat)height, f->ystep = 1.0f / (CtFloat)height;
   SrPixelStore store = (SrPixelStore)CvCallBackGet(SR_CALLBACK_PIXEL_STORE);
-  f->store = store && CvModuleIsInitialised(CV_MODULE_SCANLINE, CV_FALSE) == 0 ? store : rt_store_nat8;
-  if (f->store == rt_store_nat8) output = CV_OUTPUT_RGB_NAT8, s->row_writer = s->write_row, s->pixel_bytes = 3;
+  f->store =
+      store && CvModuleIsInitialised(CV_MODULE_SCANLINE, CV_FALSE) == 0 ? store : rt_store_nat8;
+  if (f->store == rt_store_nat8)
+    output = CV_OUTPUT_RGB_NAT8, s->row_writer = s->write_row, s->pixel_bytes = 3;
 
   rt_pick_background();
   status |= rt_link_lights_begin_frame(mode);
@@ -160,10 +162,12 @@ static CtStatus rt_render_begin(CtInt32 mode, RtFrame *f) {
     void *acc = mm_alloc(bytes);
     if (!acc) return CV_STATUS_WARNING_MEMORY;
     std::memset(acc, 0, bytes);
-    s->averager = SrAverager{output, (CtInt32)k, columns, (CtInt32)unscaled_width, acc, s->row_writer};
+    s->averager =
+        SrAverager{output, (CtInt32)k, columns, (CtInt32)unscaled_width, acc, s->row_writer};
     s->row_writer = rt_oversample_row;
     if (s->image_begin)
-      s->image_begin(f->x0 / (CtInt32)k, f->x1 / (CtInt32)k, f->y0 / (CtInt32)k, f->y1 / (CtInt32)k);
+      s->image_begin(f->x0 / (CtInt32)k, f->x1 / (CtInt32)k, f->y0 / (CtInt32)k,
+                     f->y1 / (CtInt32)k);
   }
 
   /* The eye rays' geometry. */
@@ -253,9 +257,9 @@ static void rt_edge_add(RtEdge *e, const RtSample &a, const RtSample &b, CtFloat
   e->alpha += (a.a + b.a) * length;
 }
 
-static CtNat32 rt_edge_refine(const RtFrame *f, CtFloat t0, const CtDouble start[2], const RtSample &c0,
-                              CtFloat t1, const CtDouble step[2], const RtSample &c1, CtInt32 level,
-                              RtEdge *out) {
+static CtNat32 rt_edge_refine(const RtFrame *f, CtFloat t0, const CtDouble start[2],
+                              const RtSample &c0, CtFloat t1, const CtDouble step[2],
+                              const RtSample &c1, CtInt32 level, RtEdge *out) {
   CtFloat d = std::fabs(c0.c.red - c1.c.red);
   d = std::fmax(d, std::fabs(c0.c.green - c1.c.green));
   d = std::fmax(d, std::fabs(c0.c.blue - c1.c.blue));
@@ -277,8 +281,8 @@ static CtNat32 rt_edge_refine(const RtFrame *f, CtFloat t0, const CtDouble start
 }
 
 /* Refines the edge from corner `from` (at image position p) by step. */
-static RtEdge rt_refine(const RtFrame *f, CtDouble px, CtDouble py, const RtSample &from, CtDouble sx,
-                        CtDouble sy, const RtSample &to) {
+static RtEdge rt_refine(const RtFrame *f, CtDouble px, CtDouble py, const RtSample &from,
+                        CtDouble sx, CtDouble sy, const RtSample &to) {
   RtEdge e = {0, 0, {0, 0, 0}, 0};
   CtDouble start[2] = {px, py}, step[2] = {sx, sy};
   e.count = rt_edge_refine(f, 0.0f, start, from, 1.0f, step, to, RT_REFINE_LEVEL, &e);
@@ -338,12 +342,17 @@ CtStatus rt_render_full(void) {
         u = ((CtFloat)left.count + t.position + bottom.position) / (CtFloat)n;
         v = ((CtFloat)t.count + right.position + left.position) / (CtFloat)n;
       }
-      CtFloat alpha = ((1 - u) * left.alpha + u * right.alpha + (1 - v) * t.alpha + v * bottom.alpha) * 0.25f;
+      CtFloat alpha =
+          ((1 - u) * left.alpha + u * right.alpha + (1 - v) * t.alpha + v * bottom.alpha) * 0.25f;
       CtColour c;
-      c.red = (v * bottom.colour.red + (1 - v) * t.colour.red + u * right.colour.red + (1 - u) * left.colour.red) * 0.25f;
+      c.red = (v * bottom.colour.red + (1 - v) * t.colour.red + u * right.colour.red +
+               (1 - u) * left.colour.red) *
+              0.25f;
       c.green = (v * bottom.colour.green + (1 - v) * t.colour.green + u * right.colour.green +
-                 (1 - u) * left.colour.green) * 0.25f;
-      c.blue = (v * bottom.colour.blue + (1 - v) * t.colour.blue + u * right.colour.blue + (1 - u) * left.colour.blue) *
+                 (1 - u) * left.colour.green) *
+                0.25f;
+      c.blue = (v * bottom.colour.blue + (1 - v) * t.colour.blue + u * right.colour.blue +
+                (1 - u) * left.colour.blue) *
                0.25f;
       if (s->globals) s->globals->alpha = alpha;
       pixel = f.store(&c, pixel);

@@ -23,14 +23,17 @@ CtFloat rt_shadow_ray(const CtPoint *origin, const CtVector *direction, CtDouble
     CtPoly hit = CvRayTraceVisibility(&from, direction, near + s->shadow_offset, far, ignore);
     if (!hit) break;
     const RtPolygon *p = &s->polys[s->hit_index];
-    CtFloat facing = p->plane[0] * direction->x + p->plane[1] * direction->y + p->plane[2] * direction->z;
-    bool blocks = ((p->flags & CV_PRIM_FLAG_SIDED) || facing > 0) && !(p->flags & CV_PRIM_FLAG_NO_SHADOW_CAST);
+    CtFloat facing =
+        p->plane[0] * direction->x + p->plane[1] * direction->y + p->plane[2] * direction->z;
+    bool blocks = ((p->flags & CV_PRIM_FLAG_SIDED) || facing > 0) &&
+                  !(p->flags & CV_PRIM_FLAG_NO_SHADOW_CAST);
     if (blocks) {
       result = 1.0f;
       break;
     }
     /* On from the hit: what lies beyond the light does not shadow. */
-    CtDouble dx = s->hit_point.x - from.x, dy = s->hit_point.y - from.y, dz = s->hit_point.z - from.z;
+    CtDouble dx = s->hit_point.x - from.x, dy = s->hit_point.y - from.y,
+             dz = s->hit_point.z - from.z;
     far -= std::sqrt(dx * dx + dy * dy + dz * dz);
     from = s->hit_point;
     ignore = hit;

@@ -50,9 +50,9 @@ typedef struct RtPolygon {
   CtPoly poly;
   CtPrim prim;
   CtPrimFlag flags;
-  CtNat32 first;  /* index of its first vertex in the vertex table */
-  CtNat32 count;  /* vertices, in ring order */
-  CtInt32 u, v;   /* axes of the point-in-polygon projection */
+  CtNat32 first;     /* index of its first vertex in the vertex table */
+  CtNat32 count;     /* vertices, in ring order */
+  CtInt32 u, v;      /* axes of the point-in-polygon projection */
   CtFloat bounds[6]; /* of its vertices: x min, x max, y min, y max, z min, z max */
 } RtPolygon;
 
@@ -73,13 +73,13 @@ typedef struct RtState {
   CtFloat weight; /* accumulated weight, 1 outside a secondary ray */
 
   /* Octree. */
-  CtFloat box[6];       /* x min, x max, y min, y max, z min, z max */
+  CtFloat box[6]; /* x min, x max, y min, y max, z min, z max */
   CtFloat box_size[3];
   CtFloat *boundary[3]; /* N + 1 cell boundaries per axis */
   CtNat32 bytes;
-  CtNat32 cells;        /* N = 2^depth */
+  CtNat32 cells; /* N = 2^depth */
   RtPolyList empty, backdrop;
-  void *root;           /* null while the octree is not built */
+  void *root; /* null while the octree is not built */
   CtBoolean initialised;
   CtBoolean backface_test;
 

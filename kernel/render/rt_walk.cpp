@@ -137,12 +137,18 @@ static CtInt32 rt_ray_walk_octree(RtState *s, const RtCell *cell, void **slot, R
   for (CtInt64 &v : w.g) v *= 2;
   CtNat32 child = 0;
   CtNat32 c[3] = {cell->x, cell->y, cell->z};
-  if (w.e[0] - w.a <= 0) child |= 1, c[0] -= h;
-  else w.e[0] -= w.a, w.g[1] -= sz, w.g[2] += sy;
-  if (w.e[1] - w.a <= 0) child |= 2, c[1] -= h;
-  else w.e[1] -= w.a, w.g[2] -= sx, w.g[0] += sz;
-  if (w.e[2] - w.a <= 0) child |= 4, c[2] -= h;
-  else w.e[2] -= w.a, w.g[0] -= sy, w.g[1] += sx;
+  if (w.e[0] - w.a <= 0)
+    child |= 1, c[0] -= h;
+  else
+    w.e[0] -= w.a, w.g[1] -= sz, w.g[2] += sy;
+  if (w.e[1] - w.a <= 0)
+    child |= 2, c[1] -= h;
+  else
+    w.e[1] -= w.a, w.g[2] -= sx, w.g[0] += sz;
+  if (w.e[2] - w.a <= 0)
+    child |= 4, c[2] -= h;
+  else
+    w.e[2] -= w.a, w.g[0] -= sy, w.g[1] += sx;
   for (;;) {
     RtCell cc = {c[0], c[1], c[2], h};
     const CtNat32 slot = child ^ s->mirror;

@@ -74,8 +74,8 @@ CtStatus sr_average_row(const SrAverager *a, CtInt32 y, void *row) {
 /* The scanline frame's writer: its averager is the frame's state. */
 static CtStatus sr_average_frame_row(CtInt32 y, void *row) {
   SrState *s = sr_state;
-  SrAverager a = {s->output, (CtInt32)s->scale, s->columns, s->unscaled_width, s->accumulator,
-                  sr_driver_row_writer(s->output)};
+  SrAverager a = {s->output,         (CtInt32)s->scale, s->columns,
+                  s->unscaled_width, s->accumulator,    sr_driver_row_writer(s->output)};
   return sr_average_row(&a, y, row);
 }
 

@@ -20,7 +20,8 @@ typedef struct BaImageTransparency {
   CtFloat *s, *t;
 } BaImageTransparency;
 
-static const SiParam ba_image_t_params[] = {SI_PARAM_STRING_OF(BaImageTransparency, file_name, "file name")};
+static const SiParam ba_image_t_params[] = {
+    SI_PARAM_STRING_OF(BaImageTransparency, file_name, "file name")};
 static const SiGlobalUse ba_image_t_globals[] = {SI_GLOBAL_OF(BaImageTransparency, To, "To"),
                                                  SI_GLOBAL_OF(BaImageTransparency, s, "s"),
                                                  SI_GLOBAL_OF(BaImageTransparency, t, "t")};
@@ -49,11 +50,18 @@ static void ba_image_t_evaluate_full(void *data) {
   si_texture_lookup_filtered(&d->To->red, 3, d->texture);
 }
 
-static const SiCompiledShader ba_image_t = {
-    "cvh_wrapped_image_transparency", "wrapped image", CV_SHADER_CLASS_TRANSPARENCY,
-    sizeof(BaImageTransparency), SI_TABLE(ba_image_t_params), SI_TABLE(ba_image_t_globals), CV_FALSE,
-    ba_image_t_evaluate, ba_image_t_evaluate_full, ba_image_t_changed, ba_image_t_init,
-    ba_image_t_release};
+static const SiCompiledShader ba_image_t = {"cvh_wrapped_image_transparency",
+                                            "wrapped image",
+                                            CV_SHADER_CLASS_TRANSPARENCY,
+                                            sizeof(BaImageTransparency),
+                                            SI_TABLE(ba_image_t_params),
+                                            SI_TABLE(ba_image_t_globals),
+                                            CV_FALSE,
+                                            ba_image_t_evaluate,
+                                            ba_image_t_evaluate_full,
+                                            ba_image_t_changed,
+                                            ba_image_t_init,
+                                            ba_image_t_release};
 
 SI_COMPILED_SHADER(cvh_wrapped_image_transparency, ba_image_t)
 
@@ -101,16 +109,25 @@ static CtFloat ba_frac(CtFloat x, CtFloat p) {
 static void ba_grid_t_evaluate(void *data) {
   BaGridTransparency *d = (BaGridTransparency *)data;
   CtFloat a = ba_frac(*d->s, d->ps) / d->ps, b = ba_frac(*d->t, d->pt) / d->pt;
-  CtFloat inside = (1 - si_smooth_step(d->k[2], d->k[3], b)) * (1 - si_smooth_step(d->e[2], d->e[3], a)) *
-                   si_smooth_step(d->k[0], d->k[1], b) * si_smooth_step(d->e[0], d->e[1], a);
+  CtFloat inside = (1 - si_smooth_step(d->k[2], d->k[3], b)) *
+                   (1 - si_smooth_step(d->e[2], d->e[3], a)) * si_smooth_step(d->k[0], d->k[1], b) *
+                   si_smooth_step(d->e[0], d->e[1], a);
   *d->alpha = 1 - inside;
   *d->To = {d->transparency, d->transparency, d->transparency};
 }
 
-static const SiCompiledShader ba_grid_t = {
-    "cvh_wrapped_grid_transparency", "wrapped grid", CV_SHADER_CLASS_TRANSPARENCY,
-    sizeof(BaGridTransparency), SI_TABLE(ba_grid_t_params), SI_TABLE(ba_grid_t_globals), CV_FALSE,
-    ba_grid_t_evaluate, ba_grid_t_evaluate, ba_grid_t_changed, nullptr, nullptr};
+static const SiCompiledShader ba_grid_t = {"cvh_wrapped_grid_transparency",
+                                           "wrapped grid",
+                                           CV_SHADER_CLASS_TRANSPARENCY,
+                                           sizeof(BaGridTransparency),
+                                           SI_TABLE(ba_grid_t_params),
+                                           SI_TABLE(ba_grid_t_globals),
+                                           CV_FALSE,
+                                           ba_grid_t_evaluate,
+                                           ba_grid_t_evaluate,
+                                           ba_grid_t_changed,
+                                           nullptr,
+                                           nullptr};
 
 SI_COMPILED_SHADER(cvh_wrapped_grid_transparency, ba_grid_t)
 
@@ -128,8 +145,8 @@ static const SiParam ba_eroded_t_params[] = {
     SI_PARAM_FLOAT_OF(BaErodedTransparency, scale, "scale", 1.0f),
     SI_PARAM_FLOAT_OF(BaErodedTransparency, coverage, "coverage", 0.5f),
     SI_PARAM_FLOAT_OF(BaErodedTransparency, fuzz, "fuzz", 0.1f)};
-static const SiGlobalUse ba_eroded_t_globals[] = {SI_GLOBAL_OF(BaErodedTransparency, P, "P"),
-                                                  SI_GLOBAL_OF(BaErodedTransparency, alpha, "alpha")};
+static const SiGlobalUse ba_eroded_t_globals[] = {
+    SI_GLOBAL_OF(BaErodedTransparency, P, "P"), SI_GLOBAL_OF(BaErodedTransparency, alpha, "alpha")};
 
 static void ba_eroded_t_changed(void *data) {
   BaErodedTransparency *d = (BaErodedTransparency *)data;
@@ -145,9 +162,17 @@ static void ba_eroded_t_evaluate(void *data) {
   *d->alpha = 1 - si_smooth_step(d->lo, d->hi, si_noise3(&q));
 }
 
-static const SiCompiledShader ba_eroded_t = {
-    "cvh_eroded_transparency", "eroded", CV_SHADER_CLASS_TRANSPARENCY,
-    sizeof(BaErodedTransparency), SI_TABLE(ba_eroded_t_params), SI_TABLE(ba_eroded_t_globals), CV_FALSE,
-    ba_eroded_t_evaluate, ba_eroded_t_evaluate, ba_eroded_t_changed, nullptr, nullptr};
+static const SiCompiledShader ba_eroded_t = {"cvh_eroded_transparency",
+                                             "eroded",
+                                             CV_SHADER_CLASS_TRANSPARENCY,
+                                             sizeof(BaErodedTransparency),
+                                             SI_TABLE(ba_eroded_t_params),
+                                             SI_TABLE(ba_eroded_t_globals),
+                                             CV_FALSE,
+                                             ba_eroded_t_evaluate,
+                                             ba_eroded_t_evaluate,
+                                             ba_eroded_t_changed,
+                                             nullptr,
+                                             nullptr};
 
 SI_COMPILED_SHADER(cvh_eroded_transparency, ba_eroded_t)

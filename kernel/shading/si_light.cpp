@@ -110,8 +110,8 @@ CtStatus si_lights_begin_frame(CtInt32 mode) {
     StLightData *light = st_light_data(shader);
     if (st->shader_raytrace && st->rt_initialise && light->shadows &&
         light->shadow_resolution == 0) {
-      light->active_shadow = (st->transparent_shadow & 0x1) ? si_shadow_ray_transparent
-                                                            : si_shadow_ray_opaque;
+      light->active_shadow =
+          (st->transparent_shadow & 0x1) ? si_shadow_ray_transparent : si_shadow_ray_opaque;
       status |= si_rt_call(st->rt_initialise);
     } else {
       light->active_shadow = light->own_shadow;

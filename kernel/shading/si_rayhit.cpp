@@ -14,7 +14,8 @@
 /* The vertex ring of a polygon, or null. */
 static CtVref si_vertex_ring(CtPrim prim, CtPoly poly) {
   CtData d;
-  if (!poly || CvPolygonGetProperty(prim, poly, CV_PROP_POLY_VREFS, &d) || !d.value.ptr) return nullptr;
+  if (!poly || CvPolygonGetProperty(prim, poly, CV_PROP_POLY_VREFS, &d) || !d.value.ptr)
+    return nullptr;
   return *(CtVref *)d.value.ptr;
 }
 
@@ -51,8 +52,10 @@ static CtInt32 si_hit_edges(const CtPoint *p, CtPrim prim, CtPoly poly, const Ct
       CtDouble cv = ws * s[v] + we * e[v];
       if (cv > lower && cv < upper) {
         int slot = cv <= pv ? 0 : 2;
-        if (slot == 0) lower = cv, lower_count++, found[0] = true;
-        else upper = cv, upper_count++, found[1] = true;
+        if (slot == 0)
+          lower = cv, lower_count++, found[0] = true;
+        else
+          upper = cv, upper_count++, found[1] = true;
         refs[slot] = sv, refs[slot + 1] = ev;
         pair[slot] = (CtFloat)ws, pair[slot + 1] = (CtFloat)we;
       } else if (s[v] > upper && e[v] > upper) {

@@ -20,8 +20,8 @@
 #include "st_light.h"
 
 #define SI_SHADOW_MAX_RESOLUTION 8192
-#define SI_SHADOW_EXECUTE 0x200003u  /* the A-buffer's shadow-map execute */
-#define SI_ROW_OUTPUT 0xc0001u       /* the scanline renderer's row output */
+#define SI_SHADOW_EXECUTE 0x200003u /* the A-buffer's shadow-map execute */
+#define SI_ROW_OUTPUT 0xc0001u      /* the scanline renderer's row output */
 #define SI_FAR 1e20f
 
 static void si_post_light(CtStatus status, CtInt32 number, CtShader light) {
@@ -72,8 +72,8 @@ static CtStatus si_map_row(CtInt32 y, void *row) {
   return 0;
 }
 
-static CtStatus si_render_face(CtInt32 face, CtPoint *from, CtPoint *to, CtVector *up, CtEnum projection,
-                               CtDouble angle) {
+static CtStatus si_render_face(CtInt32 face, CtPoint *from, CtPoint *to, CtVector *up,
+                               CtEnum projection, CtDouble angle) {
   si_map_target.face = face;
   CtStatus status = CvViewSetPinhole(nullptr, from, to, up, projection, angle);
   status |= CvViewAutoClipping(nullptr);
@@ -137,9 +137,9 @@ static CtStatus si_render_maps(StLightData *light, CtInt32 faces) {
   switch (light->kind) {
   case ST_LIGHT_DISTANT: return si_render_distant(light);
   case ST_LIGHT_POINT: {
-    static const CtVector dirs[6][2] = {{{1, 0, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}},
-                                        {{0, 1, 0}, {0, 0, 1}},  {{0, -1, 0}, {0, 0, 1}},
-                                        {{0, 0, 1}, {1, 0, 0}},  {{0, 0, -1}, {1, 0, 0}}};
+    static const CtVector dirs[6][2] = {{{1, 0, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}},
+                                        {{0, 1, 0}, {0, 0, 1}}, {{0, -1, 0}, {0, 0, 1}},
+                                        {{0, 0, 1}, {1, 0, 0}}, {{0, 0, -1}, {1, 0, 0}}};
     for (CtInt32 f = 0; f < faces; f++) {
       CtPoint to = {light->location.x + dirs[f][0].x, light->location.y + dirs[f][0].y,
                     light->location.z + dirs[f][0].z};
@@ -160,7 +160,8 @@ static CtStatus si_render_maps(StLightData *light, CtInt32 faces) {
 
 /* Crops one r x r face to the rectangle that saw anything, copying it to
  * the cursor; answers the texels kept. */
-static size_t si_crop_face(CtFloat *block, CtInt32 r, CtInt32 face, size_t cursor, StShadowFace *out) {
+static size_t si_crop_face(CtFloat *block, CtInt32 r, CtInt32 face, size_t cursor,
+                           StShadowFace *out) {
   const CtFloat *src = block + (size_t)face * r * r;
   CtInt32 y0 = -1, y1 = -1, x0 = r, x1 = -1;
   for (CtInt32 y = 0; y < r; y++)
@@ -180,7 +181,8 @@ static size_t si_crop_face(CtFloat *block, CtInt32 r, CtInt32 face, size_t curso
   size_t texels = (size_t)(y1 - y0 + 1) * w;
   if (cursor == (size_t)face * r * r && w == r && y0 == 0 && y1 == r - 1) return texels;
   for (CtInt32 y = y0; y <= y1; y++)
-    std::memmove(block + cursor + (size_t)(y - y0) * w, src + (size_t)y * r + x0, (size_t)w * sizeof(CtFloat));
+    std::memmove(block + cursor + (size_t)(y - y0) * w, src + (size_t)y * r + x0,
+                 (size_t)w * sizeof(CtFloat));
   return texels;
 }
 
@@ -227,7 +229,8 @@ static CtStatus si_create_maps(CtShader shader, StLightData *light) {
       si_map_target.block = nullptr;
       size_t total = 0;
       if (status == 0)
-        for (CtInt32 f = 0; f < faces; f++) total += si_crop_face(block, r, f, total, &light->face[f]);
+        for (CtInt32 f = 0; f < faces; f++)
+          total += si_crop_face(block, r, f, total, &light->face[f]);
       if (status == 0 && total > 0) {
         CtFloat *shrunk = total < (size_t)r * r * faces
                               ? (CtFloat *)mm_realloc(block, total * sizeof(CtFloat))
@@ -236,7 +239,8 @@ static CtStatus si_create_maps(CtShader shader, StLightData *light) {
         for (CtInt32 f = 0; f < faces; f++)
           if (light->face[f].x1 >= light->face[f].x0)
             light->face[f].data = block + (uintptr_t)light->face[f].data;
-        for (CtInt32 f = faces; f < ST_LIGHT_FACES; f++) light->face[f] = StShadowFace{nullptr, 0, -1, 0, -1};
+        for (CtInt32 f = faces; f < ST_LIGHT_FACES; f++)
+          light->face[f] = StShadowFace{nullptr, 0, -1, 0, -1};
         light->face[0].data = block; /* the block's owner, whatever face 0 holds */
         if (light->face[0].x1 < light->face[0].x0) light->face[0].x0 = 0, light->face[0].x1 = -1;
         light->map_bytes = total * sizeof(CtFloat);
@@ -296,7 +300,8 @@ typedef CtFloat (*SiRtShadowFunc)(const CtPoint *origin, const CtVector *directi
 typedef CtPoly (*SiRtHitPolygonFunc)(void);
 typedef CtStatus (*SiRtHitPointFunc)(CtPoint *out);
 
-static CtFloat si_opaque_ray(const CtPoint *point, const CtVector *direction, CtDouble far, CtPoly ignore) {
+static CtFloat si_opaque_ray(const CtPoint *point, const CtVector *direction, CtDouble far,
+                             CtPoly ignore) {
   return reinterpret_cast<SiRtShadowFunc>(si_state->rt_shadow)(point, direction, 0.0, far, ignore);
 }
 
@@ -328,7 +333,8 @@ static CtFloat si_transparent_ray(const CtPoint *point, const CtVector *directio
   CtShaderGlobals g = st->globals;
   if (si_globals_push() != 0) return 0.0f;
   CtFloat r = si_opaque_ray(point, direction, far, ignore);
-  if (r <= 0.0f || !st->rt_hit_polygon || !st->rt_hit_point || depth >= st->transparent_shadow_limit) {
+  if (r <= 0.0f || !st->rt_hit_polygon || !st->rt_hit_point ||
+      depth >= st->transparent_shadow_limit) {
     si_globals_pop();
     return r;
   }

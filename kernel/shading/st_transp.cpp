@@ -12,10 +12,18 @@ typedef struct StNone {
 
 static void st_none_evaluate(void *) {}
 
-static const SiCompiledShader st_none = {
-    "cvh_none_transparency", "none", CV_SHADER_CLASS_TRANSPARENCY, sizeof(StNone),
-    SI_NO_TABLE, SI_NO_TABLE, CV_FALSE,
-    st_none_evaluate, st_none_evaluate, nullptr, nullptr, nullptr};
+static const SiCompiledShader st_none = {"cvh_none_transparency",
+                                         "none",
+                                         CV_SHADER_CLASS_TRANSPARENCY,
+                                         sizeof(StNone),
+                                         SI_NO_TABLE,
+                                         SI_NO_TABLE,
+                                         CV_FALSE,
+                                         st_none_evaluate,
+                                         st_none_evaluate,
+                                         nullptr,
+                                         nullptr,
+                                         nullptr};
 
 SI_COMPILED_SHADER(cvh_none_transparency, st_none)
 
@@ -40,10 +48,18 @@ static void st_plain_t_evaluate(void *data) {
   *d->To = d->transmission;
 }
 
-static const SiCompiledShader st_plain_t = {
-    "cvh_plain_transparency", "plain", CV_SHADER_CLASS_TRANSPARENCY, sizeof(StPlainTransparency),
-    SI_TABLE(st_plain_t_params), SI_TABLE(st_plain_t_globals), CV_FALSE,
-    st_plain_t_evaluate, st_plain_t_evaluate, st_plain_t_changed, nullptr, nullptr};
+static const SiCompiledShader st_plain_t = {"cvh_plain_transparency",
+                                            "plain",
+                                            CV_SHADER_CLASS_TRANSPARENCY,
+                                            sizeof(StPlainTransparency),
+                                            SI_TABLE(st_plain_t_params),
+                                            SI_TABLE(st_plain_t_globals),
+                                            CV_FALSE,
+                                            st_plain_t_evaluate,
+                                            st_plain_t_evaluate,
+                                            st_plain_t_changed,
+                                            nullptr,
+                                            nullptr};
 
 SI_COMPILED_SHADER(cvh_plain_transparency, st_plain_t)
 
@@ -61,9 +77,17 @@ static void st_base_t_evaluate(void *data) {
   *d->To = **d->Ti;
 }
 
-static const SiCompiledShader st_base_t = {
-    "cvh_base_transparency", "base", CV_SHADER_CLASS_TRANSPARENCY, sizeof(StBaseTransparency),
-    SI_NO_TABLE, SI_TABLE(st_base_t_globals), CV_FALSE,
-    st_base_t_evaluate, st_base_t_evaluate, nullptr, nullptr, nullptr};
+static const SiCompiledShader st_base_t = {"cvh_base_transparency",
+                                           "base",
+                                           CV_SHADER_CLASS_TRANSPARENCY,
+                                           sizeof(StBaseTransparency),
+                                           SI_NO_TABLE,
+                                           SI_TABLE(st_base_t_globals),
+                                           CV_FALSE,
+                                           st_base_t_evaluate,
+                                           st_base_t_evaluate,
+                                           nullptr,
+                                           nullptr,
+                                           nullptr};
 
 SI_COMPILED_SHADER(cvh_base_transparency, st_base_t)

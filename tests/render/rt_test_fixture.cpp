@@ -72,4 +72,4 @@ CtNat32 RayTrace::nat_control(CtControl id) {
   return d.value.n32;
 }
 
-}  // namespace rtest
+} // namespace rtest

@@ -24,11 +24,12 @@ class RayTrace : public RenderTest {
   static CtPrim polygon(const V3 *p, CtNat32 n, CtMaterial m);
   // An axis-aligned rectangle in the plane z = z (normal +z, or -z when
   // down).
-  static CtPrim rect_z(float x0, float x1, float y0, float y1, float z, CtMaterial m, bool down = false);
+  static CtPrim rect_z(float x0, float x1, float y0, float y1, float z, CtMaterial m,
+                       bool down = false);
   static CtShader keep(CtShader shader);
   static void set_float_control(CtControl id, float value);
   static void set_nat_control(CtControl id, CtNat32 value);
   static CtNat32 nat_control(CtControl id);
 };
 
-}  // namespace rtest
+} // namespace rtest

@@ -136,7 +136,8 @@ class TieRule : public RayTrace {
     static const V3 upper[3] = {{0, 0, 0}, {10, 10, 0}, {0, 10, 0}};
     lower_ = polygon(lower, 3, nullptr);
     upper_ = polygon(upper, 3, nullptr);
-    set_scene(lower_first ? std::vector<CtPrim>{lower_, upper_} : std::vector<CtPrim>{upper_, lower_});
+    set_scene(lower_first ? std::vector<CtPrim>{lower_, upper_}
+                          : std::vector<CtPrim>{upper_, lower_});
   }
   static CtPrim hit_at(float x, float y) {
     CtPoint o{x, y, 10};
@@ -165,7 +166,7 @@ TEST_F(TieRule, RaysThroughASharedEdgeOrVertexHitThePolygonTestedLast) {
     EXPECT_EQ(hit_at(0, 0), nullptr); // bottom vertices and edge
     EXPECT_EQ(hit_at(10, 0), nullptr);
     EXPECT_EQ(hit_at(5, 0), nullptr);
-    EXPECT_EQ(hit_at(7, 3), lower_);  // inside
+    EXPECT_EQ(hit_at(7, 3), lower_); // inside
     EXPECT_EQ(hit_at(10.01f, 5), nullptr);
     EXPECT_EQ(hit_at(5, -0.01f), nullptr);
     CvRayTraceTerminate();
@@ -210,5 +211,5 @@ TEST_F(TieRule, OneSidedPolygonsAreSeenFromTheFrontOnlyAndARayNeverHitsItsStart)
   EXPECT_EQ(hit_at(7, 3), lower_);
 }
 
-}  // namespace
-}  // namespace rtest
+} // namespace
+} // namespace rtest

@@ -52,10 +52,10 @@ TEST_F(Refraction, AGlassSurfaceShowsThePatternWhereSnellsLawPutsIt) {
     std::vector<CtNat8> p = pixel8(pixel[0], pixel[1]);
     ASSERT_EQ(p.size(), 3u);
     // The transmission factor 0.9 of the white stripe, or black.
-    EXPECT_EQ(p[1], white_seen ? 230 : 0) << "surface y " << surface.y << " pixel " << pixel[0] << ","
-                                          << pixel[1];
+    EXPECT_EQ(p[1], white_seen ? 230 : 0)
+        << "surface y " << surface.y << " pixel " << pixel[0] << "," << pixel[1];
   }
 }
 
-}  // namespace
-}  // namespace rtest
+} // namespace
+} // namespace rtest

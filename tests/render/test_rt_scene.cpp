@@ -29,9 +29,12 @@ CtStatus facet_get(CtControl id, CtData *v) {
   CvDataSetBoolean(v, g_view_depend);
   return 0;
 }
-const SsModuleEntry facet_entry = {CV_MODULE_FACET, "cvfacet", facet_init, nullptr, nullptr, nullptr,
-                                   facet_set, facet_get, nullptr, nullptr, nullptr};
-CtStatus facet_query(CtNat32 code, CtData *answer) { return ss_query_answer(&facet_entry, code, answer); }
+const SsModuleEntry facet_entry = {CV_MODULE_FACET, "cvfacet", facet_init, nullptr,
+                                   nullptr,         nullptr,   facet_set,  facet_get,
+                                   nullptr,         nullptr,   nullptr};
+CtStatus facet_query(CtNat32 code, CtData *answer) {
+  return ss_query_answer(&facet_entry, code, answer);
+}
 
 // A procedural primitive that expands into one triangle, noting what the
 // view-dependence control reads at that moment.
@@ -115,8 +118,8 @@ TEST_F(RayTraceScene, WithRayTracingDisabledNothingIsCollectedOrHit) {
   EXPECT_EQ(CvCallBackGet(0x70008u), nullptr);
 }
 
-}  // namespace
-}  // namespace rtest
+} // namespace
+} // namespace rtest
 
 namespace rtest {
 namespace {
@@ -159,11 +162,12 @@ TEST_F(RayTraceScene, MessagesFitTheShippedTexts) {
   CvControlSet(CV_CONTROL_MESSAGES_FILE, &v);
   fclose(out);
   fclose(messages);
-  for (const char *words : {"backdrop polygons", "built again", "Octree depth 30 refused",
-                            "Making the shadow maps", "Shadow maps of light", "No memory for the shadow"})
+  for (const char *words :
+       {"backdrop polygons", "built again", "Octree depth 30 refused", "Making the shadow maps",
+        "Shadow maps of light", "No memory for the shadow"})
     EXPECT_NE(text.find(words), std::string::npos) << words << "\n" << text;
   EXPECT_EQ(text.find('?'), std::string::npos) << text;
 }
 
-}  // namespace
-}  // namespace rtest
+} // namespace
+} // namespace rtest

@@ -86,5 +86,5 @@ TEST_F(Shadows, ASceneThatCastsNoShadowsMakesNoMaps) {
   EXPECT_GT(floor_at(14.5f), 20);
 }
 
-}  // namespace
-}  // namespace rtest
+} // namespace
+} // namespace rtest

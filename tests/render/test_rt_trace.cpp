@@ -33,10 +33,17 @@ void test_mirror_evaluate(void *data) {
 const SiGlobalUse test_mirror_globals[] = {
     SI_GLOBAL_OF(TestMirror, Co, "Co"), SI_GLOBAL_OF(TestMirror, Pw, "Pw"),
     SI_GLOBAL_OF(TestMirror, N, "N"), SI_GLOBAL_OF(TestMirror, unitI, "unitI")};
-const SiCompiledShader test_mirror = {"cvh_test_mirror_reflectance", "test mirror",
-                                      CV_SHADER_CLASS_REFLECTANCE, sizeof(TestMirror),
-                                      SI_NO_TABLE, SI_TABLE(test_mirror_globals), CV_TRUE,
-                                      test_mirror_evaluate, test_mirror_evaluate, nullptr, nullptr,
+const SiCompiledShader test_mirror = {"cvh_test_mirror_reflectance",
+                                      "test mirror",
+                                      CV_SHADER_CLASS_REFLECTANCE,
+                                      sizeof(TestMirror),
+                                      SI_NO_TABLE,
+                                      SI_TABLE(test_mirror_globals),
+                                      CV_TRUE,
+                                      test_mirror_evaluate,
+                                      test_mirror_evaluate,
+                                      nullptr,
+                                      nullptr,
                                       nullptr};
 SI_COMPILED_SHADER(cvh_test_mirror_reflectance, test_mirror)
 
@@ -51,10 +58,18 @@ void test_sky_evaluate(void *data) {
   *((TestSky *)data)->Cb = CtColour{0.2f, 0.4f, 0.6f};
 }
 const SiGlobalUse test_sky_globals[] = {SI_GLOBAL_OF(TestSky, Cb, "Cb")};
-const SiCompiledShader test_sky = {"cvh_test_count_sky_background", "test count sky",
-                                   CV_SHADER_CLASS_BACKGROUND, sizeof(TestSky), SI_NO_TABLE,
-                                   SI_TABLE(test_sky_globals), CV_FALSE, test_sky_evaluate,
-                                   test_sky_evaluate, nullptr, nullptr, nullptr};
+const SiCompiledShader test_sky = {"cvh_test_count_sky_background",
+                                   "test count sky",
+                                   CV_SHADER_CLASS_BACKGROUND,
+                                   sizeof(TestSky),
+                                   SI_NO_TABLE,
+                                   SI_TABLE(test_sky_globals),
+                                   CV_FALSE,
+                                   test_sky_evaluate,
+                                   test_sky_evaluate,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr};
 SI_COMPILED_SHADER(cvh_test_count_sky_background, test_sky)
 
 class RayTraceRays : public RayTrace {
@@ -92,7 +107,8 @@ class RayTraceRays : public RayTrace {
   }
   static void use_sky() {
     cvh_test_count_sky_background();
-    ASSERT_EQ(CvBackgroundSet(keep(CvShaderCreate(CV_SHADER_CLASS_BACKGROUND, "test count sky"))), 0u);
+    ASSERT_EQ(CvBackgroundSet(keep(CvShaderCreate(CV_SHADER_CLASS_BACKGROUND, "test count sky"))),
+              0u);
   }
 };
 
@@ -171,7 +187,8 @@ TEST_F(RayTraceRays, AStackOfTransparentLayersIsFollowedNoDeeperThanTheLevel) {
     CtColour clear{0, 0, 0};
     CtData v;
     CvDataSetColour(&v, &clear);
-    ASSERT_EQ(CvShaderSetArg(CvMaterialGetShader(m, CV_SHADER_CLASS_TRANSPARENCY), "colour", &v), 0u);
+    ASSERT_EQ(CvShaderSetArg(CvMaterialGetShader(m, CV_SHADER_CLASS_TRANSPARENCY), "colour", &v),
+              0u);
     layers.push_back(rect_z(0, 10, 0, 10, (float)k, m, true));
   }
   set_scene(layers);
@@ -195,7 +212,8 @@ TEST_F(RayTraceRays, AnEmptySceneCostsOneRayPerPixelCornerAndShowsTheBackground)
   EXPECT_EQ(g_sky_evaluations, 9 * 7);
   ASSERT_EQ(recorded().rows8.size(), 6u);
   for (int y = 0; y < 6; y++)
-    for (int x = 0; x < 8; x++) EXPECT_EQ(pixel8(x, y), (std::vector<CtNat8>{51, 102, 153})) << x << "," << y;
+    for (int x = 0; x < 8; x++)
+      EXPECT_EQ(pixel8(x, y), (std::vector<CtNat8>{51, 102, 153})) << x << "," << y;
   EXPECT_EQ(recorded().begins.size(), 1u);
   EXPECT_EQ(recorded().ends, 1);
 
@@ -234,5 +252,5 @@ TEST_F(RayTraceRays, AnInterruptBeforeTheFirstRowEndsTheRenderWithNoRows) {
   EXPECT_TRUE(recorded().row_order.empty());
 }
 
-}  // namespace
-}  // namespace rtest
+} // namespace
+} // namespace rtest

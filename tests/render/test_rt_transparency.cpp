@@ -77,13 +77,13 @@ TEST_F(Transparency, WrappedGridHasOpaqueLinesSoftEdgesAndRepeats) {
   struct Case {
     float s, t, alpha;
   } cases[] = {
-      {0.5f, 0.5f, 0.0f},   // in a cell
-      {0.02f, 0.5f, 1.0f},  // on a line
-      {0.1f, 0.5f, 0.5f},   // half way across the soft edge: 2 (1/2)^2
+      {0.5f, 0.5f, 0.0f},     // in a cell
+      {0.02f, 0.5f, 1.0f},    // on a line
+      {0.1f, 0.5f, 0.5f},     // half way across the soft edge: 2 (1/2)^2
       {0.075f, 0.5f, 0.875f}, // a quarter: 1 - 2 (1/4)^2
-      {0.9f, 0.5f, 0.5f},   // the far edge
-      {-0.1f, 0.5f, 0.5f},  // as at 0.9
-      {0.5f, 1.02f, 1.0f},  // the next period's line in t
+      {0.9f, 0.5f, 0.5f},     // the far edge
+      {-0.1f, 0.5f, 0.5f},    // as at 0.9
+      {0.5f, 1.02f, 1.0f},    // the next period's line in t
   };
   for (const Case &k : cases) {
     CtShaderGlobals g = run(grid, k.s, k.t);
@@ -118,5 +118,5 @@ TEST_F(Transparency, AWrappedImageThatCannotBeReadTransmitsNothing) {
   EXPECT_EQ(g->To.red, 0.0f);
 }
 
-}  // namespace
-}  // namespace rtest
+} // namespace
+} // namespace rtest
