@@ -157,6 +157,7 @@ static CtStatus rt_render_begin(CtInt32 mode, RtFrame *f) {
   if (s->set_mode) s->set_mode(2);
   if (k < 2) {
     if (s->image_begin) s->image_begin(f->x0, f->x1, f->y0, f->y1);
+    s->image_begun = CV_TRUE;
   } else {
     size_t bytes = sr_accumulator_size(output, (CtInt32)unscaled_width);
     void *acc = mm_alloc(bytes);
@@ -168,6 +169,7 @@ static CtStatus rt_render_begin(CtInt32 mode, RtFrame *f) {
     if (s->image_begin)
       s->image_begin(f->x0 / (CtInt32)k, f->x1 / (CtInt32)k, f->y0 / (CtInt32)k,
                      f->y1 / (CtInt32)k);
+    s->image_begun = CV_TRUE;
   }
 
   /* The eye rays' geometry. */
@@ -187,7 +189,9 @@ static CtStatus rt_render_begin(CtInt32 mode, RtFrame *f) {
 
 static CtStatus rt_render_end(void) {
   RtState *s = rt_state;
-  if (s->image_end) s->image_end();
+  /* A set-up that failed before the image began leaves the driver alone. */
+  if (s->image_begun && s->image_end) s->image_end();
+  s->image_begun = CV_FALSE;
   rt_link_lights_end_frame();
   mm_free(s->row);
   s->row = nullptr;

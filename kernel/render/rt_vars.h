@@ -111,6 +111,7 @@ typedef struct RtState {
 
   /* Render. */
   CtInt32 render_mode;
+  CtBoolean image_begun;
   CtNat32 scale;
   CtView kept_view, temporary_view;
   SrAverager averager;
