@@ -6,6 +6,7 @@
 #include "shading/si_compiled.h"
 #include "shading/si_internal.h"
 #include "shading/si_light.h"
+#include "shading/st_light.h"
 
 namespace rtest {
 namespace {
@@ -203,6 +204,62 @@ TEST_F(RayTraceRays, AStackOfTransparentLayersIsFollowedNoDeeperThanTheLevel) {
   EXPECT_EQ(rt_state->rays - rays, 17);
   EXPECT_NEAR(c.red, 1.7f, 1e-5);
   EXPECT_EQ(rt_state->depth, 0u);
+}
+
+TEST_F(RayTraceRays, ATransparentShadowRayPassesNoMoreLayersThanTheLevel) {
+  // Clear two-sided layers between a floor point and a point light above.
+  auto layers = [](int n) {
+    std::vector<CtPrim> prims;
+    for (int k = 1; k <= n; k++) {
+      CtMaterial m = material(CtColour{1, 1, 1}, "constant");
+      EXPECT_EQ(CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_TRANSPARENCY, "plain"), 0u);
+      CtColour clear{0, 0, 0};
+      CtData v;
+      CvDataSetColour(&v, &clear);
+      EXPECT_EQ(CvShaderSetArg(CvMaterialGetShader(m, CV_SHADER_CLASS_TRANSPARENCY), "colour", &v),
+                0u);
+      CtPrim p = rect_z(0, 10, 0, 10, (float)k, m);
+      EXPECT_EQ(CvPrimitiveSetSidedness(p, CV_TRUE), 0u);
+      prims.push_back(p);
+    }
+    set_scene(prims);
+  };
+  CtData bits;
+  CvDataSetBitfield(&bits, 0x1);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_TRANSPARENT_SHADOW, &bits), 0u);
+  CtShader point = CvShaderCreate(CV_SHADER_CLASS_LIGHT, "point");
+  CtData v;
+  CtPoint at{5, 5, 100};
+  CvDataSetPoint(&v, &at);
+  ASSERT_EQ(CvShaderSetArg(point, "location", &v), 0u);
+  CvDataSetBoolean(&v, CV_TRUE);
+  ASSERT_EQ(CvShaderSetArg(point, "shadows", &v), 0u);
+  CvDataSetInt32(&v, 0);
+  ASSERT_EQ(CvShaderSetArg(point, "shadow resolution", &v), 0u);
+  set_lights({point});
+  const CtPoint p{5, 5, 0};
+  const CtVector up{0, 0, 1};
+  for (int n : {5, 40}) {
+    CvRayTraceTerminate();
+    layers(n);
+    ASSERT_EQ(si_lights_begin_frame(3), 0u);
+    StLightData *light = st_light_data(point);
+    ASSERT_EQ(light->active_shadow, si_shadow_ray_transparent);
+    light->distance = 100;
+    CvShaderGetGlobals()->poly = nullptr;
+    CtInt64 rays = rt_state->rays;
+    CtFloat blocked = light->active_shadow(&p, &up, &up, light);
+    if (n == 5) {
+      // Through all five, then clear.
+      EXPECT_EQ(blocked, 0.0f);
+      EXPECT_EQ(rt_state->rays - rays, 6);
+    } else {
+      // Sixteen passes; the seventeenth layer is taken as it blocks.
+      EXPECT_EQ(blocked, 1.0f);
+      EXPECT_EQ(rt_state->rays - rays, 17);
+    }
+    si_lights_end_frame();
+  }
 }
 
 TEST_F(RayTraceRays, AnEmptySceneCostsOneRayPerPixelCornerAndShowsTheBackground) {
