@@ -197,6 +197,12 @@ bool exists(const std::string &path) {
 
 } // namespace
 
+const char *const kUsage =
+    "usage: render_hello3d [--size WxH] [--repeat N] "
+    "[--execute phong|gouraud|flat|preview|full|raytrace|rtpreview] "
+    "[--shadows map|ray|off] [--octree-depth N] [--octree-bytes N] [--floor-backdrop] "
+    "[--scale N] [--out FILE.ppm|.tif|.tga|.bmp|.cvi|.ps] [mesh.obj]";
+
 int main(int argc, char **argv) {
   std::string obj, out = "hello3d.ppm", execute = "phong", shadows = "off";
   unsigned width = 800, height = 600, repeat = 1, scale = 1;
@@ -205,7 +211,10 @@ int main(int argc, char **argv) {
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     bool more = i + 1 < argc;
-    if (a == "--size" && more) {
+    if (a == "--help") {
+      std::printf("%s\n", kUsage);
+      return 0;
+    } else if (a == "--size" && more) {
       if (std::sscanf(argv[++i], "%ux%u", &width, &height) != 2 || !width || !height)
         return fail("--size takes WxH");
     } else if (a == "--repeat" && more) {
@@ -235,11 +244,7 @@ int main(int argc, char **argv) {
     } else if (!a.empty() && a[0] != '-') {
       obj = a;
     } else {
-      return fail(
-          "usage: render_hello3d [--size WxH] [--repeat N] "
-          "[--execute phong|gouraud|flat|preview|full|raytrace|rtpreview] "
-          "[--shadows map|ray|off] [--octree-depth N] [--octree-bytes N] [--floor-backdrop] "
-          "[--scale N] [--out FILE.ppm|.tif|.tga|.bmp|.cvi|.ps] [mesh.obj]");
+      return fail(kUsage);
     }
   }
   if (obj.empty()) {
