@@ -7,6 +7,7 @@
 #include "core/ss_query.h"
 #include "core/pg_services.h"
 #include "rt_test_fixture.h"
+#include "shading/si_internal.h"
 
 namespace rtest {
 namespace {
@@ -167,6 +168,48 @@ TEST_F(RayTraceScene, MessagesFitTheShippedTexts) {
         "Shadow maps of light", "No memory for the shadow"})
     EXPECT_NE(text.find(words), std::string::npos) << words << "\n" << text;
   EXPECT_EQ(text.find('?'), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace rtest
+
+namespace rtest {
+namespace {
+
+// The four vertices and weights that interpolate a ray's hit point in the
+// square [0, 10]^2 at z = 0 (projected along z: u = x, v = y): the line
+// x = P.x crosses the bottom edge below the point and the top edge above.
+TEST_F(RayTraceScene, HitPointWeightsInterpolateBetweenTheCrossedEdges) {
+  CtPrim square = rect_z(0, 10, 0, 10, 0, nullptr);
+  CtData d;
+  ASSERT_EQ(CvPrimitiveGetProperty(square, CV_PROP_PRIM_POLYS, &d), 0u);
+  CtPoly poly = *(CtPoly *)d.value.ptr;
+  CtInt32 world = CvContentsFindOffset(CvPrimitiveGetContents(square), CV_PROP_VERT_WORLD);
+  auto at = [world](CtVert v) { return *(const CtPoint *)((const unsigned char *)v + world); };
+  const CtVector n{0, 0, 1};
+  struct Case {
+    CtPoint p;
+    float w[4];         // lower start, lower end, upper start, upper end
+    float corner[4][2]; // x, y of the four vertices, in that order
+  } cases[] = {
+      {{5, 5, 0}, {0.25f, 0.25f, 0.25f, 0.25f}, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+      // On the right edge: all weight on the edge's two ends, 0.6 below.
+      {{10, 4, 0}, {0, 0.6f, 0.4f, 0}, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+  };
+  for (const Case &c : cases) {
+    CtFloat w[4];
+    CtVert refs[4];
+    si_hit_vertex_weights(square, poly, &n, &c.p, w, refs);
+    float sum = 0;
+    for (int k = 0; k < 4; k++) {
+      ASSERT_NE(refs[k], nullptr);
+      EXPECT_NEAR(w[k], c.w[k], 1e-6) << k;
+      EXPECT_EQ(at(refs[k]).x, c.corner[k][0]) << k;
+      EXPECT_EQ(at(refs[k]).y, c.corner[k][1]) << k;
+      sum += w[k];
+    }
+    EXPECT_NEAR(sum, 1.0f, 1e-6);
+  }
 }
 
 } // namespace
