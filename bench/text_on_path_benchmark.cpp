@@ -1,5 +1,7 @@
 // VAlignedText::Build of a 64-character text in DejaVu Sans along the Wave
-// preset, solid and hollow, as the view rebuilds it on every change.
+// preset, solid and hollow, as the view rebuilds it on every change. The
+// characters are set at scale 1 so that the whole text fits on the path and
+// every character is built.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,13 +19,16 @@ GlyphOutline* gGlyphs = nullptr;
 void BuildText(benchmark::State& state, bool hollow) {
   auto path = textscene::MakePresetPath("wave");
   VCurveData placement(path.get());
+  placement.widthScale = 1.0f;
+  placement.heightScale = 1.0f;
   const VColour16 sides{0, 0, 34952};
   VAlignedText text;
   for (auto _ : state) {
     text.Build(gGlyphs, placement, hollow, 1.0f, &sides);
     benchmark::DoNotOptimize(text.GetQ3Object());
   }
-  state.counters["members"] = static_cast<double>(text.CountObjects());
+  // Placed groups: one per outer contour of every character built.
+  state.counters["placed"] = static_cast<double>(text.CountObjects() - 2);
 }
 
 void BM_BuildSolid(benchmark::State& state) { BuildText(state, false); }
