@@ -29,7 +29,8 @@ typedef struct CvrKernelModule {
 } CvrKernelModule;
 
 /* Library entry and exit. The library's constructor calls the entry with
- * CVR_ENTRY_PROCESS_ATTACH and the library's own handle. */
+ * CVR_ENTRY_PROCESS_ATTACH and the window system's handle of the library's
+ * resources (its dialogs and bitmaps). */
 CV_API CtInt32 CvrQD3D_BR_Register_EntryPoint(void *instance, CtNat32 reason, void *reserved);
 CV_API CtInt32 CvrQD3D_BR_Register_ExitPoint(void);
 

@@ -1,12 +1,13 @@
 // The renderer through its public entries only, as the filter uses it:
 // registration, a renderer made by the 3D system, an empty scene rendered
-// into a pixmap, unregistration.
+// into a pixmap, configuration data, unregistration.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "q3_corvane.h"
+#include "win32/win32.h"
 
 namespace {
 
@@ -71,5 +72,36 @@ TEST(EndToEnd, AnEmptySceneRendersTheClearColourWithTheKernelsAlpha) {
   Q3Object_Dispose(renderer);
   EXPECT_EQ(q3_unregister_class(), kQ3Success);
   EXPECT_EQ(Q3Corvane_BR_GetRendererType(), 0);
+  EXPECT_EQ(Q3Exit(), kQ3Success);
+}
+
+// The library's settings travel as configuration data, and its dialogs are
+// resources of the one window system of the process.
+TEST(EndToEnd, ConfigurationDataAndTheDialogResourcesThroughTheSharedLibraries) {
+  ASSERT_EQ(Q3Initialize(), kQ3Success);
+  ASSERT_EQ(q3_register_class("CorvaneBrisa:Renderer", "Corvane Brisa", "Corvane Brisa", nullptr),
+            1);
+  TQ3RendererObject renderer = Q3Renderer_NewFromType(Q3Corvane_BR_GetRendererType());
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_EQ(Q3Renderer_HasModalConfigure(renderer), kQ3True);
+  unsigned char block[56];
+  TQ3Uns32 size = 0;
+  ASSERT_EQ(Q3Renderer_GetConfigurationData(renderer, block, sizeof block, &size), kQ3Success);
+  EXPECT_EQ(size, 56u);
+  block[12] = 3;
+  ASSERT_EQ(Q3Renderer_SetConfigurationData(renderer, block, sizeof block), kQ3Success);
+  TQ3Uns32 flags = 0;
+  ASSERT_EQ(Q3Corvane_BR_GetConfigureFlags(renderer, &flags), kQ3Success);
+  EXPECT_EQ(flags, 3u);
+
+  HINSTANCE module = GetModuleHandleA("CorvaneBrisa");
+  ASSERT_NE(module, nullptr);
+  for (const char *name : {"SplashDialog", "ConfigureDialog"})
+    EXPECT_NE(FindResourceA(module, name, RT_DIALOG), nullptr) << name;
+  for (const char *name : {"LargeLogo", "SmallLogo"})
+    EXPECT_NE(FindResourceA(module, name, RT_BITMAP), nullptr) << name;
+
+  Q3Object_Dispose(renderer);
+  EXPECT_EQ(q3_unregister_class(), kQ3Success);
   EXPECT_EQ(Q3Exit(), kQ3Success);
 }
