@@ -25,7 +25,7 @@
 
 namespace {
 
-const char* kProgram = "text_on_path";
+const char *kProgram = "text_on_path";
 constexpr std::uint32_t kWidth = 800;
 constexpr std::uint32_t kHeight = 600;
 
@@ -42,7 +42,7 @@ struct Options {
   bool hollow = false;
 };
 
-void Usage(std::FILE* to) {
+void Usage(std::FILE *to) {
   std::fprintf(to,
                "usage: %s [--font NAME] [--text TEXT] [--path KIND] [--depth D] [--hollow] --out "
                "FILE.png\n"
@@ -56,10 +56,10 @@ void Usage(std::FILE* to) {
 }
 
 // False (with a message) for an option it does not know or one without its value.
-bool ParseOptions(int argc, char** argv, Options& o, bool& help) {
+bool ParseOptions(int argc, char **argv, Options &o, bool &help) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    auto value = [&](std::string& into) {
+    auto value = [&](std::string &into) {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "%s: %s needs a value\n", kProgram, arg.c_str());
         return false;
@@ -82,7 +82,7 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help) {
       if (!value(o.out)) return false;
     } else if (arg == "--depth") {
       if (!value(depth)) return false;
-      char* end = nullptr;
+      char *end = nullptr;
       o.depth = std::strtof(depth.c_str(), &end);
       if (end == depth.c_str() || *end != '\0') {
         std::fprintf(stderr, "%s: --depth wants a number, not \"%s\"\n", kProgram, depth.c_str());
@@ -98,9 +98,9 @@ bool ParseOptions(int argc, char** argv, Options& o, bool& help) {
 
 // The ARGB32 pixels as an RGB PNG, written to a temporary file beside the
 // target and renamed over it.
-bool WritePng(const std::string& path, const std::vector<std::uint32_t>& pixels) {
+bool WritePng(const std::string &path, const std::vector<std::uint32_t> &pixels) {
   const std::string temp = path + ".tmp" + std::to_string(getpid());
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  std::FILE *f = std::fopen(temp.c_str(), "wb");
   if (!f) {
     std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, temp.c_str(), std::strerror(errno));
     return false;
@@ -138,8 +138,8 @@ bool WritePng(const std::string& path, const std::vector<std::uint32_t>& pixels)
 }
 
 // Builds the scene and renders it into pixels.
-void Render(const Options& o, const GlyphOutline* glyphs, VCurve& path,
-            std::vector<std::uint32_t>& pixels) {
+void Render(const Options &o, const GlyphOutline *glyphs, VCurve &path,
+            std::vector<std::uint32_t> &pixels) {
   DPixmapDrawContext context(pixels.data(), kWidth, kHeight, kWidth * 4);
   context.SetClearColor(1.0f, 0.96f, 0.96f, 0.94f);
   DAngleAspectCamera camera(DArea(0.0f, 0.0f, float(kWidth), float(kHeight)));
@@ -180,9 +180,9 @@ void Render(const Options& o, const GlyphOutline* glyphs, VCurve& path,
   if (status != kQ3ViewStatusDone) ThrowFailure(kFailQ3Status);
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   Options o;
   bool help = false;
   if (!ParseOptions(argc, argv, o, help)) {
@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
     FreeFontList();
     return 1;
   }
-  GlyphOutline* glyphs = textscene::TextOutlines(o.text.c_str());
+  GlyphOutline *glyphs = textscene::TextOutlines(o.text.c_str());
   FreeFontList();
   if (!glyphs && !o.text.empty()) {
     std::fprintf(stderr, "%s: the text could not be turned into outlines\n", kProgram);

@@ -12,11 +12,11 @@
 
 namespace {
 
-const char* kText = "The quick brown fox jumps over the lazy dog; QUINTARA 3D 0123456";
+const char *kText = "The quick brown fox jumps over the lazy dog; QUINTARA 3D 0123456";
 
-GlyphOutline* gGlyphs = nullptr;
+GlyphOutline *gGlyphs = nullptr;
 
-void BuildText(benchmark::State& state, bool hollow) {
+void BuildText(benchmark::State &state, bool hollow) {
   auto path = textscene::MakePresetPath("wave");
   VCurveData placement(path.get());
   placement.widthScale = 1.0f;
@@ -31,14 +31,14 @@ void BuildText(benchmark::State& state, bool hollow) {
   state.counters["placed"] = static_cast<double>(text.CountObjects() - 2);
 }
 
-void BM_BuildSolid(benchmark::State& state) { BuildText(state, false); }
-void BM_BuildHollow(benchmark::State& state) { BuildText(state, true); }
+void BM_BuildSolid(benchmark::State &state) { BuildText(state, false); }
+void BM_BuildHollow(benchmark::State &state) { BuildText(state, true); }
 BENCHMARK(BM_BuildSolid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildHollow)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   if (!textscene::SelectFontNamed("DejaVu Sans")) {
     std::fprintf(stderr, "text_on_path_benchmark: the font \"DejaVu Sans\" is not installed\n");
     FreeFontList();

@@ -13,11 +13,11 @@
 
 namespace textscene {
 
-inline constexpr const char* kPathNames =
+inline constexpr const char *kPathNames =
     "line, ellipse, wave, decaying-wave, bump, helix, spherical-helix, vortex";
 
 // The preset path of that name with the view's preset values, or null.
-inline std::unique_ptr<VCurveAnalytical> MakePresetPath(const std::string& name) {
+inline std::unique_ptr<VCurveAnalytical> MakePresetPath(const std::string &name) {
   if (name == "line") return std::make_unique<VCurveAxis>(-24.0f, 24.0f, 24.0f);
   if (name == "ellipse") return std::make_unique<VCurveEllipse>(6.0f, 4.0f, 90.0f, 450.0f, 2.0f);
   if (name == "wave") return std::make_unique<VCurveSinCurve>(3.0f, 8.0f, -540.0f, 540.0f, 10.0f);
@@ -34,12 +34,12 @@ inline std::unique_ptr<VCurveAnalytical> MakePresetPath(const std::string& name)
 
 // Selects the font of the font list with that name; false when none has it.
 // The font list stays built until FreeFontList.
-inline bool SelectFontNamed(const char* name) {
+inline bool SelectFontNamed(const char *name) {
   std::uint32_t position = 0;
   BuildFontList(&position);
-  KList* list = GetFontList();
+  KList *list = GetFontList();
   for (std::uint32_t p = 1; list && p <= list->GetCount(); ++p) {
-    if (std::strcmp(static_cast<FontListEntry*>(list->GetAt(p))->name, name) == 0) {
+    if (std::strcmp(static_cast<FontListEntry *>(list->GetAt(p))->name, name) == 0) {
       SelectFont(p);
       return true;
     }
@@ -48,10 +48,10 @@ inline bool SelectFontNamed(const char* name) {
 }
 
 // The text's outlines at smoothness 1, left aligned; null on failure.
-inline GlyphOutline* TextOutlines(const char* text) {
-  GlyphOutline* head = nullptr;
+inline GlyphOutline *TextOutlines(const char *text) {
+  GlyphOutline *head = nullptr;
   if (!BuildTextOutlines(text, 1, 0, 0, 1.0f, kAlignLeft, &head)) return nullptr;
   return head;
 }
 
-}  // namespace textscene
+} // namespace textscene

@@ -22,11 +22,9 @@ void TurnedFrame(KVector3D& tangent, KVector3D& second, KVector3D& third) {
   third = tangent.Cross(second);
 }
 
-}  // namespace
+} // namespace
 
-VCurveAxis::VCurveAxis(float t0, float t1, float step) : VCurveAnalytic2D(t0, t1, step) {
-  Init();
-}
+VCurveAxis::VCurveAxis(float t0, float t1, float step) : VCurveAnalytic2D(t0, t1, step) { Init(); }
 
 void VCurveAxis::Evaluate(float t, KVector3D& point) const { point.Set(t, 0.0f, 0.0f, 1.0f); }
 
@@ -123,8 +121,8 @@ void VCurveHelix::Evaluate(float t, KVector3D& point) const {
   point.Set(fRadius * std::cos(r), fPitch * t / 360.0f, -fRadius * std::sin(r), 1.0f);
 }
 
-void VCurveHelix::OwnFrameAtLength(float s, KVector3D& point, KVector3D& tangent,
-                                   KVector3D& second, KVector3D& third) {
+void VCurveHelix::OwnFrameAtLength(float s, KVector3D& point, KVector3D& tangent, KVector3D& second,
+                                   KVector3D& third) {
   VCurveAnalytic3D::OwnFrameAtLength(s, point, tangent, second, third);
   second = third;
   third = tangent.Cross(second);

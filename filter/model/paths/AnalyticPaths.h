@@ -47,8 +47,7 @@ class VCurveSinCurve : public VCurveAnalytic2D {
 // exponent too.
 class VCurveDecayingSin : public VCurveAnalytic2D {
  public:
-  VCurveDecayingSin(float amplitude, float wavelength, float decay, float t0, float t1,
-                    float step);
+  VCurveDecayingSin(float amplitude, float wavelength, float decay, float t0, float t1, float step);
   void Evaluate(float t, KVector3D& point) const override;
   void SetAmplitude(float amplitude);
   void SetWavelength(float wavelength);

@@ -28,10 +28,9 @@ void WalkSamples(float t0, float t1, float step, Visit&& visit) {
 
 float Distance(const KVector3D& a, const KVector3D& b) { return (a - b).Length(); }
 
-}  // namespace
+} // namespace
 
-VCurveAnalytical::VCurveAnalytical(float t0, float t1, float step)
-    : fT0(t0), fT1(t1), fStep(step) {
+VCurveAnalytical::VCurveAnalytical(float t0, float t1, float step) : fT0(t0), fT1(t1), fStep(step) {
   if (!IsWalkable(t0, t1, step)) ThrowFailure(kFailPathParameter);
 }
 
@@ -87,7 +86,7 @@ bool VCurveAnalytical::ParameterAtLength(float s, KVector3D& point, float& t) co
     if (!(next > tk)) break;
     tk = next;
   }
-  if (!found) t = fLastT;  // float error left the walk short of s
+  if (!found) t = fLastT; // float error left the walk short of s
   Evaluate(t, point);
   return true;
 }
@@ -135,9 +134,8 @@ void VCurveAnalytical::BuildDisplay(DAttributeDisplayGroup& group) {
   group.Add(line);
 }
 
-void VCurveAnalytical::SampleToPath(std::int32_t& count, KVector3D* points,
-                                    KVector3D& startTangent, KVector3D& endTangent,
-                                    KVector3D& startSecond) {
+void VCurveAnalytical::SampleToPath(std::int32_t& count, KVector3D* points, KVector3D& startTangent,
+                                    KVector3D& endTangent, KVector3D& startSecond) {
   constexpr float last = static_cast<float>(kPathSampleCount - 1);
   for (std::int32_t i = 0; i < kPathSampleCount; ++i)
     Evaluate((fT1 - fT0) * static_cast<float>(i) / last + fT0, points[i]);

@@ -12,7 +12,7 @@ constexpr float kSameTangent = 1e-5f;
 
 vector_3d Normalized(vector_3d v) { return v.Normalize(); }
 
-}  // namespace
+} // namespace
 
 VCurveFrameTable::VCurveFrameTable(VCurve& curve, std::int32_t count)
     : fCurve(curve), fFrames(static_cast<std::size_t>(count > 0 ? count : 1)) {
@@ -22,8 +22,8 @@ VCurveFrameTable::VCurveFrameTable(VCurve& curve, std::int32_t count)
   Propagate();
 }
 
-VCurveFrameTable::VCurveFrameTable(VCurve& curve, const KVector3D& tangent,
-                                   const KVector3D& second, std::int32_t count)
+VCurveFrameTable::VCurveFrameTable(VCurve& curve, const KVector3D& tangent, const KVector3D& second,
+                                   std::int32_t count)
     : fCurve(curve), fFrames(static_cast<std::size_t>(count > 0 ? count : 1)) {
   SetStart(tangent, second);
 }

@@ -28,7 +28,7 @@ KMatrix4x4 SlantMatrix(float slant) {
 
 void AddTransform(DGroupObject& group, const DTransformObject& transform) { group.Add(transform); }
 
-}  // namespace
+} // namespace
 
 void VAlignedText::Build(const GlyphOutline* glyphs, const VCurveData& placement, bool hollow,
                          float opacity, const VColour16* sideColour) {
@@ -107,8 +107,8 @@ void VAlignedText::PlaceCharacter(DGroupObject& placed, float centre, const KVec
     OrientFixed(placed, centre, tangent, placement);
   else
     OrientAlongPath(placed, centre, tangent, second, third, placement);
-  AddTransform(placed, DTranslateTransform(placement.offsetX, placement.offsetY + verticalOffset,
-                                           0.0f));
+  AddTransform(placed,
+               DTranslateTransform(placement.offsetX, placement.offsetY + verticalOffset, 0.0f));
   AddTransform(placed, DTransformObject(ToQ3(SlantMatrix(placement.slant))));
   AddTransform(placed, DScaleTransform(placement.widthScale, placement.heightScale, 1.0f));
 }
@@ -121,8 +121,8 @@ void VAlignedText::OrientAlongPath(DGroupObject& placed, float centre, const KVe
   AddTransform(placed, DRotateAboutTransform(third, placement.rotation3 * kDegreesToRadians));
   AddTransform(placed,
                DTranslateTransform(-centre * tangent.x, -centre * tangent.y, -centre * tangent.z));
-  AddTransform(placed, DTransformObject(ToQ3(
-                           VAlignedText::FrameMatrix(tangent, second, third, placement.orientationPlane))));
+  AddTransform(placed, DTransformObject(ToQ3(VAlignedText::FrameMatrix(
+                           tangent, second, third, placement.orientationPlane))));
 }
 
 void VAlignedText::OrientFixed(DGroupObject& placed, float centre, const KVector3D& tangent,
@@ -133,9 +133,9 @@ void VAlignedText::OrientFixed(DGroupObject& placed, float centre, const KVector
   AddTransform(placed,
                DTranslateTransform(-centre * tangent.x, -centre * tangent.y, -centre * tangent.z));
   switch (placement.orientationPlane) {
-    case kPlaneAlongZ: AddTransform(placed, DRotateTransform(1, kPathPi / 2.0f)); break;
-    case kPlaneAlongY: AddTransform(placed, DRotateTransform(0, -kPathPi / 2.0f)); break;
-    case kPlaneAlongX: AddTransform(placed, DRotateTransform(2, kPathPi / 2.0f)); break;
-    default: break;
+  case kPlaneAlongZ: AddTransform(placed, DRotateTransform(1, kPathPi / 2.0f)); break;
+  case kPlaneAlongY: AddTransform(placed, DRotateTransform(0, -kPathPi / 2.0f)); break;
+  case kPlaneAlongX: AddTransform(placed, DRotateTransform(2, kPathPi / 2.0f)); break;
+  default: break;
   }
 }

@@ -31,7 +31,7 @@ KMatrix4x4 CoordinateRotation(int axis, float radians) {
   return m;
 }
 
-}  // namespace
+} // namespace
 
 KMatrix4x4 VAlignedText::PlacementMatrix(float centre, const KVector3D& point,
                                          const KVector3D& tangent, const KVector3D& second,
@@ -72,10 +72,10 @@ KMatrix4x4 VAlignedText::FrameMatrix(const KVector3D& tangent, const KVector3D& 
                                      const KVector3D& third, std::int32_t plane) {
   const KVector3D* rows[3];
   switch (plane) {
-    case kPlaneAlongX: rows[0] = &tangent, rows[1] = &second, rows[2] = &third; break;
-    case kPlaneAlongY: rows[0] = &third, rows[1] = &tangent, rows[2] = &second; break;
-    case kPlaneAlongZ: rows[0] = &second, rows[1] = &third, rows[2] = &tangent; break;
-    default: return KMatrix4x4();
+  case kPlaneAlongX: rows[0] = &tangent, rows[1] = &second, rows[2] = &third; break;
+  case kPlaneAlongY: rows[0] = &third, rows[1] = &tangent, rows[2] = &second; break;
+  case kPlaneAlongZ: rows[0] = &second, rows[1] = &third, rows[2] = &tangent; break;
+  default: return KMatrix4x4();
   }
   KMatrix4x4 m;
   for (int r = 0; r < 3; ++r) m.SetRow(r, rows[r]->x, rows[r]->y, rows[r]->z, 0.0f);
@@ -87,9 +87,9 @@ void VAlignedText::FixedMatrix(KMatrix4x4& running, const VCurveData& placement)
   Prepend(running, CoordinateRotation(1, placement.rotation2 * kDegreesToRadians));
   Prepend(running, CoordinateRotation(2, placement.rotation3 * kDegreesToRadians));
   switch (placement.orientationPlane) {
-    case kPlaneAlongZ: Prepend(running, CoordinateRotation(1, kPathPi / 2.0f)); break;
-    case kPlaneAlongY: Prepend(running, CoordinateRotation(0, -kPathPi / 2.0f)); break;
-    case kPlaneAlongX: Prepend(running, CoordinateRotation(2, kPathPi / 2.0f)); break;
-    default: break;
+  case kPlaneAlongZ: Prepend(running, CoordinateRotation(1, kPathPi / 2.0f)); break;
+  case kPlaneAlongY: Prepend(running, CoordinateRotation(0, -kPathPi / 2.0f)); break;
+  case kPlaneAlongX: Prepend(running, CoordinateRotation(2, kPathPi / 2.0f)); break;
+  default: break;
   }
 }

@@ -18,17 +18,17 @@ class VCurveData {
   virtual ~VCurveData() = default;
 
   VCurve* path;
-  float position = 50.0f;  // 0 to 100
-  float spacing = 0.0f;    // between characters, in path units, not scaled
+  float position = 50.0f; // 0 to 100
+  float spacing = 0.0f;   // between characters, in path units, not scaled
   float widthScale = 2.0f;
   float heightScale = 2.0f;
-  float depth = 2.0f;      // solid depth = depth / 5, hollow half-thickness = depth / 10
-  float rotation1 = 0.0f;  // about the tangent (fixed: about X)
-  float rotation2 = 0.0f;  // about the second axis (fixed: about Y)
-  float rotation3 = 0.0f;  // about the third axis (fixed: about Z)
+  float depth = 2.0f;     // solid depth = depth / 5, hollow half-thickness = depth / 10
+  float rotation1 = 0.0f; // about the tangent (fixed: about X)
+  float rotation2 = 0.0f; // about the second axis (fixed: about Y)
+  float rotation3 = 0.0f; // about the third axis (fixed: about Z)
   float offsetX = 0.0f;
   float offsetY = 0.0f;
-  float slant = 0.0f;  // x' = x + slant y
+  float slant = 0.0f; // x' = x + slant y
   bool fixedOrientation = false;
   std::int32_t orientationPlane = kPlaneAlongX;
 };

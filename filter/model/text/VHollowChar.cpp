@@ -25,7 +25,7 @@ void VHollowChar::BuildOutlines(const OutlineContour& outline) {
 }
 
 void VHollowChar::AddPolyline(const ContourPoint* points, std::uint32_t count) {
-  if (count < 2) return;  // no line through fewer than two points
+  if (count < 2) return; // no line through fewer than two points
   DPolyLine line(static_cast<std::int32_t>(count));
   for (std::uint32_t i = 0; i < count; ++i)
     line.AddVertex(tuple_3d(points[i].x, points[i].y, 0.0f, 1.0f), nullptr);
@@ -47,7 +47,7 @@ void VHollowChar::BuildRibbons(const OutlineContour& outline) {
 }
 
 void VHollowChar::BuildRibbon(std::uint32_t count, const ContourPoint* points) {
-  if (count < 2) return;  // no band along fewer than two points
+  if (count < 2) return; // no band along fewer than two points
   std::vector<TQ3Vertex3D> grid(2 * std::size_t{count});
   for (std::uint32_t i = 0; i < count; ++i) {
     grid[i] = {{points[i].x, points[i].y, fThickness}, nullptr};

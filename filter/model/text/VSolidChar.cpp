@@ -51,8 +51,8 @@ float PlanarDistance(const ContourPoint& a, const ContourPoint& b) {
 // The wall normal of column i of n (the last point repeating the first), or
 // false where the column keeps the facet normals: a corner between straight
 // segments, or a segment of no length.
-bool ColumnNormal(const ContourPoint* p, const std::uint8_t* kind, std::uint32_t n,
-                  std::uint32_t i, TQ3Vector3D& normal) {
+bool ColumnNormal(const ContourPoint* p, const std::uint8_t* kind, std::uint32_t n, std::uint32_t i,
+                  TQ3Vector3D& normal) {
   const std::uint32_t prev = i == 0 ? n - 2 : i - 1;
   const std::uint32_t next = i == n - 1 ? 1 : i + 1;
   ContourPoint a, b;
@@ -74,7 +74,7 @@ bool ColumnNormal(const ContourPoint* p, const std::uint8_t* kind, std::uint32_t
   return true;
 }
 
-}  // namespace
+} // namespace
 
 VSolidChar::VSolidChar(const OutlineContour& outline, float depthSetting, float yMin, float yMax,
                        float opacity, const VColour16* sideColour)
@@ -90,7 +90,7 @@ VSolidChar::VSolidChar(const OutlineContour& outline, float depthSetting, float 
     Add(both);
   }
   Build(outline);
-  fSideColour = nullptr;  // the caller's colour is not kept beyond the build
+  fSideColour = nullptr; // the caller's colour is not kept beyond the build
 }
 
 VSolidChar::VSolidChar(float depthSetting, float yMin, float yMax, float opacity)
@@ -161,7 +161,7 @@ void VSolidChar::BuildHoleSide(const HoleContour& hole) {
 
 void VSolidChar::BuildSide(const ContourPoint* p, std::uint32_t n, bool withAttributes,
                            const std::uint8_t* kind) {
-  if (n < 2) return;  // no wall to stand on fewer than two points
+  if (n < 2) return; // no wall to stand on fewer than two points
   SetStore sets(withAttributes ? 2 * std::size_t{n} : 0);
   std::vector<TQ3Vertex3D> grid(2 * std::size_t{n});
   TQ3Vertex3D* upper = grid.data();

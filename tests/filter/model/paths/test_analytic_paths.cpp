@@ -65,7 +65,7 @@ TEST(AnalyticPaths, SampleCountsFollowTheFloatSum) {
 
 TEST(AnalyticPaths, TheSphericalHelixSetsItsRangeFromPitchAndRadius) {
   VCurveSphericalHelix helix(4.0f, 2.0f, -718.0f, 718.0f, 8.0f);
-  EXPECT_EQ(helix.GetSampleCount(), 180);  // the constructor keeps its range
+  EXPECT_EQ(helix.GetSampleCount(), 180); // the constructor keeps its range
   ASSERT_TRUE(helix.SetPitch(2.0f));
   EXPECT_FLOAT_EQ(helix.GetT0(), -718.0f);
   EXPECT_FLOAT_EQ(helix.GetT1(), 718.0f);
@@ -116,7 +116,7 @@ TEST(AnalyticPaths, TheEndOfAnOpenPathTakesTheLastSample) {
   VCurveSinCurve wave(3.0f, 8.0f, -540.0f, 540.0f, 10.0f);
   KVector3D p, t, n, b;
   ASSERT_TRUE(wave.FrameAtLength(wave.Length(), p, t, n, b));
-  EXPECT_XYZ(p, 12.0f, -3.0f, 0.0f, 1e-4f);  // t = 540
+  EXPECT_XYZ(p, 12.0f, -3.0f, 0.0f, 1e-4f); // t = 540
   // Toward half a step on: (8 x 545 / 360 - 12, 3 cos 545 + 3) normalised.
   EXPECT_XYZ(t, 0.99476f, 0.10220f, 0.0f, 1e-4f);
   ExpectOrthonormal(t, n, b);
@@ -133,8 +133,8 @@ TEST(AnalyticPaths, PlanarFramesTurnTheTangentLeft) {
   KVector3D p, t, n, b;
   ASSERT_TRUE(ellipse.FrameAtLength(0.0f, p, t, n, b));
   EXPECT_XYZ(p, 0.0f, 4.0f, 0.0f, 1e-5f);
-  EXPECT_XYZ(t, -1.0f, 0.0f, 0.0f, 0.01f);  // counter-clockwise from the top
-  EXPECT_XYZ(n, 0.0f, -1.0f, 0.0f, 0.01f);  // toward the inside
+  EXPECT_XYZ(t, -1.0f, 0.0f, 0.0f, 0.01f); // counter-clockwise from the top
+  EXPECT_XYZ(n, 0.0f, -1.0f, 0.0f, 0.01f); // toward the inside
   EXPECT_XYZ(b, 0.0f, 0.0f, 1.0f, 1e-6f);
   // Half way round: the bottom.
   ASSERT_TRUE(ellipse.FrameAtLength(ellipse.Length() / 2.0f, p, t, n, b));
@@ -197,7 +197,7 @@ class PathDisplay : public Q3FrameworkTest {};
 TEST_F(PathDisplay, TheGroupHoldsAnUnlitGreenPolylineThroughEverySample) {
   VCurveSinCurve wave(3.0f, 8.0f, -540.0f, 540.0f, 10.0f);
   DAttributeDisplayGroup group;
-  group.AddColorMember(1.0f, 0.0f, 0.0f);  // emptied first
+  group.AddColorMember(1.0f, 0.0f, 0.0f); // emptied first
   wave.BuildDisplay(group);
   ASSERT_EQ(group.CountObjects(), 3u);
 
@@ -224,4 +224,4 @@ TEST_F(PathDisplay, TheGroupHoldsAnUnlitGreenPolylineThroughEverySample) {
   EXPECT_NEAR(colour.b, 12000.0f / 65535.0f, 1e-6f);
 }
 
-}  // namespace
+} // namespace

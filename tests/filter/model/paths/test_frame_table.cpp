@@ -123,4 +123,4 @@ TEST(PathInterface, TheTableCarriesTheSecondAxisRoundABend) {
   EXPECT_XYZ(ellipse.GetFrameTable()->GetFrame(0).second, 0.0f, 0.0f, 1.0f, 1e-4f);
 }
 
-}  // namespace
+} // namespace

@@ -54,7 +54,7 @@ TEST(NurbsPath, WithoutACurveThereIsNoLengthAndNoFrame) {
   KVector3D p, t, n, b;
   EXPECT_FALSE(path.FrameAtLength(0.0f, p, t, n, b));
   EXPECT_FALSE(path.PointAtLength(0.0f, p));
-  path.SetSamplingMode(kSampleFrameTable);  // a table of the unit frame, no crash
+  path.SetSamplingMode(kSampleFrameTable); // a table of the unit frame, no crash
   path.GetStartFrame(t, n);
   EXPECT_EQ(t, KVector3D(1, 0, 0));
   EXPECT_EQ(n, KVector3D(0, 1, 0));
@@ -73,4 +73,4 @@ TEST_F(NurbsPathDisplay, BuildDisplayLeavesTheGroupAlone) {
   EXPECT_EQ(group.CountObjects(), 2u);
 }
 
-}  // namespace
+} // namespace

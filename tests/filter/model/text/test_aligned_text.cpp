@@ -107,7 +107,7 @@ TEST_F(AlignedText, TheWidthRunsFromTheFirstLeftEdgeToTheLastRightEdge) {
 TEST_F(AlignedText, OnAnOpenPathPositionRunsFromStartToEnd) {
   VCurveAxis line(-24.0f, 24.0f, 24.0f);
   VCurveData placement(&line);
-  GlyphOutline* glyphs = outlines.SquareText(3, 1.5f);  // 8 wide at scale 2
+  GlyphOutline* glyphs = outlines.SquareText(3, 1.5f); // 8 wide at scale 2
   VAlignedText text;
   for (bool hollow : {false, true}) {
     SCOPED_TRACE(hollow);
@@ -236,9 +236,8 @@ TEST_F(AlignedText, AFailedBuildLeavesOnlyTheAttributeSet) {
   FailingPath path;
   VCurveData placement(&path);
   VAlignedText text;
-  EXPECT_EQ(ThrownCode([&] {
-              text.Build(outlines.SquareText(3, 1.5f), placement, false, 1.0f, nullptr);
-            }),
+  EXPECT_EQ(ThrownCode(
+                [&] { text.Build(outlines.SquareText(3, 1.5f), placement, false, 1.0f, nullptr); }),
             kFailQ3Status);
   Members m(text.GetQ3Object());
   EXPECT_EQ(m.Types(), (std::vector<TQ3ObjectType>{kQ3SetTypeAttribute}));
@@ -251,4 +250,4 @@ TEST_F(AlignedText, NoPathOrAnEmptyPathBuildsNoCharacter) {
   EXPECT_EQ(text.CountObjects(), 2u);
 }
 
-}  // namespace
+} // namespace

@@ -28,9 +28,8 @@ TEST_F(HollowChar, DepthZeroOrBelowGivesOneOpenPolylinePerContour) {
     for (std::size_t k = 0; k < 2; ++k) {
       TQ3PolyLineData line{};
       ASSERT_EQ(Q3PolyLine_GetData(m[k], &line), kQ3Success);
-      ASSERT_EQ(line.numVertices, 5u);  // open: the repeated point closes it
-      EXPECT_XYZ(line.vertices[2].point, k == 0 ? 1.0f : 0.75f, k == 0 ? 1.0f : 0.75f, 0.0f,
-                 0.0f);
+      ASSERT_EQ(line.numVertices, 5u); // open: the repeated point closes it
+      EXPECT_XYZ(line.vertices[2].point, k == 0 ? 1.0f : 0.75f, k == 0 ? 1.0f : 0.75f, 0.0f, 0.0f);
       EXPECT_XYZ(line.vertices[4].point, line.vertices[0].point.x, line.vertices[0].point.y, 0.0f,
                  0.0f);
       Q3PolyLine_EmptyData(&line);
@@ -39,7 +38,7 @@ TEST_F(HollowChar, DepthZeroOrBelowGivesOneOpenPolylinePerContour) {
 }
 
 TEST_F(HollowChar, APolylineTakesEveryPointOfALongContour) {
-  texttest::Points p = texttest::Circle(0, 0, 3.0f, 999);  // 1000 with the repeat
+  texttest::Points p = texttest::Circle(0, 0, 3.0f, 999); // 1000 with the repeat
   VHollowChar hollow(*outlines.Outline(p, true), 0.0f);
   Members m(hollow.GetQ3Object());
   ASSERT_EQ(m.size(), 1u);
@@ -58,9 +57,9 @@ TEST_F(HollowChar, PositiveDepthGivesEdgeDrawnTwoSidedRibbons) {
   VHollowChar hollow(*square, 10.0f);
   EXPECT_FLOAT_EQ(hollow.GetThickness(), 1.0f);
   Members m(hollow.GetQ3Object());
-  ASSERT_EQ(m.Types(), (std::vector<TQ3ObjectType>{kQ3StyleTypeFill, kQ3StyleTypeBackfacing,
-                                                   kQ3GeometryTypeTriGrid,
-                                                   kQ3GeometryTypeTriGrid}));
+  ASSERT_EQ(m.Types(),
+            (std::vector<TQ3ObjectType>{kQ3StyleTypeFill, kQ3StyleTypeBackfacing,
+                                        kQ3GeometryTypeTriGrid, kQ3GeometryTypeTriGrid}));
   TQ3FillStyle fill;
   ASSERT_EQ(Q3FillStyle_Get(m[0], &fill), kQ3Success);
   EXPECT_EQ(fill, kQ3FillStyleEdges);
@@ -81,4 +80,4 @@ TEST_F(HollowChar, PositiveDepthGivesEdgeDrawnTwoSidedRibbons) {
   }
 }
 
-}  // namespace
+} // namespace

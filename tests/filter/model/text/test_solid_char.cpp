@@ -49,10 +49,10 @@ TEST_F(SolidChar, ASquareWithAHoleBuildsCapsAndWallsInOrder) {
   EXPECT_FLOAT_EQ(solid.GetUVScale(), 0.5f);
 
   Members m(solid.GetQ3Object());
-  ASSERT_EQ(m.Types(), (std::vector<TQ3ObjectType>{
-                           kQ3TransformTypeTranslate, kQ3GeometryTypeGeneralPolygon,
-                           kQ3GeometryTypeGeneralPolygon, kQ3GeometryTypeTriGrid,
-                           kQ3GeometryTypeTriGrid}));
+  ASSERT_EQ(m.Types(),
+            (std::vector<TQ3ObjectType>{kQ3TransformTypeTranslate, kQ3GeometryTypeGeneralPolygon,
+                                        kQ3GeometryTypeGeneralPolygon, kQ3GeometryTypeTriGrid,
+                                        kQ3GeometryTypeTriGrid}));
   TQ3Vector3D shift;
   ASSERT_EQ(Q3TranslateTransform_Get(m[0], &shift), kQ3Success);
   EXPECT_XYZ(shift, 0.0f, 0.0f, -1.0f, 0.0f);
@@ -111,11 +111,11 @@ TEST_F(SolidChar, ASquareWithAHoleBuildsCapsAndWallsInOrder) {
 
 TEST_F(SolidChar, DepthZeroGivesTwoCapsAndNoWalls) {
   VSolidChar solid(*outlines.Outline(texttest::Square()), 0.0f, 0.0f, 0.0f, 1.0f, nullptr);
-  EXPECT_FLOAT_EQ(solid.GetUVScale(), 1.0f);  // yMax = yMin
+  EXPECT_FLOAT_EQ(solid.GetUVScale(), 1.0f); // yMax = yMin
   Members m(solid.GetQ3Object());
-  EXPECT_EQ(m.Types(), (std::vector<TQ3ObjectType>{kQ3TransformTypeTranslate,
-                                                   kQ3GeometryTypeGeneralPolygon,
-                                                   kQ3GeometryTypeGeneralPolygon}));
+  EXPECT_EQ(m.Types(),
+            (std::vector<TQ3ObjectType>{kQ3TransformTypeTranslate, kQ3GeometryTypeGeneralPolygon,
+                                        kQ3GeometryTypeGeneralPolygon}));
 }
 
 TEST_F(SolidChar, OnlyOpacityBelowOneMakesTheCharacterTransparent) {
@@ -136,8 +136,8 @@ TEST_F(SolidChar, OnlyOpacityBelowOneMakesTheCharacterTransparent) {
       TQ3AttributeSet own = nullptr;
       Q3Geometry_GetAttributeSet(m[k], &own);
       TQ3ColorRGB colour{};
-      const bool has = own && Q3AttributeSet_Get(own, kQ3AttributeTypeTransparencyColor,
-                                                 &colour) == kQ3Success;
+      const bool has =
+          own && Q3AttributeSet_Get(own, kQ3AttributeTypeTransparencyColor, &colour) == kQ3Success;
       EXPECT_EQ(has, transparent);
       if (has) {
         EXPECT_FLOAT_EQ(colour.g, 0.99f);
@@ -155,7 +155,7 @@ TEST_F(SolidChar, CurvedWallsCarryUnitNormalsOutOfTheMaterial) {
   ASSERT_EQ(m.size(), 5u);
   for (std::size_t k : {3u, 4u}) {
     const float cx = k == 3 ? 0.0f : 0.5f;
-    const float out = k == 3 ? 1.0f : -1.0f;  // a hole's normals point into it
+    const float out = k == 3 ? 1.0f : -1.0f; // a hole's normals point into it
     TQ3TriGridData wall = Grid(m[k]);
     for (TQ3Uns32 i = 0; i < wall.numColumns; ++i) {
       SCOPED_TRACE(i);
@@ -210,7 +210,7 @@ TEST_F(SolidChar, RepeatedPointsGiveNoNaNNormals) {
     const TQ3Vector3D n = Normal(wall.vertices[i].attributeSet);
     EXPECT_FALSE(std::isnan(n.x) || std::isnan(n.y)) << i;
   }
-  EXPECT_EQ(without, 2);  // the one column between its coinciding neighbours
+  EXPECT_EQ(without, 2); // the one column between its coinciding neighbours
   Q3TriGrid_EmptyData(&wall);
 }
 
@@ -225,8 +225,7 @@ TEST_F(SolidChar, ASideColourWrapsEachWallInAColouredGroup) {
             (std::vector<TQ3ObjectType>{kQ3SetTypeAttribute, kQ3GeometryTypeTriGrid}));
   TQ3ColorRGB colour{};
   ASSERT_EQ(Q3AttributeSet_Get(walls[0], kQ3AttributeTypeDiffuseColor, &colour), kQ3Success);
-  EXPECT_XYZ(TQ3Vector3D({colour.r, colour.g, colour.b}), 0.0f, 0.0f, 34952.0f / 65535.0f,
-             1e-7f);
+  EXPECT_XYZ(TQ3Vector3D({colour.r, colour.g, colour.b}), 0.0f, 0.0f, 34952.0f / 65535.0f, 1e-7f);
 }
 
-}  // namespace
+} // namespace

@@ -32,7 +32,8 @@ inline Points Circle(float cx, float cy, float r, int n, bool counterClockwise =
   Points p;
   for (int i = 0; i <= n; ++i) {
     const double a = 2.0 * M_PI * (i % n) / n * (counterClockwise ? 1.0 : -1.0);
-    p.push_back({static_cast<float>(cx + r * std::cos(a)), static_cast<float>(cy + r * std::sin(a))});
+    p.push_back(
+        {static_cast<float>(cx + r * std::cos(a)), static_cast<float>(cy + r * std::sin(a))});
   }
   return p;
 }
@@ -131,4 +132,4 @@ class Members {
   std::vector<TQ3Object> objects_;
 };
 
-}  // namespace texttest
+} // namespace texttest
