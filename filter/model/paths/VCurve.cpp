@@ -42,7 +42,12 @@ bool VCurve::FrameAtLength(float s, KVector3D& point, KVector3D& tangent, KVecto
   if (fSamplingMode == kSampleOwnFrames) {
     OwnFrameAtLength(s, point, tangent, second, third);
   } else if (fSamplingMode == kSampleFrameTable && fFrameTable) {
-    PointAtLength(s, point);
+    if (!PointAtLength(s, point)) {
+      // The very end of an open curve, which its points may refuse: the
+      // curve's own frame there gives the point.
+      KVector3D ownTangent, ownSecond, ownThird;
+      OwnFrameAtLength(s, point, ownTangent, ownSecond, ownThird);
+    }
     fFrameTable->FrameAt(s, tangent, second, third);
   }
   return true;

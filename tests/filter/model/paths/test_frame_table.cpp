@@ -78,6 +78,11 @@ TEST(PathInterface, AStraightPathKeepsTheStartsSecondAxisInEveryEntry) {
   EXPECT_XYZ(p, 6.0f, 0.0f, 0.0f, 1e-5f);
   EXPECT_XYZ(b, 0.0f, -0.8f, 0.6f, 1e-6f);
 
+  // The end of the line, where the points stop: the point of the last sample.
+  ASSERT_TRUE(line.FrameAtLength(48.0f, p, t, n, b));
+  EXPECT_XYZ(p, 24.0f, 0.0f, 0.0f, 1e-5f);
+  EXPECT_XYZ(n, 0.0f, 0.6f, 0.8f, 0.0f);
+
   KVector3D startT, startN;
   line.GetStartFrame(startT, startN);
   EXPECT_XYZ(startN, 0.0f, 0.6f, 0.8f, 0.0f);
