@@ -3,6 +3,8 @@
  * the kernel's active light list until the pass ends. A light that is off,
  * of an unknown type, or whose data or shader cannot be had is left out
  * without an error. */
+#include <cstring>
+
 #include "q3_front.h"
 
 static const float q3_pi = 3.1415927410125732f;
@@ -115,8 +117,44 @@ TQ3Status q3_build_light_list(Q3RendererPrivate *record, TQ3GroupObject lights) 
   return kQ3Success;
 }
 
+/* Calls fn on each light of the ring in order, stopping after the first
+ * that fails. */
+template <class Fn>
+static void q3_each_light_until_failure(CtSref ring, Fn fn) {
+  if (!ring) return;
+  CtSref node = ring;
+  do {
+    node = node->next;
+    if (fn((CtShader)node->item) != CV_STATUS_OK) return;
+  } while (node != ring);
+}
+
+/* Whether a light shader was given shadows. */
+static bool q3_casts_shadows(CtShader light) {
+  CtNat32 count = 0;
+  CtString *names = nullptr;
+  if (CvShaderEnquire(light, nullptr, nullptr, &count, &names) != CV_STATUS_OK) return false;
+  for (CtNat32 k = 0; k < count; k++)
+    if (names[k] && strcmp(names[k], "shadows") == 0) {
+      CtData d;
+      return CvShaderGetArg(light, (CtString) "shadows", &d) == CV_STATUS_OK && d.value.i32;
+    }
+  return false;
+}
+
+/* Maps only for the lights that cast shadows: the others never read
+ * theirs. */
+static CtStatus q3_create_shadow(CtShader light) {
+  return q3_casts_shadows(light) ? CvLightCreateShadow(light) : CV_STATUS_OK;
+}
+
+void q3_build_shadow_maps(Q3RendererPrivate *record) {
+  q3_each_light_until_failure(record->light_state->lights, q3_create_shadow);
+}
+
 void q3_release_lights(Q3LightState *lights) {
   if (lights->lights) {
+    q3_each_light_until_failure(lights->lights, CvLightDestroyShadow);
     /* The kernel's light list must not name shaders that are gone. */
     CvLightListSet(nullptr);
     CvShaderReferenceDestroy(lights->lights, CV_TRUE);

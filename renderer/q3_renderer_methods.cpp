@@ -102,9 +102,10 @@ static TQ3ViewStatus q3_end_pass(TQ3ViewObject, void *instance_data) {
   /* An empty draw context has no pixels to render. */
   const Q3CameraState *camera = record->camera_state;
   if (status == CV_STATUS_OK && camera->image_width > 0 && camera->image_height > 0) {
+    const bool shadows = record->light_state->casts_shadows;
+    if (shadows) q3_build_shadow_maps(record);
     CtData transparent_shadow;
-    CvDataSetBitfield(&transparent_shadow,
-                      record->light_state->casts_shadows && record->material_state->transparent);
+    CvDataSetBitfield(&transparent_shadow, shadows && record->material_state->transparent);
     CvControlSet(CV_CONTROL_TRANSPARENT_SHADOW, &transparent_shadow);
     record->last_render = record->configure_flags & Q3_CONFIGURE_ANTI_ALIAS
                               ? CV_EXECUTE_REN_FULL

@@ -94,27 +94,54 @@ TEST_F(LightTest, AttenuationBecomesTheFallOff) {
   }
 }
 
+// Shadow maps begun, counted from the kernel's diagnostics.
+int g_maps_begun = 0;
+CtStatus count_maps(CtStatus, CtInt32 number, CtInt32, CtInt32, CtData *) {
+  if (number == 454) g_maps_begun++; // a light's shadow map is being made
+  return 0;
+}
+
 TEST_F(LightTest, ShadowsOnlyWhenTheLightCastsThemAndTheRendererDrawsThem) {
   struct Case {
     TQ3Uns32 flags;
     TQ3Boolean casts;
+    bool transparent;
     CtNat32 shadows;
-  } cases[] = {{7, kQ3True, 1}, {6, kQ3True, 0}, {7, kQ3False, 0}};
+    int maps;
+    CtNat32 transparent_shadow;
+  } cases[] = {{7, kQ3True, false, 1, 1, 0},
+               {7, kQ3True, true, 1, 1, 1},
+               {6, kQ3True, true, 0, 0, 0},
+               {7, kQ3False, true, 0, 0, 0}};
+  CvCallBackSet(CV_CALL_DIAGNOSTIC, (CtFunction)count_maps);
+  TQ3AttributeSet see_through = new_set(objects_);
+  const TQ3ColorRGB half = {0.5f, 0.5f, 0.5f};
+  Q3AttributeSet_Add(see_through, kQ3AttributeTypeTransparencyColor, &half);
+  TQ3TriangleData tri = {{{{0, 0, 0}, nullptr}, {{1, 0, 0}, nullptr}, {{0, 1, 0}, nullptr}},
+                         nullptr};
   for (const Case &c : cases) {
     Q3Group_EmptyObjects(group_);
     TQ3PointLightData point = {kOn, c.casts, kQ3AttenuationTypeNone, {0, 5, 0}};
     add(Q3PointLight_New(&point));
+    TQ3DirectionalLightData unshadowed = {kOn, kQ3False, {0, -1, 0}};
+    add(Q3DirectionalLight_New(&unshadowed));
     ASSERT_EQ(Q3Corvane_BR_SetConfigureFlags(renderer_, c.flags), kQ3Success);
     start(group_);
+    tri.triangleAttributeSet = c.transparent ? see_through : nullptr;
+    Q3Object_Submit(keep(Q3Triangle_New(&tri)), view_);
     std::vector<CtShader> all = lights();
-    ASSERT_EQ(all.size(), 1u);
+    ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(word_arg(all[0], "shadows"), c.shadows) << c.flags;
+    EXPECT_EQ(word_arg(all[1], "shadows"), 0u);
     EXPECT_EQ(record()->light_state->casts_shadows, c.shadows == 1) << c.flags;
+    g_maps_begun = 0;
     end();
+    EXPECT_EQ(g_maps_begun, c.maps) << "only the shadowing light has a map; flags " << c.flags;
     CtData control;
     ASSERT_EQ(CvControlGet(CV_CONTROL_TRANSPARENT_SHADOW, &control), 0u);
-    EXPECT_EQ(control.value.n32, 0u) << c.flags;
+    EXPECT_EQ(control.value.n32, c.transparent_shadow) << c.flags;
   }
+  CvCallBackSet(CV_CALL_DIAGNOSTIC, nullptr);
 }
 
 } // namespace
