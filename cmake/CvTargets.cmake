@@ -89,3 +89,16 @@ function(cv_make_emberline_filter)
   # Appended, not set, so that the sanitizer link options stay in force.
   target_link_options(EmberlineFilter PRIVATE "-Wl,--no-undefined")
 endfunction()
+
+# cv_place_font_manager(<target>): puts a copy of the Type 1 font manager
+# stand-in beside the target's file, where the filter's binding looks for it
+# (the folder of the library or program that holds the binding).
+function(cv_place_font_manager target)
+  if(NOT TARGET ATMLIB)
+    return()
+  endif()
+  add_dependencies(${target} ATMLIB)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:ATMLIB> $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
+endfunction()

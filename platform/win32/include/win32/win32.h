@@ -3,5 +3,7 @@
 #pragma once
 
 #include "win32/win_base.h"
+#include "win32/win_gdi_objects.h"
 #include "win32/win_gdi_text.h"
+#include "win32/win_modules.h"
 #include "win32/win_strings.h"
