@@ -17,7 +17,11 @@ ManagerState& manager_state() {
 
 bool manager_start(ManagerState& state) {
     if (state.library) return true;
-    if (!FcInit()) return false;
+    // fontconfig starts when its configuration loads; each listing loads it
+    // again, so that it sees the configuration of the moment.
+    FcConfig* config = FcInitLoadConfig();
+    if (!config) return false;
+    FcConfigDestroy(config);
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) return false;
     state.library = library;

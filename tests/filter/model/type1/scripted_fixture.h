@@ -16,6 +16,7 @@ protected:
     // fonts and outlines that answer 0 without events.
     void Load(const char* path) {
         FinishFontManager();
+        if (fLibrary) FreeLibrary(fLibrary);
         fLibrary = LoadLibraryA(path);
         ASSERT_NE(fLibrary, nullptr) << path;
         auto entry = reinterpret_cast<ScriptedScriptFn>(
