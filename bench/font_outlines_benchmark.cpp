@@ -23,27 +23,28 @@ bool SelectByName(const char* name) {
     return false;
 }
 
-void TextToOutlines(benchmark::State& state, const char* font) {
-    std::uint32_t position = 0;
-    BuildFontList(&position);
-    if (!SelectByName(font)) {
-        state.SkipWithError((std::string(font) + " is not installed").c_str());
-        return;
-    }
-    const std::string text = "Quintara 3D: the quick brown fox jumps over the lazy dog 0123456";
-    for (auto _ : state) {
-        GlyphOutline* head = nullptr;
-        const bool ok = BuildTextOutlines(text.c_str(), 1, 0, 0, 1.0f, kAlignLeft, &head);
-        benchmark::DoNotOptimize(ok);
-        benchmark::DoNotOptimize(head);
-        FreeGlyphOutlines(head);
-    }
-    state.SetLabel(std::to_string(text.size()) + " characters");
-    FreeFontList();
+void TextToOutlines(benchmark::State &state, const char *font) {
+  std::uint32_t position = 0;
+  BuildFontList(&position);
+  if (!SelectByName(font)) {
+    state.SkipWithError((std::string(font) + " is not installed").c_str());
+    return;
+  }
+  const std::string text = "Quintara 3D: the quick brown fox jumps over the lazy dog 0123456";
+  for (auto _ : state) {
+    GlyphOutline *head = nullptr;
+    const bool ok = BuildTextOutlines(text.c_str(), 1, 0, 0, 1.0f, kAlignLeft, &head);
+    benchmark::DoNotOptimize(ok);
+    benchmark::DoNotOptimize(head);
+    FreeGlyphOutlines(head);
+  }
+  state.SetLabel(std::to_string(text.size()) + " characters");
+  FreeFontList();
 }
 
 BENCHMARK_CAPTURE(TextToOutlines, TrueType, "DejaVu Sans")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(TextToOutlines, Type1, "Nimbus Sans Regular (Type 1)")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TextToOutlines, Type1, "Nimbus Sans Regular (Type 1)")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -9,28 +9,35 @@ namespace {
 // Every entry point resolved on the 32-bit path, in this order. Only the
 // first two, the enumeration and the two outline entries are called.
 constexpr const char* kEntryNames[] = {
-    "ATMProperlyLoaded",      "ATMFinish",        "ATMAddFontA",      "ATMBBoxBaseXYShowTextA",
-    "ATMBeginFontChange",     "ATMForceFontChange", "ATMEndFontChange", "ATMEnumFontsA",
-    "ATMEnumMMFontsA",        "ATMFontAvailableA", "ATMFontSelected",  "ATMFontStatusA",
-    "ATMGetBuildStrA",        "ATMGetFontBBox",   "ATMGetFontPathsA", "ATMGetMenuNameA",
-    "ATMGetOutlineA",         "ATMGetOutlineW",   "ATMGetPostScriptNameA", "ATMGetVersion",
-    "ATMGetVersionExA",       "ATMMakePFMA",      "ATMMakePSSA",      "ATMRemoveFontA",
-    "ATMSelectObject",        "ATMSetFlags",      "ATMXYShowTextA",
+    "ATMProperlyLoaded",  "ATMFinish",          "ATMAddFontA",           "ATMBBoxBaseXYShowTextA",
+    "ATMBeginFontChange", "ATMForceFontChange", "ATMEndFontChange",      "ATMEnumFontsA",
+    "ATMEnumMMFontsA",    "ATMFontAvailableA",  "ATMFontSelected",       "ATMFontStatusA",
+    "ATMGetBuildStrA",    "ATMGetFontBBox",     "ATMGetFontPathsA",      "ATMGetMenuNameA",
+    "ATMGetOutlineA",     "ATMGetOutlineW",     "ATMGetPostScriptNameA", "ATMGetVersion",
+    "ATMGetVersionExA",   "ATMMakePFMA",        "ATMMakePSSA",           "ATMRemoveFontA",
+    "ATMSelectObject",    "ATMSetFlags",        "ATMXYShowTextA",
 };
 constexpr int kEntryCount = sizeof kEntryNames / sizeof kEntryNames[0];
 static_assert(kEntryCount == 27);
 
-enum Entry { kProperlyLoaded = 0, kFinish = 1, kEnumFonts = 7, kGetOutlineA = 16, kGetOutlineW = 17 };
+enum Entry {
+    kProperlyLoaded = 0,
+    kFinish = 1,
+    kEnumFonts = 7,
+    kGetOutlineA = 16,
+    kGetOutlineW = 17
+};
 
 using ProperlyLoadedFn = int (*)();
 using FinishFn = int (*)();
 using EnumFontsFn = int (*)(FontManagerEnumProc, void*);
-using GetOutlineFn = int (*)(HDC, std::uint16_t, const std::int32_t*, FontManagerMoveProc, FontManagerLineProc,
-                             FontManagerCurveProc, FontManagerCloseProc, void*);
+using GetOutlineFn = int (*)(HDC, std::uint16_t, const std::int32_t*, FontManagerMoveProc,
+                             FontManagerLineProc, FontManagerCurveProc, FontManagerCloseProc,
+                             void*);
 
 struct Binding {
     bool bound = false;
-    bool sixteenBit = false;  // the Windows 95 family: not a target here
+    bool sixteenBit = false; // the Windows 95 family: not a target here
     HMODULE library = nullptr;
     FARPROC entries[kEntryCount] = {};
 };
@@ -42,12 +49,14 @@ std::int32_t MissingEntry() { return gBinding.bound ? kFontManagerNoEntry : kFon
 
 // An entry point as its own type; the cast goes through the generic function
 // pointer type, which converts to any other.
-template <typename Fn> Fn EntryAs(Entry e) {
+template <typename Fn>
+Fn EntryAs(Entry e) {
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(gBinding.entries[e]));
 }
 
-std::int32_t GetOutlineThrough(Entry e, HDC context, std::uint16_t character, const std::int32_t matrix[6],
-                               FontManagerMoveProc moveTo, FontManagerLineProc lineTo, FontManagerCurveProc curveTo,
+std::int32_t GetOutlineThrough(Entry e, HDC context, std::uint16_t character,
+                               const std::int32_t matrix[6], FontManagerMoveProc moveTo,
+                               FontManagerLineProc lineTo, FontManagerCurveProc curveTo,
                                FontManagerCloseProc closePath, void* data) {
     if (gBinding.sixteenBit) return kFontManagerNoEntry;
     auto fn = EntryAs<GetOutlineFn>(e);
@@ -75,7 +84,8 @@ bool BindFontManagerFrom(const char* libraryPath) {
     if (!gBinding.sixteenBit && libraryPath) {
         gBinding.library = LoadLibraryA(libraryPath);
         if (gBinding.library) {
-            for (int i = 0; i < kEntryCount; ++i) gBinding.entries[i] = GetProcAddress(gBinding.library, kEntryNames[i]);
+            for (int i = 0; i < kEntryCount; ++i)
+                gBinding.entries[i] = GetProcAddress(gBinding.library, kEntryNames[i]);
             auto properlyLoaded = EntryAs<ProperlyLoadedFn>(kProperlyLoaded);
             available = properlyLoaded && properlyLoaded() != 0;
         }
@@ -104,14 +114,18 @@ std::int32_t FontManagerEnumFonts(std::uint32_t, FontManagerEnumProc callback, v
     return fn(callback, context);
 }
 
-std::int32_t FontManagerGetOutline(HDC context, std::uint16_t character, const std::int32_t matrix[6],
-                                   FontManagerMoveProc moveTo, FontManagerLineProc lineTo,
-                                   FontManagerCurveProc curveTo, FontManagerCloseProc closePath, void* data) {
-    return GetOutlineThrough(kGetOutlineA, context, character, matrix, moveTo, lineTo, curveTo, closePath, data);
+std::int32_t FontManagerGetOutline(HDC context, std::uint16_t character,
+                                   const std::int32_t matrix[6], FontManagerMoveProc moveTo,
+                                   FontManagerLineProc lineTo, FontManagerCurveProc curveTo,
+                                   FontManagerCloseProc closePath, void* data) {
+    return GetOutlineThrough(kGetOutlineA, context, character, matrix, moveTo, lineTo, curveTo,
+                             closePath, data);
 }
 
-std::int32_t FontManagerGetOutlineW(HDC context, std::uint16_t character, const std::int32_t matrix[6],
-                                    FontManagerMoveProc moveTo, FontManagerLineProc lineTo,
-                                    FontManagerCurveProc curveTo, FontManagerCloseProc closePath, void* data) {
-    return GetOutlineThrough(kGetOutlineW, context, character, matrix, moveTo, lineTo, curveTo, closePath, data);
+std::int32_t FontManagerGetOutlineW(HDC context, std::uint16_t character,
+                                    const std::int32_t matrix[6], FontManagerMoveProc moveTo,
+                                    FontManagerLineProc lineTo, FontManagerCurveProc curveTo,
+                                    FontManagerCloseProc closePath, void* data) {
+    return GetOutlineThrough(kGetOutlineW, context, character, matrix, moveTo, lineTo, curveTo,
+                             closePath, data);
 }

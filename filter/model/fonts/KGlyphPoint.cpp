@@ -53,7 +53,9 @@ void KGlyphPointList::Release() {
     trimmed = 0;
 }
 
-KGlyphContourList::KGlyphContourList(std::uint32_t initialCapacity) { Resize(initialCapacity); }
+KGlyphContourList::KGlyphContourList(std::uint32_t initialCapacity) {
+    Resize(initialCapacity);
+}
 
 bool KGlyphContourList::Append(const KGlyphPointList& contour) {
     if (count >= capacity && !Resize(capacity + 1)) return false;

@@ -47,7 +47,7 @@ public:
     KGlyphPoint* points = nullptr;
     std::uint32_t capacity = 0;
     std::uint32_t count = 0;
-    std::uint8_t trimmed = 0;  // the trim made when the contour was closed succeeded
+    std::uint8_t trimmed = 0; // the trim made when the contour was closed succeeded
 };
 
 class KGlyphContourList {

@@ -17,7 +17,8 @@ KGlyphPoint Point(const FontManagerPoint& p, std::uint8_t kind) {
 
 } // namespace
 
-KType1Glyph::KType1Glyph(HDC context, KType1FontEntry& font, std::uint16_t character) : fCharacter(character) {
+KType1Glyph::KType1Glyph(HDC context, KType1FontEntry& font, std::uint16_t character)
+    : fCharacter(character) {
     font.logicalFont.lfHeight = -1;
     HFONT created = CreateFontIndirectA(&font.logicalFont);
     HGDIOBJ previous = created ? SelectObject(context, created) : nullptr;
@@ -28,10 +29,11 @@ KType1Glyph::KType1Glyph(HDC context, KType1FontEntry& font, std::uint16_t chara
 
 void KType1Glyph::Capture(HDC context, std::uint16_t character) {
     try {
-        fOutlineResult = FontManagerGetOutline(context, character, kFlipY, MoveTo, LineTo, CurveTo, ClosePath, this);
+        fOutlineResult = FontManagerGetOutline(context, character, kFlipY, MoveTo, LineTo, CurveTo,
+                                               ClosePath, this);
         if (fOutlineResult != 0)
-            fOutlineResult =
-                FontManagerGetOutlineW(context, character, kFlipY, MoveTo, LineTo, CurveTo, ClosePath, this);
+            fOutlineResult = FontManagerGetOutlineW(context, character, kFlipY, MoveTo, LineTo,
+                                                    CurveTo, ClosePath, this);
         fValid = fOutlineResult == 0 ? 1 : 0;
         fContours.Resize(fContours.count);
         if (fValid) ComputeBounds();

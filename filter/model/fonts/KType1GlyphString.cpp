@@ -23,7 +23,8 @@ KType1GlyphString::KType1GlyphString(HDC context, const KType1FontEntry& font, c
         return;
     }
     for (std::uint32_t i = 0; i < fCount; ++i) {
-        fGlyphs[i] = new (std::nothrow) KType1Glyph(fContext, fFont, static_cast<std::uint16_t>(fWideText[i]));
+        fGlyphs[i] = new (std::nothrow)
+            KType1Glyph(fContext, fFont, static_cast<std::uint16_t>(fWideText[i]));
         if (!fGlyphs[i]) {
             FreeGlyphs();
             return;

@@ -18,13 +18,15 @@ public:
     bool IsValid() const { return fValid != 0; }
     std::uint32_t GetCount() const { return fCount; }
     // The glyph at a 0-based position, null out of range.
-    const KType1Glyph* GetGlyph(std::uint32_t index) const { return index < fCount ? fGlyphs[index] : nullptr; }
+    const KType1Glyph* GetGlyph(std::uint32_t index) const {
+        return index < fCount ? fGlyphs[index] : nullptr;
+    }
 
 private:
     void FreeGlyphs();
 
     HDC fContext;
-    KType1FontEntry fFont;  // its name is this string's own copy
+    KType1FontEntry fFont; // its name is this string's own copy
     WCHAR* fWideText = nullptr;
     std::uint8_t fValid = 0;
     std::uint32_t fCount = 0;

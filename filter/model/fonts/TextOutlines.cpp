@@ -103,7 +103,8 @@ CharContours* BuildCharacter(const KWinTTGlyphChar& glyph) {
 // the repeat is left out, as for TrueType contours.
 CharContour* BuildType1Contour(const KGlyphPointList& captured) {
     std::uint32_t n = captured.count;
-    if (n > 1 && captured.points[n - 1].kind == kGlyphOutlinePoint && captured.points[n - 1].x == captured.points[0].x &&
+    if (n > 1 && captured.points[n - 1].kind == kGlyphOutlinePoint &&
+        captured.points[n - 1].x == captured.points[0].x &&
         captured.points[n - 1].y == captured.points[0].y)
         --n;
     auto* contour = new (std::nothrow) CharContour;
@@ -114,7 +115,8 @@ CharContour* BuildType1Contour(const KGlyphPointList& captured) {
     }
     for (std::uint32_t i = 0; i < n; ++i) {
         const KGlyphPoint& p = captured.points[i];
-        contour->points[i] = {static_cast<float>(p.x) / 65536.0f, static_cast<float>(p.y) / 65536.0f};
+        contour->points[i] = {static_cast<float>(p.x) / 65536.0f,
+                              static_cast<float>(p.y) / 65536.0f};
         contour->controlFlags[i] = p.kind == kGlyphOutlinePoint ? kOutlinePoint : kControlPoint;
     }
     contour->count = n;

@@ -10,20 +10,23 @@
 
 namespace atm {
 
-ManagerState& manager_state() {
+ManagerState &manager_state() {
     static ManagerState state;
     return state;
 }
 
-bool manager_start(ManagerState& state) {
-    if (state.library) return true;
+bool manager_start(ManagerState &state) {
+    if (state.library)
+        return true;
     // fontconfig starts when its configuration loads; each listing loads it
     // again, so that it sees the configuration of the moment.
-    FcConfig* config = FcInitLoadConfig();
-    if (!config) return false;
+    FcConfig *config = FcInitLoadConfig();
+    if (!config)
+        return false;
     FcConfigDestroy(config);
     FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return false;
+    if (FT_Init_FreeType(&library) != 0)
+        return false;
     state.library = library;
     return true;
 }
@@ -33,29 +36,32 @@ bool manager_start(ManagerState& state) {
 using namespace atm;
 
 extern "C" int ATMProperlyLoaded(void) {
-    ManagerState& state = manager_state();
+    ManagerState &state = manager_state();
     std::lock_guard<std::recursive_mutex> hold(state.lock);
     return manager_start(state) ? 1 : 0;
 }
 
 extern "C" int ATMFinish(void) {
-    ManagerState& state = manager_state();
+    ManagerState &state = manager_state();
     std::lock_guard<std::recursive_mutex> hold(state.lock);
     state.catalogue.Clear();
-    if (state.library) FT_Done_FreeType(state.library);
+    if (state.library)
+        FT_Done_FreeType(state.library);
     state.library = nullptr;
     return ATM_NOERR;
 }
 
-extern "C" int ATMEnumFontsA(ATMEnumFontsProc callback, void* context) {
-    if (!callback) return ATM_BAD_ARGUMENT;
-    ManagerState& state = manager_state();
+extern "C" int ATMEnumFontsA(ATMEnumFontsProc callback, void *context) {
+    if (!callback)
+        return ATM_BAD_ARGUMENT;
+    ManagerState &state = manager_state();
     std::lock_guard<std::recursive_mutex> hold(state.lock);
-    if (!manager_start(state) || !state.catalogue.Scan(state.library)) return ATM_ENUM_FAILED;
+    if (!manager_start(state) || !state.catalogue.Scan(state.library))
+        return ATM_ENUM_FAILED;
     // A copy, so that a callback that asks for outlines (and so may rescan)
     // cannot pull the list from under the loop.
     const std::vector<Type1Face> faces = state.catalogue.Faces();
-    for (const Type1Face& f : faces) {
+    for (const Type1Face &f : faces) {
         LOGFONTA font{};
         font.lfHeight = -1;
         font.lfWeight = f.weight;
@@ -66,7 +72,8 @@ extern "C" int ATMEnumFontsA(ATMEnumFontsProc callback, void* context) {
         font.lfQuality = DRAFT_QUALITY;
         font.lfPitchAndFamily = VARIABLE_PITCH | FF_DONTCARE;
         std::memcpy(font.lfFaceName, f.name.c_str(), f.name.size() + 1);
-        if (callback(&font, f.name.c_str(), ATM_FLAG_TYPE1, context) == 0) break;
+        if (callback(&font, f.name.c_str(), ATM_FLAG_TYPE1, context) == 0)
+            break;
     }
     return ATM_NOERR;
 }

@@ -11,13 +11,13 @@ namespace atm {
 
 struct ManagerState {
     std::recursive_mutex lock;
-    FT_Library library = nullptr;  // set while started
+    FT_Library library = nullptr; // set while started
     Type1Catalogue catalogue;
 };
 
-ManagerState& manager_state();
+ManagerState &manager_state();
 
 // Starts FreeType and fontconfig once; true when both run. Lock held.
-bool manager_start(ManagerState& state);
+bool manager_start(ManagerState &state);
 
 } // namespace atm

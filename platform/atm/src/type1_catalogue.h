@@ -14,24 +14,24 @@
 
 #include "win32/win_gdi_text.h"
 
-typedef struct FT_LibraryRec_* FT_Library;
-typedef struct FT_FaceRec_* FT_Face;
+typedef struct FT_LibraryRec_ *FT_Library;
+typedef struct FT_FaceRec_ *FT_Face;
 
 namespace atm {
 
 struct Type1Face {
-    std::string name;   // the full name, at most 31 bytes
+    std::string name; // the full name, at most 31 bytes
     std::string path;
-    LONG weight = 400;  // 100 to 900
+    LONG weight = 400; // 100 to 900
     bool italic = false;
-    FT_Face face = nullptr;  // open while the catalogue lives
+    FT_Face face = nullptr; // open while the catalogue lives
 };
 
 class Type1Catalogue {
 public:
     Type1Catalogue() = default;
-    Type1Catalogue(const Type1Catalogue&) = delete;
-    Type1Catalogue& operator=(const Type1Catalogue&) = delete;
+    Type1Catalogue(const Type1Catalogue &) = delete;
+    Type1Catalogue &operator=(const Type1Catalogue &) = delete;
     ~Type1Catalogue();
 
     // Reads fontconfig's list again; false when fontconfig cannot list.
@@ -39,14 +39,13 @@ public:
     bool IsScanned() const { return scanned_; }
 
     // Sorted by name (byte order).
-    const std::vector<Type1Face>& Faces() const { return faces_; }
+    const std::vector<Type1Face> &Faces() const { return faces_; }
     // The face of that name, or null.
-    const Type1Face* Find(const std::string& name) const;
+    const Type1Face *Find(const std::string &name) const;
     // Closes every face and forgets the list.
     void Clear();
 
 private:
-
     std::vector<Type1Face> faces_;
     bool scanned_ = false;
 };

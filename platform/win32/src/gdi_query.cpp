@@ -9,21 +9,22 @@
 using namespace w32;
 
 extern "C" HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
-    DeviceContext* dc = gdi_device_context(hdc);
+    DeviceContext *dc = gdi_device_context(hdc);
     if (!dc || type != OBJ_FONT) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return static_cast<GdiObject*>(dc->font);
+    return static_cast<GdiObject *>(dc->font);
 }
 
 extern "C" INT GetObjectA(HGDIOBJ object, INT size, LPVOID buffer) {
-    FontObject* font = gdi_font(object);
+    FontObject *font = gdi_font(object);
     if (!font || size < 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
-    if (!buffer) return INT(sizeof(LOGFONTA));
+    if (!buffer)
+        return INT(sizeof(LOGFONTA));
     const INT n = std::min<INT>(size, INT(sizeof(LOGFONTA)));
     std::memcpy(buffer, &font->logFont, size_t(n));
     return n;

@@ -15,25 +15,26 @@
 namespace {
 
 struct LoadedLibrary {
-    void* handle;
+    void *handle;
     unsigned count;
 };
 
-std::mutex& libraries_mutex() {
+std::mutex &libraries_mutex() {
     static std::mutex m;
     return m;
 }
 
 // By the loader's handle.
-std::unordered_map<void*, LoadedLibrary*>& libraries() {
-    static std::unordered_map<void*, LoadedLibrary*> loaded;
+std::unordered_map<void *, LoadedLibrary *> &libraries() {
+    static std::unordered_map<void *, LoadedLibrary *> loaded;
     return loaded;
 }
 
 // The record behind a module handle, or null; the caller holds the mutex.
-LoadedLibrary* find_module(HMODULE module) {
-    for (auto& [handle, library] : libraries())
-        if (reinterpret_cast<HMODULE>(library) == module) return library;
+LoadedLibrary *find_module(HMODULE module) {
+    for (auto &[handle, library] : libraries())
+        if (reinterpret_cast<HMODULE>(library) == module)
+            return library;
     return nullptr;
 }
 
@@ -44,7 +45,7 @@ extern "C" HMODULE LoadLibraryA(LPCSTR path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    void *handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
@@ -60,17 +61,18 @@ extern "C" HMODULE LoadLibraryA(LPCSTR path) {
             return nullptr;
         }
     } else {
-        dlclose(handle);  // the record already holds one reference
+        dlclose(handle); // the record already holds one reference
     }
     ++at->second->count;
     return reinterpret_cast<HMODULE>(at->second);
 }
 
 extern "C" FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
-    void* handle = nullptr;
+    void *handle = nullptr;
     {
         std::lock_guard<std::mutex> lock(libraries_mutex());
-        if (LoadedLibrary* library = find_module(module)) handle = library->handle;
+        if (LoadedLibrary *library = find_module(module))
+            handle = library->handle;
     }
     if (!handle) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -81,7 +83,7 @@ extern "C" FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
-    void* symbol = dlsym(handle, name);
+    void *symbol = dlsym(handle, name);
     if (!symbol) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
@@ -91,7 +93,7 @@ extern "C" FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
 
 extern "C" BOOL FreeLibrary(HMODULE module) {
     std::lock_guard<std::mutex> lock(libraries_mutex());
-    LoadedLibrary* library = find_module(module);
+    LoadedLibrary *library = find_module(module);
     if (!library) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

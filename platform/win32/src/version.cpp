@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-extern "C" BOOL GetVersionExA(OSVERSIONINFOA* info) {
+extern "C" BOOL GetVersionExA(OSVERSIONINFOA *info) {
     if (!info || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;

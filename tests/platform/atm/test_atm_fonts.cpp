@@ -21,8 +21,8 @@ struct Reported {
     std::uint32_t flags;
 };
 
-int Collect(const LOGFONTA* font, const char* face, std::uint32_t flags, void* out) {
-    static_cast<std::vector<Reported>*>(out)->push_back({*font, face, flags});
+int Collect(const LOGFONTA *font, const char *face, std::uint32_t flags, void *out) {
+    static_cast<std::vector<Reported> *>(out)->push_back({*font, face, flags});
     return 1;
 }
 
@@ -37,8 +37,8 @@ TEST(AtmFonts, EveryUrwFaceOnceSortedByFullNameWithItsStyle) {
     const std::vector<Reported> fonts = Enumerate();
     std::set<std::string> names;
     for (std::size_t i = 0; i < fonts.size(); ++i) {
-        const Reported& r = fonts[i];
-        EXPECT_TRUE(names.insert(r.face).second) << r.face;  // each face once, though installed twice
+        const Reported &r = fonts[i];
+        EXPECT_TRUE(names.insert(r.face).second) << r.face; // each face once, though installed twice
         if (i > 0) {
             EXPECT_LT(std::strcmp(fonts[i - 1].face.c_str(), r.face.c_str()), 0);
         }
@@ -55,7 +55,7 @@ TEST(AtmFonts, EveryUrwFaceOnceSortedByFullNameWithItsStyle) {
             EXPECT_EQ(r.font.lfWeight, 400) << r.face;
         }
     }
-    for (const char* face : {"Nimbus Sans Regular", "Nimbus Sans Narrow Bold Oblique", "C059 Roman",
+    for (const char *face : {"Nimbus Sans Regular", "Nimbus Sans Narrow Bold Oblique", "C059 Roman",
                              "Standard Symbols PS Regular", "D050000L Regular", "Z003 Medium Italic"})
         EXPECT_EQ(names.count(face), 1u) << face;
     EXPECT_EQ(ATMFinish(), ATM_NOERR);
@@ -63,7 +63,8 @@ TEST(AtmFonts, EveryUrwFaceOnceSortedByFullNameWithItsStyle) {
 
 TEST(AtmFonts, ACallbackAnsweringZeroEndsTheEnumeration) {
     int calls = 0;
-    EXPECT_EQ(ATMEnumFontsA([](const LOGFONTA*, const char*, std::uint32_t, void* n) { return ++*static_cast<int*>(n) < 3 ? 1 : 0; },
+    EXPECT_EQ(ATMEnumFontsA([](const LOGFONTA *, const char *, std::uint32_t,
+                               void *n) { return ++*static_cast<int *>(n) < 3 ? 1 : 0; },
                             &calls),
               ATM_NOERR);
     EXPECT_EQ(calls, 3);

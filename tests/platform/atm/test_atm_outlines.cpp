@@ -12,25 +12,31 @@
 namespace {
 
 struct Event {
-    char op;  // m, l, c, z
+    char op; // m, l, c, z
     std::vector<ATMFixedPoint> points;
 };
 
 struct Recorder {
     std::vector<Event> events;
-    int stopAfter = -1;  // answer 0 at that event
+    int stopAfter = -1; // answer 0 at that event
     int Next(Event e) {
         events.push_back(std::move(e));
         return stopAfter >= 0 && int(events.size()) > stopAfter ? 0 : 1;
     }
 };
 
-int OnMove(const ATMFixedPoint* p, void* r) { return static_cast<Recorder*>(r)->Next({'m', {*p}}); }
-int OnLine(const ATMFixedPoint* p, void* r) { return static_cast<Recorder*>(r)->Next({'l', {*p}}); }
-int OnCurve(const ATMFixedPoint* a, const ATMFixedPoint* b, const ATMFixedPoint* c, void* r) {
-    return static_cast<Recorder*>(r)->Next({'c', {*a, *b, *c}});
+int OnMove(const ATMFixedPoint *p, void *r) {
+    return static_cast<Recorder *>(r)->Next({'m', {*p}});
 }
-int OnClose(void* r) { return static_cast<Recorder*>(r)->Next({'z', {}}); }
+int OnLine(const ATMFixedPoint *p, void *r) {
+    return static_cast<Recorder *>(r)->Next({'l', {*p}});
+}
+int OnCurve(const ATMFixedPoint *a, const ATMFixedPoint *b, const ATMFixedPoint *c, void *r) {
+    return static_cast<Recorder *>(r)->Next({'c', {*a, *b, *c}});
+}
+int OnClose(void *r) {
+    return static_cast<Recorder *>(r)->Next({'z', {}});
+}
 
 class AtmOutlines : public ::testing::Test {
 protected:
@@ -42,10 +48,11 @@ protected:
     }
     void TearDown() override {
         SelectObject(fContext, fStock);
-        for (HFONT f : fFonts) DeleteObject(f);
+        for (HFONT f : fFonts)
+            DeleteObject(f);
         DeleteDC(fContext);
     }
-    void Select(const char* face, LONG height) {
+    void Select(const char *face, LONG height) {
         LOGFONTA lf{};
         lf.lfHeight = height;
         std::strncpy(lf.lfFaceName, face, sizeof lf.lfFaceName - 1);
@@ -53,7 +60,7 @@ protected:
         fFonts.push_back(f);
         SelectObject(fContext, f);
     }
-    int Outline(std::uint16_t character, Recorder& r, ATMFixedMatrix m = {65536, 0, 0, -65536, 0, 0}) {
+    int Outline(std::uint16_t character, Recorder &r, ATMFixedMatrix m = {65536, 0, 0, -65536, 0, 0}) {
         return ATMGetOutlineA(fContext, character, &m, OnMove, OnLine, OnCurve, OnClose, &r);
     }
 
@@ -62,9 +69,10 @@ protected:
     std::vector<HFONT> fFonts;
 };
 
-std::string Ops(const Recorder& r) {
+std::string Ops(const Recorder &r) {
     std::string s;
-    for (const Event& e : r.events) s += e.op;
+    for (const Event &e : r.events)
+        s += e.op;
     return s;
 }
 
@@ -117,18 +125,18 @@ TEST_F(AtmOutlines, ASpaceAnswersWithoutCallbacksAndWhatCannotBeReadAnswersNonZe
     EXPECT_TRUE(space.events.empty());
 
     Recorder missing;
-    EXPECT_NE(Outline(0x4E00, missing), ATM_NOERR);  // no glyph in the face
+    EXPECT_NE(Outline(0x4E00, missing), ATM_NOERR); // no glyph in the face
     EXPECT_TRUE(missing.events.empty());
 
     Recorder stopped;
     stopped.stopAfter = 2;
     EXPECT_NE(Outline('o', stopped), ATM_NOERR);
-    EXPECT_EQ(stopped.events.size(), 3u);  // nothing after the answer 0
+    EXPECT_EQ(stopped.events.size(), 3u); // nothing after the answer 0
 
     Recorder unknown;
-    Select("Nimbus Sans", -1);  // a family, not a face
+    Select("Nimbus Sans", -1); // a family, not a face
     EXPECT_NE(Outline('a', unknown), ATM_NOERR);
-    SelectObject(fContext, fStock);  // no font selected
+    SelectObject(fContext, fStock); // no font selected
     EXPECT_NE(Outline('a', unknown), ATM_NOERR);
     EXPECT_TRUE(unknown.events.empty());
     EXPECT_NE(ATMGetOutlineA(nullptr, 'a', nullptr, OnMove, OnLine, OnCurve, OnClose, &unknown), ATM_NOERR);
@@ -142,7 +150,7 @@ TEST_F(AtmOutlines, TheWideEntryAnswersAsTheOther) {
     ASSERT_EQ(ATMGetOutlineW(fContext, 0xE9, &m, OnMove, OnLine, OnCurve, OnClose, &w), ATM_NOERR);
     const std::string ops = Ops(a);
     EXPECT_EQ(ops, Ops(w));
-    EXPECT_EQ(std::count(ops.begin(), ops.end(), 'm'), 3);  // e with its hole, and the accent
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), 'm'), 3); // e with its hole, and the accent
 }
 
 } // namespace

@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(Libraries, ABareOrRelativeNameIsRefusedEvenWithTheLibraryInTheWorkingFolder) {
-    for (const char* name : {"ATMLIB", "libATMLIB.so", "./libATMLIB.so", "ATMLIB.DLL", ""}) {
+    for (const char *name : {"ATMLIB", "libATMLIB.so", "./libATMLIB.so", "ATMLIB.DLL", ""}) {
         SCOPED_TRACE(name);
         SetLastError(0);
         EXPECT_EQ(LoadLibraryA(name), nullptr);
@@ -67,9 +67,9 @@ TEST_F(Libraries, AnAbsolutePathLoadsResolvesNamesAndCountsItsLoads) {
     EXPECT_NE(GetProcAddress(first, "ATMProperlyLoaded"), nullptr);
     EXPECT_EQ(GetProcAddress(first, "ATMGetVersion"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
-    EXPECT_EQ(GetProcAddress(first, reinterpret_cast<LPCSTR>(std::uintptr_t{5})), nullptr);  // no ordinals
+    EXPECT_EQ(GetProcAddress(first, reinterpret_cast<LPCSTR>(std::uintptr_t{5})), nullptr); // no ordinals
     EXPECT_TRUE(FreeLibrary(first));
-    EXPECT_NE(GetProcAddress(first, "ATMFinish"), nullptr);  // one load remains
+    EXPECT_NE(GetProcAddress(first, "ATMFinish"), nullptr); // one load remains
     EXPECT_TRUE(FreeLibrary(second));
     EXPECT_EQ(GetProcAddress(first, "ATMFinish"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
@@ -94,10 +94,10 @@ TEST(GetCurrentObject, AnswersTheSelectedFontAndGetObjectItsDescription) {
     ASSERT_EQ(GetObjectA(GetCurrentObject(dc, OBJ_FONT), sizeof got, &got), static_cast<INT>(sizeof got));
     EXPECT_EQ(std::memcmp(&got, &asked, sizeof got), 0);
     LOGFONTA part{};
-    EXPECT_EQ(GetObjectA(font, 8, &part), 8);  // a short buffer gets what fits
+    EXPECT_EQ(GetObjectA(font, 8, &part), 8); // a short buffer gets what fits
     EXPECT_EQ(part.lfHeight, -1);
     EXPECT_EQ(part.lfWeight, 0);
-    EXPECT_EQ(GetCurrentObject(dc, 1), nullptr);  // only fonts
+    EXPECT_EQ(GetCurrentObject(dc, 1), nullptr); // only fonts
     EXPECT_EQ(GetCurrentObject(nullptr, OBJ_FONT), nullptr);
     EXPECT_EQ(GetObjectA(dc, sizeof got, &got), 0);
     SelectObject(dc, stock);

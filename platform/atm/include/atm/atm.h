@@ -29,11 +29,11 @@
 
 // Results.
 #define ATM_NOERR 0
-#define ATM_NO_FONT (-201)        // no face of that name, or no font selected
-#define ATM_NO_GLYPH (-202)       // the face has no glyph for the character
-#define ATM_BAD_GLYPH (-203)      // the glyph does not load
-#define ATM_CANCELLED (-204)      // a callback answered 0
-#define ATM_NOT_STARTED (-205)    // FreeType or fontconfig did not start
+#define ATM_NO_FONT (-201)     // no face of that name, or no font selected
+#define ATM_NO_GLYPH (-202)    // the face has no glyph for the character
+#define ATM_BAD_GLYPH (-203)   // the glyph does not load
+#define ATM_CANCELLED (-204)   // a callback answered 0
+#define ATM_NOT_STARTED (-205) // FreeType or fontconfig did not start
 #define ATM_BAD_ARGUMENT (-206)
 #define ATM_ENUM_FAILED (-224)
 
@@ -53,21 +53,21 @@ typedef struct ATMFixedMatrix {
 } ATMFixedMatrix;
 
 // Callbacks answer non-zero to go on.
-typedef int (*ATMEnumFontsProc)(const LOGFONTA* font, const char* faceName, uint32_t flags, void* context);
-typedef int (*ATMMoveToProc)(const ATMFixedPoint* point, void* context);
-typedef int (*ATMLineToProc)(const ATMFixedPoint* point, void* context);
-typedef int (*ATMCurveToProc)(const ATMFixedPoint* control1, const ATMFixedPoint* control2,
-                              const ATMFixedPoint* end, void* context);
-typedef int (*ATMClosePathProc)(void* context);
+typedef int (*ATMEnumFontsProc)(const LOGFONTA *font, const char *faceName, uint32_t flags, void *context);
+typedef int (*ATMMoveToProc)(const ATMFixedPoint *point, void *context);
+typedef int (*ATMLineToProc)(const ATMFixedPoint *point, void *context);
+typedef int (*ATMCurveToProc)(const ATMFixedPoint *control1, const ATMFixedPoint *control2, const ATMFixedPoint *end,
+                              void *context);
+typedef int (*ATMClosePathProc)(void *context);
 
 #define ATM_API __attribute__((visibility("default")))
 
 extern "C" {
 ATM_API int ATMProperlyLoaded(void);
 ATM_API int ATMFinish(void);
-ATM_API int ATMEnumFontsA(ATMEnumFontsProc callback, void* context);
-ATM_API int ATMGetOutlineA(HDC hdc, uint16_t character, const ATMFixedMatrix* matrix, ATMMoveToProc moveTo,
-                   ATMLineToProc lineTo, ATMCurveToProc curveTo, ATMClosePathProc closePath, void* context);
-ATM_API int ATMGetOutlineW(HDC hdc, uint16_t character, const ATMFixedMatrix* matrix, ATMMoveToProc moveTo,
-                   ATMLineToProc lineTo, ATMCurveToProc curveTo, ATMClosePathProc closePath, void* context);
+ATM_API int ATMEnumFontsA(ATMEnumFontsProc callback, void *context);
+ATM_API int ATMGetOutlineA(HDC hdc, uint16_t character, const ATMFixedMatrix *matrix, ATMMoveToProc moveTo,
+                           ATMLineToProc lineTo, ATMCurveToProc curveTo, ATMClosePathProc closePath, void *context);
+ATM_API int ATMGetOutlineW(HDC hdc, uint16_t character, const ATMFixedMatrix *matrix, ATMMoveToProc moveTo,
+                           ATMLineToProc lineTo, ATMCurveToProc curveTo, ATMClosePathProc closePath, void *context);
 }

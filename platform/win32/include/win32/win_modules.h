@@ -12,7 +12,7 @@
 
 #include "win32/win_base.h"
 
-typedef struct HINSTANCE__* HINSTANCE;
+typedef struct HINSTANCE__ *HINSTANCE;
 typedef HINSTANCE HMODULE;
 typedef intptr_t (*FARPROC)(void);
 
@@ -35,7 +35,7 @@ typedef struct tagOSVERSIONINFOA {
 
 extern "C" {
 // Fails (ERROR_INVALID_PARAMETER) unless dwOSVersionInfoSize is 148.
-BOOL GetVersionExA(OSVERSIONINFOA* info);
+BOOL GetVersionExA(OSVERSIONINFOA *info);
 
 // Null with ERROR_INVALID_PARAMETER for a name that is not an absolute path,
 // ERROR_MOD_NOT_FOUND when the library does not load.

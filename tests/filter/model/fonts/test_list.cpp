@@ -32,7 +32,8 @@ std::vector<std::string> ListNames() {
     return names;
 }
 
-TEST(FontManagerBinding, WithoutALibraryBesideTheProgramItIsUnavailableAndEveryServiceAnswersMinusSix) {
+TEST(FontManagerBinding,
+     WithoutALibraryBesideTheProgramItIsUnavailableAndEveryServiceAnswersMinusSix) {
     EXPECT_FALSE(BindFontManager());
     EXPECT_EQ(FinishFontManager(), -6);
     EXPECT_EQ(FontManagerEnumFonts(4, nullptr, nullptr), -6);

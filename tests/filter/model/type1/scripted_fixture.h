@@ -47,13 +47,20 @@ protected:
 };
 
 // Outline events.
-inline ScriptedEvent Move(std::int32_t x, std::int32_t y) { return {'m', {x, 0, 0}, {y, 0, 0}}; }
-inline ScriptedEvent Line(std::int32_t x, std::int32_t y) { return {'l', {x, 0, 0}, {y, 0, 0}}; }
-inline ScriptedEvent Curve(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t x3,
-                           std::int32_t y3) {
+inline ScriptedEvent Move(std::int32_t x, std::int32_t y) {
+    return {'m', {x, 0, 0}, {y, 0, 0}};
+}
+inline ScriptedEvent Line(std::int32_t x, std::int32_t y) {
+    return {'l', {x, 0, 0}, {y, 0, 0}};
+}
+inline ScriptedEvent Curve(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                           std::int32_t x3, std::int32_t y3) {
     return {'c', {x1, x2, x3}, {y1, y2, y3}};
 }
-inline ScriptedEvent CurveWithoutEnd(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+inline ScriptedEvent CurveWithoutEnd(std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                                     std::int32_t y2) {
     return {'h', {x1, x2, 0}, {y1, y2, 0}};
 }
-inline ScriptedEvent Close() { return {'z', {0, 0, 0}, {0, 0, 0}}; }
+inline ScriptedEvent Close() {
+    return {'z', {0, 0, 0}, {0, 0, 0}};
+}

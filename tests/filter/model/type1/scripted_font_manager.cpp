@@ -20,8 +20,8 @@ using CurveFn = int (*)(const Point*, const Point*, const Point*, void*);
 using CloseFn = int (*)(void*);
 using EnumFn = int (*)(const LOGFONTA*, const char*, std::uint32_t, void*);
 
-int Play(ScriptedOutline& outline, HDC hdc, std::uint16_t character, const std::int32_t* matrix, MoveFn moveTo,
-         MoveFn lineTo, CurveFn curveTo, CloseFn closePath, void* context) {
+int Play(ScriptedOutline& outline, HDC hdc, std::uint16_t character, const std::int32_t* matrix,
+         MoveFn moveTo, MoveFn lineTo, CurveFn curveTo, CloseFn closePath, void* context) {
     ++outline.calls;
     gScript.character = character;
     std::memcpy(gScript.matrix, matrix, sizeof gScript.matrix);
@@ -33,12 +33,23 @@ int Play(ScriptedOutline& outline, HDC hdc, std::uint16_t character, const std::
         const Point p[3] = {{e.x[0], e.y[0]}, {e.x[1], e.y[1]}, {e.x[2], e.y[2]}};
         int go = 1;
         switch (e.op) {
-        case 'm': go = moveTo(&p[0], context); break;
-        case 'l': go = lineTo(&p[0], context); break;
-        case 'c': go = curveTo(&p[0], &p[1], &p[2], context); break;
-        case 'h': go = curveTo(&p[0], &p[1], nullptr, context); break;
-        case 'z': go = closePath(context); break;
-        default: break;
+        case 'm':
+            go = moveTo(&p[0], context);
+            break;
+        case 'l':
+            go = lineTo(&p[0], context);
+            break;
+        case 'c':
+            go = curveTo(&p[0], &p[1], &p[2], context);
+            break;
+        case 'h':
+            go = curveTo(&p[0], &p[1], nullptr, context);
+            break;
+        case 'z':
+            go = closePath(context);
+            break;
+        default:
+            break;
         }
         if (!go) return -1;
     }
@@ -47,9 +58,13 @@ int Play(ScriptedOutline& outline, HDC hdc, std::uint16_t character, const std::
 
 } // namespace
 
-SCRIPTED_API ScriptedScript* ScriptedFontManagerScript() { return &gScript; }
+SCRIPTED_API ScriptedScript* ScriptedFontManagerScript() {
+    return &gScript;
+}
 
-SCRIPTED_API int ATMProperlyLoaded() { return gScript.properlyLoaded; }
+SCRIPTED_API int ATMProperlyLoaded() {
+    return gScript.properlyLoaded;
+}
 
 SCRIPTED_API int ATMFinish() {
     ++gScript.finishCalls;
@@ -67,14 +82,18 @@ SCRIPTED_API int ATMEnumFontsA(EnumFn callback, void* context) {
     return gScript.enumResult;
 }
 
-SCRIPTED_API int ATMGetOutlineA(HDC hdc, std::uint16_t character, const std::int32_t* matrix, MoveFn moveTo,
-                                MoveFn lineTo, CurveFn curveTo, CloseFn closePath, void* context) {
-    return Play(gScript.outlineA, hdc, character, matrix, moveTo, lineTo, curveTo, closePath, context);
+SCRIPTED_API int ATMGetOutlineA(HDC hdc, std::uint16_t character, const std::int32_t* matrix,
+                                MoveFn moveTo, MoveFn lineTo, CurveFn curveTo, CloseFn closePath,
+                                void* context) {
+    return Play(gScript.outlineA, hdc, character, matrix, moveTo, lineTo, curveTo, closePath,
+                context);
 }
 
 #ifndef SCRIPTED_NO_WIDE_OUTLINE
-SCRIPTED_API int ATMGetOutlineW(HDC hdc, std::uint16_t character, const std::int32_t* matrix, MoveFn moveTo,
-                                MoveFn lineTo, CurveFn curveTo, CloseFn closePath, void* context) {
-    return Play(gScript.outlineW, hdc, character, matrix, moveTo, lineTo, curveTo, closePath, context);
+SCRIPTED_API int ATMGetOutlineW(HDC hdc, std::uint16_t character, const std::int32_t* matrix,
+                                MoveFn moveTo, MoveFn lineTo, CurveFn curveTo, CloseFn closePath,
+                                void* context) {
+    return Play(gScript.outlineW, hdc, character, matrix, moveTo, lineTo, curveTo, closePath,
+                context);
 }
 #endif

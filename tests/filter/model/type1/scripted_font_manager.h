@@ -9,7 +9,7 @@
 #include "win32/win_gdi_text.h"
 
 struct ScriptedEvent {
-    char op;  // 'm' move to, 'l' line to, 'c' curve to, 'h' curve to without end, 'z' close path
+    char op; // 'm' move to, 'l' line to, 'c' curve to, 'h' curve to without end, 'z' close path
     std::int32_t x[3];
     std::int32_t y[3];
 };
@@ -22,12 +22,12 @@ struct ScriptedFont {
 struct ScriptedOutline {
     int count;
     ScriptedEvent events[32];
-    int result;  // answered after the events
+    int result; // answered after the events
     int calls;
 };
 
 struct ScriptedScript {
-    int properlyLoaded;  // the answer to the availability question
+    int properlyLoaded; // the answer to the availability question
     int finishAnswer;
     int finishCalls;
     int fontCount;

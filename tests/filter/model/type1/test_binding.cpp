@@ -19,13 +19,14 @@ std::vector<std::string> Type1Names(const KType1Fonts& set) {
 
 TEST_F(Binding, FlagsNameTheEntriesAndAFontWithoutFlagsIsLeftOut) {
     AddFont("Alpha", 0x100 | 0x400);
-    AddFont("Beta", 0x200);         // neither flag
-    AddFont("Gamma", 0xFFFF0100u);  // only the low half counts
+    AddFont("Beta", 0x200);        // neither flag
+    AddFont("Gamma", 0xFFFF0100u); // only the low half counts
     ASSERT_TRUE(Bind());
     KType1Fonts set(true);
     ASSERT_TRUE(set.IsBound());
     ASSERT_TRUE(set.IsEnumerated());
-    EXPECT_EQ(Type1Names(set), (std::vector<std::string>{"Alpha (Type 1)", "Alpha (MM Instance)", "Gamma (Type 1)"}));
+    EXPECT_EQ(Type1Names(set), (std::vector<std::string>{"Alpha (Type 1)", "Alpha (MM Instance)",
+                                                         "Gamma (Type 1)"}));
     EXPECT_EQ(set.GetEntry(0)->flags, 0x500);
     EXPECT_EQ(set.GetEntry(2)->flags, 0x100);
     EXPECT_STREQ(set.GetEntry(1)->logicalFont.lfFaceName, "Alpha");
@@ -74,23 +75,28 @@ TEST_F(Binding, AManagerThatDidNotStartLeavesItUnavailable) {
     fScript->properlyLoaded = 0;
     fScript->finishAnswer = 17;
     EXPECT_FALSE(Bind());
-    EXPECT_EQ(fScript->finishCalls, 1);  // finished on the way out
+    EXPECT_EQ(fScript->finishCalls, 1); // finished on the way out
     EXPECT_EQ(FinishFontManager(), -6);
     EXPECT_EQ(fScript->finishCalls, 1);
     EXPECT_EQ(FontManagerEnumFonts(4, nullptr, nullptr), -6);
     const std::int32_t matrix[6] = {65536, 0, 0, -65536, 0, 0};
-    EXPECT_EQ(FontManagerGetOutline(nullptr, 'a', matrix, nullptr, nullptr, nullptr, nullptr, nullptr), -6);
-    EXPECT_EQ(FontManagerGetOutlineW(nullptr, 'a', matrix, nullptr, nullptr, nullptr, nullptr, nullptr), -6);
+    EXPECT_EQ(
+        FontManagerGetOutline(nullptr, 'a', matrix, nullptr, nullptr, nullptr, nullptr, nullptr),
+        -6);
+    EXPECT_EQ(
+        FontManagerGetOutlineW(nullptr, 'a', matrix, nullptr, nullptr, nullptr, nullptr, nullptr),
+        -6);
 }
 
 TEST_F(Binding, FinishingAnswersTheManagersAnswerAndABindingCanBeMadeAgain) {
     fScript->finishAnswer = 3;
     ASSERT_TRUE(Bind());
-    EXPECT_TRUE(BindFontManager());  // bound: nothing more happens
+    EXPECT_TRUE(BindFontManager()); // bound: nothing more happens
     EXPECT_EQ(FinishFontManager(), 3);
     EXPECT_EQ(FinishFontManager(), -6);
     ASSERT_TRUE(Bind());
-    EXPECT_EQ(FontManagerEnumFonts(4, [](const LOGFONTA*, const char*, std::uint32_t, void*) { return 1; }, nullptr),
+    EXPECT_EQ(FontManagerEnumFonts(
+                  4, [](const LOGFONTA*, const char*, std::uint32_t, void*) { return 1; }, nullptr),
               0);
 }
 
@@ -100,7 +106,8 @@ TEST_F(Binding, AnEntryPointTheManagerDoesNotExportAnswersMinusFiveWhileBound) {
     ASSERT_TRUE(Bind());
     const std::int32_t matrix[6] = {65536, 0, 0, -65536, 0, 0};
     auto move = [](const FontManagerPoint*, void*) { return 1; };
-    auto curve = [](const FontManagerPoint*, const FontManagerPoint*, const FontManagerPoint*, void*) { return 1; };
+    auto curve = [](const FontManagerPoint*, const FontManagerPoint*, const FontManagerPoint*,
+                    void*) { return 1; };
     auto close = [](void*) { return 1; };
     EXPECT_EQ(FontManagerGetOutlineW(nullptr, 'a', matrix, move, move, curve, close, nullptr), -5);
     EXPECT_EQ(FontManagerGetOutline(nullptr, 'a', matrix, move, move, curve, close, nullptr), 9);
@@ -110,7 +117,8 @@ TEST_F(Binding, AnEntryPointTheManagerDoesNotExportAnswersMinusFiveWhileBound) {
 
 TEST(BindingPaths, ABareOrRelativeNameOrAMissingLibraryDoesNotBind) {
     FinishFontManager();
-    for (const char* path : {"ATMLIB", "libATMLIB.so", "./libATMLIB.so", "/nonexistent/libATMLIB.so"}) {
+    for (const char* path :
+         {"ATMLIB", "libATMLIB.so", "./libATMLIB.so", "/nonexistent/libATMLIB.so"}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(BindFontManagerFrom(path));
         EXPECT_EQ(FontManagerEnumFonts(4, nullptr, nullptr), -6);

@@ -50,7 +50,7 @@ TEST_F(Capture, ContoursKeepTheirPointsAndKindsAndTheFontIsAskedAtOneEm) {
     ASSERT_EQ(glyph.GetContourCount(), 1u);
     EXPECT_EQ(Describe(*glyph.GetContour(0)), "10,20,1 30,20,1 40,25,0 40,35,0 30,40,1 ");
     EXPECT_EQ(glyph.GetContour(0)->trimmed, 1);
-    EXPECT_EQ(fScript->outlineW.calls, 0);  // the first call succeeded
+    EXPECT_EQ(fScript->outlineW.calls, 0); // the first call succeeded
     // The manager saw the entry's font at a height of -1, the character and
     // the matrix that turns y over; the context has its font back.
     EXPECT_EQ(fFont.logicalFont.lfHeight, -1);
@@ -58,7 +58,8 @@ TEST_F(Capture, ContoursKeepTheirPointsAndKindsAndTheFontIsAskedAtOneEm) {
     EXPECT_STREQ(fScript->selectedFont.lfFaceName, "Alpha");
     EXPECT_EQ(fScript->character, u'x');
     const std::int32_t flip[6] = {65536, 0, 0, -65536, 0, 0};
-    EXPECT_EQ(std::vector<std::int32_t>(fScript->matrix, fScript->matrix + 6), std::vector<std::int32_t>(flip, flip + 6));
+    EXPECT_EQ(std::vector<std::int32_t>(fScript->matrix, fScript->matrix + 6),
+              std::vector<std::int32_t>(flip, flip + 6));
     EXPECT_EQ(GetCurrentObject(fContext, OBJ_FONT), before);
 }
 
@@ -74,7 +75,7 @@ TEST_F(Capture, AGlyphRightOfAndAboveTheOriginHasItsMinimumCornerAtTheOrigin) {
     EXPECT_EQ(glyph.GetMinimum().y, 0);
     EXPECT_EQ(glyph.GetMaximum().x, 196608);
     EXPECT_EQ(glyph.GetMaximum().y, 262144);
-    EXPECT_EQ(glyph.GetSize().x, 196608);  // the width is the largest x
+    EXPECT_EQ(glyph.GetSize().x, 196608); // the width is the largest x
     EXPECT_EQ(glyph.GetSize().y, 262144);
 }
 
@@ -93,16 +94,16 @@ TEST_F(Capture, BoundsTakeNegativeCoordinates) {
 TEST_F(Capture, AContourNotClosedBeforeTheNextMoveOrTheEndIsDropped) {
     ScriptedOutline& a = fScript->outlineA;
     Add(a, Move(1, 1));
-    Add(a, Line(2, 2));  // never closed
+    Add(a, Line(2, 2)); // never closed
     Add(a, Move(5, 5));
     Add(a, Line(6, 5));
     Add(a, Close());
     Add(a, Move(9, 9));
-    Add(a, Line(8, 8));  // the end comes first
+    Add(a, Line(8, 8)); // the end comes first
     KType1Glyph glyph(fContext, fFont, u'x');
     ASSERT_EQ(glyph.GetContourCount(), 1u);
     EXPECT_EQ(Describe(*glyph.GetContour(0)), "5,5,1 6,5,1 ");
-    EXPECT_EQ(glyph.GetMaximum().x, 6);  // the dropped points are not in the box
+    EXPECT_EQ(glyph.GetMaximum().x, 6); // the dropped points are not in the box
 }
 
 TEST_F(Capture, ACurveWithoutItsEndAddsItsTwoControlPointsOnly) {
@@ -165,7 +166,7 @@ TEST_F(Capture, ManyPointsAndContoursGrowTheLists) {
     for (std::uint32_t c = 0; c < 3; ++c) {
         const KGlyphPointList& contour = *glyph.GetContour(c);
         ASSERT_EQ(contour.count, 9u);
-        EXPECT_EQ(contour.capacity, 9u);  // trimmed on closing
+        EXPECT_EQ(contour.capacity, 9u); // trimmed on closing
         EXPECT_EQ(contour.points[8].x, 8);
         EXPECT_EQ(contour.points[8].y, static_cast<std::int32_t>(c));
     }
@@ -176,7 +177,8 @@ TEST_F(Capture, AGlyphStringCapturesEveryUtf16UnitOfTheText) {
     Add(a, Move(0, 0));
     Add(a, Line(65536, 0));
     Add(a, Close());
-    KType1GlyphString string(fContext, fFont, "a\xC3\xA9\xF0\x9F\x98\x80");  // a, é, one character in two units
+    KType1GlyphString string(fContext, fFont,
+                             "a\xC3\xA9\xF0\x9F\x98\x80"); // a, é, one character in two units
     ASSERT_TRUE(string.IsValid());
     ASSERT_EQ(string.GetCount(), 4u);
     EXPECT_EQ(string.GetGlyph(0)->GetCharacter(), u'a');
@@ -184,7 +186,7 @@ TEST_F(Capture, AGlyphStringCapturesEveryUtf16UnitOfTheText) {
     EXPECT_EQ(string.GetGlyph(2)->GetCharacter(), 0xD83D);
     EXPECT_EQ(string.GetGlyph(3)->GetCharacter(), 0xDE00);
     EXPECT_EQ(string.GetGlyph(4), nullptr);
-    EXPECT_EQ(fFont.logicalFont.lfHeight, -32);  // the string worked on its own copy
+    EXPECT_EQ(fFont.logicalFont.lfHeight, -32); // the string worked on its own copy
     KType1GlyphString empty(fContext, fFont, "");
     EXPECT_TRUE(empty.IsValid());
     EXPECT_EQ(empty.GetCount(), 0u);

@@ -27,15 +27,41 @@ const char* kNimbusRomanItalic = "/usr/share/fonts/type1/urw-base35/NimbusRoman-
 
 // The faces of the URW base 35 package, by full name.
 const char* kUrwFaces[] = {
-    "C059 Bold", "C059 Bold Italic", "C059 Italic", "C059 Roman", "D050000L Regular",
-    "Nimbus Mono PS Bold", "Nimbus Mono PS Bold Italic", "Nimbus Mono PS Italic", "Nimbus Mono PS Regular",
-    "Nimbus Roman Bold", "Nimbus Roman Bold Italic", "Nimbus Roman Italic", "Nimbus Roman Regular",
-    "Nimbus Sans Bold", "Nimbus Sans Bold Italic", "Nimbus Sans Italic", "Nimbus Sans Regular",
-    "Nimbus Sans Narrow Bold", "Nimbus Sans Narrow Bold Oblique", "Nimbus Sans Narrow Oblique",
-    "Nimbus Sans Narrow Regular", "P052 Bold", "P052 Bold Italic", "P052 Italic", "P052 Roman",
-    "Standard Symbols PS Regular", "URW Bookman Demi", "URW Bookman Demi Italic", "URW Bookman Light",
-    "URW Bookman Light Italic", "URW Gothic Book", "URW Gothic Book Oblique", "URW Gothic Demi",
-    "URW Gothic Demi Oblique", "Z003 Medium Italic",
+    "C059 Bold",
+    "C059 Bold Italic",
+    "C059 Italic",
+    "C059 Roman",
+    "D050000L Regular",
+    "Nimbus Mono PS Bold",
+    "Nimbus Mono PS Bold Italic",
+    "Nimbus Mono PS Italic",
+    "Nimbus Mono PS Regular",
+    "Nimbus Roman Bold",
+    "Nimbus Roman Bold Italic",
+    "Nimbus Roman Italic",
+    "Nimbus Roman Regular",
+    "Nimbus Sans Bold",
+    "Nimbus Sans Bold Italic",
+    "Nimbus Sans Italic",
+    "Nimbus Sans Regular",
+    "Nimbus Sans Narrow Bold",
+    "Nimbus Sans Narrow Bold Oblique",
+    "Nimbus Sans Narrow Oblique",
+    "Nimbus Sans Narrow Regular",
+    "P052 Bold",
+    "P052 Bold Italic",
+    "P052 Italic",
+    "P052 Roman",
+    "Standard Symbols PS Regular",
+    "URW Bookman Demi",
+    "URW Bookman Demi Italic",
+    "URW Bookman Light",
+    "URW Bookman Light Italic",
+    "URW Gothic Book",
+    "URW Gothic Book Oblique",
+    "URW Gothic Demi",
+    "URW Gothic Demi Oblique",
+    "Z003 Medium Italic",
 };
 
 class Type1Text : public ::testing::Test {
@@ -75,8 +101,12 @@ protected:
     }
 };
 
-int Count(const OutlineContour* o) { return o ? 1 + Count(o->next) : 0; }
-int Count(const HoleContour* h) { return h ? 1 + Count(h->next) : 0; }
+int Count(const OutlineContour* o) {
+    return o ? 1 + Count(o->next) : 0;
+}
+int Count(const HoleContour* h) {
+    return h ? 1 + Count(h->next) : 0;
+}
 
 TEST_F(Type1Text, TheListHoldsEveryUrwFaceOnceByteSortedAmongTheTrueTypeStyles) {
     const std::vector<std::string> names = Names();
@@ -84,8 +114,10 @@ TEST_F(Type1Text, TheListHoldsEveryUrwFaceOnceByteSortedAmongTheTrueTypeStyles) 
         const std::string name = std::string(face) + " (Type 1)";
         EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
     }
-    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(),
-                               [](const std::string& a, const std::string& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; }));
+    EXPECT_TRUE(
+        std::is_sorted(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            return std::strcmp(a.c_str(), b.c_str()) < 0;
+        }));
     std::size_t trueType = 0;
     for (std::uint32_t p = 1; p <= GetFontList()->GetCount(); ++p)
         if (static_cast<FontListEntry*>(GetFontList()->GetAt(p))->kind == 0) ++trueType;
@@ -123,7 +155,7 @@ TEST_F(Type1Text, TextInEveryUrwFaceBuildsGlyphOutlines) {
 // manager sends them in 16.16 at one em, y turned over, with kinds.
 struct Expected {
     std::vector<std::vector<KGlyphPoint>> contours;
-    double xMin, xMax;  // em units
+    double xMin, xMax; // em units
 };
 
 struct Reader {
@@ -159,7 +191,7 @@ Expected ReadFreeType(const char* path, FT_ULong character) {
         static_cast<Reader*>(u)->Put(to, 1);
         return 0;
     };
-    funcs.conic_to = [](const FT_Vector*, const FT_Vector*, void*) { return 1; };  // none in Type 1
+    funcs.conic_to = [](const FT_Vector*, const FT_Vector*, void*) { return 1; }; // none in Type 1
     funcs.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* u) {
         auto* r = static_cast<Reader*>(u);
         r->Put(c1, 0);
@@ -173,7 +205,9 @@ Expected ReadFreeType(const char* path, FT_ULong character) {
     for (auto& c : e.contours) {
         const std::int32_t sx = c.front().x, sy = c.front().y;
         const std::size_t n = c.size();
-        if (n > 2 && c[n - 1].kind == 1 && c[n - 2].kind == 1 && c[n - 1].x == sx && c[n - 1].y == sy) c.pop_back();
+        if (n > 2 && c[n - 1].kind == 1 && c[n - 2].kind == 1 && c[n - 1].x == sx &&
+            c[n - 1].y == sy)
+            c.pop_back();
     }
     FT_BBox box;
     FT_Outline_Get_BBox(&face->glyph->outline, &box);
@@ -192,8 +226,10 @@ struct CaptureCase {
 
 TEST_F(Type1Text, CapturedOutlinesAreFreeTypesReadingAtOneEmWithYTurnedOver) {
     const CaptureCase cases[] = {
-        {"Nimbus Sans Regular (Type 1)", kNimbusSans, u'o'}, {"Nimbus Sans Regular (Type 1)", kNimbusSans, u'B'},
-        {"Nimbus Sans Regular (Type 1)", kNimbusSans, u'&'}, {"Nimbus Sans Regular (Type 1)", kNimbusSans, 0xE9},
+        {"Nimbus Sans Regular (Type 1)", kNimbusSans, u'o'},
+        {"Nimbus Sans Regular (Type 1)", kNimbusSans, u'B'},
+        {"Nimbus Sans Regular (Type 1)", kNimbusSans, u'&'},
+        {"Nimbus Sans Regular (Type 1)", kNimbusSans, 0xE9},
         {"Nimbus Roman Italic (Type 1)", kNimbusRomanItalic, u'g'},
         {"Nimbus Roman Italic (Type 1)", kNimbusRomanItalic, u'W'},
     };
@@ -232,7 +268,8 @@ TEST_F(Type1Text, CapturedOutlinesAreFreeTypesReadingAtOneEmWithYTurnedOver) {
             EXPECT_EQ(run, 0u);
         }
         // The width is that of the box taken with the origin.
-        EXPECT_NEAR(glyph.GetSize().x / 65536.0, std::max(e.xMax, 0.0) - std::min(e.xMin, 0.0), 2.0 / 65536);
+        EXPECT_NEAR(glyph.GetSize().x / 65536.0, std::max(e.xMax, 0.0) - std::min(e.xMin, 0.0),
+                    2.0 / 65536);
     }
 }
 
@@ -248,7 +285,8 @@ TEST_F(Type1Text, LettersBecomeOutlinesWithTheirHoles) {
         GlyphOutline* head = Build(s.text);
         ASSERT_NE(head, nullptr);
         std::vector<int> holes;
-        for (const OutlineContour* o = head->outlines; o; o = o->next) holes.push_back(Count(o->holes));
+        for (const OutlineContour* o = head->outlines; o; o = o->next)
+            holes.push_back(Count(o->holes));
         EXPECT_EQ(holes, s.holesPerOutline);
         FreeGlyphOutlines(head);
     }
@@ -270,15 +308,17 @@ TEST_F(Type1Text, AnAccentedLetterIsTheLetterAndItsAccent) {
     ASSERT_EQ(Count(e->outlines), 1);
     ASSERT_EQ(Count(eAcute->outlines), 2);
     // One outline of é is the e with its hole, the other the accent above it.
-    const OutlineContour* letter = SameContour(*eAcute->outlines, *e->outlines) ? eAcute->outlines
-                                                                               : eAcute->outlines->next;
-    const OutlineContour* accent = letter == eAcute->outlines ? eAcute->outlines->next : eAcute->outlines;
+    const OutlineContour* letter =
+        SameContour(*eAcute->outlines, *e->outlines) ? eAcute->outlines : eAcute->outlines->next;
+    const OutlineContour* accent =
+        letter == eAcute->outlines ? eAcute->outlines->next : eAcute->outlines;
     EXPECT_TRUE(SameContour(*letter, *e->outlines));
     ASSERT_EQ(Count(letter->holes), 1);
     EXPECT_TRUE(SameContour(*letter->holes, *e->outlines->holes));
     EXPECT_EQ(Count(accent->holes), 0);
     float accentLow = 1e9f;
-    for (std::uint32_t i = 0; i < accent->count; ++i) accentLow = std::min(accentLow, accent->points[i].y);
+    for (std::uint32_t i = 0; i < accent->count; ++i)
+        accentLow = std::min(accentLow, accent->points[i].y);
     EXPECT_GT(accentLow, e->maxY);
     FreeGlyphOutlines(e);
     FreeGlyphOutlines(eAcute);
@@ -304,7 +344,7 @@ TEST_F(Type1Text, AnEmptyTextIsNoGlyphsAndACharacterWithoutGlyphOnlyAnAdvance) {
     GlyphOutline* head = reinterpret_cast<GlyphOutline*>(1);
     EXPECT_TRUE(BuildTextOutlines("", 1, 0, 0, 1.0f, kAlignLeft, &head));
     EXPECT_EQ(head, nullptr);
-    head = Build("\xE4\xB8\x80");  // a CJK ideograph the face does not have
+    head = Build("\xE4\xB8\x80"); // a CJK ideograph the face does not have
     ASSERT_NE(head, nullptr);
     EXPECT_EQ(head->outlines, nullptr);
     EXPECT_FLOAT_EQ(head->advance, 0.25f);
