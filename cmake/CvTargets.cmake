@@ -90,6 +90,32 @@ function(cv_make_emberline_filter)
   target_link_options(EmberlineFilter PRIVATE "-Wl,--no-undefined")
 endfunction()
 
+# cv_script_test(<name> SCRIPT <file> [EXPECTED <base>] [EXIT <status>]
+#                [ARGS ...] [LABEL <label>]): a CTest test that runs cvshell
+# on the script and compares its standard output and error with <base>.out
+# and <base>.err (base: the script's path without its extension), pointers
+# masked. The messages file is found through CV_DIR.
+function(cv_script_test name)
+  cmake_parse_arguments(ARG "" "SCRIPT;EXPECTED;EXIT;LABEL" "ARGS" ${ARGN})
+  if(NOT ARG_EXPECTED)
+    get_filename_component(dir "${ARG_SCRIPT}" DIRECTORY)
+    get_filename_component(stem "${ARG_SCRIPT}" NAME_WE)
+    set(ARG_EXPECTED "${dir}/${stem}")
+  endif()
+  if(NOT DEFINED ARG_EXIT)
+    set(ARG_EXIT 0)
+  endif()
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL tools)
+  endif()
+  string(REPLACE ";" "\\;" args "${ARG_ARGS}")
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} "-DSHELL=$<TARGET_FILE:cvshell>" "-DSCRIPT=${ARG_SCRIPT}"
+            "-DEXPECTED=${ARG_EXPECTED}" "-DEXIT=${ARG_EXIT}" "-DARGS=${args}"
+            "-DWORK=${CMAKE_CURRENT_BINARY_DIR}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/CvScriptTest.cmake")
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "CV_DIR=${CV_DATA_DIR}")
+
 # cv_place_font_manager(<target>): puts a copy of the Type 1 font manager
 # stand-in beside the target's file, where the filter's binding looks for it
 # (the folder of the library or program that holds the binding). The copy is

@@ -23,12 +23,12 @@ static TQ3Status q3_cast_shadows_write(const void *object, TQ3FileObject file) {
 
 static TQ3XFunctionPointer q3_cast_shadows_metahandler(TQ3XMethodType method) {
   switch (method) {
-    case kQ3XMethodTypeAttributeInherit: return (TQ3XFunctionPointer)(uintptr_t)kQ3True;
-    case kQ3XMethodTypeObjectReadData: return (TQ3XFunctionPointer)q3_cast_shadows_read;
-    case kQ3XMethodTypeObjectTraverse: return (TQ3XFunctionPointer)q3_cast_shadows_traverse;
-    case kQ3XMethodTypeObjectWrite: return (TQ3XFunctionPointer)q3_cast_shadows_write;
-    case kQ3XMethodTypeObjectClassVersion: return (TQ3XFunctionPointer)(uintptr_t)Q3_CLASS_VERSION;
-    default: return nullptr;
+  case kQ3XMethodTypeAttributeInherit: return (TQ3XFunctionPointer)(uintptr_t)kQ3True;
+  case kQ3XMethodTypeObjectReadData: return (TQ3XFunctionPointer)q3_cast_shadows_read;
+  case kQ3XMethodTypeObjectTraverse: return (TQ3XFunctionPointer)q3_cast_shadows_traverse;
+  case kQ3XMethodTypeObjectWrite: return (TQ3XFunctionPointer)q3_cast_shadows_write;
+  case kQ3XMethodTypeObjectClassVersion: return (TQ3XFunctionPointer)(uintptr_t)Q3_CLASS_VERSION;
+  default: return nullptr;
   }
 }
 
@@ -64,16 +64,16 @@ static TQ3Status q3_material_delete(void *) { return kQ3Success; }
 
 static TQ3XFunctionPointer q3_material_metahandler(TQ3XMethodType method) {
   switch (method) {
-    case kQ3XMethodTypeAttributeCopyInherit:
-    case kQ3XMethodTypeElementCopyAdd:
-    case kQ3XMethodTypeElementCopyDuplicate:
-    case kQ3XMethodTypeElementCopyGet:
-    case kQ3XMethodTypeElementCopyReplace: return (TQ3XFunctionPointer)q3_material_copy;
-    case kQ3XMethodTypeElementDelete: return (TQ3XFunctionPointer)q3_material_delete;
-    case kQ3XMethodTypeAttributeInherit: return (TQ3XFunctionPointer)(uintptr_t)kQ3True;
-    case kQ3XMethodTypeObjectReadData: return (TQ3XFunctionPointer)q3_material_read_data;
-    case kQ3XMethodTypeObjectClassVersion: return (TQ3XFunctionPointer)(uintptr_t)Q3_CLASS_VERSION;
-    default: return nullptr;
+  case kQ3XMethodTypeAttributeCopyInherit:
+  case kQ3XMethodTypeElementCopyAdd:
+  case kQ3XMethodTypeElementCopyDuplicate:
+  case kQ3XMethodTypeElementCopyGet:
+  case kQ3XMethodTypeElementCopyReplace: return (TQ3XFunctionPointer)q3_material_copy;
+  case kQ3XMethodTypeElementDelete: return (TQ3XFunctionPointer)q3_material_delete;
+  case kQ3XMethodTypeAttributeInherit: return (TQ3XFunctionPointer)(uintptr_t)kQ3True;
+  case kQ3XMethodTypeObjectReadData: return (TQ3XFunctionPointer)q3_material_read_data;
+  case kQ3XMethodTypeObjectClassVersion: return (TQ3XFunctionPointer)(uintptr_t)Q3_CLASS_VERSION;
+  default: return nullptr;
   }
 }
 
@@ -133,8 +133,10 @@ TQ3Status q3_get_attribute(TQ3Object object, TQ3ElementType type, void *value) {
   if (type == 0) return kQ3Success;
   if (Q3Object_IsType(object, kQ3SharedTypeShape)) {
     TQ3SetObject set = nullptr;
-    if (Q3Object_IsType(object, kQ3ShapeTypeGeometry)) Q3Geometry_GetAttributeSet(object, &set);
-    else Q3Shape_GetSet(object, &set);
+    if (Q3Object_IsType(object, kQ3ShapeTypeGeometry))
+      Q3Geometry_GetAttributeSet(object, &set);
+    else
+      Q3Shape_GetSet(object, &set);
     if (!set) return kQ3Failure;
     TQ3Status status = Q3Set_Contains(set, type) ? Q3Set_Get(set, type, value) : kQ3Failure;
     Q3Object_Dispose(set);

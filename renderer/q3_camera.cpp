@@ -71,8 +71,7 @@ static TQ3Status q3_apply(Q3CameraState *camera, bool fits, const Q3ViewFit &fit
   camera->sub_image[1] = fit.x0 + camera->image_width - 1;
   camera->sub_image[2] = fit.y0;
   camera->sub_image[3] = fit.y0 + camera->image_height - 1;
-  CtStatus status =
-      CvViewSetResolution(camera->view, fit.width, fit.height, camera->pixel_aspect);
+  CtStatus status = CvViewSetResolution(camera->view, fit.width, fit.height, camera->pixel_aspect);
   status |= CvViewSetSubImage(camera->view, camera->sub_image);
   status |= CvViewSetPinhole(camera->view, &camera->from, &camera->to, &camera->up,
                              camera->projection, camera->angle);
@@ -89,8 +88,8 @@ static TQ3Status q3_orthographic(Q3CameraState *camera, TQ3CameraObject object,
   float ew = right - left, eh = top - bottom;
   camera->angle = std::fmin(data.right - data.left, data.top - data.bottom) * std::fmin(ew, eh) / 2;
   Q3ViewFit fit;
-  bool fits = q3_fit(camera, vp.width, vp.height, vp.origin.x, vp.origin.y, left, right, bottom,
-                     top, &fit);
+  bool fits =
+      q3_fit(camera, vp.width, vp.height, vp.origin.x, vp.origin.y, left, right, bottom, top, &fit);
   return q3_apply(camera, fits, fit);
 }
 
@@ -104,8 +103,8 @@ static TQ3Status q3_view_angle_aspect(Q3CameraState *camera, TQ3CameraObject obj
   float ew = right - left, eh = top - bottom;
   camera->angle = 2 * std::atan(std::fmin(ew, eh) / 2 * std::tan(data.fov / 2)) * 180 / q3_pi;
   Q3ViewFit fit;
-  bool fits = q3_fit(camera, vp.width, vp.height, vp.origin.x, vp.origin.y, left, right, bottom,
-                     top, &fit);
+  bool fits =
+      q3_fit(camera, vp.width, vp.height, vp.origin.x, vp.origin.y, left, right, bottom, top, &fit);
   return q3_apply(camera, fits, fit);
 }
 
@@ -118,8 +117,10 @@ static TQ3Status q3_view_plane(Q3CameraState *camera, TQ3CameraObject object,
   float ww = 2 * data.halfWidthAtViewPlane * vp.width / 2;
   float wh = 2 * data.halfHeightAtViewPlane * vp.height / 2;
   if (ww == 0 || wh == 0) return q3_camera_fail();
-  float centre_x = data.centerXOnViewPlane + (vp.width / 2 + vp.origin.x) * data.halfWidthAtViewPlane;
-  float centre_y = data.centerYOnViewPlane + (vp.origin.y - vp.height / 2) * data.halfHeightAtViewPlane;
+  float centre_x =
+      data.centerXOnViewPlane + (vp.width / 2 + vp.origin.x) * data.halfWidthAtViewPlane;
+  float centre_y =
+      data.centerYOnViewPlane + (vp.origin.y - vp.height / 2) * data.halfHeightAtViewPlane;
   float wl = centre_x - ww / 2, wr = wl + ww, wt = centre_y + wh / 2, wb = wt - wh;
   camera->pixel_aspect = (ww / wh) / ((float)camera->image_width / (float)camera->image_height);
   float q = std::fmax(std::fabs(wr - 1), std::fabs(wl + 1));
@@ -156,8 +157,8 @@ TQ3Status q3_convert_camera(Q3RendererPrivate *record, TQ3CameraObject object) {
   /* An empty draw context renders nothing; the view keeps its clipping. */
   if (camera->image_width == 0 || camera->image_height == 0) return kQ3Success;
   TQ3Status status = type == kQ3CameraTypeOrthographic ? q3_orthographic(camera, object, vp)
-                     : type == kQ3CameraTypeViewPlane ? q3_view_plane(camera, object, vp)
-                                                      : q3_view_angle_aspect(camera, object, vp);
+                     : type == kQ3CameraTypeViewPlane  ? q3_view_plane(camera, object, vp)
+                                                       : q3_view_angle_aspect(camera, object, vp);
   if (status != kQ3Success) return status;
   CvViewSet(camera->view);
   return kQ3Success;

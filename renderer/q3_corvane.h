@@ -29,7 +29,8 @@ typedef struct CvrKernelModule {
 } CvrKernelModule;
 
 /* Library entry and exit. The library's constructor calls the entry with
- * CVR_ENTRY_PROCESS_ATTACH and the library's own handle. */
+ * CVR_ENTRY_PROCESS_ATTACH and the window system's handle of the library's
+ * resources (its dialogs and bitmaps). */
 CV_API CtInt32 CvrQD3D_BR_Register_EntryPoint(void *instance, CtNat32 reason, void *reserved);
 CV_API CtInt32 CvrQD3D_BR_Register_ExitPoint(void);
 
@@ -58,7 +59,8 @@ CV_API TQ3Status Q3Corvane_BR_GetVersion(TQ3Uns32 *major, TQ3Uns32 *minor);
 CV_API TQ3Status Q3Corvane_BR_SetConfigureFlags(TQ3RendererObject renderer, TQ3Uns32 flags);
 CV_API TQ3Status Q3Corvane_BR_GetConfigureFlags(TQ3RendererObject renderer, TQ3Uns32 *flags);
 CV_API TQ3Boolean Q3Corvane_BR_StackLimitWasReached(TQ3RendererObject renderer);
-CV_API TQ3Status Q3Corvane_BR_SetTransparencyAffectsAlpha(TQ3RendererObject renderer, TQ3Int32 value);
+CV_API TQ3Status Q3Corvane_BR_SetTransparencyAffectsAlpha(TQ3RendererObject renderer,
+                                                          TQ3Int32 value);
 CV_API TQ3Boolean Q3Corvane_BR_GetTransparencyAffectsAlpha(TQ3RendererObject renderer);
 CV_API TQ3Status Q3Corvane_BR_SetCastShadows(TQ3Object object, TQ3Int32 value);
 CV_API TQ3Status Q3Corvane_BR_GetCastShadows(TQ3Object object, TQ3Boolean *value);

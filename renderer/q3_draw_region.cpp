@@ -23,8 +23,8 @@ typedef struct Q3RegionAccess {
 static CtInt32 q3_round(float v) { return v >= 0 ? (CtInt32)(v + 0.5f) : (CtInt32)(v - 0.5f); }
 
 static TQ3Status q3_region_begin(TQ3XDrawRegion region, Q3RegionAccess *a) {
-  if (Q3XDrawRegion_StartAccessToImageBuffer(region, kQ3XDrawRegionServicesNoneFlag,
-                                             &a->descriptor, &a->image) != kQ3Success)
+  if (Q3XDrawRegion_StartAccessToImageBuffer(region, kQ3XDrawRegionServicesNoneFlag, &a->descriptor,
+                                             &a->image) != kQ3Success)
     return kQ3Failure;
   TQ3Matrix4x4 *transform = nullptr;
   float ox = 0, oy = 0;
@@ -76,9 +76,9 @@ static bool q3_mask_bit(const TQ3Bitmap *mask, CtInt32 x, CtInt32 y) {
 static bool q3_visible(const Q3RegionAccess &a, CtInt32 x, CtInt32 y) {
   if (x < a.x0 || x > a.x1 || y < a.y0 || y > a.y1) return false;
   switch (a.clip) {
-    case kQ3XClipMaskFullyExposed: return true;
-    case kQ3XClipMaskPartiallyExposed: return q3_mask_bit(a.mask, x, y);
-    default: return false;
+  case kQ3XClipMaskFullyExposed: return true;
+  case kQ3XClipMaskPartiallyExposed: return q3_mask_bit(a.mask, x, y);
+  default: return false;
   }
 }
 

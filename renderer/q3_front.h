@@ -12,10 +12,10 @@
 #include "q3_corvane.h"
 
 /* Errors the front end posts to the 3D system. */
-#define Q3_ERROR_CAMERA (-28392)          /* a camera could not be converted */
-#define Q3_ERROR_MATERIAL_TAG (-28452)    /* a material element names an unknown value type */
+#define Q3_ERROR_CAMERA (-28392)           /* a camera could not be converted */
+#define Q3_ERROR_MATERIAL_TAG (-28452)     /* a material element names an unknown value type */
 #define Q3_ERROR_NOT_OUR_RENDERER (-28474) /* the object is no renderer of this class */
-#define Q3_ERROR_RENDER (-28478)          /* the kernel render failed */
+#define Q3_ERROR_RENDER (-28478)           /* the kernel render failed */
 
 /* The renderer class's version word. */
 #define Q3_CLASS_VERSION 0x10030u
@@ -91,7 +91,7 @@ typedef struct Q3ImageOutput {
   /* The memory image driver's own functions, put back at the frame's end. */
   CtFunction saved_draw_line, saved_write_row, saved_write_row_rgba;
   CtFunction saved_check_interrupt, saved_image_begin;
-  CtBoolean bound; /* the callbacks are installed */
+  CtBoolean bound;             /* the callbacks are installed */
   TQ3ViewObject progress_view; /* null after a cancel */
   CtNat32 rows_done, rows_total;
   CtNat32 last_progress;
@@ -175,6 +175,52 @@ void q3_pixel_store(void *image, CtNat32 row_bytes, CtNat32 pixel_size, TQ3Endia
                     CtInt32 x, CtInt32 y, CtNat32 value);
 /* Forgets the cached last colour. */
 void q3_pixel_cache_reset(void);
+
+/* ---- q3_configure.cpp ---- */
+/* The configuration data block's size in bytes. */
+#define Q3_CONFIG_SIZE 56u
+
+/* The configure method's process-wide state: whether the splash has been
+ * shown, the owner window of the dialogs, and the dialog's three values
+ * and its cancelled flag. */
+typedef struct Q3ConfigureGlobals {
+  CtBoolean splash_shown;
+  void *owner;
+  CtBoolean shadows, anti_alias, transparency;
+  CtBoolean cancelled;
+} Q3ConfigureGlobals;
+
+extern Q3ConfigureGlobals q3_configure;
+
+/* 'rdgp': size out is always 56; a null buffer is the size query. */
+TQ3Status q3_config_data_get(TQ3RendererObject renderer, unsigned char *buffer, TQ3Uns32 size,
+                             TQ3Uns32 *size_out, void *instance_data);
+/* 'rdsp': exactly 56 bytes with the magic, or the flags stay. */
+TQ3Status q3_config_data_set(TQ3RendererObject renderer, unsigned char *buffer, TQ3Uns32 size,
+                             void *instance_data);
+/* 'rdmc': the splash once per process, then the configure dialog. */
+TQ3Status q3_modal_configure(TQ3RendererObject renderer, TQ3DialogAnchor anchor,
+                             TQ3Boolean *cancelled, void *instance_data);
+
+/* ---- q3_dialogs.cpp and q3_resources.cpp ---- */
+#define Q3_MODULE_NAME "CorvaneBrisa"
+#define Q3_SPLASH_DIALOG "SplashDialog"
+#define Q3_CONFIGURE_DIALOG "ConfigureDialog"
+#define Q3_CONFIGURE_CAPTION "Corvane Brisa 1.3"
+#define Q3_LARGE_LOGO "LargeLogo"
+#define Q3_SMALL_LOGO "SmallLogo"
+#define Q3_ITEM_SPLASH_TEXT 1008
+#define Q3_ITEM_SHADOWS 1011
+#define Q3_ITEM_ANTI_ALIAS 1012
+#define Q3_ITEM_TRANSPARENCY 1013
+
+/* Modal; the splash closes itself after three seconds. */
+void q3_show_splash_dialog(void);
+/* False when the dialog could not be shown. */
+CtBoolean q3_show_configure_dialog(void);
+/* The window system's handle of this library's resources, registered on
+ * first use. */
+void *q3_resources_module(void);
 
 /* ---- q3_attribute_classes.cpp ---- */
 TQ3Status q3_set_attribute(TQ3Object object, TQ3ElementType type, const void *value);

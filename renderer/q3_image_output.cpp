@@ -25,8 +25,8 @@ static CtDriver q3_bound_driver;
 Q3ImageOutput *q3_image_current(void) { return q3_current; }
 
 static const CtNat32 q3_replaced_codes[5] = {ID_FUNC_DRAW_LINE, ID_FUNC_WRITE_ROW_FLOAT,
-                                             ID_FUNC_WRITE_ROW_FLOAT_RGBA,
-                                             ID_FUNC_CHECK_INTERRUPT, ID_FUNC_IMAGE_BEGIN};
+                                             ID_FUNC_WRITE_ROW_FLOAT_RGBA, ID_FUNC_CHECK_INTERRUPT,
+                                             ID_FUNC_IMAGE_BEGIN};
 
 static CtFunction *q3_saved_slot(Q3ImageOutput *out, int k) {
   CtFunction *slots[5] = {&out->saved_draw_line, &out->saved_write_row, &out->saved_write_row_rgba,
@@ -197,7 +197,8 @@ static bool q3_pixmap_background(Q3ImageOutput *out, TQ3DrawContextObject contex
   image->bits_per_pixel = (CtInt32)pixmap.pixelSize;
   image->pixels = (CtNat8 *)pixmap.image;
   image->stride = (CtInt32)pixmap.rowBytes;
-  image->x0 = 0, image->x1 = (CtInt32)pixmap.width, image->y0 = 0, image->y1 = (CtInt32)pixmap.height;
+  image->x0 = 0, image->x1 = (CtInt32)pixmap.width, image->y0 = 0,
+  image->y1 = (CtInt32)pixmap.height;
   CtData type, handle;
   CvDataSetInt32(&type, (CtInt32)pixmap.pixelType);
   CvDataSetGenericPtr(&handle, image);
@@ -244,8 +245,10 @@ static bool q3_background(Q3ImageOutput *out, TQ3DrawContextObject context) {
   } else if (Q3DrawContext_GetType(context) == kQ3DrawContextTypePixmap) {
     keeps_pixels = q3_pixmap_background(out, context);
     const CtFloat white[4] = {1, 1, 1, 0};
-    if (keeps_pixels) memcpy(out->clear_colour, white, sizeof white);
-    else q3_plain_background(out, white);
+    if (keeps_pixels)
+      memcpy(out->clear_colour, white, sizeof white);
+    else
+      q3_plain_background(out, white);
   }
   if (out->background_shader) CvBackgroundSet(out->background_shader);
   const CtFloat *cc = out->clear_colour;
@@ -312,8 +315,7 @@ TQ3Status q3_image_start_frame(Q3RendererPrivate *record, TQ3DrawContextObject c
   return kQ3Success;
 }
 
-TQ3Status q3_image_start_pass(Q3RendererPrivate *record, TQ3ViewObject view,
-                              CtBoolean *cancelled) {
+TQ3Status q3_image_start_pass(Q3RendererPrivate *record, TQ3ViewObject view, CtBoolean *cancelled) {
   Q3ImageOutput *out = record->image_output;
   out->progress_view = view;
   out->rows_done = 0;
@@ -352,7 +354,8 @@ void q3_image_end_frame(Q3RendererPrivate *record) {
   if (out->bound && q3_bound_driver)
     for (int k = 0; k < 5; k++)
       id_driver_set_function(q3_bound_driver, q3_replaced_codes[k], *q3_saved_slot(out, k));
-  if (out->progress_view) Q3XView_IdleProgress(out->progress_view, out->rows_total, out->rows_total);
+  if (out->progress_view)
+    Q3XView_IdleProgress(out->progress_view, out->rows_total, out->rows_total);
   memset(out, 0, sizeof *out);
   q3_current = nullptr;
   q3_bound_driver = nullptr;

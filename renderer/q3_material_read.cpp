@@ -41,41 +41,41 @@ static bool q3_read_value(CtNat32 tag, CtData *value, TQ3FileObject file) {
   memset(value, 0, sizeof *value);
   value->type = (CtDataType)tag;
   switch (tag) {
-    case CV_TYPE_INT32:
-    case CV_TYPE_BOOLEAN: return Q3Int32_Read(&value->value.i32, file) == kQ3Success;
-    case CV_TYPE_NAT32:
-    case CV_TYPE_ENUM:
-    case CV_TYPE_BITFIELD: return Q3Uns32_Read(&value->value.n32, file) == kQ3Success;
-    case CV_TYPE_FLOAT: return Q3Float32_Read(&value->value.f32, file) == kQ3Success;
-    case CV_TYPE_DOUBLE: return Q3Float64_Read(&value->value.f64, file) == kQ3Success;
-    case CV_TYPE_COLOUR:
-    case CV_TYPE_VECTOR:
-    case CV_TYPE_POINT: return q3_read_floats(value, 3, file);
-    case CV_TYPE_HPOINT: return q3_read_floats(value, 4, file);
-    case CV_TYPE_INT16: {
-      TQ3Uns16 v = 0;
-      if (Q3Uns16_Read(&v, file) != kQ3Success) return false;
-      value->value.i32 = (CtInt16)v;
-      return true;
-    }
-    case CV_TYPE_NAT16: {
-      TQ3Uns16 v = 0;
-      if (Q3Uns16_Read(&v, file) != kQ3Success) return false;
-      value->value.n32 = v;
-      return true;
-    }
-    case CV_TYPE_DOUBLE_POINT:
-    case CV_TYPE_DOUBLE_VECTOR:
-      for (int k = 0; k < 3; k++)
-        if (Q3Float64_Read(&value->value.doubles[k], file) != kQ3Success) return false;
-      return true;
-    case Q3_MATERIAL_TAG_NAT8: {
-      TQ3Uns8 v = 0;
-      if (Q3Uns8_Read(&v, file) != kQ3Success) return false;
-      value->value.n32 = v;
-      return true;
-    }
-    default: Q3XError_Post(Q3_ERROR_MATERIAL_TAG); return false;
+  case CV_TYPE_INT32:
+  case CV_TYPE_BOOLEAN: return Q3Int32_Read(&value->value.i32, file) == kQ3Success;
+  case CV_TYPE_NAT32:
+  case CV_TYPE_ENUM:
+  case CV_TYPE_BITFIELD: return Q3Uns32_Read(&value->value.n32, file) == kQ3Success;
+  case CV_TYPE_FLOAT: return Q3Float32_Read(&value->value.f32, file) == kQ3Success;
+  case CV_TYPE_DOUBLE: return Q3Float64_Read(&value->value.f64, file) == kQ3Success;
+  case CV_TYPE_COLOUR:
+  case CV_TYPE_VECTOR:
+  case CV_TYPE_POINT: return q3_read_floats(value, 3, file);
+  case CV_TYPE_HPOINT: return q3_read_floats(value, 4, file);
+  case CV_TYPE_INT16: {
+    TQ3Uns16 v = 0;
+    if (Q3Uns16_Read(&v, file) != kQ3Success) return false;
+    value->value.i32 = (CtInt16)v;
+    return true;
+  }
+  case CV_TYPE_NAT16: {
+    TQ3Uns16 v = 0;
+    if (Q3Uns16_Read(&v, file) != kQ3Success) return false;
+    value->value.n32 = v;
+    return true;
+  }
+  case CV_TYPE_DOUBLE_POINT:
+  case CV_TYPE_DOUBLE_VECTOR:
+    for (int k = 0; k < 3; k++)
+      if (Q3Float64_Read(&value->value.doubles[k], file) != kQ3Success) return false;
+    return true;
+  case Q3_MATERIAL_TAG_NAT8: {
+    TQ3Uns8 v = 0;
+    if (Q3Uns8_Read(&v, file) != kQ3Success) return false;
+    value->value.n32 = v;
+    return true;
+  }
+  default: Q3XError_Post(Q3_ERROR_MATERIAL_TAG); return false;
   }
 }
 

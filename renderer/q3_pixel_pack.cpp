@@ -27,21 +27,21 @@ void q3_pixel_format_set(Q3PixelFormat *format, CtInt32 device_pixel_type) {
     CtNat32 bits[4];
     CtFloat max[4];
   } formats[] = {
-      {{0, 0, 0, 0}, {0, 0, 0, 0}},           /* others */
-      {{8, 8, 8, 8}, {255, 255, 255, 255}},   /* RGB32, ARGB32 */
-      {{8, 8, 8, 0}, {255, 255, 255, 0}},     /* RGB24 */
-      {{5, 5, 5, 1}, {31, 31, 31, 1}},        /* RGB16, ARGB16 */
-      {{5, 6, 5, 0}, {31, 63, 31, 0}},        /* RGB16 5-6-5 */
+      {{0, 0, 0, 0}, {0, 0, 0, 0}},         /* others */
+      {{8, 8, 8, 8}, {255, 255, 255, 255}}, /* RGB32, ARGB32 */
+      {{8, 8, 8, 0}, {255, 255, 255, 0}},   /* RGB24 */
+      {{5, 5, 5, 1}, {31, 31, 31, 1}},      /* RGB16, ARGB16 */
+      {{5, 6, 5, 0}, {31, 63, 31, 0}},      /* RGB16 5-6-5 */
   };
   int k = 0;
   switch (device_pixel_type) {
-    case kQ3XDevicePixelTypeRGB32:
-    case kQ3XDevicePixelTypeARGB32: k = 1; break;
-    case kQ3XDevicePixelTypeRGB24: k = 2; break;
-    case kQ3XDevicePixelTypeRGB16:
-    case kQ3XDevicePixelTypeARGB16: k = 3; break;
-    case kQ3XDevicePixelTypeRGB16_565: k = 4; break;
-    default: k = 0; break;
+  case kQ3XDevicePixelTypeRGB32:
+  case kQ3XDevicePixelTypeARGB32: k = 1; break;
+  case kQ3XDevicePixelTypeRGB24: k = 2; break;
+  case kQ3XDevicePixelTypeRGB16:
+  case kQ3XDevicePixelTypeARGB16: k = 3; break;
+  case kQ3XDevicePixelTypeRGB16_565: k = 4; break;
+  default: k = 0; break;
   }
   memcpy(format->bits, formats[k].bits, sizeof format->bits);
   memcpy(format->max, formats[k].max, sizeof format->max);
@@ -85,24 +85,24 @@ void q3_pixel_store(void *image, CtNat32 row_bytes, CtNat32 pixel_size, TQ3Endia
                     CtInt32 x, CtInt32 y, CtNat32 value) {
   CtNat8 *p = (CtNat8 *)image + (size_t)x * (pixel_size / 8) + (size_t)y * row_bytes;
   switch (pixel_size) {
-    case 32: {
-      CtNat32 v = value;
-      memcpy(p, &v, 4);
-      break;
+  case 32: {
+    CtNat32 v = value;
+    memcpy(p, &v, 4);
+    break;
+  }
+  case 24:
+    if (byte_order == kQ3EndianLittle) {
+      p[0] = (CtNat8)value, p[1] = (CtNat8)(value >> 8), p[2] = (CtNat8)(value >> 16);
+    } else {
+      p[0] = (CtNat8)(value >> 16), p[1] = (CtNat8)(value >> 8), p[2] = (CtNat8)value;
     }
-    case 24:
-      if (byte_order == kQ3EndianLittle) {
-        p[0] = (CtNat8)value, p[1] = (CtNat8)(value >> 8), p[2] = (CtNat8)(value >> 16);
-      } else {
-        p[0] = (CtNat8)(value >> 16), p[1] = (CtNat8)(value >> 8), p[2] = (CtNat8)value;
-      }
-      break;
-    case 16: {
-      CtNat16 v = (CtNat16)value;
-      memcpy(p, &v, 2);
-      break;
-    }
-    case 8: *p = (CtNat8)value; break;
-    default: break;
+    break;
+  case 16: {
+    CtNat16 v = (CtNat16)value;
+    memcpy(p, &v, 2);
+    break;
+  }
+  case 8: *p = (CtNat8)value; break;
+  default: break;
   }
 }

@@ -17,9 +17,10 @@ CtInt32 CvrQD3D_BR_Register_EntryPoint(void *instance, CtNat32 reason, void *) {
 
 CtInt32 CvrQD3D_BR_Register_ExitPoint(void) { return 0; }
 
-/* Runs the entry as the loader would when the library is loaded. */
+/* Runs the entry as the loader would when the library is loaded, with the
+ * module handle under which the library's dialogs and bitmaps are found. */
 __attribute__((constructor)) static void q3_library_loaded(void) {
-  CvrQD3D_BR_Register_EntryPoint((void *)&q3_globals, CVR_ENTRY_PROCESS_ATTACH, nullptr);
+  CvrQD3D_BR_Register_EntryPoint(q3_resources_module(), CVR_ENTRY_PROCESS_ATTACH, nullptr);
 }
 
 /* Copies at most 1023 characters and a terminator; false for an empty or

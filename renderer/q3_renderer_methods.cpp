@@ -171,25 +171,27 @@ static TQ3Boolean q3_bounding_box_visible(TQ3ViewObject, void *, const TQ3Boundi
 
 static TQ3Status q3_traverse(TQ3Object, void *, TQ3ViewObject) { return kQ3Success; }
 
-/* Method types answered by the conversions and the configuration that
- * are still to come; until then the 3D system uses its defaults for them:
- *   'rdgm' geometry, 'rdxu' matrices, 'rdsu' shaders, 'rdyu' styles and
- *   'rdau' attributes (geometry, material and style conversion);
- *   'rdgp' and 'rdsp' configuration data, 'rdmc' the configure dialog. */
+/* Method types answered by the conversions that are still to come; until
+ * then the 3D system uses its defaults for them: 'rdgm' geometry, 'rdxu'
+ * matrices, 'rdsu' shaders, 'rdyu' styles and 'rdau' attributes (geometry,
+ * material and style conversion). */
 TQ3XFunctionPointer q3_metahandler(TQ3XMethodType method) {
   switch (method) {
-    case kQ3XMethodTypeObjectNew: return (TQ3XFunctionPointer)q3_renderer_new;
-    case kQ3XMethodTypeObjectDelete: return (TQ3XFunctionPointer)q3_renderer_delete;
-    case kQ3XMethodTypeRendererStartFrame: return (TQ3XFunctionPointer)q3_start_frame;
-    case kQ3XMethodTypeRendererStartPass: return (TQ3XFunctionPointer)q3_start_pass;
-    case kQ3XMethodTypeRendererEndPass: return (TQ3XFunctionPointer)q3_end_pass;
-    case kQ3XMethodTypeRendererFlushFrame: return (TQ3XFunctionPointer)q3_flush_frame;
-    case kQ3XMethodTypeRendererCancel: return (TQ3XFunctionPointer)q3_cancel;
-    case kQ3XMethodTypeRendererIsBoundingBoxVisible:
-      return (TQ3XFunctionPointer)q3_bounding_box_visible;
-    case kQ3XMethodTypeRendererGetNickNameString: return (TQ3XFunctionPointer)q3_get_nickname;
-    case kQ3XMethodTypeObjectTraverse: return (TQ3XFunctionPointer)q3_traverse;
-    case kQ3XMethodTypeObjectClassVersion: return (TQ3XFunctionPointer)(uintptr_t)Q3_CLASS_VERSION;
-    default: return nullptr;
+  case kQ3XMethodTypeObjectNew: return (TQ3XFunctionPointer)q3_renderer_new;
+  case kQ3XMethodTypeObjectDelete: return (TQ3XFunctionPointer)q3_renderer_delete;
+  case kQ3XMethodTypeRendererStartFrame: return (TQ3XFunctionPointer)q3_start_frame;
+  case kQ3XMethodTypeRendererStartPass: return (TQ3XFunctionPointer)q3_start_pass;
+  case kQ3XMethodTypeRendererEndPass: return (TQ3XFunctionPointer)q3_end_pass;
+  case kQ3XMethodTypeRendererFlushFrame: return (TQ3XFunctionPointer)q3_flush_frame;
+  case kQ3XMethodTypeRendererCancel: return (TQ3XFunctionPointer)q3_cancel;
+  case kQ3XMethodTypeRendererIsBoundingBoxVisible:
+    return (TQ3XFunctionPointer)q3_bounding_box_visible;
+  case kQ3XMethodTypeRendererGetNickNameString: return (TQ3XFunctionPointer)q3_get_nickname;
+  case kQ3XMethodTypeRendererGetConfigurationData: return (TQ3XFunctionPointer)q3_config_data_get;
+  case kQ3XMethodTypeRendererSetConfigurationData: return (TQ3XFunctionPointer)q3_config_data_set;
+  case kQ3XMethodTypeRendererModalConfigure: return (TQ3XFunctionPointer)q3_modal_configure;
+  case kQ3XMethodTypeObjectTraverse: return (TQ3XFunctionPointer)q3_traverse;
+  case kQ3XMethodTypeObjectClassVersion: return (TQ3XFunctionPointer)(uintptr_t)Q3_CLASS_VERSION;
+  default: return nullptr;
   }
 }

@@ -235,10 +235,10 @@ static CtStatus im_slot_access(CtInt32 set, CtNat32 code, CtFunction *function) 
   return 0;
 }
 
-static CtStatus im_module_query(CtNat32 query, CtData *answer);
+static CtStatus img_driver_query(CtNat32 query, CtData *answer);
 
 static CtStatus im_initialise(void) {
-  CtDriver driver = id_driver_register(&im_module_query);
+  CtDriver driver = id_driver_register(&img_driver_query);
   if (driver == nullptr) return CV_STATUS_FAILED;
   id_state->image_driver = driver;
   memset(id_state->background, 255, 3);
@@ -247,7 +247,7 @@ static CtStatus im_initialise(void) {
 
 static CtStatus im_terminate(void) { return 0; }
 
-static CtStatus im_module_query(CtNat32 query, CtData *answer) {
+static CtStatus img_driver_query(CtNat32 query, CtData *answer) {
   switch (query) {
   case 1: CvDataSetFunc(answer, IM(im_control_set)); return 0;
   case 2: CvDataSetFunc(answer, IM(im_control_get)); return 0;

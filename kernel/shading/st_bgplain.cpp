@@ -19,9 +19,17 @@ static void st_bgplain_evaluate(void *data) {
   *d->Cb = d->colour;
 }
 
-static const SiCompiledShader st_bgplain = {
-    "cvh_plain_background", "plain", CV_SHADER_CLASS_BACKGROUND, sizeof(StPlainBackground),
-    SI_TABLE(st_bgplain_params), SI_TABLE(st_bgplain_globals), CV_FALSE,
-    st_bgplain_evaluate, st_bgplain_evaluate, st_bgplain_evaluate, nullptr, nullptr};
+static const SiCompiledShader st_bgplain = {"cvh_plain_background",
+                                            "plain",
+                                            CV_SHADER_CLASS_BACKGROUND,
+                                            sizeof(StPlainBackground),
+                                            SI_TABLE(st_bgplain_params),
+                                            SI_TABLE(st_bgplain_globals),
+                                            CV_FALSE,
+                                            st_bgplain_evaluate,
+                                            st_bgplain_evaluate,
+                                            st_bgplain_evaluate,
+                                            nullptr,
+                                            nullptr};
 
 SI_COMPILED_SHADER(cvh_plain_background, st_bgplain)

@@ -22,7 +22,8 @@ Progress &progress() {
   return p;
 }
 
-static TQ3Status record_progress(TQ3ViewObject, const void *, TQ3Uns32 current, TQ3Uns32 completed) {
+static TQ3Status record_progress(TQ3ViewObject, const void *, TQ3Uns32 current,
+                                 TQ3Uns32 completed) {
   Progress &p = progress();
   p.calls.push_back({current, completed});
   return p.cancel_at >= 0 && (int)p.calls.size() > p.cancel_at ? kQ3Failure : kQ3Success;
@@ -67,14 +68,16 @@ Pixmap &FrontTest::pixmap(TQ3Uns32 width, TQ3Uns32 height, TQ3PixelType type, bo
   pixmaps_.push_back(p);
   p->width = width;
   p->height = height;
-  p->pixel_size = type == kQ3PixelTypeRGB24 ? 24 : type == kQ3PixelTypeRGB32 || type == kQ3PixelTypeARGB32 ? 32 : 16;
+  p->pixel_size = type == kQ3PixelTypeRGB24                                 ? 24
+                  : type == kQ3PixelTypeRGB32 || type == kQ3PixelTypeARGB32 ? 32
+                                                                            : 16;
   p->row_bytes = width * p->pixel_size / 8;
   p->bytes.assign((size_t)p->row_bytes * height, fill);
   TQ3PixmapDrawContextData data = {};
   data.drawContextData.clearImageMethod = clear ? kQ3ClearMethodWithColor : kQ3ClearMethodNone;
   data.drawContextData.clearImageColor = argb;
-  data.pixmap = {p->bytes.data(), width, height, p->row_bytes, p->pixel_size, type,
-                 kQ3EndianLittle, kQ3EndianLittle};
+  data.pixmap = {p->bytes.data(), width, height,          p->row_bytes,
+                 p->pixel_size,   type,  kQ3EndianLittle, kQ3EndianLittle};
   p->context = keep(Q3PixmapDrawContext_New(&data));
   return *p;
 }

@@ -50,8 +50,8 @@ class FrontTest : public ::testing::Test {
   bool register_front(const char *material_class = nullptr);
   TQ3RendererObject new_renderer();
   // A pixmap context; with clear, cleared to argb; bytes start as fill.
-  Pixmap &pixmap(TQ3Uns32 width, TQ3Uns32 height, TQ3PixelType type, bool clear,
-                 TQ3ColorARGB argb, CtNat8 fill = 0);
+  Pixmap &pixmap(TQ3Uns32 width, TQ3Uns32 height, TQ3PixelType type, bool clear, TQ3ColorARGB argb,
+                 CtNat8 fill = 0);
   // A view angle aspect camera looking down -z with the given viewport.
   TQ3CameraObject camera(float fov, TQ3CameraViewPort viewport = {{-1, 1}, 2, 2});
   // A view with this renderer, camera and context and the recording

@@ -1,12 +1,13 @@
 // The renderer through its public entries only, as the filter uses it:
 // registration, a renderer made by the 3D system, an empty scene rendered
-// into a pixmap, unregistration.
+// into a pixmap, configuration data, unregistration.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "q3_corvane.h"
+#include "win32/win32.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ namespace {
 std::vector<CtInt32> g_complaints;
 CtStatus count_complaint(CtStatus status, CtInt32 number, CtInt32, CtInt32 count, CtData *args) {
   if (!(status & (CV_SEVERITY_ERROR | CV_SEVERITY_WARNING))) return 0;
-  if (number == 242 && count > 0 && args[0].type == CV_TYPE_STRING && !strcmp(args[0].value.str, "none"))
+  if (number == 242 && count > 0 && args[0].type == CV_TYPE_STRING &&
+      !strcmp(args[0].value.str, "none"))
     return 0;
   g_complaints.push_back(number);
   return 0;
@@ -26,7 +28,8 @@ CtStatus count_complaint(CtStatus status, CtInt32 number, CtInt32, CtInt32 count
 
 TEST(EndToEnd, AnEmptySceneRendersTheClearColourWithTheKernelsAlpha) {
   ASSERT_EQ(Q3Initialize(), kQ3Success);
-  ASSERT_EQ(q3_register_class("CorvaneBrisa:Renderer", "Corvane Brisa", "Corvane Brisa", nullptr), 1);
+  ASSERT_EQ(q3_register_class("CorvaneBrisa:Renderer", "Corvane Brisa", "Corvane Brisa", nullptr),
+            1);
   ASSERT_EQ(Q3Corvane_BR_Initialise(), kQ3Success);
   CvCallBackSet(CV_CALL_DIAGNOSTIC, (CtFunction)count_complaint);
   TQ3RendererObject renderer = Q3Renderer_NewFromType(Q3Corvane_BR_GetRendererType());
@@ -37,8 +40,8 @@ TEST(EndToEnd, AnEmptySceneRendersTheClearColourWithTheKernelsAlpha) {
   TQ3PixmapDrawContextData data = {};
   data.drawContextData.clearImageMethod = kQ3ClearMethodWithColor;
   data.drawContextData.clearImageColor = {1, 0.2f, 0.4f, 0.6f};
-  data.pixmap = {pixels.data(), width, height, width * 4, 32, kQ3PixelTypeARGB32, kQ3EndianLittle,
-                 kQ3EndianLittle};
+  data.pixmap = {pixels.data(),      width,           height,         width * 4, 32,
+                 kQ3PixelTypeARGB32, kQ3EndianLittle, kQ3EndianLittle};
   TQ3DrawContextObject context = Q3PixmapDrawContext_New(&data);
   TQ3ViewAngleAspectCameraData camera_data = {};
   camera_data.cameraData.placement = {{0, 0, 10}, {0, 0, 0}, {0, 1, 0}};
@@ -69,5 +72,36 @@ TEST(EndToEnd, AnEmptySceneRendersTheClearColourWithTheKernelsAlpha) {
   Q3Object_Dispose(renderer);
   EXPECT_EQ(q3_unregister_class(), kQ3Success);
   EXPECT_EQ(Q3Corvane_BR_GetRendererType(), 0);
+  EXPECT_EQ(Q3Exit(), kQ3Success);
+}
+
+// The library's settings travel as configuration data, and its dialogs are
+// resources of the one window system of the process.
+TEST(EndToEnd, ConfigurationDataAndTheDialogResourcesThroughTheSharedLibraries) {
+  ASSERT_EQ(Q3Initialize(), kQ3Success);
+  ASSERT_EQ(q3_register_class("CorvaneBrisa:Renderer", "Corvane Brisa", "Corvane Brisa", nullptr),
+            1);
+  TQ3RendererObject renderer = Q3Renderer_NewFromType(Q3Corvane_BR_GetRendererType());
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_EQ(Q3Renderer_HasModalConfigure(renderer), kQ3True);
+  unsigned char block[56];
+  TQ3Uns32 size = 0;
+  ASSERT_EQ(Q3Renderer_GetConfigurationData(renderer, block, sizeof block, &size), kQ3Success);
+  EXPECT_EQ(size, 56u);
+  block[12] = 3;
+  ASSERT_EQ(Q3Renderer_SetConfigurationData(renderer, block, sizeof block), kQ3Success);
+  TQ3Uns32 flags = 0;
+  ASSERT_EQ(Q3Corvane_BR_GetConfigureFlags(renderer, &flags), kQ3Success);
+  EXPECT_EQ(flags, 3u);
+
+  HINSTANCE module = GetModuleHandleA("CorvaneBrisa");
+  ASSERT_NE(module, nullptr);
+  for (const char *name : {"SplashDialog", "ConfigureDialog"})
+    EXPECT_NE(FindResourceA(module, name, RT_DIALOG), nullptr) << name;
+  for (const char *name : {"LargeLogo", "SmallLogo"})
+    EXPECT_NE(FindResourceA(module, name, RT_BITMAP), nullptr) << name;
+
+  Q3Object_Dispose(renderer);
+  EXPECT_EQ(q3_unregister_class(), kQ3Success);
   EXPECT_EQ(Q3Exit(), kQ3Success);
 }

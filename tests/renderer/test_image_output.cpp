@@ -33,8 +33,8 @@ class OutputTest : public FrontTest {
   CtStatus write_row(CtInt32 y, CtNat32 width, CtNat32 channels) {
     std::vector<float> row(width * channels, 0.0f);
     for (CtNat32 i = 0; i < width; i++) row[i * channels] = 1.0f;
-    auto write = (CtDriverRowFloatFunc)CvCallBackGet(
-        channels == 4 ? ID_FUNC_WRITE_ROW_FLOAT_RGBA : ID_FUNC_WRITE_ROW_FLOAT);
+    auto write = (CtDriverRowFloatFunc)CvCallBackGet(channels == 4 ? ID_FUNC_WRITE_ROW_FLOAT_RGBA
+                                                                   : ID_FUNC_WRITE_ROW_FLOAT);
     EXPECT_NE(write, nullptr);
     return write(y, row.data());
   }
@@ -218,7 +218,8 @@ TEST_F(OutputTest, LinesAreDrawnInTheMarkerColourFromTheSubImagesOrigin) {
   // under the white clear colour.
   for (TQ3Uns32 y = 0; y < 4; y++)
     for (TQ3Uns32 x = 0; x < 8; x++) {
-      bool on = (x == 1 && y == 1) || (x == 2 && y == 2) || (x == 3 && y == 2) || (x == 4 && y == 3);
+      bool on =
+          (x == 1 && y == 1) || (x == 2 && y == 2) || (x == 3 && y == 2) || (x == 4 && y == 3);
       EXPECT_EQ(p.word(x, y) & 0xFFFFFF, on ? 0u : 0xFFFFFFu) << x << "," << y;
     }
   EXPECT_EQ(Q3View_EndRendering(v), kQ3ViewStatusDone);

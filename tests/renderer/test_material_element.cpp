@@ -27,10 +27,18 @@ static const SiParam recorder_params[] = {SI_PARAM_INT_OF(Recorder, small, "smal
                                           SI_PARAM_FLOAT_OF(Recorder, next, "next", 0)};
 static const SiGlobalUse recorder_globals[] = {SI_GLOBAL_OF(Recorder, Co, "Co")};
 static void recorder_evaluate(void *) {}
-static const SiCompiledShader recorder = {
-    "cvh_recorder_colour", "recorder", CV_SHADER_CLASS_COLOUR, sizeof(Recorder),
-    SI_TABLE(recorder_params), SI_TABLE(recorder_globals), CV_FALSE,
-    recorder_evaluate, recorder_evaluate, nullptr, nullptr, nullptr};
+static const SiCompiledShader recorder = {"cvh_recorder_colour",
+                                          "recorder",
+                                          CV_SHADER_CLASS_COLOUR,
+                                          sizeof(Recorder),
+                                          SI_TABLE(recorder_params),
+                                          SI_TABLE(recorder_globals),
+                                          CV_FALSE,
+                                          recorder_evaluate,
+                                          recorder_evaluate,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr};
 static void *recorder_create(void) {
   g_live++;
   return si_compiled_create(&recorder);
@@ -98,8 +106,8 @@ class MaterialElementTest : public FrontTest {
         q3_globals.material_attribute_class, kQ3XMethodTypeObjectReadData);
     EXPECT_NE(method, nullptr);
     *set = keep(Q3AttributeSet_New());
-    TQ3StorageObject storage =
-        keep(Q3MemoryStorage_New((const unsigned char *)bytes.data.data(), (TQ3Uns32)bytes.data.size()));
+    TQ3StorageObject storage = keep(
+        Q3MemoryStorage_New((const unsigned char *)bytes.data.data(), (TQ3Uns32)bytes.data.size()));
     TQ3FileObject file = keep(Q3File_New());
     Q3File_SetStorage(file, storage);
     TQ3FileMode mode;

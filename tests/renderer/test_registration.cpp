@@ -46,7 +46,8 @@ TEST_F(FrontTest, RegistrationChecksTheVersionAndKeepsItsTexts) {
     EXPECT_EQ(strlen(q3_globals.nickname), c.kept);
     if (c.renderer_class) {
       TQ3ObjectClassNameString text;
-      ASSERT_EQ(Q3RendererClass_GetNickNameString(Q3Corvane_BR_GetRendererType(), text), kQ3Success);
+      ASSERT_EQ(Q3RendererClass_GetNickNameString(Q3Corvane_BR_GetRendererType(), text),
+                kQ3Success);
       EXPECT_EQ(std::string(text), std::string(c.nickname).substr(0, 1023));
     }
     q3_unregister_class();
@@ -120,9 +121,9 @@ TEST_F(FrontTest, KernelStartStartsItsListInOrderOnce) {
   ASSERT_EQ(later_count, 17u);
   EXPECT_STREQ(first[0].name, "cvmemman");
   EXPECT_STREQ(first[1].name, "cvdriver");
-  const char *order[] = {"cvview", "cvgeom", "cvxform", "cvpoly", "cvshader", "cvrenray",
+  const char *order[] = {"cvview",   "cvgeom",  "cvxform", "cvpoly",   "cvshader", "cvrenray",
                          "cvrenwir", "cvshstd", "cvshadv", "cvrenstd", "cvrenadv", "cvgeops",
-                         "cvdrvdum", "cvsurf", "cvfacet", "cvimp", "cvpatch"};
+                         "cvdrvdum", "cvsurf",  "cvfacet", "cvimp",    "cvpatch"};
   for (CtNat32 k = 0; k < later_count; k++) EXPECT_STREQ(later[k].name, order[k]);
 
   EXPECT_EQ(Q3Corvane_BR_Initialise(), kQ3Success);

@@ -7,7 +7,9 @@
 // offers, so it is refused (ERROR_INVALID_PARAMETER) before anything is
 // looked at. Loading one library twice answers the same handle and counts;
 // FreeLibrary unloads it when the count returns to zero. GetProcAddress
-// finds exported symbols by name only (no ordinals).
+// finds exported symbols by name only (no ordinals). These modules are not
+// the ones that register resources (GetModuleHandleA): a handle of one kind
+// is refused by the functions of the other.
 #pragma once
 
 #include "win32/win_base.h"
