@@ -115,6 +115,7 @@ function(cv_script_test name)
             "-DWORK=${CMAKE_CURRENT_BINARY_DIR}"
             -P "${PROJECT_SOURCE_DIR}/cmake/CvScriptTest.cmake")
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "CV_DIR=${CV_DATA_DIR}")
+endfunction()
 
 # cv_place_font_manager(<target>): puts a copy of the Type 1 font manager
 # stand-in beside the target's file, where the filter's binding looks for it
