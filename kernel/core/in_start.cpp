@@ -6,6 +6,7 @@
  * interpreter. Entries not built yet are null and skipped. The messages
  * stream belongs to the start and stop pair; the system only borrows it. */
 #include "in_start.h"
+#include "interp/ci_interp.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,7 +28,7 @@ const InModule kModules[] = {
     {"cvshrad", nullptr},
     {"cvrenstd", sr_module_query},
     {"cvrenadv", ar_module_query},
-    {"cvinterp", nullptr},
+    {"cvinterp", ci_interp_module_query},
     {"cvgeops", go_module_query},
     {"cvrenhid", nullptr},
     {"cvdrvcvi", ci_module_query},
@@ -59,7 +60,7 @@ static_assert(sizeof kModules / sizeof kModules[0] == 36);
  * harness, surfaces, faceting, implicit surfaces, patches, radiosity,
  * picking, tree, multiprocessing, geometry output, window driver. */
 const InApiRegistration kRegistrations[] = {
-    {"ss", nullptr}, {"mm", nullptr}, {"vc", nullptr}, {"pg", nullptr}, {"id", nullptr},
+    {"ss", ss_register_api}, {"mm", mm_register_api}, {"vc", nullptr}, {"pg", nullptr}, {"id", nullptr},
     {"xf", nullptr}, {"pi", nullptr}, {"si", nullptr}, {"rt", nullptr}, {"wf", nullptr},
     {"sr", nullptr}, {"ar", nullptr}, {"go", nullptr}, {"hl", nullptr}, {"cvi", nullptr},
     {"bm", nullptr}, {"tg", nullptr}, {"tf", nullptr}, {"ps", nullptr}, {"co", nullptr},
