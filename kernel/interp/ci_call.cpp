@@ -5,7 +5,8 @@
  * Pointer arguments get zeroed temporary storage of their value's size
  * (never less than a CtData), array outputs storage of count x element
  * size, so that a left-off output has room for what the function writes;
- * left-off outputs are printed after the call. */
+ * left-off outputs are printed after the call. List literals live as long
+ * as string literals do: until the interpreter stops. */
 #include <string.h>
 
 #include "ci_interp.h"
@@ -160,7 +161,7 @@ CiFunction *ci_call_function(CiCursor *cursor, CtString name, CtData *result) {
   }
   for (int k = 0; k < n; k++) {
     mm_free(owned[k]);
-    mm_free(literal[k]);
+    ci_keep_storage(literal[k]); /* the function may keep the list, as it may a string */
   }
   return ok ? f : nullptr;
 }

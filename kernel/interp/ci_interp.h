@@ -108,6 +108,8 @@ char *ci_next_token(CiCursor *cursor);
  * allocated with mm_alloc and answered through storage. */
 CtBoolean ci_read_literal(const CiType *type, const CiTypeDesc *desc, char *token, CtData *out,
                           void **storage);
+/* Keeps literal storage until the interpreter stops. */
+void ci_keep_storage(void *storage);
 CtBoolean ci_read_typed_literal(const CiType *type, const CiTypeDesc *desc, char *token,
                                 CtData *out, void **storage);
 /* Binds the arguments after the function name and calls it; null when the

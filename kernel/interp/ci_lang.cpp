@@ -108,6 +108,7 @@ static CtStatus ci_assign_literal(CtString name, char *literal) {
 }
 
 static CtStatus ci_assign(char *text, char *equals, char *end) {
+  *equals = '\0'; /* ends a target written against the '=' */
   CiCursor left = {text, equals};
   char *target = ci_next_token(&left);
   if (!target) {

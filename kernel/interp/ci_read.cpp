@@ -87,8 +87,8 @@ static bool ci_read_float(const char *token, CtFloat *out) {
   CtDouble m;
   CtInt32 exponent;
   if (!ci_read_double(mantissa, &m) || !ci_read_signed(e + 1, &exponent)) return false;
-  *out = (CtFloat)((CtFloat)m * CvIntPower(10.0, (CtNat32)abs(exponent)));
-  if (exponent < 0) *out = (CtFloat)((CtFloat)m / CvIntPower(10.0, (CtNat32)-exponent));
+  CtDouble scale = CvIntPower(10.0, (CtNat32)(exponent < 0 ? -(CtInt64)exponent : exponent));
+  *out = (CtFloat)(exponent < 0 ? m / scale : m * scale);
   return true;
 }
 
@@ -103,6 +103,15 @@ static bool ci_read_boolean(const char *token, CtBoolean *out) {
   if (!t && !f) return false;
   *out = t && (!f || t < f) ? CV_TRUE : CV_FALSE;
   return true;
+}
+
+void ci_keep_storage(void *storage) {
+  if (!storage) return;
+  CiLiteral *l = (CiLiteral *)CvFreeListAllocate(ci_state->literal_pool);
+  if (!l) return; /* better a leak than a function left holding freed memory */
+  l->text = (char *)storage;
+  l->next = ci_state->literals;
+  ci_state->literals = l;
 }
 
 /* Kept until the interpreter stops: functions may hold on to the text. */

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "full_start_fixture.h"
 #include "interp/ci_interp.h"
@@ -63,6 +64,58 @@ TEST_F(InterpTest, RegistrationKeepsTheFirstAndRaisesTheModuleNumber) {
   EXPECT_TRUE(numbers().empty());
 }
 
+TEST_F(InterpTest, RefusedRegistrationsPostTheirMessage) {
+  struct Case {
+    std::function<CtStatus()> call;
+    std::vector<CtInt32> posted;
+  } cases[] = {
+      {[] { return ci_register_arg("NoFunction", "CtInt32", 0); }, {CI_MSG_ARG_FUNCTION}},
+      {[] { return ci_register_arg("NoFunction", "CtNope", 0); },
+       {CI_MSG_ARG_FUNCTION, CI_MSG_ARG_TYPE}},
+      {[] { return ci_register_function("echo", "CtNope", nullptr, noop_wrapper, 0); },
+       {CI_MSG_DUPLICATE_FUNCTION, CI_MSG_RETURN_TYPE}},
+      {[] { return ci_register_typedef("CtNope", "CtNew"); }, {CI_MSG_TYPEDEF}},
+      {[] { return ci_register_alias("NoFunction", "no function"); }, {CI_MSG_ALIAS_FUNCTION}},
+      {[] { return ci_register_const("CtNope", "K", 1); }, {CI_MSG_CONST_TYPE}},
+      {[] { return ci_register_const("CtFloat", "K", 1); }, {CI_MSG_CONST_NOT_ENUM}},
+      {[] { return ci_register_const("CtEnum", "stdout", 1); }, {CI_MSG_CONST_IS_VARIABLE}},
+      {[] { return ci_declare_variable("CtEnum", "CV_TYPE_NULL"); }, {CI_MSG_VARIABLE_IS_CONST}},
+      {[] { return ci_declare_variable("CtInt32[]", "open"); }, {CI_MSG_UNSIZED_VARIABLE}},
+      {[] { return ci_declare_variable("CtNope", "v"); }, {CI_MSG_PARSE_VARIABLE_TYPE}},
+  };
+  for (size_t k = 0; k < sizeof cases / sizeof cases[0]; k++) {
+    clear_log();
+    EXPECT_EQ(cases[k].call(), 2u) << "case " << k;
+    EXPECT_EQ(numbers(), cases[k].posted) << "case " << k;
+  }
+}
+
+TEST_F(InterpTest, ArrayCountCheckPostsTheArgumentNumber) {
+  EXPECT_TRUE(ci_check_array_count(3, 3, 2));
+  EXPECT_EQ(ci_report_location(), (CtStatus)CV_STATUS_FAILED_ARGUMENT); // nothing is read
+  clear_log();
+  EXPECT_FALSE(ci_check_array_count(2, 3, 2));
+  ASSERT_EQ(log().diagnostics.size(), 1u);
+  EXPECT_EQ(log().diagnostics[0].number, CI_MSG_ARRAY_COUNT);
+  EXPECT_EQ(log().diagnostics[0].status, (CtStatus)CV_STATUS_ERROR_ARGUMENT);
+  EXPECT_EQ(log().diagnostics[0].args[0].value.n32, 2u);
+}
+
+TEST_F(InterpTest, FailedStatementsAnswerTwo) {
+  const char *failing[] = {"q = 5", "CtInt32 _w", "CtNope", "CvFloatAdd 1", "x = ", "= 5",
+                           "CvFloatAdd one two"};
+  for (const char *text : failing) {
+    std::vector<char> copy(text, text + strlen(text) + 1);
+    EXPECT_EQ(CvInterpreterProcessCommand(copy.data()), 2u) << text;
+  }
+  const char *passing[] = {"", "# x = 5", "CtInt32 w", "w = 4", "w=5", "CvFloatAdd 1 2 extra"};
+  for (const char *text : passing) {
+    std::vector<char> copy(text, text + strlen(text) + 1);
+    EXPECT_EQ(CvInterpreterProcessCommand(copy.data()), 0u) << text;
+  }
+  EXPECT_EQ(ci_find_variable("w")->value.value.i32, 5);
+}
+
 TEST_F(InterpTest, TypeExpressions) {
   struct Case {
     const char *text;
@@ -95,8 +148,6 @@ TEST_F(InterpTest, SizedArrayDeclarationIsZeroedAndTaggedByItsElements) {
   EXPECT_EQ(v->value.value.array.count, 3u);
   const CtDouble *e = (const CtDouble *)v->value.value.array.elements;
   EXPECT_EQ(e[0] + e[1] + e[2], 0.0);
-  char bad[] = "CtInt32 _w";
-  EXPECT_EQ(CvInterpreterProcessCommand(bad), 2u); // a failed declaration fails the statement
 }
 
 TEST_F(InterpTest, ArrayAccessorsKeepThePointerAndTheCount) {
