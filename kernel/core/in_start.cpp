@@ -60,13 +60,15 @@ static_assert(sizeof kModules / sizeof kModules[0] == 36);
  * harness, surfaces, faceting, implicit surfaces, patches, radiosity,
  * picking, tree, multiprocessing, geometry output, window driver. */
 const InApiRegistration kRegistrations[] = {
-    {"ss", ss_register_api}, {"mm", mm_register_api}, {"vc", nullptr}, {"pg", nullptr}, {"id", nullptr},
-    {"xf", nullptr}, {"pi", nullptr}, {"si", nullptr}, {"rt", nullptr}, {"wf", nullptr},
-    {"sr", nullptr}, {"ar", nullptr}, {"go", nullptr}, {"hl", nullptr}, {"cvi", nullptr},
-    {"bm", nullptr}, {"tg", nullptr}, {"tf", nullptr}, {"ps", nullptr}, {"co", nullptr},
-    {"ha", nullptr}, {"sf", nullptr}, {"fa", nullptr}, {"im", nullptr}, {"pt", nullptr},
-    {"rp", nullptr}, {"nc", nullptr}, {"gs", nullptr}, {"tr", nullptr}, {"re", nullptr},
-    {"mp", nullptr}, {"ge", nullptr}, {"wn", nullptr},
+    {"ss", ss_register_api}, {"mm", mm_register_api}, {"vc", nullptr},  {"pg", nullptr},
+    {"id", nullptr},         {"xf", nullptr},         {"pi", nullptr},  {"si", nullptr},
+    {"rt", nullptr},         {"wf", nullptr},         {"sr", nullptr},  {"ar", nullptr},
+    {"go", nullptr},         {"hl", nullptr},         {"cvi", nullptr}, {"bm", nullptr},
+    {"tg", nullptr},         {"tf", nullptr},         {"ps", nullptr},  {"co", nullptr},
+    {"ha", nullptr},         {"sf", nullptr},         {"fa", nullptr},  {"im", nullptr},
+    {"pt", nullptr},         {"rp", nullptr},         {"nc", nullptr},  {"gs", nullptr},
+    {"tr", nullptr},         {"re", nullptr},         {"mp", nullptr},  {"ge", nullptr},
+    {"wn", nullptr},
 };
 static_assert(sizeof kRegistrations / sizeof kRegistrations[0] == 33);
 

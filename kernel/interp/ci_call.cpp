@@ -39,8 +39,9 @@ static bool ci_bind_variable(const CiArg *arg, const CiTypeDesc *shape, CiVariab
     out->value.ptr = array ? (void *)&v->value.value.array.elements : (void *)&v->value.value;
     return true;
   }
-  bool fits = (code == v->type->code && ci_kind_class(vshape->kind) == ci_kind_class(shape->kind)) ||
-              (code == CV_TYPE_POINTER && vshape->kind != CI_PLAIN);
+  bool fits =
+      (code == v->type->code && ci_kind_class(vshape->kind) == ci_kind_class(shape->kind)) ||
+      (code == CV_TYPE_POINTER && vshape->kind != CI_PLAIN);
   if (!fits) return false;
   if (code == CV_TYPE_POINTER && arg->type != v->type &&
       strcmp(arg->type->name + 2, "GenericPtr") != 0) {
@@ -82,14 +83,18 @@ CiFunction *ci_call_function(CiCursor *cursor, CtString name, CtData *result) {
     if (shape->kind == CI_POINTER) {
       size_t size = ci_type_size(code) > sizeof(CtData) ? ci_type_size(code) : sizeof(CtData);
       owned[k] = mm_alloc(size);
-      if (!owned[k]) ok = false;
-      else memset(owned[k], 0, size);
+      if (!owned[k])
+        ok = false;
+      else
+        memset(owned[k], 0, size);
       args[k].value.ptr = owned[k];
     } else if (ci_is_array(shape->kind) && list[k]->is_output && shape->count) {
       size_t size = (size_t)shape->count * ci_type_size(code);
       owned[k] = mm_alloc(size ? size : 1);
-      if (!owned[k]) ok = false;
-      else memset(owned[k], 0, size ? size : 1);
+      if (!owned[k])
+        ok = false;
+      else
+        memset(owned[k], 0, size ? size : 1);
       args[k].value.array.count = shape->count;
       args[k].value.array.elements = owned[k];
     }

@@ -54,11 +54,11 @@ static const struct {
   CtString name;
   CtNat32 code;
 } ci_builtin_types[] = {
-    {"CtVoid", 0},         {"CtInt32", 1},       {"CtNat32", 2},         {"CtFloat", 3},
-    {"CtDouble", 4},       {"CtEnum", 5},        {"CtBoolean", 6},       {"CtColour", 7},
-    {"CtVector", 8},       {"CtPoint", 9},       {"CtHPoint", 31},       {"CtString", 10},
-    {"CtGenericPtr", 11},  {"CtStatus", 21},     {"CtFunc", 22},         {"CtData", 28},
-    {"CtDoubleVector", 43}, {"CtDoublePoint", 42}, {"CtBounds", 44},     {"CtNat8", 45},
+    {"CtVoid", 0},          {"CtInt32", 1},        {"CtNat32", 2},   {"CtFloat", 3},
+    {"CtDouble", 4},        {"CtEnum", 5},         {"CtBoolean", 6}, {"CtColour", 7},
+    {"CtVector", 8},        {"CtPoint", 9},        {"CtHPoint", 31}, {"CtString", 10},
+    {"CtGenericPtr", 11},   {"CtStatus", 21},      {"CtFunc", 22},   {"CtData", 28},
+    {"CtDoubleVector", 43}, {"CtDoublePoint", 42}, {"CtBounds", 44}, {"CtNat8", 45},
 };
 
 static CtStatus ci_terminate(void);
@@ -119,9 +119,9 @@ static CtStatus ci_terminate(void) {
   ci_tree_destroy(ci_state->alias_tree, "alias");
   ci_tree_destroy(ci_state->type_tree, "type_def");
   ci_tree_destroy(ci_state->const_tree, "constant");
-  CtFreeList lists[] = {ci_state->files,     ci_state->literal_pool, ci_state->functions,
-                        ci_state->args,      ci_state->variables,    ci_state->aliases,
-                        ci_state->types,     ci_state->descs,        ci_state->constants,
+  CtFreeList lists[] = {ci_state->files, ci_state->literal_pool, ci_state->functions,
+                        ci_state->args,  ci_state->variables,    ci_state->aliases,
+                        ci_state->types, ci_state->descs,        ci_state->constants,
                         ci_state->nodes};
   for (CtFreeList l : lists) CvFreeListDestroy(l);
   mm_free(ci_state);
@@ -133,11 +133,9 @@ static CtStatus ci_control_set(CtControl, CtData *) { return CV_STATUS_OK; }
 static CtStatus ci_control_get(CtControl, CtData *) { return CV_STATUS_OK; }
 
 static const SsModuleEntry ci_entry = {
-    CV_MODULE_INTERP, "cvinterp",
-    ci_initialise,    ci_terminate,
-    nullptr,          nullptr, /* no update, no purge */
-    ci_control_set,   ci_control_get,
-    nullptr,          nullptr, /* no execute, no callback */
+    CV_MODULE_INTERP, "cvinterp",     ci_initialise, ci_terminate,
+    nullptr,          nullptr,                                /* no update, no purge */
+    ci_control_set,   ci_control_get, nullptr,       nullptr, /* no execute, no callback */
     nullptr,
 };
 

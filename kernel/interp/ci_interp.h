@@ -55,7 +55,7 @@ void ci_tree_destroy(CiTreeNode *tree, CtString tree_name);
 void ci_destroy_desc(CiTypeDesc *desc);
 void ci_destroy_variable(CiVariable *variable);
 char *ci_strdup(CtString text);
-void ci_diag(CtNat32 number);                  /* status 2, no argument */
+void ci_diag(CtNat32 number); /* status 2, no argument */
 void ci_diag_string(CtNat32 number, CtString text);
 
 /* Variables (ci_vars.cpp). */

@@ -61,8 +61,8 @@ static CtStatus ci_assign_call(CtString name, CiCursor *rest, CtString function)
   const CiTypeDesc *rshape = ci_effective_desc(f->return_type, f->return_desc);
   bool agree = t->type == f->return_type &&
                (ci_same_shape(tshape, rshape) || t->type->code == CV_TYPE_POINTER);
-  bool as_pointer = t->type->code == CV_TYPE_POINTER && tshape->kind == CI_PLAIN &&
-                    rshape->kind != CI_PLAIN;
+  bool as_pointer =
+      t->type->code == CV_TYPE_POINTER && tshape->kind == CI_PLAIN && rshape->kind != CI_PLAIN;
   if (!agree && !as_pointer) {
     ci_post_after_location(CI_MSG_STORE);
     return CV_STATUS_FAILED;

@@ -57,7 +57,9 @@ void ci_print_value(const CtData *v) {
   case CV_TYPE_BOOLEAN: ci_text_output(v->value.i32 ? "TRUE\n" : "FALSE\n"); break;
   case CV_TYPE_COLOUR:
   case CV_TYPE_VECTOR:
-  case CV_TYPE_POINT: ci_printf_line("[%g %g %g]\n", (double)f[0], (double)f[1], (double)f[2]); break;
+  case CV_TYPE_POINT:
+    ci_printf_line("[%g %g %g]\n", (double)f[0], (double)f[1], (double)f[2]);
+    break;
   case CV_TYPE_STRING: ci_printf_line("%s\n", v->value.str ? v->value.str : "(null)"); break;
   case CV_TYPE_HPOINT:
     ci_printf_line("[%g %g %g %g]\n", (double)f[0], (double)f[1], (double)f[2], (double)f[3]);
@@ -65,8 +67,8 @@ void ci_print_value(const CtData *v) {
   case CV_TYPE_DOUBLE_POINT:
   case CV_TYPE_DOUBLE_VECTOR: ci_printf_line("[%g %g %g]\n", d[0], d[1], d[2]); break;
   case CV_TYPE_BOUNDS:
-    ci_printf_line("[%g %g %g %g %g %g]\n", (double)f[0], (double)f[1], (double)f[2],
-                   (double)f[3], (double)f[4], (double)f[5]);
+    ci_printf_line("[%g %g %g %g %g %g]\n", (double)f[0], (double)f[1], (double)f[2], (double)f[3],
+                   (double)f[4], (double)f[5]);
     break;
   case 45: ci_printf_line("%u\n", v->value.words[0] & 0xff); break;
   case CV_TYPE_DATA_PTR:

@@ -243,7 +243,9 @@ static bool ci_read_list(const CiType *type, char *token, CtNat32 count, CtData 
   int n = ci_list_elements(token, elements, MAX_ELEMENTS);
   if (n < 0) return false;
   if (n > MAX_ELEMENTS || (count && (CtNat32)n != count)) {
-    ci_post_list(n > MAX_ELEMENTS ? MAX_ELEMENTS + 1 : n < (int)count ? n + 1 : (int)count + 1,
+    ci_post_list(n > MAX_ELEMENTS ? MAX_ELEMENTS + 1
+                 : n < (int)count ? n + 1
+                                  : (int)count + 1,
                  copy);
     return false;
   }

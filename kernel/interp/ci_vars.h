@@ -29,9 +29,9 @@ typedef struct CiTypeDesc {
 
 typedef struct CiType {
   char *name;
-  struct CiType *base;  /* null for the built-in types */
-  CiTypeDesc *desc;     /* the defining expression, null for built-ins */
-  CtNat32 code;         /* CtDataType */
+  struct CiType *base; /* null for the built-in types */
+  CiTypeDesc *desc;    /* the defining expression, null for built-ins */
+  CtNat32 code;        /* CtDataType */
 } CiType;
 
 /* arguments: one element per registered argument, plus a spare. */
@@ -93,7 +93,7 @@ typedef struct CiState {
   CiTreeNode *func_tree, *var_tree, *alias_tree, *type_tree, *const_tree;
   CiLiteral *literals;
   CiCommandFile *top;
-  char *line;          /* statement buffer, null until the first file */
+  char *line; /* statement buffer, null until the first file */
   size_t line_size;
   CtBoolean stop, quit, read_error, feedback;
   CtNat32 highest_module; /* for the binary call index */

@@ -95,7 +95,9 @@ static void CvGenericReferenceDebug_wrapper(CtData *a, CtData *r) {
 static void CvIntPower_wrapper(CtData *a, CtData *r) {
   CvDataSetDouble(r, CvIntPower(a[0].value.f64, ARG_N32(1)));
 }
-static void CvSqrtFast_wrapper(CtData *a, CtData *r) { CvDataSetDouble(r, CvSqrtFast(a[0].value.f64)); }
+static void CvSqrtFast_wrapper(CtData *a, CtData *r) {
+  CvDataSetDouble(r, CvSqrtFast(a[0].value.f64));
+}
 static void CvMatrixSetZero_wrapper(CtData *a, CtData *r) {
   CvDataSetStatus(r, CvMatrixSetZero(ARG_ELEMENTS(0)));
 }
@@ -138,33 +140,38 @@ static void CvGenericReferenceGetNext_wrapper(CtData *a, CtData *r) {
 }
 
 /* The data setters and getters, by how the value is held. */
-template <CtDataType Tag> static void data_set_wrapper(CtData *a, CtData *) {
+template <CtDataType Tag>
+static void data_set_wrapper(CtData *a, CtData *) {
   CtData *d = ARG_DATA(0);
   if (!d) return;
   d->type = Tag;
   d->value = a[1].value;
 }
-template <CtDataType Tag> static void data_get_wrapper(CtData *a, CtData *r) {
+template <CtDataType Tag>
+static void data_get_wrapper(CtData *a, CtData *r) {
   const CtData *d = ARG_DATA(0);
   if (!d) return;
   r->type = Tag;
   r->value = d->value;
 }
 /* Records: the getter writes its output argument. */
-template <CtDataType Tag> static void data_get_record_wrapper(CtData *a, CtData *) {
+template <CtDataType Tag>
+static void data_get_record_wrapper(CtData *a, CtData *) {
   const CtData *d = ARG_DATA(0);
   if (!d) return;
   a[1].type = Tag;
   a[1].value = d->value;
 }
 /* Arrays: only the element pointer moves; the data's count stays. */
-template <CtDataType Tag> static void data_set_array_wrapper(CtData *a, CtData *) {
+template <CtDataType Tag>
+static void data_set_array_wrapper(CtData *a, CtData *) {
   CtData *d = ARG_DATA(0);
   if (!d) return;
   d->type = Tag;
   d->value.array.elements = a[1].value.array.elements;
 }
-template <CtDataType Tag> static void data_get_array_wrapper(CtData *a, CtData *r) {
+template <CtDataType Tag>
+static void data_get_array_wrapper(CtData *a, CtData *r) {
   const CtData *d = ARG_DATA(0);
   if (!d) return;
   r->type = Tag;
@@ -180,12 +187,12 @@ struct DataAccessor {
   CtNat32 set_id;
   CiWrapper set, get;
 };
-#define SCALAR_ACCESSOR(Name, Type, Tag, id)                                         \
-  {Name, Type, Tag, SCALAR, id, data_set_wrapper<Tag>, data_get_wrapper<Tag>}
-#define RECORD_ACCESSOR(Name, Type, Tag, id)                                         \
-  {Name, Type, Tag, RECORD, id, data_set_wrapper<Tag>, data_get_record_wrapper<Tag>}
-#define ARRAY_ACCESSOR(Name, Type, Tag, id)                                          \
-  {Name, Type, Tag, ARRAY, id, data_set_array_wrapper<Tag>, data_get_array_wrapper<Tag>}
+#define SCALAR_ACCESSOR(Name, Type, Tag, id) \
+  { Name, Type, Tag, SCALAR, id, data_set_wrapper<Tag>, data_get_wrapper<Tag> }
+#define RECORD_ACCESSOR(Name, Type, Tag, id) \
+  { Name, Type, Tag, RECORD, id, data_set_wrapper<Tag>, data_get_record_wrapper<Tag> }
+#define ARRAY_ACCESSOR(Name, Type, Tag, id) \
+  { Name, Type, Tag, ARRAY, id, data_set_array_wrapper<Tag>, data_get_array_wrapper<Tag> }
 
 static const DataAccessor ss_data_accessors[] = {
     SCALAR_ACCESSOR("Int32", "CtInt32", CV_TYPE_INT32, 0x10023),
@@ -244,7 +251,10 @@ struct FunctionRow {
   CtNat32 id;
   CtString args[3];
 };
-#define ROW(Name, result, fn, id, ...) {#Name, result, (CtFunction)(fn), Name##_wrapper, id, {__VA_ARGS__}}
+#define ROW(Name, result, fn, id, ...)                                   \
+  {                                                                      \
+#Name, result, (CtFunction)(fn), Name##_wrapper, id, { __VA_ARGS__ } \
+  }
 
 static const FunctionRow ss_functions[] = {
     ROW(CvModuleIsInitialised, "CtStatus", CvModuleIsInitialised, 0x1006b, "CtNat32", "CtBoolean"),
@@ -312,17 +322,17 @@ static void ss_register_constants(CtString type, const NamedValue *values, size_
 #define CONSTANTS(type, table) ss_register_constants(type, table, sizeof table / sizeof table[0])
 
 static const NamedValue ss_data_types[] = {
-    {"CV_TYPE_NULL", 0},          {"CV_TYPE_INT32", 1},        {"CV_TYPE_NAT32", 2},
-    {"CV_TYPE_FLOAT", 3},         {"CV_TYPE_DOUBLE", 4},       {"CV_TYPE_ENUM", 5},
-    {"CV_TYPE_BOOLEAN", 6},       {"CV_TYPE_COLOUR", 7},       {"CV_TYPE_VECTOR", 8},
-    {"CV_TYPE_POINT", 9},         {"CV_TYPE_STRING", 10},      {"CV_TYPE_POINTER", 11},
-    {"CV_TYPE_INT32_PTR", 12},    {"CV_TYPE_NAT32_PTR", 13},   {"CV_TYPE_FLOAT_PTR", 14},
-    {"CV_TYPE_DOUBLE_PTR", 15},   {"CV_TYPE_ENUM_PTR", 16},    {"CV_TYPE_BOOLEAN_PTR", 17},
-    {"CV_TYPE_COLOUR_PTR", 18},   {"CV_TYPE_VECTOR_PTR", 19},  {"CV_TYPE_POINT_PTR", 20},
-    {"CV_TYPE_STATUS", 21},       {"CV_TYPE_FUNCTION", 22},    {"CV_TYPE_INT32_ARRAY", 23},
-    {"CV_TYPE_NAT32_ARRAY", 24},  {"CV_TYPE_FLOAT_ARRAY", 25}, {"CV_TYPE_DOUBLE_ARRAY", 26},
-    {"CV_TYPE_ENUM_ARRAY", 27},   {"CV_TYPE_DATA", 28},        {"CV_TYPE_DATA_PTR", 29},
-    {"CV_TYPE_DATA_ARRAY", 30},   {"CV_TYPE_HPOINT", 31},      {"CV_TYPE_POINTER_ARRAY", 32},
+    {"CV_TYPE_NULL", 0},         {"CV_TYPE_INT32", 1},        {"CV_TYPE_NAT32", 2},
+    {"CV_TYPE_FLOAT", 3},        {"CV_TYPE_DOUBLE", 4},       {"CV_TYPE_ENUM", 5},
+    {"CV_TYPE_BOOLEAN", 6},      {"CV_TYPE_COLOUR", 7},       {"CV_TYPE_VECTOR", 8},
+    {"CV_TYPE_POINT", 9},        {"CV_TYPE_STRING", 10},      {"CV_TYPE_POINTER", 11},
+    {"CV_TYPE_INT32_PTR", 12},   {"CV_TYPE_NAT32_PTR", 13},   {"CV_TYPE_FLOAT_PTR", 14},
+    {"CV_TYPE_DOUBLE_PTR", 15},  {"CV_TYPE_ENUM_PTR", 16},    {"CV_TYPE_BOOLEAN_PTR", 17},
+    {"CV_TYPE_COLOUR_PTR", 18},  {"CV_TYPE_VECTOR_PTR", 19},  {"CV_TYPE_POINT_PTR", 20},
+    {"CV_TYPE_STATUS", 21},      {"CV_TYPE_FUNCTION", 22},    {"CV_TYPE_INT32_ARRAY", 23},
+    {"CV_TYPE_NAT32_ARRAY", 24}, {"CV_TYPE_FLOAT_ARRAY", 25}, {"CV_TYPE_DOUBLE_ARRAY", 26},
+    {"CV_TYPE_ENUM_ARRAY", 27},  {"CV_TYPE_DATA", 28},        {"CV_TYPE_DATA_PTR", 29},
+    {"CV_TYPE_DATA_ARRAY", 30},  {"CV_TYPE_HPOINT", 31},      {"CV_TYPE_POINTER_ARRAY", 32},
 };
 static const NamedValue ss_callbacks[] = {{"CV_CALL_DIAGNOSTIC", 0x10000},
                                           {"CV_CALL_JOURNAL_TEXT", 0x10001}};

@@ -102,8 +102,8 @@ TEST_F(InterpTest, ArrayCountCheckPostsTheArgumentNumber) {
 }
 
 TEST_F(InterpTest, FailedStatementsAnswerTwo) {
-  const char *failing[] = {"q = 5", "CtInt32 _w", "CtNope", "CvFloatAdd 1", "x = ", "= 5",
-                           "CvFloatAdd one two"};
+  const char *failing[] = {
+      "q = 5", "CtInt32 _w", "CtNope", "CvFloatAdd 1", "x = ", "= 5", "CvFloatAdd one two"};
   for (const char *text : failing) {
     std::vector<char> copy(text, text + strlen(text) + 1);
     EXPECT_EQ(CvInterpreterProcessCommand(copy.data()), 2u) << text;
@@ -123,10 +123,14 @@ TEST_F(InterpTest, TypeExpressions) {
     CtInt32 kind;
     CtNat32 count;
   } cases[] = {
-      {"CtDouble[16]", true, CI_SIZED, 16}, {"CtDouble[]", true, CI_UNSIZED, 0},
-      {"CtDouble[a]", true, CI_UNSIZED, 0}, {"CtDouble[a16]", true, CI_SIZED, 16},
-      {"CtDouble]x[", false, 0, 0},         {"CtData*", true, CI_POINTER, 0},
-      {"CtData *", false, 0, 0},            {"CtUnknown", false, 0, 0},
+      {"CtDouble[16]", true, CI_SIZED, 16},
+      {"CtDouble[]", true, CI_UNSIZED, 0},
+      {"CtDouble[a]", true, CI_UNSIZED, 0},
+      {"CtDouble[a16]", true, CI_SIZED, 16},
+      {"CtDouble]x[", false, 0, 0},
+      {"CtData*", true, CI_POINTER, 0},
+      {"CtData *", false, 0, 0},
+      {"CtUnknown", false, 0, 0},
   };
   for (const Case &c : cases) {
     CiTypeDesc *d = ci_parse_type(c.text, nullptr);
