@@ -59,17 +59,19 @@ static_assert(sizeof kModules / sizeof kModules[0] == 36);
  * own image format, BMP, Targa, TIFF, PostScript, compatibility layer,
  * harness, surfaces, faceting, implicit surfaces, patches, radiosity,
  * picking, tree, multiprocessing, geometry output, window driver. */
+/* Kept one line of rows per five registrations, as they are filled. */
+// clang-format off
 const InApiRegistration kRegistrations[] = {
-    {"ss", ss_register_api}, {"mm", mm_register_api}, {"vc", nullptr},  {"pg", nullptr},
-    {"id", nullptr},         {"xf", nullptr},         {"pi", nullptr},  {"si", nullptr},
-    {"rt", nullptr},         {"wf", nullptr},         {"sr", nullptr},  {"ar", nullptr},
-    {"go", nullptr},         {"hl", nullptr},         {"cvi", nullptr}, {"bm", nullptr},
-    {"tg", nullptr},         {"tf", nullptr},         {"ps", nullptr},  {"co", nullptr},
-    {"ha", nullptr},         {"sf", nullptr},         {"fa", nullptr},  {"im", nullptr},
-    {"pt", nullptr},         {"rp", nullptr},         {"nc", nullptr},  {"gs", nullptr},
-    {"tr", nullptr},         {"re", nullptr},         {"mp", nullptr},  {"ge", nullptr},
-    {"wn", nullptr},
+    {"ss", ss_register_api}, {"mm", mm_register_api},
+    {"vc", nullptr}, {"pg", nullptr}, {"id", nullptr},
+    {"xf", nullptr}, {"pi", nullptr}, {"si", nullptr}, {"rt", nullptr}, {"wf", nullptr},
+    {"sr", nullptr}, {"ar", nullptr}, {"go", nullptr}, {"hl", nullptr}, {"cvi", nullptr},
+    {"bm", nullptr}, {"tg", nullptr}, {"tf", nullptr}, {"ps", nullptr}, {"co", nullptr},
+    {"ha", nullptr}, {"sf", nullptr}, {"fa", nullptr}, {"im", nullptr}, {"pt", nullptr},
+    {"rp", nullptr}, {"nc", nullptr}, {"gs", nullptr}, {"tr", nullptr}, {"re", nullptr},
+    {"mp", nullptr}, {"ge", nullptr}, {"wn", nullptr},
 };
+// clang-format on
 static_assert(sizeof kRegistrations / sizeof kRegistrations[0] == 33);
 
 FILE *in_messages = nullptr; /* opened by the start, closed by the stop */
