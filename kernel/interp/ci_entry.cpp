@@ -38,6 +38,7 @@ static void source_on_wrapper(CtData *arguments, CtData *) {
   }
   ci_process_file(name, f);
   CvFileClose(f);
+  ci_after_nested_file();
 }
 
 static void float_subtract_wrapper(CtData *arguments, CtData *result) {

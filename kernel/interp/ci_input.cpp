@@ -179,6 +179,7 @@ CtStatus ci_process_file(CtString name, FILE *file) {
   if (!ci_file_push(name, file, 0, ci_state->top)) return CV_STATUS_FAILED_MEMORY;
   CtStatus status = ci_process_input();
   ci_file_pop();
+  if (!ci_state->top) ci_state->quit = CV_FALSE; /* quit ends one whole run, not the next */
   return status;
 }
 

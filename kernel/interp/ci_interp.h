@@ -94,6 +94,9 @@ CtStatus ci_run(FILE *file);
 CtStatus ci_execute_statement(char *text);
 void ci_report_position(void);
 void ci_report_info_position(void);
+/* After a nested file: "exit" there ends only that file; "quit" and an
+ * interrupt above the bottom file end the reader too. */
+void ci_after_nested_file(void);
 CiCommandFile *ci_file_push(CtString name, FILE *file, CtInt32 close, CiCommandFile *older);
 void ci_file_pop(void);
 void ci_text_output(CtString text);

@@ -179,6 +179,10 @@ static void ci_source_word(CiCursor *c) {
   ci_file_push(name, f, 1, ci_state->top);
   ci_process_input();
   ci_file_pop();
+  ci_after_nested_file();
+}
+
+void ci_after_nested_file(void) {
   bool bottom_next = ci_state->top && !ci_state->top->older;
   ci_state->stop = ci_state->quit || (ci_state->read_error && !bottom_next);
 }

@@ -184,6 +184,8 @@ TEST_F(InterpTest, ExitEndsTheSourcedFileQuitEndsEveryLevel) {
   std::string quitting = write("quit.cv", "echo \"inner\"\nquit\n");
   std::string outer2 = write("outer2.cv", "source " + quitting + "\necho \"not reached\"\n");
   EXPECT_EQ(run_file(outer2), "inner\n");
+  std::string outer3 = write("outer3.cv", "source_on TRUE \"" + inner + "\"\necho \"outer goes on\"\n");
+  EXPECT_EQ(run_file(outer3), "inner\nouter goes on\n");
 }
 
 void interrupt_wrapper(CtData *, CtData *) { raise(SIGINT); }
