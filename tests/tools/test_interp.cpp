@@ -45,6 +45,26 @@ class InterpTest : public FullStartTest {
 
 void noop_wrapper(CtData *, CtData *) {}
 
+TEST_F(FullStartTest, SystemAndMemoryRegistrationsPostNothing) {
+  ASSERT_EQ(full_start(), 0u);
+  for (const Posted &p : log().diagnostics) EXPECT_NE(p.module, CV_MODULE_INTERP) << p.number;
+  struct Row {
+    const char *name;
+    CtNat32 id;
+  } rows[] = {{"CvModuleIsInitialised", 0x1006b}, {"CvDataNew", 0},
+              {"CvDataGetBounds", 0x10069},       {"CvDataSetEnumArray", 0x10055},
+              {"CvClock", 0x1007a},               {"CvReallocate", 0x110003}};
+  for (const Row &r : rows) {
+    ASSERT_NE(ci_find_function(r.name), nullptr) << r.name;
+    EXPECT_EQ(ci_find_function(r.name)->id, r.id) << r.name;
+  }
+  EXPECT_EQ(ci_state->highest_module, 17u);
+  CtData out;
+  ASSERT_EQ(ci_get_variable("stdout", &out), 0u);
+  EXPECT_EQ(out.type, CV_TYPE_POINTER);
+  EXPECT_EQ(out.value.ptr, (void *)stdout);
+}
+
 TEST_F(InterpTest, RegistrationKeepsTheFirstAndRaisesTheModuleNumber) {
   EXPECT_EQ(ci_register_function("CvFloatAdd", "CtInt32", nullptr, noop_wrapper, 0x20001), 2u);
   EXPECT_TRUE(posted(CI_MSG_DUPLICATE_FUNCTION));
@@ -184,7 +204,8 @@ TEST_F(InterpTest, ExitEndsTheSourcedFileQuitEndsEveryLevel) {
   std::string quitting = write("quit.cv", "echo \"inner\"\nquit\n");
   std::string outer2 = write("outer2.cv", "source " + quitting + "\necho \"not reached\"\n");
   EXPECT_EQ(run_file(outer2), "inner\n");
-  std::string outer3 = write("outer3.cv", "source_on TRUE \"" + inner + "\"\necho \"outer goes on\"\n");
+  std::string outer3 =
+      write("outer3.cv", "source_on TRUE \"" + inner + "\"\necho \"outer goes on\"\n");
   EXPECT_EQ(run_file(outer3), "inner\nouter goes on\n");
 }
 
