@@ -51,9 +51,9 @@ TEST_F(FullStartTest, SystemAndMemoryRegistrationsPostNothing) {
   struct Row {
     const char *name;
     CtNat32 id;
-  } rows[] = {{"CvModuleIsInitialised", 0x1006b}, {"CvDataNew", 0},
-              {"CvDataGetBounds", 0x10069},       {"CvDataSetEnumArray", 0x10055},
-              {"CvClock", 0x1007a},               {"CvReallocate", 0x110003}};
+  } rows[] = {
+      {"CvModuleIsInitialised", 0x1006b}, {"CvDataNew", 0},     {"CvDataGetBounds", 0x10069},
+      {"CvDataSetEnumArray", 0x10055},    {"CvClock", 0x1007a}, {"CvReallocate", 0x110003}};
   for (const Row &r : rows) {
     ASSERT_NE(ci_find_function(r.name), nullptr) << r.name;
     EXPECT_EQ(ci_find_function(r.name)->id, r.id) << r.name;
