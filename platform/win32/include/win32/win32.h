@@ -7,6 +7,7 @@
 #include "win32/win_dialogs.h"
 #include "win32/win_gdi_dc.h"
 #include "win32/win_gdi_text.h"
+#include "win32/win_memory.h"
 #include "win32/win_messages.h"
 #include "win32/win_resources.h"
 #include "win32/win_strings.h"
