@@ -269,7 +269,10 @@ int main(int argc, char **argv) {
 
     if (!outcome.applied) {
         if (outcome.result == kResultReported || outcome.result == kResultUserCanceled) {
-            say("cancelled at " + std::string(selector_name(outcome.selector)) + "; " + o.output + " not written");
+            say("the filter stopped at " + std::string(selector_name(outcome.selector)) +
+                (outcome.result == kResultReported ? " (cancelled, or refused with the reason shown above)"
+                                                   : " (cancelled)") +
+                "; " + o.output + " not written");
             return kExitCancelled;
         }
         say("the filter failed at " + std::string(selector_name(outcome.selector)) + ": " +

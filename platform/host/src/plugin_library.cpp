@@ -65,6 +65,8 @@ std::string CodeText(std::uint32_t c) {
 }
 
 bool PropertyList::SupportsMode(int imageMode) const {
+    if (modes.empty())
+        return true;
     if (imageMode < 0)
         return false;
     std::size_t byte = static_cast<std::size_t>(imageMode) / 8;

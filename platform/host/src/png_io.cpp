@@ -120,7 +120,12 @@ bool ReadPng(const std::string &path, Image &image, PngReadInfo &info, std::stri
     png_destroy_read_struct(&png, &pinfo, nullptr);
     std::fclose(context.file);
     if (!ok) {
-        error = "bad or truncated PNG data (" + (context.message.empty() ? std::string("unreadable") : context.message) + ")";
+        if (context.message == "Read Error")
+            error = "truncated PNG data";
+        else if (context.message.find("user limit") != std::string::npos)
+            error = "images wider or taller than 32767 pixels are not supported";
+        else
+            error = "bad PNG data: " + (context.message.empty() ? std::string("unreadable") : context.message);
         image = Image();
     }
     return ok;

@@ -1,5 +1,6 @@
 // A library that looks like a filter but lacks the entry its property list
-// names: the host must refuse it.
+// names: the host must refuse it. Built with FAILING_ENTRY it has the entry,
+// which answers out of memory at Prepare.
 #include "host/filter_record.h"
 
 #include <cstring>
@@ -19,3 +20,10 @@ extern "C" __attribute__((visibility("default"))) const std::uint8_t *PluginProp
     *size = sizeof kList;
     return kList;
 }
+
+#ifdef FAILING_ENTRY
+extern "C" __attribute__((visibility("default"))) void ENTRYPOINT(std::int16_t selector, void *, intptr_t *,
+                                                                  std::int16_t *result) {
+    *result = selector == kFilterSelectorPrepare ? kResultMemFullErr : 0;
+}
+#endif

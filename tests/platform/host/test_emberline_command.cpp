@@ -105,6 +105,23 @@ TEST(EmberlineCommand, ALibraryWithoutTheEntryExitsFour) {
     EXPECT_NE(missing.err.find("none.so"), std::string::npos) << missing.err;
 }
 
+TEST(EmberlineCommand, TheFiltersRefusalsAndErrors) {
+    const std::string dir = cvtest::test_tmp_dir();
+    // Too small for a preview: the filter stops at Start without a message.
+    host::Image tiny(4, 4, 3);
+    std::string error;
+    ASSERT_TRUE(host::WritePng(dir + "/tiny.png", tiny, error));
+    Ran ran = RunEmberline({dir + "/tiny.png", "-o", dir + "/out.png"});
+    EXPECT_EQ(ran.status, 1) << ran.err;
+    EXPECT_NE(ran.err.find("stopped at start"), std::string::npos) << ran.err;
+    EXPECT_FALSE(fs::exists(dir + "/out.png"));
+
+    ran = RunEmberline({dir + "/tiny.png", "-o", dir + "/out.png", "--filter", FAILING_FILTER});
+    EXPECT_EQ(ran.status, 5) << ran.err;
+    EXPECT_NE(ran.err.find("at prepare: -108 (not enough memory)"), std::string::npos) << ran.err;
+    EXPECT_FALSE(fs::exists(dir + "/out.png"));
+}
+
 TEST(EmberlineCommand, ATruncatedImageExitsThreeNamingTheFile) {
     const std::string dir = cvtest::test_tmp_dir();
     MakePhoto(dir + "/whole.png", false);
@@ -112,7 +129,7 @@ TEST(EmberlineCommand, ATruncatedImageExitsThreeNamingTheFile) {
     fs::resize_file(dir + "/cut.png", fs::file_size(dir + "/whole.png") / 2);
     const Ran ran = RunEmberline({dir + "/cut.png", "-o", dir + "/out.png"});
     EXPECT_EQ(ran.status, 3);
-    EXPECT_EQ(ran.err.rfind("emberline: " + dir + "/cut.png: ", 0), 0u) << ran.err;
+    EXPECT_EQ(ran.err, "emberline: " + dir + "/cut.png: truncated PNG data\n");
     EXPECT_FALSE(fs::exists(dir + "/out.png"));
 }
 

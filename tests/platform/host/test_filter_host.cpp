@@ -5,6 +5,7 @@
 #include "app/host/FilterEntry.h"
 #include "host/filter_host.h"
 #include "win32/win_headless.h"
+#include "win32/win_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,16 @@ TEST_F(FilterHostTest, ColourServicesAnswerFromTheScriptAndRecordThePrompt) {
         ASSERT_EQ(host.ColourPrompts().size(), 1u);
         EXPECT_EQ(host.ColourPrompts()[0], " Select color");
     }
+}
+
+TEST_F(FilterHostTest, PlatformDataHoldsAHiddenHostWindow) {
+    FilterHost host(Counting(), false);
+    const auto *platform = static_cast<const PlatformData *>(host.Record().platformData);
+    ASSERT_NE(platform, nullptr);
+    const HWND window = reinterpret_cast<HWND>(platform->hwnd);
+    EXPECT_EQ(window, host.HostWindow());
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_FALSE(IsWindowVisible(window));
 }
 
 // The filter's own entry.

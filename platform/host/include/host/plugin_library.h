@@ -21,7 +21,7 @@ struct PropertyList {
     std::string entryName;
     std::vector<std::uint8_t> modes;              // the supported-modes bits, high bit first
     std::vector<std::uint8_t> filterCaseInfo;     // 4 bytes a case, cases 1 to 7
-    bool SupportsMode(int imageMode) const;       // the mode's bit is set
+    bool SupportsMode(int imageMode) const;       // no mode list, or the mode's bit is set
     bool SupportsCase(int filterCase) const;      // no case list, or the case's input is handled
 };
 
