@@ -60,4 +60,6 @@ std::int16_t CKestrelPlugin::DoContinue(void* record) {
     return 0;
 }
 
-std::int16_t CKestrelPlugin::DoFinish(void*) { return 0; }
+std::int16_t CKestrelPlugin::DoFinish(void*) {
+    return 0;
+}

@@ -13,9 +13,9 @@
 #include <cstdint>
 
 struct FilterParameterBlock {
-    std::int16_t runState;  // 0xFFFF new, 1 first Parameters, 2 later, 0 after a run
+    std::int16_t runState; // 0xFFFF new, 1 first Parameters, 2 later, 0 after a run
     std::uint16_t reserved;
-    void* platformData;  // the record's PlatformData
+    void* platformData; // the record's PlatformData
     std::int16_t imageMode;
     std::int16_t reductionFactor;
     AdvanceStateProc callAdvanceState;
@@ -28,7 +28,7 @@ struct FilterParameterBlock {
     ColorServicesProc colorServices;
 };
 
-inline constexpr std::int16_t kRunStateNew = -1;  // 0xFFFF
+inline constexpr std::int16_t kRunStateNew = -1; // 0xFFFF
 inline constexpr std::int16_t kTrampolineNoProcedure = kResultParamErr;
 
 extern FilterParameterBlock* gParameterBlock;

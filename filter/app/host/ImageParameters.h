@@ -8,7 +8,7 @@
 
 extern FilterRecord* gFilterRecord;
 extern std::int16_t gPlaneCount;
-extern std::int16_t gAlphaPlane;  // -1: no transparency plane
+extern std::int16_t gAlphaPlane; // -1: no transparency plane
 extern std::uint8_t gProtectedAlpha;
 extern std::int16_t gPreviewWidth;
 extern std::int16_t gPreviewHeight;

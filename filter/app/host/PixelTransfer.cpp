@@ -12,7 +12,9 @@ namespace {
 
 constexpr double kOneOver255 = 0.003921568;
 
-inline std::uint8_t Trunc8(double v) { return static_cast<std::uint8_t>(static_cast<int>(v)); }
+inline std::uint8_t Trunc8(double v) {
+    return static_cast<std::uint8_t>(static_cast<int>(v));
+}
 
 inline RenderedPixel Unpack(std::uint32_t p) {
     return RenderedPixel{static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
@@ -24,11 +26,15 @@ inline std::uint32_t Pack(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::u
            static_cast<std::uint32_t>(g) << 8 | b;
 }
 
-inline std::int32_t Rows(const PixMapRecord& map) { return map.bounds.bottom - map.bounds.top; }
+inline std::int32_t Rows(const PixMapRecord& map) {
+    return map.bounds.bottom - map.bounds.top;
+}
 
-}  // namespace
+} // namespace
 
-std::int32_t PixelsPerRow(std::int16_t rowBytes) { return (rowBytes & 0x7FFF) / 4; }
+std::int32_t PixelsPerRow(std::int16_t rowBytes) {
+    return (rowBytes & 0x7FFF) / 4;
+}
 
 bool SameBounds(const PIRect& a, const PIRect& b) {
     return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
@@ -100,7 +106,8 @@ HostPixel CompositePixel(HostPixel host, RenderedPixel rendered) {
     const float u = 255.0f / static_cast<float>(oa);
     auto channel = [&](std::uint8_t rc, std::uint8_t ic) {
         const auto sum = static_cast<std::uint8_t>(rc + static_cast<int>(ic * t));
-        return static_cast<std::uint8_t>(std::min(static_cast<int>(sum * static_cast<double>(u)), 255));
+        return static_cast<std::uint8_t>(
+            std::min(static_cast<int>(sum * static_cast<double>(u)), 255));
     };
     return HostPixel{channel(c.r, host.r), channel(c.g, host.g), channel(c.b, host.b), oa};
 }
@@ -143,7 +150,7 @@ void CompositeWalk(const PixMapRecord& map, const std::uint8_t* inData, std::uin
     }
 }
 
-}  // namespace
+} // namespace
 
 void CompositeOverPlanes(const PixMapRecord& map, const std::uint8_t* inData, std::uint8_t* outData,
                          std::int32_t rows, std::int32_t columns, std::int16_t alphaPlane,
@@ -172,7 +179,8 @@ void CompositePixMapOver(const PixMapRecord& source, const PixMapRecord& destina
     const std::int32_t destinationStride = PixelsPerRow(destination.rowBytes);
     for (std::int32_t row = 0; row < rows; ++row) {
         const std::uint32_t* s = source.baseAddr + static_cast<std::ptrdiff_t>(row) * sourceStride;
-        std::uint32_t* d = destination.baseAddr + static_cast<std::ptrdiff_t>(row) * destinationStride;
+        std::uint32_t* d =
+            destination.baseAddr + static_cast<std::ptrdiff_t>(row) * destinationStride;
         for (std::int32_t col = 0; col < columns; ++col) {
             const RenderedPixel sp = Unpack(s[col]);
             if (sp.a == 0) continue;
@@ -219,7 +227,8 @@ void CopyPixMapKeyed(const PixMapRecord& source, const PixMapRecord& destination
     const std::int64_t count =
         static_cast<std::int64_t>(std::max(Rows(source), 0)) * (source.rowBytes & 0x7FFF) / 4;
     for (std::int64_t i = 0; i < count; ++i)
-        if ((source.baseAddr[i] & 0xFFFFFF) != keyColour) destination.baseAddr[i] = source.baseAddr[i];
+        if ((source.baseAddr[i] & 0xFFFFFF) != keyColour)
+            destination.baseAddr[i] = source.baseAddr[i];
 }
 
 void SetPixMapOpaque(const PixMapRecord& map) {

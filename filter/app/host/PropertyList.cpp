@@ -73,7 +73,7 @@ constexpr std::array<std::uint8_t, kPropertyListSize> BuildPropertyList() {
     w.U8(0);
     w.U8(0);
     w.Property("mode", 4);
-    w.U8(0x18);  // RGB 0x10 and CMYK 0x08 of the first byte
+    w.U8(0x18); // RGB 0x10 and CMYK 0x08 of the first byte
     w.U8(0);
     w.U8(0);
     w.U8(0);
@@ -88,7 +88,7 @@ constexpr std::array<std::uint8_t, kPropertyListSize> BuildPropertyList() {
 
 constexpr std::array<std::uint8_t, kPropertyListSize> kPropertyList = BuildPropertyList();
 
-}  // namespace
+} // namespace
 
 const std::uint8_t* PluginPropertyList(std::uint32_t* size) {
     if (size) *size = static_cast<std::uint32_t>(kPropertyList.size());

@@ -7,35 +7,48 @@
 namespace {
 ColorServicesProc gPicker = nullptr;
 std::int32_t gDivisor = 256;
-}  // namespace
+} // namespace
 
-bool RunMainWindow(void*, std::int16_t) { return true; }
+bool RunMainWindow(void*, std::int16_t) {
+    return true;
+}
 
 VC3DSystem::VC3DSystem() = default;
 VC3DSystem::~VC3DSystem() = default;
 
 VColorPicker::VColorPicker() = default;
 VColorPicker::~VColorPicker() = default;
-void VColorPicker::SetPicker(Picker picker) { gPicker = picker; }
-void VColorPicker::SetDivisor(std::int32_t divisor) { gDivisor = divisor; }
-VColorPicker::Picker VColorPicker::GetPicker() { return gPicker; }
-std::int32_t VColorPicker::GetDivisor() { return gDivisor; }
+void VColorPicker::SetPicker(Picker picker) {
+    gPicker = picker;
+}
+void VColorPicker::SetDivisor(std::int32_t divisor) {
+    gDivisor = divisor;
+}
+VColorPicker::Picker VColorPicker::GetPicker() {
+    return gPicker;
+}
+std::int32_t VColorPicker::GetDivisor() {
+    return gDivisor;
+}
 
 std::uint8_t gBackViewUsesHostBuffers = 0;
 
 const char* AlertText(int stringId) {
     switch (stringId) {
-        case 16012:
-            return "Quintara 3D EmberlineFilter can't complete your request.  Try relaunching "
-                   "your application.";
-        case 18008: return "Emberline Alert";
-        default: return "";
+    case 16012:
+        return "Quintara 3D EmberlineFilter can't complete your request.  Try relaunching "
+               "your application.";
+    case 18008:
+        return "Emberline Alert";
+    default:
+        return "";
     }
 }
 
 bool TestHostProc(const void* procedure, const char* requiredVersion) {
     if (procedure) return true;
-    std::string text = "This host does not offer a service that Quintara 3D EmberlineFilter needs: ";
+    std::string text =
+        "This host does not offer a service that Quintara 3D EmberlineFilter needs: ";
     text += "it needs a host of version ";
     text += requiredVersion;
     text += " or later.";

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr PIRect kEmptyRect{0, 0, 0, 0};
-constexpr std::int16_t kSmallestPreview = 5;  // a preview side must exceed it
+constexpr std::int16_t kSmallestPreview = 5; // a preview side must exceed it
 constexpr std::int16_t kPreviewPadding = 255;
 
 struct PlaneChoice {
@@ -34,7 +34,8 @@ bool ChoosePlanes(FilterRecord& filter, PlaneChoice& choice) {
     if ((filterCase == kFilterCaseEditableTransparencyNoSelection ||
          filterCase == kFilterCaseEditableTransparencyWithSelection) &&
         filter.inLayerPlanes > 0 && filter.inTransparencyMask == 1) {
-        filter.inHiPlane = static_cast<std::int16_t>(filter.inLayerPlanes + filter.inTransparencyMask - 1);
+        filter.inHiPlane =
+            static_cast<std::int16_t>(filter.inLayerPlanes + filter.inTransparencyMask - 1);
         filter.outHiPlane = filter.inHiPlane;
         choice.planeCount = static_cast<std::int16_t>(filter.inHiPlane + 1);
         choice.alphaPlane = filter.inLayerPlanes;
@@ -44,7 +45,8 @@ bool ChoosePlanes(FilterRecord& filter, PlaneChoice& choice) {
          filterCase == kFilterCaseProtectedTransparencyWithSelection) &&
         filter.planes > 2) {
         choice.protectedAlpha = 1;
-        filter.inHiPlane = static_cast<std::int16_t>(filter.inLayerPlanes + filter.inTransparencyMask - 1);
+        filter.inHiPlane =
+            static_cast<std::int16_t>(filter.inLayerPlanes + filter.inTransparencyMask - 1);
         choice.planeCount = static_cast<std::int16_t>(filter.inHiPlane + 1);
         choice.alphaPlane = filter.inLayerPlanes;
         filter.outHiPlane = 2;
@@ -84,7 +86,7 @@ std::int16_t Advance(FilterRecord& filter, const FilterParameterBlock& block, bo
     return result;
 }
 
-}  // namespace
+} // namespace
 
 std::int16_t CKestrelPlugin::DoStart(void* record) {
     FailIfNil(record);

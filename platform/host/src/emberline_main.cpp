@@ -92,7 +92,8 @@ bool parse_colour(const std::string &text, Options &o) {
     auto a = text.find(',');
     auto b = a == std::string::npos ? a : text.find(',', a + 1);
     return b != std::string::npos && parse_int(text.substr(0, a), 0, 255, o.rgb[0]) &&
-           parse_int(text.substr(a + 1, b - a - 1), 0, 255, o.rgb[1]) && parse_int(text.substr(b + 1), 0, 255, o.rgb[2]);
+           parse_int(text.substr(a + 1, b - a - 1), 0, 255, o.rgb[1]) &&
+           parse_int(text.substr(b + 1), 0, 255, o.rgb[2]);
 }
 
 // 0 to go on, else the exit status (-1: help was shown).
@@ -157,37 +158,24 @@ int parse(int argc, char **argv, Options &o) {
 // What a result code means to the user.
 std::string meaning(std::int16_t result) {
     switch (result) {
-    case kResultMemFullErr:
-        return "not enough memory";
-    case kResultUserCanceled:
-        return "cancelled";
-    case kResultBadParameters:
-        return "the filter does not know this request";
-    case kResultBadMode:
-        return "the image mode or its layout is not supported";
-    case kResultException:
-        return "the filter stopped on an internal error";
-    case kResultParamErr:
-        return "a request the host could not serve";
-    default:
-        return "the filter's own error";
+    case kResultMemFullErr: return "not enough memory";
+    case kResultUserCanceled: return "cancelled";
+    case kResultBadParameters: return "the filter does not know this request";
+    case kResultBadMode: return "the image mode or its layout is not supported";
+    case kResultException: return "the filter stopped on an internal error";
+    case kResultParamErr: return "a request the host could not serve";
+    default: return "the filter's own error";
     }
 }
 
 const char *selector_name(std::int16_t selector) {
     switch (selector) {
-    case kFilterSelectorParameters:
-        return "parameters";
-    case kFilterSelectorPrepare:
-        return "prepare";
-    case kFilterSelectorStart:
-        return "start";
-    case kFilterSelectorContinue:
-        return "continue";
-    case kFilterSelectorFinish:
-        return "finish";
-    default:
-        return "about";
+    case kFilterSelectorParameters: return "parameters";
+    case kFilterSelectorPrepare: return "prepare";
+    case kFilterSelectorStart: return "start";
+    case kFilterSelectorContinue: return "continue";
+    case kFilterSelectorFinish: return "finish";
+    default: return "about";
     }
 }
 
@@ -264,8 +252,7 @@ int main(int argc, char **argv) {
         say("note: the host refused a request: " + complaint);
 
     write_extra(o.previewOut, host.Preview() ? &*host.Preview() : nullptr, "asked for no image data");
-    write_extra(o.displayOut, host.Displays().empty() ? nullptr : &host.Displays().back().picture,
-                "showed no picture");
+    write_extra(o.displayOut, host.Displays().empty() ? nullptr : &host.Displays().back().picture, "showed no picture");
 
     if (!outcome.applied) {
         if (outcome.result == kResultReported || outcome.result == kResultUserCanceled) {

@@ -68,20 +68,16 @@ HWND make_host_window() {
         wc.lpszClassName = kHostWindowClass;
         RegisterClassExA(&wc);
     }
-    return CreateWindowExA(0, kHostWindowClass, "Emberline host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr,
-                           nullptr, instance, nullptr);
+    return CreateWindowExA(0, kHostWindowClass, "Emberline host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
+                           instance, nullptr);
 }
 
 // Sets the host running for the length of one selector call (calls nest
 // when a filter re-enters; the outer host is put back).
 class Running {
 public:
-    explicit Running(FilterHost *host) : previous_(gRunning) {
-        gRunning = host;
-    }
-    ~Running() {
-        gRunning = previous_;
-    }
+    explicit Running(FilterHost *host) : previous_(gRunning) { gRunning = host; }
+    ~Running() { gRunning = previous_; }
 
 private:
     FilterHost *previous_;
@@ -225,7 +221,8 @@ bool FilterHost::DeliverIn(Buffer &buffer, std::int16_t &result) {
     buffer.bytes.reset(new (std::nothrow) std::uint8_t[size]());
     if (!buffer.bytes)
         return OutOfMemory(result);
-    const std::uint8_t padding = r.inputPadding >= 0 && r.inputPadding <= 255 ? static_cast<std::uint8_t>(r.inputPadding) : 0;
+    const std::uint8_t padding =
+        r.inputPadding >= 0 && r.inputPadding <= 255 ? static_cast<std::uint8_t>(r.inputPadding) : 0;
     const bool replicate = r.inputPadding == kPaddingReplicateEdge;
     for (int y = 0; y < height; ++y) {
         std::uint8_t *row = buffer.bytes.get() + static_cast<std::size_t>(y) * buffer.rowBytes;
@@ -353,7 +350,8 @@ std::int16_t FilterHost::AdvanceState(bool byFilter) {
         advanceCalls_.push_back(call);
         if (result == 0 && record_.inData) {
             const int planes = record_.inHiPlane - record_.inLoPlane + 1;
-            Image preview(record_.inRect.right - record_.inRect.left, record_.inRect.bottom - record_.inRect.top, planes);
+            Image preview(record_.inRect.right - record_.inRect.left, record_.inRect.bottom - record_.inRect.top,
+                          planes);
             for (int y = 0; y < preview.height; ++y)
                 std::memcpy(preview.Pixel(0, y), in_.bytes.get() + static_cast<std::size_t>(y) * in_.rowBytes,
                             preview.RowBytes());
@@ -460,15 +458,13 @@ std::int16_t FilterHost::ColorServices(ColorServicesInfo *info) {
         prompt.assign(reinterpret_cast<const char *>(counted + 1), counted[0]);
     colourPrompts_.push_back(prompt);
     switch (colourScript_) {
-    case ColourScript::Cancel:
-        return kResultUserCanceled;
+    case ColourScript::Cancel: return kResultUserCanceled;
     case ColourScript::Colour:
         for (int c = 0; c < 3; ++c)
             info->colorComponents[c] = colour_[c];
         info->colorComponents[3] = 0;
         break;
-    case ColourScript::None:
-        break;
+    case ColourScript::None: break;
     }
     info->resultSpace = 0;
     return 0;

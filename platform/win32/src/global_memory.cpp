@@ -26,7 +26,7 @@ struct HandleRecord {
 
 struct Memory {
     std::mutex lock;
-    std::unordered_map<void *, Block> blocks;            // by data address
+    std::unordered_map<void *, Block> blocks;           // by data address
     std::unordered_map<void *, HandleRecord *> handles; // by handle
     int failures = 0;
 };

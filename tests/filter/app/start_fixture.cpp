@@ -50,4 +50,6 @@ std::int16_t StartFixture::AdvanceState() {
     return n < f.answers.size() ? f.answers[n] : 0;
 }
 
-std::int16_t StartFixture::ColourServices(ColorServicesInfo*) { return 0; }
+std::int16_t StartFixture::ColourServices(ColorServicesInfo*) {
+    return 0;
+}

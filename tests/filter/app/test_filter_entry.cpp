@@ -26,7 +26,7 @@ public:
     std::int16_t DoStart(void*) override { return Ran("start", 13); }
     std::int16_t DoContinue(void*) override { return Ran("continue", 14); }
     std::int16_t DoFinish(void*) override {
-        if (throwInFinish) throw std::int32_t{0x6E696C50};  // 'nilP'
+        if (throwInFinish) throw std::int32_t{0x6E696C50}; // 'nilP'
         return Ran("finish", 15);
     }
 
@@ -40,7 +40,7 @@ private:
 TEST(FilterEntry, SelectorsReachTheirHandlersAndOthersAreRefused) {
     struct Case {
         std::int16_t selector;
-        const char* handler;  // null: none runs
+        const char* handler; // null: none runs
         std::int16_t result;
     };
     const Case cases[] = {
@@ -90,7 +90,7 @@ TEST_F(Selectors, ParametersKeepsTheBlockAndCountsItsCalls) {
     EXPECT_EQ(Select(kFilterSelectorParameters), 0);
     EXPECT_EQ(block->runState, 2);
     EXPECT_EQ(record.parameters, block);
-    block->runState = 0;  // after a run
+    block->runState = 0; // after a run
     EXPECT_EQ(Select(kFilterSelectorParameters), 0);
     EXPECT_EQ(block->runState, 2);
 }
@@ -158,7 +158,8 @@ TEST_F(Selectors, AboutOwnsItsBoxByThePlatformWindowWhenThereIsOne) {
     ASSERT_EQ(AlertsShown(), 1u);
     EXPECT_EQ(w32::headless::MessageBoxes().back().owner, nullptr);
 
-    HWND window = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND window =
+        CreateWindowExA(0, "STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     PlatformData data{reinterpret_cast<std::intptr_t>(window)};
     about.platformData = &data;
     EXPECT_EQ(Select(kFilterSelectorAbout, &about), 0);
@@ -173,7 +174,7 @@ TEST_F(Selectors, TrampolinesCallTheBlocksProceduresAndNeverNull) {
     EXPECT_NE(HostAdvanceState(), 0);
     EXPECT_NE(HostColorServices(nullptr), 0);
     EXPECT_NE(HostDisplayPixels(nullptr, nullptr, 0, 0, nullptr), 0);
-    HostProcessEvent(nullptr);  // nothing to call, nothing happens
+    HostProcessEvent(nullptr); // nothing to call, nothing happens
 
     MakeRecord(50, 40);
     record.colorServices = ColourServices;
@@ -183,9 +184,9 @@ TEST_F(Selectors, TrampolinesCallTheBlocksProceduresAndNeverNull) {
     EXPECT_EQ(block.callAdvanceState(), -5);
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_EQ(block.callColorServices(nullptr), 0);
-    EXPECT_NE(block.callDisplayPixels(nullptr, nullptr, 0, 0, nullptr), 0);  // none offered
+    EXPECT_NE(block.callDisplayPixels(nullptr, nullptr, 0, 0, nullptr), 0); // none offered
     gParameterBlock = nullptr;
     EXPECT_NE(HostAdvanceState(), 0);
 }
 
-}  // namespace
+} // namespace

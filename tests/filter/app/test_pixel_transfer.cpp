@@ -20,8 +20,9 @@ struct Map {
     PixMapRecord record;
     Map(int rows, int columns, int pitch, std::uint32_t fill = 0)
         : pixels(static_cast<size_t>(rows * pitch), fill),
-          record{pixels.data(), static_cast<std::int16_t>(0x8000 | (pitch * 4)),
-                 PIRect{0, 0, static_cast<std::int16_t>(rows), static_cast<std::int16_t>(columns)}} {}
+          record{
+              pixels.data(), static_cast<std::int16_t>(0x8000 | (pitch * 4)),
+              PIRect{0, 0, static_cast<std::int16_t>(rows), static_cast<std::int16_t>(columns)}} {}
 };
 
 TEST(PixelTransfer, PremultipliedClamp) {
@@ -29,11 +30,11 @@ TEST(PixelTransfer, PremultipliedClamp) {
         RenderedPixel in, out;
     };
     const Case cases[] = {
-        {{200, 0, 0, 128}, {127, 0, 0, 128}},    // scale 1/1.5625 in single precision
-        {{100, 50, 10, 128}, {100, 50, 10, 128}},  // not brighter than its alpha
-        {{128, 128, 0, 128}, {128, 128, 0, 128}},  // exactly its alpha: unchanged
-        {{255, 10, 0, 0}, {255, 10, 0, 0}},      // no coverage: unchanged
-        {{60, 255, 30, 100}, {23, 100, 11, 100}},  // s = 1/2.55f: the largest becomes the alpha
+        {{200, 0, 0, 128}, {127, 0, 0, 128}},     // scale 1/1.5625 in single precision
+        {{100, 50, 10, 128}, {100, 50, 10, 128}}, // not brighter than its alpha
+        {{128, 128, 0, 128}, {128, 128, 0, 128}}, // exactly its alpha: unchanged
+        {{255, 10, 0, 0}, {255, 10, 0, 0}},       // no coverage: unchanged
+        {{60, 255, 30, 100}, {23, 100, 11, 100}}, // s = 1/2.55f: the largest becomes the alpha
     };
     for (const Case& c : cases) {
         const RenderedPixel p = ClampPremultiplied(c.in);
@@ -83,7 +84,7 @@ TEST(PixelTransfer, PlanesToPixMapAndBackWithStridesAndAlpha) {
             p[0] = static_cast<std::uint8_t>(10 * row + col);
             p[1] = 20;
             p[2] = 30;
-            p[3] = 99;  // a fourth ink, passed through
+            p[3] = 99; // a fourth ink, passed through
             p[4] = static_cast<std::uint8_t>(200 + col);
         }
     Map map(2, 2, 3);
@@ -91,7 +92,7 @@ TEST(PixelTransfer, PlanesToPixMapAndBackWithStridesAndAlpha) {
     EXPECT_EQ(map.pixels[0], Argb(200, 0, 20, 30));
     EXPECT_EQ(map.pixels[1], Argb(201, 1, 20, 30));
     EXPECT_EQ(map.pixels[3], Argb(200, 10, 20, 30));
-    EXPECT_EQ(map.pixels[2], 0u);  // beyond the columns
+    EXPECT_EQ(map.pixels[2], 0u); // beyond the columns
     PlanesToPixMap(map.record, planes.data(), 1, 1, kNoAlphaPlane, 5, 12);
     EXPECT_EQ(map.pixels[0], Argb(255, 0, 20, 30));
 
@@ -102,7 +103,7 @@ TEST(PixelTransfer, PlanesToPixMapAndBackWithStridesAndAlpha) {
     EXPECT_EQ(p[2], 3);
     EXPECT_EQ(p[3], 99);
     EXPECT_EQ(p[4], 7);
-    EXPECT_EQ(planes[10], 0xEE);  // stride padding untouched
+    EXPECT_EQ(planes[10], 0xEE); // stride padding untouched
     EXPECT_EQ(planes[11], 0xEE);
 }
 
@@ -150,7 +151,7 @@ TEST(PixelTransfer, CompositePixMapOverSaturates) {
     EXPECT_EQ(destination.pixels[2], Argb(255, 255, 221, 30));
 
     Map other(1, 3, 3, 0x12345678);
-    other.record.bounds.right = 4;  // (0, 0, 1, 3) against (0, 0, 1, 4)
+    other.record.bounds.right = 4; // (0, 0, 1, 3) against (0, 0, 1, 4)
     CompositePixMapOver(source.record, other.record);
     EXPECT_EQ(other.pixels, std::vector<std::uint32_t>(3, 0x12345678));
 }
@@ -187,4 +188,4 @@ TEST(PixelTransfer, PixMapCopiesAndHelpers) {
     EXPECT_EQ(grey, (std::vector<std::uint8_t>{9, 59, 0xEE, 255, 254, 0xEE, 0xEE, 0xEE}));
 }
 
-}  // namespace
+} // namespace

@@ -34,4 +34,4 @@ TEST(PropertyList, TwoHundredAndTwoBytesExactly) {
     EXPECT_EQ(list, expected);
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,9 @@ namespace {
 
 using Start = StartFixture;
 
-bool Empty(const PIRect& r) { return r.top == 0 && r.left == 0 && r.bottom == 0 && r.right == 0; }
+bool Empty(const PIRect& r) {
+    return r.top == 0 && r.left == 0 && r.bottom == 0 && r.right == 0;
+}
 
 TEST_F(Start, ReductionFactorOnA1024By768Desktop) {
     struct Case {
@@ -26,7 +28,8 @@ TEST_F(Start, ReductionFactorOnA1024By768Desktop) {
         {40, 30, 1},   {1568, 1, 2},  {1569, 1, 3},  {32767, 32767, 56},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ComputeReductionFactor(c.width, c.height), c.factor) << c.width << "x" << c.height;
+        EXPECT_EQ(ComputeReductionFactor(c.width, c.height), c.factor)
+            << c.width << "x" << c.height;
 }
 
 TEST_F(Start, ADesktopNoLargerThanTheMarginStillGivesAFactor) {
@@ -61,7 +64,7 @@ TEST_F(Start, AFullRequestThenTheReducedPreview) {
     EXPECT_EQ(reduced.inRect.right, 66);
     EXPECT_EQ(reduced.rate, 0x30000);
     EXPECT_EQ(reduced.padding, 255);
-    EXPECT_EQ(reduced.outRect.bottom, 110);  // the output stays full size
+    EXPECT_EQ(reduced.outRect.bottom, 110); // the output stays full size
     EXPECT_EQ(reduced.outRect.right, 200);
     EXPECT_TRUE(Empty(record.maskRect));
     EXPECT_EQ(static_cast<FilterParameterBlock*>(record.parameters)->reductionFactor, 3);
@@ -129,7 +132,7 @@ TEST_F(Start, RefusalsBeforeAnyRequest) {
 
     record.advanceState = nullptr;
     EXPECT_EQ(Select(kFilterSelectorStart), 1);
-    ASSERT_EQ(AlertsShown(), 1u);  // the host-suite warning
+    ASSERT_EQ(AlertsShown(), 1u); // the host-suite warning
     EXPECT_NE(w32::headless::MessageBoxes().back().text.find("3.0"), std::string::npos);
     EXPECT_TRUE(seen.empty());
 }
@@ -189,4 +192,4 @@ TEST_F(Start, TheHostsProceduresGoIntoTheBlockBehindTrampolines) {
     EXPECT_EQ(picker.GetDivisor(), 256);
 }
 
-}  // namespace
+} // namespace

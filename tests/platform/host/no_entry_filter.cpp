@@ -8,10 +8,10 @@
 namespace {
 // kind '8BFM', wx86 "ENTRYPOINT"; codes little-endian.
 const std::uint8_t kList[] = {
-    1, 0, 0, 0, 0, 0, 2, 0, 0, 0,                                        // header, 2 properties
-    'M', 'I', 'B', '8', 'd', 'n', 'i', 'k', 0, 0, 0, 0, 4, 0, 0, 0,       // '8BIM' 'kind'
+    1,   0,   0,   0,   0,   0,   2,   0,   0,   0,                      // header, 2 properties
+    'M', 'I', 'B', '8', 'd', 'n', 'i', 'k', 0,   0,   0, 0, 4,  0, 0, 0, // '8BIM' 'kind'
     'M', 'F', 'B', '8',                                                  // '8BFM'
-    'M', 'I', 'B', '8', '6', '8', 'x', 'w', 0, 0, 0, 0, 12, 0, 0, 0,      // '8BIM' 'wx86'
+    'M', 'I', 'B', '8', '6', '8', 'x', 'w', 0,   0,   0, 0, 12, 0, 0, 0, // '8BIM' 'wx86'
     'E', 'N', 'T', 'R', 'Y', 'P', 'O', 'I', 'N', 'T', 0, 0,
 };
 } // namespace

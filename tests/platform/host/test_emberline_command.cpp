@@ -81,7 +81,7 @@ TEST(EmberlineCommand, RgbAndRgbaImagesComeOutIdentical) {
     }
     // Protected transparency and a preview written beside it.
     const Ran ran = RunEmberline({dir + "/rgba.png", "--protect-alpha", "-o", dir + "/p.png", "--desktop", "260x200",
-                         "--preview-out", dir + "/preview.png"});
+                                  "--preview-out", dir + "/preview.png"});
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(Load(dir + "/p.png"), Load(dir + "/rgba.png"));
     const host::Image preview = Load(dir + "/preview.png");

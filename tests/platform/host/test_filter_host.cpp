@@ -29,9 +29,7 @@ protected:
         w32::headless::Reset();
         gPlugin = nullptr;
     }
-    void TearDown() override {
-        gPlugin = nullptr;
-    }
+    void TearDown() override { gPlugin = nullptr; }
 };
 
 // A 4 x 4 RGB image whose red plane counts 0..15 row by row, green is 10 x
@@ -223,11 +221,28 @@ TEST_F(FilterHostTest, BadRequestsAreRefused) {
         std::function<void(FilterRecord &)> request;
     };
     const Case cases[] = {
-        {"planes beyond the image", [](FilterRecord &r) { r.inRect = r.filterRect; r.inHiPlane = 3; }},
-        {"a fractional rate", [](FilterRecord &r) { r.inRect = r.filterRect; r.inHiPlane = 2; r.inputRate = 0x18000; }},
-        {"output outside the image", [](FilterRecord &r) { r.outRect = PIRect{0, 0, 5, 4}; r.outHiPlane = 2; }},
-        {"input outside when padding asks for an error", [](FilterRecord &r) {
-             r.inRect = PIRect{0, 0, 3, 3}; r.inHiPlane = 2; r.inputRate = 0x20000; r.inputPadding = kPaddingErrorOutside;
+        {"planes beyond the image",
+         [](FilterRecord &r) {
+             r.inRect = r.filterRect;
+             r.inHiPlane = 3;
+         }},
+        {"a fractional rate",
+         [](FilterRecord &r) {
+             r.inRect = r.filterRect;
+             r.inHiPlane = 2;
+             r.inputRate = 0x18000;
+         }},
+        {"output outside the image",
+         [](FilterRecord &r) {
+             r.outRect = PIRect{0, 0, 5, 4};
+             r.outHiPlane = 2;
+         }},
+        {"input outside when padding asks for an error",
+         [](FilterRecord &r) {
+             r.inRect = PIRect{0, 0, 3, 3};
+             r.inHiPlane = 2;
+             r.inputRate = 0x20000;
+             r.inputPadding = kPaddingErrorOutside;
          }},
     };
     for (const Case &c : cases) {

@@ -56,7 +56,7 @@ TEST(GlobalMemory, ReAllocGrowsZeroedAndRefusesToMoveWhatMayNotMove) {
 
     HGLOBAL f = GlobalAlloc(GMEM_FIXED, 16);
     EXPECT_EQ(GlobalReAlloc(f, 1 << 20, 0), nullptr); // a fixed block stays put
-    EXPECT_EQ(GlobalReAlloc(f, 8, 0), f);               // shrinking is in place
+    EXPECT_EQ(GlobalReAlloc(f, 8, 0), f);             // shrinking is in place
     HGLOBAL moved = GlobalReAlloc(f, 1 << 20, GMEM_MOVEABLE);
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(GlobalSize(moved), size_t{1} << 20);

@@ -100,8 +100,8 @@ public:
     // The procedures the record holds; public so that the callbacks reach
     // the host whose call is running.
     std::int16_t AdvanceState(bool byFilter);
-    std::int16_t DisplayPixels(const PSPixelMap *source, const VRect *srcRect, std::int32_t dstRow,
-                               std::int32_t dstCol, void *platformContext);
+    std::int16_t DisplayPixels(const PSPixelMap *source, const VRect *srcRect, std::int32_t dstRow, std::int32_t dstCol,
+                               void *platformContext);
     std::int16_t ColorServices(ColorServicesInfo *info);
     void ProcessEvent(void *event);
 
@@ -133,7 +133,11 @@ private:
     int filterAdvanceCalls_ = 0;
     int failCall_ = 0;
     std::int16_t failError_ = 0;
-    enum class ColourScript { None, Colour, Cancel } colourScript_ = ColourScript::None;
+    enum class ColourScript {
+        None,
+        Colour,
+        Cancel
+    } colourScript_ = ColourScript::None;
     std::uint8_t colour_[3]{};
     std::vector<AdvanceCall> advanceCalls_;
     std::vector<DisplayedPicture> displays_;

@@ -70,8 +70,8 @@ struct PSPixelMap {
     int32_t colBytes;
     int32_t planeBytes;
     void *baseAddr;
-    void *mat;           // colour matte; unused, null
-    PSPixelMask *masks;  // null, or the transparency to show the image through
+    void *mat;          // colour matte; unused, null
+    PSPixelMask *masks; // null, or the transparency to show the image through
     int32_t maskPhaseRow;
     int32_t maskPhaseCol;
 };
@@ -79,9 +79,9 @@ struct PSPixelMap {
 // The host's colour services (36 bytes in the 32-bit layout).
 struct ColorServicesInfo {
     int32_t infoSize;
-    int16_t selector;     // 0 choose a colour
-    int16_t sourceSpace;  // 0 RGB
-    int16_t resultSpace;  // 0 RGB
+    int16_t selector;    // 0 choose a colour
+    int16_t sourceSpace; // 0 RGB
+    int16_t resultSpace; // 0 RGB
     uint8_t resultGamutInfoValid;
     uint8_t resultInGamut;
     void *reservedSourceSpaceInfo;
@@ -96,8 +96,8 @@ typedef uint8_t (*TestAbortProc)(void);
 typedef void (*ProgressProc)(int32_t done, int32_t total);
 typedef void (*HostProc)(int16_t selector, intptr_t *data);
 typedef void (*ProcessEventProc)(void *event);
-typedef int16_t (*DisplayPixelsProc)(const PSPixelMap *source, const VRect *srcRect, int32_t dstRow,
-                                     int32_t dstCol, void *platformContext);
+typedef int16_t (*DisplayPixelsProc)(const PSPixelMap *source, const VRect *srcRect, int32_t dstRow, int32_t dstCol,
+                                     void *platformContext);
 typedef int16_t (*AdvanceStateProc)(void);
 typedef int16_t (*ColorServicesProc)(ColorServicesInfo *info);
 
@@ -110,50 +110,50 @@ struct FilterRecord {
     int32_t serialNumber;
     TestAbortProc abortProc;
     ProgressProc progressProc;
-    void *parameters;            // 12: the filter's handle, kept by the host
+    void *parameters; // 12: the filter's handle, kept by the host
     PIPoint imageSize;
-    int16_t planes;              // 20
-    PIRect filterRect;           // 22
+    int16_t planes;    // 20
+    PIRect filterRect; // 22
     RGBColor background;
     RGBColor foreground;
-    int32_t maxSpace;            // 44
-    int32_t bufferSpace;         // 48
-    PIRect inRect;               // 52
-    int16_t inLoPlane;           // 60
-    int16_t inHiPlane;           // 62
-    PIRect outRect;              // 64
-    int16_t outLoPlane;          // 72
-    int16_t outHiPlane;          // 74
-    void *inData;                // 76
-    int32_t inRowBytes;          // 80
-    void *outData;               // 84
-    int32_t outRowBytes;         // 88
+    int32_t maxSpace;    // 44
+    int32_t bufferSpace; // 48
+    PIRect inRect;       // 52
+    int16_t inLoPlane;   // 60
+    int16_t inHiPlane;   // 62
+    PIRect outRect;      // 64
+    int16_t outLoPlane;  // 72
+    int16_t outHiPlane;  // 74
+    void *inData;        // 76
+    int32_t inRowBytes;  // 80
+    void *outData;       // 84
+    int32_t outRowBytes; // 88
     uint8_t isFloating;
     uint8_t haveMask;
     uint8_t autoMask;
-    PIRect maskRect;             // 96
+    PIRect maskRect; // 96
     void *maskData;
     int32_t maskRowBytes;
     FilterColor backColor;
     FilterColor foreColor;
     uint32_t hostSig;
     HostProc hostProc;
-    int16_t imageMode;           // 128
+    int16_t imageMode; // 128
     int32_t imageHRes;
     int32_t imageVRes;
     PIPoint floatCoord;
     PIPoint wholeSize;
     PlugInMonitor monitor;
-    void *platformData;          // 188: a PlatformData
+    void *platformData; // 188: a PlatformData
     BufferProcs *bufferProcs;
     ResourceProcs *resourceProcs;
-    ProcessEventProc processEvent; // 200
+    ProcessEventProc processEvent;   // 200
     DisplayPixelsProc displayPixels; // 204
     HandleProcs *handleProcs;
     uint8_t supportsDummyChannels;
     uint8_t supportsAlternateLayouts;
     int16_t wantLayout;
-    int16_t filterCase;          // 216
+    int16_t filterCase; // 216
     int16_t dummyPlaneValue;
     void *premiereHook;
     AdvanceStateProc advanceState; // 224
@@ -162,16 +162,16 @@ struct FilterRecord {
     void *getPropertyObsolete;
     uint8_t cannotUndo;
     uint8_t supportsPadding;
-    int16_t inputPadding;        // 238
+    int16_t inputPadding; // 238
     int16_t outputPadding;
     int16_t maskPadding;
     uint8_t samplingSupport;
     uint8_t reservedByte;
-    int32_t inputRate;           // 248, 16.16
+    int32_t inputRate; // 248, 16.16
     int32_t maskRate;
     ColorServicesProc colorServices; // 256
-    int16_t inLayerPlanes;       // 260
-    int16_t inTransparencyMask;  // 262
+    int16_t inLayerPlanes;           // 260
+    int16_t inTransparencyMask;      // 262
     int16_t inLayerMasks;
     int16_t inInvertedLayerMasks;
     int16_t inNonLayerPlanes;

@@ -15,10 +15,11 @@ struct Image {
     std::vector<std::uint8_t> pixels;
 
     Image() = default;
-    Image(int w, int h, int c)
-        : width(w), height(h), channels(c), pixels(static_cast<std::size_t>(w) * h * c) {}
+    Image(int w, int h, int c) : width(w), height(h), channels(c), pixels(static_cast<std::size_t>(w) * h * c) {}
     std::size_t RowBytes() const { return static_cast<std::size_t>(width) * channels; }
-    std::uint8_t *Pixel(int x, int y) { return pixels.data() + y * RowBytes() + static_cast<std::size_t>(x) * channels; }
+    std::uint8_t *Pixel(int x, int y) {
+        return pixels.data() + y * RowBytes() + static_cast<std::size_t>(x) * channels;
+    }
     const std::uint8_t *Pixel(int x, int y) const {
         return pixels.data() + y * RowBytes() + static_cast<std::size_t>(x) * channels;
     }

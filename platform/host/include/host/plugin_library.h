@@ -19,10 +19,10 @@ struct PropertyList {
     std::string category;
     std::uint32_t version = 0;
     std::string entryName;
-    std::vector<std::uint8_t> modes;              // the supported-modes bits, high bit first
-    std::vector<std::uint8_t> filterCaseInfo;     // 4 bytes a case, cases 1 to 7
-    bool SupportsMode(int imageMode) const;       // no mode list, or the mode's bit is set
-    bool SupportsCase(int filterCase) const;      // no case list, or the case's input is handled
+    std::vector<std::uint8_t> modes;          // the supported-modes bits, high bit first
+    std::vector<std::uint8_t> filterCaseInfo; // 4 bytes a case, cases 1 to 7
+    bool SupportsMode(int imageMode) const;   // no mode list, or the mode's bit is set
+    bool SupportsCase(int filterCase) const;  // no case list, or the case's input is handled
 };
 
 // The four-character code as text ('8BFM').
