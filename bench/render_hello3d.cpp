@@ -40,29 +40,41 @@ struct Mesh {
 };
 
 // Reads the "v x y z" and "f a b c" lines of an OBJ (1-based, triangles;
-// a "f" entry may carry "/vt/vn" suffixes, which are ignored).
+// a "f" entry may carry "/vt/vn" suffixes, which are ignored). Numbers are
+// read with strtof and strtol in one pass over each line.
 bool read_obj(const std::string &path, Mesh *mesh) {
   FILE *f = std::fopen(path.c_str(), "r");
   if (!f) return false;
   char line[512];
   while (std::fgets(line, sizeof line, f)) {
     if (line[0] == 'v' && line[1] == ' ') {
-      CtPoint p;
-      if (std::sscanf(line + 2, "%f %f %f", &p.x, &p.y, &p.z) == 3) mesh->points.push_back(p);
-    } else if (line[0] == 'f' && line[1] == ' ') {
-      long a, b, c;
-      if (std::sscanf(line + 2, "%ld%*[^ ] %ld%*[^ ] %ld", &a, &b, &c) != 3 &&
-          std::sscanf(line + 2, "%ld %ld %ld", &a, &b, &c) != 3)
-        continue;
-      long n = (long)mesh->points.size();
-      if (a < 1 || b < 1 || c < 1 || a > n || b > n || c > n) {
-        std::fclose(f);
-        std::fprintf(stderr, "render_hello3d: face index out of range in %s\n", path.c_str());
-        return false;
+      char *at = line + 2, *end;
+      float xyz[3];
+      int k = 0;
+      for (; k < 3; k++, at = end) {
+        xyz[k] = std::strtof(at, &end);
+        if (end == at) break;
       }
-      mesh->indices.push_back((CtNat32)(a - 1));
-      mesh->indices.push_back((CtNat32)(b - 1));
-      mesh->indices.push_back((CtNat32)(c - 1));
+      if (k == 3) mesh->points.push_back(CtPoint{xyz[0], xyz[1], xyz[2]});
+    } else if (line[0] == 'f' && line[1] == ' ') {
+      char *at = line + 2, *end;
+      long index[3];
+      int k = 0;
+      for (; k < 3; k++) {
+        index[k] = std::strtol(at, &end, 10);
+        if (end == at) break;
+        at = end;
+        while (*at && *at != ' ' && *at != '\t' && *at != '\n') at++; // "/vt/vn"
+      }
+      if (k < 3) continue;
+      long n = (long)mesh->points.size();
+      for (long i : index)
+        if (i < 1 || i > n) {
+          std::fclose(f);
+          std::fprintf(stderr, "render_hello3d: face index out of range in %s\n", path.c_str());
+          return false;
+        }
+      for (long i : index) mesh->indices.push_back((CtNat32)(i - 1));
     }
   }
   std::fclose(f);
@@ -179,6 +191,14 @@ int fail(const char *what) {
   return 1;
 }
 
+// The angle across the shorter side of a width x height image of square
+// pixels whose horizontal field of view is horizontal_degrees.
+double shorter_side_angle(double horizontal_degrees, unsigned width, unsigned height) {
+  if (width <= height) return horizontal_degrees;
+  const double half = horizontal_degrees * M_PI / 360.0;
+  return 2.0 * std::atan(std::tan(half) * height / width) * 180.0 / M_PI;
+}
+
 bool exists(const std::string &path) {
   FILE *f = std::fopen(path.c_str(), "r");
   if (f) std::fclose(f);
@@ -285,12 +305,15 @@ int main(int argc, char **argv) {
   if (CvShaderSetArg(background, "pixel type", &v) || CvBackgroundSet(background))
     return fail("cannot set the background");
 
-  // Camera: pinhole, horizontal field of view 45 degrees (the view takes
-  // degrees, across the wider side of the image).
+  // Camera: pinhole, horizontal field of view 45 degrees. The view takes
+  // its angle in degrees across the shorter side of the image, so a wide
+  // image passes the vertical angle of the same view (34.516 degrees at
+  // 4:3).
   CtPoint from{2.400602f, 2.372787f, 6.8f}, to{2.400602f, 0.372787f, -0.2f};
   CtVector up{0, 1, 0};
   if (CvViewSetResolution(nullptr, width, height, 1.0) ||
-      CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE, 45.0) ||
+      CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE,
+                       shorter_side_angle(45.0, width, height)) ||
       CvViewSetClipping(nullptr, 0.5, 60.0))
     return fail("cannot set the view");
   if (scale > 1) {

@@ -53,6 +53,7 @@ CtStatus CvLightListSet(CtSref list) {
   }
   st->light_count = count;
   st->first_light = head;
+  st->survives_material = nullptr;
   CtShaderGlobals g = st->globals;
   if (g) g->first_light = (decltype(g->first_light))(void *)st_light_data(head);
   return 0;
