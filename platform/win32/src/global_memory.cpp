@@ -128,9 +128,14 @@ extern "C" HGLOBAL GlobalReAlloc(HGLOBAL memory_, size_t bytes, UINT flags) {
         return memory_;
     }
     bool may_move = block.moveable ? block.locks == 0 : (flags & GMEM_MOVEABLE) != 0;
-    if (bytes > block.size && !may_move) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
+    if (!may_move) {
+        // A block that may not move shrinks where it is and cannot grow.
+        if (bytes > block.size) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        m.blocks.at(data).size = bytes;
+        return memory_;
     }
     void *moved = std::realloc(data, bytes ? bytes : 1);
     if (!moved) {
