@@ -19,7 +19,7 @@ constexpr std::int32_t kUnitRate = 0x10000;
 constexpr int kMaxContinueCalls = 1 << 20;
 
 std::int16_t advance_state() {
-    return gRunning ? gRunning->AdvanceState(true) : kResultParamErr;
+    return gRunning ? gRunning->AdvanceState() : kResultParamErr;
 }
 
 std::int16_t display_pixels(const PSPixelMap *source, const VRect *srcRect, std::int32_t dstRow, std::int32_t dstCol,
@@ -330,7 +330,7 @@ bool FilterHost::Deliver(std::int16_t &result) {
     return ok;
 }
 
-std::int16_t FilterHost::AdvanceState(bool byFilter) {
+std::int16_t FilterHost::AdvanceState() {
     AdvanceCall call;
     call.inRect = record_.inRect;
     call.outRect = record_.outRect;
@@ -340,23 +340,20 @@ std::int16_t FilterHost::AdvanceState(bool byFilter) {
     call.outHiPlane = record_.outHiPlane;
     call.inputRate = record_.inputRate;
     std::int16_t result = 0;
-    if (byFilter && ++filterAdvanceCalls_ == failCall_) {
+    if (++filterAdvanceCalls_ == failCall_) {
         result = failError_;
     } else {
         Deliver(result);
     }
-    if (byFilter) {
-        call.result = result;
-        advanceCalls_.push_back(call);
-        if (result == 0 && record_.inData) {
-            const int planes = record_.inHiPlane - record_.inLoPlane + 1;
-            Image preview(record_.inRect.right - record_.inRect.left, record_.inRect.bottom - record_.inRect.top,
-                          planes);
-            for (int y = 0; y < preview.height; ++y)
-                std::memcpy(preview.Pixel(0, y), in_.bytes.get() + static_cast<std::size_t>(y) * in_.rowBytes,
-                            preview.RowBytes());
-            preview_ = std::move(preview);
-        }
+    call.result = result;
+    advanceCalls_.push_back(call);
+    if (result == 0 && record_.inData) {
+        const int planes = record_.inHiPlane - record_.inLoPlane + 1;
+        Image preview(record_.inRect.right - record_.inRect.left, record_.inRect.bottom - record_.inRect.top, planes);
+        for (int y = 0; y < preview.height; ++y)
+            std::memcpy(preview.Pixel(0, y), in_.bytes.get() + static_cast<std::size_t>(y) * in_.rowBytes,
+                        preview.RowBytes());
+        preview_ = std::move(preview);
     }
     return result;
 }

@@ -99,7 +99,7 @@ public:
 
     // The procedures the record holds; public so that the callbacks reach
     // the host whose call is running.
-    std::int16_t AdvanceState(bool byFilter);
+    std::int16_t AdvanceState();
     std::int16_t DisplayPixels(const PSPixelMap *source, const VRect *srcRect, std::int32_t dstRow, std::int32_t dstCol,
                                void *platformContext);
     std::int16_t ColorServices(ColorServicesInfo *info);
