@@ -149,6 +149,7 @@ typedef struct SiState {
   CtBoolean raytrace_pending;
   CtBoolean in_frame;
   CtBitfield transparent_shadow;
+  CtNat32 transparent_shadow_limit; /* nested passes, the ray tracer's level */
 
   CtMaterial default_material;
   CtShader default_texture_space;
