@@ -8,6 +8,7 @@
  * faceting work (the main path, facet data, generators and the 2-D units)
  * and have nothing to do yet. */
 #include "fa_refine.h"
+#include "fa_surface.h"
 #include "fa_vars.h"
 #include "core/mm_alloc.h"
 #include "core/ss_query.h"
@@ -42,8 +43,8 @@ const FaUnit kUnits[] = {
     {nullptr, nullptr, nullptr}, /* properties */
     {nullptr, nullptr, nullptr}, /* facet data */
     {nullptr, nullptr, nullptr}, /* edge segments */
-    {nullptr, nullptr, nullptr}, /* surface vertices */
-    {nullptr, nullptr, nullptr}, /* per-face work record */
+    {fa_vertex_unit_initialise, fa_vertex_unit_purge, fa_vertex_unit_terminate},
+    {fa_surface_unit_initialise, nullptr, fa_surface_unit_terminate},
     {nullptr, nullptr, nullptr}, /* generators */
     {nullptr, nullptr, nullptr}, /* generator-curve classes */
     {nullptr, nullptr, nullptr}, /* subdivision tree cells */
