@@ -8,6 +8,7 @@
  * faceting work (the main path, facet data, generators and the 2-D units)
  * and have nothing to do yet. */
 #include "fa_refine.h"
+#include "fa_quad.h"
 #include "fa_surface.h"
 #include "fa_vars.h"
 #include "core/mm_alloc.h"
@@ -47,8 +48,8 @@ const FaUnit kUnits[] = {
     {fa_surface_unit_initialise, nullptr, fa_surface_unit_terminate},
     {nullptr, nullptr, nullptr}, /* generators */
     {nullptr, nullptr, nullptr}, /* generator-curve classes */
-    {nullptr, nullptr, nullptr}, /* subdivision tree cells */
-    {nullptr, nullptr, nullptr}, /* subdivision tree vertices */
+    {fa_quad_init, fa_quad_reset, fa_quad_term},    /* subdivision tree records */
+    {fa_qsubd_init, fa_qsubd_reset, fa_qsubd_term}, /* subdivision passes */
     {nullptr, nullptr, nullptr}, /* 2-D segment lists */
     {nullptr, nullptr, nullptr}, /* region decomposition */
     {nullptr, nullptr, nullptr}, /* cover */
