@@ -6,6 +6,7 @@
 
 #include "facet_fixture.h"
 #include "fa_quad.h"
+#include "fa_qutls.h"
 
 namespace {
 
@@ -228,6 +229,114 @@ TEST_F(QuadTree, DestroyReleasesEveryVertexDataOnce) {
   root = nullptr;
   // 9 points of the 2 x 2 grid plus the two midpoints of each two-way split.
   EXPECT_EQ(releases, 9 + 2 + 2);
+}
+
+std::vector<std::vector<UV>> g_out;
+void collect_polygon(CtInt32 n, CtPointer *data) {
+  std::vector<UV> p;
+  for (int k = 0; k < n; k++) p.push_back(*static_cast<UV *>(data[k]));
+  g_out.push_back(p);
+}
+void collect_triangle(CtPointer a, CtPointer b, CtPointer c) {
+  CtPointer v[3] = {a, b, c};
+  collect_polygon(3, v);
+}
+
+std::vector<std::vector<UV>> emit(FaQuadCell *root, CtNat32 mode) {
+  g_out.clear();
+  if (mode == 3)
+    fa_tree_emit_triangles(root, collect_triangle);
+  else
+    fa_tree_emit_polygons(root, mode, collect_polygon);
+  EXPECT_EQ(fa_emit_current_cell(), nullptr);
+  return g_out;
+}
+
+double signed_area(const std::vector<UV> &p) {
+  double a = 0;
+  for (size_t k = 0; k < p.size(); k++) {
+    const UV &x = p[k], &y = p[(k + 1) % p.size()];
+    a += x.u * y.v - y.u * x.v;
+  }
+  return a / 2;
+}
+
+bool same(const UV &a, double u, double v) { return a.u == u && a.v == v; }
+
+TEST_F(QuadTree, LeafEmission) {
+  struct Case {
+    CtNat8 halved; // sides halved by the decision (refine-only code)
+    CtNat32 mode;
+    size_t polygons, vertices_each;
+  } cases[] = {
+      {0, 3, 2, 3}, {0, 4, 1, 4}, {0, 1, 1, 4}, {2, 3, 3, 3}, {15, 3, 6, 3},
+      {5, 3, 4, 3}, {5, 4, 2, 4}, {10, 4, 2, 4}, {3, 3, 4, 3}, {7, 3, 5, 3},
+      {7, 4, 4, 0}, {3, 2, 1, 6}, {15, 1, 1, 8},
+  };
+  for (const Case &c : cases) {
+    fa_tree_destroy(root, nullptr, nullptr);
+    CtPointer corners[4];
+    for (int k = 0; k < 4; k++) corners[k] = &script.points[k];
+    root = fa_tree_create(corners);
+    ASSERT_TRUE(run({c.halved ? c.halved : CtNat8{16}}));
+    auto out = emit(root, c.mode);
+    EXPECT_EQ(out.size(), c.polygons) << int(c.halved) << " mode " << c.mode;
+    double area = 0;
+    for (auto &p : out) {
+      if (c.vertices_each) {
+        EXPECT_EQ(p.size(), c.vertices_each);
+      }
+      EXPECT_GT(signed_area(p), 0) << int(c.halved) << " mode " << c.mode; // counter-clockwise
+      area += signed_area(p);
+    }
+    EXPECT_DOUBLE_EQ(area, 1.0) << int(c.halved) << " mode " << c.mode;
+  }
+  // No halved side, triangles: split along the diagonal from corner 0 to 2.
+  fa_tree_destroy(root, nullptr, nullptr);
+  CtPointer corners[4];
+  for (int k = 0; k < 4; k++) corners[k] = &script.points[k];
+  root = fa_tree_create(corners);
+  ASSERT_TRUE(run({16}));
+  auto out = emit(root, 3);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_TRUE(same(out[0][0], 0, 0) && same(out[0][1], 1, 0) && same(out[0][2], 1, 1));
+  EXPECT_TRUE(same(out[1][0], 0, 0) && same(out[1][1], 1, 1) && same(out[1][2], 0, 1));
+  // Side 1 halved: (V2, V3, V0), (V3, V4, V6), (V3, V6, V0).
+  fa_tree_destroy(root, nullptr, nullptr);
+  root = fa_tree_create(corners);
+  ASSERT_TRUE(run({2}));
+  out = emit(root, 3);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_TRUE(same(out[0][0], 1, 0) && same(out[0][1], 1, 0.5) && same(out[0][2], 0, 0));
+  EXPECT_TRUE(same(out[1][0], 1, 0.5) && same(out[1][1], 1, 1) && same(out[1][2], 0, 1));
+  EXPECT_TRUE(same(out[2][0], 1, 0.5) && same(out[2][1], 0, 1) && same(out[2][2], 0, 0));
+}
+
+TEST_F(QuadTree, SeamAndPoleSharing) {
+  fa_tree_set_closed(root, FA_Q_CLOSED_U | FA_Q_CLOSED_V);
+  ASSERT_TRUE(run({31, 31, 16, 16, 16}));
+  // Right and top take the data of left and bottom.
+  fa_tree_share_seams(root, [](CtPointer a, CtPointer) { return a; });
+  std::vector<UV> left = side(root, 3), right = side(root, 1);
+  ASSERT_EQ(left.size(), right.size());
+  for (size_t k = 0; k < left.size(); k++) EXPECT_TRUE(same(right[k], 0, left[k].v));
+  std::vector<UV> bottom = side(root, 0), top = side(root, 2);
+  ASSERT_EQ(bottom.size(), top.size());
+  for (size_t k = 0; k < top.size(); k++) EXPECT_EQ(top[k].v, 0.0);
+  // The shared vertices are flagged, so their data is released once.
+  FaQuadEdge *r = fa_cell_side_carrier(root, 1);
+  EXPECT_TRUE(r->end->flags & FA_QV_SHARED);
+
+  // A pole along side 0 of a root split once in u: every vertex takes the
+  // start vertex's data.
+  fa_tree_destroy(root, nullptr, nullptr);
+  CtPointer corners[4];
+  for (int k = 0; k < 4; k++) corners[k] = &script.points[k];
+  root = fa_tree_create(corners);
+  ASSERT_TRUE(run({21}));
+  fa_tree_share_poles(root, 1, [](CtPointer a, CtPointer) { return a; });
+  for (const UV &p : side(root, 0)) EXPECT_TRUE(same(p, 0, 0));
+  EXPECT_FALSE(fa_cell_join_self(root, 1, nullptr)); // a root with itself
 }
 
 } // namespace
