@@ -62,6 +62,18 @@ struct FaSurfaceVertex {
 
 typedef CtStatus (*FaInterruptTest)(void);
 
+/* Where the tessellation sends its polygons: the facet builder of a run
+ * (facet generation), or a test's collector. Vertices come in the order
+ * they are to be emitted; a vertex with a twin is to share the twin's
+ * facet vertex. */
+typedef struct FaPolygonSink {
+  CtPointer user;
+  void (*begin)(CtPointer user, FaSurfaceVertex *v);
+  void (*add)(CtPointer user, FaSurfaceVertex *v);
+  void (*end)(CtPointer user);
+  CtStatus (*finish)(CtPointer user);
+} FaPolygonSink;
+
 typedef struct FaSurface {
   SfEvaluatedSurface *surface;
   CtTransform transform;
@@ -70,6 +82,7 @@ typedef struct FaSurface {
   CtDouble u_period, v_period;
   CtDouble uv[4]; /* u min, u max, v min, v max */
   CtNat32 output_flags; /* FA_OUT_* */
+  const FaPolygonSink *sink;
   FaInterruptTest interrupt_test;
   struct FaQuadCell *root;
   CtNat8 default_split;
