@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/mm_alloc.h"
+#include "fa_quad.h"
 #include "fa_view.h"
 
 namespace {
@@ -289,6 +290,10 @@ CtBoolean fa_make_surface_record(FaSurface *record, SfEvaluatedSurface *surface,
 }
 
 void fa_release_surface_record(FaSurface *record, CtBoolean release_corners) {
+  if (record->root)
+    fa_tree_destroy(record->root, [](CtPointer data) {
+      fa_release_surface_vertex(static_cast<FaSurfaceVertex *>(data), nullptr, 0);
+    }, nullptr);
   record->root = nullptr;
   record->trim_loops = nullptr;
   if (release_corners)

@@ -520,6 +520,7 @@ void fa_release_subdivision(FaSurface *r) {
   r->root = nullptr;
 }
 
+
 CtStatus fa_tessellate_leaves(FaSurface *r) {
   g_current = r;
   g_reverse = ((r->flags & FA_SURF_REVERSED) != 0) != ((r->flags & FA_SURF_MIRRORED) != 0);

@@ -43,8 +43,7 @@ class Tessellation : public cvtest::SurfaceFacetTest {
   }
   void done() {
     if (!begun) return;
-    fa_release_subdivision(record);
-    fa_release_surface_record(record, CV_TRUE);
+    fa_release_surface_record(record, CV_TRUE); // the tree with it
     fa_vertex_unit_end();
     begun = false;
   }
