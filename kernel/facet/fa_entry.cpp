@@ -46,14 +46,14 @@ const FaUnit kUnits[] = {
     {nullptr, nullptr, nullptr}, /* edge segments */
     {fa_vertex_unit_initialise, fa_vertex_unit_purge, fa_vertex_unit_terminate},
     {fa_surface_unit_initialise, nullptr, fa_surface_unit_terminate},
-    {nullptr, nullptr, nullptr}, /* generators */
-    {nullptr, nullptr, nullptr}, /* generator-curve classes */
+    {nullptr, nullptr, nullptr},                    /* generators */
+    {nullptr, nullptr, nullptr},                    /* generator-curve classes */
     {fa_quad_init, fa_quad_reset, fa_quad_term},    /* subdivision tree records */
     {fa_qsubd_init, fa_qsubd_reset, fa_qsubd_term}, /* subdivision passes */
-    {nullptr, nullptr, nullptr}, /* 2-D segment lists */
-    {nullptr, nullptr, nullptr}, /* region decomposition */
-    {nullptr, nullptr, nullptr}, /* cover */
-    {nullptr, nullptr, nullptr}, /* trim cover */
+    {nullptr, nullptr, nullptr},                    /* 2-D segment lists */
+    {nullptr, nullptr, nullptr},                    /* region decomposition */
+    {nullptr, nullptr, nullptr},                    /* cover */
+    {nullptr, nullptr, nullptr},                    /* trim cover */
 };
 
 CtStatus run_units(CtModuleHandler FaUnit::*step) {

@@ -21,7 +21,9 @@ SubdivisionState g_sub;
 
 constexpr CtNat8 kSideBit[4] = {1, 2, 4, 8};
 
-FaQuadCallbacks *callbacks_of(const FaQuadCell *c) { return c->tree ? c->tree->callbacks : nullptr; }
+FaQuadCallbacks *callbacks_of(const FaQuadCell *c) {
+  return c->tree ? c->tree->callbacks : nullptr;
+}
 
 void set_a(FaQuadEdge *e, FaQuadCell *cell) {
   if (!e) return;
@@ -53,8 +55,10 @@ CtBoolean halve(FaQuadEdge *e, const FaQuadCell *cell) {
   CtPointer data = h1 ? cb->midpoint(e->start->data, e->end->data) : nullptr;
   if (!data) {
     if (h1) fa_edge_free(h1);
-    if (h0) fa_edge_free(h0);
-    else fa_vertex_release(mid);
+    if (h0)
+      fa_edge_free(h0);
+    else
+      fa_vertex_release(mid);
     return exhausted();
   }
   mid->data = data;
@@ -239,8 +243,8 @@ CtBoolean split(FaQuadCell *c, CtNat8 code) {
   case FA_SPLIT_U:
   case FA_SPLIT_V:
   case FA_SPLIT_BOTH: {
-    CtBoolean ok = code == FA_SPLIT_BOTH ? split_both(c, &first)
-                                         : two_way(c, code == FA_SPLIT_U, &first);
+    CtBoolean ok =
+        code == FA_SPLIT_BOTH ? split_both(c, &first) : two_way(c, code == FA_SPLIT_U, &first);
     balance(c, first);
     return ok;
   }
@@ -429,8 +433,7 @@ void fa_cell_match_neighbours(FaQuadCell *cell, FaQuadCell *below, FaQuadCell *r
   if (!cell || !cb || !cb->decide || !cb->midpoint) return;
   FaQuadCell *n[4] = {below, right, above, left};
   for (int i = 0; i < 4; i++)
-    if (n[i])
-      match_edges(fa_cell_side_carrier(cell, i), fa_cell_side_carrier(n[i], (i + 2) % 4));
+    if (n[i]) match_edges(fa_cell_side_carrier(cell, i), fa_cell_side_carrier(n[i], (i + 2) % 4));
 }
 
 CtBoolean fa_tree_subdivide(FaQuadCell *root, CtInt32 balance_mode, CtInt32 budget,

@@ -18,7 +18,7 @@ typedef struct FaQuadTree FaQuadTree;
 
 typedef struct FaQuadVertex {
   CtPointer data;
-  CtNat8 flags; /* FA_QV_SHARED: the data belongs to another vertex */
+  CtNat8 flags;       /* FA_QV_SHARED: the data belongs to another vertex */
   CtNat16 references; /* edges naming it; FA_Q_RELEASED once given back */
 } FaQuadVertex;
 

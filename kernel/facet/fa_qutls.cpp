@@ -211,8 +211,9 @@ CtBoolean fa_edges_share(FaQuadEdge *a, FaQuadEdge *b, FaShare share) {
   if (!a || !b) return CV_FALSE;
   const bool ha = a->half[0] != nullptr, hb = b->half[0] != nullptr;
   if (ha != hb) return CV_FALSE;
-  if (ha) return fa_edges_share(a->half[0], b->half[0], share) &&
-                 fa_edges_share(a->half[1], b->half[1], share);
+  if (ha)
+    return fa_edges_share(a->half[0], b->half[0], share) &&
+           fa_edges_share(a->half[1], b->half[1], share);
   CtPointer r = share(a->start->data, b->start->data);
   if (r) {
     set_vertex_data(b->start, r, CV_TRUE);
@@ -249,8 +250,7 @@ void fa_tree_share_poles(FaQuadCell *root, CtNat8 sides, FaShare share) {
 }
 
 CtBoolean fa_cells_join(FaQuadCell *a, FaQuadCell *b, CtInt32 direction, FaShare share) {
-  if (!a || !b || (fa_cell_is_root(a) && fa_cell_is_root(b)) || a->child_count ||
-      b->child_count)
+  if (!a || !b || (fa_cell_is_root(a) && fa_cell_is_root(b)) || a->child_count || b->child_count)
     return CV_FALSE;
   for (FaQuadCell *c : {a, b}) {
     FaQuadCallbacks *cb = c->tree ? c->tree->callbacks : nullptr;

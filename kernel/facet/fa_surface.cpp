@@ -60,8 +60,10 @@ void fallback_up(FaSurface *record, CtDouble out[3]) {
 void widened_corners(const FaSurface *record, const CtDouble uv[2], int pass, CtDouble c[4][2]) {
   const CtDouble su = 0.01 * (record->uv[1] - record->uv[0]) * pass;
   const CtDouble sv = 0.01 * (record->uv[3] - record->uv[2]) * pass;
-  const CtDouble u0 = std::fmax(uv[0] - su, record->uv[0]), u1 = std::fmin(uv[0] + su, record->uv[1]);
-  const CtDouble v0 = std::fmax(uv[1] - sv, record->uv[2]), v1 = std::fmin(uv[1] + sv, record->uv[3]);
+  const CtDouble u0 = std::fmax(uv[0] - su, record->uv[0]),
+                 u1 = std::fmin(uv[0] + su, record->uv[1]);
+  const CtDouble v0 = std::fmax(uv[1] - sv, record->uv[2]),
+                 v1 = std::fmin(uv[1] + sv, record->uv[3]);
   const CtDouble box[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
   for (int k = 0; k < 4; k++) {
     c[k][0] = box[k][0];
@@ -182,9 +184,8 @@ CtBoolean fa_same_point(const CtDouble a[3], const CtDouble b[3], CtDouble tol) 
 }
 
 CtBoolean fa_make_surface_record(FaSurface *record, SfEvaluatedSurface *surface,
-                                 CtTransform transform, const FaRefinement *criteria,
-                                 CtNat32 mode, CtNat32 share, CtNat8 view_class,
-                                 FaInterruptTest interrupt_test) {
+                                 CtTransform transform, const FaRefinement *criteria, CtNat32 mode,
+                                 CtNat32 share, CtNat8 view_class, FaInterruptTest interrupt_test) {
   record->flags = 0;
   for (FaSurfaceVertex *&c : record->corner) c = nullptr;
   record->root = nullptr;
@@ -291,9 +292,12 @@ CtBoolean fa_make_surface_record(FaSurface *record, SfEvaluatedSurface *surface,
 
 void fa_release_surface_record(FaSurface *record, CtBoolean release_corners) {
   if (record->root)
-    fa_tree_destroy(record->root, [](CtPointer data) {
-      fa_release_surface_vertex(static_cast<FaSurfaceVertex *>(data), nullptr, 0);
-    }, nullptr);
+    fa_tree_destroy(
+        record->root,
+        [](CtPointer data) {
+          fa_release_surface_vertex(static_cast<FaSurfaceVertex *>(data), nullptr, 0);
+        },
+        nullptr);
   record->root = nullptr;
   record->trim_loops = nullptr;
   if (release_corners)

@@ -80,7 +80,7 @@ typedef struct FaSurface {
   FaRefinement criteria;
   CtPointer trim_loops; /* segment loops of a trimmed face, null untrimmed */
   CtDouble u_period, v_period;
-  CtDouble uv[4]; /* u min, u max, v min, v max */
+  CtDouble uv[4];       /* u min, u max, v min, v max */
   CtNat32 output_flags; /* FA_OUT_* */
   const FaPolygonSink *sink;
   FaInterruptTest interrupt_test;
@@ -112,9 +112,8 @@ CtStatus fa_vertex_unit_end(void);
 /* Fills record for one run; false refuses the surface. The facet builder's
  * own set-up is part of facet generation. */
 CtBoolean fa_make_surface_record(FaSurface *record, SfEvaluatedSurface *surface,
-                                 CtTransform transform, const FaRefinement *criteria,
-                                 CtNat32 mode, CtNat32 share, CtNat8 view_class,
-                                 FaInterruptTest interrupt_test);
+                                 CtTransform transform, const FaRefinement *criteria, CtNat32 mode,
+                                 CtNat32 share, CtNat8 view_class, FaInterruptTest interrupt_test);
 void fa_release_surface_record(FaSurface *record, CtBoolean release_corners);
 
 FaSurfaceVertex *fa_new_surface_vertex(FaSurface *record, const CtDouble uv[2]);

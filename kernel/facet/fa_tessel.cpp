@@ -171,8 +171,7 @@ CtNat8 quarter_point_test(FaSurface *r, FaSurfaceVertex *const c[4], int i, CtDo
     uv_at(a, b, t, uv);
     surface_point(r, uv, p);
     CtHPoint h;
-    if (!fa_project_point(p, &h) || !fa_in_front(&q) || !fa_in_front(&mid))
-      return result | 0x10;
+    if (!fa_project_point(p, &h) || !fa_in_front(&q) || !fa_in_front(&mid)) return result | 0x10;
     CtHPoint m = {static_cast<CtFloat>(0.5 * (q.x / q.w + mid.x / mid.w)),
                   static_cast<CtFloat>(0.5 * (q.y / q.w + mid.y / mid.w)),
                   static_cast<CtFloat>(0.5 * (q.z / q.w + mid.z / mid.w)), 1.0f};
@@ -392,17 +391,18 @@ void emit_triangle(CtPointer a, CtPointer b, CtPointer c) {
 CtBoolean fa_normal_deviates(const CtDouble a[3], const CtDouble b[3], CtDouble limit,
                              CtBoolean general) {
   CtDouble d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-  if (general) d /= std::sqrt((a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) *
-                              (b[0] * b[0] + b[1] * b[1] + b[2] * b[2]));
+  if (general)
+    d /= std::sqrt((a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) *
+                   (b[0] * b[0] + b[1] * b[1] + b[2] * b[2]));
   return std::fabs(d - 1) >= limit;
 }
 
 CtNat8 fa_aspect_adjust(FaSurface *r, FaSurfaceVertex *const c[4], CtNat8 k) {
   const CtDouble x = crit(r)[CV_FACET_CRIT_ASPECT_RATIO] * 0.5;
-  const CtDouble lu = std::sqrt(std::fmax(dist2(c[0]->point, c[1]->point),
-                                          dist2(c[3]->point, c[2]->point)));
-  const CtDouble lv = std::sqrt(std::fmax(dist2(c[1]->point, c[2]->point),
-                                          dist2(c[0]->point, c[3]->point)));
+  const CtDouble lu =
+      std::sqrt(std::fmax(dist2(c[0]->point, c[1]->point), dist2(c[3]->point, c[2]->point)));
+  const CtDouble lv =
+      std::sqrt(std::fmax(dist2(c[1]->point, c[2]->point), dist2(c[0]->point, c[3]->point)));
   if (lu < 0.0001) return k | 0x1a;
   if (lv < 0.0001) return k | 0x15;
   if (k & 5) return lv > x * lu ? (k | 0x1a) : k;
@@ -450,8 +450,7 @@ CtBoolean fa_cell_converged(FaSurface *r, FaSurfaceVertex *const c[4], CtNat16 c
             derivatives(r, c[k]->uv, c[k]->du, c[k]->dv);
           if ((len(su) * len(c[k]->du) > kTiny &&
                fa_normal_deviates(su, c[k]->du, limit, CV_TRUE)) ||
-              (len(sv) * len(c[k]->dv) > kTiny &&
-               fa_normal_deviates(sv, c[k]->dv, limit, CV_TRUE)))
+              (len(sv) * len(c[k]->dv) > kTiny && fa_normal_deviates(sv, c[k]->dv, limit, CV_TRUE)))
             return CV_FALSE;
         }
       }
@@ -524,8 +523,7 @@ void fa_release_subdivision(FaSurface *r) {
 CtStatus fa_tessellate_leaves(FaSurface *r) {
   g_current = r;
   g_reverse = ((r->flags & FA_SURF_REVERSED) != 0) != ((r->flags & FA_SURF_MIRRORED) != 0);
-  const CtNat32 mode =
-      (r->flags & FA_SURF_TRIANGLES) ? 3 : (r->flags & FA_SURF_RECTANGLES) ? 4 : 0;
+  const CtNat32 mode = (r->flags & FA_SURF_TRIANGLES) ? 3 : (r->flags & FA_SURF_RECTANGLES) ? 4 : 0;
   if (mode == 3)
     fa_tree_emit_triangles(r->root, emit_triangle);
   else

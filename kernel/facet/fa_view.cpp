@@ -22,8 +22,7 @@ CtStatus read_param(CtViewParam selector, CtData *d) {
 }
 
 void corners(const CtBounds *b, CtDouble out[8][3]) {
-  const CtFloat xs[2] = {b->xmin, b->xmax}, ys[2] = {b->ymin, b->ymax},
-                zs[2] = {b->zmin, b->zmax};
+  const CtFloat xs[2] = {b->xmin, b->xmax}, ys[2] = {b->ymin, b->ymax}, zs[2] = {b->zmin, b->zmax};
   int k = 0;
   for (CtFloat x : xs)
     for (CtFloat y : ys)
@@ -56,8 +55,7 @@ CtStatus fa_view_setup(void) {
   if (d.value.ptr)
     for (int k = 0; k < 3; k++) v.direction[k] = static_cast<const CtFloat *>(d.value.ptr)[k];
   status |= read_param(CV_VIEW_PARAM_PROJECTION, &d);
-  if (d.value.ptr)
-    v.perspective = *static_cast<const CtEnum *>(d.value.ptr) == CV_PROJ_PERSPECTIVE;
+  if (d.value.ptr) v.perspective = *static_cast<const CtEnum *>(d.value.ptr) == CV_PROJ_PERSPECTIVE;
   status |= read_param(CV_VIEW_PARAM_VIEW_ANGLE, &d);
   if (d.value.ptr) v.angle = *static_cast<const CtFloat *>(d.value.ptr);
   status |= read_param(CV_VIEW_PARAM_NEAR, &d);
@@ -139,8 +137,7 @@ void fa_depth_scale_setup(const CtBounds *box) {
   } else {
     h = 0.5 * v.angle;
   }
-  fa_view.depth_scale =
-      std::max(v.x_resolution, v.y_resolution) * (largest - smallest) * 0.5 / h;
+  fa_view.depth_scale = std::max(v.x_resolution, v.y_resolution) * (largest - smallest) * 0.5 / h;
 }
 
 CtNat8 fa_silhouette_test(const CtDouble point[3], const CtDouble normal[3]) {

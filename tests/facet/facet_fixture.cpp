@@ -26,8 +26,8 @@ void SurfaceFacetTest::top_view() {
   ASSERT_EQ(CvViewSetClipping(nullptr, 1.0, 20.0), 0u);
 }
 
-CtPrim SurfaceFacetTest::surface(ImClass c, std::initializer_list<double> params, const double rect[4],
-                          CtNat32 flags, CtSurfClass cls) {
+CtPrim SurfaceFacetTest::surface(ImClass c, std::initializer_list<double> params,
+                                 const double rect[4], CtNat32 flags, CtSurfClass cls) {
   const CtDouble o[3] = {0, 0, 0}, w[3] = {0, 0, 1};
   CtDouble p[3] = {};
   int k = 0;
@@ -51,10 +51,9 @@ CtPrim SurfaceFacetTest::surface(ImClass c, std::initializer_list<double> params
 
 CtPrim SurfaceFacetTest::sphere(CtSurfClass cls) {
   const double rect[4] = {0, 1, 0, 1};
-  return surface(IM_SPHERE, {1.0}, rect,
-                 CV_SURF_FLAG_U_CLOSED | CV_SURF_FLAG_V_MIN_SINGULARITY |
-                     CV_SURF_FLAG_V_MAX_SINGULARITY,
-                 cls);
+  return surface(
+      IM_SPHERE, {1.0}, rect,
+      CV_SURF_FLAG_U_CLOSED | CV_SURF_FLAG_V_MIN_SINGULARITY | CV_SURF_FLAG_V_MAX_SINGULARITY, cls);
 }
 
 SfEvaluatedSurface *SurfaceFacetTest::evaluated(CtPrim prim) {

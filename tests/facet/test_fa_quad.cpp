@@ -15,7 +15,7 @@ struct UV {
 };
 
 struct Script {
-  std::deque<CtNat8> answers;  // consumed in order; 16 once empty
+  std::deque<CtNat8> answers;                       // consumed in order; 16 once empty
   std::vector<std::pair<FaQuadCell *, bool>> asked; // cell, forced
   std::deque<UV> points;
   int midpoints_left = -1; // -1: unlimited
@@ -225,7 +225,8 @@ TEST_F(QuadTree, DestroyReleasesEveryVertexDataOnce) {
   ASSERT_TRUE(run({31, 21, 26, 16, 16, 16, 16, 16, 16}, 1));
   static int releases;
   releases = 0;
-  fa_tree_destroy(root, [](CtPointer) { releases++; }, nullptr);
+  fa_tree_destroy(
+      root, [](CtPointer) { releases++; }, nullptr);
   root = nullptr;
   // 9 points of the 2 x 2 grid plus the two midpoints of each two-way split.
   EXPECT_EQ(releases, 9 + 2 + 2);
@@ -269,7 +270,7 @@ TEST_F(QuadTree, LeafEmission) {
     CtNat32 mode;
     size_t polygons, vertices_each;
   } cases[] = {
-      {0, 3, 2, 3}, {0, 4, 1, 4}, {0, 1, 1, 4}, {2, 3, 3, 3}, {15, 3, 6, 3},
+      {0, 3, 2, 3}, {0, 4, 1, 4}, {0, 1, 1, 4},  {2, 3, 3, 3}, {15, 3, 6, 3},
       {5, 3, 4, 3}, {5, 4, 2, 4}, {10, 4, 2, 4}, {3, 3, 4, 3}, {7, 3, 5, 3},
       {7, 4, 4, 0}, {3, 2, 1, 6}, {15, 1, 1, 8},
   };

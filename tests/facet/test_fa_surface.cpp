@@ -37,7 +37,8 @@ TEST_F(FacetSurface, ModeSelection) {
   CtPrim planar = surface(IM_DISK, {0.0, 1.0}, unit, CV_SURF_FLAG_PLANAR);
   CtPrim uv_planar = surface(IM_DISK, {0.0, 1.0}, unit, CV_SURF_FLAG_UV_PLANAR);
   CtPrim curved = sphere();
-  const CtNat32 kModeBits = FA_SURF_TRIANGLES | FA_SURF_RECTANGLES | FA_SURF_REFINE | FA_SURF_PLANAR;
+  const CtNat32 kModeBits =
+      FA_SURF_TRIANGLES | FA_SURF_RECTANGLES | FA_SURF_REFINE | FA_SURF_PLANAR;
   struct Case {
     CtPrim prim;
     CtNat32 mode, expected;
@@ -108,8 +109,8 @@ TEST_F(FacetSurface, PlanarRecordDropsSilhouetteAndWantsDerivativesForAngles) {
   CtPrim planar = surface(IM_DISK, {0.0, 1.0}, unit, CV_SURF_FLAG_PLANAR);
   ASSERT_TRUE(make(planar, 0, 0, FA_HAS_SILHO_FLATNESS | FA_HAS_MAX_ANGLE));
   EXPECT_EQ(record->criteria.flags, FA_HAS_MAX_ANGLE);
-  EXPECT_EQ(record->output_flags, static_cast<CtNat32>(FA_OUT_POLYGONS | FA_OUT_PROJECT |
-                                                       FA_OUT_DERIVS));
+  EXPECT_EQ(record->output_flags,
+            static_cast<CtNat32>(FA_OUT_POLYGONS | FA_OUT_PROJECT | FA_OUT_DERIVS));
   CtPrim curved = sphere();
   ASSERT_TRUE(make(curved, 0, 0, FA_HAS_WORLD_FLATNESS));
   EXPECT_EQ(record->output_flags, static_cast<CtNat32>(FA_OUT_POLYGONS));
@@ -136,8 +137,8 @@ TEST_F(FacetSurface, PoleNormalWithoutANormalSlotIsTheCornerAverage) {
   EXPECT_NEAR(pole->point[2], -1.0, 1e-12);
   const double s = std::sin(M_PI * 0.01), c = std::cos(M_PI * 0.01);
   double expected[3] = {s * (1 + std::cos(2 * M_PI * 0.01)), s * std::sin(2 * M_PI * 0.01), -2 * c};
-  const double len = std::sqrt(expected[0] * expected[0] + expected[1] * expected[1] +
-                               expected[2] * expected[2]);
+  const double len =
+      std::sqrt(expected[0] * expected[0] + expected[1] * expected[1] + expected[2] * expected[2]);
   for (int k = 0; k < 3; k++) EXPECT_NEAR(pole->normal[k], expected[k] / len, 1e-9) << k;
   EXPECT_LT(std::fabs(pole->normal[2] + 1.0), 1e-3);
   EXPECT_FALSE(record->flags & FA_SURF_FAILED);

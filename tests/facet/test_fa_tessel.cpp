@@ -48,8 +48,7 @@ class Tessellation : public cvtest::SurfaceFacetTest {
     begun = false;
   }
   // Tessellates prim with world flatness (0: none) and a maximum level.
-  void run(CtPrim prim, double flatness, CtNat16 max_level, CtNat32 mode = 0,
-           CtNat32 share = 0) {
+  void run(CtPrim prim, double flatness, CtNat16 max_level, CtNat32 mode = 0, CtNat32 share = 0) {
     done();
     out.polygons.clear();
     ASSERT_EQ(fa_vertex_unit_begin(record), 0u);
@@ -61,8 +60,8 @@ class Tessellation : public cvtest::SurfaceFacetTest {
       r.values[CV_FACET_CRIT_WORLD_FLATNESS] = flatness * flatness;
     }
     r.max_level = max_level;
-    ASSERT_TRUE(fa_make_surface_record(record, evaluated(prim), nullptr, &r, mode, share, 1,
-                                       nullptr));
+    ASSERT_TRUE(
+        fa_make_surface_record(record, evaluated(prim), nullptr, &r, mode, share, 1, nullptr));
     record->sink = &sink;
     fa_build_subdivision(record);
     ASSERT_NE(record->root, nullptr);
@@ -184,9 +183,8 @@ TEST_F(Tessellation, SphereIsCrackFreeAndRefinesWithFlatness) {
     Mesh m = analyse(out, flatness == 0.01);
     EXPECT_TRUE(m.every_edge_twice) << flatness;
     EXPECT_FALSE(m.t_junction) << flatness;
-    EXPECT_EQ(static_cast<long>(m.vertices) - static_cast<long>(m.edges) +
-                  static_cast<long>(m.faces),
-              2)
+    EXPECT_EQ(
+        static_cast<long>(m.vertices) - static_cast<long>(m.edges) + static_cast<long>(m.faces), 2)
         << flatness;
     EXPECT_LT(m.worst_radius_error, 1e-9);
     // The sagitta of the longest chord of the unit sphere.

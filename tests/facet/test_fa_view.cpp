@@ -16,8 +16,7 @@ class FacetView : public ::testing::Test {
   void SetUp() override {
     ss_system_close();
     ASSERT_EQ(ss_system_open(), 0u);
-    CtEntryQuery modules[] = {mm_module_query, pg_module_query, xf_module_query,
-                              vc_module_query};
+    CtEntryQuery modules[] = {mm_module_query, pg_module_query, xf_module_query, vc_module_query};
     for (CtEntryQuery q : modules) ASSERT_EQ(ss_module_register(q), 0u);
     ASSERT_EQ(ss_modules_initialise(), 0u);
     ASSERT_EQ(CvViewSetResolution(nullptr, 200, 100, 1.0), 0u);
