@@ -59,15 +59,14 @@ static CtStatus im_clear(void)
     CtImage t = id_state->target;
     if (t->y1 < t->y0 || t->x1 < t->x0)
         return 0;
+    /* The window's first row is painted, the others copied from it. */
     const CtNat8 *bg = id_state->background;
-    for (CtInt32 y = t->y0; y <= t->y1; y++) {
-        CtNat8 *p = t->pixels + (size_t)y * (size_t)t->stride + (size_t)t->x0 * 3u;
-        for (CtInt32 x = t->x0; x <= t->x1; x++, p += 3) {
-            p[0] = bg[0];
-            p[1] = bg[1];
-            p[2] = bg[2];
-        }
-    }
+    const size_t row_bytes = (size_t)(t->x1 - t->x0 + 1) * 3u;
+    CtNat8 *first = t->pixels + (size_t)t->y0 * (size_t)t->stride + (size_t)t->x0 * 3u;
+    for (size_t i = 0; i < row_bytes; i += 3)
+        memcpy(first + i, bg, 3);
+    for (CtInt32 y = t->y0 + 1; y <= t->y1; y++)
+        memcpy(first + (size_t)(y - t->y0) * (size_t)t->stride, first, row_bytes);
     return 0;
 }
 
