@@ -35,13 +35,13 @@ static CtStatus sr_average_nat8(CtInt32 y, void *row) {
   CtInt32 nn = n * n;
   for (CtInt32 i = 0; i < w * 3; i++) out[i] = (CtNat8)(acc[i] / nn);
   std::memset(acc, 0, (size_t)s->unscaled_width * 3 * sizeof(CtNat16));
-  return s->write_row ? s->write_row(y / n, row) : 0;
+  return s->write_row ? s->write_row(y / n, out) : 0;
 }
 
 /* Float averages with `channels` floats per pixel; clamp limits each
  * average to at most 1. */
 static CtStatus sr_average_floats(CtInt32 y, void *row, CtInt32 channels, bool clamp,
-                                  SrRowWriter write) {
+                                  SrDriverRowFloat write) {
   SrState *s = sr_state;
   CtInt32 n = (CtInt32)s->scale, w = sr_average_columns();
   CtFloat *acc = (CtFloat *)s->accumulator;
@@ -59,7 +59,7 @@ static CtStatus sr_average_floats(CtInt32 y, void *row, CtInt32 channels, bool c
     out[i] = clamp && v > 1.0f ? 1.0f : v;
   }
   std::memset(acc, 0, (size_t)s->unscaled_width * channels * sizeof(CtFloat));
-  return write ? write(y / n, row) : 0;
+  return write ? write(y / n, out) : 0;
 }
 
 static CtStatus sr_average_float(CtInt32 y, void *row) {
