@@ -23,7 +23,7 @@ namespace {
 
 enum Step { S_OK, S_EOF, S_BAD };
 
-constexpr uint64_t CI_WORK_PER_PIXEL = 4;
+constexpr uint64_t CI_WORK_PER_PIXEL = 2;
 constexpr uint64_t CI_WORK_PER_BYTE = 256;
 
 // Pixels the replay may still touch, and whether the picture holds

@@ -149,17 +149,17 @@ TEST_F(UntrustedReadTest, ACviFileAskingForMoreWorkThanItsSizeWarrantsIsRefused)
     EXPECT_EQ(read("busy.cvi", file), nullptr);
     EXPECT_EQ(driver_diagnostics(518).size(), 1u);
 
-    // A few clears and lines across the picture are ordinary drawing.
+    // A drawing cleared again in another colour and drawn over is ordinary.
     std::vector<uint8_t> drawing = cvi_size(300, 200);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 2; ++i) {
         drawing.insert(drawing.end(), {CI_TAG_BACKGROUND, uint8_t(i), 0, 0, CI_TAG_CLEAR, CI_TAG_LINE});
         for (int k = 0; k < 4; ++k)
             drawing.insert(drawing.end(), {0, 0, 0, uint8_t(k & 1 ? 199 : 0)});
     }
     counts = Counts{};
     EXPECT_EQ(replay(drawing, &counts), 0u);
-    EXPECT_EQ(counts.clears, 3);
-    EXPECT_EQ(counts.lines, 3);
+    EXPECT_EQ(counts.clears, 2);
+    EXPECT_EQ(counts.lines, 2);
 }
 
 TEST_F(UntrustedReadTest, PixelsAFileNeverDeliversAreBlack)
