@@ -227,7 +227,7 @@ CtStatus CvDriverSet(CtDriver driver)
     IdState *s = id_state;
     if (s == nullptr)
         return CV_STATUS_WARNING_NOT_INITIALISED;
-    if (driver == nullptr || driver == s->fanout_driver)
+    if (driver == nullptr || driver == s->fanout_driver || !id_in_registry(driver))
         return CV_STATUS_WARNING_ARGUMENT;
 
     CtStatus status = 0;
