@@ -1,8 +1,10 @@
-// make_seeds: writes the seed files of the image reader targets with the
-// system's own file drivers: small pictures in every format, with and
-// without compression, and a CVI drawing of colours, a clear and lines.
-//   make_seeds <corpus folder>   (writes <folder>/read_<reader>/...)
+// make_seeds: writes the seed files of the fuzz targets: for the image
+// readers, small pictures written by the system's own file drivers in
+// every format, with and without compression, and a CVI drawing of
+// colours, a clear and lines; for the font target, a small TrueType font.
+//   make_seeds <corpus folder>   (writes <folder>/<target>/...)
 #include "fuzz_image_read.h"
+#include "seed_font.h"
 
 #include "cv_driver.h"
 #include "cv_file_drivers.h"
@@ -146,5 +148,8 @@ int main(int argc, char **argv)
                     ++failures;
             }
     }
+    mkdir((root + "/font_outlines").c_str(), 0777);
+    if (!put_bytes(root + "/font_outlines/seed.ttf", seed_font()))
+        ++failures;
     return failures ? 1 : 0;
 }

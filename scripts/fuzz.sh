@@ -36,7 +36,11 @@ fi
 cmake --build "$build" --target fuzz
 
 export CV_DIR="$root/data"
-export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# Blocks over 64 MiB are refused (a reader then answers "no memory"): a
+# declared picture of a gigabyte would otherwise spend the run's time
+# clearing memory rather than reading files. The unit tests read such
+# pictures whole.
+export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:max_allocation_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 seeds="$build/fuzz-seeds"
 rm -rf "$seeds"
