@@ -36,7 +36,7 @@ static CtInt32 si_trace_black(CtColour *out, const CtPoint *, const CtVector *, 
 
 static CtFunction si_shadow_far_fn = nullptr;
 
-static CtNat32 si_xf_identity(CtPointer) { return SI_TRANSFORM_TYPE_IDENTITY; }
+static CtTransformType si_xf_identity(CtTransform) { return SI_TRANSFORM_TYPE_IDENTITY; }
 
 void si_fetch_callbacks(void) {
   SiState *s = si_state;
