@@ -4,8 +4,8 @@
 # hang (10 s per input) or leak.
 #   scripts/fuzz.sh [--keep] [seconds per target, default 60]
 # Environment: CV_FUZZ_BUILD (build folder, default build-fuzz),
-# CV_FUZZ_JOBS (targets run at once, default 1), CV_FUZZ_ONLY (a target
-# name such as fuzz_read_bmp: run that one only).
+# CV_FUZZ_JOBS (targets run at once, default 1), CV_FUZZ_ONLY (target
+# names such as "fuzz_read_bmp fuzz_read_cvi": run those only).
 # With --keep, each target's corpus is minimised and kept in
 # fuzz/corpus/<target> (commit it). A crash leaves its input in
 # <build>/fuzz-crashes.
@@ -52,7 +52,7 @@ targets=()
 for t in "$build"/fuzz/fuzz_*; do
   [ -x "$t" ] || continue
   name=$(basename "$t")
-  [ -z "${CV_FUZZ_ONLY:-}" ] || [ "$name" = "$CV_FUZZ_ONLY" ] || continue
+  [ -z "${CV_FUZZ_ONLY:-}" ] || [[ " $CV_FUZZ_ONLY " == *" $name "* ]] || continue
   targets+=("$name")
 done
 [ ${#targets[@]} -gt 0 ] || { echo "$prog: no fuzz target to run" >&2; exit 1; }
