@@ -1,7 +1,8 @@
-// Scenes with infinite or NaN points: the scanline and A-buffer renderers
-// cull the polygons they belong to, draw the rest, and never convert a
-// non-finite value to an integer (the sanitizer build stops at any such
-// conversion).
+// Scenes and views a caller gets wrong: polygons with infinite or NaN
+// points are culled by the scanline and A-buffer renderers, which draw the
+// rest and never convert a non-finite value to an integer (the sanitizer
+// build stops at any such conversion); windows and sizes the renderers
+// cannot address are refused before any buffer is sized by them.
 #include <cmath>
 #include <limits>
 
@@ -13,7 +14,7 @@ namespace {
 using rtest::RenderTest;
 using rtest::V3;
 
-class NonFinite : public RenderTest {
+class BadInput : public RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
@@ -30,7 +31,7 @@ class NonFinite : public RenderTest {
   }
 };
 
-TEST_F(NonFinite, PolygonsWithNonFinitePointsAreCulled) {
+TEST_F(BadInput, PolygonsWithNonFinitePointsAreCulled) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const V3 good[3] = {{2, 2, 0}, {14, 2, 0}, {2, 14, 0}};
@@ -57,6 +58,32 @@ TEST_F(NonFinite, PolygonsWithNonFinitePointsAreCulled) {
       }
     }
   }
+}
+
+// A sub-image past the picture's last row and column leaves nothing to
+// render: refused before any buffer is sized by it.
+TEST_F(BadInput, ASubImageOutsideThePictureIsRefused) {
+  for (CtExecute id : {CV_EXECUTE_REN_FLAT, CV_EXECUTE_REN_PREVIEW, CV_EXECUTE_REN_FULL}) {
+    SCOPED_TRACE(id);
+    set_view(32, 24);
+    CtNat32 window[4] = {100, 200, 50, 0xFFFFFFF0u};
+    ASSERT_EQ(CvViewSetSubImage(nullptr, window), 0u);
+    const V3 good[3] = {{2, 2, 0}, {14, 2, 0}, {2, 14, 0}};
+    set_scene({triangle(good, CtColour{1, 0, 0})});
+    EXPECT_EQ(render(id), CV_STATUS_WARNING_ARGUMENT);
+  }
+}
+
+// An oversampled picture whose enlarged size the renderers cannot address
+// is refused before anything is allocated for it.
+TEST_F(BadInput, APictureTooLargeOnceOversampledIsRefused) {
+  set_view(0x40000, 4);
+  CtData d;
+  CvDataSetNat32(&d, 16);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_SCAN_IMAGE_SCALE, &d), 0u);
+  CtNat32 window[4] = {0, 7, 0, 3};
+  ASSERT_EQ(CvViewSetSubImage(nullptr, window), 0u);
+  EXPECT_EQ(render(CV_EXECUTE_REN_FLAT), CV_STATUS_WARNING_ARGUMENT);
 }
 
 }  // namespace
