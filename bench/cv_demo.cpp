@@ -1,12 +1,12 @@
 // cv_demo - starts and stops the kernel in the renderer front end's order
 // and prints the modules, versions and diagnostics it saw.
 //
-// The front end's order: open; register the memory manager and the image
-// driver module; initialise; register the other modules; initialise again;
-// later close. Only the modules built so far are registered; the rest of
-// the list is printed as not yet available. Diagnostic text goes to
-// standard output in the messages file's words when $CV_DIR names the data
-// folder, else in the numeric form.
+// The front end's order, from the front end's own lists: open; register
+// the memory manager and the image driver module; initialise; register the
+// other modules; initialise again; later close. Only the modules built so
+// far are registered; the rest of the list is printed as not yet available.
+// Diagnostic text goes to standard output in the messages file's words when
+// $CV_DIR names the data folder, else in the numeric form.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,27 +14,11 @@
 #include <vector>
 
 #include "cv.h"
+#include "q3_corvane.h"
 
 namespace {
 
 const char *kProgram = "cv_demo";
-
-struct Known {
-  const char *name;
-  CtEntryQuery query; // null: not built yet
-};
-
-// The front end's registration lists, with the entries that exist so far.
-const Known kFirst[] = {{"cvmemman", mm_module_query}, {"cvdriver", id_module_query}};
-const Known kLater[] = {{"cvview", vc_module_query},   {"cvgeom", pg_module_query},
-                        {"cvxform", xf_module_query},  {"cvpoly", pi_module_query},
-                        {"cvshader", si_module_query}, {"cvrenray", nullptr},
-                        {"cvrenwir", nullptr},         {"cvshstd", st_module_query},
-                        {"cvshadv", ba_module_query},  {"cvrenstd", sr_module_query},
-                        {"cvrenadv", ar_module_query},  {"cvgeops", nullptr},
-                        {"cvdrvdum", nullptr},         {"cvsurf", nullptr},
-                        {"cvfacet", nullptr},          {"cvimp", nullptr},
-                        {"cvpatch", nullptr}};
 
 int g_diagnostics = 0;
 CtDiagnosticFunc g_formatter = nullptr;
@@ -57,7 +41,7 @@ void usage(FILE *to) {
           kProgram);
 }
 
-bool register_list(const Known *list, size_t n) {
+bool register_list(const CvrKernelModule *list, size_t n) {
   bool ok = true;
   for (size_t k = 0; k < n; k++) {
     if (!list[k].query) {
@@ -69,6 +53,17 @@ bool register_list(const Known *list, size_t n) {
     ok = ok && status == 0;
   }
   return ok;
+}
+
+// One line for a module that is running: its id (asked of its own entry
+// query, as the kernel asks it), name and version.
+void print_module(const CvrKernelModule &module) {
+  CtData id;
+  if (!module.query || module.query(CV_QUERY_ID, &id)) return;
+  const CtNat32 n = CvDataGetNat32(&id);
+  if (CvModuleIsInitialised(n, CV_FALSE)) return;
+  CtVersion v = CvModuleGetVersion(n);
+  printf("  %2u %-9s %s (0x%x)\n", (unsigned)n, module.name, CvVersionString(v), (unsigned)v);
 }
 
 } // namespace
@@ -95,7 +90,8 @@ int main(int argc, char **argv) {
     if (dir) {
       std::string path = std::string(dir) + "/messages/english/diagnos";
       messages = fopen(path.c_str(), "r");
-      if (!messages) fprintf(stderr, "%s: cannot read %s; numeric diagnostics\n", kProgram, path.c_str());
+      if (!messages)
+        fprintf(stderr, "%s: cannot read %s; numeric diagnostics\n", kProgram, path.c_str());
     } else {
       fprintf(stderr, "%s: CV_DIR is not set; numeric diagnostics\n", kProgram);
     }
@@ -119,7 +115,9 @@ int main(int argc, char **argv) {
   CvCallBackSet(CV_CALL_DIAGNOSTIC, (CtFunction)count_diagnostic);
 
   printf("Registering the first modules\n");
-  register_list(kFirst, sizeof kFirst / sizeof kFirst[0]);
+  CtNat32 first_count = 0, later_count = 0;
+  const CvrKernelModule *first = q3_kernel_first_modules(&first_count);
+  register_list(first, first_count);
   printf("Initialise pass\n");
   status = ss_modules_initialise();
   // Drivers registered from now on do not become current by themselves.
@@ -127,19 +125,18 @@ int main(int argc, char **argv) {
   CvDataSetBitfield(&mode, 1);
   status |= CvControlSet(CV_CONTROL_DRIVER_MODE, &mode);
   printf("Registering the other modules\n");
-  register_list(kLater, sizeof kLater / sizeof kLater[0]);
+  const CvrKernelModule *later = q3_kernel_later_modules(&later_count);
+  register_list(later, later_count);
   printf("Initialise pass\n");
   status |= ss_modules_initialise();
-  if (status) fprintf(stderr, "%s: the start stopped with status 0x%x\n", kProgram, (unsigned)status);
+  if (status)
+    fprintf(stderr, "%s: the start stopped with status 0x%x\n", kProgram, (unsigned)status);
 
   printf("Modules\n");
   CvExecute(CV_EXECUTE_MODULE_INFO);
-  for (CtNat32 id = 1; id < 64; id++) {
-    if (!strcmp(ss_module_name(id), "?")) continue; // not registered and initialised
-    CtVersion v = CvModuleGetVersion(id);
-    printf("  %2u %-9s %s (0x%x)\n", (unsigned)id, ss_module_name(id), CvVersionString(v),
-           (unsigned)v);
-  }
+  print_module({"cvsystem", ss_module_query});
+  for (CtNat32 k = 0; k < first_count; k++) print_module(first[k]);
+  for (CtNat32 k = 0; k < later_count; k++) print_module(later[k]);
   CtVersion all = CvModuleGetVersion(0);
   printf("Kernel release: %s\n", CvVersionString(all));
   CvModuleVersionDiagnostic(0);

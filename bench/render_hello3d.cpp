@@ -122,6 +122,18 @@ CtShader make_light(const char *kind, float intensity, const CtPoint *location) 
   return ok ? l : nullptr;
 }
 
+// Points an image record at pixel memory the program owns: 24-bit rows
+// without padding, the whole picture as the window. The kernel never
+// frees memory it did not allocate, so the vector must outlive the image.
+void attach_pixels(CtImage image, std::vector<CtNat8> *memory, CtNat32 width, CtNat32 height) {
+  memory->assign((size_t)width * height * 3, 0);
+  image->width = width, image->height = height;
+  image->pixels = memory->data();
+  image->stride = (CtInt32)(width * 3);
+  image->x0 = 0, image->x1 = (CtInt32)width - 1;
+  image->y0 = 0, image->y1 = (CtInt32)height - 1;
+}
+
 bool write_ppm(const std::string &path, CtImage image) {
   FILE *f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
@@ -230,10 +242,10 @@ int main(int argc, char **argv) {
   if (ss_modules_initialise()) return fail("a module failed to initialise");
 
   // The memory image driver draws into an image of the frame's size.
+  std::vector<CtNat8> frame_pixels, back_pixels;
   CtImage image = CvImageCreate();
   if (!image) return fail("no image");
-  image->width = width, image->height = height;
-  if (id_image_alloc_pixels(image)) return fail("no memory for the image");
+  attach_pixels(image, &frame_pixels, width, height);
   CtData v;
   CvDataSetGenericPtr(&v, image);
   if (CvDriverSet(CvDriverFindFromName("cvdrvimg")) || CvControlSet(CV_CONTROL_DRIVER_IMAGE, &v))
@@ -263,8 +275,8 @@ int main(int argc, char **argv) {
 
   // Background (0.2, 0.3, 0.5): a one-pixel image behind the scene.
   CtImage back = CvImageCreate();
-  back->width = back->height = 1;
-  if (!back || id_image_alloc_pixels(back)) return fail("no background image");
+  if (!back) return fail("no background image");
+  attach_pixels(back, &back_pixels, 1, 1);
   back->pixels[0] = 51, back->pixels[1] = 77, back->pixels[2] = 128;
   CtShader background = CvShaderCreate(CV_SHADER_CLASS_BACKGROUND, "image");
   CvDataSetGenericPtr(&v, back);

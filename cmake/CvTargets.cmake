@@ -63,7 +63,11 @@ function(cv_make_corvane_brisa)
   add_library(CorvaneBrisa SHARED)
   target_link_libraries(CorvaneBrisa PRIVATE ${objlibs})
   target_include_directories(CorvaneBrisa PUBLIC
-    "${PROJECT_SOURCE_DIR}/kernel/include")
+    "${PROJECT_SOURCE_DIR}/kernel/include" "${PROJECT_SOURCE_DIR}/renderer")
+  # The renderer front end's entries take and answer 3D platform objects.
+  if(TARGET qd3d)
+    target_link_libraries(CorvaneBrisa PUBLIC qd3d)
+  endif()
   cv_no_undefined(CorvaneBrisa)
 endfunction()
 
@@ -92,4 +96,31 @@ function(cv_make_emberline_filter)
   target_link_libraries(EmberlineFilter PRIVATE ${objlibs})
   target_include_directories(EmberlineFilter PUBLIC "${PROJECT_SOURCE_DIR}/filter")
   cv_no_undefined(EmberlineFilter)
+endfunction()
+
+# cv_script_test(<name> SCRIPT <file> [EXPECTED <base>] [EXIT <status>]
+#                [ARGS ...] [LABEL <label>]): a CTest test that runs cvshell
+# on the script and compares its standard output and error with <base>.out
+# and <base>.err (base: the script's path without its extension), pointers
+# masked. The messages file is found through CV_DIR.
+function(cv_script_test name)
+  cmake_parse_arguments(ARG "" "SCRIPT;EXPECTED;EXIT;LABEL" "ARGS" ${ARGN})
+  if(NOT ARG_EXPECTED)
+    get_filename_component(dir "${ARG_SCRIPT}" DIRECTORY)
+    get_filename_component(stem "${ARG_SCRIPT}" NAME_WE)
+    set(ARG_EXPECTED "${dir}/${stem}")
+  endif()
+  if(NOT DEFINED ARG_EXIT)
+    set(ARG_EXIT 0)
+  endif()
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL tools)
+  endif()
+  string(REPLACE ";" "\\;" args "${ARG_ARGS}")
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} "-DSHELL=$<TARGET_FILE:cvshell>" "-DSCRIPT=${ARG_SCRIPT}"
+            "-DEXPECTED=${ARG_EXPECTED}" "-DEXIT=${ARG_EXIT}" "-DARGS=${args}"
+            "-DWORK=${CMAKE_CURRENT_BINARY_DIR}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/CvScriptTest.cmake")
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "CV_DIR=${CV_DATA_DIR}")
 endfunction()

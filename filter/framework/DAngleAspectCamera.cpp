@@ -8,7 +8,7 @@ float AspectOf(const DArea& window) {
     return window.GetHeight() > 0.0f ? window.GetWidth() / window.GetHeight() : 1.0f;
 }
 
-}  // namespace
+} // namespace
 
 DAngleAspectCamera::DAngleAspectCamera() : DAngleAspectCamera(DArea(0.0f, 0.0f, 1.0f, 1.0f)) {}
 

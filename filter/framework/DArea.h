@@ -6,9 +6,12 @@
 class DArea {
 public:
     DArea() = default;
-    DArea(float left, float top, float right, float bottom) : fLeft(left), fTop(top), fRight(right), fBottom(bottom) {}
+    DArea(float left, float top, float right, float bottom)
+        : fLeft(left), fTop(top), fRight(right), fBottom(bottom) {}
 
-    void Set(float left, float top, float right, float bottom) { *this = DArea(left, top, right, bottom); }
+    void Set(float left, float top, float right, float bottom) {
+        *this = DArea(left, top, right, bottom);
+    }
     // Axis 1: bottom - top; any other axis: right - left.
     float GetSize(int axis) const { return axis == 1 ? fBottom - fTop : fRight - fLeft; }
     float GetWidth() const { return GetSize(0); }

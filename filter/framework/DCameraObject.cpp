@@ -26,7 +26,7 @@ void ClearTranslation(KMatrix4x4& m) {
     m.m[3][0] = m.m[3][1] = m.m[3][2] = 0.0f;
 }
 
-}  // namespace
+} // namespace
 
 DCameraObject::DCameraObject() : fCurrent{}, fSaved{} {
     fCurrent.placement = {{0.0f, 0.0f, 30.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};

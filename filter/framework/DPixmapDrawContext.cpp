@@ -13,14 +13,9 @@ DPixmapDrawContext::DPixmapDrawContext(void* pixels, std::uint32_t width, std::u
     fData.clearImageColor = {0.0f, 0.0f, 0.0f, 0.0f};
     TQ3PixmapDrawContextData pixmapData{};
     pixmapData.drawContextData = fData;
-    pixmapData.pixmap = {pixels,
-                         width,
-                         height,
-                         rowBytes,
-                         kBytesPerPixel * 8,
-                         kQ3PixelTypeARGB32,
-                         kQ3EndianLittle,
-                         kQ3EndianLittle};
+    pixmapData.pixmap = {
+        pixels,          width,          height, rowBytes, kBytesPerPixel * 8, kQ3PixelTypeARGB32,
+        kQ3EndianLittle, kQ3EndianLittle};
     fObject = Q3PixmapDrawContext_New(&pixmapData);
     CheckNil(fObject);
 }
@@ -28,7 +23,8 @@ DPixmapDrawContext::DPixmapDrawContext(void* pixels, std::uint32_t width, std::u
 void DPixmapDrawContext::SetImage(void* image, std::uint32_t rowBytes) {
     if (image == nullptr) return;
     TQ3Pixmap pixmap{};
-    if (Q3PixmapDrawContext_GetPixmap(fObject, &pixmap) != kQ3Success || pixmap.image == image) return;
+    if (Q3PixmapDrawContext_GetPixmap(fObject, &pixmap) != kQ3Success || pixmap.image == image)
+        return;
     pixmap.image = image;
     if (rowBytes != 0) pixmap.rowBytes = rowBytes;
     Q3PixmapDrawContext_SetPixmap(fObject, &pixmap);

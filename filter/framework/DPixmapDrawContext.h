@@ -16,7 +16,8 @@ class DPixmapDrawContext : public DDrawContext {
 public:
     // Throws 'nilP' for a null buffer, rows shorter than width x 4 bytes or a
     // context the 3D system does not make.
-    DPixmapDrawContext(void* pixels, std::uint32_t width, std::uint32_t height, std::uint32_t rowBytes);
+    DPixmapDrawContext(void* pixels, std::uint32_t width, std::uint32_t height,
+                       std::uint32_t rowBytes);
 
     // Points the context at another buffer of the same size (and stride, when
     // rowBytes is 0). Nothing happens for a null image or the buffer already

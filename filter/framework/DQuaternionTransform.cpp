@@ -5,9 +5,15 @@
 DQuaternionTransform::DQuaternionTransform(int axis, float radians) {
     TQ3Quaternion q;
     switch (AxisOfCode(axis)) {
-    case kQ3AxisX: Q3Quaternion_SetRotate_X(&q, radians); break;
-    case kQ3AxisY: Q3Quaternion_SetRotate_Y(&q, radians); break;
-    case kQ3AxisZ: Q3Quaternion_SetRotate_Z(&q, radians); break;
+    case kQ3AxisX:
+        Q3Quaternion_SetRotate_X(&q, radians);
+        break;
+    case kQ3AxisY:
+        Q3Quaternion_SetRotate_Y(&q, radians);
+        break;
+    case kQ3AxisZ:
+        Q3Quaternion_SetRotate_Z(&q, radians);
+        break;
     }
     Adopt(Q3QuaternionTransform_New(&q));
 }

@@ -25,7 +25,8 @@ namespace {
 constexpr TQ3SubdivisionStyleData kDefaultSubdivision{kQ3SubdivisionMethodConstant, 20.0f, 20.0f};
 }
 
-DSubdivisionStyle::DSubdivisionStyle() : DStyleObject(Q3SubdivisionStyle_New(&kDefaultSubdivision)) {}
+DSubdivisionStyle::DSubdivisionStyle()
+    : DStyleObject(Q3SubdivisionStyle_New(&kDefaultSubdivision)) {}
 
 void DSubdivisionStyle::SetData(const TQ3SubdivisionStyleData& data) {
     CheckStatus(Q3SubdivisionStyle_SetData(fStyle, &data));
@@ -45,7 +46,8 @@ void DReceiveShadowsStyle::Get(TQ3Boolean& out) const {
     CheckStatus(Q3ReceiveShadowsStyle_Get(fStyle, &out));
 }
 
-DInterpolationStyle::DInterpolationStyle() : DStyleObject(Q3InterpolationStyle_New(kQ3InterpolationStyleVertex)) {}
+DInterpolationStyle::DInterpolationStyle()
+    : DStyleObject(Q3InterpolationStyle_New(kQ3InterpolationStyleVertex)) {}
 
 void DInterpolationStyle::Set(TQ3InterpolationStyle value) {
     CheckStatus(Q3InterpolationStyle_Set(fStyle, value));
@@ -55,7 +57,8 @@ void DInterpolationStyle::Get(TQ3InterpolationStyle& out) const {
     CheckStatus(Q3InterpolationStyle_Get(fStyle, &out));
 }
 
-DBackfacingStyle::DBackfacingStyle() : DStyleObject(Q3BackfacingStyle_New(kQ3BackfacingStyleBoth)) {}
+DBackfacingStyle::DBackfacingStyle()
+    : DStyleObject(Q3BackfacingStyle_New(kQ3BackfacingStyleBoth)) {}
 
 void DBackfacingStyle::Set(TQ3BackfacingStyle value) {
     CheckStatus(Q3BackfacingStyle_Set(fStyle, value));
@@ -75,7 +78,8 @@ void DFillStyle::Get(TQ3FillStyle& out) const {
     CheckStatus(Q3FillStyle_Get(fStyle, &out));
 }
 
-DOrientationStyle::DOrientationStyle() : DStyleObject(Q3OrientationStyle_New(kQ3OrientationStyleCounterClockwise)) {}
+DOrientationStyle::DOrientationStyle()
+    : DStyleObject(Q3OrientationStyle_New(kQ3OrientationStyleCounterClockwise)) {}
 
 void DOrientationStyle::Set(TQ3OrientationStyle value) {
     CheckStatus(Q3OrientationStyle_Set(fStyle, value));
@@ -85,4 +89,5 @@ void DOrientationStyle::Get(TQ3OrientationStyle& out) const {
     CheckStatus(Q3OrientationStyle_Get(fStyle, &out));
 }
 
-DPickIDStyle::DPickIDStyle(std::uint32_t identifier) : DStyleObject(Q3PickIDStyle_New(identifier)) {}
+DPickIDStyle::DPickIDStyle(std::uint32_t identifier)
+    : DStyleObject(Q3PickIDStyle_New(identifier)) {}

@@ -6,27 +6,35 @@
 
 TQ3Axis DTransformObject::AxisOfCode(int code) {
     switch (code) {
-    case 0: return kQ3AxisX;
-    case 1: return kQ3AxisY;
+    case 0:
+        return kQ3AxisX;
+    case 1:
+        return kQ3AxisY;
     case 2:
-    case 3: return kQ3AxisZ;
-    default: ThrowFailure(kFailNil);
+    case 3:
+        return kQ3AxisZ;
+    default:
+        ThrowFailure(kFailNil);
     }
 }
 
 TQ3Axis DTransformObject::AxisOfLetter(char letter, bool lowerCaseW) {
     switch (letter) {
     case 'X':
-    case 'x': return kQ3AxisX;
+    case 'x':
+        return kQ3AxisX;
     case 'Y':
-    case 'y': return kQ3AxisY;
+    case 'y':
+        return kQ3AxisY;
     case 'Z':
     case 'z':
-    case 'W': return kQ3AxisZ;
+    case 'W':
+        return kQ3AxisZ;
     case 'w':
         if (lowerCaseW) return kQ3AxisZ;
         ThrowFailure(kFailNil);
-    default: ThrowFailure(kFailNil);
+    default:
+        ThrowFailure(kFailNil);
     }
 }
 
@@ -61,12 +69,14 @@ void DTransformObject::GetMatrix(KMatrix4x4& out) const {
 // --- rotation about an axis or a point --------------------------------------
 
 DRotateAboutTransform::DRotateAboutTransform(const KVector3D& axis, float radians) {
-    const TQ3RotateAboutAxisTransformData data{{0.0f, 0.0f, 0.0f}, {axis.x, axis.y, axis.z}, radians};
+    const TQ3RotateAboutAxisTransformData data{
+        {0.0f, 0.0f, 0.0f}, {axis.x, axis.y, axis.z}, radians};
     Adopt(Q3RotateAboutAxisTransform_New(&data));
 }
 
 DRotateAboutTransform::DRotateAboutTransform(char axis, float radians) {
-    const TQ3RotateAboutPointTransformData data{AxisOfLetter(axis, false), radians, {0.0f, 0.0f, 0.0f}};
+    const TQ3RotateAboutPointTransformData data{
+        AxisOfLetter(axis, false), radians, {0.0f, 0.0f, 0.0f}};
     Adopt(Q3RotateAboutPointTransform_New(&data));
 }
 

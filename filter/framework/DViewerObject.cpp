@@ -2,6 +2,7 @@
 
 #include "framework/DCameraObject.h"
 #include "framework/DDrawContext.h"
+#include "framework/DGroupObject.h"
 #include "framework/DScopedReference.h"
 #include "framework/NameTagAttributes.h"
 
@@ -24,6 +25,11 @@ void DViewerObject::SetDrawContext(DDrawContext* context) {
 void DViewerObject::SetCamera(DCameraObject* camera) {
     CheckNil(camera);
     CheckStatus(Q3View_SetCamera(fView, camera->GetQ3Object()));
+}
+
+void DViewerObject::SetLightGroup(DGroupObject* group) {
+    CheckNil(group);
+    CheckStatus(Q3View_SetLightGroup(fView, group->GetQ3Object()));
 }
 
 void DViewerObject::SetRenderer(TQ3RendererObject renderer) {

@@ -11,6 +11,7 @@
 
 class DCameraObject;
 class DDrawContext;
+class DGroupObject;
 
 class DViewerObject : public DObject {
 public:
@@ -20,6 +21,8 @@ public:
 
     void SetDrawContext(DDrawContext* context);
     void SetCamera(DCameraObject* camera);
+    // The lights of every pass.
+    void SetLightGroup(DGroupObject* group);
     void SetRenderer(TQ3RendererObject renderer);
     // A new reference of the renderer, which the caller disposes of.
     void GetRenderer(TQ3RendererObject* out);

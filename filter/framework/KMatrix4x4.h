@@ -74,6 +74,9 @@ public:
     tuple_3d Column(int col) const { return tuple_3d(m[0][col], m[1][col], m[2][col], m[3][col]); }
 };
 
+// Sixteen floats, row-major, nothing else.
+static_assert(sizeof(KMatrix4x4) == 64);
+
 inline constexpr KMatrix4x4 kIdentityMatrix{};
 inline constexpr KMatrix4x4 kZeroMatrix{0.0f};
 

@@ -106,6 +106,9 @@ struct vector_3d : tuple_3d {
     int MinAxis() const;
 };
 
+// Four floats and nothing else: lists and curve samples rely on it.
+static_assert(sizeof(tuple_3d) == 16 && sizeof(vector_3d) == 16);
+
 class KVector3D : public vector_3d {
 public:
     // The point (0, 0, 0, 1).

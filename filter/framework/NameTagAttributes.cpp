@@ -54,7 +54,8 @@ TQ3Status ReadElement(TQ3Object set, TQ3FileObject file, TQ3ElementType type) {
 TQ3Status NameCopy(const void* from, void* to) {
     auto* source = static_cast<const NameAttributeElement*>(from);
     auto* destination = static_cast<NameAttributeElement*>(to);
-    destination->string = source->string != nullptr ? Q3Shared_GetReference(source->string) : nullptr;
+    destination->string =
+        source->string != nullptr ? Q3Shared_GetReference(source->string) : nullptr;
     return destination->string != nullptr ? kQ3Success : kQ3Failure;
 }
 
@@ -102,8 +103,8 @@ TQ3XFunctionPointer Method(F* f) {
     return reinterpret_cast<TQ3XFunctionPointer>(f);
 }
 
-bool Register(TQ3XObjectClass& cls, TQ3ElementType& type, TQ3ElementType requested, const char* name,
-              TQ3Uns32 size, TQ3XMetaHandler metaHandler) {
+bool Register(TQ3XObjectClass& cls, TQ3ElementType& type, TQ3ElementType requested,
+              const char* name, TQ3Uns32 size, TQ3XMetaHandler metaHandler) {
     TQ3ElementType assigned = requested;
     TQ3XObjectClass made = Q3XElementClass_Register(&assigned, name, size, metaHandler);
     // A refused registration (the name is taken) keeps the class registered before.
@@ -121,42 +122,55 @@ TQ3Status Unregister(TQ3XObjectClass& cls) {
     return status;
 }
 
-}  // namespace
+} // namespace
 
 TQ3XFunctionPointer NameAttributeMetaHandler(TQ3XMethodType methodType) {
     switch (methodType) {
-    case kQ3XMethodTypeObjectTraverse: return Method(TraverseString);
-    case kQ3XMethodTypeObjectReadData: return Method(NameReadData);
+    case kQ3XMethodTypeObjectTraverse:
+        return Method(TraverseString);
+    case kQ3XMethodTypeObjectReadData:
+        return Method(NameReadData);
     case kQ3XMethodTypeElementCopyAdd:
     case kQ3XMethodTypeElementCopyDuplicate:
-    case kQ3XMethodTypeElementCopyGet: return Method(NameCopy);
-    case kQ3XMethodTypeElementCopyReplace: return Method(NameReplace);
-    case kQ3XMethodTypeElementDelete: return Method(DeleteString);
-    default: return nullptr;
+    case kQ3XMethodTypeElementCopyGet:
+        return Method(NameCopy);
+    case kQ3XMethodTypeElementCopyReplace:
+        return Method(NameReplace);
+    case kQ3XMethodTypeElementDelete:
+        return Method(DeleteString);
+    default:
+        return nullptr;
     }
 }
 
 TQ3XFunctionPointer TagAttributeMetaHandler(TQ3XMethodType methodType) {
     switch (methodType) {
-    case kQ3XMethodTypeObjectTraverse: return Method(TraverseString);
-    case kQ3XMethodTypeObjectReadData: return Method(TagReadData);
+    case kQ3XMethodTypeObjectTraverse:
+        return Method(TraverseString);
+    case kQ3XMethodTypeObjectReadData:
+        return Method(TagReadData);
     case kQ3XMethodTypeElementCopyAdd:
     case kQ3XMethodTypeElementCopyDuplicate:
-    case kQ3XMethodTypeElementCopyGet: return Method(TagCopy);
-    case kQ3XMethodTypeElementCopyReplace: return Method(TagReplace);
-    case kQ3XMethodTypeElementDelete: return Method(DeleteString);
-    default: return nullptr;
+    case kQ3XMethodTypeElementCopyGet:
+        return Method(TagCopy);
+    case kQ3XMethodTypeElementCopyReplace:
+        return Method(TagReplace);
+    case kQ3XMethodTypeElementDelete:
+        return Method(DeleteString);
+    default:
+        return nullptr;
     }
 }
 
 bool RegisterNameAttribute() {
-    return Register(name_attribute_class, name_attribute_type, kNameAttributeRequestedType, kNameAttributeClassName,
-                    sizeof(NameAttributeElement), NameAttributeMetaHandler);
+    return Register(name_attribute_class, name_attribute_type, kNameAttributeRequestedType,
+                    kNameAttributeClassName, sizeof(NameAttributeElement),
+                    NameAttributeMetaHandler);
 }
 
 bool RegisterTagAttribute() {
-    return Register(tag_attribute_class, tag_attribute_type, kTagAttributeRequestedType, kTagAttributeClassName,
-                    sizeof(TagAttributeElement), TagAttributeMetaHandler);
+    return Register(tag_attribute_class, tag_attribute_type, kTagAttributeRequestedType,
+                    kTagAttributeClassName, sizeof(TagAttributeElement), TagAttributeMetaHandler);
 }
 
 TQ3Status UnregisterNameAttribute() {

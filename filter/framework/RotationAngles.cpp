@@ -17,7 +17,7 @@ double Unit(double value) {
     return value > 1.0 ? 1.0 : value < -1.0 ? -1.0 : value;
 }
 
-}  // namespace
+} // namespace
 
 RotationAngles RotationAnglesOf(const KMatrix4x4& m) {
     RotationAngles a;

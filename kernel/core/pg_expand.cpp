@@ -6,6 +6,7 @@
  * Expansion never posts a diagnostic: a primitive that cannot be expanded
  * answers null, and renderers then draw it as it is. */
 #include "pg_expand.h"
+#include "pg_services.h"
 
 typedef CtPref (*PgSurfaceExpand)(CtPrim prim, CtContents contents, CtExpand flags);
 

@@ -2,6 +2,7 @@
  * release, expand) that client code installs, and primitives that carry
  * a class and a data pointer. Expansion hands the work to the class. */
 #include "pg_expand.h"
+#include "pg_services.h"
 
 CtProcClass pg_procclass_create(void) {
   if (!pg_state) return nullptr;

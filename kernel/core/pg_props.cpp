@@ -56,7 +56,8 @@ CtNat32 pg_type_size(CtDataType type) {
   case CV_TYPE_BOOLEAN_PTR:
     return (CtNat32)sizeof(void *);
   case CV_TYPE_DOUBLE: return 8;
-  case CV_TYPE_COLOUR: case CV_TYPE_VECTOR: return 12;
+  case CV_TYPE_COLOUR:
+  case CV_TYPE_VECTOR: return 12; /* bytes: three floats */
   case CV_TYPE_INT16: case CV_TYPE_NAT16: return 2;
   default: return 0;
   }

@@ -4,6 +4,7 @@
  * the owning module's callback handler. A successful change runs every
  * module's update, so that modules fetch the functions they borrow again. */
 #include "ss_module.h"
+#include "ss_modules.h"
 
 CtStatus CvCallBackSet(CtCallBack id, CtFunction fn) {
   if (!ss_table || !ss_table->started || !ss_state) return CV_STATUS_WARNING_ARGUMENT;

@@ -18,7 +18,12 @@ static SsClockOrigin ss_clock_now(void) {
 
 static const SsClockOrigin ss_clock_origin = ss_clock_now();
 
+static SsClockSource ss_clock_source;
+
+void ss_clock_set_source(SsClockSource source) { ss_clock_source = source; }
+
 CtNat32 ss_clock_ms(void) {
+  if (ss_clock_source) return ss_clock_source();
   SsClockOrigin now = ss_clock_now();
   return (CtNat32)((now.seconds - ss_clock_origin.seconds) * 1000 + now.milliseconds -
                    ss_clock_origin.milliseconds);

@@ -15,6 +15,7 @@
 #include "ss_module.h"
 #include "ss_msgs.h"
 #include "ss_vars.h"
+#include "ss_modules.h"
 
 typedef struct SsFreeListBlock {
   alignas(16) unsigned char elements[CV_FREE_LIST_BYTES];

@@ -10,6 +10,7 @@
 #include "ss_diagn.h"
 #include "ss_module.h"
 #include "ss_msgs.h"
+#include "ss_modules.h"
 
 /* Module ids are the high half of 32-bit identifiers. */
 #define SS_MODULE_ID_MAX 0xFFFFu
@@ -134,3 +135,16 @@ CtStatus CvModuleIsInitialised(CtNat32 id, CtBoolean diagnose) {
   }
   return CV_STATUS_DEBUG_NOT_INITIALISED;
 }
+
+CtNat32 CvModuleGetList(CtNat32 *ids, CtNat32 capacity) {
+  if (!ss_table) return 0;
+  CtNat32 count = 0;
+  for (const SsModule *m = ss_table->first; m; m = m->next) {
+    if (!m->registered || !m->initialised) continue;
+    if (ids && count < capacity) ids[count] = m->id;
+    count++;
+  }
+  return count;
+}
+
+CtString CvModuleGetName(CtNat32 id) { return ss_module_name(id); }

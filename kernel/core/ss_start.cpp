@@ -15,6 +15,7 @@
 #include "ss_msgs.h"
 #include "ss_pools.h"
 #include "../interp/ss_journ.h"
+#include "ss_modules.h"
 
 CtStatus ss_system_open(void) {
   if (ss_table) return 0; /* already open: the kernel is opened at most once */

@@ -7,6 +7,7 @@
  * segment ended inside the view, since a clipped end already broke the
  * strip. Segments wholly outside draw nothing and leave the flags. */
 #include "vc_vars.h"
+#include "image/id_driver.h"
 
 static void vc_lerp(CtHPoint *out, const CtHPoint *from, const CtHPoint *to, CtFloat t) {
   out->x = from->x + t * (to->x - from->x);

@@ -10,20 +10,20 @@ constexpr int32_t BM_MODULE_ID = 38;
 
 // Diagnostic numbers of the reader (module 38, severity error).
 enum {
-    BM_DIAG_READ = 502,
-    BM_DIAG_SEEK = 504,
-    BM_DIAG_DELTA = 505,
-    BM_DIAG_MONOCHROME = 506,
-    BM_DIAG_COMPRESSION = 507,
-    BM_DIAG_BIT_COUNT = 508,
-    BM_DIAG_HEADER = 509,
+  BM_DIAG_READ = 502,
+  BM_DIAG_SEEK = 504,
+  BM_DIAG_DELTA = 505,
+  BM_DIAG_MONOCHROME = 506,
+  BM_DIAG_COMPRESSION = 507,
+  BM_DIAG_BIT_COUNT = 508,
+  BM_DIAG_HEADER = 509,
 };
 
 struct BmWriter {
-    FILE *file;
-    int32_t x0, y0, x1, y1;
-    uint32_t width, height, stride;
-    uint8_t *image;          // height x stride, freed at image end
+  FILE *file;
+  int32_t x0, y0, x1, y1;
+  uint32_t width, height, stride;
+  uint8_t *image; // height x stride, freed at image end
 };
 
 uint32_t bm_write_begin(BmWriter *w, FILE *file, int32_t x0, int32_t x1, int32_t y0, int32_t y1);
@@ -33,19 +33,19 @@ uint32_t bm_write_end(BmWriter *w);
 void bm_write_release(BmWriter *w);
 
 struct BmHeader {
-    uint32_t file_size, data_offset, info_size;
-    int32_t width, height;       // height as stored: negative is top-down
-    uint32_t planes, bit_count, compression, image_size;
-    uint32_t colours_used, colours_important;
+  uint32_t file_size, data_offset, info_size;
+  int32_t width, height; // height as stored: negative is top-down
+  uint32_t planes, bit_count, compression, image_size;
+  uint32_t colours_used, colours_important;
 };
 
 struct BmReader {
-    FILE *file;
-    const char *name;
-    BmHeader header;
-    uint32_t width, height;
-    bool top_down;
-    uint8_t palette[256][3];     // red, green, blue
+  FILE *file;
+  const char *name;
+  BmHeader header;
+  uint32_t width, height;
+  bool top_down;
+  uint8_t palette[256][3]; // red, green, blue
 };
 
 // Parses the headers and checks the picture can be read; answers 0 and

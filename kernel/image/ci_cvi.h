@@ -13,10 +13,20 @@ constexpr int CI_LAST_TAG = 28;
 
 // The record tags the system gives a meaning to.
 enum CiTag {
-    CI_TAG_SCALE = 0, CI_TAG_SIZE = 1, CI_TAG_FOREGROUND = 6, CI_TAG_BACKGROUND = 7,
-    CI_TAG_CLEAR = 8, CI_TAG_LINE = 11, CI_TAG_BLOCK = 17, CI_TAG_MARK = 19,
-    CI_TAG_COMMENT = 20, CI_TAG_DRIVER = 21, CI_TAG_TITLE = 22, CI_TAG_USER = 23,
-    CI_TAG_IDENT = 24, CI_TAG_DATE = 25,
+  CI_TAG_SCALE = 0,
+  CI_TAG_SIZE = 1,
+  CI_TAG_FOREGROUND = 6,
+  CI_TAG_BACKGROUND = 7,
+  CI_TAG_CLEAR = 8,
+  CI_TAG_LINE = 11,
+  CI_TAG_BLOCK = 17,
+  CI_TAG_MARK = 19,
+  CI_TAG_COMMENT = 20,
+  CI_TAG_DRIVER = 21,
+  CI_TAG_TITLE = 22,
+  CI_TAG_USER = 23,
+  CI_TAG_IDENT = 24,
+  CI_TAG_DATE = 25,
 };
 
 // The identification text of tag 24 (49 bytes) and the driver name of tag 21.
@@ -24,21 +34,21 @@ extern const char CI_IDENT_TEXT[];
 constexpr const char *CI_DRIVER_TEXT = "Corvane_driver";
 
 struct CiWriter {
-    FILE *file;
-    int32_t origin_x, origin_y;
-    uint8_t foreground[3], background[3];
-    int mode;                      // 2: image mode, rows go into a block
-    bool image_begun;
-    int32_t block_x, block_y, block_width;
-    uint32_t status;               // ORed write statuses since image begin
-    uint8_t *line;                 // one encoded row of the block
+  FILE *file;
+  int32_t origin_x, origin_y;
+  uint8_t foreground[3], background[3];
+  int mode; // 2: image mode, rows go into a block
+  bool image_begun;
+  int32_t block_x, block_y, block_width;
+  uint32_t status; // ORed write statuses since image begin
+  uint8_t *line;   // one encoded row of the block
 };
 
 struct CiBeginArgs {
-    bool at_origin;                // coordinates relative to (x0, y0)
-    bool clear;                    // record a clear after the colours
-    const char *title, *user;
-    const struct tm *time;
+  bool at_origin; // coordinates relative to (x0, y0)
+  bool clear;     // record a clear after the colours
+  const char *title, *user;
+  const struct tm *time;
 };
 
 // Defaults: black on white, mode 2, no file; frees the row buffer.
@@ -63,14 +73,14 @@ void ci_date_text(const struct tm *t, char out[32]);
 
 // Where the reader replays a file's records.
 struct CiReplay {
-    void *context;
-    uint32_t (*image_begin)(void *context, int32_t x0, int32_t x1, int32_t y0, int32_t y1);
-    uint32_t (*image_end)(void *context);
-    uint32_t (*row)(void *context, int32_t y, const uint8_t *rgb);
-    uint32_t (*foreground)(void *context, const uint8_t *rgb);
-    uint32_t (*background)(void *context, const uint8_t *rgb);
-    uint32_t (*clear)(void *context);
-    uint32_t (*line)(void *context, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void *context;
+  uint32_t (*image_begin)(void *context, int32_t x0, int32_t x1, int32_t y0, int32_t y1);
+  uint32_t (*image_end)(void *context);
+  uint32_t (*row)(void *context, int32_t y, const uint8_t *rgb);
+  uint32_t (*foreground)(void *context, const uint8_t *rgb);
+  uint32_t (*background)(void *context, const uint8_t *rgb);
+  uint32_t (*clear)(void *context);
+  uint32_t (*line)(void *context, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 };
 
 // Accepts a file with a size record followed by drawing or image data.

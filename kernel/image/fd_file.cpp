@@ -10,126 +10,110 @@
 
 static FdDiagHook fd_hook = nullptr;
 
-void *fd_alloc(size_t bytes)
-{
-    void *block = mm_alloc(bytes ? bytes : 1);
-    if (block)
-        memset(block, 0, bytes ? bytes : 1);
-    return block;
+void *fd_alloc(size_t bytes) {
+  void *block = mm_alloc(bytes ? bytes : 1);
+  if (block) memset(block, 0, bytes ? bytes : 1);
+  return block;
 }
 
-void *fd_realloc(void *block, size_t bytes)
-{
-    return mm_realloc(block, bytes ? bytes : 1);
+void *fd_realloc(void *block, size_t bytes) { return mm_realloc(block, bytes ? bytes : 1); }
+
+void fd_free(void *block) { mm_free(block); }
+
+void fd_diag_set_hook(FdDiagHook hook) { fd_hook = hook; }
+
+void fd_diag(uint32_t severity, int32_t number, int32_t module, const char *text, int int_count,
+             int32_t a, int32_t b) {
+  ss_diag_begin(severity, number, module);
+  ss_diag_arg_string(text);
+  if (int_count > 0) ss_diag_arg_int(a);
+  if (int_count > 1) ss_diag_arg_int(b);
+  ss_diag_post();
+  if (fd_hook) fd_hook(severity, number, module, text, int_count, a, b);
 }
 
-void fd_free(void *block)
-{
-    mm_free(block);
+void fd_diag_texts(uint32_t severity, int32_t number, int32_t module, const char *a, const char *b,
+                   const char *c) {
+  ss_diag_begin(severity, number, module);
+  ss_diag_arg_string(a);
+  ss_diag_arg_string(b);
+  ss_diag_arg_string(c);
+  ss_diag_post();
+  if (fd_hook) {
+    char joined[256];
+    snprintf(joined, sizeof joined, "%s|%s|%s", a ? a : "", b ? b : "", c ? c : "");
+    fd_hook(severity, number, module, joined, 0, 0, 0);
+  }
 }
 
-void fd_diag_set_hook(FdDiagHook hook)
-{
-    fd_hook = hook;
+uint32_t fd_read(FILE *f, void *buffer, size_t bytes) {
+  if (bytes == 0) return CV_STATUS_OK;
+  return fread(buffer, 1, bytes, f) == bytes ? CV_STATUS_OK : CV_STATUS_FAILED;
 }
 
-void fd_diag(uint32_t severity, int32_t number, int32_t module, const char *text,
-             int int_count, int32_t a, int32_t b)
-{
-    ss_diag_begin(severity, number, module);
-    ss_diag_arg_string(text);
-    if (int_count > 0)
-        ss_diag_arg_int(a);
-    if (int_count > 1)
-        ss_diag_arg_int(b);
-    ss_diag_post();
-    if (fd_hook)
-        fd_hook(severity, number, module, text, int_count, a, b);
+uint32_t fd_write(FILE *f, const void *buffer, size_t bytes) {
+  if (bytes == 0) return CV_STATUS_OK;
+  return fwrite(buffer, 1, bytes, f) == bytes ? CV_STATUS_OK : CV_STATUS_FAILED;
 }
 
-void fd_diag_texts(uint32_t severity, int32_t number, int32_t module, const char *a,
-                   const char *b, const char *c)
-{
-    ss_diag_begin(severity, number, module);
-    ss_diag_arg_string(a);
-    ss_diag_arg_string(b);
-    ss_diag_arg_string(c);
-    ss_diag_post();
-    if (fd_hook) {
-        char joined[256];
-        snprintf(joined, sizeof joined, "%s|%s|%s", a ? a : "", b ? b : "", c ? c : "");
-        fd_hook(severity, number, module, joined, 0, 0, 0);
-    }
+uint32_t fd_seek(FILE *f, int64_t offset, int whence) {
+  if (whence == SEEK_SET && offset < 0) return CV_STATUS_FAILED;
+  return fseeko(f, off_t(offset), whence) == 0 ? CV_STATUS_OK : CV_STATUS_FAILED;
 }
 
-uint32_t fd_read(FILE *f, void *buffer, size_t bytes)
-{
-    if (bytes == 0)
-        return FD_OK;
-    return fread(buffer, 1, bytes, f) == bytes ? FD_OK : FD_FAILED;
+uint32_t fd_write16le(FILE *f, uint32_t v) {
+  uint8_t b[2];
+  fd_put16le(b, v);
+  return fd_write(f, b, 2);
 }
 
-uint32_t fd_write(FILE *f, const void *buffer, size_t bytes)
-{
-    if (bytes == 0)
-        return FD_OK;
-    return fwrite(buffer, 1, bytes, f) == bytes ? FD_OK : FD_FAILED;
+uint32_t fd_write32le(FILE *f, uint32_t v) {
+  uint8_t b[4];
+  fd_put32le(b, v);
+  return fd_write(f, b, 4);
 }
 
-uint32_t fd_seek(FILE *f, int64_t offset, int whence)
-{
-    if (whence == SEEK_SET && offset < 0)
-        return FD_FAILED;
-    return fseeko(f, off_t(offset), whence) == 0 ? FD_OK : FD_FAILED;
+uint32_t fd_write32be(FILE *f, uint32_t v) {
+  uint8_t b[4];
+  fd_put32be(b, v);
+  return fd_write(f, b, 4);
 }
 
-uint32_t fd_write16le(FILE *f, uint32_t v)
-{
-    uint8_t b[2];
-    fd_put16le(b, v);
-    return fd_write(f, b, 2);
+int64_t fd_file_length(FILE *f) {
+  off_t here = ftello(f);
+  if (here < 0 || fseeko(f, 0, SEEK_END) != 0) return -1;
+  off_t end = ftello(f);
+  if (fseeko(f, here, SEEK_SET) != 0) return -1;
+  return int64_t(end);
 }
 
-uint32_t fd_write32le(FILE *f, uint32_t v)
-{
-    uint8_t b[4];
-    fd_put32le(b, v);
-    return fd_write(f, b, 4);
+bool fd_size_acceptable(uint64_t width, uint64_t height) {
+  if (width == 0 || height == 0 || width > 0xffffffffu || height > 0xffffffffu) return false;
+  return width * height * 3 <= FD_MAX_IMAGE_BYTES;
 }
 
-uint32_t fd_write32be(FILE *f, uint32_t v)
-{
-    uint8_t b[4];
-    fd_put32be(b, v);
-    return fd_write(f, b, 4);
+bool fd_write_start(FILE *file, int32_t x0, int32_t x1, int32_t y0, int32_t y1, uint32_t *width,
+                    uint32_t *height, uint32_t *status) {
+  if (!file) {
+    *status = CV_STATUS_ERROR_FAILED;
+    return false;
+  }
+  const uint32_t seek = fd_seek(file, 0, SEEK_SET);
+  const int64_t w = int64_t(x1) - x0 + 1, h = int64_t(y1) - y0 + 1;
+  if (w <= 0 || h <= 0 || w > 65535 || h > 65535) {
+    *status = CV_STATUS_FAILED_ARGUMENT;
+    return false;
+  }
+  *width = uint32_t(w);
+  *height = uint32_t(h);
+  *status = seek;
+  return true;
 }
 
-int64_t fd_file_length(FILE *f)
-{
-    off_t here = ftello(f);
-    if (here < 0 || fseeko(f, 0, SEEK_END) != 0)
-        return -1;
-    off_t end = ftello(f);
-    if (fseeko(f, here, SEEK_SET) != 0)
-        return -1;
-    return int64_t(end);
-}
-
-bool fd_size_acceptable(uint64_t width, uint64_t height)
-{
-    if (width == 0 || height == 0 || width > 0xffffffffu || height > 0xffffffffu)
-        return false;
-    return width * height * 3 <= FD_MAX_IMAGE_BYTES;
-}
-
-void fd_copy_text(char *out, size_t room, const char *text)
-{
-    if (room == 0)
-        return;
-    size_t n = text ? strlen(text) : 0;
-    if (n > room - 1)
-        n = room - 1;
-    if (n)
-        memcpy(out, text, n);
-    out[n] = 0;
+void fd_copy_text(char *out, size_t room, const char *text) {
+  if (room == 0) return;
+  size_t n = text ? strlen(text) : 0;
+  if (n > room - 1) n = room - 1;
+  if (n) memcpy(out, text, n);
+  out[n] = 0;
 }

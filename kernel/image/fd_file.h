@@ -13,21 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 
-// Status words the file drivers answer (the kernel's CtStatus values).
-enum : uint32_t {
-    FD_OK = 0,
-    FD_FAILED = 0x02,
-    FD_NO_MEMORY = 0x06,
-    FD_BAD_ARGUMENT = 0x12,
-    FD_NOT_SUPPORTED = 0x100,
-    FD_ERROR = 0x40000000,
-    FD_WARNING = 0x20000000,
-    FD_DEBUG = 0x10000000,
-    FD_ERROR_FAILED = 0x40000002,
-    FD_ERROR_NO_MEMORY = 0x40000006,
-    FD_WARN_NO_MEMORY = 0x20000006,
-    FD_WARN_BAD_ARGUMENT = 0x20000012,
-};
+#include "cv_status.h"
 
 // Largest picture (width x height x 3 bytes) a reader accepts: larger
 // declared sizes are refused before any allocation.
@@ -37,48 +23,57 @@ constexpr uint64_t FD_MAX_IMAGE_BYTES = uint64_t(1) << 30;
 // pixel, red, green, blue, the whole image width) with its row number,
 // row 0 being the top of the picture. The answer is ORed into the read.
 struct FdRowSink {
-    void *context;
-    uint32_t (*row)(void *context, int32_t y, const uint8_t *rgb);
+  void *context;
+  uint32_t (*row)(void *context, int32_t y, const uint8_t *rgb);
 };
 
 // --- allocation (the kernel allocator once the drivers run as modules) ---
-void *fd_alloc(size_t bytes);          // zero-filled block or null
+void *fd_alloc(size_t bytes); // zero-filled block or null
 void *fd_realloc(void *block, size_t bytes);
-void fd_free(void *block);             // null allowed
+void fd_free(void *block); // null allowed
 
 // --- diagnostics ---
 // Posts numbered diagnostic `number` of module `module` with an optional
 // text argument (the file name, usually) and up to two integer arguments.
-void fd_diag(uint32_t severity, int32_t number, int32_t module,
-             const char *text, int int_count = 0, int32_t a = 0, int32_t b = 0);
+void fd_diag(uint32_t severity, int32_t number, int32_t module, const char *text, int int_count = 0,
+             int32_t a = 0, int32_t b = 0);
 
 // The same with three text arguments (the hook sees them joined by '|').
-void fd_diag_texts(uint32_t severity, int32_t number, int32_t module, const char *a,
-                   const char *b, const char *c);
+void fd_diag_texts(uint32_t severity, int32_t number, int32_t module, const char *a, const char *b,
+                   const char *c);
 
 // Test hook: every diagnostic is also reported here when set.
-typedef void (*FdDiagHook)(uint32_t severity, int32_t number, int32_t module,
-                           const char *text, int int_count, int32_t a, int32_t b);
+typedef void (*FdDiagHook)(uint32_t severity, int32_t number, int32_t module, const char *text,
+                           int int_count, int32_t a, int32_t b);
 void fd_diag_set_hook(FdDiagHook hook);
 
 // --- packing into memory ---
-inline void fd_put16le(uint8_t *p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+inline void fd_put16le(uint8_t *p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
 inline void fd_put32le(uint8_t *p, uint32_t v) {
-    p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24);
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
 }
 inline void fd_put32be(uint8_t *p, uint32_t v) {
-    p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v);
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
 }
 inline uint32_t fd_get16le(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 inline uint32_t fd_get16be(const uint8_t *p) { return uint32_t(p[1]) | uint32_t(p[0]) << 8; }
 inline uint32_t fd_get32le(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 inline uint32_t fd_get32be(const uint8_t *p) {
-    return uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
+  return uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
 }
 
-// --- checked stream access; each answers FD_OK or FD_FAILED ---
+// --- checked stream access; each answers CV_STATUS_OK or CV_STATUS_FAILED ---
 uint32_t fd_read(FILE *f, void *buffer, size_t bytes);
 uint32_t fd_write(FILE *f, const void *buffer, size_t bytes);
 uint32_t fd_seek(FILE *f, int64_t offset, int whence);
@@ -92,6 +87,15 @@ int64_t fd_file_length(FILE *f);
 // True when a picture of width x height (3 bytes per pixel) is within
 // FD_MAX_IMAGE_BYTES and neither side is 0.
 bool fd_size_acceptable(uint64_t width, uint64_t height);
+
+// The start of the writers that rewind their file (TIFF, Targa): rewinds
+// it and takes *width and *height from the window x0..x1, y0..y1
+// (inclusive); *status gets the rewind's status. False, with the refusal
+// in *status, without a file (CV_STATUS_ERROR_FAILED) or for a side of 0
+// or above 65535 (CV_STATUS_FAILED_ARGUMENT: the formats' readers keep
+// 16-bit sizes, so a larger window is refused rather than truncated).
+bool fd_write_start(FILE *file, int32_t x0, int32_t x1, int32_t y0, int32_t y1, uint32_t *width,
+                    uint32_t *height, uint32_t *status);
 
 // Copies at most `room` - 1 bytes of `text` (null: "") and terminates.
 void fd_copy_text(char *out, size_t room, const char *text);

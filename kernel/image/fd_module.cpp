@@ -3,160 +3,135 @@
 
 #include <cstdlib>
 
-CtStatus fd_module_answer(const SsModuleEntry *entry, CtNat32 stamp, CtNat32 code, CtData *answer)
-{
-    if (code == CV_QUERY_BUILD_TIME) {
-        CvDataSetNat32(answer, stamp);
-        return 0;
-    }
-    return ss_query_answer(entry, code, answer);
-}
-
-CtStatus fd_slot_access(const FdSlot *slots, size_t count, CtInt32 set, CtNat32 code, CtFunction *function)
-{
-    if (set)
-        return 0x20000012u;
-    if (!function)
-        return 16;
-    *function = nullptr;
-    for (size_t i = 0; i < count; ++i)
-        if (slots[i].code == code)
-            *function = slots[i].function;
+CtStatus fd_module_answer(const SsModuleEntry *entry, CtNat32 stamp, CtNat32 code, CtData *answer) {
+  if (code == CV_QUERY_BUILD_TIME) {
+    CvDataSetNat32(answer, stamp);
     return 0;
+  }
+  return ss_query_answer(entry, code, answer);
 }
 
-CtStatus fd_file_control_set(CtNat32 control, CtData *value, FILE **file, int *compression)
-{
-    int64_t v = 0;
-    if (!value)
-        return 18;
-    switch (control) {
-    case CV_CONTROL_DRIVER_FILE:
-        if (CvDataGetType(value) != CV_TYPE_POINTER)
-            return 18;
-        *file = static_cast<FILE *>(CvDataGetGenericPtr(value));
-        return 0;
-    case CV_CONTROL_DRIVER_COMPRESSION:
-        if (!compression || !fd_data_integer(value, &v) || (v != 0 && v != 1))
-            return 18;
-        *compression = int(v);
-        return 0;
-    default: return 18;
-    }
+CtStatus fd_slot_access(const FdSlot *slots, size_t count, CtInt32 set, CtNat32 code,
+                        CtFunction *function) {
+  if (set) return CV_STATUS_WARNING_ARGUMENT;
+  if (!function) return CV_STATUS_BAD_ARGUMENT;
+  *function = nullptr;
+  for (size_t i = 0; i < count; ++i)
+    if (slots[i].code == code) *function = slots[i].function;
+  return 0;
 }
 
-CtStatus fd_file_control_get(CtNat32 control, CtData *value, const char *name, const char *suffix, FILE *file,
-                             const int *compression)
-{
-    if (!value)
-        return 18;
-    switch (control) {
-    case CV_CONTROL_DRIVER_NAME: CvDataSetString(value, name); return 0;
-    case CV_CONTROL_DRIVER_FILE_SUFFIX: CvDataSetString(value, suffix); return 0;
-    case CV_CONTROL_DRIVER_FILE: CvDataSetGenericPtr(value, file); return 0;
-    case CV_CONTROL_DRIVER_COMPRESSION:
-        if (!compression)
-            return 18;
-        CvDataSetEnum(value, CtEnum(*compression));
-        return 0;
-    default: return 18;
-    }
+CtStatus fd_file_control_set(CtNat32 control, CtData *value, FILE **file, int *compression) {
+  int64_t v = 0;
+  if (!value) return CV_STATUS_FAILED_ARGUMENT;
+  switch (control) {
+  case CV_CONTROL_DRIVER_FILE:
+    if (CvDataGetType(value) != CV_TYPE_POINTER) return CV_STATUS_FAILED_ARGUMENT;
+    *file = static_cast<FILE *>(CvDataGetGenericPtr(value));
+    return 0;
+  case CV_CONTROL_DRIVER_COMPRESSION:
+    if (!compression || !fd_data_integer(value, &v) || (v != 0 && v != 1))
+      return CV_STATUS_FAILED_ARGUMENT;
+    *compression = int(v);
+    return 0;
+  default: return CV_STATUS_UNHANDLED;
+  }
 }
 
-bool fd_data_integer(const CtData *value, int64_t *out)
-{
-    if (!value)
-        return false;
-    switch (CvDataGetType(value)) {
-    case CV_TYPE_INT32: *out = CvDataGetInt32(value); return true;
-    case CV_TYPE_NAT32: *out = CvDataGetNat32(value); return true;
-    case CV_TYPE_ENUM: *out = CvDataGetEnum(value); return true;
-    case CV_TYPE_BOOLEAN: *out = CvDataGetBoolean(value); return true;
-    default: return false;
-    }
+CtStatus fd_file_control_get(CtNat32 control, CtData *value, const char *name, const char *suffix,
+                             FILE *file, const int *compression) {
+  if (!value) return CV_STATUS_FAILED_ARGUMENT;
+  switch (control) {
+  case CV_CONTROL_DRIVER_NAME: CvDataSetString(value, name); return 0;
+  case CV_CONTROL_DRIVER_FILE_SUFFIX: CvDataSetString(value, suffix); return 0;
+  case CV_CONTROL_DRIVER_FILE: CvDataSetGenericPtr(value, file); return 0;
+  case CV_CONTROL_DRIVER_COMPRESSION:
+    if (!compression) return CV_STATUS_FAILED_ARGUMENT;
+    CvDataSetEnum(value, CtEnum(*compression));
+    return 0;
+  default: return CV_STATUS_UNHANDLED;
+  }
 }
 
-const char *fd_driver_title()
-{
-    CtData d;
-    CvDataSetNull(&d);
-    if (CvControlGet(CV_CONTROL_DRIVER_TITLE, &d) != 0 || CvDataGetType(&d) != CV_TYPE_STRING)
-        return nullptr;
-    const char *t = CvDataGetString(&d);
-    return t && *t ? t : nullptr;
+bool fd_data_integer(const CtData *value, int64_t *out) {
+  if (!value) return false;
+  switch (CvDataGetType(value)) {
+  case CV_TYPE_INT32: *out = CvDataGetInt32(value); return true;
+  case CV_TYPE_NAT32: *out = CvDataGetNat32(value); return true;
+  case CV_TYPE_ENUM: *out = CvDataGetEnum(value); return true;
+  case CV_TYPE_BOOLEAN: *out = CvDataGetBoolean(value); return true;
+  default: return false;
+  }
 }
 
-bool fd_driver_flag(CtControl control)
-{
-    CtData d;
-    CvDataSetNull(&d);
-    int64_t v = 0;
-    return CvControlGet(control, &d) == 0 && fd_data_integer(&d, &v) && v != 0;
+const char *fd_driver_title() {
+  CtData d;
+  CvDataSetNull(&d);
+  if (CvControlGet(CV_CONTROL_DRIVER_TITLE, &d) != 0 || CvDataGetType(&d) != CV_TYPE_STRING)
+    return nullptr;
+  const char *t = CvDataGetString(&d);
+  return t && *t ? t : nullptr;
 }
 
-const char *fd_user()
-{
-    const char *u = getenv("USER");
-    return u && *u ? u : nullptr;
+bool fd_driver_flag(CtControl control) {
+  CtData d;
+  CvDataSetNull(&d);
+  int64_t v = 0;
+  return CvControlGet(control, &d) == 0 && fd_data_integer(&d, &v) && v != 0;
 }
 
-void fd_local_time(struct tm *out)
-{
-    const time_t now = time(nullptr);
-    if (!localtime_r(&now, out))
-        *out = tm{};
+const char *fd_user() {
+  const char *u = getenv("USER");
+  return u && *u ? u : nullptr;
 }
 
-void fd_probe_store_size(CtImage image, uint32_t width, uint32_t height)
-{
-    if (image && !image->pixels) {
-        image->width = width;
-        image->height = height;
-    }
+void fd_local_time(struct tm *out) {
+  const time_t now = time(nullptr);
+  if (!localtime_r(&now, out)) *out = tm{};
 }
 
-uint32_t fd_image_row(void *image_driver, int32_t y, const uint8_t *rgb)
-{
-    return CvDriverWriteRow(static_cast<CtDriver>(image_driver), y, rgb);
+void fd_probe_store_size(CtImage image, uint32_t width, uint32_t height) {
+  if (image && !image->pixels) {
+    image->width = width;
+    image->height = height;
+  }
+}
+
+uint32_t fd_image_row(void *image_driver, int32_t y, const uint8_t *rgb) {
+  return CvDriverWriteRow(static_cast<CtDriver>(image_driver), y, rgb);
 }
 
 CtStatus fd_read_image(CtImage image, uint32_t width, uint32_t height, bool clear_off,
-                       uint32_t (*decode)(void *context, const FdRowSink *sink), void *context)
-{
-    if (!image || !width || !height)
-        return 2;
-    CtStatus st = 0;
-    if (!image->pixels) {
-        image->width = width;
-        image->height = height;
-        st = id_image_alloc_pixels(image);
-        if (st)
-            return st;
-    }
-    CtDriver img = CvDriverFindFromName("cvdrvimg");
-    if (!img)
-        return 2;
-    st |= CvDriverDisplayBegin(img);
-    CtData saved;
-    CvDataSetNull(&saved);
-    bool restore = false;
-    if (clear_off && CvControlGet(CV_CONTROL_DRIVER_CLEAR, &saved) == 0) {
-        CtData off;
-        CvDataSetBoolean(&off, 0);
-        restore = CvControlSet(CV_CONTROL_DRIVER_CLEAR, &off) == 0;
-    }
-    CtData target;
-    CvDataSetGenericPtr(&target, image);
-    st |= CvControlSet(CV_CONTROL_DRIVER_IMAGE, &target);
-    if (st == 0)
-        st |= CvDriverImageBegin(img, 0, int32_t(width) - 1, 0, int32_t(height) - 1);
-    if (st == 0) {
-        FdRowSink sink{img, fd_image_row};
-        st |= decode(context, &sink);
-    }
-    st |= CvDriverImageEnd(img);
-    st |= CvDriverDisplayEnd(img);
-    if (restore)
-        CvControlSet(CV_CONTROL_DRIVER_CLEAR, &saved);
-    return st;
+                       uint32_t (*decode)(void *context, const FdRowSink *sink), void *context) {
+  if (!image || !width || !height) return CV_STATUS_FAILED;
+  CtStatus st = 0;
+  if (!image->pixels) {
+    image->width = width;
+    image->height = height;
+    st = id_image_alloc_pixels(image);
+    if (st) return st;
+  }
+  CtDriver img = CvDriverFindFromName("cvdrvimg");
+  if (!img) return CV_STATUS_FAILED;
+  st |= CvDriverDisplayBegin(img);
+  CtData saved;
+  CvDataSetNull(&saved);
+  bool restore = false;
+  if (clear_off && CvControlGet(CV_CONTROL_DRIVER_CLEAR, &saved) == 0) {
+    CtData off;
+    CvDataSetBoolean(&off, 0);
+    restore = CvControlSet(CV_CONTROL_DRIVER_CLEAR, &off) == 0;
+  }
+  CtData target;
+  CvDataSetGenericPtr(&target, image);
+  st |= CvControlSet(CV_CONTROL_DRIVER_IMAGE, &target);
+  if (st == 0) st |= CvDriverImageBegin(img, 0, int32_t(width) - 1, 0, int32_t(height) - 1);
+  if (st == 0) {
+    FdRowSink sink{img, fd_image_row};
+    st |= decode(context, &sink);
+  }
+  st |= CvDriverImageEnd(img);
+  st |= CvDriverDisplayEnd(img);
+  if (restore) CvControlSet(CV_CONTROL_DRIVER_CLEAR, &saved);
+  return st;
 }

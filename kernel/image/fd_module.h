@@ -10,6 +10,8 @@
 #include "cv_file_drivers.h"
 #include "cv_image.h"
 #include "core/ss_query.h"
+#include "image/id_driver.h"
+#include "image/id_image.h"
 #include "fd_file.h"
 
 #include <ctime>
@@ -20,8 +22,8 @@ CtStatus fd_module_answer(const SsModuleEntry *entry, CtNat32 stamp, CtNat32 cod
 
 // One function a driver hands the registry, by function code.
 struct FdSlot {
-    CtNat32 code;
-    CtFunction function;
+  CtNat32 code;
+  CtFunction function;
 };
 #define FD_FN(f) reinterpret_cast<CtFunction>(&(f))
 
@@ -29,11 +31,11 @@ struct FdSlot {
 // from the driver's table, null for a code it does not answer (the
 // registry then keeps its default). The slots of a file driver cannot be
 // replaced through its module: a set answers 0x20000012.
-CtStatus fd_slot_access(const FdSlot *slots, size_t count, CtInt32 set, CtNat32 code, CtFunction *function);
+CtStatus fd_slot_access(const FdSlot *slots, size_t count, CtInt32 set, CtNat32 code,
+                        CtFunction *function);
 template <size_t N>
-CtStatus fd_slot_access(const FdSlot (&slots)[N], CtInt32 set, CtNat32 code, CtFunction *function)
-{
-    return fd_slot_access(slots, N, set, code, function);
+CtStatus fd_slot_access(const FdSlot (&slots)[N], CtInt32 set, CtNat32 code, CtFunction *function) {
+  return fd_slot_access(slots, N, set, code, function);
 }
 
 // The controls of a plain file writer: the output file and, for a format
@@ -41,8 +43,8 @@ CtStatus fd_slot_access(const FdSlot (&slots)[N], CtInt32 set, CtNat32 code, CtF
 // Anything else answers 18 and changes nothing.
 CtStatus fd_file_control_set(CtNat32 control, CtData *value, FILE **file, int *compression);
 // Reads the same controls, and the driver's name and file suffix.
-CtStatus fd_file_control_get(CtNat32 control, CtData *value, const char *name, const char *suffix, FILE *file,
-                             const int *compression);
+CtStatus fd_file_control_get(CtNat32 control, CtData *value, const char *name, const char *suffix,
+                             FILE *file, const int *compression);
 
 // An integer from a control value of an integer, enumeration or boolean type.
 bool fd_data_integer(const CtData *value, int64_t *out);

@@ -18,63 +18,63 @@ enum IdConversionKind { ID_KIND_TRUE_COLOUR = 1, ID_KIND_CUBE = 3, ID_KIND_GREY 
 
 // CtDriverConversion values.
 enum {
-    CV_CONVERSION_NOT_SET = 0,
-    CV_CONVERSION_DITHER_RGB = 1,
-    CV_CONVERSION_FS_RGB = 2,
-    CV_CONVERSION_FS_DITHER_RGB = 3,
-    CV_CONVERSION_FS_MONOCHROME = 4,
-    CV_CONVERSION_GREYSCALE = 5,
-    CV_CONVERSION_NEAREST_RGB = 6,
-    CV_CONVERSION_O_DITHER_RGB = 7,
+  CV_CONVERSION_NOT_SET = 0,
+  CV_CONVERSION_DITHER_RGB = 1,
+  CV_CONVERSION_FS_RGB = 2,
+  CV_CONVERSION_FS_DITHER_RGB = 3,
+  CV_CONVERSION_FS_MONOCHROME = 4,
+  CV_CONVERSION_GREYSCALE = 5,
+  CV_CONVERSION_NEAREST_RGB = 6,
+  CV_CONVERSION_O_DITHER_RGB = 7,
 };
 
 // The driver controls a conversion reads; `has_...` is false for a
 // control the driver did not answer.
 struct IdConversionControls {
-    const char *driver_name;
-    bool has_size, has_r, has_g, has_b, has_base, has_gamma, has_method, has_amplitude;
-    int32_t size;
-    uint32_t r_mult, g_mult, b_mult;
-    int32_t base;
-    double gamma;
-    int32_t method;
-    float amplitude;
+  const char *driver_name;
+  bool has_size, has_r, has_g, has_b, has_base, has_gamma, has_method, has_amplitude;
+  int32_t size;
+  uint32_t r_mult, g_mult, b_mult;
+  int32_t base;
+  double gamma;
+  int32_t method;
+  float amplitude;
 };
 
 // Source of the pseudo-random reals in [0, 1) of the random methods.
 struct IdRandom {
-    void *context;
-    uint32_t (*fill)(void *context, int32_t n);
-    void (*restart)(void *context);
-    double (*next)(void *context);
+  void *context;
+  uint32_t (*fill)(void *context, int32_t n);
+  void (*restart)(void *context);
+  double (*next)(void *context);
 };
 
 enum IdMethod { ID_NEAREST, ID_RANDOM, ID_ORDERED, ID_FLOYD, ID_GREY };
 
 struct IdConversion {
-    int kind;
-    IdMethod method;
-    int32_t levels1;                 // levels - 1
-    int32_t step;                    // 255 / (levels - 1); 1 for true colour
-    uint32_t r_mult, g_mult, b_mult;
-    int32_t base;                    // added for cube and grey values
-    double gamma;
-    float amplitude;
-    IdRandom random;
-    uint32_t red[256], green[256], blue[256];
-    int32_t error[256];              // cube: i minus its level's value
-    // ordered dither
-    uint32_t threshold[16][16];      // [x mod 16][y mod 16]
-    uint32_t fraction[256];
-    uint32_t max_r, max_g, max_b;
-    // error diffusion: weights over -step..+step, two rows of errors
-    int32_t *w7, *w5, *w3, *w1;
-    int32_t *errors[2];              // (width + 2) x 3 each, column -1 first
-    uint32_t error_width;
-    // output row
-    uint32_t *out;
-    uint32_t width;
-    int32_t y;
+  int kind;
+  IdMethod method;
+  int32_t levels1; // levels - 1
+  int32_t step;    // 255 / (levels - 1); 1 for true colour
+  uint32_t r_mult, g_mult, b_mult;
+  int32_t base; // added for cube and grey values
+  double gamma;
+  float amplitude;
+  IdRandom random;
+  uint32_t red[256], green[256], blue[256];
+  int32_t error[256]; // cube: i minus its level's value
+  // ordered dither
+  uint32_t threshold[16][16]; // [x mod 16][y mod 16]
+  uint32_t fraction[256];
+  uint32_t max_r, max_g, max_b;
+  // error diffusion: weights over -step..+step, two rows of errors
+  int32_t *w7, *w5, *w3, *w1;
+  int32_t *errors[2]; // (width + 2) x 3 each, column -1 first
+  uint32_t error_width;
+  // output row
+  uint32_t *out;
+  uint32_t width;
+  int32_t y;
 };
 
 // Sets the record up for `kind` from the controls, posting diagnostic 466

@@ -15,26 +15,20 @@ CtStatus CvViewProjectWorldToScreen(CtPoint *point, CtHPoint *out) __attribute__
 CtStatus CvViewProjectScreenToImage(CtHPoint *point, CtInt32 *out) __attribute__((weak));
 }
 
-CtStatus id_project_screen_to_image(const CtHPoint *point, CtInt32 out[2])
-{
-    if (point == nullptr)
-        return 16;
-    if (CvViewProjectScreenToImage == nullptr)
-        return 2;
-    CtHPoint copy = *point;
-    return CvViewProjectScreenToImage(&copy, out);
+CtStatus id_project_screen_to_image(const CtHPoint *point, CtInt32 out[2]) {
+  if (point == nullptr) return CV_STATUS_BAD_ARGUMENT;
+  if (CvViewProjectScreenToImage == nullptr) return CV_STATUS_FAILED;
+  CtHPoint copy = *point;
+  return CvViewProjectScreenToImage(&copy, out);
 }
 
-CtStatus id_project_world_to_image(const CtPoint *point, CtInt32 out[2])
-{
-    if (point == nullptr)
-        return 16;
-    if (CvViewProjectWorldToScreen == nullptr || CvViewProjectScreenToImage == nullptr)
-        return 2;
-    CtPoint copy = *point;
-    CtHPoint screen;
-    CtStatus status = CvViewProjectWorldToScreen(&copy, &screen);
-    if (status != 0)
-        return status;
-    return CvViewProjectScreenToImage(&screen, out);
+CtStatus id_project_world_to_image(const CtPoint *point, CtInt32 out[2]) {
+  if (point == nullptr) return CV_STATUS_BAD_ARGUMENT;
+  if (CvViewProjectWorldToScreen == nullptr || CvViewProjectScreenToImage == nullptr)
+    return CV_STATUS_FAILED;
+  CtPoint copy = *point;
+  CtHPoint screen;
+  CtStatus status = CvViewProjectWorldToScreen(&copy, &screen);
+  if (status != 0) return status;
+  return CvViewProjectScreenToImage(&screen, out);
 }

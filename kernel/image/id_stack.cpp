@@ -12,41 +12,34 @@
 #include <string.h>
 
 
-CtStatus id_stack_push(CtDriver driver)
-{
-    IdState *s = id_state;
-    if (s == nullptr || driver == nullptr)
-        return 2;
-    if (s->stack_depth >= s->stack_capacity - 1) {
-        CtInt32 capacity = s->stack_capacity + ID_CALL_STACK_STEP;
-        CtDriver *grown = (CtDriver *)mm_alloc(sizeof(CtDriver) * (size_t)capacity);
-        if (grown == nullptr)
-            return 2;
-        if (s->stack != nullptr) {
-            memcpy(grown, s->stack, sizeof(CtDriver) * (size_t)s->stack_capacity);
-            mm_free(s->stack);
-        }
-        s->stack = grown;
-        s->stack_capacity = capacity;
+CtStatus id_stack_push(CtDriver driver) {
+  IdState *s = id_state;
+  if (s == nullptr || driver == nullptr) return CV_STATUS_FAILED;
+  if (s->stack_depth >= s->stack_capacity - 1) {
+    CtInt32 capacity = s->stack_capacity + ID_CALL_STACK_STEP;
+    CtDriver *grown = (CtDriver *)mm_alloc(sizeof(CtDriver) * (size_t)capacity);
+    if (grown == nullptr) return CV_STATUS_FAILED;
+    if (s->stack != nullptr) {
+      memcpy(grown, s->stack, sizeof(CtDriver) * (size_t)s->stack_capacity);
+      mm_free(s->stack);
     }
-    s->stack[s->stack_depth] = driver;
-    s->stack_depth++;
-    s->in_call = driver;
-    return 0;
+    s->stack = grown;
+    s->stack_capacity = capacity;
+  }
+  s->stack[s->stack_depth] = driver;
+  s->stack_depth++;
+  s->in_call = driver;
+  return 0;
 }
 
-void id_stack_pop(void)
-{
-    IdState *s = id_state;
-    if (s == nullptr || s->stack_depth == 0)
-        return;
-    s->stack_depth--;
-    s->in_call = s->stack_depth > 0 ? s->stack[s->stack_depth - 1] : s->working;
+void id_stack_pop(void) {
+  IdState *s = id_state;
+  if (s == nullptr || s->stack_depth == 0) return;
+  s->stack_depth--;
+  s->in_call = s->stack_depth > 0 ? s->stack[s->stack_depth - 1] : s->working;
 }
 
-CtDriver id_resolve(CtDriver driver)
-{
-    if (driver != nullptr)
-        return driver;
-    return id_state != nullptr ? id_state->working : nullptr;
+CtDriver id_resolve(CtDriver driver) {
+  if (driver != nullptr) return driver;
+  return id_state != nullptr ? id_state->working : nullptr;
 }

@@ -23,84 +23,84 @@
 #define ID_CALL_STACK_STEP 5
 
 struct IdDriverRecord {
-    IdDriverRecord *next;
-    const char *name;
-    CtNat32 reserved;
-    CtEntryQuery entry;
-    CtDriverControlFunc control_set;
-    CtDriverControlFunc control_get;
-    CtDriverSlotAccessFunc function_access;
-    CtInt32 active;
-    void *conversion;
-    void *conversion_record;
-    CtInt32 clip_xmax, clip_xmin, clip_ymax, clip_ymin;
-    CtDriverImageBeginFunc image_window_function;
-    CtInt32 window_x0, window_x1, window_y0, window_y1;
-    CtInt32 image_begun;
-    CtFunction slots[ID_SLOT_COUNT];
-    CtFunction saved_polyline_begin;
-    CtNat32 reserved_2[2];
-    CtInt32 first_point;
-    CtInt32 last_point[2];
+  IdDriverRecord *next;
+  const char *name;
+  CtNat32 reserved;
+  CtEntryQuery entry;
+  CtDriverControlFunc control_set;
+  CtDriverControlFunc control_get;
+  CtDriverSlotAccessFunc function_access;
+  CtInt32 active;
+  void *conversion;
+  void *conversion_record;
+  CtInt32 clip_xmax, clip_xmin, clip_ymax, clip_ymin;
+  CtDriverImageBeginFunc image_window_function;
+  CtInt32 window_x0, window_x1, window_y0, window_y1;
+  CtInt32 image_begun;
+  CtFunction slots[ID_SLOT_COUNT];
+  CtFunction saved_polyline_begin;
+  CtNat32 reserved_2[2];
+  CtInt32 first_point;
+  CtInt32 last_point[2];
 };
 
 struct IdEnabledNode {
-    CtDriver driver;
-    IdEnabledNode *next;
+  CtDriver driver;
+  IdEnabledNode *next;
 };
 
 struct IdState {
-    /* registry */
-    CtInt32 driver_count;
-    CtDriver registry;
-    const char **name_list;
-    CtInt32 name_capacity;
+  /* registry */
+  CtInt32 driver_count;
+  CtDriver registry;
+  const char **name_list;
+  CtInt32 name_capacity;
 
-    /* the working copy of the current driver */
-    IdDriverRecord working_record;
-    CtDriver working;
-    CtDriver current;
+  /* the working copy of the current driver */
+  IdDriverRecord working_record;
+  CtDriver working;
+  CtDriver current;
 
-    /* drivers receiving output together (through the fan-out driver) */
-    IdEnabledNode *enabled_head;
-    IdEnabledNode *enabled_tail;
+  /* drivers receiving output together (through the fan-out driver) */
+  IdEnabledNode *enabled_head;
+  IdEnabledNode *enabled_tail;
 
-    /* built-in drivers */
-    CtDriver null_driver;
-    CtDriver image_driver;
-    CtDriver fanout_driver;
-    CtInt32 auto_selected;
+  /* built-in drivers */
+  CtDriver null_driver;
+  CtDriver image_driver;
+  CtDriver fanout_driver;
+  CtInt32 auto_selected;
 
-    /* driver call stack */
-    CtDriver *stack;
-    CtDriver in_call;
-    CtInt32 stack_capacity;
-    CtInt32 stack_depth;
+  /* driver call stack */
+  CtDriver *stack;
+  CtDriver in_call;
+  CtInt32 stack_capacity;
+  CtInt32 stack_depth;
 
-    /* image list (records of id_image.cpp) */
-    void *image_head;
-    void *image_tail;
+  /* image list (records of id_image.cpp) */
+  void *image_head;
+  void *image_tail;
 
-    /* module-level driver controls */
-    CtBoolean buffering;
-    CtBoolean clear;
-    char *title;           /* module's own copy */
-    CtBoolean set_at_origin;
-    CtNat32 mode;
+  /* module-level driver controls */
+  CtBoolean buffering;
+  CtBoolean clear;
+  char *title; /* module's own copy */
+  CtBoolean set_at_origin;
+  CtNat32 mode;
 
-    /* memory image driver */
-    CtImage target;
-    CtInt32 origin_x, origin_y;
-    CtNat8 foreground[3];
-    CtNat8 background[3];
+  /* memory image driver */
+  CtImage target;
+  CtInt32 origin_x, origin_y;
+  CtNat8 foreground[3];
+  CtNat8 background[3];
 
-    /* scratch buffers of the generic functions, kept and only grown */
-    CtInt32 *points;
-    CtInt32 point_capacity;
-    CtNat8 *row_bytes;
-    CtInt32 row_capacity;
+  /* scratch buffers of the generic functions, kept and only grown */
+  CtInt32 *points;
+  CtInt32 point_capacity;
+  CtNat8 *row_bytes;
+  CtInt32 row_capacity;
 
-    CtInt32 terminating;
+  CtInt32 terminating;
 };
 
 /* The module's state, null while the module is not initialised. */
@@ -108,8 +108,8 @@ extern IdState *id_state;
 
 /* ---- internal helpers shared by the module's files ---- */
 CtStatus id_stack_push(CtDriver driver);
-void     id_stack_pop(void);
-CtInt32  id_code_is_slot(CtNat32 code);
+void id_stack_pop(void);
+CtInt32 id_code_is_slot(CtNat32 code);
 CtFunction id_null_function(CtNat32 code);
 CtFunction id_generic_function(CtNat32 code);
 CtStatus id_generic_image_begin(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1);
@@ -119,8 +119,8 @@ CtStatus id_generic_draw_line(const CtInt32 *start, const CtInt32 *end);
 CtStatus id_generic_view_data(CtNat32 descriptor, CtInt32 count, const CtViewData *points);
 CtStatus id_generic_return_zero(void);
 CtStatus id_generic_strip_zero(CtInt32 unused);
-CtNat8   id_float_to_byte(float value);
-CtInt32  id_is_builtin_name(const char *name);
+CtNat8 id_float_to_byte(float value);
+CtInt32 id_is_builtin_name(const char *name);
 CtDriver id_resolve(CtDriver driver);
 
 /* Posts a warning or error of module 26 with up to two string arguments. */
@@ -140,7 +140,7 @@ CtStatus id_project_screen_to_image(const CtHPoint *point, CtInt32 out[2]);
 CtStatus id_project_world_to_image(const CtPoint *point, CtInt32 out[2]);
 
 /* Line clipping of the memory image driver (Liang-Barsky, floats). */
-CtInt32 id_clip_line(CtInt32 xmin, CtInt32 xmax, CtInt32 ymin, CtInt32 ymax,
-                     CtInt32 *xa, CtInt32 *ya, CtInt32 *xb, CtInt32 *yb);
+CtInt32 id_clip_line(CtInt32 xmin, CtInt32 xmax, CtInt32 ymin, CtInt32 ymax, CtInt32 *xa,
+                     CtInt32 *ya, CtInt32 *xb, CtInt32 *yb);
 
 #endif /* ID_VARS_H */

@@ -10,31 +10,31 @@
 constexpr int32_t PS_MODULE_ID = 41;
 
 struct PsWriter {
-    FILE *file;
-    // page context
-    bool showpage, encapsulated, lines_on, header_pending, document_open, display_begun;
-    bool grey;                         // grey row writer instead of colour
-    float units_scale;
-    int32_t logical_units;
-    float line_width;
-    int32_t dash_count;                // -1 solid, 0 lines off, else pairs
-    float *dash;                       // 2 x dash_count values, scaled
-    float margins[4];
-    float gamma[3];
-    uint32_t W, H;                     // picture extent in pixels
-    uint32_t x_offset, y_offset;
-    uint32_t window_x0, window_width;  // the columns a row of the current image holds
-    uint32_t rows;                     // rows since the image header
-    char *caption;
-    double gamma_control;              // CV_CONTROL_DRIVER_GAMMA, kept only
-    uint8_t table[3][256];
-    uint64_t random;                   // 48-bit generator state
-    // pending polyline: points as x, y pairs
-    int32_t *poly;
-    uint32_t poly_points, poly_room;
-    // point array of paths and polygons
-    int32_t *points;
-    uint32_t points_room;
+  FILE *file;
+  // page context
+  bool showpage, encapsulated, lines_on, header_pending, document_open, display_begun;
+  bool grey; // grey row writer instead of colour
+  float units_scale;
+  int32_t logical_units;
+  float line_width;
+  int32_t dash_count; // -1 solid, 0 lines off, else pairs
+  float *dash;        // 2 x dash_count values, scaled
+  float margins[4];
+  float gamma[3];
+  uint32_t W, H; // picture extent in pixels
+  uint32_t x_offset, y_offset;
+  uint32_t window_x0, window_width; // the columns a row of the current image holds
+  uint32_t rows;                    // rows since the image header
+  char *caption;
+  double gamma_control; // CV_CONTROL_DRIVER_GAMMA, kept only
+  uint8_t table[3][256];
+  uint64_t random; // 48-bit generator state
+  // pending polyline: points as x, y pairs
+  int32_t *poly;
+  uint32_t poly_points, poly_room;
+  // point array of paths and polygons
+  int32_t *points;
+  uint32_t points_room;
 };
 
 // Start-of-module defaults; `w` must be zero-filled or released before.

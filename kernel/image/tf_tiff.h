@@ -11,22 +11,22 @@ constexpr int32_t TF_MODULE_ID = 40;
 
 // --- writer ---
 struct TfWriter {
-    FILE *file;
-    uint32_t width, height;          // of the window being written
-    int32_t y0;                      // first row of that window
-    int compression;                 // 0 raw, 1 PackBits
-    int64_t offsets_pos;             // where row k's strip offset goes: + 4k
-    int64_t counts_pos;              // where row k's byte count goes: + 4k
-    int64_t end_pos;                 // end of the data written so far
-    uint8_t *packed;                 // PackBits output of one row
+  FILE *file;
+  uint32_t width, height; // of the window being written
+  int32_t y0;             // first row of that window
+  int compression;        // 0 raw, 1 PackBits
+  int64_t offsets_pos;    // where row k's strip offset goes: + 4k
+  int64_t counts_pos;     // where row k's byte count goes: + 4k
+  int64_t end_pos;        // end of the data written so far
+  uint8_t *packed;        // PackBits output of one row
 };
 
 // Texts the header carries; any may be null.
 struct TfWriteTexts {
-    const char *title;               // ImageDescription, absent when empty
-    const char *user;                // Artist, absent when empty
-    const char *arch;                // after the version in Software
-    const struct tm *time;           // DateTime
+  const char *title;     // ImageDescription, absent when empty
+  const char *user;      // Artist, absent when empty
+  const char *arch;      // after the version in Software
+  const struct tm *time; // DateTime
 };
 
 // Writes header, IFD and fixed data for the window (x0..x1, y0..y1).
@@ -46,21 +46,21 @@ size_t tf_packbits_encode(const uint8_t *in, size_t n, uint8_t *out);
 
 // --- reader ---
 struct TfReader {
-    FILE *file;
-    bool swap;                       // file is "MM"
-    bool accepted;
-    const void *accepted_key;        // the image whose probe was accepted
-    uint32_t width, height;
-    int bits, samples;
-    bool samples_seen;
-    int compression;                 // 1 raw, 32773 PackBits
-    int photometric, orientation, planar;
-    int64_t rows_per_strip;
-    uint32_t strip_count, count_count;
-    uint32_t *strip_offsets, *strip_counts;
-    char *texts[4];                  // Software, DateTime, Artist, HostComputer
-    int dx, dy;
-    int32_t x0, y0;
+  FILE *file;
+  bool swap; // file is "MM"
+  bool accepted;
+  const void *accepted_key; // the image whose probe was accepted
+  uint32_t width, height;
+  int bits, samples;
+  bool samples_seen;
+  int compression; // 1 raw, 32773 PackBits
+  int photometric, orientation, planar;
+  int64_t rows_per_strip;
+  uint32_t strip_count, count_count;
+  uint32_t *strip_offsets, *strip_counts;
+  char *texts[4]; // Software, DateTime, Artist, HostComputer
+  int dx, dy;
+  int32_t x0, y0;
 };
 
 // Parses the file's IFD chain until one image is acceptable; answers 0 and

@@ -13,11 +13,11 @@ constexpr size_t TG_EXTENSION_SIZE = 495;
 constexpr size_t TG_FOOTER_SIZE = 26;
 
 struct TgWriter {
-    FILE *file;
-    uint32_t width, height;
-    uint32_t rows;          // rows written since image begin
-    int compression;        // 1 run-length, 0 raw
-    uint8_t *line;          // one encoded row
+  FILE *file;
+  uint32_t width, height;
+  uint32_t rows;   // rows written since image begin
+  int compression; // 1 run-length, 0 raw
+  uint8_t *line;   // one encoded row
 };
 
 uint32_t tg_write_begin(TgWriter *w, FILE *file, int compression, int32_t x0, int32_t x1,
@@ -33,14 +33,14 @@ void tg_write_release(TgWriter *w);
 size_t tg_rle_encode(const uint8_t *rgb, size_t n, uint8_t *out);
 
 struct TgReader {
-    FILE *file;
-    const void *probed_key;  // the file the last accepted probe was for
-    uint8_t header[18];
-    uint32_t width, height;
-    int run_length;
-    int dx, dy;
-    int32_t x0, y0;
-    int64_t data_pos;
+  FILE *file;
+  const void *probed_key; // the file the last accepted probe was for
+  uint8_t header[18];
+  uint32_t width, height;
+  int run_length;
+  int dx, dy;
+  int32_t x0, y0;
+  int64_t data_pos;
 };
 
 // Probes the file; `name` is used in the diagnostics (550, 587).

@@ -78,6 +78,12 @@ typedef struct CtData {
 } CtData;
 
 #ifdef __cplusplus
+/* The tag, then the value at offset 8: 32 bytes on every build. */
+static_assert(sizeof(CtData) == 32 && offsetof(CtData, value) == 8 && sizeof(CtDataType) == 4,
+              "CtData is a tag then the value at offset 8, 32 bytes");
+#endif
+
+#ifdef __cplusplus
 static_assert(sizeof(CtData) == 32, "CtData is 32 bytes");
 static_assert(offsetof(CtData, value) == 8, "CtData keeps its value at offset 8");
 static_assert(offsetof(CtData, value.array.elements) == 16, "array pointer at offset 16");

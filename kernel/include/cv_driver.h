@@ -26,11 +26,6 @@
  * handle. */
 typedef struct IdDriverRecord *CtDriver;
 
-/* Status of a dispatcher that could not enter the driver (call stack). */
-#define CV_STATUS_DRIVER_CANNOT_CALL 0x22u
-/* Status bit: the driver does not provide this function. */
-#define CV_STATUS_NOT_PROVIDED 0x100u
-
 /* ---- Function codes (slot numbers; also callback ids of module 26) ---- */
 #define ID_FUNC_DISPLAY_BEGIN        0x1a0001u
 #define ID_FUNC_DISPLAY_END          0x1a0002u
@@ -193,12 +188,22 @@ typedef CtStatus (*CtDriverSlotAccessFunc)(CtInt32 set, CtNat32 code, CtFunction
 
 /* Module entry of "cvdriver". */
 CV_API CtStatus id_module_query(CtNat32 query, CtData *answer);
+/* Entry of the console driver "cvdrvcon": text output to standard output,
+ * text input from standard input, the interrupt check on SIGINT. */
+CV_API CtStatus cn_driver_query(CtNat32 query, CtData *answer);
+/* Makes a driver from a driver entry and links it into the registry (see
+ * CV_CONTROL_DRIVER_MODE for whether it becomes current); null on failure. */
+CV_API CtDriver CvDriverRegister(CtEntryQuery entry);
 
 /* ---- Registry and selection ---- */
 CV_API CtStatus  CvDriverSet(CtDriver driver);
 CV_API CtStatus  CvDriverEnable(CtDriver driver);
 CV_API CtDriver  CvDriverGet(void);
 CV_API CtDriver  CvDriverFindFromName(const char *name);
+/* The registered drivers' names, newest first. *names is an array the
+ * driver module owns and reuses: the next call overwrites it, and the
+ * names stay valid while their drivers are registered. Never free it. A
+ * null out pointer: CV_STATUS_BAD_ARGUMENT. */
 CV_API CtStatus  CvDriverGetList(CtNat32 *count, const char *const **names);
 CV_API CtStatus  CvDriverCopyImage(CtDriver driver, CtImage image);
 
@@ -244,32 +249,5 @@ CV_API CtStatus CvDriverForegroundIndex(CtDriver driver, CtNat32 index);
 CV_API CtStatus CvDriverBackgroundIndex(CtDriver driver, CtNat32 index);
 CV_API CtStatus CvDriverReserved1B(CtDriver driver, void *pointer);
 CV_API CtStatus CvDriverReserved21(CtDriver driver, void *pointer, CtInt32 count, void *array);
-
-/* ---- Kernel-side module interface: used by driver modules, renderers
- * and the other kernel modules. ---- */
-CV_API CtDriver id_driver_register(CtEntryQuery entry);
-CV_API CtStatus id_driver_unregister(CtDriver driver);
-CV_API CtStatus id_driver_slot(CtDriver driver, CtInt32 set, CtNat32 code, CtFunction *function);
-CV_API CtFunction id_driver_get_function(CtDriver driver, CtNat32 code);
-CV_API CtStatus id_driver_set_function(CtDriver driver, CtNat32 code, CtFunction function);
-CV_API CtStatus id_current_driver_slot(CtInt32 set, CtNat32 code, CtFunction *function);
-CV_API CtStatus id_driver_check_interrupt(CtDriver driver);
-CV_API CtStatus id_driver_set_view_data(CtDriver driver, CtNat32 descriptor, CtInt32 count, const CtViewData *points);
-CV_API CtStatus id_driver_rt_begin(CtDriver driver);
-CV_API CtStatus id_driver_rt_end(CtDriver driver);
-CV_API CtStatus id_driver_rt_set_palette(CtDriver driver, const CtNat8 *colours, CtInt32 *indices, CtInt32 count);
-CV_API void    *id_driver_rt_get_buffer(CtDriver driver, void *description);
-CV_API CtStatus id_driver_rt_extra(CtDriver driver, void *argument);
-CV_API CtStatus id_driver_module_control_set(CtDriver driver, CtNat32 control, CtData *value);
-CV_API CtStatus id_driver_module_control_get(CtDriver driver, CtNat32 control, CtData *value);
-CV_API CtStatus id_driver_dash_pattern(CtDriver driver, CtNat32 pattern, float scale);
-CV_API const char *id_control_name(CtNat32 control);
-CV_API const char *id_driver_name(CtDriver driver);
-
-/* The interrupt check of the null driver: 64 once per interrupt signal,
- * else 0. */
-CV_API CtStatus id_null_check_interrupt(void);
-/* Posts the driver interrupt notice (414, status word 0). */
-CV_API void id_diag_interrupt(void);
 
 #endif /* CV_DRIVER_H */

@@ -5,7 +5,7 @@
  *
  * Results are CtPref lists; a primitive made by expansion carries
  * CV_PRIM_FLAG_TEMPORARY unless retained, and CvPrimitiveReferenceRelease
- * or pg_prim_destroy_if_temporary destroy exactly those. */
+ * destroys exactly those. */
 #ifndef CV_EXPAND_H
 #define CV_EXPAND_H
 
@@ -39,25 +39,10 @@ CV_API CtPref CvPrimitiveExpand(CtPrim prim, CtContents contents, CtExpand flags
  * are skipped. Null for an empty list or when references run out (nothing
  * made is kept). CvPrimitiveReferenceRelease frees it with its temporaries. */
 CV_API CtPref CvPrimitiveReferenceExpand(CtPref list, CtExpand flags);
-/* Destroys prim when it is temporary; else nothing. */
-CV_API CtStatus pg_prim_destroy_if_temporary(CtPrim prim);
 
 /* Groups stand for their members; instances for copies of their members
  * placed by the instance's transform. Members are shared, not copied. */
 CV_API CtPrim CvPrimitiveCreateGroup(CtPref members);
 CV_API CtPrim CvPrimitiveCreateInstance(CtPref members);
-
-/* Procedural primitives: a class of three hooks that client code installs. */
-typedef struct PgProcClass *CtProcClass;
-#define PG_PROC_HOOK_CREATE 1
-#define PG_PROC_HOOK_RELEASE 2
-#define PG_PROC_HOOK_EXPAND 3
-typedef CtStatus (*CtProcCreate)(CtPrim prim, void *data);
-typedef CtStatus (*CtProcRelease)(CtPrim prim, void *data);
-typedef CtPref (*CtProcExpand)(CtPrim prim, void *data, CtContents contents, CtExpand flags);
-CV_API CtProcClass pg_procclass_create(void);
-/* Another slot number or a null class does nothing; status 0. */
-CV_API CtStatus pg_procclass_set(CtProcClass procclass, CtInt32 slot, CtFunction function);
-CV_API CtPrim pg_prim_create_procedural(CtProcClass procclass, void *data);
 
 #endif

@@ -206,14 +206,25 @@ CV_API CtContents CvContentsUnion(CtContents contents, CtNat32 n, CtProp props[]
 CV_API CtContents CvContentsSubtract(CtContents contents, CtNat32 n, CtProp props[]);
 CV_API CtContents CvContentsUnionContents(CtContents a, CtContents b, CtGeomEntity mask);
 CV_API CtBoolean CvContentsIsSubset(CtContents a, CtContents b, CtGeomEntity mask);
+/* Every property of contents (null: the default contents). *list points
+ * into a buffer of the geometry module that the next call overwrites and
+ * the module frees at its stop: copy what must outlive the next call, and
+ * never free it. */
 CV_API CtStatus CvPropertiesMatch(CtContents contents, CtNat32 *n, CtProp **list);
 CV_API CtInt32 CvContentsFindOffset(CtContents contents, CtProp prop);
 CV_API CtStatus CvContentsSetDefault(CtContents contents);
 CV_API CtContents CvContentsGetDefault(void);
+/* The Debug functions of contents, primitives, polygons, edges,
+ * vertices and generic references print nothing and answer 0: the
+ * kernel keeps no report for these records, and the functions exist so
+ * that programs and the interpreter's tables written against the whole
+ * API link and run. (CvTransformDebug does report, as debug
+ * diagnostics.) */
 CV_API CtStatus CvContentsDebug(CtContents contents);
 
 /* Primitives. */
 CV_API CtPrim CvPrimitiveCreate(CtContents contents, CtPrimType type);
+/* Null: nothing, 0. A protected primitive is refused with a warning. */
 CV_API CtStatus CvPrimitiveDestroy(CtPrim prim);
 CV_API CtStatus CvPrimitiveGetProperty(CtPrim prim, CtProp prop, CtData *out);
 CV_API CtStatus CvPrimitiveSetProperty(CtPrim prim, CtProp prop, CtData *value);
@@ -254,8 +265,12 @@ CV_API CtStatus CvVertexGetProperty(CtPrim prim, CtVert vert, CtProp prop, CtDat
 CV_API CtStatus CvVertexSetProperty(CtPrim prim, CtVert vert, CtProp prop, CtData *value);
 CV_API CtStatus CvVertexResetProperty(CtPrim prim, CtVert vert, CtProp prop);
 CV_API CtStatus CvVertexDebug(CtPrim prim, CtVert vert);
+/* out = the weighted sum of n vertices under the plan of the primitive's
+ * own contents; the contents argument is ignored (kept for the calls that
+ * pass it). Any null argument or n of 0: nothing, 0. */
 CV_API CtStatus CvVertexInterpolate(CtPrim prim, CtContents contents, CtNat32 n, CtVert vertices[],
                                     CtFloat weights[], CtVert out);
+/* Copies the whole vertex block; any null argument: nothing, 0. */
 CV_API CtStatus CvVertexAssign(CtPrim prim, CtVert destination, CtVert source);
 CV_API CtStatus CvVertexIncrement(CtPrim prim, CtVert destination, CtDouble s, CtVert source);
 
@@ -280,10 +295,16 @@ CV_API CtGref CvGenericReferenceRemove(CtGref list, CtGref *node);
 
 /* Primitive references. */
 CV_API CtPref CvPrimitiveReferenceCreate(CtPrim prim);
+/* Frees every node of the ring; with destroy_items also destroys every
+ * primitive the ring names, whoever made it. For lists the kernel hands
+ * out from an expansion use CvPrimitiveReferenceRelease instead. */
 CV_API CtStatus CvPrimitiveReferenceDestroy(CtPref list, CtBoolean destroy_items);
 CV_API CtPref CvPrimitiveReferenceCopy(CtPref list, CtBoolean copy_items);
 CV_API CtPref CvPrimitiveReferenceAppend(CtPref a, CtPref b);
 CV_API CtPref CvPrimitiveReferenceRemove(CtPref list, CtPref *node);
+/* Frees every node of the ring and destroys only the temporary primitives
+ * it names (CV_PRIM_FLAG_TEMPORARY, the results of an expansion); the
+ * caller's own primitives stay. The way to give back an expansion list. */
 CV_API CtStatus CvPrimitiveReferenceRelease(CtPref list);
 static inline void CvPrimitiveReferenceSetPrim(CtPref r, CtPrim p) { r->item = p; }
 static inline CtPrim CvPrimitiveReferenceGetPrim(CtPref r) { return (CtPrim)r->item; }

@@ -30,13 +30,10 @@ typedef struct CtImageRecord {
 } CtImageRecord, *CtImage;
 
 CV_API CtImage  CvImageCreate(void);
+/* Unlinks the image and frees it with the pixel buffer the module
+ * allocated (pixels the caller pointed at stay the caller's). An image
+ * not in the list, null among them: CV_STATUS_BAD_ARGUMENT. */
 CV_API CtStatus CvImageDestroy(CtImage image);
 CV_API CtImage  CvImageRead(const char *file_name);
-
-/* Kernel-side helpers of the image list. */
-CV_API CtStatus id_image_alloc_pixels(CtImage image);
-CV_API CtStatus id_image_free_pixels(CtImage image);
-CV_API void     id_destroy_all_images(void);
-CV_API void     id_lowercase_copy(const char *text, char *buffer);
 
 #endif /* CV_IMAGE_H */

@@ -23,6 +23,7 @@ typedef struct SsFreeList *CtFreeList;
 
 /* Null for an element of 0 bytes or of more than CV_FREE_LIST_BYTES. */
 CV_API CtFreeList CvFreeListCreate(CtNat32 pool_id, CtNat32 element_size);
+/* Null: nothing, 0. */
 CV_API CtStatus CvFreeListDestroy(CtFreeList list);
 /* An element with whatever contents its block held; null when out of heap. */
 CV_API CtPointer CvFreeListAllocate(CtFreeList list);

@@ -106,19 +106,21 @@ CV_API CtStatus ss_system_open(void);
 CV_API CtStatus ss_module_register(CtEntryQuery query);
 CV_API CtStatus ss_modules_initialise(void);
 CV_API CtStatus ss_system_close(void);
-CV_API CtStatus ss_modules_update(void);
 
 /* The system module's own entry query. */
 CV_API CtStatus ss_module_query(CtNat32 code, CtData *answer);
 
 CV_API CtStatus CvSystemPurge(void);
+/* The ids of the initialised modules in registration order: writes at most
+ * capacity of them and answers how many there are. */
+CV_API CtNat32 CvModuleGetList(CtNat32 *ids, CtNat32 capacity);
+/* The name of an initialised module, "?" for any other id. */
+CV_API CtString CvModuleGetName(CtNat32 id);
 CV_API CtStatus CvModuleIsInitialised(CtNat32 id, CtBoolean diagnose);
 /* Id 0 checks that every registered module is of one release. */
 CV_API CtVersion CvModuleGetVersion(CtNat32 id);
 CV_API CtStatus CvModuleVersionDiagnostic(CtNat32 id);
 /* Text of a version word in a static buffer that the next call overwrites. */
 CV_API CtString CvVersionString(CtVersion version);
-/* Name of a registered and initialised module, else "?". */
-CV_API CtString ss_module_name(CtNat32 id);
 
 #endif

@@ -166,10 +166,15 @@ CV_API void cvh_alpha_plain_transparency(void);
 CV_API CtStatus CvShaderPrototypeCreate(CtShaderClass cls, CtString compiled_name,
                                         CtNat32 user_name_index, CtNat32 n,
                                         const CtNat32 argument_indices[]);
+/* The user names of the class's prototypes in list order. *names belongs
+ * to the shader module: valid until the next prototype registration in
+ * that class, never freed by the caller. */
 CV_API CtStatus CvShaderGetPrototypes(CtShaderClass cls, CtNat32 *count, CtString **names);
 
 /* Instances. */
 CV_API CtShader CvShaderCreate(CtShaderClass cls, CtString user_name);
+/* Drops one reference; the last frees the shader. Null: warning 244,
+ * CV_STATUS_WARNING_ARGUMENT. */
 CV_API CtStatus CvShaderDestroy(CtShader shader);
 CV_API CtShader CvShaderCopy(CtShader shader);
 CV_API CtStatus CvShaderReset(CtShader shader);
@@ -199,6 +204,7 @@ CV_API CtShader CvForegroundGet(void);
 /* Materials. */
 CV_API CtMaterial CvMaterialCreate(void);
 CV_API CtMaterial CvMaterialCopy(CtMaterial material);
+/* Null: warning 237, CV_STATUS_WARNING_ARGUMENT. */
 CV_API CtStatus CvMaterialDestroy(CtMaterial material);
 CV_API CtStatus CvMaterialSetShader(CtMaterial material, CtShader shader);
 CV_API CtStatus CvMaterialSetShaderByPrototype(CtMaterial material, CtShaderClass cls,
@@ -216,6 +222,7 @@ CV_API CtMaterial CvApplyVertexShading(CtDouble scale);
 /* Textures. */
 CV_API CtTexture CvTextureCreate(CtImage image, CtNat32 pixel_type);
 CV_API CtTexture CvTextureRead(CtString file_name, CtNat32 pixel_type);
+/* Drops one reference; null: nothing, 0. */
 CV_API CtStatus CvTextureDestroy(CtTexture texture);
 
 #endif

@@ -72,6 +72,7 @@ CV_API CtStatus vc_module_query(CtNat32 code, CtData *answer);
 /* Views. */
 CV_API CtView CvViewCreate(void);
 CV_API CtView CvViewCopy(CtView view);
+/* Null or the template view: warning 209, CV_STATUS_WARNING_ARGUMENT. */
 CV_API CtStatus CvViewDestroy(CtView view);
 CV_API CtStatus CvViewSet(CtView view);
 CV_API CtView CvViewGet(void);

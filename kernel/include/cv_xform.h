@@ -62,6 +62,9 @@ CV_API CtStatus xf_module_query(CtNat32 code, CtData *answer);
 CV_API CtTransform CvTransformCreate(void);
 CV_API CtTransform CvTransformDefine(CtMatrix matrix);
 CV_API CtTransform CvTransformCopy(CtTransform t);
+/* Marks the transform destroyed and drops the defining reference; the
+ * record lives while primitives hold it. Null: 0; a second destroy:
+ * CV_STATUS_ERROR_ARGUMENT. */
 CV_API CtStatus CvTransformDestroy(CtTransform t);
 CV_API CtTransformType CvTransformGetType(CtTransform t);
 CV_API CtBoolean CvTransformIsReflective(CtTransform t);
@@ -70,6 +73,7 @@ CV_API CtStatus CvTransformGetMatrix(CtTransform t, CtMatrix out);
 CV_API CtStatus CvTransformReset(CtTransform t);
 CV_API CtStatus CvTransformInvert(CtTransform t);
 CV_API CtStatus CvTransformConcatenate(CtTransform t, CtTransform u);
+/* Posts the transform's handle, kind and matrices as debug diagnostics. */
 CV_API CtStatus CvTransformDebug(CtTransform t);
 
 /* Appending elementary transforms: t := t followed by the elementary one.

@@ -15,7 +15,7 @@
 #include "ar_vars.h"
 
 static CtInt32 ar_clamp_depth(CtInt64 z) {
-  if (z > 0x7fffffff) return 0x7fffffff;
+  if (z > 0x7fffffff) return 0x7fffffff; /* the largest depth a mask holds */
   if (z < -0x7fffffff) return -0x7fffffff;
   return (CtInt32)z;
 }

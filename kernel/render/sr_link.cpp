@@ -11,6 +11,7 @@
 #include "shading/si_internal.h"
 #include "shading/si_light.h"
 #include "sr_link.h"
+#include "core/pg_services.h"
 
 /* Ray tracer control: when 0 the ray tracer answers no ray. */
 #define SR_CONTROL_RAYTRACE_ENABLE 0x70008u

@@ -11,7 +11,7 @@ CtNat8 sr_float_to_byte(CtFloat c) {
   std::memcpy(&bits, &c, sizeof bits);
   if (bits <= 0) return 0;
   if (c < 1.0f) return (CtNat8)(CtInt32)(c * 255.0f + 0.5f);
-  return 255;
+  return 255; /* the brightest byte */
 }
 
 CtFloat sr_clamp_unit(CtFloat c) {
@@ -26,8 +26,8 @@ CtInt32 sr_output_pixel_size(CtOutput output) {
   switch (output) {
   case CV_OUTPUT_RGB_NAT8: return 3;
   case CV_OUTPUT_RGB_FLOAT:
-  case CV_OUTPUT_RGB_FLOAT_CLAMP: return 12;
-  case CV_OUTPUT_RGBA_FLOAT_CLAMP: return 16;
+  case CV_OUTPUT_RGB_FLOAT_CLAMP: return 12;  /* bytes: three floats */
+  case CV_OUTPUT_RGBA_FLOAT_CLAMP: return 16; /* bytes: four floats */
   }
   return 0;
 }

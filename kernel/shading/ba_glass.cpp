@@ -9,64 +9,54 @@
 
 typedef struct StGlass {
   SiInstanceHead head;
-  CtFloat ks, kt, km, roughness, refraction;
-  CtDouble e, eta;
-  CtColour *Co;
-  CtPoint **Pw;
-  CtVector *Ng;
-  CtVector **N;
-  CtVector *unitI;
-  CtInt32 *reverse;
+  CtFloat ks, kt, km;
+  StRefractive ray;
 } StGlass;
 
 static const SiParam st_glass_params[] = {
     SI_PARAM_FLOAT_OF(StGlass, ks, "specular factor", 0.5f),
     SI_PARAM_FLOAT_OF(StGlass, kt, "transmission factor", 0.9f),
     SI_PARAM_FLOAT_OF(StGlass, km, "mirror factor", 0.1f),
-    SI_PARAM_FLOAT_OF(StGlass, roughness, "roughness", 0.1f),
-    SI_PARAM_FLOAT_OF(StGlass, refraction, "refraction", ST_DEFAULT_REFRACTION)};
-static const SiGlobalUse st_glass_globals[] = {
-    SI_GLOBAL_OF(StGlass, Co, "Co"), SI_GLOBAL_OF(StGlass, Pw, "Pw"),
-    SI_GLOBAL_OF(StGlass, Ng, "Ng"), SI_GLOBAL_OF(StGlass, N, "N"),
-    SI_GLOBAL_OF(StGlass, unitI, "unitI"), SI_GLOBAL_OF(StGlass, reverse, "reverse")};
-
-static void st_glass_changed(void *data) {
-  StGlass *p = static_cast<StGlass *>(data);
-  st_refraction_terms(p->roughness, p->refraction, &p->e, &p->eta);
-}
+    SI_PARAM_FLOAT_OF(StGlass, ray.roughness, "roughness", 0.1f),
+    SI_PARAM_FLOAT_OF(StGlass, ray.refraction, "refraction", ST_DEFAULT_REFRACTION)};
+static const SiGlobalUse st_glass_globals[] = {ST_REFRACTIVE_GLOBALS(StGlass)};
 
 static void st_glass_evaluate(void *data) {
   StGlass *p = static_cast<StGlass *>(data);
-  si_normal_correct_for_reflection(*p->N, p->Ng, p->unitI);
-  si_flip_normals();
-  si_light_illuminate_point();
-  CtColour cs = *p->Co, c = {0, 0, 0}, t;
-  si_light_glass(&t, p->eta, p->e);
+  const StRefractive *r = &p->ray;
+  CtColour cs = st_refractive_begin(r), c = {0, 0, 0}, t;
+  si_light_glass(&t, r->eta, r->e);
   st_add_scaled(&c, p->ks, &t);
-  if (*p->reverse) st_tint(&c, &cs);
-  CtFloat m = *p->reverse ? 0.0f : p->km;
+  if (*r->reverse) st_tint(&c, &cs);
+  CtFloat m = *r->reverse ? 0.0f : p->km;
   CtVector dir;
   if (p->kt > 0.0f) {
-    if (si_vec_refract(&dir, p->unitI, *p->N, p->eta)) {
+    if (si_vec_refract(&dir, r->unitI, *r->N, r->eta)) {
       CtColour w = {p->kt * cs.red, p->kt * cs.green, p->kt * cs.blue};
-      si_trace_secondary_ray(&t, *p->Pw, &dir, st_max3(&w));
+      si_trace_secondary_ray(&t, *r->Pw, &dir, st_max3(&w));
       st_add_weighted(&c, &w, &t);
     } else {
       m = p->kt;
     }
   }
   if (m > 0.0f) {
-    si_vec_reflect(&dir, p->unitI, *p->N);
-    si_trace_secondary_ray(&t, *p->Pw, &dir, m);
-    st_add_scaled(&c, m, &t);
+    si_vec_reflect(&dir, r->unitI, *r->N);
+    st_refractive_mirror(r, &c, &dir, m);
   }
-  *p->Co = c;
-  si_flip_normals();
+  st_refractive_end(r, &c);
 }
 
-static const SiCompiledShader st_glass = {
-    "cvh_glass_reflectance", "glass", CV_SHADER_CLASS_REFLECTANCE, sizeof(StGlass),
-    SI_TABLE(st_glass_params), SI_TABLE(st_glass_globals), CV_TRUE,
-    st_glass_evaluate, st_glass_evaluate, st_glass_changed, nullptr, nullptr};
+static const SiCompiledShader st_glass = {"cvh_glass_reflectance",
+                                          "glass",
+                                          CV_SHADER_CLASS_REFLECTANCE,
+                                          sizeof(StGlass),
+                                          SI_TABLE(st_glass_params),
+                                          SI_TABLE(st_glass_globals),
+                                          CV_TRUE,
+                                          st_glass_evaluate,
+                                          st_glass_evaluate,
+                                          st_refractive_changed<StGlass>,
+                                          nullptr,
+                                          nullptr};
 
 SI_COMPILED_SHADER(cvh_glass_reflectance, st_glass)

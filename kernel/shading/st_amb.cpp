@@ -5,8 +5,7 @@
 #include "st_light.h"
 
 static const StLightParam st_amb_params[] = {
-    {"intensity", CV_TYPE_FLOAT, offsetof(StLightData, intensity), ST_PARAM_PLAIN},
-    {"colour", CV_TYPE_COLOUR, offsetof(StLightData, colour), ST_PARAM_PLAIN},
+    ST_LIGHT_ROWS_COLOUR,
 };
 
 static void st_amb_defaults(StLightData *light) { light->intensity = 0.1f; }
@@ -14,8 +13,8 @@ static void st_amb_defaults(StLightData *light) { light->intensity = 0.1f; }
 static void st_amb_changed(void *data) { st_light_colour_step(static_cast<StLightData *>(data)); }
 
 static const StLightShader st_amb_shader = {
-    "cvh_ambient_light", "ambient", ST_LIGHT_AMBIENT, st_amb_params, 2,
-    st_amb_defaults,     st_amb_changed, nullptr, st_light_no_shadow};
+    "cvh_ambient_light", "ambient",      ST_LIGHT_AMBIENT, ST_LIGHT_TABLE(st_amb_params),
+    st_amb_defaults,     st_amb_changed, nullptr,          st_light_no_shadow};
 
 static void *st_amb_create(void) { return st_light_create(&st_amb_shader); }
 

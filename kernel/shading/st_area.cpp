@@ -12,7 +12,8 @@ static const StLightParam st_area_params[] = {
 };
 
 static const StLightShader st_area_shader = {
-    "cvh_area_light", "area", ST_LIGHT_AREA, st_area_params, 3, nullptr, nullptr, nullptr, nullptr};
+    "cvh_area_light", "area",  ST_LIGHT_AREA, ST_LIGHT_TABLE(st_area_params),
+    nullptr,          nullptr, nullptr,       nullptr};
 
 static void *st_area_create(void) { return st_light_create(&st_area_shader); }
 

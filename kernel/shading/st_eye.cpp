@@ -5,15 +5,14 @@
 #include "st_light.h"
 
 static const StLightParam st_eye_params[] = {
-    {"intensity", CV_TYPE_FLOAT, offsetof(StLightData, intensity), ST_PARAM_PLAIN},
-    {"colour", CV_TYPE_COLOUR, offsetof(StLightData, colour), ST_PARAM_PLAIN},
+    ST_LIGHT_ROWS_COLOUR,
 };
 
 static void st_eye_changed(void *data) { st_light_colour_step(static_cast<StLightData *>(data)); }
 
 static const StLightShader st_eye_shader = {
-    "cvh_eye_light", "eye", ST_LIGHT_EYE, st_eye_params, 2,
-    nullptr,         st_eye_changed, nullptr, st_light_no_shadow};
+    "cvh_eye_light", "eye",          ST_LIGHT_EYE, ST_LIGHT_TABLE(st_eye_params),
+    nullptr,         st_eye_changed, nullptr,      st_light_no_shadow};
 
 static void *st_eye_create(void) { return st_light_create(&st_eye_shader); }
 

@@ -289,3 +289,10 @@ void st_light_sampling_step(StLightData *light) {
 CtFloat st_light_no_shadow(const CtPoint *, const CtVector *, const CtVector *, StLightData *) {
   return 0.0f;
 }
+
+void st_light_cone_defaults(StLightData *light) {
+  light->location.z = 1.0f;
+  light->cone_angle = 60.0f;
+  light->cone_delta = 5.0f;
+  light->beam_distribution = 2.0f;
+}

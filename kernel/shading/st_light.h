@@ -116,6 +116,25 @@ typedef struct StLightParam {
   CtNat32 effect; /* ST_PARAM_* */
 } StLightParam;
 
+/* A row of a light's parameter table, and the groups of rows that several
+ * lights list alike, in the order their tables give them. */
+#define ST_LIGHT_ROW(name, tag, field, effect) \
+  { name, tag, offsetof(StLightData, field), effect }
+#define ST_LIGHT_ROWS_COLOUR                                           \
+  ST_LIGHT_ROW("intensity", CV_TYPE_FLOAT, intensity, ST_PARAM_PLAIN), \
+      ST_LIGHT_ROW("colour", CV_TYPE_COLOUR, colour, ST_PARAM_PLAIN)
+#define ST_LIGHT_ROWS_SHADOW                                                                      \
+  ST_LIGHT_ROW("shadows", CV_TYPE_BOOLEAN, shadows, ST_PARAM_PLAIN),                              \
+      ST_LIGHT_ROW("shadow resolution", CV_TYPE_INT32, shadow_resolution, ST_PARAM_RESIZES_MAPS), \
+      ST_LIGHT_ROW("shadow quality", CV_TYPE_INT32, shadow_quality, ST_PARAM_PLAIN),              \
+      ST_LIGHT_ROW("shadow softness", CV_TYPE_FLOAT, shadow_softness, ST_PARAM_PLAIN)
+/* Two names of one value: the radiometric output of the light. */
+#define ST_LIGHT_ROWS_RADIANT                                                 \
+  ST_LIGHT_ROW("radiant intensity", CV_TYPE_COLOUR, radiant, ST_PARAM_PLAIN), \
+      ST_LIGHT_ROW("power", CV_TYPE_COLOUR, radiant, ST_PARAM_PLAIN)
+/* A table and its row count, as StLightShader takes them. */
+#define ST_LIGHT_TABLE(rows) rows, (CtNat32)(sizeof rows / sizeof rows[0])
+
 /* What storing a parameter does beyond clearing the up-to-date flag. */
 enum {
   ST_PARAM_PLAIN = 0,
@@ -137,6 +156,10 @@ typedef struct StLightShader {
   CtShaderDataFunc free_instance;       /* null: the shared one */
   StShadowFunc own_shadow;              /* null: none */
 } StLightShader;
+
+/* The cone of the spot and projector lights at creation: at (0, 0, 1),
+ * 60 degrees wide, a 5-degree soft edge, a beam falling off as cos^2. */
+void st_light_cone_defaults(StLightData *light);
 
 /* Shared callbacks and steps (st_light.cpp). */
 void st_light_register(const StLightShader *shader, CtShaderCreateFunc create,

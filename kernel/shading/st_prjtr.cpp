@@ -9,26 +9,18 @@
 #include "st_light.h"
 
 static const StLightParam st_prjtr_params[] = {
-    {"intensity", CV_TYPE_FLOAT, offsetof(StLightData, intensity), ST_PARAM_PLAIN},
-    {"colour", CV_TYPE_COLOUR, offsetof(StLightData, colour), ST_PARAM_PLAIN},
+    ST_LIGHT_ROWS_COLOUR,
     {"location", CV_TYPE_POINT, offsetof(StLightData, location), ST_PARAM_MOVES_MAPS},
     {"to", CV_TYPE_POINT, offsetof(StLightData, to), ST_PARAM_MOVES_MAPS},
     {"fall off", CV_TYPE_ENUM, offsetof(StLightData, fall_off), ST_PARAM_PLAIN},
     {"angle", CV_TYPE_FLOAT, offsetof(StLightData, cone_angle), ST_PARAM_RESIZES_MAPS},
-    {"shadows", CV_TYPE_BOOLEAN, offsetof(StLightData, shadows), ST_PARAM_PLAIN},
-    {"shadow resolution", CV_TYPE_INT32, offsetof(StLightData, shadow_resolution),
-     ST_PARAM_RESIZES_MAPS},
-    {"shadow quality", CV_TYPE_INT32, offsetof(StLightData, shadow_quality), ST_PARAM_PLAIN},
-    {"shadow softness", CV_TYPE_FLOAT, offsetof(StLightData, shadow_softness), ST_PARAM_PLAIN},
+    ST_LIGHT_ROWS_SHADOW,
     {"file name", CV_TYPE_STRING, offsetof(StLightData, file_name), ST_PARAM_FILE_NAME},
     {"up vector", CV_TYPE_VECTOR, offsetof(StLightData, up), ST_PARAM_UP_VECTOR},
 };
 
 static void st_prjtr_defaults(StLightData *light) {
-  light->location.z = 1.0f;
-  light->cone_angle = 60.0f;
-  light->cone_delta = 5.0f;
-  light->beam_distribution = 2.0f;
+  st_light_cone_defaults(light);
   light->up.y = 1.0f;
 }
 
@@ -71,9 +63,14 @@ static void st_prjtr_changed(void *data) {
   st_prjtr_texture(light);
 }
 
-static const StLightShader st_prjtr_shader = {
-    "cvh_projector_light", "projector", ST_LIGHT_PROJECTOR, st_prjtr_params, 12,
-    st_prjtr_defaults,     st_prjtr_changed, nullptr, st_shadow_spot};
+static const StLightShader st_prjtr_shader = {"cvh_projector_light",
+                                              "projector",
+                                              ST_LIGHT_PROJECTOR,
+                                              ST_LIGHT_TABLE(st_prjtr_params),
+                                              st_prjtr_defaults,
+                                              st_prjtr_changed,
+                                              nullptr,
+                                              st_shadow_spot};
 
 static void *st_prjtr_create(void) { return st_light_create(&st_prjtr_shader); }
 

@@ -36,3 +36,22 @@ void st_refraction_terms(CtFloat roughness, CtFloat refraction, CtDouble *e, CtD
   *e = st_roughness_exponent(roughness, 0.0001f, 10000.0);
   *eta = refraction >= 1.0f ? refraction : ST_DEFAULT_REFRACTION;
 }
+
+CtColour st_refractive_begin(const StRefractive *r) {
+  si_normal_correct_for_reflection(*r->N, r->Ng, r->unitI);
+  si_flip_normals();
+  si_light_illuminate_point();
+  return *r->Co;
+}
+
+void st_refractive_mirror(const StRefractive *r, CtColour *c, const CtVector *direction,
+                          CtFloat m) {
+  CtColour t;
+  si_trace_secondary_ray(&t, *r->Pw, direction, m);
+  st_add_scaled(c, m, &t);
+}
+
+void st_refractive_end(const StRefractive *r, const CtColour *c) {
+  *r->Co = *c;
+  si_flip_normals();
+}

@@ -5,6 +5,7 @@
 #define ST_REFL_H
 
 #include "cv.h"
+#include "si_compiled.h"
 
 /* The refraction index the glass-like shaders fall back on when theirs is
  * below 1. */
@@ -14,6 +15,43 @@
  * 1 / roughness (capped) and the refraction, or ST_DEFAULT_REFRACTION when
  * it is below 1. */
 void st_refraction_terms(CtFloat roughness, CtFloat refraction, CtDouble *e, CtDouble *eta);
+
+/* What the glass-like reflectances ("glass", "dielectric") hold besides
+ * their factors: the roughness and refraction parameters, the terms
+ * derived from them, and the globals they read. A shader's record keeps
+ * one as its member `ray`, lists ST_REFRACTIVE_GLOBALS in its globals
+ * table and takes st_refractive_changed<T> as its parameters-changed
+ * callback. */
+typedef struct StRefractive {
+  CtFloat roughness, refraction;
+  CtDouble e, eta;
+  CtColour *Co;
+  CtPoint **Pw;
+  CtVector *Ng;
+  CtVector **N;
+  CtVector *unitI;
+  CtInt32 *reverse;
+} StRefractive;
+
+#define ST_REFRACTIVE_GLOBALS(T)                                                               \
+  SI_GLOBAL_OF(T, ray.Co, "Co"), SI_GLOBAL_OF(T, ray.Pw, "Pw"), SI_GLOBAL_OF(T, ray.Ng, "Ng"), \
+      SI_GLOBAL_OF(T, ray.N, "N"), SI_GLOBAL_OF(T, ray.unitI, "unitI"),                        \
+      SI_GLOBAL_OF(T, ray.reverse, "reverse")
+
+template <typename T>
+void st_refractive_changed(void *data) {
+  StRefractive *r = &static_cast<T *>(data)->ray;
+  st_refraction_terms(r->roughness, r->refraction, &r->e, &r->eta);
+}
+
+/* Opens a glass-like evaluation: the normal faced for reflection, the
+ * normals flipped for its length, the lights gathered. Answers the
+ * surface colour. */
+CtColour st_refractive_begin(const StRefractive *r);
+/* Adds the mirror ray: the colour seen along direction, weighted by m. */
+void st_refractive_mirror(const StRefractive *r, CtColour *c, const CtVector *direction, CtFloat m);
+/* Closes it: c becomes the output colour and the normals turn back. */
+void st_refractive_end(const StRefractive *r, const CtColour *c);
 
 /* The exact integer exponent of the highlight built-ins: n when e lies
  * within 0.01 of the integer n, else 0 (no integer exponent). */

@@ -10,5 +10,6 @@ void st_face_forward(CtVector *n, const CtVector *ng);
 
 void cvh_plain_colour(void);
 void cvh_base_colour(void);
+void cvh_plain_background(void);
 
 #endif

@@ -1,6 +1,7 @@
 // Controls, executes and callbacks: routing by the module half of the id,
 // refusal of wrong tags, and the answers of a kernel that is not started.
 #include "support/kernel_fixture.h"
+#include "core/ss_modules.h"
 
 using namespace cvtest;
 

@@ -1,4 +1,4 @@
-// CtData: layout, the tag each setter writes, raw getters, and the pool.
+// CtData: the tag each setter writes, raw getters, and the pool.
 #include <cstring>
 
 #include "support/kernel_fixture.h"
@@ -6,12 +6,6 @@
 using namespace cvtest;
 
 namespace {
-
-TEST(Data, LayoutIsTagThenValueAtOffsetEight) {
-  EXPECT_EQ(sizeof(CtData), 32u);
-  EXPECT_EQ(offsetof(CtData, value), 8u);
-  EXPECT_EQ(sizeof(((CtData *)nullptr)->type), 4u);
-}
 
 TEST(Data, SettersWriteTheirTags) {
   CtData d;

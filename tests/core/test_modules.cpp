@@ -1,6 +1,7 @@
 // The module manager: the front end's start sequence, registration,
 // slot growth, versions and their texts.
 #include "support/kernel_fixture.h"
+#include "core/ss_modules.h"
 
 using namespace cvtest;
 

@@ -4,6 +4,7 @@
 
 #include "geom_fixture.h"
 #include "xv_fixture.h"
+#include "core/pg_services.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 // geometry module itself.
 #include "geom_fixture.h"
 #include "pg_vars.h"
+#include "core/ss_modules.h"
+#include "core/pg_services.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "xv_fixture.h"
+#include "image/id_driver.h"
+#include "core/ss_modules.h"
 
 namespace {
 

@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "geom_fixture.h"
+#include "support/rings.h"
 #include "vc_cull.h"
 #include "xv_fixture.h"
 
 namespace {
+
+using cvtest::ring_verts;
 
 using geomtest::GeomTest;
 using geomtest::P3;
@@ -23,16 +26,6 @@ class VcCull : public KernelFixture {
   static CtPoly only_poly(CtPrim p) { return GeomTest::polys(p)[0]; }
   static CtVref clip_ring(CtPrim p) {
     return *(CtVref *)GeomTest::poly_prop(p, only_poly(p), CV_PROP_POLY_VREFSCLIP);
-  }
-  static std::vector<CtVert> ring_verts(CtVref ring) {
-    std::vector<CtVert> out;
-    if (!ring) return out;
-    CtVref r = ring;
-    do {
-      r = r->next;
-      out.push_back((CtVert)r->item);
-    } while (r != ring);
-    return out;
   }
   // The eye's side of the polygon's stored plane: positive faces the eye.
   static float eye_side(CtPrim p) {

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "geom_fixture.h"
+#include "support/rings.h"
 #include "vc_cull.h"
 #include "xv_fixture.h"
 
 namespace {
+
+using cvtest::ring_verts;
 
 using geomtest::GeomTest;
 using geomtest::P3;
@@ -54,16 +57,6 @@ class VcSharedEdges : public KernelFixture {
     }
   }
 
-  static std::vector<CtVert> ring_verts(CtVref ring) {
-    std::vector<CtVert> out;
-    if (!ring) return out;
-    CtVref r = ring;
-    do {
-      r = r->next;
-      out.push_back((CtVert)r->item);
-    } while (r != ring);
-    return out;
-  }
 
   // The vertex made by clipping polygon `poly` on the edge p-q: of the
   // clipped ring's new vertices, the one on that edge's line.

@@ -1,4 +1,5 @@
 #include "driver_fixture.h"
+#include "image/id_driver.h"
 
 static std::vector<Diagnostic> diagnostics;
 

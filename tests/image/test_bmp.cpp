@@ -2,7 +2,7 @@
 // and OS/2 bitmaps of 4, 8 and 24 bits, raw and run-length, read pixel
 // for pixel; malformed files refused with the diagnostic naming them.
 #include "bm_bmp.h"
-#include "fd_test_support.h"
+#include "support/fd_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -28,17 +28,11 @@ std::vector<uint8_t> write_bmp(const Picture &p, uint32_t *status)
 
 uint32_t read_bmp(const std::vector<uint8_t> &bytes, Picture *out, const char *name = "b.bmp")
 {
-    FILE *f = open_mem(bytes);
     BmReader r{};
-    uint32_t w = 0, h = 0;
-    uint32_t st = bm_read_probe(&r, f, name, &w, &h);
-    if (st == 0) {
-        *out = Picture(w, h);
-        FdRowSink s = out->sink();
-        st = bm_read_decode(&r, &s);
-    }
-    close_mem(f);
-    return st;
+    return read_picture(
+        bytes, out,
+        [&](FILE *f, uint32_t *w, uint32_t *h) { return bm_read_probe(&r, f, name, w, h); },
+        [&](FdRowSink *s) { return bm_read_decode(&r, s); });
 }
 
 // A bitmap file with the given info header size (40 or 12), palette

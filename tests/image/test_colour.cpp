@@ -1,7 +1,7 @@
 // Colour reduction: small rows reduced by each method give the palette
 // values worked out by hand from the level tables, the ordered dither
 // matrix and the error diffusion weights.
-#include "fd_test_support.h"
+#include "support/fd_test_support.h"
 #include "id_conversion.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // bytes; runs, origins, long texts; the reader's replay of colours,
 // clears, lines and blocks; truncated and malformed streams refused.
 #include "ci_cvi.h"
-#include "fd_test_support.h"
+#include "support/fd_test_support.h"
 
 #include <gtest/gtest.h>
 

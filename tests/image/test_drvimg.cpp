@@ -6,6 +6,8 @@
 #include <cstring>
 #include <set>
 #include <utility>
+#include "image/id_driver.h"
+#include "image/id_image.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The fan-out driver: one call reaches every enabled driver, in enabling
 // order, and the statuses are combined.
 #include "driver_fixture.h"
+#include "image/id_driver.h"
 
 namespace {
 

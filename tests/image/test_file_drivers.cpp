@@ -5,10 +5,12 @@
 #include "driver_fixture.h"
 #include "cv_file_drivers.h"
 #include "id_conversion.h"
-#include "fd_test_support.h"
+#include "support/fd_test_support.h"
 
 #include <cstdio>
 #include <cstring>
+#include "image/id_driver.h"
+#include "image/id_image.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // leaves its buffer and nothing leaks.
 #include "bm_bmp.h"
 #include "ci_cvi.h"
-#include "fd_test_support.h"
+#include "support/fd_test_support.h"
 #include "tf_tiff.h"
 #include "tg_targa.h"
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <utility>
 #include "support/test_paths.h"
+#include "image/id_image.h"
 
 namespace {
 

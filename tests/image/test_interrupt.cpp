@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstring>
+#include "image/id_driver.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // whose dither is recomputed with the C library's own rand48, vectors,
 // escaping of outside texts, and (where Ghostscript is installed) the
 // EPS rendered back to the same pixels.
-#include "fd_test_support.h"
+#include "support/fd_test_support.h"
 #include "ps_postscript.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 #include "driver_fixture.h"
 
 #include <cstring>
+#include "image/id_driver.h"
 
 namespace {
 
@@ -69,21 +70,37 @@ TEST_F(DriverTest, DriverWithOnlyANameGetsTheDefaults)
     }
 }
 
-TEST_F(DriverTest, AutomaticSelectionTakesOnlyTheFirstDriverAndObeysTheModeControl)
+// The driver mode and the driver current after two registrations: any
+// bit of the mode turns the automatic selection off.
+struct SelectionCase {
+    const char *name;
+    CtNat32 mode;
+    const char *current_after_two;
+};
+void PrintTo(const SelectionCase &c, std::ostream *os)
 {
-    struct Case {
-        CtNat32 mode;
-        const char *current_after_two;
-    } cases[] = {{0, "fakea"}, {1, "cvdrvnul"}, {4, "cvdrvnul"}};
-    for (const Case &c : cases) {
-        TearDown();
-        SetUp();
-        ASSERT_EQ(set_mode_control(c.mode), 0u);
-        ASSERT_NE(register_fake(0), nullptr);
-        ASSERT_NE(register_fake(1), nullptr);
-        EXPECT_STREQ(current_name(), c.current_after_two) << "mode " << c.mode;
-    }
+    *os << "mode " << c.mode;
 }
+
+class AutomaticSelection : public DriverTest,
+                           public ::testing::WithParamInterface<SelectionCase> {};
+
+TEST_P(AutomaticSelection, TakesOnlyTheFirstDriverAndObeysTheModeControl)
+{
+    const SelectionCase &c = GetParam();
+    ASSERT_EQ(set_mode_control(c.mode), 0u);
+    ASSERT_NE(register_fake(0), nullptr);
+    ASSERT_NE(register_fake(1), nullptr);
+    EXPECT_STREQ(current_name(), c.current_after_two);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AutomaticSelection,
+                         ::testing::Values(SelectionCase{"Automatic", 0, "fakea"},
+                                           SelectionCase{"Bit0", 1, "cvdrvnul"},
+                                           SelectionCase{"Bit2", 4, "cvdrvnul"}),
+                         [](const ::testing::TestParamInfo<SelectionCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(DriverTest, FindByNameAndListInRegistryOrder)
 {

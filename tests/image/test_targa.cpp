@@ -1,7 +1,7 @@
 // Targa codec: written files checked byte for byte against the header,
 // extension area and footer layout; hand-built files of every origin,
 // raw and run-length, read pixel for pixel.
-#include "fd_test_support.h"
+#include "support/fd_test_support.h"
 #include "tg_targa.h"
 
 #include <gtest/gtest.h>
@@ -37,17 +37,11 @@ std::vector<uint8_t> write_targa(const Picture &p, int compression, const char *
 
 uint32_t read_targa(const std::vector<uint8_t> &bytes, Picture *out, const char *name = "t.tga")
 {
-    FILE *f = open_mem(bytes);
     TgReader r{};
-    uint32_t w = 0, h = 0;
-    uint32_t st = tg_read_probe(&r, f, name, &w, &h);
-    if (st == 0) {
-        *out = Picture(w, h);
-        FdRowSink s = out->sink();
-        st = tg_read_decode(&r, &s);
-    }
-    close_mem(f);
-    return st;
+    return read_picture(
+        bytes, out,
+        [&](FILE *f, uint32_t *w, uint32_t *h) { return tg_read_probe(&r, f, name, w, h); },
+        [&](FdRowSink *s) { return tg_read_decode(&r, s); });
 }
 
 std::vector<uint8_t> header(uint8_t type, uint16_t w, uint16_t h, uint8_t descriptor,

@@ -1,7 +1,7 @@
 // TIFF codec: files written are read back by libtiff pixel for pixel;
 // files libtiff writes (both byte orders, raw and PackBits, every
 // orientation, several rows per strip) are read by our reader.
-#include "fd_test_support.h"
+#include "support/fd_test_support.h"
 #include "tf_tiff.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "render_fixture.h"
 
 #include <cstring>
+#include "image/id_driver.h"
 
 namespace rtest {
 

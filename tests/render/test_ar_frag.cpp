@@ -111,45 +111,46 @@ TEST_F(Fragments, HalfCoveredPixel) {
   EXPECT_NEAR(r.opacity, 0.5, 1e-6);
 }
 
-TEST_F(Fragments, PartialFragmentsShowTheNearestCoverOfEachSample) {
-  // Red covers the left half (16 samples), green further back the top half
-  // (8 samples not behind red), blue background the remaining 8.
-  ArFragment f = opaque(red, 0xf0f0f0f0u, 100, 200, prim_a);
-  ArFragment n = opaque(green, 0xffff0000u, 300, 400, prim_b);
-  ArFragment bg = background(blue);
-  chain({&f, &n, &bg});
-  ArResolved r = ar_pixel_resolve(1);
-  EXPECT_COLOUR(r.colour, 16.0 / 32, 8.0 / 32, 8.0 / 32);
-  EXPECT_NEAR(r.opacity, 24.0 / 32, 1e-6);
-}
-
-TEST_F(Fragments, SharedEdgeLeavesNoSeam) {
-  // Two triangles of one primitive split the pixel along an edge; their
-  // depth ranges meet. The pixel is their coverage-weighted mean and the
-  // background does not show through.
-  ArFragment f = opaque(red, 0x80e0f8feu, 100, 200, prim_a);
-  ArFragment n = opaque(green, 0x7f1f0701u, 150, 250, prim_a);
-  ArFragment bg = background(blue);
-  chain({&f, &n, &bg});
-  ArResolved r = ar_pixel_resolve(1);
-  EXPECT_COLOUR(r.colour, 16.0 / 32, 16.0 / 32, 0);
-  EXPECT_NEAR(r.opacity, 1.0, 1e-6);
-}
-
-TEST_F(Fragments, InterpenetratingFragmentsBlendByDepthOverlap) {
-  // Ranges [0, 100] and [50, 250]: red is in front by 250 - 0, green by
-  // 100 - 50, so red takes 250 / 300 of the pixel.
-  ArFragment f = opaque(red, 0xffffffffu, 0, 100, prim_a);
-  ArFragment n = opaque(green, 0xffffffffu, 50, 250, prim_b);
-  ArFragment bg = background(blue);
-  chain({&f, &n, &bg});
-  ArResolved r = ar_pixel_resolve(0);
-  EXPECT_COLOUR(r.colour, 250.0 / 300, 50.0 / 300, 0);
-  EXPECT_NEAR(r.opacity, 1.0, 1e-6);
-  // The same ranges within one primitive: the nearer one wins outright.
-  n.prim = prim_a;
-  r = ar_pixel_resolve(0);
-  EXPECT_COLOUR(r.colour, 1, 0, 0);
+// Red in front of green over a blue background, each case worked out by
+// hand from the samples each fragment shows.
+TEST_F(Fragments, TwoOpaqueFragmentsOverTheBackground) {
+  struct Case {
+    const char *what;
+    CtNat32 red_mask;
+    CtInt32 red_near, red_far;
+    CtNat32 green_mask;
+    CtInt32 green_near, green_far;
+    CtPrim green_prim; // red is always prim_a
+    CtInt32 partial;   // the pixel has partly covered fragments
+    double r, g, b, opacity;
+  };
+  const Case cases[] = {
+      // Red covers the left half (16 samples), green further back the top
+      // half (8 samples not behind red), the background the remaining 8.
+      {"nearest cover of each sample", 0xf0f0f0f0u, 100, 200, 0xffff0000u, 300, 400, prim_b, 1,
+       16.0 / 32, 8.0 / 32, 8.0 / 32, 24.0 / 32},
+      // Two triangles of one primitive split the pixel along an edge and
+      // their depth ranges meet: their coverage-weighted mean, no seam.
+      {"shared edge", 0x80e0f8feu, 100, 200, 0x7f1f0701u, 150, 250, prim_a, 1, 16.0 / 32, 16.0 / 32,
+       0, 1},
+      // Ranges [0, 100] and [50, 250]: red is in front by 250 - 0, green by
+      // 100 - 50, so red takes 250 / 300 of the pixel.
+      {"interpenetrating", 0xffffffffu, 0, 100, 0xffffffffu, 50, 250, prim_b, 0, 250.0 / 300,
+       50.0 / 300, 0, 1},
+      // The same ranges within one primitive: the nearer one wins outright.
+      {"interpenetrating, one primitive", 0xffffffffu, 0, 100, 0xffffffffu, 50, 250, prim_a, 0, 1,
+       0, 0, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ArFragment f = opaque(red, c.red_mask, c.red_near, c.red_far, prim_a);
+    ArFragment n = opaque(green, c.green_mask, c.green_near, c.green_far, c.green_prim);
+    ArFragment bg = background(blue);
+    chain({&f, &n, &bg});
+    ArResolved r = ar_pixel_resolve(c.partial);
+    EXPECT_COLOUR(r.colour, c.r, c.g, c.b);
+    EXPECT_NEAR(r.opacity, c.opacity, 1e-6);
+  }
 }
 
 TEST_F(Fragments, TransparentFragmentShowsWhatLiesBehind) {

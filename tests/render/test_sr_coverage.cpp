@@ -60,41 +60,56 @@ class Coverage : public RenderTest {
   }
 };
 
-TEST_F(Coverage, FlatTrianglesCoverExactlyTheCentresTheyContain) {
-  // Each scene is rendered on its own; the triangles of one scene do not
-  // overlap, and the pair of the second scene shares its diagonal.
-  const std::vector<std::vector<Tri>> scenes = {
-      {{{{3.3f, 2.2f, 0}, {28.7f, 6.1f, 0}, {11.9f, 21.35f, 0}}, {0.8f, 0.4f, 0.2f}}},
-      {{{{4.21f, 3.13f, 0}, {27.77f, 3.13f, 0}, {27.77f, 19.61f, 0}}, {0.2f, 0.9f, 0.3f}},
-       {{{4.21f, 3.13f, 0}, {27.77f, 19.61f, 0}, {4.21f, 19.61f, 0}}, {0.1f, 0.3f, 0.7f}}},
-      {{{{0.6f, 0.7f, 0}, {6.3f, 0.9f, 0}, {1.2f, 23.3f, 0}}, {1.0f, 1.0f, 1.0f}},
-       {{{30.1f, 1.35f, 0}, {31.4f, 22.8f, 0}, {19.7f, 12.2f, 0}}, {0.5f, 0.5f, 0.5f}}},
-  };
-  for (size_t s = 0; s < scenes.size(); s++) {
-    SetUp();
-    set_view(W, H);
-    std::vector<CtPrim> prims;
-    for (const Tri &t : scenes[s]) prims.push_back(triangle(t.p, t.c));
-    set_scene(prims);
-    ASSERT_EQ(render(CV_EXECUTE_REN_FLAT), 0u) << "scene " << s;
-    ASSERT_EQ(rtest::recorded().rows8.size(), (size_t)H);
-    int covered = 0;
-    for (int j = 0; j < H; j++)
-      for (int i = 0; i < W; i++) {
-        int t = owner(scenes[s], i, j);
-        if (t == -2) continue;
-        std::vector<CtNat8> want = {0, 0, 0};
-        if (t >= 0) {
-          const CtColour &c = scenes[s][t].c;
-          want = {byte_of(c.red), byte_of(c.green), byte_of(c.blue)};
-          covered++;
-        }
-        EXPECT_EQ(pixel8(i, j), want) << "scene " << s << " pixel " << i << "," << j;
-      }
-    EXPECT_GT(covered, 20) << "scene " << s;
-    TearDown();
-  }
+// Each scene is rendered on its own; the triangles of one scene do not
+// overlap, and the pair of the second scene shares its diagonal.
+void PrintTo(const Tri &t, std::ostream *os) {
+  *os << "(" << t.p[0].x << "," << t.p[0].y << ")-(" << t.p[1].x << "," << t.p[1].y << ")-("
+      << t.p[2].x << "," << t.p[2].y << ")";
 }
+
+std::string covered_scene_name(const ::testing::TestParamInfo<std::vector<Tri>> &info) {
+  const char *names[] = {"OneTriangle", "PairSharingADiagonal", "TwoAtTheBorders"};
+  return names[info.index];
+}
+
+class CoveredScene : public Coverage, public ::testing::WithParamInterface<std::vector<Tri>> {};
+
+TEST_P(CoveredScene, FlatTrianglesCoverExactlyTheCentresTheyContain) {
+  const std::vector<Tri> &scene = GetParam();
+  set_view(W, H);
+  std::vector<CtPrim> prims;
+  for (const Tri &t : scene) prims.push_back(triangle(t.p, t.c));
+  set_scene(prims);
+  ASSERT_EQ(render(CV_EXECUTE_REN_FLAT), 0u);
+  ASSERT_EQ(rtest::recorded().rows8.size(), (size_t)H);
+  int covered = 0;
+  for (int j = 0; j < H; j++)
+    for (int i = 0; i < W; i++) {
+      int t = owner(scene, i, j);
+      if (t == -2) continue;
+      std::vector<CtNat8> want = {0, 0, 0};
+      if (t >= 0) {
+        const CtColour &c = scene[t].c;
+        want = {byte_of(c.red), byte_of(c.green), byte_of(c.blue)};
+        covered++;
+      }
+      EXPECT_EQ(pixel8(i, j), want) << "pixel " << i << "," << j;
+    }
+  EXPECT_GT(covered, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, CoveredScene,
+    ::testing::Values(
+        std::vector<Tri>{
+            {{{3.3f, 2.2f, 0}, {28.7f, 6.1f, 0}, {11.9f, 21.35f, 0}}, {0.8f, 0.4f, 0.2f}}},
+        std::vector<Tri>{
+            {{{4.21f, 3.13f, 0}, {27.77f, 3.13f, 0}, {27.77f, 19.61f, 0}}, {0.2f, 0.9f, 0.3f}},
+            {{{4.21f, 3.13f, 0}, {27.77f, 19.61f, 0}, {4.21f, 19.61f, 0}}, {0.1f, 0.3f, 0.7f}}},
+        std::vector<Tri>{
+            {{{0.6f, 0.7f, 0}, {6.3f, 0.9f, 0}, {1.2f, 23.3f, 0}}, {1.0f, 1.0f, 1.0f}},
+            {{{30.1f, 1.35f, 0}, {31.4f, 22.8f, 0}, {19.7f, 12.2f, 0}}, {0.5f, 0.5f, 0.5f}}}),
+    covered_scene_name);
 
 // Ties, in a 32 x 32 view where world units are pixels exactly: a
 // rectangle from x = 4.5 to 10.5 and y = 2.5 to 8.5 (image) has pixel
@@ -125,22 +140,31 @@ namespace {
 // Scenes that show nothing still write every row, all background: no
 // primitive, a triangle wholly beside the view, and a triangle turned
 // away from the eye.
-TEST_F(Coverage, ScenesShowingNothingWriteBackgroundRows) {
-  const V3 beside[3] = {{40.2f, 3.1f, 0}, {60.7f, 4.4f, 0}, {50.3f, 20.9f, 0}};
-  const V3 away[3] = {{3.3f, 2.2f, 0}, {11.9f, 21.35f, 0}, {28.7f, 6.1f, 0}};
-  for (int scene = 0; scene < 3; scene++) {
-    SetUp();
-    set_view(W, H);
-    if (scene == 0) set_scene({});
-    if (scene == 1) set_scene({triangle(beside, CtColour{1, 1, 1})});
-    if (scene == 2) set_scene({triangle(away, CtColour{1, 1, 1})});
-    ASSERT_EQ(render(CV_EXECUTE_REN_GOURAUD), 0u) << scene;
-    ASSERT_EQ(rtest::recorded().rows8.size(), (size_t)H) << scene;
-    for (auto &row : rtest::recorded().rows8)
-      for (CtNat8 b : row.second) ASSERT_EQ(b, 0) << "scene " << scene << " row " << row.first;
-    TearDown();
-  }
+std::string empty_scene_name(const ::testing::TestParamInfo<std::vector<Tri>> &info) {
+  const char *names[] = {"NoPrimitive", "TriangleBesideTheView", "TriangleTurnedAway"};
+  return names[info.index];
 }
+
+class EmptyScene : public Coverage, public ::testing::WithParamInterface<std::vector<Tri>> {};
+
+TEST_P(EmptyScene, WritesBackgroundRows) {
+  set_view(W, H);
+  std::vector<CtPrim> prims;
+  for (const Tri &t : GetParam()) prims.push_back(triangle(t.p, t.c));
+  set_scene(prims);
+  ASSERT_EQ(render(CV_EXECUTE_REN_GOURAUD), 0u);
+  ASSERT_EQ(rtest::recorded().rows8.size(), (size_t)H);
+  for (auto &row : rtest::recorded().rows8)
+    for (CtNat8 b : row.second) ASSERT_EQ(b, 0) << "row " << row.first;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, EmptyScene,
+    ::testing::Values(
+        std::vector<Tri>{},
+        std::vector<Tri>{{{{40.2f, 3.1f, 0}, {60.7f, 4.4f, 0}, {50.3f, 20.9f, 0}}, {1, 1, 1}}},
+        std::vector<Tri>{{{{3.3f, 2.2f, 0}, {11.9f, 21.35f, 0}, {28.7f, 6.1f, 0}}, {1, 1, 1}}}),
+    empty_scene_name);
 
 // Two coincident triangles: at equal depth the polygon later in the active
 // list wins. Polygons of one row are pushed onto that row's bucket and

@@ -62,89 +62,101 @@ class Output : public RenderTest {
 // Each output type reaches its own driver row function with its own pixel:
 // bytes for RGB_NAT8, three floats for the float types, four for RGBA
 // (alpha 1 where the triangle is, 0 on the background).
-TEST_F(Output, EveryOutputTypeWritesItsOwnPixels) {
-  struct Case {
-    CtExecute execute;
-    CtOutput output;
-    int channels;  // 0: bytes
-  };
-  const Case cases[] = {
-      {CV_EXECUTE_REN_FLAT, CV_OUTPUT_RGB_NAT8, 0},
-      {CV_EXECUTE_REN_FLAT, CV_OUTPUT_RGB_FLOAT, 3},
-      {CV_EXECUTE_REN_FLAT, CV_OUTPUT_RGB_FLOAT_CLAMP, 3},
-      {CV_EXECUTE_REN_FLAT, CV_OUTPUT_RGBA_FLOAT_CLAMP, 4},
-      {CV_EXECUTE_REN_GOURAUD, CV_OUTPUT_RGBA_FLOAT_CLAMP, 4},
-      {CV_EXECUTE_REN_PHONG, CV_OUTPUT_RGB_FLOAT_CLAMP, 3},
-  };
-  for (const Case &c : cases) {
-    SetUp();
-    set_view(S, S);
-    set_scene({triangle(tri, colour)});
-    set_output(c.output);
-    rtest::recorded().channels = c.channels ? c.channels : 3;
-    ASSERT_EQ(render(c.execute), 0u) << std::hex << c.output;
-    auto &rec = rtest::recorded();
-    ASSERT_EQ(c.channels ? rec.rows_float.size() : rec.rows8.size(), (size_t)S) << std::hex << c.output;
-    ASSERT_EQ(c.channels ? rec.rows8.size() : rec.rows_float.size(), 0u);
-    for (int j = 0; j < S; j++)
-      for (int i = 0; i < S; i++) {
-        double in = inside(i, j, 1);
-        if (in < 0) continue;
-        if (!c.channels) {
-          std::vector<CtNat8> want = in ? std::vector<CtNat8>{204, 102, 51} : std::vector<CtNat8>{0, 0, 0};
-          EXPECT_EQ(pixel8(i, j), want) << i << "," << j;
-          continue;
-        }
-        ASSERT_EQ(rec.rows_float[j].size(), (size_t)(S * c.channels));
-        const float *px = pixelf(i, j);
-        const float want[4] = {in ? 0.8f : 0.0f, in ? 0.4f : 0.0f, in ? 0.2f : 0.0f, in ? 1.0f : 0.0f};
-        for (int k = 0; k < c.channels; k++)
-          EXPECT_NEAR(px[k], want[k], 1e-5) << std::hex << c.output << std::dec << " " << i << "," << j << " channel " << k;
+struct OutputCase {
+  const char *name;
+  CtExecute execute;
+  CtOutput output;
+  int channels; // 0: bytes
+};
+void PrintTo(const OutputCase &c, std::ostream *os) { *os << c.name; }
+
+class OutputType : public Output, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(OutputType, WritesItsOwnPixels) {
+  const OutputCase &c = GetParam();
+  set_view(S, S);
+  set_scene({triangle(tri, colour)});
+  set_output(c.output);
+  rtest::recorded().channels = c.channels ? c.channels : 3;
+  ASSERT_EQ(render(c.execute), 0u);
+  auto &rec = rtest::recorded();
+  ASSERT_EQ(c.channels ? rec.rows_float.size() : rec.rows8.size(), (size_t)S);
+  ASSERT_EQ(c.channels ? rec.rows8.size() : rec.rows_float.size(), 0u);
+  for (int j = 0; j < S; j++)
+    for (int i = 0; i < S; i++) {
+      double in = inside(i, j, 1);
+      if (in < 0) continue;
+      if (!c.channels) {
+        std::vector<CtNat8> want =
+            in ? std::vector<CtNat8>{204, 102, 51} : std::vector<CtNat8>{0, 0, 0};
+        EXPECT_EQ(pixel8(i, j), want) << i << "," << j;
+        continue;
       }
-    TearDown();
-  }
+      ASSERT_EQ(rec.rows_float[j].size(), (size_t)(S * c.channels));
+      const float *px = pixelf(i, j);
+      const float want[4] = {in ? 0.8f : 0.0f, in ? 0.4f : 0.0f, in ? 0.2f : 0.0f,
+                             in ? 1.0f : 0.0f};
+      for (int k = 0; k < c.channels; k++)
+        EXPECT_NEAR(px[k], want[k], 1e-5) << i << "," << j << " channel " << k;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, OutputType,
+    ::testing::Values(
+        OutputCase{"FlatNat8", CV_EXECUTE_REN_FLAT, CV_OUTPUT_RGB_NAT8, 0},
+        OutputCase{"FlatFloat", CV_EXECUTE_REN_FLAT, CV_OUTPUT_RGB_FLOAT, 3},
+        OutputCase{"FlatFloatClamp", CV_EXECUTE_REN_FLAT, CV_OUTPUT_RGB_FLOAT_CLAMP, 3},
+        OutputCase{"FlatRgba", CV_EXECUTE_REN_FLAT, CV_OUTPUT_RGBA_FLOAT_CLAMP, 4},
+        OutputCase{"GouraudRgba", CV_EXECUTE_REN_GOURAUD, CV_OUTPUT_RGBA_FLOAT_CLAMP, 4},
+        OutputCase{"PhongFloatClamp", CV_EXECUTE_REN_PHONG, CV_OUTPUT_RGB_FLOAT_CLAMP, 3}),
+    [](const ::testing::TestParamInfo<OutputCase> &info) { return std::string(info.param.name); });
 
 // Oversampling by 3: each output pixel is the mean of its 9 samples, an
 // integer mean of bytes for RGB_NAT8 and a float mean for RGB_FLOAT. The
 // driver sees the unscaled window, and every unscaled row once, in order.
-TEST_F(Output, OversamplingAveragesNineSamplesInTheOutputType) {
-  for (CtOutput out : {CV_OUTPUT_RGB_NAT8, CV_OUTPUT_RGB_FLOAT}) {
-    SetUp();
-    set_view(S, S);
-    set_scene({triangle(tri, colour)});
-    set_output(out);
-    set_scale(3);
-    ASSERT_EQ(render(CV_EXECUTE_REN_FLAT), 0u);
-    auto &rec = rtest::recorded();
-    ASSERT_EQ(rec.begins.size(), 1u);
-    EXPECT_EQ(rec.begins[0], (std::vector<CtInt32>{0, S - 1, 0, S - 1}));
-    EXPECT_EQ(rec.ends, 1);
-    std::vector<CtInt32> rows;
-    for (int j = 0; j < S; j++) rows.push_back(j);
-    EXPECT_EQ(rec.row_order, rows);
-    int partial = 0;
-    for (int j = 0; j < S; j++)
-      for (int i = 0; i < S; i++) {
-        double k = inside(i, j, 3);
-        if (k < 0) continue;
-        if (k > 0 && k < 9) partial++;
-        if (out == CV_OUTPUT_RGB_NAT8) {
-          const int bytes[3] = {204, 102, 51};
-          std::vector<CtNat8> want;
-          for (int b : bytes) want.push_back((CtNat8)((int)k * b / 9));
-          EXPECT_EQ(pixel8(i, j), want) << i << "," << j << " samples " << k;
-        } else {
-          const float *px = pixelf(i, j);
-          const float c[3] = {0.8f, 0.4f, 0.2f};
-          for (int ch = 0; ch < 3; ch++)
-            EXPECT_NEAR(px[ch], c[ch] * k / 9.0, 1e-5) << i << "," << j << " samples " << k;
-        }
+class Oversampled : public Output, public ::testing::WithParamInterface<CtOutput> {};
+
+TEST_P(Oversampled, AveragesNineSamplesInTheOutputType) {
+  const CtOutput out = GetParam();
+  set_view(S, S);
+  set_scene({triangle(tri, colour)});
+  set_output(out);
+  set_scale(3);
+  ASSERT_EQ(render(CV_EXECUTE_REN_FLAT), 0u);
+  auto &rec = rtest::recorded();
+  ASSERT_EQ(rec.begins.size(), 1u);
+  EXPECT_EQ(rec.begins[0], (std::vector<CtInt32>{0, S - 1, 0, S - 1}));
+  EXPECT_EQ(rec.ends, 1);
+  std::vector<CtInt32> rows;
+  for (int j = 0; j < S; j++) rows.push_back(j);
+  EXPECT_EQ(rec.row_order, rows);
+  int partial = 0;
+  for (int j = 0; j < S; j++)
+    for (int i = 0; i < S; i++) {
+      double k = inside(i, j, 3);
+      if (k < 0) continue;
+      if (k > 0 && k < 9) partial++;
+      if (out == CV_OUTPUT_RGB_NAT8) {
+        const int bytes[3] = {204, 102, 51};
+        std::vector<CtNat8> want;
+        for (int b : bytes) want.push_back((CtNat8)((int)k * b / 9));
+        EXPECT_EQ(pixel8(i, j), want) << i << "," << j << " samples " << k;
+      } else {
+        const float *px = pixelf(i, j);
+        const float c[3] = {0.8f, 0.4f, 0.2f};
+        for (int ch = 0; ch < 3; ch++)
+          EXPECT_NEAR(px[ch], c[ch] * k / 9.0, 1e-5) << i << "," << j << " samples " << k;
       }
-    EXPECT_GT(partial, 5) << "the edges must cut some pixels";
-    TearDown();
-  }
+    }
+  EXPECT_GT(partial, 5) << "the edges must cut some pixels";
 }
+
+INSTANTIATE_TEST_SUITE_P(Types, Oversampled,
+                         ::testing::Values(CV_OUTPUT_RGB_NAT8, CV_OUTPUT_RGB_FLOAT),
+                         [](const ::testing::TestParamInfo<CtOutput> &info) {
+                           return std::string(info.param == CV_OUTPUT_RGB_NAT8 ? "Nat8" : "Float");
+                         });
 
 TEST_F(Output, ImageScaleAbove16IsLimitedWithItsDiagnostic) {
   set_scale(17);
@@ -191,28 +203,33 @@ TEST_F(Output, UnknownOutputTypeIsRefused) {
 // The driver's interrupt check answers at its first call: the frame ends
 // with 64 after the first row, that row stays written, and the image is
 // still ended.
-TEST_F(Output, InterruptAfterTheFirstRowEndsTheFrame) {
-  for (CtExecute ex : {CV_EXECUTE_REN_FLAT, CV_EXECUTE_REN_PHONG}) {
-    SetUp();
-    set_view(S, S);
-    set_scene({triangle(tri, colour)});
-    rtest::recorded().interrupt_at = 1;
-    EXPECT_EQ(render(ex), 64u);
-    auto &rec = rtest::recorded();
-    EXPECT_EQ(rec.row_order, (std::vector<CtInt32>{0}));
-    EXPECT_EQ(rec.begins.size(), 1u);
-    EXPECT_EQ(rec.ends, 1);
-    CtData status;
-    ASSERT_EQ(CvControlGet(CV_CONTROL_STATUS, &status), 0u);
-    EXPECT_TRUE(*(CtStatus *)status.value.ptr & 0x40u);
-    // A following frame starts afresh.
-    rec = rtest::Recorded();
-    rec.columns = S;
-    EXPECT_EQ(render(ex), 0u);
-    EXPECT_EQ(rec.row_order.size(), (size_t)S);
-    TearDown();
-  }
+class Interrupted : public Output, public ::testing::WithParamInterface<CtExecute> {};
+
+TEST_P(Interrupted, AfterTheFirstRowTheFrameEnds) {
+  const CtExecute ex = GetParam();
+  set_view(S, S);
+  set_scene({triangle(tri, colour)});
+  rtest::recorded().interrupt_at = 1;
+  EXPECT_EQ(render(ex), 64u);
+  auto &rec = rtest::recorded();
+  EXPECT_EQ(rec.row_order, (std::vector<CtInt32>{0}));
+  EXPECT_EQ(rec.begins.size(), 1u);
+  EXPECT_EQ(rec.ends, 1);
+  CtData status;
+  ASSERT_EQ(CvControlGet(CV_CONTROL_STATUS, &status), 0u);
+  EXPECT_TRUE(*(CtStatus *)status.value.ptr & 0x40u);
+  // A following frame starts afresh.
+  rec = rtest::Recorded();
+  rec.columns = S;
+  EXPECT_EQ(render(ex), 0u);
+  EXPECT_EQ(rec.row_order.size(), (size_t)S);
 }
+
+INSTANTIATE_TEST_SUITE_P(Executes, Interrupted,
+                         ::testing::Values(CV_EXECUTE_REN_FLAT, CV_EXECUTE_REN_PHONG),
+                         [](const ::testing::TestParamInfo<CtExecute> &info) {
+                           return std::string(info.param == CV_EXECUTE_REN_FLAT ? "Flat" : "Phong");
+                         });
 
 // The renderer's two messages read well from the shipped messages file:
 // every directive fits its argument.

@@ -1,6 +1,7 @@
 // The front end's shaders: the image background over every host pixel
 // type, the wrapped image's clamping, alpha plain, plain and base colour.
 #include "shading_fixture.h"
+#include "image/id_image.h"
 
 using namespace shtest;
 
@@ -154,4 +155,25 @@ TEST_F(ShadingTest, AlphaPlainPlainAndBase) {
     }
   CvShaderDestroy(plain);
   CvShaderDestroy(base);
+}
+
+TEST_F(ShadingTest, PlainBackgroundIsItsColourFromTheFirstReset) {
+  CtShader s = make(CV_SHADER_CLASS_BACKGROUND, "plain");
+  // The default colour is black.
+  G()->Cb = {1, 1, 1};
+  evaluate(s);
+  EXPECT_EQ(G()->Cb.red + G()->Cb.green + G()->Cb.blue, 0.0f);
+  // A new colour reaches Cb at the reset already, before any evaluation.
+  CtData c = colour_data(0.2f, 0.4f, 0.6f);
+  ASSERT_EQ(CvShaderSetArg(s, "colour", &c), 0u);
+  G()->Cb = {1, 1, 1};
+  CvShaderReset(s);
+  EXPECT_FLOAT_EQ(G()->Cb.red, 0.2f);
+  EXPECT_FLOAT_EQ(G()->Cb.green, 0.4f);
+  EXPECT_FLOAT_EQ(G()->Cb.blue, 0.6f);
+  // It is a background: the background slot takes it.
+  EXPECT_EQ(CvBackgroundSet(s), 0u);
+  EXPECT_EQ(CvBackgroundGet(), s);
+  CvBackgroundSet(nullptr);
+  CvShaderDestroy(s);
 }

@@ -8,6 +8,7 @@
 
 #include "shading_fixture.h"
 #include "si_bind.h"
+#include "image/id_image.h"
 
 using namespace shtest;
 

@@ -29,7 +29,8 @@ CtStatus make_prototype(CtShaderClass cls, const char *compiled, const char *use
 TEST_F(ShadingTest, LibrariesRegisterTheirShadersByClassAndName) {
   EXPECT_EQ(names_of(CV_SHADER_CLASS_COLOUR),
             (std::vector<std::string>{"base", "plain", "probe", "wrapped image"}));
-  EXPECT_EQ(names_of(CV_SHADER_CLASS_BACKGROUND), (std::vector<std::string>{"image", "probe"}));
+  EXPECT_EQ(names_of(CV_SHADER_CLASS_BACKGROUND),
+            (std::vector<std::string>{"image", "plain", "probe"}));
   EXPECT_EQ(names_of(CV_SHADER_CLASS_TRANSPARENCY),
             (std::vector<std::string>{"alpha_plain", "none", "probe"}));
   // Reflectance-use lists the reflectance prototypes.

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "cv_driver.h"
+#include "image/id_driver.h"
 
 namespace shtest {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shading_fixture.h"
+#include "image/id_image.h"
 
 using namespace shtest;
 

@@ -7,6 +7,7 @@ struct Q3LibraryState {
     int openCount = 0;
     TQ3Error firstError = kQ3ErrorNone;
     TQ3Error lastError = kQ3ErrorNone;
+    TQ3Uns32 versionMajor = 1, versionMinor = 5;
 };
 
 Q3LibraryState q3_lib;
@@ -50,9 +51,14 @@ TQ3Status Q3GetVersion(TQ3Uns32 *majorRevision, TQ3Uns32 *minorRevision) {
         q3_post(kQ3ErrorNULLParameter);
         return kQ3Failure;
     }
-    *majorRevision = 1;
-    *minorRevision = 5;
+    *majorRevision = q3_lib.versionMajor;
+    *minorRevision = q3_lib.versionMinor;
     return kQ3Success;
+}
+
+void Q3Testing_SetVersion(TQ3Uns32 majorRevision, TQ3Uns32 minorRevision) {
+    q3_lib.versionMajor = majorRevision;
+    q3_lib.versionMinor = minorRevision;
 }
 
 TQ3Error Q3Error_Get(TQ3Error *firstError) {

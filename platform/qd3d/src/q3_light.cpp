@@ -45,6 +45,14 @@ Q3Light *lt_new(TQ3ObjectType type, const TQ3SpotLightData &d) {
     return l;
 }
 
+// Stores a direction, normalised; a missing or zero one is refused.
+TQ3Status lt_set_direction(TQ3LightObject light, TQ3ObjectType type, const TQ3Vector3D *direction) {
+    Q3Light *l = lt_get(light, type);
+    if (!l || !q3_nonnull(direction))
+        return kQ3Failure;
+    return lt_direction(*direction, l->d.direction) ? kQ3Success : kQ3Failure;
+}
+
 TQ3SpotLightData lt_from_light(const TQ3LightData &light) {
     TQ3SpotLightData d{};
     d.lightData = light;
@@ -60,6 +68,27 @@ TQ3SpotLightData lt_from_light(const TQ3LightData &light) {
             return kQ3Failure;                                                  \
         *value = l->d.Field;                                                    \
         return kQ3Success;                                                      \
+    }
+
+// The setter of one field; Check (over `value`) refuses a value and posts
+// its error.
+#define Q3_LIGHT_SET(Prefix, Name, Type, CType, Field, Check)         \
+    TQ3Status Prefix##_Set##Name(TQ3LightObject light, CType value) { \
+        Q3Light *l = lt_get(light, Type);                             \
+        if (!l || !(Check))                                           \
+            return kQ3Failure;                                        \
+        l->d.Field = value;                                           \
+        return kQ3Success;                                            \
+    }
+
+// The setter of one field passed by address; null is refused.
+#define Q3_LIGHT_SET_FROM(Prefix, Name, Type, CType, Field)                  \
+    TQ3Status Prefix##_Set##Name(TQ3LightObject light, const CType *value) { \
+        Q3Light *l = lt_get(light, Type);                                    \
+        if (!l || !q3_nonnull(value))                                        \
+            return kQ3Failure;                                               \
+        l->d.Field = *value;                                                 \
+        return kQ3Success;                                                   \
     }
 
 extern "C" {
@@ -86,29 +115,9 @@ Q3_LIGHT_FIELD(Q3Light, State, kQ3ShapeTypeLight, TQ3Boolean, lightData.isOn)
 Q3_LIGHT_FIELD(Q3Light, Brightness, kQ3ShapeTypeLight, float, lightData.brightness)
 Q3_LIGHT_FIELD(Q3Light, Color, kQ3ShapeTypeLight, TQ3ColorRGB, lightData.color)
 
-TQ3Status Q3Light_SetState(TQ3LightObject light, TQ3Boolean isOn) {
-    Q3Light *l = lt_get(light, kQ3ShapeTypeLight);
-    if (!l)
-        return kQ3Failure;
-    l->d.lightData.isOn = isOn;
-    return kQ3Success;
-}
-
-TQ3Status Q3Light_SetBrightness(TQ3LightObject light, float brightness) {
-    Q3Light *l = lt_get(light, kQ3ShapeTypeLight);
-    if (!l)
-        return kQ3Failure;
-    l->d.lightData.brightness = brightness;
-    return kQ3Success;
-}
-
-TQ3Status Q3Light_SetColor(TQ3LightObject light, const TQ3ColorRGB *color) {
-    Q3Light *l = lt_get(light, kQ3ShapeTypeLight);
-    if (!l || !q3_nonnull(color))
-        return kQ3Failure;
-    l->d.lightData.color = *color;
-    return kQ3Success;
-}
+Q3_LIGHT_SET(Q3Light, State, kQ3ShapeTypeLight, TQ3Boolean, lightData.isOn, true)
+Q3_LIGHT_SET(Q3Light, Brightness, kQ3ShapeTypeLight, float, lightData.brightness, true)
+Q3_LIGHT_SET_FROM(Q3Light, Color, kQ3ShapeTypeLight, TQ3ColorRGB, lightData.color)
 
 TQ3LightObject Q3AmbientLight_New(const TQ3LightData *lightData) {
     if (!lightData) {
@@ -158,19 +167,10 @@ TQ3Status Q3DirectionalLight_SetData(TQ3LightObject light, const TQ3DirectionalL
 Q3_LIGHT_FIELD(Q3DirectionalLight, CastShadowsState, kQ3LightTypeDirectional, TQ3Boolean, castsShadows)
 Q3_LIGHT_FIELD(Q3DirectionalLight, Direction, kQ3LightTypeDirectional, TQ3Vector3D, direction)
 
-TQ3Status Q3DirectionalLight_SetCastShadowsState(TQ3LightObject light, TQ3Boolean castsShadows) {
-    Q3Light *l = lt_get(light, kQ3LightTypeDirectional);
-    if (!l)
-        return kQ3Failure;
-    l->d.castsShadows = castsShadows;
-    return kQ3Success;
-}
+Q3_LIGHT_SET(Q3DirectionalLight, CastShadowsState, kQ3LightTypeDirectional, TQ3Boolean, castsShadows, true)
 
 TQ3Status Q3DirectionalLight_SetDirection(TQ3LightObject light, const TQ3Vector3D *direction) {
-    Q3Light *l = lt_get(light, kQ3LightTypeDirectional);
-    if (!l || !q3_nonnull(direction))
-        return kQ3Failure;
-    return lt_direction(*direction, l->d.direction) ? kQ3Success : kQ3Failure;
+    return lt_set_direction(light, kQ3LightTypeDirectional, direction);
 }
 
 // Point lights.
@@ -208,29 +208,9 @@ Q3_LIGHT_FIELD(Q3PointLight, CastShadowsState, kQ3LightTypePoint, TQ3Boolean, ca
 Q3_LIGHT_FIELD(Q3PointLight, Attenuation, kQ3LightTypePoint, TQ3AttenuationType, attenuation)
 Q3_LIGHT_FIELD(Q3PointLight, Location, kQ3LightTypePoint, TQ3Point3D, location)
 
-TQ3Status Q3PointLight_SetCastShadowsState(TQ3LightObject light, TQ3Boolean castsShadows) {
-    Q3Light *l = lt_get(light, kQ3LightTypePoint);
-    if (!l)
-        return kQ3Failure;
-    l->d.castsShadows = castsShadows;
-    return kQ3Success;
-}
-
-TQ3Status Q3PointLight_SetAttenuation(TQ3LightObject light, TQ3AttenuationType attenuation) {
-    Q3Light *l = lt_get(light, kQ3LightTypePoint);
-    if (!l || !lt_attenuation_ok(attenuation))
-        return kQ3Failure;
-    l->d.attenuation = attenuation;
-    return kQ3Success;
-}
-
-TQ3Status Q3PointLight_SetLocation(TQ3LightObject light, const TQ3Point3D *location) {
-    Q3Light *l = lt_get(light, kQ3LightTypePoint);
-    if (!l || !q3_nonnull(location))
-        return kQ3Failure;
-    l->d.location = *location;
-    return kQ3Success;
-}
+Q3_LIGHT_SET(Q3PointLight, CastShadowsState, kQ3LightTypePoint, TQ3Boolean, castsShadows, true)
+Q3_LIGHT_SET(Q3PointLight, Attenuation, kQ3LightTypePoint, TQ3AttenuationType, attenuation, lt_attenuation_ok(value))
+Q3_LIGHT_SET_FROM(Q3PointLight, Location, kQ3LightTypePoint, TQ3Point3D, location)
 
 // Spot lights.
 TQ3LightObject Q3SpotLight_New(const TQ3SpotLightData *data) {
@@ -289,19 +269,10 @@ Q3_SPOT_SET(HotAngle, float, d.hotAngle = value)
 Q3_SPOT_SET(OuterAngle, float, d.outerAngle = value)
 Q3_SPOT_SET(FallOff, TQ3FallOffType, d.fallOff = value)
 
-TQ3Status Q3SpotLight_SetLocation(TQ3LightObject light, const TQ3Point3D *location) {
-    Q3Light *l = lt_get(light, kQ3LightTypeSpot);
-    if (!l || !q3_nonnull(location))
-        return kQ3Failure;
-    l->d.location = *location;
-    return kQ3Success;
-}
+Q3_LIGHT_SET_FROM(Q3SpotLight, Location, kQ3LightTypeSpot, TQ3Point3D, location)
 
 TQ3Status Q3SpotLight_SetDirection(TQ3LightObject light, const TQ3Vector3D *direction) {
-    Q3Light *l = lt_get(light, kQ3LightTypeSpot);
-    if (!l || !q3_nonnull(direction))
-        return kQ3Failure;
-    return lt_direction(*direction, l->d.direction) ? kQ3Success : kQ3Failure;
+    return lt_set_direction(light, kQ3LightTypeSpot, direction);
 }
 
 } // extern "C"

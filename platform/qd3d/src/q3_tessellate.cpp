@@ -50,6 +50,22 @@ TQ3Vertex3D tv_vertex(Q3Decomposed &out, TQ3Point3D p, TQ3Vector3D normal, float
     return vx;
 }
 
+// A kind's data read from its object into a record that lives with the
+// decomposition and is emptied with it; null when the object has none.
+template <typename Data, TQ3Status (*GetData)(TQ3GeometryObject, Data *), TQ3Status (*EmptyData)(Data *)>
+Data *tv_data(TQ3GeometryObject g, Q3Decomposed &out) {
+    auto *d = new Data{};
+    if (GetData(g, d) != kQ3Success) {
+        delete d;
+        return nullptr;
+    }
+    out.cleanups.push_back([d] {
+        EmptyData(d);
+        delete d;
+    });
+    return d;
+}
+
 // A quad a b c d (counter-clockwise from outside) as two triangles.
 void tv_quad(Q3Decomposed &out, const TQ3Vertex3D &a, const TQ3Vertex3D &b, const TQ3Vertex3D &c, const TQ3Vertex3D &d, TQ3AttributeSet set) {
     out.triangles.push_back({{a, b, c}, set});
@@ -57,15 +73,9 @@ void tv_quad(Q3Decomposed &out, const TQ3Vertex3D &a, const TQ3Vertex3D &b, cons
 }
 
 TQ3Status tv_box(TQ3GeometryObject g, Q3Decomposed &out) {
-    auto *d = new TQ3BoxData{};
-    if (Q3Box_GetData(g, d) != kQ3Success) {
-        delete d;
+    auto *d = tv_data<TQ3BoxData, Q3Box_GetData, Q3Box_EmptyData>(g, out);
+    if (!d)
         return kQ3Failure;
-    }
-    out.cleanups.push_back([d] {
-        Q3Box_EmptyData(d);
-        delete d;
-    });
     TQ3Vector3D ax[3] = {d->orientation, d->majorAxis, d->minorAxis};
     // right-handed frame: flip the face winding when the axes are left-handed
     bool flip = tv_dot(tv_cross(ax[0], ax[1]), ax[2]) < 0;
@@ -139,15 +149,9 @@ void tv_orient(Q3Decomposed &out, size_t first) {
 }
 
 TQ3Status tv_ellipsoid(TQ3GeometryObject g, const TQ3SubdivisionStyleData &s, Q3Decomposed &out) {
-    auto *d = new TQ3EllipsoidData{};
-    if (Q3Ellipsoid_GetData(g, d) != kQ3Success) {
-        delete d;
+    auto *d = tv_data<TQ3EllipsoidData, Q3Ellipsoid_GetData, Q3Ellipsoid_EmptyData>(g, out);
+    if (!d)
         return kQ3Failure;
-    }
-    out.cleanups.push_back([d] {
-        Q3Ellipsoid_EmptyData(d);
-        delete d;
-    });
     TQ3Vector3D a = d->majorRadius, b = d->minorRadius, c = d->orientation;
     float r = std::max({tv_len(a), tv_len(b), tv_len(c)});
     uint32_t nu = tv_count(s, s.c1, 2 * kPi * r), nv = tv_count(s, s.c2, kPi * r);
@@ -167,15 +171,9 @@ TQ3Status tv_ellipsoid(TQ3GeometryObject g, const TQ3SubdivisionStyleData &s, Q3
 }
 
 TQ3Status tv_cone(TQ3GeometryObject g, const TQ3SubdivisionStyleData &s, Q3Decomposed &out) {
-    auto *d = new TQ3ConeData{};
-    if (Q3Cone_GetData(g, d) != kQ3Success) {
-        delete d;
+    auto *d = tv_data<TQ3ConeData, Q3Cone_GetData, Q3Cone_EmptyData>(g, out);
+    if (!d)
         return kQ3Failure;
-    }
-    out.cleanups.push_back([d] {
-        Q3Cone_EmptyData(d);
-        delete d;
-    });
     TQ3Vector3D a = d->majorRadius, b = d->minorRadius, c = d->orientation;
     float r = std::max(tv_len(a), tv_len(b));
     uint32_t nu = tv_count(s, s.c1, 2 * kPi * r), nv = std::max<uint32_t>(1, tv_count(s, s.c2, tv_len(c)) / 4);
@@ -214,15 +212,9 @@ TQ3Status tv_cone(TQ3GeometryObject g, const TQ3SubdivisionStyleData &s, Q3Decom
 }
 
 TQ3Status tv_nurb_curve(TQ3GeometryObject g, const TQ3SubdivisionStyleData &s, Q3Decomposed &out) {
-    auto *d = new TQ3NURBCurveData{};
-    if (Q3NURBCurve_GetData(g, d) != kQ3Success) {
-        delete d;
+    auto *d = tv_data<TQ3NURBCurveData, Q3NURBCurve_GetData, Q3NURBCurve_EmptyData>(g, out);
+    if (!d)
         return kQ3Failure;
-    }
-    out.cleanups.push_back([d] {
-        Q3NURBCurve_EmptyData(d);
-        delete d;
-    });
     const uint32_t k = d->order, n = d->numPoints;
     const float *t = d->knots;
     float length = 0;

@@ -35,7 +35,7 @@ extern "C" INT EnumFontFamiliesA(HDC hdc, LPCSTR face, FONTENUMPROCA proc, LPARA
     }
     // The callback may enumerate again on the same context; the list does not
     // change while the context lives, so walking it by index is safe.
-    const std::vector<FontStyleEntry>& styles = dc->fonts->Styles();
+    const std::vector<FontStyleEntry> &styles = gdi_fonts(dc).Styles();
     INT answer = 0;
     for (size_t i = 0; i < styles.size(); ++i) {
         const FontStyleEntry& s = styles[i];

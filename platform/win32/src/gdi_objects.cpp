@@ -68,6 +68,28 @@ FontObject* gdi_stock_font() {
     return stock;
 }
 
+DeviceContext *gdi_new_context() {
+    auto *dc = new (std::nothrow) DeviceContext;
+    if (!dc)
+        return nullptr;
+    dc->font = gdi_stock_font();
+    dc->font->selections++;
+    gdi_register(dc);
+    return dc;
+}
+
+void gdi_delete_context(DeviceContext *dc) {
+    gdi_unregister(dc);
+    dc->font->selections--;
+    delete dc;
+}
+
+FontCatalogue &gdi_fonts(DeviceContext *dc) {
+    if (!dc->fonts)
+        dc->fonts = std::make_unique<FontCatalogue>();
+    return *dc->fonts;
+}
+
 } // namespace w32
 
 using namespace w32;
@@ -80,33 +102,28 @@ extern "C" HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR port, const void* 
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    auto* dc = new (std::nothrow) DeviceContext;
+    DeviceContext *dc = gdi_new_context();
     if (!dc) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     try {
-        dc->fonts = std::make_unique<FontCatalogue>();
+        gdi_fonts(dc);
     } catch (const std::bad_alloc&) {
-        delete dc;
+        gdi_delete_context(dc);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    dc->font = gdi_stock_font();
-    dc->font->selections++;
-    gdi_register(dc);
     return reinterpret_cast<HDC>(static_cast<GdiObject*>(dc));
 }
 
 extern "C" BOOL DeleteDC(HDC hdc) {
     DeviceContext* dc = gdi_device_context(hdc);
-    if (!dc) {
+    if (!dc || dc->window || dc->screen) { // window contexts go with ReleaseDC
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    gdi_unregister(dc);
-    dc->font->selections--;
-    delete dc;
+    gdi_delete_context(dc);
     return TRUE;
 }
 

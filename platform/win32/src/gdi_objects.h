@@ -30,7 +30,10 @@ struct FontObject : GdiObject {
 
 struct DeviceContext : GdiObject {
     DeviceContext() : GdiObject(GdiKind::DeviceContext) {}
+    // The installed fonts, read when a font operation first needs them.
     std::unique_ptr<FontCatalogue> fonts;
+    HWND window = nullptr;       // the window of a window's context
+    bool screen = false;         // a context of the screen (GetDC(NULL))
     FontObject* font = nullptr;  // the selected font, never null
     // The last resolved logical font and its style, so that repeated glyph
     // requests in one font resolve once.
@@ -48,5 +51,12 @@ FontObject* gdi_font(const void* handle);
 
 // The font every new context starts with: a logical font naming no face.
 FontObject* gdi_stock_font();
+
+// A new context with the stock font selected, registered; null when out of
+// memory. gdi_delete_context undoes it.
+DeviceContext *gdi_new_context();
+void gdi_delete_context(DeviceContext *dc);
+// The context's font list, read on first use.
+FontCatalogue &gdi_fonts(DeviceContext *dc);
 
 } // namespace w32

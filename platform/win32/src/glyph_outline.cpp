@@ -176,9 +176,9 @@ extern "C" DWORD GetGlyphOutlineA(HDC hdc, UINT uChar, UINT fuFormat, GLYPHMETRI
     const LOGFONTA& lf = dc->font->logFont;
     if (dc->resolvedStyle == -2 || std::memcmp(&dc->resolvedFor, &lf, sizeof lf) != 0) {
         dc->resolvedFor = lf;
-        dc->resolvedStyle = dc->fonts->Resolve(lf);
+        dc->resolvedStyle = gdi_fonts(dc).Resolve(lf);
     }
-    FT_Face face = dc->fonts->Face(dc->resolvedStyle);
+    FT_Face face = gdi_fonts(dc).Face(dc->resolvedStyle);
     if (!face) return GDI_ERROR;
 
     const FT_UInt glyph = FT_Get_Char_Index(face, FT_ULong(uChar & 0xFFFF));

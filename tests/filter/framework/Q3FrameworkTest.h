@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "framework/NameTagAttributes.h"
 #include "q3_core.h"
 #include "qd3d.h"
 
@@ -19,12 +20,28 @@ protected:
         Q3Error_Get(nullptr);
     }
     void TearDown() override {
-        EXPECT_EQ(q3_live_objects(), liveAtStart_) << "objects made by the test were not all released";
+        EXPECT_EQ(q3_live_objects(), liveAtStart_)
+            << "objects made by the test were not all released";
         EXPECT_EQ(Q3Exit(), kQ3Success);
     }
 
 private:
     std::uint32_t liveAtStart_ = 0;
+};
+
+// The same, with the name and tag element classes registered around each test.
+class Q3ElementsTest : public Q3FrameworkTest {
+protected:
+    void SetUp() override {
+        Q3FrameworkTest::SetUp();
+        ASSERT_TRUE(RegisterNameAttribute());
+        ASSERT_TRUE(RegisterTagAttribute());
+    }
+    void TearDown() override {
+        EXPECT_EQ(UnregisterNameAttribute(), kQ3Success);
+        EXPECT_EQ(UnregisterTagAttribute(), kQ3Success);
+        Q3FrameworkTest::TearDown();
+    }
 };
 
 // The code a call throws, or 0 when it throws nothing.

@@ -58,4 +58,4 @@ TEST(Bounds, AreaSizesAndOffsets) {
     EXPECT_EQ(copy.GetBottom(), 4.0f);
 }
 
-}  // namespace
+} // namespace

@@ -78,7 +78,8 @@ TEST_F(Cameras, ScaleMovesTheDefaultCameraCloser) {
     camera.Scale(KVector3D(0.0f, 1.0f, 1.0f));
     camera.GetLocation(location);
     ExpectVectorNear(location, 0.0f, 0.0f, 15.0f);
-    EXPECT_FALSE(std::isnan(camera.GetData().placement.pointOfInterest.x)) << "a zero factor divided out";
+    EXPECT_FALSE(std::isnan(camera.GetData().placement.pointOfInterest.x))
+        << "a zero factor divided out";
 }
 
 TEST_F(Cameras, RotationsAreUndoneByRestore) {
@@ -100,7 +101,9 @@ TEST_F(Cameras, RotationsAreUndoneByRestore) {
     camera.Rotate(tilt);
     KMatrix4x4 accumulated;
     camera.GetRotation(accumulated);
-    EXPECT_GT(std::fabs(accumulated.m[0][1]) + std::fabs(accumulated.m[1][2]) + std::fabs(accumulated.m[0][2]), 0.5f);
+    EXPECT_GT(std::fabs(accumulated.m[0][1]) + std::fabs(accumulated.m[1][2]) +
+                  std::fabs(accumulated.m[0][2]),
+              0.5f);
 
     camera.Restore();
     ExpectVectorNear(camera.GetLocationPoint(), 0.0f, 0.0f, 30.0f);
@@ -120,7 +123,7 @@ TEST_F(Cameras, RotationsAreUndoneByRestore) {
 TEST_F(Cameras, TranslateMovesLocationAndInterestInViewSpace) {
     DAngleAspectCamera camera;
     KMatrix4x4 move;
-    move.SetTranslation(-5.0f, 0.0f, 0.0f);  // the camera goes the other way: +5 in x
+    move.SetTranslation(-5.0f, 0.0f, 0.0f); // the camera goes the other way: +5 in x
     camera.Translate(move);
     ExpectVectorNear(camera.GetLocationPoint(), 5.0f, 0.0f, 30.0f);
     KVector3D interest;
@@ -197,4 +200,4 @@ TEST_F(Cameras, ViewPlaneCameraAndBaseAnswers) {
     EXPECT_EQ(camera.GetFieldOfView(), 45.0f);
 }
 
-}  // namespace
+} // namespace

@@ -48,7 +48,6 @@ TEST(Matrix4x4, StorageIsRowMajor) {
     EXPECT_EQ(floats[1], 2.0f);   // [0][1]
     EXPECT_EQ(floats[6], 3.0f);   // [1][2]
     EXPECT_EQ(floats[13], 5.0f);  // [3][1]
-    EXPECT_EQ(sizeof(KMatrix4x4), 64u);
 }
 
 TEST(Matrix4x4, ElementSetters) {

@@ -10,18 +10,8 @@
 
 namespace {
 
-class NameTagAttributes : public Q3FrameworkTest {
+class NameTagAttributes : public Q3ElementsTest {
 protected:
-    void SetUp() override {
-        Q3FrameworkTest::SetUp();
-        ASSERT_TRUE(RegisterNameAttribute());
-        ASSERT_TRUE(RegisterTagAttribute());
-    }
-    void TearDown() override {
-        EXPECT_EQ(UnregisterNameAttribute(), kQ3Success);
-        EXPECT_EQ(UnregisterTagAttribute(), kQ3Success);
-        Q3FrameworkTest::TearDown();
-    }
     static std::string Text(TQ3StringObject string) {
         char* text = nullptr;
         if (Q3CString_GetString(string, &text) != kQ3Success) return "<unreadable>";
@@ -87,7 +77,8 @@ TEST_F(NameTagAttributes, TagCopiesAndReplacementsKeepTheTagAndANullString) {
     EXPECT_EQ(read.tag, 2);
 
     ASSERT_EQ(Q3AttributeSet_Add(set.Get(), tag_attribute_type, &nullTag), kQ3Success);
-    EXPECT_EQ(q3_ref_count(second.Get()), 2u) << "only the set's reference went; the test holds two";
+    EXPECT_EQ(q3_ref_count(second.Get()), 2u)
+        << "only the set's reference went; the test holds two";
     ASSERT_EQ(Q3AttributeSet_Get(set.Get(), tag_attribute_type, &read), kQ3Success);
     EXPECT_EQ(read.string, nullptr);
     EXPECT_EQ(read.tag, 7);
@@ -102,7 +93,8 @@ DScopedReference FileWithString(const std::string& text) {
     bytes.insert(bytes.end(), text.begin(), text.end());
     do bytes.push_back(0);
     while (bytes.size() % 4 != 0);
-    DScopedReference storage(Q3MemoryStorage_New(bytes.data(), static_cast<TQ3Uns32>(bytes.size())));
+    DScopedReference storage(
+        Q3MemoryStorage_New(bytes.data(), static_cast<TQ3Uns32>(bytes.size())));
     DScopedReference file(Q3File_New());
     Q3File_SetStorage(file.Get(), storage.Get());
     TQ3FileMode mode = kQ3FileModeNormal;
@@ -112,8 +104,10 @@ DScopedReference FileWithString(const std::string& text) {
 
 TEST_F(NameTagAttributes, ReadingBackFromAFileGivesTheStringAndTagZero) {
     using ReadData = TQ3XObjectReadDataMethod;
-    auto readTag = reinterpret_cast<ReadData>(TagAttributeMetaHandler(kQ3XMethodTypeObjectReadData));
-    auto readName = reinterpret_cast<ReadData>(NameAttributeMetaHandler(kQ3XMethodTypeObjectReadData));
+    auto readTag =
+        reinterpret_cast<ReadData>(TagAttributeMetaHandler(kQ3XMethodTypeObjectReadData));
+    auto readName =
+        reinterpret_cast<ReadData>(NameAttributeMetaHandler(kQ3XMethodTypeObjectReadData));
     ASSERT_NE(readTag, nullptr);
     ASSERT_NE(readName, nullptr);
 
@@ -131,7 +125,8 @@ TEST_F(NameTagAttributes, ReadingBackFromAFileGivesTheStringAndTagZero) {
     DScopedReference tagString(tag.string);
     EXPECT_EQ(Text(tag.string), "tagged");
     EXPECT_EQ(tag.tag, 0);
-    EXPECT_EQ(q3_ref_count(tag.string), 2u) << "the set's and ours: the read left a reference behind";
+    EXPECT_EQ(q3_ref_count(tag.string), 2u)
+        << "the set's and ours: the read left a reference behind";
     NameAttributeElement name{nullptr};
     ASSERT_EQ(Q3AttributeSet_Get(set.Get(), name_attribute_type, &name), kQ3Success);
     DScopedReference nameString(name.string);
@@ -151,7 +146,8 @@ TEST_F(NameTagAttributes, ReadingBackFromAFileGivesTheStringAndTagZero) {
 }
 
 TEST_F(NameTagAttributes, TraversingANullStringWritesNothingAndSucceeds) {
-    auto traverse = reinterpret_cast<TQ3XObjectTraverseMethod>(NameAttributeMetaHandler(kQ3XMethodTypeObjectTraverse));
+    auto traverse = reinterpret_cast<TQ3XObjectTraverseMethod>(
+        NameAttributeMetaHandler(kQ3XMethodTypeObjectTraverse));
     ASSERT_NE(traverse, nullptr);
     NameAttributeElement none{nullptr};
     EXPECT_EQ(traverse(nullptr, &none, nullptr), kQ3Success);
@@ -170,4 +166,4 @@ TEST(NameTagAttributeClasses, UnregisteringWhatIsNotRegisteredFails) {
     EXPECT_EQ(Q3Exit(), kQ3Success);
 }
 
-}  // namespace
+} // namespace

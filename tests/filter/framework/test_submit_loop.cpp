@@ -17,7 +17,8 @@ namespace {
 // throw from its scene in a chosen pass.
 class RecordingViewer : public DExtViewer {
 public:
-    RecordingViewer(DViewerObject& viewer, std::vector<std::string>& log) : viewer_(viewer), log_(log) {}
+    RecordingViewer(DViewerObject& viewer, std::vector<std::string>& log)
+        : viewer_(viewer), log_(log) {}
 
     DViewerObject* GetViewer() override { return withoutViewer ? nullptr : &viewer_; }
     void BeginDraw() override { log_.push_back("begin"); }
@@ -65,7 +66,8 @@ class SubmitLoop : public Q3FrameworkTest {
 protected:
     void SetUp() override {
         Q3FrameworkTest::SetUp();
-        recordingClass_ = Q3RecordingRenderer_Register("Test:SubmitLoop", nullptr, nullptr, 0, &type_);
+        recordingClass_ =
+            Q3RecordingRenderer_Register("Test:SubmitLoop", nullptr, nullptr, 0, &type_);
         ASSERT_NE(recordingClass_, nullptr);
         renderer_ = Q3Renderer_NewFromType(type_);
         ASSERT_NE(renderer_, nullptr);
@@ -95,13 +97,15 @@ protected:
 
 std::vector<std::string> Passes(int count) {
     std::vector<std::string> out{"begin"};
-    for (int i = 0; i < count; ++i) out.insert(out.end(), {"start", "hook", "styles", "scene", "end"});
+    for (int i = 0; i < count; ++i)
+        out.insert(out.end(), {"start", "hook", "styles", "scene", "end"});
     out.push_back("enddraw");
     return out;
 }
 
 TEST_F(SubmitLoop, RetraversalsRepeatThePassInsideOneBracket) {
-    recording_->endPassAnswers = {kQ3ViewStatusRetraverse, kQ3ViewStatusRetraverse, kQ3ViewStatusDone};
+    recording_->endPassAnswers = {kQ3ViewStatusRetraverse, kQ3ViewStatusRetraverse,
+                                  kQ3ViewStatusDone};
     RecordingViewer viewer(rig_->viewer, log_);
     LoggedDraw loop(log_);
     EXPECT_EQ(loop.Draw(&viewer), kQ3ViewStatusDone);
@@ -113,7 +117,8 @@ TEST_F(SubmitLoop, RetraversalsRepeatThePassInsideOneBracket) {
 }
 
 TEST_F(SubmitLoop, AFailureInTheSceneEndsThePassAndReachesTheCaller) {
-    recording_->endPassAnswers = {kQ3ViewStatusRetraverse, kQ3ViewStatusRetraverse, kQ3ViewStatusDone};
+    recording_->endPassAnswers = {kQ3ViewStatusRetraverse, kQ3ViewStatusRetraverse,
+                                  kQ3ViewStatusDone};
     RecordingViewer viewer(rig_->viewer, log_);
     viewer.throwInScene = 2;
     LoggedDraw loop(log_);
@@ -137,8 +142,10 @@ TEST_F(SubmitLoop, AFailureInTheSceneEndsThePassAndReachesTheCaller) {
 TEST_F(SubmitLoop, AFailedStartIsEndedAndThrown) {
     RecordingViewer viewer(rig_->viewer, log_);
     LoggedDraw loop(log_);
-    ASSERT_EQ(Q3View_StartBoundingBox(rig_->viewer.GetQ3Object(), kQ3ComputeBoundsExact), kQ3Success);
-    EXPECT_EQ(ThrownCode([&] { loop.Draw(&viewer); }), kFailQ3Status) << "a pass of another kind runs";
+    ASSERT_EQ(Q3View_StartBoundingBox(rig_->viewer.GetQ3Object(), kQ3ComputeBoundsExact),
+              kQ3Success);
+    EXPECT_EQ(ThrownCode([&] { loop.Draw(&viewer); }), kFailQ3Status)
+        << "a pass of another kind runs";
     EXPECT_EQ(log_, (std::vector<std::string>{"begin", "start", "end", "enddraw"}));
     TQ3BoundingBox box;
     Q3View_EndBoundingBox(rig_->viewer.GetQ3Object(), &box);
@@ -165,8 +172,9 @@ TEST_F(SubmitLoop, ALoopWithoutAViewerThrows) {
     RecordingViewer viewer(rig_->viewer, log_);
     viewer.withoutViewer = true;
     LoggedDraw logged(log_);
-    EXPECT_EQ(ThrownCode([&] { logged.Draw(&viewer); }), kFailNil) << "a viewer without a viewer object";
+    EXPECT_EQ(ThrownCode([&] { logged.Draw(&viewer); }), kFailNil)
+        << "a viewer without a viewer object";
     EXPECT_EQ(log_, (std::vector<std::string>{"begin", "start", "enddraw"}));
 }
 
-}  // namespace
+} // namespace

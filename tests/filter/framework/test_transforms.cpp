@@ -19,7 +19,8 @@ using Transforms = Q3FrameworkTest;
 
 void ExpectMatrixNear(const KMatrix4x4& a, const KMatrix4x4& b) {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-5f) << "element [" << r << "][" << c << "]";
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-5f) << "element [" << r << "][" << c << "]";
 }
 
 KMatrix4x4 RotationOf(float x, float y, float z) {
@@ -33,9 +34,9 @@ struct AngleCase {
 };
 
 const AngleCase kAngleCases[] = {
-    {0.3f, 0.0f, 0.0f},   {0.0f, kHalfPi, 0.0f},  {0.0f, -kHalfPi, 0.0f}, {0.4f, kHalfPi, 0.0f},
-    {-0.7f, -kHalfPi, 0.0f}, {0.0f, 0.0f, -1.2f}, {0.3f, -0.5f, 1.1f},    {-2.5f, 1.2f, 3.0f},
-    {1.0f, 0.2f, -0.4f},  {0.0f, 0.0f, 0.0f},
+    {0.3f, 0.0f, 0.0f},      {0.0f, kHalfPi, 0.0f}, {0.0f, -kHalfPi, 0.0f}, {0.4f, kHalfPi, 0.0f},
+    {-0.7f, -kHalfPi, 0.0f}, {0.0f, 0.0f, -1.2f},   {0.3f, -0.5f, 1.1f},    {-2.5f, 1.2f, 3.0f},
+    {1.0f, 0.2f, -0.4f},     {0.0f, 0.0f, 0.0f},
 };
 
 TEST_F(Transforms, AnglesRecoveredGiveTheSameRotationBack) {
@@ -91,7 +92,7 @@ TEST_F(Transforms, SimpleAnglesComeBackExactly) {
 
 TEST_F(Transforms, ACosineJustPastOneGivesZeroNotANumber) {
     KMatrix4x4 m;
-    m.m[0][0] = 1.0000001f;  // M[0][0] / cos(0) above 1
+    m.m[0][0] = 1.0000001f; // M[0][0] / cos(0) above 1
     m.m[2][2] = 1.0000001f;
     const RotationAngles a = RotationAnglesOf(m);
     EXPECT_EQ(a.z, 0.0f);
@@ -99,7 +100,7 @@ TEST_F(Transforms, ACosineJustPastOneGivesZeroNotANumber) {
     EXPECT_EQ(a.y, 0.0f);
 
     KMatrix4x4 quarter = RotationOf(0.0f, kHalfPi, 0.0f);
-    quarter.m[0][2] = -1.0000001f;  // sin ay just past 1
+    quarter.m[0][2] = -1.0000001f; // sin ay just past 1
     quarter.m[1][1] = 1.0000001f;
     const RotationAngles q = RotationAnglesOf(quarter);
     EXPECT_NEAR(q.y, kHalfPi, 1e-6f) << "still a quarter turn";
@@ -164,7 +165,7 @@ TEST_F(Transforms, AxisCodesAndLetters) {
 }
 
 TEST_F(Transforms, QuaternionTurnsFurtherWithTheNewTurnFirst) {
-    DQuaternionTransform t(0, 0.5f);  // about X
+    DQuaternionTransform t(0, 0.5f); // about X
     t.RotateAboutAxis(KVector3D(0.0f, 1.0f, 0.0f), 0.25f);
     KMatrix4x4 m;
     t.GetMatrix(m);
@@ -210,4 +211,4 @@ TEST_F(Transforms, TranslateAndScale) {
     ExpectMatrixNear(back, RotationOf(0.0f, 0.0f, 0.5f));
 }
 
-}  // namespace
+} // namespace

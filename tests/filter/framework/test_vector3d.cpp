@@ -36,8 +36,6 @@ TEST(Vector3D, FloatsFollowTheVirtualTablePointer) {
     KVector3D v;
     const auto offset = reinterpret_cast<const char*>(&v.x) - reinterpret_cast<const char*>(&v);
     EXPECT_EQ(offset, static_cast<std::ptrdiff_t>(sizeof(void*)));
-    EXPECT_EQ(sizeof(tuple_3d), 16u);
-    EXPECT_EQ(sizeof(vector_3d), 16u);
 }
 
 TEST(Vector3D, PointRecordsGiveWOne) {

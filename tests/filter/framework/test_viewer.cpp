@@ -161,10 +161,12 @@ TEST_F(Viewer, MatricesComeFromTheCameraWithoutKeepingIt) {
     EXPECT_NEAR(viewToFrustum.value[0][0], 1.0 / std::tan(0.5), 1e-5);
     EXPECT_NEAR(viewToFrustum.value[1][1], 2.0 / std::tan(0.5), 1e-5);
     TQ3Matrix4x4 window{};
-    EXPECT_EQ(ThrownCode([&] { rig.viewer.GetFrustumToWindowMatrix(&window); }), kFailQ3Status) << "outside a pass";
+    EXPECT_EQ(ThrownCode([&] { rig.viewer.GetFrustumToWindowMatrix(&window); }), kFailQ3Status)
+        << "outside a pass";
 
     DViewerObject bare;
-    EXPECT_EQ(ThrownCode([&] { bare.GetWorldToViewMatrix(&worldToView); }), kFailQ3Status) << "no camera";
+    EXPECT_EQ(ThrownCode([&] { bare.GetWorldToViewMatrix(&worldToView); }), kFailQ3Status)
+        << "no camera";
 }
 
 TEST_F(Viewer, APickAfterAPickIDStyleReportsTheIdentifier) {
@@ -224,7 +226,10 @@ TEST_F(Viewer, StylesStartWithTheirDefaultsAndAnswerWhatWasSet) {
     EXPECT_EQ(s.method, kQ3SubdivisionMethodConstant);
     EXPECT_EQ(s.c1, 20.0f);
     EXPECT_EQ(s.c2, 20.0f);
-    EXPECT_EQ(ThrownCode([&] { subdivision.SetData({kQ3SubdivisionMethodConstant, 0.0f, 4.0f}); }), kFailQ3Status)
+    EXPECT_EQ(ThrownCode([&] {
+                  subdivision.SetData({kQ3SubdivisionMethodConstant, 0.0f, 4.0f});
+              }),
+              kFailQ3Status)
         << "a count below 1";
 
     DReceiveShadowsStyle shadows;
@@ -264,4 +269,4 @@ TEST(ViewerWithoutTheSystem, WrappersThatCannotBeMadeThrow) {
     Q3Error_Get(nullptr);
 }
 
-}  // namespace
+} // namespace

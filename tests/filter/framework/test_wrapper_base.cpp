@@ -33,7 +33,7 @@ TEST_F(WrapperBase, ACopiedVertexOwnsAnotherSetWithTheSameContents) {
     ASSERT_EQ(Q3AttributeSet_Add(set.Get(), kQ3AttributeTypeDiffuseColor, &red), kQ3Success);
 
     auto* original = new DVertex3D(1.0f, 2.0f, 3.0f, set.Get());
-    set.Reset();  // the vertex keeps its own reference
+    set.Reset(); // the vertex keeps its own reference
     const DVertex3D copy(*original);
     ASSERT_NE(copy.attributeSet, nullptr);
     EXPECT_NE(copy.attributeSet, original->attributeSet);
@@ -42,7 +42,8 @@ TEST_F(WrapperBase, ACopiedVertexOwnsAnotherSetWithTheSameContents) {
     delete original;
 
     TQ3ColorRGB colour{};
-    ASSERT_EQ(Q3AttributeSet_Get(copy.attributeSet, kQ3AttributeTypeDiffuseColor, &colour), kQ3Success)
+    ASSERT_EQ(Q3AttributeSet_Get(copy.attributeSet, kQ3AttributeTypeDiffuseColor, &colour),
+              kQ3Success)
         << "the copy's attributes went with the original";
     EXPECT_EQ(colour.r, 1.0f);
     EXPECT_EQ(colour.g, 0.0f);
@@ -59,7 +60,7 @@ TEST_F(WrapperBase, ACopiedVertexOwnsAnotherSetWithTheSameContents) {
 TEST_F(WrapperBase, VertexTransformMovesThePoint) {
     DVertex3D v(1.0f, 0.0f, 0.0f);
     KMatrix4x4 m;
-    m.SetAxisRotation(2, 1.5707963f);  // (1, 0, 0) turns to (0, 1, 0)
+    m.SetAxisRotation(2, 1.5707963f); // (1, 0, 0) turns to (0, 1, 0)
     m.SetTranslation(10.0f, 0.0f, 0.0f);
     v.Transform(m);
     EXPECT_NEAR(v.point.x, 10.0f, 1e-5f);
@@ -93,14 +94,15 @@ TEST_F(WrapperBase, HierarchyNamesAndTypesOfRendererClasses) {
         ASSERT_EQ(name[i], '\0') << "byte " << i << " after the name";
 
     EXPECT_EQ(ThrownCode([&] { hierarchy.GetStringFromType(0x7ffffff0, name); }), kFailQ3Status);
-    EXPECT_EQ(ThrownCode([&] { hierarchy.GetTypeFromString("No such class", &type); }), kFailQ3Status);
+    EXPECT_EQ(ThrownCode([&] { hierarchy.GetTypeFromString("No such class", &type); }),
+              kFailQ3Status);
 }
 
 TEST_F(WrapperBase, ANameOf1023CharactersFillsTheWholeBuffer) {
     const std::string longName(1023, 'n');
     TQ3ObjectType type = 0;
-    TQ3XObjectClass cls = Q3XObjectHierarchy_RegisterClass(kQ3ObjectTypeShared, &type, longName.c_str(),
-                                                            nullptr, nullptr, 0, 0);
+    TQ3XObjectClass cls = Q3XObjectHierarchy_RegisterClass(
+        kQ3ObjectTypeShared, &type, longName.c_str(), nullptr, nullptr, 0, 0);
     ASSERT_NE(cls, nullptr);
     DObjectHierarchy hierarchy;
     char name[kQ3StringMaximumLength];
@@ -113,4 +115,4 @@ TEST_F(WrapperBase, ANameOf1023CharactersFillsTheWholeBuffer) {
     EXPECT_EQ(Q3XObjectHierarchy_UnregisterClass(cls), kQ3Success);
 }
 
-}  // namespace
+} // namespace

@@ -1,6 +1,6 @@
 // Bounding passes: exact world-space bounds, scoped transforms, empty
 // passes and spheres.
-#include "test_q3_view_support.h"
+#include "q3_view_support.h"
 
 #include <cmath>
 #include <functional>

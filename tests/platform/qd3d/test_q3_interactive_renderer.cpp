@@ -4,7 +4,7 @@
 // an orthographic camera on +Z; pixel (20, 20) is centred on world
 // (0.025, -0.025). Channels are round(c x 255); pixels are premultiplied
 // ARGB32 words.
-#include "test_q3_view_support.h"
+#include "q3_view_support.h"
 
 #include <cmath>
 #include <functional>

@@ -1,5 +1,5 @@
 // Window-point picking: hits, tolerances, pick ids, paths and ordering.
-#include "test_q3_view_support.h"
+#include "q3_view_support.h"
 
 #include "qd3d/q3_pick.h"
 

@@ -1,6 +1,6 @@
 // Geometry a renderer has no method for reaches it decomposed into the
 // types it has, with vertex attribute sets.
-#include "test_q3_view_support.h"
+#include "q3_view_support.h"
 
 #include "qd3d/q3_recording_renderer.h"
 

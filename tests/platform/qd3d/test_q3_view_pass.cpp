@@ -1,6 +1,6 @@
 // Pass protocol, view state scoped by groups, and renderer classes, seen
 // through the recording renderer.
-#include "test_q3_view_support.h"
+#include "q3_view_support.h"
 
 #include "qd3d/q3_recording_renderer.h"
 

@@ -102,8 +102,11 @@ Q3_EXTERN_C_BEGIN
 TQ3Status Q3Initialize(void);
 TQ3Status Q3Exit(void);
 TQ3Boolean Q3IsInitialized(void);
-/* Answers 1.5. */
+/* Answers 1.5, or what Q3Testing_SetVersion set. */
 TQ3Status Q3GetVersion(TQ3Uns32 *majorRevision, TQ3Uns32 *minorRevision);
+/* Stand-in only, for tests of programs that check the version: the
+   version Q3GetVersion answers from now on. */
+void Q3Testing_SetVersion(TQ3Uns32 majorRevision, TQ3Uns32 minorRevision);
 
 TQ3Error Q3Error_Get(TQ3Error *firstError);
 

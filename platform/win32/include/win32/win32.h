@@ -3,5 +3,11 @@
 #pragma once
 
 #include "win32/win_base.h"
+#include "win32/win_controls.h"
+#include "win32/win_dialogs.h"
+#include "win32/win_gdi_dc.h"
 #include "win32/win_gdi_text.h"
+#include "win32/win_messages.h"
+#include "win32/win_resources.h"
 #include "win32/win_strings.h"
+#include "win32/win_windows.h"

@@ -1,4 +1,4 @@
-#include "test_q3_view_support.h"
+#include "q3_view_support.h"
 
 ViewRig::ViewRig(int w, int h, float e) : width(w), height(h), pixels(size_t(w) * size_t(h), 0xDEADBEEFu) {
     TQ3OrthographicCameraData cam{};

@@ -1,4 +1,4 @@
-#include "fd_test_support.h"
+#include "support/fd_test_support.h"
 
 #include <cstdlib>
 #include <cstring>

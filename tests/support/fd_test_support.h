@@ -2,7 +2,7 @@
 // decoded rows, test pictures, files under the build folder, diagnostics.
 #pragma once
 
-#include "fd_file.h"
+#include "image/fd_file.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -52,6 +52,23 @@ struct Recorder {
     std::vector<Diagnostic> seen;
     bool has(int32_t number) const;
 };
+
+// Reads a file's bytes through a codec into *out: probe(stream, &width,
+// &height) and, when it answers 0, decode(&sink) into a picture of that
+// size. Answers the codec's status.
+template <typename Probe, typename Decode>
+uint32_t read_picture(const std::vector<uint8_t> &bytes, Picture *out, Probe probe, Decode decode) {
+  FILE *f = open_mem(bytes);
+  uint32_t w = 0, h = 0;
+  uint32_t st = probe(f, &w, &h);
+  if (st == 0) {
+    *out = Picture(w, h);
+    FdRowSink s = out->sink();
+    st = decode(&s);
+  }
+  close_mem(f);
+  return st;
+}
 
 void put16(std::vector<uint8_t> &v, uint32_t x);
 void put32(std::vector<uint8_t> &v, uint32_t x);

@@ -1,0 +1,27 @@
+/* pg_services.h - what the geometry module offers the other kernel
+ * modules beyond the API: destroying the temporary results of an
+ * expansion, and procedural primitives, whose classes of three hooks the
+ * kernel's own subsystems install. */
+#ifndef PG_SERVICES_H
+#define PG_SERVICES_H
+
+#include "cv_expand.h"
+
+/* Destroys prim when it is temporary (CV_PRIM_FLAG_TEMPORARY); else
+ * nothing, 0. */
+CtStatus pg_prim_destroy_if_temporary(CtPrim prim);
+
+/* Procedural primitives: a class of three hooks. */
+typedef struct PgProcClass *CtProcClass;
+#define PG_PROC_HOOK_CREATE 1
+#define PG_PROC_HOOK_RELEASE 2
+#define PG_PROC_HOOK_EXPAND 3
+typedef CtStatus (*CtProcCreate)(CtPrim prim, void *data);
+typedef CtStatus (*CtProcRelease)(CtPrim prim, void *data);
+typedef CtPref (*CtProcExpand)(CtPrim prim, void *data, CtContents contents, CtExpand flags);
+CtProcClass pg_procclass_create(void);
+/* Another slot number or a null class does nothing; status 0. */
+CtStatus pg_procclass_set(CtProcClass procclass, CtInt32 slot, CtFunction function);
+CtPrim pg_prim_create_procedural(CtProcClass procclass, void *data);
+
+#endif

@@ -1,0 +1,14 @@
+/* fa_msgs.h - message numbers posted by the faceting module (module 13).
+ * Their texts are in data/messages/english/diagnos. */
+#ifndef FA_MSGS_H
+#define FA_MSGS_H
+
+enum {
+  FA_MSG_REFINEMENT = 387,        /* refinement pointer */
+  FA_MSG_REFINEMENT_IMAGE = 388,  /* image flatness, silhouette flatness, minimum pixel area */
+  FA_MSG_REFINEMENT_WORLD = 389,  /* world flatness, maximum angle, minimum size, aspect ratio */
+  FA_MSG_REFINEMENT_LEVELS = 390, /* minimum level, maximum level */
+  FA_MSG_REFINEMENT_STATE = 391   /* spare value, flags, reference count */
+};
+
+#endif

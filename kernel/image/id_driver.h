@@ -1,0 +1,39 @@
+/* id_driver.h: the driver module's kernel-side interface: registering
+ * driver modules, reading and replacing slots, the direct output of the
+ * real-time renderer and the interrupt check. Driver modules, renderers
+ * and the other kernel modules call these; programs outside the library
+ * see only the Cv functions of cv_driver.h. */
+#ifndef ID_DRIVER_H
+#define ID_DRIVER_H
+
+#include "cv_driver.h"
+
+CtDriver id_driver_register(CtEntryQuery entry);
+CtStatus id_driver_unregister(CtDriver driver);
+CtStatus id_driver_slot(CtDriver driver, CtInt32 set, CtNat32 code, CtFunction *function);
+CtFunction id_driver_get_function(CtDriver driver, CtNat32 code);
+CtStatus id_driver_set_function(CtDriver driver, CtNat32 code, CtFunction function);
+CtStatus id_current_driver_slot(CtInt32 set, CtNat32 code, CtFunction *function);
+CtStatus id_driver_check_interrupt(CtDriver driver);
+CtStatus id_driver_set_view_data(CtDriver driver, CtNat32 descriptor, CtInt32 count,
+                                 const CtViewData *points);
+CtStatus id_driver_rt_begin(CtDriver driver);
+CtStatus id_driver_rt_end(CtDriver driver);
+CtStatus id_driver_rt_set_palette(CtDriver driver, const CtNat8 *colours, CtInt32 *indices,
+                                  CtInt32 count);
+void *id_driver_rt_get_buffer(CtDriver driver, void *description);
+CtStatus id_driver_rt_extra(CtDriver driver, void *argument);
+CtStatus id_driver_module_control_set(CtDriver driver, CtNat32 control, CtData *value);
+CtStatus id_driver_module_control_get(CtDriver driver, CtNat32 control, CtData *value);
+CtStatus id_driver_dash_pattern(CtDriver driver, CtNat32 pattern, float scale);
+const char *id_control_name(CtNat32 control);
+const char *id_driver_name(CtDriver driver);
+
+/* The interrupt check of the null driver: 64 once per interrupt signal,
+ * else 0. */
+CtStatus id_null_check_interrupt(void);
+
+/* Posts the driver interrupt notice (414, status word 0). */
+void id_diag_interrupt(void);
+
+#endif /* ID_DRIVER_H */

@@ -1,0 +1,83 @@
+/* cv_facet.h - the faceting module "cvfacet" (id 13): its controls, the
+ * refinement objects that say how finely a surface is tessellated, and the
+ * facet modes and share bits a surface primitive carries in its flags. */
+#ifndef CV_FACET_H
+#define CV_FACET_H
+
+#include "cv_data.h"
+#include "cv_export.h"
+#include "cv_status.h"
+#include "cv_types.h"
+
+/* A reference-counted set of refinement criteria. */
+typedef struct FaRefinement *CtFacetRefinement;
+
+/* Controls. */
+#define CV_CONTROL_FACET_REFINEMENT 0xd0001u   /* CV_TYPE_POINTER, the default refinement */
+#define CV_CONTROL_FACET_VIEW_DEPEND 0xd0002u  /* CV_TYPE_BOOLEAN, starts true */
+#define CV_CONTROL_FACET_RETAIN_SHARE 0xd0003u /* CV_TYPE_BOOLEAN */
+#define CV_CONTROL_FACET_SHARE 0xd0004u        /* CV_TYPE_BITFIELD of CtFacetShare */
+#define CV_CONTROL_FACET_POINT_TOL 0xd0005u    /* CV_TYPE_DOUBLE, 1e-5 .. 0.001 */
+#define CV_CONTROL_FACET_SURF_TOL 0xd0006u     /* CV_TYPE_DOUBLE, 1e-10 .. 0.001 */
+
+/* Primitive properties faceting keeps on a surface primitive. */
+#define CV_PROP_PRIM_FACETS 286u     /* POINTER, the facet primitive */
+#define CV_PROP_PRIM_GENERATORS 287u /* POINTER, the generator-curve primitive */
+
+/* Functions other modules fetch with CvCallBackGet. */
+#define CV_CALL_FACET_CREATE 0xd0001u            /* CvPrimitiveCreateFacets */
+#define CV_CALL_FACET_DESTROY 0xd0002u           /* the facets property's destroy callback */
+#define CV_CALL_FACET_CREATE_GENERATORS 0xd0003u /* CvPrimitiveCreateGenerators */
+#define CV_CALL_FACET_DESTROY_GENERATORS 0xd0004u
+
+typedef enum CtFacetCriterion {
+  CV_FACET_CRIT_IMAGE_FLATNESS = 0,
+  CV_FACET_CRIT_SILHO_FLATNESS = 1,
+  CV_FACET_CRIT_MIN_PIXEL_AREA = 2,
+  CV_FACET_CRIT_WORLD_FLATNESS = 3,
+  CV_FACET_CRIT_MAX_ANGLE = 4, /* degrees */
+  CV_FACET_CRIT_MIN_SIZE = 5,
+  CV_FACET_CRIT_ASPECT_RATIO = 6,
+  CV_FACET_CRIT_MIN_LEVEL = 7, /* CV_TYPE_NAT32, low 16 bits kept */
+  CV_FACET_CRIT_MAX_LEVEL = 8
+} CtFacetCriterion;
+
+/* Facet modes, in a surface primitive's flags under CV_FACET_MODE_MASK. */
+#define CV_FACET_MODE_MASK 0x7000u
+#define CV_FACET_MODE_DEFAULT 0u
+#define CV_FACET_MODE_TRIANGLES 0x1000u
+#define CV_FACET_MODE_RECTANGLES 0x2000u
+#define CV_FACET_MODE_POLYGONS 0x3000u
+#define CV_FACET_MODE_IGNORE_REFINEMENT 0x4000u
+
+/* Share bits: in a surface primitive's flags and in CV_CONTROL_FACET_SHARE.
+ * The pole bits are the surface's singular sides shifted left by 16, the
+ * seam bits its closed directions. */
+#define CV_FACET_SHARE_NONE 0u
+#define CV_FACET_SHARE_V_MIN 0x10000u
+#define CV_FACET_SHARE_U_MAX 0x20000u
+#define CV_FACET_SHARE_V_MAX 0x40000u
+#define CV_FACET_SHARE_U_MIN 0x80000u
+#define CV_FACET_SHARE_U_SEAM 0x100000u
+#define CV_FACET_SHARE_V_SEAM 0x200000u
+#define CV_FACET_SHARE_TEST 0x400000u
+#define CV_FACET_SHARE_SEAMS 0x300000u
+#define CV_FACET_SHARE_POLES 0xf0000u
+#define CV_FACET_SHARE_ALL 0x3f0000u
+
+CV_API CtStatus fa_module_query(CtNat32 code, CtData *answer);
+
+/* A copy of the default refinement, else of the image-space defaults. */
+CV_API CtFacetRefinement CvFacetRefinementCreate(void);
+CV_API CtFacetRefinement CvFacetRefinementCopy(CtFacetRefinement refinement);
+/* Marks it destroyed and lets the maker's reference go; primitives that
+ * hold it keep using it. */
+CV_API CtStatus CvFacetRefinementDestroy(CtFacetRefinement refinement);
+CV_API CtStatus CvFacetRefinementDebug(CtFacetRefinement refinement);
+/* Criteria 0-6 take CV_TYPE_DOUBLE, 7 and 8 CV_TYPE_NAT32. */
+CV_API CtStatus CvFacetRefinementSetCriterion(CtFacetRefinement refinement,
+                                              CtFacetCriterion criterion, CtData *value);
+CV_API CtStatus CvFacetRefinementGetCriterion(CtFacetRefinement refinement,
+                                              CtFacetCriterion criterion, CtData *out);
+
+#endif

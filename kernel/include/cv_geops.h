@@ -1,0 +1,61 @@
+/* cv_geops.h - the geometric-operations module "cvgeops" (id 22): 2-D
+ * segments and segment loops, and the controls of the intersection of
+ * faceted primitives. */
+#ifndef CV_GEOPS_H
+#define CV_GEOPS_H
+
+#include "cv_data.h"
+#include "cv_export.h"
+#include "cv_status.h"
+#include "cv_types.h"
+
+/* A point of the parameter plane with a caller's pointer, linked to the
+ * next one. */
+typedef struct CtSegmentRecord {
+  CtDouble u, v;
+  CtPointer data;
+  struct CtSegmentRecord *next;
+} CtSegmentRecord, *CtSegment;
+
+typedef CtNat32 CtSegmentFlag;
+#define CV_SEGMENT_FLAG_OUTER_LOOP 0x8u
+#define CV_SEGMENT_FLAG_HOLE_LOOP 0x10u
+#define CV_SEGMENT_FLAG_SHARED 0x800u /* the loop does not own its segments */
+
+/* A chain of segments; loops chain into lists (an outer loop, then its
+ * holes). */
+typedef struct CtSegmentLoopRecord {
+  CtSegmentFlag flags;
+  CtSegment first, last;
+  struct CtSegmentLoopRecord *next;
+} CtSegmentLoopRecord, *CtSegmentLoop;
+
+/* Called with a segment's data when segments are destroyed. */
+typedef void (*CtSegmentDataFunc)(CtPointer data);
+
+/* Controls. */
+#define CV_CONTROL_ISECT_POLL_INTERVAL 0x160001u  /* CV_TYPE_NAT32, facet pairs between polls */
+#define CV_CONTROL_ISECT_SELF_TEST 0x160002u      /* CV_TYPE_BOOLEAN */
+#define CV_CONTROL_ISECT_UPDATE_BOTH 0x160003u    /* CV_TYPE_BOOLEAN */
+#define CV_CONTROL_ISECT_QUIT_ON_ERROR 0x160004u  /* CV_TYPE_BOOLEAN */
+#define CV_CONTROL_ISECT_GLOBAL_EPSILON 0x160005u /* CV_TYPE_FLOAT, 0 .. 0.01 */
+#define CV_CONTROL_ISECT_EDGE_EPSILON 0x160006u   /* CV_TYPE_FLOAT, 0 .. 0.1 */
+#define CV_CONTROL_ISECT_MIN_ANGLE 0x160007u      /* CV_TYPE_FLOAT, degrees, 0 .. 10 */
+
+/* Executes. */
+#define CV_EXECUTE_TRIANGULATE 0x160001u
+#define CV_EXECUTE_INTERPENETRATE 0x160002u
+
+CV_API CtStatus go_module_query(CtNat32 code, CtData *answer);
+
+CV_API CtSegment CvSegmentCreate(const CtDouble uv[2], CtPointer data, CtSegment next);
+/* Calls callback(data) first when both are set. */
+CV_API CtStatus CvSegmentDestroy(CtSegment segment, CtSegmentDataFunc callback);
+CV_API CtSegmentLoop CvSegmentLoopCreate(CtSegmentFlag flags, CtSegment first, CtSegment last,
+                                         CtSegmentLoop next);
+/* Destroys this one loop and, unless it is CV_SEGMENT_FLAG_SHARED, its
+ * segments from the first up to the last (or a null next), calling
+ * callback(data) for each when given. */
+CV_API CtStatus CvSegmentLoopDestroy(CtSegmentLoop loop, CtSegmentDataFunc callback);
+
+#endif

@@ -1,0 +1,408 @@
+// Win32 stand-in: the headless user: dialog scripts, message box answers,
+// input helpers, the clock and the records of what was shown.
+#include "user_state.h"
+
+#include <cstdio>
+
+namespace w32 {
+namespace {
+
+struct QueuedScript {
+    std::string templateName; // empty: any dialog
+    std::vector<headless::Step> steps;
+};
+
+struct Responder {
+    std::deque<QueuedScript> scripts;
+    std::deque<int> answers;
+    std::vector<headless::MessageBoxRecord> boxes;
+    std::vector<headless::DialogRun> runs;
+    std::vector<UINT> beeps;
+    std::vector<std::string> diagnostics;
+};
+
+Responder &responder() {
+    static Responder r;
+    return r;
+}
+
+headless::Step make_step(headless::Step::Kind kind) {
+    headless::Step s;
+    s.kind = kind;
+    return s;
+}
+
+bool same_template(const std::string &wanted, const std::string &name) {
+    return wanted.empty() || same_resource_name(wanted.c_str(), name.c_str());
+}
+
+// The default button of a message box type.
+int default_answer(UINT type) {
+    static const int buttons[][3] = {
+        {IDOK, IDOK, IDOK},      {IDOK, IDCANCEL, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE},
+        {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, IDNO},        {IDRETRY, IDCANCEL, IDCANCEL},
+    };
+    UINT kind = type & MB_TYPEMASK;
+    UINT which = (type & MB_DEFMASK) >> 8;
+    if (kind > 5)
+        kind = 0;
+    if (which > 2)
+        which = 0;
+    return buttons[kind][which];
+}
+
+void click_item(HWND dialog, int id, bool keyInstead) {
+    HWND item = GetDlgItem(dialog, id);
+    if (!item) {
+        if (keyInstead) {
+            headless::PostKey(id == IDOK ? VK_RETURN : VK_ESCAPE);
+            return;
+        }
+        record_diagnostic("script: the dialog has no item " + std::to_string(id) + " to click");
+        return;
+    }
+    if (!IsWindowVisible(item) || !IsWindowEnabled(item))
+        return; // a user cannot click it
+    headless::PostClick(item);
+}
+
+void run_step(ModalFrame &frame, const headless::Step &step) {
+    HWND dialog = handle_of(frame.dialog);
+    switch (step.kind) {
+    case headless::Step::Kind::Click: click_item(dialog, step.id, false); break;
+    case headless::Step::Kind::Ok: click_item(dialog, IDOK, true); break;
+    case headless::Step::Kind::Cancel: click_item(dialog, IDCANCEL, true); break;
+    case headless::Step::Kind::Type: {
+        HWND item = GetDlgItem(dialog, step.id);
+        if (!item || !IsWindowEnabled(item)) {
+            record_diagnostic("script: no enabled item " + std::to_string(step.id) + " to type into");
+            break;
+        }
+        SetFocus(item);
+        headless::PostText(step.text);
+        break;
+    }
+    case headless::Step::Kind::Key: headless::PostKey(step.index); break;
+    case headless::Step::Kind::Select:
+    case headless::Step::Kind::Step: {
+        HWND item = GetDlgItem(dialog, step.id);
+        if (!item || !IsWindowEnabled(item)) {
+            record_diagnostic("script: no enabled item " + std::to_string(step.id) + " to choose in");
+            break;
+        }
+        if (step.kind == headless::Step::Kind::Select)
+            headless::PostSelect(item, step.index);
+        else
+            headless::PostSpin(item, step.index);
+        break;
+    }
+    case headless::Step::Kind::Clock: headless::AdvanceClock(step.milliseconds); break;
+    case headless::Step::Kind::Call:
+        if (step.action)
+            step.action(dialog);
+        break;
+    }
+}
+
+} // namespace
+
+void record_diagnostic(const std::string &text) {
+    std::fprintf(stderr, "win32: %s\n", text.c_str());
+    responder().diagnostics.push_back(text);
+}
+
+ModalFrame *innermost_modal() {
+    auto &m = user().modal;
+    return m.empty() ? nullptr : m.back();
+}
+
+bool run_script_step() {
+    ModalFrame *f = innermost_modal();
+    if (!f || !alive(f->dialog) || f->next >= f->steps.size())
+        return false;
+    const headless::Step step = f->steps[f->next++];
+    run_step(*f, step);
+    return true;
+}
+
+bool wait_for_input() {
+    if (run_script_step())
+        return true;
+    UserState &s = user();
+    if (s.idleHook) {
+        std::function<bool()> hook = s.idleHook; // the hook may replace itself
+        if (hook())
+            return true;
+    }
+    return false;
+}
+
+void take_script(ModalFrame &frame, const std::string &templateName) {
+    frame.templateName = templateName;
+    auto &q = responder().scripts;
+    for (auto it = q.begin(); it != q.end(); ++it)
+        if (same_template(it->templateName, templateName)) {
+            frame.steps = std::move(it->steps);
+            frame.scripted = true;
+            q.erase(it);
+            return;
+        }
+}
+
+void record_dialog_run(const ModalFrame &frame, INT_PTR result, uint32_t startedAt, RECT rect, bool byDiagnostic) {
+    headless::DialogRun run;
+    run.templateName = frame.templateName;
+    run.result = result;
+    run.startedAt = startedAt;
+    run.endedAt = user().clock;
+    run.scripted = frame.scripted;
+    run.stepsUsed = frame.next;
+    run.stepsLeft = frame.steps.size() - frame.next;
+    run.windowRect = rect;
+    run.endedByDiagnostic = byDiagnostic;
+    responder().runs.push_back(std::move(run));
+}
+
+void forget_window_records(Window *w) {
+    for (ModalFrame *f : user().modal)
+        if (f->dialog == w)
+            f->dialog = nullptr;
+}
+
+} // namespace w32
+
+using namespace w32;
+
+extern "C" INT MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    Responder &r = responder();
+    headless::MessageBoxRecord box;
+    box.owner = owner;
+    box.text = text ? text : "";
+    box.caption = caption ? caption : "Error";
+    box.flags = type;
+    if (!r.answers.empty()) {
+        box.answer = r.answers.front();
+        r.answers.pop_front();
+        box.scripted = true;
+    } else {
+        box.answer = default_answer(type);
+        record_diagnostic("unscripted message box \"" + box.text + "\" answered " + std::to_string(box.answer));
+    }
+    r.boxes.push_back(box);
+    return box.answer;
+}
+
+extern "C" BOOL MessageBeep(UINT type) {
+    responder().beeps.push_back(type);
+    return TRUE;
+}
+
+namespace w32::headless {
+
+Step Click(int id) {
+    Step s = make_step(Step::Kind::Click);
+    s.id = id;
+    return s;
+}
+
+Step Toggle(int id) {
+    return Click(id);
+}
+
+Step Type(int id, std::string text) {
+    Step s = make_step(Step::Kind::Type);
+    s.id = id;
+    s.text = std::move(text);
+    return s;
+}
+
+Step Key(int virtualKey) {
+    Step s = make_step(Step::Kind::Key);
+    s.index = virtualKey;
+    return s;
+}
+
+Step Select(int id, int index) {
+    Step s = make_step(Step::Kind::Select);
+    s.id = id;
+    s.index = index;
+    return s;
+}
+
+Step Spin(int id, int steps) {
+    Step s = make_step(Step::Kind::Step);
+    s.id = id;
+    s.index = steps;
+    return s;
+}
+
+Step Clock(uint32_t milliseconds) {
+    Step s = make_step(Step::Kind::Clock);
+    s.milliseconds = milliseconds;
+    return s;
+}
+
+Step Ok() {
+    return make_step(Step::Kind::Ok);
+}
+Step Cancel() {
+    return make_step(Step::Kind::Cancel);
+}
+
+Step Call(std::function<void(HWND dialog)> action) {
+    Step s = make_step(Step::Kind::Call);
+    s.action = std::move(action);
+    return s;
+}
+
+void ScriptDialog(const std::string &templateName, std::vector<Step> steps) {
+    responder().scripts.push_back(QueuedScript{templateName, std::move(steps)});
+}
+
+size_t PendingScripts() {
+    return responder().scripts.size();
+}
+
+const std::vector<DialogRun> &DialogRuns() {
+    return responder().runs;
+}
+
+void AnswerMessageBoxes(std::vector<int> answers) {
+    for (int a : answers)
+        responder().answers.push_back(a);
+}
+
+const std::vector<MessageBoxRecord> &MessageBoxes() {
+    return responder().boxes;
+}
+
+std::vector<TooltipRecord> Tooltips() {
+    std::vector<TooltipRecord> out;
+    for (Window *w : user().topLevel)
+        for (TooltipRecord &r : tooltip_records(w))
+            out.push_back(std::move(r));
+    return out;
+}
+
+uint32_t Now() {
+    return user().clock;
+}
+
+void AdvanceClock(uint32_t milliseconds) {
+    user().clock += milliseconds;
+}
+
+void SetDesktopSize(int width, int height) {
+    UserState &s = user();
+    s.desktopWidth = width;
+    s.desktopHeight = height;
+    s.desktop->width = width;
+    s.desktop->height = height;
+}
+
+void FailSetTimer(int count) {
+    user().failingTimers = count;
+}
+
+void SetIdleHook(std::function<bool()> hook) {
+    user().idleHook = std::move(hook);
+}
+
+void PostClickAt(HWND hwnd, int x, int y) {
+    LPARAM at = MAKELPARAM(WORD(SHORT(x)), WORD(SHORT(y)));
+    PostMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(hwnd, WM_LBUTTONUP, 0, at);
+}
+
+void PostClick(HWND hwnd) {
+    Window *w = window_of(hwnd);
+    if (!w)
+        return;
+    PostClickAt(hwnd, client_width(w) / 2, client_height(w) / 2);
+}
+
+void PostKey(int virtualKey) {
+    HWND target = GetFocus();
+    if (!target)
+        target = GetActiveWindow();
+    PostMessageA(target, WM_KEYDOWN, WPARAM(virtualKey), 1);
+    PostMessageA(target, WM_KEYUP, WPARAM(virtualKey), LPARAM(0xC0000001u));
+}
+
+void PostSelect(HWND control, int index) {
+    PostMessageA(control, kUserSelect, WPARAM(index), 0);
+}
+
+void PostSpin(HWND control, int steps) {
+    PostMessageA(control, kUserSpin, WPARAM(steps), 0);
+}
+
+void PostText(const std::string &text) {
+    HWND target = GetFocus();
+    if (!target)
+        target = GetActiveWindow();
+    for (unsigned char c : text)
+        PostMessageA(target, WM_CHAR, WPARAM(c), 1);
+}
+
+void SetKeyDown(int virtualKey, bool down) {
+    if (virtualKey < 0 || virtualKey > 255)
+        return;
+    BYTE &k = user().keys[virtualKey];
+    if (down) {
+        if (!(k & 0x80))
+            k ^= 0x01;
+        k |= 0x80;
+    } else {
+        k &= ~0x80;
+    }
+}
+
+std::vector<UINT> Beeps() {
+    return responder().beeps;
+}
+
+const std::vector<std::string> &Diagnostics() {
+    return responder().diagnostics;
+}
+
+size_t LiveWindows() {
+    return user().live.size() - 1;
+} // the desktop is not counted
+size_t LiveMenus() {
+    return live_menus();
+}
+size_t LiveAcceleratorTables() {
+    return live_accelerators();
+}
+
+void Reset() {
+    UserState &s = user();
+    while (!s.topLevel.empty()) {
+        Window *w = s.topLevel.front();
+        DestroyWindow(handle_of(w));
+        if (!s.topLevel.empty() && s.topLevel.front() == w)
+            break; // cannot happen; never loop
+    }
+    destroy_all_menus();
+    destroy_all_accelerators();
+    s.queue.clear();
+    s.timers.clear();
+    s.failingTimers = 0;
+    s.quitPosted = false;
+    s.quitIsDiagnostic = false;
+    s.quitCode = 0;
+    s.clock = 0;
+    s.lastMessageTime = 0;
+    for (BYTE &k : s.keys)
+        k = 0;
+    s.focus = s.capture = s.active = nullptr;
+    s.cursor = nullptr;
+    s.cursorPos = POINT{0, 0};
+    s.idleHook = nullptr;
+    SetDesktopSize(1024, 768);
+    Responder &r = responder();
+    r = Responder{};
+}
+
+} // namespace w32::headless

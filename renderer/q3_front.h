@@ -1,0 +1,232 @@
+/* q3_front.h - what the renderer front end's files share: the process-wide
+ * globals, the renderer's private record with its sub-states, and the
+ * functions one file offers the others.
+ *
+ * The 3D system keeps pointer-sized instance data per renderer object: a
+ * pointer to a heap cell that holds the pointer to the private record. The
+ * callbacks that the kernel renderers call reach the frame being rendered
+ * through one process-wide pointer (one frame at a time). */
+#ifndef Q3_FRONT_H
+#define Q3_FRONT_H
+
+#include "q3_corvane.h"
+
+/* Errors the front end posts to the 3D system. */
+#define Q3_ERROR_CAMERA (-28392)           /* a camera could not be converted */
+#define Q3_ERROR_MATERIAL_TAG (-28452)     /* a material element names an unknown value type */
+#define Q3_ERROR_NOT_OUR_RENDERER (-28474) /* the object is no renderer of this class */
+#define Q3_ERROR_RENDER (-28478)           /* the kernel render failed */
+
+/* The renderer class's version word. */
+#define Q3_CLASS_VERSION 0x10030u
+
+/* Configure flags. */
+#define Q3_CONFIGURE_SHADOWS 0x1u
+#define Q3_CONFIGURE_ANTI_ALIAS 0x2u
+#define Q3_CONFIGURE_TRANSPARENCY 0x4u
+#define Q3_CONFIGURE_DEFAULT 0x7u
+
+#define Q3_TEXT_SIZE 1024
+
+/* ---- Process-wide state ---- */
+typedef struct Q3FrontGlobals {
+  void *instance; /* the library's handle, kept by the entry */
+  TQ3XObjectClass renderer_class;
+  TQ3XObjectClass material_attribute_class, cast_shadows_class;
+  TQ3ElementType material_attribute_type, cast_shadows_type;
+  char nickname[Q3_TEXT_SIZE];
+  char splash_text[Q3_TEXT_SIZE];
+  CtBoolean kernel_started;
+  CtInt32 renderer_count;
+  CtBoolean stack_limit_indicator; /* nothing in this system raises it */
+} Q3FrontGlobals;
+
+extern Q3FrontGlobals q3_globals;
+
+/* ---- Sub-states of the private record ---- */
+
+/* The kernel lights of a pass (built from the view's light group). */
+typedef struct Q3LightState {
+  CtSref lights;
+  CtBoolean casts_shadows;
+} Q3LightState;
+
+/* The kernel view and the camera values of the pass. */
+typedef struct Q3CameraState {
+  CtPoint from, to;
+  CtVector up;
+  CtProj projection;
+  CtDouble hither, yon;
+  CtDouble angle;
+  CtFloat pixel_aspect;
+  CtView view;
+  CtNat32 image_width, image_height; /* of the draw context, set at StartFrame */
+  /* The last values handed to the view, for callers and tests. */
+  CtNat32 resolution[2];
+  CtNat32 sub_image[4];
+} Q3CameraState;
+
+/* The 3D system objects that the styles of a pass hold. */
+typedef struct Q3StyleState {
+  TQ3ShaderObject view_surface_shader;
+  TQ3ShaderObject attribute_surface_shader;
+  TQ3ShaderObject texture_shader;
+  TQ3AttributeSet highlight_set;
+} Q3StyleState;
+
+/* The kernel primitives made in a pass. */
+typedef struct Q3MaterialState {
+  CtPref primitives;
+  CtBoolean transparent;
+} Q3MaterialState;
+
+/* A draw region's pixel format: bits and maxima of R, G, B, A. */
+typedef struct Q3PixelFormat {
+  CtNat32 bits[4];
+  CtFloat max[4];
+  CtInt32 pixel_type; /* the device pixel type it was made for */
+} Q3PixelFormat;
+
+typedef struct Q3ImageOutput {
+  /* The memory image driver's own functions, put back at the frame's end. */
+  CtFunction saved_draw_line, saved_write_row, saved_write_row_rgba;
+  CtFunction saved_check_interrupt, saved_image_begin;
+  CtBoolean bound;             /* the callbacks are installed */
+  TQ3ViewObject progress_view; /* null after a cancel */
+  CtNat32 rows_done, rows_total;
+  CtNat32 last_progress;
+  CtBoolean started;
+  CtNat32 last_flush;
+  CtNat32 rows_buffered;
+  CtNat32 row_bytes;
+  CtFloat *row_buffer; /* 20 rows */
+  CtFloat *marker_row;
+  CtFloat marker_colour[4];
+  CtFloat clear_colour[4];
+  Q3PixelFormat format;
+  CtBoolean wants_alpha;
+  CtNat32 channels;
+  CtImage output_image;
+  CtImage pixmap_image;
+  CtShader background_shader;
+  TQ3DrawContextObject draw_context;
+} Q3ImageOutput;
+
+typedef struct Q3RendererPrivate {
+  Q3LightState *light_state;
+  Q3CameraState *camera_state;
+  Q3StyleState *style_state;
+  Q3MaterialState *material_state;
+  Q3ImageOutput *image_output;
+  CtInt32 in_frame;
+  CtInt32 stack_limit_reached;
+  CtInt32 transparency_affects_alpha;
+  CtNat32 configure_flags;
+  CtBoolean cancelled;   /* the pass was cancelled at its start */
+  CtExecute last_render; /* the render the last pass ran, 0 before any */
+} Q3RendererPrivate;
+
+/* Rows buffered before they are written into the draw regions. */
+#define Q3_ROWS_PER_FLUSH 20u
+#define Q3_FLUSH_INTERVAL_MS 1000u
+#define Q3_PROGRESS_INTERVAL_MS 333u
+
+/* ---- q3_private.cpp ---- */
+Q3RendererPrivate *q3_private_new(void);
+void q3_private_delete(Q3RendererPrivate *record);
+/* The record behind a renderer method's instance data (null when none). */
+Q3RendererPrivate *q3_private_of(void *instance_data);
+/* The record of a renderer object of this class; null when it is none. */
+Q3RendererPrivate *q3_private_of_renderer(TQ3RendererObject renderer);
+void q3_set_configure_flags(Q3RendererPrivate *record, CtNat32 flags);
+CtNat32 q3_get_configure_flags(const Q3RendererPrivate *record);
+
+/* ---- q3_renderer_methods.cpp ---- */
+TQ3XFunctionPointer q3_metahandler(TQ3XMethodType method);
+/* Empties the lists of the pass and ends the frame's image output. */
+void q3_frame_cleanup(Q3RendererPrivate *record);
+
+/* ---- q3_camera.cpp ---- */
+TQ3Status q3_convert_camera(Q3RendererPrivate *record, TQ3CameraObject camera);
+
+/* ---- q3_image_output.cpp ---- */
+TQ3Status q3_image_start_frame(Q3RendererPrivate *record, TQ3DrawContextObject context);
+TQ3Status q3_image_start_pass(Q3RendererPrivate *record, TQ3ViewObject view, CtBoolean *cancelled);
+void q3_image_end_frame(Q3RendererPrivate *record);
+/* The record of the frame being rendered (null outside a frame). */
+Q3ImageOutput *q3_image_current(void);
+
+/* ---- q3_draw_region.cpp ---- */
+/* Writes one row of float pixels (channels per pixel, from column 0) into
+ * a region; the region's status. */
+TQ3Status q3_region_write_row(Q3ImageOutput *out, TQ3XDrawRegion region, CtInt32 row,
+                              const CtFloat *pixels, CtNat32 width);
+/* Draws a line in the marker colour between two image points. */
+TQ3Status q3_region_draw_line(Q3ImageOutput *out, TQ3XDrawRegion region, const CtInt32 *start,
+                              const CtInt32 *end);
+
+/* ---- q3_pixel_pack.cpp ---- */
+void q3_pixel_format_set(Q3PixelFormat *format, CtInt32 device_pixel_type);
+/* Packs a colour (changed in place when dithered) into the format. */
+CtNat32 q3_pixel_pack(const Q3ImageOutput *out, const Q3PixelFormat *format, CtNat32 pixel_size,
+                      CtFloat colour[4]);
+/* Stores a packed value at (x, y) of an image buffer. */
+void q3_pixel_store(void *image, CtNat32 row_bytes, CtNat32 pixel_size, TQ3Endian byte_order,
+                    CtInt32 x, CtInt32 y, CtNat32 value);
+/* Forgets the cached last colour. */
+void q3_pixel_cache_reset(void);
+
+/* ---- q3_configure.cpp ---- */
+/* The configuration data block's size in bytes. */
+#define Q3_CONFIG_SIZE 56u
+
+/* The configure method's process-wide state: whether the splash has been
+ * shown, the owner window of the dialogs, and the dialog's three values
+ * and its cancelled flag. */
+typedef struct Q3ConfigureGlobals {
+  CtBoolean splash_shown;
+  void *owner;
+  CtBoolean shadows, anti_alias, transparency;
+  CtBoolean cancelled;
+} Q3ConfigureGlobals;
+
+extern Q3ConfigureGlobals q3_configure;
+
+/* 'rdgp': size out is always 56; a null buffer is the size query. */
+TQ3Status q3_config_data_get(TQ3RendererObject renderer, unsigned char *buffer, TQ3Uns32 size,
+                             TQ3Uns32 *size_out, void *instance_data);
+/* 'rdsp': exactly 56 bytes with the magic, or the flags stay. */
+TQ3Status q3_config_data_set(TQ3RendererObject renderer, unsigned char *buffer, TQ3Uns32 size,
+                             void *instance_data);
+/* 'rdmc': the splash once per process, then the configure dialog. */
+TQ3Status q3_modal_configure(TQ3RendererObject renderer, TQ3DialogAnchor anchor,
+                             TQ3Boolean *cancelled, void *instance_data);
+
+/* ---- q3_dialogs.cpp and q3_resources.cpp ---- */
+#define Q3_MODULE_NAME "CorvaneBrisa"
+#define Q3_SPLASH_DIALOG "SplashDialog"
+#define Q3_CONFIGURE_DIALOG "ConfigureDialog"
+#define Q3_CONFIGURE_CAPTION "Corvane Brisa 1.3"
+#define Q3_LARGE_LOGO "LargeLogo"
+#define Q3_SMALL_LOGO "SmallLogo"
+#define Q3_ITEM_SPLASH_TEXT 1008
+#define Q3_ITEM_SHADOWS 1011
+#define Q3_ITEM_ANTI_ALIAS 1012
+#define Q3_ITEM_TRANSPARENCY 1013
+
+/* Modal; the splash closes itself after three seconds. */
+void q3_show_splash_dialog(void);
+/* False when the dialog could not be shown. */
+CtBoolean q3_show_configure_dialog(void);
+/* The window system's handle of this library's resources, registered on
+ * first use. */
+void *q3_resources_module(void);
+
+/* ---- q3_attribute_classes.cpp ---- */
+TQ3Status q3_set_attribute(TQ3Object object, TQ3ElementType type, const void *value);
+TQ3Status q3_get_attribute(TQ3Object object, TQ3ElementType type, void *value);
+
+/* ---- q3_material_read.cpp ---- */
+TQ3Status q3_material_read_data(TQ3Object parent, TQ3FileObject file);
+
+#endif
