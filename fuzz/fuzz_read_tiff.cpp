@@ -3,15 +3,13 @@
 
 #include "cv_file_drivers.h"
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    static const CtEntryQuery drivers[] = {&tf_module_query, nullptr};
-    fz_kernel_start(drivers);
-    return 0;
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  static const CtEntryQuery drivers[] = {&tf_module_query, nullptr};
+  fz_kernel_start(drivers);
+  return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
-    fz_read_image(data, size, ".tif");
-    return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  fz_read_image(data, size, ".tif");
+  return 0;
 }

@@ -130,7 +130,8 @@ CtStatus CvTransformDebug(CtTransform t) { return xf_debug_report(t); }
 /* ---- appending elementary transforms (no reclassification) ---- */
 
 static CtStatus xf_append(CtTransform t, bool made, const struct XfTransform *e) {
-  if (!t || !made || !xf_matrix_finite(e->m) || !xf_matrix_finite(e->n)) return CV_STATUS_ERROR_ARGUMENT;
+  if (!t || !made || !xf_matrix_finite(e->m) || !xf_matrix_finite(e->n))
+    return CV_STATUS_ERROR_ARGUMENT;
   xf_compose(t, e);
   return 0;
 }

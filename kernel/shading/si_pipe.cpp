@@ -104,7 +104,8 @@ void si_shade_lookup_polygon(CtPrim prim, CtPoly poly, SiPolyLookup *out) {
   CtContents contents = CvPrimitiveGetContents(prim);
   for (int k = 0; k < 8; k++) out->vertex_offset[k] = CvContentsFindOffset(contents, si_vertex_props[k]);
   CtPointer xf = si_prim_pointer(prim, SI_PROP_PRIM_TRANSFORM);
-  out->transform = xf && !(si_state->xf_type((CtTransform)xf) & SI_TRANSFORM_TYPE_IDENTITY) ? xf : nullptr;
+  out->transform =
+      xf && !(si_state->xf_type((CtTransform)xf) & SI_TRANSFORM_TYPE_IDENTITY) ? xf : nullptr;
   out->flags = CvPrimitiveGetFlags(prim);
   CtData d;
   CvDataSetNull(&d);

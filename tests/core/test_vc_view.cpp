@@ -90,7 +90,8 @@ TEST_F(VcView, ResolutionRefusalsChangeNothing) {
 // render sizes its buffers by it.
 TEST_F(VcView, ResolutionsTooLargeToRenderAreRefused) {
   // x, y, and the sides refused (one diagnostic each).
-  const CtNat32 sizes[][3] = {{1u << 30, 1u << 30, 2}, {0xFFFFFFFFu, 10, 1}, {10, 0xFFFFFFFFu, 1}, {0x200001u, 1, 1}};
+  const CtNat32 sizes[][3] = {
+      {1u << 30, 1u << 30, 2}, {0xFFFFFFFFu, 10, 1}, {10, 0xFFFFFFFFu, 1}, {0x200001u, 1, 1}};
   for (const auto &size : sizes) {
     SCOPED_TRACE(size[0]);
     clear_posted();
@@ -111,10 +112,14 @@ TEST_F(VcView, NonFiniteCamerasAreRefused) {
   ASSERT_EQ(CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE, 30.0), 0u);
   CtPoint bad_from = {nan, 0, 5}, bad_to = {0, inf, 0};
   CtVector bad_up = {0, nan, 0};
-  EXPECT_EQ(CvViewSetPinhole(nullptr, &bad_from, &to, &up, CV_PROJ_PERSPECTIVE, 30.0), CV_STATUS_WARNING_ARGUMENT);
-  EXPECT_EQ(CvViewSetPinhole(nullptr, &from, &bad_to, &up, CV_PROJ_PERSPECTIVE, 30.0), CV_STATUS_WARNING_ARGUMENT);
-  EXPECT_EQ(CvViewSetPinhole(nullptr, &from, &to, &bad_up, CV_PROJ_PERSPECTIVE, 30.0), CV_STATUS_WARNING_ARGUMENT);
-  EXPECT_EQ(CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_ORTHOGRAPHIC, INFINITY), CV_STATUS_WARNING_ARGUMENT);
+  EXPECT_EQ(CvViewSetPinhole(nullptr, &bad_from, &to, &up, CV_PROJ_PERSPECTIVE, 30.0),
+            CV_STATUS_WARNING_ARGUMENT);
+  EXPECT_EQ(CvViewSetPinhole(nullptr, &from, &bad_to, &up, CV_PROJ_PERSPECTIVE, 30.0),
+            CV_STATUS_WARNING_ARGUMENT);
+  EXPECT_EQ(CvViewSetPinhole(nullptr, &from, &to, &bad_up, CV_PROJ_PERSPECTIVE, 30.0),
+            CV_STATUS_WARNING_ARGUMENT);
+  EXPECT_EQ(CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_ORTHOGRAPHIC, INFINITY),
+            CV_STATUS_WARNING_ARGUMENT);
   EXPECT_NE(CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE, NAN), 0u);
   CtPoint got_from, got_to;
   CtDouble angle;
@@ -129,7 +134,7 @@ TEST_F(VcView, NonFiniteCamerasAreRefused) {
   CtMatrix identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   EXPECT_EQ(CvViewSetMatrices(nullptr, identity, m), CV_STATUS_WARNING_ARGUMENT);
   CtMatrix out;
-  EXPECT_EQ(CvViewGetMatrices(nullptr, out, out), CV_STATUS_FAILED);  // still the pinhole camera
+  EXPECT_EQ(CvViewGetMatrices(nullptr, out, out), CV_STATUS_FAILED); // still the pinhole camera
 
   CtDouble near_set, far_set;
   CvViewGetClipping(nullptr, &near_set, &far_set);

@@ -201,4 +201,4 @@ TEST_F(XfCompose, NonFiniteArgumentsAreRefused) {
   EXPECT_EQ(CvTransformDefine(m), nullptr);
 }
 
-}  // namespace
+} // namespace

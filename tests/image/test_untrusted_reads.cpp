@@ -20,7 +20,8 @@ protected:
     void SetUp() override
     {
         DriverTest::SetUp();
-        for (CtEntryQuery q : {&tf_module_query, &tg_module_query, &bm_module_query, &ci_module_query})
+        for (CtEntryQuery q :
+             {&tf_module_query, &tg_module_query, &bm_module_query, &ci_module_query})
             ASSERT_EQ(ss_module_register(q), 0u);
         ASSERT_EQ(ss_modules_initialise(), 0u);
         posted_diagnostics().clear();
@@ -65,7 +66,7 @@ std::vector<uint8_t> rle8_bmp(uint32_t w, uint32_t h, const std::vector<uint8_t>
     fdt::put32(v, h);
     fdt::put16(v, 1);
     fdt::put16(v, 8);
-    fdt::put32(v, 1);  // run-length, 8 bits
+    fdt::put32(v, 1); // run-length, 8 bits
     fdt::put32(v, uint32_t(stream.size()));
     fdt::put32(v, 2835);
     fdt::put32(v, 2835);
@@ -82,12 +83,30 @@ std::vector<uint8_t> rle8_bmp(uint32_t w, uint32_t h, const std::vector<uint8_t>
 struct Counts {
     int clears = 0, lines = 0, rows = 0;
 };
-uint32_t count_begin(void *, int32_t, int32_t, int32_t, int32_t) { return 0; }
-uint32_t count_end(void *) { return 0; }
-uint32_t count_row(void *c, int32_t, const uint8_t *) { return ++static_cast<Counts *>(c)->rows, 0u; }
-uint32_t count_colour(void *, const uint8_t *) { return 0; }
-uint32_t count_clear(void *c) { return ++static_cast<Counts *>(c)->clears, 0u; }
-uint32_t count_line(void *c, int32_t, int32_t, int32_t, int32_t) { return ++static_cast<Counts *>(c)->lines, 0u; }
+uint32_t count_begin(void *, int32_t, int32_t, int32_t, int32_t)
+{
+    return 0;
+}
+uint32_t count_end(void *)
+{
+    return 0;
+}
+uint32_t count_row(void *c, int32_t, const uint8_t *)
+{
+    return ++static_cast<Counts *>(c)->rows, 0u;
+}
+uint32_t count_colour(void *, const uint8_t *)
+{
+    return 0;
+}
+uint32_t count_clear(void *c)
+{
+    return ++static_cast<Counts *>(c)->clears, 0u;
+}
+uint32_t count_line(void *c, int32_t, int32_t, int32_t, int32_t)
+{
+    return ++static_cast<Counts *>(c)->lines, 0u;
+}
 
 uint32_t replay(const std::vector<uint8_t> &bytes, Counts *counts)
 {
@@ -95,8 +114,8 @@ uint32_t replay(const std::vector<uint8_t> &bytes, Counts *counts)
     uint32_t w = 0, h = 0;
     uint32_t st = ci_read_probe(f, &w, &h);
     if (st == 0) {
-        const CiReplay rp{counts, count_begin, count_end, count_row, count_colour, count_colour,
-                          count_clear, count_line};
+        const CiReplay rp{counts,       count_begin,  count_end,   count_row,
+                          count_colour, count_colour, count_clear, count_line};
         st = ci_read_replay(f, w, h, &rp);
     }
     fdt::close_mem(f);
@@ -117,8 +136,8 @@ std::vector<uint8_t> cvi_size(uint32_t w, uint32_t h)
 TEST_F(UntrustedReadTest, RepeatedClearsOfAHugeCviPictureCostOneClear)
 {
     // 18 918 x 18 918 (just under the size cap) and four clears.
-    const std::vector<uint8_t> bomb{0x01, 0x00, 0x00, 0x49, 0xe6, 0x00, 0x00, 0x49, 0xe6,
-                                    0x08, 0x08, 0x08, 0x08, 0x1c};
+    const std::vector<uint8_t> bomb{0x01, 0x00, 0x00, 0x49, 0xe6, 0x00, 0x00,
+                                    0x49, 0xe6, 0x08, 0x08, 0x08, 0x08, 0x1c};
     CtImage image = read("clear_bomb.cvi", bomb);
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->width, 18918u);
@@ -152,7 +171,8 @@ TEST_F(UntrustedReadTest, ACviFileAskingForMoreWorkThanItsSizeWarrantsIsRefused)
     // A drawing cleared again in another colour and drawn over is ordinary.
     std::vector<uint8_t> drawing = cvi_size(300, 200);
     for (int i = 0; i < 2; ++i) {
-        drawing.insert(drawing.end(), {CI_TAG_BACKGROUND, uint8_t(i), 0, 0, CI_TAG_CLEAR, CI_TAG_LINE});
+        drawing.insert(drawing.end(),
+                       {CI_TAG_BACKGROUND, uint8_t(i), 0, 0, CI_TAG_CLEAR, CI_TAG_LINE});
         for (int k = 0; k < 4; ++k)
             drawing.insert(drawing.end(), {0, 0, 0, uint8_t(k & 1 ? 199 : 0)});
     }
@@ -196,7 +216,8 @@ TEST_F(UntrustedReadTest, APictureFarLargerThanItsRunLengthStreamIsRefused)
     stream.push_back(1);
     EXPECT_EQ(read("tall.bmp", rle8_bmp(107, 2752780, stream)), nullptr);
     ASSERT_EQ(driver_diagnostics(518).size(), 1u);
-    EXPECT_EQ(driver_diagnostics(518)[0].strings, std::vector<std::string>{fdt::temp_path("tall.bmp")});
+    EXPECT_EQ(driver_diagnostics(518)[0].strings,
+              std::vector<std::string>{fdt::temp_path("tall.bmp")});
 
     // The same stream describes a small picture.
     CtImage image = read("short.bmp", rle8_bmp(107, 3, stream));

@@ -37,11 +37,11 @@ TEST_F(BadInput, PolygonsWithNonFinitePointsAreCulled) {
   const V3 good[3] = {{2, 2, 0}, {14, 2, 0}, {2, 14, 0}};
   for (float bad : {nan, inf, -inf}) {
     SCOPED_TRACE(bad);
-    for (CtExecute id : {CV_EXECUTE_REN_FLAT, CV_EXECUTE_REN_PHONG, CV_EXECUTE_REN_PREVIEW,
-                         CV_EXECUTE_REN_FULL}) {
+    for (CtExecute id :
+         {CV_EXECUTE_REN_FLAT, CV_EXECUTE_REN_PHONG, CV_EXECUTE_REN_PREVIEW, CV_EXECUTE_REN_FULL}) {
       SCOPED_TRACE(id);
       // One bad coordinate in each place a vertex can hold it.
-      for (int k = 0; k <= 9; k++) {  // 9: the triangle as drawn
+      for (int k = 0; k <= 9; k++) { // 9: the triangle as drawn
         SCOPED_TRACE(k);
         set_view(32, 24);
         V3 broken[3] = {{20, 2, 0}, {30, 20, 0}, {20, 10, 0}};
@@ -86,4 +86,4 @@ TEST_F(BadInput, APictureTooLargeOnceOversampledIsRefused) {
   EXPECT_EQ(render(CV_EXECUTE_REN_FLAT), CV_STATUS_WARNING_ARGUMENT);
 }
 
-}  // namespace
+} // namespace

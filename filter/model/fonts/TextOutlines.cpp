@@ -106,7 +106,8 @@ bool BuildTrueTypeCharacters(const char* fullName, const char* text, KList& char
     return BuildTrueTypeCharacters(GetTrueTypeFontSet(), fullName, text, characters);
 }
 
-bool BuildTrueTypeCharacters(const KWinTTFonts& fonts, const char* fullName, const char* text, KList& characters) {
+bool BuildTrueTypeCharacters(const KWinTTFonts& fonts, const char* fullName, const char* text,
+                             KList& characters) {
     const KWinTTFont* font = fonts.Find(fullName);
     if (!font) return true;
     KWinTTGlyphString string(fonts.GetContext(), font->GetDescription(), text);

@@ -33,7 +33,8 @@ bool BuildTextOutlines(const char* text, int smoothness, int reserved1, int rese
 // with that full name; a style missing from the font set adds nothing.
 bool BuildTrueTypeCharacters(const char* fullName, const char* text, KList& characters);
 // The same in the given font set rather than the system's.
-bool BuildTrueTypeCharacters(const KWinTTFonts& fonts, const char* fullName, const char* text, KList& characters);
+bool BuildTrueTypeCharacters(const KWinTTFonts& fonts, const char* fullName, const char* text,
+                             KList& characters);
 
 // Type 1 characters come from the font manager's outline capture, which is
 // not available on this platform: answers false and adds nothing.
