@@ -5,7 +5,7 @@
 #include "driver_fixture.h"
 #include "ci_cvi.h"
 #include "cv_file_drivers.h"
-#include "fd_test_support.h"
+#include "support/fd_test_support.h"
 
 #include <malloc.h>
 #include <sys/stat.h>
