@@ -40,7 +40,7 @@ static CtFloat si_shadow_far(const CtPoint *, const CtVector *, CtDouble, CtDoub
   return 1e20f;
 }
 
-static CtNat32 si_xf_identity(CtPointer) { return SI_TRANSFORM_TYPE_IDENTITY; }
+static CtTransformType si_xf_identity(CtTransform) { return SI_TRANSFORM_TYPE_IDENTITY; }
 
 void si_fetch_callbacks(void) {
   SiState *s = si_state;

@@ -115,9 +115,9 @@ typedef struct SiViewRefs {
 } SiViewRefs;
 
 /* Transform module callbacks. */
-typedef CtNat32 (*SiXfTypeFunc)(CtPointer transform);
-typedef CtStatus (*SiXfVectorFunc)(CtVector *out, const CtVector *in, CtPointer transform);
-typedef CtStatus (*SiXfPointFunc)(CtPoint *out, const CtPoint *in, CtPointer transform);
+typedef CtTransformType (*SiXfTypeFunc)(CtTransform transform);
+typedef CtStatus (*SiXfVectorFunc)(CtVector *out, const CtVector *in, CtTransform transform);
+typedef CtStatus (*SiXfPointFunc)(CtPoint *out, const CtPoint *in, CtTransform transform);
 #define SI_PROP_PRIM_TRANSFORM CV_PROP_PRIM_TRANSFORM
 typedef CtNat32 (*SiInterruptFunc)(void);
 #define SI_TRANSFORM_TYPE_IDENTITY CV_TRANSFORM_TYPE_IDENTITY
