@@ -74,8 +74,12 @@ typedef CtGref CtSref; /* a ring whose items are CtShader */
 /* The shading-globals record. Pointer slots hold the address of their
  * value; the pipeline points them at vertex data or at the storage fields
  * inside the record. Shaders find fields by name through
- * CvShaderFindGlobalOffset and keep their addresses. */
+ * CvShaderFindGlobalOffset (0 for an unknown name) and keep their
+ * addresses. */
 typedef struct CtShaderGlobalsRecord {
+  /* The first 32 bytes hold no field, so that the offset 0 means "no such
+   * global" in CvShaderFindGlobalOffset's answers. */
+  unsigned char reserved[32];
   CtPrim prim;
   CtPoly poly;
   CtColour *Ci;

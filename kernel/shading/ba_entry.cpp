@@ -7,10 +7,35 @@
 #include "st_refl.h"
 
 static void (*const ba_registrations[])(void) = {
-    cvh_chrome_2D_reflectance,      cvh_conductor_reflectance,     cvh_dielectric_reflectance,
-    cvh_glass_reflectance,          cvh_image_background,          cvh_wrapped_image_colour,
-    cvh_wrapped_image_transparency, cvh_wrapped_grid_transparency, cvh_eroded_transparency,
+    cvh_blue_marble_colour,
+    cvh_wrapped_brick_colour,
+    cvh_wrapped_checker_colour,
+    cvh_chrome_colour,
+    cvh_chrome_2D_reflectance,
+    cvh_clouds_background,
+    cvh_solid_clouds_colour,
+    cvh_conductor_reflectance,
+    cvh_cubes_colour,
+    cvh_depth_cue_foreground,
+    cvh_dielectric_reflectance,
+    cvh_eroded_transparency,
+    cvh_fog_foreground,
+    cvh_glass_reflectance,
+    cvh_graduated_background,
+    cvh_wrapped_grid_colour,
+    cvh_wrapped_grid_transparency,
+    cvh_image_background,
+    cvh_wrapped_image_colour,
+    cvh_wrapped_image_transparency,
+    cvh_marble_colour,
     cvh_mirror_reflectance,
+    cvh_wrapped_polka_colour,
+    cvh_solid_polka_colour,
+    cvh_wrapped_diagonal_colour,
+    cvh_wrapped_s_stripe_colour,
+    cvh_simple_wood_colour,
+    cvh_wrapped_t_stripe_colour,
+    cvh_wrapped_textured_brick_colo,
 };
 
 static CtStatus ba_initialise(void) {

@@ -1,9 +1,28 @@
 /* ba_shaders.h - registration functions of the shaders of the advanced
- * library "cvshadv", in registration order. */
+ * library "cvshadv" (the reflectance shaders' are in st_refl.h). */
 #ifndef BA_SHADERS_H
 #define BA_SHADERS_H
 
+void cvh_blue_marble_colour(void);
+void cvh_wrapped_brick_colour(void);
+void cvh_wrapped_checker_colour(void);
+void cvh_chrome_colour(void);
+void cvh_clouds_background(void);
+void cvh_solid_clouds_colour(void);
+void cvh_cubes_colour(void);
+void cvh_depth_cue_foreground(void);
+void cvh_fog_foreground(void);
+void cvh_graduated_background(void);
+void cvh_wrapped_grid_colour(void);
 void cvh_image_background(void);
+void cvh_marble_colour(void);
+void cvh_wrapped_polka_colour(void);
+void cvh_solid_polka_colour(void);
+void cvh_wrapped_diagonal_colour(void);
+void cvh_wrapped_s_stripe_colour(void);
+void cvh_simple_wood_colour(void);
+void cvh_wrapped_t_stripe_colour(void);
+void cvh_wrapped_textured_brick_colo(void);
 void cvh_wrapped_image_colour(void);
 void cvh_wrapped_image_transparency(void);
 void cvh_wrapped_grid_transparency(void);

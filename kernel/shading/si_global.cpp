@@ -132,7 +132,8 @@ CtNat32 CvShaderFindGlobalOffset(CtString name) {
 
 CtPointer CvShaderFindGlobalAddress(CtString name) {
   if (!si_state || !si_state->globals) return nullptr;
-  return (char *)si_state->globals + CvShaderFindGlobalOffset(name);
+  CtNat32 offset = CvShaderFindGlobalOffset(name);
+  return offset ? (char *)si_state->globals + offset : nullptr;
 }
 
 CtStatus CvShaderAddGlobal(CtDataType, CtString) {

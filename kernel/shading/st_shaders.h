@@ -13,6 +13,9 @@ void cvh_base_colour(void);
 void cvh_none_transparency(void);
 void cvh_plain_transparency(void);
 void cvh_base_transparency(void);
+void cvh_none_displacement(void);
+void cvh_none_background(void);
 void cvh_plain_background(void);
+void cvh_none_foreground(void);
 
 #endif

@@ -28,9 +28,14 @@ CtStatus make_prototype(CtShaderClass cls, const char *compiled, const char *use
 
 TEST_F(ShadingTest, LibrariesRegisterTheirShadersByClassAndName) {
   EXPECT_EQ(names_of(CV_SHADER_CLASS_COLOUR),
-            (std::vector<std::string>{"base", "plain", "probe", "wrapped image"}));
+            (std::vector<std::string>{"base", "blue marble", "chrome", "cubes", "marble", "plain",
+                                      "probe", "simple wood", "solid clouds", "solid polka",
+                                      "wrapped brick", "wrapped checker", "wrapped diagonal",
+                                      "wrapped grid", "wrapped image", "wrapped polka",
+                                      "wrapped s stripe", "wrapped t stripe",
+                                      "wrapped textured brick"}));
   EXPECT_EQ(names_of(CV_SHADER_CLASS_BACKGROUND),
-            (std::vector<std::string>{"image", "plain", "probe"}));
+            (std::vector<std::string>{"clouds", "graduated", "image", "none", "plain", "probe"}));
   EXPECT_EQ(names_of(CV_SHADER_CLASS_TRANSPARENCY),
             (std::vector<std::string>{"alpha_plain", "base", "eroded", "none", "none", "plain",
                                       "probe", "wrapped grid", "wrapped image"}));
@@ -55,19 +60,19 @@ TEST_F(ShadingTest, LibrariesRegisterTheirShadersByClassAndName) {
 }
 
 TEST_F(ShadingTest, NewPrototypeAppearsInSortedPositionAndEqualNamesKeepOrder) {
-  EXPECT_EQ(make_prototype(CV_SHADER_CLASS_FOREGROUND, "cvh_fog_foreground", "fog"), 0u);
+  EXPECT_EQ(make_prototype(CV_SHADER_CLASS_FOREGROUND, "cvh_mist_foreground", "mist"), 0u);
   EXPECT_EQ(make_prototype(CV_SHADER_CLASS_FOREGROUND, "cvh_aaa_foreground", "aaa"), 0u);
   EXPECT_EQ(make_prototype(CV_SHADER_CLASS_FOREGROUND, "cvh_zzz_foreground", "zzz"), 0u);
   EXPECT_EQ(names_of(CV_SHADER_CLASS_FOREGROUND),
-            (std::vector<std::string>{"aaa", "fog", "probe", "zzz"}));
-  // A second "fog" comes after the first: the first is the one found.
+            (std::vector<std::string>{"aaa", "depth cue", "fog", "mist", "none", "probe", "zzz"}));
+  // A second "mist" comes after the first: the first is the one found.
   CtString first_args = nullptr;
-  EXPECT_EQ(make_prototype(CV_SHADER_CLASS_FOREGROUND, "cvh_fog2_foreground", "fog"), 0u);
+  EXPECT_EQ(make_prototype(CV_SHADER_CLASS_FOREGROUND, "cvh_mist2_foreground", "mist"), 0u);
   EXPECT_EQ(names_of(CV_SHADER_CLASS_FOREGROUND),
-            (std::vector<std::string>{"aaa", "fog", "fog", "probe", "zzz"}));
-  SiPrototype *found = si_prototype_find(CV_SHADER_CLASS_FOREGROUND, "fog");
+            (std::vector<std::string>{"aaa", "depth cue", "fog", "mist", "mist", "none", "probe", "zzz"}));
+  SiPrototype *found = si_prototype_find(CV_SHADER_CLASS_FOREGROUND, "mist");
   ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found->next->user_name, si_shader_strings_find("cvh_fog2_foreground")[0]);
+  EXPECT_EQ(found->next->user_name, si_shader_strings_find("cvh_mist2_foreground")[0]);
   (void)first_args;
 }
 
