@@ -7,6 +7,7 @@
 #include "st_refl.h"
 
 static void (*const ba_registrations[])(void) = {
+    cvh_auto_axis_texture_space,
     cvh_blue_marble_colour,
     cvh_wrapped_brick_colour,
     cvh_wrapped_checker_colour,
@@ -36,6 +37,7 @@ static void (*const ba_registrations[])(void) = {
     cvh_simple_wood_colour,
     cvh_wrapped_t_stripe_colour,
     cvh_wrapped_textured_brick_colo,
+    cvh_uv_texture_space,
 };
 
 static CtStatus ba_initialise(void) {

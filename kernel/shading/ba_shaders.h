@@ -3,6 +3,7 @@
 #ifndef BA_SHADERS_H
 #define BA_SHADERS_H
 
+void cvh_auto_axis_texture_space(void);
 void cvh_blue_marble_colour(void);
 void cvh_wrapped_brick_colour(void);
 void cvh_wrapped_checker_colour(void);
@@ -23,6 +24,7 @@ void cvh_wrapped_s_stripe_colour(void);
 void cvh_simple_wood_colour(void);
 void cvh_wrapped_t_stripe_colour(void);
 void cvh_wrapped_textured_brick_colo(void);
+void cvh_uv_texture_space(void);
 void cvh_wrapped_image_colour(void);
 void cvh_wrapped_image_transparency(void);
 void cvh_wrapped_grid_transparency(void);

@@ -117,6 +117,8 @@ CtStatus si_globals_init(void) {
   g->Pw = &g->P_storage;
   g->P = &g->P_storage;
   g->Ci = &g->Ci_storage;
+  g->dPds = &g->dPds_storage;
+  g->dPdt = &g->dPdt_storage;
   return status;
 }
 

@@ -15,7 +15,9 @@ static void (*const st_registrations[])(void) = {
     cvh_ambient_light,      cvh_distant_light,       cvh_point_light,
     cvh_spot_light,         cvh_area_light,          cvh_eye_light,
     cvh_projector_light,    cvh_none_background,     cvh_plain_background,
-    cvh_none_foreground,
+    cvh_none_foreground,    cvh_arbitrary_plane_texture_spa, cvh_cylindrical_texture_space,
+    cvh_spherical_texture_space, cvh_x_plane_texture_space, cvh_y_plane_texture_space,
+    cvh_z_plane_texture_space,
 };
 
 static CtStatus st_initialise(void) {
