@@ -77,20 +77,25 @@ TEST_F(ShadingTest, NewPrototypeAppearsInSortedPositionAndEqualNamesKeepOrder) {
 }
 
 TEST_F(ShadingTest, CompiledNamesAreCutAt31CharactersAndTheCutNameIsTheKey) {
-  const char *full = "cvh_wrapped_tread_plate_displacement";
-  CtString strings[] = {"wrapped tread plate"};
+  const char *full = "cvh_wrapped_zigzag_plate_displacement";
+  CtString strings[] = {"wrapped zigzag plate"};
   EXPECT_EQ(si_shader_strings_register(full, 1, strings), 0u);
-  char **by_cut = si_shader_strings_find("cvh_wrapped_tread_plate_displac");
+  char **by_cut = si_shader_strings_find("cvh_wrapped_zigzag_plate_displa");
   ASSERT_NE(by_cut, nullptr);
-  EXPECT_STREQ(by_cut[0], "wrapped tread plate");
+  EXPECT_STREQ(by_cut[0], "wrapped zigzag plate");
   EXPECT_EQ(si_shader_strings_find(full), by_cut);
   // Registering the cut name again is a second registration.
-  EXPECT_EQ(si_shader_strings_register("cvh_wrapped_tread_plate_displac", 1, strings),
+  EXPECT_EQ(si_shader_strings_register("cvh_wrapped_zigzag_plate_displa", 1, strings),
             0x20000012u);
   EXPECT_EQ(shader_numbers(), std::vector<CtInt32>{249});
   EXPECT_EQ(si_shader_strings_find(full), by_cut); // the first stays
   EXPECT_EQ(CvShaderPrototypeCreate(CV_SHADER_CLASS_DISPLACEMENT, full, 0, 0, nullptr), 0u);
-  EXPECT_NE(si_prototype_find(CV_SHADER_CLASS_DISPLACEMENT, "wrapped tread plate"), nullptr);
+  EXPECT_NE(si_prototype_find(CV_SHADER_CLASS_DISPLACEMENT, "wrapped zigzag plate"), nullptr);
+  // The library's own long names are registered under their cut form.
+  char **tread = si_shader_strings_find("cvh_wrapped_tread_plate_displacement");
+  ASSERT_NE(tread, nullptr);
+  EXPECT_EQ(tread, si_shader_strings_find("cvh_wrapped_tread_plate_displac"));
+  EXPECT_STREQ(tread[0], "wrapped tread plate");
 }
 
 TEST_F(ShadingTest, RegistrationRefusalsPostTheirDiagnostics) {
