@@ -46,6 +46,7 @@ static void (*const ba_registrations[])(void) = {
     cvh_wrapped_textured_brick_colo,
     cvh_wrapped_tread_plate_displac,
     cvh_uv_texture_space,
+    cvh_snow_foreground,
 };
 
 static CtStatus ba_initialise(void) {

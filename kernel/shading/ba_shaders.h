@@ -33,6 +33,7 @@ void cvh_wrapped_t_stripe_colour(void);
 void cvh_wrapped_textured_brick_colo(void);
 void cvh_wrapped_tread_plate_displac(void);
 void cvh_uv_texture_space(void);
+void cvh_snow_foreground(void);
 void cvh_wrapped_image_colour(void);
 void cvh_wrapped_image_transparency(void);
 void cvh_wrapped_grid_transparency(void);

@@ -87,3 +87,31 @@ TEST_F(LibraryShaderTest, CloudsBackgroundOctavesAndScale) {
   evaluate(flat);
   EXPECT_TRUE(std::isfinite(G()->Cb.red));
 }
+
+TEST_F(LibraryShaderTest, SnowDensityDecidesWhichCellsHoldFlakes) {
+  // Density 0: no flake anywhere, the colour passes unchanged.
+  CtShader none = make(CV_SHADER_CLASS_FOREGROUND, "snow", {{"flake density", float_data(0)}});
+  CtShader all = make(CV_SHADER_CLASS_FOREGROUND, "snow",
+                      {{"flake density", float_data(1)}, {"noise amplitude", float_data(0)},
+                       {"flake colour", colour_data(1, 1, 1)}});
+  int changed_none = 0, changed_all = 0, samples = 0;
+  for (int y = 0; y < 40; y++)
+    for (int x = 0; x < 40; x++, samples++) {
+      G()->xi = x / 40.0f;
+      G()->yi = y / 40.0f;
+      G()->Co = {0, 0, 0};
+      evaluate(none);
+      changed_none += G()->Co.red != 0;
+      G()->Co = {0, 0, 0};
+      evaluate(all);
+      // A flake keeps at least 40 % of what lies under it: over black one
+      // flake is at most 60 % white, two overlapping ones 84 %.
+      EXPECT_LE(G()->Co.red, 0.84f + 1e-6f);
+      changed_all += G()->Co.red != 0;
+    }
+  EXPECT_EQ(changed_none, 0);
+  // Density 1: every cell has a flake of diameter 0.4 of the cell; about
+  // an eighth of the image (two layers, pi 0.2^2 each) is covered.
+  EXPECT_GT(changed_all, samples / 20);
+  EXPECT_LT(changed_all, samples / 2);
+}

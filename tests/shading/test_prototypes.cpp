@@ -64,12 +64,12 @@ TEST_F(ShadingTest, NewPrototypeAppearsInSortedPositionAndEqualNamesKeepOrder) {
   EXPECT_EQ(make_prototype(CV_SHADER_CLASS_FOREGROUND, "cvh_aaa_foreground", "aaa"), 0u);
   EXPECT_EQ(make_prototype(CV_SHADER_CLASS_FOREGROUND, "cvh_zzz_foreground", "zzz"), 0u);
   EXPECT_EQ(names_of(CV_SHADER_CLASS_FOREGROUND),
-            (std::vector<std::string>{"aaa", "depth cue", "fog", "mist", "none", "probe", "zzz"}));
+            (std::vector<std::string>{"aaa", "depth cue", "fog", "mist", "none", "probe", "snow", "zzz"}));
   // A second "mist" comes after the first: the first is the one found.
   CtString first_args = nullptr;
   EXPECT_EQ(make_prototype(CV_SHADER_CLASS_FOREGROUND, "cvh_mist2_foreground", "mist"), 0u);
   EXPECT_EQ(names_of(CV_SHADER_CLASS_FOREGROUND),
-            (std::vector<std::string>{"aaa", "depth cue", "fog", "mist", "mist", "none", "probe", "zzz"}));
+            (std::vector<std::string>{"aaa", "depth cue", "fog", "mist", "mist", "none", "probe", "snow", "zzz"}));
   SiPrototype *found = si_prototype_find(CV_SHADER_CLASS_FOREGROUND, "mist");
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->next->user_name, si_shader_strings_find("cvh_mist2_foreground")[0]);
