@@ -205,6 +205,18 @@ CV_API CtShader CvBackgroundGet(void);
 CV_API CtStatus CvForegroundSet(CtShader shader);
 CV_API CtShader CvForegroundGet(void);
 
+/* Environments: a cube of six faces (+x, -x, +y, -y, +z, -z) that the
+ * environment shaders look up by direction. A cube from images lies at
+ * infinity; a fixed cube has a centre and an edge length. The images are
+ * RGB, one power of two square, all of one size. */
+typedef struct SiEnvironment *CtEnvironment;
+CV_API CtEnvironment CvEnvironmentCreateCube(CtImage faces[6]);
+CV_API CtEnvironment CvEnvironmentCreateFixedCube(CtImage faces[6], const CtPoint *centre,
+                                                  CtDouble edge);
+CV_API CtStatus CvEnvironmentSet(CtEnvironment environment);
+CV_API CtEnvironment CvEnvironmentGet(void);
+CV_API CtStatus CvEnvironmentDestroy(CtEnvironment environment);
+
 /* Materials. */
 CV_API CtMaterial CvMaterialCreate(void);
 CV_API CtMaterial CvMaterialCopy(CtMaterial material);

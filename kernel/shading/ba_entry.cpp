@@ -23,6 +23,8 @@ static void (*const ba_registrations[])(void) = {
     cvh_depth_cue_foreground,
     cvh_dielectric_reflectance,
     cvh_wrapped_dimple_displacement,
+    cvh_environment_background,
+    cvh_environment_reflectance,
     cvh_eroded_transparency,
     cvh_fog_foreground,
     cvh_glass_reflectance,

@@ -16,6 +16,8 @@ void cvh_solid_clouds_colour(void);
 void cvh_cubes_colour(void);
 void cvh_depth_cue_foreground(void);
 void cvh_wrapped_dimple_displacement(void);
+void cvh_environment_background(void);
+void cvh_environment_reflectance(void);
 void cvh_fog_foreground(void);
 void cvh_graduated_background(void);
 void cvh_wrapped_grid_colour(void);

@@ -126,6 +126,8 @@ typedef struct SiState {
   CtFreeList shader_pool, material_pool, prototype_pool, globals_pool, texture_pool;
   CtInt32 render_mode;
   CtShader background, foreground;
+  struct SiEnvironment *environment;  /* the current one, or null */
+  struct SiEnvironment *environments; /* every environment made, linked */
   CtShader eye_light;
   CtSref eye_list;
   CtNat32 light_count;

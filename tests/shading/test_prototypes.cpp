@@ -35,7 +35,8 @@ TEST_F(ShadingTest, LibrariesRegisterTheirShadersByClassAndName) {
                                       "wrapped s stripe", "wrapped t stripe",
                                       "wrapped textured brick"}));
   EXPECT_EQ(names_of(CV_SHADER_CLASS_BACKGROUND),
-            (std::vector<std::string>{"clouds", "graduated", "image", "none", "plain", "probe"}));
+            (std::vector<std::string>{"clouds", "environment", "graduated", "image", "none", "plain",
+                                      "probe"}));
   EXPECT_EQ(names_of(CV_SHADER_CLASS_TRANSPARENCY),
             (std::vector<std::string>{"alpha_plain", "base", "eroded", "none", "none", "plain",
                                       "probe", "wrapped grid", "wrapped image"}));
