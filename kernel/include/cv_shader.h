@@ -213,6 +213,11 @@ typedef struct SiEnvironment *CtEnvironment;
 CV_API CtEnvironment CvEnvironmentCreateCube(CtImage faces[6]);
 CV_API CtEnvironment CvEnvironmentCreateFixedCube(CtImage faces[6], const CtPoint *centre,
                                                   CtDouble edge);
+/* Renders the scene six times from centre with the anti-aliased renderer,
+ * each face the smallest power of two of at least resolution pixels
+ * (2048 at most): a fixed cube twice as large as the farthest clipping
+ * distance seen. */
+CV_API CtEnvironment CvEnvironmentRenderCube(CtNat32 resolution, const CtPoint *centre);
 CV_API CtStatus CvEnvironmentSet(CtEnvironment environment);
 CV_API CtEnvironment CvEnvironmentGet(void);
 CV_API CtStatus CvEnvironmentDestroy(CtEnvironment environment);

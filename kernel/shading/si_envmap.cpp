@@ -14,21 +14,13 @@
 #include <cstring>
 
 #include "core/mm_alloc.h"
+#include "cv_abuffer.h"
+#include "cv_render.h"
 #include "si_internal.h"
 #include "si_msgs.h"
 
 #define SI_HALF_PI 1.5707963267948966
 
-typedef struct SiEnvironment {
-  struct SiEnvironment *next; /* every environment made */
-  CtDouble distance, reciprocal;
-  CtFloat texel_angle;
-  CtFloat cached_width, cached_level;
-  CtPoint centre;
-  CtNat32 size;
-  CtInt32 fixed;
-  CtTexture faces[6];
-} SiEnvironment;
 
 enum { SI_PX, SI_NX, SI_PY, SI_NY, SI_PZ, SI_NZ };
 
@@ -227,50 +219,146 @@ static void si_env_release_faces(SiEnvironment *env) {
   }
 }
 
-static CtEnvironment si_env_build(CtImage images[6]) {
-  if (!si_state || !images) return nullptr;
-  for (int k = 0; k < 6; k++)
-    if (!images[k] || !images[k]->pixels) return nullptr;
-  si_diag(CV_SEVERITY_INFORMATION, SI_MSG_ENV_BUILDING);
+/* One face's RGB pixels. */
+typedef struct SiEnvSource {
+  const CtNat8 *pixels;
+  CtNat32 width, height;
+  CtInt32 stride;
+} SiEnvSource;
+
+/* A cube at infinity from six sources; null when a face cannot be built
+ * or the faces are not square and of one size. */
+static SiEnvironment *si_env_build(const SiEnvSource sources[6]) {
   SiEnvironment *env = (SiEnvironment *)mm_alloc(sizeof(SiEnvironment));
-  bool ok = env != nullptr;
-  if (ok) {
-    memset(env, 0, sizeof *env);
-    for (int k = 0; k < 6 && ok; k++) {
-      const CtImage im = images[k];
-      env->faces[k] = si_texture_build(1, 0, im->pixels, 3, im->width, im->height, im->stride, nullptr);
-      /* One size for all, and square: a face is never stretched. */
-      ok = env->faces[k] && im->width == im->height && env->faces[k]->size == env->faces[0]->size;
-    }
-    if (!ok) {
-      si_env_release_faces(env);
-      mm_free(env);
-      env = nullptr;
-    }
+  if (!env) return nullptr;
+  memset(env, 0, sizeof *env);
+  bool ok = true;
+  for (int k = 0; k < 6 && ok; k++) {
+    const SiEnvSource &f = sources[k];
+    env->faces[k] = si_texture_build(1, 0, f.pixels, 3, f.width, f.height, f.stride, nullptr);
+    /* One size for all, and square: a face is never stretched. */
+    ok = env->faces[k] && f.width == f.height && env->faces[k]->size == env->faces[0]->size;
   }
-  if (env) {
-    env->size = env->faces[0]->size;
-    env->texel_angle = (CtFloat)(SI_HALF_PI / env->size);
-    env->cached_width = (CtFloat)SI_HALF_PI;
-    env->cached_level = 0;
-    env->distance = env->reciprocal = 1;
-    si_env_stitch(env);
-    env->next = si_state->environments;
-    si_state->environments = env;
+  if (!ok) {
+    si_env_release_faces(env);
+    mm_free(env);
+    return nullptr;
   }
+  env->size = env->faces[0]->size;
+  env->texel_angle = (CtFloat)(SI_HALF_PI / env->size);
+  env->cached_width = (CtFloat)SI_HALF_PI;
+  env->cached_level = 0;
+  env->distance = env->reciprocal = 1;
+  si_env_stitch(env);
+  env->next = si_state->environments;
+  si_state->environments = env;
+  return env;
+}
+
+static void si_env_make_fixed(SiEnvironment *env, const CtPoint &centre, CtDouble edge) {
+  env->fixed = 1;
+  env->centre = centre;
+  if (edge > 0) env->distance = edge, env->reciprocal = 1 / edge;
+}
+
+static CtEnvironment si_env_from_images(CtImage images[6]) {
+  if (!si_state || !images) return nullptr;
+  SiEnvSource sources[6];
+  for (int k = 0; k < 6; k++) {
+    if (!images[k] || !images[k]->pixels) return nullptr;
+    sources[k] = {images[k]->pixels, images[k]->width, images[k]->height, images[k]->stride};
+  }
+  si_diag(CV_SEVERITY_INFORMATION, SI_MSG_ENV_BUILDING);
+  SiEnvironment *env = si_env_build(sources);
   si_diag(CV_SEVERITY_INFORMATION, SI_MSG_ENV_BUILT);
   return env;
 }
 
-CtEnvironment CvEnvironmentCreateCube(CtImage faces[6]) { return si_env_build(faces); }
+CtEnvironment CvEnvironmentCreateCube(CtImage faces[6]) { return si_env_from_images(faces); }
 
 CtEnvironment CvEnvironmentCreateFixedCube(CtImage faces[6], const CtPoint *centre, CtDouble edge) {
   if (!centre) return nullptr;
-  SiEnvironment *env = si_env_build(faces);
-  if (!env) return nullptr;
-  env->fixed = 1;
-  env->centre = *centre;
-  if (edge > 0) env->distance = edge, env->reciprocal = 1 / edge;
+  SiEnvironment *env = si_env_from_images(faces);
+  if (env) si_env_make_fixed(env, *centre, edge);
+  return env;
+}
+
+/* ---- rendering a cube from a point ------------------------------------------------ */
+
+#define SI_ENV_MAX_FACE 2048u
+
+static struct {
+  CtNat8 *block; /* six faces of side * side RGB pixels, in face order */
+  CtNat32 side;
+  CtInt32 face;
+} si_env_target;
+
+static CtStatus si_env_row(CtInt32 y, void *row) {
+  const CtNat32 b = si_env_target.side;
+  if (!si_env_target.block || y < 0 || (CtNat32)y >= b) return 0;
+  memcpy(si_env_target.block + (((size_t)si_env_target.face * b + (CtNat32)y) * b) * 3, row,
+         (size_t)b * 3);
+  return 0;
+}
+
+CtEnvironment CvEnvironmentRenderCube(CtNat32 resolution, const CtPoint *centre) {
+  if (!si_state || !centre) return nullptr;
+  si_diag(CV_SEVERITY_INFORMATION, SI_MSG_ENV_BUILDING);
+  if (si_globals_push() != 0) {
+    si_diag(CV_SEVERITY_INFORMATION, SI_MSG_ENV_BUILT);
+    return nullptr;
+  }
+  CtNat32 b = 1;
+  while (b < resolution && b < SI_ENV_MAX_FACE) b <<= 1;
+  CtNat8 *block = CvViewPush() ? (CtNat8 *)mm_alloc((size_t)b * b * 3 * 6) : nullptr;
+  if (!block) {
+    si_diag(CV_STATUS_WARNING_MEMORY, SI_MSG_ENV_NO_MEMORY);
+    CvViewPop();
+    si_globals_pop();
+    si_diag(CV_SEVERITY_INFORMATION, SI_MSG_ENV_BUILT);
+    return nullptr;
+  }
+  memset(block, 0, (size_t)b * b * 3 * 6);
+  static const CtVector looks[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  static const CtVector ups[6] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}};
+  CtStatus status = CvViewSetResolution(nullptr, b, b, 1.0);
+  /* The faces are taken as rows of 8-bit RGB, whatever the frame's output. */
+  CtData output, rgb;
+  const bool had_output = CvControlGet(CV_CONTROL_SCAN_OUTPUT, &output) == 0;
+  CvDataSetEnum(&rgb, CV_OUTPUT_RGB_NAT8);
+  status |= CvControlSet(CV_CONTROL_SCAN_OUTPUT, &rgb);
+  si_env_target = {block, b, 0};
+  CvCallBackSet(SR_CALLBACK_ROW_OUTPUT, (CtFunction)si_env_row);
+  CtDouble largest_far = -1;
+  for (int f = 0; f < 6 && status == 0; f++) {
+    si_env_target.face = f;
+    CtPoint from = *centre, to = {centre->x + looks[f].x, centre->y + looks[f].y, centre->z + looks[f].z};
+    CtVector up = ups[f];
+    status = CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE, 90.0);
+    status |= CvViewAutoClipping(nullptr);
+    CtDouble near_distance = 0, far_distance = 0;
+    if (CvViewGetClipping(nullptr, &near_distance, &far_distance) == 0 && far_distance > largest_far)
+      largest_far = far_distance;
+    if (status == 0) status = CvExecute(CV_EXECUTE_REN_FULL);
+  }
+  CvCallBackSet(SR_CALLBACK_ROW_OUTPUT, nullptr);
+  if (had_output) CvControlSet(CV_CONTROL_SCAN_OUTPUT, &output);
+  si_env_target = {nullptr, 0, 0};
+  CvViewPop();
+  si_globals_pop();
+  SiEnvironment *env = nullptr;
+  if (status == 0) {
+    SiEnvSource sources[6];
+    for (int k = 0; k < 6; k++) sources[k] = {block + (size_t)k * b * b * 3, b, b, (CtInt32)(b * 3)};
+    env = si_env_build(sources);
+    if (env)
+      si_env_make_fixed(env, *centre, 2 * largest_far);
+    else
+      si_diag(CV_STATUS_WARNING_MEMORY, SI_MSG_ENV_NO_MEMORY);
+  }
+  /* The faces' textures hold copies of the rendered pixels. */
+  mm_free(block);
+  si_diag(CV_SEVERITY_INFORMATION, SI_MSG_ENV_BUILT);
   return env;
 }
 

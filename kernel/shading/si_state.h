@@ -122,6 +122,18 @@ typedef CtStatus (*SiXfPointFunc)(CtPoint *out, const CtPoint *in, CtPointer tra
 typedef CtNat32 (*SiInterruptFunc)(void);
 #define SI_TRANSFORM_TYPE_IDENTITY CV_TRANSFORM_TYPE_IDENTITY
 
+/* An environment cube (si_envmap.cpp). */
+typedef struct SiEnvironment {
+  struct SiEnvironment *next; /* every environment made */
+  CtDouble distance, reciprocal;
+  CtFloat texel_angle;
+  CtFloat cached_width, cached_level;
+  CtPoint centre;
+  CtNat32 size;
+  CtInt32 fixed;
+  CtTexture faces[6];
+} SiEnvironment;
+
 typedef struct SiState {
   CtFreeList shader_pool, material_pool, prototype_pool, globals_pool, texture_pool;
   CtInt32 render_mode;
