@@ -160,7 +160,8 @@ bool dress_text(CtMaterial m, CtPrim letters, const std::string &name, CtShader 
   else if (name == "marble")
     ok = set_float(colour, "scale", 0.6f);
   else if (name == "checker")
-    ok = set_float(colour, "size", 0.25f) && set_colour(colour, "even colour", CtColour{0.8f, 0.1f, 0.1f});
+    ok = set_float(colour, "size", 0.25f) &&
+         set_colour(colour, "even colour", CtColour{0.8f, 0.1f, 0.1f});
   else if (name == "bricks")
     ok = set_float(colour, "scale", 0.2f);
   /* The material takes its own reference. */
@@ -305,7 +306,8 @@ int main(int argc, char **argv) {
         return fail("--octree-bytes takes a positive count");
     } else if (a == "--surface" && more) {
       surface = argv[++i];
-      if (!surface_shader(surface)) return fail("--surface takes wood, marble, checker, bricks or chrome");
+      if (!surface_shader(surface))
+        return fail("--surface takes wood, marble, checker, bricks or chrome");
     } else if (a == "--fog") {
       fog = true;
     } else if (a == "--floor-backdrop") {

@@ -18,12 +18,15 @@
 
 #define BA_MAX_OCTAVES 10
 
-static CtInt32 ba_octaves(CtInt32 detail) { return detail > BA_MAX_OCTAVES ? BA_MAX_OCTAVES : detail; }
+static CtInt32 ba_octaves(CtInt32 detail) {
+  return detail > BA_MAX_OCTAVES ? BA_MAX_OCTAVES : detail;
+}
 
 /* sum over i < n of |0.5 - noise(2^i x)| 0.5^i, in the plane or in space. */
 static CtFloat ba_rough_sum2(CtDouble x, CtDouble y, CtInt32 n) {
   CtFloat sum = 0, w = 1;
-  for (CtInt32 i = 0; i < n; i++, x *= 2, y *= 2, w *= 0.5f) sum += std::fabs(0.5f - si_noise2(x, y)) * w;
+  for (CtInt32 i = 0; i < n; i++, x *= 2, y *= 2, w *= 0.5f)
+    sum += std::fabs(0.5f - si_noise2(x, y)) * w;
   return sum;
 }
 static CtFloat ba_rough_sum3(CtPoint q, CtInt32 n) {
@@ -64,14 +67,21 @@ CtFloat ba_tread_height(CtDouble x, CtDouble y, void *data) {
   /* Which way the bar of each of the 16 cells runs: (X, Y) from (fa, fb). */
   CtFloat X, Y;
   switch (cell) {
-    case 0: case 10: X = fa, Y = fb; break;
-    case 1: case 11: X = 1 - fb, Y = fa; break;
-    case 2: case 8: X = fb, Y = fa; break;
-    case 3: case 9: X = fa, Y = 1 - fb; break;
-    case 4: case 14: X = fb, Y = 1 - fa; break;
-    case 5: case 15: X = 1 - fa, Y = 1 - fb; break;
-    case 6: case 12: X = 1 - fa, Y = fb; break;
-    default: X = 1 - fb, Y = 1 - fa; break; /* 7 and 13 */
+  case 0:
+  case 10: X = fa, Y = fb; break;
+  case 1:
+  case 11: X = 1 - fb, Y = fa; break;
+  case 2:
+  case 8: X = fb, Y = fa; break;
+  case 3:
+  case 9: X = fa, Y = 1 - fb; break;
+  case 4:
+  case 14: X = fb, Y = 1 - fa; break;
+  case 5:
+  case 15: X = 1 - fa, Y = 1 - fb; break;
+  case 6:
+  case 12: X = 1 - fa, Y = fb; break;
+  default: X = 1 - fb, Y = 1 - fa; break; /* 7 and 13 */
   }
   if (Y >= k->c) return 0;
   CtFloat r2, r;
@@ -92,12 +102,18 @@ static void ba_tread_evaluate(void *data) {
   si_displace_normal_st(*d->N, d->f * *d->s, d->f * *d->t, ba_tread_height, &d->side);
 }
 
-static const SiCompiledShader ba_tread = {"cvh_wrapped_tread_plate_displac", "wrapped tread plate",
-                                          CV_SHADER_CLASS_DISPLACEMENT,      sizeof(BaTreadPlate),
-                                          SI_TABLE(ba_tread_params),         SI_TABLE(ba_tread_globals),
-                                          CV_FALSE,                          ba_tread_evaluate,
-                                          ba_tread_evaluate,                 ba_tread_changed,
-                                          nullptr,                           nullptr};
+static const SiCompiledShader ba_tread = {"cvh_wrapped_tread_plate_displac",
+                                          "wrapped tread plate",
+                                          CV_SHADER_CLASS_DISPLACEMENT,
+                                          sizeof(BaTreadPlate),
+                                          SI_TABLE(ba_tread_params),
+                                          SI_TABLE(ba_tread_globals),
+                                          CV_FALSE,
+                                          ba_tread_evaluate,
+                                          ba_tread_evaluate,
+                                          ba_tread_changed,
+                                          nullptr,
+                                          nullptr};
 
 SI_COMPILED_SHADER(cvh_wrapped_tread_plate_displac, ba_tread)
 
@@ -146,19 +162,30 @@ static void ba_rough_evaluate(void *data) {
   si_displace_normal_solid(*d->N, &q, ba_rough_height, &d->side);
 }
 
-static const SiCompiledShader ba_wrapped_rough = {
-    "cvh_wrapped_rough_displacement", "wrapped rough",
-    CV_SHADER_CLASS_DISPLACEMENT,     sizeof(BaRough),
-    SI_TABLE(ba_rough_params),        SI_TABLE(ba_wrapped_rough_globals),
-    CV_FALSE,                         ba_wrapped_rough_evaluate,
-    ba_wrapped_rough_evaluate,        ba_rough_changed,
-    nullptr,                          nullptr};
-static const SiCompiledShader ba_rough = {"cvh_rough_displacement",     "rough",
-                                          CV_SHADER_CLASS_DISPLACEMENT, sizeof(BaRough),
-                                          SI_TABLE(ba_rough_params),    SI_TABLE(ba_rough_globals),
-                                          CV_FALSE,                     ba_rough_evaluate,
-                                          ba_rough_evaluate,            ba_rough_changed,
-                                          nullptr,                      nullptr};
+static const SiCompiledShader ba_wrapped_rough = {"cvh_wrapped_rough_displacement",
+                                                  "wrapped rough",
+                                                  CV_SHADER_CLASS_DISPLACEMENT,
+                                                  sizeof(BaRough),
+                                                  SI_TABLE(ba_rough_params),
+                                                  SI_TABLE(ba_wrapped_rough_globals),
+                                                  CV_FALSE,
+                                                  ba_wrapped_rough_evaluate,
+                                                  ba_wrapped_rough_evaluate,
+                                                  ba_rough_changed,
+                                                  nullptr,
+                                                  nullptr};
+static const SiCompiledShader ba_rough = {"cvh_rough_displacement",
+                                          "rough",
+                                          CV_SHADER_CLASS_DISPLACEMENT,
+                                          sizeof(BaRough),
+                                          SI_TABLE(ba_rough_params),
+                                          SI_TABLE(ba_rough_globals),
+                                          CV_FALSE,
+                                          ba_rough_evaluate,
+                                          ba_rough_evaluate,
+                                          ba_rough_changed,
+                                          nullptr,
+                                          nullptr};
 
 SI_COMPILED_SHADER(cvh_wrapped_rough_displacement, ba_wrapped_rough)
 SI_COMPILED_SHADER(cvh_rough_displacement, ba_rough)
@@ -183,7 +210,8 @@ static void ba_knurl_changed(void *data) {
 
 CtFloat ba_knurl_height(CtDouble x, CtDouble y, void *data) {
   const BaKnurlSide *k = (const BaKnurlSide *)data;
-  CtFloat dx = std::fabs(ba_wrap((CtFloat)x, 1) - 0.5f), dy = std::fabs(ba_wrap((CtFloat)y, 1) - 0.5f);
+  CtFloat dx = std::fabs(ba_wrap((CtFloat)x, 1) - 0.5f),
+          dy = std::fabs(ba_wrap((CtFloat)y, 1) - 0.5f);
   CtFloat H = 2 * (dx > dy ? dx : dy), G = 2 * (dx > dy ? dy : dx);
   if (G > k->k0 * H) { /* near the diagonals: round the pyramid's edge */
     CtFloat sum = G + H, squares = G * G + H * H, part;
@@ -204,12 +232,18 @@ static void ba_knurl_evaluate(void *data) {
   si_displace_normal_st(*d->N, d->f * *d->s, d->f * *d->t, ba_knurl_height, &d->side);
 }
 
-static const SiCompiledShader ba_knurl = {"cvh_wrapped_knurl_displacement", "wrapped knurl",
-                                          CV_SHADER_CLASS_DISPLACEMENT,     sizeof(BaKnurl),
-                                          SI_TABLE(ba_knurl_params),        SI_TABLE(ba_knurl_globals),
-                                          CV_FALSE,                         ba_knurl_evaluate,
-                                          ba_knurl_evaluate,                ba_knurl_changed,
-                                          nullptr,                          nullptr};
+static const SiCompiledShader ba_knurl = {"cvh_wrapped_knurl_displacement",
+                                          "wrapped knurl",
+                                          CV_SHADER_CLASS_DISPLACEMENT,
+                                          sizeof(BaKnurl),
+                                          SI_TABLE(ba_knurl_params),
+                                          SI_TABLE(ba_knurl_globals),
+                                          CV_FALSE,
+                                          ba_knurl_evaluate,
+                                          ba_knurl_evaluate,
+                                          ba_knurl_changed,
+                                          nullptr,
+                                          nullptr};
 
 SI_COMPILED_SHADER(cvh_wrapped_knurl_displacement, ba_knurl)
 
@@ -231,8 +265,15 @@ static void ba_dimple_changed(void *data) {
   CtFloat B = (R - D) * std::fabs(d->blend), k = B + R;
   if (k < 0.0001f) k = 1;
   CtFloat inner = R * (B + D) / k, outer2 = k * k - (B + D) * (B + D);
-  d->side = {d->separation, d->separation / 2, D, R * R, R * R - inner * inner,
-             std::sqrt(outer2 > 0 ? outer2 : 0), outer2, B, B * B};
+  d->side = {d->separation,
+             d->separation / 2,
+             D,
+             R * R,
+             R * R - inner * inner,
+             std::sqrt(outer2 > 0 ? outer2 : 0),
+             outer2,
+             B,
+             B * B};
 }
 
 CtFloat ba_dimple_height(CtDouble x, CtDouble y, void *data) {
@@ -255,13 +296,18 @@ static void ba_dimple_evaluate(void *data) {
   si_displace_normal_st(*d->N, d->f * *d->s, d->f * *d->t, ba_dimple_height, &d->side);
 }
 
-static const SiCompiledShader ba_dimple = {
-    "cvh_wrapped_dimple_displacement", "wrapped dimple",
-    CV_SHADER_CLASS_DISPLACEMENT,      sizeof(BaDimple),
-    SI_TABLE(ba_dimple_params),        SI_TABLE(ba_dimple_globals),
-    CV_FALSE,                          ba_dimple_evaluate,
-    ba_dimple_evaluate,                ba_dimple_changed,
-    nullptr,                           nullptr};
+static const SiCompiledShader ba_dimple = {"cvh_wrapped_dimple_displacement",
+                                           "wrapped dimple",
+                                           CV_SHADER_CLASS_DISPLACEMENT,
+                                           sizeof(BaDimple),
+                                           SI_TABLE(ba_dimple_params),
+                                           SI_TABLE(ba_dimple_globals),
+                                           CV_FALSE,
+                                           ba_dimple_evaluate,
+                                           ba_dimple_evaluate,
+                                           ba_dimple_changed,
+                                           nullptr,
+                                           nullptr};
 
 SI_COMPILED_SHADER(cvh_wrapped_dimple_displacement, ba_dimple)
 
@@ -301,11 +347,17 @@ static void ba_casting_evaluate(void *data) {
   si_displace_normal_solid(*d->N, &q, ba_casting_height, &d->side);
 }
 
-static const SiCompiledShader ba_casting = {"cvh_casting_displacement",   "casting",
-                                            CV_SHADER_CLASS_DISPLACEMENT, sizeof(BaCasting),
-                                            SI_TABLE(ba_casting_params),  SI_TABLE(ba_casting_globals),
-                                            CV_FALSE,                     ba_casting_evaluate,
-                                            ba_casting_evaluate,          ba_casting_changed,
-                                            nullptr,                      nullptr};
+static const SiCompiledShader ba_casting = {"cvh_casting_displacement",
+                                            "casting",
+                                            CV_SHADER_CLASS_DISPLACEMENT,
+                                            sizeof(BaCasting),
+                                            SI_TABLE(ba_casting_params),
+                                            SI_TABLE(ba_casting_globals),
+                                            CV_FALSE,
+                                            ba_casting_evaluate,
+                                            ba_casting_evaluate,
+                                            ba_casting_changed,
+                                            nullptr,
+                                            nullptr};
 
 SI_COMPILED_SHADER(cvh_casting_displacement, ba_casting)

@@ -22,9 +22,10 @@ typedef struct BaOldBump {
   CtFloat *s, *t;
 } BaOldBump;
 
-static const SiParam ba_old_bump_params[] = {SI_PARAM_STRING_OF(BaOldBump, file_name, "file name"),
-                                             SI_PARAM_FLOAT_OF(BaOldBump, scale, "scale", 1.0f),
-                                             SI_PARAM_FLOAT_OF(BaOldBump, amplitude, "amplitude", 0.1f)};
+static const SiParam ba_old_bump_params[] = {
+    SI_PARAM_STRING_OF(BaOldBump, file_name, "file name"),
+    SI_PARAM_FLOAT_OF(BaOldBump, scale, "scale", 1.0f),
+    SI_PARAM_FLOAT_OF(BaOldBump, amplitude, "amplitude", 0.1f)};
 static const SiGlobalUse ba_old_bump_globals[] = {SI_GLOBAL_OF(BaOldBump, N, "N"),
                                                   SI_GLOBAL_OF(BaOldBump, s, "s"),
                                                   SI_GLOBAL_OF(BaOldBump, t, "t")};
@@ -64,13 +65,18 @@ static void ba_old_bump_evaluate(void *data) {
   si_displace_normal_st(*d->N, d->f * *d->s, d->f * *d->t, ba_old_bump_height, &d->side);
 }
 
-static const SiCompiledShader ba_old_bump = {
-    "cvh_wrapped_old_bump_map_displa", "wrapped old bump map",
-    CV_SHADER_CLASS_DISPLACEMENT,      sizeof(BaOldBump),
-    SI_TABLE(ba_old_bump_params),      SI_TABLE(ba_old_bump_globals),
-    CV_FALSE,                          ba_old_bump_evaluate,
-    ba_old_bump_evaluate,              ba_old_bump_changed,
-    ba_old_bump_init,                  ba_old_bump_release};
+static const SiCompiledShader ba_old_bump = {"cvh_wrapped_old_bump_map_displa",
+                                             "wrapped old bump map",
+                                             CV_SHADER_CLASS_DISPLACEMENT,
+                                             sizeof(BaOldBump),
+                                             SI_TABLE(ba_old_bump_params),
+                                             SI_TABLE(ba_old_bump_globals),
+                                             CV_FALSE,
+                                             ba_old_bump_evaluate,
+                                             ba_old_bump_evaluate,
+                                             ba_old_bump_changed,
+                                             ba_old_bump_init,
+                                             ba_old_bump_release};
 
 SI_COMPILED_SHADER(cvh_wrapped_old_bump_map_displa, ba_old_bump)
 
@@ -118,12 +124,17 @@ static void ba_bump_map_evaluate_full(void *data) {
   si_bump_normal_filtered(*d->N, d->height_scale, d->texture);
 }
 
-static const SiCompiledShader ba_bump_map = {
-    "cvh_wrapped_bump_map_displaceme", "wrapped bump map",
-    CV_SHADER_CLASS_DISPLACEMENT,      sizeof(BaBumpMap),
-    SI_TABLE(ba_bump_map_params),      SI_TABLE(ba_bump_map_globals),
-    CV_FALSE,                          ba_bump_map_evaluate,
-    ba_bump_map_evaluate_full,         ba_bump_map_changed,
-    ba_bump_map_init,                  ba_bump_map_release};
+static const SiCompiledShader ba_bump_map = {"cvh_wrapped_bump_map_displaceme",
+                                             "wrapped bump map",
+                                             CV_SHADER_CLASS_DISPLACEMENT,
+                                             sizeof(BaBumpMap),
+                                             SI_TABLE(ba_bump_map_params),
+                                             SI_TABLE(ba_bump_map_globals),
+                                             CV_FALSE,
+                                             ba_bump_map_evaluate,
+                                             ba_bump_map_evaluate_full,
+                                             ba_bump_map_changed,
+                                             ba_bump_map_init,
+                                             ba_bump_map_release};
 
 SI_COMPILED_SHADER(cvh_wrapped_bump_map_displaceme, ba_bump_map)

@@ -17,9 +17,10 @@ typedef struct BaCheck {
   CtPoint **P;    /* cubes */
 } BaCheck;
 
-static const SiParam ba_check_params[] = {SI_PARAM_FLOAT_OF(BaCheck, size, "size", 1.0f),
-                                          SI_PARAM_COLOUR_OF(BaCheck, odd, "odd colour", 1, 1, 1),
-                                          SI_PARAM_COLOUR_OF(BaCheck, even, "even colour", 0, 0, 0)};
+static const SiParam ba_check_params[] = {
+    SI_PARAM_FLOAT_OF(BaCheck, size, "size", 1.0f),
+    SI_PARAM_COLOUR_OF(BaCheck, odd, "odd colour", 1, 1, 1),
+    SI_PARAM_COLOUR_OF(BaCheck, even, "even colour", 0, 0, 0)};
 static const SiGlobalUse ba_checker_globals[] = {
     SI_GLOBAL_OF(BaCheck, Co, "Co"), SI_GLOBAL_OF(BaCheck, s, "s"), SI_GLOBAL_OF(BaCheck, t, "t")};
 static const SiGlobalUse ba_cubes_globals[] = {SI_GLOBAL_OF(BaCheck, Co, "Co"),
@@ -75,16 +76,30 @@ static void ba_cubes_evaluate(void *data) {
   *d->Co = sign > 0 ? d->odd : d->even;
 }
 
-static const SiCompiledShader ba_checker = {
-    "cvh_wrapped_checker_colour", "wrapped checker",         CV_SHADER_CLASS_COLOUR,
-    sizeof(BaCheck),              SI_TABLE(ba_check_params), SI_TABLE(ba_checker_globals),
-    CV_FALSE,                     ba_checker_evaluate,       ba_checker_evaluate_full,
-    ba_check_changed,             nullptr,                   nullptr};
-static const SiCompiledShader ba_cubes = {
-    "cvh_cubes_colour", "cubes",                   CV_SHADER_CLASS_COLOUR,
-    sizeof(BaCheck),    SI_TABLE(ba_check_params), SI_TABLE(ba_cubes_globals),
-    CV_FALSE,           ba_cubes_evaluate,         ba_cubes_evaluate,
-    ba_check_changed,   nullptr,                   nullptr};
+static const SiCompiledShader ba_checker = {"cvh_wrapped_checker_colour",
+                                            "wrapped checker",
+                                            CV_SHADER_CLASS_COLOUR,
+                                            sizeof(BaCheck),
+                                            SI_TABLE(ba_check_params),
+                                            SI_TABLE(ba_checker_globals),
+                                            CV_FALSE,
+                                            ba_checker_evaluate,
+                                            ba_checker_evaluate_full,
+                                            ba_check_changed,
+                                            nullptr,
+                                            nullptr};
+static const SiCompiledShader ba_cubes = {"cvh_cubes_colour",
+                                          "cubes",
+                                          CV_SHADER_CLASS_COLOUR,
+                                          sizeof(BaCheck),
+                                          SI_TABLE(ba_check_params),
+                                          SI_TABLE(ba_cubes_globals),
+                                          CV_FALSE,
+                                          ba_cubes_evaluate,
+                                          ba_cubes_evaluate,
+                                          ba_check_changed,
+                                          nullptr,
+                                          nullptr};
 
 SI_COMPILED_SHADER(cvh_wrapped_checker_colour, ba_checker)
 SI_COMPILED_SHADER(cvh_cubes_colour, ba_cubes)

@@ -58,13 +58,18 @@ static void ba_solid_clouds_evaluate(void *data) {
   *d->Co = ba_mix(d->background, d->clouds, sum);
 }
 
-static const SiCompiledShader ba_solid_clouds = {
-    "cvh_solid_clouds_colour",        "solid clouds",
-    CV_SHADER_CLASS_COLOUR,           sizeof(BaSolidClouds),
-    SI_TABLE(ba_solid_clouds_params), SI_TABLE(ba_solid_clouds_globals),
-    CV_FALSE,                         ba_solid_clouds_evaluate,
-    ba_solid_clouds_evaluate,         ba_solid_clouds_changed,
-    nullptr,                          nullptr};
+static const SiCompiledShader ba_solid_clouds = {"cvh_solid_clouds_colour",
+                                                 "solid clouds",
+                                                 CV_SHADER_CLASS_COLOUR,
+                                                 sizeof(BaSolidClouds),
+                                                 SI_TABLE(ba_solid_clouds_params),
+                                                 SI_TABLE(ba_solid_clouds_globals),
+                                                 CV_FALSE,
+                                                 ba_solid_clouds_evaluate,
+                                                 ba_solid_clouds_evaluate,
+                                                 ba_solid_clouds_changed,
+                                                 nullptr,
+                                                 nullptr};
 
 SI_COMPILED_SHADER(cvh_solid_clouds_colour, ba_solid_clouds)
 
@@ -108,12 +113,17 @@ static void ba_clouds_bg_evaluate(void *data) {
   *d->Cb = ba_mix(d->clouds, d->background, sum);
 }
 
-static const SiCompiledShader ba_clouds_bg = {
-    "cvh_clouds_background",       "clouds",
-    CV_SHADER_CLASS_BACKGROUND,    sizeof(BaCloudsBackground),
-    SI_TABLE(ba_clouds_bg_params), SI_TABLE(ba_clouds_bg_globals),
-    CV_FALSE,                      ba_clouds_bg_evaluate,
-    ba_clouds_bg_evaluate,         ba_clouds_bg_changed,
-    nullptr,                       nullptr};
+static const SiCompiledShader ba_clouds_bg = {"cvh_clouds_background",
+                                              "clouds",
+                                              CV_SHADER_CLASS_BACKGROUND,
+                                              sizeof(BaCloudsBackground),
+                                              SI_TABLE(ba_clouds_bg_params),
+                                              SI_TABLE(ba_clouds_bg_globals),
+                                              CV_FALSE,
+                                              ba_clouds_bg_evaluate,
+                                              ba_clouds_bg_evaluate,
+                                              ba_clouds_bg_changed,
+                                              nullptr,
+                                              nullptr};
 
 SI_COMPILED_SHADER(cvh_clouds_background, ba_clouds_bg)

@@ -23,9 +23,9 @@ typedef struct BaEnvironmentBackground {
 static const SiParam ba_env_bg_params[] = {
     SI_PARAM_FLOAT_OF(BaEnvironmentBackground, intensity, "intensity", 1.0f),
     SI_PARAM_FLOAT_OF(BaEnvironmentBackground, angle, "angle", 0.0f)};
-static const SiGlobalUse ba_env_bg_globals[] = {SI_GLOBAL_OF(BaEnvironmentBackground, Cb, "Cb"),
-                                                SI_GLOBAL_OF(BaEnvironmentBackground, E, "E"),
-                                                SI_GLOBAL_OF(BaEnvironmentBackground, unitI, "unitI")};
+static const SiGlobalUse ba_env_bg_globals[] = {
+    SI_GLOBAL_OF(BaEnvironmentBackground, Cb, "Cb"), SI_GLOBAL_OF(BaEnvironmentBackground, E, "E"),
+    SI_GLOBAL_OF(BaEnvironmentBackground, unitI, "unitI")};
 
 static void ba_env_bg_changed(void *data) {
   BaEnvironmentBackground *d = (BaEnvironmentBackground *)data;
@@ -40,13 +40,18 @@ static void ba_env_bg_evaluate(void *data) {
   *d->Cb = {d->k * c.red, d->k * c.green, d->k * c.blue};
 }
 
-static const SiCompiledShader ba_env_bg = {
-    "cvh_environment_background", "environment",
-    CV_SHADER_CLASS_BACKGROUND,   sizeof(BaEnvironmentBackground),
-    SI_TABLE(ba_env_bg_params),   SI_TABLE(ba_env_bg_globals),
-    CV_FALSE,                     ba_env_bg_evaluate,
-    ba_env_bg_evaluate,           ba_env_bg_changed,
-    nullptr,                      nullptr};
+static const SiCompiledShader ba_env_bg = {"cvh_environment_background",
+                                           "environment",
+                                           CV_SHADER_CLASS_BACKGROUND,
+                                           sizeof(BaEnvironmentBackground),
+                                           SI_TABLE(ba_env_bg_params),
+                                           SI_TABLE(ba_env_bg_globals),
+                                           CV_FALSE,
+                                           ba_env_bg_evaluate,
+                                           ba_env_bg_evaluate,
+                                           ba_env_bg_changed,
+                                           nullptr,
+                                           nullptr};
 
 SI_COMPILED_SHADER(cvh_environment_background, ba_env_bg)
 
@@ -70,7 +75,8 @@ static const SiParam ba_env_r_params[] = {
     SI_PARAM_FLOAT_OF(BaEnvironmentReflectance, roughness, "roughness", 0.1f),
     SI_PARAM_FLOAT_OF(BaEnvironmentReflectance, angle_scale, "angle scale", 1.0f)};
 static const SiGlobalUse ba_env_r_globals[] = {
-    SI_GLOBAL_OF(BaEnvironmentReflectance, Co, "Co"), SI_GLOBAL_OF(BaEnvironmentReflectance, Pw, "Pw"),
+    SI_GLOBAL_OF(BaEnvironmentReflectance, Co, "Co"),
+    SI_GLOBAL_OF(BaEnvironmentReflectance, Pw, "Pw"),
     SI_GLOBAL_OF(BaEnvironmentReflectance, N, "N"),
     SI_GLOBAL_OF(BaEnvironmentReflectance, unitI, "unitI")};
 
@@ -110,11 +116,17 @@ static void ba_env_r_evaluate(void *data) {
   *d->Co = c;
 }
 
-static const SiCompiledShader ba_env_r = {"cvh_environment_reflectance", "environment",
-                                          CV_SHADER_CLASS_REFLECTANCE,   sizeof(BaEnvironmentReflectance),
-                                          SI_TABLE(ba_env_r_params),     SI_TABLE(ba_env_r_globals),
-                                          CV_FALSE,                      ba_env_r_evaluate,
-                                          ba_env_r_evaluate,             ba_env_r_changed,
-                                          nullptr,                       nullptr};
+static const SiCompiledShader ba_env_r = {"cvh_environment_reflectance",
+                                          "environment",
+                                          CV_SHADER_CLASS_REFLECTANCE,
+                                          sizeof(BaEnvironmentReflectance),
+                                          SI_TABLE(ba_env_r_params),
+                                          SI_TABLE(ba_env_r_globals),
+                                          CV_FALSE,
+                                          ba_env_r_evaluate,
+                                          ba_env_r_evaluate,
+                                          ba_env_r_changed,
+                                          nullptr,
+                                          nullptr};
 
 SI_COMPILED_SHADER(cvh_environment_reflectance, ba_env_r)

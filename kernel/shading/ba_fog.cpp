@@ -32,12 +32,18 @@ static void ba_fog_evaluate(void *data) {
   *d->Co = ba_mix(d->fog, *d->Co, keep);
 }
 
-static const SiCompiledShader ba_fog = {"cvh_fog_foreground",      "fog",
-                                        CV_SHADER_CLASS_FOREGROUND, sizeof(BaFog),
-                                        SI_TABLE(ba_fog_params),   SI_TABLE(ba_fog_globals),
-                                        CV_FALSE,                  ba_fog_evaluate,
-                                        ba_fog_evaluate,           ba_fog_changed,
-                                        nullptr,                   nullptr};
+static const SiCompiledShader ba_fog = {"cvh_fog_foreground",
+                                        "fog",
+                                        CV_SHADER_CLASS_FOREGROUND,
+                                        sizeof(BaFog),
+                                        SI_TABLE(ba_fog_params),
+                                        SI_TABLE(ba_fog_globals),
+                                        CV_FALSE,
+                                        ba_fog_evaluate,
+                                        ba_fog_evaluate,
+                                        ba_fog_changed,
+                                        nullptr,
+                                        nullptr};
 
 SI_COMPILED_SHADER(cvh_fog_foreground, ba_fog)
 
@@ -70,11 +76,17 @@ static void ba_cue_evaluate(void *data) {
   *d->Co = ba_mix(*d->Co, d->background, a);
 }
 
-static const SiCompiledShader ba_cue = {"cvh_depth_cue_foreground", "depth cue",
-                                        CV_SHADER_CLASS_FOREGROUND, sizeof(BaDepthCue),
-                                        SI_TABLE(ba_cue_params),    SI_TABLE(ba_cue_globals),
-                                        CV_FALSE,                   ba_cue_evaluate,
-                                        ba_cue_evaluate,            ba_cue_changed,
-                                        nullptr,                    nullptr};
+static const SiCompiledShader ba_cue = {"cvh_depth_cue_foreground",
+                                        "depth cue",
+                                        CV_SHADER_CLASS_FOREGROUND,
+                                        sizeof(BaDepthCue),
+                                        SI_TABLE(ba_cue_params),
+                                        SI_TABLE(ba_cue_globals),
+                                        CV_FALSE,
+                                        ba_cue_evaluate,
+                                        ba_cue_evaluate,
+                                        ba_cue_changed,
+                                        nullptr,
+                                        nullptr};
 
 SI_COMPILED_SHADER(cvh_depth_cue_foreground, ba_cue)

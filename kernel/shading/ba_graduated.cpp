@@ -37,12 +37,17 @@ static void ba_graduated_evaluate(void *data) {
   *d->Cb = d->colour;
 }
 
-static const SiCompiledShader ba_graduated = {
-    "cvh_graduated_background",    "graduated",
-    CV_SHADER_CLASS_BACKGROUND,    sizeof(BaGraduated),
-    SI_TABLE(ba_graduated_params), SI_TABLE(ba_graduated_globals),
-    CV_FALSE,                      ba_graduated_evaluate,
-    ba_graduated_evaluate,         ba_graduated_changed,
-    nullptr,                       nullptr};
+static const SiCompiledShader ba_graduated = {"cvh_graduated_background",
+                                              "graduated",
+                                              CV_SHADER_CLASS_BACKGROUND,
+                                              sizeof(BaGraduated),
+                                              SI_TABLE(ba_graduated_params),
+                                              SI_TABLE(ba_graduated_globals),
+                                              CV_FALSE,
+                                              ba_graduated_evaluate,
+                                              ba_graduated_evaluate,
+                                              ba_graduated_changed,
+                                              nullptr,
+                                              nullptr};
 
 SI_COMPILED_SHADER(cvh_graduated_background, ba_graduated)

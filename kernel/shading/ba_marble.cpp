@@ -51,11 +51,19 @@ static const SiGlobalUse ba_marble_globals[] = {SI_GLOBAL_OF(BaMarble, Co, "Co")
 
 /* The vein knots' offsets from the vein colour (per unit of contrast);
  * knots 0, 1 and 11 are the ground colour. */
-static const CtColour ba_vein_offsets[BA_KNOTS] = {
-    {0, 0, 0},         {0, 0, 0},          {0.5f, 0.5f, 0.6f},    {0.3f, 0.3f, 0.38f},
-    {0.2f, 0.2f, 0.225f}, {0.1f, 0.1f, 0.1f}, {0.06f, 0.06f, 0.06f}, {0.1f, 0.1f, 0.1f},
-    {-0.2f, -0.25f, -0.2f}, {-0.5f, -0.4f, -0.5f}, {-0.3f, -0.3f, -0.3f}, {0, 0, 0},
-    {-0.1f, -0.1f, -0.1f}};
+static const CtColour ba_vein_offsets[BA_KNOTS] = {{0, 0, 0},
+                                                   {0, 0, 0},
+                                                   {0.5f, 0.5f, 0.6f},
+                                                   {0.3f, 0.3f, 0.38f},
+                                                   {0.2f, 0.2f, 0.225f},
+                                                   {0.1f, 0.1f, 0.1f},
+                                                   {0.06f, 0.06f, 0.06f},
+                                                   {0.1f, 0.1f, 0.1f},
+                                                   {-0.2f, -0.25f, -0.2f},
+                                                   {-0.5f, -0.4f, -0.5f},
+                                                   {-0.3f, -0.3f, -0.3f},
+                                                   {0, 0, 0},
+                                                   {-0.1f, -0.1f, -0.1f}};
 
 static void ba_marble_init(void *data) {
   BaMarble *d = (BaMarble *)data;
@@ -100,21 +108,27 @@ static void ba_marble_evaluate(void *data) {
   *d->Co = {m * c.red, m * c.green, m * c.blue};
 }
 
-static const SiCompiledShader ba_marble = {"cvh_marble_colour",         "marble",
-                                           CV_SHADER_CLASS_COLOUR,      sizeof(BaMarble),
-                                           SI_TABLE(ba_marble_params),  SI_TABLE(ba_marble_globals),
-                                           CV_FALSE,                    ba_marble_evaluate,
-                                           ba_marble_evaluate,          ba_marble_changed,
-                                           ba_marble_init,              ba_marble_release};
+static const SiCompiledShader ba_marble = {"cvh_marble_colour",
+                                           "marble",
+                                           CV_SHADER_CLASS_COLOUR,
+                                           sizeof(BaMarble),
+                                           SI_TABLE(ba_marble_params),
+                                           SI_TABLE(ba_marble_globals),
+                                           CV_FALSE,
+                                           ba_marble_evaluate,
+                                           ba_marble_evaluate,
+                                           ba_marble_changed,
+                                           ba_marble_init,
+                                           ba_marble_release};
 
 SI_COMPILED_SHADER(cvh_marble_colour, ba_marble)
 
 /* ---- blue marble ---------------------------------------------------------- */
 
 static const CtColour ba_blue_knots[BA_KNOTS] = {
-    {0.5f, 0.5f, 0.7f},   {0.5f, 0.5f, 0.7f}, {0.4f, 0.4f, 0.6f},   {0.4f, 0.4f, 0.6f},
-    {0.4f, 0.4f, 0.6f},   {0.5f, 0.5f, 0.7f}, {0.5f, 0.5f, 0.7f},   {0.3f, 0.3f, 0.52f},
-    {0.3f, 0.3f, 0.52f},  {0.2f, 0.2f, 0.4f}, {0.2f, 0.2f, 0.4f},   {0.5f, 0.5f, 0.7f},
+    {0.5f, 0.5f, 0.7f},  {0.5f, 0.5f, 0.7f}, {0.4f, 0.4f, 0.6f}, {0.4f, 0.4f, 0.6f},
+    {0.4f, 0.4f, 0.6f},  {0.5f, 0.5f, 0.7f}, {0.5f, 0.5f, 0.7f}, {0.3f, 0.3f, 0.52f},
+    {0.3f, 0.3f, 0.52f}, {0.2f, 0.2f, 0.4f}, {0.2f, 0.2f, 0.4f}, {0.5f, 0.5f, 0.7f},
     {0.2f, 0.2f, 0.4f}};
 
 typedef struct BaBlueMarble {
@@ -143,11 +157,17 @@ static void ba_blue_evaluate(void *data) {
   *d->Co = ba_vein_colour(si_turbulence(&q, d->detail) - 0.375f, ba_blue_knots);
 }
 
-static const SiCompiledShader ba_blue = {"cvh_blue_marble_colour", "blue marble",
-                                         CV_SHADER_CLASS_COLOUR,   sizeof(BaBlueMarble),
-                                         SI_TABLE(ba_blue_params), SI_TABLE(ba_blue_globals),
-                                         CV_FALSE,                 ba_blue_evaluate,
-                                         ba_blue_evaluate,         ba_blue_changed,
-                                         nullptr,                  nullptr};
+static const SiCompiledShader ba_blue = {"cvh_blue_marble_colour",
+                                         "blue marble",
+                                         CV_SHADER_CLASS_COLOUR,
+                                         sizeof(BaBlueMarble),
+                                         SI_TABLE(ba_blue_params),
+                                         SI_TABLE(ba_blue_globals),
+                                         CV_FALSE,
+                                         ba_blue_evaluate,
+                                         ba_blue_evaluate,
+                                         ba_blue_changed,
+                                         nullptr,
+                                         nullptr};
 
 SI_COMPILED_SHADER(cvh_blue_marble_colour, ba_blue)

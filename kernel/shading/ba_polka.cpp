@@ -23,9 +23,8 @@ static const SiParam ba_polka_params[] = {
     SI_PARAM_FLOAT_OF(BaPolka, softness, "edge softness", 0.1f),
     SI_PARAM_COLOUR_OF(BaPolka, background, "background colour", 1, 1, 1),
     SI_PARAM_COLOUR_OF(BaPolka, spot, "spot colour", 1, 0, 0)};
-static const SiGlobalUse ba_wrapped_polka_globals[] = {SI_GLOBAL_OF(BaPolka, Co, "Co"),
-                                                       SI_GLOBAL_OF(BaPolka, s, "s"),
-                                                       SI_GLOBAL_OF(BaPolka, t, "t")};
+static const SiGlobalUse ba_wrapped_polka_globals[] = {
+    SI_GLOBAL_OF(BaPolka, Co, "Co"), SI_GLOBAL_OF(BaPolka, s, "s"), SI_GLOBAL_OF(BaPolka, t, "t")};
 static const SiGlobalUse ba_solid_polka_globals[] = {SI_GLOBAL_OF(BaPolka, Co, "Co"),
                                                      SI_GLOBAL_OF(BaPolka, P, "P")};
 
@@ -61,16 +60,30 @@ static void ba_solid_polka_evaluate(void *data) {
   ba_polka_paint(d, dx * dx + dy * dy + dz * dz);
 }
 
-static const SiCompiledShader ba_wrapped_polka = {
-    "cvh_wrapped_polka_colour",          "wrapped polka",           CV_SHADER_CLASS_COLOUR,
-    sizeof(BaPolka),                     SI_TABLE(ba_polka_params), SI_TABLE(ba_wrapped_polka_globals),
-    CV_FALSE,                            ba_wrapped_polka_evaluate, ba_wrapped_polka_evaluate,
-    ba_polka_changed,                    nullptr,                   nullptr};
-static const SiCompiledShader ba_solid_polka = {
-    "cvh_solid_polka_colour",          "solid polka",           CV_SHADER_CLASS_COLOUR,
-    sizeof(BaPolka),                   SI_TABLE(ba_polka_params), SI_TABLE(ba_solid_polka_globals),
-    CV_FALSE,                          ba_solid_polka_evaluate, ba_solid_polka_evaluate,
-    ba_polka_changed,                  nullptr,                 nullptr};
+static const SiCompiledShader ba_wrapped_polka = {"cvh_wrapped_polka_colour",
+                                                  "wrapped polka",
+                                                  CV_SHADER_CLASS_COLOUR,
+                                                  sizeof(BaPolka),
+                                                  SI_TABLE(ba_polka_params),
+                                                  SI_TABLE(ba_wrapped_polka_globals),
+                                                  CV_FALSE,
+                                                  ba_wrapped_polka_evaluate,
+                                                  ba_wrapped_polka_evaluate,
+                                                  ba_polka_changed,
+                                                  nullptr,
+                                                  nullptr};
+static const SiCompiledShader ba_solid_polka = {"cvh_solid_polka_colour",
+                                                "solid polka",
+                                                CV_SHADER_CLASS_COLOUR,
+                                                sizeof(BaPolka),
+                                                SI_TABLE(ba_polka_params),
+                                                SI_TABLE(ba_solid_polka_globals),
+                                                CV_FALSE,
+                                                ba_solid_polka_evaluate,
+                                                ba_solid_polka_evaluate,
+                                                ba_polka_changed,
+                                                nullptr,
+                                                nullptr};
 
 SI_COMPILED_SHADER(cvh_wrapped_polka_colour, ba_wrapped_polka)
 SI_COMPILED_SHADER(cvh_solid_polka_colour, ba_solid_polka)

@@ -48,15 +48,15 @@ static const SiParam ba_snow_params[] = {
     SI_PARAM_FLOAT_OF(BaSnow, noise_amplitude, "noise amplitude", 0.2f),
     SI_PARAM_FLOAT_OF(BaSnow, noise_scale, "noise scale", 0.03f),
     SI_PARAM_COLOUR_OF(BaSnow, flake, "flake colour", 1, 1, 1)};
-static const SiGlobalUse ba_snow_globals[] = {SI_GLOBAL_OF(BaSnow, Co, "Co"),
-                                              SI_GLOBAL_OF(BaSnow, xi, "xi"),
-                                              SI_GLOBAL_OF(BaSnow, yi, "yi")};
+static const SiGlobalUse ba_snow_globals[] = {
+    SI_GLOBAL_OF(BaSnow, Co, "Co"), SI_GLOBAL_OF(BaSnow, xi, "xi"), SI_GLOBAL_OF(BaSnow, yi, "yi")};
 
 static void ba_snow_init(void *) {
   if (!ba_snow_shared.jitter) {
     ba_snow_shared.jitter = (CtFloat *)mm_alloc(BA_SNOW_JITTERS * sizeof(CtFloat));
     if (!ba_snow_shared.jitter) return;
-    for (int i = 0; i < BA_SNOW_JITTERS; i++) ba_snow_shared.jitter[i] = (CtFloat)(ss_rand_real() - 0.5);
+    for (int i = 0; i < BA_SNOW_JITTERS; i++)
+      ba_snow_shared.jitter[i] = (CtFloat)(ss_rand_real() - 0.5);
   }
   ba_snow_shared.holders++;
 }
@@ -116,11 +116,17 @@ static void ba_snow_evaluate(void *data) {
   ba_snow_layer(d->Co, *d->xi, *d->yi, d->near_k, &d->layer, ba_snow_shared.jitter);
 }
 
-static const SiCompiledShader ba_snow = {"cvh_snow_foreground",       "snow",
-                                         CV_SHADER_CLASS_FOREGROUND,  sizeof(BaSnow),
-                                         SI_TABLE(ba_snow_params),    SI_TABLE(ba_snow_globals),
-                                         CV_FALSE,                    ba_snow_evaluate,
-                                         ba_snow_evaluate,            ba_snow_changed,
-                                         ba_snow_init,                ba_snow_release};
+static const SiCompiledShader ba_snow = {"cvh_snow_foreground",
+                                         "snow",
+                                         CV_SHADER_CLASS_FOREGROUND,
+                                         sizeof(BaSnow),
+                                         SI_TABLE(ba_snow_params),
+                                         SI_TABLE(ba_snow_globals),
+                                         CV_FALSE,
+                                         ba_snow_evaluate,
+                                         ba_snow_evaluate,
+                                         ba_snow_changed,
+                                         ba_snow_init,
+                                         ba_snow_release};
 
 SI_COMPILED_SHADER(cvh_snow_foreground, ba_snow)

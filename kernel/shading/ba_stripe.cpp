@@ -62,18 +62,26 @@ static void ba_diagonal_evaluate(void *data) {
   ba_stripe_paint(d, w);
 }
 
-#define BA_STRIPE_SHADER(var, reg, user, globals, evaluate)                                     \
-  static const SiCompiledShader var = {reg,     user, CV_SHADER_CLASS_COLOUR, sizeof(BaStripe), \
-                                       SI_TABLE(ba_stripe_params), SI_TABLE(globals),           \
-                                       CV_FALSE, evaluate, evaluate, ba_stripe_changed,         \
-                                       nullptr, nullptr};
+#define BA_STRIPE_SHADER(var, reg, user, globals, evaluate)        \
+  static const SiCompiledShader var = {reg,                        \
+                                       user,                       \
+                                       CV_SHADER_CLASS_COLOUR,     \
+                                       sizeof(BaStripe),           \
+                                       SI_TABLE(ba_stripe_params), \
+                                       SI_TABLE(globals),          \
+                                       CV_FALSE,                   \
+                                       evaluate,                   \
+                                       evaluate,                   \
+                                       ba_stripe_changed,          \
+                                       nullptr,                    \
+                                       nullptr};
 
-BA_STRIPE_SHADER(ba_t_stripe, "cvh_wrapped_t_stripe_colour", "wrapped t stripe", ba_t_stripe_globals,
-                 ba_t_stripe_evaluate)
-BA_STRIPE_SHADER(ba_s_stripe, "cvh_wrapped_s_stripe_colour", "wrapped s stripe", ba_s_stripe_globals,
-                 ba_s_stripe_evaluate)
-BA_STRIPE_SHADER(ba_diagonal, "cvh_wrapped_diagonal_colour", "wrapped diagonal", ba_diagonal_globals,
-                 ba_diagonal_evaluate)
+BA_STRIPE_SHADER(ba_t_stripe, "cvh_wrapped_t_stripe_colour", "wrapped t stripe",
+                 ba_t_stripe_globals, ba_t_stripe_evaluate)
+BA_STRIPE_SHADER(ba_s_stripe, "cvh_wrapped_s_stripe_colour", "wrapped s stripe",
+                 ba_s_stripe_globals, ba_s_stripe_evaluate)
+BA_STRIPE_SHADER(ba_diagonal, "cvh_wrapped_diagonal_colour", "wrapped diagonal",
+                 ba_diagonal_globals, ba_diagonal_evaluate)
 
 SI_COMPILED_SHADER(cvh_wrapped_t_stripe_colour, ba_t_stripe)
 SI_COMPILED_SHADER(cvh_wrapped_s_stripe_colour, ba_s_stripe)

@@ -21,8 +21,8 @@
 
 /* The cell of a tile pattern and its edges as fractions of the cell. */
 typedef struct BaTileCell {
-  CtFloat cw, ch;       /* cell width and height (a brick row's height) */
-  CtFloat a[4], b[4];   /* edges across u and across v */
+  CtFloat cw, ch;     /* cell width and height (a brick row's height) */
+  CtFloat a[4], b[4]; /* edges across u and across v */
 } BaTileCell;
 
 /* Tiles w by h inside lines g wide, each length scaled; cells whose size is
@@ -81,12 +81,18 @@ static void ba_grid_evaluate(void *data) {
   *d->Co = ba_mix(d->grid_colour, d->background, ba_tile_coverage(&d->cell, u, v));
 }
 
-static const SiCompiledShader ba_grid = {"cvh_wrapped_grid_colour", "wrapped grid",
-                                         CV_SHADER_CLASS_COLOUR,    sizeof(BaGrid),
-                                         SI_TABLE(ba_grid_params),  SI_TABLE(ba_grid_globals),
-                                         CV_FALSE,                  ba_grid_evaluate,
-                                         ba_grid_evaluate,          ba_grid_changed,
-                                         nullptr,                   nullptr};
+static const SiCompiledShader ba_grid = {"cvh_wrapped_grid_colour",
+                                         "wrapped grid",
+                                         CV_SHADER_CLASS_COLOUR,
+                                         sizeof(BaGrid),
+                                         SI_TABLE(ba_grid_params),
+                                         SI_TABLE(ba_grid_globals),
+                                         CV_FALSE,
+                                         ba_grid_evaluate,
+                                         ba_grid_evaluate,
+                                         ba_grid_changed,
+                                         nullptr,
+                                         nullptr};
 
 SI_COMPILED_SHADER(cvh_wrapped_grid_colour, ba_grid)
 
@@ -131,12 +137,18 @@ static void ba_brick_evaluate(void *data) {
   *d->Co = ba_mix(d->mortar_colour, d->brick, ba_tile_coverage(&d->cell, u, v));
 }
 
-static const SiCompiledShader ba_brick = {"cvh_wrapped_brick_colour", "wrapped brick",
-                                          CV_SHADER_CLASS_COLOUR,     sizeof(BaBrick),
-                                          SI_TABLE(ba_brick_params),  SI_TABLE(ba_brick_globals),
-                                          CV_FALSE,                   ba_brick_evaluate,
-                                          ba_brick_evaluate,          ba_brick_changed,
-                                          nullptr,                    nullptr};
+static const SiCompiledShader ba_brick = {"cvh_wrapped_brick_colour",
+                                          "wrapped brick",
+                                          CV_SHADER_CLASS_COLOUR,
+                                          sizeof(BaBrick),
+                                          SI_TABLE(ba_brick_params),
+                                          SI_TABLE(ba_brick_globals),
+                                          CV_FALSE,
+                                          ba_brick_evaluate,
+                                          ba_brick_evaluate,
+                                          ba_brick_changed,
+                                          nullptr,
+                                          nullptr};
 
 SI_COMPILED_SHADER(cvh_wrapped_brick_colour, ba_brick)
 
@@ -233,10 +245,17 @@ static void ba_tbrick_evaluate(void *data) {
   *d->Co = a == 1 ? b : ba_mix(d->mortar_colour, b, a);
 }
 
-static const SiCompiledShader ba_tbrick = {
-    "cvh_wrapped_textured_brick_colo", "wrapped textured brick",   CV_SHADER_CLASS_COLOUR,
-    sizeof(BaTexturedBrick),           SI_TABLE(ba_tbrick_params), SI_TABLE(ba_tbrick_globals),
-    CV_FALSE,                          ba_tbrick_evaluate,         ba_tbrick_evaluate,
-    ba_tbrick_changed,                 ba_tbrick_init,             ba_tbrick_release};
+static const SiCompiledShader ba_tbrick = {"cvh_wrapped_textured_brick_colo",
+                                           "wrapped textured brick",
+                                           CV_SHADER_CLASS_COLOUR,
+                                           sizeof(BaTexturedBrick),
+                                           SI_TABLE(ba_tbrick_params),
+                                           SI_TABLE(ba_tbrick_globals),
+                                           CV_FALSE,
+                                           ba_tbrick_evaluate,
+                                           ba_tbrick_evaluate,
+                                           ba_tbrick_changed,
+                                           ba_tbrick_init,
+                                           ba_tbrick_release};
 
 SI_COMPILED_SHADER(cvh_wrapped_textured_brick_colo, ba_tbrick)

@@ -43,12 +43,18 @@ static void ba_auto_evaluate(void *data) {
   st_plane_map(&d->out, plane, *d->Pw, d->k, d->sc);
 }
 
-static const SiCompiledShader ba_auto = {"cvh_auto_axis_texture_space", "auto axis",
-                                         CV_SHADER_CLASS_TEXTURE_SPACE, sizeof(BaAutoAxis),
-                                         SI_TABLE(ba_auto_params),      SI_TABLE(ba_auto_globals),
-                                         CV_FALSE,                      ba_auto_evaluate,
-                                         ba_auto_evaluate,              ba_auto_changed,
-                                         nullptr,                       nullptr};
+static const SiCompiledShader ba_auto = {"cvh_auto_axis_texture_space",
+                                         "auto axis",
+                                         CV_SHADER_CLASS_TEXTURE_SPACE,
+                                         sizeof(BaAutoAxis),
+                                         SI_TABLE(ba_auto_params),
+                                         SI_TABLE(ba_auto_globals),
+                                         CV_FALSE,
+                                         ba_auto_evaluate,
+                                         ba_auto_evaluate,
+                                         ba_auto_changed,
+                                         nullptr,
+                                         nullptr};
 
 SI_COMPILED_SHADER(cvh_auto_axis_texture_space, ba_auto)
 
@@ -97,11 +103,17 @@ static void ba_uv_evaluate(void *data) {
   *d->dt = d->sv * *d->dv;
 }
 
-static const SiCompiledShader ba_uv = {"cvh_uv_texture_space",       "uv",
-                                       CV_SHADER_CLASS_TEXTURE_SPACE, sizeof(BaUv),
-                                       SI_TABLE(ba_uv_params),        SI_TABLE(ba_uv_globals),
-                                       CV_FALSE,                      ba_uv_evaluate,
-                                       ba_uv_evaluate,                ba_uv_changed,
-                                       nullptr,                       nullptr};
+static const SiCompiledShader ba_uv = {"cvh_uv_texture_space",
+                                       "uv",
+                                       CV_SHADER_CLASS_TEXTURE_SPACE,
+                                       sizeof(BaUv),
+                                       SI_TABLE(ba_uv_params),
+                                       SI_TABLE(ba_uv_globals),
+                                       CV_FALSE,
+                                       ba_uv_evaluate,
+                                       ba_uv_evaluate,
+                                       ba_uv_changed,
+                                       nullptr,
+                                       nullptr};
 
 SI_COMPILED_SHADER(cvh_uv_texture_space, ba_uv)

@@ -16,8 +16,8 @@ typedef struct BaWood {
   CtPoint origin;
   CtVector axis;
   CtFloat noise;
-  CtFloat k;   /* derived: 1/scale */
-  CtVector a;  /* derived: the unit axis */
+  CtFloat k;  /* derived: 1/scale */
+  CtVector a; /* derived: the unit axis */
   CtColour *Co;
   CtPoint **P;
 } BaWood;
@@ -56,11 +56,17 @@ static void ba_wood_evaluate(void *data) {
   *d->Co = ba_mix(d->dark, d->light, ba_wood_ring(u));
 }
 
-static const SiCompiledShader ba_wood = {"cvh_simple_wood_colour", "simple wood",
-                                         CV_SHADER_CLASS_COLOUR,   sizeof(BaWood),
-                                         SI_TABLE(ba_wood_params), SI_TABLE(ba_wood_globals),
-                                         CV_FALSE,                 ba_wood_evaluate,
-                                         ba_wood_evaluate,         ba_wood_changed,
-                                         nullptr,                  nullptr};
+static const SiCompiledShader ba_wood = {"cvh_simple_wood_colour",
+                                         "simple wood",
+                                         CV_SHADER_CLASS_COLOUR,
+                                         sizeof(BaWood),
+                                         SI_TABLE(ba_wood_params),
+                                         SI_TABLE(ba_wood_globals),
+                                         CV_FALSE,
+                                         ba_wood_evaluate,
+                                         ba_wood_evaluate,
+                                         ba_wood_changed,
+                                         nullptr,
+                                         nullptr};
 
 SI_COMPILED_SHADER(cvh_simple_wood_colour, ba_wood)

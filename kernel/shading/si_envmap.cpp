@@ -30,18 +30,18 @@ enum { SI_PX, SI_NX, SI_PY, SI_NY, SI_PZ, SI_NZ };
  * d's direction along it; the face's index. */
 static int si_env_on_face(int axis, const CtVector &d, CtFloat *s, CtFloat *t) {
   switch (axis) {
-    case 0:
-      *s = 0.5f - 0.5f * d.y / d.x;
-      *t = d.x > 0 ? 0.5f - 0.5f * d.z / d.x : 0.5f + 0.5f * d.z / d.x;
-      return d.x > 0 ? SI_PX : SI_NX;
-    case 1:
-      *s = 0.5f + 0.5f * d.x / d.y;
-      *t = d.y > 0 ? 0.5f - 0.5f * d.z / d.y : 0.5f + 0.5f * d.z / d.y;
-      return d.y > 0 ? SI_PY : SI_NY;
-    default:
-      *s = d.z > 0 ? 0.5f - 0.5f * d.y / d.z : 0.5f + 0.5f * d.y / d.z;
-      *t = 0.5f + 0.5f * d.x / d.z;
-      return d.z > 0 ? SI_PZ : SI_NZ;
+  case 0:
+    *s = 0.5f - 0.5f * d.y / d.x;
+    *t = d.x > 0 ? 0.5f - 0.5f * d.z / d.x : 0.5f + 0.5f * d.z / d.x;
+    return d.x > 0 ? SI_PX : SI_NX;
+  case 1:
+    *s = 0.5f + 0.5f * d.x / d.y;
+    *t = d.y > 0 ? 0.5f - 0.5f * d.z / d.y : 0.5f + 0.5f * d.z / d.y;
+    return d.y > 0 ? SI_PY : SI_NY;
+  default:
+    *s = d.z > 0 ? 0.5f - 0.5f * d.y / d.z : 0.5f + 0.5f * d.y / d.z;
+    *t = 0.5f + 0.5f * d.x / d.z;
+    return d.z > 0 ? SI_PZ : SI_NZ;
   }
 }
 
@@ -56,7 +56,8 @@ static int si_env_face(const CtVector &d, CtFloat *s, CtFloat *t) {
  * leaves the cube: the face, (s, t) and the distance travelled; -1 when no
  * face is found. Axes are tried x, y, z; an exit outside the face moves on
  * to the next axis. */
-static int si_env_exit(const CtPoint &q, const CtVector &d, CtFloat *s, CtFloat *t, CtFloat *travel) {
+static int si_env_exit(const CtPoint &q, const CtVector &d, CtFloat *s, CtFloat *t,
+                       CtFloat *travel) {
   const CtFloat qa[3] = {q.x, q.y, q.z}, da[3] = {d.x, d.y, d.z};
   for (int axis = 0; axis < 3; axis++) {
     CtFloat m;
@@ -161,10 +162,10 @@ enum { SI_EDGE_T, SI_EDGE_B, SI_EDGE_L, SI_EDGE_R };
 static CtNat8 *si_env_edge_texel(CtNat8 *level, CtInt32 m, int edge, CtInt32 k, bool border) {
   CtInt32 row, column; /* in border coordinates */
   switch (edge) {
-    case SI_EDGE_T: row = border ? 0 : 1, column = k + 1; break;
-    case SI_EDGE_B: row = border ? m + 1 : m, column = k + 1; break;
-    case SI_EDGE_L: row = k + 1, column = border ? 0 : 1; break;
-    default: row = k + 1, column = border ? m + 1 : m; break;
+  case SI_EDGE_T: row = border ? 0 : 1, column = k + 1; break;
+  case SI_EDGE_B: row = border ? m + 1 : m, column = k + 1; break;
+  case SI_EDGE_L: row = k + 1, column = border ? 0 : 1; break;
+  default: row = k + 1, column = border ? m + 1 : m; break;
   }
   return level + ((size_t)row * (m + 2) + column) * 3;
 }
@@ -319,8 +320,10 @@ CtEnvironment CvEnvironmentRenderCube(CtNat32 resolution, const CtPoint *centre)
     return nullptr;
   }
   memset(block, 0, (size_t)b * b * 3 * 6);
-  static const CtVector looks[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-  static const CtVector ups[6] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}};
+  static const CtVector looks[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                    {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+  static const CtVector ups[6] = {{0, 0, 1}, {0, 0, 1},  {0, 0, 1},
+                                  {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}};
   CtStatus status = CvViewSetResolution(nullptr, b, b, 1.0);
   /* The faces are taken as rows of 8-bit RGB, whatever the frame's output. */
   CtData output, rgb;
@@ -332,12 +335,14 @@ CtEnvironment CvEnvironmentRenderCube(CtNat32 resolution, const CtPoint *centre)
   CtDouble largest_far = -1;
   for (int f = 0; f < 6 && status == 0; f++) {
     si_env_target.face = f;
-    CtPoint from = *centre, to = {centre->x + looks[f].x, centre->y + looks[f].y, centre->z + looks[f].z};
+    CtPoint from = *centre,
+            to = {centre->x + looks[f].x, centre->y + looks[f].y, centre->z + looks[f].z};
     CtVector up = ups[f];
     status = CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE, 90.0);
     status |= CvViewAutoClipping(nullptr);
     CtDouble near_distance = 0, far_distance = 0;
-    if (CvViewGetClipping(nullptr, &near_distance, &far_distance) == 0 && far_distance > largest_far)
+    if (CvViewGetClipping(nullptr, &near_distance, &far_distance) == 0 &&
+        far_distance > largest_far)
       largest_far = far_distance;
     if (status == 0) status = CvExecute(CV_EXECUTE_REN_FULL);
   }
@@ -349,7 +354,8 @@ CtEnvironment CvEnvironmentRenderCube(CtNat32 resolution, const CtPoint *centre)
   SiEnvironment *env = nullptr;
   if (status == 0) {
     SiEnvSource sources[6];
-    for (int k = 0; k < 6; k++) sources[k] = {block + (size_t)k * b * b * 3, b, b, (CtInt32)(b * 3)};
+    for (int k = 0; k < 6; k++)
+      sources[k] = {block + (size_t)k * b * b * 3, b, b, (CtInt32)(b * 3)};
     env = si_env_build(sources);
     if (env)
       si_env_make_fixed(env, *centre, 2 * largest_far);

@@ -11,10 +11,18 @@ typedef struct StNone {
 
 static void st_none_evaluate(void *) {}
 
-static const SiCompiledShader st_none_displacement = {
-    "cvh_none_displacement", "none",  CV_SHADER_CLASS_DISPLACEMENT, sizeof(StNone),
-    SI_NO_TABLE,             SI_NO_TABLE, CV_FALSE, st_none_evaluate, st_none_evaluate,
-    nullptr,                 nullptr,     nullptr};
+static const SiCompiledShader st_none_displacement = {"cvh_none_displacement",
+                                                      "none",
+                                                      CV_SHADER_CLASS_DISPLACEMENT,
+                                                      sizeof(StNone),
+                                                      SI_NO_TABLE,
+                                                      SI_NO_TABLE,
+                                                      CV_FALSE,
+                                                      st_none_evaluate,
+                                                      st_none_evaluate,
+                                                      nullptr,
+                                                      nullptr,
+                                                      nullptr};
 
 SI_COMPILED_SHADER(cvh_none_displacement, st_none_displacement)
 
@@ -27,16 +35,32 @@ static const SiGlobalUse st_none_bg_globals[] = {SI_GLOBAL_OF(StNoneBackground, 
 
 static void st_none_bg_changed(void *data) { *((StNoneBackground *)data)->Cb = CtColour{0, 0, 0}; }
 
-static const SiCompiledShader st_none_background = {
-    "cvh_none_background", "none",  CV_SHADER_CLASS_BACKGROUND, sizeof(StNoneBackground),
-    SI_NO_TABLE,           SI_TABLE(st_none_bg_globals),       CV_FALSE,
-    nullptr,               nullptr, st_none_bg_changed,         nullptr, nullptr};
+static const SiCompiledShader st_none_background = {"cvh_none_background",
+                                                    "none",
+                                                    CV_SHADER_CLASS_BACKGROUND,
+                                                    sizeof(StNoneBackground),
+                                                    SI_NO_TABLE,
+                                                    SI_TABLE(st_none_bg_globals),
+                                                    CV_FALSE,
+                                                    nullptr,
+                                                    nullptr,
+                                                    st_none_bg_changed,
+                                                    nullptr,
+                                                    nullptr};
 
 SI_COMPILED_SHADER(cvh_none_background, st_none_background)
 
-static const SiCompiledShader st_none_foreground = {
-    "cvh_none_foreground", "none",  CV_SHADER_CLASS_FOREGROUND, sizeof(StNone),
-    SI_NO_TABLE,           SI_NO_TABLE, CV_FALSE, st_none_evaluate, st_none_evaluate,
-    nullptr,               nullptr,     nullptr};
+static const SiCompiledShader st_none_foreground = {"cvh_none_foreground",
+                                                    "none",
+                                                    CV_SHADER_CLASS_FOREGROUND,
+                                                    sizeof(StNone),
+                                                    SI_NO_TABLE,
+                                                    SI_NO_TABLE,
+                                                    CV_FALSE,
+                                                    st_none_evaluate,
+                                                    st_none_evaluate,
+                                                    nullptr,
+                                                    nullptr,
+                                                    nullptr};
 
 SI_COMPILED_SHADER(cvh_none_foreground, st_none_foreground)

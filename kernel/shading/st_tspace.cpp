@@ -14,7 +14,9 @@
 #define ST_TWO_PI 6.2831855f
 #define ST_PI 3.1415927f
 
-static CtFloat st_dot(const CtVector &a, const CtVector &b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+static CtFloat st_dot(const CtVector &a, const CtVector &b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 static CtVector st_cross(const CtVector &a, const CtVector &b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -24,7 +26,9 @@ static CtVector st_unit(const CtVector &a) {
   CtFloat l = st_length(a);
   return l > 0 ? st_scaled(a, 1 / l) : a;
 }
-static CtVector st_minus(const CtPoint &a, const CtPoint &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+static CtVector st_minus(const CtPoint &a, const CtPoint &b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 /* v normalised, or the z axis when it is shorter than 0.001. */
 static CtVector st_axis(const CtVector &v) {
   CtFloat l = st_length(v);
@@ -35,7 +39,7 @@ static CtFloat st_angle(CtFloat c) { return c >= 1 ? 0 : c <= -1 ? ST_PI : std::
 
 CtVector st_perpendicular(const CtVector &n) {
   CtVector p = std::fabs(n.x) >= 0.001f || std::fabs(n.y) >= 0.001f ? CtVector{-n.y, n.x, 0}
-                                                                     : CtVector{-n.z, 0, n.x};
+                                                                    : CtVector{-n.z, 0, n.x};
   return st_unit(p);
 }
 
@@ -43,27 +47,27 @@ CtFloat st_plane_scale(CtFloat scale) { return scale == 0 ? 1 : scale; }
 
 void st_plane_map(const StTextureOut *out, StPlane plane, const CtPoint *p, CtFloat k, CtFloat sc) {
   switch (plane) {
-    case ST_PLANE_Z:
-      *out->s = k * p->x, *out->t = -k * p->y;
-      **out->dPds = {1, 0, 0}, **out->dPdt = {0, -1, 0};
-      break;
-    case ST_PLANE_Y:
-      *out->s = -k * p->x, *out->t = -k * p->z;
-      **out->dPds = {-1, 0, 0}, **out->dPdt = {0, 0, -1};
-      break;
-    case ST_PLANE_X:
-      *out->s = k * p->y, *out->t = -k * p->z;
-      **out->dPds = {0, 1, 0}, **out->dPdt = {0, 0, -1};
-      break;
+  case ST_PLANE_Z:
+    *out->s = k * p->x, *out->t = -k * p->y;
+    **out->dPds = {1, 0, 0}, **out->dPdt = {0, -1, 0};
+    break;
+  case ST_PLANE_Y:
+    *out->s = -k * p->x, *out->t = -k * p->z;
+    **out->dPds = {-1, 0, 0}, **out->dPdt = {0, 0, -1};
+    break;
+  case ST_PLANE_X:
+    *out->s = k * p->y, *out->t = -k * p->z;
+    **out->dPds = {0, 1, 0}, **out->dPdt = {0, 0, -1};
+    break;
   }
   *out->ds = sc;
   *out->dt = sc;
 }
 
-#define ST_TEXTURE_GLOBALS(T)                                                          \
-  SI_GLOBAL_OF(T, out.s, "s"), SI_GLOBAL_OF(T, out.t, "t"),                            \
-      SI_GLOBAL_OF(T, out.dPds, "dPds"), SI_GLOBAL_OF(T, out.dPdt, "dPdt"),            \
-      SI_GLOBAL_OF(T, out.ds, "ds"), SI_GLOBAL_OF(T, out.dt, "dt")
+#define ST_TEXTURE_GLOBALS(T)                                                                  \
+  SI_GLOBAL_OF(T, out.s, "s"), SI_GLOBAL_OF(T, out.t, "t"), SI_GLOBAL_OF(T, out.dPds, "dPds"), \
+      SI_GLOBAL_OF(T, out.dPdt, "dPdt"), SI_GLOBAL_OF(T, out.ds, "ds"),                        \
+      SI_GLOBAL_OF(T, out.dt, "dt")
 
 /* ---- x, y and z plane -------------------------------------------------------- */
 
@@ -85,17 +89,23 @@ static void st_plane_changed(void *data) {
   d->k = 1 / d->sc;
 }
 
-#define ST_PLANE_SHADER(var, reg, user, plane)                                             \
-  static void var##_evaluate(void *data) {                                                 \
-    StPlaneSpace *d = (StPlaneSpace *)data;                                                \
-    st_plane_map(&d->out, plane, *d->P, d->k, d->sc);                                      \
-  }                                                                                        \
-  static const SiCompiledShader var = {reg,                         user,                  \
-                                       CV_SHADER_CLASS_TEXTURE_SPACE, sizeof(StPlaneSpace), \
-                                       SI_TABLE(st_plane_params),   SI_TABLE(st_plane_globals), \
-                                       CV_FALSE,                    var##_evaluate,        \
-                                       var##_evaluate,              st_plane_changed,      \
-                                       nullptr,                     nullptr};
+#define ST_PLANE_SHADER(var, reg, user, plane)                        \
+  static void var##_evaluate(void *data) {                            \
+    StPlaneSpace *d = (StPlaneSpace *)data;                           \
+    st_plane_map(&d->out, plane, *d->P, d->k, d->sc);                 \
+  }                                                                   \
+  static const SiCompiledShader var = {reg,                           \
+                                       user,                          \
+                                       CV_SHADER_CLASS_TEXTURE_SPACE, \
+                                       sizeof(StPlaneSpace),          \
+                                       SI_TABLE(st_plane_params),     \
+                                       SI_TABLE(st_plane_globals),    \
+                                       CV_FALSE,                      \
+                                       var##_evaluate,                \
+                                       var##_evaluate,                \
+                                       st_plane_changed,              \
+                                       nullptr,                       \
+                                       nullptr};
 
 ST_PLANE_SHADER(st_z_plane, "cvh_z_plane_texture_space", "z plane", ST_PLANE_Z)
 ST_PLANE_SHADER(st_y_plane, "cvh_y_plane_texture_space", "y plane", ST_PLANE_Y)
@@ -153,13 +163,18 @@ static void st_arbitrary_evaluate(void *data) {
   *d->out.dt = d->dt;
 }
 
-static const SiCompiledShader st_arbitrary = {
-    "cvh_arbitrary_plane_texture_spa", "arbitrary plane",
-    CV_SHADER_CLASS_TEXTURE_SPACE,     sizeof(StArbitraryPlane),
-    SI_TABLE(st_arbitrary_params),     SI_TABLE(st_arbitrary_globals),
-    CV_FALSE,                          st_arbitrary_evaluate,
-    st_arbitrary_evaluate,             st_arbitrary_changed,
-    nullptr,                           nullptr};
+static const SiCompiledShader st_arbitrary = {"cvh_arbitrary_plane_texture_spa",
+                                              "arbitrary plane",
+                                              CV_SHADER_CLASS_TEXTURE_SPACE,
+                                              sizeof(StArbitraryPlane),
+                                              SI_TABLE(st_arbitrary_params),
+                                              SI_TABLE(st_arbitrary_globals),
+                                              CV_FALSE,
+                                              st_arbitrary_evaluate,
+                                              st_arbitrary_evaluate,
+                                              st_arbitrary_changed,
+                                              nullptr,
+                                              nullptr};
 
 SI_COMPILED_SHADER(cvh_arbitrary_plane_texture_spa, st_arbitrary)
 
@@ -227,13 +242,18 @@ static void st_cylindrical_evaluate(void *data) {
   *d->out.dt = d->sa;
 }
 
-static const SiCompiledShader st_cylindrical = {
-    "cvh_cylindrical_texture_space", "cylindrical",
-    CV_SHADER_CLASS_TEXTURE_SPACE,   sizeof(StCylindrical),
-    SI_TABLE(st_cylindrical_params), SI_TABLE(st_cylindrical_globals),
-    CV_FALSE,                        st_cylindrical_evaluate,
-    st_cylindrical_evaluate,         st_cylindrical_changed,
-    nullptr,                         nullptr};
+static const SiCompiledShader st_cylindrical = {"cvh_cylindrical_texture_space",
+                                                "cylindrical",
+                                                CV_SHADER_CLASS_TEXTURE_SPACE,
+                                                sizeof(StCylindrical),
+                                                SI_TABLE(st_cylindrical_params),
+                                                SI_TABLE(st_cylindrical_globals),
+                                                CV_FALSE,
+                                                st_cylindrical_evaluate,
+                                                st_cylindrical_evaluate,
+                                                st_cylindrical_changed,
+                                                nullptr,
+                                                nullptr};
 
 SI_COMPILED_SHADER(cvh_cylindrical_texture_space, st_cylindrical)
 
@@ -307,12 +327,17 @@ static void st_spherical_evaluate(void *data) {
   *d->out.dt = d->ao * r;
 }
 
-static const SiCompiledShader st_spherical = {
-    "cvh_spherical_texture_space", "spherical",
-    CV_SHADER_CLASS_TEXTURE_SPACE, sizeof(StSpherical),
-    SI_TABLE(st_spherical_params), SI_TABLE(st_spherical_globals),
-    CV_FALSE,                      st_spherical_evaluate,
-    st_spherical_evaluate,         st_spherical_changed,
-    nullptr,                       nullptr};
+static const SiCompiledShader st_spherical = {"cvh_spherical_texture_space",
+                                              "spherical",
+                                              CV_SHADER_CLASS_TEXTURE_SPACE,
+                                              sizeof(StSpherical),
+                                              SI_TABLE(st_spherical_params),
+                                              SI_TABLE(st_spherical_globals),
+                                              CV_FALSE,
+                                              st_spherical_evaluate,
+                                              st_spherical_evaluate,
+                                              st_spherical_changed,
+                                              nullptr,
+                                              nullptr};
 
 SI_COMPILED_SHADER(cvh_spherical_texture_space, st_spherical)

@@ -625,4 +625,4 @@ TEST_F(ABuffer, EnvironmentCubeRenderedFromAPoint) {
   EXPECT_EQ(CvEnvironmentDestroy(env), 0u);
 }
 
-}  // namespace rtest
+} // namespace rtest

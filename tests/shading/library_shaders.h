@@ -68,11 +68,12 @@ inline ::testing::AssertionResult colour_near(CtColour c, double r, double g, do
   if (std::fabs(c.red - r) <= tolerance && std::fabs(c.green - g) <= tolerance &&
       std::fabs(c.blue - b) <= tolerance)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "colour (" << c.red << ", " << c.green << ", "
-                                       << c.blue << "), expected (" << r << ", " << g << ", "
-                                       << b << ") within " << tolerance;
+  return ::testing::AssertionFailure()
+         << "colour (" << c.red << ", " << c.green << ", " << c.blue << "), expected (" << r << ", "
+         << g << ", " << b << ") within " << tolerance;
 }
 
-#define EXPECT_COLOUR_NEAR(c, r, g, b, tol) EXPECT_TRUE(::shtest::colour_near((c), (r), (g), (b), (tol)))
+#define EXPECT_COLOUR_NEAR(c, r, g, b, tol) \
+  EXPECT_TRUE(::shtest::colour_near((c), (r), (g), (b), (tol)))
 
 } // namespace shtest

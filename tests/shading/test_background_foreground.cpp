@@ -29,7 +29,8 @@ TEST_F(LibraryShaderTest, FogFadesByOneOverEAtItsDistance) {
 
 TEST_F(LibraryShaderTest, DepthCueBlendsLinearlyBetweenNearAndFar) {
   CtShader cue = make(CV_SHADER_CLASS_FOREGROUND, "depth cue",
-                      {{"near", float_data(10)}, {"far", float_data(20)},
+                      {{"near", float_data(10)},
+                       {"far", float_data(20)},
                        {"background colour", colour_data(0, 0, 1)}});
   struct Case {
     CtFloat modI, a;
@@ -52,7 +53,7 @@ TEST_F(LibraryShaderTest, DepthCueBlendsLinearlyBetweenNearAndFar) {
 
 TEST_F(LibraryShaderTest, GraduatedBackgroundComputesOncePerRow) {
   CtShader g = make(CV_SHADER_CLASS_BACKGROUND, "graduated");
-  EXPECT_COLOUR_NEAR(G()->Cb, 0, 0, 0, 0);  // the reset writes the top colour
+  EXPECT_COLOUR_NEAR(G()->Cb, 0, 0, 0, 0); // the reset writes the top colour
   G()->yp = 3;
   G()->yi = 0.25f;
   evaluate(g);
@@ -92,7 +93,8 @@ TEST_F(LibraryShaderTest, SnowDensityDecidesWhichCellsHoldFlakes) {
   // Density 0: no flake anywhere, the colour passes unchanged.
   CtShader none = make(CV_SHADER_CLASS_FOREGROUND, "snow", {{"flake density", float_data(0)}});
   CtShader all = make(CV_SHADER_CLASS_FOREGROUND, "snow",
-                      {{"flake density", float_data(1)}, {"noise amplitude", float_data(0)},
+                      {{"flake density", float_data(1)},
+                       {"noise amplitude", float_data(0)},
                        {"flake colour", colour_data(1, 1, 1)}});
   int changed_none = 0, changed_all = 0, samples = 0;
   for (int y = 0; y < 40; y++)

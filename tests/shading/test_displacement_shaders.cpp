@@ -8,7 +8,10 @@ using namespace shtest;
 
 namespace {
 
-template <typename T> T *record(CtShader s) { return (T *)s->data; }
+template <typename T>
+T *record(CtShader s) {
+  return (T *)s->data;
+}
 
 } // namespace
 
@@ -21,7 +24,8 @@ TEST_F(LibraryShaderTest, TreadPlateHeights) {
   EXPECT_EQ(ba_tread_height(0.3, 1.0, side), 0.0f); // the curved end, beyond the radius
   EXPECT_NEAR(ba_tread_height(0.0, 1.5, side), ba_tread_height(0.5, 0, side), 1e-6);
   // Radius 0: every height is 0.
-  CtShader flat = make(CV_SHADER_CLASS_DISPLACEMENT, "wrapped tread plate", {{"radius", float_data(0)}});
+  CtShader flat =
+      make(CV_SHADER_CLASS_DISPLACEMENT, "wrapped tread plate", {{"radius", float_data(0)}});
   for (double x : {0.0, 0.3, 1.7, 3.9})
     EXPECT_EQ(ba_tread_height(x, 0.1, &record<BaTreadPlate>(flat)->side), 0.0f);
 }
@@ -46,15 +50,17 @@ TEST_F(LibraryShaderTest, DimpleHeights) {
   BaDimpleSide *side = &record<BaDimple>(s)->side;
   EXPECT_NEAR(ba_dimple_height(0.5, 0.5, side), 0.25, 1e-6); // the spherical part
   EXPECT_NEAR(ba_dimple_height(0.5, 0.1, side), 0.05, 1e-3); // the rim
-  EXPECT_EQ(ba_dimple_height(0, 0, side), 0.0f);            // outside
+  EXPECT_EQ(ba_dimple_height(0, 0, side), 0.0f);             // outside
   // A centre depth above the radius acts as the radius.
-  CtShader deep = make(CV_SHADER_CLASS_DISPLACEMENT, "wrapped dimple", {{"centre depth", float_data(3)}});
+  CtShader deep =
+      make(CV_SHADER_CLASS_DISPLACEMENT, "wrapped dimple", {{"centre depth", float_data(3)}});
   EXPECT_EQ(record<BaDimple>(deep)->side.depth, 0.5f);
   // Blend 0: the rim has no width.
   CtShader sharp = make(CV_SHADER_CLASS_DISPLACEMENT, "wrapped dimple", {{"blend", float_data(0)}});
   EXPECT_EQ(record<BaDimple>(sharp)->side.rim, 0.0f);
   // No separation: no dimples, no division by it.
-  CtShader none = make(CV_SHADER_CLASS_DISPLACEMENT, "wrapped dimple", {{"separation", float_data(0)}});
+  CtShader none =
+      make(CV_SHADER_CLASS_DISPLACEMENT, "wrapped dimple", {{"separation", float_data(0)}});
   EXPECT_EQ(ba_dimple_height(0.3, 0.2, &record<BaDimple>(none)->side), 0.0f);
 }
 
@@ -79,15 +85,16 @@ TEST_F(LibraryShaderTest, RoughOctavesAndSharpness) {
 }
 
 TEST_F(LibraryShaderTest, CastingThresholdAtOrAboveOneIsZero) {
-  CtShader c = make(CV_SHADER_CLASS_DISPLACEMENT, "casting", {{"dented threshold", float_data(1.5f)}});
+  CtShader c =
+      make(CV_SHADER_CLASS_DISPLACEMENT, "casting", {{"dented threshold", float_data(1.5f)}});
   EXPECT_EQ(record<BaCasting>(c)->side.threshold, 0.0f);
   EXPECT_EQ(record<BaCasting>(c)->side.dented, 0.5f);
 }
 
 TEST_F(LibraryShaderTest, ProceduralDisplacementsBendTheNormal) {
   // On a plane z = 0 mapped by the z plane: s along x, t along -y.
-  const char *names[] = {"wrapped tread plate", "wrapped rough", "rough", "wrapped knurl",
-                         "wrapped dimple", "casting"};
+  const char *names[] = {"wrapped tread plate", "wrapped rough",  "rough",
+                         "wrapped knurl",       "wrapped dimple", "casting"};
   for (const char *name : names) {
     CtShader s = make(CV_SHADER_CLASS_DISPLACEMENT, name);
     *G()->N = {0, 0, 1};
@@ -112,7 +119,8 @@ TEST_F(LibraryShaderTest, ProceduralDisplacementsBendTheNormal) {
 
 TEST_F(LibraryShaderTest, OldBumpMapReadsTheFirstByteAndWrapsAtOne) {
   // A 2 x 2 image: the first bytes 0, 255 / 100, 50.
-  std::string file = write_image_file("bump22.ppm", 2, 2, {0, 9, 9, 255, 9, 9, 100, 9, 9, 50, 9, 9});
+  std::string file =
+      write_image_file("bump22.ppm", 2, 2, {0, 9, 9, 255, 9, 9, 100, 9, 9, 50, 9, 9});
   CtShader s = make(CV_SHADER_CLASS_DISPLACEMENT, "wrapped old bump map",
                     {{"file name", string_data(file.c_str())}, {"amplitude", float_data(2.55f)}});
   // The height: the first byte times amplitude / 255; a coordinate of
@@ -124,9 +132,10 @@ TEST_F(LibraryShaderTest, OldBumpMapReadsTheFirstByteAndWrapsAtOne) {
     double x, y;
     CtFloat h;
   };
-  const Case cases[] = {{0, 0, 0},     {0.5, 0, 2.55f}, {0, 0.5, 1},     {0.75, 0.75, 0.5f},
-                        {1.0, 0, 0},   {1.0, 1.0, 0},   {-0.25, 0, 2.55f}, {3.6, 2.1, 2.55f}};
-  for (const Case &c : cases) EXPECT_NEAR(ba_old_bump_height(c.x, c.y, &side), c.h, 1e-5) << c.x << " " << c.y;
+  const Case cases[] = {{0, 0, 0},   {0.5, 0, 2.55f}, {0, 0.5, 1},       {0.75, 0.75, 0.5f},
+                        {1.0, 0, 0}, {1.0, 1.0, 0},   {-0.25, 0, 2.55f}, {3.6, 2.1, 2.55f}};
+  for (const Case &c : cases)
+    EXPECT_NEAR(ba_old_bump_height(c.x, c.y, &side), c.h, 1e-5) << c.x << " " << c.y;
   CvImageDestroy(image);
   // The instance owns a copy of the name; a copied instance its own.
   CtData name;

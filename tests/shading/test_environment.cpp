@@ -19,8 +19,10 @@ class Environment : public LibraryShaderTest {
       for (CtNat32 y = 0; y < side; y++)
         for (CtNat32 x = 0; x < side; x++) {
           CtNat8 *p = &memory[f][((size_t)y * side + x) * 3];
-          if (f == 0) p[0] = (CtNat8)(60 * x), p[1] = (CtNat8)(60 * y), p[2] = 0;
-          else p[0] = 0, p[1] = 0, p[2] = (CtNat8)(40 * f);
+          if (f == 0)
+            p[0] = (CtNat8)(60 * x), p[1] = (CtNat8)(60 * y), p[2] = 0;
+          else
+            p[0] = 0, p[1] = 0, p[2] = (CtNat8)(40 * f);
         }
       images[f] = CvImageCreate();
       ASSERT_NE(images[f], nullptr);
@@ -64,7 +66,7 @@ TEST_F(Environment, DirectionsPickTheirFaceAndPlace) {
     int face;
   };
   const Case cases[] = {{{-1, 0.2f, 0.3f}, 1}, {{0.1f, 1, 0.2f}, 2}, {{0, -1, 0}, 3},
-                        {{0.2f, 0.3f, 1}, 4},  {{0, 0, -1}, 5},     {{0, 1, 1}, 2}};
+                        {{0.2f, 0.3f, 1}, 4},  {{0, 0, -1}, 5},      {{0, 1, 1}, 2}};
   for (const Case &c : cases)
     EXPECT_COLOUR_NEAR(look(env, c.d), 0, 0, 40 * c.face / 255.0, 1e-6) << c.face;
   // A wide cone takes level 0, the face's average: red and green 90.
@@ -130,8 +132,10 @@ TEST_F(Environment, EnvironmentBackgroundAndReflectance) {
   // Reflectance with only the environment term: looking down -z onto a
   // normal +z reflects to +z.
   CtShader r = make(CV_SHADER_CLASS_REFLECTANCE, "environment",
-                    {{"ambient factor", float_data(0)}, {"diffuse factor", float_data(0)},
-                     {"specular factor", float_data(0)}, {"environment factor", float_data(1)}});
+                    {{"ambient factor", float_data(0)},
+                     {"diffuse factor", float_data(0)},
+                     {"specular factor", float_data(0)},
+                     {"environment factor", float_data(1)}});
   *G()->N = {0, 0, 1};
   G()->Ng = {0, 0, 1};
   G()->unitI = {0, 0, -1};

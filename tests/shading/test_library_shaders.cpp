@@ -9,10 +9,10 @@
 using namespace shtest;
 
 TEST_F(LibraryShaderTest, EveryLibraryShaderEvaluatesWithItsDefaults) {
-  const CtShaderClass classes[] = {
-      CV_SHADER_CLASS_COLOUR,        CV_SHADER_CLASS_REFLECTANCE, CV_SHADER_CLASS_TRANSPARENCY,
-      CV_SHADER_CLASS_DISPLACEMENT,  CV_SHADER_CLASS_TEXTURE_SPACE, CV_SHADER_CLASS_FOREGROUND,
-      CV_SHADER_CLASS_BACKGROUND};
+  const CtShaderClass classes[] = {CV_SHADER_CLASS_COLOUR,        CV_SHADER_CLASS_REFLECTANCE,
+                                   CV_SHADER_CLASS_TRANSPARENCY,  CV_SHADER_CLASS_DISPLACEMENT,
+                                   CV_SHADER_CLASS_TEXTURE_SPACE, CV_SHADER_CLASS_FOREGROUND,
+                                   CV_SHADER_CLASS_BACKGROUND};
   int evaluated = 0;
   CtColour vertex_transparency = {0.5f, 0.5f, 0.5f}; // what a bound polygon would supply
   G()->Ti = &vertex_transparency;

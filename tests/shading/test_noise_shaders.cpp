@@ -50,7 +50,7 @@ TEST_F(LibraryShaderTest, SolidCloudsWeighTheOctavesToTwo) {
   CtPoint p = {0.123f, 0.456f, 0.789f};
   CtPoint q = {1.23f, 4.56f, 7.89f};
   CtFloat expect = 2 * std::fabs(0.5f - si_noise3(&q));
-  CtColour c = at_point(one, p);  // mix((0, 0, 1), (1, 1, 1), sum)
+  CtColour c = at_point(one, p); // mix((0, 0, 1), (1, 1, 1), sum)
   EXPECT_NEAR(c.red, expect, 1e-5);
   EXPECT_NEAR(c.blue, 1, 1e-6);
   CtColour a = at_point(many, p), b = at_point(ten, p);

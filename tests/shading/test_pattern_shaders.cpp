@@ -12,10 +12,10 @@ TEST_F(LibraryShaderTest, StripeProfileRisesOverTheFuzzAndFallsAfterTheWidth) {
     CtFloat f; // the stripe colour's share: red is (1, 1 - f, 1 - f)
   };
   // S(0, 0.1, u) (1 - S(0.2, 0.3, u)): 2r^2 up to the middle of a step.
-  const Case cases[] = {{0.1f, 1},   {0.5f, 0},   {0.05f, 0.5f}, {0.025f, 0.125f},
-                        {0.25f, 0.5f}, {0.2f, 1}, {0.3f, 0},     {1.1f, 1},
-                        {-1.0f, 0},  // wrap(-1, 1) = 1: the end of the period
-                        {-0.9f, 1}};
+  const Case cases[] = {
+      {0.1f, 1}, {0.5f, 0}, {0.05f, 0.5f}, {0.025f, 0.125f}, {0.25f, 0.5f},
+      {0.2f, 1}, {0.3f, 0}, {1.1f, 1},     {-1.0f, 0}, // wrap(-1, 1) = 1: the end of the period
+      {-0.9f, 1}};
   for (const Case &c : cases) {
     EXPECT_COLOUR_NEAR(at_st(t, 7, c.u), 1, 1 - c.f, 1 - c.f, 1e-5) << "t " << c.u;
     EXPECT_COLOUR_NEAR(at_st(s, c.u, 7), 1, 1 - c.f, 1 - c.f, 1e-5) << "s " << c.u;
@@ -65,10 +65,9 @@ TEST_F(LibraryShaderTest, CheckerPreviewAndFullAgreeAwayFromTheEdges) {
     CtFloat full;
   };
   const Case cases[] = {
-      {0.25f, 0.25f, 1, 1},   {0.75f, 0.25f, 0, 0},   {0.75f, 0.75f, 1, 1},
-      {1.25f, 0.25f, 1, 1},   {-0.25f, 0.25f, 0, 0},
-      {0.5f, 0.25f, 1, 0.5f},  // on an edge: half and half
-      {0.5f, 0.5f, 1, 0.5f},   // on a corner
+      {0.25f, 0.25f, 1, 1},   {0.75f, 0.25f, 0, 0},   {0.75f, 0.75f, 1, 1}, {1.25f, 0.25f, 1, 1},
+      {-0.25f, 0.25f, 0, 0},  {0.5f, 0.25f, 1, 0.5f}, // on an edge: half and half
+      {0.5f, 0.5f, 1, 0.5f},                          // on a corner
       {0.25f, 0.0f, 1, 0.5f},
   };
   for (const Case &k : cases) {
@@ -126,19 +125,19 @@ TEST_F(LibraryShaderTest, EverySecondBrickRowIsShiftedByHalfABrick) {
 }
 
 TEST_F(LibraryShaderTest, TexturedBricksAreTintedInsideAndMortarBetween) {
-  CtShader b = make(CV_SHADER_CLASS_COLOUR, "wrapped textured brick",
-                    {{"rough amplitude", float_data(0)}});
+  CtShader b =
+      make(CV_SHADER_CLASS_COLOUR, "wrapped textured brick", {{"rough amplitude", float_data(0)}});
   // No roughness: a joint is pure mortar colour, the middle of a brick a
   // tint between the two brick colours (or a little beyond, by the noise).
   EXPECT_COLOUR_NEAR(at_st(b, 0.0f, 0.3f), 0.3f, 0.3f, 0.3f, 1e-6);
   CtColour c = at_st(b, 0.55f, 0.3f);
-  EXPECT_EQ(c.blue, 0.0f);                    // both brick colours have no blue
-  EXPECT_NEAR(c.green - 0.1f, (c.red - 0.5f) / 2, 1e-5);  // on the line between them
+  EXPECT_EQ(c.blue, 0.0f);                               // both brick colours have no blue
+  EXPECT_NEAR(c.green - 0.1f, (c.red - 0.5f) / 2, 1e-5); // on the line between them
   EXPECT_GT(c.red, 0.5f - 0.2f * 0.4f);
   EXPECT_LT(c.red, 0.7f + 0.2f * 0.4f);
   // A second instance shares the tint table: the same brick, the same tint.
-  CtShader again = make(CV_SHADER_CLASS_COLOUR, "wrapped textured brick",
-                        {{"rough amplitude", float_data(0)}});
+  CtShader again =
+      make(CV_SHADER_CLASS_COLOUR, "wrapped textured brick", {{"rough amplitude", float_data(0)}});
   CtColour d = at_st(again, 0.55f, 0.3f);
   EXPECT_EQ(c.red, d.red);
   EXPECT_EQ(c.green, d.green);

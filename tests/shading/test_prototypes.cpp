@@ -28,15 +28,14 @@ CtStatus make_prototype(CtShaderClass cls, const char *compiled, const char *use
 
 TEST_F(ShadingTest, LibrariesRegisterTheirShadersByClassAndName) {
   EXPECT_EQ(names_of(CV_SHADER_CLASS_COLOUR),
-            (std::vector<std::string>{"base", "blue marble", "chrome", "cubes", "marble", "plain",
-                                      "probe", "simple wood", "solid clouds", "solid polka",
-                                      "wrapped brick", "wrapped checker", "wrapped diagonal",
-                                      "wrapped grid", "wrapped image", "wrapped polka",
-                                      "wrapped s stripe", "wrapped t stripe",
-                                      "wrapped textured brick"}));
+            (std::vector<std::string>{
+                "base", "blue marble", "chrome", "cubes", "marble", "plain", "probe", "simple wood",
+                "solid clouds", "solid polka", "wrapped brick", "wrapped checker",
+                "wrapped diagonal", "wrapped grid", "wrapped image", "wrapped polka",
+                "wrapped s stripe", "wrapped t stripe", "wrapped textured brick"}));
   EXPECT_EQ(names_of(CV_SHADER_CLASS_BACKGROUND),
-            (std::vector<std::string>{"clouds", "environment", "graduated", "image", "none", "plain",
-                                      "probe"}));
+            (std::vector<std::string>{"clouds", "environment", "graduated", "image", "none",
+                                      "plain", "probe"}));
   EXPECT_EQ(names_of(CV_SHADER_CLASS_TRANSPARENCY),
             (std::vector<std::string>{"alpha_plain", "base", "eroded", "none", "none", "plain",
                                       "probe", "wrapped grid", "wrapped image"}));
@@ -65,12 +64,14 @@ TEST_F(ShadingTest, NewPrototypeAppearsInSortedPositionAndEqualNamesKeepOrder) {
   EXPECT_EQ(make_prototype(CV_SHADER_CLASS_FOREGROUND, "cvh_aaa_foreground", "aaa"), 0u);
   EXPECT_EQ(make_prototype(CV_SHADER_CLASS_FOREGROUND, "cvh_zzz_foreground", "zzz"), 0u);
   EXPECT_EQ(names_of(CV_SHADER_CLASS_FOREGROUND),
-            (std::vector<std::string>{"aaa", "depth cue", "fog", "mist", "none", "probe", "snow", "zzz"}));
+            (std::vector<std::string>{"aaa", "depth cue", "fog", "mist", "none", "probe", "snow",
+                                      "zzz"}));
   // A second "mist" comes after the first: the first is the one found.
   CtString first_args = nullptr;
   EXPECT_EQ(make_prototype(CV_SHADER_CLASS_FOREGROUND, "cvh_mist2_foreground", "mist"), 0u);
   EXPECT_EQ(names_of(CV_SHADER_CLASS_FOREGROUND),
-            (std::vector<std::string>{"aaa", "depth cue", "fog", "mist", "mist", "none", "probe", "snow", "zzz"}));
+            (std::vector<std::string>{"aaa", "depth cue", "fog", "mist", "mist", "none", "probe",
+                                      "snow", "zzz"}));
   SiPrototype *found = si_prototype_find(CV_SHADER_CLASS_FOREGROUND, "mist");
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->next->user_name, si_shader_strings_find("cvh_mist2_foreground")[0]);
@@ -86,8 +87,7 @@ TEST_F(ShadingTest, CompiledNamesAreCutAt31CharactersAndTheCutNameIsTheKey) {
   EXPECT_STREQ(by_cut[0], "wrapped zigzag plate");
   EXPECT_EQ(si_shader_strings_find(full), by_cut);
   // Registering the cut name again is a second registration.
-  EXPECT_EQ(si_shader_strings_register("cvh_wrapped_zigzag_plate_displa", 1, strings),
-            0x20000012u);
+  EXPECT_EQ(si_shader_strings_register("cvh_wrapped_zigzag_plate_displa", 1, strings), 0x20000012u);
   EXPECT_EQ(shader_numbers(), std::vector<CtInt32>{249});
   EXPECT_EQ(si_shader_strings_find(full), by_cut); // the first stays
   EXPECT_EQ(CvShaderPrototypeCreate(CV_SHADER_CLASS_DISPLACEMENT, full, 0, 0, nullptr), 0u);

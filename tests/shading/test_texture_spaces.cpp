@@ -41,7 +41,8 @@ TEST_F(TextureSpace, PlanesMapTwoAxesScaled) {
                         {"y plane", -0.5f, -1.5f, {-1, 0, 0}, {0, 0, -1}},
                         {"x plane", 1, -1.5f, {0, 1, 0}, {0, 0, -1}}};
   for (const Case &c : cases) {
-    Mapped m = map(make(CV_SHADER_CLASS_TEXTURE_SPACE, c.name, {{"scale", float_data(2)}}), {1, 2, 3});
+    Mapped m =
+        map(make(CV_SHADER_CLASS_TEXTURE_SPACE, c.name, {{"scale", float_data(2)}}), {1, 2, 3});
     EXPECT_FLOAT_EQ(m.s, c.s) << c.name;
     EXPECT_FLOAT_EQ(m.t, c.t) << c.name;
     EXPECT_EQ(m.ds, 2.0f);
@@ -50,7 +51,8 @@ TEST_F(TextureSpace, PlanesMapTwoAxesScaled) {
     expect_vector(m.dPdt, c.dPdt.x, c.dPdt.y, c.dPdt.z);
   }
   // Scale 0 behaves as 1.
-  Mapped m = map(make(CV_SHADER_CLASS_TEXTURE_SPACE, "z plane", {{"scale", float_data(0)}}), {1, 1, 0});
+  Mapped m =
+      map(make(CV_SHADER_CLASS_TEXTURE_SPACE, "z plane", {{"scale", float_data(0)}}), {1, 1, 0});
   EXPECT_EQ(m.s, 1.0f);
   EXPECT_EQ(m.t, -1.0f);
   EXPECT_EQ(m.ds, 1.0f);
@@ -65,8 +67,8 @@ TEST_F(TextureSpace, AutoAxisTakesThePlaneTheNormalFaces) {
     CtFloat s, t;
   };
   // Ties go to z before y before x. Pw is the point auto axis maps.
-  const Case cases[] = {{{1, 1, 1}, 1, -2}, {{1, 1, 0}, -1, -3}, {{1, 0, 0}, 2, -3},
-                        {{0, -1, 0.5f}, -1, -3}};
+  const Case cases[] = {
+      {{1, 1, 1}, 1, -2}, {{1, 1, 0}, -1, -3}, {{1, 0, 0}, 2, -3}, {{0, -1, 0.5f}, -1, -3}};
   for (const Case &c : cases) {
     *G()->N = c.n;
     *G()->P = {9, 9, 9}; // not read: auto axis maps the world point
@@ -115,8 +117,8 @@ TEST_F(TextureSpace, ArbitraryPlaneDefaultsEqualTheZPlane) {
   EXPECT_EQ(m.dt, 6.0f);
   // The up vector along the normal: the fixed perpendicular (-n.y, n.x, 0)
   // would vanish for n = z, so (-n.z, 0, n.x) = (-1, 0, 0) is S.
-  CtShader c = make(CV_SHADER_CLASS_TEXTURE_SPACE, "arbitrary plane",
-                    {{"up vector", vector_data(0, 0, 1)}});
+  CtShader c =
+      make(CV_SHADER_CLASS_TEXTURE_SPACE, "arbitrary plane", {{"up vector", vector_data(0, 0, 1)}});
   m = map(c, {2, 0, 0});
   expect_vector(m.dPds, -1, 0, 0);
   EXPECT_FLOAT_EQ(m.s, -2);
@@ -130,7 +132,7 @@ TEST_F(TextureSpace, CylinderMeasuresAroundAndAlongItsAxis) {
     CtFloat s, t;
   };
   // Origin direction R = x, V = z x x = y: a quarter turn toward y is 0.25.
-  const Case cases[] = {{{2, 0, 0}, 1, 0},  // d.V = 0 is not positive: 2 pi - 0
+  const Case cases[] = {{{2, 0, 0}, 1, 0}, // d.V = 0 is not positive: 2 pi - 0
                         {{0, 2, 1}, 0.25f, -1},
                         {{-1, 0, -2}, 0.5f, 2},
                         {{0, -3, 0}, 0.75f, 0}};
@@ -157,8 +159,8 @@ TEST_F(TextureSpace, SphereLongitudeAndLatitude) {
     CtPoint p;
     CtFloat s, t;
   };
-  const Case cases[] = {{{0, 1, 0}, 0.25f, -0.5f}, {{0, -1, 0}, 0.75f, -0.5f},
-                        {{1, 0, 0}, 1, -0.5f}};
+  const Case cases[] = {
+      {{0, 1, 0}, 0.25f, -0.5f}, {{0, -1, 0}, 0.75f, -0.5f}, {{1, 0, 0}, 1, -0.5f}};
   for (const Case &k : cases) {
     Mapped m = map(s, k.p);
     EXPECT_NEAR(m.s, k.s, 1e-5) << k.p.x << " " << k.p.y;
