@@ -9,6 +9,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev libpng-dev
   fonts-dejavu-core fonts-urw-base35
   libtiff-dev ghostscript
+  libx11-dev xvfb
 )
 
 missing=()
