@@ -83,6 +83,7 @@ TQ3DrawContextObject Q3Win32DCDrawContext_New(const TQ3Win32DCDrawContextData *d
     q3_dc_store_data(dc, drawContextData->drawContextData);
     dc->win32DC = drawContextData->hdc;
     dc->region.context = dc;
+    q3_win32_begin_frame(dc);
     return dc;
 }
 
@@ -95,6 +96,7 @@ TQ3Status Q3Win32DCDrawContext_SetDC(TQ3DrawContextObject drawContext, HDC newHD
         return kQ3Failure;
     }
     dc->win32DC = newHDC;
+    q3_win32_begin_frame(dc);
     return kQ3Success;
 }
 

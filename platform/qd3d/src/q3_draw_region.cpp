@@ -111,7 +111,10 @@ TQ3Status rg_scalar(TQ3XDrawRegion region, float *out, float (*pick)(const Q3Reg
     OpaqueTQ3XDrawRegion *r = rg_check(region);
     if (!r || !q3_nonnull(out))
         return kQ3Failure;
-    *out = pick(rg_rect(rg_context(r)));
+    Q3DrawContext *dc = rg_context(r);
+    if (dc->win32DC && !r->started && !q3_win32_begin_frame(dc)) // the window's size now
+        return kQ3Failure;
+    *out = pick(rg_rect(dc));
     return kQ3Success;
 }
 

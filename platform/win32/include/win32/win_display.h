@@ -32,6 +32,9 @@ BOOL W32DisplayPump(DWORD milliseconds);
 // and as the X server shows them; FALSE unless the size matches.
 BOOL W32ComposeWindow(HWND hwnd, DWORD *pixels, INT width, INT height);
 BOOL W32DisplayScreenshot(HWND hwnd, DWORD *pixels, INT width, INT height);
+// Writes the X server's pixels of a shown top-level window's client area
+// to a PNG file (8-bit RGB; written to a temporary file, then renamed).
+BOOL W32WriteScreenshotPNG(HWND hwnd, LPCSTR path);
 // The X connection (a Display *) and a top-level window's X window, for
 // tests that send events as a person's input; null and 0 when headless.
 void *W32X11Connection(void);
