@@ -331,6 +331,10 @@ bool pump(int timeout) {
             posted |= handle_event(ev);
         }
         flush_dirty();
+        // Sending the pixels may have read events into Xlib's queue; the
+        // socket would not wake a poll for them.
+        if (XEventsQueued(x.dpy, QueuedAlready) > 0)
+            continue;
         if (posted || timeout == 0 || x.windows.empty())
             return posted;
         pollfd fd{ConnectionNumber(x.dpy), POLLIN, 0};
