@@ -13,30 +13,30 @@
 #include <vector>
 
 struct BoxWindow {
-    // The child sits at (childX, childY) of the top window's client area.
-    static constexpr int kWidth = 240, kHeight = 180;
-    static constexpr int kChildX = 20, kChildY = 20, kChildWidth = 160, kChildHeight = 120;
+  // The child sits at (childX, childY) of the top window's client area.
+  static constexpr int kWidth = 240, kHeight = 180;
+  static constexpr int kChildX = 20, kChildY = 20, kChildWidth = 160, kChildHeight = 120;
 
-    BoxWindow();
-    ~BoxWindow();
-    BoxWindow(const BoxWindow &) = delete;
-    BoxWindow &operator=(const BoxWindow &) = delete;
+  BoxWindow();
+  ~BoxWindow();
+  BoxWindow(const BoxWindow &) = delete;
+  BoxWindow &operator=(const BoxWindow &) = delete;
 
-    // Draws one frame; true when the renderer finished it.
-    bool Render();
+  // Draws one frame; true when the renderer finished it.
+  bool Render();
 
-    HWND top = nullptr;
-    HWND child = nullptr;
-    HDC dc = nullptr; // the child's own context
-    TQ3DrawContextObject drawContext = nullptr;
-    TQ3ViewObject view = nullptr;
-    TQ3CameraObject camera = nullptr;
-    TQ3GroupObject lights = nullptr;
-    TQ3GeometryObject box = nullptr;
-    TQ3ShaderObject illumination = nullptr;
-    TQ3AttributeSet material = nullptr;
-    // What the child's procedure received, in order.
-    static std::vector<MSG> childMessages;
+  HWND top = nullptr;
+  HWND child = nullptr;
+  HDC dc = nullptr; // the child's own context
+  TQ3DrawContextObject drawContext = nullptr;
+  TQ3ViewObject view = nullptr;
+  TQ3CameraObject camera = nullptr;
+  TQ3GroupObject lights = nullptr;
+  TQ3GeometryObject box = nullptr;
+  TQ3ShaderObject illumination = nullptr;
+  TQ3AttributeSet material = nullptr;
+  // What the child's procedure received, in order.
+  static std::vector<MSG> childMessages;
 };
 
 #endif

@@ -61,8 +61,9 @@ void q3_win32_end_frame(Q3DrawContext *dc, int32_t x0, int32_t y0, int32_t x1, i
         for (int32_t y = std::max(0, y0); y < y1; ++y) {
             if (x1 <= x0)
                 break;
-            std::memcpy(static_cast<unsigned char *>(pixels.bits) + size_t(y) * size_t(pixels.rowBytes) + size_t(x0) * 4,
-                        &dc->backImage[size_t(y) * dc->pixmap.width + size_t(x0)], size_t(x1 - x0) * 4);
+            std::memcpy(
+                static_cast<unsigned char *>(pixels.bits) + size_t(y) * size_t(pixels.rowBytes) + size_t(x0) * 4,
+                &dc->backImage[size_t(y) * dc->pixmap.width + size_t(x0)], size_t(x1 - x0) * 4);
         }
     }
     W32DCPixelsChanged(hdc);

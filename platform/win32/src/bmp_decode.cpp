@@ -11,8 +11,12 @@ constexpr size_t kFileHeaderSize = 14;
 constexpr size_t kInfoHeaderSize = 40;
 constexpr uint64_t kMostPixels = uint64_t(1) << 26; // 64 M pixels, 256 MB decoded
 
-uint32_t u32(const unsigned char *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t u16(const unsigned char *p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t u32(const unsigned char *p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t u16(const unsigned char *p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 struct Channel {
     uint32_t mask = 0;

@@ -68,13 +68,17 @@ size_t title_offset(const std::string &path) {
 
 } // namespace
 
-void reset_common_dialogs() { dialogs() = CommonDialogs{}; }
+void reset_common_dialogs() {
+    dialogs() = CommonDialogs{};
+}
 
 } // namespace w32
 
 using namespace w32;
 
-extern "C" DWORD CommDlgExtendedError(void) { return dialogs().lastError; }
+extern "C" DWORD CommDlgExtendedError(void) {
+    return dialogs().lastError;
+}
 
 extern "C" BOOL GetOpenFileNameA(OPENFILENAMEA *ofn) {
     CommonDialogs &d = dialogs();
@@ -180,13 +184,19 @@ extern "C" SHORT GetFileTitleA(LPCSTR file, LPSTR title, WORD size) {
 
 namespace w32::headless {
 
-void AnswerOpenFileName(std::optional<std::string> path) { dialogs().fileAnswers.push_back(std::move(path)); }
+void AnswerOpenFileName(std::optional<std::string> path) {
+    dialogs().fileAnswers.push_back(std::move(path));
+}
 
 void AnswerChooseColor(std::optional<COLORREF> color, std::vector<COLORREF> custom) {
     dialogs().colorAnswers.push_back(ColorAnswer{color, std::move(custom)});
 }
 
-const std::vector<FileDialogRecord> &FileDialogs() { return dialogs().files; }
-const std::vector<ColorDialogRecord> &ColorDialogs() { return dialogs().colors; }
+const std::vector<FileDialogRecord> &FileDialogs() {
+    return dialogs().files;
+}
+const std::vector<ColorDialogRecord> &ColorDialogs() {
+    return dialogs().colors;
+}
 
 } // namespace w32::headless

@@ -147,7 +147,7 @@ extern "C" HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, SECURI
     // As Win32 reports it: opening an existing file "always" is a success
     // that says the file was there.
     SetLastError((disposition == OPEN_ALWAYS || disposition == CREATE_ALWAYS) && existed ? ERROR_ALREADY_EXISTS
-                                                                                        : ERROR_SUCCESS);
+                                                                                         : ERROR_SUCCESS);
     return o;
 }
 
@@ -170,7 +170,10 @@ extern "C" DWORD SetFilePointer(HANDLE file, LONG distance, LONG *high, DWORD me
     if (!o)
         return INVALID_SET_FILE_POINTER;
     int64_t move = high ? (int64_t(*high) << 32) | uint32_t(distance) : int64_t(distance);
-    int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
+    int whence = method == FILE_BEGIN     ? SEEK_SET
+                 : method == FILE_CURRENT ? SEEK_CUR
+                 : method == FILE_END     ? SEEK_END
+                                          : -1;
     if (whence < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;

@@ -9,7 +9,13 @@
 namespace w32 {
 namespace {
 
-enum class Combine { Copy, And, Or, Xor, NotCopy };
+enum class Combine {
+    Copy,
+    And,
+    Or,
+    Xor,
+    NotCopy
+};
 
 bool source_combine(DWORD rop, Combine *out) {
     switch (rop) {
@@ -157,9 +163,8 @@ extern "C" BOOL BitBlt(HDC dstHandle, INT x, INT y, INT width, INT height, HDC s
     return TRUE;
 }
 
-extern "C" INT StretchDIBits(HDC hdc, INT dstX, INT dstY, INT dstWidth, INT dstHeight, INT srcX, INT srcY,
-                             INT srcWidth, INT srcHeight, const void *bits, const BITMAPINFO *info, UINT usage,
-                             DWORD rop) {
+extern "C" INT StretchDIBits(HDC hdc, INT dstX, INT dstY, INT dstWidth, INT dstHeight, INT srcX, INT srcY, INT srcWidth,
+                             INT srcHeight, const void *bits, const BITMAPINFO *info, UINT usage, DWORD rop) {
     DeviceContext *dc = context_or_fail(hdc);
     Combine op;
     if (!dc || !bits || !info || usage != DIB_RGB_COLORS || !source_combine(rop, &op))

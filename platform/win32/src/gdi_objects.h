@@ -15,7 +15,12 @@
 
 namespace w32 {
 
-enum class GdiKind { DeviceContext, Font, Bitmap, Brush };
+enum class GdiKind {
+    DeviceContext,
+    Font,
+    Bitmap,
+    Brush
+};
 
 struct GdiObject {
     explicit GdiObject(GdiKind k) : kind(k) {}

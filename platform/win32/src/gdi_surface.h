@@ -23,9 +23,7 @@ struct Surface {
     std::vector<unsigned char> storage;
 
     unsigned char *row(int y) { return pixels + size_t(topDown ? y : height - 1 - y) * size_t(rowBytes); }
-    const unsigned char *row(int y) const {
-        return pixels + size_t(topDown ? y : height - 1 - y) * size_t(rowBytes);
-    }
+    const unsigned char *row(int y) const { return pixels + size_t(topDown ? y : height - 1 - y) * size_t(rowBytes); }
     uint32_t get(int x, int y) const;
     void set(int x, int y, uint32_t rgb);
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
@@ -39,6 +37,8 @@ bool surface_allocate(Surface &s, int width, int height, int bits, bool topDown 
 void surface_fill(Surface &s, uint32_t rgb);
 
 // COLORREF (0x00BBGGRR) and pixel (0x00RRGGBB) values swap red and blue.
-inline uint32_t swap_red_blue(uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+inline uint32_t swap_red_blue(uint32_t c) {
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
 
 } // namespace w32

@@ -81,7 +81,9 @@ bool display_on() {
     return x.dpy != nullptr;
 }
 
-int mask_shift(unsigned long mask) { return mask ? __builtin_ctzl(mask) : 0; }
+int mask_shift(unsigned long mask) {
+    return mask ? __builtin_ctzl(mask) : 0;
+}
 
 // Puts the window's composed pixels on the server.
 void put_window(Window *w) {
@@ -93,8 +95,8 @@ void put_window(Window *w) {
     if (width <= 0 || height <= 0)
         return;
     XResizeWindow(x.dpy, w->displayWindow, unsigned(width), unsigned(height));
-    XImage *image = XCreateImage(x.dpy, x.visual, unsigned(x.depth), ZPixmap, 0, nullptr, unsigned(width),
-                                 unsigned(height), 32, 0);
+    XImage *image =
+        XCreateImage(x.dpy, x.visual, unsigned(x.depth), ZPixmap, 0, nullptr, unsigned(width), unsigned(height), 32, 0);
     if (!image)
         return;
     std::vector<char> data(size_t(image->bytes_per_line) * size_t(height));
@@ -106,7 +108,8 @@ void put_window(Window *w) {
             std::memcpy(data.data() + size_t(y) * size_t(image->bytes_per_line), &x.composed[size_t(y) * size_t(width)],
                         size_t(width) * 4);
     } else {
-        const int rs = mask_shift(image->red_mask), gs = mask_shift(image->green_mask), bs = mask_shift(image->blue_mask);
+        const int rs = mask_shift(image->red_mask), gs = mask_shift(image->green_mask),
+                  bs = mask_shift(image->blue_mask);
         for (int y = 0; y < height; ++y)
             for (int i = 0; i < width; ++i) {
                 uint32_t p = x.composed[size_t(y) * size_t(width) + size_t(i)];
@@ -189,11 +192,16 @@ void set_modifiers(unsigned state) {
 
 WPARAM mouse_flags(unsigned state) {
     WPARAM f = 0;
-    if (state & Button1Mask) f |= MK_LBUTTON;
-    if (state & Button2Mask) f |= MK_MBUTTON;
-    if (state & Button3Mask) f |= MK_RBUTTON;
-    if (state & ShiftMask) f |= MK_SHIFT;
-    if (state & ControlMask) f |= MK_CONTROL;
+    if (state & Button1Mask)
+        f |= MK_LBUTTON;
+    if (state & Button2Mask)
+        f |= MK_MBUTTON;
+    if (state & Button3Mask)
+        f |= MK_RBUTTON;
+    if (state & ShiftMask)
+        f |= MK_SHIFT;
+    if (state & ControlMask)
+        f |= MK_CONTROL;
     return f;
 }
 
@@ -286,7 +294,7 @@ bool post_key(Window *top, XKeyEvent &e, bool down) {
     UserState &s = user();
     Window *target = s.focus && alive(s.focus) ? s.focus : top;
     UINT message = (s.keys[VK_MENU] & 0x80) && vk != VK_MENU ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP)
-                                                            : (down ? WM_KEYDOWN : WM_KEYUP);
+                                                             : (down ? WM_KEYDOWN : WM_KEYUP);
     LPARAM info = down ? 1 : LPARAM(0xC0000001u);
     return PostMessageA(handle_of(target), message, WPARAM(vk), info);
 }
@@ -376,7 +384,9 @@ void display_changed(Window *w) {
         x.dirty.insert(top);
 }
 
-void display_flush() { flush_dirty(); }
+void display_flush() {
+    flush_dirty();
+}
 
 bool display_wait() {
     X11 &x = x11();
@@ -399,7 +409,9 @@ extern "C" BOOL W32UseX11Display(LPCSTR displayName) {
     return TRUE;
 }
 
-extern "C" BOOL W32DisplayIsVisible(void) { return x11().dpy != nullptr; }
+extern "C" BOOL W32DisplayIsVisible(void) {
+    return x11().dpy != nullptr;
+}
 
 extern "C" void W32CloseDisplay(void) {
     X11 &x = x11();
@@ -458,7 +470,9 @@ extern "C" BOOL W32DisplayScreenshot(HWND hwnd, DWORD *pixels, INT width, INT he
     return TRUE;
 }
 
-extern "C" void *W32X11Connection(void) { return x11().dpy; }
+extern "C" void *W32X11Connection(void) {
+    return x11().dpy;
+}
 
 extern "C" unsigned long W32X11WindowOf(HWND hwnd) {
     w32::Window *w = find_window(hwnd);

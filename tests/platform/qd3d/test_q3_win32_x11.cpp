@@ -101,8 +101,7 @@ protected:
         XFlush(dpy);
     }
     static void DispatchAll() {
-        for (int round = 0; round < 20 && W32DisplayPump(round == 0 ? 2000 : 50); ++round) {
-        }
+        for (int round = 0; round < 20 && W32DisplayPump(round == 0 ? 2000 : 50); ++round) {}
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageA(&msg);

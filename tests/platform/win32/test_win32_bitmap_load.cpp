@@ -51,7 +51,8 @@ class BitmapLoadTest : public UserTest {
 protected:
     std::string Write(const Bytes &bytes, const std::string &name = "image.bmp") {
         std::string path = cvtest::test_tmp_dir() + "/" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
         return path;
     }
     // Loads the file and answers its pixels as COLORREFs, row by row.
@@ -77,8 +78,8 @@ protected:
 
 TEST_F(BitmapLoadTest, A24BitBottomUpFileLoadsWithItsFirstStoredRowAtTheBottom) {
     // rows of 9 bytes padded to 12, blue-green-red
-    const Bytes rows = {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0,          // stored first: red green blue
-                        255, 255, 255, 0, 0, 0, 128, 128, 128, 0, 0, 0};   // stored last: white black grey
+    const Bytes rows = {0,   0,   255, 0, 255, 0, 255, 0,   0,   0, 0, 0,  // stored first: red green blue
+                        255, 255, 255, 0, 0,   0, 128, 128, 128, 0, 0, 0}; // stored last: white black grey
     EXPECT_EQ(Load(Bmp(3, 2, 24, BI_RGB, {}, rows), 3, 2),
               (std::vector<COLORREF>{RGB(255, 255, 255), 0, RGB(128, 128, 128), RGB(255, 0, 0), RGB(0, 255, 0),
                                      RGB(0, 0, 255)}));
@@ -96,18 +97,33 @@ TEST_F(BitmapLoadTest, EveryDepthAndRowOrderDecodes) {
         int width, height;
         std::vector<COLORREF> pixels;
     } cases[] = {
-        {"1 bit, top-down", Bmp(3, -2, 1, BI_RGB, twoColours, {0xA0, 0, 0, 0, 0x40, 0, 0, 0}), 3, 2,
+        {"1 bit, top-down",
+         Bmp(3, -2, 1, BI_RGB, twoColours, {0xA0, 0, 0, 0, 0x40, 0, 0, 0}),
+         3,
+         2,
          {RGB(255, 255, 255), 0, RGB(255, 255, 255), 0, RGB(255, 255, 255), 0}},
-        {"4 bits, 4 colours used", Bmp(3, 1, 4, BI_RGB, fourColours, {0x01, 0x30, 0, 0}, 4), 3, 1,
+        {"4 bits, 4 colours used",
+         Bmp(3, 1, 4, BI_RGB, fourColours, {0x01, 0x30, 0, 0}, 4),
+         3,
+         1,
          {RGB(255, 0, 0), RGB(0, 255, 0), RGB(30, 20, 10)}},
-        {"8 bits, bottom-up", Bmp(2, 2, 8, BI_RGB, grey256, {7, 9, 0, 0, 200, 255, 0, 0}), 2, 2,
+        {"8 bits, bottom-up",
+         Bmp(2, 2, 8, BI_RGB, grey256, {7, 9, 0, 0, 200, 255, 0, 0}),
+         2,
+         2,
          {RGB(200, 200, 200), RGB(255, 255, 255), RGB(7, 7, 7), RGB(9, 9, 9)}},
-        {"an index past a short palette reads black", Bmp(2, 1, 8, BI_RGB, twoColours, {1, 5, 0, 0}, 2), 2, 1,
+        {"an index past a short palette reads black",
+         Bmp(2, 1, 8, BI_RGB, twoColours, {1, 5, 0, 0}, 2),
+         2,
+         1,
          {RGB(255, 255, 255), 0}},
         {"32 bits BI_RGB", Bmp(1, 1, 32, BI_RGB, {}, {0x56, 0x34, 0x12, 0xFF}), 1, 1, {RGB(0x12, 0x34, 0x56)}},
         {"32 bits BI_BITFIELDS, red in the high byte, blue in the second",
-         Bmp(2, -1, 32, BI_BITFIELDS, {0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0}, {0x11, 0x22, 0x33, 0x44, 0xFF, 0, 0, 0}),
-         2, 1, {RGB(0x44, 0x33, 0x22), RGB(0, 0, 0)}},
+         Bmp(2, -1, 32, BI_BITFIELDS, {0, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0},
+             {0x11, 0x22, 0x33, 0x44, 0xFF, 0, 0, 0}),
+         2,
+         1,
+         {RGB(0x44, 0x33, 0x22), RGB(0, 0, 0)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -213,8 +213,8 @@ TEST_F(GdiPixelsTest, StretchDIBitsReadsBottomUp24BitAndTopDownBitfields) {
     Keep(target);
     HDC dc = MemoryContext(target);
     // 2 x 2, 24 bits bottom-up: rows of 6 bytes padded to 8; first row stored is the bottom
-    const unsigned char rows24[16] = {0, 0, 255, 0, 255, 0, 0, 0, /* bottom: red, green */
-                                      255, 0, 0, 255, 255, 255, 0, 0 /* top: blue, white */};
+    const unsigned char rows24[16] = {0,   0, 255, 0,   255, 0,   0, 0, /* bottom: red, green */
+                                      255, 0, 0,   255, 255, 255, 0, 0 /* top: blue, white */};
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, 2, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
     EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 2, 2, rows24, &info, DIB_RGB_COLORS, SRCCOPY), 2);
