@@ -1,6 +1,7 @@
-// Times the first step of a text rebuild: a 64-character text in DejaVu Sans
-// turned into flattened, nested and aligned glyph outlines (smoothness 1, as
-// the view asks for on every change of the text).
+// Times the first step of a text rebuild: a 64-character text turned into
+// flattened, nested and aligned glyph outlines (smoothness 1, as the view
+// asks for on every change of the text), in a TrueType font (DejaVu Sans)
+// and in a Type 1 font through the font manager (Nimbus Sans Regular).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -22,26 +23,28 @@ bool SelectByName(const char* name) {
     return false;
 }
 
-void TextToOutlines(benchmark::State& state) {
-    std::uint32_t position = 0;
-    BuildFontList(&position);
-    if (!SelectByName("DejaVu Sans")) {
-        state.SkipWithError("DejaVu Sans is not installed");
-        return;
-    }
-    const std::string text = "Quintara 3D: the quick brown fox jumps over the lazy dog 0123456";
-    for (auto _ : state) {
-        GlyphOutline* head = nullptr;
-        const bool ok = BuildTextOutlines(text.c_str(), 1, 0, 0, 1.0f, kAlignLeft, &head);
-        benchmark::DoNotOptimize(ok);
-        benchmark::DoNotOptimize(head);
-        FreeGlyphOutlines(head);
-    }
-    state.SetLabel(std::to_string(text.size()) + " characters");
-    FreeFontList();
+void TextToOutlines(benchmark::State &state, const char *font) {
+  std::uint32_t position = 0;
+  BuildFontList(&position);
+  if (!SelectByName(font)) {
+    state.SkipWithError((std::string(font) + " is not installed").c_str());
+    return;
+  }
+  const std::string text = "Quintara 3D: the quick brown fox jumps over the lazy dog 0123456";
+  for (auto _ : state) {
+    GlyphOutline *head = nullptr;
+    const bool ok = BuildTextOutlines(text.c_str(), 1, 0, 0, 1.0f, kAlignLeft, &head);
+    benchmark::DoNotOptimize(ok);
+    benchmark::DoNotOptimize(head);
+    FreeGlyphOutlines(head);
+  }
+  state.SetLabel(std::to_string(text.size()) + " characters");
+  FreeFontList();
 }
 
-BENCHMARK(TextToOutlines)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TextToOutlines, TrueType, "DejaVu Sans")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TextToOutlines, Type1, "Nimbus Sans Regular (Type 1)")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,8 +4,17 @@
 //   render_hello3d [options] [mesh.obj]
 //     --size WxH        image size (default 800x600)
 //     --repeat N        render N frames and report the time per frame
-//     --execute NAME    phong (default), gouraud, flat, or the A-buffer
-//                       renderer's preview or full (anti-aliased)
+//     --execute NAME    phong (default), gouraud, flat, the A-buffer
+//                       renderer's preview or full (anti-aliased), or the
+//                       ray tracer's raytrace (anti-aliased) or rtpreview
+//     --shadows KIND    map (shadow maps, 1024 texels square per face), ray
+//                       (shadow rays; needs a renderer that asks the ray
+//                       tracer) or off (default)
+//     --octree-depth N  the ray tracer's octree depth (default 8)
+//     --octree-bytes N  the ray tracer's octree byte budget (default 4194304)
+//     --floor-backdrop  makes the floor a backdrop for the ray tracer: tested
+//                       against every ray that meets nothing else, outside
+//                       the octree, whose cells then divide the text alone
 //     --scale N         oversampling factor (1 to 16, default 1)
 //     --out FILE        the picture to write (default hello3d.ppm): a PPM,
 //                       or by its suffix through the kernel's TIFF (.tif),
@@ -16,8 +25,9 @@
 // else the copy in bench/scenes. The scene follows the README next to the
 // mesh: camera, two white point lights without fall-off, white ambient
 // 0.1, red plastic text (diffuse 0.8, specular 0.3, exponent 20), a grey
-// matte floor at y = -0.05 and a blue-grey background. Shadows are not
-// drawn: the scanline renderer has none.
+// matte floor at y = -0.05 and a blue-grey background. Both lights cast
+// the shadows --shadows asks for; shadow maps are made before the timed
+// frames and their time is reported apart.
 //
 // Reported per frame: time, rows per second and shaded pixels per second,
 // where shaded pixels are the image's pixels not of the background colour
@@ -40,29 +50,41 @@ struct Mesh {
 };
 
 // Reads the "v x y z" and "f a b c" lines of an OBJ (1-based, triangles;
-// a "f" entry may carry "/vt/vn" suffixes, which are ignored).
+// a "f" entry may carry "/vt/vn" suffixes, which are ignored). Numbers are
+// read with strtof and strtol in one pass over each line.
 bool read_obj(const std::string &path, Mesh *mesh) {
   FILE *f = std::fopen(path.c_str(), "r");
   if (!f) return false;
   char line[512];
   while (std::fgets(line, sizeof line, f)) {
     if (line[0] == 'v' && line[1] == ' ') {
-      CtPoint p;
-      if (std::sscanf(line + 2, "%f %f %f", &p.x, &p.y, &p.z) == 3) mesh->points.push_back(p);
-    } else if (line[0] == 'f' && line[1] == ' ') {
-      long a, b, c;
-      if (std::sscanf(line + 2, "%ld%*[^ ] %ld%*[^ ] %ld", &a, &b, &c) != 3 &&
-          std::sscanf(line + 2, "%ld %ld %ld", &a, &b, &c) != 3)
-        continue;
-      long n = (long)mesh->points.size();
-      if (a < 1 || b < 1 || c < 1 || a > n || b > n || c > n) {
-        std::fclose(f);
-        std::fprintf(stderr, "render_hello3d: face index out of range in %s\n", path.c_str());
-        return false;
+      char *at = line + 2, *end;
+      float xyz[3];
+      int k = 0;
+      for (; k < 3; k++, at = end) {
+        xyz[k] = std::strtof(at, &end);
+        if (end == at) break;
       }
-      mesh->indices.push_back((CtNat32)(a - 1));
-      mesh->indices.push_back((CtNat32)(b - 1));
-      mesh->indices.push_back((CtNat32)(c - 1));
+      if (k == 3) mesh->points.push_back(CtPoint{xyz[0], xyz[1], xyz[2]});
+    } else if (line[0] == 'f' && line[1] == ' ') {
+      char *at = line + 2, *end;
+      long index[3];
+      int k = 0;
+      for (; k < 3; k++) {
+        index[k] = std::strtol(at, &end, 10);
+        if (end == at) break;
+        at = end;
+        while (*at && *at != ' ' && *at != '\t' && *at != '\n') at++; // "/vt/vn"
+      }
+      if (k < 3) continue;
+      long n = (long)mesh->points.size();
+      for (long i : index)
+        if (i < 1 || i > n) {
+          std::fclose(f);
+          std::fprintf(stderr, "render_hello3d: face index out of range in %s\n", path.c_str());
+          return false;
+        }
+      for (long i : index) mesh->indices.push_back((CtNat32)(i - 1));
     }
   }
   std::fclose(f);
@@ -179,6 +201,14 @@ int fail(const char *what) {
   return 1;
 }
 
+// The angle across the shorter side of a width x height image of square
+// pixels whose horizontal field of view is horizontal_degrees.
+double shorter_side_angle(double horizontal_degrees, unsigned width, unsigned height) {
+  if (width <= height) return horizontal_degrees;
+  const double half = horizontal_degrees * M_PI / 360.0;
+  return 2.0 * std::atan(std::tan(half) * height / width) * 180.0 / M_PI;
+}
+
 bool exists(const std::string &path) {
   FILE *f = std::fopen(path.c_str(), "r");
   if (f) std::fclose(f);
@@ -187,13 +217,24 @@ bool exists(const std::string &path) {
 
 } // namespace
 
+const char *const kUsage =
+    "usage: render_hello3d [--size WxH] [--repeat N] "
+    "[--execute phong|gouraud|flat|preview|full|raytrace|rtpreview] "
+    "[--shadows map|ray|off] [--octree-depth N] [--octree-bytes N] [--floor-backdrop] "
+    "[--scale N] [--out FILE.ppm|.tif|.tga|.bmp|.cvi|.ps] [mesh.obj]";
+
 int main(int argc, char **argv) {
-  std::string obj, out = "hello3d.ppm", execute = "phong";
+  std::string obj, out = "hello3d.ppm", execute = "phong", shadows = "off";
   unsigned width = 800, height = 600, repeat = 1, scale = 1;
+  long octree_depth = -1, octree_bytes = -1; // -1: the kernel's default
+  bool floor_backdrop = false;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     bool more = i + 1 < argc;
-    if (a == "--size" && more) {
+    if (a == "--help") {
+      std::printf("%s\n", kUsage);
+      return 0;
+    } else if (a == "--size" && more) {
       if (std::sscanf(argv[++i], "%ux%u", &width, &height) != 2 || !width || !height)
         return fail("--size takes WxH");
     } else if (a == "--repeat" && more) {
@@ -204,14 +245,26 @@ int main(int argc, char **argv) {
       if (scale < 1 || scale > 16) return fail("--scale takes 1 to 16");
     } else if (a == "--execute" && more) {
       execute = argv[++i];
+    } else if (a == "--shadows" && more) {
+      shadows = argv[++i];
+      if (shadows != "map" && shadows != "ray" && shadows != "off")
+        return fail("--shadows takes map, ray or off");
+    } else if (a == "--octree-depth" && more) {
+      octree_depth = std::strtol(argv[++i], nullptr, 10);
+      if (octree_depth < 0 || octree_depth > (long)CV_OCTTREE_DEPTH_MAX)
+        return fail("--octree-depth takes 0 to 30");
+    } else if (a == "--octree-bytes" && more) {
+      octree_bytes = std::strtol(argv[++i], nullptr, 10);
+      if (octree_bytes <= 0 || octree_bytes > 0xffffffffL)
+        return fail("--octree-bytes takes a positive count");
+    } else if (a == "--floor-backdrop") {
+      floor_backdrop = true;
     } else if (a == "--out" && more) {
       out = argv[++i];
     } else if (!a.empty() && a[0] != '-') {
       obj = a;
     } else {
-      return fail("usage: render_hello3d [--size WxH] [--repeat N] "
-                   "[--execute phong|gouraud|flat|preview|full] "
-                   "[--scale N] [--out FILE.ppm|.tif|.tga|.bmp|.cvi|.ps] [mesh.obj]");
+      return fail(kUsage);
     }
   }
   if (obj.empty()) {
@@ -219,13 +272,16 @@ int main(int argc, char **argv) {
     obj = root + "/../shared/bench/hello3d.obj";
     if (!exists(obj)) obj = root + "/bench/scenes/hello3d.obj";
   }
-  CtExecute ex = execute == "phong"     ? CV_EXECUTE_REN_PHONG
-                 : execute == "gouraud" ? CV_EXECUTE_REN_GOURAUD
-                 : execute == "flat"    ? CV_EXECUTE_REN_FLAT
-                 : execute == "preview" ? CV_EXECUTE_REN_PREVIEW
-                 : execute == "full"    ? CV_EXECUTE_REN_FULL
-                                        : 0;
-  if (!ex) return fail("--execute takes phong, gouraud, flat, preview or full");
+  CtExecute ex = execute == "phong"       ? CV_EXECUTE_REN_PHONG
+                 : execute == "gouraud"   ? CV_EXECUTE_REN_GOURAUD
+                 : execute == "flat"      ? CV_EXECUTE_REN_FLAT
+                 : execute == "preview"   ? CV_EXECUTE_REN_PREVIEW
+                 : execute == "full"      ? CV_EXECUTE_REN_FULL
+                 : execute == "raytrace"  ? CV_EXECUTE_REN_RTFULL
+                 : execute == "rtpreview" ? CV_EXECUTE_REN_RTPREVIEW
+                                          : 0;
+  if (!ex)
+    return fail("--execute takes phong, gouraud, flat, preview, full, raytrace or rtpreview");
 
   Mesh text;
   if (!read_obj(obj, &text)) return fail(("cannot read the mesh " + obj).c_str());
@@ -233,9 +289,9 @@ int main(int argc, char **argv) {
   // Kernel start: the modules the scene needs, in the front end's order.
   CtEntryQuery modules[] = {mm_module_query, id_module_query, vc_module_query, pg_module_query,
                             xf_module_query, pi_module_query, si_module_query, st_module_query,
-                            ba_module_query, sr_module_query, ar_module_query,
-                            tf_module_query, tg_module_query, bm_module_query,
-                            ci_module_query, ps_module_query};
+                            ba_module_query, rt_module_query, sr_module_query, ar_module_query,
+                            tf_module_query, tg_module_query, bm_module_query, ci_module_query,
+                            ps_module_query};
   if (ss_system_open()) return fail("cannot open the kernel");
   for (CtEntryQuery q : modules)
     if (ss_module_register(q)) return fail("cannot register a module");
@@ -271,6 +327,13 @@ int main(int argc, char **argv) {
                         make_light("point", 0.6f, &l2)};
   for (CtShader l : lights)
     if (!l) return fail("cannot make the lights");
+  for (int k = 1; k < 3 && shadows != "off"; k++) {
+    CvDataSetBoolean(&v, CV_TRUE);
+    bool ok = CvShaderSetArg(lights[k], "shadows", &v) == 0;
+    CvDataSetInt32(&v, shadows == "map" ? 1024 : 0);
+    if (!ok || CvShaderSetArg(lights[k], "shadow resolution", &v))
+      return fail("cannot give the lights shadows");
+  }
   if (CvLightListSet(CvShaderListCreate(3, lights))) return fail("cannot set the lights");
 
   // Background (0.2, 0.3, 0.5): a one-pixel image behind the scene.
@@ -285,17 +348,50 @@ int main(int argc, char **argv) {
   if (CvShaderSetArg(background, "pixel type", &v) || CvBackgroundSet(background))
     return fail("cannot set the background");
 
-  // Camera: pinhole, horizontal field of view 45 degrees (the view takes
-  // degrees, across the wider side of the image).
+  // Camera: pinhole, horizontal field of view 45 degrees. The view takes
+  // its angle in degrees across the shorter side of the image, so a wide
+  // image passes the vertical angle of the same view (34.516 degrees at
+  // 4:3).
   CtPoint from{2.400602f, 2.372787f, 6.8f}, to{2.400602f, 0.372787f, -0.2f};
   CtVector up{0, 1, 0};
   if (CvViewSetResolution(nullptr, width, height, 1.0) ||
-      CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE, 45.0) ||
+      CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE,
+                       shorter_side_angle(45.0, width, height)) ||
       CvViewSetClipping(nullptr, 0.5, 60.0))
     return fail("cannot set the view");
+  if (floor_backdrop && CvPrimitiveSetBackDrop(ground, CV_TRUE))
+    return fail("cannot make the floor a backdrop");
+  const struct {
+    CtControl id;
+    long value;
+  } octree[] = {{CV_CONTROL_OCTTREE_DEPTH, octree_depth}, {CV_CONTROL_OCTTREE_BYTES, octree_bytes}};
+  for (const auto &c : octree) {
+    if (c.value < 0) continue;
+    CvDataSetNat32(&v, (CtNat32)c.value);
+    if (CvControlSet(c.id, &v)) return fail("cannot set the octree controls");
+  }
   if (scale > 1) {
     CvDataSetNat32(&v, scale);
     if (CvControlSet(CV_CONTROL_SCAN_IMAGE_SCALE, &v)) return fail("cannot set the scale");
+  }
+
+  if (shadows == "map") {
+    auto t0 = std::chrono::steady_clock::now();
+    for (int k = 1; k < 3; k++)
+      if (CvLightCreateShadow(lights[k])) return fail("cannot make the shadow maps");
+    auto t1 = std::chrono::steady_clock::now();
+    std::printf("shadow maps: %.4f s\n", std::chrono::duration<double>(t1 - t0).count());
+  }
+
+  if (ex == CV_EXECUTE_REN_RTFULL || ex == CV_EXECUTE_REN_RTPREVIEW) {
+    // The octree's start (scene collection, root and cell boundaries); its
+    // cells are split later, as rays reach them, within the frame's time.
+    auto t0 = std::chrono::steady_clock::now();
+    CtStatus status = CvRayTraceInitialise();
+    auto t1 = std::chrono::steady_clock::now();
+    CvRayTraceTerminate();
+    if (status) return fail("cannot start the ray tracer");
+    std::printf("octree start: %.4f s\n", std::chrono::duration<double>(t1 - t0).count());
   }
 
   double total = 0;
@@ -316,10 +412,12 @@ int main(int argc, char **argv) {
       if (p[0] != 51 || p[1] != 77 || p[2] != 128) shaded++;
     }
   double frame = total / repeat;
-  std::printf("%s %ux%u scale %u: %zu triangles, %.4f s per frame, %.0f rows/s, %.0f shaded pixels/s "
-              "(%zu shaded pixels)\n",
-              execute.c_str(), width, height, scale, text.indices.size() / 3 + 2, frame,
-              height / frame, shaded / frame, shaded);
+  std::printf(
+      "%s, shadows %s, %ux%u scale %u: %zu triangles, %.4f s per frame, %.0f rows/s, %.0f shaded "
+      "pixels/s "
+      "(%zu shaded pixels)\n",
+      execute.c_str(), shadows.c_str(), width, height, scale, text.indices.size() / 3 + 2, frame,
+      height / frame, shaded / frame, shaded);
   const char *file_driver = file_driver_for(out);
   if (file_driver ? !write_through_driver(file_driver, out, image) : !write_ppm(out, image))
     return fail(("cannot write " + out).c_str());

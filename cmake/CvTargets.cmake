@@ -116,3 +116,24 @@ function(cv_script_test name)
             -P "${PROJECT_SOURCE_DIR}/cmake/CvScriptTest.cmake")
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "CV_DIR=${CV_DATA_DIR}")
 endfunction()
+
+# cv_place_font_manager(<target>): puts a copy of the Type 1 font manager
+# stand-in beside the target's file, where the filter's binding looks for it
+# (the folder of the library or program that holds the binding). The copy is
+# made again whenever the stand-in is rebuilt; targets of one folder share it.
+function(cv_place_font_manager target)
+  if(NOT TARGET ATMLIB)
+    return()
+  endif()
+  get_target_property(dir ${target} BINARY_DIR)
+  string(MAKE_C_IDENTIFIER "cv_font_manager_${dir}" copier)
+  if(NOT TARGET ${copier})
+    set(copy "${dir}/libATMLIB.so")
+    add_custom_command(OUTPUT "${copy}"
+      COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ATMLIB> "${copy}"
+      DEPENDS ATMLIB
+      VERBATIM)
+    add_custom_target(${copier} DEPENDS "${copy}")
+  endif()
+  add_dependencies(${target} ${copier})
+endfunction()

@@ -20,7 +20,7 @@ const InModule kModules[] = {
     {"cvxform", xf_module_query},
     {"cvpoly", pi_module_query},
     {"cvshader", si_module_query},
-    {"cvrenray", nullptr},
+    {"cvrenray", rt_module_query},
     {"cvrenwir", nullptr},
     {"cvshstd", st_module_query},
     {"cvshadv", ba_module_query},

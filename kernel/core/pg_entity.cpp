@@ -7,6 +7,7 @@
  * into the primitive's ring. */
 #include <math.h>
 
+#include "pg_interp.h"
 #include "pg_internal.h"
 
 static void *pg_create(CtPrim prim, int e) {
@@ -142,6 +143,19 @@ static void pg_interp_linear_n(const PgVertInterp *plan, CtNat32 n, CtVert verti
       memcpy(o + at, &acc, 4);
     }
   }
+}
+
+PgInterpKind pg_vertex_interp_kind(CtPrim prim, CtInt32 offset, CtNat32 nfloats) {
+  if (!prim || offset < 0 || !prim->contents || !prim->contents->plan) return PG_INTERP_KIND_OTHER;
+  const PgVertInterp *plan = prim->contents->plan;
+  const CtNat32 at = (CtNat32)offset, end = at + 4 * nfloats;
+  bool linear = false;
+  for (CtNat32 r = 0; r < plan->nruns && !linear; r++)
+    linear = plan->runs[r].offset <= at && end <= plan->runs[r].offset + 4 * plan->runs[r].nfloats;
+  if (!linear) return PG_INTERP_KIND_OTHER;
+  for (CtNat32 k = 0; k < plan->nnormal; k++)
+    if (plan->normal[k] == at) return PG_INTERP_KIND_NORMALISED;
+  return PG_INTERP_KIND_LINEAR;
 }
 
 CtStatus CvVertexInterpolate(CtPrim prim, CtContents, CtNat32 n, CtVert vertices[],

@@ -20,6 +20,7 @@
 #include "cv_memory.h"
 #include "cv_module.h"
 #include "cv_poly.h"
+#include "cv_raytrace.h"
 #include "cv_render.h"
 #include "cv_shader.h"
 #include "cv_start.h"

@@ -25,4 +25,13 @@ CV_API CtStatus CvLightListSet(CtSref list);
 /* The list last set. */
 CV_API CtSref CvLightListGet(void);
 
+/* Renders the shadow maps of a distant, point, spot or projector light
+ * whose shadow resolution is above 0 (one map, or six cube faces for a
+ * point light), from the current scene's shadow casters; nothing when its
+ * maps are valid. A resolution of 0 makes none: such a light is shadowed
+ * by rays when the ray tracer runs. */
+CV_API CtStatus CvLightCreateShadow(CtShader light);
+/* Frees a light's shadow maps; 0 for any other shader or null. */
+CV_API CtStatus CvLightDestroyShadow(CtShader light);
+
 #endif

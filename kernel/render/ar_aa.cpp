@@ -72,6 +72,8 @@ static void ar_aa_edge_start(SrEdge *e, CtInt32 *row, const CtInt32 d[3], CtInt3
   a->cross.frag = &((ArAPoly *)e->poly)->frag;
   a->cross_next = nullptr;
   CtInt32 dx = d[0], dz = d[2];
+  a->ystep_col = a->ystep_col_rem = 0;
+  if (e->adx > 0) ar_floor_div((CtInt64)256 * e->dy, e->adx, &a->ystep_col, &a->ystep_col_rem);
   if (dx == 0) {
     a->zstep_col = 0;
   } else {
@@ -141,6 +143,7 @@ static void ar_aa_poly_init(SrPoly *p) {
   *f = ArFragment{};
   f->prim = p->prim;
   f->owner = ap;
+  f->depth_plane = ar_depth_plane(p->plane, ap->depth_plane) ? ap->depth_plane : nullptr;
   f->gx = p->dzdx;
   f->gy = p->dzdy;
   f->inside = 1;
@@ -247,14 +250,38 @@ static const ArPoint *ar_aa_far(const ArAEdge *a) {
   return a->enter_at_row_in ? &a->row_out : &a->row_in;
 }
 
-static void ar_aa_set_exit(ArAEdge *a, CtInt32 e) {
+/* The edge's point on the pixel border one column right of p, itself a
+ * point on a pixel border: y moves by the per-column step with its
+ * remainder carried (exactly what ar_aa_at_x works out by division). */
+static ArPoint ar_aa_next_column(const ArAEdge *a, const ArPoint &p) {
+  const SrEdge *e = &a->base.head;
+  ArPoint n = p;
+  n.x += 256;
+  if (e->adx > 0) {
+    if (e->x1 >= e->x0) { /* moving away from the start */
+      n.y += a->ystep_col;
+      n.yr += a->ystep_col_rem;
+      if (n.yr >= e->adx) n.yr -= e->adx, n.y++;
+    } else { /* moving towards it */
+      n.y -= a->ystep_col;
+      n.yr -= a->ystep_col_rem;
+      if (n.yr < 0) n.yr += e->adx, n.y--;
+    }
+    n.z = e->z0 + (CtInt32)((CtInt64)a->zstep_col * (n.x - e->x0) / 256);
+  }
+  return n;
+}
+
+/* The exit from pixel e. When the entry is where the edge crossed into
+ * pixel e from pixel e - 1 (moved), the exit is one column further. */
+static void ar_aa_set_exit(ArAEdge *a, CtInt32 e, bool moved) {
   ArCross *c = &a->cross;
   if (e >= a->last_px) {
     c->exit = *ar_aa_far(a);
     c->degenerate = c->entry.x == c->exit.x && c->entry.xr == c->exit.xr &&
                     c->entry.y == c->exit.y && c->entry.yr == c->exit.yr;
   } else {
-    c->exit = ar_aa_at_x(a, (e + 1) * 256);
+    c->exit = moved ? ar_aa_next_column(a, c->entry) : ar_aa_at_x(a, (e + 1) * 256);
     c->degenerate = 0;
   }
 }
@@ -296,7 +323,7 @@ static void ar_aa_row_render(CtInt32 y) {
     /* a. Edges already crossing move to pixel e. */
     for (ArAEdge *a = s->cross_head; a; a = a->cross_next) {
       a->cross.entry = a->cross.exit;
-      ar_aa_set_exit(a, e);
+      ar_aa_set_exit(a, e, true);
     }
     /* b. Edges whose first pixel is e join. */
     while (next_edge && ((ArAEdge *)next_edge)->first_px <= e) {
@@ -314,7 +341,7 @@ static void ar_aa_row_render(CtInt32 y) {
       }
       p->frag.crossing_edges++;
       a->cross.entry = a->enter_at_row_in ? a->row_in : a->row_out;
-      ar_aa_set_exit(a, e);
+      ar_aa_set_exit(a, e, false);
     }
     if (s->cross_head) {
       /* c. A pixel with edges. */
@@ -324,13 +351,16 @@ static void ar_aa_row_render(CtInt32 y) {
           ArFragment *f = a->cross.frag;
           f->current = &a->cross;
           f->full = 0;
-          ar_fragment_insert(f);
+          f->needs_shading = 1;
+          ar_fragment_add(f, e, y);
         }
       }
       for (ArAPoly *p = s->open_head; p; p = p->open_next) {
-        p->frag.mask = AR_MASK_FULL;
-        ar_aa_depth_range(p, e, y, &p->frag.zmin, &p->frag.zmax);
-        ar_fragment_insert(&p->frag);
+        ArFragment *f = &p->frag;
+        f->mask = AR_MASK_FULL;
+        f->needs_shading = 1;
+        ar_aa_depth_range(p, e, y, &f->zmin, &f->zmax);
+        ar_fragment_add(f, e, y);
       }
       ar_fragments_prune();
       ar_aa_pixel(e);

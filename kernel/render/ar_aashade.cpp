@@ -1,10 +1,13 @@
 /* ar_aashade.cpp - shading and resolution of the anti-aliased stage.
  *
- * Each fragment is shaded once per pixel: a polygon covering the whole
- * pixel at the pixel centre (interpolated between the edges that bound it
- * at the row centre), a polygon with edges in the pixel on the last of
- * those edges, where it enters the pixel. The background joins as the
- * last, farthest fragment when there is a background shader. A run of
+ * Each fragment is shaded at most once per pixel, when the resolution
+ * first reads it, so that fragments hidden behind nearer ones cost no
+ * shading: a polygon covering the whole pixel at the pixel centre
+ * (interpolated between the edges that bound it at the row centre), a
+ * polygon with edges in the pixel on the last of those edges, where it
+ * enters the pixel. The background joins as the last, farthest fragment
+ * when there is a background shader, and its shader too runs only when
+ * the resolution reaches it. A run of
  * pixels covered by one polygon only is shaded at pixel centres without
  * any resolution; a run covered by several is resolved per pixel with the
  * fragments' depth ranges moved along, unless all but one are hidden. */
@@ -24,8 +27,7 @@ static ArAEdge *ar_edge_of(ArCross *c) { return (ArAEdge *)((char *)c - offsetof
  * p->scratch, the result in the shading globals). */
 static void ar_shade_centre(ArAPoly *p, CtFloat u) {
   SrEdge *l = &p->left->base.head, *r = &p->right->base.head;
-  ar_span_vertex(p->head.prim, l->scratch, r->scratch, p->wl, p->wr, u, p->scratch);
-  ar_link_shade_vertex(p->head.prim, p->scratch);
+  ar_link_shade_between(&p->bind, l->scratch, r->scratch, p->wl, p->wr, u, p->scratch);
 }
 
 static void ar_take_shading(ArFragment *f) {
@@ -35,15 +37,23 @@ static void ar_take_shading(ArFragment *f) {
   f->alpha = *s->alpha;
 }
 
-/* Shades fragment f for pixel e. */
-static void ar_shade_fragment(ArFragment *f, CtInt32 e) {
+/* Shades fragment f for the pixel being resolved (its column in xp): a
+ * full-cover fragment at the pixel centre at its span parameter u, which
+ * the caller has set, one with edges where its current edge enters the
+ * pixel; the background fragment by evaluating the background shader. */
+static void ar_shade_fragment(ArFragment *f) {
   ArState *s = ar_state;
+  f->needs_shading = 0;
+  if (f == &s->bg_frag) {
+    ar_background_evaluate();
+    f->colour = *s->Cb;
+    return;
+  }
   ArAPoly *p = (ArAPoly *)f->owner;
   ar_link_bind_polygon(&p->bind, p->head.prim, p->head.poly);
   if (f->full) {
-    *s->xs = (CtFloat)e + 0.5f;
+    *s->xs = (CtFloat)*s->xp + 0.5f;
     *s->ys = (CtFloat)*s->yp + 0.5f;
-    p->u = (*s->xs - p->xl) * p->step;
     ar_shade_centre(p, p->u);
   } else {
     ArAEdge *a = ar_edge_of(f->current);
@@ -55,26 +65,27 @@ static void ar_shade_fragment(ArFragment *f, CtInt32 e) {
     CtFloat u = along * ed->inv_dy;
     *s->xs = (CtFloat)in.x / 256.0f;
     *s->ys = (CtFloat)in.y / 256.0f;
-    ar_span_vertex(p->head.prim, ed->v0, ed->v1, ar_vertex_w(ed->v0, p->screen_off),
-                   ar_vertex_w(ed->v1, p->screen_off), u, p->scratch);
-    ar_link_shade_vertex(p->head.prim, p->scratch);
+    ar_link_shade_between(&p->bind, ed->v0, ed->v1, ar_vertex_w(ed->v0, p->screen_off),
+                          ar_vertex_w(ed->v1, p->screen_off), u, p->scratch);
   }
   ar_take_shading(f);
 }
 
 /* Links the background fragment after the last fragment (or ends the
- * list there), resolves and stores pixel x. */
+ * list there), resolves and stores pixel x. Fragments are shaded as the
+ * resolution reaches them. */
 static void ar_resolve_store(CtInt32 x, CtInt32 partial) {
   ArState *s = ar_state;
   ArFragment *last = s->frag_head;
   while (last->next) last = last->next;
   if (s->background) {
-    ar_background_evaluate();
-    s->bg_frag.colour = *s->Cb;
+    s->bg_frag.needs_shading = 1;
     s->bg_frag.next = nullptr;
     last->next = &s->bg_frag;
   }
+  s->frag_shade = ar_shade_fragment;
   ArResolved r = ar_pixel_resolve(partial);
+  s->frag_shade = nullptr;
   if (s->background) last->next = nullptr;
   *s->alpha = r.opacity;
   s->pixel_store(&r.colour, ar_pixel_address(x));
@@ -86,10 +97,16 @@ static void ar_at_pixel(CtInt32 x) {
   *s->xi = (CtFloat)(x - s->x0) * s->inv_width + s->first_xi;
 }
 
+/* The span parameter of a full-cover polygon at the centre of pixel x. */
+static CtFloat ar_centre_u(const ArAPoly *p, CtInt32 x) {
+  return ((CtFloat)x + 0.5f - p->xl) * p->step;
+}
+
 void ar_aa_pixel(CtInt32 e) {
   ArState *s = ar_state;
   ar_at_pixel(e);
-  for (ArFragment *f = s->frag_head; f; f = f->next) ar_shade_fragment(f, e);
+  for (ArFragment *f = s->frag_head; f; f = f->next)
+    if (f->full) ((ArAPoly *)f->owner)->u = ar_centre_u((ArAPoly *)f->owner, e);
   ar_resolve_store(e, 1);
 }
 
@@ -197,23 +214,20 @@ void ar_aa_span_many(CtInt32 a, CtInt32 b) {
     return;
   }
   ar_at_pixel(a);
-  for (ArFragment *f = s->frag_head; f; f = f->next) ar_shade_fragment(f, a);
+  for (ArFragment *f = s->frag_head; f; f = f->next) {
+    ((ArAPoly *)f->owner)->u = ar_centre_u((ArAPoly *)f->owner, a);
+    f->needs_shading = 1;
+  }
   ar_resolve_store(a, 0);
   for (CtInt32 x = a + 1; x <= b; x++) {
     ar_at_pixel(x);
-    *s->xs = (CtFloat)x + 0.5f;
     for (ArFragment *f = s->frag_head; f; f = f->next) {
       f->zmin += f->gx;
       f->zmax += f->gx;
+      ((ArAPoly *)f->owner)->u += ((ArAPoly *)f->owner)->step;
+      f->needs_shading = 1;
     }
     ar_span_resort();
-    for (ArFragment *f = s->frag_head; f; f = f->next) {
-      ArAPoly *p = (ArAPoly *)f->owner;
-      ar_link_bind_polygon(&p->bind, p->head.prim, p->head.poly);
-      p->u += p->step;
-      ar_shade_centre(p, p->u);
-      ar_take_shading(f);
-    }
     ar_resolve_store(x, 0);
   }
   *s->xp = (CtNat32)b + 1;

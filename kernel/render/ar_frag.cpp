@@ -8,11 +8,15 @@
  * one primitive (the front one wins: a closed surface does not cut
  * itself) or interpenetrate, and then both orders are blended by how far
  * each lies in front of the other. Colours come back as means over the
- * covered samples, with the coverage alongside. */
+ * covered samples, with the coverage alongside. A fragment is shaded when
+ * the walk first needs its colour or opacity, so one that only hides
+ * behind others is never shaded. */
 #include "ar_frag.h"
 
 #include "ar_masks.h"
 #include "ar_vars.h"
+
+#include <cmath>
 
 void ar_fragments_clear(void) {
   ar_state->frag_head = nullptr;
@@ -33,6 +37,51 @@ void ar_fragment_insert(ArFragment *f) {
   ar_state->frag_count++;
 }
 
+bool ar_depth_plane(const CtFloat plane[4], CtDouble out[3]) {
+  if (plane[2] == 0.0f) return false;
+  const ArState *s = ar_state;
+  const double width = (double)s->resolution[0], height = (double)s->resolution[1];
+  const double k = -2147483647.0 / (double)plane[2];
+  out[0] = k * (double)plane[3];
+  out[1] = k * (double)plane[0] / width;
+  out[2] = k * (double)plane[1] / height;
+  /* Depths at the image's corners must be integers (a plane seen almost
+   * edge on has depths beyond any). */
+  const double bound = std::fabs(out[0]) + std::fabs(out[1]) * width + std::fabs(out[2]) * height;
+  return bound < 9.0e18;
+}
+
+/* Depth of fragment f's plane at the bottom-left corner of pixel px in row
+ * y, in whole depth units. */
+static CtInt64 ar_corner_depth(const ArFragment *f, CtInt32 px, CtInt32 y) {
+  const CtDouble *d = f->depth_plane;
+  return (CtInt64)(d[0] + d[1] * (double)px + d[2] * (double)(y + 1) + 0.5);
+}
+
+void ar_fragment_add(ArFragment *f, CtInt32 px, CtInt32 y) {
+  if (f->depth_plane) {
+    const CtInt64 zf = ar_corner_depth(f, px, y);
+    for (ArFragment **at = &ar_state->frag_head; *at; at = &(*at)->next) {
+      ArFragment *g = *at;
+      if (g->prim != f->prim || g->gx != f->gx || g->gy != f->gy || g->opaque != f->opaque ||
+          !g->depth_plane || ar_corner_depth(g, px, y) != zf)
+        continue;
+      *at = g->next;
+      ar_state->frag_count--;
+      /* The one that covers more stays and is shaded for both: its colour
+       * is the nearer to their mean over the samples. */
+      ArFragment *keep = ar_mask_count(f->mask) > ar_mask_count(g->mask) ? f : g;
+      ArFragment *gone = keep == f ? g : f;
+      keep->mask |= gone->mask;
+      if (gone->zmin < keep->zmin) keep->zmin = gone->zmin;
+      if (gone->zmax > keep->zmax) keep->zmax = gone->zmax;
+      ar_fragment_insert(keep);
+      return;
+    }
+  }
+  ar_fragment_insert(f);
+}
+
 void ar_fragments_prune(void) {
   CtInt32 kept = 0;
   for (ArFragment *f = ar_state->frag_head; f; f = f->next) {
@@ -43,6 +92,11 @@ void ar_fragments_prune(void) {
     }
   }
   ar_state->frag_count = kept;
+}
+
+/* Shades f when the resolution first reads it. */
+static inline void ar_need(ArFragment *f) {
+  if (f->needs_shading && ar_state->frag_shade) ar_state->frag_shade(f);
 }
 
 CtFloat ar_fragment_transmission(const ArFragment *f) {
@@ -118,6 +172,7 @@ static ArResolved ar_resolve_overlap(ArFragment *f, ArFragment *n, CtNat32 mb, C
       CtFloat front = (CtFloat)((double)n->zmax - (double)f->zmin);
       CtFloat back = (CtFloat)((double)f->zmax - (double)n->zmin);
       CtFloat r = front + back > 0.0f ? front / (front + back) : 0.5f;
+      ar_need(n);
       CtColour x1 = ar_through(f, cn, 1.0f);
       CtColour x2 = ar_through(n, cf, 1.0f);
       cb = {r * x1.red + (1 - r) * x2.red, r * x1.green + (1 - r) * x2.green,
@@ -139,10 +194,21 @@ static ArResolved ar_resolve_overlap(ArFragment *f, ArFragment *n, CtNat32 mb, C
   return out;
 }
 
+/* f's opacity, shading it first when it still needs it. */
+static CtFloat ar_opacity(ArFragment *f) {
+  ar_need(f);
+  return (1.0f - ar_fragment_transmission(f)) * f->alpha;
+}
+
 ArResolved ar_fragment_resolve(ArFragment *f, CtNat32 m, CtFloat w) {
-  CtFloat o = (1.0f - ar_fragment_transmission(f)) * f->alpha;
   ArFragment *n = f->next;
-  if (!n) return {f->colour, w, w * o};
+  if (!n) {
+    /* Over samples f does not cover it shows nothing, and whatever colour
+     * is answered counts with weight 0. */
+    if (!(m & f->mask)) return {{0, 0, 0}, w, 0};
+    CtFloat o = ar_opacity(f);
+    return {f->colour, w, w * o};
+  }
 
   /* Samples f misses: what lies behind it. */
   CtColour cv = {0, 0, 0};
@@ -161,6 +227,8 @@ ArResolved ar_fragment_resolve(ArFragment *f, CtNat32 m, CtFloat w) {
   CtFloat db = 0, ab = 0;
   CtNat32 mb = m & f->mask;
   if (mb) {
+    /* Only samples f covers show it: f is shaded here, not before. */
+    CtFloat o = ar_opacity(f);
     if (n->zmin < f->zmax) {
       ArResolved r = ar_resolve_overlap(f, n, mb, o);
       cb = r.colour;

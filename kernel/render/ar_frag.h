@@ -10,6 +10,22 @@ void ar_fragments_clear(void);
 /* Inserts by ascending minimum depth, ties by ascending maximum depth. */
 void ar_fragment_insert(ArFragment *fragment);
 
+/* Inserts as ar_fragment_insert, unless a fragment of the same primitive
+ * in the same plane is already in the list (same depth gradients, same
+ * opacity, and the same depth of their planes at the bottom-left corner of
+ * pixel px in row y, in whole depth units): the two become one, shaded
+ * once for both, with the samples and depth range of both; of the two the
+ * one that covers more samples stays in the list. */
+void ar_fragment_add(ArFragment *fragment, CtInt32 px, CtInt32 y);
+
+/* Rewrites screen plane A, B, C, D (image fractions, depth 0 at the near
+ * and 1 at the far distance) as out[0] + out[1] x + out[2] y, the depth in
+ * depth units (2147483647 for the far distance) at pixel corner (x, y).
+ * Answers false for a plane seen edge on or so nearly edge on that its
+ * depths within the image are beyond any integer. Planes that are equal
+ * give equal coefficients, so polygons of one plane answer equal depths. */
+bool ar_depth_plane(const CtFloat plane[4], CtDouble out[3]);
+
 /* Cuts the list after the first opaque full-cover fragment that lies
  * entirely in front of the next one; the count becomes the number kept. */
 void ar_fragments_prune(void);

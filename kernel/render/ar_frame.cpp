@@ -59,7 +59,9 @@ CtFloat ar_vertex_w(CtVert v, CtInt32 screen_off) {
   return ((const CtHPoint *)((const unsigned char *)v + screen_off))->w;
 }
 
-void ar_span_vertex(CtPrim prim, CtVert a, CtVert b, CtFloat wa, CtFloat wb, CtFloat t, CtVert out) {
+/* out = the vertex between a and b at screen parameter t. */
+static void ar_span_vertex(CtPrim prim, CtVert a, CtVert b, CtFloat wa, CtFloat wb, CtFloat t,
+                           CtVert out) {
   CtFloat den = wb - (wb - wa) * t;
   CtFloat s = den != 0.0f ? t * wa / den : t;
   CtVert v[2] = {a, b};

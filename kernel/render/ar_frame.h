@@ -1,5 +1,6 @@
 /* ar_frame.h - frame set-up shared by both A-buffer stages, and the
- * perspective-correct interpolation of vertices along edges and spans. */
+ * perspective-correct interpolation of vertices along edges (points of
+ * spans are formed by the shading pipeline as they are shaded). */
 #ifndef AR_FRAME_H
 #define AR_FRAME_H
 
@@ -19,7 +20,5 @@ void ar_frame_pixel_functions(void);
 CtFloat ar_vertex_w(CtVert v, CtInt32 screen_off);
 /* The edge's scratch vertex at parameter t of its screen length. */
 void ar_edge_vertex(SrEdge *e, CtFloat t, CtInt32 screen_off);
-/* out = the vertex between a and b at screen parameter t. */
-void ar_span_vertex(CtPrim prim, CtVert a, CtVert b, CtFloat wa, CtFloat wb, CtFloat t, CtVert out);
 
 #endif

@@ -69,13 +69,16 @@ void ar_link_bind_polygon(ArBind *b, CtPrim prim, CtPoly poly) {
   if (!b->ready) {
     si_shade_lookup_polygon(prim, poly, &b->lookup);
     b->ready = 1;
+  } else if (si_shade_lookup_bound(&b->lookup)) {
+    return;
   }
   si_shade_bind_lookup(&b->lookup);
 }
 
-void ar_link_shade_vertex(CtPrim prim, CtVert vert) {
+void ar_link_shade_between(ArBind *b, CtVert v0, CtVert v1, CtFloat w0, CtFloat w1, CtFloat t,
+                           CtVert scratch) {
   if (ar_state->shading) {
-    si_shade_vertex(prim, vert);
+    si_shade_between(&b->lookup, v0, v1, w0, w1, t, scratch);
   } else {
     *ar_state->Co = CtColour{0.0f, 0.0f, 0.0f};
     *ar_state->To = CtColour{0.0f, 0.0f, 0.0f};

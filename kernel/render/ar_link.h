@@ -21,6 +21,9 @@ CtNat32 ar_link_opaque(CtPrim prim);
 /* Binds the polygon for shading; b keeps what the first bind of the frame
  * looked up (b->ready clear at polygon set-up). */
 void ar_link_bind_polygon(ArBind *b, CtPrim prim, CtPoly poly);
-void ar_link_shade_vertex(CtPrim prim, CtVert vert);
+/* Shades the bound polygon b at screen parameter t between vertices v0 and
+ * v1 (w values w0, w1), perspective-correct, forming the point in scratch. */
+void ar_link_shade_between(ArBind *b, CtVert v0, CtVert v1, CtFloat w0, CtFloat w1, CtFloat t,
+                           CtVert scratch);
 
 #endif

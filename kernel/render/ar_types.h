@@ -7,6 +7,10 @@
  * by one (left-border crossings and border counters), so that no pixel
  * needs any storage beyond the polygon and edge records.
  *
+ * A fragment is shaded only when the resolution of its pixel first reads
+ * its colour, transmission or alpha (needs_shading set): a fragment hidden
+ * behind nearer full coverage is never shaded.
+ *
  * An ArCross is the per-pixel part of an edge: where the edge enters and
  * leaves the current pixel, in 1/256 pixel with exact remainders. Both
  * records are embedded in the anti-aliased stage's polygon and edge
@@ -38,6 +42,8 @@ typedef struct ArFragment {
   CtNat32 full;              /* covers the whole pixel, no edge inside */
   CtPrim prim;               /* primitive: fragments of one primitive never interpenetrate */
   void *owner;               /* the polygon record the fragment belongs to */
+  const CtDouble *depth_plane; /* depth at pixel corner (x, y): [0] + [1] x + [2] y; or null */
+  CtNat32 needs_shading;       /* colour, transmission and alpha are still to be shaded */
 
   /* Mask building in the current pixel. */
   CtNat32 inside;            /* 0: inside along the row's bottom boundary left of the pixel */

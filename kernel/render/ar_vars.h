@@ -69,6 +69,7 @@ typedef struct ArAPoly {
   CtFloat u;               /* span interpolation parameter */
   CtFloat wl, wr;          /* w of the two edges' vertices at the row centre */
   CtInt32 zoff_min, zoff_max; /* depth offsets over a pixel */
+  CtDouble depth_plane[3];    /* its screen plane as depth at pixel corners */
   CtInt32 screen_off;      /* offset of CV_PROP_VERT_SCREEN */
   CtVert scratch;
   CtInt32 is_open;
@@ -80,6 +81,7 @@ typedef struct ArAEdge {
   ArEdge base;
   ArCross cross;           /* entry and exit in the current pixel */
   CtInt32 zstep_col;           /* depth per pixel column */
+  CtInt32 ystep_col, ystep_col_rem; /* y per pixel column: floor(256 dy / |dx|), remainder */
   CtInt32 first_px, last_px;   /* pixels of the current row */
   ArPoint row_in, row_out;     /* where it enters and leaves the row */
   CtNat32 enter_at_row_in;     /* the walk enters at row_in (else row_out) */
@@ -103,9 +105,11 @@ typedef struct ArState {
   struct ArAPoly *open_head;   /* open polygons of the anti-aliased walk */
   ArFragment bg_frag;          /* the background fragment */
 
-  /* Fragments of the current pixel, nearest first. */
+  /* Fragments of the current pixel, nearest first, and what shades one of
+   * them when the resolution first reads it (null: all are shaded). */
   ArFragment *frag_head;
   CtInt32 frag_count;
+  void (*frag_shade)(ArFragment *fragment);
 
   void *row_buffer;            /* one row: pixels, or floats for a shadow map */
 

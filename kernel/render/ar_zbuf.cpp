@@ -64,8 +64,7 @@ static void ar_z_span_shaded(ArZSpan *sp, CtInt32 a, CtInt32 b) {
   void *pixel = ar_pixel_address(a);
   for (CtInt32 x = a; x <= b; x++) {
     *s->xp = (CtNat32)x;
-    ar_span_vertex(prim, l->scratch, r->scratch, wl, wr, t, zp->scratch);
-    ar_link_shade_vertex(prim, zp->scratch);
+    ar_link_shade_between(&zp->bind, l->scratch, r->scratch, wl, wr, t, zp->scratch);
     pixel = s->pixel_store(s->Co, pixel);
     t += step;
     *s->xi += s->inv_width;

@@ -16,7 +16,21 @@ CtInt32 sr_output_pixel_size(CtOutput output);
 void sr_choose_pixel_functions(void);
 /* The driver row function of an output type (null for an unknown type). */
 SrRowWriter sr_driver_row_writer(CtOutput output);
-/* The oversampling writer of an output type. */
+/* Oversampling of n x n samples per output pixel: the rows of an enlarged
+ * frame (columns samples wide) are summed into the accumulator, and on the
+ * last of every n rows the averages of the unscaled_width output pixels
+ * go to the driver row function `write` as output row y / n. */
+typedef struct SrAverager {
+  CtOutput output;
+  CtInt32 scale;
+  CtInt32 columns;
+  CtInt32 unscaled_width;
+  void *accumulator; /* sr_accumulator_size bytes, zeroed at the start */
+  SrRowWriter write;
+} SrAverager;
+/* Adds row y of the enlarged frame; writes on the last row of a block. */
+CtStatus sr_average_row(const SrAverager *averager, CtInt32 y, void *row);
+/* The scanline frame's oversampling writer of an output type. */
 SrRowWriter sr_average_row_writer(CtOutput output);
 /* Bytes of the oversampling accumulator for the unscaled width. */
 size_t sr_accumulator_size(CtOutput output, CtInt32 width);

@@ -7,12 +7,9 @@
 #include "st_refl.h"
 
 static void (*const ba_registrations[])(void) = {
-    cvh_chrome_2D_reflectance,
-    cvh_conductor_reflectance,
-    cvh_dielectric_reflectance,
-    cvh_glass_reflectance,
-    cvh_image_background,
-    cvh_wrapped_image_colour,
+    cvh_chrome_2D_reflectance,      cvh_conductor_reflectance,     cvh_dielectric_reflectance,
+    cvh_glass_reflectance,          cvh_image_background,          cvh_wrapped_image_colour,
+    cvh_wrapped_image_transparency, cvh_wrapped_grid_transparency, cvh_eroded_transparency,
     cvh_mirror_reflectance,
 };
 

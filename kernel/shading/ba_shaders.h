@@ -5,5 +5,8 @@
 
 void cvh_image_background(void);
 void cvh_wrapped_image_colour(void);
+void cvh_wrapped_image_transparency(void);
+void cvh_wrapped_grid_transparency(void);
+void cvh_eroded_transparency(void);
 
 #endif

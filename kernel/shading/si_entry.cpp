@@ -34,7 +34,11 @@ static CtInt32 si_trace_black(CtColour *out, const CtPoint *, const CtVector *, 
   return 0;
 }
 
-static CtFunction si_shadow_far_fn = nullptr;
+/* The shadow entry's signature (si_shadow.cpp calls it so): without a ray
+ * tracer it answers the far value, 1e20. */
+static CtFloat si_shadow_far(const CtPoint *, const CtVector *, CtDouble, CtDouble, CtPoly) {
+  return 1e20f;
+}
 
 static CtNat32 si_xf_identity(CtPointer) { return SI_TRANSFORM_TYPE_IDENTITY; }
 
@@ -49,10 +53,9 @@ void si_fetch_callbacks(void) {
     s->rt_hit_polygon = CvCallBackGet(0x70007u);
   } else {
     /* Without a ray tracer a secondary ray answers black and a shadow test
-     * answers "nothing in the way"; the light Parts install their own
-     * built-ins over these. */
+     * answers 1e20; lights are then never given ray-traced shadows. */
     s->rt_trace = (CtFunction)si_trace_black;
-    s->rt_shadow = si_shadow_far_fn;
+    s->rt_shadow = (CtFunction)si_shadow_far;
     s->rt_hit_point = nullptr;
     s->rt_hit_polygon = nullptr;
   }

@@ -86,6 +86,15 @@ CtStatus si_shade_load_point(CtPrim prim, void *vertex, const CtPoint *eye, CtBo
 CtStatus si_shade_run_material(void);
 CtStatus si_shade_point(CtPrim prim, void *vertex, const CtPoint *eye, CtBoolean perspective);
 CtStatus si_shade_vertex(CtPrim prim, void *vertex);
+/* Shades the ray tracer's hit: the globals' Pw points at the hit point. */
+CtStatus si_shade_ray_hit(const CtPoint *origin, const CtVector *direction, CtPoly hit);
+/* The four vertices and weights that interpolate a hit point inside a
+ * polygon (np the plane normal); si_hit_edge_weights answers 1 when the
+ * point lies inside by the parity of the crossings. */
+CtInt32 si_hit_edge_weights(const CtPoint *p, CtPrim prim, CtPoly poly, const CtVector *np,
+                            CtVert refs[4], CtFloat weights[4]);
+void si_hit_vertex_weights(CtPrim prim, CtPoly poly, const CtVector *np, const CtPoint *p,
+                           CtFloat weights[4], CtVert refs[4]);
 
 /* Bump and displacement built-ins. */
 typedef CtFloat (*SiSolidHeight)(const CtPoint *point, void *data);

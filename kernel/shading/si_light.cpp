@@ -12,6 +12,8 @@
 #include "si_light.h"
 #include "st_light.h"
 
+#define SI_CONTROL_RAYTRACE_LEVEL 0x70003u
+
 StLightData *st_light_data(CtShader shader) {
   return shader ? static_cast<StLightData *>(shader->data) : nullptr;
 }
@@ -53,6 +55,7 @@ CtStatus CvLightListSet(CtSref list) {
   }
   st->light_count = count;
   st->first_light = head;
+  st->survives_material = nullptr;
   CtShaderGlobals g = st->globals;
   if (g) g->first_light = (decltype(g->first_light))(void *)st_light_data(head);
   return 0;
@@ -81,6 +84,10 @@ CtStatus si_lights_begin_frame(CtInt32 mode) {
   si_shade_set_render_mode(mode);
   status |= si_rt_call(st->rt_terminate);
   st->raytrace_pending = st->shader_raytrace && st->rt_initialise != nullptr;
+  st->transparent_shadow_limit = 16;
+  CtData level;
+  if (st->rt_initialise && CvControlGet(SI_CONTROL_RAYTRACE_LEVEL, &level) == 0)
+    st->transparent_shadow_limit = level.value.n32;
 
   /* Sum the ambient lights at the head of the chain. */
   CtColour ambient = {0.0f, 0.0f, 0.0f};
@@ -104,9 +111,8 @@ CtStatus si_lights_begin_frame(CtInt32 mode) {
     StLightData *light = st_light_data(shader);
     if (st->shader_raytrace && st->rt_initialise && light->shadows &&
         light->shadow_resolution == 0) {
-      /* Shadows through transparent surfaces are not traced yet: every
-       * ray-traced shadow is opaque. */
-      light->active_shadow = si_shadow_ray_opaque;
+      light->active_shadow =
+          (st->transparent_shadow & 0x1) ? si_shadow_ray_transparent : si_shadow_ray_opaque;
       status |= si_rt_call(st->rt_initialise);
     } else {
       light->active_shadow = light->own_shadow;
@@ -151,19 +157,4 @@ CtStatus si_lights_end_frame(void) {
   st->in_frame = CV_FALSE;
   si_rt_call(st->rt_terminate);
   return 0;
-}
-
-typedef CtFloat (*SiRtShadowFunc)(const CtPoint *origin, const CtVector *direction, CtDouble near,
-                                  CtDouble far, CtPoly ignore);
-
-CtFloat si_shadow_ray_opaque(const CtPoint *point, const CtVector *direction, const CtVector *,
-                             StLightData *light) {
-  SiState *st = si_state;
-  if (!st->rt_shadow) return 0.0f;
-  CtPoly poly = st->globals->poly;
-  if (si_globals_push() != 0) return 0.0f;
-  CtFloat blocked = reinterpret_cast<SiRtShadowFunc>(st->rt_shadow)(point, direction, 0.0,
-                                                                    light->distance, poly);
-  si_globals_pop();
-  return blocked;
 }

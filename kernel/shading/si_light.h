@@ -22,6 +22,10 @@ CtInt32 si_light_illuminate_point(void);
 struct StLightData;
 CtFloat si_shadow_ray_opaque(const CtPoint *point, const CtVector *direction, const CtVector *ng,
                              struct StLightData *light);
+/* The same through transparent and glass-like surfaces, filtering the
+ * light's colour at the point (CV_CONTROL_TRANSPARENT_SHADOW bit 0x1). */
+CtFloat si_shadow_ray_transparent(const CtPoint *point, const CtVector *direction,
+                                  const CtVector *ng, struct StLightData *light);
 
 /* Light loops (si_lgtbi.cpp). Each starts from black. */
 void si_light_ambient(CtColour *out);

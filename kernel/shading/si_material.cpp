@@ -95,6 +95,7 @@ CtStatus CvMaterialDestroy(CtMaterial m) {
     ss_diag_post();
     return CV_STATUS_WARNING_ARGUMENT;
   }
+  if (si_state->survives_material == m) si_state->survives_material = nullptr;
   CtStatus status = 0;
   for (CtShader &s : m->slot)
     if (s) {

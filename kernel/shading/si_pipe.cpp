@@ -7,8 +7,10 @@
  * texture space, displacement, transparency, then colour, reflectance
  * and foreground; the alpha after transparency decides whether the last
  * three run at all. */
+#include <algorithm>
 #include <cmath>
 
+#include "core/pg_interp.h"
 #include "si_bind.h"
 #include "si_internal.h"
 
@@ -96,6 +98,58 @@ CtStatus si_shade_bind_material(CtPrim prim) {
   return si_bind_material_of(prim, CvPrimitiveGetMaterial(prim), &texspace, &known);
 }
 
+static const CtNat32 si_vertex_floats[8] = {3, 3, 3, 3, 2, 2, 2, 6};
+
+/* The globals that only the polygon decides (si_load_polygon_part) and
+ * that a shader could change by declaring them; the normal, which colour
+ * shaders turn to face forward, is loaded at every point anyway. */
+static const char *const si_polygon_globals[] = {"ds", "dt", "dPds", "dPdt", "u",
+                                                 "v",  "du", "dv",   "dPdu", "dPdv"};
+
+static bool si_shader_may_change_polygon_part(CtShader shader) {
+  if (!shader || !shader->prototype) return false;
+  SiState *s = si_state;
+  if (!s->polygon_global_indices_known) {
+    for (int k = 0; k < 10; k++) {
+      const SiGlobalDesc *d = si_global_find(si_polygon_globals[k]);
+      s->polygon_global_index[k] = d ? d->index : -1;
+    }
+    s->polygon_global_indices_known = 1;
+  }
+  const SiPrototype *p = shader->prototype;
+  for (CtInt32 index : s->polygon_global_index)
+    if (index >= 0 && index < p->global_count && p->used_globals[index]) return true;
+  return false;
+}
+
+/* Whether shading a point with material m leaves the polygon's part of the
+ * globals as the bind set it: no texture space runs (it rewrites dPds and
+ * dPdt), and no shader that runs at a point declares one of them. */
+static bool si_polygon_part_survives_uncached(CtMaterial m) {
+  SiState *s = si_state;
+  if (!m || m->uses_parameterisation) return false;
+  for (int k = 0; k < SI_MAT_SLOTS; k++)
+    if (si_shader_may_change_polygon_part(m->slot[k])) return false;
+  if (si_shader_may_change_polygon_part(s->foreground) ||
+      si_shader_may_change_polygon_part(s->background))
+    return false;
+  for (CtShader l = s->first_light; l; l = l->next)
+    if (si_shader_may_change_polygon_part(l)) return false;
+  return true;
+}
+
+/* The polygons of a frame share a few materials: the answer for the last
+ * one is kept. */
+static bool si_polygon_part_survives(CtMaterial m) {
+  SiState *s = si_state;
+  if (!m || m != s->survives_material || s->change_counter != s->survives_counter) {
+    s->survives = si_polygon_part_survives_uncached(m);
+    s->survives_material = m;
+    s->survives_counter = s->change_counter;
+  }
+  return s->survives;
+}
+
 void si_shade_lookup_polygon(CtPrim prim, CtPoly poly, SiPolyLookup *out) {
   *out = SiPolyLookup{};
   out->prim = prim;
@@ -111,11 +165,25 @@ void si_shade_lookup_polygon(CtPrim prim, CtPoly poly, SiPolyLookup *out) {
   if (poly && CvPolygonGetProperty(prim, poly, CV_PROP_POLY_PLANE, &d) == 0 && d.value.ptr)
     for (int k = 0; k < 4; k++) out->plane[k] = ((const CtFloat *)d.value.ptr)[k];
   out->material = CvPrimitiveGetMaterial(prim);
+  out->interp_own = 1;
+  for (int k = 0; k < 8; k++) {
+    if (out->vertex_offset[k] < 0) continue;
+    PgInterpKind kind = pg_vertex_interp_kind(prim, out->vertex_offset[k], si_vertex_floats[k]);
+    if (kind == PG_INTERP_KIND_OTHER) out->interp_own = 0;
+    out->own[out->own_count++] = {out->vertex_offset[k], (CtInt32)si_vertex_floats[k],
+                                  kind == PG_INTERP_KIND_NORMALISED};
+  }
+  out->polygon_part_kept = si_polygon_part_survives(out->material);
+}
+
+bool si_shade_lookup_bound(const SiPolyLookup *l) {
+  return si_state && l->prim && l->bind == si_state->bind_serial;
 }
 
 CtStatus si_shade_bind_lookup(SiPolyLookup *l) {
   if (!l->prim || !si_state) return 0;
   SiState *s = si_state;
+  l->bind = ++s->bind_serial;
   CtShaderGlobals g = s->globals;
   for (int k = 0; k < 8; k++) g->vertex_offset[k] = l->vertex_offset[k];
   g->transform = l->transform;
@@ -138,7 +206,30 @@ CtStatus si_shade_bind_lookup(SiPolyLookup *l) {
   if (g->vertex_offset[CV_VOFF_NORMAL] < 0) g->N = &g->Ng;
   if (g->vertex_offset[CV_VOFF_TRANSPARENCY] < 0) g->Ti = (CtColour *)&s->zero;
   if (g->vertex_offset[CV_VOFF_COLOUR] < 0) g->Ci = (CtColour *)&s->zero;
-  return si_bind_material_of(l->prim, l->material, &l->texture_space, &l->texture_space_known);
+  auto &b = l->binding;
+  if (b.made && b.counter == s->change_counter && b.mode == s->render_mode &&
+      b.foreground == s->foreground) {
+    /* As si_bind_material_of binds it; the material is not stale, since
+     * nothing has changed since that bind reset it. */
+    g->material = l->material;
+    g->phong_power = 0;
+    g->specular_power = 0;
+    g->texture_space = b.texture_space;
+    if (s->render_mode != 1) g->foreground = s->foreground;
+    std::copy(b.bound, b.bound + 6, g->bound);
+    std::copy(b.bound_data, b.bound_data + 6, g->bound_data);
+    return CV_STATUS_OK;
+  }
+  CtStatus status =
+      si_bind_material_of(l->prim, l->material, &l->texture_space, &l->texture_space_known);
+  b.made = 1;
+  b.counter = s->change_counter;
+  b.mode = s->render_mode;
+  b.foreground = s->foreground;
+  b.texture_space = g->texture_space;
+  std::copy(g->bound, g->bound + 6, b.bound);
+  std::copy(g->bound_data, g->bound_data + 6, b.bound_data);
+  return status;
 }
 
 CtStatus si_shade_bind_polygon(CtPrim prim, CtPoly poly) {
@@ -148,11 +239,38 @@ CtStatus si_shade_bind_polygon(CtPrim prim, CtPoly poly) {
   return si_shade_bind_lookup(&lookup);
 }
 
-CtStatus si_shade_load_point(CtPrim, void *vertex, const CtPoint *eye, CtBoolean perspective) {
-  SiState *s = si_state;
-  CtShaderGlobals g = s->globals;
+/* The normal of a polygon without vertex normals: its geometric one. */
+static void si_load_normal(CtShaderGlobals g) {
+  if (g->vertex_offset[CV_VOFF_NORMAL] < 0) g->N_storage = g->Ng;
+  g->N = &g->N_storage;
+}
+
+/* The part of a point's globals that depends only on the bound polygon.
+ * Every full load of a point sets it (a shader may have changed it since
+ * the last point); si_shade_between sets it once after a bind when no
+ * shader can change it. */
+static void si_load_polygon_part(SiState *s, CtShaderGlobals g) {
   const CtInt32 *off = g->vertex_offset;
-  unsigned char *v = (unsigned char *)vertex;
+  si_load_normal(g);
+  g->ds = g->dt = off[CV_VOFF_TEXCOORDS] >= 0 ? 0.0f : 1.0f;
+  /* Copies, not the module's vectors: a texture space writes through these
+   * slots and the object transform maps them in place. */
+  g->dPds_storage = s->axis_x;
+  g->dPdt_storage = s->axis_minus_y;
+  g->dPds = &g->dPds_storage;
+  g->dPdt = &g->dPdt_storage;
+  if (off[CV_VOFF_PARAMCOORDS] < 0) g->u = g->v = 0;
+  if (off[CV_VOFF_PARAMCHANGE] < 0) g->du = g->dv = 1;
+  if (off[CV_VOFF_PARAMDERIVS] < 0) {
+    g->dPdu = &s->axis_x;
+    g->dPdv = &s->axis_y;
+  }
+}
+
+/* The part of a point's globals that the vertex gives. */
+static void si_load_vertex_part(SiState *s, CtShaderGlobals g, unsigned char *v, const CtPoint *eye,
+                                CtBoolean perspective) {
+  const CtInt32 *off = g->vertex_offset;
   if (off[CV_VOFF_WORLD] >= 0) g->Pw = (CtPoint *)(v + off[CV_VOFF_WORLD]);
   if (g->transform && s->xf_inverse_point) {
     s->xf_inverse_point(&g->P_storage, g->Pw, g->transform);
@@ -174,52 +292,41 @@ CtStatus si_shade_load_point(CtPrim, void *vertex, const CtPoint *eye, CtBoolean
   }
   if (off[CV_VOFF_COLOUR] >= 0) g->Ci = (CtColour *)(v + off[CV_VOFF_COLOUR]);
   if (off[CV_VOFF_TRANSPARENCY] >= 0) g->Ti = (CtColour *)(v + off[CV_VOFF_TRANSPARENCY]);
-  if (off[CV_VOFF_NORMAL] < 0) {
-    g->N_storage = g->Ng;
-  } else {
+  if (off[CV_VOFF_NORMAL] >= 0) {
     const CtVector *n = (const CtVector *)(v + off[CV_VOFF_NORMAL]);
     g->N_storage = g->reverse ? CtVector{-n->x, -n->y, -n->z} : *n;
   }
-  g->N = &g->N_storage;
   if (off[CV_VOFF_TEXCOORDS] >= 0) {
     const CtFloat *st = (const CtFloat *)(v + off[CV_VOFF_TEXCOORDS]);
     g->s = st[0];
     g->t = st[1];
-    g->ds = g->dt = 0;
   } else {
     g->s = g->P->x;
     g->t = -g->P->y;
-    g->ds = g->dt = 1;
   }
-  /* Copies, not the module's vectors: a texture space writes through these
-   * slots and the object transform maps them in place. */
-  g->dPds_storage = s->axis_x;
-  g->dPdt_storage = s->axis_minus_y;
-  g->dPds = &g->dPds_storage;
-  g->dPdt = &g->dPdt_storage;
   if (off[CV_VOFF_PARAMCOORDS] >= 0) {
     const CtFloat *uv = (const CtFloat *)(v + off[CV_VOFF_PARAMCOORDS]);
     g->u = uv[0];
     g->v = uv[1];
-  } else {
-    g->u = g->v = 0;
   }
   if (off[CV_VOFF_PARAMCHANGE] >= 0) {
     const CtFloat *d = (const CtFloat *)(v + off[CV_VOFF_PARAMCHANGE]);
     g->du = d[0];
     g->dv = d[1];
-  } else {
-    g->du = g->dv = 1;
   }
   if (off[CV_VOFF_PARAMDERIVS] >= 0) {
     CtVector *d = (CtVector *)(v + off[CV_VOFF_PARAMDERIVS]);
     g->dPdu = &d[0];
     g->dPdv = &d[1];
-  } else {
-    g->dPdu = &s->axis_x;
-    g->dPdv = &s->axis_y;
   }
-  return 0;
+}
+
+CtStatus si_shade_load_point(CtPrim, void *vertex, const CtPoint *eye, CtBoolean perspective) {
+  SiState *s = si_state;
+  CtShaderGlobals g = s->globals;
+  si_load_polygon_part(s, g);
+  si_load_vertex_part(s, g, (unsigned char *)vertex, eye, perspective);
+  return CV_STATUS_OK;
 }
 
 static inline void si_run(CtShaderGlobals g, int which) {
@@ -288,4 +395,51 @@ CtStatus si_shade_vertex(CtPrim prim, void *vertex) {
   CtShaderGlobals g = si_state->globals;
   CtPoint eye = g->E;
   return si_shade_point(prim, vertex, &eye, si_state->view.perspective);
+}
+
+/* The floats of one property at parameter weights (wa, wb), formed as the
+ * geometry module's two-vertex interpolation forms them. */
+static void si_interp_floats(const unsigned char *a, const unsigned char *b, double wa, double wb,
+                             unsigned char *out, CtInt32 offset, CtNat32 n, bool normalise) {
+  const CtFloat *xa = (const CtFloat *)(a + offset), *xb = (const CtFloat *)(b + offset);
+  CtFloat *o = (CtFloat *)(out + offset);
+  for (CtNat32 f = 0; f < n; f++) {
+    CtFloat acc = (CtFloat)((double)xa[f] * wa);
+    o[f] = (CtFloat)((double)acc + (double)xb[f] * wb);
+  }
+  if (normalise) {
+    double len = std::sqrt((double)o[0] * o[0] + (double)o[1] * o[1] + (double)o[2] * o[2]);
+    if (len != 0)
+      for (int k = 0; k < 3; k++) o[k] = (CtFloat)(o[k] / len);
+  }
+}
+
+CtStatus si_shade_between(SiPolyLookup *l, CtVert a, CtVert b, CtFloat wa, CtFloat wb, CtFloat t,
+                          CtVert scratch) {
+  SiState *s = si_state;
+  if (!s || !l->prim) return CV_STATUS_OK;
+  CtShaderGlobals g = s->globals;
+  const CtFloat den = wb - (wb - wa) * t;
+  const CtFloat at = den != 0.0f ? t * wa / den : t;
+  CtFloat w[2] = {1.0f - at, at};
+  if (l->interp_own) {
+    for (CtInt32 k = 0; k < l->own_count; k++)
+      si_interp_floats((const unsigned char *)a, (const unsigned char *)b, w[0], w[1],
+                       (unsigned char *)scratch, l->own[k].offset, (CtNat32)l->own[k].nfloats,
+                       l->own[k].normalise);
+  } else {
+    CtVert v[2] = {a, b};
+    CvVertexInterpolate(l->prim, nullptr, 2, v, w, scratch);
+  }
+  if (!l->polygon_part_kept || l->polygon_part_bind != s->bind_serial) {
+    si_load_polygon_part(s, g);
+    l->polygon_part_bind = s->bind_serial;
+  } else {
+    si_load_normal(g); /* colour shaders turn it to face forward */
+  }
+  const CtPoint eye = g->E;
+  si_load_vertex_part(s, g, (unsigned char *)scratch, &eye, s->view.perspective);
+  si_shade_run_material();
+  g->Co = {si_clamp_unit(g->Co.red), si_clamp_unit(g->Co.green), si_clamp_unit(g->Co.blue)};
+  return CV_STATUS_OK;
 }

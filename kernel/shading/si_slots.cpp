@@ -20,6 +20,7 @@ static CtStatus si_slot_set(CtShader *slot, CtShader shader, CtShaderClass cls, 
     return CV_STATUS_WARNING_ARGUMENT;
   }
   *slot = shader;
+  si_state->survives_material = nullptr; /* the shading pipeline's answer may change */
   return 0;
 }
 

@@ -149,10 +149,24 @@ typedef struct SiState {
   CtBoolean raytrace_pending;
   CtBoolean in_frame;
   CtBitfield transparent_shadow;
+  CtNat32 transparent_shadow_limit; /* nested passes, the ray tracer's level */
 
   CtMaterial default_material;
   CtShader default_texture_space;
   CtInt32 change_counter;
+  CtNat32 bind_serial; /* counts polygon binds */
+  /* Descriptor indices of the globals that depend only on the polygon
+   * (si_pipe.cpp), found at their first use; -1 for an unknown one. */
+  CtInt32 polygon_global_index[10];
+  CtInt32 polygon_global_indices_known;
+  /* The last answer of whether the shaders that run at a point of a
+   * material leave the polygon's part of the globals alone (si_pipe.cpp),
+   * and what it was worked out for: the material and the change counter.
+   * Cleared when the light chain is rebuilt, the background or foreground
+   * is set, or the material destroyed. */
+  CtMaterial survives_material;
+  CtInt32 survives_counter;
+  CtBoolean survives;
   CtVector axis_x, axis_y, axis_minus_y, zero;
 
   SiClassList lists[SI_CLASS_LISTS];

@@ -8,10 +8,13 @@
 #include "st_shaders.h"
 
 static void (*const st_registrations[])(void) = {
-    cvh_plain_colour,      cvh_base_colour,       cvh_constant_reflectance, cvh_base_reflectance,
-    cvh_matte_reflectance, cvh_metal_reflectance, cvh_phong_reflectance,    cvh_plastic_reflectance,
-    cvh_ambient_light,     cvh_distant_light,     cvh_point_light,          cvh_spot_light,
-    cvh_area_light,        cvh_eye_light,         cvh_projector_light,      cvh_plain_background,
+    cvh_plain_colour,       cvh_base_colour,         cvh_none_transparency,
+    cvh_plain_transparency, cvh_base_transparency,   cvh_constant_reflectance,
+    cvh_base_reflectance,   cvh_matte_reflectance,   cvh_metal_reflectance,
+    cvh_phong_reflectance,  cvh_plastic_reflectance, cvh_ambient_light,
+    cvh_distant_light,      cvh_point_light,         cvh_spot_light,
+    cvh_area_light,         cvh_eye_light,           cvh_projector_light,
+    cvh_plain_background,
 };
 
 static CtStatus st_initialise(void) {

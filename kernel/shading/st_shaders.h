@@ -10,6 +10,9 @@ void st_face_forward(CtVector *n, const CtVector *ng);
 
 void cvh_plain_colour(void);
 void cvh_base_colour(void);
+void cvh_none_transparency(void);
+void cvh_plain_transparency(void);
+void cvh_base_transparency(void);
 void cvh_plain_background(void);
 
 #endif

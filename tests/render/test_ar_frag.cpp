@@ -203,4 +203,117 @@ TEST_F(Fragments, PartialTransparentFragmentOverBackground) {
   EXPECT_NEAR(r.opacity, 0.25, 1e-6);
 }
 
+// Fragments of one plane of one primitive in a pixel become one: masks
+// ORed, ranges widened; anything that tells them apart keeps them apart.
+TEST_F(Fragments, AddMergesFragmentsOfOnePlaneOfOnePrimitive) {
+  const CtDouble plane[3] = {1000, 10, 20}, same_plane[3] = {1000, 10, 20},
+                 other_plane[3] = {2000, 10, 20};
+  struct Case {
+    const char *name;
+    CtPrim prim;
+    CtInt32 gx;
+    const CtDouble *plane;
+    bool opaque;
+    bool merged;
+  } cases[] = {
+      {"one plane", prim_a, 5, plane, true, true},
+      {"equal coefficients of its own", prim_a, 5, same_plane, true, true},
+      {"another primitive", prim_b, 5, plane, true, false},
+      {"other gradients", prim_a, 6, plane, true, false},
+      {"a parallel plane", prim_a, 5, other_plane, true, false},
+      {"transparent", prim_a, 5, plane, false, false},
+      {"no plane", prim_a, 5, nullptr, true, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ArFragment first = opaque(red, 0xf0f0f0f0u, 100, 200);
+    first.gx = 5, first.gy = 7, first.depth_plane = plane;
+    ArFragment near = opaque(blue, 0xffffffffu, 0, 50, prim_b); // in front of both
+    ArFragment second = opaque(green, 0x0f0f0f0fu, 40, 260, c.prim);
+    second.gx = c.gx, second.gy = 7, second.depth_plane = c.plane;
+    if (!c.opaque) second.opaque = 0;
+    ar_fragments_clear();
+    ar_fragment_add(&first, 3, 4);
+    ar_fragment_add(&near, 3, 4);
+    ar_fragment_add(&second, 3, 4);
+    if (c.merged) {
+      // The first takes the second's samples and range and moves to where
+      // its new range sorts.
+      EXPECT_EQ(ar_state->frag_count, 2);
+      EXPECT_EQ(ar_state->frag_head, &near);
+      EXPECT_EQ(near.next, &first);
+      EXPECT_EQ(first.next, nullptr);
+      EXPECT_EQ(first.mask, 0xffffffffu);
+      EXPECT_EQ(first.zmin, 40);
+      EXPECT_EQ(first.zmax, 260);
+    } else {
+      EXPECT_EQ(ar_state->frag_count, 3);
+      EXPECT_EQ(first.mask, 0xf0f0f0f0u);
+      EXPECT_EQ(first.zmin, 100);
+    }
+  }
+}
+
+// The depth plane answers the plane's depth at pixel corners: depth 0 at
+// the near and 2147483647 at the far distance.
+TEST_F(Fragments, DepthPlaneOfAScreenPlane) {
+  const CtNat32 resolution[2] = {200, 100};
+  ar_state->resolution = resolution;
+  // z = 0.25 + 0.5 x: A x + C z + D = 0 with A = 0.5, C = -1, D = 0.25.
+  const CtFloat plane[4] = {0.5f, 0.0f, -1.0f, 0.25f};
+  CtDouble d[3];
+  ASSERT_TRUE(ar_depth_plane(plane, d));
+  const double unit = 2147483647.0;
+  EXPECT_NEAR(d[0] + d[1] * 100 + d[2] * 50, (0.25 + 0.5 * 0.5) * unit, 1e-3);
+  EXPECT_NEAR(d[0] + d[1] * 200 + d[2] * 100, 0.75 * unit, 1e-3);
+  const CtFloat edge_on[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+  EXPECT_FALSE(ar_depth_plane(edge_on, d));
+  // So nearly edge on that its depths are beyond any integer.
+  const CtFloat almost_edge_on[4] = {1.0f, 0.0f, 1e-30f, 0.0f};
+  EXPECT_FALSE(ar_depth_plane(almost_edge_on, d));
+}
+
+// Fragments are shaded when the resolution first reads them: one hidden
+// behind nearer full coverage, and the background behind full coverage,
+// never are.
+std::vector<ArFragment *> g_shaded;
+void record_shading(ArFragment *f) {
+  f->needs_shading = 0;
+  g_shaded.push_back(f);
+}
+
+TEST_F(Fragments, ResolutionShadesOnlyWhatItReaches) {
+  ArFragment front = opaque(red, 0xffffffffu, 0, 10, prim_a);
+  ArFragment hidden = opaque(green, 0xffffffffu, 20, 30, prim_b);
+  ArFragment bg = background(blue);
+  ar_state->frag_shade = record_shading;
+  for (ArFragment *f : {&front, &hidden, &bg}) f->needs_shading = 1;
+  g_shaded.clear();
+  chain({&front, &hidden, &bg});
+  ArResolved r = ar_pixel_resolve(1);
+  EXPECT_COLOUR(r.colour, 1, 0, 0);
+  EXPECT_EQ(g_shaded, (std::vector<ArFragment *>{&front}));
+
+  // The front covers the top half: the fragment behind shows in the
+  // bottom half and is shaded, the background it hides is not.
+  front.mask = 0xffff0000u;
+  for (ArFragment *f : {&front, &hidden, &bg}) f->needs_shading = 1;
+  g_shaded.clear();
+  r = ar_pixel_resolve(1);
+  EXPECT_COLOUR(r.colour, 0.5, 0.5, 0);
+  EXPECT_EQ(g_shaded.size(), 2u);
+  EXPECT_EQ(bg.needs_shading, 1u);
+
+  // A fragment reached only over samples it does not cover (its samples
+  // all lie behind the front) stays unshaded; the background shows.
+  ArFragment tucked = opaque(green, 0xff000000u, 20, 30, prim_b);
+  for (ArFragment *f : {&front, &tucked, &bg}) f->needs_shading = 1;
+  g_shaded.clear();
+  chain({&front, &tucked, &bg});
+  r = ar_pixel_resolve(1);
+  EXPECT_COLOUR(r.colour, 0.5, 0, 0.5);
+  EXPECT_EQ(g_shaded, (std::vector<ArFragment *>{&bg, &front}));
+  ar_state->frag_shade = nullptr;
+}
+
 } // namespace

@@ -121,7 +121,68 @@ static const SiCompiledShader quarter = {
     quarter_evaluate, quarter_evaluate, nullptr, nullptr, nullptr};
 SI_COMPILED_SHADER(reg_quarter, quarter)
 
+// Displacement "bend": records the direction of s, ds and the normal that
+// it finds, then overwrites them and the normal, as a displacement that
+// rewrites the globals it declares may.
+static std::vector<BendSeen> g_bend_seen;
+std::vector<BendSeen> &bend_seen() { return g_bend_seen; }
+struct Bend {
+  SiInstanceHead head;
+  CtVector **dPds, **N;
+  CtFloat *ds;
+};
+static const SiGlobalUse bend_globals[] = {
+    SI_GLOBAL_OF(Bend, dPds, "dPds"), SI_GLOBAL_OF(Bend, N, "N"), SI_GLOBAL_OF(Bend, ds, "ds")};
+static void bend_evaluate(void *data) {
+  Bend *d = (Bend *)data;
+  g_bend_seen.push_back({**d->dPds, *d->ds, **d->N});
+  **d->dPds = {9, 9, 9};
+  **d->N = {0, 1, 0};
+  *d->ds = 7;
+}
+static const SiCompiledShader bend = {"cvh_bend_displacement",
+                                      "bend",
+                                      CV_SHADER_CLASS_DISPLACEMENT,
+                                      sizeof(Bend),
+                                      SI_NO_TABLE,
+                                      SI_TABLE(bend_globals),
+                                      CV_FALSE,
+                                      bend_evaluate,
+                                      bend_evaluate,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
+SI_COMPILED_SHADER(reg_bend, bend)
+
+// Displacement "tilt": declares and rewrites the normal only, as a bump
+// map does; records what it finds in the same list.
+struct Tilt {
+  SiInstanceHead head;
+  CtVector **N;
+};
+static const SiGlobalUse tilt_globals[] = {SI_GLOBAL_OF(Tilt, N, "N")};
+static void tilt_evaluate(void *data) {
+  Tilt *d = (Tilt *)data;
+  g_bend_seen.push_back({{0, 0, 0}, 0, **d->N});
+  **d->N = {0, 1, 0};
+}
+static const SiCompiledShader tilt = {"cvh_tilt_displacement",
+                                      "tilt",
+                                      CV_SHADER_CLASS_DISPLACEMENT,
+                                      sizeof(Tilt),
+                                      SI_NO_TABLE,
+                                      SI_TABLE(tilt_globals),
+                                      CV_FALSE,
+                                      tilt_evaluate,
+                                      tilt_evaluate,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
+SI_COMPILED_SHADER(reg_tilt, tilt)
+
 void register_probe_shaders() {
+  reg_bend();
+  reg_tilt();
   reg_matte();
   reg_none_t();
   reg_none_d();

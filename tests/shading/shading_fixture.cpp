@@ -35,6 +35,7 @@ std::string tmp_path(const std::string &name) {
 void ShadingTest::SetUp() {
   g_diags.clear();
   calls().clear();
+  bend_seen().clear();
   probe_counts() = ProbeCounts();
   probe_transparency() = ProbeTransparency();
   ASSERT_EQ(ss_system_open(), 0u);

@@ -41,6 +41,14 @@ struct ProbeTransparency {
   CtColour To = {0, 0, 0};
 };
 ProbeTransparency &probe_transparency();
+// What the displacements "bend" and "tilt" found at each point they ran:
+// the direction of s, ds and the normal ("tilt" records the normal only).
+struct BendSeen {
+  CtVector dPds;
+  CtFloat ds;
+  CtVector N;
+};
+std::vector<BendSeen> &bend_seen();
 // Colour the probe colour shader writes regardless of its argument when set.
 void register_probe_shaders();
 

@@ -436,3 +436,44 @@ TEST_F(ShadingTest, TextureSpaceDirectionsAreMappedPerPointWithoutTouchingTheDef
   CvShaderDestroy(ts);
   CvTransformDestroy(t);
 }
+
+// Binding a polygon again from its lookup binds what a full bind would:
+// after a shader of its material changes, in another render mode, with
+// another foreground, and with the per-bind values reset.
+TEST_F(ShadingTest, BindingFromALookupAgainFollowsChanges) {
+  Scene s;
+  probe_scene(s);
+  SiPolyLookup lookup;
+  si_shade_lookup_polygon(s.prim, first_poly(s.prim), &lookup);
+  // What a full bind leaves in the bound slots, for comparison.
+  auto full_bind = [&s]() {
+    si_shade_bind_polygon(s.prim, first_poly(s.prim));
+    return std::vector<void *>(G()->bound_data, G()->bound_data + 6);
+  };
+  auto bound_from_lookup = [&lookup]() {
+    si_shade_bind_lookup(&lookup);
+    return std::vector<void *>(G()->bound_data, G()->bound_data + 6);
+  };
+  EXPECT_EQ(bound_from_lookup(), full_bind());
+  G()->phong_power = 7;
+  G()->xs = 3;
+  si_shade_bind_lookup(&lookup);
+  EXPECT_EQ(G()->phong_power, 0);
+  EXPECT_EQ(G()->xs, -1.0f);
+
+  // Another reflectance shader: the material's slot holds a new instance.
+  ASSERT_EQ(CvMaterialSetShaderByPrototype(s.material, CV_SHADER_CLASS_REFLECTANCE, "matte"), 0u);
+  EXPECT_EQ(bound_from_lookup(), full_bind());
+  // Render mode 1 binds no colour shader.
+  si_shade_set_render_mode(1);
+  EXPECT_EQ(bound_from_lookup(), full_bind());
+  EXPECT_EQ(G()->bound[CV_BOUND_COLOUR], nullptr);
+  si_shade_set_render_mode(3);
+  // A foreground shader joins.
+  CtShader fg = CvShaderCreate(CV_SHADER_CLASS_FOREGROUND, "probe");
+  CvForegroundSet(fg);
+  EXPECT_EQ(bound_from_lookup(), full_bind());
+  EXPECT_NE(G()->bound[CV_BOUND_FOREGROUND], nullptr);
+  CvForegroundSet(nullptr);
+  CvShaderDestroy(fg);
+}

@@ -32,7 +32,8 @@ TEST_F(ShadingTest, LibrariesRegisterTheirShadersByClassAndName) {
   EXPECT_EQ(names_of(CV_SHADER_CLASS_BACKGROUND),
             (std::vector<std::string>{"image", "plain", "probe"}));
   EXPECT_EQ(names_of(CV_SHADER_CLASS_TRANSPARENCY),
-            (std::vector<std::string>{"alpha_plain", "none", "probe"}));
+            (std::vector<std::string>{"alpha_plain", "base", "eroded", "none", "none", "plain",
+                                      "probe", "wrapped grid", "wrapped image"}));
   // Reflectance-use lists the reflectance prototypes.
   EXPECT_EQ(names_of(CV_SHADER_CLASS_REFLECTANCE_USE), names_of(CV_SHADER_CLASS_REFLECTANCE));
 

@@ -1,10 +1,14 @@
 // The run-time binding of the Type 1 font manager: availability, the end of
 // use, font enumeration and glyph outlines through callbacks.
 //
-// This platform has no font manager library yet, so binding fails exactly as
-// it does on a machine without one: BindFontManager answers false after
-// finishing, and every service answers kFontManagerUnbound (-6). The Type 1
-// font set then has no fonts, and the font list only TrueType ones.
+// The font manager is a library loaded at run time and never linked against:
+// libATMLIB.so, found by an absolute path in the folder of the library (or
+// program) that holds this binding, never by a bare name that a search path
+// could answer. Its entry points are resolved by name. Without it, or when it
+// reports that it did not start, binding fails after finishing: every
+// service answers kFontManagerUnbound (-6), and the font list has only
+// TrueType fonts. An entry point it does not export answers
+// kFontManagerNoEntry (-5) while the binding stands.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +41,9 @@ using FontManagerCloseProc = int (*)(void* context);
 
 // True when the font manager is available (bound).
 bool BindFontManager();
+// The same with the library at that absolute path (the tests bind scripted
+// font managers); a null path fails.
+bool BindFontManagerFrom(const char* libraryPath);
 // The font manager's answer to ending its use, or -6 without that entry point.
 std::int32_t FinishFontManager();
 // Calls the callback once per font; -224 or -8 mean the enumeration failed.

@@ -1,6 +1,7 @@
 #include "model/fonts/TextOutlines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -9,6 +10,7 @@
 #include "model/fonts/CurveFlattening.h"
 #include "model/fonts/FontList.h"
 #include "model/fonts/GlyphOutlines.h"
+#include "model/fonts/KType1GlyphString.h"
 #include "model/fonts/KWinTTGlyphString.h"
 
 namespace {
@@ -95,6 +97,62 @@ CharContours* BuildCharacter(const KWinTTGlyphChar& glyph) {
     return chars;
 }
 
+// One captured Type 1 contour as a raw contour in em units (16.16 / 65536),
+// y as the capture turned it. A contour that ends with a curve back onto its
+// start point repeats that point; the walk closes every contour itself, so
+// the repeat is left out, as for TrueType contours.
+CharContour* BuildType1Contour(const KGlyphPointList& captured) {
+    std::uint32_t n = captured.count;
+    if (n > 1 && captured.points[n - 1].kind == kGlyphOutlinePoint &&
+        captured.points[n - 1].x == captured.points[0].x &&
+        captured.points[n - 1].y == captured.points[0].y)
+        --n;
+    auto* contour = new (std::nothrow) CharContour;
+    if (!contour) return nullptr;
+    if (!contour->Allocate(n)) {
+        delete contour;
+        return nullptr;
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const KGlyphPoint& p = captured.points[i];
+        contour->points[i] = {static_cast<float>(p.x) / 65536.0f,
+                              static_cast<float>(p.y) / 65536.0f};
+        contour->controlFlags[i] = p.kind == kGlyphOutlinePoint ? kOutlinePoint : kControlPoint;
+    }
+    contour->count = n;
+    return contour;
+}
+
+// The raw contours of one captured glyph, reversed and nested; null when
+// memory runs out or the contours do not nest.
+CharContours* BuildType1Character(const KType1Glyph& glyph) {
+    auto* chars = new (std::nothrow) CharContours;
+    if (!chars) return nullptr;
+    chars->code = static_cast<std::int16_t>(glyph.GetCharacter());
+    const float w = static_cast<float>(glyph.GetSize().x) / 65536.0f;
+    chars->advance = std::fabs(w) >= 1.1920929e-07f ? w + 0.1f * w : 0.25f;
+    for (std::uint32_t i = 0; const KGlyphPointList* captured = glyph.GetContour(i); ++i) {
+        CharContour* contour = BuildType1Contour(*captured);
+        if (!contour) {
+            delete chars;
+            return nullptr;
+        }
+        try {
+            chars->contours.Append(contour);
+        } catch (std::int32_t) {
+            delete contour;
+            delete chars;
+            return nullptr;
+        }
+    }
+    ReverseCharContours(chars->contours);
+    if (!NestContours(chars->contours)) {
+        delete chars;
+        return nullptr;
+    }
+    return chars;
+}
+
 struct LineItem {
     float width;
     GlyphOutline* previousEnd;  // the glyph that ended the line before, null for the first
@@ -125,7 +183,23 @@ bool BuildTrueTypeCharacters(const char* fullName, const char* text, KList& char
     return result;
 }
 
-bool BuildType1Characters(std::uint16_t, const char*, KList&) { return false; }
+bool BuildType1Characters(std::uint16_t tableIndex, const char* text, KList& characters) {
+    const KType1FontEntry* font = GetType1FontSet().GetEntry(tableIndex);
+    if (!font) return false;
+    KType1GlyphString string(GetTrueTypeFontSet().GetContext(), *font, text);
+    if (!string.IsValid()) return false;
+    for (std::uint32_t i = 0; i < string.GetCount(); ++i) {
+        CharContours* chars = BuildType1Character(*string.GetGlyph(i));
+        if (!chars) return false;
+        try {
+            characters.Append(chars);
+        } catch (std::int32_t) {
+            delete chars;
+            return false;
+        }
+    }
+    return true;
+}
 
 void ReverseCharContours(KList& contours) {
     for (std::uint32_t j = 1; j <= contours.GetCount(); ++j) {

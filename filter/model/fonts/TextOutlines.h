@@ -1,6 +1,6 @@
 // From a text to its glyph outlines in the current font of the font list.
 //
-// The TrueType branch reads each character's native outline, turns it into
+// Both branches read each character's native outline, turns it into
 // raw contours in em units (native 16.16 device units / 65536 / 32, y turned
 // over; advance = cell increment / 32), nests them into outer contours and
 // holes, flattens them, aligns the lines of the text and computes each
@@ -31,8 +31,11 @@ bool BuildTextOutlines(const char* text, int smoothness, int reserved1, int rese
 // with that full name; a style missing from the font set adds nothing.
 bool BuildTrueTypeCharacters(const char* fullName, const char* text, KList& characters);
 
-// Type 1 characters come from the font manager's outline capture, which is
-// not available on this platform: answers false and adds nothing.
+// Appends one CharContours per UTF-16 unit of the text in the Type 1 font at
+// that index of the Type 1 font table, captured from the font manager: the
+// contours reversed and nested, the advance 1.1 times the glyph's width
+// (0.25 without width). False when the capture fails to build or a
+// character's contours do not nest.
 bool BuildType1Characters(std::uint16_t tableIndex, const char* text, KList& characters);
 
 // Reverses the point order (and control flags) of every contour of a list.

@@ -99,8 +99,12 @@ void rs_pixel(RsTarget &t, int x, int y, float z, float r, float g, float b, flo
 }
 
 void rs_triangle(RsTarget &t, const RsVertex &a, const RsVertex &b, const RsVertex &c, bool flat, const RsTexture *texture) {
-    float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-    if (area == 0.0f || !std::isfinite(area))
+    // The area, the edge functions and the barycentric weights are worked in double: for the long
+    // thin triangles of a glyph's face, float cancellation in the edge functions puts the weights off
+    // by a few parts in a thousand, enough to push a depth near the far plane past it or behind the
+    // face just in back.
+    double area = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+    if (area == 0.0 || !std::isfinite(area))
         return;
     // make the edge functions positive inside
     const RsVertex *v0 = &a, *v1 = &b, *v2 = &c;
@@ -115,33 +119,31 @@ void rs_triangle(RsTarget &t, const RsVertex &a, const RsVertex &b, const RsVert
     if (minX > maxX || minY > maxY)
         return;
     struct Edge {
-        float a, b, c;
+        double a, b, c;
         bool topLeft;
     };
     auto edge = [](const RsVertex *p, const RsVertex *q) {
-        Edge e{p->y - q->y, q->x - p->x, p->x * q->y - p->y * q->x, false};
+        Edge e{double(p->y) - q->y, double(q->x) - p->x, double(p->x) * q->y - double(p->y) * q->x, false};
         // top edge (horizontal, inside below) or left edge (going up in y-down space... inside to the right)
         e.topLeft = (e.a == 0 && e.b < 0) || e.a > 0;
         return e;
     };
     // edge i is opposite vertex i
     Edge e0 = edge(v1, v2), e1 = edge(v2, v0), e2 = edge(v0, v1);
-    const float inv = 1.0f / area;
+    const double inv = 1.0 / area;
     const bool tex = texture && texture->pixels;
     for (int y = minY; y <= maxY; ++y) {
-        float py = float(y) + 0.5f;
+        double py = y + 0.5;
         for (int x = minX; x <= maxX; ++x) {
-            float px = float(x) + 0.5f;
-            float w0 = e0.a * px + e0.b * py + e0.c;
-            float w1 = e1.a * px + e1.b * py + e1.c;
-            float w2 = e2.a * px + e2.b * py + e2.c;
-            if (w0 < 0 || w1 < 0 || w2 < 0)
+            double px = x + 0.5;
+            double d0 = e0.a * px + e0.b * py + e0.c;
+            double d1 = e1.a * px + e1.b * py + e1.c;
+            double d2 = e2.a * px + e2.b * py + e2.c;
+            if (d0 < 0 || d1 < 0 || d2 < 0)
                 continue;
-            if ((w0 == 0 && !e0.topLeft) || (w1 == 0 && !e1.topLeft) || (w2 == 0 && !e2.topLeft))
+            if ((d0 == 0 && !e0.topLeft) || (d1 == 0 && !e1.topLeft) || (d2 == 0 && !e2.topLeft))
                 continue;
-            w0 *= inv;
-            w1 *= inv;
-            w2 *= inv;
+            const float w0 = float(d0 * inv), w1 = float(d1 * inv), w2 = float(d2 * inv);
             float z = w0 * v0->z + w1 * v1->z + w2 * v2->z;
             float r, g, bl, al;
             if (flat) {

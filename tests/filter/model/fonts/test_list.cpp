@@ -1,5 +1,5 @@
-// The TrueType font set, the Type 1 font set without a font manager, and
-// the merged font list.
+// The TrueType font set, the Type 1 font set without a font manager (this
+// program has no libATMLIB.so beside it), and the merged font list.
 #include "model/fonts/FontList.h"
 #include "model/fonts/FontManagerBinding.h"
 #include "model/fonts/CurveFlattening.h"
@@ -32,7 +32,8 @@ std::vector<std::string> ListNames() {
     return names;
 }
 
-TEST(FontManagerBinding, IsUnavailableAndEveryServiceAnswersMinusSix) {
+TEST(FontManagerBinding,
+     WithoutALibraryBesideTheProgramItIsUnavailableAndEveryServiceAnswersMinusSix) {
     EXPECT_FALSE(BindFontManager());
     EXPECT_EQ(FinishFontManager(), -6);
     EXPECT_EQ(FontManagerEnumFonts(4, nullptr, nullptr), -6);

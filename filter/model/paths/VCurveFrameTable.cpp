@@ -1,0 +1,89 @@
+#include "model/paths/VCurveFrameTable.h"
+
+#include <cmath>
+
+#include "model/paths/VCurve.h"
+#include "qd3d.h"
+
+namespace {
+
+// Tangents closer than this in every component count as equal.
+constexpr float kSameTangent = 1e-5f;
+
+vector_3d Normalized(vector_3d v) { return v.Normalize(); }
+
+} // namespace
+
+VCurveFrameTable::VCurveFrameTable(VCurve& curve, std::int32_t count)
+    : fCurve(curve), fFrames(static_cast<std::size_t>(count > 0 ? count : 1)) {
+  KVector3D point, third;
+  Frame& start = fFrames[0];
+  fCurve.OwnFrameAtLength(0.0f, point, start.tangent, start.second, third);
+  Propagate();
+}
+
+VCurveFrameTable::VCurveFrameTable(VCurve& curve, const KVector3D& tangent, const KVector3D& second,
+                                   std::int32_t count)
+    : fCurve(curve), fFrames(static_cast<std::size_t>(count > 0 ? count : 1)) {
+  SetStart(tangent, second);
+}
+
+void VCurveFrameTable::SetStart(const KVector3D& tangent, const KVector3D& second) {
+  fFrames[0].tangent = tangent;
+  fFrames[0].second = second;
+  Propagate();
+}
+
+void VCurveFrameTable::Propagate() {
+  const auto n = static_cast<float>(fFrames.size());
+  const float length = fCurve.Length();
+  for (std::size_t i = 1; i < fFrames.size(); ++i) {
+    fCurve.TangentAtLength(static_cast<float>(i) * length / n, fFrames[i].tangent);
+    Transport(fFrames[i - 1], fFrames[i]);
+  }
+}
+
+void VCurveFrameTable::Rebuild() {
+  Frame moved;
+  fCurve.TangentAtLength(0.0f, moved.tangent);
+  Transport(fFrames[0], moved);
+  SetStart(moved.tangent, moved.second);
+}
+
+void VCurveFrameTable::Transport(const Frame& from, Frame& to) {
+  const KVector3D& a = from.tangent;
+  const KVector3D& b = to.tangent;
+  if (std::fabs(a.x - b.x) < kSameTangent && std::fabs(a.y - b.y) < kSameTangent &&
+      std::fabs(a.z - b.z) < kSameTangent) {
+    to.tangent = from.tangent;
+    to.second = from.second;
+    return;
+  }
+  const TQ3Vector3D v1{a.x, a.y, a.z};
+  const TQ3Vector3D v2{b.x, b.y, b.z};
+  TQ3Matrix4x4 rotation;
+  Q3Matrix4x4_SetRotateVectorToVector(&rotation, &v1, &v2);
+  const TQ3Vector3D old{from.second.x, from.second.y, from.second.z};
+  TQ3Vector3D carried;
+  Q3Vector3D_Transform(&old, &rotation, &carried);
+  to.second = Normalized(vector_3d(carried.x, carried.y, carried.z, 1.0f));
+}
+
+void VCurveFrameTable::FrameAt(float s, KVector3D& tangent, KVector3D& second,
+                               KVector3D& third) const {
+  const auto n = static_cast<std::int32_t>(fFrames.size());
+  const float length = fCurve.Length();
+  const float x = length > 0.0f && s > 0.0f ? static_cast<float>(n) * s / length : 0.0f;
+  const auto i = static_cast<std::int32_t>(x);
+  if (i < n - 1) {
+    const float f = x - static_cast<float>(i);
+    const Frame& a = fFrames[static_cast<std::size_t>(i)];
+    const Frame& b = fFrames[static_cast<std::size_t>(i) + 1];
+    tangent = Normalized(a.tangent + (b.tangent - a.tangent).Scaled(f));
+    second = Normalized(a.second + (b.second - a.second).Scaled(f));
+  } else {
+    tangent = fFrames.back().tangent;
+    second = fFrames.back().second;
+  }
+  third = tangent.Cross(second);
+}

@@ -1,0 +1,60 @@
+// VAlignedText: the whole 3D text, an attribute display group whose
+// attribute set (the text's face colour) survives every rebuild. A build
+// places one group per outer contour of every character along the path:
+// characters are spaced by arc length, each turned into the path's frame at
+// its own centre and scaled, and built solid or hollow.
+//
+// After a build the group holds its attribute set, a backfacing style that
+// removes back faces, then the placed groups in character and contour order.
+// A placed group holds a translation to the path point, the orientation, a
+// translation by the offsets, the slant, the scale, and the character.
+//
+// A build is all or nothing: when anything throws, the group is emptied and
+// the exception passed on.
+#pragma once
+
+#include "framework/DDisplayGroup.h"
+#include "framework/KMatrix4x4.h"
+#include "model/fonts/GlyphContours.h"
+#include "model/text/VCurveData.h"
+#include "model/text/VSolidChar.h"
+
+class VAlignedText : public DAttributeDisplayGroup {
+ public:
+  VAlignedText() = default;
+
+  // Empties the group and lays the glyphs out along placement's path.
+  void Build(const GlyphOutline* glyphs, const VCurveData& placement, bool hollow, float opacity,
+             const VColour16* sideColour);
+  void Layout(const GlyphOutline* glyphs, const VCurveData& placement, bool hollow, float opacity,
+              const VColour16* sideColour);
+  // From the first character's left edge to the last one's right edge.
+  static float TextWidth(const GlyphOutline* glyphs, const VCurveData& placement);
+
+  // The transforms of one character, in the order they are added.
+  static void PlaceCharacter(DGroupObject& placed, float centre, const KVector3D& point,
+                             const KVector3D& tangent, const KVector3D& second,
+                             const KVector3D& third, float verticalOffset,
+                             const VCurveData& placement);
+  static void OrientAlongPath(DGroupObject& placed, float centre, const KVector3D& tangent,
+                              const KVector3D& second, const KVector3D& third,
+                              const VCurveData& placement);
+  static void OrientFixed(DGroupObject& placed, float centre, const KVector3D& tangent,
+                          const VCurveData& placement);
+
+  // The same placement composed into one matrix (points as row vectors):
+  // one translation by point - centre x tangent first, and a z scale of
+  // (width scale + height scale) / 2.
+  static KMatrix4x4 PlacementMatrix(float centre, const KVector3D& point, const KVector3D& tangent,
+                                    const KVector3D& second, const KVector3D& third,
+                                    float verticalOffset, const VCurveData& placement);
+  static void AlongPathMatrix(KMatrix4x4& running, const KVector3D& tangent,
+                              const KVector3D& second, const KVector3D& third,
+                              const VCurveData& placement);
+  static void FixedMatrix(KMatrix4x4& running, const VCurveData& placement);
+  // Rows: the frame's axes in the order of the orientation plane (the
+  // character's x along the tangent for plane 2, its y for 1, its z for 0);
+  // the identity for any other plane.
+  static KMatrix4x4 FrameMatrix(const KVector3D& tangent, const KVector3D& second,
+                                const KVector3D& third, std::int32_t plane);
+};

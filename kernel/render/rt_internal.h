@@ -1,0 +1,52 @@
+/* rt_internal.h - the operations the ray tracer's files share. */
+#ifndef RT_INTERNAL_H
+#define RT_INTERNAL_H
+
+#include "rt_vars.h"
+
+/* Module (rt_entry.cpp). */
+CtStatus rt_update(void);
+/* Polls the driver's interrupt check; sets 0x40 in the status word when
+ * asked to stop. Answers 64 when the status word holds 0x40. */
+CtStatus rt_poll_interrupt(void);
+
+/* Scene (rt_scene.cpp). */
+CtStatus rt_scene_collect(void);
+void rt_scene_release(void);
+void rt_pick_background(void);
+
+/* Octree (rt_octree.cpp, rt_overlap.cpp). */
+CtStatus rt_octree_init(void);
+void rt_octree_term(void);
+CtStatus rt_build_octree(void);
+/* The octree, the boundary arrays, the backdrop array and the polygon
+ * table, all released; the byte count 0. */
+void rt_release_all(void);
+CtInt32 rt_split_cell(void **slot, const RtCell *cell);
+RtPolyList *rt_filter_list(RtPolyList *list, const RtCell *cell);
+/* Filters a finest child of the node for its cell on the first visit;
+ * 1 when the budget or memory ran out. */
+CtInt32 rt_filter_finest(RtNode *node, CtNat32 slot, const RtCell *cell);
+CtInt32 rt_polygon_box_overlap(const CtFloat box[6], const RtPolygon *polygon);
+static inline bool rt_is_node(const void *slot) { return *(void *const *)slot == nullptr; }
+
+/* Tracing (rt_walk.cpp, rt_trace.cpp). */
+CtInt32 rt_point_in_polygon(const CtFloat point[3], const RtPolygon *polygon);
+/* 1 when the 2-D point (qa, qb) lies in or on the closed polygon of count
+ * points whose coordinates are read at pts[3 i + a] and pts[3 i + b]. */
+CtInt32 rt_crossing_parity(const CtFloat *pts, CtNat32 count, CtInt32 a, CtInt32 b, CtFloat qa,
+                           CtFloat qb, CtFloat tolerance);
+CtInt32 rt_trace_ray_colour(CtColour *out, const CtPoint *origin, const CtVector *direction,
+                            CtDouble near, CtDouble far, CtPoly ignore);
+CtFloat rt_shadow_ray(const CtPoint *origin, const CtVector *direction, CtDouble near, CtDouble far,
+                      CtPoly ignore);
+CtInt32 rt_trace_callback(CtColour *out, const CtPoint *origin, const CtVector *direction,
+                          CtDouble weight);
+CtStatus rt_get_hit_point(CtPoint *out);
+CtPoly rt_get_hit_polygon(void);
+
+/* Renders (rt_render.cpp). */
+CtStatus rt_render_preview(void);
+CtStatus rt_render_full(void);
+
+#endif

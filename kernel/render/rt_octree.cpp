@@ -1,0 +1,440 @@
+/* rt_octree.cpp - the ray tracer's octree: the build over the collected
+ * scene, the split of a cell when a ray first walks into it, the
+ * filtering of a list against a cell, and the release.
+ *
+ * The build makes only the root, one cell holding every polygon; cells
+ * are split lazily, and a cell at the finest level, which never splits,
+ * is filtered when a ray first enters it. Lists are
+ * shared: a split node's eight children start with the parent's list and
+ * get lists of their own only when filtered. Every byte the octree uses
+ * is counted against the budget; when a walk runs out of it the tracing
+ * code rebuilds the whole octree. */
+#include <cmath>
+#include <cstring>
+
+#include "core/mm_alloc.h"
+#include "core/ss_diagn.h"
+#include "rt_internal.h"
+#include "rt_link.h"
+#include "rt_msgs.h"
+
+CtStatus rt_octree_init(void) {
+  RtState *s = rt_state;
+  s->node_pool = CvFreeListCreate(RT_POOL_NODE, sizeof(RtNode));
+  s->list_pool = CvFreeListCreate(RT_POOL_LIST, sizeof(RtPolyList));
+  s->bytes = 0;
+  s->hit_nd = 2.0;
+  s->ignore = nullptr;
+  s->last_tested = -1;
+  s->tests = 0;
+  s->mirror = 0;
+  s->empty = RtPolyList{RT_EMPTY_ARRAY, 0, 0};
+  s->backdrop = RtPolyList{nullptr, 0, 1};
+  s->root = nullptr;
+  s->backface_test = CV_TRUE;
+  s->shadow_offset = 0.001f;
+  return s->node_pool && s->list_pool ? 0 : CV_STATUS_WARNING_MEMORY;
+}
+
+void rt_octree_term(void) {
+  RtState *s = rt_state;
+  if (s->node_pool) CvFreeListDestroy(s->node_pool);
+  if (s->list_pool) CvFreeListDestroy(s->list_pool);
+  s->node_pool = s->list_pool = nullptr;
+}
+
+static bool rt_charge(CtNat32 bytes) {
+  RtState *s = rt_state;
+  s->bytes += bytes;
+  return s->bytes <= s->budget;
+}
+
+/* The build counts only the boundary arrays after the root list is made
+ * (the count starts again there), so a release never takes the count
+ * below zero. */
+static void rt_uncharge(CtNat32 bytes) {
+  RtState *s = rt_state;
+  s->bytes = s->bytes > bytes ? s->bytes - bytes : 0;
+}
+
+/* ---- release --------------------------------------------------------------- */
+
+static void rt_release_list(RtPolyList *l) {
+  RtState *s = rt_state;
+  if (l == &s->empty || l->references == 0) return;
+  if (--l->references) return;
+  rt_uncharge(RT_BYTES_ENTRY * l->count + RT_BYTES_LIST);
+  if (l->array && l->array != RT_EMPTY_ARRAY) mm_free(l->array);
+  CvFreeListDeallocate(s->list_pool, l);
+}
+
+static void rt_release_slot(void *slot) {
+  if (!slot) return;
+  if (!rt_is_node(slot)) {
+    rt_release_list((RtPolyList *)slot);
+    return;
+  }
+  RtNode *n = (RtNode *)slot;
+  for (void *child : n->child) rt_release_slot(child);
+  rt_uncharge(RT_BYTES_NODE);
+  CvFreeListDeallocate(rt_state->node_pool, n);
+}
+
+static void rt_release_octree(void) {
+  RtState *s = rt_state;
+  if (!s->root) return;
+  rt_release_slot(s->root);
+  s->root = nullptr;
+  CvSystemPurge();
+}
+
+void rt_release_all(void) {
+  RtState *s = rt_state;
+  rt_release_octree();
+  for (CtFloat *&b : s->boundary) {
+    mm_free(b);
+    b = nullptr;
+  }
+  mm_free(s->backdrop.array);
+  s->backdrop = RtPolyList{nullptr, 0, 1};
+  mm_free(s->polys);
+  mm_free(s->verts);
+  s->polys = nullptr;
+  s->verts = nullptr;
+  s->poly_count = s->poly_capacity = s->vert_count = s->vert_capacity = 0;
+  s->empty.references = 0;
+  s->bytes = 0;
+}
+
+/* ---- the polygon table ------------------------------------------------------ */
+
+static CtPoly rt_first_poly(CtPrim prim) {
+  CtData d;
+  if (CvPrimitiveGetProperty(prim, CV_PROP_PRIM_POLYS, &d) || !d.value.ptr) return nullptr;
+  return *(CtPoly *)d.value.ptr;
+}
+
+static CtPoly rt_next_poly(CtPrim prim, CtPoly poly) {
+  CtData d;
+  if (CvPolygonGetProperty(prim, poly, CV_PROP_POLY_NEXT, &d) || !d.value.ptr) return nullptr;
+  return *(CtPoly *)d.value.ptr;
+}
+
+/* Calls fn(poly) for the primitive's polygons in ring order. */
+template <typename F>
+static void rt_each_poly(CtPrim prim, F fn) {
+  CtPrimType type = CvPrimitiveGetFlags(prim) & CV_PRIM_TYPE_MASK;
+  if (type != CV_PRIM_TYPE_POLY && type != CV_PRIM_TYPE_MESH) return;
+  CtPoly first = rt_first_poly(prim);
+  if (!first) return;
+  if (type == CV_PRIM_TYPE_POLY) {
+    fn(first);
+    return;
+  }
+  for (CtPoly p = first; p;) {
+    fn(p);
+    p = rt_next_poly(prim, p);
+    if (p == first) break;
+  }
+}
+
+/* The axes of the point-in-polygon projection for a plane normal. */
+static void rt_projection_axes(const CtFloat n[3], CtInt32 *u, CtInt32 *v) {
+  CtFloat a = std::fabs(n[0]), b = std::fabs(n[1]), c = std::fabs(n[2]);
+  if (a >= b) {
+    if (c > a)
+      *u = 0, *v = 1;
+    else if (c > b)
+      *u = 2, *v = 1;
+    else
+      *u = 1, *v = 2;
+  } else {
+    if (c > b)
+      *u = 1, *v = 0;
+    else if (c <= a)
+      *u = 0, *v = 2;
+    else
+      *u = 2, *v = 0;
+  }
+}
+
+/* Appends the polygon to the table; its index, or -1 without memory. */
+static CtInt64 rt_table_add(CtPrim prim, CtPoly poly, CtPrimFlag flags, CtInt32 world) {
+  RtState *s = rt_state;
+  if (s->poly_count == s->poly_capacity) {
+    CtNat32 cap = s->poly_capacity ? s->poly_capacity * 2 : 256;
+    RtPolygon *p = (RtPolygon *)mm_realloc(s->polys, (size_t)cap * sizeof(RtPolygon));
+    if (!p) return -1;
+    s->polys = p, s->poly_capacity = cap;
+  }
+  RtPolygon *r = &s->polys[s->poly_count];
+  std::memset(r, 0, sizeof *r);
+  r->poly = poly, r->prim = prim, r->flags = flags, r->first = s->vert_count;
+  CtData d;
+  if (!CvPolygonGetProperty(prim, poly, CV_PROP_POLY_PLANE, &d) && d.value.ptr)
+    std::memcpy(r->plane, d.value.ptr, sizeof r->plane);
+  rt_projection_axes(r->plane, &r->u, &r->v);
+  CtVref ring = nullptr;
+  if (!CvPolygonGetProperty(prim, poly, CV_PROP_POLY_VREFS, &d) && d.value.ptr)
+    ring = *(CtVref *)d.value.ptr;
+  if (ring && world >= 0) {
+    for (CtVref node = ring->next;; node = node->next) {
+      if (s->vert_count == s->vert_capacity) {
+        CtNat32 cap = s->vert_capacity ? s->vert_capacity * 2 : 1024;
+        CtFloat *v = (CtFloat *)mm_realloc(s->verts, (size_t)cap * 3 * sizeof(CtFloat));
+        if (!v) return -1;
+        s->verts = v, s->vert_capacity = cap;
+      }
+      const CtFloat *p =
+          (const CtFloat *)((const unsigned char *)CvVertexReferenceGetVert(node) + world);
+      std::memcpy(s->verts + (size_t)s->vert_count * 3, p, 3 * sizeof(CtFloat));
+      for (int k = 0; k < 3; k++) {
+        if (r->count == 0 || p[k] < r->bounds[2 * k]) r->bounds[2 * k] = p[k];
+        if (r->count == 0 || p[k] > r->bounds[2 * k + 1]) r->bounds[2 * k + 1] = p[k];
+      }
+      s->vert_count++;
+      r->count++;
+      if (node == ring) break;
+    }
+  }
+  return (CtInt64)s->poly_count++;
+}
+
+/* ---- build ------------------------------------------------------------------ */
+
+static void rt_post_backdrop_count(CtNat32 count) {
+  ss_diag_begin(CV_SEVERITY_INFORMATION, RT_MSG_BACKDROP_COUNT, CV_MODULE_RAY);
+  ss_diag_arg_nat(count);
+  ss_diag_arg_nat(rt_state->occupancy);
+  ss_diag_post();
+}
+
+/* Fills the boundaries between i and j by halving. */
+static void rt_halve(CtNat32 i, CtNat32 j) {
+  RtState *s = rt_state;
+  for (;;) {
+    CtNat32 m = (i + j) / 2;
+    if (i >= m) return;
+    for (CtFloat *b : s->boundary) b[m] = (b[i] + b[j]) * 0.5f;
+    rt_halve(i, m);
+    i = m;
+  }
+}
+
+static CtStatus rt_build_fail(CtStatus status) {
+  CvRayTraceTerminate();
+  return status;
+}
+
+CtStatus rt_build_octree(void) {
+  RtState *s = rt_state;
+  CtBounds bounds;
+  std::memset(&bounds, 0, sizeof bounds);
+  CvBoundsGet(&bounds);
+  const CtFloat *bd = &bounds.xmin;
+  CtFloat lo[3] = {bd[1], bd[3], bd[5]}, hi[3] = {bd[0], bd[2], bd[4]};
+
+  /* The root list. */
+  if (!rt_charge(RT_BYTES_LIST)) return rt_build_fail(CV_STATUS_WARNING_MEMORY);
+  RtPolyList *root = (RtPolyList *)CvFreeListAllocate(s->list_pool);
+  if (!root) return rt_build_fail(CV_STATUS_WARNING_MEMORY);
+  *root = RtPolyList{RT_EMPTY_ARRAY, 0, 1};
+  s->root = root;
+
+  /* Count, then fill in the same order. */
+  CtNat32 count = 0, backdrop = 0;
+  auto each_prim = [s](auto fn) {
+    if (!s->scene) return;
+    for (CtPref node = s->scene->next;; node = node->next) {
+      CtPrim prim = CvPrimitiveReferenceGetPrim(node);
+      if (prim) fn(prim);
+      if (node == s->scene) break;
+    }
+  };
+  each_prim([&](CtPrim prim) {
+    CtNat32 n = 0;
+    rt_each_poly(prim, [&n](CtPoly) { n++; });
+    if (CvPrimitiveGetFlags(prim) & CV_PRIM_FLAG_BACKDROP)
+      backdrop += n;
+    else
+      count += n;
+  });
+  if (backdrop > s->occupancy) rt_post_backdrop_count(backdrop);
+
+  CtStatus result = 0;
+  /* A list's array is never null: that marks a node. */
+  root->array = count ? (CtNat32 *)mm_alloc((size_t)count * sizeof(CtNat32)) : RT_EMPTY_ARRAY;
+  s->backdrop.array = backdrop ? (CtNat32 *)mm_alloc((size_t)backdrop * sizeof(CtNat32)) : nullptr;
+  if (!root->array || (backdrop && !s->backdrop.array)) {
+    if (!root->array) root->array = RT_EMPTY_ARRAY;
+    result = CV_STATUS_NO_MEMORY | CV_STATUS_FAILED;
+  } else {
+    each_prim([&](CtPrim prim) {
+      rt_link_reset_shaders(prim);
+      CtPrimFlag flags = CvPrimitiveGetFlags(prim);
+      bool is_backdrop = flags & CV_PRIM_FLAG_BACKDROP;
+      if (!is_backdrop) {
+        CtData d;
+        if (!CvPrimitiveGetProperty(prim, CV_PROP_PRIM_BOUNDS, &d) && d.value.ptr) {
+          const CtFloat *b = (const CtFloat *)d.value.ptr;
+          for (int k = 0; k < 3; k++) {
+            if (b[2 * k] < lo[k]) lo[k] = b[2 * k];
+            if (b[2 * k + 1] > hi[k]) hi[k] = b[2 * k + 1];
+          }
+        }
+      }
+      CtInt32 world = CvContentsFindOffset(CvPrimitiveGetContents(prim), CV_PROP_VERT_WORLD);
+      rt_each_poly(prim, [&](CtPoly poly) {
+        CtInt64 index = rt_table_add(prim, poly, flags, world);
+        if (index < 0) {
+          result = CV_STATUS_NO_MEMORY | CV_STATUS_FAILED;
+          return;
+        }
+        if (is_backdrop)
+          s->backdrop.array[s->backdrop.count++] = (CtNat32)index;
+        else
+          root->array[root->count++] = (CtNat32)index;
+      });
+    });
+    if (!result) result = *s->status_word;
+  }
+  /* Into the scene bounds, then the right way round. */
+  for (int k = 0; k < 3; k++) {
+    if (lo[k] < bd[2 * k]) lo[k] = bd[2 * k];
+    if (hi[k] > bd[2 * k + 1]) hi[k] = bd[2 * k + 1];
+    if (lo[k] > hi[k]) std::swap(lo[k], hi[k]);
+  }
+  if (!rt_charge(RT_BYTES_ENTRY * root->count) || root->count == 0)
+    return rt_build_fail(CV_STATUS_WARNING_MEMORY);
+
+  CtNat32 n = 1u << s->depth_control;
+  s->cells = n;
+  for (int k = 0; k < 3; k++) {
+    CtFloat a = lo[k], b = hi[k];
+    if (b - a < 2e-6f) a -= 1e-6f, b += 1e-6f;
+    CtFloat pad = (b - a) * 0.5f / (CtFloat)n;
+    a -= pad, b += pad;
+    s->box[2 * k] = a, s->box[2 * k + 1] = b;
+    s->box_size[k] = b - a < 1e-6f ? 1e-6f : b - a;
+  }
+  s->bytes = 0;
+  for (int k = 0; k < 3; k++) {
+    bool fits = rt_charge(RT_BYTES_ENTRY * (n + 1));
+    mm_free(s->boundary[k]);
+    s->boundary[k] = fits ? (CtFloat *)mm_alloc((size_t)(n + 1) * sizeof(CtFloat)) : nullptr;
+    if (!s->boundary[k]) return rt_build_fail(CV_STATUS_WARNING_MEMORY);
+    s->boundary[k][0] = s->box[2 * k];
+    s->boundary[k][n] = s->box[2 * k + 1];
+  }
+  rt_halve(0, n);
+  if (result) CvRayTraceTerminate();
+  return result;
+}
+
+/* ---- split and filter --------------------------------------------------------- */
+
+/* The world box of a cell of the current ray's mirrored space. */
+static void rt_cell_box(const RtCell *cell, CtFloat box[6]) {
+  RtState *s = rt_state;
+  const CtNat32 c[3] = {cell->x, cell->y, cell->z};
+  for (int k = 0; k < 3; k++) {
+    const CtFloat *b = s->boundary[k];
+    if (s->mirror & (1u << k))
+      box[2 * k] = b[c[k] - cell->size], box[2 * k + 1] = b[c[k]];
+    else
+      box[2 * k] = b[s->cells - c[k]], box[2 * k + 1] = b[s->cells - c[k] + cell->size];
+  }
+}
+
+static RtPolyList *rt_share_empty(void) {
+  rt_state->empty.references++;
+  return &rt_state->empty;
+}
+
+RtPolyList *rt_filter_list(RtPolyList *list, const RtCell *cell) {
+  RtState *s = rt_state;
+  CtFloat box[6];
+  rt_cell_box(cell, box);
+  if (list->count == 1) {
+    if (rt_polygon_box_overlap(box, &s->polys[list->array[0]]) == 0) return list;
+    rt_release_list(list);
+    return rt_share_empty();
+  }
+  CtNat32 count = list->count;
+  if (!rt_charge(RT_BYTES_ENTRY * count)) {
+    s->bytes -= RT_BYTES_ENTRY * count;
+    return nullptr;
+  }
+  CtNat32 *kept = (CtNat32 *)mm_alloc((size_t)count * sizeof(CtNat32));
+  if (!kept) {
+    s->bytes -= RT_BYTES_ENTRY * count;
+    return nullptr;
+  }
+  CtNat32 n = 0;
+  for (CtNat32 i = 0; i < count; i++)
+    if (rt_polygon_box_overlap(box, &s->polys[list->array[i]]) == 0) kept[n++] = list->array[i];
+  if (n == count) {
+    mm_free(kept);
+    s->bytes -= RT_BYTES_ENTRY * count;
+    return list;
+  }
+  if (n == 0) {
+    mm_free(kept);
+    s->bytes -= RT_BYTES_ENTRY * count;
+    rt_release_list(list);
+    return rt_share_empty();
+  }
+  CtNat32 *shrunk = (CtNat32 *)mm_realloc(kept, (size_t)n * sizeof(CtNat32));
+  if (shrunk) kept = shrunk;
+  s->bytes -= RT_BYTES_ENTRY * (count - n);
+  RtPolyList *out =
+      rt_charge(RT_BYTES_LIST) ? (RtPolyList *)CvFreeListAllocate(s->list_pool) : nullptr;
+  if (!out) {
+    /* The given list stays where it was, with its reference. */
+    s->bytes -= RT_BYTES_LIST + RT_BYTES_ENTRY * n;
+    mm_free(kept);
+    return nullptr;
+  }
+  *out = RtPolyList{kept, n, 1};
+  rt_release_list(list);
+  return out;
+}
+
+CtInt32 rt_split_cell(void **slot, const RtCell *cell) {
+  RtState *s = rt_state;
+  void *p = *slot;
+  if (p == &s->empty || rt_is_node(p)) return 0;
+  RtPolyList *list = (RtPolyList *)p;
+  CtNat32 half = cell->size / 2;
+  if (list->count <= s->occupancy || half == 0) return 0;
+  RtPolyList *filtered = rt_filter_list(list, cell);
+  if (!filtered) return 1;
+  *slot = filtered;
+  if (filtered->count <= s->occupancy) return 0;
+  if (!rt_charge(RT_BYTES_NODE)) {
+    s->bytes -= RT_BYTES_NODE;
+    return 1;
+  }
+  RtNode *node = (RtNode *)CvFreeListAllocate(s->node_pool);
+  if (!node) {
+    s->bytes -= RT_BYTES_NODE;
+    return 1;
+  }
+  node->zero = nullptr;
+  for (void *&child : node->child) child = filtered;
+  filtered->references += 7;
+  /* Finest children never split; each is filtered on a ray's first visit
+   * (rt_filter_finest), so that children no ray reaches cost nothing. */
+  node->unfiltered = half == 1 ? 0xffu : 0u;
+  *slot = node;
+  return 0;
+}
+
+CtInt32 rt_filter_finest(RtNode *node, CtNat32 slot, const RtCell *cell) {
+  if (!(node->unfiltered & (1u << slot))) return 0;
+  RtPolyList *f = rt_filter_list((RtPolyList *)node->child[slot], cell);
+  if (!f) return 1;
+  node->child[slot] = f;
+  node->unfiltered &= ~(1u << slot);
+  return 0;
+}

@@ -1,0 +1,154 @@
+/* rt_overlap.cpp - whether a polygon overlaps an axis-aligned box (which
+ * polygons a cell of the octree keeps), and the crossing-parity test that
+ * it shares with the ray-polygon test.
+ *
+ * The overlap test is conservative in the octree's favour: a polygon
+ * touching the box within 1e-6 is kept. It rejects by vertex outcodes and
+ * by the polygon's plane against the box corners, accepts a vertex inside
+ * the box or an edge whose perpendicular plane cuts the box, and finally
+ * asks whether the point where the box's diagonal meets the plane lies in
+ * the polygon. */
+#include <cmath>
+
+#include "rt_internal.h"
+
+#define RT_EPS 1e-6f
+
+CtInt32 rt_crossing_parity(const CtFloat *pts, CtNat32 count, CtInt32 a, CtInt32 b, CtFloat qa,
+                           CtFloat qb, CtFloat tolerance) {
+  CtNat32 low = 0, high = 0;
+  const CtFloat *prev = pts + (size_t)(count - 1) * 3;
+  for (CtNat32 i = 0; i < count; i++) {
+    const CtFloat *cur = pts + (size_t)i * 3;
+    bool prev_before = prev[a] < qa, cur_before = cur[a] < qa;
+    if (prev_before != cur_before) {
+      bool p_low = prev[b]<qb - tolerance, p_high = prev[b]> qb + tolerance;
+      bool c_low = cur[b]<qb - tolerance, c_high = cur[b]> qb + tolerance;
+      if (p_low && c_low) {
+        low++;
+      } else if (p_high && c_high) {
+        high++;
+      } else if (!p_low && !p_high && !c_low && !c_high) {
+        return 1; /* the edge runs through the point */
+      } else {
+        /* Where the edge crosses the line a = qa, against qb: the edge is
+         * taken from its end before qa, so the sign says the side. */
+        const CtFloat *s = prev_before ? prev : cur, *e = prev_before ? cur : prev;
+        CtFloat cross = (e[a] - s[a]) * (qb - s[b]) - (e[b] - s[b]) * (qa - s[a]);
+        if (cross > tolerance)
+          low++;
+        else if (cross < -tolerance)
+          high++;
+        else
+          return 1;
+      }
+    }
+    prev = cur;
+  }
+  return (low & 1) || (high & 1);
+}
+
+static CtNat32 rt_outcode(const CtFloat *p, const CtFloat box[6]) {
+  CtNat32 c = 0;
+  for (int k = 0; k < 3; k++) {
+    if (p[k] < box[2 * k])
+      c |= 1u << (2 * k);
+    else if (p[k] > box[2 * k + 1])
+      c |= 2u << (2 * k);
+  }
+  return c;
+}
+
+/* The corners of the box where the plane (n, d) is largest and smallest,
+ * and those values. */
+static void rt_plane_extremes(const CtFloat n[3], CtFloat d, const CtFloat box[6], CtFloat big[3],
+                              CtFloat small[3], CtFloat *largest, CtFloat *smallest) {
+  for (int k = 0; k < 3; k++) {
+    bool up = !std::signbit(n[k]);
+    big[k] = up ? box[2 * k + 1] : box[2 * k];
+    small[k] = up ? box[2 * k] : box[2 * k + 1];
+  }
+  *largest = n[0] * big[0] + n[1] * big[1] + n[2] * big[2] + d;
+  *smallest = n[0] * small[0] + n[1] * small[1] + n[2] * small[2] + d;
+}
+
+/* The axes of the overlap test's projection. */
+static void rt_overlap_axes(const CtFloat n[3], CtInt32 *u, CtInt32 *v) {
+  CtFloat a = std::fabs(n[0]), b = std::fabs(n[1]), c = std::fabs(n[2]);
+  if (a >= b) {
+    if (c > a)
+      *u = 1, *v = 0;
+    else if (b < c)
+      *u = 1, *v = 2;
+    else
+      *u = 2, *v = 1;
+  } else {
+    if (c <= b && c <= a)
+      *u = 2, *v = 0;
+    else if (c <= b)
+      *u = 0, *v = 2;
+    else
+      *u = 0, *v = 1;
+  }
+}
+
+CtInt32 rt_polygon_box_overlap(const CtFloat box[6], const RtPolygon *polygon) {
+  const CtFloat *verts = rt_state->verts + (size_t)polygon->first * 3;
+  const CtNat32 count = polygon->count;
+  if (count == 0) return 63;
+
+  /* The vertices' bounds decide at once when they lie all beyond one face
+   * of the box (the outcodes' AND is then non-zero) or all inside it. */
+  const CtFloat *pb = polygon->bounds;
+  bool inside = true;
+  for (int k = 0; k < 3; k++) {
+    if (pb[2 * k + 1] < box[2 * k]) return (CtInt32)(1u << (2 * k));
+    if (pb[2 * k] > box[2 * k + 1]) return (CtInt32)(2u << (2 * k));
+    inside = inside && pb[2 * k] >= box[2 * k] && pb[2 * k + 1] <= box[2 * k + 1];
+  }
+  if (inside) return 0;
+
+  /* 1. Vertex outcodes. */
+  CtNat32 all = 63;
+  CtNat32 codes[64];
+  const bool keep = count <= 64;
+  for (CtNat32 i = 0; i < count; i++) {
+    CtNat32 c = rt_outcode(verts + (size_t)i * 3, box);
+    if (c == 0) return 0;
+    all &= c;
+    if (keep) codes[i] = c;
+  }
+  if (all) return (CtInt32)all;
+
+  /* 2. The plane against the box. */
+  const CtFloat *n = polygon->plane;
+  CtFloat big[3], small[3], largest, smallest;
+  rt_plane_extremes(n, n[3], box, big, small, &largest, &smallest);
+  if (largest < -RT_EPS || smallest > RT_EPS) return 1;
+
+  /* 3-4. Where the segment between the two corners meets the plane. */
+  CtInt32 u, v;
+  rt_overlap_axes(n, &u, &v);
+  CtFloat ws = 0.5f, wb = 0.5f;
+  if (largest != smallest)
+    ws = largest / (largest - smallest), wb = -smallest / (largest - smallest);
+  CtFloat q[3] = {small[0] * ws + big[0] * wb, small[1] * ws + big[1] * wb,
+                  small[2] * ws + big[2] * wb};
+
+  /* 5. Edges that may cut the box. */
+  for (CtNat32 i = 0; i < count; i++) {
+    CtNat32 j = i ? i - 1 : count - 1;
+    const CtFloat *e = verts + (size_t)i * 3, *s = verts + (size_t)j * 3;
+    CtNat32 ce = keep ? codes[i] : rt_outcode(e, box), cs = keep ? codes[j] : rt_outcode(s, box);
+    if ((ce & cs) || ce == cs) continue;
+    CtFloat ed[3] = {e[0] - s[0], e[1] - s[1], e[2] - s[2]};
+    CtFloat m[3] = {ed[1] * n[2] - ed[2] * n[1], ed[2] * n[0] - ed[0] * n[2],
+                    ed[0] * n[1] - ed[1] * n[0]};
+    CtFloat md = -(m[0] * e[0] + m[1] * e[1] + m[2] * e[2]);
+    CtFloat b2[3], s2[3], l2, s2v;
+    rt_plane_extremes(m, md, box, b2, s2, &l2, &s2v);
+    if (!(l2 < -RT_EPS || s2v > RT_EPS)) return 0;
+  }
+  /* 6. The crossing point in the polygon. */
+  return rt_crossing_parity(verts, count, u, v, q[u], q[v], RT_EPS) ? 0 : 1;
+}

@@ -1,0 +1,141 @@
+/* rt_vars.h - the ray tracer's records and its one state record.
+ *
+ * The octree's cells hold polygon lists; a list holds 32-bit indices into
+ * the polygon table, which keeps for every traced polygon what a ray test
+ * reads (plane, primitive flags, vertex positions, projection axes), so
+ * that a ray never goes through the geometry database's property calls.
+ * A child slot of an interior node holds either a list or a node; the
+ * first word tells them apart (a node's is null, a list's is its array). */
+#ifndef RT_VARS_H
+#define RT_VARS_H
+
+#include "cv.h"
+#include "sr_pixel.h"
+
+/* Pool element tags. */
+#define RT_POOL_NODE 0x70001u
+#define RT_POOL_LIST 0x70002u
+
+/* Bytes counted against the octree budget (the sizes of the records as
+ * the budget has always counted them, whatever the platform). */
+#define RT_BYTES_LIST 12u
+#define RT_BYTES_NODE 36u
+#define RT_BYTES_ENTRY 4u
+
+typedef struct RtPolyList {
+  CtNat32 *array; /* RT_EMPTY_ARRAY for the shared empty list */
+  CtNat32 count;
+  CtNat32 references;
+} RtPolyList;
+
+typedef struct RtNode {
+  void *zero; /* always null */
+  void *child[8];
+  /* Children that are finest cells still holding the list they shared
+   * with this node, by slot bit: filtered when a ray first enters them. */
+  CtNat32 unfiltered;
+} RtNode;
+
+#define RT_EMPTY_ARRAY ((CtNat32 *)(~(CtWord)0))
+
+/* A cell: coordinates measured in finest cells from the far side of the
+ * current ray's mirrored space, and its size. */
+typedef struct RtCell {
+  CtNat32 x, y, z, size;
+} RtCell;
+
+/* One traced polygon. */
+typedef struct RtPolygon {
+  CtFloat plane[4];
+  CtPoly poly;
+  CtPrim prim;
+  CtPrimFlag flags;
+  CtNat32 first;     /* index of its first vertex in the vertex table */
+  CtNat32 count;     /* vertices, in ring order */
+  CtInt32 u, v;      /* axes of the point-in-polygon projection */
+  CtFloat bounds[6]; /* of its vertices: x min, x max, y min, y max, z min, z max */
+} RtPolygon;
+
+typedef CtNat32 (*RtDriverCheck)(void);
+
+typedef struct RtState {
+  CtFreeList list_pool, node_pool;
+
+  /* Controls. */
+  CtNat32 level_reported, level_tested;
+  CtFloat min_contrib, pixel_threshold, shadow_offset;
+  CtNat32 depth_control, occupancy;
+  CtBoolean enable;
+  CtNat32 budget;
+
+  /* Secondary rays. */
+  CtNat32 depth;  /* nesting of the current secondary ray, 0 outside */
+  CtFloat weight; /* accumulated weight, 1 outside a secondary ray */
+
+  /* Octree. */
+  CtFloat box[6]; /* x min, x max, y min, y max, z min, z max */
+  CtFloat box_size[3];
+  CtFloat *boundary[3]; /* N + 1 cell boundaries per axis */
+  CtNat32 bytes;
+  CtNat32 cells; /* N = 2^depth */
+  RtPolyList empty, backdrop;
+  void *root; /* null while the octree is not built */
+  CtBoolean initialised;
+  CtBoolean backface_test;
+
+  /* Polygon table. */
+  RtPolygon *polys;
+  CtNat32 poly_count, poly_capacity;
+  CtFloat *verts; /* three floats per vertex */
+  CtNat32 vert_count, vert_capacity;
+
+  /* The current ray. */
+  CtDouble origin[3], direction[3];
+  CtPoly ignore;
+  CtInt64 last_tested;
+  CtNat32 tests;
+  CtNat32 mirror;
+  CtFloat near_distance, far_distance;
+  CtDouble hit_nd;
+  CtPoint hit_point;
+  CtInt64 hit_index; /* -1: no hit */
+  CtInt64 step[3];   /* fixed-point steps (before the shift by 15) */
+  CtInt64 end[3];    /* segment-end cell values */
+  CtInt64 rays;      /* rays answered, for the benchmarks */
+
+  /* Scene. */
+  CtPref scene;     /* the primitives that are traced */
+  CtPref temporary; /* expansion results, destroyed at release */
+  CtContents contents;
+  CtShader background; /* evaluated for misses, or null */
+
+  /* Render. */
+  CtInt32 render_mode;
+  CtBoolean image_begun;
+  CtNat32 scale;
+  CtView kept_view, temporary_view;
+  SrAverager averager;
+  void *row;
+  CtInt32 pixel_bytes;
+  SrRowWriter row_writer;
+
+  /* View (fetched once at module start; the view module keeps them). */
+  const CtNat32 *resolution, *window;
+  const CtDouble *screen_axes_d, *screen_origin_d;
+  const CtFloat *near_view, *far_view, *from, *view_direction;
+  const CtEnum *projection;
+
+  /* Driver entries and the shading globals, refetched at every update. */
+  SrDriverImageBegin image_begin;
+  SrDriverVoid image_end;
+  SrRowWriter write_row, write_row_float, write_row_rgba;
+  RtDriverCheck check_interrupt;
+  SrDriverSetMode set_mode;
+  CtShaderGlobals globals;
+  CtStatus *status_word;
+  CtStatus status_stand_in;
+} RtState;
+
+extern RtState *rt_state;
+
+#endif

@@ -1,0 +1,253 @@
+// The text laid out along a path: the group's contents after a build, where
+// the characters land (world positions from the recording renderer), the
+// closed path's wrap, the skipped characters and the all-or-nothing build.
+#include <cmath>
+#include <memory>
+
+#include "filter/framework/Q3FrameworkTest.h"
+#include "filter/framework/ViewerRig.h"
+#include "filter/model/paths/path_test_support.h"
+#include "filter/model/text/text_test_support.h"
+#include "framework/FailureCodes.h"
+#include "model/paths/AnalyticPaths.h"
+#include "model/text/VAlignedText.h"
+#include "qd3d/q3_recording_renderer.h"
+
+namespace {
+
+using texttest::Members;
+using texttest::Outlines;
+
+// The world position of a local point under a row-vector matrix.
+TQ3Point3D ToWorld(const TQ3Point3D& p, const TQ3Matrix4x4& m) {
+  const float* r[4] = {m.value[0], m.value[1], m.value[2], m.value[3]};
+  return {p.x * r[0][0] + p.y * r[1][0] + p.z * r[2][0] + r[3][0],
+          p.x * r[0][1] + p.y * r[1][1] + p.z * r[2][1] + r[3][1],
+          p.x * r[0][2] + p.y * r[1][2] + p.z * r[2][2] + r[3][2]};
+}
+
+class AlignedText : public Q3FrameworkTest {
+ protected:
+  void SetUp() override {
+    Q3FrameworkTest::SetUp();
+    const TQ3ObjectType types[] = {kQ3GeometryTypeTriangle, kQ3GeometryTypePolyLine};
+    recordingClass_ = Q3RecordingRenderer_Register("Test:AlignedText", nullptr, types, 2, &type_);
+    ASSERT_NE(recordingClass_, nullptr);
+    renderer_ = Q3Renderer_NewFromType(type_);
+    ASSERT_NE(renderer_, nullptr);
+    rig_ = std::make_unique<ViewerRig>(8, 8);
+    rig_->viewer.SetRenderer(renderer_);
+  }
+  void TearDown() override {
+    rig_.reset();
+    Q3Object_Dispose(renderer_);
+    EXPECT_EQ(Q3RecordingRenderer_Unregister(recordingClass_), kQ3Success);
+    Q3FrameworkTest::TearDown();
+  }
+
+  // Every point the renderer receives for the group, in world coordinates,
+  // one list per piece of geometry.
+  std::vector<std::vector<TQ3Point3D>> WorldPoints(const DObject& group) {
+    Q3RecordingLog* log = Q3RecordingRenderer_Log(renderer_);
+    log->clear();
+    TQ3ViewObject view = rig_->viewer.GetQ3Object();
+    EXPECT_EQ(Q3View_StartRendering(view), kQ3Success);
+    EXPECT_EQ(Q3Object_Submit(group.GetQ3Object(), view), kQ3Success);
+    EXPECT_EQ(Q3View_EndRendering(view), kQ3ViewStatusDone);
+    std::vector<std::vector<TQ3Point3D>> out;
+    for (const Q3RecordedCall* call : log->geometry()) {
+      auto& piece = out.emplace_back();
+      for (const TQ3Point3D& p : call->points) piece.push_back(ToWorld(p, call->localToWorld));
+    }
+    return out;
+  }
+
+  // The smallest and largest world x of everything drawn.
+  std::pair<float, float> XRange(const DObject& group) {
+    float lo = INFINITY, hi = -INFINITY;
+    for (const auto& piece : WorldPoints(group))
+      for (const TQ3Point3D& p : piece) lo = std::fmin(lo, p.x), hi = std::fmax(hi, p.x);
+    return {lo, hi};
+  }
+
+  Outlines outlines;
+  TQ3XObjectClass recordingClass_ = nullptr;
+  TQ3ObjectType type_ = 0;
+  TQ3RendererObject renderer_ = nullptr;
+  std::unique_ptr<ViewerRig> rig_;
+};
+
+TEST_F(AlignedText, NoGlyphsLeaveTheAttributeSetAndTheBackfacingStyle) {
+  VCurveAxis line(-24.0f, 24.0f, 24.0f);
+  VCurveData placement(&line);
+  VAlignedText text;
+  text.SetDiffuseColor(0.0f, 0.4f, 1.0f);
+  text.Build(nullptr, placement, false, 1.0f, nullptr);
+  Members m(text.GetQ3Object());
+  ASSERT_EQ(m.Types(), (std::vector<TQ3ObjectType>{kQ3SetTypeAttribute, kQ3StyleTypeBackfacing}));
+  TQ3BackfacingStyle style;
+  ASSERT_EQ(Q3BackfacingStyle_Get(m[1], &style), kQ3Success);
+  EXPECT_EQ(style, kQ3BackfacingStyleRemove);
+  TQ3ColorRGB colour{};
+  ASSERT_EQ(Q3AttributeSet_Get(m[0], kQ3AttributeTypeDiffuseColor, &colour), kQ3Success);
+  EXPECT_FLOAT_EQ(colour.g, 0.4f);
+}
+
+TEST_F(AlignedText, TheWidthRunsFromTheFirstLeftEdgeToTheLastRightEdge) {
+  VCurveAxis line(-24.0f, 24.0f, 24.0f);
+  VCurveData placement(&line);
+  placement.spacing = 0.5f;
+  GlyphOutline* text = outlines.SquareText(3, 1.5f);
+  text->minX = -0.25f;
+  // 0.5 + (3 + 0.5) x 2 + 2 x 1
+  EXPECT_FLOAT_EQ(VAlignedText::TextWidth(text, placement), 9.5f);
+  EXPECT_FLOAT_EQ(VAlignedText::TextWidth(nullptr, placement), 0.0f);
+}
+
+TEST_F(AlignedText, OnAnOpenPathPositionRunsFromStartToEnd) {
+  VCurveAxis line(-24.0f, 24.0f, 24.0f);
+  VCurveData placement(&line);
+  GlyphOutline* glyphs = outlines.SquareText(3, 1.5f); // 8 wide at scale 2
+  VAlignedText text;
+  for (bool hollow : {false, true}) {
+    SCOPED_TRACE(hollow);
+    placement.position = 0.0f;
+    text.Build(glyphs, placement, hollow, 1.0f, nullptr);
+    EXPECT_EQ(text.CountObjects(), 5u);
+    auto [lo, hi] = XRange(text);
+    EXPECT_NEAR(lo, -24.0f, 1e-5f);
+    EXPECT_NEAR(hi, -16.0f, 1e-5f);
+
+    placement.position = 100.0f;
+    text.Build(glyphs, placement, hollow, 1.0f, nullptr);
+    std::tie(lo, hi) = XRange(text);
+    EXPECT_NEAR(lo, 16.0f, 1e-5f);
+    EXPECT_NEAR(hi, 24.0f, 1e-5f);
+  }
+}
+
+TEST_F(AlignedText, CharactersWhoseCentreLiesBeyondAnOpenPathAreMissing) {
+  VCurveAxis line(-24.0f, 24.0f, 24.0f);
+  VCurveData placement(&line);
+  placement.position = 100.0f;
+  // 20 characters 3 apart: centres at 1, 4, ..., 46 lie on the path of 48.
+  GlyphOutline* glyphs = outlines.SquareText(20, 1.5f);
+  VAlignedText text;
+  text.Build(glyphs, placement, false, 1.0f, nullptr);
+  EXPECT_EQ(text.CountObjects(), 2u + 16u);
+  EXPECT_NEAR(XRange(text).first, -24.0f, 1e-5f);
+
+  // A space between two letters builds nothing and still advances.
+  GlyphOutline* a = outlines.Glyph(outlines.Outline(texttest::Square()), 1.5f);
+  GlyphOutline* space = outlines.Glyph(nullptr, 1.5f, a);
+  outlines.Glyph(outlines.Outline(texttest::Square()), 1.5f, space);
+  placement.position = 0.0f;
+  text.Build(a, placement, false, 1.0f, nullptr);
+  EXPECT_EQ(text.CountObjects(), 2u + 2u);
+  EXPECT_NEAR(XRange(text).second, -24.0f + 6.0f + 2.0f, 1e-5f);
+}
+
+TEST_F(AlignedText, OnAClosedPathTheMiddleSitsAtThePositionAndTheTextWraps) {
+  VCurveEllipse ellipse(6.0f, 4.0f, 90.0f, 450.0f, 2.0f);
+  VCurveData placement(&ellipse);
+  VAlignedText text;
+  // One character: its centre at half the length, the bottom of the ellipse.
+  text.Build(outlines.SquareText(1, 1.5f), placement, false, 1.0f, nullptr);
+  {
+    Members m(text.GetQ3Object());
+    ASSERT_EQ(m.size(), 3u);
+    Members placed(m[2]);
+    TQ3Vector3D at;
+    ASSERT_EQ(Q3TranslateTransform_Get(placed[0], &at), kQ3Success);
+    EXPECT_XYZ(at, 0.0f, -4.0f, 0.0f, 1e-3f);
+  }
+  // Three at 100 %: centres at L - 3, L and L + 3; the last two wrap.
+  placement.position = 100.0f;
+  text.Build(outlines.SquareText(3, 1.5f), placement, false, 1.0f, nullptr);
+  Members m(text.GetQ3Object());
+  ASSERT_EQ(m.size(), 5u);
+  KVector3D p, t, n, b;
+  const float at[] = {ellipse.Length() - 3.0f, 0.0f, 3.0f};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(ellipse.FrameAtLength(at[i], p, t, n, b));
+    Members placed(m[2 + i]);
+    TQ3Vector3D shift;
+    ASSERT_EQ(Q3TranslateTransform_Get(placed[0], &shift), kQ3Success);
+    EXPECT_XYZ(shift, p.x, p.y, p.z, 1e-3f);
+  }
+}
+
+TEST_F(AlignedText, CharactersRunAlongTheTangentAndUpTheSecondAxis) {
+  VCurveSinCurve wave(3.0f, 8.0f, -540.0f, 540.0f, 10.0f);
+  VCurveData placement(&wave);
+  placement.position = 30.0f;
+  placement.slant = 0.5f;
+  placement.offsetX = 1.0f;
+  placement.offsetY = 2.0f;
+  GlyphOutline* glyph = outlines.SquareText(1, 1.5f);
+  VAlignedText text;
+  text.Build(glyph, placement, false, 1.0f, nullptr);
+
+  const float xs = 2.0f, ys = 2.0f, c = 1.0f, half = 0.2f;
+  const float s = (wave.Length() - 2.0f) * 0.3f;
+  KVector3D P, T, N, B;
+  ASSERT_TRUE(wave.FrameAtLength(s + c, P, T, N, B));
+  auto expected = [&](float x, float y, float z) {
+    const float along = xs * x + 0.5f * ys * y + 1.0f - c, up = ys * y + 2.0f, out = z - half;
+    return TQ3Point3D{P.x + along * T.x + up * N.x + out * B.x,
+                      P.y + along * T.y + up * N.y + out * B.y,
+                      P.z + along * T.z + up * N.z + out * B.z};
+  };
+  Q3RecordingLog* log = Q3RecordingRenderer_Log(renderer_);
+  const auto pieces = WorldPoints(text);
+  ASSERT_FALSE(pieces.empty());
+  std::size_t k = 0;
+  for (const Q3RecordedCall* call : log->geometry()) {
+    for (std::size_t i = 0; i < call->points.size(); ++i) {
+      const TQ3Point3D& local = call->points[i];
+      const TQ3Point3D want = expected(local.x, local.y, local.z);
+      EXPECT_XYZ(pieces[k][i], want.x, want.y, want.z, 1e-4f);
+    }
+    ++k;
+  }
+
+  // The matrix form agrees in the character's plane (its z scale differs).
+  const KMatrix4x4 m = VAlignedText::PlacementMatrix(c, P, T, N, B, 0.0f, placement);
+  for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {0.3f, 0.8f}}) {
+    const tuple_3d q = tuple_3d(x, y, 0.0f, 1.0f) * m;
+    const TQ3Point3D want = expected(x, y, half);
+    EXPECT_XYZ(q, want.x, want.y, want.z, 1e-4f);
+  }
+}
+
+// A path that throws from the second frame it is asked for.
+class FailingPath : public VCurveAxis {
+ public:
+  FailingPath() : VCurveAxis(-24.0f, 24.0f, 24.0f) {}
+  void OwnFrameAtLength(float s, KVector3D& p, KVector3D& t, KVector3D& n, KVector3D& b) override {
+    if (++calls == 2) ThrowFailure(kFailQ3Status);
+    VCurveAxis::OwnFrameAtLength(s, p, t, n, b);
+  }
+  int calls = 0;
+};
+
+TEST_F(AlignedText, AFailedBuildLeavesOnlyTheAttributeSet) {
+  FailingPath path;
+  VCurveData placement(&path);
+  VAlignedText text;
+  EXPECT_EQ(ThrownCode(
+                [&] { text.Build(outlines.SquareText(3, 1.5f), placement, false, 1.0f, nullptr); }),
+            kFailQ3Status);
+  Members m(text.GetQ3Object());
+  EXPECT_EQ(m.Types(), (std::vector<TQ3ObjectType>{kQ3SetTypeAttribute}));
+}
+
+TEST_F(AlignedText, NoPathOrAnEmptyPathBuildsNoCharacter) {
+  VCurveData placement(nullptr);
+  VAlignedText text;
+  text.Build(outlines.SquareText(2, 1.5f), placement, true, 1.0f, nullptr);
+  EXPECT_EQ(text.CountObjects(), 2u);
+}
+
+} // namespace

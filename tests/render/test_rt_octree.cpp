@@ -1,0 +1,215 @@
+// The ray tracer's controls, octree and ray-polygon test: which cells of a
+// split octree hold which polygons, the byte budget, and the tie rule for
+// rays through shared edges and vertices.
+#include "rt_test_fixture.h"
+
+namespace rtest {
+namespace {
+
+class RayTraceOctree : public RayTrace {
+ protected:
+  // Three triangles in a box from (0, 0, 0) to (10, 10, 10): A near the
+  // low corner, B near the high corner, C along the low y edge across the
+  // middle in x; the table holds them as 0, 1, 2.
+  static void three_triangles() {
+    static const V3 a[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    static const V3 b[3] = {{9, 9, 10}, {10, 9, 10}, {10, 10, 10}};
+    static const V3 c[3] = {{0, 0, 0.5f}, {10, 0, 0.5f}, {10, 1, 0.5f}};
+    set_scene({polygon(a, 3, nullptr), polygon(b, 3, nullptr), polygon(c, 3, nullptr)});
+  }
+};
+
+TEST_F(RayTraceOctree, ControlsStartAtTheirDefaultsAndRefuseDepthsTheWalkCannotHold) {
+  EXPECT_EQ(nat_control(CV_CONTROL_OCTTREE_DEPTH), 8u);
+  EXPECT_EQ(nat_control(CV_CONTROL_OCTTREE_OCCUPANCY), 8u);
+  EXPECT_EQ(nat_control(CV_CONTROL_RAYTRACE_LEVEL), 16u);
+  EXPECT_EQ(nat_control(CV_CONTROL_OCTTREE_BYTES), 4194304u);
+  CtData d;
+  ASSERT_EQ(CvControlGet(CV_CONTROL_MIN_PIXEL_CONTRIB, &d), 0u);
+  EXPECT_FLOAT_EQ(d.value.f32, 0.05f);
+  ASSERT_EQ(CvControlGet(CV_CONTROL_PIXEL_THRESHOLD, &d), 0u);
+  EXPECT_FLOAT_EQ(d.value.f32, 0.1f);
+  ASSERT_EQ(CvControlGet(CV_CONTROL_RAY_SHADOW_OFFSET, &d), 0u);
+  EXPECT_FLOAT_EQ(d.value.f32, 0.001f);
+  ASSERT_EQ(CvControlGet(CV_CONTROL_RAYTRACE_ENABLE, &d), 0u);
+  EXPECT_EQ(d.type, CV_TYPE_BOOLEAN);
+  EXPECT_EQ(d.value.i32, 1);
+
+  CvDataSetNat32(&d, 31);
+  EXPECT_EQ(CvControlSet(CV_CONTROL_OCTTREE_DEPTH, &d), CV_STATUS_WARNING_ARGUMENT);
+  ASSERT_FALSE(posted().empty());
+  EXPECT_EQ(posted().back().number, 532);
+  EXPECT_EQ(nat_control(CV_CONTROL_OCTTREE_DEPTH), 8u);
+  set_nat_control(CV_CONTROL_OCTTREE_DEPTH, 30);
+  EXPECT_EQ(nat_control(CV_CONTROL_OCTTREE_DEPTH), 30u);
+}
+
+std::vector<CtNat32> list_of(void *slot) {
+  EXPECT_FALSE(rt_is_node(slot));
+  const RtPolyList *l = (const RtPolyList *)slot;
+  if (l == &rt_state->empty) return {};
+  return std::vector<CtNat32>(l->array, l->array + l->count);
+}
+
+TEST_F(RayTraceOctree, ASplitAtTheFinestLevelFiltersEachChildToThePolygonsInItsBox) {
+  set_nat_control(CV_CONTROL_OCTTREE_DEPTH, 1);
+  set_nat_control(CV_CONTROL_OCTTREE_OCCUPANCY, 1);
+  three_triangles();
+  ASSERT_EQ(CvRayTraceInitialise(), 0u);
+  // Padded by half a finest cell: 2.5 on every side; cells meet at 5.
+  EXPECT_FLOAT_EQ(rt_state->box[0], -2.5f);
+  EXPECT_FLOAT_EQ(rt_state->box[1], 12.5f);
+  EXPECT_FLOAT_EQ(rt_state->boundary[2][1], 5.0f);
+  ASSERT_FALSE(rt_is_node(rt_state->root));
+  EXPECT_EQ(list_of(rt_state->root).size(), 3u);
+
+  // A ray that enters the root splits it; the finest children keep the
+  // root's list until a ray enters them.
+  CtPoint o{0.25f, 0.5f, 20};
+  CtVector d{0, 0, -1};
+  EXPECT_NE(CvRayTraceVisibility(&o, &d, 0, 100, nullptr), nullptr);
+  ASSERT_TRUE(rt_is_node(rt_state->root));
+  RtNode *n = (RtNode *)rt_state->root;
+  EXPECT_EQ(n->unfiltered, 0xffu & ~0x11u); // the ray went through slots 4 and 0
+  EXPECT_EQ(list_of(n->child[2]).size(), 3u);
+  // Rays down through the four columns reach every child.
+  for (float x : {1.25f, 8.75f})
+    for (float y : {1.25f, 8.75f}) {
+      CtPoint c{x, y, 20};
+      CvRayTraceVisibility(&c, &d, 0, 100, nullptr);
+    }
+  EXPECT_EQ(n->unfiltered, 0u);
+  // Slots by world half: bit 1 upper x, 2 upper y, 4 upper z. The table
+  // holds A, B, C as 0, 1, 2.
+  EXPECT_EQ(list_of(n->child[0]), (std::vector<CtNat32>{0, 2}));
+  EXPECT_EQ(list_of(n->child[1]), (std::vector<CtNat32>{2}));
+  EXPECT_EQ(list_of(n->child[7]), (std::vector<CtNat32>{1}));
+  for (int i : {2, 3, 4, 5, 6}) EXPECT_TRUE(list_of(n->child[i]).empty()) << i;
+  EXPECT_EQ(CvRayTraceTerminate(), 0u);
+  EXPECT_EQ(rt_state->root, nullptr);
+}
+
+TEST_F(RayTraceOctree, TheByteBudgetStopsTheBuildAndTheSplits) {
+  set_nat_control(CV_CONTROL_OCTTREE_DEPTH, 1);
+  set_nat_control(CV_CONTROL_OCTTREE_OCCUPANCY, 1);
+  three_triangles();
+  // The three boundary arrays of 3 floats need 36 bytes.
+  set_nat_control(CV_CONTROL_OCTTREE_BYTES, 35);
+  EXPECT_EQ(CvRayTraceInitialise(), CV_STATUS_WARNING_MEMORY);
+  EXPECT_EQ(rt_state->root, nullptr);
+
+  // Enough for the build, not for the first split: the walk runs out, the
+  // octree is built again, runs out again, and the ray answers nothing.
+  set_nat_control(CV_CONTROL_OCTTREE_BYTES, 36);
+  posted().clear();
+  CtPoint o{0.25f, 0.5f, 20};
+  CtVector d{0, 0, -1};
+  EXPECT_EQ(CvRayTraceVisibility(&o, &d, 0, 100, nullptr), nullptr);
+  ASSERT_EQ(posted().size(), 1u);
+  EXPECT_EQ(posted()[0].number, 531);
+
+  set_nat_control(CV_CONTROL_OCTTREE_BYTES, 4096);
+  CvRayTraceTerminate();
+  EXPECT_NE(CvRayTraceVisibility(&o, &d, 0, 100, nullptr), nullptr);
+}
+
+TEST_F(RayTraceOctree, AnOccupancyOfTheSceneSizeNeverSplits) {
+  three_triangles();
+  set_nat_control(CV_CONTROL_OCTTREE_OCCUPANCY, 3);
+  CtPoint o{2, 2, -20};
+  CtVector d{0, 0, 1};
+  CvRayTraceVisibility(&o, &d, 0, 100, nullptr);
+  EXPECT_FALSE(rt_is_node(rt_state->root));
+  CvRayTraceTerminate();
+  set_nat_control(CV_CONTROL_OCTTREE_OCCUPANCY, 2);
+  CvRayTraceVisibility(&o, &d, 0, 100, nullptr);
+  EXPECT_TRUE(rt_is_node(rt_state->root));
+}
+
+// Two triangles sharing the diagonal of the square [0, 10] x [0, 10] at
+// z = 0, facing +z; rays come straight down.
+class TieRule : public RayTrace {
+ protected:
+  CtPrim lower_, upper_;
+  void make(bool lower_first) {
+    static const V3 lower[3] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
+    static const V3 upper[3] = {{0, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    lower_ = polygon(lower, 3, nullptr);
+    upper_ = polygon(upper, 3, nullptr);
+    set_scene(lower_first ? std::vector<CtPrim>{lower_, upper_}
+                          : std::vector<CtPrim>{upper_, lower_});
+  }
+  static CtPrim hit_at(float x, float y) {
+    CtPoint o{x, y, 10};
+    CtVector d{0, 0, -1};
+    CtPoly p = CvRayTraceVisibility(&o, &d, 0, 100, nullptr);
+    if (!p) return nullptr;
+    CtData v;
+    EXPECT_EQ(CvPolygonGetProperty(nullptr, p, CV_PROP_POLY_PRIM, &v), 0u);
+    return *(CtPrim *)v.value.ptr;
+  }
+};
+
+// Points on a polygon's boundary: projected along z, a polygon holds the
+// points of its edges that are crossed by the line v = point.v with an
+// end strictly below it, and of edges that run through the point along
+// u. So the top vertex (10, 10) and the diagonal belong to both triangles,
+// while the bottom vertices and the bottom edge y = 0 belong to neither.
+TEST_F(TieRule, RaysThroughASharedEdgeOrVertexHitThePolygonTestedLast) {
+  for (bool lower_first : {true, false}) {
+    make(lower_first);
+    CtPrim later = lower_first ? upper_ : lower_;
+    EXPECT_EQ(hit_at(5, 5), later);   // on the shared diagonal
+    EXPECT_EQ(hit_at(10, 10), later); // the shared top vertex
+    EXPECT_EQ(hit_at(10, 5), lower_); // the right edge, of one triangle only
+    EXPECT_EQ(hit_at(0, 5), upper_);  // the left edge
+    EXPECT_EQ(hit_at(0, 0), nullptr); // bottom vertices and edge
+    EXPECT_EQ(hit_at(10, 0), nullptr);
+    EXPECT_EQ(hit_at(5, 0), nullptr);
+    EXPECT_EQ(hit_at(7, 3), lower_); // inside
+    EXPECT_EQ(hit_at(10.01f, 5), nullptr);
+    EXPECT_EQ(hit_at(5, -0.01f), nullptr);
+    CvRayTraceTerminate();
+  }
+}
+
+TEST_F(TieRule, ASegmentAsLongAsASecondaryRaysIsClippedWithoutLosingThePolygon) {
+  make(true);
+  // Secondary rays run to 1e20; from a slant, so that the far end lies
+  // beyond the box on every axis.
+  CtPoint o{5, 5, 10};
+  CtVector d{0.3f, -0.1f, -0.9486833f};
+  CtPoly p = CvRayTraceVisibility(&o, &d, 0.001, 1e20, nullptr);
+  ASSERT_NE(p, nullptr);
+  CtPoint hit;
+  rt_get_hit_point(&hit);
+  const float t = 10 / 0.9486833f;
+  EXPECT_NEAR(hit.x, 5 + 0.3f * t, 1e-4);
+  EXPECT_NEAR(hit.y, 5 - 0.1f * t, 1e-4);
+  EXPECT_EQ(hit.z, 0.0f);
+}
+
+TEST_F(TieRule, AtOneDistanceTheMoreHeadOnPolygonWins) {
+  // Both pass through (5, 5, 0); the tilted one is tested last but meets
+  // the ray less head-on.
+  static const V3 flat[3] = {{0, 0, 0}, {10, 0, 0}, {5, 10, 0}};
+  static const V3 tilted[3] = {{0, 0, -2.5f}, {10, 0, -2.5f}, {5, 10, 2.5f}};
+  CtPrim a = polygon(flat, 3, nullptr), b = polygon(tilted, 3, nullptr);
+  set_scene({a, b});
+  EXPECT_EQ(hit_at(5, 5), a);
+}
+
+TEST_F(TieRule, OneSidedPolygonsAreSeenFromTheFrontOnlyAndARayNeverHitsItsStart) {
+  make(true);
+  CtPoint below{7, 3, -10};
+  CtVector up{0, 0, 1};
+  EXPECT_EQ(CvRayTraceVisibility(&below, &up, 0, 100, nullptr), nullptr);
+  CtPoint on{7, 3, 0};
+  CtVector down{0, 0, -1};
+  EXPECT_EQ(CvRayTraceVisibility(&on, &down, 0, 100, nullptr), nullptr);
+  // The tests of the next polygon begin again after a miss.
+  EXPECT_EQ(hit_at(7, 3), lower_);
+}
+
+} // namespace
+} // namespace rtest

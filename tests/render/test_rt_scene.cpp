@@ -1,0 +1,216 @@
+// The ray tracer's scene collection: primitives that are not polygons are
+// expanded, with view-dependent faceting turned off meanwhile when the
+// faceting module runs, and skipped without a word when it does not.
+#include <vector>
+
+#include "core/ss_diagn.h"
+#include "core/ss_query.h"
+#include "core/pg_services.h"
+#include "rt_test_fixture.h"
+#include "shading/si_internal.h"
+
+namespace rtest {
+namespace {
+
+// A stand-in for the faceting module: its view-dependence control, and
+// every value set, in order.
+CtBoolean g_view_depend = CV_TRUE;
+std::vector<CtBoolean> g_sets;
+std::vector<CtBoolean> g_seen_while_expanding;
+
+CtStatus facet_init(void) { return 0; }
+CtStatus facet_set(CtControl id, CtData *v) {
+  if (id != 0xd0002u) return CV_STATUS_UNHANDLED;
+  g_view_depend = v->value.i32;
+  g_sets.push_back(g_view_depend);
+  return 0;
+}
+CtStatus facet_get(CtControl id, CtData *v) {
+  if (id != 0xd0002u) return CV_STATUS_UNHANDLED;
+  CvDataSetBoolean(v, g_view_depend);
+  return 0;
+}
+const SsModuleEntry facet_entry = {CV_MODULE_FACET, "cvfacet", facet_init, nullptr,
+                                   nullptr,         nullptr,   facet_set,  facet_get,
+                                   nullptr,         nullptr,   nullptr};
+CtStatus facet_query(CtNat32 code, CtData *answer) {
+  return ss_query_answer(&facet_entry, code, answer);
+}
+
+// A procedural primitive that expands into one triangle, noting what the
+// view-dependence control reads at that moment.
+CtPref expand_to_triangle(CtPrim, void *, CtContents, CtExpand) {
+  CtData d;
+  if (CvModuleIsInitialised(CV_MODULE_FACET, CV_FALSE) == 0 && CvControlGet(0xd0002u, &d) == 0)
+    g_seen_while_expanding.push_back(d.value.i32);
+  static const V3 p[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  CtProp props[1] = {CV_PROP_VERT_WORLD};
+  CtData values[1];
+  CvDataSetGenericPtr(&values[0], (void *)p);
+  return CvPrimitiveReferenceCreate(CvPrimitiveCreatePolygon(3, 1, props, values));
+}
+
+class RayTraceScene : public RayTrace {
+ protected:
+  void SetUp() override {
+    RayTrace::SetUp();
+    g_view_depend = CV_TRUE;
+    g_sets.clear();
+    g_seen_while_expanding.clear();
+  }
+  static CtPrim procedural() {
+    CtProcClass cls = pg_procclass_create();
+    EXPECT_NE(cls, nullptr);
+    pg_procclass_set(cls, PG_PROC_HOOK_EXPAND, (CtFunction)expand_to_triangle);
+    CtPrim prim = pg_prim_create_procedural(cls, nullptr);
+    EXPECT_NE(prim, nullptr);
+    return prim;
+  }
+};
+
+TEST_F(RayTraceScene, ViewDependentFacetingIsOffWhileTheSceneIsExpanded) {
+  ASSERT_EQ(ss_module_register(facet_query), 0u);
+  ASSERT_EQ(ss_modules_initialise(), 0u);
+  set_scene({procedural()});
+  ASSERT_EQ(CvRayTraceInitialise(), 0u);
+  EXPECT_EQ(g_seen_while_expanding, std::vector<CtBoolean>{CV_FALSE});
+  EXPECT_EQ(g_sets, (std::vector<CtBoolean>{CV_FALSE, CV_TRUE}));
+  // The expansion's triangle is what is traced.
+  EXPECT_EQ(rt_state->poly_count, 1u);
+  EXPECT_EQ(CvRayTraceTerminate(), 0u);
+
+  // Off already: left alone.
+  g_view_depend = CV_FALSE;
+  g_sets.clear();
+  ASSERT_EQ(CvRayTraceInitialise(), 0u);
+  EXPECT_TRUE(g_sets.empty());
+}
+
+TEST_F(RayTraceScene, WithoutTheFacetingModuleTheCollectionSaysNothing) {
+  set_scene({procedural()});
+  posted().clear();
+  ASSERT_EQ(CvRayTraceInitialise(), 0u);
+  // Nothing about the faceting controls, nothing from the ray tracer.
+  for (const Posted &p : posted()) {
+    EXPECT_NE(p.number, 204);
+    EXPECT_NE(p.module, CV_MODULE_RAY);
+  }
+  EXPECT_TRUE(g_sets.empty());
+  EXPECT_EQ(rt_state->poly_count, 1u);
+  // A second initialise is a no-op, a terminate without one too.
+  ASSERT_EQ(CvRayTraceInitialise(), 0u);
+  EXPECT_EQ(CvRayTraceTerminate(), 0u);
+  EXPECT_EQ(CvRayTraceTerminate(), 0u);
+}
+
+TEST_F(RayTraceScene, WithRayTracingDisabledNothingIsCollectedOrHit) {
+  set_scene({procedural()});
+  CtData off;
+  CvDataSetBoolean(&off, CV_FALSE);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_RAYTRACE_ENABLE, &off), 0u);
+  ASSERT_EQ(CvRayTraceInitialise(), 0u);
+  EXPECT_FALSE(rt_state->initialised);
+  CtPoint o{0.2f, 0.2f, 5};
+  CtVector d{0, 0, -1};
+  EXPECT_EQ(CvRayTraceVisibility(&o, &d, 0, 10, nullptr), nullptr);
+  // Its entry points cannot be set; an unknown one is refused.
+  CtFunction fn = nullptr;
+  EXPECT_EQ(CvCallBackSet(CV_CALL_RT_TRACE, fn), CV_STATUS_WARNING_ARGUMENT);
+  EXPECT_EQ(CvCallBackGet(0x70008u), nullptr);
+}
+
+} // namespace
+} // namespace rtest
+
+namespace rtest {
+namespace {
+
+// The ray tracer's and the shadows' messages read well from the shipped
+// messages file: posted with the arguments the code passes, every
+// directive fits.
+TEST_F(RayTraceScene, MessagesFitTheShippedTexts) {
+  const char *dir = getenv("CV_DIR");
+  ASSERT_NE(dir, nullptr);
+  FILE *messages = fopen((std::string(dir) + "/messages/english/diagnos").c_str(), "r");
+  ASSERT_NE(messages, nullptr);
+  FILE *out = tmpfile();
+  ASSERT_NE(out, nullptr);
+  CtData v;
+  CvDataSetGenericPtr(&v, messages);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_MESSAGES_FILE, &v), 0u);
+  CvDataSetGenericPtr(&v, out);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_DIAGNOSTIC_FILE, &v), 0u);
+  ASSERT_EQ(CvCallBackSet(CV_CALL_DIAGNOSTIC, (CtFunction)ss_diag_format), 0u);
+  CvDataSetNat32(&v, CV_SEVERITY_MASK);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_DIAGNOSTIC_FILTER, &v), 0u);
+  struct {
+    CtInt32 number;
+    int nats; // the others take one pointer
+  } posts[] = {{528, 2}, {531, 1}, {532, 2}, {454, 0}, {455, 0}, {456, 0}};
+  for (const auto &p : posts) {
+    ss_diag_begin(CV_SEVERITY_WARNING, p.number, p.nats ? CV_MODULE_RAY : CV_MODULE_SHADER);
+    if (p.nats == 0) ss_diag_arg_pointer(&v);
+    for (int k = 0; k < p.nats; k++) ss_diag_arg_nat(30 + k);
+    ss_diag_post();
+  }
+  fflush(out);
+  rewind(out);
+  std::string text;
+  char buf[256];
+  while (fgets(buf, sizeof buf, out)) text += buf;
+  CvDataSetGenericPtr(&v, nullptr);
+  CvControlSet(CV_CONTROL_DIAGNOSTIC_FILE, &v);
+  CvControlSet(CV_CONTROL_MESSAGES_FILE, &v);
+  fclose(out);
+  fclose(messages);
+  for (const char *words :
+       {"backdrop polygons", "built again", "Octree depth 30 refused", "Making the shadow maps",
+        "Shadow maps of light", "No memory for the shadow"})
+    EXPECT_NE(text.find(words), std::string::npos) << words << "\n" << text;
+  EXPECT_EQ(text.find('?'), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace rtest
+
+namespace rtest {
+namespace {
+
+// The four vertices and weights that interpolate a ray's hit point in the
+// square [0, 10]^2 at z = 0 (projected along z: u = x, v = y): the line
+// x = P.x crosses the bottom edge below the point and the top edge above.
+TEST_F(RayTraceScene, HitPointWeightsInterpolateBetweenTheCrossedEdges) {
+  CtPrim square = rect_z(0, 10, 0, 10, 0, nullptr);
+  CtData d;
+  ASSERT_EQ(CvPrimitiveGetProperty(square, CV_PROP_PRIM_POLYS, &d), 0u);
+  CtPoly poly = *(CtPoly *)d.value.ptr;
+  CtInt32 world = CvContentsFindOffset(CvPrimitiveGetContents(square), CV_PROP_VERT_WORLD);
+  auto at = [world](CtVert v) { return *(const CtPoint *)((const unsigned char *)v + world); };
+  const CtVector n{0, 0, 1};
+  struct Case {
+    CtPoint p;
+    float w[4];         // lower start, lower end, upper start, upper end
+    float corner[4][2]; // x, y of the four vertices, in that order
+  } cases[] = {
+      {{5, 5, 0}, {0.25f, 0.25f, 0.25f, 0.25f}, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+      // On the right edge: all weight on the edge's two ends, 0.6 below.
+      {{10, 4, 0}, {0, 0.6f, 0.4f, 0}, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+  };
+  for (const Case &c : cases) {
+    CtFloat w[4];
+    CtVert refs[4];
+    si_hit_vertex_weights(square, poly, &n, &c.p, w, refs);
+    float sum = 0;
+    for (int k = 0; k < 4; k++) {
+      ASSERT_NE(refs[k], nullptr);
+      EXPECT_NEAR(w[k], c.w[k], 1e-6) << k;
+      EXPECT_EQ(at(refs[k]).x, c.corner[k][0]) << k;
+      EXPECT_EQ(at(refs[k]).y, c.corner[k][1]) << k;
+      sum += w[k];
+    }
+    EXPECT_NEAR(sum, 1.0f, 1e-6);
+  }
+}
+
+} // namespace
+} // namespace rtest

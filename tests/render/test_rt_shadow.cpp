@@ -1,0 +1,90 @@
+// Shadows where geometry puts them: a floor lit by a spot light straight
+// above it, with a rectangle half way between casting a shadow twice its
+// size, through a shadow map and through shadow rays. Seen from above in
+// an orthographic view: world (x, y) lies at pixel (x, 64 - y).
+#include "rt_test_fixture.h"
+
+namespace rtest {
+namespace {
+
+class Shadows : public RayTrace {
+ protected:
+  CtShader spot_ = nullptr;
+
+  // Floor z = 0 over [0, 64]^2, white and matte; the occluder
+  // [20, 28] x [30, 44] at z = 5; the spot at (32, 32, 10) pointing down.
+  // The shadow on the floor: x' = 32 + 2 (x - 32), so [8, 24] x [28, 56].
+  void scene(CtInt32 resolution) {
+    set_view(64, 64);
+    CtMaterial white = material(CtColour{1, 1, 1}, "matte");
+    CtMaterial grey = material(CtColour{0.5f, 0.5f, 0.5f}, "matte");
+    set_scene({rect_z(0, 64, 0, 64, 0, white), rect_z(20, 28, 30, 44, 5, grey)});
+    spot_ = CvShaderCreate(CV_SHADER_CLASS_LIGHT, "spot");
+    ASSERT_NE(spot_, nullptr);
+    CtData v;
+    CtPoint at{32, 32, 10}, to{32, 32, 0};
+    CvDataSetPoint(&v, &at);
+    ASSERT_EQ(CvShaderSetArg(spot_, "location", &v), 0u);
+    CvDataSetPoint(&v, &to);
+    ASSERT_EQ(CvShaderSetArg(spot_, "to", &v), 0u);
+    CvDataSetFloat(&v, 150);
+    ASSERT_EQ(CvShaderSetArg(spot_, "cone angle", &v), 0u);
+    CvDataSetFloat(&v, 8);
+    ASSERT_EQ(CvShaderSetArg(spot_, "intensity", &v), 0u);
+    CvDataSetBoolean(&v, CV_TRUE);
+    ASSERT_EQ(CvShaderSetArg(spot_, "shadows", &v), 0u);
+    CvDataSetInt32(&v, resolution);
+    ASSERT_EQ(CvShaderSetArg(spot_, "shadow resolution", &v), 0u);
+    set_lights({spot_});
+  }
+
+  // Brightness of the floor at world (x, y); y = 50 lies inside the
+  // shadow's rows and outside the occluder's, y = 22 outside both.
+  static int floor_at(float x, float y = 50) {
+    std::vector<CtNat8> p = pixel8((int)x, (int)(64 - y));
+    return p.empty() ? -1 : p[0];
+  }
+
+  static void expect_shadow_edges() {
+    for (float x : {5.5f, 6.5f, 26.5f, 30.5f, 40.5f}) EXPECT_GT(floor_at(x), 4) << "lit at " << x;
+    for (float x : {10.5f, 14.5f, 18.5f, 21.5f}) EXPECT_EQ(floor_at(x), 0) << "dark at " << x;
+    for (float y : {22.5f, 26.5f, 58.5f}) EXPECT_GT(floor_at(14.5f, y), 20) << "lit at y " << y;
+    for (float y : {30.5f, 54.5f}) EXPECT_EQ(floor_at(14.5f, y), 0) << "dark at y " << y;
+  }
+};
+
+TEST_F(Shadows, AShadowMapPutsTheShadowWhereTheGeometryDoes) {
+  scene(256);
+  ASSERT_EQ(CvLightCreateShadow(spot_), 0u);
+  ASSERT_EQ(render(CV_EXECUTE_REN_PREVIEW), 0u);
+  expect_shadow_edges();
+  // A second creation keeps the valid maps; destroying them lights all.
+  EXPECT_EQ(CvLightCreateShadow(spot_), 0u);
+  EXPECT_EQ(CvLightDestroyShadow(spot_), 0u);
+  ASSERT_EQ(render(CV_EXECUTE_REN_PREVIEW), 0u);
+  EXPECT_GT(floor_at(14.5f), 20);
+}
+
+TEST_F(Shadows, ShadowRaysPutTheShadowWhereTheGeometryDoes) {
+  scene(0);
+  ASSERT_EQ(render(CV_EXECUTE_REN_PREVIEW), 0u);
+  expect_shadow_edges();
+  recorded().rows8.clear();
+  ASSERT_EQ(render(CV_EXECUTE_REN_RTPREVIEW), 0u);
+  expect_shadow_edges();
+}
+
+TEST_F(Shadows, ASceneThatCastsNoShadowsMakesNoMaps) {
+  scene(64);
+  CtPref list = CvPrimitiveListGet();
+  for (CtPref n = list->next;; n = n->next) {
+    ASSERT_EQ(CvPrimitiveSetShadowCast(CvPrimitiveReferenceGetPrim(n), CV_FALSE), 0u);
+    if (n == list) break;
+  }
+  ASSERT_EQ(CvLightCreateShadow(spot_), 0u);
+  ASSERT_EQ(render(CV_EXECUTE_REN_PREVIEW), 0u);
+  EXPECT_GT(floor_at(14.5f), 20);
+}
+
+} // namespace
+} // namespace rtest
