@@ -71,6 +71,30 @@ TEST_F(GdiPixelsTest, DibSectionRowsArePaddedToFourBytesAndNegativeHeightIsTopDo
     EXPECT_EQ(GetPixel(dc, 0, 1), 0u);
 }
 
+TEST_F(GdiPixelsTest, GetObjectDescribesBitmapsAndBrushesAndGetCurrentObjectFindsThem) {
+    void *pixels = nullptr;
+    HBITMAP dib = Dib(5, -3, 24, &pixels);
+    Keep(dib);
+    HDC dc = MemoryContext(dib);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BITMAP), static_cast<HGDIOBJ>(dib));
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
+    BITMAP bm{};
+    EXPECT_EQ(GetObjectA(dib, 0, nullptr), INT(sizeof bm));
+    ASSERT_EQ(GetObjectA(dib, sizeof bm, &bm), INT(sizeof bm));
+    EXPECT_EQ(bm.bmWidth, 5);
+    EXPECT_EQ(bm.bmHeight, 3);
+    EXPECT_EQ(bm.bmWidthBytes, 16);
+    EXPECT_EQ(bm.bmBitsPixel, 24);
+    EXPECT_EQ(bm.bmBits, pixels);
+    HBRUSH brush = CreateSolidBrush(RGB(10, 20, 30));
+    Keep(brush);
+    LOGBRUSH lb{};
+    ASSERT_EQ(GetObjectA(brush, sizeof lb, &lb), INT(sizeof lb));
+    EXPECT_EQ(lb.lbStyle, UINT(BS_SOLID));
+    EXPECT_EQ(lb.lbColor, 0x001E140Au);
+    EXPECT_EQ(GetObjectA(dc, sizeof lb, &lb), 0) << "a context has no description";
+}
+
 TEST_F(GdiPixelsTest, BadDibHeadersAreRefused) {
     BITMAPINFO info{};
     void *pixels = reinterpret_cast<void *>(1);
