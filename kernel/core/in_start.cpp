@@ -35,7 +35,7 @@ const InModule kModules[] = {
     {"cvdrvtga", tg_module_query},
     {"cvdrvtif", tf_module_query},
     {"cvdrvps", ps_module_query},
-    {"cvdrvdum", nullptr},
+    {"cvdrvdum", dd_module_query},
     {"cvcompat", nullptr},
     {"cvharn", nullptr},
     {"cvsurf", sf_module_query},
