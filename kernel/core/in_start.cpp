@@ -21,7 +21,7 @@ const InModule kModules[] = {
     {"cvpoly", pi_module_query},
     {"cvshader", si_module_query},
     {"cvrenray", rt_module_query},
-    {"cvrenwir", nullptr},
+    {"cvrenwir", wf_module_query},
     {"cvshstd", st_module_query},
     {"cvshadv", ba_module_query},
     {"cvshrad", nullptr},

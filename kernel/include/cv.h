@@ -28,6 +28,7 @@
 #include "cv_status.h"
 #include "cv_types.h"
 #include "cv_view.h"
+#include "cv_wireframe.h"
 #include "cv_xform.h"
 
 #endif
