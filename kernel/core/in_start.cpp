@@ -44,7 +44,7 @@ const InModule kModules[] = {
     {"cvpatch", nullptr},
     {"cvradios", nullptr},
     {"cvnc", nullptr},
-    {"cvselect", nullptr},
+    {"cvselect", gs_module_query},
     {"cvtree", nullptr},
     {"cvrt", nullptr},
     {"cvmultip", nullptr},

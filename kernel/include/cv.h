@@ -22,6 +22,7 @@
 #include "cv_poly.h"
 #include "cv_raytrace.h"
 #include "cv_render.h"
+#include "cv_select.h"
 #include "cv_shader.h"
 #include "cv_start.h"
 #include "cv_surface.h"
