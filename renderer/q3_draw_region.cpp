@@ -90,6 +90,24 @@ static void q3_put(Q3ImageOutput *out, const Q3RegionAccess &a, CtInt32 x, CtInt
   q3_pixel_store(a.image, d->rowBytes, d->pixelSize, d->byteOrder, x, y, value);
 }
 
+/* A run of 32-bit pixels of one row, packed as q3_pixel_pack packs them
+ * (no dithering at this size), without the per-pixel calls. */
+static void q3_put_run32(const Q3ImageOutput *out, const Q3RegionAccess &a, CtInt32 x, CtInt32 y,
+                         const CtFloat *pixels, CtInt32 count) {
+  CtNat8 *p = (CtNat8 *)a.image + (size_t)y * a.descriptor->rowBytes + (size_t)x * 4;
+  const CtNat32 channels = out->channels;
+  /* Without alpha in the output the top byte stays 0; without alpha in
+   * the rows the coverage is whole. */
+  const CtNat32 opaque = out->wants_alpha && channels != 4 ? 0xff000000u : 0;
+  const bool alpha = out->wants_alpha && channels == 4;
+  for (CtInt32 i = 0; i < count; i++, pixels += channels, p += 4) {
+    CtNat32 value = opaque | (CtNat32)(pixels[0] * 255.0f) << 16 |
+                    (CtNat32)(pixels[1] * 255.0f) << 8 | (CtNat32)(pixels[2] * 255.0f);
+    if (alpha) value |= (CtNat32)(pixels[3] * 255.0f) << 24;
+    memcpy(p, &value, 4);
+  }
+}
+
 TQ3Status q3_region_write_row(Q3ImageOutput *out, TQ3XDrawRegion region, CtInt32 row,
                               const CtFloat *pixels, CtNat32 width) {
   Q3RegionAccess a;
@@ -101,6 +119,12 @@ TQ3Status q3_region_write_row(Q3ImageOutput *out, TQ3XDrawRegion region, CtInt32
     CtInt32 first = a.x0 - a.offset_x, last = a.x1 - a.offset_x;
     if (first < 0) first = 0;
     if (last > (CtInt32)width - 1) last = (CtInt32)width - 1;
+    if (a.clip == kQ3XClipMaskFullyExposed && a.descriptor->pixelSize == 32) {
+      if (last >= first)
+        q3_put_run32(out, a, a.offset_x + first, y, pixels + (size_t)first * out->channels,
+                     last - first + 1);
+      return Q3XDrawRegion_End(region);
+    }
     for (CtInt32 i = first; i <= last; i++) {
       CtInt32 x = a.offset_x + i;
       if (a.clip == kQ3XClipMaskPartiallyExposed && !q3_mask_bit(a.mask, x, y)) continue;

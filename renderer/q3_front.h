@@ -47,8 +47,8 @@ extern Q3FrontGlobals q3_globals;
 
 /* The kernel lights of a pass (built from the view's light group). */
 typedef struct Q3LightState {
-  CtSref lights;
-  CtBoolean casts_shadows;
+  CtSref lights;           /* ring of light shaders, the kernel's light list */
+  CtBoolean casts_shadows; /* a light of the pass casts shadows */
 } Q3LightState;
 
 /* The kernel view and the camera values of the pass. */
@@ -66,18 +66,72 @@ typedef struct Q3CameraState {
   CtNat32 sub_image[4];
 } Q3CameraState;
 
-/* The 3D system objects that the styles of a pass hold. */
+/* Illumination models. */
+#define Q3_ILLUMINATION_PHONG 1
+#define Q3_ILLUMINATION_LAMBERT 2
+#define Q3_ILLUMINATION_NONE 3
+
+/* Bits of Q3StyleState.changed. */
+#define Q3_CHANGED_MATRIX 0x1u
+#define Q3_CHANGED_ATTRIBUTES 0x2u
+#define Q3_CHANGED_SURFACE_SHADER 0x4u
+#define Q3_CHANGED_ILLUMINATION 0x8u
+
+/* The matrices the 3D system announces, in the order of
+ * Q3StyleState.matrices. */
+enum {
+  Q3_MATRIX_LOCAL_TO_WORLD,
+  Q3_MATRIX_LOCAL_TO_FRUSTUM,
+  Q3_MATRIX_WORLD_TO_FRUSTUM,
+  Q3_MATRIX_LOCAL_TO_WORLD_INVERSE_TRANSPOSE,
+  Q3_MATRIX_COUNT
+};
+
+/* Surface values of the geometry being converted, and their defaults. */
+typedef struct Q3SurfaceValues {
+  CtFloat ambient_coefficient;
+  CtFloat specular_control;
+  TQ3ColorRGB diffuse_colour, specular_colour, transparency_colour;
+  TQ3Switch highlight_state;
+} Q3SurfaceValues;
+
+/* The matrices, shaders, styles and attribute values the 3D system
+ * announces during a pass, and what they mean for the geometry being
+ * converted. Values are copied: the 3D system's pointers live only until
+ * the next announcement. Shaders and sets are held by reference. */
 typedef struct Q3StyleState {
-  TQ3ShaderObject view_surface_shader;
-  TQ3ShaderObject attribute_surface_shader;
-  TQ3ShaderObject texture_shader;
+  CtTransform transform; /* for the local-to-world matrix; null for the identity */
+  TQ3Matrix4x4 matrices[Q3_MATRIX_COUNT];
+  CtNat32 matrices_known;                   /* bit per matrix */
+  Q3SurfaceValues current;                  /* of the geometry being converted */
+  Q3SurfaceValues defaults;                 /* from the attribute updates */
+  TQ3ShaderObject attribute_texture_shader; /* the geometry's own */
+  TQ3ShaderObject default_texture_shader;   /* from the attribute updates */
+  TQ3ShaderObject view_texture_shader;      /* the view's surface shader */
+  TQ3ShaderObject texture_shader;           /* one of the three above, not held */
+  CtFloat uv_transform[9];
+  CtBoolean uv_transform_active;
   TQ3AttributeSet highlight_set;
+  CtInt32 illumination;
+  CtNat32 changed;
+  TQ3Uns32 backfacing, orientation, interpolation, fill, receive_shadows;
+  TQ3Boolean cast_shadows;
+  TQ3AntiAliasStyleData antialias;
+  CtBoolean antialias_known;
 } Q3StyleState;
 
-/* The kernel primitives made in a pass. */
+/* A texture built in this frame for a texture shader of the 3D system. */
+typedef struct Q3CachedTexture {
+  CtTexture texture;
+  TQ3ShaderObject key; /* not held: the key is compared, never used */
+} Q3CachedTexture;
+
+/* The kernel primitives made in a pass and the textures of the frame. */
 typedef struct Q3MaterialState {
   CtPref primitives;
   CtBoolean transparent;
+  Q3CachedTexture *textures;
+  CtNat32 texture_count;
 } Q3MaterialState;
 
 /* A draw region's pixel format: bits and maxima of R, G, B, A. */
@@ -145,6 +199,55 @@ CtNat32 q3_get_configure_flags(const Q3RendererPrivate *record);
 TQ3XFunctionPointer q3_metahandler(TQ3XMethodType method);
 /* Empties the lists of the pass and ends the frame's image output. */
 void q3_frame_cleanup(Q3RendererPrivate *record);
+
+/* ---- q3_style_updates.cpp ---- */
+/* The update tables: a matrix, shader, style or attribute key -> method. */
+TQ3XFunctionPointer q3_matrix_updates(TQ3Int32 key);
+TQ3XFunctionPointer q3_shader_updates(TQ3Int32 key);
+TQ3XFunctionPointer q3_style_updates(TQ3Int32 key);
+TQ3XFunctionPointer q3_attribute_updates(TQ3Int32 key);
+
+/* ---- q3_style_state.cpp ---- */
+/* The style values of a new frame. */
+void q3_style_frame_reset(Q3StyleState *style);
+/* Reads the view's style states at a pass start. */
+TQ3Status q3_style_start_pass(Q3StyleState *style, TQ3ViewObject view);
+/* Lets go of the 3D objects and the transform the state holds. */
+void q3_style_release(Q3StyleState *style);
+/* Derives the current values of a geometry from its combined attribute
+ * set (null allowed). */
+TQ3Status q3_style_current_values(Q3StyleState *style, TQ3AttributeSet set);
+
+/* ---- q3_material.cpp ---- */
+/* Gives a primitive made from a geometry its material, transform,
+ * texture, sidedness and shadow flags and adds it to the pass; a null
+ * primitive is accepted and adds nothing. colours: 3 floats per vertex. */
+TQ3Status q3_finish_primitive(Q3RendererPrivate *record, CtPrim prim, CtNat32 vertex_count,
+                              const CtFloat *colours, TQ3AttributeSet set);
+/* Whether the primitive's shading reads its vertex colours: not when they
+ * are all one colour that its "plain" colour shader will carry (no texture
+ * in force, no material attribute with a colour shader of its own). */
+bool q3_vertex_colours_read(Q3RendererPrivate *record, CtNat32 vertex_count, const CtFloat *colours,
+                            TQ3AttributeSet set);
+/* Destroys the primitives of the pass with their materials, and the
+ * textures of the frame. */
+void q3_material_release(Q3MaterialState *materials);
+
+/* ---- q3_texture.cpp ---- */
+/* Sets a "wrapped image" colour shader for the texture shader on the
+ * material; the material is left as it was when the shader has no usable
+ * pixmap texture. */
+void q3_apply_texture(Q3MaterialState *materials, TQ3ShaderObject shader, CtMaterial material);
+void q3_texture_cache_release(Q3MaterialState *materials);
+
+/* ---- q3_lights.cpp ---- */
+TQ3Status q3_build_light_list(Q3RendererPrivate *record, TQ3GroupObject lights);
+void q3_build_shadow_maps(Q3RendererPrivate *record);
+void q3_release_lights(Q3LightState *lights);
+
+/* ---- q3_geometry.cpp ---- */
+/* The geometry table: a geometry type -> its submit method. */
+TQ3XFunctionPointer q3_geometry_methods(TQ3Int32 type);
 
 /* ---- q3_camera.cpp ---- */
 TQ3Status q3_convert_camera(Q3RendererPrivate *record, TQ3CameraObject camera);

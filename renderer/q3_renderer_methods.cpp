@@ -1,8 +1,9 @@
 /* q3_renderer_methods.cpp - the renderer class's metahandler and its frame
  * and pass methods: a frame starts the image output on the draw context, a
- * pass converts the camera (and, with the later conversions, lights and
- * styles), and the end of every pass renders the kernel scene into the
- * draw context and cleans the pass up, so each pass renders on its own.
+ * pass converts the camera, the lights and the view's styles, the geometry
+ * of the pass becomes kernel primitives, and the end of every pass renders
+ * the kernel scene into the draw context and cleans the pass up, so each
+ * pass renders on its own.
  *
  * A pass whose start saw the user cancel has already been cleaned up; its
  * end renders nothing, posts nothing and answers done. */
@@ -52,51 +53,9 @@ static TQ3Status q3_get_nickname(unsigned char *buffer, TQ3Uns32 size, TQ3Uns32 
 
 /* ---- Pass state ---- */
 
-/* The style state holds 3D objects of the pass; they go with it. */
-static void q3_style_release(Q3StyleState *style) {
-  TQ3Object *held[] = {&style->view_surface_shader, &style->attribute_surface_shader,
-                       &style->texture_shader, &style->highlight_set};
-  for (TQ3Object *object : held) {
-    if (*object) Q3Object_Dispose(*object);
-    *object = nullptr;
-  }
-}
-
-static void q3_material_release(Q3MaterialState *materials) {
-  CtPref list = materials->primitives;
-  if (list) {
-    CtPref node = list;
-    do {
-      CtPrim prim = CvPrimitiveReferenceGetPrim(node);
-      if (prim) {
-        CtTransform transform = CvPrimitiveGetTransform(prim);
-        CtMaterial material = CvPrimitiveGetMaterial(prim);
-        if (transform) CvTransformDestroy(transform);
-        if (material) CvMaterialDestroy(material);
-      }
-      node = CvPrimitiveReferenceGetNext(node);
-    } while (node && node != list);
-    CvPrimitiveReferenceDestroy(list, CV_TRUE);
-  }
-  materials->primitives = nullptr;
-  materials->transparent = CV_FALSE;
-  CvPrimitiveListSet(nullptr);
-}
-
-static void q3_light_release(Q3LightState *lights) {
-  /* Shadow data of the lights is made by the light conversion, with its
-   * own release; the list itself owns its shaders. */
-  if (lights->lights) {
-    CvLightListSet(nullptr);
-    CvShaderReferenceDestroy(lights->lights, CV_TRUE);
-  }
-  lights->lights = nullptr;
-  lights->casts_shadows = CV_FALSE;
-}
-
 void q3_frame_cleanup(Q3RendererPrivate *record) {
   q3_material_release(record->material_state);
-  q3_light_release(record->light_state);
+  q3_release_lights(record->light_state);
   q3_style_release(record->style_state);
   q3_image_end_frame(record);
   record->in_frame = 0;
@@ -113,22 +72,19 @@ static TQ3Status q3_start_frame(TQ3ViewObject, void *instance_data, TQ3DrawConte
   record->stack_limit_reached = 0;
   record->in_frame = 1;
   record->cancelled = CV_FALSE;
-  /* The style values of the frame start from the defaults, which the
-   * style conversion keeps in the style state. */
-  q3_style_release(record->style_state);
+  q3_style_frame_reset(record->style_state);
   q3_image_start_frame(record, context);
   return kQ3Success;
 }
 
 static TQ3Status q3_start_pass(TQ3ViewObject view, void *instance_data, TQ3CameraObject camera,
-                               TQ3GroupObject) {
+                               TQ3GroupObject lights) {
   Q3RendererPrivate *record = q3_private_of(instance_data);
   if (!record) return kQ3Failure;
   TQ3Status status = q3_convert_camera(record, camera);
+  if (status == kQ3Success) status = q3_build_light_list(record, lights);
+  if (status == kQ3Success) status = q3_style_start_pass(record->style_state, view);
   if (status != kQ3Success) return status;
-  /* The light group becomes kernel lights and the view's styles are read
-   * by the light and style conversions; without them the pass renders
-   * with no lights and the default styles. */
   CtBoolean cancelled = CV_FALSE;
   q3_image_start_pass(record, view, &cancelled);
   if (cancelled) {
@@ -146,9 +102,10 @@ static TQ3ViewStatus q3_end_pass(TQ3ViewObject, void *instance_data) {
   /* An empty draw context has no pixels to render. */
   const Q3CameraState *camera = record->camera_state;
   if (status == CV_STATUS_OK && camera->image_width > 0 && camera->image_height > 0) {
+    const bool shadows = record->light_state->casts_shadows;
+    if (shadows) q3_build_shadow_maps(record);
     CtData transparent_shadow;
-    CvDataSetBitfield(&transparent_shadow,
-                      record->light_state->casts_shadows && record->material_state->transparent);
+    CvDataSetBitfield(&transparent_shadow, shadows && record->material_state->transparent);
     CvControlSet(CV_CONTROL_TRANSPARENT_SHADOW, &transparent_shadow);
     record->last_render = record->configure_flags & Q3_CONFIGURE_ANTI_ALIAS
                               ? CV_EXECUTE_REN_FULL
@@ -171,10 +128,6 @@ static TQ3Boolean q3_bounding_box_visible(TQ3ViewObject, void *, const TQ3Boundi
 
 static TQ3Status q3_traverse(TQ3Object, void *, TQ3ViewObject) { return kQ3Success; }
 
-/* Method types answered by the conversions that are still to come; until
- * then the 3D system uses its defaults for them: 'rdgm' geometry, 'rdxu'
- * matrices, 'rdsu' shaders, 'rdyu' styles and 'rdau' attributes (geometry,
- * material and style conversion). */
 TQ3XFunctionPointer q3_metahandler(TQ3XMethodType method) {
   switch (method) {
   case kQ3XMethodTypeObjectNew: return (TQ3XFunctionPointer)q3_renderer_new;
@@ -192,6 +145,13 @@ TQ3XFunctionPointer q3_metahandler(TQ3XMethodType method) {
   case kQ3XMethodTypeRendererModalConfigure: return (TQ3XFunctionPointer)q3_modal_configure;
   case kQ3XMethodTypeObjectTraverse: return (TQ3XFunctionPointer)q3_traverse;
   case kQ3XMethodTypeObjectClassVersion: return (TQ3XFunctionPointer)(uintptr_t)Q3_CLASS_VERSION;
+  case kQ3XMethodTypeRendererSubmitGeometryMetaHandler:
+    return (TQ3XFunctionPointer)q3_geometry_methods;
+  case kQ3XMethodTypeRendererUpdateMatrixMetaHandler: return (TQ3XFunctionPointer)q3_matrix_updates;
+  case kQ3XMethodTypeRendererUpdateShaderMetaHandler: return (TQ3XFunctionPointer)q3_shader_updates;
+  case kQ3XMethodTypeRendererUpdateStyleMetaHandler: return (TQ3XFunctionPointer)q3_style_updates;
+  case kQ3XMethodTypeRendererUpdateAttributeMetaHandler:
+    return (TQ3XFunctionPointer)q3_attribute_updates;
   default: return nullptr;
   }
 }

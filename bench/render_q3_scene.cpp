@@ -1,0 +1,141 @@
+// render_q3_scene - renders the scene of q3_scene.h through the 3D system
+// and the kernel's renderer class, as the filter renders, and writes it as
+// a PNG.
+//
+//   render_q3_scene [--size WxH] [--shadows on|off] [--flags N] [--out FILE]
+//     --size WxH      picture size (default 640x480)
+//     --shadows X     draw shadows (on, the default) or not
+//     --flags N       the renderer's configure flags (default 7: shadows,
+//                     anti-aliasing, transparency); --shadows changes bit 0
+//     --out FILE      the PNG to write (default q3_scene.png)
+//
+// The PNG keeps the picture's alpha (straight, not premultiplied).
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "q3_scene.h"
+
+namespace {
+
+const char *kProgram = "render_q3_scene";
+
+void usage(FILE *to) {
+  std::fprintf(to,
+               "usage: %s [--size WxH] [--shadows on|off] [--flags N] [--out FILE]\n"
+               "Renders a small 3D-system scene through the kernel renderer into a PNG.\n",
+               kProgram);
+}
+
+bool write_png(const std::string &path, const q3scene::Picture &picture) {
+  std::string temporary = path + ".tmp";
+  FILE *f = std::fopen(temporary.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<png_byte> row((size_t)picture.width * 4);
+  bool ok = png && info;
+  if (ok && setjmp(png_jmpbuf(png))) ok = false;
+  if (ok) {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (std::uint32_t y = 0; y < picture.height; y++) {
+      for (std::uint32_t x = 0; x < picture.width; x++) {
+        std::uint32_t p = picture.at(x, y);
+        unsigned a = p >> 24, channel[3] = {(p >> 16) & 255, (p >> 8) & 255, p & 255};
+        png_byte *out = &row[(size_t)x * 4];
+        for (int k = 0; k < 3; k++)
+          out[k] =
+              (png_byte)(a ? (channel[k] * 255 + a / 2) / a > 255 ? 255
+                                                                  : (channel[k] * 255 + a / 2) / a
+                           : 0);
+        out[3] = (png_byte)a;
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+  }
+  png_destroy_write_struct(&png, &info);
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  unsigned width = 640, height = 480;
+  TQ3Uns32 flags = 7;
+  std::string out = "q3_scene.png";
+  for (int k = 1; k < argc; k++) {
+    std::string a = argv[k];
+    const char *value = k + 1 < argc ? argv[k + 1] : nullptr;
+    if (a == "--help" || a == "-h") {
+      usage(stdout);
+      return 0;
+    } else if (a == "--size" && value) {
+      if (std::sscanf(value, "%ux%u", &width, &height) != 2 || width == 0 || height == 0 ||
+          width > 16384 || height > 16384) {
+        std::fprintf(stderr, "%s: bad size '%s' (WxH, 1 to 16384 each)\n", kProgram, value);
+        return 2;
+      }
+      k++;
+    } else if (a == "--shadows" && value) {
+      if (!std::strcmp(value, "on"))
+        flags |= 1u;
+      else if (!std::strcmp(value, "off"))
+        flags &= ~1u;
+      else {
+        std::fprintf(stderr, "%s: --shadows takes on or off, not '%s'\n", kProgram, value);
+        return 2;
+      }
+      k++;
+    } else if (a == "--flags" && value) {
+      char *end = nullptr;
+      unsigned long v = std::strtoul(value, &end, 0);
+      if (!*value || *end || v > 7) {
+        std::fprintf(stderr, "%s: bad flags '%s' (0 to 7)\n", kProgram, value);
+        return 2;
+      }
+      flags = (TQ3Uns32)v;
+      k++;
+    } else if (a == "--out" && value) {
+      out = value;
+      k++;
+    } else {
+      std::fprintf(stderr, "%s: unknown or incomplete option '%s'\n", kProgram, a.c_str());
+      usage(stderr);
+      return 2;
+    }
+  }
+  if (Q3Initialize() != kQ3Success ||
+      q3_register_class("CorvaneBrisa:Renderer", "Corvane Brisa", "Corvane Brisa", nullptr) != 1 ||
+      Q3Corvane_BR_Initialise() != kQ3Success) {
+    std::fprintf(stderr, "%s: the 3D system or the kernel renderer could not be started\n",
+                 kProgram);
+    return 1;
+  }
+  q3scene::Picture picture;
+  bool rendered = q3scene::render(width, height, flags, &picture);
+  q3_unregister_class();
+  Q3Exit();
+  if (!rendered) {
+    std::fprintf(stderr, "%s: the scene could not be rendered\n", kProgram);
+    return 1;
+  }
+  if (!write_png(out, picture)) {
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, out.c_str(), std::strerror(errno));
+    return 1;
+  }
+  std::printf("%s: %ux%u, flags %u -> %s\n", kProgram, width, height, flags, out.c_str());
+  return 0;
+}

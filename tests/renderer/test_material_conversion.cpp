@@ -1,0 +1,235 @@
+// Materials of the kernel primitives: colour, transparency and reflectance
+// shaders from the vertex colours, attributes and illumination; a material
+// attribute's own shaders; the highlight set; the transform; textures.
+#include "conversion_fixture.h"
+
+namespace fronttest {
+namespace {
+
+TQ3Vertex3D vtx(float x, float y, TQ3AttributeSet set = nullptr) { return {{x, y, 0}, set}; }
+
+class MaterialTest : public ConversionTest {
+ protected:
+  // A triangle with optional vertex colours and its own attribute set.
+  TQ3GeometryObject triangle(const TQ3ColorRGB *colours = nullptr, TQ3AttributeSet set = nullptr) {
+    TQ3Vertex3D v[3] = {vtx(0, 0), vtx(1, 0), vtx(0, 1)};
+    for (int k = 0; colours && k < 3; k++) {
+      v[k].attributeSet = new_set(objects_);
+      Q3AttributeSet_Add(v[k].attributeSet, kQ3AttributeTypeDiffuseColor, &colours[k]);
+    }
+    TQ3TriangleData d = {{v[0], v[1], v[2]}, set};
+    return keep(Q3Triangle_New(&d));
+  }
+  TQ3AttributeSet colour_set(TQ3AttributeType type, TQ3ColorRGB c) {
+    TQ3AttributeSet set = new_set(objects_);
+    Q3AttributeSet_Add(set, type, &c);
+    return set;
+  }
+  std::string name(CtPrim prim, CtShaderClass cls) {
+    return shader_name(prim ? CvPrimitiveGetMaterial(prim) : nullptr, cls);
+  }
+  // A texture shader over a 2 x 2 pixmap of the given pixel size.
+  TQ3ShaderObject texture_shader(TQ3Uns32 pixel_size = 32) {
+    static TQ3Uns32 pixels[4] = {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff};
+    TQ3StorageObject storage = keep(Q3MemoryStorage_New((unsigned char *)pixels, sizeof pixels));
+    TQ3StoragePixmap pm = {storage,
+                           2,
+                           2,
+                           8,
+                           pixel_size,
+                           pixel_size == 32 ? kQ3PixelTypeARGB32 : kQ3PixelTypeRGB16,
+                           kQ3EndianLittle,
+                           kQ3EndianLittle};
+    return keep(Q3TextureShader_New(keep(Q3PixmapTexture_New(&pm))));
+  }
+};
+
+TEST_F(MaterialTest, EqualVertexColoursGivePlainAndDifferingOnesBase) {
+  const TQ3ColorRGB same[3] = {{1, 0.5f, 0.25f}, {1, 0.5f, 0.25f}, {1, 0.5f, 0.25f}};
+  const TQ3ColorRGB differ[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  start();
+  Q3Object_Submit(triangle(same), view_);
+  Q3Object_Submit(triangle(differ), view_);
+  std::vector<CtPrim> all = prims();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(name(all[0], CV_SHADER_CLASS_COLOUR), "plain");
+  EXPECT_EQ(colour_arg(shader(all[0], CV_SHADER_CLASS_COLOUR), "colour"), (V3{1, 0.5f, 0.25f}));
+  EXPECT_EQ(name(all[1], CV_SHADER_CLASS_COLOUR), "base");
+  // Only the "base" shader reads the vertex colours.
+  EXPECT_FALSE(has_prop(all[0], CV_PROP_VERT_COLOUR));
+  EXPECT_TRUE(has_prop(all[1], CV_PROP_VERT_COLOUR));
+}
+
+TEST_F(MaterialTest, ATransparencyColourGivesATransparencyShaderOfThatColour) {
+  struct Case {
+    bool affects_alpha;
+    const char *expected;
+  } cases[] = {{false, "plain"}, {true, "alpha_plain"}};
+  for (const Case &c : cases) {
+    Q3Corvane_BR_SetTransparencyAffectsAlpha(renderer_, c.affects_alpha);
+    start();
+    Q3Object_Submit(
+        triangle(nullptr, colour_set(kQ3AttributeTypeTransparencyColor, {0.5f, 0.5f, 0.5f})),
+        view_);
+    CtPrim prim = prims().front();
+    EXPECT_EQ(name(prim, CV_SHADER_CLASS_TRANSPARENCY), c.expected);
+    EXPECT_EQ(colour_arg(shader(prim, CV_SHADER_CLASS_TRANSPARENCY), "colour"),
+              (V3{0.5f, 0.5f, 0.5f}));
+    EXPECT_TRUE(record()->material_state->transparent);
+    end();
+  }
+}
+
+TEST_F(MaterialTest, IlluminationChoosesTheReflectance) {
+  TQ3ShaderObject lambert = keep(Q3LambertIllumination_New());
+  TQ3ShaderObject phong = keep(Q3PhongIllumination_New());
+  TQ3ShaderObject none = keep(Q3NULLIllumination_New());
+  start();
+  for (TQ3ShaderObject s : {lambert, phong, none}) {
+    Q3Object_Submit(s, view_);
+    Q3Object_Submit(triangle(), view_);
+  }
+  std::vector<CtPrim> all = prims();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(name(all[0], CV_SHADER_CLASS_REFLECTANCE), "matte");
+  EXPECT_FLOAT_EQ(float_arg(shader(all[0], CV_SHADER_CLASS_REFLECTANCE), "ambient factor"), 1.0f);
+  EXPECT_EQ(name(all[1], CV_SHADER_CLASS_REFLECTANCE), "phong");
+  CtShader p = shader(all[1], CV_SHADER_CLASS_REFLECTANCE);
+  EXPECT_FLOAT_EQ(float_arg(p, "exponent"), 4.0f);
+  EXPECT_EQ(colour_arg(p, "specular colour"), (V3{0.5f, 0.5f, 0.5f}));
+  EXPECT_FLOAT_EQ(float_arg(p, "ambient factor"), 1.0f);
+  EXPECT_EQ(name(all[2], CV_SHADER_CLASS_REFLECTANCE), "constant");
+}
+
+TEST_F(MaterialTest, AMaterialAttributeKeepsItsOwnShaders) {
+  CtMaterial own = CvMaterialCreate();
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(CvMaterialSetShaderByPrototype(own, CV_SHADER_CLASS_COLOUR, (CtString) "base"), 0u);
+  ASSERT_EQ(CvMaterialSetShaderByPrototype(own, CV_SHADER_CLASS_REFLECTANCE, (CtString) "phong"),
+            0u);
+  TQ3AttributeSet set = new_set(objects_);
+  ASSERT_EQ(Q3Corvane_BR_SetMaterial(set, own), kQ3Success);
+  const TQ3ColorRGB same[3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
+  start();
+  Q3Object_Submit(keep(Q3LambertIllumination_New()), view_);
+  Q3Object_Submit(triangle(same, set), view_);
+  CtPrim prim = only_prim();
+  EXPECT_NE(CvPrimitiveGetMaterial(prim), own) << "the pass's own copy";
+  EXPECT_EQ(name(prim, CV_SHADER_CLASS_COLOUR), "base");
+  EXPECT_TRUE(has_prop(prim, CV_PROP_VERT_COLOUR)) << "its own \"base\" reads them";
+  EXPECT_EQ(name(prim, CV_SHADER_CLASS_REFLECTANCE), "phong");
+  end();
+  CvMaterialDestroy(own);
+}
+
+TEST_F(MaterialTest, TheHighlightSetWinsWhileHighlightingIsOn) {
+  TQ3AttributeSet highlight = colour_set(kQ3AttributeTypeDiffuseColor, {1, 0, 0});
+  TQ3Switch on = kQ3On, off = kQ3Off;
+  TQ3AttributeSet lit = colour_set(kQ3AttributeTypeDiffuseColor, {0, 1, 0});
+  Q3AttributeSet_Add(lit, kQ3AttributeTypeHighlightState, &on);
+  TQ3AttributeSet unlit = colour_set(kQ3AttributeTypeDiffuseColor, {0, 1, 0});
+  Q3AttributeSet_Add(unlit, kQ3AttributeTypeHighlightState, &off);
+  start();
+  Q3Object_Submit(keep(Q3HighlightStyle_New(highlight)), view_);
+  Q3Object_Submit(triangle(nullptr, lit), view_);
+  Q3Object_Submit(triangle(nullptr, unlit), view_);
+  std::vector<CtPrim> all = prims();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(colour_arg(shader(all[0], CV_SHADER_CLASS_COLOUR), "colour"), (V3{1, 0, 0}));
+  EXPECT_EQ(colour_arg(shader(all[1], CV_SHADER_CLASS_COLOUR), "colour"), (V3{0, 1, 0}));
+}
+
+TEST_F(MaterialTest, OnlyAMatrixOtherThanTheIdentityMakesAKernelTransform) {
+  TQ3Vector3D shift = {1, 2, 3};
+  start();
+  Q3Object_Submit(triangle(), view_);
+  Q3TranslateTransform_Submit(&shift, view_);
+  Q3Object_Submit(triangle(), view_);
+  std::vector<CtPrim> all = prims();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(CvPrimitiveGetTransform(all[0]), nullptr);
+  CtTransform t = CvPrimitiveGetTransform(all[1]);
+  ASSERT_NE(t, nullptr);
+  CtMatrix m;
+  ASSERT_EQ(CvTransformGetMatrix(t, m), 0u);
+  EXPECT_EQ(m[12], 1.0);
+  EXPECT_EQ(m[13], 2.0);
+  EXPECT_EQ(m[14], 3.0);
+}
+
+TEST_F(MaterialTest, SidednessAndShadowFlagsFollowTheStyles) {
+  TQ3AttributeSet no_cast = new_set(objects_);
+  ASSERT_EQ(Q3Corvane_BR_SetCastShadows(no_cast, 0), kQ3Success);
+  start();
+  Q3Object_Submit(triangle(), view_);
+  Q3Object_Submit(keep(Q3BackfacingStyle_New(kQ3BackfacingStyleRemove)), view_);
+  Q3Object_Submit(keep(Q3ReceiveShadowsStyle_New(kQ3False)), view_);
+  Q3Object_Submit(triangle(nullptr, no_cast), view_);
+  std::vector<CtPrim> all = prims();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_FALSE(CvPrimitiveGetSidedness(all[0]));
+  EXPECT_TRUE(CvPrimitiveGetShadowReceive(all[0]));
+  EXPECT_TRUE(CvPrimitiveGetShadowCast(all[0]));
+  EXPECT_TRUE(CvPrimitiveGetSidedness(all[1]));
+  EXPECT_FALSE(CvPrimitiveGetShadowReceive(all[1]));
+  EXPECT_FALSE(CvPrimitiveGetShadowCast(all[1]));
+}
+
+TEST_F(MaterialTest, GeometriesSharingATextureShaderShareOneTexturePerFrame) {
+  TQ3ShaderObject shader32 = texture_shader();
+  start();
+  Q3Object_Submit(shader32, view_);
+  Q3Object_Submit(triangle(), view_);
+  Q3Object_Submit(triangle(), view_);
+  std::vector<CtPrim> all = prims();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(record()->material_state->texture_count, 1u);
+  for (CtPrim p : all) {
+    EXPECT_EQ(name(p, CV_SHADER_CLASS_COLOUR), "wrapped image");
+    // Outside a clamped texture the vertex colour shows.
+    EXPECT_TRUE(has_prop(p, CV_PROP_VERT_COLOUR));
+  }
+  void *texture = pointer_arg(shader(all[0], CV_SHADER_CLASS_COLOUR), "texture");
+  EXPECT_NE(texture, nullptr);
+  EXPECT_EQ(pointer_arg(shader(all[1], CV_SHADER_CLASS_COLOUR), "texture"), texture);
+  end();
+  EXPECT_EQ(record()->material_state->texture_count, 0u);
+  EXPECT_EQ(record()->material_state->textures, nullptr);
+}
+
+TEST_F(MaterialTest, ASixteenBitPixmapGivesWrappedImageNoTexture) {
+  start();
+  Q3Object_Submit(texture_shader(16), view_);
+  Q3Object_Submit(triangle(), view_);
+  CtPrim prim = only_prim();
+  EXPECT_EQ(name(prim, CV_SHADER_CLASS_COLOUR), "wrapped image");
+  EXPECT_EQ(pointer_arg(shader(prim, CV_SHADER_CLASS_COLOUR), "texture"), nullptr);
+  EXPECT_EQ(record()->material_state->texture_count, 0u);
+}
+
+TEST_F(MaterialTest, ClampAndWrapBoundariesReachTheWrappedImage) {
+  struct Case {
+    TQ3ShaderUVBoundary u, v;
+    CtNat32 clamp_s, clamp_t;
+  } cases[] = {{kQ3ShaderUVBoundaryClamp, kQ3ShaderUVBoundaryWrap, 1, 0},
+               {kQ3ShaderUVBoundaryWrap, kQ3ShaderUVBoundaryClamp, 0, 1},
+               {kQ3ShaderUVBoundaryWrap, kQ3ShaderUVBoundaryWrap, 0, 0}};
+  start();
+  for (const Case &c : cases) {
+    TQ3ShaderObject s = texture_shader();
+    Q3Shader_SetUBoundary(s, c.u);
+    Q3Shader_SetVBoundary(s, c.v);
+    Q3Object_Submit(s, view_);
+    Q3Object_Submit(triangle(), view_);
+  }
+  std::vector<CtPrim> all = prims();
+  ASSERT_EQ(all.size(), 3u);
+  for (size_t k = 0; k < 3; k++) {
+    CtShader s = shader(all[k], CV_SHADER_CLASS_COLOUR);
+    EXPECT_EQ(word_arg(s, "clamp_s"), cases[k].clamp_s) << k;
+    EXPECT_EQ(word_arg(s, "clamp_t"), cases[k].clamp_t) << k;
+  }
+}
+
+} // namespace
+} // namespace fronttest

@@ -1,0 +1,121 @@
+// A 3D-system scene through the kernel renderer, as the filter renders it:
+// an ARGB32 pixmap cleared to transparent black; the picture checked
+// against hand-computed values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "q3_scene.h"
+
+namespace {
+
+using q3scene::Picture;
+
+constexpr std::uint32_t kWidth = 200, kHeight = 150;
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(Q3Initialize(), kQ3Success);
+    ASSERT_EQ(q3_register_class("CorvaneBrisa:Renderer", "Corvane Brisa", "Corvane Brisa", nullptr),
+              1);
+    ASSERT_EQ(Q3Corvane_BR_Initialise(), kQ3Success);
+  }
+  void TearDown() override {
+    EXPECT_EQ(q3_unregister_class(), kQ3Success);
+    EXPECT_EQ(Q3Exit(), kQ3Success);
+  }
+  static Picture render(TQ3Uns32 flags) {
+    Picture p;
+    EXPECT_TRUE(q3scene::render(kWidth, kHeight, flags, &p));
+    EXPECT_EQ(Q3Error_Get(nullptr), kQ3ErrorNone);
+    return p;
+  }
+  static void pixel_of(const TQ3Point3D &point, std::uint32_t *x, std::uint32_t *y) {
+    float fx, fy;
+    q3scene::project(point, kWidth, kHeight, &fx, &fy);
+    *x = (std::uint32_t)std::lround(fx);
+    *y = (std::uint32_t)std::lround(fy);
+  }
+  // The channels of a pixel against a colour 0..1, within levels.
+  static void expect_colour(std::uint32_t pixel, const TQ3ColorRGB &c, int levels,
+                            const char *what) {
+    const int channel[3] = {int(pixel >> 16 & 255), int(pixel >> 8 & 255), int(pixel & 255)};
+    const float want[3] = {c.r, c.g, c.b};
+    EXPECT_EQ(pixel >> 24, 255u) << what;
+    for (int k = 0; k < 3; k++)
+      EXPECT_NEAR(channel[k], want[k] * 255, levels) << what << " channel " << k;
+  }
+  // The floor's unshadowed colour at the floor point a pixel shows.
+  static TQ3ColorRGB floor_at(std::uint32_t x, std::uint32_t y) {
+    return q3scene::floor_colour(q3scene::floor_point(x, y, kWidth, kHeight));
+  }
+};
+
+TEST_F(SceneTest, ThePictureShowsTheSceneAsComputedByHand) {
+  Picture p = render(7);
+  // Above the floor's far edge nothing is drawn.
+  EXPECT_EQ(p.at(0, 0), 0x00000000u);
+  EXPECT_EQ(p.at(kWidth - 1, 0), 0x00000000u);
+  // Premultiplied: no channel above its alpha.
+  size_t over = 0;
+  for (std::uint32_t px : p.pixels) {
+    std::uint32_t a = px >> 24;
+    over += (px >> 16 & 255) > a || (px >> 8 & 255) > a || (px & 255) > a;
+  }
+  EXPECT_EQ(over, 0u);
+  std::uint32_t x, y;
+  // The unlit frame shows its diffuse colour exactly.
+  pixel_of(q3scene::kFrameBar, &x, &y);
+  EXPECT_EQ(p.at(x, y), 0xFFFF7F3Fu) << x << "," << y;
+  // Through the hole's centre: the floor behind.
+  pixel_of(q3scene::kHoleCentre, &x, &y);
+  expect_colour(p.at(x, y), floor_at(x, y), 2, "hole");
+  // A lit floor point away from every shadow.
+  pixel_of({3, 0, 2}, &x, &y);
+  expect_colour(p.at(x, y), floor_at(x, y), 2, "floor");
+  // The line's pixels carry its colour: green over the grey floor.
+  pixel_of({0, 0.01f, 3}, &x, &y);
+  bool green = false;
+  for (std::uint32_t row = y - 1; row <= y + 1; row++) {
+    std::uint32_t px = p.at(x, row);
+    int r = px >> 16 & 255, g = px >> 8 & 255, b = px & 255;
+    green = green || (r == b && g > r + 16);
+  }
+  EXPECT_TRUE(green) << std::hex << p.at(x, y - 1) << " " << p.at(x, y) << " " << p.at(x, y + 1);
+  // Anti-aliased edges against the background have partial coverage.
+  size_t partial = 0;
+  for (std::uint32_t px : p.pixels) partial += (px >> 24) > 0 && (px >> 24) < 255;
+  EXPECT_GT(partial, 0u);
+}
+
+TEST_F(SceneTest, WithoutAntiAliasingEveryPixelIsCoveredOrNot) {
+  Picture p = render(5);
+  size_t partial = 0;
+  for (std::uint32_t px : p.pixels) partial += (px >> 24) > 0 && (px >> 24) < 255;
+  EXPECT_EQ(partial, 0u);
+  // The line's pixels are its own colour, lit: green only.
+  std::uint32_t x, y;
+  pixel_of({0, 0.01f, 3}, &x, &y);
+  bool green = false;
+  for (std::uint32_t row = y - 1; row <= y + 1; row++) {
+    std::uint32_t px = p.at(x, row);
+    green = green || (px >> 24 == 255 && (px >> 8 & 255) > 0 && (px & 0xFF00FF) == 0);
+  }
+  EXPECT_TRUE(green) << std::hex << p.at(x, y - 1) << " " << p.at(x, y) << " " << p.at(x, y + 1);
+}
+
+TEST_F(SceneTest, TheBoxShadesTheFloorOnlyWithShadowsOn) {
+  std::uint32_t x, y;
+  pixel_of(q3scene::kInShadow, &x, &y);
+  Picture off = render(6), on = render(7);
+  expect_colour(off.at(x, y), floor_at(x, y), 2, "unshadowed");
+  // Without the point light: ambient and the directional light only.
+  const float rest = q3scene::kAmbient + q3scene::kDirectional;
+  const TQ3ColorRGB shaded = {q3scene::kFloorColour.r * rest, q3scene::kFloorColour.g * rest,
+                              q3scene::kFloorColour.b * rest};
+  expect_colour(on.at(x, y), shaded, 2, "shadowed");
+  EXPECT_LT(on.at(x, y) & 255, off.at(x, y) & 255);
+}
+
+} // namespace
