@@ -202,8 +202,8 @@ CtStatus CvViewZoom(CtView view, CtDouble factor) {
   CtStatus status = load(view, &c);
   if (status) return status;
   if (c.projection == CV_PROJ_PERSPECTIVE)
-    c.angle = fmin(fmax(2.0 * atan(tan(c.angle / 2.0) / fabs(factor)), kMinZoomAngle),
-                   kMaxZoomAngle);
+    c.angle =
+        fmin(fmax(2.0 * atan(tan(c.angle / 2.0) / fabs(factor)), kMinZoomAngle), kMaxZoomAngle);
   else
     c.angle /= fabs(factor);
   return store(&c);

@@ -26,12 +26,12 @@ struct DdSlot {
 #define DD_FN(f) reinterpret_cast<CtFunction>(&(f))
 
 const DdSlot dd_slots[] = {
-    {ID_FUNC_DISPLAY_BEGIN, DD_FN(dd_nothing)},      {ID_FUNC_DISPLAY_END, DD_FN(dd_nothing)},
-    {ID_FUNC_IMAGE_BEGIN, DD_FN(dd_image_begin)},    {ID_FUNC_IMAGE_END, DD_FN(dd_nothing)},
-    {ID_FUNC_CLEAR, DD_FN(dd_nothing)},              {ID_FUNC_SET_FOREGROUND, DD_FN(dd_colour)},
-    {ID_FUNC_SET_BACKGROUND, DD_FN(dd_colour)},      {ID_FUNC_WRITE_ROW, DD_FN(dd_write_row)},
-    {ID_FUNC_READ_IMAGE, DD_FN(dd_cannot_read)},     {ID_FUNC_PROBE_IMAGE, DD_FN(dd_cannot_read)},
-    {ID_FUNC_DRAW_LINE, DD_FN(dd_draw_line)},        {ID_FUNC_EDGE_FLAG, DD_FN(dd_edge_flag)},
+    {ID_FUNC_DISPLAY_BEGIN, DD_FN(dd_nothing)},   {ID_FUNC_DISPLAY_END, DD_FN(dd_nothing)},
+    {ID_FUNC_IMAGE_BEGIN, DD_FN(dd_image_begin)}, {ID_FUNC_IMAGE_END, DD_FN(dd_nothing)},
+    {ID_FUNC_CLEAR, DD_FN(dd_nothing)},           {ID_FUNC_SET_FOREGROUND, DD_FN(dd_colour)},
+    {ID_FUNC_SET_BACKGROUND, DD_FN(dd_colour)},   {ID_FUNC_WRITE_ROW, DD_FN(dd_write_row)},
+    {ID_FUNC_READ_IMAGE, DD_FN(dd_cannot_read)},  {ID_FUNC_PROBE_IMAGE, DD_FN(dd_cannot_read)},
+    {ID_FUNC_DRAW_LINE, DD_FN(dd_draw_line)},     {ID_FUNC_EDGE_FLAG, DD_FN(dd_edge_flag)},
     {ID_FUNC_SET_MODE, DD_FN(dd_set_mode)},
 };
 

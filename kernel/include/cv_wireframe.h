@@ -12,7 +12,8 @@
 #include "cv_export.h"
 #include "cv_status.h"
 
-#define CV_CONTROL_WIREFRAME_BOUNDS 0xa0001u    /* boolean: boxes instead of geometry below max level */
+#define CV_CONTROL_WIREFRAME_BOUNDS \
+  0xa0001u /* boolean: boxes instead of geometry below max level */
 #define CV_CONTROL_WIREFRAME_MAX_LEVEL 0xa0002u /* int32: expansion depth; -1 unlimited */
 #define CV_CONTROL_WIREFRAME_DEBUG 0xa0003u     /* boolean: draw bridging edges too */
 

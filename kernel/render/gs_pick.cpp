@@ -62,10 +62,10 @@ CtStatus gs_initialise(void) {
   if (!s) return CV_STATUS_WARNING_MEMORY;
   *s = GsState{};
   s->status_word = &s->status_stand_in;
-  CtProp props[] = {CV_PROP_PRIM_POLYS, CV_PROP_PRIM_NPOLYS, CV_PROP_PRIM_VERTS,
+  CtProp props[] = {CV_PROP_PRIM_POLYS,  CV_PROP_PRIM_NPOLYS, CV_PROP_PRIM_VERTS,
                     CV_PROP_PRIM_BOUNDS, CV_PROP_PRIM_PARENT, CV_PROP_POLY_PRIM,
-                    CV_PROP_POLY_VREFS, CV_PROP_POLY_NEXT, CV_PROP_POLY_PLANE,
-                    CV_PROP_VERT_WORLD, CV_PROP_VERT_NORMAL};
+                    CV_PROP_POLY_VREFS,  CV_PROP_POLY_NEXT,   CV_PROP_POLY_PLANE,
+                    CV_PROP_VERT_WORLD,  CV_PROP_VERT_NORMAL};
   s->contents = CvContentsMatch(sizeof props / sizeof props[0], props);
   fetch_view(s);
   gs_state = s;
@@ -120,7 +120,8 @@ struct PickScene {
   CtStatus add(CtPrim prim) {
     CtPrimFlag flags = CvPrimitiveGetFlags(prim);
     CtPrimType type = flags & CV_PRIM_TYPE_MASK;
-    if ((type == CV_PRIM_TYPE_POLY || type == CV_PRIM_TYPE_MESH) && !(flags & CV_PRIM_FLAG_TRANSFORM))
+    if ((type == CV_PRIM_TYPE_POLY || type == CV_PRIM_TYPE_MESH) &&
+        !(flags & CV_PRIM_FLAG_TRANSFORM))
       return ring_add(&list, prim) ? 0 : CV_STATUS_WARNING_MEMORY;
     CtPref results = CvPrimitiveExpand(prim, gs_state->contents, kPickExpand);
     if (!results) return 0;
@@ -180,7 +181,8 @@ CtPrim source_of(CtPoly poly) {
   if (CvPolygonGetProperty(nullptr, poly, CV_PROP_POLY_PRIM, &d) || !d.value.ptr) return nullptr;
   CtPrim prim = *(CtPrim *)d.value.ptr;
   if (prim && CvContentsFindOffset(CvPrimitiveGetContents(prim), CV_PROP_PRIM_PARENT) > 0 &&
-      !CvPrimitiveGetProperty(prim, CV_PROP_PRIM_PARENT, &d) && d.value.ptr && *(CtPrim *)d.value.ptr)
+      !CvPrimitiveGetProperty(prim, CV_PROP_PRIM_PARENT, &d) && d.value.ptr &&
+      *(CtPrim *)d.value.ptr)
     prim = *(CtPrim *)d.value.ptr;
   return prim;
 }

@@ -181,4 +181,4 @@ TEST_F(VcManip, DegenerateCamerasAreRefusedUnchanged) {
   EXPECT_EQ(CvViewFit(nullptr, nullptr), 0x20000012u);
 }
 
-}  // namespace
+} // namespace

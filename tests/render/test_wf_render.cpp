@@ -82,7 +82,9 @@ class WireframeTest : public ::testing::Test {
     for (CtPrim p : prims_) CvPrimitiveDestroy(p);
     ss_system_close();
   }
-  static void put(CtNat32 code, CtFunction f) { ASSERT_EQ(id_current_driver_slot(1, code, &f), 0u); }
+  static void put(CtNat32 code, CtFunction f) {
+    ASSERT_EQ(id_current_driver_slot(1, code, &f), 0u);
+  }
   static void control(CtNat32 id, CtData value) { ASSERT_EQ(CvControlSet(id, &value), 0u); }
 
   // The unit cube as a mesh of six quads, with its edge list built.
@@ -94,7 +96,8 @@ class WireframeTest : public ::testing::Test {
     CvDataSetGenericPtr(&values[0], (void *)kCorners);
     CtPrim p = CvPrimitiveCreateMeshOld(6, nverts, indices, 1, props, values);
     EXPECT_NE(p, nullptr);
-    CtProp edges[] = {CV_PROP_PRIM_EDGES, CV_PROP_EDGE_POLYS, CV_PROP_EDGE_EDGES, CV_PROP_POLY_EDGES};
+    CtProp edges[] = {CV_PROP_PRIM_EDGES, CV_PROP_EDGE_POLYS, CV_PROP_EDGE_EDGES,
+                      CV_PROP_POLY_EDGES};
     EXPECT_EQ(CvPrimitiveSetContents(p, CvContentsUnion(CvPrimitiveGetContents(p), 4, edges)), 0u);
     EXPECT_EQ(CvPrimitiveResetProperty(p, CV_PROP_PRIM_EDGES), 0u);
     return keep(p);
@@ -228,4 +231,4 @@ TEST_F(WireframeTest, ControlsAndExecuteIds) {
   EXPECT_NE(CvExecute(0xa0002u), 0u);
 }
 
-}  // namespace
+} // namespace
