@@ -51,9 +51,14 @@ typedef struct GoState {
   CtStatus status_stand_in;
   GoInterruptCheck interrupt_check;
   CtFreeList segment_pool, loop_pool;
+  CtFreeList crossing_pool, seg_point_pool; /* of the intersection */
+  struct GoWorkEntry *work;                 /* boundary classification, grown by 5 */
+  CtNat32 work_capacity;
+  CtFloat local_epsilon; /* of the primitive pair being intersected */
 } GoState;
 
 #define GO_OFFSETS_STEP 5u
+#define GO_WORK_STEP 5u
 
 extern GoState *go_state;
 
