@@ -13,6 +13,7 @@ class GeopsTest : public KernelTest {
     KernelTest::SetUp();
     start_kernel();
     ASSERT_EQ(ss_module_register(pg_module_query), 0u);
+    ASSERT_EQ(ss_module_register(pi_module_query), 0u);
     ASSERT_EQ(ss_module_register(go_module_query), 0u);
     ASSERT_EQ(ss_modules_initialise(), 0u);
     install_recorder();
