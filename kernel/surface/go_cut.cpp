@@ -28,6 +28,8 @@ struct Cutter {
   int a, b;
   CtFloat turn; /* 1 when the projection turns with the normal, else -1 */
   CtFloat tol;  /* vertices closer than this are one */
+  CtPoly *spare; /* polygons made before cutting, for the regions */
+  CtNat32 spare_count, spares;
 };
 
 inline CtFloat dist2(const CtFloat *p, const CtFloat *q) {
@@ -96,7 +98,7 @@ GoLoopNode *new_node(CtEdge e, CtNat32 flags, GoLoopNode *next) {
   n->flags = flags;
   n->edge = e;
   n->next = next;
-  n->ref = nullptr;
+  n->start = nullptr;
   return n;
 }
 
@@ -104,15 +106,20 @@ GoLoopNode *new_node(CtEdge e, CtNat32 flags, GoLoopNode *next) {
 CtStatus split_edge(GoMesh *m, CtEdge e, CtVert v) {
   CtVref r = e_vref(m, e);
   CtVref rv = CvVertexReferenceCreate(v);
-  CtEdge e2 = rv ? CvEdgeCreate(m->prim) : nullptr;
+  /* A spare reference, so that the rings can be rebuilt at finish from
+   * the references given back without making new ones. */
+  CtVref spare = rv ? CvVertexReferenceCreate(nullptr) : nullptr;
+  CtEdge e2 = spare ? CvEdgeCreate(m->prim) : nullptr;
   GoLoopNode *n0 = e2 ? new_node(e2, 0, nullptr) : nullptr;
   GoLoopNode *n1 = n0 ? new_node(e2, 0, nullptr) : nullptr;
   if (!n1) {
     if (n0) CvFreeListDeallocate(go_state->loop_node_pool, n0);
     if (e2) CvEdgeDestroy(m->prim, e2);
+    if (spare) CvVertexReferenceDestroy(m->prim, spare, CV_FALSE);
     if (rv) CvVertexReferenceDestroy(m->prim, rv, CV_FALSE);
     return go_out_of_memory();
   }
+  m->spares = CvVertexReferenceAppend(m->spares, spare);
   rv->next = r->next;
   r->next = rv;
   set_ptr_at(e2, m->o.offset[GO_OFF_EDGE_VREFS], rv);
@@ -377,10 +384,26 @@ CtStatus cut_one(Cutter &c, CtVert p, CtVert q, bool *cut) {
   CtStatus status = walk(c, ce, true, &a);
   if (!status && !(e_flags(m, ce) & GO_EDGE_MARK_BACKWARD)) status = walk(c, ce, false, &b);
   if (status) {
+    /* Take the cut out again: the facet stays as it was. */
     if (a) {
       clear_marks(m, a);
       go_loop_release(a);
     }
+    if (in_p) e_set_link(m, in_p->edge, node_side(in_p), out_p->edge);
+    if (in_q) e_set_link(m, in_q->edge, node_side(in_q), out_q->edge);
+    CtEdge head = first_edge(m);
+    if (head == ce) {
+      CtEdge e = ce;
+      while (e_next(m, e) != ce) e = e_next(m, e);
+      e_set_next(m, e, e_next(m, ce));
+      CtEdge next = e_next(m, ce) == ce ? nullptr : e_next(m, ce);
+      CtData d;
+      CvDataSetGenericPtr(&d, &next);
+      CvPrimitiveSetProperty(m->prim, CV_PROP_PRIM_EDGES, &d);
+    } else {
+      e_set_next(m, head, e_next(m, ce));
+    }
+    CvEdgeDestroy(m->prim, ce);
     return status;
   }
   reform(c, a, b);
@@ -457,7 +480,7 @@ CtStatus group_and_split(Cutter &c) {
       kept = true;
       continue;
     }
-    CtPoly p = CvPolygonCreate(m->prim);
+    CtPoly p = c.spares < c.spare_count ? c.spare[c.spares++] : nullptr;
     if (!p) {
       /* The facet keeps this region and every later one rather than lose them. */
       GoLoop *own = p_loops(m, c.f);
@@ -504,12 +527,11 @@ CtStatus group_and_split(Cutter &c) {
 
 } // namespace
 
-CtStatus go_mesh_cut(GoMesh *m, CtPoly f, const GoSegPoint *segments, CtBoolean second) {
-  if (!p_loops(m, f)) return 0;
-  Cutter c{m, f, p_plane(m, f), 0, 0, 1, go_state->local_epsilon};
-  projection(c.plane, &c.a, &c.b);
-  c.turn = c.plane[3 - c.a - c.b] < 0 ? -1.0f : 1.0f;
-  if (c.tol < 1e-6f) c.tol = 1e-6f;
+namespace {
+
+/* Cuts and regroups, with the spare polygons already made. */
+CtStatus cut_all(Cutter &c, const GoSegPoint *segments, bool second) {
+  GoMesh *m = c.m;
   bool any = false;
   for (const GoSegPoint *s = segments; s && s->next; s = s->next) {
     if (s->state != GO_STATE_INSIDE) continue;
@@ -520,14 +542,49 @@ CtStatus go_mesh_cut(GoMesh *m, CtPoly f, const GoSegPoint *segments, CtBoolean 
     if (status) return status;
   }
   if (!any) return 0;
-  GoLoop *first = p_loops(m, f), *l = first;
+  GoLoop *first = p_loops(m, c.f), *l = first;
   do {
     if (l->kind == GO_LOOP_NEW)
-      l->kind = has_outline_edge(m, l)                      ? GO_LOOP_OWN
+      l->kind = has_outline_edge(m, l)                ? GO_LOOP_OWN
                 : go_loop_area(m, l, c.plane) > 1e-5f ? GO_LOOP_OUTER
-                                                            : GO_LOOP_HOLE;
+                                                      : GO_LOOP_HOLE;
     l = l->next;
   } while (l != first);
   return group_and_split(c);
 }
 
+} // namespace
+
+CtStatus go_mesh_cut(GoMesh *m, CtPoly f, const GoSegPoint *segments, CtBoolean second) {
+  GoLoop *first = p_loops(m, f);
+  if (!first) return 0;
+  Cutter c{m, f, p_plane(m, f), 0, 0, 1, go_state->local_epsilon, nullptr, 0, 0};
+  projection(c.plane, &c.a, &c.b);
+  c.turn = c.plane[3 - c.a - c.b] < 0 ? -1.0f : 1.0f;
+  if (c.tol < 1e-6f) c.tol = 1e-6f;
+  /* Each cut adds at most one loop, and so at most one region: make the
+   * scratch room and the polygons for them now, so that splitting cannot
+   * run out of memory half way. */
+  CtNat32 cuts = 0, loops = 0;
+  for (const GoSegPoint *s = segments; s && s->next; s = s->next)
+    if (s->state == GO_STATE_INSIDE) cuts++;
+  GoLoop *l = first;
+  do loops++, l = l->next;
+  while (l != first);
+  if (!scratch_reserve(2 * (loops + 2 * cuts)) ||
+      !(c.spare = static_cast<CtPoly *>(mm_alloc((cuts + 1) * sizeof(CtPoly)))))
+    return go_out_of_memory();
+  CtStatus status = 0;
+  for (; c.spare_count < cuts; c.spare_count++) {
+    CtPoly p = CvPolygonCreate(m->prim);
+    if (!p) {
+      status = go_out_of_memory();
+      break;
+    }
+    c.spare[c.spare_count] = p;
+  }
+  if (!status) status = cut_all(c, segments, second);
+  for (CtNat32 k = c.spares; k < c.spare_count; k++) CvPolygonDestroy(m->prim, c.spare[k]);
+  mm_free(c.spare);
+  return status;
+}

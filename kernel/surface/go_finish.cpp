@@ -23,7 +23,7 @@ GoLoopNode *node(CtEdge e, CtNat32 flags, GoLoopNode *next) {
   n->flags = flags;
   n->edge = e;
   n->next = next;
-  n->ref = nullptr;
+  n->start = nullptr;
   return n;
 }
 
@@ -269,54 +269,72 @@ CtStatus go_mesh_finish(GoMesh *m) {
           pf &= ~2u;
         }
         if (flags_at >= 0) set_nat_at(f, flags_at, pf);
-        /* The new ring, from the one loop left. */
-        loops = p_loops(m, f);
-        CtVref ring_first = nullptr, ring_last = nullptr;
-        GoLoopNode *n = loops->nodes;
-        bool complete = true;
-        do {
-          CtVref r = CvVertexReferenceCreate(node_start(m, n));
-          if (!r) {
-            complete = false;
-            break;
-          }
-          n->ref = r;
-          if (ring_last) ring_last->next = r;
-          else ring_first = r;
-          ring_last = r;
-          n = n->next;
-        } while (n != loops->nodes);
-        if (complete) {
-          ring_last->next = ring_first;
-          loops->ring = ring_last;
-        } else {
-          if (ring_last) {
-            ring_last->next = ring_first;
-            CvVertexReferenceDestroy(m->prim, ring_last, CV_FALSE);
-          }
-          status = status ? status : go_out_of_memory();
-        }
       }
       f = p_next(m, f);
     } while (f && f != first);
-    /* Install the rings and free the old ones. */
-    const CtInt32 vrefs_at = m->o.offset[GO_OFF_POLY_VREFS];
+    /* Every node's start vertex, read while the old references live. */
     f = first;
     do {
       if (GoLoop *loops = p_loops(m, f)) {
         GoLoopNode *n = loops->nodes;
+        do n->start = node_start(m, n), n = n->next;
+        while (n != loops->nodes);
+      }
+      f = p_next(m, f);
+    } while (f && f != first);
+    /* The old references become the stock the new rings are made of. */
+    const CtInt32 vrefs_at = m->o.offset[GO_OFF_POLY_VREFS];
+    CtVref stock = nullptr;
+    auto take = [&](CtVref ring) {
+      if (!ring) return;
+      CtVref r = ring->next;
+      ring->next = nullptr;
+      while (r) {
+        CtVref next = r->next;
+        r->next = stock;
+        stock = r;
+        r = next;
+      }
+    };
+    f = first;
+    do {
+      if (p_loops(m, f)) {
+        take((CtVref)ptr_at(f, vrefs_at));
+        set_ptr_at(f, vrefs_at, nullptr);
+      }
+      f = p_next(m, f);
+    } while (f && f != first);
+    if (m->rings) {
+      CtGref g = m->rings;
+      do take((CtVref)g->item), g = g->next;
+      while (g != m->rings);
+      CvGenericReferenceDestroy(m->rings, nullptr);
+      m->rings = nullptr;
+    }
+    take(m->spares);
+    m->spares = nullptr;
+    /* Install the new rings. */
+    f = first;
+    do {
+      if (GoLoop *loops = p_loops(m, f)) {
+        CtVref ring_first = nullptr, ring_last = nullptr;
+        GoLoopNode *n = loops->nodes;
         do {
+          CtVref r = stock;
+          if (r) stock = r->next;
+          else if (!(r = CvVertexReferenceCreate(nullptr))) break;
+          r->item = n->start;
+          if (ring_last) ring_last->next = r;
+          else ring_first = r;
+          ring_last = r;
+          if (n->flags & GO_NODE_FORWARD) set_ptr_at(n->edge, m->o.offset[GO_OFF_EDGE_VREFS], r);
           e_set_link(m, n->edge, node_side(n), n->next->edge);
           e_set_flags(m, n->edge, e_flags(m, n->edge) & ~kMarks);
-          if (loops->ring && (n->flags & GO_NODE_FORWARD))
-            set_ptr_at(n->edge, m->o.offset[GO_OFF_EDGE_VREFS], n->ref);
           n = n->next;
         } while (n != loops->nodes);
-        if (loops->ring) {
-          CtVref old = (CtVref)ptr_at(f, vrefs_at);
-          set_ptr_at(f, vrefs_at, loops->ring);
-          if (old) CvVertexReferenceDestroy(m->prim, old, CV_FALSE);
-        }
+        if (n != loops->nodes && !status) status = go_out_of_memory();
+        if (ring_last) ring_last->next = ring_first;
+        set_ptr_at(f, vrefs_at, ring_last);
         set_ptr_at(f, m->o.offset[GO_OFF_POLY_EDGES], loops->nodes->edge);
         GoLoop *l = loops;
         do {
@@ -330,16 +348,12 @@ CtStatus go_mesh_finish(GoMesh *m) {
       }
       f = p_next(m, f);
     } while (f && f != first);
-  }
-  /* The rings of cuts and bridges. */
-  if (m->rings) {
-    CtGref g = m->rings;
-    do {
-      CvVertexReferenceDestroy(m->prim, (CtVref)g->item, CV_FALSE);
-      g = g->next;
-    } while (g != m->rings);
-    CvGenericReferenceDestroy(m->rings, nullptr);
-    m->rings = nullptr;
+    while (stock) {
+      CtVref next = stock->next;
+      stock->next = stock;
+      CvVertexReferenceDestroy(m->prim, stock, CV_FALSE);
+      stock = next;
+    }
   }
   CtPrimFlag pflags = CvPrimitiveGetFlags(m->prim);
   pflags = (pflags & ~CV_PRIM_TYPE_MASK) | (polys == 1 ? CV_PRIM_TYPE_POLY : CV_PRIM_TYPE_MESH);

@@ -102,7 +102,31 @@ CtStatus go_mesh_prepare(GoMesh *m, CtPrim prim) {
   GoOffsets *o = go_offsets(prim, &status);
   if (!o) return go_out_of_memory();
   m->o = *o;
-  return go_mesh_build_loops(m);
+  status = go_mesh_build_loops(m);
+  if (!status) return 0;
+  /* Nothing is cut yet: without loops the facets keep their rings. */
+  CtPoly first = first_poly(m), f = first;
+  if (f) do {
+      if (GoLoop *l = p_loops(m, f)) {
+        GoLoop *k = l;
+        do {
+          GoLoop *next = k->next;
+          go_loop_release(k);
+          k = next;
+        } while (k != l);
+      }
+      p_set_loops(m, f, nullptr);
+      f = p_next(m, f);
+    } while (f && f != first);
+  if (status == GO_STATUS_BROKEN_EDGES) {
+    /* The kernel ran out of memory building the edges: leave none. */
+    CvEdgeDestroy(prim, nullptr);
+    CtEdge none = nullptr;
+    CvDataSetGenericPtr(&d, &none);
+    CvPrimitiveSetProperty(prim, CV_PROP_PRIM_EDGES, &d);
+    return go_out_of_memory();
+  }
+  return status;
 }
 
 namespace {

@@ -95,7 +95,6 @@ GoLoop *go_loop_new(CtNat8 kind) {
   l->kind = kind;
   l->nodes = nullptr;
   l->next = l;
-  l->ring = nullptr;
   return l;
 }
 
@@ -104,7 +103,7 @@ bool go_loop_append(GoLoop *loop, GoLoopNode **last, CtEdge e, CtNat32 flags) {
   if (!n) return false;
   n->flags = flags;
   n->edge = e;
-  n->ref = nullptr;
+  n->start = nullptr;
   if (*last) {
     n->next = (*last)->next;
     (*last)->next = n;
@@ -165,7 +164,7 @@ constexpr int kMaxOpen = 64; /* nested regions of one facet */
 
 CtStatus facet_loops(GoMesh *m, CtPoly f) {
   CtEdge first = (CtEdge)ptr_at(f, m->o.offset[GO_OFF_POLY_EDGES]);
-  if (!first) return 0;
+  if (!first) return ptr_at(f, m->o.offset[GO_OFF_POLY_VREFS]) ? GO_STATUS_BROKEN_EDGES : 0;
   bool any_bridge = false;
   auto forward_at = [&](CtEdge e, CtVert end, bool is_first) {
     bool f0 = e_poly(m, e, 0) == f, f1 = e_poly(m, e, 1) == f;
@@ -186,11 +185,19 @@ CtStatus facet_loops(GoMesh *m, CtPoly f) {
   bool first_forward = forward_at(first, nullptr, true);
   CtEdge e = first;
   bool forward = first_forward;
-  CtNat32 guard = 0;
+  /* The walk must run the facet's ring once; anything else means edges
+   * the kernel could not finish building. */
+  CtNat32 ring_size = 0;
+  if (CtVref tail = (CtVref)ptr_at(f, m->o.offset[GO_OFF_POLY_VREFS])) {
+    CtVref r = tail;
+    do ring_size++, r = r->next;
+    while (r != tail);
+  }
+  CtNat32 walked = 0;
   CtStatus status = 0;
   for (;;) {
-    if (++guard > (1u << 22)) {
-      status = CV_STATUS_ERROR_FAILED;
+    if (++walked > ring_size || (e_poly(m, e, 0) != f && e_poly(m, e, 1) != f)) {
+      status = GO_STATUS_BROKEN_EDGES;
       break;
     }
     if (is_bridge(m, e)) {
@@ -221,9 +228,15 @@ CtStatus facet_loops(GoMesh *m, CtPoly f) {
     }
     CtVert end = e_vert(m, e, forward ? 1 : 0);
     CtEdge next = e_link(m, e, forward ? 0 : 1);
-    if (!next) break;
+    if (!next) {
+      status = GO_STATUS_BROKEN_EDGES;
+      break;
+    }
     bool next_forward = forward_at(next, end, false);
-    if (next == first && next_forward == first_forward) break;
+    if (next == first && next_forward == first_forward) {
+      if (walked != ring_size) status = GO_STATUS_BROKEN_EDGES;
+      break;
+    }
     e = next;
     forward = next_forward;
   }

@@ -21,6 +21,10 @@
 #define GO_EDGE_MARK_BACKWARD 0x800u
 #define GO_EDGE_CUT_FLAGS (GO_EDGE_FLAG_CUT | CV_EDGE_FLAG_BRIDGING)
 
+/* What building the loops answers when the edges do not run the facets'
+ * rings (the kernel could not finish them). */
+#define GO_STATUS_BROKEN_EDGES CV_STATUS_ERROR_FAILED
+
 /* Loop kinds. */
 enum { GO_LOOP_OWN = 0, GO_LOOP_OUTER = 1, GO_LOOP_HOLE = 2, GO_LOOP_NEW = 3 };
 
@@ -31,21 +35,21 @@ typedef struct GoLoopNode { /* pool 0x160005 */
   CtNat32 flags;
   CtEdge edge;
   struct GoLoopNode *next;
-  CtVref ref; /* the start vertex's reference in the rebuilt ring */
+  CtVert start; /* the start vertex, recorded when the rings are rebuilt */
 } GoLoopNode;
 
 typedef struct GoLoop { /* pool 0x160004 */
   CtNat8 kind;
   GoLoopNode *nodes; /* a ring */
   struct GoLoop *next; /* the facet's loops form a ring */
-  CtVref ring;         /* the rebuilt vertex ring, at finish */
 } GoLoop;
 
 /* One prepared primitive. */
 typedef struct GoMesh {
   CtPrim prim;
   GoOffsets o;     /* a copy: the cache may move */
-  CtGref rings; /* vertex-reference rings of cuts and bridges, freed at finish */
+  CtGref rings;  /* vertex-reference rings of cuts and bridges */
+  CtVref spares; /* a ring of references made with each edge split */
   CtBoolean bridged;
   CtStatus status; /* a facet that could not be rebuilt */
 } GoMesh;

@@ -288,4 +288,38 @@ TEST_F(IntersectTest, AnInterruptedRunAnswers0WithWholeMeshes) {
   g_stop_after = -1;
 }
 
+TEST_F(IntersectTest, RunsOutOfMemoryAnswerTheFailureWithWholeMeshesAndNoLeaks) {
+  set_bool(CV_CONTROL_ISECT_UPDATE_BOTH, true);
+  auto run = [&](long fail_after) {
+    CtPrim a = unit_cube(), b = unit_cube({0.5f, 0.25f, 0.25f});
+    // Empty pools, so that their growth fails too.
+    for (CtFreeList pool : {go_state->loop_record_pool, go_state->loop_node_pool,
+                            go_state->crossing_pool, go_state->seg_point_pool})
+      CvFreeListPurge(pool);
+    mm_fail_after(fail_after);
+    CtStatus status = intersect(a, b);
+    mm_fail_after(-1);
+    for (CtPrim p : {a, b}) {
+      EXPECT_EQ(mesh_faults(p), "") << fail_after;
+      EXPECT_NEAR(total_area(p), 6.0, 1e-5) << fail_after;
+    }
+    CvPrimitiveDestroy(a);
+    CvPrimitiveDestroy(b);
+    return status;
+  };
+  ASSERT_EQ(run(-1), 0u);
+  const size_t baseline = mm_blocks_in_use();
+  long n = 0;
+  for (; n < 5000; n++) {
+    clear_log();
+    CtStatus status = run(n);
+    if (status == 0) break;
+    EXPECT_EQ(status, CV_STATUS_ERROR_MEMORY) << n;
+    EXPECT_EQ(numbers().back(), 102) << n;
+    EXPECT_LE(mm_blocks_in_use(), baseline) << n;
+  }
+  EXPECT_GT(n, 0);
+  EXPECT_LT(n, 5000);
+}
+
 } // namespace
