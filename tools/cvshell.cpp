@@ -1,11 +1,14 @@
 // cvshell - starts the whole kernel with the console as its driver, reports
-// the modules it started and stops it again. It will read command files
-// (or the console) once the command interpreter exists.
+// the modules it started, runs a command file, one statement (-c) or the
+// console (prompt "> ") through the command interpreter, and stops the
+// kernel again. Scripts are trusted code: they reach any memory and open
+// or truncate any file this process may.
 //
 // Diagnostics go to standard error in the messages file's words when
 // $CV_DIR names the data folder, in the numeric form otherwise or with
-// --numeric. Exit status: 0 clean start and stop, 1 when either fails,
-// 2 for bad arguments.
+// --numeric. Exit status: 0 clean start, run and stop; 1 when the start or
+// stop fails, the file cannot be run or the -c statement fails; 2 for bad
+// arguments.
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
@@ -20,11 +23,13 @@ const char *kProgram = "cvshell";
 
 void usage(FILE *to) {
   fprintf(to,
-          "usage: %s [--numeric] [file]\n"
+          "usage: %s [--numeric] [file | -c statement]\n"
           "  Starts every kernel module with the console as the current driver,\n"
-          "  reports the modules started (name, id, version) and stops the kernel.\n"
-          "  file       a command file to run (the command interpreter is not built\n"
-          "             yet: the file is checked and reported, not run)\n"
+          "  reports the modules started (name, id, version), runs commands and\n"
+          "  stops the kernel.\n"
+          "  file          a command file to run; without one the console is read\n"
+          "                with the prompt \"> \"\n"
+          "  -c statement  runs one statement\n"
           "  --numeric  diagnostics in the numeric form, without the messages file\n"
           "  --help     show this text\n"
           "Environment: CV_DIR names the data folder holding messages/english/diagnos;\n"
@@ -58,11 +63,27 @@ void report_modules() {
   }
 }
 
+// Runs the file, the statement or the console; false when it failed.
+bool run(const char *file, FILE *input, const char *statement) {
+  if (statement) {
+    std::vector<char> text(statement, statement + strlen(statement) + 1);
+    if (CvInterpreterProcessCommand(text.data()) == 0) return true;
+    fprintf(stderr, "%s: the statement failed\n", kProgram);
+    return false;
+  }
+  CtStatus status = CvInterpreterProcessFile(file, input);
+  if (status == 0) return true;
+  fprintf(stderr, "%s: %s could not be run (status 0x%x)\n", kProgram, file ? file : "the console",
+          (unsigned)status);
+  return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   bool numeric = false;
   const char *file = nullptr;
+  const char *statement = nullptr;
   for (int k = 1; k < argc; k++) {
     if (!strcmp(argv[k], "--help")) {
       usage(stdout);
@@ -70,6 +91,13 @@ int main(int argc, char **argv) {
     }
     if (!strcmp(argv[k], "--numeric")) {
       numeric = true;
+    } else if (!strcmp(argv[k], "-c")) {
+      if (k + 1 >= argc || statement) {
+        fprintf(stderr, "%s: -c takes one statement\n", kProgram);
+        usage(stderr);
+        return 2;
+      }
+      statement = argv[++k];
     } else if (argv[k][0] == '-' && argv[k][1] != '\0') {
       fprintf(stderr, "%s: unknown option '%s'\n", kProgram, argv[k]);
       usage(stderr);
@@ -82,13 +110,18 @@ int main(int argc, char **argv) {
       file = argv[k];
     }
   }
+  if (file && statement) {
+    fprintf(stderr, "%s: give a file or -c, not both\n", kProgram);
+    usage(stderr);
+    return 2;
+  }
+  FILE *input = nullptr;
   if (file) {
-    FILE *f = fopen(file, "r");
-    if (!f) {
+    input = fopen(file, "r");
+    if (!input) {
       fprintf(stderr, "%s: cannot read %s: %s\n", kProgram, file, strerror(errno));
       return 2;
     }
-    fclose(f);
   }
   if (numeric) unsetenv("CV_DIR");
 
@@ -106,11 +139,10 @@ int main(int argc, char **argv) {
   }
   if (ok) {
     report_modules();
-    if (file)
-      fprintf(stderr, "%s: %s not run: there is no command interpreter yet\n", kProgram, file);
-    else
-      fprintf(stderr, "%s: no console input read: there is no command interpreter yet\n", kProgram);
+    fflush(stdout);
+    if (!run(file, input, statement)) ok = false;
   }
+  if (input) fclose(input);
   status = in_kernel_stop();
   if (status) {
     fprintf(stderr, "%s: the kernel stop failed (status 0x%x)\n", kProgram, (unsigned)status);

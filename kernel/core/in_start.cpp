@@ -6,6 +6,7 @@
  * interpreter. Entries not built yet are null and skipped. The messages
  * stream belongs to the start and stop pair; the system only borrows it. */
 #include "in_start.h"
+#include "interp/ci_interp.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,7 +28,7 @@ const InModule kModules[] = {
     {"cvshrad", nullptr},
     {"cvrenstd", sr_module_query},
     {"cvrenadv", ar_module_query},
-    {"cvinterp", nullptr},
+    {"cvinterp", ci_interp_module_query},
     {"cvgeops", go_module_query},
     {"cvrenhid", nullptr},
     {"cvdrvcvi", ci_module_query},
@@ -58,8 +59,11 @@ static_assert(sizeof kModules / sizeof kModules[0] == 36);
  * own image format, BMP, Targa, TIFF, PostScript, compatibility layer,
  * harness, surfaces, faceting, implicit surfaces, patches, radiosity,
  * picking, tree, multiprocessing, geometry output, window driver. */
+/* Kept one line of rows per five registrations, as they are filled. */
+// clang-format off
 const InApiRegistration kRegistrations[] = {
-    {"ss", nullptr}, {"mm", nullptr}, {"vc", nullptr}, {"pg", nullptr}, {"id", nullptr},
+    {"ss", ss_register_api}, {"mm", mm_register_api},
+    {"vc", nullptr}, {"pg", nullptr}, {"id", nullptr},
     {"xf", nullptr}, {"pi", nullptr}, {"si", nullptr}, {"rt", nullptr}, {"wf", nullptr},
     {"sr", nullptr}, {"ar", nullptr}, {"go", nullptr}, {"hl", nullptr}, {"cvi", nullptr},
     {"bm", nullptr}, {"tg", nullptr}, {"tf", nullptr}, {"ps", nullptr}, {"co", nullptr},
@@ -67,6 +71,7 @@ const InApiRegistration kRegistrations[] = {
     {"rp", nullptr}, {"nc", nullptr}, {"gs", nullptr}, {"tr", nullptr}, {"re", nullptr},
     {"mp", nullptr}, {"ge", nullptr}, {"wn", nullptr},
 };
+// clang-format on
 static_assert(sizeof kRegistrations / sizeof kRegistrations[0] == 33);
 
 FILE *in_messages = nullptr; /* opened by the start, closed by the stop */

@@ -8,6 +8,8 @@
  * faceting work (the main path, facet data, generators and the 2-D units)
  * and have nothing to do yet. */
 #include "fa_refine.h"
+#include "fa_quad.h"
+#include "fa_surface.h"
 #include "fa_vars.h"
 #include "core/mm_alloc.h"
 #include "core/ss_query.h"
@@ -42,16 +44,16 @@ const FaUnit kUnits[] = {
     {nullptr, nullptr, nullptr}, /* properties */
     {nullptr, nullptr, nullptr}, /* facet data */
     {nullptr, nullptr, nullptr}, /* edge segments */
-    {nullptr, nullptr, nullptr}, /* surface vertices */
-    {nullptr, nullptr, nullptr}, /* per-face work record */
-    {nullptr, nullptr, nullptr}, /* generators */
-    {nullptr, nullptr, nullptr}, /* generator-curve classes */
-    {nullptr, nullptr, nullptr}, /* subdivision tree cells */
-    {nullptr, nullptr, nullptr}, /* subdivision tree vertices */
-    {nullptr, nullptr, nullptr}, /* 2-D segment lists */
-    {nullptr, nullptr, nullptr}, /* region decomposition */
-    {nullptr, nullptr, nullptr}, /* cover */
-    {nullptr, nullptr, nullptr}, /* trim cover */
+    {fa_vertex_unit_initialise, fa_vertex_unit_purge, fa_vertex_unit_terminate},
+    {fa_surface_unit_initialise, nullptr, fa_surface_unit_terminate},
+    {nullptr, nullptr, nullptr},                    /* generators */
+    {nullptr, nullptr, nullptr},                    /* generator-curve classes */
+    {fa_quad_init, fa_quad_reset, fa_quad_term},    /* subdivision tree records */
+    {fa_qsubd_init, fa_qsubd_reset, fa_qsubd_term}, /* subdivision passes */
+    {nullptr, nullptr, nullptr},                    /* 2-D segment lists */
+    {nullptr, nullptr, nullptr},                    /* region decomposition */
+    {nullptr, nullptr, nullptr},                    /* cover */
+    {nullptr, nullptr, nullptr},                    /* trim cover */
 };
 
 CtStatus run_units(CtModuleHandler FaUnit::*step) {

@@ -14,6 +14,7 @@
 #include "cv_geom.h"
 #include "cv_geops.h"
 #include "cv_image.h"
+#include "cv_interp.h"
 #include "cv_implicit.h"
 #include "cv_light.h"
 #include "cv_maths.h"

@@ -84,14 +84,15 @@ void ss_journal_write_string(CtString value) {
   if (!value) value = "";
   /* Escaped length first: it decides the break. */
   size_t escaped = 0;
-  for (const char *p = value; *p; p++) escaped += strchr("\b\t\n\v\f\r", *p) ? 2 : 1;
+  for (const char *p = value; *p; p++) escaped += strchr("\b\t\n\v\f\r\\\"", *p) ? 2 : 1;
   SsJournalState *j = ss_journal_active();
   if (j->column > 0 && (size_t)j->column + escaped + 3 + 1 > SS_JOURNAL_LAST_COLUMN)
     ss_journal_break_line();
   char unit[3] = {0, 0, 0};
   ss_journal_put("\"", 1, 0, false);
   for (const char *p = value; *p; p++) {
-    static const char controls[] = "\b\t\n\v\f\r", letters[] = "btnvfr";
+    /* Backslash and quote are escaped too: the reader takes \c as c. */
+    static const char controls[] = "\b\t\n\v\f\r\\\"", letters[] = "btnvfr\\\"";
     const char *c = strchr(controls, *p);
     if (c) {
       unit[0] = '\\';

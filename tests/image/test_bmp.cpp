@@ -230,9 +230,9 @@ TEST(BmpReader, RefusesWithADiagnosticNamingTheFile)
         {"bitfields.bmp", bmp(40, 1, 1, 8, 3, pal, {0, 0, 0, 0}), 507},
         {"rle-24.bmp", bmp(40, 1, 1, 24, 1, {}, {1, 0, 0, 1}), 507},
         {"delta.bmp", bmp(40, 2, 2, 8, 1, pal, {0, 2, 1, 1, 0, 1}), 505},
-        {"skip.bmp", negative_skip, 509},
-        {"offset.bmp", offset_past_end, 509},
-        {"absurd.bmp", absurd, 509},
+        {"skip.bmp", negative_skip, 567},
+        {"offset.bmp", offset_past_end, 567},
+        {"absurd.bmp", absurd, 567},
         {"truncated.bmp", bmp(40, 4, 4, 24, 0, {}, std::vector<uint8_t>(20, 1)), 502},
         {"unended.bmp", bmp(40, 2, 2, 8, 1, pal, {2, 1, 0, 0, 2}), 502},
     };

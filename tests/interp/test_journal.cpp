@@ -116,7 +116,7 @@ TEST_F(JournalTest, ValueWritersWriteTheirExactText) {
       {[] { ss_journal_write_boolean(0); }, "FALSE "},
       {[] { ss_journal_write_boolean(2); }, ""},
       {[] { ss_journal_write_string("a\tb\nc"); }, "\"a\\tb\\nc\" "},
-      {[] { ss_journal_write_string(quote_text); }, "\"say \"hi\"\" "},
+      {[] { ss_journal_write_string(quote_text); }, "\"say \\\"hi\\\"\" "},
       {[] { ss_journal_write_pointer((void *)0x1F); }, "Pf1000000 "},
       {[] { ss_journal_write_pointer((void *)0x12345678); }, "P87654321 "},
       {[] { ss_journal_write_pointer(nullptr); }, "NULL "},

@@ -8,6 +8,7 @@
 #include "win32/win_gdi_dc.h"
 #include "win32/win_gdi_objects.h"
 #include "win32/win_gdi_text.h"
+#include "win32/win_memory.h"
 #include "win32/win_messages.h"
 #include "win32/win_modules.h"
 #include "win32/win_resources.h"

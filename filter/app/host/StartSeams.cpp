@@ -1,0 +1,67 @@
+#include "app/host/StartSeams.h"
+
+#include "win32/win_dialogs.h"
+
+#include <string>
+
+namespace {
+ColorServicesProc gPicker = nullptr;
+std::int32_t gDivisor = 256;
+} // namespace
+
+bool RunMainWindow(void*, std::int16_t) {
+    return true;
+}
+
+VC3DSystem::VC3DSystem() = default;
+VC3DSystem::~VC3DSystem() = default;
+
+VColorPicker::VColorPicker() = default;
+VColorPicker::~VColorPicker() = default;
+void VColorPicker::SetPicker(Picker picker) {
+    gPicker = picker;
+}
+void VColorPicker::SetDivisor(std::int32_t divisor) {
+    gDivisor = divisor;
+}
+VColorPicker::Picker VColorPicker::GetPicker() {
+    return gPicker;
+}
+std::int32_t VColorPicker::GetDivisor() {
+    return gDivisor;
+}
+
+std::uint8_t gBackViewUsesHostBuffers = 0;
+
+const char* AlertText(int stringId) {
+    switch (stringId) {
+    case 16012:
+        return "Quintara 3D EmberlineFilter can't complete your request.  Try relaunching "
+               "your application.";
+    case 18008:
+        return "Emberline Alert";
+    default:
+        return "";
+    }
+}
+
+bool TestHostProc(const void* procedure, const char* requiredVersion) {
+    if (procedure) return true;
+    std::string text =
+        "This host does not offer a service that Quintara 3D EmberlineFilter needs: ";
+    text += "it needs a host of version ";
+    text += requiredVersion;
+    text += " or later.";
+    MessageBoxA(nullptr, text.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+int ShowAlert(int stringId, HWND owner) {
+    return MessageBoxA(owner, AlertText(stringId), AlertText(18008),
+                       MB_OK | MB_TASKMODAL | MB_ICONHAND);
+}
+
+bool ShowAboutBox(HWND owner, bool) {
+    return MessageBoxA(owner, "Quintara 3D EmberlineFilter 4.0: photorealistic 3D text.",
+                       "About EmberlineFilter", MB_OK) == IDOK;
+}

@@ -1,0 +1,58 @@
+// What Start and the other selectors call of the application that is not
+// built yet. Each seam carries the name and the signature of the routine that
+// replaces it and does the least that keeps the selectors' contract:
+// - RunMainWindow: the main window and its message loop. Until they exist it
+//   answers "rendered" without touching the output, so a run applies the
+//   identity.
+// - VC3DSystem: the 3D system singleton; it starts and stops nothing yet.
+// - VColorPicker: keeps the process-wide picker procedure and divisor that
+//   Start installs (the host's colour services through their trampoline).
+// - gBackViewUsesHostBuffers: the back view's own-buffer switch, a byte.
+// - TestHostProc: the host-suite test; a missing procedure gets a warning.
+// - ShowAlert and ShowAboutBox: message boxes with the alerts' texts.
+#pragma once
+
+#include "host/filter_record.h"
+#include "win32/win_base.h"
+
+#include <cstdint>
+
+bool RunMainWindow(void* platformData, std::int16_t runState);
+
+class VC3DSystem {
+public:
+    VC3DSystem();
+    ~VC3DSystem();
+    VC3DSystem(const VC3DSystem&) = delete;
+    VC3DSystem& operator=(const VC3DSystem&) = delete;
+};
+
+class VColorPicker {
+public:
+    using Picker = ColorServicesProc;
+    VColorPicker();
+    ~VColorPicker();
+    VColorPicker(const VColorPicker&) = delete;
+    VColorPicker& operator=(const VColorPicker&) = delete;
+    // Both set the process-wide picker state.
+    void SetPicker(Picker picker);
+    void SetDivisor(std::int32_t divisor);
+    static Picker GetPicker();
+    static std::int32_t GetDivisor();
+};
+
+// 1 while the application's view composites and shows the picture itself.
+extern std::uint8_t gBackViewUsesHostBuffers;
+
+// True when the procedure is there; else a warning naming the host version
+// the filter needs ("3.0" for advanceState), and false.
+bool TestHostProc(const void* procedure, const char* requiredVersion);
+
+// The alert's text in a task-modal stop box captioned "Emberline Alert";
+// answers the box's result.
+int ShowAlert(int stringId, HWND owner);
+// Answers true when the box was closed with its button.
+bool ShowAboutBox(HWND owner, bool usePluginModule);
+
+// The texts the seams show.
+const char* AlertText(int stringId);

@@ -1,0 +1,148 @@
+// The Start selector: check the host's call, choose the planes, ask the host
+// for the full filter rectangle and then for the preview at the reduction
+// factor, start the 3D system and run the main window.
+//
+// After a failed advanceState the rectangles are left empty so that the host
+// delivers nothing more. An out-of-memory failure is reported with alert 16012
+// and then answered with 1 (already reported): the host must not take the run
+// for a success when nothing was delivered.
+#include "app/host/CKestrelPlugin.h"
+#include "app/host/FilterParameterBlock.h"
+#include "app/host/ImageParameters.h"
+#include "app/host/ReductionFactor.h"
+#include "app/host/StartSeams.h"
+#include "framework/FailureCodes.h"
+
+namespace {
+
+constexpr PIRect kEmptyRect{0, 0, 0, 0};
+constexpr std::int16_t kSmallestPreview = 5; // a preview side must exceed it
+constexpr std::int16_t kPreviewPadding = 255;
+
+struct PlaneChoice {
+    std::int16_t planeCount = 0;
+    std::int16_t alphaPlane = -1;
+    std::uint8_t protectedAlpha = 0;
+};
+
+// Sets the in and out planes for the filter case; false when the case or its
+// plane condition is not covered.
+bool ChoosePlanes(FilterRecord& filter, PlaneChoice& choice) {
+    filter.outLoPlane = 0;
+    filter.inLoPlane = 0;
+    const std::int16_t filterCase = filter.filterCase;
+    if ((filterCase == kFilterCaseEditableTransparencyNoSelection ||
+         filterCase == kFilterCaseEditableTransparencyWithSelection) &&
+        filter.inLayerPlanes > 0 && filter.inTransparencyMask == 1) {
+        filter.inHiPlane =
+            static_cast<std::int16_t>(filter.inLayerPlanes + filter.inTransparencyMask - 1);
+        filter.outHiPlane = filter.inHiPlane;
+        choice.planeCount = static_cast<std::int16_t>(filter.inHiPlane + 1);
+        choice.alphaPlane = filter.inLayerPlanes;
+        return true;
+    }
+    if ((filterCase == kFilterCaseProtectedTransparencyNoSelection ||
+         filterCase == kFilterCaseProtectedTransparencyWithSelection) &&
+        filter.planes > 2) {
+        choice.protectedAlpha = 1;
+        filter.inHiPlane =
+            static_cast<std::int16_t>(filter.inLayerPlanes + filter.inTransparencyMask - 1);
+        choice.planeCount = static_cast<std::int16_t>(filter.inHiPlane + 1);
+        choice.alphaPlane = filter.inLayerPlanes;
+        filter.outHiPlane = 2;
+        return true;
+    }
+    if ((filterCase == kFilterCaseFlatImageNoSelection ||
+         filterCase == kFilterCaseFlatImageWithSelection ||
+         filterCase == kFilterCaseFloatingSelection) &&
+        filter.planes > 2) {
+        const std::int16_t hi = filter.imageMode == kImageModeCMYK ? 3 : 2;
+        filter.outHiPlane = hi;
+        filter.inHiPlane = hi;
+        choice.planeCount = static_cast<std::int16_t>(hi + 1);
+        return true;
+    }
+    if (filterCase == kFilterCaseUnsupported) {
+        filter.outHiPlane = 2;
+        filter.inHiPlane = 2;
+        choice.planeCount = 3;
+        return true;
+    }
+    return false;
+}
+
+// Calls advanceState; on failure empties the rectangles, reports running out
+// of memory, and answers the result Start gives back.
+std::int16_t Advance(FilterRecord& filter, const FilterParameterBlock& block, bool& failed) {
+    const std::int16_t result = block.callAdvanceState();
+    failed = result != 0;
+    if (!failed) return 0;
+    filter.inRect = kEmptyRect;
+    filter.outRect = filter.inRect;
+    if (result == kResultMemFullErr) {
+        ShowAlert(kAlertCannotComplete, nullptr);
+        return kResultReported;
+    }
+    return result;
+}
+
+} // namespace
+
+std::int16_t CKestrelPlugin::DoStart(void* record) {
+    FailIfNil(record);
+    auto& filter = *static_cast<FilterRecord*>(record);
+    if (!filter.parameters) return kResultReported;
+    gParameterBlock = static_cast<FilterParameterBlock*>(filter.parameters);
+    FilterParameterBlock& block = *gParameterBlock;
+
+    if (!TestHostProc(reinterpret_cast<const void*>(filter.advanceState), "3.0"))
+        return kResultReported;
+    if (filter.imageMode != kImageModeRGB && filter.imageMode != kImageModeCMYK)
+        return kResultBadMode;
+    InstallHostProcedures(block, filter);
+
+    VColorPicker picker;
+    if (filter.colorServices) {
+        picker.SetPicker(block.callColorServices);
+        picker.SetDivisor(256);
+    }
+
+    PlaneChoice planes;
+    if (!ChoosePlanes(filter, planes)) return kResultBadMode;
+
+    filter.inRect = filter.filterRect;
+    filter.outRect = filter.filterRect;
+    bool failed = false;
+    std::int16_t result = Advance(filter, block, failed);
+    if (failed) return result;
+
+    const PIRect& full = filter.filterRect;
+    const auto width = static_cast<std::int16_t>(full.right - full.left);
+    const auto height = static_cast<std::int16_t>(full.bottom - full.top);
+    const std::int16_t factor = ComputeReductionFactor(width, height);
+    block.reductionFactor = factor;
+
+    filter.inRect.left = static_cast<std::int16_t>(full.left / factor);
+    filter.inRect.top = static_cast<std::int16_t>(full.top / factor);
+    filter.inRect.right = static_cast<std::int16_t>(full.right / factor);
+    filter.inRect.bottom = static_cast<std::int16_t>(full.bottom / factor);
+    filter.maskRect = kEmptyRect;
+    filter.inputRate = static_cast<std::int32_t>(factor) << 16;
+    filter.inputPadding = kPreviewPadding;
+
+    const auto previewWidth = static_cast<std::int16_t>(filter.inRect.right - filter.inRect.left);
+    const auto previewHeight = static_cast<std::int16_t>(filter.inRect.bottom - filter.inRect.top);
+    if (previewWidth <= kSmallestPreview || previewHeight <= kSmallestPreview)
+        return kResultReported;
+
+    result = Advance(filter, block, failed);
+    if (failed) return result;
+
+    gBackViewUsesHostBuffers = 1;
+    VC3DSystem system;
+    SetImageParameters(&filter, planes.planeCount, planes.alphaPlane, planes.protectedAlpha,
+                       previewWidth, previewHeight);
+    SetImageSizes(width, height, factor != 1);
+    const bool rendered = RunMainWindow(block.platformData, block.runState);
+    return rendered ? 0 : kResultReported;
+}

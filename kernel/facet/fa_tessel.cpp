@@ -1,0 +1,532 @@
+/* fa_tessel.cpp - the cell decision, the build of a plain subdivision and
+ * the emission of its leaves.
+ *
+ * The decision turns the run's criteria into a cell code (bit 0x10 split;
+ * the low bits name the edges that deviate): closed directions always
+ * split the root, levels bound the depth, and each criterion measures the
+ * cell's edges (surface point at the parameter midpoint against the chord
+ * midpoint, in the world or in pixels), its normals and its size. */
+#include "fa_tessel.h"
+
+#include <cmath>
+#include <initializer_list>
+
+#include "fa_qutls.h"
+#include "fa_view.h"
+
+namespace {
+
+constexpr CtDouble kTiny = 1e-10;
+constexpr CtDouble kFar = 1e20;
+
+FaSurface *g_current;
+CtHPoint g_slot[5]; /* projections of the last midpoints measured, per edge */
+
+const CtDouble *crit(const FaSurface *r) { return r->criteria.values; }
+
+void surface_point(FaSurface *r, const CtDouble uv[2], CtDouble out[3]) {
+  CtDouble local[3];
+  r->surface->cls->point(r->surface, uv, local);
+  if (!r->transform) {
+    for (int k = 0; k < 3; k++) out[k] = local[k];
+    return;
+  }
+  const CtDoublePoint p = {local[0], local[1], local[2]};
+  CtDoublePoint o;
+  CvTransformDoublePoint(&o, &p, r->transform);
+  out[0] = o.x;
+  out[1] = o.y;
+  out[2] = o.z;
+}
+
+CtDouble dist2(const CtDouble a[3], const CtDouble b[3]) {
+  CtDouble s = 0;
+  for (int k = 0; k < 3; k++) s += (a[k] - b[k]) * (a[k] - b[k]);
+  return s;
+}
+
+CtDouble len(const CtDouble a[3]) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
+
+/* The derivatives at uv, short ones zeroed, transformed as vectors. */
+void derivatives(FaSurface *r, const CtDouble uv[2], CtDouble du[3], CtDouble dv[3]) {
+  CtDouble p[3];
+  r->surface->cls->derivs1(r->surface, uv, p, du, dv);
+  for (CtDouble *d : {du, dv}) {
+    if (len(d) < kTiny) d[0] = d[1] = d[2] = 0;
+    if (r->transform) {
+      const CtDoubleVector in = {d[0], d[1], d[2]};
+      CtDoubleVector o;
+      CvTransformDoubleVector(&o, &in, r->transform);
+      d[0] = o.x;
+      d[1] = o.y;
+      d[2] = o.z;
+    }
+  }
+}
+
+/* The unit normal at a sample point (for the convergence angle test). */
+void sample_normal(FaSurface *r, const CtDouble uv[2], CtDouble n[3]) {
+  FaSurfaceVertex v = {};
+  v.uv[0] = uv[0];
+  v.uv[1] = uv[1];
+  const CtNat32 out = r->output_flags;
+  r->output_flags = (out | FA_OUT_NORMALS) & ~static_cast<CtNat32>(FA_OUT_PROJECT | FA_OUT_DERIVS);
+  fa_eval_surface_vertex(&v, r, FA_EVAL_NO_PROJECTION);
+  r->output_flags = out;
+  for (int k = 0; k < 3; k++) n[k] = v.normal[k];
+}
+
+void uv_at(const FaSurfaceVertex *a, const FaSurfaceVertex *b, CtDouble t, CtDouble out[2]) {
+  out[0] = a->uv[0] + t * (b->uv[0] - a->uv[0]);
+  out[1] = a->uv[1] + t * (b->uv[1] - a->uv[1]);
+}
+
+CtDouble world_deviation(FaSurface *r, const FaSurfaceVertex *a, const FaSurfaceVertex *b, int) {
+  CtDouble uv[2], p[3], m[3];
+  uv_at(a, b, 0.5, uv);
+  surface_point(r, uv, p);
+  for (int k = 0; k < 3; k++) m[k] = 0.5 * (a->point[k] + b->point[k]);
+  return dist2(p, m);
+}
+
+CtDouble image_deviation(FaSurface *r, const FaSurfaceVertex *a, const FaSurfaceVertex *b,
+                         int slot) {
+  CtDouble uv[2], p[3];
+  uv_at(a, b, 0.5, uv);
+  surface_point(r, uv, p);
+  CtHPoint h;
+  const CtBoolean front = fa_project_point(p, &h);
+  g_slot[slot] = h;
+  if (!front || !fa_in_front(&a->projected) || !fa_in_front(&b->projected)) return kFar;
+  /* The chord midpoint in screen space, as a homogeneous point with w 1. */
+  const CtHPoint &pa = a->projected, &pb = b->projected;
+  CtHPoint m = {static_cast<CtFloat>(0.5 * (pa.x / pa.w + pb.x / pb.w)),
+                static_cast<CtFloat>(0.5 * (pa.y / pa.w + pb.y / pb.w)),
+                static_cast<CtFloat>(0.5 * (pa.z / pa.w + pb.z / pb.w)), 1.0f};
+  return fa_pixel_error(&m, &h);
+}
+
+typedef CtDouble (*Deviation)(FaSurface *, const FaSurfaceVertex *, const FaSurfaceVertex *, int);
+
+struct Measure {
+  CtNat8 result;
+  int count;
+  CtNat8 flagged;
+};
+
+CtBoolean holds_silhouette(FaSurfaceVertex *const c[4]) {
+  bool away = false, towards = false;
+  for (int k = 0; k < 4; k++) {
+    const CtNat8 s = fa_silhouette_test(c[k]->point, c[k]->normal);
+    if (s == FA_EDGE_ON) return CV_TRUE;
+    (s == FA_FACING_AWAY ? away : towards) = true;
+  }
+  return away && towards;
+}
+
+/* Edge measurement; answers true when it decided the result. */
+CtBoolean measure_edges(FaSurface *r, FaSurfaceVertex *const c[4], CtDouble x, Deviation f,
+                        CtBoolean silhouette_check, Measure *m) {
+  const CtBoolean u_lin = (r->flags & FA_SURF_U_LINEAR) != 0;
+  const CtBoolean v_lin = (r->flags & FA_SURF_V_LINEAR) != 0;
+  auto edge = [&](int i) {
+    if (m->flagged & (1 << i)) return;
+    if (f(r, c[i], c[(i + 1) & 3], i) >= x) {
+      m->flagged |= static_cast<CtNat8>(1 << i);
+      m->result |= static_cast<CtNat8>(1 << i);
+      m->count++;
+    }
+  };
+  if (!v_lin) {
+    edge(1);
+    edge(3);
+  }
+  if (u_lin) {
+    if (v_lin) {
+      if (f(r, c[0], c[2], 4) < x && f(r, c[1], c[3], 4) < x) return CV_FALSE;
+      m->result = FA_SPLIT_BOTH;
+      return CV_TRUE;
+    }
+    return CV_FALSE;
+  }
+  edge(0);
+  edge(2);
+  if (silhouette_check && !v_lin && m->result <= 16 && m->count <= 1 && holds_silhouette(c)) {
+    if (f(r, c[0], c[2], 4) >= x || f(r, c[1], c[3], 4) >= x) {
+      m->result = FA_SPLIT_BOTH;
+      return CV_TRUE;
+    }
+  }
+  return CV_FALSE;
+}
+
+CtNat8 quarter_point_test(FaSurface *r, FaSurfaceVertex *const c[4], int i, CtDouble x,
+                          CtNat8 result) {
+  const FaSurfaceVertex *a = c[i], *b = c[(i + 1) & 3];
+  const CtHPoint mid = g_slot[i];
+  for (int end = 0; end < 2; end++) {
+    const CtDouble t = end ? 0.75 : 0.25;
+    const CtHPoint &q = end ? b->projected : a->projected;
+    CtDouble uv[2], p[3];
+    uv_at(a, b, t, uv);
+    surface_point(r, uv, p);
+    CtHPoint h;
+    if (!fa_project_point(p, &h) || !fa_in_front(&q) || !fa_in_front(&mid)) return result | 0x10;
+    CtHPoint m = {static_cast<CtFloat>(0.5 * (q.x / q.w + mid.x / mid.w)),
+                  static_cast<CtFloat>(0.5 * (q.y / q.w + mid.y / mid.w)),
+                  static_cast<CtFloat>(0.5 * (q.z / q.w + mid.z / mid.w)), 1.0f};
+    if (fa_pixel_error(&m, &h) >= x) return result | 0x10;
+  }
+  return result;
+}
+
+CtNat8 off_screen_code(const FaSurface *r) {
+  if (r->flags & FA_SURF_CAN_BOUND) return 0;
+  const bool u = r->u_level <= r->min_u_level && !(r->flags & FA_SURF_U_LINEAR);
+  const bool v = r->v_level <= r->min_v_level && !(r->flags & FA_SURF_V_LINEAR);
+  if (!u && !v) return 0;
+  if (r->u_level < r->min_u_level || r->v_level < r->min_v_level) return r->default_split;
+  return FA_SPLIT_LEAF;
+}
+
+CtNat8 cell_view_class(FaSurface *r, FaSurfaceVertex *const c[4]) {
+  if (r->flags & FA_SURF_CAN_BOUND) {
+    const CtDouble rect[4] = {c[0]->uv[0], c[2]->uv[0], c[0]->uv[1], c[2]->uv[1]};
+    CtFloat box[6];
+    r->surface->cls->bounds(r->surface, rect, box);
+    CtBounds b = {box[0], box[1], box[2], box[3], box[4], box[5]}, t = b;
+    if (r->transform) CvTransformBounds(&t, &b, r->transform);
+    return fa_classify_on_screen(&t);
+  }
+  CtHPoint h[4] = {c[0]->projected, c[1]->projected, c[2]->projected, c[3]->projected};
+  return fa_classify_points(4, h);
+}
+
+CtNat8 near_plane_code(FaSurface *r, FaSurfaceVertex *const c[4]) {
+  CtNat8 bits = 0;
+  for (int k = 0; k < 4; k++)
+    if (!fa_in_front(&c[k]->projected))
+      bits ^= static_cast<CtNat8>((1 << k) | (1 << ((k + 3) & 3)));
+  if (bits) return bits | 0x10;
+  const CtDouble uv[2] = {0.5 * (c[0]->uv[0] + c[2]->uv[0]), 0.5 * (c[0]->uv[1] + c[2]->uv[1])};
+  CtDouble p[3];
+  surface_point(r, uv, p);
+  CtHPoint h;
+  return fa_project_point(p, &h) ? FA_SPLIT_BOTH : 0;
+}
+
+CtNat8 finish(Measure m) {
+  if (m.result <= 16 && m.count == 1) return m.result;
+  return m.result | 0x10;
+}
+
+CtNat8 cell_criteria(FaSurface *r, FaSurfaceVertex *const c[4]) {
+  if (r->flags & FA_SURF_FAILED) return 0;
+  if (r->interrupt_test && r->interrupt_test()) {
+    r->flags |= FA_SURF_INTERRUPTED | FA_SURF_FAILED;
+    return 0;
+  }
+  Measure m = {0, 0, 0};
+  const CtNat16 f = r->criteria.flags;
+  const CtBoolean world_run = (f & FA_WORLD_SPACE) != 0;
+  if (f & (FA_HAS_IMAGE_FLATNESS | FA_HAS_SILHO_FLATNESS | FA_HAS_MIN_PIXEL_AREA)) {
+    const CtNat8 view = (r->flags >> FA_SURF_VIEW_CLASS_SHIFT) & 3;
+    bool apply = true;
+    if (view == FA_VIEW_OFF_SCREEN) {
+      apply = false;
+    } else if (view != FA_VIEW_INSIDE) {
+      const CtNat8 cell = cell_view_class(r, c);
+      if (cell == FA_VIEW_OFF_SCREEN) {
+        if (!world_run) return off_screen_code(r);
+        apply = false;
+      } else if (view == FA_VIEW_PARTLY_BEHIND && cell == FA_VIEW_PARTLY_BEHIND) {
+        if (!world_run) return near_plane_code(r, c);
+        apply = false;
+      }
+    }
+    if (apply) {
+      if (f & FA_HAS_IMAGE_FLATNESS) {
+        CtDouble x = crit(r)[CV_FACET_CRIT_IMAGE_FLATNESS];
+        if ((f & FA_HAS_SILHO_FLATNESS) && crit(r)[CV_FACET_CRIT_SILHO_FLATNESS] < x &&
+            holds_silhouette(c))
+          x = crit(r)[CV_FACET_CRIT_SILHO_FLATNESS];
+        if (measure_edges(r, c, x, image_deviation, CV_TRUE, &m)) return m.result;
+        if (m.result == FA_SPLIT_BOTH) return m.result;
+        if (m.count == 4) return m.result | 0x10;
+        if (m.count == 1 && m.result <= 16) {
+          int i = 0;
+          while (!(m.result & (1 << i))) i++;
+          m.result = quarter_point_test(r, c, i, x, m.result);
+        }
+      }
+      if (f & FA_HAS_MIN_PIXEL_AREA) {
+        auto screen2 = [](const FaSurfaceVertex *a, const FaSurfaceVertex *b) {
+          if (!fa_in_front(&a->projected) || !fa_in_front(&b->projected)) return kFar;
+          const CtHPoint &p = a->projected, &q = b->projected;
+          const CtDouble dx = q.x / q.w - p.x / p.w, dy = q.y / q.w - p.y / p.w;
+          return dx * dx + dy * dy;
+        };
+        const CtDouble area = crit(r)[CV_FACET_CRIT_MIN_PIXEL_AREA];
+        if (area > std::fmax(screen2(c[3], c[0]), screen2(c[1], c[2]))) return finish(m);
+        if (area > std::fmax(screen2(c[0], c[1]), screen2(c[3], c[2]))) return finish(m);
+      }
+    }
+  }
+  if (f & FA_HAS_WORLD_FLATNESS) {
+    if (measure_edges(r, c, crit(r)[CV_FACET_CRIT_WORLD_FLATNESS], world_deviation, CV_FALSE, &m))
+      return m.result;
+  }
+  if (f & FA_HAS_MIN_SIZE) {
+    CtDouble sum[3] = {0, 0, 0};
+    for (int k = 0; k < 4; k++) {
+      const CtDouble *a = c[k]->point, *b = c[(k + 1) & 3]->point;
+      sum[0] += a[1] * b[2] - a[2] * b[1];
+      sum[1] += a[2] * b[0] - a[0] * b[2];
+      sum[2] += a[0] * b[1] - a[1] * b[0];
+    }
+    const CtDouble area = 0.5 * len(sum);
+    if (area >= kTiny && crit(r)[CV_FACET_CRIT_MIN_SIZE] > area) return FA_SPLIT_LEAF;
+  }
+  if (f & FA_HAS_MAX_ANGLE) {
+    const CtDouble limit = crit(r)[CV_FACET_CRIT_MAX_ANGLE];
+    const bool planar = (r->flags & FA_SURF_PLANAR) != 0;
+    bool derivs = true;
+    if (!planar) {
+      for (int i = 0; i < 4; i++) {
+        if (m.flagged & (1 << i)) continue;
+        if (fa_normal_deviates(c[i]->normal, c[(i + 1) & 3]->normal, limit, CV_FALSE)) {
+          m.flagged |= static_cast<CtNat8>(1 << i);
+          m.result |= static_cast<CtNat8>(1 << i);
+          m.count++;
+        }
+      }
+      derivs = !(m.result > 16 || m.count > 1 || !(r->flags & FA_SURF_CAN_DERIVS));
+      if (derivs && !(r->output_flags & FA_OUT_DERIVS))
+        for (int k = 0; k < 4; k++) derivatives(r, c[k]->uv, c[k]->du, c[k]->dv);
+    }
+    if (derivs) {
+      for (int i = 0; i < 4; i++) {
+        if (m.flagged & (1 << i)) continue;
+        const FaSurfaceVertex *a = c[i], *b = c[(i + 1) & 3];
+        const CtDouble *da = (i & 1) ? a->dv : a->du, *db = (i & 1) ? b->dv : b->du;
+        if (len(da) * len(db) <= kTiny) continue;
+        if (fa_normal_deviates(da, db, limit, CV_TRUE)) {
+          m.flagged |= static_cast<CtNat8>(1 << i);
+          m.result |= static_cast<CtNat8>(1 << i);
+          m.count++;
+        }
+      }
+    }
+  }
+  if ((f & FA_HAS_ASPECT_RATIO) && (m.result & 15) && m.result != FA_SPLIT_BOTH)
+    m.result = fa_aspect_adjust(r, c, m.result);
+  return finish(m);
+}
+
+CtNat8 plain_decide(FaQuadCell *cell, FaQuadCell *) {
+  CtPointer data[4];
+  fa_cell_corners(cell, data);
+  FaSurfaceVertex *c[4];
+  for (int k = 0; k < 4; k++) c[k] = static_cast<FaSurfaceVertex *>(data[k]);
+  return fa_cell_decision(cell, g_current, c);
+}
+
+CtPointer plain_midpoint(CtPointer a, CtPointer b) {
+  const auto *p = static_cast<FaSurfaceVertex *>(a), *q = static_cast<FaSurfaceVertex *>(b);
+  const CtDouble uv[2] = {0.5 * (p->uv[0] + q->uv[0]), 0.5 * (p->uv[1] + q->uv[1])};
+  return fa_new_surface_vertex(g_current, uv);
+}
+
+CtPointer link_always(CtPointer a, CtPointer b) {
+  if (a != b) static_cast<FaSurfaceVertex *>(b)->twin = static_cast<FaSurfaceVertex *>(a);
+  return nullptr;
+}
+
+CtPointer link_tested(CtPointer a, CtPointer b) {
+  auto *p = static_cast<FaSurfaceVertex *>(a), *q = static_cast<FaSurfaceVertex *>(b);
+  if (p != q && fa_same_point(p->point, q->point, fa_state->tolerance[0])) q->twin = p;
+  return nullptr;
+}
+
+void release_vertex_data(CtPointer data) {
+  fa_release_surface_vertex(static_cast<FaSurfaceVertex *>(data), nullptr, 0);
+}
+
+/* Emission: drops repeated points, reverses when the surface is mirrored
+ * once. */
+bool g_reverse;
+
+void emit_polygon(CtInt32 n, CtPointer *data) {
+  FaSurface *r = g_current;
+  if (r->flags & FA_SURF_FAILED) return;
+  if (r->interrupt_test && r->interrupt_test()) {
+    r->flags |= FA_SURF_INTERRUPTED | FA_SURF_FAILED;
+    return;
+  }
+  const CtDouble tol = fa_state->tolerance[0];
+  auto at = [&](CtInt32 k) {
+    return static_cast<FaSurfaceVertex *>(data[g_reverse ? n - 1 - k : k]);
+  };
+  FaSurfaceVertex *kept[8];
+  int m = 0;
+  CtInt32 first = 0;
+  while (first < n && fa_same_point(at(first)->point, at(n - 1)->point, tol)) first++;
+  if (first == n) return;
+  for (CtInt32 k = first; k < n; k++)
+    if (m == 0 || !fa_same_point(at(k)->point, kept[m - 1]->point, tol)) kept[m++] = at(k);
+  if (m < 3) return;
+  const FaPolygonSink *s = r->sink;
+  s->begin(s->user, kept[0]);
+  for (int k = 1; k < m; k++) s->add(s->user, kept[k]);
+  s->end(s->user);
+}
+
+void emit_triangle(CtPointer a, CtPointer b, CtPointer c) {
+  CtPointer v[3] = {a, b, c};
+  emit_polygon(3, v);
+}
+
+} // namespace
+
+CtBoolean fa_normal_deviates(const CtDouble a[3], const CtDouble b[3], CtDouble limit,
+                             CtBoolean general) {
+  CtDouble d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  if (general)
+    d /= std::sqrt((a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) *
+                   (b[0] * b[0] + b[1] * b[1] + b[2] * b[2]));
+  return std::fabs(d - 1) >= limit;
+}
+
+CtNat8 fa_aspect_adjust(FaSurface *r, FaSurfaceVertex *const c[4], CtNat8 k) {
+  const CtDouble x = crit(r)[CV_FACET_CRIT_ASPECT_RATIO] * 0.5;
+  const CtDouble lu =
+      std::sqrt(std::fmax(dist2(c[0]->point, c[1]->point), dist2(c[3]->point, c[2]->point)));
+  const CtDouble lv =
+      std::sqrt(std::fmax(dist2(c[1]->point, c[2]->point), dist2(c[0]->point, c[3]->point)));
+  if (lu < 0.0001) return k | 0x1a;
+  if (lv < 0.0001) return k | 0x15;
+  if (k & 5) return lv > x * lu ? (k | 0x1a) : k;
+  if (k & 10) return x * lv < lu ? (k | 0x15) : k;
+  return k;
+}
+
+CtBoolean fa_cell_converged(FaSurface *r, FaSurfaceVertex *const c[4], CtNat16 criteria) {
+  static const CtDouble kFu[2] = {0.318309886, 0.867879441};
+  static const CtDouble kFv[2] = {0.367879441, 0.818309886};
+  const CtDouble du = c[2]->uv[0] - c[0]->uv[0], dv = c[2]->uv[1] - c[0]->uv[1];
+  const bool planar = (r->flags & FA_SURF_PLANAR) != 0;
+  const CtDouble limit = crit(r)[CV_FACET_CRIT_MAX_ANGLE];
+  for (CtDouble fu : kFu)
+    for (CtDouble fv : kFv) {
+      const CtDouble uv[2] = {c[0]->uv[0] + fu * du, c[0]->uv[1] + fv * dv};
+      if (criteria & (FA_HAS_IMAGE_FLATNESS | FA_HAS_WORLD_FLATNESS)) {
+        CtDouble p[3], q[3];
+        surface_point(r, uv, p);
+        for (int k = 0; k < 3; k++)
+          q[k] = (1 - fu) * (1 - fv) * c[0]->point[k] + fu * (1 - fv) * c[1]->point[k] +
+                 fu * fv * c[2]->point[k] + (1 - fu) * fv * c[3]->point[k];
+        if (criteria & FA_HAS_IMAGE_FLATNESS) {
+          CtHPoint a, b;
+          fa_project_point(p, &a);
+          fa_project_point(q, &b);
+          if (fa_pixel_error(&a, &b) > crit(r)[CV_FACET_CRIT_IMAGE_FLATNESS]) return CV_FALSE;
+        }
+        if ((criteria & FA_HAS_WORLD_FLATNESS) &&
+            dist2(p, q) > crit(r)[CV_FACET_CRIT_WORLD_FLATNESS])
+          return CV_FALSE;
+      }
+      if ((criteria & FA_HAS_MAX_ANGLE) && !planar) {
+        CtDouble n[3];
+        sample_normal(r, uv, n);
+        for (int k = 0; k < 4; k++)
+          if (fa_normal_deviates(n, c[k]->normal, limit, CV_FALSE)) return CV_FALSE;
+      }
+      if ((r->flags & FA_SURF_CAN_DERIVS) || planar) {
+        if (!(r->flags & FA_SURF_CAN_DERIVS) || !(criteria & FA_HAS_MAX_ANGLE)) continue;
+        CtDouble su[3], sv[3];
+        derivatives(r, uv, su, sv);
+        for (int k = 0; k < 4; k++) {
+          if (!planar && !(r->output_flags & FA_OUT_DERIVS))
+            derivatives(r, c[k]->uv, c[k]->du, c[k]->dv);
+          if ((len(su) * len(c[k]->du) > kTiny &&
+               fa_normal_deviates(su, c[k]->du, limit, CV_TRUE)) ||
+              (len(sv) * len(c[k]->dv) > kTiny && fa_normal_deviates(sv, c[k]->dv, limit, CV_TRUE)))
+            return CV_FALSE;
+        }
+      }
+    }
+  return CV_TRUE;
+}
+
+CtNat8 fa_cell_decision(FaQuadCell *cell, FaSurface *r, FaSurfaceVertex *c[4]) {
+  if (r->flags & FA_SURF_FAILED) return 0;
+  r->u_level = static_cast<CtNat16>(fa_cell_u_level(cell));
+  r->v_level = static_cast<CtNat16>(fa_cell_v_level(cell));
+  const CtNat16 f = r->criteria.flags;
+  const bool aspect = (f & FA_HAS_ASPECT_RATIO) != 0;
+  auto adjusted = [&](CtNat8 k) { return aspect ? fa_aspect_adjust(r, c, k) : k; };
+  if (r->u_level > r->deepest_u || r->v_level > r->deepest_v) {
+    if (r->u_level > r->deepest_u) r->deepest_u = static_cast<CtInt16>(r->u_level);
+    if (r->v_level > r->deepest_v) r->deepest_v = static_cast<CtInt16>(r->v_level);
+    if (r->deepest_u == 0 && r->deepest_v == 0) {
+      const bool uc = (r->flags & FA_SURF_U_CLOSED) != 0, vc = (r->flags & FA_SURF_V_CLOSED) != 0;
+      if (uc && vc) return FA_SPLIT_BOTH;
+      if (uc) return adjusted(FA_SPLIT_U);
+      if (vc) return adjusted(FA_SPLIT_V);
+      if (!fa_cell_converged(r, c, f)) return adjusted(r->default_split);
+    }
+  }
+  const CtNat16 max = r->criteria.max_level;
+  if (r->u_level >= max || r->v_level >= max) return FA_SPLIT_LEAF;
+  if (!(f & 0xbf)) return adjusted(r->default_split);
+  CtNat8 code = 0;
+  if (r->u_level < r->min_u_level) code |= FA_SPLIT_U;
+  if (r->v_level < r->min_v_level) code |= FA_SPLIT_V;
+  if (code == FA_SPLIT_BOTH) return code;
+  if (code) return adjusted(code);
+  const CtNat8 result = cell_criteria(r, c);
+  if (r->u_level <= 2 && r->v_level <= 2 && result != 0 &&
+      (result == FA_SPLIT_LEAF || !(result & 0x10)) && !fa_cell_converged(r, c, f))
+    return adjusted(r->default_split);
+  return result;
+}
+
+void fa_build_subdivision(FaSurface *r) {
+  g_current = r;
+  r->root = nullptr;
+  if (r->trim_loops) return;
+  CtPointer corners[4] = {r->corner[0], r->corner[1], r->corner[2], r->corner[3]};
+  r->root = fa_tree_create(corners);
+  if (!r->root) return;
+  for (FaSurfaceVertex *v : r->corner) v->references++; /* the tree's hold */
+  if (!(r->flags & FA_SURF_REFINE)) return;
+  CtNat8 closed = 0;
+  if (r->flags & FA_SURF_U_CLOSED) closed |= FA_Q_CLOSED_U;
+  if (r->flags & FA_SURF_V_CLOSED) closed |= FA_Q_CLOSED_V;
+  fa_tree_set_closed(r->root, closed);
+  const CtNat8 poles = (r->flags >> 16) & 15;
+  fa_tree_set_poles(r->root, poles);
+  fa_tree_subdivide(r->root, 1, 0, plain_decide, plain_midpoint, nullptr);
+  if (fa_qsubd_status()) r->flags |= FA_SURF_FAILED;
+  if (r->flags & CV_FACET_SHARE_SEAMS) fa_tree_share_seams(r->root, link_always);
+  if (poles)
+    fa_tree_share_poles(r->root, poles,
+                        (r->flags & FA_SURF_SHARE_TEST) ? link_tested : link_always);
+}
+
+void fa_release_subdivision(FaSurface *r) {
+  if (r->root) fa_tree_destroy(r->root, release_vertex_data, nullptr);
+  r->root = nullptr;
+}
+
+
+CtStatus fa_tessellate_leaves(FaSurface *r) {
+  g_current = r;
+  g_reverse = ((r->flags & FA_SURF_REVERSED) != 0) != ((r->flags & FA_SURF_MIRRORED) != 0);
+  const CtNat32 mode = (r->flags & FA_SURF_TRIANGLES) ? 3 : (r->flags & FA_SURF_RECTANGLES) ? 4 : 0;
+  if (mode == 3)
+    fa_tree_emit_triangles(r->root, emit_triangle);
+  else
+    fa_tree_emit_polygons(r->root, mode, emit_polygon);
+  return r->sink && r->sink->finish ? r->sink->finish(r->sink->user) : 0;
+}

@@ -1,0 +1,26 @@
+/* fa_tessel.h - adaptive subdivision of one untrimmed surface and the walk
+ * that turns its leaves into polygons: the cell decision from the run's
+ * criteria, the sample-point convergence test of the first levels, the
+ * vertex makers and twin linkers the trees call, and the emitters. */
+#ifndef FA_TESSEL_H
+#define FA_TESSEL_H
+
+#include "fa_quad.h"
+#include "fa_surface.h"
+
+/* Builds record->root (null when it cannot be built). Trimmed faces are
+ * faceted on trim covers by later work and are not built here. */
+void fa_build_subdivision(FaSurface *record);
+/* Emits the leaves through record->sink and answers its finish status. */
+CtStatus fa_tessellate_leaves(FaSurface *record);
+/* Gives the subdivision back (each vertex datum released). */
+void fa_release_subdivision(FaSurface *record);
+
+CtNat8 fa_cell_decision(FaQuadCell *cell, FaSurface *record, FaSurfaceVertex *corners[4]);
+CtNat8 fa_aspect_adjust(FaSurface *record, FaSurfaceVertex *const c[4], CtNat8 code);
+CtBoolean fa_cell_converged(FaSurface *record, FaSurfaceVertex *const c[4], CtNat16 criteria);
+/* Unit form |a . b - 1| >= limit, or general form with the lengths. */
+CtBoolean fa_normal_deviates(const CtDouble a[3], const CtDouble b[3], CtDouble limit,
+                             CtBoolean general);
+
+#endif

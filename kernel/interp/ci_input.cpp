@@ -1,0 +1,194 @@
+/* ci_input.cpp - where statements come from: the stack of command files,
+ * the reading loop with its '\' continuations, the console, and one text
+ * passed by a program.
+ *
+ * The statement buffer starts at 1024 bytes and doubles whenever a line
+ * does not fit (a long line is never cut) or a continued line leaves
+ * fewer than 512 bytes after it. */
+#include <string.h>
+
+#include "ci_interp.h"
+#include "core/mm_alloc.h"
+#include "core/ss_diagn.h"
+#include "image/id_driver.h"
+
+enum { CI_LINE_START = 1024, CI_LINE_ROOM = 512 };
+
+static const char ci_command_name[] = "text passed to CvInterpreterProcessCommand\n";
+
+CiCommandFile *ci_file_push(CtString name, FILE *file, CtInt32 close, CiCommandFile *older) {
+  CiCommandFile *r = (CiCommandFile *)CvFreeListAllocate(ci_state->files);
+  if (!r) return nullptr;
+  r->name = ci_strdup(name);
+  r->file = file;
+  r->close_on_pop = close;
+  r->lines = 0;
+  r->newer = nullptr;
+  r->older = older;
+  if (older) older->newer = r;
+  ci_state->top = r;
+  return r;
+}
+
+void ci_file_pop(void) {
+  CiCommandFile *r = ci_state->top;
+  if (!r) return;
+  if (r->close_on_pop && r->file) CvFileClose(r->file);
+  mm_free(r->name);
+  if (r->older) r->older->newer = nullptr;
+  ci_state->top = r->older;
+  CvFreeListDeallocate(ci_state->files, r);
+}
+
+static void ci_post_location(CtNat32 with_name, CtNat32 without_name, CtStatus status) {
+  CiCommandFile *r = ci_state ? ci_state->top : nullptr;
+  if (!r || r->lines == 0) return;
+  ss_diag_begin(status, (CtInt32)(r->name ? with_name : without_name), CV_MODULE_INTERP);
+  ss_diag_arg_nat(r->lines);
+  if (r->name) ss_diag_arg_string(r->name);
+  ss_diag_post();
+}
+
+void ci_report_position(void) {
+  ci_post_location(CI_MSG_LOCATION, CI_MSG_LOCATION_NO_NAME, CV_STATUS_FAILED);
+}
+
+void ci_report_info_position(void) {
+  ci_post_location(CI_MSG_INFO_LOCATION, CI_MSG_INFO_LOCATION_NO_NAME, CV_SEVERITY_INFORMATION);
+}
+
+static bool ci_grow_line(size_t size) {
+  char *line = (char *)mm_realloc(ci_state->line, size);
+  if (!line) return false;
+  ci_state->line = line;
+  ci_state->line_size = size;
+  return true;
+}
+
+/* Reads one whole line at offset, growing the buffer until its newline
+ * (or the end of input) is read. The characters read, -1 at the end of
+ * input, -2 when the buffer cannot grow. */
+static long ci_read_line(FILE *file, size_t offset) {
+  size_t at = offset;
+  for (;;) {
+    size_t room = ci_state->line_size - at;
+    char *into = ci_state->line + at;
+    long got;
+    if (file) {
+      got = fgets(into, (int)room, file) ? (long)strlen(into) : -1;
+    } else {
+      got = CvDriverTextInput(nullptr, into, (CtInt32)room);
+      if (got >= 0) into[got] = '\0';
+    }
+    if (got < 0) return at > offset ? (long)(at - offset) : -1;
+    at += (size_t)got;
+    if ((got > 0 && into[got - 1] == '\n') || (size_t)got < room - 1) return (long)(at - offset);
+    if (!ci_grow_line(ci_state->line_size * 2)) return -2;
+  }
+}
+
+/* The last character of the text in the buffer, stepping back over line
+ * ends and blanks; the buffer's start at the least. */
+static size_t ci_last_character(size_t length) {
+  size_t k = length ? length - 1 : 0;
+  while (k > 0 && strchr("\n\r ", ci_state->line[k])) k--;
+  return k;
+}
+
+static void ci_count_line(FILE *file, size_t from) {
+  if (ci_state->top) ci_state->top->lines++;
+  if (ci_state->feedback && file) ci_text_output(ci_state->line + from);
+}
+
+static void ci_interrupted(void) {
+  CiCommandFile *r = ci_state->top;
+  ss_diag_begin(CV_STATUS_FAILED, CI_MSG_INTERRUPTED, CV_MODULE_INTERP);
+  ss_diag_arg_nat(r ? r->lines : 0);
+  ss_diag_arg_string(r && r->name ? r->name : "stdin");
+  ss_diag_post();
+  ci_state->read_error = CV_TRUE;
+  ci_state->stop = CV_TRUE;
+}
+
+static CtStatus ci_line_growth_failed(void) {
+  ci_report_position();
+  ss_diag_begin(CV_SEVERITY_ERROR, CI_MSG_LINE_GROWTH, CV_MODULE_INTERP);
+  ss_diag_post();
+  return CV_STATUS_FAILED;
+}
+
+CtStatus ci_run(FILE *file) {
+  if (!file) ci_text_output("> ");
+  while (!ci_state->stop) {
+    long got = ci_read_line(file, 0);
+    if (got == -2) return ci_line_growth_failed();
+    if (got < 0) break;
+    if (file && id_driver_check_interrupt(nullptr) == CV_STATUS_INTERRUPTED) {
+      ci_interrupted();
+      break;
+    }
+    ci_count_line(file, 0);
+    size_t length = (size_t)got;
+    size_t last = ci_last_character(length);
+    while (ci_state->line[last] == '\\') {
+      ci_state->line[last] = ' ';
+      size_t from = last + 1;
+      long more = ci_read_line(file, from);
+      if (more == -2) return ci_line_growth_failed();
+      if (more < 0) {
+        ci_state->line[from] = '\0';
+        length = from;
+        break;
+      }
+      ci_count_line(file, from);
+      length = from + (size_t)more;
+      last = ci_last_character(length);
+      if (ci_state->line_size - last < CI_LINE_ROOM && !ci_grow_line(ci_state->line_size * 2))
+        return ci_line_growth_failed();
+    }
+    ci_execute_statement(ci_state->line);
+    if (ci_state->top && !ci_state->top->file && !ci_state->stop) ci_text_output("> ");
+  }
+  return CV_STATUS_OK;
+}
+
+/* The four bytes that open a binary command file. */
+static bool ci_is_binary_file(FILE *file) {
+  unsigned char head[4];
+  size_t n = fread(head, 1, 4, file);
+  if (n == 4 && head[0] == 0xFE && head[1] == 'C' && head[2] == 'V' && head[3] == 'B') return true;
+  rewind(file);
+  return false;
+}
+
+CtStatus ci_process_input(void) {
+  FILE *file = ci_state->top ? ci_state->top->file : nullptr;
+  /* Binary command files are not read yet: refused as a bad header is. */
+  if (file && ci_is_binary_file(file)) return CV_STATUS_FAILED;
+  return ci_run(file);
+}
+
+CtStatus ci_process_file(CtString name, FILE *file) {
+  if (!ci_state) return CV_STATUS_KERNEL_NOT_STARTED;
+  if (!ci_state->line) {
+    ci_state->line = (char *)mm_alloc(CI_LINE_START);
+    if (!ci_state->line) return CV_STATUS_FAILED_MEMORY;
+    ci_state->line_size = CI_LINE_START;
+  }
+  ci_state->stop = CV_FALSE;
+  if (!ci_file_push(name, file, 0, ci_state->top)) return CV_STATUS_FAILED_MEMORY;
+  CtStatus status = ci_process_input();
+  ci_file_pop();
+  if (!ci_state->top) ci_state->quit = CV_FALSE; /* quit ends one whole run, not the next */
+  return status;
+}
+
+CtStatus CvInterpreterProcessFile(CtString name, FILE *file) { return ci_process_file(name, file); }
+
+CtStatus CvInterpreterProcessCommand(char *text) {
+  if (!ci_state) return CV_STATUS_KERNEL_NOT_STARTED;
+  if (!ci_file_push(ci_command_name, nullptr, 0, ci_state->top)) return CV_STATUS_FAILED_MEMORY;
+  CtStatus status = ci_execute_statement(text);
+  ci_file_pop();
+  return status;
+}

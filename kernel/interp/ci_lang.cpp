@@ -1,0 +1,236 @@
+/* ci_lang.cpp - statements of the command language: assignments,
+ * declarations, built-in words and calls. */
+#include <string.h>
+
+#include "ci_interp.h"
+#include "core/mm_alloc.h"
+#include "core/ss_diagn.h"
+
+static void ci_post_after_location(CtNat32 number) {
+  ci_report_position();
+  ci_diag(number);
+}
+
+/* The target, declared with type_text when it does not exist yet. */
+static CiVariable *ci_target(CtString name, CtString type_text) {
+  CiVariable *t = ci_find_variable(name);
+  if (t) return t;
+  if (ci_declare_variable(type_text, name) != CV_STATUS_OK) return nullptr;
+  return ci_find_variable(name);
+}
+
+static bool ci_same_shape(const CiTypeDesc *a, const CiTypeDesc *b) {
+  return a->kind == b->kind && a->count == b->count;
+}
+
+static CtStatus ci_assign_variable(CtString name, CiVariable *source, bool reference) {
+  char type_text[300];
+  snprintf(type_text, sizeof type_text, "%s%s", source->desc->text, reference ? "*" : "");
+  CiVariable *t = ci_target(name, type_text);
+  if (!t) return CV_STATUS_FAILED;
+  const CiTypeDesc *tshape = ci_effective_desc(t->type, t->desc);
+  const CiTypeDesc *sshape = ci_effective_desc(source->type, source->desc);
+  if (t == source) return CV_STATUS_OK;
+  if (t->type == source->type) {
+    if (ci_same_shape(tshape, sshape) || t->type->code == CV_TYPE_POINTER) {
+      t->value = source->value;
+    } else if (reference && tshape->kind != CI_PLAIN) {
+      t->value.value.ptr = &source->value.value;
+    } else {
+      ci_post_after_location(CI_MSG_STORE);
+      return CV_STATUS_FAILED;
+    }
+  } else if (t->type->code == CV_TYPE_POINTER && tshape->kind == CI_PLAIN &&
+             (sshape->kind != CI_PLAIN || reference)) {
+    t->value.value.ptr = &source->value;
+  } else {
+    ci_post_after_location(CI_MSG_STORE);
+    return CV_STATUS_FAILED;
+  }
+  t->has_value = 1;
+  return CV_STATUS_OK;
+}
+
+static CtStatus ci_assign_call(CtString name, CiCursor *rest, CtString function) {
+  CtData result = {};
+  CiFunction *f = ci_call_function(rest, function, &result);
+  if (!f) return CV_STATUS_FAILED;
+  CiVariable *t = ci_target(name, f->return_desc->text);
+  if (!t) return CV_STATUS_FAILED;
+  const CiTypeDesc *tshape = ci_effective_desc(t->type, t->desc);
+  const CiTypeDesc *rshape = ci_effective_desc(f->return_type, f->return_desc);
+  bool agree = t->type == f->return_type &&
+               (ci_same_shape(tshape, rshape) || t->type->code == CV_TYPE_POINTER);
+  bool as_pointer =
+      t->type->code == CV_TYPE_POINTER && tshape->kind == CI_PLAIN && rshape->kind != CI_PLAIN;
+  if (!agree && !as_pointer) {
+    ci_post_after_location(CI_MSG_STORE);
+    return CV_STATUS_FAILED;
+  }
+  t->value = result;
+  t->has_value = 1;
+  return CV_STATUS_OK;
+}
+
+static CtStatus ci_assign_constant(CtString name, CiConstant *c) {
+  CiVariable *t = ci_target(name, c->type->name);
+  if (!t) return CV_STATUS_FAILED;
+  if (t->type != c->type || ci_effective_desc(t->type, t->desc)->kind != CI_PLAIN) {
+    ci_post_after_location(CI_MSG_STORE);
+    return CV_STATUS_FAILED;
+  }
+  CvDataSetEnum(&t->value, (CtEnum)c->value);
+  t->has_value = 1;
+  return CV_STATUS_OK;
+}
+
+static CtStatus ci_assign_literal(CtString name, char *literal) {
+  CiVariable *t = ci_find_variable(name);
+  if (!t) {
+    ci_report_position();
+    ci_diag_string(CI_MSG_ASSIGN_UNKNOWN, name);
+    return CV_STATUS_FAILED;
+  }
+  CtData value;
+  void *storage = nullptr;
+  if (!ci_read_typed_literal(t->type, t->desc, literal, &value, &storage)) {
+    ci_post_after_location(CI_MSG_STORE);
+    ci_post_after_location(CI_MSG_NO_VALUE);
+    return CV_STATUS_FAILED;
+  }
+  if (storage) {
+    mm_free(t->storage);
+    t->storage = storage;
+  }
+  t->value = value;
+  t->has_value = 1;
+  return CV_STATUS_OK;
+}
+
+static CtStatus ci_assign(char *text, char *equals, char *end) {
+  *equals = '\0'; /* ends a target written against the '=' */
+  CiCursor left = {text, equals};
+  char *target = ci_next_token(&left);
+  if (!target) {
+    ci_post_after_location(CI_MSG_NO_TARGET);
+    return CV_STATUS_FAILED;
+  }
+  CiCursor right = {equals + 1, end};
+  char *value = ci_next_token(&right);
+  if (!value) {
+    ci_post_after_location(CI_MSG_NO_VALUE);
+    return CV_STATUS_FAILED;
+  }
+  bool reference = value[0] == '&';
+  if (reference) value++;
+  if (CiVariable *source = ci_find_variable(value))
+    return ci_assign_variable(target, source, reference);
+  if (ci_find_function(value)) return ci_assign_call(target, &right, value);
+  if (CiConstant *c = ci_find_constant(value)) return ci_assign_constant(target, c);
+  return ci_assign_literal(target, value);
+}
+
+static void ci_print_variable(const CiVariable *v) {
+  const CiTypeDesc *shape = ci_effective_desc(v->type, v->desc);
+  /* A sized array not yet assigned a list shows its zeroed elements. */
+  if (shape->kind == CI_SIZED && (CtNat32)v->value.type == v->type->code &&
+      ci_array_code(v->type->code)) {
+    CtData shown = v->value;
+    shown.type = (CtDataType)ci_array_code(v->type->code);
+    ci_print_value(&shown);
+    return;
+  }
+  ci_print_value(&v->value);
+}
+
+static void ci_print_word(CiCursor *c) {
+  char *name = ci_next_token(c);
+  if (CiVariable *v = ci_find_variable(name)) {
+    ci_print_variable(v);
+  } else if (CiConstant *k = ci_find_constant(name)) {
+    char line[32];
+    snprintf(line, sizeof line, "%d\n", k->value);
+    ci_text_output(line);
+  } else {
+    ci_report_position();
+    ci_diag_string(CI_MSG_PRINT_UNKNOWN, name ? name : "");
+  }
+}
+
+static void ci_source_word(CiCursor *c) {
+  char *p = c->p, *end = c->end;
+  while (p < end && (*p == ' ' || *p == '\t' || *p == '"' || *p == '\0')) p++;
+  char *stop = (char *)memchr(p, '"', (size_t)(end - p));
+  if (!stop) stop = (char *)memchr(p, ' ', (size_t)(end - p));
+  if (!stop) stop = (char *)memchr(p, '\n', (size_t)(end - p));
+  if (!stop) stop = end;
+  char name[4096];
+  size_t n = (size_t)(stop - p) < sizeof name - 1 ? (size_t)(stop - p) : sizeof name - 1;
+  memcpy(name, p, n);
+  name[n] = '\0';
+  n = strcspn(name, "\r\n"); /* the line's end is no part of the name */
+  name[n] = '\0';
+  FILE *f = CvFileOpen(name, CV_FILE_READ);
+  if (!f) {
+    ci_report_position();
+    ci_diag_string(CI_MSG_OPEN, name);
+    return;
+  }
+  ci_file_push(name, f, 1, ci_state->top);
+  ci_process_input();
+  ci_file_pop();
+  ci_after_nested_file();
+}
+
+void ci_after_nested_file(void) {
+  bool bottom_next = ci_state->top && !ci_state->top->older;
+  ci_state->stop = ci_state->quit || (ci_state->read_error && !bottom_next);
+}
+
+/* A built-in word; false when the token is none. */
+static bool ci_builtin_word(const char *word, CiCursor *c) {
+  if (!strcmp(word, "alias")) {
+    ci_text_output("\ntemporary message: alias command not yet implemented!\n");
+  } else if (!strcmp(word, "exit")) {
+    ci_state->stop = CV_TRUE;
+  } else if (!strcmp(word, "feedback")) {
+    ci_state->feedback = CV_TRUE;
+    ci_diag(CI_MSG_FEEDBACK_ON);
+  } else if (!strcmp(word, "nofeedback")) {
+    ci_state->feedback = CV_FALSE;
+    ci_diag(CI_MSG_FEEDBACK_OFF);
+  } else if (!strcmp(word, "print")) {
+    ci_print_word(c);
+  } else if (!strcmp(word, "quit")) {
+    ci_state->quit = CV_TRUE;
+    ci_state->stop = CV_TRUE;
+  } else if (!strcmp(word, "source")) {
+    ci_source_word(c);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+CtStatus ci_execute_statement(char *text) {
+  if (!ci_state) return CV_STATUS_KERNEL_NOT_STARTED;
+  if (!text) return CV_STATUS_OK;
+  char *end = text + strlen(text);
+  const char *first = text + strspn(text, " \t\r\n<>,;()");
+  if (*first == '#') return CV_STATUS_OK;
+  char *equals = strchr(text, '=');
+  char *quote = strchr(text, '"');
+  if (equals && (!quote || quote > equals)) return ci_assign(text, equals, end);
+  CiCursor c = {text, end};
+  char *word = ci_next_token(&c);
+  if (!word) return CV_STATUS_OK;
+  if (ci_builtin_word(word, &c)) return CV_STATUS_OK;
+  if (CiTypeDesc *desc = ci_parse_type(word, nullptr)) {
+    ci_destroy_desc(desc);
+    char *name = ci_next_token(&c);
+    if (!name) return CV_STATUS_FAILED;
+    return ci_declare_variable(word, name) == CV_STATUS_OK ? CV_STATUS_OK : CV_STATUS_FAILED;
+  }
+  CtData result = {};
+  return ci_call_function(&c, word, &result) ? CV_STATUS_OK : CV_STATUS_FAILED;
+}

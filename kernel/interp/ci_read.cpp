@@ -1,0 +1,331 @@
+/* ci_read.cpp - tokens and literals of the command language.
+ *
+ * A token is a word (ended by a separator or '='), a string between
+ * double quotes (a backslash keeps the next character in it) or a list
+ * between '[' or '{' and ']' or '}'. The character after a token is
+ * overwritten with NUL. Literals are read by the descriptor they are
+ * meant for; array literals get storage of their own (mm_alloc). */
+#include <stdlib.h>
+#include <string.h>
+
+#include "ci_interp.h"
+#include "core/mm_alloc.h"
+#include "core/ss_diagn.h"
+
+static bool ci_is_separator(char c) { return c == '\0' || strchr(" \t\n\r<>,;()", c) != nullptr; }
+
+char *ci_next_token(CiCursor *c) {
+  while (c->p < c->end && ci_is_separator(*c->p)) c->p++;
+  if (c->p >= c->end) return nullptr;
+  char *start = c->p;
+  if (*start == '"' || *start == '[' || *start == '{') {
+    char *q = start + 1;
+    for (; q < c->end; q++) {
+      if (*start == '"' && *q == '\\' && q + 1 < c->end) {
+        q++;
+        continue;
+      }
+      if (*start == '"' ? *q == '"' : (*q == ']' || *q == '}')) break;
+    }
+    if (q >= c->end) return nullptr;
+    q++;
+    if (q < c->end) *q++ = '\0';
+    c->p = q;
+    return start;
+  }
+  char *q = start;
+  while (q < c->end && !ci_is_separator(*q) && *q != '=') q++;
+  if (q < c->end) *q++ = '\0';
+  c->p = q;
+  return start;
+}
+
+/* The characters from the first one of the set on must all be of the set. */
+static const char *ci_run_of(const char *token, const char *set) {
+  const char *p = token;
+  while (*p && !strchr(set, *p)) p++;
+  if (!*p) return nullptr;
+  for (const char *q = p; *q; q++)
+    if (!strchr(set, *q)) return nullptr;
+  return p;
+}
+
+static bool ci_read_signed(const char *token, CtInt32 *out) {
+  const char *p = ci_run_of(token, "-+0123456789");
+  if (!p) return false;
+  *out = (CtInt32)strtol(p, nullptr, 10);
+  return true;
+}
+
+static bool ci_read_unsigned(const char *token, CtNat32 *out) {
+  const char *p = ci_run_of(token, "0123456789");
+  if (!p) return false;
+  *out = (CtNat32)strtoul(p, nullptr, 10);
+  return true;
+}
+
+static bool ci_read_double(const char *token, CtDouble *out) {
+  const char *p = ci_run_of(token, ".-+0123456789eE");
+  if (!p) return false;
+  *out = strtod(p, nullptr);
+  return true;
+}
+
+static bool ci_read_float(const char *token, CtFloat *out) {
+  const char *e = strpbrk(token, "eE");
+  if (!e) {
+    CtDouble d;
+    if (!ci_read_double(token, &d)) return false;
+    *out = (CtFloat)d;
+    return true;
+  }
+  char mantissa[64];
+  size_t n = (size_t)(e - token);
+  if (n >= sizeof mantissa) return false;
+  memcpy(mantissa, token, n);
+  mantissa[n] = '\0';
+  CtDouble m;
+  CtInt32 exponent;
+  if (!ci_read_double(mantissa, &m) || !ci_read_signed(e + 1, &exponent)) return false;
+  CtDouble scale = CvIntPower(10.0, (CtNat32)(exponent < 0 ? -(CtInt64)exponent : exponent));
+  *out = (CtFloat)(exponent < 0 ? m / scale : m * scale);
+  return true;
+}
+
+static bool ci_read_boolean(const char *token, CtBoolean *out) {
+  static const char *const truths[] = {"t", "T", "y", "Y", "on", "ON"};
+  static const char *const falsehoods[] = {"f", "F", "n", "N", "off", "OFF"};
+  const char *t = nullptr, *f = nullptr;
+  for (const char *m : truths)
+    if ((t = strstr(token, m))) break;
+  for (const char *m : falsehoods)
+    if ((f = strstr(token, m))) break;
+  if (!t && !f) return false;
+  *out = t && (!f || t < f) ? CV_TRUE : CV_FALSE;
+  return true;
+}
+
+void ci_keep_storage(void *storage) {
+  if (!storage) return;
+  CiLiteral *l = (CiLiteral *)CvFreeListAllocate(ci_state->literal_pool);
+  if (!l) return; /* better a leak than a function left holding freed memory */
+  l->text = (char *)storage;
+  l->next = ci_state->literals;
+  ci_state->literals = l;
+}
+
+/* Kept until the interpreter stops: functions may hold on to the text. */
+static char *ci_keep_literal(const char *text, size_t n) {
+  CiLiteral *l = (CiLiteral *)CvFreeListAllocate(ci_state->literal_pool);
+  char *copy = (char *)mm_alloc(n + 1);
+  if (!l || !copy) {
+    if (l) CvFreeListDeallocate(ci_state->literal_pool, l);
+    mm_free(copy);
+    return nullptr;
+  }
+  memcpy(copy, text, n);
+  copy[n] = '\0';
+  l->text = copy;
+  l->next = ci_state->literals;
+  ci_state->literals = l;
+  return copy;
+}
+
+static bool ci_read_string(const char *token, CtString *out) {
+  if (!strcmp(token, "NULL")) {
+    *out = nullptr;
+    return true;
+  }
+  size_t n = strlen(token);
+  if (n < 2 || token[0] != '"' || token[n - 1] != '"') return false;
+  char *text = ci_keep_literal(token + 1, n - 2);
+  if (!text) return false;
+  char *w = text;
+  for (const char *r = text; *r; r++) {
+    if (*r == '\\' && r[1]) {
+      r++;
+      const char *k = strchr("bfnrtv", *r);
+      *w++ = k ? "\b\f\n\r\t\v"[k - "bfnrtv"] : *r;
+    } else {
+      *w++ = *r;
+    }
+  }
+  *w = '\0';
+  *out = text;
+  return true;
+}
+
+static bool ci_read_pointer(const char *token, CtPointer *out) {
+  if (!strcmp(token, "NULL")) {
+    *out = nullptr;
+    return true;
+  }
+  if (token[0] == '0' && token[1] == 'x' && token[2] &&
+      strspn(token + 2, "0123456789abcdefABCDEF") == strlen(token + 2)) {
+    *out = (CtPointer)(uintptr_t)strtoull(token + 2, nullptr, 16);
+    return true;
+  }
+  CtInt32 n;
+  if (!ci_read_signed(token, &n)) return false;
+  *out = (CtPointer)(intptr_t)n;
+  return true;
+}
+
+/* The reader of a plain value of a code, into the value part. */
+static bool ci_read_scalar(CtNat32 code, const char *token, CtData *out) {
+  switch (code) {
+  case CV_TYPE_INT32: return ci_read_signed(token, &out->value.i32);
+  case CV_TYPE_NAT32:
+  case CV_TYPE_ENUM: return ci_read_unsigned(token, &out->value.n32);
+  case CV_TYPE_FLOAT: return ci_read_float(token, &out->value.f32);
+  case CV_TYPE_DOUBLE: return ci_read_double(token, &out->value.f64);
+  case CV_TYPE_BOOLEAN: return ci_read_boolean(token, &out->value.i32);
+  case CV_TYPE_STRING: return ci_read_string(token, &out->value.str);
+  case CV_TYPE_POINTER: return ci_read_pointer(token, &out->value.ptr);
+  case 45: {
+    CtNat32 n;
+    if (!ci_read_unsigned(token, &n)) return false;
+    out->value.words[0] = n & 0xff;
+    return true;
+  }
+  default: return false;
+  }
+}
+
+/* Splits a list token into its elements (in place); the count of
+ * elements, or -1 when the token is no list. */
+static int ci_list_elements(char *token, char **elements, int capacity) {
+  size_t n = strlen(token);
+  if (n < 2 || !strchr("[{", token[0]) || !strchr("]}", token[n - 1])) return -1;
+  CiCursor c = {token + 1, token + n - 1};
+  int count = 0;
+  token[n - 1] = '\0';
+  for (char *e; (e = ci_next_token(&c));) {
+    if (count < capacity) elements[count] = e;
+    count++;
+  }
+  return count;
+}
+
+static void ci_post_list(int element, CtString rest) {
+  ci_report_position();
+  ss_diag_begin(CV_STATUS_FAILED, CI_MSG_LIST, CV_MODULE_INTERP);
+  ss_diag_arg_int(element);
+  ss_diag_arg_string(rest ? rest : "");
+  ss_diag_post();
+}
+
+/* One list element of an element type: a variable or constant of that
+ * type, or a literal of the element code. */
+static bool ci_read_element(const CiType *type, char *token, CtData *out) {
+  if (CiVariable *v = ci_find_variable(token)) {
+    if (v->type->code == type->code && ci_effective_desc(v->type, v->desc)->kind == CI_PLAIN) {
+      *out = v->value;
+      return true;
+    }
+  }
+  if (CiConstant *k = ci_find_constant(token)) {
+    if (type->code == CV_TYPE_ENUM) {
+      out->value.i32 = k->value;
+      return true;
+    }
+  }
+  return ci_read_scalar(type->code, token, out);
+}
+
+/* Reads count elements (count 0: as many as there are) of a list token. */
+static bool ci_read_list(const CiType *type, char *token, CtNat32 count, CtData *out,
+                         void **storage) {
+  char copy[512];
+  snprintf(copy, sizeof copy, "%s", token);
+  enum { MAX_ELEMENTS = 4096 };
+  static char *elements[MAX_ELEMENTS];
+  int n = ci_list_elements(token, elements, MAX_ELEMENTS);
+  if (n < 0) return false;
+  if (n > MAX_ELEMENTS || (count && (CtNat32)n != count)) {
+    ci_post_list(n > MAX_ELEMENTS ? MAX_ELEMENTS + 1
+                 : n < (int)count ? n + 1
+                                  : (int)count + 1,
+                 copy);
+    return false;
+  }
+  CtNat32 size = ci_type_size(type->code);
+  CtNat32 array_code = ci_array_code(type->code);
+  if (!size || !array_code) return false;
+  char *bytes = (char *)mm_alloc((size_t)n * size + 1);
+  if (!bytes) return false;
+  for (int k = 0; k < n; k++) {
+    CtData element = {};
+    if (!ci_read_element(type, elements[k], &element)) {
+      mm_free(bytes);
+      ci_post_list(k + 1, elements[k]);
+      return false;
+    }
+    memcpy(bytes + (size_t)k * size, &element.value, size);
+  }
+  out->type = (CtDataType)array_code;
+  out->value.array.count = (CtNat32)n;
+  out->value.array.elements = bytes;
+  *storage = bytes;
+  return true;
+}
+
+/* A record held in the value itself: n floats or doubles from a list. */
+static bool ci_read_record(char *token, int n, bool doubles, CtData *out) {
+  char *elements[6];
+  if (ci_list_elements(token, elements, 6) != n) return false;
+  for (int k = 0; k < n; k++) {
+    CtDouble d;
+    CtFloat f;
+    if (doubles ? !ci_read_double(elements[k], &d) : !ci_read_float(elements[k], &f)) return false;
+    if (doubles)
+      out->value.doubles[k] = d;
+    else
+      out->value.floats[k] = f;
+  }
+  return true;
+}
+
+CtBoolean ci_read_literal(const CiType *type, const CiTypeDesc *desc, char *token, CtData *out,
+                          void **storage) {
+  *storage = nullptr;
+  CtData value = {};
+  value.type = (CtDataType)type->code;
+  bool ok;
+  switch (desc->kind) {
+  case CI_POINTER: ok = ci_read_pointer(token, &value.value.ptr); break;
+  case CI_SIZED: ok = ci_read_list(type, token, desc->count, &value, storage); break;
+  case CI_UNSIZED: ok = ci_read_list(type, token, 0, &value, storage); break;
+  default:
+    switch (type->code) {
+    case CV_TYPE_COLOUR:
+    case CV_TYPE_VECTOR:
+    case CV_TYPE_POINT: ok = ci_read_record(token, 3, false, &value); break;
+    case CV_TYPE_DOUBLE_POINT:
+    case CV_TYPE_DOUBLE_VECTOR: ok = ci_read_record(token, 3, true, &value); break;
+    case CV_TYPE_HPOINT: ok = ci_read_record(token, 4, false, &value); break;
+    case CV_TYPE_BOUNDS: ok = ci_read_record(token, 6, false, &value); break;
+    default: ok = ci_read_scalar(type->code, token, &value); break;
+    }
+  }
+  if (ok) *out = value;
+  return ok;
+}
+
+CtBoolean ci_read_typed_literal(const CiType *type, const CiTypeDesc *desc, char *token,
+                                CtData *out, void **storage) {
+  /* A list is taken apart in place: read it from a copy, so that a second
+   * reading sees the text whole. */
+  size_t n = strlen(token) + 1;
+  char *copy = (char *)mm_alloc(n);
+  if (!copy) return CV_FALSE;
+  memcpy(copy, token, n);
+  CtBoolean ok = ci_read_literal(type, desc, copy, out, storage);
+  if (!ok && type->desc && desc->kind == CI_PLAIN) {
+    memcpy(copy, token, n);
+    ok = ci_read_literal(type->base, type->desc, copy, out, storage);
+    if (ok && out->type == (CtDataType)type->base->code) out->type = (CtDataType)type->code;
+  }
+  mm_free(copy);
+  return ok;
+}

@@ -1,0 +1,101 @@
+/* ci_vars.cpp - the interpreter's variables: declaration, set and get. */
+#include <ctype.h>
+#include <string.h>
+
+#include "ci_interp.h"
+#include "core/mm_alloc.h"
+#include "core/ss_diagn.h"
+
+CiVariable *ci_find_variable(CtString name) {
+  CiTreeNode *n = ci_tree_find(ci_state->var_tree, name);
+  return n ? (CiVariable *)n->payload : nullptr;
+}
+
+CtStatus ci_declare_variable(CtString type_text, CtString name) {
+  if (!ci_state) return CV_STATUS_KERNEL_NOT_STARTED;
+  if (!name || !isalpha((unsigned char)name[0])) {
+    ci_diag(CI_MSG_BAD_NAME);
+    return CV_STATUS_FAILED;
+  }
+  CiType *type = nullptr;
+  CiTypeDesc *desc = ci_parse_type(type_text, &type);
+  if (!desc) {
+    ci_diag_string(CI_MSG_PARSE_VARIABLE_TYPE, type_text);
+    return CV_STATUS_FAILED;
+  }
+  const CiTypeDesc *shape = ci_effective_desc(type, desc);
+  if (shape->kind == CI_UNSIZED) {
+    ci_report_position();
+    ci_diag(CI_MSG_UNSIZED_VARIABLE);
+    ci_destroy_desc(desc);
+    return CV_STATUS_FAILED;
+  }
+  if (ci_find_constant(name)) {
+    ci_diag_string(CI_MSG_VARIABLE_IS_CONST, name);
+    ci_destroy_desc(desc);
+    return CV_STATUS_FAILED;
+  }
+  void *storage = nullptr;
+  if (shape->kind == CI_SIZED) {
+    size_t bytes = (size_t)shape->count * ci_type_size(type->code);
+    storage = mm_alloc(bytes ? bytes : 1);
+    if (!storage) {
+      ci_destroy_desc(desc);
+      return CV_STATUS_FAILED_MEMORY;
+    }
+    memset(storage, 0, bytes ? bytes : 1);
+  }
+  CiVariable *v = (CiVariable *)CvFreeListAllocate(ci_state->variables);
+  CiTreeNode *node = ci_tree_find(ci_state->var_tree, name);
+  if (!node && v) node = ci_tree_insert(&ci_state->var_tree, name);
+  if (!v || !node) {
+    if (v) CvFreeListDeallocate(ci_state->variables, v);
+    mm_free(storage);
+    ci_destroy_desc(desc);
+    return CV_STATUS_FAILED_MEMORY;
+  }
+  ci_destroy_variable((CiVariable *)node->payload); /* a re-declaration replaces */
+  memset(v, 0, sizeof *v);
+  v->name = ci_strdup(name);
+  v->type = type;
+  v->desc = desc;
+  v->value.type = (CtDataType)type->code;
+  if (storage) {
+    v->storage = storage;
+    v->value.value.array.count = shape->count;
+    v->value.value.array.elements = storage;
+  }
+  node->payload = v;
+  return CV_STATUS_OK;
+}
+
+CtStatus ci_set_variable(CtString name, CtData *value) {
+  if (!ci_state) return CV_STATUS_KERNEL_NOT_STARTED;
+  CiVariable *v = ci_find_variable(name);
+  if (!v) {
+    ci_diag_string(CI_MSG_SET_UNKNOWN, name);
+    return CV_STATUS_FAILED;
+  }
+  if (!value || (CtNat32)value->type != v->type->code) {
+    ci_diag_string(CI_MSG_SET_TYPE, name);
+    return CV_STATUS_FAILED;
+  }
+  v->value = *value;
+  v->has_value = 1;
+  return CV_STATUS_OK;
+}
+
+CtStatus ci_get_variable(CtString name, CtData *out) {
+  if (!ci_state) return CV_STATUS_KERNEL_NOT_STARTED;
+  CiVariable *v = ci_find_variable(name);
+  if (!v) {
+    ci_diag_string(CI_MSG_GET_UNKNOWN, name);
+    return CV_STATUS_FAILED;
+  }
+  if (!v->has_value) {
+    ci_diag_string(CI_MSG_GET_NO_VALUE, name);
+    return CV_STATUS_FAILED;
+  }
+  if (out) *out = v->value;
+  return CV_STATUS_OK;
+}

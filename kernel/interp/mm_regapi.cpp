@@ -1,0 +1,32 @@
+/* mm_regapi.cpp - the memory module's API as the interpreter sees it: the
+ * heap calls and the memory controls. */
+#include "ci_interp.h"
+#include "core/mm_alloc.h"
+
+static void CvAllocate_wrapper(CtData *a, CtData *r) {
+  CvDataSetGenericPtr(r, mm_alloc(a[0].value.n32));
+}
+static void CvDeallocate_wrapper(CtData *a, CtData *) { mm_free(a[0].value.ptr); }
+static void CvReallocate_wrapper(CtData *a, CtData *r) {
+  CvDataSetGenericPtr(r, mm_realloc(a[0].value.ptr, a[1].value.n32));
+}
+
+CtStatus mm_register_api(void) {
+  static const struct {
+    CtString name;
+    CtInt32 value;
+  } controls[] = {
+      {"CV_CONTROL_MEMORY_LIMIT_BLOCKS", 0x110001}, {"CV_CONTROL_MEMORY_LIMIT_BYTES", 0x110002},
+      {"CV_CONTROL_MEMORY_LIMIT_SIZE", 0x110003},   {"CV_CONTROL_MEMORY_ACTUAL_BLOCKS", 0x110004},
+      {"CV_CONTROL_MEMORY_ACTUAL_BYTES", 0x110005}, {"CV_CONTROL_MEMORY_ACTUAL_SIZE", 0x110006},
+  };
+  for (const auto &c : controls) ci_register_const("CtControl", c.name, c.value);
+  ci_register_function("CvAllocate", "CtGenericPtr", nullptr, CvAllocate_wrapper, 0x110001);
+  ci_register_arg("CvAllocate", "CtNat32", 0);
+  ci_register_function("CvDeallocate", "CtVoid", nullptr, CvDeallocate_wrapper, 0x110002);
+  ci_register_arg("CvDeallocate", "CtGenericPtr", 0);
+  ci_register_function("CvReallocate", "CtGenericPtr", nullptr, CvReallocate_wrapper, 0x110003);
+  ci_register_arg("CvReallocate", "CtGenericPtr", 0);
+  ci_register_arg("CvReallocate", "CtNat32", 0);
+  return CV_STATUS_OK;
+}

@@ -1,0 +1,26 @@
+// PNG files in and out, through libpng.
+//
+// Reading gives 8-bit RGB or RGBA whatever the file holds: grey becomes RGB,
+// a palette RGB (RGBA when it has transparency), 16-bit channels are scaled
+// to 8 bits (the caller is told, so that it can say so). Writing goes to a
+// temporary file beside the target, which is renamed over it only when it is
+// complete: a failed write leaves no file and the old one untouched.
+#pragma once
+
+#include "host/host_image.h"
+
+#include <string>
+
+namespace host {
+
+struct PngReadInfo {
+    bool reducedFrom16Bits = false;
+    bool convertedFromGrey = false;
+    bool convertedFromPalette = false;
+};
+
+// False with a message (without the file name) on failure.
+bool ReadPng(const std::string &path, Image &image, PngReadInfo &info, std::string &error);
+bool WritePng(const std::string &path, const Image &image, std::string &error);
+
+} // namespace host

@@ -1,0 +1,166 @@
+// The emberline command as a user runs it: exit statuses, messages on
+// standard error, and files written whole or not at all.
+#include "host/png_io.h"
+#include "support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+    int status = -1;
+    std::string err;
+};
+
+Ran RunEmberline(const std::vector<std::string> &args) {
+    const std::string dir = cvtest::test_tmp_dir();
+    const std::string errPath = dir + "/stderr.txt";
+    std::vector<std::string> all = {EMBERLINE_COMMAND};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    Ran ran;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(errPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    ran.err = text.str();
+    return ran;
+}
+
+void MakePhoto(const std::string &path, bool alpha) {
+    host::Image image(48, 36, alpha ? 4 : 3);
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = static_cast<std::uint8_t>((i * 37) ^ (i >> 3));
+    std::string error;
+    ASSERT_TRUE(host::WritePng(path, image, error)) << error;
+}
+
+host::Image Load(const std::string &path) {
+    host::Image image;
+    host::PngReadInfo info;
+    std::string error;
+    EXPECT_TRUE(host::ReadPng(path, image, info, error)) << path << ": " << error;
+    return image;
+}
+
+TEST(EmberlineCommand, RgbAndRgbaImagesComeOutIdentical) {
+    const std::string dir = cvtest::test_tmp_dir();
+    for (bool alpha : {false, true}) {
+        const std::string in = dir + (alpha ? "/rgba.png" : "/rgb.png");
+        const std::string out = dir + (alpha ? "/rgba-out.png" : "/rgb-out.png");
+        MakePhoto(in, alpha);
+        const Ran ran = RunEmberline({in, "-o", out});
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(ran.err, "");
+        EXPECT_EQ(Load(out), Load(in));
+    }
+    // Protected transparency and a preview written beside it.
+    const Ran ran = RunEmberline({dir + "/rgba.png", "--protect-alpha", "-o", dir + "/p.png", "--desktop", "260x200",
+                                  "--preview-out", dir + "/preview.png"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(Load(dir + "/p.png"), Load(dir + "/rgba.png"));
+    const host::Image preview = Load(dir + "/preview.png");
+    // 48 x 36 on 20 x 20 pixels to spare: reduced by 3.
+    EXPECT_EQ(preview.width, 16);
+    EXPECT_EQ(preview.height, 12);
+}
+
+TEST(EmberlineCommand, ALibraryWithoutTheEntryExitsFour) {
+    const std::string dir = cvtest::test_tmp_dir();
+    MakePhoto(dir + "/in.png", false);
+    const Ran ran = RunEmberline({dir + "/in.png", "-o", dir + "/out.png", "--filter", NO_ENTRY_FILTER});
+    EXPECT_EQ(ran.status, 4);
+    EXPECT_EQ(ran.err.rfind("emberline: ", 0), 0u) << ran.err;
+    EXPECT_NE(ran.err.find(NO_ENTRY_FILTER), std::string::npos) << ran.err;
+    EXPECT_NE(ran.err.find("ENTRYPOINT"), std::string::npos) << ran.err;
+    EXPECT_FALSE(fs::exists(dir + "/out.png"));
+
+    const Ran missing = RunEmberline({dir + "/in.png", "-o", dir + "/out.png", "--filter", dir + "/none.so"});
+    EXPECT_EQ(missing.status, 4);
+    EXPECT_NE(missing.err.find("none.so"), std::string::npos) << missing.err;
+}
+
+TEST(EmberlineCommand, TheFiltersRefusalsAndErrors) {
+    const std::string dir = cvtest::test_tmp_dir();
+    // Too small for a preview: the filter stops at Start without a message.
+    host::Image tiny(4, 4, 3);
+    std::string error;
+    ASSERT_TRUE(host::WritePng(dir + "/tiny.png", tiny, error));
+    Ran ran = RunEmberline({dir + "/tiny.png", "-o", dir + "/out.png"});
+    EXPECT_EQ(ran.status, 1) << ran.err;
+    EXPECT_NE(ran.err.find("stopped at start"), std::string::npos) << ran.err;
+    EXPECT_FALSE(fs::exists(dir + "/out.png"));
+
+    ran = RunEmberline({dir + "/tiny.png", "-o", dir + "/out.png", "--filter", FAILING_FILTER});
+    EXPECT_EQ(ran.status, 5) << ran.err;
+    EXPECT_NE(ran.err.find("at prepare: -108 (not enough memory)"), std::string::npos) << ran.err;
+    EXPECT_FALSE(fs::exists(dir + "/out.png"));
+}
+
+TEST(EmberlineCommand, ATruncatedImageExitsThreeNamingTheFile) {
+    const std::string dir = cvtest::test_tmp_dir();
+    MakePhoto(dir + "/whole.png", false);
+    fs::copy_file(dir + "/whole.png", dir + "/cut.png", fs::copy_options::overwrite_existing);
+    fs::resize_file(dir + "/cut.png", fs::file_size(dir + "/whole.png") / 2);
+    const Ran ran = RunEmberline({dir + "/cut.png", "-o", dir + "/out.png"});
+    EXPECT_EQ(ran.status, 3);
+    EXPECT_EQ(ran.err, "emberline: " + dir + "/cut.png: truncated PNG data\n");
+    EXPECT_FALSE(fs::exists(dir + "/out.png"));
+}
+
+TEST(EmberlineCommand, AMissingOutputFolderExitsSixWithoutAFile) {
+    const std::string dir = cvtest::test_tmp_dir();
+    MakePhoto(dir + "/in.png", false);
+    const Ran ran = RunEmberline({dir + "/in.png", "-o", dir + "/missing/out.png"});
+    EXPECT_EQ(ran.status, 6);
+    EXPECT_NE(ran.err.find(dir + "/missing/out.png"), std::string::npos) << ran.err;
+    EXPECT_FALSE(fs::exists(dir + "/missing"));
+}
+
+TEST(EmberlineCommand, UsageErrorsExitTwoAndHelpExitsZero) {
+    const std::string dir = cvtest::test_tmp_dir();
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"in.png"},
+        {"-o", "out.png"},
+        {"in.png", "-o", "out.png", "--bogus"},
+        {"in.png", "-o", "out.png", "--desktop", "800"},
+        {"in.png", "-o", "out.png", "--colour", "1,2,300"},
+        {"in.png", "-o", "out.png", "--colour", "1,2,3", "--colour-cancel"},
+        {"a.png", "b.png", "-o", "out.png"},
+        {"in.png", "-o"},
+    };
+    for (const auto &args : bad) {
+        const Ran ran = RunEmberline(args);
+        EXPECT_EQ(ran.status, 2) << ran.err;
+        EXPECT_EQ(ran.err.rfind("emberline: ", 0), 0u) << ran.err;
+    }
+    EXPECT_EQ(RunEmberline({"--help"}).status, 0);
+}
+
+} // namespace
