@@ -159,10 +159,14 @@ int main(int argc, char **argv) {
   bool spheres = false;
   for (int k = 1; k < argc; k++) {
     if (!strcmp(argv[k], "--help")) return usage(stdout, 0);
-    if (!strcmp(argv[k], "--spheres")) spheres = true;
-    else if (k + 1 < argc && !strcmp(argv[k], "--rings")) rings = atoi(argv[++k]);
-    else if (k + 1 < argc && !strcmp(argv[k], "--sides")) sides = atoi(argv[++k]);
-    else if (k + 1 < argc && !strcmp(argv[k], "--repeat")) repeat = atoi(argv[++k]);
+    if (!strcmp(argv[k], "--spheres"))
+      spheres = true;
+    else if (k + 1 < argc && !strcmp(argv[k], "--rings"))
+      rings = atoi(argv[++k]);
+    else if (k + 1 < argc && !strcmp(argv[k], "--sides"))
+      sides = atoi(argv[++k]);
+    else if (k + 1 < argc && !strcmp(argv[k], "--repeat"))
+      repeat = atoi(argv[++k]);
     else {
       fprintf(stderr, "%s: unknown argument \"%s\"\n", kProgram, argv[k]);
       return usage(stderr, 2);

@@ -54,7 +54,8 @@ namespace {
 
 inline CtNat32 code_count(const GoCrossing *c) { return c->state & 0xFF; }
 inline bool single_touch(const GoCrossing *c) {
-  return code_count(c) == 1 && (c->codes[0] == GO_CODE_TOUCH_BELOW || c->codes[0] == GO_CODE_TOUCH_ABOVE);
+  return code_count(c) == 1 &&
+         (c->codes[0] == GO_CODE_TOUCH_BELOW || c->codes[0] == GO_CODE_TOUCH_ABOVE);
 }
 inline bool is_touch(CtNat32 code) {
   return code == GO_CODE_TOUCH_BELOW || code == GO_CODE_TOUCH_ABOVE;
@@ -217,7 +218,8 @@ restart:
       link = &c->next;
       continue;
     }
-    if (table == 0 && state == GO_STATE_INSIDE && previous && previous->codes[0] == GO_CODE_ON_BACK) {
+    if (table == 0 && state == GO_STATE_INSIDE && previous &&
+        previous->codes[0] == GO_CODE_ON_BACK) {
       previous->codes[0] = GO_CODE_ON;
       previous->state = state = GO_STATE_BOUNDARY;
       continue; /* this point again, in state 512 */

@@ -26,8 +26,8 @@ struct Cutter {
   CtPoly f;
   const CtFloat *plane;
   int a, b;
-  CtFloat turn; /* 1 when the projection turns with the normal, else -1 */
-  CtFloat tol;  /* vertices closer than this are one */
+  CtFloat turn;  /* 1 when the projection turns with the normal, else -1 */
+  CtFloat tol;   /* vertices closer than this are one */
   CtPoly *spare; /* polygons made before cutting, for the regions */
   CtNat32 spare_count, spares;
 };
@@ -177,10 +177,11 @@ CtStatus end_vertex(Cutter &c, const GoSegPoint *s, bool second, CtVert *out) {
           const CtFloat *A = v_pos(m, e_vert(m, n->edge, 0)), *B = v_pos(m, e_vert(m, n->edge, 1));
           CtFloat ab[3] = {B[0] - A[0], B[1] - A[1], B[2] - A[2]};
           CtFloat len2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
-          CtFloat t = len2 > 0 ? ((pos[0] - A[0]) * ab[0] + (pos[1] - A[1]) * ab[1] +
-                                  (pos[2] - A[2]) * ab[2]) /
-                                     len2
-                               : 0;
+          CtFloat t =
+              len2 > 0
+                  ? ((pos[0] - A[0]) * ab[0] + (pos[1] - A[1]) * ab[1] + (pos[2] - A[2]) * ab[2]) /
+                        len2
+                  : 0;
           if (t > 0 && t < 1) {
             CtFloat foot[3] = {A[0] + t * ab[0], A[1] + t * ab[1], A[2] + t * ab[2]};
             CtFloat dd = dist2(pos, foot);
@@ -326,8 +327,10 @@ void reform(const Cutter &c, GoLoop *a, GoLoop *b) {
       GoLoop *next = l->next;
       GoLoopNode *n = l->nodes;
       CtNat32 mark = node_side(n) == 0 ? GO_EDGE_MARK_FORWARD : GO_EDGE_MARK_BACKWARD;
-      if (e_flags(m, n->edge) & mark) go_loop_release(l);
-      else go_loop_join(&kept, l);
+      if (e_flags(m, n->edge) & mark)
+        go_loop_release(l);
+      else
+        go_loop_join(&kept, l);
       l = next;
     } while (l != first);
   }
@@ -455,7 +458,8 @@ CtStatus group_and_split(Cutter &c) {
     CtVert v = node_start(m, loops[k]->nodes);
     for (CtNat8 kind : {(CtNat8)GO_LOOP_OUTER, (CtNat8)GO_LOOP_OWN}) {
       for (CtNat32 j = 0; j < n && !owner[k]; j++)
-        if (loops[j]->kind == kind && go_loop_contains(m, loops[j], v, c.a, c.b)) owner[k] = loops[j];
+        if (loops[j]->kind == kind && go_loop_contains(m, loops[j], v, c.a, c.b))
+          owner[k] = loops[j];
     }
     if (!owner[k])
       for (CtNat32 j = 0; j < n && !owner[k]; j++)

@@ -81,7 +81,8 @@ CtStatus go_loop_crossings(GoWorkEntry *w, CtNat32 n, const CtFloat plane[4], co
         if (w[i].cls != GO_CLASS_ON && -*eps < w[i].d && w[i].d < *eps) w[i].cls = GO_CLASS_ON;
   }
   for (CtNat32 i = 0; i < n; i++) {
-    const GoWorkEntry &prev = w[i == 0 ? n - 1 : i - 1], &at = w[i], &next = w[i + 1 == n ? 0 : i + 1];
+    const GoWorkEntry &prev = w[i == 0 ? n - 1 : i - 1], &at = w[i],
+                      &next = w[i + 1 == n ? 0 : i + 1];
     CtNat32 code;
     CtEdge edge = nullptr;
     if (prev.cls != GO_CLASS_ON && at.cls != GO_CLASS_ON) {
@@ -96,17 +97,26 @@ CtStatus go_loop_crossings(GoWorkEntry *w, CtNat32 n, const CtFloat plane[4], co
     }
     if (at.cls != GO_CLASS_ON) continue;
     if (prev.cls == GO_CLASS_ABOVE) {
-      if (next.cls == GO_CLASS_ABOVE) code = GO_CODE_TOUCH_ABOVE;
-      else if (next.cls == GO_CLASS_BELOW) code = GO_CODE_DOWN;
-      else code = GO_CODE_ABOVE_ON, edge = at.edge;
+      if (next.cls == GO_CLASS_ABOVE)
+        code = GO_CODE_TOUCH_ABOVE;
+      else if (next.cls == GO_CLASS_BELOW)
+        code = GO_CODE_DOWN;
+      else
+        code = GO_CODE_ABOVE_ON, edge = at.edge;
     } else if (prev.cls == GO_CLASS_BELOW) {
-      if (next.cls == GO_CLASS_ABOVE) code = GO_CODE_UP;
-      else if (next.cls == GO_CLASS_BELOW) code = GO_CODE_TOUCH_BELOW;
-      else code = GO_CODE_BELOW_ON, edge = at.edge;
+      if (next.cls == GO_CLASS_ABOVE)
+        code = GO_CODE_UP;
+      else if (next.cls == GO_CLASS_BELOW)
+        code = GO_CODE_TOUCH_BELOW;
+      else
+        code = GO_CODE_BELOW_ON, edge = at.edge;
     } else {
-      if (next.cls == GO_CLASS_ABOVE) code = GO_CODE_ON_ABOVE, edge = prev.edge;
-      else if (next.cls == GO_CLASS_BELOW) code = GO_CODE_ON_BELOW, edge = prev.edge;
-      else code = prev.vert == next.vert ? GO_CODE_ON_BACK : GO_CODE_ON;
+      if (next.cls == GO_CLASS_ABOVE)
+        code = GO_CODE_ON_ABOVE, edge = prev.edge;
+      else if (next.cls == GO_CLASS_BELOW)
+        code = GO_CODE_ON_BELOW, edge = prev.edge;
+      else
+        code = prev.vert == next.vert ? GO_CODE_ON_BACK : GO_CODE_ON;
     }
     CtStatus status = go_crossing_add(list, code, at.vert, edge, at.pos, along(line, at.pos));
     if (status) return status;

@@ -114,8 +114,10 @@ CtStatus bridge_one(Bridger &c, GoLoop *o, GoLoop *h, GoLoop **blocker) {
       CtFloat len = da * da + db * db;
       if (!best_u || len < best) {
         GoLoop *blocking = nullptr;
-        if (blocks(c, o, u, hv)) blocking = o;
-        else if (blocks(c, h, u, hv)) blocking = h;
+        if (blocks(c, o, u, hv))
+          blocking = o;
+        else if (blocks(c, h, u, hv))
+          blocking = h;
         else
           for (GoLoop *l = o->next; l != o && !blocking; l = l->next)
             if (l != h && blocks(c, l, u, hv)) blocking = l;
@@ -125,8 +127,10 @@ CtStatus bridge_one(Bridger &c, GoLoop *o, GoLoop *h, GoLoop **blocker) {
           best_h = hn;
         } else if (!best_u) {
           bool weak = !*blocker || *blocker == o || *blocker == h;
-          if (weak && blocking != o && blocking != h) *blocker = blocking;
-          else if (!*blocker) *blocker = blocking;
+          if (weak && blocking != o && blocking != h)
+            *blocker = blocking;
+          else if (!*blocker)
+            *blocker = blocking;
         }
       }
       hn = hn->next;
@@ -164,36 +168,29 @@ CtStatus bridge_one(Bridger &c, GoLoop *o, GoLoop *h, GoLoop **blocker) {
 
 /* A hole that cannot be bridged leaves the facet: its edges keep only the
  * facet on their other side, which then runs them forward. */
-void drop_hole(GoMesh *m, GoLoop *o, GoLoop *h) {
+void drop_hole(GoMesh *m, GoLoop *h) {
   GoLoopNode *n = h->nodes;
   do {
     CtEdge e = n->edge;
     int side = node_side(n);
     CtPoly other = e_poly(m, e, 1 - side);
     e_set_flags(m, e, e_flags(m, e) | CV_EDGE_FLAG_BOUNDARY);
-    if (side == 0 && other) {
+    CtVref ring = side == 0 && other ? pair_ring(m, e_vert(m, e, 1), e_vert(m, e, 0)) : nullptr;
+    if (ring) {
       /* Turn the edge round so that the other facet runs it forward. */
-      CtVref ring = pair_ring(m, e_vert(m, e, 1), e_vert(m, e, 0));
-      if (ring) {
-        GoLoopNode *before = nullptr;
-        GoLoop *ol = p_loops(m, other);
-        if (ol) {
-          GoLoop *l = ol;
+      GoLoop *ol = p_loops(m, other), *l = ol;
+      if (ol) do {
+          GoLoopNode *k = l->nodes;
           do {
-            GoLoopNode *k = l->nodes;
-            do {
-              if (k->edge == e && node_side(k) == 1) k->flags = (k->flags & ~GO_NODE_BACKWARD) | GO_NODE_FORWARD;
-              before = k;
-              k = k->next;
-            } while (k != l->nodes);
-            l = l->next;
-          } while (l != ol);
-        }
-        (void)before;
-        set_ptr_at(e, m->o.offset[GO_OFF_EDGE_VREFS], ring);
-        e_set_poly(m, e, 0, other);
-        e_set_poly(m, e, 1, nullptr);
-      }
+            if (k->edge == e && node_side(k) == 1)
+              k->flags = (k->flags & ~GO_NODE_BACKWARD) | GO_NODE_FORWARD;
+            k = k->next;
+          } while (k != l->nodes);
+          l = l->next;
+        } while (l != ol);
+      set_ptr_at(e, m->o.offset[GO_OFF_EDGE_VREFS], ring);
+      e_set_poly(m, e, 0, other);
+      e_set_poly(m, e, 1, nullptr);
     } else {
       e_set_poly(m, e, side, nullptr);
     }
@@ -201,7 +198,6 @@ void drop_hole(GoMesh *m, GoLoop *o, GoLoop *h) {
   } while (n != h->nodes);
   loop_before(h)->next = h->next;
   go_loop_release(h);
-  (void)o;
 }
 
 CtStatus bridge_holes(GoMesh *m, CtPoly f) {
@@ -227,7 +223,7 @@ CtStatus bridge_holes(GoMesh *m, CtPoly f) {
       continue;
     }
     /* No way to the outline at all. */
-    drop_hole(m, o, h);
+    drop_hole(m, h);
     status = CV_STATUS_ERROR_FAILED;
     misses = 0;
     h = o->next;
@@ -321,11 +317,15 @@ CtStatus go_mesh_finish(GoMesh *m) {
         GoLoopNode *n = loops->nodes;
         do {
           CtVref r = stock;
-          if (r) stock = r->next;
-          else if (!(r = CvVertexReferenceCreate(nullptr))) break;
+          if (r)
+            stock = r->next;
+          else if (!(r = CvVertexReferenceCreate(nullptr)))
+            break;
           r->item = n->start;
-          if (ring_last) ring_last->next = r;
-          else ring_first = r;
+          if (ring_last)
+            ring_last->next = r;
+          else
+            ring_first = r;
           ring_last = r;
           if (n->flags & GO_NODE_FORWARD) set_ptr_at(n->edge, m->o.offset[GO_OFF_EDGE_VREFS], r);
           e_set_link(m, n->edge, node_side(n), n->next->edge);

@@ -65,10 +65,10 @@ CtStatus collect(CtPref list, CtPref *out, CtNat32 *count) {
   return 0;
 }
 
-const CtProp kNeeded[] = {CV_PROP_PRIM_BOUNDS, CV_PROP_PRIM_EDGES,  CV_PROP_POLY_EDGES,
-                          GO_PROP_POLY_WORK,   CV_PROP_POLY_PLANE,  CV_PROP_POLY_AREA,
-                          CV_PROP_POLY_FLAGS,  CV_PROP_POLY_NEXT,   CV_PROP_EDGE_NEXT,
-                          CV_PROP_EDGE_FLAGS,  CV_PROP_EDGE_VREFS,  CV_PROP_EDGE_POLYS,
+const CtProp kNeeded[] = {CV_PROP_PRIM_BOUNDS, CV_PROP_PRIM_EDGES, CV_PROP_POLY_EDGES,
+                          GO_PROP_POLY_WORK,   CV_PROP_POLY_PLANE, CV_PROP_POLY_AREA,
+                          CV_PROP_POLY_FLAGS,  CV_PROP_POLY_NEXT,  CV_PROP_EDGE_NEXT,
+                          CV_PROP_EDGE_FLAGS,  CV_PROP_EDGE_VREFS, CV_PROP_EDGE_POLYS,
                           CV_PROP_EDGE_EDGES};
 
 } // namespace
@@ -248,6 +248,27 @@ CtStatus view_of(const GoMesh *m, CtPoly f, int k, GoFacetView *view) {
   return 0;
 }
 
+/* False when every vertex of the facet lies beyond eps on one side of the
+ * plane: then no loop of it crosses or touches the plane, and the pair
+ * gives nothing. */
+bool meets_plane(const GoFacetView &v, const CtFloat *plane, CtFloat eps) {
+  CtNat32 n = 0;
+  for (CtNat32 k = 0; k < v.loop_count; k++) n += v.loop_sizes[k];
+  bool above = false, below = false;
+  for (CtNat32 i = 0; i < n; i++) {
+    const CtFloat *x = v.vertices[i].pos;
+    CtFloat d = plane[0] * x[0] + plane[1] * x[1] + plane[2] * x[2] + plane[3];
+    if (d > eps)
+      above = true;
+    else if (d < -eps)
+      below = true;
+    else
+      return true;
+    if (above && below) return true;
+  }
+  return false;
+}
+
 /* Every facet pair of p and q (each unordered pair once when they are one
  * primitive). 64 when interrupted. */
 CtStatus facet_pairs(GoMesh *p, GoMesh *q) {
@@ -262,11 +283,12 @@ CtStatus facet_pairs(GoMesh *p, GoMesh *q) {
     CtPoly t = self ? p_next(p, s) : first_t;
     if (self && t == first_t) t = nullptr;
     while (t) {
-      status = view_of(q, t, 1, &vt);
       GoSegPoint *segments = nullptr;
       CtFloat eps = go_state->local_epsilon;
-      if (!status && vs.loop_count && vt.loop_count)
-        status = go_facet_pair(&vs, &vt, &eps, &segments);
+      if (vs.loop_count && p_loops(q, t) && meets_plane(vs, p_plane(q, t), eps)) {
+        status = view_of(q, t, 1, &vt);
+        if (!status && vt.loop_count) status = go_facet_pair(&vs, &vt, &eps, &segments);
+      }
       if (segments) {
         CtStatus cut = go_mesh_cut(p, s, segments, CV_FALSE);
         if (go_state->update_both) {

@@ -106,8 +106,8 @@ CtBoolean go_planes_line(const CtFloat p[4], const CtFloat q[4], GoLine *line);
 /* Classifies one loop of the work array (n entries filled with vertex,
  * edge and position) against a plane and adds its crossings; *eps may
  * grow by snapping. */
-CtStatus go_loop_crossings(GoWorkEntry *work, CtNat32 n, const CtFloat plane[4],
-                           const GoLine *line, CtFloat *eps, GoCrossing **list);
+CtStatus go_loop_crossings(GoWorkEntry *work, CtNat32 n, const CtFloat plane[4], const GoLine *line,
+                           CtFloat *eps, GoCrossing **list);
 
 /* Reduces every vertex point to one code (second: the list of the second
  * facet). *touching tells whether the list only touches the plane. */

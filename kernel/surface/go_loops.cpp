@@ -63,9 +63,12 @@ CtVert first_vert(const GoMesh *m) {
 
 void projection(const CtFloat n[3], int *a, int *b) {
   CtFloat ax = std::fabs(n[0]), ay = std::fabs(n[1]), az = std::fabs(n[2]);
-  if (az >= ax && az >= ay) *a = 0, *b = 1;
-  else if (ay >= ax) *a = 2, *b = 0;
-  else *a = 1, *b = 2;
+  if (az >= ax && az >= ay)
+    *a = 0, *b = 1;
+  else if (ay >= ax)
+    *a = 2, *b = 0;
+  else
+    *a = 1, *b = 2;
 }
 
 } // namespace go
@@ -302,8 +305,10 @@ CtStatus go_mesh_build_loops(GoMesh *m) {
       e_set_next(m, e, dropped);
       dropped = e;
     } else {
-      if (kept_last) e_set_next(m, kept_last, e);
-      else kept_first = e;
+      if (kept_last)
+        e_set_next(m, kept_last, e);
+      else
+        kept_first = e;
       kept_last = e;
     }
     e = next;

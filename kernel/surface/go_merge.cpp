@@ -14,11 +14,21 @@ struct End {
   CtEdge edge_p, edge_q;
 };
 
-End from_p(const GoCrossing *c) { return {c->x, c->y, c->z, c->t, c->vert, nullptr, c->edge, nullptr}; }
-End from_q(const GoCrossing *c) { return {c->x, c->y, c->z, c->t, nullptr, c->vert, nullptr, c->edge}; }
+End from_p(const GoCrossing *c) {
+  return {c->x, c->y, c->z, c->t, c->vert, nullptr, c->edge, nullptr};
+}
+End from_q(const GoCrossing *c) {
+  return {c->x, c->y, c->z, c->t, nullptr, c->vert, nullptr, c->edge};
+}
 End midpoint(const GoCrossing *p, const GoCrossing *q) {
-  return {(p->x + q->x) * 0.5f, (p->y + q->y) * 0.5f, (p->z + q->z) * 0.5f, (p->t + q->t) * 0.5f,
-          p->vert, q->vert, p->edge, q->edge};
+  return {(p->x + q->x) * 0.5f,
+          (p->y + q->y) * 0.5f,
+          (p->z + q->z) * 0.5f,
+          (p->t + q->t) * 0.5f,
+          p->vert,
+          q->vert,
+          p->edge,
+          q->edge};
 }
 
 void assign(GoSegPoint *s, const End &e, CtNat32 state) {
@@ -46,8 +56,10 @@ struct Builder {
     if (!s) return false;
     s->next = nullptr;
     assign(s, e, state);
-    if (last) last->next = s;
-    else first = s;
+    if (last)
+      last->next = s;
+    else
+      first = s;
     before_last = last;
     last = s;
     return true;
@@ -91,7 +103,9 @@ CtStatus go_intervals_merge(const GoCrossing *p_list, const GoCrossing *q_list, 
       End start = p->t < q->t - eps               ? from_q(q)
                   : std::fabs(p->t - q->t) <= eps ? midpoint(p, q)
                                                   : from_p(p);
-      End end = pe->t > qe->t + eps ? from_q(qe) : pe->t < qe->t - eps ? from_p(pe) : midpoint(pe, qe);
+      End end = pe->t > qe->t + eps   ? from_q(qe)
+                : pe->t < qe->t - eps ? from_p(pe)
+                                      : midpoint(pe, qe);
       if (!out.add(start, end)) {
         go_seg_points_release(out.first);
         return go_out_of_memory();

@@ -40,14 +40,14 @@ typedef struct GoLoopNode { /* pool 0x160005 */
 
 typedef struct GoLoop { /* pool 0x160004 */
   CtNat8 kind;
-  GoLoopNode *nodes; /* a ring */
+  GoLoopNode *nodes;   /* a ring */
   struct GoLoop *next; /* the facet's loops form a ring */
 } GoLoop;
 
 /* One prepared primitive. */
 typedef struct GoMesh {
   CtPrim prim;
-  GoOffsets o;     /* a copy: the cache may move */
+  GoOffsets o;   /* a copy: the cache may move */
   CtGref rings;  /* vertex-reference rings of cuts and bridges */
   CtVref spares; /* a ring of references made with each edge split */
   CtBoolean bridged;

@@ -60,7 +60,7 @@ typedef struct GoState {
   CtFreeList segment_pool, loop_pool;
   CtFreeList crossing_pool, seg_point_pool; /* of the intersection */
   CtFreeList loop_record_pool, loop_node_pool;
-  struct GoWorkEntry *work;                 /* boundary classification, grown by 5 */
+  struct GoWorkEntry *work; /* boundary classification, grown by 5 */
   CtNat32 work_capacity;
   struct GoLoop **loop_scratch; /* of the facet splitting */
   CtNat32 loop_scratch_capacity;

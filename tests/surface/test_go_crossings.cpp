@@ -47,11 +47,11 @@ TEST_F(CrossingTest, InsertionSortsByTAndMergesPointsOfOneEdgeOrVertex) {
   add(GO_CODE_UP, nullptr, edge(1), 0.5f);
   add(GO_CODE_DOWN, nullptr, edge(2), 0.2f);
   add(GO_CODE_TOUCH_BELOW, vert(1), nullptr, 0.8f);
-  add(GO_CODE_UP, vert(1), nullptr, 0.8f);           // replaces the touching code
-  add(GO_CODE_TOUCH_ABOVE, vert(1), nullptr, 0.8f);  // a touching code is dropped
-  add(GO_CODE_DOWN, nullptr, edge(1), 0.5f);         // same edge, same place: code 4
-  add(GO_CODE_BELOW_ON, vert(2), edge(3), 0.5f);     // after the equal t
-  add(GO_CODE_ON_ABOVE, vert(2), edge(3), 0.5f);     // appended, edge kept
+  add(GO_CODE_UP, vert(1), nullptr, 0.8f);          // replaces the touching code
+  add(GO_CODE_TOUCH_ABOVE, vert(1), nullptr, 0.8f); // a touching code is dropped
+  add(GO_CODE_DOWN, nullptr, edge(1), 0.5f);        // same edge, same place: code 4
+  add(GO_CODE_BELOW_ON, vert(2), edge(3), 0.5f);    // after the equal t
+  add(GO_CODE_ON_ABOVE, vert(2), edge(3), 0.5f);    // appended, edge kept
   ASSERT_EQ(codes(), (std::vector<int>{2, 4, 5, 1}));
   GoCrossing *v2 = list->next->next;
   EXPECT_EQ(v2->vert, vert(2));
@@ -70,10 +70,10 @@ TEST_F(CrossingTest, ResolutionReducesEachVertexToOneCode) {
     bool with_edge, second;
     int expected;
   } cases[] = {
-      {{1, 2}, true, false, 1},  {{1, 2}, true, true, 2},   {{1, 5}, true, false, 10},
-      {{5, 8}, true, false, 7},  {{5, 8}, true, true, 8},   {{6, 7}, true, false, 7},
-      {{5, 8}, false, false, 9}, {{5, 6}, true, false, 10}, {{9, 5}, true, false, 9},
-      {{5, 6, 7}, true, false, 9}, {{1, 5, 6}, true, false, 10}, {{1, 2, 9}, true, false, 9},
+      {{1, 2}, true, false, 1},       {{1, 2}, true, true, 2},      {{1, 5}, true, false, 10},
+      {{5, 8}, true, false, 7},       {{5, 8}, true, true, 8},      {{6, 7}, true, false, 7},
+      {{5, 8}, false, false, 9},      {{5, 6}, true, false, 10},    {{9, 5}, true, false, 9},
+      {{5, 6, 7}, true, false, 9},    {{1, 5, 6}, true, false, 10}, {{1, 2, 9}, true, false, 9},
       {{1, 2, 1, 2}, true, false, 9},
   };
   for (const Case &c : cases) {

@@ -75,9 +75,9 @@ TEST_F(FacetPairTest, LineOfTwoPlanesLiesInBothAndZeroesItsLargestAxis) {
   GoLine line;
   ASSERT_TRUE(go_planes_line(p, q, &line));
   for (const CtFloat *plane : {p, q})
-    EXPECT_NEAR(plane[0] * line.point[0] + plane[1] * line.point[1] + plane[2] * line.point[2] +
-                    plane[3],
-                0, 1e-6);
+    EXPECT_NEAR(
+        plane[0] * line.point[0] + plane[1] * line.point[1] + plane[2] * line.point[2] + plane[3],
+        0, 1e-6);
   EXPECT_NEAR(line.dir[0], -0.8f, 1e-6); // (0, 0, 1) x (0.6, 0.8, 0)
   EXPECT_NEAR(line.dir[1], 0.6f, 1e-6);
   EXPECT_EQ(line.point[0], 0.0f);
@@ -126,9 +126,9 @@ TEST_F(FacetPairTest, TrianglesTouchingAtAVertexGiveNothing) {
 }
 
 TEST_F(FacetPairTest, AHoleSplitsTheInsideInterval) {
-  const Facet ring({{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}},
-                    {{1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}}},
-                   0);
+  const Facet ring(
+      {{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, {{1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}}},
+      0);
   const Facet cut({{{2, -1, -1}, {2, 5, -1}, {2, 5, 1}, {2, -1, 1}}}, 100);
   ASSERT_EQ(intersect(ring, cut), 0u);
   expect_points(points(), {{2, 0, 0}, {2, 1, 0}, {2, 3, 0}, {2, 4, 0}});
