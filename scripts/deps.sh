@@ -10,6 +10,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-urw-base35
   libtiff-dev ghostscript
   clang libclang-rt-14-dev
+  libx11-dev xvfb
 )
 
 missing=()
