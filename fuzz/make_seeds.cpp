@@ -1,13 +1,16 @@
 // make_seeds: writes the seed files of the fuzz targets: for the image
 // readers, small pictures written by the system's own file drivers in
 // every format, with and without compression, and a CVI drawing of
-// colours, a clear and lines; for the font target, a small TrueType font.
+// colours, a clear and lines; for the font target, a small TrueType font;
+// for the host's PNG reader, small RGB and RGBA photographs written by the
+// host's own PNG writer.
 //   make_seeds <corpus folder>   (writes <folder>/<target>/...)
 #include "fuzz_image_read.h"
 #include "seed_font.h"
 
 #include "cv_driver.h"
 #include "cv_file_drivers.h"
+#include "host/png_io.h"
 
 #include <cstdio>
 #include <cstring>
@@ -139,5 +142,21 @@ int main(int argc, char **argv) {
   }
   mkdir((root + "/font_outlines").c_str(), 0777);
   if (!put_bytes(root + "/font_outlines/seed.ttf", seed_font())) ++failures;
+  mkdir((root + "/host_png").c_str(), 0777);
+  for (int channels : {3, 4})
+    for (const Picture &p : {make_picture(7, 5), make_picture(1, 1), make_picture(33, 2)}) {
+      host::Image image(p.width, p.height, channels);
+      for (size_t k = 0; k < size_t(p.width) * size_t(p.height); ++k)
+        for (int c = 0; c < channels; ++c)
+          image.pixels[k * size_t(channels) + size_t(c)] =
+              c < 3 ? p.rgb[k * 3 + size_t(c)] : uint8_t(k * 29);
+      const std::string path = root + "/host_png/seed" + std::to_string(channels) + "_" +
+                               std::to_string(p.width) + "x" + std::to_string(p.height) + ".png";
+      std::string error;
+      if (!host::WritePng(path, image, error)) {
+        fprintf(stderr, "make_seeds: %s cannot be written: %s\n", path.c_str(), error.c_str());
+        ++failures;
+      }
+    }
   return failures ? 1 : 0;
 }

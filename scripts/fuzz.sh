@@ -45,6 +45,8 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN
 seeds="$build/fuzz-seeds"
 rm -rf "$seeds"
 "$build/fuzz/make_seeds" "$seeds"
+mkdir -p "$seeds/interp_script"
+cp "$root"/tests/interp/scripts/*.cv "$seeds/interp_script/"
 crashes="$build/fuzz-crashes"
 mkdir -p "$crashes"
 
