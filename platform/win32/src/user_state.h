@@ -82,7 +82,7 @@ struct Window {
     std::unique_ptr<Control> control;
     ScrollBar hscroll, vscroll;
     HDC ownDC = nullptr;
-    std::vector<HDC> commonDCs; // contexts from GetDC not yet released
+    std::vector<HDC> commonDCs;       // contexts from GetDC not yet released
     std::shared_ptr<Surface> surface; // the client area's pixels, made on first use
     unsigned long displayWindow = 0;  // the X window showing a top-level window
 };
