@@ -6,7 +6,8 @@
 //     --repeat N        render N frames and report the time per frame
 //     --execute NAME    phong (default), gouraud, flat, the A-buffer
 //                       renderer's preview or full (anti-aliased), or the
-//                       ray tracer's raytrace (anti-aliased) or rtpreview
+//                       ray tracer's raytrace (anti-aliased) or rtpreview,
+//                       or wireframe (the scene's lines, black on white)
 //     --shadows KIND    map (shadow maps, 1024 texels square per face), ray
 //                       (shadow rays; needs a renderer that asks the ray
 //                       tracer) or off (default)
@@ -16,6 +17,11 @@
 //                       against every ray that meets nothing else, outside
 //                       the octree, whose cells then divide the text alone
 //     --scale N         oversampling factor (1 to 16, default 1)
+//     --surface NAME    the text's colour: wood, marble, checker, bricks or
+//                       chrome in place of plain red (checker and bricks are
+//                       mapped on the z plane)
+//     --fog             fog in front, fading to the background colour
+//                       over 12 units from the eye
 //     --out FILE        the picture to write (default hello3d.ppm): a PPM,
 //                       or by its suffix through the kernel's TIFF (.tif),
 //                       Targa (.tga), BMP (.bmp), CVI (.cvi) or
@@ -130,6 +136,46 @@ CtMaterial make_material(CtColour c, const char *reflectance, float ka, float kd
   return ok ? m : nullptr;
 }
 
+// The colour shader of a --surface name, or null for an unknown name.
+const char *surface_shader(const std::string &name) {
+  static const struct {
+    const char *option, *shader;
+  } surfaces[] = {{"wood", "simple wood"},
+                  {"marble", "marble"},
+                  {"checker", "wrapped checker"},
+                  {"bricks", "wrapped brick"},
+                  {"chrome", "chrome"}};
+  for (const auto &s : surfaces)
+    if (name == s.option) return s.shader;
+  return nullptr;
+}
+
+// Gives the text the colour shader of a --surface name, with sizes for
+// letters one unit high, and the texture space the wrapped ones need.
+bool dress_text(CtMaterial m, CtPrim letters, const std::string &name, CtShader *texture_space) {
+  CtShader colour = CvShaderCreate(CV_SHADER_CLASS_COLOUR, surface_shader(name));
+  if (!colour) return false;
+  bool ok = true;
+  if (name == "wood")
+    ok = set_float(colour, "scale", 0.15f);
+  else if (name == "marble")
+    ok = set_float(colour, "scale", 0.6f);
+  else if (name == "checker")
+    ok = set_float(colour, "size", 0.25f) &&
+         set_colour(colour, "even colour", CtColour{0.8f, 0.1f, 0.1f});
+  else if (name == "bricks")
+    ok = set_float(colour, "scale", 0.2f);
+  /* The material takes its own reference. */
+  ok = ok && CvMaterialSetShader(m, colour) == 0;
+  CvShaderDestroy(colour);
+  if (!ok) return false;
+  if (name == "checker" || name == "bricks") {
+    *texture_space = CvShaderCreate(CV_SHADER_CLASS_TEXTURE_SPACE, "z plane");
+    if (!*texture_space || CvPrimitiveSetTextureSpace(letters, *texture_space)) return false;
+  }
+  return true;
+}
+
 CtShader make_light(const char *kind, float intensity, const CtPoint *location) {
   CtShader l = CvShaderCreate(CV_SHADER_CLASS_LIGHT, kind);
   if (!l) return nullptr;
@@ -219,12 +265,14 @@ bool exists(const std::string &path) {
 
 const char *const kUsage =
     "usage: render_hello3d [--size WxH] [--repeat N] "
-    "[--execute phong|gouraud|flat|preview|full|raytrace|rtpreview] "
+    "[--execute phong|gouraud|flat|preview|full|raytrace|rtpreview|wireframe] "
     "[--shadows map|ray|off] [--octree-depth N] [--octree-bytes N] [--floor-backdrop] "
-    "[--scale N] [--out FILE.ppm|.tif|.tga|.bmp|.cvi|.ps] [mesh.obj]";
+    "[--scale N] [--surface wood|marble|checker|bricks|chrome] [--fog] "
+    "[--out FILE.ppm|.tif|.tga|.bmp|.cvi|.ps] [mesh.obj]";
 
 int main(int argc, char **argv) {
-  std::string obj, out = "hello3d.ppm", execute = "phong", shadows = "off";
+  std::string obj, out = "hello3d.ppm", execute = "phong", shadows = "off", surface;
+  bool fog = false;
   unsigned width = 800, height = 600, repeat = 1, scale = 1;
   long octree_depth = -1, octree_bytes = -1; // -1: the kernel's default
   bool floor_backdrop = false;
@@ -257,6 +305,12 @@ int main(int argc, char **argv) {
       octree_bytes = std::strtol(argv[++i], nullptr, 10);
       if (octree_bytes <= 0 || octree_bytes > 0xffffffffL)
         return fail("--octree-bytes takes a positive count");
+    } else if (a == "--surface" && more) {
+      surface = argv[++i];
+      if (!surface_shader(surface))
+        return fail("--surface takes wood, marble, checker, bricks or chrome");
+    } else if (a == "--fog") {
+      fog = true;
     } else if (a == "--floor-backdrop") {
       floor_backdrop = true;
     } else if (a == "--out" && more) {
@@ -279,9 +333,11 @@ int main(int argc, char **argv) {
                  : execute == "full"      ? CV_EXECUTE_REN_FULL
                  : execute == "raytrace"  ? CV_EXECUTE_REN_RTFULL
                  : execute == "rtpreview" ? CV_EXECUTE_REN_RTPREVIEW
+                 : execute == "wireframe" ? CV_EXECUTE_REN_WIREFRAME
                                           : 0;
   if (!ex)
-    return fail("--execute takes phong, gouraud, flat, preview, full, raytrace or rtpreview");
+    return fail(
+        "--execute takes phong, gouraud, flat, preview, full, raytrace, rtpreview or wireframe");
 
   Mesh text;
   if (!read_obj(obj, &text)) return fail(("cannot read the mesh " + obj).c_str());
@@ -289,9 +345,9 @@ int main(int argc, char **argv) {
   // Kernel start: the modules the scene needs, in the front end's order.
   CtEntryQuery modules[] = {mm_module_query, id_module_query, vc_module_query, pg_module_query,
                             xf_module_query, pi_module_query, si_module_query, st_module_query,
-                            ba_module_query, rt_module_query, sr_module_query, ar_module_query,
-                            tf_module_query, tg_module_query, bm_module_query, ci_module_query,
-                            ps_module_query};
+                            ba_module_query, rt_module_query, wf_module_query, sr_module_query,
+                            ar_module_query, tf_module_query, tg_module_query, bm_module_query,
+                            ci_module_query, ps_module_query};
   if (ss_system_open()) return fail("cannot open the kernel");
   for (CtEntryQuery q : modules)
     if (ss_module_register(q)) return fail("cannot register a module");
@@ -317,6 +373,9 @@ int main(int argc, char **argv) {
   CtMaterial grey = make_material(CtColour{0.7f, 0.7f, 0.7f}, "matte", 1.0f, 0.8f, 0.0f, 0.0f);
   if (!red || !grey || CvPrimitiveSetMaterial(letters, red) || CvPrimitiveSetMaterial(ground, grey))
     return fail("cannot make the materials");
+  CtShader texture_space = nullptr;
+  if (!surface.empty() && !dress_text(red, letters, surface, &texture_space))
+    return fail("cannot give the text its surface");
   CtPrim prims[2] = {ground, letters};
   if (CvPrimitiveListSet(CvPrimitiveListCreate(2, prims))) return fail("cannot set the scene");
 
@@ -347,6 +406,14 @@ int main(int argc, char **argv) {
   CvDataSetInt32(&v, 5); /* RGB24 */
   if (CvShaderSetArg(background, "pixel type", &v) || CvBackgroundSet(background))
     return fail("cannot set the background");
+  CtShader fog_shader = nullptr;
+  if (fog) {
+    fog_shader = CvShaderCreate(CV_SHADER_CLASS_FOREGROUND, "fog");
+    if (!fog_shader || !set_float(fog_shader, "distance", 12.0f) ||
+        !set_colour(fog_shader, "fog colour", CtColour{0.2f, 0.3f, 0.5f}) ||
+        CvShaderReset(fog_shader) || CvForegroundSet(fog_shader))
+      return fail("cannot set the fog");
+  }
 
   // Camera: pinhole, horizontal field of view 45 degrees. The view takes
   // its angle in degrees across the shorter side of the image, so a wide
@@ -425,12 +492,15 @@ int main(int argc, char **argv) {
   // Materials, lights and the background belong to their maker.
   CvBackgroundSet(nullptr);
   CvShaderDestroy(background);
+  CvForegroundSet(nullptr);
+  if (fog_shader) CvShaderDestroy(fog_shader);
   CtSref list = CvLightListGet();
   CvLightListSet(nullptr);
   CvShaderReferenceDestroy(list, CV_FALSE);
   for (CtShader l : lights) CvShaderDestroy(l);
   CvPrimitiveListSet(nullptr);
   CvPrimitiveDestroy(letters);
+  if (texture_space) CvShaderDestroy(texture_space);
   CvPrimitiveDestroy(ground);
   CvMaterialDestroy(red);
   CvMaterialDestroy(grey);

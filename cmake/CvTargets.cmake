@@ -43,6 +43,16 @@ macro(cv_add_subdirectories)
   endforeach()
 endmacro()
 
+# A shared library must resolve every symbol it uses. Appended, not set, so
+# that the sanitizer link options stay in force. Clang leaves the sanitizer
+# runtimes to the program that loads the library, so a clang sanitizer
+# build cannot ask for it.
+function(cv_no_undefined target)
+  if(NOT (CV_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+    target_link_options(${target} PRIVATE "-Wl,--no-undefined")
+  endif()
+endfunction()
+
 # The shared library libCorvaneBrisa.so: every kernel and front-end object
 # library. Only what the API marks for export is visible outside.
 function(cv_make_corvane_brisa)
@@ -58,8 +68,7 @@ function(cv_make_corvane_brisa)
   if(TARGET qd3d)
     target_link_libraries(CorvaneBrisa PUBLIC qd3d)
   endif()
-  # Appended, not set, so that the sanitizer link options stay in force.
-  target_link_options(CorvaneBrisa PRIVATE "-Wl,--no-undefined")
+  cv_no_undefined(CorvaneBrisa)
 endfunction()
 
 # cv_filter_module(<name> SOURCES ... [DEPENDS ...]): one filter folder as an
@@ -86,8 +95,7 @@ function(cv_make_emberline_filter)
   add_library(EmberlineFilter SHARED)
   target_link_libraries(EmberlineFilter PRIVATE ${objlibs})
   target_include_directories(EmberlineFilter PUBLIC "${PROJECT_SOURCE_DIR}/filter")
-  # Appended, not set, so that the sanitizer link options stay in force.
-  target_link_options(EmberlineFilter PRIVATE "-Wl,--no-undefined")
+  cv_no_undefined(EmberlineFilter)
 endfunction()
 
 # cv_script_test(<name> SCRIPT <file> [EXPECTED <base>] [EXIT <status>]

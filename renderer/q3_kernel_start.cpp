@@ -17,9 +17,9 @@ static const CvrKernelModule q3_first_modules[] = {
 static const CvrKernelModule q3_later_modules[] = {
     {"cvview", vc_module_query},   {"cvgeom", pg_module_query},   {"cvxform", xf_module_query},
     {"cvpoly", pi_module_query},   {"cvshader", si_module_query}, {"cvrenray", rt_module_query},
-    {"cvrenwir", nullptr},         {"cvshstd", st_module_query},  {"cvshadv", ba_module_query},
+    {"cvrenwir", wf_module_query}, {"cvshstd", st_module_query},  {"cvshadv", ba_module_query},
     {"cvrenstd", sr_module_query}, {"cvrenadv", ar_module_query}, {"cvgeops", go_module_query},
-    {"cvdrvdum", nullptr},         {"cvsurf", sf_module_query},   {"cvfacet", fa_module_query},
+    {"cvdrvdum", dd_module_query}, {"cvsurf", sf_module_query},   {"cvfacet", fa_module_query},
     {"cvimp", im_module_query},    {"cvpatch", nullptr},
 };
 

@@ -9,6 +9,8 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev libpng-dev
   fonts-dejavu-core fonts-urw-base35
   libtiff-dev ghostscript
+  clang libclang-rt-14-dev
+  libx11-dev xvfb
 )
 
 missing=()

@@ -23,6 +23,12 @@ void *mm_alloc(size_t size) {
   return p;
 }
 
+void *mm_alloc_zeroed(size_t size) {
+  void *p = mm_exhausted() ? nullptr : calloc(1, size);
+  if (p) mm_in_use++;
+  return p;
+}
+
 void mm_free(void *pointer) {
   if (pointer) mm_in_use--;
   free(pointer);

@@ -20,6 +20,11 @@ CtStatus CvViewSetPinhole(CtView view, CtPoint *from, CtPoint *to, CtVector *up,
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!from || !to || !up) return CV_STATUS_WARNING_ARGUMENT;
+  /* Infinite or NaN input would reach every projected coordinate. */
+  const CtFloat given[9] = {from->x, from->y, from->z, to->x, to->y, to->z, up->x, up->y, up->z};
+  for (CtFloat v : given)
+    if (!isfinite(v)) return CV_STATUS_WARNING_ARGUMENT;
+  if (isinf(angle)) return CV_STATUS_WARNING_ARGUMENT;
   CtStatus status = 0;
   CtDouble up_len = sqrt((CtDouble)up->x * up->x + (CtDouble)up->y * up->y + (CtDouble)up->z * up->z);
   if (up_len < 0.00001) {
@@ -69,6 +74,9 @@ CtStatus CvViewSetMatrices(CtView view, CtDouble *world_to_screen, CtDouble *scr
   CtMatrix w2s, s2w;
   if (world_to_screen) memcpy(w2s, world_to_screen, sizeof w2s);
   if (screen_to_world) memcpy(s2w, screen_to_world, sizeof s2w);
+  for (int i = 0; i < 16; i++)
+    if ((world_to_screen && !isfinite(w2s[i])) || (screen_to_world && !isfinite(s2w[i])))
+      return CV_STATUS_WARNING_ARGUMENT;
   if (!world_to_screen || !screen_to_world) {
     CtDouble *given = world_to_screen ? w2s : s2w;
     CtDouble *missing = world_to_screen ? s2w : w2s;

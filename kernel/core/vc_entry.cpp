@@ -11,7 +11,6 @@
 #include "ss_query.h"
 #include "vc_vars.h"
 
-#define VC_MANIP_FIXED_ORBIT 0x2u
 
 void vc_record_defaults(struct VcView *r) {
   memset(r, 0, sizeof *r);

@@ -41,7 +41,7 @@ CtStatus CvViewProjectScreenToWorld(CtHPoint *point, CtPoint *out) {
 /* Pixel of one coordinate: below the box's low edge the window's first
  * pixel, at or above its high edge the last, else truncated. */
 static CtInt32 vc_pixel(CtFloat v, CtFloat lo, CtFloat hi, CtNat32 first, CtNat32 last, CtNat32 res) {
-  if (v < lo) return (CtInt32)first;
+  if (!(v >= lo)) return (CtInt32)first; /* NaN too */
   if (v >= hi) return (CtInt32)last;
   return (CtInt32)(v * (CtFloat)res);
 }
@@ -130,7 +130,8 @@ CtClip CvViewProjectBoundsToImage(CtBounds *bounds, CtInt32 *out) {
         CtFloat x = h.x / h.w, y = h.y / h.w, z = h.z / h.w;
         bool out_here = false;
         CtInt32 col, row;
-        if (x < box[0]) {
+        /* A NaN coordinate counts as outside, on the low side. */
+        if (!(x >= box[0])) {
           col = (CtInt32)w->window[0];
           side[VC_SIDE_LEFT]++;
           out_here = true;
@@ -141,7 +142,7 @@ CtClip CvViewProjectBoundsToImage(CtBounds *bounds, CtInt32 *out) {
         } else {
           col = (CtInt32)(x * (CtFloat)w->eff_res[0]);
         }
-        if (y < box[2]) {
+        if (!(y >= box[2])) {
           row = (CtInt32)w->window[2];
           side[VC_SIDE_TOP]++;
           out_here = true;
@@ -152,7 +153,7 @@ CtClip CvViewProjectBoundsToImage(CtBounds *bounds, CtInt32 *out) {
         } else {
           row = (CtInt32)(y * (CtFloat)w->eff_res[1]);
         }
-        if (z < box[4]) {
+        if (!(z >= box[4])) {
           side[VC_SIDE_NEAR]++;
           out_here = true;
         } else if (z > box[5]) {

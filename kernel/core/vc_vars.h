@@ -83,9 +83,14 @@ typedef struct VcState {
   CtNat32 counter;
   VcPath path;
   VcStripEnd strip_end;
-  CtNat32 manip_flags; /* camera manipulation; bit 0x2 fixed orbit */
+  CtNat32 manip_flags; /* camera manipulation: VC_MANIP_* */
   CtView all;          /* every view handle made, for the stop */
 } VcState;
+
+/* Camera manipulation flags: clip automatically when the projection
+ * changes (no control sets it), orbit and pan stop short of the poles. */
+#define VC_MANIP_AUTO_CLIP 0x1u
+#define VC_MANIP_FIXED_ORBIT 0x2u
 
 extern VcState *vc_state;
 

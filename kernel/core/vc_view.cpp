@@ -8,6 +8,7 @@
  * reach the renderers. The template record (the defaults) is never the
  * target of a write-back, so views created later keep the defaults even
  * after the template has stood in as the current view. */
+#include <math.h>
 #include <string.h>
 
 #include "mm_alloc.h"
@@ -183,6 +184,11 @@ CtView CvViewConfigGet(void) { return CvViewGet(); }
 
 /* ---- image geometry and clipping distances ---- */
 
+/* The renderers keep buffers per row and column and address pixels in
+ * 1/256 steps in 32 bits, offset by the window: a side longer than 2^21
+ * pixels cannot be rendered. */
+#define VC_RESOLUTION_MAX 0x200000u
+
 CtStatus CvViewSetResolution(CtView view, CtNat32 x, CtNat32 y, CtDouble pixel_aspect) {
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
@@ -194,8 +200,13 @@ CtStatus CvViewSetResolution(CtView view, CtNat32 x, CtNat32 y, CtDouble pixel_a
       ss_diag_arg_int((CtInt32)value);
       ss_diag_post();
       status |= CV_STATUS_UNHANDLED;
+    } else if (value > VC_RESOLUTION_MAX) {
+      ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, VC_MSG_RESOLUTION, CV_MODULE_VIEW);
+      ss_diag_arg_int((CtInt32)value);
+      ss_diag_post();
+      status |= CV_STATUS_WARNING_ARGUMENT;
     }
-  if (!(pixel_aspect > 0.00001)) {
+  if (!(pixel_aspect > 0.00001) || isinf(pixel_aspect)) {
     ss_diag_begin(CV_STATUS_UNHANDLED, VC_MSG_PIXEL_ASPECT, CV_MODULE_VIEW);
     ss_diag_arg_double(pixel_aspect);
     ss_diag_post();
@@ -246,6 +257,7 @@ CtStatus CvViewSetClipping(CtView view, CtDouble near_distance, CtDouble far_dis
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   /* Evaluation works in floats: distances equal as floats leave no depth
    * range and would divide the depth terms by zero. */
+  if (!isfinite(near_distance) || !isfinite(far_distance)) return CV_STATUS_WARNING_ARGUMENT;
   if ((CtFloat)near_distance == (CtFloat)far_distance) {
     ss_diag_begin(CV_STATUS_UNHANDLED, VC_MSG_CLIP_EQUAL, CV_MODULE_VIEW);
     ss_diag_arg_double(near_distance);

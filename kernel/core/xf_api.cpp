@@ -41,8 +41,16 @@ void xf_record_release(CtTransform t) {
 
 CtTransform CvTransformCreate(void) { return xf_record_make(); }
 
+/* Whether all sixteen entries are finite: an infinite or NaN entry would
+ * reach every point the transform moves. */
+static bool xf_matrix_finite(const CtDouble *m) {
+  for (int i = 0; i < 16; i++)
+    if (!isfinite(m[i])) return false;
+  return true;
+}
+
 CtTransform CvTransformDefine(CtMatrix matrix) {
-  if (!matrix) return nullptr;
+  if (!matrix || !xf_matrix_finite(matrix)) return nullptr;
   CtMatrix n;
   CtNat8 kind;
   CtDouble scale;
@@ -122,7 +130,8 @@ CtStatus CvTransformDebug(CtTransform t) { return xf_debug_report(t); }
 /* ---- appending elementary transforms (no reclassification) ---- */
 
 static CtStatus xf_append(CtTransform t, bool made, const struct XfTransform *e) {
-  if (!t || !made) return CV_STATUS_ERROR_ARGUMENT;
+  if (!t || !made || !xf_matrix_finite(e->m) || !xf_matrix_finite(e->n))
+    return CV_STATUS_ERROR_ARGUMENT;
   xf_compose(t, e);
   return 0;
 }

@@ -70,6 +70,12 @@ uint32_t parse_header(BmReader *r, int64_t length) {
   if (h.compression == 0) {
     const uint64_t row = (uint64_t(h.bit_count) * r->width + 31) / 32 * 4;
     if (row * r->height > uint64_t(length - h.data_offset)) return refuse(r, BM_DIAG_READ);
+  } else {
+    // A two-byte run packet gives at most 255 pixels: a stream far shorter
+    // than the picture needs cannot describe it. Small pictures pass
+    // whatever their stream.
+    const uint64_t stream = uint64_t(length - h.data_offset);
+    if (uint64_t(r->width) * r->height > 256 * stream + 65536) return refuse(r, BM_DIAG_READ);
   }
   return CV_STATUS_OK;
 }

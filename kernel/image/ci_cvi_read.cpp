@@ -7,13 +7,39 @@
 // that crosses the row's end continues on the next row, blocks must lie
 // inside the picture, and rows past the picture's bottom are refused. A
 // file that ends inside a record is refused as truncated.
+//
+// The work a file can ask for is bounded by its pixels and its length: a
+// clear with no drawing and no background change since the previous one
+// costs nothing, and once clears, lines and block rows have together
+// touched more than CI_WORK_PER_PIXEL times the picture plus
+// CI_WORK_PER_BYTE pixels per byte of the file, the file is refused as
+// damaged. Files the writer makes touch each pixel at most twice.
 #include "ci_cvi.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 enum Step { S_OK, S_EOF, S_BAD };
+
+constexpr uint64_t CI_WORK_PER_PIXEL = 2;
+constexpr uint64_t CI_WORK_PER_BYTE = 256;
+
+// Pixels the replay may still touch, and whether the picture holds
+// nothing drawn since the last clear with the current background.
+struct Work {
+  uint64_t left;
+  bool cleared;
+
+  // Takes `pixels` from the budget; false once it is spent.
+  bool take(uint64_t pixels) {
+    cleared = false;
+    if (pixels > left) return false;
+    left -= pixels;
+    return true;
+  }
+};
 
 Step skip(FILE *f, int64_t bytes) {
   if (bytes <= 0) return S_OK;
@@ -96,7 +122,8 @@ struct Block {
   int32_t row_width = 0;
 };
 
-uint32_t replay_block(FILE *f, uint32_t width, uint32_t height, const CiReplay *rp, Block *b) {
+uint32_t replay_block(FILE *f, uint32_t width, uint32_t height, const CiReplay *rp, Block *b,
+                      Work *work) {
   int32_t x, y, w;
   if (!read_int(f, &x) || !read_int(f, &y) || !read_int(f, &w)) return CV_STATUS_FAILED;
   if (x < 0 || y < 0 || w <= 0 || int64_t(x) + w > int64_t(width) || int64_t(y) >= int64_t(height))
@@ -124,6 +151,10 @@ uint32_t replay_block(FILE *f, uint32_t width, uint32_t height, const CiReplay *
       }
       memcpy(b->row + 3 * size_t(at), run + 1, 3);
       if (++at == w) {
+        if (!work->take(uint64_t(w))) {
+          st |= CV_STATUS_FAILED;
+          break;
+        }
         st |= rp->row(rp->context, y, b->row);
         ++y;
         at = 0;
@@ -135,12 +166,22 @@ uint32_t replay_block(FILE *f, uint32_t width, uint32_t height, const CiReplay *
   return st;
 }
 
+// The pixels a line from (p[0], p[1]) to (p[2], p[3]) can touch once
+// clipped to the picture.
+uint64_t line_cost(const int32_t *p, uint32_t width, uint32_t height) {
+  const int64_t dx = int64_t(p[2]) - p[0], dy = int64_t(p[3]) - p[1];
+  const uint64_t steps = uint64_t(std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy)) + 1;
+  return std::min<uint64_t>(steps, uint64_t(width) + height);
+}
+
 } // namespace
 
 uint32_t ci_read_probe(FILE *file, uint32_t *width, uint32_t *height) {
-  if (!file || fd_seek(file, 0, SEEK_SET)) return CV_STATUS_FAILED;
+  const int64_t length = file ? fd_file_length(file) : -1;
+  if (length < 0 || fd_seek(file, 0, SEEK_SET)) return CV_STATUS_FAILED;
   bool sized = false;
-  for (;;) {
+  // A stream longer than its length (a device) is not followed past it.
+  while (ftello(file) < length) {
     const int tag = getc(file);
     if (tag == EOF || tag > CI_LAST_TAG) return CV_STATUS_FAILED;
     if (tag == 9 || (tag >= 11 && tag <= 17) || tag == 28)
@@ -157,10 +198,14 @@ uint32_t ci_read_probe(FILE *file, uint32_t *width, uint32_t *height) {
       return CV_STATUS_FAILED;
     }
   }
+  return CV_STATUS_FAILED;
 }
 
 uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiReplay *rp) {
-  if (!file || fd_seek(file, 0, SEEK_SET)) return CV_STATUS_FAILED;
+  const int64_t length = file ? fd_file_length(file) : -1;
+  if (length < 0 || fd_seek(file, 0, SEEK_SET)) return CV_STATUS_FAILED;
+  const uint64_t pixels = uint64_t(width) * height;
+  Work work{CI_WORK_PER_PIXEL * pixels + CI_WORK_PER_BYTE * uint64_t(length), false};
   uint32_t st = rp->image_begin(rp->context, 0, int32_t(width) - 1, 0, int32_t(height) - 1);
   Block block;
   while (st == CV_STATUS_OK) {
@@ -175,18 +220,31 @@ uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiRep
         st |= CV_STATUS_FAILED;
         break;
       }
+      if (tag == CI_TAG_BACKGROUND) work.cleared = false;
       st |= (tag == CI_TAG_FOREGROUND ? rp->foreground : rp->background)(rp->context, rgb);
       break;
-    case CI_TAG_CLEAR: st |= rp->clear(rp->context); break;
+    case CI_TAG_CLEAR:
+      if (work.cleared) break;
+      if (!work.take(pixels)) {
+        st |= CV_STATUS_FAILED;
+        break;
+      }
+      st |= rp->clear(rp->context);
+      work.cleared = true;
+      break;
     case CI_TAG_LINE:
       if (!read_int(file, p) || !read_int(file, p + 1) || !read_int(file, p + 2) ||
           !read_int(file, p + 3)) {
         st |= CV_STATUS_FAILED;
         break;
       }
+      if (!work.take(line_cost(p, width, height))) {
+        st |= CV_STATUS_FAILED;
+        break;
+      }
       st |= rp->line(rp->context, p[0], p[1], p[2], p[3]);
       break;
-    case CI_TAG_BLOCK: st |= replay_block(file, width, height, rp, &block); break;
+    case CI_TAG_BLOCK: st |= replay_block(file, width, height, rp, &block, &work); break;
     default:
       if (tag > CI_LAST_TAG || skip_payload(file, tag) != S_OK) st |= CV_STATUS_FAILED;
       break;

@@ -43,20 +43,33 @@ static CtStatus im_set_background(const CtNat8 *rgb) {
   return 0;
 }
 
+/* Paints `bytes` (a multiple of 3) with the colour, doubling the painted
+ * part with each copy. */
+static void im_fill(CtNat8 *p, size_t bytes, const CtNat8 rgb[3]) {
+  memcpy(p, rgb, 3);
+  for (size_t done = 3; done < bytes;) {
+    const size_t n = done < bytes - done ? done : bytes - done;
+    memcpy(p + done, p, n);
+    done += n;
+  }
+}
+
 static CtStatus im_clear(void) {
   CtStatus status = im_target_check();
   if (status != 0) return status;
   CtImage t = id_state->target;
   if (t->y1 < t->y0 || t->x1 < t->x0) return 0;
-  const CtNat8 *bg = id_state->background;
-  for (CtInt32 y = t->y0; y <= t->y1; y++) {
-    CtNat8 *p = t->pixels + (size_t)y * (size_t)t->stride + (size_t)t->x0 * 3u;
-    for (CtInt32 x = t->x0; x <= t->x1; x++, p += 3) {
-      p[0] = bg[0];
-      p[1] = bg[1];
-      p[2] = bg[2];
-    }
+  /* Rows that follow one another in memory are painted as one run,
+   * others one by one from the window's first row. */
+  const size_t row_bytes = (size_t)(t->x1 - t->x0 + 1) * 3u;
+  const size_t rows = (size_t)(t->y1 - t->y0) + 1u;
+  CtNat8 *first = t->pixels + (size_t)t->y0 * (size_t)t->stride + (size_t)t->x0 * 3u;
+  if ((size_t)t->stride == row_bytes) {
+    im_fill(first, row_bytes * rows, id_state->background);
+    return 0;
   }
+  im_fill(first, row_bytes, id_state->background);
+  for (size_t y = 1; y < rows; y++) memcpy(first + y * (size_t)t->stride, first, row_bytes);
   return 0;
 }
 

@@ -11,7 +11,10 @@
 #include "id_vars.h"
 
 #include <ctype.h>
+#include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 struct IdImageNode {
   CtImageRecord image; /* first: the handle points here */
@@ -79,13 +82,15 @@ CtStatus id_image_alloc_pixels(CtImage image) {
   }
   if (image->width == 0 || image->height == 0 || image->bits_per_pixel <= 0)
     return CV_STATUS_FAILED_ARGUMENT;
-  size_t row_bytes = (size_t)image->width * (size_t)((image->bits_per_pixel + 7) / 8);
+  size_t row_bytes = (size_t)image->width * (size_t)(((CtInt64)image->bits_per_pixel + 7) / 8);
   size_t total = row_bytes * (size_t)image->height;
   if (row_bytes > 0x7fffffffu || total / image->height != row_bytes) {
     image->stride = 0;
     return CV_STATUS_FAILED_MEMORY;
   }
-  CtNat8 *block = (CtNat8 *)mm_alloc(total);
+  /* Zeroed: pixels a reader or renderer never writes read as black,
+   * never as what the heap held before. */
+  CtNat8 *block = (CtNat8 *)mm_alloc_zeroed(total);
   if (block == nullptr) {
     image->stride = 0;
     return CV_STATUS_FAILED_MEMORY;
@@ -157,9 +162,26 @@ static CtDriver id_choose_reader(CtImage image, const char *file_name) {
   return nullptr;
 }
 
+/* Opens a regular file for reading; null for anything else. A device
+ * never ends (/dev/zero) and a pipe blocks, so neither is read: the open
+ * itself does not wait for a pipe's writer. */
+static FILE *id_open_regular(const char *file_name) {
+  int fd = open(file_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  FILE *file = fdopen(fd, "rb");
+  if (file == nullptr) close(fd);
+  return file;
+}
+
 CtImage CvImageRead(const char *file_name) {
   if (id_state == nullptr || file_name == nullptr) return nullptr;
-  FILE *file = fopen(file_name, "rb");
+  FILE *file = id_open_regular(file_name);
   if (file == nullptr) {
     id_diag(CV_SEVERITY_WARNING, ID_MSG_IMAGE_OPEN_FAILED, file_name, nullptr);
     return nullptr;
@@ -225,6 +247,10 @@ CtStatus CvDriverCopyImage(CtDriver driver, CtImage image) {
   if (y0 < 0) y0 = 0;
   if (x1 > (CtInt32)image->width - 1) x1 = (CtInt32)image->width - 1;
   if (y1 > (CtInt32)image->height - 1) y1 = (CtInt32)image->height - 1;
+  /* The offsets move the window on the driver's side; a window they push
+   * past the largest coordinate cannot be sent. */
+  if ((CtInt64)image->x_offset + x1 > INT32_MAX || (CtInt64)image->y_offset + y1 > INT32_MAX)
+    return CV_STATUS_FAILED_ARGUMENT;
   status = CvDriverImageBegin(
       target, id_at_least_zero(image->x_offset + x0), id_at_least_zero(image->x_offset + x1),
       id_at_least_zero(image->y_offset + y0), id_at_least_zero(image->y_offset + y1));

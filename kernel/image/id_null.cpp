@@ -10,6 +10,9 @@
  * that consumes the flag posts notice 414 on the kernel's thread. The
  * host's previous SIGINT disposition is saved at install and restored
  * exactly at stop, so a handler of the host program survives the kernel.
+ * A host that ignores SIGINT keeps it ignored (the kernel then installs
+ * nothing), and a handler the host installs while the kernel runs is left
+ * in place at stop.
  */
 #include "id_vars.h"
 
@@ -188,7 +191,9 @@ CtStatus id_null_driver_start(void) {
 
   /* A flag raised before this kernel started belongs to nobody. */
   id_interrupt_flag.store(0, std::memory_order_relaxed);
-  if (!id_sigint_installed) {
+  struct sigaction current;
+  if (!id_sigint_installed && sigaction(SIGINT, nullptr, &current) == 0 &&
+      ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_IGN)) {
     struct sigaction action;
     memset(&action, 0, sizeof action);
     action.sa_handler = &id_null_interrupt_handler;
@@ -200,9 +205,10 @@ CtStatus id_null_driver_start(void) {
 }
 
 CtStatus id_null_driver_stop(void) {
-  if (id_sigint_installed) {
+  struct sigaction current;
+  if (id_sigint_installed && sigaction(SIGINT, nullptr, &current) == 0 &&
+      (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == &id_null_interrupt_handler)
     sigaction(SIGINT, &id_previous_sigint, nullptr);
-    id_sigint_installed = 0;
-  }
+  id_sigint_installed = 0;
   return 0;
 }

@@ -196,7 +196,8 @@ static void id_empty_enabled_set(void) {
 CtStatus CvDriverSet(CtDriver driver) {
   IdState *s = id_state;
   if (s == nullptr) return CV_STATUS_WARNING_NOT_INITIALISED;
-  if (driver == nullptr || driver == s->fanout_driver) return CV_STATUS_WARNING_ARGUMENT;
+  if (driver == nullptr || driver == s->fanout_driver || !id_in_registry(driver))
+    return CV_STATUS_WARNING_ARGUMENT;
 
   CtStatus status = 0;
   CtInt32 was_member = 0;

@@ -23,12 +23,14 @@
 #include "cv_poly.h"
 #include "cv_raytrace.h"
 #include "cv_render.h"
+#include "cv_select.h"
 #include "cv_shader.h"
 #include "cv_start.h"
 #include "cv_surface.h"
 #include "cv_status.h"
 #include "cv_types.h"
 #include "cv_view.h"
+#include "cv_wireframe.h"
 #include "cv_xform.h"
 
 #endif

@@ -25,6 +25,7 @@ CV_API CtStatus tg_module_query(CtNat32 query, CtData *answer);
 CV_API CtStatus bm_module_query(CtNat32 query, CtData *answer);
 CV_API CtStatus ci_module_query(CtNat32 query, CtData *answer);
 CV_API CtStatus ps_module_query(CtNat32 query, CtData *answer);
+CV_API CtStatus dd_module_query(CtNat32 query, CtData *answer);
 
 /* Set-up of the PostScript driver: grey images instead of colour ones. */
 CV_API CtStatus ps_driver_grey(CtBoolean grey);

@@ -6,6 +6,7 @@
 
 #include "cv_data.h"
 #include "cv_export.h"
+#include "cv_geom.h"
 #include "cv_status.h"
 #include "cv_types.h"
 
@@ -57,5 +58,14 @@ CV_API CtSegmentLoop CvSegmentLoopCreate(CtSegmentFlag flags, CtSegment first, C
  * segments from the first up to the last (or a null next), calling
  * callback(data) for each when given. */
 CV_API CtStatus CvSegmentLoopDestroy(CtSegmentLoop loop, CtSegmentDataFunc callback);
+
+/* Cuts every polygon or mesh primitive of list a where its facets cross
+ * those of every one of list b (and, with CV_CONTROL_ISECT_UPDATE_BOTH,
+ * cuts b too), splitting the facets along the seams. 0 when done or
+ * interrupted; 0x10 with a warning when a list holds no polygon or mesh
+ * primitive; 0x40000006 when memory runs out; with
+ * CV_CONTROL_ISECT_QUIT_ON_ERROR, the first failure of a facet pair. The
+ * primitives are always left as valid meshes. */
+CV_API CtStatus CvPrimitiveReferenceIntersect(CtPref a, CtPref b);
 
 #endif

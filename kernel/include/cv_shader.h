@@ -74,8 +74,12 @@ typedef CtGref CtSref; /* a ring whose items are CtShader */
 /* The shading-globals record. Pointer slots hold the address of their
  * value; the pipeline points them at vertex data or at the storage fields
  * inside the record. Shaders find fields by name through
- * CvShaderFindGlobalOffset and keep their addresses. */
+ * CvShaderFindGlobalOffset (0 for an unknown name) and keep their
+ * addresses. */
 typedef struct CtShaderGlobalsRecord {
+  /* The first 32 bytes hold no field, so that the offset 0 means "no such
+   * global" in CvShaderFindGlobalOffset's answers. */
+  unsigned char reserved[32];
   CtPrim prim;
   CtPoly poly;
   CtColour *Ci;
@@ -200,6 +204,23 @@ CV_API CtStatus CvBackgroundSet(CtShader shader);
 CV_API CtShader CvBackgroundGet(void);
 CV_API CtStatus CvForegroundSet(CtShader shader);
 CV_API CtShader CvForegroundGet(void);
+
+/* Environments: a cube of six faces (+x, -x, +y, -y, +z, -z) that the
+ * environment shaders look up by direction. A cube from images lies at
+ * infinity; a fixed cube has a centre and an edge length. The images are
+ * RGB, one power of two square, all of one size. */
+typedef struct SiEnvironment *CtEnvironment;
+CV_API CtEnvironment CvEnvironmentCreateCube(CtImage faces[6]);
+CV_API CtEnvironment CvEnvironmentCreateFixedCube(CtImage faces[6], const CtPoint *centre,
+                                                  CtDouble edge);
+/* Renders the scene six times from centre with the anti-aliased renderer,
+ * each face the smallest power of two of at least resolution pixels
+ * (2048 at most): a fixed cube twice as large as the farthest clipping
+ * distance seen. */
+CV_API CtEnvironment CvEnvironmentRenderCube(CtNat32 resolution, const CtPoint *centre);
+CV_API CtStatus CvEnvironmentSet(CtEnvironment environment);
+CV_API CtEnvironment CvEnvironmentGet(void);
+CV_API CtStatus CvEnvironmentDestroy(CtEnvironment environment);
 
 /* Materials. */
 CV_API CtMaterial CvMaterialCreate(void);

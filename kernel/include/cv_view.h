@@ -103,6 +103,19 @@ CV_API CtStatus CvViewSetPinhole(CtView view, CtPoint *from, CtPoint *to, CtVect
                                  CtProj projection, CtDouble angle);
 CV_API CtStatus CvViewGetPinhole(CtView view, CtPoint *from, CtPoint *to, CtVector *up,
                                  CtProj *projection, CtDouble *angle);
+/* Interactive moves of a pinhole camera, in degrees and world units; each
+ * answers 0x20000012 and leaves the camera as it was for a view without a
+ * pinhole camera, an eye on its look-at point, an up vector along the view
+ * axis or a zero factor. Fit takes a CtBounds (six floats), null for the
+ * scene's bounds. */
+CV_API CtStatus CvViewOrbit(CtView view, CtDouble azimuth, CtDouble elevation);
+CV_API CtStatus CvViewTrack(CtView view, CtDouble side, CtDouble up, CtDouble forward);
+CV_API CtStatus CvViewPan(CtView view, CtDouble azimuth, CtDouble elevation);
+CV_API CtStatus CvViewRoll(CtView view, CtDouble angle);
+CV_API CtStatus CvViewZoom(CtView view, CtDouble factor);
+CV_API CtStatus CvViewMove(CtView view, CtDouble factor);
+CV_API CtStatus CvViewFit(CtView view, CtFloat *bounds);
+CV_API CtStatus CvViewSetProjection(CtView view, CtProj projection);
 /* Either matrix may be null: it is then the inverse of the other. */
 CV_API CtStatus CvViewSetMatrices(CtView view, CtDouble *world_to_screen, CtDouble *screen_to_world);
 CV_API CtStatus CvViewGetMatrices(CtView view, CtDouble *world_to_screen, CtDouble *screen_to_world);

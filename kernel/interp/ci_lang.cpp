@@ -23,6 +23,26 @@ static bool ci_same_shape(const CiTypeDesc *a, const CiTypeDesc *b) {
   return a->kind == b->kind && a->count == b->count;
 }
 
+/* Copies an array value into storage the target owns, so that the target
+ * keeps its elements when the source is declared again or destroyed. */
+static bool ci_copy_elements(CiVariable *t, const CtData *source) {
+  const CtNat32 count = source->value.array.count;
+  const size_t bytes = (size_t)count * ci_type_size(t->type->code);
+  if (!t->storage || t->value.value.array.count != count) {
+    void *storage = mm_alloc(bytes ? bytes : 1);
+    if (!storage) return false;
+    mm_free(t->storage);
+    t->storage = storage;
+  }
+  if (bytes && source->value.array.elements)
+    memcpy(t->storage, source->value.array.elements, bytes);
+  else
+    memset(t->storage, 0, bytes ? bytes : 1);
+  t->value = *source;
+  t->value.value.array.elements = t->storage;
+  return true;
+}
+
 static CtStatus ci_assign_variable(CtString name, CiVariable *source, bool reference) {
   char type_text[300];
   snprintf(type_text, sizeof type_text, "%s%s", source->desc->text, reference ? "*" : "");
@@ -32,7 +52,9 @@ static CtStatus ci_assign_variable(CtString name, CiVariable *source, bool refer
   const CiTypeDesc *sshape = ci_effective_desc(source->type, source->desc);
   if (t == source) return CV_STATUS_OK;
   if (t->type == source->type) {
-    if (ci_same_shape(tshape, sshape) || t->type->code == CV_TYPE_POINTER) {
+    if (ci_same_shape(tshape, sshape) && tshape->kind != CI_PLAIN && tshape->kind != CI_POINTER) {
+      if (!ci_copy_elements(t, &source->value)) return CV_STATUS_FAILED_MEMORY;
+    } else if (ci_same_shape(tshape, sshape) || t->type->code == CV_TYPE_POINTER) {
       t->value = source->value;
     } else if (reference && tshape->kind != CI_PLAIN) {
       t->value.value.ptr = &source->value.value;

@@ -148,7 +148,8 @@ static void ar_aa_poly_init(SrPoly *p) {
   f->gy = p->dzdy;
   f->inside = 1;
   f->opaque = ar_link_opaque(p->prim);
-  CtInt32 gx = p->dzdx, gy = p->dzdy;
+  /* 64 bits: gradients at the ends of the 32-bit range do not overflow. */
+  CtInt64 gx = p->dzdx, gy = p->dzdy;
   ap->zoff_min = (gx < 0 ? gx : 0) - (gy > 0 ? gy : 0);
   ap->zoff_max = (gx > 0 ? gx : 0) - (gy < 0 ? gy : 0);
   ap->screen_off = CvContentsFindOffset(CvPrimitiveGetContents(p->prim), CV_PROP_VERT_SCREEN);

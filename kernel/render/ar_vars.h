@@ -68,7 +68,7 @@ typedef struct ArAPoly {
   CtFloat step;            /* 1 / (xr - xl) */
   CtFloat u;               /* span interpolation parameter */
   CtFloat wl, wr;          /* w of the two edges' vertices at the row centre */
-  CtInt32 zoff_min, zoff_max; /* depth offsets over a pixel */
+  CtInt64 zoff_min, zoff_max; /* depth offsets over a pixel */
   CtDouble depth_plane[3];    /* its screen plane as depth at pixel corners */
   CtInt32 screen_off;      /* offset of CV_PROP_VERT_SCREEN */
   CtVert scratch;

@@ -6,7 +6,7 @@
 enum {
   RT_MSG_BACKDROP_COUNT = 528, /* backdrop polygons, occupancy */
   RT_MSG_REBUILD = 531,        /* the byte budget */
-  RT_MSG_BAD_DEPTH = 532       /* the refused depth, the largest depth */
+  RT_MSG_BAD_DEPTH = 552       /* the refused depth, the largest depth */
 };
 
 #endif

@@ -104,6 +104,18 @@ static CtNat32 rt_scan_control(CtControl id, CtNat32 fallback) {
   return CvControlGet(id, &d) == 0 ? d.value.n32 : fallback;
 }
 
+/* The frame hands rows on untyped; the driver's slots are called through
+ * their own types. */
+static CtStatus rt_row_nat8(CtInt32 y, void *row) {
+  return rt_state->write_row(y, (const CtNat8 *)row);
+}
+static CtStatus rt_row_float(CtInt32 y, void *row) {
+  return rt_state->write_row_float(y, (const CtFloat *)row);
+}
+static CtStatus rt_row_rgba(CtInt32 y, void *row) {
+  return rt_state->write_row_rgba(y, (const CtFloat *)row);
+}
+
 static CtStatus rt_render_begin(CtInt32 mode, RtFrame *f) {
   RtState *s = rt_state;
   CtNat32 k = rt_scan_control(CV_CONTROL_SCAN_IMAGE_SCALE, 1);
@@ -122,7 +134,9 @@ static CtStatus rt_render_begin(CtInt32 mode, RtFrame *f) {
     CtNat32 big[4] = {win[0] * k, (win[1] + 1) * k - 1, win[2] * k, (win[3] + 1) * k - 1};
     s->temporary_view = CvViewCopy(s->kept_view);
     if (!s->temporary_view) return CV_STATUS_WARNING_MEMORY;
-    CvViewSetResolution(s->temporary_view, w * k, h * k, aspect);
+    /* A picture too large to render once enlarged is refused. */
+    CtStatus sized = CvViewSetResolution(s->temporary_view, w * k, h * k, aspect);
+    if (sized) return sized;
     CvViewSetSubImage(s->temporary_view, big);
     CvViewSet(s->temporary_view);
   }
@@ -131,9 +145,16 @@ static CtStatus rt_render_begin(CtInt32 mode, RtFrame *f) {
   CtOutput output = rt_scan_control(CV_CONTROL_SCAN_OUTPUT, CV_OUTPUT_RGB_NAT8);
   switch (output) {
   case CV_OUTPUT_RGB_FLOAT:
-  case CV_OUTPUT_RGB_FLOAT_CLAMP: s->row_writer = s->write_row_float, s->pixel_bytes = 12; break;
-  case CV_OUTPUT_RGBA_FLOAT_CLAMP: s->row_writer = s->write_row_rgba, s->pixel_bytes = 16; break;
-  default: output = CV_OUTPUT_RGB_NAT8, s->row_writer = s->write_row, s->pixel_bytes = 3; break;
+  case CV_OUTPUT_RGB_FLOAT_CLAMP:
+    s->row_writer = s->write_row_float ? rt_row_float : nullptr, s->pixel_bytes = 12;
+    break;
+  case CV_OUTPUT_RGBA_FLOAT_CLAMP:
+    s->row_writer = s->write_row_rgba ? rt_row_rgba : nullptr, s->pixel_bytes = 16;
+    break;
+  default:
+    output = CV_OUTPUT_RGB_NAT8, s->row_writer = s->write_row ? rt_row_nat8 : nullptr;
+    s->pixel_bytes = 3;
+    break;
   }
   f->x0 = (CtInt32)s->window[0], f->x1 = (CtInt32)s->window[1];
   f->y0 = (CtInt32)s->window[2], f->y1 = (CtInt32)s->window[3];
@@ -150,7 +171,8 @@ static CtStatus rt_render_begin(CtInt32 mode, RtFrame *f) {
   f->store =
       store && CvModuleIsInitialised(CV_MODULE_SCANLINE, CV_FALSE) == 0 ? store : rt_store_nat8;
   if (f->store == rt_store_nat8)
-    output = CV_OUTPUT_RGB_NAT8, s->row_writer = s->write_row, s->pixel_bytes = 3;
+    output = CV_OUTPUT_RGB_NAT8, s->row_writer = s->write_row ? rt_row_nat8 : nullptr,
+    s->pixel_bytes = 3;
 
   rt_pick_background();
   status |= rt_link_lights_begin_frame(mode);

@@ -128,7 +128,8 @@ typedef struct RtState {
   /* Driver entries and the shading globals, refetched at every update. */
   SrDriverImageBegin image_begin;
   SrDriverVoid image_end;
-  SrRowWriter write_row, write_row_float, write_row_rgba;
+  SrDriverRow write_row;
+  SrDriverRowFloat write_row_float, write_row_rgba;
   RtDriverCheck check_interrupt;
   SrDriverSetMode set_mode;
   CtShaderGlobals globals;

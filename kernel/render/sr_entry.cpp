@@ -37,9 +37,9 @@ static CtStatus sr_update(void) {
   s->check_interrupt = (SrDriverVoid)CvCallBackGet(ID_FUNC_CHECK_INTERRUPT);
   s->image_begin = (SrDriverImageBegin)CvCallBackGet(ID_FUNC_IMAGE_BEGIN);
   s->image_end = (SrDriverVoid)CvCallBackGet(ID_FUNC_IMAGE_END);
-  s->write_row = (SrRowWriter)CvCallBackGet(ID_FUNC_WRITE_ROW);
-  s->write_row_float = (SrRowWriter)CvCallBackGet(ID_FUNC_WRITE_ROW_FLOAT);
-  s->write_row_rgba = (SrRowWriter)CvCallBackGet(ID_FUNC_WRITE_ROW_RGBA);
+  s->write_row = (SrDriverRow)CvCallBackGet(ID_FUNC_WRITE_ROW);
+  s->write_row_float = (SrDriverRowFloat)CvCallBackGet(ID_FUNC_WRITE_ROW_FLOAT);
+  s->write_row_rgba = (SrDriverRowFloat)CvCallBackGet(ID_FUNC_WRITE_ROW_RGBA);
   s->set_mode = (SrDriverSetMode)CvCallBackGet(ID_FUNC_SET_MODE);
   s->bounds_transform = (SrBoundsTransform)CvCallBackGet(0xf0002u);
   if (!s->bounds_transform) s->bounds_transform = sr_copy_bounds;

@@ -75,7 +75,12 @@ CtStatus sr_render_frame(SrStage *stage) {
     copy = CvViewCopy(caller);
     if (!copy) return CV_STATUS_WARNING_MEMORY;
     CtNat32 big[4] = {win[0] * n, (win[1] + 1) * n - 1, win[2] * n, (win[3] + 1) * n - 1};
-    CvViewSetResolution(copy, w * n, h * n, aspect);
+    /* A picture too large to render once enlarged is refused. */
+    status = CvViewSetResolution(copy, w * n, h * n, aspect);
+    if (status) {
+      CvViewDestroy(copy);
+      return status;
+    }
     CvViewSetSubImage(copy, big);
     CvViewSet(copy);
   }
@@ -124,8 +129,9 @@ CtStatus sr_render_frame(SrStage *stage) {
   s->perspective = *s->projection == CV_PROJ_PERSPECTIVE;
   s->contents = stage->want_normals ? s->contents_normals : s->contents_plain;
 
-  /* 5. Buffers and the stage's frame begin. */
-  status = sr_frame_buffers_allocate();
+  /* 5. Buffers and the stage's frame begin; a sub-image that lies past
+   * the picture's last row or column leaves nothing to render. */
+  status = s->columns > 0 && s->rows > 0 ? sr_frame_buffers_allocate() : CV_STATUS_WARNING_ARGUMENT;
   if (!status) {
     status |= stage->frame_begin();
     if (status) sr_frame_buffers_free();

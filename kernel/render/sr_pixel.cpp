@@ -102,12 +102,24 @@ void sr_choose_pixel_functions(void) {
   if (!s->pixel_size) s->pixel_size = 3;
 }
 
+/* The frame hands rows on untyped; the driver's slots are called through
+ * their own types. */
+static CtStatus sr_driver_row_nat8(CtInt32 y, void *row) {
+  return sr_state->write_row ? sr_state->write_row(y, (const CtNat8 *)row) : 0;
+}
+static CtStatus sr_driver_row_float(CtInt32 y, void *row) {
+  return sr_state->write_row_float ? sr_state->write_row_float(y, (const CtFloat *)row) : 0;
+}
+static CtStatus sr_driver_row_rgba(CtInt32 y, void *row) {
+  return sr_state->write_row_rgba ? sr_state->write_row_rgba(y, (const CtFloat *)row) : 0;
+}
+
 SrRowWriter sr_driver_row_writer(CtOutput output) {
   switch (output) {
-  case CV_OUTPUT_RGB_NAT8: return sr_state->write_row;
+  case CV_OUTPUT_RGB_NAT8: return sr_state->write_row ? sr_driver_row_nat8 : nullptr;
   case CV_OUTPUT_RGB_FLOAT:
-  case CV_OUTPUT_RGB_FLOAT_CLAMP: return sr_state->write_row_float;
-  case CV_OUTPUT_RGBA_FLOAT_CLAMP: return sr_state->write_row_rgba;
+  case CV_OUTPUT_RGB_FLOAT_CLAMP: return sr_state->write_row_float ? sr_driver_row_float : nullptr;
+  case CV_OUTPUT_RGBA_FLOAT_CLAMP: return sr_state->write_row_rgba ? sr_driver_row_rgba : nullptr;
   }
   return nullptr;
 }

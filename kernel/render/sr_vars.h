@@ -15,6 +15,8 @@
 typedef CtStatus (*SrDriverVoid)(void);
 typedef CtStatus (*SrDriverImageBegin)(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1);
 typedef CtStatus (*SrDriverSetMode)(CtInt32 mode);
+typedef CtStatus (*SrDriverRow)(CtInt32 y, const CtNat8 *rgb);
+typedef CtStatus (*SrDriverRowFloat)(CtInt32 y, const CtFloat *pixels);
 typedef CtStatus (*SrBoundsTransform)(CtBounds *out, const CtBounds *b, CtTransform t);
 
 /* The span writers of the scanline stages. */
@@ -80,7 +82,8 @@ typedef struct SrState {
   /* Image driver slots. */
   SrDriverVoid check_interrupt, image_end;
   SrDriverImageBegin image_begin;
-  SrRowWriter write_row, write_row_float, write_row_rgba;
+  SrDriverRow write_row;
+  SrDriverRowFloat write_row_float, write_row_rgba;
   SrDriverSetMode set_mode;
   SrBoundsTransform bounds_transform;
   CtStatus *status_word;

@@ -57,8 +57,6 @@ void *si_compiled_create(const SiCompiledShader *shader) {
       case SI_PARAM_HANDLE: *(void **)field = nullptr; break;
     }
   }
-  /* By descriptor, not by CvShaderFindGlobalOffset: its 0 for "none" is
-   * also the real offset of "prim", the record's first field. */
   for (CtNat32 k = 0; k < shader->global_count; k++) {
     const SiGlobalUse &g = shader->globals[k];
     const SiGlobalDesc *desc = si_global_find(g.name);

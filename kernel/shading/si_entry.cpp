@@ -40,7 +40,7 @@ static CtFloat si_shadow_far(const CtPoint *, const CtVector *, CtDouble, CtDoub
   return 1e20f;
 }
 
-static CtNat32 si_xf_identity(CtPointer) { return SI_TRANSFORM_TYPE_IDENTITY; }
+static CtTransformType si_xf_identity(CtTransform) { return SI_TRANSFORM_TYPE_IDENTITY; }
 
 void si_fetch_callbacks(void) {
   SiState *s = si_state;
@@ -133,6 +133,7 @@ static CtStatus si_terminate(void) {
   /* Textures still referenced by shaders are released with them; whatever
    * is left in the caches is freed here, so that a kernel opened and
    * closed on every run does not lose them. */
+  si_environments_term();
   si_textures_term();
   if (s->default_texture_space) CvShaderDestroy(s->default_texture_space);
   if (s->shader_pool) CvFreeListDestroy(s->shader_pool);

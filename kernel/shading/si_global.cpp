@@ -117,6 +117,8 @@ CtStatus si_globals_init(void) {
   g->Pw = &g->P_storage;
   g->P = &g->P_storage;
   g->Ci = &g->Ci_storage;
+  g->dPds = &g->dPds_storage;
+  g->dPdt = &g->dPdt_storage;
   return status;
 }
 
@@ -132,7 +134,8 @@ CtNat32 CvShaderFindGlobalOffset(CtString name) {
 
 CtPointer CvShaderFindGlobalAddress(CtString name) {
   if (!si_state || !si_state->globals) return nullptr;
-  return (char *)si_state->globals + CvShaderFindGlobalOffset(name);
+  CtNat32 offset = CvShaderFindGlobalOffset(name);
+  return offset ? (char *)si_state->globals + offset : nullptr;
 }
 
 CtStatus CvShaderAddGlobal(CtDataType, CtString) {

@@ -60,6 +60,17 @@ CtStatus si_texture_release(CtTexture texture, CtBoolean free_texels);
 CtStatus si_texture_lookup(CtFloat *out, CtInt32 count, CtTexture texture);
 CtStatus si_texture_lookup_filtered(CtFloat *out, CtInt32 count, CtTexture texture);
 CtTexture si_bump_texture_read(CtString file_name);
+
+/* Environments. */
+void si_environments_term(void); /* destroys every environment left */
+/* The colour (0..1 per channel) seen along direction from point in the
+ * environment (null: the current one; none: black), filtered over a cone
+ * of the given width in radians. */
+void si_environment_lookup(CtColour *out, CtEnvironment environment, const CtPoint *point,
+                           const CtVector *direction, CtDouble width);
+/* The cone width of one pixel's normal turn on the polygon being shaded,
+ * from its curvature (0 when unknown). */
+CtDouble si_environment_angle_width(void);
 CtStatus si_bump_texture_release(CtTexture texture);
 
 /* Materials and primitive shader properties. */

@@ -158,7 +158,8 @@ void si_shade_lookup_polygon(CtPrim prim, CtPoly poly, SiPolyLookup *out) {
   CtContents contents = CvPrimitiveGetContents(prim);
   for (int k = 0; k < 8; k++) out->vertex_offset[k] = CvContentsFindOffset(contents, si_vertex_props[k]);
   CtPointer xf = si_prim_pointer(prim, SI_PROP_PRIM_TRANSFORM);
-  out->transform = xf && !(si_state->xf_type(xf) & SI_TRANSFORM_TYPE_IDENTITY) ? xf : nullptr;
+  out->transform =
+      xf && !(si_state->xf_type((CtTransform)xf) & SI_TRANSFORM_TYPE_IDENTITY) ? xf : nullptr;
   out->flags = CvPrimitiveGetFlags(prim);
   CtData d;
   CvDataSetNull(&d);
@@ -273,7 +274,7 @@ static void si_load_vertex_part(SiState *s, CtShaderGlobals g, unsigned char *v,
   const CtInt32 *off = g->vertex_offset;
   if (off[CV_VOFF_WORLD] >= 0) g->Pw = (CtPoint *)(v + off[CV_VOFF_WORLD]);
   if (g->transform && s->xf_inverse_point) {
-    s->xf_inverse_point(&g->P_storage, g->Pw, g->transform);
+    s->xf_inverse_point(&g->P_storage, g->Pw, (CtTransform)g->transform);
     g->P = &g->P_storage;
   } else {
     g->P = g->Pw;
@@ -340,8 +341,8 @@ CtStatus si_shade_run_material(void) {
     si_run(g, CV_BOUND_TEXTURE_SPACE);
     if (g->transform && s->xf_vector) {
       CtVector a = *g->dPds, b = *g->dPdt;
-      s->xf_vector(g->dPds, &a, g->transform);
-      s->xf_vector(g->dPdt, &b, g->transform);
+      s->xf_vector(g->dPds, &a, (CtTransform)g->transform);
+      s->xf_vector(g->dPdt, &b, (CtTransform)g->transform);
     }
   }
   si_run(g, CV_BOUND_DISPLACEMENT);

@@ -380,8 +380,8 @@ static CtFloat si_transparent_ray(const CtPoint *point, const CtVector *directio
     si_run_evaluate(space);
     if (space && g->transform && st->xf_vector) {
       CtVector a = *g->dPds, b = *g->dPdt;
-      st->xf_vector(g->dPds, &a, g->transform);
-      st->xf_vector(g->dPdt, &b, g->transform);
+      st->xf_vector(g->dPds, &a, (CtTransform)g->transform);
+      st->xf_vector(g->dPdt, &b, (CtTransform)g->transform);
     }
     if (st->transparent_shadow & 0x4) si_run_evaluate(disp);
     g->alpha = 1.0f;

@@ -115,17 +115,31 @@ typedef struct SiViewRefs {
 } SiViewRefs;
 
 /* Transform module callbacks. */
-typedef CtNat32 (*SiXfTypeFunc)(CtPointer transform);
-typedef CtStatus (*SiXfVectorFunc)(CtVector *out, const CtVector *in, CtPointer transform);
-typedef CtStatus (*SiXfPointFunc)(CtPoint *out, const CtPoint *in, CtPointer transform);
+typedef CtTransformType (*SiXfTypeFunc)(CtTransform transform);
+typedef CtStatus (*SiXfVectorFunc)(CtVector *out, const CtVector *in, CtTransform transform);
+typedef CtStatus (*SiXfPointFunc)(CtPoint *out, const CtPoint *in, CtTransform transform);
 #define SI_PROP_PRIM_TRANSFORM CV_PROP_PRIM_TRANSFORM
 typedef CtNat32 (*SiInterruptFunc)(void);
 #define SI_TRANSFORM_TYPE_IDENTITY CV_TRANSFORM_TYPE_IDENTITY
+
+/* An environment cube (si_envmap.cpp). */
+typedef struct SiEnvironment {
+  struct SiEnvironment *next; /* every environment made */
+  CtDouble distance, reciprocal;
+  CtFloat texel_angle;
+  CtFloat cached_width, cached_level;
+  CtPoint centre;
+  CtNat32 size;
+  CtInt32 fixed;
+  CtTexture faces[6];
+} SiEnvironment;
 
 typedef struct SiState {
   CtFreeList shader_pool, material_pool, prototype_pool, globals_pool, texture_pool;
   CtInt32 render_mode;
   CtShader background, foreground;
+  struct SiEnvironment *environment;  /* the current one, or null */
+  struct SiEnvironment *environments; /* every environment made, linked */
   CtShader eye_light;
   CtSref eye_list;
   CtNat32 light_count;

@@ -13,6 +13,15 @@ void cvh_base_colour(void);
 void cvh_none_transparency(void);
 void cvh_plain_transparency(void);
 void cvh_base_transparency(void);
+void cvh_none_displacement(void);
+void cvh_none_background(void);
 void cvh_plain_background(void);
+void cvh_none_foreground(void);
+void cvh_arbitrary_plane_texture_spa(void);
+void cvh_cylindrical_texture_space(void);
+void cvh_spherical_texture_space(void);
+void cvh_x_plane_texture_space(void);
+void cvh_y_plane_texture_space(void);
+void cvh_z_plane_texture_space(void);
 
 #endif

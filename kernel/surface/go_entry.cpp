@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "go_isect.h"
+#include "go_mesh.h"
 #include "go_msgs.h"
 #include "go_vars.h"
 #include "core/mm_alloc.h"
@@ -61,6 +63,13 @@ CtStatus go_initialise(void) {
     return CV_STATUS_FAILED;
   }
   s->offsets_capacity = GO_OFFSETS_STEP;
+  s->work = static_cast<GoWorkEntry *>(mm_alloc(20 * sizeof(GoWorkEntry)));
+  if (!s->work) {
+    mm_free(s->offsets);
+    mm_free(s);
+    return CV_STATUS_FAILED;
+  }
+  s->work_capacity = 20;
   s->poll_interval = 20;
   s->quit_on_error = CV_TRUE;
   s->edge_epsilon = 0.005f;
@@ -72,6 +81,8 @@ CtStatus go_initialise(void) {
   fetch_services();
   CtStatus status = go_pools_initialise();
   status |= go_declare_work_property();
+  status |= go_loop_pools_initialise();
+  status |= go_isect_pools_initialise();
   if (status & CV_STATUS_FAILED) {
     go_terminate();
     return status;
@@ -82,6 +93,14 @@ CtStatus go_initialise(void) {
 CtStatus go_terminate(void) {
   if (!go_state) return CV_STATUS_ERROR_ARGUMENT;
   CtStatus status = go_pools_terminate();
+  status |= go_loop_pools_terminate();
+  status |= go_isect_pools_terminate();
+  mm_free(go_state->work);
+  mm_free(go_state->loop_scratch);
+  for (GoViewScratch &v : go_state->views) {
+    mm_free(v.vertices);
+    mm_free(v.sizes);
+  }
   mm_free(go_state->offsets);
   mm_free(go_state);
   go_state = nullptr;
@@ -97,6 +116,8 @@ CtStatus go_purge(void) {
   if (!go_state || !go_state->segment_pool) return CV_STATUS_ERROR_ARGUMENT;
   CvFreeListPurge(go_state->segment_pool);
   CvFreeListPurge(go_state->loop_pool);
+  go_loop_pools_purge();
+  go_isect_pools_purge();
   return 0;
 }
 
@@ -163,8 +184,12 @@ CtStatus go_control_get(CtControl id, CtData *out) {
   }
 }
 
-/* Triangulating and intersecting the scene come with those units. */
-CtStatus go_execute(CtExecute) { return CV_STATUS_ERROR_ARGUMENT; }
+/* Triangulating the scene comes with its own unit. */
+CtStatus go_execute(CtExecute id) {
+  if (!go_state) return CV_STATUS_ERROR_NOT_INITIALISED;
+  if (id == CV_EXECUTE_INTERPENETRATE) return go_interpenetrate_scene();
+  return CV_STATUS_ERROR_ARGUMENT;
+}
 
 const SsModuleEntry go_entry = {
     CV_MODULE_GEOPS, "cvgeops",      go_initialise,  go_terminate, go_update,

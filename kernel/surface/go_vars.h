@@ -39,6 +39,13 @@ typedef struct GoOffsets {
 
 typedef CtStatus (*GoInterruptCheck)(void);
 
+/* A facet's boundary as the facet-pair intersection reads it. */
+typedef struct GoViewScratch {
+  struct GoBoundaryVertex *vertices;
+  CtNat32 *sizes;
+  CtNat32 vertex_capacity, loop_capacity;
+} GoViewScratch;
+
 typedef struct GoState {
   GoOffsets *offsets; /* the offset cache, grown by GO_OFFSETS_STEP */
   CtNat32 offsets_capacity, offsets_count;
@@ -51,9 +58,19 @@ typedef struct GoState {
   CtStatus status_stand_in;
   GoInterruptCheck interrupt_check;
   CtFreeList segment_pool, loop_pool;
+  CtFreeList crossing_pool, seg_point_pool; /* of the intersection */
+  CtFreeList loop_record_pool, loop_node_pool;
+  struct GoWorkEntry *work; /* boundary classification, grown by 5 */
+  CtNat32 work_capacity;
+  struct GoLoop **loop_scratch; /* of the facet splitting */
+  CtNat32 loop_scratch_capacity;
+  CtFloat local_epsilon; /* of the primitive pair being intersected */
+  GoViewScratch views[2];
+  CtNat32 pair_count; /* facet pairs since the last poll */
 } GoState;
 
 #define GO_OFFSETS_STEP 5u
+#define GO_WORK_STEP 5u
 
 extern GoState *go_state;
 

@@ -1,5 +1,6 @@
 // Views: the current view and its working record, copies, the stack,
 // destruction, lazy evaluation and the validation of the setters.
+#include <cmath>
 #include <vector>
 
 #include "xv_fixture.h"
@@ -83,6 +84,66 @@ TEST_F(VcView, ResolutionRefusalsChangeNothing) {
   EXPECT_EQ(CvViewSetResolution(nullptr, 640, 480, 0.000001), CV_STATUS_UNHANDLED);
   EXPECT_EQ(posted_numbers(), std::vector<CtInt32>{488});
   EXPECT_EQ(resolution(), (std::vector<CtNat32>{768, 576}));
+}
+
+// A side longer than the renderers can address is refused before any
+// render sizes its buffers by it.
+TEST_F(VcView, ResolutionsTooLargeToRenderAreRefused) {
+  // x, y, and the sides refused (one diagnostic each).
+  const CtNat32 sizes[][3] = {
+      {1u << 30, 1u << 30, 2}, {0xFFFFFFFFu, 10, 1}, {10, 0xFFFFFFFFu, 1}, {0x200001u, 1, 1}};
+  for (const auto &size : sizes) {
+    SCOPED_TRACE(size[0]);
+    clear_posted();
+    EXPECT_EQ(CvViewSetResolution(nullptr, size[0], size[1], 1.0), CV_STATUS_WARNING_ARGUMENT);
+    ASSERT_EQ(posted_numbers(), std::vector<CtInt32>(size[2], 487));
+    for (const xvtest::Posted &p : posted()) EXPECT_EQ(p.status, CV_STATUS_WARNING_ARGUMENT);
+    EXPECT_EQ(resolution(), (std::vector<CtNat32>{768, 576}));
+  }
+  EXPECT_EQ(CvViewSetResolution(nullptr, 0x200000u, 1, 1.0), 0u);
+  EXPECT_EQ(CvViewSetResolution(nullptr, 640, 480, INFINITY), CV_STATUS_UNHANDLED);
+}
+
+// Infinite and NaN camera values are refused and change nothing.
+TEST_F(VcView, NonFiniteCamerasAreRefused) {
+  const float nan = NAN, inf = INFINITY;
+  CtPoint from = {0, 0, 5}, to = {0, 0, 0};
+  CtVector up = {0, 1, 0};
+  ASSERT_EQ(CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE, 30.0), 0u);
+  CtPoint bad_from = {nan, 0, 5}, bad_to = {0, inf, 0};
+  CtVector bad_up = {0, nan, 0};
+  EXPECT_EQ(CvViewSetPinhole(nullptr, &bad_from, &to, &up, CV_PROJ_PERSPECTIVE, 30.0),
+            CV_STATUS_WARNING_ARGUMENT);
+  EXPECT_EQ(CvViewSetPinhole(nullptr, &from, &bad_to, &up, CV_PROJ_PERSPECTIVE, 30.0),
+            CV_STATUS_WARNING_ARGUMENT);
+  EXPECT_EQ(CvViewSetPinhole(nullptr, &from, &to, &bad_up, CV_PROJ_PERSPECTIVE, 30.0),
+            CV_STATUS_WARNING_ARGUMENT);
+  EXPECT_EQ(CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_ORTHOGRAPHIC, INFINITY),
+            CV_STATUS_WARNING_ARGUMENT);
+  EXPECT_NE(CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE, NAN), 0u);
+  CtPoint got_from, got_to;
+  CtDouble angle;
+  CvViewGetPinhole(nullptr, &got_from, &got_to, nullptr, nullptr, &angle);
+  EXPECT_EQ(got_from.z, 5.0f);
+  EXPECT_EQ(got_to.y, 0.0f);
+  EXPECT_EQ(angle, 30.0);
+
+  CtMatrix m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  m[5] = nan;
+  EXPECT_EQ(CvViewSetMatrices(nullptr, m, nullptr), CV_STATUS_WARNING_ARGUMENT);
+  CtMatrix identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  EXPECT_EQ(CvViewSetMatrices(nullptr, identity, m), CV_STATUS_WARNING_ARGUMENT);
+  CtMatrix out;
+  EXPECT_EQ(CvViewGetMatrices(nullptr, out, out), CV_STATUS_FAILED); // still the pinhole camera
+
+  CtDouble near_set, far_set;
+  CvViewGetClipping(nullptr, &near_set, &far_set);
+  EXPECT_EQ(CvViewSetClipping(nullptr, NAN, 10.0), CV_STATUS_WARNING_ARGUMENT);
+  EXPECT_EQ(CvViewSetClipping(nullptr, 1.0, INFINITY), CV_STATUS_WARNING_ARGUMENT);
+  CtDouble near_now, far_now;
+  CvViewGetClipping(nullptr, &near_now, &far_now);
+  EXPECT_EQ(near_now, near_set);
+  EXPECT_EQ(far_now, far_set);
 }
 
 // Equal near and far leave no depth range: refused with a diagnostic, the

@@ -175,3 +175,30 @@ TEST_F(XfCompose, CopiesOutliveTheOriginal) {
 }
 
 }  // namespace
+
+namespace {
+
+// Infinite and NaN arguments are refused and leave the transform as it was.
+TEST_F(XfCompose, NonFiniteArgumentsAreRefused) {
+  const double nan = NAN, inf = INFINITY;
+  CtTransform t = CvTransformCreate();
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(CvTransformScale(t, 2, 2, 2), 0u);
+  CtMatrix before;
+  ASSERT_EQ(CvTransformGetMatrix(t, before), 0u);
+  const CtDoubleVector bad_offset = {nan, 0, 0}, axis = {0, 0, 1};
+  const CtDoublePoint origin = {0, 0, 0}, bad_point = {0, inf, 0};
+  EXPECT_EQ(CvTransformTranslate(t, &bad_offset), CV_STATUS_ERROR_ARGUMENT);
+  EXPECT_EQ(CvTransformScale(t, 1, inf, 1), CV_STATUS_ERROR_ARGUMENT);
+  EXPECT_EQ(CvTransformRotateAxis(t, &origin, &axis, nan), CV_STATUS_ERROR_ARGUMENT);
+  EXPECT_EQ(CvTransformRotateAxis(t, &bad_point, &axis, 30), CV_STATUS_ERROR_ARGUMENT);
+  CtMatrix after;
+  ASSERT_EQ(CvTransformGetMatrix(t, after), 0u);
+  for (int i = 0; i < 16; i++) EXPECT_EQ(after[i], before[i]) << i;
+  CvTransformDestroy(t);
+
+  CtMatrix m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, nan, 0, 0, 1};
+  EXPECT_EQ(CvTransformDefine(m), nullptr);
+}
+
+} // namespace

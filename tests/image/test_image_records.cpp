@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 #include "support/test_paths.h"
 #include "image/id_image.h"
 
@@ -146,7 +147,32 @@ TEST_F(ImageRecordTest, CopyingSendsTheWindowWithOffsets)
         EXPECT_EQ(CvDriverCopyImage(d, image), 0u);
         EXPECT_EQ(fake_log(), c.log);
     }
+    // Offsets that push the window past the largest coordinate: refused,
+    // nothing sent.
+    for (const auto &offset : {std::pair<CtInt32, CtInt32>{INT32_MAX - 1, 0}, {0, INT32_MAX}}) {
+        fake_log().clear();
+        image->x_offset = offset.first;
+        image->y_offset = offset.second;
+        EXPECT_EQ(CvDriverCopyImage(d, image), 18u);
+        EXPECT_EQ(fake_log(), std::vector<std::string>{"A:SET_MODE 2"});
+    }
+    image->x_offset = image->y_offset = 0;
     image->bits_per_pixel = 32;
     EXPECT_EQ(CvDriverCopyImage(d, image), 18u);
     EXPECT_EQ(CvDriverCopyImage(d, nullptr), 18u);
+}
+
+TEST_F(ImageRecordTest, PixelSizesBeyondMemoryAreRefused)
+{
+    CtImage image = CvImageCreate();
+    image->width = 16;
+    image->height = 1;
+    image->bits_per_pixel = INT32_MAX; // a row of 16 pixels of 256 MiB each
+    EXPECT_EQ(id_image_alloc_pixels(image), 6u);
+    EXPECT_EQ(image->pixels, nullptr);
+    image->bits_per_pixel = 24;
+    ASSERT_EQ(id_image_alloc_pixels(image), 0u);
+    for (int i = 0; i < 48; i++)
+        EXPECT_EQ(image->pixels[i], 0) << i; // allocated zeroed
+    EXPECT_EQ(CvImageDestroy(image), 0u);
 }

@@ -1,5 +1,6 @@
-// The interrupt signal: polled once per signal, reported as notice 414,
-// and the host program's own SIGINT handler survives the kernel.
+// The interrupt signal: polled once per signal, reported as notice 414;
+// the host program's own SIGINT handler survives the kernel, an ignored
+// SIGINT stays ignored, and a handler installed meanwhile is kept.
 #include "driver_fixture.h"
 
 #include <csignal>
@@ -10,6 +11,7 @@ namespace {
 
 volatile std::sig_atomic_t host_calls = 0;
 void host_handler(int) { host_calls = host_calls + 1; }
+void later_handler(int) {}
 
 // Installs a host handler before the kernel starts, as a host program
 // would, and puts back whatever was there before the test.
@@ -100,4 +102,39 @@ TEST_F(InterruptTest, ASignalBeforeTheKernelStartsIsNotReported)
     EXPECT_EQ(host_calls, 1);
     DriverTest::SetUp();
     EXPECT_EQ(id_driver_check_interrupt(nullptr), 0u);
+}
+
+TEST_F(InterruptTest, AnIgnoredSignalStaysIgnored)
+{
+    ASSERT_EQ(ss_system_close(), 0u);
+    kernel_open = false;
+    struct sigaction ignore;
+    std::memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(sigaction(SIGINT, &ignore, nullptr), 0);
+    DriverTest::SetUp();
+    struct sigaction seen;
+    ASSERT_EQ(sigaction(SIGINT, nullptr, &seen), 0);
+    EXPECT_EQ(seen.sa_handler, SIG_IGN);
+    raise(SIGINT);
+    EXPECT_EQ(id_driver_check_interrupt(nullptr), 0u);
+    ASSERT_EQ(ss_system_close(), 0u);
+    kernel_open = false;
+    ASSERT_EQ(sigaction(SIGINT, nullptr, &seen), 0);
+    EXPECT_EQ(seen.sa_handler, SIG_IGN);
+}
+
+TEST_F(InterruptTest, AHandlerTheHostInstallsWhileTheKernelRunsIsKept)
+{
+    struct sigaction later;
+    std::memset(&later, 0, sizeof later);
+    later.sa_handler = &later_handler;
+    sigemptyset(&later.sa_mask);
+    ASSERT_EQ(sigaction(SIGINT, &later, nullptr), 0);
+    ASSERT_EQ(ss_system_close(), 0u);
+    kernel_open = false;
+    struct sigaction after;
+    ASSERT_EQ(sigaction(SIGINT, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, &later_handler); // not the one saved at start
 }

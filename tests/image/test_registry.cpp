@@ -229,6 +229,16 @@ TEST_F(DriverTest, SettingADriverEndsAndBeginsDisplaysOnlyOnChange)
     EXPECT_EQ(CvDriverSet(a), 0x10u); // its display begin failed
     EXPECT_EQ(CvDriverSet(nullptr), 0x20000012u);
     EXPECT_EQ(CvDriverSet(CvDriverFindFromName("cvdrvmul")), 0x20000012u);
+
+    // Only registered records are taken: a stray pointer or a driver gone
+    // from the registry is refused and the current driver stays.
+    const CtDriver current = CvDriverGet();
+    alignas(16) unsigned char stray[512] = {};
+    EXPECT_EQ(CvDriverSet(reinterpret_cast<CtDriver>(stray)), 0x20000012u);
+    CtDriver gone = register_fake(2);
+    ASSERT_EQ(id_driver_unregister(gone), 0u);
+    EXPECT_EQ(CvDriverSet(gone), 0x20000012u);
+    EXPECT_EQ(CvDriverGet(), current);
 }
 
 TEST_F(DriverTest, SlotAccessRoutes)

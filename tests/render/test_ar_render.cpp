@@ -9,6 +9,7 @@
 
 #include "render_fixture.h"
 #include "shading/si_compiled.h"
+#include "shading/si_internal.h"
 
 namespace rtest {
 namespace {
@@ -591,3 +592,37 @@ TEST_F(ABuffer, PolygonWhoseEdgesAllChangeAtOneRowBoundary) {
 
 }  // namespace
 }  // namespace rtest
+
+namespace rtest {
+
+// An environment rendered from a point: six anti-aliased faces of the
+// next power of two, a fixed cube around the point, looked up along the
+// faces' directions.
+TEST_F(ABuffer, EnvironmentCubeRenderedFromAPoint) {
+  set_view(6, 4);
+  use_sky();
+  // A white triangle across the +x direction, 3 units away, facing the centre.
+  V3 wall[3] = {{3, 20, -20}, {3, -20, -20}, {3, 0, 30}};
+  set_scene({triangle(wall, CtColour{1, 1, 1})});
+  CtPoint centre = {0, 0, 0};
+  CtEnvironment env = CvEnvironmentRenderCube(100, &centre);
+  ASSERT_NE(env, nullptr);
+  EXPECT_EQ(env->size, 128u);
+  EXPECT_EQ(env->fixed, 1);
+  for (CtTexture face : env->faces) EXPECT_EQ(face->size, 128u);
+  // Along +x the wall, along -x the sky.
+  CtColour c;
+  CtVector plus_x = {1, 0, 0}, minus_x = {-1, 0, 0};
+  si_environment_lookup(&c, env, &centre, &plus_x, 0);
+  EXPECT_NEAR(c.red, 1, 0.02);
+  si_environment_lookup(&c, env, &centre, &minus_x, 0);
+  EXPECT_NEAR(c.red, 0.2, 0.02);
+  EXPECT_NEAR(c.blue, 0.6, 0.02);
+  // The frame's own output type is back.
+  CtData d;
+  ASSERT_EQ(CvControlGet(CV_CONTROL_SCAN_OUTPUT, &d), 0u);
+  EXPECT_EQ(d.value.n32, CV_OUTPUT_RGBA_FLOAT_CLAMP);
+  EXPECT_EQ(CvEnvironmentDestroy(env), 0u);
+}
+
+} // namespace rtest

@@ -38,7 +38,7 @@ TEST_F(RayTraceOctree, ControlsStartAtTheirDefaultsAndRefuseDepthsTheWalkCannotH
   CvDataSetNat32(&d, 31);
   EXPECT_EQ(CvControlSet(CV_CONTROL_OCTTREE_DEPTH, &d), CV_STATUS_WARNING_ARGUMENT);
   ASSERT_FALSE(posted().empty());
-  EXPECT_EQ(posted().back().number, 532);
+  EXPECT_EQ(posted().back().number, 552);
   EXPECT_EQ(nat_control(CV_CONTROL_OCTTREE_DEPTH), 8u);
   set_nat_control(CV_CONTROL_OCTTREE_DEPTH, 30);
   EXPECT_EQ(nat_control(CV_CONTROL_OCTTREE_DEPTH), 30u);

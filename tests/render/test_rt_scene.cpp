@@ -146,7 +146,7 @@ TEST_F(RayTraceScene, MessagesFitTheShippedTexts) {
   struct {
     CtInt32 number;
     int nats; // the others take one pointer
-  } posts[] = {{528, 2}, {531, 1}, {532, 2}, {454, 0}, {455, 0}, {456, 0}};
+  } posts[] = {{528, 2}, {531, 1}, {552, 2}, {454, 0}, {455, 0}, {456, 0}};
   for (const auto &p : posts) {
     ss_diag_begin(CV_SEVERITY_WARNING, p.number, p.nats ? CV_MODULE_RAY : CV_MODULE_SHADER);
     if (p.nats == 0) ss_diag_arg_pointer(&v);

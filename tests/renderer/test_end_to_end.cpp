@@ -11,15 +11,10 @@
 
 namespace {
 
-// Warnings and errors the kernel posts. The default material asks for the
-// shader library's "none" shaders, which this build does not hold yet
-// (message 242 naming "none"); those are passed over.
+// Warnings and errors the kernel posts.
 std::vector<CtInt32> g_complaints;
-CtStatus count_complaint(CtStatus status, CtInt32 number, CtInt32, CtInt32 count, CtData *args) {
+CtStatus count_complaint(CtStatus status, CtInt32 number, CtInt32, CtInt32, CtData *) {
   if (!(status & (CV_SEVERITY_ERROR | CV_SEVERITY_WARNING))) return 0;
-  if (number == 242 && count > 0 && args[0].type == CV_TYPE_STRING &&
-      !strcmp(args[0].value.str, "none"))
-    return 0;
   g_complaints.push_back(number);
   return 0;
 }

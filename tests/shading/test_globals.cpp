@@ -21,10 +21,11 @@ TEST_F(ShadingTest, GlobalOffsetsFollowTheRecord) {
     EXPECT_EQ(CvShaderFindGlobalOffset(c.name), c.offset) << c.name;
     EXPECT_EQ(CvShaderFindGlobalAddress(c.name), (char *)G() + c.offset) << c.name;
   }
-  // "prim" is at offset 0 here, as is any unknown name: the address of an
-  // unknown name is the record itself.
+  // The record's first 32 bytes hold no global, so 0 answers only an
+  // unknown name, and an unknown name has no address.
+  EXPECT_GE(CvShaderFindGlobalOffset("prim"), 32u);
   EXPECT_EQ(CvShaderFindGlobalOffset("nothing"), 0u);
-  EXPECT_EQ(CvShaderFindGlobalAddress("nothing"), (void *)G());
+  EXPECT_EQ(CvShaderFindGlobalAddress("nothing"), nullptr);
   // Pointer slots start at their storage inside the record.
   EXPECT_EQ(G()->N, &G()->N_storage);
   EXPECT_EQ(G()->P, &G()->P_storage);
@@ -57,7 +58,7 @@ SI_COMPILED_SHADER(reg_prim_reader, prim_reader)
 } // namespace
 
 // A compiled shader keeps the address of every global it declares, the
-// one at offset 0 of the record included.
+// first ones of the record included.
 TEST_F(ShadingTest, ShadersGetTheAddressOfEveryGlobalTheyDeclare) {
   reg_prim_reader();
   CtShader s = CvShaderCreate(CV_SHADER_CLASS_COLOUR, "prim reader");

@@ -28,9 +28,14 @@ CtStatus make_prototype(CtShaderClass cls, const char *compiled, const char *use
 
 TEST_F(ShadingTest, LibrariesRegisterTheirShadersByClassAndName) {
   EXPECT_EQ(names_of(CV_SHADER_CLASS_COLOUR),
-            (std::vector<std::string>{"base", "plain", "probe", "wrapped image"}));
+            (std::vector<std::string>{
+                "base", "blue marble", "chrome", "cubes", "marble", "plain", "probe", "simple wood",
+                "solid clouds", "solid polka", "wrapped brick", "wrapped checker",
+                "wrapped diagonal", "wrapped grid", "wrapped image", "wrapped polka",
+                "wrapped s stripe", "wrapped t stripe", "wrapped textured brick"}));
   EXPECT_EQ(names_of(CV_SHADER_CLASS_BACKGROUND),
-            (std::vector<std::string>{"image", "plain", "probe"}));
+            (std::vector<std::string>{"clouds", "environment", "graduated", "image", "none",
+                                      "plain", "probe"}));
   EXPECT_EQ(names_of(CV_SHADER_CLASS_TRANSPARENCY),
             (std::vector<std::string>{"alpha_plain", "base", "eroded", "none", "none", "plain",
                                       "probe", "wrapped grid", "wrapped image"}));
@@ -55,37 +60,43 @@ TEST_F(ShadingTest, LibrariesRegisterTheirShadersByClassAndName) {
 }
 
 TEST_F(ShadingTest, NewPrototypeAppearsInSortedPositionAndEqualNamesKeepOrder) {
-  EXPECT_EQ(make_prototype(CV_SHADER_CLASS_FOREGROUND, "cvh_fog_foreground", "fog"), 0u);
+  EXPECT_EQ(make_prototype(CV_SHADER_CLASS_FOREGROUND, "cvh_mist_foreground", "mist"), 0u);
   EXPECT_EQ(make_prototype(CV_SHADER_CLASS_FOREGROUND, "cvh_aaa_foreground", "aaa"), 0u);
   EXPECT_EQ(make_prototype(CV_SHADER_CLASS_FOREGROUND, "cvh_zzz_foreground", "zzz"), 0u);
   EXPECT_EQ(names_of(CV_SHADER_CLASS_FOREGROUND),
-            (std::vector<std::string>{"aaa", "fog", "probe", "zzz"}));
-  // A second "fog" comes after the first: the first is the one found.
+            (std::vector<std::string>{"aaa", "depth cue", "fog", "mist", "none", "probe", "snow",
+                                      "zzz"}));
+  // A second "mist" comes after the first: the first is the one found.
   CtString first_args = nullptr;
-  EXPECT_EQ(make_prototype(CV_SHADER_CLASS_FOREGROUND, "cvh_fog2_foreground", "fog"), 0u);
+  EXPECT_EQ(make_prototype(CV_SHADER_CLASS_FOREGROUND, "cvh_mist2_foreground", "mist"), 0u);
   EXPECT_EQ(names_of(CV_SHADER_CLASS_FOREGROUND),
-            (std::vector<std::string>{"aaa", "fog", "fog", "probe", "zzz"}));
-  SiPrototype *found = si_prototype_find(CV_SHADER_CLASS_FOREGROUND, "fog");
+            (std::vector<std::string>{"aaa", "depth cue", "fog", "mist", "mist", "none", "probe",
+                                      "snow", "zzz"}));
+  SiPrototype *found = si_prototype_find(CV_SHADER_CLASS_FOREGROUND, "mist");
   ASSERT_NE(found, nullptr);
-  EXPECT_EQ(found->next->user_name, si_shader_strings_find("cvh_fog2_foreground")[0]);
+  EXPECT_EQ(found->next->user_name, si_shader_strings_find("cvh_mist2_foreground")[0]);
   (void)first_args;
 }
 
 TEST_F(ShadingTest, CompiledNamesAreCutAt31CharactersAndTheCutNameIsTheKey) {
-  const char *full = "cvh_wrapped_tread_plate_displacement";
-  CtString strings[] = {"wrapped tread plate"};
+  const char *full = "cvh_wrapped_zigzag_plate_displacement";
+  CtString strings[] = {"wrapped zigzag plate"};
   EXPECT_EQ(si_shader_strings_register(full, 1, strings), 0u);
-  char **by_cut = si_shader_strings_find("cvh_wrapped_tread_plate_displac");
+  char **by_cut = si_shader_strings_find("cvh_wrapped_zigzag_plate_displa");
   ASSERT_NE(by_cut, nullptr);
-  EXPECT_STREQ(by_cut[0], "wrapped tread plate");
+  EXPECT_STREQ(by_cut[0], "wrapped zigzag plate");
   EXPECT_EQ(si_shader_strings_find(full), by_cut);
   // Registering the cut name again is a second registration.
-  EXPECT_EQ(si_shader_strings_register("cvh_wrapped_tread_plate_displac", 1, strings),
-            0x20000012u);
+  EXPECT_EQ(si_shader_strings_register("cvh_wrapped_zigzag_plate_displa", 1, strings), 0x20000012u);
   EXPECT_EQ(shader_numbers(), std::vector<CtInt32>{249});
   EXPECT_EQ(si_shader_strings_find(full), by_cut); // the first stays
   EXPECT_EQ(CvShaderPrototypeCreate(CV_SHADER_CLASS_DISPLACEMENT, full, 0, 0, nullptr), 0u);
-  EXPECT_NE(si_prototype_find(CV_SHADER_CLASS_DISPLACEMENT, "wrapped tread plate"), nullptr);
+  EXPECT_NE(si_prototype_find(CV_SHADER_CLASS_DISPLACEMENT, "wrapped zigzag plate"), nullptr);
+  // The library's own long names are registered under their cut form.
+  char **tread = si_shader_strings_find("cvh_wrapped_tread_plate_displacement");
+  ASSERT_NE(tread, nullptr);
+  EXPECT_EQ(tread, si_shader_strings_find("cvh_wrapped_tread_plate_displac"));
+  EXPECT_STREQ(tread[0], "wrapped tread plate");
 }
 
 TEST_F(ShadingTest, RegistrationRefusalsPostTheirDiagnostics) {

@@ -3,24 +3,12 @@
 #include <cmath>
 
 #include "core/mm_alloc.h"
-#include "go_vars.h"
-#include "support/kernel_fixture.h"
+#include "geops_fixture.h"
 
 namespace {
 
-using cvtest::KernelTest;
-
-class GeopsTest : public KernelTest {
+class GeopsTest : public cvtest::GeopsTest {
  protected:
-  void SetUp() override {
-    KernelTest::SetUp();
-    start_kernel();
-    ASSERT_EQ(ss_module_register(pg_module_query), 0u);
-    ASSERT_EQ(ss_module_register(go_module_query), 0u);
-    ASSERT_EQ(ss_modules_initialise(), 0u);
-    cvtest::install_recorder();
-    cvtest::clear_log();
-  }
   static CtFloat set_float(CtControl id, CtFloat value) {
     CtData d;
     CvDataSetFloat(&d, value);

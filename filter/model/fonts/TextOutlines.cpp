@@ -161,7 +161,11 @@ struct LineItem {
 } // namespace
 
 bool BuildTrueTypeCharacters(const char* fullName, const char* text, KList& characters) {
-    const KWinTTFonts& fonts = GetTrueTypeFontSet();
+    return BuildTrueTypeCharacters(GetTrueTypeFontSet(), fullName, text, characters);
+}
+
+bool BuildTrueTypeCharacters(const KWinTTFonts& fonts, const char* fullName, const char* text,
+                             KList& characters) {
     const KWinTTFont* font = fonts.Find(fullName);
     if (!font) return true;
     KWinTTGlyphString string(fonts.GetContext(), font->GetDescription(), text);

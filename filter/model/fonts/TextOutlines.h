@@ -14,6 +14,8 @@
 #include "framework/KList.h"
 #include "model/fonts/GlyphContours.h"
 
+class KWinTTFonts;
+
 // Alignment modes.
 inline constexpr int kAlignLeft = 1;
 inline constexpr int kAlignRight = 2;
@@ -30,6 +32,9 @@ bool BuildTextOutlines(const char* text, int smoothness, int reserved1, int rese
 // Appends one CharContours per UTF-16 unit of the text in the TrueType style
 // with that full name; a style missing from the font set adds nothing.
 bool BuildTrueTypeCharacters(const char* fullName, const char* text, KList& characters);
+// The same in the given font set rather than the system's.
+bool BuildTrueTypeCharacters(const KWinTTFonts& fonts, const char* fullName, const char* text,
+                             KList& characters);
 
 // Appends one CharContours per UTF-16 unit of the text in the Type 1 font at
 // that index of the Type 1 font table, captured from the font manager: the

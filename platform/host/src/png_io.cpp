@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,13 @@ struct ReadState {
     Image *image;
     PngReadInfo *info;
     std::vector<png_bytep> rows;
+    std::uint64_t fileBytes;
 };
+
+// Deflate expands at most 1032 times, so a file of n bytes holds at most
+// about 1032 n bytes of rows: a header promising more is damaged, and is
+// refused before its pixels are allocated.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
 // Answers true when the image was read.
 bool read_png(png_structp png, png_infop pinfo, ReadState *state) {
@@ -45,6 +52,9 @@ bool read_png(png_structp png, png_infop pinfo, ReadState *state) {
     const png_uint_32 height = png_get_image_height(png, pinfo);
     const int depth = png_get_bit_depth(png, pinfo);
     const int type = png_get_color_type(png, pinfo);
+    const std::uint64_t rawBytes = std::uint64_t(height) * (png_get_rowbytes(png, pinfo) + 1);
+    if (rawBytes > kMaxDeflateRatio * state->fileBytes)
+        png_error(png, "image larger than its data");
     if (depth == 16) {
         png_set_scale_16(png);
         state->info->reducedFrom16Bits = true;
@@ -115,7 +125,9 @@ bool ReadPng(const std::string &path, Image &image, PngReadInfo &info, std::stri
     png_set_user_limits(png, 0x7FFF, 0x7FFF);
     png_init_io(png, context.file);
     png_set_sig_bytes(png, 8);
-    ReadState state{&image, &info, {}};
+    struct stat status;
+    const std::uint64_t fileBytes = fstat(fileno(context.file), &status) == 0 ? std::uint64_t(status.st_size) : 0;
+    ReadState state{&image, &info, {}, fileBytes};
     const bool ok = read_png(png, pinfo, &state);
     png_destroy_read_struct(&png, &pinfo, nullptr);
     std::fclose(context.file);

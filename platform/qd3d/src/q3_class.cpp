@@ -173,6 +173,7 @@ void q3_classes_ensure() {
     cl_builtin(kQ3StorageTypeMemory, "MemoryStorage", kQ3SharedTypeStorage);
     cl_builtin(kQ3SharedTypeDrawContext, "DrawContext", kQ3ObjectTypeShared);
     cl_builtin(kQ3DrawContextTypePixmap, "PixmapDrawContext", kQ3SharedTypeDrawContext);
+    cl_builtin(kQ3DrawContextTypeWin32DC, "Win32DCDrawContext", kQ3SharedTypeDrawContext);
     cl_builtin(kQ3SharedTypeRenderer, "Renderer", kQ3ObjectTypeShared);
     cl_builtin(kQ3SharedTypeFile, "File", kQ3ObjectTypeShared);
     cl_builtin(kQ3ObjectTypeElement, "Element", 0);

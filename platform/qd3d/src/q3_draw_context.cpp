@@ -50,7 +50,9 @@ void dc_store_mask(Q3DrawContext *dc, const TQ3Bitmap &mask) {
     dc->data.mask.image = dc->maskBits.empty() ? nullptr : dc->maskBits.data();
 }
 
-bool dc_data_ok(const TQ3DrawContextData &d) {
+} // namespace
+
+bool q3_dc_data_ok(const TQ3DrawContextData &d) {
     bool ok = (d.clearImageMethod == kQ3ClearMethodNone || d.clearImageMethod == kQ3ClearMethodWithColor) &&
               (!d.paneState || (d.pane.max.x >= d.pane.min.x && d.pane.max.y >= d.pane.min.y));
     if (!ok)
@@ -58,12 +60,10 @@ bool dc_data_ok(const TQ3DrawContextData &d) {
     return ok && (!d.maskState || dc_mask_ok(d.mask));
 }
 
-void dc_store_data(Q3DrawContext *dc, const TQ3DrawContextData &d) {
+void q3_dc_store_data(Q3DrawContext *dc, const TQ3DrawContextData &d) {
     dc->data = d;
     dc_store_mask(dc, d.mask);
 }
-
-} // namespace
 
 extern "C" {
 
@@ -81,9 +81,9 @@ TQ3Status Q3DrawContext_GetData(TQ3DrawContextObject context, TQ3DrawContextData
 
 TQ3Status Q3DrawContext_SetData(TQ3DrawContextObject context, const TQ3DrawContextData *contextData) {
     Q3DrawContext *dc = dc_get(context);
-    if (!dc || !contextData || !dc_data_ok(*contextData))
+    if (!dc || !contextData || !q3_dc_data_ok(*contextData))
         return kQ3Failure;
-    dc_store_data(dc, *contextData);
+    q3_dc_store_data(dc, *contextData);
     return kQ3Success;
 }
 
@@ -185,12 +185,12 @@ TQ3DrawContextObject Q3PixmapDrawContext_New(const TQ3PixmapDrawContextData *con
         q3_post(kQ3ErrorNULLParameter);
         return nullptr;
     }
-    if (!dc_data_ok(contextData->drawContextData) || !dc_pixmap_ok(contextData->pixmap))
+    if (!q3_dc_data_ok(contextData->drawContextData) || !dc_pixmap_ok(contextData->pixmap))
         return nullptr;
     Q3DrawContext *dc = q3_make<Q3DrawContext>(kQ3DrawContextTypePixmap);
     if (!dc)
         return nullptr;
-    dc_store_data(dc, contextData->drawContextData);
+    q3_dc_store_data(dc, contextData->drawContextData);
     dc->pixmap = contextData->pixmap;
     dc->region.context = dc;
     return dc;

@@ -98,7 +98,7 @@ void rg_clear(Q3DrawContext *dc, const Q3RegionRect &r) {
 }
 
 OpaqueTQ3XDrawRegion *rg_check(TQ3XDrawRegion region) {
-    if (!region || !region->context || !q3_check(region->context, kQ3DrawContextTypePixmap)) {
+    if (!region || !region->context || !q3_check(region->context, kQ3SharedTypeDrawContext)) {
         q3_post(kQ3ErrorInvalidParameter);
         return nullptr;
     }
@@ -111,7 +111,10 @@ TQ3Status rg_scalar(TQ3XDrawRegion region, float *out, float (*pick)(const Q3Reg
     OpaqueTQ3XDrawRegion *r = rg_check(region);
     if (!r || !q3_nonnull(out))
         return kQ3Failure;
-    *out = pick(rg_rect(rg_context(r)));
+    Q3DrawContext *dc = rg_context(r);
+    if (dc->win32DC && !r->started && !q3_win32_begin_frame(dc)) // the window's size now
+        return kQ3Failure;
+    *out = pick(rg_rect(dc));
     return kQ3Success;
 }
 
@@ -120,7 +123,7 @@ TQ3Status rg_scalar(TQ3XDrawRegion region, float *out, float (*pick)(const Q3Reg
 extern "C" {
 
 TQ3Status Q3XDrawContext_GetDrawRegion(TQ3DrawContextObject drawContext, TQ3XDrawRegion *drawRegion) {
-    auto *dc = q3_as<Q3DrawContext>(drawContext, kQ3DrawContextTypePixmap);
+    auto *dc = q3_as<Q3DrawContext>(drawContext, kQ3SharedTypeDrawContext);
     if (!dc || !q3_nonnull(drawRegion))
         return kQ3Failure;
     *drawRegion = &dc->region;
@@ -150,6 +153,8 @@ TQ3Status Q3XDrawRegion_StartAccessToImageBuffer(TQ3XDrawRegion drawRegion, TQ3X
         return kQ3Failure;
     }
     Q3DrawContext *dc = rg_context(r);
+    if (dc->win32DC && !q3_win32_begin_frame(dc))
+        return kQ3Failure;
     const TQ3Pixmap &p = dc->pixmap;
     Q3RegionRect rect = rg_rect(dc);
     if (rect.x0 < 0 || rect.y0 < 0 || rect.x1 > int32_t(p.width) || rect.y1 > int32_t(p.height) || rect.x1 < rect.x0 || rect.y1 < rect.y0) {
@@ -195,6 +200,11 @@ TQ3Status Q3XDrawRegion_End(TQ3XDrawRegion drawRegion) {
         return kQ3Failure;
     }
     r->started = false;
+    Q3DrawContext *dc = rg_context(r);
+    if (dc->win32DC) {
+        Q3RegionRect rect = rg_rect(dc);
+        q3_win32_end_frame(dc, rect.x0, rect.y0, rect.x1, rect.y1);
+    }
     return kQ3Success;
 }
 

@@ -81,11 +81,13 @@ bool vw_matrices(Q3View *v) {
         if (data.paneState) {
             v->paneWidth = data.pane.max.x - data.pane.min.x;
             v->paneHeight = data.pane.max.y - data.pane.min.y;
-        } else if (Q3DrawContext_GetType(v->drawContext) == kQ3DrawContextTypePixmap) {
-            TQ3Pixmap pixmap;
-            Q3PixmapDrawContext_GetPixmap(v->drawContext, &pixmap);
-            v->paneWidth = float(pixmap.width);
-            v->paneHeight = float(pixmap.height);
+        } else {
+            // the whole of the context's pixels: its region's size
+            TQ3XDrawRegion region = nullptr;
+            if (Q3XDrawContext_GetDrawRegion(v->drawContext, &region) == kQ3Success) {
+                Q3XDrawRegion_GetWindowScaleX(region, &v->paneWidth);
+                Q3XDrawRegion_GetWindowScaleY(region, &v->paneHeight);
+            }
         }
     }
     TQ3Matrix4x4 &m = v->frustumToWindow;

@@ -68,12 +68,28 @@ FontObject* gdi_stock_font() {
     return stock;
 }
 
+BitmapObject *gdi_bitmap(const void *handle) {
+    GdiObject *o = gdi_lookup(handle);
+    return o && o->kind == GdiKind::Bitmap ? static_cast<BitmapObject *>(o) : nullptr;
+}
+
+BrushObject *gdi_brush(const void *handle) {
+    GdiObject *o = gdi_lookup(handle);
+    return o && o->kind == GdiKind::Brush ? static_cast<BrushObject *>(o) : nullptr;
+}
+
+HBITMAP bitmap_handle(BitmapObject *b) {
+    return reinterpret_cast<HBITMAP>(static_cast<GdiObject *>(b));
+}
+
 DeviceContext *gdi_new_context() {
     auto *dc = new (std::nothrow) DeviceContext;
     if (!dc)
         return nullptr;
     dc->font = gdi_stock_font();
     dc->font->selections++;
+    dc->brush = gdi_stock_brush(WHITE_BRUSH);
+    dc->brush->selections++;
     gdi_register(dc);
     return dc;
 }
@@ -81,6 +97,9 @@ DeviceContext *gdi_new_context() {
 void gdi_delete_context(DeviceContext *dc) {
     gdi_unregister(dc);
     dc->font->selections--;
+    dc->brush->selections--;
+    if (dc->bitmap)
+        dc->bitmap->selections--;
     delete dc;
 }
 
@@ -142,29 +161,71 @@ extern "C" HFONT CreateFontIndirectA(const LOGFONTA* font) {
     return reinterpret_cast<HFONT>(static_cast<GdiObject*>(f));
 }
 
+namespace {
+
+// Puts `next` in `slot` and answers the object it replaces.
+template <class T>
+HGDIOBJ swap_selection(T *&slot, T *next) {
+    T *previous = slot;
+    if (previous)
+        previous->selections--;
+    next->selections++;
+    slot = next;
+    return static_cast<GdiObject *>(previous);
+}
+
+template <class T>
+BOOL delete_unselected(T *object) {
+    if (object->stock)
+        return TRUE;
+    if (object->selections > 0)
+        return FALSE; // still selected into a context
+    gdi_unregister(object);
+    delete object;
+    return TRUE;
+}
+
+} // namespace
+
+// Fonts and brushes go into any context; a bitmap only into a memory
+// context, and into one context at a time.
 extern "C" HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
-    DeviceContext* dc = gdi_device_context(hdc);
-    FontObject* font = gdi_font(object);
-    if (!dc || !font) {
+    DeviceContext *dc = gdi_device_context(hdc);
+    GdiObject *o = gdi_lookup(object);
+    if (!dc || !o) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    FontObject* previous = dc->font;
-    previous->selections--;
-    font->selections++;
-    dc->font = font;
-    return static_cast<GdiObject*>(previous);
+    switch (o->kind) {
+    case GdiKind::Font: return swap_selection(dc->font, static_cast<FontObject *>(o));
+    case GdiKind::Brush: return swap_selection(dc->brush, static_cast<BrushObject *>(o));
+    case GdiKind::Bitmap: {
+        auto *b = static_cast<BitmapObject *>(o);
+        if (b == dc->bitmap)
+            return object;
+        if (!dc->memory || (b->selections > 0 && !b->stock)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        return swap_selection(dc->bitmap, b);
+    }
+    case GdiKind::DeviceContext: break;
+    }
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
 }
 
 extern "C" BOOL DeleteObject(HGDIOBJ object) {
-    FontObject* font = gdi_font(object);
-    if (!font) {
+    GdiObject *o = gdi_lookup(object);
+    if (!o || o->kind == GdiKind::DeviceContext) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (font->stock) return TRUE;
-    if (font->selections > 0) return FALSE;
-    gdi_unregister(font);
-    delete font;
-    return TRUE;
+    switch (o->kind) {
+    case GdiKind::Font: return delete_unselected(static_cast<FontObject *>(o));
+    case GdiKind::Brush: return delete_unselected(static_cast<BrushObject *>(o));
+    case GdiKind::Bitmap: return delete_unselected(static_cast<BitmapObject *>(o));
+    case GdiKind::DeviceContext: break;
+    }
+    return FALSE;
 }

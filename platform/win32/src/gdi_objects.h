@@ -7,13 +7,20 @@
 #pragma once
 
 #include "font_catalogue.h"
+#include "gdi_surface.h"
+#include "win32/win_gdi_bitmaps.h"
 #include "win32/win_gdi_text.h"
 
 #include <memory>
 
 namespace w32 {
 
-enum class GdiKind { DeviceContext, Font };
+enum class GdiKind {
+    DeviceContext,
+    Font,
+    Bitmap,
+    Brush
+};
 
 struct GdiObject {
     explicit GdiObject(GdiKind k) : kind(k) {}
@@ -28,6 +35,22 @@ struct FontObject : GdiObject {
     int selections = 0;  // contexts it is selected into
 };
 
+struct BitmapObject : GdiObject {
+    BitmapObject() : GdiObject(GdiKind::Bitmap) {}
+    Surface surface;
+    bool dibSection = false;
+    bool stock = false; // the 1 x 1 monochrome bitmap of new memory contexts
+    int selections = 0; // memory contexts it is selected into (at most one)
+};
+
+struct BrushObject : GdiObject {
+    BrushObject() : GdiObject(GdiKind::Brush) {}
+    COLORREF color = 0;
+    bool hollow = false; // NULL_BRUSH paints nothing
+    bool stock = false;
+    int selections = 0;
+};
+
 struct DeviceContext : GdiObject {
     DeviceContext() : GdiObject(GdiKind::DeviceContext) {}
     // The installed fonts, read when a font operation first needs them.
@@ -35,6 +58,11 @@ struct DeviceContext : GdiObject {
     HWND window = nullptr;       // the window of a window's context
     bool screen = false;         // a context of the screen (GetDC(NULL))
     FontObject* font = nullptr;  // the selected font, never null
+    bool memory = false;         // made by CreateCompatibleDC
+    BitmapObject *bitmap = nullptr; // a memory context's pixels
+    BrushObject *brush = nullptr;   // never null
+    COLORREF bkColor = 0xFFFFFF;
+    COLORREF textColor = 0;
     // The last resolved logical font and its style, so that repeated glyph
     // requests in one font resolve once.
     LOGFONTA resolvedFor{};
@@ -48,12 +76,27 @@ void gdi_unregister(GdiObject* object);
 GdiObject* gdi_lookup(const void* handle);
 DeviceContext* gdi_device_context(HDC hdc);
 FontObject* gdi_font(const void* handle);
+BitmapObject *gdi_bitmap(const void *handle);
+BrushObject *gdi_brush(const void *handle);
+HBITMAP bitmap_handle(BitmapObject *b);
+
+// A new bitmap object owning a surface of the given size, registered; null
+// (with the last error set) when the size is bad or memory short.
+BitmapObject *gdi_new_bitmap(int width, int height, int bits, bool topDown = true);
+// A stock brush (WHITE_BRUSH .. NULL_BRUSH), never deleted.
+BrushObject *gdi_stock_brush(int index);
+// The surface a context draws into: the window's, the selected bitmap's, or
+// null (the screen, a window without a client area).
+Surface *gdi_target(DeviceContext *dc);
+// Tells the window of a window context that its pixels changed.
+void gdi_changed(DeviceContext *dc);
 
 // The font every new context starts with: a logical font naming no face.
 FontObject* gdi_stock_font();
 
-// A new context with the stock font selected, registered; null when out of
-// memory. gdi_delete_context undoes it.
+// A new context with the stock font and the white brush selected,
+// registered; null when out of memory. gdi_delete_context undoes it and
+// lets go of the selected bitmap.
 DeviceContext *gdi_new_context();
 void gdi_delete_context(DeviceContext *dc);
 // The context's font list, read on first use.

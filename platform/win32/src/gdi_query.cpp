@@ -8,24 +8,57 @@
 
 using namespace w32;
 
+namespace {
+
+INT copy_description(const void *description, INT descriptionSize, INT size, LPVOID buffer) {
+    if (!buffer)
+        return descriptionSize;
+    const INT n = std::min<INT>(size, descriptionSize);
+    std::memcpy(buffer, description, size_t(n));
+    return n;
+}
+
+} // namespace
+
 extern "C" HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
     DeviceContext *dc = gdi_device_context(hdc);
-    if (!dc || type != OBJ_FONT) {
+    GdiObject *selected = nullptr;
+    if (dc && type == OBJ_FONT)
+        selected = dc->font;
+    else if (dc && type == OBJ_BRUSH)
+        selected = dc->brush;
+    else if (dc && type == OBJ_BITMAP)
+        selected = dc->bitmap; // null for a window's context
+    if (!selected) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return static_cast<GdiObject *>(dc->font);
+    return selected;
 }
 
 extern "C" INT GetObjectA(HGDIOBJ object, INT size, LPVOID buffer) {
-    FontObject *font = gdi_font(object);
-    if (!font || size < 0) {
+    GdiObject *o = gdi_lookup(object);
+    if (!o || size < 0 || o->kind == GdiKind::DeviceContext) {
         SetLastError(ERROR_INVALID_HANDLE);
         return 0;
     }
-    if (!buffer)
-        return INT(sizeof(LOGFONTA));
-    const INT n = std::min<INT>(size, INT(sizeof(LOGFONTA)));
-    std::memcpy(buffer, &font->logFont, size_t(n));
-    return n;
+    switch (o->kind) {
+    case GdiKind::Font: {
+        const LOGFONTA &font = static_cast<FontObject *>(o)->logFont;
+        return copy_description(&font, INT(sizeof font), size, buffer);
+    }
+    case GdiKind::Bitmap: {
+        const auto *b = static_cast<BitmapObject *>(o);
+        const Surface &s = b->surface;
+        BITMAP bm{0, s.width, s.height, s.rowBytes, 1, WORD(s.bits), b->dibSection ? s.pixels : nullptr};
+        return copy_description(&bm, INT(sizeof bm), size, buffer);
+    }
+    case GdiKind::Brush: {
+        const auto *b = static_cast<BrushObject *>(o);
+        LOGBRUSH lb{UINT(b->hollow ? BS_NULL : BS_SOLID), b->color, 0};
+        return copy_description(&lb, INT(sizeof lb), size, buffer);
+    }
+    case GdiKind::DeviceContext: break;
+    }
+    return 0;
 }

@@ -1,5 +1,6 @@
 // Win32 stand-in: the headless user: dialog scripts, message box answers,
 // input helpers, the clock and the records of what was shown.
+#include "display.h"
 #include "user_state.h"
 
 #include <cstdio>
@@ -134,7 +135,7 @@ bool wait_for_input() {
         if (hook())
             return true;
     }
-    return false;
+    return display_wait();
 }
 
 void take_script(ModalFrame &frame, const std::string &templateName) {
@@ -403,6 +404,7 @@ void Reset() {
     SetDesktopSize(1024, 768);
     Responder &r = responder();
     r = Responder{};
+    reset_common_dialogs();
 }
 
 } // namespace w32::headless

@@ -21,6 +21,8 @@
 
 namespace w32 {
 
+struct Surface;
+
 struct WindowClass {
     std::string name;
     UINT style = 0;
@@ -81,6 +83,8 @@ struct Window {
     ScrollBar hscroll, vscroll;
     HDC ownDC = nullptr;
     std::vector<HDC> commonDCs; // contexts from GetDC not yet released
+    std::shared_ptr<Surface> surface; // the client area's pixels, made on first use
+    unsigned long displayWindow = 0;  // the X window showing a top-level window
 };
 
 struct Timer {
@@ -204,6 +208,7 @@ ModalFrame *innermost_modal();
 void take_script(ModalFrame &frame, const std::string &templateName);
 void record_dialog_run(const ModalFrame &frame, INT_PTR result, uint32_t startedAt, RECT rect, bool byDiagnostic);
 void forget_window_records(Window *w);
+void reset_common_dialogs();
 std::vector<headless::TooltipRecord> tooltip_records(Window *w);
 void reset_dc_of(Window *w);
 

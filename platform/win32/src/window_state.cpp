@@ -1,5 +1,6 @@
 // Win32 stand-in: visibility, enabling, focus, activation, capture, the
 // keyboard state and the cursor.
+#include "display.h"
 #include "user_state.h"
 
 namespace w32 {
@@ -36,8 +37,10 @@ extern "C" BOOL ShowWindow(HWND hwnd, INT command) {
         bool activate = command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && command != SW_SHOWMINIMIZED;
         if (!w->parent && activate)
             SetActiveWindow(hwnd);
+        display_shown(w);
     } else {
         w->style &= ~WS_VISIBLE;
+        display_hidden(w);
         move_focus_out_of(w);
         if (user().active == w) {
             user().active = nullptr;

@@ -1,5 +1,6 @@
 // Win32 stand-in: window records: creation, destruction, the window tree,
 // texts, window longs and the default window procedure.
+#include "display.h"
 #include "user_state.h"
 
 #include "win32/win_gdi_dc.h"
@@ -274,6 +275,7 @@ extern "C" BOOL DestroyWindow(HWND hwnd) {
         w->style &= ~WS_VISIBLE;
         move_focus_out_of(w);
     }
+    display_hidden(w);
     if (s.capture == w || is_descendant(w, s.capture))
         ReleaseCapture();
     send_destroy(w);

@@ -115,6 +115,23 @@ TEST(PngIo, TruncatedAndForeignFilesAreRefused) {
     EXPECT_FALSE(host::ReadPng(dir + "/missing.png", back, info, error));
 }
 
+// A 45-byte file whose header promises 16896 x 8448 pixels: refused before
+// its 428 MB of pixels are allocated, as no 45 bytes of deflate data hold them.
+TEST(PngIo, AHeaderPromisingMoreThanItsDataCanHoldIsRefused) {
+    const unsigned char bomb[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d,
+                                  0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x42, 0x00, 0x00, 0x00, 0x21, 0x00,
+                                  0x02, 0x00, 0x00, 0x00, 0x00, 0xb3, 0xbe, 0xa9, 0x69, 0x00, 0xe8, 0x00,
+                                  0x1e, 0x49, 0x44, 0x41, 0x54, 0x03, 0x83, 0x60, 0x82};
+    const std::string path = cvtest::test_tmp_dir() + "/bomb.png";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bomb), sizeof bomb);
+    Image back;
+    host::PngReadInfo info;
+    std::string error;
+    EXPECT_FALSE(host::ReadPng(path, back, info, error));
+    EXPECT_EQ(error, "bad PNG data: image larger than its data");
+    EXPECT_TRUE(back.pixels.empty());
+}
+
 TEST(PngIo, AFailedWriteLeavesNoFileAndTheOldOneIntact) {
     const std::string dir = cvtest::test_tmp_dir();
     Image image(2, 2, 3);

@@ -23,7 +23,7 @@ TEST_F(StylesTest, StylesKeepTheirValuesAndRefuseOthers) {
     Q3PickIDStyle_Get(pick, &id);
     EXPECT_EQ(id, 0x1000003u);
     EXPECT_EQ(Q3Style_GetType(pick), kQ3StyleTypePickID);
-    EXPECT_EQ(Q3InterpolationStyle_New(TQ3InterpolationStyle(7)), nullptr);
+    EXPECT_EQ(Q3InterpolationStyle_New(TQ3InterpolationStyle(3)), nullptr);
     TQ3FillStyle wrong{};
     EXPECT_EQ(Q3FillStyle_Get(backfacing, &wrong), kQ3Failure) << "a style of another kind";
 

@@ -25,7 +25,8 @@ TEST_F(Resources, LoadStringCutsToTheBufferAndTerminates) {
 }
 
 TEST_F(Resources, ModulesAreFoundByName) {
-    EXPECT_EQ(GetModuleHandleA("USERTEST"), TestModule());
+    const HINSTANCE test = TestModule(); // registered on first use, so asked first
+    EXPECT_EQ(GetModuleHandleA("USERTEST"), test);
     EXPECT_EQ(W32RegisterModule("usertest", nullptr), nullptr); // one module per name
     HINSTANCE other = W32RegisterModule("other", nullptr);
     ASSERT_NE(other, nullptr);

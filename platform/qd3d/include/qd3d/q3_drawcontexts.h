@@ -26,7 +26,9 @@
 #include "q3_styles.h"
 
 enum {
-    kQ3DrawContextTypePixmap = Q3_FOUR_CHAR('d', 'p', 'x', 'p')
+    kQ3DrawContextTypePixmap = Q3_FOUR_CHAR('d', 'p', 'x', 'p'),
+    /* Over a Win32 device context: q3_win32_drawcontext.h. */
+    kQ3DrawContextTypeWin32DC = Q3_FOUR_CHAR('d', 'w', '3', '2')
 };
 
 typedef enum TQ3DrawContextClearImageMethod {

@@ -3,8 +3,12 @@
 #pragma once
 
 #include "win32/win_base.h"
+#include "win32/win_common_dialogs.h"
 #include "win32/win_controls.h"
 #include "win32/win_dialogs.h"
+#include "win32/win_display.h"
+#include "win32/win_files.h"
+#include "win32/win_gdi_bitmaps.h"
 #include "win32/win_gdi_dc.h"
 #include "win32/win_gdi_objects.h"
 #include "win32/win_gdi_text.h"

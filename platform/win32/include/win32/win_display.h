@@ -1,0 +1,42 @@
+// Win32 stand-in: the visible display.
+//
+// Headless is the default. A program asks for windows on an X server with
+// W32UseX11Display, or by setting EMBERLINE_DISPLAY=x11 in the environment
+// (read when the first top-level window is shown); when no X server answers
+// it says so on stderr and stays headless.
+//
+// On the X server a shown top-level window is an X window of its client
+// size showing the window's pixels with its children's over them (controls
+// drawn plainly), shown again on exposure and, after drawing into a window
+// context, when the loop next waits or GdiFlush is called. Pointer and key
+// events become mouse and key messages (double clicks for CS_DBLCLKS
+// classes) for the capture window, else the window under the pointer (mouse)
+// or the focus (keys), with the Shift, Ctrl and Alt state GetKeyState reads.
+// A message loop with nothing to do waits on the X connection; closing the X
+// window sends WM_CLOSE.
+#pragma once
+
+#include "win32/win_base.h"
+
+extern "C" {
+// TRUE when the display is open (now or already); `displayName` null means
+// $DISPLAY.
+BOOL W32UseX11Display(LPCSTR displayName);
+BOOL W32DisplayIsVisible(void);
+// Closes the X windows and the connection; windows stay, headless.
+void W32CloseDisplay(void);
+// Reads the X events that come within `milliseconds` and posts their
+// messages; TRUE when any message was posted.
+BOOL W32DisplayPump(DWORD milliseconds);
+// A shown top-level window's pixels as composed (0x00RRGGBB, top row first)
+// and as the X server shows them; FALSE unless the size matches.
+BOOL W32ComposeWindow(HWND hwnd, DWORD *pixels, INT width, INT height);
+BOOL W32DisplayScreenshot(HWND hwnd, DWORD *pixels, INT width, INT height);
+// Writes the X server's pixels of a shown top-level window's client area
+// to a PNG file (8-bit RGB; written to a temporary file, then renamed).
+BOOL W32WriteScreenshotPNG(HWND hwnd, LPCSTR path);
+// The X connection (a Display *) and a top-level window's X window, for
+// tests that send events as a person's input; null and 0 when headless.
+void *W32X11Connection(void);
+unsigned long W32X11WindowOf(HWND hwnd);
+}

@@ -1,0 +1,31 @@
+// Win32 stand-in: the seam between the window system and a visible display.
+//
+// Headless, every call here does nothing. With the X11 display on, a shown
+// top-level window is an X window showing compose_window's pixels, and the
+// message loop's wait reads the X connection.
+#pragma once
+
+#include "user_state.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace w32 {
+
+// A window was shown, or hidden or destroyed (top-level or child).
+void display_shown(Window *w);
+void display_hidden(Window *w);
+// The pixels of a window (or of one of its children) changed.
+void display_changed(Window *w);
+// Sends the gathered changes to the server.
+void display_flush();
+// Waits for X input and posts the messages it makes; false when headless.
+bool display_wait();
+
+// The window's client pixels with its visible children's drawn over them
+// (controls drawn plainly), 0x00RRGGBB, top row first.
+void compose_window(Window *w, std::vector<uint32_t> &pixels, int &width, int &height);
+// The window's surface, sized to its client area (null for an empty one).
+Surface *window_surface(Window *w);
+
+} // namespace w32

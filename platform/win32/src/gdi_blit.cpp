@@ -1,0 +1,252 @@
+// Win32 stand-in: pattern fills, blits between surfaces, DIB stretches and
+// single pixels. Every operation clips to the surfaces it touches.
+#include "display.h"
+#include "gdi_objects.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace w32 {
+namespace {
+
+enum class Combine {
+    Copy,
+    And,
+    Or,
+    Xor,
+    NotCopy
+};
+
+bool source_combine(DWORD rop, Combine *out) {
+    switch (rop) {
+    case SRCCOPY: *out = Combine::Copy; return true;
+    case SRCAND: *out = Combine::And; return true;
+    case SRCPAINT: *out = Combine::Or; return true;
+    case SRCINVERT: *out = Combine::Xor; return true;
+    case NOTSRCCOPY: *out = Combine::NotCopy; return true;
+    }
+    return false;
+}
+
+inline uint32_t combine(Combine c, uint32_t d, uint32_t s) {
+    switch (c) {
+    case Combine::Copy: return s;
+    case Combine::And: return d & s;
+    case Combine::Or: return d | s;
+    case Combine::Xor: return d ^ s;
+    case Combine::NotCopy: return ~s & 0xFFFFFFu;
+    }
+    return s;
+}
+
+// The clipped span [begin, end) of offsets 0..extent-1 that stay inside a
+// destination of size `dstSize` at `dst` and a source of `srcSize` at `src`.
+void clip_span(int dst, int src, int extent, int dstSize, int srcSize, int *begin, int *end) {
+    long long b = std::max<long long>({0, -(long long)dst, -(long long)src});
+    long long e = std::min<long long>({extent, (long long)dstSize - dst, (long long)srcSize - src});
+    *begin = int(b);
+    *end = int(std::max(b, e));
+}
+
+DeviceContext *context_or_fail(HDC hdc) {
+    DeviceContext *dc = gdi_device_context(hdc);
+    if (!dc)
+        SetLastError(ERROR_INVALID_HANDLE);
+    return dc;
+}
+
+// Paints the rectangle with the brush colour under a pattern operation.
+bool pattern_fill(DeviceContext *dc, Surface *s, int x, int y, int w, int h, DWORD rop, const BrushObject *brush) {
+    if (w < 0)
+        x += w, w = -w;
+    if (h < 0)
+        y += h, h = -h;
+    int x0, x1, y0, y1;
+    clip_span(x, x, w, s->width, s->width, &x0, &x1);
+    clip_span(y, y, h, s->height, s->height, &y0, &y1);
+    const uint32_t pattern = swap_red_blue(brush->color);
+    for (int j = y0; j < y1; ++j)
+        for (int i = x0; i < x1; ++i) {
+            int px = x + i, py = y + j;
+            uint32_t d = s->get(px, py), v;
+            switch (rop) {
+            case PATCOPY: v = pattern; break;
+            case PATINVERT: v = d ^ pattern; break;
+            case DSTINVERT: v = ~d & 0xFFFFFFu; break;
+            case BLACKNESS: v = 0; break;
+            case WHITENESS: v = 0xFFFFFF; break;
+            default: return false;
+            }
+            s->set(px, py, v);
+        }
+    gdi_changed(dc);
+    return true;
+}
+
+bool known_pattern_rop(DWORD rop) {
+    return rop == PATCOPY || rop == PATINVERT || rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS;
+}
+
+} // namespace
+} // namespace w32
+
+using namespace w32;
+
+extern "C" BOOL PatBlt(HDC hdc, INT x, INT y, INT width, INT height, DWORD rop) {
+    DeviceContext *dc = context_or_fail(hdc);
+    if (!dc || !known_pattern_rop(rop))
+        return FALSE;
+    Surface *s = gdi_target(dc);
+    if (!s)
+        return FALSE;
+    if (dc->brush->hollow && (rop == PATCOPY || rop == PATINVERT))
+        return TRUE;
+    return pattern_fill(dc, s, x, y, width, height, rop, dc->brush);
+}
+
+extern "C" INT FillRect(HDC hdc, const RECT *rect, HBRUSH brushHandle) {
+    DeviceContext *dc = context_or_fail(hdc);
+    BrushObject *brush = gdi_brush(brushHandle);
+    BrushObject sysBrush;
+    auto index = reinterpret_cast<uintptr_t>(brushHandle);
+    if (!brush && index >= 1 && index <= 31) { // a system colour index + 1
+        sysBrush.color = GetSysColor(INT(index - 1));
+        brush = &sysBrush;
+    }
+    if (!dc || !rect || !brush)
+        return 0;
+    Surface *s = gdi_target(dc);
+    if (!s)
+        return 0;
+    if (brush->hollow || rect->right <= rect->left || rect->bottom <= rect->top)
+        return 1;
+    return pattern_fill(dc, s, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, PATCOPY,
+                        brush);
+}
+
+extern "C" BOOL BitBlt(HDC dstHandle, INT x, INT y, INT width, INT height, HDC srcHandle, INT srcX, INT srcY,
+                       DWORD rop) {
+    DeviceContext *dst = context_or_fail(dstHandle);
+    if (!dst)
+        return FALSE;
+    if (known_pattern_rop(rop)) // operations without a source
+        return PatBlt(dstHandle, x, y, width, height, rop);
+    Combine op;
+    DeviceContext *src = context_or_fail(srcHandle);
+    if (!src || !source_combine(rop, &op))
+        return FALSE;
+    Surface *d = gdi_target(dst), *s = gdi_target(src);
+    if (!d || !s || width < 0 || height < 0)
+        return FALSE;
+    int x0, x1, y0, y1;
+    clip_span(x, srcX, width, d->width, s->width, &x0, &x1);
+    clip_span(y, srcY, height, d->height, s->height, &y0, &y1);
+    const uint32_t monoZero = swap_red_blue(dst->textColor), monoOne = swap_red_blue(dst->bkColor);
+    const uint32_t srcBackground = swap_red_blue(src->bkColor);
+    const bool same32 = d->bits == 32 && s->bits == 32;
+    for (int j = y0; j < y1; ++j) {
+        if (same32 && op == Combine::Copy && d != s) {
+            std::memcpy(d->row(y + j) + size_t(x + x0) * 4, s->row(srcY + j) + size_t(srcX + x0) * 4,
+                        size_t(x1 - x0) * 4);
+            continue;
+        }
+        for (int i = x0; i < x1; ++i) {
+            uint32_t v = s->get(srcX + i, srcY + j);
+            if (s->bits == 1 && d->bits != 1)
+                v = v ? monoOne : monoZero;
+            else if (s->bits != 1 && d->bits == 1)
+                v = v == srcBackground ? 0xFFFFFFu : 0u;
+            d->set(x + i, y + j, combine(op, d->get(x + i, y + j), v));
+        }
+    }
+    gdi_changed(dst);
+    return TRUE;
+}
+
+extern "C" INT StretchDIBits(HDC hdc, INT dstX, INT dstY, INT dstWidth, INT dstHeight, INT srcX, INT srcY, INT srcWidth,
+                             INT srcHeight, const void *bits, const BITMAPINFO *info, UINT usage, DWORD rop) {
+    DeviceContext *dc = context_or_fail(hdc);
+    Combine op;
+    if (!dc || !bits || !info || usage != DIB_RGB_COLORS || !source_combine(rop, &op))
+        return 0;
+    const BITMAPINFOHEADER &h = info->bmiHeader;
+    uint32_t masks[3] = {0xFF0000u, 0x00FF00u, 0x0000FFu};
+    if (h.biCompression == BI_BITFIELDS)
+        std::memcpy(masks, reinterpret_cast<const unsigned char *>(info) + h.biSize, sizeof masks);
+    bool formatOk = h.biSize >= sizeof(BITMAPINFOHEADER) && h.biWidth > 0 && h.biHeight != 0 &&
+                    h.biHeight != INT32_MIN &&
+                    ((h.biBitCount == 24 && h.biCompression == BI_RGB) ||
+                     (h.biBitCount == 32 && (h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS)));
+    if (!formatOk || dstWidth <= 0 || dstHeight <= 0 || srcWidth <= 0 || srcHeight <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    Surface *d = gdi_target(dc);
+    if (!d)
+        return 0;
+    const int imageHeight = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    const bool topDown = h.biHeight < 0;
+    const size_t rowBytes = surface_row_bytes(h.biWidth, h.biBitCount);
+    int shifts[3];
+    uint32_t maxima[3];
+    for (int c = 0; c < 3; ++c) {
+        shifts[c] = masks[c] ? __builtin_ctz(masks[c]) : 0;
+        maxima[c] = masks[c] ? masks[c] >> shifts[c] : 0;
+    }
+    const auto *base = static_cast<const unsigned char *>(bits);
+    for (int j = 0; j < dstHeight; ++j) {
+        int py = dstY + j;
+        if (py < 0 || py >= d->height)
+            continue;
+        int k = int((long long)j * srcHeight / dstHeight); // row within the source rectangle, top first
+        int stored = topDown ? srcY + k : srcY + srcHeight - 1 - k;
+        if (stored < 0 || stored >= imageHeight)
+            continue;
+        const unsigned char *row = base + rowBytes * size_t(stored);
+        for (int i = 0; i < dstWidth; ++i) {
+            int px = dstX + i;
+            int sx = srcX + int((long long)i * srcWidth / dstWidth);
+            if (px < 0 || px >= d->width || sx < 0 || sx >= h.biWidth)
+                continue;
+            uint32_t v;
+            if (h.biBitCount == 24) {
+                const unsigned char *p = row + size_t(sx) * 3;
+                v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+            } else {
+                uint32_t word;
+                std::memcpy(&word, row + size_t(sx) * 4, 4);
+                v = 0;
+                for (int c = 0; c < 3; ++c) {
+                    uint32_t part = maxima[c] ? ((word & masks[c]) >> shifts[c]) * 255u / maxima[c] : 0;
+                    v |= part << (16 - 8 * c);
+                }
+            }
+            d->set(px, py, combine(op, d->get(px, py), v));
+        }
+    }
+    gdi_changed(dc);
+    return srcHeight;
+}
+
+extern "C" COLORREF GetPixel(HDC hdc, INT x, INT y) {
+    DeviceContext *dc = gdi_device_context(hdc);
+    Surface *s = dc ? gdi_target(dc) : nullptr;
+    if (!s || !s->contains(x, y))
+        return CLR_INVALID;
+    return swap_red_blue(s->get(x, y));
+}
+
+extern "C" COLORREF SetPixel(HDC hdc, INT x, INT y, COLORREF color) {
+    DeviceContext *dc = gdi_device_context(hdc);
+    Surface *s = dc ? gdi_target(dc) : nullptr;
+    if (!s || !s->contains(x, y))
+        return CLR_INVALID;
+    s->set(x, y, swap_red_blue(color));
+    gdi_changed(dc);
+    return swap_red_blue(s->get(x, y));
+}
+
+extern "C" BOOL GdiFlush(void) {
+    display_flush();
+    return TRUE;
+}

@@ -1,0 +1,480 @@
+// Win32 stand-in: the X11 display.
+//
+// One connection; one X window per shown top-level window, the size of its
+// client area, never resized by the user. Composed pixels go to the server
+// with XPutImage in the visual's own pixel format. Changes are gathered and
+// sent when the loop waits, at GdiFlush, or when the server asks (Expose).
+#include "display.h"
+#include "gdi_surface.h"
+
+#include "win32/win_display.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <set>
+#include <unordered_map>
+
+namespace w32 {
+namespace {
+
+constexpr Time kDoubleClickTime = 500;
+constexpr int kDoubleClickDistance = 4;
+
+struct ClickMemory {
+    Window *target = nullptr;
+    unsigned button = 0;
+    Time time = 0;
+    int x = 0, y = 0;
+};
+
+struct X11 {
+    Display *dpy = nullptr;
+    int screen = 0;
+    Visual *visual = nullptr;
+    int depth = 0;
+    Atom wmProtocols = 0, wmDelete = 0;
+    bool environmentRead = false;
+    std::unordered_map<::Window, Window *> windows;
+    std::set<Window *> dirty;
+    ClickMemory lastClick;
+    std::vector<uint32_t> composed;
+};
+
+X11 &x11() {
+    static X11 state;
+    return state;
+}
+
+bool open_display(const char *name) {
+    X11 &x = x11();
+    if (x.dpy)
+        return true;
+    x.dpy = XOpenDisplay(name);
+    if (!x.dpy) {
+        const char *shown = name ? name : std::getenv("DISPLAY");
+        std::fprintf(stderr, "win32: no X server answered at \"%s\"; windows stay headless\n", shown ? shown : "");
+        return false;
+    }
+    x.screen = DefaultScreen(x.dpy);
+    x.visual = DefaultVisual(x.dpy, x.screen);
+    x.depth = DefaultDepth(x.dpy, x.screen);
+    x.wmProtocols = XInternAtom(x.dpy, "WM_PROTOCOLS", False);
+    x.wmDelete = XInternAtom(x.dpy, "WM_DELETE_WINDOW", False);
+    return true;
+}
+
+bool display_on() {
+    X11 &x = x11();
+    if (!x.dpy && !x.environmentRead) {
+        x.environmentRead = true;
+        const char *wanted = std::getenv("EMBERLINE_DISPLAY");
+        if (wanted && std::strcmp(wanted, "x11") == 0)
+            open_display(nullptr);
+    }
+    return x.dpy != nullptr;
+}
+
+int mask_shift(unsigned long mask) {
+    return mask ? __builtin_ctzl(mask) : 0;
+}
+
+// Puts the window's composed pixels on the server.
+void put_window(Window *w) {
+    X11 &x = x11();
+    if (!w->displayWindow)
+        return;
+    int width, height;
+    compose_window(w, x.composed, width, height);
+    if (width <= 0 || height <= 0)
+        return;
+    XResizeWindow(x.dpy, w->displayWindow, unsigned(width), unsigned(height));
+    XImage *image =
+        XCreateImage(x.dpy, x.visual, unsigned(x.depth), ZPixmap, 0, nullptr, unsigned(width), unsigned(height), 32, 0);
+    if (!image)
+        return;
+    std::vector<char> data(size_t(image->bytes_per_line) * size_t(height));
+    image->data = data.data();
+    const bool native = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                        image->blue_mask == 0xFF && image->byte_order == LSBFirst;
+    if (native) {
+        for (int y = 0; y < height; ++y)
+            std::memcpy(data.data() + size_t(y) * size_t(image->bytes_per_line), &x.composed[size_t(y) * size_t(width)],
+                        size_t(width) * 4);
+    } else {
+        const int rs = mask_shift(image->red_mask), gs = mask_shift(image->green_mask),
+                  bs = mask_shift(image->blue_mask);
+        for (int y = 0; y < height; ++y)
+            for (int i = 0; i < width; ++i) {
+                uint32_t p = x.composed[size_t(y) * size_t(width) + size_t(i)];
+                unsigned long r = ((p >> 16) & 0xFF) * (image->red_mask >> rs) / 255;
+                unsigned long g = ((p >> 8) & 0xFF) * (image->green_mask >> gs) / 255;
+                unsigned long b = (p & 0xFF) * (image->blue_mask >> bs) / 255;
+                XPutPixel(image, i, y, r << rs | g << gs | b << bs);
+            }
+    }
+    GC gc = DefaultGC(x.dpy, x.screen);
+    XPutImage(x.dpy, w->displayWindow, gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height));
+    image->data = nullptr; // the vector's
+    XDestroyImage(image);
+}
+
+void flush_dirty() {
+    X11 &x = x11();
+    if (!x.dpy)
+        return;
+    std::set<Window *> dirty;
+    dirty.swap(x.dirty);
+    for (Window *w : dirty)
+        if (alive(w))
+            put_window(w);
+    XFlush(x.dpy);
+}
+
+void create_x_window(Window *w) {
+    X11 &x = x11();
+    int width = std::max(1, client_width(w)), height = std::max(1, client_height(w));
+    POINT origin = client_origin(w);
+    ::Window root = RootWindow(x.dpy, x.screen);
+    ::Window xw = XCreateSimpleWindow(x.dpy, root, origin.x, origin.y, unsigned(width), unsigned(height), 0, 0,
+                                      WhitePixel(x.dpy, x.screen));
+    XSelectInput(x.dpy, xw,
+                 ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                     KeyReleaseMask | StructureNotifyMask);
+    XStoreName(x.dpy, xw, w->text.c_str());
+    XSetWMProtocols(x.dpy, xw, &x.wmDelete, 1);
+    XSizeHints *hints = XAllocSizeHints();
+    if (hints) {
+        hints->flags = PMinSize | PMaxSize | PPosition;
+        hints->min_width = hints->max_width = width;
+        hints->min_height = hints->max_height = height;
+        hints->x = origin.x, hints->y = origin.y;
+        XSetWMNormalHints(x.dpy, xw, hints);
+        XFree(hints);
+    }
+    XMapWindow(x.dpy, xw);
+    XEvent ev;
+    do
+        XWindowEvent(x.dpy, xw, StructureNotifyMask, &ev);
+    while (ev.type != MapNotify);
+    w->displayWindow = xw;
+    x.windows[xw] = w;
+    put_window(w);
+    XSync(x.dpy, False);
+}
+
+void destroy_x_window(Window *w) {
+    X11 &x = x11();
+    if (!w->displayWindow)
+        return;
+    x.windows.erase(w->displayWindow);
+    x.dirty.erase(w);
+    XDestroyWindow(x.dpy, w->displayWindow);
+    XFlush(x.dpy);
+    w->displayWindow = 0;
+    if (x.lastClick.target && !alive(x.lastClick.target))
+        x.lastClick = ClickMemory{};
+}
+
+void set_modifiers(unsigned state) {
+    BYTE *keys = user().keys;
+    auto set = [keys](int vk, bool down) { keys[vk] = BYTE(down ? keys[vk] | 0x80 : keys[vk] & ~0x80); };
+    set(VK_SHIFT, state & ShiftMask);
+    set(VK_CONTROL, state & ControlMask);
+    set(VK_MENU, state & Mod1Mask);
+}
+
+WPARAM mouse_flags(unsigned state) {
+    WPARAM f = 0;
+    if (state & Button1Mask)
+        f |= MK_LBUTTON;
+    if (state & Button2Mask)
+        f |= MK_MBUTTON;
+    if (state & Button3Mask)
+        f |= MK_RBUTTON;
+    if (state & ShiftMask)
+        f |= MK_SHIFT;
+    if (state & ControlMask)
+        f |= MK_CONTROL;
+    return f;
+}
+
+// The deepest visible, enabled window under a point of `w`'s client area.
+Window *window_at(Window *w, int x, int y) {
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+        Window *c = *it;
+        if (!(c->style & WS_VISIBLE) || x < c->x || y < c->y || x >= c->x + c->width || y >= c->y + c->height)
+            continue;
+        if (c->style & WS_DISABLED)
+            return w;
+        RECT inset = frame_insets(c->style, c->exStyle);
+        return window_at(c, x - c->x - inset.left, y - c->y - inset.top);
+    }
+    return w;
+}
+
+bool post_mouse(Window *top, int type, unsigned button, unsigned state, int x, int y, Time time) {
+    UserState &s = user();
+    POINT origin = client_origin(top);
+    POINT screen{origin.x + x, origin.y + y};
+    s.cursorPos = screen;
+    set_modifiers(state);
+    Window *target = s.capture && alive(s.capture) ? s.capture : window_at(top, x, y);
+    POINT at = client_origin(target);
+    LPARAM where = MAKELPARAM(WORD(SHORT(screen.x - at.x)), WORD(SHORT(screen.y - at.y)));
+    HWND h = handle_of(target);
+    WPARAM flags = mouse_flags(state);
+    if (type == MotionNotify)
+        return PostMessageA(h, WM_MOUSEMOVE, flags, where);
+    UINT down, up, dbl;
+    WPARAM own;
+    switch (button) {
+    case Button1: down = WM_LBUTTONDOWN, up = WM_LBUTTONUP, dbl = WM_LBUTTONDBLCLK, own = MK_LBUTTON; break;
+    case Button2: down = WM_MBUTTONDOWN, up = WM_MBUTTONUP, dbl = WM_MBUTTONDBLCLK, own = MK_MBUTTON; break;
+    case Button3: down = WM_RBUTTONDOWN, up = WM_RBUTTONUP, dbl = WM_RBUTTONDBLCLK, own = MK_RBUTTON; break;
+    default: return false; // wheels and extra buttons
+    }
+    if (type == ButtonRelease)
+        return PostMessageA(h, up, flags & ~own, where);
+    ClickMemory &last = x11().lastClick;
+    bool dblclk = target->cls && (target->cls->style & CS_DBLCLKS) && last.target == target && last.button == button &&
+                  time - last.time <= kDoubleClickTime && std::abs(last.x - screen.x) <= kDoubleClickDistance &&
+                  std::abs(last.y - screen.y) <= kDoubleClickDistance;
+    last = dblclk ? ClickMemory{} : ClickMemory{target, button, time, screen.x, screen.y};
+    return PostMessageA(h, dblclk ? dbl : down, flags | own, where);
+}
+
+int virtual_key(KeySym k) {
+    if (k >= XK_a && k <= XK_z)
+        return int('A' + (k - XK_a));
+    if (k >= XK_A && k <= XK_Z)
+        return int('A' + (k - XK_A));
+    if (k >= XK_0 && k <= XK_9)
+        return int('0' + (k - XK_0));
+    if (k >= XK_F1 && k <= XK_F12)
+        return int(VK_F1 + (k - XK_F1));
+    switch (k) {
+    case XK_Return:
+    case XK_KP_Enter: return VK_RETURN;
+    case XK_Escape: return VK_ESCAPE;
+    case XK_Tab:
+    case XK_ISO_Left_Tab: return VK_TAB;
+    case XK_BackSpace: return VK_BACK;
+    case XK_Delete: return VK_DELETE;
+    case XK_space: return VK_SPACE;
+    case XK_Left: return VK_LEFT;
+    case XK_Right: return VK_RIGHT;
+    case XK_Up: return VK_UP;
+    case XK_Down: return VK_DOWN;
+    case XK_Home: return VK_HOME;
+    case XK_End: return VK_END;
+    case XK_Prior: return VK_PRIOR;
+    case XK_Next: return VK_NEXT;
+    case XK_Shift_L:
+    case XK_Shift_R: return VK_SHIFT;
+    case XK_Control_L:
+    case XK_Control_R: return VK_CONTROL;
+    case XK_Alt_L:
+    case XK_Alt_R: return VK_MENU;
+    }
+    return 0;
+}
+
+bool post_key(Window *top, XKeyEvent &e, bool down) {
+    set_modifiers(e.state);
+    int vk = virtual_key(XLookupKeysym(&e, 0));
+    if (!vk)
+        return false;
+    UserState &s = user();
+    Window *target = s.focus && alive(s.focus) ? s.focus : top;
+    UINT message = (s.keys[VK_MENU] & 0x80) && vk != VK_MENU ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP)
+                                                             : (down ? WM_KEYDOWN : WM_KEYUP);
+    LPARAM info = down ? 1 : LPARAM(0xC0000001u);
+    return PostMessageA(handle_of(target), message, WPARAM(vk), info);
+}
+
+// Handles one event; true when it posted a message.
+bool handle_event(XEvent &ev) {
+    X11 &x = x11();
+    auto found = x.windows.find(ev.xany.window);
+    if (found == x.windows.end())
+        return false;
+    Window *top = found->second;
+    switch (ev.type) {
+    case Expose:
+        if (ev.xexpose.count == 0)
+            x.dirty.insert(top);
+        return false;
+    case ClientMessage:
+        if (Atom(ev.xclient.data.l[0]) == x.wmDelete)
+            return PostMessageA(handle_of(top), WM_CLOSE, 0, 0);
+        return false;
+    case ButtonPress:
+    case ButtonRelease:
+        return post_mouse(top, ev.type, ev.xbutton.button, ev.xbutton.state, ev.xbutton.x, ev.xbutton.y,
+                          ev.xbutton.time);
+    case MotionNotify:
+        return post_mouse(top, ev.type, 0, ev.xmotion.state, ev.xmotion.x, ev.xmotion.y, ev.xmotion.time);
+    case KeyPress:
+    case KeyRelease: return post_key(top, ev.xkey, ev.type == KeyPress);
+    }
+    return false;
+}
+
+// Handles what is queued, then waits up to `timeout` ms (-1: for ever) for
+// more until a message is posted.
+bool pump(int timeout) {
+    X11 &x = x11();
+    bool posted = false;
+    for (;;) {
+        while (XPending(x.dpy)) {
+            XEvent ev;
+            XNextEvent(x.dpy, &ev);
+            posted |= handle_event(ev);
+        }
+        flush_dirty();
+        // Sending the pixels may have read events into Xlib's queue; the
+        // socket would not wake a poll for them.
+        if (XEventsQueued(x.dpy, QueuedAlready) > 0)
+            continue;
+        if (posted || timeout == 0 || x.windows.empty())
+            return posted;
+        pollfd fd{ConnectionNumber(x.dpy), POLLIN, 0};
+        if (poll(&fd, 1, timeout) <= 0)
+            return posted;
+        if (timeout > 0)
+            timeout = 0; // one wait, then what came
+    }
+}
+
+} // namespace
+
+void display_shown(Window *w) {
+    if (!display_on())
+        return;
+    if (w->parent) {
+        display_changed(w);
+        return;
+    }
+    if (!w->displayWindow)
+        create_x_window(w);
+}
+
+void display_hidden(Window *w) {
+    if (!x11().dpy)
+        return;
+    if (w->parent)
+        display_changed(w->parent);
+    else
+        destroy_x_window(w);
+}
+
+void display_changed(Window *w) {
+    X11 &x = x11();
+    if (!x.dpy)
+        return;
+    Window *top = top_level_of(w);
+    if (top && top->displayWindow)
+        x.dirty.insert(top);
+}
+
+void display_flush() {
+    flush_dirty();
+}
+
+bool display_wait() {
+    X11 &x = x11();
+    if (!x.dpy || x.windows.empty())
+        return false;
+    pump(-1);
+    return true;
+}
+
+} // namespace w32
+
+using namespace w32;
+
+extern "C" BOOL W32UseX11Display(LPCSTR displayName) {
+    if (!open_display(displayName))
+        return FALSE;
+    for (w32::Window *w : user().topLevel)
+        if ((w->style & WS_VISIBLE) && !w->displayWindow)
+            create_x_window(w);
+    return TRUE;
+}
+
+extern "C" BOOL W32DisplayIsVisible(void) {
+    return x11().dpy != nullptr;
+}
+
+extern "C" void W32CloseDisplay(void) {
+    X11 &x = x11();
+    if (!x.dpy)
+        return;
+    std::vector<w32::Window *> shown;
+    for (auto &entry : x.windows)
+        shown.push_back(entry.second);
+    for (w32::Window *w : shown)
+        destroy_x_window(w);
+    XCloseDisplay(x.dpy);
+    x = X11{};
+    x.environmentRead = true; // closed on purpose: stay headless
+}
+
+extern "C" BOOL W32DisplayPump(DWORD milliseconds) {
+    if (!x11().dpy)
+        return FALSE;
+    return pump(int(std::min<DWORD>(milliseconds, 0x7FFFFFFF)));
+}
+
+extern "C" BOOL W32ComposeWindow(HWND hwnd, DWORD *pixels, INT width, INT height) {
+    w32::Window *w = window_of(hwnd);
+    if (!w || !pixels)
+        return FALSE;
+    std::vector<uint32_t> composed;
+    int cw, ch;
+    compose_window(w, composed, cw, ch);
+    if (cw != width || ch != height)
+        return FALSE;
+    std::copy(composed.begin(), composed.end(), pixels);
+    return TRUE;
+}
+
+extern "C" BOOL W32DisplayScreenshot(HWND hwnd, DWORD *pixels, INT width, INT height) {
+    X11 &x = x11();
+    w32::Window *w = window_of(hwnd);
+    if (!x.dpy || !w || !w->displayWindow || !pixels || width != client_width(w) || height != client_height(w))
+        return FALSE;
+    flush_dirty();
+    XSync(x.dpy, False);
+    XImage *image = XGetImage(x.dpy, w->displayWindow, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!image)
+        return FALSE;
+    const int rs = mask_shift(image->red_mask), gs = mask_shift(image->green_mask), bs = mask_shift(image->blue_mask);
+    const unsigned long rm = image->red_mask >> rs, gm = image->green_mask >> gs, bm = image->blue_mask >> bs;
+    for (int y = 0; y < height; ++y)
+        for (int i = 0; i < width; ++i) {
+            unsigned long p = XGetPixel(image, i, y);
+            uint32_t r = rm ? uint32_t(((p >> rs) & rm) * 255 / rm) : 0;
+            uint32_t g = gm ? uint32_t(((p >> gs) & gm) * 255 / gm) : 0;
+            uint32_t b = bm ? uint32_t(((p >> bs) & bm) * 255 / bm) : 0;
+            pixels[size_t(y) * size_t(width) + size_t(i)] = r << 16 | g << 8 | b;
+        }
+    XDestroyImage(image);
+    return TRUE;
+}
+
+extern "C" void *W32X11Connection(void) {
+    return x11().dpy;
+}
+
+extern "C" unsigned long W32X11WindowOf(HWND hwnd) {
+    w32::Window *w = find_window(hwnd);
+    return w ? w->displayWindow : 0;
+}

@@ -1,0 +1,248 @@
+// Reading files from anywhere: the work a file can cause is bounded by its
+// pixels and length, every pixel of a picture read is defined, devices and
+// pipes are refused at once, and pictures no file of that length could
+// describe are refused as damaged.
+#include "driver_fixture.h"
+#include "ci_cvi.h"
+#include "cv_file_drivers.h"
+#include "support/fd_test_support.h"
+
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+class UntrustedReadTest : public DriverTest {
+protected:
+    void SetUp() override
+    {
+        DriverTest::SetUp();
+        for (CtEntryQuery q :
+             {&tf_module_query, &tg_module_query, &bm_module_query, &ci_module_query})
+            ASSERT_EQ(ss_module_register(q), 0u);
+        ASSERT_EQ(ss_modules_initialise(), 0u);
+        posted_diagnostics().clear();
+        // Fresh heap blocks come filled with a non-zero byte (the
+        // sanitizer's allocator does that on its own).
+        mallopt(M_PERTURB, 0x5a);
+    }
+    void TearDown() override
+    {
+        mallopt(M_PERTURB, 0);
+        DriverTest::TearDown();
+    }
+
+    CtImage read(const std::string &name, const std::vector<uint8_t> &bytes)
+    {
+        const std::string path = fdt::temp_path(name);
+        fdt::write_bytes(path, bytes);
+        return CvImageRead(path.c_str());
+    }
+};
+
+// Every byte of the picture's pixels.
+std::vector<uint8_t> pixels_of(CtImage image)
+{
+    std::vector<uint8_t> v;
+    for (uint32_t y = 0; y < image->height; ++y)
+        v.insert(v.end(), image->pixels + size_t(y) * size_t(image->stride),
+                 image->pixels + size_t(y) * size_t(image->stride) + 3 * size_t(image->width));
+    return v;
+}
+
+// An 8-bit run-length BMP of w x h with a grey palette and the given stream.
+std::vector<uint8_t> rle8_bmp(uint32_t w, uint32_t h, const std::vector<uint8_t> &stream)
+{
+    std::vector<uint8_t> v{'B', 'M'};
+    const uint32_t offset = 14 + 40 + 256 * 4;
+    fdt::put32(v, offset + uint32_t(stream.size()));
+    fdt::put32(v, 0);
+    fdt::put32(v, offset);
+    fdt::put32(v, 40);
+    fdt::put32(v, w);
+    fdt::put32(v, h);
+    fdt::put16(v, 1);
+    fdt::put16(v, 8);
+    fdt::put32(v, 1); // run-length, 8 bits
+    fdt::put32(v, uint32_t(stream.size()));
+    fdt::put32(v, 2835);
+    fdt::put32(v, 2835);
+    fdt::put32(v, 0);
+    fdt::put32(v, 0);
+    for (uint32_t i = 0; i < 256; ++i)
+        for (int k = 0; k < 4; ++k)
+            v.push_back(k < 3 ? uint8_t(i) : 0);
+    v.insert(v.end(), stream.begin(), stream.end());
+    return v;
+}
+
+// Counts what a CVI replay asks of its sink.
+struct Counts {
+    int clears = 0, lines = 0, rows = 0;
+};
+uint32_t count_begin(void *, int32_t, int32_t, int32_t, int32_t)
+{
+    return 0;
+}
+uint32_t count_end(void *)
+{
+    return 0;
+}
+uint32_t count_row(void *c, int32_t, const uint8_t *)
+{
+    return ++static_cast<Counts *>(c)->rows, 0u;
+}
+uint32_t count_colour(void *, const uint8_t *)
+{
+    return 0;
+}
+uint32_t count_clear(void *c)
+{
+    return ++static_cast<Counts *>(c)->clears, 0u;
+}
+uint32_t count_line(void *c, int32_t, int32_t, int32_t, int32_t)
+{
+    return ++static_cast<Counts *>(c)->lines, 0u;
+}
+
+uint32_t replay(const std::vector<uint8_t> &bytes, Counts *counts)
+{
+    FILE *f = fdt::open_mem(bytes);
+    uint32_t w = 0, h = 0;
+    uint32_t st = ci_read_probe(f, &w, &h);
+    if (st == 0) {
+        const CiReplay rp{counts,       count_begin,  count_end,   count_row,
+                          count_colour, count_colour, count_clear, count_line};
+        st = ci_read_replay(f, w, h, &rp);
+    }
+    fdt::close_mem(f);
+    return st;
+}
+
+std::vector<uint8_t> cvi_size(uint32_t w, uint32_t h)
+{
+    std::vector<uint8_t> v{CI_TAG_SIZE};
+    for (uint32_t x : {w, h})
+        for (int s = 24; s >= 0; s -= 8)
+            v.push_back(uint8_t(x >> s));
+    return v;
+}
+
+} // namespace
+
+TEST_F(UntrustedReadTest, RepeatedClearsOfAHugeCviPictureCostOneClear)
+{
+    // 18 918 x 18 918 (just under the size cap) and four clears.
+    const std::vector<uint8_t> bomb{0x01, 0x00, 0x00, 0x49, 0xe6, 0x00, 0x00,
+                                    0x49, 0xe6, 0x08, 0x08, 0x08, 0x08, 0x1c};
+    CtImage image = read("clear_bomb.cvi", bomb);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->width, 18918u);
+    ASSERT_EQ(image->height, 18918u);
+    const uint8_t *last = image->pixels + size_t(18917) * size_t(image->stride) + 3 * size_t(18917);
+    EXPECT_EQ(last[0] + last[1] + last[2], 3 * 255); // cleared to the default white
+    CvImageDestroy(image);
+
+    // Sixteen thousand clears replay as one.
+    std::vector<uint8_t> many = cvi_size(300, 200);
+    many.insert(many.end(), 16000, CI_TAG_CLEAR);
+    many.push_back(28);
+    Counts counts;
+    EXPECT_EQ(replay(many, &counts), 0u);
+    EXPECT_EQ(counts.clears, 1);
+}
+
+TEST_F(UntrustedReadTest, ACviFileAskingForMoreWorkThanItsSizeWarrantsIsRefused)
+{
+    // Each background change makes the next clear real: 2 000 of them over
+    // 300 x 200 pixels is far more than the picture and the file's bytes.
+    std::vector<uint8_t> file = cvi_size(300, 200);
+    for (int i = 0; i < 2000; ++i)
+        file.insert(file.end(), {CI_TAG_BACKGROUND, uint8_t(i), 0, 0, CI_TAG_CLEAR});
+    Counts counts;
+    EXPECT_NE(replay(file, &counts), 0u);
+    EXPECT_LE(counts.clears, 10);
+    EXPECT_EQ(read("busy.cvi", file), nullptr);
+    EXPECT_EQ(driver_diagnostics(518).size(), 1u);
+
+    // A drawing cleared again in another colour and drawn over is ordinary.
+    std::vector<uint8_t> drawing = cvi_size(300, 200);
+    for (int i = 0; i < 2; ++i) {
+        drawing.insert(drawing.end(),
+                       {CI_TAG_BACKGROUND, uint8_t(i), 0, 0, CI_TAG_CLEAR, CI_TAG_LINE});
+        for (int k = 0; k < 4; ++k)
+            drawing.insert(drawing.end(), {0, 0, 0, uint8_t(k & 1 ? 199 : 0)});
+    }
+    counts = Counts{};
+    EXPECT_EQ(replay(drawing, &counts), 0u);
+    EXPECT_EQ(counts.clears, 2);
+    EXPECT_EQ(counts.lines, 2);
+}
+
+TEST_F(UntrustedReadTest, PixelsAFileNeverDeliversAreBlack)
+{
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> bytes;
+        uint32_t width, height;
+    };
+    const Case cases[] = {
+        // The run-length stream ends the bitmap before its first row.
+        {"empty_rle.bmp", rle8_bmp(5, 4, {0x00, 0x01}), 5, 4},
+        // A size and no clear.
+        {"no_clear.cvi", {0x01, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x0c, 0x1c}, 16, 12},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CtImage image = read(c.name, c.bytes);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->width, c.width);
+        ASSERT_EQ(image->height, c.height);
+        EXPECT_EQ(pixels_of(image), std::vector<uint8_t>(size_t(c.width) * c.height * 3, 0));
+        CvImageDestroy(image);
+    }
+}
+
+TEST_F(UntrustedReadTest, APictureFarLargerThanItsRunLengthStreamIsRefused)
+{
+    // 107 x 2 752 780 pixels from under 2 KB.
+    std::vector<uint8_t> stream(700, 0);
+    for (size_t i = 0; i + 1 < stream.size(); i += 2)
+        stream[i] = 255;
+    stream.push_back(0);
+    stream.push_back(1);
+    EXPECT_EQ(read("tall.bmp", rle8_bmp(107, 2752780, stream)), nullptr);
+    ASSERT_EQ(driver_diagnostics(518).size(), 1u);
+    EXPECT_EQ(driver_diagnostics(518)[0].strings,
+              std::vector<std::string>{fdt::temp_path("tall.bmp")});
+
+    // The same stream describes a small picture.
+    CtImage image = read("short.bmp", rle8_bmp(107, 3, stream));
+    ASSERT_NE(image, nullptr);
+    CvImageDestroy(image);
+}
+
+TEST_F(UntrustedReadTest, DevicesAndPipesAreRefusedAtOnce)
+{
+    const std::string fifo = fdt::temp_path("pipe.cvi");
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string &path : {std::string("/dev/zero"), fifo}) {
+        SCOPED_TRACE(path);
+        posted_diagnostics().clear();
+        EXPECT_EQ(CvImageRead(path.c_str()), nullptr);
+        ASSERT_EQ(driver_diagnostics(517).size(), 1u);
+        EXPECT_EQ(driver_diagnostics(517)[0].strings, std::vector<std::string>{path});
+    }
+    unlink(fifo.c_str());
+
+    // The CVI probe itself stops at the stream's length on an endless device.
+    FILE *zero = fopen("/dev/zero", "rb");
+    ASSERT_NE(zero, nullptr);
+    uint32_t w = 0, h = 0;
+    EXPECT_NE(ci_read_probe(zero, &w, &h), 0u);
+    fclose(zero);
+}

@@ -1,0 +1,108 @@
+// The kernel32 file calls and the Windows folder.
+#include "user_test_support.h"
+
+#include "support/test_paths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Win32FilesTest : public ::testing::Test {
+protected:
+    void TearDown() override { W32SetWindowsDirectory(nullptr); }
+    std::string Dir() { return cvtest::test_tmp_dir(); }
+    HANDLE Open(const std::string &path) {
+        return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    }
+};
+
+TEST_F(Win32FilesTest, OpenAlwaysMakesAnEmptyFileAndWritesPastTheEndExtendIt) {
+    std::string path = Dir() + "/settings";
+    fs::remove(path);
+    HANDLE f = Open(path);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(GetFileSize(f, nullptr), 0u);
+    EXPECT_EQ(SetFilePointer(f, 1024, nullptr, FILE_BEGIN), 1024u);
+    std::vector<char> block(512, 'x');
+    DWORD done = 0;
+    ASSERT_TRUE(WriteFile(f, block.data(), 512, &done, nullptr));
+    EXPECT_EQ(done, 512u);
+    EXPECT_EQ(GetFileSize(f, nullptr), 1536u);
+    EXPECT_EQ(SetFilePointer(f, 0, nullptr, FILE_CURRENT), 1536u) << "tell";
+    char byte;
+    EXPECT_TRUE(ReadFile(f, &byte, 1, &done, nullptr)) << "a read at the end succeeds";
+    EXPECT_EQ(done, 0u);
+    EXPECT_EQ(SetFilePointer(f, -512, nullptr, FILE_END), 1024u);
+    EXPECT_TRUE(ReadFile(f, &byte, 1, &done, nullptr));
+    EXPECT_EQ(done, 1u);
+    EXPECT_EQ(byte, 'x');
+    EXPECT_EQ(SetFilePointer(f, -1, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+    EXPECT_TRUE(CloseHandle(f));
+    EXPECT_EQ(fs::file_size(path), 1536u);
+
+    // opened again "always", the file keeps its length and says it was there
+    f = Open(path);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(GetFileSize(f, nullptr), 1536u);
+    EXPECT_TRUE(CloseHandle(f));
+    EXPECT_EQ(fs::file_size(path), 1536u);
+}
+
+TEST_F(Win32FilesTest, AFailedOpenGivesAnInvalidHandleOnWhichEveryCallFails) {
+    HANDLE f = Open(Dir() + "/no/such/folder/settings");
+    EXPECT_EQ(f, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    char buffer[4];
+    DWORD done = 7;
+    EXPECT_FALSE(ReadFile(f, buffer, 4, &done, nullptr));
+    EXPECT_EQ(done, 0u);
+    EXPECT_FALSE(WriteFile(f, buffer, 4, &done, nullptr));
+    EXPECT_EQ(SetFilePointer(f, 0, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetFileSize(f, nullptr), INVALID_FILE_SIZE);
+    EXPECT_FALSE(CloseHandle(f));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(CreateFileA((Dir() + "/absent").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    HANDLE readOnly = CreateFileA(Dir().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(readOnly, INVALID_HANDLE_VALUE) << "a folder is not a file";
+}
+
+TEST_F(Win32FilesTest, TheWindowsFolderIsSetOrDefaultsUnderTheConfigFolderAndBackslashesSeparate) {
+    std::string folder = Dir() + "/windows";
+    fs::remove_all(folder);
+    ASSERT_TRUE(W32SetWindowsDirectory(folder.c_str()));
+    char buffer[255];
+    EXPECT_EQ(GetWindowsDirectoryA(buffer, 4), folder.size() + 1) << "the size needed";
+    ASSERT_EQ(GetWindowsDirectoryA(buffer, sizeof buffer), folder.size());
+    EXPECT_EQ(std::string(buffer), folder);
+    EXPECT_TRUE(fs::is_directory(folder)) << "made on first use";
+    // the filter joins "%s\\%s"
+    std::string joined = std::string(buffer) + "\\Preferences";
+    HANDLE f = Open(joined);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(f));
+    EXPECT_TRUE(fs::exists(folder + "/Preferences"));
+    EXPECT_FALSE(W32SetWindowsDirectory("relative"));
+
+    std::string config = Dir() + "/config";
+    const char *saved = std::getenv("XDG_CONFIG_HOME");
+    std::string savedValue = saved ? saved : "";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    W32SetWindowsDirectory(nullptr);
+    ASSERT_GT(GetWindowsDirectoryA(buffer, sizeof buffer), 0u);
+    EXPECT_EQ(std::string(buffer), config + "/emberline");
+    EXPECT_TRUE(fs::is_directory(config + "/emberline"));
+    if (saved)
+        setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+} // namespace

@@ -1,0 +1,325 @@
+// Intersecting faceted primitives: seams cut into both meshes, facets
+// split along cuts and around closed chains, rejected cuts, box culling
+// and interrupt polls, and meshes left whole on every path.
+#include <cmath>
+#include <algorithm>
+#include <map>
+
+#include "core/mm_alloc.h"
+#include "geops_fixture.h"
+#include "go_mesh.h"
+#include "mesh_reader.h"
+
+namespace {
+
+using namespace cvtest;
+
+double length(CtPrim prim, CtEdge e) {
+  auto [a, b] = edge_ends(prim, e);
+  P3 p = world_of(prim, a), q = world_of(prim, b);
+  return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                   (p[2] - q[2]) * (p[2] - q[2]));
+}
+
+struct Seam {
+  size_t pieces = 0;
+  double length = 0;
+  bool closed = true; // every vertex of the seam meets two of its edges
+};
+
+Seam seam_of(CtPrim prim) {
+  Seam s;
+  std::map<CtVert, int> degree;
+  for (CtEdge e : edges_of(prim)) {
+    if (!(edge_flags(prim, e) & 0x200)) continue;
+    s.pieces++;
+    s.length += length(prim, e);
+    auto [a, b] = edge_ends(prim, e);
+    degree[a]++;
+    degree[b]++;
+  }
+  for (auto &[v, n] : degree) s.closed = s.closed && n == 2;
+  return s;
+}
+
+class IntersectTest : public GeopsTest {
+ protected:
+  void set_bool(CtControl id, bool value) {
+    CtData d;
+    CvDataSetBoolean(&d, value);
+    ASSERT_EQ(CvControlSet(id, &d), 0u);
+  }
+  void set_nat(CtControl id, CtNat32 value) {
+    CtData d;
+    CvDataSetNat32(&d, value);
+    ASSERT_EQ(CvControlSet(id, &d), 0u);
+  }
+  CtStatus intersect(CtPrim a, CtPrim b) {
+    CtPref ra = CvPrimitiveReferenceCreate(a), rb = CvPrimitiveReferenceCreate(b);
+    CtStatus status = CvPrimitiveReferenceIntersect(ra, rb);
+    CvPrimitiveReferenceDestroy(ra, CV_FALSE);
+    CvPrimitiveReferenceDestroy(rb, CV_FALSE);
+    return status;
+  }
+};
+
+TEST_F(IntersectTest, TwoCubesGetOneClosedSeamEach) {
+  for (bool both : {true, false}) {
+    CtPrim a = unit_cube(), b = unit_cube({0.5f, 0.25f, 0.25f});
+    set_bool(CV_CONTROL_ISECT_UPDATE_BOTH, both);
+    ASSERT_EQ(intersect(a, b), 0u) << both;
+    Seam sa = seam_of(a), sb = seam_of(b);
+    EXPECT_EQ(sa.pieces, 6u) << both;
+    EXPECT_NEAR(sa.length, 4.0, 1e-5) << both;
+    EXPECT_TRUE(sa.closed) << both;
+    for (CtEdge e : edges_of(a)) {
+      if (!(edge_flags(a, e) & 0x200)) continue;
+      auto [p, q] = edge_ends(a, e);
+      P3 u = world_of(a, p), v = world_of(a, q);
+      bool on_face = false;
+      for (int k = 0; k < 3; k++) on_face = on_face || (u[k] == 1.0f && v[k] == 1.0f);
+      EXPECT_TRUE(on_face);
+    }
+    if (both) {
+      EXPECT_EQ(sb.pieces, 6u);
+      EXPECT_NEAR(sb.length, 4.0, 1e-5);
+      EXPECT_TRUE(sb.closed);
+    } else {
+      EXPECT_EQ(sb.pieces, 0u);
+      EXPECT_EQ(polys_of(b).size(), 6u);
+    }
+    for (CtPrim p : {a, b}) {
+      EXPECT_NEAR(total_area(p), 6.0, 1e-5) << both;
+      EXPECT_EQ(mesh_faults(p), "") << both;
+      EXPECT_EQ(CvPrimitiveGetFlags(p) & CV_PRIM_TYPE_MASK, CV_PRIM_TYPE_MESH);
+    }
+    EXPECT_GT(polys_of(a).size(), 6u);
+    CvPrimitiveDestroy(a);
+    CvPrimitiveDestroy(b);
+  }
+}
+
+// One square facet prepared and cut by hand-built segments.
+class SplitTest : public GeopsTest {
+ protected:
+  void TearDown() override {
+    go_seg_points_release(points);
+    if (prim) CvPrimitiveDestroy(prim);
+    GeopsTest::TearDown();
+  }
+  void square(float size, const std::vector<float> *colour = nullptr) {
+    prim = flat_polygon({{0, 0, 0}, {size, 0, 0}, {size, size, 0}, {0, size, 0}}, colour);
+    ASSERT_NE(prim, nullptr);
+    ASSERT_EQ(go_mesh_prepare(&mesh, prim), 0u);
+    facet = polys_of(prim)[0];
+    original = ring_of(prim, facet);
+  }
+  // The edge of the square from corner i to corner i + 1.
+  CtEdge side(int i) {
+    CtVert a = original[i], b = original[(i + 1) % original.size()];
+    for (CtEdge e : edges_of(prim)) {
+      auto ends = edge_ends(prim, e);
+      if ((ends.first == a && ends.second == b) || (ends.first == b && ends.second == a)) return e;
+    }
+    return nullptr;
+  }
+  void point(P3 at, CtNat32 state, CtEdge edge = nullptr, CtVert vert = nullptr) {
+    auto *s = static_cast<GoSegPoint *>(CvFreeListAllocate(go_state->seg_point_pool));
+    *s = GoSegPoint{nullptr, state, at[0], at[1], at[2], 0, vert, nullptr, edge, nullptr};
+    GoSegPoint **link = &points;
+    while (*link) link = &(*link)->next;
+    *link = s;
+  }
+  CtStatus cut_and_finish() {
+    CtStatus status = go_mesh_cut(&mesh, facet, points, CV_FALSE);
+    CtStatus finished = go_mesh_finish(&mesh);
+    return status ? status : finished;
+  }
+  CtPrim prim = nullptr;
+  GoMesh mesh{};
+  CtPoly facet = nullptr;
+  std::vector<CtVert> original;
+  GoSegPoint *points = nullptr;
+};
+
+TEST_F(SplitTest, ACutAcrossTheFacetMakesTwoFacetsAndInterpolatedVertices) {
+  const std::vector<float> colour = {0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0};
+  square(1, &colour);
+  point({0.25f, 0, 0}, 256, side(0));
+  point({0.25f, 1, 0}, 1024, side(2));
+  ASSERT_EQ(cut_and_finish(), 0u);
+  std::vector<CtPoly> ps = polys_of(prim);
+  ASSERT_EQ(ps.size(), 2u);
+  EXPECT_NEAR(poly_area(prim, ps[0]) + poly_area(prim, ps[1]), 1.0, 1e-6);
+  EXPECT_NEAR(std::fmin(poly_area(prim, ps[0]), poly_area(prim, ps[1])), 0.25, 1e-6);
+  EXPECT_EQ(mesh_faults(prim, false), "");
+  int cuts = 0;
+  for (CtEdge e : edges_of(prim)) {
+    CtNat32 f = edge_flags(prim, e);
+    if (!(f & 0x200)) continue;
+    cuts++;
+    EXPECT_EQ(f & (CV_EDGE_FLAG_INTERNAL | CV_EDGE_FLAG_BRIDGING), CV_EDGE_FLAG_INTERNAL);
+    for (CtVert v : {edge_ends(prim, e).first, edge_ends(prim, e).second}) {
+      CtData d;
+      ASSERT_EQ(CvVertexGetProperty(prim, v, CV_PROP_VERT_COLOUR, &d), 0u);
+      EXPECT_NEAR(static_cast<float *>(d.value.ptr)[0], 0.25f, 1e-6);
+    }
+  }
+  EXPECT_EQ(cuts, 1);
+  EXPECT_EQ(CvPrimitiveGetFlags(prim) & CV_PRIM_TYPE_MASK, CV_PRIM_TYPE_MESH);
+}
+
+TEST_F(SplitTest, AClosedChainLeavesAHoleBridgedByOneEdge) {
+  square(4);
+  for (P3 p : {P3{1, 1, 0}, P3{3, 1, 0}, P3{3, 3, 0}, P3{1, 3, 0}}) point(p, 256);
+  point({1, 1, 0}, 1024);
+  ASSERT_EQ(cut_and_finish(), 0u);
+  std::vector<CtPoly> ps = polys_of(prim);
+  ASSERT_EQ(ps.size(), 2u);
+  EXPECT_NEAR(poly_area(prim, ps[0]), 12.0, 1e-5); // the outline less the hole
+  EXPECT_NEAR(poly_area(prim, ps[1]), 4.0, 1e-5);
+  EXPECT_EQ(ring_of(prim, ps[0]).size(), 10u); // 4 + 4 + both ends of the bridge
+  EXPECT_EQ(mesh_faults(prim, false), "");
+  int bridges = 0, cuts = 0;
+  for (CtEdge e : edges_of(prim)) {
+    CtNat32 f = edge_flags(prim, e);
+    if (f == CV_EDGE_FLAG_BRIDGING) bridges++;
+    if (f & 0x200) {
+      cuts++;
+      EXPECT_TRUE(f & CV_EDGE_FLAG_INTERNAL);
+    }
+  }
+  EXPECT_EQ(bridges, 1);
+  EXPECT_EQ(cuts, 4);
+  EXPECT_EQ(*static_cast<CtNat32 *>(poly_prop(prim, ps[0], CV_PROP_POLY_FLAGS)) & 2u, 2u);
+  EXPECT_EQ(CvPrimitiveGetFlags(prim) & 0x20u, 0x20u);
+}
+
+TEST_F(SplitTest, CutsAlongAnEdgeOrTooShortAreLeftOut) {
+  square(1);
+  point({0, 0, 0}, 256, nullptr, original[0]);
+  point({0.9f, 0.005f, 0}, 1024); // 0.32 degree from the edge
+  point({0.5f, 0.5f, 0}, 256);
+  point({0.5f, 0.5f, 1e-7f}, 1024);
+  ASSERT_EQ(cut_and_finish(), 0u);
+  EXPECT_EQ(polys_of(prim).size(), 1u);
+  EXPECT_EQ(numbers(), std::vector<CtInt32>{540});
+  for (CtEdge e : edges_of(prim)) EXPECT_FALSE(edge_flags(prim, e) & 0x200);
+}
+
+TEST_F(SplitTest, AnUncutFacetKeepsItsVerticesInOrder) {
+  square(1);
+  ASSERT_EQ(go_mesh_finish(&mesh), 0u);
+  std::vector<CtVert> after = ring_of(prim, facet);
+  ASSERT_EQ(after.size(), original.size());
+  size_t shift = std::find(after.begin(), after.end(), original[0]) - after.begin();
+  for (size_t k = 0; k < original.size(); k++)
+    EXPECT_EQ(after[(k + shift) % after.size()], original[k]);
+  EXPECT_EQ(CvPrimitiveGetFlags(prim) & CV_PRIM_TYPE_MASK, CV_PRIM_TYPE_POLY);
+}
+
+int g_polls = 0;
+int g_stop_after = -1;
+CtStatus count_poll(void) { return ++g_polls == g_stop_after ? 1 : 0; }
+
+TEST_F(IntersectTest, PollsFollowFacetPairsAndApartBoxesCostNone) {
+  go_state->interrupt_check = count_poll;
+  set_nat(0x160001, 1);
+  CtPrim cube = unit_cube();
+  struct Case {
+    float z;
+    int polls;
+  } cases[] = {{0.5f, 6}, {1.0f + 2e-6f, 0}};
+  for (const Case &c : cases) {
+    CtPrim plate = flat_polygon({{0.2f, 0.2f, c.z}, {0.8f, 0.2f, c.z}, {0.8f, 0.8f, c.z}});
+    g_polls = 0;
+    EXPECT_EQ(intersect(cube, plate), 0u);
+    EXPECT_EQ(g_polls, c.polls) << c.z;
+    CvPrimitiveDestroy(plate);
+  }
+  set_nat(0x160001, 3);
+  CtPrim plate = flat_polygon({{0.2f, 0.2f, 0.5f}, {0.8f, 0.2f, 0.5f}, {0.8f, 0.8f, 0.5f}});
+  g_polls = 0;
+  EXPECT_EQ(intersect(cube, plate), 0u);
+  EXPECT_EQ(g_polls, 2);
+  CvPrimitiveDestroy(plate);
+  CvPrimitiveDestroy(cube);
+}
+
+TEST_F(IntersectTest, ListsWithoutFacetedPrimitivesAnswer16) {
+  CtPrim cube = unit_cube();
+  CtPref scene = CvPrimitiveReferenceCreate(cube);
+  ASSERT_EQ(CvPrimitiveListSet(scene), 0u);
+  EXPECT_EQ(CvExecute(CV_EXECUTE_INTERPENETRATE), 16u);
+  ASSERT_FALSE(numbers().empty());
+  EXPECT_EQ(numbers()[0], 545); // the execute layer adds its own report
+  clear_log();
+  EXPECT_EQ(CvPrimitiveReferenceIntersect(nullptr, scene), 16u);
+  EXPECT_EQ(numbers(), std::vector<CtInt32>{545});
+  // With the self test one primitive is enough.
+  set_bool(CV_CONTROL_ISECT_SELF_TEST, true);
+  EXPECT_EQ(CvExecute(CV_EXECUTE_INTERPENETRATE), 0u);
+  EXPECT_EQ(mesh_faults(cube), "");
+  CvPrimitiveListSet(nullptr);
+  CvPrimitiveReferenceDestroy(scene, CV_FALSE);
+  CvPrimitiveDestroy(cube);
+}
+
+TEST_F(IntersectTest, AnInterruptedRunAnswers0WithWholeMeshes) {
+  go_state->interrupt_check = count_poll;
+  set_nat(0x160001, 1);
+  set_bool(CV_CONTROL_ISECT_UPDATE_BOTH, true);
+  for (int stop : {1, 5, 20}) {
+    CtPrim a = unit_cube(), b = unit_cube({0.5f, 0.25f, 0.25f});
+    g_polls = 0;
+    g_stop_after = stop;
+    *go_state->status_word &= ~CV_STATUS_INTERRUPTED;
+    EXPECT_EQ(intersect(a, b), 0u) << stop;
+    EXPECT_EQ(g_polls, stop);
+    EXPECT_TRUE(*go_state->status_word & CV_STATUS_INTERRUPTED);
+    for (CtPrim p : {a, b}) {
+      EXPECT_EQ(mesh_faults(p), "") << stop;
+      EXPECT_NEAR(total_area(p), 6.0, 1e-5) << stop;
+    }
+    CvPrimitiveDestroy(a);
+    CvPrimitiveDestroy(b);
+  }
+  *go_state->status_word &= ~CV_STATUS_INTERRUPTED;
+  g_stop_after = -1;
+}
+
+TEST_F(IntersectTest, RunsOutOfMemoryAnswerTheFailureWithWholeMeshesAndNoLeaks) {
+  set_bool(CV_CONTROL_ISECT_UPDATE_BOTH, true);
+  auto run = [&](long fail_after) {
+    CtPrim a = unit_cube(), b = unit_cube({0.5f, 0.25f, 0.25f});
+    // Empty pools, so that their growth fails too.
+    for (CtFreeList pool : {go_state->loop_record_pool, go_state->loop_node_pool,
+                            go_state->crossing_pool, go_state->seg_point_pool})
+      CvFreeListPurge(pool);
+    mm_fail_after(fail_after);
+    CtStatus status = intersect(a, b);
+    mm_fail_after(-1);
+    for (CtPrim p : {a, b}) {
+      EXPECT_EQ(mesh_faults(p), "") << fail_after;
+      EXPECT_NEAR(total_area(p), 6.0, 1e-5) << fail_after;
+    }
+    CvPrimitiveDestroy(a);
+    CvPrimitiveDestroy(b);
+    return status;
+  };
+  ASSERT_EQ(run(-1), 0u);
+  const size_t baseline = mm_blocks_in_use();
+  long n = 0;
+  for (; n < 5000; n++) {
+    clear_log();
+    CtStatus status = run(n);
+    if (status == 0) break;
+    EXPECT_EQ(status, CV_STATUS_ERROR_MEMORY) << n;
+    EXPECT_EQ(numbers().back(), 102) << n;
+    EXPECT_LE(mm_blocks_in_use(), baseline) << n;
+  }
+  EXPECT_GT(n, 0);
+  EXPECT_LT(n, 5000);
+}
+
+} // namespace
