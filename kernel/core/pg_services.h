@@ -11,6 +11,10 @@
  * nothing, 0. */
 CtStatus pg_prim_destroy_if_temporary(CtPrim prim);
 
+/* Replaces a primitive's flags word, its type in the low four bits (the
+ * facet builder turns a copied surface primitive into a mesh). */
+CtStatus pg_set_flags(CtPrim prim, CtPrimFlag flags);
+
 /* Procedural primitives: a class of three hooks. */
 typedef struct PgProcClass *CtProcClass;
 #define PG_PROC_HOOK_CREATE 1

@@ -1,0 +1,377 @@
+/* fa_builder.cpp - the facet builder.
+ *
+ * Every surface vertex gets at most one facet vertex, made the first time
+ * a polygon uses it and appended to the vertex list at once. With
+ * shared-vertex links, a vertex that a seam or pole made the twin of
+ * another gets its own facet vertex linked to the other's, so that
+ * renderers can tell the copies apart and still join them. */
+#include "fa_builder.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/pg_services.h"
+#include "fa_view.h"
+
+namespace {
+
+constexpr CtProp kMandatory[] = {CV_PROP_PRIM_NEXT,  CV_PROP_PRIM_POLYS,  CV_PROP_PRIM_VERTS,
+                                 CV_PROP_POLY_NEXT,  CV_PROP_POLY_VREFS,  CV_PROP_VERT_NEXT,
+                                 CV_PROP_VERT_WORLD, CV_PROP_VERT_CONVERT};
+constexpr CtNat32 kMandatoryCount = sizeof kMandatory / sizeof kMandatory[0];
+constexpr CtNat32 kLastKernelVertexProp = 1053;
+
+template <typename T>
+T *at(void *block, CtInt32 offset) {
+  return reinterpret_cast<T *>(static_cast<unsigned char *>(block) + offset);
+}
+
+bool is_mandatory(CtProp p) {
+  for (CtProp m : kMandatory)
+    if (m == p) return true;
+  return false;
+}
+
+void list_prop(CtProp *list, CtNat32 *n, CtProp p) {
+  if (*n < FA_BUILD_MAX_LISTED) list[(*n)++] = p;
+}
+
+CtStatus analyse_contents(FaFacetBuilder *b, CtContents contents) {
+  CtNat32 n = 0;
+  CtProp *props = nullptr;
+  CtStatus status = CvPropertiesMatch(contents, &n, &props);
+  if (status & CV_STATUS_FAILED) return status;
+  for (CtNat32 k = 0; k < n; k++) {
+    const CtProp p = props[k];
+    if (is_mandatory(p) || p == CV_PROP_PRIM_CONTENTS || p == CV_PROP_PRIM_FLAGS) continue;
+    switch (p >> 8) {
+    case 1:
+      if (p == CV_PROP_PRIM_BOUNDS) b->flags |= FA_BUILD_BOUNDS;
+      list_prop(b->prim_props, &b->nprim_props, p);
+      break;
+    case 2:
+      if (p == CV_PROP_POLY_PREV)
+        b->poly_prev = CvContentsFindOffset(contents, p);
+      else if (p != CV_PROP_POLY_EDGES)
+        list_prop(b->poly_props, &b->npoly_props, p);
+      break;
+    case 3: break; /* edges are made for polyline output only */
+    default:
+      if (p == CV_PROP_VERT_NORMAL) b->flags |= FA_BUILD_NORMALS;
+      if (p == CV_PROP_VERT_PARAMETRICCOORDS) b->flags |= FA_BUILD_RUN;
+      if (p == CV_PROP_VERT_PARAMETRICCHANGE || p == CV_PROP_VERT_PARAMETRICDERIVS)
+        b->flags |= FA_BUILD_DERIVS;
+      if ((p & 0xff) + 0x400 > kLastKernelVertexProp) b->flags |= FA_BUILD_USER_PROPS;
+      list_prop(b->vert_props, &b->nvert_props, p);
+      break;
+    }
+  }
+  b->flags |= FA_BUILD_ANALYSED;
+  return 0;
+}
+
+void grow_bounds(FaFacetBuilder *b, const CtDouble p[3]) {
+  if (!(b->flags & FA_BUILD_BOUNDS)) return;
+  if (!(b->flags & FA_BUILD_BOUNDS_STARTED)) {
+    for (int k = 0; k < 3; k++)
+      b->bounds[2 * k] = b->bounds[2 * k + 1] = static_cast<CtFloat>(p[k]);
+    b->flags |= FA_BUILD_BOUNDS_STARTED;
+    return;
+  }
+  for (int k = 0; k < 3; k++) {
+    const CtFloat c = static_cast<CtFloat>(p[k]);
+    if (c < b->bounds[2 * k]) b->bounds[2 * k] = c;
+    if (c > b->bounds[2 * k + 1]) b->bounds[2 * k + 1] = c;
+  }
+}
+
+void write_floats(CtPrim prim, CtVert vert, CtProp p, const CtFloat *values, size_t n) {
+  const CtInt32 o = CvContentsFindOffset(CvPrimitiveGetContents(prim), p);
+  if (o >= 0) std::memcpy(at<CtFloat>(vert, o), values, n * sizeof(CtFloat));
+}
+
+void fill_vertex(FaFacetBuilder *b, CtVert vert, FaSurfaceVertex *v) {
+  CtPrim prim = b->prim;
+  for (CtNat32 k = 0; k < b->nvert_props; k++) {
+    const CtProp p = b->vert_props[k];
+    switch (p) {
+    case CV_PROP_VERT_SCREEN: {
+      CtHPoint h = v->projected;
+      if (!(b->flags & FA_BUILD_PROJECT)) fa_project_point(v->point, &h);
+      const CtFloat f[4] = {h.x, h.y, h.z, h.w};
+      write_floats(prim, vert, p, f, 4);
+      break;
+    }
+    case CV_PROP_VERT_NORMAL: {
+      const CtFloat f[3] = {static_cast<CtFloat>(v->normal[0]), static_cast<CtFloat>(v->normal[1]),
+                            static_cast<CtFloat>(v->normal[2])};
+      write_floats(prim, vert, p, f, 3);
+      break;
+    }
+    case CV_PROP_VERT_PARAMETRICCOORDS: {
+      CtDouble u = v->uv[0], w = v->uv[1];
+      if (b->flags & FA_BUILD_MAPPED) u = b->su * u + b->ou, w = b->sv * w + b->ov;
+      const CtFloat f[2] = {static_cast<CtFloat>(u), static_cast<CtFloat>(w)};
+      write_floats(prim, vert, p, f, 2);
+      break;
+    }
+    case CV_PROP_VERT_PARAMETRICCHANGE: {
+      CtDouble du = std::sqrt(v->du[0] * v->du[0] + v->du[1] * v->du[1] + v->du[2] * v->du[2]);
+      CtDouble dv = std::sqrt(v->dv[0] * v->dv[0] + v->dv[1] * v->dv[1] + v->dv[2] * v->dv[2]);
+      if (b->flags & FA_BUILD_MAPPED) du /= std::fabs(b->su), dv /= std::fabs(b->sv);
+      const CtFloat f[2] = {static_cast<CtFloat>(du), static_cast<CtFloat>(dv)};
+      write_floats(prim, vert, p, f, 2);
+      break;
+    }
+    case CV_PROP_VERT_PARAMETRICDERIVS: {
+      const CtInt32 o = CvContentsFindOffset(CvPrimitiveGetContents(prim), p);
+      if (o < 0) break;
+      CtFloat *f = at<CtFloat>(vert, o);
+      const CtDouble *d[2] = {v->du, v->dv};
+      const CtDouble sign[2] = {b->su < 0 ? -1.0 : 1.0, b->sv < 0 ? -1.0 : 1.0};
+      for (int j = 0; j < 2; j++) {
+        const CtDouble len = std::sqrt(d[j][0] * d[j][0] + d[j][1] * d[j][1] + d[j][2] * d[j][2]);
+        if (len < 1e-10) continue;
+        for (int c = 0; c < 3; c++) f[3 * j + c] = static_cast<CtFloat>(sign[j] * d[j][c] / len);
+      }
+      break;
+    }
+    case CV_PROP_VERT_FLAGS: break;
+    case CV_PROP_VERT_TOPOLOGY_DATA: {
+      const CtInt32 o = CvContentsFindOffset(CvPrimitiveGetContents(prim), p);
+      if (o >= 0) *at<CtPointer>(vert, o) = b->topology;
+      break;
+    }
+    default:
+      if ((p & 0xff) + 0x400 > kLastKernelVertexProp && b->vertex_prop) {
+        CtData d;
+        if (!(b->vertex_prop(b->surface_prim, v->uv, p, &d) & CV_STATUS_FAILED))
+          CvVertexSetProperty(prim, vert, p, &d);
+      } else {
+        CvVertexResetProperty(prim, vert, p);
+      }
+      break;
+    }
+  }
+}
+
+/* The facet vertex of v, made (and appended to the vertex list) on first
+ * use; null when memory runs out. */
+CtVert facet_vertex(FaFacetBuilder *b, FaSurfaceVertex *v) {
+  if (v->facet_vertex) return v->facet_vertex;
+  FaSurfaceVertex *twin = v->twin && v->twin != v ? v->twin : nullptr;
+  if (twin && !(b->flags & FA_BUILD_SHARED_LINKS)) {
+    while (twin->twin && twin->twin != twin) twin = twin->twin;
+    return v->facet_vertex = facet_vertex(b, twin);
+  }
+  CtVert linked = twin ? facet_vertex(b, twin) : nullptr;
+  CtVert vert = CvVertexCreate(b->prim);
+  if (!vert) return nullptr;
+  CtFloat *w = at<CtFloat>(vert, b->vert_world);
+  for (int k = 0; k < 3; k++) w[k] = static_cast<CtFloat>(v->point[k]);
+  *at<CtVert>(vert, b->vert_next) = nullptr;
+  if (b->flags & FA_BUILD_SHARED_LINKS) *at<CtVert>(vert, b->vert_convert) = linked ? linked : vert;
+  fill_vertex(b, vert, v);
+  if (b->last_vert)
+    *at<CtVert>(b->last_vert, b->vert_next) = vert;
+  else
+    b->first_vert = vert;
+  b->last_vert = vert;
+  b->nverts++;
+  v->facet_vertex = vert;
+  return vert;
+}
+
+void add_reference(FaFacetBuilder *b, FaSurfaceVertex *v) {
+  CtVert vert = facet_vertex(b, v);
+  CtVref ref = vert ? CvVertexReferenceCreate(vert) : nullptr;
+  if (!ref) {
+    b->flags |= FA_BUILD_FAILED;
+    return;
+  }
+  b->ring = CvVertexReferenceAppend(b->ring, ref);
+  b->poly_nverts++;
+  grow_bounds(b, v->point);
+}
+
+void set_nat32(CtPrim prim, CtProp p, CtNat32 value) {
+  CtData d; /* values are passed by address */
+  CvDataSetGenericPtr(&d, &value);
+  CvPrimitiveSetProperty(prim, p, &d);
+}
+
+void set_ptr(CtPrim prim, CtProp p, CtPointer value) {
+  if (CvContentsFindOffset(CvPrimitiveGetContents(prim), p) < 0) return;
+  CtData d;
+  CvDataSetGenericPtr(&d, &value);
+  CvPrimitiveSetProperty(prim, p, &d);
+}
+
+void sink_begin(CtPointer b, FaSurfaceVertex *v) {
+  fa_builder_begin(static_cast<FaFacetBuilder *>(b), v);
+}
+void sink_add(CtPointer b, FaSurfaceVertex *v) {
+  fa_builder_add(static_cast<FaFacetBuilder *>(b), v);
+}
+void sink_end(CtPointer b) { fa_builder_end(static_cast<FaFacetBuilder *>(b)); }
+CtStatus sink_finish(CtPointer b) { return fa_builder_finish(static_cast<FaFacetBuilder *>(b)); }
+
+} // namespace
+
+CtStatus fa_builder_setup(FaFacetBuilder *b, CtPrim surface_prim, CtContents contents,
+                          CtBoolean shared_links, const CtDouble uv[4], const CtDouble range[4],
+                          FaVertexPropFn vertex_prop, CtPointer topology) {
+  *b = FaFacetBuilder{};
+  b->surface_prim = surface_prim;
+  b->vertex_prop = vertex_prop;
+  b->topology = topology;
+  b->su = b->sv = 1;
+  b->poly_prev = -1;
+  b->flags = FA_BUILD_RUN | FA_BUILD_POLYGONS | (shared_links ? FA_BUILD_SHARED_LINKS : 0);
+  if (range && uv[1] != uv[0] && uv[3] != uv[2]) {
+    b->su = (range[1] - range[0]) / (uv[1] - uv[0]);
+    b->ou = range[0] - b->su * uv[0];
+    b->sv = (range[3] - range[2]) / (uv[3] - uv[2]);
+    b->ov = range[2] - b->sv * uv[2];
+    b->flags |= FA_BUILD_MAPPED;
+  }
+  const CtNat32 nmandatory = shared_links ? kMandatoryCount : kMandatoryCount - 1;
+  CtProp mandatory[kMandatoryCount];
+  std::memcpy(mandatory, kMandatory, sizeof mandatory);
+  CtContents c = contents ? CvContentsUnion(contents, nmandatory, mandatory)
+                          : CvContentsMatch(nmandatory, mandatory);
+  if (!c) return CV_STATUS_ERROR_MEMORY;
+  b->prim = CvPrimitiveCopy(surface_prim, c);
+  if (!b->prim) return CV_STATUS_ERROR_ARGUMENT;
+  const CtPrimFlag kept = CvPrimitiveGetFlags(b->prim) & ~static_cast<CtPrimFlag>(0x360f);
+  pg_set_flags(b->prim, kept | CV_PRIM_TYPE_MESH);
+  /* A copy keeps the source's values of the properties it shares with the
+   * surface; the lists the builder makes start empty. */
+  set_ptr(b->prim, CV_PROP_PRIM_POLYS, nullptr);
+  set_ptr(b->prim, CV_PROP_PRIM_VERTS, nullptr);
+  c = CvPrimitiveGetContents(b->prim); /* the copy's own layout */
+  b->poly_next = CvContentsFindOffset(c, CV_PROP_POLY_NEXT);
+  b->poly_vrefs = CvContentsFindOffset(c, CV_PROP_POLY_VREFS);
+  b->vert_next = CvContentsFindOffset(c, CV_PROP_VERT_NEXT);
+  b->vert_world = CvContentsFindOffset(c, CV_PROP_VERT_WORLD);
+  b->vert_convert = shared_links ? CvContentsFindOffset(c, CV_PROP_VERT_CONVERT) : -1;
+  CtStatus status = analyse_contents(b, c);
+  if (status & CV_STATUS_FAILED) {
+    fa_builder_discard(b);
+    return status & CV_STATUS_ERROR_ARGUMENT;
+  }
+  return 0;
+}
+
+CtNat32 fa_builder_vertex_needs(const FaFacetBuilder *b) {
+  CtNat32 out = 0;
+  if (b->flags & FA_BUILD_NORMALS) out |= FA_OUT_NORMALS;
+  if (b->flags & FA_BUILD_DERIVS) out |= FA_OUT_DERIVS;
+  return out;
+}
+
+void fa_builder_begin(FaFacetBuilder *b, FaSurfaceVertex *v) {
+  if (b->ring) CvVertexReferenceDestroy(b->prim, b->ring, CV_FALSE);
+  b->ring = nullptr;
+  b->poly_nverts = 0;
+  add_reference(b, v);
+}
+
+void fa_builder_add(FaFacetBuilder *b, FaSurfaceVertex *v) { add_reference(b, v); }
+
+void fa_builder_end(FaFacetBuilder *b) {
+  CtVref ring = b->ring;
+  b->ring = nullptr;
+  if (!ring) return;
+  CtPoly poly = b->poly_nverts >= 3 ? CvPolygonCreate(b->prim) : nullptr;
+  if (!poly) {
+    if (b->poly_nverts >= 3) b->flags |= FA_BUILD_FAILED;
+    CvVertexReferenceDestroy(b->prim, ring, CV_FALSE);
+    return;
+  }
+  CtPrim prim = b->prim;
+  *at<CtVref>(poly, b->poly_vrefs) = ring;
+  *at<CtPoly>(poly, b->poly_next) = nullptr;
+  CtData d;
+  const CtContents c = CvPrimitiveGetContents(prim);
+  if (CvContentsFindOffset(c, CV_PROP_POLY_PRIM) >= 0)
+    CvPolygonResetProperty(prim, poly, CV_PROP_POLY_PRIM);
+  if (CvContentsFindOffset(c, CV_PROP_POLY_NVERTS) >= 0) {
+    CvDataSetGenericPtr(&d, &b->poly_nverts);
+    CvPolygonSetProperty(prim, poly, CV_PROP_POLY_NVERTS, &d);
+  }
+  /* A polygon whose plane cannot be computed is degenerate. */
+  if (CvContentsFindOffset(c, CV_PROP_POLY_PLANE) >= 0 &&
+      (CvPolygonResetProperty(prim, poly, CV_PROP_POLY_PLANE) & CV_STATUS_FAILED)) {
+    CvPolygonDestroy(prim, poly);
+    return;
+  }
+  for (CtNat32 k = 0; k < b->npoly_props; k++) {
+    const CtProp p = b->poly_props[k];
+    if (p == CV_PROP_POLY_VREFSCLIP || p == CV_PROP_POLY_FLAGS || p == CV_PROP_POLY_PRIM ||
+        p == CV_PROP_POLY_NVERTS || p == CV_PROP_POLY_PLANE)
+      continue;
+    if (p == CV_PROP_POLY_TOPOLOGY_DATA) {
+      CvDataSetGenericPtr(&d, &b->topology);
+      CvPolygonSetProperty(prim, poly, p, &d);
+    } else {
+      CvPolygonResetProperty(prim, poly, p);
+    }
+  }
+  if (b->last_poly) {
+    *at<CtPoly>(b->last_poly, b->poly_next) = poly;
+    if (b->poly_prev >= 0) *at<CtPoly>(poly, b->poly_prev) = b->last_poly;
+  } else {
+    b->first_poly = poly;
+  }
+  b->last_poly = poly;
+  b->npolys++;
+}
+
+CtStatus fa_builder_finish(FaFacetBuilder *b) {
+  CtPrim prim = b->prim;
+  if (!prim) return CV_STATUS_FAILED;
+  set_ptr(prim, CV_PROP_PRIM_PARENT, b->surface_prim);
+  set_ptr(prim, CV_PROP_PRIM_POLYS, b->first_poly);
+  set_ptr(prim, CV_PROP_PRIM_VERTS, b->first_vert);
+  if (b->last_vert) *at<CtVert>(b->last_vert, b->vert_next) = b->first_vert;
+  if (b->last_poly) {
+    *at<CtPoly>(b->last_poly, b->poly_next) = b->first_poly;
+    if (b->poly_prev >= 0) *at<CtPoly>(b->first_poly, b->poly_prev) = b->last_poly;
+  }
+  if (b->flags & FA_BUILD_FAILED) return CV_STATUS_ERROR_MEMORY;
+  if (!b->first_vert || !b->first_poly) return CV_STATUS_FAILED;
+  set_ptr(prim, CV_PROP_PRIM_NEXT, nullptr);
+  for (CtNat32 k = 0; k < b->nprim_props; k++) {
+    const CtProp p = b->prim_props[k];
+    switch (p) {
+    case CV_PROP_PRIM_NPOLYS: set_nat32(prim, p, b->npolys); break;
+    case CV_PROP_PRIM_NVERTS: set_nat32(prim, p, b->nverts); break;
+    case CV_PROP_PRIM_BOUNDS: {
+      CtData d;
+      CvDataSetFloatPtr(&d, b->bounds);
+      CvPrimitiveSetProperty(prim, p, &d);
+      break;
+    }
+    case CV_PROP_PRIM_EDGES:
+    case CV_PROP_PRIM_NEDGES: CvPrimitiveResetProperty(prim, p); break;
+    case CV_PROP_PRIM_TOPOLOGY_DATA: set_ptr(prim, p, b->topology); break;
+    default: break;
+    }
+  }
+  return 0;
+}
+
+void fa_builder_discard(FaFacetBuilder *b) {
+  if (b->ring) CvVertexReferenceDestroy(b->prim, b->ring, CV_FALSE);
+  b->ring = nullptr;
+  if (b->prim) {
+    fa_builder_finish(b); /* rings closed, so the destroy walks them */
+    CvPrimitiveDestroy(b->prim);
+  }
+  b->prim = nullptr;
+}
+
+FaPolygonSink fa_builder_sink(FaFacetBuilder *b) {
+  return FaPolygonSink{b, sink_begin, sink_add, sink_end, sink_finish};
+}

@@ -1,0 +1,69 @@
+/* fa_builder.h - the facet builder: turns the polygons a tessellation
+ * emits into a new mesh primitive. The contents of the new primitive are
+ * analysed once per run; vertices and polygons are then written straight
+ * at the resolved offsets and appended to open lists that the finish
+ * closes into rings. */
+#ifndef FA_BUILDER_H
+#define FA_BUILDER_H
+
+#include "fa_surface.h"
+
+/* Builder flags. */
+enum {
+  FA_BUILD_RUN = 0x1, /* every run; also parametric coordinates listed */
+  FA_BUILD_ANALYSED = 0x2,
+  FA_BUILD_FAILED = 0x4, /* a record could not be made */
+  FA_BUILD_NORMALS = 0x8,
+  FA_BUILD_DERIVS = 0x10,
+  FA_BUILD_PROJECT = 0x20,
+  FA_BUILD_USER_PROPS = 0x40,
+  FA_BUILD_MAPPED = 0x80,
+  FA_BUILD_BOUNDS = 0x400,
+  FA_BUILD_BOUNDS_STARTED = 0x800,
+  FA_BUILD_POLYGONS = 0x1000,
+  FA_BUILD_SHARED_LINKS = 0x2000
+};
+
+enum { FA_BUILD_MAX_LISTED = 64 };
+
+typedef CtStatus (*FaVertexPropFn)(CtPrim surface, const CtDouble uv[2], CtProp prop, CtData *out);
+
+typedef struct FaFacetBuilder {
+  CtPrim surface_prim, prim;
+  CtPoly first_poly, last_poly;
+  CtVert first_vert, last_vert;
+  CtVref ring; /* the current polygon's references, held by the tail */
+  CtNat32 npolys, nverts, poly_nverts;
+  CtInt32 poly_next, poly_vrefs, poly_prev, vert_next, vert_world, vert_convert;
+  CtNat32 nprim_props, npoly_props, nvert_props;
+  CtProp prim_props[FA_BUILD_MAX_LISTED], poly_props[FA_BUILD_MAX_LISTED],
+      vert_props[FA_BUILD_MAX_LISTED];
+  CtDouble su, ou, sv, ov; /* output range mapping */
+  CtFloat bounds[6];       /* x min, x max, y min, y max, z min, z max */
+  CtPointer topology;
+  FaVertexPropFn vertex_prop;
+  CtNat32 flags;
+} FaFacetBuilder;
+
+/* Prepares b for one run on surface_prim; range null keeps the surface's
+ * own parametric coordinates, else they map from uv onto range (u min,
+ * u max, v min, v max). Answers 0, or a failure and no primitive. */
+CtStatus fa_builder_setup(FaFacetBuilder *b, CtPrim surface_prim, CtContents contents,
+                          CtBoolean shared_links, const CtDouble uv[4], const CtDouble range[4],
+                          FaVertexPropFn vertex_prop, CtPointer topology);
+/* What the run's surface vertices must evaluate for b (FA_OUT_* bits). */
+CtNat32 fa_builder_vertex_needs(const FaFacetBuilder *b);
+
+void fa_builder_begin(FaFacetBuilder *b, FaSurfaceVertex *v);
+void fa_builder_add(FaFacetBuilder *b, FaSurfaceVertex *v);
+void fa_builder_end(FaFacetBuilder *b);
+/* Closes the rings and sets the primitive's listed properties; 2 when no
+ * vertex or no polygon was made. */
+CtStatus fa_builder_finish(FaFacetBuilder *b);
+/* Destroys the primitive under construction (after a failed run). */
+void fa_builder_discard(FaFacetBuilder *b);
+
+/* A sink that feeds b. */
+FaPolygonSink fa_builder_sink(FaFacetBuilder *b);
+
+#endif

@@ -1,0 +1,108 @@
+/* fa_facets.cpp - the per-primitive faceting run: the share word, the
+ * work record, the facet builder fed by the tessellation, and the release
+ * of everything the run made that is not part of the facet primitive. */
+#include "fa_facets.h"
+
+#include "core/pg_services.h"
+#include "fa_quad.h"
+#include "fa_tessel.h"
+
+namespace {
+
+constexpr CtPrimFlag kTrianglesOnly = 0x80u; /* every polygon of the mesh is a triangle */
+
+/* Vertex properties numbered above the kernel's come from the surface's
+ * property function: the property in its first argument, the value in
+ * its second. */
+FaSurface *g_run_record;
+
+CtStatus surface_vertex_prop(CtPrim, const CtDouble uv[2], CtProp prop, CtData *out) {
+  FaSurface *r = g_run_record;
+  if (!r || !(r->flags & FA_SURF_CAN_PROP)) return CV_STATUS_FAILED;
+  return r->surface->cls->prop(r->surface, uv, &prop, out);
+}
+
+/* The bits a run may share: those the surface's flags allow, and the test
+ * bit that chooses the tested pole linker. */
+CtNat32 share_word(const FaRunInput *in) {
+  const CtNat32 surface = CvPrimitiveGetSurfaceFlags(in->primitive, 0x3f);
+  const CtNat32 mask = ((surface & 0x3f) << 16) | CV_FACET_SHARE_TEST;
+  return (in->share | fa_state->share) & mask;
+}
+
+} // namespace
+
+CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
+  if (!result) return CV_STATUS_ERROR_ARGUMENT;
+  *result = nullptr;
+  FaSurface *record = fa_surface_record();
+  if (!fa_state || !record || !in || !in->primitive || !in->face || !in->face->surface)
+    return CV_STATUS_ERROR_ARGUMENT;
+  if (in->face->first_loop) return CV_STATUS_ERROR_ARGUMENT; /* trimmed faces: not yet */
+  if (!(record->flags & FA_SURF_RELEASED) && record->surface) {
+    fa_release_surface_record(record, CV_FALSE);
+    fa_vertex_unit_end();
+  }
+  CtStatus status = fa_vertex_unit_begin(record);
+  if (status & CV_STATUS_FAILED) return status;
+  g_run_record = record;
+
+  FaFacetBuilder builder;
+  auto finish_run = [&](CtStatus s) {
+    fa_release_surface_record(record, CV_TRUE);
+    fa_vertex_unit_end();
+    g_run_record = nullptr;
+    return s;
+  };
+  if (!fa_make_surface_record(record, in->face->surface, in->transform, in->criteria, in->mode,
+                              share_word(in), in->view_class, in->interrupt_test))
+    return finish_run(CV_STATUS_ERROR_ARGUMENT);
+
+  const CtBoolean links = (record->flags & FA_SURF_SHARE_MASK) != 0;
+  status = fa_builder_setup(&builder, in->primitive, in->contents, links, record->uv,
+                            in->output_range, surface_vertex_prop, in->face->head.data);
+  if (status & CV_STATUS_FAILED) return finish_run(status);
+  /* What the facet vertices carry decides what every vertex evaluates;
+   * the corners were evaluated before it was known. */
+  const CtNat32 needs = fa_builder_vertex_needs(&builder);
+  if (needs & ~record->output_flags) {
+    record->output_flags |= needs;
+    for (FaSurfaceVertex *c : record->corner) fa_eval_surface_vertex(c, record, 0);
+  }
+  if (record->output_flags & FA_OUT_PROJECT) builder.flags |= FA_BUILD_PROJECT;
+  const FaPolygonSink sink = fa_builder_sink(&builder);
+  record->sink = &sink;
+
+  fa_build_subdivision(record);
+  if (fa_qsubd_status()) {
+    status = CV_STATUS_ERROR_MEMORY; /* a split ran out of records */
+  } else if (record->flags & FA_SURF_INTERRUPTED) {
+    status = FA_STATUS_INTERRUPTED;
+  } else if (!record->root) {
+    status = FA_STATUS_NO_ROOT;
+  } else {
+    status = fa_tessellate_leaves(record);
+    if (record->flags & FA_SURF_INTERRUPTED)
+      status |= FA_STATUS_INTERRUPTED;
+    else if (record->flags & FA_SURF_FAILED)
+      status |= FA_STATUS_DEGENERATE;
+  }
+  record->sink = nullptr;
+  if (status) {
+    fa_builder_discard(&builder);
+    return finish_run(status);
+  }
+  CtPrim facets = builder.prim;
+  CtPrimFlag flags = CvPrimitiveGetFlags(facets) | CV_PRIM_FLAG_PROTECTED;
+  if (record->flags & FA_SURF_TRIANGLES) flags |= kTrianglesOnly;
+  pg_set_flags(facets, flags);
+  *result = facets;
+  return finish_run(0);
+}
+
+CtStatus fa_destroy_surface_facets(SfFace *face, CtPrim facets) {
+  if (face && face->facet_slot) face->facet_slot = nullptr; /* no segment loops are kept yet */
+  if (!facets) return 0;
+  pg_set_flags(facets, CvPrimitiveGetFlags(facets) & ~CV_PRIM_FLAG_PROTECTED);
+  return CvPrimitiveDestroy(facets);
+}

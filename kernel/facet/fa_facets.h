@@ -1,0 +1,36 @@
+/* fa_facets.h - one faceting run on one surface primitive, and the release
+ * of what it made. */
+#ifndef FA_FACETS_H
+#define FA_FACETS_H
+
+#include "fa_builder.h"
+
+/* Statuses of a run. */
+#define FA_STATUS_INTERRUPTED (CV_SEVERITY_WARNING | CV_STATUS_INTERRUPTED | CV_STATUS_FAILED)
+#define FA_STATUS_DEGENERATE (CV_SEVERITY_ERROR | 0x20u | CV_STATUS_FAILED) /* normals vanished */
+#define FA_STATUS_NO_ROOT (CV_SEVERITY_WARNING | CV_STATUS_FAILED)
+
+/* What a run is given: the surface primitive and its face, the contents
+ * of the facet primitive (null: the mandatory ones), the placement and
+ * criteria, the output range (null: the surface's own coordinates), the
+ * primitive's facet mode and share bits, and the view class of its box. */
+typedef struct FaRunInput {
+  CtPrim primitive;
+  SfFace *face;
+  CtContents contents;
+  CtTransform transform;
+  const FaRefinement *criteria;
+  const CtDouble *output_range;
+  CtNat32 mode;
+  CtNat32 share;
+  CtNat8 view_class;
+  FaInterruptTest interrupt_test;
+} FaRunInput;
+
+/* Facets in->primitive; the facet primitive (null on failure) goes to
+ * *result. A face holding trim loops is refused with 0x40000012. */
+CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result);
+/* Destroys a facet primitive that a run made for face. */
+CtStatus fa_destroy_surface_facets(SfFace *face, CtPrim facets);
+
+#endif
