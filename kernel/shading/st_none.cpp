@@ -1,6 +1,8 @@
 /* st_none.cpp - the "none" shaders of the standard library for the
- * displacement, background and foreground classes. The displacement
- * "none" is the default material's, so every material holds one; the
+ * transparency, displacement, background and foreground classes. The
+ * transparency and displacement "none" are the default material's, so
+ * every material holds them; the transparency "none" is opaque (being bound,
+ * it leaves the vertex transparency that Ti points at alone); the
  * background "none" paints black. */
 #include "si_compiled.h"
 #include "st_shaders.h"
@@ -10,6 +12,21 @@ typedef struct StNone {
 } StNone;
 
 static void st_none_evaluate(void *) {}
+
+static const SiCompiledShader st_none_transparency = {"cvh_none_transparency",
+                                                      "none",
+                                                      CV_SHADER_CLASS_TRANSPARENCY,
+                                                      sizeof(StNone),
+                                                      SI_NO_TABLE,
+                                                      SI_NO_TABLE,
+                                                      CV_FALSE,
+                                                      st_none_evaluate,
+                                                      st_none_evaluate,
+                                                      nullptr,
+                                                      nullptr,
+                                                      nullptr};
+
+SI_COMPILED_SHADER(cvh_none_transparency, st_none_transparency)
 
 static const SiCompiledShader st_none_displacement = {"cvh_none_displacement",
                                                       "none",

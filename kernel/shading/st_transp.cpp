@@ -1,31 +1,10 @@
 /* st_transp.cpp - the transparency shaders of the standard library:
- * "none" (opaque; being bound, it leaves the vertex transparency that Ti
- * points at alone), "plain" (a constant transmission, 1 - its colour) and
- * "base" (the vertex transparency as the transmission). Each writes the
- * transmission To; alpha stays at the pipeline's 1. */
+ * "plain" (a constant transmission, 1 - its colour) and "base" (the vertex
+ * transparency as the transmission). Each writes the transmission To;
+ * alpha stays at the pipeline's 1. The transparency "none" lives with the
+ * other "none" shaders in st_none.cpp. */
 #include "si_compiled.h"
 #include "st_shaders.h"
-
-typedef struct StNone {
-  SiInstanceHead head;
-} StNone;
-
-static void st_none_evaluate(void *) {}
-
-static const SiCompiledShader st_none = {"cvh_none_transparency",
-                                         "none",
-                                         CV_SHADER_CLASS_TRANSPARENCY,
-                                         sizeof(StNone),
-                                         SI_NO_TABLE,
-                                         SI_NO_TABLE,
-                                         CV_FALSE,
-                                         st_none_evaluate,
-                                         st_none_evaluate,
-                                         nullptr,
-                                         nullptr,
-                                         nullptr};
-
-SI_COMPILED_SHADER(cvh_none_transparency, st_none)
 
 typedef struct StPlainTransparency {
   SiInstanceHead head;
