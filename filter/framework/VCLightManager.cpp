@@ -8,12 +8,6 @@
 #include "framework/VCLight.h"
 #include "framework/VCSceneManager.h"
 
-namespace {
-
-constexpr std::uint32_t kMessageViewTransformChanged = 20003;
-
-}  // namespace
-
 VCLightManager::VCLightManager(VCSceneManager* sceneManager) : fSceneManager(sceneManager) {}
 
 VCLightManager::~VCLightManager() = default;

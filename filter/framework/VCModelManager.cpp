@@ -17,15 +17,15 @@ void VCModelManager::SubmitWithStyles(DViewerObject& viewer) {
 
 VCModel* VCModelManager::NewModelFromGroup(const DObject& group) {
     const std::uint32_t id = fSceneManager->NextObjectId();
-    return id == 0 ? nullptr : Adopt(new VCModel(group, id));
+    return id == 0 ? nullptr : AppendModel(new VCModel(group, id));
 }
 
 VCModel* VCModelManager::NewModel(const DObject& content) {
     const std::uint32_t id = fSceneManager->NextObjectId();
-    return id == 0 ? nullptr : Adopt(new VCModel(content, id));
+    return id == 0 ? nullptr : AppendModel(new VCModel(content, id));
 }
 
-VCModel* VCModelManager::Adopt(VCModel* model) {
+VCModel* VCModelManager::AppendModel(VCModel* model) {
     fModels.Append(model);
     return model;
 }

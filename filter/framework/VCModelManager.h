@@ -50,8 +50,11 @@ public:
     TQ3SubdivisionStyleData GetSubdivision() const;
     DReceiveShadowsStyle& GetReceiveShadowsStyle() { return fReceiveShadows; }
 
+protected:
+    // Appends a model a subclass made (under an id from NextObjectId).
+    VCModel* AppendModel(VCModel* model);
+
 private:
-    VCModel* Adopt(VCModel* model);
 
     DFillStyle fFill;
     DSubdivisionStyle fSubdivision;

@@ -24,10 +24,22 @@ void VCPicker::HitChosen(DHitData& hit) {
     }
 }
 
+void VCPicker::BeginHits() {
+    fNearestIsEntryHandle = false;
+    if (fSceneManager == nullptr) return;
+    DHitData nearest;
+    fPickObject->GetHit(0, nearest);
+    fNearestIsEntryHandle =
+        fSceneManager->GetSceneSelection().FindByHandleId(nearest.GetPickID()) != nullptr;
+}
+
 bool VCPicker::AcceptHit(DHitData& hit) {
     fPickedObject = nullptr;
     fPickedSelection = nullptr;
     if (fSceneManager == nullptr) return false;
+    // Objects under a grabbed handle are passed over, so the loop comes back
+    // to the handle itself.
+    if (fNearestIsEntryHandle && (hit.GetPickID() & kHandleBits) == 0) return false;
     return fSceneManager->FindPicked(hit, fPickedObject, fPickedSelection);
 }
 

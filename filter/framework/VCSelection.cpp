@@ -3,16 +3,11 @@
 #include <algorithm>
 
 #include "framework/FailureCodes.h"
+#include "framework/K3DViewAdorner.h"
 #include "framework/VC3DObject.h"
 #include "framework/VCModel.h"
 #include "framework/VCSceneManager.h"
 #include "framework/VCSelectedObject.h"
-
-namespace {
-
-constexpr std::uint32_t kMessageViewTransformChanged = 20003;
-
-}  // namespace
 
 K3DSelectedObject* VCSelection::CreateEntry(K3DObject* object, std::uint32_t widgetKind) {
     auto* sceneObject = dynamic_cast<VC3DObject*>(object);

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "BoxContent.h"
 #include "Q3FrameworkTest.h"
 #include "SceneViewer.h"
-#include "framework/DGeometryObject.h"
 #include "framework/K3DObject.h"
 #include "framework/VCLight.h"
 #include "framework/VCModel.h"
@@ -26,19 +26,6 @@ void ExpectMatrixNear(const KMatrix4x4& a, const KMatrix4x4& b, float tolerance)
         for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], tolerance) << r << "," << c;
     }
 }
-
-// A box from corner to corner + size, as a geometry wrapper.
-class BoxContent : public DGeometryObject {
-public:
-    BoxContent(TQ3Point3D corner, float size) {
-        TQ3BoxData data{};
-        data.origin = corner;
-        data.orientation = {0.0f, size, 0.0f};
-        data.majorAxis = {0.0f, 0.0f, size};
-        data.minorAxis = {size, 0.0f, 0.0f};
-        Adopt(Q3Box_New(&data));
-    }
-};
 
 class PlainObject : public K3DObject {};
 
