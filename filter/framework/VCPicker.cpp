@@ -1,6 +1,7 @@
 #include "framework/VCPicker.h"
 
 #include "framework/DHitData.h"
+#include "framework/K3DObject.h"
 #include "framework/K3DView.h"
 #include "framework/VCPickedPointTarget.h"
 #include "framework/VCSceneManager.h"

@@ -1,6 +1,8 @@
 #include "framework/VCSceneManager.h"
 
 #include "framework/DHitData.h"
+#include "framework/FailureCodes.h"
+#include "framework/K3DView.h"
 #include "framework/K3DViewAdorner.h"
 #include "framework/VCLight.h"
 #include "framework/VCModel.h"

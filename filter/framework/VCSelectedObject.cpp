@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/DBounds.h"
-#include "framework/DCameraObject.h"
+#include "framework/DAngleAspectCamera.h"
 #include "framework/DRotateWidget.h"
 #include "framework/DScaleWidget.h"
 #include "framework/DTranslateWidget.h"

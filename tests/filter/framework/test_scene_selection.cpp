@@ -8,7 +8,8 @@
 #include "ColorPickerDouble.h"
 #include "GroupContents.h"
 #include "SceneViewRig.h"
-#include "framework/DGroupObject.h"
+#include "framework/DDisplayGroup.h"
+#include "framework/DRotateWidget.h"
 #include "framework/DScaleWidget.h"
 #include "framework/DStyleObject.h"
 #include "framework/DWidgetFactory.h"
@@ -31,7 +32,7 @@ void ExpectPoint(const tuple_3d& p, float x, float y, float z, float tolerance =
 
 // A group of a box under a pick id of its own: put into a model, it makes
 // hits carry any id a test wants.
-class TaggedBox : public DPlainGroup {
+class TaggedBox : public DDisplayGroup {
 public:
     TaggedBox(std::uint32_t pickId, TQ3Point3D corner, float size) {
         Add(DPickIDStyle(pickId));
@@ -337,7 +338,7 @@ public:
 TEST_F(Scene, ACurveModelBehindItsControlPointHearsThePointsId) {
     rig_.reset();
     rig_ = std::make_unique<SceneViewRig>(std::make_unique<CurveSceneManager>());
-    DPlainGroup curve;
+    DDisplayGroup curve;
     curve.Add(BoxContent({-2, -2, -2}, 4));
     curve.Add(DPickIDStyle(0x03000001));
     curve.Add(BoxContent({-0.5f, -0.5f, 3}, 1));
