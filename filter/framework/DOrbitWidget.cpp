@@ -6,9 +6,8 @@
 #include "framework/WidgetRings.h"
 
 DOrbitWidget::DOrbitWidget()
-    : DWidget(0),
-      fPoints{KVector3D(1, 0, 0), KVector3D(-1, 0, 0), KVector3D(0, 1, 0),
-              KVector3D(0, -1, 0), KVector3D(0, 0, 1),  KVector3D(0, 0, -1)} {}
+    : DWidget(0), fPoints{KVector3D(1, 0, 0),  KVector3D(-1, 0, 0), KVector3D(0, 1, 0),
+                          KVector3D(0, -1, 0), KVector3D(0, 0, 1),  KVector3D(0, 0, -1)} {}
 
 void DOrbitWidget::Build(const KVector3D& axis, float handleScale) {
     fAxis = axis;

@@ -22,7 +22,9 @@ public:
     void AddParts(float handleScale);
 
     DAttributeDisplayGroup* GetRing(int ringCode);
-    KVector3D GetHandlePoint(int index) const { return fPoints.at(static_cast<std::size_t>(index)); }
+    KVector3D GetHandlePoint(int index) const {
+        return fPoints.at(static_cast<std::size_t>(index));
+    }
     float GetRadius() const { return 1.0f; }
     const KVector3D& GetAxis() const { return fAxis; }
 

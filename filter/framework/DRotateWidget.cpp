@@ -17,7 +17,7 @@ DRotateWidget::DRotateWidget(const TQ3BoundingSphere& sphere, std::uint32_t pick
 }
 
 void DRotateWidget::PlaceHandles(float d) {
-    fHandlePoints = {KVector3D(d, 0, 0), KVector3D(-d, 0, 0), KVector3D(0, d, 0),
+    fHandlePoints = {KVector3D(d, 0, 0),  KVector3D(-d, 0, 0), KVector3D(0, d, 0),
                      KVector3D(0, -d, 0), KVector3D(0, 0, d),  KVector3D(0, 0, -d)};
 }
 
@@ -38,8 +38,7 @@ void DRotateWidget::AddAxes(const KVector3D& scale) {
 
 void DRotateWidget::AddHandles(float handleScale) {
     for (std::uint32_t i = 0; i < fHandlePoints.size(); ++i) {
-        Add(DWidgetHandle(fHandlePoints[i], 0.5f / handleScale,
-                          GetPickBaseId() + HandleId(i + 1)));
+        Add(DWidgetHandle(fHandlePoints[i], 0.5f / handleScale, GetPickBaseId() + HandleId(i + 1)));
     }
 }
 

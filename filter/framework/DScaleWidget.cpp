@@ -10,7 +10,7 @@ TQ3BoundingBox UnitCube() {
     return {{-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f}, kQ3False};
 }
 
-}  // namespace
+} // namespace
 
 DScaleWidget::DScaleWidget() : DScaleWidget(UnitCube(), 0) {}
 

@@ -22,13 +22,26 @@ DWidget* DWidgetFactory::GetWidget(std::uint32_t kind) {
     std::unique_ptr<DWidget>& slot = fWidgets[kind - 1];
     if (slot == nullptr) {
         switch (kind) {
-            case 1: slot = std::make_unique<DScaleWidget>(); break;
-            case 2: slot = std::make_unique<DRotateWidget>(); break;
-            case 3: slot = std::make_unique<DOrbitWidget>(); break;
-            case 4: slot = std::make_unique<DCentroidWidget>(); break;
-            case 5: slot = std::make_unique<DCameraWidget>(); break;
-            case 6: slot = std::make_unique<DLightWidget>(); break;
-            default: break;
+        case 1:
+            slot = std::make_unique<DScaleWidget>();
+            break;
+        case 2:
+            slot = std::make_unique<DRotateWidget>();
+            break;
+        case 3:
+            slot = std::make_unique<DOrbitWidget>();
+            break;
+        case 4:
+            slot = std::make_unique<DCentroidWidget>();
+            break;
+        case 5:
+            slot = std::make_unique<DCameraWidget>();
+            break;
+        case 6:
+            slot = std::make_unique<DLightWidget>();
+            break;
+        default:
+            break;
         }
     }
     return slot.get();

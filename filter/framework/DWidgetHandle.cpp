@@ -22,7 +22,7 @@ void DWidgetHandle::Build(const KVector3D& c, const KVector3D& h, std::uint32_t 
     };
     // Each face through the centre: a diamond standing on the two axes of its
     // plane, the same normal at every vertex.
-    const auto face = [this](const TQ3Point3D (&points)[4], TQ3Vector3D n) {
+    const auto face = [this](const TQ3Point3D(&points)[4], TQ3Vector3D n) {
         const TQ3Vector3D normals[4] = {n, n, n, n};
         AddFace(points, normals);
     };

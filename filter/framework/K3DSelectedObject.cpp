@@ -36,20 +36,20 @@ void K3DSelectedObject::SetWidgetKind(std::uint32_t kind) {
     if (fWidget != nullptr && fWidget->GetKind() != kind) RemoveWidget();
     if (fWidget != nullptr) return;
     switch (kind) {
-        case DWidget::kNone:
-            break;
-        case DWidget::kScale:
-            fWidget = MakeScaleWidget(fObject);
-            break;
-        case DWidget::kRotate:
-            fWidget = MakeRotateWidget(fObject);
-            break;
-        case DWidget::kTranslate:
-            fWidget = MakeTranslateWidget(fObject);
-            break;
-        default:
-            fWidget = MakeWidget(kind, fObject);
-            break;
+    case DWidget::kNone:
+        break;
+    case DWidget::kScale:
+        fWidget = MakeScaleWidget(fObject);
+        break;
+    case DWidget::kRotate:
+        fWidget = MakeRotateWidget(fObject);
+        break;
+    case DWidget::kTranslate:
+        fWidget = MakeTranslateWidget(fObject);
+        break;
+    default:
+        fWidget = MakeWidget(kind, fObject);
+        break;
     }
 }
 

@@ -11,9 +11,9 @@ VCLight::~VCLight() = default;
 
 void VCLight::Init(const DObject& widget, std::unique_ptr<DLightObject> light) {
     fLight = std::move(light);
-    fLight->SetColor(1.0f, 1.0f, 1.0f);
-    Add(DPickIDStyle(GetObjectId()));
+    // White, the light and the widget.
     SetColor(1.0f, 1.0f, 1.0f);
+    Add(DPickIDStyle(GetObjectId()));
     Add(fPosition);
     fRotationPosition = Add(fRotation);
     Add(fScale);

@@ -15,7 +15,8 @@ VCLightManager::~VCLightManager() = default;
 void VCLightManager::ListenToMessage(std::uint32_t message, void* parameter) {
     if (message != kMessageViewTransformChanged || parameter == nullptr) return;
     const auto& viewTransform = *static_cast<const KMatrix4x4*>(parameter);
-    for (std::uint32_t i = GetLightCount(); i >= 1; --i) GetLight(i)->SetViewTransform(viewTransform);
+    for (std::uint32_t i = GetLightCount(); i >= 1; --i)
+        GetLight(i)->SetViewTransform(viewTransform);
 }
 
 VCLight* VCLightManager::AddLight(K3DView* view) {

@@ -55,7 +55,6 @@ protected:
     VCModel* AppendModel(VCModel* model);
 
 private:
-
     DFillStyle fFill;
     DSubdivisionStyle fSubdivision;
     DReceiveShadowsStyle fReceiveShadows;

@@ -28,7 +28,7 @@ std::uint16_t ChannelOf(float value) {
     return static_cast<std::uint16_t>(std::clamp(value, 0.0f, 1.0f) * 65535.0f);
 }
 
-}  // namespace
+} // namespace
 
 VCSelectedObject::~VCSelectedObject() {
     RemoveWidget();
@@ -120,7 +120,8 @@ float VCSelectedObject::GetViewScaleFactor() const {
 }
 
 void VCSelectedObject::OnRemoveWidget(K3DObject* object, DWidget* widget) {
-    if (auto* sceneObject = dynamic_cast<VC3DObject*>(object)) sceneObject->RemoveFromGroup(*widget);
+    if (auto* sceneObject = dynamic_cast<VC3DObject*>(object))
+        sceneObject->RemoveFromGroup(*widget);
 }
 
 std::unique_ptr<DWidget> VCSelectedObject::MakeScaleWidget(K3DObject* object) {

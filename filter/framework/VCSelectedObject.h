@@ -21,6 +21,8 @@
 
 #include "framework/K3DSelectedObject.h"
 
+class DRotateWidget;
+class DScaleWidget;
 class VCLight;
 
 class VCSelectedObject : public K3DSelectedObject {
@@ -57,8 +59,8 @@ protected:
     std::unique_ptr<DWidget> MakeTranslateWidget(K3DObject* object) override;
 
 private:
-    void UpdateScaleWidget(class DScaleWidget& widget);
-    void UpdateRotateWidget(class DRotateWidget& widget);
+    void UpdateScaleWidget(DScaleWidget& widget);
+    void UpdateRotateWidget(DRotateWidget& widget);
     void EditLightColor(VCLight& light);
 
     std::uint32_t fHandleId;

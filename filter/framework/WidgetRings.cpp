@@ -13,18 +13,18 @@ void MakeWidgetRing(DPolyLine& line, int ring, const KVector3D& c, float r) {
         const float k = r * std::cos(t);
         tuple_3d p(c.x, c.y, c.z, 1.0f);
         switch (ring) {
-            case 1:
-                p.x += s;
-                p.y += k;
-                break;
-            case 2:
-                p.y += s;
-                p.z += k;
-                break;
-            default:
-                p.x += k;
-                p.z += s;
-                break;
+        case 1:
+            p.x += s;
+            p.y += k;
+            break;
+        case 2:
+            p.y += s;
+            p.z += k;
+            break;
+        default:
+            p.x += k;
+            p.z += s;
+            break;
         }
         line.AddVertex(p, nullptr);
     }

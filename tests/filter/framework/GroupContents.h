@@ -55,29 +55,31 @@ private:
 inline std::vector<KVector3D> PointsOf(TQ3Object geometry) {
     std::vector<KVector3D> points;
     switch (Q3Object_GetLeafType(geometry)) {
-        case kQ3GeometryTypeLine: {
-            TQ3LineData data{};
-            Q3Line_GetData(geometry, &data);
-            for (const TQ3Vertex3D& v : data.vertices) points.emplace_back(v.point);
-            Q3Line_EmptyData(&data);
-            break;
-        }
-        case kQ3GeometryTypePolyLine: {
-            TQ3PolyLineData data{};
-            Q3PolyLine_GetData(geometry, &data);
-            for (std::uint32_t i = 0; i < data.numVertices; ++i) points.emplace_back(data.vertices[i].point);
-            Q3PolyLine_EmptyData(&data);
-            break;
-        }
-        case kQ3GeometryTypePolygon: {
-            TQ3PolygonData data{};
-            Q3Polygon_GetData(geometry, &data);
-            for (std::uint32_t i = 0; i < data.numVertices; ++i) points.emplace_back(data.vertices[i].point);
-            Q3Polygon_EmptyData(&data);
-            break;
-        }
-        default:
-            break;
+    case kQ3GeometryTypeLine: {
+        TQ3LineData data{};
+        Q3Line_GetData(geometry, &data);
+        for (const TQ3Vertex3D& v : data.vertices) points.emplace_back(v.point);
+        Q3Line_EmptyData(&data);
+        break;
+    }
+    case kQ3GeometryTypePolyLine: {
+        TQ3PolyLineData data{};
+        Q3PolyLine_GetData(geometry, &data);
+        for (std::uint32_t i = 0; i < data.numVertices; ++i)
+            points.emplace_back(data.vertices[i].point);
+        Q3PolyLine_EmptyData(&data);
+        break;
+    }
+    case kQ3GeometryTypePolygon: {
+        TQ3PolygonData data{};
+        Q3Polygon_GetData(geometry, &data);
+        for (std::uint32_t i = 0; i < data.numVertices; ++i)
+            points.emplace_back(data.vertices[i].point);
+        Q3Polygon_EmptyData(&data);
+        break;
+    }
+    default:
+        break;
     }
     return points;
 }

@@ -34,9 +34,10 @@ private:
 
 class SceneViewRig {
 public:
-    explicit SceneViewRig(std::unique_ptr<VCSceneManager> scene = std::make_unique<VCSceneManager>())
-        : window_(CreateWindowExA(0, "Static", "scene", WS_POPUP, 0, 0, 200, 200, nullptr,
-                                  nullptr, nullptr, nullptr)),
+    explicit SceneViewRig(
+        std::unique_ptr<VCSceneManager> scene = std::make_unique<VCSceneManager>())
+        : window_(CreateWindowExA(0, "Static", "scene", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr,
+                                  nullptr, nullptr)),
           view_(std::make_unique<TestSceneView>(window_)),
           scene_(std::move(scene)) {
         view_->SetUp();

@@ -174,4 +174,4 @@ TEST_F(SceneObjects, ALightSitsAtItsPositionUnderTheViewTransform) {
     EXPECT_EQ(colour.b, 0.25f);
 }
 
-}  // namespace
+} // namespace

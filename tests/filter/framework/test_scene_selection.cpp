@@ -59,7 +59,8 @@ protected:
     // A model of a box of the size centred at the point, with its bounds.
     VCModel* AddModel(TQ3Point3D centre, float size) {
         const float h = size / 2;
-        VCModel* model = scene().NewModel(BoxContent({centre.x - h, centre.y - h, centre.z - h}, size));
+        VCModel* model =
+            scene().NewModel(BoxContent({centre.x - h, centre.y - h, centre.z - h}, size));
         model->UpdateBounds(&view());
         return model;
     }
@@ -195,8 +196,8 @@ TEST_F(Scene, HandlesKeepTheirSizeOnScreen) {
 
     // The view's scale adorner doubles the scene: the camera is 20 scene
     // units away.
-    view().ApplyTransform(K3DViewAdorner::kScale, K3DViewAdorner::kConcatenate,
-                          KVector3D(2, 2, 2), false);
+    view().ApplyTransform(K3DViewAdorner::kScale, K3DViewAdorner::kConcatenate, KVector3D(2, 2, 2),
+                          false);
     EXPECT_FLOAT_EQ(entry->GetViewScaleFactor(), 1.0f);
     GroupMembers rebuilt(*entry->GetWidget());
     // Message 20003 rebuilt the widget.
@@ -528,4 +529,4 @@ TEST(WidgetFactory, MakesEachSharedWidgetOnceAndGoesWithTheSystem) {
     EXPECT_EQ(q3_live_objects(), 0u);
 }
 
-}  // namespace
+} // namespace

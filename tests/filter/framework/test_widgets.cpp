@@ -186,25 +186,24 @@ TEST_F(Widgets, ARotateWidgetRebuildsItsRingsInPlaceAndHighlightsOne) {
     widget.Build(KVector3D(1, 1, 1), 1.0f);
     widget.HighlightRing(2, true);
     ExpectColour(DiffuseOf(widget.GetRing(2)->GetAttributeSet()), 1, 0, 1);
-    ExpectColour(DiffuseOf(widget.GetRing(1)->GetAttributeSet()), DWidget::kGrey,
-                 DWidget::kGrey, DWidget::kGrey);
-    ExpectColour(DiffuseOf(widget.GetRing(3)->GetAttributeSet()), DWidget::kGrey,
-                 DWidget::kGrey, DWidget::kGrey);
+    ExpectColour(DiffuseOf(widget.GetRing(1)->GetAttributeSet()), DWidget::kGrey, DWidget::kGrey,
+                 DWidget::kGrey);
+    ExpectColour(DiffuseOf(widget.GetRing(3)->GetAttributeSet()), DWidget::kGrey, DWidget::kGrey,
+                 DWidget::kGrey);
     widget.HighlightRing(4, true);
     EXPECT_EQ(widget.GetRing(4), nullptr);
 
     widget.Build(KVector3D(1, 1, 1), 1.0f);
     for (int code = 1; code <= 3; ++code) {
         GroupMembers ring(*widget.GetRing(code));
-        EXPECT_EQ(ring.Types(), (std::vector<TQ3ObjectType>{kQ3SetTypeAttribute,
-                                                            kQ3StyleTypePickID,
+        EXPECT_EQ(ring.Types(), (std::vector<TQ3ObjectType>{kQ3SetTypeAttribute, kQ3StyleTypePickID,
                                                             kQ3GeometryTypePolyLine}))
             << "ring " << code;
         EXPECT_EQ(PickIdOf(ring[1]), kH + (static_cast<std::uint32_t>(code) << 28));
     }
     // A build greys a highlighted ring.
-    ExpectColour(DiffuseOf(widget.GetRing(2)->GetAttributeSet()), DWidget::kGrey,
-                 DWidget::kGrey, DWidget::kGrey);
+    ExpectColour(DiffuseOf(widget.GetRing(2)->GetAttributeSet()), DWidget::kGrey, DWidget::kGrey,
+                 DWidget::kGrey);
 }
 
 TEST_F(Widgets, PicksOnARotateWidgetNameRingAndHandle) {
@@ -215,10 +214,8 @@ TEST_F(Widgets, PicksOnARotateWidgetNameRingAndHandle) {
     rig.scene = {&widget};
     // Ring 2 lies in x = 0: its nearest point to the camera is (0, 0, 5),
     // where handle 5 (+Z) sits; further round it is the ring alone.
-    EXPECT_EQ(rig.PickWorld(0.0f, 5.0f * std::sin(0.6f), 5.0f * std::cos(0.6f)),
-              kH + 0x20000000u);
-    EXPECT_EQ(rig.PickWorld(5.0f * std::sin(0.6f), 5.0f * std::cos(0.6f), 0.0f),
-              kH + 0x10000000u);
+    EXPECT_EQ(rig.PickWorld(0.0f, 5.0f * std::sin(0.6f), 5.0f * std::cos(0.6f)), kH + 0x20000000u);
+    EXPECT_EQ(rig.PickWorld(5.0f * std::sin(0.6f), 5.0f * std::cos(0.6f), 0.0f), kH + 0x10000000u);
     EXPECT_EQ(rig.PickWorld(0.0f, 0.0f, 5.0f), kH + (5u << 24));
 }
 
@@ -326,4 +323,4 @@ TEST_F(TaggedWidgets, CentroidAndOrbitWidgetsTagTheirParts) {
     ExpectPoint(orbit.GetAxis(), 0, 0, 0);
 }
 
-}  // namespace
+} // namespace
