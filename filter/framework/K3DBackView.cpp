@@ -167,7 +167,8 @@ void K3DBackView::ResizeBuffers(std::int16_t width, std::int16_t height,
     // the client area, whose origin is the window's corner.
     const DArea local(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
     if (fWindowContext != nullptr) {
-        const TQ3Area pane{{0.0f, 0.0f}, {static_cast<float>(width), static_cast<float>(height)}};
+        const TQ3Area pane{{0.0f, 0.0f},
+                           {static_cast<float>(width), static_cast<float>(height)}};
         fWindowContext->SetPane(&pane);
     }
     if (fCamera != nullptr) fCamera->SetFrame(local);
