@@ -6,12 +6,11 @@ KernelRendererDouble gKernelDouble;
 
 namespace {
 
-std::int32_t RegisterClass(const char* className, const char* nickname, const char*,
-                           const char*) {
+std::int32_t RegisterClass(const char* className, const char* nickname, const char*, const char*) {
     ++gKernelDouble.registers;
     const TQ3ObjectType types[] = {kQ3GeometryTypeBox};
-    gKernelDouble.rendererClass = Q3RecordingRenderer_Register(className, nickname, types, 1,
-                                                              &gKernelDouble.rendererType);
+    gKernelDouble.rendererClass =
+        Q3RecordingRenderer_Register(className, nickname, types, 1, &gKernelDouble.rendererType);
     return gKernelDouble.rendererClass != nullptr ? 1 : 0;
 }
 
@@ -34,7 +33,7 @@ TQ3Status SetTransparencyAffectsAlpha(TQ3RendererObject renderer, TQ3Int32 value
     return kQ3Success;
 }
 
-}  // namespace
+} // namespace
 
 void KernelRendererDouble::Bind(bool withRegistration) {
     gKernelDouble = KernelRendererDouble{};

@@ -10,7 +10,7 @@ namespace {
 bool SameBounds(const PIRect& a, const PIRect& b) {
     return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
 }
-}  // namespace
+} // namespace
 
 void CompositePixMapOver(const PixMapRecord& source, const PixMapRecord& destination) {
     if (!SameBounds(source.bounds, destination.bounds)) return;
@@ -18,9 +18,11 @@ void CompositePixMapOver(const PixMapRecord& source, const PixMapRecord& destina
     const int height = source.bounds.bottom - source.bounds.top;
     for (int y = 0; y < height; ++y) {
         const auto* s = reinterpret_cast<const std::uint32_t*>(
-            reinterpret_cast<const std::uint8_t*>(source.baseAddr) + y * (source.rowBytes & 0x7FFF));
-        auto* d = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(destination.baseAddr) +
-                                                   y * (destination.rowBytes & 0x7FFF));
+            reinterpret_cast<const std::uint8_t*>(source.baseAddr) +
+            y * (source.rowBytes & 0x7FFF));
+        auto* d =
+            reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(destination.baseAddr) +
+                                             y * (destination.rowBytes & 0x7FFF));
         for (int x = 0; x < width; ++x) {
             const std::uint32_t a = s[x] >> 24;
             if (a == 0) continue;

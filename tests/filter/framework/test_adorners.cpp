@@ -46,7 +46,8 @@ protected:
 
 void ExpectMatrix(const KMatrix4x4& m, const float (&expected)[4][4]) {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(m.Get(r, c), expected[r][c], 1e-5f) << r << "," << c;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(m.Get(r, c), expected[r][c], 1e-5f) << r << "," << c;
 }
 
 TEST_F(AdornerTest, AScaleEditGivesTheDiagonalTellsOnceAndRedrawsOnce) {
@@ -74,13 +75,14 @@ TEST_F(AdornerTest, AScaleEditGivesTheDiagonalTellsOnceAndRedrawsOnce) {
 TEST_F(AdornerTest, SetTransformsResetsKeepsTheScaleDiagonalAndTellsOnce) {
     K3DViewAdorner adorner(box.get());
     adorner.AddListener(&listener);
-    adorner.ApplyTransform(K3DViewAdorner::kPan, K3DViewAdorner::kConcatenate,
-                           [] {
-                               KMatrix4x4 m;
-                               m.SetTranslation(1, 2, 3);
-                               return m;
-                           }(),
-                           false);
+    adorner.ApplyTransform(
+        K3DViewAdorner::kPan, K3DViewAdorner::kConcatenate,
+        [] {
+            KMatrix4x4 m;
+            m.SetTranslation(1, 2, 3);
+            return m;
+        }(),
+        false);
     listener.changes = 0;
     adorner.SetTransforms(nullptr, nullptr, nullptr);
     EXPECT_EQ(listener.changes, 1);
@@ -99,7 +101,8 @@ TEST_F(AdornerTest, SetTransformsResetsKeepsTheScaleDiagonalAndTellsOnce) {
 TEST_F(AdornerTest, TheRendererSeesScaleThenOrbitThenPan) {
     TQ3ObjectType type = 0;
     const TQ3ObjectType boxes[] = {kQ3GeometryTypeBox};
-    TQ3XObjectClass recording = Q3RecordingRenderer_Register("Test:Adorned", "Adorned", boxes, 1, &type);
+    TQ3XObjectClass recording =
+        Q3RecordingRenderer_Register("Test:Adorned", "Adorned", boxes, 1, &type);
     ASSERT_NE(recording, nullptr);
     TQ3RendererObject renderer = Q3Renderer_NewFromType(type);
     box->GetViewer()->SetRenderer(renderer);
@@ -154,4 +157,4 @@ TEST_F(AdornerTest, AnAdornerAppendsOn2001AndPassesOtherMessages) {
     EXPECT_FLOAT_EQ(translate.GetOffset().y, 5.0f);
 }
 
-}  // namespace
+} // namespace

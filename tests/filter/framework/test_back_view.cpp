@@ -30,7 +30,8 @@ public:
         if (target == nullptr) return;
         for (int y = 0; y < target->GetHeight(); ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(
-                reinterpret_cast<std::uint8_t*>(target->GetBaseAddress()) + y * target->GetRowBytes());
+                reinterpret_cast<std::uint8_t*>(target->GetBaseAddress()) +
+                y * target->GetRowBytes());
             for (int x = 0; x < target->GetWidth(); ++x) row[x] = kBackground;
         }
     }
@@ -102,6 +103,18 @@ TEST_F(BackViewTest, AfterAResizeTheSceneIsDrawnInTheWindowsOwnFrame) {
     EXPECT_EQ(rig->Pixel(149, 89), 0xFFFFFFu);
 }
 
+TEST_F(BackViewTest, AFailedResizeLeavesTheViewDrawingIntoItsWindow) {
+    view->SetShowBackground(true);
+    // Rows of 9000 pixels do not fit the buffers' 16-bit row bytes.
+    EXPECT_EQ(ThrownCode([&] { view->ResizeBuffers(9000, 90, 9000, 90, false); }), kFailNil);
+    EXPECT_EQ(view->GetRenderBuffer(), nullptr);
+    EXPECT_EQ(view->GetPixmapDrawContext(), nullptr);
+    EXPECT_EQ(Installed(), view->GetWindowDrawContext()->GetQ3Object());
+    view->Draw();
+    EXPECT_EQ(view->passes, 1);
+    EXPECT_TRUE(view->IsReady());
+}
+
 TEST_F(BackViewTest, ShownBackgroundUncoveredPixelsAreTheBackgroundCoveredOnesTheRender) {
     view->SetShowBackground(true);
     ASSERT_NE(view->GetPixmapDrawContext(), nullptr);
@@ -136,8 +149,7 @@ TEST_F(BackViewTest, ClearingTurnedOnWhileHiddenKeepsTheWindowContext) {
     view->SetClearWithColor(false);
     view->SetClearWithColor(true);
     EXPECT_EQ(Installed(), view->GetWindowDrawContext()->GetQ3Object());
-    EXPECT_EQ(view->GetPixmapDrawContext()->GetData().clearImageMethod,
-              kQ3ClearMethodWithColor);
+    EXPECT_EQ(view->GetPixmapDrawContext()->GetData().clearImageMethod, kQ3ClearMethodWithColor);
     view->SetBackgroundColor(0.0f, 0.0f, 0.0f);
     view->Draw();
     EXPECT_EQ(rig->Pixel(0, 0), 0u) << "cleared to the new black";
@@ -172,4 +184,4 @@ TEST_F(BackViewTest, TheMousePointIsTheLocalOneWhileTheBackgroundIsShown) {
     EXPECT_EQ(out.v, 3);
 }
 
-}  // namespace
+} // namespace

@@ -53,4 +53,4 @@ TEST(KernelRendererBinding, TheBoundRendererIsListedAndLetsTransparencyReachAlph
     BindKernelRenderer(KernelRendererEntries{});
 }
 
-}  // namespace
+} // namespace

@@ -133,4 +133,4 @@ TEST_F(RendererListTest, AnUnknownClassNameThrowsAndAKnownOneMakesItsRenderer) {
     delete made;
 }
 
-}  // namespace
+} // namespace

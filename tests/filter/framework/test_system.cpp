@@ -168,4 +168,4 @@ TEST_F(FittingTest, TheMetafileReaderReadsNothingAndOwnsItsGroupUntilDetached) {
     delete group;
 }
 
-}  // namespace
+} // namespace

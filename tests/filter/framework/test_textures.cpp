@@ -39,8 +39,8 @@ void WriteBmp(const std::string& path, std::initializer_list<std::uint32_t> row)
         b[at++] = static_cast<std::uint8_t>(p >> 8);
         b[at++] = static_cast<std::uint8_t>(p >> 16);
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                 static_cast<std::streamsize>(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 const std::uint32_t* Words(TQ3StorageObject storage) {
@@ -201,4 +201,4 @@ TEST_F(TextureTest, AnOrderedGroupsShaderIsReplacedAndOtherGroupsAreLeftAlone) {
     Q3Object_Dispose(plain);
 }
 
-}  // namespace
+} // namespace

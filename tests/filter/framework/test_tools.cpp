@@ -54,8 +54,11 @@ TEST(ToolHandler, TheKeyDownByteOfAKeyStateSetsAModifierAndTheToggleBitDoesNot) 
     const struct {
         std::int16_t state;
         bool set;
-    } cases[] = {{0x0001, false}, {static_cast<std::int16_t>(0x8000), true},
-                 {static_cast<std::int16_t>(0xFF80), true}, {0x0100, true}, {0, false}};
+    } cases[] = {{0x0001, false},
+                 {static_cast<std::int16_t>(0x8000), true},
+                 {static_cast<std::int16_t>(0xFF80), true},
+                 {0x0100, true},
+                 {0, false}};
     for (const auto& c : cases) {
         handler.SetModifier(kModifierShift, c.set ? 0 : static_cast<std::int16_t>(0x8000));
         handler.SetModifier(kModifierShift, c.state);
@@ -157,4 +160,4 @@ TEST(Tool, AnOptionLearnsItsManipulatorAndBothGoWithTheTool) {
     EXPECT_TRUE(KSystem::StillDown());
 }
 
-}  // namespace
+} // namespace

@@ -159,4 +159,4 @@ TEST_F(ViewTest, TheSceneViewMatrixAppliesTheViewTransformAndThePlainFormsDoNot)
     EXPECT_NEAR(back.z, 0.0f, 1e-5f);
 }
 
-}  // namespace
+} // namespace
