@@ -96,7 +96,7 @@ bool ApplyToOrderedGroup(TQ3GroupObject group, TQ3TextureObject texture) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 DTextureStorage::DTextureStorage() : TQ3StoragePixmap{} {}
 
@@ -164,8 +164,7 @@ bool WPictureLoader::Convert(HDC dc, std::uint32_t width, std::uint32_t height,
 bool WPictureLoader::LoadResource(DTextureStorage* holder, std::uint16_t id) {
     HBITMAP bitmap = LoadBitmapA(gFilterModuleInstance, MAKEINTRESOURCEA(id));
     if (bitmap == nullptr) return false;
-    const bool converted =
-        ConvertBitmap(bitmap, GetActiveWindow(), holder, [] { return false; });
+    const bool converted = ConvertBitmap(bitmap, GetActiveWindow(), holder, [] { return false; });
     DeleteObject(bitmap);
     return converted;
 }

@@ -42,8 +42,7 @@ public:
     static bool LoadFile(DTextureStorage* holder, char* path);
     // Reads width x height pixels of the DC into the holder; false (and the
     // holder empty) when memory or the storage cannot be had.
-    static bool Convert(HDC dc, std::uint32_t width, std::uint32_t height,
-                        DTextureStorage* holder);
+    static bool Convert(HDC dc, std::uint32_t width, std::uint32_t height, DTextureStorage* holder);
 };
 
 // The longest path LoadBitmapFile takes.

@@ -51,6 +51,8 @@ void K3DBackView::MakeBuffers(const PIRect& frame) {
         fPixmapContext = new DPixmapDrawContext(fRender);
     } catch (...) {
         DeleteBuffers();
+        // The viewer must not go on drawing into a buffer just freed.
+        if (fViewer != nullptr && fWindowContext != nullptr) fViewer->SetDrawContext(fWindowContext);
         throw;
     }
 }
@@ -111,7 +113,7 @@ void K3DBackView::SetBackgroundColor(float r, float g, float b) {
 }
 
 void K3DBackView::Draw() {
-    if (!fShowBackground) {
+    if (!fShowBackground || fPixmapContext == nullptr) {
         K3DView::Draw();
         return;
     }
@@ -167,8 +169,7 @@ void K3DBackView::ResizeBuffers(std::int16_t width, std::int16_t height,
     // the client area, whose origin is the window's corner.
     const DArea local(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
     if (fWindowContext != nullptr) {
-        const TQ3Area pane{{0.0f, 0.0f},
-                           {static_cast<float>(width), static_cast<float>(height)}};
+        const TQ3Area pane{{0.0f, 0.0f}, {static_cast<float>(width), static_cast<float>(height)}};
         fWindowContext->SetPane(&pane);
     }
     if (fCamera != nullptr) fCamera->SetFrame(local);

@@ -16,7 +16,8 @@
 // leaves painting to its DrawBackground override.
 //
 // Buffers are made on first show or on the first resize and remade on every
-// resize; a failure to make them leaves the view without buffers and goes on.
+// resize; a failure to make them leaves the view without buffers, drawing
+// into its window, and goes on.
 #pragma once
 
 #include <cstdint>

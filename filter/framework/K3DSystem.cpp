@@ -37,8 +37,7 @@ void FitCamera(DCameraObject& camera, KVector3D centre, float r, float farFactor
     const float distance = direction.Length();
     direction.Normalize();
     KVector3D up = direction.Cross(KVector3D(1.0f, 0.0f, 0.0f));
-    float fieldOfView =
-        2.0f * std::atan(r / distance) * 180.0f / std::numbers::pi_v<float>;
+    float fieldOfView = 2.0f * std::atan(r / distance) * 180.0f / std::numbers::pi_v<float>;
     if (camera.GetAspectRatio() > 1.0f) fieldOfView *= camera.GetAspectRatio();
     camera.SetFieldOfView(fieldOfView);
     camera.SetLocation(location);
@@ -47,7 +46,7 @@ void FitCamera(DCameraObject& camera, KVector3D centre, float r, float farFactor
     camera.SetRange(0.001f, farFactor * r + distance);
 }
 
-}  // namespace
+} // namespace
 
 K3DSystem::K3DSystem() {
     Q3Initialize();

@@ -20,8 +20,7 @@ K3DViewAdorner::~K3DViewAdorner() {
 }
 
 template <class Value>
-void K3DViewAdorner::Apply(std::int16_t index, std::int16_t mode, const Value& value,
-                           bool redraw) {
+void K3DViewAdorner::Apply(std::int16_t index, std::int16_t mode, const Value& value, bool redraw) {
     if (index >= kOrbit && index <= kScale) {
         if (mode == kConcatenate) fAdorners[index]->Concatenate(value);
         if (mode == kReset) fAdorners[index]->Reset();
@@ -33,13 +32,13 @@ void K3DViewAdorner::Apply(std::int16_t index, std::int16_t mode, const Value& v
     }
 }
 
-void K3DViewAdorner::ApplyTransform(std::int16_t index, std::int16_t mode,
-                                    const KMatrix4x4& value, bool redraw) {
+void K3DViewAdorner::ApplyTransform(std::int16_t index, std::int16_t mode, const KMatrix4x4& value,
+                                    bool redraw) {
     Apply(index, mode, value, redraw);
 }
 
-void K3DViewAdorner::ApplyTransform(std::int16_t index, std::int16_t mode,
-                                    const KVector3D& value, bool redraw) {
+void K3DViewAdorner::ApplyTransform(std::int16_t index, std::int16_t mode, const KVector3D& value,
+                                    bool redraw) {
     Apply(index, mode, value, redraw);
 }
 

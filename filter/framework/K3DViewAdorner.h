@@ -30,8 +30,7 @@ public:
     // nothing; then the change is told and, with redraw, the view redrawn.
     void ApplyTransform(std::int16_t index, std::int16_t mode, const KMatrix4x4& value,
                         bool redraw);
-    void ApplyTransform(std::int16_t index, std::int16_t mode, const KVector3D& value,
-                        bool redraw);
+    void ApplyTransform(std::int16_t index, std::int16_t mode, const KVector3D& value, bool redraw);
     // Resets all three, then sets those given (the scale takes the diagonal),
     // then tells the change once.
     void SetTransforms(const KMatrix4x4* scale, const KMatrix4x4* orbit, const KMatrix4x4* pan);

@@ -13,7 +13,7 @@ bool Resolve(HMODULE library, const char* name, F& out) {
     out = reinterpret_cast<F>(reinterpret_cast<void (*)()>(entry));
     return true;
 }
-}  // namespace
+} // namespace
 
 const KernelRendererEntries& GetKernelRendererEntries() {
     return gEntries;

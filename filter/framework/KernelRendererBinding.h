@@ -19,8 +19,7 @@ struct KernelRendererEntries {
                                   const char* splashText, const char* materialClassName) = nullptr;
     TQ3Status (*unregisterClass)() = nullptr;
     TQ3Status (*initialise)() = nullptr;
-    TQ3Status (*setTransparencyAffectsAlpha)(TQ3RendererObject renderer,
-                                             TQ3Int32 value) = nullptr;
+    TQ3Status (*setTransparencyAffectsAlpha)(TQ3RendererObject renderer, TQ3Int32 value) = nullptr;
 };
 
 // The class name and nickname the kernel renderer is registered under; the

@@ -56,7 +56,7 @@ void DeleteEntries(DRendererObject** entries, std::int32_t count) {
     delete[] entries;
 }
 
-}  // namespace
+} // namespace
 
 QRendererList::QRendererList() {
     Build();

@@ -64,8 +64,8 @@ void WGWorld::Release() {
 void WGWorld::CopyToWindow(HWND window, const RECT& rect, std::int32_t) {
     HDC dc = GetDC(window);
     if (dc == nullptr) return;
-    BitBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, fMemoryDC, 0,
-           0, SRCCOPY);
+    BitBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, fMemoryDC, 0, 0,
+           SRCCOPY);
     GdiFlush();
     ReleaseDC(window, dc);
 }
