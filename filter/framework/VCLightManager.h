@@ -41,7 +41,7 @@ public:
     // Takes the light out of the list and out of the current view's light
     // group (when there is a current view holding it), then deletes it;
     // nothing for a light the manager does not hold.
-    void DeleteLight(VCLight* light);
+    virtual void DeleteLight(VCLight* light);
     void DeleteAllLights();
     std::uint32_t GetLightCount() const { return fLights.GetCount(); }
     // Light 1 to GetLightCount (null outside).

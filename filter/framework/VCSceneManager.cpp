@@ -47,6 +47,16 @@ void VCSceneManager::DeleteAllModels() {
     VCModelManager::DeleteAllModels();
 }
 
+void VCSceneManager::DeleteModel(VCModel* model) {
+    fSelection.Remove(model);
+    VCModelManager::DeleteModel(model);
+}
+
+void VCSceneManager::DeleteLight(VCLight* light) {
+    fSelection.Remove(light);
+    VCLightManager::DeleteLight(light);
+}
+
 bool VCSceneManager::FindPicked(const DHitData& hit, K3DObject*& object,
                                 K3DSelectedObject*& entry) {
     const std::uint32_t id = hit.GetPickID();

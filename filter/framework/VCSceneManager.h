@@ -60,6 +60,10 @@ public:
     bool DoCommand(std::uint32_t command, void* parameter) override;
     // Clears the selection first.
     void DeleteAllModels() override;
+    // Each takes the object's entry out of the selection first, so no entry
+    // is left standing for a deleted object.
+    void DeleteModel(VCModel* model) override;
+    void DeleteLight(VCLight* light) override;
 
     // The next object id (first 1); 0 once the ids are used up.
     std::uint32_t NextObjectId();

@@ -31,7 +31,11 @@ std::uint16_t ChannelOf(float value) {
 } // namespace
 
 VCSelectedObject::~VCSelectedObject() {
-    RemoveWidget();
+    try {
+        RemoveWidget();
+    } catch (std::int32_t) {
+        // The object's group no longer holds the widget: nothing to take out.
+    }
 }
 
 bool VCSelectedObject::GetPickedPart(std::uint16_t* code) const {

@@ -156,6 +156,15 @@ TEST_F(Scene, AnEntryBuildsOneWidgetOfTheKindAndHangsItIntoTheObject) {
     }
 }
 
+TEST_F(Scene, AnEntryGoesQuietlyWhenItsWidgetIsNoLongerInTheObject) {
+    VCModel* model = AddModel({0, 0, 0}, 2);
+    selection().Select(model, DWidget::kNone, false);
+    selection().SetWidgetKind(DWidget::kScale);
+    model->RemoveFromGroup(*selection().GetSingle()->GetWidget());
+    EXPECT_EQ(ThrownCode([&] { selection().Clear(); }), 0);
+    EXPECT_EQ(selection().GetCount(), 0u);
+}
+
 TEST_F(Scene, EntriesDecodeTheIdsOfTheirWidgetsParts) {
     VCModel* model = AddModel({0, 0, 0}, 2);
     selection().Select(model, DWidget::kNone, false);
@@ -385,6 +394,23 @@ TEST_F(Scene, DeletingAllModelsEmptiesTheSelection) {
     EXPECT_EQ(selection().GetCount(), 0u) << "even with only a light selected";
     EXPECT_EQ(scene().GetModelCount(), 0u);
     EXPECT_EQ(scene().GetLightCount(), 1u);
+}
+
+TEST_F(Scene, DeletedObjectsLeaveNoEntryBehind) {
+    VCModel* model = AddModel({0, 0, 0}, 1);
+    VCLight* light = AddLightAt(KVector3D(2, 0, 0));
+    AddLightAt(KVector3D(4, 0, 0));
+    selection().Select(model, DWidget::kNone, true);
+    selection().Select(light, DWidget::kScale, true);
+    scene().DeleteAllLights();
+    ASSERT_EQ(selection().GetCount(), 1u);
+    scene().DeleteModel(model);
+    EXPECT_EQ(selection().GetCount(), 0u);
+    // A view change rebuilds the widgets of what is left: nothing.
+    view().ApplyTransform(K3DViewAdorner::kScale, K3DViewAdorner::kConcatenate,
+                          KVector3D(2, 2, 2), false);
+    EXPECT_EQ(scene().GetLightCount(), 0u);
+    EXPECT_EQ(scene().GetModelCount(), 0u);
 }
 
 TEST_F(Scene, AddingALightTakesTheViewTransformAndFollowsIt) {
