@@ -407,8 +407,8 @@ TEST_F(Scene, DeletedObjectsLeaveNoEntryBehind) {
     scene().DeleteModel(model);
     EXPECT_EQ(selection().GetCount(), 0u);
     // A view change rebuilds the widgets of what is left: nothing.
-    view().ApplyTransform(K3DViewAdorner::kScale, K3DViewAdorner::kConcatenate,
-                          KVector3D(2, 2, 2), false);
+    view().ApplyTransform(K3DViewAdorner::kScale, K3DViewAdorner::kConcatenate, KVector3D(2, 2, 2),
+                          false);
     EXPECT_EQ(scene().GetLightCount(), 0u);
     EXPECT_EQ(scene().GetModelCount(), 0u);
 }
