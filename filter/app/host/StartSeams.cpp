@@ -13,11 +13,12 @@ bool RunMainWindow(void*, std::int16_t) {
     return true;
 }
 
-VC3DSystem::VC3DSystem() = default;
-VC3DSystem::~VC3DSystem() = default;
-
 VColorPicker::VColorPicker() = default;
 VColorPicker::~VColorPicker() = default;
+bool VColorPicker::PickColor(const VColorPicker16&, VColorPicker16& picked, const char*) {
+    picked = {};
+    return false;
+}
 void VColorPicker::SetPicker(Picker picker) {
     gPicker = picker;
 }
