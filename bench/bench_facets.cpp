@@ -12,7 +12,7 @@
 namespace {
 
 // World flatness that cuts the unit sphere into about 100 000 triangles.
-constexpr double kFlatness = 0.00016;
+constexpr double kFlatness = 0.000047;
 constexpr unsigned kWidth = 800, kHeight = 600;
 
 struct Scene {
@@ -92,16 +92,25 @@ void BM_FacetSphere(benchmark::State &state) {
 }
 BENCHMARK(BM_FacetSphere)->Unit(benchmark::kMillisecond);
 
-// The facets kept on the sphere are drawn as they are: the expansion hands
-// them to the renderer when they hold what it asks for.
+// The facets are taken from the sphere and drawn as a mesh of their own,
+// so that the frames time the render alone.
 void BM_ScanlineRenderFacets(benchmark::State &state) {
   Scene &s = scene();
   if (!s.ok || CvPrimitiveCreateFacets(s.sphere, nullptr)) {
     state.SkipWithError("the scene could not be faceted");
     return;
   }
-  CtPrim prims[1] = {s.sphere};
-  CtPref list = CvPrimitiveListCreate(1, prims);
+  const CtNat32 triangles = s.facet_count();
+  CtData d;
+  CvPrimitiveGetProperty(s.sphere, CV_PROP_PRIM_FACETS, &d);
+  CtPrim mesh = *static_cast<CtPrim *>(d.value.ptr), none = nullptr;
+  CvDataSetGenericPtr(&d, &none);
+  CvPrimitiveSetProperty(s.sphere, CV_PROP_PRIM_FACETS, &d);
+  CtPrimFlag flags = CvPrimitiveGetFlags(mesh) & ~CV_PRIM_FLAG_PROTECTED;
+  CvDataSetGenericPtr(&d, &flags);
+  CvPrimitiveSetProperty(mesh, CV_PROP_PRIM_FLAGS, &d);
+  CvPrimitiveSetMaterial(mesh, s.material);
+  CtPref list = CvPrimitiveListCreate(1, &mesh);
   CvPrimitiveListSet(list);
   const CtExecute ex = state.range(0) ? CV_EXECUTE_REN_PHONG : CV_EXECUTE_REN_GOURAUD;
   for (auto _ : state)
@@ -109,9 +118,10 @@ void BM_ScanlineRenderFacets(benchmark::State &state) {
       state.SkipWithError("the render failed");
       break;
     }
-  state.counters["triangles"] = s.facet_count();
+  state.counters["triangles"] = triangles;
   CvPrimitiveListSet(nullptr);
   CvPrimitiveReferenceDestroy(list, CV_FALSE);
+  CvPrimitiveDestroy(mesh);
 }
 BENCHMARK(BM_ScanlineRenderFacets)->Arg(0)->Arg(1)->ArgName("phong")->Unit(benchmark::kMillisecond);
 
