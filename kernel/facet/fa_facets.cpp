@@ -51,6 +51,7 @@ CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
   auto finish_run = [&](CtStatus s) {
     fa_release_surface_record(record, CV_TRUE);
     fa_vertex_unit_end();
+    fa_quad_reset(); /* a run leaves the tree pools empty: their blocks go back */
     g_run_record = nullptr;
     return s;
   };

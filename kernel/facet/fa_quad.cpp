@@ -16,6 +16,14 @@ struct QuadPools {
 };
 QuadPools g_pools;
 
+/* What a tree's release collects, kept between releases so that a large
+ * tree does not grow its lists anew each time. */
+struct ReleaseScratch {
+  std::vector<FaQuadCell *> cells;
+  std::vector<FaQuadEdge *> edges;
+};
+ReleaseScratch g_scratch;
+
 constexpr CtNat16 kMark = 0xfffe;
 
 void collect(FaQuadEdge *e, std::vector<FaQuadEdge *> &out) {
@@ -86,6 +94,7 @@ CtStatus fa_quad_term(void) {
   CtStatus s = CvFreeListDestroy(g_pools.vertex) | CvFreeListDestroy(g_pools.edge) |
                CvFreeListDestroy(g_pools.cell) | CvFreeListDestroy(g_pools.tree);
   g_pools = QuadPools{};
+  g_scratch = ReleaseScratch{};
   return s;
 }
 
@@ -348,28 +357,34 @@ void fa_tree_destroy(FaQuadCell *root, FaReleaseData release_vertex_data,
                      FaReleaseData release_cell_data) {
   if (!fa_cell_is_root(root)) return;
   FaQuadTree *tree = root->tree;
-  std::vector<FaQuadCell *> cells;
-  std::vector<FaQuadEdge *> edges;
+  std::vector<FaQuadCell *> &cells = g_scratch.cells;
+  std::vector<FaQuadEdge *> &edges = g_scratch.edges;
+  cells.clear();
+  edges.clear();
   collect_cells(root, cells, edges);
+  bool shared = false;
   for (FaQuadEdge *e : edges) {
     e->references = 0;
     if (e->a && e->a->tree == tree) e->a = nullptr;
     if (e->b && e->b->tree == tree) e->b = nullptr;
+    if (e->a || e->b) shared = true;
   }
   /* Edges another tree still names stay, with the edges above them; the
    * rest go back. Halves come after their edge in the list, so walking it
    * backwards decides every half before the edge that holds it. */
-  for (auto it = edges.rbegin(); it != edges.rend(); ++it) {
-    FaQuadEdge *e = *it;
-    bool keep = e->a || e->b;
-    for (FaQuadEdge *h : e->half)
-      if (h && h->references) keep = true;
-    e->references = keep ? 1 : 0;
-  }
-  for (FaQuadEdge *e : edges) /* a kept edge keeps its halves */
-    if (e->references)
+  if (shared) {
+    for (auto it = edges.rbegin(); it != edges.rend(); ++it) {
+      FaQuadEdge *e = *it;
+      bool keep = e->a || e->b;
       for (FaQuadEdge *h : e->half)
-        if (h) h->references = 1;
+        if (h && h->references) keep = true;
+      e->references = keep ? 1 : 0;
+    }
+    for (FaQuadEdge *e : edges) /* a kept edge keeps its halves */
+      if (e->references)
+        for (FaQuadEdge *h : e->half)
+          if (h) h->references = 1;
+  }
   for (FaQuadEdge *e : edges)
     if (!e->references) edge_give_back(e, release_vertex_data);
   for (FaQuadCell *c : cells) {

@@ -413,26 +413,23 @@ TEST_F(FacetApi, RunningOutOfMemoryStoresNoFacets) {
   EXPECT_NE(facets_of(s), nullptr);
 }
 
-TEST_F(FacetApi, SharedSpheresAreClosedAndShrinkWithFlatness) {
+// The run's own tests refine the sphere through three flatnesses; here the
+// share bits come from the primitive's flags, through the main path.
+TEST_F(FacetApi, SharedSphereIsClosed) {
   world_space();
   CtPrim s = unit_sphere();
   ASSERT_EQ(CvPrimitiveSetFacetShare(s, CV_FACET_SHARE_ALL), 0u);
-  double previous_sagitta = 1e9;
-  long previous_faces = 0;
-  for (double flatness : {0.01, 0.001, 0.0001}) {
-    refine(s, flatness);
-    ASSERT_EQ(CvPrimitiveCreateFacets(s, nullptr), 0u) << flatness;
-    const Joined m = join(facets_of(s), flatness == 0.01);
-    EXPECT_TRUE(m.every_edge_twice) << flatness;
-    EXPECT_FALSE(m.t_junction) << flatness;
-    EXPECT_EQ(m.vertices - m.edges + m.faces, 2) << flatness;
-    EXPECT_LT(m.worst_radius_error, 1e-6) << flatness; // world points are floats
-    const double sagitta = 1 - std::sqrt(1 - m.longest_edge * m.longest_edge / 4);
-    EXPECT_GT(m.faces, previous_faces) << flatness;
-    EXPECT_LT(sagitta, previous_sagitta) << flatness;
-    previous_faces = m.faces;
-    previous_sagitta = sagitta;
-  }
+  refine(s, 0.01);
+  ASSERT_EQ(CvPrimitiveCreateFacets(s, nullptr), 0u);
+  const Joined m = join(facets_of(s), true);
+  EXPECT_TRUE(m.every_edge_twice);
+  EXPECT_FALSE(m.t_junction);
+  EXPECT_EQ(m.vertices - m.edges + m.faces, 2);
+  EXPECT_LT(m.worst_radius_error, 1e-6); // world points are floats
+  // Without the share bits the seam and the poles stay open.
+  ASSERT_EQ(CvPrimitiveSetFacetShare(s, CV_FACET_SHARE_NONE), 0u);
+  ASSERT_EQ(CvPrimitiveCreateFacets(s, nullptr), 0u);
+  EXPECT_FALSE(join(facets_of(s), false).every_edge_twice);
 }
 
 TEST_F(FacetApi, SeamSharedCylinderIsOpenOnlyAtItsRims) {
