@@ -5,11 +5,10 @@
 namespace facetscene {
 
 bool start_kernel() {
-  const CtEntryQuery modules[] = {mm_module_query, id_module_query, vc_module_query,
-                                  pg_module_query, xf_module_query, pi_module_query,
-                                  si_module_query, st_module_query, ba_module_query,
-                                  sr_module_query, ar_module_query, go_module_query,
-                                  sf_module_query, fa_module_query, im_module_query};
+  const CtEntryQuery modules[] = {
+      mm_module_query, id_module_query, vc_module_query, pg_module_query, xf_module_query,
+      pi_module_query, si_module_query, st_module_query, ba_module_query, sr_module_query,
+      ar_module_query, go_module_query, sf_module_query, fa_module_query, im_module_query};
   if (ss_system_open()) return false;
   for (CtEntryQuery q : modules)
     if (ss_module_register(q)) return false;
@@ -56,8 +55,8 @@ CtPrim implicit(ImClass c, const CtDouble o[3], const CtDouble w[3], const CtDou
 CtPrim sphere(const CtDouble centre[3], CtDouble radius) {
   const CtDouble w[3] = {0, 0, 1}, param[3] = {radius, 0, 0}, rect[4] = {0, 1, 0, 1};
   return implicit(IM_SPHERE, centre, w, param, rect,
-                  CV_SURF_FLAG_U_CLOSED | CV_SURF_FLAG_UV_PLANAR |
-                      CV_SURF_FLAG_V_MIN_SINGULARITY | CV_SURF_FLAG_V_MAX_SINGULARITY);
+                  CV_SURF_FLAG_U_CLOSED | CV_SURF_FLAG_UV_PLANAR | CV_SURF_FLAG_V_MIN_SINGULARITY |
+                      CV_SURF_FLAG_V_MAX_SINGULARITY);
 }
 
 CtPrim cylinder(const CtDouble base[3], CtDouble radius, CtDouble height) {

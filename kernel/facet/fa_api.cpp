@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr CtNat16 kViewDependent = FA_HAS_IMAGE_FLATNESS | FA_HAS_SILHO_FLATNESS |
-                                   FA_HAS_MIN_PIXEL_AREA;
+constexpr CtNat16 kViewDependent =
+    FA_HAS_IMAGE_FLATNESS | FA_HAS_SILHO_FLATNESS | FA_HAS_MIN_PIXEL_AREA;
 
 CtBoolean holds(CtPrim prim, CtProp prop) {
   return CvContentsFindOffset(CvPrimitiveGetContents(prim), prop) >= 0;
@@ -91,7 +91,8 @@ CtStatus CvPrimitiveCreateFacets(CtPrim prim, CtContents contents) {
   status |= destroy_facets(prim);
   if (status & CV_STATUS_FAILED) return fa_status(status);
 
-  const CtSurfFlag flags = CvPrimitiveGetSurfaceFlags(prim, CV_FACET_MODE_MASK | CV_FACET_SHARE_ALL);
+  const CtSurfFlag flags =
+      CvPrimitiveGetSurfaceFlags(prim, CV_FACET_MODE_MASK | CV_FACET_SHARE_ALL);
   const FaRunInput in = {prim,
                          face,
                          contents ? contents : CvContentsGetDefault(),

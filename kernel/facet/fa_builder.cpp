@@ -255,8 +255,8 @@ CtStatus fa_builder_setup(FaFacetBuilder *b, CtPrim surface_prim, CtContents con
   }
   const CtContents mandatory = fa_state ? fa_state->facet_contents[shared_links ? 1 : 0] : nullptr;
   if (!mandatory) return CV_STATUS_ERROR_ARGUMENT;
-  CtContents c = contents ? CvContentsUnionContents(contents, mandatory, CV_GEOM_ENTITY_ALL)
-                          : mandatory;
+  CtContents c =
+      contents ? CvContentsUnionContents(contents, mandatory, CV_GEOM_ENTITY_ALL) : mandatory;
   if (!c) return CV_STATUS_ERROR_MEMORY;
   b->prim = CvPrimitiveCopy(surface_prim, c);
   if (!b->prim) return CV_STATUS_ERROR_ARGUMENT;

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr CtNat32 kPoolId[FA_EDGE_POOLS] = {CV_MODULE_FACET << 16 | 0x51, CV_MODULE_FACET << 16 | 0x52,
-                                            CV_MODULE_FACET << 16 | 0x53,
-                                            CV_MODULE_FACET << 16 | 0x54};
+constexpr CtNat32 kPoolId[FA_EDGE_POOLS] = {
+    CV_MODULE_FACET << 16 | 0x51, CV_MODULE_FACET << 16 | 0x52, CV_MODULE_FACET << 16 | 0x53,
+    CV_MODULE_FACET << 16 | 0x54};
 constexpr CtNat32 kSize[FA_EDGE_POOLS] = {sizeof(FaPolylinePoint), sizeof(FaPolyline),
                                           sizeof(FaFaceEdgePoint), sizeof(FaFaceEdgeList)};
 

@@ -11,6 +11,7 @@
 #include "facet_fixture.h"
 #include "fa_api.h"
 #include "fa_edgeseg.h"
+#include "fa_quad.h"
 #include "image/id_driver.h"
 #include "surface/sf_props.h"
 
@@ -118,7 +119,9 @@ class FacetApi : public cvtest::SurfaceFacetTest {
     CvDataSetFloatPtr(&d, const_cast<CtFloat *>(box));
     ASSERT_EQ(CvPrimitiveSetProperty(prim, CV_PROP_PRIM_BOUNDS, &d), 0u);
   }
-  static CtPrim facets_of(CtPrim prim) { return static_cast<CtPrim>(prim_ptr(prim, CV_PROP_PRIM_FACETS)); }
+  static CtPrim facets_of(CtPrim prim) {
+    return static_cast<CtPrim>(prim_ptr(prim, CV_PROP_PRIM_FACETS));
+  }
 
   // Every vertex's (u, v) of a facet primitive made with parametric
   // coordinates.
@@ -390,7 +393,7 @@ TEST_F(FacetApi, RunningOutOfMemoryStoresNoFacets) {
   world_space();
   CtPrim s = unit_sphere();
   refine(s, 0.01);
-  int ran_dry = 0;
+  int ran_dry = 0, split_ran_dry = 0;
   bool succeeded = false;
   for (long n = 0; n < 4000 && !succeeded; n++) {
     CvPrimitiveDestroyFacets(s);
@@ -405,9 +408,12 @@ TEST_F(FacetApi, RunningOutOfMemoryStoresNoFacets) {
     EXPECT_NE(status & CV_STATUS_FAILED, 0u) << n;
     EXPECT_EQ(facets_of(s), nullptr) << n;
     if (status == CV_STATUS_ERROR_MEMORY) ran_dry++;
+    if (status == CV_STATUS_ERROR_MEMORY && fa_qsubd_status() == CV_STATUS_ERROR_MEMORY)
+      split_ran_dry++;
   }
   EXPECT_TRUE(succeeded);
   EXPECT_GT(ran_dry, 0);
+  EXPECT_GT(split_ran_dry, 0);
   // And the module works on afterwards.
   ASSERT_EQ(CvPrimitiveCreateFacets(s, nullptr), 0u);
   EXPECT_NE(facets_of(s), nullptr);
