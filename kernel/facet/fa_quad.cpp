@@ -13,6 +13,7 @@ namespace {
 struct QuadPools {
   CtFreeList vertex, edge, cell, tree;
   CtNat32 default_mode;
+  CtNat32 trees; /* trees alive */
 };
 QuadPools g_pools;
 
@@ -147,6 +148,7 @@ FaQuadCell *fa_tree_create(CtPointer corner_data[4]) {
     return nullptr;
   }
   *tree = FaQuadTree{root, 0, 0, 0, g_pools.default_mode, 0, nullptr, nullptr};
+  g_pools.trees++;
   root->tree = tree;
   root->references = 1;
   root->side[0] = fa_edge_new(v[0], v[1], root, nullptr);
@@ -392,6 +394,30 @@ void fa_tree_destroy(FaQuadCell *root, FaReleaseData release_vertex_data,
     fa_cell_free(c);
   }
   CvFreeListDeallocate(g_pools.tree, tree);
+  g_pools.trees--;
+}
+
+/* The pools are replaced by new ones before the old ones go, so that a
+ * shortage of memory only falls back on the walk. */
+void fa_tree_release_all(FaQuadCell *root, FaReleaseData release_vertex_data) {
+  if (!fa_cell_is_root(root)) return;
+  QuadPools fresh = g_pools;
+  if (g_pools.trees == 1) {
+    fresh.vertex = CvFreeListCreate(0xd0021, sizeof(FaQuadVertex));
+    fresh.edge = CvFreeListCreate(0xd0022, sizeof(FaQuadEdge));
+    fresh.cell = CvFreeListCreate(0xd0023, sizeof(FaQuadCell));
+    fresh.tree = CvFreeListCreate(0xd0024, sizeof(FaQuadTree));
+  }
+  if (g_pools.trees != 1 || !fresh.vertex || !fresh.edge || !fresh.cell || !fresh.tree) {
+    if (g_pools.trees == 1)
+      for (CtFreeList l : {fresh.vertex, fresh.edge, fresh.cell, fresh.tree}) CvFreeListDestroy(l);
+    fa_tree_destroy(root, release_vertex_data, nullptr);
+    return;
+  }
+  for (CtFreeList l : {g_pools.vertex, g_pools.edge, g_pools.cell, g_pools.tree})
+    CvFreeListDestroy(l);
+  fresh.trees = 0;
+  g_pools = fresh;
 }
 
 void fa_cell_release_side(CtInt32 side, FaQuadCell *cell, FaReleaseData release) {
