@@ -80,11 +80,14 @@ CtStatus CvPrimitiveCreateFacets(CtPrim prim, CtContents contents) {
   SfFace *face;
   CtDouble range[4];
   status |= sf_read(prim, CV_PROP_PRIM_FACE_LOOP, &face);
-  const CtBoolean mapped = holds(prim, CV_PROP_PRIM_UV_BOUNDS);
+  CtBoolean mapped = holds(prim, CV_PROP_PRIM_UV_BOUNDS);
   if (mapped) {
     CtData d;
-    status |= CvPrimitiveGetProperty(prim, CV_PROP_PRIM_UV_BOUNDS, &d);
-    for (int k = 0; k < 4; k++) range[k] = static_cast<const CtDouble *>(d.value.ptr)[k];
+    const CtStatus read = CvPrimitiveGetProperty(prim, CV_PROP_PRIM_UV_BOUNDS, &d);
+    mapped = !read && d.value.ptr;
+    if (mapped)
+      for (int k = 0; k < 4; k++) range[k] = static_cast<const CtDouble *>(d.value.ptr)[k];
+    status |= read;
   }
   if (fa_check_interrupt()) return fa_status(status | FA_STATUS_INTERRUPTED);
 
@@ -118,10 +121,12 @@ CtStatus CvPrimitiveDestroyFacets(CtPrim prim) {
 }
 
 CtStatus fa_destroy_facets_callback(CtPrim prim) {
-  if (!fa_state) { /* the module has stopped: only the primitive goes */
+  if (!fa_state) { /* the module has stopped: no edge data is left to release */
     CtPrim facets;
     sf_read(prim, CV_PROP_PRIM_FACETS, &facets);
-    return facets ? fa_destroy_surface_facets(nullptr, facets) : 0;
+    if (!facets) return 0;
+    const CtStatus status = fa_destroy_surface_facets(nullptr, facets);
+    return status | sf_write(prim, CV_PROP_PRIM_FACETS, static_cast<CtPrim>(nullptr));
   }
   const CtBoolean retain = fa_state->retain_share;
   fa_state->retain_share = CV_FALSE;
