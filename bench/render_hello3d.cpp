@@ -348,9 +348,9 @@ int main(int argc, char **argv) {
   // Kernel start: the modules the scene needs, in the front end's order.
   CtEntryQuery modules[] = {mm_module_query, id_module_query, vc_module_query, pg_module_query,
                             xf_module_query, pi_module_query, si_module_query, st_module_query,
-                            ba_module_query, rt_module_query, wf_module_query, hl_module_query, sr_module_query,
-                            ar_module_query, tf_module_query, tg_module_query, bm_module_query,
-                            ci_module_query, ps_module_query};
+                            ba_module_query, rt_module_query, wf_module_query, hl_module_query,
+                            sr_module_query, ar_module_query, tf_module_query, tg_module_query,
+                            bm_module_query, ci_module_query, ps_module_query};
   if (ss_system_open()) return fail("cannot open the kernel");
   for (CtEntryQuery q : modules)
     if (ss_module_register(q)) return fail("cannot register a module");

@@ -14,16 +14,16 @@
 #include "cv_status.h"
 
 /* Controls of module 25. A set stores the value as given. */
-#define CV_CONTROL_HIDDEN_INPUT_MASK 0x190001u     /* bit field of edge flags, default 6 */
-#define CV_CONTROL_HIDDEN_OUTPUT_MASK 0x190002u    /* bit field: 8 visible, 1 hidden; default 8 */
-#define CV_CONTROL_HIDDEN_DEPTH_TOL 0x190003u      /* double, default 0.00001 */
-#define CV_CONTROL_HIDDEN_PRIM_GEOMETRY 0x190004u  /* boolean: announce the primitive per line */
-#define CV_CONTROL_HIDDEN_EDGE_GEOMETRY 0x190005u  /* boolean: announce the edge per line */
-#define CV_CONTROL_HIDDEN_MAX_DEPTH 0x190065u      /* nat32: subdivision depth, default 14 */
-#define CV_CONTROL_HIDDEN_MAX_EDGES 0x190066u      /* nat32: edges per crossing cell, default 4 */
-#define CV_CONTROL_HIDDEN_MAX_SEGMENTS 0x190067u   /* nat32: segments per visibility cell, 4 */
-#define CV_CONTROL_HIDDEN_MAX_FACES 0x190068u      /* nat32: faces per visibility cell, 2 */
-#define CV_CONTROL_HIDDEN_DEBUG 0x190069u          /* bit field, stored and answered only */
+#define CV_CONTROL_HIDDEN_INPUT_MASK 0x190001u    /* bit field of edge flags, default 6 */
+#define CV_CONTROL_HIDDEN_OUTPUT_MASK 0x190002u   /* bit field: 8 visible, 1 hidden; default 8 */
+#define CV_CONTROL_HIDDEN_DEPTH_TOL 0x190003u     /* double, default 0.00001 */
+#define CV_CONTROL_HIDDEN_PRIM_GEOMETRY 0x190004u /* boolean: announce the primitive per line */
+#define CV_CONTROL_HIDDEN_EDGE_GEOMETRY 0x190005u /* boolean: announce the edge per line */
+#define CV_CONTROL_HIDDEN_MAX_DEPTH 0x190065u     /* nat32: subdivision depth, default 14 */
+#define CV_CONTROL_HIDDEN_MAX_EDGES 0x190066u     /* nat32: edges per crossing cell, default 4 */
+#define CV_CONTROL_HIDDEN_MAX_SEGMENTS 0x190067u  /* nat32: segments per visibility cell, 4 */
+#define CV_CONTROL_HIDDEN_MAX_FACES 0x190068u     /* nat32: faces per visibility cell, 2 */
+#define CV_CONTROL_HIDDEN_DEBUG 0x190069u         /* bit field, stored and answered only */
 
 #define CV_EXECUTE_REN_HIDDEN_LINE 0x190001u
 

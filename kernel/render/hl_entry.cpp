@@ -14,16 +14,16 @@ namespace {
 /* Element sizes of the seven pools, in pool order: each pool is sized by
  * the record it hands out. */
 const CtNat32 kPoolSizes[HL_POOL_COUNT] = {
-    sizeof(HlSplit), sizeof(HlSegment), sizeof(HlSegNode),  sizeof(HlPlane),
+    sizeof(HlSplit), sizeof(HlSegment),  sizeof(HlSegNode),  sizeof(HlPlane),
     sizeof(HlFace),  sizeof(HlEdgeData), sizeof(HlEdgeNode),
 };
 
 const CtProp kContents[HL_NPROPS] = {
-    CV_PROP_PRIM_FLAGS,     CV_PROP_PRIM_EDGES,     CV_PROP_PRIM_POLYS,    CV_PROP_PRIM_VERTS,
-    CV_PROP_POLY_VREFS,     CV_PROP_POLY_VREFSCLIP, CV_PROP_POLY_NEXT,     CV_PROP_POLY_PLANE,
-    CV_PROP_POLY_EDGES,     CV_PROP_POLY_HL_DATA,   CV_PROP_EDGE_VREFS,    CV_PROP_EDGE_VREFSCLIP,
-    CV_PROP_EDGE_NEXT,      CV_PROP_EDGE_FLAGS,     CV_PROP_EDGE_POLYS,    CV_PROP_EDGE_EDGES,
-    CV_PROP_EDGE_HL_DATA,   CV_PROP_VERT_WORLD,     CV_PROP_VERT_SCREEN,   CV_PROP_VERT_NEXT,
+    CV_PROP_PRIM_FLAGS,   CV_PROP_PRIM_EDGES,     CV_PROP_PRIM_POLYS,  CV_PROP_PRIM_VERTS,
+    CV_PROP_POLY_VREFS,   CV_PROP_POLY_VREFSCLIP, CV_PROP_POLY_NEXT,   CV_PROP_POLY_PLANE,
+    CV_PROP_POLY_EDGES,   CV_PROP_POLY_HL_DATA,   CV_PROP_EDGE_VREFS,  CV_PROP_EDGE_VREFSCLIP,
+    CV_PROP_EDGE_NEXT,    CV_PROP_EDGE_FLAGS,     CV_PROP_EDGE_POLYS,  CV_PROP_EDGE_EDGES,
+    CV_PROP_EDGE_HL_DATA, CV_PROP_VERT_WORLD,     CV_PROP_VERT_SCREEN, CV_PROP_VERT_NEXT,
 };
 
 const void *view_param(CtViewParam id) {
@@ -216,7 +216,8 @@ CtEdge hl_next_around(const HlOffsets *o, CtPoly poly, CtEdge e, int *side) {
   if (!next) return nullptr;
   CtPoly p0 = (CtPoly)hl_ptr2(next, o->edge_polys, 0);
   CtPoly p1 = (CtPoly)hl_ptr2(next, o->edge_polys, 1);
-  if (p0 == poly && p1 == poly) { /* a bridging edge, run both ways */
+  if (p0 != poly && p1 != poly) return nullptr; /* not the polygon's: the walk ends */
+  if (p0 == poly && p1 == poly) {               /* a bridging edge, run both ways */
     CtVref n = (CtVref)hl_ptr(next, o->edge_vrefs);
     *side = n && n->item == at ? 0 : 1;
   } else {

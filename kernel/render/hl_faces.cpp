@@ -27,7 +27,8 @@ void *prim_ptr(CtPrim prim, CtProp prop) {
 }
 
 /* Calls fn on every block of a ring held by head and linked at offset. */
-template <class Fn> void each_in_ring(void *head, CtInt32 next_offset, Fn fn) {
+template <class Fn>
+void each_in_ring(void *head, CtInt32 next_offset, Fn fn) {
   for (void *x = head; x;) {
     void *next = hl_ptr(x, next_offset);
     fn(x);

@@ -55,8 +55,8 @@ CtStatus prepare_in_place(CtPrim prim) {
   CtNat32 n = 0;
   for (CtProp p : kNeeded)
     if (CvContentsFindOffset(c, p) < 0) missing[n++] = p;
-  bool has_edges = (CvPrimitiveGetFlags(prim) & CV_PRIM_FLAG_EDGES_BUILT) &&
-                   prim_ptr(prim, CV_PROP_PRIM_EDGES);
+  bool has_edges =
+      (CvPrimitiveGetFlags(prim) & CV_PRIM_FLAG_EDGES_BUILT) && prim_ptr(prim, CV_PROP_PRIM_EDGES);
   if (n > 0) {
     CtContents wider = CvContentsUnion(c, n, missing);
     if (!wider) return CV_STATUS_WARNING_MEMORY;
@@ -169,7 +169,8 @@ void clean_primitive(CtPrim prim) {
       hl_free(HL_POOL_EDGE_DATA, d);
     }
     CtVref clip = hl_edge_clip_ring(o, e);
-    if (clip && clip != (CtVref)hl_ptr(e, o->edge_vrefs)) CvVertexReferenceDestroy(prim, clip, CV_TRUE);
+    if (clip && clip != (CtVref)hl_ptr(e, o->edge_vrefs))
+      CvVertexReferenceDestroy(prim, clip, CV_TRUE);
     hl_set_ptr(e, o->edge_vrefsclip, nullptr);
     hl_set_ptr(e, o->edge_hl, nullptr);
     CtEdge next = (CtEdge)hl_ptr(e, o->edge_next);

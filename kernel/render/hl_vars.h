@@ -68,8 +68,16 @@ typedef struct HlEdgeNode {
   CtEdge edge;
 } HlEdgeNode;
 
-enum { HL_POOL_SPLIT, HL_POOL_SEGMENT, HL_POOL_SEG_NODE, HL_POOL_PLANE,
-       HL_POOL_FACE,  HL_POOL_EDGE_DATA, HL_POOL_EDGE_NODE, HL_POOL_COUNT };
+enum {
+  HL_POOL_SPLIT,
+  HL_POOL_SEGMENT,
+  HL_POOL_SEG_NODE,
+  HL_POOL_PLANE,
+  HL_POOL_FACE,
+  HL_POOL_EDGE_DATA,
+  HL_POOL_EDGE_NODE,
+  HL_POOL_COUNT
+};
 
 /* Byte offsets of the properties the passes read, in one contents; -1
  * where the contents lack one. */
@@ -98,8 +106,8 @@ typedef struct HlState {
   CtBitfield debug, input_mask, output_mask;
   CtDouble depth_tol;
   CtBoolean prim_geometry, edge_geometry;
-  CtProp poly_hl, edge_hl; /* the two declared properties */
-  HlOffsets off;           /* of the contents last looked at */
+  CtProp poly_hl, edge_hl;  /* the two declared properties */
+  HlOffsets off;            /* of the contents last looked at */
   const CtDouble *matrices; /* world-to-screen, then screen-to-world */
   const CtNat32 *window;    /* image window x0, x1, y0, y1 */
   const CtFloat *clip_box;  /* screen clip box, 6 floats */

@@ -204,8 +204,7 @@ std::set<std::pair<int, int>> keys(const std::map<std::pair<int, int>, double> &
 // Seen corner-on from (4, 4, 4), the faces +x, +y and +z face the eye;
 // corner 0 (-, -, -) is hidden behind corner 7, and so are the three
 // edges that meet there.
-const std::set<std::pair<int, int>> kSilhouette = {{1, 3}, {1, 5}, {2, 3},
-                                                   {2, 6}, {4, 5}, {4, 6}};
+const std::set<std::pair<int, int>> kSilhouette = {{1, 3}, {1, 5}, {2, 3}, {2, 6}, {4, 5}, {4, 6}};
 const std::set<std::pair<int, int>> kFrontInner = {{3, 7}, {5, 7}, {6, 7}};
 const std::set<std::pair<int, int>> kBackInner = {{0, 1}, {0, 2}, {0, 4}};
 
@@ -271,11 +270,11 @@ TEST_F(HiddenLineTest, ABoxInFrontHidesTheEdgesBehindIt) {
     bool visible;
   };
   const Want want[] = {
-      {0.45, 0.45, 0.55, 0.45, true},    {0.55, 0.45, 0.55, 0.55, true},
-      {0.55, 0.55, 0.45, 0.55, true},    {0.45, 0.55, 0.45, 0.45, true},
-      {0.55, 0.525, 0.7, 0.525, true},   {0.5, 0.525, 0.55, 0.525, false},
-      {0.55, 0.475, 0.7, 0.475, true},   {0.5, 0.475, 0.55, 0.475, false},
-      {0.7, 0.475, 0.7, 0.525, true},    {0.5, 0.475, 0.5, 0.525, false},
+      {0.45, 0.45, 0.55, 0.45, true},  {0.55, 0.45, 0.55, 0.55, true},
+      {0.55, 0.55, 0.45, 0.55, true},  {0.45, 0.55, 0.45, 0.45, true},
+      {0.55, 0.525, 0.7, 0.525, true}, {0.5, 0.525, 0.55, 0.525, false},
+      {0.55, 0.475, 0.7, 0.475, true}, {0.5, 0.475, 0.55, 0.475, false},
+      {0.7, 0.475, 0.7, 0.525, true},  {0.5, 0.475, 0.5, 0.525, false},
   };
   ASSERT_EQ(g_cap.lines.size(), sizeof want / sizeof want[0]);
   for (const Want &w : want) {
@@ -317,7 +316,8 @@ TEST_F(HiddenLineTest, AnEdgeIsSplitWhereATriangleCrossesInFront) {
   EXPECT_TRUE(pieces[2].second);
   // Two edges of one triangle never split each other: the front
   // triangle's three edges come out whole.
-  const double whole[3][4] = {{0.5, 0.55, 0.6, 0.55}, {0.6, 0.55, 0.5, 0.45}, {0.5, 0.45, 0.5, 0.55}};
+  const double whole[3][4] = {
+      {0.5, 0.55, 0.6, 0.55}, {0.6, 0.55, 0.5, 0.45}, {0.5, 0.45, 0.5, 0.55}};
   for (const auto &f : whole) {
     int found = 0;
     for (const Line &l : g_cap.lines) {
@@ -532,8 +532,8 @@ TEST_F(HiddenLineTest, CellLimitsOfZeroGiveTheSamePicture) {
   auto expected = cube_edges_drawn(g_cap.lines, CV_EDGE_FLAG_VISIBLE);
   CtData zero;
   CvDataSetNat32(&zero, 0);
-  for (CtControl id : {CV_CONTROL_HIDDEN_MAX_EDGES, CV_CONTROL_HIDDEN_MAX_SEGMENTS,
-                       CV_CONTROL_HIDDEN_MAX_FACES})
+  for (CtControl id :
+       {CV_CONTROL_HIDDEN_MAX_EDGES, CV_CONTROL_HIDDEN_MAX_SEGMENTS, CV_CONTROL_HIDDEN_MAX_FACES})
     ASSERT_EQ(CvControlSet(id, &zero), 0u);
   ASSERT_EQ(render(), 0u);
   auto drawn = cube_edges_drawn(g_cap.lines, CV_EDGE_FLAG_VISIBLE);
