@@ -470,6 +470,49 @@ TEST_F(HiddenLineTest, APolygonReachingBehindTheEyeStillHides) {
   EXPECT_EQ(visible, 2);
 }
 
+// A line drawn on a square's own plane is in front of it by the depth
+// tolerance; with no tolerance at all the square hides it.
+TEST_F(HiddenLineTest, ALineOnAFacesPlaneIsVisibleWithinTheDepthTolerance) {
+  CtPrim square = polygon({{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}});
+  CtPoint ends[2] = {{-1, 0.5f, 0}, {1, 0.5f, 0}};
+  CtProp props[1] = {CV_PROP_VERT_WORLD};
+  CtData values[1];
+  CvDataSetGenericPtr(&values[0], ends);
+  CtPrim line = keep(CvPrimitiveCreatePolyLine(2, 1, props, values));
+  scene({square, line});
+  bits(CV_CONTROL_HIDDEN_OUTPUT_MASK, CV_EDGE_FLAG_HIDDEN | CV_EDGE_FLAG_VISIBLE);
+  auto line_flags = [] {
+    std::vector<CtEdgeFlag> flags;
+    for (const Line &l : g_cap.lines)
+      if (std::fabs(l.y0 - 0.475) < 1e-6 && std::fabs(l.y1 - 0.475) < 1e-6) flags.push_back(l.flags);
+    return flags;
+  };
+  ASSERT_EQ(render(), 0u);
+  auto flags = line_flags();
+  ASSERT_EQ(flags.size(), 1u);
+  EXPECT_TRUE(flags[0] & CV_EDGE_FLAG_VISIBLE);
+  CtData zero;
+  CvDataSetDouble(&zero, -0.001); // behind the plane by a little
+  ASSERT_EQ(CvControlSet(CV_CONTROL_HIDDEN_DEPTH_TOL, &zero), 0u);
+  ASSERT_EQ(render(), 0u);
+  flags = line_flags();
+  ASSERT_EQ(flags.size(), 1u);
+  EXPECT_TRUE(flags[0] & CV_EDGE_FLAG_HIDDEN);
+}
+
+// A polygon seen edge-on covers no area on the screen and hides nothing,
+// though its own edges still cut the lines they cross.
+TEST_F(HiddenLineTest, APolygonSeenEdgeOnHidesNothing) {
+  CtPrim fin = polygon({{0, -1, 0}, {0, -1, 5}, {0, 1, 5}, {0, 1, 0}}); // in the plane x = 0
+  CtPrim back = polygon({{-4, -4, -10}, {4, -4, -10}, {4, 4, -10}, {-4, 4, -10}});
+  CvPrimitiveSetSidedness(fin, CV_TRUE); // kept whichever way it turns
+  scene({fin, back});
+  bits(CV_CONTROL_HIDDEN_OUTPUT_MASK, CV_EDGE_FLAG_HIDDEN | CV_EDGE_FLAG_VISIBLE);
+  ASSERT_EQ(render(), 0u);
+  ASSERT_GT(g_cap.lines.size(), 8u); // four and four, and the back square cut by the fin
+  for (const Line &l : g_cap.lines) EXPECT_FALSE(l.flags & CV_EDGE_FLAG_HIDDEN);
+}
+
 TEST_F(HiddenLineTest, PrimitiveGeometryAnnouncesThePrimitiveBeforeEveryLine) {
   look_from({4, 4, 4});
   scene({cube()});
