@@ -161,7 +161,7 @@ struct Builder {
   CtStatus add_face(CtPoly p, CtVref ring, CtEdge boundary) const {
     HlFace *f = (HlFace *)hl_alloc(HL_POOL_FACE);
     if (!f) return CV_STATUS_WARNING_MEMORY;
-    *f = {s->faces, prim, p, ring, ring, boundary, boundary};
+    *f = {s->faces, prim, p, ring, ring, boundary, boundary, 0, 0, 0, 0};
     s->faces = f;
     s->face_count++;
     return 0;

@@ -44,13 +44,16 @@ typedef struct HlPlane {
 
 /* A front-facing polygon in a cell (0x190005): its outline ring searched
  * from first up to end, its boundary edges walked from start up to end.
- * A null start edge means the face covers the whole cell. */
+ * A null start edge means the face covers the whole cell. The box bounds
+ * the outline on the screen, so that a cell it misses is passed over
+ * without a search. */
 typedef struct HlFace {
   struct HlFace *next;
   CtPrim prim;
   CtPoly poly;
   CtVref first, end;
   CtEdge start, stop;
+  CtFloat x0, x1, y0, y1;
 } HlFace;
 
 /* An edge's screen line a x + b y + c = 0 and its split list (0x190006;

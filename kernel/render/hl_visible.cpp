@@ -8,6 +8,8 @@
  * entirely is marked so and never tested again below it. Once a cell holds
  * few segments and faces, each segment's midpoint is tested against each
  * face: behind its plane and inside its outline means hidden. */
+#include <math.h>
+
 #include "hl_vars.h"
 
 namespace {
@@ -69,6 +71,7 @@ bool edge_crosses(const HlOffsets *o, CtEdge e, const Cell &c) {
 bool overlap(const HlFace *f, const Cell &half, HlFace *child) {
   *child = *f;
   if (!f->start) return true; /* covers the parent, so the half too */
+  if (f->x1 < half.x0 || f->x0 > half.x1 || f->y1 < half.y0 || f->y0 > half.y1) return false;
   const HlOffsets *o = hl_offsets(f->prim);
   if (CtVref r = f->first) {
     do {
@@ -150,8 +153,20 @@ CtStatus subdivide(const Cell &cell, CtInt32 level, const HlFace *faces, CtNat32
   HlSegNode *hs[2] = {nullptr, nullptr};
   CtNat32 nf[2] = {0, 0}, ns[2] = {0, 0};
   CtStatus st = 0;
+  for (const HlSegNode *n = segs; n && !st; n = n->next) {
+    const int h = (along_y ? n->seg->mid.y : n->seg->mid.x) > mid ? 1 : 0;
+    HlSegNode *node = (HlSegNode *)hl_alloc(HL_POOL_SEG_NODE);
+    if (!node) {
+      st = CV_STATUS_WARNING_MEMORY;
+      break;
+    }
+    *node = {hs[h], n->seg};
+    hs[h] = node;
+    ns[h]++;
+  }
+  /* A half without segments draws nothing: its faces are not sought. */
   for (int h = 0; h < 2 && !st; h++)
-    for (const HlFace *f = faces; f; f = f->next) {
+    for (const HlFace *f = faces; f && ns[h]; f = f->next) {
       HlFace child;
       if (!overlap(f, halves[h], &child)) continue;
       HlFace *node = (HlFace *)hl_alloc(HL_POOL_FACE);
@@ -164,17 +179,6 @@ CtStatus subdivide(const Cell &cell, CtInt32 level, const HlFace *faces, CtNat32
       hf[h] = node;
       nf[h]++;
     }
-  for (const HlSegNode *n = segs; n && !st; n = n->next) {
-    const int h = (along_y ? n->seg->mid.y : n->seg->mid.x) > mid ? 1 : 0;
-    HlSegNode *node = (HlSegNode *)hl_alloc(HL_POOL_SEG_NODE);
-    if (!node) {
-      st = CV_STATUS_WARNING_MEMORY;
-      break;
-    }
-    *node = {hs[h], n->seg};
-    hs[h] = node;
-    ns[h]++;
-  }
   for (int h = 0; h < 2 && !st; h++) st = subdivide(halves[h], next, hf[h], nf[h], hs[h], ns[h]);
   for (int h = 0; h < 2; h++) {
     hl_free_faces(hf[h]);
@@ -187,6 +191,19 @@ CtStatus subdivide(const Cell &cell, CtInt32 level, const HlFace *faces, CtNat32
 
 CtStatus hl_visibility(void) {
   HlState *s = hl_state;
+  for (HlFace *f = s->faces; f; f = f->next) { /* every position is final now */
+    const HlOffsets *o = hl_offsets(f->prim);
+    const CtVref ring = f->first;
+    CtVref r = ring;
+    f->x0 = f->y0 = HUGE_VALF;
+    f->x1 = f->y1 = -HUGE_VALF;
+    do {
+      const CtHPoint h = hl_screen(o, (CtVert)r->item);
+      f->x0 = fminf(f->x0, h.x), f->x1 = fmaxf(f->x1, h.x);
+      f->y0 = fminf(f->y0, h.y), f->y1 = fmaxf(f->y1, h.y);
+      r = r->next;
+    } while (r != ring);
+  }
   const CtFloat *box = s->clip_box;
   const Cell root = {box[0], box[1], box[2], box[3]};
   return subdivide(root, (CtInt32)s->max_depth, s->faces, (CtNat32)s->face_count, s->segments,

@@ -484,7 +484,8 @@ TEST_F(HiddenLineTest, ALineOnAFacesPlaneIsVisibleWithinTheDepthTolerance) {
   auto line_flags = [] {
     std::vector<CtEdgeFlag> flags;
     for (const Line &l : g_cap.lines)
-      if (std::fabs(l.y0 - 0.475) < 1e-6 && std::fabs(l.y1 - 0.475) < 1e-6) flags.push_back(l.flags);
+      if (std::fabs(l.y0 - 0.475) < 1e-6 && std::fabs(l.y1 - 0.475) < 1e-6)
+        flags.push_back(l.flags);
     return flags;
   };
   ASSERT_EQ(render(), 0u);
