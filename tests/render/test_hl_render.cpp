@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "cv.h"
+#include "core/mm_alloc.h"
 #include "image/id_driver.h"
+#include "render/hl_vars.h"
 
 namespace {
 
@@ -253,6 +255,93 @@ TEST_F(HiddenLineTest, OutputMasksPickVisibleHiddenOrBoth) {
   size_t changes = 0;
   for (const Line &l : g_cap.lines) changes += l.flags != last, last = l.flags;
   EXPECT_EQ(g_cap.flag_calls.size(), changes);
+}
+
+// Whether every per-frame field of a primitive is empty again.
+bool frame_fields_empty(CtPrim prim) {
+  CtData d;
+  bool empty = true;
+  auto field = [&](CtStatus st) { empty = empty && (st != 0 || *(void **)d.value.ptr == nullptr); };
+  if (CvPrimitiveGetProperty(prim, CV_PROP_PRIM_EDGES, &d) == 0 && *(CtEdge *)d.value.ptr) {
+    CtEdge first = *(CtEdge *)d.value.ptr;
+    for (CtEdge e = first;;) {
+      field(CvEdgeGetProperty(prim, e, CV_PROP_EDGE_HL_DATA, &d));
+      field(CvEdgeGetProperty(prim, e, CV_PROP_EDGE_VREFSCLIP, &d));
+      CvEdgeGetProperty(prim, e, CV_PROP_EDGE_NEXT, &d);
+      CtEdge next = *(CtEdge *)d.value.ptr;
+      if (!next || next == first) break;
+      e = next;
+    }
+  }
+  CvPrimitiveGetProperty(prim, CV_PROP_PRIM_POLYS, &d);
+  CtPoly head = *(CtPoly *)d.value.ptr;
+  for (CtPoly p = head; p;) {
+    field(CvPolygonGetProperty(prim, p, CV_PROP_POLY_HL_DATA, &d));
+    field(CvPolygonGetProperty(prim, p, CV_PROP_POLY_VREFSCLIP, &d));
+    CvPolygonGetProperty(prim, p, CV_PROP_POLY_NEXT, &d);
+    CtPoly next = *(CtPoly *)d.value.ptr;
+    if (next == head) break;
+    p = next;
+  }
+  return empty;
+}
+
+// The pools of the module that still hold blocks, as the kernel's memory
+// report names them (a pool gives its blocks back on a purge only when
+// none of its elements is in use).
+int g_pools_reported = 0;
+CtStatus count_pool_reports(CtStatus, CtInt32 number, CtInt32, CtInt32, CtData *) {
+  g_pools_reported += number == 293;
+  return 0;
+}
+int hidden_pools_holding_blocks() {
+  CtFunction old = CvCallBackGet(CV_CALL_DIAGNOSTIC);
+  CvCallBackSet(CV_CALL_DIAGNOSTIC, (CtFunction)count_pool_reports);
+  g_pools_reported = 0;
+  CvMemoryDiagnostic(CV_MODULE_HIDDEN << 16);
+  CvCallBackSet(CV_CALL_DIAGNOSTIC, old);
+  return g_pools_reported;
+}
+
+// Memory running out at every allocation of a frame in turn: the frame
+// answers the failure, begins and ends the image once, and leaves the
+// scene as it found it, with nothing held.
+TEST_F(HiddenLineTest, RunningOutOfMemoryEndsTheFrameCleanly) {
+  look_from({4, 4, 4});
+  auto run = [&](long fail_after) {
+    CtPrim c = cube();
+    CtPrim floor = polygon({{-50, -1, 20}, {50, -1, 20}, {50, -1, -5}, {-50, -1, -5}});
+    CvPrimitiveSetSidedness(floor, CV_TRUE);
+    scene({c, floor});
+    g_cap.begins = g_cap.ends = 0;
+    mm_fail_after(fail_after);
+    CtStatus status = render();
+    mm_fail_after(-1);
+    EXPECT_EQ(g_cap.begins, 1) << fail_after;
+    EXPECT_EQ(g_cap.ends, 1) << fail_after;
+    EXPECT_TRUE(frame_fields_empty(c)) << fail_after;
+    EXPECT_TRUE(frame_fields_empty(floor)) << fail_after;
+    // Every record of the frame went back to its pool.
+    for (CtFreeList pool : hl_state->pools) CvFreeListPurge(pool);
+    EXPECT_EQ(hidden_pools_holding_blocks(), 0) << fail_after;
+    CvPrimitiveListSet(nullptr);
+    for (CtPrim p : prims_) CvPrimitiveDestroy(p);
+    prims_.clear();
+    return status;
+  };
+  ASSERT_EQ(run(-1), 0u);
+  long n = 0;
+  for (; n < 2000; n++) {
+    CtStatus status = run(n);
+    if (status == 0) break;
+    EXPECT_TRUE(status & CV_STATUS_NO_MEMORY) << n << " " << std::hex << status;
+  }
+  EXPECT_GT(n, 0);
+  EXPECT_LT(n, 2000);
+  // The report sees a pool that holds an element.
+  void *held = CvFreeListAllocate(hl_state->pools[HL_POOL_FACE]);
+  EXPECT_EQ(hidden_pools_holding_blocks(), 1);
+  CvFreeListDeallocate(hl_state->pools[HL_POOL_FACE], held);
 }
 
 // A small square in front of a long bar: the bar's left end lies wholly
