@@ -603,6 +603,33 @@ TEST_F(HiddenLineTest, APolygonSeenEdgeOnHidesNothing) {
   for (const Line &l : g_cap.lines) EXPECT_FALSE(l.flags & CV_EDGE_FLAG_HIDDEN);
 }
 
+// A transformed square inside a group is drawn through their expansions,
+// where the transform puts it; the square itself is left as it was.
+TEST_F(HiddenLineTest, GroupsAndTransformsAreDrawnThroughTheirExpansions) {
+  CtPrim square = polygon({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}});
+  CtTransform t = CvTransformCreate();
+  const CtDoubleVector offset = {2, 0, 0};
+  ASSERT_EQ(CvTransformTranslate(t, &offset), 0u);
+  ASSERT_EQ(CvPrimitiveSetTransform(square, t), 0u);
+  CtContents before = CvPrimitiveGetContents(square);
+  CtPref members = CvPrimitiveListCreate(1, &square);
+  CtPrim group = CvPrimitiveCreateGroup(members);
+  ASSERT_NE(group, nullptr);
+  prims_.insert(prims_.begin(), group);
+  scene({group});
+  ASSERT_EQ(render(), 0u);
+  ASSERT_EQ(g_cap.lines.size(), 4u);
+  for (const Line &l : g_cap.lines) // x from 1 to 3: screen 0.55 to 0.65
+    for (double x : {l.x0, l.x1})
+      EXPECT_TRUE(std::fabs(x - 0.55) < 1e-6 || std::fabs(x - 0.65) < 1e-6) << x;
+  EXPECT_EQ(CvPrimitiveGetContents(square), before);
+  EXPECT_FALSE(CvPrimitiveGetFlags(square) & CV_PRIM_FLAG_EDGES_BUILT);
+  CvPrimitiveListSet(nullptr);
+  for (CtPrim p : prims_) CvPrimitiveDestroy(p); // the group, then the square
+  prims_.clear();
+  CvTransformDestroy(t);
+}
+
 TEST_F(HiddenLineTest, PrimitiveGeometryAnnouncesThePrimitiveBeforeEveryLine) {
   look_from({4, 4, 4});
   scene({cube()});
