@@ -173,6 +173,14 @@ CtStatus hl_interrupted(void) {
   return 0;
 }
 
+void *hl_prim_ptr(CtPrim prim, CtProp prop) {
+  CtData d;
+  if (CvPrimitiveGetProperty(prim, prop, &d) || !d.value.ptr) return nullptr;
+  void *v;
+  memcpy(&v, d.value.ptr, sizeof v);
+  return v;
+}
+
 const HlOffsets *hl_offsets(CtPrim prim) {
   HlOffsets *o = &hl_state->off;
   CtContents c = CvPrimitiveGetContents(prim);

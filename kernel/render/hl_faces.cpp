@@ -18,14 +18,6 @@
 
 namespace {
 
-void *prim_ptr(CtPrim prim, CtProp prop) {
-  CtData d;
-  if (CvPrimitiveGetProperty(prim, prop, &d) || !d.value.ptr) return nullptr;
-  void *v;
-  memcpy(&v, d.value.ptr, sizeof v);
-  return v;
-}
-
 /* Calls fn on every block of a ring held by head and linked at offset. */
 template <class Fn>
 void each_in_ring(void *head, CtInt32 next_offset, Fn fn) {
@@ -188,7 +180,7 @@ struct Builder {
   }
 
   void project_vertices(bool divided) const {
-    each_in_ring(prim_ptr(prim, CV_PROP_PRIM_VERTS), o->vert_next, [&](void *v) {
+    each_in_ring(hl_prim_ptr(prim, CV_PROP_PRIM_VERTS), o->vert_next, [&](void *v) {
       CtPoint world = {0, 0, 0};
       if (o->vert_world >= 0) memcpy(&world, (unsigned char *)v + o->vert_world, sizeof world);
       CtHPoint h = {0, 0, 0, 0};
@@ -199,7 +191,7 @@ struct Builder {
   }
 
   void cull_polygons() const {
-    each_in_ring(prim_ptr(prim, CV_PROP_PRIM_POLYS), o->poly_next, [&](void *p) {
+    each_in_ring(hl_prim_ptr(prim, CV_PROP_PRIM_POLYS), o->poly_next, [&](void *p) {
       CtVref own = (CtVref)hl_ptr(p, o->poly_vrefs);
       hl_set_ptr(p, o->poly_vrefsclip, !polygons || front_facing((CtPoly)p) ? own : nullptr);
     });
@@ -207,7 +199,7 @@ struct Builder {
 
   CtStatus unclipped_edges() const {
     CtStatus st = 0;
-    each_in_ring(prim_ptr(prim, CV_PROP_PRIM_EDGES), o->edge_next, [&](void *x) {
+    each_in_ring(hl_prim_ptr(prim, CV_PROP_PRIM_EDGES), o->edge_next, [&](void *x) {
       CtEdge e = (CtEdge)x;
       if (st) return;
       const CtEdgeFlag read = hl_edge_flags(o, e);
@@ -227,7 +219,7 @@ struct Builder {
 
   CtStatus unclipped_faces() const {
     CtStatus st = 0;
-    each_in_ring(prim_ptr(prim, CV_PROP_PRIM_POLYS), o->poly_next, [&](void *x) {
+    each_in_ring(hl_prim_ptr(prim, CV_PROP_PRIM_POLYS), o->poly_next, [&](void *x) {
       CtPoly p = (CtPoly)x;
       if (st) return;
       const bool front = front_facing(p);
@@ -296,7 +288,7 @@ struct Builder {
 
   CtStatus clipped_edges() const {
     CtStatus st = 0;
-    each_in_ring(prim_ptr(prim, CV_PROP_PRIM_EDGES), o->edge_next, [&](void *x) {
+    each_in_ring(hl_prim_ptr(prim, CV_PROP_PRIM_EDGES), o->edge_next, [&](void *x) {
       CtEdge e = (CtEdge)x;
       if (st) return;
       hl_set_ptr(e, o->edge_vrefsclip, nullptr);
@@ -374,7 +366,7 @@ struct Builder {
 
   CtStatus clipped_faces() const {
     CtStatus st = 0;
-    each_in_ring(prim_ptr(prim, CV_PROP_PRIM_POLYS), o->poly_next, [&](void *x) {
+    each_in_ring(hl_prim_ptr(prim, CV_PROP_PRIM_POLYS), o->poly_next, [&](void *x) {
       CtPoly p = (CtPoly)x;
       if (st) return;
       if (two_sided) hl_set_ptr(p, o->poly_vrefsclip, hl_ptr(p, o->poly_vrefs));
@@ -405,12 +397,12 @@ struct Builder {
 
   /* Divides the vertex ring by w and draws every kept edge's line. */
   void finish_clipped() const {
-    each_in_ring(prim_ptr(prim, CV_PROP_PRIM_VERTS), o->vert_next, [&](void *v) {
+    each_in_ring(hl_prim_ptr(prim, CV_PROP_PRIM_VERTS), o->vert_next, [&](void *v) {
       CtHPoint h = hl_screen(o, (CtVert)v);
       divide(&h);
       hl_set_screen(o, (CtVert)v, &h);
     });
-    each_in_ring(prim_ptr(prim, CV_PROP_PRIM_EDGES), o->edge_next, [&](void *x) {
+    each_in_ring(hl_prim_ptr(prim, CV_PROP_PRIM_EDGES), o->edge_next, [&](void *x) {
       HlEdgeData *d = hl_edge_data(o, (CtEdge)x);
       CtHPoint a, b;
       if (d && hl_edge_ends(o, (CtEdge)x, &a, &b)) hl_line(d, &a, &b);

@@ -13,14 +13,6 @@
 
 namespace {
 
-void *prim_ptr(CtPrim prim, CtProp prop) {
-  CtData d;
-  if (CvPrimitiveGetProperty(prim, prop, &d) || !d.value.ptr) return nullptr;
-  void *v;
-  memcpy(&v, d.value.ptr, sizeof v);
-  return v;
-}
-
 /* The primitive's bounds in world space, through its transform. */
 CtBounds world_bounds(CtPrim prim, CtPrimFlag flags) {
   CtBounds b = {0, 0, 0, 0, 0, 0};
@@ -28,7 +20,7 @@ CtBounds world_bounds(CtPrim prim, CtPrimFlag flags) {
   if (!CvPrimitiveGetProperty(prim, CV_PROP_PRIM_BOUNDS, &d) && d.value.ptr)
     memcpy(&b, d.value.ptr, sizeof b);
   if (flags & CV_PRIM_FLAG_TRANSFORM) {
-    CtTransform t = (CtTransform)prim_ptr(prim, CV_PROP_PRIM_TRANSFORM);
+    CtTransform t = (CtTransform)hl_prim_ptr(prim, CV_PROP_PRIM_TRANSFORM);
     CtBounds out;
     if (t && CvTransformBounds(&out, &b, t) == 0) b = out;
   }
@@ -55,8 +47,8 @@ CtStatus prepare_in_place(CtPrim prim) {
   CtNat32 n = 0;
   for (CtProp p : kNeeded)
     if (CvContentsFindOffset(c, p) < 0) missing[n++] = p;
-  bool has_edges =
-      (CvPrimitiveGetFlags(prim) & CV_PRIM_FLAG_EDGES_BUILT) && prim_ptr(prim, CV_PROP_PRIM_EDGES);
+  bool has_edges = (CvPrimitiveGetFlags(prim) & CV_PRIM_FLAG_EDGES_BUILT) &&
+                   hl_prim_ptr(prim, CV_PROP_PRIM_EDGES);
   if (n > 0) {
     CtContents wider = CvContentsUnion(c, n, missing);
     if (!wider) return CV_STATUS_WARNING_MEMORY;
@@ -161,7 +153,7 @@ void drop_poly_ring(CtPrim prim, const HlOffsets *o, CtVref ring) {
 
 void clean_primitive(CtPrim prim) {
   const HlOffsets *o = hl_offsets(prim);
-  CtEdge first = (CtEdge)prim_ptr(prim, CV_PROP_PRIM_EDGES);
+  CtEdge first = (CtEdge)hl_prim_ptr(prim, CV_PROP_PRIM_EDGES);
   for (CtEdge e = first; e;) {
     hl_set_edge_flags(o, e, hl_edge_flags(o, e) & ~CV_EDGE_FLAG_SILHOUETTE);
     if (HlEdgeData *d = hl_edge_data(o, e)) {
@@ -177,7 +169,7 @@ void clean_primitive(CtPrim prim) {
     if (next == first || next == e) break;
     e = next;
   }
-  CtPoly head = (CtPoly)prim_ptr(prim, CV_PROP_PRIM_POLYS);
+  CtPoly head = (CtPoly)hl_prim_ptr(prim, CV_PROP_PRIM_POLYS);
   for (CtPoly p = head; p;) {
     hl_free(HL_POOL_PLANE, hl_ptr(p, o->poly_hl));
     hl_set_ptr(p, o->poly_hl, nullptr);

@@ -133,6 +133,8 @@ extern HlState *hl_state;
 
 /* ---- property access ---- */
 
+/* A pointer property of a primitive (its polygons, edges, vertices). */
+void *hl_prim_ptr(CtPrim prim, CtProp prop);
 /* The offsets of prim's contents (looked up again only when they differ
  * from the last primitive's). */
 const HlOffsets *hl_offsets(CtPrim prim);
