@@ -181,6 +181,19 @@ void *hl_prim_ptr(CtPrim prim, CtProp prop) {
   return v;
 }
 
+void hl_drop_poly_ring(CtPrim prim, const HlOffsets *o, CtVref ring) {
+  CtVref r = ring;
+  do {
+    CtVert v = (CtVert)r->item;
+    if (v && o->vert_next >= 0 && !hl_ptr(v, o->vert_next)) {
+      r->item = nullptr;
+      CvVertexDestroy(prim, v);
+    }
+    r = r->next;
+  } while (r != ring);
+  CvGenericReferenceDestroy(ring, nullptr);
+}
+
 const HlOffsets *hl_offsets(CtPrim prim) {
   HlOffsets *o = &hl_state->off;
   CtContents c = CvPrimitiveGetContents(prim);

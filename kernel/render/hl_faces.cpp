@@ -193,6 +193,8 @@ struct Builder {
   void cull_polygons() const {
     each_in_ring(hl_prim_ptr(prim, CV_PROP_PRIM_POLYS), o->poly_next, [&](void *p) {
       CtVref own = (CtVref)hl_ptr(p, o->poly_vrefs);
+      CtVref left = (CtVref)hl_ptr(p, o->poly_vrefsclip); /* by another renderer's frame */
+      if (left && left != own) hl_drop_poly_ring(prim, o, left);
       hl_set_ptr(p, o->poly_vrefsclip, !polygons || front_facing((CtPoly)p) ? own : nullptr);
     });
   }

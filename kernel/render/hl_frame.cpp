@@ -136,21 +136,6 @@ struct FacetShare {
   }
 };
 
-/* Gives back a polygon's clipped ring; references to vertices made by
- * clipping (on no vertex ring) take their vertices with them. */
-void drop_poly_ring(CtPrim prim, const HlOffsets *o, CtVref ring) {
-  CtVref r = ring;
-  do {
-    CtVert v = (CtVert)r->item;
-    if (v && o->vert_next >= 0 && !hl_ptr(v, o->vert_next)) {
-      r->item = nullptr;
-      CvVertexDestroy(prim, v);
-    }
-    r = r->next;
-  } while (r != ring);
-  CvGenericReferenceDestroy(ring, nullptr);
-}
-
 void clean_primitive(CtPrim prim) {
   const HlOffsets *o = hl_offsets(prim);
   CtEdge first = (CtEdge)hl_prim_ptr(prim, CV_PROP_PRIM_EDGES);
@@ -174,7 +159,7 @@ void clean_primitive(CtPrim prim) {
     hl_free(HL_POOL_PLANE, hl_ptr(p, o->poly_hl));
     hl_set_ptr(p, o->poly_hl, nullptr);
     CtVref clip = (CtVref)hl_ptr(p, o->poly_vrefsclip);
-    if (clip && clip != (CtVref)hl_ptr(p, o->poly_vrefs)) drop_poly_ring(prim, o, clip);
+    if (clip && clip != (CtVref)hl_ptr(p, o->poly_vrefs)) hl_drop_poly_ring(prim, o, clip);
     hl_set_ptr(p, o->poly_vrefsclip, nullptr);
     CtPoly next = (CtPoly)hl_ptr(p, o->poly_next);
     if (next == head || next == p) break;

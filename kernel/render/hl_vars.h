@@ -135,6 +135,9 @@ extern HlState *hl_state;
 
 /* A pointer property of a primitive (its polygons, edges, vertices). */
 void *hl_prim_ptr(CtPrim prim, CtProp prop);
+/* Gives back a polygon's clipped ring; references to vertices made by
+ * clipping (on no vertex ring) take their vertices with them. */
+void hl_drop_poly_ring(CtPrim prim, const HlOffsets *o, CtVref ring);
 /* The offsets of prim's contents (looked up again only when they differ
  * from the last primitive's). */
 const HlOffsets *hl_offsets(CtPrim prim);
