@@ -33,6 +33,10 @@ std::int32_t VColorPicker::GetDivisor() {
 
 std::uint8_t gBackViewUsesHostBuffers = 0;
 
+// Kept by the library's entry when the filter is loaded; no resources are
+// registered under it yet.
+HINSTANCE gFilterModuleInstance = nullptr;
+
 const char* AlertText(int stringId) {
     switch (stringId) {
     case 16012:

@@ -12,6 +12,7 @@
 // - ShowAlert and ShowAboutBox: message boxes with the alerts' texts.
 #pragma once
 
+#include "framework/ApplicationServices.h"
 #include "host/filter_record.h"
 #include "win32/win_base.h"
 
@@ -41,8 +42,8 @@ public:
     static std::int32_t GetDivisor();
 };
 
-// 1 while the application's view composites and shows the picture itself.
-extern std::uint8_t gBackViewUsesHostBuffers;
+// gBackViewUsesHostBuffers is declared with the framework's application
+// services.
 
 // True when the procedure is there; else a warning naming the host version
 // the filter needs ("3.0" for advanceState), and false.
