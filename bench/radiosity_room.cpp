@@ -6,6 +6,7 @@
 //   radiosity_room [--quality Q] [--steps N] [--size WxH] [--repeat R] [FILE.png]
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
