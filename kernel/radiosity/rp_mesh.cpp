@@ -238,6 +238,15 @@ CtStatus rp_build_elements(void) {
     CtStatus status = rp_triangulate(e->copy);
     if (status) return status;
     const bool light = (e->kind & RP_KIND_MASK) == RP_KIND_LIGHT;
+    /* Receivers start from their emission, black, whatever colours their
+     * primitive carried. */
+    if (!light)
+      for (CtVert first = rp_first_vertex(e->copy), v = first; v; v = rp_vnext_in(v, first))
+        std::memset(rp_colour(v), 0, 3 * sizeof(CtFloat));
+    for (CtVert first = rp_first_vertex(e->copy), v = first; v; v = rp_vnext_in(v, first)) {
+      std::memset(rp_delta(v), 0, 3 * sizeof(CtFloat));
+      *rp_vedges(v) = nullptr;
+    }
     CtNat32 n = 0;
     each_polygon(e->copy, [&](CtPoly) { n++; });
     auto *order = static_cast<CtPoly *>(mm_alloc((n ? n : 1) * sizeof(CtPoly)));
@@ -286,12 +295,20 @@ void rp_depth_counts(void) {
   if (dx < 0) return;
   const CtFloat face = std::max(dx * dy, std::max(dy * dz, dx * dz));
   auto cell = [&](CtInt32 d) { return face / std::pow(4.0f, (CtFloat)(d + 2)); };
-  if (s->source_depth >= 0 && cell(s->source_depth) > 0)
+  /* A count a depth derives counts as set by the caller: the quality
+   * level applied to the initial mesh keeps it. */
+  if (s->source_depth >= 0 && cell(s->source_depth) > 0) {
     s->num_sources = (CtNat32)(s->light_area / cell(s->source_depth));
-  if (s->patch_depth >= 0 && cell(s->patch_depth) > 0)
+    s->level_flags |= RP_LEVEL_SOURCES;
+  }
+  if (s->patch_depth >= 0 && cell(s->patch_depth) > 0) {
     s->num_patches = (CtNat32)(s->receiver_area / cell(s->patch_depth));
-  if (s->start_depth >= 0 && cell(s->start_depth) > 0)
+    s->level_flags |= RP_LEVEL_PATCHES;
+  }
+  if (s->start_depth >= 0 && cell(s->start_depth) > 0) {
     s->init_elements = (CtNat32)(s->receiver_area / cell(s->start_depth));
+    s->level_flags |= RP_LEVEL_ELEMENTS;
+  }
   if (s->element_depth >= 0 && cell(s->element_depth) > 0) {
     s->max_elements = (CtNat32)(s->receiver_area / cell(s->element_depth));
     if (s->max_elements) s->min_element_area = s->receiver_area / (CtFloat)s->max_elements;

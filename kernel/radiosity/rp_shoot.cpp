@@ -216,7 +216,7 @@ CtStatus rp_iterate(CtExecute code) {
     rp_release_shooters(shooters);
     finished = code != CV_EXECUTE_RAD_SIMULATE_PRIMARY && done(code, remaining);
   }
-  return result;
+  return s->interrupted ? result | CV_STATUS_INTERRUPTED : result;
 }
 
 void rp_shoot_reset(const char *keyword) {

@@ -98,6 +98,7 @@ CtPref CvRadiosityGetSolution(void) {
   if (!s->entities) return nullptr;
   rp_ambient();
   rp_radiance_statistics();
+  if (s->debug) rp_stats_report();
   for (RpEntity *e = s->entities; e; e = e->next) rp_store_ring(e);
   if (s->radiosity_shader) {
     CtData d;
