@@ -197,6 +197,8 @@ CtStatus rp_execute(CtExecute code) {
   if (s->view_dependence) rp_view_setup();
   if (s->stage == RP_STAGE_NONE) {
     status = build_solution();
+    /* Rays from the eye started the ray tracer on the caller's scene. */
+    if (s->view_dependence) CvRayTraceTerminate();
     if (status) return status;
   } else if (s->stage == RP_STAGE_ZEROED) {
     s->stage = RP_STAGE_BUILT;

@@ -176,5 +176,29 @@ TEST_F(Mesh, ChangedSolutionFailsTheSceneCheck) {
   EXPECT_EQ(rp_state->stage, (CtNat32)RP_STAGE_NONE);
 }
 
+
+TEST_F(Mesh, ViewDependenceMarksWhatTheEyeSees) {
+  // The view sees [0, 4] x [0, 4] of a floor twice as wide.
+  set_view(4, 4);
+  set_scene({quad({0, 0, 0}, {8, 0, 0}, {8, 4, 0}, {0, 4, 0})});
+  CtData on;
+  CvDataSetBoolean(&on, CV_TRUE);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_RAD_VIEW_DEPENDENCE, &on), 0u);
+  fix_counts(64, 0, 0);
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_TRIANGULATE), 0u);
+  RpEntity *e = rp_state->entities;
+  rp_props_offsets(e->copy);
+  EXPECT_GT(rp_state->visible_area, 0.0f);
+  EXPECT_LT(rp_state->visible_area, 0.75f * rp_state->receiver_area);
+  CtNat32 seen = 0, hidden = 0;
+  for (CtVert first = rp_first_vertex(e->copy), v = first; v; v = rp_vnext_in(v, first)) {
+    const bool visible = *rp_vflags(v) & RP_VERT_FLAG_VISIBLE;
+    EXPECT_EQ(visible, rp_world(v)[0] <= 4.0f + 1e-5f) << rp_world(v)[0];
+    (visible ? seen : hidden)++;
+  }
+  EXPECT_GT(seen, 0u);
+  EXPECT_GT(hidden, 0u);
+}
+
 } // namespace
 } // namespace radtest
