@@ -173,7 +173,8 @@ int main(int argc, char **argv) {
       output = a;
     }
   }
-  if (quality > 9 || !steps || !repeat) return fail("--quality takes 0 to 9; --steps and --repeat at least 1");
+  if (quality > 9 || !steps || !repeat)
+    return fail("--quality takes 0 to 9; --steps and --repeat at least 1");
 
   if (in_kernel_start()) return fail("the kernel did not start");
   Box box;

@@ -59,8 +59,8 @@ CtControl canonical(CtControl id) {
 void recompute_cutoff(void) {
   RpState *s = rp_state;
   if (s->receiver_area > 0)
-    s->radiance_cutoff = s->initial_unshot * s->mesh_cutoff * 0.003333333333f /
-                         (s->light_area + s->receiver_area);
+    s->radiance_cutoff =
+        s->initial_unshot * s->mesh_cutoff * 0.003333333333f / (s->light_area + s->receiver_area);
 }
 
 CtStatus control_set(CtControl id, CtData *value) {
@@ -278,7 +278,7 @@ CtStatus update(void) {
 }
 
 const SsModuleEntry rp_entry = {
-    CV_MODULE_RADIOSITY, "cvradios", initialise, terminate, update,  nullptr,
+    CV_MODULE_RADIOSITY, "cvradios",  initialise, terminate, update,  nullptr,
     control_set,         control_get, execute,    nullptr,   nullptr,
 };
 

@@ -129,11 +129,9 @@ void rp_view_setup(void);
 void rp_visibility_setup(void);
 void rp_visibility_teardown(void);
 CtBoolean rp_check_interrupt(void);
-CtFloat rp_sampled_ff(const RpPatch *patch, const CtFloat p[3], const CtFloat n[3],
-                      CtNat32 row);
+CtFloat rp_sampled_ff(const RpPatch *patch, const CtFloat p[3], const CtFloat n[3], CtNat32 row);
 CtFloat rp_analytic_ff(const RpPatch *patch, const CtFloat p[3], const CtFloat n[4]);
-CtFloat rp_shadow_fraction(const RpPatch *patch, const CtFloat p[3], const CtFloat n[3],
-                           CtFloat f);
+CtFloat rp_shadow_fraction(const RpPatch *patch, const CtFloat p[3], const CtFloat n[3], CtFloat f);
 CtFloat rp_reflectivity(CtMaterial material);
 void rp_shoot_reset(const char *keyword);
 

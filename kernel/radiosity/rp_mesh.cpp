@@ -84,8 +84,8 @@ void mark_visibility(RpEntity *e) {
     p = rp_pnext(p);
     CtVert v[3];
     rp_triangle(p, v);
-    if (!s->view_dependence || ((*rp_vflags(v[0]) | *rp_vflags(v[1]) | *rp_vflags(v[2])) &
-                                RP_VERT_FLAG_VISIBLE))
+    if (!s->view_dependence ||
+        ((*rp_vflags(v[0]) | *rp_vflags(v[1]) | *rp_vflags(v[2])) & RP_VERT_FLAG_VISIBLE))
       e->visible_area += *rp_area(p);
   } while (p != e->ring);
   s->visible_area += e->visible_area;
@@ -374,8 +374,7 @@ CtStatus rp_refine(RpSource *shooters) {
       CtNat32 n = element_count(e);
       for (CtNat32 k = 0; k < n; k++) {
         CtPoly next = rp_pnext(p);
-        if (!(*rp_pflags(p) & RP_POLY_FLAG_SKIP) && rp_should_split(p) &&
-            rp_bisect(e, p, shooters))
+        if (!(*rp_pflags(p) & RP_POLY_FLAG_SKIP) && rp_should_split(p) && rp_bisect(e, p, shooters))
           split = true;
         p = next;
       }

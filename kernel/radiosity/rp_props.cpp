@@ -9,15 +9,14 @@
 namespace {
 
 /* Added to every contents before expansion and copying. */
-CtProp kExpandProps[9] = {CV_PROP_PRIM_MATERIAL, CV_PROP_POLY_PRIM,   CV_PROP_POLY_NEXT,
+CtProp kExpandProps[9] = {CV_PROP_PRIM_MATERIAL, CV_PROP_POLY_PRIM,      CV_PROP_POLY_NEXT,
                           CV_PROP_POLY_VREFS,    CV_PROP_POLY_VREFSCLIP, CV_PROP_POLY_PLANE,
-                          CV_PROP_VERT_WORLD,    CV_PROP_VERT_SCREEN, CV_PROP_VERT_COLOUR};
+                          CV_PROP_VERT_WORLD,    CV_PROP_VERT_SCREEN,    CV_PROP_VERT_COLOUR};
 /* The radiosity set, added to the copies' contents. */
-CtProp kRadiosityProps[9] = {CV_PROP_POLY_RAD_EDGES,      CV_PROP_POLY_AREA,
-                             CV_PROP_POLY_ASPECT,         CV_PROP_POLY_RAD_PATCH,
-                             CV_PROP_POLY_FLAGS,          CV_PROP_VERT_COLOUR,
-                             CV_PROP_VERT_DELTA_RADIANCE, CV_PROP_VERT_RAD_EDGE,
-                             CV_PROP_VERT_FLAGS};
+CtProp kRadiosityProps[9] = {
+    CV_PROP_POLY_RAD_EDGES,      CV_PROP_POLY_AREA,     CV_PROP_POLY_ASPECT,
+    CV_PROP_POLY_RAD_PATCH,      CV_PROP_POLY_FLAGS,    CV_PROP_VERT_COLOUR,
+    CV_PROP_VERT_DELTA_RADIANCE, CV_PROP_VERT_RAD_EDGE, CV_PROP_VERT_FLAGS};
 CtProp kEdgeList = CV_PROP_PRIM_EDGES;
 
 CtStatus null_pointer_default(CtPrim, void *, CtData *out) {
@@ -76,7 +75,8 @@ void rp_props_unregister(void) {
 }
 
 CtContents rp_props_expand_contents(CtContents contents, CtBoolean with_normals) {
-  CtContents c = contents ? CvContentsUnion(contents, 9, kExpandProps) : CvContentsMatch(9, kExpandProps);
+  CtContents c =
+      contents ? CvContentsUnion(contents, 9, kExpandProps) : CvContentsMatch(9, kExpandProps);
   if (c && with_normals) {
     CtProp normal = CV_PROP_VERT_NORMAL;
     c = CvContentsUnion(c, 1, &normal);

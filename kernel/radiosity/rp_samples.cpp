@@ -12,10 +12,10 @@ struct Row {
   bool grid;
   CtNat32 n, count;
 };
-constexpr Row kPattern[kRows] = {
-    {false, 1, 1}, {false, 2, 3},  {true, 2, 4},   {false, 3, 6},  {true, 3, 9},   {false, 4, 10},
-    {false, 5, 15}, {true, 4, 16}, {false, 6, 21}, {true, 5, 25},  {false, 7, 28}, {false, 8, 36},
-    {false, 9, 45}, {true, 7, 49}, {false, 10, 55}, {true, 8, 64}};
+constexpr Row kPattern[kRows] = {{false, 1, 1},  {false, 2, 3},  {true, 2, 4},    {false, 3, 6},
+                                 {true, 3, 9},   {false, 4, 10}, {false, 5, 15},  {true, 4, 16},
+                                 {false, 6, 21}, {true, 5, 25},  {false, 7, 28},  {false, 8, 36},
+                                 {false, 9, 45}, {true, 7, 49},  {false, 10, 55}, {true, 8, 64}};
 /* A wanted count below bound[r] picks row r; at or above the last, row 15. */
 constexpr CtFloat kBound[kRows - 1] = {2.5f,  4.0f,  5.5f,  8.0f,  10.0f, 13.0f, 16.0f, 19.0f,
                                        23.5f, 27.0f, 32.5f, 41.0f, 47.5f, 52.5f, 60.0f};

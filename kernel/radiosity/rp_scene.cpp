@@ -246,10 +246,10 @@ RpEntity *rp_entity_create(CtPrim prim) {
   if (own) CvPrimitiveSetMaterial(copy, own);
   CvMaterialGetAverageColour(e->material, &e->average);
   e->rho = rp_reflectivity(e->material);
-  pg_set_flags(copy, (CvPrimitiveGetFlags(copy) & ~(CtPrimFlag)(CV_PRIM_TYPE_MASK |
-                                                                 CV_PRIM_FLAG_EDGES_BUILT |
-                                                                 CV_PRIM_FLAG_TEMPORARY)) |
-                         CV_PRIM_TYPE_MESH);
+  pg_set_flags(
+      copy, (CvPrimitiveGetFlags(copy) &
+             ~(CtPrimFlag)(CV_PRIM_TYPE_MASK | CV_PRIM_FLAG_EDGES_BUILT | CV_PRIM_FLAG_TEMPORARY)) |
+                CV_PRIM_TYPE_MESH);
   return e;
 }
 

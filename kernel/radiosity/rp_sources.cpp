@@ -54,9 +54,8 @@ RpPatch *next_cursor_patch(void) {
 void set_cursor(RpSource *source) {
   RpState *s = rp_state;
   s->cursor = source;
-  s->cursor_mesh = source && source->kind == RP_SOURCE_AREA && source->entity
-                       ? source->entity->mesh
-                       : nullptr;
+  s->cursor_mesh =
+      source && source->kind == RP_SOURCE_AREA && source->entity ? source->entity->mesh : nullptr;
   s->cursor_patch = s->cursor_mesh ? s->cursor_mesh->patches : nullptr;
 }
 
@@ -184,8 +183,8 @@ CtStatus rp_make_sources(void) {
       RpSource *source = nullptr;
       if (!std::strcmp(name, "area")) {
         CtData d;
-        CtPrim prim = CvShaderGetArg(light, "primitive", &d) ? nullptr
-                                                              : static_cast<CtPrim>(d.value.ptr);
+        CtPrim prim =
+            CvShaderGetArg(light, "primitive", &d) ? nullptr : static_cast<CtPrim>(d.value.ptr);
         if (!prim) continue;
         RpEntity *e = entity_of(prim);
         if (!e && !(e = rp_entity_create(prim))) return CV_STATUS_FAILED_MEMORY;

@@ -77,7 +77,8 @@ CtStatus cut_polygon(CtPrim copy, CtPoly poly, Corner *c, CtNat32 n) {
       if (empty) ear = k;
     }
     if (ear == n) break; /* degenerate: a fan below */
-    after = add_triangle(copy, after, c[(ear + n - 1) % n].vert, c[ear].vert, c[(ear + 1) % n].vert);
+    after =
+        add_triangle(copy, after, c[(ear + n - 1) % n].vert, c[ear].vert, c[(ear + 1) % n].vert);
     if (!after) return CV_STATUS_FAILED_MEMORY;
     for (CtNat32 k = ear; k + 1 < n; k++) c[k] = c[k + 1];
     n--;

@@ -67,10 +67,10 @@ enum { RP_SOURCE_PATCH = 0, RP_SOURCE_AREA = 1, RP_SOURCE_POINT = 2, RP_SOURCE_D
 
 typedef struct RpSource {
   CtNat32 kind;
-  CtPrim geometry; /* area light: the light's primitive */
-  RpPatch *patch;  /* patch shooter */
+  CtPrim geometry;  /* area light: the light's primitive */
+  RpPatch *patch;   /* patch shooter */
   RpEntity *entity; /* area light: its geometry */
-  CtFloat xyz[3];  /* point: position; distant: unit direction */
+  CtFloat xyz[3];   /* point: position; distant: unit direction */
   CtFloat power[3];
   struct RpSource *next;
 } RpSource;
@@ -79,10 +79,9 @@ typedef struct RpSource {
 typedef struct RpOffsets {
   CtContents contents;
   CtInt32 prim_verts, prim_polys, prim_npolys, prim_nverts;
-  CtInt32 poly_rad_edges, poly_area, poly_aspect, poly_plane, poly_rad_patch, poly_next,
-      poly_prev, poly_vrefs, poly_flags, poly_nverts;
-  CtInt32 vert_world, vert_normal, vert_colour, vert_delta, vert_flags, vert_rad_edge,
-      vert_next;
+  CtInt32 poly_rad_edges, poly_area, poly_aspect, poly_plane, poly_rad_patch, poly_next, poly_prev,
+      poly_vrefs, poly_flags, poly_nverts;
+  CtInt32 vert_world, vert_normal, vert_colour, vert_delta, vert_flags, vert_rad_edge, vert_next;
 } RpOffsets;
 
 /* Element flag: skip in the refinement pass that made it. */
@@ -134,7 +133,7 @@ typedef struct RpState {
   CtBoolean out_of_memory;
   CtBoolean debug;
   CtPref solution;
-  CtPref retired; /* earlier solutions, destroyed with the current one */
+  CtPref retired;                 /* earlier solutions, destroyed with the current one */
   CtMaterial *solution_materials; /* the solved copies' own materials */
   CtNat32 solution_material_count;
   CtColour ambient;

@@ -14,8 +14,17 @@ CtStatus rs_initialise(void) {
 }
 
 const SsModuleEntry rs_entry = {
-    CV_MODULE_SHADER_RAD, "cvshrad", rs_initialise, nullptr, nullptr, nullptr,
-    nullptr,              nullptr,   nullptr,       nullptr, nullptr,
+    CV_MODULE_SHADER_RAD,
+    "cvshrad",
+    rs_initialise,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 } // namespace

@@ -53,9 +53,9 @@ const SiParam rs_plastic_params[] = {
     SI_PARAM_FLOAT_OF(RsPlastic, ks, "specular factor", 0.5f),
     SI_PARAM_FLOAT_OF(RsPlastic, roughness, "roughness", 0.1f),
     SI_PARAM_COLOUR_OF(RsPlastic, specular_colour, "specular colour", 1, 1, 1)};
-const SiGlobalUse rs_plastic_globals[] = {SI_GLOBAL_OF(RsPlastic, Ci, "Ci"),
-                                          SI_GLOBAL_OF(RsPlastic, Co, "Co"),
-                                          SI_GLOBAL_OF(RsPlastic, specular_power, "specular_power")};
+const SiGlobalUse rs_plastic_globals[] = {
+    SI_GLOBAL_OF(RsPlastic, Ci, "Ci"), SI_GLOBAL_OF(RsPlastic, Co, "Co"),
+    SI_GLOBAL_OF(RsPlastic, specular_power, "specular_power")};
 
 void rs_plastic_changed(void *data) {
   auto *p = static_cast<RsPlastic *>(data);
@@ -133,18 +133,42 @@ void rs_mirror_evaluate(void *data) {
   *p->Co = c;
 }
 
-const SiCompiledShader rs_radiosity = {
-    "cvh_radiosity_reflectance", "radiosity", CV_SHADER_CLASS_REFLECTANCE, sizeof(RsRadiosity),
-    SI_TABLE(rs_radiosity_params), SI_TABLE(rs_radiosity_globals), CV_FALSE,
-    rs_radiosity_evaluate, rs_radiosity_evaluate, nullptr, nullptr, nullptr};
-const SiCompiledShader rs_plastic = {
-    "cvh_radiosity_plastic_reflectance", "radiosity plastic", CV_SHADER_CLASS_REFLECTANCE,
-    sizeof(RsPlastic), SI_TABLE(rs_plastic_params), SI_TABLE(rs_plastic_globals), CV_FALSE,
-    rs_plastic_evaluate, rs_plastic_evaluate, rs_plastic_changed, nullptr, nullptr};
-const SiCompiledShader rs_mirror = {
-    "cvh_radiosity_mirror_reflectance", "radiosity mirror", CV_SHADER_CLASS_REFLECTANCE,
-    sizeof(RsMirror), SI_TABLE(rs_mirror_params), SI_TABLE(rs_mirror_globals), CV_TRUE,
-    rs_mirror_evaluate, rs_mirror_evaluate, rs_mirror_changed, nullptr, nullptr};
+const SiCompiledShader rs_radiosity = {"cvh_radiosity_reflectance",
+                                       "radiosity",
+                                       CV_SHADER_CLASS_REFLECTANCE,
+                                       sizeof(RsRadiosity),
+                                       SI_TABLE(rs_radiosity_params),
+                                       SI_TABLE(rs_radiosity_globals),
+                                       CV_FALSE,
+                                       rs_radiosity_evaluate,
+                                       rs_radiosity_evaluate,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr};
+const SiCompiledShader rs_plastic = {"cvh_radiosity_plastic_reflectance",
+                                     "radiosity plastic",
+                                     CV_SHADER_CLASS_REFLECTANCE,
+                                     sizeof(RsPlastic),
+                                     SI_TABLE(rs_plastic_params),
+                                     SI_TABLE(rs_plastic_globals),
+                                     CV_FALSE,
+                                     rs_plastic_evaluate,
+                                     rs_plastic_evaluate,
+                                     rs_plastic_changed,
+                                     nullptr,
+                                     nullptr};
+const SiCompiledShader rs_mirror = {"cvh_radiosity_mirror_reflectance",
+                                    "radiosity mirror",
+                                    CV_SHADER_CLASS_REFLECTANCE,
+                                    sizeof(RsMirror),
+                                    SI_TABLE(rs_mirror_params),
+                                    SI_TABLE(rs_mirror_globals),
+                                    CV_TRUE,
+                                    rs_mirror_evaluate,
+                                    rs_mirror_evaluate,
+                                    rs_mirror_changed,
+                                    nullptr,
+                                    nullptr};
 
 } // namespace
 

@@ -35,9 +35,9 @@ CtPrim RadiosityTest::quad(V3 a, V3 b, V3 c, V3 d, float kd) {
     EXPECT_EQ(CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_REFLECTANCE, "matte"), 0u);
     CtData v;
     CvDataSetFloat(&v, kd);
-    EXPECT_EQ(CvShaderSetArg(CvMaterialGetShader(m, CV_SHADER_CLASS_REFLECTANCE),
-                             "diffuse factor", &v),
-              0u);
+    EXPECT_EQ(
+        CvShaderSetArg(CvMaterialGetShader(m, CV_SHADER_CLASS_REFLECTANCE), "diffuse factor", &v),
+        0u);
     EXPECT_EQ(CvPrimitiveSetMaterial(prim, m), 0u);
   }
   return prim;

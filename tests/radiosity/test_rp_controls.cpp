@@ -76,9 +76,7 @@ TEST_F(Controls, DefaultsUnservedIdsAndStepsDone) {
   EXPECT_EQ(rp_state->level_flags, (CtNat32)RP_LEVEL_SOURCES);
 }
 
-TEST_F(Controls, SolutionBeforeAnyExecuteIsNull) {
-  EXPECT_EQ(CvRadiosityGetSolution(), nullptr);
-}
+TEST_F(Controls, SolutionBeforeAnyExecuteIsNull) { EXPECT_EQ(CvRadiosityGetSolution(), nullptr); }
 
 TEST_F(Controls, UnknownExecuteIsRefused) {
   EXPECT_EQ(CvExecute(0x60008), CV_STATUS_WARNING_ARGUMENT);
@@ -89,8 +87,8 @@ TEST_F(Controls, MinimumAreaIsClampedWhenTheMeshIsBuilt) {
   const struct {
     float given, kept;
     bool warned;
-  } cases[] = {{150.0f, 100.0f, true}, {-1.0f, 0.0f, true}, {-0.0f, -0.0f, false},
-               {50.0f, 50.0f, false}};
+  } cases[] = {
+      {150.0f, 100.0f, true}, {-1.0f, 0.0f, true}, {-0.0f, -0.0f, false}, {50.0f, 50.0f, false}};
   for (const auto &c : cases) {
     ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_RESET_MODULE), 0u);
     set_float(CV_CONTROL_RADIOS_MIN_AREA, c.given);

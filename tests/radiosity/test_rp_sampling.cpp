@@ -13,8 +13,8 @@ TEST_F(Sampling, PatternChoiceAndRows) {
   const struct {
     float wanted;
     CtNat32 count;
-  } cases[] = {{0, 1}, {2.49f, 1}, {2.5f, 3}, {18.9f, 16}, {19.0f, 21}, {59.9f, 55}, {60, 64},
-               {1000, 64}};
+  } cases[] = {{0, 1},      {2.49f, 1},  {2.5f, 3}, {18.9f, 16},
+               {19.0f, 21}, {59.9f, 55}, {60, 64},  {1000, 64}};
   for (const auto &c : cases) {
     CtNat32 count = 0;
     rp_pattern_choose(c.wanted, &count);
@@ -81,14 +81,15 @@ TEST_F(SquareFormFactor, AnalyticSumsToTheExactValue) {
   EXPECT_NEAR(f, exact, 1e-4f);
   // Half a patch behind the receiver's plane counts for nothing of it.
   const CtFloat tilted[4] = {1, 0, 0, 0};
-  const float half = rp_analytic_ff(&patches[0], origin, tilted) +
-                     rp_analytic_ff(&patches[1], origin, tilted);
+  const float half =
+      rp_analytic_ff(&patches[0], origin, tilted) + rp_analytic_ff(&patches[1], origin, tilted);
   EXPECT_GE(half, 0.0f);
   EXPECT_LT(half, exact);
 }
 
 TEST_F(SquareFormFactor, SampledApproachesTheAnalyticValue) {
-  const float exact = rp_analytic_ff(&patches[0], origin, up) + rp_analytic_ff(&patches[1], origin, up);
+  const float exact =
+      rp_analytic_ff(&patches[0], origin, up) + rp_analytic_ff(&patches[1], origin, up);
   const float coarse = std::fabs(sum(0) - exact), fine = std::fabs(sum(15) - exact);
   EXPECT_LT(fine, coarse);
   EXPECT_LT(fine, 0.01f);

@@ -85,8 +85,8 @@ TEST_F(Shooting, SecondarySelectionShortOfEnergyEndsTheLoop) {
 TEST_F(Shooting, ClosedBoxLitByAnAreaLightConverges) {
   std::vector<CtPrim> prims = room(4, 0.6f);
   // A small panel under the ceiling, facing down.
-  CtPrim panel = quad({1.5f, 1.5f, 3.9f}, {1.5f, 2.5f, 3.9f}, {2.5f, 2.5f, 3.9f},
-                      {2.5f, 1.5f, 3.9f});
+  CtPrim panel =
+      quad({1.5f, 1.5f, 3.9f}, {1.5f, 2.5f, 3.9f}, {2.5f, 2.5f, 3.9f}, {2.5f, 1.5f, 3.9f});
   prims.push_back(panel);
   set_scene(prims);
   set_lights({area_light(panel, 10)});
