@@ -14,8 +14,7 @@ inline CtFloat dot(const CtFloat *a, const CtFloat *b) {
 
 /* The pattern's point k on the patch triangle. */
 void sample_point(const RpPatch *patch, const CtFloat b[3], CtFloat out[3]) {
-  const CtFloat *p0 = rp_world(patch->vertex[0]), *p1 = rp_world(patch->vertex[1]),
-                *p2 = rp_world(patch->vertex[2]);
+  const CtFloat *p0 = patch->corner[0], *p1 = patch->corner[1], *p2 = patch->corner[2];
   for (int k = 0; k < 3; k++) out[k] = b[0] * p0[k] + b[1] * p1[k] + b[2] * p2[k];
 }
 
@@ -49,7 +48,7 @@ CtFloat rp_analytic_ff(const RpPatch *patch, const CtFloat p[3], const CtFloat n
   CtFloat in[3][3], out[4][3];
   CtFloat h[3];
   for (int k = 0; k < 3; k++) {
-    std::memcpy(in[k], rp_world(patch->vertex[k]), sizeof in[k]);
+    std::memcpy(in[k], patch->corner[k], sizeof in[k]);
     h[k] = dot(n, in[k]) + n[3];
     if (std::fabs(h[k]) <= 1e-6f) h[k] = 0;
   }

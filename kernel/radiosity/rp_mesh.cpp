@@ -108,6 +108,8 @@ CtStatus make_patches(RpEntity *e) {
     *patch = RpPatch{};
     patch->owner = e;
     rp_triangle(p, patch->vertex);
+    for (int k = 0; k < 3; k++)
+      std::memcpy(patch->corner[k], rp_world(patch->vertex[k]), sizeof patch->corner[k]);
     patch->area = *rp_area(p);
     patch->plane = rp_plane(p);
     std::memcpy(patch->unshot, unshot, sizeof unshot);

@@ -1,6 +1,7 @@
 /* rp_props.cpp - the radiosity properties of the solved copies, the
  * offsets the solver reads them through, and the statistics report. */
 #include <cstdio>
+#include <initializer_list>
 
 #include "core/ss_diagn.h"
 #include "rp_internal.h"
@@ -67,6 +68,10 @@ CtStatus rp_props_register(void) {
   declare(CvVertexDeclareProperty, "edge", CV_PROP_VERT_RAD_EDGE, CV_TYPE_POINTER, 1,
           CV_PROP_CALL_VERT_DEFAULT, (CtFunction)null_pointer_default);
   rp_state->offsets = RpOffsets{};
+  /* Without its properties the solver could not keep a mesh. */
+  for (CtProp p : {CV_PROP_POLY_RAD_EDGES, CV_PROP_POLY_ASPECT, CV_PROP_POLY_RAD_PATCH,
+                   CV_PROP_VERT_DELTA_RADIANCE, CV_PROP_VERT_RAD_EDGE})
+    if (CvPropertyEnquire(p, nullptr, nullptr, nullptr, nullptr)) return CV_STATUS_ERROR_FAILED;
   return 0;
 }
 

@@ -131,14 +131,14 @@ void rp_gather(RpEntity *e, RpSource *shooters, CtVert v) {
       const CtFloat *pp = patch->plane;
       if (!(dot(pp, p) + pp[3] > 1e-6f)) continue;
       bool facing = false;
-      for (CtVert pv : patch->vertex) facing = facing || dot(n, rp_world(pv)) + n[3] > 1e-6f;
+      for (const CtFloat *corner : patch->corner) facing = facing || dot(n, corner) + n[3] > 1e-6f;
       if (!facing) continue;
       switch (s->ff_accuracy) {
       case 0: f = patch->area * rp_sampled_ff(patch, p, n, s->sample_row) * rho; break;
       case 1: {
         CtFloat c[3] = {};
-        for (CtVert pv : patch->vertex)
-          for (int k = 0; k < 3; k++) c[k] += rp_world(pv)[k] / 3.0f;
+        for (const CtFloat *corner : patch->corner)
+          for (int k = 0; k < 3; k++) c[k] += corner[k] / 3.0f;
         const CtFloat d[3] = {p[0] - c[0], p[1] - c[1], p[2] - c[2]};
         const CtFloat r2 = dot(d, d);
         const CtFloat len = std::sqrt(r2);

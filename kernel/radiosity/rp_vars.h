@@ -21,6 +21,9 @@ typedef struct RpPatch {
   CtFloat area;
   CtVert vertex[3];
   CtFloat *plane; /* the element's plane: normal and offset */
+  /* The vertices' positions, read while other copies' offsets are
+   * current. */
+  CtFloat corner[3][3];
 } RpPatch;
 
 /* An edge shared by the triangles on either side. poly[0] runs from

@@ -1,6 +1,7 @@
 // Sample patterns and form factors against the exact form factor of a
 // square.
 #include <cmath>
+#include <cstring>
 
 #include "radiosity_fixture.h"
 
@@ -58,8 +59,16 @@ class SquareFormFactor : public RadiosityTest {
     CtVert v[4];
     v[0] = *(CtVert *)d.value.ptr;
     for (int k = 1; k < 4; k++) v[k] = rp_vnext(v[k - 1]);
-    patches[0] = RpPatch{nullptr, nullptr, {0, 0, 0}, 0.5f, {v[0], v[1], v[2]}, plane};
-    patches[1] = RpPatch{nullptr, nullptr, {0, 0, 0}, 0.5f, {v[0], v[2], v[3]}, plane};
+    const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (int j = 0; j < 2; j++) {
+      patches[j] = RpPatch{};
+      patches[j].area = 0.5f;
+      patches[j].plane = plane;
+      for (int k = 0; k < 3; k++) {
+        patches[j].vertex[k] = v[corners[j][k]];
+        std::memcpy(patches[j].corner[k], rp_world(v[corners[j][k]]), sizeof patches[j].corner[k]);
+      }
+    }
     rp_state->shadows = CV_FALSE;
   }
   // Each patch's share is its area times the sampled factor.

@@ -221,5 +221,37 @@ TEST_F(Shooting, DepthsDeriveTheCounts) {
   EXPECT_GE(rp_state->count.patches, 16u);
 }
 
+TEST_F(Shooting, LightGeometryWithNormalsLightsAFloorWithout) {
+  // The copies differ in contents: the panel's vertices carry normals.
+  const V3 pts[4] = {{-0.5f, -0.5f, 1}, {-0.5f, 0.5f, 1}, {0.5f, 0.5f, 1}, {0.5f, -0.5f, 1}};
+  const V3 normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+  CtProp props[2] = {CV_PROP_VERT_WORLD, CV_PROP_VERT_NORMAL};
+  CtData values[2];
+  CvDataSetGenericPtr(&values[0], (void *)pts);
+  CvDataSetGenericPtr(&values[1], (void *)normals);
+  CtPrim panel = CvPrimitiveCreatePolygon(4, 2, props, values);
+  ASSERT_NE(panel, nullptr);
+  set_scene({quad({-2, -2, 0}, {0, -2, 0}, {0, 0, 0}, {-2, 0, 0}),
+             quad({0, -2, 0}, {2, -2, 0}, {2, 0, 0}, {0, 0, 0}),
+             quad({0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}),
+             quad({-2, 0, 0}, {0, 0, 0}, {0, 2, 0}, {-2, 2, 0}), panel});
+  set_lights({area_light(panel, 10)});
+  set_nat(CV_CONTROL_RAD_QUALITY, 6);
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_PRIMARY), 0u);
+  const double a = 0.5 / std::sqrt(1.25);
+  const double expect = 10 * 0.7 * 0.7 * 4 / kFourPi * 4 * a * std::atan(a);
+  EXPECT_NEAR(colour_at({0, 0, 0}).red / expect, 1.0, 1e-5);
+  // Midpoints on the panel keep unit normals.
+  for (RpEntity *e = rp_state->entities; e; e = e->next) {
+    if ((e->kind & RP_KIND_MASK) != RP_KIND_LIGHT) continue;
+    EXPECT_EQ(e->kind & RP_KIND_NORMALS, RP_KIND_NORMALS);
+    rp_props_offsets(e->copy);
+    for (CtVert first = rp_first_vertex(e->copy), v = first; v; v = rp_vnext_in(v, first)) {
+      const float *n = rp_at<float>(v, rp_off().vert_normal);
+      EXPECT_NEAR(n[2], -1.0f, 1e-6f);
+    }
+  }
+}
+
 } // namespace
 } // namespace radtest
