@@ -183,7 +183,7 @@ int main(int argc, char **argv) {
   if (!scene || CvPrimitiveListSet(scene)) return fail("cannot set the scene");
   CtShader light = CvShaderCreate(CV_SHADER_CLASS_LIGHT, "point");
   CtData v;
-  CtPoint at{2.0f, 1.8f, 2.8f};
+  CtPoint at{2.0f, 1.8f, 2.5f};
   CvDataSetPoint(&v, &at);
   CvShaderSetArg(light, "location", &v);
   CtColour power{40, 40, 40};
