@@ -187,7 +187,12 @@ CtStatus rp_make_sources(void) {
             CvShaderGetArg(light, "primitive", &d) ? nullptr : static_cast<CtPrim>(d.value.ptr);
         if (!prim) continue;
         RpEntity *e = entity_of(prim);
-        if (!e && !(e = rp_entity_create(prim))) return CV_STATUS_FAILED_MEMORY;
+        if (!e) {
+          /* Geometry outside the scene is solved too, when it is polygons. */
+          const CtPrimType type = CvPrimitiveGetFlags(prim) & CV_PRIM_TYPE_MASK;
+          if (type != CV_PRIM_TYPE_POLY && type != CV_PRIM_TYPE_MESH) continue;
+          if (!(e = rp_entity_create(prim))) return CV_STATUS_FAILED_MEMORY;
+        }
         if (!(source = rp_source_new(RP_SOURCE_AREA))) return CV_STATUS_FAILED_MEMORY;
         source->geometry = prim;
         source->entity = e;
