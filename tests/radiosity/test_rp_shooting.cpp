@@ -253,5 +253,22 @@ TEST_F(Shooting, LightGeometryWithNormalsLightsAFloorWithout) {
   }
 }
 
+TEST_F(Shooting, LightGeometryOutsideTheSceneIsSolvedToo) {
+  CtPrim panel = quad({-0.5f, -0.5f, 1}, {-0.5f, 0.5f, 1}, {0.5f, 0.5f, 1}, {0.5f, -0.5f, 1});
+  set_scene({quad({-2, -2, 0}, {0, -2, 0}, {0, 0, 0}, {-2, 0, 0}),
+             quad({0, -2, 0}, {2, -2, 0}, {2, 0, 0}, {0, 0, 0}),
+             quad({0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}),
+             quad({-2, 0, 0}, {0, 0, 0}, {0, 2, 0}, {-2, 2, 0})});
+  set_lights({area_light(panel, 10)});
+  set_nat(CV_CONTROL_RAD_QUALITY, 6);
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_PRIMARY), 0u);
+  EXPECT_EQ(rp_state->count.entities, 5u);
+  const double a = 0.5 / std::sqrt(1.25);
+  const double expect = 10 * 0.7 * 0.7 * 4 / kFourPi * 4 * a * std::atan(a);
+  EXPECT_NEAR(colour_at({0, 0, 0}).red / expect, 1.0, 1e-5);
+  // The panel's copy glows with its unshot colour.
+  EXPECT_EQ(colour_at({0.5f, 0.5f, 1}).red, 10.0f);
+}
+
 } // namespace
 } // namespace radtest
