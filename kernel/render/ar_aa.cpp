@@ -50,9 +50,9 @@ static ArPoint ar_aa_at_x(const ArAEdge *a, CtInt32 X) {
   return p;
 }
 
-/* Chooses the walk's entry, first and last pixel from row_in and row_out;
- * the sort key is the entry's x. */
-static void ar_aa_walk_ends(ArAEdge *a) {
+/* Chooses the walk's entry, first and last pixel from row_in and row_out
+ * in row y; the sort key is the entry's x. */
+static void ar_aa_walk_ends(ArAEdge *a, CtInt32 y) {
   SrEdge *e = &a->base.head;
   CtNat32 bits;
   memcpy(&bits, &e->dxdy, sizeof bits);
@@ -61,6 +61,7 @@ static void ar_aa_walk_ends(ArAEdge *a) {
   const ArPoint *out = a->enter_at_row_in ? &a->row_out : &a->row_in;
   a->first_px = in->x / 256;
   a->last_px = out->x / 256;
+  a->leave_px = a->row_out.y / 256 > y ? a->row_out.x / 256 : INT32_MIN;
   e->x = in->x;
   e->x_rem = in->xr;
 }
@@ -93,7 +94,7 @@ static void ar_aa_edge_start(SrEdge *e, CtInt32 *row, const CtInt32 d[3], CtInt3
     a->row_out.z = e->z0 + (CtInt32)((CtInt64)e->zstep * g / 256);
   }
   e->y = *row * 256 + 128;
-  ar_aa_walk_ends(a);
+  ar_aa_walk_ends(a, *row);
 }
 
 /* Next row: answers false when the edge ends in row y. */
@@ -115,7 +116,7 @@ static bool ar_aa_edge_next_row(ArAEdge *a, CtInt32 y) {
     o.z += e->zstep;
   }
   e->y += 256;
-  ar_aa_walk_ends(a);
+  ar_aa_walk_ends(a, y + 1);
   return true;
 }
 
@@ -295,7 +296,7 @@ static ArAEdge *ar_aa_after_pixel(CtInt32 e, CtInt32 y) {
   for (ArAEdge *a = s->cross_head; a;) {
     ArAEdge *next = a->cross_next;
     ArAPoly *p = (ArAPoly *)a->base.head.poly;
-    if (a->row_out.x / 256 == e && a->row_out.y / 256 > y) p->frag.inside ^= 1u;
+    if (a->leave_px == e) p->frag.inside ^= 1u;
     if (e >= a->last_px) {
       if (prev) prev->cross_next = next;
       else s->cross_head = next;

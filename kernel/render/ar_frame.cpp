@@ -55,10 +55,6 @@ void ar_frame_buffers_free(void) {
   s->row_buffer = nullptr;
 }
 
-CtFloat ar_vertex_w(CtVert v, CtInt32 screen_off) {
-  return ((const CtHPoint *)((const unsigned char *)v + screen_off))->w;
-}
-
 /* out = the vertex between a and b at screen parameter t. */
 static void ar_span_vertex(CtPrim prim, CtVert a, CtVert b, CtFloat wa, CtFloat wb, CtFloat t,
                            CtVert out) {

@@ -16,8 +16,10 @@ void ar_frame_buffers_free(void);
 /* Pixel store and background fill of the scanline module's output type. */
 void ar_frame_pixel_functions(void);
 
-/* The homogeneous w of a vertex. */
-CtFloat ar_vertex_w(CtVert v, CtInt32 screen_off);
+/* The homogeneous w of a vertex (read for every fragment shaded). */
+static inline CtFloat ar_vertex_w(CtVert v, CtInt32 screen_off) {
+  return ((const CtHPoint *)((const unsigned char *)v + screen_off))->w;
+}
 /* The edge's scratch vertex at parameter t of its screen length. */
 void ar_edge_vertex(SrEdge *e, CtFloat t, CtInt32 screen_off);
 

@@ -85,6 +85,9 @@ typedef struct ArAEdge {
   CtInt32 first_px, last_px;   /* pixels of the current row */
   ArPoint row_in, row_out;     /* where it enters and leaves the row */
   CtNat32 enter_at_row_in;     /* the walk enters at row_in (else row_out) */
+  CtInt32 leave_px;            /* where it leaves through the row's bottom boundary,
+                                  toggling its polygon's inside flag; INT32_MIN when
+                                  it ends inside the row */
   struct ArAEdge *cross_next;  /* crossing list of the row walk */
 } ArAEdge;
 
