@@ -261,9 +261,44 @@ ArResolved ar_fragment_resolve(ArFragment *f, CtNat32 m, CtFloat w) {
   return out;
 }
 
+/* Whether every fragment is opaque and, where two follow one another,
+ * the farther starts behind the nearer or both are of one primitive:
+ * then each fragment shows over exactly the samples that no nearer one
+ * covers, whatever lies behind. */
+static bool ar_layered(const ArFragment *f) {
+  for (; f; f = f->next) {
+    if (!f->opaque) return false;
+    const ArFragment *n = f->next;
+    if (n && n->zmin < f->zmax && n->prim != f->prim) return false;
+  }
+  return true;
+}
+
+/* The resolution of a layered list with partial coverage: the colours of
+ * the fragments weighted by the samples each shows, summed front to back
+ * (what ar_fragment_resolve works out through weighted means, up to
+ * rounding). */
+static ArResolved ar_resolve_layered(ArFragment *f) {
+  ArResolved out = {{0, 0, 0}, 0, 0};
+  CtNat32 open = AR_MASK_FULL;
+  for (; f && open; f = f->next) {
+    const CtNat32 shown = open & f->mask;
+    if (!shown) continue;
+    open &= ~f->mask;
+    const CtFloat o = ar_opacity(f), c = ar_mask_coverage(shown);
+    out.colour.red += c * f->colour.red;
+    out.colour.green += c * f->colour.green;
+    out.colour.blue += c * f->colour.blue;
+    out.coverage += c;
+    out.opacity += c * o;
+  }
+  return out;
+}
+
 ArResolved ar_pixel_resolve(CtInt32 partial) {
   ArFragment *head = ar_state->frag_head;
   if (!partial) return ar_fragment_resolve(head, AR_MASK_FULL, 1.0f);
+  if (ar_layered(head)) return ar_resolve_layered(head);
   ArResolved r = ar_fragment_resolve(head, AR_MASK_FULL, ar_mask_coverage(head->mask));
   r.colour = ar_scale(r.colour, r.coverage);
   return r;

@@ -62,6 +62,7 @@ CtStatus ar_masks_build(CtInt32 a, CtInt32 b, CtInt32 c, CtInt32 d) {
   ar_state->mask_c = c;
   ar_state->mask_d = d;
   ar_state->cover_unit = 1.0f / (CtFloat)(a * b);
+  ar_state->mask_left_border = table[d * n]; /* from (0, 0) to (0, d) */
   return 0;
 }
 

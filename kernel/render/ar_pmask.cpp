@@ -57,17 +57,25 @@ static void ar_close_mask(ArFragment *f, CtInt32 px, CtInt32 row) {
   CtNat32 tl = bl ^ (CtNat32)(f->lb_count & 1);
   CtNat32 tr = tl ^ (CtNat32)(f->top_touch & 1);
 
-  /* Depth at the corners, from the last edge's entry point. */
-  const ArPoint *e = &f->current->entry;
-  CtInt64 zbl = (CtInt64)(256 * px - e->x) * f->gx / 256 +
-                (CtInt64)(256 * row + 256 - e->y) * f->gy / 256 + e->z;
-  CtInt64 zbr = zbl + f->gx, ztl = zbl - f->gy, ztr = ztl + f->gx;
-  if (bl) ar_widen(f, ar_clamp_depth(zbl));
-  if (br) ar_widen(f, ar_clamp_depth(zbr));
-  if (tl) ar_widen(f, ar_clamp_depth(ztl));
-  if (tr) ar_widen(f, ar_clamp_depth(ztr));
+  /* Depth at the corners inside, from the last edge's entry point (a
+   * sliver crossing the pixel often has none). */
+  if (bl | br | tl | tr) {
+    const ArPoint *e = &f->current->entry;
+    CtInt64 zbl = (CtInt64)(256 * px - e->x) * f->gx / 256 +
+                  (CtInt64)(256 * row + 256 - e->y) * f->gy / 256 + e->z;
+    CtInt64 zbr = zbl + f->gx, ztl = zbl - f->gy, ztr = ztl + f->gx;
+    if (bl) ar_widen(f, ar_clamp_depth(zbl));
+    if (br) ar_widen(f, ar_clamp_depth(zbr));
+    if (tl) ar_widen(f, ar_clamp_depth(ztl));
+    if (tr) ar_widen(f, ar_clamp_depth(ztr));
+  }
 
-  /* The left border, top to bottom, cut at the crossings. */
+  /* The left border, top to bottom, cut at the crossings (most often
+   * there are none). */
+  if (!f->lb_head) {
+    if (tl) f->mask ^= ar_state->mask_left_border;
+    return;
+  }
   CtInt32 left = 256 * px, top = 256 * row;
   CtInt32 from = ar_mask_position(px, row, left, top);
   CtNat32 in = tl;

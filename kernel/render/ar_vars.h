@@ -120,6 +120,7 @@ typedef struct ArState {
   CtFloat cover_unit;
   CtNat32 *mask_table;
   CtInt32 mask_positions, mask_stride, mask_c, mask_d;
+  CtNat32 mask_left_border;    /* mask of the whole left border, top to bottom */
 
   /* Shading globals. */
   CtFloat *xi, *yi, *xs, *ys, *alpha;

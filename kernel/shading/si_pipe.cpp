@@ -93,6 +93,7 @@ static CtStatus si_bind_material_of(CtPrim prim, CtMaterial m, CtShader *texspac
 }
 
 CtStatus si_shade_bind_material(CtPrim prim) {
+  if (si_state) si_state->bind_serial++; /* the bound material changes */
   CtShader texspace = nullptr;
   CtInt32 known = 0;
   return si_bind_material_of(prim, CvPrimitiveGetMaterial(prim), &texspace, &known);
@@ -181,16 +182,10 @@ bool si_shade_lookup_bound(const SiPolyLookup *l) {
   return si_state && l->prim && l->bind == si_state->bind_serial;
 }
 
-CtStatus si_shade_bind_lookup(SiPolyLookup *l) {
-  if (!l->prim || !si_state) return 0;
-  SiState *s = si_state;
-  l->bind = ++s->bind_serial;
-  CtShaderGlobals g = s->globals;
-  for (int k = 0; k < 8; k++) g->vertex_offset[k] = l->vertex_offset[k];
-  g->transform = l->transform;
-  g->double_sided = (l->flags & CV_PRIM_FLAG_SIDED) ? 1 : 0;
-  g->receives_shadows = (l->flags & CV_PRIM_FLAG_NO_SHADOW_RECEIVE) ? 0 : 1;
-  g->prim = l->prim;
+/* The part of a bind that the polygon decides: its plane (turned towards
+ * the eye for a double-sided primitive seen from behind) and what reads
+ * it, and the values a shader may have left from the last point. */
+static void si_bind_polygon_part(SiState *s, CtShaderGlobals g, const SiPolyLookup *l) {
   g->poly = l->poly;
   const CtFloat *plane = l->plane;
   g->Ng = {plane[0], plane[1], plane[2]};
@@ -207,14 +202,40 @@ CtStatus si_shade_bind_lookup(SiPolyLookup *l) {
   if (g->vertex_offset[CV_VOFF_NORMAL] < 0) g->N = &g->Ng;
   if (g->vertex_offset[CV_VOFF_TRANSPARENCY] < 0) g->Ti = (CtColour *)&s->zero;
   if (g->vertex_offset[CV_VOFF_COLOUR] < 0) g->Ci = (CtColour *)&s->zero;
+  g->phong_power = 0;
+  g->specular_power = 0;
+}
+
+CtStatus si_shade_bind_lookup(SiPolyLookup *l) {
+  if (!l->prim || !si_state) return 0;
+  SiState *s = si_state;
+  CtShaderGlobals g = s->globals;
   auto &b = l->binding;
-  if (b.made && b.counter == s->change_counter && b.mode == s->render_mode &&
-      b.foreground == s->foreground) {
+  const bool made = b.made && b.counter == s->change_counter && b.mode == s->render_mode &&
+                    b.foreground == s->foreground;
+  if (made && s->prim_bind == s->bind_serial && s->prim_bind_counter == s->change_counter &&
+      s->prim_bind_mode == s->render_mode && s->prim_bind_foreground == s->foreground &&
+      g->prim == l->prim && g->material == l->material) {
+    /* Another polygon of the primitive bound last: its material binding,
+     * offsets and flags are the globals' already. */
+    l->bind = s->prim_bind = ++s->bind_serial;
+    si_bind_polygon_part(s, g, l);
+    return CV_STATUS_OK;
+  }
+  l->bind = s->prim_bind = ++s->bind_serial;
+  s->prim_bind_counter = s->change_counter;
+  s->prim_bind_mode = s->render_mode;
+  s->prim_bind_foreground = s->foreground;
+  for (int k = 0; k < 8; k++) g->vertex_offset[k] = l->vertex_offset[k];
+  g->transform = l->transform;
+  g->double_sided = (l->flags & CV_PRIM_FLAG_SIDED) ? 1 : 0;
+  g->receives_shadows = (l->flags & CV_PRIM_FLAG_NO_SHADOW_RECEIVE) ? 0 : 1;
+  g->prim = l->prim;
+  si_bind_polygon_part(s, g, l);
+  if (made) {
     /* As si_bind_material_of binds it; the material is not stale, since
      * nothing has changed since that bind reset it. */
     g->material = l->material;
-    g->phong_power = 0;
-    g->specular_power = 0;
     g->texture_space = b.texture_space;
     if (s->render_mode != 1) g->foreground = s->foreground;
     std::copy(b.bound, b.bound + 6, g->bound);

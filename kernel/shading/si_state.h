@@ -169,6 +169,13 @@ typedef struct SiState {
   CtShader default_texture_space;
   CtInt32 change_counter;
   CtNat32 bind_serial; /* counts polygon binds */
+  /* The bind that last bound a whole primitive's part of the globals
+   * (si_shade_bind_lookup) and the change counter and render mode it
+   * bound them under: a later bind of another polygon of that primitive,
+   * with nothing bound in between, only sets the polygon's own part. */
+  CtNat32 prim_bind;
+  CtInt32 prim_bind_counter, prim_bind_mode;
+  CtShader prim_bind_foreground;
   /* Descriptor indices of the globals that depend only on the polygon
    * (si_pipe.cpp), found at their first use; -1 for an unknown one. */
   CtInt32 polygon_global_index[10];
