@@ -138,6 +138,17 @@ static void ar_aa_poly_row_start(ArAPoly *p, CtInt32 y) {
   p->left = nullptr;
 }
 
+/* Whether the primitive's material lets nothing through; a frame's
+ * polygons come primitive by primitive, so the last answer is kept. */
+static CtNat32 ar_aa_opaque(CtPrim prim) {
+  ArState *s = ar_state;
+  if (prim != s->opaque_prim) {
+    s->opaque_answer = ar_link_opaque(prim);
+    s->opaque_prim = prim;
+  }
+  return s->opaque_answer;
+}
+
 static void ar_aa_poly_init(SrPoly *p) {
   ArAPoly *ap = (ArAPoly *)p;
   ArFragment *f = &ap->frag;
@@ -148,7 +159,7 @@ static void ar_aa_poly_init(SrPoly *p) {
   f->gx = p->dzdx;
   f->gy = p->dzdy;
   f->inside = 1;
-  f->opaque = ar_link_opaque(p->prim);
+  f->opaque = ar_aa_opaque(p->prim);
   /* 64 bits: gradients at the ends of the 32-bit range do not overflow. */
   CtInt64 gx = p->dzdx, gy = p->dzdy;
   ap->zoff_min = (gx < 0 ? gx : 0) - (gy > 0 ? gy : 0);
@@ -401,6 +412,7 @@ static CtStatus ar_aa_frame_begin(void) {
   CtStatus status = ar_frame_buffers_allocate(s->pixel_size);
   if (status) return status;
   ar_background_choose(CV_SHADER_SLOT_EVALUATE_FULL);
+  s->opaque_prim = nullptr;
   ArFragment *bg = &s->bg_frag;
   *bg = ArFragment{};
   bg->mask = AR_MASK_FULL;

@@ -60,11 +60,11 @@ static CtInt64 ar_corner_depth(const ArFragment *f, CtInt32 px, CtInt32 y) {
 
 void ar_fragment_add(ArFragment *f, CtInt32 px, CtInt32 y) {
   if (f->depth_plane) {
-    const CtInt64 zf = ar_corner_depth(f, px, y);
+    const CtInt64 zf = f->corner_depth = ar_corner_depth(f, px, y);
     for (ArFragment **at = &ar_state->frag_head; *at; at = &(*at)->next) {
       ArFragment *g = *at;
       if (g->prim != f->prim || g->gx != f->gx || g->gy != f->gy || g->opaque != f->opaque ||
-          !g->depth_plane || ar_corner_depth(g, px, y) != zf)
+          !g->depth_plane || g->corner_depth != zf)
         continue;
       *at = g->next;
       ar_state->frag_count--;

@@ -43,6 +43,7 @@ typedef struct ArFragment {
   CtPrim prim;               /* primitive: fragments of one primitive never interpenetrate */
   void *owner;               /* the polygon record the fragment belongs to */
   const CtDouble *depth_plane; /* depth at pixel corner (x, y): [0] + [1] x + [2] y; or null */
+  CtInt64 corner_depth;        /* that depth at the current pixel's bottom-left corner */
   CtNat32 needs_shading;       /* colour, transmission and alpha are still to be shaded */
 
   /* Mask building in the current pixel. */

@@ -121,6 +121,10 @@ typedef struct ArState {
   CtNat32 *mask_table;
   CtInt32 mask_positions, mask_stride, mask_c, mask_d;
   CtNat32 mask_left_border;    /* mask of the whole left border, top to bottom */
+  /* Position index parts of an offset 0..256 (1/256 pixel) from the
+   * pixel's top-left corner: column and row part of a position, and the
+   * same times the table's stride. */
+  CtInt32 mask_col[257], mask_row[257], mask_col_stride[257], mask_row_stride[257];
 
   /* Shading globals. */
   CtFloat *xi, *yi, *xs, *ys, *alpha;
@@ -154,6 +158,8 @@ typedef struct ArState {
   CtInt32 pixel_size;
   ArBackgroundWriter background_writer;
   CtFunction none_transparency; /* evaluate (slot 3) of the transparency "none" */
+  CtPrim opaque_prim;          /* the primitive last asked about in this frame */
+  CtNat32 opaque_answer;       /* and whether its material lets nothing through */
 
   /* Preview stage per frame. */
   ArZSpanWriter zspan_writer;
