@@ -17,15 +17,6 @@ static CtInt32 ar_clamp_depth(CtInt64 z) {
   return (CtInt32)z;
 }
 
-void ar_pixel_mask_crossing(ArFragment *f, ArCross *e, CtInt32 y) {
-  e->lb_key = y;
-  ArCross **at = &f->lb_head;
-  while (*at && (*at)->lb_key <= y) at = &(*at)->lb_next;
-  e->lb_next = *at;
-  *at = e;
-  f->lb_count++;
-}
-
 void ar_pixel_mask_close(ArFragment *f, CtInt32 px, CtInt32 row) {
   CtNat32 bl = f->inside == 0;
   CtNat32 br = bl ^ (CtNat32)(f->bottom_touch & 1);

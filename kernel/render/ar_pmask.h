@@ -8,7 +8,14 @@
 #include "ar_types.h"
 
 /* Adds edge e to fragment f's left-border crossings at y, ascending. */
-void ar_pixel_mask_crossing(ArFragment *f, ArCross *e, CtInt32 y);
+static inline void ar_pixel_mask_crossing(ArFragment *f, ArCross *e, CtInt32 y) {
+  e->lb_key = y;
+  ArCross **at = &f->lb_head;
+  while (*at && (*at)->lb_key <= y) at = &(*at)->lb_next;
+  e->lb_next = *at;
+  *at = e;
+  f->lb_count++;
+}
 /* Closes f's mask along the left border of pixel (px, row) after its last
  * edge there and completes its depth range with the corners inside. */
 void ar_pixel_mask_close(ArFragment *f, CtInt32 px, CtInt32 row);

@@ -357,6 +357,16 @@ TEST_F(Fragments, LayeredOpaqueFragmentsResolveAsTheGeneralWalkDoes) {
         background(grey)}},
       {"samples nothing covers",
        {opaque(red, 0xc0000000u, 0, 10), opaque(blue, 0x000000ffu, 20, 30, prim_b)}},
+      // Not layered, so resolved through the general walk.
+      {"another primitive inside the depth range of a nearer face",
+       {opaque(red, 0xffff0000u, 0, 100), opaque(blue, 0xffffffffu, 30, 40, prim_b),
+        background(grey)}},
+      {"another primitive behind a face of the nearer one's, still inside its range",
+       {opaque(red, 0xffffffffu, 0, 100), opaque(green, 0x00ffff00u, 10, 20),
+        opaque(blue, 0xffffffffu, 30, 40, prim_b)}},
+      {"a transparent fragment in front",
+       {transparent(red, {0.5f, 0.5f, 0.5f}, 0xffff0000u, 0, 10),
+        opaque(blue, 0xffffffffu, 30, 40, prim_b)}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
