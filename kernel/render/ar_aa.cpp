@@ -165,7 +165,7 @@ static void ar_aa_poly_init(SrPoly *p) {
   ap->zoff_min = (gx < 0 ? gx : 0) - (gy > 0 ? gy : 0);
   ap->zoff_max = (gx > 0 ? gx : 0) - (gy < 0 ? gy : 0);
   ap->screen_off = CvContentsFindOffset(CvPrimitiveGetContents(p->prim), CV_PROP_VERT_SCREEN);
-  ap->scratch = CvVertexCreate(p->prim);
+  ap->scratch = ar_frame_scratch(p->prim);
   ap->open_next = ap->open_prev = nullptr;
   ap->is_open = 0;
   ap->left = ap->right = nullptr;
@@ -175,7 +175,7 @@ static void ar_aa_poly_init(SrPoly *p) {
 
 static void ar_aa_poly_free(SrPoly *p) {
   ArAPoly *ap = (ArAPoly *)p;
-  if (ap->scratch) CvVertexDestroy(p->prim, ap->scratch);
+  ar_frame_scratch_release(p->prim, ap->scratch);
   ap->scratch = nullptr;
 }
 
@@ -375,8 +375,7 @@ static void ar_aa_row_render(CtInt32 y) {
         ar_aa_depth_range(p, e, y, &f->zmin, &f->zmax);
         ar_fragment_add(f, e, y);
       }
-      ar_fragments_prune();
-      ar_aa_pixel(e);
+      ar_aa_pixel(e, ar_fragments_prune());
       cross_tail = ar_aa_after_pixel(e, y);
       e++;
     } else {

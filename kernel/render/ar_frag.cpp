@@ -84,16 +84,19 @@ void ar_fragment_add(ArFragment *f, CtInt32 px, CtInt32 y) {
   ar_fragment_insert(f);
 }
 
-void ar_fragments_prune(void) {
+ArFragment *ar_fragments_prune(void) {
   CtInt32 kept = 0;
+  ArFragment *last = nullptr;
   for (ArFragment *f = ar_state->frag_head; f; f = f->next) {
     kept++;
+    last = f;
     if (f->opaque && f->full && f->next && f->zmax <= f->next->zmin) {
       f->next = nullptr;
       break;
     }
   }
   ar_state->frag_count = kept;
+  return last;
 }
 
 /* Shades f when the resolution first reads it. */

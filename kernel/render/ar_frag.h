@@ -29,8 +29,9 @@ void ar_fragment_add(ArFragment *fragment, CtInt32 px, CtInt32 y);
 bool ar_depth_plane(const CtFloat plane[4], CtDouble out[3]);
 
 /* Cuts the list after the first opaque full-cover fragment that lies
- * entirely in front of the next one; the count becomes the number kept. */
-void ar_fragments_prune(void);
+ * entirely in front of the next one; the count becomes the number kept.
+ * Answers the last fragment kept (null for an empty list). */
+ArFragment *ar_fragments_prune(void);
 
 /* Colour, coverage and opacity of the samples M, starting at fragment F;
  * w is the coverage of the samples of M that F covers. */

@@ -37,10 +37,12 @@ static inline CtFloat ar_mask_coverage(CtNat32 mask) {
 }
 
 /* Offset of a coordinate from the pixel's edge at base, in 1/256 pixel,
- * clamped to the pixel. */
+ * clamped to the pixel (the points of edges in a pixel lie in it: one
+ * unsigned test passes them). */
 static inline CtInt32 ar_mask_offset(CtInt32 v, CtInt32 base) {
-  CtInt32 k = v - base;
-  return k < 0 ? 0 : k > 256 ? 256 : k;
+  const CtInt32 k = v - base;
+  if (__builtin_expect((CtNat32)k <= 256u, 1)) return k;
+  return k < 0 ? 0 : 256;
 }
 
 /* Table index of a point of pixel (px, py), in 1/256 pixel: each

@@ -44,7 +44,7 @@ typedef struct ArBucket {
 typedef struct ArZPoly {
   SrPoly head;
   ArEdge *left;        /* current opening edge */
-  CtVert scratch;      /* interpolated across a span */
+  CtVert scratch;      /* its primitive's, for points interpolated across a span */
   CtInt32 screen_off;  /* offset of CV_PROP_VERT_SCREEN in its vertices */
   CtInt32 row;         /* the row its inside flag belongs to */
   ArBind bind;
@@ -71,7 +71,7 @@ typedef struct ArAPoly {
   CtInt64 zoff_min, zoff_max; /* depth offsets over a pixel */
   CtDouble depth_plane[3];    /* its screen plane as depth at pixel corners */
   CtInt32 screen_off;      /* offset of CV_PROP_VERT_SCREEN */
-  CtVert scratch;
+  CtVert scratch;          /* its primitive's, for the points it is shaded at */
   CtInt32 is_open;
   CtInt32 row;             /* the row its walk state belongs to */
   ArBind bind;
@@ -93,6 +93,13 @@ typedef struct ArAEdge {
 
 typedef void (*ArBackgroundWriter)(CtInt32 a, CtInt32 b);
 
+/* A primitive's scratch vertex and the polygons using it (ar_frame.cpp). */
+typedef struct ArScratch {
+  CtPrim prim;
+  CtVert vert;
+  CtInt32 users;
+} ArScratch;
+
 typedef struct ArState {
   CtFreeList zpoly_pool, zedge_pool, apoly_pool, aedge_pool;
   SrPolyFunc zpoly_release, apoly_release;
@@ -113,6 +120,8 @@ typedef struct ArState {
   ArFragment *frag_head;
   CtInt32 frag_count;
   void (*frag_shade)(ArFragment *fragment);
+  CtInt32 u_at_centre;         /* full-cover fragments shaded at the pixel's centre
+                                  work out their span parameter from its column */
 
   void *row_buffer;            /* one row: pixels, or floats for a shadow map */
 
@@ -160,6 +169,10 @@ typedef struct ArState {
   CtFunction none_transparency; /* evaluate (slot 3) of the transparency "none" */
   CtPrim opaque_prim;          /* the primitive last asked about in this frame */
   CtNat32 opaque_answer;       /* and whether its material lets nothing through */
+
+  /* Scratch vertices of the primitives with active polygons. */
+  ArScratch *scratch;
+  CtInt32 scratch_count, scratch_capacity;
 
   /* Preview stage per frame. */
   ArZSpanWriter zspan_writer;

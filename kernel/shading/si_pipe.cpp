@@ -22,6 +22,7 @@ static const CtProp si_vertex_props[8] = {
 void si_shade_set_view(const SiViewInfo *view) {
   if (!si_state || !view) return;
   si_state->view = *view;
+  si_state->polygon_part_ok = 0; /* a new frame loads it afresh */
   CtShaderGlobals g = si_state->globals;
   g->E = view->eye;
   g->unitI = view->direction;
@@ -93,7 +94,10 @@ static CtStatus si_bind_material_of(CtPrim prim, CtMaterial m, CtShader *texspac
 }
 
 CtStatus si_shade_bind_material(CtPrim prim) {
-  if (si_state) si_state->bind_serial++; /* the bound material changes */
+  if (si_state) { /* the bound material changes */
+    si_state->bind_serial++;
+    si_state->polygon_part_ok = 0;
+  }
   CtShader texspace = nullptr;
   CtInt32 known = 0;
   return si_bind_material_of(prim, CvPrimitiveGetMaterial(prim), &texspace, &known);
@@ -151,6 +155,14 @@ static bool si_polygon_part_survives(CtMaterial m) {
   return s->survives;
 }
 
+/* What the part of a point's globals that depends only on the bound
+ * polygon depends on: which of the properties it stands in for are
+ * missing from the vertices (offsets in the globals' order). */
+static CtNat32 si_polygon_part_key(const CtInt32 *off) {
+  return (off[CV_VOFF_TEXCOORDS] < 0 ? 1u : 0u) | (off[CV_VOFF_PARAMCOORDS] < 0 ? 2u : 0u) |
+         (off[CV_VOFF_PARAMCHANGE] < 0 ? 4u : 0u) | (off[CV_VOFF_PARAMDERIVS] < 0 ? 8u : 0u);
+}
+
 void si_shade_lookup_polygon(CtPrim prim, CtPoly poly, SiPolyLookup *out) {
   *out = SiPolyLookup{};
   out->prim = prim;
@@ -176,6 +188,7 @@ void si_shade_lookup_polygon(CtPrim prim, CtPoly poly, SiPolyLookup *out) {
                                   kind == PG_INTERP_KIND_NORMALISED};
   }
   out->polygon_part_kept = si_polygon_part_survives(out->material);
+  out->polygon_part_key = si_polygon_part_key(out->vertex_offset);
 }
 
 bool si_shade_lookup_bound(const SiPolyLookup *l) {
@@ -213,6 +226,7 @@ CtStatus si_shade_bind_lookup(SiPolyLookup *l) {
   auto &b = l->binding;
   const bool made = b.made && b.counter == s->change_counter && b.mode == s->render_mode &&
                     b.foreground == s->foreground;
+  if (!l->polygon_part_kept || l->polygon_part_key != s->polygon_part_key) s->polygon_part_ok = 0;
   if (made && s->prim_bind == s->bind_serial && s->prim_bind_counter == s->change_counter &&
       s->prim_bind_mode == s->render_mode && s->prim_bind_foreground == s->foreground &&
       g->prim == l->prim && g->material == l->material) {
@@ -268,11 +282,12 @@ static void si_load_normal(CtShaderGlobals g) {
 }
 
 /* The part of a point's globals that depends only on the bound polygon.
- * Every full load of a point sets it (a shader may have changed it since
- * the last point); si_shade_between sets it once after a bind when no
- * shader can change it. */
+ * Every full load of a point sets it (a shader may change it after);
+ * si_shade_between sets it only when it may have changed since it last
+ * did (s->polygon_part_ok). */
 static void si_load_polygon_part(SiState *s, CtShaderGlobals g) {
   const CtInt32 *off = g->vertex_offset;
+  s->polygon_part_ok = 0;
   si_load_normal(g);
   g->ds = g->dt = off[CV_VOFF_TEXCOORDS] >= 0 ? 0.0f : 1.0f;
   /* Copies, not the module's vectors: a texture space writes through these
@@ -453,9 +468,10 @@ CtStatus si_shade_between(SiPolyLookup *l, CtVert a, CtVert b, CtFloat wa, CtFlo
     CtVert v[2] = {a, b};
     CvVertexInterpolate(l->prim, nullptr, 2, v, w, scratch);
   }
-  if (!l->polygon_part_kept || l->polygon_part_bind != s->bind_serial) {
+  if (!s->polygon_part_ok) {
     si_load_polygon_part(s, g);
-    l->polygon_part_bind = s->bind_serial;
+    s->polygon_part_ok = l->polygon_part_kept;
+    s->polygon_part_key = l->polygon_part_key;
   } else {
     si_load_normal(g); /* colour shaders turn it to face forward */
   }
