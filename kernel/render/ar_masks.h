@@ -64,9 +64,10 @@ static inline CtNat32 ar_mask_segment(CtInt32 x, CtInt32 y, CtInt32 px, CtInt32 
                                       CtInt32 qy) {
   const ArState *s = ar_state;
   const CtInt32 left = 256 * x, top = 256 * y;
-  return s->mask_table[s->mask_col_stride[ar_mask_offset(px, left)] +
-                       s->mask_row_stride[ar_mask_offset(py, top)] +
-                       s->mask_col[ar_mask_offset(qx, left)] + s->mask_row[ar_mask_offset(qy, top)]];
+  const CtInt32 p =
+      s->mask_col_stride[ar_mask_offset(px, left)] + s->mask_row_stride[ar_mask_offset(py, top)];
+  return s->mask_table[p + s->mask_col[ar_mask_offset(qx, left)] +
+                       s->mask_row[ar_mask_offset(qy, top)]];
 }
 
 #endif

@@ -74,9 +74,12 @@ static inline CtInt32 ar_pixel_mask_add_edge(CtInt32 px, CtInt32 row, ArCross *e
        * pixel-aligned vertical edge meets another edge). Two such ends
        * toggle the border between them, which cancels the segment's own
        * mask exactly. */
-      if (in_row && out_row) m = 0;
-      else if (in_row) ar_pixel_mask_crossing(f, edge, in->y);
-      else if (out_row) ar_pixel_mask_crossing(f, edge, out->y);
+      if (in_row && out_row)
+        m = 0;
+      else if (in_row)
+        ar_pixel_mask_crossing(f, edge, in->y);
+      else if (out_row)
+        ar_pixel_mask_crossing(f, edge, out->y);
     } else if (in_left && in_row) {
       ar_pixel_mask_crossing(f, edge, in->y);
     } else if (out_left && out_row) {

@@ -120,8 +120,9 @@ typedef struct ArState {
   ArFragment *frag_head;
   CtInt32 frag_count;
   void (*frag_shade)(ArFragment *fragment);
-  CtInt32 u_at_centre;         /* full-cover fragments shaded at the pixel's centre
-                                  work out their span parameter from its column */
+  /* Full-cover fragments shaded at the pixel's centre work out their span
+   * parameter from its column (a pixel with edges). */
+  CtInt32 u_at_centre;
 
   void *row_buffer;            /* one row: pixels, or floats for a shadow map */
 
@@ -129,7 +130,7 @@ typedef struct ArState {
   CtFloat cover_unit;
   CtNat32 *mask_table;
   CtInt32 mask_positions, mask_stride, mask_c, mask_d;
-  CtNat32 mask_left_border;    /* mask of the whole left border, top to bottom */
+  CtNat32 mask_left_border; /* mask of the whole left border, top to bottom */
   /* Position index parts of an offset 0..256 (1/256 pixel) from the
    * pixel's top-left corner: column and row part of a position, and the
    * same times the table's stride. */
@@ -167,8 +168,8 @@ typedef struct ArState {
   CtInt32 pixel_size;
   ArBackgroundWriter background_writer;
   CtFunction none_transparency; /* evaluate (slot 3) of the transparency "none" */
-  CtPrim opaque_prim;          /* the primitive last asked about in this frame */
-  CtNat32 opaque_answer;       /* and whether its material lets nothing through */
+  CtPrim opaque_prim;           /* the primitive last asked about in this frame */
+  CtNat32 opaque_answer;        /* and whether its material lets nothing through */
 
   /* Scratch vertices of the primitives with active polygons. */
   ArScratch *scratch;

@@ -353,8 +353,7 @@ TEST_F(Fragments, LayeredOpaqueFragmentsResolveAsTheGeneralWalkDoes) {
        {opaque(red, 0xf0f0f0f0u, 0, 10), opaque(green, 0xffff0000u, 20, 30, prim_b),
         opaque(blue, 0x0000ffffu, 40, 50, prim_a), background(grey)}},
       {"two faces of one primitive overlapping in depth",
-       {opaque(red, 0xfff00000u, 0, 25), opaque(green, 0x0ffff000u, 20, 30),
-        background(grey)}},
+       {opaque(red, 0xfff00000u, 0, 25), opaque(green, 0x0ffff000u, 20, 30), background(grey)}},
       {"samples nothing covers",
        {opaque(red, 0xc0000000u, 0, 10), opaque(blue, 0x000000ffu, 20, 30, prim_b)}},
       // Not layered, so resolved through the general walk.
