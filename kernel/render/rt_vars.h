@@ -79,6 +79,9 @@ typedef struct RtState {
   CtNat32 bytes;
   CtNat32 cells; /* N = 2^depth */
   RtPolyList empty, backdrop;
+  /* Polygons much larger than the rest, kept out of the octree so that
+   * its box fits the rest; tested against every ray before the walk. */
+  RtPolyList large;
   void *root; /* null while the octree is not built */
   CtBoolean initialised;
   CtBoolean backface_test;
@@ -88,11 +91,14 @@ typedef struct RtState {
   CtNat32 poly_count, poly_capacity;
   CtFloat *verts; /* three floats per vertex */
   CtNat32 vert_count, vert_capacity;
+  /* Per polygon, the number of the last ray tested against it, so that a
+   * polygon listed in many cells is tested once per ray. */
+  CtNat32 *tested;
+  CtNat32 ray_number;
 
   /* The current ray. */
   CtDouble origin[3], direction[3];
   CtPoly ignore;
-  CtInt64 last_tested;
   CtNat32 tests;
   CtNat32 mirror;
   CtFloat near_distance, far_distance;

@@ -34,10 +34,10 @@ CtInt32 rt_point_in_polygon(const CtFloat point[3], const RtPolygon *p) {
  * head-on polygon wins). */
 static bool rt_ray_polygon(RtState *s, CtNat32 index, CtFloat *t_out, CtFloat point[3],
                            CtDouble *nd_out) {
-  if ((CtInt64)index == s->last_tested) return false;
+  if (s->tested[index] == s->ray_number) return false;
+  s->tested[index] = s->ray_number;
   const RtPolygon *p = &s->polys[index];
   if (p->poly == s->ignore) return false;
-  s->last_tested = index;
   s->tests++;
   const CtFloat *n = p->plane;
   const CtDouble *o = s->origin, *d = s->direction;
@@ -254,10 +254,21 @@ CtPoly CvRayTraceVisibility(const CtPoint *origin, const CtVector *direction, Ct
   s->direction[0] = direction->x, s->direction[1] = direction->y, s->direction[2] = direction->z;
   s->ignore = ignore;
   s->tests = 0;
-  s->last_tested = -1;
+  if (++s->ray_number == 0) {
+    /* The numbers wrapped: no polygon may look tested by this ray. */
+    std::memset(s->tested, 0, (size_t)s->poly_count * sizeof(CtNat32));
+    s->ray_number = 1;
+  }
   s->near_distance = (CtFloat)near;
   s->far_distance = (CtFloat)far;
   s->hit_nd = 2.0;
+  s->mirror = 0;
+  /* The large polygons first: a hit among them shortens the segment that
+   * the walk follows. */
+  if (s->large.count) {
+    rt_test_cell_list(s, &s->large);
+    if (s->hit_index >= 0) far = s->far_distance + 2 * RT_HIT_EPS;
+  }
   CtDouble a[3], b[3];
   if (rt_clip_ray_to_octree(s, near, far, a, b)) {
     RtWalk w;
@@ -267,7 +278,10 @@ CtPoly CvRayTraceVisibility(const CtPoint *origin, const CtVector *direction, Ct
       rt_release_all();
       CtStatus status = rt_build_octree();
       /* The failed build has released the data: the next ray starts again. */
-      if (status || !s->root || rt_walk_root(s, &w)) return nullptr;
+      if (status || !s->root) return nullptr;
+      /* The new table numbers its polygons as the old one did. */
+      s->ray_number = 1;
+      if (rt_walk_root(s, &w)) return nullptr;
     }
   }
   if (s->hit_index < 0 && s->backdrop.count) rt_test_cell_list(s, &s->backdrop);
