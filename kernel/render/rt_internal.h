@@ -32,10 +32,6 @@ static inline bool rt_is_node(const void *slot) { return *(void *const *)slot ==
 
 /* Tracing (rt_walk.cpp, rt_trace.cpp). */
 CtInt32 rt_point_in_polygon(const CtFloat point[3], const RtPolygon *polygon);
-/* 1 when the 2-D point (qa, qb) lies in or on the closed polygon of count
- * points whose coordinates are read at pts[3 i + a] and pts[3 i + b]. */
-CtInt32 rt_crossing_parity(const CtFloat *pts, CtNat32 count, CtInt32 a, CtInt32 b, CtFloat qa,
-                           CtFloat qb, CtFloat tolerance);
 CtInt32 rt_trace_ray_colour(CtColour *out, const CtPoint *origin, const CtVector *direction,
                             CtDouble near, CtDouble far, CtPoly ignore);
 CtFloat rt_shadow_ray(const CtPoint *origin, const CtVector *direction, CtDouble near, CtDouble far,

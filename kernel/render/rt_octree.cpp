@@ -205,6 +205,12 @@ static CtInt64 rt_table_add(CtPrim prim, CtPoly poly, CtPrimFlag flags, CtInt32 
       if (node == ring) break;
     }
   }
+  for (int k = 0; k < 4; k++) r->plane_d[k] = r->plane[k];
+  if (r->count == 3)
+    for (int i = 0; i < 3; i++) {
+      const CtFloat *p = s->verts + (size_t)(r->first + i) * 3;
+      r->vu[2 * i] = p[r->v], r->vu[2 * i + 1] = p[r->u];
+    }
   return (CtInt64)s->poly_count++;
 }
 

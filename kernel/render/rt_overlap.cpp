@@ -1,9 +1,9 @@
 /* rt_overlap.cpp - whether a polygon overlaps an axis-aligned box (which
- * polygons a cell of the octree keeps), and the crossing-parity test that
- * it shares with the ray-polygon test.
+ * polygons a cell of the octree keeps).
  *
  * The overlap test is conservative in the octree's favour: a polygon
- * touching the box within 1e-6 is kept. It rejects by vertex outcodes and
+ * touching the box within 1e-6 is kept. Triangles are decided by separating
+ * axes. Other polygons: the test rejects by vertex outcodes and
  * by the polygon's plane against the box corners, accepts a vertex inside
  * the box or an edge whose perpendicular plane cuts the box, and finally
  * asks whether the point where the box's diagonal meets the plane lies in
@@ -11,42 +11,9 @@
 #include <cmath>
 
 #include "rt_internal.h"
+#include "rt_parity.h"
 
 #define RT_EPS 1e-6f
-
-CtInt32 rt_crossing_parity(const CtFloat *pts, CtNat32 count, CtInt32 a, CtInt32 b, CtFloat qa,
-                           CtFloat qb, CtFloat tolerance) {
-  CtNat32 low = 0, high = 0;
-  const CtFloat *prev = pts + (size_t)(count - 1) * 3;
-  for (CtNat32 i = 0; i < count; i++) {
-    const CtFloat *cur = pts + (size_t)i * 3;
-    bool prev_before = prev[a] < qa, cur_before = cur[a] < qa;
-    if (prev_before != cur_before) {
-      bool p_low = prev[b]<qb - tolerance, p_high = prev[b]> qb + tolerance;
-      bool c_low = cur[b]<qb - tolerance, c_high = cur[b]> qb + tolerance;
-      if (p_low && c_low) {
-        low++;
-      } else if (p_high && c_high) {
-        high++;
-      } else if (!p_low && !p_high && !c_low && !c_high) {
-        return 1; /* the edge runs through the point */
-      } else {
-        /* Where the edge crosses the line a = qa, against qb: the edge is
-         * taken from its end before qa, so the sign says the side. */
-        const CtFloat *s = prev_before ? prev : cur, *e = prev_before ? cur : prev;
-        CtFloat cross = (e[a] - s[a]) * (qb - s[b]) - (e[b] - s[b]) * (qa - s[a]);
-        if (cross > tolerance)
-          low++;
-        else if (cross < -tolerance)
-          high++;
-        else
-          return 1;
-      }
-    }
-    prev = cur;
-  }
-  return (low & 1) || (high & 1);
-}
 
 static CtNat32 rt_outcode(const CtFloat *p, const CtFloat box[6]) {
   CtNat32 c = 0;
@@ -181,5 +148,5 @@ CtInt32 rt_polygon_box_overlap(const CtFloat box[6], const RtPolygon *polygon) {
     if (!(l2 < -RT_EPS || s2v > RT_EPS)) return 0;
   }
   /* 6. The crossing point in the polygon. */
-  return rt_crossing_parity(verts, count, u, v, q[u], q[v], RT_EPS) ? 0 : 1;
+  return rt_crossing_parity(verts, 3, count, u, v, q[u], q[v], RT_EPS) ? 0 : 1;
 }

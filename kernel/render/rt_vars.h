@@ -46,6 +46,7 @@ typedef struct RtCell {
 
 /* One traced polygon. */
 typedef struct RtPolygon {
+  CtDouble plane_d[4]; /* the plane as the ray test computes with it */
   CtFloat plane[4];
   CtPoly poly;
   CtPrim prim;
@@ -54,6 +55,7 @@ typedef struct RtPolygon {
   CtNat32 count;     /* vertices, in ring order */
   CtInt32 u, v;      /* axes of the point-in-polygon projection */
   CtFloat bounds[6]; /* of its vertices: x min, x max, y min, y max, z min, z max */
+  CtFloat vu[6];     /* a triangle's vertices projected: (v, u) pairs */
 } RtPolygon;
 
 typedef CtNat32 (*RtDriverCheck)(void);

@@ -19,13 +19,15 @@
 #include "core/ss_diagn.h"
 #include "rt_internal.h"
 #include "rt_msgs.h"
+#include "rt_parity.h"
 
 #define RT_HIT_EPS 1e-5
 #define RT_PARALLEL_EPS 1e-6
 
 CtInt32 rt_point_in_polygon(const CtFloat point[3], const RtPolygon *p) {
   /* Crossings of the line v = point.v, compared along u. */
-  return rt_crossing_parity(rt_state->verts + (size_t)p->first * 3, p->count, p->v, p->u,
+  if (p->count == 3) return rt_crossing_parity(p->vu, 2, 3, 0, 1, point[p->v], point[p->u], 1e-6f);
+  return rt_crossing_parity(rt_state->verts + (size_t)p->first * 3, 3, p->count, p->v, p->u,
                             point[p->v], point[p->u], 1e-6f);
 }
 
@@ -39,14 +41,15 @@ static bool rt_ray_polygon(RtState *s, CtNat32 index, CtFloat *t_out, CtFloat po
   const RtPolygon *p = &s->polys[index];
   if (p->poly == s->ignore) return false;
   s->tests++;
-  const CtFloat *n = p->plane;
+  const CtDouble *nd = p->plane_d;
   const CtDouble *o = s->origin, *d = s->direction;
-  CtDouble dn = n[0] * d[0] + n[1] * d[1] + n[2] * d[2];
+  CtDouble dn = nd[0] * d[0] + nd[1] * d[1] + nd[2] * d[2];
   if (s->backface_test && dn > 0 && !(p->flags & CV_PRIM_FLAG_SIDED)) return false;
   if (dn >= -RT_PARALLEL_EPS && dn <= RT_PARALLEL_EPS) return false;
-  CtFloat t = (CtFloat)(-(n[0] * o[0] + n[1] * o[1] + n[2] * o[2] + n[3]) / dn);
+  CtFloat t = (CtFloat)(-(nd[0] * o[0] + nd[1] * o[1] + nd[2] * o[2] + nd[3]) / dn);
   if (t > s->far_distance + RT_HIT_EPS || t < s->near_distance + RT_HIT_EPS) return false;
   if (t > s->far_distance - RT_HIT_EPS && !(dn <= s->hit_nd)) return false;
+  const CtFloat *n = p->plane;
   CtFloat q[3];
   for (int k = 0; k < 3; k++) q[k] = (CtFloat)o[k] + t * (CtFloat)d[k];
   CtFloat off = n[0] * q[0] + n[1] * q[1] + n[2] * q[2] + n[3];
@@ -153,7 +156,8 @@ static CtInt32 rt_ray_walk_octree(RtState *s, const RtCell *cell, void **slot, R
     RtCell cc = {c[0], c[1], c[2], h};
     const CtNat32 slot = child ^ s->mirror;
     if (node->unfiltered && rt_filter_finest(node, slot, &cc)) return 1;
-    if (rt_ray_walk_octree(s, &cc, &node->child[slot], w)) return 1;
+    if (node->child[slot] != &s->empty && rt_ray_walk_octree(s, &cc, &node->child[slot], w))
+      return 1;
     CtInt64 g0 = w.g[0], g1 = w.g[1], g2 = w.g[2];
     CtNat32 bits;
     RtWalk n = w;
