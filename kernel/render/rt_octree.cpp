@@ -409,6 +409,9 @@ CtStatus rt_build_octree(void) {
     a -= pad, b += pad;
     s->box[2 * k] = a, s->box[2 * k + 1] = b;
     s->box_size[k] = b - a < 1e-6f ? 1e-6f : b - a;
+    /* Rays are clipped to the bounds, padded alike, not to the cube. */
+    s->clip[2 * k] = std::max(a, lo[k] - 1e-6f - pad);
+    s->clip[2 * k + 1] = std::min(b, hi[k] + 1e-6f + pad);
   }
   s->bytes = 0;
   for (int k = 0; k < 3; k++) {

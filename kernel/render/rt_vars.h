@@ -75,7 +75,8 @@ typedef struct RtState {
   CtFloat weight; /* accumulated weight, 1 outside a secondary ray */
 
   /* Octree. */
-  CtFloat box[6]; /* x min, x max, y min, y max, z min, z max */
+  CtFloat box[6];  /* x min, x max, y min, y max, z min, z max: a cube */
+  CtFloat clip[6]; /* the part of the box that rays are clipped to */
   CtFloat box_size[3];
   CtFloat *boundary[3]; /* N + 1 cell boundaries per axis */
   CtNat32 bytes;

@@ -89,7 +89,8 @@ static void rt_test_cell_list(RtState *s, const RtPolyList *list) {
 
 /* ---- clipping ---------------------------------------------------------------- */
 
-/* Clips the segment from near to far to the box; false when it misses.
+/* Clips the segment from near to far to the clip box, which holds what
+ * the octree holds, inside the octree's cube; false when it misses.
  * The clipping works on the ray's parameter, slab by slab, so that a far
  * distance of 1e20 loses no precision at the box. A point on a bound is
  * inside. */
@@ -99,7 +100,7 @@ static bool rt_clip_ray_to_octree(const RtState *s, CtDouble near, CtDouble far,
   CtDouble t0 = std::fabs(near) <= 1e-6 ? 0.0 : near, t1 = far;
   for (int k = 0; k < 3; k++) {
     const CtDouble o = s->origin[k], d = s->direction[k];
-    const CtDouble lo = s->box[2 * k], hi = s->box[2 * k + 1];
+    const CtDouble lo = s->clip[2 * k], hi = s->clip[2 * k + 1];
     if (d == 0) {
       if (o < lo || o > hi) return false;
       continue;
@@ -111,7 +112,7 @@ static bool rt_clip_ray_to_octree(const RtState *s, CtDouble near, CtDouble far,
     if (t0 > t1) return false;
   }
   for (int k = 0; k < 3; k++) {
-    const CtDouble lo = s->box[2 * k], hi = s->box[2 * k + 1];
+    const CtDouble lo = s->clip[2 * k], hi = s->clip[2 * k + 1];
     a[k] = std::clamp(s->origin[k] + t0 * s->direction[k], lo, hi);
     b[k] = std::clamp(s->origin[k] + t1 * s->direction[k], lo, hi);
   }
