@@ -29,6 +29,7 @@ CtStatus rt_octree_init(void) {
   s->ignore = nullptr;
   s->tested = nullptr;
   s->ray_number = 0;
+  s->hit_lookups = nullptr;
   s->tests = 0;
   s->mirror = 0;
   s->empty = RtPolyList{RT_EMPTY_ARRAY, 0, 0};
@@ -106,6 +107,7 @@ void rt_release_all(void) {
   mm_free(s->polys);
   mm_free(s->verts);
   mm_free(s->tested);
+  rt_link_release_hit_lookups();
   s->polys = nullptr;
   s->verts = nullptr;
   s->tested = nullptr;

@@ -98,6 +98,7 @@ typedef struct RtState {
    * polygon listed in many cells is tested once per ray. */
   CtNat32 *tested;
   CtNat32 ray_number;
+  void *hit_lookups; /* the shading lookups of polygons hit (rt_link.cpp) */
 
   /* The current ray. */
   CtDouble origin[3], direction[3];

@@ -7,6 +7,7 @@
  * is weighted between those two crossings, each crossing between its
  * edge's two vertices. The four weights make a scratch vertex that is
  * shaded as any vertex is. */
+#include "si_bind.h"
 #include "si_internal.h"
 
 #define SI_HIT_FAR 1e20
@@ -106,14 +107,10 @@ void si_hit_vertex_weights(CtPrim prim, CtPoly poly, const CtVector *np, const C
   for (int k = 0; k < 4; k++) weights[k] = final_w[k / 2] * pair[k];
 }
 
-CtStatus si_shade_ray_hit(const CtPoint *origin, const CtVector *direction, CtPoly hit) {
-  SiState *s = si_state;
-  if (!s || !hit) return 0;
-  CtShaderGlobals g = s->globals;
-  CtData d;
-  if (CvPolygonGetProperty(nullptr, hit, CV_PROP_POLY_PRIM, &d) || !d.value.ptr) return 0;
-  CtPrim prim = *(CtPrim *)d.value.ptr;
-  si_shade_bind_polygon(prim, hit);
+/* Shades the hit once its polygon is bound. */
+static CtStatus si_shade_bound_hit(CtPrim prim, CtPoly hit, const CtPoint *origin,
+                                   const CtVector *direction) {
+  CtShaderGlobals g = si_state->globals;
   CtVert scratch = CvVertexCreate(prim);
   if (!scratch) return CV_STATUS_WARNING_MEMORY;
   CtPoint point = *g->Pw;
@@ -127,4 +124,21 @@ CtStatus si_shade_ray_hit(const CtPoint *origin, const CtVector *direction, CtPo
   g->Pw = &g->Pw_storage;
   CvVertexDestroy(prim, scratch);
   return 0;
+}
+
+CtStatus si_shade_ray_hit(const CtPoint *origin, const CtVector *direction, CtPoly hit) {
+  SiState *s = si_state;
+  if (!s || !hit) return 0;
+  CtData d;
+  if (CvPolygonGetProperty(nullptr, hit, CV_PROP_POLY_PRIM, &d) || !d.value.ptr) return 0;
+  CtPrim prim = *(CtPrim *)d.value.ptr;
+  si_shade_bind_polygon(prim, hit);
+  return si_shade_bound_hit(prim, hit, origin, direction);
+}
+
+CtStatus si_shade_ray_hit_lookup(SiPolyLookup *lookup, const CtPoint *origin,
+                                 const CtVector *direction) {
+  if (!si_state || !lookup || !lookup->prim || !lookup->poly) return 0;
+  si_shade_bind_lookup(lookup);
+  return si_shade_bound_hit(lookup->prim, lookup->poly, origin, direction);
 }
