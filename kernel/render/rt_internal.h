@@ -31,7 +31,6 @@ CtInt32 rt_polygon_box_overlap(const CtFloat box[6], const RtPolygon *polygon);
 static inline bool rt_is_node(const void *slot) { return *(void *const *)slot == nullptr; }
 
 /* Tracing (rt_walk.cpp, rt_trace.cpp). */
-CtInt32 rt_point_in_polygon(const CtFloat point[3], const RtPolygon *polygon);
 CtInt32 rt_trace_ray_colour(CtColour *out, const CtPoint *origin, const CtVector *direction,
                             CtDouble near, CtDouble far, CtPoly ignore);
 CtFloat rt_shadow_ray(const CtPoint *origin, const CtVector *direction, CtDouble near, CtDouble far,

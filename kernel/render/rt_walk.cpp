@@ -24,10 +24,10 @@
 #define RT_HIT_EPS 1e-5
 #define RT_PARALLEL_EPS 1e-6
 
-CtInt32 rt_point_in_polygon(const CtFloat point[3], const RtPolygon *p) {
+static inline CtInt32 rt_in_polygon(const RtState *s, const CtFloat point[3], const RtPolygon *p) {
   /* Crossings of the line v = point.v, compared along u. */
   if (p->count == 3) return rt_crossing_parity(p->vu, 2, 3, 0, 1, point[p->v], point[p->u], 1e-6f);
-  return rt_crossing_parity(rt_state->verts + (size_t)p->first * 3, 3, p->count, p->v, p->u,
+  return rt_crossing_parity(s->verts + (size_t)p->first * 3, 3, p->count, p->v, p->u,
                             point[p->v], point[p->u], 1e-6f);
 }
 
@@ -54,7 +54,7 @@ static bool rt_ray_polygon(RtState *s, CtNat32 index, CtFloat *t_out, CtFloat po
   for (int k = 0; k < 3; k++) q[k] = (CtFloat)o[k] + t * (CtFloat)d[k];
   CtFloat off = n[0] * q[0] + n[1] * q[1] + n[2] * q[2] + n[3];
   for (int k = 0; k < 3; k++) q[k] -= off * n[k];
-  if (!rt_point_in_polygon(q, p)) return false;
+  if (!rt_in_polygon(s, q, p)) return false;
   *t_out = t;
   std::memcpy(point, q, sizeof q);
   *nd_out = dn;
@@ -73,7 +73,6 @@ static void rt_test_cell_list(RtState *s, const RtPolyList *list) {
   bool hit = false;
   for (CtNat32 i = 0; i < list->count; i++) {
     CtNat32 index = list->array[i];
-    if ((CtInt64)index == s->hit_index) continue;
     CtFloat t, q[3];
     CtDouble nd;
     if (!rt_ray_polygon(s, index, &t, q, &nd)) continue;
