@@ -113,12 +113,15 @@ void si_hit_vertex_weights(CtPrim prim, CtPoly poly, const CtVector *np, const C
 static CtStatus si_shade_bound_hit(CtPrim prim, CtPoly hit, const CtPoint *origin,
                                    const CtVector *direction, CtInt32 world_only) {
   CtShaderGlobals g = si_state->globals;
-  CtVert scratch = CvVertexCreate(prim);
-  if (!scratch) return CV_STATUS_WARNING_MEMORY;
   CtPoint point = *g->Pw;
+  /* Vertices that carry nothing shading reads but their position: the hit
+   * point is the position the weights would form, and shading reads only
+   * it, so the vertex can be a block of this frame. */
+  alignas(16) unsigned char block[256];
+  const bool in_block = world_only >= 0 && (size_t)world_only + sizeof point <= sizeof block;
+  CtVert scratch = in_block ? (CtVert)block : CvVertexCreate(prim);
+  if (!scratch) return CV_STATUS_WARNING_MEMORY;
   if (world_only >= 0) {
-    /* Vertices that carry nothing shading reads but their position: the
-     * hit point is the position the weights would form. */
     std::memcpy((unsigned char *)scratch + world_only, &point, sizeof point);
   } else {
     CtVert refs[4];
@@ -128,9 +131,13 @@ static CtStatus si_shade_bound_hit(CtPrim prim, CtPoly hit, const CtPoint *origi
   }
   g->unitI = *direction;
   si_shade_point(prim, scratch, origin, CV_FALSE);
+  /* The point outlives the scratch vertex (P is the same point when no
+   * transform maps it). */
+  const CtPoint *in_scratch = g->Pw;
   g->Pw_storage = *g->Pw;
   g->Pw = &g->Pw_storage;
-  CvVertexDestroy(prim, scratch);
+  if (g->P == in_scratch) g->P = &g->Pw_storage;
+  if (!in_block) CvVertexDestroy(prim, scratch);
   return 0;
 }
 
