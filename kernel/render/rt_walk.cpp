@@ -156,8 +156,16 @@ static CtInt32 rt_ray_walk_octree(RtState *s, const RtCell *cell, void **slot, R
     RtCell cc = {c[0], c[1], c[2], h};
     const CtNat32 slot = child ^ s->mirror;
     if (node->unfiltered && rt_filter_finest(node, slot, &cc)) return 1;
-    if (node->child[slot] != &s->empty && rt_ray_walk_octree(s, &cc, &node->child[slot], w))
-      return 1;
+    void *child_slot = node->child[slot];
+    if (child_slot != &s->empty) {
+      /* A list that stays a list (finest, or few enough) is tested here;
+       * anything else is walked, and split if it must be. */
+      const RtPolyList *list = (const RtPolyList *)child_slot;
+      if (!rt_is_node(child_slot) && (h == 1 || list->count <= s->occupancy))
+        rt_test_cell_list(s, list);
+      else if (rt_ray_walk_octree(s, &cc, &node->child[slot], w))
+        return 1;
+    }
     CtInt64 g0 = w.g[0], g1 = w.g[1], g2 = w.g[2];
     CtNat32 bits;
     RtWalk n = w;
