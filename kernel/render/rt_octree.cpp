@@ -211,7 +211,9 @@ static CtInt64 rt_table_add(CtPrim prim, CtPoly poly, CtPrimFlag flags, CtInt32 
   if (r->count == 3)
     for (int i = 0; i < 3; i++) {
       const CtFloat *p = s->verts + (size_t)(r->first + i) * 3;
+      const CtFloat *next = s->verts + (size_t)(r->first + (i + 1) % 3) * 3;
       r->vu[2 * i] = p[r->v], r->vu[2 * i + 1] = p[r->u];
+      for (int k = 0; k < 3; k++) r->edges[3 * i + k] = next[k] - p[k];
     }
   return (CtInt64)s->poly_count++;
 }
@@ -451,10 +453,12 @@ static RtPolyList *rt_share_empty(void) {
 
 RtPolyList *rt_filter_list(RtPolyList *list, const RtCell *cell) {
   RtState *s = rt_state;
-  CtFloat box[6];
-  rt_cell_box(cell, box);
+  CtFloat corners[6];
+  rt_cell_box(cell, corners);
+  RtBox box;
+  rt_box_prepare(&box, corners);
   if (list->count == 1) {
-    if (rt_polygon_box_overlap(box, &s->polys[list->array[0]]) == 0) return list;
+    if (rt_polygon_prepared_box_overlap(&box, &s->polys[list->array[0]]) == 0) return list;
     rt_release_list(list);
     return rt_share_empty();
   }
@@ -470,7 +474,8 @@ RtPolyList *rt_filter_list(RtPolyList *list, const RtCell *cell) {
   }
   CtNat32 n = 0;
   for (CtNat32 i = 0; i < count; i++)
-    if (rt_polygon_box_overlap(box, &s->polys[list->array[i]]) == 0) kept[n++] = list->array[i];
+    if (rt_polygon_prepared_box_overlap(&box, &s->polys[list->array[i]]) == 0)
+      kept[n++] = list->array[i];
   if (n == count) {
     mm_free(kept);
     s->bytes -= RT_BYTES_ENTRY * count;

@@ -62,13 +62,10 @@ static void rt_overlap_axes(const CtFloat n[3], CtInt32 *u, CtInt32 *v) {
 /* A triangle against the box by separating axes: its plane, then the nine
  * cross products of its edges with the box's axes (the box's own axes are
  * the bounds test of the caller). The box grows by RT_EPS on every side. */
-static CtInt32 rt_triangle_box_overlap(const CtFloat box[6], const CtFloat *verts,
-                                       const CtFloat plane[4]) {
-  CtFloat c[3], h[3], v[3][3];
-  for (int k = 0; k < 3; k++) {
-    c[k] = (box[2 * k] + box[2 * k + 1]) * 0.5f;
-    h[k] = (box[2 * k + 1] - box[2 * k]) * 0.5f + RT_EPS;
-  }
+static CtInt32 rt_triangle_box_overlap(const RtBox *bx, const CtFloat *verts,
+                                       const RtPolygon *polygon) {
+  const CtFloat *c = bx->centre, *h = bx->half, *plane = polygon->plane;
+  CtFloat v[3][3];
   const CtFloat dist = plane[0] * c[0] + plane[1] * c[1] + plane[2] * c[2] + plane[3];
   const CtFloat reach =
       h[0] * std::fabs(plane[0]) + h[1] * std::fabs(plane[1]) + h[2] * std::fabs(plane[2]);
@@ -76,8 +73,8 @@ static CtInt32 rt_triangle_box_overlap(const CtFloat box[6], const CtFloat *vert
   for (int i = 0; i < 3; i++)
     for (int k = 0; k < 3; k++) v[i][k] = verts[3 * i + k] - c[k];
   for (int i = 0; i < 3; i++) {
-    const CtFloat *a = v[i], *b = v[i == 2 ? 0 : i + 1], *o = v[i == 0 ? 2 : i - 1];
-    const CtFloat e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const CtFloat *a = v[i], *o = v[i == 0 ? 2 : i - 1];
+    const CtFloat *e = polygon->edges + 3 * i;
     /* Axis k x e: the edge's two ends project alike, the third vertex apart. */
     for (int k = 0; k < 3; k++) {
       const int p = (k + 1) % 3, q = (k + 2) % 3;
@@ -89,7 +86,22 @@ static CtInt32 rt_triangle_box_overlap(const CtFloat box[6], const CtFloat *vert
   return 0;
 }
 
+void rt_box_prepare(RtBox *out, const CtFloat box[6]) {
+  for (int k = 0; k < 6; k++) out->bounds[k] = box[k];
+  for (int k = 0; k < 3; k++) {
+    out->centre[k] = (box[2 * k] + box[2 * k + 1]) * 0.5f;
+    out->half[k] = (box[2 * k + 1] - box[2 * k]) * 0.5f + RT_EPS;
+  }
+}
+
 CtInt32 rt_polygon_box_overlap(const CtFloat box[6], const RtPolygon *polygon) {
+  RtBox bx;
+  rt_box_prepare(&bx, box);
+  return rt_polygon_prepared_box_overlap(&bx, polygon);
+}
+
+CtInt32 rt_polygon_prepared_box_overlap(const RtBox *bx, const RtPolygon *polygon) {
+  const CtFloat *box = bx->bounds;
   const CtFloat *verts = rt_state->verts + (size_t)polygon->first * 3;
   const CtNat32 count = polygon->count;
   if (count == 0) return 63;
@@ -104,7 +116,7 @@ CtInt32 rt_polygon_box_overlap(const CtFloat box[6], const RtPolygon *polygon) {
     inside = inside && pb[2 * k] >= box[2 * k] && pb[2 * k + 1] <= box[2 * k + 1];
   }
   if (inside) return 0;
-  if (count == 3) return rt_triangle_box_overlap(box, verts, polygon->plane);
+  if (count == 3) return rt_triangle_box_overlap(bx, verts, polygon);
 
   /* 1. Vertex outcodes. */
   CtNat32 all = 63;

@@ -56,6 +56,7 @@ typedef struct RtPolygon {
   CtInt32 u, v;      /* axes of the point-in-polygon projection */
   CtFloat bounds[6]; /* of its vertices: x min, x max, y min, y max, z min, z max */
   CtFloat vu[6];     /* a triangle's vertices projected: (v, u) pairs */
+  CtFloat edges[9];  /* a triangle's edges, vertex i to vertex i + 1 */
 } RtPolygon;
 
 typedef CtNat32 (*RtDriverCheck)(void);
