@@ -37,6 +37,7 @@ CtStatus rt_octree_init(void) {
   s->large = RtPolyList{nullptr, 0, 1};
   s->root = nullptr;
   s->backface_test = CV_TRUE;
+  s->blockers_only = CV_FALSE;
   s->shadow_offset = 0.001f;
   return s->node_pool && s->list_pool ? 0 : CV_STATUS_WARNING_MEMORY;
 }

@@ -89,6 +89,8 @@ typedef struct RtState {
   void *root; /* null while the octree is not built */
   CtBoolean initialised;
   CtBoolean backface_test;
+  /* Rays see only polygons that would block a shadow ray. */
+  CtBoolean blockers_only;
 
   /* Polygon table. */
   RtPolygon *polys;

@@ -45,6 +45,9 @@ static bool rt_ray_polygon(RtState *s, CtNat32 index, CtFloat *t_out, CtFloat po
   const CtDouble *o = s->origin, *d = s->direction;
   CtDouble dn = nd[0] * d[0] + nd[1] * d[1] + nd[2] * d[2];
   if (s->backface_test && dn > 0 && !(p->flags & CV_PRIM_FLAG_SIDED)) return false;
+  /* A shadow ray passes what cannot block it (rt_shadow_ray). */
+  if (s->blockers_only && (p->flags & CV_PRIM_FLAG_NO_SHADOW_CAST)) return false;
+  if (s->blockers_only && dn < 0 && !(p->flags & CV_PRIM_FLAG_SIDED)) return false;
   if (dn >= -RT_PARALLEL_EPS && dn <= RT_PARALLEL_EPS) return false;
   CtFloat t = (CtFloat)(-(nd[0] * o[0] + nd[1] * o[1] + nd[2] * o[2] + nd[3]) / dn);
   if (t > s->far_distance + RT_HIT_EPS || t < s->near_distance + RT_HIT_EPS) return false;
