@@ -2,6 +2,11 @@
  * scene, the split of a cell when a ray first walks into it, the
  * filtering of a list against a cell, and the release.
  *
+ * The box is a cube around what the octree holds, so that cells are
+ * cubes; rays are clipped to the bounds inside it. A few polygons far
+ * larger than the rest (a floor) stay out of the octree, in a list that
+ * every ray tests first, so that the box fits the rest.
+ *
  * The build makes only the root, one cell holding every polygon; cells
  * are split lazily, and a cell at the finest level, which never splits,
  * is filtered when a ray first enters it. Lists are
@@ -381,7 +386,8 @@ CtStatus rt_build_octree(void) {
     });
     if (!result) result = *s->status_word;
     if (!result) {
-      s->tested = (CtNat32 *)mm_alloc((size_t)(s->poly_count ? s->poly_count : 1) * sizeof(CtNat32));
+      s->tested =
+          (CtNat32 *)mm_alloc((size_t)(s->poly_count ? s->poly_count : 1) * sizeof(CtNat32));
       if (s->tested)
         std::memset(s->tested, 0, (size_t)s->poly_count * sizeof(CtNat32));
       else

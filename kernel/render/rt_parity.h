@@ -19,8 +19,8 @@ static inline CtInt32 rt_crossing_parity(const CtFloat *pts, CtNat32 stride, CtN
     const CtFloat *cur = pts + (size_t)i * stride;
     bool prev_before = prev[a] < qa, cur_before = cur[a] < qa;
     if (prev_before != cur_before) {
-      bool p_low = prev[b] < qb - tolerance, p_high = prev[b] > qb + tolerance;
-      bool c_low = cur[b] < qb - tolerance, c_high = cur[b] > qb + tolerance;
+      bool p_low = prev[b]<qb - tolerance, p_high = prev[b]> qb + tolerance;
+      bool c_low = cur[b]<qb - tolerance, c_high = cur[b]> qb + tolerance;
       if (p_low && c_low) {
         low++;
       } else if (p_high && c_high) {

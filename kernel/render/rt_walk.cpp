@@ -27,8 +27,8 @@
 static inline CtInt32 rt_in_polygon(const RtState *s, const CtFloat point[3], const RtPolygon *p) {
   /* Crossings of the line v = point.v, compared along u. */
   if (p->count == 3) return rt_crossing_parity(p->vu, 2, 3, 0, 1, point[p->v], point[p->u], 1e-6f);
-  return rt_crossing_parity(s->verts + (size_t)p->first * 3, 3, p->count, p->v, p->u,
-                            point[p->v], point[p->u], 1e-6f);
+  return rt_crossing_parity(s->verts + (size_t)p->first * 3, 3, p->count, p->v, p->u, point[p->v],
+                            point[p->u], 1e-6f);
 }
 
 /* The ray against one polygon of the table: true with t and the point

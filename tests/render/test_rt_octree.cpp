@@ -182,8 +182,8 @@ TEST_F(RayTraceOctree, TrianglesMeetABoxWhereTheyCutIt) {
   const struct {
     const V3 *p;
     bool cuts;
-  } cases[] = {{through, true},          {beyond_edge, false},    {beyond_plane, false},
-               {touching_corner, true},  {corner_inside, true},   {edge_through, true}};
+  } cases[] = {{through, true},         {beyond_edge, false},  {beyond_plane, false},
+               {touching_corner, true}, {corner_inside, true}, {edge_through, true}};
   std::vector<CtPrim> prims;
   for (const auto &c : cases) prims.push_back(polygon(c.p, 3, nullptr));
   set_scene(prims);
