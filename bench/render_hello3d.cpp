@@ -35,7 +35,8 @@
 // the shadows --shadows asks for; shadow maps are made before the timed
 // frames and their time is reported apart.
 //
-// Reported per frame: time, rows per second and shaded pixels per second,
+// Reported per frame: time (and the processor time, which a busy machine
+// stretches less), rows per second and shaded pixels per second,
 // where shaded pixels are the image's pixels not of the background colour
 // (what the frame shows of the scene, overdraw not counted).
 #include <chrono>
@@ -43,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -461,16 +463,19 @@ int main(int argc, char **argv) {
     std::printf("octree start: %.4f s\n", std::chrono::duration<double>(t1 - t0).count());
   }
 
-  double total = 0;
+  double total = 0, cpu = 0;
   for (unsigned k = 0; k < repeat; k++) {
     auto t0 = std::chrono::steady_clock::now();
+    std::clock_t c0 = std::clock();
     CtStatus status = CvExecute(ex);
+    std::clock_t c1 = std::clock();
     auto t1 = std::chrono::steady_clock::now();
     if (status) {
       std::fprintf(stderr, "render_hello3d: render answered 0x%x\n", status);
       return 1;
     }
     total += std::chrono::duration<double>(t1 - t0).count();
+    cpu += (double)(c1 - c0) / CLOCKS_PER_SEC;
   }
   size_t shaded = 0;
   for (CtNat32 y = 0; y < height; y++)
@@ -480,11 +485,10 @@ int main(int argc, char **argv) {
     }
   double frame = total / repeat;
   std::printf(
-      "%s, shadows %s, %ux%u scale %u: %zu triangles, %.4f s per frame, %.0f rows/s, %.0f shaded "
-      "pixels/s "
-      "(%zu shaded pixels)\n",
+      "%s, shadows %s, %ux%u scale %u: %zu triangles, %.4f s per frame (%.4f s of processor "
+      "time), %.0f rows/s, %.0f shaded pixels/s (%zu shaded pixels)\n",
       execute.c_str(), shadows.c_str(), width, height, scale, text.indices.size() / 3 + 2, frame,
-      height / frame, shaded / frame, shaded);
+      cpu / repeat, height / frame, shaded / frame, shaded);
   const char *file_driver = file_driver_for(out);
   if (file_driver ? !write_through_driver(file_driver, out, image) : !write_ppm(out, image))
     return fail(("cannot write " + out).c_str());
