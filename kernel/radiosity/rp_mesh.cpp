@@ -54,6 +54,12 @@ void remove_repeated_vertices(CtPrim copy, CtPoly poly) {
   rp_set_ptr(poly, rp_off().poly_vrefs, tail);
 }
 
+/* Whether a polygon of a triangulated copy is a triangle. */
+bool is_triangle(CtPoly p) {
+  CtVref tail = rp_vrefs(p);
+  return tail && tail->next != tail && tail->next->next != tail && tail->next->next->next == tail;
+}
+
 /* The polygons of a copy in list order, whether the list is open or a
  * ring. */
 template <typename F>
@@ -237,8 +243,12 @@ CtStatus rp_build_elements(void) {
   for (RpEntity *e = s->entities; e; e = e->next) {
     rp_props_offsets(e->copy);
     each_polygon(e->copy, [&](CtPoly p) { remove_repeated_vertices(e->copy, p); });
-    CtStatus status = rp_triangulate(e->copy);
-    if (status) return status;
+    /* A polygon that cannot be cut to the end (its corners turn against
+     * its plane, or what is left is collinear) stays a polygon: it makes
+     * no element and is dropped below. */
+    CtStatus status = CvPrimitiveTriangulate(e->copy, CV_TRIANGULATE_SIMPLE);
+    if (status & CV_STATUS_FAILED) return status;
+    rp_props_offsets(e->copy);
     const bool light = (e->kind & RP_KIND_MASK) == RP_KIND_LIGHT;
     /* Receivers start from their emission, black, whatever colours their
      * primitive carried. */
@@ -250,7 +260,7 @@ CtStatus rp_build_elements(void) {
       *rp_vedges(v) = nullptr;
     }
     CtNat32 n = 0;
-    each_polygon(e->copy, [&](CtPoly) { n++; });
+    each_polygon(e->copy, [&](CtPoly p) { n += is_triangle(p); });
     auto *order = static_cast<CtPoly *>(mm_alloc((n ? n : 1) * sizeof(CtPoly)));
     if (!order) {
       rp_memory_failed();
@@ -260,6 +270,10 @@ CtStatus rp_build_elements(void) {
     bool failed = false;
     e->area = 0;
     each_polygon(e->copy, [&](CtPoly p) {
+      if (!is_triangle(p)) {
+        CvPolygonDestroy(e->copy, p);
+        return;
+      }
       s->count.elements++;
       if (light) s->count.light_elements++;
       *rp_patch(p) = nullptr;
