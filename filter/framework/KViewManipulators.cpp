@@ -40,7 +40,7 @@ void KOrbitViewManipulator::TurnBy(float aboutX, float aboutY, float aboutZ) {
 }
 
 void KOrbitViewManipulator::Track(const KToolEvent& event, bool* changed) {
-    *changed = true;
+    *changed = HasArea();
     if (HasArea()) {
         const int dv = event.localPoint.v - fLast.v;
         const int dh = event.localPoint.h - fLast.h;
@@ -51,7 +51,7 @@ void KOrbitViewManipulator::Track(const KToolEvent& event, bool* changed) {
 }
 
 void KRollViewManipulator::Track(const KToolEvent& event, bool* changed) {
-    *changed = true;
+    *changed = HasArea();
     if (HasArea()) TurnBy(0.0f, 0.0f, static_cast<float>(fLast.h - event.localPoint.h) * kPi / fWidth);
     fLast = event.localPoint;
 }

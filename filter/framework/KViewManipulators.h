@@ -8,7 +8,8 @@
 //
 // Orbit and roll measure the drag in pixels against the view's size: the
 // vertical motion is divided by the width and the horizontal motion by the
-// height. A view of zero width or height turns nothing.
+// height. A view of zero width or height turns nothing and reports no
+// change.
 #pragma once
 
 #include <cstdint>
