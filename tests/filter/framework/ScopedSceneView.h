@@ -31,6 +31,7 @@ protected:
     void TearDown() override {
         view_.reset();
         rig_.reset();
+        BeforeSystemCloses();
         system_.reset();
         EXPECT_EQ(q3_live_objects(), 0u) << "objects made by the test were not all released";
     }
@@ -41,6 +42,9 @@ protected:
         view->ResetView();
         return view;
     }
+
+    // After the view has gone, before the 3D system closes.
+    virtual void BeforeSystemCloses() {}
 
     VC3DView& view() { return *view_; }
     VCSceneManager& scene() { return *view_->GetVCSceneManager(); }
