@@ -31,7 +31,7 @@ public:
     DWidget* GetWidget(std::uint32_t factoryKind);
 
 private:
-    DWidgetFactory() = default;
+    DWidgetFactory() : Singleton(this) {}
 
     std::array<std::unique_ptr<DWidget>, kSlots> fWidgets;
 };

@@ -52,7 +52,8 @@ void K3DBackView::MakeBuffers(const PIRect& frame) {
     } catch (...) {
         DeleteBuffers();
         // The viewer must not go on drawing into a buffer just freed.
-        if (fViewer != nullptr && fWindowContext != nullptr) fViewer->SetDrawContext(fWindowContext);
+        if (fViewer != nullptr && fWindowContext != nullptr)
+            fViewer->SetDrawContext(fWindowContext);
         throw;
     }
 }

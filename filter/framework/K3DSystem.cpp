@@ -48,7 +48,7 @@ void FitCamera(DCameraObject& camera, KVector3D centre, float r, float farFactor
 
 } // namespace
 
-K3DSystem::K3DSystem() {
+K3DSystem::K3DSystem() : Singleton(this) {
     Q3Initialize();
     RegisterKernelRenderer();
     bool nameRegistered = false;

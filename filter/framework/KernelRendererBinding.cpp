@@ -4,6 +4,13 @@
 
 namespace {
 KernelRendererEntries gEntries;
+// The library bound by path, released when the binding is replaced.
+HMODULE gLibrary = nullptr;
+
+void ReleaseLibrary() {
+    if (gLibrary != nullptr) FreeLibrary(gLibrary);
+    gLibrary = nullptr;
+}
 
 template <class F>
 bool Resolve(HMODULE library, const char* name, F& out) {
@@ -21,6 +28,7 @@ const KernelRendererEntries& GetKernelRendererEntries() {
 
 void BindKernelRenderer(const KernelRendererEntries& entries) {
     gEntries = entries;
+    ReleaseLibrary();
 }
 
 bool BindKernelRendererLibrary(const char* absolutePath) {
@@ -36,6 +44,7 @@ bool BindKernelRendererLibrary(const char* absolutePath) {
         FreeLibrary(library);
         return false;
     }
-    gEntries = found;
+    BindKernelRenderer(found);
+    gLibrary = library;
     return true;
 }

@@ -30,9 +30,10 @@ inline constexpr const char* kKernelRendererNickname = "Corvane Brisa for Emberl
 
 // The binding in use (every entry null until bound).
 const KernelRendererEntries& GetKernelRendererEntries();
-// Replaces the binding; an empty record unbinds.
+// Replaces the binding; an empty record unbinds. A library bound by path is
+// released then, so rebind only while no 3D system runs.
 void BindKernelRenderer(const KernelRendererEntries& entries);
 // Binds the four entries of the renderer library at an absolute path; false
-// (and nothing bound) when the library or one of the entries is missing. The
-// library stays loaded for the life of the process.
+// (and the binding unchanged) when the library or one of the entries is
+// missing. The library stays loaded until the binding is replaced.
 bool BindKernelRendererLibrary(const char* absolutePath);

@@ -13,7 +13,8 @@ public:
     static T* GetInstance() { return sInstance; }
 
 protected:
-    Singleton() { sInstance = static_cast<T*>(this); }
+    // The derived class passes itself (this), which becomes the instance.
+    explicit Singleton(T* self) { sInstance = self; }
     ~Singleton() { sInstance = nullptr; }
     // Clears the instance early: a derived constructor that fails.
     static void ClearInstance() { sInstance = nullptr; }
