@@ -23,7 +23,7 @@ K3DManipulator::K3DManipulator() : fViewMatrix(K3DSystem::GetInstance()->GetView
 
 void K3DManipulator::SetView(WView* view) {
     auto* view3D = dynamic_cast<K3DView*>(view);
-    fViewMatrix->SetViewer(view3D);
+    if (view3D != nullptr) fViewMatrix->SetViewer(view3D);
     K3DView::SetCurrent(view3D);
 }
 
