@@ -254,6 +254,37 @@ TEST_F(SceneView, TheLightToolEndsItsActionWhenTheSceneAddsNoLight) {
     K3DView::SetCurrent(&view());
 }
 
+TEST_F(SceneView, ADoubleClickWithTheMoveToolEditsALightsColour) {
+    PlaceCamera(KVector3D(0, 0, 30), KVector3D(0, 0, 0));
+    ASSERT_TRUE(view().SelectTool(7));
+    Click(WindowOf(KVector3D(0, 0, 0)));
+    ASSERT_EQ(scene().GetLightCount(), 1u);
+    const WPoint light = WindowOf(PositionOf(*scene().GetLight(1)));
+    ASSERT_TRUE(view().SelectTool(8));
+    Click(light);
+    EXPECT_EQ(ColorPickerDouble::requests, 0) << "a single click selects";
+    ASSERT_EQ(selection().GetCount(), 1u);
+    view().SetClickCount(2);
+    Click(light);
+    view().SetClickCount(1);
+    EXPECT_EQ(ColorPickerDouble::requests, 1);
+}
+
+TEST(SceneViewLife, AViewThatWasNeverResetHasNoToolsNorSceneAndGoesCleanly) {
+    {
+        VC3DSystem system;
+        WindowRig rig(40, 30);
+        VC3DView view(rig.child);
+        EXPECT_EQ(view.GetSceneManager(), nullptr);
+        EXPECT_EQ(view.GetSelection(), nullptr);
+        EXPECT_EQ(view.GetToolAt(0), nullptr);
+        EXPECT_TRUE(view.SelectTool(0)) << "an empty slot";
+        view.MouseDown(5, 5);
+        view.MouseUp(5, 5);
+    }
+    EXPECT_EQ(q3_live_objects(), 0u);
+}
+
 class MoveTool : public SceneView {
 protected:
     void SetUp() override {
