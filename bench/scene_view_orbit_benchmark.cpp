@@ -84,6 +84,6 @@ void BM_OrbitDragStep(benchmark::State &state) {
 }
 BENCHMARK(BM_OrbitDragStep)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -59,8 +59,9 @@ bool SceneViewRig::Capture(host::Image &out) const {
   if (!W32GetDCPixels(GetDC(window_), &pixels)) return false;
   out = host::Image(pixels.width, pixels.height, 3);
   for (int y = 0; y < pixels.height; ++y) {
-    const auto *row = reinterpret_cast<const std::uint32_t *>(
-        static_cast<const std::uint8_t *>(pixels.bits) + static_cast<std::ptrdiff_t>(y) * pixels.rowBytes);
+    const auto *row =
+        reinterpret_cast<const std::uint32_t *>(static_cast<const std::uint8_t *>(pixels.bits) +
+                                                static_cast<std::ptrdiff_t>(y) * pixels.rowBytes);
     for (int x = 0; x < pixels.width; ++x) {
       std::uint8_t *p = out.Pixel(x, y);
       p[0] = static_cast<std::uint8_t>(row[x] >> 16);

@@ -18,7 +18,10 @@ class DObject;
 class BenchSceneView : public VC3DView {
  public:
   using VC3DView::VC3DView;
-  void Render(bool, bool) override { K3DView::Draw(); ++renders; }
+  void Render(bool, bool) override {
+    K3DView::Draw();
+    ++renders;
+  }
   int renders = 0;
 };
 

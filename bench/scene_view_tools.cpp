@@ -31,9 +31,7 @@ namespace {
 const char *kProgram = "scene_view_tools";
 constexpr int kWidth = 800, kHeight = 600;
 
-void Usage(std::FILE *to) {
-  std::fprintf(to, "usage: %s [--out-dir DIR] [--render]\n", kProgram);
-}
+void Usage(std::FILE *to) { std::fprintf(to, "usage: %s [--out-dir DIR] [--render]\n", kProgram); }
 
 class BoxGeometry : public DGeometryObject {
  public:
@@ -125,8 +123,10 @@ int Run(const std::string &dir, bool render) {
     std::fprintf(stderr, "%s: no corner box under (%d, %d)\n", kProgram, corner.h, corner.v);
     return 1;
   }
-  rig.Drag(corner, WPoint{static_cast<std::int16_t>(corner.v - 40),
-                          static_cast<std::int16_t>(corner.h + 60)}, 8);
+  rig.Drag(
+      corner,
+      WPoint{static_cast<std::int16_t>(corner.v - 40), static_cast<std::int16_t>(corner.h + 60)},
+      8);
   if (!Write(rig, dir, "04-scale.png")) return 1;
 
   // Rotate: find a point of ring 1 (about Z) and drag it round, writing the
@@ -144,9 +144,9 @@ int Run(const std::string &dir, bool render) {
   bool found = false;
   for (int degrees = 20; degrees < 360 && !found; degrees += 10) {
     const float t = static_cast<float>(degrees) * 3.14159265f / 180.0f;
-    onRing = rig.WindowOf(InObjectFrame(
-        *box, KVector3D(c.x + rings->GetRadius() * std::cos(t),
-                        c.y + rings->GetRadius() * std::sin(t), c.z)));
+    onRing =
+        rig.WindowOf(InObjectFrame(*box, KVector3D(c.x + rings->GetRadius() * std::cos(t),
+                                                   c.y + rings->GetRadius() * std::sin(t), c.z)));
     found = PickEntry(rig, onRing, part, handle) != nullptr && part == 1;
   }
   if (!found) {
@@ -177,7 +177,7 @@ int Run(const std::string &dir, bool render) {
   return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv) {
   std::string dir = ".";

@@ -17,7 +17,7 @@ namespace {
 // directions, is taken as no rotation.
 constexpr float kRotationEpsilon = 1e-5f;
 
-}  // namespace
+} // namespace
 
 K3DManipulator::K3DManipulator() : fViewMatrix(K3DSystem::GetInstance()->GetViewMatrix()) {}
 
@@ -77,13 +77,11 @@ void K3DManipulator::IntersectWindowRayWithSphere(WPoint point, const KVector3D&
 }
 
 bool K3DManipulator::ClosestPointOnLineToWindowRay(WPoint point, const KVector3D& linePoint,
-                                                   const KVector3D& lineDirection,
-                                                   KVector3D& out) {
+                                                   const KVector3D& lineDirection, KVector3D& out) {
     return fViewMatrix->ClosestPointOnLineToWindowRay(point, linePoint, lineDirection, out);
 }
 
-void K3DManipulator::WindowRectCorners(WPoint a, WPoint b, KVector3D& corner1,
-                                       KVector3D& corner2) {
+void K3DManipulator::WindowRectCorners(WPoint a, WPoint b, KVector3D& corner1, KVector3D& corner2) {
     fViewMatrix->WindowRectCorners(a, b, corner1, corner2, fDepth);
 }
 

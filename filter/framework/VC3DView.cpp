@@ -80,7 +80,7 @@ void VC3DView::SetToolAt(std::int16_t index, KTool* tool) {
     }
     if (fTools[index] == tool) return;
     if (GetTool() == fTools[index] && fTools[index] != nullptr && !SetTool(nullptr)) {
-        delete tool;  // the active tool refused to go: it stays
+        delete tool; // the active tool refused to go: it stays
         return;
     }
     delete fTools[index];

@@ -54,7 +54,8 @@ std::vector<unsigned char> KernelBlock(std::uint32_t flags, std::size_t size = 5
 }
 
 std::uint32_t FlagsOf(const std::vector<unsigned char>& block) {
-    return block[12] | block[13] << 8 | block[14] << 16 | static_cast<std::uint32_t>(block[15]) << 24;
+    return block[12] | block[13] << 8 | block[14] << 16 |
+           static_cast<std::uint32_t>(block[15]) << 24;
 }
 
 class RendererChoice : public SceneViewTest {
@@ -197,15 +198,16 @@ TEST_F(RendererChoice, DefaultRendererAndConfigurationDialogs) {
     EXPECT_EQ(Installed(), RendererOf(other));
 
     EXPECT_FALSE(chooser->CurrentHasConfigure());
-    chooser->ConfigureCurrent(TQ3DialogAnchor{nullptr});  // type 0: nothing
+    chooser->ConfigureCurrent(TQ3DialogAnchor{nullptr}); // type 0: nothing
     chooser->SelectByName(kKernelRendererNickname);
     EXPECT_TRUE(chooser->CurrentHasConfigure());
     EXPECT_TRUE(chooser->ViewHasConfigure());
     chooser->ConfigureCurrent(TQ3DialogAnchor{nullptr});
     chooser->ConfigureViewRenderer(TQ3DialogAnchor{nullptr});
     auto dialogs = [](const Q3RecordingLog& log) {
-        return std::count_if(log.calls.begin(), log.calls.end(),
-                             [](const Q3RecordedCall& c) { return c.method == static_cast<TQ3XMethodType>(FourCharCode("rdmc")); });
+        return std::count_if(log.calls.begin(), log.calls.end(), [](const Q3RecordedCall& c) {
+            return c.method == static_cast<TQ3XMethodType>(FourCharCode("rdmc"));
+        });
     };
     EXPECT_EQ(dialogs(LogOf(kernel)), 1);
     EXPECT_EQ(dialogs(LogOf(other)), 1);

@@ -133,7 +133,7 @@ TEST_F(SceneView, SelectToolAnswersFalseOutsideTheTableAndHandsOverEmptySlots) {
     EXPECT_EQ(view().GetTool(), view().GetToolAt(5));
     EXPECT_TRUE(view().SelectTool(10));
     EXPECT_EQ(view().GetTool(), nullptr);
-    Click(WPoint{100, 200});  // no tool: nothing happens
+    Click(WPoint{100, 200}); // no tool: nothing happens
     EXPECT_TRUE(view().SelectTool(20));
 }
 
@@ -318,7 +318,7 @@ TEST_F(MoveTool, ControlMovesTwoDepthUnitsAlongTheRayForTenPixelsDown) {
     Hold(kModifierControl);
     Down(centre);
     const KVector3D before = InView(PositionOf(*box));
-    Drag(centre);  // the mode switches on
+    Drag(centre); // the mode switches on
     EXPECT_TRUE(mover().IsDepthMode());
     Drag(Offset(centre, 0, 10));
     const KVector3D after = InView(PositionOf(*box));
