@@ -35,7 +35,9 @@ public:
         if (renderer != nullptr) Q3Object_Dispose(renderer);
         fills.push_back(GetVCSceneManager()->GetFillStyle());
         flags.push_back({flag, flag2});
+        if (fails) ThrowFailure(kFailQ3Status);
     }
+    bool fails = false;
     std::vector<TQ3RendererObject> rendered;
     std::vector<TQ3FillStyle> fills;
     std::vector<std::pair<bool, bool>> flags;
@@ -187,6 +189,18 @@ TEST_F(RendererChoice, ApplyToViewInstallsTheRenderTypeRendersAndReinstallsTheVi
     EXPECT_EQ(rendering().fills[1], kQ3FillStyleFilled);
     EXPECT_EQ(scene().GetFillStyle(), kQ3FillStyleEdges);
     EXPECT_EQ(Installed(), RendererOf(other));
+}
+
+TEST_F(RendererChoice, AFailedRenderAnswersFalseAndStillPutsTheViewRendererAndFillBack) {
+    chooser->SetRendererForQuality("Other renderer", 100);
+    chooser->SetRenderType(kInteractiveRendererType);
+    scene().SetFillStyle(kQ3FillStyleEdges);
+    rendering().fails = true;
+    EXPECT_FALSE(chooser->ApplyToView(false));
+    ASSERT_EQ(rendering().rendered.size(), 1u);
+    EXPECT_EQ(rendering().rendered[0], RendererOf(kInteractiveRendererType));
+    EXPECT_EQ(Installed(), RendererOf(other));
+    EXPECT_EQ(scene().GetFillStyle(), kQ3FillStyleEdges);
 }
 
 TEST_F(RendererChoice, DefaultRendererAndConfigurationDialogs) {
