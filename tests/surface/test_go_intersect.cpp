@@ -108,7 +108,10 @@ class SplitTest : public GeopsTest {
     GeopsTest::TearDown();
   }
   void square(float size, const std::vector<float> *colour = nullptr) {
-    prim = flat_polygon({{0, 0, 0}, {size, 0, 0}, {size, size, 0}, {0, size, 0}}, colour);
+    use(flat_polygon({{0, 0, 0}, {size, 0, 0}, {size, size, 0}, {0, size, 0}}, colour));
+  }
+  void use(CtPrim p) {
+    prim = p;
     ASSERT_NE(prim, nullptr);
     ASSERT_EQ(go_mesh_prepare(&mesh, prim), 0u);
     facet = polys_of(prim)[0];
@@ -216,6 +219,65 @@ TEST_F(SplitTest, AnUncutFacetKeepsItsVerticesInOrder) {
   for (size_t k = 0; k < original.size(); k++)
     EXPECT_EQ(after[(k + shift) % after.size()], original[k]);
   EXPECT_EQ(CvPrimitiveGetFlags(prim) & CV_PRIM_TYPE_MASK, CV_PRIM_TYPE_POLY);
+}
+
+// A square facet 4 on a side with a hole that pokes out through all four
+// sides, diamond-shaped (clockwise, area 12.5): the square's corners lie
+// outside it and its tips outside the square. The kernel joins the hole
+// to the outline by a bridge.
+CtPrim square_with_poking_hole(const std::vector<P3> &inner = {}) {
+  std::vector<P3> pts = {{0, 0, 0},  {4, 0, 0},    {4, 4, 0},    {0, 4, 0},
+                         {2, -0.5f, 0}, {-0.5f, 2, 0}, {2, 4.5f, 0}, {4.5f, 2, 0}};
+  pts.insert(pts.end(), inner.begin(), inner.end());
+  std::vector<CtNat32> nverts = {4, 4}, indices(pts.size());
+  if (!inner.empty()) nverts.push_back((CtNat32)inner.size());
+  for (size_t k = 0; k < pts.size(); k++) indices[k] = (CtNat32)k;
+  CtNat32 nloops[1] = {(CtNat32)nverts.size()};
+  CtProp props[1] = {CV_PROP_VERT_WORLD};
+  CtData values[1];
+  CvDataSetFloatPtr(&values[0], (CtFloat *)pts.data());
+  return CvPrimitiveCreateMeshCounted(1, nloops, nverts.data(), indices.data(),
+                                      (CtNat32)pts.size(), 1, props, values);
+}
+
+// A small clockwise triangle inside both the square and the diamond:
+// every way from the square's corners to it crosses the diamond, and every
+// way from the diamond's tips crosses the square's sides, so once the
+// diamond is bridged it cannot be.
+const std::vector<P3> kEnclosed = {{1.5f, 1.5f, 0}, {2, 2.5f, 0}, {2.5f, 1.5f, 0}};
+
+using HoleTest = GeopsTest;
+
+TEST_F(HoleTest, AHoleWithoutAWayToTheOutlineLeavesTheFacet) {
+  // The kernel's own bridging joins both holes by their nearest vertices;
+  // finishing bridges again by visibility and cannot reach the triangle.
+  // Its region has no facet of its own: its edges leave the primitive.
+  auto run = [] {
+    CtPrim prim = square_with_poking_hole(kEnclosed);
+    ASSERT_NE(prim, nullptr);
+    GoMesh mesh{};
+    ASSERT_EQ(go_mesh_prepare(&mesh, prim), 0u);
+    ASSERT_EQ(edges_of(prim).size(), 11u); // the bridges are gone while cutting
+    EXPECT_EQ(go_mesh_finish(&mesh), CV_STATUS_ERROR_FAILED);
+    std::vector<CtPoly> ps = polys_of(prim);
+    ASSERT_EQ(ps.size(), 1u);
+    EXPECT_EQ(mesh_faults(prim, false), "");
+    EXPECT_EQ(ring_of(prim, ps[0]).size(), 10u); // 4 + 4 + both ends of one bridge
+    EXPECT_NEAR(poly_area(prim, ps[0]), 16.0 - 12.5, 1e-5);
+    EXPECT_EQ(edges_of(prim).size(), 9u); // square, diamond, bridge
+    for (CtEdge e : edges_of(prim)) {
+      auto [a, b] = edge_ends(prim, e);
+      for (CtVert v : {a, b}) {
+        P3 p = world_of(prim, v);
+        EXPECT_GE(std::fabs(p[0] - 2.0f) + std::fabs(p[1] - 2.0f), 2.0f); // not the triangle's
+      }
+    }
+    CvPrimitiveDestroy(prim);
+  };
+  run();
+  const size_t baseline = mm_blocks_in_use();
+  run();
+  EXPECT_EQ(mm_blocks_in_use(), baseline);
 }
 
 int g_polls = 0;
