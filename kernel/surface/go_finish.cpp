@@ -5,7 +5,12 @@
  *
  * Finishing runs in two passes so that no reference is freed while another
  * facet may still read it: the first pass bridges and builds every new
- * ring, the second installs them and frees the old ones. */
+ * ring, the second installs them and frees the old ones.
+ *
+ * A hole that no bridge can reach (every way to the outline crosses a
+ * loop: the loops cross each other) leaves the facet, which keeps its
+ * outline, and the primitive answers CV_STATUS_ERROR_FAILED. So do the
+ * holes left when memory runs out while bridging. */
 #include <cfloat>
 #include <cmath>
 
@@ -220,7 +225,12 @@ CtStatus bridge_holes(GoMesh *m, CtPoly f) {
   while (o->next != o) {
     GoLoop *blocker = nullptr;
     CtStatus r = bridge_one(c, o, h, &blocker);
-    if (r & CV_SEVERITY_ERROR) return status | r;
+    if (r & CV_SEVERITY_ERROR) {
+      /* Out of memory: the holes left leave the facet as unbridgeable
+       * ones do, so that no edge names a facet whose ring it is not in. */
+      while (o->next != o) drop_hole(m, o->next);
+      return r;
+    }
     if (r == 1) {
       misses = 0;
       h = o->next;
