@@ -159,7 +159,10 @@ void erase_input() {
   while (c.typed > 0 && c.current->length > c.current->input_start) erase_last();
 }
 
-void post(UINT message) { PostMessageA(console().window, message, 0, 0); }
+void post(UINT message) {
+  console().ending = CV_TRUE;
+  PostMessageA(console().window, message, 0, 0);
+}
 
 /* Types a recalled history entry in place of the input. */
 void recall(CtInt32 step) {
@@ -195,7 +198,7 @@ void add_history() {
 
 void typed_char(WPARAM code) {
   WnConsole &c = console();
-  if (!c.input_active) return;
+  if (!c.input_active || c.ending) return;
   switch (code) {
   case 3:
     erase_input();
@@ -216,7 +219,7 @@ void typed_char(WPARAM code) {
   switch (draw_char(static_cast<char>(code))) {
   case WN_BUFFER_FULL:
     post(WN_INPUT_FULL);
-    PostMessageA(c.window, WM_CHAR, code, 0); /* read again by the next input */
+    c.held = CtInt32(code); /* read again by the next input */
     break;
   case WN_LINE_FULL: post(WN_INPUT_LINE); break;
   case WN_DRAWN: break;
@@ -347,6 +350,7 @@ CtStatus wn_console_create(const char *title) {
   }
   c.current = c.first_visible = &c.lines[0];
   c.used = 1;
+  c.held = -1;
   c.pen_x = c.pen_y = WN_MARGIN;
   c.background = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
   if (!c.background) return CV_STATUS_FAILED;
@@ -424,16 +428,33 @@ CtInt32 wn_text_input(char *buffer, CtInt32 size) {
   c.recalling = CV_FALSE;
   c.current->input_start = c.current->length;
   c.input_active = CV_TRUE;
+  c.ending = CV_FALSE;
   place_caret();
+  if (c.held >= 0) {
+    const WPARAM held = WPARAM(c.held);
+    c.held = -1;
+    typed_char(held);
+  }
   CtInt32 answer = -1;
   for (;;) {
     MSG msg;
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+    if (c.ending) { /* the end message first, the keys behind it stay queued */
+      if (!PeekMessageA(&msg, c.window, WN_INPUT_FULL, WN_INPUT_LINE, PM_REMOVE)) {
+        c.ending = CV_FALSE;
+        continue;
+      }
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(int(msg.wParam));
+        break;
+      }
+    } else if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
       WaitMessage();
       continue;
     }
-    if (msg.message == WM_QUIT) break; /* left in the queue */
-    PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+    if (!c.ending) {
+      if (msg.message == WM_QUIT) break; /* left in the queue */
+      PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+    }
     if (msg.message == WN_INPUT_CANCELLED) break;
     if (msg.message == WN_INPUT_LINE || msg.message == WN_INPUT_FULL) {
       add_history();
@@ -444,6 +465,7 @@ CtInt32 wn_text_input(char *buffer, CtInt32 size) {
     DispatchMessageA(&msg);
   }
   c.input_active = CV_FALSE;
+  c.ending = CV_FALSE;
   c.recalling = CV_FALSE;
   c.buffer = nullptr;
   return answer;

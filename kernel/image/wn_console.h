@@ -49,6 +49,8 @@ struct WnConsole {
   char *buffer;
   CtInt32 capacity; /* size - 1 */
   CtInt32 typed;
+  CtBoolean ending; /* an end message is posted: take it before anything else */
+  CtInt32 held;     /* the character that found the buffer full, or -1 */
   char history[WN_HISTORY][WN_LINE_BYTES];
   CtInt32 history_next, history_count, history_recall;
   CtBoolean recalling;

@@ -250,7 +250,10 @@ CtStatus wn_image_begin(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
   d.area_y = ay;
   d.area_width = aw;
   d.area_height = ah;
-  if (aw <= 0 || ah <= 0) return 0; /* wholly outside: nothing is drawn */
+  if (aw <= 0 || ah <= 0) { /* wholly outside: rows convert, and are refused */
+    if (d.row_width == 0) id_conversion_set_width(1, y0);
+    return 0;
+  }
 
   CtStatus status = 0;
   if (s->conversion_changed) {
