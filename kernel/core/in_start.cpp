@@ -47,7 +47,7 @@ const InModule kModules[] = {
     {"cvnc", nullptr},
     {"cvselect", gs_module_query},
     {"cvtree", nullptr},
-    {"cvrt", nullptr},
+    {"cvrt", re_module_query},
     {"cvmultip", nullptr},
     {"cvgeoout", nullptr},
 };
