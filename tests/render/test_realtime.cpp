@@ -310,8 +310,7 @@ TEST_F(RealtimeTest, ShadedTriangleBytes)
                    "CBW", {0, 1, 2}, 99);
     fill_frame(99);
     ASSERT_EQ(shaded({0, 5, 4, 5}, 0, {0, 255}), 0u) << "two vertices: a shaded line";
-    expect_picture({"........", "........", "........", "........", "........", "BCCWW..."}, "CBW", {0, 1, 2}, 99)
-        << "row 5 takes the dither pattern's row 1";
+    expect_picture({"........", "........", "........", "........", "........", "BCCWW..."}, "CBW", {0, 1, 2}, 99); // row 5: the pattern's row 1
 }
 
 TEST_F(RealtimeTest, TriangleOnOneRowIsALine)
