@@ -248,6 +248,9 @@ TEST_F(DiagnosticTest, ShippedMessagesFileCoversEveryNumberWithFittingDirectives
       {362, {str("a.txt")}}, {363, {str("a.txt")}}, {364, {str("a.txt")}}, {365, {nat(7)}},
       {392, {str("cvview"), i32(9), nat(CV_VERSION_KERNEL), str("sos_"), str("Tue Dec  1"), str("KEDA2-1")}},
       {414, {}}, {442, {}}, {444, {i32(1), i32(0x10003), i32(2)}}, {481, {str("cvview"), i32(9)}},
+      {491, {str("cvdrvwin")}}, {492, {str("cvdrvwin")}},
+      {493, {str("cvdrvwin"), str("CV_CONTROL_DRIVER_WIDTH"), i32(200)}},
+      {592, {str("cvdrvwin")}}, {593, {str("cvdrvwin")}}, {594, {str("cvdrvwin")}},
       {547, {str("cvview"), ptr(&x)}}, {548, {i32(9)}},
       {549, {str("cvsystem"), i32(1), ptr(&x), str("cvview"), i32(9), ptr(&x)}},
   };
