@@ -239,3 +239,14 @@ extern "C" BOOL SetCursorPos(INT x, INT y) {
     user().cursorPos = POINT{x, y};
     return TRUE;
 }
+
+extern "C" HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
+    for (Window *w : user().topLevel) {
+        if (className && (!w->cls || !same_text_ignoring_case(w->cls->name.c_str(), className)))
+            continue;
+        if (windowName && w->text != windowName)
+            continue;
+        return handle_of(w);
+    }
+    return nullptr;
+}

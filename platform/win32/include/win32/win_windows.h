@@ -294,6 +294,9 @@ HWND SetParent(HWND hwnd, HWND parent);
 HWND GetWindow(HWND hwnd, UINT relation);
 HWND GetTopWindow(HWND hwnd);
 HWND GetDesktopWindow(void);
+// The first top-level window of the class (null: any) and title (null:
+// any); class names compare without case.
+HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 
 BOOL GetWindowRect(HWND hwnd, RECT *rect);
 BOOL GetClientRect(HWND hwnd, RECT *rect);
