@@ -5,11 +5,13 @@
 #include "window_fixture.h"
 
 #include "image/id_driver.h"
+#include "core/ss_rand.h"
 #include "image/wn_vars.h"
 
 #include <win32/win_headless.h>
 
 #include <cmath>
+#include <set>
 #include <cstdlib>
 
 namespace {
@@ -339,4 +341,29 @@ TEST_F(WindowDriverTest, ClosingTheImageWindowForgetsIt)
     EXPECT_EQ(CvDriverRedraw(driver), 18u);
     ASSERT_EQ(CvDriverImageBegin(driver, 0, 7, 0, 7), 0u) << "a new window for the next image";
     EXPECT_NE(image_window(), nullptr);
+}
+
+// The random dither draws from the kernel's random table: one seed, one
+// picture.
+TEST_F(WindowDriverTest, RandomDitherRepeatsWithTheKernelSeed)
+{
+    start(8, 256, 20);
+    ASSERT_EQ(CvDriverDisplayBegin(driver), 0u);
+    auto dithered_row = [&](CtInt32 seed) {
+        ss_rand_seed(seed);
+        CtData random = enum_value(1); // CV_CONVERSION_DITHER_RGB
+        set_control(CV_CONTROL_DRIVER_CONVERSION, random);
+        EXPECT_EQ(CvDriverImageBegin(driver, 0, 63, 0, 0), 0u);
+        std::vector<CtNat8> row(64 * 3, 110);
+        EXPECT_EQ(CvDriverWriteRow(driver, 0, row.data()), 0u);
+        std::vector<COLORREF> shown;
+        for (int x = 0; x < 64; x++)
+            shown.push_back(pixel(x, 0));
+        return shown;
+    };
+    const std::vector<COLORREF> a = dithered_row(7), b = dithered_row(7), c = dithered_row(8);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    std::set<COLORREF> levels(a.begin(), a.end());
+    EXPECT_EQ(levels.size(), 2u) << "110 lies between the cube's levels 102 and 153";
 }
