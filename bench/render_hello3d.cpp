@@ -532,7 +532,8 @@ int main(int argc, char **argv) {
   const char *file_driver = file_driver_for(out);
   if (out == "window") {
     if (!show_in_window(image, screenshot)) return fail("cannot show the picture in a window");
-  } else if (file_driver ? !write_through_driver(file_driver, out, image) : !write_ppm(out, image)) {
+  } else if (file_driver ? !write_through_driver(file_driver, out, image)
+                         : !write_ppm(out, image)) {
     return fail(("cannot write " + out).c_str());
   }
 

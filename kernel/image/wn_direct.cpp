@@ -286,7 +286,8 @@ CtStatus wn_direct_end(void) {
       RealizePalette(d.memory_dc[i]);
     }
   if (d.window_dc && d.image_begun) {
-    HRGN area = CreateRectRgn(d.area_x, d.area_y, d.area_x + d.area_width, d.area_y + d.area_height);
+    HRGN area =
+        CreateRectRgn(d.area_x, d.area_y, d.area_x + d.area_width, d.area_y + d.area_height);
     SelectClipRgn(d.window_dc, area);
     DeleteObject(area);
   }

@@ -170,8 +170,8 @@ CtStatus wn_display_begin(void) {
     d.kind = WN_KIND_CUBE;
     if (!d.palette_supplied) status = build_cube_palette(s);
     if (status) return status;
-  } else if (!d.palette_device && (d.bits == 12 || d.bits == 15 || d.bits == 16 || d.bits == 24 ||
-                                   d.bits == 32)) {
+  } else if (!d.palette_device &&
+             (d.bits == 12 || d.bits == 15 || d.bits == 16 || d.bits == 24 || d.bits == 32)) {
     d.kind = WN_KIND_TRUE_COLOUR;
     d.r_mult = 65536;
     d.g_mult = 256;

@@ -109,8 +109,9 @@ CtStatus wn_view_data(CtNat32 descriptor, CtInt32 count, const CtViewData *point
   HDC targets[2] = {wn_draw_dc(), wn_draws_window() ? d.window_dc : nullptr};
   for (HDC dc : targets) {
     if (!dc) continue;
-    HGDIOBJ old = SelectObject(
-        dc, path == CV_VIEW_DATA_POLYGON ? GetStockObject(NULL_PEN) : static_cast<HGDIOBJ>(d.frame_pen));
+    HGDIOBJ old =
+        SelectObject(dc, path == CV_VIEW_DATA_POLYGON ? GetStockObject(NULL_PEN)
+                                                      : static_cast<HGDIOBJ>(d.frame_pen));
     SelectObject(dc, d.brush);
     Polygon(dc, s->polygon, count);
     SelectObject(dc, old);
@@ -123,13 +124,15 @@ CtStatus wn_set_logical_units(CtInt32 units) {
   const bool has_mm = d.screen_mm_height > 0;
   const float per_mm = has_mm ? float(d.screen_height) / float(d.screen_mm_height) : 3.7037036f;
   if (units < 0 || units > 4) {
-    wn_diag(CV_SEVERITY_WARNING | CV_STATUS_FAILED_ARGUMENT, WN_MSG_UNKNOWN_UNITS, nullptr, 0, CV_FALSE);
+    wn_diag(CV_SEVERITY_WARNING | CV_STATUS_FAILED_ARGUMENT, WN_MSG_UNKNOWN_UNITS, nullptr, 0,
+            CV_FALSE);
     d.logical_units = 0;
     d.units_scale = 1.0f;
     return 0;
   }
   if (units >= 1 && units <= 3 && !has_mm)
-    wn_diag(CV_SEVERITY_WARNING | CV_STATUS_FAILED_ARGUMENT, WN_MSG_NO_SCREEN_SIZE, nullptr, 0, CV_FALSE);
+    wn_diag(CV_SEVERITY_WARNING | CV_STATUS_FAILED_ARGUMENT, WN_MSG_NO_SCREEN_SIZE, nullptr, 0,
+            CV_FALSE);
   d.logical_units = units;
   switch (units) {
   case 0: d.units_scale = 1.0f; break;

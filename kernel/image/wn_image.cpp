@@ -33,8 +33,9 @@ void fill_background(HDC dc, CtInt32 x, CtInt32 y, CtInt32 w, CtInt32 h) {
   const WnDisplay &d = wn_state->display;
   if (!dc || w <= 0 || h <= 0) return;
   RECT r{x, y, x + w, y + h};
-  FillRect(dc, &r, d.background_brush ? d.background_brush
-                                      : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  FillRect(
+      dc, &r,
+      d.background_brush ? d.background_brush : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
 }
 
 /* New back buffers of the window's client size, filled with the
@@ -328,8 +329,7 @@ CtStatus wn_write_pixels(CtInt32 y, const CtNat32 *values) {
   const UINT usage = d.kind == WN_KIND_CUBE ? DIB_PAL_COLORS : DIB_RGB_COLORS;
   HDC target = wn_draw_dc();
   StretchDIBits(target, d.area_x, wy, n, 1, 0, 0, n, 1, p, d.row_header, usage, SRCCOPY);
-  if (wn_draws_window())
-    BitBlt(d.window_dc, d.area_x, wy, n, 1, target, d.area_x, wy, SRCCOPY);
+  if (wn_draws_window()) BitBlt(d.window_dc, d.area_x, wy, n, 1, target, d.area_x, wy, SRCCOPY);
   return 0;
 }
 
@@ -340,8 +340,9 @@ CtStatus wn_redraw(void) {
   SelectClipRgn(d.window_dc, nullptr);
   BitBlt(d.window_dc, 0, 0, client_width(d.window), client_height(d.window), d.memory_dc[0], 0, 0,
          SRCCOPY);
-  if (d.image_begun) set_clip(d.window_dc, RECT{d.area_x, d.area_y, d.area_x + d.area_width,
-                                                d.area_y + d.area_height});
+  if (d.image_begun)
+    set_clip(d.window_dc,
+             RECT{d.area_x, d.area_y, d.area_x + d.area_width, d.area_y + d.area_height});
   GdiFlush();
   return 0;
 }

@@ -124,8 +124,8 @@ LRESULT wn_image_window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
   case WM_LBUTTONDBLCLK:
   case WM_MBUTTONDBLCLK:
   case WM_RBUTTONDBLCLK: {
-    const bool twice = message == WM_LBUTTONDBLCLK || message == WM_MBUTTONDBLCLK ||
-                       message == WM_RBUTTONDBLCLK;
+    const bool twice =
+        message == WM_LBUTTONDBLCLK || message == WM_MBUTTONDBLCLK || message == WM_RBUTTONDBLCLK;
     const CtNat32 shift = message <= WM_LBUTTONDBLCLK ? 0 : message >= WM_MBUTTONDOWN ? 4 : 8;
     button(shift, true, twice);
     SetCapture(hwnd);

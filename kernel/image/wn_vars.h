@@ -36,8 +36,8 @@ enum WnMsg {
 enum { WN_KIND_TRUE_COLOUR = 1, WN_KIND_CUBE = 3 };
 
 struct WnDisplay {
-  HWND parent;     /* CV_CONTROL_DRIVER_WINDOW */
-  HWND window;     /* the window drawn into (own or the caller's) */
+  HWND parent; /* CV_CONTROL_DRIVER_WINDOW */
+  HWND window; /* the window drawn into (own or the caller's) */
   CtBoolean own_window;
   HDC window_dc;
   HDC memory_dc[2];
@@ -70,10 +70,10 @@ struct WnDisplay {
   CtNat8 *row_packed;     /* the row as the bitmap holds it */
   CtInt32 row_width;
 
-  CtNat32 width, height;     /* the picture (0: from ImageBegin) */
+  CtNat32 width, height; /* the picture (0: from ImageBegin) */
   CtNat32 x_offset, y_offset;
   CtBoolean make_child;
-  CtInt32 origin_x, origin_y;                   /* drawing origin */
+  CtInt32 origin_x, origin_y;                      /* drawing origin */
   CtInt32 area_x, area_y, area_width, area_height; /* image area in the window */
   CtBoolean image_begun;
 
@@ -112,7 +112,8 @@ extern WnState *wn_state;
 /* ---- shared by the driver's files ---- */
 /* Posts a diagnostic of module 30 naming the driver, with an optional
  * control name and value. */
-void wn_diag(CtStatus status, CtInt32 number, const char *control, CtInt32 value, CtBoolean with_value);
+void wn_diag(CtStatus status, CtInt32 number, const char *control, CtInt32 value,
+             CtBoolean with_value);
 
 /* wn_display.cpp */
 CtStatus wn_display_begin(void);

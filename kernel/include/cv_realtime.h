@@ -19,30 +19,30 @@
 #include "cv_status.h"
 #include "cv_types.h"
 
-#define CV_CALL_RT_OPEN              0x2e0001u
-#define CV_CALL_RT_ADD_COLOUR        0x2e0002u
-#define CV_CALL_RT_ADD_COLOUR_FLOAT  0x2e0003u
-#define CV_CALL_RT_ADD_MATERIAL      0x2e0004u
-#define CV_CALL_RT_CONFIGURE         0x2e0005u
-#define CV_CALL_RT_PREPARE           0x2e0006u
-#define CV_CALL_RT_AMBIENT           0x2e0007u
-#define CV_CALL_RT_ADD_LIGHT         0x2e0008u
+#define CV_CALL_RT_OPEN 0x2e0001u
+#define CV_CALL_RT_ADD_COLOUR 0x2e0002u
+#define CV_CALL_RT_ADD_COLOUR_FLOAT 0x2e0003u
+#define CV_CALL_RT_ADD_MATERIAL 0x2e0004u
+#define CV_CALL_RT_CONFIGURE 0x2e0005u
+#define CV_CALL_RT_PREPARE 0x2e0006u
+#define CV_CALL_RT_AMBIENT 0x2e0007u
+#define CV_CALL_RT_ADD_LIGHT 0x2e0008u
 /* 0x2e0009 has no entry. */
-#define CV_CALL_RT_SET_LIGHT         0x2e000au
-#define CV_CALL_RT_FLAT_POLYGON      0x2e000bu
-#define CV_CALL_RT_SHADED_POLYGON    0x2e000cu
-#define CV_CALL_RT_LIT_FLAT_POLYGON  0x2e000du
+#define CV_CALL_RT_SET_LIGHT 0x2e000au
+#define CV_CALL_RT_FLAT_POLYGON 0x2e000bu
+#define CV_CALL_RT_SHADED_POLYGON 0x2e000cu
+#define CV_CALL_RT_LIT_FLAT_POLYGON 0x2e000du
 #define CV_CALL_RT_LIT_SHADED_POLYGON 0x2e000eu
-#define CV_CALL_RT_CLEAR             0x2e000fu
-#define CV_CALL_RT_NEXT_BUFFER       0x2e0010u
-#define CV_CALL_RT_CLOSE             0x2e0011u
-#define CV_CALL_RT_SHOW              0x2e0012u
+#define CV_CALL_RT_CLEAR 0x2e000fu
+#define CV_CALL_RT_NEXT_BUFFER 0x2e0010u
+#define CV_CALL_RT_CLOSE 0x2e0011u
+#define CV_CALL_RT_SHOW 0x2e0012u
 
 /* Colour kinds: a shaded ramp of many levels, a colour with three levels
  * (black, itself, white), a fixed colour. */
-#define CV_RT_RAMP   0
-#define CV_RT_THREE  1
-#define CV_RT_FIXED  2
+#define CV_RT_RAMP 0
+#define CV_RT_THREE 1
+#define CV_RT_FIXED 2
 
 /* Render modes (re_configure): 0 flat, 1 flat dithered, 2 flat lit,
  * 3 flat lit dithered, 4 shaded dithered, 5 shaded lit dithered. */

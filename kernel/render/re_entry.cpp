@@ -61,8 +61,9 @@ CtStatus re_callback(CtInt32 set, CtNat32 id, CtFunction *function) {
   case CV_CALL_RT_LIT_FLAT_POLYGON:
   case CV_CALL_RT_LIT_SHADED_POLYGON: {
     if (!s) return CV_STATUS_FAILED;
-    static const ReSlot slots[] = {RE_AMBIENT, RE_ADD_LIGHT, RE_ADD_LIGHT /* 0x2e0009: none */,
-                                   RE_SET_LIGHT, RE_FLAT, RE_SHADED, RE_LIT_FLAT, RE_LIT_SHADED};
+    static const ReSlot slots[] = {RE_AMBIENT,   RE_ADD_LIGHT, RE_ADD_LIGHT /* 0x2e0009: none */,
+                                   RE_SET_LIGHT, RE_FLAT,      RE_SHADED,
+                                   RE_LIT_FLAT,  RE_LIT_SHADED};
     *function = s->entries[slots[id - CV_CALL_RT_AMBIENT]].function;
     break;
   }

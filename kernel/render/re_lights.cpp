@@ -60,7 +60,8 @@ CtInt32 re_add_light(const CtVector *direction, float intensity) {
   ReState *s = re_state;
   if (!s || !direction) return INT_MAX;
   if (s->light_count == s->light_capacity) {
-    CtVector *grown = static_cast<CtVector *>(mm_alloc(sizeof(CtVector) * size_t(s->light_capacity + 5)));
+    CtVector *grown =
+        static_cast<CtVector *>(mm_alloc(sizeof(CtVector) * size_t(s->light_capacity + 5)));
     if (!grown) return INT_MAX;
     if (s->light_count) memcpy(grown, s->lights, sizeof(CtVector) * size_t(s->light_count));
     mm_free(s->lights);
@@ -102,7 +103,9 @@ CtStatus re_lit_shaded(const CtRtLitShadedRequest *request) {
     s->vertex_intensities = grown;
     s->vertex_capacity = capacity;
   }
-  for (CtInt32 k = 0; k < n; k++) s->vertex_intensities[k] = rounded(light_sum(*m, request->normals[k]));
-  const CtRtShadedRequest shaded = {n, m->colour, s->vertex_intensities, request->word, request->vertices};
+  for (CtInt32 k = 0; k < n; k++)
+    s->vertex_intensities[k] = rounded(light_sum(*m, request->normals[k]));
+  const CtRtShadedRequest shaded = {n, m->colour, s->vertex_intensities, request->word,
+                                    request->vertices};
   return reinterpret_cast<CtRtShadedFunc>(s->entries[RE_SHADED].function)(&shaded);
 }

@@ -66,7 +66,8 @@ inline CtNat8 dithered(CtNat32 entry, int64_t x, int64_t y) {
 
 /* How many major steps of a line from `from` moving by `dir` come before
  * coordinate 0 .. last is reached, and how many stay up to its end. */
-void visible_steps(int64_t from, int dir, int64_t steps, int64_t last, int64_t *first, int64_t *end) {
+void visible_steps(int64_t from, int dir, int64_t steps, int64_t last, int64_t *first,
+                   int64_t *end) {
   int64_t a, b; /* steps at which the coordinate is 0 and last */
   if (dir > 0) {
     a = -from;
@@ -81,7 +82,8 @@ void visible_steps(int64_t from, int dir, int64_t steps, int64_t last, int64_t *
 
 /* Walks a line's pixels, both ends included; plot(x, y, k) gets the step k.
  * Steps outside the frame buffer's major range are skipped. */
-template <class Plot> void walk_line(const ReState *s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Plot plot) {
+template <class Plot>
+void walk_line(const ReState *s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Plot plot) {
   const int64_t dx = llabs(x1 - x0), dy = llabs(y1 - y0);
   const int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
   const bool x_major = dy < dx;
@@ -124,8 +126,8 @@ void dither_line(const ReState *s, const CtInt32 *a, const CtInt32 *b, CtNat32 e
 }
 
 /* A line whose intensity moves from ia to ib in whole dither-row entries. */
-void shaded_line(const ReState *s, const CtNat32 *row, const CtInt32 *a, CtInt32 ia, const CtInt32 *b,
-                 CtInt32 ib) {
+void shaded_line(const ReState *s, const CtNat32 *row, const CtInt32 *a, CtInt32 ia,
+                 const CtInt32 *b, CtInt32 ib) {
   const int64_t steps = llabs(int64_t(b[0]) - a[0]) > llabs(int64_t(b[1]) - a[1])
                             ? llabs(int64_t(b[0]) - a[0])
                             : llabs(int64_t(b[1]) - a[1]);
@@ -149,7 +151,8 @@ constexpr CtInt32 kUnset = INT_MIN;
  * intensity, for the left side of shaded fills). Edges going down the
  * screen write the left side, edges going up the right side, horizontal
  * edges both. Rows outside the frame buffer are skipped. */
-void outline_edge(ReState *s, const CtInt32 *a, CtInt32 ia, const CtInt32 *b, CtInt32 ib, bool shaded) {
+void outline_edge(ReState *s, const CtInt32 *a, CtInt32 ia, const CtInt32 *b, CtInt32 ib,
+                  bool shaded) {
   ReSpan *spans = s->spans;
   if (a[1] == b[1]) {
     const CtInt32 y = a[1];
@@ -192,7 +195,8 @@ struct RowSpan {
   int64_t left = kUnset, right = kUnset, left_intensity = 0;
 };
 
-void edge_at_row(const CtInt32 *a, CtInt32 ia, const CtInt32 *b, CtInt32 ib, int64_t y, RowSpan *span) {
+void edge_at_row(const CtInt32 *a, CtInt32 ia, const CtInt32 *b, CtInt32 ib, int64_t y,
+                 RowSpan *span) {
   if (a[1] == b[1]) {
     if (y != a[1]) return;
     const bool a_left = a[0] <= b[0];
@@ -218,7 +222,8 @@ void edge_at_row(const CtInt32 *a, CtInt32 ia, const CtInt32 *b, CtInt32 ib, int
 
 /* Fills the rows of the span table between y0 and y1 (clipped); fill(y,
  * left, right) gets the clipped ends and the row's unclipped left. */
-template <class Fill> void fill_rows(ReState *s, int64_t y0, int64_t y1, Fill fill) {
+template <class Fill>
+void fill_rows(ReState *s, int64_t y0, int64_t y1, Fill fill) {
   if (y0 < 0) y0 = 0;
   if (y1 > s->last_row) y1 = s->last_row;
   for (int64_t y = y0; y <= y1; y++) {
@@ -264,7 +269,8 @@ bool shallow(const CtInt32 *a, const CtInt32 *b) {
 }
 
 bool valid(const ReState *s, CtInt32 count, CtInt32 colour, const CtInt32 *vertices) {
-  return s && s->prepared && s->pixels && vertices && count >= 2 && colour >= 0 && colour < s->colour_count;
+  return s && s->prepared && s->pixels && vertices && count >= 2 && colour >= 0 &&
+         colour < s->colour_count;
 }
 
 CtInt32 clamp_intensity(CtInt32 i) { return i < 0 ? 0 : i > 255 ? 255 : i; }
@@ -337,7 +343,8 @@ void shaded_triangle(ReState *s, const CtNat32 *row, const CtInt32 *p[3], const 
 
 CtStatus re_index_fill(const CtRtFlatRequest *request) {
   ReState *s = re_state;
-  if (!request || !valid(s, request->count, request->colour, request->vertices)) return CV_STATUS_FAILED_ARGUMENT;
+  if (!request || !valid(s, request->count, request->colour, request->vertices))
+    return CV_STATUS_FAILED_ARGUMENT;
   const CtInt32 *v = request->vertices;
   const CtInt32 n = request->count;
   const CtNat8 index = CtNat8(s->rows[256 * request->colour + clamp_intensity(request->intensity)]);
@@ -359,7 +366,8 @@ CtStatus re_index_fill(const CtRtFlatRequest *request) {
 
 CtStatus re_dither_fill(const CtRtFlatRequest *request) {
   ReState *s = re_state;
-  if (!request || !valid(s, request->count, request->colour, request->vertices)) return CV_STATUS_FAILED_ARGUMENT;
+  if (!request || !valid(s, request->count, request->colour, request->vertices))
+    return CV_STATUS_FAILED_ARGUMENT;
   const CtInt32 *v = request->vertices;
   const CtInt32 n = request->count;
   const CtNat32 entry = s->rows[256 * request->colour + clamp_intensity(request->intensity)];
@@ -384,7 +392,8 @@ CtStatus re_dither_fill(const CtRtFlatRequest *request) {
 
 CtStatus re_shaded_fill(const CtRtShadedRequest *request) {
   ReState *s = re_state;
-  if (!request || !valid(s, request->count, request->colour, request->vertices) || !request->intensities)
+  if (!request || !valid(s, request->count, request->colour, request->vertices) ||
+      !request->intensities)
     return CV_STATUS_FAILED_ARGUMENT;
   const CtInt32 *v = request->vertices, *in = request->intensities;
   const CtInt32 n = request->count;
@@ -411,7 +420,8 @@ CtStatus re_shaded_fill(const CtRtShadedRequest *request) {
   for (CtInt32 k = 0; k < n; k++) {
     const CtInt32 k1 = (k + 1) % n;
     if (shallow(vertex(v, k), vertex(v, k1)))
-      shaded_line(s, row, vertex(v, k), clamp_intensity(in[k]), vertex(v, k1), clamp_intensity(in[k1]));
+      shaded_line(s, row, vertex(v, k), clamp_intensity(in[k]), vertex(v, k1),
+                  clamp_intensity(in[k1]));
   }
   return 0;
 }
@@ -420,8 +430,9 @@ CtStatus re_flat_as_shaded(const CtRtFlatRequest *request) {
   ReState *s = re_state;
   if (!s || !request || request->count < 2) return CV_STATUS_FAILED_ARGUMENT;
   const CtInt32 n = request->count;
-  CtInt32 *in = n <= RE_INTENSITY_BUFFER ? s->flat_intensities
-                                         : static_cast<CtInt32 *>(mm_alloc(sizeof(CtInt32) * size_t(n)));
+  CtInt32 *in = n <= RE_INTENSITY_BUFFER
+                    ? s->flat_intensities
+                    : static_cast<CtInt32 *>(mm_alloc(sizeof(CtInt32) * size_t(n)));
   if (!in) return CV_STATUS_FAILED_MEMORY;
   for (CtInt32 k = 0; k < n; k++) in[k] = request->intensity;
   const CtRtShadedRequest shaded = {n, request->colour, in, request->word, request->vertices};
@@ -434,8 +445,8 @@ CtStatus re_shaded_as_flat(const CtRtShadedRequest *request) {
   if (!request || request->count < 1 || !request->intensities) return CV_STATUS_FAILED_ARGUMENT;
   int64_t sum = 0;
   for (CtInt32 k = 0; k < request->count; k++) sum += request->intensities[k];
-  const CtRtFlatRequest flat = {request->count, request->colour, CtInt32(sum / request->count), request->word,
-                                request->vertices};
+  const CtRtFlatRequest flat = {request->count, request->colour, CtInt32(sum / request->count),
+                                request->word, request->vertices};
   const ReState *s = re_state;
   return s && s->mode != 0 && s->mode != 2 ? re_dither_fill(&flat) : re_index_fill(&flat);
 }

@@ -23,7 +23,10 @@ int shown_level(int k, int step, double gamma)
 }
 
 // A true-colour channel after the reduction's gamma table.
-int true_colour(int i, double gamma) { return int(std::pow(i / 255.0, 1.0 / gamma) * 255.0 + 0.5); }
+int true_colour(int i, double gamma)
+{
+    return int(std::pow(i / 255.0, 1.0 / gamma) * 255.0 + 0.5);
+}
 
 } // namespace
 
@@ -192,7 +195,9 @@ TEST_F(WindowDriverTest, LinesAndPolygonsInTheForegroundColour)
     const CtInt32 p0[2] = {10, 10}, p1[2] = {16, 10}, p2[2] = {16, 16}, p3[2] = {10, 16};
     const CtInt32 *corners[4] = {p0, p1, p2, p3};
     CtViewData data{corners, nullptr};
-    ASSERT_EQ(id_driver_set_view_data(driver, CV_VIEW_DATA_POLYGON | CV_VIEW_DATA_IMAGE_POINTS, 4, &data), 0u);
+    ASSERT_EQ(
+        id_driver_set_view_data(driver, CV_VIEW_DATA_POLYGON | CV_VIEW_DATA_IMAGE_POINTS, 4, &data),
+        0u);
     EXPECT_EQ(pixel(13, 13), RGB(0, 0, 255));
     EXPECT_EQ(pixel(10, 10), RGB(0, 0, 255));
     EXPECT_EQ(pixel(17, 13), RGB(255, 255, 255));
@@ -242,7 +247,8 @@ TEST_F(WindowDriverTest, MouseStateAndWaitFollowScriptedButtons)
 
 TEST_F(WindowDriverTest, MouseInEmbeddedModeAnswers16)
 {
-    HWND host = CreateWindowA("STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND host = CreateWindowA("STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr,
+                              nullptr, nullptr);
     start(32, 0, 0, 1);
     CtData w = pointer_value(host);
     set_control(CV_CONTROL_DRIVER_WINDOW, w);
@@ -259,7 +265,8 @@ TEST_F(WindowDriverTest, LogicalUnitsScaleLines)
 {
     start(32, 0, 0);
     HDC screen = GetDC(nullptr);
-    const float per_mm = float(GetDeviceCaps(screen, VERTRES)) / float(GetDeviceCaps(screen, VERTSIZE));
+    const float per_mm =
+        float(GetDeviceCaps(screen, VERTRES)) / float(GetDeviceCaps(screen, VERTSIZE));
     ReleaseDC(nullptr, screen);
     struct Case {
         CtInt32 units;
@@ -304,7 +311,8 @@ TEST_F(WindowDriverTest, EmbeddedModeDrawsIntoTheCallersWindowOrAChild)
     EXPECT_EQ(CvDriverImageBegin(driver, 0, 9, 0, 9), 18u);
     EXPECT_EQ(window_diagnostics(492).size(), 1u) << "no window to draw in";
 
-    HWND host = CreateWindowA("STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND host = CreateWindowA("STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
     CtData w = pointer_value(host), child = bool_value(true), x = nat_value(12), y = nat_value(7);
     set_control(CV_CONTROL_DRIVER_WINDOW, w);
     set_control(CV_CONTROL_DRIVER_MAKE_CHILD, child);

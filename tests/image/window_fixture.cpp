@@ -39,9 +39,15 @@ void WindowDriverTest::begin_image(CtInt32 w, CtInt32 h)
     ASSERT_NE(image_window(), nullptr);
 }
 
-HWND WindowDriverTest::image_window() const { return wn_state ? wn_state->display.window : nullptr; }
+HWND WindowDriverTest::image_window() const
+{
+    return wn_state ? wn_state->display.window : nullptr;
+}
 
-HWND WindowDriverTest::console_window() const { return wn_state ? wn_state->console.window : nullptr; }
+HWND WindowDriverTest::console_window() const
+{
+    return wn_state ? wn_state->console.window : nullptr;
+}
 
 COLORREF WindowDriverTest::pixel(int x, int y) const
 {

@@ -54,8 +54,8 @@ bool read_ppm(const std::string &path, Rgb *p) {
   FILE *f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   int maxval = 0;
-  bool ok = std::fscanf(f, "P6 %d %d %d", &p->width, &p->height, &maxval) == 3 &&
-            maxval == 255 && std::fgetc(f) != EOF;
+  bool ok = std::fscanf(f, "P6 %d %d %d", &p->width, &p->height, &maxval) == 3 && maxval == 255 &&
+            std::fgetc(f) != EOF;
   if (ok) {
     p->rgb.resize((size_t)p->width * p->height * 3);
     ok = std::fread(p->rgb.data(), 1, p->rgb.size(), f) == p->rgb.size();
@@ -93,8 +93,8 @@ TEST(Hello3dWindow, ScreenshotShowsTheTextWhereTheMemoryRenderHasIt) {
   const std::string program = std::string("\"") + CV_RENDER_HELLO3D + "\" --size 200x150 \"" +
                               CV_HELLO3D_MESH + "\" --out ";
   const std::string memory = program + "\"" + ppm + "\" > /dev/null";
-  const std::string window = "DISPLAY=" + display + " " + program + "window --screenshot \"" + png +
-                             "\" > /dev/null";
+  const std::string window =
+      "DISPLAY=" + display + " " + program + "window --screenshot \"" + png + "\" > /dev/null";
   const int memory_status = std::system(memory.c_str());
   const int window_status = std::system(window.c_str());
   if (xvfb > 0) {
