@@ -1,6 +1,7 @@
 #include "framework/DPixmapDrawContext.h"
 
 #include "framework/FailureCodes.h"
+#include "framework/WGWorld.h"
 
 namespace {
 constexpr std::uint32_t kBytesPerPixel = 4;
@@ -19,6 +20,12 @@ DPixmapDrawContext::DPixmapDrawContext(void* pixels, std::uint32_t width, std::u
     fObject = Q3PixmapDrawContext_New(&pixmapData);
     CheckNil(fObject);
 }
+
+DPixmapDrawContext::DPixmapDrawContext(const WGWorld* world)
+    : DPixmapDrawContext(world != nullptr ? world->GetBaseAddress() : nullptr,
+                         world != nullptr ? static_cast<std::uint32_t>(world->GetWidth()) : 0,
+                         world != nullptr ? static_cast<std::uint32_t>(world->GetHeight()) : 0,
+                         world != nullptr ? static_cast<std::uint32_t>(world->GetRowBytes()) : 0) {}
 
 void DPixmapDrawContext::SetImage(void* image, std::uint32_t rowBytes) {
     if (image == nullptr) return;

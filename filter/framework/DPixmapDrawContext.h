@@ -12,8 +12,13 @@
 
 #include "framework/DDrawContext.h"
 
+class WGWorld;
+
 class DPixmapDrawContext : public DDrawContext {
 public:
+    // Over an offscreen buffer's pixels, bounds and row bytes ('nilP' for a
+    // null buffer).
+    explicit DPixmapDrawContext(const WGWorld* world);
     // Throws 'nilP' for a null buffer, rows shorter than width x 4 bytes or a
     // context the 3D system does not make.
     DPixmapDrawContext(void* pixels, std::uint32_t width, std::uint32_t height,

@@ -4,37 +4,25 @@
 
 namespace {
 
-constexpr float kQuarterTurnCosine = 1e-5f;
+constexpr double kQuarterTurnCosine = 1e-5;
 
-float NumberOrZero(float angle) {
-    return std::isnan(angle) ? 0.0f : angle;
-}
-
-// Cosines and sines pushed just past 1 by rounding are taken as 1: an arc
-// cosine then gives 0, as the no-number rule would, and the arc sine of a
-// quarter turn stays a quarter turn instead of collapsing to 0.
-double Unit(double value) {
-    return value > 1.0 ? 1.0 : value < -1.0 ? -1.0 : value;
+float NumberOrZero(double angle) {
+    return std::isnan(angle) ? 0.0f : static_cast<float>(angle);
 }
 
 } // namespace
 
 RotationAngles RotationAnglesOf(const KMatrix4x4& m) {
+    const auto at = [&m](int r, int c) { return double{m.m[r][c]}; };
+    const double c = std::hypot(at(0, 0), at(0, 1));
     RotationAngles a;
-    a.y = static_cast<float>(std::asin(Unit(-double{m.m[0][2]})));
-    const float c = static_cast<float>(std::cos(double{a.y}));
-    if (std::fabs(c) > kQuarterTurnCosine) {
-        a.z = static_cast<float>(std::acos(Unit(double{m.m[0][0]} / c)));
-        if (double{m.m[0][1]} * std::sin(double{a.z}) * c < 0.0) a.z = -a.z;
-        a.x = static_cast<float>(std::acos(Unit(double{m.m[2][2]} / c)));
-        if (double{m.m[1][2]} * std::sin(double{a.x}) * c < 0.0) a.x = -a.x;
+    a.y = NumberOrZero(std::atan2(-at(0, 2), c));
+    if (c > kQuarterTurnCosine) {
+        a.z = NumberOrZero(std::atan2(at(0, 1), at(0, 0)));
+        a.x = NumberOrZero(std::atan2(at(1, 2), at(2, 2)));
     } else {
         a.z = 0.0f;
-        a.x = static_cast<float>(std::acos(Unit(double{m.m[1][1]})));
-        if (double{m.m[2][1]} * std::sin(double{a.x}) > 0.0) a.x = -a.x;
+        a.x = NumberOrZero(std::atan2(-at(2, 1), at(1, 1)));
     }
-    a.x = NumberOrZero(a.x);
-    a.y = NumberOrZero(a.y);
-    a.z = NumberOrZero(a.z);
     return a;
 }

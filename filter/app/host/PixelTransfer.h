@@ -10,17 +10,13 @@
 // function allocates.
 #pragma once
 
+#include "framework/ApplicationServices.h"
 #include "host/filter_record.h"
 
 #include <cstdint>
 
-// An offscreen pixel map: 32-bit pixels, 16-bit row bytes whose top bit is a
-// flag, and its bounds.
-struct PixMapRecord {
-    std::uint32_t* baseAddr;
-    std::int16_t rowBytes;
-    PIRect bounds;
-};
+// PixMapRecord and CompositePixMapOver are declared with the framework's
+// application services.
 
 inline constexpr std::int16_t kNoAlphaPlane = -1;
 
@@ -49,7 +45,6 @@ void CompositeOverPlanesProtected(const PixMapRecord& map, const std::uint8_t* i
                                   std::int32_t outRowBytes);
 
 // Pixel map to pixel map; each does nothing unless the bounds are equal.
-void CompositePixMapOver(const PixMapRecord& source, const PixMapRecord& destination);
 void CopyPixMapBytes(const PixMapRecord& source, const PixMapRecord& destination);
 void CopyPixMapPixels(const PixMapRecord& source, const PixMapRecord& destination);
 // Copies every source pixel whose colour differs from the key (16-bit

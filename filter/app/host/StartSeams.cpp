@@ -13,11 +13,12 @@ bool RunMainWindow(void*, std::int16_t) {
     return true;
 }
 
-VC3DSystem::VC3DSystem() = default;
-VC3DSystem::~VC3DSystem() = default;
-
 VColorPicker::VColorPicker() = default;
 VColorPicker::~VColorPicker() = default;
+bool VColorPicker::PickColor(const VColorPicker16&, VColorPicker16& picked, const char*) {
+    picked = {};
+    return false;
+}
 void VColorPicker::SetPicker(Picker picker) {
     gPicker = picker;
 }
@@ -32,6 +33,10 @@ std::int32_t VColorPicker::GetDivisor() {
 }
 
 std::uint8_t gBackViewUsesHostBuffers = 0;
+
+// Kept by the library's entry when the filter is loaded; no resources are
+// registered under it yet.
+HINSTANCE gFilterModuleInstance = nullptr;
 
 const char* AlertText(int stringId) {
     switch (stringId) {

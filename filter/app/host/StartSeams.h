@@ -4,14 +4,17 @@
 // - RunMainWindow: the main window and its message loop. Until they exist it
 //   answers "rendered" without touching the output, so a run applies the
 //   identity.
-// - VC3DSystem: the 3D system singleton; it starts and stops nothing yet.
-// - VColorPicker: keeps the process-wide picker procedure and divisor that
-//   Start installs (the host's colour services through their trampoline).
+// - VColorPicker (declared with the framework, VColorPicker.h): keeps the
+//   process-wide picker procedure and divisor that Start installs (the host's
+//   colour services through their trampoline). Until the colour dialog
+//   exists, PickColor answers as a user who cancels.
 // - gBackViewUsesHostBuffers: the back view's own-buffer switch, a byte.
 // - TestHostProc: the host-suite test; a missing procedure gets a warning.
 // - ShowAlert and ShowAboutBox: message boxes with the alerts' texts.
 #pragma once
 
+#include "framework/ApplicationServices.h"
+#include "framework/VColorPicker.h"
 #include "host/filter_record.h"
 #include "win32/win_base.h"
 
@@ -19,30 +22,8 @@
 
 bool RunMainWindow(void* platformData, std::int16_t runState);
 
-class VC3DSystem {
-public:
-    VC3DSystem();
-    ~VC3DSystem();
-    VC3DSystem(const VC3DSystem&) = delete;
-    VC3DSystem& operator=(const VC3DSystem&) = delete;
-};
-
-class VColorPicker {
-public:
-    using Picker = ColorServicesProc;
-    VColorPicker();
-    ~VColorPicker();
-    VColorPicker(const VColorPicker&) = delete;
-    VColorPicker& operator=(const VColorPicker&) = delete;
-    // Both set the process-wide picker state.
-    void SetPicker(Picker picker);
-    void SetDivisor(std::int32_t divisor);
-    static Picker GetPicker();
-    static std::int32_t GetDivisor();
-};
-
-// 1 while the application's view composites and shows the picture itself.
-extern std::uint8_t gBackViewUsesHostBuffers;
+// gBackViewUsesHostBuffers is declared with the framework's application
+// services.
 
 // True when the procedure is there; else a warning naming the host version
 // the filter needs ("3.0" for advanceState), and false.

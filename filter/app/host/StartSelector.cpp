@@ -12,6 +12,7 @@
 #include "app/host/ReductionFactor.h"
 #include "app/host/StartSeams.h"
 #include "framework/FailureCodes.h"
+#include "framework/VC3DSystem.h"
 
 namespace {
 

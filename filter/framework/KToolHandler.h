@@ -1,0 +1,45 @@
+// KToolHandler: the view's keeper of the active tool and the modifier keys.
+// It turns each window mouse call into a tool event for the active tool,
+// but only once that tool has agreed to take input; a tool that refused is
+// asked again at the next button down. It attaches itself to the view (not
+// owned), does nothing for the view's messages, and takes itself out of the
+// view when it goes, so it must go before the view.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/KTool.h"
+#include "framework/WAttachment.h"
+
+class KToolHandler : public WAttachment {
+public:
+    explicit KToolHandler(WView* view);
+    ~KToolHandler() override;
+
+    void Perform(std::uint32_t, void*) override {}
+
+    // false, and the old tool kept, when the old tool refuses to go.
+    bool SetTool(KTool* tool);
+    KTool* GetTool() const { return fTool; }
+    bool HasAccepted() const { return fAccepted; }
+
+    // Window coordinates.
+    void MouseDown(std::int16_t x, std::int16_t y);
+    void MouseDrag(std::int16_t x, std::int16_t y);
+    void MouseUp(std::int16_t x, std::int16_t y);
+
+    // Sets the bits when the key state's key-down byte (the high byte) has
+    // any bit set, else clears them.
+    void SetModifier(std::uint16_t bits, std::int16_t keyState);
+    void ClearModifiers() { fModifiers = 0; }
+    std::uint16_t GetModifiers() const { return fModifiers; }
+
+    // point = local point = (v y, h x); the modifiers as last set.
+    void MakeEvent(KToolEvent& event, std::int16_t x, std::int16_t y) const;
+
+private:
+    KTool* fTool = nullptr;
+    WView* fView;
+    bool fAccepted = false;
+    std::uint16_t fModifiers = 0;
+};

@@ -1,0 +1,7 @@
+#include "framework/VC3DObject.h"
+
+#include "framework/VCVisitor.h"
+
+void VC3DObject::Accept(VCVisitor& visitor) {
+    visitor.VisitObject(*this);
+}

@@ -1,0 +1,49 @@
+#include "framework/VCPicker.h"
+
+#include "framework/DHitData.h"
+#include "framework/K3DObject.h"
+#include "framework/K3DView.h"
+#include "framework/VCPickedPointTarget.h"
+#include "framework/VCSceneManager.h"
+
+void VCPicker::SetViewer(DExtViewer* viewer) {
+    K3DPicker::SetViewer(viewer);
+    auto* view = dynamic_cast<K3DView*>(viewer);
+    fSceneManager =
+        view != nullptr ? dynamic_cast<VCSceneManager*>(view->GetSceneManager()) : nullptr;
+}
+
+void VCPicker::Pick(const WPoint* points) {
+    fPickedObject = nullptr;
+    fPickedSelection = nullptr;
+    K3DPicker::Pick(points);
+}
+
+void VCPicker::HitChosen(DHitData& hit) {
+    if (auto* target = dynamic_cast<VCPickedPointTarget*>(fPickedObject)) {
+        target->SetPickedPointId(hit.GetPickID());
+    }
+}
+
+void VCPicker::BeginHits() {
+    fNearestIsEntryHandle = false;
+    if (fSceneManager == nullptr) return;
+    DHitData nearest;
+    fPickObject->GetHit(0, nearest);
+    fNearestIsEntryHandle =
+        fSceneManager->GetSceneSelection().FindByHandleId(nearest.GetPickID()) != nullptr;
+}
+
+bool VCPicker::AcceptHit(DHitData& hit) {
+    fPickedObject = nullptr;
+    fPickedSelection = nullptr;
+    if (fSceneManager == nullptr) return false;
+    // Objects under a grabbed handle are passed over, so the loop comes back
+    // to the handle itself.
+    if (fNearestIsEntryHandle && (hit.GetPickID() & kHandleBits) == 0) return false;
+    return fSceneManager->FindPicked(hit, fPickedObject, fPickedSelection);
+}
+
+K3DSelectedObject* VCPicker::FindSelectedObject(K3DObject* object) {
+    return fSceneManager != nullptr ? fSceneManager->FindSelectionEntry(object) : nullptr;
+}
