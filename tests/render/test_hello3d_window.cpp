@@ -6,6 +6,7 @@
 // without it it uses $DISPLAY, and is skipped when no X server can be had.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <png.h>
 
 #include <csignal>
@@ -42,6 +43,33 @@ std::string start_xvfb(pid_t *pid) {
     while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
   }
   return name;
+}
+
+void stop_xvfb(pid_t *pid) {
+  if (*pid > 0) {
+    kill(*pid, SIGTERM);
+    waitpid(*pid, nullptr, 0);
+  }
+  *pid = -1;
+}
+
+bool answers(const std::string &display) {
+  if (display.empty()) return false;
+  Display *d = XOpenDisplay(display.c_str());
+  if (d) XCloseDisplay(d);
+  return d != nullptr;
+}
+
+// An X server that answers: an Xvfb of our own (tried again when another
+// one took its display number at the same moment), else $DISPLAY.
+std::string x_server(pid_t *xvfb) {
+  for (int attempt = 0; attempt < 3; attempt++) {
+    const std::string name = start_xvfb(xvfb);
+    if (answers(name)) return name;
+    stop_xvfb(xvfb);
+  }
+  const char *display = std::getenv("DISPLAY");
+  return display && answers(display) ? display : "";
 }
 
 struct Rgb {
@@ -84,8 +112,7 @@ bool red(const unsigned char *c) { return c[0] > 60 && c[0] > 2 * c[1] && c[0] >
 
 TEST(Hello3dWindow, ScreenshotShowsTheTextWhereTheMemoryRenderHasIt) {
   pid_t xvfb = -1;
-  std::string display = start_xvfb(&xvfb);
-  if (display.empty() && std::getenv("DISPLAY")) display = std::getenv("DISPLAY");
+  const std::string display = x_server(&xvfb);
   if (display.empty()) GTEST_SKIP() << "no X server";
 
   const std::string dir = cvtest::test_tmp_dir();
@@ -97,10 +124,7 @@ TEST(Hello3dWindow, ScreenshotShowsTheTextWhereTheMemoryRenderHasIt) {
       "DISPLAY=" + display + " " + program + "window --screenshot \"" + png + "\" > /dev/null";
   const int memory_status = std::system(memory.c_str());
   const int window_status = std::system(window.c_str());
-  if (xvfb > 0) {
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
-  }
+  stop_xvfb(&xvfb);
   ASSERT_EQ(memory_status, 0) << memory;
   ASSERT_EQ(window_status, 0) << window;
 
