@@ -19,6 +19,7 @@ constexpr CtProp kMandatory[] = {CV_PROP_PRIM_NEXT,  CV_PROP_PRIM_POLYS,  CV_PRO
                                  CV_PROP_POLY_NEXT,  CV_PROP_POLY_VREFS,  CV_PROP_VERT_NEXT,
                                  CV_PROP_VERT_WORLD, CV_PROP_VERT_CONVERT};
 constexpr CtNat32 kMandatoryCount = sizeof kMandatory / sizeof kMandatory[0];
+constexpr CtNat32 kWithoutLinks = kMandatoryCount - 1; /* CV_PROP_VERT_CONVERT comes last */
 constexpr CtNat32 kLastKernelVertexProp = 1053;
 
 template <typename T>
@@ -218,6 +219,23 @@ CtStatus sink_finish(CtPointer b) { return fa_builder_finish(static_cast<FaFacet
 
 } // namespace
 
+CtStatus fa_facet_data_initialise(void) {
+  if (!fa_state || fa_state->facet_contents[0]) return CV_STATUS_ERROR_ARGUMENT;
+  CtProp props[kMandatoryCount];
+  std::memcpy(props, kMandatory, sizeof props);
+  fa_state->facet_contents[0] = CvContentsMatch(kWithoutLinks, props);
+  fa_state->facet_contents[1] = CvContentsMatch(kMandatoryCount, props);
+  if (fa_state->facet_contents[0] && fa_state->facet_contents[1]) return 0;
+  fa_state->facet_contents[0] = fa_state->facet_contents[1] = nullptr;
+  return CV_STATUS_ERROR_MEMORY;
+}
+
+CtStatus fa_facet_data_terminate(void) {
+  if (!fa_state || !fa_state->facet_contents[0]) return CV_STATUS_ERROR_ARGUMENT;
+  fa_state->facet_contents[0] = fa_state->facet_contents[1] = nullptr;
+  return 0;
+}
+
 CtStatus fa_builder_setup(FaFacetBuilder *b, CtPrim surface_prim, CtContents contents,
                           CtBoolean shared_links, const CtDouble uv[4], const CtDouble range[4],
                           FaVertexPropFn vertex_prop, CtPointer topology) {
@@ -235,11 +253,10 @@ CtStatus fa_builder_setup(FaFacetBuilder *b, CtPrim surface_prim, CtContents con
     b->ov = range[2] - b->sv * uv[2];
     b->flags |= FA_BUILD_MAPPED;
   }
-  const CtNat32 nmandatory = shared_links ? kMandatoryCount : kMandatoryCount - 1;
-  CtProp mandatory[kMandatoryCount];
-  std::memcpy(mandatory, kMandatory, sizeof mandatory);
-  CtContents c = contents ? CvContentsUnion(contents, nmandatory, mandatory)
-                          : CvContentsMatch(nmandatory, mandatory);
+  const CtContents mandatory = fa_state ? fa_state->facet_contents[shared_links ? 1 : 0] : nullptr;
+  if (!mandatory) return CV_STATUS_ERROR_ARGUMENT;
+  CtContents c =
+      contents ? CvContentsUnionContents(contents, mandatory, CV_GEOM_ENTITY_ALL) : mandatory;
   if (!c) return CV_STATUS_ERROR_MEMORY;
   b->prim = CvPrimitiveCopy(surface_prim, c);
   if (!b->prim) return CV_STATUS_ERROR_ARGUMENT;

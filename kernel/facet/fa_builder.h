@@ -45,6 +45,12 @@ typedef struct FaFacetBuilder {
   CtNat32 flags;
 } FaFacetBuilder;
 
+/* The facet-data unit: the contents every facet primitive holds (its
+ * lists, world points, and the shared-vertex links when wanted), made once
+ * at start. 0x40000012 in the wrong state, 0x40000006 out of memory. */
+CtStatus fa_facet_data_initialise(void);
+CtStatus fa_facet_data_terminate(void);
+
 /* Prepares b for one run on surface_prim; range null keeps the surface's
  * own parametric coordinates, else they map from uv onto range (u min,
  * u max, v min, v max). Answers 0, or a failure and no primitive. */

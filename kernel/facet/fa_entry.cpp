@@ -5,10 +5,13 @@
  * Every source unit of the module has initialise, purge and terminate
  * steps; the handlers walk them in one fixed order and stop at the first
  * status with the failed bit. Units whose step is null are built by later
- * faceting work (the main path, facet data, generators and the 2-D units)
- * and have nothing to do yet. */
-#include "fa_refine.h"
+ * faceting work (generator curves and the trimmed faces' 2-D units) and
+ * have nothing to do yet. */
+#include "fa_api.h"
+#include "fa_builder.h"
+#include "fa_edgeseg.h"
 #include "fa_quad.h"
+#include "fa_refine.h"
 #include "fa_surface.h"
 #include "fa_vars.h"
 #include "core/mm_alloc.h"
@@ -41,9 +44,9 @@ struct FaUnit {
 const FaUnit kUnits[] = {
     {fa_refine_initialise, fa_refine_purge, fa_refine_terminate},
     {fa_controls_initialise, nullptr, nullptr},
-    {nullptr, nullptr, nullptr}, /* properties */
-    {nullptr, nullptr, nullptr}, /* facet data */
-    {nullptr, nullptr, nullptr}, /* edge segments */
+    {fa_props_initialise, nullptr, fa_props_terminate},
+    {fa_facet_data_initialise, nullptr, fa_facet_data_terminate},
+    {fa_edgeseg_initialise, fa_edgeseg_purge, fa_edgeseg_terminate},
     {fa_vertex_unit_initialise, fa_vertex_unit_purge, fa_vertex_unit_terminate},
     {fa_surface_unit_initialise, nullptr, fa_surface_unit_terminate},
     {nullptr, nullptr, nullptr},                    /* generators */
@@ -169,12 +172,16 @@ CtStatus fa_control_get(CtControl id, CtData *out) {
   }
 }
 
-/* Function lookup: the functions of the faceting main path and the
- * generators come with those units; until then every code is refused and
- * callers fall back to their own defaults. Nothing may be replaced. */
-CtStatus fa_callback(CtBoolean set, CtCallBack, CtFunction *fn) {
+/* Function lookup: other modules fetch the making and destruction of
+ * facets here. Generator curves come with their own unit; until then their
+ * codes are refused and callers do without them. Nothing may be replaced. */
+CtStatus fa_callback(CtBoolean set, CtCallBack id, CtFunction *fn) {
   if (set || !fn) return CV_STATUS_ERROR_ARGUMENT;
-  return CV_STATUS_ERROR_ARGUMENT;
+  switch (id) {
+  case CV_CALL_FACET_CREATE: *fn = (CtFunction)CvPrimitiveCreateFacets; return 0;
+  case CV_CALL_FACET_DESTROY: *fn = (CtFunction)fa_destroy_facets_callback; return 0;
+  default: return CV_STATUS_ERROR_ARGUMENT;
+  }
 }
 
 const SsModuleEntry fa_entry = {

@@ -22,6 +22,10 @@ CtStatus surface_vertex_prop(CtPrim, const CtDouble uv[2], CtProp prop, CtData *
   return r->surface->cls->prop(r->surface, uv, &prop, out);
 }
 
+void release_tree_vertex(CtPointer data) {
+  fa_release_surface_vertex(static_cast<FaSurfaceVertex *>(data), nullptr, 0);
+}
+
 /* The bits a run may share: those the surface's flags allow, and the test
  * bit that chooses the tested pole linker. */
 CtNat32 share_word(const FaRunInput *in) {
@@ -48,9 +52,15 @@ CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
   g_run_record = record;
 
   FaFacetBuilder builder;
+  /* Nothing the run made outside the facet primitive outlives it: the
+   * tree's records and the surface vertices go back at once, in fresh
+   * blocks for the next run. */
   auto finish_run = [&](CtStatus s) {
+    if (record->root) fa_tree_release_all(record->root, release_tree_vertex);
+    record->root = nullptr;
     fa_release_surface_record(record, CV_TRUE);
-    fa_vertex_unit_end();
+    fa_vertex_unit_end_all();
+    fa_quad_reset();
     g_run_record = nullptr;
     return s;
   };

@@ -13,8 +13,17 @@ namespace {
 struct QuadPools {
   CtFreeList vertex, edge, cell, tree;
   CtNat32 default_mode;
+  CtNat32 trees; /* trees alive */
 };
 QuadPools g_pools;
+
+/* What a tree's release collects, kept between releases so that a large
+ * tree does not grow its lists anew each time. */
+struct ReleaseScratch {
+  std::vector<FaQuadCell *> cells;
+  std::vector<FaQuadEdge *> edges;
+};
+ReleaseScratch g_scratch;
 
 constexpr CtNat16 kMark = 0xfffe;
 
@@ -86,6 +95,7 @@ CtStatus fa_quad_term(void) {
   CtStatus s = CvFreeListDestroy(g_pools.vertex) | CvFreeListDestroy(g_pools.edge) |
                CvFreeListDestroy(g_pools.cell) | CvFreeListDestroy(g_pools.tree);
   g_pools = QuadPools{};
+  g_scratch = ReleaseScratch{};
   return s;
 }
 
@@ -138,6 +148,7 @@ FaQuadCell *fa_tree_create(CtPointer corner_data[4]) {
     return nullptr;
   }
   *tree = FaQuadTree{root, 0, 0, 0, g_pools.default_mode, 0, nullptr, nullptr};
+  g_pools.trees++;
   root->tree = tree;
   root->references = 1;
   root->side[0] = fa_edge_new(v[0], v[1], root, nullptr);
@@ -348,28 +359,34 @@ void fa_tree_destroy(FaQuadCell *root, FaReleaseData release_vertex_data,
                      FaReleaseData release_cell_data) {
   if (!fa_cell_is_root(root)) return;
   FaQuadTree *tree = root->tree;
-  std::vector<FaQuadCell *> cells;
-  std::vector<FaQuadEdge *> edges;
+  std::vector<FaQuadCell *> &cells = g_scratch.cells;
+  std::vector<FaQuadEdge *> &edges = g_scratch.edges;
+  cells.clear();
+  edges.clear();
   collect_cells(root, cells, edges);
+  bool shared = false;
   for (FaQuadEdge *e : edges) {
     e->references = 0;
     if (e->a && e->a->tree == tree) e->a = nullptr;
     if (e->b && e->b->tree == tree) e->b = nullptr;
+    if (e->a || e->b) shared = true;
   }
   /* Edges another tree still names stay, with the edges above them; the
    * rest go back. Halves come after their edge in the list, so walking it
    * backwards decides every half before the edge that holds it. */
-  for (auto it = edges.rbegin(); it != edges.rend(); ++it) {
-    FaQuadEdge *e = *it;
-    bool keep = e->a || e->b;
-    for (FaQuadEdge *h : e->half)
-      if (h && h->references) keep = true;
-    e->references = keep ? 1 : 0;
-  }
-  for (FaQuadEdge *e : edges) /* a kept edge keeps its halves */
-    if (e->references)
+  if (shared) {
+    for (auto it = edges.rbegin(); it != edges.rend(); ++it) {
+      FaQuadEdge *e = *it;
+      bool keep = e->a || e->b;
       for (FaQuadEdge *h : e->half)
-        if (h) h->references = 1;
+        if (h && h->references) keep = true;
+      e->references = keep ? 1 : 0;
+    }
+    for (FaQuadEdge *e : edges) /* a kept edge keeps its halves */
+      if (e->references)
+        for (FaQuadEdge *h : e->half)
+          if (h) h->references = 1;
+  }
   for (FaQuadEdge *e : edges)
     if (!e->references) edge_give_back(e, release_vertex_data);
   for (FaQuadCell *c : cells) {
@@ -377,6 +394,30 @@ void fa_tree_destroy(FaQuadCell *root, FaReleaseData release_vertex_data,
     fa_cell_free(c);
   }
   CvFreeListDeallocate(g_pools.tree, tree);
+  g_pools.trees--;
+}
+
+/* The pools are replaced by new ones before the old ones go, so that a
+ * shortage of memory only falls back on the walk. */
+void fa_tree_release_all(FaQuadCell *root, FaReleaseData release_vertex_data) {
+  if (!fa_cell_is_root(root)) return;
+  QuadPools fresh = g_pools;
+  if (g_pools.trees == 1) {
+    fresh.vertex = CvFreeListCreate(0xd0021, sizeof(FaQuadVertex));
+    fresh.edge = CvFreeListCreate(0xd0022, sizeof(FaQuadEdge));
+    fresh.cell = CvFreeListCreate(0xd0023, sizeof(FaQuadCell));
+    fresh.tree = CvFreeListCreate(0xd0024, sizeof(FaQuadTree));
+  }
+  if (g_pools.trees != 1 || !fresh.vertex || !fresh.edge || !fresh.cell || !fresh.tree) {
+    if (g_pools.trees == 1)
+      for (CtFreeList l : {fresh.vertex, fresh.edge, fresh.cell, fresh.tree}) CvFreeListDestroy(l);
+    fa_tree_destroy(root, release_vertex_data, nullptr);
+    return;
+  }
+  for (CtFreeList l : {g_pools.vertex, g_pools.edge, g_pools.cell, g_pools.tree})
+    CvFreeListDestroy(l);
+  fresh.trees = 0;
+  g_pools = fresh;
 }
 
 void fa_cell_release_side(CtInt32 side, FaQuadCell *cell, FaReleaseData release) {

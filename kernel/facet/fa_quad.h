@@ -149,6 +149,11 @@ void fa_qsubd_set_threshold(CtInt32 threshold);
 /* Release. */
 void fa_tree_destroy(FaQuadCell *root, FaReleaseData release_vertex_data,
                      FaReleaseData release_cell_data);
+/* Releases root's tree. When it is the only tree alive, every record of
+ * the tree pools goes back at once and the vertex data are not released
+ * one by one: the caller gives them back wholesale. Otherwise as
+ * fa_tree_destroy. */
+void fa_tree_release_all(FaQuadCell *root, FaReleaseData release_vertex_data);
 void fa_cell_release_side(CtInt32 side, FaQuadCell *cell, FaReleaseData release);
 
 #endif

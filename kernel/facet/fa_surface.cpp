@@ -174,6 +174,16 @@ CtStatus fa_vertex_unit_end(void) {
   return CvFreeListPurge(g_vertices.pool);
 }
 
+CtStatus fa_vertex_unit_end_all(void) {
+  if (!g_vertices.pool) return CV_STATUS_ERROR_ARGUMENT;
+  g_vertices.current = nullptr;
+  CtFreeList fresh = CvFreeListCreate(kVertexPool, sizeof(FaSurfaceVertex));
+  if (!fresh) return CvFreeListPurge(g_vertices.pool); /* short of memory: as the plain end */
+  CvFreeListDestroy(g_vertices.pool);
+  g_vertices.pool = fresh;
+  return 0;
+}
+
 CtBoolean fa_same_point(const CtDouble a[3], const CtDouble b[3], CtDouble tol) {
   for (int k = 0; k < 3; k++) {
     const CtDouble x = std::fabs(a[k]), y = std::fabs(b[k]);

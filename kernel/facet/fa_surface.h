@@ -108,6 +108,9 @@ FaSurface *fa_surface_record(void);
  * end clears it and purges the vertex pool. */
 CtStatus fa_vertex_unit_begin(FaSurface *record);
 CtStatus fa_vertex_unit_end(void);
+/* Ends the unit giving every surface vertex back at once, for a run that
+ * keeps none of them. */
+CtStatus fa_vertex_unit_end_all(void);
 
 /* Fills record for one run; false refuses the surface. The facet builder's
  * own set-up is part of facet generation. */

@@ -21,14 +21,23 @@ typedef struct FaRefinement *CtFacetRefinement;
 #define CV_CONTROL_FACET_SURF_TOL 0xd0006u     /* CV_TYPE_DOUBLE, 1e-10 .. 0.001 */
 
 /* Primitive properties faceting keeps on a surface primitive. */
-#define CV_PROP_PRIM_FACETS 286u     /* POINTER, the facet primitive */
-#define CV_PROP_PRIM_GENERATORS 287u /* POINTER, the generator-curve primitive */
+#define CV_PROP_PRIM_FACET_REFINEMENT 285u /* POINTER, a CtFacetRefinement it holds */
+#define CV_PROP_PRIM_FACETS 286u           /* POINTER, the facet primitive */
+#define CV_PROP_PRIM_GENERATORS 287u       /* POINTER, the generator-curve primitive */
+#define CV_PROP_PRIM_NU 288u               /* NAT32, generator curves along u (2) */
+#define CV_PROP_PRIM_NV 289u               /* NAT32, generator curves along v (2) */
+/* DOUBLE x 4, u min, u max, v min, v max: when a primitive's contents hold
+ * it, its facet vertices' parametric coordinates are mapped onto it. */
+#define CV_PROP_PRIM_UV_BOUNDS 290u
 
 /* Functions other modules fetch with CvCallBackGet. */
 #define CV_CALL_FACET_CREATE 0xd0001u            /* CvPrimitiveCreateFacets */
 #define CV_CALL_FACET_DESTROY 0xd0002u           /* the facets property's destroy callback */
 #define CV_CALL_FACET_CREATE_GENERATORS 0xd0003u /* CvPrimitiveCreateGenerators */
 #define CV_CALL_FACET_DESTROY_GENERATORS 0xd0004u
+
+typedef CtNat32 CtFacetMode;  /* CV_FACET_MODE_* */
+typedef CtNat32 CtFacetShare; /* CV_FACET_SHARE_* bits */
 
 typedef enum CtFacetCriterion {
   CV_FACET_CRIT_IMAGE_FLATNESS = 0,
@@ -79,5 +88,26 @@ CV_API CtStatus CvFacetRefinementSetCriterion(CtFacetRefinement refinement,
                                               CtFacetCriterion criterion, CtData *value);
 CV_API CtStatus CvFacetRefinementGetCriterion(CtFacetRefinement refinement,
                                               CtFacetCriterion criterion, CtData *out);
+
+/* Facets a surface primitive under its refinement, mode and share bits
+ * (contents null: the default contents) and keeps them in its
+ * CV_PROP_PRIM_FACETS, after destroying the ones it held. View-dependent
+ * criteria with the primitive's box off screen leave it without facets.
+ * An interrupt before the work answers 0x20000042 and keeps the old
+ * facets; during the work it answers 0x20000042 and leaves none. */
+CV_API CtStatus CvPrimitiveCreateFacets(CtPrim prim, CtContents contents);
+CV_API CtStatus CvPrimitiveDestroyFacets(CtPrim prim);
+/* A group passes the call to each of its members. The primitive holds a
+ * reference to the refinement. */
+CV_API CtStatus CvPrimitiveSetFacetRefinement(CtPrim prim, CtFacetRefinement refinement);
+CV_API CtFacetRefinement CvPrimitiveGetFacetRefinement(CtPrim prim);
+CV_API CtStatus CvPrimitiveSetFacetMode(CtPrim prim, CtFacetMode mode);
+CV_API CtFacetMode CvPrimitiveGetFacetMode(CtPrim prim);
+CV_API CtStatus CvPrimitiveSetFacetShare(CtPrim prim, CtFacetShare share);
+CV_API CtFacetShare CvPrimitiveGetFacetShare(CtPrim prim);
+/* Kept for callers of the whole interface: both do nothing and answer
+ * null. */
+CV_API CtPrim CvPrimitiveMergeFacets(CtPref prims);
+CV_API CtPrim CvFaceEdgeGetVertices(CtPrim prim, CtBoolean start);
 
 #endif

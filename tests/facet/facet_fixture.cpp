@@ -1,5 +1,9 @@
 #include "facet_fixture.h"
 
+#include <cmath>
+#include <map>
+#include <set>
+
 #include "core/ss_modules.h"
 #include "surface/sf_prim.h"
 #include "surface/sf_props.h"
@@ -9,8 +13,8 @@ namespace cvtest {
 void SurfaceFacetTest::SetUp() {
   ss_system_close();
   ASSERT_EQ(ss_system_open(), 0u);
-  CtEntryQuery modules[] = {mm_module_query, pg_module_query, xf_module_query, vc_module_query,
-                            fa_module_query, sf_module_query, im_module_query};
+  CtEntryQuery modules[] = {mm_module_query, id_module_query, pg_module_query, xf_module_query,
+                            vc_module_query, fa_module_query, sf_module_query, im_module_query};
   for (CtEntryQuery q : modules) ASSERT_EQ(ss_module_register(q), 0u);
   ASSERT_EQ(ss_modules_initialise(), 0u);
   top_view();
@@ -61,6 +65,80 @@ SfEvaluatedSurface *SurfaceFacetTest::evaluated(CtPrim prim) {
   SfFace *face = nullptr;
   EXPECT_EQ(sf_read(prim, CV_PROP_PRIM_FACE_LOOP, &face), 0u);
   return face ? face->surface : nullptr;
+}
+
+CtPointer prim_ptr(CtPrim prim, CtProp p) {
+  CtData d;
+  return CvPrimitiveGetProperty(prim, p, &d) ? nullptr : *static_cast<CtPointer *>(d.value.ptr);
+}
+
+// The polygons of a facet primitive as rings of vertices.
+std::vector<std::vector<CtVert>> polygons_of(CtPrim facets) {
+  std::vector<std::vector<CtVert>> out;
+  auto *first = static_cast<CtPoly>(prim_ptr(facets, CV_PROP_PRIM_POLYS));
+  CtPoly p = first;
+  do {
+    std::vector<CtVert> ring;
+    CtVref tail = *field<CtVref>(facets, p, CV_PROP_POLY_VREFS), r = tail->next;
+    for (;; r = r->next) {
+      ring.push_back(static_cast<CtVert>(r->item));
+      if (r == tail || ring.size() > 64) break;
+    }
+    EXPECT_LE(ring.size(), 64u) << "an open vertex ring";
+    out.push_back(ring);
+    p = *field<CtPoly>(facets, p, CV_PROP_POLY_NEXT);
+  } while (p != first && out.size() < 1000000);
+  return out;
+}
+
+// Joins the facets through their shared-vertex links.
+Joined join(CtPrim facets, bool junctions) {
+  Joined m;
+  auto canonical = [&](CtVert v) {
+    const CtVert *link = field<CtVert>(facets, v, CV_PROP_VERT_CONVERT);
+    return link ? *link : v;
+  };
+  auto world = [&](CtVert v) { return field<CtFloat>(facets, v, CV_PROP_VERT_WORLD); };
+  std::map<std::pair<CtVert, CtVert>, int> edges;
+  std::set<CtVert> verts;
+  const auto polys = polygons_of(facets);
+  for (const auto &p : polys)
+    for (size_t k = 0; k < p.size(); k++) {
+      CtVert a = canonical(p[k]), b = canonical(p[(k + 1) % p.size()]);
+      verts.insert(a);
+      edges[{std::min(a, b), std::max(a, b)}]++;
+      const CtFloat *w = world(a);
+      m.worst_radius_error = std::fmax(
+          m.worst_radius_error,
+          std::fabs(std::sqrt(double(w[0]) * w[0] + double(w[1]) * w[1] + double(w[2]) * w[2]) -
+                    1));
+    }
+  for (auto &[e, n] : edges) {
+    if (n != 2) m.every_edge_twice = false;
+    if (n == 1) m.open_edges.push_back(e);
+    const CtFloat *a = world(e.first), *b = world(e.second);
+    double d[3], l2 = 0;
+    for (int k = 0; k < 3; k++) {
+      d[k] = double(b[k]) - a[k];
+      l2 += d[k] * d[k];
+    }
+    m.longest_edge = std::fmax(m.longest_edge, std::sqrt(l2));
+    for (CtVert v : verts) {
+      if (!junctions) break;
+      if (v == e.first || v == e.second) continue;
+      const CtFloat *p = world(v);
+      double t = 0, q = 0;
+      for (int k = 0; k < 3; k++) t += (p[k] - a[k]) * d[k];
+      t /= l2;
+      if (t <= 1e-6 || t >= 1 - 1e-6) continue;
+      for (int k = 0; k < 3; k++) q += std::pow(a[k] + t * d[k] - p[k], 2);
+      if (q < 1e-12) m.t_junction = true;
+    }
+  }
+  m.vertices = static_cast<long>(verts.size());
+  m.edges = static_cast<long>(edges.size());
+  m.faces = static_cast<long>(polys.size());
+  return m;
 }
 
 } // namespace cvtest

@@ -5,11 +5,40 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "cv.h"
 #include "surface/im_vars.h"
 #include "surface/sf_vars.h"
 
 namespace cvtest {
+
+// A property's value inside a polygon or vertex block of prim (null when its
+// contents lack it).
+template <typename T>
+T *field(CtPrim prim, void *block, CtProp p) {
+  const CtInt32 o = CvContentsFindOffset(CvPrimitiveGetContents(prim), p);
+  return o < 0 ? nullptr : reinterpret_cast<T *>(static_cast<unsigned char *>(block) + o);
+}
+
+// A pointer-valued primitive property (null when it cannot be read).
+CtPointer prim_ptr(CtPrim prim, CtProp p);
+
+// The polygons of a facet primitive as rings of vertices.
+std::vector<std::vector<CtVert>> polygons_of(CtPrim facets);
+
+// A facet primitive's polygons joined through their shared-vertex links:
+// the counts of its surface, the edges that only one polygon uses, vertices
+// lying inside another polygon's edge (checked when asked: it is slow),
+// the worst distance of a vertex from the unit sphere and the longest edge.
+struct Joined {
+  long vertices = 0, edges = 0, faces = 0;
+  bool every_edge_twice = true, t_junction = false;
+  std::vector<std::pair<CtVert, CtVert>> open_edges;
+  double worst_radius_error = 0, longest_edge = 0;
+};
+Joined join(CtPrim facets, bool junctions);
 
 class SurfaceFacetTest : public ::testing::Test {
  protected:

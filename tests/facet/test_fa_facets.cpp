@@ -13,35 +13,11 @@
 
 namespace {
 
-template <typename T>
-T *field(CtPrim prim, void *block, CtProp p) {
-  const CtInt32 o = CvContentsFindOffset(CvPrimitiveGetContents(prim), p);
-  return o < 0 ? nullptr : reinterpret_cast<T *>(static_cast<unsigned char *>(block) + o);
-}
-
-CtPointer prim_ptr(CtPrim prim, CtProp p) {
-  CtData d;
-  return CvPrimitiveGetProperty(prim, p, &d) ? nullptr : *static_cast<CtPointer *>(d.value.ptr);
-}
-
-// The polygons of a facet primitive as rings of vertices.
-std::vector<std::vector<CtVert>> polygons_of(CtPrim facets) {
-  std::vector<std::vector<CtVert>> out;
-  auto *first = static_cast<CtPoly>(prim_ptr(facets, CV_PROP_PRIM_POLYS));
-  CtPoly p = first;
-  do {
-    std::vector<CtVert> ring;
-    CtVref tail = *field<CtVref>(facets, p, CV_PROP_POLY_VREFS), r = tail->next;
-    for (;; r = r->next) {
-      ring.push_back(static_cast<CtVert>(r->item));
-      if (r == tail || ring.size() > 64) break;
-    }
-    EXPECT_LE(ring.size(), 64u) << "an open vertex ring";
-    out.push_back(ring);
-    p = *field<CtPoly>(facets, p, CV_PROP_POLY_NEXT);
-  } while (p != first && out.size() < 1000000);
-  return out;
-}
+using cvtest::field;
+using cvtest::join;
+using cvtest::Joined;
+using cvtest::polygons_of;
+using cvtest::prim_ptr;
 
 CtStatus interrupt_now() { return CV_STATUS_INTERRUPTED; }
 
@@ -114,58 +90,6 @@ TEST_F(FacetRun, FlatSurfaceIsOneMeshPolygon) {
   EXPECT_EQ(fa_destroy_surface_facets(face, facets), 0u);
   facets = nullptr;
   CvPrimitiveDestroy(flat);
-}
-
-struct Joined {
-  long vertices = 0, edges = 0, faces = 0;
-  bool every_edge_twice = true, t_junction = false;
-  double worst_radius_error = 0, longest_edge = 0;
-};
-
-// Joins the facets through their shared-vertex links.
-Joined join(CtPrim facets, bool junctions) {
-  Joined m;
-  auto canonical = [&](CtVert v) { return *field<CtVert>(facets, v, CV_PROP_VERT_CONVERT); };
-  auto world = [&](CtVert v) { return field<CtFloat>(facets, v, CV_PROP_VERT_WORLD); };
-  std::map<std::pair<CtVert, CtVert>, int> edges;
-  std::set<CtVert> verts;
-  const auto polys = polygons_of(facets);
-  for (const auto &p : polys)
-    for (size_t k = 0; k < p.size(); k++) {
-      CtVert a = canonical(p[k]), b = canonical(p[(k + 1) % p.size()]);
-      verts.insert(a);
-      edges[{std::min(a, b), std::max(a, b)}]++;
-      const CtFloat *w = world(a);
-      m.worst_radius_error = std::fmax(
-          m.worst_radius_error,
-          std::fabs(std::sqrt(double(w[0]) * w[0] + double(w[1]) * w[1] + double(w[2]) * w[2]) -
-                    1));
-    }
-  for (auto &[e, n] : edges) {
-    if (n != 2) m.every_edge_twice = false;
-    const CtFloat *a = world(e.first), *b = world(e.second);
-    double d[3], l2 = 0;
-    for (int k = 0; k < 3; k++) {
-      d[k] = double(b[k]) - a[k];
-      l2 += d[k] * d[k];
-    }
-    m.longest_edge = std::fmax(m.longest_edge, std::sqrt(l2));
-    for (CtVert v : verts) {
-      if (!junctions) break;
-      if (v == e.first || v == e.second) continue;
-      const CtFloat *p = world(v);
-      double t = 0, q = 0;
-      for (int k = 0; k < 3; k++) t += (p[k] - a[k]) * d[k];
-      t /= l2;
-      if (t <= 1e-6 || t >= 1 - 1e-6) continue;
-      for (int k = 0; k < 3; k++) q += std::pow(a[k] + t * d[k] - p[k], 2);
-      if (q < 1e-12) m.t_junction = true;
-    }
-  }
-  m.vertices = static_cast<long>(verts.size());
-  m.edges = static_cast<long>(edges.size());
-  m.faces = static_cast<long>(polys.size());
-  return m;
 }
 
 TEST_F(FacetRun, SphereFacetsAreCrackFreeThroughTheirLinks) {

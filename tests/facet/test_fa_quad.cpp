@@ -221,6 +221,31 @@ TEST_F(QuadTree, RunningDryMidSplitLeavesALeafAndReportsIt) {
   EXPECT_EQ(fa_qsubd_status(), 0u);
 }
 
+// A run's tree goes back with its pools at once when it is the only tree;
+// beside another tree it is released record by record, its vertex data
+// with it, and the other tree stays whole.
+TEST_F(QuadTree, ReleaseAllKeepsOtherTrees) {
+  ASSERT_TRUE(run({31, 21, 26}));
+  CtPointer corners[4];
+  for (int k = 0; k < 4; k++) corners[k] = &script.points[k];
+  FaQuadCell *other = fa_tree_create(corners);
+  ASSERT_NE(other, nullptr);
+  static int releases;
+  releases = 0;
+  fa_tree_release_all(root, [](CtPointer) { releases++; });
+  EXPECT_GT(releases, 0); // the walk: another tree was alive
+  root = other;
+  script.answers = {31, 16, 16, 16, 16};
+  ASSERT_TRUE(fa_tree_subdivide(root, -1, 0, scripted, midpoint, nullptr));
+  EXPECT_EQ(fa_cell_child_count(root), 4);
+  releases = 0;
+  fa_tree_release_all(root, [](CtPointer) { releases++; });
+  EXPECT_EQ(releases, 0);         // alone: all at once, the data left to the caller
+  root = fa_tree_create(corners); // the fresh pools serve the next tree
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(run({21}));
+}
+
 TEST_F(QuadTree, DestroyReleasesEveryVertexDataOnce) {
   ASSERT_TRUE(run({31, 21, 26, 16, 16, 16, 16, 16, 16}, 1));
   static int releases;

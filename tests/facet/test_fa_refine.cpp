@@ -14,6 +14,8 @@ class FacetTest : public KernelTest {
   void SetUp() override {
     KernelTest::SetUp();
     start_kernel();
+    // Faceting declares primitive properties: it starts after geometry.
+    ASSERT_EQ(ss_module_register(pg_module_query), 0u);
     ASSERT_EQ(ss_module_register(fa_module_query), 0u);
     ASSERT_EQ(ss_modules_initialise(), 0u);
   }

@@ -1,0 +1,130 @@
+// Faceting speed: a unit sphere faceted in world space into about 100 000
+// triangles through CvPrimitiveCreateFacets (items: facets made), and the
+// scanline renderer drawing those same facets at 800 x 600, Gouraud and
+// Phong shaded, for comparison. Run from a Release build.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "facet_scene.h"
+
+namespace {
+
+// World flatness that cuts the unit sphere into about 100 000 triangles.
+constexpr double kFlatness = 0.000047;
+constexpr unsigned kWidth = 800, kHeight = 600;
+
+struct Scene {
+  bool ok = false;
+  CtPrim sphere = nullptr;
+  CtMaterial material = nullptr;
+  CtImage image = nullptr;
+  std::vector<CtNat8> pixels;
+
+  Scene() {
+    if (!facetscene::start_kernel()) return;
+    CtData d;
+    CvDataSetBoolean(&d, CV_FALSE);
+    const CtDouble centre[3] = {0, 0, 0};
+    sphere = facetscene::sphere(centre, 1.0);
+    material = CvMaterialCreate();
+    ok = sphere && material && CvControlSet(CV_CONTROL_FACET_VIEW_DEPEND, &d) == 0 &&
+         facetscene::refine(sphere, CV_FACET_CRIT_WORLD_FLATNESS, kFlatness) &&
+         CvMaterialSetShaderByPrototype(material, CV_SHADER_CLASS_REFLECTANCE, "phong") == 0 &&
+         CvPrimitiveSetMaterial(sphere, material) == 0 && view() && driver();
+  }
+  ~Scene() {
+    if (sphere) CvPrimitiveDestroy(sphere);
+    if (material) CvMaterialDestroy(material);
+    ss_system_close();
+  }
+  bool view() {
+    CtPoint from{0, 0, 4}, to{0, 0, 0};
+    CtVector up{0, 1, 0};
+    return CvViewSetResolution(nullptr, kWidth, kHeight, 1.0) == 0 &&
+           CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE, 34.5) == 0 &&
+           CvViewSetClipping(nullptr, 0.5, 10.0) == 0;
+  }
+  bool driver() {
+    pixels.assign((size_t)kWidth * kHeight * 3, 0);
+    image = CvImageCreate();
+    if (!image) return false;
+    image->width = kWidth, image->height = kHeight, image->pixels = pixels.data();
+    image->stride = (CtInt32)(kWidth * 3);
+    image->x0 = 0, image->x1 = kWidth - 1, image->y0 = 0, image->y1 = kHeight - 1;
+    CtData v;
+    CvDataSetGenericPtr(&v, image);
+    return CvDriverSet(CvDriverFindFromName("cvdrvimg")) == 0 &&
+           CvControlSet(CV_CONTROL_DRIVER_IMAGE, &v) == 0;
+  }
+  // The facets' polygon count.
+  CtNat32 facet_count() {
+    CtData d;
+    CtPrim facets = nullptr;
+    if (!CvPrimitiveGetProperty(sphere, CV_PROP_PRIM_FACETS, &d) && d.value.ptr)
+      facets = *static_cast<CtPrim *>(d.value.ptr);
+    return facets && !CvPrimitiveGetProperty(facets, CV_PROP_PRIM_NPOLYS, &d) && d.value.ptr
+               ? *static_cast<CtNat32 *>(d.value.ptr)
+               : 0;
+  }
+};
+
+Scene &scene() {
+  static Scene s;
+  return s;
+}
+
+void BM_FacetSphere(benchmark::State &state) {
+  Scene &s = scene();
+  if (!s.ok) {
+    state.SkipWithError("the scene could not be made");
+    return;
+  }
+  for (auto _ : state)
+    if (CvPrimitiveCreateFacets(s.sphere, nullptr)) {
+      state.SkipWithError("faceting failed");
+      return;
+    }
+  const CtNat32 facets = s.facet_count();
+  state.counters["triangles"] = facets;
+  state.SetItemsProcessed((int64_t)state.iterations() * facets);
+}
+BENCHMARK(BM_FacetSphere)->Unit(benchmark::kMillisecond);
+
+// The facets are taken from the sphere and drawn as a mesh of their own,
+// so that the frames time the render alone.
+void BM_ScanlineRenderFacets(benchmark::State &state) {
+  Scene &s = scene();
+  if (!s.ok || CvPrimitiveCreateFacets(s.sphere, nullptr)) {
+    state.SkipWithError("the scene could not be faceted");
+    return;
+  }
+  const CtNat32 triangles = s.facet_count();
+  CtData d;
+  CvPrimitiveGetProperty(s.sphere, CV_PROP_PRIM_FACETS, &d);
+  CtPrim mesh = *static_cast<CtPrim *>(d.value.ptr), none = nullptr;
+  CvDataSetGenericPtr(&d, &none);
+  CvPrimitiveSetProperty(s.sphere, CV_PROP_PRIM_FACETS, &d);
+  CtPrimFlag flags = CvPrimitiveGetFlags(mesh) & ~CV_PRIM_FLAG_PROTECTED;
+  CvDataSetGenericPtr(&d, &flags);
+  CvPrimitiveSetProperty(mesh, CV_PROP_PRIM_FLAGS, &d);
+  CvPrimitiveSetMaterial(mesh, s.material);
+  CtPref list = CvPrimitiveListCreate(1, &mesh);
+  CvPrimitiveListSet(list);
+  const CtExecute ex = state.range(0) ? CV_EXECUTE_REN_PHONG : CV_EXECUTE_REN_GOURAUD;
+  for (auto _ : state)
+    if (CvExecute(ex)) {
+      state.SkipWithError("the render failed");
+      break;
+    }
+  state.counters["triangles"] = triangles;
+  CvPrimitiveListSet(nullptr);
+  CvPrimitiveReferenceDestroy(list, CV_FALSE);
+  CvPrimitiveDestroy(mesh);
+}
+BENCHMARK(BM_ScanlineRenderFacets)->Arg(0)->Arg(1)->ArgName("phong")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,189 @@
+/* fa_api.cpp - the faceting API: making and destroying a surface
+ * primitive's facets, its refinement, facet mode and share bits, and the
+ * interrupt latch the runs poll.
+ *
+ * Making facets gathers the run's inputs from the primitive (its surface
+ * data, transform, refinement, bounds, face and ranges), decides from the
+ * view whether there is anything to do, and only then replaces the old
+ * facets: an interrupt noticed before that point keeps them. */
+#include "fa_api.h"
+
+#include "fa_facets.h"
+#include "fa_refine.h"
+#include "fa_view.h"
+#include "image/id_driver.h"
+#include "surface/sf_prim.h"
+#include "surface/sf_props.h"
+
+namespace {
+
+constexpr CtNat16 kViewDependent =
+    FA_HAS_IMAGE_FLATNESS | FA_HAS_SILHO_FLATNESS | FA_HAS_MIN_PIXEL_AREA;
+
+CtBoolean holds(CtPrim prim, CtProp prop) {
+  return CvContentsFindOffset(CvPrimitiveGetContents(prim), prop) >= 0;
+}
+
+/* The view class of the primitive's box, with the depth scale of the
+ * bound set up when it is on screen. */
+CtNat8 view_class(CtPrim prim, CtTransform transform, CtStatus *status) {
+  CtBounds box;
+  *status |= sf_read(prim, CV_PROP_PRIM_BOUNDS, &box);
+  if (transform) {
+    CtBounds placed;
+    *status |= CvTransformBounds(&placed, &box, transform);
+    box = placed;
+  }
+  const CtNat8 cls = fa_classify_on_screen(&box);
+  if (cls != FA_VIEW_OFF_SCREEN) fa_depth_scale_setup(&box);
+  return cls;
+}
+
+CtStatus destroy_facets(CtPrim prim) {
+  CtPrim facets;
+  CtStatus status = sf_read(prim, CV_PROP_PRIM_FACETS, &facets);
+  if (!facets) return status;
+  SfFace *face;
+  status |= sf_read(prim, CV_PROP_PRIM_FACE_LOOP, &face);
+  status |= fa_destroy_surface_facets(face, facets);
+  return status | sf_write(prim, CV_PROP_PRIM_FACETS, static_cast<CtPrim>(nullptr));
+}
+
+} // namespace
+
+CtStatus fa_check_interrupt(void) {
+  if (!fa_state) return 0;
+  if (!fa_state->interrupt)
+    fa_state->interrupt = id_driver_check_interrupt(nullptr) & CV_STATUS_INTERRUPTED;
+  return fa_state->interrupt;
+}
+
+CtStatus CvPrimitiveCreateFacets(CtPrim prim, CtContents contents) {
+  if (!fa_state) return CV_STATUS_ERROR_NOT_INITIALISED;
+  fa_state->interrupt = 0;
+  CtStatus status = sf_update_surface_data(prim);
+  if (status) return fa_status(status);
+
+  CtTransform transform;
+  FaRefinement *refinement;
+  status |= sf_read(prim, CV_PROP_PRIM_TRANSFORM, &transform);
+  status |= sf_read(prim, CV_PROP_PRIM_FACET_REFINEMENT, &refinement);
+  status |= fa_view_setup();
+  FaRefinement criteria;
+  fa_effective_criteria(refinement, &criteria);
+
+  const CtNat8 cls = criteria.flags & kViewDependent ? view_class(prim, transform, &status)
+                                                     : static_cast<CtNat8>(FA_VIEW_INSIDE);
+  if (cls == FA_VIEW_OFF_SCREEN && !(criteria.flags & FA_WORLD_SPACE))
+    return fa_status(status | destroy_facets(prim));
+
+  SfFace *face;
+  CtDouble range[4];
+  status |= sf_read(prim, CV_PROP_PRIM_FACE_LOOP, &face);
+  CtBoolean mapped = holds(prim, CV_PROP_PRIM_UV_BOUNDS);
+  if (mapped) {
+    CtData d;
+    const CtStatus read = CvPrimitiveGetProperty(prim, CV_PROP_PRIM_UV_BOUNDS, &d);
+    mapped = !read && d.value.ptr;
+    if (mapped)
+      for (int k = 0; k < 4; k++) range[k] = static_cast<const CtDouble *>(d.value.ptr)[k];
+    status |= read;
+  }
+  if (fa_check_interrupt()) return fa_status(status | FA_STATUS_INTERRUPTED);
+
+  status |= destroy_facets(prim);
+  if (status & CV_STATUS_FAILED) return fa_status(status);
+
+  const CtSurfFlag flags =
+      CvPrimitiveGetSurfaceFlags(prim, CV_FACET_MODE_MASK | CV_FACET_SHARE_ALL);
+  const FaRunInput in = {prim,
+                         face,
+                         contents ? contents : CvContentsGetDefault(),
+                         transform,
+                         &criteria,
+                         mapped ? range : nullptr,
+                         flags & CV_FACET_MODE_MASK,
+                         flags & CV_FACET_SHARE_ALL,
+                         cls,
+                         fa_check_interrupt};
+  CtPrim facets = nullptr;
+  const CtStatus run = fa_create_facets_for_surface(&in, &facets);
+  if (run) {
+    if (facets) status |= fa_destroy_surface_facets(face, facets);
+    return fa_status(status | run);
+  }
+  return fa_status(status | sf_write(prim, CV_PROP_PRIM_FACETS, facets));
+}
+
+CtStatus CvPrimitiveDestroyFacets(CtPrim prim) {
+  if (!fa_state) return CV_STATUS_ERROR_NOT_INITIALISED;
+  return fa_status(destroy_facets(prim));
+}
+
+CtStatus fa_destroy_facets_callback(CtPrim prim) {
+  if (!fa_state) { /* the module has stopped: no edge data is left to release */
+    CtPrim facets;
+    sf_read(prim, CV_PROP_PRIM_FACETS, &facets);
+    if (!facets) return 0;
+    const CtStatus status = fa_destroy_surface_facets(nullptr, facets);
+    return status | sf_write(prim, CV_PROP_PRIM_FACETS, static_cast<CtPrim>(nullptr));
+  }
+  const CtBoolean retain = fa_state->retain_share;
+  fa_state->retain_share = CV_FALSE;
+  const CtStatus status = CvPrimitiveDestroyFacets(prim);
+  fa_state->retain_share = retain;
+  return status;
+}
+
+CtStatus CvPrimitiveSetFacetRefinement(CtPrim prim, CtFacetRefinement refinement) {
+  if (!fa_state) return CV_STATUS_ERROR_NOT_INITIALISED;
+  if (!prim || (refinement && (refinement->flags & FA_DESTROYED)))
+    return fa_status(CV_STATUS_ERROR_ARGUMENT);
+  if ((CvPrimitiveGetFlags(prim) & CV_PRIM_TYPE_MASK) == CV_PRIM_TYPE_GROUP) {
+    CtPref members;
+    sf_read(prim, CV_PROP_PRIM_PREFS, &members);
+    if (!members) return fa_status(0);
+    CtPref node = members;
+    do {
+      node = node->next;
+      if (!node->item) continue;
+      const CtStatus status =
+          CvPrimitiveSetFacetRefinement(static_cast<CtPrim>(node->item), refinement);
+      if (status) return status;
+    } while (node != members);
+    return fa_status(0);
+  }
+  FaRefinement *held;
+  CtStatus status = sf_read(prim, CV_PROP_PRIM_FACET_REFINEMENT, &held);
+  if (held == refinement) return fa_status(status);
+  if (refinement) fa_refinement_retain(refinement);
+  status |= sf_write(prim, CV_PROP_PRIM_FACET_REFINEMENT, refinement);
+  if (held) fa_refinement_release(held);
+  return fa_status(status);
+}
+
+CtFacetRefinement CvPrimitiveGetFacetRefinement(CtPrim prim) {
+  FaRefinement *held = nullptr;
+  if (fa_state && prim) sf_read(prim, CV_PROP_PRIM_FACET_REFINEMENT, &held);
+  return held;
+}
+
+CtStatus CvPrimitiveSetFacetMode(CtPrim prim, CtFacetMode mode) {
+  return CvPrimitiveSetSurfaceFlags(prim, mode & CV_FACET_MODE_MASK, CV_FACET_MODE_MASK);
+}
+
+CtFacetMode CvPrimitiveGetFacetMode(CtPrim prim) {
+  return CvPrimitiveGetSurfaceFlags(prim, CV_FACET_MODE_MASK);
+}
+
+CtStatus CvPrimitiveSetFacetShare(CtPrim prim, CtFacetShare share) {
+  return CvPrimitiveSetSurfaceFlags(prim, share & CV_FACET_SHARE_ALL, CV_FACET_SHARE_ALL);
+}
+
+CtFacetShare CvPrimitiveGetFacetShare(CtPrim prim) {
+  return CvPrimitiveGetSurfaceFlags(prim, CV_FACET_SHARE_ALL);
+}
+
+CtPrim CvPrimitiveMergeFacets(CtPref) { return nullptr; }
+
+CtPrim CvFaceEdgeGetVertices(CtPrim, CtBoolean) { return nullptr; }
