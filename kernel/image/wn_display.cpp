@@ -198,8 +198,7 @@ CtStatus wn_display_begin(void) {
   s->polyline_count = 0;
   s->display_begun = CV_TRUE;
   status |= wn_set_background(d.background_rgb);
-  const CtNat8 black[3] = {0, 0, 0};
-  status |= wn_set_foreground(d.pen ? d.foreground_rgb : black);
+  status |= wn_set_foreground(d.foreground_rgb);
   return status;
 }
 

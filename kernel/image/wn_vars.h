@@ -48,7 +48,7 @@ struct WnDisplay {
   HBRUSH brush, background_brush;
   COLORREF foreground_gdi, background_gdi;
   CtNat32 foreground_value, background_value;
-  CtNat8 foreground_rgb[3], background_rgb[3];
+  CtNat8 foreground_rgb[3], background_rgb[3]; /* as given; black until set */
 
   HPALETTE palette; /* CV_CONTROL_DRIVER_COLOUR_MAP or the driver's own */
   CtBoolean palette_created, palette_supplied;

@@ -375,3 +375,16 @@ TEST_F(WindowDriverTest, RandomDitherRepeatsWithTheKernelSeed)
     std::set<COLORREF> levels(a.begin(), a.end());
     EXPECT_EQ(levels.size(), 2u) << "110 lies between the cube's levels 102 and 153";
 }
+
+TEST_F(WindowDriverTest, AForegroundSetBeforeTheDisplayBeginsIsKept)
+{
+    start(32, 0, 0);
+    ASSERT_EQ(CvDriverDisplayEnd(driver), 0u);
+    const CtNat8 green[3] = {0, 255, 0};
+    ASSERT_EQ(CvDriverSetForeground(driver, green), 0u);
+    begin_image(8, 8);
+    const CtInt32 a[2] = {1, 1}, b[2] = {5, 1};
+    ASSERT_EQ(CvDriverDrawLine(driver, a, b), 0u);
+    ASSERT_EQ(CvDriverImageEnd(driver), 0u);
+    EXPECT_EQ(pixel(3, 1), RGB(0, 255, 0));
+}
