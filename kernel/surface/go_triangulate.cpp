@@ -70,7 +70,10 @@ void compute(Node *n) {
 }
 
 bool strictly_inside_circle(const Node *ear, const Node *x) {
-  const double d = std::hypot(x->u - ear->cu, x->v - ear->cv), r = ear->radius;
+  const double du = x->u - ear->cu, dv = x->v - ear->cv, r = ear->radius;
+  const double d2 = du * du + dv * dv;
+  if (d2 >= r * r) return false; /* most vertices: no square root */
+  const double d = std::sqrt(d2);
   return d < r && std::fabs(d - r) >= (std::fabs(r) + std::fabs(d) + 1) * kTiny;
 }
 
