@@ -8,6 +8,7 @@
 //                       renderer's preview or full (anti-aliased), or the
 //                       ray tracer's raytrace (anti-aliased) or rtpreview,
 //                       or wireframe (the scene's lines, black on white)
+//                       or hidden (its visible lines only)
 //     --shadows KIND    map (shadow maps, 1024 texels square per face), ray
 //                       (shadow rays; needs a renderer that asks the ray
 //                       tracer) or off (default)
@@ -265,7 +266,7 @@ bool exists(const std::string &path) {
 
 const char *const kUsage =
     "usage: render_hello3d [--size WxH] [--repeat N] "
-    "[--execute phong|gouraud|flat|preview|full|raytrace|rtpreview|wireframe] "
+    "[--execute phong|gouraud|flat|preview|full|raytrace|rtpreview|wireframe|hidden] "
     "[--shadows map|ray|off] [--octree-depth N] [--octree-bytes N] [--floor-backdrop] "
     "[--scale N] [--surface wood|marble|checker|bricks|chrome] [--fog] "
     "[--out FILE.ppm|.tif|.tga|.bmp|.cvi|.ps] [mesh.obj]";
@@ -334,10 +335,12 @@ int main(int argc, char **argv) {
                  : execute == "raytrace"  ? CV_EXECUTE_REN_RTFULL
                  : execute == "rtpreview" ? CV_EXECUTE_REN_RTPREVIEW
                  : execute == "wireframe" ? CV_EXECUTE_REN_WIREFRAME
+                 : execute == "hidden"    ? CV_EXECUTE_REN_HIDDEN_LINE
                                           : 0;
   if (!ex)
     return fail(
-        "--execute takes phong, gouraud, flat, preview, full, raytrace, rtpreview or wireframe");
+        "--execute takes phong, gouraud, flat, preview, full, raytrace, rtpreview, wireframe or "
+        "hidden");
 
   Mesh text;
   if (!read_obj(obj, &text)) return fail(("cannot read the mesh " + obj).c_str());
@@ -345,9 +348,9 @@ int main(int argc, char **argv) {
   // Kernel start: the modules the scene needs, in the front end's order.
   CtEntryQuery modules[] = {mm_module_query, id_module_query, vc_module_query, pg_module_query,
                             xf_module_query, pi_module_query, si_module_query, st_module_query,
-                            ba_module_query, rt_module_query, wf_module_query, sr_module_query,
-                            ar_module_query, tf_module_query, tg_module_query, bm_module_query,
-                            ci_module_query, ps_module_query};
+                            ba_module_query, rt_module_query, wf_module_query, hl_module_query,
+                            sr_module_query, ar_module_query, tf_module_query, tg_module_query,
+                            bm_module_query, ci_module_query, ps_module_query};
   if (ss_system_open()) return fail("cannot open the kernel");
   for (CtEntryQuery q : modules)
     if (ss_module_register(q)) return fail("cannot register a module");

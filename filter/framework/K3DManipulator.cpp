@@ -17,13 +17,13 @@ namespace {
 // directions, is taken as no rotation.
 constexpr float kRotationEpsilon = 1e-5f;
 
-}  // namespace
+} // namespace
 
 K3DManipulator::K3DManipulator() : fViewMatrix(K3DSystem::GetInstance()->GetViewMatrix()) {}
 
 void K3DManipulator::SetView(WView* view) {
     auto* view3D = dynamic_cast<K3DView*>(view);
-    fViewMatrix->SetViewer(view3D);
+    if (view3D != nullptr) fViewMatrix->SetViewer(view3D);
     K3DView::SetCurrent(view3D);
 }
 
@@ -77,13 +77,11 @@ void K3DManipulator::IntersectWindowRayWithSphere(WPoint point, const KVector3D&
 }
 
 bool K3DManipulator::ClosestPointOnLineToWindowRay(WPoint point, const KVector3D& linePoint,
-                                                   const KVector3D& lineDirection,
-                                                   KVector3D& out) {
+                                                   const KVector3D& lineDirection, KVector3D& out) {
     return fViewMatrix->ClosestPointOnLineToWindowRay(point, linePoint, lineDirection, out);
 }
 
-void K3DManipulator::WindowRectCorners(WPoint a, WPoint b, KVector3D& corner1,
-                                       KVector3D& corner2) {
+void K3DManipulator::WindowRectCorners(WPoint a, WPoint b, KVector3D& corner1, KVector3D& corner2) {
     fViewMatrix->WindowRectCorners(a, b, corner1, corner2, fDepth);
 }
 

@@ -23,8 +23,9 @@ public:
     // Takes the view-matrix loop of the 3D system, which must exist.
     K3DManipulator();
 
-    // The 3D view of the window view (null for none) becomes the loop's
-    // viewer and the current view.
+    // The 3D view of the window view becomes the loop's viewer (which
+    // captures its matrices) and the current view; a view that is not a 3D
+    // view leaves no current view and the loop as it was.
     void SetView(WView* view) override;
 
     // The scene point under the window point at the working depth.

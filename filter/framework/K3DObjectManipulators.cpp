@@ -24,7 +24,7 @@ float RowLength(const KMatrix4x4& m, int row) {
     return std::sqrt(x * x + y * y + z * z);
 }
 
-}  // namespace
+} // namespace
 
 // Rotate
 
@@ -90,10 +90,17 @@ void K3DRotateManipulator::Track(const KToolEvent& event, bool* changed) {
     a = a - c;
     b = b - c;
     switch (fRingTag) {
-        case 1: a.z = b.z = 0.0f; break;
-        case 2: a.x = b.x = 0.0f; break;
-        case 3: a.y = b.y = 0.0f; break;
-        default: break;
+    case 1:
+        a.z = b.z = 0.0f;
+        break;
+    case 2:
+        a.x = b.x = 0.0f;
+        break;
+    case 3:
+        a.y = b.y = 0.0f;
+        break;
+    default:
+        break;
     }
     KVector3D axisAngle;
     if (ComputeRotation(a, b, c, axisAngle)) {

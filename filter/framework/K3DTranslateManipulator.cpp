@@ -34,7 +34,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 K3DTranslateManipulator::K3DTranslateManipulator()
     : fPicker(K3DSystem::GetInstance()->GetPicker()) {}
@@ -172,8 +172,7 @@ void K3DTranslateOnlyConstrainManipulator::TrackDepth(const KToolEvent& event, b
     fCurrentPoint = event.localPoint;
 }
 
-void K3DTranslateOnlyConstrainManipulator::TrackScreenAxis(const KToolEvent& event,
-                                                           bool* changed) {
+void K3DTranslateOnlyConstrainManipulator::TrackScreenAxis(const KToolEvent& event, bool* changed) {
     *changed = true;
     if (!fActive) return;
     KVector3D b;

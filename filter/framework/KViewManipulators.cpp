@@ -14,7 +14,7 @@ K3DViewAdorner* AdornerOf(WView* view) {
     return dynamic_cast<K3DViewAdorner*>(view);
 }
 
-}  // namespace
+} // namespace
 
 void KOrbitViewManipulator::Start(const KToolEvent& event) {
     fLast = event.localPoint;
@@ -44,15 +44,15 @@ void KOrbitViewManipulator::Track(const KToolEvent& event, bool* changed) {
     if (HasArea()) {
         const int dv = event.localPoint.v - fLast.v;
         const int dh = event.localPoint.h - fLast.h;
-        TurnBy(static_cast<float>(dv) * kPi / fWidth, static_cast<float>(dh) * kPi / fHeight,
-               0.0f);
+        TurnBy(static_cast<float>(dv) * kPi / fWidth, static_cast<float>(dh) * kPi / fHeight, 0.0f);
     }
     fLast = event.localPoint;
 }
 
 void KRollViewManipulator::Track(const KToolEvent& event, bool* changed) {
     *changed = HasArea();
-    if (HasArea()) TurnBy(0.0f, 0.0f, static_cast<float>(fLast.h - event.localPoint.h) * kPi / fWidth);
+    if (HasArea())
+        TurnBy(0.0f, 0.0f, static_cast<float>(fLast.h - event.localPoint.h) * kPi / fWidth);
     fLast = event.localPoint;
 }
 

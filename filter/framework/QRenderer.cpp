@@ -135,8 +135,7 @@ bool QRenderer::UseDefaultRenderer(bool useDefault) {
     } catch (...) {
         try {
             Install(fViewType);
-        } catch (...) {
-        }
+        } catch (...) {}
         Q3Error_Get(nullptr);
         return false;
     }

@@ -14,7 +14,7 @@ constexpr std::uint32_t kFlagsOffset = 12;
 // The block must reach past the flags word.
 constexpr std::uint32_t kMinimumSize = kFlagsOffset + 4;
 
-}  // namespace
+} // namespace
 
 QRendererConfig::QRendererConfig(DRendererObject* renderer) : fRenderer(renderer) {
     Load();

@@ -2,6 +2,9 @@
 
 #include "framework/DViewerObject.h"
 #include "framework/K3DObjectManipulators.h"
+#include "framework/K3DPicker.h"
+#include "framework/K3DSystem.h"
+#include "framework/K3DViewMatrix.h"
 #include "framework/K3DTranslateManipulator.h"
 #include "framework/KViewManipulators.h"
 #include "framework/VCSceneManager.h"
@@ -10,6 +13,12 @@ VC3DView::VC3DView(HWND window)
     : K3DBackView(window), K3DViewAdorner(this), KToolHandler(this), VCHasSelection(this) {}
 
 VC3DView::~VC3DView() {
+    // The system's loops forget this view, so nothing reaches it afterwards.
+    if (K3DSystem* system = K3DSystem::GetInstance()) {
+        if (system->GetViewMatrix()->GetExtViewer() == this)
+            system->GetViewMatrix()->DSubmitLoop::SetViewer(nullptr);
+        if (system->GetPicker()->GetExtViewer() == this) system->GetPicker()->SetViewer(nullptr);
+    }
     delete fSceneManager;
     fSceneManager = nullptr;
     for (KTool*& tool : fTools) {
@@ -71,7 +80,7 @@ void VC3DView::SetToolAt(std::int16_t index, KTool* tool) {
     }
     if (fTools[index] == tool) return;
     if (GetTool() == fTools[index] && fTools[index] != nullptr && !SetTool(nullptr)) {
-        delete tool;  // the active tool refused to go: it stays
+        delete tool; // the active tool refused to go: it stays
         return;
     }
     delete fTools[index];

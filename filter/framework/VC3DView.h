@@ -27,7 +27,10 @@
 
 class VCSceneManager;
 
-class VC3DView : public K3DBackView, public K3DViewAdorner, public KToolHandler, public VCHasSelection {
+class VC3DView : public K3DBackView,
+                 public K3DViewAdorner,
+                 public KToolHandler,
+                 public VCHasSelection {
 public:
     static constexpr std::int16_t kToolCount = 21;
     static constexpr float kInitialScale = 3.0f;

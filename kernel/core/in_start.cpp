@@ -30,7 +30,7 @@ const InModule kModules[] = {
     {"cvrenadv", ar_module_query},
     {"cvinterp", ci_interp_module_query},
     {"cvgeops", go_module_query},
-    {"cvrenhid", nullptr},
+    {"cvrenhid", hl_module_query},
     {"cvdrvcvi", ci_module_query},
     {"cvdrvbmp", bm_module_query},
     {"cvdrvtga", tg_module_query},

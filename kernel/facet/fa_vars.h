@@ -45,11 +45,11 @@ typedef struct FaState {
   CtBoolean world_space;            /* not CV_CONTROL_FACET_VIEW_DEPEND */
   CtFreeList refinement_pool;       /* pool 0xd0001 */
   FaRefinement world_template, image_template;
-  CtStatus interrupt;    /* latched interrupt status of the current run */
+  CtStatus interrupt;           /* latched interrupt status of the current run */
   CtBoolean properties_ready;   /* the six primitive properties are declared */
   CtContents facet_contents[2]; /* mandatory facet contents, without and with links */
   CtFreeList edge_pools[4];     /* shared-edge records, pools 0xd0051 .. 0xd0054 */
-  CtStatus *status_word; /* the kernel's, or status_stand_in */
+  CtStatus *status_word;        /* the kernel's, or status_stand_in */
   CtStatus status_stand_in;
 } FaState;
 

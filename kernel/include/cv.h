@@ -13,6 +13,7 @@
 #include "cv_file_drivers.h"
 #include "cv_geom.h"
 #include "cv_geops.h"
+#include "cv_hidden.h"
 #include "cv_image.h"
 #include "cv_interp.h"
 #include "cv_implicit.h"

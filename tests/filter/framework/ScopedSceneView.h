@@ -48,9 +48,7 @@ protected:
 
     VC3DView& view() { return *view_; }
     VCSceneManager& scene() { return *view_->GetVCSceneManager(); }
-    VCViewMatrix& matrices() {
-        return static_cast<VCViewMatrix&>(*system_->GetViewMatrix());
-    }
+    VCViewMatrix& matrices() { return static_cast<VCViewMatrix&>(*system_->GetViewMatrix()); }
 
     void PlaceCamera(const KVector3D& location, const KVector3D& interest) {
         view().GetCamera()->SetLocation(location);

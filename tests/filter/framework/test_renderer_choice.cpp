@@ -35,7 +35,9 @@ public:
         if (renderer != nullptr) Q3Object_Dispose(renderer);
         fills.push_back(GetVCSceneManager()->GetFillStyle());
         flags.push_back({flag, flag2});
+        if (fails) ThrowFailure(kFailQ3Status);
     }
+    bool fails = false;
     std::vector<TQ3RendererObject> rendered;
     std::vector<TQ3FillStyle> fills;
     std::vector<std::pair<bool, bool>> flags;
@@ -54,7 +56,8 @@ std::vector<unsigned char> KernelBlock(std::uint32_t flags, std::size_t size = 5
 }
 
 std::uint32_t FlagsOf(const std::vector<unsigned char>& block) {
-    return block[12] | block[13] << 8 | block[14] << 16 | static_cast<std::uint32_t>(block[15]) << 24;
+    return block[12] | block[13] << 8 | block[14] << 16 |
+           static_cast<std::uint32_t>(block[15]) << 24;
 }
 
 class RendererChoice : public SceneViewTest {
@@ -188,6 +191,18 @@ TEST_F(RendererChoice, ApplyToViewInstallsTheRenderTypeRendersAndReinstallsTheVi
     EXPECT_EQ(Installed(), RendererOf(other));
 }
 
+TEST_F(RendererChoice, AFailedRenderAnswersFalseAndStillPutsTheViewRendererAndFillBack) {
+    chooser->SetRendererForQuality("Other renderer", 100);
+    chooser->SetRenderType(kInteractiveRendererType);
+    scene().SetFillStyle(kQ3FillStyleEdges);
+    rendering().fails = true;
+    EXPECT_FALSE(chooser->ApplyToView(false));
+    ASSERT_EQ(rendering().rendered.size(), 1u);
+    EXPECT_EQ(rendering().rendered[0], RendererOf(kInteractiveRendererType));
+    EXPECT_EQ(Installed(), RendererOf(other));
+    EXPECT_EQ(scene().GetFillStyle(), kQ3FillStyleEdges);
+}
+
 TEST_F(RendererChoice, DefaultRendererAndConfigurationDialogs) {
     EXPECT_TRUE(chooser->UseDefaultRenderer(true));
     EXPECT_EQ(Installed(), RendererOf(kQ3RendererTypeWireFrame));
@@ -197,15 +212,16 @@ TEST_F(RendererChoice, DefaultRendererAndConfigurationDialogs) {
     EXPECT_EQ(Installed(), RendererOf(other));
 
     EXPECT_FALSE(chooser->CurrentHasConfigure());
-    chooser->ConfigureCurrent(TQ3DialogAnchor{nullptr});  // type 0: nothing
+    chooser->ConfigureCurrent(TQ3DialogAnchor{nullptr}); // type 0: nothing
     chooser->SelectByName(kKernelRendererNickname);
     EXPECT_TRUE(chooser->CurrentHasConfigure());
     EXPECT_TRUE(chooser->ViewHasConfigure());
     chooser->ConfigureCurrent(TQ3DialogAnchor{nullptr});
     chooser->ConfigureViewRenderer(TQ3DialogAnchor{nullptr});
     auto dialogs = [](const Q3RecordingLog& log) {
-        return std::count_if(log.calls.begin(), log.calls.end(),
-                             [](const Q3RecordedCall& c) { return c.method == static_cast<TQ3XMethodType>(FourCharCode("rdmc")); });
+        return std::count_if(log.calls.begin(), log.calls.end(), [](const Q3RecordedCall& c) {
+            return c.method == static_cast<TQ3XMethodType>(FourCharCode("rdmc"));
+        });
     };
     EXPECT_EQ(dialogs(LogOf(kernel)), 1);
     EXPECT_EQ(dialogs(LogOf(other)), 1);

@@ -133,7 +133,7 @@ TEST_F(SceneView, SelectToolAnswersFalseOutsideTheTableAndHandsOverEmptySlots) {
     EXPECT_EQ(view().GetTool(), view().GetToolAt(5));
     EXPECT_TRUE(view().SelectTool(10));
     EXPECT_EQ(view().GetTool(), nullptr);
-    Click(WPoint{100, 200});  // no tool: nothing happens
+    Click(WPoint{100, 200}); // no tool: nothing happens
     EXPECT_TRUE(view().SelectTool(20));
 }
 
@@ -254,6 +254,37 @@ TEST_F(SceneView, TheLightToolEndsItsActionWhenTheSceneAddsNoLight) {
     K3DView::SetCurrent(&view());
 }
 
+TEST_F(SceneView, ADoubleClickWithTheMoveToolEditsALightsColour) {
+    PlaceCamera(KVector3D(0, 0, 30), KVector3D(0, 0, 0));
+    ASSERT_TRUE(view().SelectTool(7));
+    Click(WindowOf(KVector3D(0, 0, 0)));
+    ASSERT_EQ(scene().GetLightCount(), 1u);
+    const WPoint light = WindowOf(PositionOf(*scene().GetLight(1)));
+    ASSERT_TRUE(view().SelectTool(8));
+    Click(light);
+    EXPECT_EQ(ColorPickerDouble::requests, 0) << "a single click selects";
+    ASSERT_EQ(selection().GetCount(), 1u);
+    view().SetClickCount(2);
+    Click(light);
+    view().SetClickCount(1);
+    EXPECT_EQ(ColorPickerDouble::requests, 1);
+}
+
+TEST(SceneViewLife, AViewThatWasNeverResetHasNoToolsNorSceneAndGoesCleanly) {
+    {
+        VC3DSystem system;
+        WindowRig rig(40, 30);
+        VC3DView view(rig.child);
+        EXPECT_EQ(view.GetSceneManager(), nullptr);
+        EXPECT_EQ(view.GetSelection(), nullptr);
+        EXPECT_EQ(view.GetToolAt(0), nullptr);
+        EXPECT_TRUE(view.SelectTool(0)) << "an empty slot";
+        view.MouseDown(5, 5);
+        view.MouseUp(5, 5);
+    }
+    EXPECT_EQ(q3_live_objects(), 0u);
+}
+
 class MoveTool : public SceneView {
 protected:
     void SetUp() override {
@@ -287,7 +318,7 @@ TEST_F(MoveTool, ControlMovesTwoDepthUnitsAlongTheRayForTenPixelsDown) {
     Hold(kModifierControl);
     Down(centre);
     const KVector3D before = InView(PositionOf(*box));
-    Drag(centre);  // the mode switches on
+    Drag(centre); // the mode switches on
     EXPECT_TRUE(mover().IsDepthMode());
     Drag(Offset(centre, 0, 10));
     const KVector3D after = InView(PositionOf(*box));

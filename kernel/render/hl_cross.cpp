@@ -1,0 +1,198 @@
+/* hl_cross.cpp - where candidate edges pass behind silhouettes, and the
+ * segments between those places.
+ *
+ * Visibility along an edge can change only where the edge passes behind a
+ * silhouette (an edge between a polygon facing the eye and one facing
+ * away, or an open boundary). The screen is halved recursively, along y
+ * and x in turn, until a cell holds few edges; in each such cell every
+ * pair of edges is intersected and the farther edge gets the crossing's
+ * parameter in its sorted split list. Each run between two split
+ * parameters then becomes one segment, classed by its midpoint alone. */
+#include <math.h>
+
+#include "hl_vars.h"
+
+namespace {
+
+constexpr CtFloat kEps = 0.0001f;
+
+struct Cell {
+  CtFloat x0, x1, y0, y1;
+};
+
+/* What the search reads of one edge. */
+struct EdgeView {
+  HlEdgeData *d = nullptr;
+  CtHPoint a = {0, 0, 0, 0}, b = {0, 0, 0, 0};
+  CtEdgeFlag flags = 0;
+  CtPoly p0 = nullptr, p1 = nullptr;
+
+  explicit EdgeView(const HlEdgeNode *n) {
+    const HlOffsets *o = hl_offsets(n->prim);
+    d = hl_edge_data(o, n->edge);
+    hl_edge_ends(o, n->edge, &a, &b);
+    flags = hl_edge_flags(o, n->edge);
+    p0 = (CtPoly)hl_ptr2(n->edge, o->edge_polys, 0);
+    p1 = (CtPoly)hl_ptr2(n->edge, o->edge_polys, 1);
+  }
+  bool silhouette() const {
+    return (flags & CV_EDGE_FLAG_SILHOUETTE) && !(flags & CV_EDGE_FLAG_HIDDEN);
+  }
+  bool shares_polygon(const EdgeView &o) const {
+    return (p0 && (p0 == o.p0 || p0 == o.p1)) || (p1 && (p1 == o.p0 || p1 == o.p1));
+  }
+  /* The parameter of the point (x, y) along the edge, in 0..1. */
+  CtFloat parameter(CtFloat x, CtFloat y) const {
+    const CtFloat dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+    if (length2 <= 0) return 0.5f;
+    const CtFloat t = ((x - a.x) * dx + (y - a.y) * dy) / length2;
+    return t < 0 ? 0 : t > 1 ? 1 : t;
+  }
+};
+
+/* Whether the line of d meets the rectangle: its values at the four
+ * corners are not all of one strict sign. */
+bool line_meets(const HlEdgeData *d, const Cell &c) {
+  int above = 0, below = 0;
+  for (int k = 0; k < 4; k++) {
+    const CtFloat v = d->a * ((k & 1) ? c.x1 : c.x0) + d->b * ((k & 2) ? c.y1 : c.y0) + d->c;
+    above += v > kEps;
+    below += v < -kEps;
+  }
+  return above < 4 && below < 4;
+}
+
+/* Inserts t in the sorted split list unless it lies at the start or next
+ * to a parameter already there. */
+CtStatus split(HlEdgeData *d, CtFloat t) {
+  if (fabsf(t) <= (fabsf(t) + 1) * kEps) return 0;
+  HlSplit **at = &d->splits;
+  for (HlSplit *p = d->splits; p; p = p->next) {
+    if (fabsf(p->t - t) < (fabsf(t) + fabsf(p->t) + 1) * kEps) return 0;
+    if (p->t < t) at = &p->next;
+  }
+  HlSplit *n = (HlSplit *)hl_alloc(HL_POOL_SPLIT);
+  if (!n) return CV_STATUS_WARNING_MEMORY;
+  *n = {t, *at};
+  *at = n;
+  return 0;
+}
+
+/* Every pair of a small cell's edges: the edge behind a silhouette is
+ * split where the silhouette crosses it. */
+CtStatus leaf(const Cell &cell, const HlEdgeNode *edges) {
+  const CtDouble tol = hl_state->depth_tol;
+  for (const HlEdgeNode *n1 = edges; n1; n1 = n1->next) {
+    const EdgeView e1(n1);
+    for (const HlEdgeNode *n2 = n1->next; n2; n2 = n2->next) {
+      const EdgeView e2(n2);
+      if (!e1.d || !e2.d || e1.shares_polygon(e2)) continue;
+      if (!e1.silhouette() && !e2.silhouette()) continue;
+      if ((e1.flags | e2.flags) & CV_EDGE_FLAG_HIDDEN) continue;
+      const CtFloat x0 = fmaxf(fmaxf(fminf(e1.a.x, e1.b.x), fminf(e2.a.x, e2.b.x)), cell.x0) - kEps;
+      const CtFloat x1 = fminf(fminf(fmaxf(e1.a.x, e1.b.x), fmaxf(e2.a.x, e2.b.x)), cell.x1) + kEps;
+      const CtFloat y0 = fmaxf(fmaxf(fminf(e1.a.y, e1.b.y), fminf(e2.a.y, e2.b.y)), cell.y0) - kEps;
+      const CtFloat y1 = fminf(fminf(fmaxf(e1.a.y, e1.b.y), fmaxf(e2.a.y, e2.b.y)), cell.y1) + kEps;
+      if (x0 > x1 || y0 > y1) continue;
+      const CtFloat det = e1.d->a * e2.d->b - e2.d->a * e1.d->b;
+      if (fabsf(det) < kEps) continue; /* parallel */
+      const CtFloat x = (e1.d->b * e2.d->c - e2.d->b * e1.d->c) / det;
+      const CtFloat y = (e2.d->a * e1.d->c - e1.d->a * e2.d->c) / det;
+      if (x < x0 || x > x1 || y < y0 || y > y1) continue;
+      const CtFloat t1 = e1.parameter(x, y), t2 = e2.parameter(x, y);
+      const CtFloat z1 = e1.a.z + t1 * (e1.b.z - e1.a.z);
+      const CtFloat z2 = e2.a.z + t2 * (e2.b.z - e2.a.z);
+      if (e2.silhouette() && z2 < z1 + tol)
+        if (CtStatus st = split(e1.d, t1)) return st;
+      if (e1.silhouette() && z1 < z2 + tol)
+        if (CtStatus st = split(e2.d, t2)) return st;
+    }
+  }
+  return 0;
+}
+
+CtStatus search(const Cell &cell, CtInt32 level, const HlEdgeNode *edges, CtNat32 count) {
+  if (CtStatus st = hl_interrupted()) return st;
+  if (*hl_state->status_word & CV_STATUS_INTERRUPTED) return CV_STATUS_INTERRUPTED;
+  if (count < hl_state->max_edges || level - 1 <= 0) return leaf(cell, edges);
+  const CtInt32 next = level - 1;
+  const bool along_y = next & 1;
+  Cell lower = cell, upper = cell;
+  const CtFloat mid = along_y ? (cell.y0 + cell.y1) / 2 : (cell.x0 + cell.x1) / 2;
+  if (along_y)
+    lower.y1 = upper.y0 = mid;
+  else
+    lower.x1 = upper.x0 = mid;
+  HlEdgeNode *halves[2] = {nullptr, nullptr};
+  CtNat32 counts[2] = {0, 0};
+  CtStatus st = 0;
+  auto put = [&](int half, const HlEdgeNode *n) {
+    HlEdgeNode *copy = (HlEdgeNode *)hl_alloc(HL_POOL_EDGE_NODE);
+    if (!copy) {
+      st = CV_STATUS_WARNING_MEMORY;
+      return;
+    }
+    *copy = {halves[half], n->prim, n->edge};
+    halves[half] = copy;
+    counts[half]++;
+  };
+  for (const HlEdgeNode *n = edges; n && !st; n = n->next) {
+    const EdgeView e(n);
+    if (!e.d) continue;
+    const CtFloat lo = along_y ? fminf(e.a.y, e.b.y) : fminf(e.a.x, e.b.x);
+    const CtFloat hi = along_y ? fmaxf(e.a.y, e.b.y) : fmaxf(e.a.x, e.b.x);
+    if (lo >= mid) {
+      put(1, n);
+    } else if (hi <= mid) {
+      put(0, n);
+    } else {
+      if (line_meets(e.d, lower)) put(0, n);
+      if (!st && line_meets(e.d, upper)) put(1, n);
+    }
+  }
+  if (!st) st = search(lower, next, halves[0], counts[0]);
+  if (!st) st = search(upper, next, halves[1], counts[1]);
+  hl_free_edge_nodes(halves[0]);
+  hl_free_edge_nodes(halves[1]);
+  return st;
+}
+
+} // namespace
+
+CtStatus hl_crossings(void) {
+  HlState *s = hl_state;
+  const CtFloat *box = s->clip_box;
+  const Cell root = {box[0], box[1], box[2], box[3]};
+  return search(root, (CtInt32)s->max_depth, s->edges, (CtNat32)s->edge_count);
+}
+
+CtStatus hl_segments(void) {
+  HlState *s = hl_state;
+  for (HlEdgeNode *n = s->edges; n; n = n->next) {
+    const HlOffsets *o = hl_offsets(n->prim);
+    HlEdgeData *d = hl_edge_data(o, n->edge);
+    CtHPoint a, b;
+    if (!d || !hl_edge_ends(o, n->edge, &a, &b)) continue;
+    for (HlSplit *p = d->splits; p && p->next; p = p->next) {
+      HlSegment *seg = (HlSegment *)hl_alloc(HL_POOL_SEGMENT);
+      HlSegNode *node = seg ? (HlSegNode *)hl_alloc(HL_POOL_SEG_NODE) : nullptr;
+      if (!node) {
+        hl_free(HL_POOL_SEGMENT, seg);
+        return CV_STATUS_WARNING_MEMORY;
+      }
+      const CtFloat t = (p->t + p->next->t) / 2;
+      seg->mid = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z),
+                  a.w + t * (b.w - a.w)};
+      seg->prim = n->prim;
+      seg->edge = n->edge;
+      seg->t0 = p->t;
+      seg->t1 = p->next->t;
+      *node = {s->segments, seg};
+      s->segments = node;
+      s->segment_count++;
+    }
+    hl_free_splits(d->splits);
+    d->splits = nullptr;
+  }
+  return 0;
+}
