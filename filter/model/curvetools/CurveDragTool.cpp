@@ -3,6 +3,7 @@
 #include "framework/K3DObject.h"
 #include "framework/K3DPicker.h"
 #include "framework/K3DSelection.h"
+#include "model/curvetools/PointPicking.h"
 
 k3DNurbsCurDragManipulator::k3DNurbsCurDragManipulator(int32_t cursorId) : fCursor(cursorId) {}
 
@@ -13,6 +14,7 @@ void k3DNurbsCurDragManipulator::MouseDown(const KToolEvent& event) {
   // point; the tool selects what the press picks anyway.
   if (fSelection != nullptr) fSelection->Clear();
   BeginObjectTrack(event);
+  PickDisplayedPoint(*this, fPicker->GetPickedObject(), event.localPoint);
   SelectPicked(event);
   fDragging = false;
   if (fActive) {

@@ -26,6 +26,7 @@
 #include "model/curvetools/CurveDragTool.h"
 #include "model/curvetools/CurveDrawTool.h"
 #include "model/curvetools/CurvePointTools.h"
+#include "model/curvetools/PointPicking.h"
 #include "model/curvetools/ShapeTools.h"
 #include "model/pathedit/VCBezierCurveModel.h"
 #include "model/pathedit/VCNURBSCurveModel.h"
@@ -47,13 +48,21 @@ enum Tool : std::int16_t {
 
 class PathView;
 
-// Picks at a window point with the scene's picker; the picked object.
+// Picks at a window point with the scene's picker as the tools pick (the
+// displayed point under the press named); the picked object.
 inline K3DObject* PickAt(VC3DView& view, WPoint point) {
   K3DPicker* picker = K3DSystem::GetInstance()->GetPicker();
   const WPoint points[2] = {point, point};
   picker->SetViewer(&view);
   picker->Pick(points);
-  return picker->GetPickedObject();
+  K3DObject* picked = picker->GetPickedObject();
+  struct Presser : K3DManipulator {
+    void MouseDown(const KToolEvent&) override {}
+  } presser;
+  presser.SetView(&view);
+  presser.BeginTrack(KToolEvent{point, point, 0}, &view);
+  PickDisplayedPoint(presser, picked, point);
+  return picked;
 }
 
 class DragTool : public k3DNurbsCurDragManipulator {
@@ -158,6 +167,17 @@ public:
   }
 };
 
+// A shape tool that lets go of its preview on release, as the view's shape
+// tools do once they have taken the shape.
+template <class Shape>
+class FinishingShapeTool : public Shape {
+public:
+  void EndTrack(const KToolEvent& event, bool* handled) override {
+    Shape::EndTrack(event, handled);
+    this->ResetBox();
+  }
+};
+
 class PathView : public VC3DView {
 public:
   explicit PathView(HWND window) : VC3DView(window) {}
@@ -167,9 +187,9 @@ public:
     SetToolAt(kDragTool, new KTool(new DragTool(), nullptr));
     SetToolAt(kHandleTool, new KTool(new HandleTool(), nullptr));
     SetToolAt(kDrawTool, new KTool(new DrawTool(), nullptr));
-    SetToolAt(kOvalTool, new KTool(new k3DNurbsCurOvalManipulator(), nullptr));
-    SetToolAt(kPolygonTool, new KTool(new k3DNurbsCurNGonManipulator(), nullptr));
-    SetToolAt(kStarTool, new KTool(new k3DNurbsCurStarManipulator(), nullptr));
+    SetToolAt(kOvalTool, new KTool(new FinishingShapeTool<k3DNurbsCurOvalManipulator>(), nullptr));
+    SetToolAt(kPolygonTool, new KTool(new FinishingShapeTool<k3DNurbsCurNGonManipulator>(), nullptr));
+    SetToolAt(kStarTool, new KTool(new FinishingShapeTool<k3DNurbsCurStarManipulator>(), nullptr));
     SetToolAt(kAddTool, new KTool(new AddTool(&pathModel), nullptr));
     SetToolAt(kDeleteTool, new KTool(new DeleteTool(), nullptr));
   }

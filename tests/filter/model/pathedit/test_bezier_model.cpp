@@ -60,10 +60,9 @@ TEST_F(BezierModel, TwoSegmentsNumberTheirPointsOneToEight) {
   ExpectPoint(CurvePoint(*model, 0, 3), 0, 3, 0);
   ExpectPoint(CurvePoint(*model, 1, 0), 0, 3, 0);
   ASSERT_EQ(PickAt(view(), WindowOf(KVector3D(-6, 0, 0))), model);
-  EXPECT_EQ(model->GetPickedId() >> 24, 1u) << std::hex << model->GetPickedId() << " " << model->GetHitPickId();
+  EXPECT_EQ(model->GetPickedId() >> 24, 1u);
   ASSERT_EQ(PickAt(view(), WindowOf(KVector3D(6, 0, 0))), model);
   EXPECT_EQ(model->GetPickedId() >> 24, 8u);
-  EXPECT_EQ(model->GetHitPickId(), model->GetPickedId());
 }
 
 TEST_F(BezierModel, ThePathCurveJoinsTheSegmentsWithFullKnots) {

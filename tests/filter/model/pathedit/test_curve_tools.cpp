@@ -28,9 +28,11 @@ TEST_F(CurveTools, TheDragToolMovesThePressedAnchorWithItsHandles) {
   const WPoint to = Offset(at, 0, -20);
   Drag(to);
   Up(to);
-  const KVector3D expected = WorldOf(to);
-  ExpectPoint(CurvePoint(*model, 1, 3), expected.x, expected.y, 0, 1e-3f);
-  ExpectPoint(CurvePoint(*model, 1, 2), 4, expected.y, 0, 1e-3f);
+  const KVector3D moved = WorldOf(to) - WorldOf(at);
+  ExpectPoint(CurvePoint(*model, 1, 3), 6 + moved.x, moved.y, 0, 1e-3f);
+  ExpectPoint(CurvePoint(*model, 1, 2), 4 + moved.x, moved.y, 0, 1e-3f);
+  ExpectPoint(CurvePoint(*model, 1, 0), 0, 0, 0);
+  ExpectPoint(CurvePoint(*model, 1, 1), 2, 0, 0);
   EXPECT_FALSE(tool.IsDragging());
   EXPECT_EQ(view().GetSelection()->GetCount(), 0u);
   // Pressing the same anchor again (the model is no longer selected) keeps
@@ -84,25 +86,26 @@ TEST_F(CurveTools, TheDrawToolPullsHandlesOnlyBeyondTwoPixels) {
   VCBezierCurveModel* model = tool.Model();
   ASSERT_NE(model, nullptr);
   const WPoint first = WindowOf(KVector3D(-6, 0, 0));
+  const KVector3D anchor = WorldOf(first);
   Down(first);
   Drag(Offset(first, 2, 0));
-  ExpectPoint(tool.GetPoint(2), -6, 0, 0, 1e-4f);
+  ExpectPoint(tool.GetPoint(2), anchor.x, anchor.y, 0, 1e-4f);
   Drag(Offset(first, 3, 0));
   const KVector3D pulled = WorldOf(Offset(first, 3, 0));
   ExpectPoint(tool.GetPoint(2), pulled.x, pulled.y, 0, 1e-3f);
-  ExpectPoint(tool.GetPoint(0), -12 - pulled.x, -pulled.y, 0, 1e-3f);
+  ExpectPoint(tool.GetPoint(0), 2 * anchor.x - pulled.x, 2 * anchor.y - pulled.y, 0, 1e-3f);
   Up(Offset(first, 3, 0));
   // The second click appends the first segment; its handles follow a drag.
   const WPoint second = WindowOf(KVector3D(6, 0, 0));
-  Click(second);
+  const KVector3D end = WorldOf(second);
+  Down(second);
   ASSERT_EQ(model->GetSegmentCount(), 1);
   ExpectPoint(CurvePoint(*model, 0, 1), pulled.x, pulled.y, 0, 1e-3f);
-  ExpectPoint(CurvePoint(*model, 0, 2), 6, 0, 0, 1e-3f);
-  Down(second);
+  ExpectPoint(CurvePoint(*model, 0, 2), end.x, end.y, 0, 1e-3f);
   Drag(Offset(second, 0, -10));
   Up(Offset(second, 0, -10));
   const KVector3D out = WorldOf(Offset(second, 0, -10));
-  ExpectPoint(CurvePoint(*model, 0, 2), 12 - out.x, -out.y, 0, 1e-3f);
+  ExpectPoint(CurvePoint(*model, 0, 2), 2 * end.x - out.x, 2 * end.y - out.y, 0, 1e-3f);
   // Leaving the tool keeps a model of two anchors.
   view().SelectTool(kDragTool);
   EXPECT_EQ(scene().GetModelCount(), 1u);

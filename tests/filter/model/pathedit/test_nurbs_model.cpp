@@ -74,9 +74,9 @@ TEST_F(NurbsModel, AClosedSquareMovesBothEndsOfItsOutline) {
 }
 
 TEST_F(NurbsModel, MarkersCarryThePointInTheirPickIdsHighByte) {
-  DPlainGroup content;
-  scene().NewModelFromGroup(content);
-  scene().NewModelFromGroup(content);
+  DDisplayGroup first, second;
+  scene().NewModelFromGroup(first);
+  scene().NewModelFromGroup(second);
   const std::vector<KVector3D> points = {{-8, 0, 0}, {-3, 4, 0}, {3, -4, 0}, {8, 0, 0}};
   VCNURBSCurveModel* model = MakeModel(points, false);
   ASSERT_EQ(model->GetObjectId(), 3u);

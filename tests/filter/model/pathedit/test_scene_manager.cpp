@@ -69,7 +69,7 @@ TEST_F(SceneManager, LightsAreScaledToATenthOfTheSceneScale) {
 }
 
 TEST_F(SceneManager, IdsRunAcrossModelsAndLightsAndCommandsSkipModels) {
-  DPlainGroup content;
+  DDisplayGroup content;
   VKestrelModel* model = scene().NewModelFromGroup(content);
   const std::uint32_t n = model->GetObjectId();
   VCLight* light = scene().AddLight(&view());

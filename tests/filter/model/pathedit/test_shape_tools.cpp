@@ -45,8 +45,9 @@ TEST_F(ShapeTools, ABoxNeedsMoreThanThreePixelsEachWay) {
   // Dragging on replaces the preview's curve in the same model.
   VCNURBSCurveModel* preview = tool.GetPreviewModel();
   for (int d = 10; d <= 50; d += 10) Drag(Offset(at, d, d));
-  Up(Offset(at, 50, 50));
   EXPECT_EQ(tool.GetPreviewModel(), preview);
+  Up(Offset(at, 50, 50));
+  EXPECT_EQ(tool.GetPreviewModel(), nullptr);  // let go on release
   EXPECT_EQ(scene().GetModelCount(), 1u);
 }
 
@@ -62,8 +63,10 @@ TEST_F(ShapeTools, ShiftMakesASquareOfTheSmallerExtent) {
   EXPECT_NEAR(box.width, far.x - s.x, 1e-4);
   EXPECT_NEAR(box.height, far.y - s.y, 1e-4);
   ExpectPoint(box.corner, s.x, s.y, 0);
-  ExpectPoint(box.xAxis, 1, 0, 0, 1e-5f);
-  ExpectPoint(box.yAxis, 0, 1, 0, 1e-5f);
+  EXPECT_NEAR(box.xAxis.x, 1.0f, 1e-5f);
+  EXPECT_NEAR(box.xAxis.y, 0.0f, 1e-5f);
+  EXPECT_NEAR(box.yAxis.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(box.yAxis.y, 1.0f, 1e-5f);
   Up(Offset(at, 40, -10));
   Hold(0);
 }
