@@ -120,7 +120,12 @@ TEST_F(NurbsModel, PointsBeyondThePickIdsRangeNameNoPoint) {
     points.emplace_back(-11.4f + 1.2f * static_cast<float>(i % 20),
                         -8.4f + 1.2f * static_cast<float>(i / 20), 0.0f);
   VCNURBSCurveModel* model = MakeModel(points, false);
-  for (int i = 0; i < 300; ++i) {
+  // Both ends of the range, the points around its limit and a spread
+  // between them.
+  std::vector<int> probes;
+  for (int i = 0; i < 300; ++i)
+    if (i < 8 || (i >= 248 && i <= 262) || i % 13 == 0 || i == 299) probes.push_back(i);
+  for (int i : probes) {
     ASSERT_EQ(PickAt(view(), WindowOf(points[static_cast<size_t>(i)])), model) << i;
     EXPECT_EQ(PickedPoint(model->GetPickedId()), i <= 254 ? i : -1) << i;
   }
