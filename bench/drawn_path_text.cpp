@@ -123,9 +123,9 @@ bool WriteView(HWND window, const std::string &path) {
   }
   host::Image image(pixels.width, pixels.height, 3);
   for (int y = 0; y < pixels.height; ++y) {
-    const auto *row = reinterpret_cast<const std::uint32_t *>(
-        static_cast<const std::uint8_t *>(pixels.bits) +
-        static_cast<std::ptrdiff_t>(y) * pixels.rowBytes);
+    const auto *row =
+        reinterpret_cast<const std::uint32_t *>(static_cast<const std::uint8_t *>(pixels.bits) +
+                                                static_cast<std::ptrdiff_t>(y) * pixels.rowBytes);
     for (int x = 0; x < pixels.width; ++x) {
       std::uint8_t *p = image.Pixel(x, y);
       p[0] = static_cast<std::uint8_t>(row[x] >> 16);
@@ -221,7 +221,7 @@ int Run(const Options &o, const GlyphOutline *glyphs) {
   return result;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv) {
   Options o;

@@ -26,7 +26,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 VKestrelSceneManager::VKestrelSceneManager() {
     fFloor.SetExtent(tuple_3d(-10.0f, 0.0f, -10.0f, 1.0f), tuple_3d(10.0f, 0.0f, 10.0f, 1.0f),
@@ -85,8 +85,8 @@ void VKestrelSceneManager::SetSceneScaleFromSphere(const TQ3BoundingSphere& sphe
 void VKestrelSceneManager::FitFloorToObject(const K3DObject& object) {
     TQ3BoundingBox box{};
     object.GetBoundingBox(box);
-    const float m = std::max({std::fabs(box.min.y), std::fabs(box.min.z), std::fabs(box.max.y),
-                              std::fabs(box.max.z)});
+    const float m = std::max(
+        {std::fabs(box.min.y), std::fabs(box.min.z), std::fabs(box.max.y), std::fabs(box.max.z)});
     const tuple_3d first(-1.3f * m, box.min.y - 0.02f, -1.3f * m, 1.0f);
     const tuple_3d second(1.3f * m, box.max.y, 1.3f * m, 1.0f);
     fFloor.SetExtent(first, second, 20.0f);

@@ -9,11 +9,11 @@ const W32StringResource kStrings[] = {
     {kestrel_strings::kAlertCaption, "Emberline Alert"},
 };
 
-const W32ResourceTable kResources = {
-    nullptr, 0, kStrings, sizeof kStrings / sizeof kStrings[0], nullptr, 0, nullptr, 0,
-    nullptr, 0, nullptr,  0};
+const W32ResourceTable kResources = {nullptr, 0, kStrings, sizeof kStrings / sizeof kStrings[0],
+                                     nullptr, 0, nullptr,  0,
+                                     nullptr, 0, nullptr,  0};
 
-}  // namespace
+} // namespace
 
 HINSTANCE KestrelResourceModule() {
     static const HINSTANCE module = W32RegisterModule("EmberlineFilter", &kResources);

@@ -10,7 +10,7 @@ namespace kestrel_strings {
 inline constexpr UINT kLightLimit = 17001;
 inline constexpr UINT kAlertCaption = 18008;
 
-}  // namespace kestrel_strings
+} // namespace kestrel_strings
 
 // The filter's module instance (registered on first use, for the process).
 HINSTANCE KestrelResourceModule();

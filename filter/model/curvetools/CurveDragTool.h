@@ -12,7 +12,7 @@
 class K3DObject;
 
 class k3DNurbsCurDragManipulator : public K3DTranslateManipulator {
-public:
+ public:
   explicit k3DNurbsCurDragManipulator(int32_t cursorId);
 
   void Track(const KToolEvent& event, bool* handled) override;
@@ -34,7 +34,7 @@ public:
   // Steps of this length or less are dropped.
   static constexpr float kSmallestStep = 0.0001f;
 
-protected:
+ protected:
   bool fDragging = false;
   bool fMoved = false;
   K3DObject* fTarget = nullptr;

@@ -16,7 +16,7 @@ KVector3D Mirrored(const KVector3D& a, const KVector3D& p, const KVector3D& keep
   return KVector3D(2.0f * a.x - p.x, 2.0f * a.y - p.y, 2.0f * a.z - p.z, keep.w);
 }
 
-}  // namespace
+} // namespace
 
 k3DNurbsCurDrawManipulator::k3DNurbsCurDrawManipulator() {
   for (KVector3D& p : fPoints) p = KVector3D(0.0f, 0.0f, 0.0f, 1.0f);
@@ -84,8 +84,8 @@ void k3DNurbsCurDrawManipulator::DragHandles(const KVector3D& p) {
 bool k3DNurbsCurDrawManipulator::Deactivate(WView* view) {
   if (fClickCount < 2 && fModel != nullptr) {
     auto* view3D = dynamic_cast<K3DView*>(view != nullptr ? view : fDrawView);
-    auto* scene = view3D != nullptr ? dynamic_cast<VCSceneManager*>(view3D->GetSceneManager())
-                                    : nullptr;
+    auto* scene =
+        view3D != nullptr ? dynamic_cast<VCSceneManager*>(view3D->GetSceneManager()) : nullptr;
     if (scene != nullptr) {
       scene->GetSelection()->Remove(fModel);
       scene->DeleteModel(fModel);

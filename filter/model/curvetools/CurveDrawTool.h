@@ -18,7 +18,7 @@
 class VCModel;
 
 class k3DNurbsCurDrawManipulator : public K3DManipulator {
-public:
+ public:
   static constexpr int32_t kCursorId = 10007;
 
   k3DNurbsCurDrawManipulator();
@@ -41,7 +41,7 @@ public:
   const KVector3D& GetPoint(int i) const { return fPoints[i]; }
   WPoint GetFirstClickPoint() const { return fFirstClick; }
 
-protected:
+ protected:
   void AddPoint(const KVector3D& p);
   void DragHandles(const KVector3D& p);
 

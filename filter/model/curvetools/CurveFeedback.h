@@ -10,7 +10,7 @@
 #include "model/pathedit/PointMarkers.h"
 
 class CurveFeedback {
-public:
+ public:
   // Made at the three points.
   CurveFeedback(const KVector3D& in, const KVector3D& anchor, const KVector3D& out);
   void MoveTo(const KVector3D& in, const KVector3D& anchor, const KVector3D& out);
@@ -19,7 +19,7 @@ public:
   DObject* const* Objects() const { return fObjects; }
   static constexpr int kObjectCount = 5;
 
-private:
+ private:
   DBezierCtHndMarker fIn;
   DBezierSelMarker fAnchor;
   DBezierCtHndMarker fOut;

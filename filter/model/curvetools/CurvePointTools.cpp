@@ -12,7 +12,7 @@ KVector3D Mirrored(const KVector3D& a, const KVector3D& p, const KVector3D& keep
   return KVector3D(2.0f * a.x - p.x, 2.0f * a.y - p.y, 2.0f * a.z - p.z, keep.w);
 }
 
-}  // namespace
+} // namespace
 
 k3DNurbsCurAddPtManipulator::k3DNurbsCurAddPtManipulator() {
   for (KVector3D& p : fPoints) p = KVector3D(0.0f, 0.0f, 0.0f, 1.0f);

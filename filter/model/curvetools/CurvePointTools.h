@@ -25,7 +25,7 @@ class K3DObject;
 class VCModel;
 
 class k3DNurbsCurAddPtManipulator : public K3DTranslateManipulator {
-public:
+ public:
   static constexpr int32_t kCursorId = 10016;
   enum Mode : int32_t { kExtendStart = 0, kExtendEnd = 1, kInsert = 2, kNothing = 3 };
 
@@ -53,7 +53,7 @@ public:
   int32_t GetMode() const { return fMode; }
   VCModel* GetTarget() const { return fTarget; }
 
-protected:
+ protected:
   void DragNewPoint(const KVector3D& world);
 
   VCModel* fTarget = nullptr;
@@ -68,7 +68,7 @@ protected:
 };
 
 class k3DNurbsCurDelPtManipulator : public K3DTranslateManipulator {
-public:
+ public:
   static constexpr int32_t kCursorId = 10017;
 
   void AdjustCursor(int32_t) override { fCursor.Set(); }
@@ -79,7 +79,7 @@ public:
 
   bool HasChanged() const { return fChanged; }
 
-private:
+ private:
   bool fChanged = false;
   KCursor fCursor{kCursorId};
 };

@@ -25,7 +25,7 @@ const DDisplayGroup* MarkersOf(K3DObject* object) {
   return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 bool PickDisplayedPoint(K3DManipulator& tool, K3DObject* picked, WPoint press) {
   auto* model = dynamic_cast<VCModel*>(picked);

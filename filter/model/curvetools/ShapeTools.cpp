@@ -26,7 +26,7 @@ KVector3D CentreOf(const PrimBox& box) {
                    box.corner.z + w * box.xAxis.z + h * box.yAxis.z, 1.0f);
 }
 
-}  // namespace
+} // namespace
 
 double ShapeStartAngle(int32_t sides) {
   if (sides == 3 || sides == 5) return -kPi / 2.0f;
@@ -99,8 +99,8 @@ void k3dNurbsCurPrimManipulator::MakePreview() {
                                                      fCurve->knots->values, fCurve->degree);
   if (fPreviewModel == nullptr) {
     auto* view = dynamic_cast<K3DView*>(GetTrackedView());
-    auto* scene = view != nullptr ? dynamic_cast<VKestrelSceneManager*>(view->GetSceneManager())
-                                  : nullptr;
+    auto* scene =
+        view != nullptr ? dynamic_cast<VKestrelSceneManager*>(view->GetSceneManager()) : nullptr;
     DObject::CheckNil(scene);
     DNURBSCurveObject* shown = display.release();
     fPreviewModel = scene->NewNurbsCurveModel(shown);
@@ -168,8 +168,8 @@ k3DNurbsCurOvalManipulator::k3DNurbsCurOvalManipulator() : k3dNurbsCurPrimManipu
 
 bool k3DNurbsCurOvalManipulator::BuildShape(const PrimBox& box) {
   VCArc arc;
-  if (arc.Define(box.width / 2, box.height / 2, 0.0, 360.0, CentreOf(box), box.xAxis,
-                 box.yAxis) != kCurveOk)
+  if (arc.Define(box.width / 2, box.height / 2, 0.0, 360.0, CentreOf(box), box.xAxis, box.yAxis) !=
+      kCurveOk)
     return false;
   return Show(arc.TakeCurve());
 }

@@ -34,7 +34,7 @@ struct PrimBox {
 };
 
 class k3dNurbsCurPrimManipulator : public K3DManipulator {
-public:
+ public:
   explicit k3dNurbsCurPrimManipulator(int32_t cursorId);
 
   void Track(const KToolEvent& event, bool* handled) override;
@@ -53,7 +53,7 @@ public:
   // A box must be more than this many pixels wide and high.
   static constexpr int32_t kMinimumBoxPixels = 3;
 
-protected:
+ protected:
   // Shows `curve` (taken) in the preview; true.
   bool Show(VCNurbsCurve* curve);
 
@@ -67,21 +67,21 @@ protected:
 };
 
 class k3DNurbsCurNGonManipulator : public k3dNurbsCurPrimManipulator {
-public:
+ public:
   k3DNurbsCurNGonManipulator();
   explicit k3DNurbsCurNGonManipulator(int32_t sides);
   bool BuildShape(const PrimBox& box) override;
 };
 
 class k3DNurbsCurStarManipulator : public k3dNurbsCurPrimManipulator {
-public:
+ public:
   k3DNurbsCurStarManipulator();
   explicit k3DNurbsCurStarManipulator(int32_t points);
   bool BuildShape(const PrimBox& box) override;
 };
 
 class k3DNurbsCurOvalManipulator : public k3dNurbsCurPrimManipulator {
-public:
+ public:
   k3DNurbsCurOvalManipulator();
   bool BuildShape(const PrimBox& box) override;
 };

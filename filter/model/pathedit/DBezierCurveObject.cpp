@@ -53,8 +53,8 @@ bool DBezierCurveObject::Build(int32_t count, const KVector3D* points, VCNurbsCu
     fEndLine = std::make_unique<DLineObject>(c.Homogenize(), d.Homogenize(), kHandleColour[0],
                                              kHandleColour[1], kHandleColour[2]);
   }
-  fDisplayCurve = std::make_unique<DNURBSCurveObject>(count, points, 2 * count, knots.get(),
-                                                      count - 1);
+  fDisplayCurve =
+      std::make_unique<DNURBSCurveObject>(count, points, 2 * count, knots.get(), count - 1);
   if (fDisplayCurve->GetQ3Object() == nullptr) {
     Clear();
     return false;

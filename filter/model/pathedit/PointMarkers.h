@@ -18,14 +18,14 @@ class DBitmapMarker : public DMarkerObject {
   void MakeMarker(float x, float y, float z, const unsigned char* rows, float r, float g, float b);
 };
 
-#define CV_POINT_MARKER_CLASS(Name)                                \
-  class Name : public DBitmapMarker {                              \
-   public:                                                         \
-    Name() = default;                                              \
-    explicit Name(const KVector3D& p) { CreateAt(p); }             \
-    Name(float x, float y, float z) { Create(x, y, z); }           \
-    Name(float x, float y, float z, float) { Create(x, y, z); }    \
-    void Create(float x, float y, float z) override;               \
+#define CV_POINT_MARKER_CLASS(Name)                             \
+  class Name : public DBitmapMarker {                           \
+   public:                                                      \
+    Name() = default;                                           \
+    explicit Name(const KVector3D& p) { CreateAt(p); }          \
+    Name(float x, float y, float z) { Create(x, y, z); }        \
+    Name(float x, float y, float z, float) { Create(x, y, z); } \
+    void Create(float x, float y, float z) override;            \
   };
 
 CV_POINT_MARKER_CLASS(DNURBSCtrlPointMarker)

@@ -40,7 +40,7 @@ void MoveHandleAtJoint(KVector3D& opposite, const KVector3D& oppositeAnchor,
   opposite = WithWeightOf(result, opposite);
 }
 
-}  // namespace
+} // namespace
 
 int32_t VCBezierCurveModel::ClassifyPickedPoint(int32_t& global, int32_t& segment,
                                                 int32_t& local) const {

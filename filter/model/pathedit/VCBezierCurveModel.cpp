@@ -62,7 +62,7 @@ DBezierCurveObject* VCBezierCurveModel::MakeSegment(int32_t count, const KVector
   if (fDisplayedSegments == 0) fPointsPerSegment = count;
   VCNurbsCurve* curve = BezierCurveFromPoints(count, points);
   if (curve == nullptr) return nullptr;
-  if (!segment->Build(count, points, curve)) return nullptr;  // Build released the curve
+  if (!segment->Build(count, points, curve)) return nullptr; // Build released the curve
   return segment.release();
 }
 
@@ -117,7 +117,7 @@ bool VCBezierCurveModel::IsSmoothJoin(const KVector3D& inHandle, const KVector3D
 }
 
 bool VCBezierCurveModel::SetFromNurbsCurve(const VCNurbsCurve& curve) {
-  if (curve.degree != 3) return false;  // pieces of four points only
+  if (curve.degree != 3) return false; // pieces of four points only
   int32_t pieceCount = 0;
   KVector3D** pieces = nullptr;
   if (curve.Decompose(pieceCount, pieces) != kCurveOk) return false;
@@ -217,7 +217,7 @@ VCNurbsCurve* VCBezierCurveModel::BuildNurbsCurve() const {
   std::vector<double> knots(static_cast<size_t>(4 * S + 4));
   for (int32_t i = 0; i < S; ++i) {
     const VCNurbsCurve* curve = GetSegment(i)->GetCurve();
-    if (curve->GetControlPointCount() != 4) return nullptr;  // cubic segments only
+    if (curve->GetControlPointCount() != 4) return nullptr; // cubic segments only
     curve->CopyControlPoints(&points[static_cast<size_t>(4 * i)]);
     for (int32_t j = 0; j < 4; ++j) knots[static_cast<size_t>(4 * i + j)] = i + 1;
   }

@@ -31,7 +31,7 @@ class VCNurbsCurve;
 class VNurbsCurvePath;
 
 class VCBezierCurveModel : public VKestrelModel, public VCPickedPointTarget {
-public:
+ public:
   // Point kinds of ClassifyPickedPoint.
   enum PointKind : int32_t { kNoPoint = 0, kAnchor = 1, kHandle = 2, kInteriorPoint = 3 };
   // Joint kinds.
@@ -128,7 +128,7 @@ public:
   DDisplayGroup& GetMarkerGroup() const { return *fMarkerGroup; }
   DDisplayGroup& GetFeedbackGroup() const { return *fFeedbackGroup; }
 
-private:
+ private:
   int32_t IndexOfSegment(const DBezierCurveObject* segment) const;
   void SetSegmentPoint(DBezierCurveObject& segment, int32_t index, const KVector3D& point);
   void DisplayAllSegments();
@@ -154,6 +154,6 @@ private:
 
 // Runs AddSegmentDisplay(segment) of the model given as the argument.
 class add_bezCurSegment_functoid : public KListFunctoid {
-public:
+ public:
   void operator()(KListEntry* entry, KListArgument argument) override;
 };

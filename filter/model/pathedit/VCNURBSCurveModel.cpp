@@ -12,14 +12,16 @@ VCNURBSCurveModel::VCNURBSCurveModel(DNURBSCurveObject* displayCurve, uint32_t i
 
 VCNURBSCurveModel::~VCNURBSCurveModel() = default;
 
-void VCNURBSCurveModel::SetPickedPointId(uint32_t pickId) { AdoptPointHit(*this, fModelId, pickId); }
+void VCNURBSCurveModel::SetPickedPointId(uint32_t pickId) {
+  AdoptPointHit(*this, fModelId, pickId);
+}
 
 void VCNURBSCurveModel::SetCurve(VCNurbsCurve* curve, DNURBSCurveObject* displayCurve) {
   if (fCurve) {
     ClearAll();
     SetDisplayCurve(displayCurve);
   } else if (displayCurve != fDisplayCurve.get()) {
-    delete displayCurve;  // the constructor's display curve stays
+    delete displayCurve; // the constructor's display curve stays
   }
   fCurve.reset(curve);
   fPointCount = curve != nullptr ? curve->GetControlPointCount() : 0;

@@ -21,7 +21,7 @@ class VCNurbsCurve;
 class VNurbsCurvePath;
 
 class VCNURBSCurveModel : public VKestrelModel, public VCPickedPointTarget {
-public:
+ public:
   // The nearest hit of the pick that chose the model (see PickIds.h).
   void SetPickedPointId(uint32_t pickId) override;
   // Takes the display curve, which the model draws.
@@ -54,7 +54,7 @@ public:
   int32_t GetPointCount() const { return fPointCount; }
   DMarkerObject* GetMarker(int32_t i) const { return fMarkers[i].get(); }
 
-private:
+ private:
   int32_t PickedIndex() const;
 
   std::unique_ptr<VCNurbsCurve> fCurve;

@@ -10,8 +10,8 @@
 #include "framework/KVector3D.h"
 
 class VCustomPathData : public KListEntry {
-public:
-  static constexpr int32_t kNameSize = 259;  // up to 258 characters and a NUL
+ public:
+  static constexpr int32_t kNameSize = 259; // up to 258 characters and a NUL
 
   VCustomPathData();
   ~VCustomPathData() override;
@@ -37,5 +37,5 @@ public:
   char name[kNameSize] = {};
   KVector3D startTangent;
   KVector3D startNormal;
-  uint8_t editKind = 0;  // 1: edited as Bezier segments, 0: a plain NURBS path
+  uint8_t editKind = 0; // 1: edited as Bezier segments, 0: a plain NURBS path
 };

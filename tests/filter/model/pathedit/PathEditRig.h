@@ -66,13 +66,13 @@ inline K3DObject* PickAt(VC3DView& view, WPoint point) {
 }
 
 class DragTool : public k3DNurbsCurDragManipulator {
-public:
+ public:
   DragTool() : k3DNurbsCurDragManipulator(10018) {}
   void ApplyDelta(const KVector3D& delta) override { fTarget->Translate(delta); }
 };
 
 class HandleTool : public k3DNurbsCurDragManipulator {
-public:
+ public:
   HandleTool() : k3DNurbsCurDragManipulator(10019) {}
   bool PickTargetPoint() override { return fTarget->PickPoint(true); }
   void ApplyDelta(const KVector3D& delta) override {
@@ -88,7 +88,7 @@ inline VKestrelSceneManager& SceneOf(WView* view) {
 }
 
 class DrawTool : public k3DNurbsCurDrawManipulator {
-public:
+ public:
   void CreateModel() override {
     fModel = SceneOf(fDrawView).NewBezierCurveModel(new DDisplayGroup());
   }
@@ -113,7 +113,7 @@ public:
 // The add tool with the press the view's subclass makes, the mode set by
 // the test beforehand.
 class AddTool : public k3DNurbsCurAddPtManipulator {
-public:
+ public:
   explicit AddTool(VCBezierCurveModel** pathModel) : fPathModel(pathModel) {}
   void SetMode(int32_t mode) { fMode = mode; }
   void FindModel() override { fTarget = *fPathModel; }
@@ -154,12 +154,12 @@ public:
     return true;
   }
 
-private:
+ private:
   VCBezierCurveModel** fPathModel;
 };
 
 class DeleteTool : public k3DNurbsCurDelPtManipulator {
-public:
+ public:
   K3DObject* FindTarget(const KToolEvent& event) override {
     if (fSelection != nullptr) fSelection->Clear();
     return dynamic_cast<VCBezierCurveModel*>(
@@ -171,7 +171,7 @@ public:
 // tools do once they have taken the shape.
 template <class Shape>
 class FinishingShapeTool : public Shape {
-public:
+ public:
   void EndTrack(const KToolEvent& event, bool* handled) override {
     Shape::EndTrack(event, handled);
     this->ResetBox();
@@ -179,7 +179,7 @@ public:
 };
 
 class PathView : public VC3DView {
-public:
+ public:
   explicit PathView(HWND window) : VC3DView(window) {}
   VCSceneManager* NewSceneManager() override { return new VKestrelSceneManager(); }
   void CreateTools() override {
@@ -188,7 +188,8 @@ public:
     SetToolAt(kHandleTool, new KTool(new HandleTool(), nullptr));
     SetToolAt(kDrawTool, new KTool(new DrawTool(), nullptr));
     SetToolAt(kOvalTool, new KTool(new FinishingShapeTool<k3DNurbsCurOvalManipulator>(), nullptr));
-    SetToolAt(kPolygonTool, new KTool(new FinishingShapeTool<k3DNurbsCurNGonManipulator>(), nullptr));
+    SetToolAt(kPolygonTool,
+              new KTool(new FinishingShapeTool<k3DNurbsCurNGonManipulator>(), nullptr));
     SetToolAt(kStarTool, new KTool(new FinishingShapeTool<k3DNurbsCurStarManipulator>(), nullptr));
     SetToolAt(kAddTool, new KTool(new AddTool(&pathModel), nullptr));
     SetToolAt(kDeleteTool, new KTool(new DeleteTool(), nullptr));
@@ -198,7 +199,7 @@ public:
 };
 
 class PathEditTest : public ::testing::Test {
-protected:
+ protected:
   static constexpr int kSize = 400;
 
   void SetUp() override {
@@ -289,7 +290,7 @@ protected:
     return model;
   }
 
-private:
+ private:
   std::unique_ptr<VC3DSystem> system_;
   std::unique_ptr<WindowRig> rig_;
   std::unique_ptr<PathView> view_;
@@ -301,4 +302,4 @@ inline void ExpectPoint(const KVector3D& p, float x, float y, float z, float tol
   EXPECT_NEAR(p.z / p.w, z, tolerance);
 }
 
-}  // namespace pathedit_test
+} // namespace pathedit_test

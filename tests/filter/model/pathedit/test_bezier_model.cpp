@@ -37,7 +37,7 @@ const KVector3D& CurvePoint(const VCBezierCurveModel& model, int segment, int i)
 }
 
 class BezierModel : public PathEditTest {
-protected:
+ protected:
   // Picks the point as the scene's picker would name it.
   void PickPoint(VCBezierCurveModel& model, int global) {
     model.SetPickedId(PointPickId(model.GetObjectId(), global));
@@ -83,7 +83,7 @@ TEST_F(BezierModel, ClosingAppendsASegmentOnlyWhenTheEndsDiffer) {
   EXPECT_TRUE(open->ClosePath());
   ASSERT_EQ(open->GetSegmentCount(), 3);
   ExpectPoint(CurvePoint(*open, 2, 0), 6, 0, 0);
-  ExpectPoint(CurvePoint(*open, 2, 1), 8, -1, 0);  // 2 A - H of the last anchor
+  ExpectPoint(CurvePoint(*open, 2, 1), 8, -1, 0); // 2 A - H of the last anchor
   ExpectPoint(CurvePoint(*open, 2, 2), -8, -1, 0);
   ExpectPoint(CurvePoint(*open, 2, 3), -6, 0, 0);
 
@@ -98,7 +98,7 @@ TEST_F(BezierModel, ClosingAppendsASegmentOnlyWhenTheEndsDiffer) {
 TEST_F(BezierModel, AKinkWithATripleKnotBecomesACornerJoint) {
   // Three cubic pieces: a smooth join (simple knot) at u = 1, a kink (triple
   // knot) at u = 2.
-  const KVector3D points[8] = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0},
+  const KVector3D points[8] = {{0, 0, 0},  {1, 1, 0}, {2, 1, 0}, {3, 0, 0},
                                {4, -1, 0}, {5, 0, 0}, {6, 4, 0}, {7, 4, 0}};
   const double knots[12] = {0, 0, 0, 0, 1, 2, 2, 2, 3, 3, 3, 3};
   VCNurbsCurve curve;
@@ -117,7 +117,7 @@ TEST_F(BezierModel, AKinkWithATripleKnotBecomesACornerJoint) {
 TEST_F(BezierModel, SelectNextPointStepsThroughTheAnchors) {
   VCBezierCurveModel* open = StraightPath({{-6, 0, 0}, {0, 3, 0}, {6, 0, 0}});
   open->SelectNextPoint();
-  EXPECT_EQ(open->GetSelectedGlobal(), -1);  // only while the markers are shown
+  EXPECT_EQ(open->GetSelectedGlobal(), -1); // only while the markers are shown
   open->ShowMarkers(true);
   std::vector<int> seen;
   for (int i = 0; i < 4; ++i) {
@@ -179,7 +179,7 @@ TEST_F(BezierModel, AHandleDraggedOntoItsAnchorWritesNoNaN) {
   const KVector3D second[4] = {{0, 0, 0}, {1, 0, 0}, {4, 0, 0}, {6, 0, 0}};
   ASSERT_TRUE(model->AppendSegment(4, first));
   ASSERT_TRUE(model->AppendSegment(4, second));
-  model->MoveSegmentPoint(1, 1, KVector3D(-1, 0, 0, 0));  // smooth joint, handle on the anchor
+  model->MoveSegmentPoint(1, 1, KVector3D(-1, 0, 0, 0)); // smooth joint, handle on the anchor
   ExpectPoint(CurvePoint(*model, 1, 1), 0, 0, 0);
   ExpectPoint(CurvePoint(*model, 0, 2), -2, 0, 0);
   model->BuildPath();
@@ -201,9 +201,9 @@ TEST_F(BezierModel, MovingAnAnchorCarriesBothHandlesAndTheOtherCopy) {
 
 TEST_F(BezierModel, InsertingSplitsTheNearestSegmentAwayFromItsEnds) {
   VCBezierCurveModel* model = StraightPath({{0, 0, 0}, {6, 0, 0}});
-  EXPECT_FALSE(model->InsertPointNear(KVector3D(0.003f, 0, 0)));  // t = 0.0005
+  EXPECT_FALSE(model->InsertPointNear(KVector3D(0.003f, 0, 0))); // t = 0.0005
   EXPECT_EQ(model->GetSegmentCount(), 1);
-  EXPECT_FALSE(model->InsertPointNear(KVector3D(3, 11, 0)));  // 10 units or more away
+  EXPECT_FALSE(model->InsertPointNear(KVector3D(3, 11, 0))); // 10 units or more away
   // The nearest sample of the curve's polyline places the point.
   EXPECT_TRUE(model->InsertPointNear(KVector3D(3, 1, 0)));
   ASSERT_EQ(model->GetSegmentCount(), 2);
@@ -216,7 +216,7 @@ TEST_F(BezierModel, InsertingSplitsTheNearestSegmentAwayFromItsEnds) {
   VCBezierCurveModel* halves = StraightPath({{0, 0, 0}, {6, 0, 0}});
   halves->ShowMarkers(true);
   halves->SelectNextPoint();
-  halves->SelectNextPoint();  // the end anchor is selected and keeps it
+  halves->SelectNextPoint(); // the end anchor is selected and keeps it
   ASSERT_TRUE(halves->SplitSegment(0, 0.5));
   ASSERT_EQ(halves->GetSegmentCount(), 2);
   for (int i = 0; i < 4; ++i) {
@@ -264,5 +264,5 @@ TEST_F(BezierModel, EndTangentPointsMirrorTheLastHandle) {
   ExpectPoint(start[2], -0.5f, 1, 0);
 }
 
-}  // namespace
-}  // namespace pathedit_test
+} // namespace
+} // namespace pathedit_test

@@ -134,7 +134,7 @@ TEST_F(CurveTools, TheAddToolExtendsEitherEndSmoothly) {
   const KVector3D p = WorldOf(end);
   ASSERT_EQ(model->GetSegmentCount(), 2);
   ExpectPoint(CurvePoint(*model, 1, 0), 2, 0, 0);
-  ExpectPoint(CurvePoint(*model, 1, 1), 3, -1, 0);  // 2 A - H
+  ExpectPoint(CurvePoint(*model, 1, 1), 3, -1, 0); // 2 A - H
   ExpectPoint(CurvePoint(*model, 1, 2), p.x, p.y, 0, 1e-3f);
   ExpectPoint(CurvePoint(*model, 1, 3), p.x, p.y, 0, 1e-3f);
 
@@ -145,20 +145,20 @@ TEST_F(CurveTools, TheAddToolExtendsEitherEndSmoothly) {
   ASSERT_EQ(model->GetSegmentCount(), 3);
   ExpectPoint(CurvePoint(*model, 0, 0), q.x, q.y, 0, 1e-3f);
   ExpectPoint(CurvePoint(*model, 0, 1), q.x, q.y, 0, 1e-3f);
-  ExpectPoint(CurvePoint(*model, 0, 2), -5, -2, 0);  // 2 A - H
+  ExpectPoint(CurvePoint(*model, 0, 2), -5, -2, 0); // 2 A - H
   ExpectPoint(CurvePoint(*model, 0, 3), -4, 0, 0);
 
   // Dragging after the press pulls the new start handle out.
   Down(start);
   Drag(Offset(start, 2, 0));
-  ExpectPoint(CurvePoint(*model, 0, 1), q.x, q.y, 0, 1e-3f);  // 2 pixels: nothing
+  ExpectPoint(CurvePoint(*model, 0, 1), q.x, q.y, 0, 1e-3f); // 2 pixels: nothing
   Up(Offset(start, 2, 0));
 }
 
 TEST_F(CurveTools, TheDeleteToolDeletesAnchorsButNotHandles) {
   VCBezierCurveModel* model = StraightPath({{-6, 0, 0}, {0, 6, 0}, {6, 0, 0}});
   model->BeginPointEditing();
-  model->SelectNextPoint();  // anchor 0 selected: its handle is shown
+  model->SelectNextPoint(); // anchor 0 selected: its handle is shown
   view().SelectTool(kDeleteTool);
   auto& tool = ToolOf<DeleteTool>(kDeleteTool);
   const WPoint handle = WindowOf(KVector3D(-4, 2, 0));
@@ -177,5 +177,5 @@ TEST_F(CurveTools, TheDeleteToolDeletesAnchorsButNotHandles) {
   ExpectPoint(CurvePoint(*model, 0, 3), 6, 0, 0);
 }
 
-}  // namespace
-}  // namespace pathedit_test
+} // namespace
+} // namespace pathedit_test

@@ -40,7 +40,7 @@ KVector3D DisplayPoint(const VCNURBSCurveModel& model, int i) {
 }
 
 class NurbsModel : public PathEditTest {
-protected:
+ protected:
   VCNURBSCurveModel* MakeModel(const std::vector<KVector3D>& points, bool closed) {
     VCNurbsCurve* curve = Polyline(points, closed);
     VCNURBSCurveModel* model = scene().NewNurbsCurveModel(DisplayOf(*curve));
@@ -51,12 +51,13 @@ protected:
 };
 
 TEST_F(NurbsModel, AClosedSquareMovesBothEndsOfItsOutline) {
-  const std::vector<KVector3D> square = {{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}, {-5, -5, 0}};
+  const std::vector<KVector3D> square = {
+      {-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}, {-5, -5, 0}};
   VCNURBSCurveModel* model = MakeModel(square, true);
   ASSERT_EQ(PickAt(view(), WindowOf(square[4])), model);
   const int picked = PickedPoint(model->GetPickedId());
   EXPECT_TRUE(picked == 0 || picked == 4) << picked;
-  model->SetPickedId(PointPickId(model->GetObjectId(), 4));  // the marker of top byte 5
+  model->SetPickedId(PointPickId(model->GetObjectId(), 4)); // the marker of top byte 5
   ExpectPoint(model->GetSelectedPoint(), -5, -5, 0);
   model->Translate(KVector3D(1, 0, 0, 0));
   for (int i : {0, 4}) {
@@ -65,7 +66,8 @@ TEST_F(NurbsModel, AClosedSquareMovesBothEndsOfItsOutline) {
     ExpectPoint(DisplayPoint(*model, i), -4, -5, 0);
     ExpectPoint(model->GetCurve()->GetControlPointValue(i), -4, -5, 0);
   }
-  for (int i : {1, 2, 3}) ExpectPoint(model->GetMarker(i)->GetPosition(), square[i].x, square[i].y, 0);
+  for (int i : {1, 2, 3})
+    ExpectPoint(model->GetMarker(i)->GetPosition(), square[i].x, square[i].y, 0);
   // An id without a point moves nothing.
   model->SetPickedId(7);
   model->Translate(KVector3D(1, 0, 0, 0));
@@ -175,5 +177,5 @@ TEST(CustomPathData, SetNeedsTwoPointsAndKeepsKnotsOnlyWhenGiven) {
   EXPECT_EQ(VCustomPathData::kNameSize, 259);
 }
 
-}  // namespace
-}  // namespace pathedit_test
+} // namespace
+} // namespace pathedit_test

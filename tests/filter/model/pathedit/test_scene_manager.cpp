@@ -14,7 +14,7 @@ namespace {
 
 // The bounding box of everything the scene manager submits.
 class SceneBounds : public DSubmitLoop {
-public:
+ public:
   SceneBounds(VKestrelSceneManager& scene, DExtViewer& viewer) : fScene(scene) {
     SetViewer(&viewer);
   }
@@ -24,7 +24,7 @@ public:
   void PassHook() override {}
   TQ3BoundingBox box{};
 
-private:
+ private:
   VKestrelSceneManager& fScene;
 };
 
@@ -117,5 +117,5 @@ TEST_F(SceneManager, ResetToolsAsksTheViewsListeners) {
   EXPECT_EQ(listener.heard, 1);
 }
 
-}  // namespace
-}  // namespace pathedit_test
+} // namespace
+} // namespace pathedit_test

@@ -14,8 +14,8 @@ class Segments : public Q3FrameworkTest {};
 
 std::vector<KVector3D> Points(int n) {
   std::vector<KVector3D> points;
-  for (int i = 0; i < n; ++i) points.emplace_back(static_cast<float>(i), static_cast<float>(i * i),
-                                                  0.0f, 1.0f);
+  for (int i = 0; i < n; ++i)
+    points.emplace_back(static_cast<float>(i), static_cast<float>(i * i), 0.0f, 1.0f);
   return points;
 }
 
@@ -69,7 +69,7 @@ TEST_F(Segments, MarkerClassesLinesAndKnotsFollowThePointCount) {
       EXPECT_EQ(LineEnd(*segment.GetStartLine(), 1).x, 5.0f);
       EXPECT_EQ(LineEnd(*segment.GetEndLine(), 1).x, 1.0f);
     }
-    if (c.n == 2) segment.UpdateHandleLines(0);  // no lines: nothing happens
+    if (c.n == 2) segment.UpdateHandleLines(0); // no lines: nothing happens
   }
 }
 
@@ -117,4 +117,4 @@ TEST_F(Segments, BuildFailsWithTooFewPointsAndLeavesTheObjectEmpty) {
   EXPECT_EQ(segment.GetDisplayCurve(), nullptr);
 }
 
-}  // namespace
+} // namespace

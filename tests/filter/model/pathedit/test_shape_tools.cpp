@@ -11,7 +11,7 @@ namespace pathedit_test {
 namespace {
 
 class ShapeTools : public PathEditTest {
-protected:
+ protected:
   void TearDown() override {
     ShapeToolSettings::polygonSides = 4;
     ShapeToolSettings::starPoints = 5;
@@ -47,7 +47,7 @@ TEST_F(ShapeTools, ABoxNeedsMoreThanThreePixelsEachWay) {
   for (int d = 10; d <= 50; d += 10) Drag(Offset(at, d, d));
   EXPECT_EQ(tool.GetPreviewModel(), preview);
   Up(Offset(at, 50, 50));
-  EXPECT_EQ(tool.GetPreviewModel(), nullptr);  // let go on release
+  EXPECT_EQ(tool.GetPreviewModel(), nullptr); // let go on release
   EXPECT_EQ(scene().GetModelCount(), 1u);
 }
 
@@ -131,5 +131,5 @@ TEST_F(ShapeTools, TheOvalIsAClosedRationalQuadratic) {
               oval->GetControlPointValue(8).y, 0);
 }
 
-}  // namespace
-}  // namespace pathedit_test
+} // namespace
+} // namespace pathedit_test
