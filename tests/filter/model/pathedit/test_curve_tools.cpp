@@ -46,6 +46,29 @@ TEST_F(CurveTools, TheDragToolMovesThePressedAnchorWithItsHandles) {
   Up(to);
 }
 
+TEST_F(CurveTools, TheHandleToolRetractsAnAnchorsHandlesAndPullsThemOutSymmetrically) {
+  VCBezierCurveModel* model = StraightPath({{-6, 0, 0}, {0, 0, 0}, {6, 0, 0}});
+  model->BeginPointEditing();
+  view().SelectTool(kHandleTool);
+  const WPoint at = WindowOf(KVector3D(0, 0, 0));
+  Down(at);
+  ASSERT_TRUE(ToolOf<HandleTool>(kHandleTool).IsDragging());
+  EXPECT_EQ(model->GetSegment(0)->endJoint, VCBezierCurveModel::kSymmetric);
+  EXPECT_EQ(model->GetSegment(1)->startJoint, VCBezierCurveModel::kSymmetric);
+  ExpectPoint(CurvePoint(*model, 0, 2), 0, 0, 0);
+  ExpectPoint(CurvePoint(*model, 1, 1), 0, 0, 0);
+  const WPoint to = Offset(at, 0, -30);
+  Drag(to);
+  Up(to);
+  const KVector3D pulled = WorldOf(to) - WorldOf(at);
+  // The handle of the pressed copy's segment follows; the other mirrors it.
+  const int own = model->GetSelectedSegment();
+  const KVector3D ownHandle = own == 0 ? CurvePoint(*model, 0, 2) : CurvePoint(*model, 1, 1);
+  const KVector3D otherHandle = own == 0 ? CurvePoint(*model, 1, 1) : CurvePoint(*model, 0, 2);
+  ExpectPoint(ownHandle, pulled.x, pulled.y, 0, 1e-3f);
+  ExpectPoint(otherHandle, -pulled.x, -pulled.y, 0, 1e-3f);
+}
+
 TEST_F(CurveTools, APressOnTheCurveBetweenPointsClearsTheSelection) {
   VCBezierCurveModel* model = StraightPath({{-6, 0, 0}, {6, 0, 0}});
   model->BeginPointEditing();
