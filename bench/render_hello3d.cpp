@@ -37,10 +37,11 @@
 // the shadows --shadows asks for; shadow maps are made before the timed
 // frames and their time is reported apart.
 //
-// Reported per frame: time, rows per second and shaded pixels per second,
+// Reported per frame: time (and the processor time, which a busy machine
+// stretches less), rows per second and shaded pixels per second,
 // where shaded pixels are the image's pixels not of the background colour
 // (what the frame shows of the scene, overdraw not counted); then the
-// median frame's wall-clock time and the processor time per frame.
+// median frame's wall-clock time and the processor time per frame again.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -493,11 +494,10 @@ int main(int argc, char **argv) {
   double frame = total / repeat;
   std::sort(frames.begin(), frames.end());
   std::printf(
-      "%s, shadows %s, %ux%u scale %u: %zu triangles, %.4f s per frame, %.0f rows/s, %.0f shaded "
-      "pixels/s "
-      "(%zu shaded pixels)\n",
+      "%s, shadows %s, %ux%u scale %u: %zu triangles, %.4f s per frame (%.4f s of processor "
+      "time), %.0f rows/s, %.0f shaded pixels/s (%zu shaded pixels)\n",
       execute.c_str(), shadows.c_str(), width, height, scale, text.indices.size() / 3 + 2, frame,
-      height / frame, shaded / frame, shaded);
+      cpu_total / repeat, height / frame, shaded / frame, shaded);
   // On a shared machine the median and the processor time say more than
   // the mean of the wall-clock times.
   std::printf("frames: median %.4f s, processor %.4f s per frame\n", frames[frames.size() / 2],
