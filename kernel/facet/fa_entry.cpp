@@ -12,6 +12,7 @@
 #include "fa_edgeseg.h"
 #include "fa_quad.h"
 #include "fa_refine.h"
+#include "fa_seg2d.h"
 #include "fa_surface.h"
 #include "fa_vars.h"
 #include "core/mm_alloc.h"
@@ -53,7 +54,7 @@ const FaUnit kUnits[] = {
     {nullptr, nullptr, nullptr},                    /* generator-curve classes */
     {fa_quad_init, fa_quad_reset, fa_quad_term},    /* subdivision tree records */
     {fa_qsubd_init, fa_qsubd_reset, fa_qsubd_term}, /* subdivision passes */
-    {nullptr, nullptr, nullptr},                    /* 2-D segment lists */
+    {fa_seg2d_init, fa_seg2d_reset, fa_seg2d_term},  /* 2-D segment lists */
     {nullptr, nullptr, nullptr},                    /* region decomposition */
     {nullptr, nullptr, nullptr},                    /* cover */
     {nullptr, nullptr, nullptr},                    /* trim cover */
