@@ -25,6 +25,7 @@ struct SegList {
   CtSegmentLoop spare;
 };
 SegList g_list;
+CtBoolean g_2d_failed;
 
 bool grow(CtInt32 n) {
   CtInt32 capacity = n + kChunk;
@@ -100,6 +101,14 @@ CtBoolean fa_points_equal_at(CtSegment a, CtSegment b, CtDouble tol) {
 
 CtBoolean fa_points_equal(CtSegment a, CtSegment b) {
   return fa_points_equal_at(a, b, FA_EPSILON_2D);
+}
+
+void fa_2d_note_failure(void) { g_2d_failed = CV_TRUE; }
+
+CtBoolean fa_2d_take_failure(void) {
+  CtBoolean failed = g_2d_failed || g_list.failed;
+  g_2d_failed = CV_FALSE;
+  return failed;
 }
 
 void fa_loop_mark_degenerate(CtSegmentLoop loop) {

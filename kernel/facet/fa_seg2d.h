@@ -38,6 +38,12 @@ CtBoolean fa_equal_at(CtDouble a, CtDouble b, CtDouble tol);
 CtBoolean fa_points_equal_at(CtSegment a, CtSegment b, CtDouble tol);
 CtBoolean fa_points_equal(CtSegment a, CtSegment b);
 
+/* A latch for the 2-D units' running dry: a unit that cannot make a
+ * segment or a loop record sets it and stops; the faceting run that called
+ * it reads and clears it, and answers 0x40000006. */
+void fa_2d_note_failure(void);
+CtBoolean fa_2d_take_failure(void);
+
 /* Marks a loop degenerate: (flags & 0x803) | 0x204. */
 void fa_loop_mark_degenerate(CtSegmentLoop loop);
 
