@@ -12,6 +12,7 @@
 #include "fa_edgeseg.h"
 #include "fa_quad.h"
 #include "fa_refine.h"
+#include "fa_s2dmo.h"
 #include "fa_seg2d.h"
 #include "fa_surface.h"
 #include "fa_vars.h"
@@ -55,7 +56,7 @@ const FaUnit kUnits[] = {
     {fa_quad_init, fa_quad_reset, fa_quad_term},    /* subdivision tree records */
     {fa_qsubd_init, fa_qsubd_reset, fa_qsubd_term}, /* subdivision passes */
     {fa_seg2d_init, fa_seg2d_reset, fa_seg2d_term},  /* 2-D segment lists */
-    {nullptr, nullptr, nullptr},                    /* region decomposition */
+    {fa_s2dmo_init, fa_s2dmo_reset, fa_s2dmo_term},  /* region decomposition */
     {nullptr, nullptr, nullptr},                    /* cover */
     {nullptr, nullptr, nullptr},                    /* trim cover */
 };
