@@ -9,6 +9,7 @@
  * have nothing to do yet. */
 #include "fa_api.h"
 #include "fa_builder.h"
+#include "fa_cove.h"
 #include "fa_edgeseg.h"
 #include "fa_quad.h"
 #include "fa_refine.h"
@@ -57,7 +58,7 @@ const FaUnit kUnits[] = {
     {fa_qsubd_init, fa_qsubd_reset, fa_qsubd_term}, /* subdivision passes */
     {fa_seg2d_init, fa_seg2d_reset, fa_seg2d_term},  /* 2-D segment lists */
     {fa_s2dmo_init, fa_s2dmo_reset, fa_s2dmo_term},  /* region decomposition */
-    {nullptr, nullptr, nullptr},                    /* cover */
+    {fa_cove_init, fa_cove_reset, fa_cove_term},    /* cover */
     {nullptr, nullptr, nullptr},                    /* trim cover */
 };
 
