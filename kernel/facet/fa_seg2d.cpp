@@ -111,6 +111,8 @@ CtBoolean fa_2d_take_failure(void) {
   return failed;
 }
 
+CtBoolean fa_2d_failed(void) { return g_2d_failed || g_list.failed; }
+
 void fa_loop_mark_degenerate(CtSegmentLoop loop) {
   loop->flags = (loop->flags & 0x803) | 0x204;
 }

@@ -43,6 +43,7 @@ CtBoolean fa_points_equal(CtSegment a, CtSegment b);
  * it reads and clears it, and answers 0x40000006. */
 void fa_2d_note_failure(void);
 CtBoolean fa_2d_take_failure(void);
+CtBoolean fa_2d_failed(void);
 
 /* Marks a loop degenerate: (flags & 0x803) | 0x204. */
 void fa_loop_mark_degenerate(CtSegmentLoop loop);
