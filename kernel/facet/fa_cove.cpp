@@ -29,6 +29,7 @@ struct CoveState {
   CtDouble second_tolerance;
   FaCoverOut output;
   FaMakeData make_data;
+  CtBoolean triangles; /* emission mode above 2 */
 };
 CoveState g_cove;
 
@@ -414,9 +415,10 @@ void fa_regions_collapse_pole(CtSegmentLoop list, const CtDouble box[4], CtNat8 
   }
 }
 
-void fa_cove_set_output(FaCoverOut output, FaMakeData make_data) {
+void fa_cove_set_output(FaCoverOut output, FaMakeData make_data, CtNat32 mode) {
   g_cove.output = output;
   g_cove.make_data = make_data;
+  g_cove.triangles = mode > 2;
 }
 
 CtBoolean fa_emit_loops_as_polygons(CtSegmentLoop list) {
@@ -452,15 +454,81 @@ CtBoolean fa_emit_loops_as_polygons(CtSegmentLoop list) {
   return CV_TRUE;
 }
 
+namespace {
+
+bool strictly_inside(CtSegment p, CtSegment a, CtSegment b, CtSegment c) {
+  if (fa_points_equal(p, a) || fa_points_equal(p, b) || fa_points_equal(p, c)) return false;
+  auto side = [p](CtSegment x, CtSegment y) {
+    return (y->u - x->u) * (p->v - x->v) - (y->v - x->v) * (p->u - x->u);
+  };
+  return side(a, b) > 0 && side(b, c) > 0 && side(c, a) > 0;
+}
+
+void emit_triangle(CtSegment a, CtSegment b, CtSegment c) {
+  CtDouble area = (b->u - a->u) * (c->v - a->v) - (b->v - a->v) * (c->u - a->u);
+  if (area <= 0) return; /* a double edge's sliver */
+  CtPointer data[3] = {a->data, b->data, c->data};
+  g_cove.output(3, data, 1);
+}
+
+/* Clips ears off a counter-clockwise loop; the vertices go through the
+ * polygon array (as segments). */
+bool emit_loop_triangles(CtSegmentLoop loop) {
+  CtInt32 m = 0;
+  CtSegment s = loop->first;
+  do {
+    if (m >= g_cove.polygon_capacity) {
+      CtInt32 capacity = g_cove.polygon_capacity + kPolygonChunk;
+      auto *p = static_cast<CtPointer *>(mm_realloc(g_cove.polygon, sizeof(CtPointer) * capacity));
+      if (!p) return false;
+      g_cove.polygon = p;
+      g_cove.polygon_capacity = capacity;
+    }
+    g_cove.polygon[m++] = s;
+    s = s->next;
+  } while (s && s != loop->first);
+  auto v = [](CtInt32 i) { return static_cast<CtSegment>(g_cove.polygon[i]); };
+  while (m > 3) {
+    bool clipped = false;
+    for (CtInt32 i = 0; i < m && !clipped; i++) {
+      CtSegment a = v((i + m - 1) % m), b = v(i), c = v((i + 1) % m);
+      CtDouble turn = (b->u - a->u) * (c->v - b->v) - (b->v - a->v) * (c->u - b->u);
+      if (turn < 0) continue;
+      bool ear = true;
+      for (CtInt32 k = 0; k < m && ear; k++)
+        if (k != i && k != (i + 1) % m && k != (i + m - 1) % m) ear = !strictly_inside(v(k), a, b, c);
+      if (!ear) continue;
+      emit_triangle(a, b, c);
+      for (CtInt32 k = i; k + 1 < m; k++) g_cove.polygon[k] = g_cove.polygon[k + 1];
+      m--;
+      clipped = true;
+    }
+    if (!clipped) break; /* not simple: the rest as a fan */
+  }
+  for (CtInt32 k = 1; k + 1 < m; k++) emit_triangle(v(0), v(k), v(k + 1));
+  return true;
+}
+
+} // namespace
+
 CtSegmentLoop fa_emit_regions(CtSegmentLoop list, CtBoolean decompose) {
   if (decompose) list = fa_loops_monotone(list, 1, 0, g_cove.make_data);
-  fa_emit_loops_as_polygons(list);
+  if (!g_cove.triangles) {
+    fa_emit_loops_as_polygons(list);
+    return list;
+  }
+  for (CtSegmentLoop loop = list; loop; loop = loop->next) {
+    if (loop->first && g_cove.output && !emit_loop_triangles(loop)) {
+      fa_2d_note_failure();
+      break;
+    }
+  }
   return list;
 }
 
-void fa_cover_emit_partial_cell(FaQuadCell *cell, CtSegmentLoop pieces, FaMakeData make_data,
-                                FaCoverOut output) {
-  fa_cove_set_output(output, make_data);
+void fa_cover_emit_partial_cell(FaQuadCell *cell, CtSegmentLoop pieces, CtNat32 mode,
+                                FaMakeData make_data, FaCoverOut output) {
+  fa_cove_set_output(output, make_data, mode);
   CtNat8 poles = 0;
   fa_cell_pole_sides(cell, &poles);
   CtPointer corners[4], mids[4];

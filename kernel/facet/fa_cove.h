@@ -55,8 +55,9 @@ CtBoolean fa_loops_attach_points(CtSegmentLoop *list);
 void fa_regions_collapse_pole(CtSegmentLoop list, const CtDouble box[4], CtNat8 sides);
 
 /* The emission context of fa_emit_regions: polygons of vertex user data go
- * to output with the flag 1; make_data serves the decomposition. */
-void fa_cove_set_output(FaCoverOut output, FaMakeData make_data);
+ * to output with the flag 1 (triangles clipped from each loop when mode is
+ * above 2); make_data serves the decomposition. */
+void fa_cove_set_output(FaCoverOut output, FaMakeData make_data, CtNat32 mode);
 /* With decompose, splits the list into loops monotone in v first; answers
  * the (possibly new) list head. */
 CtSegmentLoop fa_emit_regions(CtSegmentLoop list, CtBoolean decompose);
@@ -64,7 +65,7 @@ CtSegmentLoop fa_emit_regions(CtSegmentLoop list, CtBoolean decompose);
 CtBoolean fa_emit_loops_as_polygons(CtSegmentLoop list);
 
 /* Covers a crossed leaf whose vertex data are segments and emits it. */
-void fa_cover_emit_partial_cell(FaQuadCell *cell, CtSegmentLoop pieces, FaMakeData make_data,
-                                FaCoverOut output);
+void fa_cover_emit_partial_cell(FaQuadCell *cell, CtSegmentLoop pieces, CtNat32 mode,
+                                FaMakeData make_data, FaCoverOut output);
 
 #endif

@@ -16,6 +16,7 @@
 #include "fa_s2dmo.h"
 #include "fa_seg2d.h"
 #include "fa_surface.h"
+#include "fa_tcove.h"
 #include "fa_vars.h"
 #include "core/mm_alloc.h"
 #include "core/ss_query.h"
@@ -59,7 +60,7 @@ const FaUnit kUnits[] = {
     {fa_seg2d_init, fa_seg2d_reset, fa_seg2d_term},  /* 2-D segment lists */
     {fa_s2dmo_init, fa_s2dmo_reset, fa_s2dmo_term},  /* region decomposition */
     {fa_cove_init, fa_cove_reset, fa_cove_term},    /* cover */
-    {nullptr, nullptr, nullptr},                    /* trim cover */
+    {fa_tcove_init, fa_tcove_reset, fa_tcove_term}, /* trim cover */
 };
 
 CtStatus run_units(CtModuleHandler FaUnit::*step) {

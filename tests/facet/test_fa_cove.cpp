@@ -112,7 +112,8 @@ TEST_F(Cover, RegionsAreEmittedAsPolygonsOfUserData) {
       },
       [](CtSegment, CtSegment, CtDouble, CtInt32) {
         return reinterpret_cast<CtPointer>(std::intptr_t(77));
-      });
+      },
+      1);
   regions = cvtest::loop({{0, 0}, {1, 0}, {1, 1}}, FA_LOOP_OUTER_CLOSED, regions);
   regions = fa_emit_regions(regions, CV_FALSE);
   ASSERT_EQ(polygons.size(), 1u);
