@@ -4,6 +4,7 @@
 //   render_hello3d [options] [mesh.obj]
 //     --size WxH        image size (default 800x600)
 //     --repeat N        render N frames and report the time per frame
+//                       (mean and median wall-clock, and processor time)
 //     --execute NAME    phong (default), gouraud, flat, the A-buffer
 //                       renderer's preview or full (anti-aliased), or the
 //                       ray tracer's raytrace (anti-aliased) or rtpreview,
@@ -38,12 +39,15 @@
 //
 // Reported per frame: time, rows per second and shaded pixels per second,
 // where shaded pixels are the image's pixels not of the background colour
-// (what the frame shows of the scene, overdraw not counted).
+// (what the frame shows of the scene, overdraw not counted); then the
+// median frame's wall-clock time and the processor time per frame.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -464,16 +468,21 @@ int main(int argc, char **argv) {
     std::printf("octree start: %.4f s\n", std::chrono::duration<double>(t1 - t0).count());
   }
 
-  double total = 0;
+  double total = 0, cpu_total = 0;
+  std::vector<double> frames;
   for (unsigned k = 0; k < repeat; k++) {
     auto t0 = std::chrono::steady_clock::now();
+    std::clock_t c0 = std::clock();
     CtStatus status = CvExecute(ex);
+    std::clock_t c1 = std::clock();
     auto t1 = std::chrono::steady_clock::now();
     if (status) {
       std::fprintf(stderr, "render_hello3d: render answered 0x%x\n", status);
       return 1;
     }
-    total += std::chrono::duration<double>(t1 - t0).count();
+    frames.push_back(std::chrono::duration<double>(t1 - t0).count());
+    total += frames.back();
+    cpu_total += (double)(c1 - c0) / CLOCKS_PER_SEC;
   }
   size_t shaded = 0;
   for (CtNat32 y = 0; y < height; y++)
@@ -482,12 +491,17 @@ int main(int argc, char **argv) {
       if (p[0] != 51 || p[1] != 77 || p[2] != 128) shaded++;
     }
   double frame = total / repeat;
+  std::sort(frames.begin(), frames.end());
   std::printf(
       "%s, shadows %s, %ux%u scale %u: %zu triangles, %.4f s per frame, %.0f rows/s, %.0f shaded "
       "pixels/s "
       "(%zu shaded pixels)\n",
       execute.c_str(), shadows.c_str(), width, height, scale, text.indices.size() / 3 + 2, frame,
       height / frame, shaded / frame, shaded);
+  // On a shared machine the median and the processor time say more than
+  // the mean of the wall-clock times.
+  std::printf("frames: median %.4f s, processor %.4f s per frame\n", frames[frames.size() / 2],
+              cpu_total / repeat);
   const char *file_driver = file_driver_for(out);
   if (file_driver ? !write_through_driver(file_driver, out, image) : !write_ppm(out, image))
     return fail(("cannot write " + out).c_str());

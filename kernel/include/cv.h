@@ -22,6 +22,7 @@
 #include "cv_memory.h"
 #include "cv_module.h"
 #include "cv_poly.h"
+#include "cv_radiosity.h"
 #include "cv_raytrace.h"
 #include "cv_render.h"
 #include "cv_select.h"

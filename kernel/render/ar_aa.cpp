@@ -50,9 +50,9 @@ static ArPoint ar_aa_at_x(const ArAEdge *a, CtInt32 X) {
   return p;
 }
 
-/* Chooses the walk's entry, first and last pixel from row_in and row_out;
- * the sort key is the entry's x. */
-static void ar_aa_walk_ends(ArAEdge *a) {
+/* Chooses the walk's entry, first and last pixel from row_in and row_out
+ * in row y; the sort key is the entry's x. */
+static void ar_aa_walk_ends(ArAEdge *a, CtInt32 y) {
   SrEdge *e = &a->base.head;
   CtNat32 bits;
   memcpy(&bits, &e->dxdy, sizeof bits);
@@ -61,6 +61,7 @@ static void ar_aa_walk_ends(ArAEdge *a) {
   const ArPoint *out = a->enter_at_row_in ? &a->row_out : &a->row_in;
   a->first_px = in->x / 256;
   a->last_px = out->x / 256;
+  a->leave_px = a->row_out.y / 256 > y ? a->row_out.x / 256 : INT32_MIN;
   e->x = in->x;
   e->x_rem = in->xr;
 }
@@ -93,7 +94,7 @@ static void ar_aa_edge_start(SrEdge *e, CtInt32 *row, const CtInt32 d[3], CtInt3
     a->row_out.z = e->z0 + (CtInt32)((CtInt64)e->zstep * g / 256);
   }
   e->y = *row * 256 + 128;
-  ar_aa_walk_ends(a);
+  ar_aa_walk_ends(a, *row);
 }
 
 /* Next row: answers false when the edge ends in row y. */
@@ -115,7 +116,7 @@ static bool ar_aa_edge_next_row(ArAEdge *a, CtInt32 y) {
     o.z += e->zstep;
   }
   e->y += 256;
-  ar_aa_walk_ends(a);
+  ar_aa_walk_ends(a, y + 1);
   return true;
 }
 
@@ -137,6 +138,17 @@ static void ar_aa_poly_row_start(ArAPoly *p, CtInt32 y) {
   p->left = nullptr;
 }
 
+/* Whether the primitive's material lets nothing through; a frame's
+ * polygons come primitive by primitive, so the last answer is kept. */
+static CtNat32 ar_aa_opaque(CtPrim prim) {
+  ArState *s = ar_state;
+  if (prim != s->opaque_prim) {
+    s->opaque_answer = ar_link_opaque(prim);
+    s->opaque_prim = prim;
+  }
+  return s->opaque_answer;
+}
+
 static void ar_aa_poly_init(SrPoly *p) {
   ArAPoly *ap = (ArAPoly *)p;
   ArFragment *f = &ap->frag;
@@ -147,13 +159,13 @@ static void ar_aa_poly_init(SrPoly *p) {
   f->gx = p->dzdx;
   f->gy = p->dzdy;
   f->inside = 1;
-  f->opaque = ar_link_opaque(p->prim);
+  f->opaque = ar_aa_opaque(p->prim);
   /* 64 bits: gradients at the ends of the 32-bit range do not overflow. */
   CtInt64 gx = p->dzdx, gy = p->dzdy;
   ap->zoff_min = (gx < 0 ? gx : 0) - (gy > 0 ? gy : 0);
   ap->zoff_max = (gx > 0 ? gx : 0) - (gy < 0 ? gy : 0);
   ap->screen_off = CvContentsFindOffset(CvPrimitiveGetContents(p->prim), CV_PROP_VERT_SCREEN);
-  ap->scratch = CvVertexCreate(p->prim);
+  ap->scratch = ar_frame_scratch(p->prim);
   ap->open_next = ap->open_prev = nullptr;
   ap->is_open = 0;
   ap->left = ap->right = nullptr;
@@ -163,7 +175,7 @@ static void ar_aa_poly_init(SrPoly *p) {
 
 static void ar_aa_poly_free(SrPoly *p) {
   ArAPoly *ap = (ArAPoly *)p;
-  if (ap->scratch) CvVertexDestroy(p->prim, ap->scratch);
+  ar_frame_scratch_release(p->prim, ap->scratch);
   ap->scratch = nullptr;
 }
 
@@ -295,7 +307,7 @@ static ArAEdge *ar_aa_after_pixel(CtInt32 e, CtInt32 y) {
   for (ArAEdge *a = s->cross_head; a;) {
     ArAEdge *next = a->cross_next;
     ArAPoly *p = (ArAPoly *)a->base.head.poly;
-    if (a->row_out.x / 256 == e && a->row_out.y / 256 > y) p->frag.inside ^= 1u;
+    if (a->leave_px == e) p->frag.inside ^= 1u;
     if (e >= a->last_px) {
       if (prev) prev->cross_next = next;
       else s->cross_head = next;
@@ -363,8 +375,7 @@ static void ar_aa_row_render(CtInt32 y) {
         ar_aa_depth_range(p, e, y, &f->zmin, &f->zmax);
         ar_fragment_add(f, e, y);
       }
-      ar_fragments_prune();
-      ar_aa_pixel(e);
+      ar_aa_pixel(e, ar_fragments_prune());
       cross_tail = ar_aa_after_pixel(e, y);
       e++;
     } else {
@@ -400,6 +411,7 @@ static CtStatus ar_aa_frame_begin(void) {
   CtStatus status = ar_frame_buffers_allocate(s->pixel_size);
   if (status) return status;
   ar_background_choose(CV_SHADER_SLOT_EVALUATE_FULL);
+  s->opaque_prim = nullptr;
   ArFragment *bg = &s->bg_frag;
   *bg = ArFragment{};
   bg->mask = AR_MASK_FULL;

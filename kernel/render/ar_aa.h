@@ -8,9 +8,9 @@ CtStatus ar_aa_build(void);
 void ar_aa_destroy(void);
 
 /* Shading and resolution (ar_aashade.cpp). */
-/* Pixel e, crossed by edges: its fragments shaded, resolved with partial
- * coverage and stored. */
-void ar_aa_pixel(CtInt32 e);
+/* Pixel e, crossed by edges: its fragments (the last of them last)
+ * shaded, resolved with partial coverage and stored. */
+void ar_aa_pixel(CtInt32 e, ArFragment *last);
 /* Pixels a..b covered entirely by the one open polygon p. */
 void ar_aa_span_one(ArAPoly *p, CtInt32 a, CtInt32 b);
 /* Pixels a..b covered entirely by several open polygons. */

@@ -37,9 +37,15 @@ static void ar_take_shading(ArFragment *f) {
   f->alpha = *s->alpha;
 }
 
+/* The span parameter of a full-cover polygon at the centre of pixel x. */
+static CtFloat ar_centre_u(const ArAPoly *p, CtInt32 x) {
+  return ((CtFloat)x + 0.5f - p->xl) * p->step;
+}
+
 /* Shades fragment f for the pixel being resolved (its column in xp): a
- * full-cover fragment at the pixel centre at its span parameter u, which
- * the caller has set, one with edges where its current edge enters the
+ * full-cover fragment at the pixel centre at its span parameter u (worked
+ * out from the column in a pixel with edges, else set by the caller), one
+ * with edges where its current edge enters the
  * pixel; the background fragment by evaluating the background shader. */
 static void ar_shade_fragment(ArFragment *f) {
   ArState *s = ar_state;
@@ -54,6 +60,7 @@ static void ar_shade_fragment(ArFragment *f) {
   if (f->full) {
     *s->xs = (CtFloat)*s->xp + 0.5f;
     *s->ys = (CtFloat)*s->yp + 0.5f;
+    if (s->u_at_centre) p->u = ar_centre_u(p, (CtInt32)*s->xp);
     ar_shade_centre(p, p->u);
   } else {
     ArAEdge *a = ar_edge_of(f->current);
@@ -74,10 +81,8 @@ static void ar_shade_fragment(ArFragment *f) {
 /* Links the background fragment after the last fragment (or ends the
  * list there), resolves and stores pixel x. Fragments are shaded as the
  * resolution reaches them. */
-static void ar_resolve_store(CtInt32 x, CtInt32 partial) {
+static void ar_resolve_store(CtInt32 x, CtInt32 partial, ArFragment *last) {
   ArState *s = ar_state;
-  ArFragment *last = s->frag_head;
-  while (last->next) last = last->next;
   if (s->background) {
     s->bg_frag.needs_shading = 1;
     s->bg_frag.next = nullptr;
@@ -91,23 +96,24 @@ static void ar_resolve_store(CtInt32 x, CtInt32 partial) {
   s->pixel_store(&r.colour, ar_pixel_address(x));
 }
 
+static ArFragment *ar_last_fragment(void) {
+  ArFragment *last = ar_state->frag_head;
+  while (last->next) last = last->next;
+  return last;
+}
+
 static void ar_at_pixel(CtInt32 x) {
   ArState *s = ar_state;
   *s->xp = (CtNat32)x;
   *s->xi = (CtFloat)(x - s->x0) * s->inv_width + s->first_xi;
 }
 
-/* The span parameter of a full-cover polygon at the centre of pixel x. */
-static CtFloat ar_centre_u(const ArAPoly *p, CtInt32 x) {
-  return ((CtFloat)x + 0.5f - p->xl) * p->step;
-}
-
-void ar_aa_pixel(CtInt32 e) {
+void ar_aa_pixel(CtInt32 e, ArFragment *last) {
   ArState *s = ar_state;
   ar_at_pixel(e);
-  for (ArFragment *f = s->frag_head; f; f = f->next)
-    if (f->full) ((ArAPoly *)f->owner)->u = ar_centre_u((ArAPoly *)f->owner, e);
-  ar_resolve_store(e, 1);
+  s->u_at_centre = 1;
+  ar_resolve_store(e, 1, last);
+  s->u_at_centre = 0;
 }
 
 void ar_aa_span_one(ArAPoly *p, CtInt32 a, CtInt32 b) {
@@ -218,7 +224,7 @@ void ar_aa_span_many(CtInt32 a, CtInt32 b) {
     ((ArAPoly *)f->owner)->u = ar_centre_u((ArAPoly *)f->owner, a);
     f->needs_shading = 1;
   }
-  ar_resolve_store(a, 0);
+  ar_resolve_store(a, 0, ar_last_fragment());
   for (CtInt32 x = a + 1; x <= b; x++) {
     ar_at_pixel(x);
     for (ArFragment *f = s->frag_head; f; f = f->next) {
@@ -228,7 +234,7 @@ void ar_aa_span_many(CtInt32 a, CtInt32 b) {
       f->needs_shading = 1;
     }
     ar_span_resort();
-    ar_resolve_store(x, 0);
+    ar_resolve_store(x, 0, ar_last_fragment());
   }
   *s->xp = (CtNat32)b + 1;
 }

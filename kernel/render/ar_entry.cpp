@@ -7,6 +7,7 @@
  * must be initialised first. */
 #include "ar_aa.h"
 #include "ar_bg.h"
+#include "ar_frame.h"
 #include "ar_link.h"
 #include "ar_masks.h"
 #include "ar_zbuf.h"
@@ -46,6 +47,7 @@ static CtStatus ar_terminate(void) {
   ar_masks_free();
   ar_aa_destroy();
   ar_zbuf_destroy();
+  ar_frame_scratch_free();
   ar_state_free();
   return 0;
 }

@@ -59,12 +59,14 @@ static CtInt64 ar_corner_depth(const ArFragment *f, CtInt32 px, CtInt32 y) {
 }
 
 void ar_fragment_add(ArFragment *f, CtInt32 px, CtInt32 y) {
-  if (f->depth_plane) {
-    const CtInt64 zf = ar_corner_depth(f, px, y);
+  if (!f->depth_plane) {
+    f->corner_depth = AR_NO_CORNER_DEPTH;
+  } else {
+    const CtInt64 zf = f->corner_depth = ar_corner_depth(f, px, y);
     for (ArFragment **at = &ar_state->frag_head; *at; at = &(*at)->next) {
       ArFragment *g = *at;
-      if (g->prim != f->prim || g->gx != f->gx || g->gy != f->gy || g->opaque != f->opaque ||
-          !g->depth_plane || ar_corner_depth(g, px, y) != zf)
+      if (g->corner_depth != zf || g->prim != f->prim || g->gx != f->gx || g->gy != f->gy ||
+          g->opaque != f->opaque)
         continue;
       *at = g->next;
       ar_state->frag_count--;
@@ -82,16 +84,19 @@ void ar_fragment_add(ArFragment *f, CtInt32 px, CtInt32 y) {
   ar_fragment_insert(f);
 }
 
-void ar_fragments_prune(void) {
+ArFragment *ar_fragments_prune(void) {
   CtInt32 kept = 0;
+  ArFragment *last = nullptr;
   for (ArFragment *f = ar_state->frag_head; f; f = f->next) {
     kept++;
+    last = f;
     if (f->opaque && f->full && f->next && f->zmax <= f->next->zmin) {
       f->next = nullptr;
       break;
     }
   }
   ar_state->frag_count = kept;
+  return last;
 }
 
 /* Shades f when the resolution first reads it. */
@@ -261,9 +266,46 @@ ArResolved ar_fragment_resolve(ArFragment *f, CtNat32 m, CtFloat w) {
   return out;
 }
 
+/* Whether fragment f is layered over what lies behind it: it is opaque
+ * and the first fragment behind it of another primitive starts behind it
+ * (fragments of its own primitive never cut it). Where every fragment
+ * reached is, each shows over exactly the samples that no nearer one
+ * covers. */
+static bool ar_layered(const ArFragment *f) {
+  if (!f->opaque) return false;
+  const ArFragment *g = f->next;
+  while (g && g->prim == f->prim) g = g->next;
+  return !g || g->zmin >= f->zmax;
+}
+
+/* The resolution with partial coverage of a layered list: the colours of
+ * the fragments weighted by the samples each shows, summed front to back
+ * (what ar_fragment_resolve works out through weighted means, up to
+ * rounding). False, with nothing answered, where a fragment reached is
+ * not layered (fragments shaded so far stay shaded). */
+static bool ar_resolve_layered(ArFragment *f, ArResolved *out) {
+  *out = {{0, 0, 0}, 0, 0};
+  CtNat32 open = AR_MASK_FULL;
+  for (; f && open; f = f->next) {
+    if (!ar_layered(f)) return false;
+    const CtNat32 shown = open & f->mask;
+    if (!shown) continue;
+    open &= ~f->mask;
+    const CtFloat o = ar_opacity(f), c = ar_mask_coverage(shown);
+    out->colour.red += c * f->colour.red;
+    out->colour.green += c * f->colour.green;
+    out->colour.blue += c * f->colour.blue;
+    out->coverage += c;
+    out->opacity += c * o;
+  }
+  return true;
+}
+
 ArResolved ar_pixel_resolve(CtInt32 partial) {
   ArFragment *head = ar_state->frag_head;
   if (!partial) return ar_fragment_resolve(head, AR_MASK_FULL, 1.0f);
+  ArResolved layered;
+  if (ar_resolve_layered(head, &layered)) return layered;
   ArResolved r = ar_fragment_resolve(head, AR_MASK_FULL, ar_mask_coverage(head->mask));
   r.colour = ar_scale(r.colour, r.coverage);
   return r;

@@ -15,7 +15,9 @@ void ar_fragment_insert(ArFragment *fragment);
  * opacity, and the same depth of their planes at the bottom-left corner of
  * pixel px in row y, in whole depth units): the two become one, shaded
  * once for both, with the samples and depth range of both; of the two the
- * one that covers more samples stays in the list. */
+ * one that covers more samples stays in the list. The fragments already
+ * in the list must have come through ar_fragment_add for the same pixel
+ * (each keeps its plane's depth at that pixel's corner). */
 void ar_fragment_add(ArFragment *fragment, CtInt32 px, CtInt32 y);
 
 /* Rewrites screen plane A, B, C, D (image fractions, depth 0 at the near
@@ -27,8 +29,9 @@ void ar_fragment_add(ArFragment *fragment, CtInt32 px, CtInt32 y);
 bool ar_depth_plane(const CtFloat plane[4], CtDouble out[3]);
 
 /* Cuts the list after the first opaque full-cover fragment that lies
- * entirely in front of the next one; the count becomes the number kept. */
-void ar_fragments_prune(void);
+ * entirely in front of the next one; the count becomes the number kept.
+ * Answers the last fragment kept (null for an empty list). */
+ArFragment *ar_fragments_prune(void);
 
 /* Colour, coverage and opacity of the samples M, starting at fragment F;
  * w is the coverage of the samples of M that F covers. */

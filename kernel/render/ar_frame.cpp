@@ -55,8 +55,44 @@ void ar_frame_buffers_free(void) {
   s->row_buffer = nullptr;
 }
 
-CtFloat ar_vertex_w(CtVert v, CtInt32 screen_off) {
-  return ((const CtHPoint *)((const unsigned char *)v + screen_off))->w;
+CtVert ar_frame_scratch(CtPrim prim) {
+  ArState *s = ar_state;
+  for (CtInt32 k = s->scratch_count - 1; k >= 0; k--)
+    if (s->scratch[k].prim == prim) {
+      s->scratch[k].users++;
+      return s->scratch[k].vert;
+    }
+  if (s->scratch_count == s->scratch_capacity) {
+    CtInt32 capacity = s->scratch_capacity ? 2 * s->scratch_capacity : 8;
+    ArScratch *grown = (ArScratch *)mm_realloc(s->scratch, sizeof(ArScratch) * (size_t)capacity);
+    if (!grown) return nullptr;
+    s->scratch = grown;
+    s->scratch_capacity = capacity;
+  }
+  CtVert v = CvVertexCreate(prim);
+  if (v) s->scratch[s->scratch_count++] = ArScratch{prim, v, 1};
+  return v;
+}
+
+void ar_frame_scratch_release(CtPrim prim, CtVert vert) {
+  ArState *s = ar_state;
+  if (!vert) return;
+  for (CtInt32 k = s->scratch_count - 1; k >= 0; k--) {
+    ArScratch &e = s->scratch[k];
+    if (e.prim != prim || e.vert != vert) continue;
+    if (--e.users == 0) {
+      CvVertexDestroy(prim, vert);
+      e = s->scratch[--s->scratch_count];
+    }
+    return;
+  }
+}
+
+void ar_frame_scratch_free(void) {
+  ArState *s = ar_state;
+  mm_free(s->scratch);
+  s->scratch = nullptr;
+  s->scratch_count = s->scratch_capacity = 0;
 }
 
 /* out = the vertex between a and b at screen parameter t. */

@@ -62,6 +62,16 @@ CtStatus ar_masks_build(CtInt32 a, CtInt32 b, CtInt32 c, CtInt32 d) {
   ar_state->mask_c = c;
   ar_state->mask_d = d;
   ar_state->cover_unit = 1.0f / (CtFloat)(a * b);
+  ar_state->mask_left_border = table[d * n]; /* from (0, 0) to (0, d) */
+  for (CtInt32 k = 0; k <= 256; k++) {
+    CtInt32 xi = (k * c + 128) >> 8, yi = (k * d + 128) >> 8;
+    if (xi > c) xi = c;
+    if (yi > d) yi = d;
+    ar_state->mask_col[k] = xi;
+    ar_state->mask_row[k] = yi * n;
+    ar_state->mask_col_stride[k] = xi * s;
+    ar_state->mask_row_stride[k] = yi * n * s;
+  }
   return 0;
 }
 

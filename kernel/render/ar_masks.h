@@ -36,23 +36,38 @@ static inline CtFloat ar_mask_coverage(CtNat32 mask) {
   return (CtFloat)ar_mask_count(mask) * ar_state->cover_unit;
 }
 
-/* Table index of a point of pixel (px, py), in 1/256 pixel. (The shifts
- * divide by 256 rounding down rather than towards zero: the two differ
- * only below 0, which the clamp makes 0 either way.) */
+/* Offset of a coordinate from the pixel's edge at base, in 1/256 pixel,
+ * clamped to the pixel (the points of edges in a pixel lie in it: one
+ * unsigned test passes them). */
+static inline CtInt32 ar_mask_offset(CtInt32 v, CtInt32 base) {
+  const CtInt32 k = v - base;
+  if (__builtin_expect((CtNat32)k <= 256u, 1)) return k;
+  return k < 0 ? 0 : 256;
+}
+
+/* Table index of a point of pixel (px, py), in 1/256 pixel: each
+ * coordinate goes to the nearest of the c + 1 (d + 1) steps across the
+ * pixel, through the per-offset parts worked out with the table. */
 static inline CtInt32 ar_mask_position(CtInt32 px, CtInt32 py, CtInt32 x, CtInt32 y) {
-  CtInt32 c = ar_state->mask_c, d = ar_state->mask_d;
-  CtInt32 xi = ((x - 256 * px) * c + 128) >> 8;
-  CtInt32 yi = ((y - 256 * py) * d + 128) >> 8;
-  if (xi < 0) xi = 0;
-  if (xi > c) xi = c;
-  if (yi < 0) yi = 0;
-  if (yi > d) yi = d;
-  return yi * ar_state->mask_positions + xi;
+  const ArState *s = ar_state;
+  return s->mask_col[ar_mask_offset(x, 256 * px)] + s->mask_row[ar_mask_offset(y, 256 * py)];
 }
 
 /* Mask of the segment between two positions (table entry). */
 static inline CtNat32 ar_mask_lookup(CtInt32 p, CtInt32 q) {
   return ar_state->mask_table[p * ar_state->mask_stride + q];
+}
+
+/* Mask of the segment from point (px, py) to point (qx, qy) of pixel
+ * (x, y): ar_mask_lookup of their positions, without multiplying. */
+static inline CtNat32 ar_mask_segment(CtInt32 x, CtInt32 y, CtInt32 px, CtInt32 py, CtInt32 qx,
+                                      CtInt32 qy) {
+  const ArState *s = ar_state;
+  const CtInt32 left = 256 * x, top = 256 * y;
+  const CtInt32 p =
+      s->mask_col_stride[ar_mask_offset(px, left)] + s->mask_row_stride[ar_mask_offset(py, top)];
+  return s->mask_table[p + s->mask_col[ar_mask_offset(qx, left)] +
+                       s->mask_row[ar_mask_offset(qy, top)]];
 }
 
 #endif

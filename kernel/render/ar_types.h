@@ -20,6 +20,8 @@
 
 #include "cv.h"
 
+#include <stdint.h>
+
 /* A point of an edge in the current row: x and y in 1/256 pixel with the
  * remainders of their exact rational values, and the depth there. */
 typedef struct ArPoint {
@@ -29,6 +31,9 @@ typedef struct ArPoint {
 } ArPoint;
 
 typedef struct ArCross ArCross;
+
+/* A corner depth no plane has (their depths stay below 9e18). */
+#define AR_NO_CORNER_DEPTH INT64_MIN
 
 typedef struct ArFragment {
   CtColour colour;           /* Co of its shading */
@@ -43,6 +48,8 @@ typedef struct ArFragment {
   CtPrim prim;               /* primitive: fragments of one primitive never interpenetrate */
   void *owner;               /* the polygon record the fragment belongs to */
   const CtDouble *depth_plane; /* depth at pixel corner (x, y): [0] + [1] x + [2] y; or null */
+  CtInt64 corner_depth;        /* that depth at the current pixel's bottom-left corner,
+                                  or AR_NO_CORNER_DEPTH without a plane */
   CtNat32 needs_shading;       /* colour, transmission and alpha are still to be shaded */
 
   /* Mask building in the current pixel. */

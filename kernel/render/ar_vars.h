@@ -44,7 +44,7 @@ typedef struct ArBucket {
 typedef struct ArZPoly {
   SrPoly head;
   ArEdge *left;        /* current opening edge */
-  CtVert scratch;      /* interpolated across a span */
+  CtVert scratch;      /* its primitive's, for points interpolated across a span */
   CtInt32 screen_off;  /* offset of CV_PROP_VERT_SCREEN in its vertices */
   CtInt32 row;         /* the row its inside flag belongs to */
   ArBind bind;
@@ -71,7 +71,7 @@ typedef struct ArAPoly {
   CtInt64 zoff_min, zoff_max; /* depth offsets over a pixel */
   CtDouble depth_plane[3];    /* its screen plane as depth at pixel corners */
   CtInt32 screen_off;      /* offset of CV_PROP_VERT_SCREEN */
-  CtVert scratch;
+  CtVert scratch;          /* its primitive's, for the points it is shaded at */
   CtInt32 is_open;
   CtInt32 row;             /* the row its walk state belongs to */
   ArBind bind;
@@ -85,10 +85,20 @@ typedef struct ArAEdge {
   CtInt32 first_px, last_px;   /* pixels of the current row */
   ArPoint row_in, row_out;     /* where it enters and leaves the row */
   CtNat32 enter_at_row_in;     /* the walk enters at row_in (else row_out) */
+  CtInt32 leave_px;            /* where it leaves through the row's bottom boundary,
+                                  toggling its polygon's inside flag; INT32_MIN when
+                                  it ends inside the row */
   struct ArAEdge *cross_next;  /* crossing list of the row walk */
 } ArAEdge;
 
 typedef void (*ArBackgroundWriter)(CtInt32 a, CtInt32 b);
+
+/* A primitive's scratch vertex and the polygons using it (ar_frame.cpp). */
+typedef struct ArScratch {
+  CtPrim prim;
+  CtVert vert;
+  CtInt32 users;
+} ArScratch;
 
 typedef struct ArState {
   CtFreeList zpoly_pool, zedge_pool, apoly_pool, aedge_pool;
@@ -110,6 +120,9 @@ typedef struct ArState {
   ArFragment *frag_head;
   CtInt32 frag_count;
   void (*frag_shade)(ArFragment *fragment);
+  /* Full-cover fragments shaded at the pixel's centre work out their span
+   * parameter from its column (a pixel with edges). */
+  CtInt32 u_at_centre;
 
   void *row_buffer;            /* one row: pixels, or floats for a shadow map */
 
@@ -117,6 +130,11 @@ typedef struct ArState {
   CtFloat cover_unit;
   CtNat32 *mask_table;
   CtInt32 mask_positions, mask_stride, mask_c, mask_d;
+  CtNat32 mask_left_border; /* mask of the whole left border, top to bottom */
+  /* Position index parts of an offset 0..256 (1/256 pixel) from the
+   * pixel's top-left corner: column and row part of a position, and the
+   * same times the table's stride. */
+  CtInt32 mask_col[257], mask_row[257], mask_col_stride[257], mask_row_stride[257];
 
   /* Shading globals. */
   CtFloat *xi, *yi, *xs, *ys, *alpha;
@@ -150,6 +168,12 @@ typedef struct ArState {
   CtInt32 pixel_size;
   ArBackgroundWriter background_writer;
   CtFunction none_transparency; /* evaluate (slot 3) of the transparency "none" */
+  CtPrim opaque_prim;           /* the primitive last asked about in this frame */
+  CtNat32 opaque_answer;        /* and whether its material lets nothing through */
+
+  /* Scratch vertices of the primitives with active polygons. */
+  ArScratch *scratch;
+  CtInt32 scratch_count, scratch_capacity;
 
   /* Preview stage per frame. */
   ArZSpanWriter zspan_writer;

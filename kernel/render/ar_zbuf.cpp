@@ -22,7 +22,7 @@
 static void ar_z_poly_init(SrPoly *p) {
   ArZPoly *zp = (ArZPoly *)p;
   zp->screen_off = CvContentsFindOffset(CvPrimitiveGetContents(p->prim), CV_PROP_VERT_SCREEN);
-  zp->scratch = CvVertexCreate(p->prim);
+  zp->scratch = ar_frame_scratch(p->prim);
   zp->left = nullptr;
   zp->row = INT32_MIN;
   zp->bind.ready = 0;
@@ -30,7 +30,7 @@ static void ar_z_poly_init(SrPoly *p) {
 
 static void ar_z_poly_free(SrPoly *p) {
   ArZPoly *zp = (ArZPoly *)p;
-  if (zp->scratch) CvVertexDestroy(p->prim, zp->scratch);
+  ar_frame_scratch_release(p->prim, zp->scratch);
   zp->scratch = nullptr;
 }
 

@@ -45,8 +45,8 @@ typedef struct SiPolyLookup {
   CtInt32 own_count;
   CtInt32 interp_own;
   CtInt32 polygon_part_kept;
-  CtNat32 polygon_part_bind; /* the bind whose polygon part is loaded */
-  CtNat32 bind;              /* its last bind (binds are counted) */
+  CtNat32 polygon_part_key; /* which vertex properties the polygon part stands in for */
+  CtNat32 bind;             /* its last bind (binds are counted) */
   /* The material's binding as its first bind made it, reused by the
    * later binds while the render mode, the foreground and every shader
    * argument stay as they were (the change counter). */

@@ -22,6 +22,7 @@ static const CtProp si_vertex_props[8] = {
 void si_shade_set_view(const SiViewInfo *view) {
   if (!si_state || !view) return;
   si_state->view = *view;
+  si_state->polygon_part_ok = 0; /* a new frame loads it afresh */
   CtShaderGlobals g = si_state->globals;
   g->E = view->eye;
   g->unitI = view->direction;
@@ -93,6 +94,10 @@ static CtStatus si_bind_material_of(CtPrim prim, CtMaterial m, CtShader *texspac
 }
 
 CtStatus si_shade_bind_material(CtPrim prim) {
+  if (si_state) { /* the bound material changes */
+    si_state->bind_serial++;
+    si_state->polygon_part_ok = 0;
+  }
   CtShader texspace = nullptr;
   CtInt32 known = 0;
   return si_bind_material_of(prim, CvPrimitiveGetMaterial(prim), &texspace, &known);
@@ -150,6 +155,14 @@ static bool si_polygon_part_survives(CtMaterial m) {
   return s->survives;
 }
 
+/* What the part of a point's globals that depends only on the bound
+ * polygon depends on: which of the properties it stands in for are
+ * missing from the vertices (offsets in the globals' order). */
+static CtNat32 si_polygon_part_key(const CtInt32 *off) {
+  return (off[CV_VOFF_TEXCOORDS] < 0 ? 1u : 0u) | (off[CV_VOFF_PARAMCOORDS] < 0 ? 2u : 0u) |
+         (off[CV_VOFF_PARAMCHANGE] < 0 ? 4u : 0u) | (off[CV_VOFF_PARAMDERIVS] < 0 ? 8u : 0u);
+}
+
 void si_shade_lookup_polygon(CtPrim prim, CtPoly poly, SiPolyLookup *out) {
   *out = SiPolyLookup{};
   out->prim = prim;
@@ -175,22 +188,17 @@ void si_shade_lookup_polygon(CtPrim prim, CtPoly poly, SiPolyLookup *out) {
                                   kind == PG_INTERP_KIND_NORMALISED};
   }
   out->polygon_part_kept = si_polygon_part_survives(out->material);
+  out->polygon_part_key = si_polygon_part_key(out->vertex_offset);
 }
 
 bool si_shade_lookup_bound(const SiPolyLookup *l) {
   return si_state && l->prim && l->bind == si_state->bind_serial;
 }
 
-CtStatus si_shade_bind_lookup(SiPolyLookup *l) {
-  if (!l->prim || !si_state) return 0;
-  SiState *s = si_state;
-  l->bind = ++s->bind_serial;
-  CtShaderGlobals g = s->globals;
-  for (int k = 0; k < 8; k++) g->vertex_offset[k] = l->vertex_offset[k];
-  g->transform = l->transform;
-  g->double_sided = (l->flags & CV_PRIM_FLAG_SIDED) ? 1 : 0;
-  g->receives_shadows = (l->flags & CV_PRIM_FLAG_NO_SHADOW_RECEIVE) ? 0 : 1;
-  g->prim = l->prim;
+/* The part of a bind that the polygon decides: its plane (turned towards
+ * the eye for a double-sided primitive seen from behind) and what reads
+ * it, and the values a shader may have left from the last point. */
+static void si_bind_polygon_part(SiState *s, CtShaderGlobals g, const SiPolyLookup *l) {
   g->poly = l->poly;
   const CtFloat *plane = l->plane;
   g->Ng = {plane[0], plane[1], plane[2]};
@@ -207,14 +215,41 @@ CtStatus si_shade_bind_lookup(SiPolyLookup *l) {
   if (g->vertex_offset[CV_VOFF_NORMAL] < 0) g->N = &g->Ng;
   if (g->vertex_offset[CV_VOFF_TRANSPARENCY] < 0) g->Ti = (CtColour *)&s->zero;
   if (g->vertex_offset[CV_VOFF_COLOUR] < 0) g->Ci = (CtColour *)&s->zero;
+  g->phong_power = 0;
+  g->specular_power = 0;
+}
+
+CtStatus si_shade_bind_lookup(SiPolyLookup *l) {
+  if (!l->prim || !si_state) return 0;
+  SiState *s = si_state;
+  CtShaderGlobals g = s->globals;
   auto &b = l->binding;
-  if (b.made && b.counter == s->change_counter && b.mode == s->render_mode &&
-      b.foreground == s->foreground) {
+  const bool made = b.made && b.counter == s->change_counter && b.mode == s->render_mode &&
+                    b.foreground == s->foreground;
+  if (!l->polygon_part_kept || l->polygon_part_key != s->polygon_part_key) s->polygon_part_ok = 0;
+  if (made && s->prim_bind == s->bind_serial && s->prim_bind_counter == s->change_counter &&
+      s->prim_bind_mode == s->render_mode && s->prim_bind_foreground == s->foreground &&
+      g->prim == l->prim && g->material == l->material) {
+    /* Another polygon of the primitive bound last: its material binding,
+     * offsets and flags are the globals' already. */
+    l->bind = s->prim_bind = ++s->bind_serial;
+    si_bind_polygon_part(s, g, l);
+    return CV_STATUS_OK;
+  }
+  l->bind = s->prim_bind = ++s->bind_serial;
+  s->prim_bind_counter = s->change_counter;
+  s->prim_bind_mode = s->render_mode;
+  s->prim_bind_foreground = s->foreground;
+  for (int k = 0; k < 8; k++) g->vertex_offset[k] = l->vertex_offset[k];
+  g->transform = l->transform;
+  g->double_sided = (l->flags & CV_PRIM_FLAG_SIDED) ? 1 : 0;
+  g->receives_shadows = (l->flags & CV_PRIM_FLAG_NO_SHADOW_RECEIVE) ? 0 : 1;
+  g->prim = l->prim;
+  si_bind_polygon_part(s, g, l);
+  if (made) {
     /* As si_bind_material_of binds it; the material is not stale, since
      * nothing has changed since that bind reset it. */
     g->material = l->material;
-    g->phong_power = 0;
-    g->specular_power = 0;
     g->texture_space = b.texture_space;
     if (s->render_mode != 1) g->foreground = s->foreground;
     std::copy(b.bound, b.bound + 6, g->bound);
@@ -247,11 +282,12 @@ static void si_load_normal(CtShaderGlobals g) {
 }
 
 /* The part of a point's globals that depends only on the bound polygon.
- * Every full load of a point sets it (a shader may have changed it since
- * the last point); si_shade_between sets it once after a bind when no
- * shader can change it. */
+ * Every full load of a point sets it (a shader may change it after);
+ * si_shade_between sets it only when it may have changed since it last
+ * did (s->polygon_part_ok). */
 static void si_load_polygon_part(SiState *s, CtShaderGlobals g) {
   const CtInt32 *off = g->vertex_offset;
+  s->polygon_part_ok = 0;
   si_load_normal(g);
   g->ds = g->dt = off[CV_VOFF_TEXCOORDS] >= 0 ? 0.0f : 1.0f;
   /* Copies, not the module's vectors: a texture space writes through these
@@ -432,9 +468,10 @@ CtStatus si_shade_between(SiPolyLookup *l, CtVert a, CtVert b, CtFloat wa, CtFlo
     CtVert v[2] = {a, b};
     CvVertexInterpolate(l->prim, nullptr, 2, v, w, scratch);
   }
-  if (!l->polygon_part_kept || l->polygon_part_bind != s->bind_serial) {
+  if (!s->polygon_part_ok) {
     si_load_polygon_part(s, g);
-    l->polygon_part_bind = s->bind_serial;
+    s->polygon_part_ok = l->polygon_part_kept;
+    s->polygon_part_key = l->polygon_part_key;
   } else {
     si_load_normal(g); /* colour shaders turn it to face forward */
   }

@@ -169,6 +169,18 @@ typedef struct SiState {
   CtShader default_texture_space;
   CtInt32 change_counter;
   CtNat32 bind_serial; /* counts polygon binds */
+  /* The bind that last bound a whole primitive's part of the globals
+   * (si_shade_bind_lookup) and the change counter and render mode it
+   * bound them under: a later bind of another polygon of that primitive,
+   * with nothing bound in between, only sets the polygon's own part. */
+  CtNat32 prim_bind;
+  CtInt32 prim_bind_counter, prim_bind_mode;
+  CtShader prim_bind_foreground;
+  /* The globals that depend only on the bound polygon (si_pipe.cpp) hold
+   * what loading them gives for the bound polygon (loaded for a layout of
+   * this key, and no shader that may change them bound since). */
+  CtInt32 polygon_part_ok;
+  CtNat32 polygon_part_key;
   /* Descriptor indices of the globals that depend only on the polygon
    * (si_pipe.cpp), found at their first use; -1 for an unknown one. */
   CtInt32 polygon_global_index[10];

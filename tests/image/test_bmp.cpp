@@ -226,7 +226,7 @@ TEST(BmpReader, RefusesWithADiagnosticNamingTheFile)
         int diagnostic;
     } cases[] = {
         {"mono.bmp", bmp(40, 8, 1, 1, 0, ramp(2), {0xff, 0, 0, 0}), 506},
-        {"sixteen.bmp", bmp(40, 1, 1, 16, 0, {}, {0, 0, 0, 0}), 508},
+        {"sixteen.bmp", bmp(40, 1, 1, 16, 0, {}, {0, 0, 0, 0}), 568},
         {"bitfields.bmp", bmp(40, 1, 1, 8, 3, pal, {0, 0, 0, 0}), 507},
         {"rle-24.bmp", bmp(40, 1, 1, 24, 1, {}, {1, 0, 0, 1}), 507},
         {"delta.bmp", bmp(40, 2, 2, 8, 1, pal, {0, 2, 1, 1, 0, 1}), 505},

@@ -202,7 +202,7 @@ TEST(FileDriverMessages, EveryNumberPostedHasAText)
     ASSERT_NE(dir, nullptr);
     const std::vector<uint8_t> b = fdt::file_bytes(std::string(dir) + "/messages/english/diagnos");
     const std::string text = "\n" + std::string(b.begin(), b.end());
-    for (int n : {100, 502, 504, 505, 506, 507, 508, 509, 550, 551, 587, 598, 599, 600}) {
+    for (int n : {100, 502, 504, 505, 506, 507, 509, 568, 550, 551, 587, 598, 599, 600}) {
         char number[8];
         std::snprintf(number, sizeof number, "\n%04d ", n);
         EXPECT_NE(text.find(number), std::string::npos) << n;

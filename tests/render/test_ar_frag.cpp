@@ -2,6 +2,7 @@
 // against colours worked out by hand from the samples each fragment shows.
 #include "ar_state_fixture.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -312,8 +313,72 @@ TEST_F(Fragments, ResolutionShadesOnlyWhatItReaches) {
   chain({&front, &tucked, &bg});
   r = ar_pixel_resolve(1);
   EXPECT_COLOUR(r.colour, 0.5, 0, 0.5);
-  EXPECT_EQ(g_shaded, (std::vector<ArFragment *>{&bg, &front}));
+  // Each shown fragment is shaded once, in whichever order the walk meets them.
+  std::sort(g_shaded.begin(), g_shaded.end());
+  std::vector<ArFragment *> shown{&bg, &front};
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(g_shaded, shown);
   ar_state->frag_shade = nullptr;
 }
 
 } // namespace
+
+namespace {
+
+// The resolution of the current list through the general walk of weighted
+// means, as ar_pixel_resolve answered it for partial coverage.
+ArResolved general_resolve() {
+  ArFragment *head = ar_state->frag_head;
+  ArResolved r = ar_fragment_resolve(head, 0xffffffffu, ar_mask_coverage(head->mask));
+  r.colour = {r.colour.red * r.coverage, r.colour.green * r.coverage, r.colour.blue * r.coverage};
+  return r;
+}
+
+} // namespace
+
+// Opaque fragments that lie one behind another (or belong to one
+// primitive) are resolved by summing what each shows front to back: the
+// same colour, coverage and opacity as the general walk, up to rounding.
+TEST_F(Fragments, LayeredOpaqueFragmentsResolveAsTheGeneralWalkDoes) {
+  const CtColour red{0.9f, 0.1f, 0.1f}, green{0.2f, 0.7f, 0.3f}, blue{0.1f, 0.2f, 0.8f},
+      grey{0.5f, 0.5f, 0.5f};
+  struct Case {
+    const char *name;
+    std::vector<ArFragment> fragments; // nearest first
+  };
+  const Case cases[] = {
+      {"an edge over a full fragment behind",
+       {opaque(red, 0xff00ff00u, 0, 10), opaque(green, 0xffffffffu, 20, 30, prim_b)}},
+      {"three partial layers over the background",
+       {opaque(red, 0xf0f0f0f0u, 0, 10), opaque(green, 0xffff0000u, 20, 30, prim_b),
+        opaque(blue, 0x0000ffffu, 40, 50, prim_a), background(grey)}},
+      {"two faces of one primitive overlapping in depth",
+       {opaque(red, 0xfff00000u, 0, 25), opaque(green, 0x0ffff000u, 20, 30), background(grey)}},
+      {"samples nothing covers",
+       {opaque(red, 0xc0000000u, 0, 10), opaque(blue, 0x000000ffu, 20, 30, prim_b)}},
+      // Not layered, so resolved through the general walk.
+      {"another primitive inside the depth range of a nearer face",
+       {opaque(red, 0xffff0000u, 0, 100), opaque(blue, 0xffffffffu, 30, 40, prim_b),
+        background(grey)}},
+      {"another primitive behind a face of the nearer one's, still inside its range",
+       {opaque(red, 0xffffffffu, 0, 100), opaque(green, 0x00ffff00u, 10, 20),
+        opaque(blue, 0xffffffffu, 30, 40, prim_b)}},
+      {"a transparent fragment in front",
+       {transparent(red, {0.5f, 0.5f, 0.5f}, 0xffff0000u, 0, 10),
+        opaque(blue, 0xffffffffu, 30, 40, prim_b)}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ArFragment> frags = c.fragments;
+    std::vector<ArFragment *> list;
+    for (ArFragment &f : frags) list.push_back(&f);
+    chain(list);
+    ArResolved want = general_resolve();
+    ArResolved got = ar_pixel_resolve(1);
+    EXPECT_NEAR(got.colour.red, want.colour.red, 1e-6f);
+    EXPECT_NEAR(got.colour.green, want.colour.green, 1e-6f);
+    EXPECT_NEAR(got.colour.blue, want.colour.blue, 1e-6f);
+    EXPECT_NEAR(got.coverage, want.coverage, 1e-6f);
+    EXPECT_NEAR(got.opacity, want.opacity, 1e-6f);
+  }
+}

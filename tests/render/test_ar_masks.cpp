@@ -70,6 +70,27 @@ TEST_F(MaskTable, QuantisesPointsToTheNearestPosition) {
   EXPECT_EQ(ar_mask_position(3, 2, 1024, 768), pos(8, 4));
 }
 
+TEST_F(MaskTable, PointsOutsideThePixelTakeTheNearestBorderPosition) {
+  // Pixel (3, 2): left of it, above it, right of and below it.
+  EXPECT_EQ(ar_mask_position(3, 2, 768 - 200, 512 - 1), pos(0, 0));
+  EXPECT_EQ(ar_mask_position(3, 2, 768 + 100, 512 - 300), pos(3, 0));
+  EXPECT_EQ(ar_mask_position(3, 2, 1024 + 1, 768 + 500), pos(8, 4));
+}
+
+TEST_F(MaskTable, SegmentMaskIsTheEntryOfBothEndsPositions) {
+  // Ends anywhere in pixel (3, 2) and a little beyond, in uneven steps.
+  for (CtInt32 ax = -40; ax <= 300; ax += 37)
+    for (CtInt32 ay = -20; ay <= 290; ay += 29)
+      for (CtInt32 bx = -10; bx <= 280; bx += 41)
+        for (CtInt32 by = -30; by <= 270; by += 31) {
+          const CtInt32 x0 = 768, y0 = 512;
+          ASSERT_EQ(ar_mask_segment(3, 2, x0 + ax, y0 + ay, x0 + bx, y0 + by),
+                    ar_mask_lookup(ar_mask_position(3, 2, x0 + ax, y0 + ay),
+                                   ar_mask_position(3, 2, x0 + bx, y0 + by)))
+              << ax << ", " << ay << " to " << bx << ", " << by;
+        }
+}
+
 TEST_F(MaskTable, CoverageCountsSetSamples) {
   EXPECT_FLOAT_EQ(ar_mask_coverage(0u), 0.0f);
   EXPECT_FLOAT_EQ(ar_mask_coverage(0xffffffffu), 1.0f);

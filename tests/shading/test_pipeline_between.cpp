@@ -215,3 +215,82 @@ TEST_F(ShadingTest, ShadingBetweenVerticesHonoursAPropertysOwnInterpolation) {
   EXPECT_EQ(CvShaderGetGlobals()->t, 43.0f);
   CvPropertySetCallBack(CV_PROP_VERT_TEXCOORDS, CV_PROP_CALL_VERT_INTERPOLATE, nullptr);
 }
+
+namespace {
+
+// The unit cube as a mesh of six quads, world positions only.
+CtPrim cube() {
+  static const CtPoint corners[8] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
+                                     {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+  CtNat32 nverts[6] = {4, 4, 4, 4, 4, 4};
+  CtNat32 indices[24] = {0, 1, 3, 2, 4, 6, 7, 5, 0, 4, 5, 1, 2, 3, 7, 6, 0, 2, 6, 4, 1, 5, 7, 3};
+  CtProp props[1] = {CV_PROP_VERT_WORLD};
+  CtData values[1];
+  CvDataSetGenericPtr(&values[0], (void *)corners);
+  return CvPrimitiveCreateMeshOld(6, nverts, indices, 1, props, values);
+}
+
+std::vector<CtPoly> polygons(CtPrim prim) {
+  std::vector<CtPoly> out;
+  CtPoly first = first_poly(prim), p = first;
+  CtData d;
+  do {
+    out.push_back(p);
+    CvPolygonGetProperty(prim, p, CV_PROP_POLY_NEXT, &d);
+    p = *(CtPoly *)d.value.ptr;
+  } while (p && p != first);
+  return out;
+}
+
+// What a bind leaves for shading: the point's globals and the polygon's.
+std::vector<CtFloat> bound_point(CtPrim prim, SiPolyLookup *lookup, CtVert scratch) {
+  std::vector<CtVert> v = vertices(prim);
+  si_shade_between(lookup, v[0], v[1], 1.5f, 3.0f, 0.4f, scratch);
+  CtShaderGlobals g = CvShaderGetGlobals();
+  std::vector<CtFloat> out = snapshot(g);
+  out.insert(out.end(), {g->Ng.x, g->Ng.y, g->Ng.z, (CtFloat)g->reverse, (CtFloat)g->xs,
+                         (CtFloat)(g->poly == lookup->poly), (CtFloat)(g->prim == prim)});
+  return out;
+}
+
+} // namespace
+
+TEST_F(ShadingTest, APolygonBoundAfterAnotherOfItsPrimitiveShadesAsAFreshBindDoes) {
+  perspective_view();
+  for (bool sided : {false, true}) {
+    SCOPED_TRACE(sided ? "double-sided" : "one-sided");
+    Scene s, other;
+    s.prim = cube();
+    other.prim = triangle(kCorners, false, false, false);
+    ASSERT_NE(s.prim, nullptr);
+    if (sided) {
+      CtPrimFlag flags = CvPrimitiveGetFlags(s.prim) | CV_PRIM_FLAG_SIDED;
+      CtData d;
+      CvDataSetGenericPtr(&d, &flags);
+      ASSERT_EQ(CvPrimitiveSetProperty(s.prim, CV_PROP_PRIM_FLAGS, &d), 0u);
+    }
+    s.material = CvMaterialCreate();
+    ASSERT_EQ(CvMaterialSetShaderByPrototype(s.material, CV_SHADER_CLASS_REFLECTANCE, "probe"), 0u);
+    CvPrimitiveSetMaterial(s.prim, s.material);
+    std::vector<CtPoly> polys = polygons(s.prim);
+    ASSERT_EQ(polys.size(), 6u);
+    CtVert scratch = CvVertexCreate(s.prim);
+    std::vector<SiPolyLookup> lookups(polys.size());
+    for (size_t k = 0; k < polys.size(); k++)
+      si_shade_lookup_polygon(s.prim, polys[k], &lookups[k]);
+    for (SiPolyLookup &l : lookups) si_shade_bind_lookup(&l); // each binding made once
+    // Each face bound right after the one before it (only its own part
+    // rebound), against the same face bound after another primitive.
+    for (size_t k = 0; k < polys.size(); k++) {
+      si_shade_bind_lookup(&lookups[k == 0 ? polys.size() - 1 : k - 1]);
+      si_shade_bind_lookup(&lookups[k]);
+      std::vector<CtFloat> after_neighbour = bound_point(s.prim, &lookups[k], scratch);
+      si_shade_bind_polygon(other.prim, first_poly(other.prim));
+      SiPolyLookup fresh;
+      si_shade_lookup_polygon(s.prim, polys[k], &fresh);
+      si_shade_bind_lookup(&fresh);
+      EXPECT_EQ(after_neighbour, bound_point(s.prim, &fresh, scratch)) << "face " << k;
+    }
+    CvVertexDestroy(s.prim, scratch);
+  }
+}

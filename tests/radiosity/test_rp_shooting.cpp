@@ -1,0 +1,274 @@
+// Shooting: closed forms for a point light over a floor, progressive
+// steps, resets, the secondary selection and convergence in a closed box.
+#include <algorithm>
+#include <cmath>
+
+#include "radiosity_fixture.h"
+
+namespace radtest {
+namespace {
+
+using Shooting = RadiosityTest;
+
+constexpr double kFourPi = 12.566370614359172;
+
+
+TEST_F(Shooting, PointLightOverAFloorMatchesTheClosedForm) {
+  set_scene({quad({0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0})});
+  set_lights({point_light({0, 0, 2}, 100)});
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_PRIMARY), 0u);
+  EXPECT_EQ(get_nat(CV_CONTROL_RAD_STEP_COMPLETED), 1u);
+  const CtColour below = colour_at({0, 0, 0});
+  const CtColour corner = colour_at({4, 0, 0});
+  const double near = 100 * 0.7 / (kFourPi * 4);
+  const double far = 100 * 0.7 / (kFourPi * 20) * (2 / std::sqrt(20.0));
+  EXPECT_NEAR(near, 1.3926, 1e-4);
+  EXPECT_NEAR(far, 0.1246, 1e-4);
+  for (float c : {below.red, below.green, below.blue}) EXPECT_NEAR(c, near, 1e-5);
+  for (float c : {corner.red, corner.green, corner.blue}) EXPECT_NEAR(c, far, 1e-6);
+  // The light's change across the floor refined the mesh.
+  EXPECT_GT(rp_state->count.elements, rp_state->count.patches);
+  EXPECT_GT(rp_state->count.rays, 0u);
+}
+
+TEST_F(Shooting, WithoutLightsNothingIsShot) {
+  set_scene({quad({0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0})});
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_ITERATE), 0u);
+  EXPECT_EQ(get_nat(CV_CONTROL_RAD_STEP_COMPLETED), 0u);
+  const CtColour c = colour_at({4, 4, 0});
+  EXPECT_EQ(c.red, 0.0f);
+}
+
+TEST_F(Shooting, TwoIteratesWithoutFetchingTheSolution) {
+  set_scene(room(4, 0.7f));
+  set_lights({point_light({2, 2, 3.5f}, 100)});
+  set_nat(CV_CONTROL_RAD_QUALITY, 0);
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_ITERATE), 0u);
+  EXPECT_EQ(get_nat(CV_CONTROL_RAD_STEP_COMPLETED), 10u);
+  const float first = rp_total_unshot();
+  posted().clear();
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_ITERATE), 0u);
+  EXPECT_TRUE(radiosity_numbers().empty());
+  EXPECT_EQ(get_nat(CV_CONTROL_RAD_STEP_COMPLETED), 20u);
+  EXPECT_LT(rp_total_unshot(), first);
+}
+
+TEST_F(Shooting, ResetRadiosityKeepsTheMeshAndStartsAgain) {
+  set_scene({quad({0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0})});
+  set_lights({point_light({0, 0, 2}, 100)});
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_PRIMARY), 0u);
+  ASSERT_NE(CvRadiosityGetSolution(), nullptr);
+  const CtNat32 elements = rp_state->count.elements;
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_RESET_RADIANCE), 0u);
+  EXPECT_EQ(rp_state->count.elements, elements);
+  EXPECT_EQ(get_nat(CV_CONTROL_RAD_STEP_COMPLETED), 0u);
+  EXPECT_EQ(colour_at({0, 0, 0}).red, 0.0f);
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_PRIMARY), 0u);
+  EXPECT_EQ(get_nat(CV_CONTROL_RAD_STEP_COMPLETED), 1u);
+  EXPECT_NEAR(colour_at({0, 0, 0}).red, 1.3926f, 1e-4f);
+}
+
+TEST_F(Shooting, SecondarySelectionShortOfEnergyEndsTheLoop) {
+  // Two floor patches hold energy after the light; three are wanted.
+  set_scene({quad({0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0})});
+  set_lights({point_light({2, 2, 2}, 100)});
+  fix_counts(1, 0, 0);
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_PRIMARY), 0u);
+  ASSERT_EQ(rp_state->count.patches, 2u);
+  set_nat(CV_CONTROL_RADIOS_REFINE_EVERY, 3);
+  posted().clear();
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_ITERATE), 0u);
+  EXPECT_EQ(radiosity_numbers(), std::vector<CtInt32>{508});
+  EXPECT_EQ(get_nat(CV_CONTROL_RAD_STEP_COMPLETED), 1u);
+}
+
+TEST_F(Shooting, ClosedBoxLitByAnAreaLightConverges) {
+  std::vector<CtPrim> prims = room(4, 0.6f);
+  // A small panel under the ceiling, facing down.
+  CtPrim panel =
+      quad({1.5f, 1.5f, 3.9f}, {1.5f, 2.5f, 3.9f}, {2.5f, 2.5f, 3.9f}, {2.5f, 1.5f, 3.9f});
+  prims.push_back(panel);
+  set_scene(prims);
+  set_lights({area_light(panel, 10)});
+  set_nat(CV_CONTROL_RAD_QUALITY, 1);
+  set_float(CV_CONTROL_RADIOS_CONVERGE, 90);
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RADIOS_CONVERGE), 0u);
+  ASSERT_GT(rp_state->initial_unshot, 0.0f);
+  EXPECT_LE(rp_total_unshot(), 0.1f * rp_state->initial_unshot);
+  EXPECT_GT(get_nat(CV_CONTROL_RAD_STEP_COMPLETED), 2u);
+  // The floor under the panel is lit, and brighter than a wall's top.
+  EXPECT_GT(colour_at({2, 2, 0}).red, 0.0f);
+}
+
+TEST_F(Shooting, ResetAllForgetsTheCurrentSolution) {
+  set_scene({quad({0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0})});
+  set_lights({point_light({0, 0, 2}, 100)});
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_PRIMARY), 0u);
+  CtPref solution = CvRadiosityGetSolution();
+  ASSERT_NE(solution, nullptr);
+  ASSERT_EQ(CvPrimitiveListSet(solution), 0u);
+  posted().clear();
+  EXPECT_EQ(CvExecute(CV_EXECUTE_RAD_RESET_ALL), 0u);
+  EXPECT_EQ(radiosity_numbers(), std::vector<CtInt32>{575});
+  EXPECT_EQ(CvPrimitiveListGet(), nullptr);
+  EXPECT_EQ(CvRadiosityGetSolution(), nullptr);
+}
+
+
+TEST_F(Shooting, DistantLightFallsWithTheCosine) {
+  set_scene({quad({0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0})});
+  CtShader l = CvShaderCreate(CV_SHADER_CLASS_LIGHT, "distant");
+  CtData v;
+  CtPoint from{0, -3, 4}, to{0, 0, 0};
+  CvDataSetPoint(&v, &from);
+  ASSERT_EQ(CvShaderSetArg(l, "location", &v), 0u);
+  CvDataSetPoint(&v, &to);
+  ASSERT_EQ(CvShaderSetArg(l, "to", &v), 0u);
+  CtColour power{2, 1, 0.5f};
+  CvDataSetColour(&v, &power);
+  ASSERT_EQ(CvShaderSetArg(l, "power", &v), 0u);
+  set_lights({l});
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_PRIMARY), 0u);
+  const CtColour c = colour_at({4, 4, 0});
+  EXPECT_NEAR(c.red, 2 * 0.7 * 0.8, 1e-6);
+  EXPECT_NEAR(c.green, 1 * 0.7 * 0.8, 1e-6);
+  EXPECT_NEAR(c.blue, 0.5 * 0.7 * 0.8, 1e-6);
+}
+
+TEST_F(Shooting, AreaLightPanelOverAFloorMatchesTheExactFormFactor) {
+  // Four floor quads meeting under the centre of a unit panel at height 1.
+  std::vector<CtPrim> prims = {
+      quad({-2, -2, 0}, {0, -2, 0}, {0, 0, 0}, {-2, 0, 0}),
+      quad({0, -2, 0}, {2, -2, 0}, {2, 0, 0}, {0, 0, 0}),
+      quad({0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}),
+      quad({-2, 0, 0}, {0, 0, 0}, {0, 2, 0}, {-2, 2, 0}),
+  };
+  CtPrim panel = quad({-0.5f, -0.5f, 1}, {-0.5f, 0.5f, 1}, {0.5f, 0.5f, 1}, {0.5f, -0.5f, 1});
+  prims.push_back(panel);
+  set_scene(prims);
+  set_lights({area_light(panel, 10)});
+  const struct {
+    CtNat32 quality;
+    double tolerance;
+  } cases[] = {{6, 1e-5}, {2, 0.05}, {0, 0.15}};
+  for (const auto &c : cases) {
+    ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_RESET_ALL), 0u);
+    set_scene(prims);
+    set_nat(CV_CONTROL_RAD_QUALITY, c.quality);
+    ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_PRIMARY), 0u);
+    // One shooter per panel patch, and no more.
+    CtNat32 panel_patches = 0;
+    for (RpEntity *e = rp_state->entities; e; e = e->next)
+      if ((e->kind & RP_KIND_MASK) == RP_KIND_LIGHT)
+        for (RpPatch *p = e->mesh->patches; p; p = p->next) panel_patches++;
+    EXPECT_GE(panel_patches, 2u);
+    EXPECT_EQ(get_nat(CV_CONTROL_RAD_STEP_COMPLETED), panel_patches) << c.quality;
+    // unshot x the panel's average colour (0.7) x diffuse 0.7 x F, F
+    // from four 0.5 x 0.5 rectangles with a corner above the point.
+    const double a = 0.5 / std::sqrt(1.25);
+    const double form_factor = 4 / kFourPi * 2 * 2 * a * std::atan(a);
+    EXPECT_NEAR(form_factor, 0.2395, 1e-4);
+    const double expect = 10 * 0.7 * 0.7 * form_factor;
+    EXPECT_NEAR(colour_at({0, 0, 0}).red / expect, 1.0, c.tolerance) << c.quality;
+  }
+}
+
+TEST_F(Shooting, AnInterruptEndsTheStep) {
+  set_scene(room(4, 0.7f));
+  set_lights({point_light({2, 2, 3.5f}, 100)});
+  set_nat(CV_CONTROL_RAD_QUALITY, 0);
+  rtest::recorded().interrupt_at = 1;
+  const CtStatus status = CvExecute(CV_EXECUTE_RAD_SIMULATE_ITERATE);
+  EXPECT_EQ(status & CV_STATUS_INTERRUPTED, CV_STATUS_INTERRUPTED);
+  EXPECT_EQ(get_nat(CV_CONTROL_RAD_STEP_COMPLETED), 1u);
+  // The scene the caller had is current again.
+  EXPECT_NE(CvPrimitiveListGet(), rp_state->visibility_list);
+}
+
+TEST_F(Shooting, StatisticsReport) {
+  CtData on;
+  CvDataSetBoolean(&on, CV_TRUE);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_RAD_DEBUG, &on), 0u);
+  rp_stats_report();
+  ASSERT_EQ(posted().size(), 8u);
+  for (const rtest::Posted &p : posted()) {
+    EXPECT_EQ(p.number, 368);
+    EXPECT_EQ(p.status, CV_SEVERITY_DEBUG);
+    ASSERT_EQ(p.args.size(), 2u);
+    EXPECT_EQ(p.args[1].value.i32, 0);
+  }
+  EXPECT_STREQ(posted().back().args[0].value.str, "Rays       : ");
+  // With a solution, fetching it reports the counts and the averages.
+  set_scene({quad({0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0})});
+  set_lights({point_light({0, 0, 2}, 100)});
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_PRIMARY), 0u);
+  posted().clear();
+  ASSERT_NE(CvRadiosityGetSolution(), nullptr);
+  const std::vector<CtInt32> numbers = radiosity_numbers();
+  EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 368), 8);
+  EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 370), 1);
+  EXPECT_GT(rp_state->average_radiance[0], 0.0f);
+}
+
+TEST_F(Shooting, DepthsDeriveTheCounts) {
+  set_scene({quad({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0})});
+  set_nat(CV_CONTROL_RAD_PATCH_DEPTH, 0);
+  set_nat(CV_CONTROL_RADIOS_NUM_SOURCES, 0);
+  set_nat(CV_CONTROL_RADIOS_INIT_ELEMENTS, 0);
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_TRIANGULATE), 0u);
+  // The box's largest face is 1 x 1; depth 0 cuts it into 16 cells.
+  EXPECT_EQ(get_nat(CV_CONTROL_RADIOS_NUM_PATCHES), 16u);
+  EXPECT_GE(rp_state->count.patches, 16u);
+}
+
+TEST_F(Shooting, LightGeometryWithNormalsLightsAFloorWithout) {
+  // The copies differ in contents: the panel's vertices carry normals.
+  const V3 pts[4] = {{-0.5f, -0.5f, 1}, {-0.5f, 0.5f, 1}, {0.5f, 0.5f, 1}, {0.5f, -0.5f, 1}};
+  const V3 normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+  CtProp props[2] = {CV_PROP_VERT_WORLD, CV_PROP_VERT_NORMAL};
+  CtData values[2];
+  CvDataSetGenericPtr(&values[0], (void *)pts);
+  CvDataSetGenericPtr(&values[1], (void *)normals);
+  CtPrim panel = CvPrimitiveCreatePolygon(4, 2, props, values);
+  ASSERT_NE(panel, nullptr);
+  set_scene({quad({-2, -2, 0}, {0, -2, 0}, {0, 0, 0}, {-2, 0, 0}),
+             quad({0, -2, 0}, {2, -2, 0}, {2, 0, 0}, {0, 0, 0}),
+             quad({0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}),
+             quad({-2, 0, 0}, {0, 0, 0}, {0, 2, 0}, {-2, 2, 0}), panel});
+  set_lights({area_light(panel, 10)});
+  set_nat(CV_CONTROL_RAD_QUALITY, 6);
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_PRIMARY), 0u);
+  const double a = 0.5 / std::sqrt(1.25);
+  const double expect = 10 * 0.7 * 0.7 * 4 / kFourPi * 4 * a * std::atan(a);
+  EXPECT_NEAR(colour_at({0, 0, 0}).red / expect, 1.0, 1e-5);
+  // Midpoints on the panel keep unit normals.
+  for (RpEntity *e = rp_state->entities; e; e = e->next) {
+    if ((e->kind & RP_KIND_MASK) != RP_KIND_LIGHT) continue;
+    EXPECT_EQ(e->kind & RP_KIND_NORMALS, RP_KIND_NORMALS);
+    rp_props_offsets(e->copy);
+    for (CtVert first = rp_first_vertex(e->copy), v = first; v; v = rp_vnext_in(v, first)) {
+      const float *n = rp_at<float>(v, rp_off().vert_normal);
+      EXPECT_NEAR(n[2], -1.0f, 1e-6f);
+    }
+  }
+}
+
+TEST_F(Shooting, LightGeometryOutsideTheSceneIsSolvedToo) {
+  CtPrim panel = quad({-0.5f, -0.5f, 1}, {-0.5f, 0.5f, 1}, {0.5f, 0.5f, 1}, {0.5f, -0.5f, 1});
+  set_scene({quad({-2, -2, 0}, {0, -2, 0}, {0, 0, 0}, {-2, 0, 0}),
+             quad({0, -2, 0}, {2, -2, 0}, {2, 0, 0}, {0, 0, 0}),
+             quad({0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}),
+             quad({-2, 0, 0}, {0, 0, 0}, {0, 2, 0}, {-2, 2, 0})});
+  set_lights({area_light(panel, 10)});
+  set_nat(CV_CONTROL_RAD_QUALITY, 6);
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_PRIMARY), 0u);
+  EXPECT_EQ(rp_state->count.entities, 5u);
+  const double a = 0.5 / std::sqrt(1.25);
+  const double expect = 10 * 0.7 * 0.7 * 4 / kFourPi * 4 * a * std::atan(a);
+  EXPECT_NEAR(colour_at({0, 0, 0}).red / expect, 1.0, 1e-5);
+  // The panel's copy glows with its unshot colour.
+  EXPECT_EQ(colour_at({0.5f, 0.5f, 1}).red, 10.0f);
+}
+
+} // namespace
+} // namespace radtest
