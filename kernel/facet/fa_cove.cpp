@@ -217,9 +217,9 @@ bool cover_regions(CtSegmentLoop open, CtSegmentLoop *result) {
       any_unused = fa_boundary_next(exit.index, exit.point, &next);
       for (CtInt32 guard = 0; next->used && next != region_first && guard <= g_cove.count; guard++)
         fa_boundary_next(next->index, next->point, &next);
-      bool straight = next->index != exit.index ||
-                      (ahead(next->type, next->point, exit.point) &&
-                       (!(chain->flags & FA_LOOP_POINT) || next->chain != chain));
+      bool straight =
+          next->index != exit.index || (ahead(next->type, next->point, exit.point) &&
+                                        (!(chain->flags & FA_LOOP_POINT) || next->chain != chain));
       CtInt32 n = g_cove.n, from = exit.index + 1, to = next->index;
       if (!straight) {
         for (CtInt32 i = 0; i < n; i++) add_copy(g_cove.ring[(from + i) % n]);
@@ -444,8 +444,8 @@ CtBoolean fa_emit_loops_as_polygons(CtSegmentLoop list) {
     if (g_cove.output && n >= 3) g_cove.output(n, g_cove.polygon, 1);
   }
   if (g_cove.polygon_capacity > kPolygonChunk) {
-    auto *p = static_cast<CtPointer *>(
-        mm_realloc(g_cove.polygon, sizeof(CtPointer) * kPolygonChunk));
+    auto *p =
+        static_cast<CtPointer *>(mm_realloc(g_cove.polygon, sizeof(CtPointer) * kPolygonChunk));
     if (p) {
       g_cove.polygon = p;
       g_cove.polygon_capacity = kPolygonChunk;
@@ -496,7 +496,8 @@ bool emit_loop_triangles(CtSegmentLoop loop) {
       if (turn < 0) continue;
       bool ear = true;
       for (CtInt32 k = 0; k < m && ear; k++)
-        if (k != i && k != (i + 1) % m && k != (i + m - 1) % m) ear = !strictly_inside(v(k), a, b, c);
+        if (k != i && k != (i + 1) % m && k != (i + m - 1) % m)
+          ear = !strictly_inside(v(k), a, b, c);
       if (!ear) continue;
       emit_triangle(a, b, c);
       for (CtInt32 k = i; k + 1 < m; k++) g_cove.polygon[k] = g_cove.polygon[k + 1];
@@ -545,8 +546,10 @@ void fa_cover_emit_partial_cell(FaQuadCell *cell, CtSegmentLoop pieces, CtNat32 
       auto *s = static_cast<CtSegment>(p);
       CtDouble uv[2] = {s->u, s->v};
       ring[n] = CvSegmentCreate(uv, s->data, nullptr);
-      if (!ring[n]) ok = false;
-      else n++;
+      if (!ring[n])
+        ok = false;
+      else
+        n++;
     }
   }
   CtSegmentLoop regions = ok ? fa_cover_cell(n, box, ring, pieces) : nullptr;

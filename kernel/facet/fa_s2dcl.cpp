@@ -24,8 +24,8 @@ CtSegment loop_last(CtSegmentLoop loop) {
   return loop->last ? loop->last : fa_segs_last(loop->first);
 }
 
-CtSegment new_point(CtSegment from, CtSegment to, CtDouble t, CtSegmentLoop loop,
-                    CtBoolean share, FaMakeData make_data) {
+CtSegment new_point(CtSegment from, CtSegment to, CtDouble t, CtSegmentLoop loop, CtBoolean share,
+                    FaMakeData make_data) {
   CtDouble uv[2] = {from->u + t * (to->u - from->u), from->v + t * (to->v - from->v)};
   CtSegment s = CvSegmentCreate(uv, nullptr, to);
   if (!s) {
@@ -130,8 +130,7 @@ CtInt32 fa_point_in_loop(CtDouble u, CtDouble v, CtSegmentLoop loop) {
       CtDouble x = a->u - (a->u - b->u) * (a->v - v) / (a->v - b->v);
       if (eq(x, u)) return 1;
       if (x < u) crossings++;
-    } else if ((a->v == v || b->v == v) && u >= std::min(a->u, b->u) &&
-               u <= std::max(a->u, b->u)) {
+    } else if ((a->v == v || b->v == v) && u >= std::min(a->u, b->u) && u <= std::max(a->u, b->u)) {
       return 1;
     }
     a = b;
@@ -268,15 +267,16 @@ CtSegmentFlag fa_loop_orient(CtSegmentLoop loop) {
       return 0;
     }
     CtBoolean removed = fa_loop_remove_spikes(copy, nullptr, nullptr, &count, &sum);
-    loop->flags = ((copy->flags | (removed ? CtSegmentFlag{FA_LOOP_CHANGED} : 0u)) & ~FA_LOOP_SHARES) |
-                  (loop->flags & FA_LOOP_SHARES);
+    loop->flags =
+        ((copy->flags | (removed ? CtSegmentFlag{FA_LOOP_CHANGED} : 0u)) & ~FA_LOOP_SHARES) |
+        (loop->flags & FA_LOOP_SHARES);
     CvSegmentLoopDestroy(copy, nullptr);
     if (loop->flags & FA_LOOP_DEGENERATE) return 0;
   }
   CtDouble half_turns = count * kPi;
-  CtSegmentFlag result =
-      sum >= half_turns && !fa_equal_at(sum, half_turns, kAngleTol) ? FA_LOOP_HOLE_CLOSED
-                                                                    : FA_LOOP_OUTER_CLOSED;
+  CtSegmentFlag result = sum >= half_turns && !fa_equal_at(sum, half_turns, kAngleTol)
+                             ? FA_LOOP_HOLE_CLOSED
+                             : FA_LOOP_OUTER_CLOSED;
   loop->flags = (loop->flags & 0x807) | result;
   return result;
 }

@@ -256,8 +256,9 @@ CtSegmentLoop fa_loops_monotone(CtSegmentLoop list, CtInt32 k, CtInt32 j, FaMake
                 break;
               }
               list = part;
-              if (hole) (fa_point_inside_loop(d->u, d->v, part) ? loop : part)->flags =
-                  FA_LOOP_OUTER_CLOSED;
+              if (hole)
+                (fa_point_inside_loop(d->u, d->v, part) ? loop : part)->flags =
+                    FA_LOOP_OUTER_CLOSED;
               resume = e->next;
             } else {
               CtSegment start = h.at_origin ? d : e->next;
@@ -267,8 +268,9 @@ CtSegmentLoop fa_loops_monotone(CtSegmentLoop list, CtInt32 k, CtInt32 j, FaMake
                 break;
               }
               loop->next = part;
-              if (hole) (fa_point_inside_loop(d->u, d->v, loop) ? part : loop)->flags =
-                  FA_LOOP_OUTER_CLOSED;
+              if (hole)
+                (fa_point_inside_loop(d->u, d->v, loop) ? part : loop)->flags =
+                    FA_LOOP_OUTER_CLOSED;
               resume = c;
             }
           } else {

@@ -113,9 +113,7 @@ CtBoolean fa_2d_take_failure(void) {
 
 CtBoolean fa_2d_failed(void) { return g_2d_failed || g_list.failed; }
 
-void fa_loop_mark_degenerate(CtSegmentLoop loop) {
-  loop->flags = (loop->flags & 0x803) | 0x204;
-}
+void fa_loop_mark_degenerate(CtSegmentLoop loop) { loop->flags = (loop->flags & 0x803) | 0x204; }
 
 CtStatus fa_seg2d_init(void) {
   if (g_list.initialised) return CV_STATUS_ERROR_ARGUMENT;
@@ -546,8 +544,8 @@ void fa_chain_join_next(CtSegmentLoop chain, CtSegmentLoop *candidates,
     *candidates = nullptr;
   } else if (n == 2) {
     CtSegmentLoop one = *candidates, two = one->next;
-    bool first = fa_clockwise_angle(p, q, second_point(two)) >
-                 fa_clockwise_angle(p, q, second_point(one));
+    bool first =
+        fa_clockwise_angle(p, q, second_point(two)) > fa_clockwise_angle(p, q, second_point(one));
     chosen = first ? one : two;
     *candidates = first ? two : one;
     chosen->next = (*candidates)->next = nullptr;

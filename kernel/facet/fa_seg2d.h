@@ -12,18 +12,18 @@
 
 /* Loop flags of the parameter plane. */
 enum : CtSegmentFlag {
-  FA_LOOP_CLOSED = 0x001,      /* last's next is first */
-  FA_LOOP_MATERIAL = 0x002,    /* in material */
-  FA_LOOP_CHANGED = 0x004,     /* changed by simplification */
-  FA_LOOP_OUTER = 0x008,       /* counter-clockwise */
-  FA_LOOP_HOLE = 0x010,        /* clockwise */
-  FA_LOOP_OPEN = 0x020,        /* starts and ends on a cell boundary */
-  FA_LOOP_BOUNDARY = 0x040,    /* made from the parameter rectangle */
-  FA_LOOP_UNORIENTED = 0x080,  /* closed, orientation not known yet */
-  FA_LOOP_POINT = 0x100,       /* one segment, an isolated point */
-  FA_LOOP_DEGENERATE = 0x200,  /* to be removed */
-  FA_LOOP_SPARE = 0x400,       /* the segment list's spare record */
-  FA_LOOP_SHARES = 0x800,      /* destroying the loop spares its segments */
+  FA_LOOP_CLOSED = 0x001,     /* last's next is first */
+  FA_LOOP_MATERIAL = 0x002,   /* in material */
+  FA_LOOP_CHANGED = 0x004,    /* changed by simplification */
+  FA_LOOP_OUTER = 0x008,      /* counter-clockwise */
+  FA_LOOP_HOLE = 0x010,       /* clockwise */
+  FA_LOOP_OPEN = 0x020,       /* starts and ends on a cell boundary */
+  FA_LOOP_BOUNDARY = 0x040,   /* made from the parameter rectangle */
+  FA_LOOP_UNORIENTED = 0x080, /* closed, orientation not known yet */
+  FA_LOOP_POINT = 0x100,      /* one segment, an isolated point */
+  FA_LOOP_DEGENERATE = 0x200, /* to be removed */
+  FA_LOOP_SPARE = 0x400,      /* the segment list's spare record */
+  FA_LOOP_SHARES = 0x800,     /* destroying the loop spares its segments */
   FA_LOOP_MARKED = 0x80000000u,
   FA_LOOP_OUTER_CLOSED = 0xB,  /* closed, in material, outer */
   FA_LOOP_HOLE_CLOSED = 0x11,  /* closed, hole */

@@ -152,9 +152,7 @@ void emit_cell(FaQuadCell *cell) {
 
 FaReleaseData g_release;
 
-void release_vertex(CtPointer data) {
-  CvSegmentDestroy(static_cast<CtSegment>(data), g_release);
-}
+void release_vertex(CtPointer data) { CvSegmentDestroy(static_cast<CtSegment>(data), g_release); }
 
 } // namespace
 
@@ -191,10 +189,12 @@ FaQuadCell *fa_cover_create(const CtDouble box[4], CtPointer corner_data[4],
                             CtSegmentLoop *trim_loops, CtBoolean strict, FaMakeData make_data) {
   if (!trim_loops || !*trim_loops) return nullptr;
   g_tc.make_data = make_data;
-  const CtDouble at[4][2] = {{box[0], box[2]}, {box[1], box[2]}, {box[1], box[3]}, {box[0], box[3]}};
+  const CtDouble at[4][2] = {
+      {box[0], box[2]}, {box[1], box[2]}, {box[1], box[3]}, {box[0], box[3]}};
   CtSegment corners[4] = {};
   bool ok = true;
-  for (int k = 0; k < 4; k++) ok = (corners[k] = CvSegmentCreate(at[k], corner_data[k], nullptr)) && ok;
+  for (int k = 0; k < 4; k++)
+    ok = (corners[k] = CvSegmentCreate(at[k], corner_data[k], nullptr)) && ok;
   auto drop_corners = [&] {
     for (CtSegment s : corners) CvSegmentDestroy(s, nullptr);
   };

@@ -226,8 +226,8 @@ void settle_open_points(CtSegmentLoop o, CtSegmentLoop *oprep, CtSegmentLoop *rc
 } // namespace
 
 CtBoolean fa_trim_prepare(CtSegmentLoop *trims, CtDouble box[4], CtSegment corners[4],
-                          CtBoolean again, CtBoolean strict, CtBoolean *changed,
-                          CtInt32 *inverted, FaMakeData make_data, CtSegmentLoop *prepared,
+                          CtBoolean again, CtBoolean strict, CtBoolean *changed, CtInt32 *inverted,
+                          FaMakeData make_data, CtSegmentLoop *prepared,
                           CtSegmentLoop *classification) {
   const bool simplify = *changed;
   *changed = CV_FALSE;

@@ -17,8 +17,8 @@
  * inverted also asks the caller for a rectangle loop. again resimplifies
  * against the orientation found. */
 CtBoolean fa_trim_prepare(CtSegmentLoop *trims, CtDouble box[4], CtSegment corners[4],
-                          CtBoolean again, CtBoolean strict, CtBoolean *changed,
-                          CtInt32 *inverted, FaMakeData make_data, CtSegmentLoop *prepared,
+                          CtBoolean again, CtBoolean strict, CtBoolean *changed, CtInt32 *inverted,
+                          FaMakeData make_data, CtSegmentLoop *prepared,
                           CtSegmentLoop *classification);
 
 CtSegmentLoop fa_loop_copy_one(CtSegmentLoop loop, CtNat32 how);

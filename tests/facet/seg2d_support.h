@@ -26,8 +26,7 @@ inline CtSegment add(Pt p, std::intptr_t data) {
 }
 
 // A loop of the points (data 1, 2, ...) ended with flags, prepended to list.
-inline CtSegmentLoop loop(const std::vector<Pt> &points, CtSegmentFlag flags,
-                          CtSegmentLoop list) {
+inline CtSegmentLoop loop(const std::vector<Pt> &points, CtSegmentFlag flags, CtSegmentLoop list) {
   fa_seglist_begin();
   std::intptr_t k = 1;
   for (Pt p : points) {

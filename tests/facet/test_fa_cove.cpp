@@ -51,13 +51,8 @@ TEST_F(Cover, APieceLeavingAheadOnItsEntryEdgeRunsOnceAroundTheRing) {
   pieces = cvtest::loop({{0.25, 0}, {0.5, 0.5}, {0.75, 0}}, FA_LOOP_OPEN, pieces);
   regions = fa_cover_cell(4, kUnit, ring, pieces);
   ASSERT_EQ(fa_loops_count(regions), 1);
-  EXPECT_EQ(chain_points(regions), (std::vector<Pt>{{0.25, 0},
-                                                    {0.5, 0.5},
-                                                    {0.75, 0},
-                                                    {1, 0},
-                                                    {1, 1},
-                                                    {0, 1},
-                                                    {0, 0}}));
+  EXPECT_EQ(chain_points(regions),
+            (std::vector<Pt>{{0.25, 0}, {0.5, 0.5}, {0.75, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}));
   EXPECT_DOUBLE_EQ(shoelace(regions), 0.875);
 }
 

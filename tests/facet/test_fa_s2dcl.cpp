@@ -75,8 +75,8 @@ TEST_F(Clip, PointsAgainstALoop) {
   EXPECT_EQ(fa_point_in_loop(0.5, 1, sq), 1) << "on the line through a vertex, along an edge";
   EXPECT_EQ(fa_point_inside_loop(0.5, 0.5, sq), 1);
   EXPECT_EQ(fa_point_inside_loop(1, 0.5, sq), 0);
-  CtSegmentLoop inner = list = cvtest::loop({{0.25, 0.25}, {0.75, 0.25}, {0.5, 0.75}},
-                                            FA_LOOP_CLOSED, list);
+  CtSegmentLoop inner = list =
+      cvtest::loop({{0.25, 0.25}, {0.75, 0.25}, {0.5, 0.75}}, FA_LOOP_CLOSED, list);
   EXPECT_EQ(fa_loop_depth(inner, list), 1);
   EXPECT_EQ(fa_loop_depth(sq, list), 0);
   CtSegmentLoop edge = list = cvtest::loop({{0, 0}, {1, 0}, {1, 1}}, FA_LOOP_CLOSED, list);
@@ -107,8 +107,8 @@ TEST_F(Clip, OrientationByAngles) {
 
   // A spike in an otherwise good loop: orientation works on a copy and the
   // loop keeps its segments.
-  CtSegmentLoop spiked = list = cvtest::loop(
-      {{0, 0}, {1, 0}, {2, 0}, {1, 0}, {1, 1}, {0, 1}}, FA_LOOP_CLOSED, list);
+  CtSegmentLoop spiked = list =
+      cvtest::loop({{0, 0}, {1, 0}, {2, 0}, {1, 0}, {1, 1}, {0, 1}}, FA_LOOP_CLOSED, list);
   EXPECT_EQ(fa_loop_orient(spiked), FA_LOOP_OUTER_CLOSED);
   EXPECT_TRUE(spiked->flags & FA_LOOP_CHANGED);
   EXPECT_EQ(chain_points(spiked).size(), 6u);
@@ -116,8 +116,7 @@ TEST_F(Clip, OrientationByAngles) {
 
 TEST_F(Clip, OrientationByNesting) {
   // A clockwise loop alone is a hole at depth 0: inverted.
-  list = cvtest::loop({{0.2, 0.2}, {0.2, 0.8}, {0.8, 0.8}, {0.8, 0.2}}, FA_LOOP_CHAIN_CLOSED,
-                      list);
+  list = cvtest::loop({{0.2, 0.2}, {0.2, 0.8}, {0.8, 0.8}, {0.8, 0.2}}, FA_LOOP_CHAIN_CLOSED, list);
   CtInt32 inverted = -1;
   EXPECT_TRUE(fa_loops_orient_by_nesting(list, &inverted));
   EXPECT_EQ(inverted, 1);
@@ -126,8 +125,7 @@ TEST_F(Clip, OrientationByNesting) {
   // Counter-clockwise with a point inside: outer; a point takes bit 0x2
   // when its depth's parity equals the inversion.
   list = cvtest::loop({{0.5, 0.5}}, FA_LOOP_POINT, list);
-  list = cvtest::loop({{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.8}, {0.2, 0.8}}, FA_LOOP_CHAIN_CLOSED,
-                      list);
+  list = cvtest::loop({{0.2, 0.2}, {0.8, 0.2}, {0.8, 0.8}, {0.2, 0.8}}, FA_LOOP_CHAIN_CLOSED, list);
   EXPECT_TRUE(fa_loops_orient_by_nesting(list, &inverted));
   EXPECT_EQ(inverted, 0);
   EXPECT_EQ(list->flags, FA_LOOP_OUTER_CLOSED);
@@ -169,12 +167,9 @@ TEST_F(Clip, CuttingLoopsIntoPieces) {
   }
   EXPECT_EQ(piece, (std::vector<Pt>{{1, 0.75}, {0.5, 0.75}, {0.5, 0.25}, {1, 0.25}}));
   EXPECT_EQ(g_made, (std::vector<std::intptr_t>{5001, 5001})) << "t 0.5, shared";
-  EXPECT_EQ(chain_points(list), (std::vector<Pt>{{0.5, 0.25},
-                                                 {1, 0.25},
-                                                 {1.5, 0.25},
-                                                 {1.5, 0.75},
-                                                 {1, 0.75},
-                                                 {0.5, 0.75}}));
+  EXPECT_EQ(
+      chain_points(list),
+      (std::vector<Pt>{{0.5, 0.25}, {1, 0.25}, {1.5, 0.25}, {1.5, 0.75}, {1, 0.75}, {0.5, 0.75}}));
   EXPECT_EQ(list->last->next, list->first);
   fa_loops_destroy(&pieces, CV_FALSE, nullptr);
   fa_loops_destroy(&list, CV_TRUE, nullptr);
@@ -224,8 +219,8 @@ TEST_F(Clip, SeamImagesOfReflexCornersOnly) {
   fa_loops_seam_points(box, CV_TRUE, CV_FALSE, list, nullptr, &images);
   std::vector<Pt> got;
   for (CtSegmentLoop l = images; l; l = l->next) got.push_back({l->first->u, l->first->v});
-  CtSegmentLoop run = cvtest::loop({{0, 0.2}, {0, 0.5}, {0, 0.8}, {1, 0.5}}, FA_LOOP_CLOSED,
-                                   nullptr);
+  CtSegmentLoop run =
+      cvtest::loop({{0, 0.2}, {0, 0.5}, {0, 0.8}, {1, 0.5}}, FA_LOOP_CLOSED, nullptr);
   CtSegmentLoop none = nullptr;
   fa_loops_seam_points(box, CV_TRUE, CV_FALSE, run, nullptr, &none);
   EXPECT_EQ(got, (std::vector<Pt>{{2, 0.8}, {2, 0.2}}));

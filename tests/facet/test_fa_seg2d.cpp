@@ -209,8 +209,8 @@ TEST_F(SegList, ChainsJoinIntoAClosedLoop) {
 }
 
 TEST_F(SegList, PredicatesAndListQueries) {
-  CtSegmentRecord a{1, 0, nullptr, nullptr}, b{0, 0, nullptr, nullptr},
-      c{0, 1, nullptr, nullptr}, d{-1, 0, nullptr, nullptr};
+  CtSegmentRecord a{1, 0, nullptr, nullptr}, b{0, 0, nullptr, nullptr}, c{0, 1, nullptr, nullptr},
+      d{-1, 0, nullptr, nullptr};
   EXPECT_NEAR(fa_angle_at(&a, &b, &c), std::numbers::pi / 2, 1e-15);
   EXPECT_NEAR(fa_clockwise_angle(&a, &b, &c), 3 * std::numbers::pi / 2, 1e-15);
   EXPECT_NEAR(fa_clockwise_angle(&c, &b, &a), std::numbers::pi / 2, 1e-15);

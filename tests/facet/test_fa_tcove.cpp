@@ -121,8 +121,10 @@ TEST_F(TrimCover, PolygonsCoverTheTrimmedAreaExactly) {
        1 - 0.04 - 0.0625},
       {"a hole touching the boundary", {{{0, 0.2}, {0, 0.6}, {0.4, 0.6}, {0.4, 0.2}}}, 1 - 0.16},
       {"64-segment circle hole", {circle}, 1 - circle_area},
-      {"a chain from the right side to the left", {{{1, 0.3}, {0.5, 0.55}, {0, 0.45}}},
-       0.5 * (0.3 + 0.55) / 2 + 0.5 * (0.55 + 0.45) / 2, true},
+      {"a chain from the right side to the left",
+       {{{1, 0.3}, {0.5, 0.55}, {0, 0.45}}},
+       0.5 * (0.3 + 0.55) / 2 + 0.5 * (0.55 + 0.45) / 2,
+       true},
   };
   for (const TrimCase &c : cases) {
     polygons.clear();

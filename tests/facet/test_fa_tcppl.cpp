@@ -62,8 +62,8 @@ TEST_F(TrimPrepare, ACounterClockwiseLoopIsOuterWithoutTheRectangle) {
 }
 
 TEST_F(TrimPrepare, AClockwiseLoopAloneIsAHoleAndAsksForTheRectangle) {
-  trims = cvtest::loop({{0.2, 0.2}, {0.2, 0.8}, {0.8, 0.8}, {0.8, 0.2}}, FA_LOOP_CHAIN_CLOSED,
-                       nullptr);
+  trims =
+      cvtest::loop({{0.2, 0.2}, {0.2, 0.8}, {0.8, 0.8}, {0.8, 0.2}}, FA_LOOP_CHAIN_CLOSED, nullptr);
   ASSERT_TRUE(prepare());
   EXPECT_EQ(inverted, 1);
   EXPECT_EQ(trims->flags, FA_LOOP_HOLE_CLOSED);
