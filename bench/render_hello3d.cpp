@@ -27,7 +27,11 @@
 //     --out FILE        the picture to write (default hello3d.ppm): a PPM,
 //                       or by its suffix through the kernel's TIFF (.tif),
 //                       Targa (.tga), BMP (.bmp), CVI (.cvi) or
-//                       PostScript (.ps) file driver
+//                       PostScript (.ps) file driver, or "window": shown
+//                       by the window display driver in a window on the X
+//                       server of $DISPLAY until the window is closed
+//     --screenshot FILE with --out window: writes the window as the X
+//                       server shows it to a PNG file and ends
 //
 // The mesh defaults to ../shared/bench/hello3d.obj beside the repository,
 // else the copy in bench/scenes. The scene follows the README next to the
@@ -37,10 +41,11 @@
 // the shadows --shadows asks for; shadow maps are made before the timed
 // frames and their time is reported apart.
 //
-// Reported per frame: time, rows per second and shaded pixels per second,
+// Reported per frame: time (and the processor time, which a busy machine
+// stretches less), rows per second and shaded pixels per second,
 // where shaded pixels are the image's pixels not of the background colour
 // (what the frame shows of the scene, overdraw not counted); then the
-// median frame's wall-clock time and the processor time per frame.
+// median frame's wall-clock time and the processor time per frame again.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -52,6 +57,8 @@
 #include <vector>
 
 #include "cv.h"
+
+#include <win32/win32.h>
 
 namespace {
 
@@ -247,6 +254,42 @@ bool write_through_driver(const char *name, const std::string &path, CtImage ima
   return (std::fclose(f) == 0) & (status == 0);
 }
 
+// Shows the image in the window display driver's window on the X server,
+// then writes a screenshot of it or waits until the window is closed.
+bool show_in_window(CtImage image, const std::string &screenshot) {
+  if (!W32UseX11Display(nullptr)) {
+    std::fprintf(stderr, "render_hello3d: no X server answers on $DISPLAY\n");
+    return false;
+  }
+  CtDriver driver = CvDriverFindFromName("cvdrvwin");
+  if (!driver) return false;
+  CtData title;
+  CvDataSetString(&title, "Hello 3D");
+  CtStatus status = CvControlSet(CV_CONTROL_DRIVER_TITLE, &title);
+  status |= CvDriverSet(driver);
+  status |= CvDriverCopyImage(driver, image);
+  HWND window = FindWindowA("cvdrvwin_image", nullptr);
+  if (status || !window) {
+    std::fprintf(stderr, "render_hello3d: the window driver answered 0x%x\n", status);
+    return false;
+  }
+  bool ok = true;
+  if (!screenshot.empty()) {
+    GdiFlush();
+    W32DisplayPump(200);
+    ok = W32WriteScreenshotPNG(window, screenshot.c_str());
+  } else {
+    MSG msg;
+    while (IsWindow(window) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  CvDriverSet(CvDriverFindFromName("cvdrvimg"));
+  W32CloseDisplay();
+  return ok;
+}
+
 int fail(const char *what) {
   std::fprintf(stderr, "render_hello3d: %s\n", what);
   return 1;
@@ -273,10 +316,10 @@ const char *const kUsage =
     "[--execute phong|gouraud|flat|preview|full|raytrace|rtpreview|wireframe|hidden] "
     "[--shadows map|ray|off] [--octree-depth N] [--octree-bytes N] [--floor-backdrop] "
     "[--scale N] [--surface wood|marble|checker|bricks|chrome] [--fog] "
-    "[--out FILE.ppm|.tif|.tga|.bmp|.cvi|.ps] [mesh.obj]";
+    "[--out FILE.ppm|.tif|.tga|.bmp|.cvi|.ps|window [--screenshot FILE.png]] [mesh.obj]";
 
 int main(int argc, char **argv) {
-  std::string obj, out = "hello3d.ppm", execute = "phong", shadows = "off", surface;
+  std::string obj, out = "hello3d.ppm", execute = "phong", shadows = "off", surface, screenshot;
   bool fog = false;
   unsigned width = 800, height = 600, repeat = 1, scale = 1;
   long octree_depth = -1, octree_bytes = -1; // -1: the kernel's default
@@ -320,6 +363,8 @@ int main(int argc, char **argv) {
       floor_backdrop = true;
     } else if (a == "--out" && more) {
       out = argv[++i];
+    } else if (a == "--screenshot" && more) {
+      screenshot = argv[++i];
     } else if (!a.empty() && a[0] != '-') {
       obj = a;
     } else {
@@ -354,7 +399,7 @@ int main(int argc, char **argv) {
                             xf_module_query, pi_module_query, si_module_query, st_module_query,
                             ba_module_query, rt_module_query, wf_module_query, hl_module_query,
                             sr_module_query, ar_module_query, tf_module_query, tg_module_query,
-                            bm_module_query, ci_module_query, ps_module_query};
+                            bm_module_query, ci_module_query, ps_module_query, wn_module_query};
   if (ss_system_open()) return fail("cannot open the kernel");
   for (CtEntryQuery q : modules)
     if (ss_module_register(q)) return fail("cannot register a module");
@@ -493,18 +538,21 @@ int main(int argc, char **argv) {
   double frame = total / repeat;
   std::sort(frames.begin(), frames.end());
   std::printf(
-      "%s, shadows %s, %ux%u scale %u: %zu triangles, %.4f s per frame, %.0f rows/s, %.0f shaded "
-      "pixels/s "
-      "(%zu shaded pixels)\n",
+      "%s, shadows %s, %ux%u scale %u: %zu triangles, %.4f s per frame (%.4f s of processor "
+      "time), %.0f rows/s, %.0f shaded pixels/s (%zu shaded pixels)\n",
       execute.c_str(), shadows.c_str(), width, height, scale, text.indices.size() / 3 + 2, frame,
-      height / frame, shaded / frame, shaded);
+      cpu_total / repeat, height / frame, shaded / frame, shaded);
   // On a shared machine the median and the processor time say more than
   // the mean of the wall-clock times.
   std::printf("frames: median %.4f s, processor %.4f s per frame\n", frames[frames.size() / 2],
               cpu_total / repeat);
   const char *file_driver = file_driver_for(out);
-  if (file_driver ? !write_through_driver(file_driver, out, image) : !write_ppm(out, image))
+  if (out == "window") {
+    if (!show_in_window(image, screenshot)) return fail("cannot show the picture in a window");
+  } else if (file_driver ? !write_through_driver(file_driver, out, image)
+                         : !write_ppm(out, image)) {
     return fail(("cannot write " + out).c_str());
+  }
 
   // Materials, lights and the background belong to their maker.
   CvBackgroundSet(nullptr);

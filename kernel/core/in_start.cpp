@@ -15,7 +15,7 @@ namespace {
 
 const InModule kModules[] = {
     {"cvdriver", id_module_query},
-    {"cvdrvwin", nullptr},
+    {"cvdrvwin", wn_module_query},
     {"cvview", vc_module_query},
     {"cvgeom", pg_module_query},
     {"cvxform", xf_module_query},
@@ -47,7 +47,7 @@ const InModule kModules[] = {
     {"cvnc", nullptr},
     {"cvselect", gs_module_query},
     {"cvtree", nullptr},
-    {"cvrt", nullptr},
+    {"cvrt", re_module_query},
     {"cvmultip", nullptr},
     {"cvgeoout", nullptr},
 };

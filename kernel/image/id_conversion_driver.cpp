@@ -6,12 +6,12 @@
 // copy), reads that driver's own controls, and keeps its record in the
 // driver record's conversion fields.
 //
-// The random dither methods draw from a table of pseudo-random reals
-// refilled at set-up and read from a random place at each row; the table
-// is kept here, one per kernel, from a 48-bit linear congruential
-// generator.
+// The random dither methods draw from the kernel's table of pseudo-random
+// reals, refilled at set-up and read from a random place at each row.
 #include "id_conversion.h"
 #include "id_vars.h"
+
+#include "core/ss_rand.h"
 
 #include <cstring>
 
@@ -21,40 +21,11 @@ namespace {
 
 constexpr CtInt32 ID_MODULE = 26;
 
-struct RandomTable {
-  uint64_t state = 0x1234ABCD330Eull;
-  double values[256];
-  int32_t count = 0, at = 0;
-};
-RandomTable id_random_table;
-
-double id_random_real() {
-  RandomTable &t = id_random_table;
-  t.state = (t.state * 0x5DEECE66Dull + 11) & 0xFFFFFFFFFFFFull;
-  return double(t.state) / double(1ull << 48);
-}
-
-uint32_t id_random_fill(void *, int32_t n) {
-  RandomTable &t = id_random_table;
-  if (n <= 0) return 0;
-  t.count = n > 256 ? 256 : n;
-  for (int32_t i = 0; i < t.count; ++i) t.values[i] = id_random_real();
-  t.at = 0;
-  return 0;
-}
-
-void id_random_restart(void *) {
-  RandomTable &t = id_random_table;
-  t.at = t.count ? int32_t(id_random_real() * t.count) % t.count : 0;
-}
-
-double id_random_next(void *) {
-  RandomTable &t = id_random_table;
-  if (!t.count) return id_random_real();
-  const double v = t.values[t.at];
-  t.at = (t.at + 1) % t.count;
-  return v;
-}
+// The random methods draw from the kernel's table of pseudo-random reals,
+// so that two runs from one seed give the same bytes.
+uint32_t id_random_fill(void *, int32_t n) { return ss_rand_table_fill(n); }
+void id_random_restart(void *) { ss_rand_table_restart(); }
+double id_random_next(void *) { return ss_rand_table_next(); }
 
 // The driver the conversion acts on.
 CtDriver conversion_driver() {

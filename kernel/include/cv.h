@@ -24,6 +24,7 @@
 #include "cv_poly.h"
 #include "cv_radiosity.h"
 #include "cv_raytrace.h"
+#include "cv_realtime.h"
 #include "cv_render.h"
 #include "cv_select.h"
 #include "cv_shader.h"

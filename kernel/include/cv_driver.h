@@ -191,6 +191,9 @@ CV_API CtStatus id_module_query(CtNat32 query, CtData *answer);
 /* Entry of the console driver "cvdrvcon": text output to standard output,
  * text input from standard input, the interrupt check on SIGINT. */
 CV_API CtStatus cn_driver_query(CtNat32 query, CtData *answer);
+/* Entry of the window display driver "cvdrvwin" (module 30): renders,
+ * lines and polygons in a window, the text console, direct output. */
+CV_API CtStatus wn_module_query(CtNat32 query, CtData *answer);
 /* Makes a driver from a driver entry and links it into the registry (see
  * CV_CONTROL_DRIVER_MODE for whether it becomes current); null on failure. */
 CV_API CtDriver CvDriverRegister(CtEntryQuery entry);

@@ -27,15 +27,17 @@ RtPolyList *rt_filter_list(RtPolyList *list, const RtCell *cell);
 /* Filters a finest child of the node for its cell on the first visit;
  * 1 when the budget or memory ran out. */
 CtInt32 rt_filter_finest(RtNode *node, CtNat32 slot, const RtCell *cell);
+/* 0 when the polygon overlaps the box (x min, x max, y min, ...). */
 CtInt32 rt_polygon_box_overlap(const CtFloat box[6], const RtPolygon *polygon);
+/* A box with its centre and half sides, for testing many polygons. */
+typedef struct RtBox {
+  CtFloat bounds[6], centre[3], half[3];
+} RtBox;
+void rt_box_prepare(RtBox *out, const CtFloat box[6]);
+CtInt32 rt_polygon_prepared_box_overlap(const RtBox *box, const RtPolygon *polygon);
 static inline bool rt_is_node(const void *slot) { return *(void *const *)slot == nullptr; }
 
 /* Tracing (rt_walk.cpp, rt_trace.cpp). */
-CtInt32 rt_point_in_polygon(const CtFloat point[3], const RtPolygon *polygon);
-/* 1 when the 2-D point (qa, qb) lies in or on the closed polygon of count
- * points whose coordinates are read at pts[3 i + a] and pts[3 i + b]. */
-CtInt32 rt_crossing_parity(const CtFloat *pts, CtNat32 count, CtInt32 a, CtInt32 b, CtFloat qa,
-                           CtFloat qb, CtFloat tolerance);
 CtInt32 rt_trace_ray_colour(CtColour *out, const CtPoint *origin, const CtVector *direction,
                             CtDouble near, CtDouble far, CtPoly ignore);
 CtFloat rt_shadow_ray(const CtPoint *origin, const CtVector *direction, CtDouble near, CtDouble far,

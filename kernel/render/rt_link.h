@@ -10,9 +10,12 @@
 bool rt_link_shading(void);
 CtStatus rt_link_push(void);
 CtStatus rt_link_pop(void);
-/* Shades the hit of the current ray: the globals' Pw points at the hit
- * point; the result is in Co, alpha and To. */
+/* Shades the hit of the current ray (hit_index): the globals' Pw points
+ * at the hit point; the result is in Co, alpha and To. */
 void rt_link_shade_hit(const CtPoint *origin, const CtVector *direction, CtPoly hit);
+/* The polygon lookups that rt_link_shade_hit keeps, released with the
+ * polygon table. */
+void rt_link_release_hit_lookups(void);
 /* The frame's ambient light colour. */
 void rt_link_ambient(CtColour *out);
 /* Evaluates the background shader (its colour is then in Cb). */

@@ -2,6 +2,11 @@
  * scene, the split of a cell when a ray first walks into it, the
  * filtering of a list against a cell, and the release.
  *
+ * The box is a cube around what the octree holds, so that cells are
+ * cubes; rays are clipped to the bounds inside it. A few polygons far
+ * larger than the rest (a floor) stay out of the octree, in a list that
+ * every ray tests first, so that the box fits the rest.
+ *
  * The build makes only the root, one cell holding every polygon; cells
  * are split lazily, and a cell at the finest level, which never splits,
  * is filtered when a ray first enters it. Lists are
@@ -9,6 +14,8 @@
  * get lists of their own only when filtered. Every byte the octree uses
  * is counted against the budget; when a walk runs out of it the tracing
  * code rebuilds the whole octree. */
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -25,13 +32,17 @@ CtStatus rt_octree_init(void) {
   s->bytes = 0;
   s->hit_nd = 2.0;
   s->ignore = nullptr;
-  s->last_tested = -1;
+  s->tested = nullptr;
+  s->ray_number = 0;
+  s->hit_lookups = nullptr;
   s->tests = 0;
   s->mirror = 0;
   s->empty = RtPolyList{RT_EMPTY_ARRAY, 0, 0};
   s->backdrop = RtPolyList{nullptr, 0, 1};
+  s->large = RtPolyList{nullptr, 0, 1};
   s->root = nullptr;
   s->backface_test = CV_TRUE;
+  s->blockers_only = CV_FALSE;
   s->shadow_offset = 0.001f;
   return s->node_pool && s->list_pool ? 0 : CV_STATUS_WARNING_MEMORY;
 }
@@ -97,10 +108,15 @@ void rt_release_all(void) {
   }
   mm_free(s->backdrop.array);
   s->backdrop = RtPolyList{nullptr, 0, 1};
+  mm_free(s->large.array);
+  s->large = RtPolyList{nullptr, 0, 1};
   mm_free(s->polys);
   mm_free(s->verts);
+  mm_free(s->tested);
+  rt_link_release_hit_lookups();
   s->polys = nullptr;
   s->verts = nullptr;
+  s->tested = nullptr;
   s->poly_count = s->poly_capacity = s->vert_count = s->vert_capacity = 0;
   s->empty.references = 0;
   s->bytes = 0;
@@ -197,6 +213,14 @@ static CtInt64 rt_table_add(CtPrim prim, CtPoly poly, CtPrimFlag flags, CtInt32 
       if (node == ring) break;
     }
   }
+  for (int k = 0; k < 4; k++) r->plane_d[k] = r->plane[k];
+  if (r->count == 3)
+    for (int i = 0; i < 3; i++) {
+      const CtFloat *p = s->verts + (size_t)(r->first + i) * 3;
+      const CtFloat *next = s->verts + (size_t)(r->first + (i + 1) % 3) * 3;
+      r->vu[2 * i] = p[r->v], r->vu[2 * i + 1] = p[r->u];
+      for (int k = 0; k < 3; k++) r->edges[3 * i + k] = next[k] - p[k];
+    }
   return (CtInt64)s->poly_count++;
 }
 
@@ -219,6 +243,70 @@ static void rt_halve(CtNat32 i, CtNat32 j) {
     rt_halve(i, m);
     i = m;
   }
+}
+
+/* ---- large polygons ------------------------------------------------------------ */
+
+static void rt_bounds_add(CtFloat lo[3], CtFloat hi[3], const CtFloat b[6]) {
+  for (int k = 0; k < 3; k++) {
+    if (b[2 * k] < lo[k]) lo[k] = b[2 * k];
+    if (b[2 * k + 1] > hi[k]) hi[k] = b[2 * k + 1];
+  }
+}
+
+static CtFloat rt_longest_side(const CtFloat b[6], int *axis) {
+  int a = 0;
+  for (int k = 1; k < 3; k++)
+    if (b[2 * k + 1] - b[2 * k] > b[2 * a + 1] - b[2 * a]) a = k;
+  if (axis) *axis = a;
+  return b[2 * a + 1] - b[2 * a];
+}
+
+/* A few polygons far larger than the rest (a floor under a small model)
+ * stretch the box, so that the finest cells the depth allows are coarse
+ * where the rest lies and every ray tests many polygons. When at most
+ * `occupancy` polygons each span more than a quarter of the box's longest
+ * side, and the others then fit in half of that side, those few move from
+ * the root list to the large list, which every ray tests before the walk,
+ * and lo and hi become the bounds of the others. */
+static void rt_set_aside_large(RtPolyList *root, CtFloat lo[3], CtFloat hi[3]) {
+  RtState *s = rt_state;
+  CtFloat box_lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, box_hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+  for (CtNat32 i = 0; i < root->count; i++) {
+    const RtPolygon *p = &s->polys[root->array[i]];
+    if (p->count) rt_bounds_add(box_lo, box_hi, p->bounds);
+  }
+  const CtFloat box[6] = {box_lo[0], box_hi[0], box_lo[1], box_hi[1], box_lo[2], box_hi[2]};
+  int axis;
+  const CtFloat longest = rt_longest_side(box, &axis);
+  if (!(longest > 0)) return;
+  CtNat32 large = 0;
+  CtFloat rest_lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, rest_hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+  for (CtNat32 i = 0; i < root->count; i++) {
+    const RtPolygon *p = &s->polys[root->array[i]];
+    if (!p->count) continue;
+    if (rt_longest_side(p->bounds, nullptr) > longest * 0.25f)
+      large++;
+    else
+      rt_bounds_add(rest_lo, rest_hi, p->bounds);
+  }
+  if (large == 0 || large > s->occupancy || rest_lo[axis] > rest_hi[axis] ||
+      rest_hi[axis] - rest_lo[axis] > longest * 0.5f)
+    return;
+  CtNat32 *array = (CtNat32 *)mm_alloc((size_t)large * sizeof(CtNat32));
+  if (!array) return; /* traced as they are, in the octree */
+  CtNat32 kept = 0;
+  for (CtNat32 i = 0; i < root->count; i++) {
+    const CtNat32 index = root->array[i];
+    const RtPolygon *p = &s->polys[index];
+    if (p->count && rt_longest_side(p->bounds, nullptr) > longest * 0.25f)
+      array[s->large.count++] = index;
+    else
+      root->array[kept++] = index;
+  }
+  root->count = kept;
+  s->large.array = array;
+  for (int k = 0; k < 3; k++) lo[k] = rest_lo[k], hi[k] = rest_hi[k];
 }
 
 static CtStatus rt_build_fail(CtStatus status) {
@@ -297,6 +385,16 @@ CtStatus rt_build_octree(void) {
       });
     });
     if (!result) result = *s->status_word;
+    if (!result) {
+      s->tested =
+          (CtNat32 *)mm_alloc((size_t)(s->poly_count ? s->poly_count : 1) * sizeof(CtNat32));
+      if (s->tested)
+        std::memset(s->tested, 0, (size_t)s->poly_count * sizeof(CtNat32));
+      else
+        result = CV_STATUS_NO_MEMORY | CV_STATUS_FAILED;
+      s->ray_number = 0;
+      rt_set_aside_large(root, lo, hi);
+    }
   }
   /* Into the scene bounds, then the right way round. */
   for (int k = 0; k < 3; k++) {
@@ -309,13 +407,22 @@ CtStatus rt_build_octree(void) {
 
   CtNat32 n = 1u << s->depth_control;
   s->cells = n;
+  /* Cells are cubes: every side of the box is as long as the longest, so
+   * that a thin scene is not cut into cells far thinner than its polygons
+   * along its short sides. */
+  CtFloat side = 0;
+  for (int k = 0; k < 3; k++) side = std::max(side, hi[k] - lo[k]);
   for (int k = 0; k < 3; k++) {
-    CtFloat a = lo[k], b = hi[k];
+    CtFloat grow = (side - (hi[k] - lo[k])) * 0.5f;
+    CtFloat a = lo[k] - grow, b = hi[k] + grow;
     if (b - a < 2e-6f) a -= 1e-6f, b += 1e-6f;
     CtFloat pad = (b - a) * 0.5f / (CtFloat)n;
     a -= pad, b += pad;
     s->box[2 * k] = a, s->box[2 * k + 1] = b;
     s->box_size[k] = b - a < 1e-6f ? 1e-6f : b - a;
+    /* Rays are clipped to the bounds, padded alike, not to the cube. */
+    s->clip[2 * k] = std::max(a, lo[k] - 1e-6f - pad);
+    s->clip[2 * k + 1] = std::min(b, hi[k] + 1e-6f + pad);
   }
   s->bytes = 0;
   for (int k = 0; k < 3; k++) {
@@ -353,10 +460,12 @@ static RtPolyList *rt_share_empty(void) {
 
 RtPolyList *rt_filter_list(RtPolyList *list, const RtCell *cell) {
   RtState *s = rt_state;
-  CtFloat box[6];
-  rt_cell_box(cell, box);
+  CtFloat corners[6];
+  rt_cell_box(cell, corners);
+  RtBox box;
+  rt_box_prepare(&box, corners);
   if (list->count == 1) {
-    if (rt_polygon_box_overlap(box, &s->polys[list->array[0]]) == 0) return list;
+    if (rt_polygon_prepared_box_overlap(&box, &s->polys[list->array[0]]) == 0) return list;
     rt_release_list(list);
     return rt_share_empty();
   }
@@ -372,7 +481,8 @@ RtPolyList *rt_filter_list(RtPolyList *list, const RtCell *cell) {
   }
   CtNat32 n = 0;
   for (CtNat32 i = 0; i < count; i++)
-    if (rt_polygon_box_overlap(box, &s->polys[list->array[i]]) == 0) kept[n++] = list->array[i];
+    if (rt_polygon_prepared_box_overlap(&box, &s->polys[list->array[i]]) == 0)
+      kept[n++] = list->array[i];
   if (n == count) {
     mm_free(kept);
     s->bytes -= RT_BYTES_ENTRY * count;

@@ -1,9 +1,9 @@
 /* rt_overlap.cpp - whether a polygon overlaps an axis-aligned box (which
- * polygons a cell of the octree keeps), and the crossing-parity test that
- * it shares with the ray-polygon test.
+ * polygons a cell of the octree keeps).
  *
  * The overlap test is conservative in the octree's favour: a polygon
- * touching the box within 1e-6 is kept. It rejects by vertex outcodes and
+ * touching the box within 1e-6 is kept. Triangles are decided by separating
+ * axes. Other polygons: the test rejects by vertex outcodes and
  * by the polygon's plane against the box corners, accepts a vertex inside
  * the box or an edge whose perpendicular plane cuts the box, and finally
  * asks whether the point where the box's diagonal meets the plane lies in
@@ -11,42 +11,9 @@
 #include <cmath>
 
 #include "rt_internal.h"
+#include "rt_parity.h"
 
 #define RT_EPS 1e-6f
-
-CtInt32 rt_crossing_parity(const CtFloat *pts, CtNat32 count, CtInt32 a, CtInt32 b, CtFloat qa,
-                           CtFloat qb, CtFloat tolerance) {
-  CtNat32 low = 0, high = 0;
-  const CtFloat *prev = pts + (size_t)(count - 1) * 3;
-  for (CtNat32 i = 0; i < count; i++) {
-    const CtFloat *cur = pts + (size_t)i * 3;
-    bool prev_before = prev[a] < qa, cur_before = cur[a] < qa;
-    if (prev_before != cur_before) {
-      bool p_low = prev[b]<qb - tolerance, p_high = prev[b]> qb + tolerance;
-      bool c_low = cur[b]<qb - tolerance, c_high = cur[b]> qb + tolerance;
-      if (p_low && c_low) {
-        low++;
-      } else if (p_high && c_high) {
-        high++;
-      } else if (!p_low && !p_high && !c_low && !c_high) {
-        return 1; /* the edge runs through the point */
-      } else {
-        /* Where the edge crosses the line a = qa, against qb: the edge is
-         * taken from its end before qa, so the sign says the side. */
-        const CtFloat *s = prev_before ? prev : cur, *e = prev_before ? cur : prev;
-        CtFloat cross = (e[a] - s[a]) * (qb - s[b]) - (e[b] - s[b]) * (qa - s[a]);
-        if (cross > tolerance)
-          low++;
-        else if (cross < -tolerance)
-          high++;
-        else
-          return 1;
-      }
-    }
-    prev = cur;
-  }
-  return (low & 1) || (high & 1);
-}
 
 static CtNat32 rt_outcode(const CtFloat *p, const CtFloat box[6]) {
   CtNat32 c = 0;
@@ -92,7 +59,49 @@ static void rt_overlap_axes(const CtFloat n[3], CtInt32 *u, CtInt32 *v) {
   }
 }
 
+/* A triangle against the box by separating axes: its plane, then the nine
+ * cross products of its edges with the box's axes (the box's own axes are
+ * the bounds test of the caller). The box grows by RT_EPS on every side. */
+static CtInt32 rt_triangle_box_overlap(const RtBox *bx, const CtFloat *verts,
+                                       const RtPolygon *polygon) {
+  const CtFloat *c = bx->centre, *h = bx->half, *plane = polygon->plane;
+  CtFloat v[3][3];
+  const CtFloat dist = plane[0] * c[0] + plane[1] * c[1] + plane[2] * c[2] + plane[3];
+  const CtFloat reach =
+      h[0] * std::fabs(plane[0]) + h[1] * std::fabs(plane[1]) + h[2] * std::fabs(plane[2]);
+  if (dist > reach + RT_EPS || dist < -reach - RT_EPS) return 1;
+  for (int i = 0; i < 3; i++)
+    for (int k = 0; k < 3; k++) v[i][k] = verts[3 * i + k] - c[k];
+  for (int i = 0; i < 3; i++) {
+    const CtFloat *a = v[i], *o = v[i == 0 ? 2 : i - 1];
+    const CtFloat *e = polygon->edges + 3 * i;
+    /* Axis k x e: the edge's two ends project alike, the third vertex apart. */
+    for (int k = 0; k < 3; k++) {
+      const int p = (k + 1) % 3, q = (k + 2) % 3;
+      const CtFloat pa = e[p] * a[q] - e[q] * a[p], po = e[p] * o[q] - e[q] * o[p];
+      const CtFloat r = h[p] * std::fabs(e[q]) + h[q] * std::fabs(e[p]);
+      if ((pa > r && po > r) || (pa < -r && po < -r)) return 2;
+    }
+  }
+  return 0;
+}
+
+void rt_box_prepare(RtBox *out, const CtFloat box[6]) {
+  for (int k = 0; k < 6; k++) out->bounds[k] = box[k];
+  for (int k = 0; k < 3; k++) {
+    out->centre[k] = (box[2 * k] + box[2 * k + 1]) * 0.5f;
+    out->half[k] = (box[2 * k + 1] - box[2 * k]) * 0.5f + RT_EPS;
+  }
+}
+
 CtInt32 rt_polygon_box_overlap(const CtFloat box[6], const RtPolygon *polygon) {
+  RtBox bx;
+  rt_box_prepare(&bx, box);
+  return rt_polygon_prepared_box_overlap(&bx, polygon);
+}
+
+CtInt32 rt_polygon_prepared_box_overlap(const RtBox *bx, const RtPolygon *polygon) {
+  const CtFloat *box = bx->bounds;
   const CtFloat *verts = rt_state->verts + (size_t)polygon->first * 3;
   const CtNat32 count = polygon->count;
   if (count == 0) return 63;
@@ -107,6 +116,7 @@ CtInt32 rt_polygon_box_overlap(const CtFloat box[6], const RtPolygon *polygon) {
     inside = inside && pb[2 * k] >= box[2 * k] && pb[2 * k + 1] <= box[2 * k + 1];
   }
   if (inside) return 0;
+  if (count == 3) return rt_triangle_box_overlap(bx, verts, polygon);
 
   /* 1. Vertex outcodes. */
   CtNat32 all = 63;
@@ -150,5 +160,5 @@ CtInt32 rt_polygon_box_overlap(const CtFloat box[6], const RtPolygon *polygon) {
     if (!(l2 < -RT_EPS || s2v > RT_EPS)) return 0;
   }
   /* 6. The crossing point in the polygon. */
-  return rt_crossing_parity(verts, count, u, v, q[u], q[v], RT_EPS) ? 0 : 1;
+  return rt_crossing_parity(verts, 3, count, u, v, q[u], q[v], RT_EPS) ? 0 : 1;
 }

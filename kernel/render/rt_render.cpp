@@ -12,6 +12,7 @@
  * so each edge is refined once. */
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/mm_alloc.h"
 #include "rt_internal.h"
@@ -286,10 +287,11 @@ static void rt_edge_add(RtEdge *e, const RtSample &a, const RtSample &b, CtFloat
 static CtNat32 rt_edge_refine(const RtFrame *f, CtFloat t0, const CtDouble start[2],
                               const RtSample &c0, CtFloat t1, const CtDouble step[2],
                               const RtSample &c1, CtInt32 level, RtEdge *out) {
+  /* The largest change (compared, not std::fmax: a call on every edge). */
   CtFloat d = std::fabs(c0.c.red - c1.c.red);
-  d = std::fmax(d, std::fabs(c0.c.green - c1.c.green));
-  d = std::fmax(d, std::fabs(c0.c.blue - c1.c.blue));
-  d = std::fmax(d, std::fabs(c0.a - c1.a));
+  for (CtFloat e : {std::fabs(c0.c.green - c1.c.green), std::fabs(c0.c.blue - c1.c.blue),
+                    std::fabs(c0.a - c1.a)})
+    if (e > d) d = e;
   if (d - (t1 - t0) * rt_state->pixel_threshold <= 0 || level < 1) {
     rt_edge_add(out, c0, c1, t1 - t0);
     if (level < 1) {

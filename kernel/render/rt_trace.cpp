@@ -15,8 +15,13 @@ CtFloat rt_shadow_ray(const CtPoint *origin, const CtVector *direction, CtDouble
                       CtPoly ignore) {
   RtState *s = rt_state;
   if (!s || !origin || !direction) return 0.0f;
-  CtBoolean saved = s->backface_test;
+  /* Only a hit that blocks ends the ray, and a hit that does not is
+   * passed: the ray sees only polygons that block it (double-sided ones,
+   * one-sided ones from behind, and not those that cast no shadow), as
+   * passing the others would find the same blocking hit. */
+  CtBoolean saved = s->backface_test, saved_blockers = s->blockers_only;
   s->backface_test = CV_FALSE;
+  s->blockers_only = CV_TRUE;
   CtPoint from = *origin;
   CtFloat result = 0.0f;
   for (;;) {
@@ -39,6 +44,7 @@ CtFloat rt_shadow_ray(const CtPoint *origin, const CtVector *direction, CtDouble
     ignore = hit;
   }
   s->backface_test = saved;
+  s->blockers_only = saved_blockers;
   return result;
 }
 

@@ -46,6 +46,7 @@ typedef struct RtCell {
 
 /* One traced polygon. */
 typedef struct RtPolygon {
+  CtDouble plane_d[4]; /* the plane as the ray test computes with it */
   CtFloat plane[4];
   CtPoly poly;
   CtPrim prim;
@@ -54,6 +55,8 @@ typedef struct RtPolygon {
   CtNat32 count;     /* vertices, in ring order */
   CtInt32 u, v;      /* axes of the point-in-polygon projection */
   CtFloat bounds[6]; /* of its vertices: x min, x max, y min, y max, z min, z max */
+  CtFloat vu[6];     /* a triangle's vertices projected: (v, u) pairs */
+  CtFloat edges[9];  /* a triangle's edges, vertex i to vertex i + 1 */
 } RtPolygon;
 
 typedef CtNat32 (*RtDriverCheck)(void);
@@ -73,26 +76,36 @@ typedef struct RtState {
   CtFloat weight; /* accumulated weight, 1 outside a secondary ray */
 
   /* Octree. */
-  CtFloat box[6]; /* x min, x max, y min, y max, z min, z max */
+  CtFloat box[6];  /* x min, x max, y min, y max, z min, z max: a cube */
+  CtFloat clip[6]; /* the part of the box that rays are clipped to */
   CtFloat box_size[3];
   CtFloat *boundary[3]; /* N + 1 cell boundaries per axis */
   CtNat32 bytes;
   CtNat32 cells; /* N = 2^depth */
   RtPolyList empty, backdrop;
+  /* Polygons much larger than the rest, kept out of the octree so that
+   * its box fits the rest; tested against every ray before the walk. */
+  RtPolyList large;
   void *root; /* null while the octree is not built */
   CtBoolean initialised;
   CtBoolean backface_test;
+  /* Rays see only polygons that would block a shadow ray. */
+  CtBoolean blockers_only;
 
   /* Polygon table. */
   RtPolygon *polys;
   CtNat32 poly_count, poly_capacity;
   CtFloat *verts; /* three floats per vertex */
   CtNat32 vert_count, vert_capacity;
+  /* Per polygon, the number of the last ray tested against it, so that a
+   * polygon listed in many cells is tested once per ray. */
+  CtNat32 *tested;
+  CtNat32 ray_number;
+  void *hit_lookups; /* the shading lookups of polygons hit (rt_link.cpp) */
 
   /* The current ray. */
   CtDouble origin[3], direction[3];
   CtPoly ignore;
-  CtInt64 last_tested;
   CtNat32 tests;
   CtNat32 mirror;
   CtFloat near_distance, far_distance;

@@ -19,14 +19,16 @@
 #include "core/ss_diagn.h"
 #include "rt_internal.h"
 #include "rt_msgs.h"
+#include "rt_parity.h"
 
 #define RT_HIT_EPS 1e-5
 #define RT_PARALLEL_EPS 1e-6
 
-CtInt32 rt_point_in_polygon(const CtFloat point[3], const RtPolygon *p) {
+static inline CtInt32 rt_in_polygon(const RtState *s, const CtFloat point[3], const RtPolygon *p) {
   /* Crossings of the line v = point.v, compared along u. */
-  return rt_crossing_parity(rt_state->verts + (size_t)p->first * 3, p->count, p->v, p->u,
-                            point[p->v], point[p->u], 1e-6f);
+  if (p->count == 3) return rt_crossing_parity(p->vu, 2, 3, 0, 1, point[p->v], point[p->u], 1e-6f);
+  return rt_crossing_parity(s->verts + (size_t)p->first * 3, 3, p->count, p->v, p->u, point[p->v],
+                            point[p->u], 1e-6f);
 }
 
 /* The ray against one polygon of the table: true with t and the point
@@ -34,24 +36,28 @@ CtInt32 rt_point_in_polygon(const CtFloat point[3], const RtPolygon *p) {
  * head-on polygon wins). */
 static bool rt_ray_polygon(RtState *s, CtNat32 index, CtFloat *t_out, CtFloat point[3],
                            CtDouble *nd_out) {
-  if ((CtInt64)index == s->last_tested) return false;
+  if (s->tested[index] == s->ray_number) return false;
+  s->tested[index] = s->ray_number;
   const RtPolygon *p = &s->polys[index];
   if (p->poly == s->ignore) return false;
-  s->last_tested = index;
   s->tests++;
-  const CtFloat *n = p->plane;
+  const CtDouble *nd = p->plane_d;
   const CtDouble *o = s->origin, *d = s->direction;
-  CtDouble dn = n[0] * d[0] + n[1] * d[1] + n[2] * d[2];
+  CtDouble dn = nd[0] * d[0] + nd[1] * d[1] + nd[2] * d[2];
   if (s->backface_test && dn > 0 && !(p->flags & CV_PRIM_FLAG_SIDED)) return false;
+  /* A shadow ray passes what cannot block it (rt_shadow_ray). */
+  if (s->blockers_only && (p->flags & CV_PRIM_FLAG_NO_SHADOW_CAST)) return false;
+  if (s->blockers_only && dn < 0 && !(p->flags & CV_PRIM_FLAG_SIDED)) return false;
   if (dn >= -RT_PARALLEL_EPS && dn <= RT_PARALLEL_EPS) return false;
-  CtFloat t = (CtFloat)(-(n[0] * o[0] + n[1] * o[1] + n[2] * o[2] + n[3]) / dn);
+  CtFloat t = (CtFloat)(-(nd[0] * o[0] + nd[1] * o[1] + nd[2] * o[2] + nd[3]) / dn);
   if (t > s->far_distance + RT_HIT_EPS || t < s->near_distance + RT_HIT_EPS) return false;
   if (t > s->far_distance - RT_HIT_EPS && !(dn <= s->hit_nd)) return false;
+  const CtFloat *n = p->plane;
   CtFloat q[3];
   for (int k = 0; k < 3; k++) q[k] = (CtFloat)o[k] + t * (CtFloat)d[k];
   CtFloat off = n[0] * q[0] + n[1] * q[1] + n[2] * q[2] + n[3];
   for (int k = 0; k < 3; k++) q[k] -= off * n[k];
-  if (!rt_point_in_polygon(q, p)) return false;
+  if (!rt_in_polygon(s, q, p)) return false;
   *t_out = t;
   std::memcpy(point, q, sizeof q);
   *nd_out = dn;
@@ -70,7 +76,6 @@ static void rt_test_cell_list(RtState *s, const RtPolyList *list) {
   bool hit = false;
   for (CtNat32 i = 0; i < list->count; i++) {
     CtNat32 index = list->array[i];
-    if ((CtInt64)index == s->hit_index) continue;
     CtFloat t, q[3];
     CtDouble nd;
     if (!rt_ray_polygon(s, index, &t, q, &nd)) continue;
@@ -86,7 +91,8 @@ static void rt_test_cell_list(RtState *s, const RtPolyList *list) {
 
 /* ---- clipping ---------------------------------------------------------------- */
 
-/* Clips the segment from near to far to the box; false when it misses.
+/* Clips the segment from near to far to the clip box, which holds what
+ * the octree holds, inside the octree's cube; false when it misses.
  * The clipping works on the ray's parameter, slab by slab, so that a far
  * distance of 1e20 loses no precision at the box. A point on a bound is
  * inside. */
@@ -96,7 +102,7 @@ static bool rt_clip_ray_to_octree(const RtState *s, CtDouble near, CtDouble far,
   CtDouble t0 = std::fabs(near) <= 1e-6 ? 0.0 : near, t1 = far;
   for (int k = 0; k < 3; k++) {
     const CtDouble o = s->origin[k], d = s->direction[k];
-    const CtDouble lo = s->box[2 * k], hi = s->box[2 * k + 1];
+    const CtDouble lo = s->clip[2 * k], hi = s->clip[2 * k + 1];
     if (d == 0) {
       if (o < lo || o > hi) return false;
       continue;
@@ -108,7 +114,7 @@ static bool rt_clip_ray_to_octree(const RtState *s, CtDouble near, CtDouble far,
     if (t0 > t1) return false;
   }
   for (int k = 0; k < 3; k++) {
-    const CtDouble lo = s->box[2 * k], hi = s->box[2 * k + 1];
+    const CtDouble lo = s->clip[2 * k], hi = s->clip[2 * k + 1];
     a[k] = std::clamp(s->origin[k] + t0 * s->direction[k], lo, hi);
     b[k] = std::clamp(s->origin[k] + t1 * s->direction[k], lo, hi);
   }
@@ -153,7 +159,16 @@ static CtInt32 rt_ray_walk_octree(RtState *s, const RtCell *cell, void **slot, R
     RtCell cc = {c[0], c[1], c[2], h};
     const CtNat32 slot = child ^ s->mirror;
     if (node->unfiltered && rt_filter_finest(node, slot, &cc)) return 1;
-    if (rt_ray_walk_octree(s, &cc, &node->child[slot], w)) return 1;
+    void *child_slot = node->child[slot];
+    if (child_slot != &s->empty) {
+      /* A list that stays a list (finest, or few enough) is tested here;
+       * anything else is walked, and split if it must be. */
+      const RtPolyList *list = (const RtPolyList *)child_slot;
+      if (!rt_is_node(child_slot) && (h == 1 || list->count <= s->occupancy))
+        rt_test_cell_list(s, list);
+      else if (rt_ray_walk_octree(s, &cc, &node->child[slot], w))
+        return 1;
+    }
     CtInt64 g0 = w.g[0], g1 = w.g[1], g2 = w.g[2];
     CtNat32 bits;
     RtWalk n = w;
@@ -254,10 +269,21 @@ CtPoly CvRayTraceVisibility(const CtPoint *origin, const CtVector *direction, Ct
   s->direction[0] = direction->x, s->direction[1] = direction->y, s->direction[2] = direction->z;
   s->ignore = ignore;
   s->tests = 0;
-  s->last_tested = -1;
+  if (++s->ray_number == 0) {
+    /* The numbers wrapped: no polygon may look tested by this ray. */
+    std::memset(s->tested, 0, (size_t)s->poly_count * sizeof(CtNat32));
+    s->ray_number = 1;
+  }
   s->near_distance = (CtFloat)near;
   s->far_distance = (CtFloat)far;
   s->hit_nd = 2.0;
+  s->mirror = 0;
+  /* The large polygons first: a hit among them shortens the segment that
+   * the walk follows. */
+  if (s->large.count) {
+    rt_test_cell_list(s, &s->large);
+    if (s->hit_index >= 0) far = s->far_distance + 2 * RT_HIT_EPS;
+  }
   CtDouble a[3], b[3];
   if (rt_clip_ray_to_octree(s, near, far, a, b)) {
     RtWalk w;
@@ -267,7 +293,10 @@ CtPoly CvRayTraceVisibility(const CtPoint *origin, const CtVector *direction, Ct
       rt_release_all();
       CtStatus status = rt_build_octree();
       /* The failed build has released the data: the next ray starts again. */
-      if (status || !s->root || rt_walk_root(s, &w)) return nullptr;
+      if (status || !s->root) return nullptr;
+      /* The new table numbers its polygons as the old one did. */
+      s->ray_number = 1;
+      if (rt_walk_root(s, &w)) return nullptr;
     }
   }
   if (s->hit_index < 0 && s->backdrop.count) rt_test_cell_list(s, &s->backdrop);

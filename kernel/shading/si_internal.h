@@ -99,6 +99,10 @@ CtStatus si_shade_point(CtPrim prim, void *vertex, const CtPoint *eye, CtBoolean
 CtStatus si_shade_vertex(CtPrim prim, void *vertex);
 /* Shades the ray tracer's hit: the globals' Pw points at the hit point. */
 CtStatus si_shade_ray_hit(const CtPoint *origin, const CtVector *direction, CtPoly hit);
+/* The same for a hit polygon looked up before (si_bind.h), so that a
+ * polygon hit again and again is looked up once. */
+CtStatus si_shade_ray_hit_lookup(struct SiPolyLookup *lookup, const CtPoint *origin,
+                                 const CtVector *direction);
 /* The four vertices and weights that interpolate a hit point inside a
  * polygon (np the plane normal); si_hit_edge_weights answers 1 when the
  * point lies inside by the parity of the crossings. */

@@ -7,6 +7,9 @@
  * is weighted between those two crossings, each crossing between its
  * edge's two vertices. The four weights make a scratch vertex that is
  * shaded as any vertex is. */
+#include <cstring>
+
+#include "si_bind.h"
 #include "si_internal.h"
 
 #define SI_HIT_FAR 1e20
@@ -106,25 +109,55 @@ void si_hit_vertex_weights(CtPrim prim, CtPoly poly, const CtVector *np, const C
   for (int k = 0; k < 4; k++) weights[k] = final_w[k / 2] * pair[k];
 }
 
+/* Shades the hit once its polygon is bound. */
+static CtStatus si_shade_bound_hit(CtPrim prim, CtPoly hit, const CtPoint *origin,
+                                   const CtVector *direction, CtInt32 world_only) {
+  CtShaderGlobals g = si_state->globals;
+  CtPoint point = *g->Pw;
+  /* Vertices that carry nothing shading reads but their position: the hit
+   * point is the position the weights would form, and shading reads only
+   * it, so the vertex can be a block of this frame. */
+  alignas(16) unsigned char block[256];
+  const bool in_block = world_only >= 0 && (size_t)world_only + sizeof point <= sizeof block;
+  CtVert scratch = in_block ? (CtVert)block : CvVertexCreate(prim);
+  if (!scratch) return CV_STATUS_WARNING_MEMORY;
+  if (world_only >= 0) {
+    std::memcpy((unsigned char *)scratch + world_only, &point, sizeof point);
+  } else {
+    CtVert refs[4];
+    CtFloat weights[4];
+    si_hit_vertex_weights(prim, hit, &g->Ng, &point, weights, refs);
+    if (refs[0]) CvVertexInterpolate(prim, nullptr, 4, refs, weights, scratch);
+  }
+  g->unitI = *direction;
+  si_shade_point(prim, scratch, origin, CV_FALSE);
+  /* The point outlives the scratch vertex (P is the same point when no
+   * transform maps it). */
+  const CtPoint *in_scratch = g->Pw;
+  g->Pw_storage = *g->Pw;
+  g->Pw = &g->Pw_storage;
+  if (g->P == in_scratch) g->P = &g->Pw_storage;
+  if (!in_block) CvVertexDestroy(prim, scratch);
+  return 0;
+}
+
 CtStatus si_shade_ray_hit(const CtPoint *origin, const CtVector *direction, CtPoly hit) {
   SiState *s = si_state;
   if (!s || !hit) return 0;
-  CtShaderGlobals g = s->globals;
   CtData d;
   if (CvPolygonGetProperty(nullptr, hit, CV_PROP_POLY_PRIM, &d) || !d.value.ptr) return 0;
   CtPrim prim = *(CtPrim *)d.value.ptr;
   si_shade_bind_polygon(prim, hit);
-  CtVert scratch = CvVertexCreate(prim);
-  if (!scratch) return CV_STATUS_WARNING_MEMORY;
-  CtPoint point = *g->Pw;
-  CtVert refs[4];
-  CtFloat weights[4];
-  si_hit_vertex_weights(prim, hit, &g->Ng, &point, weights, refs);
-  if (refs[0]) CvVertexInterpolate(prim, nullptr, 4, refs, weights, scratch);
-  g->unitI = *direction;
-  si_shade_point(prim, scratch, origin, CV_FALSE);
-  g->Pw_storage = *g->Pw;
-  g->Pw = &g->Pw_storage;
-  CvVertexDestroy(prim, scratch);
-  return 0;
+  return si_shade_bound_hit(prim, hit, origin, direction, -1);
+}
+
+CtStatus si_shade_ray_hit_lookup(SiPolyLookup *lookup, const CtPoint *origin,
+                                 const CtVector *direction) {
+  if (!si_state || !lookup || !lookup->prim || !lookup->poly) return 0;
+  si_shade_bind_lookup(lookup);
+  const CtInt32 world = lookup->vertex_offset[CV_VOFF_WORLD];
+  const bool world_only = world >= 0 && lookup->interp_own && lookup->own_count == 1 &&
+                          lookup->own[0].offset == world && lookup->own[0].nfloats == 3 &&
+                          !lookup->own[0].normalise;
+  return si_shade_bound_hit(lookup->prim, lookup->poly, origin, direction, world_only ? world : -1);
 }

@@ -307,12 +307,9 @@ static CtFloat si_opaque_ray(const CtPoint *point, const CtVector *direction, Ct
 
 CtFloat si_shadow_ray_opaque(const CtPoint *point, const CtVector *direction, const CtVector *,
                              StLightData *light) {
-  SiState *st = si_state;
-  CtPoly poly = st->globals->poly;
-  if (si_globals_push() != 0) return 0.0f;
-  CtFloat blocked = si_opaque_ray(point, direction, light->distance, poly);
-  si_globals_pop();
-  return blocked;
+  /* The ray tracer's shadow ray shades nothing, so the globals need no
+   * saving around it (the transparent ray below shades what it passes). */
+  return si_opaque_ray(point, direction, light->distance, si_state->globals->poly);
 }
 
 static bool si_name_starts(CtShader shader, const char *prefix) {

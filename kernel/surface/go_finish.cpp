@@ -5,7 +5,12 @@
  *
  * Finishing runs in two passes so that no reference is freed while another
  * facet may still read it: the first pass bridges and builds every new
- * ring, the second installs them and frees the old ones. */
+ * ring, the second installs them and frees the old ones.
+ *
+ * A hole that no bridge can reach (every way to the outline crosses a
+ * loop: the loops cross each other) leaves the facet, which keeps its
+ * outline, and the primitive answers CV_STATUS_ERROR_FAILED. So do the
+ * holes left when memory runs out while bridging. */
 #include <cfloat>
 #include <cmath>
 
@@ -166,33 +171,43 @@ CtStatus bridge_one(Bridger &c, GoLoop *o, GoLoop *h, GoLoop **blocker) {
   return 1;
 }
 
-/* A hole that cannot be bridged leaves the facet: its edges keep only the
- * facet on their other side, which then runs them forward. */
+/* Takes e out of the primitive's ring of edges and destroys it. */
+void unlink_edge(GoMesh *m, CtEdge e) {
+  CtEdge prev = e;
+  while (e_next(m, prev) != e) prev = e_next(m, prev);
+  CtEdge next = e_next(m, e);
+  e_set_next(m, prev, next);
+  if (first_edge(m) == e) {
+    CtEdge head = next == e ? nullptr : next;
+    CtData d;
+    CvDataSetGenericPtr(&d, &head);
+    CvPrimitiveSetProperty(m->prim, CV_PROP_PRIM_EDGES, &d);
+  }
+  CvEdgeDestroy(m->prim, e);
+}
+
+/* A hole that cannot be bridged leaves the facet. Its edges keep only the
+ * facet on their other side, which the rebuild turns to run them forward
+ * (a boundary edge's facet is on its side 0); an edge with a facet on
+ * neither side (the hole's region has no facet of its own, or the hole
+ * runs it both ways) leaves the primitive. Nothing is allocated. */
 void drop_hole(GoMesh *m, GoLoop *h) {
   GoLoopNode *n = h->nodes;
   do {
     CtEdge e = n->edge;
-    int side = node_side(n);
-    CtPoly other = e_poly(m, e, 1 - side);
-    e_set_flags(m, e, e_flags(m, e) | CV_EDGE_FLAG_BOUNDARY);
-    CtVref ring = side == 0 && other ? pair_ring(m, e_vert(m, e, 1), e_vert(m, e, 0)) : nullptr;
-    if (ring) {
-      /* Turn the edge round so that the other facet runs it forward. */
-      GoLoop *ol = p_loops(m, other), *l = ol;
-      if (ol) do {
-          GoLoopNode *k = l->nodes;
-          do {
-            if (k->edge == e && node_side(k) == 1)
-              k->flags = (k->flags & ~GO_NODE_BACKWARD) | GO_NODE_FORWARD;
-            k = k->next;
-          } while (k != l->nodes);
-          l = l->next;
-        } while (l != ol);
-      set_ptr_at(e, m->o.offset[GO_OFF_EDGE_VREFS], ring);
-      e_set_poly(m, e, 0, other);
-      e_set_poly(m, e, 1, nullptr);
-    } else {
-      e_set_poly(m, e, side, nullptr);
+    e_set_poly(m, e, node_side(n), nullptr);
+    e_set_link(m, e, node_side(n), nullptr);
+    CtNat32 flags = e_flags(m, e) & ~(CV_EDGE_FLAG_INTERNAL | CV_EDGE_FLAG_BRIDGING);
+    e_set_flags(m, e, flags | CV_EDGE_FLAG_BOUNDARY);
+    n = n->next;
+  } while (n != h->nodes);
+  n = h->nodes;
+  do {
+    CtEdge e = n->edge;
+    if (e && !e_poly(m, e, 0) && !e_poly(m, e, 1)) {
+      for (GoLoopNode *k = n->next; k != h->nodes; k = k->next)
+        if (k->edge == e) k->edge = nullptr;
+      unlink_edge(m, e);
     }
     n = n->next;
   } while (n != h->nodes);
@@ -210,7 +225,12 @@ CtStatus bridge_holes(GoMesh *m, CtPoly f) {
   while (o->next != o) {
     GoLoop *blocker = nullptr;
     CtStatus r = bridge_one(c, o, h, &blocker);
-    if (r & CV_SEVERITY_ERROR) return status | r;
+    if (r & CV_SEVERITY_ERROR) {
+      /* Out of memory: the holes left leave the facet as unbridgeable
+       * ones do, so that no edge names a facet whose ring it is not in. */
+      while (o->next != o) drop_hole(m, o->next);
+      return r;
+    }
     if (r == 1) {
       misses = 0;
       h = o->next;
@@ -322,6 +342,14 @@ CtStatus go_mesh_finish(GoMesh *m) {
           else if (!(r = CvVertexReferenceCreate(nullptr)))
             break;
           r->item = n->start;
+          if (!(n->flags & GO_NODE_FORWARD) && !e_poly(m, n->edge, 0)) {
+            /* The facet is the edge's only one (a hole was dropped): it
+             * runs the edge forward from now on. */
+            n->flags = (n->flags & ~GO_NODE_BACKWARD) | GO_NODE_FORWARD;
+            e_set_poly(m, n->edge, 0, f);
+            e_set_poly(m, n->edge, 1, nullptr);
+            e_set_link(m, n->edge, 1, nullptr);
+          }
           if (ring_last)
             ring_last->next = r;
           else

@@ -126,6 +126,146 @@ TEST_F(RayTraceOctree, AnOccupancyOfTheSceneSizeNeverSplits) {
   EXPECT_TRUE(rt_is_node(rt_state->root));
 }
 
+TEST_F(RayTraceOctree, CellsAreCubesAndRaysAreClippedToTheBoundsWithin) {
+  // A flat scene: 10 across in x, 2 in y, nothing in z.
+  static const V3 a[3] = {{0, 0, 0}, {1, 0, 0}, {0, 2, 0}};
+  static const V3 b[3] = {{9, 0, 0}, {10, 0, 0}, {10, 2, 0}};
+  set_scene({polygon(a, 3, nullptr), polygon(b, 3, nullptr)});
+  set_nat_control(CV_CONTROL_OCTTREE_DEPTH, 2);
+  ASSERT_EQ(CvRayTraceInitialise(), 0u);
+  // Every side 10, padded by half a finest cell (10 / 4 / 2) each way.
+  for (int k = 0; k < 3; k++)
+    EXPECT_FLOAT_EQ(rt_state->box[2 * k + 1] - rt_state->box[2 * k], 12.5f) << k;
+  EXPECT_FLOAT_EQ(rt_state->box[2], 1 - 6.25f);
+  // The clip box keeps to the bounds (with the same padding) inside it.
+  EXPECT_NEAR(rt_state->clip[2], -1.25f, 1e-5);
+  EXPECT_NEAR(rt_state->clip[3], 3.25f, 1e-5);
+  EXPECT_NEAR(rt_state->clip[4], -1.25f, 1e-5);
+  // A ray that passes the bounds but crosses the cube never walks.
+  CtPoint o{5, 5, 20};
+  CtVector d{0, 0, -1};
+  EXPECT_EQ(CvRayTraceVisibility(&o, &d, 0, 100, nullptr), nullptr);
+  EXPECT_FALSE(rt_is_node(rt_state->root));
+  CtPoint on_b{9.75f, 0.5f, 20};
+  EXPECT_NE(CvRayTraceVisibility(&on_b, &d, 0, 100, nullptr), nullptr);
+}
+
+TEST_F(RayTraceOctree, APolygonInManyCellsIsTestedOncePerRay) {
+  // Two parallel triangles across the whole box, split down to depth 4;
+  // a ray between them, parallel to both, walks every cell along x, and
+  // every cell holds both (the layer of cells from y = -0.49 to 0.17; a
+  // third triangle in a far corner sets the bounds' middle at y = 1.5).
+  static const V3 low[3] = {{0, 0, 0}, {10, 0, 0}, {0, 0, 10}};
+  static const V3 high[3] = {{0, 0.1f, 0}, {10, 0.1f, 0}, {0, 0.1f, 10}};
+  static const V3 corner[3] = {{9, 3, 9}, {10, 3, 9}, {9, 3, 10}};
+  set_scene({polygon(low, 3, nullptr), polygon(high, 3, nullptr), polygon(corner, 3, nullptr)});
+  set_nat_control(CV_CONTROL_OCTTREE_DEPTH, 4);
+  set_nat_control(CV_CONTROL_OCTTREE_OCCUPANCY, 1);
+  CtPoint o{-5, 0.05f, 0.5f};
+  CtVector d{1, 0, 0};
+  EXPECT_EQ(CvRayTraceVisibility(&o, &d, 0, 100, nullptr), nullptr);
+  ASSERT_TRUE(rt_is_node(rt_state->root));
+  EXPECT_EQ(rt_state->tests, 2u);
+  // The next ray tests them again.
+  EXPECT_EQ(CvRayTraceVisibility(&o, &d, 0, 100, nullptr), nullptr);
+  EXPECT_EQ(rt_state->tests, 2u);
+}
+
+TEST_F(RayTraceOctree, TrianglesMeetABoxWhereTheyCutIt) {
+  // Triangles whose bounds all overlap the unit box; which of them cut it.
+  static const V3 through[3] = {{-1, -1, 0.5f}, {2, -1, 0.5f}, {0.5f, 2, 0.5f}};
+  static const V3 beyond_edge[3] = {{0.9f, 2, 0.5f}, {2, 0.9f, 0.5f}, {2, 2, 0.5f}};
+  static const V3 beyond_plane[3] = {{3.2f, 0, 0}, {0, 3.2f, 0}, {0, 0, 3.2f}};
+  static const V3 touching_corner[3] = {{3, 0, 0}, {0, 3, 0}, {0, 0, 3}};
+  static const V3 corner_inside[3] = {{0.9f, 0.9f, 0.9f}, {3, 1, 1}, {1, 3, 1}};
+  static const V3 edge_through[3] = {{-1, 0.5f, 0.5f}, {2, 0.5f, 0.5f}, {2, 5, 5}};
+  const struct {
+    const V3 *p;
+    bool cuts;
+  } cases[] = {{through, true},         {beyond_edge, false},  {beyond_plane, false},
+               {touching_corner, true}, {corner_inside, true}, {edge_through, true}};
+  std::vector<CtPrim> prims;
+  for (const auto &c : cases) prims.push_back(polygon(c.p, 3, nullptr));
+  set_scene(prims);
+  set_nat_control(CV_CONTROL_OCTTREE_OCCUPANCY, 100);
+  ASSERT_EQ(CvRayTraceInitialise(), 0u);
+  ASSERT_EQ(rt_state->poly_count, 6u);
+  const CtFloat box[6] = {0, 1, 0, 1, 0, 1};
+  for (CtNat32 i = 0; i < 6; i++)
+    EXPECT_EQ(rt_polygon_box_overlap(box, &rt_state->polys[i]) == 0, cases[i].cuts) << i;
+}
+
+// A floor far larger than two small triangles above it.
+class LargePolygons : public RayTrace {
+ protected:
+  CtPrim floor_, a_, b_;
+  void make() {
+    static const V3 f0[3] = {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}};
+    static const V3 f1[3] = {{-50, -50, 0}, {50, 50, 0}, {-50, 50, 0}};
+    static const V3 a[3] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}};
+    static const V3 b[3] = {{2, 2, 2}, {3, 2, 2}, {2, 3, 2}};
+    a_ = polygon(a, 3, nullptr);
+    b_ = polygon(b, 3, nullptr);
+    floor_ = polygon(f0, 3, nullptr);
+    set_scene({a_, floor_, b_, polygon(f1, 3, nullptr)});
+  }
+  static CtPrim hit_at(float x, float y) {
+    CtPoint o{x, y, 10};
+    CtVector d{0, 0, -1};
+    CtPoly p = CvRayTraceVisibility(&o, &d, 0, 100, nullptr);
+    if (!p) return nullptr;
+    CtData v;
+    EXPECT_EQ(CvPolygonGetProperty(nullptr, p, CV_PROP_POLY_PRIM, &v), 0u);
+    return *(CtPrim *)v.value.ptr;
+  }
+};
+
+TEST_F(LargePolygons, AFewFarLargerPolygonsAreKeptOutOfTheOctree) {
+  make();
+  ASSERT_EQ(CvRayTraceInitialise(), 0u);
+  // The table holds a, floor, b, floor as 0 to 3.
+  ASSERT_EQ(rt_state->large.count, 2u);
+  EXPECT_EQ(rt_state->large.array[0], 1u);
+  EXPECT_EQ(rt_state->large.array[1], 3u);
+  EXPECT_EQ(list_of(rt_state->root), (std::vector<CtNat32>{0, 2}));
+  // The box fits the two small triangles: 3 across, plus padding.
+  EXPECT_LT(rt_state->box[1] - rt_state->box[0], 3.1f);
+  EXPECT_GT(rt_state->box[0], -0.1f);
+  // Nearest hits are as before: the triangles over the floor, the floor
+  // beside and below them, nothing off the floor.
+  EXPECT_EQ(hit_at(0.25f, 0.25f), a_);
+  EXPECT_EQ(hit_at(2.25f, 2.25f), b_);
+  EXPECT_EQ(hit_at(20, -10), floor_);
+  EXPECT_NE(hit_at(1.5f, 1.5f), nullptr);
+  EXPECT_EQ(hit_at(60, 0), nullptr);
+  // Shadow rays from the floor up through a triangle, and past it.
+  CtPoint under{0.25f, 0.25f, 0};
+  CtVector up{0, 0, 1};
+  EXPECT_EQ(rt_shadow_ray(&under, &up, 0, 50, nullptr), 1.0f);
+  CtPoint beside{5, 5, 0};
+  EXPECT_EQ(rt_shadow_ray(&beside, &up, 0, 50, nullptr), 0.0f);
+}
+
+TEST_F(LargePolygons, LargePolygonsStayInTheOctreeWhenTooManyOrWhenTheRestIsAsWide) {
+  make();
+  set_nat_control(CV_CONTROL_OCTTREE_OCCUPANCY, 1);
+  ASSERT_EQ(CvRayTraceInitialise(), 0u);
+  EXPECT_EQ(rt_state->large.count, 0u);
+  EXPECT_EQ(list_of(rt_state->root).size(), 4u);
+  EXPECT_EQ(hit_at(0.25f, 0.25f), a_);
+  EXPECT_EQ(hit_at(20, -10), floor_);
+  CvRayTraceTerminate();
+
+  // C of the three triangles spans the box, but A and B do as well.
+  set_nat_control(CV_CONTROL_OCTTREE_OCCUPANCY, 8);
+  static const V3 a[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  static const V3 b[3] = {{9, 9, 10}, {10, 9, 10}, {10, 10, 10}};
+  static const V3 c[3] = {{0, 0, 0.5f}, {10, 0, 0.5f}, {10, 1, 0.5f}};
+  set_scene({polygon(a, 3, nullptr), polygon(b, 3, nullptr), polygon(c, 3, nullptr)});
+  ASSERT_EQ(CvRayTraceInitialise(), 0u);
+  EXPECT_EQ(rt_state->large.count, 0u);
+}
+
 // Two triangles sharing the diagonal of the square [0, 10] x [0, 10] at
 // z = 0, facing +z; rays come straight down.
 class TieRule : public RayTrace {

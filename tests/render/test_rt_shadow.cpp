@@ -86,5 +86,29 @@ TEST_F(Shadows, ASceneThatCastsNoShadowsMakesNoMaps) {
   EXPECT_GT(floor_at(14.5f), 20);
 }
 
+// A shadow ray sees only what can block it: it passes a one-sided face
+// seen from the front without stopping there, so a face just behind it,
+// closer than the shadow offset, still blocks.
+TEST_F(RayTrace, AShadowRayPassesFacesThatCannotBlockIt) {
+  CtPrim front = rect_z(0, 1, 0, 1, 1, nullptr, true); // faces the ray
+  CtPrim back = rect_z(0, 1, 0, 1, 1.0005f, nullptr);  // seen from behind
+  CtPoint o{0.5f, 0.5f, 0};
+  CtVector up{0, 0, 1};
+  set_scene({front});
+  EXPECT_EQ(rt_shadow_ray(&o, &up, 0, 10, nullptr), 0.0f);
+  CvRayTraceTerminate();
+  set_scene({front, back});
+  EXPECT_EQ(rt_shadow_ray(&o, &up, 0, 10, nullptr), 1.0f);
+  EXPECT_EQ(rt_shadow_ray(&o, &up, 0, 1.0004, nullptr), 0.0f); // the light is before it
+  // Other rays see both faces again.
+  EXPECT_FALSE(rt_state->blockers_only);
+  CtVector down{0, 0, -1};
+  CtPoint above{0.5f, 0.5f, 5};
+  EXPECT_NE(CvRayTraceVisibility(&above, &down, 0, 10, nullptr), nullptr);
+  CtPoint hit;
+  rt_get_hit_point(&hit);
+  EXPECT_FLOAT_EQ(hit.z, 1.0005f);
+}
+
 } // namespace
 } // namespace rtest

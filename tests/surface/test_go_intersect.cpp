@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/mm_alloc.h"
+#include "core/ss_flist.h"
 #include "geops_fixture.h"
 #include "go_mesh.h"
 #include "mesh_reader.h"
@@ -108,7 +109,10 @@ class SplitTest : public GeopsTest {
     GeopsTest::TearDown();
   }
   void square(float size, const std::vector<float> *colour = nullptr) {
-    prim = flat_polygon({{0, 0, 0}, {size, 0, 0}, {size, size, 0}, {0, size, 0}}, colour);
+    use(flat_polygon({{0, 0, 0}, {size, 0, 0}, {size, size, 0}, {0, size, 0}}, colour));
+  }
+  void use(CtPrim p) {
+    prim = p;
     ASSERT_NE(prim, nullptr);
     ASSERT_EQ(go_mesh_prepare(&mesh, prim), 0u);
     facet = polys_of(prim)[0];
@@ -218,6 +222,163 @@ TEST_F(SplitTest, AnUncutFacetKeepsItsVerticesInOrder) {
   EXPECT_EQ(CvPrimitiveGetFlags(prim) & CV_PRIM_TYPE_MASK, CV_PRIM_TYPE_POLY);
 }
 
+// A square facet 4 on a side with a hole that pokes out through all four
+// sides, diamond-shaped (clockwise, area 12.5): the square's corners lie
+// outside it and its tips outside the square. The kernel joins the hole
+// to the outline by a bridge.
+CtPrim square_with_poking_hole(const std::vector<P3> &inner = {}) {
+  std::vector<P3> pts = {{0, 0, 0},     {4, 0, 0},     {4, 4, 0},    {0, 4, 0},
+                         {2, -0.5f, 0}, {-0.5f, 2, 0}, {2, 4.5f, 0}, {4.5f, 2, 0}};
+  pts.insert(pts.end(), inner.begin(), inner.end());
+  std::vector<CtNat32> nverts = {4, 4}, indices(pts.size());
+  if (!inner.empty()) nverts.push_back((CtNat32)inner.size());
+  for (size_t k = 0; k < pts.size(); k++) indices[k] = (CtNat32)k;
+  CtNat32 nloops[1] = {(CtNat32)nverts.size()};
+  CtProp props[1] = {CV_PROP_VERT_WORLD};
+  CtData values[1];
+  CvDataSetFloatPtr(&values[0], (CtFloat *)pts.data());
+  return CvPrimitiveCreateMeshCounted(1, nloops, nverts.data(), indices.data(), (CtNat32)pts.size(),
+                                      1, props, values);
+}
+
+// A small clockwise triangle inside both the square and the diamond:
+// every way from the square's corners to it crosses the diamond, and every
+// way from the diamond's tips crosses the square's sides, so once the
+// diamond is bridged it cannot be.
+const std::vector<P3> kEnclosed = {{1.5f, 1.5f, 0}, {2, 2.5f, 0}, {2.5f, 1.5f, 0}};
+
+using HoleTest = GeopsTest;
+
+TEST_F(HoleTest, AHoleWithoutAWayToTheOutlineLeavesTheFacet) {
+  // The kernel's own bridging joins both holes by their nearest vertices;
+  // finishing bridges again by visibility and cannot reach the triangle.
+  // Its region has no facet of its own: its edges leave the primitive.
+  auto run = [] {
+    CtPrim prim = square_with_poking_hole(kEnclosed);
+    ASSERT_NE(prim, nullptr);
+    GoMesh mesh{};
+    ASSERT_EQ(go_mesh_prepare(&mesh, prim), 0u);
+    ASSERT_EQ(edges_of(prim).size(), 11u); // the bridges are gone while cutting
+    EXPECT_EQ(go_mesh_finish(&mesh), CV_STATUS_ERROR_FAILED);
+    std::vector<CtPoly> ps = polys_of(prim);
+    ASSERT_EQ(ps.size(), 1u);
+    EXPECT_EQ(mesh_faults(prim, false), "");
+    EXPECT_EQ(ring_of(prim, ps[0]).size(), 10u); // 4 + 4 + both ends of one bridge
+    EXPECT_NEAR(poly_area(prim, ps[0]), 16.0 - 12.5, 1e-5);
+    EXPECT_EQ(edges_of(prim).size(), 9u); // square, diamond, bridge
+    for (CtEdge e : edges_of(prim)) {
+      auto [a, b] = edge_ends(prim, e);
+      for (CtVert v : {a, b}) {
+        P3 p = world_of(prim, v);
+        EXPECT_GE(std::fabs(p[0] - 2.0f) + std::fabs(p[1] - 2.0f), 2.0f); // not the triangle's
+      }
+    }
+    CvPrimitiveDestroy(prim);
+  };
+  run();
+  const size_t baseline = mm_blocks_in_use();
+  run();
+  EXPECT_EQ(mm_blocks_in_use(), baseline);
+  // Through the intersection, with a cube far off: the run answers it.
+  CtPrim prim = square_with_poking_hole(kEnclosed), cube = unit_cube({10, 10, 10});
+  CtPref ra = CvPrimitiveReferenceCreate(prim), rb = CvPrimitiveReferenceCreate(cube);
+  EXPECT_EQ(CvPrimitiveReferenceIntersect(ra, rb), CV_STATUS_ERROR_FAILED);
+  EXPECT_EQ(mesh_faults(prim, false), "");
+  EXPECT_EQ(mesh_faults(cube), "");
+  CvPrimitiveReferenceDestroy(ra, CV_FALSE);
+  CvPrimitiveReferenceDestroy(rb, CV_FALSE);
+  CvPrimitiveDestroy(prim);
+  CvPrimitiveDestroy(cube);
+}
+
+TEST_F(SplitTest, AHoleCutOutThatCannotBeBridgedIsLeftToItsOwnFacet) {
+  // The triangle is cut in as a closed chain: its inside becomes a facet,
+  // its outside a hole of the square that finishing cannot bridge. With a
+  // spur from the triangle into the hole, the hole runs the spur both ways
+  // and the spur has no facet left.
+  for (bool spur : {false, true}) {
+    use(square_with_poking_hole());
+    for (const P3 &p : kEnclosed) point(p, 256);
+    point(kEnclosed[0], 1024);
+    if (spur) {
+      point(kEnclosed[1], 256);
+      point({2, 3.2f, 0}, 1024);
+    }
+    EXPECT_EQ(cut_and_finish(), CV_STATUS_ERROR_FAILED) << spur;
+    EXPECT_EQ(mesh_faults(prim, false), "") << spur;
+    std::vector<CtPoly> ps = polys_of(prim);
+    ASSERT_EQ(ps.size(), 2u) << spur;
+    // The square keeps its outline and the diamond; the triangle is its own.
+    EXPECT_NEAR(poly_area(prim, ps[0]), 16.0 - 12.5, 1e-5) << spur;
+    EXPECT_EQ(ring_of(prim, ps[0]).size(), 10u) << spur;
+    EXPECT_NEAR(poly_area(prim, ps[1]), 0.5, 1e-6) << spur;
+    EXPECT_EQ(ring_of(prim, ps[1]).size(), 3u) << spur;
+    int cuts = 0;
+    for (CtEdge e : edges_of(prim)) {
+      if (!(edge_flags(prim, e) & 0x200)) continue;
+      cuts++;
+      EXPECT_EQ(edge_poly(prim, e, 0), ps[1]) << spur;
+      EXPECT_EQ(edge_poly(prim, e, 1), nullptr) << spur;
+      EXPECT_TRUE(edge_flags(prim, e) & CV_EDGE_FLAG_BOUNDARY) << spur;
+    }
+    EXPECT_EQ(cuts, 3) << spur;
+    EXPECT_EQ(edges_of(prim).size(), 12u) << spur;
+    go_seg_points_release(points);
+    points = nullptr;
+    CvPrimitiveDestroy(prim);
+    prim = nullptr;
+  }
+}
+
+// Takes every free record of pool: records until one comes with a block
+// fresh from the heap, then the rest of that block. The pool's next
+// allocation has to grow it from the heap again.
+std::vector<void *> starve(CtFreeList pool) {
+  std::vector<void *> taken;
+  for (bool fresh = false; !fresh;) {
+    const size_t before = mm_blocks_in_use();
+    taken.push_back(CvFreeListAllocate(pool));
+    fresh = mm_blocks_in_use() != before;
+  }
+  for (CtNat32 k = 1; k < CvFreeListElementsPerBlock(pool); k++)
+    taken.push_back(CvFreeListAllocate(pool));
+  return taken;
+}
+
+TEST_F(HoleTest, RunningOutOfMemoryWhileBridgingDropsTheHolesLeft) {
+  // The bridge's loop nodes cannot be had: both holes leave the facet,
+  // which keeps its outline, and the failure is answered.
+  auto run = [] {
+    CtPrim prim = square_with_poking_hole(kEnclosed);
+    ASSERT_NE(prim, nullptr);
+    GoMesh mesh{};
+    ASSERT_EQ(go_mesh_prepare(&mesh, prim), 0u);
+    std::vector<void *> taken = starve(go_state->loop_node_pool);
+    mm_fail_after(0);
+    EXPECT_EQ(go_mesh_finish(&mesh), CV_STATUS_ERROR_MEMORY);
+    mm_fail_after(-1);
+    for (void *record : taken) CvFreeListDeallocate(go_state->loop_node_pool, record);
+    std::vector<CtPoly> ps = polys_of(prim);
+    ASSERT_EQ(ps.size(), 1u);
+    EXPECT_EQ(mesh_faults(prim, false), "");
+    EXPECT_EQ(ring_of(prim, ps[0]).size(), 4u);
+    EXPECT_NEAR(poly_area(prim, ps[0]), 16.0, 1e-5);
+    EXPECT_EQ(edges_of(prim).size(), 4u);
+    CvPrimitiveDestroy(prim);
+  };
+  // Blocks held by the heap once every empty pool has given its back.
+  auto held = [] {
+    ss_flist_set_deallocate(CV_TRUE);
+    CvSystemPurge();
+    ss_flist_set_deallocate(CV_FALSE);
+    return mm_blocks_in_use();
+  };
+  run();
+  const size_t baseline = held();
+  run();
+  EXPECT_EQ(held(), baseline);
+}
+
 int g_polls = 0;
 int g_stop_after = -1;
 CtStatus count_poll(void) { return ++g_polls == g_stop_after ? 1 : 0; }
@@ -286,6 +447,70 @@ TEST_F(IntersectTest, AnInterruptedRunAnswers0WithWholeMeshes) {
   }
   *go_state->status_word &= ~CV_STATUS_INTERRUPTED;
   g_stop_after = -1;
+}
+
+// A polygon pinched at (10, 0, 0): five petals in the plane x = 10, each
+// a triangle from the pinch up to z = 1 and down to z = -1, so that the
+// boundary crosses z = 0 upwards at the pinch five times.
+CtPrim flower() {
+  std::vector<P3> pts = {{10, 0, 0}};
+  std::vector<CtNat32> ring;
+  for (int k = 0; k < 5; k++) {
+    pts.push_back({10, k + 1.0f, 1});
+    pts.push_back({10, k + 1.0f, -1});
+    ring.insert(ring.end(), {0, (CtNat32)(2 * k + 1), (CtNat32)(2 * k + 2)});
+  }
+  CtNat32 nverts[1] = {(CtNat32)ring.size()};
+  CtProp props[1] = {CV_PROP_VERT_WORLD};
+  CtData values[1];
+  CvDataSetFloatPtr(&values[0], (CtFloat *)pts.data());
+  return CvPrimitiveCreateMeshOld(1, nverts, ring.data(), 1, props, values);
+}
+
+TEST_F(IntersectTest, AFailedFacetPairAnswersOnlyOnceEveryPrimitiveIsFinished) {
+  // List a: a cube and the flower; list b: a second cube and a plate under
+  // the pinch. The cubes are cut first; the flower against the plate then
+  // meets five crossing codes at one point.
+  set_bool(CV_CONTROL_ISECT_UPDATE_BOTH, true);
+  auto ring_of_prims = [](std::initializer_list<CtPrim> prims) {
+    CtPref ring = nullptr;
+    for (CtPrim p : prims) ring = CvPrimitiveReferenceAppend(ring, CvPrimitiveReferenceCreate(p));
+    return ring;
+  };
+  auto run = [&](bool quit) {
+    set_bool(CV_CONTROL_ISECT_QUIT_ON_ERROR, quit);
+    CtPrim a = unit_cube(), b = unit_cube({0.5f, 0.25f, 0.25f}), f = flower();
+    CtPrim plate = flat_polygon({{9, -1, 0}, {11, -1, 0}, {11, 7, 0}, {9, 7, 0}});
+    ASSERT_NE(f, nullptr);
+    const double flower_area = total_area(f);
+    CtPref la = ring_of_prims({a, f}), lb = ring_of_prims({b, plate});
+    clear_log();
+    CtStatus status = CvPrimitiveReferenceIntersect(la, lb);
+    // Without quit-on-error the pair's failure is posted, not answered.
+    EXPECT_EQ(status, quit ? CV_STATUS_ERROR_FAILED : 0u);
+    EXPECT_EQ(numbers(), std::vector<CtInt32>{541}) << quit;
+    for (CtPrim p : {a, b}) {
+      Seam seam = seam_of(p);
+      EXPECT_NEAR(seam.length, 4.0, 1e-5) << quit;
+      EXPECT_TRUE(seam.closed) << quit;
+      EXPECT_EQ(mesh_faults(p), "") << quit;
+      EXPECT_NEAR(total_area(p), 6.0, 1e-5) << quit;
+    }
+    EXPECT_EQ(mesh_faults(f, false), "") << quit;
+    EXPECT_EQ(ring_of(f, polys_of(f)[0]).size(), 15u) << quit;
+    EXPECT_NEAR(total_area(f), flower_area, 1e-6) << quit;
+    EXPECT_EQ(mesh_faults(plate, false), "") << quit;
+    EXPECT_EQ(polys_of(plate).size(), 1u) << quit;
+    CvPrimitiveReferenceDestroy(la, CV_FALSE);
+    CvPrimitiveReferenceDestroy(lb, CV_FALSE);
+    for (CtPrim p : {a, b, f, plate}) CvPrimitiveDestroy(p);
+  };
+  for (bool quit : {true, false}) {
+    run(quit);
+    const size_t baseline = mm_blocks_in_use();
+    run(quit);
+    EXPECT_EQ(mm_blocks_in_use(), baseline) << quit;
+  }
 }
 
 TEST_F(IntersectTest, RunsOutOfMemoryAnswerTheFailureWithWholeMeshesAndNoLeaks) {

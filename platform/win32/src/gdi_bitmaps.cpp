@@ -1,6 +1,7 @@
 // Win32 stand-in: bitmaps, DIB sections, brushes and memory contexts.
 #include "gdi_objects.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -99,19 +100,43 @@ extern "C" HBITMAP CreateBitmap(INT width, INT height, UINT planes, UINT bitCoun
     return bitmap_handle(b);
 }
 
+// The colours of an 8-bit DIB's table: RGBQUADs, or with DIB_PAL_COLORS
+// 16-bit indices into the palette selected in `dc`.
+bool w32::dib_colour_table(const DeviceContext *dc, const BITMAPINFO *info, UINT usage, std::vector<uint32_t> &out) {
+    const BITMAPINFOHEADER &h = info->bmiHeader;
+    const size_t count = h.biClrUsed ? std::min<size_t>(h.biClrUsed, 256) : 256;
+    const auto *table = reinterpret_cast<const unsigned char *>(info) + h.biSize;
+    out.assign(256, 0);
+    for (size_t i = 0; i < count; ++i) {
+        if (usage == DIB_PAL_COLORS) {
+            WORD index;
+            std::memcpy(&index, table + 2 * i, 2);
+            out[i] = gdi_pixel_of(dc, PALETTEINDEX(index));
+        } else {
+            RGBQUAD q;
+            std::memcpy(&q, table + 4 * i, 4);
+            out[i] = uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue;
+        }
+    }
+    return true;
+}
+
 extern "C" HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO *info, UINT usage, void **bits, HANDLE section,
                                     DWORD offset) {
     (void)offset;
     if (bits)
         *bits = nullptr;
-    if ((hdc && !gdi_device_context(hdc)) || !info || usage != DIB_RGB_COLORS || section) {
+    DeviceContext *dc = hdc ? gdi_device_context(hdc) : nullptr;
+    if ((hdc && !dc) || !info || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS) || section) {
         SetLastError(info ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     const BITMAPINFOHEADER &h = info->bmiHeader;
     bool formatOk = h.biSize == sizeof(BITMAPINFOHEADER) && h.biPlanes == 1 &&
-                    ((h.biBitCount == 24 && h.biCompression == BI_RGB) ||
-                     (h.biBitCount == 32 && (h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS)));
+                    ((h.biBitCount == 8 && h.biCompression == BI_RGB) ||
+                     (h.biBitCount == 24 && h.biCompression == BI_RGB && usage == DIB_RGB_COLORS) ||
+                     (h.biBitCount == 32 && usage == DIB_RGB_COLORS &&
+                      (h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS)));
     if (formatOk && h.biCompression == BI_BITFIELDS) {
         DWORD masks[3];
         std::memcpy(masks, reinterpret_cast<const unsigned char *>(info) + sizeof(BITMAPINFOHEADER), sizeof masks);
@@ -125,6 +150,8 @@ extern "C" HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO *info, UINT usage,
     BitmapObject *b = gdi_new_bitmap(h.biWidth, topDown ? -h.biHeight : h.biHeight, h.biBitCount, topDown);
     if (!b)
         return nullptr;
+    if (h.biBitCount == 8)
+        dib_colour_table(dc ? dc : nullptr, info, usage, b->surface.colours);
     b->dibSection = true;
     if (bits)
         *bits = b->surface.pixels;
@@ -137,12 +164,16 @@ extern "C" HBRUSH CreateSolidBrush(COLORREF color) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    b->color = color & 0xFFFFFF;
+    b->color = (color >> 24) == 0x01 || (color >> 24) == 0x02 ? color : color & 0xFFFFFF;
     gdi_register(b);
     return reinterpret_cast<HBRUSH>(static_cast<GdiObject *>(b));
 }
 
 extern "C" HGDIOBJ GetStockObject(INT index) {
+    if (index == DEFAULT_PALETTE)
+        return static_cast<GdiObject *>(gdi_default_palette());
+    if (PenObject *p = gdi_stock_pen(index))
+        return static_cast<GdiObject *>(p);
     BrushObject *b = gdi_stock_brush(index);
     return b ? static_cast<GdiObject *>(b) : nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace w32 {
 namespace {
@@ -61,10 +62,11 @@ bool pattern_fill(DeviceContext *dc, Surface *s, int x, int y, int w, int h, DWO
         x += w, w = -w;
     if (h < 0)
         y += h, h = -h;
+    const RECT r = gdi_drawable(dc, s);
     int x0, x1, y0, y1;
-    clip_span(x, x, w, s->width, s->width, &x0, &x1);
-    clip_span(y, y, h, s->height, s->height, &y0, &y1);
-    const uint32_t pattern = swap_red_blue(brush->color);
+    clip_span(x - r.left, x - r.left, w, r.right - r.left, r.right - r.left, &x0, &x1);
+    clip_span(y - r.top, y - r.top, h, r.bottom - r.top, r.bottom - r.top, &y0, &y1);
+    const uint32_t pattern = gdi_pixel_of(dc, brush->color);
     for (int j = y0; j < y1; ++j)
         for (int i = x0; i < x1; ++i) {
             int px = x + i, py = y + j;
@@ -138,9 +140,10 @@ extern "C" BOOL BitBlt(HDC dstHandle, INT x, INT y, INT width, INT height, HDC s
     Surface *d = gdi_target(dst), *s = gdi_target(src);
     if (!d || !s || width < 0 || height < 0)
         return FALSE;
+    const RECT r = gdi_drawable(dst, d);
     int x0, x1, y0, y1;
-    clip_span(x, srcX, width, d->width, s->width, &x0, &x1);
-    clip_span(y, srcY, height, d->height, s->height, &y0, &y1);
+    clip_span(x - r.left, srcX, width, r.right - r.left, s->width, &x0, &x1);
+    clip_span(y - r.top, srcY, height, r.bottom - r.top, s->height, &y0, &y1);
     const uint32_t monoZero = swap_red_blue(dst->textColor), monoOne = swap_red_blue(dst->bkColor);
     const uint32_t srcBackground = swap_red_blue(src->bkColor);
     const bool same32 = d->bits == 32 && s->bits == 32;
@@ -167,7 +170,7 @@ extern "C" INT StretchDIBits(HDC hdc, INT dstX, INT dstY, INT dstWidth, INT dstH
                              INT srcHeight, const void *bits, const BITMAPINFO *info, UINT usage, DWORD rop) {
     DeviceContext *dc = context_or_fail(hdc);
     Combine op;
-    if (!dc || !bits || !info || usage != DIB_RGB_COLORS || !source_combine(rop, &op))
+    if (!dc || !bits || !info || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS) || !source_combine(rop, &op))
         return 0;
     const BITMAPINFOHEADER &h = info->bmiHeader;
     uint32_t masks[3] = {0xFF0000u, 0x00FF00u, 0x0000FFu};
@@ -175,7 +178,8 @@ extern "C" INT StretchDIBits(HDC hdc, INT dstX, INT dstY, INT dstWidth, INT dstH
         std::memcpy(masks, reinterpret_cast<const unsigned char *>(info) + h.biSize, sizeof masks);
     bool formatOk = h.biSize >= sizeof(BITMAPINFOHEADER) && h.biWidth > 0 && h.biHeight != 0 &&
                     h.biHeight != INT32_MIN &&
-                    ((h.biBitCount == 24 && h.biCompression == BI_RGB) ||
+                    ((h.biBitCount == 8 && h.biCompression == BI_RGB) ||
+                     (h.biBitCount == 24 && h.biCompression == BI_RGB && usage == DIB_RGB_COLORS) ||
                      (h.biBitCount == 32 && (h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS)));
     if (!formatOk || dstWidth <= 0 || dstHeight <= 0 || srcWidth <= 0 || srcHeight <= 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -184,6 +188,10 @@ extern "C" INT StretchDIBits(HDC hdc, INT dstX, INT dstY, INT dstWidth, INT dstH
     Surface *d = gdi_target(dc);
     if (!d)
         return 0;
+    std::vector<uint32_t> colours;
+    if (h.biBitCount == 8)
+        dib_colour_table(dc, info, usage, colours);
+    const RECT bounds = gdi_drawable(dc, d);
     const int imageHeight = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     const bool topDown = h.biHeight < 0;
     const size_t rowBytes = surface_row_bytes(h.biWidth, h.biBitCount);
@@ -196,7 +204,7 @@ extern "C" INT StretchDIBits(HDC hdc, INT dstX, INT dstY, INT dstWidth, INT dstH
     const auto *base = static_cast<const unsigned char *>(bits);
     for (int j = 0; j < dstHeight; ++j) {
         int py = dstY + j;
-        if (py < 0 || py >= d->height)
+        if (py < bounds.top || py >= bounds.bottom)
             continue;
         int k = int((long long)j * srcHeight / dstHeight); // row within the source rectangle, top first
         int stored = topDown ? srcY + k : srcY + srcHeight - 1 - k;
@@ -206,10 +214,12 @@ extern "C" INT StretchDIBits(HDC hdc, INT dstX, INT dstY, INT dstWidth, INT dstH
         for (int i = 0; i < dstWidth; ++i) {
             int px = dstX + i;
             int sx = srcX + int((long long)i * srcWidth / dstWidth);
-            if (px < 0 || px >= d->width || sx < 0 || sx >= h.biWidth)
+            if (px < bounds.left || px >= bounds.right || sx < 0 || sx >= h.biWidth)
                 continue;
             uint32_t v;
-            if (h.biBitCount == 24) {
+            if (h.biBitCount == 8) {
+                v = colours[row[sx]];
+            } else if (h.biBitCount == 24) {
                 const unsigned char *p = row + size_t(sx) * 3;
                 v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
             } else {
@@ -241,7 +251,10 @@ extern "C" COLORREF SetPixel(HDC hdc, INT x, INT y, COLORREF color) {
     Surface *s = dc ? gdi_target(dc) : nullptr;
     if (!s || !s->contains(x, y))
         return CLR_INVALID;
-    s->set(x, y, swap_red_blue(color));
+    const RECT r = gdi_drawable(dc, s);
+    if (x < r.left || x >= r.right || y < r.top || y >= r.bottom)
+        return CLR_INVALID;
+    s->set(x, y, gdi_pixel_of(dc, color));
     gdi_changed(dc);
     return swap_red_blue(s->get(x, y));
 }

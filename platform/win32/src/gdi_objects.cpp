@@ -90,6 +90,10 @@ DeviceContext *gdi_new_context() {
     dc->font->selections++;
     dc->brush = gdi_stock_brush(WHITE_BRUSH);
     dc->brush->selections++;
+    dc->pen = gdi_stock_pen(BLACK_PEN);
+    dc->pen->selections++;
+    dc->palette = gdi_default_palette();
+    dc->palette->selections++;
     gdi_register(dc);
     return dc;
 }
@@ -98,6 +102,8 @@ void gdi_delete_context(DeviceContext *dc) {
     gdi_unregister(dc);
     dc->font->selections--;
     dc->brush->selections--;
+    dc->pen->selections--;
+    dc->palette->selections--;
     if (dc->bitmap)
         dc->bitmap->selections--;
     delete dc;
@@ -199,6 +205,12 @@ extern "C" HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     switch (o->kind) {
     case GdiKind::Font: return swap_selection(dc->font, static_cast<FontObject *>(o));
     case GdiKind::Brush: return swap_selection(dc->brush, static_cast<BrushObject *>(o));
+    case GdiKind::Pen: return swap_selection(dc->pen, static_cast<PenObject *>(o));
+    case GdiKind::Region: {
+        INT kind = SelectClipRgn(hdc, static_cast<HRGN>(object));
+        return reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(kind));
+    }
+    case GdiKind::Palette: break; // palettes go in with SelectPalette
     case GdiKind::Bitmap: {
         auto *b = static_cast<BitmapObject *>(o);
         if (b == dc->bitmap)
@@ -225,6 +237,12 @@ extern "C" BOOL DeleteObject(HGDIOBJ object) {
     case GdiKind::Font: return delete_unselected(static_cast<FontObject *>(o));
     case GdiKind::Brush: return delete_unselected(static_cast<BrushObject *>(o));
     case GdiKind::Bitmap: return delete_unselected(static_cast<BitmapObject *>(o));
+    case GdiKind::Pen: return delete_unselected(static_cast<PenObject *>(o));
+    case GdiKind::Palette: return delete_unselected(static_cast<PaletteObject *>(o));
+    case GdiKind::Region:
+        gdi_unregister(o);
+        delete static_cast<RegionObject *>(o);
+        return TRUE;
     case GdiKind::DeviceContext: break;
     }
     return FALSE;

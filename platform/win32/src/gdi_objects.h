@@ -9,9 +9,13 @@
 #include "font_catalogue.h"
 #include "gdi_surface.h"
 #include "win32/win_gdi_bitmaps.h"
+#include "win32/win_gdi_lines.h"
+#include "win32/win_gdi_palettes.h"
 #include "win32/win_gdi_text.h"
+#include "win32/win_gdi_textout.h"
 
 #include <memory>
+#include <vector>
 
 namespace w32 {
 
@@ -19,7 +23,10 @@ enum class GdiKind {
     DeviceContext,
     Font,
     Bitmap,
-    Brush
+    Brush,
+    Pen,
+    Palette,
+    Region
 };
 
 struct GdiObject {
@@ -51,6 +58,29 @@ struct BrushObject : GdiObject {
     int selections = 0;
 };
 
+struct PenObject : GdiObject {
+    PenObject() : GdiObject(GdiKind::Pen) {}
+    int style = PS_SOLID;
+    int width = 1;
+    COLORREF color = 0;
+    bool stock = false;
+    int selections = 0;
+};
+
+struct PaletteObject : GdiObject {
+    PaletteObject() : GdiObject(GdiKind::Palette) {}
+    std::vector<PALETTEENTRY> entries;
+    bool stock = false; // the default palette of every context
+    int selections = 0;
+};
+
+// The one kind of region: a rectangle (empty when right <= left or
+// bottom <= top).
+struct RegionObject : GdiObject {
+    RegionObject() : GdiObject(GdiKind::Region) {}
+    RECT rect{};
+};
+
 struct DeviceContext : GdiObject {
     DeviceContext() : GdiObject(GdiKind::DeviceContext) {}
     // The installed fonts, read when a font operation first needs them.
@@ -63,6 +93,15 @@ struct DeviceContext : GdiObject {
     BrushObject *brush = nullptr;   // never null
     COLORREF bkColor = 0xFFFFFF;
     COLORREF textColor = 0;
+    PenObject *pen = nullptr;         // never null
+    PaletteObject *palette = nullptr; // never null
+    bool clipped = false;             // drawing stays inside `clip`
+    RECT clip{};
+    POINT position{0, 0}; // MoveToEx / LineTo
+    int polyFillMode = ALTERNATE;
+    int stretchMode = BLACKONWHITE;
+    int bkMode = OPAQUE;
+    UINT textAlign = TA_LEFT | TA_TOP;
     // The last resolved logical font and its style, so that repeated glyph
     // requests in one font resolve once.
     LOGFONTA resolvedFor{};
@@ -85,6 +124,33 @@ HBITMAP bitmap_handle(BitmapObject *b);
 BitmapObject *gdi_new_bitmap(int width, int height, int bits, bool topDown = true);
 // A stock brush (WHITE_BRUSH .. NULL_BRUSH), never deleted.
 BrushObject *gdi_stock_brush(int index);
+// A stock pen (WHITE_PEN .. NULL_PEN) and the default palette.
+PenObject *gdi_stock_pen(int index);
+PaletteObject *gdi_default_palette();
+PenObject *gdi_pen(const void *handle);
+PaletteObject *gdi_palette(const void *handle);
+RegionObject *gdi_region(const void *handle);
+
+// A COLORREF as a 0x00RRGGBB pixel: PALETTEINDEX colours through the
+// context's palette, PALETTERGB colours as their RGB.
+uint32_t gdi_pixel_of(const DeviceContext *dc, COLORREF color);
+// The rectangle drawing may touch: the surface's, cut by the clip rectangle.
+RECT gdi_drawable(const DeviceContext *dc, const Surface *s);
+
+// The colours of an 8-bit DIB's colour table (usage DIB_RGB_COLORS or
+// DIB_PAL_COLORS through `dc`'s palette), 256 entries.
+bool dib_colour_table(const DeviceContext *dc, const BITMAPINFO *info, UINT usage, std::vector<uint32_t> &out);
+
+// The screen's format (true colour, or a palette display for tests) and
+// the system palette.
+struct ScreenFormat {
+    int bits = 32;
+    int paletteSize = 0; // 0: no palette
+    int reserved = 0;
+    bool noStatic = false;
+    std::vector<PALETTEENTRY> system;
+};
+ScreenFormat &gdi_screen();
 // The surface a context draws into: the window's, the selected bitmap's, or
 // null (the screen, a window without a client area).
 Surface *gdi_target(DeviceContext *dc);

@@ -27,6 +27,10 @@ extern "C" HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
         selected = dc->font;
     else if (dc && type == OBJ_BRUSH)
         selected = dc->brush;
+    else if (dc && type == OBJ_PEN)
+        selected = dc->pen;
+    else if (dc && type == OBJ_PAL)
+        selected = dc->palette;
     else if (dc && type == OBJ_BITMAP)
         selected = dc->bitmap; // null for a window's context
     if (!selected) {
@@ -58,7 +62,18 @@ extern "C" INT GetObjectA(HGDIOBJ object, INT size, LPVOID buffer) {
         LOGBRUSH lb{UINT(b->hollow ? BS_NULL : BS_SOLID), b->color, 0};
         return copy_description(&lb, INT(sizeof lb), size, buffer);
     }
+    case GdiKind::Pen: {
+        const auto *p = static_cast<PenObject *>(o);
+        LOGPEN lp{UINT(p->style), POINT{p->width, 0}, p->color};
+        return copy_description(&lp, INT(sizeof lp), size, buffer);
+    }
+    case GdiKind::Palette: { // the number of entries, as a WORD
+        WORD count = WORD(static_cast<PaletteObject *>(o)->entries.size());
+        return copy_description(&count, INT(sizeof count), size, buffer);
+    }
+    case GdiKind::Region:
     case GdiKind::DeviceContext: break;
     }
+    SetLastError(ERROR_INVALID_HANDLE);
     return 0;
 }

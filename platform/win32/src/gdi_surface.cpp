@@ -5,6 +5,24 @@
 #include <new>
 
 namespace w32 {
+namespace {
+
+uint8_t nearest_index(const std::vector<uint32_t> &colours, uint32_t rgb) {
+    int best = 0;
+    long bestDistance = -1;
+    for (size_t i = 0; i < colours.size() && i < 256; ++i) {
+        long d = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            long c = long((colours[i] >> shift) & 0xFF) - long((rgb >> shift) & 0xFF);
+            d += c * c;
+        }
+        if (bestDistance < 0 || d < bestDistance)
+            bestDistance = d, best = int(i);
+    }
+    return uint8_t(best);
+}
+
+} // namespace
 
 size_t surface_row_bytes(int width, int bits) {
     if (width <= 0 || width > (1 << 24))
@@ -34,6 +52,7 @@ uint32_t Surface::get(int x, int y) const {
     const unsigned char *r = row(y);
     switch (bits) {
     case 1: return (r[x >> 3] >> (7 - (x & 7))) & 1 ? 0xFFFFFFu : 0u;
+    case 8: return x >= 0 && r[x] < colours.size() ? colours[r[x]] : 0u;
     case 24: {
         const unsigned char *p = r + size_t(x) * 3;
         return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
@@ -57,6 +76,7 @@ void Surface::set(int x, int y, uint32_t rgb) {
             r[x >> 3] &= uint8_t(~bit);
         break;
     }
+    case 8: r[x] = nearest_index(colours, rgb); break;
     case 24: {
         unsigned char *p = r + size_t(x) * 3;
         p[0] = uint8_t(rgb), p[1] = uint8_t(rgb >> 8), p[2] = uint8_t(rgb >> 16);

@@ -1,6 +1,6 @@
 // Win32 stand-in: the pixel surfaces behind bitmaps and windows.
 //
-// A surface is 1, 24 or 32 bits per pixel with rows padded to 4 bytes,
+// A surface is 1, 8 (with a colour table), 24 or 32 bits per pixel with rows padded to 4 bytes,
 // stored top-down or bottom-up. Its pixels are its own, or the memory of a
 // DIB section the caller writes through. Pixels are read and written as
 // 0x00RRGGBB values with row 0 on top; a monochrome pixel reads as black or
@@ -21,6 +21,7 @@ struct Surface {
     bool topDown = true;
     unsigned char *pixels = nullptr;
     std::vector<unsigned char> storage;
+    std::vector<uint32_t> colours; // 8 bits: the colour of each index
 
     unsigned char *row(int y) { return pixels + size_t(topDown ? y : height - 1 - y) * size_t(rowBytes); }
     const unsigned char *row(int y) const { return pixels + size_t(topDown ? y : height - 1 - y) * size_t(rowBytes); }

@@ -3,13 +3,19 @@
 // A module handle is the address of a record that holds the loader's handle
 // and a load count; records are found again by the loader's handle, so that
 // loading a library twice answers the same module.
-#include "win32/win_modules.h"
+#include "system_modules.h"
+#include "win32/win_gdi_bitmaps.h"
+#include "win32/win_headless.h"
 
 #include <dlfcn.h>
 
 #include <cstdint>
 #include <mutex>
+#include <cstring>
 #include <new>
+#include <set>
+#include <string>
+#include <strings.h>
 #include <unordered_map>
 
 namespace {
@@ -40,6 +46,79 @@ LoadedLibrary *find_module(HMODULE module) {
 
 } // namespace
 
+// ---- system libraries ----
+namespace w32 {
+namespace {
+
+struct SystemFunction {
+    const char *name;
+    FARPROC function;
+};
+
+struct SystemLibrary {
+    const char *name;
+    const SystemFunction *functions;
+    size_t count;
+};
+
+const SystemFunction kGdi32[] = {
+    {"CreateDIBSection", reinterpret_cast<FARPROC>(reinterpret_cast<void (*)(void)>(&CreateDIBSection))},
+    {"GdiFlush", reinterpret_cast<FARPROC>(reinterpret_cast<void (*)(void)>(&GdiFlush))},
+};
+
+const SystemLibrary kSystemLibraries[] = {
+    {"gdi32", kGdi32, sizeof kGdi32 / sizeof kGdi32[0]},
+};
+
+std::set<std::string> &hidden_functions() {
+    static std::set<std::string> hidden;
+    return hidden;
+}
+
+} // namespace
+
+HMODULE system_module(LPCSTR name) {
+    if (!name)
+        return nullptr;
+    for (const SystemLibrary &l : kSystemLibraries) {
+        const size_t n = strlen(l.name);
+        if (strncasecmp(name, l.name, n) == 0 && (name[n] == 0 || strcasecmp(name + n, ".dll") == 0))
+            return reinterpret_cast<HMODULE>(const_cast<SystemLibrary *>(&l));
+    }
+    return nullptr;
+}
+
+FARPROC system_function(HMODULE module, LPCSTR name, bool *found) {
+    *found = false;
+    for (const SystemLibrary &l : kSystemLibraries) {
+        if (reinterpret_cast<HMODULE>(const_cast<SystemLibrary *>(&l)) != module)
+            continue;
+        *found = true;
+        if (reinterpret_cast<std::uintptr_t>(name) >= 0x10000 &&
+            !hidden_functions().count(std::string(l.name) + "!" + name))
+            for (size_t i = 0; i < l.count; ++i)
+                if (strcmp(l.functions[i].name, name) == 0)
+                    return l.functions[i].function;
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace w32
+
+namespace w32::headless {
+
+void HideSystemFunction(const std::string &library, const std::string &name, bool hidden) {
+    const std::string key = library + "!" + name;
+    if (hidden)
+        hidden_functions().insert(key);
+    else
+        hidden_functions().erase(key);
+}
+
+} // namespace w32::headless
+
 extern "C" HMODULE LoadLibraryA(LPCSTR path) {
     if (!path || path[0] != '/') {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -68,6 +147,10 @@ extern "C" HMODULE LoadLibraryA(LPCSTR path) {
 }
 
 extern "C" FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+    bool system = false;
+    FARPROC function = w32::system_function(module, name, &system);
+    if (system)
+        return function;
     void *handle = nullptr;
     {
         std::lock_guard<std::mutex> lock(libraries_mutex());

@@ -1,5 +1,6 @@
 // Win32 stand-in: modules and their resource tables; strings and the
 // FindResource family.
+#include "system_modules.h"
 #include "user_state.h"
 
 #include <cstdlib>
@@ -149,6 +150,8 @@ extern "C" HMODULE GetModuleHandleA(LPCSTR moduleName) {
     for (auto &m : modules())
         if (same_text_ignoring_case(m->name.c_str(), moduleName))
             return reinterpret_cast<HMODULE>(m.get());
+    if (HMODULE system = w32::system_module(moduleName))
+        return system;
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
 }

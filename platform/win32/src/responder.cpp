@@ -402,6 +402,7 @@ void Reset() {
     s.cursorPos = POINT{0, 0};
     s.idleHook = nullptr;
     SetDesktopSize(1024, 768);
+    SetScreenFormat(32, 0, 0);
     Responder &r = responder();
     r = Responder{};
     reset_common_dialogs();

@@ -161,13 +161,13 @@ extern "C" INT GetDeviceCaps(HDC hdc, INT index) {
     case VERTRES: return s.desktopHeight;
     case HORZSIZE: return s.desktopWidth * 254 / 960; // millimetres at 96 pixels per inch
     case VERTSIZE: return s.desktopHeight * 254 / 960;
-    case BITSPIXEL: return 32;
+    case BITSPIXEL: return gdi_screen().bits;
     case PLANES: return 1;
     case LOGPIXELSX:
     case LOGPIXELSY: return 96;
-    case RASTERCAPS: return 0;
-    case SIZEPALETTE:
-    case NUMRESERVED: return 0;
+    case RASTERCAPS: return gdi_screen().paletteSize ? RC_PALETTE : 0;
+    case SIZEPALETTE: return gdi_screen().paletteSize;
+    case NUMRESERVED: return gdi_screen().paletteSize ? gdi_screen().reserved : 0;
     }
     return 0;
 }

@@ -193,6 +193,7 @@ struct StockCursor {
     WORD id;
 };
 const StockCursor kCursors[] = {{32512}, {32513}, {32514}, {32515}};
+const StockCursor kIcons[] = {{32512}, {32513}, {32514}, {32515}, {32516}};
 
 } // namespace
 
@@ -204,6 +205,15 @@ extern "C" HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
     for (const StockCursor &c : kCursors)
         if (c.id == WORD(ULONG_PTR(name)))
             return reinterpret_cast<HCURSOR>(const_cast<StockCursor *>(&c));
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+}
+
+extern "C" HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
+    if (!instance && IS_INTRESOURCE(name))
+        for (const StockCursor &c : kIcons)
+            if (c.id == WORD(ULONG_PTR(name)))
+                return reinterpret_cast<HICON>(const_cast<StockCursor *>(&c));
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
 }
@@ -228,4 +238,15 @@ extern "C" BOOL GetCursorPos(POINT *point) {
 extern "C" BOOL SetCursorPos(INT x, INT y) {
     user().cursorPos = POINT{x, y};
     return TRUE;
+}
+
+extern "C" HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
+    for (Window *w : user().topLevel) {
+        if (className && (!w->cls || !same_text_ignoring_case(w->cls->name.c_str(), className)))
+            continue;
+        if (windowName && w->text != windowName)
+            continue;
+        return handle_of(w);
+    }
+    return nullptr;
 }

@@ -257,8 +257,12 @@ TEST_F(GdiPixelsTest, StretchDIBitsReadsBottomUp24BitAndTopDownBitfields) {
               1);
     EXPECT_EQ(GetPixel(dc, 3, 3), RGB(0x12, 0x34, 0x56));
     info.bmiHeader.biBitCount = 8;
-    EXPECT_EQ(StretchDIBits(dc, 0, 0, 1, 1, 0, 0, 1, 1, rows24, &info, DIB_RGB_COLORS, SRCCOPY), 0)
-        << "indexed rows come with palettes";
+    info.bmiHeader.biClrUsed = 1;
+    info.bmiColors[0] = RGBQUAD{0x56, 0x34, 0x12, 0};
+    const uint8_t indices[4] = {0, 0, 0, 0};
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, 1, 1, 0, 0, 1, 1, indices, &info, DIB_RGB_COLORS, SRCCOPY), 1)
+        << "8-bit rows index their colour table";
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0x12, 0x34, 0x56));
 }
 
 TEST_F(GdiPixelsTest, WindowContextsDrawIntoTheWindowsSurface) {

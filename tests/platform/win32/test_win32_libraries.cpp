@@ -97,7 +97,7 @@ TEST(GetCurrentObject, AnswersTheSelectedFontAndGetObjectItsDescription) {
     EXPECT_EQ(GetObjectA(font, 8, &part), 8); // a short buffer gets what fits
     EXPECT_EQ(part.lfHeight, -1);
     EXPECT_EQ(part.lfWeight, 0);
-    EXPECT_EQ(GetCurrentObject(dc, 1), nullptr); // only fonts
+    EXPECT_EQ(GetCurrentObject(dc, 3), nullptr); // not a kind a context selects
     EXPECT_EQ(GetCurrentObject(nullptr, OBJ_FONT), nullptr);
     EXPECT_EQ(GetObjectA(dc, sizeof got, &got), 0);
     SelectObject(dc, stock);

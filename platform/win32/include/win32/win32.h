@@ -3,6 +3,7 @@
 #pragma once
 
 #include "win32/win_base.h"
+#include "win32/win_carets.h"
 #include "win32/win_common_dialogs.h"
 #include "win32/win_controls.h"
 #include "win32/win_dialogs.h"
@@ -10,8 +11,11 @@
 #include "win32/win_files.h"
 #include "win32/win_gdi_bitmaps.h"
 #include "win32/win_gdi_dc.h"
+#include "win32/win_gdi_lines.h"
 #include "win32/win_gdi_objects.h"
+#include "win32/win_gdi_palettes.h"
 #include "win32/win_gdi_text.h"
+#include "win32/win_gdi_textout.h"
 #include "win32/win_memory.h"
 #include "win32/win_messages.h"
 #include "win32/win_modules.h"

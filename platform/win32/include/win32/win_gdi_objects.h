@@ -3,9 +3,12 @@
 #pragma once
 
 #include "win32/win_gdi_bitmaps.h"
+#include "win32/win_gdi_lines.h"
 #include "win32/win_gdi_text.h"
 
+#define OBJ_PEN 1
 #define OBJ_BRUSH 2
+#define OBJ_PAL 5
 #define OBJ_FONT 6
 #define OBJ_BITMAP 7
 
@@ -19,6 +22,12 @@ typedef struct tagBITMAP {
     WORD bmBitsPixel;
     LPVOID bmBits;
 } BITMAP;
+
+typedef struct tagLOGPEN {
+    UINT lopnStyle;
+    POINT lopnWidth;
+    COLORREF lopnColor;
+} LOGPEN;
 
 #define BS_SOLID 0
 #define BS_NULL 1

@@ -105,6 +105,13 @@ uint32_t Now();
 // Moves the clock; due timers fire the next time a loop looks at the queue.
 void AdvanceClock(uint32_t milliseconds);
 void SetDesktopSize(int width, int height);
+// The screen's pixel format: 32 bits and no palette unless set. A palette
+// display (bitsPerPixel 8, paletteSize 256, reserved 20 as a person's
+// 256-colour screen has) makes GetDeviceCaps report RC_PALETTE.
+void SetScreenFormat(int bitsPerPixel, int paletteSize, int reserved);
+// Makes GetProcAddress miss (or find again) a function of a system library
+// ("gdi32", "CreateDIBSection"), as on a system that lacks it.
+void HideSystemFunction(const std::string &library, const std::string &name, bool hidden);
 // The next `count` SetTimer calls fail (answer 0), as when the system has
 // no timers left.
 void FailSetTimer(int count);

@@ -34,6 +34,7 @@
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
+#define WM_SYSCOLORCHANGE 0x0015
 #define WM_SHOWWINDOW 0x0018
 #define WM_SETCURSOR 0x0020
 #define WM_GETMINMAXINFO 0x0024
@@ -73,7 +74,18 @@
 #define WM_MBUTTONDBLCLK 0x0209
 #define WM_SIZING 0x0214
 #define WM_CAPTURECHANGED 0x0215
+#define WM_QUERYNEWPALETTE 0x030F
+#define WM_PALETTECHANGED 0x0311
 #define WM_USER 0x0400
+
+// WM_GETMINMAXINFO's lParam.
+typedef struct tagMINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+} MINMAXINFO;
 
 // Mouse key flags in wParam of mouse messages.
 #define MK_LBUTTON 0x0001
@@ -84,6 +96,7 @@
 
 // WM_SIZE kinds and WM_SIZING edges.
 #define SIZE_RESTORED 0
+#define SIZE_MINIMIZED 1
 #define WMSZ_LEFT 1
 #define WMSZ_RIGHT 2
 #define WMSZ_TOP 3

@@ -9,7 +9,9 @@
 // FreeLibrary unloads it when the count returns to zero. GetProcAddress
 // finds exported symbols by name only (no ordinals). These modules are not
 // the ones that register resources (GetModuleHandleA): a handle of one kind
-// is refused by the functions of the other.
+// is refused by the functions of the other. The system's own libraries
+// ("gdi32") are found by GetModuleHandleA, and GetProcAddress finds the
+// stand-in's functions in them.
 #pragma once
 
 #include "win32/win_base.h"

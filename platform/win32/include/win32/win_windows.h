@@ -163,6 +163,12 @@ typedef LRESULT (*WNDPROC)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 #define IDC_IBEAM MAKEINTRESOURCEA(32513)
 #define IDC_WAIT MAKEINTRESOURCEA(32514)
 #define IDC_CROSS MAKEINTRESOURCEA(32515)
+// Stock icons for LoadIconA(NULL, ...).
+#define IDI_APPLICATION MAKEINTRESOURCEA(32512)
+#define IDI_ERROR MAKEINTRESOURCEA(32513)
+#define IDI_QUESTION MAKEINTRESOURCEA(32514)
+#define IDI_WARNING MAKEINTRESOURCEA(32515)
+#define IDI_INFORMATION MAKEINTRESOURCEA(32516)
 
 // System colours, as brush values (colour index + 1) and GetSysColor indices.
 #define COLOR_WINDOW 5
@@ -288,6 +294,9 @@ HWND SetParent(HWND hwnd, HWND parent);
 HWND GetWindow(HWND hwnd, UINT relation);
 HWND GetTopWindow(HWND hwnd);
 HWND GetDesktopWindow(void);
+// The first top-level window of the class (null: any) and title (null:
+// any); class names compare without case.
+HWND FindWindowA(LPCSTR className, LPCSTR windowName);
 
 BOOL GetWindowRect(HWND hwnd, RECT *rect);
 BOOL GetClientRect(HWND hwnd, RECT *rect);
@@ -320,6 +329,8 @@ SHORT GetKeyState(INT virtualKey);
 SHORT GetAsyncKeyState(INT virtualKey);
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+// Stock icons only (modules carry none); null otherwise.
+HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 // Answers the cursor it replaces.
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor(void);

@@ -1,0 +1,211 @@
+// The text console of the window driver: output, line input with editing
+// keys, the scroll-back ring, the recall history and the private messages
+// that end an input.
+#include "window_fixture.h"
+
+#include "image/wn_vars.h"
+
+#include <win32/win_headless.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+class ConsoleTest : public WindowDriverTest {
+protected:
+    void SetUp() override
+    {
+        WindowDriverTest::SetUp();
+        start(32, 0, 0);
+        ASSERT_NE(console_window(), nullptr);
+    }
+    WnConsole &console() { return wn_state->console; }
+    std::string line(const WnLine *l) { return std::string(l->text, size_t(l->length)); }
+    void type(const std::string &text)
+    {
+        for (unsigned char c : text)
+            PostMessageA(console_window(), WM_CHAR, c, 0);
+    }
+    void key(int vk) { PostMessageA(console_window(), WM_KEYDOWN, WPARAM(vk), 0); }
+    std::string input(CtInt32 size, CtInt32 *answer)
+    {
+        std::string buffer(size_t(size), '\x7f');
+        *answer = CvDriverTextInput(driver, buffer.data(), size);
+        return *answer < 0 ? std::string() : std::string(buffer.c_str());
+    }
+};
+
+} // namespace
+
+TEST_F(ConsoleTest, PrintableCharactersAreShownOthersBeep)
+{
+    const size_t beeps = w32::headless::Beeps().size();
+    ASSERT_EQ(CvDriverTextOutput(driver, "ab\tc\a"), 0u);
+    EXPECT_EQ(line(console().current), "abc") << "tab leaves no mark";
+    ASSERT_EQ(w32::headless::Beeps().size(), beeps + 1) << "the bell beeps";
+    EXPECT_EQ(w32::headless::Beeps().back(), UINT(MB_ICONEXCLAMATION));
+    ASSERT_EQ(CvDriverTextOutput(driver, "\nsecond"), 0u);
+    EXPECT_EQ(line(console().current->previous), "abc");
+    EXPECT_EQ(line(console().current), "second");
+    EXPECT_EQ(console().used, 2);
+
+    // What is drawn: text pixels in the first line's box unless no font is installed.
+    TEXTMETRICA m;
+    GetTextMetricsA(console().dc, &m);
+    int inked = 0;
+    for (int y = WN_MARGIN; y < WN_MARGIN + m.tmHeight; y++)
+        for (int x = WN_MARGIN; x < WN_MARGIN + 3 * m.tmMaxCharWidth; x++)
+            if (GetPixel(console().dc, x, y) != GetSysColor(COLOR_WINDOW))
+                inked++;
+    SIZE extent{};
+    GetTextExtentPoint32A(console().dc, "abc", 3, &extent);
+    if (inked == 0)
+        GTEST_SKIP() << "no installed font draws text here";
+    EXPECT_GT(inked, 5);
+}
+
+TEST_F(ConsoleTest, LineInputWithBackspaceEscapeAndEnter)
+{
+    type("hellp\b");
+    type("o world\x1b");
+    type("fine\r");
+    CtInt32 answer = 0;
+    EXPECT_EQ(input(32, &answer), "fine");
+    EXPECT_EQ(answer, 4);
+    EXPECT_EQ(line(console().current->previous), "fine") << "the erased text left the line";
+    type("x\b\b\br\r");
+    EXPECT_EQ(input(32, &answer), "r") << "backspace stops at the input's start";
+    EXPECT_EQ(answer, 1);
+}
+
+TEST_F(ConsoleTest, ControlCCancelsAndOtherControlsBeep)
+{
+    const size_t beeps = w32::headless::Beeps().size();
+    type("ab\x02");
+    type("\x03");
+    CtInt32 answer = 0;
+    input(32, &answer);
+    EXPECT_EQ(answer, -1);
+    EXPECT_EQ(w32::headless::Beeps().size(), beeps + 1);
+    EXPECT_EQ(line(console().current), "") << "the cancelled input is erased";
+}
+
+TEST_F(ConsoleTest, FullBufferEndsWithTheSizeAndTheCharacterIsReadAgain)
+{
+    type("abcdef\r");
+    CtInt32 answer = 0;
+    EXPECT_EQ(input(4, &answer), "abc");
+    EXPECT_EQ(answer, 4) << "a full buffer answers the size";
+    EXPECT_EQ(input(8, &answer), "def");
+    EXPECT_EQ(answer, 3);
+    EXPECT_EQ(input(1, &answer), "");
+    EXPECT_EQ(answer, 0) << "no room for a character";
+}
+
+// Narrow characters wrap by the line store's 159 bytes even where the
+// window would hold more; the input ends as if Enter had been pressed and
+// the history entry stays within its 160 bytes.
+TEST_F(ConsoleTest, LongLinesEndAtTheLineStoreAndWrapTheInput)
+{
+    const std::string narrow(300, 'i');
+    type(narrow);
+    CtInt32 answer = 0;
+    const std::string got = input(400, &answer);
+    EXPECT_EQ(answer, CtInt32(got.size()));
+    EXPECT_LE(answer, WN_LINE_BYTES - 1);
+    EXPECT_GT(answer, 0);
+    const WnLine *wrapped = console().current->previous;
+    EXPECT_LE(wrapped->length, WN_LINE_BYTES - 1);
+    EXPECT_EQ(wrapped->text[wrapped->length], '\0');
+    const char *entry = console().history[(console().history_next + WN_HISTORY - 1) % WN_HISTORY];
+    EXPECT_LT(strnlen(entry, WN_LINE_BYTES), size_t(WN_LINE_BYTES));
+    EXPECT_EQ(std::string(entry), got);
+
+    ASSERT_EQ(CvDriverTextOutput(driver, std::string(400, '.').c_str()), 0u);
+    for (const WnLine &l : console().lines)
+        EXPECT_LE(l.length, WN_LINE_BYTES - 1);
+}
+
+TEST_F(ConsoleTest, ScrollBackKeepsTheLast100Lines)
+{
+    for (int k = 0; k < 150; k++)
+        ASSERT_EQ(CvDriverTextOutput(driver, ("line " + std::to_string(k) + "\n").c_str()), 0u);
+    EXPECT_EQ(console().used, WN_CONSOLE_LINES);
+    EXPECT_EQ(line(console().current->previous), "line 149");
+    key(VK_HOME);
+    key(VK_END);
+    key(VK_HOME);
+    PostMessageA(console_window(), WN_INPUT_CANCELLED, 0, 0);
+    CtInt32 answer = 0;
+    input(8, &answer);
+    EXPECT_EQ(line(console().first_visible), "line 51") << "the oldest kept line";
+    EXPECT_GT(console().scroll, 0);
+    EXPECT_EQ(GetScrollPos(console_window(), SB_VERT), 0);
+    ASSERT_EQ(CvDriverTextOutput(driver, "more"), 0u);
+    EXPECT_EQ(console().scroll, 0) << "writing brings the view to the end";
+}
+
+TEST_F(ConsoleTest, HistoryRecallsWithoutDuplicatesAndKeeps26)
+{
+    CtInt32 answer = 0;
+    for (const char *l : {"one\r", "two\r", "three\r"}) {
+        type(l);
+        input(32, &answer);
+    }
+    key(VK_UP);
+    type("\r");
+    EXPECT_EQ(input(32, &answer), "three") << "Up after three lines recalls the third";
+    EXPECT_EQ(console().history_count, 3) << "recalled and entered: no duplicate";
+    key(VK_UP);
+    key(VK_UP);
+    type("!\r");
+    EXPECT_EQ(input(32, &answer), "two!");
+    EXPECT_EQ(console().history_count, 4) << "an edited recall is a new entry";
+
+    for (int k = 0; k < 30; k++) {
+        type("e" + std::to_string(k) + "\r");
+        input(32, &answer);
+    }
+    EXPECT_EQ(console().history_count, WN_HISTORY);
+    for (int k = 0; k < WN_HISTORY; k++)
+        key(VK_UP);
+    type("\r");
+    EXPECT_EQ(input(32, &answer), "e4") << "the oldest of the 26 kept";
+    key(VK_UP);
+    key(VK_DOWN);
+    key(VK_DOWN);
+    type("\r");
+    EXPECT_EQ(input(32, &answer), "e5") << "Down wraps from the newest to the oldest";
+}
+
+TEST_F(ConsoleTest, PrivateMessagesEndTheInput)
+{
+    type("abc");
+    PostMessageA(console_window(), WN_INPUT_LINE, 0, 0);
+    CtInt32 answer = 0;
+    EXPECT_EQ(input(16, &answer), "abc");
+    EXPECT_EQ(answer, 3);
+    type("de");
+    PostMessageA(console_window(), WN_INPUT_FULL, 0, 0);
+    EXPECT_EQ(input(16, &answer), "de");
+    EXPECT_EQ(answer, 16) << "buffer full answers the size";
+    type("fg");
+    PostMessageA(console_window(), WN_INPUT_CANCELLED, 0, 0);
+    input(16, &answer);
+    EXPECT_EQ(answer, -1);
+    EXPECT_EQ(WN_INPUT_FULL, 33789);
+    EXPECT_EQ(WN_INPUT_CANCELLED, 33790);
+    EXPECT_EQ(WN_INPUT_LINE, 33791);
+}
+
+TEST_F(ConsoleTest, QuitLeavesTheInputAndStaysQueued)
+{
+    PostMessageA(console_window(), WM_CLOSE, 0, 0);
+    CtInt32 answer = 0;
+    input(16, &answer);
+    EXPECT_EQ(answer, -1);
+    MSG msg;
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(msg.message, UINT(WM_QUIT));
+}

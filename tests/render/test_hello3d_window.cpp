@@ -1,0 +1,147 @@
+// The "Hello 3D" reference scene shown by the window display driver in a
+// real window on an X server: a screenshot of the window finds the text's
+// red pixels where the memory-image render has them.
+//
+// The test starts its own Xvfb (a 24-bit screen) when one is installed;
+// without it it uses $DISPLAY, and is skipped when no X server can be had.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <png.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "support/test_paths.h"
+
+namespace {
+
+std::string start_xvfb(pid_t *pid) {
+  int fds[2];
+  *pid = -1;
+  if (pipe(fds) != 0) return "";
+  *pid = fork();
+  if (*pid == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
+           "tcp", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  char number[32] = {};
+  const ssize_t n = *pid > 0 ? read(fds[0], number, sizeof number - 1) : -1;
+  close(fds[0]);
+  std::string name;
+  if (n > 0) {
+    name = ":" + std::string(number, size_t(n));
+    while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
+  }
+  return name;
+}
+
+void stop_xvfb(pid_t *pid) {
+  if (*pid > 0) {
+    kill(*pid, SIGTERM);
+    waitpid(*pid, nullptr, 0);
+  }
+  *pid = -1;
+}
+
+bool answers(const std::string &display) {
+  if (display.empty()) return false;
+  Display *d = XOpenDisplay(display.c_str());
+  if (d) XCloseDisplay(d);
+  return d != nullptr;
+}
+
+// An X server that answers: an Xvfb of our own (tried again when another
+// one took its display number at the same moment), else $DISPLAY.
+std::string x_server(pid_t *xvfb) {
+  for (int attempt = 0; attempt < 3; attempt++) {
+    const std::string name = start_xvfb(xvfb);
+    if (answers(name)) return name;
+    stop_xvfb(xvfb);
+  }
+  const char *display = std::getenv("DISPLAY");
+  return display && answers(display) ? display : "";
+}
+
+struct Rgb {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  const unsigned char *at(int x, int y) const { return &rgb[3 * ((size_t)y * width + x)]; }
+};
+
+bool read_ppm(const std::string &path, Rgb *p) {
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  int maxval = 0;
+  bool ok = std::fscanf(f, "P6 %d %d %d", &p->width, &p->height, &maxval) == 3 && maxval == 255 &&
+            std::fgetc(f) != EOF;
+  if (ok) {
+    p->rgb.resize((size_t)p->width * p->height * 3);
+    ok = std::fread(p->rgb.data(), 1, p->rgb.size(), f) == p->rgb.size();
+  }
+  std::fclose(f);
+  return ok;
+}
+
+bool read_png(const std::string &path, Rgb *p) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  p->width = int(image.width);
+  p->height = int(image.height);
+  p->rgb.resize(PNG_IMAGE_SIZE(image));
+  return png_image_finish_read(&image, nullptr, p->rgb.data(), 0, nullptr) != 0;
+}
+
+// The text is the scene's only red: the floor is grey, the background
+// blue-grey. The window shows the picture through its gamma (1.5 unless
+// set), which keeps red red.
+bool red(const unsigned char *c) { return c[0] > 60 && c[0] > 2 * c[1] && c[0] > 2 * c[2]; }
+
+} // namespace
+
+TEST(Hello3dWindow, ScreenshotShowsTheTextWhereTheMemoryRenderHasIt) {
+  pid_t xvfb = -1;
+  const std::string display = x_server(&xvfb);
+  if (display.empty()) GTEST_SKIP() << "no X server";
+
+  const std::string dir = cvtest::test_tmp_dir();
+  const std::string ppm = dir + "/hello3d-memory.ppm", png = dir + "/hello3d-window.png";
+  const std::string program = std::string("\"") + CV_RENDER_HELLO3D + "\" --size 200x150 \"" +
+                              CV_HELLO3D_MESH + "\" --out ";
+  const std::string memory = program + "\"" + ppm + "\" > /dev/null";
+  const std::string window =
+      "DISPLAY=" + display + " " + program + "window --screenshot \"" + png + "\" > /dev/null";
+  const int memory_status = std::system(memory.c_str());
+  const int window_status = std::system(window.c_str());
+  stop_xvfb(&xvfb);
+  ASSERT_EQ(memory_status, 0) << memory;
+  ASSERT_EQ(window_status, 0) << window;
+
+  Rgb a, b;
+  ASSERT_TRUE(read_ppm(ppm, &a));
+  ASSERT_TRUE(read_png(png, &b));
+  ASSERT_EQ(b.width, a.width) << "the window's client area is the picture";
+  ASSERT_EQ(b.height, a.height);
+  int text = 0, both = 0, window_only = 0;
+  for (int y = 0; y < a.height; y++)
+    for (int x = 0; x < a.width; x++) {
+      const bool in_memory = red(a.at(x, y)), in_window = red(b.at(x, y));
+      text += in_memory;
+      both += in_memory && in_window;
+      window_only += !in_memory && in_window;
+    }
+  EXPECT_GT(text, 1000) << "the text covers a good part of the picture";
+  EXPECT_GE(both, text * 99 / 100) << "the window shows the text's red pixels";
+  EXPECT_LE(window_only, text / 100) << "and no red elsewhere";
+}
