@@ -4,15 +4,19 @@
  *
  * Every source unit of the module has initialise, purge and terminate
  * steps; the handlers walk them in one fixed order and stop at the first
- * status with the failed bit. Units whose step is null are built by later
- * faceting work (generator curves and the trimmed faces' 2-D units) and
- * have nothing to do yet. */
+ * status with the failed bit. Units whose step is null (generators and
+ * generator-curve classes) are built by later faceting work and have
+ * nothing to do yet. */
 #include "fa_api.h"
 #include "fa_builder.h"
+#include "fa_cove.h"
 #include "fa_edgeseg.h"
 #include "fa_quad.h"
 #include "fa_refine.h"
+#include "fa_s2dmo.h"
+#include "fa_seg2d.h"
 #include "fa_surface.h"
+#include "fa_tcove.h"
 #include "fa_vars.h"
 #include "core/mm_alloc.h"
 #include "core/ss_query.h"
@@ -53,10 +57,10 @@ const FaUnit kUnits[] = {
     {nullptr, nullptr, nullptr},                    /* generator-curve classes */
     {fa_quad_init, fa_quad_reset, fa_quad_term},    /* subdivision tree records */
     {fa_qsubd_init, fa_qsubd_reset, fa_qsubd_term}, /* subdivision passes */
-    {nullptr, nullptr, nullptr},                    /* 2-D segment lists */
-    {nullptr, nullptr, nullptr},                    /* region decomposition */
-    {nullptr, nullptr, nullptr},                    /* cover */
-    {nullptr, nullptr, nullptr},                    /* trim cover */
+    {fa_seg2d_init, fa_seg2d_reset, fa_seg2d_term}, /* 2-D segment lists */
+    {fa_s2dmo_init, fa_s2dmo_reset, fa_s2dmo_term}, /* region decomposition */
+    {fa_cove_init, fa_cove_reset, fa_cove_term},    /* cover */
+    {fa_tcove_init, fa_tcove_reset, fa_tcove_term}, /* trim cover */
 };
 
 CtStatus run_units(CtModuleHandler FaUnit::*step) {

@@ -13,8 +13,9 @@ namespace cvtest {
 void SurfaceFacetTest::SetUp() {
   ss_system_close();
   ASSERT_EQ(ss_system_open(), 0u);
-  CtEntryQuery modules[] = {mm_module_query, id_module_query, pg_module_query, xf_module_query,
-                            vc_module_query, fa_module_query, sf_module_query, im_module_query};
+  CtEntryQuery modules[] = {mm_module_query, id_module_query, pg_module_query,
+                            xf_module_query, vc_module_query, go_module_query,
+                            fa_module_query, sf_module_query, im_module_query};
   for (CtEntryQuery q : modules) ASSERT_EQ(ss_module_register(q), 0u);
   ASSERT_EQ(ss_modules_initialise(), 0u);
   top_view();

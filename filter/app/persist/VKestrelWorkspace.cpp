@@ -1,0 +1,175 @@
+// Loading, saving and the defaults of the workspace records.
+#include "app/persist/VKestrelWorkspace.h"
+
+#include "app/persist/LittleEndianBytes.h"
+#include "app/persist/VPreferences.h"
+#include "framework/FailureCodes.h"
+#include "framework/VCLight.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+void CopyCut(char* destination, std::size_t field, const char* text) {
+    const std::size_t length = text ? strnlen(text, field - 1) : 0;
+    if (length) std::memcpy(destination, text, length);
+    std::memset(destination + length, 0, field - length);
+}
+
+// The store of section "Settings", or null when it cannot be made.
+std::unique_ptr<VPreferences> OpenStore() {
+    try {
+        return std::make_unique<VPreferences>(
+            VKestrelWorkspace::kFamily, VKestrelWorkspace::kProduct, VKestrelWorkspace::kSection);
+    } catch (std::int32_t code) {
+        if (code != kFailNil) throw;
+    } catch (const std::bad_alloc&) {}
+    return nullptr;
+}
+
+} // namespace
+
+VKestrelWorkspace::VKestrelWorkspace(bool load) {
+    if (load)
+        Load();
+    else
+        SetDefaults();
+}
+
+VKestrelWorkspace::~VKestrelWorkspace() = default;
+
+void VKestrelWorkspace::SetDefaults() {
+    fApp = {};
+    fModel = {};
+    fModelPosition = {};
+    fCamera = {};
+    fLighting = {};
+    fFont = {};
+    fPaths = {};
+    fText = {};
+    fTextAlignment = {};
+    fSwitches = {};
+    fRendering = {};
+    fAnalyticPrefs = {};
+    fCustomPathCount = 0;
+    fCustomTextureCount = 0;
+    SetCustomPathsFileName(kDefaultCustomPathsFile);
+}
+
+std::int32_t VKestrelWorkspace::ByteSum(const void* bytes, std::size_t count) {
+    const auto* p = static_cast<const std::int8_t*>(bytes);
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        sum += static_cast<std::uint32_t>(static_cast<std::int32_t>(p[i]));
+    return static_cast<std::int32_t>(sum);
+}
+
+bool VKestrelWorkspace::CheckSum(const void* bytes, std::size_t count, std::int32_t sum) {
+    return ByteSum(bytes, count) == sum;
+}
+
+template <class Record>
+bool VKestrelWorkspace::ReadRecord(const VPreferences& store, const char* key, Record& record) {
+    // A shorter value leaves the bytes it lacks at their current contents.
+    std::uint8_t bytes[Record::kSize + 4];
+    Pack(record, bytes);
+    StoreU32(bytes + Record::kSize, static_cast<std::uint32_t>(ByteSum(bytes, Record::kSize)));
+    if (store.GetValue(key, bytes, sizeof bytes) == 0) return true;
+    if (!CheckSum(bytes, Record::kSize, static_cast<std::int32_t>(LoadU32(bytes + Record::kSize))))
+        return false;
+    Unpack(record, bytes);
+    return true;
+}
+
+template <class Record>
+void VKestrelWorkspace::WriteRecord(VPreferences& store, const char* key, const Record& record) {
+    std::uint8_t bytes[Record::kSize + 4];
+    Pack(record, bytes);
+    StoreU32(bytes + Record::kSize, static_cast<std::uint32_t>(ByteSum(bytes, Record::kSize)));
+    store.SetValue(key, bytes, sizeof bytes);
+}
+
+bool VKestrelWorkspace::ReadStoredRecords(const VPreferences& store) {
+    return ReadRecord(store, "Model", fModel) &&
+           ReadRecord(store, "Model Position", fModelPosition) &&
+           ReadRecord(store, "Camera", fCamera) && ReadRecord(store, "Lighting", fLighting) &&
+           ReadRecord(store, "Font", fFont) && ReadRecord(store, "Paths", fPaths) &&
+           ReadRecord(store, "Switches", fSwitches) && ReadRecord(store, "Rendering", fRendering) &&
+           ReadRecord(store, "Text", fText) &&
+           ReadRecord(store, "Text Alignment", fTextAlignment) &&
+           ReadRecord(store, "Analytic Prefs", fAnalyticPrefs);
+}
+
+void VKestrelWorkspace::Load() {
+    SetDefaults();
+    std::unique_ptr<VPreferences> store = OpenStore();
+    if (!store) return;
+    if (!ReadRecord(*store, "App", fApp) || (fApp.storedFlag != 0 && !ReadStoredRecords(*store))) {
+        // A damaged record: everything falls back, the custom content too.
+        SetDefaults();
+        return;
+    }
+    // The custom paths file and the custom texture records load here once
+    // they are built.
+}
+
+void VKestrelWorkspace::Save() {
+    std::unique_ptr<VPreferences> store = OpenStore();
+    if (!store) return;
+    WriteRecord(*store, "App", fApp);
+    WriteRecord(*store, "Model", fModel);
+    WriteRecord(*store, "Model Position", fModelPosition);
+    WriteRecord(*store, "Camera", fCamera);
+    WriteRecord(*store, "Lighting", fLighting);
+    WriteRecord(*store, "Font", fFont);
+    WriteRecord(*store, "Paths", fPaths);
+    WriteRecord(*store, "Text", fText);
+    WriteRecord(*store, "Text Alignment", fTextAlignment);
+    WriteRecord(*store, "Switches", fSwitches);
+    WriteRecord(*store, "Rendering", fRendering);
+    WriteRecord(*store, "Analytic Prefs", fAnalyticPrefs);
+    // The custom paths file and the custom texture records save here once
+    // they are built.
+}
+
+void VKestrelWorkspace::SetModelTranslation(const KVector3D& v) {
+    fModelPosition.translation = {v.x, v.y, v.z, v.w};
+}
+
+void VKestrelWorkspace::SetModelScale(const KVector3D& v) {
+    fModelPosition.scale = {v.x, v.y, v.z, v.w};
+}
+
+void VKestrelWorkspace::SetLightColor(const VCLight& light) {
+    if (fLighting.count >= WorkspaceLighting::kMaxLights) return;
+    auto& c = fLighting.colors[static_cast<std::size_t>(fLighting.count)];
+    light.GetColor(c[0], c[1], c[2]);
+}
+
+void VKestrelWorkspace::AddLightPosition(const VCLight& light) {
+    if (fLighting.count >= WorkspaceLighting::kMaxLights) return;
+    KVector3D p;
+    light.GetTranslation(p);
+    fLighting.positions[static_cast<std::size_t>(fLighting.count)] = {p.x, p.y, p.z, p.w};
+    ++fLighting.count;
+}
+
+KVector3D VKestrelWorkspace::GetLightPosition(int i) const {
+    FailUnless(i >= 0 && i < WorkspaceLighting::kMaxLights);
+    const auto& p = fLighting.positions[static_cast<std::size_t>(i)];
+    return KVector3D(p[0], p[1], p[2], p[3]);
+}
+
+std::array<float, 3> VKestrelWorkspace::GetLightColor(int i) const {
+    FailUnless(i >= 0 && i < WorkspaceLighting::kMaxLights);
+    return fLighting.colors[static_cast<std::size_t>(i)];
+}
+
+void VKestrelWorkspace::SetText(const char* text) {
+    CopyCut(fText.text.data(), WorkspaceText::kTextField, text);
+}
+
+void VKestrelWorkspace::SetCustomPathsFileName(const char* name) {
+    CopyCut(fCustomPathsFile.data(), kFileNameField, name);
+}

@@ -1,0 +1,299 @@
+/* fa_s2dmo.cpp - monotone decomposition (see fa_s2dmo.h).
+ *
+ * The walk of a loop keeps (predecessor, current) and the direction of the
+ * step that reached the current vertex along k. A join leaves a pair of
+ * opposite edges c -> h and h' -> c' (h' and c' copies with the same point
+ * and data); the walk then resumes on the side that still holds the loop's
+ * first segment, so that it ends when it returns there. */
+#include "fa_s2dmo.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr CtDouble kEps = FA_EPSILON_2D;
+constexpr CtDouble kFar = 1e20;
+
+struct MonoState {
+  CtBoolean initialised;
+  CtDouble tolerance;
+};
+MonoState g_mono;
+
+CtDouble at(CtSegment s, CtInt32 k) { return k == 0 ? s->u : s->v; }
+
+bool eq(CtDouble a, CtDouble b) { return fa_equal_at(a, b, kEps); }
+
+/* x lies strictly between o and best along the ray. */
+bool between(CtDouble x, CtDouble o, CtDouble best, CtInt32 dir) {
+  return dir ? (x > o && x < best) : (x < o && x > best);
+}
+
+bool beyond(CtDouble x, CtDouble o, CtInt32 dir) { return dir ? x > o : x < o; }
+
+CtSegment last_of(CtSegmentLoop loop) {
+  CtSegment s = loop->first;
+  while (s->next && s->next != loop->first) s = s->next;
+  return s;
+}
+
+/* P must see w from inside its corner (a, w, b). */
+bool tie_passes(CtSegment p, CtSegment a, CtSegment w, CtSegment b) {
+  if (fa_right_of(a, w, b)) return fa_left_of_edge(p, a, w) || fa_left_of_edge(p, w, b);
+  return fa_left_of_edge(p, a, w) && fa_left_of_edge(p, w, b);
+}
+
+bool is_outer(CtSegmentLoop l) { return l->flags & (FA_LOOP_OUTER | FA_LOOP_BOUNDARY); }
+
+} // namespace
+
+CtStatus fa_s2dmo_init(void) {
+  if (g_mono.initialised) return CV_STATUS_ERROR_ARGUMENT;
+  g_mono.tolerance = 1e-8;
+  g_mono.initialised = CV_TRUE;
+  return 0;
+}
+
+CtStatus fa_s2dmo_reset(void) { return g_mono.initialised ? 0 : CV_STATUS_ERROR_ARGUMENT; }
+
+CtStatus fa_s2dmo_term(void) {
+  if (!g_mono.initialised) return CV_STATUS_ERROR_ARGUMENT;
+  g_mono.initialised = CV_FALSE;
+  return 0;
+}
+
+CtSegmentFlag fa_loop_flags_merge(CtSegmentFlag f1, CtSegmentFlag f2) {
+  CtSegmentFlag f = f1 | f2;
+  if (f & FA_LOOP_OPEN) return FA_LOOP_OPEN;
+  if (f & (FA_LOOP_OUTER | FA_LOOP_BOUNDARY)) return FA_LOOP_OUTER_CLOSED;
+  if (f & FA_LOOP_HOLE) return FA_LOOP_HOLE_CLOSED;
+  return FA_LOOP_CHAIN_CLOSED;
+}
+
+void fa_loops_fix_last(CtSegmentLoop list) {
+  for (; list; list = list->next)
+    if (list->first) list->last = last_of(list);
+}
+
+CtSegment fa_segment_before(CtSegmentLoop loop, CtSegment segment) {
+  CtSegment s = loop->first;
+  if (!s) return nullptr;
+  do {
+    if (s->next == segment) return s;
+    s = s->next;
+  } while (s && s != loop->first);
+  return nullptr;
+}
+
+CtBoolean fa_turn_reflex(CtSegment a, CtSegment b, CtSegment c) {
+  CtDouble angle = fa_angle_at(a, b, c);
+  return angle > 0 || std::fabs(angle) < kEps;
+}
+
+CtBoolean fa_left_of_edge(CtSegment p, CtSegment a, CtSegment b) {
+  return (b->u - a->u) * (p->v - a->v) - (b->v - a->v) * (p->u - a->u) > 0;
+}
+
+FaRayHit fa_ray_hit(CtSegment p, CtSegmentLoop loop_of_p, CtSegmentLoop list, CtInt32 k, CtInt32 j,
+                    CtInt32 dir, FaMakeData make_data) {
+  FaRayHit hit{};
+  CtDouble best = dir ? kFar : -kFar;
+  const CtDouble o = at(p, k), s = at(p, j);
+  auto on_line = [&](CtSegment x) { return eq(at(x, j), s); };
+  auto below = [&](CtSegment x) {
+    for (int guard = 0; on_line(x) && guard < 1 << 20; guard++) x = x->next;
+    return at(x, j) < s;
+  };
+  for (CtSegmentLoop q = list; q; q = q->next) {
+    if (!q->first || !(q->flags & FA_LOOP_CLOSED)) continue;
+    if (q != loop_of_p && is_outer(q) && is_outer(loop_of_p)) continue;
+    CtSegment d = last_of(q);
+    CtSegment stop = d;
+    bool scan_stopped = false;
+    do {
+      CtSegment e = d->next;
+      if (!on_line(e)) {
+        bool crosses = below(d) != below(e);
+        bool through = at(d, k) == o && at(e, k) == o;
+        bool far_side = dir ? at(d, j) > s : at(d, j) < s;
+        if (crosses && !through && (beyond(at(d, k), o, dir) || beyond(at(e, k), o, dir))) {
+          CtDouble t = (s - at(d, j)) / (at(e, j) - at(d, j));
+          if (std::fabs(t) < kEps) {
+            CtDouble x = at(d, k);
+            CtSegment before = fa_segment_before(q, d);
+            bool take = eq(x, o) || between(x, o, best, dir) ||
+                        (eq(x, best) && before && tie_passes(p, before, d, e));
+            if (take && d != p) {
+              best = x;
+              hit = {q, before, d, CV_TRUE, eq(x, o) ? CV_TRUE : CV_FALSE, 0};
+            }
+          } else {
+            CtDouble x = at(d, k) + (at(e, k) - at(d, k)) * t;
+            if (between(x, o, best, dir) && far_side) {
+              best = x;
+              hit = {q, d, nullptr, CV_FALSE, CV_FALSE, t};
+            }
+          }
+        } else if (through && !on_line(d) && far_side) {
+          best = o;
+          hit = {q, d, nullptr, CV_FALSE, CV_TRUE, (s - at(d, j)) / (at(e, j) - at(d, j))};
+        }
+      } else if (e != p && e->data != p->data) {
+        CtDouble x = at(e, k);
+        if (eq(x, o) || eq(x, best) || between(x, o, best, dir)) {
+          if ((loop_of_p->flags & FA_LOOP_HOLE) && q != loop_of_p && !(q->flags & FA_LOOP_HOLE) &&
+              (on_line(d) || on_line(e->next)) && !fa_point_inside_loop(p->u, p->v, q))
+            scan_stopped = true;
+          else if (!eq(x, best) || tie_passes(p, d, e, e->next)) {
+            best = x;
+            hit = {q, d, e, CV_TRUE, eq(x, o) ? CV_TRUE : CV_FALSE, 0};
+          }
+        }
+      }
+      d = e;
+    } while (d != stop && !scan_stopped);
+  }
+  if (hit.loop && !hit.vertex && !hit.at_origin) {
+    if (!make_data) return FaRayHit{};
+    CtDouble uv[2];
+    uv[k] = best;
+    uv[j] = s;
+    CtSegment h = CvSegmentCreate(uv, nullptr, nullptr);
+    if (!h) {
+      fa_2d_note_failure();
+      return FaRayHit{};
+    }
+    h->data = make_data(hit.before, hit.before->next, hit.t, 0);
+    hit.hit = h;
+  }
+  return hit;
+}
+
+namespace {
+
+CtSegment copy_of(CtSegment s) {
+  CtSegment c = fa_segment_copy(s, nullptr);
+  if (!c) fa_2d_note_failure();
+  return c;
+}
+
+/* Unlinks loop from *list; answers whether it stood before `than`. */
+bool unlink_loop(CtSegmentLoop *list, CtSegmentLoop loop, CtSegmentLoop than) {
+  bool earlier = false, seen_than = false;
+  for (CtSegmentLoop *at_ = list; *at_; at_ = &(*at_)->next) {
+    if (*at_ == than) seen_than = true;
+    if (*at_ == loop) {
+      earlier = !seen_than;
+      *at_ = loop->next;
+      loop->next = nullptr;
+      break;
+    }
+  }
+  return earlier;
+}
+
+/* Whether the walk from loop's first reaches d before c. */
+bool reaches_first(CtSegmentLoop loop, CtSegment d, CtSegment c) {
+  CtSegment s = loop->first;
+  do {
+    if (s == d) return true;
+    if (s == c) return false;
+    s = s->next;
+  } while (s && s != loop->first);
+  return false;
+}
+
+} // namespace
+
+CtSegmentLoop fa_loops_monotone(CtSegmentLoop list, CtInt32 k, CtInt32 j, FaMakeData make_data) {
+  for (CtSegmentLoop loop = list; loop; loop = loop->next) {
+    if (!loop->first || !(loop->flags & FA_LOOP_CLOSED) || (loop->flags & FA_LOOP_POINT)) continue;
+    CtSegment prev = last_of(loop), cur = loop->first;
+    auto step_in = [&](CtSegment p, CtSegment c) {
+      return at(c, k) == at(p, k) ? 1 : at(c, k) > at(p, k) ? 2 : 0;
+    };
+    int dp = step_in(prev, cur);
+    for (long guard = 0; guard < 1L << 24; guard++) {
+      CtSegment n = cur->next;
+      int dn = at(n, k) == at(cur, k) ? 1 : at(n, k) > at(cur, k) ? 0 : 2;
+      bool lower = ((dp == 0 && dn != 2) || (dp != 2 && dn == 0));
+      bool upper = ((dp == 2 && dn != 0) || (dp != 0 && dn == 2));
+      CtSegment resume = nullptr; /* the predecessor after a join */
+      if ((lower || upper) && fa_turn_reflex(prev, cur, n)) {
+        FaRayHit h = fa_ray_hit(cur, loop, list, k, j, upper ? 1 : 0, make_data);
+        if (h.loop) {
+          CtSegment c = cur, d = h.before, e;
+          if (h.at_origin && h.vertex) {
+            CtSegment t = c->next;
+            c->next = h.hit->next;
+            h.hit->next = t;
+            e = d;
+          } else if (h.at_origin) {
+            CtSegment c2 = copy_of(c);
+            if (!c2) break;
+            c->next = d->next;
+            d->next = c2;
+            e = d;
+          } else {
+            CtSegment c2 = copy_of(c), h2 = c2 ? copy_of(h.hit) : nullptr;
+            if (!h2) {
+              CvSegmentDestroy(c2, nullptr);
+              if (!h.vertex) CvSegmentDestroy(h.hit, nullptr);
+              break;
+            }
+            c->next = h.hit;
+            if (!h.vertex) h.hit->next = d->next;
+            d->next = h2;
+            h2->next = c2;
+            e = h2;
+          }
+          if (h.loop == loop) {
+            const bool hole = loop->flags & FA_LOOP_HOLE;
+            if (reaches_first(loop, d, c)) {
+              CtSegmentLoop part = CvSegmentLoopCreate(loop->flags, c, nullptr, list);
+              if (!part) {
+                fa_2d_note_failure();
+                break;
+              }
+              list = part;
+              if (hole)
+                (fa_point_inside_loop(d->u, d->v, part) ? loop : part)->flags =
+                    FA_LOOP_OUTER_CLOSED;
+              resume = e->next;
+            } else {
+              CtSegment start = h.at_origin ? d : e->next;
+              CtSegmentLoop part = CvSegmentLoopCreate(loop->flags, start, nullptr, loop->next);
+              if (!part) {
+                fa_2d_note_failure();
+                break;
+              }
+              loop->next = part;
+              if (hole)
+                (fa_point_inside_loop(d->u, d->v, loop) ? part : loop)->flags =
+                    FA_LOOP_OUTER_CLOSED;
+              resume = c;
+            }
+          } else {
+            bool earlier = unlink_loop(&list, h.loop, loop);
+            loop->flags = fa_loop_flags_merge(loop->flags, h.loop->flags);
+            h.loop->first = h.loop->last = nullptr;
+            CvSegmentLoopDestroy(h.loop, nullptr);
+            resume = earlier ? e->next : c;
+          }
+        }
+      }
+      if (resume) {
+        prev = resume;
+        cur = resume->next;
+        dp = step_in(prev, cur);
+      } else {
+        prev = cur;
+        cur = n;
+        dp = dn == 0 ? 2 : dn == 1 ? 1 : 0;
+      }
+      if (cur == loop->first) break;
+    }
+  }
+  fa_loops_fix_last(list);
+  return list;
+}

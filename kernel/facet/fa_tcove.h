@@ -1,0 +1,35 @@
+/* fa_tcove.h - the trim cover of a trimmed face: a subdivision tree over
+ * the face's parameter rectangle whose cells know whether they lie inside
+ * the trimmed material (emitted like untrimmed cells), outside it
+ * (discarded), or are crossed by trim pieces (covered with regions).
+ *
+ * The tree's vertex data are segments whose own user data is the caller's
+ * vertex data; every segment a cover makes gets its data from the caller's
+ * make-data function. */
+#ifndef FA_TCOVE_H
+#define FA_TCOVE_H
+
+#include "fa_tcppl.h"
+
+CtStatus fa_tcove_init(void);
+CtStatus fa_tcove_reset(void);
+CtStatus fa_tcove_term(void);
+void fa_tcove_set_share(CtBoolean share);
+
+enum FaTrimClass : CtNat8 { FA_TRIM_INSIDE = 0, FA_TRIM_CROSSED = 1, FA_TRIM_OUTSIDE = 2 };
+
+/* Null when there are no trims, when the rectangle lies wholly outside the
+ * material, or when memory runs out (then fa_2d_failed() is set). The trim
+ * loops stay the caller's; after a run they hold every point cutting
+ * added. */
+FaQuadCell *fa_cover_create(const CtDouble box[4], CtPointer corner_data[4],
+                            CtSegmentLoop *trim_loops, CtBoolean strict, FaMakeData make_data);
+void fa_cover_subdivide(FaQuadCell *root, FaQuadDecide decide, FaMakeData make_data,
+                        FaQuadAfterSplit after_split);
+void fa_cover_emit(FaQuadCell *root, CtNat32 mode, FaMakeData make_data, FaCoverOut output);
+void fa_cover_destroy(FaQuadCell *root, FaReleaseData release);
+
+/* The class of a cover's cell. */
+FaTrimClass fa_cover_cell_class(const FaQuadCell *cell);
+
+#endif

@@ -1,0 +1,204 @@
+// The curve tools driven through the view's tool handler: dragging points,
+// drawing a path click by click, extending a path and deleting points.
+#include <gtest/gtest.h>
+
+#include "PathEditRig.h"
+#include "framework/K3DSelection.h"
+#include "model/curves/VCNurbsCurve.h"
+#include "model/pathedit/PickIds.h"
+
+namespace pathedit_test {
+namespace {
+
+const KVector3D& CurvePoint(const VCBezierCurveModel& model, int segment, int i) {
+  return model.GetSegment(segment)->GetCurve()->ctrlPoints->points[i];
+}
+
+class CurveTools : public PathEditTest {};
+
+TEST_F(CurveTools, TheDragToolMovesThePressedAnchorWithItsHandles) {
+  VCBezierCurveModel* model = StraightPath({{-6, 0, 0}, {0, 0, 0}, {6, 0, 0}});
+  model->BeginPointEditing();
+  view().SelectTool(kDragTool);
+  const WPoint at = WindowOf(KVector3D(6, 0, 0));
+  Down(at);
+  auto& tool = ToolOf<DragTool>(kDragTool);
+  EXPECT_TRUE(tool.IsDragging());
+  EXPECT_EQ(model->GetSelectedGlobal(), 7);
+  const WPoint to = Offset(at, 0, -20);
+  Drag(to);
+  Up(to);
+  const KVector3D moved = WorldOf(to) - WorldOf(at);
+  ExpectPoint(CurvePoint(*model, 1, 3), 6 + moved.x, moved.y, 0, 1e-3f);
+  ExpectPoint(CurvePoint(*model, 1, 2), 4 + moved.x, moved.y, 0, 1e-3f);
+  ExpectPoint(CurvePoint(*model, 1, 0), 0, 0, 0);
+  ExpectPoint(CurvePoint(*model, 1, 1), 2, 0, 0);
+  EXPECT_FALSE(tool.IsDragging());
+  EXPECT_EQ(view().GetSelection()->GetCount(), 0u);
+  // Pressing the same anchor again (the model is no longer selected) keeps
+  // it selected.
+  Click(to);
+  EXPECT_EQ(model->GetSelectedGlobal(), 7);
+  EXPECT_TRUE(model->GetSegment(1)->IsPointSelected(3));
+  // A second press while the model is still selected still names the point.
+  Down(to);
+  EXPECT_TRUE(tool.IsDragging());
+  Up(to);
+}
+
+TEST_F(CurveTools, TheHandleToolRetractsAnAnchorsHandlesAndPullsThemOutSymmetrically) {
+  VCBezierCurveModel* model = StraightPath({{-6, 0, 0}, {0, 0, 0}, {6, 0, 0}});
+  model->BeginPointEditing();
+  view().SelectTool(kHandleTool);
+  const WPoint at = WindowOf(KVector3D(0, 0, 0));
+  Down(at);
+  ASSERT_TRUE(ToolOf<HandleTool>(kHandleTool).IsDragging());
+  EXPECT_EQ(model->GetSegment(0)->endJoint, VCBezierCurveModel::kSymmetric);
+  EXPECT_EQ(model->GetSegment(1)->startJoint, VCBezierCurveModel::kSymmetric);
+  ExpectPoint(CurvePoint(*model, 0, 2), 0, 0, 0);
+  ExpectPoint(CurvePoint(*model, 1, 1), 0, 0, 0);
+  const WPoint to = Offset(at, 0, -30);
+  Drag(to);
+  Up(to);
+  const KVector3D pulled = WorldOf(to) - WorldOf(at);
+  // The handle of the pressed copy's segment follows; the other mirrors it.
+  const int own = model->GetSelectedSegment();
+  const KVector3D ownHandle = own == 0 ? CurvePoint(*model, 0, 2) : CurvePoint(*model, 1, 1);
+  const KVector3D otherHandle = own == 0 ? CurvePoint(*model, 1, 1) : CurvePoint(*model, 0, 2);
+  ExpectPoint(ownHandle, pulled.x, pulled.y, 0, 1e-3f);
+  ExpectPoint(otherHandle, -pulled.x, -pulled.y, 0, 1e-3f);
+}
+
+TEST_F(CurveTools, APressOnTheCurveBetweenPointsClearsTheSelection) {
+  VCBezierCurveModel* model = StraightPath({{-6, 0, 0}, {6, 0, 0}});
+  model->BeginPointEditing();
+  view().SelectTool(kDragTool);
+  const WPoint between = WindowOf(KVector3D(-1, 0, 0));
+  ASSERT_EQ(PickAt(view(), between), model);
+  ASSERT_EQ(PickedPoint(model->GetPickedId()), -1);
+  Down(between);
+  EXPECT_FALSE(ToolOf<DragTool>(kDragTool).IsDragging());
+  EXPECT_EQ(view().GetSelection()->GetCount(), 0u);
+  Drag(Offset(between, 0, 30));
+  Up(Offset(between, 0, 30));
+  ExpectPoint(CurvePoint(*model, 0, 0), -6, 0, 0);
+  ExpectPoint(CurvePoint(*model, 0, 3), 6, 0, 0);
+}
+
+TEST_F(CurveTools, DragStepsBelowTheSmallestStepAreDroppedNotSummed) {
+  VCBezierCurveModel* model = StraightPath({{0, 0, 0}, {6, 0, 0}});
+  model->BeginPointEditing();
+  // Scale the scene up until one pixel is 0.00005 scene units.
+  const WPoint centre = WindowOf(KVector3D(0, 0, 0));
+  const float pixel = WorldOf(Offset(centre, 1, 0)).x - WorldOf(centre).x;
+  const float scale = pixel / 0.00005f;
+  view().ApplyTransform(K3DViewAdorner::kScale, K3DViewAdorner::kConcatenate,
+                        KVector3D(scale, scale, scale), false);
+  view().SelectTool(kDragTool);
+  Down(centre);
+  ASSERT_TRUE(ToolOf<DragTool>(kDragTool).IsDragging());
+  for (int step = 1; step <= 20; ++step) Drag(Offset(centre, step, 0));
+  Up(Offset(centre, 20, 0));
+  ExpectPoint(CurvePoint(*model, 0, 0), 0, 0, 0, 0.0f);
+  EXPECT_FALSE(ToolOf<DragTool>(kDragTool).HasMoved());
+}
+
+TEST_F(CurveTools, TheDrawToolPullsHandlesOnlyBeyondTwoPixels) {
+  view().SelectTool(kDrawTool);
+  auto& tool = ToolOf<DrawTool>(kDrawTool);
+  VCBezierCurveModel* model = tool.Model();
+  ASSERT_NE(model, nullptr);
+  const WPoint first = WindowOf(KVector3D(-6, 0, 0));
+  const KVector3D anchor = WorldOf(first);
+  Down(first);
+  Drag(Offset(first, 2, 0));
+  ExpectPoint(tool.GetPoint(2), anchor.x, anchor.y, 0, 1e-4f);
+  Drag(Offset(first, 3, 0));
+  const KVector3D pulled = WorldOf(Offset(first, 3, 0));
+  ExpectPoint(tool.GetPoint(2), pulled.x, pulled.y, 0, 1e-3f);
+  ExpectPoint(tool.GetPoint(0), 2 * anchor.x - pulled.x, 2 * anchor.y - pulled.y, 0, 1e-3f);
+  Up(Offset(first, 3, 0));
+  // The second click appends the first segment; its handles follow a drag.
+  const WPoint second = WindowOf(KVector3D(6, 0, 0));
+  const KVector3D end = WorldOf(second);
+  Down(second);
+  ASSERT_EQ(model->GetSegmentCount(), 1);
+  ExpectPoint(CurvePoint(*model, 0, 1), pulled.x, pulled.y, 0, 1e-3f);
+  ExpectPoint(CurvePoint(*model, 0, 2), end.x, end.y, 0, 1e-3f);
+  Drag(Offset(second, 0, -10));
+  Up(Offset(second, 0, -10));
+  const KVector3D out = WorldOf(Offset(second, 0, -10));
+  ExpectPoint(CurvePoint(*model, 0, 2), 2 * end.x - out.x, 2 * end.y - out.y, 0, 1e-3f);
+  // Leaving the tool keeps a model of two anchors.
+  view().SelectTool(kDragTool);
+  EXPECT_EQ(scene().GetModelCount(), 1u);
+}
+
+TEST_F(CurveTools, LeavingTheDrawToolAfterOneClickRemovesTheModel) {
+  view().SelectTool(kDrawTool);
+  ASSERT_EQ(scene().GetModelCount(), 1u);
+  Click(WindowOf(KVector3D(0, 0, 0)));
+  view().SelectTool(kDragTool);
+  EXPECT_EQ(scene().GetModelCount(), 0u);
+}
+
+TEST_F(CurveTools, TheAddToolExtendsEitherEndSmoothly) {
+  VCBezierCurveModel* model = scene().NewBezierCurveModel(new DDisplayGroup());
+  const KVector3D points[4] = {{-4, 0, 0}, {-3, 2, 0}, {1, 1, 0}, {2, 0, 0}};
+  ASSERT_TRUE(model->AppendSegment(4, points));
+  view().pathModel = model;
+  view().SelectTool(kAddTool);
+  auto& tool = ToolOf<AddTool>(kAddTool);
+  ASSERT_EQ(tool.GetTarget(), model);
+
+  tool.SetMode(k3DNurbsCurAddPtManipulator::kExtendEnd);
+  const WPoint end = WindowOf(KVector3D(6, 3, 0));
+  Click(end);
+  const KVector3D p = WorldOf(end);
+  ASSERT_EQ(model->GetSegmentCount(), 2);
+  ExpectPoint(CurvePoint(*model, 1, 0), 2, 0, 0);
+  ExpectPoint(CurvePoint(*model, 1, 1), 3, -1, 0); // 2 A - H
+  ExpectPoint(CurvePoint(*model, 1, 2), p.x, p.y, 0, 1e-3f);
+  ExpectPoint(CurvePoint(*model, 1, 3), p.x, p.y, 0, 1e-3f);
+
+  tool.SetMode(k3DNurbsCurAddPtManipulator::kExtendStart);
+  const WPoint start = WindowOf(KVector3D(-8, -3, 0));
+  Click(start);
+  const KVector3D q = WorldOf(start);
+  ASSERT_EQ(model->GetSegmentCount(), 3);
+  ExpectPoint(CurvePoint(*model, 0, 0), q.x, q.y, 0, 1e-3f);
+  ExpectPoint(CurvePoint(*model, 0, 1), q.x, q.y, 0, 1e-3f);
+  ExpectPoint(CurvePoint(*model, 0, 2), -5, -2, 0); // 2 A - H
+  ExpectPoint(CurvePoint(*model, 0, 3), -4, 0, 0);
+
+  // Dragging after the press pulls the new start handle out.
+  Down(start);
+  Drag(Offset(start, 2, 0));
+  ExpectPoint(CurvePoint(*model, 0, 1), q.x, q.y, 0, 1e-3f); // 2 pixels: nothing
+  Up(Offset(start, 2, 0));
+}
+
+TEST_F(CurveTools, TheDeleteToolDeletesAnchorsButNotHandles) {
+  VCBezierCurveModel* model = StraightPath({{-6, 0, 0}, {0, 6, 0}, {6, 0, 0}});
+  model->BeginPointEditing();
+  model->SelectNextPoint(); // anchor 0 selected: its handle is shown
+  view().SelectTool(kDeleteTool);
+  auto& tool = ToolOf<DeleteTool>(kDeleteTool);
+  const WPoint handle = WindowOf(KVector3D(-4, 2, 0));
+  ASSERT_EQ(PickAt(view(), handle), model);
+  ASSERT_EQ(PickedPoint(model->GetPickedId()), 1);
+  Down(handle);
+  EXPECT_FALSE(tool.HasChanged());
+  Up(handle);
+  EXPECT_EQ(model->GetSegmentCount(), 2);
+  const WPoint middle = WindowOf(KVector3D(0, 6, 0));
+  Down(middle);
+  EXPECT_TRUE(tool.HasChanged());
+  Up(middle);
+  ASSERT_EQ(model->GetSegmentCount(), 1);
+  ExpectPoint(CurvePoint(*model, 0, 0), -6, 0, 0);
+  ExpectPoint(CurvePoint(*model, 0, 3), 6, 0, 0);
+}
+
+} // namespace
+} // namespace pathedit_test
