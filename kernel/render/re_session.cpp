@@ -22,7 +22,13 @@ CtStatus default_ambient(float) {
   return word ? word : CV_STATUS_FAILED;
 }
 CtInt32 default_add_light(const CtVector *, float) { return 0; }
-CtStatus default_two(void) { return CV_STATUS_FAILED; }
+/* The drawing and light entries before an open answer 2; each has the
+ * type its callers call it through. */
+CtStatus default_set_light(CtInt32, const CtVector *, float) { return CV_STATUS_FAILED; }
+CtStatus default_flat(const CtRtFlatRequest *) { return CV_STATUS_FAILED; }
+CtStatus default_shaded(const CtRtShadedRequest *) { return CV_STATUS_FAILED; }
+CtStatus default_lit_flat(const CtRtLitFlatRequest *) { return CV_STATUS_FAILED; }
+CtStatus default_lit_shaded(const CtRtLitShadedRequest *) { return CV_STATUS_FAILED; }
 
 CtStatus driver_integer(CtDriver d, CtNat32 control, CtInt32 *out) {
   CtData v;
@@ -61,12 +67,14 @@ void free_arrays(ReState *s) {
 
 void re_reset(ReState *s) {
   memset(s, 0, sizeof *s);
-  for (ReEntry &e : s->entries) {
-    e.function = RE_FN(default_two);
-    e.companion = 0x12;
-  }
+  for (ReEntry &e : s->entries) e.companion = 0x12;
   s->entries[RE_AMBIENT].function = RE_FN(default_ambient);
   s->entries[RE_ADD_LIGHT].function = RE_FN(default_add_light);
+  s->entries[RE_SET_LIGHT].function = RE_FN(default_set_light);
+  s->entries[RE_FLAT].function = RE_FN(default_flat);
+  s->entries[RE_SHADED].function = RE_FN(default_shaded);
+  s->entries[RE_LIT_FLAT].function = RE_FN(default_lit_flat);
+  s->entries[RE_LIT_SHADED].function = RE_FN(default_lit_shaded);
 }
 
 void re_free_state(void) {
