@@ -34,6 +34,14 @@ typedef struct CtSegmentLoopRecord {
 /* Called with a segment's data when segments are destroyed. */
 typedef void (*CtSegmentDataFunc)(CtPointer data);
 
+/* Called with the data of a triangle's three segments; its answer is not
+ * consulted. */
+typedef CtStatus (*CtSegmentTriangleFunc)(CtPointer a, CtPointer b, CtPointer c);
+
+/* How CvPrimitiveTriangulate cuts polygons; only ear clipping exists. */
+typedef CtNat32 CtTriangulate;
+#define CV_TRIANGULATE_SIMPLE 0u
+
 /* Controls. */
 #define CV_CONTROL_ISECT_POLL_INTERVAL 0x160001u  /* CV_TYPE_NAT32, facet pairs between polls */
 #define CV_CONTROL_ISECT_SELF_TEST 0x160002u      /* CV_TYPE_BOOLEAN */
@@ -58,6 +66,23 @@ CV_API CtSegmentLoop CvSegmentLoopCreate(CtSegmentFlag flags, CtSegment first, C
  * segments from the first up to the last (or a null next), calling
  * callback(data) for each when given. */
 CV_API CtStatus CvSegmentLoopDestroy(CtSegmentLoop loop, CtSegmentDataFunc callback);
+
+/* Cuts the ring that starts at the loop's first segment (closed through
+ * next, counter-clockwise for an outer boundary) into triangles by ear
+ * clipping, calling callback(data of a, b, c) once per triangle, each
+ * counter-clockwise. A ring that cannot be cut to the end (clockwise,
+ * collinear) keeps what was emitted. 0, also for a null loop or
+ * callback; 0x40000006 when the node pool is exhausted. */
+CV_API CtStatus CvSegmentLoopTriangulate(CtSegmentLoop loop, CtSegmentTriangleFunc callback);
+/* Replaces every polygon of a polygon or mesh primitive by triangles in
+ * its own plane (the vertices must run counter-clockwise about the
+ * polygon's plane normal); the primitive becomes a mesh, its edges are
+ * rebuilt when it had any. A polygon that cannot be cut to the end keeps
+ * its untriangulated rest as one polygon, and the call answers 0x20000002.
+ * Other primitives and null are left alone with 0; 0x40000006 when
+ * memory runs out (the polygons not reached are kept whole). The mode is
+ * CV_TRIANGULATE_SIMPLE. */
+CV_API CtStatus CvPrimitiveTriangulate(CtPrim prim, CtTriangulate mode);
 
 /* Cuts every polygon or mesh primitive of list a where its facets cross
  * those of every one of list b (and, with CV_CONTROL_ISECT_UPDATE_BOTH,

@@ -30,6 +30,7 @@
 #define CV_STATUS_KERNEL_NOT_STARTED 0x82u
 #define CV_STATUS_NOT_PROVIDED 0x100u        /* a driver does not provide this function */
 #define CV_STATUS_FAILED_NOT_PROVIDED 0x102u /* the same, reported as a failure */
+#define CV_STATUS_WARNING_FAILED 0x20000002u /* done only in part */
 #define CV_STATUS_WARNING_MEMORY 0x20000006u
 #define CV_STATUS_ERROR_MEMORY 0x40000006u
 #define CV_STATUS_WARNING_ARGUMENT 0x20000012u

@@ -89,7 +89,7 @@ void rp_solution_destroy(void);
 /* Stores the entity's element ring as its copy's polygon list. */
 void rp_store_ring(RpEntity *e);
 
-/* ---- mesh (rp_mesh.cpp, rp_bisect.cpp, rp_triangulate.cpp) ---- */
+/* ---- mesh (rp_mesh.cpp, rp_bisect.cpp) ---- */
 CtStatus rp_build_elements(void);
 void rp_depth_counts(void);
 CtStatus rp_mesh_initial(void);
@@ -100,7 +100,6 @@ CtNat32 rp_split_largest(RpEntity *e, CtNat32 aim, CtBoolean visible_only);
 CtBoolean rp_triangle_edges(RpEntity *e, CtPoly t);
 void rp_triangle_geometry(CtPoly t);
 CtBoolean rp_should_split(CtPoly t);
-CtStatus rp_triangulate(CtPrim copy);
 void rp_mesh_reset(const char *keyword);
 void rp_free_vertex_edges(CtPrim copy);
 

@@ -54,6 +54,25 @@ void remove_repeated_vertices(CtPrim copy, CtPoly poly) {
   rp_set_ptr(poly, rp_off().poly_vrefs, tail);
 }
 
+/* Whether a polygon of a triangulated copy makes an element: a triangle
+ * that turns counter-clockwise about its plane's normal, as the
+ * triangulation cuts them. What it could not cut (a rest whose corners
+ * turn against the plane, or lie on one line) does not. */
+bool is_element(CtPoly p) {
+  CtVref tail = rp_vrefs(p);
+  if (!tail || tail->next == tail || tail->next->next == tail || tail->next->next->next != tail)
+    return false;
+  CtVert v[3];
+  rp_triangle(p, v);
+  const CtFloat *p0 = rp_world(v[0]), *p1 = rp_world(v[1]), *p2 = rp_world(v[2]);
+  const CtFloat a[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+  const CtFloat b[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+  const CtFloat *n = rp_plane(p);
+  return n[0] * (a[1] * b[2] - a[2] * b[1]) + n[1] * (a[2] * b[0] - a[0] * b[2]) +
+             n[2] * (a[0] * b[1] - a[1] * b[0]) >
+         0;
+}
+
 /* The polygons of a copy in list order, whether the list is open or a
  * ring. */
 template <typename F>
@@ -237,8 +256,11 @@ CtStatus rp_build_elements(void) {
   for (RpEntity *e = s->entities; e; e = e->next) {
     rp_props_offsets(e->copy);
     each_polygon(e->copy, [&](CtPoly p) { remove_repeated_vertices(e->copy, p); });
-    CtStatus status = rp_triangulate(e->copy);
-    if (status) return status;
+    /* What cannot be cut to the end stays a polygon: it makes no element
+     * and is dropped below. */
+    CtStatus status = CvPrimitiveTriangulate(e->copy, CV_TRIANGULATE_SIMPLE);
+    if (status & CV_SEVERITY_ERROR) return status;
+    rp_props_offsets(e->copy);
     const bool light = (e->kind & RP_KIND_MASK) == RP_KIND_LIGHT;
     /* Receivers start from their emission, black, whatever colours their
      * primitive carried. */
@@ -250,7 +272,7 @@ CtStatus rp_build_elements(void) {
       *rp_vedges(v) = nullptr;
     }
     CtNat32 n = 0;
-    each_polygon(e->copy, [&](CtPoly) { n++; });
+    each_polygon(e->copy, [&](CtPoly p) { n += is_element(p); });
     auto *order = static_cast<CtPoly *>(mm_alloc((n ? n : 1) * sizeof(CtPoly)));
     if (!order) {
       rp_memory_failed();
@@ -260,6 +282,10 @@ CtStatus rp_build_elements(void) {
     bool failed = false;
     e->area = 0;
     each_polygon(e->copy, [&](CtPoly p) {
+      if (!is_element(p)) {
+        CvPolygonDestroy(e->copy, p);
+        return;
+      }
       s->count.elements++;
       if (light) s->count.light_elements++;
       *rp_patch(p) = nullptr;

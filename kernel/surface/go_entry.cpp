@@ -1,15 +1,15 @@
 /* go_entry.cpp - the geometric-operations module "cvgeops" (id 22): entry
  * query, start and stop of its units, and its controls.
  *
- * The triangulation and intersection of faceted primitives come with
- * their own units; until then their executes are refused and their pools
- * are not made. */
+ * The triangulation and the intersection of faceted primitives keep
+ * their pools in their own units. */
 #include <cmath>
 #include <cstdio>
 
 #include "go_isect.h"
 #include "go_mesh.h"
 #include "go_msgs.h"
+#include "go_triangulate.h"
 #include "go_vars.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
@@ -81,6 +81,7 @@ CtStatus go_initialise(void) {
   fetch_services();
   CtStatus status = go_pools_initialise();
   status |= go_declare_work_property();
+  status |= go_triangulate_pool_initialise();
   status |= go_loop_pools_initialise();
   status |= go_isect_pools_initialise();
   if (status & CV_STATUS_FAILED) {
@@ -93,10 +94,12 @@ CtStatus go_initialise(void) {
 CtStatus go_terminate(void) {
   if (!go_state) return CV_STATUS_ERROR_ARGUMENT;
   CtStatus status = go_pools_terminate();
+  if (go_state->triangle_node_pool) status |= go_triangulate_pool_terminate();
   status |= go_loop_pools_terminate();
   status |= go_isect_pools_terminate();
   mm_free(go_state->work);
   mm_free(go_state->loop_scratch);
+  mm_free(go_state->triangle_segments);
   for (GoViewScratch &v : go_state->views) {
     mm_free(v.vertices);
     mm_free(v.sizes);
@@ -116,6 +119,7 @@ CtStatus go_purge(void) {
   if (!go_state || !go_state->segment_pool) return CV_STATUS_ERROR_ARGUMENT;
   CvFreeListPurge(go_state->segment_pool);
   CvFreeListPurge(go_state->loop_pool);
+  go_triangulate_pool_purge();
   go_loop_pools_purge();
   go_isect_pools_purge();
   return 0;
@@ -184,9 +188,9 @@ CtStatus go_control_get(CtControl id, CtData *out) {
   }
 }
 
-/* Triangulating the scene comes with its own unit. */
 CtStatus go_execute(CtExecute id) {
   if (!go_state) return CV_STATUS_ERROR_NOT_INITIALISED;
+  if (id == CV_EXECUTE_TRIANGULATE) return go_triangulate_scene();
   if (id == CV_EXECUTE_INTERPENETRATE) return go_interpenetrate_scene();
   return CV_STATUS_ERROR_ARGUMENT;
 }

@@ -5,6 +5,7 @@
 #define GO_VARS_H
 
 #include "cv.h"
+#include "cv_geops.h"
 
 /* Offsets of the properties the intersection reads, for one contents. */
 enum {
@@ -60,6 +61,9 @@ typedef struct GoState {
   CtFreeList segment_pool, loop_pool;
   CtFreeList crossing_pool, seg_point_pool; /* of the intersection */
   CtFreeList loop_record_pool, loop_node_pool;
+  CtFreeList triangle_node_pool;      /* of the ear clipping */
+  CtSegmentRecord *triangle_segments; /* a polygon laid into its plane */
+  CtNat32 triangle_segment_capacity;
   struct GoWorkEntry *work; /* boundary classification, grown by 5 */
   CtNat32 work_capacity;
   struct GoLoop **loop_scratch; /* of the facet splitting */

@@ -6,7 +6,8 @@ namespace radtest {
 
 void RadiosityTest::SetUp() {
   RenderTest::SetUp();
-  for (CtEntryQuery q : {rs_module_query, rt_module_query, ar_module_query, rp_module_query})
+  for (CtEntryQuery q :
+       {go_module_query, rs_module_query, rt_module_query, ar_module_query, rp_module_query})
     ASSERT_EQ(ss_module_register(q), 0u);
   ASSERT_EQ(ss_modules_initialise(), 0u);
   posted().clear();

@@ -150,6 +150,23 @@ TEST_F(Mesh, ConcavePolygonBecomesTriangles) {
   } while (p != e->ring);
 }
 
+TEST_F(Mesh, PolygonsThatCannotBeCutMakeNoElement) {
+  // A square with a spike that runs out along x = 0 and back.
+  const V3 pts[5] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 2, 0}};
+  CtProp props[1] = {CV_PROP_VERT_WORLD};
+  CtData values[1];
+  CvDataSetGenericPtr(&values[0], (void *)pts);
+  set_scene({CvPrimitiveCreatePolygon(5, 1, props, values)});
+  fix_counts(1, 0, 0);
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_TRIANGULATE), 0u);
+  RpEntity *e = rp_state->entities;
+  rp_props_offsets(e->copy);
+  EXPECT_EQ(ring_size(e), 2u);
+  EXPECT_EQ(rp_state->count.elements, 2u);
+  EXPECT_NEAR(ring_area(e), 1.0f, 1e-6f);
+  expect_conforming(e);
+}
+
 TEST_F(Mesh, QualityCountsSplitToTheWantedPatches) {
   set_scene({quad({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0})});
   set_nat(CV_CONTROL_RADIOS_NUM_PATCHES, 16);
