@@ -1,0 +1,392 @@
+/* im_api.cpp - the implicit-primitive API: surface primitives of the
+ * implicit classes built from points, axes and radii, and their sections
+ * (part of a turn; for the sphere and the torus part of v too).
+ *
+ * A constructor fills the instance, wraps it as a surface primitive and
+ * writes what faceting and the renderers read: the uv rectangle, the world
+ * box, the periods, the surface flags and the generator-curve counts. The
+ * statuses of those writes are not reported: the primitive stands without
+ * them. A section that fails leaves the primitive as it was. */
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "cv_implicit.h"
+#include "facet/fa_frame.h"
+#include "im_vars.h"
+#include "sf_props.h"
+
+namespace {
+
+constexpr CtDouble kTiny = 1e-10;
+
+CtDouble length(const CtDouble a[3]) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
+
+/* The unit vector of b - a and its length; false when shorter than kTiny. */
+bool unit_between(const CtDouble a[3], const CtDouble b[3], CtDouble w[3], CtDouble *h) {
+  for (int k = 0; k < 3; k++) w[k] = b[k] - a[k];
+  *h = length(w);
+  if (*h < kTiny) return false;
+  for (int k = 0; k < 3; k++) w[k] /= *h;
+  return true;
+}
+
+bool unit(const CtDouble a[3], CtDouble w[3]) {
+  const CtDouble zero[3] = {0, 0, 0};
+  CtDouble h;
+  return unit_between(zero, a, w, &h);
+}
+
+/* The box of the circle of centre p, unit axis n and radius r. */
+SfBox circle_box(const CtDouble p[3], const CtDouble n[3], CtDouble r) {
+  SfBox box;
+  for (int i = 0; i < 3; i++) {
+    CtDouble reach = r * std::sqrt(std::max(0.0, 1 - n[i] * n[i]));
+    box.b[2 * i] = (CtFloat)(p[i] - reach);
+    box.b[2 * i + 1] = (CtFloat)(p[i] + reach);
+  }
+  return box;
+}
+
+/* The box swept along d. */
+SfBox swept(SfBox box, const CtDouble d[3]) {
+  for (int i = 0; i < 3; i++) {
+    box.b[2 * i] = std::min(box.b[2 * i], (CtFloat)(box.b[2 * i] + d[i]));
+    box.b[2 * i + 1] = std::max(box.b[2 * i + 1], (CtFloat)(box.b[2 * i + 1] + d[i]));
+  }
+  return box;
+}
+
+SfBox united(SfBox a, const SfBox &b) {
+  for (int i = 0; i < 3; i++) {
+    a.b[2 * i] = std::min(a.b[2 * i], b.b[2 * i]);
+    a.b[2 * i + 1] = std::max(a.b[2 * i + 1], b.b[2 * i + 1]);
+  }
+  return a;
+}
+
+/* What the common constructor tail writes. */
+struct Shape {
+  SfRect rect;
+  SfBox box;
+  CtDouble u_period, v_period; /* negative: not written */
+  CtSurfFlag flags;
+  CtSurfFlag singularities; /* written when touch_singularities */
+  bool touch_singularities;
+  CtNat32 nu, nv;
+};
+
+CtPrim wrap(ImClass c, ImInstance *in, const Shape &s) {
+  if (!in) return nullptr;
+  CtPrim prim = CvPrimitiveCreateSurface(im_class(c), in);
+  if (!prim) {
+    im_destroy(in);
+    return nullptr;
+  }
+  sf_write(prim, CV_PROP_PRIM_SURF_UV_BOUNDS, s.rect);
+  sf_write(prim, CV_PROP_PRIM_BOUNDS, s.box);
+  if (s.u_period >= 0) sf_write(prim, CV_PROP_PRIM_U_PERIOD, s.u_period);
+  if (s.v_period >= 0) sf_write(prim, CV_PROP_PRIM_V_PERIOD, s.v_period);
+  CvPrimitiveSetSurfaceFlags(prim, s.flags, s.flags);
+  if (s.touch_singularities) CvPrimitiveSetSurfaceFlags(prim, s.singularities, 15);
+  sf_write(prim, CV_PROP_PRIM_NU, s.nu);
+  sf_write(prim, CV_PROP_PRIM_NV, s.nv);
+  return prim;
+}
+
+/* The instance of a surface primitive of an implicit class with this kind. */
+ImInstance *instance_of(CtPrim prim, CtNat8 kind) {
+  if (!prim || !im_state) return nullptr;
+  CtSurfClass cls;
+  CtPointer data;
+  if (sf_read(prim, CV_PROP_PRIM_SURF_CLASS, &cls) || sf_read(prim, CV_PROP_PRIM_SURF_DATA, &data))
+    return nullptr;
+  if (!cls || !data) return nullptr;
+  bool ours = false;
+  for (int c = 0; c < IM_CLASSES; c++) ours |= cls == im_state->cls[c];
+  if (!ours) return nullptr;
+  auto *in = static_cast<ImInstance *>(data);
+  return in->kind == kind ? in : nullptr;
+}
+
+/* Turns U towards the start point (away from it with flag) and restricts
+ * u to the sweep in degrees; false, with nothing changed, when the start
+ * point lies on the axis. */
+bool section_angle(CtPrim prim, ImInstance *in, const CtDouble start[3], CtDouble sweep,
+                   CtBoolean flag) {
+  FaFrame frame;
+  memcpy(frame.origin, in->o, sizeof frame.origin);
+  memcpy(frame.u, in->u, sizeof frame.u);
+  memcpy(frame.v, in->v, sizeof frame.v);
+  memcpy(frame.w, in->w, sizeof frame.w);
+  if (!fa_frame_set_axis_from_points(&frame, start, flag)) return false;
+  memcpy(in->u, frame.u, sizeof in->u);
+  memcpy(in->v, frame.v, sizeof in->v);
+  SfRect rect;
+  sf_read(prim, CV_PROP_PRIM_SURF_UV_BOUNDS, &rect);
+  CtDouble s = sweep / 360;
+  if (std::fabs(sweep) < kTiny) {
+    rect.r[0] = rect.r[1] = 0;
+  } else if (std::fabs(std::fabs(s) - 1) < (std::fabs(s) + 2) * kTiny) {
+    rect.r[0] = 0, rect.r[1] = 1;
+  } else if (s > 0) {
+    while (s > 1) s -= 1;
+    rect.r[0] = 0, rect.r[1] = std::min(s, 1.0);
+  } else {
+    while (s < -1) s += 1;
+    rect.r[0] = std::max(s + 1, 0.0), rect.r[1] = 1;
+  }
+  sf_write(prim, CV_PROP_PRIM_SURF_UV_BOUNDS, rect);
+  CtDouble q = rect.r[1] - rect.r[0];
+  bool closed = std::fabs(q - 1) < (std::fabs(q) + 2) * kTiny;
+  sf_write(prim, CV_PROP_PRIM_U_PERIOD, closed ? q : 0.0);
+  CvPrimitiveSetSurfaceFlags(prim, closed ? CV_SURF_FLAG_U_CLOSED : 0, CV_SURF_FLAG_U_CLOSED);
+  return true;
+}
+
+CtStatus section_simple(CtPrim prim, CtNat8 kind, const CtDouble start[3], CtDouble sweep) {
+  ImInstance *in = instance_of(prim, kind);
+  if (!in || !section_angle(prim, in, start, sweep, CV_FALSE)) return CV_STATUS_ERROR_ARGUMENT;
+  return 0;
+}
+
+/* The pole bits of an open end of a radial profile: 1 (V min) when r0 is
+ * 0, 4 (V max) when r1 is; false when a radius is negative. */
+bool pole_bits(CtDouble r0, CtDouble r1, CtSurfFlag *g) {
+  if (std::fabs(r0) < kTiny) {
+    *g = CV_SURF_FLAG_V_MIN_SINGULARITY;
+    return r1 >= 0;
+  }
+  if (r0 < 0) return false;
+  if (std::fabs(r1) < kTiny) {
+    *g = CV_SURF_FLAG_V_MAX_SINGULARITY;
+    return true;
+  }
+  *g = 0;
+  return r1 >= 0;
+}
+
+/* A cylinder carrying another kind (an equal-radius cone or paraboloid). */
+CtPrim cylinder_of_kind(const CtDouble p0[3], const CtDouble p1[3], CtDouble r, CtNat8 kind) {
+  CtPrim prim = CvPrimitiveCreateCylinder(p0, p1, r);
+  if (prim) instance_of(prim, IM_KIND_CYLINDER)->kind = kind;
+  return prim;
+}
+
+/* The v of a sphere section height and whether it is a pole. */
+CtDouble sphere_v(CtDouble h, CtDouble r, bool *pole) {
+  CtDouble t = (std::fabs(r) + std::fabs(h) + 1) * kTiny;
+  *pole = true;
+  if (h < -r || std::fabs(h + r) < t) return 0;
+  if (h > r || std::fabs(h - r) < t) return 1;
+  *pole = false;
+  return std::acos(-h / r) / M_PI;
+}
+
+constexpr CtSurfFlag kRevolved =
+    CV_SURF_FLAG_U_CLOSED | CV_SURF_FLAG_V_LINEAR | CV_SURF_FLAG_UV_PLANAR;
+
+} // namespace
+
+CtPrim CvPrimitiveCreateSphere(const CtDouble centre[3], CtDouble r) {
+  if (r < kTiny) return nullptr;
+  const CtDouble w[3] = {0, 0, 1};
+  Shape s{{{0, 1, 0, 1}},
+          {},
+          1.0,
+          -1,
+          CV_SURF_FLAG_U_CLOSED | CV_SURF_FLAG_UV_PLANAR,
+          CV_SURF_FLAG_V_MIN_SINGULARITY | CV_SURF_FLAG_V_MAX_SINGULARITY,
+          true,
+          8,
+          8};
+  for (int i = 0; i < 3; i++) {
+    s.box.b[2 * i] = (CtFloat)(centre[i] - r);
+    s.box.b[2 * i + 1] = (CtFloat)(centre[i] + r);
+  }
+  return wrap(IM_SPHERE, im_instance_create(IM_SPHERE, centre, w, &r), s);
+}
+
+CtPrim CvPrimitiveCreateCylinder(const CtDouble p0[3], const CtDouble p1[3], CtDouble r) {
+  CtDouble w[3], h;
+  if (r < kTiny || !unit_between(p0, p1, w, &h)) return nullptr;
+  const CtDouble d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+  Shape s{{{0, 1, 0, h}}, swept(circle_box(p0, w, r), d), 1.0, -1, kRevolved, 0, false, 8, 2};
+  return wrap(IM_CYLINDER, im_instance_create(IM_CYLINDER, p0, w, &r), s);
+}
+
+CtPrim CvPrimitiveCreateCone(const CtDouble p0[3], const CtDouble p1[3], CtDouble r0, CtDouble r1) {
+  if (std::fabs(r0 - r1) < (std::fabs(r1) + std::fabs(r0) + 1) * kTiny)
+    return cylinder_of_kind(p0, p1, r0, IM_KIND_CONE);
+  CtSurfFlag g;
+  CtDouble w[3], h;
+  if (!pole_bits(r0, r1, &g) || !unit_between(p0, p1, w, &h)) return nullptr;
+  CtDouble e = r1 - r0, k = r0 * h / e, angle = std::atan2(std::fabs(e), h);
+  const CtDouble apex[3] = {p0[0] - k * w[0], p0[1] - k * w[1], p0[2] - k * w[2]};
+  Shape s{{{0, 1, k, k + h}},
+          united(circle_box(p0, w, r0), circle_box(p1, w, r1)),
+          1.0,
+          -1,
+          kRevolved,
+          g,
+          g != 0,
+          8,
+          2};
+  ImInstance *in = im_instance_create(IM_CONE, apex, w, &angle);
+  CtPrim prim = wrap(IM_CONE, in, s);
+  if (prim && e < 0) in->reversed = 1;
+  return prim;
+}
+
+CtPrim CvPrimitiveCreateTorus(const CtDouble centre[3], const CtDouble axis[3], CtDouble a,
+                              CtDouble b) {
+  CtDouble w[3];
+  if (a < kTiny || b < kTiny || !unit(axis, w)) return nullptr;
+  const CtDouble low[3] = {centre[0] - a * w[0], centre[1] - a * w[1], centre[2] - a * w[2]};
+  const CtDouble rise[3] = {2 * a * w[0], 2 * a * w[1], 2 * a * w[2]};
+  Shape s{{{0, 1, 0, 1}},
+          swept(circle_box(low, w, a + b), rise),
+          1.0,
+          1.0,
+          CV_SURF_FLAG_U_CLOSED | CV_SURF_FLAG_V_CLOSED | CV_SURF_FLAG_UV_PLANAR,
+          0,
+          false,
+          8,
+          8};
+  const CtDouble params[2] = {a, b};
+  return wrap(IM_TORUS, im_instance_create(IM_TORUS, centre, w, params), s);
+}
+
+CtPrim CvPrimitiveCreateDisk(const CtDouble centre[3], const CtDouble normal[3], CtDouble ri,
+                             CtDouble ro) {
+  CtDouble w[3];
+  bool no_hole = std::fabs(ri) < kTiny;
+  if (ro < kTiny || (ri < 0 && !no_hole) || ri > ro || !unit(normal, w)) return nullptr;
+  Shape s{{{0, 1, 0, 1}},
+          circle_box(centre, w, ro),
+          1.0,
+          -1,
+          CV_SURF_FLAG_U_CLOSED | CV_SURF_FLAG_V_LINEAR | CV_SURF_FLAG_PLANAR,
+          CV_SURF_FLAG_V_MAX_SINGULARITY,
+          no_hole,
+          2,
+          2};
+  const CtDouble params[2] = {ri, ro};
+  return wrap(IM_DISK, im_instance_create(IM_DISK, centre, w, params), s);
+}
+
+CtPrim CvPrimitiveCreateParaboloid(const CtDouble p0[3], const CtDouble p1[3], CtDouble r0,
+                                   CtDouble r1) {
+  CtSurfFlag g;
+  CtDouble w[3], h;
+  if (!pole_bits(r0, r1, &g) || !unit_between(p0, p1, w, &h)) return nullptr;
+  CtDouble a = (r1 * r1 - r0 * r0) / h;
+  if (std::fabs(a) < kTiny) return cylinder_of_kind(p0, p1, r0, IM_KIND_PARABOLOID);
+  CtDouble v0 = r0 * r0 / a;
+  const CtDouble apex[3] = {p0[0] - v0 * w[0], p0[1] - v0 * w[1], p0[2] - v0 * w[2]};
+  const CtDouble d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+  Shape s{{{0, 1, v0, v0 + h}},
+          swept(circle_box(p0, w, std::max(r0, r1)), d),
+          1.0,
+          -1,
+          CV_SURF_FLAG_U_CLOSED | CV_SURF_FLAG_UV_PLANAR,
+          g,
+          g != 0,
+          8,
+          2};
+  return wrap(IM_PARABOLOID, im_instance_create(IM_PARABOLOID, apex, w, &a), s);
+}
+
+CtPrim CvPrimitiveCreateHelix(const CtDouble centre[3], const CtDouble axis[3], CtDouble a,
+                              CtDouble b, CtDouble turns) {
+  CtDouble w[3];
+  if (a < kTiny || b < kTiny || !unit(axis, w)) return nullptr;
+  CtDouble rise = length(axis), climb = rise * turns + 2 * a;
+  const CtDouble low[3] = {centre[0] - a * w[0], centre[1] - a * w[1], centre[2] - a * w[2]};
+  const CtDouble d[3] = {climb * w[0], climb * w[1], climb * w[2]};
+  Shape s{{{0, turns, 0, 1}},
+          swept(circle_box(low, w, a + b), d),
+          -1,
+          1.0,
+          CV_SURF_FLAG_V_CLOSED,
+          0,
+          false,
+          8,
+          8};
+  const CtDouble params[3] = {a, b, rise};
+  return wrap(IM_HELIX, im_instance_create(IM_HELIX, centre, w, params), s);
+}
+
+CtStatus CvPrimitiveSectionSphere(CtPrim prim, const CtDouble axis[3], CtDouble hmin, CtDouble hmax,
+                                  const CtDouble start[3], CtDouble sweep) {
+  ImInstance *in = instance_of(prim, IM_KIND_SPHERE);
+  CtDouble w[3];
+  if (!in || hmax < hmin || !unit(axis, w)) return CV_STATUS_ERROR_ARGUMENT;
+  CtDouble old_w[3];
+  memcpy(old_w, in->w, sizeof old_w);
+  memcpy(in->w, w, sizeof in->w);
+  if (!section_angle(prim, in, start, sweep, CV_FALSE)) {
+    memcpy(in->w, old_w, sizeof in->w);
+    return CV_STATUS_ERROR_ARGUMENT;
+  }
+  CtDouble r = in->param[0];
+  bool low_pole, high_pole;
+  SfRect rect;
+  sf_read(prim, CV_PROP_PRIM_SURF_UV_BOUNDS, &rect);
+  rect.r[2] = sphere_v(hmin, r, &low_pole);
+  rect.r[3] = sphere_v(hmax, r, &high_pole);
+  sf_write(prim, CV_PROP_PRIM_SURF_UV_BOUNDS, rect);
+  CvPrimitiveSetSurfaceFlags(prim,
+                             (low_pole ? CV_SURF_FLAG_V_MIN_SINGULARITY : 0) |
+                                 (high_pole ? CV_SURF_FLAG_V_MAX_SINGULARITY : 0),
+                             15);
+  return 0;
+}
+
+CtStatus CvPrimitiveSectionCylinder(CtPrim prim, const CtDouble start[3], CtDouble sweep) {
+  return section_simple(prim, IM_KIND_CYLINDER, start, sweep);
+}
+
+CtStatus CvPrimitiveSectionCone(CtPrim prim, const CtDouble start[3], CtDouble sweep) {
+  ImInstance *in = instance_of(prim, IM_KIND_CONE);
+  if (!in) return CV_STATUS_ERROR_ARGUMENT;
+  SfRect rect;
+  sf_read(prim, CV_PROP_PRIM_SURF_UV_BOUNDS, &rect);
+  CtBoolean narrowing = rect.r[2] < 0 && std::fabs(rect.r[2]) >= kTiny;
+  return section_angle(prim, in, start, sweep, narrowing) ? 0 : CV_STATUS_ERROR_ARGUMENT;
+}
+
+CtStatus CvPrimitiveSectionTorus(CtPrim prim, const CtDouble start[3], CtDouble sweep,
+                                 CtDouble tube_start, CtDouble tube_end) {
+  ImInstance *in = instance_of(prim, IM_KIND_TORUS);
+  if (!in || !section_angle(prim, in, start, sweep, CV_FALSE)) return CV_STATUS_ERROR_ARGUMENT;
+  SfRect rect;
+  sf_read(prim, CV_PROP_PRIM_SURF_UV_BOUNDS, &rect);
+  CtDouble b = tube_start, c = tube_end;
+  CtDouble vmin = 0, vmax = 0;
+  if (std::fabs(b - c) >= (std::fabs(c) + std::fabs(b) + 1) * kTiny) {
+    vmin = b / 360;
+    vmin -= std::floor(vmin);
+    if (std::fabs(vmin - 1) < (std::fabs(vmin) + 2) * kTiny || std::fabs(vmin) < kTiny) vmin = 0;
+    vmax = c / 360;
+    while (vmax < 0) vmax += 1;
+    while (vmax > 1) vmax -= 1;
+    if (std::fabs(vmax) < kTiny || std::fabs(vmax - 1) < (std::fabs(vmax) + 2) * kTiny) vmax = 1;
+    if (vmax < vmin) vmin -= 1;
+  }
+  rect.r[2] = vmin, rect.r[3] = vmax;
+  sf_write(prim, CV_PROP_PRIM_SURF_UV_BOUNDS, rect);
+  CtDouble q = vmax - vmin;
+  CtDouble period = std::fabs(q - 1) < (std::fabs(q) + 2) * kTiny ? 1.0 : 0.0;
+  sf_write(prim, CV_PROP_PRIM_V_PERIOD, period);
+  CvPrimitiveSetSurfaceFlags(prim, period != 0 ? CV_SURF_FLAG_V_CLOSED : 0, CV_SURF_FLAG_V_CLOSED);
+  return 0;
+}
+
+CtStatus CvPrimitiveSectionDisk(CtPrim prim, const CtDouble start[3], CtDouble sweep) {
+  return section_simple(prim, IM_KIND_DISK, start, sweep);
+}
+
+CtStatus CvPrimitiveSectionParaboloid(CtPrim prim, const CtDouble start[3], CtDouble sweep) {
+  return section_simple(prim, IM_KIND_PARABOLOID, start, sweep);
+}
