@@ -71,6 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     abort();
   }
   make_inert(ci_state->func_tree);
+  // What the script prints goes to the null driver: the start makes the
+  // window driver current, and painting its console is not what is fuzzed.
+  CtDriver null_driver = CvDriverFindFromName("cvdrvnul");
+  if (!null_driver || CvDriverSet(null_driver) != 0) {
+    fprintf(stderr, "fuzz: the null driver cannot be made current\n");
+    abort();
+  }
   // The script as a file, and its first line as a single statement.
   std::vector<char> text(data, data + size);
   text.push_back('\0');
