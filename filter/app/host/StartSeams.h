@@ -4,10 +4,6 @@
 // - RunMainWindow: the main window and its message loop. Until they exist it
 //   answers "rendered" without touching the output, so a run applies the
 //   identity.
-// - VColorPicker (declared with the framework, VColorPicker.h): keeps the
-//   process-wide picker procedure and divisor that Start installs (the host's
-//   colour services through their trampoline). Until the colour dialog
-//   exists, PickColor answers as a user who cancels.
 // - gBackViewUsesHostBuffers: the back view's own-buffer switch, a byte.
 // - TestHostProc: the host-suite test; a missing procedure gets a warning.
 // - ShowAlert and ShowAboutBox: message boxes with the alerts' texts.

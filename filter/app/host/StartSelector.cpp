@@ -102,11 +102,11 @@ std::int16_t CKestrelPlugin::DoStart(void* record) {
         return kResultBadMode;
     InstallHostProcedures(block, filter);
 
+    // A host without colour services gets the colour dialog: the trampoline
+    // of an earlier host would find no procedure in this block.
     VColorPicker picker;
-    if (filter.colorServices) {
-        picker.SetPicker(block.callColorServices);
-        picker.SetDivisor(256);
-    }
+    picker.SetPicker(filter.colorServices ? block.callColorServices : &VColorPicker::BuiltInPicker);
+    picker.SetDivisor(256);
 
     PlaneChoice planes;
     if (!ChoosePlanes(filter, planes)) return kResultBadMode;
