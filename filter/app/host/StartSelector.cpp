@@ -11,6 +11,8 @@
 #include "app/host/ImageParameters.h"
 #include "app/host/ReductionFactor.h"
 #include "app/host/StartSeams.h"
+#include "app/window/Alerts.h"
+#include "app/window/MainWindow.h"
 #include "framework/FailureCodes.h"
 #include "framework/VC3DSystem.h"
 

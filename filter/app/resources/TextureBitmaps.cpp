@@ -80,7 +80,9 @@ void PaintEach(DWORD* pixels, INT width, INT height, Shade shade) {
             pixels[static_cast<std::size_t>(y) * width + x] = Pack(shade(x + 0.5, y + 0.5));
 }
 
-void PaintClouds(DWORD* pixels, INT width, INT height) {
+} // namespace
+
+void PaintCloudsTexture(DWORD* pixels, INT width, INT height) {
     const Rgb sky{58, 112, 205}, haze{150, 185, 235}, cloud{250, 250, 252};
     PaintEach(pixels, width, height, [&](double x, double y) {
         const double n = Fractal(x, y, 4, 5, 11);
@@ -91,7 +93,7 @@ void PaintClouds(DWORD* pixels, INT width, INT height) {
 
 // Rosettes on a jittered grid of 4 x 4 cells: a dark broken ring around a
 // slightly deeper centre, over a mottled tan coat.
-void PaintLeopard(DWORD* pixels, INT width, INT height) {
+void PaintLeopardTexture(DWORD* pixels, INT width, INT height) {
     constexpr int kCells = 4;
     constexpr double kCell = double(kSide) / kCells;
     const Rgb coat{214, 160, 78}, deep{176, 112, 46}, ring{46, 30, 18};
@@ -124,7 +126,7 @@ void PaintLeopard(DWORD* pixels, INT width, INT height) {
 
 // Glowing tubes on a dark ground: two sine waves, magenta and cyan, each
 // with a white core and a soft halo.
-void PaintNeon(DWORD* pixels, INT width, INT height) {
+void PaintNeonTexture(DWORD* pixels, INT width, INT height) {
     const Rgb ground{10, 6, 24}, magenta{255, 40, 200}, cyan{40, 230, 255}, core{255, 255, 255};
     PaintEach(pixels, width, height, [&](double x, double y) {
         Rgb c = ground;
@@ -144,7 +146,7 @@ void PaintNeon(DWORD* pixels, INT width, INT height) {
 
 // One flower per tile: a disc of seeds in the golden-angle spiral, then
 // twenty-one petals, over leaf green.
-void PaintSunflower(DWORD* pixels, INT width, INT height) {
+void PaintSunflowerTexture(DWORD* pixels, INT width, INT height) {
     const Rgb leaf{52, 110, 40}, petal{255, 200, 20}, petalEdge{220, 140, 10};
     const Rgb disc{92, 52, 20}, seed{40, 22, 10};
     const double golden = kPi * (3.0 - std::sqrt(5.0));
@@ -170,11 +172,3 @@ void PaintSunflower(DWORD* pixels, INT width, INT height) {
     });
 }
 
-} // namespace
-
-const W32BitmapResource kTextureBitmaps[kTextureBitmapCount] = {
-    {MAKEINTRESOURCEA(kFirstTextureBitmap + 0), kSide, kSide, PaintClouds},
-    {MAKEINTRESOURCEA(kFirstTextureBitmap + 1), kSide, kSide, PaintLeopard},
-    {MAKEINTRESOURCEA(kFirstTextureBitmap + 2), kSide, kSide, PaintNeon},
-    {MAKEINTRESOURCEA(kFirstTextureBitmap + 3), kSide, kSide, PaintSunflower},
-};

@@ -9,4 +9,8 @@ inline constexpr int kFirstTextureBitmap = 9000;
 inline constexpr int kTextureBitmapCount = 4;
 inline constexpr int kTextureBitmapSize = 128;
 
-extern const W32BitmapResource kTextureBitmaps[kTextureBitmapCount];
+// The painters of the module's bitmap table, in the order of the numbers.
+void PaintCloudsTexture(DWORD* pixels, INT width, INT height);
+void PaintLeopardTexture(DWORD* pixels, INT width, INT height);
+void PaintNeonTexture(DWORD* pixels, INT width, INT height);
+void PaintSunflowerTexture(DWORD* pixels, INT width, INT height);

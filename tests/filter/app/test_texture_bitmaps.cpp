@@ -1,7 +1,8 @@
-// The built-in textures: loadable by number, 128 x 128, seamless when tiled
+// The built-in textures: loadable by number from the filter's module, 128 x 128, seamless when tiled
 // (the step across the wrap is no larger than the steps inside), each its
 // own picture.
 #include "app/resources/TextureBitmaps.h"
+#include "app/window/KestrelStrings.h"
 #include "win32/win_gdi_bitmaps.h"
 #include "win32/win_gdi_dc.h"
 #include "win32/win_gdi_objects.h"
@@ -55,11 +56,8 @@ double MeanStep(const Picture& p, int at, bool columns) {
     return sum / n;
 }
 
-TEST(TextureBitmaps, FourSeamlessPicturesUnderTheirNumbers) {
-    W32ResourceTable table{};
-    table.bitmaps = kTextureBitmaps;
-    table.bitmapCount = kTextureBitmapCount;
-    HINSTANCE module = W32RegisterModule("texture-test-module", &table);
+TEST(TextureBitmaps, FourSeamlessPicturesUnderTheirNumbersInTheFiltersModule) {
+    HINSTANCE module = KestrelResourceModule();
     ASSERT_NE(module, nullptr);
     std::vector<Picture> pictures;
     for (int id = kFirstTextureBitmap; id < kFirstTextureBitmap + kTextureBitmapCount; ++id) {
@@ -81,7 +79,6 @@ TEST(TextureBitmaps, FourSeamlessPicturesUnderTheirNumbers) {
                 differ += Distance(pictures[a].pixels[i], pictures[b].pixels[i]);
             EXPECT_GT(differ / pictures[a].pixels.size(), 60.0) << a << " and " << b;
         }
-    EXPECT_TRUE(W32UnregisterModule(module));
 }
 
 } // namespace
