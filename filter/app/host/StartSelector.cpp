@@ -9,6 +9,7 @@
 #include "app/host/CKestrelPlugin.h"
 #include "app/host/FilterParameterBlock.h"
 #include "app/host/ImageParameters.h"
+#include "app/host/KernelRendererLocation.h"
 #include "app/host/ReductionFactor.h"
 #include "app/host/StartSeams.h"
 #include "app/window/Alerts.h"
@@ -142,6 +143,7 @@ std::int16_t CKestrelPlugin::DoStart(void* record) {
     if (failed) return result;
 
     gBackViewUsesHostBuffers = 1;
+    BindKernelRendererBesideFilter();
     VC3DSystem system;
     SetImageParameters(&filter, planes.planeCount, planes.alphaPlane, planes.protectedAlpha,
                        previewWidth, previewHeight);
