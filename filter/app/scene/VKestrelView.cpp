@@ -168,6 +168,7 @@ void VKestrelView::ClearPath() {
         if (!IsCurveModel(fPathModel)) delete fPlacement->path;
         fPlacement->path = nullptr;
     }
+    if (fPathModel != nullptr) GetKestrelScene()->RemoveModel(fPathModel);
     fPathModel = nullptr;
 }
 

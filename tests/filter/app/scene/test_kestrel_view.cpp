@@ -170,3 +170,20 @@ TEST_F(KestrelView, SettingsStoreClampAndBroadcastTheShownValue) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KestrelView, ClearPathTakesThePathModelOutOfTheScene) {
+    const std::uint32_t models = scene().GetModelCount();
+    ASSERT_NE(kestrel().GetPathModel(), nullptr);
+    kestrel().ClearPath();
+    EXPECT_EQ(kestrel().GetPathModel(), nullptr);
+    EXPECT_EQ(kestrel().GetPlacement()->path, nullptr);
+    EXPECT_EQ(scene().GetModelCount(), models - 1);
+    // Nothing is built without a path; a second clear does nothing.
+    kestrel().SetDepth(10.0f, true, true);
+    kestrel().ClearPath();
+    EXPECT_EQ(scene().GetModelCount(), models - 1);
+}
+
+} // namespace
