@@ -8,6 +8,9 @@
 
 #include "KestrelViewFixture.h"
 #include "framework/DAngleAspectCamera.h"
+#include "framework/K3DSelection.h"
+#include "framework/VCLight.h"
+#include "framework/VCSceneManager.h"
 #include "model/pathedit/VCustomPathData.h"
 
 namespace {
@@ -154,6 +157,25 @@ TEST_F(ViewCameras, OutOfRangeKindsAndSlotsChangeNothing) {
     EXPECT_TRUE(SameMatrix(p, pan));
     EXPECT_EQ(PanX(0), 4.0f);
     EXPECT_EQ(kestrel().GetCustomView(4), nullptr);
+}
+
+TEST_F(ViewCameras, PathEditingClearsTheSelectionAndMakesTheViewCurrent) {
+    VCLight* light = scene().AddLight(&view());
+    ASSERT_NE(light, nullptr);
+    view().GetSelection()->Select(light, 0, false);
+    ASSERT_EQ(view().GetSelection()->GetCount(), 1u);
+    K3DView::SetCurrent(nullptr);
+    kestrel().EnterPathEditing();
+    EXPECT_EQ(view().GetSelection()->GetCount(), 0u);
+    EXPECT_EQ(K3DView::GetCurrent(), &view());
+
+    view().GetSelection()->Select(light, 0, false);
+    K3DView::SetCurrent(nullptr);
+    kestrel().LeavePathEditing(false);
+    EXPECT_EQ(view().GetSelection()->GetCount(), 0u);
+    EXPECT_EQ(K3DView::GetCurrent(), nullptr);
+    kestrel().LeavePathEditing(true);
+    EXPECT_EQ(K3DView::GetCurrent(), &view());
 }
 
 // --- Custom paths --------------------------------------------------------------
