@@ -6,6 +6,9 @@
 
 std::uint8_t gBackViewUsesHostBuffers = 0;
 
+// Set by the library's entry when the filter is loaded (ModuleEntry.cpp).
+HINSTANCE gFilterModuleInstance = nullptr;
+
 bool TestHostProc(const void* procedure, const char* requiredVersion) {
     if (procedure) return true;
     std::string text =
