@@ -34,7 +34,8 @@ protected:
         w32::headless::SetIdleHook([pressed = false]() mutable {
             HWND dialog = GetActiveWindow();
             HWND ok = dialog ? GetDlgItem(dialog, 1017) : nullptr;
-            if (pressed || !ok) return false;
+            if (pressed || !ok)
+                return false;
             pressed = true;
             SetFocus(ok);
             PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(1017, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
