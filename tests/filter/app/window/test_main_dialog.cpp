@@ -292,3 +292,33 @@ TEST_F(MainWindowTest, WithoutAPathTheWindowAsksForOne) {
         EXPECT_EQ(box.owner, nullptr);
     }
 }
+
+TEST_F(MainWindowTest, TheHelpPageScrollsByLinesAndPagesWithinItsLength) {
+    int afterPage = -1, afterLine = -1, atEnd = -1, page = 0, range = 0;
+    RunStart(120, 80,
+             {
+                 [] { Press(ctl::kHelp); },
+                 [&] {
+                     HWND help = gHelpWindow;
+                     if (!help) return;
+                     SendMessageA(help, WM_VSCROLL, SB_PAGEDOWN, 0);
+                     afterPage = GetScrollPos(help, SB_VERT);
+                     SendMessageA(help, WM_KEYDOWN, VK_DOWN, 0);
+                     afterLine = GetScrollPos(help, SB_VERT);
+                     SendMessageA(help, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 30000), 0);
+                     atEnd = GetScrollPos(help, SB_VERT);
+                     SCROLLINFO info{};
+                     info.cbSize = sizeof info;
+                     info.fMask = SIF_ALL;
+                     GetScrollInfo(help, SB_VERT, &info);
+                     page = static_cast<int>(info.nPage);
+                     range = info.nMax;
+                     Press(ctl::kCancel);
+                 },
+             });
+    EXPECT_EQ(afterPage, 50);
+    EXPECT_EQ(afterLine, 55);
+    EXPECT_EQ(range, 1875) << "the page's height";
+    EXPECT_GT(page, 0);
+    EXPECT_EQ(atEnd, range - page);
+}
