@@ -4,30 +4,6 @@
 
 #include <string>
 
-namespace {
-ColorServicesProc gPicker = nullptr;
-std::int32_t gDivisor = 256;
-} // namespace
-
-VColorPicker::VColorPicker() = default;
-VColorPicker::~VColorPicker() = default;
-bool VColorPicker::PickColor(const VColorPicker16&, VColorPicker16& picked, const char*) {
-    picked = {};
-    return false;
-}
-void VColorPicker::SetPicker(Picker picker) {
-    gPicker = picker;
-}
-void VColorPicker::SetDivisor(std::int32_t divisor) {
-    gDivisor = divisor;
-}
-VColorPicker::Picker VColorPicker::GetPicker() {
-    return gPicker;
-}
-std::int32_t VColorPicker::GetDivisor() {
-    return gDivisor;
-}
-
 std::uint8_t gBackViewUsesHostBuffers = 0;
 
 // Set by the library's entry when the filter is loaded (ModuleEntry.cpp).

@@ -1,10 +1,6 @@
 // What Start and the other selectors call of the application that is not
 // built yet. Each seam carries the name and the signature of the routine that
 // replaces it and does the least that keeps the selectors' contract:
-// - VColorPicker (declared with the framework, VColorPicker.h): keeps the
-//   process-wide picker procedure and divisor that Start installs (the host's
-//   colour services through their trampoline). Until the colour dialog
-//   exists, PickColor answers as a user who cancels.
 // - gBackViewUsesHostBuffers: the back view's own-buffer switch, a byte.
 // - TestHostProc: the host-suite test; a missing procedure gets a warning.
 #pragma once

@@ -4,6 +4,7 @@
 #include "app/resources/IconCanvas.h"
 #include "app/resources/KestrelResourceTables.h"
 #include "app/resources/ResourceIds.h"
+#include "app/resources/TextureBitmaps.h"
 
 namespace {
 
@@ -223,7 +224,10 @@ const W32BitmapResource kBitmaps[] = {
     BITMAP(res::kBitmapPathPolygon, 33, 16, PaintPathPolygon),
     BITMAP(res::kBitmapPathDraw, 33, 16, PaintPathDraw),
     BITMAP(res::kBitmapPathStar, 33, 16, PaintPathStar),
-    // The built-in textures 9000 to 9003 are listed here.
+    BITMAP(kFirstTextureBitmap + 0, kTextureBitmapSize, kTextureBitmapSize, PaintCloudsTexture),
+    BITMAP(kFirstTextureBitmap + 1, kTextureBitmapSize, kTextureBitmapSize, PaintLeopardTexture),
+    BITMAP(kFirstTextureBitmap + 2, kTextureBitmapSize, kTextureBitmapSize, PaintNeonTexture),
+    BITMAP(kFirstTextureBitmap + 3, kTextureBitmapSize, kTextureBitmapSize, PaintSunflowerTexture),
 };
 
 #undef BITMAP
