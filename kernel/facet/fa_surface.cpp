@@ -330,6 +330,19 @@ FaSurfaceVertex *fa_new_surface_vertex(FaSurface *record, const CtDouble uv[2]) 
   return v;
 }
 
+FaSurfaceVertex *fa_new_surface_vertex_at(FaSurface *record, const CtDouble uv[2],
+                                          const CtDouble point[3]) {
+  auto *v = static_cast<FaSurfaceVertex *>(CvFreeListAllocate(g_vertices.pool));
+  if (!v) return nullptr;
+  *v = FaSurfaceVertex{};
+  v->uv[0] = uv[0];
+  v->uv[1] = uv[1];
+  for (int k = 0; k < 3; k++) v->point[k] = point[k];
+  v->references = 1;
+  fa_eval_surface_vertex(v, record, FA_EVAL_POINT_GIVEN);
+  return v;
+}
+
 void fa_release_surface_vertex(FaSurfaceVertex *vertex, CtPrim facet_prim, CtNat32 next_offset) {
   if (!vertex) return;
   if (vertex->facet_vertex && facet_prim && vertex->twin == nullptr) {

@@ -120,6 +120,9 @@ CtBoolean fa_make_surface_record(FaSurface *record, SfEvaluatedSurface *surface,
 void fa_release_surface_record(FaSurface *record, CtBoolean release_corners);
 
 FaSurfaceVertex *fa_new_surface_vertex(FaSurface *record, const CtDouble uv[2]);
+/* A new vertex at uv whose (world) point is given, not evaluated. */
+FaSurfaceVertex *fa_new_surface_vertex_at(FaSurface *record, const CtDouble uv[2],
+                                          const CtDouble point[3]);
 /* Drops one reference; a facet vertex not yet linked into the facet
  * primitive (its next link at next_offset is null) is destroyed. */
 void fa_release_surface_vertex(FaSurfaceVertex *vertex, CtPrim facet_prim, CtNat32 next_offset);
