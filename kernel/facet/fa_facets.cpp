@@ -74,8 +74,10 @@ CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
     return s;
   };
   if (!fa_make_surface_record(record, in->face->surface, in->transform, in->criteria, in->mode,
-                              share_word(in), in->view_class, in->interrupt_test))
-    return finish_run(CV_STATUS_ERROR_ARGUMENT);
+                              share_word(in), in->view_class, in->interrupt_test)) {
+    const bool dry = (record->flags & FA_SURF_NO_MEMORY) != 0;
+    return finish_run(dry ? CV_STATUS_ERROR_MEMORY : CV_STATUS_ERROR_ARGUMENT);
+  }
 
   const CtBoolean links = (record->flags & FA_SURF_SHARE_MASK) != 0;
   status = fa_builder_setup(&builder, in->primitive, in->contents, links, record->uv,

@@ -295,7 +295,10 @@ CtBoolean fa_make_surface_record(FaSurface *record, SfEvaluatedSurface *surface,
                                   {record->uv[0], record->uv[3]}};
   for (int k = 0; k < 4; k++) {
     record->corner[k] = fa_new_surface_vertex(record, corners[k]);
-    if (!record->corner[k]) return CV_FALSE;
+    if (!record->corner[k]) {
+      record->flags |= FA_SURF_NO_MEMORY;
+      return CV_FALSE;
+    }
   }
   return CV_TRUE;
 }

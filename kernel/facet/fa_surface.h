@@ -33,7 +33,8 @@ enum {
   FA_SURF_FAILED = 0x4000000,
   FA_SURF_VIEW_CLASS_SHIFT = 27, /* two bits */
   FA_SURF_RELEASED = 0x20000000,
-  FA_SURF_RETAIN_SHARE = 0x40000000
+  FA_SURF_RETAIN_SHARE = 0x40000000,
+  FA_SURF_NO_MEMORY = 0x80000000u /* the record was refused for want of vertices */
 };
 
 /* What each vertex evaluation computes (the facet builder's output flags). */
