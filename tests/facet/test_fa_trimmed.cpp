@@ -3,6 +3,7 @@
 // the trimmed region, faces sharing an edge through its polyline, and
 // running out of memory at any step.
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <set>
 #include <vector>
@@ -406,6 +407,41 @@ TEST_F(SharedEdge, VerticesAlongTheEdgeCarryItsTopologyData) {
   EXPECT_GT(on_edge, 2);
   EXPECT_GT(elsewhere, 0);
   fa_state->retain_share = CV_FALSE;
+}
+
+TEST_F(TrimmedFacets, SphereWithARoundHoleIsClosedButForTheHole) {
+  CtPrim s = sphere();
+  CtFaceLoop loop = nullptr;
+  ASSERT_EQ(CvFaceLoopAddFaceEdge(&loop, classes.circle_edge({0.5, 0.5}, 0.125, true)), 0u);
+  ASSERT_EQ(CvPrimitiveAddFaceLoop(s, loop), 0u);
+  prims.push_back(s);
+  evaluated(s);
+  for (CtNat32 mode : {0u, CV_FACET_MODE_TRIANGLES})
+    for (double flatness : {0.01, 0.001}) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << ", flatness " << flatness);
+      SfFace *face = face_of(s);
+      const FaRefinement r = world(flatness);
+      FaRunInput in = {s, face, nullptr, nullptr, &r, nullptr, mode, CV_FACET_SHARE_ALL, 1,
+                       nullptr};
+      CtPrim facets = nullptr;
+      ASSERT_EQ(fa_create_facets_for_surface(&in, &facets), 0u);
+      made.push_back({face, facets});
+      const cvtest::Joined m = cvtest::join(facets, flatness == 0.01);
+      EXPECT_FALSE(m.t_junction);
+      // Vertices the cover puts on the trim lie on its chords.
+      EXPECT_LT(m.worst_radius_error, flatness);
+      // The edges used once run around the hole: one ring of them.
+      std::map<CtVert, int> ends;
+      for (auto [a, b] : m.open_edges) {
+        ends[a]++;
+        ends[b]++;
+      }
+      EXPECT_GT(m.open_edges.size(), 8u);
+      for (auto [v, n] : ends) EXPECT_EQ(n, 2);
+      EXPECT_EQ(ends.size(), m.open_edges.size());
+      EXPECT_EQ(m.vertices - m.edges + m.faces, 1); // a disc
+      destroy(facets);
+    }
 }
 
 TEST_F(TrimmedFacets, RunningOutOfMemoryAtAnyStepFailsCleanly) {
