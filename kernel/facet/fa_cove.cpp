@@ -456,58 +456,10 @@ CtBoolean fa_emit_loops_as_polygons(CtSegmentLoop list) {
 
 namespace {
 
-bool strictly_inside(CtSegment p, CtSegment a, CtSegment b, CtSegment c) {
-  if (fa_points_equal(p, a) || fa_points_equal(p, b) || fa_points_equal(p, c)) return false;
-  auto side = [p](CtSegment x, CtSegment y) {
-    return (y->u - x->u) * (p->v - x->v) - (y->v - x->v) * (p->u - x->u);
-  };
-  return side(a, b) > 0 && side(b, c) > 0 && side(c, a) > 0;
-}
-
-void emit_triangle(CtSegment a, CtSegment b, CtSegment c) {
-  CtDouble area = (b->u - a->u) * (c->v - a->v) - (b->v - a->v) * (c->u - a->u);
-  if (area <= 0) return; /* a double edge's sliver */
-  CtPointer data[3] = {a->data, b->data, c->data};
+CtStatus emit_triangle_data(CtPointer a, CtPointer b, CtPointer c) {
+  CtPointer data[3] = {a, b, c};
   g_cove.output(3, data, 1);
-}
-
-/* Clips ears off a counter-clockwise loop; the vertices go through the
- * polygon array (as segments). */
-bool emit_loop_triangles(CtSegmentLoop loop) {
-  CtInt32 m = 0;
-  CtSegment s = loop->first;
-  do {
-    if (m >= g_cove.polygon_capacity) {
-      CtInt32 capacity = g_cove.polygon_capacity + kPolygonChunk;
-      auto *p = static_cast<CtPointer *>(mm_realloc(g_cove.polygon, sizeof(CtPointer) * capacity));
-      if (!p) return false;
-      g_cove.polygon = p;
-      g_cove.polygon_capacity = capacity;
-    }
-    g_cove.polygon[m++] = s;
-    s = s->next;
-  } while (s && s != loop->first);
-  auto v = [](CtInt32 i) { return static_cast<CtSegment>(g_cove.polygon[i]); };
-  while (m > 3) {
-    bool clipped = false;
-    for (CtInt32 i = 0; i < m && !clipped; i++) {
-      CtSegment a = v((i + m - 1) % m), b = v(i), c = v((i + 1) % m);
-      CtDouble turn = (b->u - a->u) * (c->v - b->v) - (b->v - a->v) * (c->u - b->u);
-      if (turn < 0) continue;
-      bool ear = true;
-      for (CtInt32 k = 0; k < m && ear; k++)
-        if (k != i && k != (i + 1) % m && k != (i + m - 1) % m)
-          ear = !strictly_inside(v(k), a, b, c);
-      if (!ear) continue;
-      emit_triangle(a, b, c);
-      for (CtInt32 k = i; k + 1 < m; k++) g_cove.polygon[k] = g_cove.polygon[k + 1];
-      m--;
-      clipped = true;
-    }
-    if (!clipped) break; /* not simple: the rest as a fan */
-  }
-  for (CtInt32 k = 1; k + 1 < m; k++) emit_triangle(v(0), v(k), v(k + 1));
-  return true;
+  return 0;
 }
 
 } // namespace
@@ -519,7 +471,8 @@ CtSegmentLoop fa_emit_regions(CtSegmentLoop list, CtBoolean decompose) {
     return list;
   }
   for (CtSegmentLoop loop = list; loop; loop = loop->next) {
-    if (loop->first && g_cove.output && !emit_loop_triangles(loop)) {
+    if (loop->first && g_cove.output &&
+        CvSegmentLoopTriangulate(loop, emit_triangle_data) == CV_STATUS_ERROR_MEMORY) {
       fa_2d_note_failure();
       break;
     }
