@@ -445,30 +445,43 @@ TEST_F(TrimmedFacets, SphereWithARoundHoleIsClosedButForTheHole) {
 }
 
 TEST_F(TrimmedFacets, RunningOutOfMemoryAtAnyStepFailsCleanly) {
-  const TrimCase c = trim_cases()[4]; // the circle
-  CtPrim prim = plate(c.loops);
-  CtStatus status;
-  const FaRefinement r = world(1e-3, 2);
-  CtPrim reference = run(prim, r, CV_FACET_MODE_TRIANGLES, &status);
-  ASSERT_EQ(status, 0u);
-  const size_t polygons = polygons_of(reference).size();
-  destroy(reference);
+  // The circle hole, faceted in world space through the main path.
+  CtData d;
+  CvDataSetBoolean(&d, CV_FALSE);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_FACET_VIEW_DEPEND, &d), 0u);
+  CtPrim prim = plate(trim_cases()[4].loops);
+  ASSERT_EQ(CvPrimitiveSetFacetMode(prim, CV_FACET_MODE_TRIANGLES), 0u);
+  CtFacetRefinement r = CvFacetRefinementCreate();
+  CvDataSetDouble(&d, 0.0);
+  ASSERT_EQ(CvFacetRefinementSetCriterion(r, CV_FACET_CRIT_IMAGE_FLATNESS, &d), 0u);
+  CvDataSetDouble(&d, 0.001);
+  ASSERT_EQ(CvFacetRefinementSetCriterion(r, CV_FACET_CRIT_WORLD_FLATNESS, &d), 0u);
+  CvDataSetNat32(&d, 2);
+  ASSERT_EQ(CvFacetRefinementSetCriterion(r, CV_FACET_CRIT_MIN_LEVEL, &d), 0u);
+  ASSERT_EQ(CvPrimitiveSetFacetRefinement(prim, r), 0u);
+  CvFacetRefinementDestroy(r);
+  auto facets = [&] { return static_cast<CtPrim>(cvtest::prim_ptr(prim, CV_PROP_PRIM_FACETS)); };
+  ASSERT_EQ(CvPrimitiveCreateFacets(prim, nullptr), 0u);
+  const size_t polygons = polygons_of(facets()).size();
+  int ran_dry = 0;
   bool done = false;
-  for (long n = 0; n < 20000 && !done; n += 1 + n / 64) {
+  for (long n = 0; n < 20000 && !done; n++) {
+    ASSERT_EQ(CvPrimitiveDestroyFacets(prim), 0u);
     mm_fail_after(n);
-    CtPrim facets = run(prim, r, CV_FACET_MODE_TRIANGLES, &status);
+    const CtStatus status = CvPrimitiveCreateFacets(prim, nullptr);
     mm_fail_after(-1);
     ASSERT_TRUE(status == 0 || status == CV_STATUS_ERROR_MEMORY) << n << ": " << std::hex << status;
     if (status == 0) {
-      ASSERT_NE(facets, nullptr);
-      done = polygons_of(facets).size() == polygons;
-      destroy(facets);
+      ASSERT_NE(facets(), nullptr);
+      done = polygons_of(facets()).size() == polygons;
     } else {
-      EXPECT_EQ(facets, nullptr) << n;
+      EXPECT_EQ(facets(), nullptr) << n;
+      ran_dry++;
     }
     EXPECT_FALSE(fa_2d_failed());
   }
   EXPECT_TRUE(done);
+  EXPECT_GT(ran_dry, 10);
 }
 
 } // namespace
