@@ -39,8 +39,8 @@ TEST_F(PatchTest, BiCubicMeshSubPatchCounts) {
                 {4, 1, false, 1}, {6, 1, false, 3}, {4, 1, true, 4}};
   for (const auto &c : kCases) {
     const auto pts = grid(c.nu, 4, [](int i, int j) { return 0.1 * i * j; });
-    CtPrim p = keep(CvPrimitiveCreateBiCubicMesh(CV_FALSE, c.nu, c.step, c.closed, 4, 3, CV_FALSE,
-                                                 pts.data()));
+    CtPrim p = keep(
+        CvPrimitiveCreateBiCubicMesh(CV_FALSE, c.nu, c.step, c.closed, 4, 3, CV_FALSE, pts.data()));
     if (!c.subs) {
       EXPECT_EQ(p, nullptr) << c.nu;
       continue;
@@ -81,7 +81,8 @@ TEST_F(PatchTest, BiLinearMeshKeepsOnlyBreaksWhereTheNormalTurns) {
   CtDouble q[3];
   derivs(p, 5.0 / 6, 0, q);
   EXPECT_NEAR(q[0], 1, 1e-12); // half way from (2, 0) back to (0, 0)
-  EXPECT_EQ(CvPrimitiveCreateBiLinearMesh(CV_FALSE, 1, CV_FALSE, 3, CV_FALSE, flat.data()), nullptr);
+  EXPECT_EQ(CvPrimitiveCreateBiLinearMesh(CV_FALSE, 1, CV_FALSE, 3, CV_FALSE, flat.data()),
+            nullptr);
 }
 
 TEST_F(PatchTest, PlanarityWithinItsTolerance) {
@@ -149,8 +150,8 @@ TEST_F(PatchTest, BSplinePatchClampsItsRangeAndFindsItsKnotBreaks) {
   std::vector<CtDouble> pts;
   for (int j = 0; j < 2; j++)
     for (const auto &r : row) pts.insert(pts.end(), {r[0], r[1], 1.0 * j});
-  CtPrim p = keep(CvPrimitiveCreateBSplinePatch(CV_FALSE, 5, 3, ku, -1, 5, 2, 2, kv, 0.25, 1,
-                                                pts.data()));
+  CtPrim p =
+      keep(CvPrimitiveCreateBSplinePatch(CV_FALSE, 5, 3, ku, -1, 5, 2, 2, kv, 0.25, 1, pts.data()));
   ASSERT_NE(p, nullptr);
   SfRect r;
   sf_read(p, CV_PROP_PRIM_SURF_UV_BOUNDS, &r);
@@ -169,8 +170,8 @@ TEST_F(PatchTest, LinearTrimmingMakesOneLoopPerCount) {
   const auto flat = grid(2, 2, [](int, int) { return 0.0; });
   CtPrim p = keep(CvPrimitiveCreateBiLinearPatch(CV_FALSE, flat.data()));
   const CtNat32 counts[] = {5, 4};
-  const CtDouble pts[] = {0.1, 0.1, 0.9, 0.1, 0.9, 0.9, 0.1, 0.9, 0.1, 0.1,
-                          0.3, 0.3, 0.3, 0.6, 0.6, 0.3, 0.3, 0.3};
+  const CtDouble pts[] = {0.1, 0.1, 0.9, 0.1, 0.9, 0.9, 0.1, 0.9, 0.1,
+                          0.1, 0.3, 0.3, 0.3, 0.6, 0.6, 0.3, 0.3, 0.3};
   ASSERT_EQ(CvPrimitiveLinearTrimming(p, 2, counts, pts), 0u);
   SfFace *face = nullptr;
   sf_read(p, CV_PROP_PRIM_FACE_LOOP, &face);
@@ -271,7 +272,8 @@ TEST_F(PatchTest, ConstructorsRefuseBadArgumentsAndRunOutOfMemoryCleanly) {
   EXPECT_EQ(CvPrimitiveCreateBezierPatch(CV_FALSE, 1, 3, pts.data()), nullptr);
   EXPECT_EQ(CvPrimitiveCreateBiLinearPatch(CV_FALSE, nullptr), nullptr);
   warm_up();
-  CvPrimitiveDestroy(CvPrimitiveCreateBiCubicMesh(CV_FALSE, 4, 1, CV_TRUE, 4, 1, CV_FALSE, pts.data()));
+  CvPrimitiveDestroy(
+      CvPrimitiveCreateBiCubicMesh(CV_FALSE, 4, 1, CV_TRUE, 4, 1, CV_FALSE, pts.data()));
   const size_t before = purged_blocks();
   for (long n = 0; n < 200; n++) {
     mm_fail_after(n);
