@@ -76,8 +76,13 @@ void write_breaks(CtPrim prim, CtProp count_prop, CtProp list_prop, CtNat32 coun
     mm_free(list);
     return;
   }
-  sf_write(prim, count_prop, count);
-  sf_write(prim, list_prop, list);
+  /* The primitive owns the list once it holds it. */
+  if (sf_write(prim, list_prop, list) & CV_STATUS_FAILED) {
+    mm_free(list);
+    return;
+  }
+  if (sf_write(prim, count_prop, count) & CV_STATUS_FAILED)
+    sf_write(prim, count_prop, static_cast<CtNat32>(0));
 }
 
 } // namespace

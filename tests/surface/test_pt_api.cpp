@@ -285,6 +285,7 @@ TEST_F(PatchTest, ConstructorsRefuseBadArgumentsAndRunOutOfMemoryCleanly) {
     }
     EXPECT_EQ(purged_blocks(), before) << n;
   }
+  EXPECT_EQ(purged_blocks(), before);
 }
 
 } // namespace
