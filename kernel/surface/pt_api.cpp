@@ -182,6 +182,7 @@ CtPrim CvPrimitiveCreateBiCubicMesh(CtBoolean rational, CtNat32 nu, CtNat32 u_st
     return nullptr;
   const CtNat32 du = u_closed ? nu / u_step : (nu - 4) / u_step + 1;
   const CtNat32 dv = v_closed ? nv / v_step : (nv - 4) / v_step + 1;
+  if (!du || !dv) return nullptr; /* a closed step longer than the mesh */
   CtDouble *copy = copy_points(rational, nu, nv, points);
   if (!copy) return nullptr;
   const size_t stride = rational ? 4 : 3;

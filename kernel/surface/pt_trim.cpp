@@ -36,6 +36,8 @@ CtStatus add_loop(CtPrim prim, CtFaceLoop loop) {
 
 CtFaceEdge CvFaceEdgeCreateLinear(CtNat32 n, const CtDouble parameters[], const CtDouble points[]) {
   if (n < 2 || n > 0x7fffffff || !parameters || !points || !pt_state) return nullptr;
+  for (CtNat32 i = 1; i < n; i++)
+    if (!(parameters[i] > parameters[i - 1])) return nullptr; /* parameters must increase */
   PtLinearCurve *curve = pt_linear_curve_create((CtInt32)n, parameters, points);
   if (!curve) return nullptr;
   const CtDouble *last = points + 2 * (size_t)(n - 1);

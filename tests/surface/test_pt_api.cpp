@@ -56,6 +56,9 @@ TEST_F(PatchTest, BiCubicMeshSubPatchCounts) {
             nullptr);
   EXPECT_EQ(CvPrimitiveCreateBiCubicMesh(CV_FALSE, 4, 0, CV_FALSE, 4, 1, CV_FALSE, pts.data()),
             nullptr);
+  // A closed direction whose step is longer than the mesh has no sub-patch.
+  EXPECT_EQ(CvPrimitiveCreateBiCubicMesh(CV_FALSE, 4, 5, CV_TRUE, 4, 1, CV_FALSE, pts.data()),
+            nullptr);
 }
 
 TEST_F(PatchTest, BiLinearMeshKeepsOnlyBreaksWhereTheNormalTurns) {
@@ -202,6 +205,8 @@ TEST_F(PatchTest, FaceEdgesClosedAndBroken) {
   CvFaceLoopAddFaceEdge(&loop, e);
   CvFaceLoopDestroy(loop);
   EXPECT_EQ(CvFaceEdgeCreateLinear(1, t, closed), nullptr);
+  const CtDouble back[] = {0, 2, 1};
+  EXPECT_EQ(CvFaceEdgeCreateLinear(3, back, closed), nullptr);
   // A double knot: kept where the tangent turns, dropped where it does not.
   const CtDouble knots[] = {0, 0, 0, 1, 1, 2, 2, 2};
   const CtDouble corner[] = {0, 0, 1, 0, 1, 0, 1, 1, 1, 2};
