@@ -59,8 +59,8 @@ FaCurveSample *new_sample(CtDouble t) {
   s->t = t;
   s->front = CV_TRUE;
   s->held = 1;
-  s->no_tangent = static_cast<CtNat8>(
-      fa_curve_sample(g_run->curve, g_run->context, g_run->transform, s));
+  s->no_tangent =
+      static_cast<CtNat8>(fa_curve_sample(g_run->curve, g_run->context, g_run->transform, s));
   return s;
 }
 
@@ -320,8 +320,8 @@ CtInt32 fa_curve_tangent_fallback(SfSurfaceCurve *curve, CtDouble t, CtDouble ta
   return 1;
 }
 
-CtInt32 fa_curve_sample(SfSurfaceCurve *curve, const FaCurveContext *context,
-                        CtTransform transform, FaCurveSample *s) {
+CtInt32 fa_curve_sample(SfSurfaceCurve *curve, const FaCurveContext *context, CtTransform transform,
+                        FaCurveSample *s) {
   const CtNat32 f = context->flags;
   SfEvaluatedSurface *surface = curve->cls->surface(curve);
   CtDouble p[3], d[3] = {0, 0, 0};

@@ -147,9 +147,9 @@ class TrimmedFacets : public cvtest::SurfaceFacetTest {
   // The plane over the unit square, trimmed by the loops given.
   CtPrim plate(const std::vector<std::pair<Polygon, bool>> &loops) {
     const double rect[4] = {0, 1, 0, 1};
-    CtPrim p = surface(IM_DISK, {0.0, 1.0}, rect,
-                       CV_SURF_FLAG_PLANAR | CV_SURF_FLAG_U_LINEAR | CV_SURF_FLAG_V_LINEAR,
-                       plane_class);
+    CtPrim p =
+        surface(IM_DISK, {0.0, 1.0}, rect,
+                CV_SURF_FLAG_PLANAR | CV_SURF_FLAG_U_LINEAR | CV_SURF_FLAG_V_LINEAR, plane_class);
     for (const auto &[points, closed] : loops)
       EXPECT_EQ(CvPrimitiveAddFaceLoop(p, classes.polyline(points, closed)), 0u);
     prims.push_back(p);
@@ -207,7 +207,8 @@ TEST_F(TrimmedFacets, TrimLoopsAreClosedOrOpenWithTheirEndsOnTheBoundary) {
   FaSurface *record = fa_surface_record();
   ASSERT_EQ(fa_vertex_unit_begin(record), 0u);
   FaRefinement r = world(1e-3);
-  ASSERT_TRUE(fa_make_surface_record(record, face_of(prim)->surface, nullptr, &r, 0, 0, 1, nullptr));
+  ASSERT_TRUE(
+      fa_make_surface_record(record, face_of(prim)->surface, nullptr, &r, 0, 0, 1, nullptr));
   CtStatus status = 1;
   CtSegmentLoop loops = fa_trims_to_segment_loops(face_of(prim), record, CV_FALSE, &status);
   ASSERT_EQ(status, 0u);
@@ -245,8 +246,8 @@ TEST_F(TrimmedFacets, FacetsCoverExactlyTheTrimmedRegion) {
     CtPrim prim = plate(c.loops);
     for (CtNat16 min_level : {0, 3})
       for (CtNat32 mode : {0u, CV_FACET_MODE_TRIANGLES}) {
-        SCOPED_TRACE(testing::Message() << c.name << ", minimum level " << min_level << ", mode "
-                                        << mode);
+        SCOPED_TRACE(testing::Message()
+                     << c.name << ", minimum level " << min_level << ", mode " << mode);
         // Through a collecting sink, in double precision.
         FaSurface *record = fa_surface_record();
         ASSERT_EQ(fa_vertex_unit_begin(record), 0u);
@@ -309,9 +310,9 @@ class SharedEdge : public TrimmedFacets {
     const double rect[4] = {0, 1, 0, 1};
     using Circle = cvtest::TrimCurveClasses::Circle;
     for (int k = 0; k < 2; k++) {
-      CtPrim p = surface(IM_DISK, {0.0, 1.0}, rect,
-                         CV_SURF_FLAG_PLANAR | CV_SURF_FLAG_U_LINEAR | CV_SURF_FLAG_V_LINEAR,
-                         plane_class);
+      CtPrim p =
+          surface(IM_DISK, {0.0, 1.0}, rect,
+                  CV_SURF_FLAG_PLANAR | CV_SURF_FLAG_U_LINEAR | CV_SURF_FLAG_V_LINEAR, plane_class);
       // Left face: counter-clockwise from the bottom; right face: back.
       edge[k] = CvFaceEdgeCreate(classes.circle, new Circle{{0.25, 0.5}, 0.5, k ? -1.0 : 1.0},
                                  -0.25, 0.25, CV_FALSE, CV_FALSE, 0, nullptr);
@@ -421,8 +422,8 @@ TEST_F(TrimmedFacets, SphereWithARoundHoleIsClosedButForTheHole) {
       SCOPED_TRACE(testing::Message() << "mode " << mode << ", flatness " << flatness);
       SfFace *face = face_of(s);
       const FaRefinement r = world(flatness);
-      FaRunInput in = {s, face, nullptr, nullptr, &r, nullptr, mode, CV_FACET_SHARE_ALL, 1,
-                       nullptr};
+      FaRunInput in = {s, face,   nullptr, nullptr, &r, nullptr, mode, CV_FACET_SHARE_ALL,
+                       1, nullptr};
       CtPrim facets = nullptr;
       ASSERT_EQ(fa_create_facets_for_surface(&in, &facets), 0u);
       made.push_back({face, facets});
