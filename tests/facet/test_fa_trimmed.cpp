@@ -195,7 +195,19 @@ class TrimmedFacets : public cvtest::SurfaceFacetTest {
   std::vector<std::pair<SfFace *, CtPrim>> made;
 };
 
+std::vector<std::pair<CtInt32, CtPointer>> *g_diagnostics;
+
+CtStatus record_diagnostic(CtStatus, CtInt32 number, CtInt32 module, CtInt32 count,
+                           CtData *arguments) {
+  if (module == CV_MODULE_FACET && count > 0)
+    g_diagnostics->push_back({number, arguments[0].value.ptr});
+  return 0;
+}
+
 TEST_F(TrimmedFacets, TrimLoopsAreClosedOrOpenWithTheirEndsOnTheBoundary) {
+  std::vector<std::pair<CtInt32, CtPointer>> diagnostics;
+  g_diagnostics = &diagnostics;
+  ASSERT_EQ(CvCallBackSet(CV_CALL_DIAGNOSTIC, (CtFunction)record_diagnostic), 0u);
   // Ends off the boundary by less than the surface tolerance snap onto it;
   // a chain ending inside the rectangle is reported and taken as closed.
   CtData tol;
@@ -235,6 +247,10 @@ TEST_F(TrimmedFacets, TrimLoopsAreClosedOrOpenWithTheirEndsOnTheBoundary) {
   // A chain ending inside is reported and taken as closed.
   EXPECT_EQ(list[2]->flags, FA_TRIM_LOOP_CLOSED);
   EXPECT_EQ(points(list[2]), (P{{0.5, 1}}));
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_EQ(diagnostics[0].first, 583);
+  EXPECT_EQ(diagnostics[0].second, face_of(prim)->first_loop) << "the face loop of the chain";
+  CvCallBackSet(CV_CALL_DIAGNOSTIC, nullptr);
   fa_loops_destroy(&loops, CV_TRUE, nullptr);
   fa_release_surface_record(record, CV_TRUE);
   fa_vertex_unit_end();
