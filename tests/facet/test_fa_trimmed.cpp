@@ -395,6 +395,15 @@ TEST_F(SharedEdge, FacesSharingAnEdgeMeetAtItsPolyline) {
   destroy(again);
   EXPECT_EQ(edge[1]->link->facet_slot, nullptr);
   EXPECT_EQ(e->facet_slot, nullptr);
+  // Records kept after their facets went are freed by a destroy with
+  // retain-share off (as when the primitive goes), facets or none.
+  fa_state->retain_share = CV_TRUE;
+  destroy(run(face[0], world(1e-2), 0, &status));
+  EXPECT_NE(e->facet_slot, nullptr);
+  fa_state->retain_share = CV_FALSE;
+  ASSERT_EQ(CvPrimitiveDestroyFacets(face[0]), 0u);
+  EXPECT_EQ(edge[0]->link->facet_slot, nullptr);
+  EXPECT_EQ(e->facet_slot, nullptr);
 }
 
 TEST_F(SharedEdge, VerticesAlongTheEdgeCarryItsTopologyData) {
