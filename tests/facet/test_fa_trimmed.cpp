@@ -470,6 +470,41 @@ TEST_F(TrimmedFacets, SphereWithARoundHoleIsClosedButForTheHole) {
     }
 }
 
+TEST_F(TrimmedFacets, ACutAcrossACylindersSeamClosesAround) {
+  // A chain from the seam's one side to the other at half height keeps
+  // the upper half: a band whose two rims are its only open edges.
+  const double rect[4] = {0, 1, 0, 1};
+  CtPrim c = surface(IM_CYLINDER, {1.0}, rect, CV_SURF_FLAG_U_CLOSED | CV_SURF_FLAG_V_LINEAR);
+  ASSERT_EQ(CvPrimitiveAddFaceLoop(c, classes.polyline({{0, 0.5}, {1, 0.5}}, false)), 0u);
+  prims.push_back(c);
+  evaluated(c);
+  for (CtNat32 mode : {0u, CV_FACET_MODE_TRIANGLES}) {
+    SCOPED_TRACE(testing::Message() << "mode " << mode);
+    const FaRefinement r = world(0.001);
+    FaRunInput in = {c,    face_of(c),         nullptr, nullptr, &r, nullptr,
+                     mode, CV_FACET_SHARE_ALL, 1,       nullptr};
+    CtPrim facets = nullptr;
+    ASSERT_EQ(fa_create_facets_for_surface(&in, &facets), 0u);
+    made.push_back({face_of(c), facets});
+    const cvtest::Joined m = cvtest::join(facets, true);
+    EXPECT_FALSE(m.t_junction);
+    std::map<CtVert, int> ends;
+    int lower = 0;
+    for (auto [a, b] : m.open_edges) {
+      ends[a]++;
+      ends[b]++;
+      const CtFloat *wa = field<CtFloat>(facets, a, CV_PROP_VERT_WORLD);
+      const CtFloat *wb = field<CtFloat>(facets, b, CV_PROP_VERT_WORLD);
+      lower += wa[2] < 0.75f && wb[2] < 0.75f;
+    }
+    for (auto [v, n] : ends) EXPECT_EQ(n, 2);
+    EXPECT_GT(lower, 8);
+    EXPECT_EQ(lower * 2, static_cast<int>(m.open_edges.size())) << "the cut and the rim alike";
+    EXPECT_EQ(m.vertices - m.edges + m.faces, 0); // a band
+    destroy(facets);
+  }
+}
+
 TEST_F(TrimmedFacets, RunningOutOfMemoryAtAnyStepFailsCleanly) {
   // The circle hole, faceted in world space through the main path.
   CtData d;
