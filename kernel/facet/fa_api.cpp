@@ -40,13 +40,13 @@ CtNat8 view_class(CtPrim prim, CtTransform transform, CtStatus *status) {
   return cls;
 }
 
-/* Destroying facets with retain-share off also frees the face's shared
- * edge records, kept by earlier runs even when no facets are left. */
 CtStatus destroy_facets(CtPrim prim) {
   CtPrim facets;
   CtStatus status = sf_read(prim, CV_PROP_PRIM_FACETS, &facets);
   SfFace *face;
   status |= sf_read(prim, CV_PROP_PRIM_FACE_LOOP, &face);
+  /* With retain-share off, the face's shared edge records go as well,
+   * kept by earlier runs even when no facets are left. */
   if (!facets) {
     if (face && !fa_state->retain_share) fa_trims_release_shared(face);
     return status;
