@@ -148,7 +148,8 @@ int main(int argc, char **argv) {
   shapes[8] = facetscene::rippled_mesh(mesh_corner);
   shapes[9] = facetscene::trimmed_sheet(sheet_corner);
   const CtDouble square[4][2] = {{0.45, 0.3}, {0.45, 0.7}, {0.55, 0.7}, {0.55, 0.3}};
-  const bool trimmed = shapes[1] && shapes[4] && facetscene::cut_circle(shapes[1], 0.25, 0.82, 0.12) &&
+  const bool trimmed = shapes[1] && shapes[4] &&
+                       facetscene::cut_circle(shapes[1], 0.25, 0.82, 0.12) &&
                        facetscene::cut_circle(shapes[4], 0.2, 0.75, 0.12) &&
                        facetscene::cut_circle(shapes[4], 0.8, 0.75, 0.12) &&
                        facetscene::cut_polygon(shapes[4], square, 4);
@@ -164,7 +165,8 @@ int main(int argc, char **argv) {
         !facetscene::refine(shapes[k], CV_FACET_CRIT_IMAGE_FLATNESS, flatness))
       return fail("cannot make the shapes");
   }
-  if (CvPrimitiveListSet(CvPrimitiveListCreate(kShapes, shapes))) return fail("cannot set the scene");
+  if (CvPrimitiveListSet(CvPrimitiveListCreate(kShapes, shapes)))
+    return fail("cannot set the scene");
 
   const CtPoint key{-3, 5, 6}, fill{6, 2, 4};
   CtShader lights[3] = {light("ambient", 0.15f, nullptr), light("point", 0.9f, &key),
