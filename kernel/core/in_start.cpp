@@ -68,7 +68,7 @@ const InApiRegistration kRegistrations[] = {
     {"xf", xf_register_api}, {"pi", pi_register_api}, {"si", si_register_api}, {"rt", rt_register_api}, {"wf", wf_register_api},
     {"sr", sr_register_api}, {"ar", ar_register_api}, {"go", go_register_api}, {"hl", hl_register_api}, {"cvi", cvi_register_api},
     {"bm", bm_register_api}, {"tg", tg_register_api}, {"tf", tf_register_api}, {"ps", ps_register_api}, {"co", nullptr},
-    {"ha", nullptr}, {"sf", sf_register_api}, {"fa", fa_register_api}, {"im", im_register_api}, {"pt", nullptr},
+    {"ha", nullptr}, {"sf", sf_register_api}, {"fa", fa_register_api}, {"im", im_register_api}, {"pt", pt_register_api},
     {"rp", nullptr}, {"nc", nullptr}, {"gs", gs_register_api}, {"tr", nullptr}, {"re", re_register_api},
     {"mp", nullptr}, {"ge", nullptr}, {"wn", wn_register_api},
 };

@@ -40,6 +40,21 @@ void ci_report_derived_count(CtNat32 argument) {
   ss_diag_post();
 }
 
+bool ci_check_count(CtNat32 actual, uint64_t expected, CtNat32 argument) {
+  if (actual == expected) return true;
+  ci_report_position();
+  ss_diag_begin(CV_STATUS_ERROR_ARGUMENT, CI_MSG_ARRAY_COUNT, CV_MODULE_INTERP);
+  ss_diag_arg_nat(argument);
+  ss_diag_post();
+  return false;
+}
+
+bool ci_check_derived(CtNat32 actual, uint64_t expected, CtNat32 argument) {
+  if (actual == expected) return true;
+  ci_report_derived_count(argument);
+  return false;
+}
+
 void ci_print(CtString text) { CvDriverTextOutput(nullptr, text); }
 
 void ci_print_format(const char *format, ...) {

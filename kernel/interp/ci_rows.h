@@ -226,6 +226,12 @@ void ci_fail_handle(CtData *result);
 void ci_fail_status(CtData *result);
 /* Reports a derived-count mismatch (490) for argument `argument`. */
 void ci_report_derived_count(CtNat32 argument);
+/* Counts derived from script values are taken in 64 bits, so that a
+ * product or sum cannot wrap round to the length of a short array. True
+ * when the array holds exactly `expected` elements; otherwise reports
+ * 509 (ci_check_count) or 490 (ci_check_derived) for the argument. */
+bool ci_check_count(CtNat32 actual, uint64_t expected, CtNat32 argument);
+bool ci_check_derived(CtNat32 actual, uint64_t expected, CtNat32 argument);
 /* Writes text through the current driver's text output. */
 void ci_print(CtString text);
 /* Formats one line into a local buffer of 128 bytes, or into a heap line

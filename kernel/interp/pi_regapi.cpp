@@ -24,17 +24,16 @@ static bool pi_gather(CtData *a, int first, CtNat32 nprops, CtData *list) {
 static CtNat32 pi_clamp(CtNat32 nprops) { return nprops > PI_MAX_DATA ? PI_MAX_DATA : nprops; }
 
 /* The sum of the first n entries of a counts array. */
-static CtNat32 pi_sum(const CtData &counts, CtNat32 n) {
+static uint64_t pi_sum(const CtData &counts, CtNat32 n) {
   const CtNat32 *v = (const CtNat32 *)counts.value.array.elements;
-  CtNat32 sum = 0;
+  uint64_t sum = 0;
   for (CtNat32 k = 0; k < n; k++) sum += v[k];
   return sum;
 }
 
 /* A counts array must hold at least n entries before it is summed. */
 static bool pi_holds(const CtData &counts, CtNat32 n, CtNat32 argument) {
-  if (counts.value.array.count >= n) return true;
-  return ci_check_array_count(counts.value.array.count, n, argument);
+  return counts.value.array.count >= n || ci_check_count(counts.value.array.count, n, argument);
 }
 
 static CtNat32 *pi_nat32s(const CtData &d) { return (CtNat32 *)d.value.array.elements; }
@@ -56,14 +55,16 @@ static void CvPrimitiveCreateMesh_wrapper(CtData *a, CtData *r) {
   CtData list[PI_MAX_DATA] = {};
   if (!pi_gather(a, 6, nprops, list)) return;
   CtNat32 *loops = nullptr;
-  CtNat32 nloops = npolys;
+  uint64_t nloops = npolys;
   if (a[1].value.array.count) {
     if (!pi_holds(a[1], npolys, 2)) return;
     loops = pi_nat32s(a[1]);
     nloops = pi_sum(a[1], npolys);
   }
-  if (!pi_holds(a[2], nloops, 3)) return;
-  if (!ci_check_array_count(a[3].value.array.count, pi_sum(a[2], nloops), 4)) return;
+  /* More loops than the array can hold fail here, so the sum below stays
+   * inside the array. */
+  if (nloops > a[2].value.array.count && !ci_check_count(a[2].value.array.count, nloops, 3)) return;
+  if (!ci_check_count(a[3].value.array.count, pi_sum(a[2], (CtNat32)nloops), 4)) return;
   if (!ci_check_array_count(a[5].value.array.count, nprops, 6)) return;
   CvDataSetGenericPtr(r, CvPrimitiveCreateMesh(npolys, loops, pi_nat32s(a[2]), pi_nat32s(a[3]),
                                                nprops, pi_props(a[5]), list));
@@ -77,7 +78,7 @@ static void CvPrimitiveCreateMeshOld_wrapper(CtData *a, CtData *r) {
   CtData list[PI_MAX_DATA] = {};
   if (!pi_gather(a, 5, nprops, list)) return;
   if (!ci_check_array_count(a[1].value.array.count, npolys, 2)) return;
-  if (!ci_check_array_count(a[2].value.array.count, pi_sum(a[1], npolys), 3)) return;
+  if (!ci_check_count(a[2].value.array.count, pi_sum(a[1], npolys), 3)) return;
   if (!ci_check_array_count(a[4].value.array.count, nprops, 5)) return;
   CvDataSetGenericPtr(r, CvPrimitiveCreateMesh(npolys, nullptr, pi_nat32s(a[1]), pi_nat32s(a[2]),
                                                nprops, pi_props(a[4]), list));
@@ -97,7 +98,7 @@ static void CvPrimitiveCreatePolyLineSet_wrapper(CtData *a, CtData *r) {
   ci_fail_handle(r);
   const CtNat32 nlines = a[0].value.n32;
   if (!ci_check_array_count(a[1].value.array.count, nlines, 2)) return;
-  if (!ci_check_array_count(a[2].value.array.count, pi_sum(a[1], nlines), 3)) return;
+  if (!ci_check_count(a[2].value.array.count, pi_sum(a[1], nlines), 3)) return;
   if (!ci_check_array_count(a[4].value.array.count, 1, 5)) return;
   CtData list[1] = {};
   list[0].type = CV_TYPE_FLOAT_PTR;

@@ -10,6 +10,7 @@
 
 #include "interp/ci_interp.h"
 #include "interp/ci_rows.h"
+#include "surface/pt_patch.h"
 #include "support/test_paths.h"
 #include "tools/full_start_fixture.h"
 
@@ -17,20 +18,10 @@ namespace cvtest {
 namespace {
 
 // Registrations that later work adds: the tree primitive comes with the
-// kernel's periphery, the patch API and the generator curves with the rest
-// of the surfaces.
+// kernel's periphery, the generator curves with the rest of faceting.
 const char *const kLater[] = {"CvPrimitiveCreateSimpleTree", "CvSimpleTreeAdd",
                               "CvSimpleTreeGetTypes", "CV_CONTROL_TREE_DIRECTORY",
-                              "CvPrimitiveCreateGenerators", "CvPrimitiveDestroyGenerators",
-                              "CvFaceEdgeCreateLinear", "CvFaceEdgeCreateBSpline",
-                              "CvPrimitiveCreateBiLinearPatch", "CvPrimitiveCreateBiLinearMesh",
-                              "CvPrimitiveCreateBiCubicPatch", "CvPrimitiveCreateBiCubicMesh",
-                              "CvPrimitiveCreateBezierPatch", "CvPrimitiveCreateBSplinePatch",
-                              "CvPrimitiveLinearTrimming", "CvPrimitiveBSplineTrimming",
-                              "CvPrimitiveSetBases", "CvPrimitiveGetBases", "CvGetStandardCubicBasis",
-                              "SetOldWeights", "CV_PATCH_BASIS_BEZIER", "CV_PATCH_BASIS_BSPLINE",
-                              "CV_PATCH_BASIS_CATMULL_ROM", "CV_PATCH_BASIS_HERMITE",
-                              "CtCubicBasisType"};
+                              "CvPrimitiveCreateGenerators", "CvPrimitiveDestroyGenerators"};
 
 bool later(const std::string &name) {
   for (const char *n : kLater)
@@ -338,6 +329,68 @@ TEST_F(RegApiTest, SegmentsWithoutDataCarryThemselves) {
   EXPECT_EQ(s->u, 0.5);
   EXPECT_EQ(value("n").value.n32, CV_STATUS_FAILED);
   CvSegmentDestroy(s, nullptr);
+}
+
+} // namespace
+} // namespace cvtest
+
+namespace cvtest {
+namespace {
+
+TEST_F(RegApiTest, PatchArraysAreCheckedAgainstTheirDerivedCounts) {
+  run("a = CvPrimitiveCreateBiLinearPatch TRUE [ 0 0 0 1 1 0 0 1 0 1 0 1 ]\n"
+      "b = CvPrimitiveCreateBiLinearPatch TRUE [ 0 0 0 1 1 0 0 1 0 1 0 1 1 1 0 1 ]\n"
+      "e = CvFaceEdgeCreateBSpline FALSE 4 3 [ 0 0 0 0.5 1 1 1 ] 0 1 "
+      "[ 0 0 1 0 1 1 0 1 0 0 0 0 ]\n"
+      "t = CvPrimitiveBSplineTrimming b FALSE 2 [ 1 ] [ 2 ] [ 2 ] [ 0 0 1 1 ] [ 0 ] [ 1 ] "
+      "[ 0 0 1 1 ]\n");
+  EXPECT_EQ(arguments(490), v({2, 7, 4}));
+  EXPECT_EQ(value("a").value.ptr, nullptr);
+  EXPECT_NE(value("b").value.ptr, nullptr);
+  EXPECT_EQ(value("e").value.ptr, nullptr);
+  EXPECT_EQ(value("t").type, CV_TYPE_STATUS);
+  EXPECT_EQ(value("t").value.n32, CV_STATUS_ERROR_ARGUMENT);
+
+  clear_log();
+  run("f = CvFaceEdgeCreateBSpline FALSE 4 3 [ 0 0 0 0.5 1 1 1 ] 0 1 [ 0 0 1 0 1 1 0 1 ]\n");
+  EXPECT_TRUE(log().diagnostics.empty());
+  EXPECT_NE(value("f").value.ptr, nullptr);
+}
+
+// The first control point of a patch as the patch keeps it.
+std::vector<CtDouble> first_point(CtPrim prim) {
+  PtClass c;
+  const PtPatch *patch = pt_patch_of(prim, &c);
+  EXPECT_NE(patch, nullptr);
+  if (!patch) return {};
+  const CtDouble *p = pt_patch_homogeneous(patch);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+TEST_F(RegApiTest, OldWeightsConvertACopyOfTheControlPoints) {
+  run("w1 = SetOldWeights TRUE\nw2 = SetOldWeights TRUE\n");
+  EXPECT_EQ(value("w1").type, CV_TYPE_BOOLEAN);
+  EXPECT_EQ(value("w1").value.i32, CV_FALSE);
+  EXPECT_EQ(value("w2").value.i32, CV_TRUE);
+
+  run("CtDouble[16] pts\n"
+      "pts = [ 1 2 3 0.5 1 0 0 1 0 1 0 1 1 1 0 1 ]\n"
+      "p = CvPrimitiveCreateBSplinePatch TRUE 2 2 [ 0 0 1 1 ] 0 1 2 2 [ 0 0 1 1 ] 0 1 pts\n"
+      "q = CvPrimitiveCreateBSplinePatch FALSE 2 2 [ 0 0 1 1 ] 0 1 2 2 [ 0 0 1 1 ] 0 1 "
+      "[ 1 2 3 0 1 0 0 1 0 1 1 0 ]\n"
+      "SetOldWeights FALSE\n");
+  ASSERT_NE(value("p").value.ptr, nullptr);
+  const CtDouble converted[16] = {0.5, 1, 1.5, 0.5, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1};
+  const CtDouble knots[4] = {0, 0, 1, 1};
+  CtPrim direct = CvPrimitiveCreateBSplinePatch(CV_TRUE, 2, 2, knots, 0, 1, 2, 2, knots, 0, 1,
+                                                converted);
+  EXPECT_EQ(first_point((CtPrim)value("p").value.ptr), first_point(direct));
+  const CtDouble *script = (const CtDouble *)value("pts").value.array.elements;
+  EXPECT_EQ(std::vector<CtDouble>(script, script + 4), (std::vector<CtDouble>{1, 2, 3, 0.5}));
+  // A plain patch is passed unchanged.
+  ASSERT_NE(value("q").value.ptr, nullptr);
+  EXPECT_EQ(first_point((CtPrim)value("q").value.ptr)[0], 1.0);
+  CvPrimitiveDestroy(direct);
 }
 
 } // namespace
