@@ -90,6 +90,9 @@ CtStatus ci_report_location(void);
 /* The language (ci_lang.cpp, ci_read.cpp, ci_print.cpp, ci_call.cpp). */
 CtStatus ci_process_file(CtString name, FILE *file);
 CtStatus ci_process_input(void);
+/* Runs a binary command file from just after its four signature bytes:
+ * 0 after a valid header, 2 when the header is not valid. */
+CtStatus ci_run_binary(FILE *file);
 CtStatus ci_run(FILE *file);
 CtStatus ci_execute_statement(char *text);
 void ci_report_position(void);
