@@ -122,6 +122,11 @@ CtBoolean ci_read_typed_literal(const CiType *type, const CiTypeDesc *desc, char
  * call was not made. */
 CiFunction *ci_call_function(CiCursor *cursor, CtString name, CtData *result);
 
+/* The writer of journalled calls' statements (ci_journal.cpp), installed
+ * while the interpreter runs. */
+void ci_journal_start(void);
+void ci_journal_stop(void);
+
 /* The module's registration functions. */
 CtStatus ss_register_api(void);
 CtStatus mm_register_api(void);
