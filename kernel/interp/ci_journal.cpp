@@ -50,8 +50,14 @@ static void ci_journal_list(CtNat32 code, CtNat32 count, const void *elements) {
   }
 }
 
+/* A record copied into the value, or given as a pointer to its elements
+ * (three doubles for a point of the implicit primitives). */
 static void ci_journal_record(CtNat32 code, const CtData &d) {
-  const void *v = &d.value;
+  const void *v = d.type == CV_TYPE_POINTER ? d.value.ptr : &d.value;
+  if (!v) {
+    ss_journal_write_pointer(nullptr);
+    return;
+  }
   switch (code) {
   case CV_TYPE_COLOUR: ss_journal_write_colour((const CtColour *)v); break;
   case CV_TYPE_VECTOR: ss_journal_write_vector((const CtVector *)v); break;

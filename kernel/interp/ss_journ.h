@@ -103,8 +103,8 @@ void ss_journal_write_vertex_lists(CtNat32 count, CtNat32 n, const CtNat32 *prop
  * The public function suspends the journal, runs the body (whose own API
  * calls are then not journalled), writes its statement and resumes. The
  * arguments reach the writer as CtData values: handles, strings and
- * arrays as pointers, numbers as themselves, records (pointed to or by
- * value) copied into the value. */
+ * arrays as pointers (tagged CV_TYPE_POINTER), numbers as themselves, the
+ * kernel's records (pointed to or by value) copied into the value. */
 typedef void (*SsJournalStatementWriter)(CtString name, const CtData *args, CtNat32 n,
                                          const CtData *result);
 void ss_journal_set_statement_writer(SsJournalStatementWriter writer);
@@ -129,6 +129,7 @@ template <class T> inline CtData ss_journal_datum(T value) {
     if constexpr (ss_journal_record<Pointee>) {
       if (value) memcpy(&d.value, (const void *)value, sizeof(Pointee));
     } else {
+      d.type = CV_TYPE_POINTER; /* a record may also come as its elements */
       d.value.ptr = (CtPointer)value;
     }
   } else if constexpr (std::is_class_v<T>) {
