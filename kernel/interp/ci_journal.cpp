@@ -93,6 +93,83 @@ static void ci_journal_scalar(const CiType *type, const CtData &d) {
   }
 }
 
+/* ---- The polygon constructors ----
+ * Their functions take the property data as a list of CtData values; the
+ * command form takes one float array per property, as many values as the
+ * primitive has vertices. */
+
+static const CtNat32 *ci_nat32s(const CtData &d) { return (const CtNat32 *)d.value.ptr; }
+
+static CtNat32 ci_sum(const CtNat32 *v, CtNat32 n) {
+  CtNat32 sum = 0;
+  for (CtNat32 k = 0; v && k < n; k++) sum += v[k];
+  return sum;
+}
+
+/* Vertices that indices refer to: the highest index and one. */
+static CtNat32 ci_vertex_count(const CtNat32 *indices, CtNat32 n) {
+  CtNat32 count = 0;
+  for (CtNat32 k = 0; indices && k < n; k++)
+    if (indices[k] + 1 > count) count = indices[k] + 1;
+  return count;
+}
+
+/* The properties (the first `nprops`) and one list of `nverts` values each. */
+static void ci_journal_vertex_data(CtNat32 nverts, CtNat32 nprops, const CtProp *props,
+                                   const CtData *values) {
+  ss_journal_write_nat32(nprops);
+  ci_journal_list(CV_TYPE_NAT32, props ? nprops : 0, props);
+  for (CtNat32 k = 0; props && values && k < nprops; k++) {
+    ss_journal_write_word("[");
+    ss_journal_write_vertex_values(nverts, props[k], values[k].value.ptr);
+    ss_journal_write_word("]");
+  }
+}
+
+/* (nverts, nprops, props, values) */
+static void ci_journal_polygon(const CtData *a, CtNat32 line) {
+  const CtNat32 nprops = line && a[1].value.n32 > 1 ? 1 : a[1].value.n32;
+  ss_journal_write_nat32(a[0].value.n32);
+  ci_journal_vertex_data(a[0].value.n32, nprops, (const CtProp *)a[2].value.ptr,
+                         (const CtData *)a[3].value.ptr);
+}
+
+/* (npolys, nloops or null, nverts, indices, nprops, props, values), or
+ * without nloops (`loops` false). */
+static void ci_journal_mesh(const CtData *a, bool loops, CtNat32 line) {
+  const CtNat32 npolys = a[0].value.n32;
+  int k = 1;
+  CtNat32 nloops = npolys;
+  if (loops) {
+    const CtNat32 *per_poly = ci_nat32s(a[k++]);
+    if (per_poly) nloops = ci_sum(per_poly, npolys);
+    ss_journal_write_nat32(npolys);
+    ci_journal_list(CV_TYPE_NAT32, per_poly ? npolys : 0, per_poly);
+  } else {
+    ss_journal_write_nat32(npolys);
+  }
+  const CtNat32 *nverts = ci_nat32s(a[k++]);
+  const CtNat32 *indices = ci_nat32s(a[k++]);
+  const CtNat32 nindices = ci_sum(nverts, nloops);
+  ci_journal_list(CV_TYPE_NAT32, nverts ? nloops : 0, nverts);
+  ci_journal_list(CV_TYPE_NAT32, indices ? nindices : 0, indices);
+  const CtNat32 nprops = line && a[k].value.n32 > 1 ? 1 : a[k].value.n32;
+  ci_journal_vertex_data(ci_vertex_count(indices, nindices), nprops,
+                         (const CtProp *)a[k + 1].value.ptr, (const CtData *)a[k + 2].value.ptr);
+}
+
+/* Writes the arguments of a function whose command form differs from its
+ * C form; false for every other function. */
+static bool ci_journal_special(CtString name, const CtData *a) {
+  if (!strcmp(name, "CvPrimitiveCreatePolygon")) ci_journal_polygon(a, 0);
+  else if (!strcmp(name, "CvPrimitiveCreatePolyLine")) ci_journal_polygon(a, 1);
+  else if (!strcmp(name, "CvPrimitiveCreateMesh")) ci_journal_mesh(a, true, 0);
+  else if (!strcmp(name, "CvPrimitiveCreateMeshOld")) ci_journal_mesh(a, false, 0);
+  else if (!strcmp(name, "CvPrimitiveCreatePolyLineSet")) ci_journal_mesh(a, false, 1);
+  else return false;
+  return true;
+}
+
 static void ci_journal_statement(CtString name, const CtData *args, CtNat32 n,
                                  const CtData *result) {
   const CiFunction *f = ci_state ? ci_find_function(name) : nullptr;
@@ -101,6 +178,10 @@ static void ci_journal_statement(CtString name, const CtData *args, CtNat32 n,
       result->value.ptr)
     ss_journal_write_pointer(result->value.ptr);
   ss_journal_write_name(name);
+  if (ci_journal_special(name, args)) {
+    ss_journal_flush_line();
+    return;
+  }
   CtNat32 count = 0;    /* the last count argument seen */
   CtNat32 property = 0; /* the last property argument seen */
   CtNat32 k = 0;

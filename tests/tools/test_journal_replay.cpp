@@ -66,18 +66,25 @@ TEST_F(FullStartTest, AJournalReplaysTheSameImage) {
   ASSERT_EQ(CvViewSetClipping(view, 1, 30), 0u);
 
   const CtDouble centre[3] = {0, 0, 0}, base[3] = {1.5, -1, 0}, top[3] = {1.5, 1, 0};
-  CtPrim prims[2] = {CvPrimitiveCreateSphere(centre, 1.2),
-                     CvPrimitiveCreateCylinder(base, top, 0.3)};
-  const char *colours[2] = {"red", "green"};
-  for (int k = 0; k < 2; k++) {
-    ASSERT_NE(prims[k], nullptr);
+  // A square behind, as a mesh of two triangles.
+  CtNat32 loops[2] = {3, 3}, indices[6] = {0, 1, 2, 0, 2, 3};
+  CtProp world = CV_PROP_VERT_WORLD;
+  CtFloat corners[12] = {-3, -3, -2, 3, -3, -2, 3, 3, -2, -3, 3, -2};
+  CtData data[1];
+  data[0].type = CV_TYPE_FLOAT_PTR;
+  data[0].value.ptr = corners;
+  CtPrim prims[3] = {CvPrimitiveCreateSphere(centre, 1.2),
+                     CvPrimitiveCreateCylinder(base, top, 0.3),
+                     CvPrimitiveCreateMesh(2, nullptr, loops, indices, 1, &world, data)};
+  const CtColour colours[3] = {{1, 0.2f, 0.1f}, {0.1f, 0.8f, 0.3f}, {0.5f, 0.5f, 0.5f}};
+  for (int k = 0; k < 3; k++) {
+    ASSERT_NE(prims[k], nullptr) << k;
     CtMaterial m = CvMaterialCreate();
     ASSERT_EQ(CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_REFLECTANCE, "matte"), 0u);
-    CtColour c = k == 0 ? CtColour{1, 0.2f, 0.1f} : CtColour{0.1f, 0.8f, 0.3f};
-    ASSERT_EQ(CvMaterialSetColour(m, c), 0u) << colours[k];
+    ASSERT_EQ(CvMaterialSetColour(m, colours[k]), 0u);
     ASSERT_EQ(CvPrimitiveSetMaterial(prims[k], m), 0u);
   }
-  ASSERT_EQ(CvPrimitiveListSet(CvPrimitiveListCreate(2, prims)), 0u);
+  ASSERT_EQ(CvPrimitiveListSet(CvPrimitiveListCreate(3, prims)), 0u);
   CtShader lamp = CvShaderCreate(CV_SHADER_CLASS_LIGHT, "point");
   ASSERT_NE(lamp, nullptr);
   CtPoint location{-3, 4, 8};
@@ -93,6 +100,9 @@ TEST_F(FullStartTest, AJournalReplaysTheSameImage) {
   std::stringstream journalled;
   journalled << in.rdbuf();
   EXPECT_NE(journalled.str().find("CvPrimitiveCreateSphere"), std::string::npos);
+  EXPECT_NE(journalled.str().find("CvPrimitiveCreateMesh 2 [ ] [ 3 3 ] [ 0 1 2 0 2 3 ] 1 ["),
+            std::string::npos)
+      << journalled.str();
   EXPECT_NE(journalled.str().find("CvExecute 2097154"), std::string::npos);
 
   // The replay: the driver and its file, then the journal as it is.
