@@ -25,9 +25,9 @@ CtBoolean holds(CtPrim prim, CtProp prop) {
   return CvContentsFindOffset(CvPrimitiveGetContents(prim), prop) >= 0;
 }
 
-/* The view class of the primitive's box, with the depth scale of the
- * bound set up when it is on screen. */
-CtNat8 view_class(CtPrim prim, CtTransform transform, CtStatus *status) {
+} // namespace
+
+CtNat8 fa_view_class_of(CtPrim prim, CtTransform transform, CtStatus *status) {
   CtBounds box;
   *status |= sf_read(prim, CV_PROP_PRIM_BOUNDS, &box);
   if (transform) {
@@ -39,6 +39,8 @@ CtNat8 view_class(CtPrim prim, CtTransform transform, CtStatus *status) {
   if (cls != FA_VIEW_OFF_SCREEN) fa_depth_scale_setup(&box);
   return cls;
 }
+
+namespace {
 
 CtStatus destroy_facets(CtPrim prim) {
   CtPrim facets;
@@ -73,7 +75,7 @@ SS_JOURNALLED(CtStatus, CvPrimitiveCreateFacets, (CtPrim prim, CtContents conten
   FaRefinement criteria;
   fa_effective_criteria(refinement, &criteria);
 
-  const CtNat8 cls = criteria.flags & kViewDependent ? view_class(prim, transform, &status)
+  const CtNat8 cls = criteria.flags & kViewDependent ? fa_view_class_of(prim, transform, &status)
                                                      : static_cast<CtNat8>(FA_VIEW_INSIDE);
   if (cls == FA_VIEW_OFF_SCREEN && !(criteria.flags & FA_WORLD_SPACE))
     return fa_status(status | destroy_facets(prim));

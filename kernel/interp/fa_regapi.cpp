@@ -64,6 +64,8 @@ static const CiConstRow fa_constants[] = {
 static const CiRow fa_functions[] = {
     CI_FN(CvPrimitiveCreateFacets, 0xd0001, "CtStatus", "CtPrim", "CtContents"),
     CI_FN(CvPrimitiveDestroyFacets, 0xd0002, "CtStatus", "CtPrim"),
+    CI_FN(CvPrimitiveCreateGenerators, 0xd0003, "CtStatus", "CtPrim", "CtContents"),
+    CI_FN(CvPrimitiveDestroyGenerators, 0xd0004, "CtStatus", "CtPrim"),
     CI_FN(CvFacetRefinementCreate, 0xd0005, "CtFacetRefinement"),
     CI_FN(CvFacetRefinementCopy, 0xd0006, "CtFacetRefinement", "CtFacetRefinement"),
     CI_FN(CvFacetRefinementDestroy, 0xd0007, "CtStatus", "CtFacetRefinement"),

@@ -18,10 +18,9 @@ namespace cvtest {
 namespace {
 
 // Registrations that later work adds: the tree primitive comes with the
-// kernel's periphery, the generator curves with the rest of faceting.
+// kernel's periphery.
 const char *const kLater[] = {"CvPrimitiveCreateSimpleTree", "CvSimpleTreeAdd",
-                              "CvSimpleTreeGetTypes", "CV_CONTROL_TREE_DIRECTORY",
-                              "CvPrimitiveCreateGenerators", "CvPrimitiveDestroyGenerators"};
+                              "CvSimpleTreeGetTypes", "CV_CONTROL_TREE_DIRECTORY"};
 
 bool later(const std::string &name) {
   for (const char *n : kLater)
