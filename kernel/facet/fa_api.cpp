@@ -61,7 +61,8 @@ CtStatus fa_check_interrupt(void) {
   return fa_state->interrupt;
 }
 
-SS_JOURNALLED(CtStatus, CvPrimitiveCreateFacets, (CtPrim prim, CtContents contents), prim, contents) {
+SS_JOURNALLED(CtStatus, CvPrimitiveCreateFacets, (CtPrim prim, CtContents contents), prim,
+              contents) {
   if (!fa_state) return CV_STATUS_ERROR_NOT_INITIALISED;
   fa_state->interrupt = 0;
   CtStatus status = sf_update_surface_data(prim);
@@ -138,7 +139,8 @@ CtStatus fa_destroy_facets_callback(CtPrim prim) {
   return status;
 }
 
-SS_JOURNALLED(CtStatus, CvPrimitiveSetFacetRefinement, (CtPrim prim, CtFacetRefinement refinement), prim, refinement) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSetFacetRefinement, (CtPrim prim, CtFacetRefinement refinement),
+              prim, refinement) {
   if (!fa_state) return CV_STATUS_ERROR_NOT_INITIALISED;
   if (!prim || (refinement && (refinement->flags & FA_DESTROYED)))
     return fa_status(CV_STATUS_ERROR_ARGUMENT);
