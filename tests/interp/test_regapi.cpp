@@ -283,6 +283,7 @@ TEST_F(RegApiTest, ShaderListAndEnquiries) {
   run("m = CvMaterialCreate\ns = CvMaterialSetShaderByPrototype m CV_SHADER_CLASS_COLOUR "
       "\"plain\"\n");
   EXPECT_EQ(value("s").type, CV_TYPE_STATUS);
+  run("CvMaterialDestroy m\nCvShaderDestroy a\n");
 }
 
 TEST_F(RegApiTest, LongLinesAreGrownNotCut) {
@@ -360,6 +361,7 @@ TEST_F(RegApiTest, PatchArraysAreCheckedAgainstTheirDerivedCounts) {
   run("f = CvFaceEdgeCreateBSpline FALSE 4 3 [ 0 0 0 0.5 1 1 1 ] 0 1 [ 0 0 1 0 1 1 0 1 ]\n");
   EXPECT_TRUE(log().diagnostics.empty());
   EXPECT_NE(value("f").value.ptr, nullptr);
+  run("l = JournalFaceLoopAddFaceEdge NULL f\nCvFaceLoopDestroy l\nCvPrimitiveDestroy b\n");
 }
 
 // The first control point of a patch as the patch keeps it.
@@ -396,6 +398,7 @@ TEST_F(RegApiTest, OldWeightsConvertACopyOfTheControlPoints) {
   ASSERT_NE(value("q").value.ptr, nullptr);
   EXPECT_EQ(first_point((CtPrim)value("q").value.ptr)[0], 1.0);
   CvPrimitiveDestroy(direct);
+  run("CvPrimitiveDestroy p\nCvPrimitiveDestroy q\n");
 }
 
 } // namespace
