@@ -50,17 +50,6 @@ const char* AlertText(int stringId) {
     }
 }
 
-bool TestHostProc(const void* procedure, const char* requiredVersion) {
-    if (procedure) return true;
-    std::string text =
-        "This host does not offer a service that Quintara 3D EmberlineFilter needs: ";
-    text += "it needs a host of version ";
-    text += requiredVersion;
-    text += " or later.";
-    MessageBoxA(nullptr, text.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
-    return false;
-}
-
 int ShowAlert(int stringId, HWND owner) {
     return MessageBoxA(owner, AlertText(stringId), AlertText(18008),
                        MB_OK | MB_TASKMODAL | MB_ICONHAND);

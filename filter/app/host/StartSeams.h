@@ -9,7 +9,6 @@
 //   colour services through their trampoline). Until the colour dialog
 //   exists, PickColor answers as a user who cancels.
 // - gBackViewUsesHostBuffers: the back view's own-buffer switch, a byte.
-// - TestHostProc: the host-suite test; a missing procedure gets a warning.
 // - ShowAlert and ShowAboutBox: message boxes with the alerts' texts.
 #pragma once
 
@@ -24,10 +23,6 @@ bool RunMainWindow(void* platformData, std::int16_t runState);
 
 // gBackViewUsesHostBuffers is declared with the framework's application
 // services.
-
-// True when the procedure is there; else a warning naming the host version
-// the filter needs ("3.0" for advanceState), and false.
-bool TestHostProc(const void* procedure, const char* requiredVersion);
 
 // The alert's text in a task-modal stop box captioned "Emberline Alert";
 // answers the box's result.
