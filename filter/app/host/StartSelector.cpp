@@ -13,6 +13,8 @@
 #include "app/host/Rectangles.h"
 #include "app/host/ReductionFactor.h"
 #include "app/host/StartSeams.h"
+#include "app/window/Alerts.h"
+#include "app/window/MainWindow.h"
 #include "framework/FailureCodes.h"
 #include "framework/VC3DSystem.h"
 #include "win32/win_resources.h"
@@ -105,11 +107,11 @@ std::int16_t CKestrelPlugin::DoStart(void* record) {
         return kResultBadMode;
     InstallHostProcedures(block, filter);
 
+    // A host without colour services gets the colour dialog: the trampoline
+    // of an earlier host would find no procedure in this block.
     VColorPicker picker;
-    if (filter.colorServices) {
-        picker.SetPicker(block.callColorServices);
-        picker.SetDivisor(256);
-    }
+    picker.SetPicker(filter.colorServices ? block.callColorServices : &VColorPicker::BuiltInPicker);
+    picker.SetDivisor(256);
 
     PlaneChoice planes;
     if (!ChoosePlanes(filter, planes)) return kResultBadMode;

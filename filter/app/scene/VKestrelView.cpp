@@ -23,12 +23,12 @@ constexpr float kPathStart = -24.0f;
 constexpr float kPathEnd = 24.0f;
 constexpr float kPathStep = 24.0f;
 
-bool IsCurveModel(const VKestrelModel* model) {
+} // namespace
+
+bool VKestrelView::IsCurveModel(const VKestrelModel* model) {
     return dynamic_cast<const VCNURBSCurveModel*>(model) != nullptr ||
            dynamic_cast<const VCBezierCurveModel*>(model) != nullptr;
 }
-
-} // namespace
 
 VKestrelView::VKestrelView(HWND window) : VC3DView(window) {
     ResetView();
@@ -47,6 +47,7 @@ VKestrelView::~VKestrelView() {
     }
     delete fAlignedText;
     delete fPathDrawing;
+    fCustomPaths.DeleteAll();
     delete fTexture;
 }
 

@@ -154,6 +154,15 @@ TEST(EmberlineCommand, UsageErrorsExitTwoAndHelpExitsZero) {
         {"in.png", "-o", "out.png", "--colour", "1,2,3", "--colour-cancel"},
         {"a.png", "b.png", "-o", "out.png"},
         {"in.png", "-o"},
+        // The script: names it does not know, values it cannot take.
+        {"in.png", "-o", "out.png", "--set", "colour=1,2,3"},
+        {"in.png", "-o", "out.png", "--set", "text"},
+        {"in.png", "-o", "out.png", "--set", "face=1,2"},
+        {"in.png", "-o", "out.png", "--set", "side=0,0,256"},
+        {"in.png", "-o", "out.png", "--set", "font="},
+        {"in.png", "-o", "out.png", "--press", "Apply"},
+        {"in.png", "-o", "out.png", "--answer", "maybe"},
+        {"in.png", "-o", "out.png", "--press"},
     };
     for (const auto &args : bad) {
         const Ran ran = RunEmberline(args);

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "KestrelViewFixture.h"
 #include "filter/framework/BoxContent.h"
-#include "filter/framework/ScopedSceneView.h"
 #include "app/scene/VKestrelModel.h"
 #include "app/scene/VKestrelView.h"
 #include "framework/DDisplayGroup.h"
@@ -23,7 +23,6 @@
 namespace {
 
 const char* kDejaVuSansPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* kText = "Quintara 3D";
 
 // Outer contours of the text counted by FreeType: a contour whose
 // orientation is clockwise in TrueType's y-up outline is an outer one.
@@ -61,31 +60,6 @@ int OuterContoursByFreeType(const char* text) {
 int PlacedGroups(const VAlignedText& text) {
     return static_cast<int>(text.CountObjects()) - 2;
 }
-
-class KestrelView : public SceneViewTest {
-protected:
-    void SetUp() override {
-        std::uint32_t current = 0;
-        BuildFontList(&current);
-        KList* list = GetFontList();
-        ASSERT_NE(list, nullptr);
-        for (std::uint32_t p = 1; p <= list->GetCount(); ++p)
-            if (std::strcmp(static_cast<FontListEntry*>(list->GetAt(p))->name, "DejaVu Sans") == 0)
-                SelectFont(p);
-        ASSERT_STREQ(GetCurrentFontEntry()->name, "DejaVu Sans");
-        SceneViewTest::SetUp();
-    }
-    void TearDown() override {
-        SceneViewTest::TearDown();
-        FreeFontList();
-    }
-    std::unique_ptr<VC3DView> MakeView(HWND window) override {
-        auto view = std::make_unique<VKestrelView>(window);
-        view->CreateText(kText);
-        return view;
-    }
-    VKestrelView& kestrel() { return static_cast<VKestrelView&>(view()); }
-};
 
 TEST_F(KestrelView, BuildsOnePlacedGroupPerOuterContour) {
     const int expected = OuterContoursByFreeType(kText);
