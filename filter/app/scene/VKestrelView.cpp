@@ -168,6 +168,7 @@ void VKestrelView::ClearPath() {
         if (!IsCurveModel(fPathModel)) delete fPlacement->path;
         fPlacement->path = nullptr;
     }
+    if (fPathModel != nullptr) GetKestrelScene()->RemoveModel(fPathModel);
     fPathModel = nullptr;
 }
 
@@ -226,8 +227,14 @@ void VKestrelView::SetColors(const VColour16& face, const VColour16& side) {
 bool VKestrelView::LoadTextureResource(std::uint16_t id) {
     if (fTexture == nullptr) fTexture = new DTextureStorage();
     const bool loaded = fTexture->LoadBitmapResource(id);
-    if (loaded && fAlignedText != nullptr) RebuildText();
-    return loaded;
+    if (!loaded) {
+        // An empty holder would count as a texture: the text would be built
+        // without its side colour and with no picture either.
+        DiscardTexture();
+        return false;
+    }
+    if (fAlignedText != nullptr) RebuildText();
+    return true;
 }
 
 bool VKestrelView::LoadTextureFile(std::uint16_t, char* path) {

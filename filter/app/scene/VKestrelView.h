@@ -33,6 +33,7 @@ class VAlignedText;
 class VCurveData;
 class VKestrelModel;
 class VKestrelSceneManager;
+class VCurve;
 class VCustomPathData;
 class DTextureStorage;
 
@@ -226,8 +227,22 @@ public:
     VKestrelModel* GetPathModel() const { return fPathModel; }
     VKestrelModel* GetTextModel() const { return fTextModel; }
     VKestrelSceneManager* GetKestrelScene() const;
+    // --- Paths (VKestrelViewPaths.cpp, except ClearPath and HasCurvePath) ---
+    // Drops the placement's curve (a curve model owns its own curve; the view
+    // deletes any other) and takes the path model out of the scene.
+    void ClearPath();
     // The path model is a NURBS or a Bezier curve model (which owns its curve).
     bool HasCurvePath() const { return IsCurveModel(fPathModel); }
+    bool HasNoPlacement() const { return fPlacement == nullptr; }
+    void SetAnalyticPath(std::int32_t preset);
+    VCurve* GetPathCurve() const;
+    void SetDrawnPath(VKestrelModel* model, VCurve* curve);
+    void SetPath(VKestrelModel* model, VCurve* curve, const KVector3D& startTangent,
+                 const KVector3D& startNormal);
+    bool ConvertAnalyticPath();
+    bool IsAnalyticPathModel() const;
+    void SaveCustomPath(std::uint32_t index, const char* name, const VCustomPathData* source);
+    bool LoadCustomPath(std::uint32_t index, char* name);
 
 private:
     static bool IsCurveModel(const VKestrelModel* model);
@@ -237,9 +252,6 @@ private:
     float& StoredSetting(TextSetting setting) const;
     void DiscardTexture();
     void BuildOutlines();
-    // Drops the path model and the placement's curve (a curve model owns
-    // its own curve; the view deletes any other).
-    void ClearPath();
 
     void CompositeBounds(std::int32_t& rows, std::int32_t& columns) const;
     void ShowThroughHost();

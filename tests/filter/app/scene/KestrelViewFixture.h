@@ -33,16 +33,18 @@ protected:
         view->CreateText(kText);
         return view;
     }
+    // The position of the font of that name in the font list, 0 when none.
+    static std::uint32_t FontPositionNamed(const char* name) {
+        KList* list = GetFontList();
+        for (std::uint32_t p = 1; list != nullptr && p <= list->GetCount(); ++p)
+            if (std::strcmp(static_cast<FontListEntry*>(list->GetAt(p))->name, name) == 0) return p;
+        return 0;
+    }
     // Selects the font of that name; false when the font list has none.
     static bool SelectFontNamed(const char* name) {
-        KList* list = GetFontList();
-        for (std::uint32_t p = 1; list != nullptr && p <= list->GetCount(); ++p) {
-            if (std::strcmp(static_cast<FontListEntry*>(list->GetAt(p))->name, name) == 0) {
-                SelectFont(p);
-                return true;
-            }
-        }
-        return false;
+        const std::uint32_t position = FontPositionNamed(name);
+        if (position != 0) SelectFont(position);
+        return position != 0;
     }
     VKestrelView& kestrel() { return static_cast<VKestrelView&>(view()); }
 };
