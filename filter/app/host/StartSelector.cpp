@@ -10,6 +10,7 @@
 #include "app/host/FilterParameterBlock.h"
 #include "app/host/HostServices.h"
 #include "app/host/ImageParameters.h"
+#include "app/host/KernelRendererLocation.h"
 #include "app/host/Rectangles.h"
 #include "app/host/ReductionFactor.h"
 #include "app/host/StartSeams.h"
@@ -145,6 +146,7 @@ std::int16_t CKestrelPlugin::DoStart(void* record) {
     if (failed) return result;
 
     gBackViewUsesHostBuffers = 1;
+    BindKernelRendererBesideFilter();
     VC3DSystem system;
     SetImageParameters(&filter, planes.planeCount, planes.alphaPlane, planes.protectedAlpha,
                        previewWidth, previewHeight);
