@@ -28,6 +28,7 @@ void RegisterViewClass(HINSTANCE instance) {
     wc.style = kViewClassStyle;
     wc.lpfnWndProc = ViewWindowProc;
     wc.hInstance = instance;
+    wc.lpszClassName = kViewWindowClass;
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
     RegisterClassExA(&wc); // a repeated registration fails harmlessly

@@ -190,8 +190,9 @@ INT_PTR DeletePathsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         HWND combo = reinterpret_cast<HWND>(lParam);
         HWND list = GetItem(dialog, ctl::kDeleteList);
         const int count = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+        // n = count - 11 is one more than the number of custom paths.
         const int customPaths = count - kFixedPathEntries;
-        for (int index = kFirstCustomPath; index <= kFirstCustomPath + customPaths - 1; ++index) {
+        for (int index = kFirstCustomPath; index <= kFirstCustomPath + customPaths - 2; ++index) {
             SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), 0);
             const auto length = SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
             if (length < 0) continue;

@@ -3,8 +3,6 @@
 #include "app/window/KestrelStrings.h"
 #include "framework/ApplicationServices.h"
 
-HINSTANCE gFilterModuleInstance = nullptr;
-
 namespace {
 
 struct ModuleEntry {

@@ -5,6 +5,7 @@
 #include "app/host/FilterEntry.h"
 #include "host/filter_host.h"
 #include "win32/win_headless.h"
+#include "win32/win_controls.h"
 #include "win32/win_windows.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,22 @@ protected:
     void SetUp() override {
         w32::headless::Reset();
         gPlugin = nullptr;
+        // The filter's main window gets a user who presses its OK button
+        // (control 1017) once.
+        w32::headless::SetIdleHook([pressed = false]() mutable {
+            HWND dialog = GetActiveWindow();
+            HWND ok = dialog ? GetDlgItem(dialog, 1017) : nullptr;
+            if (pressed || !ok) return false;
+            pressed = true;
+            SetFocus(ok);
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(1017, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+            return true;
+        });
     }
-    void TearDown() override { gPlugin = nullptr; }
+    void TearDown() override {
+        w32::headless::SetIdleHook(nullptr);
+        gPlugin = nullptr;
+    }
 };
 
 // A 4 x 4 RGB image whose red plane counts 0..15 row by row, green is 10 x
