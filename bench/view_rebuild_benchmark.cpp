@@ -16,9 +16,9 @@
 
 namespace {
 
-VKestrelView* gView = nullptr;
+VKestrelView *gView = nullptr;
 
-void Rebuild(benchmark::State& state, bool hollow) {
+void Rebuild(benchmark::State &state, bool hollow) {
   gView->SetHollow(hollow);
   float depth = 2.0f;
   for (auto _ : state) {
@@ -28,14 +28,14 @@ void Rebuild(benchmark::State& state, bool hollow) {
   state.counters["placed"] = static_cast<double>(gView->GetAlignedText()->CountObjects() - 2);
 }
 
-void BM_RebuildHollow(benchmark::State& state) { Rebuild(state, true); }
-void BM_RebuildSolid(benchmark::State& state) { Rebuild(state, false); }
+void BM_RebuildHollow(benchmark::State &state) { Rebuild(state, true); }
+void BM_RebuildSolid(benchmark::State &state) { Rebuild(state, false); }
 BENCHMARK(BM_RebuildHollow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildSolid)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   if (!textscene::SelectFontNamed("DejaVu Sans")) {
     std::fprintf(stderr, "view_rebuild_benchmark: the font \"DejaVu Sans\" is not installed\n");
     FreeFontList();

@@ -205,8 +205,7 @@ void VKestrelView::SetShowBackground(bool show) {
     if (!fPreviewShown) K3DBackView::SetShowBackground(show);
 }
 
-void VKestrelView::ResizeView(std::int16_t width, std::int16_t height,
-                              std::int16_t referenceWidth, std::int16_t referenceHeight,
-                              bool centre) {
+void VKestrelView::ResizeView(std::int16_t width, std::int16_t height, std::int16_t referenceWidth,
+                              std::int16_t referenceHeight, bool centre) {
     ResizeBuffers(width, height, referenceWidth, referenceHeight, centre);
 }

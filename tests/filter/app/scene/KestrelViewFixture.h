@@ -48,4 +48,3 @@ protected:
     }
     VKestrelView& kestrel() { return static_cast<VKestrelView&>(view()); }
 };
-

@@ -182,9 +182,11 @@ TEST_F(ViewCameras, PathEditingClearsTheSelectionAndMakesTheViewCurrent) {
 
 VCustomPathData* NamedPath(const char* name, float x) {
     auto* record = new VCustomPathData();
-    const KVector3D points[4] = {{x, 0, 0, 1}, {x + 1, 1, 0, 1}, {x + 2, 1, 0, 1}, {x + 3, 0, 0, 1}};
+    const KVector3D points[4] = {
+        {x, 0, 0, 1}, {x + 1, 1, 0, 1}, {x + 2, 1, 0, 1}, {x + 3, 0, 0, 1}};
     const double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
-    EXPECT_TRUE(record->Set(4, points, 8, knots, false, KVector3D(1, 0, 0, 0), KVector3D(0, 1, 0, 0)));
+    EXPECT_TRUE(
+        record->Set(4, points, 8, knots, false, KVector3D(1, 0, 0, 0), KVector3D(0, 1, 0, 0)));
     std::snprintf(record->name, sizeof record->name, "%s", name);
     record->editKind = 1;
     return record;

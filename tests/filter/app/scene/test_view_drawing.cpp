@@ -103,8 +103,8 @@ protected:
         outRowBytes_ = kColumns * outPlanes;
         out_.assign(static_cast<std::size_t>(outRowBytes_) * kRows, kUntouched);
         kestrel().SetImage(in_.data(), static_cast<std::int32_t>(photo.RowBytes()), out_.data(),
-                           outRowBytes_, kColumns, kRows,
-                           static_cast<std::int16_t>(photo.channels), alphaPlane, protectAlpha);
+                           outRowBytes_, kColumns, kRows, static_cast<std::int16_t>(photo.channels),
+                           alphaPlane, protectAlpha);
     }
     std::uint32_t Rendered(int x, int y) {
         const KGWorld* buffer = kestrel().GetRenderBuffer();
