@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cstring>
 
-void CenterDialog(HWND window) {
+void CenterDialog(HWND window) { CenterDialog(window, nullptr); }
+
+void CenterDialog(HWND window, HWND parent) {
     if (window == nullptr) return;
-    HWND parent = GetParent(window);
+    if (parent == nullptr) parent = GetParent(window);
     if (parent == nullptr) parent = GetDesktopWindow();
     RECT area{};
     GetClientRect(parent, &area);

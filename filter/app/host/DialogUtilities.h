@@ -10,6 +10,8 @@
 // parent), a third of the free height from the top and shifted left by the
 // caption height (two thirds of it without a system menu), kept on screen.
 void CenterDialog(HWND window);
+// The same over a given parent window (its parent or the desktop when null).
+void CenterDialog(HWND window, HWND parent);
 
 // The first id in [first, last] whose button is checked, else 0.
 int GetCheckedRadio(HWND dialog, int first, int last);
