@@ -34,13 +34,16 @@ void IconCanvas::Blend(INT x, INT y, DWORD colour, float coverage) {
 }
 
 void IconCanvas::Fill(DWORD colour) {
-    std::fill(fPixels, fPixels + static_cast<std::size_t>(fWidth) * static_cast<std::size_t>(fHeight),
+    std::fill(fPixels,
+              fPixels + static_cast<std::size_t>(fWidth) * static_cast<std::size_t>(fHeight),
               colour);
 }
 
 void IconCanvas::VerticalGradient(DWORD top, DWORD bottom) {
     for (INT y = 0; y < fHeight; ++y) {
-        const DWORD c = Mix(top, bottom, fHeight > 1 ? static_cast<float>(y) / static_cast<float>(fHeight - 1) : 0.0f);
+        const DWORD c =
+            Mix(top, bottom,
+                fHeight > 1 ? static_cast<float>(y) / static_cast<float>(fHeight - 1) : 0.0f);
         std::fill(fPixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(fWidth),
                   fPixels + static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(fWidth), c);
     }
@@ -56,7 +59,8 @@ void IconCanvas::Line(float x0, float y0, float x1, float y1, float width, DWORD
     const INT bottom = static_cast<INT>(std::ceil(std::max(ay, by) + half + 1.0f));
     for (INT y = std::max(top, 0); y <= std::min(bottom, fHeight - 1); ++y)
         for (INT x = std::max(left, 0); x <= std::min(right, fWidth - 1); ++x) {
-            const float d = SegmentDistance(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, ax, ay, bx, by);
+            const float d = SegmentDistance(static_cast<float>(x) + 0.5f,
+                                            static_cast<float>(y) + 0.5f, ax, ay, bx, by);
             Blend(x, y, colour, half + 0.5f - d);
         }
 }
@@ -67,9 +71,11 @@ void IconCanvas::Circle(float cx, float cy, float radius, float width, DWORD col
     const INT reach = static_cast<INT>(std::ceil(r + width + 1.0f));
     for (INT y = static_cast<INT>(py) - reach; y <= static_cast<INT>(py) + reach; ++y)
         for (INT x = static_cast<INT>(px) - reach; x <= static_cast<INT>(px) + reach; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - px, dy = static_cast<float>(y) + 0.5f - py;
+            const float dx = static_cast<float>(x) + 0.5f - px,
+                        dy = static_cast<float>(y) + 0.5f - py;
             const float d = std::sqrt(dx * dx + dy * dy);
-            const float coverage = width > 0.0f ? width / 2.0f + 0.5f - std::fabs(d - r) : r + 0.5f - d;
+            const float coverage =
+                width > 0.0f ? width / 2.0f + 0.5f - std::fabs(d - r) : r + 0.5f - d;
             Blend(x, y, colour, coverage);
         }
 }

@@ -9,7 +9,8 @@
 
 class IconCanvas {
 public:
-    IconCanvas(DWORD* pixels, INT width, INT height) : fPixels(pixels), fWidth(width), fHeight(height) {}
+    IconCanvas(DWORD* pixels, INT width, INT height)
+        : fPixels(pixels), fWidth(width), fHeight(height) {}
 
     void Fill(DWORD colour);
     // Rows from top to bottom blended from one colour to the other.

@@ -10,20 +10,38 @@ namespace {
 constexpr BYTE kVirt = FVIRTKEY;
 
 // Two character entries, upper and lower case, for one command.
-#define LETTER(upper, command) {0, upper, command}, {0, upper + 0x20, command}
+#define LETTER(upper, command)   \
+    {0, upper, command}, {       \
+        0, upper + 0x20, command \
+    }
 
 const ACCEL kEntries[] = {
-    LETTER('C', 2008), LETTER('D', 2005), LETTER('L', 2001), LETTER('M', 2006),
-    LETTER('O', 2009), LETTER('R', 2003), LETTER('S', 2004), LETTER('T', 2007),
-    LETTER('V', 2000), LETTER('W', 2002),
-    {kVirt, VK_BACK, 2010},          {kVirt | FCONTROL, VK_BACK, 2010},
-    {kVirt, VK_DELETE, 2010},        {kVirt | FCONTROL, VK_DELETE, 2010},
-    {kVirt, VK_UP, 2011},            {kVirt | FSHIFT, VK_UP, 2013},
-    {kVirt | FCONTROL, VK_UP, 2015}, {kVirt, VK_DOWN, 2012},
-    {kVirt | FSHIFT, VK_DOWN, 2014}, {kVirt | FCONTROL, VK_DOWN, 2016},
-    {kVirt, VK_LEFT, 2017},          {kVirt | FSHIFT, VK_LEFT, 2019},
-    {kVirt | FCONTROL, VK_LEFT, 2021}, {kVirt, VK_RIGHT, 2018},
-    {kVirt | FSHIFT, VK_RIGHT, 2020}, {kVirt | FCONTROL, VK_RIGHT, 2022},
+    LETTER('C', 2008),
+    LETTER('D', 2005),
+    LETTER('L', 2001),
+    LETTER('M', 2006),
+    LETTER('O', 2009),
+    LETTER('R', 2003),
+    LETTER('S', 2004),
+    LETTER('T', 2007),
+    LETTER('V', 2000),
+    LETTER('W', 2002),
+    {kVirt, VK_BACK, 2010},
+    {kVirt | FCONTROL, VK_BACK, 2010},
+    {kVirt, VK_DELETE, 2010},
+    {kVirt | FCONTROL, VK_DELETE, 2010},
+    {kVirt, VK_UP, 2011},
+    {kVirt | FSHIFT, VK_UP, 2013},
+    {kVirt | FCONTROL, VK_UP, 2015},
+    {kVirt, VK_DOWN, 2012},
+    {kVirt | FSHIFT, VK_DOWN, 2014},
+    {kVirt | FCONTROL, VK_DOWN, 2016},
+    {kVirt, VK_LEFT, 2017},
+    {kVirt | FSHIFT, VK_LEFT, 2019},
+    {kVirt | FCONTROL, VK_LEFT, 2021},
+    {kVirt, VK_RIGHT, 2018},
+    {kVirt | FSHIFT, VK_RIGHT, 2020},
+    {kVirt | FCONTROL, VK_RIGHT, 2022},
 };
 
 #undef LETTER

@@ -145,7 +145,8 @@ void PaintPathPolygon(DWORD* p, INT w, INT h) {
     c.Fill(kFace);
     const float xs[] = {0.5f, 0.7f, 0.62f, 0.38f, 0.3f};
     const float ys[] = {0.1f, 0.45f, 0.9f, 0.9f, 0.45f};
-    for (int i = 0; i < 5; ++i) c.Line(xs[i], ys[i], xs[(i + 1) % 5], ys[(i + 1) % 5], kStroke, kPath);
+    for (int i = 0; i < 5; ++i)
+        c.Line(xs[i], ys[i], xs[(i + 1) % 5], ys[(i + 1) % 5], kStroke, kPath);
 }
 
 void PaintPathDraw(DWORD* p, INT w, INT h) {
@@ -198,7 +199,8 @@ void PaintAbout(DWORD* p, INT w, INT h) {
     c.Rect(0.3f, 0.3f, 0.7f, 0.6f, kText);
 }
 
-#define BITMAP(id, w, h, painter) {MAKEINTRESOURCEA(id), w, h, painter}
+#define BITMAP(id, w, h, painter) \
+    { MAKEINTRESOURCEA(id), w, h, painter }
 
 const W32BitmapResource kBitmaps[] = {
     BITMAP(res::kBitmapTextRotate, 33, 16, PaintTextRotate),

@@ -233,18 +233,16 @@ const Item kAboutItems[] = {
 constexpr DWORD kModal = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr const char* kFont = "MS Sans Serif";
 
-#define DIALOG(name, style, caption, cx, cy, items)                                               \
-    {name, style, 0, caption, kFont, 8, 0, 0, cx, cy, items, sizeof items / sizeof items[0]}
+#define DIALOG(name, style, caption, cx, cy, items) \
+    { name, style, 0, caption, kFont, 8, 0, 0, cx, cy, items, sizeof items / sizeof items[0] }
 
 const W32DialogTemplate kDialogs[] = {
     DIALOG(res::kMainDialog, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, "", 402, 270,
            kMainItems),
-    DIALOG(MAKEINTRESOURCEA(res::kNameViewDialog), kModal | DS_CENTER, "", 160, 46,
-           kNameViewItems),
-    DIALOG(MAKEINTRESOURCEA(res::kNumericPanelDialog), WS_POPUP | WS_CAPTION | WS_SYSMENU, "",
-           180, 180, kNumericItems),
-    DIALOG(MAKEINTRESOURCEA(res::kNamePathDialog), kModal | DS_CENTER, "", 160, 46,
-           kNamePathItems),
+    DIALOG(MAKEINTRESOURCEA(res::kNameViewDialog), kModal | DS_CENTER, "", 160, 46, kNameViewItems),
+    DIALOG(MAKEINTRESOURCEA(res::kNumericPanelDialog), WS_POPUP | WS_CAPTION | WS_SYSMENU, "", 180,
+           180, kNumericItems),
+    DIALOG(MAKEINTRESOURCEA(res::kNamePathDialog), kModal | DS_CENTER, "", 160, 46, kNamePathItems),
     DIALOG(MAKEINTRESOURCEA(res::kPolygonDialog), kModal | DS_CENTER, "", 120, 72, kPolygonItems),
     DIALOG(MAKEINTRESOURCEA(res::kDeletePathsDialog), kModal | DS_CENTER, "", 174, 92,
            kDeletePathsItems),

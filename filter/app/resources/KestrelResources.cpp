@@ -6,7 +6,8 @@
 
 namespace {
 
-template <typename T> UINT CountOf(std::span<const T> items) {
+template <typename T>
+UINT CountOf(std::span<const T> items) {
     return static_cast<UINT>(items.size());
 }
 
@@ -14,13 +15,18 @@ template <typename T> UINT CountOf(std::span<const T> items) {
 
 HINSTANCE KestrelResourceModule() {
     static const HINSTANCE module = [] {
-        static const W32ResourceTable table = {
-            KestrelDialogTemplates().data(),   CountOf(KestrelDialogTemplates()),
-            KestrelStringTable().data(),       CountOf(KestrelStringTable()),
-            KestrelMenus().data(),             CountOf(KestrelMenus()),
-            KestrelAcceleratorTables().data(), CountOf(KestrelAcceleratorTables()),
-            KestrelBitmaps().data(),           CountOf(KestrelBitmaps()),
-            nullptr,                           0};
+        static const W32ResourceTable table = {KestrelDialogTemplates().data(),
+                                               CountOf(KestrelDialogTemplates()),
+                                               KestrelStringTable().data(),
+                                               CountOf(KestrelStringTable()),
+                                               KestrelMenus().data(),
+                                               CountOf(KestrelMenus()),
+                                               KestrelAcceleratorTables().data(),
+                                               CountOf(KestrelAcceleratorTables()),
+                                               KestrelBitmaps().data(),
+                                               CountOf(KestrelBitmaps()),
+                                               nullptr,
+                                               0};
         return W32RegisterModule("EmberlineFilter", &table);
     }();
     return module;

@@ -10,10 +10,12 @@ const W32StringResource kStrings[] = {
      "Quintara 3D EmberlineFilter can't complete your request.  Try relaunching your "
      "application."},
     {str::kConfirmQuit, "Are you sure you want to quit Quintara 3D EmberlineFilter?"},
-    {str::kLightLimit, "You can add up to 5 lights to your scene.\nDelete one of your existing\n"
-                       "lights if you want to add a new one.."},
-    {str::kCustomViewLimit, "Warning\nYou can set a maximum of 4 custom views.\nSetting a  new "
-                            "view will delete your earliest view."},
+    {str::kLightLimit,
+     "You can add up to 5 lights to your scene.\nDelete one of your existing\n"
+     "lights if you want to add a new one.."},
+    {str::kCustomViewLimit,
+     "Warning\nYou can set a maximum of 4 custom views.\nSetting a  new "
+     "view will delete your earliest view."},
     {str::kNothingToRender, "Warning!\nNothing to render!"},
     {str::kReplaceView, "Do you want to replace the existing camera view: "},
     {str::kReplacePath, "Do you want to replace the existing path: "},

@@ -25,12 +25,12 @@ inline constexpr int kViewMenu = 103;
 inline constexpr int kPathMenu = 104;
 inline constexpr int kSurfaceMenu = 105;
 inline constexpr int kNumericTabsMenu = 106;
-inline constexpr int kPercentMenu = 107;      // 0 to 100
-inline constexpr int kTurnMenu = 108;         // 0 to 359, roll and orbit X
-inline constexpr int kOrbitYMenu = 109;       // 0 to 359
+inline constexpr int kPercentMenu = 107;       // 0 to 100
+inline constexpr int kTurnMenu = 108;          // 0 to 359, roll and orbit X
+inline constexpr int kOrbitYMenu = 109;        // 0 to 359
 inline constexpr int kSignedPercentMenu = 110; // -100 to 100
-inline constexpr int kAngleMenu = 111;        // -180 to 180
-inline constexpr int kFieldOfViewMenu = 112;  // 25 to 175
+inline constexpr int kAngleMenu = 111;         // -180 to 180
+inline constexpr int kFieldOfViewMenu = 112;   // 25 to 175
 
 inline constexpr int kAccelerators = 176;
 

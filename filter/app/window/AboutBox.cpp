@@ -34,8 +34,9 @@ void PaintPicture(HWND dialog) {
     RECT size{};
     GetClientRect(GetDlgItem(dialog, ctl::kAboutPicture), &size);
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE));
-    auto* bitmap = static_cast<HBITMAP>(LoadImageA(instance, MAKEINTRESOURCEA(res::kBitmapAboutPicture),
-                                                   IMAGE_BITMAP, size.right, size.bottom, kLoadMap3DColours));
+    auto* bitmap =
+        static_cast<HBITMAP>(LoadImageA(instance, MAKEINTRESOURCEA(res::kBitmapAboutPicture),
+                                        IMAGE_BITMAP, size.right, size.bottom, kLoadMap3DColours));
     if (bitmap) {
         BITMAP info{};
         GetObjectA(bitmap, sizeof info, &info);
@@ -58,25 +59,31 @@ INT_PTR AboutBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         CentreOnScreen(dialog);
         ShowWindow(dialog, SW_SHOW);
         return TRUE;
-    case WM_PAINT: PaintPicture(dialog); return TRUE;
+    case WM_PAINT:
+        PaintPicture(dialog);
+        return TRUE;
     case WM_COMMAND:
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
         EndDialog(dialog, LOWORD(wParam));
         return TRUE;
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
 bool ShowAboutBox(HWND owner, bool usePluginModule) {
-    HINSTANCE instance = usePluginModule || !owner
-                             ? KestrelResourceModule()
-                             : reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE));
-    return DialogBoxParamA(instance, MAKEINTRESOURCEA(res::kAboutDialog), owner, AboutBoxProc, 0) == 1;
+    HINSTANCE instance =
+        usePluginModule || !owner
+            ? KestrelResourceModule()
+            : reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE));
+    return DialogBoxParamA(instance, MAKEINTRESOURCEA(res::kAboutDialog), owner, AboutBoxProc, 0) ==
+           1;
 }
 
 HWND ShowSplash(HWND dialog) {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE));
-    return CreateDialogParamA(instance, MAKEINTRESOURCEA(res::kAboutDialog), dialog, AboutBoxProc, 0);
+    return CreateDialogParamA(instance, MAKEINTRESOURCEA(res::kAboutDialog), dialog, AboutBoxProc,
+                              0);
 }

@@ -11,7 +11,8 @@ namespace {
 struct MemoryDC {
     HDC dc;
     HGDIOBJ previous;
-    MemoryDC(HDC like, HBITMAP bitmap) : dc(CreateCompatibleDC(like)), previous(SelectObject(dc, bitmap)) {}
+    MemoryDC(HDC like, HBITMAP bitmap)
+        : dc(CreateCompatibleDC(like)), previous(SelectObject(dc, bitmap)) {}
     ~MemoryDC() {
         SelectObject(dc, previous);
         DeleteDC(dc);
@@ -60,12 +61,14 @@ HPALETTE PaletteFromBitmapInfo(const BITMAPINFOHEADER* header, int* colourCount)
     if (count <= 0 || count > 256) return nullptr;
     const auto* table = reinterpret_cast<const RGBQUAD*>(
         reinterpret_cast<const std::byte*>(header) + header->biSize);
-    std::vector<std::byte> storage(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * static_cast<std::size_t>(count));
+    std::vector<std::byte> storage(sizeof(LOGPALETTE) +
+                                   sizeof(PALETTEENTRY) * static_cast<std::size_t>(count));
     auto* palette = reinterpret_cast<LOGPALETTE*>(storage.data());
     palette->palVersion = 0x300;
     palette->palNumEntries = static_cast<WORD>(count);
     for (int i = 0; i < count; ++i)
-        palette->palPalEntry[i] = PALETTEENTRY{table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
+        palette->palPalEntry[i] =
+            PALETTEENTRY{table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
     return CreatePalette(palette);
 }
 
@@ -74,7 +77,8 @@ HBITMAP LoadBitmapWithPalette(HINSTANCE instance, LPCSTR name, HPALETTE* palette
     if (!FindResourceA(instance, name, RT_BITMAP)) return nullptr;
     // The module's pictures are drawn in true colour: they carry no colour
     // table, so there is no palette to realise.
-    auto* bitmap = static_cast<HBITMAP>(LoadImageA(instance, name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    auto* bitmap =
+        static_cast<HBITMAP>(LoadImageA(instance, name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
     if (!bitmap) return nullptr;
     HDC screen = GetDC(nullptr);
     BITMAP info{};

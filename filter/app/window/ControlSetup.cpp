@@ -22,7 +22,8 @@ struct MenuHandle {
 };
 
 // Calls back with each item string of a menu resource, in order.
-template <typename F> void ForEachMenuItem(HWND dialog, int menu, F&& f) {
+template <typename F>
+void ForEachMenuItem(HWND dialog, int menu, F&& f) {
     MenuHandle handle(LoadMenuA(InstanceOf(dialog), MAKEINTRESOURCEA(menu)));
     if (!handle.menu) return;
     const int count = GetMenuItemCount(handle.menu);
@@ -55,7 +56,8 @@ void SetComboValueRange(HWND dialog, int combo, int minimum, int maximum) {
 }
 
 void GetComboValueRange(HWND dialog, int combo, int& minimum, int& maximum) {
-    const auto packed = static_cast<std::uint32_t>(GetWindowLongPtrA(GetItem(dialog, combo), GWLP_USERDATA));
+    const auto packed =
+        static_cast<std::uint32_t>(GetWindowLongPtrA(GetItem(dialog, combo), GWLP_USERDATA));
     minimum = static_cast<std::int16_t>(packed & 0xFFFF);
     maximum = static_cast<std::int16_t>(packed >> 16);
 }
@@ -115,7 +117,8 @@ void FillTabsFromMenu(HWND dialog, int tab, int menu) {
         TCITEMA item{};
         item.mask = TCIF_TEXT;
         item.pszText = const_cast<char*>(text);
-        SendMessageA(tabs, TCM_INSERTITEMA, static_cast<WPARAM>(position++), reinterpret_cast<LPARAM>(&item));
+        SendMessageA(tabs, TCM_INSERTITEMA, static_cast<WPARAM>(position++),
+                     reinterpret_cast<LPARAM>(&item));
     });
 }
 
@@ -130,7 +133,8 @@ void PaintColorSwatch(HWND dialog, int button, const VColour16& colour) {
     UpdateWindow(box);
 }
 
-void FillBitmapWithColour(HWND dialog, HBITMAP bitmap, int width, int height, const VColour16& colour) {
+void FillBitmapWithColour(HWND dialog, HBITMAP bitmap, int width, int height,
+                          const VColour16& colour) {
     HBRUSH brush = CreateSolidBrush(RGB(colour.red >> 8, colour.green >> 8, colour.blue >> 8));
     HDC dialogDC = GetDC(dialog);
     HDC memory = CreateCompatibleDC(dialogDC);

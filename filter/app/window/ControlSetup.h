@@ -30,4 +30,5 @@ void FillTabsFromMenu(HWND dialog, int tab, int menu);
 // when the button has none.
 void PaintColorSwatch(HWND dialog, int button, const VColour16& colour);
 // A solid fill of the bitmap with the colour's high bytes.
-void FillBitmapWithColour(HWND dialog, HBITMAP bitmap, int width, int height, const VColour16& colour);
+void FillBitmapWithColour(HWND dialog, HBITMAP bitmap, int width, int height,
+                          const VColour16& colour);

@@ -13,7 +13,8 @@ HINSTANCE InstanceOf(HWND dialog) {
 
 // Scans a leading number of the field's text followed by an optional unit.
 // The unit buffer holds the whole field, and the scan is bounded by it.
-template <typename T> int ScanField(HWND dialog, int id, const char* format, T& value) {
+template <typename T>
+int ScanField(HWND dialog, int id, const char* format, T& value) {
     char text[kTextLimit] = {};
     GetItemText(dialog, id, text, kTextLimit);
     const int length = static_cast<int>(std::strlen(text));

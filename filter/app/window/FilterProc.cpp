@@ -38,8 +38,8 @@ struct ToolButton {
     char key;
 };
 constexpr ToolButton kToolButtons[] = {
-    {1001, 12, 'V'}, {1002, 7, 'L'},  {1003, 8, 'W'}, {1004, 11, 'R'}, {1005, 9, 'S'},
-    {1006, 10, 'D'}, {1007, 1, 'M'},  {1008, 3, 'T'}, {1009, 2, 'C'},  {1010, 0, 'O'},
+    {1001, 12, 'V'}, {1002, 7, 'L'}, {1003, 8, 'W'}, {1004, 11, 'R'}, {1005, 9, 'S'},
+    {1006, 10, 'D'}, {1007, 1, 'M'}, {1008, 3, 'T'}, {1009, 2, 'C'},  {1010, 0, 'O'},
 };
 
 // Path tool buttons 1063 to 1070 and their tools.
@@ -148,8 +148,10 @@ void OnNotify(HWND dialog, const NMHDR& header) {
         window->OnTabChanged(dialog, id);
     } else if (header.code == static_cast<UINT>(UDN_DELTAPOS)) {
         auto* change = reinterpret_cast<NMUPDOWN*>(const_cast<NMHDR*>(&header));
-        if (id == ctl::kPathValue1Spin) window->OnPathValueDelta(dialog, id, change, 1);
-        else if (id == ctl::kPathValue2Spin) window->OnPathValueDelta(dialog, id, change, 2);
+        if (id == ctl::kPathValue1Spin)
+            window->OnPathValueDelta(dialog, id, change, 1);
+        else if (id == ctl::kPathValue2Spin)
+            window->OnPathValueDelta(dialog, id, change, 2);
         else if (id == ctl::kTransparencySpin || id == ctl::kIntensitySpin)
             window->OnValueDelta(dialog, id, change);
     }
@@ -177,15 +179,21 @@ void OnOk(HWND dialog, Window& window, int code) {
 
 // Value fields: a pick from the list, typing, and leaving the field.
 void OnValueField(HWND dialog, Window& window, int id, int code) {
-    if (code == CBN_SELENDOK) window.OnValuePick(dialog, id);
-    else if (code == CBN_EDITCHANGE) window.OnValueEdit(dialog, id, false);
-    else if (code == CBN_KILLFOCUS) window.OnValueEdit(dialog, id, true);
+    if (code == CBN_SELENDOK)
+        window.OnValuePick(dialog, id);
+    else if (code == CBN_EDITCHANGE)
+        window.OnValueEdit(dialog, id, false);
+    else if (code == CBN_KILLFOCUS)
+        window.OnValueEdit(dialog, id, true);
 }
 
 void OnPathValueField(HWND dialog, Window& window, int id, int code, int which) {
-    if (code == CBN_SELENDOK) window.OnPathValuePick(dialog, id, which);
-    else if (code == CBN_EDITCHANGE) window.OnPathValueEdit(dialog, id, which, false);
-    else if (code == CBN_KILLFOCUS) window.OnPathValueEdit(dialog, id, which, true);
+    if (code == CBN_SELENDOK)
+        window.OnPathValuePick(dialog, id, which);
+    else if (code == CBN_EDITCHANGE)
+        window.OnPathValueEdit(dialog, id, which, false);
+    else if (code == CBN_KILLFOCUS)
+        window.OnPathValueEdit(dialog, id, which, true);
 }
 
 // The commands that end the window; true when the command was one of them.
@@ -245,7 +253,9 @@ void OnControlCommand(HWND dialog, Window& window, int id, int code) {
         if (id == ctl::kCommandConfigureRenderer || click) window.ConfigureRenderer(dialog);
         break;
     case IDOK:
-    case ctl::kOk: OnOk(dialog, window, code); break;
+    case ctl::kOk:
+        OnOk(dialog, window, code);
+        break;
     case ctl::kLogo:
         if (click) window.OnAbout(dialog);
         break;
@@ -262,9 +272,12 @@ void OnControlCommand(HWND dialog, Window& window, int id, int code) {
         if (click) window.ShowHelpWindow(dialog);
         break;
     case ctl::kViewCombo:
-        if (code == CBN_DROPDOWN) window.SetCustomViewEntry(dialog, id, true);
-        else if (code == CBN_CLOSEUP) window.SetCustomViewEntry(dialog, id, false);
-        else if (code == CBN_SELCHANGE) window.OnViewChanged(dialog, id);
+        if (code == CBN_DROPDOWN)
+            window.SetCustomViewEntry(dialog, id, true);
+        else if (code == CBN_CLOSEUP)
+            window.SetCustomViewEntry(dialog, id, false);
+        else if (code == CBN_SELCHANGE)
+            window.OnViewChanged(dialog, id);
         break;
     case ctl::kTextEdit:
         if (code == EN_CHANGE) {
@@ -280,8 +293,12 @@ void OnControlCommand(HWND dialog, Window& window, int id, int code) {
     case ctl::kPathCombo:
         if (code == CBN_SELCHANGE) window.OnPathChanged(dialog, id);
         break;
-    case ctl::kPathValue1: OnPathValueField(dialog, window, id, code, 1); break;
-    case ctl::kPathValue2: OnPathValueField(dialog, window, id, code, 2); break;
+    case ctl::kPathValue1:
+        OnPathValueField(dialog, window, id, code, 1);
+        break;
+    case ctl::kPathValue2:
+        OnPathValueField(dialog, window, id, code, 2);
+        break;
     case ctl::kConvertPath:
         if (click) window.OnConvertPath(dialog);
         break;
@@ -298,7 +315,9 @@ void OnControlCommand(HWND dialog, Window& window, int id, int code) {
         if (click) window.OnLinkColors(dialog);
         break;
     case ctl::kTransparency:
-    case ctl::kIntensity: OnValueField(dialog, window, id, code); break;
+    case ctl::kIntensity:
+        OnValueField(dialog, window, id, code);
+        break;
     case ctl::kAmbienceColor:
         if (click) window.OnAmbienceColor(dialog, id);
         break;
@@ -308,13 +327,16 @@ void OnControlCommand(HWND dialog, Window& window, int id, int code) {
     case ctl::kCommandResetDefaults:
         if (click) window.ResetToDefaults();
         break;
-    case ctl::kCommandOpen3DMF: window.OnOpen3DMF(); break;
+    case ctl::kCommandOpen3DMF:
+        window.OnOpen3DMF();
+        break;
     case ctl::kCommandLoadTexture: {
         char path[MAX_PATH + 1] = {};
         window.LoadTexture(path);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -322,8 +344,10 @@ void OnControlCommand(HWND dialog, Window& window, int id, int code) {
 // tab; on the polygon and star tools it asks for their options.
 void OnDoubleClick(HWND dialog, Window& window, int id) {
     int tab = -1;
-    if (id >= ctl::kToolTextMove && id <= ctl::kToolTextDepth) tab = 0;
-    else if (id >= ctl::kToolCameraPan && id <= ctl::kToolCameraOrbit) tab = 1;
+    if (id >= ctl::kToolTextMove && id <= ctl::kToolTextDepth)
+        tab = 0;
+    else if (id >= ctl::kToolCameraPan && id <= ctl::kToolCameraOrbit)
+        tab = 1;
     if (tab >= 0) {
         if (HWND panel = window.ShowNumericPanel(dialog))
             window.SelectNumericTab(panel, ctl::kNumericTabs, tab);
@@ -349,15 +373,22 @@ void ClearRunState() {
 
 INT_PTR FilterProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG: InitDialog(dialog, lParam); return TRUE;
-    case WM_KEYDOWN: OnKey(wParam); return TRUE;
+    case WM_INITDIALOG:
+        InitDialog(dialog, lParam);
+        return TRUE;
+    case WM_KEYDOWN:
+        OnKey(wParam);
+        return TRUE;
     case WM_NOTIFY:
         if (lParam) OnNotify(dialog, *reinterpret_cast<const NMHDR*>(lParam));
         return TRUE;
-    case WM_COMMAND: OnCommand(dialog, LOWORD(wParam), HIWORD(wParam)); return TRUE;
+    case WM_COMMAND:
+        OnCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+        return TRUE;
     case WM_DESTROY:
         if (gMainDialog == dialog) gMainDialog = nullptr;
         return FALSE;
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }

@@ -47,13 +47,18 @@ void Setup(HWND window, LPARAM parameter) {
 void Constrain(HWND window, WPARAM edge, RECT& rect) {
     const SIZE picture = PictureSize(window);
     const int maxWidth = picture.cx + gHelp.frameWidth, maxHeight = picture.cy + gHelp.frameHeight;
-    const int width = std::clamp(static_cast<int>(rect.right - rect.left), kSmallest, std::max(kSmallest, maxWidth));
-    const int height =
-        std::clamp(static_cast<int>(rect.bottom - rect.top), kSmallest, std::max(kSmallest, maxHeight));
-    if (edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT) rect.left = rect.right - width;
-    else rect.right = rect.left + width;
-    if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT) rect.top = rect.bottom - height;
-    else rect.bottom = rect.top + height;
+    const int width = std::clamp(static_cast<int>(rect.right - rect.left), kSmallest,
+                                 std::max(kSmallest, maxWidth));
+    const int height = std::clamp(static_cast<int>(rect.bottom - rect.top), kSmallest,
+                                  std::max(kSmallest, maxHeight));
+    if (edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT)
+        rect.left = rect.right - width;
+    else
+        rect.right = rect.left + width;
+    if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT)
+        rect.top = rect.bottom - height;
+    else
+        rect.bottom = rect.top + height;
 }
 
 void ScrollTo(HWND window, int bar, int position) {
@@ -65,16 +70,19 @@ void ScrollTo(HWND window, int bar, int position) {
     position = std::clamp(position, 0, last);
     if (position == info.nPos) return;
     const int delta = info.nPos - position;
-    if (bar == SB_HORZ) ScrollWindowEx(window, delta, 0, nullptr, nullptr, nullptr, nullptr,
-                                       SW_INVALIDATE | SW_ERASE | SW_SCROLLCHILDREN);
-    else ScrollWindowEx(window, 0, delta, nullptr, nullptr, nullptr, nullptr,
-                        SW_INVALIDATE | SW_ERASE | SW_SCROLLCHILDREN);
+    if (bar == SB_HORZ)
+        ScrollWindowEx(window, delta, 0, nullptr, nullptr, nullptr, nullptr,
+                       SW_INVALIDATE | SW_ERASE | SW_SCROLLCHILDREN);
+    else
+        ScrollWindowEx(window, 0, delta, nullptr, nullptr, nullptr, nullptr,
+                       SW_INVALIDATE | SW_ERASE | SW_SCROLLCHILDREN);
     SetScrollPos(window, bar, position, TRUE);
 }
 
 void OnSize(HWND window, int clientWidth, int clientHeight) {
     const SIZE picture = PictureSize(window);
-    const int ranges[2] = {std::max(0, static_cast<int>(picture.cx)), std::max(0, static_cast<int>(picture.cy))};
+    const int ranges[2] = {std::max(0, static_cast<int>(picture.cx)),
+                           std::max(0, static_cast<int>(picture.cy))};
     const int pages[2] = {clientWidth, clientHeight};
     for (int bar : {SB_HORZ, SB_VERT}) {
         SCROLLINFO info{};
@@ -104,28 +112,56 @@ void OnScroll(HWND window, int bar, int code, int thumb) {
     GetScrollInfo(window, bar, &info);
     int position = info.nPos;
     switch (code) {
-    case SB_LINEUP: position -= kLine; break;
-    case SB_LINEDOWN: position += kLine; break;
-    case SB_PAGEUP: position -= kPage; break;
-    case SB_PAGEDOWN: position += kPage; break;
+    case SB_LINEUP:
+        position -= kLine;
+        break;
+    case SB_LINEDOWN:
+        position += kLine;
+        break;
+    case SB_PAGEUP:
+        position -= kPage;
+        break;
+    case SB_PAGEDOWN:
+        position += kPage;
+        break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: position = thumb; break;
-    default: return; // top, bottom and the end of a scroll are not used
+    case SB_THUMBTRACK:
+        position = thumb;
+        break;
+    default:
+        return; // top, bottom and the end of a scroll are not used
     }
     ScrollTo(window, bar, position);
 }
 
 void OnKey(HWND window, WPARAM key) {
     switch (key) {
-    case VK_PRIOR: SendMessageA(window, WM_VSCROLL, SB_PAGEUP, 0); break;
-    case VK_NEXT: SendMessageA(window, WM_VSCROLL, SB_PAGEDOWN, 0); break;
-    case VK_LEFT: SendMessageA(window, WM_HSCROLL, SB_LINELEFT, 0); break;
-    case VK_RIGHT: SendMessageA(window, WM_HSCROLL, SB_LINERIGHT, 0); break;
-    case VK_UP: SendMessageA(window, WM_VSCROLL, SB_LINEUP, 0); break;
-    case VK_DOWN: SendMessageA(window, WM_VSCROLL, SB_LINEDOWN, 0); break;
-    case VK_HOME: SendMessageA(window, WM_VSCROLL, SB_TOP, 0); break;
-    case VK_END: SendMessageA(window, WM_VSCROLL, SB_BOTTOM, 0); break;
-    default: break;
+    case VK_PRIOR:
+        SendMessageA(window, WM_VSCROLL, SB_PAGEUP, 0);
+        break;
+    case VK_NEXT:
+        SendMessageA(window, WM_VSCROLL, SB_PAGEDOWN, 0);
+        break;
+    case VK_LEFT:
+        SendMessageA(window, WM_HSCROLL, SB_LINELEFT, 0);
+        break;
+    case VK_RIGHT:
+        SendMessageA(window, WM_HSCROLL, SB_LINERIGHT, 0);
+        break;
+    case VK_UP:
+        SendMessageA(window, WM_VSCROLL, SB_LINEUP, 0);
+        break;
+    case VK_DOWN:
+        SendMessageA(window, WM_VSCROLL, SB_LINEDOWN, 0);
+        break;
+    case VK_HOME:
+        SendMessageA(window, WM_VSCROLL, SB_TOP, 0);
+        break;
+    case VK_END:
+        SendMessageA(window, WM_VSCROLL, SB_BOTTOM, 0);
+        break;
+    default:
+        break;
     }
 }
 
@@ -140,10 +176,18 @@ INT_PTR HelpWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_SIZING:
         Constrain(window, wParam, *reinterpret_cast<RECT*>(lParam));
         return TRUE;
-    case WM_SIZE: OnSize(window, LOWORD(lParam), HIWORD(lParam)); return TRUE;
-    case WM_HSCROLL: OnScroll(window, SB_HORZ, LOWORD(wParam), HIWORD(wParam)); return TRUE;
-    case WM_VSCROLL: OnScroll(window, SB_VERT, LOWORD(wParam), HIWORD(wParam)); return TRUE;
-    case WM_KEYDOWN: OnKey(window, wParam); return TRUE;
+    case WM_SIZE:
+        OnSize(window, LOWORD(lParam), HIWORD(lParam));
+        return TRUE;
+    case WM_HSCROLL:
+        OnScroll(window, SB_HORZ, LOWORD(wParam), HIWORD(wParam));
+        return TRUE;
+    case WM_VSCROLL:
+        OnScroll(window, SB_VERT, LOWORD(wParam), HIWORD(wParam));
+        return TRUE;
+    case WM_KEYDOWN:
+        OnKey(window, wParam);
+        return TRUE;
     case WM_COMMAND:
         if (wParam == IDOK || wParam == IDCANCEL) {
             SetScrollPos(window, SB_HORZ, 0, FALSE);
@@ -158,6 +202,7 @@ INT_PTR HelpWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_DESTROY:
         if (gHelp.handle && *gHelp.handle == window) *gHelp.handle = nullptr;
         return FALSE;
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }

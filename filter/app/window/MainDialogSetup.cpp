@@ -46,22 +46,26 @@ struct Picture {
 };
 
 constexpr Picture kToolPictures[] = {
-    {1001, res::kBitmapLightMove},      {1002, res::kBitmapLightAdd},
-    {1003, res::kBitmapTextMove},       {1004, res::kBitmapTextRotate},
-    {1005, res::kBitmapTextScale},      {1006, res::kBitmapTextDepth},
-    {1007, res::kBitmapCameraPan},      {1008, res::kBitmapCameraTruck},
-    {1009, res::kBitmapCameraRoll},     {1010, res::kBitmapCameraOrbit},
-    {1063, res::kBitmapPathDragPoint},  {1064, res::kBitmapPathDragHandle},
-    {1065, res::kBitmapPathAddPoint},   {1066, res::kBitmapPathDeletePoint},
-    {1067, res::kBitmapPathDraw},       {1068, res::kBitmapPathEllipse},
-    {1069, res::kBitmapPathPolygon},    {1070, res::kBitmapPathStar},
+    {1001, res::kBitmapLightMove},     {1002, res::kBitmapLightAdd},
+    {1003, res::kBitmapTextMove},      {1004, res::kBitmapTextRotate},
+    {1005, res::kBitmapTextScale},     {1006, res::kBitmapTextDepth},
+    {1007, res::kBitmapCameraPan},     {1008, res::kBitmapCameraTruck},
+    {1009, res::kBitmapCameraRoll},    {1010, res::kBitmapCameraOrbit},
+    {1063, res::kBitmapPathDragPoint}, {1064, res::kBitmapPathDragHandle},
+    {1065, res::kBitmapPathAddPoint},  {1066, res::kBitmapPathDeletePoint},
+    {1067, res::kBitmapPathDraw},      {1068, res::kBitmapPathEllipse},
+    {1069, res::kBitmapPathPolygon},   {1070, res::kBitmapPathStar},
 };
 
 constexpr Picture kSectionPictures[] = {
-    {ctl::kTextMovePicture, res::kBitmapTextMove},     {ctl::kTextRotatePicture, res::kBitmapTextRotate},
-    {ctl::kTextScalePicture, res::kBitmapTextScale},   {ctl::kTextDepthPicture, res::kBitmapTextDepth},
-    {ctl::kCameraPanPicture, res::kBitmapCameraPan},   {ctl::kCameraTruckPicture, res::kBitmapCameraTruck},
-    {ctl::kCameraRollPicture, res::kBitmapCameraRoll}, {ctl::kCameraOrbitPicture, res::kBitmapCameraOrbit},
+    {ctl::kTextMovePicture, res::kBitmapTextMove},
+    {ctl::kTextRotatePicture, res::kBitmapTextRotate},
+    {ctl::kTextScalePicture, res::kBitmapTextScale},
+    {ctl::kTextDepthPicture, res::kBitmapTextDepth},
+    {ctl::kCameraPanPicture, res::kBitmapCameraPan},
+    {ctl::kCameraTruckPicture, res::kBitmapCameraTruck},
+    {ctl::kCameraRollPicture, res::kBitmapCameraRoll},
+    {ctl::kCameraOrbitPicture, res::kBitmapCameraOrbit},
 };
 
 void FillValueField(HWND dialog, const ValueField& f, int value = 0) {
@@ -98,7 +102,8 @@ HWND ShowPanel(HWND dialog, HWND& panel, int templateId, DLGPROC procedure, LPAR
         return panel;
     }
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE));
-    panel = CreateDialogParamA(instance, MAKEINTRESOURCEA(templateId), dialog, procedure, parameter);
+    panel =
+        CreateDialogParamA(instance, MAKEINTRESOURCEA(templateId), dialog, procedure, parameter);
     return panel;
 }
 
@@ -122,9 +127,10 @@ void VKestrelWindow_Win::InitMainDialog(HWND dialog) {
     RECT logo{};
     GetClientRect(GetItem(dialog, ctl::kLogo), &logo);
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE));
-    HANDLE picture = LoadImageA(instance, MAKEINTRESOURCEA(res::kBitmapLogo), IMAGE_BITMAP, logo.right,
-                                logo.bottom, LR_CREATEDIBSECTION);
-    SendMessageA(GetItem(dialog, ctl::kLogo), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
+    HANDLE picture = LoadImageA(instance, MAKEINTRESOURCEA(res::kBitmapLogo), IMAGE_BITMAP,
+                                logo.right, logo.bottom, LR_CREATEDIBSECTION);
+    SendMessageA(GetItem(dialog, ctl::kLogo), STM_SETIMAGE, IMAGE_BITMAP,
+                 reinterpret_cast<LPARAM>(picture));
 
     for (const Picture& p : kToolPictures)
         SetButtonBitmap(dialog, p.control, p.bitmap, p.control == ctl::kToolLightMove);
@@ -162,7 +168,8 @@ int VKestrelWindow_Win::OnTabChanged(HWND dialog, int tabControl) {
         SendMessageA(tabs, TCM_SETCURSEL, static_cast<WPARAM>(tab), 0);
     }
     for (int t = 0; t < 4; ++t)
-        if (t != tab) ShowRange(dialog, t == kPathTab ? kAllPathControls : kMainTabRanges[t], SW_HIDE);
+        if (t != tab)
+            ShowRange(dialog, t == kPathTab ? kAllPathControls : kMainTabRanges[t], SW_HIDE);
     if (tab >= 0 && tab < 4) ShowRange(dialog, kMainTabRanges[tab], SW_SHOW);
     if (tab == kPathTab) {
         UpdatePathControls(dialog, ctl::kPathCombo);
@@ -185,7 +192,8 @@ void VKestrelWindow_Win::InitNumericPanel(HWND panel) {
         float value;
     } textFields[] = {
         {{ctl::kSlide, res::kPercentMenu, -1, 0, 100, 1117}, fView->GetSlide()},
-        {{ctl::kSpacing, res::kSignedPercentMenu, -1, -100, 100, 1118}, fView->GetSpacing() * 50.0f},
+        {{ctl::kSpacing, res::kSignedPercentMenu, -1, -100, 100, 1118},
+         fView->GetSpacing() * 50.0f},
         {{ctl::kRotate, res::kAngleMenu, -1, -180, 180, 1119}, fView->GetRotate()},
         {{ctl::kRevolve, res::kAngleMenu, -1, -180, 180, 1120}, fView->GetRevolve()},
         {{ctl::kTilt, res::kAngleMenu, -1, -180, 180, 1121}, fView->GetTilt()},

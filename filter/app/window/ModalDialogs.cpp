@@ -41,7 +41,8 @@ HINSTANCE InstanceOf(HWND window) {
     return reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
 }
 
-template <typename T> T* RequestOf(HWND dialog) {
+template <typename T>
+T* RequestOf(HWND dialog) {
     return reinterpret_cast<T*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
@@ -83,7 +84,8 @@ INT_PTR NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
             return TRUE;
         }
         return FALSE;
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -128,7 +130,8 @@ INT_PTR PolygonDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
             return TRUE;
         }
         return FALSE;
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -157,19 +160,24 @@ INT_PTR OptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         switch (LOWORD(wParam)) {
         case IDOK:
             for (int size = 2; size <= 4; ++size)
-                if (IsItemChecked(dialog, ctl::kIconSmall + size - 2)) request->lightIconSize = size;
+                if (IsItemChecked(dialog, ctl::kIconSmall + size - 2))
+                    request->lightIconSize = size;
             request->showToolTips = IsItemChecked(dialog, ctl::kShowToolTips);
             ActivateToolTips(request->showToolTips);
             EndDialog(dialog, IDOK);
             return TRUE;
-        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
         case ctl::kResetAll:
             if (gWindowObject) gWindowObject->ResetToDefaults();
             return TRUE;
-        default: return FALSE;
+        default:
+            return FALSE;
         }
     }
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -197,8 +205,10 @@ INT_PTR DeletePathsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
             const auto length = SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
             if (length < 0) continue;
             std::string text(static_cast<std::size_t>(length) + 1, '\0');
-            SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-            const auto row = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                         reinterpret_cast<LPARAM>(text.data()));
+            const auto row =
+                SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
             SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(row), index);
         }
         SetFocus(list);
@@ -221,7 +231,8 @@ INT_PTR DeletePathsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
             return TRUE;
         }
         return FALSE;
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 

@@ -22,7 +22,8 @@ bool IsCameraField(int id) {
 }
 
 bool IsSpin(int id) {
-    return (id >= ctl::kSlideSpin && id <= ctl::kDepthSpin) || (id >= ctl::kOrbitYSpin && id <= ctl::kMoveXSpin);
+    return (id >= ctl::kSlideSpin && id <= ctl::kDepthSpin) ||
+           (id >= ctl::kOrbitYSpin && id <= ctl::kMoveXSpin);
 }
 
 void OnPanelCommand(HWND panel, VKestrelWindow_Win& window, int id, int code) {
@@ -34,12 +35,17 @@ void OnPanelCommand(HWND panel, VKestrelWindow_Win& window, int id, int code) {
             window.Redraw();
         }
     } else if (id == ctl::kResetCamera && code == BN_CLICKED) {
-        if (GetFocus() == GetItem(panel, id)) window.ResetCameraValues();
-        else window.OnValueEdit(panel, ctl::kAngle, true);
+        if (GetFocus() == GetItem(panel, id))
+            window.ResetCameraValues();
+        else
+            window.OnValueEdit(panel, ctl::kAngle, true);
     } else if (IsTextField(id) || IsCameraField(id)) {
-        if (code == CBN_SELENDOK) window.OnValuePick(panel, id);
-        else if (code == CBN_EDITCHANGE) window.OnValueEdit(panel, id, false);
-        else if (code == CBN_KILLFOCUS && gWindowObject) window.OnValueEdit(panel, id, true);
+        if (code == CBN_SELENDOK)
+            window.OnValuePick(panel, id);
+        else if (code == CBN_EDITCHANGE)
+            window.OnValueEdit(panel, id, false);
+        else if (code == CBN_KILLFOCUS && gWindowObject)
+            window.OnValueEdit(panel, id, true);
     }
 }
 
@@ -50,7 +56,8 @@ INT_PTR NumericPanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_INITDIALOG: {
         SetWindowLongPtrA(panel, DWLP_USER, lParam);
         SetDialogTitle(panel, str::kNumericControls);
-        if (auto* window = reinterpret_cast<VKestrelWindow_Win*>(lParam)) window->InitNumericPanel(panel);
+        if (auto* window = reinterpret_cast<VKestrelWindow_Win*>(lParam))
+            window->InitNumericPanel(panel);
         ShowWindow(panel, SW_SHOW);
         return TRUE;
     }
@@ -69,8 +76,10 @@ INT_PTR NumericPanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam)
         const int id = LOWORD(wParam), code = HIWORD(wParam);
         VKestrelWindow_Win* window = WindowOf(panel);
         if ((id == IDOK || id == IDCANCEL) && code == BN_CLICKED) {
-            if (window) window->CloseNumericPanel();
-            else DestroyWindow(panel);
+            if (window)
+                window->CloseNumericPanel();
+            else
+                DestroyWindow(panel);
             return TRUE;
         }
         if (!window || window != gWindowObject) return FALSE;
@@ -80,6 +89,7 @@ INT_PTR NumericPanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         if (gNumericPanel == panel) gNumericPanel = nullptr;
         return FALSE;
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }

@@ -38,7 +38,8 @@ VKestrelDocument::VKestrelDocument(HWND window) {
         fRedrawSuspended = 0;
         fLightIconSize = 3.0f;
         fShowToolTips = 1;
-        if (VKestrelSceneManager* scene = fView->GetKestrelScene()) scene->ScaleScene(fLightIconSize);
+        if (VKestrelSceneManager* scene = fView->GetKestrelScene())
+            scene->ScaleScene(fLightIconSize);
         fView->AddListener(this);
         std::uint32_t defaultFont = 0;
         BuildFontList(&defaultFont);

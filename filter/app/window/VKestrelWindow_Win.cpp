@@ -23,15 +23,15 @@ struct TextFieldMessage {
     int field;
 };
 constexpr TextFieldMessage kTextFieldMessages[] = {
-    {FourCharCode("nMvM"), ctl::kSlide},   {FourCharCode("nSpM"), ctl::kSpacing},
-    {FourCharCode("nRtM"), ctl::kRotate},  {FourCharCode("nRvM"), ctl::kRevolve},
-    {FourCharCode("nRlM"), ctl::kTilt},    {FourCharCode("nWtM"), ctl::kWidth},
-    {FourCharCode("nHtM"), ctl::kHeight},  {FourCharCode("nDpM"), ctl::kDepth},
+    {FourCharCode("nMvM"), ctl::kSlide},  {FourCharCode("nSpM"), ctl::kSpacing},
+    {FourCharCode("nRtM"), ctl::kRotate}, {FourCharCode("nRvM"), ctl::kRevolve},
+    {FourCharCode("nRlM"), ctl::kTilt},   {FourCharCode("nWtM"), ctl::kWidth},
+    {FourCharCode("nHtM"), ctl::kHeight}, {FourCharCode("nDpM"), ctl::kDepth},
 };
 
 // Controls below the view keep their distance to the dialog's bottom edge.
-constexpr int kBelowView[] = {ctl::kOk,   ctl::kCancel,    ctl::kPreview,  ctl::kOptions,
-                              ctl::kControls, ctl::kHelp, ctl::kViewLabel, ctl::kViewCombo};
+constexpr int kBelowView[] = {ctl::kOk,       ctl::kCancel, ctl::kPreview,   ctl::kOptions,
+                              ctl::kControls, ctl::kHelp,   ctl::kViewLabel, ctl::kViewCombo};
 
 } // namespace
 
@@ -65,8 +65,10 @@ void VKestrelWindow_Win::ListenToMessage(std::uint32_t message, void*) {
             return;
         }
     if (message == kMessageResetPathTools) {
-        for (int id = ctl::kToolLightMove; id <= ctl::kToolCameraOrbit; ++id) UncheckItem(dialog, id);
-        for (int id = ctl::kPathToolDragPoint; id <= ctl::kPathToolStar; ++id) UncheckItem(dialog, id);
+        for (int id = ctl::kToolLightMove; id <= ctl::kToolCameraOrbit; ++id)
+            UncheckItem(dialog, id);
+        for (int id = ctl::kPathToolDragPoint; id <= ctl::kPathToolStar; ++id)
+            UncheckItem(dialog, id);
         CheckItem(dialog, ctl::kPathToolDragPoint);
         SelectTool(13);
     } else if (message == VKestrelSceneManager::kMessageResetTools) {
@@ -94,8 +96,8 @@ void VKestrelWindow_Win::SizeView(std::int32_t width, std::int32_t height, bool 
         windowHeight = std::max(height, fViewAreaHeight);
     }
     fView->ResizeView(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height),
-                      static_cast<std::int16_t>(windowWidth), static_cast<std::int16_t>(windowHeight),
-                      false);
+                      static_cast<std::int16_t>(windowWidth),
+                      static_cast<std::int16_t>(windowHeight), false);
 }
 
 void VKestrelWindow_Win::LayoutControls(HWND dialog) {
@@ -119,7 +121,8 @@ void VKestrelWindow_Win::LayoutControls(HWND dialog) {
         SetWindowPos(viewWindow, nullptr, view.left + moveX, view.top + moveY, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER);
     for (int id : kBelowView) OffsetItem(dialog, id, 0, dy, 0, 0, true);
-    for (int id = ctl::kShowPath; id <= ctl::kShowGrid; ++id) OffsetItem(dialog, id, dx, dy, 0, 0, true);
+    for (int id = ctl::kShowPath; id <= ctl::kShowGrid; ++id)
+        OffsetItem(dialog, id, dx, dy, 0, 0, true);
     OffsetItem(dialog, ctl::kMainTabs, 0, 0, dx, 0, true);
     OffsetItem(dialog, ctl::kViewBorder, 0, 0, dx, dy, true);
     // The frame follows the view, 2 pixels out on every side.
@@ -130,8 +133,8 @@ void VKestrelWindow_Win::LayoutControls(HWND dialog) {
     if (dx || dy) {
         RECT frame{};
         GetWindowRect(dialog, &frame);
-        SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left + dx, frame.bottom - frame.top + dy,
-                     SWP_NOMOVE | SWP_NOZORDER);
+        SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left + dx,
+                     frame.bottom - frame.top + dy, SWP_NOMOVE | SWP_NOZORDER);
     }
 }
 

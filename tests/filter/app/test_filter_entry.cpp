@@ -166,8 +166,9 @@ TEST_F(Selectors, AboutShowsThePictureOverThePlatformWindowWhenThereIsOne) {
     about.platformData = &data;
     bool ownedByWindow = false;
     w32::headless::ScriptDialog(
-        "#156", {w32::headless::Call([&](HWND box) { ownedByWindow = GetWindow(box, GW_OWNER) == window; }),
-                 w32::headless::Ok()});
+        "#156",
+        {w32::headless::Call([&](HWND box) { ownedByWindow = GetWindow(box, GW_OWNER) == window; }),
+         w32::headless::Ok()});
     EXPECT_EQ(Select(kFilterSelectorAbout, &about), 0);
     EXPECT_TRUE(ownedByWindow);
     EXPECT_EQ(AlertsShown(), 0u);

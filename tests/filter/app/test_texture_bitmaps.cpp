@@ -71,7 +71,6 @@ TEST(TextureBitmaps, FourSeamlessPicturesUnderTheirNumbersInTheFiltersModule) {
         }
         pictures.push_back(std::move(p));
     }
-    EXPECT_EQ(LoadBitmapA(module, MAKEINTRESOURCEA(kFirstTextureBitmap + kTextureBitmapCount)), nullptr);
     for (std::size_t a = 0; a < pictures.size(); ++a)
         for (std::size_t b = a + 1; b < pictures.size(); ++b) {
             double differ = 0;

@@ -25,18 +25,19 @@ protected:
     void SetUp() override {
         headless::Reset();
         HINSTANCE module = KestrelResourceModule();
-        dialog = CreateWindowExA(0, WC_STATICA, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
-                                 module, nullptr);
+        dialog = CreateWindowExA(0, WC_STATICA, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                                 nullptr, module, nullptr);
         CreateWindowExA(0, WC_EDITA, "", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, dialog,
                         reinterpret_cast<HMENU>(INT_PTR(kEdit)), module, nullptr);
-        CreateWindowExA(0, WC_COMBOBOXA, "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 0, 30, 80, 100, dialog,
-                        reinterpret_cast<HMENU>(INT_PTR(kCombo)), module, nullptr);
-        CreateWindowExA(0, WC_BUTTONA, "", WS_CHILD | WS_VISIBLE | BS_BITMAP, 100, 0, 30, 21, dialog,
-                        reinterpret_cast<HMENU>(INT_PTR(kButton)), module, nullptr);
+        CreateWindowExA(0, WC_COMBOBOXA, "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 0, 30, 80, 100,
+                        dialog, reinterpret_cast<HMENU>(INT_PTR(kCombo)), module, nullptr);
+        CreateWindowExA(0, WC_BUTTONA, "", WS_CHILD | WS_VISIBLE | BS_BITMAP, 100, 0, 30, 21,
+                        dialog, reinterpret_cast<HMENU>(INT_PTR(kButton)), module, nullptr);
     }
     void TearDown() override {
         HWND button = GetDlgItem(dialog, kButton);
-        if (auto image = reinterpret_cast<HGDIOBJ>(SendMessageA(button, BM_GETIMAGE, IMAGE_BITMAP, 0)))
+        if (auto image =
+                reinterpret_cast<HGDIOBJ>(SendMessageA(button, BM_GETIMAGE, IMAGE_BITMAP, 0)))
             DeleteObject(image);
         DestroyWindow(dialog);
         EXPECT_EQ(headless::LiveWindows(), 0u);
@@ -51,7 +52,7 @@ TEST_F(Controls, NumbersAreReadWithAnOptionalUnit) {
         int fields;
         int value;
     } cases[] = {
-        {"45\xB0", 2, 45}, {"45", 1, 45}, {"-", 1, 0}, {"", 0, 99}, {"-12 mm", 2, -12},
+        {"45\xB0", 2, 45}, {"45", 1, 45},          {"-", 1, 0}, {"", 0, 99}, {"-12 mm", 2, -12},
         {"x", 0, 99},      {"7" + longUnit, 2, 7},
     };
     for (const auto& c : cases) {
@@ -109,7 +110,8 @@ TEST_F(Controls, ASwatchIsPaintedOnlyWhenItCarriesABitmap) {
         std::int32_t);
     SetColorSwatch(dialog, kButton, VColour16{0, 0, 0}, false);
     PaintColorSwatch(dialog, kButton, VColour16{0x1234, 0x80FF, 0xFF00});
-    auto* bitmap = reinterpret_cast<HBITMAP>(SendMessageA(GetDlgItem(dialog, kButton), BM_GETIMAGE, IMAGE_BITMAP, 0));
+    auto* bitmap = reinterpret_cast<HBITMAP>(
+        SendMessageA(GetDlgItem(dialog, kButton), BM_GETIMAGE, IMAGE_BITMAP, 0));
     ASSERT_NE(bitmap, nullptr);
     HDC memory = CreateCompatibleDC(nullptr);
     HGDIOBJ previous = SelectObject(memory, bitmap);
@@ -123,15 +125,16 @@ TEST(Resources, AcceleratorsSendTheToolCommands) {
     headless::Reset();
     HACCEL table = LoadAcceleratorsA(KestrelResourceModule(), MAKEINTRESOURCEA(res::kAccelerators));
     ASSERT_NE(table, nullptr);
-    HWND window = CreateWindowExA(0, WC_STATICA, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExA(0, WC_STATICA, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
     const struct {
         UINT message;
         WPARAM key;
         bool shift, control;
         bool matches;
     } cases[] = {
-        {WM_CHAR, 's', false, false, true}, {WM_CHAR, 'S', false, false, true},
-        {WM_CHAR, 'x', false, false, false}, {WM_KEYDOWN, VK_UP, true, false, true},
+        {WM_CHAR, 's', false, false, true},        {WM_CHAR, 'S', false, false, true},
+        {WM_CHAR, 'x', false, false, false},       {WM_KEYDOWN, VK_UP, true, false, true},
         {WM_KEYDOWN, VK_RIGHT, false, true, true}, {WM_KEYDOWN, VK_DELETE, false, false, true},
     };
     for (const auto& c : cases) {

@@ -35,8 +35,9 @@ protected:
 };
 
 TEST_F(Dialogs, PolygonSidesOutsideThreeToTwentyKeepTheDialogOpen) {
-    headless::ScriptDialog("#148", {SetText(ctl::kSides, "2"), headless::Ok(), SetText(ctl::kSides, "21"),
-                                    headless::Ok(), SetText(ctl::kSides, "20"), headless::Ok()});
+    headless::ScriptDialog("#148",
+                           {SetText(ctl::kSides, "2"), headless::Ok(), SetText(ctl::kSides, "21"),
+                            headless::Ok(), SetText(ctl::kSides, "20"), headless::Ok()});
     bool polygon = true;
     int sides = 5;
     EXPECT_TRUE(AskPolygonOptions(owner, polygon, sides));
@@ -51,12 +52,13 @@ TEST_F(Dialogs, PolygonSidesOutsideThreeToTwentyKeepTheDialogOpen) {
 
 TEST_F(Dialogs, PolygonOptionsTakeTheStarAndThree) {
     std::string shown;
-    headless::ScriptDialog("#148", {headless::Call([&](HWND d) {
-                                        char text[16] = {};
-                                        GetDlgItemTextA(d, ctl::kSides, text, sizeof text);
-                                        shown = text;
-                                    }),
-                                    headless::Click(ctl::kStar), SetText(ctl::kSides, "3"), headless::Ok()});
+    headless::ScriptDialog(
+        "#148", {headless::Call([&](HWND d) {
+                     char text[16] = {};
+                     GetDlgItemTextA(d, ctl::kSides, text, sizeof text);
+                     shown = text;
+                 }),
+                 headless::Click(ctl::kStar), SetText(ctl::kSides, "3"), headless::Ok()});
     bool polygon = true;
     int sides = 7;
     EXPECT_TRUE(AskPolygonOptions(owner, polygon, sides));
@@ -71,16 +73,16 @@ TEST_F(Dialogs, PolygonOptionsTakeTheStarAndThree) {
 }
 
 TEST_F(Dialogs, CancelledOptionsAnswerTrueAndChangeNothing) {
-    headless::ScriptDialog("#154", {headless::Click(ctl::kIconLarge), headless::Toggle(ctl::kShowToolTips),
-                                    headless::Cancel()});
+    headless::ScriptDialog("#154", {headless::Click(ctl::kIconLarge),
+                                    headless::Toggle(ctl::kShowToolTips), headless::Cancel()});
     bool tips = true;
     int size = 3;
     EXPECT_TRUE(AskOptions(owner, tips, size));
     EXPECT_TRUE(tips);
     EXPECT_EQ(size, 3);
 
-    headless::ScriptDialog("#154", {headless::Click(ctl::kIconLarge), headless::Toggle(ctl::kShowToolTips),
-                                    headless::Ok()});
+    headless::ScriptDialog("#154", {headless::Click(ctl::kIconLarge),
+                                    headless::Toggle(ctl::kShowToolTips), headless::Ok()});
     EXPECT_TRUE(AskOptions(owner, tips, size));
     EXPECT_FALSE(tips);
     EXPECT_EQ(size, 4);
@@ -110,28 +112,29 @@ TEST_F(Dialogs, ANameReplacesTheCallersOnlyWhenGivenWithOk) {
 }
 
 TEST_F(Dialogs, DeleteCustomPathsListsOnlyTheCustomPaths) {
-    HWND combo = CreateWindowExA(0, WC_COMBOBOXA, "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 100, 100, owner,
-                                 reinterpret_cast<HMENU>(INT_PTR(ctl::kPathCombo)), KestrelResourceModule(),
-                                 nullptr);
-    const char* entries[] = {"Line", "Ellipse", "Wave", "Decaying Wave", "Bump", "Helix", "Spherical Helix",
-                             "Vortex", "---", "Loop", "Swoop", "Spiral", "---", "New Path...",
-                             "Delete Path..."};
+    HWND combo = CreateWindowExA(0, WC_COMBOBOXA, "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 100, 100,
+                                 owner, reinterpret_cast<HMENU>(INT_PTR(ctl::kPathCombo)),
+                                 KestrelResourceModule(), nullptr);
+    const char* entries[] = {
+        "Line",  "Ellipse",         "Wave",   "Decaying Wave", "Bump",
+        "Helix", "Spherical Helix", "Vortex", "---",           "Loop",
+        "Swoop", "Spiral",          "---",    "New Path...",   "Delete Path..."};
     for (const char* e : entries) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e));
     std::vector<std::string> listed;
-    headless::ScriptDialog(
-        "#149", {headless::Call([&](HWND d) {
-                     HWND list = GetDlgItem(d, ctl::kDeleteList);
-                     const auto n = SendMessageA(list, LB_GETCOUNT, 0, 0);
-                     for (LRESULT i = 0; i < n; ++i) {
-                         char text[64] = {};
-                         SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-                         listed.emplace_back(text);
-                     }
-                     // Select "Loop" and "Spiral", then delete them from the list.
-                     SendMessageA(list, LB_SETSEL, TRUE, 0);
-                     SendMessageA(list, LB_SETSEL, TRUE, 2);
-                 }),
-                 headless::Click(ctl::kDeleteButton), headless::Ok()});
+    headless::ScriptDialog("#149", {headless::Call([&](HWND d) {
+                                        HWND list = GetDlgItem(d, ctl::kDeleteList);
+                                        const auto n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+                                        for (LRESULT i = 0; i < n; ++i) {
+                                            char text[64] = {};
+                                            SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i),
+                                                         reinterpret_cast<LPARAM>(text));
+                                            listed.emplace_back(text);
+                                        }
+                                        // Select "Loop" and "Spiral", then delete them from the list.
+                                        SendMessageA(list, LB_SETSEL, TRUE, 0);
+                                        SendMessageA(list, LB_SETSEL, TRUE, 2);
+                                    }),
+                                    headless::Click(ctl::kDeleteButton), headless::Ok()});
     EXPECT_TRUE(AskDeleteCustomPaths(owner, ctl::kPathCombo));
     EXPECT_EQ(listed, (std::vector<std::string>{"Loop", "Swoop", "Spiral"}));
     EXPECT_EQ(SendMessageA(combo, CB_GETITEMDATA, 9, 0), 1);

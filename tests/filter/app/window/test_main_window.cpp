@@ -28,23 +28,27 @@ std::int16_t RunState(const FilterRecord& record) {
 void Press(int id) {
     HWND button = GetDlgItem(gMainDialog, id);
     SetFocus(button);
-    PostMessageA(gMainDialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    PostMessageA(gMainDialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
 }
 
 } // namespace
 
 TEST_F(MainWindowTest, EscAsksBeforeQuittingAndNoKeepsTheWindow) {
     bool aliveAfterNo = false;
-    const std::int16_t result = RunStart(120, 80, {
-        [] {
-            headless::AnswerMessageBoxes({IDNO});
-            headless::PostKey(VK_ESCAPE);
-        },
-        [&] {
-            aliveAfterNo = IsWindow(Dialog()) && IsWindowVisible(Dialog()) && gWindowObject != nullptr;
-            Press(ctl::kCancel);
-        },
-    });
+    const std::int16_t result = RunStart(120, 80,
+                                         {
+                                             [] {
+                                                 headless::AnswerMessageBoxes({IDNO});
+                                                 headless::PostKey(VK_ESCAPE);
+                                             },
+                                             [&] {
+                                                 aliveAfterNo = IsWindow(Dialog()) &&
+                                                                IsWindowVisible(Dialog()) &&
+                                                                gWindowObject != nullptr;
+                                                 Press(ctl::kCancel);
+                                             },
+                                         });
     EXPECT_TRUE(aliveAfterNo);
     EXPECT_EQ(result, kResultReported); // cancelled
     ASSERT_EQ(AlertsShown(), 1u) << "Cancel asks nothing";
@@ -61,9 +65,9 @@ TEST_F(MainWindowTest, EscAsksBeforeQuittingAndNoKeepsTheWindow) {
 
 TEST_F(MainWindowTest, EscAnsweredYesCancels) {
     const std::int16_t result = RunStart(120, 80, {[] {
-        headless::AnswerMessageBoxes({IDYES});
-        headless::PostKey(VK_ESCAPE);
-    }});
+                                             headless::AnswerMessageBoxes({IDYES});
+                                             headless::PostKey(VK_ESCAPE);
+                                         }});
     EXPECT_EQ(result, kResultReported);
     EXPECT_EQ(AlertsShown(), 1u);
     EXPECT_EQ(RunState(record), 0);
@@ -84,9 +88,9 @@ TEST_F(MainWindowTest, RunStateZeroRendersWithoutShowingTheWindow) {
 
 TEST_F(MainWindowTest, OkWithATextRendersAndEndsTheRun) {
     const std::int16_t result = RunStart(120, 80, {[] {
-        SetDlgItemTextA(gMainDialog, ctl::kTextEdit, "Hello");
-        Press(ctl::kOk);
-    }});
+                                             SetDlgItemTextA(gMainDialog, ctl::kTextEdit, "Hello");
+                                             Press(ctl::kOk);
+                                         }});
     EXPECT_EQ(result, 0);
     EXPECT_EQ(AlertsShown(), 0u);
     EXPECT_EQ(RunState(record), 0);
@@ -94,16 +98,18 @@ TEST_F(MainWindowTest, OkWithATextRendersAndEndsTheRun) {
 
 TEST_F(MainWindowTest, OkWithAnEmptyTextWarnsAndKeepsTheWindow) {
     bool aliveAfterOk = false;
-    const std::int16_t result = RunStart(120, 80, {
-        [] {
-            SetDlgItemTextA(gMainDialog, ctl::kTextEdit, "");
-            Press(ctl::kOk);
-        },
-        [&] {
-            aliveAfterOk = IsWindow(Dialog()) && gWindowObject != nullptr;
-            Press(ctl::kCancel);
-        },
-    });
+    const std::int16_t result = RunStart(120, 80,
+                                         {
+                                             [] {
+                                                 SetDlgItemTextA(gMainDialog, ctl::kTextEdit, "");
+                                                 Press(ctl::kOk);
+                                             },
+                                             [&] {
+                                                 aliveAfterOk =
+                                                     IsWindow(Dialog()) && gWindowObject != nullptr;
+                                                 Press(ctl::kCancel);
+                                             },
+                                         });
     EXPECT_TRUE(aliveAfterOk);
     EXPECT_EQ(result, kResultReported);
     ASSERT_EQ(AlertsShown(), 1u);
@@ -114,16 +120,18 @@ TEST_F(MainWindowTest, OkWithAnEmptyTextWarnsAndKeepsTheWindow) {
 
 TEST_F(MainWindowTest, EnterInTheTextFieldCommitsWithoutRendering) {
     bool aliveAfterEnter = false;
-    const std::int16_t result = RunStart(120, 80, {
-        [] {
-            SetFocus(GetDlgItem(gMainDialog, ctl::kTextEdit));
-            headless::PostKey(VK_RETURN);
-        },
-        [&] {
-            aliveAfterEnter = IsWindow(Dialog()) && gWindowObject != nullptr;
-            Press(ctl::kCancel);
-        },
-    });
+    const std::int16_t result = RunStart(120, 80,
+                                         {
+                                             [] {
+                                                 SetFocus(GetDlgItem(gMainDialog, ctl::kTextEdit));
+                                                 headless::PostKey(VK_RETURN);
+                                             },
+                                             [&] {
+                                                 aliveAfterEnter =
+                                                     IsWindow(Dialog()) && gWindowObject != nullptr;
+                                                 Press(ctl::kCancel);
+                                             },
+                                         });
     EXPECT_TRUE(aliveAfterEnter);
     EXPECT_EQ(result, kResultReported);
     EXPECT_EQ(AlertsShown(), 0u);
@@ -131,9 +139,9 @@ TEST_F(MainWindowTest, EnterInTheTextFieldCommitsWithoutRendering) {
 
 // Exit, which only a menu bar could send, ends the loop too.
 TEST_F(MainWindowTest, ExitEndsTheLoop) {
-    const std::int16_t result = RunStart(120, 80, {[] {
-        PostMessageA(gMainDialog, WM_COMMAND, MAKEWPARAM(ctl::kCommandExit, 0), 0);
-    }});
+    const std::int16_t result = RunStart(
+        120, 80,
+        {[] { PostMessageA(gMainDialog, WM_COMMAND, MAKEWPARAM(ctl::kCommandExit, 0), 0); }});
     EXPECT_EQ(result, kResultReported);
     EXPECT_TRUE(headless::Diagnostics().empty()) << headless::Diagnostics().front();
 }
@@ -142,10 +150,10 @@ TEST_F(MainWindowTest, AFailureInsideTheLoopLeavesNothingBehind) {
     bool hostDisabled = false;
     std::size_t tips = 0;
     const std::int16_t result = RunStart(120, 80, {[&] {
-        hostDisabled = !IsWindowEnabled(host);
-        tips = headless::Tooltips().size();
-        FailIfNil(nullptr);
-    }});
+                                             hostDisabled = !IsWindowEnabled(host);
+                                             tips = headless::Tooltips().size();
+                                             FailIfNil(nullptr);
+                                         }});
     EXPECT_TRUE(hostDisabled) << "the host window is disabled while the dialog runs";
     EXPECT_EQ(tips, std::size_t(17));
     EXPECT_EQ(result, kResultException);
@@ -158,10 +166,10 @@ TEST_F(MainWindowTest, ToolTipsNameTheToolButtons) {
     std::vector<headless::TooltipRecord> tips;
     std::vector<int> buttons;
     RunStart(120, 80, {[&] {
-        tips = headless::Tooltips();
-        for (const auto& tip : tips) buttons.push_back(GetDlgCtrlID(tip.tool));
-        Press(ctl::kCancel);
-    }});
+                 tips = headless::Tooltips();
+                 for (const auto& tip : tips) buttons.push_back(GetDlgCtrlID(tip.tool));
+                 Press(ctl::kCancel);
+             }});
     ASSERT_EQ(tips.size(), 17u);
     const struct {
         int button;
@@ -195,18 +203,18 @@ protected:
     Layout Measure(std::int16_t width, std::int16_t height) {
         Layout seen{};
         RunStart(width, height, {[&] {
-            seen.dialog = WindowRectOf(Dialog());
-            seen.view = WindowRectOf(gMainView->GetWindow());
-            MapWindowPoints(nullptr, Dialog(), reinterpret_cast<POINT*>(&seen.view), 2);
-            seen.frame = ItemRect(ctl::kViewFrame);
-            seen.ok = ItemRect(ctl::kOk);
-            seen.preview = ItemRect(ctl::kPreview);
-            seen.pathCheck = ItemRect(ctl::kShowPath);
-            seen.gridCheck = ItemRect(ctl::kShowGrid);
-            seen.tabs = ItemRect(ctl::kMainTabs);
-            seen.border = ItemRect(ctl::kViewBorder);
-            Press(ctl::kCancel);
-        }});
+                     seen.dialog = WindowRectOf(Dialog());
+                     seen.view = WindowRectOf(gMainView->GetWindow());
+                     MapWindowPoints(nullptr, Dialog(), reinterpret_cast<POINT*>(&seen.view), 2);
+                     seen.frame = ItemRect(ctl::kViewFrame);
+                     seen.ok = ItemRect(ctl::kOk);
+                     seen.preview = ItemRect(ctl::kPreview);
+                     seen.pathCheck = ItemRect(ctl::kShowPath);
+                     seen.gridCheck = ItemRect(ctl::kShowGrid);
+                     seen.tabs = ItemRect(ctl::kMainTabs);
+                     seen.border = ItemRect(ctl::kViewBorder);
+                     Press(ctl::kCancel);
+                 }});
         GlobalFree(record.parameters);
         record.parameters = nullptr;
         return seen;
@@ -249,7 +257,8 @@ TEST_F(MainWindowLayout, ALargerPreviewGrowsTheWindow) {
     EXPECT_EQ(large.view.top, base.view.top);
     EXPECT_EQ(Width(large.view), 700);
     EXPECT_EQ(Height(large.view), 400);
-    for (const auto& [now, before] : {std::pair{large.ok, base.ok}, std::pair{large.preview, base.preview}}) {
+    for (const auto& [now, before] :
+         {std::pair{large.ok, base.ok}, std::pair{large.preview, base.preview}}) {
         EXPECT_EQ(now.left, before.left);
         EXPECT_EQ(now.top - before.top, 76);
     }
@@ -270,9 +279,9 @@ TEST_F(MainWindowTest, EachRunBuildsItsOwnWindowObject) {
     for (int run = 0; run < 2; ++run) {
         VKestrelWindow_Win* during = nullptr;
         const std::int16_t result = RunStart(64, 48, {[&] {
-            during = gWindowObject;
-            Press(ctl::kCancel);
-        }});
+                                                 during = gWindowObject;
+                                                 Press(ctl::kCancel);
+                                             }});
         EXPECT_EQ(result, kResultReported);
         EXPECT_NE(during, nullptr);
         EXPECT_EQ(gWindowObject, nullptr);

@@ -1,0 +1,226 @@
+// The main dialog's controls at work, headless: the tabs, the panels, the
+// 3D view's mouse input, keys in the text field and the view's broadcasts.
+#include "main_window_fixture.h"
+
+#include "app/resources/ResourceIds.h"
+#include "app/scene/VKestrelSceneManager.h"
+#include "app/scene/VKestrelView.h"
+#include "app/window/FilterProc.h"
+#include "app/window/MainWindow.h"
+#include "app/window/VKestrelWindow_Win.h"
+#include "framework/FailureCodes.h"
+#include "win32/win_headless.h"
+
+#include <string>
+
+namespace {
+
+namespace headless = w32::headless;
+
+void Press(int id) {
+    HWND button = GetDlgItem(gMainDialog, id);
+    SetFocus(button);
+    PostMessageA(gMainDialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
+}
+
+bool Checked(int id) {
+    return IsDlgButtonChecked(gMainDialog, id) == BST_CHECKED;
+}
+
+bool Visible(int id) {
+    return IsWindowVisible(GetDlgItem(gMainDialog, id)) != FALSE;
+}
+
+LRESULT ThrowingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER) throw kFailNil;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, TabsShowTheirControlsAndLeavingPathsSelectsTheLightTool) {
+    struct Seen {
+        bool textShown, surfaceShown, pathShown, pathToolShown;
+    };
+    Seen onText{}, onPath{}, onSurface{};
+    bool selectChecked = false, pathToolChecked = true;
+    RunStart(120, 80,
+             {
+                 [&] {
+                     onText = {Visible(ctl::kTextEdit), Visible(ctl::kSurfaceCombo),
+                               Visible(ctl::kPathCombo), Visible(ctl::kPathToolDragPoint)};
+                     headless::PostSelect(GetDlgItem(gMainDialog, ctl::kMainTabs), 1);
+                 },
+                 [&] {
+                     onPath = {Visible(ctl::kTextEdit), Visible(ctl::kSurfaceCombo),
+                               Visible(ctl::kPathCombo), Visible(ctl::kPathToolDragPoint)};
+                     CheckDlgButton(gMainDialog, ctl::kToolLightMove, BST_UNCHECKED);
+                     CheckDlgButton(gMainDialog, ctl::kPathToolDraw, BST_CHECKED);
+                     headless::PostSelect(GetDlgItem(gMainDialog, ctl::kMainTabs), 2);
+                 },
+                 [&] {
+                     onSurface = {Visible(ctl::kTextEdit), Visible(ctl::kSurfaceCombo),
+                                  Visible(ctl::kPathCombo), Visible(ctl::kPathToolDragPoint)};
+                     selectChecked = Checked(ctl::kToolLightMove);
+                     pathToolChecked = Checked(ctl::kPathToolDraw);
+                     Press(ctl::kCancel);
+                 },
+             });
+    EXPECT_TRUE(onText.textShown);
+    EXPECT_FALSE(onText.surfaceShown);
+    EXPECT_FALSE(onText.pathShown);
+    EXPECT_FALSE(onPath.textShown);
+    EXPECT_TRUE(onPath.pathShown);
+    EXPECT_TRUE(onSurface.surfaceShown);
+    EXPECT_FALSE(onSurface.pathShown);
+    EXPECT_FALSE(onSurface.pathToolShown);
+    EXPECT_TRUE(selectChecked);
+    EXPECT_FALSE(pathToolChecked);
+}
+
+TEST_F(MainWindowTest, TheNumericPanelOpensOnceAndClosesWithTheWindow) {
+    HWND first = nullptr, second = nullptr;
+    bool textTabShown = false;
+    RunStart(120, 80,
+             {
+                 [] { Press(ctl::kControls); },
+                 [&] {
+                     first = gNumericPanel;
+                     textTabShown = first && IsWindowVisible(GetDlgItem(first, ctl::kSlide));
+                     Press(ctl::kControls);
+                 },
+                 [&] {
+                     second = gNumericPanel;
+                     Press(ctl::kCancel);
+                 },
+             });
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(textTabShown);
+    EXPECT_EQ(gNumericPanel, nullptr);
+}
+
+TEST_F(MainWindowTest, TheHelpWindowStaysWithinItsPictureAndTwoHundredPixels) {
+    RECT large{0, 0, 5000, 5000}, small{100, 100, 150, 120};
+    bool opened = false;
+    RunStart(120, 80,
+             {
+                 [] { Press(ctl::kHelp); },
+                 [&] {
+                     opened = gHelpWindow != nullptr && IsWindowVisible(gHelpWindow);
+                     if (!gHelpWindow) return;
+                     SendMessageA(gHelpWindow, WM_SIZING, WMSZ_BOTTOMRIGHT,
+                                  reinterpret_cast<LPARAM>(&large));
+                     SendMessageA(gHelpWindow, WM_SIZING, WMSZ_TOPLEFT,
+                                  reinterpret_cast<LPARAM>(&small));
+                     Press(ctl::kCancel);
+                 },
+             });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(gHelpWindow, nullptr) << "the window object takes the help window with it";
+    // The page is 498 x 1875 pixels; the frame adds the same either way.
+    EXPECT_EQ(large.left, 0);
+    EXPECT_GT(large.right - large.left, 498);
+    EXPECT_LT(large.right - large.left, 498 + 40);
+    EXPECT_GT(large.bottom - large.top, 1875);
+    EXPECT_LT(large.bottom - large.top, 1875 + 60);
+    EXPECT_EQ(small.right, 150) << "the left edge is the one dragged";
+    EXPECT_EQ(small.right - small.left, 200);
+    EXPECT_EQ(small.bottom, 120);
+    EXPECT_EQ(small.bottom - small.top, 200);
+}
+
+TEST_F(MainWindowTest, ALetterTypedInTheTextFieldGoesIntoTheText) {
+    std::string text;
+    RunStart(120, 80,
+             {
+                 [] {
+                     HWND edit = GetDlgItem(gMainDialog, ctl::kTextEdit);
+                     SetWindowTextA(edit, "Glas");
+                     SetFocus(edit);
+                     SendMessageA(edit, EM_SETSEL, 4, 4);
+                     headless::PostText("s");
+                 },
+                 [&] {
+                     char buffer[64] = {};
+                     GetDlgItemTextA(gMainDialog, ctl::kTextEdit, buffer, sizeof buffer);
+                     text = buffer;
+                     Press(ctl::kCancel);
+                 },
+             });
+    EXPECT_EQ(text, "Glass");
+}
+
+TEST_F(MainWindowTest, PressesInTheViewAreTrackedUntilTheButtonIsUp) {
+    std::uint8_t afterDown = 0, afterUp = 1;
+    bool dialogEnabledAfterDoubleClick = false;
+    RunStart(120, 80,
+             {
+                 [] {
+                     HWND view = gMainView->GetWindow();
+                     PostMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 20));
+                 },
+                 [&] {
+                     afterDown = gViewCapturing;
+                     HWND view = gMainView->GetWindow();
+                     PostMessageA(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(35, 22));
+                     PostMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(40, 24));
+                 },
+                 [&] {
+                     afterUp = gViewCapturing;
+                     PostMessageA(gMainView->GetWindow(), WM_LBUTTONDBLCLK, MK_LBUTTON,
+                                  MAKELPARAM(30, 20));
+                 },
+                 [&] {
+                     dialogEnabledAfterDoubleClick =
+                         IsWindowEnabled(gMainDialog) && gViewCapturing == 0;
+                     Press(ctl::kCancel);
+                 },
+             });
+    EXPECT_EQ(afterDown, 1);
+    EXPECT_EQ(afterUp, 0);
+    EXPECT_TRUE(dialogEnabledAfterDoubleClick);
+}
+
+TEST_F(MainWindowTest, ResetToolBroadcastsCheckTheirButtons) {
+    bool lightMove = false, lightAdd = true, dragPoint = false, othersClear = false;
+    RunStart(120, 80,
+             {
+                 [&] {
+                     CheckDlgButton(gMainDialog, ctl::kToolLightMove, BST_UNCHECKED);
+                     CheckDlgButton(gMainDialog, ctl::kToolLightAdd, BST_CHECKED);
+                     gMainView->BroadcastMessage(VKestrelSceneManager::kMessageResetTools, nullptr);
+                     lightMove = Checked(ctl::kToolLightMove);
+                     lightAdd = Checked(ctl::kToolLightAdd);
+                     gMainView->BroadcastMessage(FourCharCode("rstA"), nullptr);
+                     dragPoint = Checked(ctl::kPathToolDragPoint);
+                     othersClear = !Checked(ctl::kToolLightMove) && !Checked(ctl::kPathToolDraw);
+                     Press(ctl::kCancel);
+                 },
+             });
+    EXPECT_TRUE(lightMove);
+    EXPECT_FALSE(lightAdd);
+    EXPECT_TRUE(dragPoint);
+    EXPECT_TRUE(othersClear);
+}
+
+// A handler that throws while the loop dispatches: the host window comes
+// back and nothing of the window is left.
+TEST_F(MainWindowTest, AnExceptionFromAHandlerEndsStartWithItsFailure) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = ThrowingProc;
+    wc.lpszClassName = "ThrowingControl";
+    RegisterClassExA(&wc);
+    const std::int16_t result =
+        RunStart(120, 80, {[] {
+                     HWND child = CreateWindowExA(0, "ThrowingControl", "", WS_CHILD, 0, 0, 5, 5,
+                                                  gMainDialog, nullptr, nullptr, nullptr);
+                     PostMessageA(child, WM_USER, 0, 0);
+                 }});
+    EXPECT_EQ(result, kResultException);
+    EXPECT_TRUE(IsWindowEnabled(host));
+    EXPECT_TRUE(headless::Tooltips().empty());
+    UnregisterClassA("ThrowingControl", nullptr);
+}
