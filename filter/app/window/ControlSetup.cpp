@@ -147,3 +147,22 @@ void FillBitmapWithColour(HWND dialog, HBITMAP bitmap, int width, int height,
     ReleaseDC(dialog, dialogDC);
     DeleteObject(brush);
 }
+
+void ReleaseButtonBitmaps(HWND dialog, std::initializer_list<int> buttons) {
+    for (int id : buttons) {
+        HWND button = GetItem(dialog, id);
+        if (!button) continue;
+        auto* image = reinterpret_cast<HGDIOBJ>(SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, 0));
+        if (image) DeleteObject(image);
+    }
+}
+
+void ReleaseStaticBitmaps(HWND dialog, std::initializer_list<int> statics) {
+    for (int id : statics) {
+        HWND control = GetItem(dialog, id);
+        if (!control) continue;
+        auto* image =
+            reinterpret_cast<HGDIOBJ>(SendMessageA(control, STM_SETIMAGE, IMAGE_BITMAP, 0));
+        if (image) DeleteObject(image);
+    }
+}

@@ -9,6 +9,8 @@
 #include "model/text/VSolidChar.h"
 #include "win32/win32.h"
 
+#include <initializer_list>
+
 // Adds the menu's item strings to the combo box in menu order; then selects
 // entry `index`, or with index -1 shows `value` as the field's number and
 // answers -1.
@@ -25,6 +27,10 @@ void SetStaticBitmap(HWND dialog, int control, int bitmap);
 // throws 'nilP' when it cannot be made.
 void SetColorSwatch(HWND dialog, int button, const VColour16& colour, bool checked);
 void FillTabsFromMenu(HWND dialog, int tab, int menu);
+// Takes the bitmaps off the buttons (or statics) and deletes them, when the
+// dialog closes.
+void ReleaseButtonBitmaps(HWND dialog, std::initializer_list<int> buttons);
+void ReleaseStaticBitmaps(HWND dialog, std::initializer_list<int> statics);
 
 // Paints the colour into the bitmap a swatch button carries; throws 'nilP'
 // when the button has none.

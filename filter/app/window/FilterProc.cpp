@@ -8,6 +8,7 @@
 #include "app/resources/ResourceIds.h"
 #include "app/window/AboutBox.h"
 #include "app/window/Alerts.h"
+#include "app/window/ControlSetup.h"
 #include "app/window/DialogControls.h"
 #include "app/window/DialogUtilities.h"
 #include "app/window/MainWindow.h"
@@ -15,6 +16,7 @@
 #include "app/window/VKestrelWindow_Win.h"
 #include "framework/FailureCodes.h"
 
+#include <optional>
 #include <utility>
 
 HWND gMainDialog = nullptr;
@@ -92,11 +94,27 @@ bool RenderAndQuit(HWND dialog, Window& window) {
     return true;
 }
 
+// The about box shown while the main window is being set up; it goes when
+// the set-up ends, however it ends.
+class Splash {
+public:
+    explicit Splash(HWND dialog) : fWindow(ShowSplash(dialog)) {}
+    ~Splash() {
+        if (fWindow && IsWindow(fWindow)) DestroyWindow(fWindow);
+    }
+    Splash(const Splash&) = delete;
+    Splash& operator=(const Splash&) = delete;
+
+private:
+    HWND fWindow;
+};
+
 void InitDialog(HWND dialog, LPARAM parameter) {
     gMainDialog = dialog;
     const auto runState = static_cast<std::int16_t>(LOWORD(parameter));
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE));
-    HWND splash = runState == 1 ? ShowSplash(dialog) : nullptr;
+    std::optional<Splash> splash;
+    if (runState == 1) splash.emplace(dialog);
 
     char title[81] = {};
     LoadDialogString(dialog, str::kFilterTitle, title, sizeof title);
@@ -104,10 +122,7 @@ void InitDialog(HWND dialog, LPARAM parameter) {
     for (const auto& [button, caption] : kCaptions) SetItemTextFromString(dialog, button, caption);
 
     Window* window = CreateViewWindow(dialog, instance);
-    if (!window) {
-        if (splash) DestroyWindow(splash);
-        FailIfNil(window);
-    }
+    FailIfNil(window);
     window->InitMainDialog(dialog);
     window->ApplyWorkspace();
     window->LayoutViewArea(dialog);
@@ -123,7 +138,6 @@ void InitDialog(HWND dialog, LPARAM parameter) {
         ShowWindow(dialog, SW_SHOW);
         UpdateWindow(dialog);
     }
-    if (splash) DestroyWindow(splash);
 }
 
 void OnKey(WPARAM key) {
@@ -386,6 +400,28 @@ INT_PTR FilterProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         OnCommand(dialog, LOWORD(wParam), HIWORD(wParam));
         return TRUE;
     case WM_DESTROY:
+        ReleaseButtonBitmaps(dialog, {1001,
+                                      1002,
+                                      1003,
+                                      1004,
+                                      1005,
+                                      1006,
+                                      1007,
+                                      1008,
+                                      1009,
+                                      1010,
+                                      1063,
+                                      1064,
+                                      1065,
+                                      1066,
+                                      1067,
+                                      1068,
+                                      1069,
+                                      1070,
+                                      ctl::kFacesColor,
+                                      ctl::kSidesColor,
+                                      ctl::kAmbienceColor});
+        ReleaseStaticBitmaps(dialog, {ctl::kLogo});
         if (gMainDialog == dialog) gMainDialog = nullptr;
         return FALSE;
     default:

@@ -187,18 +187,19 @@ int VKestrelWindow_Win::OnTabChanged(HWND dialog, int tabControl) {
 
 void VKestrelWindow_Win::InitNumericPanel(HWND panel) {
     for (const Picture& p : kSectionPictures) SetStaticBitmap(panel, p.control, p.bitmap);
+    // The view's getters answer the values as the fields show them.
     const struct {
         ValueField field;
         float value;
     } textFields[] = {
         {{ctl::kSlide, res::kPercentMenu, -1, 0, 100, 1117}, fView->GetSlide()},
         {{ctl::kSpacing, res::kSignedPercentMenu, -1, -100, 100, 1118},
-         fView->GetSpacing() * 50.0f},
+         fView->GetSpacing()},
         {{ctl::kRotate, res::kAngleMenu, -1, -180, 180, 1119}, fView->GetRotate()},
         {{ctl::kRevolve, res::kAngleMenu, -1, -180, 180, 1120}, fView->GetRevolve()},
         {{ctl::kTilt, res::kAngleMenu, -1, -180, 180, 1121}, fView->GetTilt()},
-        {{ctl::kWidth, res::kPercentMenu, -1, 0, 100, 1122}, fView->GetWidth() * 5.0f},
-        {{ctl::kHeight, res::kPercentMenu, -1, 0, 100, 1123}, fView->GetHeight() * 5.0f},
+        {{ctl::kWidth, res::kPercentMenu, -1, 0, 100, 1122}, fView->GetWidth()},
+        {{ctl::kHeight, res::kPercentMenu, -1, 0, 100, 1123}, fView->GetHeight()},
         {{ctl::kDepth, res::kPercentMenu, -1, 0, 100, 1124}, fView->GetDepth()},
     };
     for (const auto& t : textFields) FillValueField(panel, t.field, static_cast<int>(t.value));

@@ -2,6 +2,7 @@
 // text's eight settings and the camera, each with its arrows. The window
 // object that fills and reads it is the panel's creation parameter.
 #include "app/resources/ResourceIds.h"
+#include "app/window/ControlSetup.h"
 #include "app/window/DialogControls.h"
 #include "app/window/MainWindow.h"
 #include "app/window/Panels.h"
@@ -87,6 +88,10 @@ INT_PTR NumericPanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam)
         return FALSE;
     }
     case WM_DESTROY:
+        ReleaseStaticBitmaps(
+            panel, {ctl::kTextMovePicture, ctl::kTextRotatePicture, ctl::kTextScalePicture,
+                    ctl::kTextDepthPicture, ctl::kCameraPanPicture, ctl::kCameraTruckPicture,
+                    ctl::kCameraRollPicture, ctl::kCameraOrbitPicture});
         if (gNumericPanel == panel) gNumericPanel = nullptr;
         return FALSE;
     default:

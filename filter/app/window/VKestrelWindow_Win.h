@@ -101,6 +101,8 @@ public:
     void OnAccelerator(HWND dialog, int command);
     void OnPolygonOptions(HWND dialog);
     void StartPathEditing();
+    // False when the command was not handled.
+    bool NudgeTextValue(HWND dialog, int command);
 
     // --- Numeric value fields.
     void OnValueDelta(HWND dialog, int spin, NMUPDOWN* notification);
@@ -110,6 +112,10 @@ public:
     void RefreshCameraFields(HWND panel);
     void ResetTextValues();
     void ResetCameraValues();
+    void SetFieldValue(int field, float value, bool refresh);
+    void SetCameraValue(int field, float value);
+    void RestoreFieldValue(HWND dialog, int field);
+    void KeepTextValues();
 
     // --- Paths.
     // True when the view holds a path model; otherwise the alert that a path
@@ -121,10 +127,24 @@ public:
     void OnPathValueEdit(HWND dialog, int field, int which, bool final);
     void OnConvertPath(HWND dialog);
     void UpdatePathControls(HWND dialog, int combo);
+    int CurrentPathKind(HWND dialog);
+    void ShowAnalyticPathControls(HWND dialog, int kind);
+    void ShowPathEditTools(HWND dialog, bool drawing);
+    void SetPathParameter(HWND dialog, int which, float value, bool refresh);
+    void OnNewPath(HWND dialog, int combo);
+    void OnDeleteCustomPaths(HWND dialog, int combo);
+    bool AddCustomPathEntry(HWND dialog, int combo, const char* name);
+    // name: a buffer of 256 characters.
+    bool ConfirmCustomPathName(HWND dialog, int combo, char* name);
+    void SelectCustomPath(int number);
+    void StoreCurrentCustomPath(HWND dialog, int combo, int number);
 
     // --- Standard and custom views.
     void SetCustomViewEntry(HWND dialog, int combo, bool separator);
     void OnViewChanged(HWND dialog, int combo);
+    void NewCustomView(HWND dialog, int combo);
+    // name: a buffer of 256 characters.
+    void MakeCustomViewName(HWND dialog, int combo, char* name);
 
     // Window state read by the handlers and tests.
     std::int32_t GetViewAreaWidth() const { return fViewAreaWidth; }

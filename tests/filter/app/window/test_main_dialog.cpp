@@ -224,3 +224,32 @@ TEST_F(MainWindowTest, AnExceptionFromAHandlerEndsStartWithItsFailure) {
     EXPECT_TRUE(headless::Tooltips().empty());
     UnregisterClassA("ThrowingControl", nullptr);
 }
+
+TEST_F(MainWindowTest, DoubleClickingAToolOpensTheNumericPanelOnItsTab) {
+    bool textTab = false, cameraTab = false, slideHiddenOnCamera = false;
+    RunStart(
+        120, 80,
+        {
+            [] {
+                PostMessageA(
+                    gMainDialog, WM_COMMAND, MAKEWPARAM(ctl::kToolTextDepth, BN_DOUBLECLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(gMainDialog, ctl::kToolTextDepth)));
+            },
+            [&] {
+                textTab = gNumericPanel && IsWindowVisible(GetDlgItem(gNumericPanel, ctl::kDepth));
+                PostMessageA(
+                    gMainDialog, WM_COMMAND, MAKEWPARAM(ctl::kToolCameraOrbit, BN_DOUBLECLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(gMainDialog, ctl::kToolCameraOrbit)));
+            },
+            [&] {
+                cameraTab =
+                    gNumericPanel && IsWindowVisible(GetDlgItem(gNumericPanel, ctl::kOrbitX));
+                slideHiddenOnCamera =
+                    gNumericPanel && !IsWindowVisible(GetDlgItem(gNumericPanel, ctl::kSlide));
+                Press(ctl::kCancel);
+            },
+        });
+    EXPECT_TRUE(textTab);
+    EXPECT_TRUE(cameraTab);
+    EXPECT_TRUE(slideHiddenOnCamera);
+}
