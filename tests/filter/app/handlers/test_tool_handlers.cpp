@@ -112,3 +112,30 @@ TEST_F(HandlerTest, PolygonOptionsWithTheSelectToolShowFour) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HandlerTest, AFinishedShapeLeavesTheDragPointToolCurrent) {
+    int tool = -1;
+    bool dragChecked = false;
+    int segments = 0;
+    Run({[&] {
+        HWND d = Dialog();
+        ShowWindow(GetDlgItem(d, ctl::kPathToolPolygon), SW_SHOW);
+        ASSERT_TRUE(Window().CheckToolButton(ctl::kPathToolPolygon));
+        Window().SelectTool(kToolPolygonPath);
+        View().MouseDown(40, 40);
+        View().MouseDrag(90, 80);
+        View().MouseDrag(140, 120);
+        View().MouseUp(140, 120);
+        tool = Window().GetCurrentTool();
+        dragChecked = IsDlgButtonChecked(d, ctl::kPathToolDragPoint) == BST_CHECKED;
+        auto* path = dynamic_cast<VCBezierCurveModel*>(View().GetPathModel());
+        segments = path != nullptr ? path->GetSegmentCount() : 0;
+    }});
+    EXPECT_EQ(tool, kToolDragPoint);
+    EXPECT_TRUE(dragChecked);
+    EXPECT_EQ(segments, 4) << "a rectangle's five points give four corner segments";
+}
+
+} // namespace
