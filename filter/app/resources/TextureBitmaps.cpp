@@ -22,9 +22,7 @@ Rgb Mix(Rgb a, Rgb b, double t) {
 }
 
 DWORD Pack(Rgb c) {
-    auto byte = [](double v) {
-        return static_cast<DWORD>(std::lround(std::clamp(v, 0.0, 255.0)));
-    };
+    auto byte = [](double v) { return static_cast<DWORD>(std::lround(std::clamp(v, 0.0, 255.0))); };
     return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
 }
 
@@ -135,7 +133,8 @@ void PaintNeonTexture(DWORD* pixels, INT width, INT height) {
             double phase, level;
         } tubes[] = {{magenta, 0.0, 0.3}, {cyan, kPi, 0.7}};
         for (const auto& t : tubes) {
-            const double centre = kSide * (t.level + 0.12 * std::sin(2 * kPi * x / kSide * 2 + t.phase));
+            const double centre =
+                kSide * (t.level + 0.12 * std::sin(2 * kPi * x / kSide * 2 + t.phase));
             const double d = std::abs(Wrapped(y - centre));
             c = Mix(c, t.colour, std::exp(-d * d / 40.0));
             c = Mix(c, core, std::exp(-d * d / 2.0) * 0.8);
@@ -162,7 +161,8 @@ void PaintSunflowerTexture(DWORD* pixels, INT width, INT height) {
             // Nearest seed of the spiral: seed k sits at radius sqrt(k / n).
             constexpr int kSeeds = 160;
             const double k = (r / 0.38) * (r / 0.38) * kSeeds;
-            for (int s = std::max(0, static_cast<int>(k) - 12); s <= std::min(kSeeds, static_cast<int>(k) + 12); ++s) {
+            for (int s = std::max(0, static_cast<int>(k) - 12);
+                 s <= std::min(kSeeds, static_cast<int>(k) + 12); ++s) {
                 const double sr = std::sqrt(s / double(kSeeds)) * 0.38 * (kSide / 2.0);
                 const double sx = sr * std::cos(s * golden), sy = sr * std::sin(s * golden);
                 if (std::hypot(dx - sx, dy - sy) < 1.6) c = seed;
@@ -171,4 +171,3 @@ void PaintSunflowerTexture(DWORD* pixels, INT width, INT height) {
         return c;
     });
 }
-

@@ -32,8 +32,8 @@ constexpr std::int16_t kProtectedOutHiPlane = 2;
 // The renderer nickname at a 1-based index, or an empty text.
 const char* RendererName(WList* names, int index) {
     char* name = nullptr;
-    if (names == nullptr || index < 1 || !names->FetchItemAt(static_cast<std::uint32_t>(index), &name) ||
-        name == nullptr)
+    if (names == nullptr || index < 1 ||
+        !names->FetchItemAt(static_cast<std::uint32_t>(index), &name) || name == nullptr)
         return "";
     return name;
 }
@@ -56,7 +56,8 @@ void VKestrelWindow_Win::FillRendererCombo(HWND dialog, int combo) {
     WList* names = GetRendererNames();
     const int count = names != nullptr ? static_cast<int>(names->GetCount()) : 0;
     if (count == 0) {
-        for (int id : {ctl::kRendererLabel, ctl::kRendererCombo, ctl::kRendererOptions, ctl::kPreview})
+        for (int id :
+             {ctl::kRendererLabel, ctl::kRendererCombo, ctl::kRendererOptions, ctl::kPreview})
             DisableItem(dialog, id);
         return;
     }

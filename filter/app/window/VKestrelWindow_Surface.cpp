@@ -41,7 +41,8 @@ std::string ComboEntry(HWND dialog, int combo, int index) {
     const auto length = SendMessageA(box, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length < 0) return {};
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    SendMessageA(box, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    SendMessageA(box, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(length));
     return text;
 }
@@ -85,7 +86,8 @@ void VKestrelWindow_Win::FillFontCombo(HWND dialog, int combo, int index) {
         for (std::uint32_t position = 1;; ++position) {
             const auto* entry = static_cast<const FontListEntry*>(fonts->GetAt(position));
             if (entry == nullptr) break;
-            SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry->name != nullptr ? entry->name : ""));
+            SendMessageA(box, CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(entry->name != nullptr ? entry->name : ""));
         }
     }
     SetComboSelection(dialog, combo, index - 1);
@@ -157,7 +159,8 @@ void VKestrelWindow_Win::OnSurfaceChanged(HWND dialog, int combo) {
         }
     } else if (selection >= kFirstTextureFile && selection < kFirstTextureFile + textureFiles) {
         char path[kTexturePathSize] = {};
-        fTextureFiles[static_cast<std::size_t>(selection - kFirstTextureFile)].copy(path, kTexturePathSize - 1);
+        fTextureFiles[static_cast<std::size_t>(selection - kFirstTextureFile)].copy(
+            path, kTexturePathSize - 1);
         if (!LoadTexture(path)) {
             ReportTextureFailure(dialog, path);
             if (fSurfaceSelection == selection) fSurfaceSelection = kColorSurface;
@@ -180,7 +183,8 @@ void VKestrelWindow_Win::OnSurfaceChanged(HWND dialog, int combo) {
 bool VKestrelWindow_Win::PickColor(HWND, VColour16& colour) {
     VColorPicker picker;
     VColorPicker16 picked{};
-    if (!picker.PickColor({colour.red, colour.green, colour.blue}, picked, kColorPrompt)) return false;
+    if (!picker.PickColor({colour.red, colour.green, colour.blue}, picked, kColorPrompt))
+        return false;
     colour = {picked.red, picked.green, picked.blue};
     return true;
 }
@@ -214,7 +218,8 @@ void VKestrelWindow_Win::OnSidesColor(HWND dialog) {
 }
 
 void VKestrelWindow_Win::OnLinkColors(HWND dialog) {
-    const VColour16 side = IsButtonChecked(dialog, ctl::kLinkColors) ? fView->GetFaceColor() : fKeptSideColour;
+    const VColour16 side =
+        IsButtonChecked(dialog, ctl::kLinkColors) ? fView->GetFaceColor() : fKeptSideColour;
     fView->SetSideColor(side.red, side.green, side.blue);
     PaintColorSwatch(dialog, ctl::kSidesColor, side);
     HidePreview(false);
@@ -236,12 +241,23 @@ void VKestrelWindow_Win::OnShowCheck(HWND dialog, int checkBox) {
     const bool on = IsButtonChecked(dialog, checkBox);
     VKestrelSceneManager& scene = SceneOf(*fView);
     switch (checkBox) {
-    case ctl::kShowPath: fView->SetShowPath(on); break;
-    case ctl::kShowImage: fView->SetShowBackground(on); break;
-    case ctl::kShowLights: scene.SetSubmitLights(on); break;
-    case ctl::kShowText: fView->SetShowText(on); break;
-    case ctl::kShowGrid: scene.SetShowFloor(on); break;
-    default: return;
+    case ctl::kShowPath:
+        fView->SetShowPath(on);
+        break;
+    case ctl::kShowImage:
+        fView->SetShowBackground(on);
+        break;
+    case ctl::kShowLights:
+        scene.SetSubmitLights(on);
+        break;
+    case ctl::kShowText:
+        fView->SetShowText(on);
+        break;
+    case ctl::kShowGrid:
+        scene.SetShowFloor(on);
+        break;
+    default:
+        return;
     }
     HidePreview(false);
     Redraw();
@@ -251,7 +267,8 @@ void VKestrelWindow_Win::OnOptions(HWND dialog) {
     bool showToolTips = fShowToolTips != 0;
     int size = static_cast<int>(fLightIconSize);
     AskOptions(dialog, showToolTips, size);
-    if (fLightIconSize > 0.0f) SceneOf(*fView).ScaleScene(static_cast<float>(size) / fLightIconSize);
+    if (fLightIconSize > 0.0f)
+        SceneOf(*fView).ScaleScene(static_cast<float>(size) / fLightIconSize);
     fLightIconSize = static_cast<float>(size);
     fShowToolTips = showToolTips ? 1 : 0;
     HidePreview(false);

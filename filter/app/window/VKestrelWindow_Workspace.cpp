@@ -99,7 +99,8 @@ void VKestrelWindow_Win::ApplyWorkspace() {
     SetComboSelection(dialog, ctl::kFontCombo, font - 1);
     if (font >= 1) view.SelectFontAndRebuild(static_cast<std::uint32_t>(font));
 
-    if (ws.fRendering.renderer != -1) SetComboSelection(dialog, ctl::kRendererCombo, ws.fRendering.renderer - 1);
+    if (ws.fRendering.renderer != -1)
+        SetComboSelection(dialog, ctl::kRendererCombo, ws.fRendering.renderer - 1);
     OnRendererChanged(dialog, ctl::kRendererCombo);
 
     // The intensity field's handler is built with the numeric fields; the
@@ -108,7 +109,8 @@ void VKestrelWindow_Win::ApplyWorkspace() {
     SetItemInt(dialog, ctl::kIntensity, lighting.ambientIntensity);
     scene.SetAmbientBrightness(static_cast<float>(lighting.ambientIntensity) / 100.0f);
     PaintColorSwatch(dialog, ctl::kAmbienceColor, Colour(lighting.ambientColor));
-    scene.SetAmbientColor(lighting.ambientColor[0], lighting.ambientColor[1], lighting.ambientColor[2]);
+    scene.SetAmbientColor(lighting.ambientColor[0], lighting.ambientColor[1],
+                          lighting.ambientColor[2]);
 
     scene.DeleteAllLights();
     for (int i = 0; i < lighting.count && i < WorkspaceLighting::kMaxLights; ++i) {
@@ -131,7 +133,8 @@ void VKestrelWindow_Win::ApplyWorkspace() {
     SetItemInt(dialog, ctl::kTransparency, text.transparency);
     view.SetOpacity(100.0f - static_cast<float>(text.transparency));
 
-    const std::string shown(ws.GetText(), strnlen(ws.GetText(), static_cast<std::size_t>(fMaxTextLength)));
+    const std::string shown(ws.GetText(),
+                            strnlen(ws.GetText(), static_cast<std::size_t>(fMaxTextLength)));
     SetDlgItemTextA(dialog, ctl::kTextEdit, shown.c_str());
 
     SetButtonCheck(dialog, ctl::kLinkColors, ws.fApp.linkFlag ? BST_CHECKED : BST_UNCHECKED);
@@ -195,17 +198,20 @@ void VKestrelWindow_Win::StoreWorkspace() {
     }
     view.GetTransforms(camera.scaleTransform, camera.orbitTransform, camera.panTransform);
     const std::int32_t viewIndex = fViewSelection + 1;
-    camera.viewIndex = viewIndex >= 1 && viewIndex <= kStoredViewLimit ? viewIndex : kStoredViewLimit;
+    camera.viewIndex =
+        viewIndex >= 1 && viewIndex <= kStoredViewLimit ? viewIndex : kStoredViewLimit;
 
     ws.ClearLights();
     save_light_functoid saveLight;
     scene.ForEachLightBackward(saveLight, reinterpret_cast<KListArgument>(&ws));
-    ws.fLighting.ambientIntensity = static_cast<std::int16_t>(scene.GetAmbientBrightness() * 100.0f);
+    ws.fLighting.ambientIntensity =
+        static_cast<std::int16_t>(scene.GetAmbientBrightness() * 100.0f);
     VColour16 ambient{};
     scene.GetAmbientColor(ambient.red, ambient.green, ambient.blue);
     ws.fLighting.ambientColor = Channels(ambient);
 
-    ws.fRendering.renderer = static_cast<std::int16_t>(GetComboSelection(dialog, ctl::kRendererCombo) + 1);
+    ws.fRendering.renderer =
+        static_cast<std::int16_t>(GetComboSelection(dialog, ctl::kRendererCombo) + 1);
 
     WorkspaceText& text = ws.fText;
     text.faceColor = Channels(view.GetFaceColor());

@@ -76,12 +76,22 @@ enum Control {
     kSideButton = 1086,
     kRendererCombo = 1097,
 };
-enum Tab { kTextTab = 0, kSurfaceTab = 2, kSceneTab = 3 };
+enum Tab {
+    kTextTab = 0,
+    kSurfaceTab = 2,
+    kSceneTab = 3
+};
 const char kMainDialog[] = "KESTREL";
 
 // One user action of the script.
 struct Action {
-    enum class Kind { Text, Choose, Colour, Press, Answer } kind;
+    enum class Kind {
+        Text,
+        Choose,
+        Colour,
+        Press,
+        Answer
+    } kind;
     std::string option; // as given, for messages
     std::string what;   // "font", "surface", ...
     std::string text;
@@ -268,8 +278,9 @@ int parse(int argc, char **argv, Options &o) {
         } else if (arg == "--set" || arg == "--press" || arg == "--answer") {
             if (!value(v))
                 return usage_error(arg + " needs a value");
-            const std::string complaint =
-                arg == "--set" ? parse_set(v, o) : arg == "--press" ? parse_press(v, o) : parse_answer(v, o);
+            const std::string complaint = arg == "--set"     ? parse_set(v, o)
+                                          : arg == "--press" ? parse_press(v, o)
+                                                             : parse_answer(v, o);
             if (!complaint.empty())
                 return usage_error(complaint);
         } else {
@@ -428,13 +439,12 @@ int main(int argc, char **argv) {
     std::vector<w32::headless::Step> steps = script_steps(o.script, host, current);
     const size_t failuresBefore = w32::headless::ScriptFailures().size();
     // A failed action leaves the window: the fallback notes it and cancels.
-    w32::headless::ScriptModeless(
-        kMainDialog, std::move(steps),
-        {w32::headless::Call([&](HWND) {
-             if (w32::headless::ScriptFailures().size() > failuresBefore)
-                 failed = current;
-         }),
-         w32::headless::Click(kCancelButton)});
+    w32::headless::ScriptModeless(kMainDialog, std::move(steps),
+                                  {w32::headless::Call([&](HWND) {
+                                       if (w32::headless::ScriptFailures().size() > failuresBefore)
+                                           failed = current;
+                                   }),
+                                   w32::headless::Click(kCancelButton)});
 
     const host::RunOutcome outcome = host.Run(library.Entry());
     report_alerts(alertsBefore);

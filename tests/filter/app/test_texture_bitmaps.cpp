@@ -51,7 +51,8 @@ double MeanStep(const Picture& p, int at, bool columns) {
     double sum = 0;
     for (int i = 0; i < n; ++i) {
         const int next = (at + 1) % size;
-        sum += columns ? Distance(p.at(at, i), p.at(next, i)) : Distance(p.at(i, at), p.at(i, next));
+        sum +=
+            columns ? Distance(p.at(at, i), p.at(next, i)) : Distance(p.at(i, at), p.at(i, next));
     }
     return sum / n;
 }
@@ -66,8 +67,10 @@ TEST(TextureBitmaps, FourSeamlessPicturesUnderTheirNumbersInTheFiltersModule) {
         ASSERT_EQ(p.height, 128) << id;
         for (bool columns : {true, false}) {
             double worstInside = 0;
-            for (int at = 0; at + 1 < 128; ++at) worstInside = std::max(worstInside, MeanStep(p, at, columns));
-            EXPECT_LE(MeanStep(p, 127, columns), worstInside) << id << (columns ? " columns" : " rows");
+            for (int at = 0; at + 1 < 128; ++at)
+                worstInside = std::max(worstInside, MeanStep(p, at, columns));
+            EXPECT_LE(MeanStep(p, 127, columns), worstInside)
+                << id << (columns ? " columns" : " rows");
         }
         pictures.push_back(std::move(p));
     }

@@ -30,7 +30,8 @@ INT_PTR ModelessProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
             GetDlgItemTextA(dialog, kEditId, text, sizeof text);
             g_seen->events.push_back(std::string("text ") + text);
         } else if (id == kComboId && code == CBN_SELCHANGE) {
-            g_seen->events.push_back("entry " + std::to_string(SendDlgItemMessageA(dialog, kComboId, CB_GETCURSEL, 0, 0)));
+            g_seen->events.push_back("entry " +
+                                     std::to_string(SendDlgItemMessageA(dialog, kComboId, CB_GETCURSEL, 0, 0)));
         } else if (code == BN_CLICKED && id == kOtherButtonId) {
             const int answer = MessageBoxA(dialog, "Sure?", "Question", MB_YESNOCANCEL);
             g_seen->events.push_back("answer " + std::to_string(answer));
@@ -77,8 +78,9 @@ protected:
 };
 
 TEST_F(ModelessScript, StepsRunInOrderWhileTheLoopIsIdle) {
-    hl::ScriptModeless("TestDialog", {hl::SetText(kEditId, "Hello"), hl::Choose(kComboId, "Beta"),
-                                      hl::Answer(IDNO), hl::Click(kOtherButtonId), hl::Click(IDOK)},
+    hl::ScriptModeless("TestDialog",
+                       {hl::SetText(kEditId, "Hello"), hl::Choose(kComboId, "Beta"), hl::Answer(IDNO),
+                        hl::Click(kOtherButtonId), hl::Click(IDOK)},
                        {hl::Cancel()});
     EXPECT_EQ(Run(), 1u);
     EXPECT_EQ(seen.events, (std::vector<std::string>{"text Hello", "entry 2", "answer 7", "ok focused"}));
@@ -113,14 +115,12 @@ TEST_F(ModelessScript, AFailedStepDropsTheRestAndFallsBack) {
 TEST_F(ModelessScript, StepsWaitWhileTheDialogIsDisabled) {
     // A modal dialog over the modeless one: its own script runs first, the
     // modeless steps only once it has ended and the owner is enabled again.
-    hl::ScriptDialog("Plain", {hl::Call([&](HWND) { seen.events.push_back("modal"); }),
-                               hl::Call([](HWND d) {
+    hl::ScriptDialog("Plain", {hl::Call([&](HWND) { seen.events.push_back("modal"); }), hl::Call([](HWND d) {
                                    EndDialog(d, 1);
                                    PostMessageA(d, WM_NULL, 0, 0); // the loop looks again
                                })});
-    hl::ScriptModeless("TestDialog",
-                       {hl::Call([](HWND d) { DialogBoxParamA(TestModule(), "Plain", d, PlainProc, 0); }),
-                        hl::Call([&](HWND) { seen.events.push_back("modeless"); }), hl::Ok()});
+    hl::ScriptModeless("TestDialog", {hl::Call([](HWND d) { DialogBoxParamA(TestModule(), "Plain", d, PlainProc, 0); }),
+                                      hl::Call([&](HWND) { seen.events.push_back("modeless"); }), hl::Ok()});
     EXPECT_EQ(Run(), 1u);
     EXPECT_EQ(seen.events, (std::vector<std::string>{"modal", "modeless", "ok focused"}));
 }

@@ -37,9 +37,9 @@ struct Step {
         Select, // a user's choice of item `index` in a combo, list or tab
         Step,   // up-down: `index` steps up (positive) or down (negative)
         Clock,  // move the clock by `milliseconds`
-        Ok,      // click IDOK
-        Cancel,  // click IDCANCEL
-        Call,    // run `action` (a test's own step)
+        Ok,     // click IDOK
+        Cancel, // click IDCANCEL
+        Call,   // run `action` (a test's own step)
         SetText, // focus the item and set its text (an edit notifies EN_CHANGE)
         Choose,  // a user's choice of the entry named `text` exactly in a combo or list
         Answer,  // the next message box is answered with `index`

@@ -49,7 +49,8 @@ struct Ran {
 };
 
 // Runs a program with XDG_CONFIG_HOME set to the given folder.
-Ran Spawn(std::vector<std::string> args, const std::string& configHome, const std::string& errPath) {
+Ran Spawn(std::vector<std::string> args, const std::string& configHome,
+          const std::string& errPath) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env.emplace_back(*e);
@@ -62,7 +63,8 @@ Ran Spawn(std::vector<std::string> args, const std::string& configHome, const st
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     Ran ran;
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
@@ -115,8 +117,8 @@ PixelRect ProjectHome(const TQ3BoundingBox& box, int width, int height) {
         minY = std::min(minY, py);
         maxY = std::max(maxY, py);
     }
-    return {int(std::floor(minX)) - kMargin, int(std::floor(minY)) - kMargin, int(std::ceil(maxX)) + kMargin,
-            int(std::ceil(maxY)) + kMargin};
+    return {int(std::floor(minX)) - kMargin, int(std::floor(minY)) - kMargin,
+            int(std::ceil(maxX)) + kMargin, int(std::ceil(maxY)) + kMargin};
 }
 
 // The text model's world-space box as the filter builds it for this script:
@@ -127,15 +129,16 @@ TQ3BoundingBox TextBoundsInProcess(const host::Image& photo, const std::string& 
     hl::Reset();
     TQ3BoundingBox box{};
     box.isEmpty = kQ3True;
-    hl::ScriptModeless("KESTREL",
-                       {hl::SetText(1041, "Hello"), hl::Choose(1043, "DejaVu Sans"), hl::Call([&](HWND) {
-                            VKestrelModel* model = gMainView != nullptr ? gMainView->GetTextModel() : nullptr;
-                            if (model == nullptr) return;
-                            model->UpdateBounds(gMainView);
-                            model->GetBoundingBox(box);
-                        }),
-                        hl::Click(1018)},
-                       {hl::Click(1018)});
+    hl::ScriptModeless(
+        "KESTREL",
+        {hl::SetText(1041, "Hello"), hl::Choose(1043, "DejaVu Sans"), hl::Call([&](HWND) {
+             VKestrelModel* model = gMainView != nullptr ? gMainView->GetTextModel() : nullptr;
+             if (model == nullptr) return;
+             model->UpdateBounds(gMainView);
+             model->GetBoundingBox(box);
+         }),
+         hl::Click(1018)},
+        {hl::Click(1018)});
     host::FilterHost host(photo, false);
     host.Run(&ENTRYPOINT);
     hl::Reset();
@@ -148,7 +151,8 @@ TEST(EmberlineEndToEnd, HelloInBlueOverThePhotoAndAgainFromTheStoredSettings) {
     const std::string config = dir + "/config";
     fs::remove_all(config);
     fs::create_directories(config);
-    const Ran made = Spawn({EMBERLINE_SAMPLE, "--size", "640x480", photoPath}, config, dir + "/sample.err");
+    const Ran made =
+        Spawn({EMBERLINE_SAMPLE, "--size", "640x480", photoPath}, config, dir + "/sample.err");
     ASSERT_EQ(made.status, 0) << made.err;
     const host::Image photo = Load(photoPath);
     ASSERT_EQ(photo.width, kWidth);
@@ -161,8 +165,8 @@ TEST(EmberlineEndToEnd, HelloInBlueOverThePhotoAndAgainFromTheStoredSettings) {
     ASSERT_LT(text.right - text.left, kWidth);
 
     const std::string first = dir + "/hello.png";
-    const Ran ran = Spawn({EMBERLINE_COMMAND, photoPath, "-o", first, "--set", "text=Hello", "--set", "font=DejaVu Sans",
-                           "--press", "OK"},
+    const Ran ran = Spawn({EMBERLINE_COMMAND, photoPath, "-o", first, "--set", "text=Hello",
+                           "--set", "font=DejaVu Sans", "--press", "OK"},
                           config, dir + "/first.err");
     ASSERT_EQ(ran.status, 0) << ran.err;
     const host::Image out = Load(first);
@@ -182,14 +186,15 @@ TEST(EmberlineEndToEnd, HelloInBlueOverThePhotoAndAgainFromTheStoredSettings) {
             const bool wasBlue = p[2] > 96 && p[2] > p[0] + 48 && p[2] > p[1] + 24;
             if (isBlue && !wasBlue) (inside ? blue : blueOutside) += 1;
         }
-    EXPECT_EQ(outsideChanged, 0u) << "text box " << text.left << "," << text.top << " - " << text.right << ","
-                                  << text.bottom;
+    EXPECT_EQ(outsideChanged, 0u) << "text box " << text.left << "," << text.top << " - "
+                                  << text.right << "," << text.bottom;
     EXPECT_GT(blue, 500u) << "the text's blue is missing";
     EXPECT_EQ(blueOutside, 0u);
 
     // The same settings folder, nothing set: the stored "Hello" again.
     const std::string second = dir + "/again.png";
-    const Ran again = Spawn({EMBERLINE_COMMAND, photoPath, "-o", second, "--press", "OK"}, config, dir + "/second.err");
+    const Ran again = Spawn({EMBERLINE_COMMAND, photoPath, "-o", second, "--press", "OK"}, config,
+                            dir + "/second.err");
     ASSERT_EQ(again.status, 0) << again.err;
     const host::Image repeat = Load(second);
     ASSERT_EQ(repeat.pixels.size(), out.pixels.size());

@@ -38,7 +38,8 @@ enum Control {
 
 host::Image Photo(int width, int height) {
     host::Image image(width, height, 3);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>(i * 7 % 251);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = static_cast<std::uint8_t>(i * 7 % 251);
     return image;
 }
 
@@ -83,8 +84,9 @@ TEST_F(RenderingHandlers, OkWithAnEmptyTextWarnsAndTheWindowStays) {
     host::FilterHost host(Photo(64, 48), false);
     bool stayed = false;
     hl::AnswerMessageBoxes({IDOK});
-    const auto outcome = Run(host, {hl::SetText(kTextEdit, ""), hl::Click(kOk),
-                                    Check([&](HWND) { stayed = gWindowObject != nullptr; }), hl::Click(kCancel)});
+    const auto outcome =
+        Run(host, {hl::SetText(kTextEdit, ""), hl::Click(kOk),
+                   Check([&](HWND) { stayed = gWindowObject != nullptr; }), hl::Click(kCancel)});
     EXPECT_TRUE(stayed);
     EXPECT_FALSE(outcome.applied);
     EXPECT_EQ(outcome.result, kResultReported);
@@ -132,15 +134,17 @@ TEST_F(RenderingHandlers, AFailedRequestForThePixelsRendersNothingAndTheWindowSt
         host.FailAdvanceState(3, c.error); // Start asks twice; OK's request is the third
         if (c.alerts) hl::AnswerMessageBoxes({IDOK});
         bool stayed = false;
-        const auto outcome = Run(host, {hl::SetText(kTextEdit, "Hi"), hl::Click(kOk),
-                                        Check([&](HWND) { stayed = gWindowObject != nullptr; }), hl::Click(kCancel)});
+        const auto outcome = Run(
+            host, {hl::SetText(kTextEdit, "Hi"), hl::Click(kOk),
+                   Check([&](HWND) { stayed = gWindowObject != nullptr; }), hl::Click(kCancel)});
         EXPECT_TRUE(stayed) << c.error;
         EXPECT_FALSE(outcome.applied) << c.error;
         EXPECT_EQ(Frames(), 0) << c.error;
         ASSERT_EQ(hl::MessageBoxes().size(), c.alerts) << c.error;
         if (c.alerts) {
-            EXPECT_EQ(hl::MessageBoxes()[0].text, "Quintara 3D EmberlineFilter can't complete your request.  Try "
-                                                  "relaunching your application.");
+            EXPECT_EQ(hl::MessageBoxes()[0].text,
+                      "Quintara 3D EmberlineFilter can't complete your request.  Try "
+                      "relaunching your application.");
         }
         KernelRendererDouble::Unbind();
     }
@@ -151,9 +155,10 @@ TEST_F(RenderingHandlers, AHostWithoutColourServicesPicksThroughTheColourDialog)
     host.Record().colorServices = nullptr;
     hl::AnswerChooseColor(RGB(10, 20, 30));
     VColour16 face{};
-    const auto outcome = Run(host, {Check([](HWND) { gMainView->SetFaceColor(65535, 0, 32768); }),
-                                    hl::Select(1000, 2), hl::Click(kFacesColor), Check([&](HWND) { face = gMainView->GetFaceColor(); }),
-                                    hl::Click(kCancel)});
+    const auto outcome =
+        Run(host, {Check([](HWND) { gMainView->SetFaceColor(65535, 0, 32768); }),
+                   hl::Select(1000, 2), hl::Click(kFacesColor),
+                   Check([&](HWND) { face = gMainView->GetFaceColor(); }), hl::Click(kCancel)});
     EXPECT_FALSE(outcome.applied);
     ASSERT_EQ(hl::ColorDialogs().size(), 1u);
     EXPECT_EQ(hl::ColorDialogs()[0].initial, RGB(255, 0, 128));
@@ -176,9 +181,9 @@ TEST_F(RenderingHandlers, TexturesDisableTheColoursAndLinkKeepsTheSideColour) {
         host,
         {hl::Select(1000, 2), hl::Select(kSurfaceCombo, 3), // Leopard Skin
          Check([&](HWND d) { disabledByTexture = !IsWindowEnabled(GetDlgItem(d, kFacesColor)); }),
-         hl::Select(kSurfaceCombo, 0),
-         Check([&](HWND d) {
-             enabledByColour = IsWindowEnabled(GetDlgItem(d, kFacesColor)) && IsWindowEnabled(GetDlgItem(d, kFacesLabel));
+         hl::Select(kSurfaceCombo, 0), Check([&](HWND d) {
+             enabledByColour = IsWindowEnabled(GetDlgItem(d, kFacesColor)) &&
+                               IsWindowEnabled(GetDlgItem(d, kFacesLabel));
          }),
          // "New Texture..." with a file that is no bitmap: the alert names it, Color stays.
          Check([](HWND d) {
@@ -189,7 +194,8 @@ TEST_F(RenderingHandlers, TexturesDisableTheColoursAndLinkKeepsTheSideColour) {
          // Link on: a face colour goes to the sides too; Link off brings the kept side back.
          Check([&](HWND) { restoredSide = gMainView->GetSideColor(); }), hl::Click(kLinkColors),
          hl::Click(kFacesColor), Check([&](HWND) { linkedSide = gMainView->GetSideColor(); }),
-         hl::Click(kLinkColors), Check([&](HWND) { restoredSide = gMainView->GetSideColor(); }), hl::Click(kCancel)});
+         hl::Click(kLinkColors), Check([&](HWND) { restoredSide = gMainView->GetSideColor(); }),
+         hl::Click(kCancel)});
     EXPECT_FALSE(outcome.applied);
     EXPECT_TRUE(disabledByTexture);
     EXPECT_TRUE(enabledByColour);

@@ -68,10 +68,11 @@ protected:
 };
 
 TEST_F(WorkspaceWindow, WhatOneRunStoresTheNextShowsAndLightsComeBackReversedOnce) {
-    ASSERT_TRUE(Run({hl::SetText(kTextEdit, "Abc"), hl::Select(kTabs, 2), hl::Select(kSurfaceCombo, 4),
-                     hl::Call([](HWND) {
+    ASSERT_TRUE(Run({hl::SetText(kTextEdit, "Abc"), hl::Select(kTabs, 2),
+                     hl::Select(kSurfaceCombo, 4), hl::Call([](HWND) {
                          Scene().DeleteAllLights();
-                         for (float x : {1.0f, 2.0f, 3.0f}) Scene().AddLight(gMainView)->Translate(KVector3D(x, 0, 0));
+                         for (float x : {1.0f, 2.0f, 3.0f})
+                             Scene().AddLight(gMainView)->Translate(KVector3D(x, 0, 0));
                      }),
                      hl::Click(kOk)})
                     .applied);
@@ -106,8 +107,8 @@ TEST_F(WorkspaceWindow, AResetBringsBackTheDefaults) {
          hl::Click(kShowPath), hl::Click(kShowGrid), hl::Call([&](HWND d) {
              gWindowObject->ResetToDefaults();
              VKestrelView& v = *gMainView;
-             values = {v.GetSlide(), v.GetRevolve(), v.GetRotate(), v.GetTilt(),
-                       v.GetWidth(), v.GetHeight(), v.GetSpacing(), v.GetDepth()};
+             values = {v.GetSlide(), v.GetRevolve(), v.GetRotate(),  v.GetTilt(),
+                       v.GetWidth(), v.GetHeight(),  v.GetSpacing(), v.GetDepth()};
              char buffer[64] = {};
              GetDlgItemTextA(d, kTextEdit, buffer, sizeof buffer);
              text = buffer;
@@ -128,14 +129,16 @@ TEST_F(WorkspaceWindow, TheOwnRendererIsChosenAndOptionsFollowsItsConfiguration)
     bool optionsForOwn = false, optionsForWireFrame = true;
     Run({hl::Select(kTabs, 3), hl::Call([&](HWND d) {
              char name[64] = {};
-             SendDlgItemMessageA(d, kRendererCombo, CB_GETLBTEXT,
-                                 static_cast<WPARAM>(SendDlgItemMessageA(d, kRendererCombo, CB_GETCURSEL, 0, 0)),
-                                 reinterpret_cast<LPARAM>(name));
+             SendDlgItemMessageA(
+                 d, kRendererCombo, CB_GETLBTEXT,
+                 static_cast<WPARAM>(SendDlgItemMessageA(d, kRendererCombo, CB_GETCURSEL, 0, 0)),
+                 reinterpret_cast<LPARAM>(name));
              chosen = name;
              optionsForOwn = IsWindowEnabled(GetDlgItem(d, kRendererOptions));
          }),
-         hl::Choose(kRendererCombo, "WireFrame"),
-         hl::Call([&](HWND d) { optionsForWireFrame = IsWindowEnabled(GetDlgItem(d, kRendererOptions)); }),
+         hl::Choose(kRendererCombo, "WireFrame"), hl::Call([&](HWND d) {
+             optionsForWireFrame = IsWindowEnabled(GetDlgItem(d, kRendererOptions));
+         }),
          hl::Click(kCancel)});
     EXPECT_EQ(chosen, "Corvane Brisa for Emberline");
     EXPECT_TRUE(optionsForOwn);
