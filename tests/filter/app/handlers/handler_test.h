@@ -10,12 +10,24 @@
 #include "app/window/FilterProc.h"
 #include "app/window/MainWindow.h"
 #include "app/window/VKestrelWindow_Win.h"
+#include "support/test_paths.h"
 #include "win32/win_headless.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 class HandlerTest : public MainWindowTest {
 protected:
+    // Each test starts from an empty Windows folder: no stored workspace,
+    // no custom paths file.
+    void SetUp() override {
+        const std::string folder = cvtest::test_tmp_dir() + "/handler-config";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        MainWindowTest::SetUp();
+    }
     static VKestrelWindow_Win& Window() { return *gWindowObject; }
     static VKestrelView& View() { return *gMainView; }
     static std::string TextOf(HWND window, int id) {
