@@ -3,7 +3,8 @@
 //
 // Where the text may be is worked out apart from the renderer: the text
 // model's bounding box (read from the filter run in this process, through
-// the same host stand-in and script) is turned by the Home view's orbit
+// the same host stand-in and script, which also renders as OK does: its
+// alpha must be 0 outside) is turned by the Home view's orbit
 // (10 degrees about x) and projected by a pinhole camera at (0, 0, 10)
 // looking at the origin with a horizontal field of view of 45 degrees.
 // Outside that rectangle, grown by 2 pixels, the result must equal the photo
@@ -14,6 +15,9 @@
 #include "app/scene/VKestrelModel.h"
 #include "app/scene/VKestrelView.h"
 #include "app/window/MainWindow.h"
+#include "app/window/VKestrelWindow_Win.h"
+#include "framework/KernelRendererBinding.h"
+#include "framework/WGWorld.h"
 #include "host/filter_host.h"
 #include "host/png_io.h"
 #include "support/test_paths.h"
@@ -124,25 +128,47 @@ PixelRect ProjectHome(const TQ3BoundingBox& box, int width, int height) {
 // The text model's world-space box as the filter builds it for this script:
 // the filter runs here through the host stand-in and is cancelled after the
 // box is read.
-TQ3BoundingBox TextBoundsInProcess(const host::Image& photo, const std::string& configHome) {
+struct InProcess {
+    TQ3BoundingBox box{};
+    // The final render's alpha, row by row (empty when nothing was rendered).
+    std::vector<std::uint8_t> alpha;
+};
+
+// The text model's world-space box and the final render's alpha as the
+// filter makes them for this script with the kernel renderer: the filter
+// runs here through the host stand-in, renders as OK does, and is cancelled.
+InProcess RenderInProcess(const host::Image& photo, const std::string& configHome) {
     setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
     hl::Reset();
-    TQ3BoundingBox box{};
-    box.isEmpty = kQ3True;
+    EXPECT_TRUE(BindKernelRendererLibrary(KERNEL_RENDERER_LIBRARY));
+    InProcess seen;
+    seen.box.isEmpty = kQ3True;
     hl::ScriptModeless(
         "KESTREL",
         {hl::SetText(1041, "Hello"), hl::Choose(1043, "DejaVu Sans"), hl::Call([&](HWND) {
              VKestrelModel* model = gMainView != nullptr ? gMainView->GetTextModel() : nullptr;
              if (model == nullptr) return;
              model->UpdateBounds(gMainView);
-             model->GetBoundingBox(box);
+             model->GetBoundingBox(seen.box);
+             if (!gWindowObject->OnRender()) return;
+             const KGWorld* render = gMainView->GetRenderBuffer();
+             if (render == nullptr || render->GetWidth() != kWidth ||
+                 render->GetHeight() != kHeight)
+                 return;
+             for (int y = 0; y < kHeight; ++y) {
+                 const auto* row = reinterpret_cast<const std::uint32_t*>(
+                     reinterpret_cast<const std::uint8_t*>(render->GetBaseAddress()) +
+                     std::size_t(y) * std::size_t(std::uint16_t(render->GetRowBytes())));
+                 for (int x = 0; x < kWidth; ++x) seen.alpha.push_back(std::uint8_t(row[x] >> 24));
+             }
          }),
          hl::Click(1018)},
         {hl::Click(1018)});
     host::FilterHost host(photo, false);
     host.Run(&ENTRYPOINT);
     hl::Reset();
-    return box;
+    BindKernelRenderer(KernelRendererEntries{});
+    return seen;
 }
 
 TEST(EmberlineEndToEnd, HelloInBlueOverThePhotoAndAgainFromTheStoredSettings) {
@@ -158,11 +184,19 @@ TEST(EmberlineEndToEnd, HelloInBlueOverThePhotoAndAgainFromTheStoredSettings) {
     ASSERT_EQ(photo.width, kWidth);
     ASSERT_EQ(photo.channels, 3);
 
-    const TQ3BoundingBox box = TextBoundsInProcess(photo, dir + "/config-in-process");
-    ASSERT_FALSE(box.isEmpty);
-    const PixelRect text = ProjectHome(box, kWidth, kHeight);
+    const InProcess inProcess = RenderInProcess(photo, dir + "/config-in-process");
+    ASSERT_FALSE(inProcess.box.isEmpty);
+    const PixelRect text = ProjectHome(inProcess.box, kWidth, kHeight);
     ASSERT_GT(text.right - text.left, 20);
     ASSERT_LT(text.right - text.left, kWidth);
+    ASSERT_EQ(inProcess.alpha.size(), std::size_t(kWidth) * kHeight);
+    std::size_t coveredOutside = 0, coveredInside = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (inProcess.alpha[std::size_t(y) * kWidth + x] != 0)
+                (text.Contains(x, y) ? coveredInside : coveredOutside) += 1;
+    EXPECT_EQ(coveredOutside, 0u);
+    EXPECT_GT(coveredInside, 500u);
 
     const std::string first = dir + "/hello.png";
     const Ran ran = Spawn({EMBERLINE_COMMAND, photoPath, "-o", first, "--set", "text=Hello",
