@@ -12,7 +12,9 @@ void Terminate(std::uint8_t* s) {
     if (s[0] < kCountedMax) s[s[0] + 1] = 0;
 }
 
-bool IsBlank(std::uint8_t c) { return c == ' ' || c == '\t'; }
+bool IsBlank(std::uint8_t c) {
+    return c == ' ' || c == '\t';
+}
 
 } // namespace
 
@@ -61,7 +63,9 @@ void SplitAtLastDot(std::uint8_t* name, std::uint8_t* suffix) {
     Terminate(name);
 }
 
-char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char ToLowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 int FindText(const char* text, const char* pattern, bool ignoreCase) {
     if (text == nullptr || pattern == nullptr) return -1;
@@ -201,6 +205,10 @@ std::int32_t FixedRatio(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(ratio, INT32_MIN, INT32_MAX));
 }
 
-bool IsLineBreakCode(std::uint8_t c) { return c >= 10 && c <= 12; }
+bool IsLineBreakCode(std::uint8_t c) {
+    return c >= 10 && c <= 12;
+}
 
-bool IsSmallCode(std::uint8_t c) { return c >= 1 && c <= 3; }
+bool IsSmallCode(std::uint8_t c) {
+    return c >= 1 && c <= 3;
+}

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstring>
 
-void CenterDialog(HWND window) { CenterDialog(window, nullptr); }
+void CenterDialog(HWND window) {
+    CenterDialog(window, nullptr);
+}
 
 void CenterDialog(HWND window, HWND parent) {
     if (window == nullptr) return;
@@ -56,17 +58,25 @@ void SelectAllAndFocus(HWND dialog, int id) {
     SetFocus(GetDlgItem(dialog, id));
 }
 
-void ShowDlgItem(HWND dialog, int id) { ShowWindow(GetDlgItem(dialog, id), SW_SHOW); }
+void ShowDlgItem(HWND dialog, int id) {
+    ShowWindow(GetDlgItem(dialog, id), SW_SHOW);
+}
 
-void HideDlgItem(HWND dialog, int id) { ShowWindow(GetDlgItem(dialog, id), SW_HIDE); }
+void HideDlgItem(HWND dialog, int id) {
+    ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+}
 
 void ShowDlgItemIf(HWND dialog, int id, bool show) {
     ShowWindow(GetDlgItem(dialog, id), show ? SW_SHOW : SW_HIDE);
 }
 
-void EnableDlgItem(HWND dialog, int id) { EnableWindow(GetDlgItem(dialog, id), TRUE); }
+void EnableDlgItem(HWND dialog, int id) {
+    EnableWindow(GetDlgItem(dialog, id), TRUE);
+}
 
-void DisableDlgItem(HWND dialog, int id) { EnableWindow(GetDlgItem(dialog, id), FALSE); }
+void DisableDlgItem(HWND dialog, int id) {
+    EnableWindow(GetDlgItem(dialog, id), FALSE);
+}
 
 void EnableDlgItemIf(HWND dialog, int id, bool enable) {
     EnableWindow(GetDlgItem(dialog, id), enable ? TRUE : FALSE);

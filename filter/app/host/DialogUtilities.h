@@ -51,8 +51,12 @@ void AlertIntRange(HWND dialog, int id, std::int32_t minimum, std::int32_t maxim
 void AlertRealRange(HWND dialog, int id, double minimum, double maximum, double* value, int digits,
                     HINSTANCE instance);
 
-inline bool NoError() { return false; }
-inline int AlwaysTrue() { return 1; }
+inline bool NoError() {
+    return false;
+}
+inline int AlwaysTrue() {
+    return 1;
+}
 // True when `code` is 0; otherwise keeps it unless an error is already kept,
 // and false.
 bool KeepFirstError(std::int16_t* error, std::int16_t code);

@@ -40,9 +40,13 @@ void FreeLocked(void* address) {
 
 } // namespace
 
-std::int16_t GetMemError() { return gMemError; }
+std::int16_t GetMemError() {
+    return gMemError;
+}
 
-void SetMemError(std::int16_t error) { gMemError = error; }
+void SetMemError(std::int16_t error) {
+    gMemError = error;
+}
 
 HostHandle NewHandle(std::int32_t size) {
     if (size < 0) {
@@ -147,8 +151,14 @@ std::int32_t GetBlockSize(const void* pointer) {
     return block != nullptr ? static_cast<std::int32_t>(GlobalSize(block)) : 0;
 }
 
-void* LockBlock(HGLOBAL block) { return GlobalLock(block); }
+void* LockBlock(HGLOBAL block) {
+    return GlobalLock(block);
+}
 
-bool UnlockBlock(HGLOBAL block) { return GlobalUnlock(block) != FALSE; }
+bool UnlockBlock(HGLOBAL block) {
+    return GlobalUnlock(block) != FALSE;
+}
 
-HGLOBAL BlockHandle(const void* pointer) { return GlobalHandle(pointer); }
+HGLOBAL BlockHandle(const void* pointer) {
+    return GlobalHandle(pointer);
+}

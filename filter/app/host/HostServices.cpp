@@ -60,7 +60,8 @@ int LoadHostString(HINSTANCE instance, unsigned id, char* buffer, int size) {
     if (length > 0) return length;
     buffer[0] = '\0';
     for (const LayerText& entry : kLayerTexts)
-        if (entry.id == id) return std::snprintf(buffer, static_cast<std::size_t>(size), "%s", entry.text);
+        if (entry.id == id)
+            return std::snprintf(buffer, static_cast<std::size_t>(size), "%s", entry.text);
     return 0;
 }
 
@@ -280,7 +281,8 @@ HostResource ReadHostResource(HINSTANCE instance, std::uint32_t type, std::int16
     if (found == nullptr) return resource;
     HGLOBAL loaded = LoadResource(instance, found);
     resource.data = loaded != nullptr ? LockResource(loaded) : nullptr;
-    resource.size = resource.data != nullptr ? static_cast<std::int32_t>(SizeofResource(instance, found)) : 0;
+    resource.size =
+        resource.data != nullptr ? static_cast<std::int32_t>(SizeofResource(instance, found)) : 0;
     return resource;
 }
 
@@ -297,8 +299,8 @@ int ShowParamAlertKind(HINSTANCE instance, HWND owner, bool show, int stringId,
     return MessageBoxA(owner, text, nullptr, MB_OK | icon);
 }
 
-int ShowParamAlert(HINSTANCE instance, HWND owner, bool show, int stringId,
-                   const std::uint8_t* p0, const std::uint8_t* p1) {
+int ShowParamAlert(HINSTANCE instance, HWND owner, bool show, int stringId, const std::uint8_t* p0,
+                   const std::uint8_t* p1) {
     return ShowParamAlertKind(instance, owner, show, stringId, p0, p1, 0);
 }
 

@@ -87,8 +87,8 @@ HostResource ReadHostResource(HINSTANCE instance, std::uint32_t type, std::int16
 // When `show` is set: string `stringId` (when positive, else an empty text)
 // with ^0 and ^1 substituted, in an exclamation box without caption (a stop
 // box for kind 1); the box's result, else 0.
-int ShowParamAlert(HINSTANCE instance, HWND owner, bool show, int stringId,
-                   const std::uint8_t* p0, const std::uint8_t* p1);
+int ShowParamAlert(HINSTANCE instance, HWND owner, bool show, int stringId, const std::uint8_t* p0,
+                   const std::uint8_t* p1);
 int ShowParamAlertKind(HINSTANCE instance, HWND owner, bool show, int stringId,
                        const std::uint8_t* p0, const std::uint8_t* p1, int kind);
 // String `stringId` as the text and `stringId` + 1 as the caption, with the

@@ -22,16 +22,20 @@ struct KnownHost {
 // Longest names first: a name that contains a shorter one ("PM65" holds
 // "PM6") must be tried before it.
 constexpr KnownHost kKnownHosts[] = {
-    {"Adobe After Effects", Code("FXTC")}, {"Adobe Illustrator", Code("ART5")},
-    {"Adobe Premiere", Code("PrMr")},      {"PhotoDeluxe", Code("PHUT")},
-    {"Photoshp", Code("8BIM")},            {"PM65", Code("AD65")},
-    {"PM5", Code("ALD5")},                 {"PM6", Code("ALD6")},
+    {"Adobe After Effects", Code("FXTC")},
+    {"Adobe Illustrator", Code("ART5")},
+    {"Adobe Premiere", Code("PrMr")},
+    {"PhotoDeluxe", Code("PHUT")},
+    {"Photoshp", Code("8BIM")},
+    {"PM65", Code("AD65")},
+    {"PM5", Code("ALD5")},
+    {"PM6", Code("ALD6")},
 };
 
 // The families of the version test, each ended by a zero.
 constexpr std::uint32_t kFamilies[] = {
-    Code("FXTC"), 0, Code("ART5"), 0, Code("ALD5"), Code("ALD6"), Code("AD65"), 0,
-    Code("PHUT"), 0, Code("8BIM"), 0, Code("PrMr"), 0,
+    Code("FXTC"), 0, Code("ART5"), 0, Code("ALD5"), Code("ALD6"), Code("AD65"), 0, Code("PHUT"), 0,
+    Code("8BIM"), 0, Code("PrMr"), 0,
 };
 
 bool ReadText(const void* block, const char* path, char* out, std::size_t size) {
@@ -39,7 +43,8 @@ bool ReadText(const void* block, const char* path, char* out, std::size_t size) 
     UINT length = 0;
     if (!VerQueryValueA(block, path, &value, &length) || value == nullptr || length == 0)
         return false;
-    const std::size_t n = strnlen(static_cast<const char*>(value), std::min<std::size_t>(length, size - 1));
+    const std::size_t n =
+        strnlen(static_cast<const char*>(value), std::min<std::size_t>(length, size - 1));
     std::memcpy(out, value, n);
     out[n] = '\0';
     return true;

@@ -36,6 +36,10 @@ void InsetRect(PIRect* rect, std::int16_t dh, std::int16_t dv) {
     rect->bottom = static_cast<std::int16_t>(rect->bottom - dv);
 }
 
-std::uint32_t TickCount() { return GetTickCount() / 17; }
+std::uint32_t TickCount() {
+    return GetTickCount() / 17;
+}
 
-int Random() { return std::rand(); }
+int Random() {
+    return std::rand();
+}

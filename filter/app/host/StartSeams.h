@@ -13,4 +13,3 @@
 
 // gBackViewUsesHostBuffers is declared with the framework's application
 // services.
-

@@ -12,6 +12,10 @@ void CopyPath(char* field, const char* path) {
 
 } // namespace
 
-TextureData::TextureData(std::uint16_t id, const char* file) : identifier(id) { CopyPath(path, file); }
+TextureData::TextureData(std::uint16_t id, const char* file) : identifier(id) {
+    CopyPath(path, file);
+}
 
-VTextureFileName::VTextureFileName(const char* file) { CopyPath(path, file); }
+VTextureFileName::VTextureFileName(const char* file) {
+    CopyPath(path, file);
+}

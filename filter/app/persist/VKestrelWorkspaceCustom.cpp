@@ -42,7 +42,9 @@ constexpr std::uint32_t kTextureRecordSize = 2 + TextureData::kPathField;
 // beyond it is damage, not a list.
 constexpr std::int32_t kMostTextureRecords = 1024;
 
-void TextureKey(char (&key)[24], std::int32_t i) { std::snprintf(key, sizeof key, "CT %i", i); }
+void TextureKey(char (&key)[24], std::int32_t i) {
+    std::snprintf(key, sizeof key, "CT %i", i);
+}
 
 void StoreFloat(std::uint8_t* p, float value) {
     std::uint32_t bits;
@@ -99,7 +101,8 @@ void VKestrelWorkspace::AddCustomTexture(std::uint16_t identifier, const char* p
 bool VKestrelWorkspace::GetCustomTexture(std::int32_t index, std::uint16_t& identifier,
                                          char* path) const {
     if (index < 1) return false;
-    auto* entry = static_cast<TextureData*>(fCustomTextures.GetAt(static_cast<std::uint32_t>(index)));
+    auto* entry =
+        static_cast<TextureData*>(fCustomTextures.GetAt(static_cast<std::uint32_t>(index)));
     if (entry == nullptr) return false;
     identifier = entry->identifier;
     if (path != nullptr) std::memcpy(path, entry->path, TextureData::kPathField);
@@ -115,7 +118,8 @@ void VKestrelWorkspace::SaveCustomTextures(VPreferences& store) const {
     std::int32_t count = fCustomTextureCount;
     store.SetLong("Num Custom Texture", &count);
     for (std::int32_t i = 1; i <= count; ++i) {
-        auto* entry = static_cast<TextureData*>(fCustomTextures.GetAt(static_cast<std::uint32_t>(i)));
+        auto* entry =
+            static_cast<TextureData*>(fCustomTextures.GetAt(static_cast<std::uint32_t>(i)));
         std::uint8_t record[kTextureRecordSize] = {};
         StoreU16(record, entry->identifier);
         std::memcpy(record + 2, entry->path, TextureData::kPathField);
@@ -198,7 +202,8 @@ void VKestrelWorkspace::WriteCustomPath(VPreferencesFile& file, const VCustomPat
 
     const auto knots = static_cast<std::uint32_t>(path.knotCount > 0 ? path.knotCount : 0);
     bytes = Buffer(std::uint64_t{knots} * kKnotSize);
-    for (std::uint32_t i = 0; i < knots; ++i) StoreDouble(bytes.data() + i * kKnotSize, path.knots[i]);
+    for (std::uint32_t i = 0; i < knots; ++i)
+        StoreDouble(bytes.data() + i * kKnotSize, path.knots[i]);
     WriteChunk(file, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 }
 
@@ -209,8 +214,7 @@ bool VKestrelWorkspace::ReadCustomPath(VPreferencesFile& file, VCustomPathData& 
     const auto knotCount = static_cast<std::int32_t>(LoadU32(header + 4));
     // Counts from the file: a curve of degree one or more over at least two
     // points, and both chunks (length, data, sum) within what is left.
-    if (pointCount < 2 || knotCount < 0 ||
-        std::int64_t{knotCount} - pointCount - 1 < 1)
+    if (pointCount < 2 || knotCount < 0 || std::int64_t{knotCount} - pointCount - 1 < 1)
         return false;
     const std::uint64_t pointBytes = std::uint64_t(pointCount) * kPointSize;
     const std::uint64_t knotBytes = std::uint64_t(knotCount) * kKnotSize;
@@ -220,7 +224,8 @@ bool VKestrelWorkspace::ReadCustomPath(VPreferencesFile& file, VCustomPathData& 
 
     std::vector<std::uint8_t> bytes = Buffer(pointBytes);
     if (!ReadChunk(file, bytes.data(), static_cast<std::uint32_t>(pointBytes))) return false;
-    std::unique_ptr<KVector3D[]> points(new (std::nothrow) KVector3D[static_cast<std::size_t>(pointCount)]);
+    std::unique_ptr<KVector3D[]> points(new (std::nothrow)
+                                            KVector3D[static_cast<std::size_t>(pointCount)]);
     FailIfNil(points.get());
     for (std::int32_t i = 0; i < pointCount; ++i) {
         const std::uint8_t* p = bytes.data() + static_cast<std::size_t>(i) * kPointSize;
@@ -233,7 +238,8 @@ bool VKestrelWorkspace::ReadCustomPath(VPreferencesFile& file, VCustomPathData& 
     std::unique_ptr<double[]> knots(new (std::nothrow) double[static_cast<std::size_t>(knotCount)]);
     FailIfNil(knots.get());
     for (std::int32_t i = 0; i < knotCount; ++i)
-        knots[static_cast<std::size_t>(i)] = LoadDouble(bytes.data() + static_cast<std::size_t>(i) * kKnotSize);
+        knots[static_cast<std::size_t>(i)] =
+            LoadDouble(bytes.data() + static_cast<std::size_t>(i) * kKnotSize);
 
     // The file holds no start frame.
     const KVector3D none(0.0f, 0.0f, 0.0f, 1.0f);

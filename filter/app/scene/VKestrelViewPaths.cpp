@@ -58,7 +58,9 @@ VCurve* NewPresetCurve(std::int32_t preset) {
     }
 }
 
-bool IsZero(const KVector3D& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+bool IsZero(const KVector3D& v) {
+    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
 
 // The start frame a drawn path takes: the curve's own at length 0, the second
 // axis in the x-y plane when the tangent lies in it.
@@ -73,8 +75,9 @@ void DrawnStartFrame(VCurve& curve, KVector3D& tangent, KVector3D& second) {
 
 // The straight path stored for a line or an analytic path.
 void SetStraightPath(VCustomPathData& record) {
-    const KVector3D points[4] = {KVector3D(-6.0f, 0.0f, 0.0f, 1.0f), KVector3D(-4.0f, 0.0f, 0.0f, 1.0f),
-                                 KVector3D(4.0f, 0.0f, 0.0f, 1.0f), KVector3D(6.0f, 0.0f, 0.0f, 1.0f)};
+    const KVector3D points[4] = {
+        KVector3D(-6.0f, 0.0f, 0.0f, 1.0f), KVector3D(-4.0f, 0.0f, 0.0f, 1.0f),
+        KVector3D(4.0f, 0.0f, 0.0f, 1.0f), KVector3D(6.0f, 0.0f, 0.0f, 1.0f)};
     const double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
     if (!record.Set(4, points, 8, knots, false, KVector3D(1.0f, 0.0f, 0.0f, 1.0f),
                     KVector3D(0.0f, 1.0f, 0.0f, 1.0f)))
@@ -170,7 +173,8 @@ bool VKestrelView::ConvertAnalyticPath() {
     return true;
 }
 
-void VKestrelView::SaveCustomPath(std::uint32_t index, const char* name, const VCustomPathData* source) {
+void VKestrelView::SaveCustomPath(std::uint32_t index, const char* name,
+                                  const VCustomPathData* source) {
     if (source != nullptr) {
         AddCustomPath(*source);
         return;
@@ -243,7 +247,8 @@ bool VKestrelView::LoadCustomPath(std::uint32_t index, char* name) {
     VCurve* path = model->GetPath();
     KVector3D tangent = record->startTangent;
     KVector3D second = record->startNormal;
-    if (path != nullptr && (IsZero(tangent) || IsZero(second))) DrawnStartFrame(*path, tangent, second);
+    if (path != nullptr && (IsZero(tangent) || IsZero(second)))
+        DrawnStartFrame(*path, tangent, second);
     SetPath(model, path, tangent, second);
     return true;
 }

@@ -20,7 +20,9 @@ namespace {
 // The control points of a full ellipse of four rational quadratic arcs.
 constexpr std::int32_t kEllipsePoints = 9;
 
-VKestrelView* KestrelViewOf(WView* view) { return dynamic_cast<VKestrelView*>(view); }
+VKestrelView* KestrelViewOf(WView* view) {
+    return dynamic_cast<VKestrelView*>(view);
+}
 
 VCBezierCurveModel* BezierPathOf(const VKestrelView& view) {
     return dynamic_cast<VCBezierCurveModel*>(view.GetPathModel());
@@ -29,7 +31,8 @@ VCBezierCurveModel* BezierPathOf(const VKestrelView& view) {
 // Leaving an editing tool hides the markers of the view's path.
 void HidePathMarkers(WView* view) {
     VKestrelView* kestrel = KestrelViewOf(view);
-    if (kestrel != nullptr && kestrel->GetPathModel() != nullptr) kestrel->GetPathModel()->ShowMarkers(false);
+    if (kestrel != nullptr && kestrel->GetPathModel() != nullptr)
+        kestrel->GetPathModel()->ShowMarkers(false);
 }
 
 // The object under the press, picked as the tools pick (the displayed point
@@ -67,11 +70,12 @@ void FinishShape(k3dNurbsCurPrimManipulator& tool, bool ellipse) {
     if (ellipse) {
         // Four arcs of three points each, sharing their ends: nine points at
         // most, whatever the preview holds.
-        const std::int32_t usable = std::min<std::int32_t>(static_cast<std::int32_t>(points.size()),
-                                                           kEllipsePoints);
+        const std::int32_t usable =
+            std::min<std::int32_t>(static_cast<std::int32_t>(points.size()), kEllipsePoints);
         for (std::int32_t k = 0; 2 * k + 2 < usable && k < 4; ++k) {
             KVector3D cubic[4];
-            if (ElevateBezierDegree(2, 1, &points[static_cast<std::size_t>(2 * k)], cubic) != 0) break;
+            if (ElevateBezierDegree(2, 1, &points[static_cast<std::size_t>(2 * k)], cubic) != 0)
+                break;
             if (!model->AppendSegment(4, cubic)) break;
         }
         model->ClosePath();
@@ -80,7 +84,8 @@ void FinishShape(k3dNurbsCurPrimManipulator& tool, bool ellipse) {
             KVector3D cubic[4];
             if (ElevateBezierDegree(1, 2, &points[i], cubic) != 0) break;
             if (!model->AppendSegment(4, cubic)) break;
-            model->SetCurrentSegmentJoints(VCBezierCurveModel::kCorner, VCBezierCurveModel::kCorner);
+            model->SetCurrentSegmentJoints(VCBezierCurveModel::kCorner,
+                                           VCBezierCurveModel::kCorner);
         }
     }
     model->RebuildDisplay();
@@ -250,7 +255,8 @@ bool VNurbsCurAddPtManipulator::ShowFeedback(std::int32_t count, DObject* const*
     return true;
 }
 
-bool VNurbsCurAddPtManipulator::UpdateFirstSegmentPoints(std::int32_t count, const KVector3D* points) {
+bool VNurbsCurAddPtManipulator::UpdateFirstSegmentPoints(std::int32_t count,
+                                                         const KVector3D* points) {
     if (Model() != nullptr) Model()->SetFirstSegmentPoints(count, points);
     return true;
 }

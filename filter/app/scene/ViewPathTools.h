@@ -21,7 +21,8 @@ class VCBezierCurveModel;
 
 // A shape tool's release broadcasts this from the view (null parameter): the
 // window selects the drag tool and resets the path tool buttons.
-inline constexpr std::uint32_t kMessageShapeFinished = static_cast<std::uint32_t>(FourCharCode("rstA"));
+inline constexpr std::uint32_t kMessageShapeFinished =
+    static_cast<std::uint32_t>(FourCharCode("rstA"));
 
 // The path-editing tools (draw, drag, add and delete a point).
 class VNurbsCurveManipulator {
@@ -62,7 +63,8 @@ public:
     bool PickTargetPoint() override;
 };
 
-class VNurbsCurAddPtManipulator : public k3DNurbsCurAddPtManipulator, public VNurbsCurveManipulator {
+class VNurbsCurAddPtManipulator : public k3DNurbsCurAddPtManipulator,
+                                  public VNurbsCurveManipulator {
 public:
     void FindModel() override;
     void LoadTangentPoints() override;
@@ -82,7 +84,8 @@ private:
     bool fAdding = false;
 };
 
-class VNurbsCurDelPtManipulator : public k3DNurbsCurDelPtManipulator, public VNurbsCurveManipulator {
+class VNurbsCurDelPtManipulator : public k3DNurbsCurDelPtManipulator,
+                                  public VNurbsCurveManipulator {
 public:
     K3DObject* FindTarget(const KToolEvent& event) override;
     void EndTrack(const KToolEvent& event, bool* handled) override;

@@ -33,7 +33,8 @@ int ComboCount(HWND dialog, int combo) {
 }
 
 void InsertEntry(HWND dialog, int combo, int index, const char* text) {
-    SendDlgItemMessageA(dialog, combo, CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+    SendDlgItemMessageA(dialog, combo, CB_INSERTSTRING, static_cast<WPARAM>(index),
+                        reinterpret_cast<LPARAM>(text));
 }
 
 void DeleteEntry(HWND dialog, int combo, int index) {
@@ -42,9 +43,11 @@ void DeleteEntry(HWND dialog, int combo, int index) {
 
 void EntryText(HWND dialog, int combo, int index, char* text, std::size_t size) {
     text[0] = '\0';
-    const auto length = SendDlgItemMessageA(dialog, combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    const auto length =
+        SendDlgItemMessageA(dialog, combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length < 0 || static_cast<std::size_t>(length) >= size) return;
-    SendDlgItemMessageA(dialog, combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+    SendDlgItemMessageA(dialog, combo, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                        reinterpret_cast<LPARAM>(text));
 }
 
 // Hands a curve value to the setter of the kind's first or second parameter.
@@ -52,31 +55,39 @@ void SetCurveParameter(VCurve* curve, int kind, int which, float value) {
     const bool first = which == 1;
     switch (kind) {
     case 2:
-        if (auto* c = dynamic_cast<VCurveEllipse*>(curve)) first ? c->SetYRadius(value) : c->SetXRadius(value);
+        if (auto* c = dynamic_cast<VCurveEllipse*>(curve))
+            first ? c->SetYRadius(value) : c->SetXRadius(value);
         break;
     case 3:
-        if (auto* c = dynamic_cast<VCurveSinCurve*>(curve)) first ? c->SetAmplitude(value) : c->SetWavelength(value);
+        if (auto* c = dynamic_cast<VCurveSinCurve*>(curve))
+            first ? c->SetAmplitude(value) : c->SetWavelength(value);
         break;
     case 4:
         if (auto* c = dynamic_cast<VCurveDecayingSin*>(curve))
             first ? c->SetAmplitude(value) : c->SetWavelength(value);
         break;
     case 5:
-        if (auto* c = dynamic_cast<VCurveNormal*>(curve)) first ? c->SetHeight(value) : c->SetWidthFactor(value);
+        if (auto* c = dynamic_cast<VCurveNormal*>(curve))
+            first ? c->SetHeight(value) : c->SetWidthFactor(value);
         break;
     case 6:
-        if (auto* c = dynamic_cast<VCurveHelix*>(curve)) first ? c->SetPitch(value) : c->SetRadius(value);
+        if (auto* c = dynamic_cast<VCurveHelix*>(curve))
+            first ? c->SetPitch(value) : c->SetRadius(value);
         break;
     case 7:
         if (auto* c = dynamic_cast<VCurveSphericalHelix*>(curve)) {
-            if (first) c->SetPitch(value);
-            else c->SetRadius(value);
+            if (first)
+                c->SetPitch(value);
+            else
+                c->SetRadius(value);
         }
         break;
     case 8:
-        if (auto* c = dynamic_cast<VCurveVortex*>(curve)) first ? c->SetRise(value) : c->SetGrowth(value);
+        if (auto* c = dynamic_cast<VCurveVortex*>(curve))
+            first ? c->SetRise(value) : c->SetGrowth(value);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -89,10 +100,13 @@ struct Labels {
 Labels LabelsOf(int kind) {
     switch (kind) {
     case 2:
-    case 5: return {"Height:", "Width:"};
+    case 5:
+        return {"Height:", "Width:"};
     case 3:
-    case 4: return {"Amplitude:", "Wavelength:"};
-    default: return {"Pitch:", "Radius:"};
+    case 4:
+        return {"Amplitude:", "Wavelength:"};
+    default:
+        return {"Pitch:", "Radius:"};
     }
 }
 
@@ -116,8 +130,8 @@ void VKestrelWindow_Win::ShowAnalyticPathControls(HWND dialog, int kind) {
     const Labels labels = LabelsOf(kind);
     SetDlgItemTextA(dialog, ctl::kPathValue1Label, labels.first);
     SetDlgItemTextA(dialog, ctl::kPathValue2Label, labels.second);
-    for (int id : {ctl::kPathValue1Label, ctl::kPathValue2Label, ctl::kPathValue1Spin, ctl::kPathValue1,
-                   ctl::kPathValue2Spin, ctl::kPathValue2})
+    for (int id : {ctl::kPathValue1Label, ctl::kPathValue2Label, ctl::kPathValue1Spin,
+                   ctl::kPathValue1, ctl::kPathValue2Spin, ctl::kPathValue2})
         ShowItem(dialog, id);
     SetItemInt(dialog, ctl::kPathValue1, fPathParameters[static_cast<std::size_t>(kind)][0]);
     SetItemInt(dialog, ctl::kPathValue2, fPathParameters[static_cast<std::size_t>(kind)][1]);
@@ -125,7 +139,8 @@ void VKestrelWindow_Win::ShowAnalyticPathControls(HWND dialog, int kind) {
 
 void VKestrelWindow_Win::ShowPathEditTools(HWND dialog, bool drawing) {
     for (int id = ctl::kPathValue1Label - 2; id <= ctl::kPathToolStar; ++id) HideItem(dialog, id);
-    for (int id = ctl::kPathToolDragPoint; id <= ctl::kPathToolDeletePoint; ++id) ShowItem(dialog, id);
+    for (int id = ctl::kPathToolDragPoint; id <= ctl::kPathToolDeletePoint; ++id)
+        ShowItem(dialog, id);
     if (!drawing) return;
     ShowItem(dialog, ctl::kPathToolDraw);
     ShowItem(dialog, ctl::kPathToolEllipse);
@@ -192,7 +207,9 @@ void VKestrelWindow_Win::SetPathParameter(HWND dialog, int which, float value, b
         static_cast<std::int32_t>(value);
     float minimum = 0.0f, maximum = 0.0f;
     GetPathParameterRange(kind, which, minimum, maximum);
-    if (kind >= 2) SetCurveParameter(fView->GetPathCurve(), kind, which, PercentToRange(value, minimum, maximum));
+    if (kind >= 2)
+        SetCurveParameter(fView->GetPathCurve(), kind, which,
+                          PercentToRange(value, minimum, maximum));
     fView->RefreshPath();
     if (refresh) {
         HidePreview(false);
@@ -206,7 +223,8 @@ void VKestrelWindow_Win::OnPathValuePick(HWND dialog, int field, int which) {
     SetPathParameter(dialog, which, value, true);
 }
 
-void VKestrelWindow_Win::OnPathValueDelta(HWND dialog, int spin, NMUPDOWN* notification, int which) {
+void VKestrelWindow_Win::OnPathValueDelta(HWND dialog, int spin, NMUPDOWN* notification,
+                                          int which) {
     if (notification == nullptr) return;
     int value = notification->iPos + notification->iDelta;
     value = std::max(0, std::min(100, value));
@@ -220,12 +238,16 @@ void VKestrelWindow_Win::OnPathValueEdit(HWND dialog, int field, int which, bool
     char text[256] = {};
     GetItemText(dialog, field, text, sizeof text);
     const int kind = CurrentPathKind(dialog);
-    const int kept = kind >= 1 && kind <= kAnalyticKinds
-                         ? fPathParameters[static_cast<std::size_t>(kind)][static_cast<std::size_t>(which - 1)]
-                         : 0;
+    const int kept =
+        kind >= 1 && kind <= kAnalyticKinds
+            ? fPathParameters[static_cast<std::size_t>(kind)][static_cast<std::size_t>(which - 1)]
+            : 0;
     int value = 0;
     char rest[256];
-    const int read = text[0] == '\0' ? 0 : (std::strcmp(text, "-") == 0 ? 1 : std::sscanf(text, "%d%255s", &value, rest));
+    const int read =
+        text[0] == '\0'
+            ? 0
+            : (std::strcmp(text, "-") == 0 ? 1 : std::sscanf(text, "%d%255s", &value, rest));
     if (read == EOF) {
         SetPathParameter(dialog, which, 0.0f, true);
         if (final) RestoreItemInt(dialog, field, 0);
@@ -258,9 +280,9 @@ void VKestrelWindow_Win::StoreCurrentCustomPath(HWND dialog, int combo, int numb
 bool VKestrelWindow_Win::ConfirmCustomPathName(HWND dialog, int combo, char* name) {
     for (;;) {
         const int n = static_cast<int>(fView->GetCustomPathCount());
-        const auto found = static_cast<int>(SendDlgItemMessageA(dialog, combo, CB_FINDSTRINGEXACT,
-                                                                static_cast<WPARAM>(n + kFirstCustomEntry),
-                                                                reinterpret_cast<LPARAM>(name)));
+        const auto found = static_cast<int>(SendDlgItemMessageA(
+            dialog, combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(n + kFirstCustomEntry),
+            reinterpret_cast<LPARAM>(name)));
         if (found == CB_ERR) return true;
         // A fixed entry (a kind, a separator, New, Delete) is never replaced:
         // the clash counts as No.
@@ -363,13 +385,19 @@ void VKestrelWindow_Win::OnDeleteCustomPaths(HWND dialog, int combo) {
     if (n > 0 && AskDeleteCustomPaths(dialog, combo)) {
         for (int k = n; k >= 1; --k) {
             const int entry = k + kSeparatorEntry;
-            if (SendDlgItemMessageA(dialog, combo, CB_GETITEMDATA, static_cast<WPARAM>(entry), 0) == 0) continue;
+            if (SendDlgItemMessageA(dialog, combo, CB_GETITEMDATA, static_cast<WPARAM>(entry), 0) ==
+                0)
+                continue;
             fView->DeleteCustomPath(static_cast<std::uint32_t>(k));
             DeleteEntry(dialog, combo, entry);
-            if (fPathSelection == entry) fPathSelection = 0;
-            else if (fPathSelection > entry) --fPathSelection;
-            if (fCustomPathNumber == k) fCustomPathNumber = 0;
-            else if (fCustomPathNumber > k) --fCustomPathNumber;
+            if (fPathSelection == entry)
+                fPathSelection = 0;
+            else if (fPathSelection > entry)
+                --fPathSelection;
+            if (fCustomPathNumber == k)
+                fCustomPathNumber = 0;
+            else if (fCustomPathNumber > k)
+                --fCustomPathNumber;
         }
         if (fView->GetCustomPathCount() == 0) DeleteEntry(dialog, combo, kFirstCustomEntry);
     }

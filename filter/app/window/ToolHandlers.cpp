@@ -22,17 +22,32 @@ namespace {
 
 // The button of each tool (0: tools 4 to 6 have none).
 constexpr int kToolButton[VC3DView::kToolCount] = {
-    ctl::kToolCameraOrbit,     ctl::kToolCameraPan,        ctl::kToolCameraRoll,     ctl::kToolCameraTruck,
-    0,                         0,                          0,                        ctl::kToolLightAdd,
-    ctl::kToolTextMove,        ctl::kToolTextScale,        ctl::kToolTextDepth,      ctl::kToolTextRotate,
-    ctl::kToolLightMove,       ctl::kPathToolDragPoint,    ctl::kPathToolDragHandle, ctl::kPathToolDraw,
-    ctl::kPathToolEllipse,     ctl::kPathToolPolygon,      ctl::kPathToolStar,       ctl::kPathToolAddPoint,
+    ctl::kToolCameraOrbit,
+    ctl::kToolCameraPan,
+    ctl::kToolCameraRoll,
+    ctl::kToolCameraTruck,
+    0,
+    0,
+    0,
+    ctl::kToolLightAdd,
+    ctl::kToolTextMove,
+    ctl::kToolTextScale,
+    ctl::kToolTextDepth,
+    ctl::kToolTextRotate,
+    ctl::kToolLightMove,
+    ctl::kPathToolDragPoint,
+    ctl::kPathToolDragHandle,
+    ctl::kPathToolDraw,
+    ctl::kPathToolEllipse,
+    ctl::kPathToolPolygon,
+    ctl::kPathToolStar,
+    ctl::kPathToolAddPoint,
     ctl::kPathToolDeletePoint,
 };
 
 // Commands 2000 to 2009 choose the tools of buttons 1001 to 1010.
-constexpr int kCommandTool[10] = {kToolSelect,    kToolLight,  kToolSlideText, kToolRotateText,
-                                  kToolScaleText, kToolDepthText, kToolPan,    kToolTruck,
+constexpr int kCommandTool[10] = {kToolSelect,    kToolLight,     kToolSlideText, kToolRotateText,
+                                  kToolScaleText, kToolDepthText, kToolPan,       kToolTruck,
                                   kToolRoll,      kToolOrbit};
 
 enum Command : int {
@@ -57,9 +72,13 @@ bool IsPointTool(int tool) {
            tool == kToolDeletePoint;
 }
 
-bool IsDrawingTool(int tool) { return tool >= kToolDrawPath && tool <= kToolStarPath; }
+bool IsDrawingTool(int tool) {
+    return tool >= kToolDrawPath && tool <= kToolStarPath;
+}
 
-bool IsTextTool(int tool) { return tool >= kToolSlideText && tool <= kToolRotateText; }
+bool IsTextTool(int tool) {
+    return tool >= kToolSlideText && tool <= kToolRotateText;
+}
 
 } // namespace
 
@@ -110,7 +129,8 @@ void VKestrelWindow_Win::OnAccelerator(HWND dialog, int command) {
     gAcceleratorUsed = 0;
     // A field that takes characters keeps its keys ("s" typed into the text).
     HWND focus = GetFocus();
-    if (focus != nullptr && (SendMessageA(focus, WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS) != 0) return;
+    if (focus != nullptr && (SendMessageA(focus, WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS) != 0)
+        return;
     if (command >= ctl::kFirstAccelerator && command < ctl::kFirstAccelerator + 10) {
         const int k = command - ctl::kFirstAccelerator;
         if (CheckToolButton(ctl::kToolLightMove + k)) SelectTool(kCommandTool[k]);
@@ -128,35 +148,55 @@ bool VKestrelWindow_Win::NudgeTextValue(HWND, int command) {
     if (!IsTextTool(tool)) return false;
     bool changed = true;
     if (tool == kToolSlideText) {
-        if (command == kUp || command == kRight) v.SetSlide(v.GetSlide() + 1.0f, true, true);
-        else if (command == kDown || command == kLeft) v.SetSlide(v.GetSlide() - 1.0f, true, true);
-        else if (command == kCtrlUp || command == kCtrlRight) v.SetSpacing(v.GetSpacing() + 1.0f, true, true);
-        else if (command == kCtrlDown || command == kCtrlLeft) v.SetSpacing(v.GetSpacing() - 1.0f, true, true);
-        else changed = false;
+        if (command == kUp || command == kRight)
+            v.SetSlide(v.GetSlide() + 1.0f, true, true);
+        else if (command == kDown || command == kLeft)
+            v.SetSlide(v.GetSlide() - 1.0f, true, true);
+        else if (command == kCtrlUp || command == kCtrlRight)
+            v.SetSpacing(v.GetSpacing() + 1.0f, true, true);
+        else if (command == kCtrlDown || command == kCtrlLeft)
+            v.SetSpacing(v.GetSpacing() - 1.0f, true, true);
+        else
+            changed = false;
     } else if (tool == kToolScaleText) {
         const bool both = command == kShiftUp || command == kShiftRight || command == kShiftDown ||
                           command == kShiftLeft;
         const float step = (command == kShiftDown || command == kShiftLeft) ? -1.0f : 1.0f;
-        if (command == kUp) v.SetHeight(v.GetHeight() + 1.0f, true, true);
-        else if (command == kDown) v.SetHeight(v.GetHeight() - 1.0f, true, true);
-        else if (command == kRight) v.SetWidth(v.GetWidth() + 1.0f, true, true);
-        else if (command == kLeft) v.SetWidth(v.GetWidth() - 1.0f, true, true);
+        if (command == kUp)
+            v.SetHeight(v.GetHeight() + 1.0f, true, true);
+        else if (command == kDown)
+            v.SetHeight(v.GetHeight() - 1.0f, true, true);
+        else if (command == kRight)
+            v.SetWidth(v.GetWidth() + 1.0f, true, true);
+        else if (command == kLeft)
+            v.SetWidth(v.GetWidth() - 1.0f, true, true);
         else if (both) {
             v.SetWidth(v.GetWidth() + step, false, true);
             v.SetHeight(v.GetHeight() + step, true, true);
-        } else changed = false;
+        } else
+            changed = false;
     } else if (tool == kToolDepthText) {
-        if (command == kUp || command == kRight) v.SetDepth(v.GetDepth() + 1.0f, true, true);
-        else if (command == kDown || command == kLeft) v.SetDepth(v.GetDepth() - 1.0f, true, true);
-        else changed = false;
+        if (command == kUp || command == kRight)
+            v.SetDepth(v.GetDepth() + 1.0f, true, true);
+        else if (command == kDown || command == kLeft)
+            v.SetDepth(v.GetDepth() - 1.0f, true, true);
+        else
+            changed = false;
     } else {
-        if (command == kUp) v.SetRevolve(v.GetRevolve() + 5.0f, true, true);
-        else if (command == kDown) v.SetRevolve(v.GetRevolve() - 5.0f, true, true);
-        else if (command == kRight) v.SetRotate(v.GetRotate() + 5.0f, true, true);
-        else if (command == kLeft) v.SetRotate(v.GetRotate() - 5.0f, true, true);
-        else if (command == kCtrlRight) v.SetTilt(v.GetTilt() + 5.0f, true, true);
-        else if (command == kCtrlLeft) v.SetTilt(v.GetTilt() - 5.0f, true, true);
-        else changed = false;
+        if (command == kUp)
+            v.SetRevolve(v.GetRevolve() + 5.0f, true, true);
+        else if (command == kDown)
+            v.SetRevolve(v.GetRevolve() - 5.0f, true, true);
+        else if (command == kRight)
+            v.SetRotate(v.GetRotate() + 5.0f, true, true);
+        else if (command == kLeft)
+            v.SetRotate(v.GetRotate() - 5.0f, true, true);
+        else if (command == kCtrlRight)
+            v.SetTilt(v.GetTilt() + 5.0f, true, true);
+        else if (command == kCtrlLeft)
+            v.SetTilt(v.GetTilt() - 5.0f, true, true);
+        else
+            changed = false;
     }
     // Other keys with a text tool are taken and change nothing.
     if (changed) {
@@ -169,8 +209,7 @@ bool VKestrelWindow_Win::NudgeTextValue(HWND, int command) {
 void VKestrelWindow_Win::OnDeleteKey() {
     K3DView::SetCurrent(fView.get());
     bool deleted = false;
-    if (IsPointTool(fCurrentTool))
-        deleted = VNurbsCurDelPtManipulator::DeleteSelectedPoint(*fView);
+    if (IsPointTool(fCurrentTool)) deleted = VNurbsCurDelPtManipulator::DeleteSelectedPoint(*fView);
     if (!deleted) {
         if (GetKeyState(VK_CONTROL) < 0) {
             fView->LeavePathEditing(false);
@@ -184,8 +223,10 @@ void VKestrelWindow_Win::OnDeleteKey() {
 
 void VKestrelWindow_Win::OnPolygonOptions(HWND dialog) {
     int count = 0;
-    if (fCurrentTool == kToolPolygonPath) count = ShapeToolSettings::polygonSides;
-    else if (fCurrentTool == kToolStarPath) count = ShapeToolSettings::starPoints;
+    if (fCurrentTool == kToolPolygonPath)
+        count = ShapeToolSettings::polygonSides;
+    else if (fCurrentTool == kToolStarPath)
+        count = ShapeToolSettings::starPoints;
     count = std::max(count, 4);
     bool polygon = fPolygonNotStar != 0;
     if (!AskPolygonOptions(dialog, polygon, count)) return;

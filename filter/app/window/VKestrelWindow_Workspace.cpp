@@ -180,9 +180,10 @@ void VKestrelWindow_Win::ApplyWorkspace() {
     fPathParameters = ws.fAnalyticPrefs.parameters;
     // A stored choice that names no analytic kind or restored path is Line.
     const std::int32_t paths = ws.fPaths.index;
-    const bool known = (paths >= 1 && paths <= kAnalyticPathKinds) ||
-                       (paths > kFirstCustomPathEntry &&
-                        paths <= kFirstCustomPathEntry + static_cast<std::int32_t>(view.GetCustomPathCount()));
+    const bool known =
+        (paths >= 1 && paths <= kAnalyticPathKinds) ||
+        (paths > kFirstCustomPathEntry &&
+         paths <= kFirstCustomPathEntry + static_cast<std::int32_t>(view.GetCustomPathCount()));
     SetComboSelection(dialog, ctl::kPathCombo, known ? paths - 1 : 0);
     OnPathChanged(dialog, ctl::kPathCombo);
     ws.ClearCustomPaths();

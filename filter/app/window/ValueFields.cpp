@@ -78,7 +78,9 @@ const Field* FieldOf(int id) {
     return nullptr;
 }
 
-bool IsCamera(Apply a) { return a >= Apply::kMoveX; }
+bool IsCamera(Apply a) {
+    return a >= Apply::kMoveX;
+}
 
 // The turns step round from one end to the other.
 bool Wraps(Apply a) {
@@ -86,7 +88,9 @@ bool Wraps(Apply a) {
            a == Apply::kOrbitX || a == Apply::kOrbitY;
 }
 
-int Rounded(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+int Rounded(float v) {
+    return static_cast<int>(std::floor(v + 0.5f));
+}
 
 // Writes the number into the field unless it already reads exactly that;
 // the text is then selected and, when asked, the window beeps.
@@ -122,17 +126,39 @@ void VKestrelWindow_Win::SetFieldValue(int field, float value, bool refresh) {
     if (f == nullptr) return;
     VKestrelView& v = *fView;
     switch (f->apply) {
-    case Apply::kTransparency: v.SetOpacity(100.0f - value); break;
-    case Apply::kIntensity: v.GetKestrelScene()->SetAmbientBrightness(value / 100.0f); break;
-    case Apply::kSlide: v.SetSlide(value, true, true); break;
-    case Apply::kSpacing: v.SetSpacing(value, true, true); break;
-    case Apply::kRotate: v.SetRotate(value, true, true); break;
-    case Apply::kRevolve: v.SetRevolve(value, true, true); break;
-    case Apply::kTilt: v.SetTilt(value, true, true); break;
-    case Apply::kWidth: v.SetWidth(value, true, true); break;
-    case Apply::kHeight: v.SetHeight(value, true, true); break;
-    case Apply::kDepth: v.SetDepth(value, true, true); break;
-    default: SetCameraValue(f->combo, value); break;
+    case Apply::kTransparency:
+        v.SetOpacity(100.0f - value);
+        break;
+    case Apply::kIntensity:
+        v.GetKestrelScene()->SetAmbientBrightness(value / 100.0f);
+        break;
+    case Apply::kSlide:
+        v.SetSlide(value, true, true);
+        break;
+    case Apply::kSpacing:
+        v.SetSpacing(value, true, true);
+        break;
+    case Apply::kRotate:
+        v.SetRotate(value, true, true);
+        break;
+    case Apply::kRevolve:
+        v.SetRevolve(value, true, true);
+        break;
+    case Apply::kTilt:
+        v.SetTilt(value, true, true);
+        break;
+    case Apply::kWidth:
+        v.SetWidth(value, true, true);
+        break;
+    case Apply::kHeight:
+        v.SetHeight(value, true, true);
+        break;
+    case Apply::kDepth:
+        v.SetDepth(value, true, true);
+        break;
+    default:
+        SetCameraValue(f->combo, value);
+        break;
     }
     if (refresh) {
         HidePreview(false);
@@ -160,11 +186,20 @@ void VKestrelWindow_Win::SetCameraValue(int field, float value) {
         pan.Set(3, static_cast<int>(f->apply) - static_cast<int>(Apply::kMoveX), value / 5.0f);
         v.SetTransforms(&scale, &orbit, &pan);
         break;
-    case Apply::kAngle: v.SetFieldOfView(value, true, true); break;
-    case Apply::kRoll: turn(2, fRoll); break;
-    case Apply::kOrbitX: turn(0, fOrbitX); break;
-    case Apply::kOrbitY: turn(1, fOrbitY); break;
-    default: break;
+    case Apply::kAngle:
+        v.SetFieldOfView(value, true, true);
+        break;
+    case Apply::kRoll:
+        turn(2, fRoll);
+        break;
+    case Apply::kOrbitX:
+        turn(0, fOrbitX);
+        break;
+    case Apply::kOrbitY:
+        turn(1, fOrbitY);
+        break;
+    default:
+        break;
     }
     fApplyingCameraValue = 0;
 }
@@ -182,10 +217,13 @@ void VKestrelWindow_Win::OnValueDelta(HWND dialog, int spin, NMUPDOWN* notificat
     int low = static_cast<SHORT>(HIWORD(range));
     int high = static_cast<SHORT>(LOWORD(range));
     if (low > high) std::swap(low, high);
-    const bool wraps = Wraps(f->apply) || (GetWindowLongA(GetItem(dialog, spin), GWL_STYLE) & UDS_WRAP) != 0;
+    const bool wraps =
+        Wraps(f->apply) || (GetWindowLongA(GetItem(dialog, spin), GWL_STYLE) & UDS_WRAP) != 0;
     int value = notification->iPos + notification->iDelta;
-    if (value < low) value = wraps ? high : low;
-    else if (value > high) value = wraps ? low : high;
+    if (value < low)
+        value = wraps ? high : low;
+    else if (value > high)
+        value = wraps ? low : high;
     SetFieldValue(f->combo, static_cast<float>(value), true);
     SetItemInt(dialog, f->combo, value);
 }
@@ -208,15 +246,19 @@ void VKestrelWindow_Win::OnValueEdit(HWND dialog, int field, bool final) {
     case Typed::kBlanks: {
         const int applied = minimum > 0 ? minimum : 0;
         apply(applied);
-        if (final) RestoreFieldValue(dialog, field);
-        else WriteBack(dialog, field, applied, false);
+        if (final)
+            RestoreFieldValue(dialog, field);
+        else
+            WriteBack(dialog, field, applied, false);
         break;
     }
     case Typed::kNumber:
         if (minimum == maximum || (value >= minimum && value <= maximum)) {
             apply(value);
-            if (final) RestoreFieldValue(dialog, field);
-            else if (std::strcmp(text, "-") != 0) WriteBack(dialog, field, value, true);
+            if (final)
+                RestoreFieldValue(dialog, field);
+            else if (std::strcmp(text, "-") != 0)
+                WriteBack(dialog, field, value, true);
         } else if (!final && ((value > 0 && minimum > 0 && value < minimum) ||
                               (value < 0 && maximum < 0 && value > maximum))) {
             // More digits can still bring it into range.
@@ -228,7 +270,9 @@ void VKestrelWindow_Win::OnValueEdit(HWND dialog, int field, bool final) {
         SetDlgItemTextA(dialog, field, "");
         MessageBeep(0);
         break;
-    case Typed::kNumberAndText: WriteBack(dialog, field, value, true); break;
+    case Typed::kNumberAndText:
+        WriteBack(dialog, field, value, true);
+        break;
     }
 }
 
@@ -238,16 +282,36 @@ void VKestrelWindow_Win::RestoreFieldValue(HWND dialog, int field) {
     const VKestrelView& v = *fView;
     float shown = 0.0f;
     switch (f->apply) {
-    case Apply::kTransparency: shown = std::trunc(100.0f - v.GetOpacity()); break;
-    case Apply::kIntensity: shown = std::trunc(v.GetKestrelScene()->GetAmbientBrightness() * 100.0f); break;
-    case Apply::kSlide: shown = v.GetSlide(); break;
-    case Apply::kSpacing: shown = v.GetSpacing(); break;
-    case Apply::kRotate: shown = v.GetRotate(); break;
-    case Apply::kRevolve: shown = v.GetRevolve(); break;
-    case Apply::kTilt: shown = v.GetTilt(); break;
-    case Apply::kWidth: shown = v.GetWidth(); break;
-    case Apply::kHeight: shown = v.GetHeight(); break;
-    case Apply::kDepth: shown = v.GetDepth(); break;
+    case Apply::kTransparency:
+        shown = std::trunc(100.0f - v.GetOpacity());
+        break;
+    case Apply::kIntensity:
+        shown = std::trunc(v.GetKestrelScene()->GetAmbientBrightness() * 100.0f);
+        break;
+    case Apply::kSlide:
+        shown = v.GetSlide();
+        break;
+    case Apply::kSpacing:
+        shown = v.GetSpacing();
+        break;
+    case Apply::kRotate:
+        shown = v.GetRotate();
+        break;
+    case Apply::kRevolve:
+        shown = v.GetRevolve();
+        break;
+    case Apply::kTilt:
+        shown = v.GetTilt();
+        break;
+    case Apply::kWidth:
+        shown = v.GetWidth();
+        break;
+    case Apply::kHeight:
+        shown = v.GetHeight();
+        break;
+    case Apply::kDepth:
+        shown = v.GetDepth();
+        break;
     default: {
         KMatrix4x4 scale, orbit, pan;
         fView->GetTransforms(scale, orbit, pan);
@@ -256,13 +320,27 @@ void VKestrelWindow_Win::RestoreFieldValue(HWND dialog, int field) {
         if (x < -0.5f) x += 360.0f;
         if (z < -0.5f) z += 360.0f;
         switch (f->apply) {
-        case Apply::kMoveX: shown = pan.Get(3, 0) * 5.0f; break;
-        case Apply::kMoveY: shown = pan.Get(3, 1) * 5.0f; break;
-        case Apply::kTruck: shown = pan.Get(3, 2) * 5.0f; break;
-        case Apply::kAngle: shown = fView->GetCamera() != nullptr ? fView->GetCamera()->GetFieldOfView() : 0.0f; break;
-        case Apply::kRoll: shown = z; break;
-        case Apply::kOrbitX: shown = x; break;
-        default: shown = a.y * kDegreesPerRadian + 90.0f; break;
+        case Apply::kMoveX:
+            shown = pan.Get(3, 0) * 5.0f;
+            break;
+        case Apply::kMoveY:
+            shown = pan.Get(3, 1) * 5.0f;
+            break;
+        case Apply::kTruck:
+            shown = pan.Get(3, 2) * 5.0f;
+            break;
+        case Apply::kAngle:
+            shown = fView->GetCamera() != nullptr ? fView->GetCamera()->GetFieldOfView() : 0.0f;
+            break;
+        case Apply::kRoll:
+            shown = z;
+            break;
+        case Apply::kOrbitX:
+            shown = x;
+            break;
+        default:
+            shown = a.y * kDegreesPerRadian + 90.0f;
+            break;
         }
         shown = std::floor(shown + 0.5f);
     }
@@ -278,14 +356,30 @@ void VKestrelWindow_Win::RefreshTextFields(HWND panel, int field) {
         const VKestrelView& v = *fView;
         float shown = 0.0f;
         switch (f->apply) {
-        case Apply::kSlide: shown = v.GetSlide(); break;
-        case Apply::kSpacing: shown = v.GetSpacing(); break;
-        case Apply::kRotate: shown = v.GetRotate(); break;
-        case Apply::kRevolve: shown = v.GetRevolve(); break;
-        case Apply::kTilt: shown = v.GetTilt(); break;
-        case Apply::kWidth: shown = v.GetWidth(); break;
-        case Apply::kHeight: shown = v.GetHeight(); break;
-        default: shown = v.GetDepth(); break;
+        case Apply::kSlide:
+            shown = v.GetSlide();
+            break;
+        case Apply::kSpacing:
+            shown = v.GetSpacing();
+            break;
+        case Apply::kRotate:
+            shown = v.GetRotate();
+            break;
+        case Apply::kRevolve:
+            shown = v.GetRevolve();
+            break;
+        case Apply::kTilt:
+            shown = v.GetTilt();
+            break;
+        case Apply::kWidth:
+            shown = v.GetWidth();
+            break;
+        case Apply::kHeight:
+            shown = v.GetHeight();
+            break;
+        default:
+            shown = v.GetDepth();
+            break;
         }
         SetItemInt(panel, id, static_cast<int>(shown));
     }
@@ -318,7 +412,8 @@ void VKestrelWindow_Win::KeepTextValues() {
     const float values[kTextFields] = {v.GetSlide(), v.GetSpacing(), v.GetRotate(), v.GetRevolve(),
                                        v.GetTilt(),  v.GetWidth(),   v.GetHeight(), v.GetDepth()};
     for (int i = 0; i < kTextFields; ++i)
-        fKeptTextValues[static_cast<std::size_t>(i)] = {ctl::kSlide + i, static_cast<std::int32_t>(values[i])};
+        fKeptTextValues[static_cast<std::size_t>(i)] = {ctl::kSlide + i,
+                                                        static_cast<std::int32_t>(values[i])};
 }
 
 void VKestrelWindow_Win::ResetTextValues() {

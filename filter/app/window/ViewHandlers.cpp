@@ -30,13 +30,16 @@ int ComboCount(HWND dialog, int combo) {
 
 void EntryText(HWND dialog, int combo, int index, char* text, std::size_t size) {
     text[0] = '\0';
-    const auto length = SendDlgItemMessageA(dialog, combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    const auto length =
+        SendDlgItemMessageA(dialog, combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length < 0 || static_cast<std::size_t>(length) >= size) return;
-    SendDlgItemMessageA(dialog, combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+    SendDlgItemMessageA(dialog, combo, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                        reinterpret_cast<LPARAM>(text));
 }
 
 void InsertEntry(HWND dialog, int combo, int index, const char* text) {
-    SendDlgItemMessageA(dialog, combo, CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+    SendDlgItemMessageA(dialog, combo, CB_INSERTSTRING, static_cast<WPARAM>(index),
+                        reinterpret_cast<LPARAM>(text));
 }
 
 void DeleteEntry(HWND dialog, int combo, int index) {
@@ -76,7 +79,8 @@ void VKestrelWindow_Win::OnViewChanged(HWND dialog, int combo) {
         fViewSelection = s;
     } else if (s >= kFirstCustomView && s < kFirstCustomView + n) {
         fApplyingStandardView = 1;
-        fView->SetStandardView(StandardView::kCustomView, static_cast<std::int16_t>(s - kFirstCustomView),
+        fView->SetStandardView(StandardView::kCustomView,
+                               static_cast<std::int16_t>(s - kFirstCustomView),
                                !IsRedrawSuspended());
         fApplyingStandardView = 0;
         fViewSelection = s;
@@ -126,7 +130,8 @@ void VKestrelWindow_Win::NewCustomView(HWND dialog, int combo) {
     }
     const int n = fCustomViewCount;
     const auto found = static_cast<int>(SendDlgItemMessageA(
-        dialog, combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(n + kCustomViewEntry), reinterpret_cast<LPARAM>(name)));
+        dialog, combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(n + kCustomViewEntry),
+        reinterpret_cast<LPARAM>(name)));
     if (found == CB_ERR) {
         if (n == 0) InsertEntry(dialog, combo, kFirstCustomView, kSeparatorLine);
         InsertEntry(dialog, combo, n + kFirstCustomView, name);

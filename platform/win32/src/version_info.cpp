@@ -18,9 +18,13 @@ std::map<std::string, std::vector<uint8_t>> &blocks() {
 
 constexpr size_t kHeader = 6; // wLength, wValueLength, wType
 
-uint16_t load16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t load16(const uint8_t *p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
-size_t align4(size_t n) { return (n + 3) & ~size_t{3}; }
+size_t align4(size_t n) {
+    return (n + 3) & ~size_t{3};
+}
 
 // One node of a block: [begin, begin + length) with its key, and where its
 // value and its children begin.
@@ -86,11 +90,15 @@ size_t begin_node(std::vector<uint8_t> &out, const std::string &key, const void 
     return at;
 }
 
-void end_node(std::vector<uint8_t> &out, size_t at) { put16(out, at, out.size() - at); }
+void end_node(std::vector<uint8_t> &out, size_t at) {
+    put16(out, at, out.size() - at);
+}
 
 } // namespace
 
-void reset_version_blocks() { blocks().clear(); }
+void reset_version_blocks() {
+    blocks().clear();
+}
 
 } // namespace w32
 

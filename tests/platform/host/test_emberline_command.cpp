@@ -248,14 +248,14 @@ TEST(EmberlineCommand, PathsViewsTextValuesAndKeysAreChosenByName) {
     ASSERT_EQ(line.status, 0) << line.err;
     // A fresh folder each time: the workspace a run stores is the next run's.
     OwnSettingsFolder();
-    const Ran wave = RunEmberline(
-        {in, "-o", dir + "/wave.png", "--set", "text=Wave", "--set", "path=Wave", "--press", "OK"});
+    const Ran wave =
+        RunEmberline({in, "-o", dir + "/wave.png", "--set", "text=Wave", "--set", "path=Wave", "--press", "OK"});
     ASSERT_EQ(wave.status, 0) << wave.err;
     EXPECT_GT(ChangedPixels(Load(dir + "/line.png"), Load(dir + "/wave.png"), 3), 20u)
         << "the text lies along the wave, not the line";
     OwnSettingsFolder();
-    const Ran more = RunEmberline({in, "-o", dir + "/helix.png", "--set", "path=Helix", "--set", "path2=20",
-                                   "--set", "view=Front", "--set", "depth=30", "--key", "w", "--press", "OK"});
+    const Ran more = RunEmberline({in, "-o", dir + "/helix.png", "--set", "path=Helix", "--set", "path2=20", "--set",
+                                   "view=Front", "--set", "depth=30", "--key", "w", "--press", "OK"});
     EXPECT_EQ(more.status, 0) << more.err;
 
     struct Case {

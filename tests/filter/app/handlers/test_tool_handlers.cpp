@@ -104,8 +104,9 @@ TEST_F(HandlerTest, PolygonOptionsWithTheSelectToolShowFour) {
     Run({[&] {
         HWND d = Dialog();
         if (Window().CheckToolButton(ctl::kToolLightMove)) Window().SelectTool(kToolSelect);
-        headless::ScriptDialog("#148", {headless::Call([&](HWND dialog) { shown = TextOf(dialog, ctl::kSides); }),
-                                        headless::Cancel()});
+        headless::ScriptDialog(
+            "#148", {headless::Call([&](HWND dialog) { shown = TextOf(dialog, ctl::kSides); }),
+                     headless::Cancel()});
         Window().OnPolygonOptions(d);
     }});
     EXPECT_EQ(shown, "4");

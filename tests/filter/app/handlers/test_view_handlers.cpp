@@ -63,10 +63,10 @@ TEST_F(HandlerTest, ANameOfAFixedEntryIsAskedAgainNotReplaced) {
         HWND d = Dialog();
         // "home" matches the fixed Home entry: the name is asked again
         // (cancelled here) and nothing is touched.
-        headless::ScriptDialog("#144", {headless::Call([](HWND dialog) {
-                                            SetDlgItemTextA(dialog, ctl::kViewName, "home");
-                                        }),
-                                        headless::Ok()});
+        headless::ScriptDialog(
+            "#144",
+            {headless::Call([](HWND dialog) { SetDlgItemTextA(dialog, ctl::kViewName, "home"); }),
+             headless::Ok()});
         headless::ScriptDialog("#144", {headless::Cancel()});
         Choose(ctl::kViewCombo, ComboCount(ctl::kViewCombo) - 1);
         Window().OnViewChanged(d, ctl::kViewCombo);

@@ -14,13 +14,17 @@ using namespace w32;
 // A 2 x 2 24-bit bitmap file.
 std::string WriteBitmap(const std::string& name) {
     const std::string path = cvtest::test_tmp_dir() + "/" + name;
-    const unsigned char file[] = {
-        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                     // file header
-        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,       // info header
-        16, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 255, 0, 255, 0, 0, 0,                                         // two rows,
-        255, 0, 0, 255, 255, 255, 0, 0,                                     // padded to 8
-    };
+    const unsigned char
+        file
+            [] =
+                {
+                    'B', 'M', 70, 0,   0,    0,    0, 0, 0,    0,    54,  0, 0, 0, // file header
+                    40,  0,   0,  0,   2,    0,    0, 0, 2,    0,    0,   0, 1, 0,
+                    24,  0,   0,  0,   0,    0, // info header
+                    16,  0,   0,  0,   0x13, 0x0B, 0, 0, 0x13, 0x0B, 0,   0, 0, 0,
+                    0,   0,   0,  0,   0,    0,    0, 0, 255,  0,    255, 0, 0, 0, // two rows,
+                    255, 0,   0,  255, 255,  255,  0, 0,                           // padded to 8
+                };
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file), sizeof file);
     return path;
 }

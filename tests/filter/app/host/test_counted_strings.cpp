@@ -25,12 +25,18 @@ TEST(CountedStrings, FindTextTriesEveryStart) {
         bool ignoreCase;
         int expected;
     } cases[] = {
-        {"aab", "ab", false, 1},       {"aaab", "aab", false, 1}, {"abcabd", "abd", false, 3},
-        {"Photoshp 5", "PHOTOSHP", true, 0}, {"Photoshp", "PHOTOSHP", false, -1},
-        {"ab", "abc", false, -1},      {"", "a", false, -1},      {"xyz", "", false, 0},
+        {"aab", "ab", false, 1},
+        {"aaab", "aab", false, 1},
+        {"abcabd", "abd", false, 3},
+        {"Photoshp 5", "PHOTOSHP", true, 0},
+        {"Photoshp", "PHOTOSHP", false, -1},
+        {"ab", "abc", false, -1},
+        {"", "a", false, -1},
+        {"xyz", "", false, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FindText(c.text, c.pattern, c.ignoreCase), c.expected) << c.text << " / " << c.pattern;
+        EXPECT_EQ(FindText(c.text, c.pattern, c.ignoreCase), c.expected)
+            << c.text << " / " << c.pattern;
     EXPECT_EQ(ToLowerAscii('Q'), 'q');
     EXPECT_EQ(ToLowerAscii('\xC4'), '\xC4');
 }
@@ -41,9 +47,9 @@ TEST(CountedStrings, RealsRoundHalfUpAndCarry) {
         int digits;
         const char* expected;
     } cases[] = {
-        {0.96, 1, "1.0"},   {9.96, 1, "10.0"}, {0.994, 2, "0.99"}, {1.5, 2, "1.5"},
-        {1.0, 2, "1.0"},    {2.502, 3, "2.502"}, {12.345, 0, "12."}, {-0.25, 1, "-0.3"},
-        {-0.01, 1, "0.0"},  {3.14159, 4, "3.1416"},
+        {0.96, 1, "1.0"},  {9.96, 1, "10.0"},      {0.994, 2, "0.99"}, {1.5, 2, "1.5"},
+        {1.0, 2, "1.0"},   {2.502, 3, "2.502"},    {12.345, 0, "12."}, {-0.25, 1, "-0.3"},
+        {-0.01, 1, "0.0"}, {3.14159, 4, "3.1416"},
     };
     for (const Case& c : cases) {
         std::uint8_t out[256];

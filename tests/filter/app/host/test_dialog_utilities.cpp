@@ -38,8 +38,9 @@ class DialogUtilitiesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         w32::headless::Reset();
-        dialog = CreateWindowExA(0, PlainClass(), "dialog", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, 0, 300,
-                                 200, nullptr, nullptr, TestInstance(), nullptr);
+        dialog = CreateWindowExA(0, PlainClass(), "dialog",
+                                 WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, 0, 300, 200,
+                                 nullptr, nullptr, TestInstance(), nullptr);
         ASSERT_NE(dialog, nullptr);
         Child("EDIT", 0, kField);
         Child("BUTTON", BS_AUTOCHECKBOX, kCheck);
@@ -51,16 +52,17 @@ protected:
         EXPECT_EQ(w32::headless::LiveWindows(), 0u);
     }
     void Child(const char* className, DWORD style, int id) {
-        ASSERT_NE(CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE | style, 10, 10, 100, 20,
-                                  dialog, reinterpret_cast<HMENU>(INT_PTR(id)), TestInstance(), nullptr),
-                  nullptr);
+        ASSERT_NE(
+            CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE | style, 10, 10, 100, 20,
+                            dialog, reinterpret_cast<HMENU>(INT_PTR(id)), TestInstance(), nullptr),
+            nullptr);
     }
     HWND dialog = nullptr;
 };
 
 TEST_F(DialogUtilitiesTest, CentresOverTheParentLessTheCaption) {
-    HWND parent = CreateWindowExA(0, PlainClass(), "parent", WS_POPUP, 0, 0, 1000, 700, nullptr, nullptr,
-                                  TestInstance(), nullptr);
+    HWND parent = CreateWindowExA(0, PlainClass(), "parent", WS_POPUP, 0, 0, 1000, 700, nullptr,
+                                  nullptr, TestInstance(), nullptr);
     struct Case {
         DWORD style;
         LONG x, y;
@@ -70,8 +72,8 @@ TEST_F(DialogUtilitiesTest, CentresOverTheParentLessTheCaption) {
     };
     ASSERT_EQ(GetSystemMetrics(SM_CYCAPTION), 18);
     for (const Case& c : cases) {
-        HWND window = CreateWindowExA(0, PlainClass(), "centred", c.style, 5, 5, 400, 300, parent, nullptr,
-                                      TestInstance(), nullptr);
+        HWND window = CreateWindowExA(0, PlainClass(), "centred", c.style, 5, 5, 400, 300, parent,
+                                      nullptr, TestInstance(), nullptr);
         CenterDialog(window);
         RECT r{};
         GetWindowRect(window, &r);
@@ -85,8 +87,8 @@ TEST_F(DialogUtilitiesTest, CentresOverTheParentLessTheCaption) {
     // Over a parent reaching past the screen's right edge: held on screen.
     HWND offside = CreateWindowExA(0, PlainClass(), "offside", WS_POPUP, 500, 0, 1000, 700, nullptr,
                                    nullptr, TestInstance(), nullptr);
-    HWND window = CreateWindowExA(0, PlainClass(), "held", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 400,
-                                  300, offside, nullptr, TestInstance(), nullptr);
+    HWND window = CreateWindowExA(0, PlainClass(), "held", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0,
+                                  400, 300, offside, nullptr, TestInstance(), nullptr);
     CenterDialog(window);
     RECT r{};
     GetWindowRect(window, &r);
@@ -149,7 +151,8 @@ TEST_F(DialogUtilitiesTest, RangeAlertsClampBeepAndSelect) {
     double real = 12.5;
     AlertRealRange(dialog, kField, 0.5, 2.5, &real, 1, nullptr);
     EXPECT_DOUBLE_EQ(real, 2.5);
-    EXPECT_EQ(w32::headless::MessageBoxes().back().text, "Please enter a number between 0.5 and 2.5.");
+    EXPECT_EQ(w32::headless::MessageBoxes().back().text,
+              "Please enter a number between 0.5 and 2.5.");
 }
 
 TEST_F(DialogUtilitiesTest, ButtonsAndItems) {

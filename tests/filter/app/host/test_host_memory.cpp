@@ -104,7 +104,9 @@ TEST(HostRectangles, StoredTopLeftBottomRight) {
     EXPECT_EQ(r.right, 110);
     EXPECT_FALSE(SetRect(static_cast<PIRect*>(nullptr), 1, 2, 3, 4));
 
-    const auto point = [](int h, int v) { return static_cast<std::int32_t>((h << 16) | (v & 0xFFFF)); };
+    const auto point = [](int h, int v) {
+        return static_cast<std::int32_t>((h << 16) | (v & 0xFFFF));
+    };
     EXPECT_TRUE(PointInRect(point(10, 20), r));
     EXPECT_TRUE(PointInRect(point(109, 219), r));
     EXPECT_FALSE(PointInRect(point(110, 100), r)) << "the right edge is outside";

@@ -32,12 +32,19 @@ struct BufferHost {
 };
 
 BufferProcs MakeBufferProcs() {
-    return BufferProcs{2, 5, BufferHost::Allocate, BufferHost::Lock, BufferHost::Unlock,
-                       BufferHost::Free, BufferHost::Space};
+    return BufferProcs{2,
+                       5,
+                       BufferHost::Allocate,
+                       BufferHost::Lock,
+                       BufferHost::Unlock,
+                       BufferHost::Free,
+                       BufferHost::Space};
 }
 
 // A host handle suite over the layer's own handles.
-void* LockOwn(HostHandle handle, std::uint8_t) { return HandleData(handle); }
+void* LockOwn(HostHandle handle, std::uint8_t) {
+    return HandleData(handle);
+}
 void UnlockOwn(HostHandle) {}
 OSErr SetSizeOwn(HostHandle handle, std::int32_t size) {
     SetHandleSize(handle, size);
@@ -45,7 +52,8 @@ OSErr SetSizeOwn(HostHandle handle, std::int32_t size) {
 }
 
 HandleProcs MakeHandleProcs() {
-    return HandleProcs{1, 6, NewHandle, DisposeHandle, GetHandleSize, SetSizeOwn, LockOwn, UnlockOwn};
+    return HandleProcs{1,          6,       NewHandle, DisposeHandle, GetHandleSize,
+                       SetSizeOwn, LockOwn, UnlockOwn};
 }
 
 class HostServicesTest : public ::testing::Test {
@@ -101,7 +109,8 @@ TEST_F(HostServicesTest, WarningsNameTheVersionTheFilterNeeds) {
     const std::string newer = w32::headless::MessageBoxes().back().text;
     EXPECT_NE(newer.find("newer"), std::string::npos) << newer;
     EXPECT_NE(newer.find("2.5"), std::string::npos) << newer;
-    EXPECT_EQ(w32::headless::MessageBoxes().back().flags & MB_ICONEXCLAMATION, UINT{MB_ICONEXCLAMATION});
+    EXPECT_EQ(w32::headless::MessageBoxes().back().flags & MB_ICONEXCLAMATION,
+              UINT{MB_ICONEXCLAMATION});
 }
 
 TEST_F(HostServicesTest, BufferFitTakesTheMostRowsTheHostGives) {
@@ -160,7 +169,8 @@ TEST_F(HostServicesTest, ParameterAlertsShowOnlyWhenAsked) {
     std::uint8_t low[256], high[256];
     SetCounted(low, "1");
     SetCounted(high, "9");
-    EXPECT_EQ(ShowParamAlert(nullptr, nullptr, false, static_cast<int>(kStringRealRange), low, high), 0);
+    EXPECT_EQ(
+        ShowParamAlert(nullptr, nullptr, false, static_cast<int>(kStringRealRange), low, high), 0);
     EXPECT_TRUE(w32::headless::MessageBoxes().empty());
     ShowParamAlertKind(nullptr, nullptr, true, static_cast<int>(kStringRealRange), low, high, 1);
     ASSERT_EQ(w32::headless::MessageBoxes().size(), 1u);

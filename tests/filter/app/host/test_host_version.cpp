@@ -37,10 +37,9 @@ protected:
         fixed.dwFileOS = fileOS;
         fixed.dwFileType = VFT_APP;
         w32::headless::SetFileVersionBlock(
-            ProgramPath(), w32::headless::MakeVersionBlock(
-                               fixed, {{"CompanyName", "Somebody"},
-                                       {"InternalName", internalName},
-                                       {"FileVersion", fileVersion}}));
+            ProgramPath(), w32::headless::MakeVersionBlock(fixed, {{"CompanyName", "Somebody"},
+                                                                   {"InternalName", internalName},
+                                                                   {"FileVersion", fileVersion}}));
     }
 };
 
@@ -49,13 +48,18 @@ TEST(HostSignatures, TheLongestMatchingNameWins) {
         const char* internalName;
         std::uint32_t signature;
     } cases[] = {
-        {"PM65", Code("AD65")},          {"pm6", Code("ALD6")},
-        {"PM5 Pro", Code("ALD5")},       {"photoshp", Code("8BIM")},
-        {"Adobe Premiere 5", Code("PrMr")}, {"ADOBE AFTER EFFECTS", Code("FXTC")},
-        {"PhotoDeluxe Home", Code("PHUT")}, {"Adobe Illustrator", Code("ART5")},
+        {"PM65", Code("AD65")},
+        {"pm6", Code("ALD6")},
+        {"PM5 Pro", Code("ALD5")},
+        {"photoshp", Code("8BIM")},
+        {"Adobe Premiere 5", Code("PrMr")},
+        {"ADOBE AFTER EFFECTS", Code("FXTC")},
+        {"PhotoDeluxe Home", Code("PHUT")},
+        {"Adobe Illustrator", Code("ART5")},
         {"GIMP", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(HostSignatureOf(c.internalName), c.signature) << c.internalName;
+    for (const Case& c : cases)
+        EXPECT_EQ(HostSignatureOf(c.internalName), c.signature) << c.internalName;
 }
 
 TEST_F(HostVersionTest, ReadsTheProgramsVersionBlock) {
@@ -112,12 +116,14 @@ TEST(VersionBlocks, ADamagedBlockIsRefusedNotReadPastItsEnd) {
         w32::headless::MakeVersionBlock(fixed, {{"InternalName", "PM65"}});
     void* value = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueA(block.data(), "\\StringFileInfo\\040904E4\\InternalName", &value, &length));
+    ASSERT_TRUE(
+        VerQueryValueA(block.data(), "\\StringFileInfo\\040904E4\\InternalName", &value, &length));
     EXPECT_STREQ(static_cast<const char*>(value), "PM65");
     EXPECT_EQ(length, 5u);
     ASSERT_TRUE(VerQueryValueA(block.data(), "\\", &value, &length));
     EXPECT_EQ(length, sizeof(VS_FIXEDFILEINFO));
-    EXPECT_FALSE(VerQueryValueA(block.data(), "\\StringFileInfo\\040904E4\\FileVersion", &value, &length));
+    EXPECT_FALSE(
+        VerQueryValueA(block.data(), "\\StringFileInfo\\040904E4\\FileVersion", &value, &length));
 
     // Every field below the root's own length made huge in turn: the walk
     // answers, never reads beyond the block (the sanitizers watch). The

@@ -64,7 +64,9 @@ Bytes Knots(std::initializer_list<double> knots) {
     return b;
 }
 
-Bytes Magic() { return Chunk({'P', 'C', 'L', 'E'}); }
+Bytes Magic() {
+    return Chunk({'P', 'C', 'L', 'E'});
+}
 
 Bytes Count(std::int32_t n) {
     Bytes b;
@@ -74,9 +76,10 @@ Bytes Count(std::int32_t n) {
 
 // A straight cubic path of four points, as the file holds it.
 Bytes StraightPath(const std::string& name, float x = 0.0f) {
-    return Concat({Chunk(Header(4, 8, false, name, 1)),
-                   Chunk(Points({{x - 6, 0, 0, 1}, {x - 4, 0, 0, 1}, {x + 4, 0, 0, 1}, {x + 6, 0, 0, 1}})),
-                   Chunk(Knots({0, 0, 0, 0, 1, 1, 1, 1}))});
+    return Concat(
+        {Chunk(Header(4, 8, false, name, 1)),
+         Chunk(Points({{x - 6, 0, 0, 1}, {x - 4, 0, 0, 1}, {x + 4, 0, 0, 1}, {x + 6, 0, 0, 1}})),
+         Chunk(Knots({0, 0, 0, 0, 1, 1, 1, 1}))});
 }
 
 std::unique_ptr<VCustomPathData> Record(const char* name, bool closed, std::uint8_t editKind,
@@ -95,10 +98,13 @@ std::unique_ptr<VCustomPathData> Record(const char* name, bool closed, std::uint
 class CustomPathsFile : public ScratchFolderTest {
 protected:
     // The paths a fresh workspace loads from the folder.
-    std::unique_ptr<VKestrelWorkspace> Loaded() { return std::make_unique<VKestrelWorkspace>(true); }
+    std::unique_ptr<VKestrelWorkspace> Loaded() {
+        return std::make_unique<VKestrelWorkspace>(true);
+    }
     std::vector<std::string> NamesOf(const VKestrelWorkspace& w) {
         std::vector<std::string> names;
-        for (std::int32_t i = 1; i <= w.CustomPathCount(); ++i) names.push_back(w.GetCustomPath(i)->name);
+        for (std::int32_t i = 1; i <= w.CustomPathCount(); ++i)
+            names.push_back(w.GetCustomPath(i)->name);
         return names;
     }
 };
@@ -111,17 +117,19 @@ TEST_F(CustomPathsFile, PathsAreWrittenChunkByChunkAndReadBack) {
                                 KVector3D(0, 0, 0, 1)},
                                {0, 0, 0, 0, 1, 1, 1, 1})
                             .release());
-        w.AddCustomPath(Record("Custom Path  2", false, 0,
-                               {KVector3D(-1, 0, 0, 1), KVector3D(0, 1, 0, 1), KVector3D(1, 0, 0, 1)},
-                               {0, 0, 0.5, 1, 1})
-                            .release());
+        w.AddCustomPath(
+            Record("Custom Path  2", false, 0,
+                   {KVector3D(-1, 0, 0, 1), KVector3D(0, 1, 0, 1), KVector3D(1, 0, 0, 1)},
+                   {0, 0, 0.5, 1, 1})
+                .release());
         EXPECT_TRUE(w.SaveCustomPaths());
     }
     const Bytes expected = Concat(
         {Magic(), Count(2), Chunk(Header(4, 8, true, "Loop", 1)),
          Chunk(Points({{0, 0, 0, 1}, {2, 4, 0, 2}, {4, 0, 0, 1}, {0, 0, 0, 1}})),
          Chunk(Knots({0, 0, 0, 0, 1, 1, 1, 1})), Chunk(Header(3, 5, false, "Custom Path  2", 0)),
-         Chunk(Points({{-1, 0, 0, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}})), Chunk(Knots({0, 0, 0.5, 1, 1}))});
+         Chunk(Points({{-1, 0, 0, 1}, {0, 1, 0, 1}, {1, 0, 0, 1}})),
+         Chunk(Knots({0, 0, 0.5, 1, 1}))});
     EXPECT_EQ(ReadAll(kPathsFile), expected);
 
     VKestrelWorkspace back(false);
@@ -146,9 +154,10 @@ TEST_F(CustomPathsFile, PathsAreWrittenChunkByChunkAndReadBack) {
 }
 
 TEST_F(CustomPathsFile, DamageDropsThePathAndThoseAfterIt) {
-    const Bytes badKnots = Concat({Chunk(Header(4, 8, false, "Bad", 1)),
-                                   Chunk(Points({{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 1}, {3, 0, 0, 1}})),
-                                   Chunk(Knots({0, 0, 0, 0, 1, 1, 1}))});
+    const Bytes badKnots =
+        Concat({Chunk(Header(4, 8, false, "Bad", 1)),
+                Chunk(Points({{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 1}, {3, 0, 0, 1}})),
+                Chunk(Knots({0, 0, 0, 0, 1, 1, 1}))});
     Bytes badSum = StraightPath("Summed");
     badSum[20] ^= 0x01;
     const Bytes otherMagic = Chunk({'P', 'L', 'C', 'E'}); // same bytes, same sum, other order
@@ -158,28 +167,44 @@ TEST_F(CustomPathsFile, DamageDropsThePathAndThoseAfterIt) {
         std::vector<std::string> names;
         bool complete;
     } cases[] = {
-        {"a knot chunk of the wrong length", Concat({Magic(), Count(3), StraightPath("A"), badKnots, StraightPath("C")}),
-         {"A"}, false},
-        {"a header with a wrong sum", Concat({Magic(), Count(2), StraightPath("A"), badSum}), {"A"}, false},
+        {"a knot chunk of the wrong length",
+         Concat({Magic(), Count(3), StraightPath("A"), badKnots, StraightPath("C")}),
+         {"A"},
+         false},
+        {"a header with a wrong sum",
+         Concat({Magic(), Count(2), StraightPath("A"), badSum}),
+         {"A"},
+         false},
         {"other magic bytes of the right length and sum",
-         Concat({otherMagic, Count(1), StraightPath("A")}), {"A"}, true},
-        {"a magic chunk of another length", Concat({Chunk({'P', 'C', 'L'}), Count(1), StraightPath("A")}),
-         {}, false},
+         Concat({otherMagic, Count(1), StraightPath("A")}),
+         {"A"},
+         true},
+        {"a magic chunk of another length",
+         Concat({Chunk({'P', 'C', 'L'}), Count(1), StraightPath("A")}),
+         {},
+         false},
         {"fewer paths than counted", Concat({Magic(), Count(3), StraightPath("A")}), {"A"}, false},
         {"an empty file", {}, {}, false},
         {"P = -1", Concat({Magic(), Count(1), Chunk(Header(-1, 8, false, "N", 1))}), {}, false},
-        {"P = 2^30", Concat({Magic(), Count(1), Chunk(Header(1 << 30, (1 << 30) + 4, false, "H", 1))}),
-         {}, false},
-        {"K = 2^30 with a short file", Concat({Magic(), Count(1), Chunk(Header(4, 1 << 30, false, "K", 1))}),
-         {}, false},
-        {"K <= P", Concat({Magic(), Count(1), Chunk(Header(4, 4, false, "E", 1)),
-                           Chunk(Points({{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 1}, {3, 0, 0, 1}})),
-                           Chunk(Knots({0, 0, 1, 1}))}),
-         {}, false},
+        {"P = 2^30",
+         Concat({Magic(), Count(1), Chunk(Header(1 << 30, (1 << 30) + 4, false, "H", 1))}),
+         {},
+         false},
+        {"K = 2^30 with a short file",
+         Concat({Magic(), Count(1), Chunk(Header(4, 1 << 30, false, "K", 1))}),
+         {},
+         false},
+        {"K <= P",
+         Concat({Magic(), Count(1), Chunk(Header(4, 4, false, "E", 1)),
+                 Chunk(Points({{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 1}, {3, 0, 0, 1}})),
+                 Chunk(Knots({0, 0, 1, 1}))}),
+         {},
+         false},
         {"K = P + 1 (degree 0)",
          Concat({Magic(), Count(1), Chunk(Header(2, 3, false, "Z", 1)),
                  Chunk(Points({{0, 0, 0, 1}, {1, 0, 0, 1}})), Chunk(Knots({0, 0.5, 1}))}),
-         {}, false},
+         {},
+         false},
         {"one point", Concat({Magic(), Count(1), Chunk(Header(1, 3, false, "O", 1))}), {}, false},
     };
     for (const Case& c : cases) {
@@ -192,23 +217,23 @@ TEST_F(CustomPathsFile, DamageDropsThePathAndThoseAfterIt) {
 }
 
 TEST_F(CustomPathsFile, AShorterSaveOverALongerFileLoadsTheNewCount) {
-    WriteAll(kPathsFile, Concat({Magic(), Count(3), StraightPath("A"), StraightPath("B"), StraightPath("C")}));
+    WriteAll(kPathsFile,
+             Concat({Magic(), Count(3), StraightPath("A"), StraightPath("B"), StraightPath("C")}));
     {
         VKestrelWorkspace w(false);
         ASSERT_TRUE(w.LoadCustomPaths());
         ASSERT_EQ(w.CustomPathCount(), 3);
         auto* kept = new VCustomPathData();
         const VCustomPathData& first = *w.GetCustomPath(1);
-        ASSERT_TRUE(kept->Set(first.pointCount, first.points, first.knotCount, first.knots, first.closed,
-                              first.startTangent, first.startNormal));
+        ASSERT_TRUE(kept->Set(first.pointCount, first.points, first.knotCount, first.knots,
+                              first.closed, first.startTangent, first.startNormal));
         std::strcpy(kept->name, "Only");
         w.ClearCustomPaths();
         w.AddCustomPath(kept);
         w.SaveCustomPaths();
     }
-    const std::size_t oldSize = Concat({Magic(), Count(3), StraightPath("A"), StraightPath("B"),
-                                        StraightPath("C")})
-                                    .size();
+    const std::size_t oldSize =
+        Concat({Magic(), Count(3), StraightPath("A"), StraightPath("B"), StraightPath("C")}).size();
     EXPECT_EQ(ReadAll(kPathsFile).size(), oldSize) << "the file is never truncated";
     VKestrelWorkspace w(false);
     EXPECT_TRUE(w.LoadCustomPaths());
@@ -246,7 +271,8 @@ TEST_F(CustomPathsFile, AWorkspaceLoadBringsItsPathsAndTextures) {
     EXPECT_EQ(NamesOf(*w), std::vector<std::string>{"Arc"});
 
     // The texture record as stored: identifier, then the path in 256 bytes.
-    VPreferences store(VKestrelWorkspace::kFamily, VKestrelWorkspace::kProduct, VKestrelWorkspace::kSection);
+    VPreferences store(VKestrelWorkspace::kFamily, VKestrelWorkspace::kProduct,
+                       VKestrelWorkspace::kSection);
     std::uint8_t record[300] = {};
     EXPECT_EQ(store.GetValue("CT 1", record, sizeof record), 258u);
     EXPECT_STREQ(reinterpret_cast<char*>(record + 2), "/textures/granite.bmp");

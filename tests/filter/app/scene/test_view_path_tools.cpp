@@ -23,7 +23,9 @@ struct Messages : KListener {
 
 class ViewPathTools : public KestrelView {
 protected:
-    VCBezierCurveModel* BezierPath() { return dynamic_cast<VCBezierCurveModel*>(kestrel().GetPathModel()); }
+    VCBezierCurveModel* BezierPath() {
+        return dynamic_cast<VCBezierCurveModel*>(kestrel().GetPathModel());
+    }
     int Placed() { return static_cast<int>(kestrel().GetAlignedText()->CountObjects()) - 2; }
 
     // Drags a shape's box with the tool and answers the preview's point count
@@ -34,7 +36,8 @@ protected:
         Drag(Offset(from, (to.h - from.h) / 2, (to.v - from.v) / 2));
         Drag(to);
         auto& shape = ManipulatorOf<k3dNurbsCurPrimManipulator>(tool);
-        const std::int32_t points = shape.GetPreviewModel() != nullptr ? shape.GetPreviewModel()->GetPointCount() : 0;
+        const std::int32_t points =
+            shape.GetPreviewModel() != nullptr ? shape.GetPreviewModel()->GetPointCount() : 0;
         Up(to);
         return points;
     }
@@ -94,7 +97,8 @@ TEST_F(ViewPathTools, ADrawnPathCarriesTheTextFromItsSecondPoint) {
 }
 
 TEST_F(ViewPathTools, DeletingTheSelectedPointNeedsABezierPath) {
-    EXPECT_FALSE(VNurbsCurDelPtManipulator::DeleteSelectedPoint(kestrel())) << "the line is no Bezier path";
+    EXPECT_FALSE(VNurbsCurDelPtManipulator::DeleteSelectedPoint(kestrel()))
+        << "the line is no Bezier path";
     kestrel().SetAnalyticPath(3);
     ASSERT_TRUE(kestrel().ConvertAnalyticPath());
     VCBezierCurveModel* path = BezierPath();

@@ -22,11 +22,15 @@
 
 namespace {
 
-int PlacedGroups(const VAlignedText& text) { return static_cast<int>(text.CountObjects()) - 2; }
+int PlacedGroups(const VAlignedText& text) {
+    return static_cast<int>(text.CountObjects()) - 2;
+}
 
 class ViewPaths : public KestrelView {
 protected:
-    VCBezierCurveModel* BezierPath() { return dynamic_cast<VCBezierCurveModel*>(kestrel().GetPathModel()); }
+    VCBezierCurveModel* BezierPath() {
+        return dynamic_cast<VCBezierCurveModel*>(kestrel().GetPathModel());
+    }
     int Placed() { return PlacedGroups(*kestrel().GetAlignedText()); }
 };
 
@@ -153,8 +157,8 @@ TEST_F(ViewPaths, SavingOverARecordKeepsItsNameAndReplacesItsPoints) {
 TEST_F(ViewPaths, RecordsThatDoNotFitLoadNothing) {
     kestrel().SetAnalyticPath(3);
     VCustomPathData bad;
-    const KVector3D points[4] = {KVector3D(0, 0, 0, 1), KVector3D(1, 0, 0, 1), KVector3D(2, 0, 0, 1),
-                                 KVector3D(3, 0, 0, 1)};
+    const KVector3D points[4] = {KVector3D(0, 0, 0, 1), KVector3D(1, 0, 0, 1),
+                                 KVector3D(2, 0, 0, 1), KVector3D(3, 0, 0, 1)};
     const double knots[6] = {0, 0, 0.25, 0.75, 1, 1};
     ASSERT_TRUE(bad.Set(4, points, 6, knots, false, KVector3D(), KVector3D()));
     std::strcpy(bad.name, "Bad");
