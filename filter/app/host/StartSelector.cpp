@@ -15,10 +15,10 @@
 #include "app/host/ReductionFactor.h"
 #include "app/host/StartSeams.h"
 #include "app/window/Alerts.h"
+#include "app/window/KestrelStrings.h"
 #include "app/window/MainWindow.h"
 #include "framework/FailureCodes.h"
 #include "framework/VC3DSystem.h"
-#include "win32/win_resources.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ std::int16_t CKestrelPlugin::DoStart(void* record) {
     FilterParameterBlock& block = *gParameterBlock;
 
     if (!TestHostProc(reinterpret_cast<const void*>(filter.advanceState),
-                      GetModuleHandleA("EmberlineFilter"), kHostVersion30))
+                      KestrelResourceModule(), kHostVersion30))
         return kResultReported;
     if (filter.imageMode != kImageModeRGB && filter.imageMode != kImageModeCMYK)
         return kResultBadMode;
