@@ -10,6 +10,7 @@
 #include "framework/K3DPicker.h"
 #include "framework/K3DSelection.h"
 #include "framework/K3DSystem.h"
+#include "framework/VCLight.h"
 #include "model/text/VCurveData.h"
 
 namespace {
@@ -138,6 +139,30 @@ TEST_F(ViewTools, SelectionToolOnTheTextClearsTheSelectionAndSlidesTheText) {
     Up(Offset(onText, -16, 0));
     EXPECT_FLOAT_EQ(kestrel().GetSlide(), slide - 2.0f);
     EXPECT_FALSE(kestrel().GetHollow());
+}
+
+TEST_F(ViewTools, SelectionToolOnALightSelectsAndMovesItAndLeavesTheText) {
+    // The light tool places a light under a click below the text.
+    const WPoint place{170, 200};
+    ASSERT_TRUE(view().SelectTool(kToolLight));
+    Click(place);
+    ASSERT_EQ(scene().GetLightCount(), 1u);
+    VCLight* light = scene().GetLight(1);
+    KVector3D before;
+    light->GetTranslation(before);
+
+    ASSERT_TRUE(view().SelectTool(kToolSelect));
+    const float slide = kestrel().GetSlide();
+    Down(place);
+    EXPECT_EQ(view().GetSelection()->GetCount(), 1u);
+    EXPECT_FALSE(ManipulatorOf<VTranslateManipulator>(kToolSelect).IsAlongPath());
+    EXPECT_FALSE(kestrel().GetHollow());
+    Drag(Offset(place, 30, 0));
+    Up(Offset(place, 30, 0));
+    KVector3D after;
+    light->GetTranslation(after);
+    EXPECT_GT(after.x, before.x + 0.1f) << "the light moved right";
+    EXPECT_FLOAT_EQ(kestrel().GetSlide(), slide);
 }
 
 TEST_F(ViewTools, TruckWithControlZoomsAndWithoutItMovesTheScene) {

@@ -172,3 +172,46 @@ TEST(Resources, TheStringTableHoldsTheTextsTheWindowShows) {
 }
 
 } // namespace
+
+namespace {
+
+HBITMAP ScreenBitmap(int width) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, 1);
+    ReleaseDC(nullptr, screen);
+    return bitmap;
+}
+
+// A memory context holding a bitmap of the given pixels (one row).
+struct PixelRow {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap;
+    HGDIOBJ previous;
+    explicit PixelRow(std::initializer_list<COLORREF> colours)
+        : bitmap(ScreenBitmap(static_cast<int>(colours.size()))),
+          previous(SelectObject(dc, bitmap)) {
+        int x = 0;
+        for (COLORREF c : colours) SetPixel(dc, x++, 0, c);
+    }
+    ~PixelRow() {
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+};
+
+} // namespace
+
+TEST(Bitmaps, ATransparentColourLeavesTheBackground) {
+    headless::Reset();
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), key = RGB(255, 0, 255);
+    const COLORREF paper = RGB(250, 250, 240);
+    PixelRow picture{red, key, blue, key};
+    PixelRow target{paper, paper, paper, paper, paper};
+    // Draw from the picture's own bitmap: take it out of its context first.
+    SelectObject(picture.dc, picture.previous);
+    DrawTransparentBitmap(target.dc, picture.bitmap, 1, 0, key);
+    picture.previous = SelectObject(picture.dc, picture.bitmap);
+    const COLORREF expected[] = {paper, red, paper, blue, paper};
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(GetPixel(target.dc, x, 0), expected[x]) << x;
+}

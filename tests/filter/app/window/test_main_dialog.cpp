@@ -2,12 +2,15 @@
 // 3D view's mouse input, keys in the text field and the view's broadcasts.
 #include "main_window_fixture.h"
 
+#include "filter/framework/BoxContent.h"
+
 #include "app/resources/ResourceIds.h"
 #include "app/scene/VKestrelSceneManager.h"
 #include "app/scene/VKestrelView.h"
 #include "app/window/FilterProc.h"
 #include "app/window/MainWindow.h"
 #include "app/window/VKestrelWindow_Win.h"
+#include "framework/DDisplayGroup.h"
 #include "framework/FailureCodes.h"
 #include "win32/win_headless.h"
 
@@ -252,4 +255,70 @@ TEST_F(MainWindowTest, DoubleClickingAToolOpensTheNumericPanelOnItsTab) {
     EXPECT_TRUE(textTab);
     EXPECT_TRUE(cameraTab);
     EXPECT_TRUE(slideHiddenOnCamera);
+}
+
+// Without a path the text cannot be placed: the other tabs send the user to
+// the Path tab, and OK renders nothing.
+TEST_F(MainWindowTest, WithoutAPathTheWindowAsksForOne) {
+    int tabAfterText = -1;
+    bool aliveAfterOk = false;
+    const std::int16_t result =
+        RunStart(120, 80,
+                 {
+                     [] {
+                         DDisplayGroup imported;
+                         imported.Add(BoxContent(TQ3Point3D{0.0f, 0.0f, 0.0f}, 1.0f));
+                         gMainView->ReplaceTextModel(imported);
+                         headless::PostSelect(GetDlgItem(gMainDialog, ctl::kMainTabs), 3);
+                     },
+                     [&] {
+                         tabAfterText = static_cast<int>(SendMessageA(
+                             GetDlgItem(gMainDialog, ctl::kMainTabs), TCM_GETCURSEL, 0, 0));
+                         SetDlgItemTextA(gMainDialog, ctl::kTextEdit, "Hello");
+                         Press(ctl::kOk);
+                     },
+                     [&] {
+                         aliveAfterOk = IsWindow(gMainDialog) && gWindowObject != nullptr;
+                         Press(ctl::kCancel);
+                     },
+                 });
+    EXPECT_EQ(tabAfterText, 1);
+    EXPECT_TRUE(aliveAfterOk);
+    EXPECT_EQ(result, kResultReported);
+    const auto& boxes = headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& box : boxes) {
+        EXPECT_EQ(box.text, "You must create a new path before you can perform this task.");
+        EXPECT_EQ(box.owner, nullptr);
+    }
+}
+
+TEST_F(MainWindowTest, TheHelpPageScrollsByLinesAndPagesWithinItsLength) {
+    int afterPage = -1, afterLine = -1, atEnd = -1, page = 0, range = 0;
+    RunStart(120, 80,
+             {
+                 [] { Press(ctl::kHelp); },
+                 [&] {
+                     HWND help = gHelpWindow;
+                     if (!help) return;
+                     SendMessageA(help, WM_VSCROLL, SB_PAGEDOWN, 0);
+                     afterPage = GetScrollPos(help, SB_VERT);
+                     SendMessageA(help, WM_KEYDOWN, VK_DOWN, 0);
+                     afterLine = GetScrollPos(help, SB_VERT);
+                     SendMessageA(help, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 30000), 0);
+                     atEnd = GetScrollPos(help, SB_VERT);
+                     SCROLLINFO info{};
+                     info.cbSize = sizeof info;
+                     info.fMask = SIF_ALL;
+                     GetScrollInfo(help, SB_VERT, &info);
+                     page = static_cast<int>(info.nPage);
+                     range = info.nMax;
+                     Press(ctl::kCancel);
+                 },
+             });
+    EXPECT_EQ(afterPage, 50);
+    EXPECT_EQ(afterLine, 55);
+    EXPECT_EQ(range, 1875) << "the page's height";
+    EXPECT_GT(page, 0);
+    EXPECT_EQ(atEnd, range - page);
 }
