@@ -53,5 +53,10 @@ protected:
         SendDlgItemMessageA(gMainDialog, combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     }
     // Runs the steps on a 300 x 200 image; the run itself is not checked.
-    void Run(std::vector<std::function<void()>> steps) { RunStart(300, 200, std::move(steps)); }
+    // Each run is a new opening of the window with a new parameter block.
+    void Run(std::vector<std::function<void()>> steps) {
+        if (record.parameters) GlobalFree(record.parameters);
+        record.parameters = nullptr;
+        RunStart(300, 200, std::move(steps));
+    }
 };
