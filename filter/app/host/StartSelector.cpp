@@ -101,8 +101,8 @@ std::int16_t CKestrelPlugin::DoStart(void* record) {
     gParameterBlock = static_cast<FilterParameterBlock*>(filter.parameters);
     FilterParameterBlock& block = *gParameterBlock;
 
-    if (!TestHostProc(reinterpret_cast<const void*>(filter.advanceState),
-                      KestrelResourceModule(), kHostVersion30))
+    if (!TestHostProc(reinterpret_cast<const void*>(filter.advanceState), KestrelResourceModule(),
+                      kHostVersion30))
         return kResultReported;
     if (filter.imageMode != kImageModeRGB && filter.imageMode != kImageModeCMYK)
         return kResultBadMode;
