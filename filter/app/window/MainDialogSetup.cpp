@@ -193,8 +193,7 @@ void VKestrelWindow_Win::InitNumericPanel(HWND panel) {
         float value;
     } textFields[] = {
         {{ctl::kSlide, res::kPercentMenu, -1, 0, 100, 1117}, fView->GetSlide()},
-        {{ctl::kSpacing, res::kSignedPercentMenu, -1, -100, 100, 1118},
-         fView->GetSpacing()},
+        {{ctl::kSpacing, res::kSignedPercentMenu, -1, -100, 100, 1118}, fView->GetSpacing()},
         {{ctl::kRotate, res::kAngleMenu, -1, -180, 180, 1119}, fView->GetRotate()},
         {{ctl::kRevolve, res::kAngleMenu, -1, -180, 180, 1120}, fView->GetRevolve()},
         {{ctl::kTilt, res::kAngleMenu, -1, -180, 180, 1121}, fView->GetTilt()},

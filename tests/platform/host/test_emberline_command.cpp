@@ -68,13 +68,29 @@ host::Image Load(const std::string &path) {
     return image;
 }
 
-// Every test's settings live in its own folder.
-void OwnSettingsFolder() {
-    const std::string config = cvtest::test_tmp_dir() + "/config";
-    fs::remove_all(config);
-    fs::create_directories(config);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-}
+// Every test's settings live in a folder of its own, under a short path:
+// the font configuration library leaks in its own parser under a settings
+// folder of a hundred characters or more.
+class SettingsFolder {
+public:
+    SettingsFolder() {
+        char folder[] = "/tmp/emberline-settings-XXXXXX";
+        if (mkdtemp(folder))
+            path_ = folder;
+        EXPECT_FALSE(path_.empty());
+        setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
+    }
+    ~SettingsFolder() {
+        unsetenv("XDG_CONFIG_HOME");
+        if (!path_.empty())
+            fs::remove_all(path_);
+    }
+    SettingsFolder(const SettingsFolder &) = delete;
+    SettingsFolder &operator=(const SettingsFolder &) = delete;
+
+private:
+    std::string path_;
+};
 
 // Pixels whose bytes differ between two images of one size.
 size_t ChangedPixels(const host::Image &a, const host::Image &b, int channels) {
@@ -89,7 +105,7 @@ size_t ChangedPixels(const host::Image &a, const host::Image &b, int channels) {
 }
 
 TEST(EmberlineCommand, OkRendersTheTextIntoRgbAndRgbaImages) {
-    OwnSettingsFolder();
+    const SettingsFolder settings;
     const std::string dir = cvtest::test_tmp_dir();
     for (bool alpha : {false, true}) {
         const std::string in = dir + (alpha ? "/rgba.png" : "/rgb.png");
@@ -119,7 +135,7 @@ TEST(EmberlineCommand, OkRendersTheTextIntoRgbAndRgbaImages) {
 }
 
 TEST(EmberlineCommand, TheScriptCancelsNamesItCannotFindAndAlerts) {
-    OwnSettingsFolder();
+    const SettingsFolder settings;
     const std::string dir = cvtest::test_tmp_dir();
     const std::string in = dir + "/in.png", out = dir + "/out.png";
     MakePhoto(in, false);
@@ -196,7 +212,7 @@ TEST(EmberlineCommand, ATruncatedImageExitsThreeNamingTheFile) {
 }
 
 TEST(EmberlineCommand, AMissingOutputFolderExitsSixWithoutAFile) {
-    OwnSettingsFolder();
+    const SettingsFolder settings;
     const std::string dir = cvtest::test_tmp_dir();
     MakePhoto(dir + "/in.png", false);
     const Ran ran = RunEmberline({dir + "/in.png", "-o", dir + "/missing/out.png", "--press", "OK"});

@@ -21,6 +21,7 @@
 #include "host/filter_host.h"
 #include "host/png_io.h"
 #include "support/test_paths.h"
+#include "win32/win_files.h"
 #include "win32/win_headless.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +139,7 @@ struct InProcess {
 // filter makes them for this script with the kernel renderer: the filter
 // runs here through the host stand-in, renders as OK does, and is cancelled.
 InProcess RenderInProcess(const host::Image& photo, const std::string& configHome) {
-    setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+    W32SetWindowsDirectory(configHome.c_str());
     hl::Reset();
     EXPECT_TRUE(BindKernelRendererLibrary(KERNEL_RENDERER_LIBRARY));
     InProcess seen;
@@ -168,15 +169,23 @@ InProcess RenderInProcess(const host::Image& photo, const std::string& configHom
     host.Run(&ENTRYPOINT);
     hl::Reset();
     BindKernelRenderer(KernelRendererEntries{});
+    W32SetWindowsDirectory(nullptr);
     return seen;
 }
 
 TEST(EmberlineEndToEnd, HelloInBlueOverThePhotoAndAgainFromTheStoredSettings) {
     const std::string dir = cvtest::test_tmp_dir();
     const std::string photoPath = dir + "/photo.png";
-    const std::string config = dir + "/config";
-    fs::remove_all(config);
-    fs::create_directories(config);
+    // The settings folder of the two command runs. A short path: the font
+    // configuration library leaks in its own parser under a settings folder
+    // of a hundred characters or more.
+    char folder[] = "/tmp/emberline-settings-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string config = folder;
+    struct Cleanup {
+        std::string path;
+        ~Cleanup() { fs::remove_all(path); }
+    } cleanup{config};
     const Ran made =
         Spawn({EMBERLINE_SAMPLE, "--size", "640x480", photoPath}, config, dir + "/sample.err");
     ASSERT_EQ(made.status, 0) << made.err;

@@ -12,11 +12,11 @@
 #include "qd3d/q3_recording_renderer.h"
 #include "support/test_paths.h"
 #include "win32/win_common_dialogs.h"
+#include "win32/win_files.h"
 #include "win32/win_headless.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -50,13 +50,14 @@ protected:
         const std::string config = cvtest::test_tmp_dir() + "/config";
         std::filesystem::remove_all(config);
         std::filesystem::create_directories(config);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        W32SetWindowsDirectory(config.c_str());
         KernelRendererDouble::Bind();
     }
     void TearDown() override {
         EXPECT_EQ(gWindowObject, nullptr);
         hl::Reset();
         KernelRendererDouble::Unbind();
+        W32SetWindowsDirectory(nullptr);
     }
 
     // Runs the filter on the photo with the script; a failed step or a

@@ -10,11 +10,11 @@
 #include "framework/VCLight.h"
 #include "host/filter_host.h"
 #include "support/test_paths.h"
+#include "win32/win_files.h"
 #include "win32/win_headless.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -40,13 +40,14 @@ protected:
         const std::string config = cvtest::test_tmp_dir() + "/config";
         std::filesystem::remove_all(config);
         std::filesystem::create_directories(config);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        W32SetWindowsDirectory(config.c_str());
         KernelRendererDouble::Bind();
     }
     void TearDown() override {
         EXPECT_EQ(gWindowObject, nullptr);
         hl::Reset();
         KernelRendererDouble::Unbind();
+        W32SetWindowsDirectory(nullptr);
     }
     host::RunOutcome Run(std::vector<hl::Step> steps) {
         host::Image photo(48, 36, 3);

@@ -12,6 +12,7 @@
 #include "app/window/VKestrelWindow_Win.h"
 #include "framework/DDisplayGroup.h"
 #include "framework/FailureCodes.h"
+#include "win32/win_common_dialogs.h"
 #include "win32/win_headless.h"
 
 #include <string>
@@ -321,4 +322,21 @@ TEST_F(MainWindowTest, TheHelpPageScrollsByLinesAndPagesWithinItsLength) {
     EXPECT_EQ(range, 1875) << "the page's height";
     EXPECT_GT(page, 0);
     EXPECT_EQ(atEnd, range - page);
+}
+
+// A colour picked for a swatch button that lost its bitmap: the failure
+// ends Start with -1 and gives the host its window back.
+TEST_F(MainWindowTest, ASwatchWithoutItsBitmapEndsStartWithAFailure) {
+    const std::int16_t result = RunStart(120, 80, {[] {
+                                             HWND faces = GetDlgItem(gMainDialog, ctl::kFacesColor);
+                                             if (auto* old = reinterpret_cast<HGDIOBJ>(SendMessageA(
+                                                     faces, BM_SETIMAGE, IMAGE_BITMAP, 0)))
+                                                 DeleteObject(old);
+                                             headless::AnswerChooseColor(RGB(10, 20, 30));
+                                             Press(ctl::kFacesColor);
+                                         }});
+    EXPECT_EQ(result, kResultException);
+    EXPECT_TRUE(IsWindowEnabled(host));
+    EXPECT_TRUE(headless::Tooltips().empty());
+    EXPECT_EQ(gWindowObject, nullptr);
 }
