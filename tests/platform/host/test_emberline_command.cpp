@@ -259,17 +259,21 @@ TEST(EmberlineCommand, PathsViewsTextValuesAndKeysAreChosenByName) {
     const std::string dir = cvtest::test_tmp_dir();
     const std::string in = dir + "/paths-in.png";
     MakePhoto(in, false);
-    OwnSettingsFolder();
-    const Ran line = RunEmberline({in, "-o", dir + "/line.png", "--set", "text=Wave", "--press", "OK"});
-    ASSERT_EQ(line.status, 0) << line.err;
     // A fresh folder each time: the workspace a run stores is the next run's.
-    OwnSettingsFolder();
-    const Ran wave =
-        RunEmberline({in, "-o", dir + "/wave.png", "--set", "text=Wave", "--set", "path=Wave", "--press", "OK"});
-    ASSERT_EQ(wave.status, 0) << wave.err;
+    {
+        const SettingsFolder settings;
+        const Ran line = RunEmberline({in, "-o", dir + "/line.png", "--set", "text=Wave", "--press", "OK"});
+        ASSERT_EQ(line.status, 0) << line.err;
+    }
+    {
+        const SettingsFolder settings;
+        const Ran wave = RunEmberline(
+            {in, "-o", dir + "/wave.png", "--set", "text=Wave", "--set", "path=Wave", "--press", "OK"});
+        ASSERT_EQ(wave.status, 0) << wave.err;
+    }
     EXPECT_GT(ChangedPixels(Load(dir + "/line.png"), Load(dir + "/wave.png"), 3), 20u)
         << "the text lies along the wave, not the line";
-    OwnSettingsFolder();
+    const SettingsFolder settings;
     const Ran more = RunEmberline({in, "-o", dir + "/helix.png", "--set", "path=Helix", "--set", "path2=20", "--set",
                                    "view=Front", "--set", "depth=30", "--key", "w", "--press", "OK"});
     EXPECT_EQ(more.status, 0) << more.err;
