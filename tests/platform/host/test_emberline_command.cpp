@@ -267,8 +267,8 @@ TEST(EmberlineCommand, PathsViewsTextValuesAndKeysAreChosenByName) {
     }
     {
         const SettingsFolder settings;
-        const Ran wave = RunEmberline(
-            {in, "-o", dir + "/wave.png", "--set", "text=Wave", "--set", "path=Wave", "--press", "OK"});
+        const Ran wave =
+            RunEmberline({in, "-o", dir + "/wave.png", "--set", "text=Wave", "--set", "path=Wave", "--press", "OK"});
         ASSERT_EQ(wave.status, 0) << wave.err;
     }
     EXPECT_GT(ChangedPixels(Load(dir + "/line.png"), Load(dir + "/wave.png"), 3), 20u)
