@@ -1,6 +1,7 @@
 #include "app/host/CKestrelPlugin.h"
 
 #include "app/host/FilterParameterBlock.h"
+#include "app/host/Rectangles.h"
 #include "app/host/StartSeams.h"
 #include "app/window/AboutBox.h"
 #include "app/window/Alerts.h"
@@ -57,8 +58,8 @@ std::int16_t CKestrelPlugin::DoPrepare(void* record) {
 std::int16_t CKestrelPlugin::DoContinue(void* record) {
     FailIfNil(record);
     auto& filter = *static_cast<FilterRecord*>(record);
-    filter.inRect = PIRect{0, 0, 0, 0};
-    filter.outRect = PIRect{0, 0, 0, 0};
+    SetRect(&filter.inRect, 0, 0, 0, 0);
+    SetRect(&filter.outRect, 0, 0, 0, 0);
     return 0;
 }
 

@@ -8,18 +8,20 @@
 // for a success when nothing was delivered.
 #include "app/host/CKestrelPlugin.h"
 #include "app/host/FilterParameterBlock.h"
+#include "app/host/HostServices.h"
 #include "app/host/ImageParameters.h"
 #include "app/host/KernelRendererLocation.h"
+#include "app/host/Rectangles.h"
 #include "app/host/ReductionFactor.h"
 #include "app/host/StartSeams.h"
 #include "app/window/Alerts.h"
+#include "app/window/KestrelStrings.h"
 #include "app/window/MainWindow.h"
 #include "framework/FailureCodes.h"
 #include "framework/VC3DSystem.h"
 
 namespace {
 
-constexpr PIRect kEmptyRect{0, 0, 0, 0};
 constexpr std::int16_t kSmallestPreview = 5; // a preview side must exceed it
 constexpr std::int16_t kPreviewPadding = 255;
 
@@ -81,8 +83,8 @@ std::int16_t Advance(FilterRecord& filter, const FilterParameterBlock& block, bo
     const std::int16_t result = block.callAdvanceState();
     failed = result != 0;
     if (!failed) return 0;
-    filter.inRect = kEmptyRect;
-    filter.outRect = filter.inRect;
+    SetRect(&filter.inRect, 0, 0, 0, 0);
+    SetRect(&filter.outRect, 0, 0, 0, 0);
     if (result == kResultMemFullErr) {
         ShowAlert(kAlertCannotComplete, nullptr);
         return kResultReported;
@@ -99,7 +101,8 @@ std::int16_t CKestrelPlugin::DoStart(void* record) {
     gParameterBlock = static_cast<FilterParameterBlock*>(filter.parameters);
     FilterParameterBlock& block = *gParameterBlock;
 
-    if (!TestHostProc(reinterpret_cast<const void*>(filter.advanceState), "3.0"))
+    if (!TestHostProc(reinterpret_cast<const void*>(filter.advanceState), KestrelResourceModule(),
+                      kHostVersion30))
         return kResultReported;
     if (filter.imageMode != kImageModeRGB && filter.imageMode != kImageModeCMYK)
         return kResultBadMode;
@@ -126,11 +129,11 @@ std::int16_t CKestrelPlugin::DoStart(void* record) {
     const std::int16_t factor = ComputeReductionFactor(width, height);
     block.reductionFactor = factor;
 
-    filter.inRect.left = static_cast<std::int16_t>(full.left / factor);
-    filter.inRect.top = static_cast<std::int16_t>(full.top / factor);
-    filter.inRect.right = static_cast<std::int16_t>(full.right / factor);
-    filter.inRect.bottom = static_cast<std::int16_t>(full.bottom / factor);
-    filter.maskRect = kEmptyRect;
+    SetRect(&filter.inRect, static_cast<std::int16_t>(full.left / factor),
+            static_cast<std::int16_t>(full.top / factor),
+            static_cast<std::int16_t>(full.right / factor),
+            static_cast<std::int16_t>(full.bottom / factor));
+    SetRect(&filter.maskRect, 0, 0, 0, 0);
     filter.inputRate = static_cast<std::int32_t>(factor) << 16;
     filter.inputPadding = kPreviewPadding;
 

@@ -52,8 +52,8 @@ void VKestrelWorkspace::SetDefaults() {
     fSwitches = {};
     fRendering = {};
     fAnalyticPrefs = {};
-    fCustomPathCount = 0;
-    fCustomTextureCount = 0;
+    ClearCustomPaths();
+    ClearCustomTextures();
     SetCustomPathsFileName(kDefaultCustomPathsFile);
 }
 
@@ -110,8 +110,8 @@ void VKestrelWorkspace::Load() {
         SetDefaults();
         return;
     }
-    // The custom paths file and the custom texture records load here once
-    // they are built.
+    LoadCustomTextures(*store);
+    LoadCustomPaths();
 }
 
 void VKestrelWorkspace::Save() {
@@ -129,8 +129,8 @@ void VKestrelWorkspace::Save() {
     WriteRecord(*store, "Switches", fSwitches);
     WriteRecord(*store, "Rendering", fRendering);
     WriteRecord(*store, "Analytic Prefs", fAnalyticPrefs);
-    // The custom paths file and the custom texture records save here once
-    // they are built.
+    SaveCustomTextures(*store);
+    SaveCustomPaths();
 }
 
 void VKestrelWorkspace::SetModelTranslation(const KVector3D& v) {

@@ -8,11 +8,13 @@
 // fields directly and uses the accessors below for the lights, the
 // transforms and the text.
 //
-// The custom textures and the custom paths file are loaded and saved last;
-// they join at the marked points of Load and Save when they are built.
+// The custom textures (records "Num Custom Texture" and "CT 1", "CT 2", ...
+// of the same section) and the custom paths (a file of their own, a row of
+// checksummed chunks: VKestrelWorkspaceCustom.cpp) are loaded and saved last.
 #pragma once
 
 #include "app/persist/WorkspaceRecords.h"
+#include "framework/KList.h"
 #include "framework/KMatrix4x4.h"
 #include "framework/KVector3D.h"
 
@@ -20,8 +22,11 @@
 #include <cstddef>
 #include <cstdint>
 
+class TextureData;
 class VCLight;
+class VCustomPathData;
 class VPreferences;
+class VPreferencesFile;
 
 class VKestrelWorkspace {
 public:
@@ -71,6 +76,31 @@ public:
     std::int32_t CustomPathCount() const { return fCustomPathCount; }
     std::int32_t CustomTextureCount() const { return fCustomTextureCount; }
 
+    // Custom textures (1-based). The path is cut to 255 characters.
+    void AddCustomTexture(std::uint16_t identifier, const char* path);
+    // False for an index outside 1 to the count; `path` takes 256 bytes.
+    bool GetCustomTexture(std::int32_t index, std::uint16_t& identifier, char* path) const;
+    void ClearCustomTextures();
+    void SaveCustomTextures(VPreferences& store) const;
+    void LoadCustomTextures(const VPreferences& store);
+
+    // Custom paths (1-based): the workspace owns the records it is given.
+    void AddCustomPath(VCustomPathData* path);
+    VCustomPathData* GetCustomPath(std::int32_t index) const;
+    void ClearCustomPaths();
+    // The custom paths file: always answers true (the file layer does not
+    // report write errors); the load answers whether every chunk was read.
+    bool SaveCustomPaths() const;
+    bool LoadCustomPaths();
+
+    // One chunk: length, data, the data's byte sum. The reader answers true
+    // only for a chunk of exactly `length` bytes whose sum matches.
+    static void WriteChunk(VPreferencesFile& file, const void* data, std::uint32_t length);
+    static bool ReadChunk(VPreferencesFile& file, void* buffer, std::uint32_t length);
+    // The three chunks of a path (header, points, knots).
+    static void WriteCustomPath(VPreferencesFile& file, const VCustomPathData& path);
+    static bool ReadCustomPath(VPreferencesFile& file, VCustomPathData& path);
+
     // The sum of the bytes taken as signed 8-bit values (wrapping), and
     // whether it equals `sum`.
     static std::int32_t ByteSum(const void* bytes, std::size_t count);
@@ -101,4 +131,6 @@ private:
     std::array<char, kFileNameField> fCustomPathsFile{};
     std::int32_t fCustomPathCount = 0;
     std::int32_t fCustomTextureCount = 0;
+    KList fCustomTextures; // TextureData entries
+    KList fCustomPaths;    // VCustomPathData entries
 };

@@ -1,14 +1,9 @@
-// The main view's tool table (KestrelTools.h). Tools 13 to 20 are the curve
-// tools of the model, bound to no application model yet; the add-point tool
-// (19) has no press of its own until the view binds it to its path, so its
-// slot stays empty until then (selecting it leaves the view without a tool).
+// The main view's tool table (KestrelTools.h). Tools 13 to 20 are the path
+// tools (ViewPathTools.h), the curve tools bound to the view's path.
 #include "app/scene/KestrelTools.h"
 #include "app/scene/VKestrelView.h"
 #include "app/scene/VTextManipulators.h"
-#include "model/curvetools/CurveDragTool.h"
-#include "model/curvetools/CurveDrawTool.h"
-#include "model/curvetools/CurvePointTools.h"
-#include "model/curvetools/ShapeTools.h"
+#include "app/scene/ViewPathTools.h"
 
 namespace {
 
@@ -32,13 +27,12 @@ void VKestrelView::CreateTools() {
     SetToolAt(kToolDepthText, ToolOf(new VScaleDepthManipulator()));
     SetToolAt(kToolRotateText, ToolOf(new VRotateManipulator()));
     SetToolAt(kToolSelect, ToolOf(new VTranslateManipulator(false)));
-    SetToolAt(kToolDragPoint,
-              ToolOf(new k3DNurbsCurDragManipulator(kKestrelTools[kToolDragPoint].cursorId)));
-    SetToolAt(kToolDragHandle,
-              ToolOf(new k3DNurbsCurDragManipulator(kKestrelTools[kToolDragHandle].cursorId)));
-    SetToolAt(kToolDrawPath, ToolOf(new k3DNurbsCurDrawManipulator()));
-    SetToolAt(kToolEllipsePath, ToolOf(new k3DNurbsCurOvalManipulator()));
-    SetToolAt(kToolPolygonPath, ToolOf(new k3DNurbsCurNGonManipulator()));
-    SetToolAt(kToolStarPath, ToolOf(new k3DNurbsCurStarManipulator()));
-    SetToolAt(kToolDeletePoint, ToolOf(new k3DNurbsCurDelPtManipulator()));
+    SetToolAt(kToolDragPoint, ToolOf(new VNurbsCurDragManipulator()));
+    SetToolAt(kToolDragHandle, ToolOf(new VNurbsCurHandleManipulator()));
+    SetToolAt(kToolDrawPath, ToolOf(new VNurbsCurDrawManipulator()));
+    SetToolAt(kToolEllipsePath, ToolOf(new VNurbsCurOvalManipulator()));
+    SetToolAt(kToolPolygonPath, ToolOf(new VNurbsCurNGonManipulator()));
+    SetToolAt(kToolStarPath, ToolOf(new VNurbsCurStarManipulator()));
+    SetToolAt(kToolAddPoint, ToolOf(new VNurbsCurAddPtManipulator()));
+    SetToolAt(kToolDeletePoint, ToolOf(new VNurbsCurDelPtManipulator()));
 }

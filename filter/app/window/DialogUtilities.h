@@ -1,7 +1,5 @@
-// Dialog utilities shared by the main window and its panels.
+// Dialog utilities shared by the main window and its panels: those of the
+// host utility layer.
 #pragma once
 
-#include "win32/win32.h"
-
-// Centres the dialog over its owner window (the host's window).
-void CenterDialog(HWND dialog, HWND owner);
+#include "app/host/DialogUtilities.h"

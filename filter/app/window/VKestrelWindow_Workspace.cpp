@@ -3,11 +3,11 @@
 // controls; StoreWorkspace reads them back into a fresh workspace and saves
 // it. Redrawing is suspended while a workspace is applied.
 //
-// Parts built later join at marked points: the custom textures and custom
-// paths (stored and restored with the custom paths file), the path choice
-// and the kept text values of the numeric panel. Until then the view combo's
-// Home entry and the two value fields are applied to the view and the scene
-// directly.
+// The view combo, the intensity and transparency fields and the path combo
+// are applied through their own handlers, as if the user had chosen them.
+// Custom textures and custom paths travel with the workspace: restored
+// paths join the path combo and the view's list, and every path of the view
+// goes back into the workspace when it is stored.
 #include "app/window/VKestrelWindow_Win.h"
 
 #include "app/persist/VKestrelWorkspace.h"
@@ -21,6 +21,9 @@
 #include "framework/KList.h"
 #include "framework/VCLight.h"
 #include "model/fonts/FontList.h"
+#include "model/pathedit/VCustomPathData.h"
+
+#include <memory>
 
 #include <cstring>
 #include <string>
@@ -30,6 +33,11 @@ namespace {
 constexpr int kHomeEntry = 0;
 constexpr int kCustomViewEntry = 6;
 constexpr int kStoredViewLimit = 7;
+constexpr int kLastStandardSurface = 6;
+constexpr int kStoredTextureSurface = 8;
+constexpr int kAnalyticPathKinds = 8;
+constexpr int kFirstCustomPathEntry = 9;
+constexpr const char* kSeparatorLine = "------------------------------";
 constexpr float kSmallestIconSize = 2.0f;
 constexpr float kLargestIconSize = 4.0f;
 
@@ -75,13 +83,10 @@ void VKestrelWindow_Win::ApplyWorkspace() {
         fLightIconSize = iconSize;
     }
 
-    // Camera. The view combo's selection handler is built with the views;
-    // the Home entry is applied here directly.
     const WorkspaceCamera& camera = ws.fCamera;
     if (camera.viewIndex == WorkspaceCamera::kNoView) {
         SetComboSelection(dialog, ctl::kViewCombo, kHomeEntry);
-        view.SetStandardView(StandardView::kHome, 0, false);
-        fViewSelection = kHomeEntry;
+        OnViewChanged(dialog, ctl::kViewCombo);
     } else {
         view.SetTransforms(&camera.scaleTransform, &camera.orbitTransform, &camera.panTransform);
         if (DAngleAspectCamera* lens = view.GetCamera()) {
@@ -103,11 +108,9 @@ void VKestrelWindow_Win::ApplyWorkspace() {
         SetComboSelection(dialog, ctl::kRendererCombo, ws.fRendering.renderer - 1);
     OnRendererChanged(dialog, ctl::kRendererCombo);
 
-    // The intensity field's handler is built with the numeric fields; the
-    // value goes to the scene here directly.
     const WorkspaceLighting& lighting = ws.fLighting;
     SetItemInt(dialog, ctl::kIntensity, lighting.ambientIntensity);
-    scene.SetAmbientBrightness(static_cast<float>(lighting.ambientIntensity) / 100.0f);
+    OnValueEdit(dialog, ctl::kIntensity, true);
     PaintColorSwatch(dialog, ctl::kAmbienceColor, Colour(lighting.ambientColor));
     scene.SetAmbientColor(lighting.ambientColor[0], lighting.ambientColor[1],
                           lighting.ambientColor[2]);
@@ -129,9 +132,8 @@ void VKestrelWindow_Win::ApplyWorkspace() {
     view.SetSideColor(text.sideColor[0], text.sideColor[1], text.sideColor[2]);
     fKeptSideColour = Colour(text.sideColor);
 
-    // The transparency field's handler is built with the numeric fields.
     SetItemInt(dialog, ctl::kTransparency, text.transparency);
-    view.SetOpacity(100.0f - static_cast<float>(text.transparency));
+    OnValueEdit(dialog, ctl::kTransparency, true);
 
     const std::string shown(ws.GetText(),
                             strnlen(ws.GetText(), static_cast<std::size_t>(fMaxTextLength)));
@@ -140,7 +142,13 @@ void VKestrelWindow_Win::ApplyWorkspace() {
     SetButtonCheck(dialog, ctl::kLinkColors, ws.fApp.linkFlag ? BST_CHECKED : BST_UNCHECKED);
     OnLinkColors(dialog);
 
-    // Custom textures join here once they are stored.
+    for (std::int32_t i = 1; i <= ws.CustomTextureCount(); ++i) {
+        std::uint16_t identifier = 0;
+        char path[MAX_PATH + 1] = {};
+        if (!ws.GetCustomTexture(i, identifier, path) || path[0] == '\0') continue;
+        AddCustomTexture(dialog, ctl::kSurfaceCombo, path);
+        LoadTexture(path);
+    }
 
     SetComboSelection(dialog, ctl::kSurfaceCombo, text.surface - 1);
     OnSurfaceChanged(dialog, ctl::kSurfaceCombo);
@@ -155,8 +163,31 @@ void VKestrelWindow_Win::ApplyWorkspace() {
     view.SetSpacing(a.spacing, false, true);
     view.SetDepth(a.depth, true, true);
 
-    // Custom paths, the path choice and the kept text values join here.
+    // The stored custom paths join the path combo and the view's list.
+    for (std::int32_t i = 1; i <= ws.CustomPathCount(); ++i) {
+        const VCustomPathData* stored = ws.GetCustomPath(i);
+        if (stored == nullptr) continue;
+        const int n = static_cast<int>(view.GetCustomPathCount());
+        if (n == 0)
+            SendDlgItemMessageA(dialog, ctl::kPathCombo, CB_INSERTSTRING, kFirstCustomPathEntry,
+                                reinterpret_cast<LPARAM>(kSeparatorLine));
+        SendDlgItemMessageA(dialog, ctl::kPathCombo, CB_INSERTSTRING,
+                            static_cast<WPARAM>(n + kFirstCustomPathEntry),
+                            reinterpret_cast<LPARAM>(stored->name));
+        fCustomPathNumber = n + 1;
+        view.SaveCustomPath(static_cast<std::uint32_t>(fCustomPathNumber), nullptr, stored);
+    }
     fPathParameters = ws.fAnalyticPrefs.parameters;
+    // A stored choice that names no analytic kind or restored path is Line.
+    const std::int32_t paths = ws.fPaths.index;
+    const bool known =
+        (paths >= 1 && paths <= kAnalyticPathKinds) ||
+        (paths > kFirstCustomPathEntry &&
+         paths <= kFirstCustomPathEntry + static_cast<std::int32_t>(view.GetCustomPathCount()));
+    SetComboSelection(dialog, ctl::kPathCombo, known ? paths - 1 : 0);
+    OnPathChanged(dialog, ctl::kPathCombo);
+    ws.ClearCustomPaths();
+    KeepTextValues();
 
     const WorkspaceSwitches& switches = ws.fSwitches;
     view.SetShowBackground(switches.backgroundImage != 0);
@@ -243,13 +274,29 @@ void VKestrelWindow_Win::StoreWorkspace() {
     switches.lights = scene.GetSubmitLights() ? 1 : 0;
     switches.grid = scene.GetShowFloor() ? 1 : 0;
 
-    // Custom paths are stored here once the custom paths file is saved.
+    // The path being edited is stored under its name first, then every
+    // custom path of the view goes into the workspace.
+    StoreCurrentCustomPath(dialog, ctl::kPathCombo, fCustomPathNumber);
+    for (std::uint32_t i = 1; i <= view.GetCustomPathCount(); ++i) {
+        auto copy = std::make_unique<VCustomPathData>();
+        if (view.CopyCustomPath(i, *copy)) ws.AddCustomPath(copy.release());
+    }
 
-    // A texture file's entry is only meaningful with its stored texture
-    // record, saved with the custom textures: until then the surface is
-    // stored as Color.
-    const std::int32_t surface = GetComboSelection(dialog, ctl::kSurfaceCombo) + 1;
-    text.surface = surface >= 1 && surface <= 6 ? surface : 1;
+    // A texture file chosen in this run is stored as the one custom
+    // texture, its entry as surface 8.
+    const std::int32_t selection = GetComboSelection(dialog, ctl::kSurfaceCombo);
+    text.surface = selection + 1;
+    if (selection > kLastStandardSurface) {
+        const std::size_t file = static_cast<std::size_t>(selection - kLastStandardSurface - 1);
+        if (file < fTextureFiles.size()) {
+            ws.AddCustomTexture(0, fTextureFiles[file].c_str());
+            text.surface = kStoredTextureSurface;
+        } else {
+            text.surface = 1;
+        }
+    } else if (text.surface < 1) {
+        text.surface = 1;
+    }
 
     ws.fAnalyticPrefs.parameters = fPathParameters;
     ws.Save();

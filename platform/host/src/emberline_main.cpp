@@ -53,6 +53,13 @@ const char kUsage[] =
     "  --set renderer=NAME    choose the renderer for the final image\n"
     "  --set face=R,G,B       press the face colour button and pick the colour (0-255 each)\n"
     "  --set side=R,G,B       the same for the sides\n"
+    "  --set path=NAME        choose the path (Line, Wave, Helix, ... or a custom path's name)\n"
+    "  --set path1=N          the path's first parameter, 0 to 100\n"
+    "  --set path2=N          the path's second parameter, 0 to 100\n"
+    "  --set view=NAME        choose the camera view (Home, Front, ... or a custom view's name)\n"
+    "  --set slide=N, spacing=N, rotate=N, revolve=N, tilt=N, width=N, height=N, depth=N\n"
+    "                         type the text value into the numeric controls panel\n"
+    "  --key LETTER           press a tool's key (O, M, C, T, L, W, S, D, R or V)\n"
     "  --press OK|Cancel|Preview\n"
     "                         press the button\n"
     "  --answer yes|no|cancel answer the next question the filter asks\n"
@@ -75,11 +82,28 @@ enum Control {
     kFaceButton = 1084,
     kSideButton = 1086,
     kRendererCombo = 1097,
+    kViewCombo = 1026,
+    kPathCombo = 1051,
+    kPathValue1 = 1056,
+    kPathValue2 = 1061,
+    kControlsButton = 1023,
 };
 enum Tab {
     kTextTab = 0,
+    kPathTab = 1,
     kSurfaceTab = 2,
     kSceneTab = 3
+};
+const char kNumericPanelTitle[] = "Numeric Controls";
+
+// The text values of the numeric controls panel, by setting name.
+struct PanelField {
+    const char *name;
+    int control;
+};
+constexpr PanelField kPanelFields[] = {
+    {"slide", 1109}, {"spacing", 1110}, {"rotate", 1111}, {"revolve", 1112},
+    {"tilt", 1113},  {"width", 1114},   {"height", 1115}, {"depth", 1116},
 };
 const char kMainDialog[] = "KESTREL";
 
@@ -90,7 +114,10 @@ struct Action {
         Choose,
         Colour,
         Press,
-        Answer
+        Answer,
+        Field,
+        PanelField,
+        Key
     } kind;
     std::string option; // as given, for messages
     std::string what;   // "font", "surface", ...
@@ -192,8 +219,31 @@ std::string parse_set(const std::string &setting, Options &o) {
         a.tab = kSurfaceTab;
         if (!parse_rgb(a.text, a.rgb))
             return "--set " + a.what + "= needs R,G,B, each 0 to 255";
+    } else if (a.what == "path" || a.what == "view") {
+        a.kind = Action::Kind::Choose;
+        a.control = a.what == "path" ? kPathCombo : kViewCombo;
+        a.tab = a.what == "path" ? kPathTab : -1;
+        if (a.text.empty())
+            return "--set " + a.what + "= needs a name";
+    } else if (a.what == "path1" || a.what == "path2") {
+        a.kind = Action::Kind::Field;
+        a.control = a.what == "path1" ? kPathValue1 : kPathValue2;
+        a.tab = kPathTab;
+        if (!parse_int(a.text, 0, 100, a.value))
+            return "--set " + a.what + "= needs a number from 0 to 100";
     } else {
-        return "unknown setting '" + a.what + "' (text, font, surface, renderer, face or side)";
+        const PanelField *field = nullptr;
+        for (const PanelField &f : kPanelFields)
+            if (a.what == f.name)
+                field = &f;
+        if (!field)
+            return "unknown setting '" + a.what +
+                   "' (text, font, surface, renderer, face, side, path, path1, path2, view, slide, spacing, "
+                   "rotate, revolve, tilt, width, height or depth)";
+        a.kind = Action::Kind::PanelField;
+        a.control = field->control;
+        if (!parse_int(a.text, -1000, 1000, a.value))
+            return "--set " + a.what + "= needs a whole number";
     }
     o.script.push_back(std::move(a));
     return {};
@@ -229,6 +279,28 @@ std::string parse_answer(const std::string &answer, Options &o) {
         return "unknown answer '" + answer + "' (yes, no or cancel)";
     o.script.push_back(std::move(a));
     return {};
+}
+
+// --key LETTER: one of the tools' letters.
+std::string parse_key(const std::string &letter, Options &o) {
+    Action a;
+    a.kind = Action::Kind::Key;
+    a.option = "--key " + letter;
+    const std::string letters = "OMCTLWSDRV";
+    const char key = letter.size() == 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0]))) : 0;
+    if (key == 0 || letters.find(key) == std::string::npos)
+        return "unknown key '" + letter + "' (O, M, C, T, L, W, S, D, R or V)";
+    a.value = key;
+    o.script.push_back(std::move(a));
+    return {};
+}
+
+// Types a whole number into a field of the window and leaves the field, as
+// a user does: the field's text, then the notification of leaving it.
+void enter_value(HWND owner, int control, int value) {
+    HWND field = GetDlgItem(owner, control);
+    SetDlgItemTextA(owner, control, std::to_string(value).c_str());
+    SendMessageA(owner, WM_COMMAND, MAKEWPARAM(control, CBN_KILLFOCUS), reinterpret_cast<LPARAM>(field));
 }
 
 // 0 to go on, else the exit status (-1: help was shown).
@@ -275,6 +347,12 @@ int parse(int argc, char **argv, Options &o) {
         } else if (arg == "--display-out") {
             if (!value(o.displayOut))
                 return usage_error("--display-out needs a file");
+        } else if (arg == "--key") {
+            if (!value(v))
+                return usage_error("--key needs a letter");
+            const std::string complaint = parse_key(v, o);
+            if (!complaint.empty())
+                return usage_error(complaint);
         } else if (arg == "--set" || arg == "--press" || arg == "--answer") {
             if (!value(v))
                 return usage_error(arg + " needs a value");
@@ -358,6 +436,21 @@ std::vector<w32::headless::Step> script_steps(const std::vector<Action> &script,
             ends = ends || a.control != kPreviewButton;
             break;
         case Action::Kind::Answer: steps.push_back(hl::Answer(a.value)); break;
+        case Action::Kind::Field:
+            steps.push_back(hl::Call([&a](HWND dialog) { enter_value(dialog, a.control, a.value); }));
+            break;
+        case Action::Kind::PanelField:
+            steps.push_back(hl::Click(kControlsButton));
+            steps.push_back(hl::Call([&a](HWND) {
+                if (HWND panel = FindWindowA(nullptr, kNumericPanelTitle))
+                    enter_value(panel, a.control, a.value);
+            }));
+            break;
+        case Action::Kind::Key:
+            // Away from the text field, whose letters are its own.
+            steps.push_back(hl::Call([](HWND dialog) { SetFocus(GetDlgItem(dialog, kPreviewButton)); }));
+            steps.push_back(hl::Key(a.value));
+            break;
         }
     }
     if (!ends) {

@@ -553,6 +553,7 @@ void Reset() {
     Responder &r = responder();
     r = Responder{};
     reset_common_dialogs();
+    reset_version_blocks();
 }
 
 } // namespace w32::headless

@@ -210,6 +210,8 @@ void take_modeless_script(HWND dialog, const std::string &templateName);
 void record_dialog_run(const ModalFrame &frame, INT_PTR result, uint32_t startedAt, RECT rect, bool byDiagnostic);
 void forget_window_records(Window *w);
 void reset_common_dialogs();
+// Forgets the version blocks given for files (version_info.cpp).
+void reset_version_blocks();
 std::vector<headless::TooltipRecord> tooltip_records(Window *w);
 void reset_dc_of(Window *w);
 

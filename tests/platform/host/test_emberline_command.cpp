@@ -252,3 +252,48 @@ TEST(EmberlineCommand, UsageErrorsExitTwoAndHelpExitsZero) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(EmberlineCommand, PathsViewsTextValuesAndKeysAreChosenByName) {
+    const std::string dir = cvtest::test_tmp_dir();
+    const std::string in = dir + "/paths-in.png";
+    MakePhoto(in, false);
+    // A fresh folder each time: the workspace a run stores is the next run's.
+    {
+        const SettingsFolder settings;
+        const Ran line = RunEmberline({in, "-o", dir + "/line.png", "--set", "text=Wave", "--press", "OK"});
+        ASSERT_EQ(line.status, 0) << line.err;
+    }
+    {
+        const SettingsFolder settings;
+        const Ran wave =
+            RunEmberline({in, "-o", dir + "/wave.png", "--set", "text=Wave", "--set", "path=Wave", "--press", "OK"});
+        ASSERT_EQ(wave.status, 0) << wave.err;
+    }
+    EXPECT_GT(ChangedPixels(Load(dir + "/line.png"), Load(dir + "/wave.png"), 3), 20u)
+        << "the text lies along the wave, not the line";
+    const SettingsFolder settings;
+    const Ran more = RunEmberline({in, "-o", dir + "/helix.png", "--set", "path=Helix", "--set", "path2=20", "--set",
+                                   "view=Front", "--set", "depth=30", "--key", "w", "--press", "OK"});
+    EXPECT_EQ(more.status, 0) << more.err;
+
+    struct Case {
+        std::vector<std::string> args;
+        const char *message;
+    } refused[] = {
+        {{"--set", "path=Spiral"}, "offers no path named 'Spiral'"},
+        {{"--set", "path1=101"}, "path1= needs a number from 0 to 100"},
+        {{"--key", "Q"}, "unknown key 'Q'"},
+        {{"--set", "colour=1"}, "unknown setting 'colour'"},
+    };
+    for (const Case &c : refused) {
+        std::vector<std::string> args = {in, "-o", dir + "/refused.png"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Ran ran = RunEmberline(args);
+        EXPECT_EQ(ran.status, 2) << c.message;
+        EXPECT_NE(ran.err.find(c.message), std::string::npos) << ran.err;
+    }
+}
+
+} // namespace

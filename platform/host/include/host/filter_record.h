@@ -101,10 +101,58 @@ typedef int16_t (*DisplayPixelsProc)(const PSPixelMap *source, const VRect *srcR
 typedef int16_t (*AdvanceStateProc)(void);
 typedef int16_t (*ColorServicesProc)(ColorServicesInfo *info);
 
-// Suites of further host services; this host offers none of them.
-struct BufferProcs;
-struct ResourceProcs;
-struct HandleProcs;
+// Suites of further host services (this host offers none of them). Each
+// begins with its version and the number of routines that follow; a host
+// may offer fewer routines than the record declares, so a caller tests the
+// count before it calls one.
+typedef char **HostHandle; // the address of a master pointer to the data
+typedef struct HostBuffer *BufferID;
+typedef int16_t OSErr;
+
+typedef OSErr (*AllocateBufferProc)(int32_t size, BufferID *buffer);
+typedef void *(*LockBufferProc)(BufferID buffer, uint8_t moveHigh);
+typedef void (*UnlockBufferProc)(BufferID buffer);
+typedef void (*FreeBufferProc)(BufferID buffer);
+typedef int32_t (*BufferSpaceProc)(void);
+struct BufferProcs {
+    int16_t bufferProcsVersion; // 2
+    int16_t numBufferProcs;     // 5
+    AllocateBufferProc allocateProc;
+    LockBufferProc lockProc;
+    UnlockBufferProc unlockProc;
+    FreeBufferProc freeProc;
+    BufferSpaceProc spaceProc;
+};
+
+typedef int16_t (*CountResourcesProc)(uint32_t type);
+typedef HostHandle (*GetResourceProc)(uint32_t type, int16_t index);
+typedef void (*DeleteResourceProc)(uint32_t type, int16_t index);
+typedef OSErr (*AddResourceProc)(uint32_t type, HostHandle data);
+struct ResourceProcs {
+    int16_t resourceProcsVersion; // 3
+    int16_t numResourceProcs;     // 4
+    CountResourcesProc countProc;
+    GetResourceProc getProc;
+    DeleteResourceProc deleteProc;
+    AddResourceProc addProc;
+};
+
+typedef HostHandle (*NewHandleProc)(int32_t size);
+typedef void (*DisposeHandleProc)(HostHandle handle);
+typedef int32_t (*GetHandleSizeProc)(HostHandle handle);
+typedef OSErr (*SetHandleSizeProc)(HostHandle handle, int32_t size);
+typedef void *(*LockHandleProc)(HostHandle handle, uint8_t moveHigh);
+typedef void (*UnlockHandleProc)(HostHandle handle);
+struct HandleProcs {
+    int16_t handleProcsVersion; // 1
+    int16_t numHandleProcs;     // 6
+    NewHandleProc newProc;
+    DisposeHandleProc disposeProc;
+    GetHandleSizeProc getSizeProc;
+    SetHandleSizeProc setSizeProc;
+    LockHandleProc lockProc;
+    UnlockHandleProc unlockProc;
+};
 
 struct FilterRecord {
     int32_t serialNumber;

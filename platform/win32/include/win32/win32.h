@@ -22,4 +22,5 @@
 #include "win32/win_modules.h"
 #include "win32/win_resources.h"
 #include "win32/win_strings.h"
+#include "win32/win_version.h"
 #include "win32/win_windows.h"

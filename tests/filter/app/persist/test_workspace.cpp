@@ -136,11 +136,17 @@ TEST_F(Workspace, SavingTheDefaultsWritesThreeHandWorkedBlocks) {
         Block(2, 484, 1, "Settings",
               {Entry("Camera", DefaultCamera()), Entry("Lighting", DefaultLighting()),
                Entry("Rendering", WithSum({0xff, 0xff, 0, 0}))}),
-        Block(0, 433, 0, "Settings",
+        Block(0, 458, 0, "Settings",
               {Entry("Text", DefaultText()), Entry("Text Alignment", DefaultAlignment()),
-               Entry("Analytic Prefs", DefaultAnalytic())}),
+               Entry("Analytic Prefs", DefaultAnalytic()),
+               Entry("Num Custom Texture", {0, 0, 0, 0})}),
     });
     EXPECT_EQ(ReadAll(kPreferences), expected);
+    EXPECT_EQ(expected.size(), 1536u);
+    // No custom paths: the magic chunk and a count of 0.
+    EXPECT_EQ(ReadAll("Quintara 3D Emberline Custom Paths"),
+              Bytes({0x04, 0x00, 0x00, 0x00, 0x50, 0x43, 0x4C, 0x45, 0x24, 0x01, 0x00, 0x00,
+                     0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
 }
 
 // A workspace with a value off its default in every record.

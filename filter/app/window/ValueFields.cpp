@@ -1,0 +1,436 @@
+// The numeric value fields: transparency and intensity on the main dialog,
+// the eight text values and the seven camera values of the numeric panel.
+// Each is an editable drop-down list with an up-down control beside it; a
+// pick, a step or typed text all end in SetFieldValue.
+//
+// Typed text is checked as it comes: a number below a positive minimum (or
+// above a negative maximum) may still grow into range and waits; anything
+// else out of range, or text that is not a number, is refused with a beep and
+// the field shows the current value again.
+#include "app/resources/ResourceIds.h"
+#include "app/scene/VKestrelSceneManager.h"
+#include "app/scene/VKestrelView.h"
+#include "app/window/ControlSetup.h"
+#include "app/window/DialogControls.h"
+#include "app/window/MainWindow.h"
+#include "app/window/VKestrelWindow_Win.h"
+#include "framework/DAngleAspectCamera.h"
+#include "framework/RotationAngles.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+enum class Apply {
+    kTransparency,
+    kIntensity,
+    kSlide,
+    kSpacing,
+    kRotate,
+    kRevolve,
+    kTilt,
+    kWidth,
+    kHeight,
+    kDepth,
+    kMoveX,
+    kMoveY,
+    kTruck,
+    kAngle,
+    kRoll,
+    kOrbitX,
+    kOrbitY,
+};
+
+struct Field {
+    int combo;
+    int spin;
+    Apply apply;
+};
+
+constexpr Field kFields[] = {
+    {ctl::kTransparency, ctl::kTransparencySpin, Apply::kTransparency},
+    {ctl::kIntensity, ctl::kIntensitySpin, Apply::kIntensity},
+    {ctl::kSlide, ctl::kSlideSpin, Apply::kSlide},
+    {ctl::kSpacing, ctl::kSlideSpin + 1, Apply::kSpacing},
+    {ctl::kRotate, ctl::kSlideSpin + 2, Apply::kRotate},
+    {ctl::kRevolve, ctl::kSlideSpin + 3, Apply::kRevolve},
+    {ctl::kTilt, ctl::kSlideSpin + 4, Apply::kTilt},
+    {ctl::kWidth, ctl::kSlideSpin + 5, Apply::kWidth},
+    {ctl::kHeight, ctl::kSlideSpin + 6, Apply::kHeight},
+    {ctl::kDepth, ctl::kDepthSpin, Apply::kDepth},
+    {ctl::kMoveX, ctl::kMoveXSpin, Apply::kMoveX},
+    {ctl::kMoveY, ctl::kMoveYSpin, Apply::kMoveY},
+    {ctl::kTruck, ctl::kTruckSpin, Apply::kTruck},
+    {ctl::kAngle, ctl::kAngleSpin, Apply::kAngle},
+    {ctl::kRoll, ctl::kRollSpin, Apply::kRoll},
+    {ctl::kOrbitX, ctl::kOrbitXSpin, Apply::kOrbitX},
+    {ctl::kOrbitY, ctl::kOrbitYSpin, Apply::kOrbitY},
+};
+
+constexpr float kDegreesPerRadian = 57.29578f;
+constexpr float kRadiansPerDegree = 3.1415927f / 180.0f;
+
+const Field* FieldOf(int id) {
+    for (const Field& f : kFields)
+        if (f.combo == id || f.spin == id) return &f;
+    return nullptr;
+}
+
+bool IsCamera(Apply a) {
+    return a >= Apply::kMoveX;
+}
+
+// The turns step round from one end to the other.
+bool Wraps(Apply a) {
+    return a == Apply::kRotate || a == Apply::kRevolve || a == Apply::kTilt || a == Apply::kRoll ||
+           a == Apply::kOrbitX || a == Apply::kOrbitY;
+}
+
+int Rounded(float v) {
+    return static_cast<int>(std::floor(v + 0.5f));
+}
+
+// Writes the number into the field unless it already reads exactly that;
+// the text is then selected and, when asked, the window beeps.
+void WriteBack(HWND dialog, int field, int value, bool beep) {
+    char text[256] = {};
+    GetItemText(dialog, field, text, sizeof text);
+    char wanted[32];
+    std::snprintf(wanted, sizeof wanted, "%d", value);
+    if (std::strcmp(text, wanted) == 0) return;
+    SetDlgItemTextA(dialog, field, wanted);
+    SendDlgItemMessageA(dialog, field, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+    if (beep) MessageBeep(0);
+}
+
+// What typed text holds.
+enum class Typed { kBlanks, kNoNumber, kNumber, kNumberAndText };
+
+Typed Classify(const char* text, int& value) {
+    value = 0;
+    if (text[0] == '\0') return Typed::kNoNumber;
+    if (std::strcmp(text, "-") == 0) return Typed::kNumber;
+    char rest[256];
+    const int read = std::sscanf(text, "%d%255s", &value, rest);
+    if (read == EOF) return Typed::kBlanks;
+    if (read == 0) return Typed::kNoNumber;
+    return read == 1 ? Typed::kNumber : Typed::kNumberAndText;
+}
+
+} // namespace
+
+void VKestrelWindow_Win::SetFieldValue(int field, float value, bool refresh) {
+    const Field* f = FieldOf(field);
+    if (f == nullptr) return;
+    VKestrelView& v = *fView;
+    switch (f->apply) {
+    case Apply::kTransparency:
+        v.SetOpacity(100.0f - value);
+        break;
+    case Apply::kIntensity:
+        v.GetKestrelScene()->SetAmbientBrightness(value / 100.0f);
+        break;
+    case Apply::kSlide:
+        v.SetSlide(value, true, true);
+        break;
+    case Apply::kSpacing:
+        v.SetSpacing(value, true, true);
+        break;
+    case Apply::kRotate:
+        v.SetRotate(value, true, true);
+        break;
+    case Apply::kRevolve:
+        v.SetRevolve(value, true, true);
+        break;
+    case Apply::kTilt:
+        v.SetTilt(value, true, true);
+        break;
+    case Apply::kWidth:
+        v.SetWidth(value, true, true);
+        break;
+    case Apply::kHeight:
+        v.SetHeight(value, true, true);
+        break;
+    case Apply::kDepth:
+        v.SetDepth(value, true, true);
+        break;
+    default:
+        SetCameraValue(f->combo, value);
+        break;
+    }
+    if (refresh) {
+        HidePreview(false);
+        Redraw();
+    }
+}
+
+void VKestrelWindow_Win::SetCameraValue(int field, float value) {
+    const Field* f = FieldOf(field);
+    if (f == nullptr || !IsCamera(f->apply)) return;
+    VKestrelView& v = *fView;
+    fApplyingCameraValue = 1;
+    KMatrix4x4 scale, orbit, pan;
+    v.GetTransforms(scale, orbit, pan);
+    const auto turn = [&](int axis, float& kept) {
+        KMatrix4x4 rotation;
+        rotation.SetAxisRotation(axis, (value - kept) * kRadiansPerDegree);
+        v.ApplyTransform(K3DViewAdorner::kOrbit, K3DViewAdorner::kConcatenate, rotation, false);
+        kept = value;
+    };
+    switch (f->apply) {
+    case Apply::kMoveX:
+    case Apply::kMoveY:
+    case Apply::kTruck:
+        pan.Set(3, static_cast<int>(f->apply) - static_cast<int>(Apply::kMoveX), value / 5.0f);
+        v.SetTransforms(&scale, &orbit, &pan);
+        break;
+    case Apply::kAngle:
+        v.SetFieldOfView(value, true, true);
+        break;
+    case Apply::kRoll:
+        turn(2, fRoll);
+        break;
+    case Apply::kOrbitX:
+        turn(0, fOrbitX);
+        break;
+    case Apply::kOrbitY:
+        turn(1, fOrbitY);
+        break;
+    default:
+        break;
+    }
+    fApplyingCameraValue = 0;
+}
+
+void VKestrelWindow_Win::OnValuePick(HWND dialog, int field) {
+    float value = 0.0f;
+    GetComboSelectionFloat(dialog, field, value);
+    SetFieldValue(field, value, true);
+}
+
+void VKestrelWindow_Win::OnValueDelta(HWND dialog, int spin, NMUPDOWN* notification) {
+    const Field* f = FieldOf(spin);
+    if (f == nullptr || notification == nullptr) return;
+    const auto range = static_cast<DWORD>(SendDlgItemMessageA(dialog, spin, UDM_GETRANGE, 0, 0));
+    int low = static_cast<SHORT>(HIWORD(range));
+    int high = static_cast<SHORT>(LOWORD(range));
+    if (low > high) std::swap(low, high);
+    const bool wraps =
+        Wraps(f->apply) || (GetWindowLongA(GetItem(dialog, spin), GWL_STYLE) & UDS_WRAP) != 0;
+    int value = notification->iPos + notification->iDelta;
+    if (value < low)
+        value = wraps ? high : low;
+    else if (value > high)
+        value = wraps ? low : high;
+    SetFieldValue(f->combo, static_cast<float>(value), true);
+    SetItemInt(dialog, f->combo, value);
+}
+
+void VKestrelWindow_Win::OnValueEdit(HWND dialog, int field, bool final) {
+    const Field* f = FieldOf(field);
+    if (f == nullptr) return;
+    SendDlgItemMessageA(dialog, field, CB_SHOWDROPDOWN, FALSE, 0);
+    int minimum = 0, maximum = 0;
+    GetComboValueRange(dialog, field, minimum, maximum);
+    char text[256] = {};
+    GetItemText(dialog, field, text, sizeof text);
+    int value = 0;
+    const auto apply = [&](int v) {
+        fApplyingTextValue = 1;
+        SetFieldValue(field, static_cast<float>(v), true);
+        fApplyingTextValue = 0;
+    };
+    switch (Classify(text, value)) {
+    case Typed::kBlanks: {
+        const int applied = minimum > 0 ? minimum : 0;
+        apply(applied);
+        if (final)
+            RestoreFieldValue(dialog, field);
+        else
+            WriteBack(dialog, field, applied, false);
+        break;
+    }
+    case Typed::kNumber:
+        if (minimum == maximum || (value >= minimum && value <= maximum)) {
+            apply(value);
+            if (final)
+                RestoreFieldValue(dialog, field);
+            else if (std::strcmp(text, "-") != 0)
+                WriteBack(dialog, field, value, true);
+        } else if (!final && ((value > 0 && minimum > 0 && value < minimum) ||
+                              (value < 0 && maximum < 0 && value > maximum))) {
+            // More digits can still bring it into range.
+        } else {
+            RestoreFieldValue(dialog, field);
+        }
+        break;
+    case Typed::kNoNumber:
+        SetDlgItemTextA(dialog, field, "");
+        MessageBeep(0);
+        break;
+    case Typed::kNumberAndText:
+        WriteBack(dialog, field, value, true);
+        break;
+    }
+}
+
+void VKestrelWindow_Win::RestoreFieldValue(HWND dialog, int field) {
+    const Field* f = FieldOf(field);
+    if (f == nullptr) return;
+    const VKestrelView& v = *fView;
+    float shown = 0.0f;
+    switch (f->apply) {
+    case Apply::kTransparency:
+        shown = std::trunc(100.0f - v.GetOpacity());
+        break;
+    case Apply::kIntensity:
+        shown = std::trunc(v.GetKestrelScene()->GetAmbientBrightness() * 100.0f);
+        break;
+    case Apply::kSlide:
+        shown = v.GetSlide();
+        break;
+    case Apply::kSpacing:
+        shown = v.GetSpacing();
+        break;
+    case Apply::kRotate:
+        shown = v.GetRotate();
+        break;
+    case Apply::kRevolve:
+        shown = v.GetRevolve();
+        break;
+    case Apply::kTilt:
+        shown = v.GetTilt();
+        break;
+    case Apply::kWidth:
+        shown = v.GetWidth();
+        break;
+    case Apply::kHeight:
+        shown = v.GetHeight();
+        break;
+    case Apply::kDepth:
+        shown = v.GetDepth();
+        break;
+    default: {
+        KMatrix4x4 scale, orbit, pan;
+        fView->GetTransforms(scale, orbit, pan);
+        const RotationAngles a = RotationAnglesOf(orbit);
+        float x = a.x * kDegreesPerRadian, z = a.z * kDegreesPerRadian;
+        if (x < -0.5f) x += 360.0f;
+        if (z < -0.5f) z += 360.0f;
+        switch (f->apply) {
+        case Apply::kMoveX:
+            shown = pan.Get(3, 0) * 5.0f;
+            break;
+        case Apply::kMoveY:
+            shown = pan.Get(3, 1) * 5.0f;
+            break;
+        case Apply::kTruck:
+            shown = pan.Get(3, 2) * 5.0f;
+            break;
+        case Apply::kAngle:
+            shown = fView->GetCamera() != nullptr ? fView->GetCamera()->GetFieldOfView() : 0.0f;
+            break;
+        case Apply::kRoll:
+            shown = z;
+            break;
+        case Apply::kOrbitX:
+            shown = x;
+            break;
+        default:
+            shown = a.y * kDegreesPerRadian + 90.0f;
+            break;
+        }
+        shown = std::floor(shown + 0.5f);
+    }
+    }
+    WriteBack(dialog, field, static_cast<int>(shown), true);
+}
+
+void VKestrelWindow_Win::RefreshTextFields(HWND panel, int field) {
+    if (fApplyingTextValue || panel == nullptr) return;
+    for (int id = ctl::kSlide; id <= ctl::kDepth; ++id) {
+        if (field != -1 && field != id) continue;
+        const Field* f = FieldOf(id);
+        const VKestrelView& v = *fView;
+        float shown = 0.0f;
+        switch (f->apply) {
+        case Apply::kSlide:
+            shown = v.GetSlide();
+            break;
+        case Apply::kSpacing:
+            shown = v.GetSpacing();
+            break;
+        case Apply::kRotate:
+            shown = v.GetRotate();
+            break;
+        case Apply::kRevolve:
+            shown = v.GetRevolve();
+            break;
+        case Apply::kTilt:
+            shown = v.GetTilt();
+            break;
+        case Apply::kWidth:
+            shown = v.GetWidth();
+            break;
+        case Apply::kHeight:
+            shown = v.GetHeight();
+            break;
+        default:
+            shown = v.GetDepth();
+            break;
+        }
+        SetItemInt(panel, id, static_cast<int>(shown));
+    }
+}
+
+void VKestrelWindow_Win::RefreshCameraFields(HWND panel) {
+    if (panel == nullptr) return;
+    KMatrix4x4 scale, orbit, pan;
+    fView->GetTransforms(scale, orbit, pan);
+    const RotationAngles a = RotationAnglesOf(orbit);
+    float x = a.x * kDegreesPerRadian, z = a.z * kDegreesPerRadian;
+    if (x < -0.5f) x += 360.0f;
+    if (z < -0.5f) z += 360.0f;
+    const float y = a.y * kDegreesPerRadian + 90.0f;
+    const float angle = fView->GetCamera() != nullptr ? fView->GetCamera()->GetFieldOfView() : 0.0f;
+    SetItemInt(panel, ctl::kMoveX, Rounded(pan.Get(3, 0) * 5.0f));
+    SetItemInt(panel, ctl::kMoveY, Rounded(pan.Get(3, 1) * 5.0f));
+    SetItemInt(panel, ctl::kTruck, Rounded(pan.Get(3, 2) * 5.0f));
+    SetItemInt(panel, ctl::kAngle, Rounded(angle));
+    SetItemInt(panel, ctl::kRoll, Rounded(z));
+    SetItemInt(panel, ctl::kOrbitX, Rounded(x));
+    SetItemInt(panel, ctl::kOrbitY, Rounded(y));
+    fRoll = static_cast<float>(Rounded(z));
+    fOrbitX = static_cast<float>(Rounded(x));
+    fOrbitY = static_cast<float>(Rounded(y));
+}
+
+void VKestrelWindow_Win::KeepTextValues() {
+    const VKestrelView& v = *fView;
+    const float values[kTextFields] = {v.GetSlide(), v.GetSpacing(), v.GetRotate(), v.GetRevolve(),
+                                       v.GetTilt(),  v.GetWidth(),   v.GetHeight(), v.GetDepth()};
+    for (int i = 0; i < kTextFields; ++i)
+        fKeptTextValues[static_cast<std::size_t>(i)] = {ctl::kSlide + i,
+                                                        static_cast<std::int32_t>(values[i])};
+}
+
+void VKestrelWindow_Win::ResetTextValues() {
+    const bool suspended = IsRedrawSuspended();
+    SetRedrawSuspended(true);
+    for (const auto& kept : fKeptTextValues)
+        if (kept[0] != 0) SetFieldValue(kept[0], static_cast<float>(kept[1]), false);
+    SetRedrawSuspended(suspended);
+    if (gNumericPanel) RefreshTextFields(gNumericPanel, -1);
+    HidePreview(false);
+    Redraw();
+}
+
+void VKestrelWindow_Win::ResetCameraValues() {
+    HWND dialog = GetDialog();
+    SetComboSelection(dialog, ctl::kViewCombo, 0);
+    OnViewChanged(dialog, ctl::kViewCombo);
+    SetComboSelection(dialog, ctl::kViewCombo, 0);
+    if (gNumericPanel) RefreshCameraFields(gNumericPanel);
+}

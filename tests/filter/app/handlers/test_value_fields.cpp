@@ -1,0 +1,101 @@
+// Numeric value fields: typed text that waits, is refused or corrected,
+// stepping with and without wrapping, and Reset All.
+#include "handler_test.h"
+
+#include "framework/DAngleAspectCamera.h"
+
+#include <cmath>
+
+namespace {
+
+using namespace w32;
+
+// Types the text into the field of the panel as a user does (the field's
+// text, then its change notification) and, when asked, leaves the field.
+void Type(HWND panel, int field, const char* text, bool leave) {
+    SetDlgItemTextA(panel, field, text);
+    gWindowObject->OnValueEdit(panel, field, false);
+    if (leave) gWindowObject->OnValueEdit(panel, field, true);
+}
+
+TEST_F(HandlerTest, TypedNumbersWaitAreRefusedOrCorrected) {
+    std::size_t beepsAfterOne = 0, beepsBefore = 0, beepsAfterLeaving = 0, beepsAfter12a = 0;
+    float angle = 0, angleAfter = 0, spacingAfter = -1, depthAfter = 0, depth = 0;
+    std::string angleText, depthText;
+    Run({[&] {
+        HWND panel = Window().ShowNumericPanel(Dialog());
+        ASSERT_NE(panel, nullptr);
+        angle = View().GetCamera()->GetFieldOfView();
+        beepsBefore = Beeps();
+        Type(panel, ctl::kAngle, "1", false);
+        beepsAfterOne = Beeps();
+        Type(panel, ctl::kAngle, "10", true);
+        beepsAfterLeaving = Beeps();
+        angleAfter = View().GetCamera()->GetFieldOfView();
+        angleText = TextOf(panel, ctl::kAngle);
+
+        View().SetSpacing(20.0f, true, true);
+        Type(panel, ctl::kSpacing, "-", false);
+        spacingAfter = View().GetSpacing();
+
+        depth = View().GetDepth();
+        const std::size_t beeps = Beeps();
+        Type(panel, ctl::kDepth, "12a", false);
+        beepsAfter12a = Beeps() - beeps;
+        depthText = TextOf(panel, ctl::kDepth);
+        depthAfter = View().GetDepth();
+    }});
+    EXPECT_EQ(beepsAfterOne, beepsBefore) << "\"1\" may still become 100";
+    EXPECT_GT(beepsAfterLeaving, beepsAfterOne) << "10 is below 25 for good";
+    EXPECT_FLOAT_EQ(angleAfter, angle);
+    EXPECT_EQ(angleText, std::to_string(static_cast<int>(std::floor(angle + 0.5f))));
+    EXPECT_FLOAT_EQ(spacingAfter, 0.0f);
+    EXPECT_EQ(depthText, "12");
+    EXPECT_GE(beepsAfter12a, 1u);
+    EXPECT_FLOAT_EQ(depthAfter, depth) << "text after the number is refused, not applied";
+}
+
+TEST_F(HandlerTest, SteppingWrapsTurnsAndHoldsTheOthers) {
+    std::string roll, slide;
+    float slideValue = 0;
+    Run({[&] {
+        HWND panel = Window().ShowNumericPanel(Dialog());
+        ASSERT_NE(panel, nullptr);
+        NMUPDOWN up{};
+        up.hdr.hwndFrom = GetDlgItem(panel, ctl::kRollSpin);
+        up.hdr.idFrom = ctl::kRollSpin;
+        up.iPos = 359;
+        up.iDelta = 1;
+        Window().OnValueDelta(panel, ctl::kRollSpin, &up);
+        roll = TextOf(panel, ctl::kRoll);
+        NMUPDOWN slideUp{};
+        slideUp.iPos = 100;
+        slideUp.iDelta = 1;
+        Window().OnValueDelta(panel, ctl::kSlideSpin, &slideUp);
+        slide = TextOf(panel, ctl::kSlide);
+        slideValue = View().GetSlide();
+    }});
+    EXPECT_EQ(roll, "0");
+    EXPECT_EQ(slide, "100");
+    EXPECT_FLOAT_EQ(slideValue, 100.0f);
+}
+
+TEST_F(HandlerTest, ResetAllBringsBackTheValuesLastApplied) {
+    float depthKept = 0, depthAfter = 0, tiltAfter = 0, tiltKept = 0;
+    Run({[&] {
+        View().SetDepth(7.0f, true, true);
+        View().SetTilt(30.0f, true, true);
+        Window().KeepTextValues();
+        depthKept = View().GetDepth();
+        tiltKept = View().GetTilt();
+        View().SetDepth(40.0f, true, true);
+        View().SetTilt(-90.0f, true, true);
+        Window().ResetTextValues();
+        depthAfter = View().GetDepth();
+        tiltAfter = View().GetTilt();
+    }});
+    EXPECT_FLOAT_EQ(depthAfter, depthKept);
+    EXPECT_FLOAT_EQ(tiltAfter, tiltKept);
+}
+
+} // namespace

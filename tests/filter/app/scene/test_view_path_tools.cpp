@@ -1,0 +1,113 @@
+// The view's path tools through the view's tool handler: a drawn path
+// carries the text from its second point, and finished shapes become Bezier
+// paths of corner segments (polygons, stars) or a closed path of four
+// segments (ellipses) that the view takes as its path.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "KestrelViewFixture.h"
+#include "app/scene/KestrelTools.h"
+#include "app/scene/ViewPathTools.h"
+#include "model/pathedit/VCBezierCurveModel.h"
+#include "model/pathedit/VCNURBSCurveModel.h"
+#include "model/paths/VCurve.h"
+#include "model/text/VAlignedText.h"
+
+namespace {
+
+struct Messages : KListener {
+    void ListenToMessage(std::uint32_t message, void*) override { codes.push_back(message); }
+    std::vector<std::uint32_t> codes;
+};
+
+class ViewPathTools : public KestrelView {
+protected:
+    VCBezierCurveModel* BezierPath() {
+        return dynamic_cast<VCBezierCurveModel*>(kestrel().GetPathModel());
+    }
+    int Placed() { return static_cast<int>(kestrel().GetAlignedText()->CountObjects()) - 2; }
+
+    // Drags a shape's box with the tool and answers the preview's point count
+    // just before the release.
+    std::int32_t DragShape(std::int16_t tool, WPoint from, WPoint to) {
+        EXPECT_TRUE(view().SelectTool(tool));
+        Down(from);
+        Drag(Offset(from, (to.h - from.h) / 2, (to.v - from.v) / 2));
+        Drag(to);
+        auto& shape = ManipulatorOf<k3dNurbsCurPrimManipulator>(tool);
+        const std::int32_t points =
+            shape.GetPreviewModel() != nullptr ? shape.GetPreviewModel()->GetPointCount() : 0;
+        Up(to);
+        return points;
+    }
+};
+
+TEST_F(ViewPathTools, PolygonsAndStarsBecomeCornerSegments) {
+    Messages messages;
+    kestrel().AddListener(&messages);
+    const std::uint32_t models = scene().GetModelCount();
+    for (std::int16_t tool : {kToolPolygonPath, kToolStarPath}) {
+        messages.codes.clear();
+        const std::int32_t n = DragShape(tool, WPoint{40, 120}, WPoint{160, 280});
+        ASSERT_GT(n, 2);
+        VCBezierCurveModel* path = BezierPath();
+        ASSERT_NE(path, nullptr) << "tool " << tool;
+        EXPECT_EQ(path->GetSegmentCount(), n - 1) << "tool " << tool;
+        for (std::int32_t s = 0; s < path->GetSegmentCount(); ++s) {
+            EXPECT_EQ(path->GetJoint(s, 0), VCBezierCurveModel::kCorner);
+            EXPECT_EQ(path->GetJoint(s, 3), VCBezierCurveModel::kCorner);
+        }
+        EXPECT_EQ(scene().GetModelCount(), models) << "the preview and the old path left the scene";
+        EXPECT_GT(Placed(), 0) << "the text runs along the shape";
+        ASSERT_FALSE(messages.codes.empty());
+        EXPECT_EQ(messages.codes.back(), kMessageShapeFinished);
+    }
+    kestrel().RemoveListener(&messages);
+}
+
+TEST_F(ViewPathTools, AnEllipseBecomesAClosedPathOfFourSegments) {
+    const std::int32_t n = DragShape(kToolEllipsePath, WPoint{40, 120}, WPoint{160, 280});
+    EXPECT_EQ(n, 9);
+    VCBezierCurveModel* path = BezierPath();
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->GetSegmentCount(), 4);
+    EXPECT_TRUE(path->IsClosed());
+    EXPECT_TRUE(kestrel().GetPathCurve()->IsClosed());
+    EXPECT_GT(Placed(), 0);
+}
+
+TEST_F(ViewPathTools, ADrawnPathCarriesTheTextFromItsSecondPoint) {
+    ASSERT_NE(kestrel().GetPathModel(), nullptr);
+    const std::uint32_t models = scene().GetModelCount();
+    ASSERT_TRUE(view().SelectTool(kToolDrawPath));
+    Click(WPoint{100, 60});
+    EXPECT_EQ(kestrel().GetPathModel(), nullptr) << "the first click drops the old path";
+    Click(WPoint{100, 340});
+    VCBezierCurveModel* path = BezierPath();
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->GetSegmentCount(), 1);
+    EXPECT_GT(Placed(), 0);
+    EXPECT_EQ(scene().GetModelCount(), models);
+    // A third point lengthens the path the text runs along.
+    const float length = kestrel().GetPathCurve()->Length();
+    Click(WPoint{160, 340});
+    EXPECT_EQ(path->GetSegmentCount(), 2);
+    EXPECT_GT(kestrel().GetPathCurve()->Length(), length);
+}
+
+TEST_F(ViewPathTools, DeletingTheSelectedPointNeedsABezierPath) {
+    EXPECT_FALSE(VNurbsCurDelPtManipulator::DeleteSelectedPoint(kestrel()))
+        << "the line is no Bezier path";
+    kestrel().SetAnalyticPath(3);
+    ASSERT_TRUE(kestrel().ConvertAnalyticPath());
+    VCBezierCurveModel* path = BezierPath();
+    const std::int32_t segments = path->GetSegmentCount();
+    kestrel().EnterPathEditing();
+    VNurbsCurDelPtManipulator::SelectNextPoint(kestrel());
+    EXPECT_TRUE(VNurbsCurDelPtManipulator::DeleteSelectedPoint(kestrel()));
+    EXPECT_EQ(path->GetSegmentCount(), segments - 1);
+    EXPECT_GT(Placed(), 0);
+}
+
+} // namespace
