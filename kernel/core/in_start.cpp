@@ -44,12 +44,12 @@ const InModule kModules[] = {
     {"cvimp", im_module_query},
     {"cvpatch", nullptr},
     {"cvradios", rp_module_query},
-    {"cvnc", nullptr},
+    {"cvnc", nc_module_query},
     {"cvselect", gs_module_query},
-    {"cvtree", nullptr},
+    {"cvtree", tr_module_query},
     {"cvrt", re_module_query},
-    {"cvmultip", nullptr},
-    {"cvgeoout", nullptr},
+    {"cvmultip", mp_module_query},
+    {"cvgeoout", ge_module_query},
 };
 static_assert(sizeof kModules / sizeof kModules[0] == 36);
 
