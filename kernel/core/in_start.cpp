@@ -37,7 +37,7 @@ const InModule kModules[] = {
     {"cvdrvtif", tf_module_query},
     {"cvdrvps", ps_module_query},
     {"cvdrvdum", dd_module_query},
-    {"cvcompat", nullptr},
+    {"cvcompat", co_module_query},
     {"cvharn", nullptr},
     {"cvsurf", sf_module_query},
     {"cvfacet", fa_module_query},

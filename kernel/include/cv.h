@@ -3,6 +3,7 @@
 #define CV_H
 
 #include "cv_abuffer.h"
+#include "cv_compat.h"
 #include "cv_control.h"
 #include "cv_data.h"
 #include "cv_driver.h"
