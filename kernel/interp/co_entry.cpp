@@ -58,8 +58,13 @@ CtStatus co_edge_flag(CtEdgeFlag kind) {
   return 0;
 }
 
+/* A display begins and ends with nothing to do (the registry's default
+ * would report the slot as not provided, a failure for CvInitialise). */
+CtStatus co_display(void) { return 0; }
+
 CtFunction co_driver_function(CtNat32 code) {
   switch (code) {
+    case ID_FUNC_DISPLAY_BEGIN: case ID_FUNC_DISPLAY_END: return (CtFunction)co_display;
     case ID_FUNC_IMAGE_BEGIN: return (CtFunction)co_image_begin;
     case ID_FUNC_IMAGE_END: return (CtFunction)co_image_end;
     case ID_FUNC_CLEAR: return (CtFunction)co_clear;
