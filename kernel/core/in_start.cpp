@@ -7,6 +7,7 @@
  * stream belongs to the start and stop pair; the system only borrows it. */
 #include "in_start.h"
 #include "interp/ci_interp.h"
+#include "interp/ci_regapi.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -42,7 +43,7 @@ const InModule kModules[] = {
     {"cvsurf", sf_module_query},
     {"cvfacet", fa_module_query},
     {"cvimp", im_module_query},
-    {"cvpatch", nullptr},
+    {"cvpatch", pt_module_query},
     {"cvradios", rp_module_query},
     {"cvnc", nc_module_query},
     {"cvselect", gs_module_query},
@@ -63,13 +64,13 @@ static_assert(sizeof kModules / sizeof kModules[0] == 36);
 // clang-format off
 const InApiRegistration kRegistrations[] = {
     {"ss", ss_register_api}, {"mm", mm_register_api},
-    {"vc", nullptr}, {"pg", nullptr}, {"id", nullptr},
-    {"xf", nullptr}, {"pi", nullptr}, {"si", nullptr}, {"rt", nullptr}, {"wf", nullptr},
-    {"sr", nullptr}, {"ar", nullptr}, {"go", nullptr}, {"hl", nullptr}, {"cvi", nullptr},
-    {"bm", nullptr}, {"tg", nullptr}, {"tf", nullptr}, {"ps", nullptr}, {"co", nullptr},
-    {"ha", nullptr}, {"sf", nullptr}, {"fa", nullptr}, {"im", nullptr}, {"pt", nullptr},
-    {"rp", nullptr}, {"nc", nullptr}, {"gs", nullptr}, {"tr", nullptr}, {"re", nullptr},
-    {"mp", nullptr}, {"ge", nullptr}, {"wn", nullptr},
+    {"vc", vc_register_api}, {"pg", pg_register_api}, {"id", id_register_api},
+    {"xf", xf_register_api}, {"pi", pi_register_api}, {"si", si_register_api}, {"rt", rt_register_api}, {"wf", wf_register_api},
+    {"sr", sr_register_api}, {"ar", ar_register_api}, {"go", go_register_api}, {"hl", hl_register_api}, {"cvi", cvi_register_api},
+    {"bm", bm_register_api}, {"tg", tg_register_api}, {"tf", tf_register_api}, {"ps", ps_register_api}, {"co", nullptr},
+    {"ha", nullptr}, {"sf", sf_register_api}, {"fa", fa_register_api}, {"im", im_register_api}, {"pt", pt_register_api},
+    {"rp", nullptr}, {"nc", nullptr}, {"gs", gs_register_api}, {"tr", nullptr}, {"re", re_register_api},
+    {"mp", nullptr}, {"ge", nullptr}, {"wn", wn_register_api},
 };
 // clang-format on
 static_assert(sizeof kRegistrations / sizeof kRegistrations[0] == 33);

@@ -259,7 +259,7 @@ CtStatus fa_builder_setup(FaFacetBuilder *b, CtPrim surface_prim, CtContents con
       contents ? CvContentsUnionContents(contents, mandatory, CV_GEOM_ENTITY_ALL) : mandatory;
   if (!c) return CV_STATUS_ERROR_MEMORY;
   b->prim = CvPrimitiveCopy(surface_prim, c);
-  if (!b->prim) return CV_STATUS_ERROR_ARGUMENT;
+  if (!b->prim) return CV_STATUS_ERROR_MEMORY; /* the surface primitive is known good */
   const CtPrimFlag kept = CvPrimitiveGetFlags(b->prim) & ~static_cast<CtPrimFlag>(0x360f);
   pg_set_flags(b->prim, kept | CV_PRIM_TYPE_MESH);
   /* A copy keeps the source's values of the properties it shares with the
@@ -275,6 +275,7 @@ CtStatus fa_builder_setup(FaFacetBuilder *b, CtPrim surface_prim, CtContents con
   CtStatus status = analyse_contents(b, c);
   if (status & CV_STATUS_FAILED) {
     fa_builder_discard(b);
+    if ((status & CV_STATUS_ERROR_MEMORY) == CV_STATUS_ERROR_MEMORY) return CV_STATUS_ERROR_MEMORY;
     return status & CV_STATUS_ERROR_ARGUMENT;
   }
   return 0;

@@ -295,7 +295,10 @@ CtBoolean fa_make_surface_record(FaSurface *record, SfEvaluatedSurface *surface,
                                   {record->uv[0], record->uv[3]}};
   for (int k = 0; k < 4; k++) {
     record->corner[k] = fa_new_surface_vertex(record, corners[k]);
-    if (!record->corner[k]) return CV_FALSE;
+    if (!record->corner[k]) {
+      record->flags |= FA_SURF_NO_MEMORY;
+      return CV_FALSE;
+    }
   }
   return CV_TRUE;
 }
@@ -327,6 +330,19 @@ FaSurfaceVertex *fa_new_surface_vertex(FaSurface *record, const CtDouble uv[2]) 
   v->uv[1] = uv[1];
   v->references = 1;
   fa_eval_surface_vertex(v, record, 0);
+  return v;
+}
+
+FaSurfaceVertex *fa_new_surface_vertex_at(FaSurface *record, const CtDouble uv[2],
+                                          const CtDouble point[3]) {
+  auto *v = static_cast<FaSurfaceVertex *>(CvFreeListAllocate(g_vertices.pool));
+  if (!v) return nullptr;
+  *v = FaSurfaceVertex{};
+  v->uv[0] = uv[0];
+  v->uv[1] = uv[1];
+  for (int k = 0; k < 3; k++) v->point[k] = point[k];
+  v->references = 1;
+  fa_eval_surface_vertex(v, record, FA_EVAL_POINT_GIVEN);
   return v;
 }
 

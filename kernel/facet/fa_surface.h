@@ -33,7 +33,8 @@ enum {
   FA_SURF_FAILED = 0x4000000,
   FA_SURF_VIEW_CLASS_SHIFT = 27, /* two bits */
   FA_SURF_RELEASED = 0x20000000,
-  FA_SURF_RETAIN_SHARE = 0x40000000
+  FA_SURF_RETAIN_SHARE = 0x40000000,
+  FA_SURF_NO_MEMORY = 0x80000000u /* the record was refused for want of vertices */
 };
 
 /* What each vertex evaluation computes (the facet builder's output flags). */
@@ -120,6 +121,9 @@ CtBoolean fa_make_surface_record(FaSurface *record, SfEvaluatedSurface *surface,
 void fa_release_surface_record(FaSurface *record, CtBoolean release_corners);
 
 FaSurfaceVertex *fa_new_surface_vertex(FaSurface *record, const CtDouble uv[2]);
+/* A new vertex at uv whose (world) point is given, not evaluated. */
+FaSurfaceVertex *fa_new_surface_vertex_at(FaSurface *record, const CtDouble uv[2],
+                                          const CtDouble point[3]);
 /* Drops one reference; a facet vertex not yet linked into the facet
  * primitive (its next link at next_offset is null) is destroyed. */
 void fa_release_surface_vertex(FaSurfaceVertex *vertex, CtPrim facet_prim, CtNat32 next_offset);

@@ -24,6 +24,7 @@
 #include "cv_memory.h"
 #include "cv_module.h"
 #include "cv_multip.h"
+#include "cv_patch.h"
 #include "cv_poly.h"
 #include "cv_radiosity.h"
 #include "cv_raytrace.h"

@@ -37,6 +37,10 @@ static bool ci_bind_variable(const CiArg *arg, const CiTypeDesc *shape, CiVariab
     if (code != v->type->code && code != CV_TYPE_POINTER) return false;
     bool array = ci_is_array(vshape->kind) || !strcmp(v->desc->text, "CtMatrix");
     out->value.ptr = array ? (void *)&v->value.value.array.elements : (void *)&v->value.value;
+    /* A pointer to an array type (CtMatrix*) points at the elements, as in
+     * C: the function reads or writes the whole array there. */
+    if (array && arg->type->desc && ci_is_array(arg->type->desc->kind))
+      out->value.ptr = v->value.value.array.elements;
     return true;
   }
   bool fits =
@@ -82,6 +86,11 @@ CiFunction *ci_call_function(CiCursor *cursor, CtString name, CtData *result) {
     args[k].type = (CtDataType)code;
     if (shape->kind == CI_POINTER) {
       size_t size = ci_type_size(code) > sizeof(CtData) ? ci_type_size(code) : sizeof(CtData);
+      /* A pointer to an array type (a matrix output) gets room for the
+       * whole array. */
+      const CiTypeDesc *own = list[k]->type->desc;
+      if (own && own->kind == CI_SIZED && (size_t)own->count * ci_type_size(code) > size)
+        size = (size_t)own->count * ci_type_size(code);
       owned[k] = mm_alloc(size);
       if (!owned[k])
         ok = false;

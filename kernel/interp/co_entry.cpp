@@ -145,7 +145,7 @@ const CtEntryQuery kModules[] = {
     mm_module_query, vc_module_query, pg_module_query, pi_module_query, si_module_query,
     rt_module_query, wf_module_query, st_module_query, ba_module_query, sr_module_query,
     ar_module_query, go_module_query, gs_module_query, xf_module_query, hl_module_query,
-    sf_module_query, fa_module_query, im_module_query, nullptr /* cvpatch */, tr_module_query,
+    sf_module_query, fa_module_query, im_module_query, pt_module_query, tr_module_query,
     id_module_query, ci_module_query, bm_module_query, tg_module_query, tf_module_query,
     co_module_query,
 };

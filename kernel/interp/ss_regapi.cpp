@@ -11,7 +11,7 @@
 
 #include <initializer_list>
 
-#include "ci_interp.h"
+#include "ci_rows.h"
 
 #define ARG_PTR(k) (a[k].value.ptr)
 #define ARG_N32(k) (a[k].value.n32)
@@ -242,21 +242,12 @@ static void ss_register_accessor(const DataAccessor &x) {
   }
 }
 
-/* One function: name, result, wrapper, identifier, then up to three
- * arguments ('>' before a type marks an output). */
-struct FunctionRow {
-  CtString name, result;
-  CtFunction function;
-  CiWrapper wrapper;
-  CtNat32 id;
-  CtString args[3];
-};
 #define ROW(Name, result, fn, id, ...)                                   \
   {                                                                      \
 #Name, result, (CtFunction)(fn), Name##_wrapper, id, { __VA_ARGS__ } \
   }
 
-static const FunctionRow ss_functions[] = {
+static const CiRow ss_functions[] = {
     ROW(CvModuleIsInitialised, "CtStatus", CvModuleIsInitialised, 0x1006b, "CtNat32", "CtBoolean"),
     ROW(CvModuleGetVersion, "CtVersion", CvModuleGetVersion, 0x1007b, "CtNat32"),
     ROW(CvModuleVersionDiagnostic, "CtStatus", CvModuleVersionDiagnostic, 0x1007c, "CtNat32"),
@@ -300,16 +291,6 @@ static const FunctionRow ss_functions[] = {
     ROW(CvGenericReferenceSetNext, "CtVoid", nullptr, 0x10061, "CtGref", "CtGref"),
     ROW(CvGenericReferenceGetNext, "CtGref", nullptr, 0x10062, "CtGref"),
 };
-
-void ci_register_rows(const FunctionRow *rows, size_t n);
-void ci_register_rows(const FunctionRow *rows, size_t n) {
-  for (size_t k = 0; k < n; k++) {
-    const FunctionRow &f = rows[k];
-    ci_register_function(f.name, f.result, f.function, f.wrapper, f.id);
-    for (CtString arg : f.args)
-      if (arg) ci_register_arg(f.name, arg[0] == '>' ? arg + 1 : arg, arg[0] == '>');
-  }
-}
 
 static void ss_register_constants(CtString type, const struct NamedValue *values, size_t n);
 struct NamedValue {

@@ -1,0 +1,121 @@
+/* pi_regapi.cpp - the polygon constructors as the interpreter sees them.
+ *
+ * The constructors take one CtData per vertex property, tagged as a float
+ * pointer; a command gives the property data as separate float arrays (at
+ * most four, the later ones optional) and the wrappers gather them. Every
+ * count that a constructor reads an array by is checked against that
+ * array before the call; any failure answers a null primitive. */
+#include "ci_rows.h"
+
+static const CtNat32 PI_MAX_DATA = 4;
+
+/* The data list from the float arrays at a[first]..; false (silently)
+ * when the property count asks for an array the command left off. */
+static bool pi_gather(CtData *a, int first, CtNat32 nprops, CtData *list) {
+  for (CtNat32 k = 0; k < nprops; k++) {
+    void *elements = a[first + (int)k].value.array.elements;
+    if (!elements) return false;
+    list[k].type = CV_TYPE_FLOAT_PTR;
+    list[k].value.ptr = elements;
+  }
+  return true;
+}
+
+static CtNat32 pi_clamp(CtNat32 nprops) { return nprops > PI_MAX_DATA ? PI_MAX_DATA : nprops; }
+
+/* The sum of the first n entries of a counts array. */
+static uint64_t pi_sum(const CtData &counts, CtNat32 n) {
+  const CtNat32 *v = (const CtNat32 *)counts.value.array.elements;
+  uint64_t sum = 0;
+  for (CtNat32 k = 0; k < n; k++) sum += v[k];
+  return sum;
+}
+
+/* A counts array must hold at least n entries before it is summed. */
+static bool pi_holds(const CtData &counts, CtNat32 n, CtNat32 argument) {
+  return counts.value.array.count >= n || ci_check_count(counts.value.array.count, n, argument);
+}
+
+static CtNat32 *pi_nat32s(const CtData &d) { return (CtNat32 *)d.value.array.elements; }
+static CtProp *pi_props(const CtData &d) { return (CtProp *)d.value.array.elements; }
+
+static void CvPrimitiveCreatePolygon_wrapper(CtData *a, CtData *r) {
+  ci_fail_handle(r);
+  const CtNat32 nprops = pi_clamp(a[1].value.n32);
+  CtData list[PI_MAX_DATA] = {};
+  if (!pi_gather(a, 3, nprops, list)) return;
+  if (!ci_check_array_count(a[2].value.array.count, nprops, 3)) return;
+  CvDataSetGenericPtr(r, CvPrimitiveCreatePolygon(a[0].value.n32, nprops, pi_props(a[2]), list));
+}
+
+static void CvPrimitiveCreateMesh_wrapper(CtData *a, CtData *r) {
+  ci_fail_handle(r);
+  const CtNat32 npolys = a[0].value.n32;
+  const CtNat32 nprops = pi_clamp(a[4].value.n32);
+  CtData list[PI_MAX_DATA] = {};
+  if (!pi_gather(a, 6, nprops, list)) return;
+  CtNat32 *loops = nullptr;
+  uint64_t nloops = npolys;
+  if (a[1].value.array.count) {
+    if (!pi_holds(a[1], npolys, 2)) return;
+    loops = pi_nat32s(a[1]);
+    nloops = pi_sum(a[1], npolys);
+  }
+  /* More loops than the array can hold fail here, so the sum below stays
+   * inside the array. */
+  if (nloops > a[2].value.array.count && !ci_check_count(a[2].value.array.count, nloops, 3)) return;
+  if (!ci_check_count(a[3].value.array.count, pi_sum(a[2], (CtNat32)nloops), 4)) return;
+  if (!ci_check_array_count(a[5].value.array.count, nprops, 6)) return;
+  CvDataSetGenericPtr(r, CvPrimitiveCreateMesh(npolys, loops, pi_nat32s(a[2]), pi_nat32s(a[3]),
+                                               nprops, pi_props(a[5]), list));
+}
+
+/* Every polygon with one loop: the mesh function without loop counts. */
+static void CvPrimitiveCreateMeshOld_wrapper(CtData *a, CtData *r) {
+  ci_fail_handle(r);
+  const CtNat32 npolys = a[0].value.n32;
+  const CtNat32 nprops = pi_clamp(a[3].value.n32);
+  CtData list[PI_MAX_DATA] = {};
+  if (!pi_gather(a, 5, nprops, list)) return;
+  if (!ci_check_array_count(a[1].value.array.count, npolys, 2)) return;
+  if (!ci_check_count(a[2].value.array.count, pi_sum(a[1], npolys), 3)) return;
+  if (!ci_check_array_count(a[4].value.array.count, nprops, 5)) return;
+  CvDataSetGenericPtr(r, CvPrimitiveCreateMesh(npolys, nullptr, pi_nat32s(a[1]), pi_nat32s(a[2]),
+                                               nprops, pi_props(a[4]), list));
+}
+
+/* One property only, whatever the property count says. */
+static void CvPrimitiveCreatePolyLine_wrapper(CtData *a, CtData *r) {
+  ci_fail_handle(r);
+  if (!ci_check_array_count(a[2].value.array.count, 1, 3)) return;
+  CtData list[1] = {};
+  list[0].type = CV_TYPE_FLOAT_PTR;
+  list[0].value.ptr = a[3].value.array.elements;
+  CvDataSetGenericPtr(r, CvPrimitiveCreatePolyLine(a[0].value.n32, 1, pi_props(a[2]), list));
+}
+
+static void CvPrimitiveCreatePolyLineSet_wrapper(CtData *a, CtData *r) {
+  ci_fail_handle(r);
+  const CtNat32 nlines = a[0].value.n32;
+  if (!ci_check_array_count(a[1].value.array.count, nlines, 2)) return;
+  if (!ci_check_count(a[2].value.array.count, pi_sum(a[1], nlines), 3)) return;
+  if (!ci_check_array_count(a[4].value.array.count, 1, 5)) return;
+  CtData list[1] = {};
+  list[0].type = CV_TYPE_FLOAT_PTR;
+  list[0].value.ptr = a[5].value.array.elements;
+  CvDataSetGenericPtr(r, CvPrimitiveCreatePolyLineSet(nlines, pi_nat32s(a[1]), pi_nat32s(a[2]), 1,
+                                                      pi_props(a[4]), list));
+}
+
+static const CiRow pi_functions[] = {
+    CI_FN_WRAP(CvPrimitiveCreatePolygon, 0x30001, "CtPrim", "CtNat32", "CtNat32", "CtProp[]", "CtFloat[]", ">CtFloat[]", ">CtFloat[]", ">CtFloat[]"),
+    CI_FN_WRAP(CvPrimitiveCreateMeshOld, 0, "CtPrim", "CtNat32", "CtNat32[]", "CtNat32[]", "CtNat32", "CtProp[]", "CtFloat[]", ">CtFloat[]", ">CtFloat[]", ">CtFloat[]"),
+    CI_FN_WRAP(CvPrimitiveCreateMesh, 0x30002, "CtPrim", "CtNat32", "CtNat32[]", "CtNat32[]", "CtNat32[]", "CtNat32", "CtProp[]", "CtFloat[]", ">CtFloat[]", ">CtFloat[]", ">CtFloat[]"),
+    CI_FN_WRAP(CvPrimitiveCreatePolyLine, 0x30003, "CtPrim", "CtNat32", "CtNat32", "CtProp[]", "CtFloat[]"),
+    CI_FN_WRAP(CvPrimitiveCreatePolyLineSet, 0, "CtPrim", "CtNat32", "CtNat32[]", "CtNat32[]", "CtNat32", "CtProp[]", "CtFloat[]"),
+};
+
+CtStatus pi_register_api(void) {
+  ci_register_rows(pi_functions, CI_COUNT(pi_functions));
+  return CV_STATUS_OK;
+}
