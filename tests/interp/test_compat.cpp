@@ -162,6 +162,22 @@ TEST_F(CompatTest, SphereAndDiskGetTheOldDefaults) {
   EXPECT_EQ(CvCreateSphere(origin, -1), nullptr);
 }
 
+TEST_F(CompatTest, BilinearMeshesGetGeneratorCountsByClosure) {
+  std::vector<CtFloat> mesh;
+  for (int v = 0; v < 2; v++)
+    for (int u = 0; u < 3; u++) mesh.insert(mesh.end(), {(CtFloat)u, (CtFloat)v, (CtFloat)(u * v)});
+  CtPrim prim = CvCreateBilinearPatchMesh(0, 3, 0, 2, 1, mesh.data());
+  ASSERT_NE(prim, nullptr);
+  EXPECT_EQ(nat_property(prim, CV_PROP_PRIM_NU), 4u);
+  EXPECT_EQ(nat_property(prim, CV_PROP_PRIM_NV), 2u);
+  const CtFloat corners[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 1};
+  CtPrim patch = CvCreateBilinearPatch(0, corners);
+  ASSERT_NE(patch, nullptr);
+  CtFloat *u = nullptr, *v = nullptr;
+  EXPECT_NE(CvGetBicubicPatchBases(patch, &u, &v) & CV_STATUS_FAILED, 0u); // not bi-cubic
+  EXPECT_EQ(u, nullptr);
+}
+
 TEST_F(CompatTest, PolygonsRefuseMoreItemsThanTheTablesHold) {
   CtFloat pts[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
   std::vector<CtInt32> tokens(CV_COMPAT_TOKENS_MAX + 1, (CtInt32)CV_PROP_VERT_WORLD);
