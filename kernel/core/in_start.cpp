@@ -39,7 +39,7 @@ const InModule kModules[] = {
     {"cvdrvps", ps_module_query},
     {"cvdrvdum", dd_module_query},
     {"cvcompat", co_module_query},
-    {"cvharn", nullptr},
+    {"cvharn", ha_module_query},
     {"cvsurf", sf_module_query},
     {"cvfacet", fa_module_query},
     {"cvimp", im_module_query},

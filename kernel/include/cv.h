@@ -15,6 +15,7 @@
 #include "cv_geom.h"
 #include "cv_geoout.h"
 #include "cv_geops.h"
+#include "cv_harness.h"
 #include "cv_hidden.h"
 #include "cv_image.h"
 #include "cv_interp.h"
