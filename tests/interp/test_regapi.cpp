@@ -17,11 +17,9 @@
 namespace cvtest {
 namespace {
 
-// Registrations that later work adds: the tree primitive comes with the
-// kernel's periphery, the generator curves with the rest of faceting.
-const char *const kLater[] = {"CvPrimitiveCreateSimpleTree", "CvSimpleTreeAdd",
-                              "CvSimpleTreeGetTypes", "CV_CONTROL_TREE_DIRECTORY",
-                              "CvPrimitiveCreateGenerators", "CvPrimitiveDestroyGenerators"};
+// Registrations that later work adds: the generator curves come with the
+// rest of faceting.
+const char *const kLater[] = {"CvPrimitiveCreateGenerators", "CvPrimitiveDestroyGenerators"};
 
 bool later(const std::string &name) {
   for (const char *n : kLater)
