@@ -5,6 +5,7 @@
  * list changes (which clears its valid flag) or the caller fixes it. The
  * expansion services' state starts and stops with the geometry module. */
 #include "pg_expand.h"
+#include "interp/ss_journ.h"
 
 CtStatus pg_expand_initialise(void) {
   if (!pg_state) return CV_STATUS_FAILED;
@@ -67,7 +68,7 @@ const CtFloat *pg_prim_world_bounds(CtPrim prim, CtFloat scratch[6]) {
   return scratch;
 }
 
-CtStatus CvBoundsSet(CtBounds *bounds) {
+SS_JOURNALLED(CtStatus, CvBoundsSet, (CtBounds *bounds), bounds) {
   if (!pg_state) return CV_STATUS_FAILED;
   if (!bounds) return CV_STATUS_WARNING_ARGUMENT;
   memcpy(pg_state->scene_bounds, bounds, sizeof pg_state->scene_bounds);

@@ -9,6 +9,7 @@
  * 4-byte class. */
 #include "mm_alloc.h"
 #include "pg_internal.h"
+#include "interp/ss_journ.h"
 
 static int pg_size_class(CtNat32 elem) {
   if (elem == 8) return 0;
@@ -282,7 +283,7 @@ CtInt32 CvContentsFindOffset(CtContents c, CtProp p) {
   return c->layout[e]->offset[i];
 }
 
-CtStatus CvContentsSetDefault(CtContents c) {
+SS_JOURNALLED(CtStatus, CvContentsSetDefault, (CtContents c), c) {
   if (c && pg_state) pg_state->default_contents = c;
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "pg_interp.h"
 #include "pg_internal.h"
+#include "interp/ss_journ.h"
 
 static void *pg_create(CtPrim prim, int e) {
   if (!prim || !pg_state) return nullptr;
@@ -55,7 +56,7 @@ static CtStatus pg_set(CtPrim prim, int e, void *block, CtProp p, CtData *value)
 
 /* ---- polygons ---- */
 
-CtPoly CvPolygonCreate(CtPrim prim) { return (CtPoly)pg_create(prim, 1); }
+SS_JOURNALLED(CtPoly, CvPolygonCreate, (CtPrim prim), prim) { return (CtPoly)pg_create(prim, 1); }
 CtStatus CvPolygonDestroy(CtPrim prim, CtPoly poly) { return pg_destroy_entity(prim, 1, poly); }
 CtStatus CvPolygonGetProperty(CtPrim prim, CtPoly poly, CtProp prop, CtData *out) {
   /* Without a primitive, the polygon's first word names it: "prim" is the
@@ -63,7 +64,7 @@ CtStatus CvPolygonGetProperty(CtPrim prim, CtPoly poly, CtProp prop, CtData *out
   if (!prim && poly) prim = (CtPrim)pg_get_ptr_at(poly, 0);
   return pg_get(prim, 1, poly, prop, out);
 }
-CtStatus CvPolygonSetProperty(CtPrim prim, CtPoly poly, CtProp prop, CtData *value) {
+SS_JOURNALLED(CtStatus, CvPolygonSetProperty, (CtPrim prim, CtPoly poly, CtProp prop, CtData *value), prim, poly, prop, value) {
   return pg_set(prim, 1, poly, prop, value);
 }
 CtStatus CvPolygonResetProperty(CtPrim prim, CtPoly poly, CtProp prop) {
@@ -73,12 +74,12 @@ CtStatus CvPolygonDebug(CtPrim, CtPoly) { return 0; }
 
 /* ---- edges ---- */
 
-CtEdge CvEdgeCreate(CtPrim prim) { return (CtEdge)pg_create(prim, 2); }
+SS_JOURNALLED(CtEdge, CvEdgeCreate, (CtPrim prim), prim) { return (CtEdge)pg_create(prim, 2); }
 CtStatus CvEdgeDestroy(CtPrim prim, CtEdge edge) { return pg_destroy_entity(prim, 2, edge); }
 CtStatus CvEdgeGetProperty(CtPrim prim, CtEdge edge, CtProp prop, CtData *out) {
   return pg_get(prim, 2, edge, prop, out);
 }
-CtStatus CvEdgeSetProperty(CtPrim prim, CtEdge edge, CtProp prop, CtData *value) {
+SS_JOURNALLED(CtStatus, CvEdgeSetProperty, (CtPrim prim, CtEdge edge, CtProp prop, CtData *value), prim, edge, prop, value) {
   return pg_set(prim, 2, edge, prop, value);
 }
 CtStatus CvEdgeResetProperty(CtPrim prim, CtEdge edge, CtProp prop) {
@@ -88,12 +89,12 @@ CtStatus CvEdgeDebug(CtPrim, CtEdge) { return 0; }
 
 /* ---- vertices ---- */
 
-CtVert CvVertexCreate(CtPrim prim) { return (CtVert)pg_create(prim, 3); }
+SS_JOURNALLED(CtVert, CvVertexCreate, (CtPrim prim), prim) { return (CtVert)pg_create(prim, 3); }
 CtStatus CvVertexDestroy(CtPrim prim, CtVert vert) { return pg_destroy_entity(prim, 3, vert); }
 CtStatus CvVertexGetProperty(CtPrim prim, CtVert vert, CtProp prop, CtData *out) {
   return pg_get(prim, 3, vert, prop, out);
 }
-CtStatus CvVertexSetProperty(CtPrim prim, CtVert vert, CtProp prop, CtData *value) {
+SS_JOURNALLED(CtStatus, CvVertexSetProperty, (CtPrim prim, CtVert vert, CtProp prop, CtData *value), prim, vert, prop, value) {
   return pg_set(prim, 3, vert, prop, value);
 }
 CtStatus CvVertexResetProperty(CtPrim prim, CtVert vert, CtProp prop) {

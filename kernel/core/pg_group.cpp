@@ -6,6 +6,7 @@
  * instance's own transform (after any transform of the member itself) and
  * dressed in the instance's material and texture space. */
 #include "pg_expand.h"
+#include "interp/ss_journ.h"
 
 /* The shading module's material and texture-space properties. */
 #define PG_PROP_PRIM_MATERIAL 0x10Fu
@@ -49,9 +50,9 @@ static CtPrim pg_make_component(CtPref members, CtPrimType type) {
   return prim;
 }
 
-CtPrim CvPrimitiveCreateGroup(CtPref members) { return pg_make_component(members, CV_PRIM_TYPE_GROUP); }
+SS_JOURNALLED(CtPrim, CvPrimitiveCreateGroup, (CtPref members), members) { return pg_make_component(members, CV_PRIM_TYPE_GROUP); }
 
-CtPrim CvPrimitiveCreateInstance(CtPref members) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreateInstance, (CtPref members), members) {
   return pg_make_component(members, CV_PRIM_TYPE_INSTANCE);
 }
 

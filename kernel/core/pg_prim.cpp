@@ -7,8 +7,9 @@
 #include "pg_internal.h"
 #include "pg_msgs.h"
 #include "ss_diagn.h"
+#include "interp/ss_journ.h"
 
-CtPrim CvPrimitiveCreate(CtContents contents, CtPrimType type) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreate, (CtContents contents, CtPrimType type), contents, type) {
   if (!pg_state) return nullptr;
   CtPrim p = (CtPrim)CvFreeListAllocate(pg_state->prim_pool);
   if (!p) return nullptr;
@@ -40,7 +41,7 @@ CtStatus CvPrimitiveGetProperty(CtPrim prim, CtProp prop, CtData *out) {
   return pg_block_get(prim, 0, prim->data, prop, out);
 }
 
-CtStatus CvPrimitiveSetProperty(CtPrim prim, CtProp prop, CtData *value) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSetProperty, (CtPrim prim, CtProp prop, CtData *value), prim, prop, value) {
   if (!prim) return 0;
   if (!value) return CV_STATUS_WARNING_ARGUMENT;
   if (prop == CV_PROP_PRIM_CONTENTS) {
@@ -65,7 +66,7 @@ CtStatus CvPrimitiveResetProperty(CtPrim prim, CtProp prop) {
 
 CtContents CvPrimitiveGetContents(CtPrim prim) { return prim ? prim->contents : nullptr; }
 
-CtStatus CvPrimitiveSetContents(CtPrim prim, CtContents contents) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSetContents, (CtPrim prim, CtContents contents), prim, contents) {
   CtData d;
   CvDataSetGenericPtr(&d, contents);
   return CvPrimitiveSetProperty(prim, CV_PROP_PRIM_CONTENTS, &d);
@@ -98,28 +99,28 @@ static void pg_flag_apply(CtPrim prim, CtPrimFlag bit, bool set, int depth) {
     prim->flags &= ~bit;
 }
 
-CtStatus CvPrimitiveSetSidedness(CtPrim prim, CtBoolean sided) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSetSidedness, (CtPrim prim, CtBoolean sided), prim, sided) {
   pg_flag_apply(prim, CV_PRIM_FLAG_SIDED, sided != 0, 0);
   return 0;
 }
 CtBoolean CvPrimitiveGetSidedness(CtPrim prim) {
   return prim && (prim->flags & CV_PRIM_FLAG_SIDED) ? CV_TRUE : CV_FALSE;
 }
-CtStatus CvPrimitiveSetShadowCast(CtPrim prim, CtBoolean casts) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSetShadowCast, (CtPrim prim, CtBoolean casts), prim, casts) {
   pg_flag_apply(prim, CV_PRIM_FLAG_NO_SHADOW_CAST, casts == 0, 0);
   return 0;
 }
 CtBoolean CvPrimitiveGetShadowCast(CtPrim prim) {
   return prim && !(prim->flags & CV_PRIM_FLAG_NO_SHADOW_CAST) ? CV_TRUE : CV_FALSE;
 }
-CtStatus CvPrimitiveSetShadowReceive(CtPrim prim, CtBoolean receives) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSetShadowReceive, (CtPrim prim, CtBoolean receives), prim, receives) {
   pg_flag_apply(prim, CV_PRIM_FLAG_NO_SHADOW_RECEIVE, receives == 0, 0);
   return 0;
 }
 CtBoolean CvPrimitiveGetShadowReceive(CtPrim prim) {
   return prim && !(prim->flags & CV_PRIM_FLAG_NO_SHADOW_RECEIVE) ? CV_TRUE : CV_FALSE;
 }
-CtStatus CvPrimitiveSetBackDrop(CtPrim prim, CtBoolean backdrop) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSetBackDrop, (CtPrim prim, CtBoolean backdrop), prim, backdrop) {
   pg_flag_apply(prim, CV_PRIM_FLAG_BACKDROP, backdrop != 0, 0);
   return 0;
 }
@@ -129,7 +130,7 @@ CtBoolean CvPrimitiveGetBackDrop(CtPrim prim) {
 
 CtStatus CvPrimitiveDebug(CtPrim) { return 0; }
 
-CtPrim CvPrimitiveCopy(CtPrim prim, CtContents contents) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCopy, (CtPrim prim, CtContents contents), prim, contents) {
   CtPrim copy = pg_copy_internal(prim, contents);
   pg_corr_free();
   return copy;

@@ -11,6 +11,7 @@
 #include "ss_diagn.h"
 
 #include <stdlib.h>
+#include "interp/ss_journ.h"
 
 /* Automatic indexes of each entity start above the fixed ids. */
 static const CtNat32 pg_auto_start[PG_NENTITIES] = {50, 30, 20, 30};
@@ -185,16 +186,16 @@ CtProp pg_declare_builtin(int e, const char *name, CtNat32 index, CtDataType typ
   return p;
 }
 
-CtProp CvPrimitiveDeclareProperty(CtString name, CtDataType type, CtNat32 count) {
+SS_JOURNALLED(CtProp, CvPrimitiveDeclareProperty, (CtString name, CtDataType type, CtNat32 count), name, type, count) {
   return pg_declare(0, name, type, count);
 }
-CtProp CvPolygonDeclareProperty(CtString name, CtDataType type, CtNat32 count) {
+SS_JOURNALLED(CtProp, CvPolygonDeclareProperty, (CtString name, CtDataType type, CtNat32 count), name, type, count) {
   return pg_declare(1, name, type, count);
 }
-CtProp CvEdgeDeclareProperty(CtString name, CtDataType type, CtNat32 count) {
+SS_JOURNALLED(CtProp, CvEdgeDeclareProperty, (CtString name, CtDataType type, CtNat32 count), name, type, count) {
   return pg_declare(2, name, type, count);
 }
-CtProp CvVertexDeclareProperty(CtString name, CtDataType type, CtNat32 count) {
+SS_JOURNALLED(CtProp, CvVertexDeclareProperty, (CtString name, CtDataType type, CtNat32 count), name, type, count) {
   return pg_declare(3, name, type, count);
 }
 

@@ -5,8 +5,9 @@
  * one such ring held by the geometry module; setting it marks the scene
  * bounds out of date. */
 #include "pg_internal.h"
+#include "interp/ss_journ.h"
 
-CtPref CvPrimitiveReferenceCreate(CtPrim prim) { return CvGenericReferenceCreate(prim); }
+SS_JOURNALLED(CtPref, CvPrimitiveReferenceCreate, (CtPrim prim), prim) { return CvGenericReferenceCreate(prim); }
 
 static void pg_destroy_prim_item(void *item) { CvPrimitiveDestroy((CtPrim)item); }
 
@@ -14,7 +15,7 @@ CtStatus CvPrimitiveReferenceDestroy(CtPref list, CtBoolean destroy_items) {
   return CvGenericReferenceDestroy(list, destroy_items ? pg_destroy_prim_item : nullptr);
 }
 
-CtPref CvPrimitiveReferenceCopy(CtPref list, CtBoolean copy_items) {
+SS_JOURNALLED(CtPref, CvPrimitiveReferenceCopy, (CtPref list, CtBoolean copy_items), list, copy_items) {
   if (!list) return nullptr;
   if (!copy_items) return CvGenericReferenceCopy(list, nullptr);
   /* Copies made before a failure are destroyed with their nodes, so that
@@ -63,7 +64,7 @@ CtStatus CvPrimitiveReferenceRelease(CtPref list) {
   return s;
 }
 
-CtVref CvVertexReferenceCreate(CtVert vert) { return CvGenericReferenceCreate(vert); }
+SS_JOURNALLED(CtVref, CvVertexReferenceCreate, (CtVert vert), vert) { return CvGenericReferenceCreate(vert); }
 
 static void pg_destroy_vert_item(void *item) {
   CvVertexDestroy(pg_state->vref_destroy_prim, (CtVert)item);
@@ -80,7 +81,7 @@ CtVref CvVertexReferenceRemove(CtVref list, CtVref *node) {
   return CvGenericReferenceRemove(list, node);
 }
 
-CtStatus CvPrimitiveListSet(CtPref list) {
+SS_JOURNALLED(CtStatus, CvPrimitiveListSet, (CtPref list), list) {
   if (!pg_state) return CV_STATUS_FAILED;
   pg_state->scene = list;
   pg_state->scene_count = pg_vref_count(list);
@@ -90,6 +91,6 @@ CtStatus CvPrimitiveListSet(CtPref list) {
 
 CtPref CvPrimitiveListGet(void) { return pg_state ? pg_state->scene : nullptr; }
 
-CtPref CvPrimitiveListCreate(CtNat32 n, CtPrim prims[]) {
+SS_JOURNALLED(CtPref, CvPrimitiveListCreate, (CtNat32 n, CtPrim prims[]), n, prims) {
   return CvGenericReferenceFromArray(n, (void **)prims);
 }

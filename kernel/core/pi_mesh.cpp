@@ -11,6 +11,7 @@
  * of the value arrays instead of reading past them. */
 #include "mm_alloc.h"
 #include "pi_internal.h"
+#include "interp/ss_journ.h"
 
 #define PI_UNCOUNTED 0xFFFFFFFFu
 
@@ -217,14 +218,12 @@ static CtPrim pi_build_mesh(CtPrimType type, CtNat32 npolys, CtNat32 nloops[], C
   return prim;
 }
 
-CtPrim CvPrimitiveCreateMesh(CtNat32 npolys, CtNat32 nloops[], CtNat32 nverts[], CtNat32 indices[],
-                             CtNat32 nprops, CtProp props[], CtData values[]) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreateMesh, (CtNat32 npolys, CtNat32 nloops[], CtNat32 nverts[], CtNat32 indices[], CtNat32 nprops, CtProp props[], CtData values[]), npolys, nloops, nverts, indices, nprops, props, values) {
   return pi_build_mesh(CV_PRIM_TYPE_MESH, npolys, nloops, nverts, indices, PI_UNCOUNTED, nprops,
                        props, values);
 }
 
-CtPrim CvPrimitiveCreateMeshOld(CtNat32 npolys, CtNat32 nverts[], CtNat32 indices[],
-                                CtNat32 nprops, CtProp props[], CtData values[]) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreateMeshOld, (CtNat32 npolys, CtNat32 nverts[], CtNat32 indices[], CtNat32 nprops, CtProp props[], CtData values[]), npolys, nverts, indices, nprops, props, values) {
   return pi_build_mesh(CV_PRIM_TYPE_MESH, npolys, nullptr, nverts, indices, PI_UNCOUNTED, nprops,
                        props, values);
 }
@@ -237,8 +236,7 @@ CtPrim CvPrimitiveCreateMeshCounted(CtNat32 npolys, CtNat32 nloops[], CtNat32 nv
                        values);
 }
 
-CtPrim CvPrimitiveCreatePolyLineSet(CtNat32 nlines, CtNat32 nverts[], CtNat32 indices[],
-                                    CtNat32 nprops, CtProp props[], CtData values[]) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreatePolyLineSet, (CtNat32 nlines, CtNat32 nverts[], CtNat32 indices[], CtNat32 nprops, CtProp props[], CtData values[]), nlines, nverts, indices, nprops, props, values) {
   return pi_build_mesh(CV_PRIM_TYPE_POLY_LINE_SET, nlines, nullptr, nverts, indices, PI_UNCOUNTED,
                        nprops, props, values);
 }

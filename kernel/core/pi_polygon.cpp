@@ -4,6 +4,7 @@
  * equal to the last point kept gets no reference, so the polygon's ring
  * skips consecutive repeats (a last point equal to the first stays). */
 #include "pi_internal.h"
+#include "interp/ss_journ.h"
 
 static void pi_link_vertex(CtPrim prim, CtInt32 vnext, CtVert *first, CtVert *last, CtVert v) {
   if (*last)
@@ -83,11 +84,11 @@ static CtPrim pi_build_polygon(CtPrimType type, CtNat32 nverts, CtNat32 nprops, 
   return prim;
 }
 
-CtPrim CvPrimitiveCreatePolygon(CtNat32 nverts, CtNat32 nprops, CtProp props[], CtData values[]) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreatePolygon, (CtNat32 nverts, CtNat32 nprops, CtProp props[], CtData values[]), nverts, nprops, props, values) {
   return pi_build_polygon(CV_PRIM_TYPE_POLY, nverts, nprops, props, values);
 }
 
-CtPrim CvPrimitiveCreatePolyLine(CtNat32 nverts, CtNat32 nprops, CtProp props[], CtData values[]) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreatePolyLine, (CtNat32 nverts, CtNat32 nprops, CtProp props[], CtData values[]), nverts, nprops, props, values) {
   if (nverts < 2) return nullptr;
   return pi_build_polygon(CV_PRIM_TYPE_POLY_LINE, nverts, nprops, props, values);
 }

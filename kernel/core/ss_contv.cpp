@@ -7,6 +7,7 @@
 #include "ss_diagn.h"
 #include "ss_module.h"
 #include "ss_msgs.h"
+#include "interp/ss_journ.h"
 
 static CtStatus ss_control_get_handler(CtControl id, CtControlGetHandler *handler) {
   if (id == ss_table->cache_get_id && ss_table->cache_get) {
@@ -53,7 +54,7 @@ CtStatus CvControlGet(CtControl id, CtData *out) {
   return ss_control_read(id, out);
 }
 
-CtStatus CvControlSet(CtControl id, CtData *value) {
+SS_JOURNALLED(CtStatus, CvControlSet, (CtControl id, CtData *value), id, value) {
   if (!ss_table || !ss_table->started) return CV_STATUS_KERNEL_NOT_STARTED;
   if (!value) return CV_STATUS_WARNING_ARGUMENT;
   CtData current;

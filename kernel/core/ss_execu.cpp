@@ -4,8 +4,9 @@
 #include "ss_diagn.h"
 #include "ss_module.h"
 #include "ss_msgs.h"
+#include "interp/ss_journ.h"
 
-CtStatus CvExecute(CtExecute id) {
+SS_JOURNALLED(CtStatus, CvExecute, (CtExecute id), id) {
   if (!ss_table || !ss_table->started) return CV_STATUS_FAILED;
   CtExecuteHandler handler = nullptr;
   if (id == ss_table->cache_execute_id && ss_table->cache_execute) {

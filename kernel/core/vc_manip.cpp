@@ -12,6 +12,7 @@
 #include <math.h>
 
 #include "vc_vars.h"
+#include "interp/ss_journ.h"
 
 namespace {
 
@@ -251,7 +252,7 @@ CtStatus CvViewFit(CtView view, CtFloat *bounds) {
  * extent at the near distance as the width; orthographic to perspective
  * moves the eye back until a 60-degree view shows the width at the near
  * distance. */
-CtStatus CvViewSetProjection(CtView view, CtProj projection) {
+SS_JOURNALLED(CtStatus, CvViewSetProjection, (CtView view, CtProj projection), view, projection) {
   Camera c;
   CtStatus status = load(view, &c);
   if (status) return status;

@@ -15,6 +15,7 @@
 #include "ss_diagn.h"
 #include "vc_msgs.h"
 #include "vc_vars.h"
+#include "interp/ss_journ.h"
 
 struct VcView *vc_data(CtView view) {
   if (!vc_state) return nullptr;
@@ -76,7 +77,7 @@ static void vc_free_record(CtView v) {
   mm_free(v);
 }
 
-CtView CvViewCreate(void) {
+SS_JOURNALLED(CtView, CvViewCreate, (void)) {
   if (!vc_state) return nullptr;
   CtView v = vc_new_record();
   if (!v) return nullptr;
@@ -85,7 +86,7 @@ CtView CvViewCreate(void) {
   return v;
 }
 
-CtView CvViewCopy(CtView view) {
+SS_JOURNALLED(CtView, CvViewCopy, (CtView view), view) {
   if (!vc_state) return nullptr;
   if (!view) {
     ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, VC_MSG_COPY_NULL, CV_MODULE_VIEW);
@@ -101,7 +102,7 @@ CtView CvViewCopy(CtView view) {
   return v;
 }
 
-CtStatus CvViewSet(CtView view) {
+SS_JOURNALLED(CtStatus, CvViewSet, (CtView view), view) {
   if (!vc_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!view) {
     ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, VC_MSG_SET_NULL, CV_MODULE_VIEW);
@@ -189,7 +190,7 @@ CtView CvViewConfigGet(void) { return CvViewGet(); }
  * pixels cannot be rendered. */
 #define VC_RESOLUTION_MAX 0x200000u
 
-CtStatus CvViewSetResolution(CtView view, CtNat32 x, CtNat32 y, CtDouble pixel_aspect) {
+SS_JOURNALLED(CtStatus, CvViewSetResolution, (CtView view, CtNat32 x, CtNat32 y, CtDouble pixel_aspect), view, x, y, pixel_aspect) {
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   CtStatus status = 0;
@@ -234,7 +235,7 @@ CtStatus CvViewGetResolution(CtView view, CtNat32 *x, CtNat32 *y, CtDouble *pixe
   return 0;
 }
 
-CtStatus CvViewSetSubImage(CtView view, CtNat32 window[4]) {
+SS_JOURNALLED(CtStatus, CvViewSetSubImage, (CtView view, CtNat32 window[4]), view, window) {
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!window) return CV_STATUS_WARNING_ARGUMENT;
@@ -252,7 +253,7 @@ CtStatus CvViewGetSubImage(CtView view, CtNat32 window[4]) {
   return 0;
 }
 
-CtStatus CvViewSetClipping(CtView view, CtDouble near_distance, CtDouble far_distance) {
+SS_JOURNALLED(CtStatus, CvViewSetClipping, (CtView view, CtDouble near_distance, CtDouble far_distance), view, near_distance, far_distance) {
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   /* Evaluation works in floats: distances equal as floats leave no depth

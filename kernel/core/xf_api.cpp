@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "xf_vars.h"
+#include "interp/ss_journ.h"
 
 #define XF_DEGREES 0.017453292519943295
 
@@ -39,7 +40,7 @@ void xf_record_release(CtTransform t) {
   if (xf_state) CvFreeListDeallocate(xf_state->pool, t);
 }
 
-CtTransform CvTransformCreate(void) { return xf_record_make(); }
+SS_JOURNALLED(CtTransform, CvTransformCreate, (void)) { return xf_record_make(); }
 
 /* Whether all sixteen entries are finite: an infinite or NaN entry would
  * reach every point the transform moves. */
@@ -49,7 +50,7 @@ static bool xf_matrix_finite(const CtDouble *m) {
   return true;
 }
 
-CtTransform CvTransformDefine(CtMatrix matrix) {
+SS_JOURNALLED(CtTransform, CvTransformDefine, (CtMatrix matrix), matrix) {
   if (!matrix || !xf_matrix_finite(matrix)) return nullptr;
   CtMatrix n;
   CtNat8 kind;
@@ -67,7 +68,7 @@ CtTransform CvTransformDefine(CtMatrix matrix) {
   return t;
 }
 
-CtTransform CvTransformCopy(CtTransform t) {
+SS_JOURNALLED(CtTransform, CvTransformCopy, (CtTransform t), t) {
   if (!t) return nullptr;
   CtTransform c = xf_record_make();
   if (!c) return nullptr;
@@ -105,19 +106,19 @@ CtStatus CvTransformGetMatrix(CtTransform t, CtMatrix out) {
   return 0;
 }
 
-CtStatus CvTransformReset(CtTransform t) {
+SS_JOURNALLED(CtStatus, CvTransformReset, (CtTransform t), t) {
   if (!t) return 0;
   xf_record_identity(t);
   t->flags = 0;
   return 0;
 }
 
-CtStatus CvTransformInvert(CtTransform t) {
+SS_JOURNALLED(CtStatus, CvTransformInvert, (CtTransform t), t) {
   if (!t) return 0;
   return xf_invert(t) ? 0 : CV_STATUS_ERROR_ARGUMENT;
 }
 
-CtStatus CvTransformConcatenate(CtTransform t, CtTransform u) {
+SS_JOURNALLED(CtStatus, CvTransformConcatenate, (CtTransform t, CtTransform u), t, u) {
   if (!u) return 0;
   if (!t) return CV_STATUS_ERROR_ARGUMENT;
   xf_compose(t, u);
@@ -136,36 +137,33 @@ static CtStatus xf_append(CtTransform t, bool made, const struct XfTransform *e)
   return 0;
 }
 
-CtStatus CvTransformTranslate(CtTransform t, const CtDoubleVector *offset) {
+SS_JOURNALLED(CtStatus, CvTransformTranslate, (CtTransform t, const CtDoubleVector *offset), t, offset) {
   struct XfTransform e;
   return xf_append(t, t && offset && xf_make_translation(&e, offset), &e);
 }
 
-CtStatus CvTransformRotateAxis(CtTransform t, const CtDoublePoint *point, const CtDoubleVector *axis,
-                               CtDouble angle) {
+SS_JOURNALLED(CtStatus, CvTransformRotateAxis, (CtTransform t, const CtDoublePoint *point, const CtDoubleVector *axis, CtDouble angle), t, point, axis, angle) {
   struct XfTransform e;
   return xf_append(t, t && point && axis && xf_make_rotation(&e, point, axis, angle * XF_DEGREES),
                    &e);
 }
 
-CtStatus CvTransformScale(CtTransform t, CtDouble sx, CtDouble sy, CtDouble sz) {
+SS_JOURNALLED(CtStatus, CvTransformScale, (CtTransform t, CtDouble sx, CtDouble sy, CtDouble sz), t, sx, sy, sz) {
   struct XfTransform e;
   return xf_append(t, t && xf_make_scale(&e, sx, sy, sz), &e);
 }
 
-CtStatus CvTransformSkew(CtTransform t, const CtDoubleVector *a, const CtDoubleVector *b,
-                         CtDouble angle) {
+SS_JOURNALLED(CtStatus, CvTransformSkew, (CtTransform t, const CtDoubleVector *a, const CtDoubleVector *b, CtDouble angle), t, a, b, angle) {
   struct XfTransform e;
   return xf_append(t, t && a && b && xf_make_skew(&e, a, b, angle * XF_DEGREES), &e);
 }
 
-CtStatus CvTransformMirror(CtTransform t, const CtDoublePoint *point, const CtDoubleVector *normal) {
+SS_JOURNALLED(CtStatus, CvTransformMirror, (CtTransform t, const CtDoublePoint *point, const CtDoubleVector *normal), t, point, normal) {
   struct XfTransform e;
   return xf_append(t, t && point && normal && xf_make_mirror(&e, point, normal), &e);
 }
 
-CtStatus CvTransformRotateMatrix(CtTransform t, const CtDoubleVector *x, const CtDoubleVector *y,
-                                 const CtDoubleVector *z) {
+SS_JOURNALLED(CtStatus, CvTransformRotateMatrix, (CtTransform t, const CtDoubleVector *x, const CtDoubleVector *y, const CtDoubleVector *z), t, x, y, z) {
   struct XfTransform e;
   return xf_append(t, t && x && y && z && xf_make_axes(&e, x, y, z), &e);
 }

@@ -10,6 +10,7 @@
 #include "pg_internal.h"
 #include "xf_prim.h"
 #include "xf_vars.h"
+#include "interp/ss_journ.h"
 
 static CtTransform *xf_slot(CtPrim prim) {
   return (CtTransform *)pg_addr(prim, prim->data, CV_PROP_PRIM_TRANSFORM);
@@ -70,7 +71,7 @@ CtTransform CvPrimitiveGetTransform(CtPrim prim) {
   return *(CtTransform *)d.value.ptr;
 }
 
-CtStatus CvPrimitiveSetTransform(CtPrim prim, CtTransform t) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSetTransform, (CtPrim prim, CtTransform t), prim, t) {
   if (!prim || !pg_state) return CV_STATUS_ERROR_ARGUMENT;
   if ((prim->flags & CV_PRIM_TYPE_MASK) == CV_PRIM_TYPE_GROUP) {
     CtData d;

@@ -14,6 +14,7 @@
 #include "image/id_driver.h"
 #include "surface/sf_prim.h"
 #include "surface/sf_props.h"
+#include "interp/ss_journ.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ CtStatus fa_check_interrupt(void) {
   return fa_state->interrupt;
 }
 
-CtStatus CvPrimitiveCreateFacets(CtPrim prim, CtContents contents) {
+SS_JOURNALLED(CtStatus, CvPrimitiveCreateFacets, (CtPrim prim, CtContents contents), prim, contents) {
   if (!fa_state) return CV_STATUS_ERROR_NOT_INITIALISED;
   fa_state->interrupt = 0;
   CtStatus status = sf_update_surface_data(prim);
@@ -135,7 +136,7 @@ CtStatus fa_destroy_facets_callback(CtPrim prim) {
   return status;
 }
 
-CtStatus CvPrimitiveSetFacetRefinement(CtPrim prim, CtFacetRefinement refinement) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSetFacetRefinement, (CtPrim prim, CtFacetRefinement refinement), prim, refinement) {
   if (!fa_state) return CV_STATUS_ERROR_NOT_INITIALISED;
   if (!prim || (refinement && (refinement->flags & FA_DESTROYED)))
     return fa_status(CV_STATUS_ERROR_ARGUMENT);

@@ -7,6 +7,7 @@
 
 #include "core/ss_diagn.h"
 #include "fa_msgs.h"
+#include "interp/ss_journ.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ void fa_effective_criteria(FaRefinement *primitive_refinement, FaRefinement *out
   if (out->flags & FA_HAS_ASPECT_RATIO) v[CV_FACET_CRIT_ASPECT_RATIO] *= 0.5;
 }
 
-CtFacetRefinement CvFacetRefinementCreate(void) {
+SS_JOURNALLED(CtFacetRefinement, CvFacetRefinementCreate, (void)) {
   if (!fa_state) return nullptr;
   auto *r = static_cast<FaRefinement *>(CvFreeListAllocate(fa_state->refinement_pool));
   if (!r) {
@@ -151,7 +152,7 @@ CtFacetRefinement CvFacetRefinementCreate(void) {
   return r;
 }
 
-CtFacetRefinement CvFacetRefinementCopy(CtFacetRefinement refinement) {
+SS_JOURNALLED(CtFacetRefinement, CvFacetRefinementCopy, (CtFacetRefinement refinement), refinement) {
   if (!fa_state || !usable(refinement)) {
     fa_status(CV_STATUS_ERROR_ARGUMENT);
     return nullptr;
@@ -203,8 +204,7 @@ CtStatus CvFacetRefinementDebug(CtFacetRefinement r) {
   return fa_status(0);
 }
 
-CtStatus CvFacetRefinementSetCriterion(CtFacetRefinement r, CtFacetCriterion criterion,
-                                       CtData *value) {
+SS_JOURNALLED(CtStatus, CvFacetRefinementSetCriterion, (CtFacetRefinement r, CtFacetCriterion criterion, CtData *value), r, criterion, value) {
   if (!usable(r) || !value || criterion > CV_FACET_CRIT_MAX_LEVEL)
     return fa_status(CV_STATUS_ERROR_ARGUMENT);
   if (criterion <= CV_FACET_CRIT_ASPECT_RATIO) {

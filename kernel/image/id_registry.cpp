@@ -10,6 +10,7 @@
 #include "id_vars.h"
 
 #include <string.h>
+#include "interp/ss_journ.h"
 
 
 #define ID_SLOT_REF(driver, code) ((driver)->slots[(code)-ID_FUNC_FIRST])
@@ -193,7 +194,7 @@ static void id_empty_enabled_set(void) {
   s->enabled_tail = nullptr;
 }
 
-CtStatus CvDriverSet(CtDriver driver) {
+SS_JOURNALLED(CtStatus, CvDriverSet, (CtDriver driver), driver) {
   IdState *s = id_state;
   if (s == nullptr) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (driver == nullptr || driver == s->fanout_driver || !id_in_registry(driver))
@@ -244,7 +245,7 @@ CtStatus CvDriverSet(CtDriver driver) {
   return status;
 }
 
-CtStatus CvDriverEnable(CtDriver driver) {
+SS_JOURNALLED(CtStatus, CvDriverEnable, (CtDriver driver), driver) {
   IdState *s = id_state;
   if (s == nullptr) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (driver == nullptr || driver == s->fanout_driver) return CV_STATUS_BAD_ARGUMENT;

@@ -103,11 +103,13 @@ static CtStatus ci_initialise(void) {
   ci_register_function("CvFloatAdd", "CtFloat", nullptr, float_add_wrapper, 0);
   ci_register_arg("CvFloatAdd", "CtFloat", 0);
   ci_register_arg("CvFloatAdd", "CtFloat", 0);
+  ci_journal_start();
   return CV_STATUS_OK;
 }
 
 static CtStatus ci_terminate(void) {
   if (!ci_state) return CV_STATUS_OK;
+  ci_journal_stop();
   while (ci_state->top) ci_file_pop();
   mm_free(ci_state->line);
   for (CiLiteral *l = ci_state->literals, *next; l; l = next) {

@@ -163,8 +163,7 @@ static bool ci_is_binary_file(FILE *file) {
 
 CtStatus ci_process_input(void) {
   FILE *file = ci_state->top ? ci_state->top->file : nullptr;
-  /* Binary command files are not read yet: refused as a bad header is. */
-  if (file && ci_is_binary_file(file)) return CV_STATUS_FAILED;
+  if (file && ci_is_binary_file(file)) return ci_run_binary(file);
   return ci_run(file);
 }
 

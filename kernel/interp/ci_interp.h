@@ -90,6 +90,9 @@ CtStatus ci_report_location(void);
 /* The language (ci_lang.cpp, ci_read.cpp, ci_print.cpp, ci_call.cpp). */
 CtStatus ci_process_file(CtString name, FILE *file);
 CtStatus ci_process_input(void);
+/* Runs a binary command file from just after its four signature bytes:
+ * 0 after a valid header, 2 when the header is not valid. */
+CtStatus ci_run_binary(FILE *file);
 CtStatus ci_run(FILE *file);
 CtStatus ci_execute_statement(char *text);
 void ci_report_position(void);
@@ -118,6 +121,11 @@ CtBoolean ci_read_typed_literal(const CiType *type, const CiTypeDesc *desc, char
 /* Binds the arguments after the function name and calls it; null when the
  * call was not made. */
 CiFunction *ci_call_function(CiCursor *cursor, CtString name, CtData *result);
+
+/* The writer of journalled calls' statements (ci_journal.cpp), installed
+ * while the interpreter runs. */
+void ci_journal_start(void);
+void ci_journal_stop(void);
 
 /* The module's registration functions. */
 CtStatus ss_register_api(void);

@@ -250,7 +250,9 @@ static bool ci_read_list(const CiType *type, char *token, CtNat32 count, CtData 
     return false;
   }
   CtNat32 size = ci_type_size(type->code);
-  CtNat32 array_code = ci_array_code(type->code);
+  /* Handles list as pointer arrays: variable names and NULL. */
+  CtNat32 array_code =
+      type->code == CV_TYPE_POINTER ? (CtNat32)CV_TYPE_POINTER_ARRAY : ci_array_code(type->code);
   if (!size || !array_code) return false;
   char *bytes = (char *)mm_alloc((size_t)n * size + 1);
   if (!bytes) return false;

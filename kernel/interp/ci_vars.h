@@ -99,6 +99,7 @@ typedef struct CiState {
   CtNat32 highest_module; /* for the binary call index */
   CtBoolean index_stale;
   CtBoolean wrapper_suspended; /* the last wrapper call suspended the journal */
+  CtNat32 binary_results;      /* result entries of the last binary file's table */
 } CiState;
 
 extern CiState *ci_state;

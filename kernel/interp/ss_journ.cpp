@@ -187,3 +187,14 @@ void ss_journal_write_name(CtString function_name) {
   if (j->result_written) ss_journal_write_word("=");
   ss_journal_write_word(function_name);
 }
+
+/* The writer of whole statements, installed by the interpreter. */
+static SsJournalStatementWriter ss_statement_writer = nullptr;
+
+void ss_journal_set_statement_writer(SsJournalStatementWriter writer) {
+  ss_statement_writer = writer;
+}
+
+void ss_journal_statement(CtString name, const CtData *args, CtNat32 n, const CtData *result) {
+  if (ss_statement_writer && ss_journal_active()) ss_statement_writer(name, args, n, result);
+}

@@ -88,4 +88,84 @@ void ss_journal_write_vertex_values(CtNat32 count, CtNat32 property, const void 
 void ss_journal_write_vertex_lists(CtNat32 count, CtNat32 n, const CtNat32 *properties,
                                    const void *const *values);
 
+/* Journalled API functions.
+ *
+ * The statement of a journalled call is written from the function's
+ * interpreter registration (its type texts say how each argument is
+ * written), by the writer the interpreter installs when it starts; with no
+ * interpreter nothing is written. A journalled function is defined with
+ * SS_JOURNALLED in place of its signature:
+ *
+ *   SS_JOURNALLED(CtPrim, CvPrimitiveCreate, (CtContents c, CtPrimType t), c, t) {
+ *     ...the body, as before...
+ *   }
+ *
+ * The public function suspends the journal, runs the body (whose own API
+ * calls are then not journalled), writes its statement and resumes. The
+ * arguments reach the writer as CtData values: handles, strings and
+ * arrays as pointers (tagged CV_TYPE_POINTER), numbers as themselves, the
+ * kernel's records (pointed to or by value) copied into the value. */
+typedef void (*SsJournalStatementWriter)(CtString name, const CtData *args, CtNat32 n,
+                                         const CtData *result);
+void ss_journal_set_statement_writer(SsJournalStatementWriter writer);
+void ss_journal_statement(CtString name, const CtData *args, CtNat32 n, const CtData *result);
+
+#ifdef __cplusplus
+#include <string.h>
+
+#include <type_traits>
+
+/* The kernel's small records, which a journal writes by value. */
+template <class T>
+inline constexpr bool ss_journal_record =
+    std::is_same_v<T, CtColour> || std::is_same_v<T, CtVector> || std::is_same_v<T, CtPoint> ||
+    std::is_same_v<T, CtHPoint> || std::is_same_v<T, CtBounds> ||
+    std::is_same_v<T, CtDoublePoint> || std::is_same_v<T, CtDoubleVector>;
+
+template <class T> inline CtData ss_journal_datum(T value) {
+  CtData d = {};
+  if constexpr (std::is_pointer_v<T>) {
+    using Pointee = std::remove_cv_t<std::remove_pointer_t<T>>;
+    if constexpr (ss_journal_record<Pointee>) {
+      if (value) memcpy(&d.value, (const void *)value, sizeof(Pointee));
+    } else {
+      d.type = CV_TYPE_POINTER; /* a record may also come as its elements */
+      d.value.ptr = (CtPointer)value;
+    }
+  } else if constexpr (std::is_class_v<T>) {
+    static_assert(sizeof(T) <= sizeof d.value, "a record fits a CtData value");
+    memcpy(&d.value, &value, sizeof value);
+  } else if constexpr (std::is_same_v<T, CtFloat>) {
+    d.value.f32 = value;
+  } else if constexpr (std::is_same_v<T, CtDouble>) {
+    d.value.f64 = value;
+  } else {
+    d.value.n32 = (CtNat32)value;
+  }
+  return d;
+}
+
+template <class R, class... P, class... A>
+inline R ss_journalled(CtString name, R (*body)(P...), A... args) {
+  if (!ss_journal_suspend()) return body(args...);
+  CtData values[sizeof...(P) + 1] = {ss_journal_datum<P>(args)...};
+  if constexpr (std::is_void_v<R>) {
+    body(args...);
+    ss_journal_statement(name, values, sizeof...(P), nullptr);
+    ss_journal_resume();
+  } else {
+    R result = body(args...);
+    CtData r = ss_journal_datum<R>(result);
+    ss_journal_statement(name, values, sizeof...(P), &r);
+    ss_journal_resume();
+    return result;
+  }
+}
+
+#define SS_JOURNALLED(R, Name, Params, ...)                               \
+  static R Name##_body Params;                                            \
+  R Name Params { return ss_journalled(#Name, Name##_body __VA_OPT__(, ) __VA_ARGS__); } \
+  static R Name##_body Params
+#endif
+
 #endif

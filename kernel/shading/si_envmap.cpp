@@ -18,6 +18,7 @@
 #include "cv_render.h"
 #include "si_internal.h"
 #include "si_msgs.h"
+#include "interp/ss_journ.h"
 
 #define SI_HALF_PI 1.5707963267948966
 
@@ -275,9 +276,9 @@ static CtEnvironment si_env_from_images(CtImage images[6]) {
   return env;
 }
 
-CtEnvironment CvEnvironmentCreateCube(CtImage faces[6]) { return si_env_from_images(faces); }
+SS_JOURNALLED(CtEnvironment, CvEnvironmentCreateCube, (CtImage faces[6]), faces) { return si_env_from_images(faces); }
 
-CtEnvironment CvEnvironmentCreateFixedCube(CtImage faces[6], const CtPoint *centre, CtDouble edge) {
+SS_JOURNALLED(CtEnvironment, CvEnvironmentCreateFixedCube, (CtImage faces[6], const CtPoint *centre, CtDouble edge), faces, centre, edge) {
   if (!centre) return nullptr;
   SiEnvironment *env = si_env_from_images(faces);
   if (env) si_env_make_fixed(env, *centre, edge);
@@ -368,7 +369,7 @@ CtEnvironment CvEnvironmentRenderCube(CtNat32 resolution, const CtPoint *centre)
   return env;
 }
 
-CtStatus CvEnvironmentSet(CtEnvironment env) {
+SS_JOURNALLED(CtStatus, CvEnvironmentSet, (CtEnvironment env), env) {
   if (!si_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   si_state->environment = env;
   return 0;

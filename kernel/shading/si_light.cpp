@@ -11,6 +11,7 @@
 #include "si_internal.h"
 #include "si_light.h"
 #include "st_light.h"
+#include "interp/ss_journ.h"
 
 #define SI_CONTROL_RAYTRACE_LEVEL 0x70003u
 
@@ -18,7 +19,7 @@ StLightData *st_light_data(CtShader shader) {
   return shader ? static_cast<StLightData *>(shader->data) : nullptr;
 }
 
-CtStatus CvLightListSet(CtSref list) {
+SS_JOURNALLED(CtStatus, CvLightListSet, (CtSref list), list) {
   SiState *st = si_state;
   if (!st) return CV_STATUS_NOT_STARTED;
   st->light_list = list;

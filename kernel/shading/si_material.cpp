@@ -8,6 +8,7 @@
 #include "core/ss_diagn.h"
 #include "si_internal.h"
 #include "si_msgs.h"
+#include "interp/ss_journ.h"
 
 static CtInt32 si_material_slot(CtShaderClass cls) {
   switch (cls) {
@@ -58,9 +59,9 @@ CtMaterial si_default_material(void) {
   return m;
 }
 
-CtMaterial CvMaterialCreate(void) { return CvMaterialCopy(nullptr); }
+SS_JOURNALLED(CtMaterial, CvMaterialCreate, (void)) { return CvMaterialCopy(nullptr); }
 
-CtMaterial CvMaterialCopy(CtMaterial source) {
+SS_JOURNALLED(CtMaterial, CvMaterialCopy, (CtMaterial source), source) {
   if (!si_state) return nullptr;
   if (!source) source = si_default_material();
   SiMaterial *m = si_material_new();
@@ -114,7 +115,7 @@ static void si_material_put(SiMaterial *m, int k, CtShader shader) {
   m->slot[k] = shader;
 }
 
-CtStatus CvMaterialSetShader(CtMaterial m, CtShader shader) {
+SS_JOURNALLED(CtStatus, CvMaterialSetShader, (CtMaterial m, CtShader shader), m, shader) {
   if (!si_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!m) {
     si_diag_begin(CV_STATUS_WARNING_ARGUMENT, SI_MSG_MAT_SET_NULL);
@@ -147,7 +148,7 @@ CtStatus CvMaterialSetShader(CtMaterial m, CtShader shader) {
   return 0;
 }
 
-CtStatus CvMaterialSetShaderByPrototype(CtMaterial m, CtShaderClass cls, CtString user_name) {
+SS_JOURNALLED(CtStatus, CvMaterialSetShaderByPrototype, (CtMaterial m, CtShaderClass cls, CtString user_name), m, cls, user_name) {
   CtShader shader = CvShaderCreate(cls, user_name);
   if (!shader) return CV_STATUS_WARNING_ARGUMENT;
   CtStatus status = CvMaterialSetShader(m, shader);
@@ -224,7 +225,7 @@ CtStatus CvMaterialGetAverageColour(CtMaterial m, CtColour *out) {
   return status;
 }
 
-CtStatus CvMaterialSetColour(CtMaterial m, CtColour colour) {
+SS_JOURNALLED(CtStatus, CvMaterialSetColour, (CtMaterial m, CtColour colour), m, colour) {
   if (!si_state || !m) return CV_STATUS_WARNING_ARGUMENT;
   return CvShaderSetColour(m->slot[SI_MAT_COLOUR], colour);
 }

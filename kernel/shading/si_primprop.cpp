@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "si_internal.h"
+#include "interp/ss_journ.h"
 
 static CtProp si_prop_material = 0;
 static CtProp si_prop_texspace = 0;
@@ -92,7 +93,7 @@ static void *si_prim_get(CtPrim prim, CtProp prop) {
   return *(void **)d.value.ptr;
 }
 
-CtStatus CvPrimitiveSetMaterial(CtPrim prim, CtMaterial m) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSetMaterial, (CtPrim prim, CtMaterial m), prim, m) {
   return si_prim_set(prim, CV_PROP_PRIM_MATERIAL, m);
 }
 
@@ -100,7 +101,7 @@ CtMaterial CvPrimitiveGetMaterial(CtPrim prim) {
   return (CtMaterial)si_prim_get(prim, CV_PROP_PRIM_MATERIAL);
 }
 
-CtStatus CvPrimitiveSetTextureSpace(CtPrim prim, CtShader shader) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSetTextureSpace, (CtPrim prim, CtShader shader), prim, shader) {
   return si_prim_set(prim, CV_PROP_PRIM_TEXSPACE, shader);
 }
 

@@ -10,6 +10,7 @@
 #include "core/ss_diagn.h"
 #include "si_internal.h"
 #include "si_msgs.h"
+#include "interp/ss_journ.h"
 
 typedef void (*SiArgFn)(void *, CtNat32, CtData *);
 
@@ -43,7 +44,7 @@ static CtShader si_instance_make(SiPrototype *p, CtShaderClass cls, CtStatus *st
   return shader;
 }
 
-CtShader CvShaderCreate(CtShaderClass cls, CtString user_name) {
+SS_JOURNALLED(CtShader, CvShaderCreate, (CtShaderClass cls, CtString user_name), cls, user_name) {
   if (!si_state) return nullptr;
   SiPrototype *p = si_prototype_find(cls, user_name);
   CtStatus status = CV_STATUS_WARNING_ARGUMENT;
@@ -83,7 +84,7 @@ CtStatus CvShaderDestroy(CtShader shader) {
   return 0;
 }
 
-CtShader CvShaderCopy(CtShader shader) {
+SS_JOURNALLED(CtShader, CvShaderCopy, (CtShader shader), shader) {
   if (!si_state) return nullptr;
   if (!shader) {
     si_diag_null(SI_MSG_COPY_NULL);
@@ -147,7 +148,7 @@ static CtInt32 si_argument_index(const SiPrototype *p, CtString name) {
   return -1;
 }
 
-CtStatus CvShaderSetArg(CtShader shader, CtString name, CtData *value) {
+SS_JOURNALLED(CtStatus, CvShaderSetArg, (CtShader shader, CtString name, CtData *value), shader, name, value) {
   if (!si_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!shader) {
     si_diag_null(SI_MSG_SET_ARG_NULL);
@@ -203,7 +204,7 @@ CtStatus CvShaderGetArg(CtShader shader, CtString name, CtData *out) {
   return 0;
 }
 
-CtStatus CvShaderSetColour(CtShader shader, CtColour colour) {
+SS_JOURNALLED(CtStatus, CvShaderSetColour, (CtShader shader, CtColour colour), shader, colour) {
   CtData value;
   CvDataSetColour(&value, &colour);
   return CvShaderSetArg(shader, "colour", &value);

@@ -18,6 +18,7 @@
 #include "si_light.h"
 #include "si_msgs.h"
 #include "st_light.h"
+#include "interp/ss_journ.h"
 
 #define SI_SHADOW_MAX_RESOLUTION 8192
 #define SI_SHADOW_EXECUTE 0x200003u /* the A-buffer's shadow-map execute */
@@ -259,7 +260,7 @@ static CtStatus si_create_maps(CtShader shader, StLightData *light) {
   return status;
 }
 
-CtStatus CvLightCreateShadow(CtShader shader) {
+SS_JOURNALLED(CtStatus, CvLightCreateShadow, (CtShader shader), shader) {
   SiState *s = si_state;
   if (!s || !shader || shader->prototype->cls != CV_SHADER_CLASS_LIGHT) return 0;
   StLightData *light = st_light_data(shader);

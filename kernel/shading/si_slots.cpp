@@ -4,6 +4,7 @@
 #include "core/ss_diagn.h"
 #include "si_internal.h"
 #include "si_msgs.h"
+#include "interp/ss_journ.h"
 
 void si_slots_init(void) {
   si_state->background = nullptr;
@@ -24,14 +25,14 @@ static CtStatus si_slot_set(CtShader *slot, CtShader shader, CtShaderClass cls, 
   return 0;
 }
 
-CtStatus CvBackgroundSet(CtShader shader) {
+SS_JOURNALLED(CtStatus, CvBackgroundSet, (CtShader shader), shader) {
   return si_slot_set(si_state ? &si_state->background : nullptr, shader,
                      CV_SHADER_CLASS_BACKGROUND, SI_MSG_BACKGROUND_CLASS);
 }
 
 CtShader CvBackgroundGet(void) { return si_state ? si_state->background : nullptr; }
 
-CtStatus CvForegroundSet(CtShader shader) {
+SS_JOURNALLED(CtStatus, CvForegroundSet, (CtShader shader), shader) {
   return si_slot_set(si_state ? &si_state->foreground : nullptr, shader,
                      CV_SHADER_CLASS_FOREGROUND, SI_MSG_FOREGROUND_CLASS);
 }

@@ -2,8 +2,9 @@
  * whose items are shaders. The lists do not count references; destroying
  * a list may destroy its shaders when asked. */
 #include "si_internal.h"
+#include "interp/ss_journ.h"
 
-CtSref CvShaderReferenceCreate(CtShader shader) { return CvGenericReferenceCreate(shader); }
+SS_JOURNALLED(CtSref, CvShaderReferenceCreate, (CtShader shader), shader) { return CvGenericReferenceCreate(shader); }
 
 static void si_sref_destroy_item(void *item) { CvShaderDestroy((CtShader)item); }
 
@@ -12,7 +13,7 @@ CtStatus CvShaderReferenceDestroy(CtSref list, CtBoolean destroy_shaders) {
   return CvGenericReferenceDestroy(list, destroy_shaders ? si_sref_destroy_item : nullptr);
 }
 
-CtSref CvShaderListCreate(CtNat32 n, CtShader shaders[]) {
+SS_JOURNALLED(CtSref, CvShaderListCreate, (CtNat32 n, CtShader shaders[]), n, shaders) {
   return CvGenericReferenceFromArray(n, (void **)shaders);
 }
 

@@ -13,6 +13,7 @@
 #include "core/ss_diagn.h"
 #include "si_internal.h"
 #include "si_msgs.h"
+#include "interp/ss_journ.h"
 
 #define SI_TEXTURE_MAX 2048u
 
@@ -264,7 +265,7 @@ static void si_diag_name(CtStatus status, CtInt32 number, CtString name) {
   ss_diag_post();
 }
 
-CtTexture CvTextureCreate(CtImage image, CtNat32 pixel_type) {
+SS_JOURNALLED(CtTexture, CvTextureCreate, (CtImage image, CtNat32 pixel_type), image, pixel_type) {
   if (!si_state || !image) return nullptr;
   si_diag(CV_SEVERITY_INFORMATION, SI_MSG_TEXTURE_BUILDING);
   CtTexture t = si_texture_build(0, 0, image->pixels, (CtInt32)pixel_type, image->width,
