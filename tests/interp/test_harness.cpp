@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/ss_query.h"
+#include "interp/ci_vars.h"
 #include "interp/ha_vars.h"
 #include "support/test_paths.h"
 #include "tools/full_start_fixture.h"
@@ -254,6 +255,27 @@ TEST_F(HarnessTest, PolygonsWithTooManyTokenItemsAreRefused) {
   const std::string out = type({"create polygon 3 33"});
   EXPECT_NE(out.find("\a?"), std::string::npos);
   EXPECT_NE(out.find("handle = NULL"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HarnessTest, TheInterpretersWrapperRunsAFileAndEndsOnExit) {
+  const std::string f = write("exit.ha", "create sphere [0 0 0] 1\nexit\ncreate sphere [0 0 0] 1\n");
+  g_output.clear();
+  std::string command = "CvHarnessReadInput \"" + f + "\"";
+  CvInterpreterProcessCommand(command.data());
+  EXPECT_NE(g_output.find("handle = 0\n"), std::string::npos) << g_output;
+  EXPECT_EQ(g_output.find("handle = 1\n"), std::string::npos) << g_output;
+  EXPECT_TRUE(ci_state->quit);
+}
+
+TEST_F(HarnessTest, TreeSpeciesAreListedOneALine) {
+  g_output.clear();
+  char command[] = "CvSimpleTreeGetTypes";
+  CvInterpreterProcessCommand(command);
+  EXPECT_NE(g_output.find("birch\nchestnut\nhorsechestnut\nlime\n"), std::string::npos) << g_output;
 }
 
 } // namespace
