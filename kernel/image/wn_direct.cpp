@@ -285,12 +285,9 @@ CtStatus wn_direct_end(void) {
       SelectPalette(d.memory_dc[i], wn_direct.old_back_palette[i], FALSE);
       RealizePalette(d.memory_dc[i]);
     }
-  if (d.window_dc && d.image_begun) {
-    HRGN area =
-        CreateRectRgn(d.area_x, d.area_y, d.area_x + d.area_width, d.area_y + d.area_height);
-    SelectClipRgn(d.window_dc, area);
-    DeleteObject(area);
-  }
+  if (d.window_dc && d.image_begun)
+    wn_set_clip(d.window_dc,
+                RECT{d.area_x, d.area_y, d.area_x + d.area_width, d.area_y + d.area_height});
   if (s->direct_mode == WN_DIRECT_DIB) {
     if (wn_direct.memory_dc) {
       if (wn_direct.old_object) SelectObject(wn_direct.memory_dc, wn_direct.old_object);

@@ -29,6 +29,22 @@ CtInt32 client_height(HWND w) {
   return r.bottom - r.top;
 }
 
+/* The window's size in the driver's coordinates: the picture size it was
+ * made for while the window DC scales it to the client area (interactive
+ * mode), else the client area. */
+void view_size(CtInt32 *w, CtInt32 *h) {
+  const WnDisplay &d = wn_state->display;
+  SIZE extent{};
+  if (d.window_dc && GetMapMode(d.window_dc) == MM_ANISOTROPIC &&
+      GetWindowExtEx(d.window_dc, &extent)) {
+    *w = extent.cx;
+    *h = extent.cy;
+  } else {
+    *w = client_width(d.window);
+    *h = client_height(d.window);
+  }
+}
+
 void fill_background(HDC dc, CtInt32 x, CtInt32 y, CtInt32 w, CtInt32 h) {
   const WnDisplay &d = wn_state->display;
   if (!dc || w <= 0 || h <= 0) return;
@@ -42,7 +58,8 @@ void fill_background(HDC dc, CtInt32 x, CtInt32 y, CtInt32 w, CtInt32 h) {
  * background, with the palette and the current pen and brush. */
 CtStatus make_back_buffers(void) {
   WnDisplay &d = wn_state->display;
-  const CtInt32 w = client_width(d.window), h = client_height(d.window);
+  CtInt32 w, h;
+  view_size(&w, &h);
   for (int i = 0; i < 2; i++) {
     if (!d.memory_dc[i]) {
       d.memory_dc[i] = CreateCompatibleDC(d.window_dc);
@@ -117,6 +134,7 @@ CtStatus make_window(void) {
     d.own_window = CV_TRUE;
     d.window_dc = GetDC(d.window);
     if (!d.window_dc) return CV_STATUS_FAILED;
+    SetMapMode(d.window_dc, MM_ANISOTROPIC);
     SetStretchBltMode(d.window_dc, COLORONCOLOR);
     wn_select_palette(d.window_dc, d.palette, &d.old_palette[0]);
   } else {
@@ -134,18 +152,15 @@ CtStatus make_window(void) {
     }
     MoveWindow(d.window, x, y, fw, fh, TRUE);
   }
+  if (!child) { /* the picture scaled to the client area */
+    SetWindowExtEx(d.window_dc, w, h, nullptr);
+    SetViewportExtEx(d.window_dc, client_width(d.window), client_height(d.window), nullptr);
+  }
   if (d.pen) SelectObject(d.window_dc, d.pen);
   if (d.brush) SelectObject(d.window_dc, d.brush);
   CtStatus status = make_back_buffers();
   ShowWindow(d.window, SW_SHOW);
   return status;
-}
-
-void set_clip(HDC dc, const RECT &r) {
-  if (!dc) return;
-  HRGN region = CreateRectRgn(r.left, r.top, r.right, r.bottom);
-  SelectClipRgn(dc, region);
-  DeleteObject(region);
 }
 
 /* Copies the image area of one DC into another. */
@@ -156,6 +171,16 @@ void copy_area(HDC to, HDC from) {
 }
 
 } // namespace
+
+/* Clips drawing to a rectangle given in the driver's coordinates. */
+void wn_set_clip(HDC dc, const RECT &r) {
+  if (!dc) return;
+  POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+  LPtoDP(dc, corners, 2);
+  HRGN region = CreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+  SelectClipRgn(dc, region);
+  DeleteObject(region);
+}
 
 HDC wn_draw_dc(void) {
   const WnState *s = wn_state;
@@ -231,17 +256,18 @@ CtStatus wn_image_begin(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
       wn_diag(CV_SEVERITY_WARNING | CV_STATUS_FAILED_ARGUMENT, WN_MSG_SIZE_FROM_IMAGE,
               "CV_CONTROL_DRIVER_WIDTH", x1 + 1, CV_TRUE);
   }
-  if (!d.window || client_width(d.window) != CtInt32(d.width) ||
-      client_height(d.window) != CtInt32(d.height)) {
+  CtInt32 cw = 0, ch = 0;
+  if (d.window) view_size(&cw, &ch);
+  if (!d.window || cw != CtInt32(d.width) || ch != CtInt32(d.height)) {
     const CtStatus status = make_window();
     if (status) return status;
+    view_size(&cw, &ch);
   }
   const bool at_origin = id_state && id_state->set_at_origin;
   d.origin_x = at_origin ? x0 : 0;
   d.origin_y = at_origin ? y0 : 0;
   CtInt32 ax = at_origin ? 0 : x0, ay = at_origin ? 0 : y0;
   CtInt32 aw = x1 - x0 + 1, ah = y1 - y0 + 1;
-  const CtInt32 cw = client_width(d.window), ch = client_height(d.window);
   if (ax < 0) aw += ax, ax = 0;
   if (ay < 0) ah += ay, ay = 0;
   if (ax + aw > cw) aw = cw - ax;
@@ -269,9 +295,9 @@ CtStatus wn_image_begin(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
   if (status) return status;
   s->buffering = id_state && id_state->buffering;
   const RECT area{ax, ay, ax + aw, ay + ah};
-  set_clip(d.window_dc, area);
-  set_clip(d.memory_dc[0], area);
-  set_clip(d.memory_dc[1], area);
+  wn_set_clip(d.window_dc, area);
+  wn_set_clip(d.memory_dc[0], area);
+  wn_set_clip(d.memory_dc[1], area);
   d.image_begun = CV_TRUE;
   if (id_state && id_state->clear) status |= wn_clear();
   if (s->mode == 0 && id_state && id_state->title) SetWindowTextA(d.window, id_state->title);
@@ -337,12 +363,13 @@ CtStatus wn_redraw(void) {
   WnState *s = wn_state;
   if (!s || !s->display.window || s->direct_active) return CV_STATUS_FAILED_ARGUMENT;
   WnDisplay &d = s->display;
+  CtInt32 w, h;
+  view_size(&w, &h);
   SelectClipRgn(d.window_dc, nullptr);
-  BitBlt(d.window_dc, 0, 0, client_width(d.window), client_height(d.window), d.memory_dc[0], 0, 0,
-         SRCCOPY);
+  BitBlt(d.window_dc, 0, 0, w, h, d.memory_dc[0], 0, 0, SRCCOPY);
   if (d.image_begun)
-    set_clip(d.window_dc,
-             RECT{d.area_x, d.area_y, d.area_x + d.area_width, d.area_y + d.area_height});
+    wn_set_clip(d.window_dc,
+                RECT{d.area_x, d.area_y, d.area_x + d.area_width, d.area_y + d.area_height});
   GdiFlush();
   return 0;
 }

@@ -157,6 +157,24 @@ LRESULT wn_image_window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM
                  : d.background_brush);
     return 1;
   }
+  case WM_SIZE: /* the picture scales to the client area */
+    if (s->mode == 0 && d.window_dc && LOWORD(lparam) > 0 && HIWORD(lparam) > 0)
+      SetViewportExtEx(d.window_dc, LOWORD(lparam), HIWORD(lparam), nullptr);
+    return 0;
+  case WM_WINDOWPOSCHANGING: { /* no larger than the picture, in its aspect ratio */
+    WINDOWPOS *pos = reinterpret_cast<WINDOWPOS *>(lparam);
+    if (pos && !(pos->flags & SWP_NOSIZE) && d.width && d.height) {
+      RECT frame{0, 0, 0, 0};
+      AdjustWindowRect(&frame, DWORD(GetWindowLongA(hwnd, GWL_STYLE)), FALSE);
+      const CtInt32 fw = frame.right - frame.left, fh = frame.bottom - frame.top;
+      const double across = double(pos->cx > fw ? pos->cx - fw : 0) / d.width;
+      const double down = double(pos->cy > fh ? pos->cy - fh : 0) / d.height;
+      const double scale = across < down ? (across < 1 ? across : 1) : (down < 1 ? down : 1);
+      pos->cx = fw + CtInt32(d.width * scale + 0.5);
+      pos->cy = fh + CtInt32(d.height * scale + 0.5);
+    }
+    return DefWindowProcA(hwnd, message, wparam, lparam);
+  }
   case WM_GETMINMAXINFO: {
     MINMAXINFO *info = reinterpret_cast<MINMAXINFO *>(lparam);
     if (info && d.width && d.height) {

@@ -133,6 +133,8 @@ void wn_release_window(void);
 /* The DC drawing goes to (the off-screen buffer when buffering) and whether
  * the window gets the same drawing. */
 HDC wn_draw_dc(void);
+/* Clips a DC's drawing to a rectangle in the driver's coordinates. */
+void wn_set_clip(HDC dc, const RECT &r);
 CtBoolean wn_draws_window(void);
 
 /* wn_draw.cpp */

@@ -11,6 +11,7 @@
 #include <win32/win_headless.h>
 
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <cstdlib>
 
@@ -387,4 +388,78 @@ TEST_F(WindowDriverTest, AForegroundSetBeforeTheDisplayBeginsIsKept)
     ASSERT_EQ(CvDriverDrawLine(driver, a, b), 0u);
     ASSERT_EQ(CvDriverImageEnd(driver), 0u);
     EXPECT_EQ(pixel(3, 1), RGB(0, 255, 0));
+}
+
+namespace {
+
+// The window's client area in device pixels, 0x00RRGGBB.
+std::vector<uint32_t> client_pixels(HWND window, int *width, int *height)
+{
+    HDC dc = GetDC(window);
+    W32Pixels p{};
+    std::vector<uint32_t> out;
+    if (W32GetDCPixels(dc, &p)) {
+        *width = p.width;
+        *height = p.height;
+        for (int y = 0; y < p.height; y++) {
+            const auto *row = reinterpret_cast<const uint32_t *>(static_cast<const char *>(p.bits) +
+                                                                 y * p.rowBytes);
+            out.insert(out.end(), row, row + p.width);
+        }
+    }
+    ReleaseDC(window, dc);
+    return out;
+}
+
+} // namespace
+
+// In interactive mode the window shows the picture scaled to its client
+// area: a window made smaller keeps the picture's aspect ratio, and none
+// grows past the picture.
+TEST_F(WindowDriverTest, TheWindowScalesThePictureToItsClientArea)
+{
+    start(32, 0, 0);
+    begin_image(8, 4);
+    for (CtInt32 y = 0; y < 4; y++) { /* rows 0-1: red then blue halves; rows 2-3 green */
+        CtNat8 row[24];
+        for (int x = 0; x < 8; x++) {
+            row[3 * x] = y < 2 && x < 4 ? 255 : 0;
+            row[3 * x + 1] = y < 2 ? 0 : 255;
+            row[3 * x + 2] = y < 2 && x >= 4 ? 255 : 0;
+        }
+        ASSERT_EQ(CvDriverWriteRow(driver, y, row), 0u);
+    }
+    ASSERT_EQ(CvDriverImageEnd(driver), 0u);
+    HWND window = image_window();
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    const int fw = frame.right - frame.left, fh = frame.bottom - frame.top;
+    const struct {
+        int offered_w, offered_h, client_w, client_h;
+    } cases[] = {{100, 100, 8, 4}, {6, 1, 2, 1}, {4, 100, 4, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.offered_w);
+        MoveWindow(window, 0, 0, fw + c.offered_w, fh + c.offered_h, TRUE);
+        RECT client{};
+        GetClientRect(window, &client);
+        EXPECT_EQ(client.right, c.client_w);
+        EXPECT_EQ(client.bottom, c.client_h);
+    }
+    UpdateWindow(window);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> shown = client_pixels(window, &w, &h);
+    ASSERT_EQ(w, 4);
+    ASSERT_EQ(h, 2);
+    const uint32_t red = 0xFF0000, blue = 0x0000FF, green = 0x00FF00;
+    EXPECT_EQ(shown, (std::vector<uint32_t>{red, red, blue, blue, green, green, green, green}));
+
+    // Rows written now land scaled too; a new image of the same picture
+    // keeps the window as the user left it.
+    ASSERT_EQ(CvDriverImageBegin(driver, 0, 7, 0, 3), 0u);
+    CtNat8 white[24];
+    memset(white, 255, sizeof white);
+    ASSERT_EQ(CvDriverWriteRow(driver, 2, white), 0u); /* device row 1 */
+    ASSERT_EQ(CvDriverImageEnd(driver), 0u);
+    EXPECT_EQ(client_pixels(window, &w, &h)[4], 0xFFFFFFu);
+    EXPECT_EQ(w, 4);
 }

@@ -6,71 +6,17 @@
 // without it it uses $DISPLAY, and is skipped when no X server can be had.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
 #include <png.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "support/test_paths.h"
+#include "support/xvfb_server.h"
 
 namespace {
-
-std::string start_xvfb(pid_t *pid) {
-  int fds[2];
-  *pid = -1;
-  if (pipe(fds) != 0) return "";
-  *pid = fork();
-  if (*pid == 0) {
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
-           "tcp", static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  char number[32] = {};
-  const ssize_t n = *pid > 0 ? read(fds[0], number, sizeof number - 1) : -1;
-  close(fds[0]);
-  std::string name;
-  if (n > 0) {
-    name = ":" + std::string(number, size_t(n));
-    while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
-  }
-  return name;
-}
-
-void stop_xvfb(pid_t *pid) {
-  if (*pid > 0) {
-    kill(*pid, SIGTERM);
-    waitpid(*pid, nullptr, 0);
-  }
-  *pid = -1;
-}
-
-bool answers(const std::string &display) {
-  if (display.empty()) return false;
-  Display *d = XOpenDisplay(display.c_str());
-  if (d) XCloseDisplay(d);
-  return d != nullptr;
-}
-
-// An X server that answers: an Xvfb of our own (tried again when another
-// one took its display number at the same moment), else $DISPLAY.
-std::string x_server(pid_t *xvfb) {
-  for (int attempt = 0; attempt < 3; attempt++) {
-    const std::string name = start_xvfb(xvfb);
-    if (answers(name)) return name;
-    stop_xvfb(xvfb);
-  }
-  const char *display = std::getenv("DISPLAY");
-  return display && answers(display) ? display : "";
-}
 
 struct Rgb {
   int width = 0, height = 0;
@@ -112,7 +58,7 @@ bool red(const unsigned char *c) { return c[0] > 60 && c[0] > 2 * c[1] && c[0] >
 
 TEST(Hello3dWindow, ScreenshotShowsTheTextWhereTheMemoryRenderHasIt) {
   pid_t xvfb = -1;
-  const std::string display = x_server(&xvfb);
+  const std::string display = cvtest::x_server(&xvfb);
   if (display.empty()) GTEST_SKIP() << "no X server";
 
   const std::string dir = cvtest::test_tmp_dir();
@@ -124,7 +70,7 @@ TEST(Hello3dWindow, ScreenshotShowsTheTextWhereTheMemoryRenderHasIt) {
       "DISPLAY=" + display + " " + program + "window --screenshot \"" + png + "\" > /dev/null";
   const int memory_status = std::system(memory.c_str());
   const int window_status = std::system(window.c_str());
-  stop_xvfb(&xvfb);
+  cvtest::stop_xvfb(&xvfb);
   ASSERT_EQ(memory_status, 0) << memory;
   ASSERT_EQ(window_status, 0) << window;
 

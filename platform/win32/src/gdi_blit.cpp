@@ -89,6 +89,66 @@ bool known_pattern_rop(DWORD rop) {
     return rop == PATCOPY || rop == PATINVERT || rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS;
 }
 
+// Source pixels onto a destination under a raster operation, converting
+// between monochrome and colour as GDI does.
+struct Copy {
+    const DeviceContext *dst;
+    Surface *d;
+    const DeviceContext *src;
+    const Surface *s;
+    Combine op;
+
+    uint32_t convert(uint32_t v) const {
+        if (s->bits == 1 && d->bits != 1)
+            return v ? swap_red_blue(dst->bkColor) : swap_red_blue(dst->textColor);
+        if (s->bits != 1 && d->bits == 1)
+            return v == swap_red_blue(src->bkColor) ? 0xFFFFFFu : 0u;
+        return v;
+    }
+
+    // Device pixels (x, y) over (width, height) from (srcX, srcY), pixel
+    // for pixel.
+    void same_size(int x, int y, int width, int height, int srcX, int srcY) const {
+        const RECT r = gdi_drawable(dst, d);
+        int x0, x1, y0, y1;
+        clip_span(x - r.left, srcX, width, r.right - r.left, s->width, &x0, &x1);
+        clip_span(y - r.top, srcY, height, r.bottom - r.top, s->height, &y0, &y1);
+        const bool same32 = d->bits == 32 && s->bits == 32;
+        for (int j = y0; j < y1; ++j) {
+            if (same32 && op == Combine::Copy && d != s) {
+                std::memcpy(d->row(y + j) + size_t(x + x0) * 4, s->row(srcY + j) + size_t(srcX + x0) * 4,
+                            size_t(x1 - x0) * 4);
+                continue;
+            }
+            for (int i = x0; i < x1; ++i)
+                d->set(x + i, y + j, combine(op, d->get(x + i, y + j), convert(s->get(srcX + i, srcY + j))));
+        }
+    }
+
+    // The source rectangle stretched or shrunk onto the destination's by
+    // taking the nearest source pixel, turned around where asked.
+    void stretched(const RECT &to, const RECT &from, bool mirrorX, bool mirrorY) const {
+        const long tw = to.right - to.left, th = to.bottom - to.top;
+        const long fw = from.right - from.left, fh = from.bottom - from.top;
+        if (tw <= 0 || th <= 0 || fw <= 0 || fh <= 0)
+            return;
+        const RECT r = gdi_drawable(dst, d);
+        for (long py = std::max<long>(to.top, r.top); py < std::min<long>(to.bottom, r.bottom); ++py) {
+            const long j = mirrorY ? to.bottom - 1 - py : py - to.top;
+            const long sy = from.top + j * fh / th;
+            if (sy < 0 || sy >= s->height)
+                continue;
+            for (long px = std::max<long>(to.left, r.left); px < std::min<long>(to.right, r.right); ++px) {
+                const long i = mirrorX ? to.right - 1 - px : px - to.left;
+                const long sx = from.left + i * fw / tw;
+                if (sx < 0 || sx >= s->width)
+                    continue;
+                d->set(int(px), int(py), combine(op, d->get(int(px), int(py)), convert(s->get(int(sx), int(sy)))));
+            }
+        }
+    }
+};
+
 } // namespace
 } // namespace w32
 
@@ -103,7 +163,8 @@ extern "C" BOOL PatBlt(HDC hdc, INT x, INT y, INT width, INT height, DWORD rop) 
         return FALSE;
     if (dc->brush->hollow && (rop == PATCOPY || rop == PATINVERT))
         return TRUE;
-    return pattern_fill(dc, s, x, y, width, height, rop, dc->brush);
+    const RECT to = gdi_rect_to_device(dc, x, y, width, height);
+    return pattern_fill(dc, s, to.left, to.top, to.right - to.left, to.bottom - to.top, rop, dc->brush);
 }
 
 extern "C" INT FillRect(HDC hdc, const RECT *rect, HBRUSH brushHandle) {
@@ -122,8 +183,8 @@ extern "C" INT FillRect(HDC hdc, const RECT *rect, HBRUSH brushHandle) {
         return 0;
     if (brush->hollow || rect->right <= rect->left || rect->bottom <= rect->top)
         return 1;
-    return pattern_fill(dc, s, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, PATCOPY,
-                        brush);
+    const RECT to = gdi_rect_to_device(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    return pattern_fill(dc, s, to.left, to.top, to.right - to.left, to.bottom - to.top, PATCOPY, brush);
 }
 
 extern "C" BOOL BitBlt(HDC dstHandle, INT x, INT y, INT width, INT height, HDC srcHandle, INT srcX, INT srcY,
@@ -140,28 +201,15 @@ extern "C" BOOL BitBlt(HDC dstHandle, INT x, INT y, INT width, INT height, HDC s
     Surface *d = gdi_target(dst), *s = gdi_target(src);
     if (!d || !s || width < 0 || height < 0)
         return FALSE;
-    const RECT r = gdi_drawable(dst, d);
-    int x0, x1, y0, y1;
-    clip_span(x - r.left, srcX, width, r.right - r.left, s->width, &x0, &x1);
-    clip_span(y - r.top, srcY, height, r.bottom - r.top, s->height, &y0, &y1);
-    const uint32_t monoZero = swap_red_blue(dst->textColor), monoOne = swap_red_blue(dst->bkColor);
-    const uint32_t srcBackground = swap_red_blue(src->bkColor);
-    const bool same32 = d->bits == 32 && s->bits == 32;
-    for (int j = y0; j < y1; ++j) {
-        if (same32 && op == Combine::Copy && d != s) {
-            std::memcpy(d->row(y + j) + size_t(x + x0) * 4, s->row(srcY + j) + size_t(srcX + x0) * 4,
-                        size_t(x1 - x0) * 4);
-            continue;
-        }
-        for (int i = x0; i < x1; ++i) {
-            uint32_t v = s->get(srcX + i, srcY + j);
-            if (s->bits == 1 && d->bits != 1)
-                v = v ? monoOne : monoZero;
-            else if (s->bits != 1 && d->bits == 1)
-                v = v == srcBackground ? 0xFFFFFFu : 0u;
-            d->set(x + i, y + j, combine(op, d->get(x + i, y + j), v));
-        }
-    }
+    bool toMirrorX, toMirrorY, fromMirrorX, fromMirrorY;
+    const RECT to = gdi_rect_to_device(dst, x, y, width, height, &toMirrorX, &toMirrorY);
+    const RECT from = gdi_rect_to_device(src, srcX, srcY, width, height, &fromMirrorX, &fromMirrorY);
+    const Copy copy{dst, d, src, s, op};
+    if (to.right - to.left == from.right - from.left && to.bottom - to.top == from.bottom - from.top &&
+        toMirrorX == fromMirrorX && toMirrorY == fromMirrorY)
+        copy.same_size(to.left, to.top, to.right - to.left, to.bottom - to.top, from.left, from.top);
+    else
+        copy.stretched(to, from, toMirrorX != fromMirrorX, toMirrorY != fromMirrorY);
     gdi_changed(dst);
     return TRUE;
 }
@@ -202,19 +250,20 @@ extern "C" INT StretchDIBits(HDC hdc, INT dstX, INT dstY, INT dstWidth, INT dstH
         maxima[c] = masks[c] ? masks[c] >> shifts[c] : 0;
     }
     const auto *base = static_cast<const unsigned char *>(bits);
-    for (int j = 0; j < dstHeight; ++j) {
-        int py = dstY + j;
-        if (py < bounds.top || py >= bounds.bottom)
-            continue;
-        int k = int((long long)j * srcHeight / dstHeight); // row within the source rectangle, top first
+    bool mirrorX, mirrorY;
+    const RECT to = gdi_rect_to_device(dc, dstX, dstY, dstWidth, dstHeight, &mirrorX, &mirrorY);
+    const long toWidth = to.right - to.left, toHeight = to.bottom - to.top;
+    for (long py = std::max<long>(to.top, bounds.top); py < std::min<long>(to.bottom, bounds.bottom); ++py) {
+        const long j = mirrorY ? to.bottom - 1 - py : py - to.top;
+        int k = int(j * srcHeight / toHeight); // row within the source rectangle, top first
         int stored = topDown ? srcY + k : srcY + srcHeight - 1 - k;
         if (stored < 0 || stored >= imageHeight)
             continue;
         const unsigned char *row = base + rowBytes * size_t(stored);
-        for (int i = 0; i < dstWidth; ++i) {
-            int px = dstX + i;
-            int sx = srcX + int((long long)i * srcWidth / dstWidth);
-            if (px < bounds.left || px >= bounds.right || sx < 0 || sx >= h.biWidth)
+        for (long px = std::max<long>(to.left, bounds.left); px < std::min<long>(to.right, bounds.right); ++px) {
+            const long i = mirrorX ? to.right - 1 - px : px - to.left;
+            int sx = srcX + int(i * srcWidth / toWidth);
+            if (sx < 0 || sx >= h.biWidth)
                 continue;
             uint32_t v;
             if (h.biBitCount == 8) {
@@ -231,25 +280,33 @@ extern "C" INT StretchDIBits(HDC hdc, INT dstX, INT dstY, INT dstWidth, INT dstH
                     v |= part << (16 - 8 * c);
                 }
             }
-            d->set(px, py, combine(op, d->get(px, py), v));
+            d->set(int(px), int(py), combine(op, d->get(int(px), int(py)), v));
         }
     }
     gdi_changed(dc);
     return srcHeight;
 }
 
-extern "C" COLORREF GetPixel(HDC hdc, INT x, INT y) {
+extern "C" COLORREF GetPixel(HDC hdc, INT logicalX, INT logicalY) {
     DeviceContext *dc = gdi_device_context(hdc);
     Surface *s = dc ? gdi_target(dc) : nullptr;
-    if (!s || !s->contains(x, y))
+    if (!s)
+        return CLR_INVALID;
+    const POINT at = gdi_to_device(dc, logicalX, logicalY);
+    const int x = at.x, y = at.y;
+    if (!s->contains(x, y))
         return CLR_INVALID;
     return swap_red_blue(s->get(x, y));
 }
 
-extern "C" COLORREF SetPixel(HDC hdc, INT x, INT y, COLORREF color) {
+extern "C" COLORREF SetPixel(HDC hdc, INT logicalX, INT logicalY, COLORREF color) {
     DeviceContext *dc = gdi_device_context(hdc);
     Surface *s = dc ? gdi_target(dc) : nullptr;
-    if (!s || !s->contains(x, y))
+    if (!s)
+        return CLR_INVALID;
+    const POINT at = gdi_to_device(dc, logicalX, logicalY);
+    const int x = at.x, y = at.y;
+    if (!s->contains(x, y))
         return CLR_INVALID;
     const RECT r = gdi_drawable(dc, s);
     if (x < r.left || x >= r.right || y < r.top || y >= r.bottom)

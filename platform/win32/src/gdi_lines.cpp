@@ -138,8 +138,12 @@ extern "C" BOOL Polyline(HDC hdc, const POINT *points, INT count) {
     if (!pen_draws(dc))
         return TRUE;
     const Painter p{s, gdi_drawable(dc, s), gdi_pixel_of(dc, dc->pen->color)};
-    for (INT i = 0; i + 1 < count; ++i)
-        line(p, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y);
+    POINT a = gdi_to_device(dc, points[0].x, points[0].y);
+    for (INT i = 0; i + 1 < count; ++i) {
+        const POINT b = gdi_to_device(dc, points[i + 1].x, points[i + 1].y);
+        line(p, a.x, a.y, b.x, b.y);
+        a = b;
+    }
     gdi_changed(dc);
     return TRUE;
 }
@@ -154,12 +158,20 @@ extern "C" BOOL Polygon(HDC hdc, const POINT *points, INT count) {
     if (!s)
         return FALSE;
     const RECT r = gdi_drawable(dc, s);
+    const POINT *device = points;
+    std::vector<POINT> mapped;
+    if (!gdi_maps_identity(dc)) {
+        mapped.resize(size_t(count));
+        for (INT i = 0; i < count; ++i)
+            mapped[size_t(i)] = gdi_to_device(dc, points[i].x, points[i].y);
+        device = mapped.data();
+    }
     if (!dc->brush->hollow)
-        fill_polygon(Painter{s, r, gdi_pixel_of(dc, dc->brush->color)}, points, count, dc->polyFillMode);
+        fill_polygon(Painter{s, r, gdi_pixel_of(dc, dc->brush->color)}, device, count, dc->polyFillMode);
     if (pen_draws(dc)) {
         const Painter p{s, r, gdi_pixel_of(dc, dc->pen->color)};
         for (INT i = 0; i < count; ++i) {
-            const POINT a = points[i], b = points[(i + 1) % count];
+            const POINT a = device[i], b = device[(i + 1) % count];
             line(p, a.x, a.y, b.x, b.y);
         }
     }
@@ -224,9 +236,8 @@ extern "C" INT GetClipBox(HDC hdc, RECT *rect) {
     if (!dc || !rect)
         return ERROR_REGION;
     Surface *s = gdi_target(dc);
-    if (s)
-        *rect = gdi_drawable(dc, s);
-    else
-        *rect = dc->clipped ? dc->clip : RECT{0, 0, 0, 0};
+    RECT box = s ? gdi_drawable(dc, s) : dc->clipped ? dc->clip : RECT{0, 0, 0, 0};
+    const POINT a = gdi_to_logical(dc, box.left, box.top), b = gdi_to_logical(dc, box.right, box.bottom);
+    *rect = RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     return rect->right > rect->left && rect->bottom > rect->top ? SIMPLEREGION : NULLREGION;
 }

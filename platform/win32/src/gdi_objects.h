@@ -10,6 +10,7 @@
 #include "gdi_surface.h"
 #include "win32/win_gdi_bitmaps.h"
 #include "win32/win_gdi_lines.h"
+#include "win32/win_gdi_mapping.h"
 #include "win32/win_gdi_palettes.h"
 #include "win32/win_gdi_text.h"
 #include "win32/win_gdi_textout.h"
@@ -106,7 +107,24 @@ struct DeviceContext : GdiObject {
     // requests in one font resolve once.
     LOGFONTA resolvedFor{};
     int resolvedStyle = -2;     // -2: nothing resolved yet
+    // Logical to device coordinates (SetMapMode and the extents).
+    int mapMode = MM_TEXT;
+    POINT windowOrg{0, 0};
+    POINT viewportOrg{0, 0};
+    SIZE windowExt{1, 1};
+    SIZE viewportExt{1, 1};
 };
+
+// A logical point in device pixels, rounded to the nearest; the identity
+// under MM_TEXT with both origins at 0.
+bool gdi_maps_identity(const DeviceContext *dc);
+POINT gdi_to_device(const DeviceContext *dc, long x, long y);
+POINT gdi_to_logical(const DeviceContext *dc, long x, long y);
+// A logical rectangle from (x, y) over (width, height) in device pixels,
+// normalised so that left <= right and top <= bottom; `mirrorX`/`mirrorY`
+// say that the mapping turned it around.
+RECT gdi_rect_to_device(const DeviceContext *dc, long x, long y, long width, long height, bool *mirrorX = nullptr,
+                        bool *mirrorY = nullptr);
 
 // Registry of live objects.
 void gdi_register(GdiObject* object);

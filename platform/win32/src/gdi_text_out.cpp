@@ -127,12 +127,13 @@ extern "C" BOOL TextOutA(HDC hdc, INT x, INT y, LPCSTR text, INT count) {
     for (INT i = 0; i < count; ++i)
         width += advance_of(face, (unsigned char)text[i]);
     const UINT align = dc->textAlign;
-    LONG left = x;
+    const POINT at = gdi_to_device(dc, x, y); // glyphs keep their size in pixels
+    LONG left = at.x;
     if ((align & TA_CENTER) == TA_CENTER)
         left -= width / 2;
     else if (align & TA_RIGHT)
         left -= width;
-    LONG top = y;
+    LONG top = at.y;
     if ((align & TA_BASELINE) == TA_BASELINE)
         top -= m.tmAscent;
     else if (align & TA_BOTTOM)

@@ -33,6 +33,14 @@ void move_to(Window *w, int x, int y, int width, int height, bool repaint) {
         InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+// Offers the new place to the window (WM_WINDOWPOSCHANGING), which may
+// change it; false when the window went meanwhile.
+bool offer_position(Window *w, WINDOWPOS &pos) {
+    if (!(pos.flags & SWP_NOSENDCHANGING))
+        SendMessageA(handle_of(w), WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    return alive(w);
+}
+
 } // namespace
 
 RECT frame_insets(DWORD style, DWORD exStyle) {
@@ -168,7 +176,10 @@ extern "C" BOOL MoveWindow(HWND hwnd, INT x, INT y, INT width, INT height, BOOL 
     Window *w = window_of(hwnd);
     if (!w || w == user().desktop)
         return FALSE;
-    move_to(w, x, y, width, height, repaint);
+    WINDOWPOS pos{
+        hwnd, nullptr, x, y, width, height, UINT(SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW))};
+    if (offer_position(w, pos))
+        move_to(w, pos.x, pos.y, pos.cx, pos.cy, repaint);
     return TRUE;
 }
 
@@ -189,11 +200,18 @@ extern "C" BOOL SetWindowPos(HWND hwnd, HWND insertAfter, INT x, INT y, INT cx, 
     Window *w = window_of(hwnd);
     if (!w || w == user().desktop)
         return FALSE;
-    int nx = (flags & SWP_NOMOVE) ? w->x : x;
-    int ny = (flags & SWP_NOMOVE) ? w->y : y;
-    int nw = (flags & SWP_NOSIZE) ? w->width : cx;
-    int nh = (flags & SWP_NOSIZE) ? w->height : cy;
-    move_to(w, nx, ny, nw, nh, !(flags & SWP_NOREDRAW));
+    WINDOWPOS pos{hwnd,
+                  insertAfter,
+                  (flags & SWP_NOMOVE) ? w->x : x,
+                  (flags & SWP_NOMOVE) ? w->y : y,
+                  (flags & SWP_NOSIZE) ? w->width : cx,
+                  (flags & SWP_NOSIZE) ? w->height : cy,
+                  flags};
+    if (!offer_position(w, pos))
+        return TRUE;
+    move_to(w, (flags & SWP_NOMOVE) ? w->x : pos.x, (flags & SWP_NOMOVE) ? w->y : pos.y,
+            (flags & SWP_NOSIZE) ? w->width : pos.cx, (flags & SWP_NOSIZE) ? w->height : pos.cy,
+            !(flags & SWP_NOREDRAW));
     if (!alive(w))
         return TRUE;
     if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST))

@@ -3,6 +3,7 @@
 #include "gdi_objects.h"
 #include "user_state.h"
 
+#include "win32/win_carets.h"
 #include "win32/win_gdi_dc.h"
 
 #include <algorithm>
@@ -93,6 +94,7 @@ extern "C" HDC BeginPaint(HWND hwnd, PAINTSTRUCT *paint) {
     if (!w || !paint)
         return nullptr;
     *paint = PAINTSTRUCT{};
+    HideCaret(hwnd); // fails, changing nothing, unless the window owns the caret
     paint->hdc = GetDC(hwnd);
     paint->fErase = TRUE;
     paint->rcPaint = RECT{0, 0, client_width(w), client_height(w)};
@@ -104,6 +106,7 @@ extern "C" BOOL EndPaint(HWND hwnd, const PAINTSTRUCT *paint) {
     if (!paint)
         return FALSE;
     ReleaseDC(hwnd, paint->hdc);
+    ShowCaret(hwnd);
     return TRUE;
 }
 

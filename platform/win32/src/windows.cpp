@@ -318,6 +318,20 @@ extern "C" LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         return 0;
     }
     case WM_ERASEBKGND: return 1;
+    case WM_WINDOWPOSCHANGING: {
+        auto *pos = reinterpret_cast<WINDOWPOS *>(lParam);
+        const bool sizable = (w->style & WS_THICKFRAME) || !(w->style & (WS_POPUP | WS_CHILD));
+        if (!pos || (pos->flags & SWP_NOSIZE) || !sizable)
+            return 0;
+        MINMAXINFO info{};
+        info.ptMaxTrackSize = POINT{INT32_MAX, INT32_MAX};
+        SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        pos->cx =
+            std::clamp<LONG>(pos->cx, info.ptMinTrackSize.x, std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
+        pos->cy =
+            std::clamp<LONG>(pos->cy, info.ptMinTrackSize.y, std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
+        return 0;
+    }
     case WM_SETCURSOR:
         if (w->cls && w->cls->cursor)
             SetCursor(w->cls->cursor);

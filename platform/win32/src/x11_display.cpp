@@ -1,7 +1,10 @@
 // Win32 stand-in: the X11 display.
 //
 // One connection; one X window per shown top-level window, the size of its
-// client area, never resized by the user. Composed pixels go to the server
+// client area. The user may resize a window with a sizing frame, within the
+// client sizes its WM_GETMINMAXINFO allows; the new size is offered to the
+// window like any other (SetWindowPos), and the X window takes the size the
+// window kept. Composed pixels go to the server
 // with XPutImage in the visual's own pixel format. Changes are gathered and
 // sent when the loop waits, at GdiFlush, or when the server asks (Expose).
 #include "display.h"
@@ -42,6 +45,7 @@ struct X11 {
     Atom wmProtocols = 0, wmDelete = 0;
     bool environmentRead = false;
     std::unordered_map<::Window, Window *> windows;
+    std::unordered_map<::Window, std::pair<int, int>> sizes; // as the server last said or was told
     std::set<Window *> dirty;
     ClickMemory lastClick;
     std::vector<uint32_t> composed;
@@ -85,6 +89,34 @@ int mask_shift(unsigned long mask) {
     return mask ? __builtin_ctzl(mask) : 0;
 }
 
+// The client sizes the user may give the window: any within its tracking
+// sizes when it has a sizing frame, else only the present one.
+void set_size_hints(Window *w, ::Window xw, int width, int height) {
+    X11 &x = x11();
+    XSizeHints *hints = XAllocSizeHints();
+    if (!hints)
+        return;
+    const POINT origin = client_origin(w);
+    hints->flags = PMinSize | PMaxSize | PPosition;
+    hints->x = origin.x, hints->y = origin.y;
+    hints->min_width = hints->max_width = width;
+    hints->min_height = hints->max_height = height;
+    if (w->style & WS_THICKFRAME) {
+        MINMAXINFO info{};
+        info.ptMinTrackSize = POINT{1, 1};
+        info.ptMaxTrackSize = POINT{32767, 32767};
+        SendMessageA(handle_of(w), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        const RECT in = frame_insets(w->style, w->exStyle);
+        const int fw = in.left + in.right, fh = in.top + in.bottom;
+        hints->min_width = std::max(1, int(info.ptMinTrackSize.x) - fw);
+        hints->min_height = std::max(1, int(info.ptMinTrackSize.y) - fh);
+        hints->max_width = std::max(hints->min_width, int(info.ptMaxTrackSize.x) - fw);
+        hints->max_height = std::max(hints->min_height, int(info.ptMaxTrackSize.y) - fh);
+    }
+    XSetWMNormalHints(x.dpy, xw, hints);
+    XFree(hints);
+}
+
 // Puts the window's composed pixels on the server.
 void put_window(Window *w) {
     X11 &x = x11();
@@ -94,7 +126,12 @@ void put_window(Window *w) {
     compose_window(w, x.composed, width, height);
     if (width <= 0 || height <= 0)
         return;
-    XResizeWindow(x.dpy, w->displayWindow, unsigned(width), unsigned(height));
+    std::pair<int, int> &shown = x.sizes[w->displayWindow];
+    if (shown != std::pair<int, int>{width, height}) {
+        set_size_hints(w, w->displayWindow, width, height);
+        XResizeWindow(x.dpy, w->displayWindow, unsigned(width), unsigned(height));
+        shown = {width, height};
+    }
     XImage *image =
         XCreateImage(x.dpy, x.visual, unsigned(x.depth), ZPixmap, 0, nullptr, unsigned(width), unsigned(height), 32, 0);
     if (!image)
@@ -149,15 +186,7 @@ void create_x_window(Window *w) {
                      KeyReleaseMask | StructureNotifyMask);
     XStoreName(x.dpy, xw, w->text.c_str());
     XSetWMProtocols(x.dpy, xw, &x.wmDelete, 1);
-    XSizeHints *hints = XAllocSizeHints();
-    if (hints) {
-        hints->flags = PMinSize | PMaxSize | PPosition;
-        hints->min_width = hints->max_width = width;
-        hints->min_height = hints->max_height = height;
-        hints->x = origin.x, hints->y = origin.y;
-        XSetWMNormalHints(x.dpy, xw, hints);
-        XFree(hints);
-    }
+    set_size_hints(w, xw, width, height);
     XMapWindow(x.dpy, xw);
     XEvent ev;
     do
@@ -165,6 +194,7 @@ void create_x_window(Window *w) {
     while (ev.type != MapNotify);
     w->displayWindow = xw;
     x.windows[xw] = w;
+    x.sizes[xw] = {width, height};
     put_window(w);
     XSync(x.dpy, False);
 }
@@ -174,6 +204,7 @@ void destroy_x_window(Window *w) {
     if (!w->displayWindow)
         return;
     x.windows.erase(w->displayWindow);
+    x.sizes.erase(w->displayWindow);
     x.dirty.erase(w);
     XDestroyWindow(x.dpy, w->displayWindow);
     XFlush(x.dpy);
@@ -323,6 +354,16 @@ bool handle_event(XEvent &ev) {
         return post_mouse(top, ev.type, 0, ev.xmotion.state, ev.xmotion.x, ev.xmotion.y, ev.xmotion.time);
     case KeyPress:
     case KeyRelease: return post_key(top, ev.xkey, ev.type == KeyPress);
+    case ConfigureNotify:
+        x.sizes[ev.xconfigure.window] = {ev.xconfigure.width, ev.xconfigure.height};
+        if (ev.xconfigure.width != client_width(top) || ev.xconfigure.height != client_height(top)) {
+            const RECT in = frame_insets(top->style, top->exStyle);
+            SetWindowPos(handle_of(top), nullptr, 0, 0, ev.xconfigure.width + in.left + in.right,
+                         ev.xconfigure.height + in.top + in.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            if (alive(top))
+                x.dirty.insert(top); // the X window takes the size the window kept
+        }
+        return false;
     }
     return false;
 }

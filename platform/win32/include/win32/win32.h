@@ -12,6 +12,7 @@
 #include "win32/win_gdi_bitmaps.h"
 #include "win32/win_gdi_dc.h"
 #include "win32/win_gdi_lines.h"
+#include "win32/win_gdi_mapping.h"
 #include "win32/win_gdi_objects.h"
 #include "win32/win_gdi_palettes.h"
 #include "win32/win_gdi_text.h"

@@ -2,9 +2,10 @@
 //
 // One caret per thread, owned by one window: CreateCaret makes it (hidden),
 // ShowCaret and HideCaret count (it shows at a count of zero after as many
-// shows as hides and one more show), DestroyCaret removes it. The headless
-// user does not draw it; W32GetCaret tells a test where it is and whether
-// it shows.
+// shows as hides and one more show), DestroyCaret removes it. A shown
+// caret is its rectangle inverted in the owner's client pixels (it does not
+// blink); BeginPaint hides the owner's caret and EndPaint shows it again.
+// W32GetCaret tells a test where it is and whether it shows.
 #pragma once
 
 #include "win32/win_gdi_bitmaps.h"

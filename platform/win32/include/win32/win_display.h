@@ -13,7 +13,10 @@
 // classes) for the capture window, else the window under the pointer (mouse)
 // or the focus (keys), with the Shift, Ctrl and Alt state GetKeyState reads.
 // A message loop with nothing to do waits on the X connection; closing the X
-// window sends WM_CLOSE.
+// window sends WM_CLOSE. A window with a sizing frame may be resized on the
+// server within the client sizes its WM_GETMINMAXINFO allows; the size is
+// offered to the window (WM_WINDOWPOSCHANGING, then WM_SIZE) and the X
+// window takes the size the window kept.
 #pragma once
 
 #include "win32/win_base.h"

@@ -87,6 +87,19 @@ typedef struct tagMINMAXINFO {
     POINT ptMaxTrackSize;
 } MINMAXINFO;
 
+// WM_WINDOWPOSCHANGING's lParam: the place a window is about to take; the
+// window procedure may change it. DefWindowProc keeps a sizable top-level
+// window within the tracking sizes its WM_GETMINMAXINFO answers.
+typedef struct tagWINDOWPOS {
+    HWND hwnd;
+    HWND hwndInsertAfter;
+    INT x;
+    INT y;
+    INT cx;
+    INT cy;
+    UINT flags;
+} WINDOWPOS;
+
 // Mouse key flags in wParam of mouse messages.
 #define MK_LBUTTON 0x0001
 #define MK_RBUTTON 0x0002
