@@ -103,8 +103,7 @@ CV_API CtPrim CvCreatePolygonPointMesh(CtInt32 polygons, const CtInt32 counts[],
                                        CtFloat *arrays[]);
 /* Positions only: the last item of code CV_PROP_VERT_WORLD, passed on as a
  * pointer. */
-CV_API CtPrim CvCreatePositionPolygon(CtInt32 n, CtInt32 k, const CtInt32 tokens[],
-                                      void *values[]);
+CV_API CtPrim CvCreatePositionPolygon(CtInt32 n, CtInt32 k, const CtInt32 tokens[], void *values[]);
 CV_API CtPrim CvCreatePositionPolygonMesh(CtInt32 polygons, const CtInt32 counts[],
                                           const CtInt32 indices[], CtInt32 k,
                                           const CtInt32 tokens[], void *values[]);
@@ -178,7 +177,7 @@ CV_API CtStatus CvGetBicubicPatchBases(CtPrim patch, CtFloat **u_basis, CtFloat 
  * type codes (1 integer, 3 float, 5 enumeration, 6 boolean, 7 colour,
  * 8 vector or point, 10 string, 11 pointer) and the value addresses, all
  * the layer's. A set-arg value points at the new value's bytes. */
-#define CV_COMPAT_SHADER_KIND(Kind)                                                      \
+#define CV_COMPAT_SHADER_KIND(Kind)                                                       \
   CV_API CtStatus CvGet##Kind##TypeList(CtInt32 *count, CtString **names);                \
   CV_API CtShader CvCreate##Kind(CtString prototype);                                     \
   CV_API CtShader CvCopy##Kind(CtShader shader);                                          \
@@ -208,13 +207,12 @@ CV_API CtMaterial CvCreateState(void);
 CV_API CtMaterial CvCopyState(CtMaterial state);
 CV_API CtStatus CvDeleteState(CtMaterial state);
 CV_API CtStatus CvResetState(CtMaterial state, CtFloat colour[3]);
-#define CV_COMPAT_COMPONENT(Kind)                                                           \
-  CV_API CtStatus CvGet##Kind##ComponentList(CtInt32 *count, CtString **names);             \
-  CV_API CtStatus CvSet##Kind##Component(CtMaterial state, CtString prototype);             \
-  CV_API CtStatus CvDefault##Kind##Component(CtString prototype);                           \
-  CV_API CtStatus CvGet##Kind##Component(CtMaterial state, CtString *prototype,             \
-                                         CtInt32 *count, CtString **names, CtInt32 **types, \
-                                         void ***values);                                   \
+#define CV_COMPAT_COMPONENT(Kind)                                                               \
+  CV_API CtStatus CvGet##Kind##ComponentList(CtInt32 *count, CtString **names);                 \
+  CV_API CtStatus CvSet##Kind##Component(CtMaterial state, CtString prototype);                 \
+  CV_API CtStatus CvDefault##Kind##Component(CtString prototype);                               \
+  CV_API CtStatus CvGet##Kind##Component(CtMaterial state, CtString *prototype, CtInt32 *count, \
+                                         CtString **names, CtInt32 **types, void ***values);    \
   CV_API CtStatus CvSet##Kind##Arg(CtMaterial state, CtString name, const void *value);
 CV_COMPAT_COMPONENT(Colour)
 CV_COMPAT_COMPONENT(Transparency)

@@ -98,48 +98,61 @@ CtStatus read(FILE *file, CtInt32 channels, CtInt32 *width, CtInt32 *height, CtN
     const int tag = getc(file);
     if (tag == EOF) break;
     switch (tag) {
-      case 0:
-        xscale = (CtInt32)r.real();
-        yscale = (CtInt32)r.real();
-        break;
-      case 1: {
-        const CtInt32 w = r.integer(), h = r.integer();
-        if (header_only && !r.ended) {
-          *width = w, *height = h;
-          return 0;
-        }
-        break;
-      }
-      case 2: case 3: case 4: r.skip(8); break;
-      case 5: case 8: case 28: break;
-      case 6: case 7: r.skip(3); break;
-      case 9: r.skip(11); break;
-      case 10: r.skip(19); break;
-      case 11: case 12: r.skip(16); break;
-      case 13: case 14: r.points(0); break;
-      case 15: case 16: {
-        const CtInt32 n = r.integer();
-        if (n < 0) return 0;
-        r.skip((long)n * (tag == 15 ? 8 : 11));
-        break;
-      }
-      case 17: {
-        r.skip(8); /* x and y of the block */
-        const CtInt32 row_length = r.integer();
-        const bool decode = !header_only && buffer && xscale == 1 && yscale == 1 &&
-                            (channels == 1 || channels == 3) && *width > 0 && *height > 0;
-        Target t = {buffer, (size_t)*width * (size_t)*height * (size_t)channels, *width, channels};
-        runs(r, row_length, decode ? &t : nullptr);
+    case 0:
+      xscale = (CtInt32)r.real();
+      yscale = (CtInt32)r.real();
+      break;
+    case 1: {
+      const CtInt32 w = r.integer(), h = r.integer();
+      if (header_only && !r.ended) {
+        *width = w, *height = h;
         return 0;
       }
-      case 19: r.skip(4); break;
-      case 20: r.line(); break;
-      case 21: case 22: case 23: case 25: case 26: case 27: r.text(); break;
-      case 24:
-        r.text();
-        r.skip(4);
-        break;
-      default: return 0; /* 18 ends the read; tags beyond 28 are no tags */
+      break;
+    }
+    case 2:
+    case 3:
+    case 4: r.skip(8); break;
+    case 5:
+    case 8:
+    case 28: break;
+    case 6:
+    case 7: r.skip(3); break;
+    case 9: r.skip(11); break;
+    case 10: r.skip(19); break;
+    case 11:
+    case 12: r.skip(16); break;
+    case 13:
+    case 14: r.points(0); break;
+    case 15:
+    case 16: {
+      const CtInt32 n = r.integer();
+      if (n < 0) return 0;
+      r.skip((long)n * (tag == 15 ? 8 : 11));
+      break;
+    }
+    case 17: {
+      r.skip(8); /* x and y of the block */
+      const CtInt32 row_length = r.integer();
+      const bool decode = !header_only && buffer && xscale == 1 && yscale == 1 &&
+                          (channels == 1 || channels == 3) && *width > 0 && *height > 0;
+      Target t = {buffer, (size_t)*width * (size_t)*height * (size_t)channels, *width, channels};
+      runs(r, row_length, decode ? &t : nullptr);
+      return 0;
+    }
+    case 19: r.skip(4); break;
+    case 20: r.line(); break;
+    case 21:
+    case 22:
+    case 23:
+    case 25:
+    case 26:
+    case 27: r.text(); break;
+    case 24:
+      r.text();
+      r.skip(4);
+      break;
+    default: return 0; /* 18 ends the read; tags beyond 28 are no tags */
     }
   }
   return 0;

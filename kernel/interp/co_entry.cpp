@@ -52,8 +52,13 @@ CtStatus co_draw_line(const CtInt32 *a, const CtInt32 *b) {
 
 CtStatus co_edge_flag(CtEdgeFlag kind) {
   switch (kind) {
-    case 1: case 2: case 4: case 8: case 16: case 32: co_state->edge_kind = (CtInt32)kind; break;
-    default: break;
+  case 1:
+  case 2:
+  case 4:
+  case 8:
+  case 16:
+  case 32: co_state->edge_kind = (CtInt32)kind; break;
+  default: break;
   }
   return 0;
 }
@@ -64,15 +69,16 @@ CtStatus co_display(void) { return 0; }
 
 CtFunction co_driver_function(CtNat32 code) {
   switch (code) {
-    case ID_FUNC_DISPLAY_BEGIN: case ID_FUNC_DISPLAY_END: return (CtFunction)co_display;
-    case ID_FUNC_IMAGE_BEGIN: return (CtFunction)co_image_begin;
-    case ID_FUNC_IMAGE_END: return (CtFunction)co_image_end;
-    case ID_FUNC_CLEAR: return (CtFunction)co_clear;
-    case ID_FUNC_WRITE_ROW: return (CtFunction)co_write_row;
-    case ID_FUNC_CHECK_INTERRUPT: return (CtFunction)co_check_interrupt;
-    case ID_FUNC_DRAW_LINE: return (CtFunction)co_draw_line;
-    case ID_FUNC_EDGE_FLAG: return (CtFunction)co_edge_flag;
-    default: return nullptr;
+  case ID_FUNC_DISPLAY_BEGIN:
+  case ID_FUNC_DISPLAY_END: return (CtFunction)co_display;
+  case ID_FUNC_IMAGE_BEGIN: return (CtFunction)co_image_begin;
+  case ID_FUNC_IMAGE_END: return (CtFunction)co_image_end;
+  case ID_FUNC_CLEAR: return (CtFunction)co_clear;
+  case ID_FUNC_WRITE_ROW: return (CtFunction)co_write_row;
+  case ID_FUNC_CHECK_INTERRUPT: return (CtFunction)co_check_interrupt;
+  case ID_FUNC_DRAW_LINE: return (CtFunction)co_draw_line;
+  case ID_FUNC_EDGE_FLAG: return (CtFunction)co_edge_flag;
+  default: return nullptr;
   }
 }
 
@@ -101,8 +107,10 @@ CtStatus co_start(void) {
   s->view = nullptr;
   CtStatus status = 0;
   s->version = (char *)mm_alloc(strlen(kRelease) + 1);
-  if (s->version) strcpy(s->version, kRelease);
-  else status |= CV_STATUS_FAILED_MEMORY;
+  if (s->version)
+    strcpy(s->version, kRelease);
+  else
+    status |= CV_STATUS_FAILED_MEMORY;
   status |= co_composites_start(s);
   s->token_capacity = CV_COMPAT_TOKENS_MAX;
   s->token_props = (CtProp *)mm_alloc(CV_COMPAT_TOKENS_MAX * sizeof(CtProp));
@@ -131,12 +139,9 @@ CtStatus co_stop(void) {
 }
 
 const SsModuleEntry co_entry = {
-    CV_MODULE_COMPAT, "cvcompat",
-    co_start,         co_stop,
-    nullptr,          nullptr, /* no update, no purge */
-    co_control_set,   co_control_get,
-    nullptr,          co_driver_slot,
-    nullptr,
+    CV_MODULE_COMPAT, "cvcompat",     co_start, co_stop,        nullptr,
+    nullptr, /* no update, no purge */
+    co_control_set,   co_control_get, nullptr,  co_driver_slot, nullptr,
 };
 
 /* The modules of an old-API application, in registration order; a null

@@ -41,7 +41,8 @@ CtPref list_of(CtInt32 count, CtPrim primitives[]) {
   if (count <= 0 || !primitives) return nullptr;
   CtPref list = nullptr;
   for (CtInt32 k = 0; k < count; k++)
-    if (primitives[k]) list = CvPrimitiveReferenceAppend(list, CvPrimitiveReferenceCreate(primitives[k]));
+    if (primitives[k])
+      list = CvPrimitiveReferenceAppend(list, CvPrimitiveReferenceCreate(primitives[k]));
   return list;
 }
 
@@ -108,9 +109,12 @@ CtPref composite_expand(CtPrim, void *data, CtContents, CtExpand) {
 
 void perpendicular_point(CtDouble out[3], const CtDouble p[3], const CtDouble d[3]) {
   CtDouble v[3];
-  if (fabs(d[2]) >= 1e-5) v[0] = 0, v[1] = -d[2], v[2] = d[1];
-  else if (fabs(d[1]) >= 1e-5) v[0] = 0, v[1] = d[2], v[2] = -d[1];
-  else v[0] = d[1], v[1] = -d[0], v[2] = 0;
+  if (fabs(d[2]) >= 1e-5)
+    v[0] = 0, v[1] = -d[2], v[2] = d[1];
+  else if (fabs(d[1]) >= 1e-5)
+    v[0] = 0, v[1] = d[2], v[2] = -d[1];
+  else
+    v[0] = d[1], v[1] = -d[0], v[2] = 0;
   for (int k = 0; k < 3; k++) out[k] = p[k] + v[k];
 }
 

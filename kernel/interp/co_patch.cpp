@@ -52,12 +52,14 @@ void trim_remap_v(CtPrim prim, CtInt32 per_point, long count, CtDouble *points) 
   if ((CvPrimitiveGetFlags(prim) & CV_PRIM_TYPE_MASK) != CV_PRIM_TYPE_SURFACE) return;
   if (CvContentsFindOffset(CvPrimitiveGetContents(prim), CV_PROP_PRIM_UV_BOUNDS) < 0) return;
   CtDouble a[4], b[4];
-  if (!read_rect(prim, CV_PROP_PRIM_SURF_UV_BOUNDS, a) || !read_rect(prim, CV_PROP_PRIM_UV_BOUNDS, b))
+  if (!read_rect(prim, CV_PROP_PRIM_SURF_UV_BOUNDS, a) ||
+      !read_rect(prim, CV_PROP_PRIM_UV_BOUNDS, b))
     return;
   if (near(b[2], a[2]) && near(b[3], a[3])) return;
   if (b[3] == b[2]) return;
   const CtDouble s = (a[3] - a[2]) / (b[3] - b[2]), o = a[2] - s * b[2];
-  for (long k = 0; k < count / per_point; k++) points[k * per_point + 1] = points[k * per_point + 1] * s + o;
+  for (long k = 0; k < count / per_point; k++)
+    points[k * per_point + 1] = points[k * per_point + 1] * s + o;
 }
 
 CtInt32 sum(const CtInt32 *v, CtInt32 n) {
@@ -81,7 +83,8 @@ CtPrim CvCreateBilinearPatchMesh(CtInt32 rational, CtInt32 nu, CtInt32 u_periodi
                                               u_periodic ? CV_TRUE : CV_FALSE, (CtNat32)nv,
                                               v_periodic ? CV_TRUE : CV_FALSE, d.d);
   if (prim)
-    generator_counts(prim, (CtNat32)(u_periodic ? nu : nu + 1), (CtNat32)(v_periodic ? nv : nv + 1));
+    generator_counts(prim, (CtNat32)(u_periodic ? nu : nu + 1),
+                     (CtNat32)(v_periodic ? nv : nv + 1));
   return prim;
 }
 
@@ -99,7 +102,8 @@ CtPrim CvCreateBicubicPatchMesh(CtInt32 rational, CtInt32 nu, CtInt32 u_step, Ct
       rational ? CV_TRUE : CV_FALSE, (CtNat32)nu, (CtNat32)u_step, u_periodic ? CV_TRUE : CV_FALSE,
       (CtNat32)nv, (CtNat32)v_step, v_periodic ? CV_TRUE : CV_FALSE, d.d);
   if (prim)
-    generator_counts(prim, (CtNat32)(u_periodic ? nu : nu + 1), (CtNat32)(v_periodic ? nv : nv + 1));
+    generator_counts(prim, (CtNat32)(u_periodic ? nu : nu + 1),
+                     (CtNat32)(v_periodic ? nv : nv + 1));
   return prim;
 }
 
@@ -114,7 +118,8 @@ CtPrim CvCreateBsplinePatch(CtInt32 rational, CtInt32 nu, CtInt32 u_order, const
                             const CtFloat v_knots[], CtDouble v_min, CtDouble v_max,
                             const CtFloat mesh[]) {
   if (nu <= 0 || nv <= 0 || u_order <= 0 || v_order <= 0) return nullptr;
-  Doubles ku(u_knots, nu + u_order), kv(v_knots, nv + v_order), d(mesh, mesh_values(rational, nu, nv));
+  Doubles ku(u_knots, nu + u_order), kv(v_knots, nv + v_order),
+      d(mesh, mesh_values(rational, nu, nv));
   if (!ku.d || !kv.d || !d.d) return nullptr;
   return CvPrimitiveCreateBSplinePatch(rational ? CV_TRUE : CV_FALSE, (CtNat32)nu, (CtNat32)u_order,
                                        ku.d, u_min, u_max, (CtNat32)nv, (CtNat32)v_order, kv.d,
@@ -151,7 +156,8 @@ CtStatus CvGeneralTrimCurve(void) {
   return 0;
 }
 
-CtStatus CvSetBicubicPatchBases(CtPrim patch, const CtFloat u_basis[16], const CtFloat v_basis[16]) {
+CtStatus CvSetBicubicPatchBases(CtPrim patch, const CtFloat u_basis[16],
+                                const CtFloat v_basis[16]) {
   if (!u_basis || !v_basis) return CV_STATUS_ERROR_ARGUMENT;
   CtMatrix u, v;
   co_doubles(u, u_basis, 16);
@@ -165,16 +171,21 @@ CtStatus CvGetBicubicPatchBases(CtPrim patch, CtFloat **u_basis, CtFloat **v_bas
   CtMatrix u, v;
   CtStatus status = CvPrimitiveGetBases(patch, u, v);
   if (status & CV_STATUS_FAILED) return status;
-  CtFloat *fu = (CtFloat *)malloc(16 * sizeof(CtFloat)), *fv = (CtFloat *)malloc(16 * sizeof(CtFloat));
+  CtFloat *fu = (CtFloat *)malloc(16 * sizeof(CtFloat)),
+          *fv = (CtFloat *)malloc(16 * sizeof(CtFloat));
   if (!fu || !fv) {
     free(fu);
     free(fv);
     return CV_STATUS_ERROR_MEMORY;
   }
   for (int k = 0; k < 16; k++) fu[k] = (CtFloat)u[k], fv[k] = (CtFloat)v[k];
-  if (u_basis) *u_basis = fu;
-  else free(fu);
-  if (v_basis) *v_basis = fv;
-  else free(fv);
+  if (u_basis)
+    *u_basis = fu;
+  else
+    free(fu);
+  if (v_basis)
+    *v_basis = fv;
+  else
+    free(fv);
   return status;
 }

@@ -17,14 +17,15 @@ namespace {
 
 CtInt32 arg_type(CtDataType tag) {
   switch (tag) {
-    case CV_TYPE_FLOAT: return 3;
-    case CV_TYPE_ENUM: return 5;
-    case CV_TYPE_BOOLEAN: return 6;
-    case CV_TYPE_COLOUR: return 7;
-    case CV_TYPE_VECTOR: case CV_TYPE_POINT: return 8;
-    case CV_TYPE_STRING: return 10;
-    case CV_TYPE_POINTER: return 11;
-    default: return 1;
+  case CV_TYPE_FLOAT: return 3;
+  case CV_TYPE_ENUM: return 5;
+  case CV_TYPE_BOOLEAN: return 6;
+  case CV_TYPE_COLOUR: return 7;
+  case CV_TYPE_VECTOR:
+  case CV_TYPE_POINT: return 8;
+  case CV_TYPE_STRING: return 10;
+  case CV_TYPE_POINTER: return 11;
+  default: return 1;
   }
 }
 
@@ -115,14 +116,18 @@ CtStatus set_arg(CtShader shader, CtString name, const void *value) {
   CtStatus status = CvShaderGetArg(shader, name, &d);
   if (status & CV_STATUS_FAILED) return status;
   switch (d.type) {
-    case CV_TYPE_INT32: case CV_TYPE_NAT32: case CV_TYPE_FLOAT: case CV_TYPE_ENUM:
-    case CV_TYPE_BOOLEAN: memcpy(&d.value.n32, value, 4); break;
-    case CV_TYPE_DOUBLE: memcpy(&d.value.f64, value, 8); break;
-    case CV_TYPE_COLOUR: case CV_TYPE_VECTOR: case CV_TYPE_POINT:
-      memcpy(d.value.floats, value, 3 * sizeof(CtFloat));
-      break;
-    case CV_TYPE_STRING: case CV_TYPE_POINTER: d.value.ptr = (CtPointer)value; break;
-    default: break;
+  case CV_TYPE_INT32:
+  case CV_TYPE_NAT32:
+  case CV_TYPE_FLOAT:
+  case CV_TYPE_ENUM:
+  case CV_TYPE_BOOLEAN: memcpy(&d.value.n32, value, 4); break;
+  case CV_TYPE_DOUBLE: memcpy(&d.value.f64, value, 8); break;
+  case CV_TYPE_COLOUR:
+  case CV_TYPE_VECTOR:
+  case CV_TYPE_POINT: memcpy(d.value.floats, value, 3 * sizeof(CtFloat)); break;
+  case CV_TYPE_STRING:
+  case CV_TYPE_POINTER: d.value.ptr = (CtPointer)value; break;
+  default: break;
   }
   return CvShaderSetArg(shader, name, &d);
 }
@@ -180,19 +185,19 @@ void co_caches_free(CoState *s) {
 
 /* ---- Shader objects ---- */
 
-#define CO_SHADER_KIND(Kind, cls)                                                            \
-  CtStatus CvGet##Kind##TypeList(CtInt32 *count, CtString **names) {                         \
-    return type_list(cls, count, names);                                                     \
-  }                                                                                          \
-  CtShader CvCreate##Kind(CtString prototype) { return CvShaderCreate(cls, prototype); }     \
-  CtShader CvCopy##Kind(CtShader shader) { return CvShaderCopy(shader); }                    \
-  CtStatus CvDelete##Kind(CtShader shader) { return CvShaderDestroy(shader); }               \
-  CtStatus CvGet##Kind##Args(CtShader shader, CtString *prototype, CtInt32 *count,           \
-                             CtString **names, CtInt32 **types, void ***values) {            \
-    return get_args(shader, prototype, count, names, types, values);                         \
-  }                                                                                          \
-  CtStatus CvSet##Kind##Arg(CtShader shader, CtString name, const void *value) {             \
-    return set_arg(shader, name, value);                                                     \
+#define CO_SHADER_KIND(Kind, cls)                                                        \
+  CtStatus CvGet##Kind##TypeList(CtInt32 *count, CtString **names) {                     \
+    return type_list(cls, count, names);                                                 \
+  }                                                                                      \
+  CtShader CvCreate##Kind(CtString prototype) { return CvShaderCreate(cls, prototype); } \
+  CtShader CvCopy##Kind(CtShader shader) { return CvShaderCopy(shader); }                \
+  CtStatus CvDelete##Kind(CtShader shader) { return CvShaderDestroy(shader); }           \
+  CtStatus CvGet##Kind##Args(CtShader shader, CtString *prototype, CtInt32 *count,       \
+                             CtString **names, CtInt32 **types, void ***values) {        \
+    return get_args(shader, prototype, count, names, types, values);                     \
+  }                                                                                      \
+  CtStatus CvSet##Kind##Arg(CtShader shader, CtString name, const void *value) {         \
+    return set_arg(shader, name, value);                                                 \
   }
 CO_SHADER_KIND(TextureSpace, CV_SHADER_CLASS_TEXTURE_SPACE)
 CO_SHADER_KIND(Light, CV_SHADER_CLASS_LIGHT)
@@ -280,25 +285,25 @@ CtStatus CvResetState(CtMaterial m, CtFloat colour[3]) {
   return CvMaterialReset(m);
 }
 
-#define CO_COMPONENT(Kind, cls, control)                                                      \
-  CtStatus CvGet##Kind##ComponentList(CtInt32 *count, CtString **names) {                     \
-    return type_list(cls, count, names);                                                      \
-  }                                                                                           \
-  CtStatus CvSet##Kind##Component(CtMaterial m, CtString prototype) {                         \
-    return CvMaterialSetShaderByPrototype(m, cls, prototype);                                 \
-  }                                                                                           \
-  CtStatus CvDefault##Kind##Component(CtString prototype) {                                   \
-    CtData d;                                                                                 \
-    CvDataSetString(&d, prototype);                                                           \
-    return CvControlSet(control, &d);                                                         \
-  }                                                                                           \
-  CtStatus CvGet##Kind##Component(CtMaterial m, CtString *prototype, CtInt32 *count,          \
-                                  CtString **names, CtInt32 **types, void ***values) {        \
+#define CO_COMPONENT(Kind, cls, control)                                                       \
+  CtStatus CvGet##Kind##ComponentList(CtInt32 *count, CtString **names) {                      \
+    return type_list(cls, count, names);                                                       \
+  }                                                                                            \
+  CtStatus CvSet##Kind##Component(CtMaterial m, CtString prototype) {                          \
+    return CvMaterialSetShaderByPrototype(m, cls, prototype);                                  \
+  }                                                                                            \
+  CtStatus CvDefault##Kind##Component(CtString prototype) {                                    \
+    CtData d;                                                                                  \
+    CvDataSetString(&d, prototype);                                                            \
+    return CvControlSet(control, &d);                                                          \
+  }                                                                                            \
+  CtStatus CvGet##Kind##Component(CtMaterial m, CtString *prototype, CtInt32 *count,           \
+                                  CtString **names, CtInt32 **types, void ***values) {         \
     return get_args(m ? CvMaterialGetShader(m, cls) : nullptr, prototype, count, names, types, \
-                    values);                                                                  \
-  }                                                                                           \
-  CtStatus CvSet##Kind##Arg(CtMaterial m, CtString name, const void *value) {                 \
-    return set_arg(m ? CvMaterialGetShader(m, cls) : nullptr, name, value);                   \
+                    values);                                                                   \
+  }                                                                                            \
+  CtStatus CvSet##Kind##Arg(CtMaterial m, CtString name, const void *value) {                  \
+    return set_arg(m ? CvMaterialGetShader(m, cls) : nullptr, name, value);                    \
   }
 CO_COMPONENT(Colour, CV_SHADER_CLASS_COLOUR, CV_CONTROL_DEFAULT_COLOUR)
 CO_COMPONENT(Transparency, CV_SHADER_CLASS_TRANSPARENCY, CV_CONTROL_DEFAULT_TRANSPARENCY)
@@ -405,14 +410,14 @@ namespace {
  * (0..4) or integer (0..1) values; false for a code without one. */
 bool criterion_of(CtInt32 code, CtFacetCriterion *c, bool *integer, int *slot) {
   switch (code) {
-    case 0: *c = CV_FACET_CRIT_IMAGE_FLATNESS, *integer = false, *slot = 0; return true;
-    case 1: *c = CV_FACET_CRIT_SILHO_FLATNESS, *integer = false, *slot = 1; return true;
-    case 3: *c = CV_FACET_CRIT_WORLD_FLATNESS, *integer = false, *slot = 2; return true;
-    case 4: *c = CV_FACET_CRIT_MAX_ANGLE, *integer = false, *slot = 3; return true;
-    case 5000: *c = CV_FACET_CRIT_MIN_PIXEL_AREA, *integer = false, *slot = 4; return true;
-    case 7: *c = CV_FACET_CRIT_MIN_LEVEL, *integer = true, *slot = 0; return true;
-    case 8: *c = CV_FACET_CRIT_MAX_LEVEL, *integer = true, *slot = 1; return true;
-    default: return false;
+  case 0: *c = CV_FACET_CRIT_IMAGE_FLATNESS, *integer = false, *slot = 0; return true;
+  case 1: *c = CV_FACET_CRIT_SILHO_FLATNESS, *integer = false, *slot = 1; return true;
+  case 3: *c = CV_FACET_CRIT_WORLD_FLATNESS, *integer = false, *slot = 2; return true;
+  case 4: *c = CV_FACET_CRIT_MAX_ANGLE, *integer = false, *slot = 3; return true;
+  case 5000: *c = CV_FACET_CRIT_MIN_PIXEL_AREA, *integer = false, *slot = 4; return true;
+  case 7: *c = CV_FACET_CRIT_MIN_LEVEL, *integer = true, *slot = 0; return true;
+  case 8: *c = CV_FACET_CRIT_MAX_LEVEL, *integer = true, *slot = 1; return true;
+  default: return false;
   }
 }
 

@@ -16,19 +16,17 @@ struct RenderMode {
  * drawnhidden, preview, full, flat, gouraud, null, rtpreview, rtfull,
  * phong. */
 const RenderMode kModes[] = {
-    {CV_EXECUTE_REN_WIREFRAME, true}, {CV_EXECUTE_REN_HIDDEN_LINE, true},
+    {CV_EXECUTE_REN_WIREFRAME, true},  {CV_EXECUTE_REN_HIDDEN_LINE, true},
     {CV_EXECUTE_REN_WIREFRAME, false}, {CV_EXECUTE_REN_PREVIEW, true},
-    {CV_EXECUTE_REN_FULL, true},        {CV_EXECUTE_REN_FLAT, true},
-    {CV_EXECUTE_REN_GOURAUD, true},     {0, true},
-    {CV_EXECUTE_REN_RTPREVIEW, true},   {CV_EXECUTE_REN_RTFULL, true},
+    {CV_EXECUTE_REN_FULL, true},       {CV_EXECUTE_REN_FLAT, true},
+    {CV_EXECUTE_REN_GOURAUD, true},    {0, true},
+    {CV_EXECUTE_REN_RTPREVIEW, true},  {CV_EXECUTE_REN_RTFULL, true},
     {CV_EXECUTE_REN_PHONG, true},
 };
 
 void point(CtPoint *out, const CtFloat in[3]) { *out = {in[0], in[1], in[2]}; }
 
-void copy3(CtFloat out[3], const CtPoint &in) {
-  out[0] = in.x, out[1] = in.y, out[2] = in.z;
-}
+void copy3(CtFloat out[3], const CtPoint &in) { out[0] = in.x, out[1] = in.y, out[2] = in.z; }
 
 CtDoubleVector dvector(const CtFloat v[3]) { return {v[0], v[1], v[2]}; }
 
@@ -70,10 +68,10 @@ CtStatus CvGetRenderMode(CtInt32 *mode) {
 CtStatus CvSetOutputMode(CtInt32 mode) {
   CtEnum output;
   switch (mode) {
-    case 0: output = CV_OUTPUT_RGB_NAT8; break;
-    case 2: output = CV_OUTPUT_RGB_FLOAT; break;
-    case 3: output = CV_OUTPUT_RGB_FLOAT_CLAMP; break;
-    default: return 0;
+  case 0: output = CV_OUTPUT_RGB_NAT8; break;
+  case 2: output = CV_OUTPUT_RGB_FLOAT; break;
+  case 3: output = CV_OUTPUT_RGB_FLOAT_CLAMP; break;
+  default: return 0;
   }
   CtData d;
   CvDataSetEnum(&d, output);
@@ -84,8 +82,10 @@ CtStatus CvGetOutputMode(CtInt32 *mode) {
   CtData d;
   CtStatus status = CvControlGet(CV_CONTROL_SCAN_OUTPUT, &d);
   CtInt32 m = 0;
-  if (!status && d.value.n32 == CV_OUTPUT_RGB_FLOAT) m = 2;
-  else if (!status && d.value.n32 == CV_OUTPUT_RGB_FLOAT_CLAMP) m = 3;
+  if (!status && d.value.n32 == CV_OUTPUT_RGB_FLOAT)
+    m = 2;
+  else if (!status && d.value.n32 == CV_OUTPUT_RGB_FLOAT_CLAMP)
+    m = 3;
   if (mode) *mode = m;
   return status;
 }
@@ -96,15 +96,19 @@ CtStatus CvSetControlVariable(CtControl id, const void *value) {
   memcpy(&word, value, sizeof word);
   CtData d;
   switch (id) {
-    case 0x70001u: case 0x70002u: case 0x70003u: CvDataSetNat32(&d, word); break;
-    case 0x70004u: case 0x70005u: {
-      CtFloat f;
-      memcpy(&f, &word, sizeof f);
-      CvDataSetFloat(&d, f);
-      break;
-    }
-    case 0x190001u: case 0x190002u: CvDataSetBitfield(&d, word); break;
-    default: return 0;
+  case 0x70001u:
+  case 0x70002u:
+  case 0x70003u: CvDataSetNat32(&d, word); break;
+  case 0x70004u:
+  case 0x70005u: {
+    CtFloat f;
+    memcpy(&f, &word, sizeof f);
+    CvDataSetFloat(&d, f);
+    break;
+  }
+  case 0x190001u:
+  case 0x190002u: CvDataSetBitfield(&d, word); break;
+  default: return 0;
   }
   return CvControlSet(id, &d);
 }
@@ -143,8 +147,7 @@ CtStatus CvGetView(CtFloat from[3], CtFloat to[3], CtFloat up[3], CtProj *projec
   CtVector u{};
   CtProj p = 0;
   CtDouble angle = 0;
-  CtStatus status =
-      CvViewGetPinhole(co_state ? co_state->view : nullptr, &f, &t, &u, &p, &angle);
+  CtStatus status = CvViewGetPinhole(co_state ? co_state->view : nullptr, &f, &t, &u, &p, &angle);
   if (from) copy3(from, f);
   if (to) copy3(to, t);
   if (up) copy3(up, CtPoint{u.x, u.y, u.z});

@@ -48,11 +48,9 @@ CtStatus ge_execute(CtExecute id) {
 }
 
 const SsModuleEntry ge_entry = {
-    CV_MODULE_GEOOUT, "cvgeoout",
-    ge_initialise,    ge_terminate,
-    ge_update,        nullptr, /* no purge */
-    ge_control_set,   ge_control_get,
-    ge_execute,       nullptr, /* no callbacks */
+    CV_MODULE_GEOOUT, "cvgeoout",     ge_initialise, ge_terminate,
+    ge_update,        nullptr,                                /* no purge */
+    ge_control_set,   ge_control_get, ge_execute,    nullptr, /* no callbacks */
     nullptr,
 };
 

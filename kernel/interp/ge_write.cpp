@@ -32,12 +32,16 @@ struct Text {
     va_start(args, format);
     int n = vsnprintf(text + used, sizeof ge_state->text - used, format, args);
     va_end(args);
-    if (n > 0) used += (size_t)n < sizeof ge_state->text - used ? (size_t)n : sizeof ge_state->text - used - 1;
+    if (n > 0)
+      used +=
+          (size_t)n < sizeof ge_state->text - used ? (size_t)n : sizeof ge_state->text - used - 1;
   }
   void flush() {
     if (!used) return;
-    if (ge_state->file) fprintf(ge_state->file, "%s", ge_state->text);
-    else CvDriverTextOutput(nullptr, ge_state->text);
+    if (ge_state->file)
+      fprintf(ge_state->file, "%s", ge_state->text);
+    else
+      CvDriverTextOutput(nullptr, ge_state->text);
     used = 0;
     ge_state->text[0] = 0;
   }
@@ -250,13 +254,13 @@ CtStatus write_mesh(CtPrim prim) {
 
 CtStatus write_primitive(CtPrim prim) {
   switch (CvPrimitiveGetFlags(prim) & CV_PRIM_TYPE_MASK) {
-    case CV_PRIM_TYPE_POLY: {
-      CtStatus status = ensure_screen(prim);
-      if (status) return status;
-      return write_polygon(prim, (CtPoly)prim_pointer(prim, CV_PROP_PRIM_POLYS), prim);
-    }
-    case CV_PRIM_TYPE_MESH: return write_mesh(prim);
-    default: return 0;
+  case CV_PRIM_TYPE_POLY: {
+    CtStatus status = ensure_screen(prim);
+    if (status) return status;
+    return write_polygon(prim, (CtPoly)prim_pointer(prim, CV_PROP_PRIM_POLYS), prim);
+  }
+  case CV_PRIM_TYPE_MESH: return write_mesh(prim);
+  default: return 0;
   }
 }
 
@@ -334,8 +338,10 @@ CtStatus CvPolygonOutput(CtPrim prim, CtPoly poly) {
   if (poly) return finish(write_polygon(prim, poly, poly));
   CtStatus status = 0;
   each_block(prim_pointer(prim, CV_PROP_PRIM_POLYS), o.poly_next, [&](void *p) {
-    if (interrupted()) status = CV_STATUS_INTERRUPTED;
-    else status = write_polygon(prim, (CtPoly)p, p);
+    if (interrupted())
+      status = CV_STATUS_INTERRUPTED;
+    else
+      status = write_polygon(prim, (CtPoly)p, p);
     return status == 0;
   });
   return finish(status);

@@ -55,11 +55,9 @@ CtStatus ha_stop(void) {
 }
 
 const SsModuleEntry ha_entry = {
-    CV_MODULE_HARNESS, "cvharn",
-    ha_start,          ha_stop,
-    nullptr,           nullptr, /* no update, no purge */
-    ha_control_set,    ha_control_get,
-    nullptr,           nullptr, /* no execute, no callbacks */
+    CV_MODULE_HARNESS, "cvharn",       ha_start, ha_stop,
+    nullptr,           nullptr,                           /* no update, no purge */
+    ha_control_set,    ha_control_get, nullptr,  nullptr, /* no execute, no callbacks */
     nullptr,
 };
 

@@ -19,9 +19,11 @@ namespace {
 /* The floats per vertex of a token. */
 CtInt32 floats_of(CtInt32 token) {
   switch (token) {
-    case 1031: case 1032: case 1034: return 2;
-    case 1033: return 6;
-    default: return 3;
+  case 1031:
+  case 1032:
+  case 1034: return 2;
+  case 1033: return 6;
+  default: return 3;
   }
 }
 
@@ -52,7 +54,7 @@ bool read_tokens(HaArgs &a, CtInt32 k, long vertices, bool mesh, CtInt32 **token
   for (CtInt32 j = 0; j < k; j++) total += vertices * floats_of(t[j]);
   CtFloat *data = array_of<CtFloat>(&g_token_data, total);
   if (!data) return a.ok = false;
-  static const char *const kinds[] = {"positions", "colours",    "normals",    "uv coords",
+  static const char *const kinds[] = {"positions", "colours",   "normals",    "uv coords",
                                       "uv change", "uv derivs", "tex coords", "transparency"};
   long at = 0;
   for (CtInt32 j = 0; j < k && a.ok; j++) {
@@ -184,11 +186,15 @@ CtInt32 section_simple(char *line, CtInt32 at, CtString prompt) {
   return 0;
 }
 
-CtInt32 section_cone(char *l, CtInt32 at) { return section_simple<CvSectionCone>(l, at, "cone handle? "); }
+CtInt32 section_cone(char *l, CtInt32 at) {
+  return section_simple<CvSectionCone>(l, at, "cone handle? ");
+}
 CtInt32 section_cylinder(char *l, CtInt32 at) {
   return section_simple<CvSectionCylinder>(l, at, "cylinder handle? ");
 }
-CtInt32 section_disk(char *l, CtInt32 at) { return section_simple<CvSectionDisk>(l, at, "disk handle? "); }
+CtInt32 section_disk(char *l, CtInt32 at) {
+  return section_simple<CvSectionDisk>(l, at, "disk handle? ");
+}
 CtInt32 section_paraboloid(char *l, CtInt32 at) {
   return section_simple<CvSectionParaboloid>(l, at, "paraboloid handle? ");
 }
@@ -632,9 +638,9 @@ const Command kExtra[] = {
 } // namespace
 
 void ha_geometry_arrays_free(void) {
-  for (HaArray *a : {&g_tokens, &g_token_data, &g_token_starts, &g_counts, &g_indices, &g_knots,
-                     &g_knots2, &g_limits, &g_limits2, &g_points, &g_curves, &g_orders, &g_mesh,
-                     &g_handles, &g_objects})
+  for (HaArray *a :
+       {&g_tokens, &g_token_data, &g_token_starts, &g_counts, &g_indices, &g_knots, &g_knots2,
+        &g_limits, &g_limits2, &g_points, &g_curves, &g_orders, &g_mesh, &g_handles, &g_objects})
     ha_array_free(a);
 }
 

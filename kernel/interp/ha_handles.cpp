@@ -125,8 +125,10 @@ void ha_define_identifier(const char *text, CtInt32 length, CtInt32 handle) {
   name[length] = 0;
   id->name = name;
   id->handle = handle;
-  if (s->ident_tail) s->ident_tail->next = id;
-  else s->ident_head = id;
+  if (s->ident_tail)
+    s->ident_tail->next = id;
+  else
+    s->ident_head = id;
   s->ident_tail = s->ident_cursor = id;
 }
 

@@ -16,7 +16,8 @@ void fatal_line(void) { ha_fatal("FATAL ERROR: input string length insufficient!
 
 void record(const char *text) {
   HaState *s = ha_state;
-  if (s->echo && s->depth > 0) ha_print(text);
+  if (s->echo && s->depth > 0)
+    ha_print(text);
   else if (s->script && s->depth == 0 && s->script_file) {
     fputs(text, s->script_file);
     fflush(s->script_file);
@@ -114,8 +115,7 @@ void ha_prompt(void) {
 
 void ha_close_files(void) {
   HaState *s = ha_state;
-  while (!ha_pop_file()) {
-  }
+  while (!ha_pop_file()) {}
   ha_set_script(0);
   if (s->image_file) fclose(s->image_file);
   s->image_file = nullptr;

@@ -57,19 +57,18 @@ const Keyword kProjection[] = {{"orth", 1}, {"pers", 2}};
 const Keyword kToken[] = {{"pos", 1025}, {"nor", 1030}, {"col", 1028}, {"tra", 1035},
                           {"tex", 1034}, {"st", 1034},  {"par", 1031}, {"uv", 1031},
                           {"der", 1033}, {"cha", 1032}};
-const Keyword kRenderMode[] = {{"wire", 0},  {"hid", 1},   {"draw", 2},  {"rtpre", 8},
-                               {"rtfast", 8}, {"rtfull", 9}, {"pre", 3},   {"fast", 3},
-                               {"full", 4},  {"flat", 5},  {"gour", 6},  {"simp", 6},
-                               {"phon", 10}, {"null", 7}};
+const Keyword kRenderMode[] = {
+    {"wire", 0}, {"hid", 1},  {"draw", 2}, {"rtpre", 8}, {"rtfast", 8}, {"rtfull", 9}, {"pre", 3},
+    {"fast", 3}, {"full", 4}, {"flat", 5}, {"gour", 6},  {"simp", 6},   {"phon", 10},  {"null", 7}};
 const Keyword kOutputMode[] = {{"rgbfloatclamp", 3}, {"rgbfloat", 2}, {"rgb", 0}, {"z", 1}};
-const Keyword kCriterion[] = {{"fa", 4000},     {"world", 3}, {"flat", 0},   {"min_im", 5000},
-                              {"im", 0},        {"sil", 1},   {"min_lev", 7}, {"max_lev", 8},
-                              {"lev", 8},       {"u", 1000},  {"v", 2000},   {"gen", 3000},
-                              {"max", 4},       {"ang", 4}};
-const Keyword kControl[] = {{"hiddeni", 0x190001},   {"hiddeno", 0x190002}, {"hiddenl", 1000},
-                            {"hiddene", 2000},       {"hiddens", 3000},     {"hiddenp", 4000},
-                            {"octtreed", 0x70001},   {"octtreeo", 0x70002}, {"raytracel", 0x70003},
-                            {"minpixelc", 0x70004},  {"pixelt", 0x70005}};
+const Keyword kCriterion[] = {{"fa", 4000}, {"world", 3}, {"flat", 0},    {"min_im", 5000},
+                              {"im", 0},    {"sil", 1},   {"min_lev", 7}, {"max_lev", 8},
+                              {"lev", 8},   {"u", 1000},  {"v", 2000},    {"gen", 3000},
+                              {"max", 4},   {"ang", 4}};
+const Keyword kControl[] = {{"hiddeni", 0x190001},  {"hiddeno", 0x190002}, {"hiddenl", 1000},
+                            {"hiddene", 2000},      {"hiddens", 3000},     {"hiddenp", 4000},
+                            {"octtreed", 0x70001},  {"octtreeo", 0x70002}, {"raytracel", 0x70003},
+                            {"minpixelc", 0x70004}, {"pixelt", 0x70005}};
 
 struct Table {
   const Keyword *keys;
@@ -78,12 +77,12 @@ struct Table {
 
 Table table_of(HaKeywords t) {
   switch (t) {
-    case HA_KEY_PROJECTION: return {kProjection, sizeof kProjection / sizeof *kProjection};
-    case HA_KEY_TOKEN: return {kToken, sizeof kToken / sizeof *kToken};
-    case HA_KEY_RENDER_MODE: return {kRenderMode, sizeof kRenderMode / sizeof *kRenderMode};
-    case HA_KEY_OUTPUT_MODE: return {kOutputMode, sizeof kOutputMode / sizeof *kOutputMode};
-    case HA_KEY_CRITERION: return {kCriterion, sizeof kCriterion / sizeof *kCriterion};
-    case HA_KEY_CONTROL: return {kControl, sizeof kControl / sizeof *kControl};
+  case HA_KEY_PROJECTION: return {kProjection, sizeof kProjection / sizeof *kProjection};
+  case HA_KEY_TOKEN: return {kToken, sizeof kToken / sizeof *kToken};
+  case HA_KEY_RENDER_MODE: return {kRenderMode, sizeof kRenderMode / sizeof *kRenderMode};
+  case HA_KEY_OUTPUT_MODE: return {kOutputMode, sizeof kOutputMode / sizeof *kOutputMode};
+  case HA_KEY_CRITERION: return {kCriterion, sizeof kCriterion / sizeof *kCriterion};
+  case HA_KEY_CONTROL: return {kControl, sizeof kControl / sizeof *kControl};
   }
   return {nullptr, 0};
 }
@@ -212,24 +211,24 @@ CtInt32 ha_parse_int_list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *le
               });
 }
 
-CtInt32 ha_parse_float_list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len,
-                            CtInt32 count, CtFloat *values) {
+CtInt32 ha_parse_float_list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len, CtInt32 count,
+                            CtFloat *values) {
   return list(line, prompt, pos, len, count,
               [&](char *l, CtString p, CtInt32 *at, CtInt32 *n, CtInt32 k) {
                 return ha_parse_float(l, p, at, n, &values[k]);
               });
 }
 
-CtInt32 ha_parse_handle_list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len,
-                             CtInt32 count, CtInt32 *values) {
+CtInt32 ha_parse_handle_list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len, CtInt32 count,
+                             CtInt32 *values) {
   return list(line, prompt, pos, len, count,
               [&](char *l, CtString p, CtInt32 *at, CtInt32 *n, CtInt32 k) {
                 return ha_parse_handle(l, p, at, n, &values[k]);
               });
 }
 
-CtInt32 ha_parse_token_list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len,
-                            CtInt32 count, CtInt32 *values) {
+CtInt32 ha_parse_token_list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len, CtInt32 count,
+                            CtInt32 *values) {
   return list(line, prompt, pos, len, count,
               [&](char *l, CtString p, CtInt32 *at, CtInt32 *n, CtInt32 k) {
                 /* An item's keyword is looked for inside its own word. */
@@ -246,8 +245,8 @@ CtInt32 ha_parse_token_list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *
               });
 }
 
-CtInt32 ha_parse_keyword(HaKeywords which, char *line, CtString prompt, CtInt32 *pos,
-                         CtInt32 *len, CtInt32 *value) {
+CtInt32 ha_parse_keyword(HaKeywords which, char *line, CtString prompt, CtInt32 *pos, CtInt32 *len,
+                         CtInt32 *value) {
   if (!ha_parse_name(line, prompt, pos, len)) {
     ha_error_marker(*pos);
     return 0;
@@ -262,8 +261,7 @@ CtInt32 ha_parse_keyword(HaKeywords which, char *line, CtString prompt, CtInt32 
   return 0;
 }
 
-CtInt32 ha_parse_boolean(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len,
-                         CtInt32 *value) {
+CtInt32 ha_parse_boolean(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len, CtInt32 *value) {
   if (!ha_parse_name(line, prompt, pos, len)) {
     ha_error_marker(*pos);
     return 0;
@@ -293,41 +291,43 @@ CtInt32 ha_parse_arg_value(char *line, CtString name, CtInt32 count, CtString *n
     return 0;
   }
   switch (types[k]) {
-    case 1: case 5:
-      if (!ha_parse_int(line, types[k] == 1 ? "integer value? " : "fall off value (as an integer)? ",
-                        pos, len, &s->slot_int))
-        return 0;
-      *value = &s->slot_int;
-      return 1;
-    case 3:
-      if (!ha_parse_float(line, "float value? ", pos, len, &s->slot_float)) return 0;
-      *value = &s->slot_float;
-      return 1;
-    case 6:
-      if (!ha_parse_boolean(line, "boolean value? ", pos, len, &s->slot_bool)) return 0;
-      *value = &s->slot_bool;
-      return 1;
-    case 7: case 8: {
-      CtFloat *slot = types[k] == 7 ? s->slot_colour : s->slot_vector;
-      if (!ha_parse_float_list(line, types[k] == 7 ? "colour value? " : "vector value? ", pos,
-                               len, 3, slot))
-        return 0;
-      *value = slot;
-      return 1;
+  case 1:
+  case 5:
+    if (!ha_parse_int(line, types[k] == 1 ? "integer value? " : "fall off value (as an integer)? ",
+                      pos, len, &s->slot_int))
+      return 0;
+    *value = &s->slot_int;
+    return 1;
+  case 3:
+    if (!ha_parse_float(line, "float value? ", pos, len, &s->slot_float)) return 0;
+    *value = &s->slot_float;
+    return 1;
+  case 6:
+    if (!ha_parse_boolean(line, "boolean value? ", pos, len, &s->slot_bool)) return 0;
+    *value = &s->slot_bool;
+    return 1;
+  case 7:
+  case 8: {
+    CtFloat *slot = types[k] == 7 ? s->slot_colour : s->slot_vector;
+    if (!ha_parse_float_list(line, types[k] == 7 ? "colour value? " : "vector value? ", pos, len, 3,
+                             slot))
+      return 0;
+    *value = slot;
+    return 1;
+  }
+  case 10: {
+    if (!ha_parse_string(line, "string value? ", pos, len)) return 0;
+    const CtInt32 n = *len - 2;
+    if (n >= HA_STRING_SLOT) { /* longer than the slot holds: refused */
+      ha_error_marker(*pos + HA_STRING_SLOT);
+      return 0;
     }
-    case 10: {
-      if (!ha_parse_string(line, "string value? ", pos, len)) return 0;
-      const CtInt32 n = *len - 2;
-      if (n >= HA_STRING_SLOT) { /* longer than the slot holds: refused */
-        ha_error_marker(*pos + HA_STRING_SLOT);
-        return 0;
-      }
-      memcpy(s->slot_string, line + *pos + 1, (size_t)n);
-      s->slot_string[n] = 0;
-      *value = s->slot_string;
-      return 1;
-    }
-    default: return 0;
+    memcpy(s->slot_string, line + *pos + 1, (size_t)n);
+    s->slot_string[n] = 0;
+    *value = s->slot_string;
+    return 1;
+  }
+  default: return 0;
   }
 }
 

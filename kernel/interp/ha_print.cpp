@@ -114,34 +114,37 @@ void ha_print_args(CtInt32 count, CtString *names, const CtInt32 *types, void **
     CtInt32 word = 0;
     if (v) memcpy(&word, v, sizeof word);
     switch (types[k]) {
-      case 1: snprintf(text, sizeof text, "%-15s%d", "integer", word), ha_print(text); break;
-      case 3: {
-        CtFloat f;
-        memcpy(&f, &word, sizeof f);
-        snprintf(text, sizeof text, "%-15s%f", "float", (double)f);
-        ha_print(text);
-        break;
-      }
-      case 6: snprintf(text, sizeof text, "%-15s", "boolean"), ha_print(text), ha_print_boolean(word); break;
-      case 7: case 8:
-        snprintf(text, sizeof text, "%-15s", types[k] == 7 ? "colour" : "vector");
-        ha_print(text);
-        ha_print_floats(3, (const CtFloat *)v);
-        break;
-      case 10:
-        snprintf(text, sizeof text, "%-15s", "string");
-        ha_print(text);
-        ha_print_string(v ? *(CtString const *)v : nullptr);
-        break;
-      case 11: {
-        snprintf(text, sizeof text, "%-15s", "handle");
-        ha_print(text);
-        void *p = v ? *(void *const *)v : nullptr;
-        /* The value is an object: shown by the handle it has (or gets). */
-        ha_print_handle(ha_handle_of(p));
-        break;
-      }
-      default: snprintf(text, sizeof text, "%-15s%d", "enumeration", word), ha_print(text); break;
+    case 1: snprintf(text, sizeof text, "%-15s%d", "integer", word), ha_print(text); break;
+    case 3: {
+      CtFloat f;
+      memcpy(&f, &word, sizeof f);
+      snprintf(text, sizeof text, "%-15s%f", "float", (double)f);
+      ha_print(text);
+      break;
+    }
+    case 6:
+      snprintf(text, sizeof text, "%-15s", "boolean"), ha_print(text), ha_print_boolean(word);
+      break;
+    case 7:
+    case 8:
+      snprintf(text, sizeof text, "%-15s", types[k] == 7 ? "colour" : "vector");
+      ha_print(text);
+      ha_print_floats(3, (const CtFloat *)v);
+      break;
+    case 10:
+      snprintf(text, sizeof text, "%-15s", "string");
+      ha_print(text);
+      ha_print_string(v ? *(CtString const *)v : nullptr);
+      break;
+    case 11: {
+      snprintf(text, sizeof text, "%-15s", "handle");
+      ha_print(text);
+      void *p = v ? *(void *const *)v : nullptr;
+      /* The value is an object: shown by the handle it has (or gets). */
+      ha_print_handle(ha_handle_of(p));
+      break;
+    }
+    default: snprintf(text, sizeof text, "%-15s%d", "enumeration", word), ha_print(text); break;
     }
     ha_print("\n");
   }

@@ -666,9 +666,14 @@ CtInt32 get_criterion(char *line, CtInt32 at) {
   CvGetRefinementCriterion(r, c, &value);
   if (value) {
     switch (c) {
-      case 0: case 1: case 3: case 4: case 5000: ha_print_float(*(CtFloat *)value); break;
-      case 3000: case 4000: ha_print_boolean(*(CtInt32 *)value); break;
-      default: ha_print_int(*(CtInt32 *)value); break;
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+    case 5000: ha_print_float(*(CtFloat *)value); break;
+    case 3000:
+    case 4000: ha_print_boolean(*(CtInt32 *)value); break;
+    default: ha_print_int(*(CtInt32 *)value); break;
     }
   }
   ha_newline();
@@ -684,18 +689,18 @@ CtInt32 set_criterion(char *line, CtInt32 at) {
   CtInt32 i = 0;
   const void *value = &i;
   switch (c) {
-    case 0: f = a.real("image flatness value? "), value = &f; break;
-    case 1: f = a.real("silhouette value? "), value = &f; break;
-    case 3: f = a.real("world flatness value? "), value = &f; break;
-    case 4: f = a.real("max angle (degrees)? "), value = &f; break;
-    case 5000: f = a.real("min image area? "), value = &f; break;
-    case 7: i = a.integer("min-level value? "); break;
-    case 8: i = a.integer("max-level value? "); break;
-    case 1000: i = a.integer("no of u-generators? "); break;
-    case 2000: i = a.integer("no of v-generators? "); break;
-    case 3000: i = a.boolean("fix generators? "); break;
-    case 4000: i = a.boolean("fix facets? "); break;
-    default: return 0;
+  case 0: f = a.real("image flatness value? "), value = &f; break;
+  case 1: f = a.real("silhouette value? "), value = &f; break;
+  case 3: f = a.real("world flatness value? "), value = &f; break;
+  case 4: f = a.real("max angle (degrees)? "), value = &f; break;
+  case 5000: f = a.real("min image area? "), value = &f; break;
+  case 7: i = a.integer("min-level value? "); break;
+  case 8: i = a.integer("max-level value? "); break;
+  case 1000: i = a.integer("no of u-generators? "); break;
+  case 2000: i = a.integer("no of v-generators? "); break;
+  case 3000: i = a.boolean("fix generators? "); break;
+  case 4000: i = a.boolean("fix facets? "); break;
+  default: return 0;
   }
   if (a.ok) CvSetRefinementCriterion(r, c, value);
   return 0;
@@ -814,18 +819,18 @@ CtInt32 set_control(char *line, CtInt32 at) {
   CtFloat f = 0;
   const void *value = &i;
   switch (c) {
-    case 1000: i = a.integer("hidden level? "); break;
-    case 2000: i = a.integer("hidden edges? "); break;
-    case 3000: i = a.integer("hidden segments? "); break;
-    case 4000: i = a.integer("hidden polygons? "); break;
-    case 0x70001: i = a.integer("octtree depth? "); break;
-    case 0x70002: i = a.integer("octtree occupancy? "); break;
-    case 0x70003: i = a.integer("ray trace level? "); break;
-    case 0x190001: i = a.integer("hidden input mask? "); break;
-    case 0x190002: i = a.integer("hidden output mask? "); break;
-    case 0x70004: f = a.real("minimum pixel contribution? "), value = &f; break;
-    case 0x70005: f = a.real("pixel threshold? "), value = &f; break;
-    default: return 0;
+  case 1000: i = a.integer("hidden level? "); break;
+  case 2000: i = a.integer("hidden edges? "); break;
+  case 3000: i = a.integer("hidden segments? "); break;
+  case 4000: i = a.integer("hidden polygons? "); break;
+  case 0x70001: i = a.integer("octtree depth? "); break;
+  case 0x70002: i = a.integer("octtree occupancy? "); break;
+  case 0x70003: i = a.integer("ray trace level? "); break;
+  case 0x190001: i = a.integer("hidden input mask? "); break;
+  case 0x190002: i = a.integer("hidden output mask? "); break;
+  case 0x70004: f = a.real("minimum pixel contribution? "), value = &f; break;
+  case 0x70005: f = a.real("pixel threshold? "), value = &f; break;
+  default: return 0;
   }
   if (a.ok) CvSetControlVariable((CtControl)c, value);
   return 0;
@@ -840,8 +845,10 @@ CtInt32 get_control(char *line, CtInt32 at) {
     CtFloat f;
   } v = {0};
   CvGetControlVariable((CtControl)c, &v);
-  if (c == 0x70004 || c == 0x70005) ha_print_float(v.f);
-  else ha_print_int(v.i);
+  if (c == 0x70004 || c == 0x70005)
+    ha_print_float(v.f);
+  else
+    ha_print_int(v.i);
   ha_newline();
   return 0;
 }
@@ -951,15 +958,19 @@ struct Command {
   Action action;
 };
 
-#define KIND(K, w)                                                                            \
-  {"get " w " type list", 0, kind_type_list<K>}, {"create " w, 1, kind_create<K>},              \
-      {"copy " w, 1, kind_copy<K>}, {"delete " w, 0, kind_delete<K>},                           \
-      {"get " w " args", 0, kind_get_args<K>}, {"set " w " arg", 0, kind_set_arg<K>}
-#define COMPONENT(K, w)                                                                       \
-  {"get " w " component list", 0, component_list<K>},                                          \
-      {"set " w " component", 0, component_set<K>},                                             \
-      {"default " w " component", 0, component_default<K>},                                     \
-      {"get " w " component", 0, component_get<K>}, {"set " w " arg", 0, component_set_arg<K>}
+#define KIND(K, w)                                                                 \
+  {"get " w " type list", 0, kind_type_list<K>}, {"create " w, 1, kind_create<K>}, \
+      {"copy " w, 1, kind_copy<K>}, {"delete " w, 0, kind_delete<K>},              \
+      {"get " w " args", 0, kind_get_args<K>}, {                                   \
+    "set " w " arg", 0, kind_set_arg<K>                                            \
+  }
+#define COMPONENT(K, w)                                     \
+  {"get " w " component list", 0, component_list<K>},       \
+      {"set " w " component", 0, component_set<K>},         \
+      {"default " w " component", 0, component_default<K>}, \
+      {"get " w " component", 0, component_get<K>}, {       \
+    "set " w " arg", 0, component_set_arg<K>                \
+  }
 
 const Command kCommands[] = {
     {"help", 0, help},

@@ -48,9 +48,9 @@ typedef struct HaState {
   CtInt32 echo, script;
   FILE *script_file;
   CtInt32 running;
-  CtInt32 fatal;         /* a limit was met: the read ends with 2 */
-  CtInt32 exit_asked;    /* "exit": the caller ends too */
-  char *line;            /* the line being executed */
+  CtInt32 fatal;      /* a limit was met: the read ends with 2 */
+  CtInt32 exit_asked; /* "exit": the caller ends too */
+  char *line;         /* the line being executed */
   /* Handles and identifiers. */
   void **handles;
   CtInt32 handle_count, handle_cursor;
@@ -139,12 +139,12 @@ CtInt32 ha_parse_float(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len, 
 CtInt32 ha_parse_handle(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len, CtInt32 *value);
 CtInt32 ha_parse_int_list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len, CtInt32 count,
                           CtInt32 *values);
-CtInt32 ha_parse_float_list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len,
-                            CtInt32 count, CtFloat *values);
-CtInt32 ha_parse_handle_list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len,
-                             CtInt32 count, CtInt32 *values);
-CtInt32 ha_parse_token_list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len,
-                            CtInt32 count, CtInt32 *values);
+CtInt32 ha_parse_float_list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len, CtInt32 count,
+                            CtFloat *values);
+CtInt32 ha_parse_handle_list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len, CtInt32 count,
+                             CtInt32 *values);
+CtInt32 ha_parse_token_list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len, CtInt32 count,
+                            CtInt32 *values);
 /* The keyword parsers. */
 typedef enum HaKeywords {
   HA_KEY_PROJECTION,
@@ -154,10 +154,9 @@ typedef enum HaKeywords {
   HA_KEY_CRITERION,
   HA_KEY_CONTROL
 } HaKeywords;
-CtInt32 ha_parse_keyword(HaKeywords table, char *line, CtString prompt, CtInt32 *pos,
-                         CtInt32 *len, CtInt32 *value);
-CtInt32 ha_parse_boolean(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len,
+CtInt32 ha_parse_keyword(HaKeywords table, char *line, CtString prompt, CtInt32 *pos, CtInt32 *len,
                          CtInt32 *value);
+CtInt32 ha_parse_boolean(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len, CtInt32 *value);
 /* A shader argument's value by its type, into its value slot. */
 CtInt32 ha_parse_arg_value(char *line, CtString name, CtInt32 count, CtString *names,
                            const CtInt32 *types, CtInt32 *pos, CtInt32 *len, void **value);

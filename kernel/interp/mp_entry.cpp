@@ -37,30 +37,28 @@ CtStatus mp_terminate(void) {
 
 CtStatus mp_control_set(CtControl id, CtData *value) {
   switch (id) {
-    case CV_CONTROL_MP_MODE: mp_state->mode = value->value.n32; return 0;
-    case CV_CONTROL_MP_EXECUTE_METHOD: mp_state->method = value->value.n32; return 0;
-    case CV_CONTROL_MP_SERVER_SIZE: mp_state->server_size = value->value.n32; return 0;
-    default: return CV_STATUS_UNHANDLED;
+  case CV_CONTROL_MP_MODE: mp_state->mode = value->value.n32; return 0;
+  case CV_CONTROL_MP_EXECUTE_METHOD: mp_state->method = value->value.n32; return 0;
+  case CV_CONTROL_MP_SERVER_SIZE: mp_state->server_size = value->value.n32; return 0;
+  default: return CV_STATUS_UNHANDLED;
   }
 }
 
 CtStatus mp_control_get(CtControl id, CtData *out) {
   switch (id) {
-    case CV_CONTROL_MP_MODE: CvDataSetEnum(out, mp_state->mode); return 0;
-    case CV_CONTROL_MP_EXECUTE_METHOD: CvDataSetEnum(out, mp_state->method); return 0;
-    case CV_CONTROL_MP_SERVER_SIZE: CvDataSetNat32(out, mp_state->server_size); return 0;
-    default: return CV_STATUS_UNHANDLED;
+  case CV_CONTROL_MP_MODE: CvDataSetEnum(out, mp_state->mode); return 0;
+  case CV_CONTROL_MP_EXECUTE_METHOD: CvDataSetEnum(out, mp_state->method); return 0;
+  case CV_CONTROL_MP_SERVER_SIZE: CvDataSetNat32(out, mp_state->server_size); return 0;
+  default: return CV_STATUS_UNHANDLED;
   }
 }
 
 CtStatus mp_execute(CtExecute) { return mp_state->mode == 1 ? CvExecute(mp_state->method) : 0; }
 
 const SsModuleEntry mp_entry = {
-    CV_MODULE_MULTIP, "cvmultip",
-    mp_initialise,    mp_terminate,
-    nullptr,          nullptr, /* no update, no purge */
-    mp_control_set,   mp_control_get,
-    mp_execute,       nullptr, /* no callbacks */
+    CV_MODULE_MULTIP, "cvmultip",     mp_initialise, mp_terminate,
+    nullptr,          nullptr,                                /* no update, no purge */
+    mp_control_set,   mp_control_get, mp_execute,    nullptr, /* no callbacks */
     nullptr,
 };
 

@@ -9,8 +9,8 @@ CtStatus nc_initialise(void) { return 0; }
 CtStatus nc_terminate(void) { return 0; }
 
 const SsModuleEntry nc_entry = {
-    CV_MODULE_NC, "cvnc", nc_initialise, nc_terminate, nullptr, nullptr,
-    nullptr,      nullptr, nullptr,      nullptr,      nullptr,
+    CV_MODULE_NC, "cvnc",  nc_initialise, nc_terminate, nullptr, nullptr,
+    nullptr,      nullptr, nullptr,       nullptr,      nullptr,
 };
 
 } // namespace

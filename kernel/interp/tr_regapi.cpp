@@ -6,8 +6,8 @@
 
 static void CvPrimitiveCreateSimpleTree_wrapper(CtData *a, CtData *r) {
   const CtPoint at = {a[3].value.floats[0], a[3].value.floats[1], a[3].value.floats[2]};
-  CvDataSetGenericPtr(r, CvPrimitiveCreateSimpleTree(a[0].value.str, a[1].value.f64,
-                                                     a[2].value.f64, at));
+  CvDataSetGenericPtr(
+      r, CvPrimitiveCreateSimpleTree(a[0].value.str, a[1].value.f64, a[2].value.f64, at));
 }
 
 /* Writes each species name on a line of its own; stores 0. */
@@ -27,8 +27,8 @@ static const CiConstRow tr_constants[] = {
 };
 
 static const CiRow tr_functions[] = {
-    CI_FN_WRAP(CvPrimitiveCreateSimpleTree, 0x2f0001, "CtPrim", "CtString", "CtDouble",
-               "CtDouble", "CtPoint"),
+    CI_FN_WRAP(CvPrimitiveCreateSimpleTree, 0x2f0001, "CtPrim", "CtString", "CtDouble", "CtDouble",
+               "CtPoint"),
     CI_FN(CvSimpleTreeAdd, 0x2f0002, "CtInt32", "CtString", "CtString"),
     CI_FN_NOFN(CvSimpleTreeGetTypes, 0x2f0003, "CtStatus"),
 };

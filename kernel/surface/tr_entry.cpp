@@ -13,14 +13,16 @@ namespace {
 constexpr CtNat32 kPoolId = CV_MODULE_TREE << 16 | 1;
 
 const char *const kBuiltIn[][2] = {
-    {"birch", "birch.cvi"},       {"chestnut", "chestnut.cvi"}, {"horsechestnut", "hc_nut.cvi"},
-    {"lime", "lime.cvi"},         {"conifer", "conifer.cvi"},   {"sapling", "sapling.cvi"},
-    {"beech", "beech.cvi"},       {"sycamore", "sycamore.cvi"}, {"xmastree", "xmastree.cvi"},
+    {"birch", "birch.cvi"}, {"chestnut", "chestnut.cvi"}, {"horsechestnut", "hc_nut.cvi"},
+    {"lime", "lime.cvi"},   {"conifer", "conifer.cvi"},   {"sapling", "sapling.cvi"},
+    {"beech", "beech.cvi"}, {"sycamore", "sycamore.cvi"}, {"xmastree", "xmastree.cvi"},
 };
 
 void set_geometry(TrState *s) {
-  s->square[0] = {{{-0.5f, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, 1}, {-0.5f, 0, 1}}, {-0.5f, 0, 0}, {0, 1, 0}};
-  s->square[1] = {{{0, -0.5f, 0}, {0, 0.5f, 0}, {0, 0.5f, 1}, {0, -0.5f, 1}}, {0, -0.5f, 0}, {1, 0, 0}};
+  s->square[0] = {
+      {{-0.5f, 0, 0}, {0.5f, 0, 0}, {0.5f, 0, 1}, {-0.5f, 0, 1}}, {-0.5f, 0, 0}, {0, 1, 0}};
+  s->square[1] = {
+      {{0, -0.5f, 0}, {0, 0.5f, 0}, {0, 0.5f, 1}, {0, -0.5f, 1}}, {0, -0.5f, 0}, {1, 0, 0}};
   s->up = {0, 0, 1};
   s->rotation_point = {0, 0, 0};
   s->rotation_axis = {0, 0, 1};
@@ -81,11 +83,9 @@ CtStatus tr_control_get(CtControl id, CtData *out) {
 }
 
 const SsModuleEntry tr_entry = {
-    CV_MODULE_TREE, "cvtree",
-    tr_initialise,  tr_terminate,
-    nullptr,        nullptr, /* no update, no purge */
-    tr_control_set, tr_control_get,
-    nullptr,        nullptr, /* no execute, no callbacks */
+    CV_MODULE_TREE, "cvtree",       tr_initialise, tr_terminate,
+    nullptr,        nullptr,                                /* no update, no purge */
+    tr_control_set, tr_control_get, nullptr,       nullptr, /* no execute, no callbacks */
     nullptr,
 };
 

@@ -25,8 +25,9 @@ typedef struct TrMask {
 } TrMask;
 
 const SiParam tr_mask_params[] = {SI_PARAM_STRING_OF(TrMask, file_name, "file name")};
-const SiGlobalUse tr_mask_globals[] = {SI_GLOBAL_OF(TrMask, Co, "Co"), SI_GLOBAL_OF(TrMask, To, "To"),
-                                       SI_GLOBAL_OF(TrMask, s, "s"), SI_GLOBAL_OF(TrMask, t, "t")};
+const SiGlobalUse tr_mask_globals[] = {SI_GLOBAL_OF(TrMask, Co, "Co"),
+                                       SI_GLOBAL_OF(TrMask, To, "To"), SI_GLOBAL_OF(TrMask, s, "s"),
+                                       SI_GLOBAL_OF(TrMask, t, "t")};
 
 CtFloat float_of_bits(CtNat32 bits) {
   CtFloat f;

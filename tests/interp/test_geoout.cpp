@@ -39,9 +39,7 @@ class GeoOutTest : public KernelTest {
     return cvtest::read_file(path_);
   }
   // What was written so far, with every name "P" + 16 digits made "P#".
-  std::string written() {
-    return std::regex_replace(raw(), std::regex("P[0-9a-f]{16}"), "P#");
-  }
+  std::string written() { return std::regex_replace(raw(), std::regex("P[0-9a-f]{16}"), "P#"); }
   static std::string name(const void *p) {
     char text[32];
     snprintf(text, sizeof text, "P%016llx", (unsigned long long)(uintptr_t)p);
@@ -158,8 +156,9 @@ TEST_F(GeoOutTest, PrimitiveWithoutVertexDataWritesNothingAndFails) {
   CtPrim prim = triangle(false);
   ASSERT_NE(prim, nullptr);
   CtProp world = CV_PROP_VERT_WORLD;
-  ASSERT_EQ(CvPrimitiveSetContents(prim, CvContentsSubtract(CvPrimitiveGetContents(prim), 1, &world)),
-            0u);
+  ASSERT_EQ(
+      CvPrimitiveSetContents(prim, CvContentsSubtract(CvPrimitiveGetContents(prim), 1, &world)),
+      0u);
   EXPECT_EQ(CvPrimitiveOutput(prim), CV_STATUS_ERROR_FAILED);
   EXPECT_EQ(written(), "");
 }
@@ -189,8 +188,10 @@ TEST_F(GeoOutTest, OtherControlsAndExecutesAreRefused) {
 class MultipTest : public KernelTest {
  protected:
   void start(const char *server_size) {
-    if (server_size) setenv("CV_MP_SERVER_SIZE", server_size, 1);
-    else unsetenv("CV_MP_SERVER_SIZE");
+    if (server_size)
+      setenv("CV_MP_SERVER_SIZE", server_size, 1);
+    else
+      unsetenv("CV_MP_SERVER_SIZE");
     start_kernel();
     ASSERT_EQ(ss_module_register(mp_module_query), 0u);
     ASSERT_EQ(ss_module_register(nc_module_query), 0u);

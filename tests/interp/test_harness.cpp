@@ -40,17 +40,17 @@ CtStatus nothing(void) { return 0; }
 
 CtStatus slot(CtBoolean set, CtCallBack code, CtFunction *fn) {
   if (set) return CV_STATUS_WARNING_ARGUMENT;
-  *fn = code == ID_FUNC_TEXT_OUTPUT  ? (CtFunction)text_out
-        : code == ID_FUNC_TEXT_INPUT ? (CtFunction)text_in
+  *fn = code == ID_FUNC_TEXT_OUTPUT                                    ? (CtFunction)text_out
+        : code == ID_FUNC_TEXT_INPUT                                   ? (CtFunction)text_in
         : code == ID_FUNC_DISPLAY_BEGIN || code == ID_FUNC_DISPLAY_END ? (CtFunction)nothing
-                                                                        : nullptr;
+                                                                       : nullptr;
   return 0;
 }
 
 CtStatus control(CtControl, CtData *) { return CV_STATUS_UNHANDLED; }
 
-const SsModuleEntry kConsole = {99, "cvdrvtst", nullptr, nullptr, nullptr, nullptr,
-                                control, control, nullptr, slot, nullptr};
+const SsModuleEntry kConsole = {99,      "cvdrvtst", nullptr, nullptr, nullptr, nullptr,
+                                control, control,    nullptr, slot,    nullptr};
 CtStatus console_query(CtNat32 code, CtData *answer) {
   return ss_query_answer(&kConsole, code, answer);
 }
@@ -145,7 +145,8 @@ TEST_F(HarnessTest, PromptsReadTheRestIntoTheSameLine) {
                      "texture torus transform \n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("harness> createhandle = 0\n"), std::string::npos) << out; // the prefix shown again
+  EXPECT_NE(out.find("harness> createhandle = 0\n"), std::string::npos)
+      << out; // the prefix shown again
   // A missing argument prompts; the answer is read after it.
   out = type({"render image", "n"});
   EXPECT_EQ(out, "harness> clear screen? harness> ");
@@ -184,7 +185,7 @@ TEST_F(HarnessTest, AnEleventhNestedFileEndsTheReadWithTwo) {
   write("loop", "source " + loop + "\n");
   const std::string out = type({("source " + loop).c_str()}, 2);
   EXPECT_NE(out.find("FATAL ERROR: max file depth exceeded\n"), std::string::npos);
-  EXPECT_EQ(ha_file_depth(), 0); // its files closed
+  EXPECT_EQ(ha_file_depth(), 0);                                            // its files closed
   EXPECT_EQ(type({"cre sph [0 0 0] 1"}), "harness> handle = 0\nharness> "); // and it goes on
 }
 
@@ -262,7 +263,8 @@ TEST_F(HarnessTest, PolygonsWithTooManyTokenItemsAreRefused) {
 namespace {
 
 TEST_F(HarnessTest, TheInterpretersWrapperRunsAFileAndEndsOnExit) {
-  const std::string f = write("exit.ha", "create sphere [0 0 0] 1\nexit\ncreate sphere [0 0 0] 1\n");
+  const std::string f =
+      write("exit.ha", "create sphere [0 0 0] 1\nexit\ncreate sphere [0 0 0] 1\n");
   g_output.clear();
   std::string command = "CvHarnessReadInput \"" + f + "\"";
   CvInterpreterProcessCommand(command.data());

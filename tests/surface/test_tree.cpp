@@ -49,10 +49,18 @@ struct TreeSky {
 };
 void tree_sky_evaluate(void *data) { *((TreeSky *)data)->Cb = CtColour{0.2f, 0.4f, 0.6f}; }
 const SiGlobalUse tree_sky_globals[] = {SI_GLOBAL_OF(TreeSky, Cb, "Cb")};
-const SiCompiledShader tree_sky = {"cvh_tree_sky_background", "tree sky",
-                                   CV_SHADER_CLASS_BACKGROUND, sizeof(TreeSky),
-                                   SI_NO_TABLE, SI_TABLE(tree_sky_globals), CV_FALSE,
-                                   tree_sky_evaluate, tree_sky_evaluate, nullptr, nullptr, nullptr};
+const SiCompiledShader tree_sky = {"cvh_tree_sky_background",
+                                   "tree sky",
+                                   CV_SHADER_CLASS_BACKGROUND,
+                                   sizeof(TreeSky),
+                                   SI_NO_TABLE,
+                                   SI_TABLE(tree_sky_globals),
+                                   CV_FALSE,
+                                   tree_sky_evaluate,
+                                   tree_sky_evaluate,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr};
 SI_COMPILED_SHADER(cvh_tree_sky_background, tree_sky)
 
 class TreeTest : public rtest::RenderTest {

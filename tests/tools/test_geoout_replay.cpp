@@ -30,8 +30,8 @@ TEST(GeometryOutput, AWrittenSceneReplaysToTheSamePixels) {
   for (const char *f : {"geoout_common.cv", "geoout_write.cv", "geoout_replay.cv"})
     fs::copy_file(fs::path(SCRIPTS) / f, dir / f);
   for (const char *script : {"geoout_write.cv", "geoout_replay.cv"}) {
-    const std::string command = "cd '" + dir.string() + "' && '" CVSHELL "' " + script +
-                                " > " + script + ".out 2> " + script + ".err";
+    const std::string command = "cd '" + dir.string() + "' && '" CVSHELL "' " + script + " > " +
+                                script + ".out 2> " + script + ".err";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
   uint32_t w1 = 0, h1 = 0, w2 = 0, h2 = 0;
