@@ -122,7 +122,8 @@ bool start_kernel() {
   const CtEntryQuery modules[] = {
       mm_module_query, id_module_query, vc_module_query, pg_module_query, xf_module_query,
       pi_module_query, si_module_query, st_module_query, ba_module_query, sr_module_query,
-      ar_module_query, go_module_query, sf_module_query, fa_module_query, im_module_query};
+      ar_module_query, go_module_query, sf_module_query, fa_module_query, im_module_query,
+      pt_module_query};
   if (ss_system_open()) return false;
   for (CtEntryQuery q : modules)
     if (ss_module_register(q)) return false;

@@ -68,7 +68,7 @@ const CtFloat *pg_prim_world_bounds(CtPrim prim, CtFloat scratch[6]) {
   return scratch;
 }
 
-SS_JOURNALLED(CtStatus, CvBoundsSet, (CtBounds *bounds), bounds) {
+SS_JOURNALLED(CtStatus, CvBoundsSet, (CtBounds * bounds), bounds) {
   if (!pg_state) return CV_STATUS_FAILED;
   if (!bounds) return CV_STATUS_WARNING_ARGUMENT;
   memcpy(pg_state->scene_bounds, bounds, sizeof pg_state->scene_bounds);

@@ -64,7 +64,8 @@ CtStatus CvPolygonGetProperty(CtPrim prim, CtPoly poly, CtProp prop, CtData *out
   if (!prim && poly) prim = (CtPrim)pg_get_ptr_at(poly, 0);
   return pg_get(prim, 1, poly, prop, out);
 }
-SS_JOURNALLED(CtStatus, CvPolygonSetProperty, (CtPrim prim, CtPoly poly, CtProp prop, CtData *value), prim, poly, prop, value) {
+SS_JOURNALLED(CtStatus, CvPolygonSetProperty,
+              (CtPrim prim, CtPoly poly, CtProp prop, CtData *value), prim, poly, prop, value) {
   return pg_set(prim, 1, poly, prop, value);
 }
 CtStatus CvPolygonResetProperty(CtPrim prim, CtPoly poly, CtProp prop) {
@@ -79,7 +80,8 @@ CtStatus CvEdgeDestroy(CtPrim prim, CtEdge edge) { return pg_destroy_entity(prim
 CtStatus CvEdgeGetProperty(CtPrim prim, CtEdge edge, CtProp prop, CtData *out) {
   return pg_get(prim, 2, edge, prop, out);
 }
-SS_JOURNALLED(CtStatus, CvEdgeSetProperty, (CtPrim prim, CtEdge edge, CtProp prop, CtData *value), prim, edge, prop, value) {
+SS_JOURNALLED(CtStatus, CvEdgeSetProperty, (CtPrim prim, CtEdge edge, CtProp prop, CtData *value),
+              prim, edge, prop, value) {
   return pg_set(prim, 2, edge, prop, value);
 }
 CtStatus CvEdgeResetProperty(CtPrim prim, CtEdge edge, CtProp prop) {
@@ -94,7 +96,8 @@ CtStatus CvVertexDestroy(CtPrim prim, CtVert vert) { return pg_destroy_entity(pr
 CtStatus CvVertexGetProperty(CtPrim prim, CtVert vert, CtProp prop, CtData *out) {
   return pg_get(prim, 3, vert, prop, out);
 }
-SS_JOURNALLED(CtStatus, CvVertexSetProperty, (CtPrim prim, CtVert vert, CtProp prop, CtData *value), prim, vert, prop, value) {
+SS_JOURNALLED(CtStatus, CvVertexSetProperty, (CtPrim prim, CtVert vert, CtProp prop, CtData *value),
+              prim, vert, prop, value) {
   return pg_set(prim, 3, vert, prop, value);
 }
 CtStatus CvVertexResetProperty(CtPrim prim, CtVert vert, CtProp prop) {

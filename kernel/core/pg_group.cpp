@@ -50,7 +50,9 @@ static CtPrim pg_make_component(CtPref members, CtPrimType type) {
   return prim;
 }
 
-SS_JOURNALLED(CtPrim, CvPrimitiveCreateGroup, (CtPref members), members) { return pg_make_component(members, CV_PRIM_TYPE_GROUP); }
+SS_JOURNALLED(CtPrim, CvPrimitiveCreateGroup, (CtPref members), members) {
+  return pg_make_component(members, CV_PRIM_TYPE_GROUP);
+}
 
 SS_JOURNALLED(CtPrim, CvPrimitiveCreateInstance, (CtPref members), members) {
   return pg_make_component(members, CV_PRIM_TYPE_INSTANCE);

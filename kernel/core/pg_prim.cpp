@@ -41,7 +41,8 @@ CtStatus CvPrimitiveGetProperty(CtPrim prim, CtProp prop, CtData *out) {
   return pg_block_get(prim, 0, prim->data, prop, out);
 }
 
-SS_JOURNALLED(CtStatus, CvPrimitiveSetProperty, (CtPrim prim, CtProp prop, CtData *value), prim, prop, value) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSetProperty, (CtPrim prim, CtProp prop, CtData *value), prim,
+              prop, value) {
   if (!prim) return 0;
   if (!value) return CV_STATUS_WARNING_ARGUMENT;
   if (prop == CV_PROP_PRIM_CONTENTS) {
@@ -66,7 +67,8 @@ CtStatus CvPrimitiveResetProperty(CtPrim prim, CtProp prop) {
 
 CtContents CvPrimitiveGetContents(CtPrim prim) { return prim ? prim->contents : nullptr; }
 
-SS_JOURNALLED(CtStatus, CvPrimitiveSetContents, (CtPrim prim, CtContents contents), prim, contents) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSetContents, (CtPrim prim, CtContents contents), prim,
+              contents) {
   CtData d;
   CvDataSetGenericPtr(&d, contents);
   return CvPrimitiveSetProperty(prim, CV_PROP_PRIM_CONTENTS, &d);
@@ -113,7 +115,8 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSetShadowCast, (CtPrim prim, CtBoolean casts)
 CtBoolean CvPrimitiveGetShadowCast(CtPrim prim) {
   return prim && !(prim->flags & CV_PRIM_FLAG_NO_SHADOW_CAST) ? CV_TRUE : CV_FALSE;
 }
-SS_JOURNALLED(CtStatus, CvPrimitiveSetShadowReceive, (CtPrim prim, CtBoolean receives), prim, receives) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSetShadowReceive, (CtPrim prim, CtBoolean receives), prim,
+              receives) {
   pg_flag_apply(prim, CV_PRIM_FLAG_NO_SHADOW_RECEIVE, receives == 0, 0);
   return 0;
 }

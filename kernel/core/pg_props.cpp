@@ -186,16 +186,20 @@ CtProp pg_declare_builtin(int e, const char *name, CtNat32 index, CtDataType typ
   return p;
 }
 
-SS_JOURNALLED(CtProp, CvPrimitiveDeclareProperty, (CtString name, CtDataType type, CtNat32 count), name, type, count) {
+SS_JOURNALLED(CtProp, CvPrimitiveDeclareProperty, (CtString name, CtDataType type, CtNat32 count),
+              name, type, count) {
   return pg_declare(0, name, type, count);
 }
-SS_JOURNALLED(CtProp, CvPolygonDeclareProperty, (CtString name, CtDataType type, CtNat32 count), name, type, count) {
+SS_JOURNALLED(CtProp, CvPolygonDeclareProperty, (CtString name, CtDataType type, CtNat32 count),
+              name, type, count) {
   return pg_declare(1, name, type, count);
 }
-SS_JOURNALLED(CtProp, CvEdgeDeclareProperty, (CtString name, CtDataType type, CtNat32 count), name, type, count) {
+SS_JOURNALLED(CtProp, CvEdgeDeclareProperty, (CtString name, CtDataType type, CtNat32 count), name,
+              type, count) {
   return pg_declare(2, name, type, count);
 }
-SS_JOURNALLED(CtProp, CvVertexDeclareProperty, (CtString name, CtDataType type, CtNat32 count), name, type, count) {
+SS_JOURNALLED(CtProp, CvVertexDeclareProperty, (CtString name, CtDataType type, CtNat32 count),
+              name, type, count) {
   return pg_declare(3, name, type, count);
 }
 

@@ -7,7 +7,9 @@
 #include "pg_internal.h"
 #include "interp/ss_journ.h"
 
-SS_JOURNALLED(CtPref, CvPrimitiveReferenceCreate, (CtPrim prim), prim) { return CvGenericReferenceCreate(prim); }
+SS_JOURNALLED(CtPref, CvPrimitiveReferenceCreate, (CtPrim prim), prim) {
+  return CvGenericReferenceCreate(prim);
+}
 
 static void pg_destroy_prim_item(void *item) { CvPrimitiveDestroy((CtPrim)item); }
 
@@ -15,7 +17,8 @@ CtStatus CvPrimitiveReferenceDestroy(CtPref list, CtBoolean destroy_items) {
   return CvGenericReferenceDestroy(list, destroy_items ? pg_destroy_prim_item : nullptr);
 }
 
-SS_JOURNALLED(CtPref, CvPrimitiveReferenceCopy, (CtPref list, CtBoolean copy_items), list, copy_items) {
+SS_JOURNALLED(CtPref, CvPrimitiveReferenceCopy, (CtPref list, CtBoolean copy_items), list,
+              copy_items) {
   if (!list) return nullptr;
   if (!copy_items) return CvGenericReferenceCopy(list, nullptr);
   /* Copies made before a failure are destroyed with their nodes, so that
@@ -64,7 +67,9 @@ CtStatus CvPrimitiveReferenceRelease(CtPref list) {
   return s;
 }
 
-SS_JOURNALLED(CtVref, CvVertexReferenceCreate, (CtVert vert), vert) { return CvGenericReferenceCreate(vert); }
+SS_JOURNALLED(CtVref, CvVertexReferenceCreate, (CtVert vert), vert) {
+  return CvGenericReferenceCreate(vert);
+}
 
 static void pg_destroy_vert_item(void *item) {
   CvVertexDestroy(pg_state->vref_destroy_prim, (CtVert)item);

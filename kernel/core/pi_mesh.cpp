@@ -218,12 +218,18 @@ static CtPrim pi_build_mesh(CtPrimType type, CtNat32 npolys, CtNat32 nloops[], C
   return prim;
 }
 
-SS_JOURNALLED(CtPrim, CvPrimitiveCreateMesh, (CtNat32 npolys, CtNat32 nloops[], CtNat32 nverts[], CtNat32 indices[], CtNat32 nprops, CtProp props[], CtData values[]), npolys, nloops, nverts, indices, nprops, props, values) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreateMesh,
+              (CtNat32 npolys, CtNat32 nloops[], CtNat32 nverts[], CtNat32 indices[],
+               CtNat32 nprops, CtProp props[], CtData values[]),
+              npolys, nloops, nverts, indices, nprops, props, values) {
   return pi_build_mesh(CV_PRIM_TYPE_MESH, npolys, nloops, nverts, indices, PI_UNCOUNTED, nprops,
                        props, values);
 }
 
-SS_JOURNALLED(CtPrim, CvPrimitiveCreateMeshOld, (CtNat32 npolys, CtNat32 nverts[], CtNat32 indices[], CtNat32 nprops, CtProp props[], CtData values[]), npolys, nverts, indices, nprops, props, values) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreateMeshOld,
+              (CtNat32 npolys, CtNat32 nverts[], CtNat32 indices[], CtNat32 nprops, CtProp props[],
+               CtData values[]),
+              npolys, nverts, indices, nprops, props, values) {
   return pi_build_mesh(CV_PRIM_TYPE_MESH, npolys, nullptr, nverts, indices, PI_UNCOUNTED, nprops,
                        props, values);
 }
@@ -236,7 +242,10 @@ CtPrim CvPrimitiveCreateMeshCounted(CtNat32 npolys, CtNat32 nloops[], CtNat32 nv
                        values);
 }
 
-SS_JOURNALLED(CtPrim, CvPrimitiveCreatePolyLineSet, (CtNat32 nlines, CtNat32 nverts[], CtNat32 indices[], CtNat32 nprops, CtProp props[], CtData values[]), nlines, nverts, indices, nprops, props, values) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreatePolyLineSet,
+              (CtNat32 nlines, CtNat32 nverts[], CtNat32 indices[], CtNat32 nprops, CtProp props[],
+               CtData values[]),
+              nlines, nverts, indices, nprops, props, values) {
   return pi_build_mesh(CV_PRIM_TYPE_POLY_LINE_SET, nlines, nullptr, nverts, indices, PI_UNCOUNTED,
                        nprops, props, values);
 }

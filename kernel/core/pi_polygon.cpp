@@ -84,11 +84,15 @@ static CtPrim pi_build_polygon(CtPrimType type, CtNat32 nverts, CtNat32 nprops, 
   return prim;
 }
 
-SS_JOURNALLED(CtPrim, CvPrimitiveCreatePolygon, (CtNat32 nverts, CtNat32 nprops, CtProp props[], CtData values[]), nverts, nprops, props, values) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreatePolygon,
+              (CtNat32 nverts, CtNat32 nprops, CtProp props[], CtData values[]), nverts, nprops,
+              props, values) {
   return pi_build_polygon(CV_PRIM_TYPE_POLY, nverts, nprops, props, values);
 }
 
-SS_JOURNALLED(CtPrim, CvPrimitiveCreatePolyLine, (CtNat32 nverts, CtNat32 nprops, CtProp props[], CtData values[]), nverts, nprops, props, values) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreatePolyLine,
+              (CtNat32 nverts, CtNat32 nprops, CtProp props[], CtData values[]), nverts, nprops,
+              props, values) {
   if (nverts < 2) return nullptr;
   return pi_build_polygon(CV_PRIM_TYPE_POLY_LINE, nverts, nprops, props, values);
 }

@@ -16,7 +16,10 @@
 
 #define VC_DEGREES 0.017453292519943295
 
-SS_JOURNALLED(CtStatus, CvViewSetPinhole, (CtView view, CtPoint *from, CtPoint *to, CtVector *up, CtProj projection, CtDouble angle), view, from, to, up, projection, angle) {
+SS_JOURNALLED(CtStatus, CvViewSetPinhole,
+              (CtView view, CtPoint *from, CtPoint *to, CtVector *up, CtProj projection,
+               CtDouble angle),
+              view, from, to, up, projection, angle) {
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!from || !to || !up) return CV_STATUS_WARNING_ARGUMENT;
@@ -67,7 +70,9 @@ CtStatus CvViewGetPinhole(CtView view, CtPoint *from, CtPoint *to, CtVector *up,
   return 0;
 }
 
-SS_JOURNALLED(CtStatus, CvViewSetMatrices, (CtView view, CtDouble *world_to_screen, CtDouble *screen_to_world), view, world_to_screen, screen_to_world) {
+SS_JOURNALLED(CtStatus, CvViewSetMatrices,
+              (CtView view, CtDouble *world_to_screen, CtDouble *screen_to_world), view,
+              world_to_screen, screen_to_world) {
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!world_to_screen && !screen_to_world) return CV_STATUS_ERROR_ARGUMENT;

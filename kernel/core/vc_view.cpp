@@ -190,7 +190,9 @@ CtView CvViewConfigGet(void) { return CvViewGet(); }
  * pixels cannot be rendered. */
 #define VC_RESOLUTION_MAX 0x200000u
 
-SS_JOURNALLED(CtStatus, CvViewSetResolution, (CtView view, CtNat32 x, CtNat32 y, CtDouble pixel_aspect), view, x, y, pixel_aspect) {
+SS_JOURNALLED(CtStatus, CvViewSetResolution,
+              (CtView view, CtNat32 x, CtNat32 y, CtDouble pixel_aspect), view, x, y,
+              pixel_aspect) {
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   CtStatus status = 0;
@@ -253,7 +255,9 @@ CtStatus CvViewGetSubImage(CtView view, CtNat32 window[4]) {
   return 0;
 }
 
-SS_JOURNALLED(CtStatus, CvViewSetClipping, (CtView view, CtDouble near_distance, CtDouble far_distance), view, near_distance, far_distance) {
+SS_JOURNALLED(CtStatus, CvViewSetClipping,
+              (CtView view, CtDouble near_distance, CtDouble far_distance), view, near_distance,
+              far_distance) {
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   /* Evaluation works in floats: distances equal as floats leave no depth

@@ -137,33 +137,45 @@ static CtStatus xf_append(CtTransform t, bool made, const struct XfTransform *e)
   return 0;
 }
 
-SS_JOURNALLED(CtStatus, CvTransformTranslate, (CtTransform t, const CtDoubleVector *offset), t, offset) {
+SS_JOURNALLED(CtStatus, CvTransformTranslate, (CtTransform t, const CtDoubleVector *offset), t,
+              offset) {
   struct XfTransform e;
   return xf_append(t, t && offset && xf_make_translation(&e, offset), &e);
 }
 
-SS_JOURNALLED(CtStatus, CvTransformRotateAxis, (CtTransform t, const CtDoublePoint *point, const CtDoubleVector *axis, CtDouble angle), t, point, axis, angle) {
+SS_JOURNALLED(CtStatus, CvTransformRotateAxis,
+              (CtTransform t, const CtDoublePoint *point, const CtDoubleVector *axis,
+               CtDouble angle),
+              t, point, axis, angle) {
   struct XfTransform e;
   return xf_append(t, t && point && axis && xf_make_rotation(&e, point, axis, angle * XF_DEGREES),
                    &e);
 }
 
-SS_JOURNALLED(CtStatus, CvTransformScale, (CtTransform t, CtDouble sx, CtDouble sy, CtDouble sz), t, sx, sy, sz) {
+SS_JOURNALLED(CtStatus, CvTransformScale, (CtTransform t, CtDouble sx, CtDouble sy, CtDouble sz), t,
+              sx, sy, sz) {
   struct XfTransform e;
   return xf_append(t, t && xf_make_scale(&e, sx, sy, sz), &e);
 }
 
-SS_JOURNALLED(CtStatus, CvTransformSkew, (CtTransform t, const CtDoubleVector *a, const CtDoubleVector *b, CtDouble angle), t, a, b, angle) {
+SS_JOURNALLED(CtStatus, CvTransformSkew,
+              (CtTransform t, const CtDoubleVector *a, const CtDoubleVector *b, CtDouble angle), t,
+              a, b, angle) {
   struct XfTransform e;
   return xf_append(t, t && a && b && xf_make_skew(&e, a, b, angle * XF_DEGREES), &e);
 }
 
-SS_JOURNALLED(CtStatus, CvTransformMirror, (CtTransform t, const CtDoublePoint *point, const CtDoubleVector *normal), t, point, normal) {
+SS_JOURNALLED(CtStatus, CvTransformMirror,
+              (CtTransform t, const CtDoublePoint *point, const CtDoubleVector *normal), t, point,
+              normal) {
   struct XfTransform e;
   return xf_append(t, t && point && normal && xf_make_mirror(&e, point, normal), &e);
 }
 
-SS_JOURNALLED(CtStatus, CvTransformRotateMatrix, (CtTransform t, const CtDoubleVector *x, const CtDoubleVector *y, const CtDoubleVector *z), t, x, y, z) {
+SS_JOURNALLED(CtStatus, CvTransformRotateMatrix,
+              (CtTransform t, const CtDoubleVector *x, const CtDoubleVector *y,
+               const CtDoubleVector *z),
+              t, x, y, z) {
   struct XfTransform e;
   return xf_append(t, t && x && y && z && xf_make_axes(&e, x, y, z), &e);
 }

@@ -25,9 +25,9 @@ CtBoolean holds(CtPrim prim, CtProp prop) {
   return CvContentsFindOffset(CvPrimitiveGetContents(prim), prop) >= 0;
 }
 
-/* The view class of the primitive's box, with the depth scale of the
- * bound set up when it is on screen. */
-CtNat8 view_class(CtPrim prim, CtTransform transform, CtStatus *status) {
+} // namespace
+
+CtNat8 fa_view_class_of(CtPrim prim, CtTransform transform, CtStatus *status) {
   CtBounds box;
   *status |= sf_read(prim, CV_PROP_PRIM_BOUNDS, &box);
   if (transform) {
@@ -39,6 +39,8 @@ CtNat8 view_class(CtPrim prim, CtTransform transform, CtStatus *status) {
   if (cls != FA_VIEW_OFF_SCREEN) fa_depth_scale_setup(&box);
   return cls;
 }
+
+namespace {
 
 CtStatus destroy_facets(CtPrim prim) {
   CtPrim facets;
@@ -59,7 +61,8 @@ CtStatus fa_check_interrupt(void) {
   return fa_state->interrupt;
 }
 
-SS_JOURNALLED(CtStatus, CvPrimitiveCreateFacets, (CtPrim prim, CtContents contents), prim, contents) {
+SS_JOURNALLED(CtStatus, CvPrimitiveCreateFacets, (CtPrim prim, CtContents contents), prim,
+              contents) {
   if (!fa_state) return CV_STATUS_ERROR_NOT_INITIALISED;
   fa_state->interrupt = 0;
   CtStatus status = sf_update_surface_data(prim);
@@ -73,7 +76,7 @@ SS_JOURNALLED(CtStatus, CvPrimitiveCreateFacets, (CtPrim prim, CtContents conten
   FaRefinement criteria;
   fa_effective_criteria(refinement, &criteria);
 
-  const CtNat8 cls = criteria.flags & kViewDependent ? view_class(prim, transform, &status)
+  const CtNat8 cls = criteria.flags & kViewDependent ? fa_view_class_of(prim, transform, &status)
                                                      : static_cast<CtNat8>(FA_VIEW_INSIDE);
   if (cls == FA_VIEW_OFF_SCREEN && !(criteria.flags & FA_WORLD_SPACE))
     return fa_status(status | destroy_facets(prim));
@@ -136,7 +139,8 @@ CtStatus fa_destroy_facets_callback(CtPrim prim) {
   return status;
 }
 
-SS_JOURNALLED(CtStatus, CvPrimitiveSetFacetRefinement, (CtPrim prim, CtFacetRefinement refinement), prim, refinement) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSetFacetRefinement, (CtPrim prim, CtFacetRefinement refinement),
+              prim, refinement) {
   if (!fa_state) return CV_STATUS_ERROR_NOT_INITIALISED;
   if (!prim || (refinement && (refinement->flags & FA_DESTROYED)))
     return fa_status(CV_STATUS_ERROR_ARGUMENT);

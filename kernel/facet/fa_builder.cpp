@@ -281,6 +281,12 @@ CtStatus fa_builder_setup(FaFacetBuilder *b, CtPrim surface_prim, CtContents con
   return 0;
 }
 
+void fa_builder_set_polylines(FaFacetBuilder *b) {
+  b->flags &= ~FA_BUILD_POLYGONS;
+  const CtPrimFlag flags = CvPrimitiveGetFlags(b->prim) & ~CV_PRIM_TYPE_MASK;
+  pg_set_flags(b->prim, flags | CV_PRIM_TYPE_POLY_LINE_SET);
+}
+
 CtNat32 fa_builder_vertex_needs(const FaFacetBuilder *b) {
   CtNat32 out = 0;
   if (b->flags & FA_BUILD_NORMALS) out |= FA_OUT_NORMALS;
@@ -301,9 +307,11 @@ void fa_builder_end(FaFacetBuilder *b) {
   CtVref ring = b->ring;
   b->ring = nullptr;
   if (!ring) return;
-  CtPoly poly = b->poly_nverts >= 3 ? CvPolygonCreate(b->prim) : nullptr;
+  const bool polygons = b->flags & FA_BUILD_POLYGONS;
+  const CtNat32 least = polygons ? 3 : 2;
+  CtPoly poly = b->poly_nverts >= least ? CvPolygonCreate(b->prim) : nullptr;
   if (!poly) {
-    if (b->poly_nverts >= 3) b->flags |= FA_BUILD_FAILED;
+    if (b->poly_nverts >= least) b->flags |= FA_BUILD_FAILED;
     CvVertexReferenceDestroy(b->prim, ring, CV_FALSE);
     return;
   }
@@ -319,7 +327,7 @@ void fa_builder_end(FaFacetBuilder *b) {
     CvPolygonSetProperty(prim, poly, CV_PROP_POLY_NVERTS, &d);
   }
   /* A polygon whose plane cannot be computed is degenerate. */
-  if (CvContentsFindOffset(c, CV_PROP_POLY_PLANE) >= 0 &&
+  if (polygons && CvContentsFindOffset(c, CV_PROP_POLY_PLANE) >= 0 &&
       (CvPolygonResetProperty(prim, poly, CV_PROP_POLY_PLANE) & CV_STATUS_FAILED)) {
     CvPolygonDestroy(prim, poly);
     return;
@@ -329,6 +337,8 @@ void fa_builder_end(FaFacetBuilder *b) {
     if (p == CV_PROP_POLY_VREFSCLIP || p == CV_PROP_POLY_FLAGS || p == CV_PROP_POLY_PRIM ||
         p == CV_PROP_POLY_NVERTS || p == CV_PROP_POLY_PLANE)
       continue;
+    /* A polyline has no plane, area or centre. */
+    if (!polygons && (p == CV_PROP_POLY_AREA || p == CV_PROP_POLY_CENTRE)) continue;
     if (p == CV_PROP_POLY_TOPOLOGY_DATA) {
       CvDataSetGenericPtr(&d, &b->topology);
       CvPolygonSetProperty(prim, poly, p, &d);

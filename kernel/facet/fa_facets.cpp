@@ -120,6 +120,7 @@ CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
     else if (record->flags & FA_SURF_FAILED)
       status |= FA_STATUS_DEGENERATE;
   }
+  if (record->flags & FA_SURF_EVAL_FAILED) status = record->eval_status;
   record->sink = nullptr;
   if (status) {
     fa_builder_discard(&builder);

@@ -152,7 +152,8 @@ SS_JOURNALLED(CtFacetRefinement, CvFacetRefinementCreate, (void)) {
   return r;
 }
 
-SS_JOURNALLED(CtFacetRefinement, CvFacetRefinementCopy, (CtFacetRefinement refinement), refinement) {
+SS_JOURNALLED(CtFacetRefinement, CvFacetRefinementCopy, (CtFacetRefinement refinement),
+              refinement) {
   if (!fa_state || !usable(refinement)) {
     fa_status(CV_STATUS_ERROR_ARGUMENT);
     return nullptr;
@@ -204,7 +205,9 @@ CtStatus CvFacetRefinementDebug(CtFacetRefinement r) {
   return fa_status(0);
 }
 
-SS_JOURNALLED(CtStatus, CvFacetRefinementSetCriterion, (CtFacetRefinement r, CtFacetCriterion criterion, CtData *value), r, criterion, value) {
+SS_JOURNALLED(CtStatus, CvFacetRefinementSetCriterion,
+              (CtFacetRefinement r, CtFacetCriterion criterion, CtData *value), r, criterion,
+              value) {
   if (!usable(r) || !value || criterion > CV_FACET_CRIT_MAX_LEVEL)
     return fa_status(CV_STATUS_ERROR_ARGUMENT);
   if (criterion <= CV_FACET_CRIT_ASPECT_RATIO) {

@@ -28,6 +28,7 @@ enum {
   FA_SURF_PLANAR = 0x8000,
   FA_SURF_SHARE_MASK = 0x3f0000,
   FA_SURF_SHARE_TEST = 0x400000,
+  FA_SURF_EVAL_FAILED = 0x800000, /* a class callback failed: eval_status holds it */
   FA_SURF_MIRRORED = 0x1000000,
   FA_SURF_INTERRUPTED = 0x2000000,
   FA_SURF_FAILED = 0x4000000,
@@ -92,7 +93,16 @@ typedef struct FaSurface {
   CtNat16 min_u_level, min_v_level;
   CtInt16 deepest_u, deepest_v;
   CtNat32 flags;
+  CtStatus eval_status; /* the failures the class callbacks answered */
 } FaSurface;
+
+/* Notes what a class callback answered: a failure (out of memory) ends
+ * the run with that status. */
+inline void fa_note_eval(FaSurface *record, CtStatus status) {
+  if (!(status & CV_STATUS_FAILED)) return;
+  record->eval_status |= status;
+  record->flags |= FA_SURF_EVAL_FAILED | FA_SURF_FAILED;
+}
 
 /* The per-face record (one for the module) and the surface-vertex pool:
  * their start, purge and stop steps. */

@@ -27,7 +27,7 @@ const CtDouble *crit(const FaSurface *r) { return r->criteria.values; }
 
 void surface_point(FaSurface *r, const CtDouble uv[2], CtDouble out[3]) {
   CtDouble local[3];
-  r->surface->cls->point(r->surface, uv, local);
+  fa_note_eval(r, r->surface->cls->point(r->surface, uv, local));
   if (!r->transform) {
     for (int k = 0; k < 3; k++) out[k] = local[k];
     return;
@@ -51,7 +51,7 @@ CtDouble len(const CtDouble a[3]) { return std::sqrt(a[0] * a[0] + a[1] * a[1] +
 /* The derivatives at uv, short ones zeroed, transformed as vectors. */
 void derivatives(FaSurface *r, const CtDouble uv[2], CtDouble du[3], CtDouble dv[3]) {
   CtDouble p[3];
-  r->surface->cls->derivs1(r->surface, uv, p, du, dv);
+  fa_note_eval(r, r->surface->cls->derivs1(r->surface, uv, p, du, dv));
   for (CtDouble *d : {du, dv}) {
     if (len(d) < kTiny) d[0] = d[1] = d[2] = 0;
     if (r->transform) {

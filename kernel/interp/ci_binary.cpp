@@ -267,8 +267,7 @@ static bool ci_binary_read_header(CiBinaryRun *run, CtNat32 *table_size) {
       !ci_read_word(run, table_size))
     return false;
   CtNat32 extension = 0;
-  while (ci_read_word(run, &extension) && extension != CI_BINARY_HEADER_END) {
-  }
+  while (ci_read_word(run, &extension) && extension != CI_BINARY_HEADER_END) {}
   return true;
 }
 
@@ -355,4 +354,3 @@ CtStatus ci_run_binary(FILE *file) {
   mm_free(run.results);
   return status;
 }
-

@@ -15,9 +15,7 @@
 #include "ci_interp.h"
 #include "ss_journ.h"
 
-static bool ci_is_handle_code(CtNat32 code) {
-  return code == CV_TYPE_POINTER;
-}
+static bool ci_is_handle_code(CtNat32 code) { return code == CV_TYPE_POINTER; }
 
 /* A driver by the name it is registered under, which the driver
  * registrations declare as a variable. */
@@ -43,9 +41,7 @@ static void ci_journal_list(CtNat32 code, CtNat32 count, const void *elements) {
   case CV_TYPE_INT32: ss_journal_write_int32_list(count, (const CtInt32 *)elements); break;
   case CV_TYPE_FLOAT: ss_journal_write_float_list(count, (const CtFloat *)elements); break;
   case CV_TYPE_DOUBLE: ss_journal_write_double_list(count, (const CtDouble *)elements); break;
-  case CV_TYPE_POINTER:
-    ss_journal_write_pointer_list(count, (const void *const *)elements);
-    break;
+  case CV_TYPE_POINTER: ss_journal_write_pointer_list(count, (const void *const *)elements); break;
   default: ss_journal_write_nat32_list(count, (const CtNat32 *)elements); break;
   }
 }
@@ -161,12 +157,18 @@ static void ci_journal_mesh(const CtData *a, bool loops, CtNat32 line) {
 /* Writes the arguments of a function whose command form differs from its
  * C form; false for every other function. */
 static bool ci_journal_special(CtString name, const CtData *a) {
-  if (!strcmp(name, "CvPrimitiveCreatePolygon")) ci_journal_polygon(a, 0);
-  else if (!strcmp(name, "CvPrimitiveCreatePolyLine")) ci_journal_polygon(a, 1);
-  else if (!strcmp(name, "CvPrimitiveCreateMesh")) ci_journal_mesh(a, true, 0);
-  else if (!strcmp(name, "CvPrimitiveCreateMeshOld")) ci_journal_mesh(a, false, 0);
-  else if (!strcmp(name, "CvPrimitiveCreatePolyLineSet")) ci_journal_mesh(a, false, 1);
-  else return false;
+  if (!strcmp(name, "CvPrimitiveCreatePolygon"))
+    ci_journal_polygon(a, 0);
+  else if (!strcmp(name, "CvPrimitiveCreatePolyLine"))
+    ci_journal_polygon(a, 1);
+  else if (!strcmp(name, "CvPrimitiveCreateMesh"))
+    ci_journal_mesh(a, true, 0);
+  else if (!strcmp(name, "CvPrimitiveCreateMeshOld"))
+    ci_journal_mesh(a, false, 0);
+  else if (!strcmp(name, "CvPrimitiveCreatePolyLineSet"))
+    ci_journal_mesh(a, false, 1);
+  else
+    return false;
   return true;
 }
 

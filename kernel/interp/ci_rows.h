@@ -77,14 +77,36 @@ constexpr CtNat32 ci_result_tag(const char *text) {
   if (base_is(text, {"CtString"})) return CV_TYPE_STRING;
   if (base_is(text, {"CtFunc"})) return CV_TYPE_FUNCTION;
   /* Every type registered as a typedef of CtEnum (or of one). */
-  if (base_is(text, {"CtEnum",           "CtBitfield",         "CtDataType",      "CtCallBack",
-                     "CtExecute",        "CtControl",          "CtPrimType",      "CtProp",
-                     "CtExpand",         "CtEdgeFlag",         "CtPropCallBack",  "CtGeomEntity",
-                     "CtViewParam",      "CtProj",             "CtClip",          "CtTransformType",
-                     "CtShaderClass",    "CtDriverConversion", "CtDriverCompression",
-                     "CtOutput",         "CtSurfFlag",         "CtSurfCallBack",  "CtSurfCurvCallBack",
-                     "CtTopologyType",   "CtSegmentFlag",      "CtTriangulate",   "CtFacetCriterion",
-                     "CtFacetMode",      "CtFacetShare",       "CtCubicBasisType"}))
+  if (base_is(text, {"CtEnum",
+                     "CtBitfield",
+                     "CtDataType",
+                     "CtCallBack",
+                     "CtExecute",
+                     "CtControl",
+                     "CtPrimType",
+                     "CtProp",
+                     "CtExpand",
+                     "CtEdgeFlag",
+                     "CtPropCallBack",
+                     "CtGeomEntity",
+                     "CtViewParam",
+                     "CtProj",
+                     "CtClip",
+                     "CtTransformType",
+                     "CtShaderClass",
+                     "CtDriverConversion",
+                     "CtDriverCompression",
+                     "CtOutput",
+                     "CtSurfFlag",
+                     "CtSurfCallBack",
+                     "CtSurfCurvCallBack",
+                     "CtTopologyType",
+                     "CtSegmentFlag",
+                     "CtTriangulate",
+                     "CtFacetCriterion",
+                     "CtFacetMode",
+                     "CtFacetShare",
+                     "CtCubicBasisType"}))
     return CV_TYPE_ENUM;
   return CV_TYPE_POINTER;
 }
@@ -107,7 +129,8 @@ struct CiSignature {
 };
 
 /* Reads one argument as the C parameter type P. */
-template <class P> inline P ci_arg(CtData &d, CtInt32 shape) {
+template <class P>
+inline P ci_arg(CtData &d, CtInt32 shape) {
   if constexpr (std::is_pointer_v<P>) {
     switch (shape) {
     case CI_SHAPE_RECORD: return (P)(void *)&d.value;
@@ -128,7 +151,8 @@ template <class P> inline P ci_arg(CtData &d, CtInt32 shape) {
 }
 
 /* Stores a result under a tag. */
-template <class R> inline void ci_store_result(CtData *r, CtNat32 tag, R value) {
+template <class R>
+inline void ci_store_result(CtData *r, CtNat32 tag, R value) {
   r->type = (CtDataType)tag;
   if constexpr (std::is_pointer_v<R>)
     r->value.ptr = (CtPointer)value;
@@ -155,7 +179,8 @@ inline void ci_plain_dispatch(R (*)(P...), CtData *a, CtData *r) {
 }
 
 /* The wrapper of a row that only passes values. */
-template <auto F, CiSignature S> void ci_plain_wrapper(CtData *a, CtData *r) {
+template <auto F, CiSignature S>
+void ci_plain_wrapper(CtData *a, CtData *r) {
   ci_plain_dispatch<F, S>(F, a, r);
 }
 
@@ -169,38 +194,35 @@ struct CiRow {
 };
 
 /* A function whose wrapper only passes values. */
-#define CI_FN(F, id, R, ...)                                                       \
-  {                                                                                \
-    #F, R, (CtFunction)(F), &ci_plain_wrapper<F, CiSignature(R, {__VA_ARGS__})>, id, \
-    {                                                                              \
-      __VA_ARGS__                                                                  \
-    }                                                                              \
+#define CI_FN(F, id, R, ...)                                                             \
+  {                                                                                      \
+#F, R, (CtFunction)(F), &ci_plain_wrapper < F, CiSignature(R, {__VA_ARGS__})>, id, { \
+      __VA_ARGS__                                                                        \
+    }                                                                                    \
   }
 /* The same, with the result stored under another tag than the registered
  * result type's code. */
-#define CI_FN_TAGGED(F, id, R, tag, ...)                                             \
-  {                                                                                  \
-    #F, R, (CtFunction)(F), &ci_plain_wrapper<F, CiSignature(tag, {__VA_ARGS__})>, id, \
-    {                                                                                \
-      __VA_ARGS__                                                                    \
-    }                                                                                \
+#define CI_FN_TAGGED(F, id, R, tag, ...)                                                   \
+  {                                                                                        \
+#F, R, (CtFunction)(F), &ci_plain_wrapper < F, CiSignature(tag, {__VA_ARGS__})>, id, { \
+      __VA_ARGS__                                                                          \
+    }                                                                                      \
   }
 /* A plain wrapper over F, registered under another name. */
-#define CI_FN_AS(Name, F, id, R, ...)                                                 \
-  {                                                                                   \
-    Name, R, (CtFunction)(F), &ci_plain_wrapper<F, CiSignature(R, {__VA_ARGS__})>, id, \
-    {                                                                                 \
-      __VA_ARGS__                                                                     \
-    }                                                                                 \
+#define CI_FN_AS(Name, F, id, R, ...)                                                    \
+  {                                                                                      \
+    Name, R, (CtFunction)(F), &ci_plain_wrapper<F, CiSignature(R, {__VA_ARGS__})>, id, { \
+      __VA_ARGS__                                                                        \
+    }                                                                                    \
   }
 /* A function with a hand-written wrapper F_wrapper. */
-#define CI_FN_WRAP(F, id, R, ...) \
-  {                               \
+#define CI_FN_WRAP(F, id, R, ...)                            \
+  {                                                          \
 #F, R, (CtFunction)(F), F##_wrapper, id, { __VA_ARGS__ } \
   }
 /* A name registered without a function: its wrapper Name_wrapper works. */
-#define CI_FN_NOFN(Name, id, R, ...) \
-  {                                  \
+#define CI_FN_NOFN(Name, id, R, ...)                       \
+  {                                                        \
 #Name, R, nullptr, Name##_wrapper, id, { __VA_ARGS__ } \
   }
 

@@ -11,10 +11,18 @@ static void fa_set_flags(CtData *a, CtData *r, CtSurfFlag mask) {
 static void fa_get_flags(CtData *a, CtData *r, CtSurfFlag mask) {
   CvDataSetEnum(r, CvPrimitiveGetSurfaceFlags((CtPrim)a[0].value.ptr, mask));
 }
-static void CvPrimitiveSetFacetMode_wrapper(CtData *a, CtData *r) { fa_set_flags(a, r, FA_MODE_MASK); }
-static void CvPrimitiveGetFacetMode_wrapper(CtData *a, CtData *r) { fa_get_flags(a, r, FA_MODE_MASK); }
-static void CvPrimitiveSetFacetShare_wrapper(CtData *a, CtData *r) { fa_set_flags(a, r, FA_SHARE_MASK); }
-static void CvPrimitiveGetFacetShare_wrapper(CtData *a, CtData *r) { fa_get_flags(a, r, FA_SHARE_MASK); }
+static void CvPrimitiveSetFacetMode_wrapper(CtData *a, CtData *r) {
+  fa_set_flags(a, r, FA_MODE_MASK);
+}
+static void CvPrimitiveGetFacetMode_wrapper(CtData *a, CtData *r) {
+  fa_get_flags(a, r, FA_MODE_MASK);
+}
+static void CvPrimitiveSetFacetShare_wrapper(CtData *a, CtData *r) {
+  fa_set_flags(a, r, FA_SHARE_MASK);
+}
+static void CvPrimitiveGetFacetShare_wrapper(CtData *a, CtData *r) {
+  fa_get_flags(a, r, FA_SHARE_MASK);
+}
 
 static const CiTypedefRow fa_typedefs[] = {
     {"CtFacetRefinement", "CtGenericPtr"},
@@ -64,12 +72,16 @@ static const CiConstRow fa_constants[] = {
 static const CiRow fa_functions[] = {
     CI_FN(CvPrimitiveCreateFacets, 0xd0001, "CtStatus", "CtPrim", "CtContents"),
     CI_FN(CvPrimitiveDestroyFacets, 0xd0002, "CtStatus", "CtPrim"),
+    CI_FN(CvPrimitiveCreateGenerators, 0xd0003, "CtStatus", "CtPrim", "CtContents"),
+    CI_FN(CvPrimitiveDestroyGenerators, 0xd0004, "CtStatus", "CtPrim"),
     CI_FN(CvFacetRefinementCreate, 0xd0005, "CtFacetRefinement"),
     CI_FN(CvFacetRefinementCopy, 0xd0006, "CtFacetRefinement", "CtFacetRefinement"),
     CI_FN(CvFacetRefinementDestroy, 0xd0007, "CtStatus", "CtFacetRefinement"),
     CI_FN(CvFacetRefinementDebug, 0xd0008, "CtStatus", "CtFacetRefinement"),
-    CI_FN(CvFacetRefinementSetCriterion, 0xd0009, "CtStatus", "CtFacetRefinement", "CtFacetCriterion", "CtData*"),
-    CI_FN(CvFacetRefinementGetCriterion, 0xd000a, "CtStatus", "CtFacetRefinement", "CtFacetCriterion", ">CtData*"),
+    CI_FN(CvFacetRefinementSetCriterion, 0xd0009, "CtStatus", "CtFacetRefinement",
+          "CtFacetCriterion", "CtData*"),
+    CI_FN(CvFacetRefinementGetCriterion, 0xd000a, "CtStatus", "CtFacetRefinement",
+          "CtFacetCriterion", ">CtData*"),
     CI_FN(CvPrimitiveMergeFacets, 0xd000b, "CtPrim", "CtPref"),
     CI_FN(CvFaceEdgeGetVertices, 0xd000c, "CtPrim", "CtPrim", "CtBoolean"),
     CI_FN(CvPrimitiveSetFacetRefinement, 0xd000d, "CtStatus", "CtPrim", "CtFacetRefinement"),

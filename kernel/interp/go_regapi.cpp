@@ -19,8 +19,8 @@ static void CvSegmentCreate_wrapper(CtData *a, CtData *r) {
     return;
   }
   CtPointer data = a[1].value.ptr;
-  CtSegment s = CvSegmentCreate((const CtDouble *)a[0].value.array.elements, data,
-                                (CtSegment)a[2].value.ptr);
+  CtSegment s =
+      CvSegmentCreate((const CtDouble *)a[0].value.array.elements, data, (CtSegment)a[2].value.ptr);
   if (s && !data) s->data = s;
   CvDataSetGenericPtr(r, s);
 }
@@ -51,7 +51,8 @@ static const CiConstRow go_constants[] = {
 static const CiRow go_functions[] = {
     CI_FN(CvPrimitiveReferenceIntersect, 0x160008, "CtStatus", "CtPref", "CtPref"),
     CI_FN(CvPrimitiveTriangulate, 0x160006, "CtStatus", "CtPrim", "CtTriangulate"),
-    CI_FN(CvSegmentLoopCreate, 0x160001, "CtSegmentLoop", "CtSegmentFlag", "CtSegment", "CtSegment", "CtSegmentLoop"),
+    CI_FN(CvSegmentLoopCreate, 0x160001, "CtSegmentLoop", "CtSegmentFlag", "CtSegment", "CtSegment",
+          "CtSegmentLoop"),
     CI_FN_WRAP(CvSegmentCreate, 0x160002, "CtSegment", "CtDouble[2]", "CtGenericPtr", "CtSegment"),
     CI_FN(CvSegmentLoopDestroy, 0x160003, "CtStatus", "CtSegmentLoop", "CtGenericPtr"),
     CI_FN(CvSegmentDestroy, 0x160004, "CtStatus", "CtSegment", "CtGenericPtr"),

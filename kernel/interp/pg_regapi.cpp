@@ -11,9 +11,9 @@
 
 static void CvPropertyEnquire_wrapper(CtData *a, CtData *r) {
   /* The name goes into the argument's own value, so that it prints. */
-  CvDataSetStatus(r, CvPropertyEnquire(a[0].value.n32, &a[1].value.str,
-                                       (CtDataType *)a[2].value.ptr, (CtNat32 *)a[3].value.ptr,
-                                       (CtNat32 *)a[4].value.ptr));
+  CvDataSetStatus(r,
+                  CvPropertyEnquire(a[0].value.n32, &a[1].value.str, (CtDataType *)a[2].value.ptr,
+                                    (CtNat32 *)a[3].value.ptr, (CtNat32 *)a[4].value.ptr));
 }
 
 static void CvVertexInterpolate_wrapper(CtData *a, CtData *r) {
@@ -23,10 +23,10 @@ static void CvVertexInterpolate_wrapper(CtData *a, CtData *r) {
     ci_fail_status(r);
     return;
   }
-  CvDataSetStatus(r, CvVertexInterpolate((CtPrim)a[0].value.ptr, (CtContents)a[1].value.ptr, n,
-                                         (CtVert *)a[3].value.array.elements,
-                                         (CtFloat *)a[4].value.array.elements,
-                                         (CtVert)a[5].value.ptr));
+  CvDataSetStatus(
+      r, CvVertexInterpolate((CtPrim)a[0].value.ptr, (CtContents)a[1].value.ptr, n,
+                             (CtVert *)a[3].value.array.elements,
+                             (CtFloat *)a[4].value.array.elements, (CtVert)a[5].value.ptr));
 }
 
 /* The reference rings' nodes: the link word, then the item word. */
@@ -98,7 +98,8 @@ static void CvPropertiesMatch_wrapper(CtData *a, CtData *r) {
   char *line = size <= sizeof local ? local : (char *)mm_alloc(size);
   if (line) {
     size_t at = (size_t)snprintf(line, size, "%d [ ", (int)n);
-    for (CtNat32 k = 0; k < n; k++) at += (size_t)snprintf(line + at, size - at, "%d ", (int)list[k]);
+    for (CtNat32 k = 0; k < n; k++)
+      at += (size_t)snprintf(line + at, size - at, "%d ", (int)list[k]);
     snprintf(line + at, size - at, "]\n");
     ci_print(line);
     if (line != local) mm_free(line);
@@ -109,20 +110,11 @@ static void CvPropertiesMatch_wrapper(CtData *a, CtData *r) {
 }
 
 static const CiTypedefRow pg_typedefs[] = {
-    {"CtPrimType", "CtEnum"},
-    {"CtPrim", "CtGenericPtr"},
-    {"CtPoly", "CtGenericPtr"},
-    {"CtEdge", "CtGenericPtr"},
-    {"CtVert", "CtGenericPtr"},
-    {"CtPref", "CtGenericPtr"},
-    {"CtVref", "CtGenericPtr"},
-    {"CtContents", "CtGenericPtr"},
-    {"CtProp", "CtEnum"},
-    {"CtPrimFlag", "CtNat32"},
-    {"CtExpand", "CtEnum"},
-    {"CtEdgeFlag", "CtEnum"},
-    {"CtPropCallBack", "CtEnum"},
-    {"CtGeomEntity", "CtBitfield"},
+    {"CtPrimType", "CtEnum"},     {"CtPrim", "CtGenericPtr"},     {"CtPoly", "CtGenericPtr"},
+    {"CtEdge", "CtGenericPtr"},   {"CtVert", "CtGenericPtr"},     {"CtPref", "CtGenericPtr"},
+    {"CtVref", "CtGenericPtr"},   {"CtContents", "CtGenericPtr"}, {"CtProp", "CtEnum"},
+    {"CtPrimFlag", "CtNat32"},    {"CtExpand", "CtEnum"},         {"CtEdgeFlag", "CtEnum"},
+    {"CtPropCallBack", "CtEnum"}, {"CtGeomEntity", "CtBitfield"},
 };
 static const CiConstRow pg_constants[] = {
     {"CtControl", "CV_CONTROL_EXPAND_CONTENTS", 0x20001},
@@ -224,7 +216,8 @@ static const CiConstRow pg_constants[] = {
     {"CtGeomEntity", "CV_GEOM_ENTITY_ALL", 0xf},
 };
 static const CiRow pg_functions[] = {
-    CI_FN_WRAP(CvPropertyEnquire, 0x20005, "CtStatus", "CtProp", ">CtString*", ">CtDataType*", ">CtNat32*", ">CtNat32*"),
+    CI_FN_WRAP(CvPropertyEnquire, 0x20005, "CtStatus", "CtProp", ">CtString*", ">CtDataType*",
+               ">CtNat32*", ">CtNat32*"),
     CI_FN(CvPrimitiveCreate, 0x2000a, "CtPrim", "CtContents", "CtPrimType"),
     CI_FN(CvPrimitiveCreateGroup, 0x20045, "CtPrim", "CtPref"),
     CI_FN(CvPrimitiveCreateInstance, 0x20046, "CtPrim", "CtPref"),
@@ -253,7 +246,8 @@ static const CiRow pg_functions[] = {
     CI_FN(CvVertexGetProperty, 0x20018, "CtStatus", "CtPrim", "CtVert", "CtProp", ">CtData*"),
     CI_FN(CvVertexResetProperty, 0x20033, "CtStatus", "CtPrim", "CtVert", "CtProp"),
     CI_FN(CvVertexDebug, 0x20039, "CtStatus", "CtPrim", "CtVert"),
-    CI_FN_WRAP(CvVertexInterpolate, 0x2001a, "CtStatus", "CtPrim", "CtContents", "CtNat32", "CtVert[]", "CtFloat[]", ">CtVert"),
+    CI_FN_WRAP(CvVertexInterpolate, 0x2001a, "CtStatus", "CtPrim", "CtContents", "CtNat32",
+               "CtVert[]", "CtFloat[]", ">CtVert"),
     CI_FN(CvVertexAssign, 0x2005c, "CtStatus", "CtPrim", "CtVert", "CtVert"),
     CI_FN(CvVertexIncrement, 0x2005d, "CtStatus", "CtPrim", "CtVert", "CtDouble", "CtVert"),
     CI_FN(CvVertexReferenceCreate, 0x2001b, "CtVref", "CtVert"),
@@ -287,16 +281,22 @@ static const CiRow pg_functions[] = {
     CI_FN_WRAP(CvContentsMatch, 0x20006, "CtContents", "CtNat32", "CtProp[]"),
     CI_FN_WRAP(CvPropertiesMatch, 0x20007, "CtStatus", "CtContents"),
     CI_FN_WRAP(CvContentsUnion, 0x20008, "CtContents", "CtContents", "CtNat32", "CtProp[]"),
-    CI_FN_TAGGED(CvContentsIsSubset, 0x20065, "CtContents", CV_TYPE_BOOLEAN, "CtContents", "CtContents", "CtGeomEntity"),
-    CI_FN(CvContentsUnionContents, 0x20064, "CtContents", "CtContents", "CtContents", "CtGeomEntity"),
+    CI_FN_TAGGED(CvContentsIsSubset, 0x20065, "CtContents", CV_TYPE_BOOLEAN, "CtContents",
+                 "CtContents", "CtGeomEntity"),
+    CI_FN(CvContentsUnionContents, 0x20064, "CtContents", "CtContents", "CtContents",
+          "CtGeomEntity"),
     CI_FN_WRAP(CvContentsSubtract, 0x20009, "CtContents", "CtContents", "CtNat32", "CtProp[]"),
     CI_FN(CvContentsFindOffset, 0x2002d, "CtInt32", "CtContents", "CtProp"),
     CI_FN(CvContentsSetDefault, 0x2002e, "CtStatus", "CtContents"),
     CI_FN(CvContentsGetDefault, 0x2002f, "CtContents"),
-    CI_FN_TAGGED(CvPrimitiveDeclareProperty, 0x20047, "CtProp", CV_TYPE_NAT32, "CtString", "CtDataType", "CtNat32"),
-    CI_FN_TAGGED(CvPolygonDeclareProperty, 0x20048, "CtProp", CV_TYPE_NAT32, "CtString", "CtDataType", "CtNat32"),
-    CI_FN_TAGGED(CvEdgeDeclareProperty, 0x20049, "CtProp", CV_TYPE_NAT32, "CtString", "CtDataType", "CtNat32"),
-    CI_FN_TAGGED(CvVertexDeclareProperty, 0x2004a, "CtProp", CV_TYPE_NAT32, "CtString", "CtDataType", "CtNat32"),
+    CI_FN_TAGGED(CvPrimitiveDeclareProperty, 0x20047, "CtProp", CV_TYPE_NAT32, "CtString",
+                 "CtDataType", "CtNat32"),
+    CI_FN_TAGGED(CvPolygonDeclareProperty, 0x20048, "CtProp", CV_TYPE_NAT32, "CtString",
+                 "CtDataType", "CtNat32"),
+    CI_FN_TAGGED(CvEdgeDeclareProperty, 0x20049, "CtProp", CV_TYPE_NAT32, "CtString", "CtDataType",
+                 "CtNat32"),
+    CI_FN_TAGGED(CvVertexDeclareProperty, 0x2004a, "CtProp", CV_TYPE_NAT32, "CtString",
+                 "CtDataType", "CtNat32"),
     CI_FN(CvPropertySetCallBack, 0x2004b, "CtStatus", "CtProp", "CtPropCallBack", "CtFunc"),
     CI_FN(CvPrimitiveSetShadowCast, 0x2005e, "CtStatus", "CtPrim", "CtBoolean"),
     CI_FN(CvPrimitiveGetShadowCast, 0x2005f, "CtBoolean", "CtPrim"),
@@ -304,7 +304,8 @@ static const CiRow pg_functions[] = {
     CI_FN(CvPrimitiveGetShadowReceive, 0x20061, "CtBoolean", "CtPrim"),
     CI_FN(CvPrimitiveSetBackDrop, 0x20062, "CtStatus", "CtPrim", "CtBoolean"),
     CI_FN(CvPrimitiveGetBackDrop, 0x20063, "CtBoolean", "CtPrim"),
-};CtStatus pg_register_api(void) {
+};
+CtStatus pg_register_api(void) {
   ci_register_typedef_rows(pg_typedefs, CI_COUNT(pg_typedefs));
   ci_register_const_rows(pg_constants, CI_COUNT(pg_constants));
   ci_register_rows(pg_functions, CI_COUNT(pg_functions));

@@ -108,11 +108,17 @@ static void CvPrimitiveCreatePolyLineSet_wrapper(CtData *a, CtData *r) {
 }
 
 static const CiRow pi_functions[] = {
-    CI_FN_WRAP(CvPrimitiveCreatePolygon, 0x30001, "CtPrim", "CtNat32", "CtNat32", "CtProp[]", "CtFloat[]", ">CtFloat[]", ">CtFloat[]", ">CtFloat[]"),
-    CI_FN_WRAP(CvPrimitiveCreateMeshOld, 0, "CtPrim", "CtNat32", "CtNat32[]", "CtNat32[]", "CtNat32", "CtProp[]", "CtFloat[]", ">CtFloat[]", ">CtFloat[]", ">CtFloat[]"),
-    CI_FN_WRAP(CvPrimitiveCreateMesh, 0x30002, "CtPrim", "CtNat32", "CtNat32[]", "CtNat32[]", "CtNat32[]", "CtNat32", "CtProp[]", "CtFloat[]", ">CtFloat[]", ">CtFloat[]", ">CtFloat[]"),
-    CI_FN_WRAP(CvPrimitiveCreatePolyLine, 0x30003, "CtPrim", "CtNat32", "CtNat32", "CtProp[]", "CtFloat[]"),
-    CI_FN_WRAP(CvPrimitiveCreatePolyLineSet, 0, "CtPrim", "CtNat32", "CtNat32[]", "CtNat32[]", "CtNat32", "CtProp[]", "CtFloat[]"),
+    CI_FN_WRAP(CvPrimitiveCreatePolygon, 0x30001, "CtPrim", "CtNat32", "CtNat32", "CtProp[]",
+               "CtFloat[]", ">CtFloat[]", ">CtFloat[]", ">CtFloat[]"),
+    CI_FN_WRAP(CvPrimitiveCreateMeshOld, 0, "CtPrim", "CtNat32", "CtNat32[]", "CtNat32[]",
+               "CtNat32", "CtProp[]", "CtFloat[]", ">CtFloat[]", ">CtFloat[]", ">CtFloat[]"),
+    CI_FN_WRAP(CvPrimitiveCreateMesh, 0x30002, "CtPrim", "CtNat32", "CtNat32[]", "CtNat32[]",
+               "CtNat32[]", "CtNat32", "CtProp[]", "CtFloat[]", ">CtFloat[]", ">CtFloat[]",
+               ">CtFloat[]"),
+    CI_FN_WRAP(CvPrimitiveCreatePolyLine, 0x30003, "CtPrim", "CtNat32", "CtNat32", "CtProp[]",
+               "CtFloat[]"),
+    CI_FN_WRAP(CvPrimitiveCreatePolyLineSet, 0, "CtPrim", "CtNat32", "CtNat32[]", "CtNat32[]",
+               "CtNat32", "CtProp[]", "CtFloat[]"),
 };
 
 CtStatus pi_register_api(void) {

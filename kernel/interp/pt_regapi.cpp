@@ -76,9 +76,11 @@ static void CvFaceEdgeCreateLinear_wrapper(CtData *a, CtData *r) {
 
 static void CvFaceEdgeCreateBSpline_wrapper(CtData *a, CtData *r) {
   ci_fail_handle(r);
-  if (!pt_check(a, 4, (uint64_t)ARG(2) + ARG(3)) || !pt_check(a, 7, pt_mul(ARG(2), pt_edge_size(ARG(1))))) return;
-  CvDataSetGenericPtr(r, CvFaceEdgeCreateBSpline(ARG(1), ARG(2), ARG(3), DOUBLES(4),
-                                                 a[4].value.f64, a[5].value.f64, DOUBLES(7)));
+  if (!pt_check(a, 4, (uint64_t)ARG(2) + ARG(3)) ||
+      !pt_check(a, 7, pt_mul(ARG(2), pt_edge_size(ARG(1)))))
+    return;
+  CvDataSetGenericPtr(r, CvFaceEdgeCreateBSpline(ARG(1), ARG(2), ARG(3), DOUBLES(4), a[4].value.f64,
+                                                 a[5].value.f64, DOUBLES(7)));
 }
 
 static void CvPrimitiveCreateBiLinearPatch_wrapper(CtData *a, CtData *r) {
@@ -120,10 +122,9 @@ static void CvPrimitiveCreateBSplinePatch_wrapper(CtData *a, CtData *r) {
     return;
   const CtDouble *points = pt_convert_old_weights(ARG(1), ARG(2), ARG(7), DOUBLES(12));
   if (!points) return;
-  CvDataSetGenericPtr(r, CvPrimitiveCreateBSplinePatch(ARG(1), ARG(2), ARG(3), DOUBLES(4),
-                                                       a[4].value.f64, a[5].value.f64, ARG(7),
-                                                       ARG(8), DOUBLES(9), a[9].value.f64,
-                                                       a[10].value.f64, points));
+  CvDataSetGenericPtr(r, CvPrimitiveCreateBSplinePatch(
+                             ARG(1), ARG(2), ARG(3), DOUBLES(4), a[4].value.f64, a[5].value.f64,
+                             ARG(7), ARG(8), DOUBLES(9), a[9].value.f64, a[10].value.f64, points));
   if (points != DOUBLES(12)) mm_free((void *)points);
 }
 
@@ -132,8 +133,8 @@ static void CvPrimitiveLinearTrimming_wrapper(CtData *a, CtData *r) {
   uint64_t points = 0;
   if (!pt_check(a, 3, ARG(2)) || !pt_sum(a, 3, ARG(2), &points) || !pt_check(a, 4, 2 * points))
     return;
-  CvDataSetStatus(r, CvPrimitiveLinearTrimming((CtPrim)a[0].value.ptr, ARG(2), NAT32S(3),
-                                               DOUBLES(4)));
+  CvDataSetStatus(r,
+                  CvPrimitiveLinearTrimming((CtPrim)a[0].value.ptr, ARG(2), NAT32S(3), DOUBLES(4)));
 }
 
 static void CvPrimitiveBSplineTrimming_wrapper(CtData *a, CtData *r) {
@@ -141,12 +142,12 @@ static void CvPrimitiveBSplineTrimming_wrapper(CtData *a, CtData *r) {
   uint64_t c64 = 0, points = 0, orders = 0;
   if (!pt_check(a, 4, ARG(3)) || !pt_sum(a, 4, ARG(3), &c64) || !pt_check(a, 5, c64) ||
       !pt_check(a, 6, c64) || !pt_check(a, 8, c64) || !pt_check(a, 9, c64) ||
-      !pt_sum(a, 5, (CtNat32)c64, &points) || !pt_sum(a, 6, (CtNat32)c64, &orders) || !pt_check(a, 7, points + orders) ||
-      !pt_check(a, 10, pt_mul(points, pt_edge_size(ARG(2)))))
+      !pt_sum(a, 5, (CtNat32)c64, &points) || !pt_sum(a, 6, (CtNat32)c64, &orders) ||
+      !pt_check(a, 7, points + orders) || !pt_check(a, 10, pt_mul(points, pt_edge_size(ARG(2)))))
     return;
-  CvDataSetStatus(r, CvPrimitiveBSplineTrimming((CtPrim)a[0].value.ptr, ARG(2), ARG(3),
-                                                NAT32S(4), NAT32S(5), NAT32S(6), DOUBLES(7),
-                                                DOUBLES(8), DOUBLES(9), DOUBLES(10)));
+  CvDataSetStatus(
+      r, CvPrimitiveBSplineTrimming((CtPrim)a[0].value.ptr, ARG(2), ARG(3), NAT32S(4), NAT32S(5),
+                                    NAT32S(6), DOUBLES(7), DOUBLES(8), DOUBLES(9), DOUBLES(10)));
 }
 
 /* Answers the switch's previous value, then sets it. */
@@ -165,16 +166,26 @@ static const CiConstRow pt_constants[] = {
     {"CtCubicBasisType", "CV_PATCH_BASIS_HERMITE", 0x3},
 };
 static const CiRow pt_functions[] = {
-    CI_FN_WRAP(CvFaceEdgeCreateLinear, 0x180001, "CtFaceEdge", "CtNat32", "CtDouble[]", "CtDouble[]"),
-    CI_FN_WRAP(CvFaceEdgeCreateBSpline, 0x180002, "CtFaceEdge", "CtBoolean", "CtNat32", "CtNat32", "CtDouble[]", "CtDouble", "CtDouble", "CtDouble[]"),
+    CI_FN_WRAP(CvFaceEdgeCreateLinear, 0x180001, "CtFaceEdge", "CtNat32", "CtDouble[]",
+               "CtDouble[]"),
+    CI_FN_WRAP(CvFaceEdgeCreateBSpline, 0x180002, "CtFaceEdge", "CtBoolean", "CtNat32", "CtNat32",
+               "CtDouble[]", "CtDouble", "CtDouble", "CtDouble[]"),
     CI_FN_WRAP(CvPrimitiveCreateBiLinearPatch, 0x180003, "CtPrim", "CtBoolean", "CtDouble[]"),
-    CI_FN_WRAP(CvPrimitiveCreateBiLinearMesh, 0x180004, "CtPrim", "CtBoolean", "CtNat32", "CtBoolean", "CtNat32", "CtBoolean", "CtDouble[]"),
+    CI_FN_WRAP(CvPrimitiveCreateBiLinearMesh, 0x180004, "CtPrim", "CtBoolean", "CtNat32",
+               "CtBoolean", "CtNat32", "CtBoolean", "CtDouble[]"),
     CI_FN_WRAP(CvPrimitiveCreateBiCubicPatch, 0x180005, "CtPrim", "CtBoolean", "CtDouble[]"),
-    CI_FN_WRAP(CvPrimitiveCreateBiCubicMesh, 0x180006, "CtPrim", "CtBoolean", "CtNat32", "CtNat32", "CtBoolean", "CtNat32", "CtNat32", "CtBoolean", "CtDouble[]"),
-    CI_FN_WRAP(CvPrimitiveCreateBezierPatch, 0x180007, "CtPrim", "CtBoolean", "CtNat32", "CtNat32", "CtDouble[]"),
-    CI_FN_WRAP(CvPrimitiveCreateBSplinePatch, 0x180008, "CtPrim", "CtBoolean", "CtNat32", "CtNat32", "CtDouble[]", "CtDouble", "CtDouble", "CtNat32", "CtNat32", "CtDouble[]", "CtDouble", "CtDouble", "CtDouble[]"),
-    CI_FN_WRAP(CvPrimitiveLinearTrimming, 0x180009, "CtStatus", "CtPrim", "CtNat32", "CtNat32[]", "CtDouble[]"),
-    CI_FN_WRAP(CvPrimitiveBSplineTrimming, 0x18000a, "CtStatus", "CtPrim", "CtBoolean", "CtNat32", "CtNat32[]", "CtNat32[]", "CtNat32[]", "CtDouble[]", "CtDouble[]", "CtDouble[]", "CtDouble[]"),
+    CI_FN_WRAP(CvPrimitiveCreateBiCubicMesh, 0x180006, "CtPrim", "CtBoolean", "CtNat32", "CtNat32",
+               "CtBoolean", "CtNat32", "CtNat32", "CtBoolean", "CtDouble[]"),
+    CI_FN_WRAP(CvPrimitiveCreateBezierPatch, 0x180007, "CtPrim", "CtBoolean", "CtNat32", "CtNat32",
+               "CtDouble[]"),
+    CI_FN_WRAP(CvPrimitiveCreateBSplinePatch, 0x180008, "CtPrim", "CtBoolean", "CtNat32", "CtNat32",
+               "CtDouble[]", "CtDouble", "CtDouble", "CtNat32", "CtNat32", "CtDouble[]", "CtDouble",
+               "CtDouble", "CtDouble[]"),
+    CI_FN_WRAP(CvPrimitiveLinearTrimming, 0x180009, "CtStatus", "CtPrim", "CtNat32", "CtNat32[]",
+               "CtDouble[]"),
+    CI_FN_WRAP(CvPrimitiveBSplineTrimming, 0x18000a, "CtStatus", "CtPrim", "CtBoolean", "CtNat32",
+               "CtNat32[]", "CtNat32[]", "CtNat32[]", "CtDouble[]", "CtDouble[]", "CtDouble[]",
+               "CtDouble[]"),
     CI_FN(CvPrimitiveSetBases, 0x18000b, "CtStatus", "CtPrim", "CtMatrix*", "CtMatrix*"),
     CI_FN(CvPrimitiveGetBases, 0x18000c, "CtStatus", "CtPrim", ">CtMatrix**", ">CtMatrix**"),
     CI_FN(CvGetStandardCubicBasis, 0x18000d, "CtStatus", "CtCubicBasisType", ">CtMatrix**"),

@@ -20,7 +20,8 @@ static const CiConstRow rt_constants[] = {
 static const CiRow rt_functions[] = {
     CI_FN(CvRayTraceInitialise, 0x70001, "CtStatus"),
     CI_FN(CvRayTraceTerminate, 0x70002, "CtStatus"),
-    CI_FN_TAGGED(CvRayTraceVisibility, 0x70003, "CtStatus", CV_TYPE_POINTER, "CtPoint", "CtVector", "CtDouble", "CtDouble", "CtPoly"),
+    CI_FN_TAGGED(CvRayTraceVisibility, 0x70003, "CtStatus", CV_TYPE_POINTER, "CtPoint", "CtVector",
+                 "CtDouble", "CtDouble", "CtPoly"),
 };
 
 static const CiConstRow wf_constants[] = {

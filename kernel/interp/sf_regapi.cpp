@@ -24,19 +24,20 @@ static void CvFaceEdgeCreate_wrapper(CtData *a, CtData *r) {
     ci_fail_handle(r);
     return;
   }
-  CvDataSetGenericPtr(r, CvFaceEdgeCreate((CtSurfCurvClass)a[0].value.ptr, a[1].value.ptr,
-                                          a[2].value.f64, a[3].value.f64, a[4].value.i32,
-                                          a[5].value.i32, a[6].value.n32,
-                                          held ? (const CtDouble *)a[7].value.array.elements
-                                               : nullptr));
+  CvDataSetGenericPtr(
+      r, CvFaceEdgeCreate((CtSurfCurvClass)a[0].value.ptr, a[1].value.ptr, a[2].value.f64,
+                          a[3].value.f64, a[4].value.i32, a[5].value.i32, a[6].value.n32,
+                          held ? (const CtDouble *)a[7].value.array.elements : nullptr));
 }
 
 /* One bit of the surface flags as a boolean. */
-template <CtSurfFlag Bit> static void sf_set_flag_wrapper(CtData *a, CtData *r) {
-  CvDataSetStatus(r, CvPrimitiveSetSurfaceFlags((CtPrim)a[0].value.ptr, a[1].value.i32 ? Bit : 0,
-                                                Bit));
+template <CtSurfFlag Bit>
+static void sf_set_flag_wrapper(CtData *a, CtData *r) {
+  CvDataSetStatus(
+      r, CvPrimitiveSetSurfaceFlags((CtPrim)a[0].value.ptr, a[1].value.i32 ? Bit : 0, Bit));
 }
-template <CtSurfFlag Bit> static void sf_get_flag_wrapper(CtData *a, CtData *r) {
+template <CtSurfFlag Bit>
+static void sf_get_flag_wrapper(CtData *a, CtData *r) {
   CvDataSetBoolean(r, CvPrimitiveGetSurfaceFlags((CtPrim)a[0].value.ptr, Bit) == Bit);
 }
 #define CvPrimitiveSetUClosed_wrapper sf_set_flag_wrapper<0x10u>
@@ -57,8 +58,8 @@ template <CtSurfFlag Bit> static void sf_get_flag_wrapper(CtData *a, CtData *r) 
 /* The four singularity bits. */
 static const CtSurfFlag SF_SINGULARITIES = 0xfu;
 static void CvPrimitiveSetSingularities_wrapper(CtData *a, CtData *r) {
-  CvDataSetStatus(r, CvPrimitiveSetSurfaceFlags((CtPrim)a[0].value.ptr, a[1].value.n32,
-                                                SF_SINGULARITIES));
+  CvDataSetStatus(
+      r, CvPrimitiveSetSurfaceFlags((CtPrim)a[0].value.ptr, a[1].value.n32, SF_SINGULARITIES));
 }
 static void CvPrimitiveGetSingularities_wrapper(CtData *a, CtData *r) {
   CvDataSetBitfield(r, CvPrimitiveGetSurfaceFlags((CtPrim)a[0].value.ptr, SF_SINGULARITIES));
@@ -69,14 +70,10 @@ static void CvSurfaceSetCallBackJournalFile_wrapper(CtData *a, CtData *r) {
 }
 
 static const CiTypedefRow sf_typedefs[] = {
-    {"CtSurfClass", "CtGenericPtr"},
-    {"CtSurfCurvClass", "CtGenericPtr"},
-    {"CtFaceLoop", "CtGenericPtr"},
-    {"CtFaceEdge", "CtGenericPtr"},
-    {"CtSurfFlag", "CtEnum"},
-    {"CtSurfCallBack", "CtEnum"},
-    {"CtSurfCurvCallBack", "CtEnum"},
-    {"CtTopologyType", "CtEnum"},
+    {"CtSurfClass", "CtGenericPtr"},  {"CtSurfCurvClass", "CtGenericPtr"},
+    {"CtFaceLoop", "CtGenericPtr"},   {"CtFaceEdge", "CtGenericPtr"},
+    {"CtSurfFlag", "CtEnum"},         {"CtSurfCallBack", "CtEnum"},
+    {"CtSurfCurvCallBack", "CtEnum"}, {"CtTopologyType", "CtEnum"},
 };
 static const CiConstRow sf_constants[] = {
     {"CtProp", "CV_PROP_PRIM_SURF_CLASS", 0x115},
@@ -136,24 +133,32 @@ static const CiConstRow sf_constants[] = {
 static const CiRow sf_functions[] = {
     CI_FN(CvSurfaceClassCreate, 0xe0001, "CtSurfClass"),
     CI_FN(CvSurfaceClassDestroy, 0xe0002, "CtStatus", "CtSurfClass"),
-    CI_FN_AS("CvSurfaceClassSetCallBack", sf_replay_set_surface_callback, 0xe0003, "CtStatus", "CtSurfClass", "CtSurfCallBack", "CtGenericPtr"),
+    CI_FN_AS("CvSurfaceClassSetCallBack", sf_replay_set_surface_callback, 0xe0003, "CtStatus",
+             "CtSurfClass", "CtSurfCallBack", "CtGenericPtr"),
     CI_FN(CvPrimitiveCreateSurface, 0xe0004, "CtPrim", "CtSurfClass", "CtGenericPtr"),
     CI_FN(CvSurfaceCurveClassCreate, 0xe0008, "CtSurfCurvClass"),
     CI_FN(CvSurfaceCurveClassDestroy, 0xe0009, "CtStatus", "CtSurfCurvClass"),
-    CI_FN_AS("CvSurfaceCurveClassSetCallBack", sf_replay_set_curve_callback, 0xe000a, "CtStatus", "CtSurfCurvClass", "CtSurfCurvCallBack", "CtGenericPtr"),
-    CI_FN_WRAP(CvFaceEdgeCreate, 0xe000b, "CtFaceEdge", "CtSurfCurvClass", "CtGenericPtr", "CtDouble", "CtDouble", "CtBoolean", "CtBoolean", "CtNat32", "CtDouble[]"),
+    CI_FN_AS("CvSurfaceCurveClassSetCallBack", sf_replay_set_curve_callback, 0xe000a, "CtStatus",
+             "CtSurfCurvClass", "CtSurfCurvCallBack", "CtGenericPtr"),
+    CI_FN_WRAP(CvFaceEdgeCreate, 0xe000b, "CtFaceEdge", "CtSurfCurvClass", "CtGenericPtr",
+               "CtDouble", "CtDouble", "CtBoolean", "CtBoolean", "CtNat32", "CtDouble[]"),
     CI_FN(CvFaceLoopAddFaceEdge, 0xe000c, "CtStatus", ">CtFaceLoop*", "CtFaceEdge"),
     CI_FN(JournalFaceLoopAddFaceEdge, 0xe0027, "CtFaceLoop", "CtFaceLoop", "CtFaceEdge"),
     CI_FN(CvFaceLoopDestroy, 0xe000d, "CtStatus", "CtFaceLoop"),
     CI_FN(CvPrimitiveAddFaceLoop, 0xe000e, "CtStatus", "CtPrim", "CtFaceLoop"),
     CI_FN(CvFaceLoopConcatenate, 0xe0011, "CtFaceLoop", "CtFaceLoop", "CtFaceLoop"),
-    CI_FN(CvPrimitiveSetTopologyData, 0xe0012, "CtStatus", "CtPrim", "CtTopologyType", "CtGenericPtr"),
-    CI_FN(CvFaceLoopSetTopologyData, 0xe0013, "CtStatus", "CtFaceLoop", "CtTopologyType", "CtGenericPtr"),
-    CI_FN(CvFaceEdgeSetTopologyData, 0xe0014, "CtStatus", "CtFaceEdge", "CtTopologyType", "CtGenericPtr"),
+    CI_FN(CvPrimitiveSetTopologyData, 0xe0012, "CtStatus", "CtPrim", "CtTopologyType",
+          "CtGenericPtr"),
+    CI_FN(CvFaceLoopSetTopologyData, 0xe0013, "CtStatus", "CtFaceLoop", "CtTopologyType",
+          "CtGenericPtr"),
+    CI_FN(CvFaceEdgeSetTopologyData, 0xe0014, "CtStatus", "CtFaceEdge", "CtTopologyType",
+          "CtGenericPtr"),
     CI_FN(CvFaceEdgeLink, 0xe000f, "CtStatus", "CtFaceEdge", "CtFaceEdge", "CtBoolean"),
-    CI_FN(CvFaceEdgeLinkEnds, 0xe0010, "CtStatus", "CtFaceEdge", "CtBoolean", "CtFaceEdge", "CtBoolean"),
+    CI_FN(CvFaceEdgeLinkEnds, 0xe0010, "CtStatus", "CtFaceEdge", "CtBoolean", "CtFaceEdge",
+          "CtBoolean"),
     CI_FN(CvPrimitiveSetSurfaceFlags, 0xe0006, "CtStatus", "CtPrim", "CtSurfFlag", "CtSurfFlag"),
-    CI_FN_TAGGED(CvPrimitiveGetSurfaceFlags, 0xe0007, "CtSurfFlag", CV_TYPE_BITFIELD, "CtPrim", "CtSurfFlag"),
+    CI_FN_TAGGED(CvPrimitiveGetSurfaceFlags, 0xe0007, "CtSurfFlag", CV_TYPE_BITFIELD, "CtPrim",
+                 "CtSurfFlag"),
     CI_FN_NOFN(CvPrimitiveSetUClosed, 0xe0015, "CtStatus", "CtPrim", "CtBoolean"),
     CI_FN_NOFN(CvPrimitiveGetUClosed, 0xe0016, "CtBoolean", "CtPrim"),
     CI_FN_NOFN(CvPrimitiveSetVClosed, 0xe0017, "CtStatus", "CtPrim", "CtBoolean"),

@@ -19,8 +19,8 @@ static void CvApplyVertexShading_wrapper(CtData *a, CtData *r) {
 }
 
 static void CvMaterialGetAverageColour_wrapper(CtData *a, CtData *r) {
-  CvDataSetStatus(r, CvMaterialGetAverageColour((CtMaterial)a[0].value.ptr,
-                                                (CtColour *)(void *)&a[1].value));
+  CvDataSetStatus(
+      r, CvMaterialGetAverageColour((CtMaterial)a[0].value.ptr, (CtColour *)(void *)&a[1].value));
 }
 
 static void CvShaderEnquire_wrapper(CtData *a, CtData *r) {
@@ -67,19 +67,15 @@ static void CvEnvironmentCreateFixedCube_wrapper(CtData *a, CtData *r) {
   }
   CtPoint centre;
   memcpy(&centre, &a[1].value, sizeof centre);
-  CvDataSetGenericPtr(r, CvEnvironmentCreateFixedCube((CtImage *)a[0].value.array.elements,
-                                                      &centre, a[2].value.f64));
+  CvDataSetGenericPtr(r, CvEnvironmentCreateFixedCube((CtImage *)a[0].value.array.elements, &centre,
+                                                      a[2].value.f64));
 }
 
 static const CiTypedefRow si_typedefs[] = {
-    {"CtShader", "CtGenericPtr"},
-    {"CtMaterial", "CtGenericPtr"},
-    {"CtTexture", "CtGenericPtr"},
-    {"CtEnvironment", "CtGenericPtr"},
-    {"CtShaderClass", "CtEnum"},
-    {"CtSref", "CtGenericPtr"},
-    {"CtShaderGlobals", "CtGenericPtr"},
-    {"CtBump", "CtGenericPtr"},
+    {"CtShader", "CtGenericPtr"},        {"CtMaterial", "CtGenericPtr"},
+    {"CtTexture", "CtGenericPtr"},       {"CtEnvironment", "CtGenericPtr"},
+    {"CtShaderClass", "CtEnum"},         {"CtSref", "CtGenericPtr"},
+    {"CtShaderGlobals", "CtGenericPtr"}, {"CtBump", "CtGenericPtr"},
 };
 static const CiConstRow si_constants[] = {
     {"CtControl", "CV_CONTROL_DEFAULT_COLOUR", 0x50001},
@@ -120,7 +116,8 @@ static const CiRow si_functions[] = {
     CI_FN(CvMaterialReset, 0x5000a, "CtStatus", "CtMaterial"),
     CI_FN(CvMaterialSetShader, 0x50008, "CtStatus", "CtMaterial", "CtShader"),
     CI_FN(CvMaterialGetShader, 0x50009, "CtShader", "CtMaterial", "CtShaderClass"),
-    CI_FN_TAGGED(CvMaterialSetShaderByPrototype, 0x50024, "CtShader", CV_TYPE_STATUS, "CtMaterial", "CtShaderClass", "CtString"),
+    CI_FN_TAGGED(CvMaterialSetShaderByPrototype, 0x50024, "CtShader", CV_TYPE_STATUS, "CtMaterial",
+                 "CtShaderClass", "CtString"),
     CI_FN(CvMaterialSetColour, 0x50025, "CtStatus", "CtMaterial", "CtColour"),
     CI_FN_WRAP(CvShaderListCreate, 0x5000b, "CtSref", "CtNat32", "CtShader[]"),
     CI_FN(CvLightListSet, 0x5000d, "CtStatus", "CtSref"),
@@ -137,8 +134,12 @@ static const CiRow si_functions[] = {
     CI_FN(CvPrimitiveGetTextureSpace, 0x50012, "CtShader", "CtPrim"),
     CI_FN_NOFN(CvApplyVertexShading, 0x50013, "CtMaterial", "CtDouble"),
     /* Registered with its wrapper in the function's place. */
-    {"CvMaterialGetAverageColour", "CtStatus", (CtFunction)CvMaterialGetAverageColour_wrapper,
-     CvMaterialGetAverageColour_wrapper, 0x50014, {"CtMaterial", ">CtColour"}},
+    {"CvMaterialGetAverageColour",
+     "CtStatus",
+     (CtFunction)CvMaterialGetAverageColour_wrapper,
+     CvMaterialGetAverageColour_wrapper,
+     0x50014,
+     {"CtMaterial", ">CtColour"}},
     CI_FN(CvShaderAddGlobal, 0x50015, "CtStatus", "CtDataType", "CtString"),
     CI_FN(CvShaderFindGlobalOffset, 0x50016, "CtNat32", "CtString"),
     CI_FN(CvShaderFindGlobalAddress, 0x50017, "CtGenericPtr", "CtString"),
@@ -146,7 +147,8 @@ static const CiRow si_functions[] = {
     CI_FN_WRAP(CvShaderGetPrototypes, 0x5002c, "CtGenericPtr", "CtShaderClass"),
     CI_FN(CvEnvironmentRenderCube, 0x50026, "CtEnvironment", "CtNat32", "CtPoint"),
     CI_FN_WRAP(CvEnvironmentCreateCube, 0x50027, "CtEnvironment", "CtImage[6]"),
-    CI_FN_WRAP(CvEnvironmentCreateFixedCube, 0x50068, "CtEnvironment", "CtImage[6]", "CtPoint", "CtDouble"),
+    CI_FN_WRAP(CvEnvironmentCreateFixedCube, 0x50068, "CtEnvironment", "CtImage[6]", "CtPoint",
+               "CtDouble"),
     CI_FN(CvEnvironmentDestroy, 0x5002a, "CtStatus", "CtEnvironment"),
     CI_FN(CvEnvironmentSet, 0x50028, "CtStatus", "CtEnvironment"),
     CI_FN(CvEnvironmentGet, 0x50029, "CtEnvironment"),

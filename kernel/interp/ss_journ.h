@@ -122,7 +122,8 @@ inline constexpr bool ss_journal_record =
     std::is_same_v<T, CtHPoint> || std::is_same_v<T, CtBounds> ||
     std::is_same_v<T, CtDoublePoint> || std::is_same_v<T, CtDoubleVector>;
 
-template <class T> inline CtData ss_journal_datum(T value) {
+template <class T>
+inline CtData ss_journal_datum(T value) {
   CtData d = {};
   if constexpr (std::is_pointer_v<T>) {
     using Pointee = std::remove_cv_t<std::remove_pointer_t<T>>;
@@ -162,8 +163,8 @@ inline R ss_journalled(CtString name, R (*body)(P...), A... args) {
   }
 }
 
-#define SS_JOURNALLED(R, Name, Params, ...)                               \
-  static R Name##_body Params;                                            \
+#define SS_JOURNALLED(R, Name, Params, ...)                                              \
+  static R Name##_body Params;                                                           \
   R Name Params { return ss_journalled(#Name, Name##_body __VA_OPT__(, ) __VA_ARGS__); } \
   static R Name##_body Params
 #endif

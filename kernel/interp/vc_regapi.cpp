@@ -21,8 +21,8 @@ static void CvViewFit_wrapper(CtData *a, CtData *r) {
     ci_fail_status(r);
     return;
   }
-  CvDataSetStatus(r, CvViewFit((CtView)a[0].value.ptr,
-                               count ? (CtFloat *)a[1].value.array.elements : nullptr));
+  CvDataSetStatus(
+      r, CvViewFit((CtView)a[0].value.ptr, count ? (CtFloat *)a[1].value.array.elements : nullptr));
 }
 
 /* Four floats, a homogeneous point, for each of `count` points. */
@@ -36,10 +36,10 @@ static void CvViewClassifyScreenPoints_wrapper(CtData *a, CtData *r) {
   CvDataSetEnum(r, CvViewClassifyScreenPoints(count, (CtFloat *)a[1].value.array.elements));
 }
 
-#define CI_OBSOLETE(Old, Current, R, ...)                                       \
-  static void Old##_wrapper(CtData *a, CtData *r) {                             \
-    vc_report_obsolete(#Old, #Current);                                         \
-    ci_plain_wrapper<Current, CiSignature(R, {__VA_ARGS__})>(a, r);            \
+#define CI_OBSOLETE(Old, Current, R, ...)                           \
+  static void Old##_wrapper(CtData *a, CtData *r) {                 \
+    vc_report_obsolete(#Old, #Current);                             \
+    ci_plain_wrapper<Current, CiSignature(R, {__VA_ARGS__})>(a, r); \
   }
 CI_OBSOLETE(CvViewConfigCreate, CvViewCreate, "CtView")
 CI_OBSOLETE(CvViewConfigCopy, CvViewCopy, "CtView", "CtView")
@@ -91,12 +91,15 @@ static const CiRow vc_functions[] = {
     CI_FN(CvViewPop, 0x90017, "CtStatus"),
     CI_FN(CvViewSet, 0x90004, "CtStatus", "CtView"),
     CI_FN(CvViewGet, 0x90005, "CtView"),
-    CI_FN(CvViewSetPinhole, 0x90006, "CtStatus", "CtView", "CtPoint", "CtPoint", "CtVector", "CtProj", "CtDouble"),
-    CI_FN(CvViewGetPinhole, 0x90007, "CtStatus", "CtView", ">CtPoint", ">CtPoint", ">CtVector", ">CtProj*", ">CtDouble*"),
+    CI_FN(CvViewSetPinhole, 0x90006, "CtStatus", "CtView", "CtPoint", "CtPoint", "CtVector",
+          "CtProj", "CtDouble"),
+    CI_FN(CvViewGetPinhole, 0x90007, "CtStatus", "CtView", ">CtPoint", ">CtPoint", ">CtVector",
+          ">CtProj*", ">CtDouble*"),
     CI_FN(CvViewSetMatrices, 0x9002e, "CtStatus", "CtView", "CtMatrix*", "CtMatrix*"),
     CI_FN(CvViewGetMatrices, 0x9002d, "CtStatus", "CtView", ">CtMatrix*", ">CtMatrix*"),
     CI_FN(CvViewSetResolution, 0x90008, "CtStatus", "CtView", "CtNat32", "CtNat32", "CtDouble"),
-    CI_FN(CvViewGetResolution, 0x90009, "CtStatus", "CtView", ">CtNat32*", ">CtNat32*", ">CtDouble*"),
+    CI_FN(CvViewGetResolution, 0x90009, "CtStatus", "CtView", ">CtNat32*", ">CtNat32*",
+          ">CtDouble*"),
     CI_FN(CvViewSetSubImage, 0x9000a, "CtStatus", "CtView", "CtNat32[4]"),
     CI_FN(CvViewGetSubImage, 0x9000b, "CtStatus", "CtView", ">CtNat32[4]"),
     CI_FN(CvViewSetClipping, 0x9000c, "CtStatus", "CtView", "CtDouble", "CtDouble"),
@@ -125,7 +128,12 @@ static const CiRow vc_functions[] = {
     CI_FN_WRAP(CvViewClassifyScreenPoints, 0x90015, "CtClip", "CtNat32", "CtFloat[32]"),
     {"CvViewConfigCreate", "CtView", (CtFunction)CvViewCreate, CvViewConfigCreate_wrapper, 0, {}},
     {"CvViewConfigCopy", "CtView", (CtFunction)CvViewCopy, CvViewConfigCopy_wrapper, 0, {"CtView"}},
-    {"CvViewConfigDestroy", "CtStatus", (CtFunction)CvViewDestroy, CvViewConfigDestroy_wrapper, 0, {"CtView"}},
+    {"CvViewConfigDestroy",
+     "CtStatus",
+     (CtFunction)CvViewDestroy,
+     CvViewConfigDestroy_wrapper,
+     0,
+     {"CtView"}},
     {"CvViewConfigSet", "CtStatus", (CtFunction)CvViewSet, CvViewConfigSet_wrapper, 0, {"CtView"}},
     {"CvViewConfigGet", "CtView", (CtFunction)CvViewGet, CvViewConfigGet_wrapper, 0, {}},
 };

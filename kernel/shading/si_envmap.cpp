@@ -276,9 +276,12 @@ static CtEnvironment si_env_from_images(CtImage images[6]) {
   return env;
 }
 
-SS_JOURNALLED(CtEnvironment, CvEnvironmentCreateCube, (CtImage faces[6]), faces) { return si_env_from_images(faces); }
+SS_JOURNALLED(CtEnvironment, CvEnvironmentCreateCube, (CtImage faces[6]), faces) {
+  return si_env_from_images(faces);
+}
 
-SS_JOURNALLED(CtEnvironment, CvEnvironmentCreateFixedCube, (CtImage faces[6], const CtPoint *centre, CtDouble edge), faces, centre, edge) {
+SS_JOURNALLED(CtEnvironment, CvEnvironmentCreateFixedCube,
+              (CtImage faces[6], const CtPoint *centre, CtDouble edge), faces, centre, edge) {
   if (!centre) return nullptr;
   SiEnvironment *env = si_env_from_images(faces);
   if (env) si_env_make_fixed(env, *centre, edge);

@@ -148,7 +148,8 @@ SS_JOURNALLED(CtStatus, CvMaterialSetShader, (CtMaterial m, CtShader shader), m,
   return 0;
 }
 
-SS_JOURNALLED(CtStatus, CvMaterialSetShaderByPrototype, (CtMaterial m, CtShaderClass cls, CtString user_name), m, cls, user_name) {
+SS_JOURNALLED(CtStatus, CvMaterialSetShaderByPrototype,
+              (CtMaterial m, CtShaderClass cls, CtString user_name), m, cls, user_name) {
   CtShader shader = CvShaderCreate(cls, user_name);
   if (!shader) return CV_STATUS_WARNING_ARGUMENT;
   CtStatus status = CvMaterialSetShader(m, shader);

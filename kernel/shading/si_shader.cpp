@@ -148,7 +148,8 @@ static CtInt32 si_argument_index(const SiPrototype *p, CtString name) {
   return -1;
 }
 
-SS_JOURNALLED(CtStatus, CvShaderSetArg, (CtShader shader, CtString name, CtData *value), shader, name, value) {
+SS_JOURNALLED(CtStatus, CvShaderSetArg, (CtShader shader, CtString name, CtData *value), shader,
+              name, value) {
   if (!si_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!shader) {
     si_diag_null(SI_MSG_SET_ARG_NULL);

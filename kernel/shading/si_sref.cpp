@@ -4,7 +4,9 @@
 #include "si_internal.h"
 #include "interp/ss_journ.h"
 
-SS_JOURNALLED(CtSref, CvShaderReferenceCreate, (CtShader shader), shader) { return CvGenericReferenceCreate(shader); }
+SS_JOURNALLED(CtSref, CvShaderReferenceCreate, (CtShader shader), shader) {
+  return CvGenericReferenceCreate(shader);
+}
 
 static void si_sref_destroy_item(void *item) { CvShaderDestroy((CtShader)item); }
 

@@ -208,7 +208,8 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateSphere, (const CtDouble centre[3], CtDoub
   return wrap(IM_SPHERE, im_instance_create(IM_SPHERE, centre, w, &r), s);
 }
 
-SS_JOURNALLED(CtPrim, CvPrimitiveCreateCylinder, (const CtDouble p0[3], const CtDouble p1[3], CtDouble r), p0, p1, r) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreateCylinder,
+              (const CtDouble p0[3], const CtDouble p1[3], CtDouble r), p0, p1, r) {
   CtDouble w[3], h;
   if (r < kTiny || !unit_between(p0, p1, w, &h)) return nullptr;
   const CtDouble d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
@@ -216,7 +217,9 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateCylinder, (const CtDouble p0[3], const Ct
   return wrap(IM_CYLINDER, im_instance_create(IM_CYLINDER, p0, w, &r), s);
 }
 
-SS_JOURNALLED(CtPrim, CvPrimitiveCreateCone, (const CtDouble p0[3], const CtDouble p1[3], CtDouble r0, CtDouble r1), p0, p1, r0, r1) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreateCone,
+              (const CtDouble p0[3], const CtDouble p1[3], CtDouble r0, CtDouble r1), p0, p1, r0,
+              r1) {
   if (std::fabs(r0 - r1) < (std::fabs(r1) + std::fabs(r0) + 1) * kTiny)
     return cylinder_of_kind(p0, p1, r0, IM_KIND_CONE);
   CtSurfFlag g;
@@ -239,7 +242,9 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateCone, (const CtDouble p0[3], const CtDoub
   return prim;
 }
 
-SS_JOURNALLED(CtPrim, CvPrimitiveCreateTorus, (const CtDouble centre[3], const CtDouble axis[3], CtDouble a, CtDouble b), centre, axis, a, b) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreateTorus,
+              (const CtDouble centre[3], const CtDouble axis[3], CtDouble a, CtDouble b), centre,
+              axis, a, b) {
   CtDouble w[3];
   if (a < kTiny || b < kTiny || !unit(axis, w)) return nullptr;
   const CtDouble low[3] = {centre[0] - a * w[0], centre[1] - a * w[1], centre[2] - a * w[2]};
@@ -257,7 +262,9 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateTorus, (const CtDouble centre[3], const C
   return wrap(IM_TORUS, im_instance_create(IM_TORUS, centre, w, params), s);
 }
 
-SS_JOURNALLED(CtPrim, CvPrimitiveCreateDisk, (const CtDouble centre[3], const CtDouble normal[3], CtDouble ri, CtDouble ro), centre, normal, ri, ro) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreateDisk,
+              (const CtDouble centre[3], const CtDouble normal[3], CtDouble ri, CtDouble ro),
+              centre, normal, ri, ro) {
   CtDouble w[3];
   bool no_hole = std::fabs(ri) < kTiny;
   if (ro < kTiny || (ri < 0 && !no_hole) || ri > ro || !unit(normal, w)) return nullptr;
@@ -274,7 +281,9 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateDisk, (const CtDouble centre[3], const Ct
   return wrap(IM_DISK, im_instance_create(IM_DISK, centre, w, params), s);
 }
 
-SS_JOURNALLED(CtPrim, CvPrimitiveCreateParaboloid, (const CtDouble p0[3], const CtDouble p1[3], CtDouble r0, CtDouble r1), p0, p1, r0, r1) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreateParaboloid,
+              (const CtDouble p0[3], const CtDouble p1[3], CtDouble r0, CtDouble r1), p0, p1, r0,
+              r1) {
   CtSurfFlag g;
   CtDouble w[3], h;
   if (!pole_bits(r0, r1, &g) || !unit_between(p0, p1, w, &h)) return nullptr;
@@ -315,7 +324,10 @@ CtPrim CvPrimitiveCreateHelix(const CtDouble centre[3], const CtDouble axis[3], 
   return wrap(IM_HELIX, im_instance_create(IM_HELIX, centre, w, params), s);
 }
 
-SS_JOURNALLED(CtStatus, CvPrimitiveSectionSphere, (CtPrim prim, const CtDouble axis[3], CtDouble hmin, CtDouble hmax, const CtDouble start[3], CtDouble sweep), prim, axis, hmin, hmax, start, sweep) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSectionSphere,
+              (CtPrim prim, const CtDouble axis[3], CtDouble hmin, CtDouble hmax,
+               const CtDouble start[3], CtDouble sweep),
+              prim, axis, hmin, hmax, start, sweep) {
   ImInstance *in = instance_of(prim, IM_KIND_SPHERE);
   CtDouble w[3];
   if (!in || hmax < hmin || !unit(axis, w)) return CV_STATUS_ERROR_ARGUMENT;
@@ -340,11 +352,13 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSectionSphere, (CtPrim prim, const CtDouble a
   return 0;
 }
 
-SS_JOURNALLED(CtStatus, CvPrimitiveSectionCylinder, (CtPrim prim, const CtDouble start[3], CtDouble sweep), prim, start, sweep) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSectionCylinder,
+              (CtPrim prim, const CtDouble start[3], CtDouble sweep), prim, start, sweep) {
   return section_simple(prim, IM_KIND_CYLINDER, start, sweep);
 }
 
-SS_JOURNALLED(CtStatus, CvPrimitiveSectionCone, (CtPrim prim, const CtDouble start[3], CtDouble sweep), prim, start, sweep) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSectionCone,
+              (CtPrim prim, const CtDouble start[3], CtDouble sweep), prim, start, sweep) {
   ImInstance *in = instance_of(prim, IM_KIND_CONE);
   if (!in) return CV_STATUS_ERROR_ARGUMENT;
   SfRect rect;
@@ -353,7 +367,10 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSectionCone, (CtPrim prim, const CtDouble sta
   return section_angle(prim, in, start, sweep, narrowing) ? 0 : CV_STATUS_ERROR_ARGUMENT;
 }
 
-SS_JOURNALLED(CtStatus, CvPrimitiveSectionTorus, (CtPrim prim, const CtDouble start[3], CtDouble sweep, CtDouble tube_start, CtDouble tube_end), prim, start, sweep, tube_start, tube_end) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSectionTorus,
+              (CtPrim prim, const CtDouble start[3], CtDouble sweep, CtDouble tube_start,
+               CtDouble tube_end),
+              prim, start, sweep, tube_start, tube_end) {
   ImInstance *in = instance_of(prim, IM_KIND_TORUS);
   if (!in || !section_angle(prim, in, start, sweep, CV_FALSE)) return CV_STATUS_ERROR_ARGUMENT;
   SfRect rect;
@@ -379,10 +396,12 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSectionTorus, (CtPrim prim, const CtDouble st
   return 0;
 }
 
-SS_JOURNALLED(CtStatus, CvPrimitiveSectionDisk, (CtPrim prim, const CtDouble start[3], CtDouble sweep), prim, start, sweep) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSectionDisk,
+              (CtPrim prim, const CtDouble start[3], CtDouble sweep), prim, start, sweep) {
   return section_simple(prim, IM_KIND_DISK, start, sweep);
 }
 
-SS_JOURNALLED(CtStatus, CvPrimitiveSectionParaboloid, (CtPrim prim, const CtDouble start[3], CtDouble sweep), prim, start, sweep) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSectionParaboloid,
+              (CtPrim prim, const CtDouble start[3], CtDouble sweep), prim, start, sweep) {
   return section_simple(prim, IM_KIND_PARABOLOID, start, sweep);
 }

@@ -33,7 +33,8 @@ class BinaryWriter {
     for (CtNat32 w : header_) push(out, w);
     out.insert(out.end(), body_.begin(), body_.end());
     if (reversed)
-      for (size_t k = 4; k + 4 <= out.size(); k += 4) std::reverse(out.begin() + k, out.begin() + k + 4);
+      for (size_t k = 4; k + 4 <= out.size(); k += 4)
+        std::reverse(out.begin() + k, out.begin() + k + 4);
     return out;
   }
   static void push(std::vector<unsigned char> &to, CtNat32 w) {
@@ -83,7 +84,8 @@ class BinaryTest : public FullStartTest {
   }
   CtStatus run(const std::vector<unsigned char> &bytes) {
     std::string path = tmp_path("binary.cvb");
-    std::ofstream(path, std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
+    std::ofstream(path, std::ios::binary)
+        .write((const char *)bytes.data(), (std::streamsize)bytes.size());
     FILE *f = fopen(path.c_str(), "rb");
     EXPECT_NE(f, nullptr);
     CtStatus status = ci_process_file(path.c_str(), f);
@@ -132,8 +134,8 @@ TEST_F(BinaryTest, AResultNumberBeyondTheTableGrowsIt) {
 
 TEST_F(BinaryTest, UnknownIdentifiersAreSkipped) {
   BinaryWriter w;
-  w.call(0x00ff0001u, 3, Block().word(1).word(2).b);  // module beyond the highest
-  w.call(0x0009fff0u, 4, Block().word(1).b);          // number beyond the module's highest
+  w.call(0x00ff0001u, 3, Block().word(1).word(2).b); // module beyond the highest
+  w.call(0x0009fff0u, 4, Block().word(1).b);         // number beyond the module's highest
   w.call(kViewCreate, 1, {});
   w.call(kViewSetResolution, 0, Block().word(1).word(32).word(16).real(1.0).b);
   w.call(kViewSet, 0, Block().word(1).b);

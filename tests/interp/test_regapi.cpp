@@ -17,9 +17,9 @@
 namespace cvtest {
 namespace {
 
-// Registrations that later work adds: the generator curves come with the
-// rest of faceting.
-const char *const kLater[] = {"CvPrimitiveCreateGenerators", "CvPrimitiveDestroyGenerators"};
+// Every registration of the table is built now; the empty name stands
+// for none.
+const char *const kLater[] = {""};
 
 bool later(const std::string &name) {
   for (const char *n : kLater)
@@ -228,15 +228,20 @@ TEST_F(RegApiTest, CountsAreCheckedAgainstTheirArrays) {
       {"CvPrimitiveListCreate", {nat(3), array(2, handles)}, 2, failed_handle},
       {"CvShaderListCreate", {nat(3), array(2, handles)}, 2, failed_handle},
       {"CvVertexInterpolate",
-       {ptr(nullptr), ptr(nullptr), nat(3), array(2, handles), array(3, floats)}, 4, {}},
+       {ptr(nullptr), ptr(nullptr), nat(3), array(2, handles), array(3, floats)},
+       4,
+       {}},
       {"CvVertexInterpolate",
-       {ptr(nullptr), ptr(nullptr), nat(2), array(2, handles), array(1, floats)}, 5, {}},
+       {ptr(nullptr), ptr(nullptr), nat(2), array(2, handles), array(1, floats)},
+       5,
+       {}},
       {"CvViewClassifyScreenPoints", {nat(9), array(32, floats)}, 2, {}},
       {"CvViewFit", {ptr(nullptr), array(4, floats)}, 2, {}},
       {"CvEnvironmentCreateCube", {array(2, handles)}, 1, failed_handle},
       {"CvEnvironmentCreateFixedCube", {array(2, handles), ptr(nullptr), nat(0)}, 1, failed_handle},
       {"CvFaceEdgeCreate",
-       {ptr(nullptr), ptr(nullptr), nat(0), nat(0), nat(0), nat(0), nat(3), array(1, doubles)}, 8,
+       {ptr(nullptr), ptr(nullptr), nat(0), nat(0), nat(0), nat(0), nat(3), array(1, doubles)},
+       8,
        failed_handle},
   };
   for (Case &c : cases) {
@@ -268,14 +273,16 @@ TEST_F(RegApiTest, ObsoleteViewNamesAnnounceThemselves) {
 }
 
 TEST_F(RegApiTest, ShaderListAndEnquiries) {
-  std::string out = run("a = CvShaderCreate CV_SHADER_CLASS_COLOUR \"plain\"\n"
-                        "CvShaderEnquire a\n");
+  std::string out =
+      run("a = CvShaderCreate CV_SHADER_CLASS_COLOUR \"plain\"\n"
+          "CvShaderEnquire a\n");
   EXPECT_EQ(out, "327681 \"plain\"\n\"colour\"\n");
 
   clear_log();
   run("m = CvMaterialCreate\ns = CvMaterialSetShaderByPrototype m CV_SHADER_CLASS_COLOUR "
       "\"plain\"\n");
   EXPECT_EQ(value("s").type, CV_TYPE_STATUS);
+  run("CvMaterialDestroy m\nCvShaderDestroy a\n");
 }
 
 TEST_F(RegApiTest, LongLinesAreGrownNotCut) {
@@ -353,6 +360,7 @@ TEST_F(RegApiTest, PatchArraysAreCheckedAgainstTheirDerivedCounts) {
   run("f = CvFaceEdgeCreateBSpline FALSE 4 3 [ 0 0 0 0.5 1 1 1 ] 0 1 [ 0 0 1 0 1 1 0 1 ]\n");
   EXPECT_TRUE(log().diagnostics.empty());
   EXPECT_NE(value("f").value.ptr, nullptr);
+  run("l = JournalFaceLoopAddFaceEdge NULL f\nCvFaceLoopDestroy l\nCvPrimitiveDestroy b\n");
 }
 
 // The first control point of a patch as the patch keeps it.
@@ -380,8 +388,8 @@ TEST_F(RegApiTest, OldWeightsConvertACopyOfTheControlPoints) {
   ASSERT_NE(value("p").value.ptr, nullptr);
   const CtDouble converted[16] = {0.5, 1, 1.5, 0.5, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1};
   const CtDouble knots[4] = {0, 0, 1, 1};
-  CtPrim direct = CvPrimitiveCreateBSplinePatch(CV_TRUE, 2, 2, knots, 0, 1, 2, 2, knots, 0, 1,
-                                                converted);
+  CtPrim direct =
+      CvPrimitiveCreateBSplinePatch(CV_TRUE, 2, 2, knots, 0, 1, 2, 2, knots, 0, 1, converted);
   EXPECT_EQ(first_point((CtPrim)value("p").value.ptr), first_point(direct));
   const CtDouble *script = (const CtDouble *)value("pts").value.array.elements;
   EXPECT_EQ(std::vector<CtDouble>(script, script + 4), (std::vector<CtDouble>{1, 2, 3, 0.5}));
@@ -389,6 +397,7 @@ TEST_F(RegApiTest, OldWeightsConvertACopyOfTheControlPoints) {
   ASSERT_NE(value("q").value.ptr, nullptr);
   EXPECT_EQ(first_point((CtPrim)value("q").value.ptr)[0], 1.0);
   CvPrimitiveDestroy(direct);
+  run("CvPrimitiveDestroy p\nCvPrimitiveDestroy q\n");
 }
 
 } // namespace

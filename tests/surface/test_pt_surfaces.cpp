@@ -1,5 +1,6 @@
 // Patch surfaces and trimming curves: values against closed forms, the
 // classes' agreement, meshes, rational weights and sharing.
+#include <algorithm>
 #include <cmath>
 
 #include "patch_fixture.h"
@@ -251,6 +252,56 @@ TEST_F(PatchTest, BSplineCurvesPlainAndRational) {
     EXPECT_NEAR(uv[0] * d[0] + uv[1] * d[1], 0, 1e-12);
   }
   ops->destroy(c);
+}
+
+} // namespace
+
+namespace {
+
+using cvtest::PatchTest;
+
+// Every patch and curve class prints its head, flags, own fields and
+// points with texts that fit their arguments.
+TEST_F(PatchTest, DebugPrintsFitTheirTexts) {
+  cvtest::install_recorder();
+  std::vector<CtDouble> pts;
+  for (int j = 0; j < 4; j++)
+    for (int i = 0; i < 7; i++) pts.insert(pts.end(), {1.0 * i, 1.0 * j, 0, 1});
+  CtPrim mesh = keep(CvPrimitiveCreateBiCubicMesh(CV_TRUE, 7, 3, CV_FALSE, 4, 1, CV_FALSE,
+                                                  pts.data()));
+  const CtDouble knots[] = {0, 0, 0, 0.5, 1, 1, 1};
+  CtPrim spline = keep(CvPrimitiveCreateBSplinePatch(CV_FALSE, 4, 3, knots, 0, 1, 4, 3, knots, 0,
+                                                     1, sheet().data()));
+  cvtest::clear_log();
+  for (CtPrim p : {mesh, spline})
+    ((CtSurfDebugFunc)surface_class(p)->slot[CV_SURF_CLASS_FUNC_DEBUG])(instance<void>(p));
+  const auto n = cvtest::numbers();
+  // The mesh: its head and flags, then per sub-patch 424 and the
+  // sub-patch's head, flags, two matrices, 421 and 16 points of 4 values.
+  ASSERT_GE(n.size(), 4u);
+  EXPECT_EQ(n[0], 410);
+  EXPECT_EQ(n[1], 411);
+  EXPECT_EQ(n[2], 424);
+  EXPECT_EQ(std::count(n.begin(), n.end(), 423), 32);
+  EXPECT_EQ(std::count(n.begin(), n.end(), 415), 4);
+  // The B-spline: 416 and 417 with their knots in groups, and 16 points.
+  EXPECT_EQ(std::count(n.begin(), n.end(), 416), 1);
+  EXPECT_EQ(std::count(n.begin(), n.end(), 420), 4);
+  EXPECT_EQ(std::count(n.begin(), n.end(), 418), 2);
+  EXPECT_EQ(std::count(n.begin(), n.end(), 422), 16);
+  // Trimming curves print too.
+  const CtDouble t[] = {0, 1}, uv[] = {0, 0, 1, 1};
+  PtLinearCurve *c = pt_linear_curve_create(2, t, uv);
+  pt_curve_ops(PT_LINEAR_CURVE)->debug(c);
+  pt_curve_ops(PT_LINEAR_CURVE)->destroy(c);
+  const CtDouble homogeneous[] = {0, 0, 1, 2, 2, 2}, k2[] = {0, 0, 1, 1};
+  PtBSplineCurve *b = pt_bspline_curve_create(CV_TRUE, 2, 2, k2, homogeneous);
+  pt_curve_ops(PT_BSPLINE_CURVE)->debug(b);
+  pt_curve_ops(PT_BSPLINE_CURVE)->destroy(b);
+  const auto m = cvtest::numbers();
+  for (int number : {439, 440, 437, 438}) EXPECT_NE(std::count(m.begin(), m.end(), number), 0);
+  EXPECT_FALSE(cvtest::log().pieces.empty());
+  for (const auto &piece : cvtest::log().pieces) EXPECT_EQ(piece.find('?'), std::string::npos) << piece;
 }
 
 } // namespace

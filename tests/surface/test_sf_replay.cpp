@@ -20,8 +20,8 @@ class ReplayTest : public SurfaceTest {
   // A journal file holding `doubles` and then `floats`, rewound.
   FILE *journal(const std::vector<CtDouble> &doubles, const std::vector<CtFloat> &floats = {}) {
     stream = tmpfile();
-    fwrite(doubles.data(), sizeof(CtDouble), doubles.size(), stream);
-    fwrite(floats.data(), sizeof(CtFloat), floats.size(), stream);
+    if (!doubles.empty()) fwrite(doubles.data(), sizeof(CtDouble), doubles.size(), stream);
+    if (!floats.empty()) fwrite(floats.data(), sizeof(CtFloat), floats.size(), stream);
     rewind(stream);
     return stream;
   }

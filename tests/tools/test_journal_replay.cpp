@@ -77,24 +77,30 @@ TEST_F(FullStartTest, AJournalReplaysTheSameImage) {
                      CvPrimitiveCreateCylinder(base, top, 0.3),
                      CvPrimitiveCreateMesh(2, nullptr, loops, indices, 1, &world, data)};
   const CtColour colours[3] = {{1, 0.2f, 0.1f}, {0.1f, 0.8f, 0.3f}, {0.5f, 0.5f, 0.5f}};
+  CtMaterial materials[3] = {};
   for (int k = 0; k < 3; k++) {
     ASSERT_NE(prims[k], nullptr) << k;
-    CtMaterial m = CvMaterialCreate();
+    CtMaterial m = materials[k] = CvMaterialCreate();
     ASSERT_EQ(CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_REFLECTANCE, "matte"), 0u);
     ASSERT_EQ(CvMaterialSetColour(m, colours[k]), 0u);
     ASSERT_EQ(CvPrimitiveSetMaterial(prims[k], m), 0u);
   }
-  ASSERT_EQ(CvPrimitiveListSet(CvPrimitiveListCreate(3, prims)), 0u);
+  CtPref scene = CvPrimitiveListCreate(3, prims);
+  ASSERT_EQ(CvPrimitiveListSet(scene), 0u);
   CtShader lamp = CvShaderCreate(CV_SHADER_CLASS_LIGHT, "point");
   ASSERT_NE(lamp, nullptr);
   CtPoint location{-3, 4, 8};
   CvDataSetPoint(&v, &location);
   ASSERT_EQ(CvShaderSetArg(lamp, "location", &v), 0u);
-  ASSERT_EQ(CvLightListSet(CvShaderListCreate(1, &lamp)), 0u);
+  CtSref lights = CvShaderListCreate(1, &lamp);
+  ASSERT_EQ(CvLightListSet(lights), 0u);
   ASSERT_EQ(CvExecute(CV_EXECUTE_REN_FULL), 0u);
   journal(CV_JOURNAL_OFF);
   fclose(text);
   fclose(image);
+  CvShaderReferenceDestroy(lights, CV_TRUE);
+  CvPrimitiveReferenceDestroy(scene, CV_TRUE);
+  for (CtMaterial m : materials) CvMaterialDestroy(m);
 
   std::ifstream in(dir / "journal.cv");
   std::stringstream journalled;
@@ -105,14 +111,27 @@ TEST_F(FullStartTest, AJournalReplaysTheSameImage) {
       << journalled.str();
   EXPECT_NE(journalled.str().find("CvExecute 2097154"), std::string::npos);
 
-  // The replay: the driver and its file, then the journal as it is.
+  // The replay: the driver and its file, then the journal as it is; at
+  // the end what the journal made goes back, by the names it gave.
+  std::ostringstream cleanup;
+  std::istringstream lines(journalled.str());
+  for (std::string line; std::getline(lines, line);) {
+    std::string name = line.substr(0, line.find(' '));
+    if (line.find("= CvMaterialCreate") != std::string::npos)
+      cleanup << "CvMaterialDestroy " << name << "\n";
+    else if (line.find("= CvShaderListCreate") != std::string::npos)
+      cleanup << "CvShaderReferenceDestroy " << name << " TRUE\n";
+    else if (line.find("= CvPrimitiveListCreate") != std::string::npos)
+      cleanup << "CvPrimitiveReferenceDestroy " << name << " TRUE\n";
+  }
   std::ofstream(dir / "replay.cv") << "CvDriverSet cvdrvtif\n"
                                    << "image = CvFileOpen \"replayed.tif\" CV_FILE_WRITE\n"
                                    << "RDV = CvDataCreate\n"
                                    << "CvDataSetGenericPtr RDV image\n"
                                    << "CvControlSet CV_CONTROL_DRIVER_FILE RDV\n"
                                    << "source_on TRUE \"journal.cv\"\n"
-                                   << "CvFileClose image\n";
+                                   << "CvFileClose image\n"
+                                   << cleanup.str();
   std::string command = "cd '" + dir.string() + "' && '" CVSHELL "' replay.cv > out.txt 2> err.txt";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 

@@ -36,7 +36,8 @@ TEST(SceneScript, RendersTheSphereOverTheBackgroundIntoATiffFile) {
   fs::path dir = fs::path(CV_TEST_BUILD_DIR) / "scene_script";
   fs::remove_all(dir);
   fs::create_directories(dir);
-  std::string command = "cd '" + dir.string() + "' && '" CVSHELL "' '" SCENE_SCRIPT "' > out.txt 2> err.txt";
+  std::string command =
+      "cd '" + dir.string() + "' && '" CVSHELL "' '" SCENE_SCRIPT "' > out.txt 2> err.txt";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   Image image = read_tiff((dir / "scene.tif").string());
   ASSERT_EQ(image.width, 64u);
