@@ -176,6 +176,8 @@ TEST_F(CompatTest, BilinearMeshesGetGeneratorCountsByClosure) {
   CtFloat *u = nullptr, *v = nullptr;
   EXPECT_NE(CvGetBicubicPatchBases(patch, &u, &v) & CV_STATUS_FAILED, 0u); // not bi-cubic
   EXPECT_EQ(u, nullptr);
+  CvDeletePrimitive(prim);
+  CvDeletePrimitive(patch);
 }
 
 TEST_F(CompatTest, PolygonsRefuseMoreItemsThanTheTablesHold) {

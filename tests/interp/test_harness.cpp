@@ -157,9 +157,21 @@ TEST_F(HarnessTest, PromptsReadTheRestIntoTheSameLine) {
   EXPECT_EQ(type({"create sphere [0 0 0] \\", "3"}), "harness> handle = 2\nharness> ");
 }
 
+// Runs in the test's scratch folder, whose path may hold characters that
+// end a harness name.
+struct InScratch {
+  char cwd[4096];
+  InScratch() {
+    EXPECT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(chdir(cvtest::test_tmp_dir().c_str()), 0);
+  }
+  ~InScratch() { EXPECT_EQ(chdir(cwd), 0); }
+};
+
 TEST_F(HarnessTest, SourceTakesTheNameUpToTheFirstOtherCharacter) {
-  const std::string a = write("a", "cre sph [0 0 0] 1\n");
-  const std::string out = type({("source " + a + "-b.txt").c_str()});
+  write("a", "cre sph [0 0 0] 1\n");
+  InScratch here;
+  const std::string out = type({"source a-b.txt"});
   EXPECT_NE(out.find("handle = 0"), std::string::npos) << out;
 }
 
@@ -181,9 +193,9 @@ TEST_F(HarnessTest, ExitEndsTheReadAndAsksTheCallerToEnd) {
 }
 
 TEST_F(HarnessTest, AnEleventhNestedFileEndsTheReadWithTwo) {
-  const std::string loop = cvtest::test_tmp_dir() + "/loop";
-  write("loop", "source " + loop + "\n");
-  const std::string out = type({("source " + loop).c_str()}, 2);
+  write("loop", "source loop\n");
+  InScratch here;
+  const std::string out = type({"source loop"}, 2);
   EXPECT_NE(out.find("FATAL ERROR: max file depth exceeded\n"), std::string::npos);
   EXPECT_EQ(ha_file_depth(), 0);                                            // its files closed
   EXPECT_EQ(type({"cre sph [0 0 0] 1"}), "harness> handle = 0\nharness> "); // and it goes on
@@ -237,6 +249,7 @@ TEST_F(HarnessTest, StringValuesLongerThanTheirSlotAreRefused) {
   pos = 0;
   EXPECT_EQ(ha_parse_arg_value(line, "file name", 1, names, types, &pos, &len, &value), 1);
   EXPECT_EQ(strlen((const char *)value), 127u);
+  type({"delete light l"});
 }
 
 TEST_F(HarnessTest, ScriptRecordingAppendsToTheScriptFile) {

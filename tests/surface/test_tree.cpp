@@ -125,7 +125,9 @@ TEST_F(TreeTest, SpeciesAreBuiltInAndAddedUpToTheTableSize) {
   EXPECT_EQ(CvSimpleTreeAdd("birch", "other.cvi"), 0);
   write_mask(dir_ + "/birch.cvi", 2, 2, [](int, int) { return std::array<uint8_t, 3>{9, 9, 9}; });
   const CtPoint at{0, 0, 0};
-  EXPECT_NE(CvPrimitiveCreateSimpleTree("birch", 1, 0, at), nullptr); // opens trees/birch.cvi
+  CtPrim birch = CvPrimitiveCreateSimpleTree("birch", 1, 0, at); // opens trees/birch.cvi
+  EXPECT_NE(birch, nullptr);
+  CvPrimitiveDestroy(birch);
   const std::string name79(CV_TREE_NAME_MAX, 'n'), name80(CV_TREE_NAME_MAX + 1, 'n');
   EXPECT_EQ(CvSimpleTreeAdd(name80.c_str(), "f.cvi"), -1);
   EXPECT_EQ(CvSimpleTreeAdd("long file", name80.c_str()), -1);
@@ -235,6 +237,8 @@ TEST_F(TreeTest, BlackMaskTexelsShowTheBackground) {
   EXPECT_GE(leaf[0], 0.7f * 0.999f);
   EXPECT_LE(leaf[0], 1.0f);
   EXPECT_FLOAT_EQ(leaf[0], leaf[2]);
+  CvPrimitiveListSet(nullptr);
+  CvPrimitiveDestroy(tree);
 }
 
 } // namespace
