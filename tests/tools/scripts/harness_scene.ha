@@ -18,4 +18,10 @@ set primitive state floor grey
 set primitive list 2 [ball floor]
 set render mode full
 render image y
+# Everything made is given back.
+delete primitive list
+delete state red
+delete state grey
+set light list 0 []
+delete light lamp
 quit
