@@ -110,8 +110,7 @@ bool make_classes() {
          !CvSurfaceClassSetCallBack(g_plate, CV_SURF_CLASS_FUNC_DESTROY,
                                     (CtPointer)destroy<Plate>) &&
          !CvSurfaceClassSetCallBack(g_plate, CV_SURF_CLASS_FUNC_POINT, (CtPointer)plate_point) &&
-         !CvSurfaceClassSetCallBack(g_plate, CV_SURF_CLASS_FUNC_DERIVS1,
-                                    (CtPointer)plate_derivs) &&
+         !CvSurfaceClassSetCallBack(g_plate, CV_SURF_CLASS_FUNC_DERIVS1, (CtPointer)plate_derivs) &&
          !CvSurfaceClassSetCallBack(g_plate, CV_SURF_CLASS_FUNC_NORMAL, (CtPointer)plate_normal) &&
          !CvSurfaceClassSetCallBack(g_plate, CV_SURF_CLASS_FUNC_BOUNDS, (CtPointer)plate_bounds);
 }
@@ -120,10 +119,10 @@ bool make_classes() {
 
 bool start_kernel() {
   const CtEntryQuery modules[] = {
-      mm_module_query, id_module_query, vc_module_query, pg_module_query, xf_module_query,
-      pi_module_query, si_module_query, st_module_query, ba_module_query, sr_module_query,
-      ar_module_query, go_module_query, sf_module_query, fa_module_query, im_module_query,
-      pt_module_query};
+      mm_module_query, id_module_query, vc_module_query, pg_module_query,
+      xf_module_query, pi_module_query, si_module_query, st_module_query,
+      ba_module_query, sr_module_query, ar_module_query, go_module_query,
+      sf_module_query, fa_module_query, im_module_query, pt_module_query};
   if (ss_system_open()) return false;
   for (CtEntryQuery q : modules)
     if (ss_module_register(q)) return false;
@@ -193,9 +192,7 @@ CtPrim plate(const CtDouble o[3], const CtDouble a[3], const CtDouble b[3]) {
     delete data;
     return nullptr;
   }
-  const struct {
-    CtDouble r[4];
-  } range = {{0, 1, 0, 1}};
+  const struct { CtDouble r[4]; } range = {{0, 1, 0, 1}};
   struct {
     CtFloat b[6];
   } box = {};
@@ -221,8 +218,8 @@ bool cut_polygon(CtPrim prim, const CtDouble (*uv)[2], int n) {
   CtFaceLoop loop = nullptr;
   for (int k = 0; k < n; k++) {
     const CtDouble *a = uv[k], *b = uv[(k + 1) % n];
-    CtFaceEdge edge = CvFaceEdgeCreate(g_line, new Line{{a[0], a[1]}, {b[0], b[1]}}, 0, 1,
-                                       CV_FALSE, CV_TRUE, 0, nullptr);
+    CtFaceEdge edge = CvFaceEdgeCreate(g_line, new Line{{a[0], a[1]}, {b[0], b[1]}}, 0, 1, CV_FALSE,
+                                       CV_TRUE, 0, nullptr);
     if (!edge || CvFaceLoopAddFaceEdge(&loop, edge)) return false;
   }
   return CvPrimitiveAddFaceLoop(prim, loop) == 0;

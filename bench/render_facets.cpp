@@ -128,11 +128,16 @@ int main(int argc, char **argv) {
   const CtDouble left[3] = {-3.9, 0, 0}, holed[3] = {-1.3, 0, 0}, base[3] = {1.3, -1, 0},
                  right[3] = {3.9, 0, 0};
   const CtDouble corner[3] = {-6, -2, -3}, across[3] = {12, 0, 0}, up_plate[3] = {0, 5, 0};
-  CtPrim shapes[kShapes] = {facetscene::sphere(left, 1.0), facetscene::sphere(holed, 1.0),
+  CtPrim shapes[kShapes] = {facetscene::sphere(left, 1.0),
+                            facetscene::sphere(holed, 1.0),
                             facetscene::cylinder(base, 0.8, 2.0),
                             facetscene::torus(right, 0.9, 0.35),
                             facetscene::plate(corner, across, up_plate),
-                            nullptr, nullptr, nullptr, nullptr, nullptr};
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr};
   // The front row, lower and nearer.
   const CtDouble ring[3] = {-4.2, -2.3, 1.5}, band[3] = {-2.0, -2.4, 1.5},
                  cone_base[3] = {0, -3.3, 1.5}, mesh_corner[3] = {1.4, -3.2, 1.3},
@@ -143,21 +148,16 @@ int main(int argc, char **argv) {
   shapes[8] = facetscene::rippled_mesh(mesh_corner);
   shapes[9] = facetscene::trimmed_sheet(sheet_corner);
   const CtDouble square[4][2] = {{0.45, 0.3}, {0.45, 0.7}, {0.55, 0.7}, {0.55, 0.3}};
-  const bool trimmed = shapes[1] && shapes[4] && facetscene::cut_circle(shapes[1], 0.25, 0.82, 0.12) &&
+  const bool trimmed = shapes[1] && shapes[4] &&
+                       facetscene::cut_circle(shapes[1], 0.25, 0.82, 0.12) &&
                        facetscene::cut_circle(shapes[4], 0.2, 0.75, 0.12) &&
                        facetscene::cut_circle(shapes[4], 0.8, 0.75, 0.12) &&
                        facetscene::cut_polygon(shapes[4], square, 4);
   if (!trimmed) return fail("cannot trim the shapes");
-  const CtColour colours[kShapes] = {{0.85f, 0.2f, 0.15f},
-                                     {0.85f, 0.65f, 0.15f},
-                                     {0.2f, 0.6f, 0.25f},
-                                     {0.2f, 0.35f, 0.85f},
-                                     {0.7f, 0.7f, 0.72f},
-                                     {0.75f, 0.3f, 0.6f},
-                                     {0.9f, 0.5f, 0.2f},
-                                     {0.3f, 0.7f, 0.7f},
-                                     {0.55f, 0.75f, 0.25f},
-                                     {0.85f, 0.8f, 0.3f}};
+  const CtColour colours[kShapes] = {
+      {0.85f, 0.2f, 0.15f},  {0.85f, 0.65f, 0.15f}, {0.2f, 0.6f, 0.25f}, {0.2f, 0.35f, 0.85f},
+      {0.7f, 0.7f, 0.72f},   {0.75f, 0.3f, 0.6f},   {0.9f, 0.5f, 0.2f},  {0.3f, 0.7f, 0.7f},
+      {0.55f, 0.75f, 0.25f}, {0.85f, 0.8f, 0.3f}};
   CtMaterial materials[kShapes];
   for (int k = 0; k < kShapes; k++) {
     materials[k] = plastic(colours[k]);
@@ -165,7 +165,8 @@ int main(int argc, char **argv) {
         !facetscene::refine(shapes[k], CV_FACET_CRIT_IMAGE_FLATNESS, flatness))
       return fail("cannot make the shapes");
   }
-  if (CvPrimitiveListSet(CvPrimitiveListCreate(kShapes, shapes))) return fail("cannot set the scene");
+  if (CvPrimitiveListSet(CvPrimitiveListCreate(kShapes, shapes)))
+    return fail("cannot set the scene");
 
   const CtPoint key{-3, 5, 6}, fill{6, 2, 4};
   CtShader lights[3] = {light("ambient", 0.15f, nullptr), light("point", 0.9f, &key),

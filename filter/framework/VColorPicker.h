@@ -3,8 +3,9 @@
 // for a light's colour; defined by the application (tests link a double).
 //
 // The picker procedure is process-wide: the Start selector installs the
-// host's colour services (with their divisor) when the host offers them; a
-// picker without a procedure shows the filter's own colour dialog.
+// host's colour services (with their divisor) when the host offers them and
+// the system colour dialog otherwise; a picker made before any Start installs
+// the colour dialog.
 #pragma once
 
 #include <cstdint>
@@ -37,4 +38,9 @@ public:
     void SetDivisor(std::int32_t divisor);
     static Picker GetPicker();
     static std::int32_t GetDivisor();
+
+    // The system colour dialog as a picker procedure: opens on the record's
+    // components (low 8 bits each) with the process's 16 custom colours and
+    // answers 0 with the chosen colour, 1 when cancelled.
+    static std::int16_t BuiltInPicker(ColorServicesInfo* info);
 };

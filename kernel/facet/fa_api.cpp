@@ -10,6 +10,7 @@
 
 #include "fa_facets.h"
 #include "fa_refine.h"
+#include "fa_trims.h"
 #include "fa_view.h"
 #include "image/id_driver.h"
 #include "surface/sf_prim.h"
@@ -45,9 +46,14 @@ namespace {
 CtStatus destroy_facets(CtPrim prim) {
   CtPrim facets;
   CtStatus status = sf_read(prim, CV_PROP_PRIM_FACETS, &facets);
-  if (!facets) return status;
   SfFace *face;
   status |= sf_read(prim, CV_PROP_PRIM_FACE_LOOP, &face);
+  /* With retain-share off, the face's shared edge records go as well,
+   * kept by earlier runs even when no facets are left. */
+  if (!facets) {
+    if (face && !fa_state->retain_share) fa_trims_release_shared(face);
+    return status;
+  }
   status |= fa_destroy_surface_facets(face, facets);
   return status | sf_write(prim, CV_PROP_PRIM_FACETS, static_cast<CtPrim>(nullptr));
 }

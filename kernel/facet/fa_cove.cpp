@@ -309,8 +309,8 @@ bool cover_regions(CtSegmentLoop open, CtSegmentLoop *result, FaRegionRecord **r
 
 } // namespace
 
-CtSegmentLoop fa_cover_cell(CtInt32 n, const CtDouble box[4], CtSegment *ring,
-                            CtSegmentLoop pieces, FaRegionRecord **records) {
+CtSegmentLoop fa_cover_cell(CtInt32 n, const CtDouble box[4], CtSegment *ring, CtSegmentLoop pieces,
+                            FaRegionRecord **records) {
   if (records) *records = nullptr;
   std::copy(box, box + 4, g_cove.box);
   g_cove.n = n;

@@ -52,8 +52,8 @@ typedef struct FaRegionRecord {
  * carrying the pieces' and ring's data). Null with the failure noted
  * (fa_2d_note_failure) when memory runs out. With records, a cell without
  * closed pieces also gets one record per region walked (newest first). */
-CtSegmentLoop fa_cover_cell(CtInt32 n, const CtDouble box[4], CtSegment *ring,
-                            CtSegmentLoop pieces, FaRegionRecord **records = nullptr);
+CtSegmentLoop fa_cover_cell(CtInt32 n, const CtDouble box[4], CtSegment *ring, CtSegmentLoop pieces,
+                            FaRegionRecord **records = nullptr);
 void fa_region_records_free(FaRegionRecord *records);
 /* Emits one region as the record says: a fan about its apex, a single
  * triangle, or the region itself. */

@@ -53,7 +53,7 @@ const FaUnit kUnits[] = {
     {fa_edgeseg_initialise, fa_edgeseg_purge, fa_edgeseg_terminate},
     {fa_vertex_unit_initialise, fa_vertex_unit_purge, fa_vertex_unit_terminate},
     {fa_surface_unit_initialise, nullptr, fa_surface_unit_terminate},
-    {fa_generators_initialise, nullptr, fa_generators_terminate},         /* generators */
+    {fa_generators_initialise, nullptr, fa_generators_terminate},       /* generators */
     {fa_gencurve_initialise, fa_gencurve_purge, fa_gencurve_terminate}, /* generator curves */
     {fa_quad_init, fa_quad_reset, fa_quad_term},    /* subdivision tree records */
     {fa_qsubd_init, fa_qsubd_reset, fa_qsubd_term}, /* subdivision passes */

@@ -59,8 +59,8 @@ FaCurveSample *new_sample(CtDouble t) {
   s->t = t;
   s->front = CV_TRUE;
   s->held = 1;
-  s->no_tangent = static_cast<CtNat8>(
-      fa_curve_sample(g_run->curve, g_run->context, g_run->transform, s));
+  s->no_tangent =
+      static_cast<CtNat8>(fa_curve_sample(g_run->curve, g_run->context, g_run->transform, s));
   return s;
 }
 
@@ -161,38 +161,34 @@ void end_pending() {
   drop_pending();
 }
 
-/* Emits an unhalved piece a -> b whose midpoint is known; b goes through
- * closing (null: nothing). Answers whether b was emitted or kept pending. */
-bool emit_piece(FaCurveSample *a, FaCurveSample *mid, FaCurveSample *b, FaCurveOut closing) {
+/* Emits an unhalved piece a -> b whose midpoint is known, leaving out
+ * what lies behind the eye when clipping; b goes through closing (null:
+ * nothing) or becomes the pending sample. */
+void emit_piece(FaCurveSample *a, FaCurveSample *mid, FaCurveSample *b, FaCurveOut closing) {
   if (!clipping()) {
     emit(closing, b);
-    return closing != nullptr;
+    return;
   }
   const bool fa = a->front, fm = mid->front, fb = b->front;
   if (fa && fb) {
     if (!fm) emit(g_run->add, mid);
     emit(closing, b);
-    return closing != nullptr;
-  }
-  if (fa && fm) {
+  } else if (fa && fm) {
     make_pending(b);
   } else if (fa) {
     emit(g_run->end, mid);
   } else if (fm && fb) {
     resume_at(a);
     emit(closing, b);
-    return closing != nullptr;
   } else if (fb) {
     end_pending();
     emit(g_run->start, mid);
     emit(closing, b);
-    return closing != nullptr;
   } else if (fm) {
     resume_at(a);
     emit(g_run->add, mid);
     make_pending(b);
   }
-  return true;
 }
 
 CtStatus refine(FaCurveSample *a, FaCurveSample *b, CtInt32 depth, FaCurveOut closing) {
@@ -320,8 +316,8 @@ CtInt32 fa_curve_tangent_fallback(SfSurfaceCurve *curve, CtDouble t, CtDouble ta
   return 1;
 }
 
-CtInt32 fa_curve_sample(SfSurfaceCurve *curve, const FaCurveContext *context,
-                        CtTransform transform, FaCurveSample *s) {
+CtInt32 fa_curve_sample(SfSurfaceCurve *curve, const FaCurveContext *context, CtTransform transform,
+                        FaCurveSample *s) {
   const CtNat32 f = context->flags;
   SfEvaluatedSurface *surface = curve->cls->surface(curve);
   CtDouble p[3], d[3] = {0, 0, 0};

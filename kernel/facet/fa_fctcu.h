@@ -14,14 +14,14 @@
 /* One sample of the curve (pool 0xd0012). */
 typedef struct FaCurveSample {
   CtDouble t;
-  CtDouble world[3];   /* after the transform */
-  CtDouble model[3];   /* on the surface, before the transform */
+  CtDouble world[3]; /* after the transform */
+  CtDouble model[3]; /* on the surface, before the transform */
   CtDouble uv[2];
   CtDouble tangent[3]; /* unit length when it could be found */
   CtHPoint projected;
-  CtBoolean front;    /* projects in front of the eye (or nothing is projected) */
-  CtNat8 held;        /* the halving still uses it */
-  CtNat8 no_tangent;  /* the sampling found no tangent */
+  CtBoolean front;   /* projects in front of the eye (or nothing is projected) */
+  CtNat8 held;       /* the halving still uses it */
+  CtNat8 no_tangent; /* the sampling found no tangent */
 } FaCurveSample;
 
 /* Bits of the output context's flags word. The caller may set FA_CURVE_UV
@@ -50,8 +50,8 @@ CtStatus fa_face_curve_facet(SfSurfaceCurve *curve, CtTransform transform,
 
 /* Fills sample (its t set) as the context asks; 1 when no tangent could be
  * found. */
-CtInt32 fa_curve_sample(SfSurfaceCurve *curve, const FaCurveContext *context,
-                        CtTransform transform, FaCurveSample *sample);
+CtInt32 fa_curve_sample(SfSurfaceCurve *curve, const FaCurveContext *context, CtTransform transform,
+                        FaCurveSample *sample);
 /* The sum of the derivatives at widening parameter pairs around t; 0 when
  * one is at least 1e-10 long, 1 after five tries. */
 CtInt32 fa_curve_tangent_fallback(SfSurfaceCurve *curve, CtDouble t, CtDouble tangent[3],

@@ -108,12 +108,28 @@ CtStatus debug(SfSurfaceCurve *) { return 0; }
 
 template <bool U>
 constexpr SfSurfaceCurveClass table() {
-  return {destroy,       name<U>,     kind<U>,      periodic<U>,
-          period<U>,     range<U>,    closed<U>,    linear<U>,
-          discontinuities<U>, nullptr, nullptr,     surface,
-          uv_point<U>,   uv_deriv<U>, point<U>,     deriv<U>,
-          prop<U>,       point_deriv<U>, nullptr,   sf_curve_arc_length,
-          nullptr,       debug};
+  return {destroy,
+          name<U>,
+          kind<U>,
+          periodic<U>,
+          period<U>,
+          range<U>,
+          closed<U>,
+          linear<U>,
+          discontinuities<U>,
+          nullptr,
+          nullptr,
+          surface,
+          uv_point<U>,
+          uv_deriv<U>,
+          point<U>,
+          deriv<U>,
+          prop<U>,
+          point_deriv<U>,
+          nullptr,
+          sf_curve_arc_length,
+          nullptr,
+          debug};
 }
 
 const SfSurfaceCurveClass kU = table<true>(), kV = table<false>();

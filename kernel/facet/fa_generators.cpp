@@ -91,8 +91,8 @@ CtStatus facet_line(SfSurfaceCurve *c, CtDouble t0, CtDouble t1) {
   const CtNat32 n = c->cls->discontinuities(c, &disc);
   const CtNat32 flags = FA_CURVE_UV | (g_run.project ? (CtNat32)FA_CURVE_PROJECT : 0u);
   FaCurveContext context = {flags, nullptr};
-  CtStatus status = fa_face_curve_facet(c, r->transform, &r->criteria, 0, r->interrupt_test, t0,
-                                        t1, n, disc, &context, on_start, on_add, on_end);
+  CtStatus status = fa_face_curve_facet(c, r->transform, &r->criteria, 0, r->interrupt_test, t0, t1,
+                                        n, disc, &context, on_start, on_add, on_end);
   if (g_run.line_failed) status |= CV_STATUS_ERROR_MEMORY;
   return status;
 }
@@ -260,9 +260,9 @@ CtStatus CvPrimitiveCreateGenerators(CtPrim prim, CtContents contents) {
   if (status & CV_STATUS_FAILED) return fa_status(status);
 
   CtPrim made = nullptr;
-  const CtStatus run = fa_make_generators(
-      face, prim, contents ? contents : CvContentsGetDefault(), transform, &criteria, cls, uv.r,
-      range.r, nu, nv, FA_GENERATORS_RECORD, fa_check_interrupt, &made);
+  const CtStatus run = fa_make_generators(face, prim, contents ? contents : CvContentsGetDefault(),
+                                          transform, &criteria, cls, uv.r, range.r, nu, nv,
+                                          FA_GENERATORS_RECORD, fa_check_interrupt, &made);
   if (run) {
     discard(made);
     return fa_status(status | run);

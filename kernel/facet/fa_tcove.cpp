@@ -187,8 +187,8 @@ void each_until(CtSegment s, CtSegment stop, Fn fn) {
  * the prepared run (points cutting added) into out in their order along
  * the trim: each run point goes onto the first edge from the last placed
  * point on which it lies, else after the passed segments. */
-void merge_run(Chain *out, CtSegment from, CtSegment dropped, CtSegment dropped_stop,
-               CtSegment run, CtSegment run_stop, CtSegment to) {
+void merge_run(Chain *out, CtSegment from, CtSegment dropped, CtSegment dropped_stop, CtSegment run,
+               CtSegment run_stop, CtSegment to) {
   CtSegment a = from, d = dropped != dropped_stop ? dropped : nullptr;
   each_until(run, run_stop, [&](CtSegment r) {
     for (;;) {

@@ -144,6 +144,7 @@ void sample_end(FaCurveContext *, const FaCurveSample *s) { point_end(s->uv, s->
 CtStatus facet_curve(SfSurfaceCurve *c, FaCurveOut start, FaCurveOut add, FaCurveOut end,
                      CtPointer user) {
   FaSurface *r = g_tr.record;
+  if (!c || !c->cls->surface(c)) return CV_STATUS_ERROR_ARGUMENT; /* not on a surface yet */
   CtDouble t0 = c->t0, t1 = c->t1, *disc = nullptr;
   c->cls->interval(c, &t0, &t1);
   const CtNat32 n = c->cls->discontinuities(c, &disc);
@@ -362,7 +363,8 @@ CtSegmentLoop fa_trims_to_segment_loops(SfFace *face, FaSurface *record, CtBoole
 }
 
 void fa_trims_set_topology(SfFace *face, CtPrim facets) {
-  const CtInt32 o = CvContentsFindOffset(CvPrimitiveGetContents(facets), CV_PROP_VERT_TOPOLOGY_DATA);
+  const CtInt32 o =
+      CvContentsFindOffset(CvPrimitiveGetContents(facets), CV_PROP_VERT_TOPOLOGY_DATA);
   if (o < 0) return;
   for (CtFaceLoop fl = face->first_loop; fl; fl = fl->next)
     each_face_edge(fl, [&](CtFaceEdge fe) {
@@ -386,7 +388,8 @@ void fa_trims_release_shared(SfFace *face) {
   for (CtFaceLoop fl = face->first_loop; fl; fl = fl->next)
     each_face_edge(fl, [&](CtFaceEdge fe) {
       if (!fe->link) return;
-      if (fe->link->facet_slot) free_point_list(static_cast<FaFaceEdgeList *>(fe->link->facet_slot));
+      if (fe->link->facet_slot)
+        free_point_list(static_cast<FaFaceEdgeList *>(fe->link->facet_slot));
       fe->link->facet_slot = nullptr;
       SfEdge *edge = fe->link->edge;
       if (!edge || !edge->facet_slot) return;

@@ -77,10 +77,9 @@ CV_API CtPrim CvPrimitiveCreateBezierPatch(CtBoolean rational, CtNat32 ku, CtNat
  * nu + ku and nv + kv values; [umin, umax] x [vmin, vmax] is held to the
  * valid knot interval. */
 CV_API CtPrim CvPrimitiveCreateBSplinePatch(CtBoolean rational, CtNat32 nu, CtNat32 ku,
-                                            const CtDouble knots_u[], CtDouble umin,
-                                            CtDouble umax, CtNat32 nv, CtNat32 kv,
-                                            const CtDouble knots_v[], CtDouble vmin,
-                                            CtDouble vmax, const CtDouble points[]);
+                                            const CtDouble knots_u[], CtDouble umin, CtDouble umax,
+                                            CtNat32 nv, CtNat32 kv, const CtDouble knots_v[],
+                                            CtDouble vmin, CtDouble vmax, const CtDouble points[]);
 
 /* Trimming loops on a surface primitive: loop i runs through counts[i]
  * (u, v) points joined by straight face edges. A loop of fewer than two

@@ -102,12 +102,14 @@ bool lines_straight(const Mesh &m, bool rows) {
 bool pt_mesh_box(CtBoolean rational, CtNat32 nu, CtNat32 nv, const CtDouble points[],
                  CtFloat box[6]) {
   const size_t stride = rational ? 4 : 3;
-  return box_of(rational, nu * nv, [&](CtNat32 n) { return points + stride * n; }, box);
+  return box_of(
+      rational, nu * nv, [&](CtNat32 n) { return points + stride * n; }, box);
 }
 
 bool pt_mesh_box_shared(CtBoolean rational, CtNat32 nu, CtNat32 nv, CtDouble *const points[],
                         CtFloat box[6]) {
-  return box_of(rational, nu * nv, [&](CtNat32 n) { return points[n]; }, box);
+  return box_of(
+      rational, nu * nv, [&](CtNat32 n) { return points[n]; }, box);
 }
 
 bool pt_points_equal(const CtDouble a[3], const CtDouble b[3], CtDouble e) {
@@ -169,8 +171,7 @@ bool pt_mesh_rows_straight(CtBoolean rational, CtNat32 nu, CtNat32 nv, const CtD
   return lines_straight(Mesh{rational, nu, nv, points}, true);
 }
 
-bool pt_mesh_columns_straight(CtBoolean rational, CtNat32 nu, CtNat32 nv,
-                              const CtDouble points[]) {
+bool pt_mesh_columns_straight(CtBoolean rational, CtNat32 nu, CtNat32 nv, const CtDouble points[]) {
   return lines_straight(Mesh{rational, nu, nv, points}, false);
 }
 

@@ -58,7 +58,7 @@ void drop_subs(const PtPatchOps *ops, PtPatch **subs, size_t count) {
  * picks. Null, with the points freed, when anything fails. */
 template <typename Refs, typename Make>
 PtMesh *mesh_primitive(PtClass sub, CtNat8 sub_kind, CtBoolean rational, CtNat32 du, CtNat32 dv,
-                      CtNat32 per, CtDouble *points, Refs refs, Make make) {
+                       CtNat32 per, CtDouble *points, Refs refs, Make make) {
   const size_t count = (size_t)du * dv;
   const PtPatchOps *ops = pt_patch_ops(sub);
   auto **subs = static_cast<PtPatch **>(mm_alloc_zeroed(count * sizeof(PtPatch *)));
@@ -113,16 +113,16 @@ CtPrim CvPrimitiveCreateBiLinearPatch(CtBoolean rational, const CtDouble points[
   CtPrim prim = wrap(PT_BILINEAR, &patch->head, kUnit, rational, 2, 2, copy);
   if (!prim) return nullptr;
   const CtSurfFlag linear = CV_SURF_FLAG_U_LINEAR | CV_SURF_FLAG_V_LINEAR;
-  CvPrimitiveSetSurfaceFlags(prim,
-                             linear | (pt_mesh_planar(rational, 2, 2, copy) ? CV_SURF_FLAG_PLANAR : 0),
-                             linear | CV_SURF_FLAG_PLANAR);
+  CvPrimitiveSetSurfaceFlags(
+      prim, linear | (pt_mesh_planar(rational, 2, 2, copy) ? CV_SURF_FLAG_PLANAR : 0),
+      linear | CV_SURF_FLAG_PLANAR);
   if (CtSurfFlag g = pt_mesh_degenerate_edges(rational, 2, 2, copy))
     CvPrimitiveSetSurfaceFlags(prim, g, 15);
   return prim;
 }
 
-CtPrim CvPrimitiveCreateBiLinearMesh(CtBoolean rational, CtNat32 nu, CtBoolean u_closed,
-                                     CtNat32 nv, CtBoolean v_closed, const CtDouble points[]) {
+CtPrim CvPrimitiveCreateBiLinearMesh(CtBoolean rational, CtNat32 nu, CtBoolean u_closed, CtNat32 nv,
+                                     CtBoolean v_closed, const CtDouble points[]) {
   if (nu < 2 || nv < 2 || nu > 0xffff || nv > 0xffff || !points || !pt_state) return nullptr;
   const CtNat32 du = u_closed ? nu : nu - 1, dv = v_closed ? nv : nv - 1;
   CtDouble *copy = copy_points(rational, nu, nv, points);
@@ -140,7 +140,8 @@ CtPrim CvPrimitiveCreateBiLinearMesh(CtBoolean rational, CtNat32 nu, CtBoolean u
     PtBiLinearPatch *p = pt_bilinear_create(flags, shared);
     return p ? &p->head : nullptr;
   };
-  PtMesh *made = mesh_primitive(PT_BILINEAR, PT_KIND_BILINEAR, rational, du, dv, 4, copy, refs, make);
+  PtMesh *made =
+      mesh_primitive(PT_BILINEAR, PT_KIND_BILINEAR, rational, du, dv, 4, copy, refs, make);
   if (!made) return nullptr;
   CtPrim prim = finish_mesh(made, rational, nu, nv, copy);
   if (!prim) return nullptr;
@@ -181,6 +182,7 @@ CtPrim CvPrimitiveCreateBiCubicMesh(CtBoolean rational, CtNat32 nu, CtNat32 u_st
     return nullptr;
   const CtNat32 du = u_closed ? nu / u_step : (nu - 4) / u_step + 1;
   const CtNat32 dv = v_closed ? nv / v_step : (nv - 4) / v_step + 1;
+  if (!du || !dv) return nullptr; /* a closed step longer than the mesh */
   CtDouble *copy = copy_points(rational, nu, nv, points);
   if (!copy) return nullptr;
   const size_t stride = rational ? 4 : 3;
@@ -188,13 +190,15 @@ CtPrim CvPrimitiveCreateBiCubicMesh(CtBoolean rational, CtNat32 nu, CtNat32 u_st
   auto refs = [&](CtNat32 iu, CtNat32 iv, CtDouble **out) {
     for (CtNat32 r = 0; r < 4; r++)
       for (CtNat32 c = 0; c < 4; c++)
-        out[c + 4 * r] = copy + stride * ((iu * u_step + c) % nu + (size_t)nu * ((iv * v_step + r) % nv));
+        out[c + 4 * r] =
+            copy + stride * ((iu * u_step + c) % nu + (size_t)nu * ((iv * v_step + r) % nv));
   };
   auto make = [&](CtDouble **shared) -> PtPatch * {
     PtBiCubicPatch *p = pt_bicubic_create(flags, nullptr, nullptr, shared);
     return p ? &p->head : nullptr;
   };
-  PtMesh *made = mesh_primitive(PT_BICUBIC, PT_KIND_BICUBIC, rational, du, dv, 16, copy, refs, make);
+  PtMesh *made =
+      mesh_primitive(PT_BICUBIC, PT_KIND_BICUBIC, rational, du, dv, 16, copy, refs, make);
   if (!made) return nullptr;
   CtPrim prim = finish_mesh(made, rational, nu, nv, copy);
   if (!prim) return nullptr;
@@ -234,10 +238,10 @@ CtPrim CvPrimitiveCreateBSplinePatch(CtBoolean rational, CtNat32 nu, CtNat32 ku,
   vmax = std::min(vmax, knots_v[nv]);
   CtDouble *tu = pt_knots_copy(nu + ku, knots_u), *tv = pt_knots_copy(nv + kv, knots_v);
   CtDouble *copy = copy_points(rational, nu, nv, points);
-  PtBSplinePatch *patch =
-      tu && tv && copy ? pt_bspline_create(rational_flag(rational), (CtNat16)nu, (CtNat16)ku, tu,
-                                           (CtNat16)nv, (CtNat16)kv, tv, copy)
-                       : nullptr;
+  PtBSplinePatch *patch = tu && tv && copy
+                              ? pt_bspline_create(rational_flag(rational), (CtNat16)nu, (CtNat16)ku,
+                                                  tu, (CtNat16)nv, (CtNat16)kv, tv, copy)
+                              : nullptr;
   if (!patch) {
     mm_free(tu);
     mm_free(tv);
@@ -248,7 +252,7 @@ CtPrim CvPrimitiveCreateBSplinePatch(CtBoolean rational, CtNat32 nu, CtNat32 ku,
   CtPrim prim = wrap(PT_BSPLINE, &patch->head, rect, rational, nu, nv, copy);
   if (!prim) return nullptr;
   PtBreaks b{prim, &patch->head, pt_patch_ops(PT_BSPLINE), {umin, umax, vmin, vmax}, 0, nullptr,
-             0, nullptr};
+             0,    nullptr};
   b.nu = (CtNat32)pt_breaks_in_range(nu, ku, tu, umin, umax, &b.u);
   b.nv = (CtNat32)pt_breaks_in_range(nv, kv, tv, vmin, vmax, &b.v);
   if (b.nu || b.nv) pt_set_breaks(&b);
@@ -257,10 +261,12 @@ CtPrim CvPrimitiveCreateBSplinePatch(CtBoolean rational, CtNat32 nu, CtNat32 ku,
   CtSurfFlag mask = 0xfff;
   const bool u_full = pt_equal(umin, tu[ku - 1]), u_to_end = pt_equal(umax, tu[nu]);
   if (!u_full || !u_to_end) mask &= ~CV_SURF_FLAG_U_CLOSED;
-  if (!u_full && !u_to_end) mask &= ~(CV_SURF_FLAG_U_MIN_SINGULARITY | CV_SURF_FLAG_U_MAX_SINGULARITY);
+  if (!u_full && !u_to_end)
+    mask &= ~(CV_SURF_FLAG_U_MIN_SINGULARITY | CV_SURF_FLAG_U_MAX_SINGULARITY);
   const bool v_full = pt_equal(vmin, tv[kv - 1]), v_to_end = pt_equal(vmax, tv[nv]);
   if (!v_full || !v_to_end) mask &= ~CV_SURF_FLAG_V_CLOSED;
-  if (!v_full && !v_to_end) mask &= ~(CV_SURF_FLAG_V_MIN_SINGULARITY | CV_SURF_FLAG_V_MAX_SINGULARITY);
+  if (!v_full && !v_to_end)
+    mask &= ~(CV_SURF_FLAG_V_MIN_SINGULARITY | CV_SURF_FLAG_V_MAX_SINGULARITY);
   pt_set_mesh_flags(prim, rational, nu, nv, copy, mask);
   return prim;
 }

@@ -15,8 +15,7 @@ namespace {
 constexpr CtDouble kTurn = 0.001;
 
 /* The unit normal at uv (left unnormalised when shorter than 1e-10). */
-void normal_at(const PtPatch *patch, const PtPatchOps *ops, CtDouble u, CtDouble v,
-               CtDouble n[3]) {
+void normal_at(const PtPatch *patch, const PtPatchOps *ops, CtDouble u, CtDouble v, CtDouble n[3]) {
   const CtDouble uv[2] = {u, v};
   CtDouble p[3], a[3], b[3];
   ops->derivs1((CtPointer)patch, uv, p, a, b);
@@ -36,8 +35,8 @@ bool turns(const CtDouble a[], const CtDouble b[], int size) {
 }
 
 /* The points a and b just before and after candidate i. */
-void beside(const CtDouble list[], CtNat32 count, CtNat32 i, CtDouble lo, CtDouble hi,
-            CtDouble *a, CtDouble *b) {
+void beside(const CtDouble list[], CtNat32 count, CtNat32 i, CtDouble lo, CtDouble hi, CtDouble *a,
+            CtDouble *b) {
   const CtDouble c = list[i];
   const CtDouble prev = i == 0 ? lo : list[i - 1], next = i + 1 == count ? hi : list[i + 1];
   *a = c - (c - prev) * 0.01;
@@ -72,14 +71,18 @@ void filter(const PtPatch *patch, const PtPatchOps *ops, bool along_u, CtDouble 
   *count = kept;
 }
 
-void write_breaks(CtPrim prim, CtProp count_prop, CtProp list_prop, CtNat32 count,
-                  CtDouble *list) {
+void write_breaks(CtPrim prim, CtProp count_prop, CtProp list_prop, CtNat32 count, CtDouble *list) {
   if (!count) {
     mm_free(list);
     return;
   }
-  sf_write(prim, count_prop, count);
-  sf_write(prim, list_prop, list);
+  /* The primitive owns the list once it holds it. */
+  if (sf_write(prim, list_prop, list) & CV_STATUS_FAILED) {
+    mm_free(list);
+    return;
+  }
+  if (sf_write(prim, count_prop, count) & CV_STATUS_FAILED)
+    sf_write(prim, count_prop, static_cast<CtNat32>(0));
 }
 
 } // namespace
@@ -138,8 +141,14 @@ bool pt_mesh_breaks(CtPrim prim, const PtMesh *mesh, const CtDouble range[4]) {
   }
   for (CtNat32 i = 1; i < du; i++) u[i - 1] = (CtDouble)i / du;
   for (CtNat32 j = 1; j < dv; j++) v[j - 1] = (CtDouble)j / dv;
-  PtBreaks b{prim, &mesh->head, pt_patch_ops(PT_MESH), {range[0], range[1], range[2], range[3]},
-             du - 1, u, dv - 1, v};
+  PtBreaks b{prim,
+             &mesh->head,
+             pt_patch_ops(PT_MESH),
+             {range[0], range[1], range[2], range[3]},
+             du - 1,
+             u,
+             dv - 1,
+             v};
   pt_set_breaks(&b);
   return true;
 }

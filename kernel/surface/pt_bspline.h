@@ -22,14 +22,14 @@ CtInt32 pt_find_span(CtInt32 n, CtInt32 k, const CtDouble knots[], CtDouble t);
 /* Room for basis values: a small array in place, the heap for high orders.
  * take() answers null when the heap is exhausted. */
 class PtBasisSpace {
-public:
+ public:
   PtBasisSpace() = default;
   PtBasisSpace(const PtBasisSpace &) = delete;
   PtBasisSpace &operator=(const PtBasisSpace &) = delete;
   ~PtBasisSpace();
   CtDouble *take(CtInt32 count);
 
-private:
+ private:
   static constexpr CtInt32 kLocal = 64;
   CtDouble local_[kLocal];
   CtInt32 used_ = 0;
@@ -57,10 +57,9 @@ CtInt32 pt_break_next_c0(CtInt32 n, CtInt32 k, const CtDouble knots[], CtInt32 *
                          CtDouble *value);
 /* The knot values of multiplicity >= k - 1 strictly inside (t0, t1): their
  * number, and a new list of them in *list (null when none). */
-CtInt32 pt_breaks_in_range(CtInt32 n, CtInt32 k, const CtDouble knots[], CtDouble t0,
-                           CtDouble t1, CtDouble **list);
+CtInt32 pt_breaks_in_range(CtInt32 n, CtInt32 k, const CtDouble knots[], CtDouble t0, CtDouble t1,
+                           CtDouble **list);
 /* 0 when n <= k (one polynomial piece); else 1 with the span of t. */
-CtInt32 pt_span_if_spline(CtInt32 n, CtInt32 k, const CtDouble knots[], CtDouble t,
-                          CtInt32 *span);
+CtInt32 pt_span_if_spline(CtInt32 n, CtInt32 k, const CtDouble knots[], CtDouble t, CtInt32 *span);
 
 #endif

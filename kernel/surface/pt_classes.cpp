@@ -16,8 +16,7 @@ namespace {
 /* Row r holds the coefficients of t^(3 - r) for the four control points. */
 const CtDouble kBases[4][16] = {
     {-1, 3, -3, 1, 3, -6, 3, 0, -3, 3, 0, 0, 1, 0, 0, 0},
-    {-1.0 / 6, 0.5, -0.5, 1.0 / 6, 0.5, -1, 0.5, 0, -0.5, 0, 0.5, 0, 1.0 / 6, 2.0 / 3, 1.0 / 6,
-     0},
+    {-1.0 / 6, 0.5, -0.5, 1.0 / 6, 0.5, -1, 0.5, 0, -0.5, 0, 0.5, 0, 1.0 / 6, 2.0 / 3, 1.0 / 6, 0},
     {-0.5, 1.5, -1.5, 0.5, 1, -2.5, 2, -0.5, -0.5, 0, 0.5, 0, 0, 1, 0, 0},
     {2, 1, -2, 1, -3, -2, 3, -1, 0, 1, 0, 0, 1, 0, 0, 0},
 };
@@ -120,9 +119,8 @@ void print_mesh(const PtPatch *patch) {
 
 template <PtClass C>
 CtStatus debug(CtPointer data) {
-  static void (*const kPrinters[PT_CLASSES])(const PtPatch *) = {nullptr, print_bicubic,
-                                                                 print_bspline, nullptr,
-                                                                 print_mesh};
+  static void (*const kPrinters[PT_CLASSES])(const PtPatch *) = {
+      nullptr, print_bicubic, print_bspline, nullptr, print_mesh};
   pt_patch_debug(kSpecs[C].name, static_cast<const PtPatch *>(data), kPrinters[C]);
   return 0;
 }
@@ -253,9 +251,8 @@ PtBiLinearPatch *pt_bilinear_create(CtNat8 flags, void *points) {
   return b;
 }
 
-PtMesh *pt_mesh_create(CtNat8 sub_kind, CtNat8 flags, CtNat16 nu, CtNat16 nv,
-                       const CtDouble uv[4], const PtPatchOps *ops, PtPatch **subs,
-                       CtDouble *points) {
+PtMesh *pt_mesh_create(CtNat8 sub_kind, CtNat8 flags, CtNat16 nu, CtNat16 nv, const CtDouble uv[4],
+                       const PtPatchOps *ops, PtPatch **subs, CtDouble *points) {
   auto *m = take<PtMesh>(PT_MESH);
   if (!m) return nullptr;
   pt_patch_init(&m->head, (CtNat8)(PT_KIND_MESH | sub_kind), flags, nu, nv, points);

@@ -38,7 +38,8 @@ CtStatus linear_deriv(CtPointer data, CtDouble t, CtDouble uv[2], CtDouble d[2])
   CtInt32 i = pt_linear_segment(c, t);
   if (pt_state->deriv_index != i) {
     const CtDouble dt = c->t[i + 1] - c->t[i];
-    for (int k = 0; k < 2; k++) pt_state->deriv[k] = (c->points[2 * i + 2 + k] - c->points[2 * i + k]) / dt;
+    for (int k = 0; k < 2; k++)
+      pt_state->deriv[k] = (c->points[2 * i + 2 + k] - c->points[2 * i + k]) / dt;
     pt_state->deriv_index = i;
   }
   for (int k = 0; k < 2; k++) {
@@ -203,9 +204,13 @@ CtStatus pt_curve_class_terminate(PtCurveClass c) {
   return status;
 }
 
-CtSurfCurvClass pt_curve_class(PtCurveClass c) { return pt_state ? pt_state->curve_cls[c] : nullptr; }
+CtSurfCurvClass pt_curve_class(PtCurveClass c) {
+  return pt_state ? pt_state->curve_cls[c] : nullptr;
+}
 
-const PtCurveOps *pt_curve_ops(PtCurveClass c) { return pt_state ? &pt_state->curve_ops[c] : nullptr; }
+const PtCurveOps *pt_curve_ops(PtCurveClass c) {
+  return pt_state ? &pt_state->curve_ops[c] : nullptr;
+}
 
 PtLinearCurve *pt_linear_curve_create(CtInt32 n, const CtDouble t[], const CtDouble points[]) {
   if (!pt_state || !pt_state->curve_pool[PT_LINEAR_CURVE]) return nullptr;

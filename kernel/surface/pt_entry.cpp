@@ -31,8 +31,8 @@ enum Step { STEP_INITIALISE, STEP_PURGE, STEP_TERMINATE };
 CtStatus run(Step step) {
   static CtStatus (*const kCurve[])(PtCurveClass) = {
       pt_curve_class_initialise, pt_curve_class_purge, pt_curve_class_terminate};
-  static CtStatus (*const kPatch[])(PtClass) = {
-      pt_patch_class_initialise, pt_patch_class_purge, pt_patch_class_terminate};
+  static CtStatus (*const kPatch[])(PtClass) = {pt_patch_class_initialise, pt_patch_class_purge,
+                                                pt_patch_class_terminate};
   for (int c = 0; c < PT_CURVE_CLASSES; c++) {
     CtStatus status = kCurve[step]((PtCurveClass)c);
     if (status & CV_STATUS_FAILED) return status;
@@ -79,9 +79,8 @@ CtStatus pt_purge(void) { return pt_state ? run(STEP_PURGE) : 0; }
 CtStatus pt_control(CtControl, CtData *) { return 0; }
 
 const SsModuleEntry pt_entry = {
-    CV_MODULE_PATCH, "cvpatch", pt_initialise, pt_terminate, nullptr, pt_purge, /* no update */
-    pt_control,      pt_control,
-    nullptr,         nullptr, /* no execute, no callbacks */
+    CV_MODULE_PATCH, "cvpatch",  pt_initialise, pt_terminate, nullptr, pt_purge, /* no update */
+    pt_control,      pt_control, nullptr,       nullptr, /* no execute, no callbacks */
     nullptr,
 };
 

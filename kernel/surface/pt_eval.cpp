@@ -71,8 +71,8 @@ bool direction(PtBasisSpace &space, CtInt32 n, CtInt32 k, const CtDouble knots[]
   return true;
 }
 
-CtStatus bspline_eval(const PtBSplinePatch *b, const CtDouble uv[2], CtDouble p[3],
-                      CtDouble du[3], CtDouble dv[3]) {
+CtStatus bspline_eval(const PtBSplinePatch *b, const CtDouble uv[2], CtDouble p[3], CtDouble du[3],
+                      CtDouble dv[3]) {
   const PtPatch &head = b->head;
   const CtDouble *pts = pt_patch_points4(&head);
   const CtInt32 nu = head.nu, nv = head.nv, ku = b->ku, kv = b->kv;

@@ -26,8 +26,7 @@ bool pt_quad_plane(const CtDouble corners[4][3], CtDouble plane[4]);
 bool pt_mesh_planar(CtBoolean rational, CtNat32 nu, CtNat32 nv, const CtDouble points[]);
 bool pt_collinear(const CtDouble p[3], const CtDouble q[3], const CtDouble n[3]);
 bool pt_mesh_rows_straight(CtBoolean rational, CtNat32 nu, CtNat32 nv, const CtDouble points[]);
-bool pt_mesh_columns_straight(CtBoolean rational, CtNat32 nu, CtNat32 nv,
-                              const CtDouble points[]);
+bool pt_mesh_columns_straight(CtBoolean rational, CtNat32 nu, CtNat32 nv, const CtDouble points[]);
 bool pt_mesh_closed_u(CtBoolean rational, CtNat32 nu, CtNat32 nv, const CtDouble points[]);
 bool pt_mesh_closed_v(CtBoolean rational, CtNat32 nu, CtNat32 nv, const CtDouble points[]);
 /* The singularity bits (CV_SURF_FLAG_*_SINGULARITY) of the collapsed

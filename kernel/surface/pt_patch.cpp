@@ -11,8 +11,7 @@
 #include "pt_msgs.h"
 #include "pt_patch.h"
 
-void pt_patch_init(PtPatch *patch, CtNat8 kind, CtNat8 flags, CtNat16 nu, CtNat16 nv,
-                   void *array) {
+void pt_patch_init(PtPatch *patch, CtNat8 kind, CtNat8 flags, CtNat16 nu, CtNat16 nv, void *array) {
   patch->references = 1;
   patch->kind = kind;
   patch->flags = flags;
@@ -101,8 +100,8 @@ void pt_patch_debug(const char *name, const PtPatch *patch, void (*printer)(cons
   for (int j = 0; j < patch->nv; j++) {
     for (int i = 0; i < patch->nu; i++) {
       const size_t index = (size_t)i + (size_t)patch->nu * j;
-      const CtDouble *p = patch->flags & PT_SHARED_MESH ? patch->shared[index]
-                                                        : patch->points + index * stride;
+      const CtDouble *p =
+          patch->flags & PT_SHARED_MESH ? patch->shared[index] : patch->points + index * stride;
       ss_diag_begin(CV_SEVERITY_DEBUG, rational ? PT_MSG_HPOINT : PT_MSG_POINT, CV_MODULE_PATCH);
       ss_diag_arg_int(i);
       ss_diag_arg_int(j);

@@ -8,8 +8,7 @@
 /* Head set-up: reference count 1; with Shared-Mesh array is the shared
  * pointer array (points its first entry with PT_SHARED_FIRST), else the
  * points. The head owns the arrays. */
-void pt_patch_init(PtPatch *patch, CtNat8 kind, CtNat8 flags, CtNat16 nu, CtNat16 nv,
-                   void *array);
+void pt_patch_init(PtPatch *patch, CtNat8 kind, CtNat8 flags, CtNat16 nu, CtNat16 nv, void *array);
 /* Frees the points and shared arrays (and the conversion when it is this
  * patch's). */
 void pt_patch_free_points(PtPatch *patch);
@@ -46,9 +45,8 @@ PtBSplinePatch *pt_bezier_create(CtNat8 flags, CtNat16 ku, CtNat16 kv, void *poi
 PtBiCubicPatch *pt_bicubic_create(CtNat8 flags, const CtDouble mu[16], const CtDouble mv[16],
                                   void *points);
 PtBiLinearPatch *pt_bilinear_create(CtNat8 flags, void *points);
-PtMesh *pt_mesh_create(CtNat8 sub_kind, CtNat8 flags, CtNat16 nu, CtNat16 nv,
-                       const CtDouble uv[4], const PtPatchOps *ops, PtPatch **subs,
-                       CtDouble *points);
+PtMesh *pt_mesh_create(CtNat8 sub_kind, CtNat8 flags, CtNat16 nu, CtNat16 nv, const CtDouble uv[4],
+                       const PtPatchOps *ops, PtPatch **subs, CtDouble *points);
 void pt_bicubic_set_bases(PtBiCubicPatch *patch, const CtDouble mu[16], const CtDouble mv[16]);
 
 /* The patch instance of a surface primitive of a patch class, with the

@@ -34,21 +34,21 @@ CtStatus add_loop(CtPrim prim, CtFaceLoop loop) {
 
 } // namespace
 
-CtFaceEdge CvFaceEdgeCreateLinear(CtNat32 n, const CtDouble parameters[],
-                                  const CtDouble points[]) {
+CtFaceEdge CvFaceEdgeCreateLinear(CtNat32 n, const CtDouble parameters[], const CtDouble points[]) {
   if (n < 2 || n > 0x7fffffff || !parameters || !points || !pt_state) return nullptr;
+  for (CtNat32 i = 1; i < n; i++)
+    if (!(parameters[i] > parameters[i - 1])) return nullptr; /* parameters must increase */
   PtLinearCurve *curve = pt_linear_curve_create((CtInt32)n, parameters, points);
   if (!curve) return nullptr;
   const CtDouble *last = points + 2 * (size_t)(n - 1);
   const CtBoolean closed = pt_equal(points[0], last[0]) && pt_equal(points[1], last[1]);
   /* The face edge owns the curve from the call on, made or not. */
-  return CvFaceEdgeCreate(pt_curve_class(PT_LINEAR_CURVE), curve, parameters[0],
-                          parameters[n - 1], closed, CV_FALSE, n - 2, parameters + 1);
+  return CvFaceEdgeCreate(pt_curve_class(PT_LINEAR_CURVE), curve, parameters[0], parameters[n - 1],
+                          closed, CV_FALSE, n - 2, parameters + 1);
 }
 
-CtFaceEdge CvFaceEdgeCreateBSpline(CtBoolean rational, CtNat32 n, CtNat32 k,
-                                   const CtDouble knots[], CtDouble t0, CtDouble t1,
-                                   const CtDouble points[]) {
+CtFaceEdge CvFaceEdgeCreateBSpline(CtBoolean rational, CtNat32 n, CtNat32 k, const CtDouble knots[],
+                                   CtDouble t0, CtDouble t1, const CtDouble points[]) {
   if (n <= 1 || k <= 1 || n < k || n > 0xffff || !knots || !points || !pt_state) return nullptr;
   if ((t0 < knots[0] && !pt_equal(t0, knots[0])) ||
       (t1 > knots[n + k - 1] && !pt_equal(t1, knots[n + k - 1])))

@@ -54,7 +54,7 @@ typedef struct PtPatchOps {
 
 typedef struct PtBSplinePatch {
   PtPatch head;
-  CtNat16 ku, kv;            /* orders */
+  CtNat16 ku, kv;              /* orders */
   CtDouble *knots_u, *knots_v; /* nu + ku and nv + kv values, owned */
 } PtBSplinePatch;
 
@@ -76,14 +76,7 @@ typedef struct PtMesh {
 } PtMesh;
 
 /* The patch classes, in start order. */
-enum PtClass {
-  PT_BILINEAR,
-  PT_BICUBIC,
-  PT_BSPLINE,
-  PT_BEZIER,
-  PT_MESH,
-  PT_CLASSES
-};
+enum PtClass { PT_BILINEAR, PT_BICUBIC, PT_BSPLINE, PT_BEZIER, PT_MESH, PT_CLASSES };
 
 /* 2-D curves in a surface's parameter plane. */
 typedef struct PtLinearCurve {

@@ -130,7 +130,11 @@ TEST_F(Cover, RegionRecordsSayHowEachRegionWasWalked) {
       {"bottom to left", {{{0.5, 0}, {0.25, 0.25}, {0, 0.5}}}, 3, 0, 3},
       {"bottom and back ahead", {{{0.25, 0}, {0.5, 0.5}, {0.75, 0}}}, 5, 0, 0},
       {"bottom and back behind", {{{0.75, 0}, {0.5, 0.5}, {0.25, 0}}}, 4, 0, 0},
-      {"two chains", {{{1, 0.5}, {0.75, 0.75}, {0.5, 1}}, {{0, 0.5}, {0.25, 0.25}, {0.5, 0}}}, 8, 5, 5},
+      {"two chains",
+       {{{1, 0.5}, {0.75, 0.75}, {0.5, 1}}, {{0, 0.5}, {0.25, 0.25}, {0.5, 0}}},
+       8,
+       5,
+       5},
   };
   std::vector<std::vector<std::intptr_t>> triangles;
   g_polygons = &triangles;
@@ -150,7 +154,8 @@ TEST_F(Cover, RegionRecordsSayHowEachRegionWasWalked) {
     for (size_t k = 0; k < c.chains.size(); k++) {
       fa_seglist_begin();
       for (size_t i = 0; i < c.chains[k].size(); i++) {
-        const std::intptr_t d = 10 * static_cast<std::intptr_t>(k + 1) + static_cast<std::intptr_t>(i);
+        const std::intptr_t d =
+            10 * static_cast<std::intptr_t>(k + 1) + static_cast<std::intptr_t>(i);
         cvtest::add(c.chains[k][i], d);
         at[d] = c.chains[k][i];
       }

@@ -54,9 +54,9 @@ class FaceCurve : public cvtest::SurfaceFacetTest {
     }
     g_depth = depth;
     const double rect[4] = {0, 1, 0, 1};
-    CtPrim p = surface(IM_DISK, {0.0, 1.0}, rect,
-                       CV_SURF_FLAG_PLANAR | CV_SURF_FLAG_U_LINEAR | CV_SURF_FLAG_V_LINEAR,
-                       plane_class);
+    CtPrim p =
+        surface(IM_DISK, {0.0, 1.0}, rect,
+                CV_SURF_FLAG_PLANAR | CV_SURF_FLAG_U_LINEAR | CV_SURF_FLAG_V_LINEAR, plane_class);
     prims.push_back(p);
     return evaluated(p);
   }
@@ -73,8 +73,9 @@ class FaceCurve : public cvtest::SurfaceFacetTest {
     return c;
   }
   SfSurfaceCurve *circle(SfEvaluatedSurface *s) {
-    auto *c = sf_curve_create(classes.circle, new cvtest::TrimCurveClasses::Circle{{0.5, 0.5}, 0.3, 1},
-                              s, 0, 1, CV_TRUE, CV_FALSE, 0, nullptr);
+    auto *c =
+        sf_curve_create(classes.circle, new cvtest::TrimCurveClasses::Circle{{0.5, 0.5}, 0.3, 1}, s,
+                        0, 1, CV_TRUE, CV_FALSE, 0, nullptr);
     curves.push_back(c);
     return c;
   }

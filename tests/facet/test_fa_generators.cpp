@@ -19,10 +19,9 @@ class Generators : public ::testing::Test {
   void SetUp() override {
     ss_system_close();
     ASSERT_EQ(ss_system_open(), 0u);
-    CtEntryQuery modules[] = {mm_module_query, id_module_query, pg_module_query,
-                              xf_module_query, vc_module_query, go_module_query,
-                              fa_module_query, sf_module_query, im_module_query,
-                              pt_module_query};
+    CtEntryQuery modules[] = {mm_module_query, id_module_query, pg_module_query, xf_module_query,
+                              vc_module_query, go_module_query, fa_module_query, sf_module_query,
+                              im_module_query, pt_module_query};
     for (CtEntryQuery q : modules) ASSERT_EQ(ss_module_register(q), 0u);
     ASSERT_EQ(ss_modules_initialise(), 0u);
     CtData d;
@@ -166,9 +165,9 @@ TEST_F(Generators, AnUnknownKindIsRefused) {
   FaRefinement criteria{};
   const CtDouble uv[4] = {0, 1, 0, 1};
   CtPrim out = nullptr;
-  EXPECT_EQ(fa_make_generators(face, p, nullptr, nullptr, &criteria, 1, uv, uv, 2, 2, 4, nullptr,
-                               &out),
-            CV_STATUS_ERROR_ARGUMENT);
+  EXPECT_EQ(
+      fa_make_generators(face, p, nullptr, nullptr, &criteria, 1, uv, uv, 2, 2, 4, nullptr, &out),
+      CV_STATUS_ERROR_ARGUMENT);
   EXPECT_EQ(out, nullptr);
 }
 

@@ -106,8 +106,8 @@ TEST_F(PatchFacets, TrimmedMeshHasNoVertexInsideItsHole) {
   ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
   for (const auto &q : points(facets_of(p))) {
     // x and y are u and v here.
-    const bool inside = q[0] > 0.3 + 1e-4 && q[0] < 0.7 - 1e-4 && q[1] > 0.3 + 1e-4 &&
-                        q[1] < 0.7 - 1e-4;
+    const bool inside =
+        q[0] > 0.3 + 1e-4 && q[0] < 0.7 - 1e-4 && q[1] > 0.3 + 1e-4 && q[1] < 0.7 - 1e-4;
     EXPECT_FALSE(inside) << q[0] << ", " << q[1];
   }
 }
@@ -142,8 +142,7 @@ TEST_F(PatchFacets, AClassThatCannotEvaluateEndsTheRunWithItsStatus) {
   CvPrimitiveDestroyFacets(p);
   for (int budget : {0, 3, needed / 2, needed - 1}) {
     g_budget = budget;
-    EXPECT_EQ(CvPrimitiveCreateFacets(p, nullptr) & CV_STATUS_ERROR_MEMORY,
-              CV_STATUS_ERROR_MEMORY)
+    EXPECT_EQ(CvPrimitiveCreateFacets(p, nullptr) & CV_STATUS_ERROR_MEMORY, CV_STATUS_ERROR_MEMORY)
         << budget;
     EXPECT_EQ(facets_of(p), nullptr);
   }
@@ -156,7 +155,8 @@ TEST_F(PatchFacets, FacetingPatchesWithTheHeapRunningOutFailsCleanly) {
   std::vector<CtDouble> pts;
   for (int j = 0; j < 7; j++)
     for (int i = 0; i < 7; i++) pts.insert(pts.end(), {i / 6.0, j / 6.0, 0.2 * std::sin(i + j)});
-  CtPrim p = keep(CvPrimitiveCreateBiCubicMesh(CV_FALSE, 7, 3, CV_FALSE, 7, 3, CV_FALSE, pts.data()));
+  CtPrim p =
+      keep(CvPrimitiveCreateBiCubicMesh(CV_FALSE, 7, 3, CV_FALSE, 7, 3, CV_FALSE, pts.data()));
   ASSERT_NE(p, nullptr);
   refine(p, 0.01);
   for (long n = 0; n < 400; n += 7) {

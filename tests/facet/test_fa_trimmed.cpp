@@ -147,9 +147,9 @@ class TrimmedFacets : public cvtest::SurfaceFacetTest {
   // The plane over the unit square, trimmed by the loops given.
   CtPrim plate(const std::vector<std::pair<Polygon, bool>> &loops) {
     const double rect[4] = {0, 1, 0, 1};
-    CtPrim p = surface(IM_DISK, {0.0, 1.0}, rect,
-                       CV_SURF_FLAG_PLANAR | CV_SURF_FLAG_U_LINEAR | CV_SURF_FLAG_V_LINEAR,
-                       plane_class);
+    CtPrim p =
+        surface(IM_DISK, {0.0, 1.0}, rect,
+                CV_SURF_FLAG_PLANAR | CV_SURF_FLAG_U_LINEAR | CV_SURF_FLAG_V_LINEAR, plane_class);
     for (const auto &[points, closed] : loops)
       EXPECT_EQ(CvPrimitiveAddFaceLoop(p, classes.polyline(points, closed)), 0u);
     prims.push_back(p);
@@ -195,7 +195,19 @@ class TrimmedFacets : public cvtest::SurfaceFacetTest {
   std::vector<std::pair<SfFace *, CtPrim>> made;
 };
 
+std::vector<std::pair<CtInt32, CtPointer>> *g_diagnostics;
+
+CtStatus record_diagnostic(CtStatus, CtInt32 number, CtInt32 module, CtInt32 count,
+                           CtData *arguments) {
+  if (module == CV_MODULE_FACET && count > 0)
+    g_diagnostics->push_back({number, arguments[0].value.ptr});
+  return 0;
+}
+
 TEST_F(TrimmedFacets, TrimLoopsAreClosedOrOpenWithTheirEndsOnTheBoundary) {
+  std::vector<std::pair<CtInt32, CtPointer>> diagnostics;
+  g_diagnostics = &diagnostics;
+  ASSERT_EQ(CvCallBackSet(CV_CALL_DIAGNOSTIC, (CtFunction)record_diagnostic), 0u);
   // Ends off the boundary by less than the surface tolerance snap onto it;
   // a chain ending inside the rectangle is reported and taken as closed.
   CtData tol;
@@ -207,7 +219,8 @@ TEST_F(TrimmedFacets, TrimLoopsAreClosedOrOpenWithTheirEndsOnTheBoundary) {
   FaSurface *record = fa_surface_record();
   ASSERT_EQ(fa_vertex_unit_begin(record), 0u);
   FaRefinement r = world(1e-3);
-  ASSERT_TRUE(fa_make_surface_record(record, face_of(prim)->surface, nullptr, &r, 0, 0, 1, nullptr));
+  ASSERT_TRUE(
+      fa_make_surface_record(record, face_of(prim)->surface, nullptr, &r, 0, 0, 1, nullptr));
   CtStatus status = 1;
   CtSegmentLoop loops = fa_trims_to_segment_loops(face_of(prim), record, CV_FALSE, &status);
   ASSERT_EQ(status, 0u);
@@ -234,6 +247,10 @@ TEST_F(TrimmedFacets, TrimLoopsAreClosedOrOpenWithTheirEndsOnTheBoundary) {
   // A chain ending inside is reported and taken as closed.
   EXPECT_EQ(list[2]->flags, FA_TRIM_LOOP_CLOSED);
   EXPECT_EQ(points(list[2]), (P{{0.5, 1}}));
+  ASSERT_EQ(diagnostics.size(), 1u);
+  EXPECT_EQ(diagnostics[0].first, 583);
+  EXPECT_EQ(diagnostics[0].second, face_of(prim)->first_loop) << "the face loop of the chain";
+  CvCallBackSet(CV_CALL_DIAGNOSTIC, nullptr);
   fa_loops_destroy(&loops, CV_TRUE, nullptr);
   fa_release_surface_record(record, CV_TRUE);
   fa_vertex_unit_end();
@@ -245,8 +262,8 @@ TEST_F(TrimmedFacets, FacetsCoverExactlyTheTrimmedRegion) {
     CtPrim prim = plate(c.loops);
     for (CtNat16 min_level : {0, 3})
       for (CtNat32 mode : {0u, CV_FACET_MODE_TRIANGLES}) {
-        SCOPED_TRACE(testing::Message() << c.name << ", minimum level " << min_level << ", mode "
-                                        << mode);
+        SCOPED_TRACE(testing::Message()
+                     << c.name << ", minimum level " << min_level << ", mode " << mode);
         // Through a collecting sink, in double precision.
         FaSurface *record = fa_surface_record();
         ASSERT_EQ(fa_vertex_unit_begin(record), 0u);
@@ -309,9 +326,9 @@ class SharedEdge : public TrimmedFacets {
     const double rect[4] = {0, 1, 0, 1};
     using Circle = cvtest::TrimCurveClasses::Circle;
     for (int k = 0; k < 2; k++) {
-      CtPrim p = surface(IM_DISK, {0.0, 1.0}, rect,
-                         CV_SURF_FLAG_PLANAR | CV_SURF_FLAG_U_LINEAR | CV_SURF_FLAG_V_LINEAR,
-                         plane_class);
+      CtPrim p =
+          surface(IM_DISK, {0.0, 1.0}, rect,
+                  CV_SURF_FLAG_PLANAR | CV_SURF_FLAG_U_LINEAR | CV_SURF_FLAG_V_LINEAR, plane_class);
       // Left face: counter-clockwise from the bottom; right face: back.
       edge[k] = CvFaceEdgeCreate(classes.circle, new Circle{{0.25, 0.5}, 0.5, k ? -1.0 : 1.0},
                                  -0.25, 0.25, CV_FALSE, CV_FALSE, 0, nullptr);
@@ -378,6 +395,15 @@ TEST_F(SharedEdge, FacesSharingAnEdgeMeetAtItsPolyline) {
   destroy(again);
   EXPECT_EQ(edge[1]->link->facet_slot, nullptr);
   EXPECT_EQ(e->facet_slot, nullptr);
+  // Records kept after their facets went are freed by a destroy with
+  // retain-share off (as when the primitive goes), facets or none.
+  fa_state->retain_share = CV_TRUE;
+  destroy(run(face[0], world(1e-2), 0, &status));
+  EXPECT_NE(e->facet_slot, nullptr);
+  fa_state->retain_share = CV_FALSE;
+  ASSERT_EQ(CvPrimitiveDestroyFacets(face[0]), 0u);
+  EXPECT_EQ(edge[0]->link->facet_slot, nullptr);
+  EXPECT_EQ(e->facet_slot, nullptr);
 }
 
 TEST_F(SharedEdge, VerticesAlongTheEdgeCarryItsTopologyData) {
@@ -421,8 +447,8 @@ TEST_F(TrimmedFacets, SphereWithARoundHoleIsClosedButForTheHole) {
       SCOPED_TRACE(testing::Message() << "mode " << mode << ", flatness " << flatness);
       SfFace *face = face_of(s);
       const FaRefinement r = world(flatness);
-      FaRunInput in = {s, face, nullptr, nullptr, &r, nullptr, mode, CV_FACET_SHARE_ALL, 1,
-                       nullptr};
+      FaRunInput in = {s, face,   nullptr, nullptr, &r, nullptr, mode, CV_FACET_SHARE_ALL,
+                       1, nullptr};
       CtPrim facets = nullptr;
       ASSERT_EQ(fa_create_facets_for_surface(&in, &facets), 0u);
       made.push_back({face, facets});
@@ -442,6 +468,41 @@ TEST_F(TrimmedFacets, SphereWithARoundHoleIsClosedButForTheHole) {
       EXPECT_EQ(m.vertices - m.edges + m.faces, 1); // a disc
       destroy(facets);
     }
+}
+
+TEST_F(TrimmedFacets, ACutAcrossACylindersSeamClosesAround) {
+  // A chain from the seam's one side to the other at half height keeps
+  // the upper half: a band whose two rims are its only open edges.
+  const double rect[4] = {0, 1, 0, 1};
+  CtPrim c = surface(IM_CYLINDER, {1.0}, rect, CV_SURF_FLAG_U_CLOSED | CV_SURF_FLAG_V_LINEAR);
+  ASSERT_EQ(CvPrimitiveAddFaceLoop(c, classes.polyline({{0, 0.5}, {1, 0.5}}, false)), 0u);
+  prims.push_back(c);
+  evaluated(c);
+  for (CtNat32 mode : {0u, CV_FACET_MODE_TRIANGLES}) {
+    SCOPED_TRACE(testing::Message() << "mode " << mode);
+    const FaRefinement r = world(0.001);
+    FaRunInput in = {c,    face_of(c),         nullptr, nullptr, &r, nullptr,
+                     mode, CV_FACET_SHARE_ALL, 1,       nullptr};
+    CtPrim facets = nullptr;
+    ASSERT_EQ(fa_create_facets_for_surface(&in, &facets), 0u);
+    made.push_back({face_of(c), facets});
+    const cvtest::Joined m = cvtest::join(facets, true);
+    EXPECT_FALSE(m.t_junction);
+    std::map<CtVert, int> ends;
+    int lower = 0;
+    for (auto [a, b] : m.open_edges) {
+      ends[a]++;
+      ends[b]++;
+      const CtFloat *wa = field<CtFloat>(facets, a, CV_PROP_VERT_WORLD);
+      const CtFloat *wb = field<CtFloat>(facets, b, CV_PROP_VERT_WORLD);
+      lower += wa[2] < 0.75f && wb[2] < 0.75f;
+    }
+    for (auto [v, n] : ends) EXPECT_EQ(n, 2);
+    EXPECT_GT(lower, 8);
+    EXPECT_EQ(lower * 2, static_cast<int>(m.open_edges.size())) << "the cut and the rim alike";
+    EXPECT_EQ(m.vertices - m.edges + m.faces, 0); // a band
+    destroy(facets);
+  }
 }
 
 TEST_F(TrimmedFacets, RunningOutOfMemoryAtAnyStepFailsCleanly) {

@@ -39,8 +39,8 @@ TEST_F(PatchTest, BiCubicMeshSubPatchCounts) {
                 {4, 1, false, 1}, {6, 1, false, 3}, {4, 1, true, 4}};
   for (const auto &c : kCases) {
     const auto pts = grid(c.nu, 4, [](int i, int j) { return 0.1 * i * j; });
-    CtPrim p = keep(CvPrimitiveCreateBiCubicMesh(CV_FALSE, c.nu, c.step, c.closed, 4, 3, CV_FALSE,
-                                                 pts.data()));
+    CtPrim p = keep(
+        CvPrimitiveCreateBiCubicMesh(CV_FALSE, c.nu, c.step, c.closed, 4, 3, CV_FALSE, pts.data()));
     if (!c.subs) {
       EXPECT_EQ(p, nullptr) << c.nu;
       continue;
@@ -55,6 +55,9 @@ TEST_F(PatchTest, BiCubicMeshSubPatchCounts) {
   EXPECT_EQ(CvPrimitiveCreateBiCubicMesh(CV_FALSE, 3, 1, CV_FALSE, 4, 1, CV_FALSE, pts.data()),
             nullptr);
   EXPECT_EQ(CvPrimitiveCreateBiCubicMesh(CV_FALSE, 4, 0, CV_FALSE, 4, 1, CV_FALSE, pts.data()),
+            nullptr);
+  // A closed direction whose step is longer than the mesh has no sub-patch.
+  EXPECT_EQ(CvPrimitiveCreateBiCubicMesh(CV_FALSE, 4, 5, CV_TRUE, 4, 1, CV_FALSE, pts.data()),
             nullptr);
 }
 
@@ -81,7 +84,8 @@ TEST_F(PatchTest, BiLinearMeshKeepsOnlyBreaksWhereTheNormalTurns) {
   CtDouble q[3];
   derivs(p, 5.0 / 6, 0, q);
   EXPECT_NEAR(q[0], 1, 1e-12); // half way from (2, 0) back to (0, 0)
-  EXPECT_EQ(CvPrimitiveCreateBiLinearMesh(CV_FALSE, 1, CV_FALSE, 3, CV_FALSE, flat.data()), nullptr);
+  EXPECT_EQ(CvPrimitiveCreateBiLinearMesh(CV_FALSE, 1, CV_FALSE, 3, CV_FALSE, flat.data()),
+            nullptr);
 }
 
 TEST_F(PatchTest, PlanarityWithinItsTolerance) {
@@ -149,8 +153,8 @@ TEST_F(PatchTest, BSplinePatchClampsItsRangeAndFindsItsKnotBreaks) {
   std::vector<CtDouble> pts;
   for (int j = 0; j < 2; j++)
     for (const auto &r : row) pts.insert(pts.end(), {r[0], r[1], 1.0 * j});
-  CtPrim p = keep(CvPrimitiveCreateBSplinePatch(CV_FALSE, 5, 3, ku, -1, 5, 2, 2, kv, 0.25, 1,
-                                                pts.data()));
+  CtPrim p =
+      keep(CvPrimitiveCreateBSplinePatch(CV_FALSE, 5, 3, ku, -1, 5, 2, 2, kv, 0.25, 1, pts.data()));
   ASSERT_NE(p, nullptr);
   SfRect r;
   sf_read(p, CV_PROP_PRIM_SURF_UV_BOUNDS, &r);
@@ -169,8 +173,8 @@ TEST_F(PatchTest, LinearTrimmingMakesOneLoopPerCount) {
   const auto flat = grid(2, 2, [](int, int) { return 0.0; });
   CtPrim p = keep(CvPrimitiveCreateBiLinearPatch(CV_FALSE, flat.data()));
   const CtNat32 counts[] = {5, 4};
-  const CtDouble pts[] = {0.1, 0.1, 0.9, 0.1, 0.9, 0.9, 0.1, 0.9, 0.1, 0.1,
-                          0.3, 0.3, 0.3, 0.6, 0.6, 0.3, 0.3, 0.3};
+  const CtDouble pts[] = {0.1, 0.1, 0.9, 0.1, 0.9, 0.9, 0.1, 0.9, 0.1,
+                          0.1, 0.3, 0.3, 0.3, 0.6, 0.6, 0.3, 0.3, 0.3};
   ASSERT_EQ(CvPrimitiveLinearTrimming(p, 2, counts, pts), 0u);
   SfFace *face = nullptr;
   sf_read(p, CV_PROP_PRIM_FACE_LOOP, &face);
@@ -201,6 +205,8 @@ TEST_F(PatchTest, FaceEdgesClosedAndBroken) {
   CvFaceLoopAddFaceEdge(&loop, e);
   CvFaceLoopDestroy(loop);
   EXPECT_EQ(CvFaceEdgeCreateLinear(1, t, closed), nullptr);
+  const CtDouble back[] = {0, 2, 1};
+  EXPECT_EQ(CvFaceEdgeCreateLinear(3, back, closed), nullptr);
   // A double knot: kept where the tangent turns, dropped where it does not.
   const CtDouble knots[] = {0, 0, 0, 1, 1, 2, 2, 2};
   const CtDouble corner[] = {0, 0, 1, 0, 1, 0, 1, 1, 1, 2};
@@ -271,7 +277,8 @@ TEST_F(PatchTest, ConstructorsRefuseBadArgumentsAndRunOutOfMemoryCleanly) {
   EXPECT_EQ(CvPrimitiveCreateBezierPatch(CV_FALSE, 1, 3, pts.data()), nullptr);
   EXPECT_EQ(CvPrimitiveCreateBiLinearPatch(CV_FALSE, nullptr), nullptr);
   warm_up();
-  CvPrimitiveDestroy(CvPrimitiveCreateBiCubicMesh(CV_FALSE, 4, 1, CV_TRUE, 4, 1, CV_FALSE, pts.data()));
+  CvPrimitiveDestroy(
+      CvPrimitiveCreateBiCubicMesh(CV_FALSE, 4, 1, CV_TRUE, 4, 1, CV_FALSE, pts.data()));
   const size_t before = purged_blocks();
   for (long n = 0; n < 200; n++) {
     mm_fail_after(n);
@@ -283,6 +290,7 @@ TEST_F(PatchTest, ConstructorsRefuseBadArgumentsAndRunOutOfMemoryCleanly) {
     }
     EXPECT_EQ(purged_blocks(), before) << n;
   }
+  EXPECT_EQ(purged_blocks(), before);
 }
 
 } // namespace

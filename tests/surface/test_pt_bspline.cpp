@@ -18,10 +18,9 @@ TEST(PatchSpanTest, SpansOfClampedAndInteriorKnots) {
     double t;
     int span;
   } kCases[] = {
-      {cubic, 4, 4, 0, 3},   {cubic, 4, 4, 0.5, 3}, {cubic, 4, 4, 1, 3},
-      {cubic, 4, 4, -1, -1}, {cubic, 4, 4, 2, 7},   {quad, 5, 3, 1, 3},
-      {quad, 5, 3, 2.5, 4},  {quad, 5, 3, 3, 4},    {quad, 5, 3, 0, 2},
-      {quad, 5, 3, 0.5, 2},  {quad, 5, 3, 1.5, 3},  {quad, 5, 3, 2, 4},
+      {cubic, 4, 4, 0, 3}, {cubic, 4, 4, 0.5, 3}, {cubic, 4, 4, 1, 3},  {cubic, 4, 4, -1, -1},
+      {cubic, 4, 4, 2, 7}, {quad, 5, 3, 1, 3},    {quad, 5, 3, 2.5, 4}, {quad, 5, 3, 3, 4},
+      {quad, 5, 3, 0, 2},  {quad, 5, 3, 0.5, 2},  {quad, 5, 3, 1.5, 3}, {quad, 5, 3, 2, 4},
   };
   for (const auto &c : kCases)
     EXPECT_EQ(pt_find_span(c.n, c.k, c.knots, c.t), c.span) << "t = " << c.t;

@@ -84,8 +84,8 @@ TEST_F(PatchTest, RationalWeightsOfTwoEvaluateLikeThePlainPatch) {
   const CtDouble knots[] = {0, 0, 0, 0.5, 1, 1, 1};
   CtPrim plain = keep(
       CvPrimitiveCreateBSplinePatch(CV_FALSE, 4, 3, knots, 0, 1, 4, 3, knots, 0, 1, pts.data()));
-  CtPrim rational = keep(
-      CvPrimitiveCreateBSplinePatch(CV_TRUE, 4, 3, knots, 0, 1, 4, 3, knots, 0, 1, h.data()));
+  CtPrim rational =
+      keep(CvPrimitiveCreateBSplinePatch(CV_TRUE, 4, 3, knots, 0, 1, 4, 3, knots, 0, 1, h.data()));
   ASSERT_TRUE(plain && rational);
   for (double u : {0.0, 0.2, 0.5, 0.8, 1.0}) {
     CtDouble a[3], b[3], au[3], bu[3], av[3], bv[3];
@@ -123,7 +123,8 @@ TEST_F(PatchTest, RationalQuarterCircleSweptAlongZKeepsRadiusOne) {
   const double xy[3][2] = {{1, 0}, {1, 1}, {0, 1}};
   std::vector<CtDouble> h;
   for (int j = 0; j < 2; j++)
-    for (int i = 0; i < 3; i++) h.insert(h.end(), {w[i] * xy[i][0], w[i] * xy[i][1], w[i] * j, w[i]});
+    for (int i = 0; i < 3; i++)
+      h.insert(h.end(), {w[i] * xy[i][0], w[i] * xy[i][1], w[i] * j, w[i]});
   const CtDouble ku[] = {0, 0, 0, 1, 1, 1}, kv[] = {0, 0, 1, 1};
   CtPrim p = keep(CvPrimitiveCreateBSplinePatch(CV_TRUE, 3, 3, ku, 0, 1, 2, 2, kv, 0, 1, h.data()));
   ASSERT_NE(p, nullptr);
@@ -148,11 +149,11 @@ TEST_F(PatchTest, MeshCellsAndTheirClampedEdges) {
   const struct {
     double u, v, x, y, dxdu;
   } kCases[] = {
-      {1.0, 0.5, 6, 0.5, 9},       // u = 1: sub-patch 2 at u' = 1
-      {0.5, 0.5, 2, 0.5, 6},       // sub-patch 1 at u' = 0.5
-      {0.0, 0.0, 0, 0, 3},         // the first corner
-      {-0.5, 0.5, -1.5, 0.5, 3},   // before the range: sub-patch 0 continued
-      {1.5, 1.5, 10.5, 1.5, 9},    // beyond it: the last sub-patch continued
+      {1.0, 0.5, 6, 0.5, 9},     // u = 1: sub-patch 2 at u' = 1
+      {0.5, 0.5, 2, 0.5, 6},     // sub-patch 1 at u' = 0.5
+      {0.0, 0.0, 0, 0, 3},       // the first corner
+      {-0.5, 0.5, -1.5, 0.5, 3}, // before the range: sub-patch 0 continued
+      {1.5, 1.5, 10.5, 1.5, 9},  // beyond it: the last sub-patch continued
   };
   for (const auto &c : kCases) {
     CtDouble q[3], du[3], dv[3];
@@ -210,8 +211,8 @@ TEST_F(PatchTest, LinearCurveSegmentsAndEnds) {
   const struct {
     double t, u, v, du, dv;
   } kCases[] = {
-      {2, 1, 1, 0, 1},   {1, 1, 0, 1, 0},     {0, 0, 0, 1, 0},  {0.5, 0.5, 0, 1, 0},
-      {3, 1, 2, 0, 1},   {-1, -1, 0, 1, 0},   {4, 1, 3, 0, 1},  {2.5, 1, 1.5, 0, 1},
+      {2, 1, 1, 0, 1}, {1, 1, 0, 1, 0},   {0, 0, 0, 1, 0}, {0.5, 0.5, 0, 1, 0},
+      {3, 1, 2, 0, 1}, {-1, -1, 0, 1, 0}, {4, 1, 3, 0, 1}, {2.5, 1, 1.5, 0, 1},
   };
   for (const auto &k : kCases) {
     CtDouble uv[2], d[2];
@@ -267,11 +268,11 @@ TEST_F(PatchTest, DebugPrintsFitTheirTexts) {
   std::vector<CtDouble> pts;
   for (int j = 0; j < 4; j++)
     for (int i = 0; i < 7; i++) pts.insert(pts.end(), {1.0 * i, 1.0 * j, 0, 1});
-  CtPrim mesh = keep(CvPrimitiveCreateBiCubicMesh(CV_TRUE, 7, 3, CV_FALSE, 4, 1, CV_FALSE,
-                                                  pts.data()));
+  CtPrim mesh =
+      keep(CvPrimitiveCreateBiCubicMesh(CV_TRUE, 7, 3, CV_FALSE, 4, 1, CV_FALSE, pts.data()));
   const CtDouble knots[] = {0, 0, 0, 0.5, 1, 1, 1};
-  CtPrim spline = keep(CvPrimitiveCreateBSplinePatch(CV_FALSE, 4, 3, knots, 0, 1, 4, 3, knots, 0,
-                                                     1, sheet().data()));
+  CtPrim spline = keep(CvPrimitiveCreateBSplinePatch(CV_FALSE, 4, 3, knots, 0, 1, 4, 3, knots, 0, 1,
+                                                     sheet().data()));
   cvtest::clear_log();
   for (CtPrim p : {mesh, spline})
     ((CtSurfDebugFunc)surface_class(p)->slot[CV_SURF_CLASS_FUNC_DEBUG])(instance<void>(p));
@@ -301,7 +302,8 @@ TEST_F(PatchTest, DebugPrintsFitTheirTexts) {
   const auto m = cvtest::numbers();
   for (int number : {439, 440, 437, 438}) EXPECT_NE(std::count(m.begin(), m.end(), number), 0);
   EXPECT_FALSE(cvtest::log().pieces.empty());
-  for (const auto &piece : cvtest::log().pieces) EXPECT_EQ(piece.find('?'), std::string::npos) << piece;
+  for (const auto &piece : cvtest::log().pieces)
+    EXPECT_EQ(piece.find('?'), std::string::npos) << piece;
 }
 
 } // namespace

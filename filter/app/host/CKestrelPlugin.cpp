@@ -2,6 +2,8 @@
 
 #include "app/host/FilterParameterBlock.h"
 #include "app/host/StartSeams.h"
+#include "app/window/AboutBox.h"
+#include "app/window/Alerts.h"
 #include "framework/FailureCodes.h"
 #include "framework/QD3DPresence.h"
 #include "win32/win_memory.h"

@@ -9,8 +9,11 @@
 #include "app/host/CKestrelPlugin.h"
 #include "app/host/FilterParameterBlock.h"
 #include "app/host/ImageParameters.h"
+#include "app/host/KernelRendererLocation.h"
 #include "app/host/ReductionFactor.h"
 #include "app/host/StartSeams.h"
+#include "app/window/Alerts.h"
+#include "app/window/MainWindow.h"
 #include "framework/FailureCodes.h"
 #include "framework/VC3DSystem.h"
 
@@ -102,11 +105,11 @@ std::int16_t CKestrelPlugin::DoStart(void* record) {
         return kResultBadMode;
     InstallHostProcedures(block, filter);
 
+    // A host without colour services gets the colour dialog: the trampoline
+    // of an earlier host would find no procedure in this block.
     VColorPicker picker;
-    if (filter.colorServices) {
-        picker.SetPicker(block.callColorServices);
-        picker.SetDivisor(256);
-    }
+    picker.SetPicker(filter.colorServices ? block.callColorServices : &VColorPicker::BuiltInPicker);
+    picker.SetDivisor(256);
 
     PlaneChoice planes;
     if (!ChoosePlanes(filter, planes)) return kResultBadMode;
@@ -140,6 +143,7 @@ std::int16_t CKestrelPlugin::DoStart(void* record) {
     if (failed) return result;
 
     gBackViewUsesHostBuffers = 1;
+    BindKernelRendererBesideFilter();
     VC3DSystem system;
     SetImageParameters(&filter, planes.planeCount, planes.alphaPlane, planes.protectedAlpha,
                        previewWidth, previewHeight);

@@ -23,12 +23,12 @@ constexpr float kPathStart = -24.0f;
 constexpr float kPathEnd = 24.0f;
 constexpr float kPathStep = 24.0f;
 
-bool IsCurveModel(const VKestrelModel* model) {
+} // namespace
+
+bool VKestrelView::IsCurveModel(const VKestrelModel* model) {
     return dynamic_cast<const VCNURBSCurveModel*>(model) != nullptr ||
            dynamic_cast<const VCBezierCurveModel*>(model) != nullptr;
 }
-
-} // namespace
 
 VKestrelView::VKestrelView(HWND window) : VC3DView(window) {
     ResetView();
@@ -47,6 +47,7 @@ VKestrelView::~VKestrelView() {
     }
     delete fAlignedText;
     delete fPathDrawing;
+    fCustomPaths.DeleteAll();
     delete fTexture;
 }
 
@@ -167,6 +168,7 @@ void VKestrelView::ClearPath() {
         if (!IsCurveModel(fPathModel)) delete fPlacement->path;
         fPlacement->path = nullptr;
     }
+    if (fPathModel != nullptr) GetKestrelScene()->RemoveModel(fPathModel);
     fPathModel = nullptr;
 }
 
@@ -225,8 +227,14 @@ void VKestrelView::SetColors(const VColour16& face, const VColour16& side) {
 bool VKestrelView::LoadTextureResource(std::uint16_t id) {
     if (fTexture == nullptr) fTexture = new DTextureStorage();
     const bool loaded = fTexture->LoadBitmapResource(id);
-    if (loaded && fAlignedText != nullptr) RebuildText();
-    return loaded;
+    if (!loaded) {
+        // An empty holder would count as a texture: the text would be built
+        // without its side colour and with no picture either.
+        DiscardTexture();
+        return false;
+    }
+    if (fAlignedText != nullptr) RebuildText();
+    return true;
 }
 
 bool VKestrelView::LoadTextureFile(std::uint16_t, char* path) {

@@ -7,6 +7,14 @@
 // The text and path models belong to the scene; the view keeps the path
 // curve (unless a curve model owns it), the placement, the outlines, the
 // built text group and the path drawing.
+//
+// Drawing (VKestrelViewDrawing.cpp): behind the text the view shows the
+// host's own image, and it shows the result through the host's display
+// service, so the host's colour machinery draws the picture. The same path
+// makes the final render: the back buffer composited over the host's input
+// pixels into its output pixels. The camera views (six standard ones and
+// four custom slots) are in VKestrelViewCameras.cpp, the custom paths in
+// VKestrelViewCustomPaths.cpp, the tool table in VKestrelViewTools.cpp.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +23,7 @@
 #include "app/scene/TextSettings.h"
 #include "framework/DDisplayGroup.h"
 #include "framework/FailureCodes.h"
+#include "framework/KList.h"
 #include "framework/KMatrix4x4.h"
 #include "framework/VC3DView.h"
 #include "model/text/VSolidChar.h"
@@ -24,11 +33,27 @@ class VAlignedText;
 class VCurveData;
 class VKestrelModel;
 class VKestrelSceneManager;
+class VCurve;
+class VCustomPathData;
 class DTextureStorage;
+
+// The standard camera views, in the order of the view menu; kCustomView
+// takes a custom view slot.
+enum class StandardView : std::int16_t {
+    kHome = 1,
+    kFront = 2,
+    kTop = 3,
+    kBottom = 4,
+    kLeftSide = 5,
+    kRightSide = 6,
+    kCustomView = 7,
+};
 
 class VKestrelView : public VC3DView {
 public:
     static constexpr int kCustomViewCount = 4;
+    // The tool the window selects after creating the view and on 'rstV'.
+    static constexpr std::int16_t kSelectionTool = 12;
     static constexpr std::size_t kMaxTextLength = 254;
     static constexpr std::uint32_t kMessageFieldOfView = FourCharCode("CFov");
 
@@ -37,9 +62,88 @@ public:
 
     VCSceneManager* NewSceneManager() override;
     void ResetView() override;
+    // The application's tool table (VKestrelViewTools.cpp).
+    void CreateTools() override;
     // Camera at (0, 0, 10) looking at the origin, y up; the field of view
     // spans 5 either side at that distance, widened by an aspect ratio above 1.
-    void InitCamera();
+    // Runs when the viewer is set up.
+    virtual void InitCamera();
+    void FinishSetUp() override { InitCamera(); }
+
+    // --- Drawing, preview and final render ---------------------------------
+    // The host image the view draws over and renders into: input pixels and
+    // output pixels of planes bytes a pixel (the output of 3 when the
+    // transparency is protected), the transparency at alphaPlane (-1: none).
+    void SetImage(const void* inPixels, std::int32_t inRowBytes, void* outPixels,
+                  std::int32_t outRowBytes, std::int16_t columns, std::int16_t rows,
+                  std::int16_t planes, std::int16_t alphaPlane, bool protectedAlpha);
+    void GetImageBuffers(std::uint8_t*& outPixels, std::int32_t& outRowBytes) const;
+    // The window's draw request: while a rendered preview is shown over the
+    // background it is shown again, not rendered again; else DrawScene.
+    void Draw() override;
+    // The full draw: over the background the host's image is laid in, the
+    // scene drawn into the back buffer and shown (ShowBackBuffer); else the
+    // scene straight into the window.
+    void DrawScene();
+    // Copies the host's input pixels into the back buffer.
+    void DrawBackground() override;
+    // Shows the back buffer: straight into the window when neither a
+    // transparency nor a clear colour is involved, else composited into the
+    // host's output pixels and shown through the host's display service.
+    virtual void ShowBackBuffer();
+    // Writes the back buffer into the host's output pixels: copied when the
+    // render was drawn over the background, else composited over the input
+    // (the transparency left alone when protected).
+    void ExportToHost(bool protectedAlpha);
+    // With the installed renderer, the path hidden and the text shown: a
+    // preview redraws the view (kept as the shown picture); the final render
+    // draws into the back buffer and writes the host's output pixels.
+    virtual void RenderToHost(bool preview, bool keep);
+    void Render(bool preview, bool keep) override { RenderToHost(preview, keep); }
+    void SetPreviewShown(bool shown);
+    bool IsPreviewShown() const { return fPreviewShown; }
+    // Ends a shown preview and redraws interactively.
+    virtual void EndPreview();
+    // Redraws a shown preview unless the picture is to be kept once.
+    virtual void RefreshPreview();
+    void SetKeepPicture(bool keep) { fKeepPicture = keep; }
+    // The background mode; while a preview is shown it waits for its end.
+    void SetShowBackground(bool show);
+    void ResizeView(std::int16_t width, std::int16_t height, std::int16_t referenceWidth,
+                    std::int16_t referenceHeight, bool centre);
+
+    // --- Standard and custom views ----------------------------------------
+    // Kinds 1 to 6 reset the zoom and set the orbit (and pan) of the kind,
+    // redrawing when asked; kind 7 restores the custom slot (0 to 3) without
+    // redrawing. Other kinds and slots change nothing.
+    void SetStandardView(StandardView kind, std::int16_t slot, bool redraw);
+    // The adorner's scale, orbit and pan into slot 0 to 3.
+    void StoreCustomView(std::int16_t slot);
+    // The slots after it move down one; slot 3 becomes identity.
+    void RemoveCustomView(std::int16_t slot);
+    // Scale, orbit and pan of the slot; null outside 0 to 3.
+    const KMatrix4x4* GetCustomView(std::int16_t slot) const;
+    void EnterPathEditing();
+    void LeavePathEditing(bool makeCurrent);
+
+    // --- Custom paths (numbered from 1) ------------------------------------
+    static constexpr std::size_t kCustomPathNameSize = 256;
+    std::uint32_t GetCustomPathCount() const;
+    // Null for 0 or an index above the count.
+    VCustomPathData* GetCustomPath(std::uint32_t index) const;
+    // Appends a copy of the record (a record of the custom paths file);
+    // false, nothing added, when the record's arrays cannot be copied.
+    bool AddCustomPath(const VCustomPathData& source);
+    // Copies the record at the index into the given one; false when there is
+    // none or its arrays cannot be copied.
+    bool CopyCustomPath(std::uint32_t index, VCustomPathData& record) const;
+    // The record's name against the given one, over at most 256 characters.
+    bool CustomPathNameMatches(std::uint32_t index, const char* name) const;
+    // False for 0 or an index above the count; else deletes the record.
+    bool DeleteCustomPath(std::uint32_t index);
+    // The name (kCustomPathNameSize bytes, in and out) becomes the first of
+    // "name 1", "name 2", ... that no record holds; answers its number.
+    std::int32_t MakeCustomPathName(char* name) const;
 
     // Text and geometry.
     void CreateText(const char* text);
@@ -123,16 +227,34 @@ public:
     VKestrelModel* GetPathModel() const { return fPathModel; }
     VKestrelModel* GetTextModel() const { return fTextModel; }
     VKestrelSceneManager* GetKestrelScene() const;
+    // --- Paths (VKestrelViewPaths.cpp, except ClearPath and HasCurvePath) ---
+    // Drops the placement's curve (a curve model owns its own curve; the view
+    // deletes any other) and takes the path model out of the scene.
+    void ClearPath();
+    // The path model is a NURBS or a Bezier curve model (which owns its curve).
+    bool HasCurvePath() const { return IsCurveModel(fPathModel); }
+    bool HasNoPlacement() const { return fPlacement == nullptr; }
+    void SetAnalyticPath(std::int32_t preset);
+    VCurve* GetPathCurve() const;
+    void SetDrawnPath(VKestrelModel* model, VCurve* curve);
+    void SetPath(VKestrelModel* model, VCurve* curve, const KVector3D& startTangent,
+                 const KVector3D& startNormal);
+    bool ConvertAnalyticPath();
+    bool IsAnalyticPathModel() const;
+    void SaveCustomPath(std::uint32_t index, const char* name, const VCustomPathData* source);
+    bool LoadCustomPath(std::uint32_t index, char* name);
 
 private:
+    static bool IsCurveModel(const VKestrelModel* model);
+    static bool CopyRecord(const VCustomPathData& from, VCustomPathData& to);
     void SetSetting(TextSetting setting, float value, bool rebuild, bool absolute);
     float GetSetting(TextSetting setting) const;
     float& StoredSetting(TextSetting setting) const;
     void DiscardTexture();
     void BuildOutlines();
-    // Drops the path model and the placement's curve (a curve model owns
-    // its own curve; the view deletes any other).
-    void ClearPath();
+
+    void CompositeBounds(std::int32_t& rows, std::int32_t& columns) const;
+    void ShowThroughHost();
 
     KMatrix4x4 fCustomViews[kCustomViewCount][3];
     GlyphOutline* fOutlines = nullptr;
@@ -142,12 +264,28 @@ private:
     VColour16 fSideColor{};
     VKestrelModel* fPathModel = nullptr;
     DAttributeDisplayGroup* fPathDrawing = nullptr;
+    KList fCustomPaths;
     float fOpacity = 100.0f;
     char fText[kMaxTextLength + 1] = {};
     bool fHollow = false;
     std::int32_t fSmoothness = 1;
-    bool fShowPath = false;
-    bool fShowText = false;
+    bool fShowPath = true;
+    bool fShowText = true;
     VKestrelModel* fTextModel = nullptr;
     DTextureStorage* fTexture = nullptr;
+
+    // The host image.
+    const std::uint8_t* fInPixels = nullptr;
+    std::int32_t fInRowBytes = 0;
+    std::int16_t fInPlanes = 0;
+    std::uint8_t* fOutPixels = nullptr;
+    std::int32_t fOutRowBytes = 0;
+    std::int16_t fOutPlanes = 0;
+    std::int16_t fColumns = 0;
+    std::int16_t fRows = 0;
+    std::int16_t fAlphaPlane = -1;
+    bool fProtectedAlpha = false;
+    bool fPreviewShown = false;
+    bool fBackgroundWanted = false;
+    bool fKeepPicture = false;
 };

@@ -1,9 +1,11 @@
-// Alerts of the filter: a string of the filter's string table in a stop-icon,
-// task-modal message box under the caption "Emberline Alert".
+// The two alerts every part of the filter uses: a string of the filter's
+// string table in a task-modal box captioned "Emberline Alert".
 #pragma once
 
 #include "win32/win_windows.h"
 
-// Shows string `stringId` (at most 254 characters) owned by `owner` (may be
-// null) and answers the box's result.
-int ShowAlert(UINT stringId, HWND owner);
+// Stop icon and OK; at most 254 characters of the string. Answers the box's
+// result.
+int ShowAlert(int stringId, HWND owner);
+// Exclamation icon, Yes and No; answers IDYES or IDNO.
+int AskYesNo(int stringId, HWND owner);

@@ -3,14 +3,17 @@
 #include "host/filter_host.h"
 #include "host/plugin_library.h"
 #include "host/png_io.h"
+#include "win32/win_dialogs.h"
 #include "win32/win_headless.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #ifndef EMBERLINE_DEFAULT_FILTER
 #define EMBERLINE_DEFAULT_FILTER ""
@@ -43,8 +46,60 @@ const char kUsage[] =
     "  --display-out FILE     also write the last picture the filter showed\n"
     "  -h, --help             this text\n"
     "\n"
-    "Exit status: 0 applied; 1 cancelled, nothing written; 2 usage; 3 bad input;\n"
-    "4 no loadable filter, property list or entry; 5 the filter failed; 6 output not writable.\n";
+    "What a user does in the filter's window, in the order given:\n"
+    "  --set text=TEXT        type the text\n"
+    "  --set font=NAME        choose the font (its exact name, e.g. \"DejaVu Sans\")\n"
+    "  --set surface=NAME     choose the surface (Color, Clouds, Leopard Skin, Neon, Sunflower)\n"
+    "  --set renderer=NAME    choose the renderer for the final image\n"
+    "  --set face=R,G,B       press the face colour button and pick the colour (0-255 each)\n"
+    "  --set side=R,G,B       the same for the sides\n"
+    "  --press OK|Cancel|Preview\n"
+    "                         press the button\n"
+    "  --answer yes|no|cancel answer the next question the filter asks\n"
+    "Without --press OK or --press Cancel the script ends with --press OK; a window\n"
+    "still open when the script ends is cancelled. The filter's alerts go to stderr.\n"
+    "\n"
+    "Exit status: 0 applied; 1 cancelled, nothing written; 2 usage, or a name the window\n"
+    "does not offer; 3 bad input; 4 no loadable filter, property list or entry;\n"
+    "5 the filter failed; 6 output not writable.\n";
+
+// The main window's controls a script reaches.
+enum Control {
+    kTabs = 1000,
+    kOkButton = 1017,
+    kCancelButton = 1018,
+    kPreviewButton = 1021,
+    kTextField = 1041,
+    kFontCombo = 1043,
+    kSurfaceCombo = 1082,
+    kFaceButton = 1084,
+    kSideButton = 1086,
+    kRendererCombo = 1097,
+};
+enum Tab {
+    kTextTab = 0,
+    kSurfaceTab = 2,
+    kSceneTab = 3
+};
+const char kMainDialog[] = "KESTREL";
+
+// One user action of the script.
+struct Action {
+    enum class Kind {
+        Text,
+        Choose,
+        Colour,
+        Press,
+        Answer
+    } kind;
+    std::string option; // as given, for messages
+    std::string what;   // "font", "surface", ...
+    std::string text;
+    int control = 0;
+    int tab = -1;
+    int value = 0;
+    int rgb[3] = {0, 0, 0};
+};
 
 struct Options {
     std::string input;
@@ -58,6 +113,7 @@ struct Options {
     bool colourCancel = false;
     std::string previewOut;
     std::string displayOut;
+    std::vector<Action> script;
 };
 
 void say(const std::string &message) {
@@ -94,6 +150,85 @@ bool parse_colour(const std::string &text, Options &o) {
     return b != std::string::npos && parse_int(text.substr(0, a), 0, 255, o.rgb[0]) &&
            parse_int(text.substr(a + 1, b - a - 1), 0, 255, o.rgb[1]) &&
            parse_int(text.substr(b + 1), 0, 255, o.rgb[2]);
+}
+
+bool parse_rgb(const std::string &text, int (&rgb)[3]) {
+    Options scratch;
+    if (!parse_colour(text, scratch))
+        return false;
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = scratch.rgb[c];
+    return true;
+}
+
+bool same_word(std::string a, const char *b) {
+    for (char &c : a)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return a == b;
+}
+
+// --set NAME=VALUE; an empty string when accepted, else the complaint.
+std::string parse_set(const std::string &setting, Options &o) {
+    const auto equals = setting.find('=');
+    if (equals == std::string::npos)
+        return "--set needs NAME=VALUE";
+    Action a;
+    a.option = "--set " + setting;
+    a.what = setting.substr(0, equals);
+    a.text = setting.substr(equals + 1);
+    if (a.what == "text") {
+        a.kind = Action::Kind::Text;
+        a.control = kTextField;
+        a.tab = kTextTab;
+    } else if (a.what == "font" || a.what == "surface" || a.what == "renderer") {
+        a.kind = Action::Kind::Choose;
+        a.control = a.what == "font" ? kFontCombo : a.what == "surface" ? kSurfaceCombo : kRendererCombo;
+        a.tab = a.what == "font" ? kTextTab : a.what == "surface" ? kSurfaceTab : kSceneTab;
+        if (a.text.empty())
+            return "--set " + a.what + "= needs a name";
+    } else if (a.what == "face" || a.what == "side") {
+        a.kind = Action::Kind::Colour;
+        a.control = a.what == "face" ? kFaceButton : kSideButton;
+        a.tab = kSurfaceTab;
+        if (!parse_rgb(a.text, a.rgb))
+            return "--set " + a.what + "= needs R,G,B, each 0 to 255";
+    } else {
+        return "unknown setting '" + a.what + "' (text, font, surface, renderer, face or side)";
+    }
+    o.script.push_back(std::move(a));
+    return {};
+}
+
+std::string parse_press(const std::string &button, Options &o) {
+    Action a;
+    a.kind = Action::Kind::Press;
+    a.option = "--press " + button;
+    if (same_word(button, "ok"))
+        a.control = kOkButton;
+    else if (same_word(button, "cancel"))
+        a.control = kCancelButton;
+    else if (same_word(button, "preview"))
+        a.control = kPreviewButton;
+    else
+        return "unknown button '" + button + "' (OK, Cancel or Preview)";
+    o.script.push_back(std::move(a));
+    return {};
+}
+
+std::string parse_answer(const std::string &answer, Options &o) {
+    Action a;
+    a.kind = Action::Kind::Answer;
+    a.option = "--answer " + answer;
+    if (same_word(answer, "yes"))
+        a.value = IDYES;
+    else if (same_word(answer, "no"))
+        a.value = IDNO;
+    else if (same_word(answer, "cancel"))
+        a.value = IDCANCEL;
+    else
+        return "unknown answer '" + answer + "' (yes, no or cancel)";
+    o.script.push_back(std::move(a));
+    return {};
 }
 
 // 0 to go on, else the exit status (-1: help was shown).
@@ -140,6 +275,14 @@ int parse(int argc, char **argv, Options &o) {
         } else if (arg == "--display-out") {
             if (!value(o.displayOut))
                 return usage_error("--display-out needs a file");
+        } else if (arg == "--set" || arg == "--press" || arg == "--answer") {
+            if (!value(v))
+                return usage_error(arg + " needs a value");
+            const std::string complaint = arg == "--set"     ? parse_set(v, o)
+                                          : arg == "--press" ? parse_press(v, o)
+                                                             : parse_answer(v, o);
+            if (!complaint.empty())
+                return usage_error(complaint);
         } else {
             return usage_error("unknown option '" + arg + "'");
         }
@@ -185,6 +328,52 @@ void report_alerts(size_t from) {
     for (size_t i = from; i < boxes.size(); ++i) {
         const auto &box = boxes[i];
         say("alert" + (box.caption.empty() ? std::string() : " (" + box.caption + ")") + ": " + box.text);
+    }
+}
+
+// The script as the steps of a user in the main window. Each action is
+// preceded by a note of which option it is, so that a failure can be told
+// by the option's name. The host's colour picker answers a colour action.
+std::vector<w32::headless::Step> script_steps(const std::vector<Action> &script, host::FilterHost &host,
+                                              const Action *&current) {
+    namespace hl = w32::headless;
+    std::vector<hl::Step> steps;
+    bool ends = false;
+    for (const Action &a : script) {
+        steps.push_back(hl::Call([&current, &a](HWND) { current = &a; }));
+        if (a.tab >= 0)
+            steps.push_back(hl::Select(kTabs, a.tab));
+        switch (a.kind) {
+        case Action::Kind::Text: steps.push_back(hl::SetText(a.control, a.text)); break;
+        case Action::Kind::Choose: steps.push_back(hl::Choose(a.control, a.text)); break;
+        case Action::Kind::Colour:
+            steps.push_back(hl::Call([&host, &a](HWND) {
+                host.ScriptColour(static_cast<std::uint8_t>(a.rgb[0]), static_cast<std::uint8_t>(a.rgb[1]),
+                                  static_cast<std::uint8_t>(a.rgb[2]));
+            }));
+            steps.push_back(hl::Click(a.control));
+            break;
+        case Action::Kind::Press:
+            steps.push_back(hl::Click(a.control));
+            ends = ends || a.control != kPreviewButton;
+            break;
+        case Action::Kind::Answer: steps.push_back(hl::Answer(a.value)); break;
+        }
+    }
+    if (!ends) {
+        steps.push_back(hl::Call([&current](HWND) { current = nullptr; }));
+        steps.push_back(hl::Click(kOkButton));
+    }
+    return steps;
+}
+
+// What a failed action means to the user.
+std::string failed_action(const Action *a) {
+    if (!a)
+        return "the window did not take the final OK";
+    switch (a->kind) {
+    case Action::Kind::Choose: return a->option + ": the window offers no " + a->what + " named '" + a->text + "'";
+    default: return a->option + ": the window did not take it";
     }
 }
 
@@ -245,9 +434,24 @@ int main(int argc, char **argv) {
                           static_cast<std::uint8_t>(o.rgb[2]));
     if (o.colourCancel)
         host.ScriptColourCancel();
+    const Action *current = nullptr;
+    const Action *failed = nullptr;
+    std::vector<w32::headless::Step> steps = script_steps(o.script, host, current);
+    const size_t failuresBefore = w32::headless::ScriptFailures().size();
+    // A failed action leaves the window: the fallback notes it and cancels.
+    w32::headless::ScriptModeless(kMainDialog, std::move(steps),
+                                  {w32::headless::Call([&](HWND) {
+                                       if (w32::headless::ScriptFailures().size() > failuresBefore)
+                                           failed = current;
+                                   }),
+                                   w32::headless::Click(kCancelButton)});
 
     const host::RunOutcome outcome = host.Run(library.Entry());
     report_alerts(alertsBefore);
+    if (w32::headless::ScriptFailures().size() > failuresBefore) {
+        say(failed_action(failed) + "; " + o.output + " not written");
+        return kExitUsage;
+    }
     for (const std::string &complaint : host.Complaints())
         say("note: the host refused a request: " + complaint);
 

@@ -347,9 +347,12 @@ std::int16_t FilterHost::AdvanceState() {
     }
     call.result = result;
     advanceCalls_.push_back(call);
-    if (result == 0 && record_.inData) {
+    const long width = record_.inRect.right - record_.inRect.left;
+    const long height = record_.inRect.bottom - record_.inRect.top;
+    const bool smaller = !preview_ || width * height < long(preview_->width) * preview_->height;
+    if (result == 0 && record_.inData && smaller) {
         const int planes = record_.inHiPlane - record_.inLoPlane + 1;
-        Image preview(record_.inRect.right - record_.inRect.left, record_.inRect.bottom - record_.inRect.top, planes);
+        Image preview(int(width), int(height), planes);
         for (int y = 0; y < preview.height; ++y)
             std::memcpy(preview.Pixel(0, y), in_.bytes.get() + static_cast<std::size_t>(y) * in_.rowBytes,
                         preview.RowBytes());

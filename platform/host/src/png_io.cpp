@@ -91,6 +91,10 @@ bool write_png(png_structp png, png_infop pinfo, const Image *image, std::vector
     png_set_IHDR(png, pinfo, static_cast<png_uint_32>(image->width), static_cast<png_uint_32>(image->height), 8,
                  image->channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Photographs gain little from harder deflating, which takes most of a
+    // large image's time: the fastest level, one filter for every row.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_write_info(png, pinfo);
     png_write_image(png, rows->data());
     png_write_end(png, nullptr);

@@ -222,7 +222,10 @@ extern "C" LRESULT DefDlgProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 }
 
 extern "C" HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param) {
-    return make_dialog(instance, templateName, owner, proc, param, false);
+    HWND dialog = make_dialog(instance, templateName, owner, proc, param, false);
+    if (dialog)
+        take_modeless_script(dialog, resource_name_text(templateName));
+    return dialog;
 }
 
 extern "C" INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND ownerHandle, DLGPROC proc,

@@ -13,8 +13,27 @@ struct QueuedScript {
     std::vector<headless::Step> steps;
 };
 
+struct QueuedModeless {
+    std::string templateName;
+    std::vector<headless::Step> steps;
+    std::vector<headless::Step> fallback;
+};
+
+// A modeless dialog's script; the dialog is looked up by handle, so a
+// destroyed dialog simply ends it.
+struct ModelessScript {
+    HWND dialog = nullptr;
+    std::vector<headless::Step> steps;
+    std::vector<headless::Step> fallback;
+    size_t next = 0;
+    bool fellBack = false;
+};
+
 struct Responder {
     std::deque<QueuedScript> scripts;
+    std::deque<QueuedModeless> modelessQueue;
+    std::vector<ModelessScript> modeless;
+    std::vector<std::string> failures;
     std::deque<int> answers;
     std::vector<headless::MessageBoxRecord> boxes;
     std::vector<headless::DialogRun> runs;
@@ -52,57 +71,141 @@ int default_answer(UINT type) {
     return buttons[kind][which];
 }
 
-void click_item(HWND dialog, int id, bool keyInstead) {
+// A step that cannot be done: recorded as a diagnostic and a failure.
+bool fail(const std::string &why) {
+    record_diagnostic("script: " + why);
+    responder().failures.push_back(why);
+    return false;
+}
+
+bool click_item(HWND dialog, int id, bool keyInstead) {
     HWND item = GetDlgItem(dialog, id);
     if (!item) {
         if (keyInstead) {
             headless::PostKey(id == IDOK ? VK_RETURN : VK_ESCAPE);
-            return;
+            return true;
         }
-        record_diagnostic("script: the dialog has no item " + std::to_string(id) + " to click");
-        return;
+        return fail("the dialog has no item " + std::to_string(id) + " to click");
     }
     if (!IsWindowVisible(item) || !IsWindowEnabled(item))
-        return; // a user cannot click it
+        return true; // a user cannot click it
     headless::PostClick(item);
+    return true;
 }
 
-void run_step(ModalFrame &frame, const headless::Step &step) {
-    HWND dialog = handle_of(frame.dialog);
+HWND enabled_item(HWND dialog, int id, const char *what) {
+    HWND item = GetDlgItem(dialog, id);
+    if (!item || !IsWindowEnabled(item)) {
+        fail("no enabled item " + std::to_string(id) + " to " + what);
+        return nullptr;
+    }
+    return item;
+}
+
+// The entry whose text is exactly `name` (case counts), or -1.
+int entry_named(HWND item, const std::string &name) {
+    Window *w = window_of(item);
+    const bool combo = w && w->cls && same_text_ignoring_case(w->cls->name.c_str(), WC_COMBOBOXA);
+    const UINT countMessage = combo ? CB_GETCOUNT : LB_GETCOUNT;
+    const UINT lengthMessage = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN;
+    const UINT textMessage = combo ? CB_GETLBTEXT : LB_GETTEXT;
+    const LRESULT count = SendMessageA(item, countMessage, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageA(item, lengthMessage, WPARAM(i), 0);
+        if (length < 0 || size_t(length) != name.size())
+            continue;
+        std::string text(size_t(length) + 1, '\0');
+        SendMessageA(item, textMessage, WPARAM(i), LPARAM(text.data()));
+        text.resize(size_t(length));
+        if (text == name)
+            return int(i);
+    }
+    return -1;
+}
+
+// Runs one step on the dialog; false when it could not be done.
+bool run_step(HWND dialog, const headless::Step &step) {
     switch (step.kind) {
-    case headless::Step::Kind::Click: click_item(dialog, step.id, false); break;
-    case headless::Step::Kind::Ok: click_item(dialog, IDOK, true); break;
-    case headless::Step::Kind::Cancel: click_item(dialog, IDCANCEL, true); break;
+    case headless::Step::Kind::Click: return click_item(dialog, step.id, false);
+    case headless::Step::Kind::Ok: return click_item(dialog, IDOK, true);
+    case headless::Step::Kind::Cancel: return click_item(dialog, IDCANCEL, true);
     case headless::Step::Kind::Type: {
-        HWND item = GetDlgItem(dialog, step.id);
-        if (!item || !IsWindowEnabled(item)) {
-            record_diagnostic("script: no enabled item " + std::to_string(step.id) + " to type into");
-            break;
-        }
+        HWND item = enabled_item(dialog, step.id, "type into");
+        if (!item)
+            return false;
         SetFocus(item);
         headless::PostText(step.text);
-        break;
+        return true;
     }
-    case headless::Step::Kind::Key: headless::PostKey(step.index); break;
+    case headless::Step::Kind::SetText: {
+        HWND item = enabled_item(dialog, step.id, "set the text of");
+        if (!item)
+            return false;
+        SetFocus(item);
+        SetWindowTextA(item, step.text.c_str());
+        return true;
+    }
+    case headless::Step::Kind::Key: headless::PostKey(step.index); return true;
     case headless::Step::Kind::Select:
     case headless::Step::Kind::Step: {
-        HWND item = GetDlgItem(dialog, step.id);
-        if (!item || !IsWindowEnabled(item)) {
-            record_diagnostic("script: no enabled item " + std::to_string(step.id) + " to choose in");
-            break;
-        }
+        HWND item = enabled_item(dialog, step.id, "choose in");
+        if (!item)
+            return false;
         if (step.kind == headless::Step::Kind::Select)
             headless::PostSelect(item, step.index);
         else
             headless::PostSpin(item, step.index);
-        break;
+        return true;
     }
-    case headless::Step::Kind::Clock: headless::AdvanceClock(step.milliseconds); break;
+    case headless::Step::Kind::Choose: {
+        HWND item = enabled_item(dialog, step.id, "choose in");
+        if (!item)
+            return false;
+        const int index = entry_named(item, step.text);
+        if (index < 0)
+            return fail("item " + std::to_string(step.id) + " has no entry \"" + step.text + "\"");
+        headless::PostSelect(item, index);
+        return true;
+    }
+    case headless::Step::Kind::Answer: responder().answers.push_back(step.index); return true;
+    case headless::Step::Kind::Clock: headless::AdvanceClock(step.milliseconds); return true;
     case headless::Step::Kind::Call:
         if (step.action)
             step.action(dialog);
-        break;
+        return true;
     }
+    return true;
+}
+
+// The next step of a modeless script whose dialog a user could reach now.
+bool run_modeless_step() {
+    auto &scripts = responder().modeless;
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        ModelessScript &script = scripts[i];
+        if (!IsWindow(script.dialog)) {
+            scripts.erase(scripts.begin() + long(i));
+            --i;
+            continue;
+        }
+        if (!IsWindowVisible(script.dialog) || !IsWindowEnabled(script.dialog))
+            continue;
+        if (script.next >= script.steps.size()) {
+            if (script.fellBack || script.fallback.empty())
+                continue;
+            script.steps = std::move(script.fallback);
+            script.next = 0;
+            script.fellBack = true;
+        }
+        const headless::Step step = script.steps[script.next++];
+        HWND dialog = script.dialog;
+        if (!run_step(dialog, step)) {
+            // Refetch: a step may have queued or ended scripts.
+            ModelessScript &failed = responder().modeless[i];
+            failed.next = failed.steps.size();
+        }
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -122,12 +225,14 @@ bool run_script_step() {
     if (!f || !alive(f->dialog) || f->next >= f->steps.size())
         return false;
     const headless::Step step = f->steps[f->next++];
-    run_step(*f, step);
+    run_step(handle_of(f->dialog), step);
     return true;
 }
 
 bool wait_for_input() {
     if (run_script_step())
+        return true;
+    if (!innermost_modal() && run_modeless_step())
         return true;
     UserState &s = user();
     if (s.idleHook) {
@@ -146,6 +251,20 @@ void take_script(ModalFrame &frame, const std::string &templateName) {
             frame.steps = std::move(it->steps);
             frame.scripted = true;
             q.erase(it);
+            return;
+        }
+}
+
+void take_modeless_script(HWND dialog, const std::string &templateName) {
+    auto &q = responder().modelessQueue;
+    for (auto it = q.begin(); it != q.end(); ++it)
+        if (same_template(it->templateName, templateName)) {
+            ModelessScript script;
+            script.dialog = dialog;
+            script.steps = std::move(it->steps);
+            script.fallback = std::move(it->fallback);
+            q.erase(it);
+            responder().modeless.push_back(std::move(script));
             return;
         }
 }
@@ -250,6 +369,30 @@ Step Cancel() {
     return make_step(Step::Kind::Cancel);
 }
 
+Step SetText(int id, std::string text) {
+    Step s = make_step(Step::Kind::SetText);
+    s.id = id;
+    s.text = std::move(text);
+    return s;
+}
+
+Step Choose(int id, std::string entry) {
+    Step s = make_step(Step::Kind::Choose);
+    s.id = id;
+    s.text = std::move(entry);
+    return s;
+}
+
+Step Answer(int answer) {
+    Step s = make_step(Step::Kind::Answer);
+    s.index = answer;
+    return s;
+}
+
+const std::vector<std::string> &ScriptFailures() {
+    return responder().failures;
+}
+
 Step Call(std::function<void(HWND dialog)> action) {
     Step s = make_step(Step::Kind::Call);
     s.action = std::move(action);
@@ -260,8 +403,12 @@ void ScriptDialog(const std::string &templateName, std::vector<Step> steps) {
     responder().scripts.push_back(QueuedScript{templateName, std::move(steps)});
 }
 
+void ScriptModeless(const std::string &templateName, std::vector<Step> steps, std::vector<Step> fallback) {
+    responder().modelessQueue.push_back(QueuedModeless{templateName, std::move(steps), std::move(fallback)});
+}
+
 size_t PendingScripts() {
-    return responder().scripts.size();
+    return responder().scripts.size() + responder().modelessQueue.size();
 }
 
 const std::vector<DialogRun> &DialogRuns() {

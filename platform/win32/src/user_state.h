@@ -206,6 +206,7 @@ void record_diagnostic(const std::string &text);
 bool run_script_step();
 ModalFrame *innermost_modal();
 void take_script(ModalFrame &frame, const std::string &templateName);
+void take_modeless_script(HWND dialog, const std::string &templateName);
 void record_dialog_run(const ModalFrame &frame, INT_PTR result, uint32_t startedAt, RECT rect, bool byDiagnostic);
 void forget_window_records(Window *w);
 void reset_common_dialogs();

@@ -1,6 +1,7 @@
 #include "start_fixture.h"
 
 #include "app/host/FilterEntry.h"
+#include "app/host/FilterParameterBlock.h"
 #include "win32/win_headless.h"
 #include "win32/win_memory.h"
 
@@ -28,6 +29,7 @@ void StartFixture::MakeRecord(std::int16_t width, std::int16_t height) {
     record.advanceState = AdvanceState;
     record.inputRate = 0x10000;
     ASSERT_EQ(Select(kFilterSelectorParameters), 0);
+    if (!showWindow) static_cast<FilterParameterBlock*>(record.parameters)->runState = 0;
 }
 
 std::int16_t StartFixture::Select(std::int16_t selector, void* r) {

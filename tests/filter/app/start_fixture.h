@@ -23,7 +23,8 @@ protected:
     void TearDown() override;
 
     // An RGB flat image of width x height; parameters allocated by a
-    // Parameters call.
+    // Parameters call. Unless showWindow is set, the run state is then 0, so
+    // that Start renders without showing the main window.
     void MakeRecord(std::int16_t width, std::int16_t height);
     std::int16_t Select(std::int16_t selector, void* record = nullptr);
     std::size_t AlertsShown() const;
@@ -34,6 +35,7 @@ protected:
     std::vector<std::int16_t> answers;
     std::vector<AdvanceSeen> seen;
     std::size_t alertsBefore = 0;
+    bool showWindow = false;
 
     static StartFixture* current;
     static std::int16_t AdvanceState();

@@ -79,6 +79,7 @@ TEST(FilterEntry, AnExceptionBecomesResultMinusOne) {
 using Selectors = StartFixture;
 
 TEST_F(Selectors, ParametersKeepsTheBlockAndCountsItsCalls) {
+    showWindow = true; // the run state as Parameters leaves it
     MakeRecord(100, 100);
     ASSERT_NE(record.parameters, nullptr);
     EXPECT_EQ(GlobalSize(record.parameters), sizeof(FilterParameterBlock));
@@ -152,19 +153,25 @@ TEST_F(Selectors, ContinueEmptiesTheRectanglesAndFinishAnswersZero) {
     EXPECT_EQ(Select(kFilterSelectorFinish), 0);
 }
 
-TEST_F(Selectors, AboutOwnsItsBoxByThePlatformWindowWhenThereIsOne) {
+TEST_F(Selectors, AboutShowsThePictureOverThePlatformWindowWhenThereIsOne) {
     AboutRecord about{};
+    w32::headless::ScriptDialog("#156", {w32::headless::Ok()});
     EXPECT_EQ(Select(kFilterSelectorAbout, &about), 0);
-    ASSERT_EQ(AlertsShown(), 1u);
-    EXPECT_EQ(w32::headless::MessageBoxes().back().owner, nullptr);
+    ASSERT_EQ(w32::headless::DialogRuns().size(), 1u);
+    EXPECT_EQ(w32::headless::DialogRuns().back().result, IDOK);
 
     HWND window =
         CreateWindowExA(0, "STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     PlatformData data{reinterpret_cast<std::intptr_t>(window)};
     about.platformData = &data;
+    bool ownedByWindow = false;
+    w32::headless::ScriptDialog(
+        "#156",
+        {w32::headless::Call([&](HWND box) { ownedByWindow = GetWindow(box, GW_OWNER) == window; }),
+         w32::headless::Ok()});
     EXPECT_EQ(Select(kFilterSelectorAbout, &about), 0);
-    ASSERT_EQ(AlertsShown(), 2u);
-    EXPECT_EQ(w32::headless::MessageBoxes().back().owner, window);
+    EXPECT_TRUE(ownedByWindow);
+    EXPECT_EQ(AlertsShown(), 0u);
     DestroyWindow(window);
 }
 

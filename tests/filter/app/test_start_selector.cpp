@@ -50,7 +50,11 @@ TEST_F(Start, AFullRequestThenTheReducedPreview) {
     // Factor 3 from a rectangle of 190 x 100 on 70 x 40 pixels to spare.
     w32::headless::SetDesktopSize(240 + 70, 180 + 40);
     ASSERT_EQ(Select(kFilterSelectorStart), 0);
-    ASSERT_EQ(seen.size(), 2u);
+    // The third request is the final render's (run state 0 renders at once).
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].rate, 0x10000);
+    EXPECT_EQ(seen[2].inRect.right, 200);
+    EXPECT_EQ(seen[2].outRect.bottom, 110);
     const AdvanceSeen& full = seen[0];
     EXPECT_EQ(full.inRect.top, 10);
     EXPECT_EQ(full.inRect.right, 200);
@@ -109,14 +113,22 @@ TEST_F(Start, PlanesPerFilterCase) {
         if (c.result != 0) {
             EXPECT_TRUE(seen.empty()) << c.what;
         } else {
-            ASSERT_EQ(seen.size(), 2u) << c.what;
+            ASSERT_EQ(seen.size(), 3u) << c.what; // Start's two, then the final render's
             EXPECT_EQ(seen[0].inLo, 0);
             EXPECT_EQ(seen[0].outLo, 0);
             EXPECT_EQ(seen[0].inHi, c.inHi) << c.what;
             EXPECT_EQ(seen[0].outHi, c.outHi) << c.what;
-            EXPECT_EQ(gPlaneCount, c.planeCount) << c.what;
-            EXPECT_EQ(gAlphaPlane, c.alphaPlane) << c.what;
             EXPECT_EQ(gProtectedAlpha, c.protectedAlpha) << c.what;
+            if (c.protectedAlpha) {
+                // The final render works on the three colour planes only.
+                EXPECT_EQ(seen[2].inHi, 2) << c.what;
+                EXPECT_EQ(gPlaneCount, 3) << c.what;
+                EXPECT_EQ(gAlphaPlane, -1) << c.what;
+            } else {
+                EXPECT_EQ(seen[2].inHi, c.inHi) << c.what;
+                EXPECT_EQ(gPlaneCount, c.planeCount) << c.what;
+                EXPECT_EQ(gAlphaPlane, c.alphaPlane) << c.what;
+            }
         }
         GlobalFree(record.parameters);
         record.parameters = nullptr;
@@ -173,7 +185,7 @@ TEST_F(Start, APreviewOfFivePixelsOrLessIsRefusedAfterTheFullRequest) {
     MakeRecord(6, 6);
     seen.clear();
     EXPECT_EQ(Select(kFilterSelectorStart), 0);
-    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen.size(), 3u); // with the final render's request
 }
 
 TEST_F(Start, TheHostsProceduresGoIntoTheBlockBehindTrampolines) {

@@ -47,6 +47,7 @@ protected:
     virtual void BeforeSystemCloses() {}
 
     VC3DView& view() { return *view_; }
+    WindowRig& rig() { return *rig_; }
     VCSceneManager& scene() { return *view_->GetVCSceneManager(); }
     VCViewMatrix& matrices() { return static_cast<VCViewMatrix&>(*system_->GetViewMatrix()); }
 

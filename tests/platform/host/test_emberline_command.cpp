@@ -68,26 +68,104 @@ host::Image Load(const std::string &path) {
     return image;
 }
 
-TEST(EmberlineCommand, RgbAndRgbaImagesComeOutIdentical) {
+// Every test's settings live in a folder of its own, under a short path:
+// the font configuration library leaks in its own parser under a settings
+// folder of a hundred characters or more.
+class SettingsFolder {
+public:
+    SettingsFolder() {
+        char folder[] = "/tmp/emberline-settings-XXXXXX";
+        if (mkdtemp(folder))
+            path_ = folder;
+        EXPECT_FALSE(path_.empty());
+        setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
+    }
+    ~SettingsFolder() {
+        unsetenv("XDG_CONFIG_HOME");
+        if (!path_.empty())
+            fs::remove_all(path_);
+    }
+    SettingsFolder(const SettingsFolder &) = delete;
+    SettingsFolder &operator=(const SettingsFolder &) = delete;
+
+private:
+    std::string path_;
+};
+
+// Pixels whose bytes differ between two images of one size.
+size_t ChangedPixels(const host::Image &a, const host::Image &b, int channels) {
+    size_t changed = 0;
+    for (size_t p = 0; p < a.pixels.size() / a.channels; ++p)
+        for (int c = 0; c < channels; ++c)
+            if (a.pixels[p * a.channels + c] != b.pixels[p * b.channels + c]) {
+                ++changed;
+                break;
+            }
+    return changed;
+}
+
+TEST(EmberlineCommand, OkRendersTheTextIntoRgbAndRgbaImages) {
+    const SettingsFolder settings;
     const std::string dir = cvtest::test_tmp_dir();
     for (bool alpha : {false, true}) {
         const std::string in = dir + (alpha ? "/rgba.png" : "/rgb.png");
         const std::string out = dir + (alpha ? "/rgba-out.png" : "/rgb-out.png");
         MakePhoto(in, alpha);
-        const Ran ran = RunEmberline({in, "-o", out});
+        const Ran ran = RunEmberline({in, "-o", out, "--set", "text=Ab", "--press", "OK"});
         EXPECT_EQ(ran.status, 0) << ran.err;
         EXPECT_EQ(ran.err, "");
-        EXPECT_EQ(Load(out), Load(in));
+        const host::Image result = Load(out);
+        EXPECT_EQ(result.channels, alpha ? 4 : 3);
+        EXPECT_GT(ChangedPixels(result, Load(in), 3), 20u);
     }
-    // Protected transparency and a preview written beside it.
+    // Protected transparency: the colours change, the transparency never;
+    // a preview is written beside it.
     const Ran ran = RunEmberline({dir + "/rgba.png", "--protect-alpha", "-o", dir + "/p.png", "--desktop", "260x200",
-                                  "--preview-out", dir + "/preview.png"});
+                                  "--preview-out", dir + "/preview.png", "--press", "OK"});
     EXPECT_EQ(ran.status, 0) << ran.err;
-    EXPECT_EQ(Load(dir + "/p.png"), Load(dir + "/rgba.png"));
+    const host::Image in = Load(dir + "/rgba.png"), out = Load(dir + "/p.png");
+    ASSERT_EQ(out.pixels.size(), in.pixels.size());
+    for (size_t p = 3; p < in.pixels.size(); p += 4)
+        ASSERT_EQ(out.pixels[p], in.pixels[p]) << "pixel " << p / 4;
+    EXPECT_GT(ChangedPixels(out, in, 3), 20u);
     const host::Image preview = Load(dir + "/preview.png");
     // 48 x 36 on 20 x 20 pixels to spare: reduced by 3.
     EXPECT_EQ(preview.width, 16);
     EXPECT_EQ(preview.height, 12);
+}
+
+TEST(EmberlineCommand, TheScriptCancelsNamesItCannotFindAndAlerts) {
+    const SettingsFolder settings;
+    const std::string dir = cvtest::test_tmp_dir();
+    const std::string in = dir + "/in.png", out = dir + "/out.png";
+    MakePhoto(in, false);
+    struct Case {
+        std::vector<std::string> script;
+        int status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"--press", "Cancel"}, 1, "cancelled"},
+        {{"--set", "font=No Such Font", "--press", "OK"}, 2, "offers no font named 'No Such Font'"},
+        {{"--set", "surface=Marble"}, 2, "offers no surface named 'Marble'"},
+        {{"--set", "renderer=corvane brisa for emberline"}, 2, "no renderer named"},
+        // OK with no text: the alert goes to stderr, the window stays and the
+        // script's end cancels it.
+        {{"--set", "text=", "--press", "OK"}, 1, "Warning!\nNothing to render!"},
+    };
+    for (const Case &c : cases) {
+        fs::remove(out);
+        std::vector<std::string> args = {in, "-o", out};
+        args.insert(args.end(), c.script.begin(), c.script.end());
+        const Ran ran = RunEmberline(args);
+        EXPECT_EQ(ran.status, c.status) << ran.err;
+        EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    // Without a press the script ends with OK.
+    const Ran ran = RunEmberline({in, "-o", out, "--set", "font=DejaVu Sans", "--answer", "yes"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_TRUE(fs::exists(out));
 }
 
 TEST(EmberlineCommand, ALibraryWithoutTheEntryExitsFour) {
@@ -134,9 +212,10 @@ TEST(EmberlineCommand, ATruncatedImageExitsThreeNamingTheFile) {
 }
 
 TEST(EmberlineCommand, AMissingOutputFolderExitsSixWithoutAFile) {
+    const SettingsFolder settings;
     const std::string dir = cvtest::test_tmp_dir();
     MakePhoto(dir + "/in.png", false);
-    const Ran ran = RunEmberline({dir + "/in.png", "-o", dir + "/missing/out.png"});
+    const Ran ran = RunEmberline({dir + "/in.png", "-o", dir + "/missing/out.png", "--press", "OK"});
     EXPECT_EQ(ran.status, 6);
     EXPECT_NE(ran.err.find(dir + "/missing/out.png"), std::string::npos) << ran.err;
     EXPECT_FALSE(fs::exists(dir + "/missing"));
@@ -154,6 +233,15 @@ TEST(EmberlineCommand, UsageErrorsExitTwoAndHelpExitsZero) {
         {"in.png", "-o", "out.png", "--colour", "1,2,3", "--colour-cancel"},
         {"a.png", "b.png", "-o", "out.png"},
         {"in.png", "-o"},
+        // The script: names it does not know, values it cannot take.
+        {"in.png", "-o", "out.png", "--set", "colour=1,2,3"},
+        {"in.png", "-o", "out.png", "--set", "text"},
+        {"in.png", "-o", "out.png", "--set", "face=1,2"},
+        {"in.png", "-o", "out.png", "--set", "side=0,0,256"},
+        {"in.png", "-o", "out.png", "--set", "font="},
+        {"in.png", "-o", "out.png", "--press", "Apply"},
+        {"in.png", "-o", "out.png", "--answer", "maybe"},
+        {"in.png", "-o", "out.png", "--press"},
     };
     for (const auto &args : bad) {
         const Ran ran = RunEmberline(args);

@@ -5,6 +5,7 @@
 #include "app/host/FilterEntry.h"
 #include "host/filter_host.h"
 #include "win32/win_headless.h"
+#include "win32/win_controls.h"
 #include "win32/win_windows.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,23 @@ protected:
     void SetUp() override {
         w32::headless::Reset();
         gPlugin = nullptr;
+        // The filter's main window gets a user who presses its OK button
+        // (control 1017) once.
+        w32::headless::SetIdleHook([pressed = false]() mutable {
+            HWND dialog = GetActiveWindow();
+            HWND ok = dialog ? GetDlgItem(dialog, 1017) : nullptr;
+            if (pressed || !ok)
+                return false;
+            pressed = true;
+            SetFocus(ok);
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(1017, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+            return true;
+        });
     }
-    void TearDown() override { gPlugin = nullptr; }
+    void TearDown() override {
+        w32::headless::SetIdleHook(nullptr);
+        gPlugin = nullptr;
+    }
 };
 
 // A 4 x 4 RGB image whose red plane counts 0..15 row by row, green is 10 x
@@ -354,7 +370,7 @@ TEST_F(FilterHostTest, PlatformDataHoldsAHiddenHostWindow) {
 
 // The filter's own entry.
 
-TEST_F(FilterHostTest, TheFilterLeavesRgbAndRgbaImagesAsTheyWere) {
+TEST_F(FilterHostTest, OkRendersIntoRgbAndRgbaImagesAtFullSize) {
     Image rgba(40, 30, 4);
     for (size_t i = 0; i < rgba.pixels.size(); ++i)
         rgba.pixels[i] = static_cast<std::uint8_t>(i * 7);
@@ -365,9 +381,13 @@ TEST_F(FilterHostTest, TheFilterLeavesRgbAndRgbaImagesAsTheyWere) {
         FilterHost host(image, false);
         const host::RunOutcome outcome = host.Run(ENTRYPOINT);
         EXPECT_TRUE(outcome.applied);
-        EXPECT_EQ(host.Result(), image);
-        ASSERT_EQ(host.AdvanceCalls().size(), 2u);
+        EXPECT_NE(host.Result(), image); // the default text over it
+        EXPECT_EQ(host.Result().channels, image.channels);
+        // Start's full request and its preview, then the render's full request.
+        ASSERT_EQ(host.AdvanceCalls().size(), 3u);
         EXPECT_EQ(host.AdvanceCalls()[1].inputRate, 0x10000);
+        EXPECT_EQ(host.AdvanceCalls()[2].inputRate, 0x10000);
+        EXPECT_EQ(host.AdvanceCalls()[2].inRect.right, 40);
     }
 }
 
@@ -393,8 +413,9 @@ TEST_F(FilterHostTest, TheFilterAsksForAReducedPreviewOnASmallDesktop) {
     Image image(40, 30, 3);
     FilterHost host(image, false);
     ASSERT_TRUE(host.Run(ENTRYPOINT).applied);
-    ASSERT_EQ(host.AdvanceCalls().size(), 2u);
+    ASSERT_EQ(host.AdvanceCalls().size(), 3u);
     EXPECT_EQ(host.AdvanceCalls()[1].inputRate, 2 << 16);
+    EXPECT_EQ(host.AdvanceCalls()[2].inputRate, 0x10000); // the final render at full size
     ASSERT_TRUE(host.Preview().has_value());
     EXPECT_EQ(host.Preview()->width, 20);
     EXPECT_EQ(host.Preview()->height, 15);

@@ -90,8 +90,8 @@ public:
     const std::vector<DisplayedPicture> &Displays() const { return displays_; }
     const std::vector<std::string> &ColourPrompts() const { return colourPrompts_; }
     int ProcessEventCalls() const { return processEvents_; }
-    // The last input the filter was given through advanceState: in Start,
-    // the reduced copy its preview works on.
+    // The smallest input the filter was given through advanceState (the
+    // first of equal ones): the reduced copy its preview works on.
     const std::optional<Image> &Preview() const { return preview_; }
 
     // Reasons advanceState gave for refusing a request, for diagnostics.

@@ -40,6 +40,9 @@ struct Step {
         Ok,     // click IDOK
         Cancel, // click IDCANCEL
         Call,   // run `action` (a test's own step)
+        SetText, // focus the item and set its text (an edit notifies EN_CHANGE)
+        Choose,  // a user's choice of the entry named `text` exactly in a combo or list
+        Answer,  // the next message box is answered with `index`
     };
     Kind kind;
     int id = 0;
@@ -60,10 +63,24 @@ Step Clock(uint32_t milliseconds);
 Step Ok();
 Step Cancel();
 Step Call(std::function<void(HWND dialog)> action);
+Step SetText(int id, std::string text);
+Step Choose(int id, std::string entry);
+Step Answer(int answer);
+
+// A step that cannot be done (no such item, a disabled one, no entry of that
+// name) fails: it is recorded, the rest of its script is dropped, and a
+// modeless script goes on with its fallback.
+const std::vector<std::string> &ScriptFailures();
 
 // Queues a script for the next modal dialog made from `templateName` (a
 // string name, "#id", or empty for any dialog).
 void ScriptDialog(const std::string &templateName, std::vector<Step> steps);
+// Queues a script for the next modeless dialog made from `templateName`.
+// Its steps run one per idle moment while the dialog is visible and enabled
+// (not under a modal dialog). The fallback steps run after a failed step, or
+// when the steps are used up and the dialog is still there: a user who gives
+// up (for example a click on Cancel).
+void ScriptModeless(const std::string &templateName, std::vector<Step> steps, std::vector<Step> fallback = {});
 size_t PendingScripts();
 
 struct DialogRun {

@@ -9,29 +9,34 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "KestrelViewFixture.h"
 #include "filter/framework/BoxContent.h"
-#include "filter/framework/ScopedSceneView.h"
 #include "app/scene/VKestrelModel.h"
 #include "app/scene/VKestrelView.h"
 #include "framework/DDisplayGroup.h"
+#include "framework/DTextureStorage.h"
 #include "model/fonts/FontList.h"
 #include "model/text/VAlignedText.h"
 #include "model/text/VCurveData.h"
+#include "qd3d.h"
 
 namespace {
 
 const char* kDejaVuSansPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* kText = "Quintara 3D";
+const char* kDejaVuSerifPath = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 
 // Outer contours of the text counted by FreeType: a contour whose
 // orientation is clockwise in TrueType's y-up outline is an outer one.
-int OuterContoursByFreeType(const char* text) {
+int OuterContoursByFreeType(const char* text, const char* fontPath = kDejaVuSansPath) {
     FT_Library lib;
     FT_Face face;
     EXPECT_EQ(FT_Init_FreeType(&lib), 0);
-    EXPECT_EQ(FT_New_Face(lib, kDejaVuSansPath, 0, &face), 0);
+    EXPECT_EQ(FT_New_Face(lib, fontPath, 0, &face), 0);
     int outer = 0;
     for (const char* c = text; *c; ++c) {
         EXPECT_EQ(
@@ -61,31 +66,6 @@ int OuterContoursByFreeType(const char* text) {
 int PlacedGroups(const VAlignedText& text) {
     return static_cast<int>(text.CountObjects()) - 2;
 }
-
-class KestrelView : public SceneViewTest {
-protected:
-    void SetUp() override {
-        std::uint32_t current = 0;
-        BuildFontList(&current);
-        KList* list = GetFontList();
-        ASSERT_NE(list, nullptr);
-        for (std::uint32_t p = 1; p <= list->GetCount(); ++p)
-            if (std::strcmp(static_cast<FontListEntry*>(list->GetAt(p))->name, "DejaVu Sans") == 0)
-                SelectFont(p);
-        ASSERT_STREQ(GetCurrentFontEntry()->name, "DejaVu Sans");
-        SceneViewTest::SetUp();
-    }
-    void TearDown() override {
-        SceneViewTest::TearDown();
-        FreeFontList();
-    }
-    std::unique_ptr<VC3DView> MakeView(HWND window) override {
-        auto view = std::make_unique<VKestrelView>(window);
-        view->CreateText(kText);
-        return view;
-    }
-    VKestrelView& kestrel() { return static_cast<VKestrelView&>(view()); }
-};
 
 TEST_F(KestrelView, BuildsOnePlacedGroupPerOuterContour) {
     const int expected = OuterContoursByFreeType(kText);
@@ -193,6 +173,105 @@ TEST_F(KestrelView, SettingsStoreClampAndBroadcastTheShownValue) {
     EXPECT_FLOAT_EQ(last.fieldOfView, 150.0f);
     EXPECT_NEAR(view().GetCamera()->GetFieldOfView(), 100.0f, 1e-3f);
     kestrel().RemoveListener(&last);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KestrelView, ClearPathTakesThePathModelOutOfTheScene) {
+    const std::uint32_t models = scene().GetModelCount();
+    ASSERT_NE(kestrel().GetPathModel(), nullptr);
+    kestrel().ClearPath();
+    EXPECT_EQ(kestrel().GetPathModel(), nullptr);
+    EXPECT_EQ(kestrel().GetPlacement()->path, nullptr);
+    EXPECT_EQ(scene().GetModelCount(), models - 1);
+    // Nothing is built without a path; a second clear does nothing.
+    kestrel().SetDepth(10.0f, true, true);
+    kestrel().ClearPath();
+    EXPECT_EQ(scene().GetModelCount(), models - 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KestrelView, AFontSwitchRebuildsTheOutlinesInTheNewFont) {
+    const std::uint32_t serif = FontPositionNamed("DejaVu Serif");
+    ASSERT_NE(serif, 0u);
+    const GlyphOutline* sansOutlines = kestrel().GetOutlines();
+    const float sansWidth = VAlignedText::TextWidth(sansOutlines, *kestrel().GetPlacement());
+    kestrel().SelectFontAndRebuild(serif);
+    ASSERT_NE(kestrel().GetOutlines(), nullptr);
+    EXPECT_EQ(PlacedGroups(*kestrel().GetAlignedText()),
+              OuterContoursByFreeType(kText, kDejaVuSerifPath));
+    const float serifWidth =
+        VAlignedText::TextWidth(kestrel().GetOutlines(), *kestrel().GetPlacement());
+    EXPECT_GT(std::abs(serifWidth - sansWidth), 0.01f * sansWidth)
+        << "the serif face sets the text wider";
+}
+
+// A 24-bit bottom-up .bmp of 2 x 1 pixels, red then blue.
+void WriteRedBlueBmp(const std::string& path) {
+    std::vector<std::uint8_t> b(54 + 8, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(b.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, 1);
+    b[26] = 1;
+    b[28] = 24;
+    put32(34, 8);
+    const std::uint8_t pixels[6] = {0, 0, 255, 255, 0, 0}; // blue, green, red order
+    std::copy(pixels, pixels + 6, b.begin() + 54);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// Whether the group's first member is a texture shader.
+bool StartsWithTexture(const DObject& group) {
+    TQ3GroupPosition position = nullptr;
+    Q3Group_GetFirstPosition(group.GetQ3Object(), &position);
+    if (position == nullptr) return false;
+    TQ3Object object = nullptr;
+    Q3Group_GetPositionObject(group.GetQ3Object(), position, &object);
+    const bool texture = Q3Object_IsType(object, kQ3SurfaceShaderTypeTexture) == kQ3True;
+    Q3Object_Dispose(object);
+    return texture;
+}
+
+TEST_F(KestrelView, ATextureCoversTheTextUntilAColourIsSet) {
+    const std::string dir = std::string(CV_TEST_BUILD_DIR) + "/view-textures";
+    std::filesystem::create_directories(dir);
+    const std::string file = dir + "/red-blue.bmp";
+    WriteRedBlueBmp(file);
+    char path[kMaxTexturePath + 1] = {};
+    std::snprintf(path, sizeof path, "%s", file.c_str());
+
+    ASSERT_TRUE(kestrel().LoadTextureFile(9000, path));
+    EXPECT_TRUE(kestrel().HasTexture());
+    EXPECT_TRUE(StartsWithTexture(*kestrel().GetAlignedText()));
+    // A solid rebuild puts the texture back on the new characters.
+    kestrel().SetHollow(true);
+    kestrel().SetHollow(false);
+    EXPECT_TRUE(StartsWithTexture(*kestrel().GetAlignedText()));
+
+    kestrel().SetSideColor(1000, 2000, 3000);
+    EXPECT_FALSE(kestrel().HasTexture()) << "a colour discards the texture";
+    EXPECT_EQ(kestrel().GetSideColor().blue, 3000);
+
+    // Failed loads leave the text with its colours, no empty texture behind.
+    char missing[kMaxTexturePath + 1] = {};
+    std::snprintf(missing, sizeof missing, "%s/none.bmp", dir.c_str());
+    EXPECT_FALSE(kestrel().LoadTextureFile(9000, missing));
+    EXPECT_FALSE(kestrel().HasTexture());
+    EXPECT_FALSE(kestrel().LoadTextureResource(9999));
+    EXPECT_FALSE(kestrel().HasTexture());
 }
 
 } // namespace

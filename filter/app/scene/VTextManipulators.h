@@ -1,0 +1,134 @@
+// The manipulators of the main view that act on the text and the camera.
+// They move no scene object themselves: mouse motion in pixels becomes the
+// view's text settings (always relative), which broadcast their change codes
+// and rebuild the text. While a text drag runs the view builds hollow
+// characters; the end of the drag builds the solid text once.
+//
+// A switch of a modifier key mid-drag restarts the reference point at the
+// event of the switch, so the text never jumps.
+//
+// Without a VKestrelView under them the manipulators leave the text alone.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/K3DObjectManipulators.h"
+#include "framework/K3DTranslateManipulator.h"
+#include "framework/KViewManipulators.h"
+
+class VKestrelView;
+
+// The text tool (tool 8): a horizontal drag slides the text along its path,
+// 0.125 percent a pixel, or with Control changes the letter spacing. The
+// selection tool (tool 12): a press on a point light selects and moves it
+// (Control in depth, Shift along a screen axis); a press on the text, on the
+// view's own path or on empty space slides the text as the text tool does.
+class VTranslateManipulator : public K3DTranslateOnlyConstrainManipulator {
+public:
+    static constexpr std::int32_t kTextCursorId = 10011;
+
+    // true: the text tool; false: the selection tool.
+    explicit VTranslateManipulator(bool textMode);
+
+    void AdjustCursor(std::int32_t) override { fCursor.Set(); }
+    void MouseDown(const KToolEvent& event) override;
+    void Track(const KToolEvent& event, bool* handled) override;
+    void EndTrack(const KToolEvent& event, bool* handled) override;
+    void TrackTranslate(const KToolEvent& event, bool* handled) override;
+    void Select(K3DObject* object) override;
+    void BeginConstraint(const KToolEvent& event) override;
+
+    bool IsTextMode() const { return fTextMode; }
+    bool IsAlongPath() const { return fAlongPath; }
+
+private:
+    // The slide starts at the event point.
+    void StartSlide(const KToolEvent& event);
+    void MoveAlongPath(const KToolEvent& event, bool* handled);
+
+    KCursor fCursor;
+    bool fPlainMode = false;
+    bool fControlMode = false;
+    bool fAlongPath = false;
+    bool fTextMode;
+    WPoint fLastPoint{};
+};
+
+// The rotate tool (tool 11): a drag rotates the text (horizontal motion) or
+// revolves it (vertical motion), 1.25 degrees a pixel, the smaller motion
+// dropped when the larger is over ten times it; with Control the horizontal
+// motion tilts it.
+class VRotateManipulator : public K3DRotateManipulator {
+public:
+    static constexpr std::int32_t kCursorId = 10012;
+
+    VRotateManipulator() : fCursor(kCursorId) {}
+
+    void AdjustCursor(std::int32_t) override { fCursor.Set(); }
+    void MouseDown(const KToolEvent& event) override;
+    void Track(const KToolEvent& event, bool* handled) override;
+    void EndTrack(const KToolEvent& event, bool* handled) override;
+
+private:
+    KCursor fCursor;
+    bool fPlainMode = false;
+    bool fControlMode = false;
+    WPoint fLastPoint{};
+};
+
+// The scale tool (tool 9): horizontal motion widens, upward motion heightens
+// the text, 0.125 a pixel; with Shift both follow the larger motion.
+class VScaleManipulator : public K3DScaleManipulator {
+public:
+    static constexpr std::int32_t kCursorId = 10013;
+
+    VScaleManipulator() : fCursor(kCursorId) {}
+
+    void AdjustCursor(std::int32_t) override { fCursor.Set(); }
+    void MouseDown(const KToolEvent& event) override;
+    void Track(const KToolEvent& event, bool* handled) override;
+    void EndTrack(const KToolEvent& event, bool* handled) override;
+
+private:
+    KCursor fCursor;
+    bool fUniformMode = false;
+    bool fFreeMode = false;
+    WPoint fLastPoint{};
+};
+
+// The depth tool (tool 10): upward motion deepens the text, 0.125 a pixel.
+class VScaleDepthManipulator : public K3DScaleManipulator {
+public:
+    static constexpr std::int32_t kCursorId = 10014;
+
+    VScaleDepthManipulator() : fCursor(kCursorId) {}
+
+    void AdjustCursor(std::int32_t) override { fCursor.Set(); }
+    void MouseDown(const KToolEvent& event) override;
+    void Track(const KToolEvent& event, bool* handled) override;
+    void EndTrack(const KToolEvent& event, bool* handled) override;
+
+private:
+    KCursor fCursor;
+    WPoint fLastPoint{};
+};
+
+// The camera truck (tool 3); with Control a vertical drag zooms instead:
+// down widens the field of view by half a degree a pixel (25 to 175).
+class VTruckManipulator : public KTruckViewManipulator {
+public:
+    void MouseDown(const KToolEvent& event) override;
+    void Track(const KToolEvent& event, bool* handled) override;
+    void EndTrack(const KToolEvent& event, bool* handled) override;
+
+    bool IsZooming() const { return fZoomMode; }
+
+private:
+    void ZoomModeFrom(const KToolEvent& event);
+
+    bool fZoomMode = false;
+    WPoint fLastPoint{};
+};
+
+// The application's view under a manipulator, or null.
+VKestrelView* KestrelViewOf(WView* view);

@@ -1,0 +1,42 @@
+// The main window: while Start runs, the filter shows the modeless dialog
+// KESTREL owned by the host's window and runs a message loop of its own
+// until the dialog posts its quit message (1 after a render, 2 after a
+// cancel). Inside the dialog, a child window of class "qd3d" carries the
+// interactive 3D view: it paints the view and feeds mouse input to the
+// view's tools.
+#pragma once
+
+#include "win32/win32.h"
+
+#include <cstdint>
+
+class VKestrelView;
+class VKestrelWindow_Win;
+
+// The window object of the current main dialog (null between runs), and
+// its view.
+extern VKestrelWindow_Win* gWindowObject;
+extern VKestrelView* gMainView;
+// 1 while a press in the view is being tracked.
+extern std::uint8_t gViewCapturing;
+// Set by the accelerator handler: 1 when it acted on the last accelerator.
+extern std::uint8_t gAcceleratorUsed;
+// The modeless numeric controls panel and help window, or null.
+extern HWND gNumericPanel;
+extern HWND gHelpWindow;
+
+inline constexpr const char* kViewWindowClass = "qd3d";
+
+// Makes the child window and the window object unless one exists; answers
+// the window object.
+VKestrelWindow_Win* CreateViewWindow(HWND dialog, HINSTANCE instance);
+LRESULT ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Destroys the window object (if any) and clears gWindowObject and gMainView.
+void DestroyWindowObject();
+
+// Runs the main dialog over the host's window (the first word of the
+// platform data); true when it ended with a render. An exception from a
+// handler leaves nothing behind (host window enabled, dialog, panels and
+// tool tips gone, no window object) and passes on.
+bool RunMainWindow(void* platformData, std::int16_t runState);

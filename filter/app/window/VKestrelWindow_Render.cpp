@@ -1,0 +1,143 @@
+// The window's handlers of the renderer choice, the preview and the final
+// render into the host image, the about picture and the 3DMF command.
+//
+// The final render asks the host for the full-size pixels first. When the
+// host cannot deliver them, nothing is rendered and the window stays: out
+// of memory is reported (alert 16012), other refusals were the host's to
+// report. A preview shown at full size (reduction factor 1) already is the
+// final image: the host's new output buffer holds it, and it is not rendered
+// a second time.
+#include "app/window/VKestrelWindow_Win.h"
+
+#include "app/host/FilterParameterBlock.h"
+#include "app/host/ImageParameters.h"
+#include "app/resources/ResourceIds.h"
+#include "app/scene/VKestrelView.h"
+#include "app/window/AboutBox.h"
+#include "app/window/Alerts.h"
+#include "app/window/DialogControls.h"
+#include "framework/K3DMFReader.h"
+#include "framework/QRenderer.h"
+#include "framework/WList.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kRendererDropWidth = 180;
+constexpr std::int32_t kFullRate = 0x10000; // 1.0 in 16.16 fixed point
+constexpr std::int16_t kProtectedOutHiPlane = 2;
+
+// The renderer nickname at a 1-based index, or an empty text.
+const char* RendererName(WList* names, int index) {
+    char* name = nullptr;
+    if (names == nullptr || index < 1 ||
+        !names->FetchItemAt(static_cast<std::uint32_t>(index), &name) || name == nullptr)
+        return "";
+    return name;
+}
+
+// The wait cursor while it lives; then the previous cursor, or the arrow.
+class WaitCursor {
+public:
+    WaitCursor() : fPrevious(SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
+    ~WaitCursor() { SetCursor(fPrevious != nullptr ? fPrevious : LoadCursorA(nullptr, IDC_ARROW)); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    HCURSOR fPrevious;
+};
+
+} // namespace
+
+void VKestrelWindow_Win::FillRendererCombo(HWND dialog, int combo) {
+    WList* names = GetRendererNames();
+    const int count = names != nullptr ? static_cast<int>(names->GetCount()) : 0;
+    if (count == 0) {
+        for (int id :
+             {ctl::kRendererLabel, ctl::kRendererCombo, ctl::kRendererOptions, ctl::kPreview})
+            DisableItem(dialog, id);
+        return;
+    }
+    char ownRenderer[256] = {};
+    LoadDialogString(dialog, str::kOwnRenderer, ownRenderer, sizeof ownRenderer);
+    HWND box = GetItem(dialog, combo);
+    int selection = 0;
+    for (int index = 1; index <= count; ++index) {
+        const char* name = RendererName(names, index);
+        SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+        if (std::strcmp(name, ownRenderer) == 0 && selection == 0) selection = index - 1;
+    }
+    SetComboSelection(dialog, combo, selection);
+    SendMessageA(box, CB_SETDROPPEDWIDTH, kRendererDropWidth, 0);
+    OnRendererChanged(dialog, combo);
+}
+
+void VKestrelWindow_Win::OnRendererChanged(HWND dialog, int combo) {
+    SelectRendererByIndex(GetComboSelection(dialog, combo) + 1);
+    EnableItemAs(dialog, ctl::kRendererOptions, fRenderer->CurrentHasConfigure());
+}
+
+void VKestrelWindow_Win::SelectRendererByIndex(int index) {
+    fRenderer->SelectByName(RendererName(GetRendererNames(), index));
+    HidePreview(false);
+    Redraw();
+}
+
+void VKestrelWindow_Win::ConfigureRenderer(HWND dialog) {
+    if (fRenderer->CurrentHasConfigure()) fRenderer->ConfigureCurrent(TQ3DialogAnchor{dialog});
+    HidePreview(false);
+    Redraw();
+}
+
+void VKestrelWindow_Win::OnPreview() {
+    if (!HasPathModel()) return;
+    WaitCursor wait;
+    if (fView->IsPreviewShown()) return;
+    const bool background = fView->IsShowingBackground();
+    fView->SetShowBackground(true);
+    fView->SetPreviewShown(false);
+    RenderPass(true);
+    fView->SetShowBackground(background);
+}
+
+bool VKestrelWindow_Win::OnRender() {
+    if (gFilterRecord == nullptr || gParameterBlock == nullptr) return false;
+    FilterRecord& filter = *gFilterRecord;
+    filter.inputRate = kFullRate;
+    filter.maskRate = kFullRate;
+    filter.outRect = filter.filterRect;
+    filter.inRect = filter.outRect;
+    if (gProtectedAlpha) {
+        filter.outHiPlane = kProtectedOutHiPlane;
+        filter.inHiPlane = kProtectedOutHiPlane;
+        gPlaneCount = 3;
+        gAlphaPlane = -1;
+    }
+    const std::int16_t result = gParameterBlock->callAdvanceState();
+    if (result != 0) {
+        if (result == kResultMemFullErr) ShowAlert(str::kCannotComplete, GetDialog());
+        return false;
+    }
+    if (fView->IsPreviewShown() && gParameterBlock->reductionFactor == 1) return true;
+    PrepareViewForHost(true);
+    fView->SetShowBackground(true);
+    RenderPass(false);
+    return true;
+}
+
+void VKestrelWindow_Win::OnAbout(HWND dialog) {
+    ShowAboutBox(dialog, true);
+}
+
+void VKestrelWindow_Win::OnOpen3DMF() {
+    K3DMFReader reader;
+    reader.Read(static_cast<const char*>(nullptr));
+    if (reader.Found()) {
+        std::unique_ptr<DDisplayGroup> group(reader.DetachGroup());
+        if (group) fView->ReplaceTextModel(*group);
+    }
+    Redraw();
+}

@@ -1,0 +1,278 @@
+// The workspace records and the live window: ApplyWorkspace pushes every
+// record into the view, the scene, the window's fields and the dialog's
+// controls; StoreWorkspace reads them back into a fresh workspace and saves
+// it. Redrawing is suspended while a workspace is applied.
+//
+// Parts built later join at marked points: the custom textures and custom
+// paths (stored and restored with the custom paths file), the path choice
+// and the kept text values of the numeric panel. Until then the view combo's
+// Home entry and the two value fields are applied to the view and the scene
+// directly.
+#include "app/window/VKestrelWindow_Win.h"
+
+#include "app/persist/VKestrelWorkspace.h"
+#include "app/resources/ResourceIds.h"
+#include "app/scene/VKestrelModel.h"
+#include "app/scene/VKestrelSceneManager.h"
+#include "app/scene/VKestrelView.h"
+#include "app/window/ControlSetup.h"
+#include "app/window/DialogControls.h"
+#include "framework/DAngleAspectCamera.h"
+#include "framework/KList.h"
+#include "framework/VCLight.h"
+#include "model/fonts/FontList.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kHomeEntry = 0;
+constexpr int kCustomViewEntry = 6;
+constexpr int kStoredViewLimit = 7;
+constexpr float kSmallestIconSize = 2.0f;
+constexpr float kLargestIconSize = 4.0f;
+
+// Stores each light it is given into the workspace: colour, then position.
+class save_light_functoid : public KListFunctoid {
+public:
+    void operator()(KListEntry* entry, KListArgument argument) override {
+        auto& workspace = *reinterpret_cast<VKestrelWorkspace*>(argument);
+        const auto& light = *static_cast<VCLight*>(entry);
+        workspace.SetLightColor(light);
+        workspace.AddLightPosition(light);
+    }
+};
+
+VColour16 Colour(const std::array<std::uint16_t, 3>& c) {
+    return {c[0], c[1], c[2]};
+}
+
+std::array<std::uint16_t, 3> Channels(const VColour16& c) {
+    return {c.red, c.green, c.blue};
+}
+
+std::uint32_t FontCount() {
+    KList* fonts = GetFontList();
+    return fonts != nullptr ? fonts->GetCount() : 0;
+}
+
+} // namespace
+
+void VKestrelWindow_Win::ApplyWorkspace() {
+    HWND dialog = GetDialog();
+    VKestrelWorkspace& ws = *fWorkspace;
+    VKestrelView& view = *fView;
+    VKestrelSceneManager& scene = *view.GetKestrelScene();
+
+    view.LeavePathEditing(true);
+    fRedrawSuspended = 1;
+    fShowToolTips = ws.fApp.toolTips;
+
+    const float iconSize = ws.fApp.lightIconSize;
+    if (iconSize >= kSmallestIconSize && iconSize <= kLargestIconSize) {
+        scene.ScaleScene(iconSize / fLightIconSize);
+        fLightIconSize = iconSize;
+    }
+
+    // Camera. The view combo's selection handler is built with the views;
+    // the Home entry is applied here directly.
+    const WorkspaceCamera& camera = ws.fCamera;
+    if (camera.viewIndex == WorkspaceCamera::kNoView) {
+        SetComboSelection(dialog, ctl::kViewCombo, kHomeEntry);
+        view.SetStandardView(StandardView::kHome, 0, false);
+        fViewSelection = kHomeEntry;
+    } else {
+        view.SetTransforms(&camera.scaleTransform, &camera.orbitTransform, &camera.panTransform);
+        if (DAngleAspectCamera* lens = view.GetCamera()) {
+            if (camera.aspectRatio > 0.0f) lens->SetAspectRatio(camera.aspectRatio);
+            if (camera.fieldOfView > 0.0f) lens->SetFieldOfView(camera.fieldOfView);
+        }
+        fViewSelection = kCustomViewEntry;
+        SetComboSelection(dialog, ctl::kViewCombo, kCustomViewEntry);
+    }
+
+    // Fonts can disappear between runs: a stored index beyond the list
+    // gives the default font.
+    std::int32_t font = ws.fFont.index;
+    if (font < 1 || static_cast<std::uint32_t>(font) > FontCount()) font = fDefaultFontIndex;
+    SetComboSelection(dialog, ctl::kFontCombo, font - 1);
+    if (font >= 1) view.SelectFontAndRebuild(static_cast<std::uint32_t>(font));
+
+    if (ws.fRendering.renderer != -1)
+        SetComboSelection(dialog, ctl::kRendererCombo, ws.fRendering.renderer - 1);
+    OnRendererChanged(dialog, ctl::kRendererCombo);
+
+    // The intensity field's handler is built with the numeric fields; the
+    // value goes to the scene here directly.
+    const WorkspaceLighting& lighting = ws.fLighting;
+    SetItemInt(dialog, ctl::kIntensity, lighting.ambientIntensity);
+    scene.SetAmbientBrightness(static_cast<float>(lighting.ambientIntensity) / 100.0f);
+    PaintColorSwatch(dialog, ctl::kAmbienceColor, Colour(lighting.ambientColor));
+    scene.SetAmbientColor(lighting.ambientColor[0], lighting.ambientColor[1],
+                          lighting.ambientColor[2]);
+
+    scene.DeleteAllLights();
+    for (int i = 0; i < lighting.count && i < WorkspaceLighting::kMaxLights; ++i) {
+        // A scene that already holds its five lights adds none: skip.
+        VCLight* light = scene.AddLight(&view);
+        if (light == nullptr) continue;
+        light->Translate(ws.GetLightPosition(i));
+        const std::array<float, 3> colour = ws.GetLightColor(i);
+        light->SetColor(colour[0], colour[1], colour[2]);
+    }
+
+    const WorkspaceText& text = ws.fText;
+    PaintColorSwatch(dialog, ctl::kFacesColor, Colour(text.faceColor));
+    view.SetFaceColor(text.faceColor[0], text.faceColor[1], text.faceColor[2]);
+    PaintColorSwatch(dialog, ctl::kSidesColor, Colour(text.sideColor));
+    view.SetSideColor(text.sideColor[0], text.sideColor[1], text.sideColor[2]);
+    fKeptSideColour = Colour(text.sideColor);
+
+    // The transparency field's handler is built with the numeric fields.
+    SetItemInt(dialog, ctl::kTransparency, text.transparency);
+    view.SetOpacity(100.0f - static_cast<float>(text.transparency));
+
+    const std::string shown(ws.GetText(),
+                            strnlen(ws.GetText(), static_cast<std::size_t>(fMaxTextLength)));
+    SetDlgItemTextA(dialog, ctl::kTextEdit, shown.c_str());
+
+    SetButtonCheck(dialog, ctl::kLinkColors, ws.fApp.linkFlag ? BST_CHECKED : BST_UNCHECKED);
+    OnLinkColors(dialog);
+
+    // Custom textures join here once they are stored.
+
+    SetComboSelection(dialog, ctl::kSurfaceCombo, text.surface - 1);
+    OnSurfaceChanged(dialog, ctl::kSurfaceCombo);
+
+    const WorkspaceTextAlignment& a = ws.fTextAlignment;
+    view.SetSlide(a.slide, false, true);
+    view.SetRevolve(a.revolve, false, true);
+    view.SetRotate(a.rotate, false, true);
+    view.SetTilt(a.tilt, false, true);
+    view.SetWidth(a.width, false, true);
+    view.SetHeight(a.height, false, true);
+    view.SetSpacing(a.spacing, false, true);
+    view.SetDepth(a.depth, true, true);
+
+    // Custom paths, the path choice and the kept text values join here.
+    fPathParameters = ws.fAnalyticPrefs.parameters;
+
+    const WorkspaceSwitches& switches = ws.fSwitches;
+    view.SetShowBackground(switches.backgroundImage != 0);
+    view.SetShowText(switches.text != 0);
+    view.SetShowPath(switches.path != 0);
+    scene.SetSubmitLights(switches.lights != 0);
+    scene.SetShowFloor(switches.grid != 0);
+    fRedrawSuspended = 0;
+}
+
+void VKestrelWindow_Win::StoreWorkspace() {
+    if (!fView || fView->GetTextModel() == nullptr) return;
+    HWND dialog = GetDialog();
+    VKestrelView& view = *fView;
+    VKestrelSceneManager& scene = *view.GetKestrelScene();
+    fWorkspace = std::make_unique<VKestrelWorkspace>(false);
+    VKestrelWorkspace& ws = *fWorkspace;
+
+    ws.fApp.storedFlag = 1;
+    ws.fApp.lightIconSize = fLightIconSize;
+    ws.fApp.linkFlag = IsButtonChecked(dialog, ctl::kLinkColors) ? 1 : 0;
+    ws.fApp.toolTips = fShowToolTips;
+
+    const VKestrelModel& model = *view.GetTextModel();
+    KVector3D translation, scale;
+    KMatrix4x4 matrix;
+    model.GetTranslation(translation);
+    model.GetTranslationMatrix(matrix);
+    model.GetScale(scale);
+    ws.SetModelTranslation(translation);
+    ws.SetModelMatrix(matrix);
+    ws.SetModelScale(scale);
+
+    WorkspaceCamera& camera = ws.fCamera;
+    if (DAngleAspectCamera* lens = view.GetCamera()) {
+        camera.aspectRatio = lens->GetAspectRatio();
+        camera.fieldOfView = lens->GetFieldOfView();
+        if (camera.aspectRatio > 1.0f) camera.fieldOfView *= camera.aspectRatio;
+    }
+    view.GetTransforms(camera.scaleTransform, camera.orbitTransform, camera.panTransform);
+    const std::int32_t viewIndex = fViewSelection + 1;
+    camera.viewIndex =
+        viewIndex >= 1 && viewIndex <= kStoredViewLimit ? viewIndex : kStoredViewLimit;
+
+    ws.ClearLights();
+    save_light_functoid saveLight;
+    scene.ForEachLightBackward(saveLight, reinterpret_cast<KListArgument>(&ws));
+    ws.fLighting.ambientIntensity =
+        static_cast<std::int16_t>(scene.GetAmbientBrightness() * 100.0f);
+    VColour16 ambient{};
+    scene.GetAmbientColor(ambient.red, ambient.green, ambient.blue);
+    ws.fLighting.ambientColor = Channels(ambient);
+
+    ws.fRendering.renderer =
+        static_cast<std::int16_t>(GetComboSelection(dialog, ctl::kRendererCombo) + 1);
+
+    WorkspaceText& text = ws.fText;
+    text.faceColor = Channels(view.GetFaceColor());
+    text.sideColor = Channels(fKeptSideColour);
+    text.transparency = static_cast<std::int32_t>(100.0f - view.GetOpacity());
+    std::string typed(static_cast<std::size_t>(fMaxTextLength) + 1, '\0');
+    GetItemText(dialog, ctl::kTextEdit, typed.data(), fMaxTextLength + 1);
+    ws.SetText(typed.c_str());
+
+    ws.fPaths.index = GetComboSelection(dialog, ctl::kPathCombo) + 1;
+    ws.fFont.index = GetComboSelection(dialog, ctl::kFontCombo) + 1;
+
+    // The view answers the values as the dialog shows them (width and height
+    // five times, spacing fifty times what the placement holds).
+    WorkspaceTextAlignment& a = ws.fTextAlignment;
+    a.slide = view.GetSlide();
+    a.revolve = view.GetRevolve();
+    a.rotate = view.GetRotate();
+    a.tilt = view.GetTilt();
+    a.width = view.GetWidth();
+    a.height = view.GetHeight();
+    a.spacing = view.GetSpacing();
+    a.depth = view.GetDepth();
+
+    WorkspaceSwitches& switches = ws.fSwitches;
+    switches.backgroundImage = view.IsShowingBackground() ? 1 : 0;
+    switches.text = view.GetShowText() ? 1 : 0;
+    switches.path = view.GetShowPath() ? 1 : 0;
+    switches.lights = scene.GetSubmitLights() ? 1 : 0;
+    switches.grid = scene.GetShowFloor() ? 1 : 0;
+
+    // Custom paths are stored here once the custom paths file is saved.
+
+    // A texture file's entry is only meaningful with its stored texture
+    // record, saved with the custom textures: until then the surface is
+    // stored as Color.
+    const std::int32_t surface = GetComboSelection(dialog, ctl::kSurfaceCombo) + 1;
+    text.surface = surface >= 1 && surface <= 6 ? surface : 1;
+
+    ws.fAnalyticPrefs.parameters = fPathParameters;
+    ws.Save();
+}
+
+void VKestrelWindow_Win::SyncShowChecks(HWND dialog) {
+    const std::uint8_t suspended = fRedrawSuspended;
+    fRedrawSuspended = 1;
+    VKestrelView& view = *fView;
+    VKestrelSceneManager& scene = *view.GetKestrelScene();
+    SetCheckBox(dialog, ctl::kShowPath, view.GetShowPath());
+    SetCheckBox(dialog, ctl::kShowText, view.GetShowText());
+    SetCheckBox(dialog, ctl::kShowImage, view.IsShowingBackground());
+    SetCheckBox(dialog, ctl::kShowLights, scene.GetSubmitLights());
+    SetCheckBox(dialog, ctl::kShowGrid, scene.GetShowFloor());
+    OnTabChanged(dialog, ctl::kMainTabs);
+    fRedrawSuspended = suspended;
+}
+
+void VKestrelWindow_Win::ResetToDefaults() {
+    fWorkspace->SetDefaults();
+    ApplyWorkspace();
+    SyncShowChecks(GetDialog());
+    HidePreview(false);
+    Redraw();
+}

@@ -1,0 +1,215 @@
+// The main window's rendering half run headless: the real filter entry
+// through the host stand-in, the main dialog driven by a modeless script as
+// a user's clicks and keys. Renders are counted on a recording renderer bound
+// in place of the kernel renderer.
+#include "../../framework/KernelRendererDouble.h"
+#include "app/host/FilterEntry.h"
+#include "app/scene/VKestrelSceneManager.h"
+#include "app/scene/VKestrelView.h"
+#include "app/window/MainWindow.h"
+#include "app/window/VKestrelWindow_Win.h"
+#include "host/filter_host.h"
+#include "qd3d/q3_recording_renderer.h"
+#include "support/test_paths.h"
+#include "win32/win_common_dialogs.h"
+#include "win32/win_files.h"
+#include "win32/win_headless.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace hl = w32::headless;
+
+enum Control {
+    kOk = 1017,
+    kCancel = 1018,
+    kPreview = 1021,
+    kTextEdit = 1041,
+    kSurfaceCombo = 1082,
+    kFacesLabel = 1083,
+    kFacesColor = 1084,
+    kSidesColor = 1086,
+    kLinkColors = 1087,
+};
+
+host::Image Photo(int width, int height) {
+    host::Image image(width, height, 3);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = static_cast<std::uint8_t>(i * 7 % 251);
+    return image;
+}
+
+class RenderingHandlers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hl::Reset();
+        const std::string config = cvtest::test_tmp_dir() + "/config";
+        std::filesystem::remove_all(config);
+        std::filesystem::create_directories(config);
+        W32SetWindowsDirectory(config.c_str());
+        KernelRendererDouble::Bind();
+    }
+    void TearDown() override {
+        EXPECT_EQ(gWindowObject, nullptr);
+        hl::Reset();
+        KernelRendererDouble::Unbind();
+        W32SetWindowsDirectory(nullptr);
+    }
+
+    // Runs the filter on the photo with the script; a failed step or a
+    // dialog left open cancels.
+    host::RunOutcome Run(host::FilterHost& host, std::vector<hl::Step> steps) {
+        hl::ScriptModeless("KESTREL", std::move(steps), {hl::Click(kCancel)});
+        return host.Run(&ENTRYPOINT);
+    }
+
+    // Frames the kernel renderer (the recording double) has started.
+    static int Frames() {
+        if (gKernelDouble.alphaRenderers.empty()) return 0;
+        int frames = 0;
+        for (TQ3RendererObject renderer : gKernelDouble.alphaRenderers)
+            if (const Q3RecordingLog* log = Q3RecordingRenderer_Log(renderer))
+                for (const Q3RecordedCall& call : log->calls)
+                    if (call.method == Q3_FOUR_CHAR('r', 'd', 'c', 'l')) ++frames;
+        return frames;
+    }
+
+    static hl::Step Check(std::function<void(HWND)> check) { return hl::Call(std::move(check)); }
+};
+
+TEST_F(RenderingHandlers, OkWithAnEmptyTextWarnsAndTheWindowStays) {
+    host::FilterHost host(Photo(64, 48), false);
+    bool stayed = false;
+    hl::AnswerMessageBoxes({IDOK});
+    const auto outcome =
+        Run(host, {hl::SetText(kTextEdit, ""), hl::Click(kOk),
+                   Check([&](HWND) { stayed = gWindowObject != nullptr; }), hl::Click(kCancel)});
+    EXPECT_TRUE(stayed);
+    EXPECT_FALSE(outcome.applied);
+    EXPECT_EQ(outcome.result, kResultReported);
+    ASSERT_FALSE(hl::MessageBoxes().empty());
+    EXPECT_EQ(hl::MessageBoxes().front().text, "Warning!\nNothing to render!");
+    EXPECT_EQ(Frames(), 0);
+}
+
+TEST_F(RenderingHandlers, OkAfterAPreviewAtFullSizeRendersNoSecondTime) {
+    struct Case {
+        const char* name;
+        int width, height; // a 1024 x 768 desktop reduces 900 x 700 by 2
+        int framesOfTheRender;
+    };
+    for (const Case& c : {Case{"not reduced", 64, 48, 0}, Case{"reduced", 900, 700, 1}}) {
+        hl::Reset();
+        KernelRendererDouble::Bind();
+        host::FilterHost host(Photo(c.width, c.height), false);
+        int afterPreview = -1, afterRender = -1;
+        bool rendered = false;
+        // The render runs as OK runs it; the frames are counted while the
+        // 3D system (and the recording renderer's log) still exists.
+        Run(host, {hl::SetText(kTextEdit, "Hi"), hl::Click(kPreview), Check([&](HWND) {
+                       afterPreview = Frames();
+                       rendered = gWindowObject->OnRender();
+                       afterRender = Frames();
+                   }),
+                   hl::Click(kCancel)});
+        EXPECT_TRUE(rendered) << c.name;
+        EXPECT_EQ(afterPreview, 1) << c.name;
+        EXPECT_EQ(afterRender - afterPreview, c.framesOfTheRender) << c.name;
+        KernelRendererDouble::Unbind();
+    }
+}
+
+TEST_F(RenderingHandlers, AFailedRequestForThePixelsRendersNothingAndTheWindowStays) {
+    struct Case {
+        std::int16_t error;
+        std::size_t alerts; // out of memory is reported; other refusals are the host's
+    };
+    for (const Case& c : {Case{kResultMemFullErr, 1}, Case{kResultParamErr, 0}}) {
+        hl::Reset();
+        KernelRendererDouble::Bind();
+        host::FilterHost host(Photo(64, 48), false);
+        host.FailAdvanceState(3, c.error); // Start asks twice; OK's request is the third
+        if (c.alerts) hl::AnswerMessageBoxes({IDOK});
+        bool stayed = false;
+        const auto outcome = Run(
+            host, {hl::SetText(kTextEdit, "Hi"), hl::Click(kOk),
+                   Check([&](HWND) { stayed = gWindowObject != nullptr; }), hl::Click(kCancel)});
+        EXPECT_TRUE(stayed) << c.error;
+        EXPECT_FALSE(outcome.applied) << c.error;
+        EXPECT_EQ(Frames(), 0) << c.error;
+        ASSERT_EQ(hl::MessageBoxes().size(), c.alerts) << c.error;
+        if (c.alerts) {
+            EXPECT_EQ(hl::MessageBoxes()[0].text,
+                      "Quintara 3D EmberlineFilter can't complete your request.  Try "
+                      "relaunching your application.");
+        }
+        KernelRendererDouble::Unbind();
+    }
+}
+
+TEST_F(RenderingHandlers, AHostWithoutColourServicesPicksThroughTheColourDialog) {
+    host::FilterHost host(Photo(64, 48), false);
+    host.Record().colorServices = nullptr;
+    hl::AnswerChooseColor(RGB(10, 20, 30));
+    VColour16 face{};
+    const auto outcome =
+        Run(host, {Check([](HWND) { gMainView->SetFaceColor(65535, 0, 32768); }),
+                   hl::Select(1000, 2), hl::Click(kFacesColor),
+                   Check([&](HWND) { face = gMainView->GetFaceColor(); }), hl::Click(kCancel)});
+    EXPECT_FALSE(outcome.applied);
+    ASSERT_EQ(hl::ColorDialogs().size(), 1u);
+    EXPECT_EQ(hl::ColorDialogs()[0].initial, RGB(255, 0, 128));
+    EXPECT_EQ(face.red, 2560);
+    EXPECT_EQ(face.green, 5120);
+    EXPECT_EQ(face.blue, 7680);
+}
+
+TEST_F(RenderingHandlers, TexturesDisableTheColoursAndLinkKeepsTheSideColour) {
+    host::FilterHost host(Photo(64, 48), false);
+    const std::string notABitmap = cvtest::test_tmp_dir() + "/not-a-bitmap.bmp";
+    std::ofstream(notABitmap) << "this is no bitmap";
+    hl::AnswerOpenFileName(notABitmap);
+    hl::AnswerMessageBoxes({IDOK});
+    host.ScriptColour(0, 0, 255);
+    bool disabledByTexture = false, enabledByColour = false;
+    int surfaceAfterFailure = -1;
+    VColour16 linkedSide{}, restoredSide{};
+    const auto outcome = Run(
+        host,
+        {hl::Select(1000, 2), hl::Select(kSurfaceCombo, 3), // Leopard Skin
+         Check([&](HWND d) { disabledByTexture = !IsWindowEnabled(GetDlgItem(d, kFacesColor)); }),
+         hl::Select(kSurfaceCombo, 0), Check([&](HWND d) {
+             enabledByColour = IsWindowEnabled(GetDlgItem(d, kFacesColor)) &&
+                               IsWindowEnabled(GetDlgItem(d, kFacesLabel));
+         }),
+         // "New Texture..." with a file that is no bitmap: the alert names it, Color stays.
+         Check([](HWND d) {
+             HWND combo = GetDlgItem(d, kSurfaceCombo);
+             hl::PostSelect(combo, static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0)) - 1);
+         }),
+         Check([&](HWND) { surfaceAfterFailure = gWindowObject->GetSurfaceSelection(); }),
+         // Link on: a face colour goes to the sides too; Link off brings the kept side back.
+         Check([&](HWND) { restoredSide = gMainView->GetSideColor(); }), hl::Click(kLinkColors),
+         hl::Click(kFacesColor), Check([&](HWND) { linkedSide = gMainView->GetSideColor(); }),
+         hl::Click(kLinkColors), Check([&](HWND) { restoredSide = gMainView->GetSideColor(); }),
+         hl::Click(kCancel)});
+    EXPECT_FALSE(outcome.applied);
+    EXPECT_TRUE(disabledByTexture);
+    EXPECT_TRUE(enabledByColour);
+    EXPECT_EQ(surfaceAfterFailure, 0);
+    bool alerted = false;
+    for (const auto& box : hl::MessageBoxes())
+        alerted = alerted || (box.text.find("cannot load texture file: ") != std::string::npos &&
+                              box.text.find(notABitmap) != std::string::npos &&
+                              box.text.find("Try choosing another file.") != std::string::npos);
+    EXPECT_TRUE(alerted);
+    EXPECT_EQ(linkedSide.blue, 65280);
+    EXPECT_EQ(linkedSide.red, 0);
+    EXPECT_EQ(restoredSide.blue, 34952); // the default side colour, kept while Link was on
+}
+
+} // namespace

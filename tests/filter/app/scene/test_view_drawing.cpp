@@ -1,0 +1,301 @@
+// The main view drawing over a host image with the 3D stand-in's interactive
+// renderer, showing the result through the host stand-in's display service:
+// the display record it hands the host, the straight window copy, the final
+// render into the host's output, the preview's life, and image descriptions
+// larger than the back buffer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KestrelViewFixture.h"
+#include "app/host/FilterParameterBlock.h"
+#include "app/host/ImageParameters.h"
+#include "app/host/PixelTransfer.h"
+#include "app/scene/VKestrelModel.h"
+#include "framework/WGWorld.h"
+#include "host/filter_host.h"
+#include "host/png_io.h"
+
+namespace {
+
+constexpr int kColumns = 400; // the scene view's window
+constexpr int kRows = 200;
+constexpr std::uint8_t kUntouched = 0xEE;
+
+// What the view handed the host's display service last, and how often.
+struct DisplayCall {
+    PSPixelMap map{};
+    PSPixelMask mask{};
+    bool masked = false;
+    VRect source{};
+    std::int32_t dstRow = -1, dstCol = -1;
+    void* context = nullptr;
+};
+host::FilterHost* gHost = nullptr;
+std::vector<DisplayCall> gCalls;
+
+std::int16_t RecordDisplay(const PSPixelMap* map, const VRect* source, std::int32_t dstRow,
+                           std::int32_t dstCol, void* context) {
+    DisplayCall call;
+    call.map = *map;
+    call.masked = map->masks != nullptr;
+    if (call.masked) call.mask = *map->masks;
+    call.source = *source;
+    call.dstRow = dstRow;
+    call.dstCol = dstCol;
+    call.context = context;
+    gCalls.push_back(call);
+    return gHost->DisplayPixels(map, source, dstRow, dstCol, context);
+}
+
+// A photo with a transparency: a colour gradient, the left quarter fully
+// transparent, a half-transparent band in the middle.
+host::Image MakePhoto(int channels) {
+    host::Image photo(kColumns, kRows, channels);
+    for (int y = 0; y < kRows; ++y) {
+        for (int x = 0; x < kColumns; ++x) {
+            std::uint8_t* p = photo.Pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(x * 255 / kColumns);
+            p[1] = static_cast<std::uint8_t>(y * 255 / kRows);
+            p[2] = static_cast<std::uint8_t>(90 + (x + y) % 60);
+            if (channels == 4) p[3] = x < kColumns / 4 ? 0 : (y > 90 && y < 110 ? 128 : 255);
+        }
+    }
+    return photo;
+}
+
+class ViewDrawing : public KestrelView {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(kColumns, kWidth);
+        ASSERT_EQ(kRows, kHeight);
+        gBackViewUsesHostBuffers = 1;
+        KestrelView::SetUp();
+        kestrel().ResizeView(kColumns, kRows, kColumns, kRows, false);
+        gCalls.clear();
+    }
+    void TearDown() override {
+        KestrelView::TearDown();
+        gBackViewUsesHostBuffers = 0;
+        gParameterBlock = nullptr;
+        gFilterRecord = nullptr;
+        gHost = nullptr;
+    }
+
+    // The host stand-in over the photo, its display service reached through
+    // the parameter block as the filter reaches it.
+    void Host(const host::Image& photo, bool protectAlpha) {
+        host_ = std::make_unique<host::FilterHost>(photo, protectAlpha);
+        gHost = host_.get();
+        block_ = FilterParameterBlock{};
+        block_.imageMode = kImageModeRGB;
+        block_.displayPixels = RecordDisplay;
+        gParameterBlock = &block_;
+        gFilterRecord = &host_->Record();
+    }
+    // The view's image: the photo in, an output of planes bytes a pixel
+    // filled with kUntouched.
+    void GiveImage(const host::Image& photo, std::int16_t outPlanes, std::int16_t alphaPlane,
+                   bool protectAlpha) {
+        in_ = photo.pixels;
+        outRowBytes_ = kColumns * outPlanes;
+        out_.assign(static_cast<std::size_t>(outRowBytes_) * kRows, kUntouched);
+        kestrel().SetImage(in_.data(), static_cast<std::int32_t>(photo.RowBytes()), out_.data(),
+                           outRowBytes_, kColumns, kRows, static_cast<std::int16_t>(photo.channels),
+                           alphaPlane, protectAlpha);
+    }
+    std::uint32_t Rendered(int x, int y) {
+        const KGWorld* buffer = kestrel().GetRenderBuffer();
+        return reinterpret_cast<const std::uint32_t*>(
+            reinterpret_cast<const std::uint8_t*>(buffer->GetBaseAddress()) +
+            y * buffer->GetRowBytes())[x];
+    }
+    const std::uint8_t* Out(int x, int y, int planes) {
+        return out_.data() + static_cast<std::size_t>(y) * outRowBytes_ + x * planes;
+    }
+    void SaveOutput(const char* name, int planes) {
+        host::Image image(kColumns, kRows, planes);
+        for (int y = 0; y < kRows; ++y)
+            std::memcpy(image.Pixel(0, y), Out(0, y, planes), image.RowBytes());
+        std::string error;
+        EXPECT_TRUE(host::WritePng(std::string(CV_TEST_BUILD_DIR) + "/" + name, image, error))
+            << error;
+    }
+
+    std::unique_ptr<host::FilterHost> host_;
+    FilterParameterBlock block_{};
+    std::vector<std::uint8_t> in_;
+    std::vector<std::uint8_t> out_;
+    std::int32_t outRowBytes_ = 0;
+};
+
+TEST_F(ViewDrawing, TheDisplayRecordMasksWithTheAlphaOfTheBufferProtectionPicks) {
+    const host::Image photo = MakePhoto(4);
+    for (const bool protectAlpha : {false, true}) {
+        SCOPED_TRACE(protectAlpha ? "protected" : "editable");
+        Host(photo, protectAlpha);
+        gCalls.clear();
+        const std::int16_t outPlanes = protectAlpha ? 3 : 4;
+        GiveImage(photo, outPlanes, 3, protectAlpha);
+        kestrel().SetShowBackground(true);
+        kestrel().Draw();
+
+        ASSERT_EQ(gCalls.size(), 1u);
+        const DisplayCall& call = gCalls.back();
+        EXPECT_EQ(call.map.version, 1);
+        EXPECT_EQ(call.map.bounds.top, 0);
+        EXPECT_EQ(call.map.bounds.left, 0);
+        EXPECT_EQ(call.map.bounds.bottom, kRows);
+        EXPECT_EQ(call.map.bounds.right, kColumns);
+        EXPECT_EQ(call.map.imageMode, kImageModeRGB);
+        EXPECT_EQ(call.map.rowBytes, outRowBytes_);
+        EXPECT_EQ(call.map.colBytes, outPlanes);
+        EXPECT_EQ(call.map.planeBytes, 1);
+        EXPECT_EQ(call.map.baseAddr, out_.data());
+        EXPECT_EQ(call.map.mat, nullptr);
+        EXPECT_EQ(call.map.maskPhaseRow, 0);
+        EXPECT_EQ(call.map.maskPhaseCol, 0);
+        ASSERT_TRUE(call.masked);
+        EXPECT_EQ(call.mask.next, nullptr);
+        EXPECT_EQ(call.mask.maskDescription, 0);
+        if (protectAlpha) {
+            EXPECT_EQ(call.mask.maskData, in_.data() + 3);
+            EXPECT_EQ(call.mask.rowBytes, static_cast<std::int32_t>(photo.RowBytes()));
+            EXPECT_EQ(call.mask.colBytes, 4);
+        } else {
+            EXPECT_EQ(call.mask.maskData, out_.data() + 3);
+            EXPECT_EQ(call.mask.rowBytes, outRowBytes_);
+            EXPECT_EQ(call.mask.colBytes, 4);
+        }
+        EXPECT_EQ(call.source.top, 0);
+        EXPECT_EQ(call.source.left, 0);
+        EXPECT_EQ(call.source.bottom, kRows);
+        EXPECT_EQ(call.source.right, kColumns);
+        EXPECT_EQ(call.dstRow, 0);
+        EXPECT_EQ(call.dstCol, 0);
+        EXPECT_NE(call.context, nullptr) << "a device context of the view's window";
+
+        // The host showed the output's colours through the mask's alpha.
+        const host::Image& shown = host_->Displays().back().picture;
+        ASSERT_EQ(shown.width, kColumns);
+        ASSERT_EQ(shown.height, kRows);
+        for (int y = 0; y < kRows; y += 13) {
+            for (int x = 0; x < kColumns; x += 17) {
+                const std::uint8_t* o = Out(x, y, outPlanes);
+                const std::uint8_t* s = shown.Pixel(x, y);
+                ASSERT_EQ(std::memcmp(s, o, 3), 0) << x << "," << y;
+                const std::uint8_t alpha = protectAlpha ? photo.Pixel(x, y)[3] : o[3];
+                ASSERT_EQ(s[3], alpha) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(ViewDrawing, AnOpaqueImageDrawnOverWithoutClearingGoesStraightToTheWindow) {
+    const host::Image photo = MakePhoto(3);
+    Host(photo, false);
+    GiveImage(photo, 3, kNoAlphaPlane, false);
+    kestrel().SetClearWithColor(false);
+    kestrel().SetShowBackground(true);
+    kestrel().Draw();
+    EXPECT_TRUE(gCalls.empty()) << "the host is not involved";
+    EXPECT_EQ(out_, std::vector<std::uint8_t>(out_.size(), kUntouched));
+    // The bottom corners, below the text, show the photo itself.
+    for (const auto& [x, y] : {std::pair{2, kRows - 3}, std::pair{kColumns - 3, kRows - 3}}) {
+        const std::uint8_t* p = photo.Pixel(x, y);
+        EXPECT_EQ(rig().Pixel(x, y), static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]))
+            << x << "," << y;
+    }
+}
+
+TEST_F(ViewDrawing, TheFinalRenderLeavesEveryUncoveredPixelAsTheInputHadIt) {
+    const host::Image photo = MakePhoto(4);
+    Host(photo, false);
+    GiveImage(photo, 4, 3, false);
+    kestrel().SetFaceColor(0, 0, 65535);
+    // Not shown before: the render still lands in the back buffer.
+    ASSERT_FALSE(kestrel().IsShowingBackground());
+    kestrel().RenderToHost(false, false);
+    EXPECT_TRUE(gCalls.empty()) << "the final render shows nothing";
+    EXPECT_TRUE(kestrel().IsPreviewShown());
+    EXPECT_FALSE(kestrel().IsShowingBackground());
+    SaveOutput("view_final_render.png", 4);
+
+    int covered = 0;
+    for (int y = 0; y < kRows; ++y) {
+        for (int x = 0; x < kColumns; ++x) {
+            const std::uint8_t* o = Out(x, y, 4);
+            if (Rendered(x, y) >> 24 == 0) {
+                ASSERT_EQ(std::memcmp(o, photo.Pixel(x, y), 4), 0) << x << "," << y;
+            } else {
+                ++covered;
+            }
+        }
+    }
+    EXPECT_GT(covered, kColumns * kRows / 50) << "the text covers part of the image";
+    // The path came back; the text stayed shown.
+    EXPECT_TRUE(kestrel().GetShowPath());
+    EXPECT_TRUE(kestrel().GetShowText());
+}
+
+TEST_F(ViewDrawing, APreviewIsShownAgainUntilItEnds) {
+    const host::Image photo = MakePhoto(4);
+    Host(photo, false);
+    GiveImage(photo, 4, 3, false);
+    kestrel().SetShowBackground(true);
+    kestrel().RenderToHost(true, false);
+    ASSERT_TRUE(kestrel().IsPreviewShown());
+    ASSERT_EQ(gCalls.size(), 1u);
+    SaveOutput("view_preview.png", 4);
+
+    // A paint request shows the rendered picture again without rendering:
+    // a mark laid into the back buffer reaches the output.
+    const KGWorld* buffer = kestrel().GetRenderBuffer();
+    auto* corner = buffer->GetBaseAddress();
+    *corner = 0xFF00FF00u;
+    kestrel().Draw();
+    EXPECT_EQ(gCalls.size(), 2u);
+    EXPECT_EQ(Out(0, 0, 4)[1], 0xFF);
+    EXPECT_EQ(Out(0, 0, 4)[0], 0x00);
+
+    // The background mode asked for while the preview is shown waits for its
+    // end; kept pictures are not redrawn once.
+    kestrel().SetShowBackground(false);
+    EXPECT_TRUE(kestrel().IsShowingBackground());
+    kestrel().SetKeepPicture(true);
+    kestrel().RefreshPreview();
+    EXPECT_EQ(gCalls.size(), 2u);
+    kestrel().RefreshPreview();
+    EXPECT_EQ(gCalls.size(), 3u);
+
+    kestrel().EndPreview();
+    EXPECT_FALSE(kestrel().IsPreviewShown());
+    EXPECT_FALSE(kestrel().IsShowingBackground());
+    EXPECT_EQ(gCalls.size(), 3u) << "drawn into the window, not through the host";
+}
+
+TEST_F(ViewDrawing, AnImageLargerThanTheBackBufferIsTransferredOnlyWhereBothExist) {
+    // The description says 500 x 300; the buffer holds 400 x 200.
+    constexpr int kWide = kColumns + 100, kHigh = kRows + 100;
+    std::vector<std::uint8_t> in(static_cast<std::size_t>(kWide) * kHigh * 4, 0x40);
+    std::vector<std::uint8_t> out(in.size(), kUntouched);
+    host::Image photo(kWide, kHigh, 4);
+    Host(photo, false);
+    kestrel().SetImage(in.data(), kWide * 4, out.data(), kWide * 4, kWide, kHigh, 4, 3, false);
+    kestrel().SetShowBackground(true);
+    kestrel().Draw();
+    kestrel().SetClearWithColor(false);
+    kestrel().Draw();
+    kestrel().RenderToHost(false, false);
+    for (int y = 0; y < kHigh; ++y) {
+        for (int x = 0; x < kWide; ++x) {
+            if (x < kColumns && y < kRows) continue;
+            ASSERT_EQ(out[(static_cast<std::size_t>(y) * kWide + x) * 4], kUntouched)
+                << x << "," << y;
+        }
+    }
+}
+
+} // namespace
