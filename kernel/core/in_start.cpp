@@ -38,19 +38,19 @@ const InModule kModules[] = {
     {"cvdrvtif", tf_module_query},
     {"cvdrvps", ps_module_query},
     {"cvdrvdum", dd_module_query},
-    {"cvcompat", nullptr},
-    {"cvharn", nullptr},
+    {"cvcompat", co_module_query},
+    {"cvharn", ha_module_query},
     {"cvsurf", sf_module_query},
     {"cvfacet", fa_module_query},
     {"cvimp", im_module_query},
     {"cvpatch", pt_module_query},
     {"cvradios", rp_module_query},
-    {"cvnc", nullptr},
+    {"cvnc", nc_module_query},
     {"cvselect", gs_module_query},
-    {"cvtree", nullptr},
+    {"cvtree", tr_module_query},
     {"cvrt", re_module_query},
-    {"cvmultip", nullptr},
-    {"cvgeoout", nullptr},
+    {"cvmultip", mp_module_query},
+    {"cvgeoout", ge_module_query},
 };
 static_assert(sizeof kModules / sizeof kModules[0] == 36);
 
@@ -67,10 +67,10 @@ const InApiRegistration kRegistrations[] = {
     {"vc", vc_register_api}, {"pg", pg_register_api}, {"id", id_register_api},
     {"xf", xf_register_api}, {"pi", pi_register_api}, {"si", si_register_api}, {"rt", rt_register_api}, {"wf", wf_register_api},
     {"sr", sr_register_api}, {"ar", ar_register_api}, {"go", go_register_api}, {"hl", hl_register_api}, {"cvi", cvi_register_api},
-    {"bm", bm_register_api}, {"tg", tg_register_api}, {"tf", tf_register_api}, {"ps", ps_register_api}, {"co", nullptr},
-    {"ha", nullptr}, {"sf", sf_register_api}, {"fa", fa_register_api}, {"im", im_register_api}, {"pt", pt_register_api},
-    {"rp", nullptr}, {"nc", nullptr}, {"gs", gs_register_api}, {"tr", nullptr}, {"re", re_register_api},
-    {"mp", nullptr}, {"ge", nullptr}, {"wn", wn_register_api},
+    {"bm", bm_register_api}, {"tg", tg_register_api}, {"tf", tf_register_api}, {"ps", ps_register_api}, {"co", co_register_api},
+    {"ha", ha_register_api}, {"sf", sf_register_api}, {"fa", fa_register_api}, {"im", im_register_api}, {"pt", pt_register_api},
+    {"rp", rp_register_api}, {"nc", nc_register_api}, {"gs", gs_register_api}, {"tr", tr_register_api}, {"re", re_register_api},
+    {"mp", mp_register_api}, {"ge", ge_register_api}, {"wn", wn_register_api},
 };
 // clang-format on
 static_assert(sizeof kRegistrations / sizeof kRegistrations[0] == 33);

@@ -3,6 +3,7 @@
 #define CV_H
 
 #include "cv_abuffer.h"
+#include "cv_compat.h"
 #include "cv_control.h"
 #include "cv_data.h"
 #include "cv_driver.h"
@@ -12,7 +13,9 @@
 #include "cv_file.h"
 #include "cv_file_drivers.h"
 #include "cv_geom.h"
+#include "cv_geoout.h"
 #include "cv_geops.h"
+#include "cv_harness.h"
 #include "cv_hidden.h"
 #include "cv_image.h"
 #include "cv_interp.h"
@@ -21,6 +24,7 @@
 #include "cv_maths.h"
 #include "cv_memory.h"
 #include "cv_module.h"
+#include "cv_multip.h"
 #include "cv_patch.h"
 #include "cv_poly.h"
 #include "cv_radiosity.h"
@@ -32,6 +36,7 @@
 #include "cv_start.h"
 #include "cv_surface.h"
 #include "cv_status.h"
+#include "cv_tree.h"
 #include "cv_types.h"
 #include "cv_view.h"
 #include "cv_wireframe.h"

@@ -31,6 +31,15 @@ CtStatus pt_register_api(void);
 CtStatus gs_register_api(void);
 CtStatus re_register_api(void);
 CtStatus wn_register_api(void);
+/* The radiosity, tree, geometry-output, multiprocessing, nc, harness and
+ * compatibility-layer registrations. */
+CtStatus rp_register_api(void);
+CtStatus tr_register_api(void);
+CtStatus ge_register_api(void);
+CtStatus mp_register_api(void);
+CtStatus nc_register_api(void);
+CtStatus ha_register_api(void);
+CtStatus co_register_api(void);
 
 /* The line an obsolete view name writes before acting as the current one. */
 CtStatus vc_report_obsolete(CtString obsolete, CtString current);

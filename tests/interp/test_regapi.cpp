@@ -17,10 +17,9 @@
 namespace cvtest {
 namespace {
 
-// Registrations that later work adds: the tree primitive comes with the
-// kernel's periphery.
-const char *const kLater[] = {"CvPrimitiveCreateSimpleTree", "CvSimpleTreeAdd",
-                              "CvSimpleTreeGetTypes", "CV_CONTROL_TREE_DIRECTORY"};
+// Every registration of the table is built now; the empty name stands
+// for none.
+const char *const kLater[] = {""};
 
 bool later(const std::string &name) {
   for (const char *n : kLater)

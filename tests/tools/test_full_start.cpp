@@ -50,7 +50,7 @@ std::string formatted_notice() {
   CtData value;
   CvDataSetGenericPtr(&value, f);
   EXPECT_EQ(CvControlSet(CV_CONTROL_DIAGNOSTIC_FILE, &value), 0u);
-  CvModuleIsInitialised(CV_MODULE_HARNESS, CV_TRUE); // debug 481 with a name and an id
+  CvModuleIsInitialised(18, CV_TRUE); // no module has id 18: debug 481 with "?" and the id
   CvDataSetGenericPtr(&value, nullptr);
   CvControlSet(CV_CONTROL_DIAGNOSTIC_FILE, &value);
   fclose(f);

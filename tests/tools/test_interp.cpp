@@ -58,7 +58,7 @@ TEST_F(FullStartTest, SystemAndMemoryRegistrationsPostNothing) {
     ASSERT_NE(ci_find_function(r.name), nullptr) << r.name;
     EXPECT_EQ(ci_find_function(r.name)->id, r.id) << r.name;
   }
-  EXPECT_EQ(ci_state->highest_module, 26u); // the image driver functions, 0x1a....
+  EXPECT_EQ(ci_state->highest_module, 56u); // the geometry-output functions, 0x38....
   CtData out;
   ASSERT_EQ(ci_get_variable("stdout", &out), 0u);
   EXPECT_EQ(out.type, CV_TYPE_POINTER);

@@ -1,0 +1,93 @@
+/* co_vars.h - the compatibility layer's state and its internal calls. */
+#ifndef CO_VARS_H
+#define CO_VARS_H
+
+#include <stdio.h>
+
+#include "core/pg_services.h"
+#include "cv.h"
+
+/* The argument listing of one shader prototype, made the first time a
+ * shader of it is listed and kept until the layer stops. */
+typedef struct CoArgCache {
+  struct CoArgCache *next;
+  CtShaderClass cls;
+  CtString prototype;
+  CtInt32 count;
+  CtString *names; /* as CvShaderEnquire answers them */
+  CtInt32 *types;
+  void **addresses;
+  CtData *values;
+} CoArgCache;
+
+/* A composite primitive's record. */
+typedef struct CoComposite {
+  CtDouble bounds[6]; /* xmin, ymin, zmin, xmax, ymax, zmax */
+  void *user;
+  CoCompositeExpand expand;
+  CoCompositeDestroy destroy;
+} CoComposite;
+
+typedef struct CoState {
+  CtSref light_list;
+  CtInt32 light_count;
+  CtShader *lights;
+  CtInt32 lights_capacity;
+  CtPref prim_list;
+  CtInt32 prim_count;
+  CtPrim *prims;
+  CtInt32 prims_capacity;
+  CtPrim *picks;
+  CtInt32 pick_count;
+  CtDouble uv_bounds[4];
+  FILE *image_file; /* the image reader's */
+  CtInt32 token_capacity;
+  CtProp *token_props;
+  CtData *token_values;
+  CtInt32 render_mode;
+  CtExecute execute;
+  CtInt32 clear;
+  char *version;
+  CtDriver driver;
+  CtView view; /* null: the kernel's current view */
+  CtDouble output_scale;
+  CtInt32 edge_kind;
+  CtInt32 display;
+  CoArgCache *caches; /* circular, held by its last record */
+  CtFreeList composite_pool;
+  CtProcClass composite_class;
+  /* The values CvGetRefinementCriterion answers, one per criterion. */
+  CtFloat criterion_float[5];
+  CtInt32 criterion_int[2];
+} CoState;
+
+extern CoState *co_state;
+
+/* Diagnostic 103 at debug severity naming an old call without a
+ * counterpart. */
+#define CO_MSG_UNSUPPORTED 103
+void co_unsupported(CtString name);
+
+/* The full start of an application of the old API, and its stop. */
+CtStatus co_kernel_start(void);
+CtStatus co_kernel_stop(void);
+
+/* The composite class's hooks (geometry). */
+CtStatus co_composites_start(CoState *s);
+void co_composites_stop(CoState *s);
+/* Argument caches (shading). */
+void co_caches_free(CoState *s);
+
+/* The layer's own reader of the kernel's image format: the size of tag 1,
+ * and the pixels of an unscaled image into width x height x channels
+ * bytes (1 or 3 channels). */
+CtStatus co_cvi_read_size(FILE *file, CtInt32 *width, CtInt32 *height);
+CtStatus co_cvi_read_pixels(FILE *file, CtInt32 channels, CtInt32 width, CtInt32 height,
+                            CtNat8 *buffer);
+
+/* Floats to doubles. */
+static inline void co_doubles(CtDouble *out, const CtFloat *in, CtInt32 n) {
+  for (CtInt32 k = 0; k < n; k++) out[k] = in[k];
+}
+
+#endif

@@ -1,0 +1,1075 @@
+/* ha_render.cpp - the harness's render commands: input and control,
+ * output modes and views, states (materials) and their components, shader
+ * objects (texture spaces, lights, backgrounds, foregrounds), refinements,
+ * primitive attributes, control variables and environments. Each reads
+ * its arguments in order and calls one old-API function. */
+#include <string.h>
+
+#include <type_traits>
+
+#include "core/mm_alloc.h"
+#include "co_vars.h"
+#include "ha_args.h"
+
+namespace {
+
+typedef CtInt32 (*Action)(char *, CtInt32);
+
+void print_line(CtString text) {
+  ha_print(text);
+  ha_newline();
+}
+
+CtInt32 handle(void *object) { return ha_handle_of(object); }
+
+/* Deletes the object of h with destroy and clears its handle. */
+template <typename T>
+void delete_object(CtInt32 h, CtStatus (*destroy)(T)) {
+  destroy((T)ha_object_of(h));
+  ha_forget_handle(h);
+}
+
+void print_names(CtInt32 n, CtString *names) {
+  for (CtInt32 k = 0; names && k < n; k++) {
+    ha_print_string(names[k]);
+    ha_print(" ");
+  }
+  ha_newline();
+}
+
+/* ---- Input and control ---- */
+
+CtInt32 help(char *, CtInt32) {
+  ha_print_words(ha_state->root);
+  return 0;
+}
+
+CtInt32 quit(char *, CtInt32) {
+  ha_state->running = 0;
+  return 0;
+}
+
+CtInt32 exit_harness(char *, CtInt32) {
+  ha_state->running = 0;
+  ha_state->exit_asked = 1;
+  return 0;
+}
+
+CtInt32 comment(char *, CtInt32) { return 0; }
+
+CtInt32 source(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  char *name = a.name("file name? ");
+  if (!a.ok) return 0;
+  FILE *f = CvFileOpen(name, CV_FILE_READ);
+  if (!f) {
+    ha_print(name);
+    ha_print(": cannot open for reading\n");
+    return 0;
+  }
+  ha_push_file(f);
+  return 0;
+}
+
+CtInt32 image(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  char *name = a.name("file name? ");
+  if (!a.ok) return 0;
+  FILE *f = nullptr;
+  if (strcmp(name, "NULL")) {
+    f = fopen(name, "wb");
+    if (!f) {
+      ha_print(name);
+      ha_print(": cannot open for writing\n");
+    }
+  }
+  if (ha_state->image_file) fclose(ha_state->image_file);
+  ha_state->image_file = f;
+  return 0;
+}
+
+CtInt32 echo(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtInt32 on = a.boolean("on? ");
+  if (a.ok) ha_set_echo(on);
+  return 0;
+}
+
+CtInt32 script(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtInt32 on = a.boolean("on? ");
+  if (a.ok) ha_set_script(on);
+  return 0;
+}
+
+CtInt32 trimming(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtInt32 on = a.boolean("on? ");
+  if (a.ok) ha_state->trimming = on;
+  return 0;
+}
+
+CtInt32 set_graphics_mode(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  char *mode = a.name("mode? ");
+  if (a.ok) ha_set_graphics_mode(mode);
+  return 0;
+}
+
+CtInt32 get_graphics_mode(char *, CtInt32) {
+  print_line(ha_graphics_mode());
+  return 0;
+}
+
+/* ---- Output and view ---- */
+
+CtInt32 set_render_mode(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtInt32 mode = a.keyword(HA_KEY_RENDER_MODE, "mode? ");
+  if (a.ok) CvSetRenderMode(mode);
+  return 0;
+}
+
+CtInt32 get_render_mode(char *, CtInt32) {
+  CtInt32 mode = 0;
+  CvGetRenderMode(&mode);
+  print_line(ha_render_mode_name(mode));
+  return 0;
+}
+
+CtInt32 set_output_mode(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtInt32 mode = a.keyword(HA_KEY_OUTPUT_MODE, "mode? ");
+  if (a.ok) CvSetOutputMode(mode);
+  return 0;
+}
+
+CtInt32 get_output_mode(char *, CtInt32) {
+  CtInt32 mode = 0;
+  CvGetOutputMode(&mode);
+  print_line(ha_output_mode_name(mode));
+  return 0;
+}
+
+CtInt32 render_image(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtInt32 clear = a.boolean("clear screen? ");
+  if (a.ok && ha_state->render_enabled) CvRenderImage(clear);
+  return 0;
+}
+
+CtInt32 set_view(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtFloat from[3], to[3], up[3];
+  a.floats("from? ", 3, from);
+  a.floats("to? ", 3, to);
+  a.floats("up? ", 3, up);
+  CtInt32 projection = a.keyword(HA_KEY_PROJECTION, "projection? ");
+  CtFloat fov = a.real("field of view? ");
+  if (a.ok) CvSetView(from, to, up, (CtProj)projection, fov);
+  return 0;
+}
+
+CtInt32 get_view(char *, CtInt32) {
+  CtFloat from[3], to[3], up[3], fov = 0;
+  CtProj projection = 0;
+  CvGetView(from, to, up, &projection, &fov);
+  ha_print_floats(3, from);
+  ha_print_floats(3, to);
+  ha_print_floats(3, up);
+  ha_print(" ");
+  ha_print(projection == CV_PROJ_ORTHOGRAPHIC ? "orthographic" : "perspective");
+  ha_print(" ");
+  ha_print_float(fov);
+  ha_newline();
+  return 0;
+}
+
+CtInt32 set_clipping(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtFloat n = a.real("near? "), f = a.real("far? ");
+  if (a.ok) CvSetClipping(n, f);
+  return 0;
+}
+
+CtInt32 get_clipping(char *, CtInt32) {
+  CtFloat n = 0, f = 0;
+  CvGetClipping(&n, &f);
+  ha_print_float(n);
+  ha_print(" ");
+  ha_print_float(f);
+  ha_newline();
+  return 0;
+}
+
+CtInt32 auto_clipping(char *, CtInt32) {
+  CvAutoClipping();
+  return 0;
+}
+
+CtInt32 set_resolution(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtInt32 w = a.integer("width? "), h = a.integer("height? ");
+  CtFloat aspect = a.real("pixel aspect ratio? "), scale = a.real("image scale? ");
+  if (a.ok) CvSetResolution(w, h, aspect, scale);
+  return 0;
+}
+
+CtInt32 get_resolution(char *, CtInt32) {
+  CtInt32 w = 0, h = 0;
+  CtFloat aspect = 0, scale = 0;
+  CvGetResolution(&w, &h, &aspect, &scale);
+  ha_print_int(w);
+  ha_print(" ");
+  ha_print_int(h);
+  ha_print(" ");
+  ha_print_float(aspect);
+  ha_print(" ");
+  ha_print_float(scale);
+  ha_newline();
+  return 0;
+}
+
+CtInt32 set_subimage(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtInt32 l = a.integer("left? "), r = a.integer("right? "), t = a.integer("top? "),
+          b = a.integer("bottom? ");
+  if (a.ok) CvSetSubImage(l, r, t, b);
+  return 0;
+}
+
+CtInt32 get_subimage(char *, CtInt32) {
+  CtInt32 v[4] = {0, 0, 0, 0};
+  CvGetSubImage(&v[0], &v[1], &v[2], &v[3]);
+  for (int k = 0; k < 4; k++) {
+    if (k) ha_print(" ");
+    ha_print_int(v[k]);
+  }
+  ha_newline();
+  return 0;
+}
+
+CtInt32 world_to_screen(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtFloat p[3], out[4] = {0, 0, 0, 0};
+  a.floats("world? ", 3, p);
+  if (!a.ok) return 0;
+  CvProjectWorldToScreen(p, out);
+  ha_print_floats(4, out);
+  ha_newline();
+  return 0;
+}
+
+CtInt32 screen_to_image(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtFloat p[4];
+  CtInt32 px[2] = {0, 0};
+  a.floats("screen? ", 4, p);
+  if (!a.ok) return 0;
+  CvProjectScreenToImage(p, px);
+  ha_print_ints(2, px);
+  ha_newline();
+  return 0;
+}
+
+CtInt32 world_to_image(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtFloat p[3];
+  CtInt32 px[2] = {0, 0};
+  a.floats("world? ", 3, p);
+  if (!a.ok) return 0;
+  CvProjectWorldToImage(p, px);
+  ha_print_ints(2, px);
+  ha_newline();
+  return 0;
+}
+
+CtInt32 image_to_world(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtInt32 px[2];
+  CtFloat p[3] = {0, 0, 0}, d[3] = {0, 0, 0};
+  a.ints("image? ", 2, px);
+  if (!a.ok) return 0;
+  CvProjectImageToWorld(px, p, d);
+  ha_print_floats(3, p);
+  ha_print_floats(3, d);
+  ha_newline();
+  return 0;
+}
+
+/* ---- Shader objects ---- */
+
+struct ShaderKind {
+  const char *word, *type_prompt, *handle_prompt;
+  CtStatus (*type_list)(CtInt32 *, CtString **);
+  CtShader (*create)(CtString);
+  CtShader (*copy)(CtShader);
+  CtStatus (*destroy)(CtShader);
+  CtStatus (*get_args)(CtShader, CtString *, CtInt32 *, CtString **, CtInt32 **, void ***);
+  CtStatus (*set_arg)(CtShader, CtString, const void *);
+};
+
+const ShaderKind kKinds[] = {
+    {"texture space", "texture space type? ", "texture space handle? ", CvGetTextureSpaceTypeList,
+     CvCreateTextureSpace, CvCopyTextureSpace, CvDeleteTextureSpace, CvGetTextureSpaceArgs,
+     CvSetTextureSpaceArg},
+    {"light", "light type? ", "light handle? ", CvGetLightTypeList, CvCreateLight, CvCopyLight,
+     CvDeleteLight, CvGetLightArgs, CvSetLightArg},
+    {"background", "background type? ", "background handle? ", CvGetBackgroundTypeList,
+     CvCreateBackground, CvCopyBackground, CvDeleteBackground, CvGetBackgroundArgs,
+     CvSetBackgroundArg},
+    {"foreground", "foreground type? ", "foreground handle? ", CvGetForegroundTypeList,
+     CvCreateForeground, CvCopyForeground, CvDeleteForeground, CvGetForegroundArgs,
+     CvSetForegroundArg},
+};
+
+template <int K>
+CtInt32 kind_type_list(char *, CtInt32) {
+  CtInt32 n = 0;
+  CtString *names = nullptr;
+  kKinds[K].type_list(&n, &names);
+  print_names(n, names);
+  return 0;
+}
+
+template <int K>
+CtInt32 kind_create(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  char *type = a.string(kKinds[K].type_prompt);
+  return a.ok ? handle(kKinds[K].create(type)) : -1;
+}
+
+template <int K>
+CtInt32 kind_copy(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtShader s = a.object<struct SiShader>(kKinds[K].handle_prompt);
+  return a.ok ? handle(kKinds[K].copy(s)) : -1;
+}
+
+template <int K>
+CtInt32 kind_delete(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtInt32 h = a.handle(kKinds[K].handle_prompt);
+  if (a.ok) delete_object(h, kKinds[K].destroy);
+  return 0;
+}
+
+template <int K>
+CtInt32 kind_get_args(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtShader s = a.object<struct SiShader>(kKinds[K].handle_prompt);
+  if (!a.ok) return 0;
+  CtString prototype = nullptr, *names = nullptr;
+  CtInt32 n = 0, *types = nullptr;
+  void **values = nullptr;
+  kKinds[K].get_args(s, &prototype, &n, &names, &types, &values);
+  ha_print_string(prototype);
+  ha_newline();
+  ha_print_args(n, names, types, values);
+  return 0;
+}
+
+/* Reads a name and its value by the argument's type, then sets it: the
+ * value's kind comes from the shader's own argument listing. */
+template <typename Object>
+CtInt32 set_arg(HaArgs &a, Object object,
+                CtStatus (*get_args)(Object, CtString *, CtInt32 *, CtString **, CtInt32 **,
+                                     void ***),
+                CtStatus (*set)(Object, CtString, const void *)) {
+  char *name = a.string("arg name? ");
+  if (!a.ok) return 0;
+  if (!object) return 0; /* a handle naming nothing: nothing to set */
+  CtString prototype = nullptr, *names = nullptr;
+  CtInt32 n = 0, *types = nullptr;
+  void **values = nullptr;
+  get_args(object, &prototype, &n, &names, &types, &values);
+  void *value = nullptr;
+  a.step([&](CtInt32 *len) {
+    return ha_parse_arg_value(a.line, name, n, names, types, &a.pos, len, &value);
+  });
+  if (a.ok) set(object, name, value);
+  return 0;
+}
+
+template <int K>
+CtInt32 kind_set_arg(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtShader s = a.object<struct SiShader>(kKinds[K].handle_prompt);
+  if (!a.ok) return 0;
+  return set_arg(a, s, kKinds[K].get_args, kKinds[K].set_arg);
+}
+
+CtInt32 reset_light(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtShader s = a.object<struct SiShader>("light handle? ");
+  if (!a.ok) return 0;
+  CtFloat c[3] = {0, 0, 0};
+  CvResetLight(s, c);
+  ha_print_floats(3, c);
+  ha_newline();
+  return 0;
+}
+
+CtInt32 create_light_shadow(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtShader s = a.object<struct SiShader>("light handle? ");
+  if (a.ok) CvCreateLightShadow(s);
+  return 0;
+}
+
+CtInt32 delete_light_shadow(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtShader s = a.object<struct SiShader>("light handle? ");
+  if (a.ok) CvDeleteLightShadow(s);
+  return 0;
+}
+
+HaArray g_handle_list, g_object_list;
+
+/* n objects of a handle list read with prompt; null when it cannot be read. */
+void **object_list(HaArgs &a, CtString prompt, CtInt32 n) {
+  if (n < 0) n = 0;
+  CtInt32 *h = (CtInt32 *)ha_array(&g_handle_list, (size_t)n * sizeof(CtInt32) + 4);
+  void **objects = (void **)ha_array(&g_object_list, (size_t)n * sizeof(void *) + 8);
+  if (!h || !objects) return a.ok = false, nullptr;
+  a.handles(prompt, n, h);
+  if (!a.ok) return nullptr;
+  for (CtInt32 k = 0; k < n; k++) objects[k] = ha_object_of(h[k]);
+  return objects;
+}
+
+void print_object_list(CtInt32 n, void **objects) {
+  ha_print_int(n);
+  ha_print(" ");
+  CtInt32 *h = (CtInt32 *)ha_array(&g_handle_list, (size_t)(n > 0 ? n : 0) * sizeof(CtInt32) + 4);
+  if (!h) return;
+  for (CtInt32 k = 0; k < n; k++) h[k] = handle(objects[k]);
+  ha_print_handles(n, h);
+  ha_newline();
+}
+
+CtInt32 set_light_list(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtInt32 n = a.integer("no of lights? ");
+  void **lights = a.ok ? object_list(a, "light list? ", n) : nullptr;
+  if (a.ok) CvSetLightList(n, (CtShader *)lights);
+  return 0;
+}
+
+CtInt32 get_light_list(char *, CtInt32) {
+  CtInt32 n = 0;
+  CtShader *lights = nullptr;
+  CvGetLightList(&n, &lights);
+  print_object_list(n, (void **)lights);
+  return 0;
+}
+
+CtInt32 reset_background(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtShader s = a.object<struct SiShader>("background handle? ");
+  if (!a.ok) return 0;
+  CtFloat c[3] = {0, 0, 0};
+  CvResetBackground(s, c);
+  ha_print_floats(3, c);
+  ha_newline();
+  return 0;
+}
+
+CtInt32 set_background(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtShader s = a.object<struct SiShader>("background handle? ");
+  if (a.ok) CvSetBackground(s);
+  return 0;
+}
+
+CtInt32 get_background(char *, CtInt32) {
+  CtShader s = nullptr;
+  CvGetBackground(&s);
+  return handle(s);
+}
+
+CtInt32 set_foreground(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtShader s = a.object<struct SiShader>("foreground handle? ");
+  if (a.ok) CvSetForeground(s);
+  return 0;
+}
+
+CtInt32 get_foreground(char *, CtInt32) {
+  CtShader s = nullptr;
+  CvGetForeground(&s);
+  return handle(s);
+}
+
+/* ---- States and components ---- */
+
+CtInt32 create_state(char *, CtInt32) { return handle(CvCreateState()); }
+
+CtInt32 copy_state(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtMaterial m = a.object<struct SiMaterial>("state handle? ");
+  return a.ok ? handle(CvCopyState(m)) : -1;
+}
+
+CtInt32 delete_state(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtInt32 h = a.handle("state handle? ");
+  if (a.ok) delete_object(h, CvDeleteState);
+  return 0;
+}
+
+CtInt32 reset_state(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtMaterial m = a.object<struct SiMaterial>("state handle? ");
+  if (!a.ok) return 0;
+  CtFloat c[3] = {0, 0, 0};
+  CvResetState(m, c);
+  ha_print_floats(3, c);
+  ha_newline();
+  return 0;
+}
+
+struct Component {
+  const char *word, *type_prompt;
+  CtStatus (*list)(CtInt32 *, CtString **);
+  CtStatus (*set)(CtMaterial, CtString);
+  CtStatus (*preset)(CtString);
+  CtStatus (*get)(CtMaterial, CtString *, CtInt32 *, CtString **, CtInt32 **, void ***);
+  CtStatus (*set_arg)(CtMaterial, CtString, const void *);
+};
+
+const Component kComponents[] = {
+    {"colour", "colour type? ", CvGetColourComponentList, CvSetColourComponent,
+     CvDefaultColourComponent, CvGetColourComponent, CvSetColourArg},
+    {"transparency", "transparency type? ", CvGetTransparencyComponentList,
+     CvSetTransparencyComponent, CvDefaultTransparencyComponent, CvGetTransparencyComponent,
+     CvSetTransparencyArg},
+    {"reflectance", "reflectance type? ", CvGetReflectanceComponentList, CvSetReflectanceComponent,
+     CvDefaultReflectanceComponent, CvGetReflectanceComponent, CvSetReflectanceArg},
+    {"displacement", "displacement type? ", CvGetDisplacementComponentList,
+     CvSetDisplacementComponent, CvDefaultDisplacementComponent, CvGetDisplacementComponent,
+     CvSetDisplacementArg},
+};
+
+template <int K>
+CtInt32 component_list(char *, CtInt32) {
+  CtInt32 n = 0;
+  CtString *names = nullptr;
+  kComponents[K].list(&n, &names);
+  print_names(n, names);
+  return 0;
+}
+
+template <int K>
+CtInt32 component_set(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtMaterial m = a.object<struct SiMaterial>("state handle? ");
+  char *type = a.string(kComponents[K].type_prompt);
+  if (a.ok) kComponents[K].set(m, type);
+  return 0;
+}
+
+template <int K>
+CtInt32 component_default(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  char *type = a.string(kComponents[K].type_prompt);
+  if (a.ok) kComponents[K].preset(type);
+  return 0;
+}
+
+template <int K>
+CtInt32 component_get(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtMaterial m = a.object<struct SiMaterial>("state handle? ");
+  if (!a.ok) return 0;
+  CtString prototype = nullptr, *names = nullptr;
+  CtInt32 n = 0, *types = nullptr;
+  void **values = nullptr;
+  kComponents[K].get(m, &prototype, &n, &names, &types, &values);
+  ha_print_string(prototype);
+  ha_newline();
+  ha_print_args(n, names, types, values);
+  return 0;
+}
+
+template <int K>
+CtInt32 component_set_arg(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtMaterial m = a.object<struct SiMaterial>("state handle? ");
+  if (!a.ok) return 0;
+  return set_arg(a, m, kComponents[K].get, kComponents[K].set_arg);
+}
+
+template <CtStatus (*Get)(CtMaterial, CtInt32 *)>
+CtInt32 get_status(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtMaterial m = a.object<struct SiMaterial>("state handle? ");
+  if (!a.ok) return 0;
+  CtInt32 on = 0;
+  Get(m, &on);
+  ha_print_boolean(on);
+  ha_newline();
+  return 0;
+}
+
+template <CtStatus (*Set)(CtMaterial)>
+CtInt32 set_status(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtMaterial m = a.object<struct SiMaterial>("state handle? ");
+  a.boolean("on? ");
+  if (a.ok) Set(m);
+  return 0;
+}
+
+CtInt32 set_line_style(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtMaterial m = a.object<struct SiMaterial>("state handle? ");
+  a.integer("line style? ");
+  if (a.ok) CvSetLineStyle(m);
+  return 0;
+}
+
+CtInt32 get_line_style(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtMaterial m = a.object<struct SiMaterial>("state handle? ");
+  if (!a.ok) return 0;
+  CtInt32 style = 0;
+  CvGetLineStyle(m, &style);
+  ha_print_int(style);
+  ha_newline();
+  return 0;
+}
+
+/* ---- Refinements ---- */
+
+CtInt32 create_refinement(char *, CtInt32) { return handle(CvCreateRefinement()); }
+
+CtInt32 copy_refinement(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtFacetRefinement r = a.object<struct FaRefinement>("refinement handle? ");
+  return a.ok ? handle(CvCopyRefinement(r)) : -1;
+}
+
+CtInt32 delete_refinement(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtInt32 h = a.handle("refinement handle? ");
+  if (a.ok) delete_object(h, CvDeleteRefinement);
+  return 0;
+}
+
+CtInt32 get_criterion(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtFacetRefinement r = a.object<struct FaRefinement>("refinement handle? ");
+  CtInt32 c = a.keyword(HA_KEY_CRITERION, "refinement criterion? ");
+  if (!a.ok) return 0;
+  void *value = nullptr;
+  CvGetRefinementCriterion(r, c, &value);
+  if (value) {
+    switch (c) {
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+    case 5000: ha_print_float(*(CtFloat *)value); break;
+    case 3000:
+    case 4000: ha_print_boolean(*(CtInt32 *)value); break;
+    default: ha_print_int(*(CtInt32 *)value); break;
+    }
+  }
+  ha_newline();
+  return 0;
+}
+
+CtInt32 set_criterion(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtFacetRefinement r = a.object<struct FaRefinement>("refinement handle? ");
+  CtInt32 c = a.keyword(HA_KEY_CRITERION, "refinement criterion? ");
+  if (!a.ok) return 0;
+  CtFloat f = 0;
+  CtInt32 i = 0;
+  const void *value = &i;
+  switch (c) {
+  case 0: f = a.real("image flatness value? "), value = &f; break;
+  case 1: f = a.real("silhouette value? "), value = &f; break;
+  case 3: f = a.real("world flatness value? "), value = &f; break;
+  case 4: f = a.real("max angle (degrees)? "), value = &f; break;
+  case 5000: f = a.real("min image area? "), value = &f; break;
+  case 7: i = a.integer("min-level value? "); break;
+  case 8: i = a.integer("max-level value? "); break;
+  case 1000: i = a.integer("no of u-generators? "); break;
+  case 2000: i = a.integer("no of v-generators? "); break;
+  case 3000: i = a.boolean("fix generators? "); break;
+  case 4000: i = a.boolean("fix facets? "); break;
+  default: return 0;
+  }
+  if (a.ok) CvSetRefinementCriterion(r, c, value);
+  return 0;
+}
+
+CtInt32 get_default_refinement(char *, CtInt32) {
+  CtFacetRefinement r = nullptr;
+  CvGetDefaultRefinement(&r);
+  ha_print_handle(handle(r));
+  ha_newline();
+  return 0;
+}
+
+CtInt32 set_default_refinement(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtFacetRefinement r = a.object<struct FaRefinement>("refinement handle? ");
+  if (a.ok) CvSetDefaultRefinement(r);
+  return 0;
+}
+
+/* ---- Primitive attributes, the scene and picking ---- */
+
+template <typename T, CtStatus (*Set)(CtPrim, T)>
+CtInt32 set_attribute(char *line, CtInt32 at, CtString prompt) {
+  HaArgs a(line, at);
+  CtPrim p = a.object<struct PgPrim>("primitive handle? ");
+  T v = a.object<typename std::remove_pointer<T>::type>(prompt);
+  if (a.ok) Set(p, v);
+  return 0;
+}
+
+template <typename T, CtStatus (*Get)(CtPrim, T *)>
+CtInt32 get_attribute(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtPrim p = a.object<struct PgPrim>("primitive handle? ");
+  if (!a.ok) return 0;
+  T v = nullptr;
+  Get(p, &v);
+  ha_print("handle = ");
+  ha_print_handle(handle(v));
+  ha_newline();
+  return 0;
+}
+
+CtInt32 set_primitive_state(char *l, CtInt32 at) {
+  return set_attribute<CtMaterial, CvSetPrimitiveState>(l, at, "state handle? ");
+}
+CtInt32 set_primitive_space(char *l, CtInt32 at) {
+  return set_attribute<CtShader, CvSetPrimitiveTextureSpace>(l, at, "texture space handle? ");
+}
+CtInt32 set_primitive_refinement(char *l, CtInt32 at) {
+  return set_attribute<CtFacetRefinement, CvSetPrimitiveRefinement>(l, at, "refinement handle? ");
+}
+
+CtInt32 set_primitive_list(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtInt32 n = a.integer("no of prims? ");
+  void **prims = a.ok ? object_list(a, "primitive list? ", n) : nullptr;
+  if (a.ok) CvSetPrimitiveList(n, (CtPrim *)prims);
+  return 0;
+}
+
+CtInt32 get_primitive_list(char *, CtInt32) {
+  CtInt32 n = 0;
+  CtPrim *prims = nullptr;
+  CvGetPrimitiveList(&n, &prims);
+  print_object_list(n, (void **)prims);
+  return 0;
+}
+
+CtInt32 set_bounds(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtFloat v[6];
+  const char *prompts[6] = {"xmin? ", "ymin? ", "zmin? ", "xmax? ", "ymax? ", "zmax? "};
+  for (int k = 0; k < 6; k++) v[k] = a.real(prompts[k]);
+  if (a.ok) CvSetBounds(v[0], v[1], v[2], v[3], v[4], v[5]);
+  return 0;
+}
+
+CtInt32 get_bounds(char *, CtInt32) {
+  CtFloat v[6] = {0, 0, 0, 0, 0, 0};
+  CvGetBounds(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+  for (int k = 0; k < 6; k++) {
+    if (k) ha_print(" ");
+    ha_print_float(v[k]);
+  }
+  ha_newline();
+  return 0;
+}
+
+CtInt32 delete_primitive(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtInt32 h = a.handle("primitive handle? ");
+  if (a.ok) delete_object(h, CvDeletePrimitive);
+  return 0;
+}
+
+CtInt32 pick_primitives(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtInt32 x = a.integer("x location? "), y = a.integer("y location? ");
+  if (!a.ok) return 0;
+  CtInt32 n = 0;
+  CtPrim *prims = nullptr;
+  CvPickPrimitives(x, y, &n, &prims);
+  print_object_list(n, (void **)prims);
+  return 0;
+}
+
+/* ---- Control variables ---- */
+
+CtInt32 set_control(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtInt32 c = a.keyword(HA_KEY_CONTROL, "name? ");
+  if (!a.ok) return 0;
+  CtInt32 i = 0;
+  CtFloat f = 0;
+  const void *value = &i;
+  switch (c) {
+  case 1000: i = a.integer("hidden level? "); break;
+  case 2000: i = a.integer("hidden edges? "); break;
+  case 3000: i = a.integer("hidden segments? "); break;
+  case 4000: i = a.integer("hidden polygons? "); break;
+  case 0x70001: i = a.integer("octtree depth? "); break;
+  case 0x70002: i = a.integer("octtree occupancy? "); break;
+  case 0x70003: i = a.integer("ray trace level? "); break;
+  case 0x190001: i = a.integer("hidden input mask? "); break;
+  case 0x190002: i = a.integer("hidden output mask? "); break;
+  case 0x70004: f = a.real("minimum pixel contribution? "), value = &f; break;
+  case 0x70005: f = a.real("pixel threshold? "), value = &f; break;
+  default: return 0;
+  }
+  if (a.ok) CvSetControlVariable((CtControl)c, value);
+  return 0;
+}
+
+CtInt32 get_control(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtInt32 c = a.keyword(HA_KEY_CONTROL, "name? ");
+  if (!a.ok) return 0;
+  union {
+    CtInt32 i;
+    CtFloat f;
+  } v = {0};
+  CvGetControlVariable((CtControl)c, &v);
+  if (c == 0x70004 || c == 0x70005)
+    ha_print_float(v.f);
+  else
+    ha_print_int(v.i);
+  ha_newline();
+  return 0;
+}
+
+/* ---- Environments ---- */
+
+CtInt32 render_cube(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtInt32 resolution = a.integer("resolution? ");
+  CtFloat p[3];
+  a.floats("position? ", 3, p);
+  return a.ok ? handle(CvRenderCubeEnvironment(resolution, p)) : -1;
+}
+
+CtInt32 get_environment(char *, CtInt32) {
+  CtEnvironment e = nullptr;
+  CvGetEnvironment(&e);
+  return handle(e);
+}
+
+CtInt32 set_environment(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtEnvironment e = a.object<struct SiEnvironment>("environment handle? ");
+  if (a.ok) CvSetEnvironment(e);
+  return 0;
+}
+
+CtInt32 delete_environment(char *line, CtInt32 at) {
+  HaArgs a(line, at);
+  CtInt32 h = a.handle("environment handle? ");
+  if (a.ok) delete_object(h, CvDeleteEnvironment);
+  return 0;
+}
+
+/* One face of "read environment": its file, size and, once asked for,
+ * its pixels. */
+struct Face {
+  FILE *file;
+  CtInt32 width, height;
+  CtInt32 loaded;
+  size_t next; /* the next pixel's byte */
+  const char *name;
+};
+
+CtNat8 *g_face_pixels = nullptr;
+
+void face_pixel(CtNat8 *dest, void *data, CtInt32, CtInt32) {
+  Face *f = (Face *)data;
+  if (!f->loaded) {
+    mm_free(g_face_pixels);
+    g_face_pixels = (CtNat8 *)mm_alloc((size_t)f->width * f->height * 3);
+    ha_print("reading ");
+    ha_print(f->name);
+    ha_print("...\n");
+    if (g_face_pixels) co_cvi_read_pixels(f->file, 3, f->width, f->height, g_face_pixels);
+    f->loaded = 1;
+    f->next = 0;
+  }
+  if (!g_face_pixels) {
+    dest[0] = dest[1] = dest[2] = 0;
+    return;
+  }
+  memcpy(dest, g_face_pixels + f->next, 3);
+  f->next += 3;
+}
+
+CtInt32 read_environment(char *line, CtInt32 at) {
+  static const char *const prompts[6] = {"posx file name? ", "negx file name? ",
+                                         "posy file name? ", "negy file name? ",
+                                         "posz file name? ", "negz file name? "};
+  HaArgs a(line, at);
+  Face faces[6] = {};
+  bool all = true;
+  for (int k = 0; k < 6 && all; k++) {
+    char *name = a.name(prompts[k]);
+    if (!a.ok) {
+      all = false;
+      break;
+    }
+    faces[k].name = name;
+    faces[k].file = CvFileOpen(name, CV_FILE_READ);
+    if (!faces[k].file) {
+      ha_print(name);
+      ha_print(": cannot open for reading\n");
+      all = false;
+      break;
+    }
+    co_cvi_read_size(faces[k].file, &faces[k].width, &faces[k].height);
+  }
+  CtEnvironment e = nullptr;
+  if (all) {
+    void *data[6];
+    CtInt32 w[6], h[6];
+    for (int k = 0; k < 6; k++) data[k] = &faces[k], w[k] = faces[k].width, h[k] = faces[k].height;
+    e = CvCreateEnvironment(data, 3, w, h, face_pixel);
+  }
+  for (Face &f : faces)
+    if (f.file) CvFileClose(f.file);
+  mm_free(g_face_pixels);
+  g_face_pixels = nullptr;
+  return e ? handle(e) : -1;
+}
+
+struct Command {
+  const char *text;
+  CtInt32 returns_value;
+  Action action;
+};
+
+#define KIND(K, w)                                                                 \
+  {"get " w " type list", 0, kind_type_list<K>}, {"create " w, 1, kind_create<K>}, \
+      {"copy " w, 1, kind_copy<K>}, {"delete " w, 0, kind_delete<K>},              \
+      {"get " w " args", 0, kind_get_args<K>}, {                                   \
+    "set " w " arg", 0, kind_set_arg<K>                                            \
+  }
+#define COMPONENT(K, w)                                     \
+  {"get " w " component list", 0, component_list<K>},       \
+      {"set " w " component", 0, component_set<K>},         \
+      {"default " w " component", 0, component_default<K>}, \
+      {"get " w " component", 0, component_get<K>}, {       \
+    "set " w " arg", 0, component_set_arg<K>                \
+  }
+
+const Command kCommands[] = {
+    {"help", 0, help},
+    {"quit", 0, quit},
+    {"exit", 0, exit_harness},
+    {"#", 0, comment},
+    {"source", 0, source},
+    {"image", 0, image},
+    {"echo", 0, echo},
+    {"script", 0, script},
+    {"trimming", 0, trimming},
+    {"set graphics mode", 0, set_graphics_mode},
+    {"get graphics mode", 0, get_graphics_mode},
+    {"set render mode", 0, set_render_mode},
+    {"get render mode", 0, get_render_mode},
+    {"set output mode", 0, set_output_mode},
+    {"get output mode", 0, get_output_mode},
+    {"render image", 0, render_image},
+    {"set view", 0, set_view},
+    {"get view", 0, get_view},
+    {"set clipping", 0, set_clipping},
+    {"get clipping", 0, get_clipping},
+    {"auto clipping", 0, auto_clipping},
+    {"set resolution", 0, set_resolution},
+    {"get resolution", 0, get_resolution},
+    {"set subimage", 0, set_subimage},
+    {"get subimage", 0, get_subimage},
+    {"create state", 1, create_state},
+    {"copy state", 1, copy_state},
+    {"delete state", 0, delete_state},
+    {"reset state", 0, reset_state},
+    {"set line style", 0, set_line_style},
+    {"get line style", 0, get_line_style},
+    COMPONENT(0, "colour"),
+    COMPONENT(1, "transparency"),
+    COMPONENT(2, "reflectance"),
+    COMPONENT(3, "displacement"),
+    {"get transparency status", 0, get_status<CvGetTransparencyStatus>},
+    {"set transparency status", 0, set_status<CvSetTransparencyStatus>},
+    {"get displacement status", 0, get_status<CvGetDisplacementStatus>},
+    {"set displacement status", 0, set_status<CvSetDisplacementStatus>},
+    KIND(0, "texture space"),
+    KIND(1, "light"),
+    {"reset light", 0, reset_light},
+    {"create light shadow", 0, create_light_shadow},
+    {"delete light shadow", 0, delete_light_shadow},
+    {"set light list", 0, set_light_list},
+    {"get light list", 0, get_light_list},
+    KIND(2, "background"),
+    {"reset background", 0, reset_background},
+    {"set background", 0, set_background},
+    {"get background", 1, get_background},
+    KIND(3, "foreground"),
+    {"set foreground", 0, set_foreground},
+    {"get foreground", 1, get_foreground},
+    {"create refinement", 1, create_refinement},
+    {"copy refinement", 1, copy_refinement},
+    {"delete refinement", 0, delete_refinement},
+    {"get refinement criterion", 0, get_criterion},
+    {"set refinement criterion", 0, set_criterion},
+    {"get default refinement", 0, get_default_refinement},
+    {"set default refinement", 0, set_default_refinement},
+    {"set primitive state", 0, set_primitive_state},
+    {"get primitive state", 0, get_attribute<CtMaterial, CvGetPrimitiveState>},
+    {"set primitive texture space", 0, set_primitive_space},
+    {"get primitive texture space", 0, get_attribute<CtShader, CvGetPrimitiveTextureSpace>},
+    {"set primitive refinement", 0, set_primitive_refinement},
+    {"get primitive refinement", 0, get_attribute<CtFacetRefinement, CvGetPrimitiveRefinement>},
+    {"set primitive list", 0, set_primitive_list},
+    {"get primitive list", 0, get_primitive_list},
+    {"get bounds", 0, get_bounds},
+    {"set bounds", 0, set_bounds},
+    {"delete primitive", 0, delete_primitive},
+    {"pick primitives", 0, pick_primitives},
+    {"set control variable", 0, set_control},
+    {"get control variable", 0, get_control},
+    {"render cube environment", 1, render_cube},
+    {"get environment", 1, get_environment},
+    {"set environment", 0, set_environment},
+    {"delete environment", 0, delete_environment},
+    {"read environment", 1, read_environment},
+    {"project world to screen", 0, world_to_screen},
+    {"project screen to image", 0, screen_to_image},
+    {"project world to image", 0, world_to_image},
+    {"project image to world", 0, image_to_world},
+};
+
+} // namespace
+
+void ha_render_arrays_free(void) {
+  ha_array_free(&g_handle_list);
+  ha_array_free(&g_object_list);
+}
+
+void ha_register_render_commands(void) {
+  for (const Command &c : kCommands) ha_register_command(c.text, c.returns_value, c.action);
+}
+
+CtString ha_graphics_mode(void) { return ha_state->graphics_mode; }
+void ha_set_graphics_mode(CtString) {}
+FILE *ha_image_file(void) { return ha_state->image_file; }
+void ha_disable_render(void) { ha_state->render_enabled = 0; }
