@@ -84,6 +84,7 @@ static void rt_test_cell_list(RtState *s, const RtPolyList *list) {
     s->hit_index = index;
     s->hit_nd = nd;
     hit = true;
+    if (s->blockers_only) break; /* any blocker ends a shadow ray */
   }
   if (hit && s->root)
     for (int k = 0; k < 3; k++) s->end[k] = rt_end_value(s, k, (&s->hit_point.x)[k]);
