@@ -145,7 +145,7 @@ typedef struct RtWalk {
   CtInt64 g[3];
 } RtWalk;
 
-static CtInt32 rt_ray_walk_octree(RtState *s, const RtCell *cell, void **slot, RtWalk w) {
+static CtInt32 rt_ray_walk_octree(RtState *s, const RtCell *cell, void **slot, const RtWalk &in) {
   if (*slot == &s->empty) return 0;
   if (!rt_is_node(*slot)) {
     if (rt_split_cell(slot, cell)) return 1;
@@ -157,8 +157,10 @@ static CtInt32 rt_ray_walk_octree(RtState *s, const RtCell *cell, void **slot, R
   RtNode *node = (RtNode *)*slot;
   const CtInt64 sx = s->step[0], sy = s->step[1], sz = s->step[2];
   const CtNat32 h = cell->size / 2;
-  for (CtInt64 &v : w.e) v *= 2;
-  for (CtInt64 &v : w.g) v *= 2;
+  /* The child level: distances and decision values doubled. */
+  RtWalk w;
+  w.a = in.a;
+  for (int k = 0; k < 3; k++) w.e[k] = in.e[k] * 2, w.g[k] = in.g[k] * 2;
   CtNat32 child = 0;
   CtNat32 c[3] = {cell->x, cell->y, cell->z};
   if (w.e[0] - w.a <= 0)
