@@ -1,5 +1,6 @@
 // Faceting speed: a unit sphere faceted in world space into about 100 000
-// triangles through CvPrimitiveCreateFacets (items: facets made), and the
+// triangles through CvPrimitiveCreateFacets (items: facets made), the same
+// sphere with a round hole (a trimmed face on its trim cover), and the
 // scanline renderer drawing those same facets at 800 x 600, Gouraud and
 // Phong shaded, for comparison. Run from a Release build.
 #include <benchmark/benchmark.h>
@@ -17,7 +18,7 @@ constexpr unsigned kWidth = 800, kHeight = 600;
 
 struct Scene {
   bool ok = false;
-  CtPrim sphere = nullptr;
+  CtPrim sphere = nullptr, holed = nullptr;
   CtMaterial material = nullptr;
   CtImage image = nullptr;
   std::vector<CtNat8> pixels;
@@ -28,14 +29,18 @@ struct Scene {
     CvDataSetBoolean(&d, CV_FALSE);
     const CtDouble centre[3] = {0, 0, 0};
     sphere = facetscene::sphere(centre, 1.0);
+    holed = facetscene::sphere(centre, 1.0);
     material = CvMaterialCreate();
-    ok = sphere && material && CvControlSet(CV_CONTROL_FACET_VIEW_DEPEND, &d) == 0 &&
+    ok = sphere && holed && material && CvControlSet(CV_CONTROL_FACET_VIEW_DEPEND, &d) == 0 &&
          facetscene::refine(sphere, CV_FACET_CRIT_WORLD_FLATNESS, kFlatness) &&
+         facetscene::refine(holed, CV_FACET_CRIT_WORLD_FLATNESS, kFlatness) &&
+         facetscene::cut_circle(holed, 0.5, 0.5, 0.15) &&
          CvMaterialSetShaderByPrototype(material, CV_SHADER_CLASS_REFLECTANCE, "phong") == 0 &&
          CvPrimitiveSetMaterial(sphere, material) == 0 && view() && driver();
   }
   ~Scene() {
     if (sphere) CvPrimitiveDestroy(sphere);
+    if (holed) CvPrimitiveDestroy(holed);
     if (material) CvMaterialDestroy(material);
     ss_system_close();
   }
@@ -59,10 +64,11 @@ struct Scene {
            CvControlSet(CV_CONTROL_DRIVER_IMAGE, &v) == 0;
   }
   // The facets' polygon count.
-  CtNat32 facet_count() {
+  CtNat32 facet_count() { return facet_count(sphere); }
+  static CtNat32 facet_count(CtPrim prim) {
     CtData d;
     CtPrim facets = nullptr;
-    if (!CvPrimitiveGetProperty(sphere, CV_PROP_PRIM_FACETS, &d) && d.value.ptr)
+    if (!CvPrimitiveGetProperty(prim, CV_PROP_PRIM_FACETS, &d) && d.value.ptr)
       facets = *static_cast<CtPrim *>(d.value.ptr);
     return facets && !CvPrimitiveGetProperty(facets, CV_PROP_PRIM_NPOLYS, &d) && d.value.ptr
                ? *static_cast<CtNat32 *>(d.value.ptr)
@@ -91,6 +97,23 @@ void BM_FacetSphere(benchmark::State &state) {
   state.SetItemsProcessed((int64_t)state.iterations() * facets);
 }
 BENCHMARK(BM_FacetSphere)->Unit(benchmark::kMillisecond);
+
+void BM_FacetSphereWithHole(benchmark::State &state) {
+  Scene &s = scene();
+  if (!s.ok) {
+    state.SkipWithError("the scene could not be made");
+    return;
+  }
+  for (auto _ : state)
+    if (CvPrimitiveCreateFacets(s.holed, nullptr)) {
+      state.SkipWithError("faceting failed");
+      return;
+    }
+  const CtNat32 facets = Scene::facet_count(s.holed);
+  state.counters["triangles"] = facets;
+  state.SetItemsProcessed((int64_t)state.iterations() * facets);
+}
+BENCHMARK(BM_FacetSphereWithHole)->Unit(benchmark::kMillisecond);
 
 // The facets are taken from the sphere and drawn as a mesh of their own,
 // so that the frames time the render alone.

@@ -23,6 +23,16 @@ CtPrim sphere(const CtDouble centre[3], CtDouble radius);
 CtPrim cylinder(const CtDouble base[3], CtDouble radius, CtDouble height);
 CtPrim torus(const CtDouble centre[3], CtDouble major, CtDouble tube);
 
+// A flat rectangle at origin o spanned by the axes a and b (parameters
+// 0 .. 1 each), facing a x b.
+CtPrim plate(const CtDouble o[3], const CtDouble a[3], const CtDouble b[3]);
+
+// Trims prim: a round hole of radius r about (u, v) in its parameter
+// plane, or a hole along the parameter points given (clockwise). False when
+// the loop cannot be made.
+bool cut_circle(CtPrim prim, CtDouble u, CtDouble v, CtDouble r);
+bool cut_polygon(CtPrim prim, const CtDouble (*uv)[2], int n);
+
 // Gives prim a refinement of this one criterion (a double), released when
 // the primitive goes.
 bool refine(CtPrim prim, CtFacetCriterion criterion, CtDouble value);

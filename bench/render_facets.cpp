@@ -1,5 +1,7 @@
 // render_facets - renders a lit sphere, cylinder and torus of the implicit
-// classes, each drawn as the facets the faceting module makes for it,
+// classes, a sphere with a round hole and, behind them, a plate with
+// cut-outs; in front a half torus, a sphere band, a cone, a bi-cubic patch
+// mesh and a B-spline sheet with a round and a square hole; each drawn as the facets the faceting module makes for it,
 // through the A-buffer renderer (anti-aliased) and once through the
 // scanline renderer flat-shaded, so that the facets show. Writes two PNGs.
 //
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "facet_scene.h"
+#include "surface_shapes.h"
 #include "host/png_io.h"
 
 namespace {
@@ -119,19 +122,51 @@ int main(int argc, char **argv) {
   if (CvDriverSet(CvDriverFindFromName("cvdrvimg")) || CvControlSet(CV_CONTROL_DRIVER_IMAGE, &v))
     return fail("cannot select the memory image driver");
 
-  // Sphere, upright cylinder and tilted torus side by side on the x axis.
-  const CtDouble left[3] = {-2.6, 0, 0}, base[3] = {0, -1, 0}, right[3] = {2.6, 0, 0};
-  CtPrim shapes[3] = {facetscene::sphere(left, 1.0), facetscene::cylinder(base, 0.8, 2.0),
-                      facetscene::torus(right, 0.9, 0.35)};
-  const CtColour colours[3] = {{0.85f, 0.2f, 0.15f}, {0.2f, 0.6f, 0.25f}, {0.2f, 0.35f, 0.85f}};
-  CtMaterial materials[3];
-  for (int k = 0; k < 3; k++) {
+  // Sphere, sphere with a hole, upright cylinder and tilted torus side by
+  // side on the x axis, before a plate with cut-outs.
+  constexpr int kShapes = 10;
+  const CtDouble left[3] = {-3.9, 0, 0}, holed[3] = {-1.3, 0, 0}, base[3] = {1.3, -1, 0},
+                 right[3] = {3.9, 0, 0};
+  const CtDouble corner[3] = {-6, -2, -3}, across[3] = {12, 0, 0}, up_plate[3] = {0, 5, 0};
+  CtPrim shapes[kShapes] = {facetscene::sphere(left, 1.0),
+                            facetscene::sphere(holed, 1.0),
+                            facetscene::cylinder(base, 0.8, 2.0),
+                            facetscene::torus(right, 0.9, 0.35),
+                            facetscene::plate(corner, across, up_plate),
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr};
+  // The front row, lower and nearer.
+  const CtDouble ring[3] = {-4.2, -2.3, 1.5}, band[3] = {-2.0, -2.4, 1.5},
+                 cone_base[3] = {0, -3.3, 1.5}, mesh_corner[3] = {1.4, -3.2, 1.3},
+                 sheet_corner[3] = {3.6, -3.2, 1.6};
+  shapes[5] = facetscene::half_torus(ring);
+  shapes[6] = facetscene::sphere_band(band);
+  shapes[7] = facetscene::cone(cone_base);
+  shapes[8] = facetscene::rippled_mesh(mesh_corner);
+  shapes[9] = facetscene::trimmed_sheet(sheet_corner);
+  const CtDouble square[4][2] = {{0.45, 0.3}, {0.45, 0.7}, {0.55, 0.7}, {0.55, 0.3}};
+  const bool trimmed = shapes[1] && shapes[4] &&
+                       facetscene::cut_circle(shapes[1], 0.25, 0.82, 0.12) &&
+                       facetscene::cut_circle(shapes[4], 0.2, 0.75, 0.12) &&
+                       facetscene::cut_circle(shapes[4], 0.8, 0.75, 0.12) &&
+                       facetscene::cut_polygon(shapes[4], square, 4);
+  if (!trimmed) return fail("cannot trim the shapes");
+  const CtColour colours[kShapes] = {
+      {0.85f, 0.2f, 0.15f},  {0.85f, 0.65f, 0.15f}, {0.2f, 0.6f, 0.25f}, {0.2f, 0.35f, 0.85f},
+      {0.7f, 0.7f, 0.72f},   {0.75f, 0.3f, 0.6f},   {0.9f, 0.5f, 0.2f},  {0.3f, 0.7f, 0.7f},
+      {0.55f, 0.75f, 0.25f}, {0.85f, 0.8f, 0.3f}};
+  CtMaterial materials[kShapes];
+  for (int k = 0; k < kShapes; k++) {
     materials[k] = plastic(colours[k]);
     if (!shapes[k] || !materials[k] || CvPrimitiveSetMaterial(shapes[k], materials[k]) ||
         !facetscene::refine(shapes[k], CV_FACET_CRIT_IMAGE_FLATNESS, flatness))
       return fail("cannot make the shapes");
   }
-  if (CvPrimitiveListSet(CvPrimitiveListCreate(3, shapes))) return fail("cannot set the scene");
+  if (CvPrimitiveListSet(CvPrimitiveListCreate(kShapes, shapes)))
+    return fail("cannot set the scene");
 
   const CtPoint key{-3, 5, 6}, fill{6, 2, 4};
   CtShader lights[3] = {light("ambient", 0.15f, nullptr), light("point", 0.9f, &key),
@@ -149,10 +184,10 @@ int main(int argc, char **argv) {
   if (CvShaderSetArg(background, "pixel type", &v) || CvBackgroundSet(background))
     return fail("cannot set the background");
 
-  CtPoint from{0, 1.8f, 9}, to{0, 0, 0};
+  CtPoint from{0, 1.5f, 12}, to{0, -1.1f, 0};
   CtVector up{0, 1, 0};
   if (CvViewSetResolution(nullptr, width, height, 1.0) ||
-      CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE, 30.0) ||
+      CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE, 40.0) ||
       CvViewSetClipping(nullptr, 1.0, 50.0))
     return fail("cannot set the view");
 

@@ -20,7 +20,7 @@ static const CvrKernelModule q3_later_modules[] = {
     {"cvrenwir", wf_module_query}, {"cvshstd", st_module_query},  {"cvshadv", ba_module_query},
     {"cvrenstd", sr_module_query}, {"cvrenadv", ar_module_query}, {"cvgeops", go_module_query},
     {"cvdrvdum", dd_module_query}, {"cvsurf", sf_module_query},   {"cvfacet", fa_module_query},
-    {"cvimp", im_module_query},    {"cvpatch", nullptr},
+    {"cvimp", im_module_query},    {"cvpatch", pt_module_query},
 };
 
 const CvrKernelModule *q3_kernel_first_modules(CtNat32 *count) {

@@ -42,7 +42,7 @@ const InModule kModules[] = {
     {"cvsurf", sf_module_query},
     {"cvfacet", fa_module_query},
     {"cvimp", im_module_query},
-    {"cvpatch", nullptr},
+    {"cvpatch", pt_module_query},
     {"cvradios", rp_module_query},
     {"cvnc", nullptr},
     {"cvselect", gs_module_query},

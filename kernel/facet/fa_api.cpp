@@ -10,6 +10,7 @@
 
 #include "fa_facets.h"
 #include "fa_refine.h"
+#include "fa_trims.h"
 #include "fa_view.h"
 #include "image/id_driver.h"
 #include "surface/sf_prim.h"
@@ -24,9 +25,9 @@ CtBoolean holds(CtPrim prim, CtProp prop) {
   return CvContentsFindOffset(CvPrimitiveGetContents(prim), prop) >= 0;
 }
 
-/* The view class of the primitive's box, with the depth scale of the
- * bound set up when it is on screen. */
-CtNat8 view_class(CtPrim prim, CtTransform transform, CtStatus *status) {
+} // namespace
+
+CtNat8 fa_view_class_of(CtPrim prim, CtTransform transform, CtStatus *status) {
   CtBounds box;
   *status |= sf_read(prim, CV_PROP_PRIM_BOUNDS, &box);
   if (transform) {
@@ -39,12 +40,19 @@ CtNat8 view_class(CtPrim prim, CtTransform transform, CtStatus *status) {
   return cls;
 }
 
+namespace {
+
 CtStatus destroy_facets(CtPrim prim) {
   CtPrim facets;
   CtStatus status = sf_read(prim, CV_PROP_PRIM_FACETS, &facets);
-  if (!facets) return status;
   SfFace *face;
   status |= sf_read(prim, CV_PROP_PRIM_FACE_LOOP, &face);
+  /* With retain-share off, the face's shared edge records go as well,
+   * kept by earlier runs even when no facets are left. */
+  if (!facets) {
+    if (face && !fa_state->retain_share) fa_trims_release_shared(face);
+    return status;
+  }
   status |= fa_destroy_surface_facets(face, facets);
   return status | sf_write(prim, CV_PROP_PRIM_FACETS, static_cast<CtPrim>(nullptr));
 }
@@ -72,7 +80,7 @@ CtStatus CvPrimitiveCreateFacets(CtPrim prim, CtContents contents) {
   FaRefinement criteria;
   fa_effective_criteria(refinement, &criteria);
 
-  const CtNat8 cls = criteria.flags & kViewDependent ? view_class(prim, transform, &status)
+  const CtNat8 cls = criteria.flags & kViewDependent ? fa_view_class_of(prim, transform, &status)
                                                      : static_cast<CtNat8>(FA_VIEW_INSIDE);
   if (cls == FA_VIEW_OFF_SCREEN && !(criteria.flags & FA_WORLD_SPACE))
     return fa_status(status | destroy_facets(prim));

@@ -13,6 +13,9 @@ CtStatus fa_props_terminate(void);
 /* The latched interrupt: asks the current driver while nothing is latched
  * and keeps only its interrupt bit. Cleared when facets are next made. */
 CtStatus fa_check_interrupt(void);
+/* The view class (FA_VIEW_*) of the primitive's transformed box, with the
+ * depth scale set up when it is on screen. */
+CtNat8 fa_view_class_of(CtPrim prim, CtTransform transform, CtStatus *status);
 
 /* Destroys a surface primitive's facets with retain-share off, so that the
  * shared edge data goes too (the destruction of the surface primitive, and

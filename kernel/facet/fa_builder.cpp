@@ -259,7 +259,7 @@ CtStatus fa_builder_setup(FaFacetBuilder *b, CtPrim surface_prim, CtContents con
       contents ? CvContentsUnionContents(contents, mandatory, CV_GEOM_ENTITY_ALL) : mandatory;
   if (!c) return CV_STATUS_ERROR_MEMORY;
   b->prim = CvPrimitiveCopy(surface_prim, c);
-  if (!b->prim) return CV_STATUS_ERROR_ARGUMENT;
+  if (!b->prim) return CV_STATUS_ERROR_MEMORY; /* the surface primitive is known good */
   const CtPrimFlag kept = CvPrimitiveGetFlags(b->prim) & ~static_cast<CtPrimFlag>(0x360f);
   pg_set_flags(b->prim, kept | CV_PRIM_TYPE_MESH);
   /* A copy keeps the source's values of the properties it shares with the
@@ -275,9 +275,16 @@ CtStatus fa_builder_setup(FaFacetBuilder *b, CtPrim surface_prim, CtContents con
   CtStatus status = analyse_contents(b, c);
   if (status & CV_STATUS_FAILED) {
     fa_builder_discard(b);
+    if ((status & CV_STATUS_ERROR_MEMORY) == CV_STATUS_ERROR_MEMORY) return CV_STATUS_ERROR_MEMORY;
     return status & CV_STATUS_ERROR_ARGUMENT;
   }
   return 0;
+}
+
+void fa_builder_set_polylines(FaFacetBuilder *b) {
+  b->flags &= ~FA_BUILD_POLYGONS;
+  const CtPrimFlag flags = CvPrimitiveGetFlags(b->prim) & ~CV_PRIM_TYPE_MASK;
+  pg_set_flags(b->prim, flags | CV_PRIM_TYPE_POLY_LINE_SET);
 }
 
 CtNat32 fa_builder_vertex_needs(const FaFacetBuilder *b) {
@@ -300,9 +307,11 @@ void fa_builder_end(FaFacetBuilder *b) {
   CtVref ring = b->ring;
   b->ring = nullptr;
   if (!ring) return;
-  CtPoly poly = b->poly_nverts >= 3 ? CvPolygonCreate(b->prim) : nullptr;
+  const bool polygons = b->flags & FA_BUILD_POLYGONS;
+  const CtNat32 least = polygons ? 3 : 2;
+  CtPoly poly = b->poly_nverts >= least ? CvPolygonCreate(b->prim) : nullptr;
   if (!poly) {
-    if (b->poly_nverts >= 3) b->flags |= FA_BUILD_FAILED;
+    if (b->poly_nverts >= least) b->flags |= FA_BUILD_FAILED;
     CvVertexReferenceDestroy(b->prim, ring, CV_FALSE);
     return;
   }
@@ -318,7 +327,7 @@ void fa_builder_end(FaFacetBuilder *b) {
     CvPolygonSetProperty(prim, poly, CV_PROP_POLY_NVERTS, &d);
   }
   /* A polygon whose plane cannot be computed is degenerate. */
-  if (CvContentsFindOffset(c, CV_PROP_POLY_PLANE) >= 0 &&
+  if (polygons && CvContentsFindOffset(c, CV_PROP_POLY_PLANE) >= 0 &&
       (CvPolygonResetProperty(prim, poly, CV_PROP_POLY_PLANE) & CV_STATUS_FAILED)) {
     CvPolygonDestroy(prim, poly);
     return;
@@ -328,6 +337,8 @@ void fa_builder_end(FaFacetBuilder *b) {
     if (p == CV_PROP_POLY_VREFSCLIP || p == CV_PROP_POLY_FLAGS || p == CV_PROP_POLY_PRIM ||
         p == CV_PROP_POLY_NVERTS || p == CV_PROP_POLY_PLANE)
       continue;
+    /* A polyline has no plane, area or centre. */
+    if (!polygons && (p == CV_PROP_POLY_AREA || p == CV_PROP_POLY_CENTRE)) continue;
     if (p == CV_PROP_POLY_TOPOLOGY_DATA) {
       CvDataSetGenericPtr(&d, &b->topology);
       CvPolygonSetProperty(prim, poly, p, &d);

@@ -57,6 +57,10 @@ CtStatus fa_facet_data_terminate(void);
 CtStatus fa_builder_setup(FaFacetBuilder *b, CtPrim surface_prim, CtContents contents,
                           CtBoolean shared_links, const CtDouble uv[4], const CtDouble range[4],
                           FaVertexPropFn vertex_prop, CtPointer topology);
+/* Turns a builder just set up to polyline output (generator curves): a
+ * polyline set whose polylines keep two vertices or more, with no planes,
+ * areas or centres. */
+void fa_builder_set_polylines(FaFacetBuilder *b);
 /* What the run's surface vertices must evaluate for b (FA_OUT_* bits). */
 CtNat32 fa_builder_vertex_needs(const FaFacetBuilder *b);
 

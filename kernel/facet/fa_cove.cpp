@@ -92,9 +92,7 @@ CtSegment add_copy(CtSegment s) {
 CtStatus fa_cove_init(void) {
   if (g_cove.initialised) return CV_STATUS_ERROR_ARGUMENT;
   g_cove = CoveState{};
-  /* Region records: kind, two side types, two counts, a segment, the
-   * region's loop and the next record. */
-  g_cove.region_pool = CvFreeListCreate(0xd0031, 40);
+  g_cove.region_pool = CvFreeListCreate(0xd0031, sizeof(FaRegionRecord));
   if (!g_cove.region_pool) return CV_STATUS_ERROR_MEMORY;
   g_cove.second_tolerance = 1e-9;
   g_cove.initialised = CV_TRUE;
@@ -190,42 +188,99 @@ CtBoolean fa_boundary_not_ahead(const FaBoundaryEntry *entry, CtSegment point) {
 
 namespace {
 
+/* What one region's walk saw, for its record. */
+struct RegionNotes {
+  CtInt32 chains, interior, added;
+  bool skipped;
+  CtNat8 entry_type, exit_type;
+  CtSegment entry, exit; /* of the chain */
+  CtSegment last_interior;
+};
+
+FaRegionRecord *region_record(const RegionNotes &r, CtSegmentLoop loop, FaRegionRecord *before) {
+  auto *rec = static_cast<FaRegionRecord *>(CvFreeListAllocate(g_cove.region_pool));
+  if (!rec) return nullptr;
+  CtNat8 kind;
+  if (r.skipped || r.chains > 1)
+    kind = 8;
+  else if (r.chains == 0)
+    kind = 6;
+  else if (r.exit_type == r.entry_type)
+    kind = ahead(r.entry_type, r.entry, r.exit) ? 4 : 5;
+  else if ((r.exit_type + 4 - r.entry_type) % 4 == 2)
+    kind = 2;
+  else if (r.exit_type == (r.entry_type + 1) % 4)
+    kind = 1;
+  else
+    kind = 3;
+  const CtNat8 none = r.chains == 0 ? 4 : 5;
+  *rec = FaRegionRecord{kind,
+                        r.chains == 1 ? r.entry_type : none,
+                        r.chains == 1 ? r.exit_type : none,
+                        r.interior,
+                        r.added,
+                        r.last_interior,
+                        loop,
+                        before};
+  return rec;
+}
+
 /* The regions walked from the open and point pieces O, prepended to
- * result; null (the failure noted) when memory runs out. */
-bool cover_regions(CtSegmentLoop open, CtSegmentLoop *result) {
+ * result, with their records when asked; false (the failure noted) when
+ * memory runs out. */
+bool cover_regions(CtSegmentLoop open, CtSegmentLoop *result, FaRegionRecord **records) {
   if (!fa_boundary_entries_build(open) || g_cove.count == 0) return g_cove.count == 0;
   FaBoundaryEntry *cur = g_cove.sorted[0];
+  CtSegment last_interior = nullptr;
   for (;;) {
     fa_seglist_begin();
     FaBoundaryEntry *region_first = nullptr;
     bool any_unused = true;
     FaBoundaryEntry *next = nullptr;
+    RegionNotes notes = {};
+    auto added = [&](CtSegment s) {
+      if (s) notes.added++;
+      return s;
+    };
     for (;;) {
       for (CtInt32 guard = 0; cur->used && guard <= g_cove.count; guard++)
         fa_boundary_next(cur->index, cur->point, &cur);
       cur->used = CV_TRUE;
       if (!region_first) region_first = cur;
       CtDouble at_entry[2] = {cur->point->u, cur->point->v};
-      fa_seglist_add_or_replace(at_entry, cur->point->data);
+      added(fa_seglist_add_or_replace(at_entry, cur->point->data));
       FaBoundaryEntry exit = *cur;
       CtSegmentLoop chain = cur->chain;
       if (!(chain->flags & FA_LOOP_POINT)) {
-        for (CtSegment s = chain->first->next; s && s != chain->last; s = s->next) add_copy(s);
+        for (CtSegment s = chain->first->next; s && s != chain->last; s = s->next)
+          if (CtSegment c = added(add_copy(s))) {
+            notes.interior++;
+            last_interior = c;
+          }
         locate(chain->last, chain, &exit);
-        add_copy(chain->last);
+        added(add_copy(chain->last));
+        if (notes.chains++ == 0) {
+          notes.entry_type = cur->type;
+          notes.exit_type = exit.type;
+          notes.entry = cur->point;
+          notes.exit = chain->last;
+        }
       }
       any_unused = fa_boundary_next(exit.index, exit.point, &next);
-      for (CtInt32 guard = 0; next->used && next != region_first && guard <= g_cove.count; guard++)
+      for (CtInt32 guard = 0; next->used && next != region_first && guard <= g_cove.count;
+           guard++) {
         fa_boundary_next(next->index, next->point, &next);
+        notes.skipped = true;
+      }
       bool straight =
           next->index != exit.index || (ahead(next->type, next->point, exit.point) &&
                                         (!(chain->flags & FA_LOOP_POINT) || next->chain != chain));
       CtInt32 n = g_cove.n, from = exit.index + 1, to = next->index;
       if (!straight) {
-        for (CtInt32 i = 0; i < n; i++) add_copy(g_cove.ring[(from + i) % n]);
+        for (CtInt32 i = 0; i < n; i++) added(add_copy(g_cove.ring[(from + i) % n]));
       } else if (next->index != exit.index) {
         for (CtInt32 i = from;; i++) {
-          add_copy(g_cove.ring[i % n]);
+          added(add_copy(g_cove.ring[i % n]));
           if (i % n == to) break;
         }
       }
@@ -237,6 +292,15 @@ bool cover_regions(CtSegmentLoop open, CtSegmentLoop *result) {
       fa_2d_note_failure();
       return false;
     }
+    if (records) {
+      notes.last_interior = last_interior;
+      FaRegionRecord *rec = region_record(notes, *result, *records);
+      if (!rec) {
+        fa_2d_note_failure();
+        return false;
+      }
+      *records = rec;
+    }
     if (!any_unused) return true;
     cur = next;
     fa_boundary_next(cur->index, cur->point, &cur);
@@ -245,8 +309,9 @@ bool cover_regions(CtSegmentLoop open, CtSegmentLoop *result) {
 
 } // namespace
 
-CtSegmentLoop fa_cover_cell(CtInt32 n, const CtDouble box[4], CtSegment *ring,
-                            CtSegmentLoop pieces) {
+CtSegmentLoop fa_cover_cell(CtInt32 n, const CtDouble box[4], CtSegment *ring, CtSegmentLoop pieces,
+                            FaRegionRecord **records) {
+  if (records) *records = nullptr;
   std::copy(box, box + 4, g_cove.box);
   g_cove.n = n;
   std::copy(ring, ring + n, g_cove.ring);
@@ -280,10 +345,24 @@ CtSegmentLoop fa_cover_cell(CtInt32 n, const CtDouble box[4], CtSegment *ring,
     }
     return result;
   }
-  bool ok = cover_regions(open, &result);
+  bool ok = cover_regions(open, &result, closed ? nullptr : records);
   fa_loops_destroy(&open, CV_FALSE, nullptr);
-  if (!ok) fa_loops_destroy(&result, CV_TRUE, nullptr);
+  if (!ok) {
+    fa_loops_destroy(&result, CV_TRUE, nullptr);
+    if (records) {
+      fa_region_records_free(*records);
+      *records = nullptr;
+    }
+  }
   return result;
+}
+
+void fa_region_records_free(FaRegionRecord *records) {
+  while (records) {
+    FaRegionRecord *next = records->next;
+    CvFreeListDeallocate(g_cove.region_pool, records);
+    records = next;
+  }
 }
 
 CtBoolean fa_loops_attach_points(CtSegmentLoop *list) {
@@ -456,58 +535,10 @@ CtBoolean fa_emit_loops_as_polygons(CtSegmentLoop list) {
 
 namespace {
 
-bool strictly_inside(CtSegment p, CtSegment a, CtSegment b, CtSegment c) {
-  if (fa_points_equal(p, a) || fa_points_equal(p, b) || fa_points_equal(p, c)) return false;
-  auto side = [p](CtSegment x, CtSegment y) {
-    return (y->u - x->u) * (p->v - x->v) - (y->v - x->v) * (p->u - x->u);
-  };
-  return side(a, b) > 0 && side(b, c) > 0 && side(c, a) > 0;
-}
-
-void emit_triangle(CtSegment a, CtSegment b, CtSegment c) {
-  CtDouble area = (b->u - a->u) * (c->v - a->v) - (b->v - a->v) * (c->u - a->u);
-  if (area <= 0) return; /* a double edge's sliver */
-  CtPointer data[3] = {a->data, b->data, c->data};
+CtStatus emit_triangle_data(CtPointer a, CtPointer b, CtPointer c) {
+  CtPointer data[3] = {a, b, c};
   g_cove.output(3, data, 1);
-}
-
-/* Clips ears off a counter-clockwise loop; the vertices go through the
- * polygon array (as segments). */
-bool emit_loop_triangles(CtSegmentLoop loop) {
-  CtInt32 m = 0;
-  CtSegment s = loop->first;
-  do {
-    if (m >= g_cove.polygon_capacity) {
-      CtInt32 capacity = g_cove.polygon_capacity + kPolygonChunk;
-      auto *p = static_cast<CtPointer *>(mm_realloc(g_cove.polygon, sizeof(CtPointer) * capacity));
-      if (!p) return false;
-      g_cove.polygon = p;
-      g_cove.polygon_capacity = capacity;
-    }
-    g_cove.polygon[m++] = s;
-    s = s->next;
-  } while (s && s != loop->first);
-  auto v = [](CtInt32 i) { return static_cast<CtSegment>(g_cove.polygon[i]); };
-  while (m > 3) {
-    bool clipped = false;
-    for (CtInt32 i = 0; i < m && !clipped; i++) {
-      CtSegment a = v((i + m - 1) % m), b = v(i), c = v((i + 1) % m);
-      CtDouble turn = (b->u - a->u) * (c->v - b->v) - (b->v - a->v) * (c->u - b->u);
-      if (turn < 0) continue;
-      bool ear = true;
-      for (CtInt32 k = 0; k < m && ear; k++)
-        if (k != i && k != (i + 1) % m && k != (i + m - 1) % m)
-          ear = !strictly_inside(v(k), a, b, c);
-      if (!ear) continue;
-      emit_triangle(a, b, c);
-      for (CtInt32 k = i; k + 1 < m; k++) g_cove.polygon[k] = g_cove.polygon[k + 1];
-      m--;
-      clipped = true;
-    }
-    if (!clipped) break; /* not simple: the rest as a fan */
-  }
-  for (CtInt32 k = 1; k + 1 < m; k++) emit_triangle(v(0), v(k), v(k + 1));
-  return true;
+  return 0;
 }
 
 } // namespace
@@ -519,12 +550,46 @@ CtSegmentLoop fa_emit_regions(CtSegmentLoop list, CtBoolean decompose) {
     return list;
   }
   for (CtSegmentLoop loop = list; loop; loop = loop->next) {
-    if (loop->first && g_cove.output && !emit_loop_triangles(loop)) {
+    if (loop->first && g_cove.output &&
+        CvSegmentLoopTriangulate(loop, emit_triangle_data) == CV_STATUS_ERROR_MEMORY) {
       fa_2d_note_failure();
       break;
     }
   }
   return list;
+}
+
+void fa_emit_region_record(const FaRegionRecord *r) {
+  if (!r || !r->loop || !r->loop->first || !g_cove.output) return;
+  const CtSegment first = r->loop->first;
+  auto triangle = [](CtSegment a, CtSegment b, CtSegment c) {
+    emit_triangle_data(a->data, b->data, c->data);
+  };
+  const bool fan_kind = r->kind == 1 || r->kind == 2 || r->kind == 3 || r->kind == 5 ||
+                        r->kind == 8 || (r->kind == 4 && r->second_count != 3);
+  if (fan_kind && r->first_count == 1 && r->segment) {
+    const CtSegment apex = r->segment;
+    CtSegment prev = first, cur = first->next;
+    while (cur && cur != first) {
+      if (cur == apex) { /* onto the apex: on to the vertex after it */
+        prev = cur->next;
+        if (!prev || prev == first) break;
+        cur = prev->next;
+        continue;
+      }
+      triangle(prev, cur, apex);
+      prev = cur;
+      cur = cur->next;
+    }
+    if (prev && prev != first && prev != apex) triangle(prev, first, apex);
+  } else if ((r->kind == 4 || r->kind == 7) && r->second_count == 3) {
+    triangle(first, first->next, first->next->next);
+  } else if (r->kind >= 1 && r->kind <= 8) {
+    CtSegmentLoop alone = r->loop, rest = alone->next;
+    alone->next = nullptr;
+    fa_emit_regions(alone, CV_FALSE);
+    alone->next = rest;
+  }
 }
 
 void fa_cover_emit_partial_cell(FaQuadCell *cell, CtSegmentLoop pieces, CtNat32 mode,

@@ -32,13 +32,32 @@ struct FaBoundaryEntry {
   CtNat8 index, type; /* ring edge and its side type */
 };
 
+/* What the region walk learnt of one region (pool 0xd0031). Kinds: 1 the
+ * chain leaves on the side after its entry side (counter-clockwise), 2 on
+ * the opposite side, 3 on the side before; 4 on its entry side behind the
+ * entry, 5 on it ahead of the entry; 6 only point pieces; 8 several chains
+ * or used entries skipped. Side types 0 to 3 (4: no chain, 5: several). */
+typedef struct FaRegionRecord {
+  CtNat8 kind, first_side, last_side;
+  CtInt32 first_count;  /* chain-interior points added */
+  CtInt32 second_count; /* all points added */
+  CtSegment segment;    /* the last chain-interior point added */
+  CtSegmentLoop loop;
+  struct FaRegionRecord *next; /* the record made before */
+} FaRegionRecord;
+
 /* Regions covering the part of box inside the trimmed material: the
  * closed pieces, and the loops walked from the open and point pieces along
  * the ring, prepended to them. The regions own their segments (new ones
  * carrying the pieces' and ring's data). Null with the failure noted
- * (fa_2d_note_failure) when memory runs out. */
-CtSegmentLoop fa_cover_cell(CtInt32 n, const CtDouble box[4], CtSegment *ring,
-                            CtSegmentLoop pieces);
+ * (fa_2d_note_failure) when memory runs out. With records, a cell without
+ * closed pieces also gets one record per region walked (newest first). */
+CtSegmentLoop fa_cover_cell(CtInt32 n, const CtDouble box[4], CtSegment *ring, CtSegmentLoop pieces,
+                            FaRegionRecord **records = nullptr);
+void fa_region_records_free(FaRegionRecord *records);
+/* Emits one region as the record says: a fan about its apex, a single
+ * triangle, or the region itself. */
+void fa_emit_region_record(const FaRegionRecord *record);
 
 CtBoolean fa_boundary_locate(CtSegment point, CtSegmentLoop chain, CtDouble tol,
                              FaBoundaryEntry *entry);

@@ -4,13 +4,13 @@
  *
  * Every source unit of the module has initialise, purge and terminate
  * steps; the handlers walk them in one fixed order and stop at the first
- * status with the failed bit. Units whose step is null (generators and
- * generator-curve classes) are built by later faceting work and have
- * nothing to do yet. */
+ * status with the failed bit; a null step has nothing to do. */
 #include "fa_api.h"
 #include "fa_builder.h"
 #include "fa_cove.h"
 #include "fa_edgeseg.h"
+#include "fa_gencurve.h"
+#include "fa_generators.h"
 #include "fa_quad.h"
 #include "fa_refine.h"
 #include "fa_s2dmo.h"
@@ -53,8 +53,8 @@ const FaUnit kUnits[] = {
     {fa_edgeseg_initialise, fa_edgeseg_purge, fa_edgeseg_terminate},
     {fa_vertex_unit_initialise, fa_vertex_unit_purge, fa_vertex_unit_terminate},
     {fa_surface_unit_initialise, nullptr, fa_surface_unit_terminate},
-    {nullptr, nullptr, nullptr},                    /* generators */
-    {nullptr, nullptr, nullptr},                    /* generator-curve classes */
+    {fa_generators_initialise, nullptr, fa_generators_terminate},       /* generators */
+    {fa_gencurve_initialise, fa_gencurve_purge, fa_gencurve_terminate}, /* generator curves */
     {fa_quad_init, fa_quad_reset, fa_quad_term},    /* subdivision tree records */
     {fa_qsubd_init, fa_qsubd_reset, fa_qsubd_term}, /* subdivision passes */
     {fa_seg2d_init, fa_seg2d_reset, fa_seg2d_term}, /* 2-D segment lists */
@@ -177,13 +177,14 @@ CtStatus fa_control_get(CtControl id, CtData *out) {
 }
 
 /* Function lookup: other modules fetch the making and destruction of
- * facets here. Generator curves come with their own unit; until then their
- * codes are refused and callers do without them. Nothing may be replaced. */
+ * facets and generator curves here. Nothing may be replaced. */
 CtStatus fa_callback(CtBoolean set, CtCallBack id, CtFunction *fn) {
   if (set || !fn) return CV_STATUS_ERROR_ARGUMENT;
   switch (id) {
   case CV_CALL_FACET_CREATE: *fn = (CtFunction)CvPrimitiveCreateFacets; return 0;
   case CV_CALL_FACET_DESTROY: *fn = (CtFunction)fa_destroy_facets_callback; return 0;
+  case CV_CALL_FACET_CREATE_GENERATORS: *fn = (CtFunction)CvPrimitiveCreateGenerators; return 0;
+  case CV_CALL_FACET_DESTROY_GENERATORS: *fn = (CtFunction)CvPrimitiveDestroyGenerators; return 0;
   default: return CV_STATUS_ERROR_ARGUMENT;
   }
 }

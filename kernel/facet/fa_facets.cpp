@@ -5,7 +5,9 @@
 
 #include "core/pg_services.h"
 #include "fa_quad.h"
+#include "fa_seg2d.h"
 #include "fa_tessel.h"
+#include "fa_trims.h"
 
 namespace {
 
@@ -42,7 +44,6 @@ CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
   FaSurface *record = fa_surface_record();
   if (!fa_state || !record || !in || !in->primitive || !in->face || !in->face->surface)
     return CV_STATUS_ERROR_ARGUMENT;
-  if (in->face->first_loop) return CV_STATUS_ERROR_ARGUMENT; /* trimmed faces: not yet */
   if (!(record->flags & FA_SURF_RELEASED) && record->surface) {
     fa_release_surface_record(record, CV_FALSE);
     fa_vertex_unit_end();
@@ -56,8 +57,16 @@ CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
    * tree's records and the surface vertices go back at once, in fresh
    * blocks for the next run. */
   auto finish_run = [&](CtStatus s) {
-    if (record->root) fa_tree_release_all(record->root, release_tree_vertex);
+    if (record->trim_loops) {
+      fa_release_subdivision(record);
+      auto trims = static_cast<CtSegmentLoop>(record->trim_loops);
+      fa_loops_destroy(&trims, CV_TRUE, nullptr);
+      record->trim_loops = nullptr;
+    } else if (record->root) {
+      fa_tree_release_all(record->root, release_tree_vertex);
+    }
     record->root = nullptr;
+    fa_2d_take_failure();
     fa_release_surface_record(record, CV_TRUE);
     fa_vertex_unit_end_all();
     fa_quad_reset();
@@ -65,8 +74,10 @@ CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
     return s;
   };
   if (!fa_make_surface_record(record, in->face->surface, in->transform, in->criteria, in->mode,
-                              share_word(in), in->view_class, in->interrupt_test))
-    return finish_run(CV_STATUS_ERROR_ARGUMENT);
+                              share_word(in), in->view_class, in->interrupt_test)) {
+    const bool dry = (record->flags & FA_SURF_NO_MEMORY) != 0;
+    return finish_run(dry ? CV_STATUS_ERROR_MEMORY : CV_STATUS_ERROR_ARGUMENT);
+  }
 
   const CtBoolean links = (record->flags & FA_SURF_SHARE_MASK) != 0;
   status = fa_builder_setup(&builder, in->primitive, in->contents, links, record->uv,
@@ -83,20 +94,33 @@ CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
   const FaPolygonSink sink = fa_builder_sink(&builder);
   record->sink = &sink;
 
+  if (in->face->first_loop) {
+    CtSegmentLoop trims = fa_trims_to_segment_loops(
+        in->face, record, (record->flags & FA_SURF_REVERSED) != 0, &status);
+    if (status) {
+      record->sink = nullptr;
+      fa_builder_discard(&builder);
+      return finish_run(status);
+    }
+    record->trim_loops = trims;
+  }
   fa_build_subdivision(record);
-  if (fa_qsubd_status()) {
-    status = CV_STATUS_ERROR_MEMORY; /* a split ran out of records */
+  if (fa_qsubd_status() || fa_2d_take_failure()) {
+    status = CV_STATUS_ERROR_MEMORY; /* a split or a cut ran out of records */
   } else if (record->flags & FA_SURF_INTERRUPTED) {
     status = FA_STATUS_INTERRUPTED;
   } else if (!record->root) {
     status = FA_STATUS_NO_ROOT;
   } else {
     status = fa_tessellate_leaves(record);
-    if (record->flags & FA_SURF_INTERRUPTED)
+    if (fa_2d_take_failure())
+      status = CV_STATUS_ERROR_MEMORY; /* a region could not be made */
+    else if (record->flags & FA_SURF_INTERRUPTED)
       status |= FA_STATUS_INTERRUPTED;
     else if (record->flags & FA_SURF_FAILED)
       status |= FA_STATUS_DEGENERATE;
   }
+  if (record->flags & FA_SURF_EVAL_FAILED) status = record->eval_status;
   record->sink = nullptr;
   if (status) {
     fa_builder_discard(&builder);
@@ -106,12 +130,16 @@ CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
   CtPrimFlag flags = CvPrimitiveGetFlags(facets) | CV_PRIM_FLAG_PROTECTED;
   if (record->flags & FA_SURF_TRIANGLES) flags |= kTrianglesOnly;
   pg_set_flags(facets, flags);
+  if (in->face->first_loop) fa_trims_set_topology(in->face, facets);
   *result = facets;
   return finish_run(0);
 }
 
 CtStatus fa_destroy_surface_facets(SfFace *face, CtPrim facets) {
-  if (face && face->facet_slot) face->facet_slot = nullptr; /* no segment loops are kept yet */
+  if (face) {
+    face->facet_slot = nullptr; /* segment loops are remade by every run */
+    if (fa_state && !fa_state->retain_share) fa_trims_release_shared(face);
+  }
   if (!facets) return 0;
   pg_set_flags(facets, CvPrimitiveGetFlags(facets) & ~CV_PRIM_FLAG_PROTECTED);
   return CvPrimitiveDestroy(facets);

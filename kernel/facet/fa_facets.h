@@ -28,9 +28,10 @@ typedef struct FaRunInput {
 } FaRunInput;
 
 /* Facets in->primitive; the facet primitive (null on failure) goes to
- * *result. A face holding trim loops is refused with 0x40000012. */
+ * *result. A face holding trim loops is faceted on its trim cover. */
 CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result);
-/* Destroys a facet primitive that a run made for face. */
+/* Destroys a facet primitive that a run made for face; with retain-share
+ * off the face's shared edge records go too. */
 CtStatus fa_destroy_surface_facets(SfFace *face, CtPrim facets);
 
 #endif

@@ -8,7 +8,8 @@ enum {
   FA_MSG_REFINEMENT_IMAGE = 388,  /* image flatness, silhouette flatness, minimum pixel area */
   FA_MSG_REFINEMENT_WORLD = 389,  /* world flatness, maximum angle, minimum size, aspect ratio */
   FA_MSG_REFINEMENT_LEVELS = 390, /* minimum level, maximum level */
-  FA_MSG_REFINEMENT_STATE = 391   /* spare value, flags, reference count */
+  FA_MSG_REFINEMENT_STATE = 391,  /* spare value, flags, reference count */
+  FA_MSG_TRIM_OFF_BOUNDARY = 583  /* face loop */
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "fa_api.h"
+#include "fa_generators.h"
 #include "fa_refine.h"
 
 namespace {
@@ -87,15 +88,13 @@ struct PropSpec {
   CtPrimPropDebug debug;
 };
 
-/* Generator curves come with their own faceting unit; until then the
- * generators property has no destroy callback of its own. */
 const PropSpec kProps[] = {
     {CV_PROP_PRIM_FACET_REFINEMENT, "facet_ref", CV_TYPE_POINTER, 1, nullptr, destroy_refinement,
      default_null, copy_refinement, debug_refinement},
     {CV_PROP_PRIM_FACETS, "facets", CV_TYPE_POINTER, 1, nullptr, fa_destroy_facets_callback,
      default_null, copy_nothing<CV_PROP_PRIM_FACETS>, nullptr},
-    {CV_PROP_PRIM_GENERATORS, "generators", CV_TYPE_POINTER, 1, nullptr, nullptr, default_null,
-     copy_nothing<CV_PROP_PRIM_GENERATORS>, nullptr},
+    {CV_PROP_PRIM_GENERATORS, "generators", CV_TYPE_POINTER, 1, nullptr,
+     fa_destroy_generators_callback, default_null, copy_nothing<CV_PROP_PRIM_GENERATORS>, nullptr},
     {CV_PROP_PRIM_NU, "nu", CV_TYPE_NAT32, 1, create_nu, nullptr, default_two, nullptr, nullptr},
     {CV_PROP_PRIM_NV, "nv", CV_TYPE_NAT32, 1, create_nv, nullptr, default_two, nullptr, nullptr},
     {CV_PROP_PRIM_UV_BOUNDS, "uv_bound", CV_TYPE_DOUBLE, 4, create_range, nullptr, default_range,

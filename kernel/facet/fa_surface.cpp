@@ -197,6 +197,7 @@ CtBoolean fa_make_surface_record(FaSurface *record, SfEvaluatedSurface *surface,
                                  CtTransform transform, const FaRefinement *criteria, CtNat32 mode,
                                  CtNat32 share, CtNat8 view_class, FaInterruptTest interrupt_test) {
   record->flags = 0;
+  record->eval_status = 0;
   for (FaSurfaceVertex *&c : record->corner) c = nullptr;
   record->root = nullptr;
   record->trim_loops = nullptr;
@@ -295,7 +296,10 @@ CtBoolean fa_make_surface_record(FaSurface *record, SfEvaluatedSurface *surface,
                                   {record->uv[0], record->uv[3]}};
   for (int k = 0; k < 4; k++) {
     record->corner[k] = fa_new_surface_vertex(record, corners[k]);
-    if (!record->corner[k]) return CV_FALSE;
+    if (!record->corner[k]) {
+      record->flags |= FA_SURF_NO_MEMORY;
+      return CV_FALSE;
+    }
   }
   return CV_TRUE;
 }
@@ -330,6 +334,19 @@ FaSurfaceVertex *fa_new_surface_vertex(FaSurface *record, const CtDouble uv[2]) 
   return v;
 }
 
+FaSurfaceVertex *fa_new_surface_vertex_at(FaSurface *record, const CtDouble uv[2],
+                                          const CtDouble point[3]) {
+  auto *v = static_cast<FaSurfaceVertex *>(CvFreeListAllocate(g_vertices.pool));
+  if (!v) return nullptr;
+  *v = FaSurfaceVertex{};
+  v->uv[0] = uv[0];
+  v->uv[1] = uv[1];
+  for (int k = 0; k < 3; k++) v->point[k] = point[k];
+  v->references = 1;
+  fa_eval_surface_vertex(v, record, FA_EVAL_POINT_GIVEN);
+  return v;
+}
+
 void fa_release_surface_vertex(FaSurfaceVertex *vertex, CtPrim facet_prim, CtNat32 next_offset) {
   if (!vertex) return;
   if (vertex->facet_vertex && facet_prim && vertex->twin == nullptr) {
@@ -347,8 +364,9 @@ void fa_eval_surface_vertex(FaSurfaceVertex *v, FaSurface *record, CtNat32 optio
   CtDouble local[3] = {v->point[0], v->point[1], v->point[2]};
   const CtBoolean has_point = (record->flags & FA_SURF_CAN_POINT) != 0;
   const CtBoolean has_normal = (record->flags & FA_SURF_CAN_NORMAL) != 0;
+  CtStatus failed = 0;
   if (out & FA_OUT_DERIVS) {
-    cls->derivs1(s, v->uv, local, v->du, v->dv);
+    failed |= cls->derivs1(s, v->uv, local, v->du, v->dv);
     zero_if_short(v->du);
     zero_if_short(v->dv);
     if (out & FA_OUT_NORMALS) {
@@ -361,20 +379,21 @@ void fa_eval_surface_vertex(FaSurfaceVertex *v, FaSurface *record, CtNat32 optio
     }
   } else if (!(out & FA_OUT_NORMALS)) {
     if (has_point)
-      cls->point(s, v->uv, local);
+      failed |= cls->point(s, v->uv, local);
     else
-      cls->derivs1(s, v->uv, local, v->du, v->dv);
+      failed |= cls->derivs1(s, v->uv, local, v->du, v->dv);
   } else if (has_normal) {
     if (has_point)
-      cls->point(s, v->uv, local);
+      failed |= cls->point(s, v->uv, local);
     else
-      cls->derivs1(s, v->uv, local, v->du, v->dv);
+      failed |= cls->derivs1(s, v->uv, local, v->du, v->dv);
     class_normal(record, v->uv, v->normal);
   } else {
     CtDouble du[3], dv[3];
-    cls->derivs1(s, v->uv, local, du, dv);
+    failed |= cls->derivs1(s, v->uv, local, du, dv);
     normal_from_derivatives(record, v->uv, du, dv, v->normal);
   }
+  fa_note_eval(record, failed);
   if ((out & FA_OUT_NORMALS) && (record->flags & FA_SURF_REVERSED))
     for (CtDouble &c : v->normal) c = -c;
   if (record->transform) {
@@ -411,7 +430,7 @@ void fa_corner_averaged_normal(FaSurface *record, const CtDouble uv[2], CtDouble
     widened_corners(record, uv, pass, c);
     for (auto &corner : c) {
       CtDouble p[3], du[3], dv[3], n[3];
-      s->cls->derivs1(s, corner, p, du, dv);
+      fa_note_eval(record, s->cls->derivs1(s, corner, p, du, dv));
       cross(du, dv, n);
       if (normalise(n))
         for (int k = 0; k < 3; k++) sum[k] += n[k];
@@ -434,7 +453,7 @@ void fa_averaged_derivatives(FaSurface *record, const CtDouble uv[2], CtDouble d
     widened_corners(record, uv, pass, c);
     for (auto &corner : c) {
       CtDouble p[3], a[3], b[3];
-      s->cls->derivs1(s, corner, p, a, b);
+      fa_note_eval(record, s->cls->derivs1(s, corner, p, a, b));
       if (length(a) >= kTiny) {
         for (int k = 0; k < 3; k++) su[k] += a[k];
         nu++;

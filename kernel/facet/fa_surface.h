@@ -28,12 +28,14 @@ enum {
   FA_SURF_PLANAR = 0x8000,
   FA_SURF_SHARE_MASK = 0x3f0000,
   FA_SURF_SHARE_TEST = 0x400000,
+  FA_SURF_EVAL_FAILED = 0x800000, /* a class callback failed: eval_status holds it */
   FA_SURF_MIRRORED = 0x1000000,
   FA_SURF_INTERRUPTED = 0x2000000,
   FA_SURF_FAILED = 0x4000000,
   FA_SURF_VIEW_CLASS_SHIFT = 27, /* two bits */
   FA_SURF_RELEASED = 0x20000000,
-  FA_SURF_RETAIN_SHARE = 0x40000000
+  FA_SURF_RETAIN_SHARE = 0x40000000,
+  FA_SURF_NO_MEMORY = 0x80000000u /* the record was refused for want of vertices */
 };
 
 /* What each vertex evaluation computes (the facet builder's output flags). */
@@ -91,7 +93,16 @@ typedef struct FaSurface {
   CtNat16 min_u_level, min_v_level;
   CtInt16 deepest_u, deepest_v;
   CtNat32 flags;
+  CtStatus eval_status; /* the failures the class callbacks answered */
 } FaSurface;
+
+/* Notes what a class callback answered: a failure (out of memory) ends
+ * the run with that status. */
+inline void fa_note_eval(FaSurface *record, CtStatus status) {
+  if (!(status & CV_STATUS_FAILED)) return;
+  record->eval_status |= status;
+  record->flags |= FA_SURF_EVAL_FAILED | FA_SURF_FAILED;
+}
 
 /* The per-face record (one for the module) and the surface-vertex pool:
  * their start, purge and stop steps. */
@@ -120,6 +131,9 @@ CtBoolean fa_make_surface_record(FaSurface *record, SfEvaluatedSurface *surface,
 void fa_release_surface_record(FaSurface *record, CtBoolean release_corners);
 
 FaSurfaceVertex *fa_new_surface_vertex(FaSurface *record, const CtDouble uv[2]);
+/* A new vertex at uv whose (world) point is given, not evaluated. */
+FaSurfaceVertex *fa_new_surface_vertex_at(FaSurface *record, const CtDouble uv[2],
+                                          const CtDouble point[3]);
 /* Drops one reference; a facet vertex not yet linked into the facet
  * primitive (its next link at next_offset is null) is destroyed. */
 void fa_release_surface_vertex(FaSurfaceVertex *vertex, CtPrim facet_prim, CtNat32 next_offset);

@@ -3,8 +3,15 @@
  * A cell's class comes from its parent: a crossed parent's pieces are cut
  * to each child's box; a child no piece reaches is inside or outside by
  * the parity of the classification loops around its centre. A cell
- * collapsed to a line (its corners equal in u or v at 1e-10) stays a leaf. */
+ * collapsed to a line (its corners equal in u or v at 1e-10) stays a leaf.
+ *
+ * Cutting inserts its points into the loops it cuts. When a trim loop was
+ * simplified, its prepared copy has segments of its own; after emission
+ * the points cutting added to the copy are moved into the trim loop, in
+ * their place along it, so that the caller's loops hold every point. */
 #include "fa_tcove.h"
+
+#include <cmath>
 
 #include "core/mm_alloc.h"
 
@@ -152,6 +159,121 @@ void emit_cell(FaQuadCell *cell) {
 
 FaReleaseData g_release;
 
+/* ---- relinking the points cutting added to the prepared copies ---- */
+
+struct Chain {
+  CtSegment head, tail;
+  void append(CtSegment s) {
+    if (tail)
+      tail->next = s;
+    else
+      head = s;
+    tail = s;
+  }
+};
+
+/* The segments of a run from s up to (not including) stop, each read
+ * before the next is appended anywhere. */
+template <typename Fn>
+void each_until(CtSegment s, CtSegment stop, Fn fn) {
+  while (s && s != stop) {
+    CtSegment next = s->next;
+    fn(s);
+    s = next;
+  }
+}
+
+/* Puts the trim segments passed over (dropped from the prepared copy) and
+ * the prepared run (points cutting added) into out in their order along
+ * the trim: each run point goes onto the first edge from the last placed
+ * point on which it lies, else after the passed segments. */
+void merge_run(Chain *out, CtSegment from, CtSegment dropped, CtSegment dropped_stop, CtSegment run,
+               CtSegment run_stop, CtSegment to) {
+  CtSegment a = from, d = dropped != dropped_stop ? dropped : nullptr;
+  each_until(run, run_stop, [&](CtSegment r) {
+    for (;;) {
+      CtSegment b = d ? d : to;
+      if (a && b && fa_point_between(r, a, b)) break;
+      if (!d) break;
+      CtSegment next = d->next == dropped_stop ? nullptr : d->next;
+      out->append(d);
+      a = d;
+      d = next;
+    }
+    out->append(r);
+    a = r;
+  });
+  if (d) each_until(d, dropped_stop, [&](CtSegment s) { out->append(s); });
+}
+
+void relink_loop(CtSegmentLoop trim, CtSegmentLoop prepared) {
+  if (!trim->first || !prepared->first || (prepared->flags & FA_LOOP_SHARES)) return;
+  const bool trim_closed = (trim->flags & FA_LOOP_CLOSED) != 0;
+  const bool prepared_closed = (prepared->flags & FA_LOOP_CLOSED) != 0;
+  trim->last->next = nullptr;
+  prepared->last->next = nullptr;
+  Chain out = {}, keep = {};
+  CtSegment t = trim->first, p = prepared->first, last_t = nullptr;
+  while (t && p) {
+    if (t->data == p->data) {
+      CtSegment tn = t->next, pn = p->next;
+      out.append(t);
+      keep.append(p);
+      last_t = t;
+      t = tn;
+      p = pn;
+      continue;
+    }
+    CtSegment t2 = nullptr, p2 = nullptr;
+    for (CtSegment x = t; x && !t2; x = x->next)
+      for (CtSegment y = p; y; y = y->next)
+        if (x->data == y->data) {
+          t2 = x;
+          p2 = y;
+          break;
+        }
+    if (!t2) {
+      merge_run(&out, last_t, t, nullptr, p, nullptr, trim_closed ? trim->first : nullptr);
+      t = p = nullptr;
+      break;
+    }
+    CtSegment tn = t2->next, pn = p2->next;
+    merge_run(&out, last_t, t, t2, p, p2, t2);
+    out.append(t2);
+    keep.append(p2);
+    last_t = t2;
+    t = tn;
+    p = pn;
+  }
+  each_until(t, nullptr, [&](CtSegment s) { out.append(s); });
+  each_until(p, nullptr, [&](CtSegment s) { out.append(s); });
+  trim->first = out.head;
+  trim->last = out.tail;
+  out.tail->next = trim_closed ? out.head : nullptr;
+  prepared->first = keep.head;
+  prepared->last = keep.tail;
+  if (keep.tail) keep.tail->next = prepared_closed ? keep.head : nullptr;
+}
+
+/* Walks the trim loops and their prepared copies in step, giving each
+ * simplified loop back the points cutting added to its copy. */
+void relink(CoverRecord *cover) {
+  CtSegmentLoop p = cover->prepared;
+  for (CtSegmentLoop t = cover->trims; t && p; t = t->next) {
+    const CtSegmentFlag f = t->flags;
+    if (f & FA_LOOP_DEGENERATE) {
+      if (f & FA_LOOP_MATERIAL) continue;
+      relink_loop(t, p);
+      p = p->next;
+    } else if (f & (FA_LOOP_OPEN | FA_LOOP_OUTER | FA_LOOP_HOLE | FA_LOOP_BOUNDARY)) {
+      if (f & FA_LOOP_CHANGED) relink_loop(t, p);
+      p = p->next;
+    } else if ((f & FA_LOOP_POINT) && !(f & FA_LOOP_MATERIAL)) {
+      p = p->next;
+    }
+  }
+}
+
 void release_vertex(CtPointer data) { CvSegmentDestroy(static_cast<CtSegment>(data), g_release); }
 
 } // namespace
@@ -278,6 +400,26 @@ void fa_cover_emit(FaQuadCell *root, CtNat32 mode, FaMakeData make_data, FaCover
   g_tc.output = output;
   g_tc.mode = mode;
   fa_tree_visit(root, emit_cell);
+  auto *cover = static_cast<CoverRecord *>(fa_tree_get_user(root));
+  if (cover->changed) relink(cover);
+}
+
+CtBoolean fa_point_between(CtSegment p, CtSegment a, CtSegment b) {
+  bool defined = false;
+  CtDouble t = 0;
+  const CtDouble pa[2] = {p->u, p->v}, aa[2] = {a->u, a->v}, ba[2] = {b->u, b->v};
+  for (int k = 0; k < 2; k++) {
+    if (fa_equal_at(aa[k], ba[k], FA_EPSILON_2D)) {
+      if (!fa_equal_at(pa[k], aa[k], FA_EPSILON_2D)) return CV_FALSE;
+      continue;
+    }
+    const CtDouble tk = (pa[k] - aa[k]) / (ba[k] - aa[k]);
+    if (defined && !fa_equal_at(t, tk, FA_EPSILON_2D)) return CV_FALSE;
+    t = tk;
+    defined = true;
+  }
+  return defined && (t > 0 || std::fabs(t) < FA_EPSILON_2D) && t < 1 &&
+         std::fabs(t - 1) >= (std::fabs(t) + 2) * FA_EPSILON_2D;
 }
 
 void fa_cover_destroy(FaQuadCell *root, FaReleaseData release) {

@@ -20,14 +20,17 @@ enum FaTrimClass : CtNat8 { FA_TRIM_INSIDE = 0, FA_TRIM_CROSSED = 1, FA_TRIM_OUT
 
 /* Null when there are no trims, when the rectangle lies wholly outside the
  * material, or when memory runs out (then fa_2d_failed() is set). The trim
- * loops stay the caller's; after a run they hold every point cutting
- * added. */
+ * loops stay the caller's; after the emission they hold every point
+ * cutting added. */
 FaQuadCell *fa_cover_create(const CtDouble box[4], CtPointer corner_data[4],
                             CtSegmentLoop *trim_loops, CtBoolean strict, FaMakeData make_data);
 void fa_cover_subdivide(FaQuadCell *root, FaQuadDecide decide, FaMakeData make_data,
                         FaQuadAfterSplit after_split);
 void fa_cover_emit(FaQuadCell *root, CtNat32 mode, FaMakeData make_data, FaCoverOut output);
 void fa_cover_destroy(FaQuadCell *root, FaReleaseData release);
+
+/* p lies on a -> b: at a or inside, not at b. */
+CtBoolean fa_point_between(CtSegment p, CtSegment a, CtSegment b);
 
 /* The class of a cover's cell. */
 FaTrimClass fa_cover_cell_class(const FaQuadCell *cell);

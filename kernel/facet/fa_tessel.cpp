@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "fa_qutls.h"
 #include "fa_view.h"
@@ -26,7 +27,7 @@ const CtDouble *crit(const FaSurface *r) { return r->criteria.values; }
 
 void surface_point(FaSurface *r, const CtDouble uv[2], CtDouble out[3]) {
   CtDouble local[3];
-  r->surface->cls->point(r->surface, uv, local);
+  fa_note_eval(r, r->surface->cls->point(r->surface, uv, local));
   if (!r->transform) {
     for (int k = 0; k < 3; k++) out[k] = local[k];
     return;
@@ -50,7 +51,7 @@ CtDouble len(const CtDouble a[3]) { return std::sqrt(a[0] * a[0] + a[1] * a[1] +
 /* The derivatives at uv, short ones zeroed, transformed as vectors. */
 void derivatives(FaSurface *r, const CtDouble uv[2], CtDouble du[3], CtDouble dv[3]) {
   CtDouble p[3];
-  r->surface->cls->derivs1(r->surface, uv, p, du, dv);
+  fa_note_eval(r, r->surface->cls->derivs1(r->surface, uv, p, du, dv));
   for (CtDouble *d : {du, dv}) {
     if (len(d) < kTiny) d[0] = d[1] = d[2] = 0;
     if (r->transform) {
@@ -356,6 +357,10 @@ void release_vertex_data(CtPointer data) {
  * once. */
 bool g_reverse;
 
+/* Emitted polygons are collected here; it grows with the longest region
+ * and is then reused. */
+std::vector<FaSurfaceVertex *> g_kept;
+
 void emit_polygon(CtInt32 n, CtPointer *data) {
   FaSurface *r = g_current;
   if (r->flags & FA_SURF_FAILED) return;
@@ -363,21 +368,23 @@ void emit_polygon(CtInt32 n, CtPointer *data) {
     r->flags |= FA_SURF_INTERRUPTED | FA_SURF_FAILED;
     return;
   }
+  for (CtInt32 k = 0; k < n; k++)
+    if (!data[k]) return; /* a vertex the run could not make: it answers out of memory */
   const CtDouble tol = fa_state->tolerance[0];
   auto at = [&](CtInt32 k) {
     return static_cast<FaSurfaceVertex *>(data[g_reverse ? n - 1 - k : k]);
   };
-  FaSurfaceVertex *kept[8];
-  int m = 0;
+  g_kept.clear();
   CtInt32 first = 0;
   while (first < n && fa_same_point(at(first)->point, at(n - 1)->point, tol)) first++;
   if (first == n) return;
   for (CtInt32 k = first; k < n; k++)
-    if (m == 0 || !fa_same_point(at(k)->point, kept[m - 1]->point, tol)) kept[m++] = at(k);
-  if (m < 3) return;
+    if (g_kept.empty() || !fa_same_point(at(k)->point, g_kept.back()->point, tol))
+      g_kept.push_back(at(k));
+  if (g_kept.size() < 3) return;
   const FaPolygonSink *s = r->sink;
-  s->begin(s->user, kept[0]);
-  for (int k = 1; k < m; k++) s->add(s->user, kept[k]);
+  s->begin(s->user, g_kept[0]);
+  for (size_t k = 1; k < g_kept.size(); k++) s->add(s->user, g_kept[k]);
   s->end(s->user);
 }
 
@@ -491,10 +498,17 @@ CtNat8 fa_cell_decision(FaQuadCell *cell, FaSurface *r, FaSurfaceVertex *c[4]) {
   return result;
 }
 
+void fa_emit_surface_polygon(CtInt32 n, CtPointer *data) { emit_polygon(n, data); }
+
+void fa_emit_surface_triangle(CtPointer a, CtPointer b, CtPointer c) { emit_triangle(a, b, c); }
+
 void fa_build_subdivision(FaSurface *r) {
   g_current = r;
   r->root = nullptr;
-  if (r->trim_loops) return;
+  if (r->trim_loops) {
+    fa_build_trimmed_subdivision(r);
+    return;
+  }
   CtPointer corners[4] = {r->corner[0], r->corner[1], r->corner[2], r->corner[3]};
   r->root = fa_tree_create(corners);
   if (!r->root) return;
@@ -515,6 +529,10 @@ void fa_build_subdivision(FaSurface *r) {
 }
 
 void fa_release_subdivision(FaSurface *r) {
+  if (r->trim_loops) {
+    fa_release_trimmed_subdivision(r);
+    return;
+  }
   if (r->root) fa_tree_destroy(r->root, release_vertex_data, nullptr);
   r->root = nullptr;
 }
@@ -524,7 +542,9 @@ CtStatus fa_tessellate_leaves(FaSurface *r) {
   g_current = r;
   g_reverse = ((r->flags & FA_SURF_REVERSED) != 0) != ((r->flags & FA_SURF_MIRRORED) != 0);
   const CtNat32 mode = (r->flags & FA_SURF_TRIANGLES) ? 3 : (r->flags & FA_SURF_RECTANGLES) ? 4 : 0;
-  if (mode == 3)
+  if (r->trim_loops)
+    fa_emit_trimmed_leaves(r, mode);
+  else if (mode == 3)
     fa_tree_emit_triangles(r->root, emit_triangle);
   else
     fa_tree_emit_polygons(r->root, mode, emit_polygon);

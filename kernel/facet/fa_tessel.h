@@ -8,13 +8,23 @@
 #include "fa_quad.h"
 #include "fa_surface.h"
 
-/* Builds record->root (null when it cannot be built). Trimmed faces are
- * faceted on trim covers by later work and are not built here. */
+/* Builds record->root (null when it cannot be built): a plain tree, or
+ * the trim cover of record->trim_loops. */
 void fa_build_subdivision(FaSurface *record);
 /* Emits the leaves through record->sink and answers its finish status. */
 CtStatus fa_tessellate_leaves(FaSurface *record);
 /* Gives the subdivision back (each vertex datum released). */
 void fa_release_subdivision(FaSurface *record);
+
+/* The polygon emitter of the current tessellation: vertices of its record,
+ * repeated points dropped, reversed when the surface is mirrored once. */
+void fa_emit_surface_polygon(CtInt32 n, CtPointer *data);
+void fa_emit_surface_triangle(CtPointer a, CtPointer b, CtPointer c);
+
+/* The trimmed face's cover (fa_trimsub.cpp). */
+void fa_build_trimmed_subdivision(FaSurface *record);
+void fa_emit_trimmed_leaves(FaSurface *record, CtNat32 mode);
+void fa_release_trimmed_subdivision(FaSurface *record);
 
 CtNat8 fa_cell_decision(FaQuadCell *cell, FaSurface *record, FaSurfaceVertex *corners[4]);
 CtNat8 fa_aspect_adjust(FaSurface *record, FaSurfaceVertex *const c[4], CtNat8 code);

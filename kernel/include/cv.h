@@ -21,6 +21,7 @@
 #include "cv_maths.h"
 #include "cv_memory.h"
 #include "cv_module.h"
+#include "cv_patch.h"
 #include "cv_poly.h"
 #include "cv_radiosity.h"
 #include "cv_raytrace.h"

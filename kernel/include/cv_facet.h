@@ -97,6 +97,12 @@ CV_API CtStatus CvFacetRefinementGetCriterion(CtFacetRefinement refinement,
  * facets; during the work it answers 0x20000042 and leaves none. */
 CV_API CtStatus CvPrimitiveCreateFacets(CtPrim prim, CtContents contents);
 CV_API CtStatus CvPrimitiveDestroyFacets(CtPrim prim);
+/* A wire picture of a surface primitive, faceted under the same criteria
+ * and kept as a polyline set in its CV_PROP_PRIM_GENERATORS: its trim
+ * curves and CV_PROP_PRIM_NU lines of constant u and CV_PROP_PRIM_NV of
+ * constant v, spread evenly (an open direction's last line at its end). */
+CV_API CtStatus CvPrimitiveCreateGenerators(CtPrim prim, CtContents contents);
+CV_API CtStatus CvPrimitiveDestroyGenerators(CtPrim prim);
 /* A group passes the call to each of its members. The primitive holds a
  * reference to the refinement. */
 CV_API CtStatus CvPrimitiveSetFacetRefinement(CtPrim prim, CtFacetRefinement refinement);

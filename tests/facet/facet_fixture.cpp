@@ -83,9 +83,9 @@ std::vector<std::vector<CtVert>> polygons_of(CtPrim facets) {
     CtVref tail = *field<CtVref>(facets, p, CV_PROP_POLY_VREFS), r = tail->next;
     for (;; r = r->next) {
       ring.push_back(static_cast<CtVert>(r->item));
-      if (r == tail || ring.size() > 64) break;
+      if (r == tail || ring.size() > 4096) break;
     }
-    EXPECT_LE(ring.size(), 64u) << "an open vertex ring";
+    EXPECT_LE(ring.size(), 4096u) << "an open vertex ring";
     out.push_back(ring);
     p = *field<CtPoly>(facets, p, CV_PROP_POLY_NEXT);
   } while (p != first && out.size() < 1000000);

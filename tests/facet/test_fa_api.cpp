@@ -185,11 +185,14 @@ TEST_F(FacetApi, ModuleDeclaresItsPropertiesAndAnswersItsFunctions) {
   EXPECT_EQ(static_cast<const CtDouble *>(d.value.ptr)[1], -1.0);
   CvPrimitiveDestroy(p);
 
-  // The function lookup: making and destroying facets; generator curves
-  // and replacements are refused.
+  // The function lookup: making and destroying facets and generator
+  // curves; replacements are refused.
   EXPECT_EQ(CvCallBackGet(CV_CALL_FACET_CREATE), (CtFunction)CvPrimitiveCreateFacets);
   EXPECT_EQ(CvCallBackGet(CV_CALL_FACET_DESTROY), (CtFunction)fa_destroy_facets_callback);
-  EXPECT_EQ(CvCallBackGet(CV_CALL_FACET_CREATE_GENERATORS), nullptr);
+  EXPECT_EQ(CvCallBackGet(CV_CALL_FACET_CREATE_GENERATORS),
+            (CtFunction)CvPrimitiveCreateGenerators);
+  EXPECT_EQ(CvCallBackGet(CV_CALL_FACET_DESTROY_GENERATORS),
+            (CtFunction)CvPrimitiveDestroyGenerators);
   CtData fn;
   ASSERT_EQ(fa_module_query(CV_QUERY_CALLBACK, &fn), 0u);
   auto lookup = (CtCallBackHandler)fn.value.fn;

@@ -160,19 +160,11 @@ TEST_F(FacetRun, FacetsCarryTheFacesTopologyData) {
   CvPrimitiveDestroy(flat);
 }
 
-TEST_F(FacetRun, RefusalsAndInterruptsLeaveNoFacets) {
+TEST_F(FacetRun, InterruptsLeaveNoFacets) {
   CtPrim s = sphere();
   // Interrupted during the work.
   EXPECT_EQ(run(s, 0.001, 0, nullptr, nullptr, interrupt_now), FA_STATUS_INTERRUPTED);
   EXPECT_EQ(facets, nullptr);
-  // A face holding trim loops waits for trimmed faceting.
-  CtFaceLoop loops = face->first_loop;
-  face->first_loop = reinterpret_cast<CtFaceLoop>(face); // any non-null loop
-  FaRefinement r = {};
-  FaRunInput in = {s, face, nullptr, nullptr, &r, nullptr, 0, 0, 1, nullptr};
-  EXPECT_EQ(fa_create_facets_for_surface(&in, &facets), CV_STATUS_ERROR_ARGUMENT);
-  EXPECT_EQ(facets, nullptr);
-  face->first_loop = loops;
   // A seam asked of an open direction is masked away by the surface's
   // flags before it could refuse the surface.
   CtPrim flat = flat_rectangle();

@@ -1,6 +1,7 @@
 // Trim covers over the unit rectangle, whose parameter plane is its own
 // world: the emitted polygons cover exactly the trimmed area, none lies
 // outside the material, and running dry at any allocation fails cleanly.
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <numbers>
@@ -172,6 +173,39 @@ TEST_F(TrimCover, RunningDryAtAnyStepFailsCleanly) {
     fa_loops_destroy(&trims, CV_TRUE, nullptr);
   }
   EXPECT_TRUE(done);
+}
+
+TEST_F(TrimCover, SimplifiedTrimLoopsGetBackThePointsCuttingAdded) {
+  // A square hole with a spike into the hole: the prepared copy loses the
+  // spike, so it has segments of its own, and cutting adds its points to
+  // the copy only.
+  const std::vector<Pt> spiked = {{0.3, 0.3}, {0.3, 0.7}, {0.5, 0.7}, {0.5, 0.5},
+                                  {0.5, 0.7}, {0.7, 0.7}, {0.7, 0.3}};
+  ASSERT_TRUE(run({spiked}, 1));
+  ASSERT_EQ(fa_loops_count(trims), 1);
+  EXPECT_EQ(trims->last->next, trims->first);
+  std::vector<Pt> got = cvtest::chain_points(trims);
+  const auto start = std::find(got.begin(), got.end(), Pt{0.3, 0.3});
+  ASSERT_NE(start, got.end());
+  std::rotate(got.begin(), start, got.end());
+  const std::vector<Pt> expected = {
+      {0.3, 0.3}, {0.3, 0.375}, {0.3, 0.5}, {0.3, 0.625}, {0.3, 0.7}, {0.375, 0.7},
+      {0.5, 0.7}, {0.5, 0.5},   {0.5, 0.7}, {0.625, 0.7}, {0.7, 0.7}, {0.7, 0.625},
+      {0.7, 0.5}, {0.7, 0.375}, {0.7, 0.3}, {0.625, 0.3}, {0.5, 0.3}, {0.375, 0.3}};
+  EXPECT_EQ(got, expected);
+  // Points on the segment from a up to (not at) b.
+  auto seg = [](Pt p) {
+    CtDouble uv[2] = {p.u, p.v};
+    return CvSegmentCreate(uv, nullptr, nullptr);
+  };
+  CtSegment a = seg({0, 0}), b = seg({1, 0.5}), at_a = seg({0, 0}), mid = seg({0.5, 0.25}),
+            off = seg({0.5, 0.3}), beyond = seg({2, 1});
+  EXPECT_TRUE(fa_point_between(at_a, a, b));
+  EXPECT_TRUE(fa_point_between(mid, a, b));
+  EXPECT_FALSE(fa_point_between(b, a, b));
+  EXPECT_FALSE(fa_point_between(off, a, b));
+  EXPECT_FALSE(fa_point_between(beyond, a, b));
+  for (CtSegment s : {a, b, at_a, mid, off, beyond}) CvSegmentDestroy(s, nullptr);
 }
 
 } // namespace

@@ -1,0 +1,193 @@
+/* fa_trimsub.cpp - the subdivision of a trimmed face: its trim cover is
+ * built from the face's segment loops, refined with the run's cell
+ * decision, shared across seams, poles and trim ends, and its leaves and
+ * regions emitted.
+ *
+ * The cover's tree vertices are segments whose data are the run's surface
+ * vertices. A vertex the cover makes on a trim loop lies on the straight
+ * chord between two trim points, so it is placed by interpolating their
+ * points rather than by evaluating the surface: the facets then follow the
+ * trim polyline, which neighbouring faces share. */
+#include <initializer_list>
+
+#include "fa_tcove.h"
+#include "fa_tessel.h"
+#include "fa_trims.h"
+
+namespace {
+
+FaSurface *g_trimmed;
+bool g_triangles;
+
+FaSurfaceVertex *vertex_of(CtPointer segment) {
+  return segment ? static_cast<FaSurfaceVertex *>(static_cast<CtSegment>(segment)->data) : nullptr;
+}
+
+/* A vertex the run cannot make leaves the segment without data: the cover
+ * goes on, and the run answers out of memory. */
+CtPointer checked(FaSurfaceVertex *v) {
+  if (!v) fa_2d_note_failure();
+  return v;
+}
+
+CtPointer make_vertex(CtSegment a, CtSegment b, CtDouble t, CtInt32 interpolate) {
+  FaSurface *r = g_trimmed;
+  if (!b) {
+    const CtDouble uv[2] = {a->u, a->v};
+    return checked(fa_new_surface_vertex(r, uv));
+  }
+  const CtDouble uv[2] = {a->u + t * (b->u - a->u), a->v + t * (b->v - a->v)};
+  auto *va = static_cast<FaSurfaceVertex *>(a->data), *vb = static_cast<FaSurfaceVertex *>(b->data);
+  if (!interpolate || !va || !vb) return checked(fa_new_surface_vertex(r, uv));
+  CtDouble p[3];
+  for (int k = 0; k < 3; k++) p[k] = va->point[k] + t * (vb->point[k] - va->point[k]);
+  const CtDouble tol = 10 * fa_state->tolerance[0];
+  for (FaSurfaceVertex *end : {va, vb})
+    if (fa_same_point(p, end->point, tol)) {
+      end->references++;
+      return end;
+    }
+  return checked(fa_new_surface_vertex_at(r, uv, p));
+}
+
+CtPointer seam_vertex(CtSegment source, CtSegment made) {
+  const CtDouble uv[2] = {made->u, made->v};
+  FaSurfaceVertex *v = fa_new_surface_vertex(g_trimmed, uv);
+  if (v) v->twin = vertex_of(source);
+  return checked(v);
+}
+
+CtNat8 trimmed_decide(FaQuadCell *cell, FaQuadCell *) {
+  CtPointer data[4];
+  fa_cell_corners(cell, data);
+  FaSurfaceVertex *c[4];
+  for (int k = 0; k < 4; k++)
+    if (!(c[k] = vertex_of(data[k]))) return FA_SPLIT_LEAF;
+  return fa_cell_decision(cell, g_trimmed, c);
+}
+
+CtPointer link_always(CtPointer a, CtPointer b) {
+  FaSurfaceVertex *p = vertex_of(a), *q = vertex_of(b);
+  if (p && q && p != q) q->twin = p;
+  return nullptr;
+}
+
+CtPointer link_tested(CtPointer a, CtPointer b) {
+  FaSurfaceVertex *p = vertex_of(a), *q = vertex_of(b);
+  if (p && q && p != q && fa_same_point(p->point, q->point, fa_state->tolerance[0])) q->twin = p;
+  return nullptr;
+}
+
+bool same(const FaSurfaceVertex *a, const FaSurfaceVertex *b) {
+  return a && b && fa_same_point(a->point, b->point, fa_state->tolerance[0]);
+}
+
+void twin(FaSurfaceVertex *v, FaSurfaceVertex *to) {
+  if (v && to && v != to) v->twin = to;
+}
+
+/* The ends of open pieces and points that meet across a seam share one
+ * facet vertex. */
+void share_trim_ends(CtSegmentLoop trims) {
+  for (CtSegmentLoop l = trims; l; l = l->next) {
+    if (!(l->flags & (FA_LOOP_OPEN | FA_LOOP_POINT)) || (l->flags & FA_LOOP_CLOSED)) continue;
+    FaSurfaceVertex *f = vertex_of(l->first), *last = vertex_of(l->last);
+    bool match_last = false;
+    if (l->flags & FA_LOOP_OPEN) {
+      if (same(f, last))
+        twin(f, last);
+      else
+        match_last = !(f && last && f->facet_vertex && f->facet_vertex == last->facet_vertex);
+    }
+    for (CtSegmentLoop m = l->next; m; m = m->next) {
+      if (!(m->flags & (FA_LOOP_OPEN | FA_LOOP_POINT)) || (m->flags & FA_LOOP_CLOSED)) continue;
+      FaSurfaceVertex *s = vertex_of(m->first), *e = vertex_of(m->last);
+      if (same(s, f)) twin(s, f);
+      if (same(e, f)) twin(e, f);
+      if (match_last) {
+        if (same(s, last)) twin(s, last);
+        if (same(e, last)) twin(e, last);
+      }
+    }
+  }
+}
+
+CtSegmentLoop g_side_trims;
+
+CtPointer side_vertex(CtPointer data, CtNat8) {
+  FaSurfaceVertex *v = vertex_of(data);
+  if (!v) return data;
+  for (CtSegmentLoop l = g_side_trims; l; l = l->next)
+    for (CtSegment end : {l->first, l->last}) {
+      FaSurfaceVertex *e = vertex_of(end);
+      if (e != v && same(e, v)) {
+        v->twin = e;
+        return data;
+      }
+    }
+  return data;
+}
+
+void share_trim_edges(FaSurface *r, FaQuadCell *root) {
+  auto trims = static_cast<CtSegmentLoop>(r->trim_loops);
+  if (r->flags & CV_FACET_SHARE_SEAMS) share_trim_ends(trims);
+  CtNat8 sides = (r->flags >> 16) & 15;
+  const CtNat8 closed = fa_tree_get_closed(root);
+  if (closed & FA_Q_CLOSED_U) sides |= 0xa;
+  if (closed & FA_Q_CLOSED_V) sides |= 0x5;
+  if (!sides) return;
+  g_side_trims = trims;
+  fa_tree_map_side_vertices(root, sides, side_vertex);
+  g_side_trims = nullptr;
+}
+
+void emit_leaf(CtInt32 n, CtPointer *data, CtInt32 flag) {
+  if (flag == 0 && n == 4 && g_triangles) {
+    fa_emit_surface_triangle(data[0], data[1], data[2]);
+    fa_emit_surface_triangle(data[0], data[2], data[3]);
+    return;
+  }
+  fa_emit_surface_polygon(n, data);
+}
+
+} // namespace
+
+void fa_build_trimmed_subdivision(FaSurface *r) {
+  g_trimmed = r;
+  r->root = nullptr;
+  auto *trims = reinterpret_cast<CtSegmentLoop *>(&r->trim_loops);
+  const bool refine = (r->flags & FA_SURF_REFINE) != 0;
+  if (refine && (r->flags & CV_FACET_SHARE_SEAMS))
+    fa_loops_seam_points(r->uv, (r->flags & FA_SURF_U_CLOSED) != 0,
+                         (r->flags & FA_SURF_V_CLOSED) != 0, *trims, seam_vertex, trims);
+  CtPointer corners[4] = {r->corner[0], r->corner[1], r->corner[2], r->corner[3]};
+  FaQuadCell *root = fa_cover_create(r->uv, corners, trims, CV_FALSE, make_vertex);
+  if (!root) return;
+  for (FaSurfaceVertex *v : r->corner) v->references++; /* the cover's corner segments */
+  r->root = root;
+  if (!refine) return;
+  CtNat8 closed = 0;
+  if (r->flags & FA_SURF_U_CLOSED) closed |= FA_Q_CLOSED_U;
+  if (r->flags & FA_SURF_V_CLOSED) closed |= FA_Q_CLOSED_V;
+  fa_tree_set_closed(root, closed);
+  const CtNat8 poles = (r->flags >> 16) & 15;
+  fa_tree_set_poles(root, poles);
+  fa_cover_subdivide(root, trimmed_decide, make_vertex, nullptr);
+  if (fa_qsubd_status()) r->flags |= FA_SURF_FAILED;
+  if (r->flags & CV_FACET_SHARE_SEAMS) fa_tree_share_seams(root, link_always);
+  if (poles)
+    fa_tree_share_poles(root, poles, (r->flags & FA_SURF_SHARE_TEST) ? link_tested : link_always);
+  if (r->flags & FA_SURF_SHARE_MASK) share_trim_edges(r, root);
+}
+
+void fa_emit_trimmed_leaves(FaSurface *r, CtNat32 mode) {
+  g_trimmed = r;
+  g_triangles = mode == 3;
+  fa_cover_emit(r->root, mode, make_vertex, emit_leaf);
+}
+
+void fa_release_trimmed_subdivision(FaSurface *r) {
+  fa_cover_destroy(r->root, nullptr);
+  r->root = nullptr;
+  g_trimmed = nullptr;
+}

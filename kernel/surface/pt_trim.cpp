@@ -1,0 +1,145 @@
+/* pt_trim.cpp - face edges on the patch module's 2-D curves, trimming
+ * loops made of them, and the basis matrices of bi-cubic patches. */
+#include <cstring>
+
+#include "core/mm_alloc.h"
+#include "pt_bspline.h"
+#include "pt_curve.h"
+#include "pt_mesh.h"
+#include "pt_patch.h"
+
+namespace {
+
+/* Gives up a trimming call: the loop being built goes, the primitive is
+ * left untrimmed. */
+CtStatus abandon(CtPrim prim, CtFaceLoop loop, CtStatus status) {
+  if (loop) CvFaceLoopDestroy(loop);
+  return status | CvPrimitiveAddFaceLoop(prim, nullptr) | CV_STATUS_ERROR_ARGUMENT;
+}
+
+/* The bi-cubic patch or mesh of a surface primitive. */
+PtPatch *bicubic_of(CtPrim prim) {
+  PtClass c;
+  PtPatch *patch = pt_patch_of(prim, &c);
+  return patch && (patch->kind & PT_KIND_BICUBIC) ? patch : nullptr;
+}
+
+/* Hands a finished loop to the primitive; a loop it refuses is destroyed. */
+CtStatus add_loop(CtPrim prim, CtFaceLoop loop) {
+  if (!loop) return 0;
+  CtStatus status = CvPrimitiveAddFaceLoop(prim, loop);
+  if (status & CV_STATUS_FAILED) CvFaceLoopDestroy(loop);
+  return status;
+}
+
+} // namespace
+
+CtFaceEdge CvFaceEdgeCreateLinear(CtNat32 n, const CtDouble parameters[], const CtDouble points[]) {
+  if (n < 2 || n > 0x7fffffff || !parameters || !points || !pt_state) return nullptr;
+  for (CtNat32 i = 1; i < n; i++)
+    if (!(parameters[i] > parameters[i - 1])) return nullptr; /* parameters must increase */
+  PtLinearCurve *curve = pt_linear_curve_create((CtInt32)n, parameters, points);
+  if (!curve) return nullptr;
+  const CtDouble *last = points + 2 * (size_t)(n - 1);
+  const CtBoolean closed = pt_equal(points[0], last[0]) && pt_equal(points[1], last[1]);
+  /* The face edge owns the curve from the call on, made or not. */
+  return CvFaceEdgeCreate(pt_curve_class(PT_LINEAR_CURVE), curve, parameters[0], parameters[n - 1],
+                          closed, CV_FALSE, n - 2, parameters + 1);
+}
+
+CtFaceEdge CvFaceEdgeCreateBSpline(CtBoolean rational, CtNat32 n, CtNat32 k, const CtDouble knots[],
+                                   CtDouble t0, CtDouble t1, const CtDouble points[]) {
+  if (n <= 1 || k <= 1 || n < k || n > 0xffff || !knots || !points || !pt_state) return nullptr;
+  if ((t0 < knots[0] && !pt_equal(t0, knots[0])) ||
+      (t1 > knots[n + k - 1] && !pt_equal(t1, knots[n + k - 1])))
+    return nullptr;
+  PtBSplineCurve *curve = pt_bspline_curve_create(rational, (CtNat16)n, (CtNat16)k, knots, points);
+  if (!curve) return nullptr;
+  const PtCurveOps *ops = pt_curve_ops(PT_BSPLINE_CURVE);
+  CtDouble *breaks;
+  CtNat32 m = (CtNat32)pt_breaks_in_range((CtInt32)n, (CtInt32)k, knots, t0, t1, &breaks);
+  if (m) pt_curve_breaks(curve, ops, t0, t1, &m, breaks);
+  CtDouble a[2], b[2];
+  ops->point(curve, t0, a);
+  ops->point(curve, t1, b);
+  const CtBoolean closed = pt_equal(a[0], b[0]) && pt_equal(a[1], b[1]);
+  CtFaceEdge edge = CvFaceEdgeCreate(pt_curve_class(PT_BSPLINE_CURVE), curve, t0, t1, closed,
+                                     CV_FALSE, m, breaks);
+  mm_free(breaks);
+  return edge;
+}
+
+CtStatus CvPrimitiveLinearTrimming(CtPrim prim, CtNat32 loops, const CtNat32 counts[],
+                                   const CtDouble points[]) {
+  if (!loops) return 0;
+  if (!counts || !points || !pt_patch_of(prim, nullptr)) return CV_STATUS_ERROR_ARGUMENT;
+  CtStatus status = 0;
+  const CtDouble *p = points;
+  for (CtNat32 l = 0; l < loops; l++) {
+    const CtNat32 c = counts[l];
+    CtFaceLoop loop = nullptr;
+    for (CtNat32 i = 1; i < c; i++) {
+      const CtDouble t[2] = {(CtDouble)(i - 1), (CtDouble)i};
+      CtFaceEdge edge = CvFaceEdgeCreateLinear(2, t, p + 2 * (i - 1));
+      if (!edge) return abandon(prim, loop, status);
+      status |= CvFaceLoopAddFaceEdge(&loop, edge);
+    }
+    status |= add_loop(prim, loop);
+    p += 2 * (size_t)c;
+  }
+  return status;
+}
+
+CtStatus CvPrimitiveBSplineTrimming(CtPrim prim, CtBoolean rational, CtNat32 loops,
+                                    const CtNat32 curves[], const CtNat32 n[], const CtNat32 k[],
+                                    const CtDouble knots[], const CtDouble t0[],
+                                    const CtDouble t1[], const CtDouble points[]) {
+  if (!loops) return 0;
+  if (!curves || !n || !k || !knots || !t0 || !t1 || !points || !pt_patch_of(prim, nullptr))
+    return CV_STATUS_ERROR_ARGUMENT;
+  CtStatus status = 0;
+  const CtDouble *kp = knots, *pp = points;
+  CtNat32 j = 0;
+  for (CtNat32 l = 0; l < loops; l++) {
+    CtFaceLoop loop = nullptr;
+    for (CtNat32 e = 0; e < curves[l]; e++, j++) {
+      CtFaceEdge edge = CvFaceEdgeCreateBSpline(rational, n[j], k[j], kp, t0[j], t1[j], pp);
+      if (!edge) return abandon(prim, loop, status);
+      status |= CvFaceLoopAddFaceEdge(&loop, edge);
+      kp += n[j] + k[j];
+      pp += (size_t)n[j] * (rational ? 3 : 2);
+    }
+    status |= add_loop(prim, loop);
+  }
+  return status;
+}
+
+CtStatus CvPrimitiveSetBases(CtPrim prim, const CtMatrix u_basis, const CtMatrix v_basis) {
+  PtPatch *patch = u_basis && v_basis ? bicubic_of(prim) : nullptr;
+  if (!patch) return CV_STATUS_ERROR_ARGUMENT;
+  if (patch->kind & PT_KIND_MESH) {
+    const auto *mesh = reinterpret_cast<const PtMesh *>(patch);
+    for (size_t i = 0; i < (size_t)patch->nu * patch->nv; i++)
+      pt_bicubic_set_bases(reinterpret_cast<PtBiCubicPatch *>(mesh->subs[i]), u_basis, v_basis);
+  } else {
+    pt_bicubic_set_bases(reinterpret_cast<PtBiCubicPatch *>(patch), u_basis, v_basis);
+  }
+  return 0;
+}
+
+CtStatus CvPrimitiveGetBases(CtPrim prim, CtMatrix u_basis, CtMatrix v_basis) {
+  PtPatch *patch = u_basis && v_basis ? bicubic_of(prim) : nullptr;
+  if (!patch) return CV_STATUS_ERROR_ARGUMENT;
+  if (patch->kind & PT_KIND_MESH) patch = reinterpret_cast<const PtMesh *>(patch)->subs[0];
+  const auto *b = reinterpret_cast<const PtBiCubicPatch *>(patch);
+  memcpy(u_basis, b->mu, sizeof b->mu);
+  memcpy(v_basis, b->mv, sizeof b->mv);
+  return 0;
+}
+
+CtStatus CvGetStandardCubicBasis(CtCubicBasisType type, CtMatrix out) {
+  const CtDouble *m = pt_standard_basis(type);
+  if (!m || !out) return CV_STATUS_ERROR_ARGUMENT;
+  memcpy(out, m, 16 * sizeof(CtDouble));
+  return 0;
+}

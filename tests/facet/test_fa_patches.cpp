@@ -1,0 +1,173 @@
+// Patch primitives through the faceting main path: their facets lie on the
+// surface, trims cut holes, and a class that cannot evaluate ends the run
+// with its status and no facets.
+#include <array>
+#include <cmath>
+
+#include "core/mm_alloc.h"
+#include "core/ss_modules.h"
+#include "cv_patch.h"
+#include "facet_fixture.h"
+#include "surface/sf_props.h"
+
+namespace {
+
+class PatchFacets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ss_system_close();
+    ASSERT_EQ(ss_system_open(), 0u);
+    CtEntryQuery modules[] = {mm_module_query, id_module_query, pg_module_query,
+                              xf_module_query, vc_module_query, go_module_query,
+                              fa_module_query, sf_module_query, pt_module_query};
+    for (CtEntryQuery q : modules) ASSERT_EQ(ss_module_register(q), 0u);
+    ASSERT_EQ(ss_modules_initialise(), 0u);
+    CtData d;
+    CvDataSetBoolean(&d, CV_FALSE);
+    ASSERT_EQ(CvControlSet(CV_CONTROL_FACET_VIEW_DEPEND, &d), 0u);
+  }
+  void TearDown() override {
+    mm_fail_after(-1);
+    for (CtPrim p : made) CvPrimitiveDestroy(p);
+    if (refinement) CvFacetRefinementDestroy(refinement);
+    ss_system_close();
+  }
+  CtPrim keep(CtPrim p) {
+    if (p) made.push_back(p);
+    return p;
+  }
+  // World flatness f.
+  void refine(CtPrim prim, double f) {
+    if (!refinement) {
+      refinement = CvFacetRefinementCreate();
+      CtData d;
+      CvDataSetDouble(&d, 0.0);
+      CvFacetRefinementSetCriterion(refinement, CV_FACET_CRIT_IMAGE_FLATNESS, &d);
+      CvDataSetDouble(&d, f);
+      CvFacetRefinementSetCriterion(refinement, CV_FACET_CRIT_WORLD_FLATNESS, &d);
+    }
+    ASSERT_EQ(CvPrimitiveSetFacetRefinement(prim, refinement), 0u);
+  }
+  static CtPrim facets_of(CtPrim prim) {
+    return static_cast<CtPrim>(cvtest::prim_ptr(prim, CV_PROP_PRIM_FACETS));
+  }
+  // Every facet vertex's world point.
+  static std::vector<std::array<float, 3>> points(CtPrim facets) {
+    std::vector<std::array<float, 3>> out;
+    const CtVert first = static_cast<CtVert>(cvtest::prim_ptr(facets, CV_PROP_PRIM_VERTS));
+    CtVert v = first;
+    do {
+      const CtFloat *p = cvtest::field<CtFloat>(facets, v, CV_PROP_VERT_WORLD);
+      out.push_back({p[0], p[1], p[2]});
+      v = *cvtest::field<CtVert>(facets, v, CV_PROP_VERT_NEXT);
+    } while (v != first && out.size() < 1000000);
+    return out;
+  }
+  std::vector<CtPrim> made;
+  CtFacetRefinement refinement = nullptr;
+};
+
+// A quarter cylinder of radius 1 and height 1 as a rational B-spline.
+CtPrim quarter_cylinder() {
+  const double s = std::sqrt(0.5), w[3] = {1, s, 1}, xy[3][2] = {{1, 0}, {1, 1}, {0, 1}};
+  std::vector<CtDouble> h;
+  for (int j = 0; j < 2; j++)
+    for (int i = 0; i < 3; i++)
+      h.insert(h.end(), {w[i] * xy[i][0], w[i] * xy[i][1], w[i] * j, w[i]});
+  const CtDouble ku[] = {0, 0, 0, 1, 1, 1}, kv[] = {0, 0, 1, 1};
+  return CvPrimitiveCreateBSplinePatch(CV_TRUE, 3, 3, ku, 0, 1, 2, 2, kv, 0, 1, h.data());
+}
+
+TEST_F(PatchFacets, RationalCylinderFacetsLieOnTheCylinder) {
+  CtPrim p = keep(quarter_cylinder());
+  ASSERT_NE(p, nullptr);
+  refine(p, 0.001);
+  ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
+  const auto pts = points(facets_of(p));
+  EXPECT_GT(pts.size(), 10u); // refined along the arc
+  for (const auto &q : pts) {
+    EXPECT_NEAR(std::hypot(q[0], q[1]), 1, 1e-6);
+    EXPECT_GE(q[2], -1e-6);
+    EXPECT_LE(q[2], 1 + 1e-6);
+  }
+}
+
+TEST_F(PatchFacets, TrimmedMeshHasNoVertexInsideItsHole) {
+  std::vector<CtDouble> pts;
+  for (int j = 0; j < 4; j++)
+    for (int i = 0; i < 4; i++) pts.insert(pts.end(), {i / 3.0, j / 3.0, 0.1 * i * j});
+  CtPrim p = keep(CvPrimitiveCreateBiLinearMesh(CV_FALSE, 4, CV_FALSE, 4, CV_FALSE, pts.data()));
+  ASSERT_NE(p, nullptr);
+  // A clockwise square hole over (0.3, 0.7)^2 of the parameter square.
+  const CtNat32 counts[] = {5};
+  const CtDouble hole[] = {0.3, 0.3, 0.3, 0.7, 0.7, 0.7, 0.7, 0.3, 0.3, 0.3};
+  ASSERT_EQ(CvPrimitiveLinearTrimming(p, 1, counts, hole), 0u);
+  refine(p, 0.01);
+  ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
+  for (const auto &q : points(facets_of(p))) {
+    // x and y are u and v here.
+    const bool inside =
+        q[0] > 0.3 + 1e-4 && q[0] < 0.7 - 1e-4 && q[1] > 0.3 + 1e-4 && q[1] < 0.7 - 1e-4;
+    EXPECT_FALSE(inside) << q[0] << ", " << q[1];
+  }
+}
+
+// A plane class whose evaluations fail once a budget is spent.
+int g_budget = 0;
+CtStatus budget_point(CtPointer, const CtDouble uv[2], CtDouble p[3]) {
+  p[0] = uv[0], p[1] = uv[1], p[2] = std::sin(3 * uv[0]) * uv[1];
+  return --g_budget < 0 ? CV_STATUS_ERROR_MEMORY : 0;
+}
+CtStatus budget_derivs(CtPointer data, const CtDouble uv[2], CtDouble p[3], CtDouble du[3],
+                       CtDouble dv[3]) {
+  du[0] = 1, du[1] = 0, du[2] = 3 * std::cos(3 * uv[0]) * uv[1];
+  dv[0] = 0, dv[1] = 1, dv[2] = std::sin(3 * uv[0]);
+  return budget_point(data, uv, p);
+}
+
+TEST_F(PatchFacets, AClassThatCannotEvaluateEndsTheRunWithItsStatus) {
+  CtSurfClass cls = CvSurfaceClassCreate();
+  ASSERT_NE(cls, nullptr);
+  CvSurfaceClassSetCallBack(cls, CV_SURF_CLASS_FUNC_POINT, (CtPointer)budget_point);
+  CvSurfaceClassSetCallBack(cls, CV_SURF_CLASS_FUNC_DERIVS1, (CtPointer)budget_derivs);
+  static int data;
+  CtPrim p = keep(CvPrimitiveCreateSurface(cls, &data));
+  SfRect rect = {{0, 1, 0, 1}};
+  sf_write(p, CV_PROP_PRIM_SURF_UV_BOUNDS, rect);
+  refine(p, 0.001);
+  g_budget = 1 << 30;
+  ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
+  const int needed = (1 << 30) - g_budget;
+  ASSERT_GT(needed, 20);
+  CvPrimitiveDestroyFacets(p);
+  for (int budget : {0, 3, needed / 2, needed - 1}) {
+    g_budget = budget;
+    EXPECT_EQ(CvPrimitiveCreateFacets(p, nullptr) & CV_STATUS_ERROR_MEMORY, CV_STATUS_ERROR_MEMORY)
+        << budget;
+    EXPECT_EQ(facets_of(p), nullptr);
+  }
+  CvPrimitiveDestroy(p);
+  made.clear();
+  CvSurfaceClassDestroy(cls);
+}
+
+TEST_F(PatchFacets, FacetingPatchesWithTheHeapRunningOutFailsCleanly) {
+  std::vector<CtDouble> pts;
+  for (int j = 0; j < 7; j++)
+    for (int i = 0; i < 7; i++) pts.insert(pts.end(), {i / 6.0, j / 6.0, 0.2 * std::sin(i + j)});
+  CtPrim p =
+      keep(CvPrimitiveCreateBiCubicMesh(CV_FALSE, 7, 3, CV_FALSE, 7, 3, CV_FALSE, pts.data()));
+  ASSERT_NE(p, nullptr);
+  refine(p, 0.01);
+  for (long n = 0; n < 400; n += 7) {
+    mm_fail_after(n);
+    CtStatus status = CvPrimitiveCreateFacets(p, nullptr);
+    mm_fail_after(-1);
+    if (status == 0) break;
+    EXPECT_TRUE(status & CV_STATUS_FAILED) << n;
+  }
+  ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
+  EXPECT_NE(facets_of(p), nullptr);
+}
+
+} // namespace
