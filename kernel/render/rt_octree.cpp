@@ -480,9 +480,15 @@ RtPolyList *rt_filter_list(RtPolyList *list, const RtCell *cell) {
     return nullptr;
   }
   CtNat32 n = 0;
-  for (CtNat32 i = 0; i < count; i++)
-    if (rt_polygon_prepared_box_overlap(&box, &s->polys[list->array[i]]) == 0)
-      kept[n++] = list->array[i];
+  for (CtNat32 i = 0; i < count; i++) {
+    const RtPolygon *p = &s->polys[list->array[i]];
+    const CtFloat *pb = p->bounds, *b = box.bounds;
+    /* Most polygons lie wholly beside a child's box: decided here. */
+    if (pb[1] < b[0] || pb[0] > b[1] || pb[3] < b[2] || pb[2] > b[3] || pb[5] < b[4] ||
+        pb[4] > b[5])
+      continue;
+    if (rt_polygon_prepared_box_overlap(&box, p) == 0) kept[n++] = list->array[i];
+  }
   if (n == count) {
     mm_free(kept);
     s->bytes -= RT_BYTES_ENTRY * count;

@@ -116,7 +116,16 @@ CtInt32 rt_polygon_prepared_box_overlap(const RtBox *bx, const RtPolygon *polygo
     inside = inside && pb[2 * k] >= box[2 * k] && pb[2 * k + 1] <= box[2 * k + 1];
   }
   if (inside) return 0;
-  if (count == 3) return rt_triangle_box_overlap(bx, verts, polygon);
+  if (count == 3) {
+    /* A corner inside the box decides at once (small triangles mostly). */
+    for (int i = 0; i < 3; i++) {
+      const CtFloat *p = verts + 3 * i;
+      if (p[0] >= box[0] && p[0] <= box[1] && p[1] >= box[2] && p[1] <= box[3] && p[2] >= box[4] &&
+          p[2] <= box[5])
+        return 0;
+    }
+    return rt_triangle_box_overlap(bx, verts, polygon);
+  }
 
   /* 1. Vertex outcodes. */
   CtNat32 all = 63;

@@ -24,44 +24,12 @@
 #define RT_HIT_EPS 1e-5
 #define RT_PARALLEL_EPS 1e-6
 
-static inline CtInt32 rt_in_polygon(const RtState *s, const CtFloat point[3], const RtPolygon *p) {
+static inline CtInt32 rt_in_polygon(const CtFloat *verts, const CtFloat point[3],
+                                    const RtPolygon *p) {
   /* Crossings of the line v = point.v, compared along u. */
   if (p->count == 3) return rt_crossing_parity(p->vu, 2, 3, 0, 1, point[p->v], point[p->u], 1e-6f);
-  return rt_crossing_parity(s->verts + (size_t)p->first * 3, 3, p->count, p->v, p->u, point[p->v],
+  return rt_crossing_parity(verts + (size_t)p->first * 3, 3, p->count, p->v, p->u, point[p->v],
                             point[p->u], 1e-6f);
-}
-
-/* The ray against one polygon of the table: true with t and the point
- * when it hits nearer than the current nearest hit (ties: the more
- * head-on polygon wins). */
-static bool rt_ray_polygon(RtState *s, CtNat32 index, CtFloat *t_out, CtFloat point[3],
-                           CtDouble *nd_out) {
-  if (s->tested[index] == s->ray_number) return false;
-  s->tested[index] = s->ray_number;
-  const RtPolygon *p = &s->polys[index];
-  if (p->poly == s->ignore) return false;
-  s->tests++;
-  const CtDouble *nd = p->plane_d;
-  const CtDouble *o = s->origin, *d = s->direction;
-  CtDouble dn = nd[0] * d[0] + nd[1] * d[1] + nd[2] * d[2];
-  if (s->backface_test && dn > 0 && !(p->flags & CV_PRIM_FLAG_SIDED)) return false;
-  /* A shadow ray passes what cannot block it (rt_shadow_ray). */
-  if (s->blockers_only && (p->flags & CV_PRIM_FLAG_NO_SHADOW_CAST)) return false;
-  if (s->blockers_only && dn < 0 && !(p->flags & CV_PRIM_FLAG_SIDED)) return false;
-  if (dn >= -RT_PARALLEL_EPS && dn <= RT_PARALLEL_EPS) return false;
-  CtFloat t = (CtFloat)(-(nd[0] * o[0] + nd[1] * o[1] + nd[2] * o[2] + nd[3]) / dn);
-  if (t > s->far_distance + RT_HIT_EPS || t < s->near_distance + RT_HIT_EPS) return false;
-  if (t > s->far_distance - RT_HIT_EPS && !(dn <= s->hit_nd)) return false;
-  const CtFloat *n = p->plane;
-  CtFloat q[3];
-  for (int k = 0; k < 3; k++) q[k] = (CtFloat)o[k] + t * (CtFloat)d[k];
-  CtFloat off = n[0] * q[0] + n[1] * q[1] + n[2] * q[2] + n[3];
-  for (int k = 0; k < 3; k++) q[k] -= off * n[k];
-  if (!rt_in_polygon(s, q, p)) return false;
-  *t_out = t;
-  std::memcpy(point, q, sizeof q);
-  *nd_out = dn;
-  return true;
 }
 
 /* The segment-end cell value of a point on one axis. */
@@ -72,20 +40,68 @@ static CtInt64 rt_end_value(const RtState *s, int k, CtDouble p) {
   return (CtInt64)s->cells - (CtInt64)((CtDouble)s->cells * u);
 }
 
+/* The ray against the polygons of a list, each polygon once per ray: the
+ * nearest hit nearer than the current one becomes the hit (ties: the more
+ * head-on polygon wins). The ray is read into locals first: the tested
+ * marks are written through a pointer that may alias the state, which
+ * would make every field a reload on every polygon. */
 static void rt_test_cell_list(RtState *s, const RtPolyList *list) {
-  bool hit = false;
-  for (CtNat32 i = 0; i < list->count; i++) {
-    CtNat32 index = list->array[i];
-    CtFloat t, q[3];
-    CtDouble nd;
-    if (!rt_ray_polygon(s, index, &t, q, &nd)) continue;
-    s->far_distance = t;
-    s->hit_point = CtPoint{q[0], q[1], q[2]};
-    s->hit_index = index;
-    s->hit_nd = nd;
-    hit = true;
+  const CtNat32 *array = list->array;
+  const CtNat32 count = list->count;
+  CtNat32 *tested = s->tested;
+  const CtNat32 ray = s->ray_number;
+  const RtPolygon *polys = s->polys;
+  const CtFloat *verts = s->verts;
+  const CtPoly ignore = s->ignore;
+  const CtDouble o[3] = {s->origin[0], s->origin[1], s->origin[2]};
+  const CtDouble d[3] = {s->direction[0], s->direction[1], s->direction[2]};
+  const CtFloat of[3] = {(CtFloat)o[0], (CtFloat)o[1], (CtFloat)o[2]};
+  const CtFloat df[3] = {(CtFloat)d[0], (CtFloat)d[1], (CtFloat)d[2]};
+  const bool backface = s->backface_test, blockers = s->blockers_only;
+  const CtDouble near_limit = s->near_distance + RT_HIT_EPS;
+  CtFloat far = s->far_distance;
+  CtDouble far_high = far + RT_HIT_EPS, far_low = far - RT_HIT_EPS, hit_nd = s->hit_nd;
+  CtNat32 tests = 0;
+  CtInt64 hit = -1;
+  CtFloat hit_q[3] = {0, 0, 0};
+  for (CtNat32 i = 0; i < count; i++) {
+    const CtNat32 index = array[i];
+    if (tested[index] == ray) continue;
+    tested[index] = ray;
+    const RtPolygon *p = &polys[index];
+    if (p->poly == ignore) continue;
+    tests++;
+    const CtDouble *nd = p->plane_d;
+    const CtPrimFlag flags = p->flags;
+    const CtDouble dn = nd[0] * d[0] + nd[1] * d[1] + nd[2] * d[2];
+    if (backface && dn > 0 && !(flags & CV_PRIM_FLAG_SIDED)) continue;
+    /* A shadow ray passes what cannot block it (rt_shadow_ray). */
+    if (blockers &&
+        ((flags & CV_PRIM_FLAG_NO_SHADOW_CAST) || (dn < 0 && !(flags & CV_PRIM_FLAG_SIDED))))
+      continue;
+    if (dn >= -RT_PARALLEL_EPS && dn <= RT_PARALLEL_EPS) continue;
+    const CtFloat t = (CtFloat)(-(nd[0] * o[0] + nd[1] * o[1] + nd[2] * o[2] + nd[3]) / dn);
+    if (t > far_high || t < near_limit) continue;
+    if (t > far_low && !(dn <= hit_nd)) continue;
+    const CtFloat *n = p->plane;
+    CtFloat q[3];
+    for (int k = 0; k < 3; k++) q[k] = of[k] + t * df[k];
+    const CtFloat off = n[0] * q[0] + n[1] * q[1] + n[2] * q[2] + n[3];
+    for (int k = 0; k < 3; k++) q[k] -= off * n[k];
+    if (!rt_in_polygon(verts, q, p)) continue;
+    far = t, far_high = far + RT_HIT_EPS, far_low = far - RT_HIT_EPS;
+    hit_nd = dn;
+    hit = index;
+    for (int k = 0; k < 3; k++) hit_q[k] = q[k];
+    if (blockers) break; /* any blocker ends a shadow ray */
   }
-  if (hit && s->root)
+  s->tests += tests;
+  if (hit < 0) return;
+  s->far_distance = far;
+  s->hit_point = CtPoint{hit_q[0], hit_q[1], hit_q[2]};
+  s->hit_index = hit;
+  s->hit_nd = hit_nd;
+  if (s->root)
     for (int k = 0; k < 3; k++) s->end[k] = rt_end_value(s, k, (&s->hit_point.x)[k]);
 }
 
@@ -129,18 +145,22 @@ typedef struct RtWalk {
   CtInt64 g[3];
 } RtWalk;
 
-static CtInt32 rt_ray_walk_octree(RtState *s, const RtCell *cell, void **slot, RtWalk w) {
+static CtInt32 rt_ray_walk_octree(RtState *s, const RtCell *cell, void **slot, const RtWalk &in) {
   if (*slot == &s->empty) return 0;
-  if (rt_split_cell(slot, cell)) return 1;
   if (!rt_is_node(*slot)) {
-    if (*slot != &s->empty) rt_test_cell_list(s, (const RtPolyList *)*slot);
-    return 0;
+    if (rt_split_cell(slot, cell)) return 1;
+    if (!rt_is_node(*slot)) {
+      if (*slot != &s->empty) rt_test_cell_list(s, (const RtPolyList *)*slot);
+      return 0;
+    }
   }
   RtNode *node = (RtNode *)*slot;
   const CtInt64 sx = s->step[0], sy = s->step[1], sz = s->step[2];
   const CtNat32 h = cell->size / 2;
-  for (CtInt64 &v : w.e) v *= 2;
-  for (CtInt64 &v : w.g) v *= 2;
+  /* The child level: distances and decision values doubled. */
+  RtWalk w;
+  w.a = in.a;
+  for (int k = 0; k < 3; k++) w.e[k] = in.e[k] * 2, w.g[k] = in.g[k] * 2;
   CtNat32 child = 0;
   CtNat32 c[3] = {cell->x, cell->y, cell->z};
   if (w.e[0] - w.a <= 0)
@@ -158,7 +178,7 @@ static CtInt32 rt_ray_walk_octree(RtState *s, const RtCell *cell, void **slot, R
   for (;;) {
     RtCell cc = {c[0], c[1], c[2], h};
     const CtNat32 slot = child ^ s->mirror;
-    if (node->unfiltered && rt_filter_finest(node, slot, &cc)) return 1;
+    if ((node->unfiltered >> slot) & 1u && rt_filter_finest(node, slot, &cc)) return 1;
     void *child_slot = node->child[slot];
     if (child_slot != &s->empty) {
       /* A list that stays a list (finest, or few enough) is tested here;
