@@ -31,15 +31,15 @@ namespace w32::headless {
 // One action of a dialog script.
 struct Step {
     enum class Kind {
-        Click,  // left click on the item (ignored when hidden or disabled)
-        Type,   // focus the item, then the characters as WM_CHAR
-        Key,    // WM_KEYDOWN + WM_KEYUP of a virtual key to the focus
-        Select, // a user's choice of item `index` in a combo, list or tab
-        Step,   // up-down: `index` steps up (positive) or down (negative)
-        Clock,  // move the clock by `milliseconds`
-        Ok,     // click IDOK
-        Cancel, // click IDCANCEL
-        Call,   // run `action` (a test's own step)
+        Click,   // left click on the item (ignored when hidden or disabled)
+        Type,    // focus the item, then the characters as WM_CHAR
+        Key,     // WM_KEYDOWN + WM_KEYUP of a virtual key to the focus
+        Select,  // a user's choice of item `index` in a combo, list or tab
+        Step,    // up-down: `index` steps up (positive) or down (negative)
+        Clock,   // move the clock by `milliseconds`
+        Ok,      // click IDOK
+        Cancel,  // click IDCANCEL
+        Call,    // run `action` (a test's own step)
         SetText, // focus the item and set its text (an edit notifies EN_CHANGE)
         Choose,  // a user's choice of the entry named `text` exactly in a combo or list
         Answer,  // the next message box is answered with `index`
