@@ -38,8 +38,12 @@ CtStatus co_clear(void) {
   return 0;
 }
 
-CtStatus co_write_row(CtInt32 first, CtInt32 second) {
-  in_appl_hook_pair(first, second);
+/* A row of pixel values, called through the write-row slot's type. The
+ * application's pair hook gets the row number; the row's address, which a
+ * 32-bit hook took as its second value, does not fit it and is given as 0. */
+CtStatus co_write_row(CtInt32 y, const CtNat8 *row) {
+  (void)row;
+  in_appl_hook_pair(y, 0);
   return 0;
 }
 
