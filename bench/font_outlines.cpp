@@ -55,10 +55,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string text; // the argument, a backslash followed by n read as a line break
-    for (const char* p = argv[2]; *p; ++p) {
-        const bool lineBreak = p[0] == '\\' && p[1] == 'n';
-        text += lineBreak ? '\n' : *p;
-        if (lineBreak) ++p;
+    for (const char *p = argv[2]; *p; ++p) {
+      const bool lineBreak = p[0] == '\\' && p[1] == 'n';
+      text += lineBreak ? '\n' : *p;
+      if (lineBreak) ++p;
     }
 
     std::uint32_t position = 0;

@@ -32,7 +32,8 @@ enum {
 };
 
 typedef struct PtPatch {
-  struct PtPatch *live_previous, *live_next; /* every live patch, freed at terminate */
+  /* Every live patch, freed at terminate. */
+  struct PtPatch *live_previous, *live_next;
   CtDouble *points;  /* 4 doubles a point when rational, else 3 */
   CtDouble **shared; /* Shared-Mesh: one pointer a point */
   CtNat16 nu, nv;    /* a mesh counts sub-patches */
