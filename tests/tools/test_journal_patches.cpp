@@ -1,7 +1,8 @@
 // The journal statements of the patch constructors, the trimming calls and
 // the face-loop calls: each array written as long as the other arguments
 // say, read from arrays exactly that long (the sanitizer build sees any
-// read past them), and failed calls writing only what they left behind.
+// read past them), and failed calls writing only what they left behind;
+// matrices given by address.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -135,13 +136,12 @@ TEST_F(JournalPatchTest, EveryArrayIsWrittenAsLongAsItsArgumentsSay) {
   const std::vector<CtDouble> knots5 = {0, 0, 1, 1, 1};
   const std::vector<CtDouble> edge12 = {0.2, 0.2, 1, 0.8, 0.2, 1, 0.8, 0.8, 1, 0.2, 0.8, 1};
   const std::vector<CtNat32> counts = {5, 4};
-  const std::vector<CtDouble> loops18 = {0.1, 0.1, 0.4, 0.1, 0.4, 0.4, 0.1, 0.4, 0.1,
+  const std::vector<CtDouble> loops18 = {0.1, 0.1, 0.4, 0.1, 0.4, 0.4,  0.1, 0.4, 0.1,
                                          0.1, 0.6, 0.6, 0.9, 0.6, 0.75, 0.9, 0.6, 0.6};
   const std::vector<CtNat32> curves = {2}, n = {3, 3}, k = {3, 3};
   const std::vector<CtDouble> knots12 = {0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1};
   const std::vector<CtDouble> t0 = {0, 0}, t1 = {1, 1};
-  const std::vector<CtDouble> arcs12 = {0.2, 0.5, 0.5, 0.9, 0.8, 0.5,
-                                        0.8, 0.5, 0.5, 0.1, 0.2, 0.5};
+  const std::vector<CtDouble> arcs12 = {0.2, 0.5, 0.5, 0.9, 0.8, 0.5, 0.8, 0.5, 0.5, 0.1, 0.2, 0.5};
   const std::vector<CtDouble> bilinear_r = grid(2, 2, true), bilinear = grid(2, 2, false);
   const std::vector<CtDouble> mesh_3x2 = grid(3, 2, false), bicubic = grid(4, 4, false);
   const std::vector<CtDouble> mesh_5x4 = grid(5, 4, false), bezier_r = grid(3, 2, true);
@@ -187,9 +187,7 @@ TEST_F(JournalPatchTest, EveryArrayIsWrittenAsLongAsItsArgumentsSay) {
        },
        {7, 5, 36}},
       {"linear trimming",
-       [&] {
-         return CvPrimitiveLinearTrimming(square, 2, counts.data(), loops18.data()) == 0;
-       },
+       [&] { return CvPrimitiveLinearTrimming(square, 2, counts.data(), loops18.data()) == 0; },
        {2, 18}},
       {"B-spline trimming",
        [&] {
@@ -226,19 +224,19 @@ TEST_F(JournalPatchTest, AFailedConstructorWritesNothingAndReadsNothing) {
                   nullptr);
       },
       [&] {
-        EXPECT_EQ(CvPrimitiveCreateBiLinearMesh(CV_TRUE, 0x10000, CV_FALSE, 2, CV_FALSE,
-                                                one.data()),
-                  nullptr);
+        EXPECT_EQ(
+            CvPrimitiveCreateBiLinearMesh(CV_TRUE, 0x10000, CV_FALSE, 2, CV_FALSE, one.data()),
+            nullptr);
       },
       [&] {
-        EXPECT_EQ(CvPrimitiveCreateBiCubicMesh(CV_FALSE, 9, 2, CV_FALSE, 4, 1, CV_FALSE,
-                                               one.data()),
-                  nullptr);
+        EXPECT_EQ(
+            CvPrimitiveCreateBiCubicMesh(CV_FALSE, 9, 2, CV_FALSE, 4, 1, CV_FALSE, one.data()),
+            nullptr);
       },
       [&] { EXPECT_EQ(CvPrimitiveCreateBezierPatch(CV_TRUE, 1, 9, one.data()), nullptr); },
       [&] {
-        EXPECT_EQ(CvPrimitiveCreateBSplinePatch(CV_FALSE, 1, 1, one.data(), 0, 1, 9, 9,
-                                                one.data(), 0, 1, one.data()),
+        EXPECT_EQ(CvPrimitiveCreateBSplinePatch(CV_FALSE, 1, 1, one.data(), 0, 1, 9, 9, one.data(),
+                                                0, 1, one.data()),
                   nullptr);
       },
   };
@@ -297,6 +295,26 @@ TEST_F(JournalPatchTest, ATrimmingThatGivesUpWritesThePatchLeftUntrimmed) {
               }).empty());
   CvPrimitiveDestroy(sphere);
   CvPrimitiveDestroy(square);
+}
+
+TEST_F(JournalPatchTest, AMatrixGivenByAddressIsDeclaredForTheReplay) {
+  CtView view = CvViewCreate();
+  ASSERT_NE(view, nullptr);
+  CtMatrix m = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+  std::vector<std::string> s =
+      statements([&] { EXPECT_EQ(CvViewSetMatrices(view, m, nullptr), 0u); });
+  ASSERT_EQ(s.size(), 3u);
+  const std::vector<std::string> declared = words(s[0]), filled = words(s[1]), call = words(s[2]);
+  ASSERT_EQ(declared.size(), 2u);
+  EXPECT_EQ(declared[0], "CtMatrix");
+  const std::string name = declared[1];
+  EXPECT_EQ(filled, (std::vector<std::string>{name, "=", "[", "2", "0", "0", "0", "0", "2", "0",
+                                              "0",  "0", "0", "2", "0", "0", "0", "0", "1", "]"}));
+  ASSERT_EQ(call.size(), 4u);
+  EXPECT_EQ(call[0], "CvViewSetMatrices");
+  EXPECT_EQ(call[2], "&" + name);
+  EXPECT_EQ(call[3], "NULL");
+  CvViewDestroy(view);
 }
 
 } // namespace

@@ -245,9 +245,8 @@ std::vector<Coloured> patch_scene() {
   const CtDouble quad[] = {1.8, 1.2, 0.5, 1, 2.6, 1.2, 0, 1, 1.8, 2.0, 0.5, 1, 2.6, 2.0, 0.5, 1};
   CtPrim bilinear = CvPrimitiveCreateBiLinearPatch(CV_TRUE, quad);
 
-  return {{back, {0.6f, 0.6f, 0.6f}},    {bspline, {1, 0.2f, 0.1f}},
-          {bezier, {0.1f, 0.8f, 0.3f}},  {bicubic, {0.2f, 0.3f, 1}},
-          {mesh, {0.9f, 0.8f, 0.2f}},    {bilinear, {0.8f, 0.3f, 0.9f}}};
+  return {{back, {0.6f, 0.6f, 0.6f}}, {bspline, {1, 0.2f, 0.1f}}, {bezier, {0.1f, 0.8f, 0.3f}},
+          {bicubic, {0.2f, 0.3f, 1}}, {mesh, {0.9f, 0.8f, 0.2f}}, {bilinear, {0.8f, 0.3f, 0.9f}}};
 }
 
 TEST_F(FullStartTest, APatchSceneReplaysTheSameImage) {
