@@ -12,8 +12,6 @@
  * patches whose control points come in an older form, (x, y, z) not yet
  * multiplied by the weight: with it on, the patch gets a converted copy,
  * and the script's own array is left as it was. */
-#include <string.h>
-
 #include "ci_lengths.h"
 #include "ci_rows.h"
 #include "core/mm_alloc.h"
@@ -49,6 +47,12 @@ const CtDouble *pt_convert_old_weights(CtBoolean rational, CtNat32 nu, CtNat32 n
 /* ---- Length rules ---- */
 
 static uint64_t pt_arg(const CiCallArgs &c, CtNat32 k) { return c.value(k); }
+/* Products and sums of counts stop at the largest length, which no array
+ * has, rather than wrap round to the length of a short one. */
+static uint64_t pt_mul(uint64_t x, uint64_t y) {
+  return y && x > UINT64_MAX / y ? UINT64_MAX : x * y;
+}
+static uint64_t pt_add(uint64_t x, uint64_t y) { return x > UINT64_MAX - y ? UINT64_MAX : x + y; }
 /* Doubles a control point (argument 1 the rational flag). */
 static uint64_t pt_r(const CiCallArgs &c) { return c.value(1) ? 4 : 3; }
 /* Doubles a trimming-curve point, argument `flag` the rational flag. */
@@ -100,14 +104,14 @@ static void pt_write_trimming_points(const CiCallArgs &c) {
 static const CiLengths pt_linear_edge_lengths = {
     2,
     {{2, [](const CiCallArgs &c) { return pt_arg(c, 1); }, nullptr},
-     {3, [](const CiCallArgs &c) { return 2 * pt_arg(c, 1); }, nullptr}},
+     {3, [](const CiCallArgs &c) { return pt_mul(2, pt_arg(c, 1)); }, nullptr}},
     pt_made,
     nullptr};
 
 static const CiLengths pt_bspline_edge_lengths = {
     2,
     {{4, [](const CiCallArgs &c) { return pt_arg(c, 2) + pt_arg(c, 3); }, nullptr},
-     {7, [](const CiCallArgs &c) { return pt_arg(c, 2) * pt_e(c, 1); }, nullptr}},
+     {7, [](const CiCallArgs &c) { return pt_mul(pt_arg(c, 2), pt_e(c, 1)); }, nullptr}},
     pt_made,
     nullptr};
 
@@ -116,7 +120,7 @@ static const CiLengths pt_bilinear_patch_lengths = {
 
 static const CiLengths pt_bilinear_mesh_lengths = {
     1,
-    {{6, [](const CiCallArgs &c) { return pt_arg(c, 2) * pt_arg(c, 4) * pt_r(c); }, nullptr}},
+    {{6, [](const CiCallArgs &c) { return pt_mul(pt_mul(pt_arg(c, 2), pt_arg(c, 4)), pt_r(c)); }, nullptr}},
     pt_made,
     nullptr};
 
@@ -125,13 +129,13 @@ static const CiLengths pt_bicubic_patch_lengths = {
 
 static const CiLengths pt_bicubic_mesh_lengths = {
     1,
-    {{8, [](const CiCallArgs &c) { return pt_arg(c, 2) * pt_arg(c, 5) * pt_r(c); }, nullptr}},
+    {{8, [](const CiCallArgs &c) { return pt_mul(pt_mul(pt_arg(c, 2), pt_arg(c, 5)), pt_r(c)); }, nullptr}},
     pt_made,
     nullptr};
 
 static const CiLengths pt_bezier_patch_lengths = {
     1,
-    {{4, [](const CiCallArgs &c) { return pt_arg(c, 2) * pt_arg(c, 3) * pt_r(c); }, nullptr}},
+    {{4, [](const CiCallArgs &c) { return pt_mul(pt_mul(pt_arg(c, 2), pt_arg(c, 3)), pt_r(c)); }, nullptr}},
     pt_made,
     nullptr};
 
@@ -139,14 +143,14 @@ static const CiLengths pt_bspline_patch_lengths = {
     3,
     {{4, [](const CiCallArgs &c) { return pt_arg(c, 2) + pt_arg(c, 3); }, nullptr},
      {9, [](const CiCallArgs &c) { return pt_arg(c, 7) + pt_arg(c, 8); }, nullptr},
-     {12, [](const CiCallArgs &c) { return pt_arg(c, 2) * pt_arg(c, 7) * pt_r(c); }, nullptr}},
+     {12, [](const CiCallArgs &c) { return pt_mul(pt_mul(pt_arg(c, 2), pt_arg(c, 7)), pt_r(c)); }, nullptr}},
     pt_made,
     nullptr};
 
 static const CiLengths pt_linear_trimming_lengths = {
     2,
     {{3, [](const CiCallArgs &c) { return pt_arg(c, 2); }, nullptr},
-     {4, [](const CiCallArgs &c) { return 2 * c.sum(3, c.value(2)); }, pt_write_trimming_points}},
+     {4, [](const CiCallArgs &c) { return pt_mul(2, c.sum(3, c.value(2))); }, pt_write_trimming_points}},
     pt_trimmed,
     [](const CiCallArgs &c) { pt_untrim(c, 2, 3, 4); }};
 
@@ -157,9 +161,9 @@ static const CiLengths pt_bspline_trimming_lengths = {
      {6, pt_curves, nullptr},
      {8, pt_curves, nullptr},
      {9, pt_curves, nullptr},
-     {7, [](const CiCallArgs &c) { return c.sum(5, pt_curves(c)) + c.sum(6, pt_curves(c)); },
+     {7, [](const CiCallArgs &c) { return pt_add(c.sum(5, pt_curves(c)), c.sum(6, pt_curves(c))); },
       nullptr},
-     {10, [](const CiCallArgs &c) { return c.sum(5, pt_curves(c)) * pt_e(c, 2); }, nullptr}},
+     {10, [](const CiCallArgs &c) { return pt_mul(c.sum(5, pt_curves(c)), pt_e(c, 2)); }, nullptr}},
     pt_trimmed,
     [](const CiCallArgs &c) { pt_untrim(c, 3, 4, 10); }};
 
