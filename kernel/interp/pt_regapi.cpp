@@ -120,7 +120,8 @@ static const CiLengths pt_bilinear_patch_lengths = {
 
 static const CiLengths pt_bilinear_mesh_lengths = {
     1,
-    {{6, [](const CiCallArgs &c) { return pt_mul(pt_mul(pt_arg(c, 2), pt_arg(c, 4)), pt_r(c)); }, nullptr}},
+    {{6, [](const CiCallArgs &c) { return pt_mul(pt_mul(pt_arg(c, 2), pt_arg(c, 4)), pt_r(c)); },
+      nullptr}},
     pt_made,
     nullptr};
 
@@ -129,13 +130,15 @@ static const CiLengths pt_bicubic_patch_lengths = {
 
 static const CiLengths pt_bicubic_mesh_lengths = {
     1,
-    {{8, [](const CiCallArgs &c) { return pt_mul(pt_mul(pt_arg(c, 2), pt_arg(c, 5)), pt_r(c)); }, nullptr}},
+    {{8, [](const CiCallArgs &c) { return pt_mul(pt_mul(pt_arg(c, 2), pt_arg(c, 5)), pt_r(c)); },
+      nullptr}},
     pt_made,
     nullptr};
 
 static const CiLengths pt_bezier_patch_lengths = {
     1,
-    {{4, [](const CiCallArgs &c) { return pt_mul(pt_mul(pt_arg(c, 2), pt_arg(c, 3)), pt_r(c)); }, nullptr}},
+    {{4, [](const CiCallArgs &c) { return pt_mul(pt_mul(pt_arg(c, 2), pt_arg(c, 3)), pt_r(c)); },
+      nullptr}},
     pt_made,
     nullptr};
 
@@ -143,14 +146,16 @@ static const CiLengths pt_bspline_patch_lengths = {
     3,
     {{4, [](const CiCallArgs &c) { return pt_arg(c, 2) + pt_arg(c, 3); }, nullptr},
      {9, [](const CiCallArgs &c) { return pt_arg(c, 7) + pt_arg(c, 8); }, nullptr},
-     {12, [](const CiCallArgs &c) { return pt_mul(pt_mul(pt_arg(c, 2), pt_arg(c, 7)), pt_r(c)); }, nullptr}},
+     {12, [](const CiCallArgs &c) { return pt_mul(pt_mul(pt_arg(c, 2), pt_arg(c, 7)), pt_r(c)); },
+      nullptr}},
     pt_made,
     nullptr};
 
 static const CiLengths pt_linear_trimming_lengths = {
     2,
     {{3, [](const CiCallArgs &c) { return pt_arg(c, 2); }, nullptr},
-     {4, [](const CiCallArgs &c) { return pt_mul(2, c.sum(3, c.value(2))); }, pt_write_trimming_points}},
+     {4, [](const CiCallArgs &c) { return pt_mul(2, c.sum(3, c.value(2))); },
+      pt_write_trimming_points}},
     pt_trimmed,
     [](const CiCallArgs &c) { pt_untrim(c, 2, 3, 4); }};
 
