@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "core/mm_alloc.h"
+#include "core/ss_modules.h"
 #include "core/ss_query.h"
 #include "hl_vars.h"
 
@@ -159,9 +160,7 @@ void hl_fetch_driver(void) {
   s->primitive = (CtDriverPrimitiveBeginFunc)CvCallBackGet(ID_FUNC_PRIMITIVE);
   s->edge = (CtDriverPrimitiveEndFunc)CvCallBackGet(ID_FUNC_EDGE);
   s->check_interrupt = (CtDriverVoidFunc)CvCallBackGet(ID_FUNC_CHECK_INTERRUPT);
-  CtData d;
-  s->status_word = &s->status_stand_in;
-  if (!CvControlGet(CV_CONTROL_STATUS, &d) && d.value.ptr) s->status_word = (CtStatus *)d.value.ptr;
+  s->status_word = ss_status_word(&s->status_stand_in);
 }
 
 CtStatus hl_interrupted(void) {
