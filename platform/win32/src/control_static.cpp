@@ -1,5 +1,6 @@
 // Win32 stand-in: static controls: text, and pictures set by STM_SETIMAGE
-// (an SS_BITMAP static's text names its bitmap resource).
+// (an SS_BITMAP static made with text loads the bitmap resource it names,
+// and deletes it when it goes unless STM_SETIMAGE gave it back).
 //
 // Painting: text statics fill with the parent's colour and draw their text
 // aligned by SS_LEFT (words wrapped), SS_CENTER, SS_RIGHT or
@@ -16,6 +17,12 @@ namespace {
 struct StaticState : Control {
     HANDLE image = nullptr;
     HANDLE icon = nullptr;
+    HANDLE loaded = nullptr; // the bitmap an SS_BITMAP static loaded itself, its own
+
+    ~StaticState() override {
+        if (loaded)
+            DeleteObject(loaded);
+    }
 };
 
 UINT text_format(DWORD type, DWORD style) {
@@ -105,8 +112,14 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     StaticState &s = ControlState<StaticState>(w);
     switch (message) {
+    case WM_CREATE:
+        if ((w->style & SS_TYPEMASK) == SS_BITMAP && !w->text.empty())
+            s.image = s.loaded = LoadImageA(w->instance, w->text.c_str(), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR);
+        return 0;
     case STM_SETIMAGE: {
         HANDLE old = s.image;
+        if (old == s.loaded)
+            s.loaded = nullptr; // given back: the caller's now
         s.image = reinterpret_cast<HANDLE>(lParam);
         InvalidateRect(hwnd, nullptr, TRUE);
         return LRESULT(old);

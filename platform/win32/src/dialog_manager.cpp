@@ -9,6 +9,7 @@
 #include "user_state.h"
 
 #include "win32/win_gdi_text.h"
+#include "win32/win_gdi_textout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,16 +45,44 @@ int scale(int units, int base, int divisor) {
     return int(n >= 0 ? (n + divisor / 2) / divisor : -((-n + divisor / 2) / divisor));
 }
 
-// The template's font: its face (a face that is not installed falls back
-// to the regular sans-serif style) at its point size on a 96 dpi screen.
-HFONT template_font(const W32DialogTemplate &t) {
+// The average width of a letter in the context's font, rounded as the
+// dialog base units are.
+int average_letter_width(HDC dc) {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE size{0, 0};
+    GetTextExtentPoint32A(dc, kLetters, 52, &size);
+    return int((size.cx / 26 + 1) / 2);
+}
+
+// The template's font: its face at its point size on a 96 dpi screen. A
+// face that is not installed falls back to the regular sans-serif style,
+// whose letters may be wider than the face's; the layout is in units of
+// the face's letters, so the em then shrinks (by a third at most) until the
+// average letter is no wider than the horizontal base unit.
+HFONT template_font(const W32DialogTemplate &t, BaseUnits units) {
     LOGFONTA lf{};
     const int points = t.pointSize ? t.pointSize : 8;
-    lf.lfHeight = -LONG(std::lround(points * 96 / 72.0));
+    const LONG em = std::lround(points * 96 / 72.0);
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     if (t.fontName)
         std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", t.fontName);
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (LONG size = em; dc && size > em * 2 / 3; --size) {
+        lf.lfHeight = -size;
+        HFONT font = CreateFontIndirectA(&lf);
+        HGDIOBJ old = SelectObject(dc, font);
+        const bool fits = average_letter_width(dc) <= units.x;
+        SelectObject(dc, old);
+        if (fits) {
+            DeleteDC(dc);
+            return font;
+        }
+        DeleteObject(font);
+    }
+    if (dc)
+        DeleteDC(dc);
+    lf.lfHeight = -em;
     return CreateFontIndirectA(&lf);
 }
 
@@ -107,7 +136,7 @@ HWND make_dialog(HINSTANCE instance, LPCSTR templateName, HWND ownerHandle, DLGP
     if (!dialog)
         return nullptr;
     Window *d = find_window(dialog);
-    d->dialog->font = template_font(*t);
+    d->dialog->font = template_font(*t, bu);
     SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(d->dialog->font), FALSE);
     if (!alive(d))
         return nullptr;

@@ -2,8 +2,9 @@
 //
 // Glyphs come from the installed font the context's logical font resolves
 // to (a font naming no face or height: the first sans-serif style at 16
-// pixels), drawn in the text colour where FreeType's coverage is at least
-// one half; in OPAQUE mode the cell is first filled with the background
+// pixels), drawn in the text colour as FreeType's hinted monochrome
+// rendering sets them (stems snapped whole to the pixel grid, as screen
+// fonts of small sizes draw); in OPAQUE mode the cell is first filled with the background
 // colour. Without installed fonts text has the metrics of an 8 x 16 cell
 // and draws nothing. GetStockObject(DEFAULT_GUI_FONT) is the font controls
 // draw with when given none: no face named, 11 pixels to the em (8 points).
@@ -11,29 +12,6 @@
 
 #include "win32/win_gdi_text.h"
 #include "win32/win_gdi_bitmaps.h"
-
-typedef struct tagTEXTMETRICA {
-    LONG tmHeight;
-    LONG tmAscent;
-    LONG tmDescent;
-    LONG tmInternalLeading;
-    LONG tmExternalLeading;
-    LONG tmAveCharWidth;
-    LONG tmMaxCharWidth;
-    LONG tmWeight;
-    LONG tmOverhang;
-    LONG tmDigitizedAspectX;
-    LONG tmDigitizedAspectY;
-    BYTE tmFirstChar;
-    BYTE tmLastChar;
-    BYTE tmDefaultChar;
-    BYTE tmBreakChar;
-    BYTE tmItalic;
-    BYTE tmUnderlined;
-    BYTE tmStruckOut;
-    BYTE tmPitchAndFamily;
-    BYTE tmCharSet;
-} TEXTMETRICA;
 
 #define TRANSPARENT 1
 #define OPAQUE 2
