@@ -155,9 +155,11 @@ void paint_group(Window *w) {
     const LONG lineY = w->text.empty() ? 0 : m.tmHeight / 2;
     // The etched frame; the inside is left to the windows beneath.
     const RECT frame{r.left, r.top + lineY, r.right, r.bottom};
-    paint_frame(p.dc(), RECT{frame.left + 1, frame.top + 1, frame.right, frame.bottom}, system_colour(COLOR_BTNHIGHLIGHT));
+    paint_frame(p.dc(), RECT{frame.left + 1, frame.top + 1, frame.right, frame.bottom},
+                system_colour(COLOR_BTNHIGHLIGHT));
     paint_frame(p.dc(), RECT{frame.left, frame.top, frame.right - 1, frame.bottom - 1}, system_colour(COLOR_BTNSHADOW));
-    w->seeThrough = RECT{frame.left + 2, std::max(frame.top + 2, r.top + m.tmHeight), frame.right - 2, frame.bottom - 2};
+    w->seeThrough =
+        RECT{frame.left + 2, std::max(frame.top + 2, r.top + m.tmHeight), frame.right - 2, frame.bottom - 2};
     if (w->text.empty())
         return;
     RECT caption{8, 0, r.right - 8, m.tmHeight};
@@ -168,34 +170,13 @@ void paint_group(Window *w) {
     p.Text(w->text, RECT{caption.left + 2, 0, caption.right, m.tmHeight}, DT_LEFT | DT_SINGLELINE);
 }
 
-void paint_owner_drawn(Window *w, const ButtonState &b) {
-    PAINTSTRUCT ps{};
-    HWND hwnd = handle_of(w);
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (!dc)
-        return;
-    DRAWITEMSTRUCT item{};
-    item.CtlType = ODT_BUTTON;
-    item.CtlID = UINT(w->id);
-    item.itemAction = ODA_DRAWENTIRE;
-    item.itemState = (b.pushed ? ODS_SELECTED : 0) | ((w->style & WS_DISABLED) ? ODS_DISABLED : 0) |
-                     (user().focus == w ? ODS_FOCUS : 0);
-    item.hwndItem = hwnd;
-    item.hDC = dc;
-    item.rcItem = RECT{0, 0, client_width(w), client_height(w)};
-    if (Window *parent = w->parent ? w->parent : w->owner)
-        SendMessageA(handle_of(parent), WM_DRAWITEM, WPARAM(w->id), reinterpret_cast<LPARAM>(&item));
-    if (alive(w))
-        EndPaint(hwnd, &ps);
-}
-
 void paint(Window *w) {
     ButtonState &b = ControlState<ButtonState>(w);
     w->seeThrough = RECT{};
     const DWORD type = type_of(w);
     switch (type) {
     case BS_GROUPBOX: paint_group(w); return;
-    case BS_OWNERDRAW: paint_owner_drawn(w, b); return;
+    case BS_OWNERDRAW: paint_owner_drawn(w, ODT_BUTTON, b.pushed ? ODS_SELECTED : 0); return;
     case BS_PUSHBUTTON:
     case BS_DEFPUSHBUTTON: paint_push(w, b, b.pushed); return;
     }

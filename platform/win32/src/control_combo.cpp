@@ -29,9 +29,9 @@ struct ComboState : Control {
     TextField edit;
     bool dropped = false;
     int droppedWidth = 0;
-    int madeHeight = 0;  // the height asked for: the field and the list
-    int listTop = 0;     // the first item shown in the open list
-    int hover = -1;      // the item under the pointer in the open list
+    int madeHeight = 0;     // the height asked for: the field and the list
+    int listTop = 0;        // the first item shown in the open list
+    int hover = -1;         // the item under the pointer in the open list
     HBITMAP list = nullptr; // the open list's picture
 
     ~ComboState() override {

@@ -52,7 +52,8 @@ void paint_multiline(const ControlPaint &p, const TextField &f, const Window *w)
 
 void paint(Window *w, EditState &e) {
     const bool plain = (w->style & ES_READONLY) || (w->style & WS_DISABLED);
-    ControlPaint p(w, plain ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, COLOR_WINDOWTEXT, plain ? COLOR_BTNFACE : COLOR_WINDOW);
+    ControlPaint p(w, plain ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, COLOR_WINDOWTEXT,
+                   plain ? COLOR_BTNFACE : COLOR_WINDOW);
     if (!p.dc())
         return;
     HDC dc = p.dc();

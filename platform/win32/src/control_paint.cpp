@@ -108,7 +108,8 @@ void paint_bitmap(HDC dc, HANDLE bitmap, const RECT &area, bool centred) {
     // The part of the picture inside the area.
     const LONG sx = std::max<LONG>(0, area.left - x), sy = std::max<LONG>(0, area.top - y);
     const LONG dx = std::max(x, area.left), dy = std::max(y, area.top);
-    const LONG w = std::min<LONG>(info.bmWidth - sx, area.right - dx), h = std::min<LONG>(info.bmHeight - sy, area.bottom - dy);
+    const LONG w = std::min<LONG>(info.bmWidth - sx, area.right - dx),
+               h = std::min<LONG>(info.bmHeight - sy, area.bottom - dy);
     if (w <= 0 || h <= 0)
         return;
     HDC memory = CreateCompatibleDC(dc);
@@ -193,8 +194,8 @@ ControlPaint::ControlPaint(Window *w, UINT colourMessage, int textIndex, int bac
     background_ = system_colour(backgroundIndex);
     Window *parent = w->parent ? w->parent : w->owner;
     if (colourMessage && parent) {
-        auto answer = reinterpret_cast<HBRUSH>(
-            SendMessageA(handle_of(parent), colourMessage, reinterpret_cast<WPARAM>(dc_), reinterpret_cast<LPARAM>(hwnd)));
+        auto answer = reinterpret_cast<HBRUSH>(SendMessageA(
+            handle_of(parent), colourMessage, reinterpret_cast<WPARAM>(dc_), reinterpret_cast<LPARAM>(hwnd)));
         if (alive(w) && is_brush(answer)) {
             brush_ = answer;
         } else if (alive(w)) { // no answer: the defaults, whatever the parent set
@@ -237,6 +238,26 @@ void ControlPaint::TextIn(const std::string &text, RECT r, UINT format, COLORREF
     const COLORREF old = SetTextColor(dc_, colour);
     DrawTextA(dc_, text.c_str(), INT(text.size()), &r, format);
     SetTextColor(dc_, old);
+}
+
+void paint_owner_drawn(Window *w, UINT controlType, UINT state) {
+    PAINTSTRUCT ps{};
+    HWND hwnd = handle_of(w);
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (!dc)
+        return;
+    DRAWITEMSTRUCT item{};
+    item.CtlType = controlType;
+    item.CtlID = UINT(w->id);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = state | ((w->style & WS_DISABLED) ? ODS_DISABLED : 0) | (user().focus == w ? ODS_FOCUS : 0);
+    item.hwndItem = hwnd;
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, client_width(w), client_height(w)};
+    if (Window *parent = w->parent ? w->parent : w->owner)
+        SendMessageA(handle_of(parent), WM_DRAWITEM, WPARAM(w->id), reinterpret_cast<LPARAM>(&item));
+    if (alive(w))
+        EndPaint(hwnd, &ps);
 }
 
 HFONT control_font(const Window *w) {

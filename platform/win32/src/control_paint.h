@@ -36,7 +36,7 @@ enum class ArrowDirection {
 };
 
 class ControlPaint {
-  public:
+public:
     // `colourMessage` is the WM_CTLCOLOR* message asked of the parent, with
     // the defaults for no answer: text `textIndex` on `backgroundIndex`
     // (system colour indices).
@@ -56,7 +56,7 @@ class ControlPaint {
     // Text in the given colour, whatever the state.
     void TextIn(const std::string &text, RECT r, UINT format, COLORREF colour) const;
 
-  private:
+private:
     Window *window_;
     PAINTSTRUCT paint_{};
     HDC dc_ = nullptr;
@@ -90,6 +90,10 @@ constexpr int kCheckSize = 13;
 // round item `focusItem` (-1: none), greyed text when disabled.
 void paint_list_items(HDC dc, const StringList &items, int top, const RECT &area, int itemHeight, int current,
                       bool marks, int focusItem, bool disabled);
+
+// An owner-drawn control's paint: BeginPaint, WM_DRAWITEM to the parent
+// with the whole client area to draw and `state` (ODS_*), EndPaint.
+void paint_owner_drawn(Window *w, UINT controlType, UINT state);
 
 // The font a control draws with (its WM_SETFONT font, else DEFAULT_GUI_FONT).
 HFONT control_font(const Window *w);

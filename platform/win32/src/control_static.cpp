@@ -36,26 +36,6 @@ UINT text_format(DWORD type, DWORD style) {
     return f | DT_LEFT | DT_WORDBREAK;
 }
 
-void paint_owner_drawn(Window *w) {
-    PAINTSTRUCT ps{};
-    HWND hwnd = handle_of(w);
-    HDC dc = BeginPaint(hwnd, &ps);
-    if (!dc)
-        return;
-    DRAWITEMSTRUCT item{};
-    item.CtlType = ODT_STATIC;
-    item.CtlID = UINT(w->id);
-    item.itemAction = ODA_DRAWENTIRE;
-    item.itemState = (w->style & WS_DISABLED) ? ODS_DISABLED : 0;
-    item.hwndItem = hwnd;
-    item.hDC = dc;
-    item.rcItem = RECT{0, 0, client_width(w), client_height(w)};
-    if (Window *parent = w->parent ? w->parent : w->owner)
-        SendMessageA(handle_of(parent), WM_DRAWITEM, WPARAM(w->id), reinterpret_cast<LPARAM>(&item));
-    if (alive(w))
-        EndPaint(hwnd, &ps);
-}
-
 // The rectangle and frame styles: a fill or an outline in a system colour,
 // or an etched line.
 bool paint_shape(const ControlPaint &p, DWORD type) {
@@ -86,13 +66,13 @@ void paint(Window *w, const StaticState &s) {
     const RECT all{0, 0, client_width(w), client_height(w)};
     if (type == SS_OWNERDRAW) {
         w->seeThrough = RECT{};
-        paint_owner_drawn(w);
+        paint_owner_drawn(w, ODT_STATIC, 0);
         return;
     }
     const bool picture = type == SS_BITMAP || type == SS_ICON;
     const HANDLE image = type == SS_ICON ? (s.icon ? s.icon : s.image) : s.image;
-    const bool empty = picture ? !image : (type <= SS_RIGHT || type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP) &&
-                                              w->text.empty();
+    const bool empty =
+        picture ? !image : (type <= SS_RIGHT || type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP) && w->text.empty();
     w->seeThrough = empty ? all : RECT{};
     ControlPaint p(w, WM_CTLCOLORSTATIC, COLOR_WINDOWTEXT, COLOR_BTNFACE);
     if (!p.dc() || empty || paint_shape(p, type))

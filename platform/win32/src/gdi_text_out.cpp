@@ -158,8 +158,9 @@ extern "C" BOOL TextOutA(HDC hdc, INT x, INT y, LPCSTR text, INT count) {
             for (unsigned j = 0; j < b.rows; ++j)
                 for (unsigned k = 0; k < b.width; ++k) {
                     const unsigned char *row = b.buffer + size_t(j) * size_t(std::abs(b.pitch));
-                    const bool on = b.pixel_mode == FT_PIXEL_MODE_MONO ? (row[k / 8] >> (7 - k % 8)) & 1
-                                                                       : b.pixel_mode == FT_PIXEL_MODE_GRAY && row[k] >= 128;
+                    const bool on = b.pixel_mode == FT_PIXEL_MODE_MONO
+                                        ? (row[k / 8] >> (7 - k % 8)) & 1
+                                        : b.pixel_mode == FT_PIXEL_MODE_GRAY && row[k] >= 128;
                     const LONG px = pen + g->bitmap_left + LONG(k);
                     const LONG py = top + m.tmAscent - g->bitmap_top + LONG(j);
                     if (on && inside(px, py))

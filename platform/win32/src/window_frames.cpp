@@ -58,7 +58,8 @@ void scroll_bar(PixelCanvas &c, RECT r, const ScrollBar &bar, bool vertical) {
     const LONG thickness = vertical ? r.right - r.left : r.bottom - r.top;
     const LONG button = std::min(thickness, length / 2);
     fill(c, r, pixel(COLOR_3DLIGHT));
-    const RECT first = vertical ? RECT{r.left, r.top, r.right, r.top + button} : RECT{r.left, r.top, r.left + button, r.bottom};
+    const RECT first =
+        vertical ? RECT{r.left, r.top, r.right, r.top + button} : RECT{r.left, r.top, r.left + button, r.bottom};
     const RECT last = vertical ? RECT{r.left, r.bottom - button, r.right, r.bottom}
                                : RECT{r.right - button, r.top, r.right, r.bottom};
     const uint32_t ink = pixel(COLOR_BTNTEXT);

@@ -43,7 +43,8 @@ struct Picture {
         for (LONG y = r.top; y < r.bottom; ++y)
             for (LONG x = r.left; x < r.right; ++x)
                 if (At(x, y) == colour)
-                    b = RECT{std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1), std::max(b.bottom, y + 1)};
+                    b = RECT{std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1),
+                             std::max(b.bottom, y + 1)};
         return b;
     }
 };
@@ -127,8 +128,7 @@ TEST_F(ControlPaintTest, StaticTextLiesInsideItsRectangleByItsAlignment) {
         DestroyWindow(label);
         const RECT ink = p.Bounds(RECT{0, 0, 300, 200}, kBlack);
         ASSERT_LT(ink.left, ink.right) << c.name << ": no text drawn";
-        EXPECT_TRUE(ink.left >= r.left && ink.right <= r.right && ink.top >= r.top && ink.bottom <= r.bottom)
-            << c.name;
+        EXPECT_TRUE(ink.left >= r.left && ink.right <= r.right && ink.top >= r.top && ink.bottom <= r.bottom) << c.name;
         const LONG left = ink.left - r.left, right = r.right - ink.right;
         switch (c.style) {
         case SS_LEFT: EXPECT_LE(left, 2) << c.name; break;

@@ -73,8 +73,7 @@ TEST_F(MainWindowTest, TheMainDialogPaintsItsLabelsButtonsAndFields) {
     ASSERT_GT(picture.width, 0);
     EXPECT_TRUE(written) << png;
     // Each button and label shows its text as dark ink inside its rectangle.
-    for (const RECT& r : {cancel, preview, textLabel})
-        EXPECT_GT(picture.DarkIn(Inset(r, 3)), 10);
+    for (const RECT& r : {cancel, preview, textLabel}) EXPECT_GT(picture.DarkIn(Inset(r, 3)), 10);
     // OK is the default button: framed in black all round.
     EXPECT_EQ(picture.At(ok.left, (ok.top + ok.bottom) / 2), 0x000000u);
     EXPECT_EQ(picture.At(ok.right - 1, (ok.top + ok.bottom) / 2), 0x000000u);
