@@ -10,8 +10,8 @@
 // WS_VSCROLL belongs to the list. The field is painted with the current text
 // (highlighted while a drop-down list has the focus) and the drop button;
 // the open list is a picture over the windows below the combo (the
-// window's popup) whose rows a click chooses. Opening the list with the
-// mouse captures it, so that the next click, in the list or not, comes back.
+// window's popup) whose rows a click chooses. The open list captures the
+// mouse, so that the next click, in the list or not, comes back to it.
 #include "control_paint.h"
 #include "string_list.h"
 #include "text_field.h"
@@ -93,6 +93,7 @@ void set_dropped(Window *w, bool dropped) {
             const int rows = list_rows(w, s);
             s.listTop = std::max(0, std::min(s.current, s.items.Count() - rows));
             repaint(w);
+            SetCapture(handle_of(w)); // the next click comes back, in the list or not
         }
     } else {
         c.dropped = false;
@@ -413,10 +414,12 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!alive(w))
             return 0;
         set_dropped(w, !ControlState<ComboState>(w).dropped);
-        if (alive(w) && ControlState<ComboState>(w).dropped)
-            SetCapture(hwnd);
         return 0;
     }
+    case WM_CAPTURECHANGED: // taken away: the list closes
+        if (c.dropped && reinterpret_cast<HWND>(lParam) != hwnd)
+            set_dropped(w, false);
+        return 0;
     case WM_MOUSEMOVE:
         if (c.dropped) {
             const int item = item_at(w, c, lParam);
