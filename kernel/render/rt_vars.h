@@ -44,6 +44,10 @@ typedef struct RtCell {
   CtNat32 x, y, z, size;
 } RtCell;
 
+/* What the ray test needs of a polygon's flags. */
+#define RT_KIND_SIDED 1u     /* two-sided */
+#define RT_KIND_NO_SHADOW 2u /* casts no shadow */
+
 /* One traced polygon. */
 typedef struct RtPolygon {
   CtDouble plane_d[4]; /* the plane as the ray test computes with it */
@@ -51,6 +55,7 @@ typedef struct RtPolygon {
   CtPoly poly;
   CtPrim prim;
   CtPrimFlag flags;
+  CtNat32 kind;      /* RT_KIND_* of its flags, for the ray test */
   CtNat32 first;     /* index of its first vertex in the vertex table */
   CtNat32 count;     /* vertices, in ring order */
   CtInt32 u, v;      /* axes of the point-in-polygon projection */
@@ -86,6 +91,9 @@ typedef struct RtState {
   /* Polygons much larger than the rest, kept out of the octree so that
    * its box fits the rest; tested against every ray before the walk. */
   RtPolyList large;
+  /* Per large polygon, the position in the large list of the first one
+   * with the same plane: a ray meets a shared plane once. */
+  CtNat32 *large_plane;
   void *root; /* null while the octree is not built */
   CtBoolean initialised;
   CtBoolean backface_test;
@@ -105,6 +113,13 @@ typedef struct RtState {
 
   /* The current ray. */
   CtDouble origin[3], direction[3];
+  /* Set once per ray for the polygon tests: origin and direction as
+   * given, the nearest distance a hit may lie at (near + 1e-5), and the
+   * values of N.D at which the ray meets a polygon, by the polygon's kind
+   * (rt_walk.cpp). */
+  CtFloat origin_f[3], direction_f[3];
+  CtDouble near_limit;
+  const CtDouble (*meet)[2];
   CtPoly ignore;
   CtNat32 tests;
   CtNat32 mirror;
