@@ -306,7 +306,8 @@ static CtInt32 rt_ray_walk_octree(RtState *s, const RtCell *first_cell, void **s
   for (;;) {
     if (*slot == &s->empty) return 0;
     if (!rt_is_node(*slot)) {
-      if (rt_split_cell(slot, &cell)) return 1;
+      const RtCell here = cell; /* only copies leave the loop's registers */
+      if (rt_split_cell(slot, &here)) return 1;
       if (!rt_is_node(*slot)) {
         if (*slot != &s->empty) rt_test_cell_list(s, (const RtPolyList *)*slot);
         return 0;
@@ -334,7 +335,10 @@ static CtInt32 rt_ray_walk_octree(RtState *s, const RtCell *first_cell, void **s
     for (;;) {
       const RtCell cc = {c[0], c[1], c[2], h};
       const CtNat32 index = child ^ s->mirror;
-      if ((node->unfiltered >> index) & 1u && rt_filter_finest(node, index, &cc)) return 1;
+      if ((node->unfiltered >> index) & 1u) {
+        const RtCell arg = cc;
+        if (rt_filter_finest(node, index, &arg)) return 1;
+      }
       RtWalk n;
       const CtNat32 bits = rt_walk_step(w, sx, sy, sz, n);
       void *child_slot = node->child[index];
@@ -347,8 +351,10 @@ static CtInt32 rt_ray_walk_octree(RtState *s, const RtCell *first_cell, void **s
         } else if (rt_walk_stops(s, child, bits, c, h)) {
           cell = cc, slot = &node->child[index], descend = true;
           break;
-        } else if (rt_ray_walk_octree(s, &cc, &node->child[index], w)) {
-          return 1;
+        } else {
+          const RtCell arg_cell = cc;
+          const RtWalk arg = w;
+          if (rt_ray_walk_octree(s, &arg_cell, &node->child[index], arg)) return 1;
         }
       }
       if (rt_walk_stops(s, child, bits, c, h)) return 0;
