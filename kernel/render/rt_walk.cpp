@@ -29,10 +29,17 @@
 
 static RT_INLINE CtInt32 rt_in_polygon(const CtFloat *verts, const CtFloat point[3],
                                     const RtPolygon *p) {
-  /* Crossings of the line v = point.v, compared along u. */
-  if (p->count == 3) return rt_crossing_parity(p->vu, 2, 3, 0, 1, point[p->v], point[p->u], 1e-6f);
-  return rt_crossing_parity(verts + (size_t)p->first * 3, 3, p->count, p->v, p->u, point[p->v],
-                            point[p->u], 1e-6f);
+  /* Crossings of the line v = point.v, compared along u. A point beside
+   * the vertices' bounds crosses no edge (along v: no vertex, or every
+   * vertex, lies below it) or has every crossing on one side (along u):
+   * the parity answers outside, as it would for those values. */
+  const CtFloat pv = point[p->v], pu = point[p->u];
+  const CtFloat *b = p->bounds;
+  if (pv <= b[2 * p->v] || pv > b[2 * p->v + 1] || pu + 1e-6f < b[2 * p->u] ||
+      pu - 1e-6f > b[2 * p->u + 1])
+    return 0;
+  if (p->count == 3) return rt_crossing_parity(p->vu, 2, 3, 0, 1, pv, pu, 1e-6f);
+  return rt_crossing_parity(verts + (size_t)p->first * 3, 3, p->count, p->v, p->u, pv, pu, 1e-6f);
 }
 
 /* The segment-end cell value of a point on one axis. */
