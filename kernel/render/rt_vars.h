@@ -44,6 +44,12 @@ typedef struct RtCell {
   CtNat32 x, y, z, size;
 } RtCell;
 
+/* The values of N.D at which a ray meets a polygon: below `below` or
+ * above `above`. */
+typedef struct RtMeet {
+  CtDouble below, above;
+} RtMeet;
+
 /* What the ray test needs of a polygon's flags. */
 #define RT_KIND_SIDED 1u     /* two-sided */
 #define RT_KIND_NO_SHADOW 2u /* casts no shadow */
@@ -119,7 +125,7 @@ typedef struct RtState {
    * (rt_walk.cpp). */
   CtFloat origin_f[3], direction_f[3];
   CtDouble near_limit;
-  const CtDouble (*meet)[2];
+  const RtMeet *meet;
   CtPoly ignore;
   CtNat32 tests;
   CtNat32 mirror;

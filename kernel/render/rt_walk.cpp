@@ -28,7 +28,7 @@
 #define RT_INLINE inline __attribute__((always_inline))
 
 static RT_INLINE CtInt32 rt_in_polygon(const CtFloat *verts, const CtFloat point[3],
-                                    const RtPolygon *p) {
+                                       const RtPolygon *p) {
   /* Crossings of the line v = point.v, compared along u. A point beside
    * the vertices' bounds crosses no edge (along v: no vertex, or every
    * vertex, lies below it) or has every crossing on one side (along u):
@@ -64,27 +64,25 @@ static RT_INLINE void rt_nearest_start(RtNearest &n, CtFloat far, CtDouble hit_n
   n.q[0] = n.q[1] = n.q[2] = 0;
 }
 
-/* The values of N.D at which a ray can meet a polygon: below the first
- * or above the second of the pair, by the ray's back-face test and
- * shadow test (rt_shadow_ray: only polygons that block it) and by the
- * polygon's kind. A parallel ray (|N.D| <= 1e-6) meets nothing; with the
+/* The values of N.D at which a ray can meet a polygon, by the ray's
+ * back-face test and shadow test (rt_shadow_ray: only polygons that block
+ * it) and by the polygon's kind. A parallel ray (|N.D| <= 1e-6) meets nothing; with the
  * back-face test, a one-sided polygon is met from the front only; a
  * shadow ray meets a one-sided polygon from behind only, and never one
  * that casts no shadow. */
-#define RT_NEVER {-HUGE_VAL, HUGE_VAL}
-#define RT_BOTH_SIDES {-RT_PARALLEL_EPS, RT_PARALLEL_EPS}
-#define RT_FRONT {-RT_PARALLEL_EPS, HUGE_VAL}
-#define RT_BACK {-HUGE_VAL, RT_PARALLEL_EPS}
-static const CtDouble rt_meet_limits[2][2][4][2] = {
-    /* no back-face test: all rays, shadow rays */
-    {{RT_BOTH_SIDES, RT_BOTH_SIDES, RT_BOTH_SIDES, RT_BOTH_SIDES},
-     {RT_BACK, RT_BOTH_SIDES, RT_NEVER, RT_NEVER}},
-    /* back-face test */
-    {{RT_FRONT, RT_BOTH_SIDES, RT_FRONT, RT_BOTH_SIDES},
-     {RT_NEVER, RT_BOTH_SIDES, RT_NEVER, RT_NEVER}}};
+static constexpr RtMeet rt_never = {-HUGE_VAL, HUGE_VAL};
+static constexpr RtMeet rt_both_sides = {-RT_PARALLEL_EPS, RT_PARALLEL_EPS};
+static constexpr RtMeet rt_front = {-RT_PARALLEL_EPS, HUGE_VAL};
+static constexpr RtMeet rt_back = {-HUGE_VAL, RT_PARALLEL_EPS};
+/* By back-face test, shadow ray, and polygon kind. */
+static const RtMeet rt_meet_limits[2][2][4] = {
+    {{rt_both_sides, rt_both_sides, rt_both_sides, rt_both_sides},
+     {rt_back, rt_both_sides, rt_never, rt_never}},
+    {{rt_front, rt_both_sides, rt_front, rt_both_sides},
+     {rt_never, rt_both_sides, rt_never, rt_never}}};
 
-static RT_INLINE bool rt_polygon_met(const CtDouble limits[2], CtDouble dn) {
-  return dn < limits[0] || dn > limits[1];
+static RT_INLINE bool rt_polygon_met(const RtMeet &limits, CtDouble dn) {
+  return dn < limits.below || dn > limits.above;
 }
 
 /* The polygon met at distance t: within the segment, the tie rule (within
@@ -92,8 +90,8 @@ static RT_INLINE bool rt_polygon_met(const CtDouble limits[2], CtDouble dn) {
  * hit point projected onto the plane, and whether it lies in the polygon.
  * True when the polygon becomes the nearest hit. */
 static RT_INLINE bool rt_polygon_hit(const RtPolygon *p, const CtFloat *verts, const CtFloat of[3],
-                                  const CtFloat df[3], CtDouble near_limit, CtDouble dn, CtFloat t,
-                                  RtNearest &n) {
+                                     const CtFloat df[3], CtDouble near_limit, CtDouble dn,
+                                     CtFloat t, RtNearest &n) {
   if (t > n.far_high || t < near_limit) return false;
   if (t > n.far_low && !(dn <= n.hit_nd)) return false;
   const CtFloat *pl = p->plane;
@@ -140,7 +138,7 @@ static void rt_test_cell_list(RtState *s, const RtPolyList *list) {
   const CtDouble *o = s->origin, *d = s->direction;
   const CtFloat *of = s->origin_f, *df = s->direction_f;
   const bool blockers = s->blockers_only;
-  const CtDouble(*limits)[2] = s->meet;
+  const RtMeet *limits = s->meet;
   const CtDouble near_limit = s->near_limit;
   RtNearest n;
   rt_nearest_start(n, s->far_distance, s->hit_nd);
@@ -178,7 +176,7 @@ static void rt_test_large(RtState *s) {
   const CtDouble *o = s->origin, *d = s->direction;
   const CtFloat *of = s->origin_f, *df = s->direction_f;
   const bool blockers = s->blockers_only;
-  const CtDouble(*limits)[2] = s->meet;
+  const RtMeet *limits = s->meet;
   const CtDouble near_limit = s->near_limit;
   RtNearest n;
   rt_nearest_start(n, s->far_distance, s->hit_nd);
