@@ -56,18 +56,21 @@ typedef struct RtMeet {
 
 /* One traced polygon. */
 typedef struct RtPolygon {
+  /* What the ray test reads, in the order it reads it: most polygons a
+   * ray is tested against are passed by the first line. */
   CtDouble plane_d[4]; /* the plane as the ray test computes with it */
-  CtFloat plane[4];
   CtPoly poly;
-  CtPrim prim;
-  CtPrimFlag flags;
-  CtNat32 kind;      /* RT_KIND_* of its flags, for the ray test */
-  CtNat32 first;     /* index of its first vertex in the vertex table */
-  CtNat32 count;     /* vertices, in ring order */
-  CtInt32 u, v;      /* axes of the point-in-polygon projection */
+  CtNat32 kind;  /* RT_KIND_* of its flags */
+  CtNat32 count; /* vertices, in ring order */
+  CtInt32 u, v;  /* axes of the point-in-polygon projection */
+  CtFloat plane[4];
   CtFloat bounds[6]; /* of its vertices: x min, x max, y min, y max, z min, z max */
   CtFloat vu[6];     /* a triangle's vertices projected: (v, u) pairs */
-  CtFloat edges[9];  /* a triangle's edges, vertex i to vertex i + 1 */
+  CtNat32 first;     /* index of its first vertex in the vertex table */
+  /* For the octree and the shading. */
+  CtPrimFlag flags;
+  CtPrim prim;
+  CtFloat edges[9]; /* a triangle's edges, vertex i to vertex i + 1 */
 } RtPolygon;
 
 typedef CtNat32 (*RtDriverCheck)(void);
