@@ -14,6 +14,7 @@
  * in 64-bit integers. */
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/ss_diagn.h"
@@ -160,7 +161,11 @@ static void rt_test_cell_list(RtState *s, const RtPolyList *list) {
   s->tests += tests;
   if (n.hit < 0) return;
   rt_take_nearest(s, n);
-  if (s->root)
+  /* A shadow ray needs no nearer blocker: its segment ends here, in
+   * front of every cell the walk could still enter. */
+  if (blockers)
+    for (CtInt64 &end : s->end) end = (CtInt64)UINT32_MAX;
+  else if (s->root)
     for (int k = 0; k < 3; k++) s->end[k] = rt_end_value(s, k, (&s->hit_point.x)[k]);
 }
 
