@@ -2,6 +2,7 @@
 
 #include "app/host/CountedStrings.h"
 #include "app/host/HostMemory.h"
+#include "app/host/SuiteCheck.h"
 #include "win32/win_dialogs.h"
 #include "win32/win_memory.h"
 #include "win32/win_resources.h"
@@ -29,29 +30,6 @@ constexpr LayerText kLayerTexts[] = {
      "This host offers a newer version of a service than this plug-in knows (version ^0)."},
 };
 
-// A suite passes when it exists, has exactly the required version and more
-// than `fewestAbove` routines, the needed ones set.
-template <class Procs>
-bool SuiteVersionPasses(const Procs* procs, std::int16_t version, std::int16_t required,
-                        std::int16_t count, std::int16_t fewestAbove, bool* newer) {
-    if (newer != nullptr) *newer = false;
-    if (procs == nullptr) return false;
-    if (version > required) {
-        if (newer != nullptr) *newer = true;
-        return false;
-    }
-    return version == required && count > fewestAbove;
-}
-
-bool Warn(bool passed, bool newer, HINSTANCE instance, const char* version) {
-    if (passed) return true;
-    std::uint8_t parameter[256];
-    SetCounted(parameter, version);
-    ShowParamAlert(instance, nullptr, true,
-                   newer ? kStringHostServiceNewer : kStringHostLacksService, parameter, nullptr);
-    return false;
-}
-
 } // namespace
 
 int LoadHostString(HINSTANCE instance, unsigned id, char* buffer, int size) {
@@ -66,27 +44,36 @@ int LoadHostString(HINSTANCE instance, unsigned id, char* buffer, int size) {
 }
 
 bool TestHostProc(const void* procedure, HINSTANCE instance, const char* requiredVersion) {
-    return Warn(procedure != nullptr, false, instance, requiredVersion);
+    return WarnUnlessPassed(procedure != nullptr, false, instance, requiredVersion);
+}
+
+bool WarnUnlessPassed(bool passed, bool newer, HINSTANCE instance, const char* version) {
+    if (passed) return true;
+    std::uint8_t parameter[256];
+    SetCounted(parameter, version);
+    ShowParamAlert(instance, nullptr, true,
+                   newer ? kStringHostServiceNewer : kStringHostLacksService, parameter, nullptr);
+    return false;
 }
 
 bool TestBufferProcs(const BufferProcs* procs, bool* newer) {
-    if (!SuiteVersionPasses(procs, procs ? procs->bufferProcsVersion : 0, 2,
-                            procs ? procs->numBufferProcs : 0, 4, newer))
+    if (!SuiteAtVersion(procs, procs ? procs->bufferProcsVersion : 0, 2, newer) ||
+        procs->numBufferProcs <= 4)
         return false;
     return procs->allocateProc && procs->lockProc && procs->unlockProc && procs->freeProc &&
            procs->spaceProc;
 }
 
 bool TestResourceProcs(const ResourceProcs* procs, bool* newer) {
-    if (!SuiteVersionPasses(procs, procs ? procs->resourceProcsVersion : 0, 3,
-                            procs ? procs->numResourceProcs : 0, 3, newer))
+    if (!SuiteAtVersion(procs, procs ? procs->resourceProcsVersion : 0, 3, newer) ||
+        procs->numResourceProcs <= 3)
         return false;
     return procs->countProc && procs->getProc && procs->deleteProc && procs->addProc;
 }
 
 bool TestHandleProcs(const HandleProcs* procs, bool* newer) {
-    if (!SuiteVersionPasses(procs, procs ? procs->handleProcsVersion : 0, 1,
-                            procs ? procs->numHandleProcs : 0, 3, newer))
+    if (!SuiteAtVersion(procs, procs ? procs->handleProcsVersion : 0, 1, newer) ||
+        procs->numHandleProcs <= 3)
         return false;
     return procs->newProc && procs->disposeProc && procs->getSizeProc && procs->setSizeProc;
 }
@@ -94,19 +81,19 @@ bool TestHandleProcs(const HandleProcs* procs, bool* newer) {
 bool WarnBufferProcs(const BufferProcs* procs, HINSTANCE instance) {
     bool newer = false;
     const bool passed = TestBufferProcs(procs, &newer);
-    return Warn(passed, newer, instance, kHostVersion25);
+    return WarnUnlessPassed(passed, newer, instance, kHostVersion25);
 }
 
 bool WarnResourceProcs(const ResourceProcs* procs, HINSTANCE instance) {
     bool newer = false;
     const bool passed = TestResourceProcs(procs, &newer);
-    return Warn(passed, newer, instance, kHostVersion30);
+    return WarnUnlessPassed(passed, newer, instance, kHostVersion30);
 }
 
 bool WarnHandleProcs(const HandleProcs* procs, HINSTANCE instance) {
     bool newer = false;
     const bool passed = TestHandleProcs(procs, &newer);
-    return Warn(passed, newer, instance, kHostVersion30);
+    return WarnUnlessPassed(passed, newer, instance, kHostVersion30);
 }
 
 // --- Buffer suite ------------------------------------------------------------

@@ -27,6 +27,8 @@ constexpr DWORD kList = kTab | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr DWORD kValue = kTab | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
 constexpr DWORD kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
 constexpr DWORD kSpin = WS_VISIBLE | UDS_ARROWKEYS;
+// The turns step round from one end of their range to the other.
+constexpr DWORD kTurnSpin = kSpin | UDS_WRAP;
 constexpr DWORD kPicture = WS_VISIBLE | SS_BITMAP;
 constexpr WORD kNoId = 0xFFFF;
 
@@ -137,9 +139,9 @@ const Item kNumericItems[] = {
     {WC_COMBOBOXA, "", ctl::kDepth, kValue, 48, 120, 40, 100, 0},
     {UPDOWN_CLASSA, "", 1117, kSpin, 88, 22, 10, 12, 0},
     {UPDOWN_CLASSA, "", 1118, kSpin, 88, 36, 10, 12, 0},
-    {UPDOWN_CLASSA, "", 1119, kSpin, 88, 50, 10, 12, 0},
-    {UPDOWN_CLASSA, "", 1120, kSpin, 88, 64, 10, 12, 0},
-    {UPDOWN_CLASSA, "", 1121, kSpin, 88, 78, 10, 12, 0},
+    {UPDOWN_CLASSA, "", 1119, kTurnSpin, 88, 50, 10, 12, 0},
+    {UPDOWN_CLASSA, "", 1120, kTurnSpin, 88, 64, 10, 12, 0},
+    {UPDOWN_CLASSA, "", 1121, kTurnSpin, 88, 78, 10, 12, 0},
     {UPDOWN_CLASSA, "", 1122, kSpin, 88, 92, 10, 12, 0},
     {UPDOWN_CLASSA, "", 1123, kSpin, 88, 106, 10, 12, 0},
     {UPDOWN_CLASSA, "", 1124, kSpin, 88, 120, 10, 12, 0},
@@ -163,9 +165,9 @@ const Item kNumericItems[] = {
     {WC_COMBOBOXA, "", ctl::kRoll, Hidden(kValue), 48, 78, 40, 100, 0},
     {WC_COMBOBOXA, "", ctl::kOrbitX, Hidden(kValue), 48, 92, 40, 100, 0},
     {WC_COMBOBOXA, "", ctl::kOrbitY, Hidden(kValue), 48, 106, 40, 100, 0},
-    {UPDOWN_CLASSA, "", ctl::kOrbitYSpin, Hidden(kSpin), 88, 106, 10, 12, 0},
-    {UPDOWN_CLASSA, "", ctl::kOrbitXSpin, Hidden(kSpin), 88, 92, 10, 12, 0},
-    {UPDOWN_CLASSA, "", ctl::kRollSpin, Hidden(kSpin), 88, 78, 10, 12, 0},
+    {UPDOWN_CLASSA, "", ctl::kOrbitYSpin, Hidden(kTurnSpin), 88, 106, 10, 12, 0},
+    {UPDOWN_CLASSA, "", ctl::kOrbitXSpin, Hidden(kTurnSpin), 88, 92, 10, 12, 0},
+    {UPDOWN_CLASSA, "", ctl::kRollSpin, Hidden(kTurnSpin), 88, 78, 10, 12, 0},
     {UPDOWN_CLASSA, "", ctl::kAngleSpin, Hidden(kSpin), 88, 64, 10, 12, 0},
     {UPDOWN_CLASSA, "", ctl::kTruckSpin, Hidden(kSpin), 88, 50, 10, 12, 0},
     {UPDOWN_CLASSA, "", ctl::kMoveYSpin, Hidden(kSpin), 88, 36, 10, 12, 0},

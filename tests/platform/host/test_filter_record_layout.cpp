@@ -116,6 +116,23 @@ std::vector<Field> FilterRecordFields() {
         FIELD(R, inPlaneBytes, false),
         FIELD(R, outColumnBytes, false),
         FIELD(R, outPlaneBytes, false),
+        FIELD(R, imageServicesProcs, true),
+        FIELD(R, propertyProcs, true),
+        FIELD(R, inTileHeight, false),
+        FIELD(R, inTileWidth, false),
+        FIELD(R, inTileOrigin, false),
+        FIELD(R, absTileHeight, false),
+        FIELD(R, absTileWidth, false),
+        FIELD(R, absTileOrigin, false),
+        FIELD(R, outTileHeight, false),
+        FIELD(R, outTileWidth, false),
+        FIELD(R, outTileOrigin, false),
+        FIELD(R, maskTileHeight, false),
+        FIELD(R, maskTileWidth, false),
+        FIELD(R, maskTileOrigin, false),
+        FIELD(R, descriptorParameters, true),
+        FIELD(R, errorString, true),
+        FIELD(R, channelPortProcs, true),
     };
 }
 

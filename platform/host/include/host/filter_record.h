@@ -101,7 +101,7 @@ typedef int16_t (*DisplayPixelsProc)(const PSPixelMap *source, const VRect *srcR
 typedef int16_t (*AdvanceStateProc)(void);
 typedef int16_t (*ColorServicesProc)(ColorServicesInfo *info);
 
-// Suites of further host services (this host offers none of them). Each
+// Suites of further host services (the stand-in host offers none of them). Each
 // begins with its version and the number of routines that follow; a host
 // may offer fewer routines than the record declares, so a caller tests the
 // count before it calls one.
@@ -152,6 +152,166 @@ struct HandleProcs {
     SetHandleSizeProc setSizeProc;
     LockHandleProc lockProc;
     UnlockHandleProc unlockProc;
+};
+
+// Host properties: values the host keeps under a four-character key, an
+// index for the keys that hold lists. A property is simple (a number in
+// `simpleProperty`) or complex (a handle the caller then owns).
+typedef OSErr (*GetPropertyProc)(uint32_t signature, uint32_t key, int32_t index, intptr_t *simpleProperty,
+                                 HostHandle *complexProperty);
+typedef OSErr (*SetPropertyProc)(uint32_t signature, uint32_t key, int32_t index, intptr_t simpleProperty,
+                                 HostHandle complexProperty);
+struct PropertyProcs {
+    int16_t propertyProcsVersion; // 1
+    int16_t numPropertyProcs;     // 2
+    GetPropertyProc getPropertyProc;
+    SetPropertyProc setPropertyProc;
+};
+
+// Channel ports: pixels of a channel read at a scale, or written at full
+// size; a write port's read port reads back what was written.
+typedef struct HostChannelPort *ChannelReadPort;
+typedef struct HostChannelPort *ChannelWritePort;
+struct PSScaling {
+    VRect sourceRect;
+    VRect destinationRect;
+};
+// Memory the pixels go to or come from; sizes in bits.
+struct PixelMemoryDesc {
+    void *data;
+    int32_t rowBits;
+    int32_t colBits;
+    int32_t bitOffset;
+    int32_t depth;
+};
+typedef OSErr (*ReadPixelsProc)(ChannelReadPort port, const PSScaling *scaling, const VRect *writeRect,
+                                const PixelMemoryDesc *destination, VRect *wroteRect);
+typedef OSErr (*WriteBasePixelsProc)(ChannelWritePort port, const VRect *writeRect, const PixelMemoryDesc *source);
+typedef OSErr (*ReadPortForWritePortProc)(ChannelReadPort *readPort, ChannelWritePort writePort);
+struct ChannelPortProcs {
+    int16_t channelPortProcsVersion; // 1
+    int16_t numChannelPortProcs;     // 3
+    ReadPixelsProc readPixelsProc;
+    WriteBasePixelsProc writeBasePixelsProc;
+    ReadPortForWritePortProc readPortForWritePortProc;
+};
+
+// Descriptors: the filter's settings as keyed values in a host handle, read
+// when the host plays an action back and written for the host to record.
+// A reader walks the keys of a descriptor; a writer collects keys and
+// gives the new descriptor when it is closed.
+typedef HostHandle PIDescriptorHandle;
+typedef struct HostDescriptorReader *PIReadDescriptor;
+typedef struct HostDescriptorWriter *PIWriteDescriptor;
+typedef uint32_t DescriptorKeyID;
+typedef uint32_t DescType;
+typedef uint32_t DescUnitID;
+typedef uint32_t DescEnum;
+// A reference to an object of the host: its class, and how the key names
+// it (by name, index, identifier or enumerated value).
+struct PIDescriptorSimpleReference {
+    DescType desiredClass;
+    DescType keyForm;
+    struct {
+        Str255 name;
+        int32_t index;
+        DescType type;
+        DescType value;
+    } keyData;
+};
+
+typedef PIReadDescriptor (*OpenReadDescriptorProc)(PIDescriptorHandle descriptor, const DescriptorKeyID *keys);
+typedef OSErr (*CloseReadDescriptorProc)(PIReadDescriptor reader);
+typedef uint8_t (*GetKeyProc)(PIReadDescriptor reader, DescriptorKeyID *key, DescType *type, int32_t *flags);
+typedef OSErr (*GetIntegerProc)(PIReadDescriptor reader, int32_t *value);
+typedef OSErr (*GetFloatProc)(PIReadDescriptor reader, double *value);
+typedef OSErr (*GetUnitFloatProc)(PIReadDescriptor reader, DescUnitID *unit, double *value);
+typedef OSErr (*GetBooleanProc)(PIReadDescriptor reader, uint8_t *value);
+typedef OSErr (*GetTextProc)(PIReadDescriptor reader, HostHandle *value);
+typedef OSErr (*GetAliasProc)(PIReadDescriptor reader, HostHandle *value);
+typedef OSErr (*GetEnumeratedProc)(PIReadDescriptor reader, DescEnum *value);
+typedef OSErr (*GetClassProc)(PIReadDescriptor reader, DescType *value);
+typedef OSErr (*GetSimpleReferenceProc)(PIReadDescriptor reader, PIDescriptorSimpleReference *value);
+typedef OSErr (*GetObjectProc)(PIReadDescriptor reader, DescType *type, PIDescriptorHandle *value);
+typedef OSErr (*GetCountProc)(PIReadDescriptor reader, uint32_t *count);
+typedef OSErr (*GetStringProc)(PIReadDescriptor reader, Str255 *value);
+typedef OSErr (*GetPinnedIntegerProc)(PIReadDescriptor reader, int32_t minimum, int32_t maximum, int32_t *value);
+typedef OSErr (*GetPinnedFloatProc)(PIReadDescriptor reader, const double *minimum, const double *maximum,
+                                    double *value);
+typedef OSErr (*GetPinnedUnitFloatProc)(PIReadDescriptor reader, const double *minimum, const double *maximum,
+                                        DescUnitID *unit, double *value);
+struct ReadDescriptorProcs {
+    int16_t readDescriptorProcsVersion; // 0
+    int16_t numReadDescriptorProcs;     // 18
+    OpenReadDescriptorProc openReadDescriptorProc;
+    CloseReadDescriptorProc closeReadDescriptorProc;
+    GetKeyProc getKeyProc;
+    GetIntegerProc getIntegerProc;
+    GetFloatProc getFloatProc;
+    GetUnitFloatProc getUnitFloatProc;
+    GetBooleanProc getBooleanProc;
+    GetTextProc getTextProc;
+    GetAliasProc getAliasProc;
+    GetEnumeratedProc getEnumeratedProc;
+    GetClassProc getClassProc;
+    GetSimpleReferenceProc getSimpleReferenceProc;
+    GetObjectProc getObjectProc;
+    GetCountProc getCountProc;
+    GetStringProc getStringProc;
+    GetPinnedIntegerProc getPinnedIntegerProc;
+    GetPinnedFloatProc getPinnedFloatProc;
+    GetPinnedUnitFloatProc getPinnedUnitFloatProc;
+};
+
+typedef PIWriteDescriptor (*OpenWriteDescriptorProc)(void);
+// Gives the descriptor written, which the caller then owns.
+typedef OSErr (*CloseWriteDescriptorProc)(PIWriteDescriptor writer, PIDescriptorHandle *descriptor);
+typedef OSErr (*PutIntegerProc)(PIWriteDescriptor writer, DescriptorKeyID key, int32_t value);
+typedef OSErr (*PutFloatProc)(PIWriteDescriptor writer, DescriptorKeyID key, const double *value);
+typedef OSErr (*PutUnitFloatProc)(PIWriteDescriptor writer, DescriptorKeyID key, DescUnitID unit, const double *value);
+typedef OSErr (*PutBooleanProc)(PIWriteDescriptor writer, DescriptorKeyID key, uint8_t value);
+typedef OSErr (*PutTextProc)(PIWriteDescriptor writer, DescriptorKeyID key, HostHandle value);
+typedef OSErr (*PutAliasProc)(PIWriteDescriptor writer, DescriptorKeyID key, HostHandle value);
+typedef OSErr (*PutEnumeratedProc)(PIWriteDescriptor writer, DescriptorKeyID key, DescType type, DescEnum value);
+typedef OSErr (*PutClassProc)(PIWriteDescriptor writer, DescriptorKeyID key, DescType value);
+typedef OSErr (*PutSimpleReferenceProc)(PIWriteDescriptor writer, DescriptorKeyID key,
+                                        const PIDescriptorSimpleReference *value);
+typedef OSErr (*PutObjectProc)(PIWriteDescriptor writer, DescriptorKeyID key, DescType type, PIDescriptorHandle value);
+typedef OSErr (*PutCountProc)(PIWriteDescriptor writer, DescriptorKeyID key, uint32_t count);
+typedef OSErr (*PutStringProc)(PIWriteDescriptor writer, DescriptorKeyID key, const uint8_t *value);
+typedef OSErr (*PutScopedClassProc)(PIWriteDescriptor writer, DescriptorKeyID key, DescType value);
+typedef OSErr (*PutScopedObjectProc)(PIWriteDescriptor writer, DescriptorKeyID key, DescType type,
+                                     PIDescriptorHandle *value);
+struct WriteDescriptorProcs {
+    int16_t writeDescriptorProcsVersion; // 0
+    int16_t numWriteDescriptorProcs;     // 16
+    OpenWriteDescriptorProc openWriteDescriptorProc;
+    CloseWriteDescriptorProc closeWriteDescriptorProc;
+    PutIntegerProc putIntegerProc;
+    PutFloatProc putFloatProc;
+    PutUnitFloatProc putUnitFloatProc;
+    PutBooleanProc putBooleanProc;
+    PutTextProc putTextProc;
+    PutAliasProc putAliasProc;
+    PutEnumeratedProc putEnumeratedProc;
+    PutClassProc putClassProc;
+    PutSimpleReferenceProc putSimpleReferenceProc;
+    PutObjectProc putObjectProc;
+    PutCountProc putCountProc;
+    PutStringProc putStringProc;
+    PutScopedClassProc putScopedClassProc;
+    PutScopedObjectProc putScopedObjectProc;
+};
+
+// What the host plays back and wants recorded: the descriptor it hands in
+// (the filter owns it once given) and the suites to read and write one.
+struct PIDescriptorParameters {
+    int16_t descriptorParametersVersion; // 0
+    int16_t playInfo;                    // 0 dialog optional, 1 required, 2 silent
+    int16_t recordInfo;                  // 0 dialog optional, 1 required, 2 silent
+    PIDescriptorHandle descriptor;
+    WriteDescriptorProcs *writeDescriptorProcs;
+    ReadDescriptorProcs *readDescriptorProcs;
 };
 
 struct FilterRecord {
@@ -241,6 +401,24 @@ struct FilterRecord {
     int32_t inPlaneBytes;
     int32_t outColumnBytes;
     int32_t outPlaneBytes;
+    void *imageServicesProcs; // interpolation services; not offered, not used
+    PropertyProcs *propertyProcs;
+    // Tiles the host keeps its planes in, and their origins.
+    int16_t inTileHeight;
+    int16_t inTileWidth;
+    PIPoint inTileOrigin;
+    int16_t absTileHeight;
+    int16_t absTileWidth;
+    PIPoint absTileOrigin;
+    int16_t outTileHeight;
+    int16_t outTileWidth;
+    PIPoint outTileOrigin;
+    int16_t maskTileHeight;
+    int16_t maskTileWidth;
+    PIPoint maskTileOrigin;
+    PIDescriptorParameters *descriptorParameters;
+    Str255 *errorString; // the text the host shows for a failure the filter describes
+    ChannelPortProcs *channelPortProcs;
 };
 
 // The filter's entry, exported by the name its property list gives.

@@ -5,6 +5,8 @@
 #include "model/paths/AnalyticPaths.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -73,6 +75,85 @@ TEST_F(HandlerTest, ANameOfAFixedPathEntryIsNeverDeleted) {
     }});
     EXPECT_EQ(line, "Line");
     EXPECT_EQ(count, 11);
+}
+
+// Deleting custom paths through the Delete Custom Path dialog: the rows the
+// user deletes there leave the view and the combo box; the selection follows
+// its path down, falls back to Line when its path goes, and the second
+// separator goes with the last custom path. Cancel deletes nothing.
+TEST_F(HandlerTest, DeletePathRemovesThePathsDeletedInItsDialog) {
+    constexpr int kFirstCustomEntry = 9; // after the eight analytic paths and a separator
+    struct State {
+        int count = 0;
+        std::uint32_t paths = 0;
+        int selection = -1;
+        std::vector<std::string> entries;
+    };
+    State afterCancel, afterFirst, afterAll;
+    bool named = true;
+    auto state = [&] {
+        State st;
+        st.count = ComboCount(ctl::kPathCombo);
+        st.paths = View().GetCustomPathCount();
+        st.selection = Window().GetPathSelection();
+        for (int i = kFirstCustomEntry; i < st.count - 2; ++i)
+            st.entries.push_back(Entry(ctl::kPathCombo, i));
+        return st;
+    };
+    // Selects the rows of the dialog's list, deletes them there, then ends
+    // the dialog with `end`.
+    auto deleteRows = [](std::vector<int> rows, headless::Step end) {
+        headless::ScriptDialog("#149", {headless::Call([rows](HWND d) {
+                                            for (int row : rows)
+                                                SendDlgItemMessageA(d, ctl::kDeleteList, LB_SETSEL,
+                                                                    TRUE, row);
+                                        }),
+                                        headless::Click(ctl::kDeleteButton), end});
+    };
+    Run({[&] {
+        HWND d = Dialog();
+        for (int i = 0; i < 3; ++i) {
+            headless::ScriptDialog("#147", {headless::Ok()});
+            Choose(ctl::kPathCombo, ComboCount(ctl::kPathCombo) - 2); // "New Path..."
+            Window().OnPathChanged(d, ctl::kPathCombo);
+        }
+        named = View().CustomPathNameMatches(2, "Custom Path  2");
+        Choose(ctl::kPathCombo, kFirstCustomEntry + 1); // the second custom path
+        Window().OnPathChanged(d, ctl::kPathCombo);
+
+        deleteRows({0, 1}, headless::Cancel());
+        Choose(ctl::kPathCombo, ComboCount(ctl::kPathCombo) - 1); // "Delete Path..."
+        Window().OnPathChanged(d, ctl::kPathCombo);
+        afterCancel = state();
+
+        deleteRows({0}, headless::Ok());
+        Choose(ctl::kPathCombo, ComboCount(ctl::kPathCombo) - 1);
+        Window().OnPathChanged(d, ctl::kPathCombo);
+        afterFirst = state();
+
+        deleteRows({0, 1}, headless::Ok());
+        Choose(ctl::kPathCombo, ComboCount(ctl::kPathCombo) - 1);
+        Window().OnPathChanged(d, ctl::kPathCombo);
+        afterAll = state();
+    }});
+    EXPECT_TRUE(named);
+    const std::string separator = "------------------------------";
+    EXPECT_EQ(afterCancel.paths, 3u);
+    EXPECT_EQ(afterCancel.count, 15);
+    EXPECT_EQ(afterCancel.selection, kFirstCustomEntry + 1);
+    EXPECT_EQ(afterCancel.entries, (std::vector<std::string>{"Custom Path  1", "Custom Path  2",
+                                                             "Custom Path  3", separator}));
+
+    EXPECT_EQ(afterFirst.paths, 2u);
+    EXPECT_EQ(afterFirst.count, 14);
+    EXPECT_EQ(afterFirst.selection, kFirstCustomEntry) << "the selected path moved down";
+    EXPECT_EQ(afterFirst.entries,
+              (std::vector<std::string>{"Custom Path  2", "Custom Path  3", separator}));
+
+    EXPECT_EQ(afterAll.paths, 0u);
+    EXPECT_EQ(afterAll.count, 11) << "the second separator went with the last custom path";
+    EXPECT_EQ(afterAll.selection, 0) << "Line";
+    EXPECT_TRUE(afterAll.entries.empty());
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "framework/DAngleAspectCamera.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -78,6 +80,24 @@ TEST_F(HandlerTest, SteppingWrapsTurnsAndHoldsTheOthers) {
     EXPECT_EQ(roll, "0");
     EXPECT_EQ(slide, "100");
     EXPECT_FLOAT_EQ(slideValue, 100.0f);
+}
+
+// The up-down control of a turn wraps with its field, so that a step back
+// after a wrap starts from the value shown: Roll shows 0, one step down
+// gives 359, and the steps up go on from there.
+TEST_F(HandlerTest, TurnSpinsWrapAlongWithTheirFields) {
+    std::vector<std::string> roll;
+    Run({[&] {
+        HWND panel = Window().ShowNumericPanel(Dialog());
+        ASSERT_NE(panel, nullptr);
+        HWND spin = GetDlgItem(panel, ctl::kRollSpin);
+        roll.push_back(TextOf(panel, ctl::kRoll));
+        for (WPARAM key : {VK_DOWN, VK_UP, VK_UP}) {
+            SendMessageA(spin, WM_KEYDOWN, key, 0);
+            roll.push_back(TextOf(panel, ctl::kRoll));
+        }
+    }});
+    EXPECT_EQ(roll, (std::vector<std::string>{"0", "359", "0", "1"}));
 }
 
 TEST_F(HandlerTest, ResetAllBringsBackTheValuesLastApplied) {

@@ -4,6 +4,7 @@
 #include "app/host/HostMemory.h"
 #include "app/host/HostServices.h"
 
+#include "win32/win32.h"
 #include "win32/win_headless.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,36 @@ OSErr SetSizeOwn(HostHandle handle, std::int32_t size) {
 HandleProcs MakeHandleProcs() {
     return HandleProcs{1,          6,       NewHandle, DisposeHandle, GetHandleSize,
                        SetSizeOwn, LockOwn, UnlockOwn};
+}
+
+// A module of the filter's own with two strings, one past 255 characters,
+// a string pair for an information box, and raw data of a type of its own.
+constexpr UINT kNameString = 500;
+constexpr UINT kLongString = 501;
+constexpr UINT kNoteString = 600; // and its caption, 601
+constexpr std::uint8_t kTable[] = {0x10, 0x20, 0x30, 0x00, 0x40};
+
+const std::string& LongText() {
+    static const std::string text(300, 'k');
+    return text;
+}
+
+HINSTANCE ResourceModule() {
+    static const W32StringResource strings[] = {
+        {kNameString, "Kestrel"},
+        {kLongString, LongText().c_str()},
+        {kNoteString, "The render is done."},
+        {kNoteString + 1, "Emberline Note"},
+    };
+    static const W32DataResource data[] = {{"TABL", "#7", kTable, sizeof kTable}};
+    static const W32ResourceTable table{nullptr, 0, strings, 4, nullptr, 0,
+                                        nullptr, 0, nullptr, 0, data,    1};
+    static const HINSTANCE instance = W32RegisterModule("host-services-tests", &table);
+    return instance;
+}
+
+std::uint32_t Code(const char (&text)[5]) {
+    return BytesToCode(reinterpret_cast<const std::uint8_t*>(text));
 }
 
 class HostServicesTest : public ::testing::Test {
@@ -177,6 +208,85 @@ TEST_F(HostServicesTest, ParameterAlertsShowOnlyWhenAsked) {
     const auto& box = w32::headless::MessageBoxes().back();
     EXPECT_EQ(box.text, "Please enter a number between 1 and 9.");
     EXPECT_EQ(box.flags & MB_ICONHAND, UINT{MB_ICONHAND});
+}
+
+TEST_F(HostServicesTest, StringResourcesComeAsCountedStringsInNewHandles) {
+    const HostResource name = ReadHostResource(ResourceModule(), Code("STR "), kNameString);
+    ASSERT_NE(name.handle, nullptr);
+    EXPECT_EQ(name.data, HandleData(name.handle));
+    EXPECT_EQ(name.size, 8);
+    EXPECT_EQ(GetHandleSize(name.handle), 8);
+    const auto* counted = static_cast<const std::uint8_t*>(name.data);
+    EXPECT_EQ(counted[0], 7);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(counted + 1), 7), "Kestrel");
+    DisposeHandle(name.handle);
+
+    // A string longer than a counted string holds is cut, and its length
+    // byte still tells the truth.
+    const HostResource cut = ReadHostResource(ResourceModule(), Code("STR "), kLongString);
+    ASSERT_NE(cut.handle, nullptr);
+    const auto* text = static_cast<const std::uint8_t*>(cut.data);
+    EXPECT_EQ(text[0], kCountedMax);
+    EXPECT_EQ(cut.size, kCountedMax + 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]),
+              LongText().substr(0, kCountedMax));
+    DisposeHandle(cut.handle);
+
+    const HostResource missing = ReadHostResource(ResourceModule(), Code("STR "), 502);
+    EXPECT_EQ(missing.handle, nullptr);
+    EXPECT_EQ(missing.data, nullptr);
+    EXPECT_EQ(missing.size, 0);
+}
+
+TEST_F(HostServicesTest, OtherResourcesAreFoundByTypeAndNumberInPlace) {
+    const HostResource table = ReadHostResource(ResourceModule(), Code("TABL"), 7);
+    EXPECT_EQ(table.handle, nullptr) << "the module's own data, nothing to dispose of";
+    ASSERT_NE(table.data, nullptr);
+    ASSERT_EQ(table.size, static_cast<std::int32_t>(sizeof kTable));
+    EXPECT_EQ(std::memcmp(table.data, kTable, sizeof kTable), 0);
+
+    for (const auto& [type, id] : {std::pair{"TABL", 8}, std::pair{"DATA", 7}}) {
+        char code[5] = {};
+        std::memcpy(code, type, 4);
+        const HostResource none =
+            ReadHostResource(ResourceModule(), BytesToCode(reinterpret_cast<std::uint8_t*>(code)),
+                             static_cast<std::int16_t>(id));
+        EXPECT_EQ(none.data, nullptr) << type << " " << id;
+        EXPECT_EQ(none.size, 0) << type << " " << id;
+    }
+}
+
+TEST_F(HostServicesTest, StringPairAlertIsOwnedByTheHostWindow) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = ResourceModule();
+    wc.lpszClassName = "HostServicesOwner";
+    RegisterClassExA(&wc);
+    HWND host = CreateWindowExA(0, "HostServicesOwner", "host", WS_POPUP, 0, 0, 100, 100, nullptr,
+                                nullptr, ResourceModule(), nullptr);
+    ASSERT_NE(host, nullptr);
+    PlatformData platform{reinterpret_cast<intptr_t>(host)};
+    AboutRecord about{};
+    about.platformData = &platform;
+
+    w32::headless::AnswerMessageBoxes({IDOK});
+    EXPECT_EQ(ShowStringPairAlert(&about, ResourceModule(), static_cast<int>(kNoteString)), IDOK);
+    AboutRecord bare{};
+    ShowStringPairAlert(&bare, ResourceModule(), static_cast<int>(kNoteString));
+    ShowStringPairAlert(nullptr, ResourceModule(), static_cast<int>(kNoteString));
+
+    const auto& boxes = w32::headless::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].owner, host);
+    EXPECT_EQ(boxes[0].text, "The render is done.");
+    EXPECT_EQ(boxes[0].caption, "Emberline Note");
+    EXPECT_EQ(boxes[0].flags & (MB_ICONINFORMATION | MB_ICONHAND | MB_ICONEXCLAMATION),
+              UINT{MB_ICONINFORMATION});
+    EXPECT_EQ(boxes[1].owner, nullptr) << "no platform data: no owner";
+    EXPECT_EQ(boxes[2].owner, nullptr);
+    EXPECT_EQ(boxes[2].caption, "Emberline Note");
+    DestroyWindow(host);
 }
 
 } // namespace
