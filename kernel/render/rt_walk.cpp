@@ -67,10 +67,10 @@ static RT_INLINE void rt_nearest_start(RtNearest &n, CtFloat far, CtDouble hit_n
 
 /* The values of N.D at which a ray can meet a polygon, by the ray's
  * back-face test and shadow test (rt_shadow_ray: only polygons that block
- * it) and by the polygon's kind. A parallel ray (|N.D| <= 1e-6) meets nothing; with the
- * back-face test, a one-sided polygon is met from the front only; a
- * shadow ray meets a one-sided polygon from behind only, and never one
- * that casts no shadow. */
+ * it) and by the polygon's kind. A parallel ray (|N.D| <= 1e-6) meets
+ * nothing; with the back-face test, a one-sided polygon is met from the
+ * front only; a shadow ray meets a one-sided polygon from behind only,
+ * and never one that casts no shadow. */
 static constexpr RtMeet rt_never = {-HUGE_VAL, HUGE_VAL};
 static constexpr RtMeet rt_both_sides = {-RT_PARALLEL_EPS, RT_PARALLEL_EPS};
 static constexpr RtMeet rt_front = {-RT_PARALLEL_EPS, HUGE_VAL};
@@ -125,9 +125,9 @@ static void rt_take_nearest(RtState *s, const RtNearest &n) {
 
 /* The ray against the polygons of a list, each polygon once per ray: the
  * nearest hit nearer than the current one becomes the hit (ties: the more
- * head-on polygon wins). The ray is read into locals first: the tested
- * marks are written through a pointer that may alias the state, which
- * would make every field a reload on every polygon. */
+ * head-on polygon wins). The ray's values are read where
+ * CvRayTraceVisibility set them, in fields of types that the tested marks
+ * cannot alias, and the nearest hit is kept in locals until the end. */
 static void rt_test_cell_list(RtState *s, const RtPolyList *list) {
   const CtNat32 *array = list->array;
   const CtNat32 count = list->count;
