@@ -8,8 +8,10 @@
 #include "mm_alloc.h"
 #include "pg_internal.h"
 #include "pg_msgs.h"
+#include "pg_services.h"
 #include "ss_diagn.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include "interp/ss_journ.h"
 
@@ -229,4 +231,26 @@ CtStatus CvPropertyEnquire(CtProp prop, CtString *name, CtDataType *type, CtNat3
   if (count) *count = d ? d->count : 0;
   if (size) *size = d ? d->size : 0;
   return d ? 0 : CV_STATUS_FAILED;
+}
+
+static void pg_set_callback(CtProp id, CtPropCallBack kind, CtFunction fn) {
+  if (fn) CvPropertySetCallBack(id, kind, fn);
+}
+
+CtStatus pg_declare_props(const char *module, const PgPropSpec *specs, size_t count) {
+  char name[64];
+  for (size_t k = 0; k < count; k++) {
+    const PgPropSpec &p = specs[k];
+    snprintf(name, sizeof name, "%s:%s:%u", module, p.name, (unsigned)p.id);
+    CtString known = nullptr;
+    if (CvPropertyEnquire(p.id, &known, nullptr, nullptr, nullptr) != 0 || !known || !*known)
+      if (CvPrimitiveDeclareProperty(name, p.type, p.count) != p.id)
+        return CV_STATUS_ERROR_ARGUMENT;
+    pg_set_callback(p.id, CV_PROP_CALL_PRIM_CREATE, (CtFunction)p.create);
+    pg_set_callback(p.id, CV_PROP_CALL_PRIM_DESTROY, (CtFunction)p.destroy);
+    pg_set_callback(p.id, CV_PROP_CALL_PRIM_DEFAULT, (CtFunction)p.deflt);
+    pg_set_callback(p.id, CV_PROP_CALL_PRIM_COPY, (CtFunction)p.copy);
+    pg_set_callback(p.id, CV_PROP_CALL_PRIM_DEBUG, (CtFunction)p.debug);
+  }
+  return 0;
 }

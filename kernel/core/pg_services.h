@@ -1,9 +1,12 @@
 /* pg_services.h - what the geometry module offers the other kernel
  * modules beyond the API: destroying the temporary results of an
- * expansion, and procedural primitives, whose classes of three hooks the
- * kernel's own subsystems install. */
+ * expansion, procedural primitives, whose classes of three hooks the
+ * kernel's own subsystems install, and declaring a module's own primitive
+ * properties from a table. */
 #ifndef PG_SERVICES_H
 #define PG_SERVICES_H
+
+#include <stddef.h>
 
 #include "cv_expand.h"
 
@@ -27,5 +30,33 @@ CtProcClass pg_procclass_create(void);
 /* Another slot number or a null class does nothing; status 0. */
 CtStatus pg_procclass_set(CtProcClass procclass, CtInt32 slot, CtFunction function);
 CtPrim pg_prim_create_procedural(CtProcClass procclass, void *data);
+
+/* A primitive property a module declares for itself, with its callbacks
+ * (null ones are not installed). */
+typedef struct PgPropSpec {
+  CtProp id;
+  const char *name; /* short name */
+  CtDataType type;
+  CtNat32 count;
+  CtPrimPropCreate create;
+  CtPrimPropDestroy destroy;
+  CtPrimPropDefault deflt;
+  CtPrimPropCopy copy;
+  CtPrimPropDebug debug;
+} PgPropSpec;
+
+/* Declares each property not yet declared as "<module>:<short name>:<id>"
+ * (once per kernel life: a later start finds them declared) and installs
+ * its callbacks; CV_STATUS_ERROR_ARGUMENT when a declaration answers
+ * another id. */
+CtStatus pg_declare_props(const char *module, const PgPropSpec *specs, size_t count);
+
+/* A DEFAULT callback answering the address of a constant as type. */
+template <CtDataType Type, const auto &Value>
+CtStatus pg_default_constant(CtPrim, CtData *out) {
+  out->type = Type;
+  out->value.ptr = const_cast<void *>(static_cast<const void *>(&Value));
+  return 0;
+}
 
 #endif

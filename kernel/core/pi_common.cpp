@@ -73,6 +73,17 @@ bool pi_values_open(PiValues *v, CtPrim prim, CtNat32 nprops, CtProp props[], Ct
   return true;
 }
 
+CtPrim pi_prim_create(CtContents c, CtPrimType type, PiValues *v, CtNat32 nprops, CtProp props[],
+                      CtData values[]) {
+  CtPrim prim = CvPrimitiveCreate(c, type);
+  if (!prim) return nullptr;
+  if (!pi_values_open(v, prim, nprops, props, values)) {
+    CvPrimitiveDestroy(prim);
+    return nullptr;
+  }
+  return prim;
+}
+
 void pi_values_close(PiValues *v) {
   if (v->size != v->size_s) {
     mm_free(v->size), mm_free(v->offset), mm_free((void *)v->cursor);

@@ -48,6 +48,10 @@ typedef struct PiValues {
 CtContents pi_contents_for(int kind, CtNat32 nprops, CtProp props[]);
 bool pi_values_open(PiValues *v, CtPrim prim, CtNat32 nprops, CtProp props[], CtData values[]);
 void pi_values_close(PiValues *v);
+/* A new primitive of the contents and type, with its value readers open in
+ * v; null, with nothing left made, when either fails. */
+CtPrim pi_prim_create(CtContents c, CtPrimType type, PiValues *v, CtNat32 nprops, CtProp props[],
+                      CtData values[]);
 /* Copy the values at the cursors into vert and advance them. */
 void pi_values_fill(PiValues *v, CtVert vert);
 /* Copy element k of every value array into vert. */

@@ -127,13 +127,9 @@ static CtPrim pi_build_mesh(CtPrimType type, CtNat32 npolys, CtNat32 nloops[], C
     c = CvContentsUnion(c, 1, &edges);
   }
   if (!c) return nullptr;
-  CtPrim prim = CvPrimitiveCreate(c, type);
-  if (!prim) return nullptr;
   PiValues v;
-  if (!pi_values_open(&v, prim, nprops, props, values)) {
-    CvPrimitiveDestroy(prim);
-    return nullptr;
-  }
+  CtPrim prim = pi_prim_create(c, type, &v, nprops, props, values);
+  if (!prim) return nullptr;
 
   /* Every vertex, referenced or not, in index order. */
   CtInt32 vnext = pg_offset(prim, CV_PROP_VERT_NEXT);

@@ -33,13 +33,9 @@ static CtPrim pi_build_polygon(CtPrimType type, CtNat32 nverts, CtNat32 nprops, 
   int kind = type == CV_PRIM_TYPE_POLY_LINE ? PI_POLYLINE : PI_POLYGON;
   CtContents c = pi_contents_for(kind, nprops, props);
   if (!c) return nullptr;
-  CtPrim prim = CvPrimitiveCreate(c, type);
-  if (!prim) return nullptr;
   PiValues v;
-  if (!pi_values_open(&v, prim, nprops, props, values)) {
-    CvPrimitiveDestroy(prim);
-    return nullptr;
-  }
+  CtPrim prim = pi_prim_create(c, type, &v, nprops, props, values);
+  if (!prim) return nullptr;
   CtPoly poly = CvPolygonCreate(prim);
   bool ok = poly != nullptr;
   if (ok) {

@@ -148,3 +148,9 @@ CtNat32 CvModuleGetList(CtNat32 *ids, CtNat32 capacity) {
 }
 
 CtString CvModuleGetName(CtNat32 id) { return ss_module_name(id); }
+
+CtStatus *ss_status_word(CtStatus *stand_in) {
+  CtData d;
+  if (!CvControlGet(CV_CONTROL_STATUS, &d) && d.value.ptr) return (CtStatus *)d.value.ptr;
+  return stand_in;
+}

@@ -28,7 +28,18 @@ static bool xf_map_point(const CtDouble p[3], const CtDouble *m, bool affine, Ct
   return true;
 }
 
-static CtStatus xf_point_float(CtPoint *out, const CtPoint *p, CtTransform t, bool inverse) {
+/* The double sums r into a point or vector of floats or doubles. */
+template <typename T>
+static void xf_store(T *out, const CtDouble r[3]) {
+  using Coordinate = decltype(out->x);
+  out->x = (Coordinate)r[0];
+  out->y = (Coordinate)r[1];
+  out->z = (Coordinate)r[2];
+}
+
+/* A point of floats or doubles through t, or through its inverse. */
+template <typename Point>
+static CtStatus xf_point(Point *out, const Point *p, CtTransform t, bool inverse) {
   if (!out || !p) return CV_STATUS_ERROR_ARGUMENT;
   if (xf_trivial(t)) {
     *out = *p;
@@ -37,40 +48,29 @@ static CtStatus xf_point_float(CtPoint *out, const CtPoint *p, CtTransform t, bo
   const CtDouble in[3] = {p->x, p->y, p->z};
   CtDouble r[3];
   if (!xf_map_point(in, inverse ? t->n : t->m, xf_affine(t), r)) return CV_STATUS_ERROR_ARGUMENT;
-  out->x = (CtFloat)r[0];
-  out->y = (CtFloat)r[1];
-  out->z = (CtFloat)r[2];
+  xf_store(out, r);
   return 0;
 }
 
 CtStatus CvTransformPoint(CtPoint *out, const CtPoint *p, CtTransform t) {
-  return xf_point_float(out, p, t, false);
+  return xf_point(out, p, t, false);
 }
 
 CtStatus CvTransformInversePoint(CtPoint *out, const CtPoint *p, CtTransform t) {
-  return xf_point_float(out, p, t, true);
+  return xf_point(out, p, t, true);
 }
 
 CtStatus CvTransformDoublePoint(CtDoublePoint *out, const CtDoublePoint *p, CtTransform t) {
-  if (!out || !p) return CV_STATUS_ERROR_ARGUMENT;
-  if (xf_trivial(t)) {
-    *out = *p;
-    return 0;
-  }
-  const CtDouble in[3] = {p->x, p->y, p->z};
-  CtDouble r[3];
-  if (!xf_map_point(in, t->m, xf_affine(t), r)) return CV_STATUS_ERROR_ARGUMENT;
-  out->x = r[0];
-  out->y = r[1];
-  out->z = r[2];
-  return 0;
+  return xf_point(out, p, t, false);
 }
 
 static void xf_map_vector(const CtDouble v[3], const CtDouble *m, CtDouble out[3]) {
   for (int j = 0; j < 3; j++) out[j] = v[0] * m[j] + v[1] * m[4 + j] + v[2] * m[8 + j];
 }
 
-CtStatus CvTransformVector(CtVector *out, const CtVector *v, CtTransform t) {
+/* A vector of floats or doubles through an affine t. */
+template <typename Vector>
+static CtStatus xf_vector(Vector *out, const Vector *v, CtTransform t) {
   if (!out || !v) return CV_STATUS_ERROR_ARGUMENT;
   if (xf_trivial(t)) {
     *out = *v;
@@ -80,26 +80,16 @@ CtStatus CvTransformVector(CtVector *out, const CtVector *v, CtTransform t) {
   const CtDouble in[3] = {v->x, v->y, v->z};
   CtDouble r[3];
   xf_map_vector(in, t->m, r);
-  out->x = (CtFloat)r[0];
-  out->y = (CtFloat)r[1];
-  out->z = (CtFloat)r[2];
+  xf_store(out, r);
   return 0;
 }
 
+CtStatus CvTransformVector(CtVector *out, const CtVector *v, CtTransform t) {
+  return xf_vector(out, v, t);
+}
+
 CtStatus CvTransformDoubleVector(CtDoubleVector *out, const CtDoubleVector *v, CtTransform t) {
-  if (!out || !v) return CV_STATUS_ERROR_ARGUMENT;
-  if (xf_trivial(t)) {
-    *out = *v;
-    return 0;
-  }
-  if (!xf_affine(t)) return CV_STATUS_ERROR_ARGUMENT;
-  const CtDouble in[3] = {v->x, v->y, v->z};
-  CtDouble r[3];
-  xf_map_vector(in, t->m, r);
-  out->x = r[0];
-  out->y = r[1];
-  out->z = r[2];
-  return 0;
+  return xf_vector(out, v, t);
 }
 
 CtStatus CvTransformHPoint(CtHPoint *out, const CtHPoint *h, CtTransform t) {
@@ -147,7 +137,11 @@ static bool xf_map_normal(const CtDouble p[3], const CtDouble n[3], CtTransform 
   return true;
 }
 
-CtStatus CvTransformNormal(CtVector *out, const CtPoint *p, const CtVector *n, CtTransform t) {
+/* The normal n at p, of floats or doubles, through t; tiny as for
+ * xf_map_normal. */
+template <typename Point, typename Vector>
+static CtStatus xf_normal(Vector *out, const Point *p, const Vector *n, CtTransform t,
+                          CtDouble tiny) {
   if (!out || !p || !n) return CV_STATUS_ERROR_ARGUMENT;
   if (xf_trivial(t)) {
     *out = *n;
@@ -155,27 +149,18 @@ CtStatus CvTransformNormal(CtVector *out, const CtPoint *p, const CtVector *n, C
   }
   const CtDouble pin[3] = {p->x, p->y, p->z}, nin[3] = {n->x, n->y, n->z};
   CtDouble r[3];
-  if (!xf_map_normal(pin, nin, t, 1e-5, r)) return CV_STATUS_ERROR_ARGUMENT;
-  out->x = (CtFloat)r[0];
-  out->y = (CtFloat)r[1];
-  out->z = (CtFloat)r[2];
+  if (!xf_map_normal(pin, nin, t, tiny, r)) return CV_STATUS_ERROR_ARGUMENT;
+  xf_store(out, r);
   return 0;
+}
+
+CtStatus CvTransformNormal(CtVector *out, const CtPoint *p, const CtVector *n, CtTransform t) {
+  return xf_normal(out, p, n, t, 1e-5);
 }
 
 CtStatus CvTransformDoubleNormal(CtDoubleVector *out, const CtDoublePoint *p, const CtDoubleVector *n,
                                  CtTransform t) {
-  if (!out || !p || !n) return CV_STATUS_ERROR_ARGUMENT;
-  if (xf_trivial(t)) {
-    *out = *n;
-    return 0;
-  }
-  const CtDouble pin[3] = {p->x, p->y, p->z}, nin[3] = {n->x, n->y, n->z};
-  CtDouble r[3];
-  if (!xf_map_normal(pin, nin, t, 1e-10, r)) return CV_STATUS_ERROR_ARGUMENT;
-  out->x = r[0];
-  out->y = r[1];
-  out->z = r[2];
-  return 0;
+  return xf_normal(out, p, n, t, 1e-10);
 }
 
 /* The plane (a, b, c, d) mapped with the inverse; false for kind 5. */

@@ -26,9 +26,9 @@ CtBoolean holds(CtPrim prim, CtProp prop) {
   return CvContentsFindOffset(CvPrimitiveGetContents(prim), prop) >= 0;
 }
 
-} // namespace
-
-CtNat8 fa_view_class_of(CtPrim prim, CtTransform transform, CtStatus *status) {
+/* The view class of the primitive's transformed box, with the depth scale
+ * set up when it is on screen. */
+CtNat8 view_class_of(CtPrim prim, CtTransform transform, CtStatus *status) {
   CtBounds box;
   *status |= sf_read(prim, CV_PROP_PRIM_BOUNDS, &box);
   if (transform) {
@@ -39,6 +39,25 @@ CtNat8 fa_view_class_of(CtPrim prim, CtTransform transform, CtStatus *status) {
   const CtNat8 cls = fa_classify_on_screen(&box);
   if (cls != FA_VIEW_OFF_SCREEN) fa_depth_scale_setup(&box);
   return cls;
+}
+
+} // namespace
+
+bool fa_run_start(CtPrim prim, FaRunStart *start, CtStatus *status) {
+  fa_state->interrupt = 0;
+  *status = sf_update_surface_data(prim);
+  if (*status) return false;
+  FaRefinement *refinement;
+  *status |= sf_read(prim, CV_PROP_PRIM_TRANSFORM, &start->transform);
+  *status |= sf_read(prim, CV_PROP_PRIM_FACET_REFINEMENT, &refinement);
+  *status |= fa_view_setup();
+  fa_effective_criteria(refinement, &start->criteria);
+  start->cls = start->criteria.flags & kViewDependent
+                   ? view_class_of(prim, start->transform, status)
+                   : static_cast<CtNat8>(FA_VIEW_INSIDE);
+  start->nothing_to_make =
+      start->cls == FA_VIEW_OFF_SCREEN && !(start->criteria.flags & FA_WORLD_SPACE);
+  return true;
 }
 
 namespace {
@@ -70,22 +89,10 @@ CtStatus fa_check_interrupt(void) {
 SS_JOURNALLED(CtStatus, CvPrimitiveCreateFacets, (CtPrim prim, CtContents contents), prim,
               contents) {
   if (!fa_state) return CV_STATUS_ERROR_NOT_INITIALISED;
-  fa_state->interrupt = 0;
-  CtStatus status = sf_update_surface_data(prim);
-  if (status) return fa_status(status);
-
-  CtTransform transform;
-  FaRefinement *refinement;
-  status |= sf_read(prim, CV_PROP_PRIM_TRANSFORM, &transform);
-  status |= sf_read(prim, CV_PROP_PRIM_FACET_REFINEMENT, &refinement);
-  status |= fa_view_setup();
-  FaRefinement criteria;
-  fa_effective_criteria(refinement, &criteria);
-
-  const CtNat8 cls = criteria.flags & kViewDependent ? fa_view_class_of(prim, transform, &status)
-                                                     : static_cast<CtNat8>(FA_VIEW_INSIDE);
-  if (cls == FA_VIEW_OFF_SCREEN && !(criteria.flags & FA_WORLD_SPACE))
-    return fa_status(status | destroy_facets(prim));
+  CtStatus status = 0;
+  FaRunStart start;
+  if (!fa_run_start(prim, &start, &status)) return fa_status(status);
+  if (start.nothing_to_make) return fa_status(status | destroy_facets(prim));
 
   SfFace *face;
   CtDouble range[4];
@@ -109,12 +116,12 @@ SS_JOURNALLED(CtStatus, CvPrimitiveCreateFacets, (CtPrim prim, CtContents conten
   const FaRunInput in = {prim,
                          face,
                          contents ? contents : CvContentsGetDefault(),
-                         transform,
-                         &criteria,
+                         start.transform,
+                         &start.criteria,
                          mapped ? range : nullptr,
                          flags & CV_FACET_MODE_MASK,
                          flags & CV_FACET_SHARE_ALL,
-                         cls,
+                         start.cls,
                          fa_check_interrupt};
   CtPrim facets = nullptr;
   const CtStatus run = fa_create_facets_for_surface(&in, &facets);

@@ -13,9 +13,21 @@ CtStatus fa_props_terminate(void);
 /* The latched interrupt: asks the current driver while nothing is latched
  * and keeps only its interrupt bit. Cleared when facets are next made. */
 CtStatus fa_check_interrupt(void);
-/* The view class (FA_VIEW_*) of the primitive's transformed box, with the
- * depth scale set up when it is on screen. */
-CtNat8 fa_view_class_of(CtPrim prim, CtTransform transform, CtStatus *status);
+/* What a run making a surface primitive's facets or generator curves
+ * starts from: its transform, its effective criteria and the view class
+ * (FA_VIEW_*) of its transformed box. */
+typedef struct FaRunStart {
+  CtTransform transform;
+  FaRefinement criteria;
+  CtNat8 cls;
+  bool nothing_to_make; /* off screen, under criteria of the view */
+} FaRunStart;
+
+/* Clears the interrupt latch, brings the surface's data up to date and
+ * reads the start of a run, with the view set up (and the depth scale when
+ * the primitive is on screen); *status gathers what the reads answer.
+ * False when the surface's data cannot be brought up to date. */
+bool fa_run_start(CtPrim prim, FaRunStart *start, CtStatus *status);
 
 /* Destroys a surface primitive's facets with retain-share off, so that the
  * shared edge data goes too (the destruction of the surface primitive, and

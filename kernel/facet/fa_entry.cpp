@@ -19,6 +19,7 @@
 #include "fa_tcove.h"
 #include "fa_vars.h"
 #include "core/mm_alloc.h"
+#include "core/ss_modules.h"
 #include "core/ss_query.h"
 
 namespace {
@@ -73,12 +74,7 @@ CtStatus run_units(CtModuleHandler FaUnit::*step) {
   return 0;
 }
 
-void fetch_status_word(void) {
-  CtData d;
-  fa_state->status_word = &fa_state->status_stand_in;
-  if (!CvControlGet(CV_CONTROL_STATUS, &d) && d.value.ptr)
-    fa_state->status_word = static_cast<CtStatus *>(d.value.ptr);
-}
+void fetch_status_word(void) { fa_state->status_word = ss_status_word(&fa_state->status_stand_in); }
 
 CtStatus fa_initialise(void) {
   if (fa_state) return CV_STATUS_ERROR_ARGUMENT;

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr CtNat16 kViewDependent =
-    FA_HAS_IMAGE_FLATNESS | FA_HAS_SILHO_FLATNESS | FA_HAS_MIN_PIXEL_AREA;
 constexpr CtPrimFlag kMadeFlags = CV_PRIM_FLAG_OPEN | CV_PRIM_FLAG_PROTECTED;
 
 FaFacetBuilder *g_builder;
@@ -231,21 +229,10 @@ CtStatus fa_destroy_generators_callback(CtPrim prim) { return destroy_generators
 
 CtStatus CvPrimitiveCreateGenerators(CtPrim prim, CtContents contents) {
   if (!fa_state) return CV_STATUS_ERROR_NOT_INITIALISED;
-  fa_state->interrupt = 0;
-  CtStatus status = sf_update_surface_data(prim);
-  if (status) return fa_status(status);
-
-  CtTransform transform;
-  FaRefinement *refinement;
-  status |= sf_read(prim, CV_PROP_PRIM_TRANSFORM, &transform);
-  status |= sf_read(prim, CV_PROP_PRIM_FACET_REFINEMENT, &refinement);
-  status |= fa_view_setup();
-  FaRefinement criteria;
-  fa_effective_criteria(refinement, &criteria);
-  const CtNat8 cls = criteria.flags & kViewDependent ? fa_view_class_of(prim, transform, &status)
-                                                     : static_cast<CtNat8>(FA_VIEW_INSIDE);
-  if (cls == FA_VIEW_OFF_SCREEN && !(criteria.flags & FA_WORLD_SPACE))
-    return fa_status(status | destroy_generators(prim));
+  CtStatus status = 0;
+  FaRunStart start;
+  if (!fa_run_start(prim, &start, &status)) return fa_status(status);
+  if (start.nothing_to_make) return fa_status(status | destroy_generators(prim));
 
   CtNat32 nu, nv;
   SfFace *face;
@@ -260,9 +247,9 @@ CtStatus CvPrimitiveCreateGenerators(CtPrim prim, CtContents contents) {
   if (status & CV_STATUS_FAILED) return fa_status(status);
 
   CtPrim made = nullptr;
-  const CtStatus run = fa_make_generators(face, prim, contents ? contents : CvContentsGetDefault(),
-                                          transform, &criteria, cls, uv.r, range.r, nu, nv,
-                                          FA_GENERATORS_RECORD, fa_check_interrupt, &made);
+  const CtStatus run = fa_make_generators(
+      face, prim, contents ? contents : CvContentsGetDefault(), start.transform, &start.criteria,
+      start.cls, uv.r, range.r, nu, nv, FA_GENERATORS_RECORD, fa_check_interrupt, &made);
   if (run) {
     discard(made);
     return fa_status(status | run);

@@ -1,8 +1,7 @@
 /* fa_props.cpp - the properties unit: the six primitive properties the
  * faceting module keeps on surface primitives, declared once per kernel
  * life as "cvfacet:<short name>:<number>", with their callbacks. */
-#include <cstdio>
-
+#include "core/pg_services.h"
 #include "fa_api.h"
 #include "fa_generators.h"
 #include "fa_refine.h"
@@ -13,23 +12,9 @@ CtPointer const kNullPointer = nullptr;
 const CtNat32 kTwo = 2;
 const CtDouble kEmptyRange[4] = {0, -1, 0, -1};
 
-void answer(CtData *out, CtDataType type, const void *where) {
-  out->type = type;
-  out->value.ptr = const_cast<void *>(where);
-}
-
-CtStatus default_null(CtPrim, CtData *out) {
-  answer(out, CV_TYPE_POINTER, &kNullPointer);
-  return 0;
-}
-CtStatus default_two(CtPrim, CtData *out) {
-  answer(out, CV_TYPE_NAT32_PTR, &kTwo);
-  return 0;
-}
-CtStatus default_range(CtPrim, CtData *out) {
-  answer(out, CV_TYPE_DOUBLE_PTR, kEmptyRange);
-  return 0;
-}
+constexpr auto default_null = pg_default_constant<CV_TYPE_POINTER, kNullPointer>;
+constexpr auto default_two = pg_default_constant<CV_TYPE_NAT32_PTR, kTwo>;
+constexpr auto default_range = pg_default_constant<CV_TYPE_DOUBLE_PTR, kEmptyRange>;
 
 CtStatus write(CtPrim prim, CtProp prop, const void *value) {
   CtData d;
@@ -76,19 +61,7 @@ CtStatus copy_nothing(CtPrim, CtPrim destination) {
 
 void debug_refinement(CtPrim prim) { CvFacetRefinementDebug(held_refinement(prim)); }
 
-struct PropSpec {
-  CtProp id;
-  const char *name;
-  CtDataType type;
-  CtNat32 count;
-  CtPrimPropCreate create;
-  CtPrimPropDestroy destroy;
-  CtPrimPropDefault deflt;
-  CtPrimPropCopy copy;
-  CtPrimPropDebug debug;
-};
-
-const PropSpec kProps[] = {
+const PgPropSpec kProps[] = {
     {CV_PROP_PRIM_FACET_REFINEMENT, "facet_ref", CV_TYPE_POINTER, 1, nullptr, destroy_refinement,
      default_null, copy_refinement, debug_refinement},
     {CV_PROP_PRIM_FACETS, "facets", CV_TYPE_POINTER, 1, nullptr, fa_destroy_facets_callback,
@@ -101,29 +74,14 @@ const PropSpec kProps[] = {
      nullptr, nullptr},
 };
 
-void set_callback(CtProp id, CtPropCallBack kind, CtFunction fn) {
-  if (fn) CvPropertySetCallBack(id, kind, fn);
-}
-
 } // namespace
 
 /* A later start of the kernel finds the properties declared and installs
  * the callbacks again. */
 CtStatus fa_props_initialise(void) {
   if (!fa_state || fa_state->properties_ready) return CV_STATUS_ERROR_ARGUMENT;
-  char name[64];
-  for (const PropSpec &p : kProps) {
-    snprintf(name, sizeof name, "cvfacet:%s:%u", p.name, static_cast<unsigned>(p.id));
-    CtString known = nullptr;
-    if (CvPropertyEnquire(p.id, &known, nullptr, nullptr, nullptr) != 0 || !known || !*known)
-      if (CvPrimitiveDeclareProperty(name, p.type, p.count) != p.id)
-        return CV_STATUS_ERROR_ARGUMENT;
-    set_callback(p.id, CV_PROP_CALL_PRIM_CREATE, (CtFunction)p.create);
-    set_callback(p.id, CV_PROP_CALL_PRIM_DESTROY, (CtFunction)p.destroy);
-    set_callback(p.id, CV_PROP_CALL_PRIM_DEFAULT, (CtFunction)p.deflt);
-    set_callback(p.id, CV_PROP_CALL_PRIM_COPY, (CtFunction)p.copy);
-    set_callback(p.id, CV_PROP_CALL_PRIM_DEBUG, (CtFunction)p.debug);
-  }
+  if (CtStatus status = pg_declare_props("cvfacet", kProps, sizeof kProps / sizeof *kProps))
+    return status;
   fa_state->properties_ready = CV_TRUE;
   return 0;
 }

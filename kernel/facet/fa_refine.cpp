@@ -138,18 +138,29 @@ void fa_effective_criteria(FaRefinement *primitive_refinement, FaRefinement *out
   if (out->flags & FA_HAS_ASPECT_RATIO) v[CV_FACET_CRIT_ASPECT_RATIO] *= 0.5;
 }
 
-SS_JOURNALLED(CtFacetRefinement, CvFacetRefinementCreate, (void)) {
-  if (!fa_state) return nullptr;
+namespace {
+
+/* A refinement from the pool with the criteria of from and one reference;
+ * null, with the memory status posted, when the pool has none. */
+FaRefinement *new_refinement(const FaRefinement &from) {
   auto *r = static_cast<FaRefinement *>(CvFreeListAllocate(fa_state->refinement_pool));
   if (!r) {
     fa_status(CV_STATUS_ERROR_MEMORY);
     return nullptr;
   }
-  *r = fa_state->default_refinement ? *fa_state->default_refinement : fa_state->image_template;
+  *r = from;
   r->flags &= static_cast<CtNat16>(~FA_DESTROYED);
   r->references = 1;
   fa_status(0);
   return r;
+}
+
+} // namespace
+
+SS_JOURNALLED(CtFacetRefinement, CvFacetRefinementCreate, (void)) {
+  if (!fa_state) return nullptr;
+  return new_refinement(fa_state->default_refinement ? *fa_state->default_refinement
+                                                     : fa_state->image_template);
 }
 
 SS_JOURNALLED(CtFacetRefinement, CvFacetRefinementCopy, (CtFacetRefinement refinement),
@@ -158,16 +169,7 @@ SS_JOURNALLED(CtFacetRefinement, CvFacetRefinementCopy, (CtFacetRefinement refin
     fa_status(CV_STATUS_ERROR_ARGUMENT);
     return nullptr;
   }
-  auto *r = static_cast<FaRefinement *>(CvFreeListAllocate(fa_state->refinement_pool));
-  if (!r) {
-    fa_status(CV_STATUS_ERROR_MEMORY);
-    return nullptr;
-  }
-  *r = *refinement;
-  r->flags &= static_cast<CtNat16>(~FA_DESTROYED);
-  r->references = 1;
-  fa_status(0);
-  return r;
+  return new_refinement(*refinement);
 }
 
 CtStatus CvFacetRefinementDestroy(CtFacetRefinement refinement) {

@@ -120,37 +120,42 @@ CtBoolean fa_clip_segment(CtSegment p0, CtSegment p1, const CtDouble box[4], CtD
   return CV_TRUE;
 }
 
-CtInt32 fa_point_in_loop(CtDouble u, CtDouble v, CtSegmentLoop loop) {
-  if (!loop || !loop->first) return 2;
+namespace {
+
+/* The crossings of the loop's edges left of (u, v) along v; -1 as soon as
+ * the point is found on an edge crossing v, or with on_level also on an
+ * edge that ends at or runs along v. */
+int crossings_left(CtDouble u, CtDouble v, CtSegmentLoop loop, bool on_level) {
   int crossings = 0;
   CtSegment a = loop->first;
   do {
     CtSegment b = ring_next(loop, a);
     if ((a->v <= v) != (b->v <= v)) {
       CtDouble x = a->u - (a->u - b->u) * (a->v - v) / (a->v - b->v);
-      if (eq(x, u)) return 1;
+      if (eq(x, u)) return -1;
       if (x < u) crossings++;
-    } else if ((a->v == v || b->v == v) && u >= std::min(a->u, b->u) && u <= std::max(a->u, b->u)) {
-      return 1;
+    } else if (on_level && (a->v == v || b->v == v) && u >= std::min(a->u, b->u) &&
+               u <= std::max(a->u, b->u)) {
+      return -1;
     }
     a = b;
   } while (a != loop->first);
+  return crossings;
+}
+
+} // namespace
+
+CtInt32 fa_point_in_loop(CtDouble u, CtDouble v, CtSegmentLoop loop) {
+  if (!loop || !loop->first) return 2;
+  const int crossings = crossings_left(u, v, loop, true);
+  if (crossings < 0) return 1;
   return crossings & 1 ? 0 : 2;
 }
 
 CtInt32 fa_point_inside_loop(CtDouble u, CtDouble v, CtSegmentLoop loop) {
   if (!loop || !loop->first) return 0;
-  int crossings = 0;
-  CtSegment a = loop->first;
-  do {
-    CtSegment b = ring_next(loop, a);
-    if ((a->v <= v) != (b->v <= v)) {
-      CtDouble x = a->u - (a->u - b->u) * (a->v - v) / (a->v - b->v);
-      if (eq(x, u)) return 0;
-      if (x < u) crossings++;
-    }
-    a = b;
-  } while (a != loop->first);
+  const int crossings = crossings_left(u, v, loop, false);
+  if (crossings < 0) return 0;
   return crossings & 1;
 }
 

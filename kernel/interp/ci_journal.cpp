@@ -8,11 +8,17 @@
  * arrays as lists of their elements, and an array without a size as a
  * list of as many elements as the nearest count argument before it says.
  * A CtData argument becomes its own statement filling ADV, a property
- * value (a CtData after a property argument) a declared array. Outputs
- * other than handles are left for the replay to prepare. */
+ * value (a CtData after a property argument) a declared array, a matrix
+ * given by its address a declared CtMatrix passed by reference. Outputs
+ * other than handles are left for the replay to prepare.
+ *
+ * A function whose array lengths follow from several arguments has length
+ * rules (ci_lengths.h): its arrays are as long as they say, and a call
+ * that did not read them whole writes only what it left behind. */
 #include <string.h>
 
 #include "ci_interp.h"
+#include "ci_lengths.h"
 #include "ss_journ.h"
 
 static bool ci_is_handle_code(CtNat32 code) { return code == CV_TYPE_POINTER; }
@@ -172,10 +178,32 @@ static bool ci_journal_special(CtString name, const CtData *a) {
   return true;
 }
 
+/* True when the call read every element its length rules name, each
+ * length fitting a list; otherwise writes what the call left. */
+static bool ci_journal_lengths_read(const CiLengths &rules, const CtData *args, CtNat32 n,
+                                    const CtData *result) {
+  const CiCallArgs call{args, false};
+  bool whole = rules.read_all(call, result);
+  for (CtNat32 k = 0; whole && k < rules.count; k++)
+    whole = rules.rules[k].arg <= n && rules.rules[k].length(call) <= UINT32_MAX;
+  if (!whole && rules.failed) rules.failed(call);
+  return whole;
+}
+
+/* An array argument by its length rule. */
+static void ci_journal_ruled_array(const CiLength &rule, CtNat32 code, const CtData *args) {
+  const CiCallArgs call{args, false};
+  if (rule.write && args[rule.arg - 1].value.ptr)
+    rule.write(call);
+  else
+    ci_journal_list(code, (CtNat32)rule.length(call), args[rule.arg - 1].value.ptr);
+}
+
 static void ci_journal_statement(CtString name, const CtData *args, CtNat32 n,
                                  const CtData *result) {
   const CiFunction *f = ci_state ? ci_find_function(name) : nullptr;
   if (!f) return;
+  if (f->lengths && !ci_journal_lengths_read(*f->lengths, args, n, result)) return;
   if (result && f->return_type->code == CV_TYPE_POINTER && f->return_desc->kind == CI_PLAIN &&
       result->value.ptr)
     ss_journal_write_pointer(result->value.ptr);
@@ -191,7 +219,10 @@ static void ci_journal_statement(CtString name, const CtData *args, CtNat32 n,
     const CiTypeDesc *shape = ci_effective_desc(a->type, a->desc);
     const CtData &d = args[k];
     const CtNat32 code = a->type->code;
-    if (shape->kind == CI_SIZED || shape->kind == CI_UNSIZED) {
+    const CiLength *rule = f->lengths ? ci_find_length(*f->lengths, k + 1) : nullptr;
+    if (rule && shape->kind == CI_UNSIZED) {
+      ci_journal_ruled_array(*rule, code, args);
+    } else if (shape->kind == CI_SIZED || shape->kind == CI_UNSIZED) {
       CtNat32 elements = shape->kind == CI_SIZED ? shape->count : count;
       if (shape->kind == CI_SIZED && shape->count == 16 && code == CV_TYPE_DOUBLE)
         ss_journal_write_matrix((const CtDouble *)d.value.ptr);
@@ -205,6 +236,8 @@ static void ci_journal_statement(CtString name, const CtData *args, CtNat32 n,
           ss_journal_write_data((const CtData *)d.value.ptr);
         else
           ss_journal_write_pointer(nullptr);
+      } else if (!a->is_output && !strcmp(a->type->name, "CtMatrix")) {
+        ss_journal_declare_matrix((const CtDouble *)d.value.ptr);
       } else if (!a->is_output) {
         ss_journal_write_pointer(d.value.ptr);
       }

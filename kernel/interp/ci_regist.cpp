@@ -157,6 +157,7 @@ CtStatus ci_register_function(CtString name, CtString return_type, CtFunction fu
   f->function = function;
   f->wrapper = wrapper;
   f->args = nullptr;
+  f->lengths = nullptr;
   node->payload = f;
   CtNat32 module = (identifier >> 16) & 0xff;
   if (module > ci_state->highest_module) ci_state->highest_module = module;

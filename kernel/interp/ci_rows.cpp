@@ -1,10 +1,11 @@
-/* ci_rows.cpp - registering a module's rows, and the failure results and
- * reports that hand-written wrappers share. */
+/* ci_rows.cpp - registering a module's rows, and the failure results,
+ * reports and length checks that hand-written wrappers share. */
 #include "ci_rows.h"
 
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "ci_lengths.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
 
@@ -53,6 +54,26 @@ bool ci_check_derived(CtNat32 actual, uint64_t expected, CtNat32 argument) {
   if (actual == expected) return true;
   ci_report_derived_count(argument);
   return false;
+}
+
+bool ci_check_lengths(const CiLengths &rules, const CtData *args) {
+  const CiCallArgs call{args, true};
+  for (CtNat32 k = 0; k < rules.count; k++) {
+    const CiLength &rule = rules.rules[k];
+    if (!ci_check_derived(args[rule.arg - 1].value.array.count, rule.length(call), rule.arg))
+      return false;
+  }
+  return true;
+}
+
+const CiLength *ci_find_length(const CiLengths &rules, CtNat32 k) {
+  for (CtNat32 j = 0; j < rules.count; j++)
+    if (rules.rules[j].arg == k) return &rules.rules[j];
+  return nullptr;
+}
+
+void ci_set_lengths(CtString function, const CiLengths *rules) {
+  if (CiFunction *f = ci_state ? ci_find_function(function) : nullptr) f->lengths = rules;
 }
 
 void ci_print(CtString text) { CvDriverTextOutput(nullptr, text); }

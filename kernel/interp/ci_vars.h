@@ -52,6 +52,7 @@ typedef struct CiFunction {
   CtFunction function;
   CiWrapper wrapper;
   CiArg *args;
+  const struct CiLengths *lengths; /* array lengths from other arguments, or null */
 } CiFunction;
 
 typedef struct CiConstant {

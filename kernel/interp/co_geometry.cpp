@@ -46,30 +46,6 @@ CtPref list_of(CtInt32 count, CtPrim primitives[]) {
   return list;
 }
 
-/* Copies a reference ring into a layer array grown as needed. */
-CtInt32 ring_to_array(CtGref ring, void ***array, CtInt32 *capacity) {
-  CtInt32 n = 0;
-  if (ring)
-    for (CtGref node = ring->next;; node = node->next) {
-      n++;
-      if (node == ring) break;
-    }
-  if (n > *capacity) {
-    void **grown = (void **)mm_alloc((size_t)n * sizeof(void *));
-    if (!grown) return -1;
-    mm_free(*array);
-    *array = grown;
-    *capacity = n;
-  }
-  CtInt32 k = 0;
-  if (ring)
-    for (CtGref node = ring->next;; node = node->next) {
-      (*array)[k++] = node->item;
-      if (node == ring) break;
-    }
-  return n;
-}
-
 /* ---- Composite class hooks ---- */
 
 CtStatus composite_create(CtPrim prim, void *data) {
@@ -235,7 +211,7 @@ CtStatus CvGetPrimitiveList(CtInt32 *count, CtPrim **primitives) {
   if (primitives) *primitives = nullptr;
   if (!s) return CV_STATUS_KERNEL_NOT_STARTED;
   if (!s->prim_list) return 0;
-  const CtInt32 n = ring_to_array(s->prim_list, (void ***)&s->prims, &s->prims_capacity);
+  const CtInt32 n = co_ring_items(s->prim_list, &s->prims, &s->prims_capacity);
   if (n < 0) return CV_STATUS_ERROR_MEMORY;
   if (count) *count = n;
   if (primitives) *primitives = s->prims;

@@ -145,29 +145,6 @@ void copy_colour(CtFloat out[3], const CtColour &c) {
   out[0] = c.red, out[1] = c.green, out[2] = c.blue;
 }
 
-CtInt32 array_of(CtGref ring, CtShader **array, CtInt32 *capacity) {
-  CtInt32 n = 0;
-  if (ring)
-    for (CtGref node = ring->next;; node = node->next) {
-      n++;
-      if (node == ring) break;
-    }
-  if (n > *capacity) {
-    CtShader *grown = (CtShader *)mm_alloc((size_t)n * sizeof(CtShader));
-    if (!grown) return -1;
-    mm_free(*array);
-    *array = grown;
-    *capacity = n;
-  }
-  CtInt32 k = 0;
-  if (ring)
-    for (CtGref node = ring->next;; node = node->next) {
-      (*array)[k++] = (CtShader)node->item;
-      if (node == ring) break;
-    }
-  return n;
-}
-
 } // namespace
 
 void co_caches_free(CoState *s) {
@@ -240,7 +217,7 @@ CtStatus CvGetLightList(CtInt32 *count, CtShader **lights) {
   if (lights) *lights = nullptr;
   if (!s) return CV_STATUS_KERNEL_NOT_STARTED;
   if (!s->light_list) return 0;
-  const CtInt32 n = array_of(s->light_list, &s->lights, &s->lights_capacity);
+  const CtInt32 n = co_ring_items(s->light_list, &s->lights, &s->lights_capacity);
   if (n < 0) return CV_STATUS_ERROR_MEMORY;
   if (count) *count = n;
   if (lights) *lights = s->lights;

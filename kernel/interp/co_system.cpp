@@ -325,46 +325,22 @@ CtStatus CvGetPrimitiveTransform(CtPrim prim, CtTransform *t) {
 
 /* ---- Calls without a counterpart ---- */
 
-CtStatus CvSetTransparencyStatus(CtMaterial) {
-  co_unsupported("CvSetTransparencyStatus");
+namespace {
+
+/* Reports the call of a function without a counterpart; a getter answers 0. */
+CtStatus unsupported(CtString function, CtInt32 *answer = nullptr) {
+  co_unsupported(function);
+  if (answer) *answer = 0;
   return 0;
 }
 
-CtStatus CvGetTransparencyStatus(CtMaterial, CtInt32 *on) {
-  co_unsupported("CvGetTransparencyStatus");
-  if (on) *on = 0;
-  return 0;
-}
+} // namespace
 
-CtStatus CvSetDisplacementStatus(CtMaterial) {
-  co_unsupported("CvSetDisplacementStatus");
-  return 0;
-}
-
-CtStatus CvGetDisplacementStatus(CtMaterial, CtInt32 *on) {
-  co_unsupported("CvGetDisplacementStatus");
-  if (on) *on = 0;
-  return 0;
-}
-
-CtStatus CvSetLineStyle(CtMaterial) {
-  co_unsupported("CvSetLineStyle");
-  return 0;
-}
-
-CtStatus CvGetLineStyle(CtMaterial, CtInt32 *style) {
-  co_unsupported("CvGetLineStyle");
-  if (style) *style = 0;
-  return 0;
-}
-
-CtStatus CvSetLineType(void) {
-  co_unsupported("CvSetLineType");
-  return 0;
-}
-
-CtStatus CvGetLineType(CtInt32 *type) {
-  co_unsupported("CvGetLineType");
-  if (type) *type = 0;
-  return 0;
-}
+CtStatus CvSetTransparencyStatus(CtMaterial) { return unsupported(__func__); }
+CtStatus CvGetTransparencyStatus(CtMaterial, CtInt32 *on) { return unsupported(__func__, on); }
+CtStatus CvSetDisplacementStatus(CtMaterial) { return unsupported(__func__); }
+CtStatus CvGetDisplacementStatus(CtMaterial, CtInt32 *on) { return unsupported(__func__, on); }
+CtStatus CvSetLineStyle(CtMaterial) { return unsupported(__func__); }
+CtStatus CvGetLineStyle(CtMaterial, CtInt32 *style) { return unsupported(__func__, style); }
+CtStatus CvSetLineType(void) { return unsupported(__func__); }
+CtStatus CvGetLineType(CtInt32 *type) { return unsupported(__func__, type); }

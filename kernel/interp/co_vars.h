@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 
+#include "core/mm_alloc.h"
 #include "core/pg_services.h"
 #include "cv.h"
 
@@ -84,6 +85,32 @@ void co_caches_free(CoState *s);
 CtStatus co_cvi_read_size(FILE *file, CtInt32 *width, CtInt32 *height);
 CtStatus co_cvi_read_pixels(FILE *file, CtInt32 channels, CtInt32 width, CtInt32 height,
                             CtNat8 *buffer);
+
+/* The items of a reference ring into *array, grown as needed (what it held
+ * is not kept); the count, or -1 when out of memory. */
+template <typename T>
+CtInt32 co_ring_items(CtGref ring, T **array, CtInt32 *capacity) {
+  CtInt32 n = 0;
+  if (ring)
+    for (CtGref node = ring->next;; node = node->next) {
+      n++;
+      if (node == ring) break;
+    }
+  if (n > *capacity) {
+    T *grown = (T *)mm_alloc((size_t)n * sizeof(T));
+    if (!grown) return -1;
+    mm_free(*array);
+    *array = grown;
+    *capacity = n;
+  }
+  CtInt32 k = 0;
+  if (ring)
+    for (CtGref node = ring->next;; node = node->next) {
+      (*array)[k++] = (T)node->item;
+      if (node == ring) break;
+    }
+  return n;
+}
 
 /* Floats to doubles. */
 static inline void co_doubles(CtDouble *out, const CtFloat *in, CtInt32 n) {

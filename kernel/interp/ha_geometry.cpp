@@ -12,7 +12,7 @@
 
 #include <initializer_list>
 
-#include "ha_args.h"
+#include "ha_commands.h"
 
 namespace {
 
@@ -36,6 +36,18 @@ T *array_of(HaArray *a, long n) {
 }
 
 CtInt32 handle(void *object) { return ha_handle_of(object); }
+
+/* n counts read with the prompt into array, and their sum (a negative
+ * count adds nothing); null when they cannot be read. */
+CtInt32 *read_counts(HaArgs &a, HaArray *array, CtString prompt, CtInt32 n, long *sum) {
+  CtInt32 *counts = array_of<CtInt32>(array, n);
+  if (!counts) return nullptr;
+  a.ints(prompt, n, counts);
+  if (!a.ok) return nullptr;
+  *sum = 0;
+  for (CtInt32 k = 0; k < n; k++) *sum += counts[k] > 0 ? counts[k] : 0;
+  return counts;
+}
 
 /* Reads k tokens and their arrays of vertices values each; the data pointers
  * of the items in starts. */
@@ -97,12 +109,9 @@ CtInt32 create_point_mesh(char *line, CtInt32 at) {
   HaArgs a(line, at);
   CtInt32 p = a.integer("no of polys? ");
   if (!a.ok) return -1;
-  CtInt32 *counts = array_of<CtInt32>(&g_counts, p);
-  if (!counts) return -1;
-  a.ints("no of vertices array? ", p, counts);
-  if (!a.ok) return -1;
   long s = 0;
-  for (CtInt32 j = 0; j < p; j++) s += counts[j] > 0 ? counts[j] : 0;
+  CtInt32 *counts = read_counts(a, &g_counts, "no of vertices array? ", p, &s);
+  if (!counts) return -1;
   CtInt32 *indices = array_of<CtInt32>(&g_indices, s);
   if (!indices) return -1;
   a.ints("indices array? ", (CtInt32)s, indices);
@@ -138,41 +147,20 @@ CtInt32 section_sphere(char *line, CtInt32 at) {
   return 0;
 }
 
-template <CtPrim (*Create)(const CtFloat *, const CtFloat *, CtDouble, CtDouble)>
-CtInt32 create_two_radii(char *line, CtInt32 at) {
+/* A surface given by two points (or a centre and a normal) and one or two
+ * radii. */
+template <auto Create, HaPrompt First, HaPrompt Second, HaPrompt... Radii>
+CtInt32 create_round(char *line, CtInt32 at) {
   HaArgs a(line, at);
-  CtFloat p1[3], p2[3];
-  a.floats("point 1? ", 3, p1);
-  a.floats("point 2? ", 3, p2);
-  CtFloat r1 = a.real("radius 1? "), r2 = a.real("radius 2? ");
-  return a.ok ? handle(Create(p1, p2, r1, r2)) : -1;
-}
-
-CtInt32 create_cylinder(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtFloat p1[3], p2[3];
-  a.floats("point 1? ", 3, p1);
-  a.floats("point 2? ", 3, p2);
-  CtFloat r = a.real("radius? ");
-  return a.ok ? handle(CvCreateCylinder(p1, p2, r)) : -1;
-}
-
-CtInt32 create_disk(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtFloat c[3], n[3];
-  a.floats("centre? ", 3, c);
-  a.floats("plane normal? ", 3, n);
-  CtFloat r = a.real("radius? ");
-  return a.ok ? handle(CvCreateDisk(c, n, r)) : -1;
-}
-
-CtInt32 create_torus(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtFloat c[3], n[3];
-  a.floats("centre? ", 3, c);
-  a.floats("plane normal? ", 3, n);
-  CtFloat minor = a.real("minor radius? "), major = a.real("major radius? ");
-  return a.ok ? handle(CvCreateTorus(c, n, minor, major)) : -1;
+  CtFloat p[3], q[3];
+  a.floats(First.text, 3, p);
+  a.floats(Second.text, 3, q);
+  const CtFloat r[] = {a.real(Radii.text)...}; /* read in order */
+  if (!a.ok) return -1;
+  if constexpr (sizeof...(Radii) == 1)
+    return handle(Create(p, q, r[0]));
+  else
+    return handle(Create(p, q, r[0], r[1]));
 }
 
 template <CtStatus (*Section)(CtPrim, const CtFloat *, CtDouble)>
@@ -230,25 +218,42 @@ void old_weights(CtFloat *points, long n, CtInt32 per_point) {
   }
 }
 
+/* One parametric direction of a B-spline patch: its count of points,
+ * order, knots and parameter range. */
+struct Direction {
+  CtInt32 n, order;
+  CtFloat *knots;
+  CtFloat min, max;
+};
+
+struct DirectionPrompts {
+  CtString n, order, knots, min, max;
+};
+
+const DirectionPrompts kU = {"nu? ", "u order? ", "u knot vector? ", "u min? ", "u max? "};
+const DirectionPrompts kV = {"nv? ", "v order? ", "v knot vector? ", "v min? ", "v max? "};
+
+/* False when a direction cannot be read or has no points or no order. */
+bool read_direction(HaArgs &a, const DirectionPrompts &prompts, HaArray *knots, Direction *d) {
+  d->n = a.integer(prompts.n), d->order = a.integer(prompts.order);
+  if (!a.ok || d->n <= 0 || d->order <= 0) return false;
+  d->knots = array_of<CtFloat>(knots, d->n + d->order);
+  if (!d->knots) return false;
+  a.floats(prompts.knots, d->n + d->order, d->knots);
+  d->min = a.real(prompts.min), d->max = a.real(prompts.max);
+  return true;
+}
+
 CtInt32 create_bspline_patch(char *line, CtInt32 at) {
   HaArgs a(line, at);
   CtInt32 r = a.boolean("rational? ");
-  CtInt32 nu = a.integer("nu? "), ku = a.integer("u order? ");
-  if (!a.ok || nu <= 0 || ku <= 0) return -1;
-  CtFloat *uk = array_of<CtFloat>(&g_knots, nu + ku);
-  if (!uk) return -1;
-  a.floats("u knot vector? ", nu + ku, uk);
-  CtFloat umin = a.real("u min? "), umax = a.real("u max? ");
-  CtInt32 nv = a.integer("nv? "), kv = a.integer("v order? ");
-  if (!a.ok || nv <= 0 || kv <= 0) return -1;
-  CtFloat *vk = array_of<CtFloat>(&g_knots2, nv + kv);
-  if (!vk) return -1;
-  a.floats("v knot vector? ", nv + kv, vk);
-  CtFloat vmin = a.real("v min? "), vmax = a.real("v max? ");
-  CtFloat *mesh = read_mesh(a, r, (long)nu * nv);
+  Direction u, v;
+  if (!read_direction(a, kU, &g_knots, &u) || !read_direction(a, kV, &g_knots2, &v)) return -1;
+  CtFloat *mesh = read_mesh(a, r, (long)u.n * v.n);
   if (!mesh) return -1;
-  if (r) old_weights(mesh, (long)nu * nv, 4);
-  return handle(CvCreateBsplinePatch(r, nu, ku, uk, umin, umax, nv, kv, vk, vmin, vmax, mesh));
+  if (r) old_weights(mesh, (long)u.n * v.n, 4);
+  return handle(CvCreateBsplinePatch(r, u.n, u.order, u.knots, u.min, u.max, v.n, v.order, v.knots,
+                                     v.min, v.max, mesh));
 }
 
 CtInt32 create_bezier_patch(char *line, CtInt32 at) {
@@ -321,12 +326,9 @@ CtInt32 linear_trim(char *line, CtInt32 at) {
   CtPrim p = a.object<struct PgPrim>("primitive handle? ");
   CtInt32 n = a.integer("nloops? ");
   if (!a.ok || n < 0) return 0;
-  CtInt32 *counts = array_of<CtInt32>(&g_counts, n);
-  if (!counts) return 0;
-  a.ints("npoints? ", n, counts);
-  if (!a.ok) return 0;
   long s = 0;
-  for (CtInt32 k = 0; k < n; k++) s += counts[k] > 0 ? counts[k] : 0;
+  CtInt32 *counts = read_counts(a, &g_counts, "npoints? ", n, &s);
+  if (!counts) return 0;
   CtFloat *points = array_of<CtFloat>(&g_points, 2 * s);
   if (!points) return 0;
   a.floats("points? ", (CtInt32)(2 * s), points);
@@ -339,12 +341,10 @@ CtInt32 bspline_trim(char *line, CtInt32 at) {
   CtPrim p = a.object<struct PgPrim>("primitive handle? ");
   CtInt32 r = a.boolean("rational? "), n = a.integer("nloops? ");
   if (!a.ok || n < 0) return 0;
-  CtInt32 *curves = array_of<CtInt32>(&g_curves, n);
+  long total = 0;
+  CtInt32 *curves = read_counts(a, &g_curves, "ncurves? ", n, &total);
   if (!curves) return 0;
-  a.ints("ncurves? ", n, curves);
-  if (!a.ok) return 0;
-  CtInt32 c = 0;
-  for (CtInt32 k = 0; k < n; k++) c += curves[k] > 0 ? curves[k] : 0;
+  const CtInt32 c = (CtInt32)total;
   CtInt32 *counts = array_of<CtInt32>(&g_counts, c), *orders = array_of<CtInt32>(&g_orders, c);
   if (!counts || !orders) return 0;
   a.ints("n? ", c, counts);
@@ -384,18 +384,13 @@ CtPrim *read_prims(HaArgs &a, CtInt32 *n) {
   return prims;
 }
 
-CtInt32 create_instance(char *line, CtInt32 at) {
+/* An instance or a group of a primitive list. */
+template <CtPrim (*Create)(CtInt32, CtPrim *)>
+CtInt32 create_composite(char *line, CtInt32 at) {
   HaArgs a(line, at);
   CtInt32 n = 0;
   CtPrim *prims = read_prims(a, &n);
-  return a.ok ? handle(CvCreateInstance(n, prims)) : -1;
-}
-
-CtInt32 create_group(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtInt32 n = 0;
-  CtPrim *prims = read_prims(a, &n);
-  return a.ok ? handle(CvCreateGroup(n, prims)) : -1;
+  return a.ok ? handle(Create(n, prims)) : -1;
 }
 
 CtInt32 test_composite(char *line, CtInt32 at) {
@@ -418,43 +413,11 @@ CtInt32 test_composite(char *line, CtInt32 at) {
   return 0;
 }
 
-CtInt32 create_transform(char *, CtInt32) { return handle(CvCreateTransform()); }
-
-CtInt32 copy_transform(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtTransform t = a.object<struct XfTransform>("transform handle? ");
-  return a.ok ? handle(CvCopyTransform(t)) : -1;
-}
-
 CtInt32 define_transform(char *line, CtInt32 at) {
   HaArgs a(line, at);
   CtFloat m[16];
   a.floats("matrix? ", 16, m);
   return a.ok ? handle(CvDefineTransform(m)) : -1;
-}
-
-CtInt32 delete_transform(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtInt32 h = a.handle("transform handle? ");
-  if (!a.ok) return 0;
-  CvDeleteTransform((CtTransform)ha_object_of(h));
-  ha_forget_handle(h);
-  return 0;
-}
-
-CtInt32 reset_transform(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtTransform t = a.object<struct XfTransform>("transform handle? ");
-  if (a.ok) CvResetTransform(t);
-  return 0;
-}
-
-CtInt32 concatenate(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtTransform t = a.object<struct XfTransform>("first transform handle? ");
-  CtTransform u = a.object<struct XfTransform>("second transform handle? ");
-  if (a.ok) CvConcatenateTransforms(t, u);
-  return 0;
 }
 
 CtInt32 translation(char *line, CtInt32 at) {
@@ -514,37 +477,6 @@ CtInt32 set_sidedness(char *line, CtInt32 at) {
   return 0;
 }
 
-CtInt32 get_sidedness(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtPrim p = a.object<struct PgPrim>("primitive handle? ");
-  if (!a.ok) return 0;
-  CtInt32 two = 0;
-  CvGetPrimitiveSidedness(p, &two);
-  ha_print_boolean(two);
-  ha_newline();
-  return 0;
-}
-
-CtInt32 set_transform(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtPrim p = a.object<struct PgPrim>("primitive handle? ");
-  CtTransform t = a.object<struct XfTransform>("transform handle? ");
-  if (a.ok) CvSetPrimitiveTransform(p, t);
-  return 0;
-}
-
-CtInt32 get_transform(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtPrim p = a.object<struct PgPrim>("primitive handle? ");
-  if (!a.ok) return 0;
-  CtTransform t = nullptr;
-  CvGetPrimitiveTransform(p, &t);
-  ha_print("handle = ");
-  ha_print_handle(handle(t));
-  ha_newline();
-  return 0;
-}
-
 /* ---- Extra commands ---- */
 
 CtInt32 version(char *, CtInt32) {
@@ -577,26 +509,23 @@ CtInt32 delete_primitive_list(char *, CtInt32) {
   return 0;
 }
 
-struct Command {
-  const char *text;
-  CtInt32 returns_value;
-  CtInt32 (*action)(char *, CtInt32);
-};
-
-const Command kGeometry[] = {
+const HaCommandRow kGeometry[] = {
     {"create polygon", 1, create_polygon},
     {"create polygon point mesh", 1, create_point_mesh},
     {"create sphere", 1, create_sphere},
     {"section sphere", 0, section_sphere},
-    {"create cone", 1, create_two_radii<CvCreateCone>},
+    {"create cone", 1,
+     create_round<CvCreateCone, "point 1? ", "point 2? ", "radius 1? ", "radius 2? ">},
     {"section cone", 0, section_cone},
-    {"create cylinder", 1, create_cylinder},
+    {"create cylinder", 1, create_round<CvCreateCylinder, "point 1? ", "point 2? ", "radius? ">},
     {"section cylinder", 0, section_cylinder},
-    {"create disk", 1, create_disk},
+    {"create disk", 1, create_round<CvCreateDisk, "centre? ", "plane normal? ", "radius? ">},
     {"section disk", 0, section_disk},
-    {"create torus", 1, create_torus},
+    {"create torus", 1,
+     create_round<CvCreateTorus, "centre? ", "plane normal? ", "minor radius? ", "major radius? ">},
     {"section torus", 0, section_torus},
-    {"create paraboloid", 1, create_two_radii<CvCreateParaboloid>},
+    {"create paraboloid", 1,
+     create_round<CvCreateParaboloid, "point 1? ", "point 2? ", "radius 1? ", "radius 2? ">},
     {"section paraboloid", 0, section_paraboloid},
     {"create bspline patch", 1, create_bspline_patch},
     {"create bezier patch", 1, create_bezier_patch},
@@ -608,27 +537,31 @@ const Command kGeometry[] = {
     {"set bicubic patch bases", 0, set_bases},
     {"linear trim curve", 0, linear_trim},
     {"bspline trim curve", 0, bspline_trim},
-    {"create instance", 1, create_instance},
-    {"create group", 1, create_group},
+    {"create instance", 1, create_composite<CvCreateInstance>},
+    {"create group", 1, create_composite<CvCreateGroup>},
     {"test composite primitive", 0, test_composite},
-    {"create transform", 1, create_transform},
-    {"copy transform", 1, copy_transform},
+    {"create transform", 1, ha_make<CvCreateTransform>},
+    {"copy transform", 1, ha_make<CvCopyTransform, "transform handle? ">},
     {"define transform", 1, define_transform},
-    {"delete transform", 0, delete_transform},
-    {"reset transform", 0, reset_transform},
-    {"concatenate transforms", 0, concatenate},
+    {"delete transform", 0, ha_delete<CvDeleteTransform, "transform handle? ">},
+    {"reset transform", 0, ha_call<CvResetTransform, "transform handle? ">},
+    {"concatenate transforms", 0,
+     ha_call<CvConcatenateTransforms, "first transform handle? ", "second transform handle? ">},
     {"translation transform", 0, translation},
     {"rotation axis transform", 0, rotation_axis},
     {"rotation matrix transform", 0, rotation_matrix},
     {"scale transform", 0, scale},
     {"cn_ha_skew transform", 0, skew},
     {"set primitive sidedness", 0, set_sidedness},
-    {"get primitive sidedness", 0, get_sidedness},
-    {"set primitive transform", 0, set_transform},
-    {"get primitive transform", 0, get_transform},
+    {"get primitive sidedness", 0,
+     ha_show<CvGetPrimitiveSidedness, ha_print_boolean, "primitive handle? ">},
+    {"set primitive transform", 0,
+     ha_call<CvSetPrimitiveTransform, "primitive handle? ", "transform handle? ">},
+    {"get primitive transform", 0,
+     ha_show<CvGetPrimitiveTransform, ha_print_handle_of, "primitive handle? ">},
 };
 
-const Command kExtra[] = {
+const HaCommandRow kExtra[] = {
     {"version", 0, version},
     {"set old weights", 0, set_old_weights},
     {"set new weights", 0, set_new_weights},
@@ -646,9 +579,7 @@ void ha_geometry_arrays_free(void) {
 
 void ha_register_geometry_commands(void) {
   ha_state->old_weights = 0;
-  for (const Command &c : kGeometry) ha_register_command(c.text, c.returns_value, c.action);
+  ha_register_rows(kGeometry);
 }
 
-void ha_register_extra_commands(void) {
-  for (const Command &c : kExtra) ha_register_command(c.text, c.returns_value, c.action);
-}
+void ha_register_extra_commands(void) { ha_register_rows(kExtra); }

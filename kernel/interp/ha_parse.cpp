@@ -21,9 +21,11 @@ const char kFloatChars[] = "-+eE0123456789.";
 bool in(const char *set, char c) { return c && strchr(set, c); }
 
 /* The first character of set at or after *pos, reading one continuation
- * line with the prompt when there is none; false (marker printed) when
- * still none. */
-bool find(char *line, CtString prompt, const char *set, CtInt32 *pos) {
+ * line with the prompt when there is none (and setting *continued); false
+ * when the read fails (marker printed without an offset) or there is still
+ * none (marker printed at marker). */
+bool find(char *line, CtString prompt, const char *set, CtInt32 *pos, CtInt32 marker = -1,
+          bool *continued = nullptr) {
   for (int attempt = 0; attempt < 2; attempt++) {
     CtInt32 p = *pos;
     while (line[p] && !in(set, line[p])) p++;
@@ -35,10 +37,14 @@ bool find(char *line, CtString prompt, const char *set, CtInt32 *pos) {
     ha_print(prompt);
     if (!line[*pos]) line[*pos + 1] = 0; /* the continuation starts after */
     line[*pos] = ' ';
-    if (!ha_read_line(line, *pos + 1)) break;
+    if (!ha_read_line(line, *pos + 1)) {
+      ha_error_marker(-1);
+      return false;
+    }
     *pos += 1;
+    if (continued) *continued = true;
   }
-  ha_error_marker(-1);
+  ha_error_marker(marker);
   return false;
 }
 
@@ -90,25 +96,8 @@ Table table_of(HaKeywords t) {
 /* A list of count items read by item from after its '['. */
 template <typename Item>
 CtInt32 list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len, CtInt32 count, Item item) {
-  CtInt32 p = *pos;
-  while (line[p] && line[p] != '[') p++;
-  if (!line[p]) {
-    ha_print(prompt);
-    const CtInt32 at = *pos;
-    if (!line[at]) line[at + 1] = 0;
-    line[at] = ' ';
-    if (!ha_read_line(line, at + 1)) {
-      ha_error_marker(-1);
-      return 0;
-    }
-    p = at + 1;
-    while (line[p] && line[p] != '[') p++;
-    if (!line[p]) {
-      ha_error_marker(at);
-      return 0;
-    }
-  }
-  const CtInt32 open = p;
+  CtInt32 open = *pos;
+  if (!find(line, prompt, "[", &open, *pos)) return 0;
   CtInt32 at = open + 1;
   for (CtInt32 k = 0; k < count; k++) {
     CtInt32 l = 0;
@@ -142,24 +131,7 @@ CtInt32 ha_parse_name(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len) {
 CtInt32 ha_parse_string(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len) {
   bool continued = false;
   CtInt32 p = *pos;
-  while (line[p] && line[p] != '"') p++;
-  if (!line[p]) {
-    ha_print(prompt);
-    const CtInt32 at = *pos;
-    if (!line[at]) line[at + 1] = 0;
-    line[at] = ' ';
-    if (!ha_read_line(line, at + 1)) {
-      ha_error_marker(-1);
-      return 0;
-    }
-    continued = true;
-    p = at + 1;
-    while (line[p] && line[p] != '"') p++;
-    if (!line[p]) {
-      ha_error_marker(-1);
-      return 0;
-    }
-  }
+  if (!find(line, prompt, "\"", &p, -1, &continued)) return 0;
   CtInt32 e = p + 1;
   while (line[e] && line[e] != '"') e++;
   if (!line[e]) {
@@ -203,46 +175,52 @@ CtInt32 ha_parse_handle(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len,
   return 1;
 }
 
-CtInt32 ha_parse_int_list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len, CtInt32 count,
-                          CtInt32 *values) {
+namespace {
+
+/* A list of count values, each read by parse. */
+template <typename T>
+CtInt32 list_of(CtInt32 (*parse)(char *, CtString, CtInt32 *, CtInt32 *, T *), char *line,
+                CtString prompt, CtInt32 *pos, CtInt32 *len, CtInt32 count, T *values) {
   return list(line, prompt, pos, len, count,
               [&](char *l, CtString p, CtInt32 *at, CtInt32 *n, CtInt32 k) {
-                return ha_parse_int(l, p, at, n, &values[k]);
+                return parse(l, p, at, n, &values[k]);
               });
+}
+
+/* A token list's item: its keyword is looked for inside its own word. */
+CtInt32 parse_token(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len, CtInt32 *value) {
+  if (!ha_parse_name(line, prompt, pos, len)) return 0;
+  const Table t = table_of(HA_KEY_TOKEN);
+  for (size_t j = 0; j < t.count; j++) {
+    const char *hit = strstr(line + *pos, t.keys[j].text);
+    if (hit && hit < line + *pos + *len) {
+      *value = t.keys[j].value;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+} // namespace
+
+CtInt32 ha_parse_int_list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len, CtInt32 count,
+                          CtInt32 *values) {
+  return list_of(ha_parse_int, line, prompt, pos, len, count, values);
 }
 
 CtInt32 ha_parse_float_list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len, CtInt32 count,
                             CtFloat *values) {
-  return list(line, prompt, pos, len, count,
-              [&](char *l, CtString p, CtInt32 *at, CtInt32 *n, CtInt32 k) {
-                return ha_parse_float(l, p, at, n, &values[k]);
-              });
+  return list_of(ha_parse_float, line, prompt, pos, len, count, values);
 }
 
 CtInt32 ha_parse_handle_list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len, CtInt32 count,
                              CtInt32 *values) {
-  return list(line, prompt, pos, len, count,
-              [&](char *l, CtString p, CtInt32 *at, CtInt32 *n, CtInt32 k) {
-                return ha_parse_handle(l, p, at, n, &values[k]);
-              });
+  return list_of(ha_parse_handle, line, prompt, pos, len, count, values);
 }
 
 CtInt32 ha_parse_token_list(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len, CtInt32 count,
                             CtInt32 *values) {
-  return list(line, prompt, pos, len, count,
-              [&](char *l, CtString p, CtInt32 *at, CtInt32 *n, CtInt32 k) {
-                /* An item's keyword is looked for inside its own word. */
-                if (!ha_parse_name(l, p, at, n)) return (CtInt32)0;
-                const Table t = table_of(HA_KEY_TOKEN);
-                for (size_t j = 0; j < t.count; j++) {
-                  const char *hit = strstr(l + *at, t.keys[j].text);
-                  if (hit && hit < l + *at + *n) {
-                    values[k] = t.keys[j].value;
-                    return (CtInt32)1;
-                  }
-                }
-                return (CtInt32)0;
-              });
+  return list_of(parse_token, line, prompt, pos, len, count, values);
 }
 
 CtInt32 ha_parse_keyword(HaKeywords which, char *line, CtString prompt, CtInt32 *pos, CtInt32 *len,

@@ -5,15 +5,11 @@
  * its arguments in order and calls one old-API function. */
 #include <string.h>
 
-#include <type_traits>
-
 #include "core/mm_alloc.h"
 #include "co_vars.h"
-#include "ha_args.h"
+#include "ha_commands.h"
 
 namespace {
-
-typedef CtInt32 (*Action)(char *, CtInt32);
 
 void print_line(CtString text) {
   ha_print(text);
@@ -21,13 +17,6 @@ void print_line(CtString text) {
 }
 
 CtInt32 handle(void *object) { return ha_handle_of(object); }
-
-/* Deletes the object of h with destroy and clears its handle. */
-template <typename T>
-void delete_object(CtInt32 h, CtStatus (*destroy)(T)) {
-  destroy((T)ha_object_of(h));
-  ha_forget_handle(h);
-}
 
 void print_names(CtInt32 n, CtString *names) {
   for (CtInt32 k = 0; names && k < n; k++) {
@@ -88,24 +77,14 @@ CtInt32 image(char *line, CtInt32 at) {
   return 0;
 }
 
-CtInt32 echo(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtInt32 on = a.boolean("on? ");
-  if (a.ok) ha_set_echo(on);
-  return 0;
-}
+void set_trimming(CtInt32 on) { ha_state->trimming = on; }
 
-CtInt32 script(char *line, CtInt32 at) {
+/* A switch turned on or off by a boolean. */
+template <void (*Set)(CtInt32)>
+CtInt32 set_switch(char *line, CtInt32 at) {
   HaArgs a(line, at);
   CtInt32 on = a.boolean("on? ");
-  if (a.ok) ha_set_script(on);
-  return 0;
-}
-
-CtInt32 trimming(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtInt32 on = a.boolean("on? ");
-  if (a.ok) ha_state->trimming = on;
+  if (a.ok) Set(on);
   return 0;
 }
 
@@ -123,31 +102,20 @@ CtInt32 get_graphics_mode(char *, CtInt32) {
 
 /* ---- Output and view ---- */
 
-CtInt32 set_render_mode(char *line, CtInt32 at) {
+/* A mode set by its keyword and printed by its name. */
+template <HaKeywords Keywords, CtStatus (*Set)(CtInt32)>
+CtInt32 set_mode(char *line, CtInt32 at) {
   HaArgs a(line, at);
-  CtInt32 mode = a.keyword(HA_KEY_RENDER_MODE, "mode? ");
-  if (a.ok) CvSetRenderMode(mode);
+  CtInt32 mode = a.keyword(Keywords, "mode? ");
+  if (a.ok) Set(mode);
   return 0;
 }
 
-CtInt32 get_render_mode(char *, CtInt32) {
+template <CtStatus (*Get)(CtInt32 *), CtString (*Name)(CtInt32)>
+CtInt32 get_mode(char *, CtInt32) {
   CtInt32 mode = 0;
-  CvGetRenderMode(&mode);
-  print_line(ha_render_mode_name(mode));
-  return 0;
-}
-
-CtInt32 set_output_mode(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtInt32 mode = a.keyword(HA_KEY_OUTPUT_MODE, "mode? ");
-  if (a.ok) CvSetOutputMode(mode);
-  return 0;
-}
-
-CtInt32 get_output_mode(char *, CtInt32) {
-  CtInt32 mode = 0;
-  CvGetOutputMode(&mode);
-  print_line(ha_output_mode_name(mode));
+  Get(&mode);
+  print_line(Name(mode));
   return 0;
 }
 
@@ -249,37 +217,20 @@ CtInt32 get_subimage(char *, CtInt32) {
   return 0;
 }
 
-CtInt32 world_to_screen(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtFloat p[3], out[4] = {0, 0, 0, 0};
-  a.floats("world? ", 3, p);
-  if (!a.ok) return 0;
-  CvProjectWorldToScreen(p, out);
-  ha_print_floats(4, out);
-  ha_newline();
-  return 0;
-}
+void print_list(CtInt32 n, const CtFloat *values) { ha_print_floats(n, values); }
+void print_list(CtInt32 n, const CtInt32 *values) { ha_print_ints(n, values); }
 
-CtInt32 screen_to_image(char *line, CtInt32 at) {
+/* Reads a point of N floats, projects it and prints the M values the
+ * projection answers. */
+template <int N, typename Out, int M, CtStatus (*Project)(const CtFloat *, Out *), HaPrompt Prompt>
+CtInt32 project(char *line, CtInt32 at) {
   HaArgs a(line, at);
-  CtFloat p[4];
-  CtInt32 px[2] = {0, 0};
-  a.floats("screen? ", 4, p);
+  CtFloat p[N];
+  Out out[M] = {};
+  a.floats(Prompt.text, N, p);
   if (!a.ok) return 0;
-  CvProjectScreenToImage(p, px);
-  ha_print_ints(2, px);
-  ha_newline();
-  return 0;
-}
-
-CtInt32 world_to_image(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtFloat p[3];
-  CtInt32 px[2] = {0, 0};
-  a.floats("world? ", 3, p);
-  if (!a.ok) return 0;
-  CvProjectWorldToImage(p, px);
-  ha_print_ints(2, px);
+  Project(p, out);
+  print_list(M, out);
   ha_newline();
   return 0;
 }
@@ -323,6 +274,20 @@ const ShaderKind kKinds[] = {
      CvSetForegroundArg},
 };
 
+/* Prints an object's prototype and its argument table as get answers
+ * them. */
+template <typename Object>
+void print_args(Object object,
+                CtStatus (*get)(Object, CtString *, CtInt32 *, CtString **, CtInt32 **, void ***)) {
+  CtString prototype = nullptr, *names = nullptr;
+  CtInt32 n = 0, *types = nullptr;
+  void **values = nullptr;
+  get(object, &prototype, &n, &names, &types, &values);
+  ha_print_string(prototype);
+  ha_newline();
+  ha_print_args(n, names, types, values);
+}
+
 template <int K>
 CtInt32 kind_type_list(char *, CtInt32) {
   CtInt32 n = 0;
@@ -350,7 +315,7 @@ template <int K>
 CtInt32 kind_delete(char *line, CtInt32 at) {
   HaArgs a(line, at);
   CtInt32 h = a.handle(kKinds[K].handle_prompt);
-  if (a.ok) delete_object(h, kKinds[K].destroy);
+  if (a.ok) ha_delete_object(h, kKinds[K].destroy);
   return 0;
 }
 
@@ -358,14 +323,7 @@ template <int K>
 CtInt32 kind_get_args(char *line, CtInt32 at) {
   HaArgs a(line, at);
   CtShader s = a.object<struct SiShader>(kKinds[K].handle_prompt);
-  if (!a.ok) return 0;
-  CtString prototype = nullptr, *names = nullptr;
-  CtInt32 n = 0, *types = nullptr;
-  void **values = nullptr;
-  kKinds[K].get_args(s, &prototype, &n, &names, &types, &values);
-  ha_print_string(prototype);
-  ha_newline();
-  ha_print_args(n, names, types, values);
+  if (a.ok) print_args(s, kKinds[K].get_args);
   return 0;
 }
 
@@ -399,28 +357,16 @@ CtInt32 kind_set_arg(char *line, CtInt32 at) {
   return set_arg(a, s, kKinds[K].get_args, kKinds[K].set_arg);
 }
 
-CtInt32 reset_light(char *line, CtInt32 at) {
+/* Resets an object and prints the colour it answers. */
+template <auto Reset, HaPrompt Prompt>
+CtInt32 reset_colour(char *line, CtInt32 at) {
   HaArgs a(line, at);
-  CtShader s = a.object<struct SiShader>("light handle? ");
+  const auto object = ha_first_object(a, Prompt.text, Reset);
   if (!a.ok) return 0;
   CtFloat c[3] = {0, 0, 0};
-  CvResetLight(s, c);
+  Reset(object, c);
   ha_print_floats(3, c);
   ha_newline();
-  return 0;
-}
-
-CtInt32 create_light_shadow(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtShader s = a.object<struct SiShader>("light handle? ");
-  if (a.ok) CvCreateLightShadow(s);
-  return 0;
-}
-
-CtInt32 delete_light_shadow(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtShader s = a.object<struct SiShader>("light handle? ");
-  if (a.ok) CvDeleteLightShadow(s);
   return 0;
 }
 
@@ -448,86 +394,34 @@ void print_object_list(CtInt32 n, void **objects) {
   ha_newline();
 }
 
-CtInt32 set_light_list(char *line, CtInt32 at) {
+template <typename T>
+T list_element(CtStatus (*)(CtInt32, T *));
+
+/* A list of objects given by their count and handles, and printed as
+ * the count and the handles. */
+template <auto Set, HaPrompt CountPrompt, HaPrompt ListPrompt>
+CtInt32 set_list(char *line, CtInt32 at) {
+  using T = decltype(list_element(Set));
   HaArgs a(line, at);
-  CtInt32 n = a.integer("no of lights? ");
-  void **lights = a.ok ? object_list(a, "light list? ", n) : nullptr;
-  if (a.ok) CvSetLightList(n, (CtShader *)lights);
+  CtInt32 n = a.integer(CountPrompt.text);
+  void **objects = a.ok ? object_list(a, ListPrompt.text, n) : nullptr;
+  if (a.ok) Set(n, (T *)objects);
   return 0;
 }
 
-CtInt32 get_light_list(char *, CtInt32) {
+template <typename T>
+T list_element(CtStatus (*)(CtInt32 *, T **));
+
+template <auto Get>
+CtInt32 get_list(char *, CtInt32) {
   CtInt32 n = 0;
-  CtShader *lights = nullptr;
-  CvGetLightList(&n, &lights);
-  print_object_list(n, (void **)lights);
+  decltype(list_element(Get)) *objects = nullptr;
+  Get(&n, &objects);
+  print_object_list(n, (void **)objects);
   return 0;
-}
-
-CtInt32 reset_background(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtShader s = a.object<struct SiShader>("background handle? ");
-  if (!a.ok) return 0;
-  CtFloat c[3] = {0, 0, 0};
-  CvResetBackground(s, c);
-  ha_print_floats(3, c);
-  ha_newline();
-  return 0;
-}
-
-CtInt32 set_background(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtShader s = a.object<struct SiShader>("background handle? ");
-  if (a.ok) CvSetBackground(s);
-  return 0;
-}
-
-CtInt32 get_background(char *, CtInt32) {
-  CtShader s = nullptr;
-  CvGetBackground(&s);
-  return handle(s);
-}
-
-CtInt32 set_foreground(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtShader s = a.object<struct SiShader>("foreground handle? ");
-  if (a.ok) CvSetForeground(s);
-  return 0;
-}
-
-CtInt32 get_foreground(char *, CtInt32) {
-  CtShader s = nullptr;
-  CvGetForeground(&s);
-  return handle(s);
 }
 
 /* ---- States and components ---- */
-
-CtInt32 create_state(char *, CtInt32) { return handle(CvCreateState()); }
-
-CtInt32 copy_state(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtMaterial m = a.object<struct SiMaterial>("state handle? ");
-  return a.ok ? handle(CvCopyState(m)) : -1;
-}
-
-CtInt32 delete_state(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtInt32 h = a.handle("state handle? ");
-  if (a.ok) delete_object(h, CvDeleteState);
-  return 0;
-}
-
-CtInt32 reset_state(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtMaterial m = a.object<struct SiMaterial>("state handle? ");
-  if (!a.ok) return 0;
-  CtFloat c[3] = {0, 0, 0};
-  CvResetState(m, c);
-  ha_print_floats(3, c);
-  ha_newline();
-  return 0;
-}
 
 struct Component {
   const char *word, *type_prompt;
@@ -581,14 +475,7 @@ template <int K>
 CtInt32 component_get(char *line, CtInt32 at) {
   HaArgs a(line, at);
   CtMaterial m = a.object<struct SiMaterial>("state handle? ");
-  if (!a.ok) return 0;
-  CtString prototype = nullptr, *names = nullptr;
-  CtInt32 n = 0, *types = nullptr;
-  void **values = nullptr;
-  kComponents[K].get(m, &prototype, &n, &names, &types, &values);
-  ha_print_string(prototype);
-  ha_newline();
-  ha_print_args(n, names, types, values);
+  if (a.ok) print_args(m, kComponents[K].get);
   return 0;
 }
 
@@ -598,18 +485,6 @@ CtInt32 component_set_arg(char *line, CtInt32 at) {
   CtMaterial m = a.object<struct SiMaterial>("state handle? ");
   if (!a.ok) return 0;
   return set_arg(a, m, kComponents[K].get, kComponents[K].set_arg);
-}
-
-template <CtStatus (*Get)(CtMaterial, CtInt32 *)>
-CtInt32 get_status(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtMaterial m = a.object<struct SiMaterial>("state handle? ");
-  if (!a.ok) return 0;
-  CtInt32 on = 0;
-  Get(m, &on);
-  ha_print_boolean(on);
-  ha_newline();
-  return 0;
 }
 
 template <CtStatus (*Set)(CtMaterial)>
@@ -629,33 +504,7 @@ CtInt32 set_line_style(char *line, CtInt32 at) {
   return 0;
 }
 
-CtInt32 get_line_style(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtMaterial m = a.object<struct SiMaterial>("state handle? ");
-  if (!a.ok) return 0;
-  CtInt32 style = 0;
-  CvGetLineStyle(m, &style);
-  ha_print_int(style);
-  ha_newline();
-  return 0;
-}
-
 /* ---- Refinements ---- */
-
-CtInt32 create_refinement(char *, CtInt32) { return handle(CvCreateRefinement()); }
-
-CtInt32 copy_refinement(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtFacetRefinement r = a.object<struct FaRefinement>("refinement handle? ");
-  return a.ok ? handle(CvCopyRefinement(r)) : -1;
-}
-
-CtInt32 delete_refinement(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtInt32 h = a.handle("refinement handle? ");
-  if (a.ok) delete_object(h, CvDeleteRefinement);
-  return 0;
-}
 
 CtInt32 get_criterion(char *line, CtInt32 at) {
   HaArgs a(line, at);
@@ -714,62 +563,7 @@ CtInt32 get_default_refinement(char *, CtInt32) {
   return 0;
 }
 
-CtInt32 set_default_refinement(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtFacetRefinement r = a.object<struct FaRefinement>("refinement handle? ");
-  if (a.ok) CvSetDefaultRefinement(r);
-  return 0;
-}
-
 /* ---- Primitive attributes, the scene and picking ---- */
-
-template <typename T, CtStatus (*Set)(CtPrim, T)>
-CtInt32 set_attribute(char *line, CtInt32 at, CtString prompt) {
-  HaArgs a(line, at);
-  CtPrim p = a.object<struct PgPrim>("primitive handle? ");
-  T v = a.object<typename std::remove_pointer<T>::type>(prompt);
-  if (a.ok) Set(p, v);
-  return 0;
-}
-
-template <typename T, CtStatus (*Get)(CtPrim, T *)>
-CtInt32 get_attribute(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtPrim p = a.object<struct PgPrim>("primitive handle? ");
-  if (!a.ok) return 0;
-  T v = nullptr;
-  Get(p, &v);
-  ha_print("handle = ");
-  ha_print_handle(handle(v));
-  ha_newline();
-  return 0;
-}
-
-CtInt32 set_primitive_state(char *l, CtInt32 at) {
-  return set_attribute<CtMaterial, CvSetPrimitiveState>(l, at, "state handle? ");
-}
-CtInt32 set_primitive_space(char *l, CtInt32 at) {
-  return set_attribute<CtShader, CvSetPrimitiveTextureSpace>(l, at, "texture space handle? ");
-}
-CtInt32 set_primitive_refinement(char *l, CtInt32 at) {
-  return set_attribute<CtFacetRefinement, CvSetPrimitiveRefinement>(l, at, "refinement handle? ");
-}
-
-CtInt32 set_primitive_list(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtInt32 n = a.integer("no of prims? ");
-  void **prims = a.ok ? object_list(a, "primitive list? ", n) : nullptr;
-  if (a.ok) CvSetPrimitiveList(n, (CtPrim *)prims);
-  return 0;
-}
-
-CtInt32 get_primitive_list(char *, CtInt32) {
-  CtInt32 n = 0;
-  CtPrim *prims = nullptr;
-  CvGetPrimitiveList(&n, &prims);
-  print_object_list(n, (void **)prims);
-  return 0;
-}
 
 CtInt32 set_bounds(char *line, CtInt32 at) {
   HaArgs a(line, at);
@@ -788,13 +582,6 @@ CtInt32 get_bounds(char *, CtInt32) {
     ha_print_float(v[k]);
   }
   ha_newline();
-  return 0;
-}
-
-CtInt32 delete_primitive(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtInt32 h = a.handle("primitive handle? ");
-  if (a.ok) delete_object(h, CvDeletePrimitive);
   return 0;
 }
 
@@ -861,26 +648,6 @@ CtInt32 render_cube(char *line, CtInt32 at) {
   CtFloat p[3];
   a.floats("position? ", 3, p);
   return a.ok ? handle(CvRenderCubeEnvironment(resolution, p)) : -1;
-}
-
-CtInt32 get_environment(char *, CtInt32) {
-  CtEnvironment e = nullptr;
-  CvGetEnvironment(&e);
-  return handle(e);
-}
-
-CtInt32 set_environment(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtEnvironment e = a.object<struct SiEnvironment>("environment handle? ");
-  if (a.ok) CvSetEnvironment(e);
-  return 0;
-}
-
-CtInt32 delete_environment(char *line, CtInt32 at) {
-  HaArgs a(line, at);
-  CtInt32 h = a.handle("environment handle? ");
-  if (a.ok) delete_object(h, CvDeleteEnvironment);
-  return 0;
 }
 
 /* One face of "read environment": its file, size and, once asked for,
@@ -952,12 +719,6 @@ CtInt32 read_environment(char *line, CtInt32 at) {
   return e ? handle(e) : -1;
 }
 
-struct Command {
-  const char *text;
-  CtInt32 returns_value;
-  Action action;
-};
-
 #define KIND(K, w)                                                                 \
   {"get " w " type list", 0, kind_type_list<K>}, {"create " w, 1, kind_create<K>}, \
       {"copy " w, 1, kind_copy<K>}, {"delete " w, 0, kind_delete<K>},              \
@@ -972,22 +733,22 @@ struct Command {
     "set " w " arg", 0, component_set_arg<K>                \
   }
 
-const Command kCommands[] = {
+const HaCommandRow kCommands[] = {
     {"help", 0, help},
     {"quit", 0, quit},
     {"exit", 0, exit_harness},
     {"#", 0, comment},
     {"source", 0, source},
     {"image", 0, image},
-    {"echo", 0, echo},
-    {"script", 0, script},
-    {"trimming", 0, trimming},
+    {"echo", 0, set_switch<ha_set_echo>},
+    {"script", 0, set_switch<ha_set_script>},
+    {"trimming", 0, set_switch<set_trimming>},
     {"set graphics mode", 0, set_graphics_mode},
     {"get graphics mode", 0, get_graphics_mode},
-    {"set render mode", 0, set_render_mode},
-    {"get render mode", 0, get_render_mode},
-    {"set output mode", 0, set_output_mode},
-    {"get output mode", 0, get_output_mode},
+    {"set render mode", 0, set_mode<HA_KEY_RENDER_MODE, CvSetRenderMode>},
+    {"get render mode", 0, get_mode<CvGetRenderMode, ha_render_mode_name>},
+    {"set output mode", 0, set_mode<HA_KEY_OUTPUT_MODE, CvSetOutputMode>},
+    {"get output mode", 0, get_mode<CvGetOutputMode, ha_output_mode_name>},
     {"render image", 0, render_image},
     {"set view", 0, set_view},
     {"get view", 0, get_view},
@@ -998,63 +759,71 @@ const Command kCommands[] = {
     {"get resolution", 0, get_resolution},
     {"set subimage", 0, set_subimage},
     {"get subimage", 0, get_subimage},
-    {"create state", 1, create_state},
-    {"copy state", 1, copy_state},
-    {"delete state", 0, delete_state},
-    {"reset state", 0, reset_state},
+    {"create state", 1, ha_make<CvCreateState>},
+    {"copy state", 1, ha_make<CvCopyState, "state handle? ">},
+    {"delete state", 0, ha_delete<CvDeleteState, "state handle? ">},
+    {"reset state", 0, reset_colour<CvResetState, "state handle? ">},
     {"set line style", 0, set_line_style},
-    {"get line style", 0, get_line_style},
+    {"get line style", 0, ha_show<CvGetLineStyle, ha_print_int, "state handle? ">},
     COMPONENT(0, "colour"),
     COMPONENT(1, "transparency"),
     COMPONENT(2, "reflectance"),
     COMPONENT(3, "displacement"),
-    {"get transparency status", 0, get_status<CvGetTransparencyStatus>},
+    {"get transparency status", 0,
+     ha_show<CvGetTransparencyStatus, ha_print_boolean, "state handle? ">},
     {"set transparency status", 0, set_status<CvSetTransparencyStatus>},
-    {"get displacement status", 0, get_status<CvGetDisplacementStatus>},
+    {"get displacement status", 0,
+     ha_show<CvGetDisplacementStatus, ha_print_boolean, "state handle? ">},
     {"set displacement status", 0, set_status<CvSetDisplacementStatus>},
     KIND(0, "texture space"),
     KIND(1, "light"),
-    {"reset light", 0, reset_light},
-    {"create light shadow", 0, create_light_shadow},
-    {"delete light shadow", 0, delete_light_shadow},
-    {"set light list", 0, set_light_list},
-    {"get light list", 0, get_light_list},
+    {"reset light", 0, reset_colour<CvResetLight, "light handle? ">},
+    {"create light shadow", 0, ha_call<CvCreateLightShadow, "light handle? ">},
+    {"delete light shadow", 0, ha_call<CvDeleteLightShadow, "light handle? ">},
+    {"set light list", 0, set_list<CvSetLightList, "no of lights? ", "light list? ">},
+    {"get light list", 0, get_list<CvGetLightList>},
     KIND(2, "background"),
-    {"reset background", 0, reset_background},
-    {"set background", 0, set_background},
-    {"get background", 1, get_background},
+    {"reset background", 0, reset_colour<CvResetBackground, "background handle? ">},
+    {"set background", 0, ha_call<CvSetBackground, "background handle? ">},
+    {"get background", 1, ha_get_current<CvGetBackground>},
     KIND(3, "foreground"),
-    {"set foreground", 0, set_foreground},
-    {"get foreground", 1, get_foreground},
-    {"create refinement", 1, create_refinement},
-    {"copy refinement", 1, copy_refinement},
-    {"delete refinement", 0, delete_refinement},
+    {"set foreground", 0, ha_call<CvSetForeground, "foreground handle? ">},
+    {"get foreground", 1, ha_get_current<CvGetForeground>},
+    {"create refinement", 1, ha_make<CvCreateRefinement>},
+    {"copy refinement", 1, ha_make<CvCopyRefinement, "refinement handle? ">},
+    {"delete refinement", 0, ha_delete<CvDeleteRefinement, "refinement handle? ">},
     {"get refinement criterion", 0, get_criterion},
     {"set refinement criterion", 0, set_criterion},
     {"get default refinement", 0, get_default_refinement},
-    {"set default refinement", 0, set_default_refinement},
-    {"set primitive state", 0, set_primitive_state},
-    {"get primitive state", 0, get_attribute<CtMaterial, CvGetPrimitiveState>},
-    {"set primitive texture space", 0, set_primitive_space},
-    {"get primitive texture space", 0, get_attribute<CtShader, CvGetPrimitiveTextureSpace>},
-    {"set primitive refinement", 0, set_primitive_refinement},
-    {"get primitive refinement", 0, get_attribute<CtFacetRefinement, CvGetPrimitiveRefinement>},
-    {"set primitive list", 0, set_primitive_list},
-    {"get primitive list", 0, get_primitive_list},
+    {"set default refinement", 0, ha_call<CvSetDefaultRefinement, "refinement handle? ">},
+    {"set primitive state", 0,
+     ha_call<CvSetPrimitiveState, "primitive handle? ", "state handle? ">},
+    {"get primitive state", 0,
+     ha_show<CvGetPrimitiveState, ha_print_handle_of, "primitive handle? ">},
+    {"set primitive texture space", 0,
+     ha_call<CvSetPrimitiveTextureSpace, "primitive handle? ", "texture space handle? ">},
+    {"get primitive texture space", 0,
+     ha_show<CvGetPrimitiveTextureSpace, ha_print_handle_of, "primitive handle? ">},
+    {"set primitive refinement", 0,
+     ha_call<CvSetPrimitiveRefinement, "primitive handle? ", "refinement handle? ">},
+    {"get primitive refinement", 0,
+     ha_show<CvGetPrimitiveRefinement, ha_print_handle_of, "primitive handle? ">},
+    {"set primitive list", 0, set_list<CvSetPrimitiveList, "no of prims? ", "primitive list? ">},
+    {"get primitive list", 0, get_list<CvGetPrimitiveList>},
     {"get bounds", 0, get_bounds},
     {"set bounds", 0, set_bounds},
-    {"delete primitive", 0, delete_primitive},
+    {"delete primitive", 0, ha_delete<CvDeletePrimitive, "primitive handle? ">},
     {"pick primitives", 0, pick_primitives},
     {"set control variable", 0, set_control},
     {"get control variable", 0, get_control},
     {"render cube environment", 1, render_cube},
-    {"get environment", 1, get_environment},
-    {"set environment", 0, set_environment},
-    {"delete environment", 0, delete_environment},
+    {"get environment", 1, ha_get_current<CvGetEnvironment>},
+    {"set environment", 0, ha_call<CvSetEnvironment, "environment handle? ">},
+    {"delete environment", 0, ha_delete<CvDeleteEnvironment, "environment handle? ">},
     {"read environment", 1, read_environment},
-    {"project world to screen", 0, world_to_screen},
-    {"project screen to image", 0, screen_to_image},
-    {"project world to image", 0, world_to_image},
+    {"project world to screen", 0, project<3, CtFloat, 4, CvProjectWorldToScreen, "world? ">},
+    {"project screen to image", 0, project<4, CtInt32, 2, CvProjectScreenToImage, "screen? ">},
+    {"project world to image", 0, project<3, CtInt32, 2, CvProjectWorldToImage, "world? ">},
     {"project image to world", 0, image_to_world},
 };
 
@@ -1065,9 +834,7 @@ void ha_render_arrays_free(void) {
   ha_array_free(&g_object_list);
 }
 
-void ha_register_render_commands(void) {
-  for (const Command &c : kCommands) ha_register_command(c.text, c.returns_value, c.action);
-}
+void ha_register_render_commands(void) { ha_register_rows(kCommands); }
 
 CtString ha_graphics_mode(void) { return ha_state->graphics_mode; }
 void ha_set_graphics_mode(CtString) {}

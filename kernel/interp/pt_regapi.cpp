@@ -1,19 +1,22 @@
 /* pt_regapi.cpp - the patch API as the interpreter sees it.
  *
  * Each wrapper checks the lengths of its arrays against the counts that
- * the other arguments imply, in the order below, and reports the first
- * mismatch (490, with the argument's number) without calling the function.
- * Arguments are numbered from 1; a rational patch has 4 doubles a point
- * and a plain one 3, a rational trimming edge 3 and a plain one 2.
+ * the other arguments imply, in the order of the function's length rules,
+ * and reports the first mismatch (490, with the argument's number) without
+ * calling the function. Arguments are numbered from 1; a rational patch
+ * has 4 doubles a point and a plain one 3, a rational trimming edge 3 and
+ * a plain one 2. The same rules tell the journal how many elements of a C
+ * caller's arrays to write (ci_lengths.h).
  *
  * The registration owns a switch, SetOldWeights, for rational B-spline
  * patches whose control points come in an older form, (x, y, z) not yet
  * multiplied by the weight: with it on, the patch gets a converted copy,
  * and the script's own array is left as it was. */
-#include <string.h>
-
+#include "ci_lengths.h"
 #include "ci_rows.h"
 #include "core/mm_alloc.h"
+#include "interp/ss_journ.h"
+#include "surface/pt_patch.h"
 
 static CtBoolean pt_old_weights = CV_FALSE;
 
@@ -41,85 +44,189 @@ const CtDouble *pt_convert_old_weights(CtBoolean rational, CtNat32 nu, CtNat32 n
   return copy;
 }
 
-/* Argument k (from 1): its count, its element count, its elements. */
+/* ---- Length rules ---- */
+
+static uint64_t pt_arg(const CiCallArgs &c, CtNat32 k) { return c.value(k); }
+/* Products and sums of counts stop at the largest length, which no array
+ * has, rather than wrap round to the length of a short one. */
+static uint64_t pt_mul(uint64_t x, uint64_t y) {
+  return y && x > UINT64_MAX / y ? UINT64_MAX : x * y;
+}
+static uint64_t pt_add(uint64_t x, uint64_t y) { return x > UINT64_MAX - y ? UINT64_MAX : x + y; }
+/* Doubles a control point (argument 1 the rational flag). */
+static uint64_t pt_r(const CiCallArgs &c) { return c.value(1) ? 4 : 3; }
+/* Doubles a trimming-curve point, argument `flag` the rational flag. */
+static uint64_t pt_e(const CiCallArgs &c, CtNat32 flag) { return c.value(flag) ? 3 : 2; }
+/* The curves of a B-spline trimming: the first arg-3 entries of array 4. */
+static uint64_t pt_curves(const CiCallArgs &c) { return c.sum(4, c.value(3)); }
+
+/* A constructor read its arrays whole when it made its handle. */
+static bool pt_made(const CiCallArgs &, const CtData *result) {
+  return result && result->value.ptr;
+}
+/* A trimming call read its arrays whole unless it refused them or gave
+ * up, both answered with the bits of CV_STATUS_ERROR_ARGUMENT. */
+static bool pt_trimmed(const CiCallArgs &, const CtData *result) {
+  return result && (result->value.n32 & CV_STATUS_ERROR_ARGUMENT) != CV_STATUS_ERROR_ARGUMENT;
+}
+
+/* A trimming call that took its arguments (loops on a patch, no array
+ * missing) and then gave up left the patch untrimmed: the replay takes its
+ * face loops away. */
+static void pt_untrim(const CiCallArgs &c, CtNat32 loops, CtNat32 first, CtNat32 last) {
+  if (!c.value(loops) || !pt_patch_of((CtPrim)c.handle(1), nullptr)) return;
+  for (CtNat32 k = first; k <= last; k++)
+    if (!c.handle(k)) return;
+  ss_journal_write_name("CvPrimitiveAddFaceLoop");
+  ss_journal_write_pointer(c.handle(1));
+  ss_journal_write_pointer(nullptr);
+  ss_journal_flush_line();
+}
+
+/* The points of a linear trimming: a loop of fewer than two points adds
+ * nothing and its point is never read, so it is written as zeros. */
+static void pt_write_trimming_points(const CiCallArgs &c) {
+  const CtNat32 *counts = (const CtNat32 *)c.handle(3);
+  const CtDouble *p = (const CtDouble *)c.handle(4);
+  static const CtDouble unread[2] = {0, 0};
+  ss_journal_write_word("[");
+  for (CtNat32 l = 0; l < c.value(2); l++) {
+    if (counts[l] >= 2) {
+      ss_journal_write_doubles(2 * counts[l], p);
+    } else if (counts[l] == 1) {
+      ss_journal_write_doubles(2, unread);
+    }
+    p += 2 * (size_t)counts[l];
+  }
+  ss_journal_write_word("]");
+}
+
+static const CiLengths pt_linear_edge_lengths = {
+    2,
+    {{2, [](const CiCallArgs &c) { return pt_arg(c, 1); }, nullptr},
+     {3, [](const CiCallArgs &c) { return pt_mul(2, pt_arg(c, 1)); }, nullptr}},
+    pt_made,
+    nullptr};
+
+static const CiLengths pt_bspline_edge_lengths = {
+    2,
+    {{4, [](const CiCallArgs &c) { return pt_arg(c, 2) + pt_arg(c, 3); }, nullptr},
+     {7, [](const CiCallArgs &c) { return pt_mul(pt_arg(c, 2), pt_e(c, 1)); }, nullptr}},
+    pt_made,
+    nullptr};
+
+static const CiLengths pt_bilinear_patch_lengths = {
+    1, {{2, [](const CiCallArgs &c) { return 4 * pt_r(c); }, nullptr}}, pt_made, nullptr};
+
+static const CiLengths pt_bilinear_mesh_lengths = {
+    1,
+    {{6, [](const CiCallArgs &c) { return pt_mul(pt_mul(pt_arg(c, 2), pt_arg(c, 4)), pt_r(c)); },
+      nullptr}},
+    pt_made,
+    nullptr};
+
+static const CiLengths pt_bicubic_patch_lengths = {
+    1, {{2, [](const CiCallArgs &c) { return 16 * pt_r(c); }, nullptr}}, pt_made, nullptr};
+
+static const CiLengths pt_bicubic_mesh_lengths = {
+    1,
+    {{8, [](const CiCallArgs &c) { return pt_mul(pt_mul(pt_arg(c, 2), pt_arg(c, 5)), pt_r(c)); },
+      nullptr}},
+    pt_made,
+    nullptr};
+
+static const CiLengths pt_bezier_patch_lengths = {
+    1,
+    {{4, [](const CiCallArgs &c) { return pt_mul(pt_mul(pt_arg(c, 2), pt_arg(c, 3)), pt_r(c)); },
+      nullptr}},
+    pt_made,
+    nullptr};
+
+static const CiLengths pt_bspline_patch_lengths = {
+    3,
+    {{4, [](const CiCallArgs &c) { return pt_arg(c, 2) + pt_arg(c, 3); }, nullptr},
+     {9, [](const CiCallArgs &c) { return pt_arg(c, 7) + pt_arg(c, 8); }, nullptr},
+     {12, [](const CiCallArgs &c) { return pt_mul(pt_mul(pt_arg(c, 2), pt_arg(c, 7)), pt_r(c)); },
+      nullptr}},
+    pt_made,
+    nullptr};
+
+static const CiLengths pt_linear_trimming_lengths = {
+    2,
+    {{3, [](const CiCallArgs &c) { return pt_arg(c, 2); }, nullptr},
+     {4, [](const CiCallArgs &c) { return pt_mul(2, c.sum(3, c.value(2))); },
+      pt_write_trimming_points}},
+    pt_trimmed,
+    [](const CiCallArgs &c) { pt_untrim(c, 2, 3, 4); }};
+
+static const CiLengths pt_bspline_trimming_lengths = {
+    7,
+    {{4, [](const CiCallArgs &c) { return pt_arg(c, 3); }, nullptr},
+     {5, pt_curves, nullptr},
+     {6, pt_curves, nullptr},
+     {8, pt_curves, nullptr},
+     {9, pt_curves, nullptr},
+     {7, [](const CiCallArgs &c) { return pt_add(c.sum(5, pt_curves(c)), c.sum(6, pt_curves(c))); },
+      nullptr},
+     {10, [](const CiCallArgs &c) { return pt_mul(c.sum(5, pt_curves(c)), pt_e(c, 2)); }, nullptr}},
+    pt_trimmed,
+    [](const CiCallArgs &c) { pt_untrim(c, 3, 4, 10); }};
+
+/* ---- Wrappers ---- */
+
+/* Argument k (from 1) as a count, and its elements. */
 #define ARG(k) (a[(k)-1].value.n32)
-#define LEN(k) (a[(k)-1].value.array.count)
 #define DOUBLES(k) ((const CtDouble *)a[(k)-1].value.array.elements)
 #define NAT32S(k) ((const CtNat32 *)a[(k)-1].value.array.elements)
 
-/* The length of argument k must be `expected`; reports 490 otherwise. */
-static bool pt_check(CtData *a, int k, uint64_t expected) {
-  return ci_check_derived(LEN(k), expected, (CtNat32)k);
-}
-static uint64_t pt_point_size(CtData *a) { return ARG(1) ? 4u : 3u; }
-static uint64_t pt_edge_size(CtBoolean rational) { return rational ? 3u : 2u; }
-/* A product of script counts, in 64 bits. */
-static uint64_t pt_mul(uint64_t x, uint64_t y) { return x * y; }
-
-/* The sum of the first n entries of a counts array; false (490 for
- * argument k) when the array holds fewer. */
-static bool pt_sum(CtData *a, int k, CtNat32 n, uint64_t *sum) {
-  if (LEN(k) < n) {
-    ci_report_derived_count((CtNat32)k);
-    return false;
-  }
-  *sum = 0;
-  for (CtNat32 j = 0; j < n; j++) *sum += NAT32S(k)[j];
-  return true;
-}
-
 static void CvFaceEdgeCreateLinear_wrapper(CtData *a, CtData *r) {
   ci_fail_handle(r);
-  if (!pt_check(a, 2, ARG(1)) || !pt_check(a, 3, pt_mul(2, ARG(1)))) return;
+  if (!ci_check_lengths(pt_linear_edge_lengths, a)) return;
   CvDataSetGenericPtr(r, CvFaceEdgeCreateLinear(ARG(1), DOUBLES(2), DOUBLES(3)));
 }
 
 static void CvFaceEdgeCreateBSpline_wrapper(CtData *a, CtData *r) {
   ci_fail_handle(r);
-  if (!pt_check(a, 4, (uint64_t)ARG(2) + ARG(3)) ||
-      !pt_check(a, 7, pt_mul(ARG(2), pt_edge_size(ARG(1)))))
-    return;
+  if (!ci_check_lengths(pt_bspline_edge_lengths, a)) return;
   CvDataSetGenericPtr(r, CvFaceEdgeCreateBSpline(ARG(1), ARG(2), ARG(3), DOUBLES(4), a[4].value.f64,
                                                  a[5].value.f64, DOUBLES(7)));
 }
 
 static void CvPrimitiveCreateBiLinearPatch_wrapper(CtData *a, CtData *r) {
   ci_fail_handle(r);
-  if (!pt_check(a, 2, 4 * pt_point_size(a))) return;
+  if (!ci_check_lengths(pt_bilinear_patch_lengths, a)) return;
   CvDataSetGenericPtr(r, CvPrimitiveCreateBiLinearPatch(ARG(1), DOUBLES(2)));
 }
 
 static void CvPrimitiveCreateBiLinearMesh_wrapper(CtData *a, CtData *r) {
   ci_fail_handle(r);
-  if (!pt_check(a, 6, pt_mul(pt_mul(ARG(2), ARG(4)), pt_point_size(a)))) return;
+  if (!ci_check_lengths(pt_bilinear_mesh_lengths, a)) return;
   CvDataSetGenericPtr(
       r, CvPrimitiveCreateBiLinearMesh(ARG(1), ARG(2), ARG(3), ARG(4), ARG(5), DOUBLES(6)));
 }
 
 static void CvPrimitiveCreateBiCubicPatch_wrapper(CtData *a, CtData *r) {
   ci_fail_handle(r);
-  if (!pt_check(a, 2, 16 * pt_point_size(a))) return;
+  if (!ci_check_lengths(pt_bicubic_patch_lengths, a)) return;
   CvDataSetGenericPtr(r, CvPrimitiveCreateBiCubicPatch(ARG(1), DOUBLES(2)));
 }
 
 static void CvPrimitiveCreateBiCubicMesh_wrapper(CtData *a, CtData *r) {
   ci_fail_handle(r);
-  if (!pt_check(a, 8, pt_mul(pt_mul(ARG(2), ARG(5)), pt_point_size(a)))) return;
+  if (!ci_check_lengths(pt_bicubic_mesh_lengths, a)) return;
   CvDataSetGenericPtr(r, CvPrimitiveCreateBiCubicMesh(ARG(1), ARG(2), ARG(3), ARG(4), ARG(5),
                                                       ARG(6), ARG(7), DOUBLES(8)));
 }
 
 static void CvPrimitiveCreateBezierPatch_wrapper(CtData *a, CtData *r) {
   ci_fail_handle(r);
-  if (!pt_check(a, 4, pt_mul(pt_mul(ARG(2), ARG(3)), pt_point_size(a)))) return;
+  if (!ci_check_lengths(pt_bezier_patch_lengths, a)) return;
   CvDataSetGenericPtr(r, CvPrimitiveCreateBezierPatch(ARG(1), ARG(2), ARG(3), DOUBLES(4)));
 }
 
 static void CvPrimitiveCreateBSplinePatch_wrapper(CtData *a, CtData *r) {
   ci_fail_handle(r);
-  if (!pt_check(a, 4, (uint64_t)ARG(2) + ARG(3)) || !pt_check(a, 9, (uint64_t)ARG(7) + ARG(8)) ||
-      !pt_check(a, 12, pt_mul(pt_mul(ARG(2), ARG(7)), pt_point_size(a))))
-    return;
+  if (!ci_check_lengths(pt_bspline_patch_lengths, a)) return;
   const CtDouble *points = pt_convert_old_weights(ARG(1), ARG(2), ARG(7), DOUBLES(12));
   if (!points) return;
   CvDataSetGenericPtr(r, CvPrimitiveCreateBSplinePatch(
@@ -130,21 +237,14 @@ static void CvPrimitiveCreateBSplinePatch_wrapper(CtData *a, CtData *r) {
 
 static void CvPrimitiveLinearTrimming_wrapper(CtData *a, CtData *r) {
   ci_fail_status(r);
-  uint64_t points = 0;
-  if (!pt_check(a, 3, ARG(2)) || !pt_sum(a, 3, ARG(2), &points) || !pt_check(a, 4, 2 * points))
-    return;
+  if (!ci_check_lengths(pt_linear_trimming_lengths, a)) return;
   CvDataSetStatus(r,
                   CvPrimitiveLinearTrimming((CtPrim)a[0].value.ptr, ARG(2), NAT32S(3), DOUBLES(4)));
 }
 
 static void CvPrimitiveBSplineTrimming_wrapper(CtData *a, CtData *r) {
   ci_fail_status(r);
-  uint64_t c64 = 0, points = 0, orders = 0;
-  if (!pt_check(a, 4, ARG(3)) || !pt_sum(a, 4, ARG(3), &c64) || !pt_check(a, 5, c64) ||
-      !pt_check(a, 6, c64) || !pt_check(a, 8, c64) || !pt_check(a, 9, c64) ||
-      !pt_sum(a, 5, (CtNat32)c64, &points) || !pt_sum(a, 6, (CtNat32)c64, &orders) ||
-      !pt_check(a, 7, points + orders) || !pt_check(a, 10, pt_mul(points, pt_edge_size(ARG(2)))))
-    return;
+  if (!ci_check_lengths(pt_bspline_trimming_lengths, a)) return;
   CvDataSetStatus(
       r, CvPrimitiveBSplineTrimming((CtPrim)a[0].value.ptr, ARG(2), ARG(3), NAT32S(4), NAT32S(5),
                                     NAT32S(6), DOUBLES(7), DOUBLES(8), DOUBLES(9), DOUBLES(10)));
@@ -192,9 +292,27 @@ static const CiRow pt_functions[] = {
     CI_FN_NOFN(SetOldWeights, 0x180063, "CtBoolean", "CtBoolean"),
 };
 
+/* The functions whose array lengths follow from their other arguments. */
+static const struct {
+  CtString name;
+  const CiLengths *lengths;
+} pt_length_rows[] = {
+    {"CvFaceEdgeCreateLinear", &pt_linear_edge_lengths},
+    {"CvFaceEdgeCreateBSpline", &pt_bspline_edge_lengths},
+    {"CvPrimitiveCreateBiLinearPatch", &pt_bilinear_patch_lengths},
+    {"CvPrimitiveCreateBiLinearMesh", &pt_bilinear_mesh_lengths},
+    {"CvPrimitiveCreateBiCubicPatch", &pt_bicubic_patch_lengths},
+    {"CvPrimitiveCreateBiCubicMesh", &pt_bicubic_mesh_lengths},
+    {"CvPrimitiveCreateBezierPatch", &pt_bezier_patch_lengths},
+    {"CvPrimitiveCreateBSplinePatch", &pt_bspline_patch_lengths},
+    {"CvPrimitiveLinearTrimming", &pt_linear_trimming_lengths},
+    {"CvPrimitiveBSplineTrimming", &pt_bspline_trimming_lengths},
+};
+
 CtStatus pt_register_api(void) {
   ci_register_typedef_rows(pt_typedefs, CI_COUNT(pt_typedefs));
   ci_register_const_rows(pt_constants, CI_COUNT(pt_constants));
   ci_register_rows(pt_functions, CI_COUNT(pt_functions));
+  for (const auto &row : pt_length_rows) ci_set_lengths(row.name, row.lengths);
   return CV_STATUS_OK;
 }

@@ -82,6 +82,9 @@ void ss_journal_write_data(const CtData *value);
 /* A property value whose CtData points at its elements: a declaration, an
  * assignment and a statement filling ADV, then "ADV" in place. */
 void ss_journal_declare_array(CtNat32 property, const CtData *value);
+/* A matrix given by its address: a CtMatrix variable declared and filled
+ * by statements of their own, then "&" and its name in place. */
+void ss_journal_declare_matrix(const CtDouble *matrix);
 /* Vertex property values by property id (pointer names, four, two, three
  * floats or nothing each). */
 void ss_journal_write_vertex_values(CtNat32 count, CtNat32 property, const void *values);

@@ -350,6 +350,25 @@ void ss_journal_declare_array(CtNat32 property, const CtData *value) {
   ss_journal_write_word("ADV");
 }
 
+void ss_journal_declare_matrix(const CtDouble *matrix) {
+  SsJournalState *j = ss_journal_active();
+  if (!matrix) {
+    ss_journal_write_pointer(nullptr);
+    return;
+  }
+  if (!j || !j->saved_line) return;
+  ss_journal_save(j);
+  ss_journal_write_word("CtMatrix");
+  ss_journal_write_pointer(matrix);
+  ss_journal_flush_line();
+  ss_journal_write_pointer(matrix);
+  ss_journal_write_word("=");
+  ss_journal_write_double_list(16, matrix);
+  ss_journal_flush_line();
+  ss_journal_restore(j);
+  ss_journal_write_pointer_address(matrix);
+}
+
 /* ---- vertex values ------------------------------------------------------ */
 
 /* How one vertex value of a property is written: pointers, or n floats. */

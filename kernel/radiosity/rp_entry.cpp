@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/mm_alloc.h"
+#include "core/ss_modules.h"
 #include "core/ss_diagn.h"
 #include "core/ss_query.h"
 #include "rp_internal.h"
@@ -36,10 +37,7 @@ const RpLevel kLevels[10] = {
 };
 
 void fetch_services(void) {
-  CtData d;
-  rp_state->status_word = &rp_state->status_stand_in;
-  if (!CvControlGet(CV_CONTROL_STATUS, &d) && d.value.ptr)
-    rp_state->status_word = static_cast<CtStatus *>(d.value.ptr);
+  rp_state->status_word = ss_status_word(&rp_state->status_stand_in);
   rp_state->interrupt_check = (RpInterruptCheck)CvCallBackGet(ID_FUNC_CHECK_INTERRUPT);
 }
 

@@ -11,6 +11,7 @@
 #include <math.h>
 
 #include "core/mm_alloc.h"
+#include "core/ss_modules.h"
 #include "core/pg_services.h"
 #include "core/ss_query.h"
 #include "cv.h"
@@ -90,9 +91,7 @@ CtStatus gs_update(void) {
     s->ray_tracer = s->rt_terminate && s->rt_visibility && s->rt_hit_point;
   }
   s->check_interrupt = (CtDriverVoidFunc)CvCallBackGet(ID_FUNC_CHECK_INTERRUPT);
-  CtData d;
-  s->status_word = &s->status_stand_in;
-  if (!CvControlGet(CV_CONTROL_STATUS, &d) && d.value.ptr) s->status_word = (CtStatus *)d.value.ptr;
+  s->status_word = ss_status_word(&s->status_stand_in);
   if (!s->resolution) fetch_view(s);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "core/mm_alloc.h"
+#include "core/ss_modules.h"
 #include "core/ss_query.h"
 #include "hl_vars.h"
 
@@ -159,9 +160,7 @@ void hl_fetch_driver(void) {
   s->primitive = (CtDriverPrimitiveBeginFunc)CvCallBackGet(ID_FUNC_PRIMITIVE);
   s->edge = (CtDriverPrimitiveEndFunc)CvCallBackGet(ID_FUNC_EDGE);
   s->check_interrupt = (CtDriverVoidFunc)CvCallBackGet(ID_FUNC_CHECK_INTERRUPT);
-  CtData d;
-  s->status_word = &s->status_stand_in;
-  if (!CvControlGet(CV_CONTROL_STATUS, &d) && d.value.ptr) s->status_word = (CtStatus *)d.value.ptr;
+  s->status_word = ss_status_word(&s->status_stand_in);
 }
 
 CtStatus hl_interrupted(void) {
@@ -256,34 +255,24 @@ void hl_line(HlEdgeData *d, const CtHPoint *p0, const CtHPoint *p1) {
   d->c = -(d->a * p1->x + d->b * p1->y);
 }
 
-void hl_free_edge_nodes(HlEdgeNode *list) {
+namespace {
+
+/* Gives a linked list's nodes back to their pool. */
+template <typename Node>
+void free_list(int pool, Node *list) {
   while (list) {
-    HlEdgeNode *next = list->next;
-    hl_free(HL_POOL_EDGE_NODE, list);
+    Node *next = list->next;
+    hl_free(pool, list);
     list = next;
   }
 }
-void hl_free_seg_nodes(HlSegNode *list) {
-  while (list) {
-    HlSegNode *next = list->next;
-    hl_free(HL_POOL_SEG_NODE, list);
-    list = next;
-  }
-}
-void hl_free_faces(HlFace *list) {
-  while (list) {
-    HlFace *next = list->next;
-    hl_free(HL_POOL_FACE, list);
-    list = next;
-  }
-}
-void hl_free_splits(HlSplit *list) {
-  while (list) {
-    HlSplit *next = list->next;
-    hl_free(HL_POOL_SPLIT, list);
-    list = next;
-  }
-}
+
+} // namespace
+
+void hl_free_edge_nodes(HlEdgeNode *list) { free_list(HL_POOL_EDGE_NODE, list); }
+void hl_free_seg_nodes(HlSegNode *list) { free_list(HL_POOL_SEG_NODE, list); }
+void hl_free_faces(HlFace *list) { free_list(HL_POOL_FACE, list); }
+void hl_free_splits(HlSplit *list) { free_list(HL_POOL_SPLIT, list); }
 
 CtStatus hl_module_query(CtNat32 code, CtData *answer) {
   return ss_query_answer(&hl_entry, code, answer);

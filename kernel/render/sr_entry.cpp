@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/mm_alloc.h"
+#include "core/ss_modules.h"
 #include "core/ss_diagn.h"
 #include "core/ss_query.h"
 #include "sr_link.h"
@@ -44,9 +45,7 @@ static CtStatus sr_update(void) {
   s->bounds_transform = (SrBoundsTransform)CvCallBackGet(0xf0002u);
   if (!s->bounds_transform) s->bounds_transform = sr_copy_bounds;
   sr_link_fetch_globals();
-  CtData d;
-  s->status_word = &s->status_stand_in;
-  if (!CvControlGet(CV_CONTROL_STATUS, &d) && d.value.ptr) s->status_word = (CtStatus *)d.value.ptr;
+  s->status_word = ss_status_word(&s->status_stand_in);
   s->raytracer = CvModuleIsInitialised(CV_MODULE_RAY, CV_FALSE) == 0;
   if (!s->resolution) sr_fetch_view_params();
   return 0;

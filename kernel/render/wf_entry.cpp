@@ -1,6 +1,7 @@
 /* wf_entry.cpp - the wireframe renderer "cvrenwir" (id 10): entry query,
  * state, controls and the execute. */
 #include "core/mm_alloc.h"
+#include "core/ss_modules.h"
 #include "core/ss_query.h"
 #include "wf_vars.h"
 
@@ -21,9 +22,7 @@ void wf_fetch_driver(void) {
   s->set_mode = (CtDriverSetModeFunc)CvCallBackGet(ID_FUNC_SET_MODE);
   s->view_data = (CtDriverViewDataFunc)CvCallBackGet(ID_FUNC_VIEW_DATA);
   s->primitive = (CtDriverPrimitiveBeginFunc)CvCallBackGet(ID_FUNC_PRIMITIVE);
-  CtData d;
-  s->status_word = &s->status_stand_in;
-  if (!CvControlGet(CV_CONTROL_STATUS, &d) && d.value.ptr) s->status_word = (CtStatus *)d.value.ptr;
+  s->status_word = ss_status_word(&s->status_stand_in);
   if (!s->resolution) {
     s->resolution = (const CtNat32 *)wf_view_param(CV_VIEW_PARAM_RESOLUTION);
     s->window = (const CtNat32 *)wf_view_param(CV_VIEW_PARAM_CLIP_IMAGE);

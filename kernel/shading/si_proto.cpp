@@ -204,19 +204,31 @@ CtStatus CvShaderPrototypeCreate(CtShaderClass cls, CtString compiled_name, CtNa
   return 0;
 }
 
-CtStatus si_prototype_set_callback(CtInt32 slot, CtData *function) {
-  if (!si_state) return CV_STATUS_WARNING_NOT_INITIALISED;
-  if (!si_state->under_construction) {
+/* Whether a callback of p goes in slot (2 to 10); when not, *status takes
+ * the answer: 0 for slot 1, which holds none, else the argument warning,
+ * posted, for a missing prototype or a slot out of range. */
+static bool si_callback_slot(const SiPrototype *p, CtInt32 slot, CtStatus *status) {
+  *status = 0;
+  if (!p) {
     si_diag(CV_STATUS_WARNING_ARGUMENT, SI_MSG_NO_PROTO_CALLBACK);
-    return CV_STATUS_WARNING_ARGUMENT;
+    *status = CV_STATUS_WARNING_ARGUMENT;
+    return false;
   }
-  if (slot == 1) return 0;
+  if (slot == 1) return false;
   if (slot < 2 || slot > 10) {
     si_diag_begin(CV_STATUS_WARNING_ARGUMENT, SI_MSG_BAD_SLOT);
     ss_diag_arg_int(slot);
     ss_diag_post();
-    return CV_STATUS_WARNING_ARGUMENT;
+    *status = CV_STATUS_WARNING_ARGUMENT;
+    return false;
   }
+  return true;
+}
+
+CtStatus si_prototype_set_callback(CtInt32 slot, CtData *function) {
+  if (!si_state) return CV_STATUS_WARNING_NOT_INITIALISED;
+  CtStatus status;
+  if (!si_callback_slot(si_state->under_construction, slot, &status)) return status;
   si_state->under_construction->slot[slot] = function ? function->value.fn : nullptr;
   return 0;
 }
@@ -259,17 +271,8 @@ CtInt32 si_shader_uses_global(CtShader shader, CtString name) {
 CtStatus si_shader_get_callback(CtShader shader, CtInt32 slot, CtData *out) {
   if (!si_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   SiPrototype *p = shader ? shader->prototype : si_state->under_construction;
-  if (!p) {
-    si_diag(CV_STATUS_WARNING_ARGUMENT, SI_MSG_NO_PROTO_CALLBACK);
-    return CV_STATUS_WARNING_ARGUMENT;
-  }
-  if (slot == 1) return 0;
-  if (slot < 2 || slot > 10) {
-    si_diag_begin(CV_STATUS_WARNING_ARGUMENT, SI_MSG_BAD_SLOT);
-    ss_diag_arg_int(slot);
-    ss_diag_post();
-    return CV_STATUS_WARNING_ARGUMENT;
-  }
+  CtStatus status;
+  if (!si_callback_slot(p, slot, &status)) return status;
   if (out) CvDataSetFunc(out, p->slot[slot]);
   return 0;
 }

@@ -36,6 +36,19 @@ static CtVector st_axis(const CtVector &v) {
 }
 /* The angle of arccos c, held to [0, pi]. */
 static CtFloat st_angle(CtFloat c) { return c >= 1 ? 0 : c <= -1 ? ST_PI : std::acos(c); }
+/* v's height along the unit axis n; *across takes the rest of v. */
+static CtFloat st_split(const CtVector &v, const CtVector &n, CtVector *across) {
+  CtFloat h = st_dot(v, n);
+  *across = {v.x - n.x * h, v.y - n.y * h, v.z - n.z * h};
+  return h;
+}
+/* The angle about an axis from R to the unit direction u across it, in
+ * [0, 2 pi): the far way round when v, the point's offset, lies away from
+ * V. */
+static CtFloat st_turn(const CtVector &u, const CtVector &v, const CtVector &R, const CtVector &V) {
+  CtFloat phi = st_angle(st_dot(u, R));
+  return st_dot(v, V) > 0 ? phi : ST_TWO_PI - phi;
+}
 
 CtVector st_perpendicular(const CtVector &n) {
   CtVector p = std::fabs(n.x) >= 0.001f || std::fabs(n.y) >= 0.001f ? CtVector{-n.y, n.x, 0}
@@ -223,14 +236,12 @@ static void st_cylindrical_changed(void *data) {
 
 static void st_cylindrical_evaluate(void *data) {
   StCylindrical *d = (StCylindrical *)data;
-  CtVector v = st_minus(**d->P, d->F);
-  CtFloat h = st_dot(v, d->n);
-  CtVector q = {v.x - d->n.x * h, v.y - d->n.y * h, v.z - d->n.z * h};
+  CtVector v = st_minus(**d->P, d->F), q;
+  CtFloat h = st_split(v, d->n, &q);
   CtFloat m = st_length(q);
   if (m > 0.001f) {
     CtVector u = st_scaled(q, 1 / m);
-    CtFloat phi = st_angle(st_dot(u, d->R));
-    *d->out.s = st_dot(v, d->V) > 0 ? d->kr * phi : d->kr * (ST_TWO_PI - phi);
+    *d->out.s = d->kr * st_turn(u, v, d->R, d->V);
     **d->out.dPds = st_unit(st_cross(d->n, u));
     *d->out.ds = d->ar * m;
   } else {
@@ -305,9 +316,8 @@ static void st_spherical_changed(void *data) {
 
 static void st_spherical_evaluate(void *data) {
   StSpherical *d = (StSpherical *)data;
-  CtVector v = st_minus(**d->P, d->centre);
-  CtFloat h = st_dot(v, d->W);
-  CtVector q = {v.x - d->W.x * h, v.y - d->W.y * h, v.z - d->W.z * h};
+  CtVector v = st_minus(**d->P, d->centre), q;
+  CtFloat h = st_split(v, d->W, &q);
   CtFloat m = st_length(q);
   if (m <= 0.001f) { /* on the pole line */
     *d->out.s = *d->out.t = 0;
@@ -316,8 +326,7 @@ static void st_spherical_evaluate(void *data) {
     *d->out.ds = *d->out.dt = 1;
     return;
   }
-  CtFloat phi = st_angle(st_dot(st_scaled(q, 1 / m), d->R));
-  *d->out.s = st_dot(v, d->V) > 0 ? d->kl * phi : d->kl * (ST_TWO_PI - phi);
+  *d->out.s = d->kl * st_turn(st_scaled(q, 1 / m), v, d->R, d->V);
   CtFloat r = st_length(v);
   *d->out.t = -d->ko * st_angle(-h / r);
   CtVector dPds = st_unit(st_cross(d->W, v));

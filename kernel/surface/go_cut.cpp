@@ -92,16 +92,6 @@ GoLoopNode *find_node(const GoMesh *m, CtPoly p, CtEdge e, int side, GoLoopNode 
   return nullptr;
 }
 
-GoLoopNode *new_node(CtEdge e, CtNat32 flags, GoLoopNode *next) {
-  auto *n = static_cast<GoLoopNode *>(CvFreeListAllocate(go_state->loop_node_pool));
-  if (!n) return nullptr;
-  n->flags = flags;
-  n->edge = e;
-  n->next = next;
-  n->start = nullptr;
-  return n;
-}
-
 /* Splits e at v: e keeps the part up to v, a new edge takes the rest. */
 CtStatus split_edge(GoMesh *m, CtEdge e, CtVert v) {
   CtVref r = e_vref(m, e);
@@ -110,8 +100,8 @@ CtStatus split_edge(GoMesh *m, CtEdge e, CtVert v) {
    * the references given back without making new ones. */
   CtVref spare = rv ? CvVertexReferenceCreate(nullptr) : nullptr;
   CtEdge e2 = spare ? CvEdgeCreate(m->prim) : nullptr;
-  GoLoopNode *n0 = e2 ? new_node(e2, 0, nullptr) : nullptr;
-  GoLoopNode *n1 = n0 ? new_node(e2, 0, nullptr) : nullptr;
+  GoLoopNode *n0 = e2 ? go_loop_node_new(e2, 0, nullptr) : nullptr;
+  GoLoopNode *n1 = n0 ? go_loop_node_new(e2, 0, nullptr) : nullptr;
   if (!n1) {
     if (n0) CvFreeListDeallocate(go_state->loop_node_pool, n0);
     if (e2) CvEdgeDestroy(m->prim, e2);

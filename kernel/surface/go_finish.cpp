@@ -22,16 +22,6 @@ namespace {
 
 constexpr CtNat32 kMarks = GO_EDGE_MARK_FORWARD | GO_EDGE_MARK_BACKWARD;
 
-GoLoopNode *node(CtEdge e, CtNat32 flags, GoLoopNode *next) {
-  auto *n = static_cast<GoLoopNode *>(CvFreeListAllocate(go_state->loop_node_pool));
-  if (!n) return nullptr;
-  n->flags = flags;
-  n->edge = e;
-  n->next = next;
-  n->start = nullptr;
-  return n;
-}
-
 /* A two-vertex ring kept on the primitive's list of rings to free; null
  * when memory runs out. */
 CtVref pair_ring(GoMesh *m, CtVert a, CtVert b) {
@@ -146,8 +136,10 @@ CtStatus bridge_one(Bridger &c, GoLoop *o, GoLoop *h, GoLoop **blocker) {
   CtVert u = node_start(m, best_u), hv = node_start(m, best_h);
   CtVref ring = pair_ring(m, u, hv);
   CtEdge bridge = ring ? CvEdgeCreate(m->prim) : nullptr;
-  GoLoopNode *n5 = bridge ? node(bridge, GO_NODE_FORWARD | GO_NODE_BOTH_WAYS, best_h) : nullptr;
-  GoLoopNode *n6 = n5 ? node(bridge, GO_NODE_BACKWARD | GO_NODE_BOTH_WAYS, best_u) : nullptr;
+  GoLoopNode *n5 =
+      bridge ? go_loop_node_new(bridge, GO_NODE_FORWARD | GO_NODE_BOTH_WAYS, best_h) : nullptr;
+  GoLoopNode *n6 =
+      n5 ? go_loop_node_new(bridge, GO_NODE_BACKWARD | GO_NODE_BOTH_WAYS, best_u) : nullptr;
   if (!n6) {
     if (n5) CvFreeListDeallocate(go_state->loop_node_pool, n5);
     if (bridge) CvEdgeDestroy(m->prim, bridge);

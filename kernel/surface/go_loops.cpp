@@ -101,12 +101,19 @@ GoLoop *go_loop_new(CtNat8 kind) {
   return l;
 }
 
-bool go_loop_append(GoLoop *loop, GoLoopNode **last, CtEdge e, CtNat32 flags) {
+GoLoopNode *go_loop_node_new(CtEdge e, CtNat32 flags, GoLoopNode *next) {
   auto *n = static_cast<GoLoopNode *>(CvFreeListAllocate(go_state->loop_node_pool));
-  if (!n) return false;
+  if (!n) return nullptr;
   n->flags = flags;
   n->edge = e;
+  n->next = next;
   n->start = nullptr;
+  return n;
+}
+
+bool go_loop_append(GoLoop *loop, GoLoopNode **last, CtEdge e, CtNat32 flags) {
+  GoLoopNode *n = go_loop_node_new(e, flags, nullptr);
+  if (!n) return false;
   if (*last) {
     n->next = (*last)->next;
     (*last)->next = n;

@@ -149,6 +149,9 @@ void go_loop_pools_purge(void);
 
 /* Gives a loop and its nodes back. */
 void go_loop_release(GoLoop *loop);
+/* A loop node of the edge with the flags, before next; null when the pool
+ * is empty. */
+GoLoopNode *go_loop_node_new(CtEdge e, CtNat32 flags, GoLoopNode *next);
 /* A loop of no nodes that is its own ring; null when the pool is empty. */
 GoLoop *go_loop_new(CtNat8 kind);
 /* Appends a node after *last (the loop's ring stays closed). */

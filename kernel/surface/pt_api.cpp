@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/mm_alloc.h"
+#include "interp/ss_journ.h"
 #include "pt_bspline.h"
 #include "pt_mesh.h"
 #include "pt_patch.h"
@@ -102,7 +103,8 @@ CtPrim finish_mesh(PtMesh *mesh, CtBoolean rational, CtNat32 nu, CtNat32 nv,
 
 } // namespace
 
-CtPrim CvPrimitiveCreateBiLinearPatch(CtBoolean rational, const CtDouble points[]) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreateBiLinearPatch, (CtBoolean rational, const CtDouble points[]),
+              rational, points) {
   if (!points || !pt_state) return nullptr;
   CtDouble *copy = copy_points(rational, 2, 2, points);
   PtBiLinearPatch *patch = copy ? pt_bilinear_create(rational_flag(rational), copy) : nullptr;
@@ -121,8 +123,10 @@ CtPrim CvPrimitiveCreateBiLinearPatch(CtBoolean rational, const CtDouble points[
   return prim;
 }
 
-CtPrim CvPrimitiveCreateBiLinearMesh(CtBoolean rational, CtNat32 nu, CtBoolean u_closed, CtNat32 nv,
-                                     CtBoolean v_closed, const CtDouble points[]) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreateBiLinearMesh,
+              (CtBoolean rational, CtNat32 nu, CtBoolean u_closed, CtNat32 nv, CtBoolean v_closed,
+               const CtDouble points[]),
+              rational, nu, u_closed, nv, v_closed, points) {
   if (nu < 2 || nv < 2 || nu > 0xffff || nv > 0xffff || !points || !pt_state) return nullptr;
   const CtNat32 du = u_closed ? nu : nu - 1, dv = v_closed ? nv : nv - 1;
   CtDouble *copy = copy_points(rational, nu, nv, points);
@@ -159,7 +163,8 @@ CtPrim CvPrimitiveCreateBiLinearMesh(CtBoolean rational, CtNat32 nu, CtBoolean u
   return prim;
 }
 
-CtPrim CvPrimitiveCreateBiCubicPatch(CtBoolean rational, const CtDouble points[]) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreateBiCubicPatch, (CtBoolean rational, const CtDouble points[]),
+              rational, points) {
   if (!points || !pt_state) return nullptr;
   CtDouble *copy = copy_points(rational, 4, 4, points);
   PtBiCubicPatch *patch =
@@ -171,9 +176,10 @@ CtPrim CvPrimitiveCreateBiCubicPatch(CtBoolean rational, const CtDouble points[]
   return wrap(PT_BICUBIC, &patch->head, kUnit, rational, 4, 4, copy);
 }
 
-CtPrim CvPrimitiveCreateBiCubicMesh(CtBoolean rational, CtNat32 nu, CtNat32 u_step,
-                                    CtBoolean u_closed, CtNat32 nv, CtNat32 v_step,
-                                    CtBoolean v_closed, const CtDouble points[]) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreateBiCubicMesh,
+              (CtBoolean rational, CtNat32 nu, CtNat32 u_step, CtBoolean u_closed, CtNat32 nv,
+               CtNat32 v_step, CtBoolean v_closed, const CtDouble points[]),
+              rational, nu, u_step, u_closed, nv, v_step, v_closed, points) {
   if (nu < 4 || nv < 4 || nu > 0xffff || nv > 0xffff || u_step < 1 || v_step < 1 || !points ||
       !pt_state)
     return nullptr;
@@ -208,8 +214,9 @@ CtPrim CvPrimitiveCreateBiCubicMesh(CtBoolean rational, CtNat32 nu, CtNat32 u_st
   return prim;
 }
 
-CtPrim CvPrimitiveCreateBezierPatch(CtBoolean rational, CtNat32 ku, CtNat32 kv,
-                                    const CtDouble points[]) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreateBezierPatch,
+              (CtBoolean rational, CtNat32 ku, CtNat32 kv, const CtDouble points[]), rational, ku,
+              kv, points) {
   if (ku <= 1 || kv <= 1 || ku > 0xffff || kv > 0xffff || !points || !pt_state) return nullptr;
   CtDouble *copy = copy_points(rational, ku, kv, points);
   PtBSplinePatch *patch =
@@ -223,10 +230,11 @@ CtPrim CvPrimitiveCreateBezierPatch(CtBoolean rational, CtNat32 ku, CtNat32 kv,
   return prim;
 }
 
-CtPrim CvPrimitiveCreateBSplinePatch(CtBoolean rational, CtNat32 nu, CtNat32 ku,
-                                     const CtDouble knots_u[], CtDouble umin, CtDouble umax,
-                                     CtNat32 nv, CtNat32 kv, const CtDouble knots_v[],
-                                     CtDouble vmin, CtDouble vmax, const CtDouble points[]) {
+SS_JOURNALLED(CtPrim, CvPrimitiveCreateBSplinePatch,
+              (CtBoolean rational, CtNat32 nu, CtNat32 ku, const CtDouble knots_u[], CtDouble umin,
+               CtDouble umax, CtNat32 nv, CtNat32 kv, const CtDouble knots_v[], CtDouble vmin,
+               CtDouble vmax, const CtDouble points[]),
+              rational, nu, ku, knots_u, umin, umax, nv, kv, knots_v, vmin, vmax, points) {
   if (nu < 2 || nu < ku || nv < 2 || nv < kv || ku < 1 || kv < 1 || nu > 0xffff || nv > 0xffff ||
       !knots_u || !knots_v || !points || !pt_state)
     return nullptr;

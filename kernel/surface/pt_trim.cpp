@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/mm_alloc.h"
+#include "interp/ss_journ.h"
 #include "pt_bspline.h"
 #include "pt_curve.h"
 #include "pt_mesh.h"
@@ -34,7 +35,9 @@ CtStatus add_loop(CtPrim prim, CtFaceLoop loop) {
 
 } // namespace
 
-CtFaceEdge CvFaceEdgeCreateLinear(CtNat32 n, const CtDouble parameters[], const CtDouble points[]) {
+SS_JOURNALLED(CtFaceEdge, CvFaceEdgeCreateLinear,
+              (CtNat32 n, const CtDouble parameters[], const CtDouble points[]), n, parameters,
+              points) {
   if (n < 2 || n > 0x7fffffff || !parameters || !points || !pt_state) return nullptr;
   for (CtNat32 i = 1; i < n; i++)
     if (!(parameters[i] > parameters[i - 1])) return nullptr; /* parameters must increase */
@@ -47,8 +50,10 @@ CtFaceEdge CvFaceEdgeCreateLinear(CtNat32 n, const CtDouble parameters[], const 
                           closed, CV_FALSE, n - 2, parameters + 1);
 }
 
-CtFaceEdge CvFaceEdgeCreateBSpline(CtBoolean rational, CtNat32 n, CtNat32 k, const CtDouble knots[],
-                                   CtDouble t0, CtDouble t1, const CtDouble points[]) {
+SS_JOURNALLED(CtFaceEdge, CvFaceEdgeCreateBSpline,
+              (CtBoolean rational, CtNat32 n, CtNat32 k, const CtDouble knots[], CtDouble t0,
+               CtDouble t1, const CtDouble points[]),
+              rational, n, k, knots, t0, t1, points) {
   if (n <= 1 || k <= 1 || n < k || n > 0xffff || !knots || !points || !pt_state) return nullptr;
   if ((t0 < knots[0] && !pt_equal(t0, knots[0])) ||
       (t1 > knots[n + k - 1] && !pt_equal(t1, knots[n + k - 1])))
@@ -69,8 +74,9 @@ CtFaceEdge CvFaceEdgeCreateBSpline(CtBoolean rational, CtNat32 n, CtNat32 k, con
   return edge;
 }
 
-CtStatus CvPrimitiveLinearTrimming(CtPrim prim, CtNat32 loops, const CtNat32 counts[],
-                                   const CtDouble points[]) {
+SS_JOURNALLED(CtStatus, CvPrimitiveLinearTrimming,
+              (CtPrim prim, CtNat32 loops, const CtNat32 counts[], const CtDouble points[]), prim,
+              loops, counts, points) {
   if (!loops) return 0;
   if (!counts || !points || !pt_patch_of(prim, nullptr)) return CV_STATUS_ERROR_ARGUMENT;
   CtStatus status = 0;
@@ -90,10 +96,11 @@ CtStatus CvPrimitiveLinearTrimming(CtPrim prim, CtNat32 loops, const CtNat32 cou
   return status;
 }
 
-CtStatus CvPrimitiveBSplineTrimming(CtPrim prim, CtBoolean rational, CtNat32 loops,
-                                    const CtNat32 curves[], const CtNat32 n[], const CtNat32 k[],
-                                    const CtDouble knots[], const CtDouble t0[],
-                                    const CtDouble t1[], const CtDouble points[]) {
+SS_JOURNALLED(CtStatus, CvPrimitiveBSplineTrimming,
+              (CtPrim prim, CtBoolean rational, CtNat32 loops, const CtNat32 curves[],
+               const CtNat32 n[], const CtNat32 k[], const CtDouble knots[], const CtDouble t0[],
+               const CtDouble t1[], const CtDouble points[]),
+              prim, rational, loops, curves, n, k, knots, t0, t1, points) {
   if (!loops) return 0;
   if (!curves || !n || !k || !knots || !t0 || !t1 || !points || !pt_patch_of(prim, nullptr))
     return CV_STATUS_ERROR_ARGUMENT;
@@ -114,7 +121,9 @@ CtStatus CvPrimitiveBSplineTrimming(CtPrim prim, CtBoolean rational, CtNat32 loo
   return status;
 }
 
-CtStatus CvPrimitiveSetBases(CtPrim prim, const CtMatrix u_basis, const CtMatrix v_basis) {
+SS_JOURNALLED(CtStatus, CvPrimitiveSetBases,
+              (CtPrim prim, const CtMatrix u_basis, const CtMatrix v_basis), prim, u_basis,
+              v_basis) {
   PtPatch *patch = u_basis && v_basis ? bicubic_of(prim) : nullptr;
   if (!patch) return CV_STATUS_ERROR_ARGUMENT;
   if (patch->kind & PT_KIND_MESH) {

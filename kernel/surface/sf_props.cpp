@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/mm_alloc.h"
+#include "core/pg_services.h"
 #include "core/ss_diagn.h"
 #include "sf_class.h"
 #include "sf_msgs.h"
@@ -22,35 +23,12 @@ const CtDouble kZeroDouble = 0.0;
 const CtNat32 kZeroNat = 0;
 CtDouble *const kNullArray = nullptr;
 
-void answer(CtData *out, CtDataType type, const void *where) {
-  out->type = type;
-  out->value.ptr = const_cast<void *>(where);
-}
-
-CtStatus default_null(CtPrim, CtData *out) {
-  answer(out, CV_TYPE_POINTER, &kNullPointer);
-  return 0;
-}
-CtStatus default_box(CtPrim, CtData *out) {
-  answer(out, CV_TYPE_FLOAT_PTR, kEmptyBox);
-  return 0;
-}
-CtStatus default_rect(CtPrim, CtData *out) {
-  answer(out, CV_TYPE_DOUBLE_PTR, kEmptyRect);
-  return 0;
-}
-CtStatus default_double(CtPrim, CtData *out) {
-  answer(out, CV_TYPE_DOUBLE_PTR, &kZeroDouble);
-  return 0;
-}
-CtStatus default_nat(CtPrim, CtData *out) {
-  answer(out, CV_TYPE_NAT32_PTR, &kZeroNat);
-  return 0;
-}
-CtStatus default_array(CtPrim, CtData *out) {
-  answer(out, CV_TYPE_DOUBLE_PTR, &kNullArray);
-  return 0;
-}
+constexpr auto default_null = pg_default_constant<CV_TYPE_POINTER, kNullPointer>;
+constexpr auto default_box = pg_default_constant<CV_TYPE_FLOAT_PTR, kEmptyBox>;
+constexpr auto default_rect = pg_default_constant<CV_TYPE_DOUBLE_PTR, kEmptyRect>;
+constexpr auto default_double = pg_default_constant<CV_TYPE_DOUBLE_PTR, kZeroDouble>;
+constexpr auto default_nat = pg_default_constant<CV_TYPE_NAT32_PTR, kZeroNat>;
+constexpr auto default_array = pg_default_constant<CV_TYPE_DOUBLE_PTR, kNullArray>;
 
 CtStatus create_box(CtPrim prim) {
   SfBox box;
@@ -181,19 +159,7 @@ void print_array(CtPrim prim) {
   sf_print_discontinuities(Array == CV_PROP_PRIM_U_DISC ? "U-Discs" : "V-Discs", count, values);
 }
 
-struct PropSpec {
-  CtProp id;
-  const char *name;
-  CtDataType type;
-  CtNat32 count;
-  CtPrimPropCreate create;
-  CtPrimPropDestroy destroy;
-  CtPrimPropDefault deflt;
-  CtPrimPropCopy copy;
-  CtPrimPropDebug debug;
-};
-
-const PropSpec kProps[] = {
+const PgPropSpec kProps[] = {
     {CV_PROP_PRIM_SURF_CLASS, "class", CV_TYPE_POINTER, 1, nullptr, destroy_class, default_null,
      copy_class, print_class},
     {CV_PROP_PRIM_SURF_DATA, "data", CV_TYPE_POINTER, 1, nullptr, destroy_data, default_null,
@@ -226,10 +192,6 @@ const PropSpec kProps[] = {
      nullptr, nullptr},
 };
 
-void set_callback(CtProp id, CtPropCallBack kind, CtFunction fn) {
-  if (fn) CvPropertySetCallBack(id, kind, fn);
-}
-
 } // namespace
 
 CtStatus sf_release_data(CtPrim prim) {
@@ -250,21 +212,9 @@ CtStatus sf_release_data(CtPrim prim) {
 
 /* Declared once per kernel life: a second start finds them declared. */
 CtStatus sf_props_declare(void) {
+  if (CtStatus status = pg_declare_props("cvsurf", kProps, sizeof kProps / sizeof *kProps))
+    return status;
   char name[64];
-  for (const PropSpec &p : kProps) {
-    snprintf(name, sizeof name, "cvsurf:%s:%u", p.name, (unsigned)p.id);
-    CtString known = nullptr;
-    CtDataType type;
-    CtNat32 count;
-    if (CvPropertyEnquire(p.id, &known, &type, &count, nullptr) != 0 || !known || !*known)
-      if (CvPrimitiveDeclareProperty(name, p.type, p.count) != p.id)
-        return CV_STATUS_ERROR_ARGUMENT;
-    set_callback(p.id, CV_PROP_CALL_PRIM_CREATE, (CtFunction)p.create);
-    set_callback(p.id, CV_PROP_CALL_PRIM_DESTROY, (CtFunction)p.destroy);
-    set_callback(p.id, CV_PROP_CALL_PRIM_DEFAULT, (CtFunction)p.deflt);
-    set_callback(p.id, CV_PROP_CALL_PRIM_COPY, (CtFunction)p.copy);
-    set_callback(p.id, CV_PROP_CALL_PRIM_DEBUG, (CtFunction)p.debug);
-  }
   snprintf(name, sizeof name, "cvsurf:%s:%u", "topo-data", CV_PROP_POLY_TOPOLOGY_DATA);
   if (CvPolygonDeclareProperty(name, CV_TYPE_POINTER, 1) != CV_PROP_POLY_TOPOLOGY_DATA)
     return CV_STATUS_ERROR_ARGUMENT;

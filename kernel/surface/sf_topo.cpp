@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "core/ss_diagn.h"
+#include "interp/ss_journ.h"
 #include "sf_class.h"
 #include "sf_curve.h"
 #include "sf_msgs.h"
@@ -384,7 +385,21 @@ CtFaceEdge CvFaceEdgeCreate(CtSurfCurvClass cls, CtPointer data, CtDouble t0, Ct
   return fe;
 }
 
+static CtStatus face_loop_add_face_edge(CtFaceLoop *loop, CtFaceEdge fe);
+
+/* Journalled as the command form that answers the loop the call leaves
+ * (a new one when the given one was null), so that a replay keeps it. */
 CtStatus CvFaceLoopAddFaceEdge(CtFaceLoop *loop, CtFaceEdge fe) {
+  if (!ss_journal_suspend()) return face_loop_add_face_edge(loop, fe);
+  const CtData args[2] = {ss_journal_datum(loop ? *loop : nullptr), ss_journal_datum(fe)};
+  const CtStatus status = face_loop_add_face_edge(loop, fe);
+  const CtData left = ss_journal_datum(loop ? *loop : nullptr);
+  ss_journal_statement("JournalFaceLoopAddFaceEdge", args, 2, &left);
+  ss_journal_resume();
+  return status;
+}
+
+static CtStatus face_loop_add_face_edge(CtFaceLoop *loop, CtFaceEdge fe) {
   if (!sf_state || !loop) return sf_status(CV_STATUS_ERROR_ARGUMENT);
   if (!fe) {
     if (!*loop) return sf_status(CV_STATUS_ERROR_ARGUMENT);
@@ -420,7 +435,7 @@ CtStatus CvFaceLoopDestroy(CtFaceLoop loop) {
   return sf_status(status);
 }
 
-CtStatus CvPrimitiveAddFaceLoop(CtPrim prim, CtFaceLoop loop) {
+SS_JOURNALLED(CtStatus, CvPrimitiveAddFaceLoop, (CtPrim prim, CtFaceLoop loop), prim, loop) {
   if (!sf_state || !sf_is_surface(prim)) return sf_status(CV_STATUS_ERROR_ARGUMENT);
   SfFace *face;
   CtStatus status = sf_read(prim, CV_PROP_PRIM_FACE_LOOP, &face);

@@ -15,9 +15,7 @@ class FacetTest : public KernelTest {
     KernelTest::SetUp();
     start_kernel();
     // Faceting declares primitive properties: it starts after geometry.
-    ASSERT_EQ(ss_module_register(pg_module_query), 0u);
-    ASSERT_EQ(ss_module_register(fa_module_query), 0u);
-    ASSERT_EQ(ss_modules_initialise(), 0u);
+    start_modules({pg_module_query, fa_module_query});
   }
   static CtDouble get_double(CtControl id) {
     CtData d;

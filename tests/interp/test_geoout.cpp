@@ -19,10 +19,7 @@ class GeoOutTest : public KernelTest {
   void SetUp() override {
     KernelTest::SetUp();
     start_kernel();
-    ASSERT_EQ(ss_module_register(pg_module_query), 0u);
-    ASSERT_EQ(ss_module_register(pi_module_query), 0u);
-    ASSERT_EQ(ss_module_register(ge_module_query), 0u);
-    ASSERT_EQ(ss_modules_initialise(), 0u);
+    start_modules({pg_module_query, pi_module_query, ge_module_query});
     path_ = cvtest::tmp_path("geoout.cv");
     file_ = fopen(path_.c_str(), "w");
     ASSERT_NE(file_, nullptr);

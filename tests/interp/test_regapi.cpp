@@ -361,6 +361,13 @@ TEST_F(RegApiTest, PatchArraysAreCheckedAgainstTheirDerivedCounts) {
   EXPECT_TRUE(log().diagnostics.empty());
   EXPECT_NE(value("f").value.ptr, nullptr);
   run("l = JournalFaceLoopAddFaceEdge NULL f\nCvFaceLoopDestroy l\nCvPrimitiveDestroy b\n");
+
+  // Counts whose product is 2^64 ask for more elements than any array
+  // holds, not for none.
+  clear_log();
+  run("m = CvPrimitiveCreateBiLinearMesh TRUE 2147483648 FALSE 2147483648 FALSE [ ]\n");
+  EXPECT_EQ(arguments(490), v({6}));
+  EXPECT_EQ(value("m").value.ptr, nullptr);
 }
 
 // The first control point of a patch as the patch keeps it.

@@ -12,30 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "support/rgb_picture.h"
 #include "support/test_paths.h"
 
 namespace {
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  const unsigned char *at(int x, int y) const { return &rgb[3 * ((size_t)y * width + x)]; }
-};
-
-// Reads a binary PPM with 255 as its largest value.
-bool read_ppm(const std::string &path, Picture *p) {
-  FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  int maxval = 0;
-  bool ok = std::fscanf(f, "P6 %d %d %d", &p->width, &p->height, &maxval) == 3 && maxval == 255 &&
-            std::fgetc(f) != EOF;
-  if (ok) {
-    p->rgb.resize((size_t)p->width * p->height * 3);
-    ok = std::fread(p->rgb.data(), 1, p->rgb.size(), f) == p->rgb.size();
-  }
-  std::fclose(f);
-  return ok;
-}
+using Picture = cvtest::RgbPicture;
+using cvtest::read_ppm;
 
 // Renders the scene with the bench program into a picture.
 Picture render(const char *size) {

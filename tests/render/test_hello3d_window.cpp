@@ -13,30 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "support/rgb_picture.h"
 #include "support/test_paths.h"
 #include "support/xvfb_server.h"
 
 namespace {
 
-struct Rgb {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  const unsigned char *at(int x, int y) const { return &rgb[3 * ((size_t)y * width + x)]; }
-};
-
-bool read_ppm(const std::string &path, Rgb *p) {
-  FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  int maxval = 0;
-  bool ok = std::fscanf(f, "P6 %d %d %d", &p->width, &p->height, &maxval) == 3 && maxval == 255 &&
-            std::fgetc(f) != EOF;
-  if (ok) {
-    p->rgb.resize((size_t)p->width * p->height * 3);
-    ok = std::fread(p->rgb.data(), 1, p->rgb.size(), f) == p->rgb.size();
-  }
-  std::fclose(f);
-  return ok;
-}
+using Rgb = cvtest::RgbPicture;
+using cvtest::read_ppm;
 
 bool read_png(const std::string &path, Rgb *p) {
   png_image image{};

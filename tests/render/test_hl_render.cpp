@@ -15,8 +15,11 @@
 #include "core/mm_alloc.h"
 #include "image/id_driver.h"
 #include "render/hl_vars.h"
+#include "line_render_fixture.h"
 
 namespace {
+
+using linetest::kCorners;
 
 struct Line {
   double x0, y0, x1, y1; // screen, divided by w
@@ -69,20 +72,13 @@ CtStatus cap_check() {
   return g_cap.interrupt_at > 0 && g_cap.checks >= g_cap.interrupt_at ? 1 : 0;
 }
 
-const CtPoint kCorners[8] = {{-0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, 0.5f}, {-0.5f, 0.5f, -0.5f},
-                             {-0.5f, 0.5f, 0.5f},   {0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, 0.5f},
-                             {0.5f, 0.5f, -0.5f},   {0.5f, 0.5f, 0.5f}};
-
-class HiddenLineTest : public ::testing::Test {
+class HiddenLineTest : public linetest::LineRenderTest {
  protected:
   void SetUp() override {
     ss_system_close();
     g_cap = Capture();
-    ASSERT_EQ(ss_system_open(), 0u);
-    for (CtEntryQuery q : {mm_module_query, id_module_query, vc_module_query, pg_module_query,
-                           xf_module_query, pi_module_query, hl_module_query})
-      ASSERT_EQ(ss_module_register(q), 0u);
-    ASSERT_EQ(ss_modules_initialise(), 0u);
+    start({mm_module_query, id_module_query, vc_module_query, pg_module_query, xf_module_query,
+           pi_module_query, hl_module_query});
     put(ID_FUNC_VIEW_DATA, (CtFunction)cap_view_data);
     put(ID_FUNC_EDGE_FLAG, (CtFunction)cap_flag);
     put(ID_FUNC_IMAGE_BEGIN, (CtFunction)cap_begin);
@@ -92,21 +88,6 @@ class HiddenLineTest : public ::testing::Test {
     put(ID_FUNC_PRIMITIVE, (CtFunction)cap_prim);
     put(ID_FUNC_CHECK_INTERRUPT, (CtFunction)cap_check);
     look_from({0, 0, 10});
-  }
-  void TearDown() override {
-    CvPrimitiveListSet(nullptr);
-    for (CtPrim p : prims_) CvPrimitiveDestroy(p);
-    ss_system_close();
-  }
-  static void put(CtNat32 code, CtFunction f) {
-    ASSERT_EQ(id_current_driver_slot(1, code, &f), 0u);
-  }
-  static void look_from(CtPoint from) {
-    CtPoint to{0, 0, 0};
-    CtVector up{0, 1, 0};
-    ASSERT_EQ(CvViewSetResolution(nullptr, 100, 100, 1.0), 0u);
-    ASSERT_EQ(CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE, 90), 0u);
-    ASSERT_EQ(CvViewSetClipping(nullptr, 1, 100), 0u);
   }
   static void bits(CtControl id, CtBitfield value) {
     CtData v;
@@ -118,12 +99,7 @@ class HiddenLineTest : public ::testing::Test {
     prims_.push_back(p);
     return p;
   }
-  // The cube of kCorners as a mesh of six outward-facing quads.
-  CtPrim cube() {
-    CtNat32 nverts[6] = {4, 4, 4, 4, 4, 4};
-    CtNat32 indices[24] = {0, 1, 3, 2, 4, 6, 7, 5, 0, 4, 5, 1, 2, 3, 7, 6, 0, 2, 6, 4, 1, 5, 7, 3};
-    return mesh(6, nverts, indices, kCorners);
-  }
+  CtPrim cube() { return keep(cube_mesh()); }
   CtPrim mesh(CtNat32 npolys, CtNat32 *nverts, CtNat32 *indices, const CtPoint *points) {
     CtProp props[1] = {CV_PROP_VERT_WORLD};
     CtData values[1];
@@ -136,11 +112,6 @@ class HiddenLineTest : public ::testing::Test {
     CvDataSetGenericPtr(&values[0], points.data());
     return keep(CvPrimitiveCreatePolygon((CtNat32)points.size(), 1, props, values));
   }
-  void scene(std::vector<CtPrim> prims) {
-    CtPref list = CvPrimitiveListCreate((CtNat32)prims.size(), prims.data());
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(CvPrimitiveListSet(list), 0u);
-  }
   static CtStatus render() {
     g_cap.lines.clear();
     g_cap.flag_calls.clear();
@@ -150,8 +121,6 @@ class HiddenLineTest : public ::testing::Test {
 
   static double sx(const CtPoint &p) { return 0.5 + p.x / (2 * (10 - p.z)); }
   static double sy(const CtPoint &p) { return 0.5 - p.y / (2 * (10 - p.z)); }
-
-  std::vector<CtPrim> prims_;
 };
 
 // Which cube edge (corner pair) each line lies on, by the corners' hand

@@ -11,8 +11,11 @@
 
 #include "cv.h"
 #include "image/id_driver.h"
+#include "line_render_fixture.h"
 
 namespace {
+
+using linetest::kCorners;
 
 struct Segment {
   CtHPoint a, b;
@@ -51,50 +54,26 @@ CtStatus cap_check() {
   return g_cap.interrupt_at > 0 && g_cap.checks >= g_cap.interrupt_at ? 1 : 0;
 }
 
-const CtPoint kCorners[8] = {{-0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, 0.5f}, {-0.5f, 0.5f, -0.5f},
-                             {-0.5f, 0.5f, 0.5f},   {0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, 0.5f},
-                             {0.5f, 0.5f, -0.5f},   {0.5f, 0.5f, 0.5f}};
-
-class WireframeTest : public ::testing::Test {
+class WireframeTest : public linetest::LineRenderTest {
  protected:
   void SetUp() override {
     ss_system_close();
     g_cap = Capture();
-    ASSERT_EQ(ss_system_open(), 0u);
-    for (CtEntryQuery q : {mm_module_query, id_module_query, pg_module_query, pi_module_query,
-                           xf_module_query, vc_module_query, wf_module_query})
-      ASSERT_EQ(ss_module_register(q), 0u);
-    ASSERT_EQ(ss_modules_initialise(), 0u);
+    start({mm_module_query, id_module_query, pg_module_query, pi_module_query, xf_module_query,
+           vc_module_query, wf_module_query});
     put(ID_FUNC_VIEW_DATA, (CtFunction)cap_view_data);
     put(ID_FUNC_IMAGE_BEGIN, (CtFunction)cap_begin);
     put(ID_FUNC_IMAGE_END, (CtFunction)cap_end);
     put(ID_FUNC_STRIP_BEGIN, (CtFunction)cap_strip);
     put(ID_FUNC_STRIP_END, (CtFunction)cap_strip_end);
     put(ID_FUNC_CHECK_INTERRUPT, (CtFunction)cap_check);
-    CtPoint from{0, 0, 10}, to{0, 0, 0};
-    CtVector up{0, 1, 0};
-    ASSERT_EQ(CvViewSetResolution(nullptr, 100, 100, 1.0), 0u);
-    ASSERT_EQ(CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE, 90), 0u);
-    ASSERT_EQ(CvViewSetClipping(nullptr, 1, 100), 0u);
-  }
-  void TearDown() override {
-    CvPrimitiveListSet(nullptr);
-    for (CtPrim p : prims_) CvPrimitiveDestroy(p);
-    ss_system_close();
-  }
-  static void put(CtNat32 code, CtFunction f) {
-    ASSERT_EQ(id_current_driver_slot(1, code, &f), 0u);
+    look_from({0, 0, 10});
   }
   static void control(CtNat32 id, CtData value) { ASSERT_EQ(CvControlSet(id, &value), 0u); }
 
   // The unit cube as a mesh of six quads, with its edge list built.
   CtPrim cube() {
-    CtNat32 nverts[6] = {4, 4, 4, 4, 4, 4};
-    CtNat32 indices[24] = {0, 1, 3, 2, 4, 6, 7, 5, 0, 4, 5, 1, 2, 3, 7, 6, 0, 2, 6, 4, 1, 5, 7, 3};
-    CtProp props[1] = {CV_PROP_VERT_WORLD};
-    CtData values[1];
-    CvDataSetGenericPtr(&values[0], (void *)kCorners);
-    CtPrim p = CvPrimitiveCreateMeshOld(6, nverts, indices, 1, props, values);
+    CtPrim p = cube_mesh();
     EXPECT_NE(p, nullptr);
     CtProp edges[] = {CV_PROP_PRIM_EDGES, CV_PROP_EDGE_POLYS, CV_PROP_EDGE_EDGES,
                       CV_PROP_POLY_EDGES};
@@ -105,11 +84,6 @@ class WireframeTest : public ::testing::Test {
   CtPrim keep(CtPrim p) {
     prims_.push_back(p);
     return p;
-  }
-  void scene(std::vector<CtPrim> prims) {
-    CtPref list = CvPrimitiveListCreate((CtNat32)prims.size(), prims.data());
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(CvPrimitiveListSet(list), 0u);
   }
   static CtStatus render() { return CvExecute(CV_EXECUTE_REN_WIREFRAME); }
 
@@ -124,8 +98,6 @@ class WireframeTest : public ::testing::Test {
     }
     return -1;
   }
-
-  std::vector<CtPrim> prims_;
 };
 
 TEST_F(WireframeTest, CubeEdgesLandOnTheHandProjectedCorners) {

@@ -174,6 +174,11 @@ void KernelTest::start_kernel() {
   clear_log();
 }
 
+void KernelTest::start_modules(std::initializer_list<CtEntryQuery> modules) {
+  for (CtEntryQuery q : modules) ASSERT_EQ(ss_module_register(q), 0u);
+  ASSERT_EQ(ss_modules_initialise(), 0u);
+}
+
 std::string tmp_path(const std::string &name) {
   return test_tmp_dir() + "/" + name;
 }

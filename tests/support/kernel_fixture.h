@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ class KernelTest : public ::testing::Test {
   void TearDown() override;
   // open + cvmemman + a fake driver with text output + initialise.
   void start_kernel();
+  // Registers the modules in their order and initialises them.
+  static void start_modules(std::initializer_list<CtEntryQuery> modules);
 };
 
 std::string tmp_path(const std::string &name);

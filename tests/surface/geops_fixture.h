@@ -12,10 +12,7 @@ class GeopsTest : public KernelTest {
   void SetUp() override {
     KernelTest::SetUp();
     start_kernel();
-    ASSERT_EQ(ss_module_register(pg_module_query), 0u);
-    ASSERT_EQ(ss_module_register(pi_module_query), 0u);
-    ASSERT_EQ(ss_module_register(go_module_query), 0u);
-    ASSERT_EQ(ss_modules_initialise(), 0u);
+    start_modules({pg_module_query, pi_module_query, go_module_query});
     install_recorder();
     clear_log();
   }

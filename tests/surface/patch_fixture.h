@@ -18,10 +18,7 @@ class PatchTest : public KernelTest {
   void SetUp() override {
     KernelTest::SetUp();
     start_kernel();
-    ASSERT_EQ(ss_module_register(pg_module_query), 0u);
-    ASSERT_EQ(ss_module_register(sf_module_query), 0u);
-    ASSERT_EQ(ss_module_register(pt_module_query), 0u);
-    ASSERT_EQ(ss_modules_initialise(), 0u);
+    start_modules({pg_module_query, sf_module_query, pt_module_query});
   }
   void TearDown() override {
     mm_fail_after(-1);

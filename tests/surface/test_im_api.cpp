@@ -17,10 +17,7 @@ class ImplicitApiTest : public KernelTest {
   void SetUp() override {
     KernelTest::SetUp();
     start_kernel();
-    ASSERT_EQ(ss_module_register(pg_module_query), 0u);
-    ASSERT_EQ(ss_module_register(sf_module_query), 0u);
-    ASSERT_EQ(ss_module_register(im_module_query), 0u);
-    ASSERT_EQ(ss_modules_initialise(), 0u);
+    start_modules({pg_module_query, sf_module_query, im_module_query});
   }
   void TearDown() override {
     for (CtPrim p : made) CvPrimitiveDestroy(p);

@@ -1,16 +1,19 @@
-// A scene built through the C API with the journal on, rendered into a
-// TIFF file, and the same scene replayed from its journal by cvshell: the
-// two images hold the same pixels.
+// Scenes built through the C API with the journal on, rendered into a
+// TIFF file, and the same scenes replayed from their journals by cvshell:
+// the two images hold the same pixels.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cv_patch.h"
 #include "full_start_fixture.h"
 
 namespace cvtest {
@@ -35,94 +38,91 @@ void journal(CtNat32 mode) {
   ASSERT_EQ(CvControlSet(CV_CONTROL_JOURNALING, &v), 0u);
 }
 
-TEST_F(FullStartTest, AJournalReplaysTheSameImage) {
+struct Coloured {
+  CtPrim prim;
+  CtColour colour;
+};
+
+// Renders the primitives `build` makes, each in its own matte colour, under
+// a point light into a TIFF file with the journal on; then replays the
+// journal with cvshell into a second file and compares the two images.
+// Answers the journal's text.
+std::string expect_same_replay(const char *name, CtNat32 width, CtNat32 height,
+                               const std::function<std::vector<Coloured>()> &build) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(CV_TEST_BUILD_DIR) / "journal_replay";
+  fs::path dir = fs::path(CV_TEST_BUILD_DIR) / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
-  ASSERT_EQ(full_start(), 0u);
   // The image file is the process's own: the replay opens its own.
   CtDriver tif = CvDriverFindFromName("cvdrvtif");
-  ASSERT_NE(tif, nullptr);
-  ASSERT_EQ(CvDriverSet(tif), 0u);
+  EXPECT_NE(tif, nullptr);
+  EXPECT_EQ(CvDriverSet(tif), 0u);
   FILE *image = fopen((dir / "direct.tif").c_str(), "w+b");
-  ASSERT_NE(image, nullptr);
+  EXPECT_NE(image, nullptr);
+  if (!image) return "";
   CtData v;
   CvDataSetGenericPtr(&v, image);
-  ASSERT_EQ(CvControlSet(CV_CONTROL_DRIVER_FILE, &v), 0u);
+  EXPECT_EQ(CvControlSet(CV_CONTROL_DRIVER_FILE, &v), 0u);
 
   FILE *text = fopen((dir / "journal.cv").c_str(), "w");
-  ASSERT_NE(text, nullptr);
+  EXPECT_NE(text, nullptr);
   CvDataSetGenericPtr(&v, text);
-  ASSERT_EQ(CvControlSet(CV_CONTROL_JOURNAL_FILE, &v), 0u);
+  EXPECT_EQ(CvControlSet(CV_CONTROL_JOURNAL_FILE, &v), 0u);
   journal(CV_JOURNAL_TEXT);
 
   CtView view = CvViewCreate();
-  ASSERT_EQ(CvViewSet(view), 0u);
-  ASSERT_EQ(CvViewSetResolution(view, 48, 32, 1.0), 0u);
+  EXPECT_EQ(CvViewSet(view), 0u);
+  EXPECT_EQ(CvViewSetResolution(view, width, height, 1.0), 0u);
   CtPoint from{1, 2, 10}, to{0, 0, 0};
   CtVector up{0, 1, 0};
-  ASSERT_EQ(CvViewSetPinhole(view, &from, &to, &up, CV_PROJ_PERSPECTIVE, 30), 0u);
-  ASSERT_EQ(CvViewSetClipping(view, 1, 30), 0u);
+  EXPECT_EQ(CvViewSetPinhole(view, &from, &to, &up, CV_PROJ_PERSPECTIVE, 30), 0u);
+  EXPECT_EQ(CvViewSetClipping(view, 1, 30), 0u);
 
-  const CtDouble centre[3] = {0, 0, 0}, base[3] = {1.5, -1, 0}, top[3] = {1.5, 1, 0};
-  // A square behind, as a mesh of two triangles.
-  CtNat32 loops[2] = {3, 3}, indices[6] = {0, 1, 2, 0, 2, 3};
-  CtProp world = CV_PROP_VERT_WORLD;
-  CtFloat corners[12] = {-3, -3, -2, 3, -3, -2, 3, 3, -2, -3, 3, -2};
-  CtData data[1];
-  data[0].type = CV_TYPE_FLOAT_PTR;
-  data[0].value.ptr = corners;
-  CtPrim prims[3] = {CvPrimitiveCreateSphere(centre, 1.2),
-                     CvPrimitiveCreateCylinder(base, top, 0.3),
-                     CvPrimitiveCreateMesh(2, nullptr, loops, indices, 1, &world, data)};
-  const CtColour colours[3] = {{1, 0.2f, 0.1f}, {0.1f, 0.8f, 0.3f}, {0.5f, 0.5f, 0.5f}};
-  CtMaterial materials[3] = {};
-  for (int k = 0; k < 3; k++) {
-    ASSERT_NE(prims[k], nullptr) << k;
-    CtMaterial m = materials[k] = CvMaterialCreate();
-    ASSERT_EQ(CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_REFLECTANCE, "matte"), 0u);
-    ASSERT_EQ(CvMaterialSetColour(m, colours[k]), 0u);
-    ASSERT_EQ(CvPrimitiveSetMaterial(prims[k], m), 0u);
+  std::vector<Coloured> scene = build();
+  std::vector<CtPrim> prims;
+  std::vector<CtMaterial> materials;
+  for (const Coloured &c : scene) {
+    EXPECT_NE(c.prim, nullptr) << prims.size();
+    CtMaterial m = CvMaterialCreate();
+    EXPECT_EQ(CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_REFLECTANCE, "matte"), 0u);
+    EXPECT_EQ(CvMaterialSetColour(m, c.colour), 0u);
+    EXPECT_EQ(CvPrimitiveSetMaterial(c.prim, m), 0u);
+    prims.push_back(c.prim);
+    materials.push_back(m);
   }
-  CtPref scene = CvPrimitiveListCreate(3, prims);
-  ASSERT_EQ(CvPrimitiveListSet(scene), 0u);
+  CtPref list = CvPrimitiveListCreate((CtNat32)prims.size(), prims.data());
+  EXPECT_EQ(CvPrimitiveListSet(list), 0u);
   CtShader lamp = CvShaderCreate(CV_SHADER_CLASS_LIGHT, "point");
-  ASSERT_NE(lamp, nullptr);
+  EXPECT_NE(lamp, nullptr);
   CtPoint location{-3, 4, 8};
   CvDataSetPoint(&v, &location);
-  ASSERT_EQ(CvShaderSetArg(lamp, "location", &v), 0u);
+  EXPECT_EQ(CvShaderSetArg(lamp, "location", &v), 0u);
   CtSref lights = CvShaderListCreate(1, &lamp);
-  ASSERT_EQ(CvLightListSet(lights), 0u);
-  ASSERT_EQ(CvExecute(CV_EXECUTE_REN_FULL), 0u);
+  EXPECT_EQ(CvLightListSet(lights), 0u);
+  EXPECT_EQ(CvExecute(CV_EXECUTE_REN_FULL), 0u);
   journal(CV_JOURNAL_OFF);
   fclose(text);
   fclose(image);
   CvShaderReferenceDestroy(lights, CV_TRUE);
-  CvPrimitiveReferenceDestroy(scene, CV_TRUE);
+  CvPrimitiveReferenceDestroy(list, CV_TRUE);
   for (CtMaterial m : materials) CvMaterialDestroy(m);
 
   std::ifstream in(dir / "journal.cv");
   std::stringstream journalled;
   journalled << in.rdbuf();
-  EXPECT_NE(journalled.str().find("CvPrimitiveCreateSphere"), std::string::npos);
-  EXPECT_NE(journalled.str().find("CvPrimitiveCreateMesh 2 [ ] [ 3 3 ] [ 0 1 2 0 2 3 ] 1 ["),
-            std::string::npos)
-      << journalled.str();
-  EXPECT_NE(journalled.str().find("CvExecute 2097154"), std::string::npos);
 
   // The replay: the driver and its file, then the journal as it is; at
   // the end what the journal made goes back, by the names it gave.
   std::ostringstream cleanup;
   std::istringstream lines(journalled.str());
   for (std::string line; std::getline(lines, line);) {
-    std::string name = line.substr(0, line.find(' '));
+    std::string made = line.substr(0, line.find(' '));
     if (line.find("= CvMaterialCreate") != std::string::npos)
-      cleanup << "CvMaterialDestroy " << name << "\n";
+      cleanup << "CvMaterialDestroy " << made << "\n";
     else if (line.find("= CvShaderListCreate") != std::string::npos)
-      cleanup << "CvShaderReferenceDestroy " << name << " TRUE\n";
+      cleanup << "CvShaderReferenceDestroy " << made << " TRUE\n";
     else if (line.find("= CvPrimitiveListCreate") != std::string::npos)
-      cleanup << "CvPrimitiveReferenceDestroy " << name << " TRUE\n";
+      cleanup << "CvPrimitiveReferenceDestroy " << made << " TRUE\n";
   }
   std::ofstream(dir / "replay.cv") << "CvDriverSet cvdrvtif\n"
                                    << "image = CvFileOpen \"replayed.tif\" CV_FILE_WRITE\n"
@@ -133,20 +133,132 @@ TEST_F(FullStartTest, AJournalReplaysTheSameImage) {
                                    << "CvFileClose image\n"
                                    << cleanup.str();
   std::string command = "cd '" + dir.string() + "' && '" CVSHELL "' replay.cv > out.txt 2> err.txt";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
 
   uint32_t w1 = 0, h1 = 0, w2 = 0, h2 = 0;
   std::vector<uint32_t> direct = read_tiff((dir / "direct.tif").string(), &w1, &h1);
   std::vector<uint32_t> replayed = read_tiff((dir / "replayed.tif").string(), &w2, &h2);
-  ASSERT_EQ(w1, 48u);
-  ASSERT_EQ(h1, 32u);
-  ASSERT_EQ(w2, w1);
-  ASSERT_EQ(h2, h1);
-  ASSERT_EQ(direct.size(), replayed.size());
+  EXPECT_EQ(w1, width);
+  EXPECT_EQ(h1, height);
+  EXPECT_EQ(w2, w1);
+  EXPECT_EQ(h2, h1);
   size_t lit = 0;
   for (uint32_t p : direct) lit += (p & 0xffffffu) != 0;
   EXPECT_GT(lit, 100u); // the scene is there to compare
   EXPECT_TRUE(direct == replayed);
+  return journalled.str();
+}
+
+TEST_F(FullStartTest, AJournalReplaysTheSameImage) {
+  ASSERT_EQ(full_start(), 0u);
+  std::string journalled = expect_same_replay("journal_replay", 48, 32, [] {
+    const CtDouble centre[3] = {0, 0, 0}, base[3] = {1.5, -1, 0}, top[3] = {1.5, 1, 0};
+    // A square behind, as a mesh of two triangles.
+    CtNat32 loops[2] = {3, 3}, indices[6] = {0, 1, 2, 0, 2, 3};
+    CtProp world = CV_PROP_VERT_WORLD;
+    CtFloat corners[12] = {-3, -3, -2, 3, -3, -2, 3, 3, -2, -3, 3, -2};
+    CtData data[1];
+    data[0].type = CV_TYPE_FLOAT_PTR;
+    data[0].value.ptr = corners;
+    return std::vector<Coloured>{
+        {CvPrimitiveCreateSphere(centre, 1.2), {1, 0.2f, 0.1f}},
+        {CvPrimitiveCreateCylinder(base, top, 0.3), {0.1f, 0.8f, 0.3f}},
+        {CvPrimitiveCreateMesh(2, nullptr, loops, indices, 1, &world, data), {0.5f, 0.5f, 0.5f}}};
+  });
+  EXPECT_NE(journalled.find("CvPrimitiveCreateSphere"), std::string::npos);
+  EXPECT_NE(journalled.find("CvPrimitiveCreateMesh 2 [ ] [ 3 3 ] [ 0 1 2 0 2 3 ] 1 ["),
+            std::string::npos)
+      << journalled;
+  EXPECT_NE(journalled.find("CvExecute 2097154"), std::string::npos);
+}
+
+// Control points of an nu x nv sheet from `corner`, spaced dx and dy,
+// lifted by bump(i, j); with `rational` each with its weight 1.
+std::vector<CtDouble> sheet(CtNat32 nu, CtNat32 nv, const CtDouble corner[3], CtDouble dx,
+                            CtDouble dy, bool rational,
+                            const std::function<CtDouble(int, int)> &bump) {
+  std::vector<CtDouble> p;
+  for (CtNat32 j = 0; j < nv; j++)
+    for (CtNat32 i = 0; i < nu; i++) {
+      p.insert(p.end(), {corner[0] + dx * i, corner[1] + dy * j, corner[2] + bump(i, j)});
+      if (rational) p.push_back(1);
+    }
+  return p;
+}
+
+// Patches of every kind, trimmed by both trimming calls and by a loop of
+// face edges made one by one, with bases set on a bi-cubic patch.
+std::vector<Coloured> patch_scene() {
+  auto flat = [](int, int) { return 0.0; };
+  auto wave = [](int i, int j) { return 0.4 * std::sin(0.9 * i) * std::cos(0.7 * j); };
+  // A wall behind with a square hole on the right (clockwise: a hole).
+  const CtDouble wall_corner[3] = {-3.5, -3, -2};
+  const std::vector<CtDouble> wall = sheet(3, 2, wall_corner, 3.5, 6, false, flat);
+  CtPrim back = CvPrimitiveCreateBiLinearMesh(CV_FALSE, 3, CV_FALSE, 2, CV_FALSE, wall.data());
+  const CtNat32 counts[] = {5, 1};
+  const CtDouble hole[] = {0.7, 0.45, 0.7, 0.65, 0.85, 0.65, 0.85, 0.45, 0.7, 0.45, 0.5, 0.5};
+  EXPECT_EQ(CvPrimitiveLinearTrimming(back, 2, counts, hole), 0u);
+
+  // A B-spline sheet with a round hole: a rational quadratic circle.
+  const CtDouble sheet_corner[3] = {-2.6, -1.6, 0};
+  const CtDouble ku[] = {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, kv[] = {0, 0, 0, 1, 2, 3, 3, 3};
+  const std::vector<CtDouble> bs = sheet(6, 5, sheet_corner, 0.4, 0.5, false, wave);
+  CtPrim bspline =
+      CvPrimitiveCreateBSplinePatch(CV_FALSE, 6, 4, ku, 0, 3, 5, 3, kv, 0, 3, bs.data());
+  const double c[2] = {1.3, 1.5}, r = 0.7, s = std::sqrt(0.5);
+  const double round[9][2] = {{1, 0},  {1, -1}, {0, -1}, {-1, -1}, {-1, 0},
+                              {-1, 1}, {0, 1},  {1, 1},  {1, 0}};
+  std::vector<CtDouble> circle;
+  for (int k = 0; k < 9; k++) {
+    const double w = k % 2 ? s : 1;
+    circle.insert(circle.end(), {w * (c[0] + r * round[k][0]), w * (c[1] + r * round[k][1]), w});
+  }
+  const CtNat32 curves[] = {1}, n[] = {9}, k[] = {3};
+  const CtDouble knots[] = {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1};
+  const CtDouble t0[] = {0}, t1[] = {1};
+  EXPECT_EQ(
+      CvPrimitiveBSplineTrimming(bspline, CV_TRUE, 1, curves, n, k, knots, t0, t1, circle.data()),
+      0u);
+
+  // A rational Bezier patch with a triangular hole of linear face edges.
+  const CtDouble bezier_corner[3] = {0.2, -1.8, 0.3};
+  const std::vector<CtDouble> bz = sheet(3, 3, bezier_corner, 0.9, 0.7, true, wave);
+  CtPrim bezier = CvPrimitiveCreateBezierPatch(CV_TRUE, 3, 3, bz.data());
+  const CtDouble t[] = {0, 1, 2, 3};
+  const CtDouble triangle[] = {0.3, 0.3, 0.5, 0.7, 0.7, 0.3, 0.3, 0.3};
+  CtFaceEdge edge = CvFaceEdgeCreateLinear(4, t, triangle);
+  EXPECT_NE(edge, nullptr);
+  CtFaceLoop loop = nullptr;
+  EXPECT_EQ(CvFaceLoopAddFaceEdge(&loop, edge), 0u);
+  EXPECT_EQ(CvPrimitiveAddFaceLoop(bezier, loop), 0u);
+
+  // A bi-cubic patch through its points (Catmull-Rom bases), a bi-cubic
+  // mesh and a rational bi-linear patch.
+  const CtDouble cubic_corner[3] = {0.4, 0.2, 0}, mesh_corner[3] = {-2.4, 0.8, -0.5};
+  const std::vector<CtDouble> bc = sheet(4, 4, cubic_corner, 0.6, 0.5, false, wave);
+  CtPrim bicubic = CvPrimitiveCreateBiCubicPatch(CV_FALSE, bc.data());
+  CtMatrix basis;
+  EXPECT_EQ(CvGetStandardCubicBasis(CV_PATCH_BASIS_CATMULL_ROM, basis), 0u);
+  EXPECT_EQ(CvPrimitiveSetBases(bicubic, basis, basis), 0u);
+  const std::vector<CtDouble> bm = sheet(7, 4, mesh_corner, 0.3, 0.3, false, wave);
+  CtPrim mesh = CvPrimitiveCreateBiCubicMesh(CV_FALSE, 7, 3, CV_FALSE, 4, 1, CV_FALSE, bm.data());
+  const CtDouble quad[] = {1.8, 1.2, 0.5, 1, 2.6, 1.2, 0, 1, 1.8, 2.0, 0.5, 1, 2.6, 2.0, 0.5, 1};
+  CtPrim bilinear = CvPrimitiveCreateBiLinearPatch(CV_TRUE, quad);
+
+  return {{back, {0.6f, 0.6f, 0.6f}}, {bspline, {1, 0.2f, 0.1f}}, {bezier, {0.1f, 0.8f, 0.3f}},
+          {bicubic, {0.2f, 0.3f, 1}}, {mesh, {0.9f, 0.8f, 0.2f}}, {bilinear, {0.8f, 0.3f, 0.9f}}};
+}
+
+TEST_F(FullStartTest, APatchSceneReplaysTheSameImage) {
+  ASSERT_EQ(full_start(), 0u);
+  std::string journalled = expect_same_replay("journal_replay_patches", 64, 48, patch_scene);
+  for (const char *call :
+       {"= CvPrimitiveCreateBiLinearMesh", "= CvPrimitiveCreateBSplinePatch",
+        "= CvPrimitiveCreateBezierPatch", "= CvPrimitiveCreateBiCubicPatch",
+        "= CvPrimitiveCreateBiCubicMesh", "= CvPrimitiveCreateBiLinearPatch",
+        "CvPrimitiveLinearTrimming", "CvPrimitiveBSplineTrimming", "= CvFaceEdgeCreateLinear",
+        "= JournalFaceLoopAddFaceEdge NULL", "CvPrimitiveAddFaceLoop", "CvPrimitiveSetBases"})
+    EXPECT_NE(journalled.find(call), std::string::npos) << call;
 }
 
 } // namespace

@@ -220,6 +220,9 @@ public:
     float GetWidth() const { return GetSetting(TextSetting::kWidth); }
     float GetHeight() const { return GetSetting(TextSetting::kHeight); }
     float GetDepth() const { return GetSetting(TextSetting::kDepth); }
+    // The same by the setting's kind.
+    void SetSetting(TextSetting setting, float value, bool rebuild, bool absolute);
+    float GetSetting(TextSetting setting) const;
 
     const GlyphOutline* GetOutlines() const { return fOutlines; }
     VCurveData* GetPlacement() const { return fPlacement; }
@@ -247,8 +250,6 @@ public:
 private:
     static bool IsCurveModel(const VKestrelModel* model);
     static bool CopyRecord(const VCustomPathData& from, VCustomPathData& to);
-    void SetSetting(TextSetting setting, float value, bool rebuild, bool absolute);
-    float GetSetting(TextSetting setting) const;
     float& StoredSetting(TextSetting setting) const;
     void DiscardTexture();
     void BuildOutlines();

@@ -54,63 +54,69 @@ private:
     WPoint fLastPoint{};
 };
 
+// What the rotate, scale and depth tools share over the framework
+// manipulator Base: their own cursor, a press that starts the drag at its
+// point with the view building hollow characters, and a release that builds
+// the solid text. Each step of a drag reads the motion since fLastPoint.
+template <class Base>
+class VTextShapeManipulator : public Base {
+public:
+    explicit VTextShapeManipulator(std::int32_t cursorId) : fCursor(cursorId) {}
+
+    void AdjustCursor(std::int32_t) override { fCursor.Set(); }
+    void MouseDown(const KToolEvent& event) override;
+    void EndTrack(const KToolEvent& event, bool* handled) override;
+
+protected:
+    KCursor fCursor;
+    WPoint fLastPoint{};
+};
+
+extern template class VTextShapeManipulator<K3DRotateManipulator>;
+extern template class VTextShapeManipulator<K3DScaleManipulator>;
+
 // The rotate tool (tool 11): a drag rotates the text (horizontal motion) or
 // revolves it (vertical motion), 1.25 degrees a pixel, the smaller motion
 // dropped when the larger is over ten times it; with Control the horizontal
 // motion tilts it.
-class VRotateManipulator : public K3DRotateManipulator {
+class VRotateManipulator : public VTextShapeManipulator<K3DRotateManipulator> {
 public:
     static constexpr std::int32_t kCursorId = 10012;
 
-    VRotateManipulator() : fCursor(kCursorId) {}
+    VRotateManipulator() : VTextShapeManipulator(kCursorId) {}
 
-    void AdjustCursor(std::int32_t) override { fCursor.Set(); }
-    void MouseDown(const KToolEvent& event) override;
     void Track(const KToolEvent& event, bool* handled) override;
     void EndTrack(const KToolEvent& event, bool* handled) override;
 
 private:
-    KCursor fCursor;
     bool fPlainMode = false;
     bool fControlMode = false;
-    WPoint fLastPoint{};
 };
 
 // The scale tool (tool 9): horizontal motion widens, upward motion heightens
 // the text, 0.125 a pixel; with Shift both follow the larger motion.
-class VScaleManipulator : public K3DScaleManipulator {
+class VScaleManipulator : public VTextShapeManipulator<K3DScaleManipulator> {
 public:
     static constexpr std::int32_t kCursorId = 10013;
 
-    VScaleManipulator() : fCursor(kCursorId) {}
+    VScaleManipulator() : VTextShapeManipulator(kCursorId) {}
 
-    void AdjustCursor(std::int32_t) override { fCursor.Set(); }
-    void MouseDown(const KToolEvent& event) override;
     void Track(const KToolEvent& event, bool* handled) override;
     void EndTrack(const KToolEvent& event, bool* handled) override;
 
 private:
-    KCursor fCursor;
     bool fUniformMode = false;
     bool fFreeMode = false;
-    WPoint fLastPoint{};
 };
 
 // The depth tool (tool 10): upward motion deepens the text, 0.125 a pixel.
-class VScaleDepthManipulator : public K3DScaleManipulator {
+class VScaleDepthManipulator : public VTextShapeManipulator<K3DScaleManipulator> {
 public:
     static constexpr std::int32_t kCursorId = 10014;
 
-    VScaleDepthManipulator() : fCursor(kCursorId) {}
+    VScaleDepthManipulator() : VTextShapeManipulator(kCursorId) {}
 
-    void AdjustCursor(std::int32_t) override { fCursor.Set(); }
-    void MouseDown(const KToolEvent& event) override;
     void Track(const KToolEvent& event, bool* handled) override;
-    void EndTrack(const KToolEvent& event, bool* handled) override;
-
-private:
-    KCursor fCursor;
-    WPoint fLastPoint{};
 };
 
 // The camera truck (tool 3); with Control a vertical drag zooms instead:

@@ -46,14 +46,25 @@ void SetViewHollow(WView* view, bool hollow) {
 
 } // namespace
 
-// --- Rotate ------------------------------------------------------------------
+// --- What the three share --------------------------------------------------
 
-void VRotateManipulator::MouseDown(const KToolEvent& event) {
-    BeginObjectTrack(event);
-    fActive = false;
+template <class Base>
+void VTextShapeManipulator<Base>::MouseDown(const KToolEvent& event) {
+    this->BeginObjectTrack(event);
+    this->fActive = false;
     fLastPoint = event.localPoint;
-    SetViewHollow(fView, true);
+    SetViewHollow(this->fView, true);
 }
+
+template <class Base>
+void VTextShapeManipulator<Base>::EndTrack(const KToolEvent&, bool*) {
+    SetViewHollow(this->fView, false);
+}
+
+template class VTextShapeManipulator<K3DRotateManipulator>;
+template class VTextShapeManipulator<K3DScaleManipulator>;
+
+// --- Rotate ------------------------------------------------------------------
 
 void VRotateManipulator::Track(const KToolEvent& event, bool* handled) {
     TrackModifier(event, kModifierControl, fPlainMode, fControlMode, fLastPoint);
@@ -78,20 +89,13 @@ void VRotateManipulator::Track(const KToolEvent& event, bool* handled) {
     fLastPoint = event.localPoint;
 }
 
-void VRotateManipulator::EndTrack(const KToolEvent&, bool*) {
+void VRotateManipulator::EndTrack(const KToolEvent& event, bool* handled) {
     fPlainMode = false;
     fControlMode = false;
-    SetViewHollow(fView, false);
+    VTextShapeManipulator::EndTrack(event, handled);
 }
 
 // --- Scale -------------------------------------------------------------------
-
-void VScaleManipulator::MouseDown(const KToolEvent& event) {
-    BeginObjectTrack(event);
-    fActive = false;
-    fLastPoint = event.localPoint;
-    SetViewHollow(fView, true);
-}
 
 void VScaleManipulator::Track(const KToolEvent& event, bool* handled) {
     TrackModifier(event, kModifierShift, fFreeMode, fUniformMode, fLastPoint);
@@ -115,20 +119,13 @@ void VScaleManipulator::Track(const KToolEvent& event, bool* handled) {
     fLastPoint = event.localPoint;
 }
 
-void VScaleManipulator::EndTrack(const KToolEvent&, bool*) {
+void VScaleManipulator::EndTrack(const KToolEvent& event, bool* handled) {
     fUniformMode = false;
     fFreeMode = false;
-    SetViewHollow(fView, false);
+    VTextShapeManipulator::EndTrack(event, handled);
 }
 
 // --- Depth -------------------------------------------------------------------
-
-void VScaleDepthManipulator::MouseDown(const KToolEvent& event) {
-    BeginObjectTrack(event);
-    fActive = false;
-    fLastPoint = event.localPoint;
-    SetViewHollow(fView, true);
-}
 
 void VScaleDepthManipulator::Track(const KToolEvent& event, bool* handled) {
     const auto dy = static_cast<float>(event.localPoint.v - fLastPoint.v);
@@ -136,8 +133,4 @@ void VScaleDepthManipulator::Track(const KToolEvent& event, bool* handled) {
     if (!KSystem::StillDown()) return;
     *handled = true;
     if (VKestrelView* view = KestrelViewOf(fView)) view->SetDepth(-dy, true, false);
-}
-
-void VScaleDepthManipulator::EndTrack(const KToolEvent&, bool*) {
-    SetViewHollow(fView, false);
 }

@@ -111,6 +111,28 @@ int GetComboSelection(HWND dialog, int id) {
     return static_cast<int>(SendMessageA(GetItem(dialog, id), CB_GETCURSEL, 0, 0));
 }
 
+int GetComboCount(HWND dialog, int id) {
+    return static_cast<int>(SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0));
+}
+
+void InsertComboString(HWND dialog, int id, int index, const char* text) {
+    SendDlgItemMessageA(dialog, id, CB_INSERTSTRING, static_cast<WPARAM>(index),
+                        reinterpret_cast<LPARAM>(text));
+}
+
+void DeleteComboString(HWND dialog, int id, int index) {
+    SendDlgItemMessageA(dialog, id, CB_DELETESTRING, static_cast<WPARAM>(index), 0);
+}
+
+void GetComboString(HWND dialog, int id, int index, char* text, std::size_t size) {
+    text[0] = '\0';
+    const auto length =
+        SendDlgItemMessageA(dialog, id, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0 || static_cast<std::size_t>(length) >= size) return;
+    SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                        reinterpret_cast<LPARAM>(text));
+}
+
 int GetComboSelectionFloat(HWND dialog, int id, float& value) {
     HWND combo = GetItem(dialog, id);
     const auto index = SendMessageA(combo, CB_GETCURSEL, 0, 0);

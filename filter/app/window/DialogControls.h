@@ -7,6 +7,7 @@
 
 #include "win32/win32.h"
 
+#include <cstddef>
 #include <cstdint>
 
 int LoadDialogString(HWND dialog, int stringId, char* buffer, int size);
@@ -38,6 +39,13 @@ int GetComboSelection(HWND dialog, int id);
 // when the entry is empty.
 int GetComboSelectionFloat(HWND dialog, int id, float& value);
 void SetComboSelection(HWND dialog, int id, int index);
+// A combo box's entries: their count, an entry inserted or deleted at an
+// index, and an entry's text (empty when it does not fit in size bytes with
+// its terminating zero).
+int GetComboCount(HWND dialog, int id);
+void InsertComboString(HWND dialog, int id, int index, const char* text);
+void DeleteComboString(HWND dialog, int id, int index);
+void GetComboString(HWND dialog, int id, int index, char* text, std::size_t size);
 
 // Moves the control by (dx, dy) and grows it by (dw, dh), in the dialog's
 // client coordinates; false when its rectangle cannot be read.

@@ -28,28 +28,6 @@ constexpr int kSeparatorEntry = 8;
 constexpr int kFirstCustomEntry = 9;
 constexpr const char* kSeparatorLine = "------------------------------";
 
-int ComboCount(HWND dialog, int combo) {
-    return static_cast<int>(SendDlgItemMessageA(dialog, combo, CB_GETCOUNT, 0, 0));
-}
-
-void InsertEntry(HWND dialog, int combo, int index, const char* text) {
-    SendDlgItemMessageA(dialog, combo, CB_INSERTSTRING, static_cast<WPARAM>(index),
-                        reinterpret_cast<LPARAM>(text));
-}
-
-void DeleteEntry(HWND dialog, int combo, int index) {
-    SendDlgItemMessageA(dialog, combo, CB_DELETESTRING, static_cast<WPARAM>(index), 0);
-}
-
-void EntryText(HWND dialog, int combo, int index, char* text, std::size_t size) {
-    text[0] = '\0';
-    const auto length =
-        SendDlgItemMessageA(dialog, combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length < 0 || static_cast<std::size_t>(length) >= size) return;
-    SendDlgItemMessageA(dialog, combo, CB_GETLBTEXT, static_cast<WPARAM>(index),
-                        reinterpret_cast<LPARAM>(text));
-}
-
 // Hands a curve value to the setter of the kind's first or second parameter.
 void SetCurveParameter(VCurve* curve, int kind, int which, float value) {
     const bool first = which == 1;
@@ -173,7 +151,7 @@ void VKestrelWindow_Win::OnPathChanged(HWND dialog, int combo) {
     const int s = GetComboSelection(dialog, combo);
     const int k = s + 1;
     const int n = static_cast<int>(fView->GetCustomPathCount());
-    const int count = ComboCount(dialog, combo);
+    const int count = GetComboCount(dialog, combo);
     StoreCurrentCustomPath(dialog, combo, fCustomPathNumber);
     if (k >= 1 && k <= kAnalyticKinds) {
         fPathSelection = s;
@@ -273,7 +251,7 @@ void VKestrelWindow_Win::SelectCustomPath(int number) {
 void VKestrelWindow_Win::StoreCurrentCustomPath(HWND dialog, int combo, int number) {
     if (!fView->HasCurvePath() || number < 1) return;
     char name[256];
-    EntryText(dialog, combo, number + kSeparatorEntry, name, sizeof name);
+    GetComboString(dialog, combo, number + kSeparatorEntry, name, sizeof name);
     fView->SaveCustomPath(static_cast<std::uint32_t>(number), name, nullptr);
 }
 
@@ -297,10 +275,10 @@ bool VKestrelWindow_Win::ConfirmCustomPathName(HWND dialog, int combo, char* nam
             answer = MessageBoxA(dialog, text, caption, MB_YESNOCANCEL | MB_ICONQUESTION);
         }
         if (answer == IDYES) {
-            DeleteEntry(dialog, combo, found);
+            DeleteComboString(dialog, combo, found);
             fView->DeleteCustomPath(static_cast<std::uint32_t>(found - kSeparatorEntry));
             if (fView->GetCustomPathCount() == 0)
-                DeleteEntry(dialog, combo, kFirstCustomEntry); // the second separator
+                DeleteComboString(dialog, combo, kFirstCustomEntry); // the second separator
             if (fPathSelection > found) --fPathSelection;
             return true;
         }
@@ -321,9 +299,9 @@ bool VKestrelWindow_Win::AddCustomPathEntry(HWND dialog, int combo, const char* 
     std::snprintf(accepted, sizeof accepted, "%s", name);
     if (!ConfirmCustomPathName(dialog, combo, accepted)) return false;
     const int n = static_cast<int>(fView->GetCustomPathCount());
-    if (n == 0) InsertEntry(dialog, combo, kFirstCustomEntry, kSeparatorLine);
+    if (n == 0) InsertComboString(dialog, combo, kFirstCustomEntry, kSeparatorLine);
     fCustomPathNumber = n + 1;
-    InsertEntry(dialog, combo, n + kFirstCustomEntry, accepted);
+    InsertComboString(dialog, combo, n + kFirstCustomEntry, accepted);
     SetComboSelection(dialog, combo, n + kFirstCustomEntry);
     fPathSelection = n + kFirstCustomEntry;
     return true;
@@ -344,9 +322,9 @@ void VKestrelWindow_Win::OnConvertPath(HWND dialog) {
         fView->DeleteCustomPath(static_cast<std::uint32_t>(n + 1));
         return;
     }
-    if (n == 0) InsertEntry(dialog, ctl::kPathCombo, kFirstCustomEntry, kSeparatorLine);
+    if (n == 0) InsertComboString(dialog, ctl::kPathCombo, kFirstCustomEntry, kSeparatorLine);
     fCustomPathNumber = n + 1;
-    InsertEntry(dialog, ctl::kPathCombo, n + kFirstCustomEntry, entry);
+    InsertComboString(dialog, ctl::kPathCombo, n + kFirstCustomEntry, entry);
     SetComboSelection(dialog, ctl::kPathCombo, n + kFirstCustomEntry);
     fPathSelection = n + kFirstCustomEntry;
     fCustomPathFromNew = 0;
@@ -367,7 +345,7 @@ void VKestrelWindow_Win::OnNewPath(HWND dialog, int combo) {
     }
     if (!AddCustomPathEntry(dialog, combo, name)) return;
     char entry[256];
-    EntryText(dialog, combo, fPathSelection, entry, sizeof entry);
+    GetComboString(dialog, combo, fPathSelection, entry, sizeof entry);
     fView->SaveCustomPath(static_cast<std::uint32_t>(fCustomPathNumber), entry, nullptr);
     fCustomPathFromNew = 1;
     ShowPathEditTools(dialog, true);
@@ -389,7 +367,7 @@ void VKestrelWindow_Win::OnDeleteCustomPaths(HWND dialog, int combo) {
                 0)
                 continue;
             fView->DeleteCustomPath(static_cast<std::uint32_t>(k));
-            DeleteEntry(dialog, combo, entry);
+            DeleteComboString(dialog, combo, entry);
             if (fPathSelection == entry)
                 fPathSelection = 0;
             else if (fPathSelection > entry)
@@ -399,7 +377,7 @@ void VKestrelWindow_Win::OnDeleteCustomPaths(HWND dialog, int combo) {
             else if (fCustomPathNumber > k)
                 --fCustomPathNumber;
         }
-        if (fView->GetCustomPathCount() == 0) DeleteEntry(dialog, combo, kFirstCustomEntry);
+        if (fView->GetCustomPathCount() == 0) DeleteComboString(dialog, combo, kFirstCustomEntry);
     }
     SetComboSelection(dialog, combo, fPathSelection);
     fView->ClearPath();

@@ -32,10 +32,6 @@ constexpr int kFirstTextureFile = 7;
 constexpr std::size_t kTexturePathSize = 256;
 constexpr const char* kColorPrompt = " Select color:";
 
-int ComboCount(HWND dialog, int combo) {
-    return static_cast<int>(SendMessageA(GetItem(dialog, combo), CB_GETCOUNT, 0, 0));
-}
-
 std::string ComboEntry(HWND dialog, int combo, int index) {
     HWND box = GetItem(dialog, combo);
     const auto length = SendMessageA(box, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
@@ -111,7 +107,7 @@ void VKestrelWindow_Win::AddCustomTexture(HWND dialog, int combo, const char* pa
         SetComboSelection(dialog, combo, fSurfaceSelection);
         return;
     }
-    const int count = ComboCount(dialog, combo);
+    const int count = GetComboCount(dialog, combo);
     int index = count - 2;
     if (fTextureFiles.empty()) {
         // The separator before "New Texture..." appears with the first file.
@@ -127,7 +123,7 @@ void VKestrelWindow_Win::AddCustomTexture(HWND dialog, int combo, const char* pa
 void VKestrelWindow_Win::OnSurfaceChanged(HWND dialog, int combo) {
     const int selection = GetComboSelection(dialog, combo);
     const int textureFiles = static_cast<int>(fTextureFiles.size());
-    const int newTexture = ComboCount(dialog, combo) - 1;
+    const int newTexture = GetComboCount(dialog, combo) - 1;
     // Falls back to the surface last accepted and applies it again.
     auto reapply = [&] {
         SetComboSelection(dialog, combo, fSurfaceSelection);

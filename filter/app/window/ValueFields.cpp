@@ -82,6 +82,40 @@ bool IsCamera(Apply a) {
     return a >= Apply::kMoveX;
 }
 
+// The eight text fields run in the order of the view's text settings.
+bool IsText(Apply a) {
+    return a >= Apply::kSlide && a <= Apply::kDepth;
+}
+
+TextSetting TextSettingOf(Apply a) {
+    return static_cast<TextSetting>(static_cast<int>(a) - static_cast<int>(Apply::kSlide));
+}
+
+// The seven camera values as the numeric panel shows them, before rounding,
+// in field order from move x to orbit y. The camera is asked for its field of
+// view only when it is wanted.
+struct CameraValues {
+    float shown[7];
+
+    explicit CameraValues(const VKestrelView& view, bool withAngle = true) {
+        KMatrix4x4 scale, orbit, pan;
+        view.GetTransforms(scale, orbit, pan);
+        const RotationAngles a = RotationAnglesOf(orbit);
+        float x = a.x * kDegreesPerRadian, z = a.z * kDegreesPerRadian;
+        if (x < -0.5f) x += 360.0f;
+        if (z < -0.5f) z += 360.0f;
+        DAngleAspectCamera* camera = view.GetCamera();
+        shown[0] = pan.Get(3, 0) * 5.0f;
+        shown[1] = pan.Get(3, 1) * 5.0f;
+        shown[2] = pan.Get(3, 2) * 5.0f;
+        shown[3] = withAngle && camera != nullptr ? camera->GetFieldOfView() : 0.0f;
+        shown[4] = z;
+        shown[5] = x;
+        shown[6] = a.y * kDegreesPerRadian + 90.0f;
+    }
+    float Of(Apply a) const { return shown[static_cast<int>(a) - static_cast<int>(Apply::kMoveX)]; }
+};
+
 // The turns step round from one end to the other.
 bool Wraps(Apply a) {
     return a == Apply::kRotate || a == Apply::kRevolve || a == Apply::kTilt || a == Apply::kRoll ||
@@ -132,32 +166,11 @@ void VKestrelWindow_Win::SetFieldValue(int field, float value, bool refresh) {
     case Apply::kIntensity:
         v.GetKestrelScene()->SetAmbientBrightness(value / 100.0f);
         break;
-    case Apply::kSlide:
-        v.SetSlide(value, true, true);
-        break;
-    case Apply::kSpacing:
-        v.SetSpacing(value, true, true);
-        break;
-    case Apply::kRotate:
-        v.SetRotate(value, true, true);
-        break;
-    case Apply::kRevolve:
-        v.SetRevolve(value, true, true);
-        break;
-    case Apply::kTilt:
-        v.SetTilt(value, true, true);
-        break;
-    case Apply::kWidth:
-        v.SetWidth(value, true, true);
-        break;
-    case Apply::kHeight:
-        v.SetHeight(value, true, true);
-        break;
-    case Apply::kDepth:
-        v.SetDepth(value, true, true);
-        break;
     default:
-        SetCameraValue(f->combo, value);
+        if (IsText(f->apply))
+            v.SetSetting(TextSettingOf(f->apply), value, true, true);
+        else
+            SetCameraValue(f->combo, value);
         break;
     }
     if (refresh) {
@@ -281,70 +294,14 @@ void VKestrelWindow_Win::RestoreFieldValue(HWND dialog, int field) {
     if (f == nullptr) return;
     const VKestrelView& v = *fView;
     float shown = 0.0f;
-    switch (f->apply) {
-    case Apply::kTransparency:
+    if (f->apply == Apply::kTransparency)
         shown = std::trunc(100.0f - v.GetOpacity());
-        break;
-    case Apply::kIntensity:
+    else if (f->apply == Apply::kIntensity)
         shown = std::trunc(v.GetKestrelScene()->GetAmbientBrightness() * 100.0f);
-        break;
-    case Apply::kSlide:
-        shown = v.GetSlide();
-        break;
-    case Apply::kSpacing:
-        shown = v.GetSpacing();
-        break;
-    case Apply::kRotate:
-        shown = v.GetRotate();
-        break;
-    case Apply::kRevolve:
-        shown = v.GetRevolve();
-        break;
-    case Apply::kTilt:
-        shown = v.GetTilt();
-        break;
-    case Apply::kWidth:
-        shown = v.GetWidth();
-        break;
-    case Apply::kHeight:
-        shown = v.GetHeight();
-        break;
-    case Apply::kDepth:
-        shown = v.GetDepth();
-        break;
-    default: {
-        KMatrix4x4 scale, orbit, pan;
-        fView->GetTransforms(scale, orbit, pan);
-        const RotationAngles a = RotationAnglesOf(orbit);
-        float x = a.x * kDegreesPerRadian, z = a.z * kDegreesPerRadian;
-        if (x < -0.5f) x += 360.0f;
-        if (z < -0.5f) z += 360.0f;
-        switch (f->apply) {
-        case Apply::kMoveX:
-            shown = pan.Get(3, 0) * 5.0f;
-            break;
-        case Apply::kMoveY:
-            shown = pan.Get(3, 1) * 5.0f;
-            break;
-        case Apply::kTruck:
-            shown = pan.Get(3, 2) * 5.0f;
-            break;
-        case Apply::kAngle:
-            shown = fView->GetCamera() != nullptr ? fView->GetCamera()->GetFieldOfView() : 0.0f;
-            break;
-        case Apply::kRoll:
-            shown = z;
-            break;
-        case Apply::kOrbitX:
-            shown = x;
-            break;
-        default:
-            shown = a.y * kDegreesPerRadian + 90.0f;
-            break;
-        }
-        shown = std::floor(shown + 0.5f);
-    }
-    }
+    else if (IsText(f->apply))
+        shown = v.GetSetting(TextSettingOf(f->apply));
+    else
+        shown = std::floor(CameraValues(v, f->apply == Apply::kAngle).Of(f->apply) + 0.5f);
     WriteBack(dialog, field, static_cast<int>(shown), true);
 }
 
@@ -352,68 +309,27 @@ void VKestrelWindow_Win::RefreshTextFields(HWND panel, int field) {
     if (fApplyingTextValue || panel == nullptr) return;
     for (int id = ctl::kSlide; id <= ctl::kDepth; ++id) {
         if (field != -1 && field != id) continue;
-        const Field* f = FieldOf(id);
-        const VKestrelView& v = *fView;
-        float shown = 0.0f;
-        switch (f->apply) {
-        case Apply::kSlide:
-            shown = v.GetSlide();
-            break;
-        case Apply::kSpacing:
-            shown = v.GetSpacing();
-            break;
-        case Apply::kRotate:
-            shown = v.GetRotate();
-            break;
-        case Apply::kRevolve:
-            shown = v.GetRevolve();
-            break;
-        case Apply::kTilt:
-            shown = v.GetTilt();
-            break;
-        case Apply::kWidth:
-            shown = v.GetWidth();
-            break;
-        case Apply::kHeight:
-            shown = v.GetHeight();
-            break;
-        default:
-            shown = v.GetDepth();
-            break;
-        }
+        const float shown = fView->GetSetting(TextSettingOf(FieldOf(id)->apply));
         SetItemInt(panel, id, static_cast<int>(shown));
     }
 }
 
 void VKestrelWindow_Win::RefreshCameraFields(HWND panel) {
     if (panel == nullptr) return;
-    KMatrix4x4 scale, orbit, pan;
-    fView->GetTransforms(scale, orbit, pan);
-    const RotationAngles a = RotationAnglesOf(orbit);
-    float x = a.x * kDegreesPerRadian, z = a.z * kDegreesPerRadian;
-    if (x < -0.5f) x += 360.0f;
-    if (z < -0.5f) z += 360.0f;
-    const float y = a.y * kDegreesPerRadian + 90.0f;
-    const float angle = fView->GetCamera() != nullptr ? fView->GetCamera()->GetFieldOfView() : 0.0f;
-    SetItemInt(panel, ctl::kMoveX, Rounded(pan.Get(3, 0) * 5.0f));
-    SetItemInt(panel, ctl::kMoveY, Rounded(pan.Get(3, 1) * 5.0f));
-    SetItemInt(panel, ctl::kTruck, Rounded(pan.Get(3, 2) * 5.0f));
-    SetItemInt(panel, ctl::kAngle, Rounded(angle));
-    SetItemInt(panel, ctl::kRoll, Rounded(z));
-    SetItemInt(panel, ctl::kOrbitX, Rounded(x));
-    SetItemInt(panel, ctl::kOrbitY, Rounded(y));
-    fRoll = static_cast<float>(Rounded(z));
-    fOrbitX = static_cast<float>(Rounded(x));
-    fOrbitY = static_cast<float>(Rounded(y));
+    const CameraValues camera(*fView);
+    for (int id = ctl::kMoveX; id <= ctl::kOrbitY; ++id)
+        SetItemInt(panel, id, Rounded(camera.Of(FieldOf(id)->apply)));
+    fRoll = static_cast<float>(Rounded(camera.Of(Apply::kRoll)));
+    fOrbitX = static_cast<float>(Rounded(camera.Of(Apply::kOrbitX)));
+    fOrbitY = static_cast<float>(Rounded(camera.Of(Apply::kOrbitY)));
 }
 
 void VKestrelWindow_Win::KeepTextValues() {
-    const VKestrelView& v = *fView;
-    const float values[kTextFields] = {v.GetSlide(), v.GetSpacing(), v.GetRotate(), v.GetRevolve(),
-                                       v.GetTilt(),  v.GetWidth(),   v.GetHeight(), v.GetDepth()};
-    for (int i = 0; i < kTextFields; ++i)
+    for (int i = 0; i < kTextFields; ++i) {
+        const float value = fView->GetSetting(static_cast<TextSetting>(i));
         fKeptTextValues[static_cast<std::size_t>(i)] = {ctl::kSlide + i,
-                                                        static_cast<std::int32_t>(values[i])};
+                                                        static_cast<std::int32_t>(value)};
+    }
 }
 
 void VKestrelWindow_Win::ResetTextValues() {

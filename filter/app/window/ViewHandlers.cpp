@@ -24,28 +24,6 @@ constexpr int kFirstCustomView = 7;
 constexpr int kMostCustomViews = 4;
 constexpr const char* kSeparatorLine = "------------------------------";
 
-int ComboCount(HWND dialog, int combo) {
-    return static_cast<int>(SendDlgItemMessageA(dialog, combo, CB_GETCOUNT, 0, 0));
-}
-
-void EntryText(HWND dialog, int combo, int index, char* text, std::size_t size) {
-    text[0] = '\0';
-    const auto length =
-        SendDlgItemMessageA(dialog, combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length < 0 || static_cast<std::size_t>(length) >= size) return;
-    SendDlgItemMessageA(dialog, combo, CB_GETLBTEXT, static_cast<WPARAM>(index),
-                        reinterpret_cast<LPARAM>(text));
-}
-
-void InsertEntry(HWND dialog, int combo, int index, const char* text) {
-    SendDlgItemMessageA(dialog, combo, CB_INSERTSTRING, static_cast<WPARAM>(index),
-                        reinterpret_cast<LPARAM>(text));
-}
-
-void DeleteEntry(HWND dialog, int combo, int index) {
-    SendDlgItemMessageA(dialog, combo, CB_DELETESTRING, static_cast<WPARAM>(index), 0);
-}
-
 // Yes, No or Cancel to a question of the string table followed by the name
 // and " ?".
 int AskReplace(HWND dialog, int stringId, const char* name) {
@@ -69,7 +47,7 @@ void CopyName(char* to, const char* from) {
 void VKestrelWindow_Win::OnViewChanged(HWND dialog, int combo) {
     const int s = GetComboSelection(dialog, combo);
     const int n = fCustomViewCount;
-    if (s >= 0 && s == ComboCount(dialog, combo) - 1) {
+    if (s >= 0 && s == GetComboCount(dialog, combo) - 1) {
         if (n == kMostCustomViews) ShowAlert(str::kCustomViewLimit, dialog);
         NewCustomView(dialog, combo);
     } else if (s >= 0 && s < kCustomViewEntry) {
@@ -98,8 +76,8 @@ void VKestrelWindow_Win::SetCustomViewEntry(HWND dialog, int combo, bool separat
         std::snprintf(label, sizeof label, "%s", kSeparatorLine);
     else
         LoadDialogString(dialog, str::kCustomViewTitle, label, sizeof label);
-    DeleteEntry(dialog, combo, kCustomViewEntry);
-    InsertEntry(dialog, combo, kCustomViewEntry, label);
+    DeleteComboString(dialog, combo, kCustomViewEntry);
+    InsertComboString(dialog, combo, kCustomViewEntry, label);
     if (selected) SetComboSelection(dialog, combo, kCustomViewEntry);
 }
 
@@ -111,7 +89,7 @@ void VKestrelWindow_Win::MakeCustomViewName(HWND dialog, int combo, char* name) 
     std::snprintf(candidate, sizeof candidate, "%s %d", base, counter);
     for (int i = kFirstCustomView; i < kFirstCustomView + fCustomViewCount; ++i) {
         char entry[256];
-        EntryText(dialog, combo, i, entry, sizeof entry);
+        GetComboString(dialog, combo, i, entry, sizeof entry);
         if (std::strcmp(entry, candidate) == 0) {
             std::snprintf(candidate, sizeof candidate, "%s %d", base, ++counter);
             i = kFirstCustomView - 1; // the search starts again
@@ -133,10 +111,10 @@ void VKestrelWindow_Win::NewCustomView(HWND dialog, int combo) {
         dialog, combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(n + kCustomViewEntry),
         reinterpret_cast<LPARAM>(name)));
     if (found == CB_ERR) {
-        if (n == 0) InsertEntry(dialog, combo, kFirstCustomView, kSeparatorLine);
-        InsertEntry(dialog, combo, n + kFirstCustomView, name);
+        if (n == 0) InsertComboString(dialog, combo, kFirstCustomView, kSeparatorLine);
+        InsertComboString(dialog, combo, n + kFirstCustomView, name);
         if (n == kMostCustomViews) {
-            DeleteEntry(dialog, combo, kFirstCustomView);
+            DeleteComboString(dialog, combo, kFirstCustomView);
             fView->RemoveCustomView(0);
         } else {
             ++fCustomViewCount;

@@ -26,6 +26,19 @@ float FixedValue(const FIXED& f) {
 
 ContourPoint Convert(const POINTFX& p) { return {FixedValue(p.x), -FixedValue(p.y)}; }
 
+// Appends item to list, which then owns it; false, with item deleted, when
+// the list cannot grow.
+template <typename T>
+bool AppendOwned(KList& list, T* item) {
+    try {
+        list.Append(item);
+    } catch (std::int32_t) {
+        delete item;
+        return false;
+    }
+    return true;
+}
+
 // The raw contour of one native polygon: the start point, line points as
 // outline points, and each quadratic record as its control points with the
 // implied on-curve midpoints between them made explicit. So no two control
@@ -82,14 +95,7 @@ CharContours* BuildCharacter(const KWinTTGlyphChar& glyph) {
     chars->advance = static_cast<float>(glyph.GetMetrics().gmCellIncX) / kDeviceUnitsPerEm;
     for (std::uint32_t i = 0; const KWinTTGlyphChar::Polygon* polygon = glyph.GetPolygon(i); ++i) {
         CharContour* contour = BuildContour(*polygon);
-        if (!contour) {
-            delete chars;
-            return nullptr;
-        }
-        try {
-            chars->contours.Append(contour);
-        } catch (std::int32_t) {
-            delete contour;
+        if (!contour || !AppendOwned(chars->contours, contour)) {
             delete chars;
             return nullptr;
         }
@@ -133,14 +139,7 @@ CharContours* BuildType1Character(const KType1Glyph& glyph) {
     chars->advance = std::fabs(w) >= 1.1920929e-07f ? w + 0.1f * w : 0.25f;
     for (std::uint32_t i = 0; const KGlyphPointList* captured = glyph.GetContour(i); ++i) {
         CharContour* contour = BuildType1Contour(*captured);
-        if (!contour) {
-            delete chars;
-            return nullptr;
-        }
-        try {
-            chars->contours.Append(contour);
-        } catch (std::int32_t) {
-            delete contour;
+        if (!contour || !AppendOwned(chars->contours, contour)) {
             delete chars;
             return nullptr;
         }
@@ -173,13 +172,7 @@ bool BuildTrueTypeCharacters(const KWinTTFonts& fonts, const char* fullName, con
     const std::uint32_t first = characters.GetCount() + 1;
     for (std::uint32_t i = 0; i < string.GetCount(); ++i) {
         CharContours* chars = BuildCharacter(*string.GetGlyph(i));
-        if (!chars) return false;
-        try {
-            characters.Append(chars);
-        } catch (std::int32_t) {
-            delete chars;
-            return false;
-        }
+        if (!chars || !AppendOwned(characters, chars)) return false;
     }
     bool result = true;
     for (std::uint32_t k = first; k <= characters.GetCount(); ++k)
@@ -194,13 +187,7 @@ bool BuildType1Characters(std::uint16_t tableIndex, const char* text, KList& cha
     if (!string.IsValid()) return false;
     for (std::uint32_t i = 0; i < string.GetCount(); ++i) {
         CharContours* chars = BuildType1Character(*string.GetGlyph(i));
-        if (!chars) return false;
-        try {
-            characters.Append(chars);
-        } catch (std::int32_t) {
-            delete chars;
-            return false;
-        }
+        if (!chars || !AppendOwned(characters, chars)) return false;
     }
     return true;
 }

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+#include "Q3FrameworkTest.h"
 #include "ViewerRig.h"
 #include "framework/DExtViewer.h"
 
@@ -37,4 +39,24 @@ public:
 private:
     DViewerObject& fViewerObject;
     std::int32_t fCameraKind;
+};
+
+// The 3D system opened around each test, with a scene viewer over a rig of
+// Width x Height pixels.
+template <std::uint32_t Width, std::uint32_t Height>
+class SceneViewerTest : public Q3FrameworkTest {
+protected:
+    void SetUp() override {
+        Q3FrameworkTest::SetUp();
+        rig_ = std::make_unique<ViewerRig>(Width, Height);
+        viewer_ = std::make_unique<SceneViewer>(rig_->viewer);
+    }
+    void TearDown() override {
+        viewer_.reset();
+        rig_.reset();
+        Q3FrameworkTest::TearDown();
+    }
+
+    std::unique_ptr<ViewerRig> rig_;
+    std::unique_ptr<SceneViewer> viewer_;
 };

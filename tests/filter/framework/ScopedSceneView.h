@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "ColorPickerDouble.h"
+#include "ViewInput.h"
 #include "WindowRig.h"
 #include "framework/DAngleAspectCamera.h"
 #include "framework/VC3DSystem.h"
@@ -16,7 +17,7 @@
 #include "framework/VCSceneManager.h"
 #include "q3_core.h"
 
-class SceneViewTest : public ::testing::Test {
+class SceneViewTest : public ::testing::Test, public ViewInput<SceneViewTest> {
 protected:
     static constexpr int kWidth = 400;
     static constexpr int kHeight = 200;
@@ -79,30 +80,9 @@ protected:
         return p.Homogenize();
     }
 
-    // Modifier keys as the window procedure passes them: the key state's
-    // high byte set while held.
-    void Hold(std::uint16_t modifiers) {
-        view().SetModifier(kModifierControl, (modifiers & kModifierControl) ? -32768 : 0);
-        view().SetModifier(kModifierShift, (modifiers & kModifierShift) ? -32768 : 0);
-        view().SetModifier(kModifierAlt, (modifiers & kModifierAlt) ? -32768 : 0);
-    }
-    void Down(WPoint p) { view().MouseDown(p.h, p.v); }
-    void Drag(WPoint p) { view().MouseDrag(p.h, p.v); }
-    void Up(WPoint p) { view().MouseUp(p.h, p.v); }
-    void Click(WPoint p) {
-        Down(p);
-        Up(p);
-    }
-    static WPoint Offset(WPoint p, int dh, int dv) {
-        return WPoint{static_cast<std::int16_t>(p.v + dv), static_cast<std::int16_t>(p.h + dh)};
-    }
-
-    template <class Manipulator>
-    Manipulator& ManipulatorOf(std::int16_t tool) {
-        return dynamic_cast<Manipulator&>(*view().GetToolAt(tool)->GetManipulator());
-    }
-
 private:
+    friend class ViewInput<SceneViewTest>;
+
     std::unique_ptr<VC3DSystem> system_;
     std::unique_ptr<WindowRig> rig_;
     std::unique_ptr<VC3DView> view_;

@@ -8,22 +8,7 @@
 
 namespace {
 
-class BoundingLoops : public Q3FrameworkTest {
-protected:
-    void SetUp() override {
-        Q3FrameworkTest::SetUp();
-        rig_ = std::make_unique<ViewerRig>(16, 16);
-        viewer_ = std::make_unique<SceneViewer>(rig_->viewer);
-    }
-    void TearDown() override {
-        viewer_.reset();
-        rig_.reset();
-        Q3FrameworkTest::TearDown();
-    }
-
-    std::unique_ptr<ViewerRig> rig_;
-    std::unique_ptr<SceneViewer> viewer_;
-};
+class BoundingLoops : public SceneViewerTest<16, 16> {};
 
 TEST_F(BoundingLoops, ThePointLightsBodyBoundsToHalfAUnit) {
     DDisplayGroup group;

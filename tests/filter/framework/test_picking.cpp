@@ -56,29 +56,20 @@ public:
     }
 };
 
-class Picking : public Q3FrameworkTest {
+class Picking : public SceneViewerTest<100, 100> {
 protected:
     void SetUp() override {
-        Q3FrameworkTest::SetUp();
-        rig_ = std::make_unique<ViewerRig>(100, 100);
-        viewer_ = std::make_unique<SceneViewer>(rig_->viewer);
+        SceneViewerTest::SetUp();
         viewer_->scene = [this](DViewerObject& viewer) {
             for (DDisplayGroup* group : scene_) group->SubmitToViewer(viewer);
         };
         picker_.SetViewer(viewer_.get());
-    }
-    void TearDown() override {
-        viewer_.reset();
-        rig_.reset();
-        Q3FrameworkTest::TearDown();
     }
     void PickAt(std::int16_t h, std::int16_t v) {
         const WPoint points[2] = {WPoint{v, h}, WPoint{0, 0}};
         picker_.Pick(points);
     }
 
-    std::unique_ptr<ViewerRig> rig_;
-    std::unique_ptr<SceneViewer> viewer_;
     std::vector<DDisplayGroup*> scene_;
     TestPicker picker_;
 };

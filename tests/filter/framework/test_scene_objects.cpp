@@ -51,22 +51,7 @@ TEST(SceneObjectBase, LeavesTheCallersValuesAsTheyWere) {
     EXPECT_EQ(factors.w, 5.0f) << "w is not written";
 }
 
-class SceneObjects : public Q3FrameworkTest {
-protected:
-    void SetUp() override {
-        Q3FrameworkTest::SetUp();
-        rig_ = std::make_unique<ViewerRig>(100, 100);
-        viewer_ = std::make_unique<SceneViewer>(rig_->viewer);
-    }
-    void TearDown() override {
-        viewer_.reset();
-        rig_.reset();
-        Q3FrameworkTest::TearDown();
-    }
-
-    std::unique_ptr<ViewerRig> rig_;
-    std::unique_ptr<SceneViewer> viewer_;
-};
+class SceneObjects : public SceneViewerTest<100, 100> {};
 
 TEST_F(SceneObjects, AModelsScaleFactorsAreTheScaleWhateverItsRotation) {
     VCModel model(BoxContent({0, 0, 0}, 1), 3);

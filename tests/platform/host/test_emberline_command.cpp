@@ -1,55 +1,25 @@
 // The emberline command as a user runs it: exit statuses, messages on
 // standard error, and files written whole or not at all.
 #include "host/png_io.h"
+#include "support/run_program.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-extern char **environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-    int status = -1;
-    std::string err;
-};
+using cvtest::Ran;
 
 Ran RunEmberline(const std::vector<std::string> &args) {
-    const std::string dir = cvtest::test_tmp_dir();
-    const std::string errPath = dir + "/stderr.txt";
     std::vector<std::string> all = {EMBERLINE_COMMAND};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (std::string &a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    Ran ran;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(errPath);
-    std::stringstream text;
-    text << in.rdbuf();
-    ran.err = text.str();
-    return ran;
+    return cvtest::run_program(all, cvtest::test_tmp_dir() + "/stderr.txt");
 }
 
 void MakePhoto(const std::string &path, bool alpha) {

@@ -20,15 +20,12 @@
 #include "framework/WGWorld.h"
 #include "host/filter_host.h"
 #include "host/png_io.h"
+#include "support/run_program.h"
 #include "support/test_paths.h"
 #include "win32/win_files.h"
 #include "win32/win_headless.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -36,8 +33,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-extern char** environ;
 
 namespace {
 
@@ -48,10 +43,7 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kMargin = 2;
 
-struct Ran {
-    int status = -1;
-    std::string err;
-};
+using cvtest::Ran;
 
 // Runs a program with XDG_CONFIG_HOME set to the given folder.
 Ran Spawn(std::vector<std::string> args, const std::string& configHome,
@@ -60,29 +52,10 @@ Ran Spawn(std::vector<std::string> args, const std::string& configHome,
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env.emplace_back(*e);
     env.push_back("XDG_CONFIG_HOME=" + configHome);
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    Ran ran;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(errPath);
-    std::stringstream text;
-    text << in.rdbuf();
-    ran.err = text.str();
-    return ran;
+    return cvtest::run_program(std::move(args), errPath, envp.data());
 }
 
 host::Image Load(const std::string& path) {

@@ -2,7 +2,7 @@
 // through the host stand-in, the main dialog driven by a modeless script as
 // a user's clicks and keys. Renders are counted on a recording renderer bound
 // in place of the kernel renderer.
-#include "../../framework/KernelRendererDouble.h"
+#include "headless_run_fixture.h"
 #include "app/host/FilterEntry.h"
 #include "app/scene/VKestrelSceneManager.h"
 #include "app/scene/VKestrelView.h"
@@ -43,23 +43,8 @@ host::Image Photo(int width, int height) {
     return image;
 }
 
-class RenderingHandlers : public ::testing::Test {
+class RenderingHandlers : public HeadlessRunTest {
 protected:
-    void SetUp() override {
-        hl::Reset();
-        const std::string config = cvtest::test_tmp_dir() + "/config";
-        std::filesystem::remove_all(config);
-        std::filesystem::create_directories(config);
-        W32SetWindowsDirectory(config.c_str());
-        KernelRendererDouble::Bind();
-    }
-    void TearDown() override {
-        EXPECT_EQ(gWindowObject, nullptr);
-        hl::Reset();
-        KernelRendererDouble::Unbind();
-        W32SetWindowsDirectory(nullptr);
-    }
-
     // Runs the filter on the photo with the script; a failed step or a
     // dialog left open cancels.
     host::RunOutcome Run(host::FilterHost& host, std::vector<hl::Step> steps) {

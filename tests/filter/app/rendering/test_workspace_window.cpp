@@ -1,7 +1,7 @@
 // The workspace and the live window: what one run stores the next run
 // shows, the lights' stored order, a reset to the defaults, and the
 // renderer combo box.
-#include "../../framework/KernelRendererDouble.h"
+#include "headless_run_fixture.h"
 #include "app/host/FilterEntry.h"
 #include "app/scene/VKestrelSceneManager.h"
 #include "app/scene/VKestrelView.h"
@@ -33,22 +33,8 @@ enum Control {
     kRendererOptions = 1098,
 };
 
-class WorkspaceWindow : public ::testing::Test {
+class WorkspaceWindow : public HeadlessRunTest {
 protected:
-    void SetUp() override {
-        hl::Reset();
-        const std::string config = cvtest::test_tmp_dir() + "/config";
-        std::filesystem::remove_all(config);
-        std::filesystem::create_directories(config);
-        W32SetWindowsDirectory(config.c_str());
-        KernelRendererDouble::Bind();
-    }
-    void TearDown() override {
-        EXPECT_EQ(gWindowObject, nullptr);
-        hl::Reset();
-        KernelRendererDouble::Unbind();
-        W32SetWindowsDirectory(nullptr);
-    }
     host::RunOutcome Run(std::vector<hl::Step> steps) {
         host::Image photo(48, 36, 3);
         host::FilterHost host(std::move(photo), false);

@@ -15,6 +15,7 @@
 
 #include "app/scene/VKestrelSceneManager.h"
 #include "filter/framework/ColorPickerDouble.h"
+#include "filter/framework/ViewInput.h"
 #include "filter/framework/WindowRig.h"
 #include "framework/DDisplayGroup.h"
 #include "framework/DAngleAspectCamera.h"
@@ -198,7 +199,9 @@ class PathView : public VC3DView {
   VCBezierCurveModel* pathModel = nullptr;
 };
 
-class PathEditTest : public ::testing::Test {
+class PathEditTest : public ::testing::Test, public ViewInput<PathEditTest> {
+  friend class ViewInput<PathEditTest>;
+
  protected:
   static constexpr int kSize = 400;
 
@@ -251,25 +254,6 @@ class PathEditTest : public ::testing::Test {
     return p;
   }
 
-  void Hold(std::uint16_t modifiers) {
-    view().SetModifier(kModifierControl, (modifiers & kModifierControl) ? -32768 : 0);
-    view().SetModifier(kModifierShift, (modifiers & kModifierShift) ? -32768 : 0);
-    view().SetModifier(kModifierAlt, (modifiers & kModifierAlt) ? -32768 : 0);
-  }
-  void Down(WPoint p) { view().MouseDown(p.h, p.v); }
-  void Drag(WPoint p) { view().MouseDrag(p.h, p.v); }
-  void Up(WPoint p) { view().MouseUp(p.h, p.v); }
-  void Click(WPoint p) {
-    Down(p);
-    Up(p);
-  }
-  static WPoint Offset(WPoint p, int dh, int dv) {
-    return WPoint{static_cast<std::int16_t>(p.v + dv), static_cast<std::int16_t>(p.h + dh)};
-  }
-  template <class Manipulator>
-  Manipulator& ToolOf(std::int16_t tool) {
-    return dynamic_cast<Manipulator&>(*view().GetToolAt(tool)->GetManipulator());
-  }
 
   // A Bezier path model of cubic segments through the given anchors, with
   // handles a third of the way to the neighbouring anchors (straight

@@ -22,7 +22,7 @@ TEST_F(CurveTools, TheDragToolMovesThePressedAnchorWithItsHandles) {
   view().SelectTool(kDragTool);
   const WPoint at = WindowOf(KVector3D(6, 0, 0));
   Down(at);
-  auto& tool = ToolOf<DragTool>(kDragTool);
+  auto& tool = ManipulatorOf<DragTool>(kDragTool);
   EXPECT_TRUE(tool.IsDragging());
   EXPECT_EQ(model->GetSelectedGlobal(), 7);
   const WPoint to = Offset(at, 0, -20);
@@ -52,7 +52,7 @@ TEST_F(CurveTools, TheHandleToolRetractsAnAnchorsHandlesAndPullsThemOutSymmetric
   view().SelectTool(kHandleTool);
   const WPoint at = WindowOf(KVector3D(0, 0, 0));
   Down(at);
-  ASSERT_TRUE(ToolOf<HandleTool>(kHandleTool).IsDragging());
+  ASSERT_TRUE(ManipulatorOf<HandleTool>(kHandleTool).IsDragging());
   EXPECT_EQ(model->GetSegment(0)->endJoint, VCBezierCurveModel::kSymmetric);
   EXPECT_EQ(model->GetSegment(1)->startJoint, VCBezierCurveModel::kSymmetric);
   ExpectPoint(CurvePoint(*model, 0, 2), 0, 0, 0);
@@ -77,7 +77,7 @@ TEST_F(CurveTools, APressOnTheCurveBetweenPointsClearsTheSelection) {
   ASSERT_EQ(PickAt(view(), between), model);
   ASSERT_EQ(PickedPoint(model->GetPickedId()), -1);
   Down(between);
-  EXPECT_FALSE(ToolOf<DragTool>(kDragTool).IsDragging());
+  EXPECT_FALSE(ManipulatorOf<DragTool>(kDragTool).IsDragging());
   EXPECT_EQ(view().GetSelection()->GetCount(), 0u);
   Drag(Offset(between, 0, 30));
   Up(Offset(between, 0, 30));
@@ -96,16 +96,16 @@ TEST_F(CurveTools, DragStepsBelowTheSmallestStepAreDroppedNotSummed) {
                         KVector3D(scale, scale, scale), false);
   view().SelectTool(kDragTool);
   Down(centre);
-  ASSERT_TRUE(ToolOf<DragTool>(kDragTool).IsDragging());
+  ASSERT_TRUE(ManipulatorOf<DragTool>(kDragTool).IsDragging());
   for (int step = 1; step <= 20; ++step) Drag(Offset(centre, step, 0));
   Up(Offset(centre, 20, 0));
   ExpectPoint(CurvePoint(*model, 0, 0), 0, 0, 0, 0.0f);
-  EXPECT_FALSE(ToolOf<DragTool>(kDragTool).HasMoved());
+  EXPECT_FALSE(ManipulatorOf<DragTool>(kDragTool).HasMoved());
 }
 
 TEST_F(CurveTools, TheDrawToolPullsHandlesOnlyBeyondTwoPixels) {
   view().SelectTool(kDrawTool);
-  auto& tool = ToolOf<DrawTool>(kDrawTool);
+  auto& tool = ManipulatorOf<DrawTool>(kDrawTool);
   VCBezierCurveModel* model = tool.Model();
   ASSERT_NE(model, nullptr);
   const WPoint first = WindowOf(KVector3D(-6, 0, 0));
@@ -148,7 +148,7 @@ TEST_F(CurveTools, TheAddToolExtendsEitherEndSmoothly) {
   ASSERT_TRUE(model->AppendSegment(4, points));
   view().pathModel = model;
   view().SelectTool(kAddTool);
-  auto& tool = ToolOf<AddTool>(kAddTool);
+  auto& tool = ManipulatorOf<AddTool>(kAddTool);
   ASSERT_EQ(tool.GetTarget(), model);
 
   tool.SetMode(k3DNurbsCurAddPtManipulator::kExtendEnd);
@@ -183,7 +183,7 @@ TEST_F(CurveTools, TheDeleteToolDeletesAnchorsButNotHandles) {
   model->BeginPointEditing();
   model->SelectNextPoint(); // anchor 0 selected: its handle is shown
   view().SelectTool(kDeleteTool);
-  auto& tool = ToolOf<DeleteTool>(kDeleteTool);
+  auto& tool = ManipulatorOf<DeleteTool>(kDeleteTool);
   const WPoint handle = WindowOf(KVector3D(-4, 2, 0));
   ASSERT_EQ(PickAt(view(), handle), model);
   ASSERT_EQ(PickedPoint(model->GetPickedId()), 1);

@@ -24,7 +24,7 @@ class ShapeTools : public PathEditTest {
     const WPoint a = WindowOf(from), b = WindowOf(to);
     Down(a);
     Drag(b);
-    VCNURBSCurveModel* preview = ToolOf<k3dNurbsCurPrimManipulator>(tool).GetPreviewModel();
+    VCNURBSCurveModel* preview = ManipulatorOf<k3dNurbsCurPrimManipulator>(tool).GetPreviewModel();
     Up(b);
     return preview != nullptr ? preview->GetCurve() : nullptr;
   }
@@ -32,7 +32,7 @@ class ShapeTools : public PathEditTest {
 
 TEST_F(ShapeTools, ABoxNeedsMoreThanThreePixelsEachWay) {
   view().SelectTool(kPolygonTool);
-  auto& tool = ToolOf<k3dNurbsCurPrimManipulator>(kPolygonTool);
+  auto& tool = ManipulatorOf<k3dNurbsCurPrimManipulator>(kPolygonTool);
   const WPoint at = WindowOf(KVector3D(0, 0, 0));
   Down(at);
   Drag(Offset(at, 3, 30));
@@ -53,7 +53,7 @@ TEST_F(ShapeTools, ABoxNeedsMoreThanThreePixelsEachWay) {
 
 TEST_F(ShapeTools, ShiftMakesASquareOfTheSmallerExtent) {
   view().SelectTool(kPolygonTool);
-  auto& tool = ToolOf<k3dNurbsCurPrimManipulator>(kPolygonTool);
+  auto& tool = ManipulatorOf<k3dNurbsCurPrimManipulator>(kPolygonTool);
   const WPoint at = WindowOf(KVector3D(0, 0, 0));
   Hold(kModifierShift);
   Down(at);
