@@ -168,7 +168,6 @@ void co_caches_free(CoState *s) {
   }                                                                                      \
   CtShader CvCreate##Kind(CtString prototype) { return CvShaderCreate(cls, prototype); } \
   CtShader CvCopy##Kind(CtShader shader) { return CvShaderCopy(shader); }                \
-  CtStatus CvDelete##Kind(CtShader shader) { return CvShaderDestroy(shader); }           \
   CtStatus CvGet##Kind##Args(CtShader shader, CtString *prototype, CtInt32 *count,       \
                              CtString **names, CtInt32 **types, void ***values) {        \
     return get_args(shader, prototype, count, names, types, values);                     \
@@ -181,6 +180,21 @@ CO_SHADER_KIND(Light, CV_SHADER_CLASS_LIGHT)
 CO_SHADER_KIND(Background, CV_SHADER_CLASS_BACKGROUND)
 CO_SHADER_KIND(Foreground, CV_SHADER_CLASS_FOREGROUND)
 #undef CO_SHADER_KIND
+
+CtStatus CvDeleteTextureSpace(CtShader shader) { return CvShaderDestroy(shader); }
+CtStatus CvDeleteBackground(CtShader shader) { return CvShaderDestroy(shader); }
+CtStatus CvDeleteForeground(CtShader shader) { return CvShaderDestroy(shader); }
+
+/* A light whose last reference goes leaves the light list first. */
+CtStatus CvDeleteLight(CtShader light) {
+  CoState *s = co_state;
+  if (s && light && s->light_list && light->references <= 1) {
+    const bool current = CvLightListGet() == s->light_list;
+    s->light_list = co_ring_drop(s->light_list, light);
+    if (current) CvLightListSet(s->light_list);
+  }
+  return CvShaderDestroy(light);
+}
 
 CtStatus CvResetLight(CtShader light, CtFloat colour[3]) {
   if (!light) return CV_STATUS_ERROR_ARGUMENT;
