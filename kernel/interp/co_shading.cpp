@@ -182,10 +182,20 @@ CO_SHADER_KIND(Foreground, CV_SHADER_CLASS_FOREGROUND)
 #undef CO_SHADER_KIND
 
 CtStatus CvDeleteTextureSpace(CtShader shader) { return CvShaderDestroy(shader); }
-CtStatus CvDeleteBackground(CtShader shader) { return CvShaderDestroy(shader); }
-CtStatus CvDeleteForeground(CtShader shader) { return CvShaderDestroy(shader); }
 
-/* A light whose last reference goes leaves the light list first. */
+/* The background and foreground slots hold their shader without a
+ * reference: a shader whose last reference goes leaves its slot first. */
+CtStatus CvDeleteBackground(CtShader shader) {
+  if (shader && shader->references <= 1 && CvBackgroundGet() == shader) CvBackgroundSet(nullptr);
+  return CvShaderDestroy(shader);
+}
+
+CtStatus CvDeleteForeground(CtShader shader) {
+  if (shader && shader->references <= 1 && CvForegroundGet() == shader) CvForegroundSet(nullptr);
+  return CvShaderDestroy(shader);
+}
+
+/* Likewise a light leaves the light list. */
 CtStatus CvDeleteLight(CtShader light) {
   CoState *s = co_state;
   if (s && light && s->light_list && light->references <= 1) {

@@ -227,10 +227,10 @@ TEST_F(HarnessTest, DeletedObjectsNoLongerHaveTheirHandle) {
   EXPECT_EQ(type({"get primitive transform t"}), "harness> handle = NULL\nharness> ");
 }
 
-// The scene list and the light list hold their objects without owning them:
-// an object deleted on its own leaves them, so that deleting the list (or
-// rendering it) never meets it again.
-TEST_F(HarnessTest, DeletedPrimitivesAndLightsLeaveTheLayersLists) {
+// The scene list, the light list and the background slot hold their objects
+// without owning them: an object deleted on its own leaves them, so that
+// deleting the list (or rendering) never meets it again.
+TEST_F(HarnessTest, DeletedObjectsLeaveTheListsAndSlotsHoldingThem) {
   type({"s1 = create sphere [0 0 0] 1", "s2 = create sphere [1 0 0] 1",
         "s3 = create sphere [2 0 0] 1", "set primitive list 3 [s1 s2 s3]"});
   CtPrim s2 = (CtPrim)object("s2");
@@ -246,7 +246,8 @@ TEST_F(HarnessTest, DeletedPrimitivesAndLightsLeaveTheLayersLists) {
   EXPECT_EQ(scene->next, scene);
   EXPECT_EQ(CvPrimitiveReferenceGetPrim(scene), s2);
 
-  type({"delete primitive s2", "delete primitive list"});
+  type({"delete primitive list"});
+  EXPECT_EQ(object("s2"), nullptr);
   EXPECT_EQ(CvPrimitiveListGet(), nullptr);
   ASSERT_EQ(CvGetPrimitiveList(&n, &prims), 0u);
   EXPECT_EQ(n, 0);
@@ -255,8 +256,8 @@ TEST_F(HarnessTest, DeletedPrimitivesAndLightsLeaveTheLayersLists) {
   type({"s4 = create sphere [0 0 0] 1", "set primitive list 2 [s4 s4]", "delete primitive list"});
   EXPECT_EQ(object("s4"), nullptr);
 
-  type({"l1 = create light \"point\"", "l2 = create light \"point\"",
-        "set light list 2 [l1 l2]", "delete light l2"});
+  type({"l1 = create light \"point\"", "l2 = create light \"point\"", "set light list 2 [l1 l2]",
+        "delete light l2"});
   CtShader l1 = (CtShader)object("l1");
   CtShader *lights = nullptr;
   ASSERT_EQ(CvGetLightList(&n, &lights), 0u);
@@ -268,6 +269,10 @@ TEST_F(HarnessTest, DeletedPrimitivesAndLightsLeaveTheLayersLists) {
   EXPECT_EQ(kernel_lights->item, l1);
   type({"delete light l1"});
   EXPECT_EQ(CvLightListGet(), nullptr);
+
+  type({"b = create background \"plain\"", "set background b", "delete background b"});
+  EXPECT_EQ(CvBackgroundGet(), nullptr);
+  EXPECT_EQ(type({"get background"}), "harness> handle = NULL\nharness> ");
 }
 
 // Control names that no module answers for read as 0, every time, however
