@@ -40,6 +40,7 @@ CtStatus rt_octree_init(void) {
   s->empty = RtPolyList{RT_EMPTY_ARRAY, 0, 0};
   s->backdrop = RtPolyList{nullptr, 0, 1};
   s->large = RtPolyList{nullptr, 0, 1};
+  s->large_plane = nullptr;
   s->root = nullptr;
   s->backface_test = CV_TRUE;
   s->blockers_only = CV_FALSE;
@@ -110,6 +111,8 @@ void rt_release_all(void) {
   s->backdrop = RtPolyList{nullptr, 0, 1};
   mm_free(s->large.array);
   s->large = RtPolyList{nullptr, 0, 1};
+  mm_free(s->large_plane);
+  s->large_plane = nullptr;
   mm_free(s->polys);
   mm_free(s->verts);
   mm_free(s->tested);
@@ -186,6 +189,8 @@ static CtInt64 rt_table_add(CtPrim prim, CtPoly poly, CtPrimFlag flags, CtInt32 
   RtPolygon *r = &s->polys[s->poly_count];
   std::memset(r, 0, sizeof *r);
   r->poly = poly, r->prim = prim, r->flags = flags, r->first = s->vert_count;
+  r->kind = (flags & CV_PRIM_FLAG_SIDED ? RT_KIND_SIDED : 0u) |
+            (flags & CV_PRIM_FLAG_NO_SHADOW_CAST ? RT_KIND_NO_SHADOW : 0u);
   CtData d;
   if (!CvPolygonGetProperty(prim, poly, CV_PROP_POLY_PLANE, &d) && d.value.ptr)
     std::memcpy(r->plane, d.value.ptr, sizeof r->plane);
@@ -294,7 +299,12 @@ static void rt_set_aside_large(RtPolyList *root, CtFloat lo[3], CtFloat hi[3]) {
       rest_hi[axis] - rest_lo[axis] > longest * 0.5f)
     return;
   CtNat32 *array = (CtNat32 *)mm_alloc((size_t)large * sizeof(CtNat32));
-  if (!array) return; /* traced as they are, in the octree */
+  CtNat32 *plane = (CtNat32 *)mm_alloc((size_t)large * sizeof(CtNat32));
+  if (!array || !plane) { /* traced as they are, in the octree */
+    mm_free(array);
+    mm_free(plane);
+    return;
+  }
   CtNat32 kept = 0;
   for (CtNat32 i = 0; i < root->count; i++) {
     const CtNat32 index = root->array[i];
@@ -306,6 +316,16 @@ static void rt_set_aside_large(RtPolyList *root, CtFloat lo[3], CtFloat hi[3]) {
   }
   root->count = kept;
   s->large.array = array;
+  for (CtNat32 i = 0; i < s->large.count; i++) {
+    const CtDouble *pi = s->polys[array[i]].plane_d;
+    plane[i] = i;
+    for (CtNat32 j = 0; j < i; j++)
+      if (std::memcmp(s->polys[array[j]].plane_d, pi, 4 * sizeof(CtDouble)) == 0) {
+        plane[i] = j;
+        break;
+      }
+  }
+  s->large_plane = plane;
   for (int k = 0; k < 3; k++) lo[k] = rest_lo[k], hi[k] = rest_hi[k];
 }
 

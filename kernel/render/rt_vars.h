@@ -44,19 +44,33 @@ typedef struct RtCell {
   CtNat32 x, y, z, size;
 } RtCell;
 
+/* The values of N.D at which a ray meets a polygon: below `below` or
+ * above `above`. */
+typedef struct RtMeet {
+  CtDouble below, above;
+} RtMeet;
+
+/* What the ray test needs of a polygon's flags. */
+#define RT_KIND_SIDED 1u     /* two-sided */
+#define RT_KIND_NO_SHADOW 2u /* casts no shadow */
+
 /* One traced polygon. */
 typedef struct RtPolygon {
+  /* What the ray test reads, in the order it reads it: most polygons a
+   * ray is tested against are passed by the first line. */
   CtDouble plane_d[4]; /* the plane as the ray test computes with it */
-  CtFloat plane[4];
   CtPoly poly;
-  CtPrim prim;
-  CtPrimFlag flags;
-  CtNat32 first;     /* index of its first vertex in the vertex table */
-  CtNat32 count;     /* vertices, in ring order */
-  CtInt32 u, v;      /* axes of the point-in-polygon projection */
+  CtNat32 kind;  /* RT_KIND_* of its flags */
+  CtNat32 count; /* vertices, in ring order */
+  CtInt32 u, v;  /* axes of the point-in-polygon projection */
+  CtFloat plane[4];
   CtFloat bounds[6]; /* of its vertices: x min, x max, y min, y max, z min, z max */
   CtFloat vu[6];     /* a triangle's vertices projected: (v, u) pairs */
-  CtFloat edges[9];  /* a triangle's edges, vertex i to vertex i + 1 */
+  CtNat32 first;     /* index of its first vertex in the vertex table */
+  /* For the octree and the shading. */
+  CtPrimFlag flags;
+  CtPrim prim;
+  CtFloat edges[9]; /* a triangle's edges, vertex i to vertex i + 1 */
 } RtPolygon;
 
 typedef CtNat32 (*RtDriverCheck)(void);
@@ -86,6 +100,9 @@ typedef struct RtState {
   /* Polygons much larger than the rest, kept out of the octree so that
    * its box fits the rest; tested against every ray before the walk. */
   RtPolyList large;
+  /* Per large polygon, the position in the large list of the first one
+   * with the same plane: a ray meets a shared plane once. */
+  CtNat32 *large_plane;
   void *root; /* null while the octree is not built */
   CtBoolean initialised;
   CtBoolean backface_test;
@@ -105,6 +122,13 @@ typedef struct RtState {
 
   /* The current ray. */
   CtDouble origin[3], direction[3];
+  /* Set once per ray for the polygon tests: origin and direction as
+   * given, the nearest distance a hit may lie at (near + 1e-5), and the
+   * values of N.D at which the ray meets a polygon, by the polygon's kind
+   * (rt_walk.cpp). */
+  CtFloat origin_f[3], direction_f[3];
+  CtDouble near_limit;
+  const RtMeet *meet;
   CtPoly ignore;
   CtNat32 tests;
   CtNat32 mirror;

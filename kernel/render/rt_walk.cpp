@@ -14,6 +14,7 @@
  * in 64-bit integers. */
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/ss_diagn.h"
@@ -23,13 +24,23 @@
 
 #define RT_HIT_EPS 1e-5
 #define RT_PARALLEL_EPS 1e-6
+/* The steps of the ray-polygon test are inlined into each list loop, so
+ * that the ray and the nearest hit stay in registers. */
+#define RT_INLINE inline __attribute__((always_inline))
 
-static inline CtInt32 rt_in_polygon(const CtFloat *verts, const CtFloat point[3],
-                                    const RtPolygon *p) {
-  /* Crossings of the line v = point.v, compared along u. */
-  if (p->count == 3) return rt_crossing_parity(p->vu, 2, 3, 0, 1, point[p->v], point[p->u], 1e-6f);
-  return rt_crossing_parity(verts + (size_t)p->first * 3, 3, p->count, p->v, p->u, point[p->v],
-                            point[p->u], 1e-6f);
+static RT_INLINE CtInt32 rt_in_polygon(const CtFloat *verts, const CtFloat point[3],
+                                       const RtPolygon *p) {
+  /* Crossings of the line v = point.v, compared along u. A point beside
+   * the vertices' bounds crosses no edge (along v: no vertex, or every
+   * vertex, lies below it) or has every crossing on one side (along u):
+   * the parity answers outside, as it would for those values. */
+  const CtFloat pv = point[p->v], pu = point[p->u];
+  const CtFloat *b = p->bounds;
+  if (pv <= b[2 * p->v] || pv > b[2 * p->v + 1] || pu + 1e-6f < b[2 * p->u] ||
+      pu - 1e-6f > b[2 * p->u + 1])
+    return 0;
+  if (p->count == 3) return rt_crossing_parity(p->vu, 2, 3, 0, 1, pv, pu, 1e-6f);
+  return rt_crossing_parity(verts + (size_t)p->first * 3, 3, p->count, p->v, p->u, pv, pu, 1e-6f);
 }
 
 /* The segment-end cell value of a point on one axis. */
@@ -40,11 +51,83 @@ static CtInt64 rt_end_value(const RtState *s, int k, CtDouble p) {
   return (CtInt64)s->cells - (CtInt64)((CtDouble)s->cells * u);
 }
 
+/* The nearest hit of a list test so far. */
+typedef struct RtNearest {
+  CtFloat far;
+  CtDouble far_high, far_low, hit_nd;
+  CtInt64 hit;
+  CtFloat q[3];
+} RtNearest;
+
+static RT_INLINE void rt_nearest_start(RtNearest &n, CtFloat far, CtDouble hit_nd) {
+  n.far = far, n.far_high = far + RT_HIT_EPS, n.far_low = far - RT_HIT_EPS, n.hit_nd = hit_nd;
+  n.hit = -1;
+  n.q[0] = n.q[1] = n.q[2] = 0;
+}
+
+/* The values of N.D at which a ray can meet a polygon, by the ray's
+ * back-face test and shadow test (rt_shadow_ray: only polygons that block
+ * it) and by the polygon's kind. A parallel ray (|N.D| <= 1e-6) meets
+ * nothing; with the back-face test, a one-sided polygon is met from the
+ * front only; a shadow ray meets a one-sided polygon from behind only,
+ * and never one that casts no shadow. */
+static constexpr RtMeet rt_never = {-HUGE_VAL, HUGE_VAL};
+static constexpr RtMeet rt_both_sides = {-RT_PARALLEL_EPS, RT_PARALLEL_EPS};
+static constexpr RtMeet rt_front = {-RT_PARALLEL_EPS, HUGE_VAL};
+static constexpr RtMeet rt_back = {-HUGE_VAL, RT_PARALLEL_EPS};
+/* By back-face test, shadow ray, and polygon kind. */
+static const RtMeet rt_meet_limits[2][2][4] = {
+    {{rt_both_sides, rt_both_sides, rt_both_sides, rt_both_sides},
+     {rt_back, rt_both_sides, rt_never, rt_never}},
+    {{rt_front, rt_both_sides, rt_front, rt_both_sides},
+     {rt_never, rt_both_sides, rt_never, rt_never}}};
+
+static RT_INLINE bool rt_polygon_met(const RtMeet &limits, CtDouble dn) {
+  return dn < limits.below || dn > limits.above;
+}
+
+/* The polygon met at distance t: within the segment, the tie rule (within
+ * 1e-5 of the nearest hit only a polygon at least as head-on wins), the
+ * hit point projected onto the plane, and whether it lies in the polygon.
+ * True when the polygon becomes the nearest hit. */
+static RT_INLINE bool rt_polygon_hit(const RtPolygon *p, const CtFloat *verts, const CtFloat of[3],
+                                     const CtFloat df[3], CtDouble near_limit, CtDouble dn,
+                                     CtFloat t, RtNearest &n) {
+  if (t > n.far_high || t < near_limit) return false;
+  if (t > n.far_low && !(dn <= n.hit_nd)) return false;
+  const CtFloat *pl = p->plane;
+  CtFloat q[3];
+  for (int k = 0; k < 3; k++) q[k] = of[k] + t * df[k];
+  const CtFloat off = pl[0] * q[0] + pl[1] * q[1] + pl[2] * q[2] + pl[3];
+  for (int k = 0; k < 3; k++) q[k] -= off * pl[k];
+  if (!rt_in_polygon(verts, q, p)) return false;
+  n.far = t, n.far_high = t + RT_HIT_EPS, n.far_low = t - RT_HIT_EPS;
+  n.hit_nd = dn;
+  for (int k = 0; k < 3; k++) n.q[k] = q[k];
+  return true;
+}
+
+static RT_INLINE CtDouble rt_plane_dn(const CtDouble *nd, const CtDouble d[3]) {
+  return nd[0] * d[0] + nd[1] * d[1] + nd[2] * d[2];
+}
+
+static RT_INLINE CtFloat rt_plane_t(const CtDouble *nd, const CtDouble o[3], CtDouble dn) {
+  return (CtFloat)(-(nd[0] * o[0] + nd[1] * o[1] + nd[2] * o[2] + nd[3]) / dn);
+}
+
+/* The nearest hit becomes the ray's. */
+static void rt_take_nearest(RtState *s, const RtNearest &n) {
+  s->far_distance = n.far;
+  s->hit_point = CtPoint{n.q[0], n.q[1], n.q[2]};
+  s->hit_index = n.hit;
+  s->hit_nd = n.hit_nd;
+}
+
 /* The ray against the polygons of a list, each polygon once per ray: the
  * nearest hit nearer than the current one becomes the hit (ties: the more
- * head-on polygon wins). The ray is read into locals first: the tested
- * marks are written through a pointer that may alias the state, which
- * would make every field a reload on every polygon. */
+ * head-on polygon wins). The ray's values are read where
+ * CvRayTraceVisibility set them, in fields of types that the tested marks
+ * cannot alias, and the nearest hit is kept in locals until the end. */
 static void rt_test_cell_list(RtState *s, const RtPolyList *list) {
   const CtNat32 *array = list->array;
   const CtNat32 count = list->count;
@@ -53,17 +136,14 @@ static void rt_test_cell_list(RtState *s, const RtPolyList *list) {
   const RtPolygon *polys = s->polys;
   const CtFloat *verts = s->verts;
   const CtPoly ignore = s->ignore;
-  const CtDouble o[3] = {s->origin[0], s->origin[1], s->origin[2]};
-  const CtDouble d[3] = {s->direction[0], s->direction[1], s->direction[2]};
-  const CtFloat of[3] = {(CtFloat)o[0], (CtFloat)o[1], (CtFloat)o[2]};
-  const CtFloat df[3] = {(CtFloat)d[0], (CtFloat)d[1], (CtFloat)d[2]};
-  const bool backface = s->backface_test, blockers = s->blockers_only;
-  const CtDouble near_limit = s->near_distance + RT_HIT_EPS;
-  CtFloat far = s->far_distance;
-  CtDouble far_high = far + RT_HIT_EPS, far_low = far - RT_HIT_EPS, hit_nd = s->hit_nd;
+  const CtDouble *o = s->origin, *d = s->direction;
+  const CtFloat *of = s->origin_f, *df = s->direction_f;
+  const bool blockers = s->blockers_only;
+  const RtMeet *limits = s->meet;
+  const CtDouble near_limit = s->near_limit;
+  RtNearest n;
+  rt_nearest_start(n, s->far_distance, s->hit_nd);
   CtNat32 tests = 0;
-  CtInt64 hit = -1;
-  CtFloat hit_q[3] = {0, 0, 0};
   for (CtNat32 i = 0; i < count; i++) {
     const CtNat32 index = array[i];
     if (tested[index] == ray) continue;
@@ -71,38 +151,61 @@ static void rt_test_cell_list(RtState *s, const RtPolyList *list) {
     const RtPolygon *p = &polys[index];
     if (p->poly == ignore) continue;
     tests++;
-    const CtDouble *nd = p->plane_d;
-    const CtPrimFlag flags = p->flags;
-    const CtDouble dn = nd[0] * d[0] + nd[1] * d[1] + nd[2] * d[2];
-    if (backface && dn > 0 && !(flags & CV_PRIM_FLAG_SIDED)) continue;
-    /* A shadow ray passes what cannot block it (rt_shadow_ray). */
-    if (blockers &&
-        ((flags & CV_PRIM_FLAG_NO_SHADOW_CAST) || (dn < 0 && !(flags & CV_PRIM_FLAG_SIDED))))
+    const CtDouble dn = rt_plane_dn(p->plane_d, d);
+    if (!rt_polygon_met(limits[p->kind], dn)) continue;
+    if (!rt_polygon_hit(p, verts, of, df, near_limit, dn, rt_plane_t(p->plane_d, o, dn), n))
       continue;
-    if (dn >= -RT_PARALLEL_EPS && dn <= RT_PARALLEL_EPS) continue;
-    const CtFloat t = (CtFloat)(-(nd[0] * o[0] + nd[1] * o[1] + nd[2] * o[2] + nd[3]) / dn);
-    if (t > far_high || t < near_limit) continue;
-    if (t > far_low && !(dn <= hit_nd)) continue;
-    const CtFloat *n = p->plane;
-    CtFloat q[3];
-    for (int k = 0; k < 3; k++) q[k] = of[k] + t * df[k];
-    const CtFloat off = n[0] * q[0] + n[1] * q[1] + n[2] * q[2] + n[3];
-    for (int k = 0; k < 3; k++) q[k] -= off * n[k];
-    if (!rt_in_polygon(verts, q, p)) continue;
-    far = t, far_high = far + RT_HIT_EPS, far_low = far - RT_HIT_EPS;
-    hit_nd = dn;
-    hit = index;
-    for (int k = 0; k < 3; k++) hit_q[k] = q[k];
+    n.hit = index;
     if (blockers) break; /* any blocker ends a shadow ray */
   }
   s->tests += tests;
-  if (hit < 0) return;
-  s->far_distance = far;
-  s->hit_point = CtPoint{hit_q[0], hit_q[1], hit_q[2]};
-  s->hit_index = hit;
-  s->hit_nd = hit_nd;
-  if (s->root)
+  if (n.hit < 0) return;
+  rt_take_nearest(s, n);
+  /* A shadow ray needs no nearer blocker: its segment ends here, in
+   * front of every cell the walk could still enter. */
+  if (blockers)
+    for (CtInt64 &end : s->end) end = (CtInt64)UINT32_MAX;
+  else if (s->root)
     for (int k = 0; k < 3; k++) s->end[k] = rt_end_value(s, k, (&s->hit_point.x)[k]);
+}
+
+/* The ray against the large polygons, before the walk sets the segment's
+ * end: no tested marks (a large polygon is in no cell), and polygons in
+ * one plane (a floor of two triangles) share the distance to it. */
+static void rt_test_large(RtState *s) {
+  const CtNat32 *array = s->large.array, *plane = s->large_plane;
+  const CtNat32 count = s->large.count;
+  const RtPolygon *polys = s->polys;
+  const CtFloat *verts = s->verts;
+  const CtPoly ignore = s->ignore;
+  const CtDouble *o = s->origin, *d = s->direction;
+  const CtFloat *of = s->origin_f, *df = s->direction_f;
+  const bool blockers = s->blockers_only;
+  const RtMeet *limits = s->meet;
+  const CtDouble near_limit = s->near_limit;
+  RtNearest n;
+  rt_nearest_start(n, s->far_distance, s->hit_nd);
+  CtNat32 tests = 0, met = ~0u;
+  CtDouble dn = 0;
+  CtFloat t = 0;
+  bool timed = false;
+  for (CtNat32 i = 0; i < count; i++) {
+    const RtPolygon *p = &polys[array[i]];
+    if (p->poly == ignore) continue;
+    tests++;
+    if (plane[i] != met) {
+      met = plane[i];
+      dn = rt_plane_dn(p->plane_d, d);
+      timed = false;
+    }
+    if (!rt_polygon_met(limits[p->kind], dn)) continue;
+    if (!timed) t = rt_plane_t(p->plane_d, o, dn), timed = true;
+    if (!rt_polygon_hit(p, verts, of, df, near_limit, dn, t, n)) continue;
+    n.hit = array[i];
+    if (blockers) break;
+  }
+  s->tests += tests;
+  if (n.hit >= 0) rt_take_nearest(s, n);
 }
 
 /* ---- clipping ---------------------------------------------------------------- */
@@ -145,92 +248,132 @@ typedef struct RtWalk {
   CtInt64 g[3];
 } RtWalk;
 
-static CtInt32 rt_ray_walk_octree(RtState *s, const RtCell *cell, void **slot, const RtWalk &in) {
-  if (*slot == &s->empty) return 0;
-  if (!rt_is_node(*slot)) {
-    if (rt_split_cell(slot, cell)) return 1;
-    if (!rt_is_node(*slot)) {
-      if (*slot != &s->empty) rt_test_cell_list(s, (const RtPolyList *)*slot);
-      return 0;
+/* The step from a child to the next one the ray meets, chosen by the
+ * signs of the decision values: the child bits it toggles, and the next
+ * child's distances and decision values in n. */
+static RT_INLINE CtNat32 rt_walk_step(const RtWalk &w, CtInt64 sx, CtInt64 sy, CtInt64 sz,
+                                      RtWalk &n) {
+  const CtInt64 g0 = w.g[0], g1 = w.g[1], g2 = w.g[2];
+  n = w;
+  if (g0 < 0 || (g0 == 0 && g1 != 0) || (g0 > 0 && g2 > 0)) {
+    /* The single-axis and two-axis steps of the first branches. */
+    if ((g0 < 0 && g1 < 0) || (g0 == 0 && g1 < 0) || (g0 > 0 && g2 > 0)) {
+      n.e[0] = sx, n.e[1] = g2, n.e[2] = -g1, n.a = sx;
+      n.g[1] = g1 + sz, n.g[2] = g2 - sy;
+      return 1;
     }
+    if (g0 < 0 && g1 == 0) {
+      n.e[0] = sx, n.e[1] = g2, n.e[2] = sx, n.a = sx;
+      n.g[1] = sz - sx, n.g[2] = g2 - sy, n.g[0] = g0 + sy;
+      return 5;
+    }
+    if (g0 < 0) { /* g1 > 0 */
+      n.e[0] = g1, n.e[1] = -g0, n.e[2] = sz, n.a = sz;
+      n.g[0] = g0 + sy, n.g[1] = g1 - sx;
+      return 4;
+    }
+    /* g0 == 0, g1 > 0 */
+    n.e[0] = g1, n.e[1] = sz, n.e[2] = sz, n.a = sz;
+    n.g[0] = sy - sz, n.g[1] = g1 - sx, n.g[2] = g2 + sx;
+    return 6;
   }
-  RtNode *node = (RtNode *)*slot;
+  if (g0 == 0) { /* g1 == 0 */
+    n.e[0] = sx, n.e[1] = sy, n.e[2] = sz, n.a = sx;
+    n.g[0] = sy - sz, n.g[1] = sz - sx, n.g[2] = sx - sy;
+    return 7;
+  }
+  if (g2 < 0) { /* g0 > 0 */
+    n.e[0] = -g2, n.e[1] = sy, n.e[2] = g0, n.a = sy;
+    n.g[2] = g2 + sx, n.g[0] = g0 - sz;
+    return 2;
+  }
+  /* g0 > 0, g2 == 0 */
+  n.e[0] = sy, n.e[1] = sy, n.e[2] = g0, n.a = sy;
+  n.g[2] = sx - sy, n.g[0] = g0 - sz, n.g[1] = g1 + sz;
+  return 3;
+}
+
+/* Whether the step leaves the node, or leads to a child that begins
+ * beyond the segment's end. The end only moves nearer as hits are found,
+ * so a step that stops before a child is walked stops after it too. */
+static RT_INLINE bool rt_walk_stops(const RtState *s, CtNat32 child, CtNat32 bits,
+                                    const CtNat32 c[3], CtNat32 h) {
+  if (child & bits) return true;
+  for (int k = 0; k < 3; k++)
+    if ((bits & (1u << k)) && (CtNat32)(c[k] - h) < (CtNat32)s->end[k]) return true;
+  return false;
+}
+
+/* Walks the cell in the slot. A child that is the last one its node can
+ * visit is walked in place of the node, by the same loop, so that the
+ * descent from the root to the cells a short segment crosses costs no
+ * call per level. */
+static CtInt32 rt_ray_walk_octree(RtState *s, const RtCell *first_cell, void **slot,
+                                  const RtWalk &in) {
   const CtInt64 sx = s->step[0], sy = s->step[1], sz = s->step[2];
-  const CtNat32 h = cell->size / 2;
-  /* The child level: distances and decision values doubled. */
-  RtWalk w;
-  w.a = in.a;
-  for (int k = 0; k < 3; k++) w.e[k] = in.e[k] * 2, w.g[k] = in.g[k] * 2;
-  CtNat32 child = 0;
-  CtNat32 c[3] = {cell->x, cell->y, cell->z};
-  if (w.e[0] - w.a <= 0)
-    child |= 1, c[0] -= h;
-  else
-    w.e[0] -= w.a, w.g[1] -= sz, w.g[2] += sy;
-  if (w.e[1] - w.a <= 0)
-    child |= 2, c[1] -= h;
-  else
-    w.e[1] -= w.a, w.g[2] -= sx, w.g[0] += sz;
-  if (w.e[2] - w.a <= 0)
-    child |= 4, c[2] -= h;
-  else
-    w.e[2] -= w.a, w.g[0] -= sy, w.g[1] += sx;
+  RtCell cell = *first_cell;
+  RtWalk w = in;
   for (;;) {
-    RtCell cc = {c[0], c[1], c[2], h};
-    const CtNat32 slot = child ^ s->mirror;
-    if ((node->unfiltered >> slot) & 1u && rt_filter_finest(node, slot, &cc)) return 1;
-    void *child_slot = node->child[slot];
-    if (child_slot != &s->empty) {
-      /* A list that stays a list (finest, or few enough) is tested here;
-       * anything else is walked, and split if it must be. */
-      const RtPolyList *list = (const RtPolyList *)child_slot;
-      if (!rt_is_node(child_slot) && (h == 1 || list->count <= s->occupancy))
-        rt_test_cell_list(s, list);
-      else if (rt_ray_walk_octree(s, &cc, &node->child[slot], w))
-        return 1;
-    }
-    CtInt64 g0 = w.g[0], g1 = w.g[1], g2 = w.g[2];
-    CtNat32 bits;
-    RtWalk n = w;
-    if (g0 < 0 || (g0 == 0 && g1 != 0) || (g0 > 0 && g2 > 0)) {
-      /* The single-axis and two-axis steps of the first branches. */
-      if ((g0 < 0 && g1 < 0) || (g0 == 0 && g1 < 0) || (g0 > 0 && g2 > 0)) {
-        bits = 1;
-        n.e[0] = sx, n.e[1] = g2, n.e[2] = -g1, n.a = sx;
-        n.g[1] = g1 + sz, n.g[2] = g2 - sy;
-      } else if (g0 < 0 && g1 == 0) {
-        bits = 5;
-        n.e[0] = sx, n.e[1] = g2, n.e[2] = sx, n.a = sx;
-        n.g[1] = sz - sx, n.g[2] = g2 - sy, n.g[0] = g0 + sy;
-      } else if (g0 < 0) { /* g1 > 0 */
-        bits = 4;
-        n.e[0] = g1, n.e[1] = -g0, n.e[2] = sz, n.a = sz;
-        n.g[0] = g0 + sy, n.g[1] = g1 - sx;
-      } else { /* g0 == 0, g1 > 0 */
-        bits = 6;
-        n.e[0] = g1, n.e[1] = sz, n.e[2] = sz, n.a = sz;
-        n.g[0] = sy - sz, n.g[1] = g1 - sx, n.g[2] = g2 + sx;
+    if (*slot == &s->empty) return 0;
+    if (!rt_is_node(*slot)) {
+      const RtCell here = cell; /* only copies leave the loop's registers */
+      if (rt_split_cell(slot, &here)) return 1;
+      if (!rt_is_node(*slot)) {
+        if (*slot != &s->empty) rt_test_cell_list(s, (const RtPolyList *)*slot);
+        return 0;
       }
-    } else if (g0 == 0) { /* g1 == 0 */
-      bits = 7;
-      n.e[0] = sx, n.e[1] = sy, n.e[2] = sz, n.a = sx;
-      n.g[0] = sy - sz, n.g[1] = sz - sx, n.g[2] = sx - sy;
-    } else if (g2 < 0) { /* g0 > 0 */
-      bits = 2;
-      n.e[0] = -g2, n.e[1] = sy, n.e[2] = g0, n.a = sy;
-      n.g[2] = g2 + sx, n.g[0] = g0 - sz;
-    } else { /* g0 > 0, g2 == 0 */
-      bits = 3;
-      n.e[0] = sy, n.e[1] = sy, n.e[2] = g0, n.a = sy;
-      n.g[2] = sx - sy, n.g[0] = g0 - sz, n.g[1] = g1 + sz;
     }
-    if (child & bits) return 0; /* the ray leaves this node */
-    for (int k = 0; k < 3; k++)
-      if ((bits & (1u << k)) && (CtNat32)(c[k] - h) < (CtNat32)s->end[k]) return 0;
-    for (int k = 0; k < 3; k++)
-      if (bits & (1u << k)) c[k] -= h;
-    child ^= bits;
-    w = n;
+    RtNode *node = (RtNode *)*slot;
+    const CtNat32 h = cell.size / 2;
+    /* The child level: distances and decision values doubled. */
+    for (int k = 0; k < 3; k++) w.e[k] *= 2, w.g[k] *= 2;
+    CtNat32 child = 0;
+    CtNat32 c[3] = {cell.x, cell.y, cell.z};
+    if (w.e[0] - w.a <= 0)
+      child |= 1, c[0] -= h;
+    else
+      w.e[0] -= w.a, w.g[1] -= sz, w.g[2] += sy;
+    if (w.e[1] - w.a <= 0)
+      child |= 2, c[1] -= h;
+    else
+      w.e[1] -= w.a, w.g[2] -= sx, w.g[0] += sz;
+    if (w.e[2] - w.a <= 0)
+      child |= 4, c[2] -= h;
+    else
+      w.e[2] -= w.a, w.g[0] -= sy, w.g[1] += sx;
+    bool descend = false;
+    for (;;) {
+      const RtCell cc = {c[0], c[1], c[2], h};
+      const CtNat32 index = child ^ s->mirror;
+      if ((node->unfiltered >> index) & 1u) {
+        const RtCell arg = cc;
+        if (rt_filter_finest(node, index, &arg)) return 1;
+      }
+      RtWalk n;
+      const CtNat32 bits = rt_walk_step(w, sx, sy, sz, n);
+      void *child_slot = node->child[index];
+      if (child_slot != &s->empty) {
+        /* A list that stays a list (finest, or few enough) is tested here;
+         * anything else is walked, and split if it must be. */
+        const RtPolyList *list = (const RtPolyList *)child_slot;
+        if (!rt_is_node(child_slot) && (h == 1 || list->count <= s->occupancy)) {
+          rt_test_cell_list(s, list);
+        } else if (rt_walk_stops(s, child, bits, c, h)) {
+          cell = cc, slot = &node->child[index], descend = true;
+          break;
+        } else {
+          const RtCell arg_cell = cc;
+          const RtWalk arg = w;
+          if (rt_ray_walk_octree(s, &arg_cell, &node->child[index], arg)) return 1;
+        }
+      }
+      if (rt_walk_stops(s, child, bits, c, h)) return 0;
+      for (int k = 0; k < 3; k++)
+        if (bits & (1u << k)) c[k] -= h;
+      child ^= bits;
+      w = n;
+    }
+    if (!descend) return 0;
   }
 }
 
@@ -287,6 +430,10 @@ CtPoly CvRayTraceVisibility(const CtPoint *origin, const CtVector *direction, Ct
   s->hit_index = -1;
   s->origin[0] = origin->x, s->origin[1] = origin->y, s->origin[2] = origin->z;
   s->direction[0] = direction->x, s->direction[1] = direction->y, s->direction[2] = direction->z;
+  s->origin_f[0] = origin->x, s->origin_f[1] = origin->y, s->origin_f[2] = origin->z;
+  s->direction_f[0] = direction->x, s->direction_f[1] = direction->y,
+  s->direction_f[2] = direction->z;
+  s->meet = rt_meet_limits[s->backface_test != 0][s->blockers_only != 0];
   s->ignore = ignore;
   s->tests = 0;
   if (++s->ray_number == 0) {
@@ -295,13 +442,14 @@ CtPoly CvRayTraceVisibility(const CtPoint *origin, const CtVector *direction, Ct
     s->ray_number = 1;
   }
   s->near_distance = (CtFloat)near;
+  s->near_limit = s->near_distance + RT_HIT_EPS;
   s->far_distance = (CtFloat)far;
   s->hit_nd = 2.0;
   s->mirror = 0;
   /* The large polygons first: a hit among them shortens the segment that
    * the walk follows. */
   if (s->large.count) {
-    rt_test_cell_list(s, &s->large);
+    rt_test_large(s);
     if (s->hit_index >= 0) far = s->far_distance + 2 * RT_HIT_EPS;
   }
   CtDouble a[3], b[3];

@@ -198,7 +198,7 @@ TEST_F(RayTraceOctree, TrianglesMeetABoxWhereTheyCutIt) {
 // A floor far larger than two small triangles above it.
 class LargePolygons : public RayTrace {
  protected:
-  CtPrim floor_, a_, b_;
+  CtPrim floor_, floor2_, a_, b_;
   void make() {
     static const V3 f0[3] = {{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}};
     static const V3 f1[3] = {{-50, -50, 0}, {50, 50, 0}, {-50, 50, 0}};
@@ -207,7 +207,8 @@ class LargePolygons : public RayTrace {
     a_ = polygon(a, 3, nullptr);
     b_ = polygon(b, 3, nullptr);
     floor_ = polygon(f0, 3, nullptr);
-    set_scene({a_, floor_, b_, polygon(f1, 3, nullptr)});
+    floor2_ = polygon(f1, 3, nullptr);
+    set_scene({a_, floor_, b_, floor2_});
   }
   static CtPrim hit_at(float x, float y) {
     CtPoint o{x, y, 10};
@@ -244,6 +245,25 @@ TEST_F(LargePolygons, AFewFarLargerPolygonsAreKeptOutOfTheOctree) {
   EXPECT_EQ(rt_shadow_ray(&under, &up, 0, 50, nullptr), 1.0f);
   CtPoint beside{5, 5, 0};
   EXPECT_EQ(rt_shadow_ray(&beside, &up, 0, 50, nullptr), 0.0f);
+}
+
+TEST_F(LargePolygons, TheFloorTrianglesShareTheirPlaneAndKeepTheTieRule) {
+  make();
+  ASSERT_EQ(CvRayTraceInitialise(), 0u);
+  ASSERT_EQ(rt_state->large.count, 2u);
+  // On the shared diagonal both triangles are met at the same distance
+  // with the same N.D: the one tested later wins. Either side of it, the
+  // triangle holding the point.
+  EXPECT_EQ(hit_at(20, 20), floor2_);
+  EXPECT_EQ(hit_at(-30, -30), floor2_);
+  EXPECT_EQ(hit_at(20, 19.5f), floor_);
+  EXPECT_EQ(hit_at(19.5f, 20), floor2_);
+  // A shadow ray from one triangle ignores it and starts on the other's
+  // plane: it passes both.
+  CtPoint on{20, 19.5f, 0};
+  CtVector up{0, 0, 1};
+  EXPECT_EQ(rt_shadow_ray(&on, &up, 0, 50, rt_state->polys[1].poly), 0.0f);
+  EXPECT_EQ(rt_state->tests, 1u);
 }
 
 TEST_F(LargePolygons, LargePolygonsStayInTheOctreeWhenTooManyOrWhenTheRestIsAsWide) {

@@ -4,10 +4,20 @@
 // The edit part is kept inside the combo's record rather than in a child
 // edit window: the combo takes the focus and the typing itself and answers
 // WM_GETDLGCODE as its edit would.
+//
+// A drop-down combo's window is as tall as its selection field; the height
+// it was made with is that of the field and the open list together, and its
+// WS_VSCROLL belongs to the list. The field is painted with the current text
+// (highlighted while a drop-down list has the focus) and the drop button;
+// the open list is a picture over the windows below the combo (the
+// window's popup) whose rows a click chooses. The open list captures the
+// mouse, so that the next click, in the list or not, comes back to it.
+#include "control_paint.h"
 #include "string_list.h"
 #include "text_field.h"
 #include "user_state.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace w32 {
@@ -19,6 +29,15 @@ struct ComboState : Control {
     TextField edit;
     bool dropped = false;
     int droppedWidth = 0;
+    int madeHeight = 0;     // the height asked for: the field and the list
+    int listTop = 0;        // the first item shown in the open list
+    int hover = -1;         // the item under the pointer in the open list
+    HBITMAP list = nullptr; // the open list's picture
+
+    ~ComboState() override {
+        if (list)
+            DeleteObject(list);
+    }
 };
 
 DWORD kind_of(const Window *w) {
@@ -28,9 +47,37 @@ bool has_edit(const Window *w) {
     return kind_of(w) != CBS_DROPDOWNLIST;
 }
 
+void repaint(Window *w) {
+    InvalidateRect(handle_of(w), nullptr, TRUE);
+}
+
 void show_item(ComboState &c) {
     c.edit.SetText(c.items.Valid(c.current) ? c.items.At(c.current).text.c_str() : "");
     c.edit.Select(0, -1);
+}
+
+int field_height(const Window *w) {
+    return control_line_height(w) + 8;
+}
+
+int item_height(const Window *w) {
+    return control_line_height(w);
+}
+
+// Rows the open list shows: as many as the made height leaves room for.
+int list_rows(const Window *w, const ComboState &c) {
+    const int room = std::max(item_height(w), c.madeHeight - field_height(w) - 2);
+    return std::max(1, std::min(c.items.Count(), room / item_height(w)));
+}
+
+// The drop-down kinds keep only the field's height.
+void fit_to_field(Window *w) {
+    if (kind_of(w) == CBS_SIMPLE)
+        return;
+    const RECT in = frame_insets(w->style, w->exStyle);
+    const int height = field_height(w) + in.top + in.bottom;
+    if (height != w->height)
+        SetWindowPos(handle_of(w), nullptr, 0, 0, w->width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void set_dropped(Window *w, bool dropped) {
@@ -39,12 +86,114 @@ void set_dropped(Window *w, bool dropped) {
         return;
     if (dropped) {
         notify_parent_command(w, CBN_DROPDOWN);
-        if (alive(w))
-            ControlState<ComboState>(w).dropped = true;
+        if (alive(w)) {
+            ComboState &s = ControlState<ComboState>(w);
+            s.dropped = true;
+            s.hover = -1;
+            const int rows = list_rows(w, s);
+            s.listTop = std::max(0, std::min(s.current, s.items.Count() - rows));
+            repaint(w);
+            SetCapture(handle_of(w)); // the next click comes back, in the list or not
+        }
     } else {
         c.dropped = false;
+        w->popup = nullptr;
+        if (GetCapture() == handle_of(w))
+            ReleaseCapture();
+        repaint(w);
         notify_parent_command(w, CBN_CLOSEUP);
     }
+}
+
+// Paints the open list into the combo's popup picture.
+void paint_list(Window *w, ComboState &c) {
+    const int width = std::max(c.droppedWidth, client_width(w));
+    const int rows = list_rows(w, c), itemHeight = item_height(w);
+    const int height = rows * itemHeight + 2;
+    BITMAP info{};
+    if (!c.list || !GetObjectA(c.list, sizeof info, &info) || info.bmWidth != width || info.bmHeight != height) {
+        if (c.list)
+            DeleteObject(c.list);
+        c.list = CreateBitmap(width, height, 1, 32, nullptr);
+        if (!c.list)
+            return;
+    }
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc)
+        return;
+    HGDIOBJ oldBitmap = SelectObject(dc, c.list);
+    HGDIOBJ oldFont = SelectObject(dc, control_font(w));
+    SetBkMode(dc, TRANSPARENT);
+    const RECT all{0, 0, width, height};
+    paint_fill(dc, all, system_colour(COLOR_WINDOW));
+    paint_frame(dc, all, system_colour(COLOR_WINDOWFRAME));
+    if (c.hover < 0 && c.current >= 0) // keep the current item in sight
+        c.listTop = std::max(std::min(c.listTop, c.current), c.current - rows + 1);
+    c.listTop = std::max(0, std::min(c.listTop, c.items.Count() - rows));
+    const int shown = c.hover >= 0 ? c.hover : c.current;
+    paint_list_items(dc, c.items, c.listTop, RECT{1, 1, width - 1, height - 1}, itemHeight, shown, false, -1, false);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteDC(dc);
+    w->popup = c.list;
+    w->popupAt = POINT{0, client_height(w)};
+}
+
+void paint(Window *w, ComboState &c) {
+    ControlPaint p(w, has_edit(w) ? WM_CTLCOLOREDIT : WM_CTLCOLORLISTBOX, COLOR_WINDOWTEXT,
+                   (w->style & WS_DISABLED) ? COLOR_BTNFACE : COLOR_WINDOW);
+    if (!p.dc())
+        return;
+    HDC dc = p.dc();
+    const RECT r = p.client();
+    const RECT inside = paint_edge(dc, r, Edge::Sunken);
+    const int button = kind_of(w) == CBS_SIMPLE ? 0 : GetSystemMetrics(SM_CXVSCROLL);
+    const RECT arrow{std::max(inside.left, inside.right - button), inside.top, inside.right, inside.bottom};
+    const RECT field{inside.left, inside.top, arrow.left, inside.bottom};
+    p.FillBackground(field);
+    if (button) {
+        paint_fill(dc, arrow, system_colour(COLOR_BTNFACE));
+        RECT face = paint_edge(dc, arrow, c.dropped ? Edge::Pushed : Edge::Raised);
+        if (c.dropped)
+            face = RECT{face.left + 1, face.top + 1, face.right + 1, face.bottom + 1};
+        paint_arrow(dc, face, ArrowDirection::Down, system_colour(p.disabled() ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+    }
+    const RECT text{field.left + 1, field.top + 1, field.right - 1, field.bottom - 1};
+    const std::string &shown = c.edit.text;
+    const bool highlight = p.focused() && !c.dropped &&
+                           (!has_edit(w) || (c.edit.selStart == 0 && c.edit.selEnd == shown.size() && !shown.empty()));
+    if (highlight && !p.disabled()) {
+        RECT band = text;
+        if (has_edit(w)) { // the selected text only
+            DrawTextA(dc, shown.c_str(), INT(shown.size()), &band, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+            band = RECT{text.left + 1, text.top, std::min(text.right, band.right + 2), text.bottom};
+        }
+        paint_fill(dc, band, system_colour(COLOR_HIGHLIGHT));
+        p.TextIn(shown, RECT{text.left + 2, text.top, text.right, text.bottom},
+                 DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, system_colour(COLOR_HIGHLIGHTTEXT));
+        if (!has_edit(w))
+            paint_focus(dc, band);
+    } else if (p.disabled()) {
+        p.TextIn(shown, RECT{text.left + 2, text.top, text.right, text.bottom},
+                 DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, system_colour(COLOR_GRAYTEXT));
+    } else {
+        p.Text(shown, RECT{text.left + 2, text.top, text.right, text.bottom},
+               DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+    if (c.dropped)
+        paint_list(w, c);
+    else
+        w->popup = nullptr;
+}
+
+// The item of the open list under a point of the combo's client area, or -1.
+int item_at(const Window *w, const ComboState &c, LPARAM point) {
+    const int x = SHORT(LOWORD(point)), y = SHORT(HIWORD(point)) - client_height(w) - 1;
+    const int width = std::max(c.droppedWidth, client_width(w));
+    if (x < 0 || x >= width || y < 0 || y >= list_rows(w, c) * item_height(w))
+        return -1;
+    const int i = c.listTop + y / item_height(w);
+    return c.items.Valid(i) ? i : -1;
 }
 
 // A user's choice of an item (keys or the headless select step).
@@ -61,6 +210,7 @@ void choose(Window *w, int index, bool fromList) {
     s.current = index;
     show_item(s);
     w->text = s.edit.text;
+    repaint(w);
     if (change)
         notify_parent_command(w, CBN_SELCHANGE);
     if (fromList && alive(w)) {
@@ -90,12 +240,28 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
         c.edit.SetText(has_edit(w) ? w->text.c_str() : "");
         w->text = c.edit.text;
+        c.madeHeight = w->height;
+        if (kind_of(w) != CBS_SIMPLE) { // the scroll bars are the list's; the window keeps the field's height
+            w->style &= ~DWORD(WS_VSCROLL | WS_HSCROLL);
+            const RECT in = frame_insets(w->style, w->exStyle);
+            w->height = field_height(w) + in.top + in.bottom;
+        }
         return 0;
-    case CB_ADDSTRING: return c.items.Insert(-1, reinterpret_cast<LPCSTR>(lParam), sorted);
+    case WM_SETFONT: {
+        LRESULT r = control_default_proc(hwnd, message, wParam, lParam);
+        fit_to_field(w);
+        return r;
+    }
+    case WM_PAINT: paint(w, c); return 0;
+    case CB_ADDSTRING:
+        if (c.dropped)
+            repaint(w);
+        return c.items.Insert(-1, reinterpret_cast<LPCSTR>(lParam), sorted);
     case CB_INSERTSTRING: {
         int at = c.items.Insert((long long)(INT(wParam)), reinterpret_cast<LPCSTR>(lParam), false);
         if (at >= 0 && c.current >= at)
             c.current++;
+        repaint(w);
         return at < 0 ? CB_ERR : at;
     }
     case CB_DELETESTRING: {
@@ -107,6 +273,7 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             c.current = -1;
         else if (c.current > i)
             c.current--;
+        repaint(w);
         return c.items.Count();
     }
     case CB_RESETCONTENT:
@@ -114,6 +281,7 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         c.current = -1;
         if (!has_edit(w))
             show_item(c);
+        repaint(w);
         return CB_OKAY;
     case CB_GETCOUNT: return c.items.Count();
     case CB_GETCURSEL: return c.current;
@@ -122,6 +290,7 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         c.current = c.items.Valid(i) ? i : -1;
         show_item(c);
         w->text = c.edit.text;
+        repaint(w);
         return c.current < 0 ? CB_ERR : c.current;
     }
     case CB_GETLBTEXT: return copy_item(c, wParam, lParam);
@@ -142,6 +311,7 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         c.current = i;
         show_item(c);
         w->text = c.edit.text;
+        repaint(w);
         return i;
     }
     case CB_SHOWDROPDOWN: set_dropped(w, wParam != 0); return TRUE;
@@ -153,6 +323,7 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!has_edit(w))
             return CB_ERR;
         c.edit.Select((long long)SHORT(LOWORD(lParam)), (long long)SHORT(HIWORD(lParam)));
+        repaint(w);
         return TRUE;
     case CB_GETEDITSEL:
         if (!has_edit(w))
@@ -174,6 +345,7 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             c.edit.SetText(text);
         }
         w->text = c.edit.text;
+        repaint(w);
         return TRUE;
     }
     case WM_GETTEXT: {
@@ -194,6 +366,7 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         TextField::Typed r = c.edit.Type(UINT(wParam), false);
         if (r == TextField::Typed::Changed) {
             w->text = c.edit.text;
+            repaint(w);
             notify_parent_command(w, CBN_EDITUPDATE);
             if (alive(w))
                 notify_parent_command(w, CBN_EDITCHANGE);
@@ -213,6 +386,7 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case VK_DELETE:
             if (has_edit(w) && c.edit.DeleteForward()) {
                 w->text = c.edit.text;
+                repaint(w);
                 notify_parent_command(w, CBN_EDITUPDATE);
                 if (alive(w))
                     notify_parent_command(w, CBN_EDITCHANGE);
@@ -222,13 +396,45 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case kUserSelect: choose(w, INT(wParam), true); return 0;
     case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS | (has_edit(w) ? DLGC_HASSETSEL : 0);
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
+        const int x = SHORT(LOWORD(lParam)), y = SHORT(HIWORD(lParam));
+        const bool inField = x >= 0 && y >= 0 && x < client_width(w) && y < client_height(w);
+        if (c.dropped && !inField) { // a click in the open list chooses, elsewhere closes it
+            const int item = item_at(w, c, lParam);
+            if (item >= 0) {
+                choose(w, item, true);
+            } else {
+                notify_parent_command(w, CBN_SELENDCANCEL);
+                if (alive(w))
+                    set_dropped(w, false);
+            }
+            return 0;
+        }
         SetFocus(hwnd);
-        if (alive(w))
-            set_dropped(w, !ControlState<ComboState>(w).dropped);
+        if (!alive(w))
+            return 0;
+        set_dropped(w, !ControlState<ComboState>(w).dropped);
         return 0;
-    case WM_SETFOCUS: notify_parent_command(w, CBN_SETFOCUS); return 0;
+    }
+    case WM_CAPTURECHANGED: // taken away: the list closes
+        if (c.dropped && reinterpret_cast<HWND>(lParam) != hwnd)
+            set_dropped(w, false);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (c.dropped) {
+            const int item = item_at(w, c, lParam);
+            if (item >= 0 && item != c.hover) {
+                c.hover = item;
+                repaint(w);
+            }
+        }
+        return 0;
+    case WM_SETFOCUS:
+        repaint(w);
+        notify_parent_command(w, CBN_SETFOCUS);
+        return 0;
     case WM_KILLFOCUS:
+        repaint(w);
         if (c.dropped) {
             notify_parent_command(w, CBN_SELENDCANCEL);
             if (alive(w))
@@ -238,7 +444,7 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             notify_parent_command(w, CBN_KILLFOCUS);
         return 0;
     }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
+    return control_default_proc(hwnd, message, wParam, lParam);
 }
 
 } // namespace w32

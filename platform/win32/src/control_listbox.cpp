@@ -1,7 +1,14 @@
 // Win32 stand-in: list boxes, single and multiple selection.
+//
+// Painting: the items from the top index down on the window colour, the
+// selected ones in the highlight colours, the caret item outlined while
+// focused; the view scrolls to keep the item a user moves to in sight, and
+// the vertical scroll bar (WS_VSCROLL) follows the view.
+#include "control_paint.h"
 #include "string_list.h"
 #include "user_state.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace w32 {
@@ -10,10 +17,45 @@ namespace {
 struct ListBoxState : Control {
     StringList items;
     int current = -1; // the selection (single) or the caret item (multiple)
+    int top = 0;      // the first item shown
 };
 
 bool multiple(const Window *w) {
     return (w->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+}
+
+int rows_of(const Window *w) {
+    return std::max(1, client_height(w) / control_line_height(w));
+}
+
+// Keeps the top index within the items, and `show` (when valid) in sight;
+// the scroll bar follows.
+void fit_view(Window *w, int show) {
+    ListBoxState &l = ControlState<ListBoxState>(w);
+    const int rows = rows_of(w);
+    if (show >= 0 && show < l.items.Count())
+        l.top = std::max(std::min(l.top, show), show - rows + 1);
+    l.top = std::max(0, std::min(l.top, l.items.Count() - rows));
+    if (w->style & WS_VSCROLL) {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        info.nMax = std::max(0, l.items.Count() - 1);
+        info.nPage = UINT(rows);
+        info.nPos = l.top;
+        SetScrollInfo(handle_of(w), SB_VERT, &info, FALSE);
+    }
+    InvalidateRect(handle_of(w), nullptr, TRUE);
+}
+
+void paint(Window *w, const ListBoxState &l) {
+    ControlPaint p(w, WM_CTLCOLORLISTBOX, COLOR_WINDOWTEXT, COLOR_WINDOW);
+    if (!p.dc())
+        return;
+    p.FillBackground(p.client());
+    const int focusItem = p.focused() ? (l.items.Valid(l.current) ? l.current : 0) : -1;
+    paint_list_items(p.dc(), l.items, l.top, p.client(), control_line_height(w), l.current, true,
+                     l.items.Count() ? focusItem : -1, p.disabled());
 }
 
 void choose(Window *w, int index) {
@@ -30,6 +72,7 @@ void choose(Window *w, int index) {
         l.items.At(index).selected = true;
     }
     l.current = index;
+    fit_view(w, index);
     if (w->style & LBS_NOTIFY)
         notify_parent_command(w, LBN_SELCHANGE);
 }
@@ -43,11 +86,31 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     ListBoxState &l = ControlState<ListBoxState>(w);
     INT index = INT(wParam);
     switch (message) {
-    case LB_ADDSTRING: return l.items.Insert(-1, reinterpret_cast<LPCSTR>(lParam), (w->style & LBS_SORT) != 0);
+    case WM_PAINT: paint(w, l); return 0;
+    case WM_SIZE: fit_view(w, -1); return 0;
+    case WM_VSCROLL: {
+        const int rows = rows_of(w);
+        switch (LOWORD(wParam)) {
+        case SB_LINEUP: l.top--; break;
+        case SB_LINEDOWN: l.top++; break;
+        case SB_PAGEUP: l.top -= rows; break;
+        case SB_PAGEDOWN: l.top += rows; break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: l.top = SHORT(HIWORD(wParam)); break;
+        }
+        fit_view(w, -1);
+        return 0;
+    }
+    case LB_ADDSTRING: {
+        int at = l.items.Insert(-1, reinterpret_cast<LPCSTR>(lParam), (w->style & LBS_SORT) != 0);
+        fit_view(w, -1);
+        return at;
+    }
     case LB_INSERTSTRING: {
         int at = l.items.Insert((long long)index, reinterpret_cast<LPCSTR>(lParam), false);
         if (at >= 0 && l.current >= at)
             l.current++;
+        fit_view(w, -1);
         return at < 0 ? LB_ERR : at;
     }
     case LB_DELETESTRING:
@@ -58,10 +121,12 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             l.current = -1;
         else if (l.current > index)
             l.current--;
+        fit_view(w, -1);
         return l.items.Count();
     case LB_RESETCONTENT:
         l.items.Clear();
         l.current = -1;
+        fit_view(w, -1);
         return LB_OKAY;
     case LB_GETCOUNT: return l.items.Count();
     case LB_GETTEXT: {
@@ -86,12 +151,14 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (at == -1) {
             for (int i = 0; i < l.items.Count(); ++i)
                 l.items.At(i).selected = wParam != 0;
+            fit_view(w, -1);
             return LB_OKAY;
         }
         if (!l.items.Valid(at))
             return LB_ERR;
         l.items.At(at).selected = wParam != 0;
         l.current = at;
+        fit_view(w, at);
         return LB_OKAY;
     }
     case LB_GETSELCOUNT: {
@@ -110,6 +177,7 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         l.current = l.items.Valid(index) ? index : -1;
         if (l.current >= 0)
             l.items.At(l.current).selected = true;
+        fit_view(w, l.current);
         return l.current < 0 ? LB_ERR : l.current;
     case LB_GETCURSEL: return l.current;
     case LB_FINDSTRINGEXACT: return l.items.Find((long long)index, reinterpret_cast<LPCSTR>(lParam), false);
@@ -121,9 +189,15 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             choose(w, l.current - 1);
         return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
+    case WM_LBUTTONDOWN: {
+        SetFocus(hwnd);
+        const int y = SHORT(HIWORD(lParam));
+        if (alive(w) && y >= 0)
+            choose(w, l.top + y / control_line_height(w));
+        return 0;
     }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+    return control_default_proc(hwnd, message, wParam, lParam);
 }
 
 } // namespace w32

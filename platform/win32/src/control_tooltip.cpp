@@ -1,6 +1,8 @@
 // Win32 stand-in: tooltip windows. They keep their tools (window, id,
-// rectangle, text) and whether they are active, and show nothing; the
-// headless interface lists them.
+// rectangle, text) and whether they are active; the headless interface
+// lists them. Nothing shows them by itself; shown, a tooltip paints its
+// window text, else its first tool's, on the info colours in a frame.
+#include "control_paint.h"
 #include "user_state.h"
 
 #include <cstddef>
@@ -22,6 +24,19 @@ std::string tool_text(const TOOLINFOA &info) {
         return s;
     }
     return info.lpszText;
+}
+
+void paint(Window *w, const TooltipState &t) {
+    ControlPaint p(w, 0, COLOR_INFOTEXT, COLOR_INFOBK);
+    if (!p.dc())
+        return;
+    const RECT r = p.client();
+    p.FillBackground(r);
+    paint_frame(p.dc(), r, system_colour(COLOR_WINDOWFRAME));
+    const std::string &text = !w->text.empty() || t.tools.empty() ? w->text : t.tools.front().text;
+    p.TextIn(text, RECT{r.left + 3, r.top + 1, r.right - 3, r.bottom - 1},
+             DT_LEFT | DT_VCENTER | DT_SINGLELINE | ((w->style & TTS_NOPREFIX) ? DT_NOPREFIX : 0),
+             system_colour(COLOR_INFOTEXT));
 }
 
 } // namespace
@@ -59,8 +74,9 @@ LRESULT tooltip_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case TTM_ACTIVATE: t.active = wParam != 0; return 0;
     case TTM_GETTOOLCOUNT: return LRESULT(t.tools.size());
+    case WM_PAINT: paint(w, t); return 0;
     }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
+    return control_default_proc(hwnd, message, wParam, lParam);
 }
 
 std::vector<headless::TooltipRecord> tooltip_records(Window *w) {

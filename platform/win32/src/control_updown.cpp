@@ -4,6 +4,10 @@
 // range starts as lower 100, upper 0, so that up decreases until a range is
 // set. Each step is one UDN_DELTAPOS question to the parent; the parent may
 // refuse it (non-zero answer) or change its delta.
+//
+// Painting: two raised buttons with arrows, one above the other (side by
+// side with UDS_HORZ); the one a click is holding looks pushed in.
+#include "control_paint.h"
 #include "user_state.h"
 
 #include <algorithm>
@@ -17,7 +21,31 @@ struct UpDownState : Control {
     int upper = 0;
     int pos = 0;
     HWND buddy = nullptr;
+    int held = 0; // the button held down: 1 up, -1 down, 0 none
 };
+
+void paint(Window *w, const UpDownState &u) {
+    ControlPaint p(w, 0, COLOR_BTNTEXT, COLOR_BTNFACE);
+    if (!p.dc())
+        return;
+    const RECT r = p.client();
+    const bool horizontal = (w->style & UDS_HORZ) != 0;
+    const LONG half = horizontal ? r.right / 2 : r.bottom / 2;
+    // Up is the upper button, or the right one across.
+    const RECT up = horizontal ? RECT{half, 0, r.right, r.bottom} : RECT{0, 0, r.right, half};
+    const RECT down = horizontal ? RECT{0, 0, half, r.bottom} : RECT{0, half, r.right, r.bottom};
+    const COLORREF ink = system_colour(p.disabled() ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
+    for (int side : {1, -1}) {
+        const RECT &button = side == 1 ? up : down;
+        paint_fill(p.dc(), button, system_colour(COLOR_BTNFACE));
+        RECT face = paint_edge(p.dc(), button, u.held == side ? Edge::Pushed : Edge::Raised);
+        if (u.held == side)
+            face = RECT{face.left + 1, face.top + 1, face.right + 1, face.bottom + 1};
+        const ArrowDirection d = horizontal ? (side == 1 ? ArrowDirection::Right : ArrowDirection::Left)
+                                            : (side == 1 ? ArrowDirection::Up : ArrowDirection::Down);
+        paint_arrow(p.dc(), face, d, ink);
+    }
+}
 
 int clamp(const UpDownState &u, int v) {
     return std::max(std::min(u.lower, u.upper), std::min(v, std::max(u.lower, u.upper)));
@@ -101,12 +129,24 @@ LRESULT updown_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         // The upper (right with UDS_HORZ) half steps up.
         int x = SHORT(LOWORD(lParam)), y = SHORT(HIWORD(lParam));
         bool up = (w->style & UDS_HORZ) ? x >= client_width(w) / 2 : y < client_height(w) / 2;
+        u.held = up ? 1 : -1;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        SetCapture(hwnd);
         step(w, up);
         return 0;
     }
+    case WM_LBUTTONUP:
+        if (GetCapture() == hwnd)
+            ReleaseCapture();
+        return 0;
+    case WM_CAPTURECHANGED:
+        u.held = 0;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_PAINT: paint(w, u); return 0;
     }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
+    return control_default_proc(hwnd, message, wParam, lParam);
 }
 
 } // namespace w32

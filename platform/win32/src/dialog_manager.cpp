@@ -8,12 +8,21 @@
 // destroyed, the owner enabled again, the frame popped and the run recorded.
 #include "user_state.h"
 
+#include "win32/win_gdi_text.h"
+#include "win32/win_gdi_textout.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace w32 {
 
 const char kDialogClass[] = "#32770";
+
+DialogState::~DialogState() {
+    if (font)
+        DeleteObject(font);
+}
 
 namespace {
 
@@ -34,6 +43,47 @@ BaseUnits base_units(WORD pointSize) {
 int scale(int units, int base, int divisor) {
     long long n = (long long)units * base;
     return int(n >= 0 ? (n + divisor / 2) / divisor : -((-n + divisor / 2) / divisor));
+}
+
+// The average width of a letter in the context's font, rounded as the
+// dialog base units are.
+int average_letter_width(HDC dc) {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE size{0, 0};
+    GetTextExtentPoint32A(dc, kLetters, 52, &size);
+    return int((size.cx / 26 + 1) / 2);
+}
+
+// The template's font: its face at its point size on a 96 dpi screen. A
+// face that is not installed falls back to the regular sans-serif style,
+// whose letters may be wider than the face's; the layout is in units of
+// the face's letters, so the em then shrinks (by a third at most) until the
+// average letter is no wider than the horizontal base unit.
+HFONT template_font(const W32DialogTemplate &t, BaseUnits units) {
+    LOGFONTA lf{};
+    const int points = t.pointSize ? t.pointSize : 8;
+    const LONG em = std::lround(points * 96 / 72.0);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    if (t.fontName)
+        std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", t.fontName);
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (LONG size = em; dc && size > em * 2 / 3; --size) {
+        lf.lfHeight = -size;
+        HFONT font = CreateFontIndirectA(&lf);
+        HGDIOBJ old = SelectObject(dc, font);
+        const bool fits = average_letter_width(dc) <= units.x;
+        SelectObject(dc, old);
+        if (fits) {
+            DeleteDC(dc);
+            return font;
+        }
+        DeleteObject(font);
+    }
+    if (dc)
+        DeleteDC(dc);
+    lf.lfHeight = -em;
+    return CreateFontIndirectA(&lf);
 }
 
 bool enabled_owner(Window *owner) {
@@ -86,6 +136,10 @@ HWND make_dialog(HINSTANCE instance, LPCSTR templateName, HWND ownerHandle, DLGP
     if (!dialog)
         return nullptr;
     Window *d = find_window(dialog);
+    d->dialog->font = template_font(*t, bu);
+    SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(d->dialog->font), FALSE);
+    if (!alive(d))
+        return nullptr;
 
     for (UINT i = 0; i < t->itemCount; ++i) {
         const W32DialogItemTemplate &item = t->items[i];
@@ -99,6 +153,9 @@ HWND make_dialog(HINSTANCE instance, LPCSTR templateName, HWND ownerHandle, DLGP
             SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
             return nullptr;
         }
+        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(d->dialog->font), FALSE);
+        if (!alive(d))
+            return nullptr;
         if (!d->dialog->defaultId && same_text_ignoring_case(item.className, WC_BUTTONA) &&
             (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             d->dialog->defaultId = item.id;
@@ -179,6 +236,7 @@ extern "C" LRESULT DefDlgProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         return DefWindowProcA(hwnd, message, wParam, lParam);
     DialogState *d = w->dialog.get();
     switch (message) {
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(d->font);
     case DM_GETDEFID: return MAKELRESULT(d->defaultId ? d->defaultId : IDOK, DC_HASDEFID);
     case DM_SETDEFID: {
         int old = d->defaultId;

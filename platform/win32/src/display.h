@@ -5,6 +5,7 @@
 // message loop's wait reads the X connection.
 #pragma once
 
+#include "gdi_surface.h"
 #include "user_state.h"
 
 #include <cstdint>
@@ -23,8 +24,23 @@ void display_flush();
 bool display_wait();
 
 // The window's client pixels with its visible children's drawn over them
-// (controls drawn plainly), 0x00RRGGBB, top row first.
+// (each child's frame, then its own pixels, cut to its parent's client
+// area), then the popups of its windows (a combo box's open list),
+// 0x00RRGGBB, top row first.
 void compose_window(Window *w, std::vector<uint32_t> &pixels, int &width, int &height);
+// Sends WM_PAINT to the window and its visible descendants that need it,
+// as a loop would before it waits.
+void paint_pending(Window *w);
+
+// Pixels being composed, and the rectangle drawing may touch.
+struct PixelCanvas {
+    uint32_t *pixels;
+    int width, height;
+    RECT clip;
+};
+// A child window's frame and scroll bars, its window rectangle's top left
+// at (x, y).
+void draw_window_frame(const Window *w, PixelCanvas &canvas, int x, int y);
 // The window's surface, sized to its client area (null for an empty one).
 Surface *window_surface(Window *w);
 

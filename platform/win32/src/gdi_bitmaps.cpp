@@ -172,6 +172,8 @@ extern "C" HBRUSH CreateSolidBrush(COLORREF color) {
 extern "C" HGDIOBJ GetStockObject(INT index) {
     if (index == DEFAULT_PALETTE)
         return static_cast<GdiObject *>(gdi_default_palette());
+    if (index == DEFAULT_GUI_FONT)
+        return static_cast<GdiObject *>(gdi_gui_font());
     if (PenObject *p = gdi_stock_pen(index))
         return static_cast<GdiObject *>(p);
     BrushObject *b = gdi_stock_brush(index);
@@ -199,4 +201,9 @@ extern "C" COLORREF SetTextColor(HDC hdc, COLORREF color) {
     COLORREF previous = dc->textColor;
     dc->textColor = color & 0xFFFFFF;
     return previous;
+}
+
+extern "C" COLORREF GetTextColor(HDC hdc) {
+    DeviceContext *dc = gdi_device_context(hdc);
+    return dc ? dc->textColor : CLR_INVALID;
 }

@@ -118,108 +118,96 @@ extern "C" INT GetMapMode(HDC hdc) {
     return dc ? dc->mapMode : 0;
 }
 
-extern "C" BOOL SetWindowExtEx(HDC hdc, INT x, INT y, SIZE *previous) {
+namespace w32 {
+namespace {
+
+// The extents and origins are set and read alike; these do it for the
+// field named.
+BOOL set_extent(HDC hdc, SIZE DeviceContext::*extent, INT x, INT y, SIZE *previous) {
     DeviceContext *dc = context_or_fail(hdc);
     if (!dc)
         return FALSE;
     if (previous)
-        *previous = dc->windowExt;
+        *previous = dc->*extent;
     if (!scalable(dc))
         return TRUE;
     if (x == 0 || y == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    dc->windowExt = SIZE{x, y};
+    dc->*extent = SIZE{x, y};
     if (dc->mapMode == MM_ISOTROPIC)
         make_isotropic(hdc, dc);
     return TRUE;
+}
+
+BOOL set_origin(HDC hdc, POINT DeviceContext::*origin, INT x, INT y, POINT *previous) {
+    DeviceContext *dc = context_or_fail(hdc);
+    if (!dc)
+        return FALSE;
+    if (previous)
+        *previous = dc->*origin;
+    dc->*origin = POINT{x, y};
+    return TRUE;
+}
+
+template <class T>
+BOOL get_field(HDC hdc, T DeviceContext::*field, T *out) {
+    DeviceContext *dc = context_or_fail(hdc);
+    if (!dc || !out)
+        return FALSE;
+    *out = dc->*field;
+    return TRUE;
+}
+
+BOOL map_points(HDC hdc, POINT *points, INT count, POINT (*map)(const DeviceContext *, long, long)) {
+    DeviceContext *dc = context_or_fail(hdc);
+    if (!dc || (count > 0 && !points))
+        return FALSE;
+    for (INT i = 0; i < count; ++i)
+        points[i] = map(dc, points[i].x, points[i].y);
+    return TRUE;
+}
+
+} // namespace
+} // namespace w32
+
+extern "C" BOOL SetWindowExtEx(HDC hdc, INT x, INT y, SIZE *previous) {
+    return set_extent(hdc, &DeviceContext::windowExt, x, y, previous);
 }
 
 extern "C" BOOL SetViewportExtEx(HDC hdc, INT x, INT y, SIZE *previous) {
-    DeviceContext *dc = context_or_fail(hdc);
-    if (!dc)
-        return FALSE;
-    if (previous)
-        *previous = dc->viewportExt;
-    if (!scalable(dc))
-        return TRUE;
-    if (x == 0 || y == 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    dc->viewportExt = SIZE{x, y};
-    if (dc->mapMode == MM_ISOTROPIC)
-        make_isotropic(hdc, dc);
-    return TRUE;
+    return set_extent(hdc, &DeviceContext::viewportExt, x, y, previous);
 }
 
 extern "C" BOOL GetWindowExtEx(HDC hdc, SIZE *size) {
-    DeviceContext *dc = context_or_fail(hdc);
-    if (!dc || !size)
-        return FALSE;
-    *size = dc->windowExt;
-    return TRUE;
+    return get_field(hdc, &DeviceContext::windowExt, size);
 }
 
 extern "C" BOOL GetViewportExtEx(HDC hdc, SIZE *size) {
-    DeviceContext *dc = context_or_fail(hdc);
-    if (!dc || !size)
-        return FALSE;
-    *size = dc->viewportExt;
-    return TRUE;
+    return get_field(hdc, &DeviceContext::viewportExt, size);
 }
 
 extern "C" BOOL SetWindowOrgEx(HDC hdc, INT x, INT y, POINT *previous) {
-    DeviceContext *dc = context_or_fail(hdc);
-    if (!dc)
-        return FALSE;
-    if (previous)
-        *previous = dc->windowOrg;
-    dc->windowOrg = POINT{x, y};
-    return TRUE;
+    return set_origin(hdc, &DeviceContext::windowOrg, x, y, previous);
 }
 
 extern "C" BOOL SetViewportOrgEx(HDC hdc, INT x, INT y, POINT *previous) {
-    DeviceContext *dc = context_or_fail(hdc);
-    if (!dc)
-        return FALSE;
-    if (previous)
-        *previous = dc->viewportOrg;
-    dc->viewportOrg = POINT{x, y};
-    return TRUE;
+    return set_origin(hdc, &DeviceContext::viewportOrg, x, y, previous);
 }
 
 extern "C" BOOL GetWindowOrgEx(HDC hdc, POINT *point) {
-    DeviceContext *dc = context_or_fail(hdc);
-    if (!dc || !point)
-        return FALSE;
-    *point = dc->windowOrg;
-    return TRUE;
+    return get_field(hdc, &DeviceContext::windowOrg, point);
 }
 
 extern "C" BOOL GetViewportOrgEx(HDC hdc, POINT *point) {
-    DeviceContext *dc = context_or_fail(hdc);
-    if (!dc || !point)
-        return FALSE;
-    *point = dc->viewportOrg;
-    return TRUE;
+    return get_field(hdc, &DeviceContext::viewportOrg, point);
 }
 
 extern "C" BOOL LPtoDP(HDC hdc, POINT *points, INT count) {
-    DeviceContext *dc = context_or_fail(hdc);
-    if (!dc || (count > 0 && !points))
-        return FALSE;
-    for (INT i = 0; i < count; ++i)
-        points[i] = gdi_to_device(dc, points[i].x, points[i].y);
-    return TRUE;
+    return map_points(hdc, points, count, gdi_to_device);
 }
 
 extern "C" BOOL DPtoLP(HDC hdc, POINT *points, INT count) {
-    DeviceContext *dc = context_or_fail(hdc);
-    if (!dc || (count > 0 && !points))
-        return FALSE;
-    for (INT i = 0; i < count; ++i)
-        points[i] = gdi_to_logical(dc, points[i].x, points[i].y);
-    return TRUE;
+    return map_points(hdc, points, count, gdi_to_logical);
 }

@@ -1,8 +1,11 @@
 // Win32 stand-in: handle registry, information contexts and logical fonts.
 #include "gdi_objects.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <string>
 #include <new>
 #include <unordered_set>
 
@@ -68,6 +71,18 @@ FontObject* gdi_stock_font() {
     return stock;
 }
 
+FontObject *gdi_gui_font() {
+    static FontObject *stock = [] {
+        auto *f = new FontObject;
+        f->stock = true;
+        f->logFont.lfHeight = -11; // 8 points at 96 pixels per inch
+        f->logFont.lfWeight = FW_NORMAL;
+        gdi_register(f);
+        return f;
+    }();
+    return stock;
+}
+
 BitmapObject *gdi_bitmap(const void *handle) {
     GdiObject *o = gdi_lookup(handle);
     return o && o->kind == GdiKind::Bitmap ? static_cast<BitmapObject *>(o) : nullptr;
@@ -110,9 +125,19 @@ void gdi_delete_context(DeviceContext *dc) {
 }
 
 FontCatalogue &gdi_fonts(DeviceContext *dc) {
-    if (!dc->fonts)
-        dc->fonts = std::make_unique<FontCatalogue>();
-    return *dc->fonts;
+    if (dc->fonts)
+        return *dc->fonts;
+    if (!dc->sharedFonts) {
+        // One scan per font configuration for all drawing contexts: windows
+        // and controls make a context at every paint.
+        static std::map<std::string, std::unique_ptr<FontCatalogue>> scanned;
+        const char *configuration = std::getenv("FONTCONFIG_FILE");
+        std::unique_ptr<FontCatalogue> &entry = scanned[configuration ? configuration : ""];
+        if (!entry)
+            entry = std::make_unique<FontCatalogue>();
+        dc->sharedFonts = entry.get();
+    }
+    return *dc->sharedFonts;
 }
 
 } // namespace w32
@@ -133,7 +158,7 @@ extern "C" HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR port, const void* 
         return nullptr;
     }
     try {
-        gdi_fonts(dc);
+        dc->fonts = std::make_unique<FontCatalogue>(); // the fonts installed now
     } catch (const std::bad_alloc&) {
         gdi_delete_context(dc);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -84,8 +84,11 @@ struct RegionObject : GdiObject {
 
 struct DeviceContext : GdiObject {
     DeviceContext() : GdiObject(GdiKind::DeviceContext) {}
-    // The installed fonts, read when a font operation first needs them.
+    // The installed fonts: an information context's own, read when it is
+    // made; other contexts share one scan per font configuration, taken
+    // when a font operation first needs it.
     std::unique_ptr<FontCatalogue> fonts;
+    FontCatalogue *sharedFonts = nullptr;
     HWND window = nullptr;       // the window of a window's context
     bool screen = false;         // a context of the screen (GetDC(NULL))
     FontObject* font = nullptr;  // the selected font, never null
@@ -177,13 +180,15 @@ void gdi_changed(DeviceContext *dc);
 
 // The font every new context starts with: a logical font naming no face.
 FontObject* gdi_stock_font();
+// The font of controls given none (DEFAULT_GUI_FONT): no face, an 11-pixel em.
+FontObject *gdi_gui_font();
 
 // A new context with the stock font and the white brush selected,
 // registered; null when out of memory. gdi_delete_context undoes it and
 // lets go of the selected bitmap.
 DeviceContext *gdi_new_context();
 void gdi_delete_context(DeviceContext *dc);
-// The context's font list, read on first use.
+// The context's font list.
 FontCatalogue &gdi_fonts(DeviceContext *dc);
 
 } // namespace w32

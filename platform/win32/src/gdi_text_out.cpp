@@ -53,7 +53,7 @@ FT_Face sized_face(DeviceContext *dc) {
 LONG advance_of(FT_Face face, unsigned char c) {
     if (!face)
         return 8;
-    if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) != 0)
+    if (FT_Load_Char(face, c, FT_LOAD_TARGET_MONO) != 0) // hinted as drawn
         return 0;
     return LONG((face->glyph->advance.x + 32) >> 6);
 }
@@ -151,18 +151,21 @@ extern "C" BOOL TextOutA(HDC hdc, INT x, INT y, LPCSTR text, INT count) {
         const uint32_t ink = gdi_pixel_of(dc, dc->textColor);
         LONG pen = left;
         for (INT i = 0; i < count; ++i) {
-            if (FT_Load_Char(face, (unsigned char)text[i], FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0)
+            if (FT_Load_Char(face, (unsigned char)text[i], FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
                 continue;
             const FT_GlyphSlot g = face->glyph;
             const FT_Bitmap &b = g->bitmap;
-            if (b.pixel_mode == FT_PIXEL_MODE_GRAY)
-                for (unsigned j = 0; j < b.rows; ++j)
-                    for (unsigned k = 0; k < b.width; ++k) {
-                        const LONG px = pen + g->bitmap_left + LONG(k);
-                        const LONG py = top + m.tmAscent - g->bitmap_top + LONG(j);
-                        if (b.buffer[size_t(j) * size_t(std::abs(b.pitch)) + k] >= 128 && inside(px, py))
-                            s->set(int(px), int(py), ink);
-                    }
+            for (unsigned j = 0; j < b.rows; ++j)
+                for (unsigned k = 0; k < b.width; ++k) {
+                    const unsigned char *row = b.buffer + size_t(j) * size_t(std::abs(b.pitch));
+                    const bool on = b.pixel_mode == FT_PIXEL_MODE_MONO
+                                        ? (row[k / 8] >> (7 - k % 8)) & 1
+                                        : b.pixel_mode == FT_PIXEL_MODE_GRAY && row[k] >= 128;
+                    const LONG px = pen + g->bitmap_left + LONG(k);
+                    const LONG py = top + m.tmAscent - g->bitmap_top + LONG(j);
+                    if (on && inside(px, py))
+                        s->set(int(px), int(py), ink);
+                }
             pen += LONG((g->advance.x + 32) >> 6);
         }
     }

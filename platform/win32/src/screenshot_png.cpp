@@ -1,4 +1,5 @@
-// Win32 stand-in: a shown window's screenshot as a PNG file.
+// Win32 stand-in: a window's screenshot as a PNG file: what the X server
+// shows of it, or headless, its composed pixels.
 #include "user_state.h"
 
 #include "win32/win_display.h"
@@ -20,7 +21,10 @@ extern "C" BOOL W32WriteScreenshotPNG(HWND hwnd, LPCSTR path) {
     }
     const int width = client_width(w), height = client_height(w);
     std::vector<DWORD> pixels(size_t(width) * size_t(height));
-    if (width <= 0 || height <= 0 || !W32DisplayScreenshot(hwnd, pixels.data(), width, height))
+    if (width <= 0 || height <= 0)
+        return FALSE;
+    const bool shown = W32DisplayIsVisible() && W32X11WindowOf(hwnd);
+    if (!(shown ? W32DisplayScreenshot : W32ComposeWindow)(hwnd, pixels.data(), width, height))
         return FALSE;
     std::vector<png_byte> rgb(pixels.size() * 3);
     for (size_t i = 0; i < pixels.size(); ++i) {

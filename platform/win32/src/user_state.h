@@ -50,6 +50,12 @@ struct DialogState {
     INT_PTR result = 0;
     int defaultId = 0; // 0: none set (IDOK is then the default)
     HWND lastFocus = nullptr;
+    HFONT font = nullptr; // the template's font, given to every item
+
+    DialogState() = default;
+    DialogState(const DialogState &) = delete;
+    DialogState &operator=(const DialogState &) = delete;
+    ~DialogState(); // deletes the font
 };
 
 struct ScrollBar {
@@ -85,6 +91,15 @@ struct Window {
     std::vector<HDC> commonDCs;       // contexts from GetDC not yet released
     std::shared_ptr<Surface> surface; // the client area's pixels, made on first use
     unsigned long displayWindow = 0;  // the X window showing a top-level window
+    HFONT font = nullptr;             // a control's text font (WM_SETFONT); null: DEFAULT_GUI_FONT
+    // A part of the client area the window leaves unpainted, where what lies
+    // beneath shows through (a group box's inside, an empty static).
+    RECT seeThrough{};
+    // A picture drawn over every window of the top-level window, its top
+    // left at `popupAt` in this window's client coordinates (a combo box's
+    // open list); null when none.
+    HBITMAP popup = nullptr;
+    POINT popupAt{0, 0};
 };
 
 struct Timer {

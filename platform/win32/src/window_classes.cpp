@@ -27,6 +27,7 @@ std::vector<std::unique_ptr<WindowClass>> &classes() {
         s.classes.push_back(builtin(WC_TABCONTROLA, tab_proc, CS_DBLCLKS, 0));
         s.classes.push_back(builtin(TOOLTIPS_CLASSA, tooltip_proc, CS_SAVEBITS, 0));
         s.classes.push_back(builtin(kDialogClass, dialog_window_proc, CS_SAVEBITS | CS_DBLCLKS, 0));
+        s.classes.back()->background = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_BTNFACE + 1));
     }
     return s.classes;
 }

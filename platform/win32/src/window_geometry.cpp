@@ -244,12 +244,21 @@ extern "C" INT GetSystemMetrics(INT index) {
 }
 
 extern "C" DWORD GetSysColor(INT index) {
-    switch (index) {
-    case COLOR_WINDOW: return 0x00FFFFFF;
-    case COLOR_WINDOWTEXT: return 0x00000000;
+    switch (index) { // COLORREF values, 0x00BBGGRR
+    case COLOR_WINDOW:
+    case COLOR_BTNHIGHLIGHT:
+    case COLOR_HIGHLIGHTTEXT: return 0x00FFFFFF;
+    case COLOR_WINDOWTEXT:
+    case COLOR_WINDOWFRAME:
+    case COLOR_BTNTEXT:
+    case COLOR_3DDKSHADOW:
+    case COLOR_INFOTEXT: return 0x00000000;
     case COLOR_BTNFACE: return 0x00C0C0C0;
+    case COLOR_3DLIGHT: return 0x00DFDFDF;
+    case COLOR_HIGHLIGHT: return 0x00800000; // navy
+    case COLOR_INFOBK: return 0x00E1FFFF;    // pale yellow
     }
-    return 0x00808080;
+    return 0x00808080; // COLOR_BTNSHADOW, COLOR_GRAYTEXT and the rest
 }
 
 extern "C" BOOL SetRect(RECT *rect, INT left, INT top, INT right, INT bottom) {

@@ -3,8 +3,8 @@
 // A window's surface is 32 bits, of its client size, made on first use and
 // remade (keeping the overlap) when the client size changes; new pixels take
 // the class background colour. A visible window is shown as its surface
-// with its visible children composed over it in Z order, controls drawn
-// plainly (face colour and a border) since they paint nothing themselves.
+// with its visible children composed over it in Z order, each with its
+// frame and cut to its parent's client area, and the popups last.
 #include "display.h"
 #include "gdi_objects.h"
 
@@ -24,46 +24,65 @@ uint32_t background_of(const Window *w) {
     return 0xFFFFFF;
 }
 
-void draw_control(const Window *w, std::vector<uint32_t> &out, int outWidth, int outHeight, int ox, int oy, int cw,
-                  int ch) {
-    const uint32_t face = swap_red_blue(GetSysColor(COLOR_BTNFACE));
-    const uint32_t edge = 0x404040;
-    (void)w;
-    for (int y = 0; y < ch; ++y)
-        for (int x = 0; x < cw; ++x) {
-            int px = ox + x, py = oy + y;
-            if (px < 0 || py < 0 || px >= outWidth || py >= outHeight)
+RECT intersect(const RECT &a, const RECT &b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+bool inside(const RECT &r, LONG x, LONG y) {
+    return x >= r.left && y >= r.top && x < r.right && y < r.bottom;
+}
+
+// A child's client pixels at (ox, oy): its surface, or its background before
+// it has painted; its see-through part keeps what is beneath.
+void compose_client(const Window *c, PixelCanvas &canvas, int ox, int oy) {
+    const RECT area = intersect(canvas.clip, RECT{ox, oy, ox + client_width(c), oy + client_height(c)});
+    const RECT hole{ox + c->seeThrough.left, oy + c->seeThrough.top, ox + c->seeThrough.right,
+                    oy + c->seeThrough.bottom};
+    const uint32_t bg = background_of(c);
+    for (LONG y = area.top; y < area.bottom; ++y)
+        for (LONG x = area.left; x < area.right; ++x) {
+            if (inside(hole, x, y))
                 continue;
-            bool border = x == 0 || y == 0 || x == cw - 1 || y == ch - 1;
-            out[size_t(py) * size_t(outWidth) + size_t(px)] = border ? edge : face;
+            const int sx = int(x - ox), sy = int(y - oy);
+            const Surface *s = c->surface.get();
+            canvas.pixels[size_t(y) * size_t(canvas.width) + size_t(x)] =
+                s && s->contains(sx, sy) ? s->get(sx, sy) : bg;
         }
 }
 
-void compose_children(const Window *parent, std::vector<uint32_t> &out, int outWidth, int outHeight, int baseX,
-                      int baseY) {
+void compose_children(const Window *parent, PixelCanvas &canvas, int baseX, int baseY) {
+    const RECT parentClip = canvas.clip;
     for (Window *c : parent->children) {
         if (!(c->style & WS_VISIBLE))
             continue;
         RECT inset = frame_insets(c->style, c->exStyle);
-        int ox = baseX + c->x + inset.left, oy = baseY + c->y + inset.top;
-        int cw = client_width(c), ch = client_height(c);
-        if (c->cls && c->cls->builtin) {
-            draw_control(c, out, outWidth, outHeight, ox, oy, cw, ch);
-        } else if (c->surface) {
-            const Surface &s = *c->surface;
-            for (int y = 0; y < std::min(ch, s.height); ++y)
-                for (int x = 0; x < std::min(cw, s.width); ++x) {
-                    int px = ox + x, py = oy + y;
-                    if (px >= 0 && py >= 0 && px < outWidth && py < outHeight)
-                        out[size_t(py) * size_t(outWidth) + size_t(px)] = s.get(x, y);
-                }
-        } else {
-            uint32_t bg = background_of(c);
-            for (int y = std::max(0, oy); y < std::min(outHeight, oy + ch); ++y)
-                for (int x = std::max(0, ox); x < std::min(outWidth, ox + cw); ++x)
-                    out[size_t(y) * size_t(outWidth) + size_t(x)] = bg;
-        }
-        compose_children(c, out, outWidth, outHeight, ox, oy);
+        const int wx = baseX + c->x, wy = baseY + c->y;
+        const int ox = wx + inset.left, oy = wy + inset.top;
+        canvas.clip = parentClip;
+        draw_window_frame(c, canvas, wx, wy);
+        compose_client(c, canvas, ox, oy);
+        canvas.clip = intersect(parentClip, RECT{ox, oy, ox + client_width(c), oy + client_height(c)});
+        compose_children(c, canvas, ox, oy);
+    }
+    canvas.clip = parentClip;
+}
+
+// Popups of visible windows go over everything else, deepest last.
+void compose_popups(const Window *w, PixelCanvas &canvas, int ox, int oy) {
+    if (BitmapObject *b = gdi_bitmap(w->popup)) {
+        const Surface &s = b->surface;
+        const int px = ox + w->popupAt.x, py = oy + w->popupAt.y;
+        const RECT area = intersect(canvas.clip, RECT{px, py, px + s.width, py + s.height});
+        for (LONG y = area.top; y < area.bottom; ++y)
+            for (LONG x = area.left; x < area.right; ++x)
+                canvas.pixels[size_t(y) * size_t(canvas.width) + size_t(x)] = s.get(int(x - px), int(y - py));
+    }
+    for (Window *c : w->children) {
+        if (!(c->style & WS_VISIBLE))
+            continue;
+        RECT inset = frame_insets(c->style, c->exStyle);
+        compose_popups(c, canvas, ox + c->x + inset.left, oy + c->y + inset.top);
     }
 }
 
@@ -100,7 +119,21 @@ void compose_window(Window *w, std::vector<uint32_t> &pixels, int &width, int &h
     if (Surface *s = window_surface(w))
         for (int y = 0; y < height; ++y)
             std::memcpy(&pixels[size_t(y) * size_t(width)], s->row(y), size_t(width) * 4);
-    compose_children(w, pixels, width, height, 0, 0);
+    PixelCanvas canvas{pixels.data(), width, height, RECT{0, 0, width, height}};
+    compose_children(w, canvas, 0, 0);
+    compose_popups(w, canvas, 0, 0);
+}
+
+void paint_pending(Window *w) {
+    if (!alive(w) || !(w->style & WS_VISIBLE))
+        return;
+    if (w->invalid)
+        UpdateWindow(handle_of(w));
+    if (!alive(w))
+        return;
+    for (Window *c : std::vector<Window *>(w->children))
+        if (alive(c) && c->parent == w)
+            paint_pending(c);
 }
 
 Surface *gdi_target(DeviceContext *dc) {

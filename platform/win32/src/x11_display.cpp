@@ -478,6 +478,9 @@ extern "C" BOOL W32ComposeWindow(HWND hwnd, DWORD *pixels, INT width, INT height
     w32::Window *w = window_of(hwnd);
     if (!w || !pixels)
         return FALSE;
+    paint_pending(w);
+    if (!alive(w))
+        return FALSE;
     std::vector<uint32_t> composed;
     int cw, ch;
     compose_window(w, composed, cw, ch);
@@ -490,7 +493,10 @@ extern "C" BOOL W32ComposeWindow(HWND hwnd, DWORD *pixels, INT width, INT height
 extern "C" BOOL W32DisplayScreenshot(HWND hwnd, DWORD *pixels, INT width, INT height) {
     X11 &x = x11();
     w32::Window *w = window_of(hwnd);
-    if (!x.dpy || !w || !w->displayWindow || !pixels || width != client_width(w) || height != client_height(w))
+    if (!x.dpy || !w || !w->displayWindow || !pixels)
+        return FALSE;
+    paint_pending(w);
+    if (!alive(w) || !w->displayWindow || width != client_width(w) || height != client_height(w))
         return FALSE;
     flush_dirty();
     XSync(x.dpy, False);

@@ -291,3 +291,74 @@ TEST_F(Controls, TooltipsAreInertRecordsATestCanList) {
 }
 
 } // namespace
+
+namespace {
+
+// The height of a line in a control's font (DEFAULT_GUI_FONT when it has none).
+LONG LineHeight(HWND control) {
+    HDC dc = GetDC(control);
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICA m{};
+    GetTextMetricsA(dc, &m);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return m.tmHeight;
+}
+
+} // namespace
+
+TEST_F(Controls, AClickInTheOpenComboListChoosesItsRowAndAClickElsewhereClosesIt) {
+    HWND combo = CreateWindowExA(0, WC_COMBOBOXA, "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 100, 120,
+                                 parent, reinterpret_cast<HMENU>(INT_PTR(1)), TestModule(), nullptr);
+    for (const char *s : {"One", "Two", "Three"})
+        SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(s));
+    RECT field{};
+    GetClientRect(combo, &field);
+    const LONG row = LineHeight(combo);
+
+    PostMessageA(combo, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    Pump();
+    ASSERT_TRUE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(GetCapture(), combo) << "the open list takes the next click";
+    // The second row lies one frame pixel and one row below the field.
+    PostMessageA(combo, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, field.bottom + 1 + row + row / 2));
+    Pump();
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_TRUE(Commanded(1, CBN_SELCHANGE) && Commanded(1, CBN_SELENDOK) && Commanded(1, CBN_CLOSEUP));
+
+    log.commands.clear();
+    PostMessageA(combo, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageA(combo, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, field.bottom + 20 * row));
+    Pump();
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1) << "unchanged";
+    EXPECT_FALSE(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_TRUE(Commanded(1, CBN_SELENDCANCEL));
+    EXPECT_FALSE(Commanded(1, CBN_SELCHANGE));
+    DestroyWindow(combo);
+}
+
+TEST_F(Controls, AClickOnATabsLabelChoosesIt) {
+    HWND tabs = MakeChild(parent, WC_TABCONTROLA, 0, 1);
+    SetWindowPos(tabs, nullptr, 0, 0, 200, 60, SWP_NOMOVE | SWP_NOZORDER);
+    for (const char *s : {"First", "Second"}) {
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<char *>(s);
+        SendMessageA(tabs, TCM_INSERTITEMA, SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), LPARAM(&item));
+    }
+    // Well right of "First" and its margins, still on "Second".
+    HDC dc = GetDC(tabs);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE first{};
+    GetTextExtentPoint32A(dc, "First", 5, &first);
+    SelectObject(dc, old);
+    ReleaseDC(tabs, dc);
+    PostMessageA(tabs, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(first.cx + 24, 8));
+    Pump();
+    EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 1);
+    EXPECT_NE(std::find(log.notifications.begin(), log.notifications.end(), TCN_SELCHANGE), log.notifications.end());
+    DestroyWindow(tabs);
+}

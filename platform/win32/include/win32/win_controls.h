@@ -4,7 +4,19 @@
 // control's state (check, text, items, range, position) and sends its
 // parent the notifications a user's action makes: WM_COMMAND with a
 // notification code in the high word for the standard controls, WM_NOTIFY
-// with an NMHDR for the common ones. Nothing is drawn.
+// with an NMHDR for the common ones.
+//
+// Controls paint themselves on WM_PAINT (BeginPaint/EndPaint) with the
+// font WM_SETFONT gave them (the dialog font in a dialog) and the system
+// colours, greyed when disabled. Buttons, statics, edits, combo and list
+// boxes ask their parent for colours first (WM_CTLCOLORBTN for push
+// buttons, WM_CTLCOLORSTATIC for check boxes, radio buttons, group boxes,
+// statics and read-only or disabled edits, WM_CTLCOLOREDIT, and
+// WM_CTLCOLORLISTBOX): a brush answered is the background, and the text
+// and background colours the parent set in the context are kept. Owner-drawn
+// buttons and statics (BS_OWNERDRAW, SS_OWNERDRAW) send their parent
+// WM_DRAWITEM instead. A combo box's open list is drawn over the windows
+// below it.
 //
 // Behaviours worth knowing:
 // - Buttons click on WM_LBUTTONUP after WM_LBUTTONDOWN inside them, on
@@ -23,7 +35,8 @@
 //   WM_NOTIFY; a non-zero answer stops it. Past a limit the position wraps to
 //   the other limit with UDS_WRAP and stays at the limit without. Then the
 //   parent gets WM_VSCROLL (WM_HSCROLL with UDS_HORZ) with SB_THUMBPOSITION.
-// - Tooltips record their tools and draw nothing; win_headless.h lists them.
+// - Tooltips record their tools (win_headless.h lists them) and, when shown,
+//   draw their window text, else their first tool's text.
 #pragma once
 
 #include "win32/win_dialogs.h"
@@ -47,8 +60,11 @@
 #define BS_AUTO3STATE 0x0006L
 #define BS_GROUPBOX 0x0007L
 #define BS_AUTORADIOBUTTON 0x0009L
+#define BS_OWNERDRAW 0x000BL
 #define BS_TYPEMASK 0x000FL
+#define BS_LEFTTEXT 0x0020L
 #define BS_BITMAP 0x0080L
+#define BS_PUSHLIKE 0x1000L
 #define BS_NOTIFY 0x4000L
 #define BST_UNCHECKED 0x0000
 #define BST_CHECKED 0x0001
@@ -94,9 +110,24 @@
 #define SS_CENTER 0x0001L
 #define SS_RIGHT 0x0002L
 #define SS_ICON 0x0003L
+#define SS_BLACKRECT 0x0004L
+#define SS_GRAYRECT 0x0005L
+#define SS_WHITERECT 0x0006L
+#define SS_BLACKFRAME 0x0007L
+#define SS_GRAYFRAME 0x0008L
+#define SS_WHITEFRAME 0x0009L
+#define SS_SIMPLE 0x000BL
+#define SS_LEFTNOWORDWRAP 0x000CL
+#define SS_OWNERDRAW 0x000DL
 #define SS_BITMAP 0x000EL
+#define SS_ETCHEDHORZ 0x0010L
+#define SS_ETCHEDVERT 0x0011L
+#define SS_ETCHEDFRAME 0x0012L
 #define SS_TYPEMASK 0x001FL
+#define SS_NOPREFIX 0x0080L
 #define SS_NOTIFY 0x0100L
+#define SS_CENTERIMAGE 0x0200L
+#define SS_SUNKEN 0x1000L
 #define STM_SETICON 0x0170
 #define STM_GETICON 0x0171
 #define STM_SETIMAGE 0x0172
@@ -171,6 +202,29 @@
 #define LB_FINDSTRINGEXACT 0x01A2
 #define LBN_SELCHANGE 1
 #define LBN_DBLCLK 2
+
+// Owner-drawn controls: WM_DRAWITEM's record.
+#define ODT_LISTBOX 2
+#define ODT_COMBOBOX 3
+#define ODT_BUTTON 4
+#define ODT_STATIC 5
+#define ODA_DRAWENTIRE 0x0001
+#define ODS_SELECTED 0x0001
+#define ODS_DISABLED 0x0004
+#define ODS_CHECKED 0x0008
+#define ODS_FOCUS 0x0010
+
+typedef struct tagDRAWITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemAction;
+    UINT itemState;
+    HWND hwndItem;
+    HDC hDC;
+    RECT rcItem;
+    ULONG_PTR itemData;
+} DRAWITEMSTRUCT;
 
 // Common notifications.
 typedef struct tagNMHDR {

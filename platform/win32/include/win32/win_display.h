@@ -6,8 +6,7 @@
 // it says so on stderr and stays headless.
 //
 // On the X server a shown top-level window is an X window of its client
-// size showing the window's pixels with its children's over them (controls
-// drawn plainly), shown again on exposure and, after drawing into a window
+// size showing the window's pixels with its children's over them, shown again on exposure and, after drawing into a window
 // context, when the loop next waits or GdiFlush is called. Pointer and key
 // events become mouse and key messages (double clicks for CS_DBLCLKS
 // classes) for the capture window, else the window under the pointer (mouse)
@@ -32,11 +31,13 @@ void W32CloseDisplay(void);
 // messages; TRUE when any message was posted.
 BOOL W32DisplayPump(DWORD milliseconds);
 // A shown top-level window's pixels as composed (0x00RRGGBB, top row first)
-// and as the X server shows them; FALSE unless the size matches.
+// and as the X server shows them; FALSE unless the size matches. Both first
+// paint the windows that wait for WM_PAINT, as a loop would.
 BOOL W32ComposeWindow(HWND hwnd, DWORD *pixels, INT width, INT height);
 BOOL W32DisplayScreenshot(HWND hwnd, DWORD *pixels, INT width, INT height);
 // Writes the X server's pixels of a shown top-level window's client area
-// to a PNG file (8-bit RGB; written to a temporary file, then renamed).
+// (headless, or for a window not on the server: its composed pixels) to a
+// PNG file (8-bit RGB; written to a temporary file, then renamed).
 BOOL W32WriteScreenshotPNG(HWND hwnd, LPCSTR path);
 // The X connection (a Display *) and a top-level window's X window, for
 // tests that send events as a person's input; null and 0 when headless.

@@ -73,6 +73,7 @@ typedef struct tagBITMAPINFO {
 #define DKGRAY_BRUSH 3
 #define BLACK_BRUSH 4
 #define NULL_BRUSH 5
+#define DEFAULT_GUI_FONT 17
 
 // LoadImageA.
 #define IMAGE_BITMAP 0
@@ -96,6 +97,7 @@ HGDIOBJ GetStockObject(INT index);
 COLORREF SetBkColor(HDC hdc, COLORREF color);
 COLORREF GetBkColor(HDC hdc);
 COLORREF SetTextColor(HDC hdc, COLORREF color);
+COLORREF GetTextColor(HDC hdc);
 
 // Blits clip to both surfaces; they answer FALSE for a bad context or an
 // operation they do not know.

@@ -94,7 +94,7 @@ typedef struct tagENUMLOGFONTA {
     BYTE elfStyle[LF_FACESIZE];
 } ENUMLOGFONTA;
 
-typedef struct tagNEWTEXTMETRICA {
+typedef struct tagTEXTMETRICA {
     LONG tmHeight;
     LONG tmAscent;
     LONG tmDescent;
@@ -115,6 +115,10 @@ typedef struct tagNEWTEXTMETRICA {
     BYTE tmStruckOut;
     BYTE tmPitchAndFamily;
     BYTE tmCharSet;
+} TEXTMETRICA;
+
+// The enumeration's metrics: a font's text metrics and four more fields.
+typedef struct tagNEWTEXTMETRICA : TEXTMETRICA {
     DWORD ntmFlags;
     UINT ntmSizeEM;
     UINT ntmCellHeight;
