@@ -54,8 +54,12 @@ int main(int argc, char** argv) {
         Usage(stderr);
         return 2;
     }
-    std::string text = argv[2];
-    for (size_t at; (at = text.find("\\n")) != std::string::npos;) text.replace(at, 2, "\n");
+    std::string text; // the argument, a backslash followed by n read as a line break
+    for (const char *p = argv[2]; *p; ++p) {
+      const bool lineBreak = p[0] == '\\' && p[1] == 'n';
+      text += lineBreak ? '\n' : *p;
+      if (lineBreak) ++p;
+    }
 
     std::uint32_t position = 0;
     BuildFontList(&position);

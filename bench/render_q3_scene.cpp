@@ -38,7 +38,7 @@ bool write_png(const std::string &path, const q3scene::Picture &picture) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   std::vector<png_byte> row((size_t)picture.width * 4);
-  bool ok = png && info;
+  volatile bool ok = png && info; // set again after a libpng error jumps back
   if (ok && setjmp(png_jmpbuf(png))) ok = false;
   if (ok) {
     png_init_io(png, f);

@@ -17,7 +17,7 @@
 
 #include "framework/Singleton.h"
 
-class DBoundingSphere;
+struct DBoundingSphere;
 class DCameraObject;
 class K3DPicker;
 class K3DViewMatrix;

@@ -19,8 +19,6 @@ CtStatus id_conversion_row(CtInt32 y, const CtNat8 *rgb);
 
 namespace {
 
-constexpr CtInt32 ID_MODULE = 26;
-
 // The random methods draw from the kernel's table of pseudo-random reals,
 // so that two runs from one seed give the same bytes.
 uint32_t id_random_fill(void *, int32_t n) { return ss_rand_table_fill(n); }

@@ -81,6 +81,28 @@ void view_to_end() {
   repaint();
 }
 
+/* Scrolls a full view up by one line for the new, empty current line: the
+ * shown lines' pixels move up one line height and only the freed bottom
+ * row is cleared, which leaves what a repaint would draw. The caret is
+ * hidden meanwhile so that its inverted cell does not move with the
+ * text. */
+void scroll_up_one_line() {
+  WnConsole &c = console();
+  if (!c.dc) return;
+  const CtInt32 lh = line_height(), rows = view_rows();
+  const CtInt32 width = c.client.right - c.client.left;
+  if (c.caret) HideCaret(c.window);
+  BitBlt(c.dc, c.client.left, WN_MARGIN, width, (rows - 1) * lh, c.dc, c.client.left,
+         WN_MARGIN + lh, SRCCOPY);
+  const RECT freed{c.client.left, WN_MARGIN + (rows - 1) * lh, c.client.right,
+                   WN_MARGIN + rows * lh};
+  FillRect(c.dc, &freed, c.background);
+  if (c.caret) ShowCaret(c.window);
+  c.first_visible = line_before(rows - 1);
+  update_scroll_bar();
+  GdiFlush();
+}
+
 void new_line() {
   WnConsole &c = console();
   view_to_end();
@@ -92,8 +114,8 @@ void new_line() {
   c.current->input_start = 0;
   c.current->cursor = 0;
   c.current->text[0] = 0;
-  if (full_view) { /* the view scrolls by one line */
-    repaint();
+  if (full_view) {
+    scroll_up_one_line();
   } else {
     c.pen_y += line_height();
     update_scroll_bar();

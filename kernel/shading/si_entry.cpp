@@ -130,12 +130,17 @@ static CtStatus si_terminate(void) {
     status |= CvShaderDestroy(s->eye_light);
     s->eye_light = nullptr;
   }
-  /* Textures still referenced by shaders are released with them; whatever
-   * is left in the caches is freed here, so that a kernel opened and
-   * closed on every run does not lose them. */
+  if (s->default_texture_space) CvShaderDestroy(s->default_texture_space);
+  s->default_texture_space = nullptr;
+  /* Instances a program did not destroy, whatever still names them (the
+   * materials are gone, and the slots and light list are not read again):
+   * their data may release textures, so they go first. Textures still
+   * referenced by shaders are released with them; whatever is left in the
+   * caches is freed here, so that a kernel opened and closed on every run
+   * does not lose them. */
+  si_shaders_free_live();
   si_environments_term();
   si_textures_term();
-  if (s->default_texture_space) CvShaderDestroy(s->default_texture_space);
   if (s->shader_pool) CvFreeListDestroy(s->shader_pool);
   si_globals_term();
   si_prototypes_term();

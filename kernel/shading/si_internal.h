@@ -27,6 +27,8 @@ void si_shader_reference_add(CtShader shader);
 void si_shader_reference_drop(CtShader shader);
 CtSref si_sref_list_join(CtSref a, CtSref b);
 CtStatus si_shader_evaluate(CtShader shader);
+/* Frees every instance still alive, at terminate. */
+void si_shaders_free_live(void);
 
 /* Shading globals. */
 CtStatus si_globals_init(void);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/ss_diagn.h"
+#include "core/ss_live.h"
 #include "si_internal.h"
 #include "si_msgs.h"
 #include "interp/ss_journ.h"
@@ -16,6 +17,20 @@ typedef void (*SiArgFn)(void *, CtNat32, CtData *);
 
 static void si_call_data(const SiPrototype *p, int slot, void *data) {
   if (p->slot[slot]) ((CtShaderDataFunc)p->slot[slot])(data);
+}
+
+/* Lets an instance's prototype free its data and returns the record. */
+static void si_instance_free(SiShader *shader) {
+  if (!shader->data) return; /* freed already */
+  SiPrototype *p = shader->prototype;
+  ss_live_unlink(si_state->live_shaders, shader);
+  si_call_data(p, CV_SHADER_SLOT_RELEASE, shader->data);
+  /* A light's shadow maps belong to its instance data and are freed by its
+   * release and free_instance callbacks. */
+  si_call_data(p, CV_SHADER_SLOT_FREE_INSTANCE, shader->data);
+  shader->data = nullptr;
+  shader->references = 0;
+  CvFreeListDeallocate(si_state->shader_pool, shader);
 }
 
 /* Create steps 2-5; 0 or the failure status in *status. */
@@ -40,6 +55,7 @@ static CtShader si_instance_make(SiPrototype *p, CtShaderClass cls, CtStatus *st
   si_call_data(p, CV_SHADER_SLOT_INIT_INSTANCE, shader->data);
   *(CtInt32 *)shader->data = 0;
   shader->references = 1;
+  ss_live_link(si_state->live_shaders, shader);
   *status = 0;
   return shader;
 }
@@ -74,14 +90,15 @@ CtStatus CvShaderDestroy(CtShader shader) {
   }
   if (shader->references > 0) shader->references--;
   if (shader->references != 0) return 0;
-  SiPrototype *p = shader->prototype;
-  si_call_data(p, CV_SHADER_SLOT_RELEASE, shader->data);
-  /* A light's shadow maps belong to its instance data and are freed by its
-   * release and free_instance callbacks. */
-  si_call_data(p, CV_SHADER_SLOT_FREE_INSTANCE, shader->data);
-  shader->data = nullptr;
-  CvFreeListDeallocate(si_state->shader_pool, shader);
+  si_instance_free(shader);
   return 0;
+}
+
+/* Instances a program left alive, whatever their counts: their data goes
+ * back with them. Materials and lists that still name them must be gone
+ * or never read again. */
+void si_shaders_free_live(void) {
+  while (si_state->live_shaders) si_instance_free(si_state->live_shaders);
 }
 
 SS_JOURNALLED(CtShader, CvShaderCopy, (CtShader shader), shader) {

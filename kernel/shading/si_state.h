@@ -38,6 +38,7 @@ typedef struct SiPrototype {
 
 typedef struct SiShader {
   struct SiShader *next; /* the light evaluation chain */
+  struct SiShader *live_previous, *live_next; /* every live instance, freed at terminate */
   SiPrototype *prototype;
   CtShaderClass cls;
   void *data;
@@ -142,6 +143,7 @@ typedef struct SiState {
   struct SiEnvironment *environments; /* every environment made, linked */
   CtShader eye_light;
   CtSref eye_list;
+  SiShader *live_shaders; /* the newest live instance */
   CtNat32 light_count;
   CtSref light_list;
   CtShader first_light;

@@ -7,6 +7,7 @@
 #include "core/ss_diagn.h"
 #include "pt_bspline.h"
 #include "pt_eval.h"
+#include "core/ss_live.h"
 #include "pt_msgs.h"
 #include "pt_patch.h"
 #include "sf_props.h"
@@ -45,24 +46,34 @@ PtClass class_of_kind(CtNat8 kind) {
   return PT_BSPLINE;
 }
 
+/* Frees what the patch owns, but not a mesh's sub-patches, and gives the
+ * record back. */
+void release(PtPatch *patch) {
+  PtClass c = class_of_kind(patch->kind);
+  if (c == PT_BSPLINE) {
+    auto *b = reinterpret_cast<PtBSplinePatch *>(patch);
+    mm_free(b->knots_u);
+    mm_free(b->knots_v);
+  } else if (c == PT_MESH) {
+    mm_free(reinterpret_cast<PtMesh *>(patch)->subs);
+  }
+  pt_patch_free_points(patch);
+  if (!pt_state) return;
+  ss_live_unlink(pt_state->live, patch);
+  CvFreeListDeallocate(pool_of(c), patch);
+}
+
 /* One reference less; the last one frees what the patch owns. */
 CtStatus destroy(CtPointer data) {
   auto *patch = static_cast<PtPatch *>(data);
   if (--patch->references > 0) return 0;
-  PtClass c = class_of_kind(patch->kind);
-  if (c == PT_BSPLINE) {
-    auto *b = static_cast<PtBSplinePatch *>(data);
-    mm_free(b->knots_u);
-    mm_free(b->knots_v);
-  } else if (c == PT_MESH) {
+  if (class_of_kind(patch->kind) == PT_MESH) {
     auto *m = static_cast<PtMesh *>(data);
     if (m->subs)
       for (size_t i = 0; i < (size_t)patch->nu * patch->nv; i++)
         if (m->subs[i]) m->ops->destroy(m->subs[i]);
-    mm_free(m->subs);
   }
-  pt_patch_free_points(patch);
-  if (pt_state) CvFreeListDeallocate(pool_of(c), patch);
+  release(patch);
   return 0;
 }
 
@@ -160,7 +171,9 @@ template <typename T>
 T *take(PtClass c) {
   if (!pt_state || !pool_of(c)) return nullptr;
   auto *record = static_cast<T *>(CvFreeListAllocate(pool_of(c)));
-  if (record) *record = T{};
+  if (!record) return nullptr;
+  *record = T{};
+  ss_live_link(pt_state->live, &record->head);
   return record;
 }
 
@@ -195,6 +208,12 @@ CtStatus pt_patch_class_terminate(PtClass c) {
     pt_state->pool[c] = nullptr;
   }
   return status;
+}
+
+void pt_patches_free_live(void) {
+  /* Every sub-patch of a mesh is a live patch of its own: each is freed
+   * once, whatever its count. */
+  while (pt_state->live) release(pt_state->live);
 }
 
 CtSurfClass pt_patch_class(PtClass c) { return pt_state ? pt_state->cls[c] : nullptr; }

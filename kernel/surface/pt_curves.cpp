@@ -10,6 +10,7 @@
 #include "core/ss_diagn.h"
 #include "pt_bspline.h"
 #include "pt_curve.h"
+#include "core/ss_live.h"
 #include "pt_msgs.h"
 
 namespace {
@@ -29,7 +30,9 @@ CtStatus linear_destroy(CtPointer data) {
   forget(c);
   mm_free(c->t);
   mm_free(c->points);
-  if (pt_state) CvFreeListDeallocate(pt_state->curve_pool[PT_LINEAR_CURVE], c);
+  if (!pt_state) return 0;
+  ss_live_unlink(pt_state->live_linear, c);
+  CvFreeListDeallocate(pt_state->curve_pool[PT_LINEAR_CURVE], c);
   return 0;
 }
 
@@ -75,7 +78,9 @@ CtStatus bspline_destroy(CtPointer data) {
   auto *c = static_cast<PtBSplineCurve *>(data);
   mm_free(c->knots);
   mm_free(c->points);
-  if (pt_state) CvFreeListDeallocate(pt_state->curve_pool[PT_BSPLINE_CURVE], c);
+  if (!pt_state) return 0;
+  ss_live_unlink(pt_state->live_bspline, c);
+  CvFreeListDeallocate(pt_state->curve_pool[PT_BSPLINE_CURVE], c);
   return 0;
 }
 
@@ -197,6 +202,11 @@ CtStatus pt_curve_class_purge(PtCurveClass c) {
 
 CtStatus pt_curve_class_terminate(PtCurveClass c) {
   if (!pt_state->curve_pool[c]) return CV_STATUS_ERROR_ARGUMENT;
+  /* Curves a program left alive go with their class. */
+  if (c == PT_LINEAR_CURVE)
+    while (pt_state->live_linear) linear_destroy(pt_state->live_linear);
+  else
+    while (pt_state->live_bspline) bspline_destroy(pt_state->live_bspline);
   CtStatus status = CvFreeListDestroy(pt_state->curve_pool[c]);
   pt_state->curve_pool[c] = nullptr;
   if (pt_state->curve_cls[c]) status |= CvSurfaceCurveClassDestroy(pt_state->curve_cls[c]);
@@ -216,7 +226,11 @@ PtLinearCurve *pt_linear_curve_create(CtInt32 n, const CtDouble t[], const CtDou
   if (!pt_state || !pt_state->curve_pool[PT_LINEAR_CURVE]) return nullptr;
   auto *c = static_cast<PtLinearCurve *>(CvFreeListAllocate(pt_state->curve_pool[PT_LINEAR_CURVE]));
   if (!c) return nullptr;
-  *c = PtLinearCurve{n, copy_doubles((size_t)n, t), copy_doubles(2 * (size_t)n, points)};
+  *c = PtLinearCurve{};
+  ss_live_link(pt_state->live_linear, c);
+  c->n = n;
+  c->t = copy_doubles((size_t)n, t);
+  c->points = copy_doubles(2 * (size_t)n, points);
   if (!c->t || !c->points) {
     linear_destroy(c);
     return nullptr;
@@ -230,8 +244,13 @@ PtBSplineCurve *pt_bspline_curve_create(CtBoolean rational, CtNat16 n, CtNat16 k
   auto *c =
       static_cast<PtBSplineCurve *>(CvFreeListAllocate(pt_state->curve_pool[PT_BSPLINE_CURVE]));
   if (!c) return nullptr;
-  *c = PtBSplineCurve{rational, n, k, copy_doubles((size_t)n + k, knots),
-                      static_cast<CtDouble *>(mm_alloc(3 * (size_t)n * sizeof(CtDouble)))};
+  *c = PtBSplineCurve{};
+  ss_live_link(pt_state->live_bspline, c);
+  c->rational = rational;
+  c->n = n;
+  c->k = k;
+  c->knots = copy_doubles((size_t)n + k, knots);
+  c->points = static_cast<CtDouble *>(mm_alloc(3 * (size_t)n * sizeof(CtDouble)));
   if (!c->knots || !c->points) {
     bspline_destroy(c);
     return nullptr;

@@ -67,6 +67,7 @@ CtStatus pt_terminate(void) {
   for (int c = 0; c < PT_CURVE_CLASSES; c++)
     if (pt_state->curve_pool[c]) status |= pt_curve_class_terminate((PtCurveClass)c);
   common_purge();
+  pt_patches_free_live();
   for (PtClass c : kStop)
     if (pt_state->cls[c] || pt_state->pool[c]) status |= pt_patch_class_terminate(c);
   mm_free(pt_state);

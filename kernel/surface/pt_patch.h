@@ -28,6 +28,8 @@ void pt_patch_debug(const char *name, const PtPatch *patch, void (*printer)(cons
 CtStatus pt_patch_class_initialise(PtClass c);
 CtStatus pt_patch_class_purge(PtClass c);
 CtStatus pt_patch_class_terminate(PtClass c);
+/* Frees every patch still alive (terminate, before the classes stop). */
+void pt_patches_free_live(void);
 /* The class handle and its callbacks, null before the module starts. */
 CtSurfClass pt_patch_class(PtClass c);
 const PtPatchOps *pt_patch_ops(PtClass c);

@@ -32,6 +32,8 @@ enum {
 };
 
 typedef struct PtPatch {
+  /* Every live patch, freed at terminate. */
+  struct PtPatch *live_previous, *live_next;
   CtDouble *points;  /* 4 doubles a point when rational, else 3 */
   CtDouble **shared; /* Shared-Mesh: one pointer a point */
   CtNat16 nu, nv;    /* a mesh counts sub-patches */
@@ -80,12 +82,14 @@ enum PtClass { PT_BILINEAR, PT_BICUBIC, PT_BSPLINE, PT_BEZIER, PT_MESH, PT_CLASS
 
 /* 2-D curves in a surface's parameter plane. */
 typedef struct PtLinearCurve {
+  struct PtLinearCurve *live_previous, *live_next; /* every live one, freed at terminate */
   CtInt32 n;
   CtDouble *t;      /* n increasing parameters, owned */
   CtDouble *points; /* n (u, v) pairs, owned */
 } PtLinearCurve;
 
 typedef struct PtBSplineCurve {
+  struct PtBSplineCurve *live_previous, *live_next; /* every live one, freed at terminate */
   CtBoolean rational;
   CtNat16 n, k;
   CtDouble *knots;  /* n + k, owned */
@@ -112,10 +116,13 @@ typedef struct PtState {
   CtNat32 capacity; /* doubles */
 
   CtFreeList pool[PT_CLASSES]; /* the Bezier patch uses the B-spline pool */
+  PtPatch *live;               /* the newest live patch of any class */
   CtSurfClass cls[PT_CLASSES];
   PtPatchOps ops[PT_CLASSES];
 
   CtFreeList curve_pool[PT_CURVE_CLASSES];
+  PtLinearCurve *live_linear; /* the newest live curve of each class */
+  PtBSplineCurve *live_bspline;
   CtSurfCurvClass curve_cls[PT_CURVE_CLASSES];
   PtCurveOps curve_ops[PT_CURVE_CLASSES];
 

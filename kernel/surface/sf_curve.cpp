@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/mm_alloc.h"
+#include "core/ss_live.h"
 #include "core/ss_diagn.h"
 #include "sf_msgs.h"
 #include "sf_print.h"
@@ -18,10 +19,16 @@ F slot(SfSurfaceCurve *c, CtSurfCurvCallBack k) {
   return (F)c->curve_class->slot[k];
 }
 
-CtStatus destroy(SfSurfaceCurve *c) {
+/* Frees the discontinuities and gives the record back. */
+void release(SfSurfaceCurve *c) {
   if (c->count && c->discontinuities) mm_free(c->discontinuities);
-  if (auto fn = slot<CtSurfDestroyFunc>(c, CV_SURF_CURV_CLASS_FUNC_DESTROY)) fn(c->data);
+  ss_live_unlink(sf_state->live_curves, c);
   CvFreeListDeallocate(sf_state->curve_pool, c);
+}
+
+CtStatus destroy(SfSurfaceCurve *c) {
+  if (auto fn = slot<CtSurfDestroyFunc>(c, CV_SURF_CURV_CLASS_FUNC_DESTROY)) fn(c->data);
+  release(c);
   return 0;
 }
 CtString name(SfSurfaceCurve *) { return "surface-curve"; }
@@ -157,6 +164,9 @@ CtStatus sf_curve_purge(void) {
 
 CtStatus sf_curve_terminate(void) {
   if (!sf_state->curve_class_pool) return CV_STATUS_ERROR_ARGUMENT;
+  /* Curves a program left alive: their classes' data went with the
+   * modules that made them, which stop first. */
+  while (sf_state->live_curves) release(sf_state->live_curves);
   CvFreeListDestroy(sf_state->curve_class_pool);
   CvFreeListDestroy(sf_state->curve_pool);
   sf_state->curve_class_pool = sf_state->curve_pool = nullptr;
@@ -171,6 +181,7 @@ SfSurfaceCurve *sf_curve_create(CtSurfCurvClass cls, CtPointer data, SfEvaluated
     if (auto fn = (CtSurfDestroyFunc)cls->slot[CV_SURF_CURV_CLASS_FUNC_DESTROY]) fn(data);
     return nullptr;
   }
+  ss_live_link(sf_state->live_curves, c);
   c->cls = &kCurveClass;
   c->curve_class = cls;
   c->data = data;

@@ -114,6 +114,7 @@ struct SfSurfaceCurve {
   CtDouble *discontinuities; /* owned */
   CtNat16 count;
   CtNat8 flags;
+  SfSurfaceCurve *live_previous, *live_next; /* every live curve, freed at terminate */
 };
 
 /* ---- topology ---- */
@@ -192,6 +193,7 @@ typedef struct SfState {
   SfFacetCreateFunc create_facets, create_generators;
   CtFreeList class_pool, surface_pool;             /* 0xe0001, 0xe0002 */
   CtFreeList curve_class_pool, curve_pool;         /* 0xe0003, 0xe0004 */
+  SfSurfaceCurve *live_curves;                     /* the newest live curve */
   CtFreeList face_pool, loop_pool, face_edge_pool; /* 0xe0011 .. 0xe0013 */
   CtFreeList link_pool, edge_pool, vertex_pool;    /* 0xe0014 .. 0xe0016 */
 } SfState;

@@ -5,10 +5,12 @@
 
 #include "image/wn_vars.h"
 
+#include <win32/win_display.h>
 #include <win32/win_headless.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,21 @@ protected:
             PostMessageA(console_window(), WM_CHAR, c, 0);
     }
     void key(int vk) { PostMessageA(console_window(), WM_KEYDOWN, WPARAM(vk), 0); }
+    // What the console window shows, as composed for the screen.
+    std::vector<DWORD> shown()
+    {
+        RECT r{};
+        GetClientRect(console_window(), &r);
+        std::vector<DWORD> pixels(size_t(r.right) * size_t(r.bottom));
+        EXPECT_TRUE(W32ComposeWindow(console_window(), pixels.data(), r.right, r.bottom));
+        return pixels;
+    }
+    std::vector<DWORD> repainted()
+    {
+        InvalidateRect(console_window(), nullptr, TRUE);
+        UpdateWindow(console_window());
+        return shown();
+    }
     std::string input(CtInt32 size, CtInt32 *answer)
     {
         std::string buffer(size_t(size), '\x7f');
@@ -208,4 +225,35 @@ TEST_F(ConsoleTest, QuitLeavesTheInputAndStaysQueued)
     MSG msg;
     EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
     EXPECT_EQ(msg.message, UINT(WM_QUIT));
+}
+
+// Once the view is full every new line scrolls it by one line: the window
+// then shows what a repaint of the whole window draws, with or without the
+// caret, and nothing outside the lines is drawn again.
+TEST_F(ConsoleTest, AFullViewScrollsByOneLineAsARepaintWouldDraw)
+{
+    for (bool focused : {false, true}) {
+        SCOPED_TRACE(focused ? "with the caret" : "without the caret");
+        if (focused)
+            SendMessageA(console_window(), WM_SETFOCUS, 0, 0);
+        for (int k = 0; k < 45; k++) {
+            const std::string text =
+                "line " + std::to_string(k) + (k % 3 ? " gjpqy|_" : " WMW@#") + "\n";
+            ASSERT_EQ(CvDriverTextOutput(driver, text.c_str()), 0u);
+        }
+        ASSERT_EQ(CvDriverTextOutput(driver, "tail"), 0u);
+        if (focused)
+            HideCaret(console_window());
+        const std::vector<DWORD> scrolled = shown();
+        EXPECT_TRUE(scrolled == repainted());
+        if (focused) {
+            ShowCaret(console_window());
+            SendMessageA(console_window(), WM_KILLFOCUS, 0, 0);
+        }
+    }
+    // A mark in the top margin, which a repaint would clear, outlives a scroll.
+    const COLORREF mark = RGB(255, 0, 0);
+    SetPixel(console().dc, 2, 2, mark);
+    ASSERT_EQ(CvDriverTextOutput(driver, "one more\n"), 0u);
+    EXPECT_EQ(GetPixel(console().dc, 2, 2), mark);
 }

@@ -103,6 +103,83 @@ TEST_F(FullStartTest, RepeatedStartsAndStopsLeakNothing) {
   EXPECT_EQ(before, 0u);
 }
 
+// What a program makes and never destroys goes back at the stop: shaders
+// (lights in the light list, a copy, those a material holds), patches of
+// every class with trimming curves of both kinds, an image and its texture,
+// and a view.
+TEST_F(FullStartTest, AStopFreesWhatAProgramLeftAlive) {
+  ASSERT_EQ(in_kernel_start(), 0u);
+  ASSERT_EQ(in_kernel_stop(), 0u);
+  const size_t before = mm_blocks_in_use();
+  ASSERT_EQ(in_kernel_start(), 0u);
+
+  CtView view = CvViewCreate();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(CvViewSet(view), 0u);
+  CtShader lamp = CvShaderCreate(CV_SHADER_CLASS_LIGHT, (CtString) "point");
+  CtShader spot = CvShaderCreate(CV_SHADER_CLASS_LIGHT, (CtString) "spot");
+  ASSERT_NE(lamp, nullptr);
+  ASSERT_NE(spot, nullptr);
+  CtShader lights[] = {lamp, spot};
+  EXPECT_EQ(CvLightListSet(CvShaderListCreate(2, lights)), 0u);
+  CtShader marble = CvShaderCreate(CV_SHADER_CLASS_COLOUR, (CtString) "marble");
+  ASSERT_NE(marble, nullptr);
+  EXPECT_NE(CvShaderCopy(marble), nullptr);
+  CtMaterial material = CvMaterialCreate();
+  ASSERT_NE(material, nullptr);
+  EXPECT_EQ(
+      CvMaterialSetShaderByPrototype(material, CV_SHADER_CLASS_REFLECTANCE, (CtString) "plastic"),
+      0u);
+  EXPECT_EQ(CvMaterialSetShader(material, marble), 0u);
+
+  std::vector<CtNat8> texels(4 * 4 * 3, 128);
+  CtImage image = CvImageCreate();
+  ASSERT_NE(image, nullptr);
+  image->width = image->height = 4;
+  image->bits_per_pixel = 24;
+  image->stride = 4 * 3;
+  image->pixels = texels.data();
+  EXPECT_NE(CvTextureCreate(image, 3), nullptr);
+  CtImage faces[6] = {image, image, image, image, image, image};
+  EXPECT_NE(CvEnvironmentCreateCube(faces), nullptr);
+
+  const CtDouble square[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+  const CtDouble strip[] = {0, 0, 0, 1, 0, 0, 2, 0, 0, 0, 1, 0, 1, 1, 0, 2, 1, 0};
+  CtDouble cubic[48];
+  for (int k = 0; k < 16; k++) {
+    cubic[3 * k] = k % 4;
+    cubic[3 * k + 1] = k / 4;
+    cubic[3 * k + 2] = (k % 4) * (k / 4) * 0.1;
+  }
+  const CtDouble knots[] = {0, 0, 1, 1};
+  CtPrim patches[] = {
+      CvPrimitiveCreateBiLinearPatch(CV_FALSE, square),
+      CvPrimitiveCreateBiLinearMesh(CV_FALSE, 3, CV_FALSE, 2, CV_FALSE, strip),
+      CvPrimitiveCreateBiCubicPatch(CV_FALSE, cubic),
+      CvPrimitiveCreateBezierPatch(CV_FALSE, 2, 2, square),
+      CvPrimitiveCreateBSplinePatch(CV_FALSE, 2, 2, knots, 0, 1, 2, 2, knots, 0, 1, square),
+  };
+  for (CtPrim p : patches) ASSERT_NE(p, nullptr);
+  const CtNat32 corners[] = {4};
+  const CtDouble loop[] = {0.1, 0.1, 0.9, 0.1, 0.9, 0.9, 0.1, 0.1};
+  EXPECT_EQ(CvPrimitiveLinearTrimming(patches[0], 1, corners, loop), 0u);
+  const CtNat32 curves[] = {1}, n[] = {4}, k[] = {2};
+  const CtDouble edge_knots[] = {0, 0, 1, 2, 3, 3}, t0[] = {0}, t1[] = {3};
+  EXPECT_EQ(
+      CvPrimitiveBSplineTrimming(patches[3], CV_FALSE, 1, curves, n, k, edge_knots, t0, t1, loop),
+      0u);
+  const CtDouble centre[] = {0, 0, 0};
+  CtPrim ball = CvPrimitiveCreateSphere(centre, 1);
+  ASSERT_NE(ball, nullptr);
+  EXPECT_EQ(CvPrimitiveSetMaterial(ball, material), 0u);
+  CtPrim scene[] = {ball};
+  EXPECT_EQ(CvPrimitiveListSet(CvPrimitiveListCreate(1, scene)), 0u);
+  EXPECT_EQ(CvLightCreateShadow(spot), 0u);
+
+  ASSERT_EQ(in_kernel_stop(), 0u);
+  EXPECT_EQ(mm_blocks_in_use(), before);
+}
+
 TEST_F(FullStartTest, StopAfterTheShortStartClosesNoStream) {
   ASSERT_EQ(ss_system_open(), 0u);
   ASSERT_EQ(ss_module_register(mm_module_query), 0u);

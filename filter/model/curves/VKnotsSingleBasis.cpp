@@ -114,7 +114,8 @@ int32_t VKnots::SingleBasisDerivatives(int32_t i, int32_t p, double u, bool righ
     }
   }
   ders[0] = t(0, p);
-  for (int32_t k = p + 1; k <= n; ++k) ders[k] = 0.0;
+  // Derivatives above the degree are zero; the others are set below.
+  for (int32_t k = 1; k <= n; ++k) ders[k] = 0.0;
   for (int32_t k = 1; k <= std::min(n, p); ++k) {
     for (int32_t j = 0; j <= k; ++j) D[j] = t(j, p - k);
     for (int32_t jj = 1; jj <= k; ++jj) {

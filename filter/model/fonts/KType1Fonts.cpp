@@ -25,8 +25,10 @@ bool KType1Fonts::Enumerate() {
     if (counted == kFontManagerEnumFailed || counted == kFontManagerEnumFailedOld) return false;
     fEnumerated = 1;
     fTable = new (std::nothrow) KType1FontEntry[fCounted ? fCounted : 1];
-    fSecondTable = new (std::nothrow) KType1FontEntry[1];
-    fThirdTable = new (std::nothrow) KType1FontEntry[1];
+    // The second and third tables are allocated with their counts, which
+    // no pass raises: they stay empty.
+    fSecondTable = new (std::nothrow) KType1FontEntry[fSecondCounted ? fSecondCounted : 1];
+    fThirdTable = new (std::nothrow) KType1FontEntry[fThirdCounted ? fThirdCounted : 1];
     if (!fTable) fCounted = 0;
     fFilled = 0;
     fLastResult = FontManagerEnumFonts(4, FillCallback, this);
@@ -68,4 +70,5 @@ void KType1Fonts::FreeTables() {
     delete[] fThirdTable;
     fTable = fSecondTable = fThirdTable = nullptr;
     fFilled = fCounted = 0;
+    fSecondFilled = fSecondCounted = fThirdFilled = fThirdCounted = 0;
 }

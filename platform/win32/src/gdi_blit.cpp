@@ -107,21 +107,27 @@ struct Copy {
     }
 
     // Device pixels (x, y) over (width, height) from (srcX, srcY), pixel
-    // for pixel.
+    // for pixel. Within one surface a copy downwards takes the bottom row
+    // first, and one to the right along the same rows the rightmost pixel
+    // first, so that no source pixel is overwritten before it is read.
     void same_size(int x, int y, int width, int height, int srcX, int srcY) const {
         const RECT r = gdi_drawable(dst, d);
         int x0, x1, y0, y1;
         clip_span(x - r.left, srcX, width, r.right - r.left, s->width, &x0, &x1);
         clip_span(y - r.top, srcY, height, r.bottom - r.top, s->height, &y0, &y1);
         const bool same32 = d->bits == 32 && s->bits == 32;
-        for (int j = y0; j < y1; ++j) {
-            if (same32 && op == Combine::Copy && d != s) {
-                std::memcpy(d->row(y + j) + size_t(x + x0) * 4, s->row(srcY + j) + size_t(srcX + x0) * 4,
-                            size_t(x1 - x0) * 4);
+        const bool bottomUp = d == s && y > srcY, rightToLeft = d == s && y == srcY && x > srcX;
+        for (int n = y0; n < y1; ++n) {
+            const int j = bottomUp ? y0 + y1 - 1 - n : n;
+            if (same32 && op == Combine::Copy) {
+                std::memmove(d->row(y + j) + size_t(x + x0) * 4, s->row(srcY + j) + size_t(srcX + x0) * 4,
+                             size_t(x1 - x0) * 4);
                 continue;
             }
-            for (int i = x0; i < x1; ++i)
+            for (int m = x0; m < x1; ++m) {
+                const int i = rightToLeft ? x0 + x1 - 1 - m : m;
                 d->set(x + i, y + j, combine(op, d->get(x + i, y + j), convert(s->get(srcX + i, srcY + j))));
+            }
         }
     }
 

@@ -81,9 +81,13 @@ const W32ResourceTable *resource_table_of(HINSTANCE instance) {
 std::string resource_name_text(LPCSTR name) {
     if (!name)
         return "";
-    if (IS_INTRESOURCE(name))
-        return "#" + std::to_string(ULONG_PTR(name));
-    return name;
+    if (!IS_INTRESOURCE(name))
+        return name;
+    // "#" and the number, built by appending: prepending to the temporary
+    // number string trips a false overlap warning in GCC 12's optimiser.
+    std::string text(1, '#');
+    text += std::to_string(ULONG_PTR(name));
+    return text;
 }
 
 const W32DialogTemplate *find_dialog_template(HINSTANCE instance, LPCSTR name) {

@@ -62,6 +62,14 @@ TEST_F(Dialogs, AModalDialogAnswersTheEndDialogValue) {
     EXPECT_TRUE(hl::Diagnostics().empty());
 }
 
+TEST_F(Dialogs, ATemplateOpenedByNumberIsScriptedAndRecordedUnderHashNumber) {
+    hl::ScriptDialog("#300", {hl::Cancel()});
+    EXPECT_EQ(DialogBoxParamA(TestModule(), MAKEINTRESOURCEA(300), nullptr, TestDialogProc, 0), 20);
+    ASSERT_EQ(hl::DialogRuns().size(), 1u);
+    EXPECT_EQ(hl::DialogRuns()[0].templateName, "#300");
+    EXPECT_TRUE(hl::DialogRuns()[0].scripted);
+}
+
 TEST_F(Dialogs, EnterSendsTheDefaultOrFocusedButtonAndEscapeSendsCancel) {
     struct Case {
         const char *name;

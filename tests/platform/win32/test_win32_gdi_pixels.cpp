@@ -3,6 +3,7 @@
 #include "user_test_support.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -181,6 +182,32 @@ TEST_F(GdiPixelsTest, BitBltHalfOutsideItsTargetWritesNothingOutside) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(GetPixel(d, x, y), x < 2 && y < 2 ? RGB(255, 0, 0) : 0u) << x << "," << y;
+}
+
+// A blit within one bitmap moves its pixels as if through a copy, whichever
+// way the rectangles overlap, at 32 and at 24 bits.
+TEST_F(GdiPixelsTest, BitBltWithinOneBitmapMovesOverlappingPixelsIntact) {
+    const struct {
+        const char *name;
+        int x, y, srcX, srcY;
+    } moves[] = {{"down", 0, 1, 0, 0}, {"up", 0, 0, 0, 1}, {"right", 1, 0, 0, 0}, {"left", 0, 0, 1, 0}};
+    for (int bits : {32, 24})
+        for (const auto &move : moves) {
+            SCOPED_TRACE(std::string(move.name) + " at " + std::to_string(bits) + " bits");
+            void *pixels = nullptr;
+            HBITMAP b = Dib(4, -4, bits, &pixels);
+            Keep(b);
+            HDC dc = MemoryContext(b);
+            auto colour = [](int x, int y) { return RGB(40 * x + 10, 40 * y + 10, 7); };
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    SetPixel(dc, x, y, colour(x, y));
+            ASSERT_TRUE(BitBlt(dc, move.x, move.y, 3, 3, dc, move.srcX, move.srcY, SRCCOPY));
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 3; ++x)
+                    EXPECT_EQ(GetPixel(dc, move.x + x, move.y + y), colour(move.srcX + x, move.srcY + y))
+                        << x << "," << y;
+        }
 }
 
 TEST_F(GdiPixelsTest, SrcAndAndSrcPaintCombineAndMonochromeMeetsColourByTheContextColours) {
