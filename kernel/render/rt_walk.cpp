@@ -470,6 +470,11 @@ CtPoly CvRayTraceVisibility(const CtPoint *origin, const CtVector *direction, Ct
                             CtDouble far, CtPoly ignore) {
   RtState *s = rt_state;
   if (!s || !s->enable || !origin || !direction) return nullptr;
+  return rt_visibility(s, origin, direction, near, far, ignore);
+}
+
+CtPoly rt_visibility(RtState *s, const CtPoint *origin, const CtVector *direction, CtDouble near,
+                     CtDouble far, CtPoly ignore) {
   if (!s->root && (CvRayTraceInitialise() != 0 || !s->root)) return nullptr;
   s->rays++;
   s->hit_index = -1;
