@@ -299,7 +299,8 @@ static bool rt_make_pair(const RtState *s, CtNat32 i, RtLargePair *out) {
   for (int k = 0; k < 2; k++)
     for (CtNat32 c : corner[k]) mask[k] |= 1u << c;
   const CtNat32 shared = mask[0] & mask[1];
-  if (std::popcount(mask[0]) != 3 || std::popcount(mask[1]) != 3 || (shared != 0x9u && shared != 0x6u))
+  if (std::popcount(mask[0]) != 3 || std::popcount(mask[1]) != 3 ||
+      (shared != 0x9u && shared != 0x6u))
     return false;
   /* The margin keeps a decided point far beyond the rounding of the
    * crossing count's differences and products, and beyond its tolerance. */

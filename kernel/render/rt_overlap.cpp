@@ -66,8 +66,12 @@ typedef CtInt32 RtMask __attribute__((vector_size(16)));
 
 /* x in lane order (x[1], x[2], x[0]) and (x[2], x[0], x[1]): lane k holds
  * the component after and the one two after axis k. */
-static inline RtLanes rt_after(const RtLanes x) { return __builtin_shufflevector(x, x, 1, 2, 0, 3); }
-static inline RtLanes rt_after2(const RtLanes x) { return __builtin_shufflevector(x, x, 2, 0, 1, 3); }
+static inline RtLanes rt_after(const RtLanes x) {
+  return __builtin_shufflevector(x, x, 1, 2, 0, 3);
+}
+static inline RtLanes rt_after2(const RtLanes x) {
+  return __builtin_shufflevector(x, x, 2, 0, 1, 3);
+}
 
 static inline RtLanes rt_abs(const RtLanes x) {
   return (RtLanes)((RtMask)x & RtMask{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});

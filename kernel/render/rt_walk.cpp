@@ -123,7 +123,8 @@ static RT_INLINE bool rt_polygon_hit(const RtPolygon *p, const CtFloat *verts, c
  * 1 the second, -1 when q lies near an edge of either (the crossing counts
  * decide). Away from every edge, each count answers what the geometry
  * says, so the side of the diagonal gives both answers at once. */
-static RT_INLINE int rt_pair_holder(const RtLargePair &pair, const RtPolygon *p, const CtFloat q[3]) {
+static RT_INLINE int rt_pair_holder(const RtLargePair &pair, const RtPolygon *p,
+                                    const CtFloat q[3]) {
   const CtFloat pu = q[p->u], pv = q[p->v];
   if (!(pu > pair.inner[0] && pu < pair.inner[1] && pv > pair.inner[2] && pv < pair.inner[3]))
     return -1;
