@@ -182,7 +182,15 @@ CtPrim CvCreatePositionPolygonMesh(CtInt32 polygons, const CtInt32 counts[],
                                co_state->token_props, co_state->token_values);
 }
 
-CtStatus CvDeletePrimitive(CtPrim prim) { return CvPrimitiveDestroy(prim); }
+CtStatus CvDeletePrimitive(CtPrim prim) {
+  CoState *s = co_state;
+  if (s && prim && s->prim_list && !(CvPrimitiveGetFlags(prim) & CV_PRIM_FLAG_PROTECTED)) {
+    const bool current = CvPrimitiveListGet() == s->prim_list;
+    s->prim_list = co_ring_drop(s->prim_list, prim);
+    if (current) CvPrimitiveListSet(s->prim_list);
+  }
+  return CvPrimitiveDestroy(prim);
+}
 
 CtStatus CvSetPrimitiveSidedness(CtPrim prim, CtInt32 two_sided) {
   return CvPrimitiveSetSidedness(prim, two_sided ? CV_TRUE : CV_FALSE);

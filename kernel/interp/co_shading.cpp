@@ -168,7 +168,6 @@ void co_caches_free(CoState *s) {
   }                                                                                      \
   CtShader CvCreate##Kind(CtString prototype) { return CvShaderCreate(cls, prototype); } \
   CtShader CvCopy##Kind(CtShader shader) { return CvShaderCopy(shader); }                \
-  CtStatus CvDelete##Kind(CtShader shader) { return CvShaderDestroy(shader); }           \
   CtStatus CvGet##Kind##Args(CtShader shader, CtString *prototype, CtInt32 *count,       \
                              CtString **names, CtInt32 **types, void ***values) {        \
     return get_args(shader, prototype, count, names, types, values);                     \
@@ -181,6 +180,31 @@ CO_SHADER_KIND(Light, CV_SHADER_CLASS_LIGHT)
 CO_SHADER_KIND(Background, CV_SHADER_CLASS_BACKGROUND)
 CO_SHADER_KIND(Foreground, CV_SHADER_CLASS_FOREGROUND)
 #undef CO_SHADER_KIND
+
+CtStatus CvDeleteTextureSpace(CtShader shader) { return CvShaderDestroy(shader); }
+
+/* The background and foreground slots hold their shader without a
+ * reference: a shader whose last reference goes leaves its slot first. */
+CtStatus CvDeleteBackground(CtShader shader) {
+  if (shader && shader->references <= 1 && CvBackgroundGet() == shader) CvBackgroundSet(nullptr);
+  return CvShaderDestroy(shader);
+}
+
+CtStatus CvDeleteForeground(CtShader shader) {
+  if (shader && shader->references <= 1 && CvForegroundGet() == shader) CvForegroundSet(nullptr);
+  return CvShaderDestroy(shader);
+}
+
+/* Likewise a light leaves the light list. */
+CtStatus CvDeleteLight(CtShader light) {
+  CoState *s = co_state;
+  if (s && light && s->light_list && light->references <= 1) {
+    const bool current = CvLightListGet() == s->light_list;
+    s->light_list = co_ring_drop(s->light_list, light);
+    if (current) CvLightListSet(s->light_list);
+  }
+  return CvShaderDestroy(light);
+}
 
 CtStatus CvResetLight(CtShader light, CtFloat colour[3]) {
   if (!light) return CV_STATUS_ERROR_ARGUMENT;

@@ -114,7 +114,10 @@ CtStatus CvSetControlVariable(CtControl id, const void *value) {
 }
 
 CtStatus CvGetControlVariable(CtControl id, void *value) {
+  /* An id that no module answers for (the old hidden-line levels 1000 to
+   * 4000 among them) leaves the record as it was: it reads as zero. */
   CtData d;
+  memset(&d, 0, sizeof d);
   CvDataSetNull(&d);
   CtStatus status = CvControlGet(id, &d);
   if (!value) return status;

@@ -112,6 +112,34 @@ CtInt32 co_ring_items(CtGref ring, T **array, CtInt32 *capacity) {
   return n;
 }
 
+/* The ring without the nodes that hold item, each node freed (the item is
+ * not touched): the ring's new last node, null when no node is left. The
+ * lists the layer hands to the kernel hold their objects without owning
+ * them, so an object that is destroyed leaves them this way. */
+inline CtGref co_ring_drop(CtGref ring, const void *item) {
+  CtInt32 n = 0;
+  if (ring)
+    for (CtGref node = ring->next;; node = node->next) {
+      n++;
+      if (node == ring) break;
+    }
+  CtGref last = ring, before = ring;
+  for (CtInt32 k = 0; k < n; k++) {
+    CtGref node = before->next;
+    if (node->item != item) {
+      before = node;
+      continue;
+    }
+    const bool alone = node == before;
+    before->next = node->next;
+    if (node == last) last = alone ? nullptr : before;
+    node->next = node;
+    CvGenericReferenceDestroy(node, nullptr);
+    if (alone) break;
+  }
+  return last;
+}
+
 /* Floats to doubles. */
 static inline void co_doubles(CtDouble *out, const CtFloat *in, CtInt32 n) {
   for (CtInt32 k = 0; k < n; k++) out[k] = in[k];

@@ -501,6 +501,10 @@ CtInt32 delete_primitive_list(char *, CtInt32) {
   CtPrim *prims = nullptr;
   CvGetPrimitiveList(&n, &prims);
   for (CtInt32 k = 0; k < n; k++) {
+    /* A primitive listed twice is deleted once. */
+    bool seen = false;
+    for (CtInt32 j = 0; j < k && !seen; j++) seen = prims[j] == prims[k];
+    if (seen) continue;
     const CtInt32 h = ha_handle_of(prims[k]);
     CvDeletePrimitive(prims[k]);
     ha_forget_handle(h);

@@ -76,6 +76,10 @@ class HarnessTest : public cvtest::FullStartTest {
     const size_t greeting = g_output.find("\n\n");
     return greeting == std::string::npos ? g_output : g_output.substr(greeting + 2);
   }
+  // The object a name given in a command line stands for.
+  static void *object(const char *name) {
+    return ha_object_of(ha_identifier_value(name, (CtInt32)strlen(name)));
+  }
   static std::string write(const std::string &name, const std::string &text) {
     const std::string path = cvtest::test_tmp_dir() + "/" + name;
     std::ofstream(path) << text;
@@ -221,6 +225,80 @@ TEST_F(HarnessTest, DeletedObjectsNoLongerHaveTheirHandle) {
   type({"t = create transform", "delete transform t"});
   EXPECT_EQ(ha_object_of(0), nullptr);
   EXPECT_EQ(type({"get primitive transform t"}), "harness> handle = NULL\nharness> ");
+}
+
+// The scene list, the light list and the background slot hold their objects
+// without owning them: an object deleted on its own leaves them, so that
+// deleting the list (or rendering) never meets it again.
+TEST_F(HarnessTest, DeletedObjectsLeaveTheListsAndSlotsHoldingThem) {
+  type({"s1 = create sphere [0 0 0] 1", "s2 = create sphere [1 0 0] 1",
+        "s3 = create sphere [2 0 0] 1", "set primitive list 3 [s1 s2 s3]"});
+  CtPrim s2 = (CtPrim)object("s2");
+  type({"delete primitive s3", "delete primitive s1"});
+  CtInt32 n = -1;
+  CtPrim *prims = nullptr;
+  ASSERT_EQ(CvGetPrimitiveList(&n, &prims), 0u);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(prims[0], s2);
+  // The kernel's scene is the same, shorter list.
+  CtPref scene = CvPrimitiveListGet();
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(scene->next, scene);
+  EXPECT_EQ(CvPrimitiveReferenceGetPrim(scene), s2);
+
+  type({"delete primitive list"});
+  EXPECT_EQ(object("s2"), nullptr);
+  EXPECT_EQ(CvPrimitiveListGet(), nullptr);
+  ASSERT_EQ(CvGetPrimitiveList(&n, &prims), 0u);
+  EXPECT_EQ(n, 0);
+
+  // A primitive listed twice is deleted once with the list.
+  type({"s4 = create sphere [0 0 0] 1", "set primitive list 2 [s4 s4]", "delete primitive list"});
+  EXPECT_EQ(object("s4"), nullptr);
+
+  type({"l1 = create light \"point\"", "l2 = create light \"point\"", "set light list 2 [l1 l2]",
+        "delete light l2"});
+  CtShader l1 = (CtShader)object("l1");
+  CtShader *lights = nullptr;
+  ASSERT_EQ(CvGetLightList(&n, &lights), 0u);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(lights[0], l1);
+  CtSref kernel_lights = CvLightListGet();
+  ASSERT_NE(kernel_lights, nullptr);
+  EXPECT_EQ(kernel_lights->next, kernel_lights);
+  EXPECT_EQ(kernel_lights->item, l1);
+  type({"delete light l1"});
+  EXPECT_EQ(CvLightListGet(), nullptr);
+
+  type({"b = create background \"plain\"", "set background b", "delete background b"});
+  EXPECT_EQ(CvBackgroundGet(), nullptr);
+  EXPECT_EQ(type({"get background"}), "harness> handle = NULL\nharness> ");
+}
+
+// Control names that no module answers for read as 0, every time, however
+// the stack below the call was used before.
+__attribute__((noinline)) void scribble_on_the_stack() {
+  volatile unsigned char junk[64 * 1024];
+  for (size_t k = 0; k < sizeof junk; k++) junk[k] = 0xa5;
+}
+
+TEST_F(HarnessTest, ControlVariablesWithoutAModuleReadAsZero) {
+  for (const char *name : {"hiddenl", "hiddene", "hiddens", "hiddenp"}) {
+    const std::string line = std::string("get control variable ") + name;
+    scribble_on_the_stack();
+    // The kernel's diagnostic for the unknown control comes first.
+    const std::string out = type({line.c_str()});
+    const std::string tail = "\nharness> ";
+    ASSERT_GT(out.size(), tail.size()) << name;
+    const size_t end = out.size() - tail.size();
+    const size_t start = out.rfind('\n', end - 1);
+    ASSERT_NE(start, std::string::npos) << out;
+    EXPECT_EQ(out.substr(start + 1, end - start - 1), "0") << name << ": " << out;
+  }
+  EXPECT_EQ(type({"set control variable raytracel 3", "get control variable raytracel"}),
+            "harness> harness> 3\nharness> ");
+  EXPECT_EQ(type({"set control variable pixelt 0.25", "get control variable pixelt"}),
+            "harness> harness> 0.25\nharness> ");
 }
 
 TEST_F(HarnessTest, StringValuesLongerThanTheirSlotAreRefused) {

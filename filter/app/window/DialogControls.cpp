@@ -107,6 +107,14 @@ void RestoreItemInt(HWND dialog, int id, int value) {
     MessageBeep(0xFFFFFFFFu);
 }
 
+int AlignSpinWithField(HWND dialog, int spin, int field, int fallback) {
+    int value = 0;
+    if (GetItemInt(dialog, field, value) < 1) value = fallback;
+    HWND item = GetItem(dialog, spin);
+    SendMessageA(item, UDM_SETPOS, 0, MAKELPARAM(value, 0));
+    return static_cast<SHORT>(LOWORD(SendMessageA(item, UDM_GETPOS, 0, 0)));
+}
+
 int GetComboSelection(HWND dialog, int id) {
     return static_cast<int>(SendMessageA(GetItem(dialog, id), CB_GETCURSEL, 0, 0));
 }

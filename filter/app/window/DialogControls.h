@@ -33,6 +33,10 @@ int GetItemInt(HWND dialog, int id, int& value);
 int GetItemFloat(HWND dialog, int id, float& value);
 // Writes the value back (with a beep) unless the field already reads it.
 void RestoreItemInt(HWND dialog, int id, int value);
+// Moves the up-down control to the number its field shows (to `fallback`
+// when the field holds none) and answers the position it took, within the
+// control's range, so that a step of the control starts from the field.
+int AlignSpinWithField(HWND dialog, int spin, int field, int fallback);
 
 int GetComboSelection(HWND dialog, int id);
 // The selected entry's text as a number; answers the selected index, or 0

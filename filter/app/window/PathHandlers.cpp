@@ -204,11 +204,16 @@ void VKestrelWindow_Win::OnPathValuePick(HWND dialog, int field, int which) {
 void VKestrelWindow_Win::OnPathValueDelta(HWND dialog, int spin, NMUPDOWN* notification,
                                           int which) {
     if (notification == nullptr) return;
-    int value = notification->iPos + notification->iDelta;
+    const int field = which == 1 ? ctl::kPathValue1 : ctl::kPathValue2;
+    const int kind = CurrentPathKind(dialog);
+    const int kept =
+        kind >= 1 && kind <= kAnalyticKinds
+            ? fPathParameters[static_cast<std::size_t>(kind)][static_cast<std::size_t>(which - 1)]
+            : 0;
+    int value = AlignSpinWithField(dialog, spin, field, kept) + notification->iDelta;
     value = std::max(0, std::min(100, value));
     SetPathParameter(dialog, which, static_cast<float>(value), true);
-    SetItemInt(dialog, which == 1 ? ctl::kPathValue1 : ctl::kPathValue2, value);
-    (void)spin;
+    SetItemInt(dialog, field, value);
 }
 
 void VKestrelWindow_Win::OnPathValueEdit(HWND dialog, int field, int which, bool final) {

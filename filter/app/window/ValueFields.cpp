@@ -1,7 +1,9 @@
 // The numeric value fields: transparency and intensity on the main dialog,
 // the eight text values and the seven camera values of the numeric panel.
 // Each is an editable drop-down list with an up-down control beside it; a
-// pick, a step or typed text all end in SetFieldValue.
+// pick, a step or typed text all end in SetFieldValue. The up-down has no
+// buddy: before each step it is moved to the number its field shows, so the
+// step starts from what the user sees however the field was last written.
 //
 // Typed text is checked as it comes: a number below a positive minimum (or
 // above a negative maximum) may still grow into range and waits; anything
@@ -153,6 +155,20 @@ Typed Classify(const char* text, int& value) {
     return read == 1 ? Typed::kNumber : Typed::kNumberAndText;
 }
 
+// The whole number a field shows for the current value.
+int ShownValue(const VKestrelView& v, Apply a) {
+    float shown = 0.0f;
+    if (a == Apply::kTransparency)
+        shown = std::trunc(100.0f - v.GetOpacity());
+    else if (a == Apply::kIntensity)
+        shown = std::trunc(v.GetKestrelScene()->GetAmbientBrightness() * 100.0f);
+    else if (IsText(a))
+        shown = v.GetSetting(TextSettingOf(a));
+    else
+        shown = std::floor(CameraValues(v, a == Apply::kAngle).Of(a) + 0.5f);
+    return static_cast<int>(shown);
+}
+
 } // namespace
 
 void VKestrelWindow_Win::SetFieldValue(int field, float value, bool refresh) {
@@ -232,7 +248,8 @@ void VKestrelWindow_Win::OnValueDelta(HWND dialog, int spin, NMUPDOWN* notificat
     if (low > high) std::swap(low, high);
     const bool wraps =
         Wraps(f->apply) || (GetWindowLongA(GetItem(dialog, spin), GWL_STYLE) & UDS_WRAP) != 0;
-    int value = notification->iPos + notification->iDelta;
+    int value = AlignSpinWithField(dialog, spin, f->combo, ShownValue(*fView, f->apply)) +
+                notification->iDelta;
     if (value < low)
         value = wraps ? high : low;
     else if (value > high)
@@ -292,17 +309,7 @@ void VKestrelWindow_Win::OnValueEdit(HWND dialog, int field, bool final) {
 void VKestrelWindow_Win::RestoreFieldValue(HWND dialog, int field) {
     const Field* f = FieldOf(field);
     if (f == nullptr) return;
-    const VKestrelView& v = *fView;
-    float shown = 0.0f;
-    if (f->apply == Apply::kTransparency)
-        shown = std::trunc(100.0f - v.GetOpacity());
-    else if (f->apply == Apply::kIntensity)
-        shown = std::trunc(v.GetKestrelScene()->GetAmbientBrightness() * 100.0f);
-    else if (IsText(f->apply))
-        shown = v.GetSetting(TextSettingOf(f->apply));
-    else
-        shown = std::floor(CameraValues(v, f->apply == Apply::kAngle).Of(f->apply) + 0.5f);
-    WriteBack(dialog, field, static_cast<int>(shown), true);
+    WriteBack(dialog, field, ShownValue(*fView, f->apply), true);
 }
 
 void VKestrelWindow_Win::RefreshTextFields(HWND panel, int field) {

@@ -37,6 +37,36 @@ TEST_F(HandlerTest, AnalyticKindsTakeTheirKeptParameters) {
     EXPECT_NEAR(factorAt0, 0.2f, 1e-6f);
 }
 
+// The parameter fields step from the number they show: the kind's kept
+// value, or a number just typed.
+TEST_F(HandlerTest, ParameterStepsStartFromTheValueTheFieldShows) {
+    std::string pitchShown, pitchUp, radiusDown;
+    float pitch = 0, radius = 0;
+    Run({[&] {
+        HWND d = Dialog();
+        SendDlgItemMessageA(d, ctl::kMainTabs, TCM_SETCURSEL, 1, 0); // Path
+        Window().OnTabChanged(d, ctl::kMainTabs);
+        Choose(ctl::kPathCombo, 5); // Helix
+        Window().OnPathChanged(d, ctl::kPathCombo);
+        pitchShown = TextOf(d, ctl::kPathValue1);
+        SendMessageA(GetDlgItem(d, ctl::kPathValue1Spin), WM_KEYDOWN, VK_UP, 0);
+        pitchUp = TextOf(d, ctl::kPathValue1);
+        SetDlgItemTextA(d, ctl::kPathValue2, "70");
+        Window().OnPathValueEdit(d, ctl::kPathValue2, 2, false);
+        SendMessageA(GetDlgItem(d, ctl::kPathValue2Spin), WM_KEYDOWN, VK_DOWN, 0);
+        radiusDown = TextOf(d, ctl::kPathValue2);
+        auto* helix = dynamic_cast<VCurveHelix*>(View().GetPathCurve());
+        ASSERT_NE(helix, nullptr);
+        pitch = helix->GetPitch();
+        radius = helix->GetRadius();
+    }});
+    EXPECT_EQ(pitchShown, "40");
+    EXPECT_EQ(pitchUp, "41");
+    EXPECT_FLOAT_EQ(pitch, 5.0f * 41 / 100);
+    EXPECT_EQ(radiusDown, "69");
+    EXPECT_FLOAT_EQ(radius, 10.0f * 69 / 100);
+}
+
 TEST_F(HandlerTest, TheFirstCustomPathBringsTheSecondSeparator) {
     int before = 0, afterNew = 0, afterConfirm = 0;
     std::string entry, separator;

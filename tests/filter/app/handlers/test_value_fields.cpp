@@ -2,6 +2,7 @@
 // stepping with and without wrapping, and Reset All.
 #include "handler_test.h"
 
+#include "app/scene/VKestrelSceneManager.h"
 #include "framework/DAngleAspectCamera.h"
 
 #include <cmath>
@@ -57,29 +58,64 @@ TEST_F(HandlerTest, TypedNumbersWaitAreRefusedOrCorrected) {
     EXPECT_FLOAT_EQ(depthAfter, depth) << "text after the number is refused, not applied";
 }
 
-TEST_F(HandlerTest, SteppingWrapsTurnsAndHoldsTheOthers) {
-    std::string roll, slide;
-    float slideValue = 0;
+// Presses an arrow key on the up-down control beside a field, as a user
+// does, and answers what the field shows afterwards.
+std::string Step(HWND dialog, int spin, int field, WPARAM key) {
+    SendMessageA(GetDlgItem(dialog, spin), WM_KEYDOWN, key, 0);
+    char text[256] = {};
+    GetDlgItemTextA(dialog, field, text, sizeof text);
+    return text;
+}
+
+// A step starts from the number the field shows, however that number got
+// there: the view's own change, the field's first value, typed text.
+TEST_F(HandlerTest, StepsStartFromTheValueTheFieldShows) {
+    std::string slideUp, orbitYShown, orbitYDown, orbitYAfterRefresh, rollUp, rollAfterRefresh,
+        depthUp, slideAtTop, intensityShown, intensityDown;
+    float slide = 0, depth = 0, slideTop = 0, brightness = 0;
     Run({[&] {
         HWND panel = Window().ShowNumericPanel(Dialog());
         ASSERT_NE(panel, nullptr);
-        NMUPDOWN up{};
-        up.hdr.hwndFrom = GetDlgItem(panel, ctl::kRollSpin);
-        up.hdr.idFrom = ctl::kRollSpin;
-        up.iPos = 359;
-        up.iDelta = 1;
-        Window().OnValueDelta(panel, ctl::kRollSpin, &up);
-        roll = TextOf(panel, ctl::kRoll);
-        NMUPDOWN slideUp{};
-        slideUp.iPos = 100;
-        slideUp.iDelta = 1;
-        Window().OnValueDelta(panel, ctl::kSlideSpin, &slideUp);
-        slide = TextOf(panel, ctl::kSlide);
-        slideValue = View().GetSlide();
+        View().SetSlide(50.0f, true, true);
+        slideUp = Step(panel, ctl::kSlideSpin, ctl::kSlide, VK_UP);
+        slide = View().GetSlide();
+
+        orbitYShown = TextOf(panel, ctl::kOrbitY);
+        orbitYDown = Step(panel, ctl::kOrbitYSpin, ctl::kOrbitY, VK_DOWN);
+        Window().RefreshCameraFields(panel);
+        orbitYAfterRefresh = TextOf(panel, ctl::kOrbitY);
+
+        Type(panel, ctl::kRoll, "359", true);
+        rollUp = Step(panel, ctl::kRollSpin, ctl::kRoll, VK_UP);
+        Window().RefreshCameraFields(panel);
+        rollAfterRefresh = TextOf(panel, ctl::kRoll);
+
+        Type(panel, ctl::kDepth, "37", false);
+        depthUp = Step(panel, ctl::kDepthSpin, ctl::kDepth, VK_UP);
+        depth = View().GetDepth();
+
+        Type(panel, ctl::kSlide, "100", true);
+        slideAtTop = Step(panel, ctl::kSlideSpin, ctl::kSlide, VK_UP);
+        slideTop = View().GetSlide();
+
+        intensityShown = TextOf(Dialog(), ctl::kIntensity);
+        intensityDown = Step(Dialog(), ctl::kIntensitySpin, ctl::kIntensity, VK_DOWN);
+        brightness = View().GetKestrelScene()->GetAmbientBrightness();
     }});
-    EXPECT_EQ(roll, "0");
-    EXPECT_EQ(slide, "100");
-    EXPECT_FLOAT_EQ(slideValue, 100.0f);
+    EXPECT_EQ(slideUp, "51");
+    EXPECT_FLOAT_EQ(slide, 51.0f);
+    EXPECT_EQ(orbitYShown, "90");
+    EXPECT_EQ(orbitYDown, "89");
+    EXPECT_EQ(orbitYAfterRefresh, "89") << "the camera turned by one degree";
+    EXPECT_EQ(rollUp, "0");
+    EXPECT_EQ(rollAfterRefresh, "0");
+    EXPECT_EQ(depthUp, "38");
+    EXPECT_FLOAT_EQ(depth, 38.0f);
+    EXPECT_EQ(slideAtTop, "100");
+    EXPECT_FLOAT_EQ(slideTop, 100.0f);
+    ASSERT_FALSE(intensityShown.empty());
+    EXPECT_EQ(intensityDown, std::to_string(std::stoi(intensityShown) - 1));
+    EXPECT_NEAR(brightness, (std::stoi(intensityShown) - 1) / 100.0f, 1e-6f);
 }
 
 // The up-down control of a turn wraps with its field, so that a step back
