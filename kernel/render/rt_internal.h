@@ -38,6 +38,10 @@ CtInt32 rt_polygon_prepared_box_overlap(const RtBox *box, const RtPolygon *polyg
 static inline bool rt_is_node(const void *slot) { return *(void *const *)slot == nullptr; }
 
 /* Tracing (rt_walk.cpp, rt_trace.cpp). */
+/* CvRayTraceVisibility for the tracer's own rays: an enabled tracer and
+ * a ray given. */
+CtPoly rt_visibility(RtState *s, const CtPoint *origin, const CtVector *direction, CtDouble near,
+                     CtDouble far, CtPoly ignore);
 CtInt32 rt_trace_ray_colour(CtColour *out, const CtPoint *origin, const CtVector *direction,
                             CtDouble near, CtDouble far, CtPoly ignore);
 CtFloat rt_shadow_ray(const CtPoint *origin, const CtVector *direction, CtDouble near, CtDouble far,

@@ -15,6 +15,7 @@
  * is counted against the budget; when a walk runs out of it the tracing
  * code rebuilds the whole octree. */
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -41,6 +42,7 @@ CtStatus rt_octree_init(void) {
   s->backdrop = RtPolyList{nullptr, 0, 1};
   s->large = RtPolyList{nullptr, 0, 1};
   s->large_plane = nullptr;
+  s->large_pair = nullptr;
   s->root = nullptr;
   s->backface_test = CV_TRUE;
   s->blockers_only = CV_FALSE;
@@ -113,6 +115,8 @@ void rt_release_all(void) {
   s->large = RtPolyList{nullptr, 0, 1};
   mm_free(s->large_plane);
   s->large_plane = nullptr;
+  mm_free(s->large_pair);
+  s->large_pair = nullptr;
   mm_free(s->polys);
   mm_free(s->verts);
   mm_free(s->tested);
@@ -267,6 +271,75 @@ static CtFloat rt_longest_side(const CtFloat b[6], int *axis) {
   return b[2 * a + 1] - b[2 * a];
 }
 
+/* The pair that large polygons i and i + 1 form, when they are the only
+ * two triangles of their plane and split the rectangle of their bounds
+ * along its diagonal; false otherwise. */
+static bool rt_make_pair(const RtState *s, CtNat32 i, RtLargePair *out) {
+  const CtNat32 count = s->large.count, *plane = s->large_plane;
+  if (i + 1 >= count || plane[i] != i || plane[i + 1] != i) return false;
+  if (i + 2 < count && plane[i + 2] == i) return false;
+  const RtPolygon *t[2] = {&s->polys[s->large.array[i]], &s->polys[s->large.array[i + 1]]};
+  if (t[0]->count != 3 || t[1]->count != 3 || t[0]->kind != t[1]->kind || t[0]->u != t[1]->u ||
+      t[0]->v != t[1]->v)
+    return false;
+  const CtInt32 u = t[0]->u, v = t[0]->v;
+  const CtFloat *b = t[0]->bounds;
+  const CtFloat lo_u = b[2 * u], hi_u = b[2 * u + 1], lo_v = b[2 * v], hi_v = b[2 * v + 1];
+  if (!(hi_u > lo_u && hi_v > lo_v)) return false;
+  /* Every vertex a corner; each triangle's three corners distinct; two
+   * shared corners, diagonally opposite. */
+  CtNat32 corner[2][3];
+  for (int k = 0; k < 2; k++)
+    for (int j = 0; j < 3; j++) {
+      const CtFloat pv = t[k]->vu[2 * j], pu = t[k]->vu[2 * j + 1];
+      if ((pu != lo_u && pu != hi_u) || (pv != lo_v && pv != hi_v)) return false;
+      corner[k][j] = (pu == hi_u ? 1u : 0u) | (pv == hi_v ? 2u : 0u);
+    }
+  CtNat32 mask[2] = {0, 0};
+  for (int k = 0; k < 2; k++)
+    for (CtNat32 c : corner[k]) mask[k] |= 1u << c;
+  const CtNat32 shared = mask[0] & mask[1];
+  if (std::popcount(mask[0]) != 3 || std::popcount(mask[1]) != 3 ||
+      (shared != 0x9u && shared != 0x6u))
+    return false;
+  /* The margin keeps a decided point far beyond the rounding of the
+   * crossing count's differences and products, and beyond its tolerance. */
+  const CtFloat extent = std::max(hi_u - lo_u, hi_v - lo_v);
+  const CtFloat reach = std::max(std::max(std::fabs(lo_u), std::fabs(hi_u)),
+                                 std::max(std::fabs(lo_v), std::fabs(hi_v)));
+  const CtFloat margin = 1e-4f * extent + 1e-5f * reach + 1e-5f;
+  if (!(4 * margin < std::min(hi_u - lo_u, hi_v - lo_v))) return false;
+  out->inner[0] = lo_u + margin, out->inner[1] = hi_u - margin;
+  out->inner[2] = lo_v + margin, out->inner[3] = hi_v - margin;
+  /* The diagonal from corner 0 to 3 or from corner 1 to 2. */
+  const CtNat32 from = shared == 0x9u ? 0 : 1, to = 3 - from;
+  const CtDouble u0 = (from & 1) ? hi_u : lo_u, v0 = (from & 2) ? hi_v : lo_v;
+  const CtDouble du = ((to & 1) ? hi_u : lo_u) - u0, dv = ((to & 2) ? hi_v : lo_v) - v0;
+  out->side[0] = -dv, out->side[1] = du, out->side[2] = dv * u0 - du * v0;
+  out->beside = (CtDouble)margin * std::sqrt(du * du + dv * dv);
+  /* The first triangle's own corner, off the diagonal. */
+  const CtNat32 own = mask[0] & ~shared;
+  const CtDouble ou = (own & 0xau) ? hi_u : lo_u, ov = (own & 0xcu) ? hi_v : lo_v;
+  out->first_plus = out->side[0] * ou + out->side[1] * ov + out->side[2] > 0;
+  out->paired = CV_TRUE;
+  return true;
+}
+
+static void rt_pair_large(RtState *s) {
+  const CtNat32 count = s->large.count;
+  bool any = false;
+  for (CtNat32 i = 0; i + 1 < count && !any; i++) {
+    RtLargePair pair;
+    any = rt_make_pair(s, i, &pair);
+  }
+  if (!any) return;
+  RtLargePair *pairs = (RtLargePair *)mm_alloc((size_t)count * sizeof(RtLargePair));
+  if (!pairs) return; /* each polygon is tested on its own */
+  for (CtNat32 i = 0; i < count; i++)
+    if (!rt_make_pair(s, i, &pairs[i])) pairs[i].paired = CV_FALSE;
+  s->large_pair = pairs;
+}
+
 /* A few polygons far larger than the rest (a floor under a small model)
  * stretch the box, so that the finest cells the depth allows are coarse
  * where the rest lies and every ray tests many polygons. When at most
@@ -326,6 +399,7 @@ static void rt_set_aside_large(RtPolyList *root, CtFloat lo[3], CtFloat hi[3]) {
       }
   }
   s->large_plane = plane;
+  rt_pair_large(s);
   for (int k = 0; k < 3; k++) lo[k] = rest_lo[k], hi[k] = rest_hi[k];
 }
 

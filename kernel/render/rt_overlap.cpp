@@ -59,31 +59,57 @@ static void rt_overlap_axes(const CtFloat n[3], CtInt32 *u, CtInt32 *v) {
   }
 }
 
+/* Three values in the first three lanes of a vector, the fourth zero, so
+ * that the three box axes of one edge are tested at once. */
+typedef CtFloat RtLanes __attribute__((vector_size(16)));
+typedef CtInt32 RtMask __attribute__((vector_size(16)));
+
+/* x in lane order (x[1], x[2], x[0]) and (x[2], x[0], x[1]): lane k holds
+ * the component after and the one two after axis k. */
+static inline RtLanes rt_after(const RtLanes x) {
+  return __builtin_shufflevector(x, x, 1, 2, 0, 3);
+}
+static inline RtLanes rt_after2(const RtLanes x) {
+  return __builtin_shufflevector(x, x, 2, 0, 1, 3);
+}
+
+static inline RtLanes rt_abs(const RtLanes x) {
+  return (RtLanes)((RtMask)x & RtMask{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
+}
+
 /* A triangle against the box by separating axes: its plane, then the nine
  * cross products of its edges with the box's axes (the box's own axes are
  * the bounds test of the caller). The box grows by RT_EPS on every side. */
 static CtInt32 rt_triangle_box_overlap(const RtBox *bx, const CtFloat *verts,
                                        const RtPolygon *polygon) {
   const CtFloat *c = bx->centre, *h = bx->half, *plane = polygon->plane;
-  CtFloat v[3][3];
   const CtFloat dist = plane[0] * c[0] + plane[1] * c[1] + plane[2] * c[2] + plane[3];
   const CtFloat reach =
       h[0] * std::fabs(plane[0]) + h[1] * std::fabs(plane[1]) + h[2] * std::fabs(plane[2]);
   if (dist > reach + RT_EPS || dist < -reach - RT_EPS) return 1;
-  for (int i = 0; i < 3; i++)
-    for (int k = 0; k < 3; k++) v[i][k] = verts[3 * i + k] - c[k];
+  const RtLanes centre = {c[0], c[1], c[2], 0}, half = {h[0], h[1], h[2], 0};
+  const RtLanes h_after = rt_after(half), h_after2 = rt_after2(half);
+  RtLanes v[3], v_after[3], v_after2[3];
   for (int i = 0; i < 3; i++) {
-    const CtFloat *a = v[i], *o = v[i == 0 ? 2 : i - 1];
-    const CtFloat *e = polygon->edges + 3 * i;
-    /* Axis k x e: the edge's two ends project alike, the third vertex apart. */
-    for (int k = 0; k < 3; k++) {
-      const int p = (k + 1) % 3, q = (k + 2) % 3;
-      const CtFloat pa = e[p] * a[q] - e[q] * a[p], po = e[p] * o[q] - e[q] * o[p];
-      const CtFloat r = h[p] * std::fabs(e[q]) + h[q] * std::fabs(e[p]);
-      if ((pa > r && po > r) || (pa < -r && po < -r)) return 2;
-    }
+    const CtFloat *p = verts + 3 * i;
+    v[i] = RtLanes{p[0], p[1], p[2], 0} - centre;
+    v_after[i] = rt_after(v[i]), v_after2[i] = rt_after2(v[i]);
   }
-  return 0;
+  /* Most triangles tested overlap the box: every axis is tested, and the
+   * answer read once. */
+  RtMask apart = {0, 0, 0, 0};
+  for (int i = 0; i < 3; i++) {
+    const int o = i == 0 ? 2 : i - 1;
+    const CtFloat *ed = polygon->edges + 3 * i;
+    const RtLanes e = {ed[0], ed[1], ed[2], 0};
+    const RtLanes ep = rt_after(e), eq = rt_after2(e);
+    /* Axis k x e: the edge's two ends project alike, the third vertex apart. */
+    const RtLanes pa = ep * v_after2[i] - eq * v_after[i];
+    const RtLanes po = ep * v_after2[o] - eq * v_after[o];
+    const RtLanes r = h_after * rt_abs(eq) + h_after2 * rt_abs(ep);
+    apart |= ((pa > r) & (po > r)) | ((pa < -r) & (po < -r));
+  }
+  return apart[0] | apart[1] | apart[2] ? 2 : 0;
 }
 
 void rt_box_prepare(RtBox *out, const CtFloat box[6]) {

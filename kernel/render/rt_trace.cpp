@@ -14,7 +14,7 @@
 CtFloat rt_shadow_ray(const CtPoint *origin, const CtVector *direction, CtDouble near, CtDouble far,
                       CtPoly ignore) {
   RtState *s = rt_state;
-  if (!s || !origin || !direction) return 0.0f;
+  if (!s || !s->enable || !origin || !direction) return 0.0f;
   /* Only a hit that blocks ends the ray, and a hit that does not is
    * passed: the ray sees only polygons that block it (double-sided ones,
    * one-sided ones from behind, and not those that cast no shadow), as
@@ -25,7 +25,7 @@ CtFloat rt_shadow_ray(const CtPoint *origin, const CtVector *direction, CtDouble
   CtPoint from = *origin;
   CtFloat result = 0.0f;
   for (;;) {
-    CtPoly hit = CvRayTraceVisibility(&from, direction, near + s->shadow_offset, far, ignore);
+    CtPoly hit = rt_visibility(s, &from, direction, near + s->shadow_offset, far, ignore);
     if (!hit) break;
     const RtPolygon *p = &s->polys[s->hit_index];
     CtFloat facing =
@@ -52,7 +52,7 @@ CtInt32 rt_trace_ray_colour(CtColour *out, const CtPoint *origin, const CtVector
                             CtDouble near, CtDouble far, CtPoly ignore) {
   RtState *s = rt_state;
   CtShaderGlobals g = s->globals;
-  CtPoly hit = CvRayTraceVisibility(origin, direction, near, far, ignore);
+  CtPoly hit = s->enable ? rt_visibility(s, origin, direction, near, far, ignore) : nullptr;
   if (!hit) {
     *out = CtColour{0, 0, 0};
     if (g && s->background) {

@@ -73,6 +73,18 @@ typedef struct RtPolygon {
   CtFloat edges[9]; /* a triangle's edges, vertex i to vertex i + 1 */
 } RtPolygon;
 
+/* Two large triangles of one plane that split the rectangle of their
+ * bounds along its diagonal (a floor's two halves), in the plane's
+ * point-in-polygon projection: a point well inside the rectangle and well
+ * beside the diagonal lies in exactly one of them, the one on its side. */
+typedef struct RtLargePair {
+  CtFloat inner[4];     /* u min, u max, v min, v max, each moved in by the margin */
+  CtDouble side[3];     /* the diagonal's line: side[0] u + side[1] v + side[2] */
+  CtDouble beside;      /* the side value beyond which a point is off the diagonal */
+  CtBoolean paired;     /* this polygon and the next one in the large list form a pair */
+  CtBoolean first_plus; /* this one lies where the side value is positive */
+} RtLargePair;
+
 typedef CtNat32 (*RtDriverCheck)(void);
 
 typedef struct RtState {
@@ -103,6 +115,8 @@ typedef struct RtState {
   /* Per large polygon, the position in the large list of the first one
    * with the same plane: a ray meets a shared plane once. */
   CtNat32 *large_plane;
+  /* Per large polygon, the pair it begins, if any (null: none). */
+  RtLargePair *large_pair;
   void *root; /* null while the octree is not built */
   CtBoolean initialised;
   CtBoolean backface_test;

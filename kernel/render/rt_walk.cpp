@@ -86,25 +86,52 @@ static RT_INLINE bool rt_polygon_met(const RtMeet &limits, CtDouble dn) {
   return dn < limits.below || dn > limits.above;
 }
 
-/* The polygon met at distance t: within the segment, the tie rule (within
- * 1e-5 of the nearest hit only a polygon at least as head-on wins), the
- * hit point projected onto the plane, and whether it lies in the polygon.
- * True when the polygon becomes the nearest hit. */
-static RT_INLINE bool rt_polygon_hit(const RtPolygon *p, const CtFloat *verts, const CtFloat of[3],
+/* The plane met at distance t: within the segment, the tie rule (within
+ * 1e-5 of the nearest hit only a polygon at least as head-on wins), and
+ * the hit point projected onto the plane in q. */
+static RT_INLINE bool rt_plane_point(const CtFloat plane[4], const CtFloat of[3],
                                      const CtFloat df[3], CtDouble near_limit, CtDouble dn,
-                                     CtFloat t, RtNearest &n) {
+                                     CtFloat t, const RtNearest &n, CtFloat q[3]) {
   if (t > n.far_high || t < near_limit) return false;
   if (t > n.far_low && !(dn <= n.hit_nd)) return false;
-  const CtFloat *pl = p->plane;
-  CtFloat q[3];
+  const CtFloat *pl = plane;
   for (int k = 0; k < 3; k++) q[k] = of[k] + t * df[k];
   const CtFloat off = pl[0] * q[0] + pl[1] * q[1] + pl[2] * q[2] + pl[3];
   for (int k = 0; k < 3; k++) q[k] -= off * pl[k];
-  if (!rt_in_polygon(verts, q, p)) return false;
+  return true;
+}
+
+static RT_INLINE void rt_nearest_take(RtNearest &n, CtFloat t, CtDouble dn, const CtFloat q[3]) {
   n.far = t, n.far_high = t + RT_HIT_EPS, n.far_low = t - RT_HIT_EPS;
   n.hit_nd = dn;
   for (int k = 0; k < 3; k++) n.q[k] = q[k];
+}
+
+/* The polygon met at distance t: the plane's point, and whether it lies
+ * in the polygon. True when the polygon becomes the nearest hit. */
+static RT_INLINE bool rt_polygon_hit(const RtPolygon *p, const CtFloat *verts, const CtFloat of[3],
+                                     const CtFloat df[3], CtDouble near_limit, CtDouble dn,
+                                     CtFloat t, RtNearest &n) {
+  CtFloat q[3];
+  if (!rt_plane_point(p->plane, of, df, near_limit, dn, t, n, q)) return false;
+  if (!rt_in_polygon(verts, q, p)) return false;
+  rt_nearest_take(n, t, dn, q);
   return true;
+}
+
+/* Which triangle of a pair holds the point q of their plane: 0 the first,
+ * 1 the second, -1 when q lies near an edge of either (the crossing counts
+ * decide). Away from every edge, each count answers what the geometry
+ * says, so the side of the diagonal gives both answers at once. */
+static RT_INLINE int rt_pair_holder(const RtLargePair &pair, const RtPolygon *p,
+                                    const CtFloat q[3]) {
+  const CtFloat pu = q[p->u], pv = q[p->v];
+  if (!(pu > pair.inner[0] && pu < pair.inner[1] && pv > pair.inner[2] && pv < pair.inner[3]))
+    return -1;
+  const CtDouble side = pair.side[0] * pu + pair.side[1] * pv + pair.side[2];
+  if (side > pair.beside) return pair.first_plus ? 0 : 1;
+  if (side < -pair.beside) return pair.first_plus ? 1 : 0;
+  return -1;
 }
 
 static RT_INLINE CtDouble rt_plane_dn(const CtDouble *nd, const CtDouble d[3]) {
@@ -174,6 +201,7 @@ static void rt_test_cell_list(RtState *s, const RtPolyList *list) {
  * one plane (a floor of two triangles) share the distance to it. */
 static void rt_test_large(RtState *s) {
   const CtNat32 *array = s->large.array, *plane = s->large_plane;
+  const RtLargePair *pairs = s->large_pair;
   const CtNat32 count = s->large.count;
   const RtPolygon *polys = s->polys;
   const CtFloat *verts = s->verts;
@@ -200,6 +228,24 @@ static void rt_test_large(RtState *s) {
     }
     if (!rt_polygon_met(limits[p->kind], dn)) continue;
     if (!timed) t = rt_plane_t(p->plane_d, o, dn), timed = true;
+    if (pairs && pairs[i].paired && polys[array[i + 1]].poly != ignore) {
+      /* The pair's triangles share the plane, the kind and so the point:
+       * the one holding it is the hit, as if each had been tested. */
+      CtFloat q[3];
+      if (!rt_plane_point(p->plane, of, df, near_limit, dn, t, n, q)) {
+        tests++, i++;
+        continue;
+      }
+      const int holder = rt_pair_holder(pairs[i], p, q);
+      if (holder >= 0) {
+        rt_nearest_take(n, t, dn, q);
+        n.hit = array[i + (CtNat32)holder];
+        if (blockers && holder == 0) break; /* the second is never tested */
+        tests++, i++;
+        if (blockers) break;
+        continue;
+      }
+    }
     if (!rt_polygon_hit(p, verts, of, df, near_limit, dn, t, n)) continue;
     n.hit = array[i];
     if (blockers) break;
@@ -425,6 +471,11 @@ CtPoly CvRayTraceVisibility(const CtPoint *origin, const CtVector *direction, Ct
                             CtDouble far, CtPoly ignore) {
   RtState *s = rt_state;
   if (!s || !s->enable || !origin || !direction) return nullptr;
+  return rt_visibility(s, origin, direction, near, far, ignore);
+}
+
+CtPoly rt_visibility(RtState *s, const CtPoint *origin, const CtVector *direction, CtDouble near,
+                     CtDouble far, CtPoly ignore) {
   if (!s->root && (CvRayTraceInitialise() != 0 || !s->root)) return nullptr;
   s->rays++;
   s->hit_index = -1;

@@ -266,6 +266,81 @@ TEST_F(LargePolygons, TheFloorTrianglesShareTheirPlaneAndKeepTheTieRule) {
   EXPECT_EQ(rt_state->tests, 1u);
 }
 
+TEST_F(LargePolygons, TheFloorPairAnswersAsItsTrianglesTestedOneByOne) {
+  make();
+  ASSERT_EQ(CvRayTraceInitialise(), 0u);
+  ASSERT_NE(rt_state->large_pair, nullptr);
+  ASSERT_TRUE(rt_state->large_pair[0].paired);
+  EXPECT_EQ(hit_at(10, -10), floor_);
+  EXPECT_EQ(hit_at(-10, 10), floor2_);
+  // Points well inside, beside the diagonal and the outline by less and
+  // more than rounding, on them, and off the floor; rays down from above
+  // and shadow rays up from below.
+  std::vector<std::pair<float, float>> points;
+  for (float e : {0.0f, 1e-6f, 1e-5f, 1e-3f, 0.02f, 0.5f, 7.0f})
+    for (float x : {-49.0f, 0.0f, 0.25f, 31.0f})
+      for (float sign : {-1.0f, 1.0f}) {
+        points.push_back({x + sign * e, x});
+        points.push_back({50 + sign * e, x});
+        points.push_back({x, -50 + sign * e});
+      }
+  struct Seen {
+    CtPrim prim;
+    CtPoint at;
+    CtNat32 tests;
+    CtFloat shadow;
+    CtNat32 shadow_tests;
+  };
+  auto look = [&]() {
+    std::vector<Seen> seen;
+    for (auto [x, y] : points) {
+      Seen v{};
+      v.prim = hit_at(x, y);
+      rt_get_hit_point(&v.at);
+      v.tests = rt_state->tests;
+      CtPoint below{x, y, -10};
+      CtVector up{0, 0, 1};
+      v.shadow = rt_shadow_ray(&below, &up, 0, 50, nullptr);
+      v.shadow_tests = rt_state->tests;
+      seen.push_back(v);
+    }
+    return seen;
+  };
+  const std::vector<Seen> paired = look();
+  RtLargePair *kept = rt_state->large_pair;
+  rt_state->large_pair = nullptr;
+  const std::vector<Seen> alone = look();
+  rt_state->large_pair = kept;
+  for (size_t i = 0; i < points.size(); i++) {
+    SCOPED_TRACE(testing::Message() << points[i].first << ", " << points[i].second);
+    EXPECT_EQ(paired[i].prim, alone[i].prim);
+    if (alone[i].prim) {
+      EXPECT_EQ(paired[i].at.x, alone[i].at.x);
+      EXPECT_EQ(paired[i].at.y, alone[i].at.y);
+      EXPECT_EQ(paired[i].at.z, alone[i].at.z);
+    }
+    EXPECT_EQ(paired[i].tests, alone[i].tests);
+    EXPECT_EQ(paired[i].shadow, alone[i].shadow);
+    EXPECT_EQ(paired[i].shadow_tests, alone[i].shadow_tests);
+  }
+}
+
+TEST_F(LargePolygons, FloorTrianglesThatDoNotHalveARectangleAreTestedOneByOne) {
+  static const V3 f0[3] = {{-50, -50, 0}, {50, -50, 0}, {60, 50, 0}};
+  static const V3 f1[3] = {{-50, -50, 0}, {60, 50, 0}, {-40, 50, 0}};
+  static const V3 a[3] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}};
+  static const V3 b[3] = {{2, 2, 2}, {3, 2, 2}, {2, 3, 2}};
+  floor_ = polygon(f0, 3, nullptr);
+  floor2_ = polygon(f1, 3, nullptr);
+  set_scene({polygon(a, 3, nullptr), floor_, polygon(b, 3, nullptr), floor2_});
+  ASSERT_EQ(CvRayTraceInitialise(), 0u);
+  ASSERT_EQ(rt_state->large.count, 2u);
+  EXPECT_EQ(rt_state->large_pair, nullptr);
+  EXPECT_EQ(hit_at(52, 0), floor_);
+  EXPECT_EQ(hit_at(-38, 40), floor2_);
+  EXPECT_EQ(hit_at(-49, 40), nullptr);
+}
+
 TEST_F(LargePolygons, LargePolygonsStayInTheOctreeWhenTooManyOrWhenTheRestIsAsWide) {
   make();
   set_nat_control(CV_CONTROL_OCTTREE_OCCUPANCY, 1);
