@@ -74,23 +74,13 @@ struct Block {
 const CtNat32 kViewCreate = 0x90001, kViewSet = 0x90004, kViewSetResolution = 0x90008;
 const CtNat32 kControlSet = 0x10008, kTextOutput = 0x1a0008;
 
-class BinaryTest : public FullStartTest {
+class BinaryTest : public InterpreterTest {
  protected:
-  void SetUp() override {
-    FullStartTest::SetUp();
-    ASSERT_EQ(full_start(), 0u);
-    ASSERT_EQ(CvDriverSet(CvDriverRegister(cn_driver_query)), 0u);
-    clear_log();
-  }
   CtStatus run(const std::vector<unsigned char> &bytes) {
     std::string path = tmp_path("binary.cvb");
     std::ofstream(path, std::ios::binary)
         .write((const char *)bytes.data(), (std::streamsize)bytes.size());
-    FILE *f = fopen(path.c_str(), "rb");
-    EXPECT_NE(f, nullptr);
-    CtStatus status = ci_process_file(path.c_str(), f);
-    fclose(f);
-    return status;
+    return process(path);
   }
   // A view made, given a resolution and made current.
   static BinaryWriter scene(CtNat32 result = 1) {

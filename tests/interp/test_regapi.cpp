@@ -105,24 +105,14 @@ TEST_F(FullStartTest, EveryRegistrationOfTheTableIsThere) {
 }
 
 // Statements run through the interpreter with the console as the driver.
-class RegApiTest : public FullStartTest {
+class RegApiTest : public InterpreterTest {
  protected:
-  void SetUp() override {
-    FullStartTest::SetUp();
-    ASSERT_EQ(full_start(), 0u);
-    ASSERT_EQ(CvDriverSet(CvDriverRegister(cn_driver_query)), 0u);
-    clear_log();
-  }
   // Runs statements, one a line; answers what they printed.
   std::string run(const std::string &text) {
     std::string path = tmp_path("regapi.cv");
     std::ofstream(path) << text;
-    FILE *f = fopen(path.c_str(), "r");
-    EXPECT_NE(f, nullptr);
-    testing::internal::CaptureStdout();
-    ci_process_file(path.c_str(), f);
-    std::string out = testing::internal::GetCapturedStdout();
-    fclose(f);
+    std::string out;
+    process(path, &out);
     return out;
   }
   static CtData value(const char *name) {

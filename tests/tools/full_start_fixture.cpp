@@ -1,6 +1,9 @@
 #include "full_start_fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
+
+#include "interp/ci_interp.h"
 
 namespace cvtest {
 
@@ -16,6 +19,24 @@ CtStatus FullStartTest::full_start() {
   install_recorder();
   start_status = in_kernel_start();
   return start_status;
+}
+
+void InterpreterTest::SetUp() {
+  FullStartTest::SetUp();
+  ASSERT_EQ(full_start(), 0u);
+  ASSERT_EQ(CvDriverSet(CvDriverRegister(cn_driver_query)), 0u);
+  clear_log();
+}
+
+CtStatus InterpreterTest::process(const std::string &path, std::string *printed) {
+  FILE *f = fopen(path.c_str(), "rb");
+  EXPECT_NE(f, nullptr) << path;
+  if (f == nullptr) return CV_STATUS_FAILED;
+  if (printed) testing::internal::CaptureStdout();
+  const CtStatus status = ci_process_file(path.c_str(), f);
+  if (printed) *printed = testing::internal::GetCapturedStdout();
+  fclose(f);
+  return status;
 }
 
 ScopedEnv::ScopedEnv(const char *name, const char *value) : name_(name) {

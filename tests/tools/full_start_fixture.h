@@ -15,6 +15,16 @@ class FullStartTest : public ::testing::Test {
   CtStatus start_status = 0;
 };
 
+// The full start with the console as the driver and the log cleared: the
+// interpreter's command files run against it.
+class InterpreterTest : public FullStartTest {
+ protected:
+  void SetUp() override;
+  // Runs the command file at path; answers the interpreter's status and,
+  // when printed is given, what the file printed on standard output.
+  CtStatus process(const std::string &path, std::string *printed = nullptr);
+};
+
 // Sets or clears an environment variable for the length of a scope.
 class ScopedEnv {
  public:

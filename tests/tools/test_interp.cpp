@@ -13,22 +13,12 @@
 namespace cvtest {
 namespace {
 
-class InterpTest : public FullStartTest {
+class InterpTest : public InterpreterTest {
  protected:
-  void SetUp() override {
-    FullStartTest::SetUp();
-    ASSERT_EQ(full_start(), 0u);
-    ASSERT_EQ(CvDriverSet(CvDriverRegister(cn_driver_query)), 0u);
-    clear_log();
-  }
   // Runs a file's text through the interpreter and answers what it printed.
   std::string run_file(const std::string &path) {
-    FILE *f = fopen(path.c_str(), "r");
-    EXPECT_NE(f, nullptr);
-    testing::internal::CaptureStdout();
-    ci_process_file(path.c_str(), f);
-    std::string out = testing::internal::GetCapturedStdout();
-    fclose(f);
+    std::string out;
+    process(path, &out);
     return out;
   }
   std::string write(const std::string &name, const std::string &text) {
