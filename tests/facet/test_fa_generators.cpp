@@ -348,16 +348,21 @@ TEST_F(Generators, AnUnknownKindIsRefused) {
 }
 
 TEST_F(Generators, RunningOutOfMemoryLeavesTheOldGenerators) {
-  CtPrim p = cylinder();
-  ASSERT_EQ(CvPrimitiveCreateGenerators(p, nullptr), 0u);
-  CtPrim old = generators_of(p);
-  for (long n = 0; n < 300; n += 3) {
-    mm_fail_after(n);
-    CtStatus status = CvPrimitiveCreateGenerators(p, nullptr);
-    mm_fail_after(-1);
-    if (!status) break;
-    EXPECT_TRUE(status & CV_STATUS_FAILED) << n;
-    EXPECT_EQ(generators_of(p), old) << n;
+  // Lines alone, and lines with their edges linked both ways.
+  for (bool edges : {false, true}) {
+    SCOPED_TRACE(edges ? "with edges" : "lines alone");
+    const CtContents contents = edges ? with_edges(true, true) : nullptr;
+    CtPrim p = cylinder();
+    ASSERT_EQ(CvPrimitiveCreateGenerators(p, contents), 0u);
+    CtPrim old = generators_of(p);
+    for (long n = 0; n < 300; n += 3) {
+      mm_fail_after(n);
+      CtStatus status = CvPrimitiveCreateGenerators(p, contents);
+      mm_fail_after(-1);
+      if (!status) break;
+      EXPECT_TRUE(status & CV_STATUS_FAILED) << n;
+      EXPECT_EQ(generators_of(p), old) << n;
+    }
   }
 }
 
