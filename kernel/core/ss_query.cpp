@@ -30,3 +30,12 @@ CtStatus ss_query_answer(const SsModuleEntry *e, CtNat32 code, CtData *answer) {
   }
   return 0;
 }
+
+CtStatus ss_query_answer_built(const SsModuleEntry *e, CtNat32 build_time, CtNat32 code,
+                               CtData *answer) {
+  if (answer && code == CV_QUERY_BUILD_TIME) {
+    CvDataSetNat32(answer, build_time);
+    return 0;
+  }
+  return ss_query_answer(e, code, answer);
+}

@@ -35,4 +35,9 @@ typedef struct SsModuleEntry {
 /* Answers one query code from the record; always 0. */
 CtStatus ss_query_answer(const SsModuleEntry *entry, CtNat32 code, CtData *answer);
 
+/* As ss_query_answer, but query 15 answers the module's own build time
+ * instead of CV_BUILD_TIME. */
+CtStatus ss_query_answer_built(const SsModuleEntry *entry, CtNat32 build_time, CtNat32 code,
+                               CtData *answer);
+
 #endif

@@ -41,6 +41,17 @@ CtNat8 view_class_of(CtPrim prim, CtTransform transform, CtStatus *status) {
   return cls;
 }
 
+/* A parameter break list of the primitive: its count and, when there are
+ * any, its values (a count without values counts as none). */
+CtStatus read_breaks(CtPrim prim, CtProp count_prop, CtProp list_prop, CtNat32 *count,
+                     const CtDouble **list) {
+  CtStatus status = sf_read(prim, count_prop, count);
+  *list = nullptr;
+  if (*count) status |= sf_read(prim, list_prop, list);
+  if (!*list) *count = 0;
+  return status;
+}
+
 } // namespace
 
 bool fa_run_start(CtPrim prim, FaRunStart *start, CtStatus *status) {
@@ -106,6 +117,9 @@ SS_JOURNALLED(CtStatus, CvPrimitiveCreateFacets, (CtPrim prim, CtContents conten
       for (int k = 0; k < 4; k++) range[k] = static_cast<const CtDouble *>(d.value.ptr)[k];
     status |= read;
   }
+  FaBreakLists breaks{};
+  status |= read_breaks(prim, CV_PROP_PRIM_NUM_U_DISC, CV_PROP_PRIM_U_DISC, &breaks.nu, &breaks.u);
+  status |= read_breaks(prim, CV_PROP_PRIM_NUM_V_DISC, CV_PROP_PRIM_V_DISC, &breaks.nv, &breaks.v);
   if (fa_check_interrupt()) return fa_status(status | FA_STATUS_INTERRUPTED);
 
   status |= destroy_facets(prim);
@@ -122,7 +136,8 @@ SS_JOURNALLED(CtStatus, CvPrimitiveCreateFacets, (CtPrim prim, CtContents conten
                          flags & CV_FACET_MODE_MASK,
                          flags & CV_FACET_SHARE_ALL,
                          start.cls,
-                         fa_check_interrupt};
+                         fa_check_interrupt,
+                         breaks};
   CtPrim facets = nullptr;
   const CtStatus run = fa_create_facets_for_surface(&in, &facets);
   if (run) {

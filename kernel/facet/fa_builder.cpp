@@ -48,15 +48,29 @@ CtStatus analyse_contents(FaFacetBuilder *b, CtContents contents) {
     switch (p >> 8) {
     case 1:
       if (p == CV_PROP_PRIM_BOUNDS) b->flags |= FA_BUILD_BOUNDS;
+      if (p == CV_PROP_PRIM_EDGES) b->edges_listed = CV_TRUE;
       list_prop(b->prim_props, &b->nprim_props, p);
       break;
     case 2:
       if (p == CV_PROP_POLY_PREV)
         b->poly_prev = CvContentsFindOffset(contents, p);
-      else if (p != CV_PROP_POLY_EDGES)
+      else if (p == CV_PROP_POLY_EDGES)
+        b->poly_edges = CvContentsFindOffset(contents, p);
+      else
         list_prop(b->poly_props, &b->npoly_props, p);
       break;
-    case 3: break; /* edges are made for polyline output only */
+    case 3: /* edges are made for polyline output only */
+      if (p == CV_PROP_EDGE_NEXT)
+        b->edge_next = CvContentsFindOffset(contents, p);
+      else if (p == CV_PROP_EDGE_VREFS)
+        b->edge_vrefs = CvContentsFindOffset(contents, p);
+      else if (p == CV_PROP_EDGE_EDGES)
+        b->edge_edges = CvContentsFindOffset(contents, p);
+      else {
+        if (p == CV_PROP_EDGE_POLYS) b->edge_polys = CvContentsFindOffset(contents, p);
+        list_prop(b->edge_props, &b->nedge_props, p);
+      }
+      break;
     default:
       if (p == CV_PROP_VERT_NORMAL) b->flags |= FA_BUILD_NORMALS;
       if (p == CV_PROP_VERT_PARAMETRICCOORDS) b->flags |= FA_BUILD_RUN;
@@ -183,6 +197,79 @@ CtVert facet_vertex(FaFacetBuilder *b, FaSurfaceVertex *v) {
   return vert;
 }
 
+/* An edge of the current polyline from the vertex of reference from to
+ * the next one: flags 16, its length and centre, appended to the edge
+ * list and, with links, to the polyline's edge ring. */
+void add_edge(FaFacetBuilder *b, CtVref from) {
+  CtPrim prim = b->prim;
+  CtEdge e = CvEdgeCreate(prim);
+  if (!e) {
+    b->flags |= FA_BUILD_FAILED;
+    return;
+  }
+  *at<CtVref>(e, b->edge_vrefs) = from;
+  *at<CtEdge>(e, b->edge_next) = nullptr;
+  const CtFloat *p = at<CtFloat>(static_cast<CtVert>(from->item), b->vert_world);
+  const CtFloat *q = at<CtFloat>(static_cast<CtVert>(from->next->item), b->vert_world);
+  for (CtNat32 k = 0; k < b->nedge_props; k++) {
+    const CtProp prop = b->edge_props[k];
+    const CtInt32 o = CvContentsFindOffset(CvPrimitiveGetContents(prim), prop);
+    switch (prop) {
+    case CV_PROP_EDGE_FLAGS: *at<CtEdgeFlag>(e, o) = 16; break;
+    case CV_PROP_EDGE_LENGTH: {
+      const double d[3] = {(double)q[0] - p[0], (double)q[1] - p[1], (double)q[2] - p[2]};
+      *at<CtFloat>(e, o) = static_cast<CtFloat>(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
+      break;
+    }
+    case CV_PROP_EDGE_CENTRE:
+      for (int c = 0; c < 3; c++)
+        at<CtFloat>(e, o)[c] = static_cast<CtFloat>(0.5 * ((double)p[c] + q[c]));
+      break;
+    case CV_PROP_EDGE_POLYS: break; /* set once the polyline exists */
+    default: CvEdgeResetProperty(prim, e, prop); break;
+    }
+  }
+  if (b->flags & FA_BUILD_EDGE_LINKS) { /* the polyline's ring, slot 0 */
+    CtEdge *link = at<CtEdge>(e, b->edge_edges);
+    if (b->poly_first_edge) {
+      CtEdge *last = at<CtEdge>(b->last_edge, b->edge_edges);
+      link[0] = last[0];
+      last[0] = e;
+    } else {
+      link[0] = e;
+    }
+  }
+  if (!b->poly_first_edge) b->poly_first_edge = e;
+  if (b->last_edge)
+    *at<CtEdge>(b->last_edge, b->edge_next) = e;
+  else
+    b->first_edge = e;
+  b->last_edge = e;
+  b->nedges++;
+}
+
+/* Drops the edges of a polyline that is not made: they are the tail of
+ * the edge list from the polyline's first edge. */
+void drop_polyline_edges(FaFacetBuilder *b) {
+  CtEdge e = b->poly_first_edge;
+  if (!e) return;
+  CtEdge before = nullptr;
+  for (CtEdge k = b->first_edge; k && k != e; k = *at<CtEdge>(k, b->edge_next)) before = k;
+  if (before)
+    *at<CtEdge>(before, b->edge_next) = nullptr;
+  else
+    b->first_edge = nullptr;
+  b->last_edge = before;
+  while (e) {
+    CtEdge next = *at<CtEdge>(e, b->edge_next);
+    *at<CtEdge>(e, b->edge_next) = nullptr;
+    CvEdgeDestroy(b->prim, e);
+    b->nedges--;
+    e = next;
+  }
+  b->poly_first_edge = nullptr;
+}
+
 void add_reference(FaFacetBuilder *b, FaSurfaceVertex *v) {
   CtVert vert = facet_vertex(b, v);
   CtVref ref = vert ? CvVertexReferenceCreate(vert) : nullptr;
@@ -244,7 +331,7 @@ CtStatus fa_builder_setup(FaFacetBuilder *b, CtPrim surface_prim, CtContents con
   b->vertex_prop = vertex_prop;
   b->topology = topology;
   b->su = b->sv = 1;
-  b->poly_prev = -1;
+  b->poly_prev = b->poly_edges = b->edge_next = b->edge_vrefs = b->edge_edges = b->edge_polys = -1;
   b->flags = FA_BUILD_RUN | FA_BUILD_POLYGONS | (shared_links ? FA_BUILD_SHARED_LINKS : 0);
   if (range && uv[1] != uv[0] && uv[3] != uv[2]) {
     b->su = (range[1] - range[0]) / (uv[1] - uv[0]);
@@ -281,10 +368,16 @@ CtStatus fa_builder_setup(FaFacetBuilder *b, CtPrim surface_prim, CtContents con
   return 0;
 }
 
-void fa_builder_set_polylines(FaFacetBuilder *b) {
+CtStatus fa_builder_set_polylines(FaFacetBuilder *b) {
   b->flags &= ~FA_BUILD_POLYGONS;
   const CtPrimFlag flags = CvPrimitiveGetFlags(b->prim) & ~CV_PRIM_TYPE_MASK;
   pg_set_flags(b->prim, flags | CV_PRIM_TYPE_POLY_LINE_SET);
+  if (!b->edges_listed) return 0;
+  if (b->edge_next < 0 || b->edge_vrefs < 0 || (b->poly_edges < 0) != (b->edge_edges < 0))
+    return CV_STATUS_ERROR_ARGUMENT;
+  b->flags |= FA_BUILD_EDGES;
+  if (b->poly_edges >= 0) b->flags |= FA_BUILD_EDGE_LINKS;
+  return 0;
 }
 
 CtNat32 fa_builder_vertex_needs(const FaFacetBuilder *b) {
@@ -295,13 +388,19 @@ CtNat32 fa_builder_vertex_needs(const FaFacetBuilder *b) {
 }
 
 void fa_builder_begin(FaFacetBuilder *b, FaSurfaceVertex *v) {
+  drop_polyline_edges(b);
   if (b->ring) CvVertexReferenceDestroy(b->prim, b->ring, CV_FALSE);
   b->ring = nullptr;
   b->poly_nverts = 0;
   add_reference(b, v);
 }
 
-void fa_builder_add(FaFacetBuilder *b, FaSurfaceVertex *v) { add_reference(b, v); }
+void fa_builder_add(FaFacetBuilder *b, FaSurfaceVertex *v) {
+  CtVref previous = b->ring;
+  const CtNat32 before = b->poly_nverts;
+  add_reference(b, v);
+  if ((b->flags & FA_BUILD_EDGES) && previous && b->poly_nverts > before) add_edge(b, previous);
+}
 
 void fa_builder_end(FaFacetBuilder *b) {
   CtVref ring = b->ring;
@@ -312,8 +411,16 @@ void fa_builder_end(FaFacetBuilder *b) {
   CtPoly poly = b->poly_nverts >= least ? CvPolygonCreate(b->prim) : nullptr;
   if (!poly) {
     if (b->poly_nverts >= least) b->flags |= FA_BUILD_FAILED;
+    drop_polyline_edges(b);
     CvVertexReferenceDestroy(b->prim, ring, CV_FALSE);
     return;
+  }
+  if (b->poly_first_edge) { /* the polyline's edges now know it */
+    if (b->poly_edges >= 0) *at<CtEdge>(poly, b->poly_edges) = b->poly_first_edge;
+    if (b->edge_polys >= 0)
+      for (CtEdge e = b->poly_first_edge; e; e = *at<CtEdge>(e, b->edge_next))
+        at<CtPoly>(e, b->edge_polys)[0] = poly;
+    b->poly_first_edge = nullptr;
   }
   CtPrim prim = b->prim;
   *at<CtVref>(poly, b->poly_vrefs) = ring;
@@ -367,6 +474,11 @@ CtStatus fa_builder_finish(FaFacetBuilder *b) {
     *at<CtPoly>(b->last_poly, b->poly_next) = b->first_poly;
     if (b->poly_prev >= 0) *at<CtPoly>(b->first_poly, b->poly_prev) = b->last_poly;
   }
+  drop_polyline_edges(b); /* of a polyline never ended */
+  if (b->first_edge) {
+    *at<CtEdge>(b->last_edge, b->edge_next) = b->first_edge;
+    set_ptr(prim, CV_PROP_PRIM_EDGES, b->first_edge);
+  }
   if (b->flags & FA_BUILD_FAILED) return CV_STATUS_ERROR_MEMORY;
   if (!b->first_vert || !b->first_poly) return CV_STATUS_FAILED;
   set_ptr(prim, CV_PROP_PRIM_NEXT, nullptr);
@@ -382,7 +494,14 @@ CtStatus fa_builder_finish(FaFacetBuilder *b) {
       break;
     }
     case CV_PROP_PRIM_EDGES:
-    case CV_PROP_PRIM_NEDGES: CvPrimitiveResetProperty(prim, p); break;
+      if (!b->first_edge) CvPrimitiveResetProperty(prim, p);
+      break;
+    case CV_PROP_PRIM_NEDGES:
+      if (b->first_edge)
+        set_nat32(prim, p, b->nedges);
+      else
+        CvPrimitiveResetProperty(prim, p);
+      break;
     case CV_PROP_PRIM_TOPOLOGY_DATA: set_ptr(prim, p, b->topology); break;
     default: break;
     }

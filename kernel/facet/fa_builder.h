@@ -18,6 +18,8 @@ enum {
   FA_BUILD_PROJECT = 0x20,
   FA_BUILD_USER_PROPS = 0x40,
   FA_BUILD_MAPPED = 0x80,
+  FA_BUILD_EDGES = 0x100,      /* polylines get edges (CV_PROP_PRIM_EDGES listed) */
+  FA_BUILD_EDGE_LINKS = 0x200, /* polylines and their edges also link each other */
   FA_BUILD_BOUNDS = 0x400,
   FA_BUILD_BOUNDS_STARTED = 0x800,
   FA_BUILD_POLYGONS = 0x1000,
@@ -33,11 +35,15 @@ typedef struct FaFacetBuilder {
   CtPoly first_poly, last_poly;
   CtVert first_vert, last_vert;
   CtVref ring; /* the current polygon's references, held by the tail */
-  CtNat32 npolys, nverts, poly_nverts;
+  CtEdge first_edge, last_edge;
+  CtEdge poly_first_edge; /* the current polyline's first edge */
+  CtNat32 npolys, nverts, poly_nverts, nedges;
   CtInt32 poly_next, poly_vrefs, poly_prev, vert_next, vert_world, vert_convert;
-  CtNat32 nprim_props, npoly_props, nvert_props;
+  CtInt32 poly_edges, edge_next, edge_vrefs, edge_edges, edge_polys; /* -1: not held */
+  CtBoolean edges_listed; /* the contents hold CV_PROP_PRIM_EDGES */
+  CtNat32 nprim_props, npoly_props, nedge_props, nvert_props;
   CtProp prim_props[FA_BUILD_MAX_LISTED], poly_props[FA_BUILD_MAX_LISTED],
-      vert_props[FA_BUILD_MAX_LISTED];
+      edge_props[FA_BUILD_MAX_LISTED], vert_props[FA_BUILD_MAX_LISTED];
   CtDouble su, ou, sv, ov; /* output range mapping */
   CtFloat bounds[6];       /* x min, x max, y min, y max, z min, z max */
   CtPointer topology;
@@ -59,8 +65,12 @@ CtStatus fa_builder_setup(FaFacetBuilder *b, CtPrim surface_prim, CtContents con
                           FaVertexPropFn vertex_prop, CtPointer topology);
 /* Turns a builder just set up to polyline output (generator curves): a
  * polyline set whose polylines keep two vertices or more, with no planes,
- * areas or centres. */
-void fa_builder_set_polylines(FaFacetBuilder *b);
+ * areas or centres. When the contents list CV_PROP_PRIM_EDGES each pair of
+ * consecutive vertices also gets an edge, and polylines and edges link
+ * each other when the contents hold both CV_PROP_POLY_EDGES and
+ * CV_PROP_EDGE_EDGES; contents holding one of those two without the other
+ * answer 0x40000012. */
+CtStatus fa_builder_set_polylines(FaFacetBuilder *b);
 /* What the run's surface vertices must evaluate for b (FA_OUT_* bits). */
 CtNat32 fa_builder_vertex_needs(const FaFacetBuilder *b);
 

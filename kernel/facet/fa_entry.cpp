@@ -194,5 +194,5 @@ const SsModuleEntry fa_entry = {
 } // namespace
 
 CtStatus fa_module_query(CtNat32 code, CtData *answer) {
-  return ss_query_answer(&fa_entry, code, answer);
+  return ss_query_answer_built(&fa_entry, 0x31ed5c45u, code, answer);
 }

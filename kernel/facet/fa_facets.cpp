@@ -79,10 +79,19 @@ CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
     return finish_run(dry ? CV_STATUS_ERROR_MEMORY : CV_STATUS_ERROR_ARGUMENT);
   }
 
-  const CtBoolean links = (record->flags & FA_SURF_SHARE_MASK) != 0;
+  /* Facet vertices carry shared-vertex links whenever copies of one point
+   * may arise: shared seams or poles, parameter breaks, or edge records
+   * kept across runs. */
+  const CtBoolean links = (record->flags & FA_SURF_SHARE_MASK) || in->breaks.nu || in->breaks.nv ||
+                          fa_state->retain_share;
   status = fa_builder_setup(&builder, in->primitive, in->contents, links, record->uv,
                             in->output_range, surface_vertex_prop, in->face->head.data);
   if (status & CV_STATUS_FAILED) return finish_run(status);
+  /* Vertex properties beyond the kernel's come from the surface alone. */
+  if ((builder.flags & FA_BUILD_USER_PROPS) && !(record->flags & FA_SURF_CAN_PROP)) {
+    fa_builder_discard(&builder);
+    return finish_run(CV_STATUS_ERROR_ARGUMENT);
+  }
   /* What the facet vertices carry decides what every vertex evaluates;
    * the corners were evaluated before it was known. */
   const CtNat32 needs = fa_builder_vertex_needs(&builder);

@@ -10,10 +10,18 @@
 #define FA_STATUS_DEGENERATE (CV_SEVERITY_ERROR | 0x20u | CV_STATUS_FAILED) /* normals vanished */
 #define FA_STATUS_NO_ROOT (CV_SEVERITY_WARNING | CV_STATUS_FAILED)
 
+/* The parameter breaks of a surface (its discontinuities in u and in v):
+ * counts and ascending values, null when there are none. */
+typedef struct FaBreakLists {
+  CtNat32 nu, nv;
+  const CtDouble *u, *v;
+} FaBreakLists;
+
 /* What a run is given: the surface primitive and its face, the contents
  * of the facet primitive (null: the mandatory ones), the placement and
  * criteria, the output range (null: the surface's own coordinates), the
- * primitive's facet mode and share bits, and the view class of its box. */
+ * primitive's facet mode and share bits, the view class of its box, and
+ * its parameter breaks. */
 typedef struct FaRunInput {
   CtPrim primitive;
   SfFace *face;
@@ -25,6 +33,7 @@ typedef struct FaRunInput {
   CtNat32 share;
   CtNat8 view_class;
   FaInterruptTest interrupt_test;
+  FaBreakLists breaks;
 } FaRunInput;
 
 /* Facets in->primitive; the facet primitive (null on failure) goes to

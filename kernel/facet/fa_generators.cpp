@@ -201,7 +201,11 @@ CtStatus fa_make_generators(SfFace *face, CtPrim prim, CtContents contents, CtTr
     status = fa_builder_setup(g_builder, prim, contents, CV_FALSE, uv, range, vertex_prop,
                               face->head.data);
     if (status & CV_STATUS_FAILED) return finish(status | CV_STATUS_ERROR_ARGUMENT);
-    fa_builder_set_polylines(g_builder);
+    status = fa_builder_set_polylines(g_builder);
+    if (status & CV_STATUS_FAILED) {
+      fa_builder_discard(g_builder);
+      return finish(status | CV_STATUS_ERROR_ARGUMENT);
+    }
     record->output_flags |= fa_builder_vertex_needs(g_builder);
     if (record->output_flags & FA_OUT_PROJECT) g_builder->flags |= FA_BUILD_PROJECT;
     g_run.builder = g_builder;

@@ -45,6 +45,162 @@ bool tie_passes(CtSegment p, CtSegment a, CtSegment w, CtSegment b) {
 
 bool is_outer(CtSegmentLoop l) { return l->flags & (FA_LOOP_OUTER | FA_LOOP_BOUNDARY); }
 
+/* ---- the nearest visible vertex, for a ray hit without new segments ----
+ *
+ * The ray from P meets the edge d -> e at H. Of the edge's ends, the one T
+ * beyond P is joined instead, unless boundary vertices lie in the triangle
+ * (P, T, H): then the run of them whose edge into the triangle crosses
+ * P -> T nearest to P gives a new T, and the search repeats in the smaller
+ * triangle until it is empty. Coordinates: b along the ray (k), a across
+ * it (j). */
+
+struct Window {
+  CtSegment p, t;
+  CtDouble a[2], b[2]; /* the box: a across the ray, b along it */
+  CtDouble hb;         /* H's coordinate along the ray (H's a is P's) */
+};
+
+struct Run {
+  CtSegmentLoop loop;
+  CtSegment before, first, last, after;
+};
+
+/* V lies in the triangle (P, T, H) or on one of its sides through P, but
+ * not on the side from T to H; the point of a point loop also counts on
+ * the window's boundary. */
+bool candidate(const Window &w, CtSegment x, bool point_loop, CtInt32 k, CtInt32 j) {
+  if (x == w.p || x == w.t) return false;
+  if (x->data && (x->data == w.p->data || x->data == w.t->data)) return false;
+  const CtDouble xa = at(x, j), xb = at(x, k);
+  if (xa < w.a[0] || xa > w.a[1] || xb < w.b[0] || xb > w.b[1]) return false;
+  if (point_loop && (xa == w.a[0] || xa == w.a[1] || xb == w.b[0] || xb == w.b[1])) return true;
+  const CtDouble pa = at(w.p, j), pb = at(w.p, k);
+  const CtDouble ta = at(w.t, j) - pa, tb = at(w.t, k) - pb, hb = w.hb - pb;
+  if (ta == 0 || hb == 0) return false;
+  const CtDouble e = (xa - pa) / ta;
+  const CtDouble l = ((xb - pb) - e * tb) / hb;
+  auto inside = [](CtDouble v) {
+    const bool near_one = std::fabs(v - 1) < (std::fabs(v) + 2) * kEps;
+    return (v > -kEps) && v < 1 && !near_one;
+  };
+  return inside(e) && inside(l) && inside(e + l);
+}
+
+Window window(CtSegment p, CtSegment t, CtDouble hb, CtInt32 k, CtInt32 j, CtInt32 dir) {
+  Window w{p, t, {}, {}, hb};
+  w.a[0] = std::fmin(at(p, j), at(t, j));
+  w.a[1] = std::fmax(at(p, j), at(t, j));
+  const CtDouble farther = dir ? std::fmax(hb, at(t, k)) : std::fmin(hb, at(t, k));
+  w.b[0] = std::fmin(at(p, k), farther);
+  w.b[1] = std::fmax(at(p, k), farther);
+  return w;
+}
+
+/* Where the edge x -> y crosses the line P -> T, in units of T - P; 1e20
+ * when they are parallel. */
+CtDouble crossing(const Window &w, CtSegment x, CtSegment y, CtInt32 k, CtInt32 j) {
+  const CtDouble ta = at(w.t, j) - at(w.p, j), tb = at(w.t, k) - at(w.p, k);
+  const CtDouble ea = at(y, j) - at(x, j), eb = at(y, k) - at(x, k);
+  const CtDouble denominator = ta * eb - tb * ea;
+  if (std::fabs(denominator) < kEps) return kFar;
+  const CtDouble xa = at(x, j) - at(w.p, j), xb = at(x, k) - at(w.p, k);
+  return (xa * eb - xb * ea) / denominator;
+}
+
+/* Whether loop is searched for a hit from P's loop. */
+bool considered(CtSegmentLoop loop, CtSegmentLoop loop_of_p) {
+  if (!loop->first || !(loop->flags & FA_LOOP_CLOSED)) return false;
+  return loop == loop_of_p || (loop_of_p->flags & FA_LOOP_HOLE) || (loop->flags & FA_LOOP_HOLE);
+}
+
+/* Offers of the runs of candidates in the window: the run with the
+ * smallest measure along P -> T gives the next target (and its
+ * predecessor); false when no run offers one. Of equal measures the run
+ * found last wins. */
+bool nearest_run(const Window &w, bool from_d, CtSegmentLoop list, CtSegmentLoop loop_of_p,
+                 CtInt32 k, CtInt32 j, CtSegment *target, CtSegment *before,
+                 CtSegmentLoop *target_loop) {
+  CtDouble best = kFar;
+  for (CtSegmentLoop q = list; q; q = q->next) {
+    if (!considered(q, loop_of_p)) continue;
+    const bool point_loop = (q->flags & FA_LOOP_POINT) || q->first->next == q->first;
+    /* Start the walk at a vertex that is not a candidate, so that no run
+     * wraps; a loop made only of candidates offers nothing. */
+    CtSegment start = q->first;
+    long n = 0;
+    while (candidate(w, start, point_loop, k, j)) {
+      start = start->next;
+      if (start == q->first || ++n > 1L << 24) break;
+    }
+    if (candidate(w, start, point_loop, k, j)) continue;
+    CtSegment x = start;
+    do {
+      CtSegment y = x->next;
+      if (!candidate(w, y, point_loop, k, j)) {
+        x = y;
+        continue;
+      }
+      Run r{q, x, y, y, nullptr};
+      while (candidate(w, r.last->next, point_loop, k, j)) r.last = r.last->next;
+      r.after = r.last->next;
+      CtDouble measure;
+      CtSegment offer, offer_before;
+      if (from_d) {
+        measure = crossing(w, r.before, r.first, k, j);
+        offer = r.first;
+        offer_before = r.before;
+      } else {
+        const CtDouble ta = at(w.t, j) - at(w.p, j), tb = at(w.t, k) - at(w.p, k);
+        const CtDouble ea = at(r.after, j) - at(r.last, j), eb = at(r.after, k) - at(r.last, k);
+        if (std::fabs(ea * tb - eb * ta) < kEps) {
+          measure = ((at(r.last, j) - at(w.p, j)) * ta + (at(r.last, k) - at(w.p, k)) * tb) /
+                    std::sqrt(ta * ta + tb * tb);
+          offer = r.after;
+          offer_before = r.last;
+        } else {
+          measure = crossing(w, r.last, r.after, k, j);
+          offer = r.last;
+          offer_before = r.first == r.last ? r.before : fa_segment_before(q, r.last);
+        }
+      }
+      if (measure < kFar && measure <= best) {
+        best = measure;
+        *target = offer;
+        *before = offer_before;
+        *target_loop = q;
+      }
+      x = r.after;
+    } while (x != start);
+  }
+  return best < kFar;
+}
+
+FaRayHit nearest_visible_vertex(CtSegment p, CtSegmentLoop loop_of_p, CtSegmentLoop list, CtInt32 k,
+                                CtInt32 j, CtInt32 dir, CtDouble hb, FaRayHit hit) {
+  CtSegment d = hit.before, e = d->next;
+  auto beyond_p = [&](CtSegment x) {
+    return beyond(at(x, k), at(p, k), dir) && !fa_equal_at(at(x, k), at(p, k), g_mono.tolerance);
+  };
+  const bool d_beyond = beyond_p(d), e_beyond = beyond_p(e);
+  const bool from_d =
+      (d_beyond && !e_beyond) ||
+      (d_beyond && e_beyond && std::fabs(at(d, j) - at(p, j)) < std::fabs(at(e, j) - at(p, j)));
+  CtSegment t = from_d ? d : e, before = from_d ? fa_segment_before(hit.loop, d) : d;
+  CtSegmentLoop t_loop = hit.loop;
+  /* Each step takes a vertex strictly inside the last triangle. */
+  for (long guard = 0; guard < 1L << 24; guard++) {
+    const Window w = window(p, t, hb, k, j, dir);
+    CtSegment next = nullptr, next_before = nullptr;
+    CtSegmentLoop next_loop = nullptr;
+    if (!nearest_run(w, from_d, list, loop_of_p, k, j, &next, &next_before, &next_loop)) break;
+    t = next;
+    before = next_before;
+    t_loop = next_loop;
+  }
+  return FaRayHit{
+      t_loop, before, t, CV_TRUE, fa_equal_at(at(t, k), at(p, k), kEps) ? CV_TRUE : CV_FALSE, 0};
+}
+
 } // namespace
 
 CtStatus fa_s2dmo_init(void) {
@@ -154,7 +310,7 @@ FaRayHit fa_ray_hit(CtSegment p, CtSegmentLoop loop_of_p, CtSegmentLoop list, Ct
     } while (d != stop && !scan_stopped);
   }
   if (hit.loop && !hit.vertex && !hit.at_origin) {
-    if (!make_data) return FaRayHit{};
+    if (!make_data) return nearest_visible_vertex(p, loop_of_p, list, k, j, dir, best, hit);
     CtDouble uv[2];
     uv[k] = best;
     uv[j] = s;

@@ -26,7 +26,8 @@ struct FaRayHit {
  * loops stay valid, the failure is noted (fa_2d_note_failure). */
 CtSegmentLoop fa_loops_monotone(CtSegmentLoop list, CtInt32 k, CtInt32 j, FaMakeData make_data);
 /* direction 1: towards larger k. Without make_data a hit inside an edge is
- * answered as no hit. */
+ * answered by the existing vertex nearest the ray that p sees (a vertex
+ * hit). */
 FaRayHit fa_ray_hit(CtSegment p, CtSegmentLoop loop_of_p, CtSegmentLoop list, CtInt32 k, CtInt32 j,
                     CtInt32 direction, FaMakeData make_data);
 CtSegmentFlag fa_loop_flags_merge(CtSegmentFlag f1, CtSegmentFlag f2);

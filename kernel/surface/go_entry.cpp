@@ -204,5 +204,5 @@ const SsModuleEntry go_entry = {
 } // namespace
 
 CtStatus go_module_query(CtNat32 code, CtData *answer) {
-  return ss_query_answer(&go_entry, code, answer);
+  return ss_query_answer_built(&go_entry, 0x31ed5c98u, code, answer);
 }

@@ -118,7 +118,7 @@ void print_axis(const char *label, const CtDouble a[3]) {
 } // namespace
 
 CtStatus im_module_query(CtNat32 code, CtData *answer) {
-  return ss_query_answer(&im_entry, code, answer);
+  return ss_query_answer_built(&im_entry, 0x31ed5cc2u, code, answer);
 }
 
 CtSurfClass im_class(ImClass c) { return im_state ? im_state->cls[c] : nullptr; }

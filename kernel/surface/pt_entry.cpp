@@ -88,5 +88,5 @@ const SsModuleEntry pt_entry = {
 } // namespace
 
 CtStatus pt_module_query(CtNat32 code, CtData *answer) {
-  return ss_query_answer(&pt_entry, code, answer);
+  return ss_query_answer_built(&pt_entry, 0x31ed5d0eu, code, answer);
 }

@@ -1,5 +1,6 @@
 /* pt_trim.cpp - face edges on the patch module's 2-D curves, trimming
- * loops made of them, and the basis matrices of bi-cubic patches. */
+ * loops made of them on any surface primitive, and the basis matrices of
+ * bi-cubic patches. */
 #include <cstring>
 
 #include "core/mm_alloc.h"
@@ -8,6 +9,7 @@
 #include "pt_curve.h"
 #include "pt_mesh.h"
 #include "pt_patch.h"
+#include "sf_vars.h"
 
 namespace {
 
@@ -78,7 +80,7 @@ SS_JOURNALLED(CtStatus, CvPrimitiveLinearTrimming,
               (CtPrim prim, CtNat32 loops, const CtNat32 counts[], const CtDouble points[]), prim,
               loops, counts, points) {
   if (!loops) return 0;
-  if (!counts || !points || !pt_patch_of(prim, nullptr)) return CV_STATUS_ERROR_ARGUMENT;
+  if (!counts || !points || !sf_is_surface(prim)) return CV_STATUS_ERROR_ARGUMENT;
   CtStatus status = 0;
   const CtDouble *p = points;
   for (CtNat32 l = 0; l < loops; l++) {
@@ -102,7 +104,7 @@ SS_JOURNALLED(CtStatus, CvPrimitiveBSplineTrimming,
                const CtDouble t1[], const CtDouble points[]),
               prim, rational, loops, curves, n, k, knots, t0, t1, points) {
   if (!loops) return 0;
-  if (!curves || !n || !k || !knots || !t0 || !t1 || !points || !pt_patch_of(prim, nullptr))
+  if (!curves || !n || !k || !knots || !t0 || !t1 || !points || !sf_is_surface(prim))
     return CV_STATUS_ERROR_ARGUMENT;
   CtStatus status = 0;
   const CtDouble *kp = knots, *pp = points;

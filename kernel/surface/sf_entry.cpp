@@ -125,5 +125,5 @@ const SsModuleEntry sf_entry = {
 } // namespace
 
 CtStatus sf_module_query(CtNat32 code, CtData *answer) {
-  return ss_query_answer(&sf_entry, code, answer);
+  return ss_query_answer_built(&sf_entry, 0x31ed5dc7u, code, answer);
 }

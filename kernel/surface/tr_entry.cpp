@@ -92,5 +92,5 @@ const SsModuleEntry tr_entry = {
 } // namespace
 
 CtStatus tr_module_query(CtNat32 code, CtData *answer) {
-  return ss_query_answer(&tr_entry, code, answer);
+  return ss_query_answer_built(&tr_entry, 0x31ed5dd9u, code, answer);
 }

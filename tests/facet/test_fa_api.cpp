@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/mm_alloc.h"
+#include "core/ss_modules.h"
+#include "cv_patch.h"
 #include "facet_fixture.h"
 #include "fa_api.h"
 #include "fa_edgeseg.h"
@@ -471,6 +473,105 @@ TEST_F(FacetApi, SeamSharedCylinderIsOpenOnlyAtItsRims) {
 
 // The surface module reaches faceting through the function lookup when a
 // renderer expands a surface primitive.
+// The shared-vertex link of every facet vertex, or none when the facet
+// primitive's contents lack links; each link must lead to a vertex at the
+// same point.
+std::vector<CtVert> links_of(CtPrim facets) {
+  std::vector<CtVert> out;
+  if (CvContentsFindOffset(CvPrimitiveGetContents(facets), CV_PROP_VERT_CONVERT) < 0) return out;
+  const CtVert first = static_cast<CtVert>(prim_ptr(facets, CV_PROP_PRIM_VERTS));
+  CtVert v = first;
+  do {
+    const CtVert link = *field<CtVert>(facets, v, CV_PROP_VERT_CONVERT);
+    out.push_back(link);
+    if (link) {
+      const CtFloat *a = field<CtFloat>(facets, v, CV_PROP_VERT_WORLD);
+      const CtFloat *b = field<CtFloat>(facets, link, CV_PROP_VERT_WORLD);
+      for (int k = 0; k < 3; k++) EXPECT_FLOAT_EQ(a[k], b[k]);
+    }
+    v = *field<CtVert>(facets, v, CV_PROP_VERT_NEXT);
+  } while (v != first);
+  return out;
+}
+
+TEST_F(FacetApi, ParameterBreaksAndRetainedSharingGiveVerticesSharedLinks) {
+  world_space();
+  ASSERT_EQ(ss_module_register(pt_module_query), 0u);
+  ASSERT_EQ(ss_modules_initialise(), 0u);
+  // A roof: a 3 x 2 bi-linear mesh folded along its middle column, whose
+  // constructor keeps the break u = 0.5 where the normal turns; and a flat
+  // 2 x 2 patch without breaks.
+  const CtDouble roof[] = {0, 0, 0, 1, 0, 1, 2, 0, 0, 0, 1, 0, 1, 1, 1, 2, 1, 0};
+  const CtDouble flat[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+  struct Case {
+    const char *name;
+    bool folded, retain;
+    CtNat32 u_breaks;
+    bool linked;
+  } cases[] = {
+      {"flat patch", false, false, 0, false},
+      {"folded mesh", true, false, 1, true},
+      {"flat patch, edge records retained", false, true, 0, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    set_bool_control(CV_CONTROL_FACET_RETAIN_SHARE, c.retain);
+    CtPrim p =
+        keep(c.folded ? CvPrimitiveCreateBiLinearMesh(CV_FALSE, 3, CV_FALSE, 2, CV_FALSE, roof)
+                      : CvPrimitiveCreateBiLinearPatch(CV_FALSE, flat));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(nat_prop(p, CV_PROP_PRIM_NUM_U_DISC), c.u_breaks);
+    EXPECT_EQ(nat_prop(p, CV_PROP_PRIM_NUM_V_DISC), 0u);
+    refine(p, 0.01);
+    ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
+    const std::vector<CtVert> links = links_of(facets_of(p));
+    EXPECT_EQ(!links.empty(), c.linked);
+    // Nothing joins on these open surfaces: every vertex is its own.
+    for (CtVert l : links) EXPECT_NE(l, nullptr);
+  }
+  set_bool_control(CV_CONTROL_FACET_RETAIN_SHARE, false);
+}
+
+// Plane vertices carry a declared property from the surface's property
+// function: u + 10 v.
+CtStatus heat_prop(CtPointer, const CtDouble uv[2], CtPointer prop, CtPointer out) {
+  static CtFloat value;
+  (void)prop;
+  value = static_cast<CtFloat>(uv[0] + 10 * uv[1]);
+  CvDataSetGenericPtr(static_cast<CtData *>(out), &value);
+  return 0;
+}
+
+TEST_F(FacetApi, VertexPropertiesBeyondTheKernelsComeFromTheSurfaceOrAreRefused) {
+  world_space();
+  const CtProp heat = CvVertexDeclareProperty((CtString) "facet_test_heat", CV_TYPE_FLOAT, 1);
+  ASSERT_GT(heat, 1053u);
+  CtProp wanted = heat;
+  const CtContents contents = CvContentsUnion(CvContentsGetDefault(), 1, &wanted);
+  // Without a property function the surface cannot give it.
+  CtPrim bare = flat_rectangle();
+  refine(bare, 0.01);
+  EXPECT_EQ(CvPrimitiveCreateFacets(bare, contents), CV_STATUS_ERROR_ARGUMENT);
+  EXPECT_EQ(facets_of(bare), nullptr);
+  // With one, each vertex holds the function's value at its (u, v), which
+  // on this plane are its x and y.
+  CvSurfaceClassSetCallBack(plane, CV_SURF_CLASS_FUNC_PROP, (CtPointer)heat_prop);
+  CtPrim given = flat_rectangle();
+  refine(given, 0.01);
+  ASSERT_EQ(CvPrimitiveCreateFacets(given, contents), 0u);
+  const CtPrim facets = facets_of(given);
+  const CtVert first = static_cast<CtVert>(prim_ptr(facets, CV_PROP_PRIM_VERTS));
+  CtVert v = first;
+  int n = 0;
+  do {
+    const CtFloat *w = field<CtFloat>(facets, v, CV_PROP_VERT_WORLD);
+    EXPECT_FLOAT_EQ(*field<CtFloat>(facets, v, heat), w[0] + 10 * w[1]);
+    n++;
+    v = *field<CtVert>(facets, v, CV_PROP_VERT_NEXT);
+  } while (v != first);
+  EXPECT_GE(n, 4);
+}
+
 TEST_F(FacetApi, ExpansionDrawsSurfacesAsTheirFacets) {
   world_space();
   CtPrim s = unit_sphere();

@@ -40,7 +40,7 @@ class FacetRun : public cvtest::SurfaceFacetTest {
     r.flags = FA_HAS_MAX_LEVEL | FA_WORLD_SPACE | FA_HAS_WORLD_FLATNESS;
     r.values[CV_FACET_CRIT_WORLD_FLATNESS] = flatness * flatness;
     r.max_level = 16;
-    FaRunInput in = {prim, face, contents, nullptr, &r, range, 0, share, 1, interrupt};
+    FaRunInput in = {prim, face, contents, nullptr, &r, range, 0, share, 1, interrupt, {}};
     return fa_create_facets_for_surface(&in, &facets);
   }
   // The plane z = 0 over u in 0 .. 2, v in 0 .. 1.

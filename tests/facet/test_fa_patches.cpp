@@ -1,11 +1,12 @@
 // Patch primitives through the faceting main path: their facets lie on the
-// surface, trims cut holes, and a class that cannot evaluate ends the run
+// surface, trims cut holes (in implicit surfaces too), and a class that cannot evaluate ends the run
 // with its status and no facets.
 #include <array>
 #include <cmath>
 
 #include "core/mm_alloc.h"
 #include "core/ss_modules.h"
+#include "cv_implicit.h"
 #include "cv_patch.h"
 #include "facet_fixture.h"
 #include "surface/sf_props.h"
@@ -17,9 +18,9 @@ class PatchFacets : public ::testing::Test {
   void SetUp() override {
     ss_system_close();
     ASSERT_EQ(ss_system_open(), 0u);
-    CtEntryQuery modules[] = {mm_module_query, id_module_query, pg_module_query,
-                              xf_module_query, vc_module_query, go_module_query,
-                              fa_module_query, sf_module_query, pt_module_query};
+    CtEntryQuery modules[] = {mm_module_query, id_module_query, pg_module_query, xf_module_query,
+                              vc_module_query, go_module_query, fa_module_query, sf_module_query,
+                              pt_module_query, im_module_query};
     for (CtEntryQuery q : modules) ASSERT_EQ(ss_module_register(q), 0u);
     ASSERT_EQ(ss_modules_initialise(), 0u);
     CtData d;
@@ -110,6 +111,63 @@ TEST_F(PatchFacets, TrimmedMeshHasNoVertexInsideItsHole) {
         q[0] > 0.3 + 1e-4 && q[0] < 0.7 - 1e-4 && q[1] > 0.3 + 1e-4 && q[1] < 0.7 - 1e-4;
     EXPECT_FALSE(inside) << q[0] << ", " << q[1];
   }
+}
+
+// The area of a facet primitive's polygons, each fanned from its first
+// vertex.
+double facet_area(CtPrim facets) {
+  double area = 0;
+  for (const auto &ring : cvtest::polygons_of(facets)) {
+    const CtFloat *a = cvtest::field<CtFloat>(facets, ring[0], CV_PROP_VERT_WORLD);
+    for (size_t k = 1; k + 1 < ring.size(); k++) {
+      const CtFloat *b = cvtest::field<CtFloat>(facets, ring[k], CV_PROP_VERT_WORLD);
+      const CtFloat *c = cvtest::field<CtFloat>(facets, ring[k + 1], CV_PROP_VERT_WORLD);
+      const double e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+      const double f[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+      const double n[3] = {e[1] * f[2] - e[2] * f[1], e[2] * f[0] - e[0] * f[2],
+                           e[0] * f[1] - e[1] * f[0]};
+      area += 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    }
+  }
+  return area;
+}
+
+TEST_F(PatchFacets, AnImplicitSphereTakesBothKindsOfTrim) {
+  // The unit sphere's u is the turn about z from x, v the latitude from the
+  // south pole (z = -cos(pi v)). The clockwise square (0.3, 0.7)^2 cuts the
+  // band |z| < cos(0.3 pi) between the turns 0.3 and 0.7: its area is
+  // 0.4 (2 pi) x 2 cos(0.3 pi), of 4 pi.
+  const double zmax = std::cos(0.3 * M_PI);
+  const double expected = 4 * M_PI - 0.8 * M_PI * 2 * zmax;
+  const CtDouble centre[3] = {0, 0, 0};
+  const CtNat32 counts[] = {5};
+  const CtDouble hole[] = {0.3, 0.3, 0.3, 0.7, 0.7, 0.7, 0.7, 0.3, 0.3, 0.3};
+  // The same square as one B-spline of order 2 through its corners.
+  const CtNat32 curves[] = {1}, n[] = {5}, k[] = {2};
+  const CtDouble knots[] = {0, 0, 1, 2, 3, 4, 4}, t0[] = {0}, t1[] = {4};
+  double areas[2];
+  for (int way = 0; way < 2; way++) {
+    SCOPED_TRACE(way ? "B-spline trim" : "linear trim");
+    CtPrim sphere = keep(CvPrimitiveCreateSphere(centre, 1));
+    ASSERT_NE(sphere, nullptr);
+    ASSERT_EQ(
+        way ? CvPrimitiveBSplineTrimming(sphere, CV_FALSE, 1, curves, n, k, knots, t0, t1, hole)
+            : CvPrimitiveLinearTrimming(sphere, 1, counts, hole),
+        0u);
+    refine(sphere, 0.002);
+    ASSERT_EQ(CvPrimitiveCreateFacets(sphere, nullptr), 0u);
+    const CtPrim facets = facets_of(sphere);
+    for (const auto &q : points(facets)) {
+      double turn = std::atan2(q[1], q[0]) / (2 * M_PI);
+      if (turn < 0) turn += 1;
+      const bool inside = turn > 0.3 + 1e-3 && turn < 0.7 - 1e-3 && std::fabs(q[2]) < zmax - 1e-3;
+      EXPECT_FALSE(inside) << q[0] << ", " << q[1] << ", " << q[2];
+    }
+    areas[way] = facet_area(facets);
+    // Chords of sag 0.002 lose well under 1% of the area; the hole is 23%.
+    EXPECT_NEAR(areas[way], expected, 0.01 * expected);
+  }
+  EXPECT_NEAR(areas[0], areas[1], 1e-3 * expected);
 }
 
 // A plane class whose evaluations fail once a budget is spent.

@@ -1,5 +1,8 @@
 // Monotone decomposition along v: convex loops stay, holes are joined to
-// their outer loop by rays along v, outer loops never join each other.
+// their outer loop by rays along v, outer loops never join each other; the
+// ray hits themselves: vertices met, joins at the ray's origin, ties, and
+// the nearest visible vertex taken when no new point may be made.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -84,6 +87,179 @@ TEST_F(Monotone, TwoOuterLoopsNeverJoin) {
   EXPECT_NEAR(area, 6 + 9 - 1, 1e-12);
   EXPECT_EQ(fa_loops_count(list), 3) << "the U splits at its notch";
   EXPECT_EQ(chain_points(square), (std::vector<Pt>{{0, -3}, {3, -3}, {3, -1}, {0, -1}}));
+}
+
+// A loop of the points with data first_data, first_data + 1, ...
+CtSegmentLoop loop_from(const std::vector<Pt> &points, CtSegmentFlag flags, CtSegmentLoop list,
+                        std::intptr_t first_data) {
+  fa_seglist_begin();
+  std::intptr_t k = first_data;
+  for (Pt p : points) {
+    CtDouble uv[2] = {p.u, p.v};
+    CnNewSegment(uv, reinterpret_cast<CtPointer>(k++), nullptr);
+  }
+  return fa_seglist_end(flags, list);
+}
+
+// The segment of the list at point p of the loop holding data `data`.
+CtSegment segment_at(CtSegmentLoop list, Pt p, std::intptr_t data) {
+  for (CtSegmentLoop l = list; l; l = l->next) {
+    CtSegment s = l->first;
+    do {
+      if (s->u == p.u && s->v == p.v && reinterpret_cast<std::intptr_t>(s->data) == data) return s;
+      s = s->next;
+    } while (s != l->first);
+  }
+  return nullptr;
+}
+
+// Whether two edges cross properly (not at a shared end).
+bool cross(Pt a, Pt b, Pt c, Pt d) {
+  auto side = [](Pt p, Pt q, Pt r) {
+    return (q.u - p.u) * (r.v - p.v) - (q.v - p.v) * (r.u - p.u);
+  };
+  const double d1 = side(a, b, c), d2 = side(a, b, d), d3 = side(c, d, a), d4 = side(c, d, b);
+  return ((d1 > 1e-12 && d2 < -1e-12) || (d1 < -1e-12 && d2 > 1e-12)) &&
+         ((d3 > 1e-12 && d4 < -1e-12) || (d3 < -1e-12 && d4 > 1e-12));
+}
+
+// Every edge of every loop against every other: none cross.
+bool no_edges_cross(CtSegmentLoop list) {
+  std::vector<std::pair<Pt, Pt>> edges;
+  for (CtSegmentLoop l = list; l; l = l->next) {
+    std::vector<Pt> p = chain_points(l);
+    for (size_t i = 0; i < p.size(); i++) edges.push_back({p[i], p[(i + 1) % p.size()]});
+  }
+  for (size_t i = 0; i < edges.size(); i++)
+    for (size_t k = i + 1; k < edges.size(); k++)
+      if (cross(edges[i].first, edges[i].second, edges[k].first, edges[k].second)) return false;
+  return true;
+}
+
+TEST_F(Monotone, ARayMeetingAVertexHitsIt) {
+  // From the hole's top corner (1, 2) straight up to the outer loop's
+  // corner (1, 4).
+  list = loop_from({{1, 2}, {1.5, 1.5}, {0.5, 1.5}}, FA_LOOP_HOLE_CLOSED, list, 100);
+  CtSegmentLoop hole = list;
+  list = loop_from({{0, 0}, {3, 0}, {3, 3}, {1, 4}, {0, 3}}, FA_LOOP_OUTER_CLOSED, list, 1);
+  CtSegment p = segment_at(list, {1, 2}, 100);
+  const FaRayHit h = fa_ray_hit(p, hole, list, 1, 0, 1, nullptr);
+  ASSERT_NE(h.loop, nullptr);
+  EXPECT_TRUE(h.vertex);
+  EXPECT_FALSE(h.at_origin);
+  EXPECT_EQ(h.hit, segment_at(list, {1, 4}, 4));
+  EXPECT_EQ(h.before, segment_at(list, {3, 3}, 3));
+}
+
+TEST_F(Monotone, AVertexAtTheRaysOriginIsJoinedThere) {
+  // The hole touches the outer loop's notch at (1, 2): the ray up from
+  // the hole's corner meets the notch's vertex at its own origin.
+  list = loop_from({{1, 2}, {1.5, 1}, {0.5, 1}}, FA_LOOP_HOLE_CLOSED, list, 100);
+  CtSegmentLoop hole = list;
+  list = loop_from({{0, 0}, {3, 0}, {3, 3}, {2, 3}, {1, 2}, {0.5, 3}, {0, 3}}, FA_LOOP_OUTER_CLOSED,
+                   list, 1);
+  CtSegment p = segment_at(list, {1, 2}, 100);
+  const FaRayHit h = fa_ray_hit(p, hole, list, 1, 0, 1, nullptr);
+  ASSERT_NE(h.loop, nullptr);
+  EXPECT_TRUE(h.vertex);
+  EXPECT_TRUE(h.at_origin);
+  EXPECT_EQ(h.hit, segment_at(list, {1, 2}, 5));
+  // Decomposed, the hole joins there and every piece is monotone.
+  list = fa_loops_monotone(list, 1, 0, nullptr);
+  double area = 0;
+  for (CtSegmentLoop l = list; l; l = l->next) {
+    EXPECT_TRUE(monotone_in_v(l)) << ::testing::PrintToString(chain_points(l));
+    EXPECT_FALSE(l->flags & FA_LOOP_HOLE);
+    area += shoelace(l);
+  }
+  // 9, less the notch (1.5 x 1 / 2) and the hole (1 x 1 / 2).
+  EXPECT_NEAR(area, 9 - 0.75 - 0.5, 1e-12);
+  EXPECT_TRUE(no_edges_cross(list));
+}
+
+TEST_F(Monotone, OfTwoVerticesAtOnePlaceTheOneWhoseCornerHoldsTheRayWins) {
+  // Two triangles meet the ray from (1, 1) at their corners (1, 3): the
+  // first opens towards the ray's origin from inside its material side
+  // (ring (2, 4), (1, 3), (0, 4)), the second is its mirror. Whatever
+  // their order in the list, the first wins.
+  for (int order = 0; order < 2; order++) {
+    SCOPED_TRACE(order);
+    CtSegmentLoop l = nullptr;
+    auto facing = [&](CtSegmentLoop to) {
+      return loop_from({{2, 4}, {1, 3}, {0, 4}}, FA_LOOP_HOLE_CLOSED, to, 10);
+    };
+    auto away = [&](CtSegmentLoop to) {
+      return loop_from({{0, 4}, {1, 3}, {2, 4}}, FA_LOOP_HOLE_CLOSED, to, 20);
+    };
+    l = order ? away(facing(l)) : facing(away(l));
+    l = loop_from({{1, 1}, {1.5, 0.5}, {0.5, 0.5}}, FA_LOOP_HOLE_CLOSED, l, 100);
+    CtSegment p = segment_at(l, {1, 1}, 100);
+    const FaRayHit h = fa_ray_hit(p, l, l, 1, 0, 1, nullptr);
+    ASSERT_NE(h.loop, nullptr);
+    EXPECT_TRUE(h.vertex);
+    EXPECT_EQ(h.hit, segment_at(l, {1, 3}, 11));
+    fa_loops_destroy(&l, CV_TRUE, nullptr);
+  }
+}
+
+TEST_F(Monotone, WithoutNewPointsTheRayTakesTheNearestVertexItSees) {
+  // The ray up from the hole's corner (2, 2) meets the top edge
+  // (4, 4) -> (0, 4) at (2, 4); of its ends (0, 4) is taken, equally
+  // near, but the spike from the left wall hides it: its tip (1.5, 3.5)
+  // is the vertex seen.
+  list = loop_from({{2, 2}, {2.5, 1.5}, {1.5, 1.5}}, FA_LOOP_HOLE_CLOSED, list, 100);
+  CtSegmentLoop hole = list;
+  list = loop_from({{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 3.5}, {1.5, 3.5}, {0, 3}},
+                   FA_LOOP_OUTER_CLOSED, list, 1);
+  CtSegment p = segment_at(list, {2, 2}, 100);
+  const FaRayHit h = fa_ray_hit(p, hole, list, 1, 0, 1, nullptr);
+  ASSERT_NE(h.loop, nullptr);
+  EXPECT_TRUE(h.vertex);
+  EXPECT_FALSE(h.at_origin);
+  EXPECT_EQ(h.hit, segment_at(list, {1.5, 3.5}, 6));
+  EXPECT_EQ(h.before, segment_at(list, {0, 3.5}, 5));
+  // Without the spike (0, 4) itself is seen.
+  fa_loops_destroy(&list, CV_TRUE, nullptr);
+  list = loop_from({{2, 2}, {2.5, 1.5}, {1.5, 1.5}}, FA_LOOP_HOLE_CLOSED, nullptr, 100);
+  hole = list;
+  list = loop_from({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, FA_LOOP_OUTER_CLOSED, list, 1);
+  const FaRayHit plain = fa_ray_hit(segment_at(list, {2, 2}, 100), hole, list, 1, 0, 1, nullptr);
+  ASSERT_NE(plain.loop, nullptr);
+  EXPECT_TRUE(plain.vertex);
+  EXPECT_EQ(plain.hit, segment_at(list, {0, 4}, 4));
+  EXPECT_EQ(plain.before, segment_at(list, {4, 4}, 3));
+}
+
+TEST_F(Monotone, AHoleIsSplitIntoItsOuterLoopThroughExistingVertices) {
+  // The square hole's corners see the outer square's corners; the joins
+  // make no new point, and the pieces, monotone in v and crossing nowhere,
+  // cover the square less the hole. The same with the spike, whose tip is
+  // the only vertex the hole's upper corners see past it.
+  const std::vector<std::vector<Pt>> outers = {
+      {{0, 0}, {3, 0}, {3, 3}, {0, 3}},
+      {{0, 0}, {3, 0}, {3, 3}, {0, 3}, {0, 2.8}, {0.9, 2.5}, {0, 2.6}}};
+  const double areas[] = {9 - 1, 9 - 1 - 0.5 * 0.2 * 0.9};
+  for (size_t c = 0; c < outers.size(); c++) {
+    SCOPED_TRACE(c);
+    fa_loops_destroy(&list, CV_TRUE, nullptr);
+    list = loop_from({{1, 1}, {1, 2}, {2, 2}, {2, 1}}, FA_LOOP_HOLE_CLOSED, nullptr, 100);
+    list = loop_from(outers[c], FA_LOOP_OUTER_CLOSED, list, 1);
+    std::vector<Pt> given = outers[c];
+    given.insert(given.end(), {{1, 1}, {1, 2}, {2, 2}, {2, 1}});
+    list = fa_loops_monotone(list, 1, 0, nullptr);
+    ASSERT_GE(fa_loops_count(list), 2);
+    double area = 0;
+    for (CtSegmentLoop l = list; l; l = l->next) {
+      EXPECT_TRUE(monotone_in_v(l)) << ::testing::PrintToString(chain_points(l));
+      EXPECT_FALSE(l->flags & FA_LOOP_HOLE);
+      EXPECT_EQ(l->last->next, l->first);
+      for (Pt q : chain_points(l))
+        EXPECT_NE(std::find(given.begin(), given.end(), q), given.end()) << q;
+      area += shoelace(l);
+    }
+    EXPECT_NEAR(area, areas[c], 1e-12);
+    EXPECT_TRUE(no_edges_cross(list));
+  }
 }
 
 } // namespace

@@ -174,7 +174,7 @@ class TrimmedFacets : public cvtest::SurfaceFacetTest {
   CtPrim run(CtPrim prim, const FaRefinement &r, CtNat32 mode = 0, CtStatus *status = nullptr,
              CtContents contents = nullptr) {
     SfFace *face = face_of(prim);
-    FaRunInput in = {prim, face, contents, nullptr, &r, nullptr, mode, 0, 1, nullptr};
+    FaRunInput in = {prim, face, contents, nullptr, &r, nullptr, mode, 0, 1, nullptr, {}};
     CtPrim facets = nullptr;
     const CtStatus s = fa_create_facets_for_surface(&in, &facets);
     if (status) *status = s;
@@ -447,8 +447,8 @@ TEST_F(TrimmedFacets, SphereWithARoundHoleIsClosedButForTheHole) {
       SCOPED_TRACE(testing::Message() << "mode " << mode << ", flatness " << flatness);
       SfFace *face = face_of(s);
       const FaRefinement r = world(flatness);
-      FaRunInput in = {s, face,   nullptr, nullptr, &r, nullptr, mode, CV_FACET_SHARE_ALL,
-                       1, nullptr};
+      FaRunInput in = {s, face,    nullptr, nullptr, &r, nullptr, mode, CV_FACET_SHARE_ALL,
+                       1, nullptr, {}};
       CtPrim facets = nullptr;
       ASSERT_EQ(fa_create_facets_for_surface(&in, &facets), 0u);
       made.push_back({face, facets});
@@ -482,7 +482,7 @@ TEST_F(TrimmedFacets, ACutAcrossACylindersSeamClosesAround) {
     SCOPED_TRACE(testing::Message() << "mode " << mode);
     const FaRefinement r = world(0.001);
     FaRunInput in = {c,    face_of(c),         nullptr, nullptr, &r, nullptr,
-                     mode, CV_FACET_SHARE_ALL, 1,       nullptr};
+                     mode, CV_FACET_SHARE_ALL, 1,       nullptr, {}};
     CtPrim facets = nullptr;
     ASSERT_EQ(fa_create_facets_for_surface(&in, &facets), 0u);
     made.push_back({face_of(c), facets});

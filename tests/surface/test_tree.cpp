@@ -99,6 +99,15 @@ class TreeTest : public rtest::RenderTest {
   CtShader sky_ = nullptr;
 };
 
+TEST_F(TreeTest, ModuleAnswersItsOwnBuildTime) {
+  CtData d;
+  ASSERT_EQ(tr_module_query(CV_QUERY_BUILD_TIME, &d), 0u);
+  EXPECT_EQ(CvDataGetType(&d), CV_TYPE_NAT32);
+  EXPECT_EQ(CvDataGetNat32(&d), 0x31ed5dd9u); /* Wed Jul 17 21:40:41 1996 UTC */
+  ASSERT_EQ(tr_module_query(CV_QUERY_NAME, &d), 0u);
+  EXPECT_STREQ(CvDataGetString(&d), "cvtree");
+}
+
 TEST_F(TreeTest, DirectoryGainsItsSeparatorOnce) {
   ASSERT_EQ(set_directory("trees"), 0u);
   EXPECT_EQ(directory(), "trees/");

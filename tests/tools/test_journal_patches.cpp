@@ -284,16 +284,12 @@ TEST_F(JournalPatchTest, ATrimmingThatGivesUpWritesThePatchLeftUntrimmed) {
   ASSERT_EQ(s.size(), 1u);
   const std::vector<std::string> w = words(s[0]);
   EXPECT_EQ(w, (std::vector<std::string>{"CvPrimitiveAddFaceLoop", name, "NULL"}));
-  // A trimming refused before it read anything (an array missing, or a
-  // primitive that is not a patch) left everything as it was.
-  const CtDouble centre[3] = {0, 0, 0};
-  CtPrim sphere = CvPrimitiveCreateSphere(centre, 1);
-  ASSERT_NE(sphere, nullptr);
+  // A trimming refused before it read anything (an array missing, or no
+  // surface primitive) left everything as it was.
   EXPECT_TRUE(statements([&] {
                 CvPrimitiveLinearTrimming(square, 1, counts, nullptr);
-                CvPrimitiveBSplineTrimming(sphere, CV_FALSE, 1, curves, n, k, knots, t0, t1, arc);
+                CvPrimitiveBSplineTrimming(nullptr, CV_FALSE, 1, curves, n, k, knots, t0, t1, arc);
               }).empty());
-  CvPrimitiveDestroy(sphere);
   CvPrimitiveDestroy(square);
 }
 
