@@ -34,13 +34,18 @@ float DAngleAspectCamera::GetFieldOfView() {
 
 void DAngleAspectCamera::SetFieldOfView(float degrees) {
     const float radians = degrees * kPi / 180.0f;
-    fFieldOfView = fAspectRatio > 1.0f ? radians / fAspectRatio : radians;
-    Update([this](TQ3ViewAngleAspectCameraData& data) { data.fov = fFieldOfView; });
+    const float fieldOfView = fAspectRatio > 1.0f ? radians / fAspectRatio : radians;
+    // Stored once the camera took it: a refused angle changes nothing.
+    Update([fieldOfView](TQ3ViewAngleAspectCameraData& data) { data.fov = fieldOfView; });
+    fFieldOfView = fieldOfView;
 }
 
 void DAngleAspectCamera::SetFrame(const DArea& window) {
-    fAspectRatio = AspectOf(window);
-    Update([this](TQ3ViewAngleAspectCameraData& data) { data.aspectRatioXToY = fAspectRatio; });
+    const float aspectRatio = AspectOf(window);
+    // Stored once the camera took it: a refused frame changes nothing.
+    Update(
+        [aspectRatio](TQ3ViewAngleAspectCameraData& data) { data.aspectRatioXToY = aspectRatio; });
+    fAspectRatio = aspectRatio;
 }
 
 void DAngleAspectCamera::Restore() {

@@ -15,25 +15,47 @@ void DOrthographicCamera::Construct(float halfWidth, float halfHeight) {
 }
 
 void DOrthographicCamera::ApplyZoom() {
+    ApplyZoom(fFrame, fZoomX, fZoomY);
+}
+
+void DOrthographicCamera::ApplyZoom(const TQ3OrthographicCameraData& frame, float zoomX,
+                                    float zoomY) {
     TQ3OrthographicCameraData data;
     CheckStatus(Q3OrthographicCamera_GetData(fCamera, &data));
-    data.left = fFrame.left * fZoomX;
-    data.right = fFrame.right * fZoomX;
-    data.top = fFrame.top * fZoomY;
-    data.bottom = fFrame.bottom * fZoomY;
+    data.left = frame.left * zoomX;
+    data.right = frame.right * zoomX;
+    data.top = frame.top * zoomY;
+    data.bottom = frame.bottom * zoomY;
     CheckStatus(Q3OrthographicCamera_SetData(fCamera, &data));
 }
 
+void DOrthographicCamera::ChangeZoom(float zoomX, float zoomY) {
+    // Stored once the camera took them: refused zooms change nothing.
+    ApplyZoom(fFrame, zoomX, zoomY);
+    fZoomX = zoomX;
+    fZoomY = zoomY;
+}
+
 void DOrthographicCamera::SetFrame(const DArea& window) {
-    CheckStatus(Q3OrthographicCamera_GetData(fCamera, &fFrame));
+    TQ3OrthographicCameraData before;
+    CheckStatus(Q3OrthographicCamera_GetData(fCamera, &before));
+    TQ3OrthographicCameraData frame = before;
     const float halfWidth = window.GetWidth() / 2.0f;
     const float halfHeight = window.GetHeight() / 2.0f;
-    fFrame.left = -halfWidth;
-    fFrame.top = halfHeight;
-    fFrame.right = halfWidth;
-    fFrame.bottom = -halfHeight;
-    CheckStatus(Q3OrthographicCamera_SetData(fCamera, &fFrame));
-    ApplyZoom();
+    frame.left = -halfWidth;
+    frame.top = halfHeight;
+    frame.right = halfWidth;
+    frame.bottom = -halfHeight;
+    CheckStatus(Q3OrthographicCamera_SetData(fCamera, &frame));
+    try {
+        ApplyZoom(frame, fZoomX, fZoomY);
+    } catch (...) {
+        // The camera goes back to what it showed: a refused frame changes
+        // nothing.
+        Q3OrthographicCamera_SetData(fCamera, &before);
+        throw;
+    }
+    fFrame = frame;
 }
 
 void DOrthographicCamera::Scale(const KVector3D& factors) {
@@ -41,15 +63,11 @@ void DOrthographicCamera::Scale(const KVector3D& factors) {
 }
 
 void DOrthographicCamera::ScaleZoom(float sx, float sy) {
-    if (sx != 0.0f) fZoomX /= sx;
-    if (sy != 0.0f) fZoomY /= sy;
-    ApplyZoom();
+    ChangeZoom(sx != 0.0f ? fZoomX / sx : fZoomX, sy != 0.0f ? fZoomY / sy : fZoomY);
 }
 
 void DOrthographicCamera::SetZoom(float sx, float sy) {
-    if (sx != 0.0f) fZoomX = 1.0f / sx;
-    if (sy != 0.0f) fZoomY = 1.0f / sy;
-    ApplyZoom();
+    ChangeZoom(sx != 0.0f ? 1.0f / sx : fZoomX, sy != 0.0f ? 1.0f / sy : fZoomY);
 }
 
 void DOrthographicCamera::FitZoom(float width, float height) {

@@ -31,7 +31,11 @@ public:
 
 private:
     void Construct(float halfWidth, float halfHeight);
+    // Writes the frame scaled by the zooms to the camera ('q3Fl').
     void ApplyZoom();
+    void ApplyZoom(const TQ3OrthographicCameraData& frame, float zoomX, float zoomY);
+    // Applies the zooms, then stores them.
+    void ChangeZoom(float zoomX, float zoomY);
 
     float fZoomX = 1.0f;
     float fZoomY = 1.0f;

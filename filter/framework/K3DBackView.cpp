@@ -6,6 +6,7 @@
 #include "framework/DDCDrawContext.h"
 #include "framework/DPixmapDrawContext.h"
 #include "framework/DViewerObject.h"
+#include "framework/FailureCodes.h"
 #include "framework/WGWorld.h"
 
 K3DBackView::K3DBackView() : K3DView(nullptr) {}
@@ -156,6 +157,9 @@ void K3DBackView::Present() {
 void K3DBackView::ResizeBuffers(std::int16_t width, std::int16_t height,
                                 std::int16_t referenceWidth, std::int16_t referenceHeight,
                                 bool centre) {
+    // No buffer holds an empty or negative size: such a size is refused with
+    // the buffers' own failure before the window or anything else changes.
+    if (width <= 0 || height <= 0) ThrowFailure(kFailNil);
     const bool hadBuffers = fRender != nullptr;
     ResizeTo(width, height, true);
     SizeChanged(width, height, true);

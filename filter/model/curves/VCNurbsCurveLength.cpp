@@ -13,6 +13,8 @@ namespace {
 
 constexpr int32_t kLengthChords = 100;
 constexpr double kFrameStepDivisor = 1000.0;
+constexpr int32_t kFrameSearchSteps = 1000;
+constexpr float kMovedFraction = 1e-6f;
 constexpr float kDegenerateLength = 1e-5f;
 
 vector_3d AsVector(const tuple_3d& t) { return vector_3d(t.x, t.y, t.z, 1.0f); }
@@ -150,6 +152,19 @@ void VCNurbsCurve::FrameAtLength(float s, KVector3D& point, KVector3D& tangent, 
     // A straight piece: the normal is square to the tangent and a reference
     // axis that is not parallel to it.
     t = AsVector(Pn) - Pp;
+    // On a piece of no length, or across a cusp, the chord vanishes (or is
+    // only rounding): the curve is followed a step at a time, ahead first,
+    // then behind, until it has moved a millionth of its length.
+    const float moved = length * kMovedFraction;
+    for (int32_t k = 1; !(t.Length() > moved) && k <= kFrameSearchSteps; ++k) {
+      tuple_3d ahead, behind;
+      PointAt(std::fmin(u + k * step, u1), true, ahead);
+      t = AsVector(ahead) - M;
+      if (t.Length() > moved) break;
+      PointAt(std::fmax(u - k * step, u0), true, behind);
+      t = AsVector(M) - behind;
+    }
+    if (!(t.Length() > 0.0f)) t = vector_3d(1, 0, 0, 1); // a curve that never moves
     t.Normalize();
     vector_3d ref = std::fabs(t.y) <= kDegenerateLength ? vector_3d(0, 1, 0, 1)
                                                         : vector_3d(1, 0, 0, 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "framework/WList.h"
@@ -183,7 +184,16 @@ bool BuildTrueTypeCharacters(const KWinTTFonts& fonts, const char* fullName, con
 bool BuildType1Characters(std::uint16_t tableIndex, const char* text, KList& characters) {
     const KType1FontEntry* font = GetType1FontSet().GetEntry(tableIndex);
     if (!font) return false;
-    KType1GlyphString string(GetTrueTypeFontSet().GetContext(), *font, text);
+    // The TrueType set's information context; a set that found no TrueType
+    // font has none, and the Type 1 fonts still draw on one made for the
+    // purpose.
+    HDC context = GetTrueTypeFontSet().GetContext();
+    std::unique_ptr<HDC__, decltype(&DeleteDC)> own(nullptr, &DeleteDC);
+    if (context == nullptr) {
+        own.reset(CreateICA("DISPLAY", nullptr, nullptr, nullptr));
+        context = own.get();
+    }
+    KType1GlyphString string(context, *font, text);
     if (!string.IsValid()) return false;
     for (std::uint32_t i = 0; i < string.GetCount(); ++i) {
         CharContours* chars = BuildType1Character(*string.GetGlyph(i));

@@ -58,8 +58,11 @@ class VCurve {
   void Resample();
 
   // The point and frame used by the text layout. Lengths wrap on a closed
-  // curve; off an open curve, or on a curve shorter than kMinPathLength, the
-  // answer is false and nothing is written.
+  // curve, in constant time; off an open curve, on a curve shorter than
+  // kMinPathLength, or for a length that is not finite, the answer is false
+  // and nothing is written. Where the curve has no frame (a cusp, a piece of
+  // no length) the nearest length that has one gives it, so the answer is
+  // always finite unit axes.
   bool FrameAtLength(float s, KVector3D& point, KVector3D& tangent, KVector3D& second,
                      KVector3D& third);
   // The frame at length 0 (of the table in mode 2).
@@ -68,6 +71,13 @@ class VCurve {
   std::int32_t GetSamplingMode() const { return fSamplingMode; }
   // Null outside mode 2.
   const VCurveFrameTable* GetFrameTable() const { return fFrameTable.get(); }
+
+ private:
+  // The point and frame at s (already on the curve) in the current mode.
+  void SampleFrame(float s, KVector3D& point, KVector3D& tangent, KVector3D& second,
+                   KVector3D& third);
+  static bool IsWellDefined(const KVector3D& point, const KVector3D& tangent,
+                            const KVector3D& second, const KVector3D& third);
 
  protected:
   float fLength = 0.0f;

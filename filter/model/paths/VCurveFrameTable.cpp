@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/paths/UnitAxis.h"
 #include "model/paths/VCurve.h"
 #include "qd3d.h"
 
@@ -10,7 +11,19 @@ namespace {
 // Tangents closer than this in every component count as equal.
 constexpr float kSameTangent = 1e-5f;
 
+// Blends shorter than this are no direction: the two axes nearly cancel.
+constexpr float kShortestBlend = 1e-4f;
+
 vector_3d Normalized(vector_3d v) { return v.Normalize(); }
+
+// a + f (b - a) normalised into out; false when the blend has no direction.
+bool Blend(const KVector3D& a, const KVector3D& b, float f, KVector3D& out) {
+  const vector_3d v = a + (b - a).Scaled(f);
+  const float length = v.Length();
+  if (!(length > kShortestBlend) || !std::isfinite(length)) return false;
+  out = v.Divided(length);
+  return true;
+}
 
 } // namespace
 
@@ -38,14 +51,20 @@ void VCurveFrameTable::Propagate() {
   const auto n = static_cast<float>(fFrames.size());
   const float length = fCurve.Length();
   for (std::size_t i = 1; i < fFrames.size(); ++i) {
-    fCurve.TangentAtLength(static_cast<float>(i) * length / n, fFrames[i].tangent);
+    KVector3D tangent = fFrames[i - 1].tangent;
+    fCurve.TangentAtLength(static_cast<float>(i) * length / n, tangent);
+    // Where the curve has no tangent (it stands still), the entry before
+    // goes on.
+    fFrames[i].tangent = IsUnitAxis(tangent) ? tangent : fFrames[i - 1].tangent;
     Transport(fFrames[i - 1], fFrames[i]);
   }
 }
 
 void VCurveFrameTable::Rebuild() {
   Frame moved;
+  moved.tangent = fFrames[0].tangent;
   fCurve.TangentAtLength(0.0f, moved.tangent);
+  if (!IsUnitAxis(moved.tangent)) moved.tangent = fFrames[0].tangent;
   Transport(fFrames[0], moved);
   SetStart(moved.tangent, moved.second);
 }
@@ -66,7 +85,9 @@ void VCurveFrameTable::Transport(const Frame& from, Frame& to) {
   const TQ3Vector3D old{from.second.x, from.second.y, from.second.z};
   TQ3Vector3D carried;
   Q3Vector3D_Transform(&old, &rotation, &carried);
-  to.second = Normalized(vector_3d(carried.x, carried.y, carried.z, 1.0f));
+  const vector_3d second = Normalized(vector_3d(carried.x, carried.y, carried.z, 1.0f));
+  // A carried axis that came out undefined: the old one goes on.
+  to.second = IsUnitAxis(second) ? KVector3D(second) : from.second;
 }
 
 void VCurveFrameTable::FrameAt(float s, KVector3D& tangent, KVector3D& second,
@@ -79,8 +100,12 @@ void VCurveFrameTable::FrameAt(float s, KVector3D& tangent, KVector3D& second,
     const float f = x - static_cast<float>(i);
     const Frame& a = fFrames[static_cast<std::size_t>(i)];
     const Frame& b = fFrames[static_cast<std::size_t>(i) + 1];
-    tangent = Normalized(a.tangent + (b.tangent - a.tangent).Scaled(f));
-    second = Normalized(a.second + (b.second - a.second).Scaled(f));
+    if (!Blend(a.tangent, b.tangent, f, tangent) || !Blend(a.second, b.second, f, second)) {
+      // Halfway between opposite entries (a cusp): the nearer entry's frame.
+      const Frame& nearer = f < 0.5f ? a : b;
+      tangent = nearer.tangent;
+      second = nearer.second;
+    }
   } else {
     tangent = fFrames.back().tangent;
     second = fFrames.back().second;

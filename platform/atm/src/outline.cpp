@@ -4,7 +4,8 @@
 // contour's move to is held back until its first segment, so a contour of
 // one point sends nothing; the line FreeType adds to close a contour back to
 // its start is held back too and dropped, as close path draws it. Quadratic
-// pieces (not found in Type 1 fonts) are sent as the equal cubics.
+// pieces (not found in Type 1 fonts) are sent as the equal cubics. A glyph
+// whose points do not fit 16.16 at the asked size is refused (bad glyph).
 #include "atm/atm.h"
 #include "manager_state.h"
 #include "win32/win_gdi_objects.h"
@@ -42,6 +43,25 @@ struct Walk {
                 static_cast<int32_t>(std::lround(b * fx + d * fy + matrix->ty))};
     }
     ATMFixedPoint Map(const FT_Vector &v) const { return Map(double(v.x), double(v.y)); }
+
+    // Whether every point of the outline maps into the 16.16 range: the
+    // mapping is affine, so the corners of the control box, which holds
+    // every point and every control point, bound it.
+    bool FitsFixed(const FT_Outline &outline) const {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&outline, &box);
+        const double a = matrix->a / 65536.0, b = matrix->b / 65536.0;
+        const double c = matrix->c / 65536.0, d = matrix->d / 65536.0;
+        const double limit = 2147483647.0 - 1.0;
+        for (const FT_Pos x : {box.xMin, box.xMax})
+            for (const FT_Pos y : {box.yMin, box.yMax}) {
+                const double fx = double(x) * scale, fy = double(y) * scale;
+                const double mx = a * fx + c * fy + matrix->tx, my = b * fx + d * fy + matrix->ty;
+                if (!(std::fabs(mx) <= limit) || !(std::fabs(my) <= limit))
+                    return false;
+            }
+        return true;
+    }
 
     bool Go(int answer) {
         if (answer == 0)
@@ -153,6 +173,12 @@ int GetOutline(HDC hdc, uint16_t character, const ATMFixedMatrix *matrix, ATMMov
         0)
         return ATM_BAD_GLYPH;
     FT_Outline_Copy(&f->face->glyph->outline, &outline);
+    if (!walk.FitsFixed(outline)) {
+        // Coordinates beyond what 16.16 holds would wrap: the glyph is
+        // refused before anything is sent.
+        FT_Outline_Done(state.library, &outline);
+        return ATM_BAD_GLYPH;
+    }
     const FT_Error error = FT_Outline_Decompose(&outline, &funcs, &walk);
     FT_Outline_Done(state.library, &outline);
     if (walk.cancelled)

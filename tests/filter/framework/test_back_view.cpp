@@ -115,6 +115,32 @@ TEST_F(BackViewTest, AFailedResizeLeavesTheViewDrawingIntoItsWindow) {
     EXPECT_TRUE(view->IsReady());
 }
 
+TEST_F(BackViewTest, ARefusedSizeLeavesTheWindowAndTheViewAsTheyWere) {
+    view->ResizeBuffers(150, 90, 200, 100, true);
+    const RECT before = rig->ChildInParent();
+    KGWorld* render = view->GetRenderBuffer();
+    for (const auto& [w, h] : {std::pair<std::int16_t, std::int16_t>{-5, -5}, {0, 90}, {150, 0}}) {
+        SCOPED_TRACE(w);
+        EXPECT_EQ(ThrownCode([&] { view->ResizeBuffers(w, h, 200, 100, true); }), kFailNil);
+        const RECT r = rig->ChildInParent();
+        EXPECT_EQ(r.left, before.left);
+        EXPECT_EQ(r.top, before.top);
+        EXPECT_EQ(r.right, before.right);
+        EXPECT_EQ(r.bottom, before.bottom);
+        EXPECT_EQ(view->GetRenderBuffer(), render);
+    }
+    // The view still draws its box at the window's centre, and after a
+    // valid resize at the new centre.
+    for (const auto& [w, h] : {std::pair<std::int16_t, std::int16_t>{150, 90}, {120, 80}}) {
+        SCOPED_TRACE(w);
+        if (w != 150) view->ResizeBuffers(w, h, 200, 100, true);
+        view->Draw();
+        const std::uint32_t centre = rig->Pixel(w / 2, h / 2);
+        EXPECT_NEAR(static_cast<int>(centre & 0xFF), static_cast<int>(kFrontFaceGrey * 255.0f), 1);
+        EXPECT_EQ(rig->Pixel(0, 0), 0xFFFFFFu);
+    }
+}
+
 TEST_F(BackViewTest, ShownBackgroundUncoveredPixelsAreTheBackgroundCoveredOnesTheRender) {
     view->SetShowBackground(true);
     ASSERT_NE(view->GetPixmapDrawContext(), nullptr);

@@ -4,6 +4,7 @@
 
 #include "Q3FrameworkTest.h"
 #include "framework/DAngleAspectCamera.h"
+#include "framework/FailureCodes.h"
 #include "framework/DOrthographicCamera.h"
 #include "framework/DViewPlaneCamera.h"
 
@@ -185,6 +186,53 @@ TEST_F(Cameras, OrthographicZoom) {
     sized.GetFrame(left, top, right, bottom);
     EXPECT_EQ(right, 100.0f);
     EXPECT_EQ(bottom, -50.0f);
+}
+
+// A change the 3D system refuses throws and leaves the wrapper and its
+// camera as they were; the next valid change works.
+TEST_F(Cameras, RefusedChangesLeaveTheCameraAsItWas) {
+    DAngleAspectCamera perspective(DArea(0.0f, 0.0f, 400.0f, 300.0f));
+    // A rectangle of negative width: aspect -2.
+    EXPECT_EQ(ThrownCode([&] { perspective.SetFrame(DArea(200.0f, 0.0f, 0.0f, 100.0f)); }),
+              kFailQ3Status);
+    EXPECT_NEAR(perspective.GetAspectRatio(), 400.0f / 300.0f, 1e-6f);
+    EXPECT_NEAR(AngleAspectData(perspective).aspectRatioXToY, 400.0f / 300.0f, 1e-6f);
+    // A field of view of no angle.
+    EXPECT_EQ(ThrownCode([&] { perspective.SetFieldOfView(0.0f); }), kFailQ3Status);
+    EXPECT_EQ(perspective.GetFieldOfViewRadians(), 1.0f);
+    EXPECT_EQ(AngleAspectData(perspective).fov, 1.0f);
+    perspective.SetFrame(DArea(0.0f, 0.0f, 200.0f, 100.0f));
+    EXPECT_EQ(perspective.GetAspectRatio(), 2.0f);
+    EXPECT_EQ(AngleAspectData(perspective).aspectRatioXToY, 2.0f);
+
+    DOrthographicCamera orthographic;
+    float zx = 0, zy = 0;
+    // Zooms of 1 / infinity: a frame of no size.
+    EXPECT_EQ(ThrownCode([&] { orthographic.FitZoom(0.0f, 0.0f); }), kFailQ3Status);
+    orthographic.GetZoom(zx, zy);
+    EXPECT_EQ(zx, 1.0f);
+    EXPECT_EQ(zy, 1.0f);
+    TQ3OrthographicCameraData data{};
+    Q3OrthographicCamera_GetData(orthographic.GetQ3Object(), &data);
+    EXPECT_EQ(data.left, -50.0f);
+    EXPECT_EQ(data.top, 35.0f);
+    // A window of no size: the frame and the camera stay.
+    EXPECT_EQ(ThrownCode([&] { orthographic.SetFrame(DArea(0.0f, 0.0f, 0.0f, 0.0f)); }),
+              kFailQ3Status);
+    float left = 0, top = 0, right = 0, bottom = 0;
+    orthographic.GetFrame(left, top, right, bottom);
+    EXPECT_EQ(left, -50.0f);
+    EXPECT_EQ(bottom, -35.0f);
+    Q3OrthographicCamera_GetData(orthographic.GetQ3Object(), &data);
+    EXPECT_EQ(data.right, 50.0f);
+    EXPECT_EQ(data.bottom, -35.0f);
+    orthographic.FitZoom(50.0f, 140.0f);
+    orthographic.GetZoom(zx, zy);
+    EXPECT_EQ(zx, 0.5f);
+    EXPECT_EQ(zy, 2.0f);
+    Q3OrthographicCamera_GetData(orthographic.GetQ3Object(), &data);
+    EXPECT_EQ(data.right, 25.0f);
+    EXPECT_EQ(data.top, 70.0f);
 }
 
 TEST_F(Cameras, ViewPlaneCameraAndBaseAnswers) {

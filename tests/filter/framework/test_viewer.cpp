@@ -2,6 +2,7 @@
 // wrappers.
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Q3FrameworkTest.h"
@@ -209,6 +210,41 @@ TEST_F(Viewer, ViewerStyleSubmitsInsideAPassOnly) {
         EXPECT_EQ(subdivision.c1, 20.0f);
         EXPECT_EQ(subdivision.c2, 20.0f);
     } while (Q3View_EndRendering(view) == kQ3ViewStatusRetraverse);
+}
+
+struct IdleCalls {
+    std::vector<std::pair<TQ3Uns32, TQ3Uns32>> calls;
+    bool refuse = false;
+};
+
+TQ3Status RecordIdle(TQ3ViewObject, const void* data, TQ3Uns32 current, TQ3Uns32 completed) {
+    auto* record = static_cast<IdleCalls*>(const_cast<void*>(data));
+    record->calls.emplace_back(current, completed);
+    return record->refuse ? kQ3Failure : kQ3Success;
+}
+
+// The method set through the wrapper hears the renderer's progress with its
+// data; refusing cancels the pass; a null method stops the reports.
+TEST_F(Viewer, TheIdleProgressMethodHearsTheRendererAndCanCancel) {
+    for (const bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse);
+        ViewerRig rig(16, 8);
+        IdleCalls idle;
+        idle.refuse = refuse;
+        rig.viewer.SetIdleProgressMethod(RecordIdle, &idle);
+        const TQ3ViewObject view = rig.viewer.GetQ3Object();
+        ASSERT_EQ(Q3View_StartRendering(view), kQ3Success);
+        EXPECT_EQ(Q3XView_IdleProgress(view, 2, 7), refuse ? kQ3Failure : kQ3Success);
+        EXPECT_EQ(Q3View_EndRendering(view), refuse ? kQ3ViewStatusCancelled : kQ3ViewStatusDone);
+        ASSERT_EQ(idle.calls.size(), 1u);
+        EXPECT_EQ(idle.calls[0], std::make_pair(TQ3Uns32(2), TQ3Uns32(7)));
+
+        rig.viewer.SetIdleProgressMethod(nullptr, nullptr);
+        ASSERT_EQ(Q3View_StartRendering(view), kQ3Success);
+        EXPECT_EQ(Q3XView_IdleProgress(view, 3, 7), kQ3Success);
+        EXPECT_EQ(Q3View_EndRendering(view), kQ3ViewStatusDone);
+        EXPECT_EQ(idle.calls.size(), 1u);
+    }
 }
 
 TEST_F(Viewer, StylesStartWithTheirDefaultsAndAnswerWhatWasSet) {

@@ -159,4 +159,84 @@ TEST_F(ViewTest, TheSceneViewMatrixAppliesTheViewTransformAndThePlainFormsDoNot)
     EXPECT_NEAR(back.z, 0.0f, 1e-5f);
 }
 
+// Every pixel of a 32-bit buffer set by f(x, y).
+template <class F>
+void Fill(KGWorld& world, F f) {
+    for (int y = 0; y < world.GetHeight(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(
+            reinterpret_cast<std::uint8_t*>(world.GetBaseAddress()) + y * world.GetRowBytes());
+        for (int x = 0; x < world.GetWidth(); ++x) row[x] = f(x, y);
+    }
+}
+
+std::uint32_t PixelOf(const KGWorld& world, int x, int y) {
+    return reinterpret_cast<const std::uint32_t*>(
+        reinterpret_cast<const std::uint8_t*>(world.GetBaseAddress()) + y * world.GetRowBytes())[x];
+}
+
+TEST_F(ViewTest, CopyFromPutsTheOtherBufferAtItsBounds) {
+    WindowRig rig(40, 30);
+    KGWorld target(PIRect{0, 0, 8, 10}, 32, rig.child);
+    // A buffer of 4 x 3 pixels whose bounds lie at (3, 2) - (7, 5).
+    KGWorld source(PIRect{2, 3, 5, 7}, 32, rig.child);
+    ASSERT_EQ(source.GetWidth(), 4);
+    ASSERT_EQ(source.GetHeight(), 3);
+    Fill(target, [](int, int) { return 0xFF102030u; });
+    Fill(source, [](int x, int y) { return 0xFF000000u | static_cast<std::uint32_t>(y << 8 | x); });
+    EXPECT_EQ(target.CopyFrom(source), 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool inside = x >= 3 && x < 7 && y >= 2 && y < 5;
+            const std::uint32_t want =
+                inside ? 0xFF000000u | static_cast<std::uint32_t>((y - 2) << 8 | (x - 3))
+                       : 0xFF102030u;
+            EXPECT_EQ(PixelOf(target, x, y) & 0xFFFFFFu, want & 0xFFFFFFu) << x << "," << y;
+        }
+}
+
+// Models drawn twice their size and 1 to the right: p -> 2 p + (1, 0, 0).
+class ScaledView : public BoxView {
+public:
+    using BoxView::BoxView;
+    void GetViewTransform(KMatrix4x4& out) override {
+        out.SetIdentity();
+        out.Set(0, 0, 2.0f);
+        out.Set(1, 1, 2.0f);
+        out.Set(2, 2, 2.0f);
+        out.SetTranslation(1.0f, 0.0f, 0.0f);
+    }
+};
+
+TEST_F(ViewTest, UnderAViewTransformLengthsScaleAndTheSphereIsMetInModelCoordinates) {
+    WindowRig rig(200, 150);
+    ScaledView view(rig.child);
+    view.SetUp();
+    VCViewMatrix matrix;
+    matrix.SetViewer(&view);
+    // A length in the models' coordinates is twice as long in the view (the
+    // camera adds no scale); the plain form leaves it.
+    float length = 1.5f, plain = 1.5f;
+    matrix.ScaleLengthToView(length);
+    matrix.ScaleLengthToViewPlain(plain);
+    EXPECT_NEAR(length, 3.0f, 1e-5f);
+    EXPECT_NEAR(plain, 1.5f, 1e-5f);
+
+    // The sphere of radius 1 about (-0.5, 0, 0) is, in the camera's world,
+    // the sphere of radius 2 about the origin, which the camera at
+    // (0, 0, 30) sees straight through its window's centre: it meets it at
+    // z = -2 and 2 there, that is at z = -1 and 1 in the models'
+    // coordinates.
+    KVector3D far, near;
+    matrix.IntersectWindowRayWithSphere(WPoint{75, 100}, KVector3D(-0.5f, 0.0f, 0.0f), 1.0f, far,
+                                        near);
+    far.Homogenize();
+    near.Homogenize();
+    EXPECT_NEAR(far.x, -0.5f, 1e-4f);
+    EXPECT_NEAR(far.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(far.z, -1.0f, 1e-4f);
+    EXPECT_NEAR(near.x, -0.5f, 1e-4f);
+    EXPECT_NEAR(near.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(near.z, 1.0f, 1e-4f);
+}
+
 } // namespace

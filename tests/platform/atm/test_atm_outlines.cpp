@@ -118,6 +118,43 @@ TEST_F(AtmOutlines, OneEmIsMinusLfHeightIn16Dot16AndTheMatrixApplies) {
         }
 }
 
+// 16.16 holds coordinates below 32 768: the top of the 'l' (0.729 em) fits
+// at 44 000 ems and is refused at 46 000, as is any size the matrix takes
+// there; a refused glyph sends nothing.
+TEST_F(AtmOutlines, AGlyphBeyondTheFixedRangeIsRefusedWithoutCallbacks) {
+    Select("Nimbus Sans Regular", -1);
+    Recorder one;
+    ASSERT_EQ(Outline('l', one), ATM_NOERR);
+
+    Select("Nimbus Sans Regular", -44000);
+    Recorder large;
+    ASSERT_EQ(Outline('l', large), ATM_NOERR);
+    ASSERT_EQ(large.events.size(), one.events.size());
+    for (std::size_t i = 0; i < one.events.size(); ++i)
+        for (std::size_t k = 0; k < one.events[i].points.size(); ++k) {
+            EXPECT_NEAR(double(large.events[i].points[k].x), 44000.0 * one.events[i].points[k].x, 44000.0);
+            EXPECT_NEAR(double(large.events[i].points[k].y), 44000.0 * one.events[i].points[k].y, 44000.0);
+        }
+
+    struct Case {
+        LONG height;
+        ATMFixedMatrix matrix;
+    };
+    const Case refused[] = {
+        {-46000, {65536, 0, 0, -65536, 0, 0}},
+        {-2, {65536 * 30000, 0, 0, -65536 * 30000, 0, 0}}, // 2 x 30 000
+        {-23000, {65536 * 2, 0, 0, -65536 * 2, 0, 0}},
+        {-1, {65536, 0, 0, -65536, 0x7FFFFFF0, 0}}, // shifted past the edge
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.height);
+        Select("Nimbus Sans Regular", c.height);
+        Recorder r;
+        EXPECT_EQ(Outline('l', r, c.matrix), ATM_BAD_GLYPH);
+        EXPECT_TRUE(r.events.empty());
+    }
+}
+
 TEST_F(AtmOutlines, ASpaceAnswersWithoutCallbacksAndWhatCannotBeReadAnswersNonZero) {
     Select("Nimbus Sans Regular", -1);
     Recorder space;

@@ -31,7 +31,7 @@
 #define ATM_NOERR 0
 #define ATM_NO_FONT (-201)     // no face of that name, or no font selected
 #define ATM_NO_GLYPH (-202)    // the face has no glyph for the character
-#define ATM_BAD_GLYPH (-203)   // the glyph does not load
+#define ATM_BAD_GLYPH (-203)   // the glyph does not load, or its points overflow 16.16 at the size asked
 #define ATM_CANCELLED (-204)   // a callback answered 0
 #define ATM_NOT_STARTED (-205) // FreeType or fontconfig did not start
 #define ATM_BAD_ARGUMENT (-206)

@@ -249,6 +249,58 @@ TEST_F(BezierModel, DeletingTheFirstAnchorOfAClosedPathOpensIt) {
   EXPECT_FALSE(model->DeletePickedPoint(true));
 }
 
+TEST_F(BezierModel, DeletingTheSelectedAnchorJoinsOrShortensThePath) {
+  VCBezierCurveModel* model = StraightPath({{-6, 0, 0}, {0, 3, 0}, {6, 0, 0}, {12, 3, 0}});
+  model->BuildPath();
+  model->ShowMarkers(true);
+  EXPECT_FALSE(model->DeleteSelectedPoint()) << "nothing selected";
+  // The middle anchor (0, 3, 0): its two segments become one from (-6, 0, 0)
+  // to (6, 0, 0) with the outer handles kept.
+  model->SelectNextPoint();
+  model->SelectNextPoint();
+  ASSERT_EQ(model->GetSelectedGlobal(), 4);
+  ASSERT_TRUE(model->DeleteSelectedPoint());
+  ASSERT_EQ(model->GetSegmentCount(), 2);
+  ExpectPoint(CurvePoint(*model, 0, 0), -6, 0, 0);
+  ExpectPoint(CurvePoint(*model, 0, 1), -4, 1, 0);
+  ExpectPoint(CurvePoint(*model, 0, 2), 4, 1, 0);
+  ExpectPoint(CurvePoint(*model, 0, 3), 6, 0, 0);
+  EXPECT_EQ(model->GetSelectedGlobal(), -1);
+  EXPECT_FALSE(model->DeleteSelectedPoint()) << "the selection went with the point";
+  // The last anchor: its segment goes, the path ends at (6, 0, 0).
+  model->SelectNextPoint();
+  model->SelectNextPoint();
+  model->SelectNextPoint();
+  ASSERT_EQ(model->GetSelectedGlobal(), 7);
+  ASSERT_TRUE(model->DeleteSelectedPoint());
+  ASSERT_EQ(model->GetSegmentCount(), 1);
+  ExpectPoint(CurvePoint(*model, 0, 3), 6, 0, 0);
+  ASSERT_NE(model->GetPath(), nullptr);
+  KVector3D end;
+  ASSERT_TRUE(model->GetPath()->PointAtLength(model->GetPath()->Length() * 0.999f, end));
+  EXPECT_NEAR(end.x, 6.0f, 0.05f);
+}
+
+TEST_F(BezierModel, TheLastObjectIdStillNamesItsModelAndItsPoints) {
+  while (scene().GetLastObjectId() < VC3DObject::kMaxObjectId - 1) scene().NextObjectId();
+  VCBezierCurveModel* model = StraightPath({{-6, 0, 0}, {0, 3, 0}, {6, 0, 0}});
+  ASSERT_NE(model, nullptr);
+  ASSERT_EQ(model->GetObjectId(), 0xFFFFFFu);
+  model->ShowMarkers(true);
+  // Every marker carries the whole id in its low 24 bits, the point above.
+  EXPECT_EQ(MarkerBytes(*model), (std::set<int>{1, 4, 5, 8}));
+  ASSERT_EQ(PickAt(view(), WindowOf(KVector3D(-6, 0, 0))), model);
+  EXPECT_EQ(model->GetPickedId(), 0x01FFFFFFu);
+  ASSERT_EQ(PickAt(view(), WindowOf(KVector3D(6, 0, 0))), model);
+  EXPECT_EQ(model->GetPickedId(), 0x08FFFFFFu);
+  // A press on the curve between points names the model alone.
+  ASSERT_EQ(PickAt(view(), WindowOf(KVector3D(-3, 1.5f, 0))), model);
+  EXPECT_EQ(PickedPoint(model->GetPickedId()), -1);
+  // The ids are used up: no further model is made.
+  EXPECT_EQ(scene().NewBezierCurveModel(new DDisplayGroup()), nullptr);
+  EXPECT_EQ(scene().GetLastObjectId(), 0xFFFFFFu);
+}
+
 TEST_F(BezierModel, EndTangentPointsMirrorTheLastHandle) {
   VCBezierCurveModel* model = scene().NewBezierCurveModel(new DDisplayGroup());
   const KVector3D points[4] = {{-1, 0, 0}, {-0.5f, 1, 0}, {0.5f, 0, 0}, {1, 0, 0}};

@@ -2,6 +2,9 @@
 // drawing a path click by click, extending a path and deleting points.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+
 #include "PathEditRig.h"
 #include "framework/K3DSelection.h"
 #include "model/curves/VCNurbsCurve.h"
@@ -176,6 +179,102 @@ TEST_F(CurveTools, TheAddToolExtendsEitherEndSmoothly) {
   Drag(Offset(start, 2, 0));
   ExpectPoint(CurvePoint(*model, 0, 1), q.x, q.y, 0, 1e-3f); // 2 pixels: nothing
   Up(Offset(start, 2, 0));
+}
+
+TEST_F(CurveTools, TheAddToolPullsTheNewHandleFromThreePixelsInsertsInModeTwoAndIdlesInThree) {
+  VCBezierCurveModel* model = scene().NewBezierCurveModel(new DDisplayGroup());
+  const KVector3D points[4] = {{-4, 0, 0}, {-3, 2, 0}, {1, 1, 0}, {2, 0, 0}};
+  ASSERT_TRUE(model->AppendSegment(4, points));
+  view().pathModel = model;
+  view().SelectTool(kAddTool);
+  auto& tool = ManipulatorOf<AddTool>(kAddTool);
+  ASSERT_EQ(tool.GetTarget(), model);
+
+  // Extending the end: the new anchor p with its in-handle on it; a drag of
+  // two pixels changes nothing, one of three turns the in-handle to the
+  // mirror of the pointer through p.
+  tool.SetMode(k3DNurbsCurAddPtManipulator::kExtendEnd);
+  const WPoint end = WindowOf(KVector3D(6, 3, 0));
+  const KVector3D p = WorldOf(end);
+  Down(end);
+  ASSERT_EQ(model->GetSegmentCount(), 2);
+  Drag(Offset(end, 2, 0));
+  ExpectPoint(CurvePoint(*model, 1, 2), p.x, p.y, 0, 1e-3f);
+  const WPoint pulled = Offset(end, 3, 0);
+  Drag(pulled);
+  Up(pulled);
+  const KVector3D d = WorldOf(pulled);
+  ASSERT_GT(d.x - p.x, 0.0f);
+  ExpectPoint(CurvePoint(*model, 1, 2), 2 * p.x - d.x, 2 * p.y - d.y, 0, 1e-3f);
+  ExpectPoint(CurvePoint(*model, 1, 3), p.x, p.y, 0, 1e-3f);
+  ExpectPoint(CurvePoint(*model, 1, 0), 2, 0, 0);
+
+  // Mode 2 inserts an anchor where the press meets the curve: the first
+  // segment splits at that point, its ends stay.
+  tool.SetMode(k3DNurbsCurAddPtManipulator::kInsert);
+  std::unique_ptr<VCNurbsCurve> curve(model->BuildNurbsCurve());
+  tuple_3d onCurve;
+  ASSERT_EQ(curve->PointAt(1.5, true, onCurve), kCurveOk); // the middle of segment 0
+  const WPoint insert = WindowOf(KVector3D(onCurve.x, onCurve.y, 0));
+  Click(insert);
+  ASSERT_EQ(model->GetSegmentCount(), 3);
+  ExpectPoint(CurvePoint(*model, 0, 0), -4, 0, 0);
+  const KVector3D& split = CurvePoint(*model, 0, 3);
+  ExpectPoint(CurvePoint(*model, 1, 0), split.x, split.y, 0);
+  const KVector3D pressed = WorldOf(insert);
+  EXPECT_LT(std::hypot(split.x - pressed.x, split.y - pressed.y), 0.1f);
+  ExpectPoint(CurvePoint(*model, 2, 3), p.x, p.y, 0, 1e-3f);
+
+  // Mode 3: a press and a drag change nothing.
+  tool.SetMode(k3DNurbsCurAddPtManipulator::kNothing);
+  const WPoint idle = WindowOf(KVector3D(-8, -3, 0));
+  Down(idle);
+  Drag(Offset(idle, 10, 10));
+  Up(Offset(idle, 10, 10));
+  EXPECT_EQ(model->GetSegmentCount(), 3);
+  ExpectPoint(CurvePoint(*model, 0, 0), -4, 0, 0);
+  ExpectPoint(CurvePoint(*model, 2, 3), p.x, p.y, 0, 1e-3f);
+}
+
+// A press on a handle breaks a joint into a corner, or joins a corner again
+// symmetrically; the drag then moves the handle, and the other handle
+// follows the joint as it now is.
+TEST_F(CurveTools, TheHandleToolPressedOnAHandleTogglesTheCornerThenMovesIt) {
+  for (const int32_t joint : {VCBezierCurveModel::kSymmetric, VCBezierCurveModel::kCorner}) {
+    SCOPED_TRACE(joint);
+    VCBezierCurveModel* model = StraightPath({{-6, 0, 0}, {0, 0, 0}, {6, 0, 0}});
+    model->SetJoint(0, 3, joint);
+    model->BeginPointEditing();
+    model->SelectNextPoint();
+    model->SelectNextPoint(); // the middle anchor: its two handles are shown
+    ASSERT_EQ(model->GetSelectedGlobal(), 4);
+    view().SelectTool(kHandleTool);
+    // The handle of segment 1 at (2, 0, 0), point 6.
+    const WPoint at = WindowOf(KVector3D(2, 0, 0));
+    ASSERT_EQ(PickAt(view(), at), model);
+    ASSERT_EQ(PickedPoint(model->GetPickedId()), 5);
+    Down(at);
+    ASSERT_TRUE(ManipulatorOf<HandleTool>(kHandleTool).IsDragging());
+    const int32_t toggled = joint == VCBezierCurveModel::kCorner ? VCBezierCurveModel::kSymmetric
+                                                                 : VCBezierCurveModel::kCorner;
+    EXPECT_EQ(model->GetSegment(0)->endJoint, toggled);
+    EXPECT_EQ(model->GetSegment(1)->startJoint, toggled);
+    const WPoint to = Offset(at, 0, -30);
+    Drag(to);
+    Up(to);
+    const KVector3D moved = WorldOf(to) - WorldOf(at);
+    ASSERT_GT(moved.y, 1.0f);
+    ExpectPoint(CurvePoint(*model, 1, 1), 2 + moved.x, moved.y, 0, 1e-3f);
+    // Now symmetric: the other handle mirrors it through the anchor; now a
+    // corner: it stays. The anchor stays either way.
+    if (toggled == VCBezierCurveModel::kSymmetric)
+      ExpectPoint(CurvePoint(*model, 0, 2), -2 - moved.x, -moved.y, 0, 1e-3f);
+    else
+      ExpectPoint(CurvePoint(*model, 0, 2), -2, 0, 0);
+    ExpectPoint(CurvePoint(*model, 0, 3), 0, 0, 0);
+    ExpectPoint(CurvePoint(*model, 1, 0), 0, 0, 0);
+    scene().RemoveModel(model);
+  }
 }
 
 TEST_F(CurveTools, TheDeleteToolDeletesAnchorsButNotHandles) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "filter/framework/Q3FrameworkTest.h"
 #include "framework/DDisplayGroup.h"
@@ -167,6 +168,73 @@ TEST(AnalyticPaths, SpatialFramesFollowTheirCurves) {
   ASSERT_TRUE(up.FrameAtLength(5.0f, p, t, n, b));
   EXPECT_XYZ(t, 0.0f, 1.0f, 0.0f, 1e-5f);
   ExpectOrthonormal(t, n, b);
+}
+
+// A curve's first and second derivatives at angle a (radians), in double.
+struct Derivatives {
+  double d1[3], d2[3];
+};
+
+// The unit tangent T, the principal normal N (toward the inside of the
+// bend) and the binormal T x N of the closed form.
+void ClosedFrame(const Derivatives& d, double T[3], double N[3], double B[3]) {
+  const double l1 = std::sqrt(d.d1[0] * d.d1[0] + d.d1[1] * d.d1[1] + d.d1[2] * d.d1[2]);
+  for (int i = 0; i < 3; ++i) T[i] = d.d1[i] / l1;
+  const double along = d.d2[0] * T[0] + d.d2[1] * T[1] + d.d2[2] * T[2];
+  double n[3], ln = 0.0;
+  for (int i = 0; i < 3; ++i) n[i] = d.d2[i] - along * T[i], ln += n[i] * n[i];
+  ln = std::sqrt(ln);
+  for (int i = 0; i < 3; ++i) N[i] = n[i] / ln;
+  B[0] = T[1] * N[2] - T[2] * N[1];
+  B[1] = T[2] * N[0] - T[0] * N[2];
+  B[2] = T[0] * N[1] - T[1] * N[0];
+}
+
+// The vortex (e^(g a) cos a, k a, e^(g a) sin a).
+Derivatives VortexAt(double a, double k, double g) {
+  const double e = std::exp(g * a), c = std::cos(a), s = std::sin(a);
+  return {{e * (g * c - s), k, e * (g * s + c)},
+          {e * ((g * g - 1) * c - 2 * g * s), 0.0, e * ((g * g - 1) * s + 2 * g * c)}};
+}
+
+// The spherical helix (rho cos a, m a, rho sin a), rho = sqrt(R^2 - m^2 a^2),
+// m = pitch / 2 pi (the height rises by the pitch every turn).
+Derivatives SphericalHelixAt(double a, double R, double m) {
+  const double rho = std::sqrt(R * R - m * m * a * a);
+  const double r1 = -m * m * a / rho, r2 = -m * m * R * R / (rho * rho * rho);
+  const double c = std::cos(a), s = std::sin(a);
+  return {{r1 * c - rho * s, m, r1 * s + rho * c},
+          {r2 * c - 2 * r1 * s - rho * c, 0.0, r2 * s + 2 * r1 * c - rho * s}};
+}
+
+// The two spirals turn the frame of their shape: their axes are the tangent,
+// minus the binormal and the principal normal. Their frames are compared
+// with those of the closed forms, at the parameter of the point the path
+// gives (from its height); the frames come from points a fifth of a sample
+// step either side, good to about the square of that step.
+TEST(AnalyticPaths, SpiralFramesAreTheClosedFormsTurned) {
+  VCurveSphericalHelix sphere(4.0f, 2.0f, -718.0f, 718.0f, 8.0f);
+  VCurveVortex vortex(0.15f, 0.07f, -360.0f, 1440.0f, 10.0f);
+  const double m = 2.0 / (2.0 * M_PI);
+  for (float f : {0.1f, 0.25f, 0.5f, 0.68f, 0.9f}) {
+    for (int which = 0; which < 2; ++which) {
+      SCOPED_TRACE(std::to_string(f) + (which == 0 ? " spherical helix" : " vortex"));
+      VCurve& curve = which == 0 ? static_cast<VCurve&>(sphere) : static_cast<VCurve&>(vortex);
+      KVector3D p, t, n, b;
+      ASSERT_TRUE(curve.FrameAtLength(f * curve.Length(), p, t, n, b));
+      const double a = which == 0 ? p.y / m : p.y / 0.15;
+      const Derivatives d = which == 0 ? SphericalHelixAt(a, 4.0, m) : VortexAt(a, 0.15, 0.07);
+      // The point is on the curve at that parameter.
+      const double rho = which == 0 ? std::sqrt(16.0 - m * m * a * a) : std::exp(0.07 * a);
+      EXPECT_NEAR(p.x, rho * std::cos(a), 1e-4);
+      EXPECT_NEAR(p.z, rho * std::sin(a), 1e-4);
+      double T[3], N[3], B[3];
+      ClosedFrame(d, T, N, B);
+      EXPECT_XYZ(t, T[0], T[1], T[2], 2e-3f);
+      EXPECT_XYZ(n, -B[0], -B[1], -B[2], 5e-3f);
+      EXPECT_XYZ(b, N[0], N[1], N[2], 5e-3f);
+    }
+  }
 }
 
 TEST(AnalyticPaths, SampleToPathTakesBothEndsOfTheRange) {

@@ -60,6 +60,36 @@ TEST(PathInterface, ClosedPathsWrapLengthsAndOpenOnesRefuseThem) {
   EXPECT_XYZ(p, 7.0f, 7.0f, 7.0f, 0.0f);
 }
 
+TEST(PathInterface, FarLengthsWrapAtOnceHoweverShortTheClosedPath) {
+  // Whole lengths away, in both directions: the same place.
+  ProbePath closed(10.0f, true);
+  KVector3D p, t, n, b;
+  EXPECT_TRUE(closed.FrameAtLength(10000003.0f, p, t, n, b));
+  EXPECT_TRUE(closed.FrameAtLength(-9999997.0f, p, t, n, b));
+  EXPECT_EQ(closed.asked, (std::vector<float>{3.0f, 3.0f}));
+  // A length that is no number lies on no path.
+  for (const float s : {INFINITY, -INFINITY, NAN}) {
+    EXPECT_FALSE(closed.FrameAtLength(s, p, t, n, b)) << s;
+  }
+  EXPECT_EQ(closed.asked.size(), 2u);
+
+  // A circle of radius 3e-6 (length 1.9e-5, above the shortest path) asked
+  // far beyond a float step of its length: every answer is on the circle,
+  // its tangent square to the radius (within the half sample step of the
+  // tangent's chord, 0.5 degree).
+  const float r = 3e-6f;
+  VCurveEllipse tiny(r, r, 90.0f, 450.0f, 2.0f);
+  ASSERT_GE(tiny.Length(), kMinPathLength);
+  for (const float s : {-1000.0f, 200.0f, 4096.5f, 1e30f, -1e30f, 1e-6f}) {
+    SCOPED_TRACE(s);
+    ASSERT_TRUE(tiny.FrameAtLength(s, p, t, n, b));
+    const float radius = std::hypot(p.x, p.y);
+    EXPECT_NEAR(radius, r, 1e-11f);
+    EXPECT_NEAR(t.Length(), 1.0f, 1e-5f);
+    EXPECT_NEAR((t.x * p.x + t.y * p.y) / radius, 0.0f, 0.01f);
+  }
+}
+
 TEST(PathInterface, AStraightPathKeepsTheStartsSecondAxisInEveryEntry) {
   VCurveAxis line(-24.0f, 24.0f, 24.0f);
   const KVector3D tangent(1, 0, 0), up(0, 0.6f, 0.8f);

@@ -221,6 +221,117 @@ TEST_F(AlignedText, CharactersRunAlongTheTangentAndUpTheSecondAxis) {
   }
 }
 
+// Placement worked out by hand, in double: a vector turned about a unit
+// axis by the right-hand rule (Rodrigues' formula).
+struct V3 {
+  double x, y, z;
+};
+V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V3 operator*(double k, V3 a) { return {k * a.x, k * a.y, k * a.z}; }
+V3 Cross(V3 a, V3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 Of(const KVector3D& v) { return {v.x, v.y, v.z}; }
+V3 Turn(V3 v, V3 axis, double degrees) {
+  const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+  return c * v + s * Cross(axis, v) + (Dot(axis, v) * (1.0 - c)) * axis;
+}
+
+struct PlacementCase {
+  const char* name;
+  std::int32_t plane;
+  bool fixed;
+  float r1, r2, r3, slant, offsetX, offsetY;
+};
+
+// Where a point of the character (x, y, z in the character's own group)
+// lands: scaled (z by zScale), slanted, offset, set into the frame by the
+// plane (or turned a quarter for a fixed orientation), moved back by
+// c x tangent, turned by the three rotations (the third first), and put
+// on the path point. The matrix form moves back by c x tangent after the
+// rotations instead (backFirst false).
+V3 Placed(V3 x, const PlacementCase& k, double xs, double ys, double zScale, double c, V3 P, V3 T,
+          V3 N, V3 B, bool backFirst) {
+  V3 q{xs * x.x + k.slant * ys * x.y + k.offsetX, ys * x.y + k.offsetY, zScale * x.z};
+  const V3 X{1, 0, 0}, Y{0, 1, 0}, Z{0, 0, 1};
+  if (k.fixed) {
+    if (k.plane == kPlaneAlongZ) q = Turn(q, Y, 90.0);
+    if (k.plane == kPlaneAlongY) q = Turn(q, X, -90.0);
+    if (k.plane == kPlaneAlongX) q = Turn(q, Z, 90.0);
+  } else if (k.plane == kPlaneAlongX) {
+    q = q.x * T + q.y * N + q.z * B;
+  } else if (k.plane == kPlaneAlongY) {
+    q = q.x * B + q.y * T + q.z * N;
+  } else if (k.plane == kPlaneAlongZ) {
+    q = q.x * N + q.y * B + q.z * T;
+  }
+  const V3 back = -c * T;
+  if (backFirst) q = q + back;
+  q = k.fixed ? Turn(Turn(Turn(q, Z, k.r3), Y, k.r2), X, k.r1)
+              : Turn(Turn(Turn(q, B, k.r3), N, k.r2), T, k.r1);
+  if (!backFirst) q = q + back;
+  return q + P;
+}
+
+TEST_F(AlignedText, RotationsPlanesFixedOrientationSlantAndOffsetsPlaceEveryPoint) {
+  const PlacementCase cases[] = {
+      {"along x, turned", kPlaneAlongX, false, 30.0f, -45.0f, 60.0f, 0.25f, 0.5f, -1.0f},
+      {"along y", kPlaneAlongY, false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+      {"along y, turned", kPlaneAlongY, false, 10.0f, 20.0f, 30.0f, -0.5f, 1.0f, 2.0f},
+      {"along z, turned", kPlaneAlongZ, false, -70.0f, 15.0f, 120.0f, 0.3f, -1.0f, 0.5f},
+      {"plane 7: the frame left out", 7, false, 25.0f, 35.0f, 45.0f, 0.0f, 0.5f, 0.5f},
+      {"fixed, along x", kPlaneAlongX, true, 30.0f, -45.0f, 60.0f, 0.25f, 0.5f, -1.0f},
+      {"fixed, along y", kPlaneAlongY, true, 0.0f, 90.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+      {"fixed, along z", kPlaneAlongZ, true, -20.0f, 40.0f, -60.0f, -0.2f, 2.0f, 1.0f},
+  };
+  VCurveSinCurve wave(3.0f, 8.0f, -540.0f, 540.0f, 10.0f);
+  const float xs = 2.0f, ys = 2.0f, c = 1.0f, half = 0.2f;
+  for (const PlacementCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    VCurveData placement(&wave);
+    placement.position = 30.0f;
+    placement.orientationPlane = k.plane;
+    placement.fixedOrientation = k.fixed;
+    placement.rotation1 = k.r1;
+    placement.rotation2 = k.r2;
+    placement.rotation3 = k.r3;
+    placement.slant = k.slant;
+    placement.offsetX = k.offsetX;
+    placement.offsetY = k.offsetY;
+    VAlignedText text;
+    text.Build(outlines.SquareText(1, 1.5f), placement, false, 1.0f, nullptr);
+
+    const float s = (wave.Length() - 2.0f) * 0.3f;
+    KVector3D P, T, N, B;
+    ASSERT_TRUE(wave.FrameAtLength(s + c, P, T, N, B));
+    Q3RecordingLog* log = Q3RecordingRenderer_Log(renderer_);
+    const auto pieces = WorldPoints(text);
+    ASSERT_FALSE(pieces.empty());
+    std::size_t piece = 0;
+    for (const Q3RecordedCall* call : log->geometry()) {
+      for (std::size_t i = 0; i < call->points.size(); ++i) {
+        const TQ3Point3D& local = call->points[i];
+        const V3 want = Placed({local.x, local.y, local.z - half}, k, xs, ys, 1.0, c, Of(P), Of(T),
+                               Of(N), Of(B), true);
+        EXPECT_XYZ(pieces[piece][i], want.x, want.y, want.z, 1e-4f);
+      }
+      ++piece;
+    }
+
+    // The matrix form: c x tangent taken off after the rotations, z scaled
+    // by the mean of the two scales.
+    const KMatrix4x4 m = VAlignedText::PlacementMatrix(c, P, T, N, B, 0.0f, placement);
+    for (const V3 x : {V3{0, 0, 0}, V3{1, 0, 0}, V3{0.3, 0.8, 0}, V3{0.5, 0.5, 0.4}}) {
+      const tuple_3d q = tuple_3d(static_cast<float>(x.x), static_cast<float>(x.y),
+                                  static_cast<float>(x.z), 1.0f) *
+                         m;
+      const V3 want = Placed(x, k, xs, ys, (xs + ys) / 2.0, c, Of(P), Of(T), Of(N), Of(B), false);
+      EXPECT_XYZ(q, want.x, want.y, want.z, 1e-4f);
+    }
+  }
+}
+
 // A path that throws from the second frame it is asked for.
 class FailingPath : public VCurveAxis {
  public:
