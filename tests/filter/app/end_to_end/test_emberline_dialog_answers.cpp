@@ -82,14 +82,16 @@ std::vector<std::string> With(std::vector<std::string> more) {
 
 TEST_F(DialogAnswers, ACustomViewMadeFromTopRendersAsTop) {
     const e2e::SettingsFolder topSettings;
-    const host::Image top = e2e::Load(Run(topSettings, "top", With({"--set", "view=Top", "--press", "OK"})));
+    const host::Image top =
+        e2e::Load(Run(topSettings, "top", With({"--set", "view=Top", "--press", "OK"})));
     const e2e::SettingsFolder homeSettings;
     const host::Image home = e2e::Load(Run(homeSettings, "home", With({"--press", "OK"})));
 
     const e2e::SettingsFolder highSettings;
-    const host::Image high = e2e::Load(Run(highSettings, "high",
-                                           With({"--set", "view=Top", "--name", "High", "--set", "view=Set View...",
-                                                 "--set", "view=Home", "--set", "view=High", "--press", "OK"})));
+    const host::Image high =
+        e2e::Load(Run(highSettings, "high",
+                      With({"--set", "view=Top", "--name", "High", "--set", "view=Set View...",
+                            "--set", "view=Home", "--set", "view=High", "--press", "OK"})));
     EXPECT_LE(Worst(high, top), 2);
     EXPECT_GT(Differing(home, top), 500u) << "Top shows the text otherwise than Home";
 }
