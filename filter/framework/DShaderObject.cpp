@@ -6,8 +6,10 @@ DShaderObject::DShaderObject(TQ3ShaderObject made) : fShader(made) {
     CheckNil(made);
 }
 
+DShaderObject::DShaderObject() : fShader(nullptr) {}
+
 DShaderObject::~DShaderObject() {
-    Q3Object_Dispose(fShader);
+    if (fShader != nullptr) Q3Object_Dispose(fShader);
 }
 
 void DShaderObject::Submit(DViewerObject* viewer) {
@@ -16,6 +18,7 @@ void DShaderObject::Submit(DViewerObject* viewer) {
 }
 
 void DShaderObject::Submit(TQ3ViewObject view) {
+    if (fShader == nullptr) return;
     CheckStatus(Q3Shader_Submit(fShader, view));
 }
 

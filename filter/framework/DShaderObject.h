@@ -13,13 +13,16 @@ public:
     ~DShaderObject() override;
     TQ3Object GetQ3Object() const override { return fShader; }
 
-    // Throws 'q3Fl' when the view refuses it.
+    // Throws 'q3Fl' when the view refuses it; a wrapper without a shader
+    // submits nothing.
     void Submit(DViewerObject* viewer);
     void Submit(TQ3ViewObject view);
 
 protected:
     // Takes over a shader just made; null throws 'nilP'.
     explicit DShaderObject(TQ3ShaderObject made);
+    // Holds no shader: Submit does nothing.
+    DShaderObject();
 
     TQ3ShaderObject fShader;
 };
@@ -38,4 +41,12 @@ public:
 class DPhongIllumination : public DShaderObject {
 public:
     DPhongIllumination();
+};
+
+// A texture shader's place in the family: it creates no shader (textures are
+// applied to the text's groups by DTextureStorage), so it holds none and
+// submits nothing. Nothing in the system makes one.
+class DTextureShader : public DShaderObject {
+public:
+    DTextureShader() = default;
 };

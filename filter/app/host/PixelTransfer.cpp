@@ -166,7 +166,6 @@ void CompositeOverPlanesProtected(const PixMapRecord& map, const std::uint8_t* i
                                   std::int16_t alphaPlane, std::int16_t inPlanes,
                                   std::int32_t inRowBytes, std::int16_t outPlanes,
                                   std::int32_t outRowBytes) {
-    if (inPlanes != outPlanes) return;
     CompositeWalk<true>(map, inData, outData, rows, columns, alphaPlane, inPlanes, inRowBytes,
                         outPlanes, outRowBytes);
 }

@@ -37,7 +37,8 @@ void CompositeOverPlanes(const PixMapRecord& map, const std::uint8_t* inData, st
                          std::int16_t inPlanes, std::int32_t inRowBytes, std::int16_t outPlanes,
                          std::int32_t outRowBytes);
 // The same for a protected transparency: the out buffer holds only the three
-// colour planes, and the host's transparency is never written.
+// colour planes (its plane count is not compared with the in pixels'), and
+// the host's transparency is never written.
 void CompositeOverPlanesProtected(const PixMapRecord& map, const std::uint8_t* inData,
                                   std::uint8_t* outData, std::int32_t rows, std::int32_t columns,
                                   std::int16_t alphaPlane, std::int16_t inPlanes,

@@ -281,10 +281,11 @@ void VNurbsCurAddPtManipulator::MouseDown(const KToolEvent& event) {
         // On the curve, on no point: a point goes in there.
         fMode = kInsert;
         SetDepthFromCamera();
-    } else if (Model() != nullptr && !Model()->IsClosed()) {
-        // Off the path: the open path grows, at its end with Ctrl held and at
-        // its start otherwise.
-        fMode = (event.modifiers & kModifierControl) != 0 ? kExtendEnd : kExtendStart;
+    } else if (Model() != nullptr && !Model()->IsClosed() &&
+               (event.modifiers & kModifierControl) != 0) {
+        // Off the path with Ctrl held: the open path grows at its end. A
+        // press off the path without Ctrl adds nothing.
+        fMode = kExtendEnd;
         TrackPoint();
     }
     fAdding = fMode != kNothing;

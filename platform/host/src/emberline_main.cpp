@@ -3,15 +3,18 @@
 #include "host/filter_host.h"
 #include "host/plugin_library.h"
 #include "host/png_io.h"
+#include "win32/win_common_dialogs.h"
 #include "win32/win_dialogs.h"
 #include "win32/win_headless.h"
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,15 +63,22 @@ const char kUsage[] =
     "  --set slide=N, spacing=N, rotate=N, revolve=N, tilt=N, width=N, height=N, depth=N\n"
     "                         type the text value into the numeric controls panel\n"
     "  --key LETTER           press a tool's key (O, M, C, T, L, W, S, D, R or V)\n"
-    "  --press OK|Cancel|Preview\n"
-    "                         press the button\n"
+    "  --press OK|Cancel|Preview|Convert\n"
+    "                         press the button (Convert: the path into a custom path)\n"
     "  --answer yes|no|cancel answer the next question the filter asks\n"
-    "Without --press OK or --press Cancel the script ends with --press OK; a window\n"
-    "still open when the script ends is cancelled. The filter's alerts go to stderr.\n"
+    "  --name TEXT            answer the next name dialog (New Path..., Set View...,\n"
+    "                         Convert) with TEXT\n"
+    "  --texture FILE         answer the next open-file dialog (New Texture...) with FILE\n"
+    "--answer, --name and --texture answer dialogs opened after them, in the order\n"
+    "given. Without --press OK or --press Cancel the script ends with --press OK; a\n"
+    "window still open when the script ends is cancelled. The filter's alerts go to\n"
+    "stderr.\n"
     "\n"
-    "Exit status: 0 applied; 1 cancelled, nothing written; 2 usage, or a name the window\n"
-    "does not offer; 3 bad input; 4 no loadable filter, property list or entry;\n"
-    "5 the filter failed; 6 output not writable.\n";
+    "Exit status: 0 applied; 1 cancelled, nothing written; 2 usage, a name the window\n"
+    "does not offer, a value a field does not take or an answer no dialog asked for;\n"
+    "3 bad input (an image too small for the filter's preview, a texture file it\n"
+    "cannot read); 4 no loadable filter, property list or entry; 5 the filter failed\n"
+    "or applied nothing; 6 output not writable.\n";
 
 // The main window's controls a script reaches.
 enum Control {
@@ -86,7 +96,11 @@ enum Control {
     kPathCombo = 1051,
     kPathValue1 = 1056,
     kPathValue2 = 1061,
+    kConvertButton = 1062,
     kControlsButton = 1023,
+    // The edit field of the name dialogs (custom view, custom path).
+    kViewNameField = 1200,
+    kPathNameField = 1201,
 };
 enum Tab {
     kTextTab = 0,
@@ -117,7 +131,9 @@ struct Action {
         Answer,
         Field,
         PanelField,
-        Key
+        Key,
+        Name,
+        Texture
     } kind;
     std::string option; // as given, for messages
     std::string what;   // "font", "surface", ...
@@ -259,8 +275,11 @@ std::string parse_press(const std::string &button, Options &o) {
         a.control = kCancelButton;
     else if (same_word(button, "preview"))
         a.control = kPreviewButton;
-    else
-        return "unknown button '" + button + "' (OK, Cancel or Preview)";
+    else if (same_word(button, "convert")) {
+        a.control = kConvertButton;
+        a.tab = kPathTab;
+    } else
+        return "unknown button '" + button + "' (OK, Cancel, Preview or Convert)";
     o.script.push_back(std::move(a));
     return {};
 }
@@ -277,6 +296,26 @@ std::string parse_answer(const std::string &answer, Options &o) {
         a.value = IDCANCEL;
     else
         return "unknown answer '" + answer + "' (yes, no or cancel)";
+    o.script.push_back(std::move(a));
+    return {};
+}
+
+// --name TEXT and --texture FILE: the answers of the next name dialog and
+// of the next open-file dialog. A texture file must be there to be chosen.
+std::string parse_dialog_answer(const std::string &option, const std::string &text, Options &o) {
+    Action a;
+    a.option = option + " " + text;
+    a.text = text;
+    if (option == "--name") {
+        a.kind = Action::Kind::Name;
+        if (text.empty())
+            return "--name needs a name";
+    } else {
+        a.kind = Action::Kind::Texture;
+        if (text.empty())
+            return "--texture needs a file";
+        a.text = std::filesystem::absolute(text).lexically_normal().string();
+    }
     o.script.push_back(std::move(a));
     return {};
 }
@@ -353,6 +392,12 @@ int parse(int argc, char **argv, Options &o) {
             const std::string complaint = parse_key(v, o);
             if (!complaint.empty())
                 return usage_error(complaint);
+        } else if (arg == "--name" || arg == "--texture") {
+            if (!value(v))
+                return usage_error(arg + " needs a value");
+            const std::string complaint = parse_dialog_answer(arg, v, o);
+            if (!complaint.empty())
+                return usage_error(complaint);
         } else if (arg == "--set" || arg == "--press" || arg == "--answer") {
             if (!value(v))
                 return usage_error(arg + " needs a value");
@@ -409,21 +454,127 @@ void report_alerts(size_t from) {
     }
 }
 
+// What the script saw while it ran: the action under way, the one that
+// failed, what the window did not take, and the dialogs its answers met.
+struct ScriptState {
+    const Action *current = nullptr;
+    const Action *failed = nullptr;
+    std::string refusal; // empty while the window took every action
+    int refusalStatus = kExitUsage;
+    int names = 0, namesAsked = 0;
+    int textures = 0;
+    size_t fileDialogsBefore = 0;
+};
+
+// The window did not take an action: the reason is kept and the window is
+// cancelled, so that nothing is rendered for a script it did not follow.
+void refuse(ScriptState &state, HWND dialog, const std::string &why, int status) {
+    if (state.refusal.empty()) {
+        state.refusal = why;
+        state.refusalStatus = status;
+    }
+    w32::headless::PostClick(GetDlgItem(dialog, kCancelButton));
+}
+
+std::string combo_text(HWND owner, int control) {
+    HWND box = GetDlgItem(owner, control);
+    const auto index = SendMessageA(box, CB_GETCURSEL, 0, 0);
+    char text[256] = {};
+    if (index >= 0)
+        SendMessageA(box, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+bool ends_with(const std::string &text, const char *tail) {
+    const size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+// The steps around an action that chooses in combo box `combo`: they note
+// the entry shown before and then check what it shows. A name stays chosen;
+// a command entry ("New Path...", "Set View...", "New Texture...") or the
+// Convert button makes a new entry.
+void checked(std::vector<w32::headless::Step> &steps, w32::headless::Step action, const Action &a, int combo,
+             ScriptState &state) {
+    namespace hl = w32::headless;
+    auto before = std::make_shared<std::string>();
+    steps.push_back(hl::Call([combo, before](HWND dialog) { *before = combo_text(dialog, combo); }));
+    steps.push_back(std::move(action));
+    const bool command = a.kind == Action::Kind::Press || ends_with(a.text, "...");
+    if (command && a.text.rfind("Delete", 0) == 0)
+        return;
+    steps.push_back(hl::Call([&a, &state, before, command, combo](HWND dialog) {
+        const std::string now = combo_text(dialog, combo);
+        if (!command && now != a.text) {
+            refuse(state, dialog, a.option + ": the window did not take it and shows '" + now + "'", kExitUsage);
+        } else if (command && now == *before) {
+            const bool texture = combo == kSurfaceCombo;
+            refuse(state, dialog,
+                   a.option + ": nothing was made (" +
+                       (texture ? "no texture file was taken: give --texture FILE before it"
+                                : "no name was given: give --name TEXT before it") +
+                       ")",
+                   texture && state.textures > 0 ? kExitBadInput : kExitUsage);
+        }
+    }));
+}
+
+// Types a value into the numeric controls panel and checks that the field
+// kept it; a value outside the field's range is refused by the window.
+void enter_panel_value(HWND dialog, const Action &a, ScriptState &state) {
+    HWND panel = FindWindowA(nullptr, kNumericPanelTitle);
+    if (!panel) {
+        refuse(state, dialog, a.option + ": the numeric controls panel did not open", kExitUsage);
+        return;
+    }
+    enter_value(panel, a.control, a.value);
+    char kept[64] = {};
+    GetDlgItemTextA(panel, a.control, kept, sizeof kept);
+    if (std::to_string(a.value) == kept)
+        return;
+    // The range the window keeps with the field: low and high signed halves.
+    const auto packed = static_cast<std::uint32_t>(GetWindowLongPtrA(GetDlgItem(panel, a.control), GWLP_USERDATA));
+    const int minimum = static_cast<std::int16_t>(packed & 0xFFFF);
+    const int maximum = static_cast<std::int16_t>(packed >> 16);
+    refuse(state, dialog,
+           a.option + ": the field takes " + std::to_string(minimum) + " to " + std::to_string(maximum) + " and kept " +
+               kept,
+           kExitUsage);
+}
+
+// The answer of the next name dialog: its name field filled, then OK.
+w32::headless::Step queue_name(const Action &a, ScriptState &state) {
+    namespace hl = w32::headless;
+    ++state.names;
+    return hl::Call([&a, &state](HWND) {
+        hl::ScriptDialog("", {hl::Call([&a, &state](HWND dialog) {
+                                  HWND field = GetDlgItem(dialog, kPathNameField);
+                                  if (!field)
+                                      field = GetDlgItem(dialog, kViewNameField);
+                                  if (!field)
+                                      return;
+                                  SetWindowTextA(field, a.text.c_str());
+                                  ++state.namesAsked;
+                              }),
+                              hl::Ok()});
+    });
+}
+
 // The script as the steps of a user in the main window. Each action is
 // preceded by a note of which option it is, so that a failure can be told
 // by the option's name. The host's colour picker answers a colour action.
 std::vector<w32::headless::Step> script_steps(const std::vector<Action> &script, host::FilterHost &host,
-                                              const Action *&current) {
+                                              ScriptState &state) {
     namespace hl = w32::headless;
     std::vector<hl::Step> steps;
     bool ends = false;
     for (const Action &a : script) {
-        steps.push_back(hl::Call([&current, &a](HWND) { current = &a; }));
+        steps.push_back(hl::Call([&state, &a](HWND) { state.current = &a; }));
         if (a.tab >= 0)
             steps.push_back(hl::Select(kTabs, a.tab));
         switch (a.kind) {
         case Action::Kind::Text: steps.push_back(hl::SetText(a.control, a.text)); break;
-        case Action::Kind::Choose: steps.push_back(hl::Choose(a.control, a.text)); break;
+        case Action::Kind::Choose: checked(steps, hl::Choose(a.control, a.text), a, a.control, state); break;
         case Action::Kind::Colour:
             steps.push_back(hl::Call([&host, &a](HWND) {
                 host.ScriptColour(static_cast<std::uint8_t>(a.rgb[0]), static_cast<std::uint8_t>(a.rgb[1]),
@@ -432,19 +583,24 @@ std::vector<w32::headless::Step> script_steps(const std::vector<Action> &script,
             steps.push_back(hl::Click(a.control));
             break;
         case Action::Kind::Press:
-            steps.push_back(hl::Click(a.control));
-            ends = ends || a.control != kPreviewButton;
+            if (a.control == kConvertButton)
+                checked(steps, hl::Click(a.control), a, kPathCombo, state);
+            else
+                steps.push_back(hl::Click(a.control));
+            ends = ends || (a.control != kPreviewButton && a.control != kConvertButton);
             break;
         case Action::Kind::Answer: steps.push_back(hl::Answer(a.value)); break;
+        case Action::Kind::Name: steps.push_back(queue_name(a, state)); break;
+        case Action::Kind::Texture:
+            ++state.textures;
+            steps.push_back(hl::Call([&a](HWND) { hl::AnswerOpenFileName(a.text); }));
+            break;
         case Action::Kind::Field:
             steps.push_back(hl::Call([&a](HWND dialog) { enter_value(dialog, a.control, a.value); }));
             break;
         case Action::Kind::PanelField:
             steps.push_back(hl::Click(kControlsButton));
-            steps.push_back(hl::Call([&a](HWND) {
-                if (HWND panel = FindWindowA(nullptr, kNumericPanelTitle))
-                    enter_value(panel, a.control, a.value);
-            }));
+            steps.push_back(hl::Call([&a, &state](HWND dialog) { enter_panel_value(dialog, a, state); }));
             break;
         case Action::Kind::Key:
             // Away from the text field, whose letters are its own.
@@ -454,10 +610,42 @@ std::vector<w32::headless::Step> script_steps(const std::vector<Action> &script,
         }
     }
     if (!ends) {
-        steps.push_back(hl::Call([&current](HWND) { current = nullptr; }));
+        steps.push_back(hl::Call([&state](HWND) { state.current = nullptr; }));
         steps.push_back(hl::Click(kOkButton));
     }
     return steps;
+}
+
+// A dialog the script opened and nothing answered ends the window's wait;
+// the action that opened it, and what would have answered it. Empty when
+// no such wait ended the run.
+std::string unanswered_dialog(const ScriptState &state, size_t diagnosticsBefore) {
+    const auto &diagnostics = w32::headless::Diagnostics();
+    for (size_t i = diagnosticsBefore; i < diagnostics.size(); ++i) {
+        if (diagnostics[i].find("waits for input") == std::string::npos)
+            continue;
+        const std::string what = state.current ? state.current->option : std::string("the final OK");
+        return what + ": it opened a dialog that nothing answered (" +
+               (diagnostics[i].find("\"#14") != std::string::npos ? "a name: give --name TEXT before it"
+                                                                  : "give its answer before it") +
+               ")";
+    }
+    return {};
+}
+
+// The answers the script gave that no dialog asked for; empty when none.
+std::string unasked_answers(const ScriptState &state) {
+    if (state.namesAsked < state.names)
+        return "--name: " + std::to_string(state.names - state.namesAsked) + " of " + std::to_string(state.names) +
+               " names went unasked (no name dialog opened after them)";
+    int fileAnswers = 0;
+    const auto &dialogs = w32::headless::FileDialogs();
+    for (size_t i = state.fileDialogsBefore; i < dialogs.size(); ++i)
+        fileAnswers += dialogs[i].scripted ? 1 : 0;
+    if (fileAnswers < state.textures)
+        return "--texture: " + std::to_string(state.textures - fileAnswers) + " of " + std::to_string(state.textures) +
+               " files went unasked (no open-file dialog opened after them)";
+    return {};
 }
 
 // What a failed action means to the user.
@@ -482,6 +670,100 @@ void write_extra(const std::string &path, const host::Image *image, const char *
         say(path + ": " + error);
 }
 
+// A texture file answers a dialog only when it is there to be read.
+int check_texture_files(const Options &o) {
+    for (const Action &a : o.script) {
+        if (a.kind != Action::Kind::Texture)
+            continue;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(a.text, error)) {
+            say(a.text + ": no such file; " + o.output + " not written");
+            return kExitBadInput;
+        }
+    }
+    return 0;
+}
+
+// A digest of an image's pixels, to tell whether a run changed any.
+std::uint64_t pixel_digest(const host::Image &image) {
+    const std::uint8_t *bytes = image.pixels.data();
+    const size_t size = image.pixels.size();
+    std::uint64_t digest = 0xCBF29CE484222325u ^ size;
+    size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + at, 8);
+        digest = (digest ^ word) * 0x100000001B3u;
+        digest ^= digest >> 29;
+    }
+    for (; at < size; ++at)
+        digest = (digest ^ bytes[at]) * 0x100000001B3u;
+    return digest;
+}
+
+// Why Start stopped when its preview would have been too small: the filter
+// asked for the whole image once, then set the reduced rectangle it would
+// have worked on and ended without asking for it. Empty for other stops.
+std::string too_small(host::FilterHost &host, const Options &o) {
+    constexpr int kSmallestPreview = 5; // the filter needs more, each way
+    const FilterRecord &r = host.Record();
+    const auto &calls = host.AdvanceCalls();
+    if (calls.size() != 1 || calls[0].result != 0 || r.inputRate < 0x10000)
+        return {};
+    const int width = r.inRect.right - r.inRect.left, height = r.inRect.bottom - r.inRect.top;
+    if (width > kSmallestPreview && height > kSmallestPreview)
+        return {};
+    const int imageWidth = r.filterRect.right - r.filterRect.left;
+    const int imageHeight = r.filterRect.bottom - r.filterRect.top;
+    return o.input + " (" + std::to_string(imageWidth) + " x " + std::to_string(imageHeight) +
+           ") is too small for the filter: on a " + std::to_string(o.desktopWidth) + " x " +
+           std::to_string(o.desktopHeight) + " desktop its preview would be " + std::to_string(width) + " x " +
+           std::to_string(height) + " pixels (reduced by " + std::to_string(r.inputRate >> 16) +
+           "), and the filter needs more than " + std::to_string(kSmallestPreview) + " each way";
+}
+
+// The exit status and message of a run the filter did not apply.
+int not_applied(const host::RunOutcome &outcome, host::FilterHost &host, const Options &o) {
+    const std::string where = std::string(selector_name(outcome.selector));
+    const std::string small = outcome.result == kResultReported ? too_small(host, o) : std::string();
+    if (!small.empty()) {
+        say(small + "; " + o.output + " not written");
+        return kExitBadInput;
+    }
+    if (!host.Complaints().empty()) {
+        say("the filter stopped at " + where + ": the host could not serve its request (" + host.Complaints().back() +
+            "); " + o.output + " not written");
+        return kExitFilterError;
+    }
+    if (outcome.result == kResultReported || outcome.result == kResultUserCanceled) {
+        say("the filter stopped at " + where +
+            (outcome.result == kResultReported ? " (cancelled, or refused with the reason shown above)"
+                                               : " (cancelled)") +
+            "; " + o.output + " not written");
+        return kExitCancelled;
+    }
+    say("the filter failed at " + where + ": " + std::to_string(outcome.result) + " (" + meaning(outcome.result) +
+        "); " + o.output + " not written");
+    return kExitFilterError;
+}
+
+// SIGINT and SIGTERM while a PNG file is being written: its temporary file
+// goes, the file it was to replace stays as it was, and the signal ends the
+// program as it would have.
+extern "C" void remove_temporary_and_end(int signal) {
+    host::RemovePngTemporary();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void remove_temporary_on_signals() {
+    struct sigaction action = {};
+    action.sa_handler = remove_temporary_and_end;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM})
+        sigaction(signal, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -491,6 +773,9 @@ int main(int argc, char **argv) {
         return kExitApplied;
     if (parsed != 0)
         return parsed;
+    if (const int status = check_texture_files(o))
+        return status;
+    remove_temporary_on_signals();
 
     host::Image image;
     host::PngReadInfo info;
@@ -514,6 +799,7 @@ int main(int argc, char **argv) {
         return kExitNoFilter;
     }
 
+    const std::uint64_t inputDigest = pixel_digest(image);
     w32::headless::SetDesktopSize(o.desktopWidth, o.desktopHeight);
     const size_t alertsBefore = w32::headless::MessageBoxes().size();
     host::FilterHost host(std::move(image), o.protectAlpha);
@@ -527,22 +813,32 @@ int main(int argc, char **argv) {
                           static_cast<std::uint8_t>(o.rgb[2]));
     if (o.colourCancel)
         host.ScriptColourCancel();
-    const Action *current = nullptr;
-    const Action *failed = nullptr;
-    std::vector<w32::headless::Step> steps = script_steps(o.script, host, current);
+    ScriptState state;
+    state.fileDialogsBefore = w32::headless::FileDialogs().size();
+    std::vector<w32::headless::Step> steps = script_steps(o.script, host, state);
     const size_t failuresBefore = w32::headless::ScriptFailures().size();
+    const size_t diagnosticsBefore = w32::headless::Diagnostics().size();
     // A failed action leaves the window: the fallback notes it and cancels.
     w32::headless::ScriptModeless(kMainDialog, std::move(steps),
                                   {w32::headless::Call([&](HWND) {
                                        if (w32::headless::ScriptFailures().size() > failuresBefore)
-                                           failed = current;
+                                           state.failed = state.current;
                                    }),
                                    w32::headless::Click(kCancelButton)});
 
     const host::RunOutcome outcome = host.Run(library.Entry());
     report_alerts(alertsBefore);
     if (w32::headless::ScriptFailures().size() > failuresBefore) {
-        say(failed_action(failed) + "; " + o.output + " not written");
+        say(failed_action(state.failed) + "; " + o.output + " not written");
+        return kExitUsage;
+    }
+    if (!state.refusal.empty()) {
+        say(state.refusal + "; " + o.output + " not written");
+        return state.refusalStatus;
+    }
+    const std::string unanswered = unanswered_dialog(state, diagnosticsBefore);
+    if (!unanswered.empty()) {
+        say(unanswered + "; " + o.output + " not written");
         return kExitUsage;
     }
     for (const std::string &complaint : host.Complaints())
@@ -551,16 +847,15 @@ int main(int argc, char **argv) {
     write_extra(o.previewOut, host.Preview() ? &*host.Preview() : nullptr, "asked for no image data");
     write_extra(o.displayOut, host.Displays().empty() ? nullptr : &host.Displays().back().picture, "showed no picture");
 
-    if (!outcome.applied) {
-        if (outcome.result == kResultReported || outcome.result == kResultUserCanceled) {
-            say("the filter stopped at " + std::string(selector_name(outcome.selector)) +
-                (outcome.result == kResultReported ? " (cancelled, or refused with the reason shown above)"
-                                                   : " (cancelled)") +
-                "; " + o.output + " not written");
-            return kExitCancelled;
-        }
-        say("the filter failed at " + std::string(selector_name(outcome.selector)) + ": " +
-            std::to_string(outcome.result) + " (" + meaning(outcome.result) + "); " + o.output + " not written");
+    if (!outcome.applied)
+        return not_applied(outcome, host, o);
+    const std::string unasked = unasked_answers(state);
+    if (!unasked.empty()) {
+        say(unasked + "; " + o.output + " not written");
+        return kExitUsage;
+    }
+    if (pixel_digest(host.Result()) == inputDigest) {
+        say("the filter reported success but changed no pixel of the image; " + o.output + " not written");
         return kExitFilterError;
     }
     if (!host::WritePng(o.output, host.Result(), error)) {

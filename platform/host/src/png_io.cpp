@@ -7,11 +7,13 @@
 #include <png.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,17 +149,53 @@ bool ReadPng(const std::string &path, Image &image, PngReadInfo &info, std::stri
     return ok;
 }
 
+namespace {
+
+// The temporary file of the write under way, for RemovePngTemporary: its
+// name is complete before the flag is set, and the flag is cleared only
+// after the file was renamed or removed.
+char gTemporary[4096];
+volatile std::sig_atomic_t gWriting = 0;
+
+void NoteTemporary(const std::string &temp) {
+    if (temp.size() >= sizeof gTemporary)
+        return;
+    gWriting = 0;
+    std::memcpy(gTemporary, temp.c_str(), temp.size() + 1);
+    gWriting = 1;
+}
+
+} // namespace
+
+void RemovePngTemporary() noexcept {
+    if (gWriting)
+        unlink(gTemporary);
+}
+
 bool WritePng(const std::string &path, const Image &image, std::string &error) {
     if ((image.channels != 3 && image.channels != 4) || image.width <= 0 || image.height <= 0) {
         error = "nothing to write";
         return false;
     }
     std::string temp = path + ".XXXXXX";
+    // No ending signal between the file's making and its note.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &ending, &before);
     int fd = mkstemp(temp.data());
+    const int made = errno;
+    if (fd >= 0)
+        NoteTemporary(temp);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (fd < 0) {
-        error = std::strerror(errno);
+        error = std::strerror(made);
         return false;
     }
+    struct Forget {
+        ~Forget() { gWriting = 0; }
+    } forget;
     PngContext context;
     context.file = fdopen(fd, "wb");
     if (!context.file) {

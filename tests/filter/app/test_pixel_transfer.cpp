@@ -123,12 +123,19 @@ TEST(PixelTransfer, CompositeOverPlanes) {
     EXPECT_EQ(three, std::vector<std::uint8_t>(6, 5));
 
     // Protected: colour only, three bytes a pixel out, a transparent host
-    // pixel unchanged.
+    // pixel unchanged. The view passes its in planes (4) and its out planes
+    // (3, the colour planes alone).
     std::vector<std::uint8_t> hostIn = {100, 100, 100, 255, 40, 50, 60, 0};
     std::vector<std::uint8_t> colour(6, 1);
     map.pixels[1] = Argb(255, 255, 255, 255);
-    CompositeOverPlanesProtected(map.record, hostIn.data(), colour.data(), 1, 2, 3, 4, 8, 4, 6);
+    CompositeOverPlanesProtected(map.record, hostIn.data(), colour.data(), 1, 2, 3, 4, 8, 3, 6);
     EXPECT_EQ(colour, (std::vector<std::uint8_t>{113, 113, 113, 40, 50, 60}));
+    // A half-transparent host pixel under opaque white: white, the host's
+    // transparency untouched in the in pixels.
+    hostIn[7] = 128;
+    CompositeOverPlanesProtected(map.record, hostIn.data(), colour.data(), 1, 2, 3, 4, 8, 3, 6);
+    EXPECT_EQ(colour, (std::vector<std::uint8_t>{113, 113, 113, 255, 255, 255}));
+    EXPECT_EQ(hostIn[7], 128);
 
     // Without alpha planes the host counts as opaque.
     std::vector<std::uint8_t> rgb = {100, 100, 100};

@@ -302,6 +302,11 @@ TEST(ViewerWithoutTheSystem, WrappersThatCannotBeMadeThrow) {
     EXPECT_EQ(ThrownCode([] { DViewerObject viewer; }), kFailQ3Status);
     EXPECT_EQ(ThrownCode([] { DBackfacingStyle style; }), kFailNil);
     EXPECT_EQ(ThrownCode([] { DPhongIllumination shader; }), kFailNil);
+    // A texture shader makes no shader, so it is made even now, holds none
+    // and submits nothing.
+    DTextureShader texture;
+    EXPECT_EQ(texture.GetQ3Object(), nullptr);
+    EXPECT_EQ(ThrownCode([&] { texture.Submit(static_cast<TQ3ViewObject>(nullptr)); }), 0);
     Q3Error_Get(nullptr);
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -155,19 +157,148 @@ TEST(EmberlineCommand, ALibraryWithoutTheEntryExitsFour) {
 
 TEST(EmberlineCommand, TheFiltersRefusalsAndErrors) {
     const std::string dir = cvtest::test_tmp_dir();
-    // Too small for a preview: the filter stops at Start without a message.
-    host::Image tiny(4, 4, 3);
+    // Too small for a preview: the filter stops at Start without a message,
+    // and the command says why. The preview is the image reduced to fit the
+    // desktop less 240 x 180; the filter needs more than 5 pixels each way.
+    struct Small {
+        int width, height;
+        const char *desktop;
+        const char *said;
+    } const small[] = {
+        {1, 1, "1024x768",
+         "(1 x 1) is too small for the filter: on a 1024 x 768 desktop its preview would be 1 x 1 "
+         "pixels (reduced by 1), and the filter needs more than 5 each way"},
+        {2, 2, "1024x768", "preview would be 2 x 2 pixels"},
+        {4, 4, "1024x768", "preview would be 4 x 4 pixels"},
+        {300, 1, "1024x768", "preview would be 300 x 1 pixels"},
+        {1, 300, "1024x768", "preview would be 1 x 300 pixels"},
+        // Nothing left beside the margin: reduced by the larger side.
+        {48, 36, "100x100", "on a 100 x 100 desktop its preview would be 1 x 0 pixels (reduced by 48)"},
+    };
     std::string error;
+    for (const Small &c : small) {
+        const std::string in = dir + "/small.png";
+        ASSERT_TRUE(host::WritePng(in, host::Image(c.width, c.height, 3), error));
+        const Ran ran = RunEmberline({in, "-o", dir + "/out.png", "--desktop", c.desktop});
+        EXPECT_EQ(ran.status, 3) << ran.err;
+        EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
+        EXPECT_FALSE(fs::exists(dir + "/out.png"));
+    }
+    host::Image tiny(4, 4, 3);
     ASSERT_TRUE(host::WritePng(dir + "/tiny.png", tiny, error));
-    Ran ran = RunEmberline({dir + "/tiny.png", "-o", dir + "/out.png"});
-    EXPECT_EQ(ran.status, 1) << ran.err;
-    EXPECT_NE(ran.err.find("stopped at start"), std::string::npos) << ran.err;
-    EXPECT_FALSE(fs::exists(dir + "/out.png"));
-
-    ran = RunEmberline({dir + "/tiny.png", "-o", dir + "/out.png", "--filter", FAILING_FILTER});
+    Ran ran = RunEmberline({dir + "/tiny.png", "-o", dir + "/out.png", "--filter", FAILING_FILTER});
     EXPECT_EQ(ran.status, 5) << ran.err;
     EXPECT_NE(ran.err.find("at prepare: -108 (not enough memory)"), std::string::npos) << ran.err;
     EXPECT_FALSE(fs::exists(dir + "/out.png"));
+}
+
+TEST(EmberlineCommand, AValueTheFieldDoesNotTakeExitsTwoNamingItsRange) {
+    const SettingsFolder settings;
+    const std::string dir = cvtest::test_tmp_dir();
+    MakePhoto(dir + "/in.png", false);
+    struct Case {
+        const char *set;
+        const char *said;
+    } const cases[] = {
+        // The values kept are the defaults: slide 50, rotate 0, depth 4.
+        {"slide=150", "--set slide=150: the field takes 0 to 100 and kept 50;"},
+        {"rotate=190", "--set rotate=190: the field takes -180 to 180 and kept 0;"},
+        {"depth=-5", "--set depth=-5: the field takes 0 to 100 and kept 4;"},
+    };
+    for (const Case &c : cases) {
+        fs::remove(dir + "/out.png");
+        const Ran ran = RunEmberline({dir + "/in.png", "-o", dir + "/out.png", "--set", "text=Ab", "--set", c.set});
+        EXPECT_EQ(ran.status, 2) << ran.err;
+        EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
+        EXPECT_FALSE(fs::exists(dir + "/out.png"));
+    }
+    // In range, the same fields are taken.
+    const Ran ran = RunEmberline({dir + "/in.png", "-o", dir + "/out.png", "--set", "text=Ab", "--set", "slide=40",
+                                  "--set", "rotate=-170", "--set", "depth=5"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+}
+
+TEST(EmberlineCommand, AnswersNoDialogAskedForAndCommandsThatMadeNothingExitTwo) {
+    const SettingsFolder settings;
+    const std::string dir = cvtest::test_tmp_dir();
+    MakePhoto(dir + "/in.png", false);
+    struct Case {
+        std::vector<std::string> script;
+        int status;
+        const char *said;
+    } const cases[] = {
+        {{"--set", "path=New Path..."}, 2, "--set path=New Path...: it opened a dialog that nothing answered (a name"},
+        {{"--set", "view=Set View..."}, 2, "--set view=Set View...: it opened a dialog that nothing answered (a name"},
+        {{"--press", "Convert"}, 2, "--press Convert: it opened a dialog that nothing answered (a name"},
+        {{"--set", "surface=New Texture..."}, 2, "nothing was made (no texture file was taken"},
+        {{"--name", "Unasked", "--press", "OK"}, 2, "--name: 1 of 1 names went unasked"},
+        {{"--texture", dir + "/in.png", "--press", "OK"}, 2, "--texture: 1 of 1 files went unasked"},
+        {{"--texture", dir + "/none.bmp"}, 3, "none.bmp: no such file"},
+        // Not a picture the filter can read: its alert, then the reason.
+        {{"--texture", dir + "/in.png", "--set", "surface=New Texture..."}, 3, "no texture file was taken"},
+    };
+    for (const Case &c : cases) {
+        fs::remove(dir + "/out.png");
+        std::vector<std::string> args = {dir + "/in.png", "-o", dir + "/out.png", "--set", "text=Ab"};
+        args.insert(args.end(), c.script.begin(), c.script.end());
+        const Ran ran = RunEmberline(args);
+        EXPECT_EQ(ran.status, c.status) << ran.err;
+        EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
+        EXPECT_FALSE(fs::exists(dir + "/out.png"));
+    }
+}
+
+TEST(EmberlineCommand, ARunThatChangesNoPixelIsNotReportedAsApplied) {
+    const SettingsFolder settings;
+    const std::string dir = cvtest::test_tmp_dir();
+    MakePhoto(dir + "/in.png", false);
+    // A blank for the text: the render covers no pixel.
+    const Ran ran = RunEmberline({dir + "/in.png", "-o", dir + "/out.png", "--set", "text= "});
+    EXPECT_EQ(ran.status, 5) << ran.err;
+    EXPECT_NE(ran.err.find("changed no pixel"), std::string::npos) << ran.err;
+    EXPECT_FALSE(fs::exists(dir + "/out.png"));
+}
+
+// A signal that ends the command while it writes the output: the output
+// keeps its old bytes and no temporary file is left beside it.
+TEST(EmberlineCommand, AnEndingSignalWhileWritingLeavesTheOldOutputAndNoTemporaryFile) {
+    const SettingsFolder settings;
+    const std::string dir = cvtest::test_tmp_dir() + "/signalled";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    MakePhoto(dir + "/in.png", false);
+    const std::string out = dir + "/out.png";
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        {
+            std::ofstream old(out, std::ios::binary | std::ios::trunc);
+            old << "the old output";
+        }
+        std::vector<std::string> env;
+        for (char **e = environ; *e; ++e)
+            env.emplace_back(*e);
+        env.push_back(std::string("LD_PRELOAD=") + SIGNAL_ON_FLUSH);
+        env.push_back("SIGNAL_ON_FLUSH_PATH=" + out + ".");
+        env.push_back("SIGNAL_ON_FLUSH_NUMBER=" + std::to_string(signal));
+        // A sanitizer runtime would otherwise insist on being loaded first.
+        env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+        std::vector<char *> envp;
+        for (std::string &e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const Ran ran = cvtest::run_program({EMBERLINE_COMMAND, dir + "/in.png", "-o", out, "--set", "text=Ab"},
+                                            cvtest::test_tmp_dir() + "/signalled.txt", envp.data());
+        EXPECT_EQ(ran.status, -1) << "ended by the signal: " << ran.err;
+        std::ifstream kept(out, std::ios::binary);
+        std::stringstream bytes;
+        bytes << kept.rdbuf();
+        EXPECT_EQ(bytes.str(), "the old output");
+        std::vector<std::string> left;
+        for (const auto &entry : fs::directory_iterator(dir))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"in.png", "out.png"}));
+    }
 }
 
 TEST(EmberlineCommand, ATruncatedImageExitsThreeNamingTheFile) {

@@ -11,6 +11,8 @@
 // byte for byte; inside, the text's blue must show. A second run with the
 // same settings folder and no settings of its own renders the stored text
 // again: the same picture within 2 levels.
+#include "emberline_runs.h"
+
 #include "app/host/FilterEntry.h"
 #include "app/scene/VKestrelModel.h"
 #include "app/scene/VKestrelView.h"
@@ -45,26 +47,8 @@ constexpr int kMargin = 2;
 
 using cvtest::Ran;
 
-// Runs a program with XDG_CONFIG_HOME set to the given folder.
-Ran Spawn(std::vector<std::string> args, const std::string& configHome,
-          const std::string& errPath) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env.emplace_back(*e);
-    env.push_back("XDG_CONFIG_HOME=" + configHome);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    return cvtest::run_program(std::move(args), errPath, envp.data());
-}
-
-host::Image Load(const std::string& path) {
-    host::Image image;
-    host::PngReadInfo info;
-    std::string error;
-    EXPECT_TRUE(host::ReadPng(path, image, info, error)) << path << ": " << error;
-    return image;
-}
+using e2e::Load;
+using e2e::Spawn;
 
 struct PixelRect {
     int left = 0, top = 0, right = 0, bottom = 0; // right and bottom exclusive

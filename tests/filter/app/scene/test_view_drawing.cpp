@@ -240,6 +240,51 @@ TEST_F(ViewDrawing, TheFinalRenderLeavesEveryUncoveredPixelAsTheInputHadIt) {
     EXPECT_TRUE(kestrel().GetShowText());
 }
 
+// A protected transparency as Start hands it over: four planes in, the
+// three colour planes out. The preview lays the text over the colours where
+// the photo is not transparent and keeps the photo's colours elsewhere; the
+// host shows the output through the photo's own alpha.
+TEST_F(ViewDrawing, AProtectedPreviewLaysTheTextOverTheColourPlanes) {
+    const host::Image photo = MakePhoto(4);
+    Host(photo, true);
+    GiveImage(photo, 3, 3, true);
+    kestrel().SetFaceColor(0, 0, 65535);
+    kestrel().SetShowBackground(true);
+    kestrel().RenderToHost(true, false);
+    ASSERT_EQ(gCalls.size(), 1u);
+    SaveOutput("view_protected_preview.png", 3);
+
+    int solid = 0, kept = 0;
+    for (int y = 0; y < kRows; ++y) {
+        for (int x = 0; x < kColumns; ++x) {
+            const std::uint32_t r = Rendered(x, y);
+            const std::uint8_t a = static_cast<std::uint8_t>(r >> 24);
+            const std::uint8_t* in = photo.Pixel(x, y);
+            const std::uint8_t* o = Out(x, y, 3);
+            if (a == 0 || in[3] == 0) {
+                ASSERT_EQ(std::memcmp(o, in, 3), 0) << x << "," << y;
+                ++kept;
+            } else if (a == 255) {
+                // Opaque text: its own colour, whatever lay beneath.
+                const std::uint8_t colour[3] = {static_cast<std::uint8_t>(r >> 16),
+                                                static_cast<std::uint8_t>(r >> 8),
+                                                static_cast<std::uint8_t>(r)};
+                ASSERT_EQ(std::memcmp(o, colour, 3), 0) << x << "," << y;
+                ++solid;
+            }
+        }
+    }
+    EXPECT_GT(solid, kColumns * kRows / 50) << "the text covers part of the image";
+    EXPECT_GT(kept, kColumns * kRows / 4) << "the transparent quarter at least";
+    // Shown through the photo's transparency, colours as written.
+    const host::Image& shown = host_->Displays().back().picture;
+    for (int y = 0; y < kRows; y += 7)
+        for (int x = 0; x < kColumns; x += 5) {
+            ASSERT_EQ(std::memcmp(shown.Pixel(x, y), Out(x, y, 3), 3), 0) << x << "," << y;
+            ASSERT_EQ(shown.Pixel(x, y)[3], photo.Pixel(x, y)[3]) << x << "," << y;
+        }
+}
+
 TEST_F(ViewDrawing, APreviewIsShownAgainUntilItEnds) {
     const host::Image photo = MakePhoto(4);
     Host(photo, false);

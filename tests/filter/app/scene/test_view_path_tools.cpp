@@ -96,6 +96,41 @@ TEST_F(ViewPathTools, ADrawnPathCarriesTheTextFromItsSecondPoint) {
     EXPECT_GT(kestrel().GetPathCurve()->Length(), length);
 }
 
+TEST_F(ViewPathTools, TheAddPointToolExtendsTheEndOnlyWithCtrlHeld) {
+    ASSERT_TRUE(view().SelectTool(kToolDrawPath));
+    Click(WPoint{100, 60});
+    Click(WPoint{100, 340});
+    VCBezierCurveModel* path = BezierPath();
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(path->GetSegmentCount(), 1);
+    KVector3D start, end;
+    path->GetPathEndPoint(start, false);
+    path->GetPathEndPoint(end, true);
+
+    // Off the path without Ctrl: nothing is added, at either end.
+    ASSERT_TRUE(view().SelectTool(kToolAddPoint));
+    const WPoint off{260, 200};
+    Click(off);
+    EXPECT_EQ(path->GetSegmentCount(), 1);
+    KVector3D now;
+    path->GetPathEndPoint(now, false);
+    EXPECT_EQ(now, start);
+    path->GetPathEndPoint(now, true);
+    EXPECT_EQ(now, end);
+
+    // With Ctrl: a new last segment from the old end to the press.
+    Hold(kModifierControl);
+    Click(off);
+    Hold(0);
+    ASSERT_EQ(path->GetSegmentCount(), 2);
+    path->GetPathEndPoint(now, false);
+    EXPECT_EQ(now, start) << "the start stays";
+    path->GetPathEndPoint(now, true);
+    EXPECT_NE(now, end);
+    EXPECT_NEAR(WindowOf(now).h, off.h, 1) << "the new end lies under the press";
+    EXPECT_NEAR(WindowOf(now).v, off.v, 1);
+}
+
 TEST_F(ViewPathTools, DeletingTheSelectedPointNeedsABezierPath) {
     EXPECT_FALSE(VNurbsCurDelPtManipulator::DeleteSelectedPoint(kestrel()))
         << "the line is no Bezier path";
