@@ -12,8 +12,13 @@
 // clear with no drawing and no background change since the previous one
 // costs nothing, and once clears, lines and block rows have together
 // touched more than CI_WORK_PER_PIXEL times the picture plus
-// CI_WORK_PER_BYTE pixels per byte of the file, the file is refused as
-// damaged. Files the writer makes touch each pixel at most twice.
+// CI_WORK_PER_BYTE pixels per byte of the file, or more than
+// CI_WORK_PER_FILE_BYTE pixels per byte of the file in all, the file is
+// refused as damaged. Files the writer makes touch each pixel at most
+// twice, and even a drawing of nothing but a clear carries a header of
+// over a hundred bytes, so the second bound lets their pictures through;
+// it stops a file of a few bytes from painting a picture of hundreds of
+// millions of pixels, which costs seconds.
 #include "ci_cvi.h"
 
 #include <algorithm>
@@ -25,6 +30,7 @@ enum Step { S_OK, S_EOF, S_BAD };
 
 constexpr uint64_t CI_WORK_PER_PIXEL = 2;
 constexpr uint64_t CI_WORK_PER_BYTE = 256;
+constexpr uint64_t CI_WORK_PER_FILE_BYTE = uint64_t(1) << 20;
 
 // Pixels the replay may still touch, and whether the picture holds
 // nothing drawn since the last clear with the current background.
@@ -205,7 +211,9 @@ uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiRep
   const int64_t length = file ? fd_file_length(file) : -1;
   if (length < 0 || fd_seek(file, 0, SEEK_SET)) return CV_STATUS_FAILED;
   const uint64_t pixels = uint64_t(width) * height;
-  Work work{CI_WORK_PER_PIXEL * pixels + CI_WORK_PER_BYTE * uint64_t(length), false};
+  Work work{std::min(CI_WORK_PER_PIXEL * pixels + CI_WORK_PER_BYTE * uint64_t(length),
+                     CI_WORK_PER_FILE_BYTE * uint64_t(length)),
+            false};
   uint32_t st = rp->image_begin(rp->context, 0, int32_t(width) - 1, 0, int32_t(height) - 1);
   Block block;
   while (st == CV_STATUS_OK) {

@@ -34,10 +34,10 @@ static CtStatus cn_control_get(CtNat32 control, CtData *value) {
     return 0;
   }
   CvDataSetInt32(value, 0);
-  return 256;
+  return CV_STATUS_NOT_PROVIDED;
 }
 
-static CtStatus cn_control_set(CtNat32, CtData *) { return 256; }
+static CtStatus cn_control_set(CtNat32, CtData *) { return CV_STATUS_NOT_PROVIDED; }
 
 static CtStatus cn_slot_access(CtInt32 set, CtNat32 code, CtFunction *function) {
   if (set || function == nullptr) return 0; /* accepted, nothing changes */

@@ -70,3 +70,7 @@ char *ps_string_escape(const char *text);
 // Text made safe for a DSC comment: control characters and newlines
 // removed. Returns a new block.
 char *ps_comment_clean(const char *text);
+
+// Set-up of the started "cvdrvps" driver, not a driver call: grey images
+// instead of colour ones. Inside the kernel only.
+CtStatus ps_driver_grey(CtBoolean grey);

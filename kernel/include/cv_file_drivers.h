@@ -27,9 +27,6 @@ CV_API CtStatus ci_module_query(CtNat32 query, CtData *answer);
 CV_API CtStatus ps_module_query(CtNat32 query, CtData *answer);
 CV_API CtStatus dd_module_query(CtNat32 query, CtData *answer);
 
-/* Set-up of the PostScript driver: grey images instead of colour ones. */
-CV_API CtStatus ps_driver_grey(CtBoolean grey);
-
 /* Controls of the PostScript driver. */
 #define CV_CONTROL_DRIVER_UNITS_SCALE 0x1a0021u /* float */
 #define CV_CONTROL_DRVPS_ENCAPSULATED 0x290001u /* boolean */

@@ -196,6 +196,8 @@ CV_API CtSref CvShaderListCreate(CtNat32 n, CtShader shaders[]);
 /* Shading globals. */
 CV_API CtShaderGlobals CvShaderGetGlobals(void);
 CV_API CtNat32 CvShaderFindGlobalOffset(CtString name);
+/* The record's address plus the global's offset: an unknown name gives the
+ * record's own address (its 32 reserved bytes). */
 CV_API CtPointer CvShaderFindGlobalAddress(CtString name);
 CV_API CtStatus CvShaderAddGlobal(CtDataType type, CtString name);
 

@@ -4,7 +4,11 @@
 #include "shading/si_internal.h"
 
 template <typename T> static T *ar_global(const char *name, T *stand_in) {
-  CtPointer p = ar_state->shading ? CvShaderFindGlobalAddress(name) : nullptr;
+  /* An unknown name (offset 0) gets the stand-in, not the record's
+   * reserved bytes. */
+  CtPointer p = ar_state->shading && CvShaderFindGlobalOffset(name)
+                    ? CvShaderFindGlobalAddress(name)
+                    : nullptr;
   return p ? (T *)p : stand_in;
 }
 

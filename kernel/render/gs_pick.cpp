@@ -20,7 +20,9 @@
 namespace {
 
 constexpr CtNat32 kFacetViewDepend = 0xd0002u;
-constexpr CtExpand kPickExpand = CV_EXPAND_POLYGONS | CV_EXPAND_FULL | CV_EXPAND_PARENT;
+/* No parent links: the pick keeps its own record of where results came
+ * from (PickScene). */
+constexpr CtExpand kPickExpand = CV_EXPAND_POLYGONS | CV_EXPAND_FULL;
 
 typedef CtStatus (*GsVoidFunc)(void);
 typedef CtPoly (*GsVisibilityFunc)(const CtPoint *, const CtVector *, CtDouble, CtDouble, CtPoly);
@@ -110,11 +112,40 @@ bool ring_add(CtPref *ring, CtPrim prim) {
   return true;
 }
 
-/* The list the ray tracer is given, and the expansion results to destroy
- * afterwards. */
+/* An expansion result and the scene primitive it came from. */
+struct PickSource {
+  CtPrim result, source;
+};
+
+/* The list the ray tracer is given, the expansion results made for the
+ * pick (to destroy afterwards), and where every expansion result came
+ * from. The sources are kept here rather than written into the results:
+ * a group's members are the scene's own primitives, and a parent link
+ * left on them would outlive the pick (and the group). */
 struct PickScene {
   CtPref list = nullptr;
   CtPref made = nullptr;
+  PickSource *sources = nullptr;
+  size_t count = 0, room = 0;
+
+  bool note_source(CtPrim result, CtPrim source) {
+    if (count == room) {
+      size_t more = room ? 2 * room : 16;
+      PickSource *grown = (PickSource *)mm_realloc(sources, more * sizeof *grown);
+      if (!grown) return false;
+      sources = grown;
+      room = more;
+    }
+    sources[count++] = {result, source};
+    return true;
+  }
+
+  /* The scene primitive behind an expansion result, or null. */
+  CtPrim source_of(CtPrim result) const {
+    for (size_t k = 0; k < count; k++)
+      if (sources[k].result == result) return sources[k].source;
+    return nullptr;
+  }
 
   CtStatus add(CtPrim prim) {
     CtPrimFlag flags = CvPrimitiveGetFlags(prim);
@@ -133,31 +164,41 @@ struct PickScene {
       }
       node = CvGenericReferenceGetNext(node);
     } while (node != results);
+    /* Temporary results become the pick's own (nothing else destroys
+     * them while it runs); the others belong to the scene. */
+    CtStatus status = 0;
     node = results;
     do {
       CtPrim r = (CtPrim)CvGenericReferenceGetItem(node);
-      if (r && (CvPrimitiveGetFlags(r) & CV_PRIM_FLAG_TEMPORARY) && !ring_add(&made, r)) {
-        CvPrimitiveReferenceDestroy(results, CV_FALSE);
-        return CV_STATUS_WARNING_MEMORY;
+      if (r && !status) {
+        CtPrimFlag f = CvPrimitiveGetFlags(r);
+        if (!note_source(r, prim)) {
+          status = CV_STATUS_WARNING_MEMORY;
+        } else if (f & CV_PRIM_FLAG_TEMPORARY) {
+          pg_set_flags(r, f & ~CV_PRIM_FLAG_TEMPORARY);
+          if (!ring_add(&made, r)) {
+            pg_set_flags(r, f);
+            status = CV_STATUS_WARNING_MEMORY;
+          }
+        }
       }
       node = CvGenericReferenceGetNext(node);
     } while (node != results);
+    if (status) {
+      CvPrimitiveReferenceRelease(results); /* the temporaries not yet taken */
+      return status;
+    }
     list = list ? CvPrimitiveReferenceAppend(list, results) : results;
     return 0;
   }
 
   void release() {
     if (list) CvPrimitiveReferenceDestroy(list, CV_FALSE);
-    if (made) {
-      CtPref node = CvGenericReferenceGetNext(made);
-      for (;;) {
-        pg_prim_destroy_if_temporary((CtPrim)CvGenericReferenceGetItem(node));
-        if (node == made) break;
-        node = CvGenericReferenceGetNext(node);
-      }
-      CvPrimitiveReferenceDestroy(made, CV_FALSE);
-    }
+    if (made) CvPrimitiveReferenceDestroy(made, CV_TRUE);
+    mm_free(sources);
     list = made = nullptr;
+    sources = nullptr;
+    count = room = 0;
   }
 };
 
@@ -175,11 +216,15 @@ CtStatus build(CtPref scene, PickScene *pick) {
   }
 }
 
-CtPrim source_of(CtPoly poly) {
+/* The primitive a hit polygon reports: the scene primitive its
+ * primitive was expanded from, else that primitive's own parent. */
+CtPrim source_of(CtPoly poly, const PickScene &pick) {
   CtData d;
   if (CvPolygonGetProperty(nullptr, poly, CV_PROP_POLY_PRIM, &d) || !d.value.ptr) return nullptr;
   CtPrim prim = *(CtPrim *)d.value.ptr;
-  if (prim && CvContentsFindOffset(CvPrimitiveGetContents(prim), CV_PROP_PRIM_PARENT) > 0 &&
+  if (!prim) return nullptr;
+  if (CtPrim source = pick.source_of(prim)) return source;
+  if (CvContentsFindOffset(CvPrimitiveGetContents(prim), CV_PROP_PRIM_PARENT) > 0 &&
       !CvPrimitiveGetProperty(prim, CV_PROP_PRIM_PARENT, &d) && d.value.ptr &&
       *(CtPrim *)d.value.ptr)
     prim = *(CtPrim *)d.value.ptr;
@@ -187,7 +232,7 @@ CtPrim source_of(CtPoly poly) {
 }
 
 /* Traces the pixel's ray through the pick scene; the hits, nearest first. */
-CtPref trace(CtNat32 x, CtNat32 y) {
+CtPref trace(CtNat32 x, CtNat32 y, const PickScene &pick) {
   GsState *s = gs_state;
   const CtFloat *a = s->axes;
   CtDouble u = (x + 0.5) / s->resolution[0], v = (y + 0.5) / s->resolution[1];
@@ -210,12 +255,16 @@ CtPref trace(CtNat32 x, CtNat32 y) {
   CtPoly hit = nullptr;
   while ((hit = s->rt_visibility(&origin, &direction, 0.0, 1e20, hit)) != nullptr) {
     s->rt_hit_point(&origin);
-    CtPrim prim = source_of(hit);
+    CtPrim prim = source_of(hit, pick);
     if (prim && prim != last) {
       if (!ring_add(&hits, prim)) break;
       last = prim;
     }
-    if (interrupted()) break;
+    if (interrupted()) {
+      /* An interrupted pick answers nothing. */
+      if (hits) CvPrimitiveReferenceDestroy(hits, CV_FALSE);
+      return nullptr;
+    }
   }
   return hits;
 }
@@ -253,7 +302,7 @@ CtPref CvPrimitivePick(CtNat32 x, CtNat32 y) {
   PickScene pick;
   CtPref hits = nullptr;
   if (build(scene, &pick) == 0 && pick.list && CvPrimitiveListSet(pick.list) == 0) {
-    if (s->rt_initialise() == 0) hits = trace(x, y);
+    if (s->rt_initialise() == 0) hits = trace(x, y, pick);
     s->rt_terminate();
   }
   CvPrimitiveListSet(scene);

@@ -17,7 +17,11 @@
 #define SR_CONTROL_RAYTRACE_ENABLE 0x70008u
 
 template <typename T> static T *sr_global(const char *name, T *stand_in) {
-  CtPointer p = sr_state->shading ? CvShaderFindGlobalAddress(name) : nullptr;
+  /* An unknown name (offset 0) gets the stand-in, not the record's
+   * reserved bytes. */
+  CtPointer p = sr_state->shading && CvShaderFindGlobalOffset(name)
+                    ? CvShaderFindGlobalAddress(name)
+                    : nullptr;
   return p ? (T *)p : stand_in;
 }
 

@@ -239,7 +239,7 @@ CtStatus draw_list(CtPref list, bool clip, CtInt32 level) {
       } else {
         bool prim_clip = clip && box_needs_clipping(box);
         if (!draw_direct(prim, flags, prim_clip) && level != 0) {
-          CtPref e = CvPrimitiveExpand(prim, nullptr, CV_EXPAND_POLYGONS);
+          CtPref e = CvPrimitiveExpand(prim, nullptr, CV_EXPAND_LINES);
           if (e) {
             result |= draw_list(e, clip, level - 1);
             CtPref n = e;

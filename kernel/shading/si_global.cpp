@@ -132,10 +132,11 @@ CtNat32 CvShaderFindGlobalOffset(CtString name) {
   return 0;
 }
 
+/* An unknown name answers the record's own address: its first 32 bytes
+ * are reserved, so a write through that answer harms no global. */
 CtPointer CvShaderFindGlobalAddress(CtString name) {
   if (!si_state || !si_state->globals) return nullptr;
-  CtNat32 offset = CvShaderFindGlobalOffset(name);
-  return offset ? (char *)si_state->globals + offset : nullptr;
+  return (char *)si_state->globals + CvShaderFindGlobalOffset(name);
 }
 
 CtStatus CvShaderAddGlobal(CtDataType, CtString) {

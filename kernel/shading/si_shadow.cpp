@@ -323,6 +323,16 @@ static void si_run_evaluate(CtShader shader) {
   if (shader) si_shader_evaluate(shader);
 }
 
+/* What is left of a shadow ray of length `far` from `from` once it has
+ * reached `at`: the light stays where it was, so whatever lies beyond it
+ * casts no shadow on the continued ray either. */
+static CtDouble si_rest_of_ray(const CtPoint *from, const CtPoint *at, CtDouble far) {
+  const CtDouble dx = (CtDouble)at->x - from->x, dy = (CtDouble)at->y - from->y,
+                 dz = (CtDouble)at->z - from->z;
+  const CtDouble rest = far - std::sqrt(dx * dx + dy * dy + dz * dz);
+  return rest > 0.0 ? rest : 0.0;
+}
+
 /* The transparent shadow ray from point, passing `ignore`, at nesting
  * `depth`. */
 static CtFloat si_transparent_ray(const CtPoint *point, const CtVector *direction, CtDouble far,
@@ -391,7 +401,8 @@ static CtFloat si_transparent_ray(const CtPoint *point, const CtVector *directio
       const CtColour to = g->To, co = g->Co;
       const CtFloat alpha = g->alpha;
       if (alpha < 1.0f || to.red > 0 || to.green > 0 || to.blue > 0) {
-        CtFloat v = si_transparent_ray(&at, direction, far, hit, light, depth + 1);
+        CtFloat v = si_transparent_ray(&at, direction, si_rest_of_ray(point, &at, far), hit, light,
+                                       depth + 1);
         bool transmits = to.red > 0 || to.green > 0 || to.blue > 0;
         r = transmits ? v : 1.0f - (1.0f - alpha) * (1.0f - v);
         lc->red *= alpha * to.red * co.red + (1 - alpha);
@@ -402,7 +413,8 @@ static CtFloat si_transparent_ray(const CtPoint *point, const CtVector *directio
       }
     } else {
       const CtColour co = g->Co;
-      CtFloat v = si_transparent_ray(&at, direction, far, hit, light, depth + 1);
+      CtFloat v = si_transparent_ray(&at, direction, si_rest_of_ray(point, &at, far), hit, light,
+                                     depth + 1);
       CtData f;
       CtFloat factor = CvShaderGetArg(refl, "transmission factor", &f) == 0 ? f.value.f32 : 0.0f;
       r = 1.0f - factor * (1.0f - v);

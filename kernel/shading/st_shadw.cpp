@@ -63,6 +63,39 @@ CtFloat st_shadow_map_lookup(CtFloat x, CtFloat y, CtDouble depth, StLightData *
          static_cast<CtFloat>(light->samples_x * light->samples_y);
 }
 
+static inline CtFloat st_dot(const CtVector *a, const CtVector *b) {
+  return a->x * b->x + a->y * b->y + a->z * b->z;
+}
+
+/* Steepest slope the depth allowance follows: beyond it (a surface within
+ * about 3.6 degrees of the light's rays) the allowance stops growing. */
+#define ST_MAX_SLOPE 16.0f
+
+/* How much nearer the light the surface itself may lie in the texels the
+ * lookup's samples read. `footprint` is the width, across the light's
+ * rays, that the samples reach from the point (the filter half-width and
+ * half a texel): a surface at angle a to the light comes nearer by
+ * footprint x tan a over it. The allowance lies along the ray, so the
+ * lookup's position and with it the shadow's edges stay where the
+ * geometry puts them; only an occluder closer to the surface than the
+ * allowance is missed. */
+static CtFloat st_depth_allowance(const CtVector *v, const CtVector *ng, CtFloat footprint) {
+  CtFloat vv = st_dot(v, v), nn = st_dot(ng, ng);
+  if (!(vv > 0.0f) || !(nn > 0.0f) || !(footprint > 0.0f)) return 0.0f;
+  CtFloat vn = st_dot(v, ng);
+  CtFloat cos2 = vn * vn / (vv * nn);
+  CtFloat sin2 = 1.0f - cos2;
+  if (!(sin2 > 0.0f)) return 0.0f;
+  if (sin2 >= ST_MAX_SLOPE * ST_MAX_SLOPE * cos2) return footprint * ST_MAX_SLOPE;
+  return footprint * sqrtf(sin2 / cos2);
+}
+
+/* Texels the filter's samples reach across from the point: the filter's
+ * half-width and half a texel (a texel's depth is its centre's). */
+static CtFloat st_filter_reach(const StLightData *light) {
+  return (light->filter_x > light->filter_y ? light->filter_x : light->filter_y) + 0.5f;
+}
+
 /* The point relative to the light, pushed off the surface by the bias. */
 static CtVector st_biased(const CtPoint *p, const CtPoint *origin, const CtVector *ng) {
   CtVector v = {p->x - origin->x, p->y - origin->y, p->z - origin->z};
@@ -73,8 +106,22 @@ static CtVector st_biased(const CtPoint *p, const CtPoint *origin, const CtVecto
   return v;
 }
 
-static inline CtFloat st_dot(const CtVector *a, const CtVector *b) {
-  return a->x * b->x + a->y * b->y + a->z * b->z;
+/* The squared distance a lookup from a light at the origin compares, the
+ * depth allowance taken off. `texel` is one texel's width in units of the
+ * tangent of the angle off the face's axis, `along` the point's distance
+ * along that axis: a texel spans at most along x texel across the rays. */
+static CtDouble st_lookup_depth(const CtVector *v, const CtVector *ng, const StLightData *light,
+                                CtFloat along, CtFloat texel) {
+  CtFloat footprint = fabsf(along) * texel * st_filter_reach(light);
+  CtFloat d = sqrtf(st_dot(v, v)) - st_depth_allowance(v, ng, footprint);
+  return d > 0.0f ? static_cast<CtDouble>(d) * d : 0.0;
+}
+
+/* One texel of a face of r texels whose axes are scaled by `scale` (the
+ * map position is tan x scale + 0.5). */
+static CtFloat st_texel(const StLightData *light, CtFloat scale) {
+  CtFloat r = static_cast<CtFloat>(light->map_resolution);
+  return r > 0.0f && scale > 0.0f ? 1.0f / (r * scale) : 0.0f;
 }
 
 CtFloat st_shadow_spot(const CtPoint *point, const CtVector *, const CtVector *ng,
@@ -85,15 +132,17 @@ CtFloat st_shadow_spot(const CtPoint *point, const CtVector *, const CtVector *n
   CtFloat x = st_dot(&v, &light->map_x) * e + 0.5f;
   CtFloat y = st_dot(&v, &light->map_y) * e + 0.5f;
   if (!(x >= 0.0f && x <= 1.0f && y >= 0.0f && y <= 1.0f)) return 1.0f;
-  return st_shadow_map_lookup(x, y, st_dot(&v, &v), light, 0);
+  CtFloat texel = st_texel(light, sqrtf(st_dot(&light->map_x, &light->map_x)));
+  return st_shadow_map_lookup(x, y, st_lookup_depth(&v, ng, light, 1.0f / e, texel), light, 0);
 }
 
 CtFloat st_shadow_point(const CtPoint *point, const CtVector *, const CtVector *ng,
                         StLightData *light) {
   if (!light->face[0].data) return 0.0f;
   CtVector v = st_biased(point, &light->location, ng);
-  CtFloat depth = st_dot(&v, &v);
   CtFloat ax = fabsf(v.x), ay = fabsf(v.y), az = fabsf(v.z);
+  CtFloat along = ax > ay ? (ax > az ? ax : az) : (ay > az ? ay : az);
+  CtDouble depth = st_lookup_depth(&v, ng, light, along, st_texel(light, ST_CUBE_SCALE));
   const CtFloat k = ST_CUBE_SCALE;
   CtFloat x, y;
   CtInt32 face;
@@ -124,6 +173,9 @@ CtFloat st_shadow_distant(const CtPoint *point, const CtVector *, const CtVector
   CtFloat x = st_dot(&v, &light->map_x) / light->map_size + 0.5f;
   CtFloat y = st_dot(&v, &light->map_y) / light->map_size + 0.5f;
   if (!(x >= 0.0f && x <= 1.0f && y >= 0.0f && y <= 1.0f)) return 0.0f;
-  CtDouble depth = -(st_dot(&v, &light->axis) + light->near_distance);
+  /* Parallel rays: a texel is map_size / r wide at any distance. */
+  CtFloat footprint = light->map_size * st_texel(light, 1.0f) * st_filter_reach(light);
+  CtDouble depth = -(st_dot(&v, &light->axis) + light->near_distance) -
+                   st_depth_allowance(&light->axis, ng, footprint);
   return st_shadow_map_lookup(x, y, depth, light, 0);
 }

@@ -135,14 +135,28 @@ std::vector<uint8_t> cvi_size(uint32_t w, uint32_t h)
 
 TEST_F(UntrustedReadTest, RepeatedClearsOfAHugeCviPictureCostOneClear)
 {
-    // 18 918 x 18 918 (just under the size cap) and four clears.
+    // 18 918 x 18 918 (just under the size cap) and four clears: 14 bytes
+    // cannot pay for painting 358 million pixels, so the file is refused
+    // as damaged before a pixel is touched.
     const std::vector<uint8_t> bomb{0x01, 0x00, 0x00, 0x49, 0xe6, 0x00, 0x00,
                                     0x49, 0xe6, 0x08, 0x08, 0x08, 0x08, 0x1c};
-    CtImage image = read("clear_bomb.cvi", bomb);
+    Counts counts;
+    EXPECT_NE(replay(bomb, &counts), 0u);
+    EXPECT_EQ(counts.clears, 0);
+    EXPECT_EQ(read("clear_bomb.cvi", bomb), nullptr);
+    EXPECT_EQ(driver_diagnostics(518).size(), 1u);
+
+    // A picture the file's length pays for is cleared, once for all its
+    // clears: 1 000 x 1 000 from 14 bytes (a million pixels per byte).
+    const std::vector<uint8_t> paid{0x01, 0x00, 0x00, 0x03, 0xe8, 0x00, 0x00,
+                                    0x03, 0xe8, 0x08, 0x08, 0x08, 0x08, 0x1c};
+    counts = Counts();
+    EXPECT_EQ(replay(paid, &counts), 0u);
+    EXPECT_EQ(counts.clears, 1);
+    CtImage image = read("clear_paid.cvi", paid);
     ASSERT_NE(image, nullptr);
-    ASSERT_EQ(image->width, 18918u);
-    ASSERT_EQ(image->height, 18918u);
-    const uint8_t *last = image->pixels + size_t(18917) * size_t(image->stride) + 3 * size_t(18917);
+    ASSERT_EQ(image->width, 1000u);
+    const uint8_t *last = image->pixels + size_t(999) * size_t(image->stride) + 3 * size_t(999);
     EXPECT_EQ(last[0] + last[1] + last[2], 3 * 255); // cleared to the default white
     CvImageDestroy(image);
 
@@ -150,7 +164,7 @@ TEST_F(UntrustedReadTest, RepeatedClearsOfAHugeCviPictureCostOneClear)
     std::vector<uint8_t> many = cvi_size(300, 200);
     many.insert(many.end(), 16000, CI_TAG_CLEAR);
     many.push_back(28);
-    Counts counts;
+    counts = Counts();
     EXPECT_EQ(replay(many, &counts), 0u);
     EXPECT_EQ(counts.clears, 1);
 }

@@ -38,6 +38,7 @@ TEST(PublicApi, ExportsTheApiAndTheStartButNoKernelInternals) {
       {"pg_procclass_create", false},
       {"pg_prim_create_procedural", false},
       {"pg_prim_destroy_if_temporary", false},
+      {"ps_driver_grey", false},
       {"ss_module_name", false},
       {"ss_modules_update", false},
   };

@@ -6,84 +6,42 @@
 #include "core/ss_diagn.h"
 #include "core/ss_query.h"
 #include "core/pg_services.h"
+#include "facet_stand_in.h"
 #include "rt_test_fixture.h"
 #include "shading/si_internal.h"
 
 namespace rtest {
 namespace {
 
-// A stand-in for the faceting module: its view-dependence control, and
-// every value set, in order.
-CtBoolean g_view_depend = CV_TRUE;
-std::vector<CtBoolean> g_sets;
-std::vector<CtBoolean> g_seen_while_expanding;
-
-CtStatus facet_init(void) { return 0; }
-CtStatus facet_set(CtControl id, CtData *v) {
-  if (id != 0xd0002u) return CV_STATUS_UNHANDLED;
-  g_view_depend = v->value.i32;
-  g_sets.push_back(g_view_depend);
-  return 0;
-}
-CtStatus facet_get(CtControl id, CtData *v) {
-  if (id != 0xd0002u) return CV_STATUS_UNHANDLED;
-  CvDataSetBoolean(v, g_view_depend);
-  return 0;
-}
-const SsModuleEntry facet_entry = {CV_MODULE_FACET, "cvfacet", facet_init, nullptr,
-                                   nullptr,         nullptr,   facet_set,  facet_get,
-                                   nullptr,         nullptr,   nullptr};
-CtStatus facet_query(CtNat32 code, CtData *answer) {
-  return ss_query_answer(&facet_entry, code, answer);
-}
-
-// A procedural primitive that expands into one triangle, noting what the
-// view-dependence control reads at that moment.
-CtPref expand_to_triangle(CtPrim, void *, CtContents, CtExpand) {
-  CtData d;
-  if (CvModuleIsInitialised(CV_MODULE_FACET, CV_FALSE) == 0 && CvControlGet(0xd0002u, &d) == 0)
-    g_seen_while_expanding.push_back(d.value.i32);
-  static const V3 p[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-  CtProp props[1] = {CV_PROP_VERT_WORLD};
-  CtData values[1];
-  CvDataSetGenericPtr(&values[0], (void *)p);
-  return CvPrimitiveReferenceCreate(CvPrimitiveCreatePolygon(3, 1, props, values));
-}
-
 class RayTraceScene : public RayTrace {
  protected:
   void SetUp() override {
     RayTrace::SetUp();
-    g_view_depend = CV_TRUE;
-    g_sets.clear();
-    g_seen_while_expanding.clear();
+    facetstandin::reset();
   }
   static CtPrim procedural() {
-    CtProcClass cls = pg_procclass_create();
-    EXPECT_NE(cls, nullptr);
-    pg_procclass_set(cls, PG_PROC_HOOK_EXPAND, (CtFunction)expand_to_triangle);
-    CtPrim prim = pg_prim_create_procedural(cls, nullptr);
+    CtPrim prim = facetstandin::procedural();
     EXPECT_NE(prim, nullptr);
     return prim;
   }
 };
 
 TEST_F(RayTraceScene, ViewDependentFacetingIsOffWhileTheSceneIsExpanded) {
-  ASSERT_EQ(ss_module_register(facet_query), 0u);
+  ASSERT_EQ(ss_module_register(facetstandin::query), 0u);
   ASSERT_EQ(ss_modules_initialise(), 0u);
   set_scene({procedural()});
   ASSERT_EQ(CvRayTraceInitialise(), 0u);
-  EXPECT_EQ(g_seen_while_expanding, std::vector<CtBoolean>{CV_FALSE});
-  EXPECT_EQ(g_sets, (std::vector<CtBoolean>{CV_FALSE, CV_TRUE}));
+  EXPECT_EQ(facetstandin::state().seen_while_expanding, std::vector<CtBoolean>{CV_FALSE});
+  EXPECT_EQ(facetstandin::state().sets, (std::vector<CtBoolean>{CV_FALSE, CV_TRUE}));
   // The expansion's triangle is what is traced.
   EXPECT_EQ(rt_state->poly_count, 1u);
   EXPECT_EQ(CvRayTraceTerminate(), 0u);
 
   // Off already: left alone.
-  g_view_depend = CV_FALSE;
-  g_sets.clear();
+  facetstandin::state().view_depend = CV_FALSE;
+  facetstandin::state().sets.clear();
   ASSERT_EQ(CvRayTraceInitialise(), 0u);
-  EXPECT_TRUE(g_sets.empty());
+  EXPECT_TRUE(facetstandin::state().sets.empty());
 }
 
 TEST_F(RayTraceScene, WithoutTheFacetingModuleTheCollectionSaysNothing) {
@@ -95,7 +53,7 @@ TEST_F(RayTraceScene, WithoutTheFacetingModuleTheCollectionSaysNothing) {
     EXPECT_NE(p.number, 204);
     EXPECT_NE(p.module, CV_MODULE_RAY);
   }
-  EXPECT_TRUE(g_sets.empty());
+  EXPECT_TRUE(facetstandin::state().sets.empty());
   EXPECT_EQ(rt_state->poly_count, 1u);
   // A second initialise is a no-op, a terminate without one too.
   ASSERT_EQ(CvRayTraceInitialise(), 0u);

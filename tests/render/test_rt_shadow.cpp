@@ -86,6 +86,43 @@ TEST_F(Shadows, ASceneThatCastsNoShadowsMakesNoMaps) {
   EXPECT_GT(floor_at(14.5f), 20);
 }
 
+// A shadow ray that passes a transparent occluder goes on towards the
+// light and no further: a plate beyond the light (at z = 12, behind the
+// eye at z = 10 and so out of sight; facing up, so a ray from below can
+// meet its back) shadows neither the opaque nor the continued ray.
+TEST_F(Shadows, WhatLiesBeyondTheLightCastsNoShadowThroughATransparentOccluder) {
+  scene(0);
+  CtData v;
+  CvDataSetBitfield(&v, 0x1);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_TRANSPARENT_SHADOW, &v), 0u);
+  CtMaterial white = material(CtColour{1, 1, 1}, "matte");
+  CtMaterial glass = material(CtColour{1, 1, 1}, "matte");
+  ASSERT_EQ(CvMaterialSetShaderByPrototype(glass, CV_SHADER_CLASS_TRANSPARENCY, "plain"), 0u);
+  CtColour half{0.5f, 0.5f, 0.5f};
+  CvDataSetColour(&v, &half);
+  ASSERT_EQ(CvShaderSetArg(CvMaterialGetShader(glass, CV_SHADER_CLASS_TRANSPARENCY), "colour", &v),
+            0u);
+  CtPrim floor = rect_z(0, 64, 0, 64, 0, white);
+  CtPrim occluder = rect_z(20, 28, 30, 44, 5, glass);
+  CtPrim beyond = rect_z(0, 64, 0, 64, 12, white);
+  // In the occluder's shadow (x' = 32 + 2 (x - 32)) and out of it.
+  const float xs[] = {10.5f, 14.5f, 18.5f, 40.5f};
+  std::vector<int> without, with;
+  set_scene({floor, occluder});
+  ASSERT_EQ(render(CV_EXECUTE_REN_PREVIEW), 0u);
+  for (float x : xs) without.push_back(floor_at(x));
+  set_scene({floor, occluder, beyond});
+  ASSERT_EQ(render(CV_EXECUTE_REN_PREVIEW), 0u);
+  for (float x : xs) with.push_back(floor_at(x));
+  EXPECT_EQ(with, without);
+  // The occluder passes half the light: its shadow is neither dark nor
+  // as bright as the open floor.
+  for (int k = 0; k < 3; k++) {
+    EXPECT_GT(without[k], 4) << xs[k];
+    EXPECT_LT(without[k], without[3]) << xs[k];
+  }
+}
+
 // A shadow ray sees only what can block it: it passes a one-sided face
 // seen from the front without stopping there, so a face just behind it,
 // closer than the shadow offset, still blocks.

@@ -193,6 +193,59 @@ TEST_F(WireframeTest, AnInterruptStopsTheWalkAndStillEndsTheImage) {
   EXPECT_EQ(g_cap.ends, 1);
 }
 
+// A sphere is drawn as its curves, not as the triangles of its facets.
+// Seen down its axis (z) from (0, 0, 10), a parallel (constant z) is a
+// circle about the image centre and a meridian a ray from it, so every
+// segment of a curve keeps its distance from the centre or points along
+// the ray through it; a facet's diagonal does neither.
+class WireframeSurfaceTest : public WireframeTest {
+ protected:
+  void SetUp() override {
+    ss_system_close();
+    g_cap = Capture();
+    start({mm_module_query, id_module_query, pg_module_query, pi_module_query, xf_module_query,
+           vc_module_query, go_module_query, fa_module_query, sf_module_query, im_module_query,
+           pt_module_query, wf_module_query});
+    put(ID_FUNC_VIEW_DATA, (CtFunction)cap_view_data);
+    put(ID_FUNC_IMAGE_BEGIN, (CtFunction)cap_begin);
+    put(ID_FUNC_IMAGE_END, (CtFunction)cap_end);
+    put(ID_FUNC_STRIP_BEGIN, (CtFunction)cap_strip);
+    put(ID_FUNC_STRIP_END, (CtFunction)cap_strip_end);
+    put(ID_FUNC_CHECK_INTERRUPT, (CtFunction)cap_check);
+    look_from({0, 0, 10});
+  }
+};
+
+TEST_F(WireframeSurfaceTest, ASphereIsDrawnAsParallelsAndMeridians) {
+  const CtDouble centre[3] = {0, 0, 0};
+  CtPrim sphere = keep(CvPrimitiveCreateSphere(centre, 1.0));
+  ASSERT_NE(sphere, nullptr);
+  scene({sphere});
+  ASSERT_EQ(render(), 0u);
+  ASSERT_GE(g_cap.segments.size(), 16u);
+  int parallels = 0, meridians = 0;
+  for (const Segment &s : g_cap.segments) {
+    // Screen positions relative to the image centre.
+    double ax = s.a.x / s.a.w - 0.5, ay = s.a.y / s.a.w - 0.5;
+    double bx = s.b.x / s.b.w - 0.5, by = s.b.y / s.b.w - 0.5;
+    double ra = std::hypot(ax, ay), rb = std::hypot(bx, by);
+    // Every point lies on the sphere's outline or inside it: at most
+    // 1 / (2 sqrt(99)) from the centre (the tangent cone from the eye).
+    EXPECT_LE(std::max(ra, rb), 0.5 / std::sqrt(99.0) + 1e-5);
+    bool same_radius = std::fabs(ra - rb) < 1e-5;
+    bool radial = std::fabs(ax * by - ay * bx) < 1e-6;
+    EXPECT_TRUE(same_radius || radial)
+        << "(" << ax << ", " << ay << ") to (" << bx << ", " << by << ")";
+    parallels += same_radius && !radial;
+    meridians += radial && !same_radius;
+  }
+  // Both families are drawn.
+  EXPECT_GT(parallels, 0);
+  EXPECT_GT(meridians, 0);
+  EXPECT_EQ(g_cap.strips, g_cap.strip_ends);
+  EXPECT_EQ(g_cap.ends, 1);
+}
+
 TEST_F(WireframeTest, ControlsAndExecuteIds) {
   CtData v;
   ASSERT_EQ(CvControlGet(CV_CONTROL_WIREFRAME_MAX_LEVEL, &v), 0u);

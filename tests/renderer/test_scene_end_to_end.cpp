@@ -3,7 +3,9 @@
 // against hand-computed values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "q3_scene.h"
 
@@ -103,6 +105,99 @@ TEST_F(SceneTest, WithoutAntiAliasingEveryPixelIsCoveredOrNot) {
     green = green || (px >> 24 == 255 && (px >> 8 & 255) > 0 && (px & 0xFF00FF) == 0);
   }
   EXPECT_TRUE(green) << std::hex << p.at(x, y - 1) << " " << p.at(x, y) << " " << p.at(x, y + 1);
+}
+
+// The box's shadow from the point light, worked from the geometry: a
+// floor point is shadowed when the segment from it to the light passes
+// through the box (x -2..-1, y 0..1, z -0.5..0.5).
+bool box_shades(const TQ3Point3D &p) {
+  const double lo[3] = {-2, 0, -0.5}, hi[3] = {-1, 1, 0.5};
+  const double o[3] = {p.x, p.y, p.z};
+  const double d[3] = {q3scene::kPointLight.x - p.x, q3scene::kPointLight.y - p.y,
+                       q3scene::kPointLight.z - p.z};
+  double t0 = 0, t1 = 1;
+  for (int k = 0; k < 3; k++) {
+    if (d[k] == 0) {
+      if (o[k] < lo[k] || o[k] > hi[k]) return false;
+      continue;
+    }
+    double a = (lo[k] - o[k]) / d[k], b = (hi[k] - o[k]) / d[k];
+    t0 = std::max(t0, std::min(a, b));
+    t1 = std::min(t1, std::max(a, b));
+  }
+  return t0 < t1;
+}
+
+// The floor at 640 x 480 with shadow maps, as the renderer's callers draw
+// it: every floor pixel the box, the frame and the line leave in view,
+// more than 5 pixels from a shadow edge the geometry puts there (the
+// maps' filter softens an edge over a few pixels), shows
+// the hand-worked colour (lit, or ambient and directional only) within
+// 2 levels; on the lit floor the difference from the hand-worked colour
+// changes by less than 2 levels from row to row (a surface does not
+// shadow itself in stripes).
+TEST_F(SceneTest, ShadowMapsShadeTheFloorWhereTheGeometryDoes) {
+  constexpr std::uint32_t w = 640, h = 480;
+  Picture p;
+  ASSERT_TRUE(q3scene::render(w, h, 7, &p));
+  auto on_floor = [&](std::uint32_t x, std::uint32_t y, TQ3Point3D *f) {
+    // The pixel and its neighbours show the floor's inside, not its edge.
+    for (int dy = -1; dy <= 1; dy++)
+      for (int dx = -1; dx <= 1; dx++) {
+        *f = q3scene::floor_point(x + dx, y + dy, w, h);
+        if (f->x < -6 || f->x > 6 || f->z < -14 || f->z > 4) return false;
+      }
+    *f = q3scene::floor_point(x, y, w, h);
+    // The eye's ray to the floor point passes clear of the box's and the
+    // frame's boxes and of the line (with a margin of a few pixels).
+    const double e[3] = {q3scene::kEye.x, q3scene::kEye.y, q3scene::kEye.z};
+    for (double t = 0; t <= 1; t += 1.0 / 512) {
+      double q[3] = {e[0] + t * (f->x - e[0]), e[1] + t * (f->y - e[1]), e[2] + t * (f->z - e[2])};
+      if (q[0] > -2.1 && q[0] < -0.9 && q[1] < 1.1 && q[2] > -0.6 && q[2] < 0.6) return false;
+      if (q[0] > 0.9 && q[0] < 3.1 && q[1] < 2.1 && q[2] > -2.1 && q[2] < -1.9) return false;
+    }
+    // The frame stands edge-on to the light (both at z = -2) and the line
+    // lies on the floor along z = 3.
+    return std::fabs(f->z + 2) > 0.1 && std::fabs(f->z - 3) > 0.1;
+  };
+  const float rest = q3scene::kAmbient + q3scene::kDirectional;
+  size_t compared = 0, shadowed = 0, rows = 0;
+  std::vector<float> lit_off(w * h, -1e6f);
+  for (std::uint32_t y = 6; y + 6 < h; y++) {
+    for (std::uint32_t x = 6; x + 6 < w; x++) {
+      TQ3Point3D f;
+      if (!on_floor(x, y, &f)) continue;
+      bool shade = box_shades(f), edge = false;
+      for (int dy = -5; dy <= 5 && !edge; dy++)
+        for (int dx = -5; dx <= 5 && !edge; dx++)
+          edge = box_shades(q3scene::floor_point(x + dx, y + dy, w, h)) != shade;
+      if (edge) continue;
+      TQ3ColorRGB want = q3scene::floor_colour(f);
+      if (shade)
+        want = {q3scene::kFloorColour.r * rest, q3scene::kFloorColour.g * rest,
+                q3scene::kFloorColour.b * rest};
+      std::uint32_t px = p.at(x, y);
+      int got = int(px & 255);
+      EXPECT_NEAR(got, want.b * 255, 2) << x << "," << y << (shade ? " shadowed" : " lit");
+      compared++;
+      shadowed += shade;
+      if (!shade) {
+        // What the picture adds to the hand-worked colour changes by less
+        // than 2 levels from a row to the next.
+        float off = got - want.b * 255;
+        lit_off[y * w + x] = off;
+        float above = lit_off[(y - 1) * w + x];
+        if (above > -1000) {
+          EXPECT_LT(std::fabs(off - above), 2) << x << "," << y;
+          rows++;
+        }
+      }
+    }
+  }
+  // The comparison covers the floor, the box's shadow and its rows.
+  EXPECT_GT(compared, 40000u);
+  EXPECT_GT(shadowed, 500u);
+  EXPECT_GT(rows, 30000u);
 }
 
 TEST_F(SceneTest, TheBoxShadesTheFloorOnlyWithShadowsOn) {

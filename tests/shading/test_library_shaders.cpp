@@ -1,8 +1,10 @@
 // Every shader of both libraries, made with its defaults and evaluated on
-// a fixed point; the default material's shaders; the "none" shaders.
+// a fixed point; one shader of each family against hand-worked values;
+// the default material's shaders; the "none" shaders.
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "library_shaders.h"
 
@@ -47,6 +49,125 @@ TEST_F(LibraryShaderTest, EveryLibraryShaderEvaluatesWithItsDefaults) {
     }
   }
   EXPECT_GE(evaluated, 40);
+  EXPECT_TRUE(shader_numbers().empty());
+}
+
+// One shader of each family at a few points, against values worked by
+// hand from the family's definition (defaults unless arguments are given).
+TEST_F(LibraryShaderTest, EachFamilyGivesItsHandWorkedValues) {
+  struct Point {
+    CtFloat s, t;
+    CtPoint P;
+    CtColour want; // Co, To or Cb as the family writes
+  };
+  // Colour patterns write Co from (s, t) or from P.
+  struct PatternCase {
+    const char *name;
+    std::vector<Point> points;
+  } patterns[] = {
+      // Stripe of width 0.2 rising over fuzz 0.1 at the period's start:
+      // red inside, white outside, half way on the slopes (2 r^2 at r = 0.5).
+      {"wrapped t stripe",
+       {{0, 0.15f, {}, {1, 0, 0}},
+        {0, 0.5f, {}, {1, 1, 1}},
+        {0, 0.05f, {}, {1, 0.5f, 0.5f}},
+        {0, 0.25f, {}, {1, 0.5f, 0.5f}},
+        {0, 1.15f, {}, {1, 0, 0}}}},
+      // Checks of size 1: odd (white) where both halves agree.
+      {"wrapped checker",
+       {{0.25f, 0.25f, {}, {1, 1, 1}},
+        {0.75f, 0.25f, {}, {0, 0, 0}},
+        {0.75f, 0.75f, {}, {1, 1, 1}}}},
+      // Dots of radius 0.4 in cells of 1, centred at (0.5, 0.5).
+      {"wrapped polka", {{0.5f, 0.5f, {}, {1, 0, 0}}, {0, 0, {}, {1, 1, 1}}}},
+      // Cubes of 1: the product of the signs of (wrap(P) - 0.5).
+      {"cubes",
+       {{0, 0, {0.75f, 0.25f, 0.25f}, {1, 1, 1}},
+        {0, 0, {0.25f, 0.25f, 0.25f}, {0, 0, 0}},
+        {0, 0, {-0.25f, 0.25f, 0.25f}, {1, 1, 1}}}},
+  };
+  for (const PatternCase &c : patterns) {
+    CtShader sh = make(CV_SHADER_CLASS_COLOUR, c.name);
+    ASSERT_NE(sh, nullptr) << c.name;
+    for (const Point &p : c.points) {
+      SCOPED_TRACE(testing::Message() << c.name << " s " << p.s << " t " << p.t << " P " << p.P.x
+                                      << "," << p.P.y << "," << p.P.z);
+      G()->s = p.s;
+      G()->t = p.t;
+      *G()->P = p.P;
+      evaluate(sh);
+      EXPECT_COLOUR_NEAR(G()->Co, p.want.red, p.want.green, p.want.blue, 1e-5);
+    }
+  }
+
+  // Transparency "plain": To is one less its colour; alpha stays 1.
+  CtShader clear =
+      make(CV_SHADER_CLASS_TRANSPARENCY, "plain", {{"colour", colour_data(0.2f, 0.4f, 0.6f)}});
+  G()->alpha = 1;
+  G()->To = {0, 0, 0};
+  evaluate(clear);
+  EXPECT_COLOUR_NEAR(G()->To, 0.8f, 0.6f, 0.4f, 1e-6);
+  EXPECT_EQ(G()->alpha, 1.0f);
+  evaluate(make(CV_SHADER_CLASS_TRANSPARENCY, "plain")); // white: opaque
+  EXPECT_COLOUR_NEAR(G()->To, 0, 0, 0, 0);
+
+  // Texture spaces: planes through P with k = 1 / scale.
+  struct Plane {
+    const char *name;
+    CtFloat scale;
+    CtFloat s, t;
+    CtVector dPds, dPdt;
+  } planes[] = {
+      {"z plane", 2, 0.5f, -1, {1, 0, 0}, {0, -1, 0}}, // (k x, -k y)
+      {"y plane", 1, -1, -3, {-1, 0, 0}, {0, 0, -1}},  // (-k x, -k z)
+      {"x plane", 0, 2, -3, {0, 1, 0}, {0, 0, -1}},    // scale 0 is 1: (k y, -k z)
+  };
+  for (const Plane &pl : planes) {
+    SCOPED_TRACE(pl.name);
+    CtShader sh = make(CV_SHADER_CLASS_TEXTURE_SPACE, pl.name, {{"scale", float_data(pl.scale)}});
+    *G()->P = {1, 2, 3};
+    evaluate(sh);
+    EXPECT_FLOAT_EQ(G()->s, pl.s);
+    EXPECT_FLOAT_EQ(G()->t, pl.t);
+    EXPECT_EQ(G()->dPds->x, pl.dPds.x);
+    EXPECT_EQ(G()->dPds->y, pl.dPds.y);
+    EXPECT_EQ(G()->dPds->z, pl.dPds.z);
+    EXPECT_EQ(G()->dPdt->x, pl.dPdt.x);
+    EXPECT_EQ(G()->dPdt->y, pl.dPdt.y);
+    EXPECT_EQ(G()->dPdt->z, pl.dPdt.z);
+    CtFloat sc = pl.scale == 0 ? 1 : pl.scale;
+    EXPECT_FLOAT_EQ(G()->ds, sc);
+    EXPECT_FLOAT_EQ(G()->dt, sc);
+  }
+
+  // Background "plain": Cb is its colour.
+  G()->Cb = {1, 1, 1};
+  evaluate(make(CV_SHADER_CLASS_BACKGROUND, "plain", {{"colour", colour_data(0.1f, 0.2f, 0.3f)}}));
+  EXPECT_COLOUR_NEAR(G()->Cb, 0.1f, 0.2f, 0.3f, 0);
+
+  // Foreground "fog": Co = fog + e^(-modI / distance) (Co - fog).
+  CtShader fog = make(CV_SHADER_CLASS_FOREGROUND, "fog",
+                      {{"distance", float_data(10)}, {"fog colour", colour_data(1, 0.5f, 0)}});
+  struct Fog {
+    CtFloat modI;
+    CtColour want;
+  } fogs[] = {
+      {0, {0, 0.25f, 1}},                               // untouched
+      {10, {1 - 1 / M_E, 0.5f - 0.25f / M_E, 1 / M_E}}, // 1/e of the way
+      {20, {1 - 1 / (M_E * M_E), 0.5f - 0.25f / (M_E * M_E), 1 / (M_E * M_E)}},
+  };
+  for (const Fog &f : fogs) {
+    SCOPED_TRACE(f.modI);
+    G()->Co = {0, 0.25f, 1};
+    G()->modI = f.modI;
+    evaluate(fog);
+    EXPECT_COLOUR_NEAR(G()->Co, f.want.red, f.want.green, f.want.blue, 1e-5);
+  }
+
+  // Reflectance "constant": the colour as it came.
+  G()->Co = {0.3f, 0.6f, 0.9f};
+  evaluate(make(CV_SHADER_CLASS_REFLECTANCE, "constant"));
+  EXPECT_COLOUR_NEAR(G()->Co, 0.3f, 0.6f, 0.9f, 0);
   EXPECT_TRUE(shader_numbers().empty());
 }
 

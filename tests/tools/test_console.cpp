@@ -8,6 +8,7 @@
 #include <string>
 
 #include "full_start_fixture.h"
+#include "image/id_driver.h"
 
 namespace {
 
@@ -86,6 +87,23 @@ TEST_F(ConsoleTest, InterruptCheckAnswers64OncePerSignal) {
   raise(SIGINT); // one flag: two signals before a poll stop it once
   EXPECT_EQ(check(), 64u);
   EXPECT_EQ(check(), 0u);
+}
+
+// The console has one control, its name; every other control, read or
+// set, answers that the driver does not provide it.
+TEST_F(ConsoleTest, ControlsOtherThanTheNameAreNotProvided) {
+  CtData value;
+  ASSERT_EQ(id_driver_module_control_get(console, CV_CONTROL_DRIVER_NAME, &value), 0u);
+  EXPECT_STREQ((const char *)value.value.ptr, "cvdrvcon");
+  EXPECT_EQ(id_driver_module_control_get(console, CV_CONTROL_DRIVER_CLEAR, &value),
+            CV_STATUS_NOT_PROVIDED);
+  // The set handler, as the driver module fetches it from the entry query.
+  CtData handler;
+  ASSERT_EQ(cn_driver_query(CV_QUERY_CONTROL_SET, &handler), 0u);
+  auto set = (CtStatus(*)(CtNat32, CtData *))handler.value.fn;
+  ASSERT_NE(set, nullptr);
+  CvDataSetBoolean(&value, CV_TRUE);
+  EXPECT_EQ(set(CV_CONTROL_DRIVER_CLEAR, &value), CV_STATUS_NOT_PROVIDED);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The message texts of the faceting, surface, implicit-surface and
-// geometric-operations modules: each number, posted with the arguments the
+// geometric-operations modules and of the interpreter's binary command
+// files: each number, posted with the arguments the
 // code passes, prints its text with every directive fitting.
 #include <cstdio>
 #include <sstream>
@@ -55,6 +56,7 @@ TEST_F(FullStartTest, NewMessageTextsFitTheirArguments) {
       {435, 14, {P, P, P}},
       {436, 14, {D, D}},
       {515, 14, {P}},
+      {529, 4, {N}},
       {546, 22, {N}},
   };
   int x = 0;

@@ -1,0 +1,106 @@
+// read_cvi - times CvImageRead of a CVI file: by default a 42-byte file
+// that declares an 18 918 x 18 918 picture (just under the size cap) and
+// clears it 32 times, the worst a file of that length can ask for.
+//
+// A file the reader refuses (as damaged) is reported with the time the
+// refusal took.
+//
+//   read_cvi [--repeat N] [FILE]
+//     FILE          a CVI file to read instead of the built-in one
+//     --repeat N    read it N times (default 1) and give each time
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "cv.h"
+
+namespace {
+
+const char *kProgram = "read_cvi";
+
+void usage(FILE *to) {
+  std::fprintf(to,
+               "usage: %s [--repeat N] [FILE]\n"
+               "Times the kernel's reading of a CVI file (by default a 42-byte file that\n"
+               "clears an 18918 x 18918 picture 32 times).\n",
+               kProgram);
+}
+
+// The size record, 32 clears and the end record.
+std::vector<unsigned char> clear_bomb() {
+  std::vector<unsigned char> v{0x01, 0x00, 0x00, 0x49, 0xe6, 0x00, 0x00, 0x49, 0xe6};
+  v.insert(v.end(), 32, 0x08);
+  v.push_back(0x1c);
+  return v;
+}
+
+bool write_file(const std::string &path, const std::vector<unsigned char> &bytes) {
+  FILE *f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  std::string file;
+  long repeat = 1;
+  for (int i = 1; i < argc; i++) {
+    if (!std::strcmp(argv[i], "--help")) {
+      usage(stdout);
+      return 0;
+    } else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) {
+      char *end = nullptr;
+      repeat = std::strtol(argv[++i], &end, 10);
+      if (*end || repeat < 1) {
+        std::fprintf(stderr, "%s: --repeat takes a count above 0, not '%s'\n", kProgram, argv[i]);
+        return 2;
+      }
+    } else if (argv[i][0] == '-' || !file.empty()) {
+      usage(stderr);
+      return 2;
+    } else {
+      file = argv[i];
+    }
+  }
+  std::string made;
+  if (file.empty()) {
+    char name[] = "/tmp/read_cvi_XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0 || close(fd) != 0 || !write_file(name, clear_bomb())) {
+      std::fprintf(stderr, "%s: cannot write a file under /tmp\n", kProgram);
+      return 1;
+    }
+    file = made = name;
+  }
+  int status = 0;
+  if (ss_system_open() != 0 || ss_module_register(mm_module_query) != 0 ||
+      ss_module_register(id_module_query) != 0 || ss_module_register(ci_module_query) != 0 ||
+      ss_modules_initialise() != 0) {
+    std::fprintf(stderr, "%s: the kernel does not start\n", kProgram);
+    status = 1;
+  }
+  for (long k = 0; k < repeat && status == 0; k++) {
+    auto start = std::chrono::steady_clock::now();
+    CtImage image = CvImageRead(file.c_str());
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!image) {
+      // Refusing a damaged file is an answer too: its time is the figure.
+      std::printf("%s: refused in %.3f s\n", file.c_str(), seconds);
+      continue;
+    }
+    std::printf("%s: %u x %u pixels in %.3f s\n", file.c_str(), (unsigned)image->width,
+                (unsigned)image->height, seconds);
+    CvImageDestroy(image);
+  }
+  ss_system_close();
+  if (!made.empty()) std::remove(made.c_str());
+  return status;
+}
