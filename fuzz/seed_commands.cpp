@@ -24,7 +24,8 @@ class CommandFile {
     for (std::uint32_t w : {0x01020304u, 0u, 4u, results, 7u, 0xFFFFFFFFu}) word(bytes_, w);
   }
   // One call record: identifier, result number, the argument block.
-  CommandFile &call(std::uint32_t id, std::uint32_t result, const std::vector<std::uint8_t> &block) {
+  CommandFile &call(std::uint32_t id, std::uint32_t result,
+                    const std::vector<std::uint8_t> &block) {
     word(bytes_, id);
     word(bytes_, result);
     word(bytes_, static_cast<std::uint32_t>(block.size()));
@@ -37,7 +38,8 @@ class CommandFile {
     std::vector<std::uint8_t> out = bytes_;
     word(out, 0);
     if (reversed)
-      for (size_t k = 0; k + 4 <= out.size(); k += 4) std::reverse(out.begin() + k, out.begin() + k + 4);
+      for (size_t k = 0; k + 4 <= out.size(); k += 4)
+        std::reverse(out.begin() + k, out.begin() + k + 4);
     return out;
   }
   static void word(std::vector<std::uint8_t> &to, std::uint32_t w) {
@@ -117,9 +119,15 @@ int write_binary_command_seeds(const std::string &folder) {
                 .word(1)
                 .word(1025)
                 .word(9)
-                .real(0.0f).real(0.0f).real(0.0f)
-                .real(1.0f).real(0.0f).real(0.0f)
-                .real(0.0f).real(1.0f).real(0.0f)
+                .real(0.0f)
+                .real(0.0f)
+                .real(0.0f)
+                .real(1.0f)
+                .real(0.0f)
+                .real(0.0f)
+                .real(0.0f)
+                .real(1.0f)
+                .real(0.0f)
                 .b)
       .call(kPrimitiveListCreate, 5, Block().word(2).word(2).word(3).word(4).b)
       .call(kControlSet, 0, Block().word(0x10005).word(4).word(2).word(0).b)
