@@ -15,6 +15,10 @@ class Shaders : public RadiosityTest {
     RadiosityTest::SetUp();
     CvLightListSet(nullptr);
     si_lights_begin_frame(3);
+    load_point();
+  }
+  // The point shaded: the origin, normal +z, eye direction (0, -0.6, -0.8).
+  static void load_point() {
     CtShaderGlobals g = CvShaderGetGlobals();
     g->N_storage = {0, 0, 1};
     g->N = &g->N_storage;
@@ -111,13 +115,8 @@ class LitShaders : public Shaders {
     ASSERT_EQ(CvLightListSet(lights), 0u);
     ASSERT_EQ(si_lights_begin_frame(3), 0u);
     // The frame's start resets the eye direction: the point is loaded again.
+    load_point();
     CtShaderGlobals g = CvShaderGetGlobals();
-    g->N_storage = {0, 0, 1};
-    g->N = &g->N_storage;
-    g->Ng = {0, 0, 1};
-    g->Pw_storage = {0, 0, 0};
-    g->Pw = &g->Pw_storage;
-    g->unitI = {0, -0.6f, -0.8f};
     g->reverse = 0;
     g->receives_shadows = 1;
   }
