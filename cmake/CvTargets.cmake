@@ -104,7 +104,7 @@ endfunction()
 # and <base>.err (base: the script's path without its extension), pointers
 # masked. The messages file is found through CV_DIR.
 function(cv_script_test name)
-  cmake_parse_arguments(ARG "" "SCRIPT;EXPECTED;EXIT;LABEL" "ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "MODULE_LISTING" "SCRIPT;EXPECTED;EXIT;LABEL" "ARGS" ${ARGN})
   if(NOT ARG_EXPECTED)
     get_filename_component(dir "${ARG_SCRIPT}" DIRECTORY)
     get_filename_component(stem "${ARG_SCRIPT}" NAME_WE)
@@ -120,7 +120,7 @@ function(cv_script_test name)
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} "-DSHELL=$<TARGET_FILE:cvshell>" "-DSCRIPT=${ARG_SCRIPT}"
             "-DEXPECTED=${ARG_EXPECTED}" "-DEXIT=${ARG_EXIT}" "-DARGS=${args}"
-            "-DWORK=${CMAKE_CURRENT_BINARY_DIR}"
+            "-DWORK=${CMAKE_CURRENT_BINARY_DIR}" "-DMODULE_LISTING=${ARG_MODULE_LISTING}"
             -P "${PROJECT_SOURCE_DIR}/cmake/CvScriptTest.cmake")
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" ENVIRONMENT "CV_DIR=${CV_DATA_DIR}")
 endfunction()

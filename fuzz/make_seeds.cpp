@@ -3,9 +3,11 @@
 // every format, with and without compression, and a CVI drawing of
 // colours, a clear and lines; for the font target, a small TrueType font;
 // for the host's PNG reader, small RGB and RGBA photographs written by the
-// host's own PNG writer.
+// host's own PNG writer; for the command-file and custom-paths targets,
+// binary command files and custom paths files (seed_commands.h).
 //   make_seeds <corpus folder>   (writes <folder>/<target>/...)
 #include "fuzz_image_read.h"
+#include "seed_commands.h"
 #include "seed_font.h"
 
 #include "cv_driver.h"
@@ -158,5 +160,9 @@ int main(int argc, char **argv) {
         ++failures;
       }
     }
+  mkdir((root + "/interp_binary").c_str(), 0777);
+  failures += write_binary_command_seeds(root + "/interp_binary");
+  mkdir((root + "/custom_paths").c_str(), 0777);
+  failures += write_custom_paths_seeds(root + "/custom_paths");
   return failures ? 1 : 0;
 }

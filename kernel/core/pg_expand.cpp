@@ -7,6 +7,7 @@
  * answers null, and renderers then draw it as it is. */
 #include "pg_expand.h"
 #include "pg_services.h"
+#include "interp/ss_journ.h"
 
 typedef CtPref (*PgSurfaceExpand)(CtPrim prim, CtContents contents, CtExpand flags);
 
@@ -85,7 +86,9 @@ static CtStatus pg_set_parent(CtPrim prim, CtPrim parent) {
   return status | pg_prim_set_pointer(prim, CV_PROP_PRIM_PARENT, parent);
 }
 
-CtPref CvPrimitiveExpand(CtPrim prim, CtContents contents, CtExpand flags) {
+/* Journalled as one call: the copies and lists it makes inside are its own. */
+SS_JOURNALLED(CtPref, CvPrimitiveExpand, (CtPrim prim, CtContents contents, CtExpand flags), prim,
+              contents, flags) {
   if (!prim || !pg_state) return nullptr;
   if (!pg_expand_ready()) return nullptr;
   if (pg_state->expand_contents)

@@ -95,5 +95,10 @@ CV_API CtStatus rs_module_query(CtNat32 code, CtData *answer);
  * or null when no scene has been built. The list belongs to the module
  * until a RESET_ALL destroys it. */
 CV_API CtPref CvRadiosityGetSolution(void);
+/* The solution list with the copies' polygons brought up to date, as
+ * CvRadiosityGetSolution, but without the ambient term, the statistics or
+ * the shader's "ambient" argument computed again (null when no scene has
+ * been built): for a caller that keeps its own ambient term. */
+CV_API CtPref CvRadiosityGetSolutionList(void);
 
 #endif

@@ -29,7 +29,7 @@ static void exit_on_wrapper(CtData *arguments, CtData *) {
 static void source_on_wrapper(CtData *arguments, CtData *) {
   CiJournalPause pause;
   CtString name = arguments[1].value.str;
-  if (!arguments[0].value.i32 || !name) return;
+  if (!arguments[0].value.i32 || !name || !ci_may_nest(name)) return;
   FILE *f = CvFileOpen(name, CV_FILE_READ);
   if (!f) {
     ci_report_position();

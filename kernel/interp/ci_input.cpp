@@ -161,6 +161,19 @@ static bool ci_is_binary_file(FILE *file) {
   return false;
 }
 
+CtBoolean ci_may_nest(CtString name) {
+  CtNat32 depth = 0;
+  for (const CiCommandFile *r = ci_state->top; r; r = r->older) depth++;
+  if (depth < CI_MAX_NESTING) return CV_TRUE;
+  ci_report_position();
+  ss_diag_begin(CV_STATUS_ERROR_FAILED, CI_MSG_NESTING, CV_MODULE_INTERP);
+  ss_diag_arg_nat(CI_MAX_NESTING);
+  ss_diag_arg_string(name);
+  ss_diag_post();
+  ci_state->nesting_refused = ci_state->quit = ci_state->stop = CV_TRUE;
+  return CV_FALSE;
+}
+
 CtStatus ci_process_input(void) {
   FILE *file = ci_state->top ? ci_state->top->file : nullptr;
   if (file && ci_is_binary_file(file)) return ci_run_binary(file);
@@ -178,7 +191,11 @@ CtStatus ci_process_file(CtString name, FILE *file) {
   if (!ci_file_push(name, file, 0, ci_state->top)) return CV_STATUS_FAILED_MEMORY;
   CtStatus status = ci_process_input();
   ci_file_pop();
-  if (!ci_state->top) ci_state->quit = CV_FALSE; /* quit ends one whole run, not the next */
+  if (!ci_state->top) { /* quit ends one whole run, not the next */
+    ci_state->quit = CV_FALSE;
+    if (ci_state->nesting_refused && status == CV_STATUS_OK) status = CV_STATUS_FAILED;
+    ci_state->nesting_refused = CV_FALSE;
+  }
   return status;
 }
 

@@ -46,6 +46,8 @@ enum {
   CI_MSG_ARRAY_COUNT = 509,
   CI_MSG_UNSIZED_VARIABLE = 525,
   CI_MSG_LINE_GROWTH = 526,
+  CI_MSG_LIST_MEMORY = 620,
+  CI_MSG_NESTING = 621,
 };
 
 /* Trees (ci_tree.cpp). */
@@ -100,6 +102,13 @@ void ci_report_info_position(void);
 /* After a nested file: "exit" there ends only that file; "quit" and an
  * interrupt above the bottom file end the reader too. */
 void ci_after_nested_file(void);
+/* Command files read one inside another (by "source" or "source_on") end
+ * at this depth, the bottom one included. */
+enum { CI_MAX_NESTING = 64 };
+/* True when one more command file may be read on top of those open; at
+ * the depth limit posts 621 with the name, and the whole run ends and
+ * answers a failure. */
+CtBoolean ci_may_nest(CtString name);
 CiCommandFile *ci_file_push(CtString name, FILE *file, CtInt32 close, CiCommandFile *older);
 void ci_file_pop(void);
 void ci_text_output(CtString text);

@@ -186,19 +186,21 @@ static void ci_source_word(CiCursor *c) {
   if (!stop) stop = (char *)memchr(p, ' ', (size_t)(end - p));
   if (!stop) stop = (char *)memchr(p, '\n', (size_t)(end - p));
   if (!stop) stop = end;
-  char name[4096];
-  size_t n = (size_t)(stop - p) < sizeof name - 1 ? (size_t)(stop - p) : sizeof name - 1;
-  memcpy(name, p, n);
-  name[n] = '\0';
-  n = strcspn(name, "\r\n"); /* the line's end is no part of the name */
-  name[n] = '\0';
-  FILE *f = CvFileOpen(name, CV_FILE_READ);
+  *stop = '\0';
+  p[strcspn(p, "\r\n")] = '\0'; /* the line's end is no part of the name */
+  /* The name is cut in the statement line itself, which the file read
+   * next overwrites: the record keeps a copy. */
+  if (!ci_may_nest(p)) return;
+  FILE *f = CvFileOpen(p, CV_FILE_READ);
   if (!f) {
     ci_report_position();
-    ci_diag_string(CI_MSG_OPEN, name);
+    ci_diag_string(CI_MSG_OPEN, p);
     return;
   }
-  ci_file_push(name, f, 1, ci_state->top);
+  if (!ci_file_push(p, f, 1, ci_state->top)) {
+    CvFileClose(f);
+    return;
+  }
   ci_process_input();
   ci_file_pop();
   ci_after_nested_file();

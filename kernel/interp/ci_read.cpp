@@ -192,18 +192,21 @@ static bool ci_read_scalar(CtNat32 code, const char *token, CtData *out) {
   }
 }
 
-/* Splits a list token into its elements (in place); the count of
- * elements, or -1 when the token is no list. */
-static int ci_list_elements(char *token, char **elements, int capacity) {
+/* Opens a list token for reading its elements in place: a cursor over
+ * the text between its brackets, or false when the token is no list. The
+ * cursor may walk the elements more than once: each walk cuts them at the
+ * same places. */
+static bool ci_open_list(char *token, CiCursor *elements) {
   size_t n = strlen(token);
-  if (n < 2 || !strchr("[{", token[0]) || !strchr("]}", token[n - 1])) return -1;
-  CiCursor c = {token + 1, token + n - 1};
-  int count = 0;
+  if (n < 2 || !strchr("[{", token[0]) || !strchr("]}", token[n - 1])) return false;
   token[n - 1] = '\0';
-  for (char *e; (e = ci_next_token(&c));) {
-    if (count < capacity) elements[count] = e;
-    count++;
-  }
+  *elements = {token + 1, token + n - 1};
+  return true;
+}
+
+static size_t ci_count_elements(CiCursor elements) {
+  size_t count = 0;
+  while (ci_next_token(&elements)) count++;
   return count;
 }
 
@@ -233,20 +236,25 @@ static bool ci_read_element(const CiType *type, char *token, CtData *out) {
   return ci_read_scalar(type->code, token, out);
 }
 
-/* Reads count elements (count 0: as many as there are) of a list token. */
+static void ci_post_list_memory(size_t count) {
+  ci_report_position();
+  ss_diag_begin(CV_STATUS_FAILED_MEMORY, CI_MSG_LIST_MEMORY, CV_MODULE_INTERP);
+  ss_diag_arg_nat(count > UINT32_MAX ? UINT32_MAX : (CtNat32)count);
+  ss_diag_post();
+}
+
+/* Reads count elements (count 0: as many as there are) of a list token:
+ * the elements are counted, then read into storage of their number. A
+ * list is as long as memory allows. */
 static bool ci_read_list(const CiType *type, char *token, CtNat32 count, CtData *out,
                          void **storage) {
-  char copy[512];
-  snprintf(copy, sizeof copy, "%s", token);
-  enum { MAX_ELEMENTS = 4096 };
-  static char *elements[MAX_ELEMENTS];
-  int n = ci_list_elements(token, elements, MAX_ELEMENTS);
-  if (n < 0) return false;
-  if (n > MAX_ELEMENTS || (count && (CtNat32)n != count)) {
-    ci_post_list(n > MAX_ELEMENTS ? MAX_ELEMENTS + 1
-                 : n < (int)count ? n + 1
-                                  : (int)count + 1,
-                 copy);
+  char rest[512];
+  snprintf(rest, sizeof rest, "%s", token);
+  CiCursor elements;
+  if (!ci_open_list(token, &elements)) return false;
+  const size_t n = ci_count_elements(elements);
+  if (count && n != count) {
+    ci_post_list((int)(n < count ? n + 1 : count + 1), rest);
     return false;
   }
   CtNat32 size = ci_type_size(type->code);
@@ -254,16 +262,20 @@ static bool ci_read_list(const CiType *type, char *token, CtNat32 count, CtData 
   CtNat32 array_code =
       type->code == CV_TYPE_POINTER ? (CtNat32)CV_TYPE_POINTER_ARRAY : ci_array_code(type->code);
   if (!size || !array_code) return false;
-  char *bytes = (char *)mm_alloc((size_t)n * size + 1);
-  if (!bytes) return false;
-  for (int k = 0; k < n; k++) {
+  char *bytes = n <= UINT32_MAX && n < SIZE_MAX / size ? (char *)mm_alloc(n * size + 1) : nullptr;
+  if (!bytes) {
+    ci_post_list_memory(n);
+    return false;
+  }
+  size_t k = 0;
+  for (char *e; (e = ci_next_token(&elements)); k++) {
     CtData element = {};
-    if (!ci_read_element(type, elements[k], &element)) {
+    if (!ci_read_element(type, e, &element)) {
       mm_free(bytes);
-      ci_post_list(k + 1, elements[k]);
+      ci_post_list(k + 1 > INT32_MAX ? INT32_MAX : (int)(k + 1), e);
       return false;
     }
-    memcpy(bytes + (size_t)k * size, &element.value, size);
+    memcpy(bytes + k * size, &element.value, size);
   }
   out->type = (CtDataType)array_code;
   out->value.array.count = (CtNat32)n;
@@ -274,12 +286,13 @@ static bool ci_read_list(const CiType *type, char *token, CtNat32 count, CtData 
 
 /* A record held in the value itself: n floats or doubles from a list. */
 static bool ci_read_record(char *token, int n, bool doubles, CtData *out) {
-  char *elements[6];
-  if (ci_list_elements(token, elements, 6) != n) return false;
+  CiCursor elements;
+  if (!ci_open_list(token, &elements) || ci_count_elements(elements) != (size_t)n) return false;
   for (int k = 0; k < n; k++) {
+    const char *e = ci_next_token(&elements);
     CtDouble d;
     CtFloat f;
-    if (doubles ? !ci_read_double(elements[k], &d) : !ci_read_float(elements[k], &f)) return false;
+    if (doubles ? !ci_read_double(e, &d) : !ci_read_float(e, &f)) return false;
     if (doubles)
       out->value.doubles[k] = d;
     else

@@ -7,7 +7,39 @@
 
 #include <string.h>
 
+#include <type_traits>
+
 #include "ha_vars.h"
+
+/* The kind of handle an object of a kernel type has; a shader's kind
+ * follows its class (ha_shader_kind). */
+template <typename T>
+constexpr HaKind ha_kind_of() {
+  using U = std::remove_cv_t<T>;
+  if constexpr (std::is_same_v<U, struct PgPrim>)
+    return HA_KIND_PRIMITIVE;
+  else if constexpr (std::is_same_v<U, struct XfTransform>)
+    return HA_KIND_TRANSFORM;
+  else if constexpr (std::is_same_v<U, struct SiMaterial>)
+    return HA_KIND_STATE;
+  else if constexpr (std::is_same_v<U, struct FaRefinement>)
+    return HA_KIND_REFINEMENT;
+  else if constexpr (std::is_same_v<U, struct SiEnvironment>)
+    return HA_KIND_ENVIRONMENT;
+  else if constexpr (std::is_same_v<U, struct SiShader>)
+    return HA_KIND_SHADER;
+  else
+    return HA_KIND_ANY;
+}
+
+/* The handle of a kernel object, of the kind its type says. */
+template <typename T>
+CtInt32 ha_handle(T *object) {
+  if constexpr (std::is_same_v<std::remove_cv_t<T>, struct SiShader>)
+    return ha_handle_of(object, ha_shader_kind(object));
+  else
+    return ha_handle_of((void *)object, ha_kind_of<T>());
+}
 
 struct HaArgs {
   char *line;
@@ -44,10 +76,14 @@ struct HaArgs {
     step([&](CtInt32 *len) { return ha_parse_handle(line, prompt, &pos, len, &v); });
     return v;
   }
+  /* The object of a handle of the kind wanted (by default the kind of
+   * T); a handle of another kind fails the read with 622. */
   template <typename T = void>
-  T *object(CtString prompt) {
+  T *object(CtString prompt, HaKind wanted = ha_kind_of<T>()) {
     const CtInt32 h = handle(prompt);
-    return ok ? (T *)ha_object_of(h) : nullptr;
+    void *p = nullptr;
+    if (ok && !ha_object_of_kind(h, wanted, &p)) ok = false;
+    return (T *)p;
   }
   CtInt32 keyword(HaKeywords table, CtString prompt) {
     CtInt32 v = 0;

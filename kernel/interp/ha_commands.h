@@ -68,13 +68,17 @@ template <auto Fn, HaPrompt... Prompts>
 CtInt32 ha_make(char *line, CtInt32 at) {
   HaArgs a(line, at);
   const auto objects = HaParams<decltype(Fn)>::objects(a, Prompts.text...);
-  return a.ok ? ha_handle_of(std::apply(Fn, objects)) : -1;
+  return a.ok ? ha_handle(std::apply(Fn, objects)) : -1;
 }
 
-/* Deletes the object of h with destroy and clears its handle. */
+/* Deletes the object of h with destroy and clears its handle; a handle of
+ * another kind than wanted (by default destroy's parameter's) is refused
+ * with 622 and deletes nothing. */
 template <typename T>
-void ha_delete_object(CtInt32 h, CtStatus (*destroy)(T)) {
-  destroy((T)ha_object_of(h));
+void ha_delete_object(CtInt32 h, CtStatus (*destroy)(T *), HaKind wanted = ha_kind_of<T>()) {
+  void *object = nullptr;
+  if (!ha_object_of_kind(h, wanted, &object)) return;
+  destroy((T *)object);
   ha_forget_handle(h);
 }
 
@@ -95,13 +99,14 @@ template <auto Get>
 CtInt32 ha_get_current(char *, CtInt32) {
   decltype(ha_answer_type(Get)) object = nullptr;
   Get(&object);
-  return ha_handle_of(object);
+  return ha_handle(object);
 }
 
 /* "handle = " and the handle of an object, or NULL. */
-inline void ha_print_handle_of(void *object) {
+template <typename T>
+void ha_print_handle_of(T *object) {
   ha_print("handle = ");
-  ha_print_handle(ha_handle_of(object));
+  ha_print_handle(ha_handle(object));
 }
 
 /* The object for fn's first parameter, behind a handle read with the

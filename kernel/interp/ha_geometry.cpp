@@ -35,7 +35,6 @@ T *array_of(HaArray *a, long n) {
   return (T *)ha_array(a, (size_t)(n > 0 ? n : 0) * sizeof(T) + sizeof(T));
 }
 
-CtInt32 handle(void *object) { return ha_handle_of(object); }
 
 /* n counts read with the prompt into array, and their sum (a negative
  * count adds nothing); null when they cannot be read. */
@@ -102,7 +101,7 @@ CtInt32 create_polygon(char *line, CtInt32 at) {
   CtInt32 *tokens = nullptr;
   CtFloat **arrays = nullptr;
   if (!a.ok || !read_tokens(a, k, n, false, &tokens, &arrays)) return -1;
-  return handle(CvCreatePolygon(n, k, tokens, arrays));
+  return ha_handle(CvCreatePolygon(n, k, tokens, arrays));
 }
 
 CtInt32 create_point_mesh(char *line, CtInt32 at) {
@@ -122,7 +121,7 @@ CtInt32 create_point_mesh(char *line, CtInt32 at) {
   CtInt32 *tokens = nullptr;
   CtFloat **arrays = nullptr;
   if (!read_tokens(a, k, (long)m + 1, true, &tokens, &arrays)) return -1;
-  return handle(CvCreatePolygonPointMesh(p, counts, indices, k, tokens, arrays));
+  return ha_handle(CvCreatePolygonPointMesh(p, counts, indices, k, tokens, arrays));
 }
 
 /* ---- Implicit surfaces ---- */
@@ -132,7 +131,7 @@ CtInt32 create_sphere(char *line, CtInt32 at) {
   CtFloat c[3];
   a.floats("centre? ", 3, c);
   CtFloat r = a.real("radius? ");
-  return a.ok ? handle(CvCreateSphere(c, r)) : -1;
+  return a.ok ? ha_handle(CvCreateSphere(c, r)) : -1;
 }
 
 CtInt32 section_sphere(char *line, CtInt32 at) {
@@ -158,9 +157,9 @@ CtInt32 create_round(char *line, CtInt32 at) {
   const CtFloat r[] = {a.real(Radii.text)...}; /* read in order */
   if (!a.ok) return -1;
   if constexpr (sizeof...(Radii) == 1)
-    return handle(Create(p, q, r[0]));
+    return ha_handle(Create(p, q, r[0]));
   else
-    return handle(Create(p, q, r[0], r[1]));
+    return ha_handle(Create(p, q, r[0], r[1]));
 }
 
 template <CtStatus (*Section)(CtPrim, const CtFloat *, CtDouble)>
@@ -252,22 +251,22 @@ CtInt32 create_bspline_patch(char *line, CtInt32 at) {
   CtFloat *mesh = read_mesh(a, r, (long)u.n * v.n);
   if (!mesh) return -1;
   if (r) old_weights(mesh, (long)u.n * v.n, 4);
-  return handle(CvCreateBsplinePatch(r, u.n, u.order, u.knots, u.min, u.max, v.n, v.order, v.knots,
-                                     v.min, v.max, mesh));
+  return ha_handle(CvCreateBsplinePatch(r, u.n, u.order, u.knots, u.min, u.max, v.n, v.order,
+                                        v.knots, v.min, v.max, mesh));
 }
 
 CtInt32 create_bezier_patch(char *line, CtInt32 at) {
   HaArgs a(line, at);
   CtInt32 r = a.boolean("rational? "), nu = a.integer("nu? "), nv = a.integer("nv? ");
   CtFloat *mesh = read_mesh(a, r, (long)nu * nv);
-  return mesh ? handle(CvCreateBezierPatch(r, nu, nv, mesh)) : -1;
+  return mesh ? ha_handle(CvCreateBezierPatch(r, nu, nv, mesh)) : -1;
 }
 
 CtInt32 create_bicubic_patch(char *line, CtInt32 at) {
   HaArgs a(line, at);
   CtInt32 r = a.boolean("rational? ");
   CtFloat *mesh = read_mesh(a, r, 16);
-  return mesh ? handle(CvCreateBicubicPatch(r, mesh)) : -1;
+  return mesh ? ha_handle(CvCreateBicubicPatch(r, mesh)) : -1;
 }
 
 CtInt32 create_bicubic_mesh(char *line, CtInt32 at) {
@@ -276,7 +275,7 @@ CtInt32 create_bicubic_mesh(char *line, CtInt32 at) {
   CtInt32 nu = a.integer("nu? "), us = a.integer("u step? "), up = a.boolean("u periodic? ");
   CtInt32 nv = a.integer("nv? "), vs = a.integer("v step? "), vp = a.boolean("v periodic? ");
   CtFloat *mesh = read_mesh(a, r, (long)nu * nv);
-  return mesh ? handle(CvCreateBicubicPatchMesh(r, nu, us, up, nv, vs, vp, mesh)) : -1;
+  return mesh ? ha_handle(CvCreateBicubicPatchMesh(r, nu, us, up, nv, vs, vp, mesh)) : -1;
 }
 
 CtInt32 create_bilinear_patch(char *line, CtInt32 at) {
@@ -285,7 +284,7 @@ CtInt32 create_bilinear_patch(char *line, CtInt32 at) {
   if (!a.ok) return -1;
   CtFloat corners[16];
   a.floats("patch corners? ", r ? 16 : 12, corners);
-  return a.ok ? handle(CvCreateBilinearPatch(r, corners)) : -1;
+  return a.ok ? ha_handle(CvCreateBilinearPatch(r, corners)) : -1;
 }
 
 CtInt32 create_bilinear_mesh(char *line, CtInt32 at) {
@@ -294,7 +293,7 @@ CtInt32 create_bilinear_mesh(char *line, CtInt32 at) {
   CtInt32 nu = a.integer("nu? "), up = a.boolean("u periodic? ");
   CtInt32 nv = a.integer("nv? "), vp = a.boolean("v periodic? ");
   CtFloat *mesh = read_mesh(a, r, (long)nu * nv);
-  return mesh ? handle(CvCreateBilinearPatchMesh(r, nu, up, nv, vp, mesh)) : -1;
+  return mesh ? ha_handle(CvCreateBilinearPatchMesh(r, nu, up, nv, vp, mesh)) : -1;
 }
 
 CtInt32 get_bases(char *line, CtInt32 at) {
@@ -379,9 +378,12 @@ CtPrim *read_prims(HaArgs &a, CtInt32 *n) {
   CtPrim *prims = array_of<CtPrim>(&g_objects, *n);
   if (!h || !prims) return a.ok = false, nullptr;
   a.handles("primitive list? ", *n, h);
-  if (!a.ok) return nullptr;
-  for (CtInt32 k = 0; k < *n; k++) prims[k] = (CtPrim)ha_object_of(h[k]);
-  return prims;
+  for (CtInt32 k = 0; a.ok && k < *n; k++) {
+    void *p = nullptr;
+    if (!ha_object_of_kind(h[k], HA_KIND_PRIMITIVE, &p)) a.ok = false;
+    prims[k] = (CtPrim)p;
+  }
+  return a.ok ? prims : nullptr;
 }
 
 /* An instance or a group of a primitive list. */
@@ -390,7 +392,7 @@ CtInt32 create_composite(char *line, CtInt32 at) {
   HaArgs a(line, at);
   CtInt32 n = 0;
   CtPrim *prims = read_prims(a, &n);
-  return a.ok ? handle(Create(n, prims)) : -1;
+  return a.ok ? ha_handle(Create(n, prims)) : -1;
 }
 
 CtInt32 test_composite(char *line, CtInt32 at) {
@@ -406,7 +408,7 @@ CtInt32 test_composite(char *line, CtInt32 at) {
     ha_print_int(n);
     ha_print(" ");
     CtInt32 *h = array_of<CtInt32>(&g_handles, n);
-    for (CtInt32 k = 0; h && k < n; k++) h[k] = handle(prims[k]);
+    for (CtInt32 k = 0; h && k < n; k++) h[k] = ha_handle(prims[k]);
     ha_print_handles(n, h);
   }
   ha_newline();
@@ -417,7 +419,7 @@ CtInt32 define_transform(char *line, CtInt32 at) {
   HaArgs a(line, at);
   CtFloat m[16];
   a.floats("matrix? ", 16, m);
-  return a.ok ? handle(CvDefineTransform(m)) : -1;
+  return a.ok ? ha_handle(CvDefineTransform(m)) : -1;
 }
 
 CtInt32 translation(char *line, CtInt32 at) {
@@ -505,7 +507,7 @@ CtInt32 delete_primitive_list(char *, CtInt32) {
     bool seen = false;
     for (CtInt32 j = 0; j < k && !seen; j++) seen = prims[j] == prims[k];
     if (seen) continue;
-    const CtInt32 h = ha_handle_of(prims[k]);
+    const CtInt32 h = ha_handle(prims[k]);
     CvDeletePrimitive(prims[k]);
     ha_forget_handle(h);
   }
@@ -562,7 +564,8 @@ const HaCommandRow kGeometry[] = {
     {"set primitive transform", 0,
      ha_call<CvSetPrimitiveTransform, "primitive handle? ", "transform handle? ">},
     {"get primitive transform", 0,
-     ha_show<CvGetPrimitiveTransform, ha_print_handle_of, "primitive handle? ">},
+     ha_show<CvGetPrimitiveTransform, ha_print_handle_of<struct XfTransform>,
+             "primitive handle? ">},
 };
 
 const HaCommandRow kExtra[] = {

@@ -1,13 +1,15 @@
 /* ha_handles.cpp - handles (small integers standing for kernel objects),
  * the names bound to them and the harness's growable arrays.
  *
- * A handle indexes a table of 60000 object pointers; an object met again
- * gets its handle again, and an object the harness destroys has its entry
- * cleared, so that its handle no longer reaches the kernel. Names are kept
- * in a list searched from the last hit. */
+ * A handle indexes a table of 60000 object pointers, each with the kind
+ * of object it was handed out for; an object met again gets its handle
+ * again, and an object the harness destroys has its entry cleared, so that
+ * its handle no longer reaches the kernel. Names are kept in a list
+ * searched from the last hit. */
 #include <string.h>
 
 #include "core/mm_alloc.h"
+#include "core/ss_diagn.h"
 #include "ha_vars.h"
 
 namespace {
@@ -15,7 +17,37 @@ namespace {
 bool table_ready() {
   HaState *s = ha_state;
   if (!s->handles) s->handles = (void **)mm_alloc_zeroed(HA_MAX_HANDLES * sizeof(void *));
-  return s->handles != nullptr;
+  if (!s->kinds) s->kinds = (unsigned char *)mm_alloc_zeroed(HA_MAX_HANDLES);
+  return s->handles && s->kinds;
+}
+
+CtInt32 set_kind(CtInt32 h, HaKind kind) {
+  if (h >= 0 && kind != HA_KIND_ANY) ha_state->kinds[h] = (unsigned char)kind;
+  return h;
+}
+
+const char *kind_name(HaKind kind) {
+  switch (kind) {
+  case HA_KIND_PRIMITIVE: return "primitive";
+  case HA_KIND_TRANSFORM: return "transform";
+  case HA_KIND_STATE: return "state";
+  case HA_KIND_REFINEMENT: return "refinement";
+  case HA_KIND_ENVIRONMENT: return "environment";
+  case HA_KIND_TEXTURE_SPACE: return "texture space";
+  case HA_KIND_LIGHT: return "light";
+  case HA_KIND_BACKGROUND: return "background";
+  case HA_KIND_FOREGROUND: return "foreground";
+  case HA_KIND_SHADER: return "shader";
+  case HA_KIND_OTHER_SHADER: return "material shader";
+  case HA_KIND_ANY: break;
+  }
+  return "object";
+}
+
+bool fits(HaKind have, HaKind wanted) {
+  if (wanted == HA_KIND_ANY || have == HA_KIND_ANY || have == wanted) return true;
+  return wanted == HA_KIND_SHADER && (have == HA_KIND_TEXTURE_SPACE || have == HA_KIND_LIGHT ||
+                                      have == HA_KIND_BACKGROUND || have == HA_KIND_FOREGROUND);
 }
 
 CtInt32 append(void *p) {
@@ -49,24 +81,52 @@ HaIdentifier *search(Match match) {
 
 } // namespace
 
-CtInt32 ha_handle_of(void *p) {
+CtInt32 ha_handle_of(void *p, HaKind kind) {
   HaState *s = ha_state;
   if (!p || !table_ready()) return -1;
   if ((uintptr_t)p > (uintptr_t)s->highest) {
     s->highest = p;
-    return append(p);
+    return set_kind(append(p), kind);
   }
   for (CtInt32 k = s->handle_cursor; k < s->handle_count; k++)
-    if (s->handles[k] == p) return s->handle_cursor = k;
+    if (s->handles[k] == p) return set_kind(s->handle_cursor = k, kind);
   for (CtInt32 k = 0; k < s->handle_cursor && k < s->handle_count; k++)
-    if (s->handles[k] == p) return s->handle_cursor = k;
-  return append(p);
+    if (s->handles[k] == p) return set_kind(s->handle_cursor = k, kind);
+  return set_kind(append(p), kind);
 }
 
 void *ha_object_of(CtInt32 h) {
   HaState *s = ha_state;
   if (!table_ready() || h < 0 || h >= s->handle_count) return nullptr;
   return s->handles[h];
+}
+
+bool ha_object_of_kind(CtInt32 h, HaKind wanted, void **object) {
+  HaState *s = ha_state;
+  *object = ha_object_of(h);
+  if (!*object) return true; /* naming nothing: the kernel function says so */
+  const HaKind have = (HaKind)s->kinds[h];
+  if (fits(have, wanted)) return true;
+  ss_diag_begin(CV_STATUS_ERROR_ARGUMENT, HA_MSG_WRONG_KIND, CV_MODULE_HARNESS);
+  ss_diag_arg_int(h);
+  ss_diag_arg_string(kind_name(have));
+  ss_diag_arg_string(kind_name(wanted));
+  ss_diag_post();
+  *object = nullptr;
+  return false;
+}
+
+HaKind ha_shader_kind(CtShader shader) {
+  CtShaderClass cls = 0;
+  if (!shader || CvShaderEnquire(shader, &cls, nullptr, nullptr, nullptr) != CV_STATUS_OK)
+    return HA_KIND_ANY;
+  switch (cls) {
+  case CV_SHADER_CLASS_TEXTURE_SPACE: return HA_KIND_TEXTURE_SPACE;
+  case CV_SHADER_CLASS_LIGHT: return HA_KIND_LIGHT;
+  case CV_SHADER_CLASS_BACKGROUND: return HA_KIND_BACKGROUND;
+  case CV_SHADER_CLASS_FOREGROUND: return HA_KIND_FOREGROUND;
+  default: return HA_KIND_OTHER_SHADER;
+  }
 }
 
 void ha_forget_handle(CtInt32 h) {
@@ -77,7 +137,9 @@ void ha_forget_handle(CtInt32 h) {
 void ha_handles_reset(void) {
   HaState *s = ha_state;
   mm_free(s->handles);
+  mm_free(s->kinds);
   s->handles = nullptr;
+  s->kinds = nullptr;
   s->handle_count = s->handle_cursor = 0;
   s->highest = nullptr;
 }

@@ -141,7 +141,7 @@ void ha_print_args(CtInt32 count, CtString *names, const CtInt32 *types, void **
       ha_print(text);
       void *p = v ? *(void *const *)v : nullptr;
       /* The value is an object: shown by the handle it has (or gets). */
-      ha_print_handle(ha_handle_of(p));
+      ha_print_handle(ha_handle_of(p, HA_KIND_ANY));
       break;
     }
     default: snprintf(text, sizeof text, "%-15s%d", "enumeration", word), ha_print(text); break;

@@ -16,8 +16,6 @@ void print_line(CtString text) {
   ha_newline();
 }
 
-CtInt32 handle(void *object) { return ha_handle_of(object); }
-
 void print_names(CtInt32 n, CtString *names) {
   for (CtInt32 k = 0; names && k < n; k++) {
     ha_print_string(names[k]);
@@ -252,6 +250,7 @@ CtInt32 image_to_world(char *line, CtInt32 at) {
 
 struct ShaderKind {
   const char *word, *type_prompt, *handle_prompt;
+  HaKind kind;
   CtStatus (*type_list)(CtInt32 *, CtString **);
   CtShader (*create)(CtString);
   CtShader (*copy)(CtShader);
@@ -261,17 +260,17 @@ struct ShaderKind {
 };
 
 const ShaderKind kKinds[] = {
-    {"texture space", "texture space type? ", "texture space handle? ", CvGetTextureSpaceTypeList,
-     CvCreateTextureSpace, CvCopyTextureSpace, CvDeleteTextureSpace, CvGetTextureSpaceArgs,
-     CvSetTextureSpaceArg},
-    {"light", "light type? ", "light handle? ", CvGetLightTypeList, CvCreateLight, CvCopyLight,
-     CvDeleteLight, CvGetLightArgs, CvSetLightArg},
-    {"background", "background type? ", "background handle? ", CvGetBackgroundTypeList,
-     CvCreateBackground, CvCopyBackground, CvDeleteBackground, CvGetBackgroundArgs,
-     CvSetBackgroundArg},
-    {"foreground", "foreground type? ", "foreground handle? ", CvGetForegroundTypeList,
-     CvCreateForeground, CvCopyForeground, CvDeleteForeground, CvGetForegroundArgs,
-     CvSetForegroundArg},
+    {"texture space", "texture space type? ", "texture space handle? ", HA_KIND_TEXTURE_SPACE,
+     CvGetTextureSpaceTypeList, CvCreateTextureSpace, CvCopyTextureSpace, CvDeleteTextureSpace,
+     CvGetTextureSpaceArgs, CvSetTextureSpaceArg},
+    {"light", "light type? ", "light handle? ", HA_KIND_LIGHT, CvGetLightTypeList, CvCreateLight,
+     CvCopyLight, CvDeleteLight, CvGetLightArgs, CvSetLightArg},
+    {"background", "background type? ", "background handle? ", HA_KIND_BACKGROUND,
+     CvGetBackgroundTypeList, CvCreateBackground, CvCopyBackground, CvDeleteBackground,
+     CvGetBackgroundArgs, CvSetBackgroundArg},
+    {"foreground", "foreground type? ", "foreground handle? ", HA_KIND_FOREGROUND,
+     CvGetForegroundTypeList, CvCreateForeground, CvCopyForeground, CvDeleteForeground,
+     CvGetForegroundArgs, CvSetForegroundArg},
 };
 
 /* Prints an object's prototype and its argument table as get answers
@@ -301,28 +300,28 @@ template <int K>
 CtInt32 kind_create(char *line, CtInt32 at) {
   HaArgs a(line, at);
   char *type = a.string(kKinds[K].type_prompt);
-  return a.ok ? handle(kKinds[K].create(type)) : -1;
+  return a.ok ? ha_handle(kKinds[K].create(type)) : -1;
 }
 
 template <int K>
 CtInt32 kind_copy(char *line, CtInt32 at) {
   HaArgs a(line, at);
-  CtShader s = a.object<struct SiShader>(kKinds[K].handle_prompt);
-  return a.ok ? handle(kKinds[K].copy(s)) : -1;
+  CtShader s = a.object<struct SiShader>(kKinds[K].handle_prompt, kKinds[K].kind);
+  return a.ok ? ha_handle(kKinds[K].copy(s)) : -1;
 }
 
 template <int K>
 CtInt32 kind_delete(char *line, CtInt32 at) {
   HaArgs a(line, at);
   CtInt32 h = a.handle(kKinds[K].handle_prompt);
-  if (a.ok) ha_delete_object(h, kKinds[K].destroy);
+  if (a.ok) ha_delete_object(h, kKinds[K].destroy, kKinds[K].kind);
   return 0;
 }
 
 template <int K>
 CtInt32 kind_get_args(char *line, CtInt32 at) {
   HaArgs a(line, at);
-  CtShader s = a.object<struct SiShader>(kKinds[K].handle_prompt);
+  CtShader s = a.object<struct SiShader>(kKinds[K].handle_prompt, kKinds[K].kind);
   if (a.ok) print_args(s, kKinds[K].get_args);
   return 0;
 }
@@ -352,7 +351,7 @@ CtInt32 set_arg(HaArgs &a, Object object,
 template <int K>
 CtInt32 kind_set_arg(char *line, CtInt32 at) {
   HaArgs a(line, at);
-  CtShader s = a.object<struct SiShader>(kKinds[K].handle_prompt);
+  CtShader s = a.object<struct SiShader>(kKinds[K].handle_prompt, kKinds[K].kind);
   if (!a.ok) return 0;
   return set_arg(a, s, kKinds[K].get_args, kKinds[K].set_arg);
 }
@@ -372,24 +371,27 @@ CtInt32 reset_colour(char *line, CtInt32 at) {
 
 HaArray g_handle_list, g_object_list;
 
-/* n objects of a handle list read with prompt; null when it cannot be read. */
-void **object_list(HaArgs &a, CtString prompt, CtInt32 n) {
+/* n objects of a handle list read with prompt, each of the kind of T;
+ * null when it cannot be read. */
+template <typename T>
+T **object_list(HaArgs &a, CtString prompt, CtInt32 n) {
   if (n < 0) n = 0;
   CtInt32 *h = (CtInt32 *)ha_array(&g_handle_list, (size_t)n * sizeof(CtInt32) + 4);
   void **objects = (void **)ha_array(&g_object_list, (size_t)n * sizeof(void *) + 8);
   if (!h || !objects) return a.ok = false, nullptr;
   a.handles(prompt, n, h);
-  if (!a.ok) return nullptr;
-  for (CtInt32 k = 0; k < n; k++) objects[k] = ha_object_of(h[k]);
-  return objects;
+  for (CtInt32 k = 0; a.ok && k < n; k++)
+    if (!ha_object_of_kind(h[k], ha_kind_of<T>(), &objects[k])) a.ok = false;
+  return a.ok ? (T **)objects : nullptr;
 }
 
-void print_object_list(CtInt32 n, void **objects) {
+template <typename T>
+void print_object_list(CtInt32 n, T **objects) {
   ha_print_int(n);
   ha_print(" ");
   CtInt32 *h = (CtInt32 *)ha_array(&g_handle_list, (size_t)(n > 0 ? n : 0) * sizeof(CtInt32) + 4);
   if (!h) return;
-  for (CtInt32 k = 0; k < n; k++) h[k] = handle(objects[k]);
+  for (CtInt32 k = 0; k < n; k++) h[k] = ha_handle(objects[k]);
   ha_print_handles(n, h);
   ha_newline();
 }
@@ -404,8 +406,8 @@ CtInt32 set_list(char *line, CtInt32 at) {
   using T = decltype(list_element(Set));
   HaArgs a(line, at);
   CtInt32 n = a.integer(CountPrompt.text);
-  void **objects = a.ok ? object_list(a, ListPrompt.text, n) : nullptr;
-  if (a.ok) Set(n, (T *)objects);
+  T *objects = a.ok ? object_list<std::remove_pointer_t<T>>(a, ListPrompt.text, n) : nullptr;
+  if (a.ok) Set(n, objects);
   return 0;
 }
 
@@ -417,7 +419,7 @@ CtInt32 get_list(char *, CtInt32) {
   CtInt32 n = 0;
   decltype(list_element(Get)) *objects = nullptr;
   Get(&n, &objects);
-  print_object_list(n, (void **)objects);
+  print_object_list(n, objects);
   return 0;
 }
 
@@ -558,7 +560,7 @@ CtInt32 set_criterion(char *line, CtInt32 at) {
 CtInt32 get_default_refinement(char *, CtInt32) {
   CtFacetRefinement r = nullptr;
   CvGetDefaultRefinement(&r);
-  ha_print_handle(handle(r));
+  ha_print_handle(ha_handle(r));
   ha_newline();
   return 0;
 }
@@ -592,7 +594,7 @@ CtInt32 pick_primitives(char *line, CtInt32 at) {
   CtInt32 n = 0;
   CtPrim *prims = nullptr;
   CvPickPrimitives(x, y, &n, &prims);
-  print_object_list(n, (void **)prims);
+  print_object_list(n, prims);
   return 0;
 }
 
@@ -647,7 +649,7 @@ CtInt32 render_cube(char *line, CtInt32 at) {
   CtInt32 resolution = a.integer("resolution? ");
   CtFloat p[3];
   a.floats("position? ", 3, p);
-  return a.ok ? handle(CvRenderCubeEnvironment(resolution, p)) : -1;
+  return a.ok ? ha_handle(CvRenderCubeEnvironment(resolution, p)) : -1;
 }
 
 /* One face of "read environment": its file, size and, once asked for,
@@ -716,7 +718,7 @@ CtInt32 read_environment(char *line, CtInt32 at) {
     if (f.file) CvFileClose(f.file);
   mm_free(g_face_pixels);
   g_face_pixels = nullptr;
-  return e ? handle(e) : -1;
+  return e ? ha_handle(e) : -1;
 }
 
 #define KIND(K, w)                                                                 \
@@ -799,15 +801,17 @@ const HaCommandRow kCommands[] = {
     {"set primitive state", 0,
      ha_call<CvSetPrimitiveState, "primitive handle? ", "state handle? ">},
     {"get primitive state", 0,
-     ha_show<CvGetPrimitiveState, ha_print_handle_of, "primitive handle? ">},
+     ha_show<CvGetPrimitiveState, ha_print_handle_of<struct SiMaterial>, "primitive handle? ">},
     {"set primitive texture space", 0,
      ha_call<CvSetPrimitiveTextureSpace, "primitive handle? ", "texture space handle? ">},
     {"get primitive texture space", 0,
-     ha_show<CvGetPrimitiveTextureSpace, ha_print_handle_of, "primitive handle? ">},
+     ha_show<CvGetPrimitiveTextureSpace, ha_print_handle_of<struct SiShader>,
+             "primitive handle? ">},
     {"set primitive refinement", 0,
      ha_call<CvSetPrimitiveRefinement, "primitive handle? ", "refinement handle? ">},
     {"get primitive refinement", 0,
-     ha_show<CvGetPrimitiveRefinement, ha_print_handle_of, "primitive handle? ">},
+     ha_show<CvGetPrimitiveRefinement, ha_print_handle_of<struct FaRefinement>,
+             "primitive handle? ">},
     {"set primitive list", 0, set_list<CvSetPrimitiveList, "no of prims? ", "primitive list? ">},
     {"get primitive list", 0, get_list<CvGetPrimitiveList>},
     {"get bounds", 0, get_bounds},

@@ -15,6 +15,26 @@ enum {
   HA_STRING_SLOT = 128
 };
 
+/* What a handle stands for. A handle keeps the kind of the object it was
+ * handed out for, and a command that wants another kind refuses it. */
+typedef enum HaKind {
+  HA_KIND_ANY, /* an object of no known kind (a shader argument's pointer) */
+  HA_KIND_PRIMITIVE,
+  HA_KIND_TRANSFORM,
+  HA_KIND_STATE,
+  HA_KIND_REFINEMENT,
+  HA_KIND_ENVIRONMENT,
+  HA_KIND_TEXTURE_SPACE,
+  HA_KIND_LIGHT,
+  HA_KIND_BACKGROUND,
+  HA_KIND_FOREGROUND,
+  HA_KIND_SHADER, /* wanted only: a shader of any of the four classes above */
+  HA_KIND_OTHER_SHADER
+} HaKind;
+
+/* Diagnostic numbers (module 20). */
+enum { HA_MSG_WRONG_KIND = 622 };
+
 /* A command's action: the whole line and the offset just past its
  * command words; a value-returning command answers a handle. */
 typedef CtInt32 (*HaAction)(char *line, CtInt32 offset);
@@ -53,6 +73,7 @@ typedef struct HaState {
   char *line;         /* the line being executed */
   /* Handles and identifiers. */
   void **handles;
+  unsigned char *kinds; /* an HaKind per handle */
   CtInt32 handle_count, handle_cursor;
   void *highest;
   HaIdentifier *ident_head, *ident_tail, *ident_cursor;
@@ -115,8 +136,17 @@ void ha_render_arrays_free(void);
 void ha_geometry_arrays_free(void);
 
 /* ---- Handles, identifiers and arrays (ha_handles.cpp) ---- */
-CtInt32 ha_handle_of(void *pointer);
+/* The handle of an object of a kind; an object met again keeps its handle
+ * and takes the kind given, unless that is HA_KIND_ANY. */
+CtInt32 ha_handle_of(void *pointer, HaKind kind);
+/* The object of a handle, whatever its kind. */
 void *ha_object_of(CtInt32 handle);
+/* The object of a handle of the kind wanted (HA_KIND_ANY: any kind): true
+ * with the object (null for a handle naming nothing); false, after posting
+ * 622, when the handle stands for an object of another kind. */
+bool ha_object_of_kind(CtInt32 handle, HaKind wanted, void **object);
+/* The kind of a shader by its class. */
+HaKind ha_shader_kind(CtShader shader);
 /* Clears the entry of an object the harness destroyed. */
 void ha_forget_handle(CtInt32 handle);
 void ha_define_identifier(const char *text, CtInt32 length, CtInt32 handle);

@@ -369,7 +369,7 @@ CtStatus rp_reset(const char *keyword) {
   s->quality = 2;
   s->level_flags = 0;
   rp_apply_quality(2, CV_FALSE);
-  if (all) rp_solution_destroy();
+  if (all) status = rp_solution_destroy();
   return status;
 }
 

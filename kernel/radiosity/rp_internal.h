@@ -85,7 +85,8 @@ RpEntity *rp_entity_create(CtPrim prim);
 void rp_scene_bounds(void);
 CtStatus rp_check_scene(void);
 void rp_scene_reset(const char *keyword);
-void rp_solution_destroy(void);
+/* Destroys the solution with its primitives: the destroy's status. */
+CtStatus rp_solution_destroy(void);
 /* Stores the entity's element ring as its copy's polygon list. */
 void rp_store_ring(RpEntity *e);
 
@@ -111,6 +112,12 @@ void rp_rewind_sources(void);
 RpSource *rp_select_shooters(CtExecute code, CtInt32 remaining);
 void rp_release_shooters(RpSource *list);
 void rp_sources_reset(const char *keyword);
+/* Builds the array of every receiver patch: the receiver entities, their
+ * meshes and the meshes' patches in list order, from index 1 on, in an
+ * array of the patch count and one entries. Out of memory: the
+ * out-of-memory flag is set and CV_STATUS_ERROR_MEMORY answered. */
+CtStatus rp_patch_array(void);
+void rp_patch_array_free(void);
 RpSource *rp_source_new(CtNat32 kind);
 /* The pattern row for a wanted sample count, and its point count. */
 CtNat32 rp_pattern_choose(CtFloat wanted, CtNat32 *count);

@@ -345,6 +345,7 @@ void rp_depth_counts(void) {
 
 CtStatus rp_mesh_initial(void) {
   RpState *s = rp_state;
+  rp_patch_array_free(); /* the patches are made anew */
   if (s->level_flags < RP_LEVEL_ALL) rp_apply_quality(s->quality, CV_TRUE);
   const CtNat32 E = s->count.elements, L = s->count.light_elements;
   const CtNat32 S = s->num_sources, P = s->num_patches;

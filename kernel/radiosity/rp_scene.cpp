@@ -371,9 +371,9 @@ void rp_scene_reset(const char *keyword) {
   if (all) release_scene_lists(CV_TRUE);
 }
 
-void rp_solution_destroy(void) {
+CtStatus rp_solution_destroy(void) {
   RpState *s = rp_state;
-  if (s->solution) CvPrimitiveReferenceDestroy(s->solution, CV_TRUE);
+  const CtStatus status = CvPrimitiveReferenceDestroy(s->solution, CV_TRUE);
   if (s->retired) CvPrimitiveReferenceDestroy(s->retired, CV_TRUE);
   s->solution = s->retired = nullptr;
   for (CtNat32 k = 0; k < s->solution_material_count; k++)
@@ -381,4 +381,5 @@ void rp_solution_destroy(void) {
   mm_free(s->solution_materials);
   s->solution_materials = nullptr;
   s->solution_material_count = 0;
+  return status;
 }

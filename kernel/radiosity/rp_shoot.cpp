@@ -190,11 +190,11 @@ CtStatus rp_iterate(CtExecute code) {
   CtInt32 remaining = (CtInt32)s->iterations;
   CtStatus result = 0;
   s->interrupted = CV_FALSE;
-  s->vertices_since_poll = 0;
   bool finished = code == CV_EXECUTE_RAD_SIMULATE_PRIMARY ? false : done(code, remaining);
   while (!finished && !s->interrupted && !s->out_of_memory) {
     RpSource *shooters = rp_select_shooters(code, remaining);
     if (!shooters) break;
+    s->vertices_since_poll = 0; /* counted over each step */
     for (RpEntity *e = s->entities; e && !s->interrupted; e = e->next) {
       rp_props_offsets(e->copy);
       for (CtVert first = rp_first_vertex(e->copy), v = first; v; v = rp_vnext_in(v, first)) {

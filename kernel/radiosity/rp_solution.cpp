@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/ss_diagn.h"
+#include "interp/ss_journ.h"
 #include "rp_internal.h"
 #include "rp_msgs.h"
 
@@ -91,7 +92,9 @@ void rp_radiance_statistics(void) {
   }
 }
 
-CtPref CvRadiosityGetSolution(void) {
+/* Journalled as one call: the kernel calls it makes inside (the rings put
+ * back, the shader's ambient term) are the solution's own business. */
+SS_JOURNALLED(CtPref, CvRadiosityGetSolution, (void)) {
   RpState *s = rp_state;
   if (!s) return nullptr;
   *s->status_word = 0;
@@ -105,5 +108,14 @@ CtPref CvRadiosityGetSolution(void) {
     CvDataSetColour(&d, &s->ambient);
     CvShaderSetArg(s->radiosity_shader, "ambient", &d);
   }
+  return s->solution;
+}
+
+/* Suspends the journal for the calls it makes inside; it is no command of
+ * the interpreter, so its own statement is not written. */
+SS_JOURNALLED(CtPref, CvRadiosityGetSolutionList, (void)) {
+  RpState *s = rp_state;
+  if (!s || !s->entities) return nullptr;
+  for (RpEntity *e = s->entities; e; e = e->next) rp_store_ring(e);
   return s->solution;
 }

@@ -110,22 +110,20 @@ void select_secondary(CtNat32 k, RpSource **head, RpSource **tail) {
       return;
     }
   }
+  if (!s->patch_array && rp_patch_array() != CV_STATUS_OK) return;
   for (CtNat32 j = 0; j < k; j++) s->selected[j] = nullptr, s->selected_weight[j] = 0;
-  for (RpEntity *e = s->entities; e; e = e->next) {
-    if ((e->kind & RP_KIND_MASK) != RP_KIND_RECEIVER) continue;
-    for (RpMesh *m = e->mesh; m; m = m->next)
-      for (RpPatch *p = m->patches; p; p = p->next) {
-        const CtFloat w = weight(p);
-        if (!(w > s->selected_weight[k - 1])) continue;
-        CtNat32 j = k - 1;
-        while (j > 0 && w > s->selected_weight[j - 1]) {
-          s->selected[j] = s->selected[j - 1];
-          s->selected_weight[j] = s->selected_weight[j - 1];
-          j--;
-        }
-        s->selected[j] = p;
-        s->selected_weight[j] = w;
-      }
+  for (CtNat32 i = 1; i <= s->patch_array_count; i++) {
+    RpPatch *p = s->patch_array[i];
+    const CtFloat w = weight(p);
+    if (!(w > s->selected_weight[k - 1])) continue;
+    CtNat32 j = k - 1;
+    while (j > 0 && w > s->selected_weight[j - 1]) {
+      s->selected[j] = s->selected[j - 1];
+      s->selected_weight[j] = s->selected_weight[j - 1];
+      j--;
+    }
+    s->selected[j] = p;
+    s->selected_weight[j] = w;
   }
   if (s->selected_weight[k - 1] == 0) {
     ss_diag_begin(CV_SEVERITY_WARNING, RP_MSG_NO_UNSHOT, CV_MODULE_RADIOSITY);
@@ -150,8 +148,37 @@ CtStatus rp_sources_initialise(void) {
   return 0;
 }
 
+CtStatus rp_patch_array(void) {
+  RpState *s = rp_state;
+  rp_patch_array_free();
+  auto *array =
+      static_cast<RpPatch **>(mm_alloc(((size_t)s->count.patches + 1) * sizeof(RpPatch *)));
+  if (!array) {
+    rp_memory_failed();
+    return CV_STATUS_ERROR_MEMORY;
+  }
+  CtNat32 n = 0;
+  array[0] = nullptr;
+  for (RpEntity *e = s->entities; e; e = e->next) {
+    if ((e->kind & RP_KIND_MASK) != RP_KIND_RECEIVER) continue;
+    for (RpMesh *m = e->mesh; m; m = m->next)
+      for (RpPatch *p = m->patches; p && n < s->count.patches; p = p->next) array[++n] = p;
+  }
+  s->patch_array = array;
+  s->patch_array_count = n;
+  return CV_STATUS_OK;
+}
+
+void rp_patch_array_free(void) {
+  RpState *s = rp_state;
+  mm_free(s->patch_array);
+  s->patch_array = nullptr;
+  s->patch_array_count = 0;
+}
+
 void rp_sources_terminate(void) {
   RpState *s = rp_state;
+  rp_patch_array_free();
   rp_patterns_free();
   if (s->source_pool) CvFreeListDestroy(s->source_pool);
   s->source_pool = nullptr;
@@ -258,6 +285,7 @@ void rp_release_shooters(RpSource *list) {
 
 void rp_sources_reset(const char *keyword) {
   RpState *s = rp_state;
+  rp_patch_array_free(); /* every reset may change the patches */
   if (!std::strcmp(keyword, "radiosity")) {
     rp_rewind_sources();
   } else if (!std::strcmp(keyword, "module") || !std::strcmp(keyword, "all")) {

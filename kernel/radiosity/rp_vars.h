@@ -164,6 +164,10 @@ typedef struct RpState {
   RpPatch **selected;
   CtFloat *selected_weight;
   CtNat32 selected_capacity;
+  /* Every receiver patch, from index 1 on (rp_patch_array); null until the
+   * first secondary selection after a reset. */
+  RpPatch **patch_array;
+  CtNat32 patch_array_count;
   CtNat32 vertices_since_poll;
   uint64_t gathers; /* shooter-vertex pairs gathered, for benchmarks */
   CtBoolean interrupted;

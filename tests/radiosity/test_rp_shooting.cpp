@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/mm_alloc.h"
 #include "radiosity_fixture.h"
 
 namespace radtest {
@@ -268,6 +269,102 @@ TEST_F(Shooting, LightGeometryOutsideTheSceneIsSolvedToo) {
   EXPECT_NEAR(colour_at({0, 0, 0}).red / expect, 1.0, 1e-5);
   // The panel's copy glows with its unshot colour.
   EXPECT_EQ(colour_at({0.5f, 0.5f, 1}).red, 10.0f);
+}
+
+} // namespace
+} // namespace radtest
+
+namespace radtest {
+namespace {
+
+// A room whose mesh has between 2 500 and 5 000 vertices: each step gathers
+// at fewer than 5 000, so the only poll of a step is the one at its end,
+// however many steps run.
+TEST_F(Shooting, TheInterruptIsPolledPerStepOfGathering) {
+  set_scene(room(4, 0.7f));
+  set_lights({point_light({2, 2, 3.5f}, 100)});
+  set_nat(CV_CONTROL_RAD_QUALITY, 0);
+  set_float(CV_CONTROL_RADIOS_MIN_AREA, 0.0001f);
+  fix_counts(600, 0, 6000);
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_TRIANGULATE), 0u);
+  ASSERT_GE(rp_state->count.vertices, 2500u);
+  ASSERT_LT(rp_state->count.vertices, 5000u);
+  set_nat(CV_CONTROL_RAD_ITERATIONS, 6);
+  rtest::recorded().checks = 0;
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_ITERATE), 0u);
+  ASSERT_LT(rp_state->count.vertices, 5000u); // refinement kept it below one poll
+  EXPECT_EQ(get_nat(CV_CONTROL_RAD_STEP_COMPLETED), 6u);
+  EXPECT_EQ(rtest::recorded().checks, 6);
+}
+
+// The array of patches holds every receiver patch once, from index 1 on,
+// in the order of the entities, their meshes and the meshes' patches.
+TEST_F(Shooting, ThePatchArrayHoldsEveryReceiverPatch) {
+  CtPrim lamp = quad({1, 1, 3.9f}, {3, 1, 3.9f}, {3, 3, 3.9f}, {1, 3, 3.9f}, 0.5f);
+  std::vector<CtPrim> scene = room(4, 0.7f);
+  scene.push_back(lamp);
+  set_scene(scene);
+  set_lights({area_light(lamp, 10)});
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_TRIANGULATE), 0u);
+  ASSERT_EQ(rp_patch_array(), 0u);
+  std::vector<RpPatch *> walked;
+  CtNat32 light_patches = 0;
+  for (RpEntity *e = rp_state->entities; e; e = e->next)
+    for (RpMesh *m = e->mesh; m; m = m->next)
+      for (RpPatch *p = m->patches; p; p = p->next)
+        if ((e->kind & RP_KIND_MASK) == RP_KIND_RECEIVER)
+          walked.push_back(p);
+        else
+          light_patches++;
+  ASSERT_GT(light_patches, 0u);
+  ASSERT_EQ(rp_state->patch_array_count, (CtNat32)walked.size());
+  EXPECT_EQ(rp_state->patch_array[0], nullptr);
+  for (size_t k = 0; k < walked.size(); k++) EXPECT_EQ(rp_state->patch_array[k + 1], walked[k]);
+  // Out of memory: the flag is raised and the failure answered.
+  mm_fail_after(0);
+  EXPECT_EQ(rp_patch_array(), CV_STATUS_ERROR_MEMORY);
+  mm_fail_after(-1);
+  EXPECT_TRUE(rp_state->out_of_memory);
+}
+
+// The list-only fetch leaves the ambient term and the shader's "ambient"
+// as the last full fetch made them.
+TEST_F(Shooting, TheSolutionListLeavesTheAmbientTerm) {
+  EXPECT_EQ(CvRadiosityGetSolutionList(), nullptr);
+  set_scene(room(4, 0.7f));
+  set_lights({point_light({2, 2, 3.5f}, 100)});
+  set_nat(CV_CONTROL_RAD_QUALITY, 0);
+  CtData on;
+  CvDataSetBoolean(&on, CV_TRUE);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_RAD_AMBIENT, &on), 0u);
+  set_nat(CV_CONTROL_RAD_ITERATIONS, 1);
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_ITERATE), 0u);
+  CtPref solution = CvRadiosityGetSolution();
+  ASSERT_NE(solution, nullptr);
+  const CtColour first = rp_state->ambient;
+  EXPECT_GT(first.red, 0.0f);
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_ITERATE), 0u);
+  posted().clear();
+  EXPECT_EQ(CvRadiosityGetSolutionList(), solution);
+  EXPECT_TRUE(radiosity_numbers().empty()); // no ambient report (378)
+  EXPECT_EQ(rp_state->ambient.red, first.red);
+  CtData shown;
+  ASSERT_EQ(CvShaderGetArg(rp_state->radiosity_shader, "ambient", &shown), 0u);
+  EXPECT_EQ(shown.value.floats[0], first.red);
+  // The full fetch computes it again: less is left unshot after a step more.
+  EXPECT_EQ(CvRadiosityGetSolution(), solution);
+  EXPECT_LT(rp_state->ambient.red, first.red);
+}
+
+// RESET_ALL answers what destroying the solution answers.
+TEST_F(Shooting, ResetAllAnswersTheDestroysStatus) {
+  EXPECT_EQ(CvExecute(CV_EXECUTE_RAD_RESET_ALL), CvPrimitiveReferenceDestroy(nullptr, CV_TRUE));
+  set_scene({quad({0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0})});
+  set_lights({point_light({0, 0, 2}, 100)});
+  ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_PRIMARY), 0u);
+  ASSERT_NE(CvRadiosityGetSolution(), nullptr);
+  EXPECT_EQ(CvExecute(CV_EXECUTE_RAD_RESET_ALL), 0u);
+  EXPECT_EQ(CvRadiosityGetSolution(), nullptr);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
-// The radiosity shaders evaluated at a point without lights, against
-// hand-worked colours.
+// The radiosity shaders evaluated at a point, without lights and with a
+// white point light, against hand-worked colours.
+#include <cmath>
+
 #include "radiosity_fixture.h"
 #include "si_internal.h"
 #include "si_light.h"
@@ -13,6 +15,10 @@ class Shaders : public RadiosityTest {
     RadiosityTest::SetUp();
     CvLightListSet(nullptr);
     si_lights_begin_frame(3);
+    load_point();
+  }
+  // The point shaded: the origin, normal +z, eye direction (0, -0.6, -0.8).
+  static void load_point() {
     CtShaderGlobals g = CvShaderGetGlobals();
     g->N_storage = {0, 0, 1};
     g->N = &g->N_storage;
@@ -89,6 +95,110 @@ TEST_F(Shaders, MirrorWithoutItsMirrorTerm) {
   EXPECT_FLOAT_EQ(c.red, 0.2f);
   EXPECT_FLOAT_EQ(c.green, 0.1f);
   EXPECT_FLOAT_EQ(c.blue, 0.05f);
+}
+
+// A white point light at (0, 3, 4) over the point at the origin (normal +z,
+// eye direction (0, -0.6, -0.8)): the diffuse sum N.L / d = 4 / 5 = 0.8, and
+// the half vector of light and eye, (0, 0.6, 0.8), meets the normal at
+// cosine 0.8.
+class LitShaders : public Shaders {
+ protected:
+  void SetUp() override {
+    Shaders::SetUp();
+    CtShader lamp = CvShaderCreate(CV_SHADER_CLASS_LIGHT, "point");
+    ASSERT_NE(lamp, nullptr);
+    CtData d;
+    const CtPoint at{0, 3, 4};
+    CvDataSetPoint(&d, &at);
+    ASSERT_EQ(CvShaderSetArg(lamp, "location", &d), 0u);
+    lights = CvShaderListCreate(1, &lamp);
+    ASSERT_EQ(CvLightListSet(lights), 0u);
+    ASSERT_EQ(si_lights_begin_frame(3), 0u);
+    // The frame's start resets the eye direction: the point is loaded again.
+    load_point();
+    CtShaderGlobals g = CvShaderGetGlobals();
+    g->reverse = 0;
+    g->receives_shadows = 1;
+  }
+  void TearDown() override {
+    CvLightListSet(nullptr);
+    CvShaderReferenceDestroy(lights, CV_TRUE);
+    Shaders::TearDown();
+  }
+  CtSref lights = nullptr;
+};
+
+TEST_F(LitShaders, PlasticAddsItsHighlightAtTheIntegerPower) {
+  // Roughness 0.5: power 2, highlight 0.8^2 = 0.64. Co = (1 Ci + 0.75 D) Cs
+  // + 0.5 x specular colour x 0.64, with Ci 0.5 and D 0.8.
+  const struct {
+    CtColour specular;
+    CtColour expect;
+  } cases[] = {
+      {{1, 1, 1}, {1.1f + 0.32f, 0.55f + 0.32f, 0.275f + 0.32f}},
+      {{1, 0, 0.5f}, {1.1f + 0.32f, 0.55f, 0.275f + 0.16f}},
+  };
+  for (const auto &c : cases) {
+    CtShader s = make("radiosity plastic", "roughness", 0.5f);
+    CtData d;
+    CvDataSetColour(&d, &c.specular);
+    ASSERT_EQ(CvShaderSetArg(s, "specular colour", &d), 0u);
+    CvShaderReset(s);
+    const CtColour out = shade(s, {0.5f, 0.5f, 0.5f}, {1, 0.5f, 0.25f});
+    EXPECT_NEAR(out.red, c.expect.red, 1e-5);
+    EXPECT_NEAR(out.green, c.expect.green, 1e-5);
+    EXPECT_NEAR(out.blue, c.expect.blue, 1e-5);
+  }
+}
+
+// What the mirror's secondary ray was asked, and the colour it answers.
+struct TracedRay {
+  int calls = 0;
+  CtPoint origin{};
+  CtVector direction{};
+  CtDouble weight = 0;
+};
+TracedRay g_ray;
+
+CtInt32 trace_stand_in(CtColour *out, const CtPoint *origin, const CtVector *direction,
+                       CtDouble weight) {
+  g_ray.calls++;
+  g_ray.origin = *origin;
+  g_ray.direction = *direction;
+  g_ray.weight = weight;
+  *out = {0.25f, 0.5f, 1};
+  return 1;
+}
+
+TEST_F(LitShaders, MirrorAddsItsHighlightAndTheReflectedRay) {
+  const CtFunction kept = si_state->rt_trace;
+  si_state->rt_trace = reinterpret_cast<CtFunction>(&trace_stand_in);
+  g_ray = {};
+  CtShader s = make("radiosity mirror");
+  const CtColour out = shade(s, {0.5f, 0.5f, 0.5f}, {1, 0.5f, 0.25f});
+  si_state->rt_trace = kept;
+  // (0.1 Ci + 0.1 D) Cs + 0.8 x 0.8^16 (roughness 0.0625) + 0.8 T, with the
+  // ray along the eye direction reflected about the normal, (0, -0.6, 0.8),
+  // from the point, of weight 0.8, answering T = (0.25, 0.5, 1).
+  const double k = 0.1 * 0.5 + 0.1 * 0.8, h = 0.8 * std::pow(0.8, 16);
+  EXPECT_NEAR(out.red, k * 1 + h + 0.8 * 0.25, 1e-5);
+  EXPECT_NEAR(out.green, k * 0.5 + h + 0.8 * 0.5, 1e-5);
+  EXPECT_NEAR(out.blue, k * 0.25 + h + 0.8 * 1, 1e-5);
+  ASSERT_EQ(g_ray.calls, 1);
+  EXPECT_FLOAT_EQ(g_ray.origin.x, 0);
+  EXPECT_FLOAT_EQ(g_ray.origin.z, 0);
+  EXPECT_NEAR(g_ray.direction.x, 0, 1e-6);
+  EXPECT_NEAR(g_ray.direction.y, -0.6, 1e-6);
+  EXPECT_NEAR(g_ray.direction.z, 0.8, 1e-6);
+  EXPECT_NEAR(g_ray.weight, 0.8, 1e-6);
+  // Without its mirror term no ray is traced.
+  g_ray = {};
+  si_state->rt_trace = reinterpret_cast<CtFunction>(&trace_stand_in);
+  const CtColour plain =
+      shade(make("radiosity mirror", "mirror factor", 0), {0.5f, 0.5f, 0.5f}, {1, 0.5f, 0.25f});
+  si_state->rt_trace = kept;
+  EXPECT_EQ(g_ray.calls, 0);
+  EXPECT_NEAR(plain.red, k * 1 + h, 1e-5);
 }
 
 TEST_F(Shaders, TheSolverPutsRadiosityIntoItsOwnMaterials) {

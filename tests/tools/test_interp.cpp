@@ -7,6 +7,7 @@
 
 #include "full_start_fixture.h"
 #include "interp/ci_interp.h"
+#include "core/mm_alloc.h"
 #include "interp/ss_journ.h"
 #include "support/test_paths.h"
 
@@ -240,6 +241,40 @@ TEST_F(InterpTest, JournalledStringsReplayUnchanged) {
   CvControlSet(CV_CONTROL_JOURNAL_FILE, &d);
   fclose(f);
   EXPECT_EQ(run_file(path), std::string(value) + "\n");
+}
+
+} // namespace
+} // namespace cvtest
+
+namespace cvtest {
+namespace {
+
+// A list of 10 000 elements, far past any fixed room, is read whole; when
+// memory for its elements runs out, 620 says so with the element count.
+TEST_F(InterpTest, AListIsAsLongAsMemoryAllows) {
+  std::string list, printed = "[";
+  for (int k = 0; k < 10000; k++) {
+    list += " " + std::to_string(k % 97);
+    printed += (k ? " " : "") + std::to_string(k % 97);
+  }
+  const std::string path =
+      write("long_list.cv", "CtNat32[10000] v\nv = [" + list + " ]\nprint v\n");
+  EXPECT_EQ(run_file(path), printed + "]\n");
+  EXPECT_FALSE(posted(CI_MSG_LIST));
+  bool refused = false;
+  for (long n = 0; n < 400 && !refused; n++) {
+    clear_log();
+    mm_fail_after(n);
+    run_file(path);
+    mm_fail_after(-1);
+    for (const Posted &p : log().diagnostics)
+      if (p.number == CI_MSG_LIST_MEMORY) {
+        refused = true;
+        ASSERT_EQ(p.args.size(), 1u);
+        EXPECT_EQ(p.args[0].value.n32, 10000u);
+      }
+  }
+  EXPECT_TRUE(refused);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cv_patch.h"
+#include "cv_radiosity.h"
 #include "full_start_fixture.h"
 
 namespace cvtest {
@@ -44,11 +45,14 @@ struct Coloured {
 };
 
 // Renders the primitives `build` makes, each in its own matte colour, under
-// a point light into a TIFF file with the journal on; then replays the
+// a point light into a TIFF file with the journal on (`before_render`, when
+// given, runs between the scene's set-up and the render, with the light);
+// then replays the
 // journal with cvshell into a second file and compares the two images.
 // Answers the journal's text.
 std::string expect_same_replay(const char *name, CtNat32 width, CtNat32 height,
-                               const std::function<std::vector<Coloured>()> &build) {
+                               const std::function<std::vector<Coloured>()> &build,
+                               const std::function<void(CtShader)> &before_render = nullptr) {
   namespace fs = std::filesystem;
   fs::path dir = fs::path(CV_TEST_BUILD_DIR) / name;
   fs::remove_all(dir);
@@ -99,6 +103,7 @@ std::string expect_same_replay(const char *name, CtNat32 width, CtNat32 height,
   EXPECT_EQ(CvShaderSetArg(lamp, "location", &v), 0u);
   CtSref lights = CvShaderListCreate(1, &lamp);
   EXPECT_EQ(CvLightListSet(lights), 0u);
+  if (before_render) before_render(lamp);
   EXPECT_EQ(CvExecute(CV_EXECUTE_REN_FULL), 0u);
   journal(CV_JOURNAL_OFF);
   fclose(text);
@@ -134,6 +139,15 @@ std::string expect_same_replay(const char *name, CtNat32 width, CtNat32 height,
                                    << cleanup.str();
   std::string command = "cd '" + dir.string() + "' && '" CVSHELL "' replay.cv > out.txt 2> err.txt";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  // Every statement of the journal is read and bound: nothing is posted
+  // but the kernel's start and stop.
+  std::ifstream err(dir / "err.txt");
+  std::string posted;
+  for (std::string line; std::getline(err, line);)
+    if (line.rfind("0234: Module ", 0) && line.rfind("0259: Module ", 0) &&
+        line != "0203: Initialise pass complete.")
+      posted += line + "\n";
+  EXPECT_EQ(posted, "") << name;
 
   uint32_t w1 = 0, h1 = 0, w2 = 0, h2 = 0;
   std::vector<uint32_t> direct = read_tiff((dir / "direct.tif").string(), &w1, &h1);
@@ -259,6 +273,74 @@ TEST_F(FullStartTest, APatchSceneReplaysTheSameImage) {
         "CvPrimitiveLinearTrimming", "CvPrimitiveBSplineTrimming", "= CvFaceEdgeCreateLinear",
         "= JournalFaceLoopAddFaceEdge NULL", "CvPrimitiveAddFaceLoop", "CvPrimitiveSetBases"})
     EXPECT_NE(journalled.find(call), std::string::npos) << call;
+}
+
+// A sheet of 250 x 200 cells, each cut into two triangles: 100 000
+// triangles in one mesh, whose lists are far longer than any line.
+TEST_F(FullStartTest, ALargeMeshReplaysTheSameImage) {
+  ASSERT_EQ(full_start(), 0u);
+  constexpr CtNat32 nu = 250, nv = 200, triangles = 2 * nu * nv;
+  std::string journalled = expect_same_replay("journal_replay_large_mesh", 64, 48, [] {
+    std::vector<CtFloat> points;
+    for (CtNat32 j = 0; j <= nv; j++)
+      for (CtNat32 i = 0; i <= nu; i++) {
+        const double x = -3.5 + 7.0 * i / nu, y = -3 + 6.0 * j / nv;
+        points.insert(points.end(), {(CtFloat)x, (CtFloat)y,
+                                     (CtFloat)(-1 + 0.6 * std::sin(2 * x) * std::cos(1.5 * y))});
+      }
+    std::vector<CtNat32> loops(triangles, 3), indices;
+    for (CtNat32 j = 0; j < nv; j++)
+      for (CtNat32 i = 0; i < nu; i++) {
+        const CtNat32 a = j * (nu + 1) + i, b = a + 1, c = a + nu + 1, d = c + 1;
+        indices.insert(indices.end(), {a, b, d, a, d, c});
+      }
+    CtProp world = CV_PROP_VERT_WORLD;
+    CtData data[1];
+    data[0].type = CV_TYPE_FLOAT_PTR;
+    data[0].value.ptr = points.data();
+    return std::vector<Coloured>{
+        {CvPrimitiveCreateMesh(triangles, nullptr, loops.data(), indices.data(), 1, &world, data),
+         {0.3f, 0.6f, 0.9f}}};
+  });
+  EXPECT_NE(journalled.find("CvPrimitiveCreateMesh 100000 [ ] [ 3 3 3 "), std::string::npos);
+}
+
+// A room lit by a point light, solved for radiosity and rendered from the
+// solution: the journal holds the solution's fetch as one call, not the
+// calls the solver makes inside it, and replays to the same picture.
+TEST_F(FullStartTest, ARadiositySessionReplaysTheSameImage) {
+  ASSERT_EQ(full_start(), 0u);
+  auto quad = [](std::initializer_list<CtFloat> corners) {
+    std::vector<CtFloat> p(corners);
+    CtProp world = CV_PROP_VERT_WORLD;
+    CtData data[1];
+    data[0].type = CV_TYPE_FLOAT_PTR;
+    data[0].value.ptr = p.data();
+    return CvPrimitiveCreatePolygon(4, 1, &world, data);
+  };
+  std::string journalled = expect_same_replay(
+      "journal_replay_radiosity", 64, 48,
+      [&] {
+        return std::vector<Coloured>{
+            {quad({-4, -2, 3, 4, -2, 3, 4, -2, -4, -4, -2, -4}), {0.8f, 0.8f, 0.8f}},
+            {quad({-4, -2, -4, 4, -2, -4, 4, 4, -4, -4, 4, -4}), {0.9f, 0.3f, 0.2f}},
+            {quad({-4, -2, 3, -4, -2, -4, -4, 4, -4, -4, 4, 3}), {0.2f, 0.4f, 0.9f}}};
+      },
+      [](CtShader lamp) {
+        CtData v;
+        const CtColour power{2000, 2000, 2000};
+        CvDataSetColour(&v, &power);
+        EXPECT_EQ(CvShaderSetArg(lamp, "power", &v), 0u);
+        CvDataSetNat32(&v, 5);
+        EXPECT_EQ(CvControlSet(CV_CONTROL_RAD_ITERATIONS, &v), 0u);
+        EXPECT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_ITERATE), 0u);
+        CtPref solution = CvRadiosityGetSolution();
+        EXPECT_NE(solution, nullptr);
+        EXPECT_EQ(CvPrimitiveListSet(solution), 0u);
+      });
+  EXPECT_NE(journalled.find("= CvRadiosityGetSolution"), std::string::npos) << journalled;
+  EXPECT_EQ(journalled.find("CvPrimitiveSetProperty"), std::string::npos) << journalled;
+  EXPECT_EQ(journalled.find("\"ambient\""), std::string::npos) << journalled;
 }
 
 } // namespace
