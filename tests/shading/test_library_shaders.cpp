@@ -10,6 +10,8 @@
 #include <utility>
 
 #include "library_shaders.h"
+#include "polygon_walk.h"
+#include "si_bind.h"
 
 using namespace shtest;
 
@@ -409,6 +411,70 @@ TEST_F(LibraryShaderTest, NoiseColourShadersWhereTheNoiseCancels) {
     evaluate(sh);
     EXPECT_COLOUR_NEAR(G()->Co, c.Co.red, c.Co.green, c.Co.blue, 1e-4) << "x " << c.x;
   }
+}
+
+// Library shaders as the renderers run them: a material of the default
+// t stripe colour, a wrapped grid transparency of transmission 0.4 and the
+// unlit "constant" reflectance, on a triangle mapped by the "z plane"
+// texture space (s = x, t = -y); each corner shaded through the pipeline,
+// which scales Co and To by a coverage between 0 and 1.
+TEST_F(LibraryShaderTest, PatternedMaterialShadedThroughThePipeline) {
+  struct Corner {
+    CtPoint world;
+    CtFloat alpha;
+    CtColour Co, To;
+  };
+  const Corner corners[3] = {
+      // s = t = 0.1: half way up both soft edges, inside 1/4; the stripe
+      // is at full red.
+      {{0.1f, -0.1f, 0}, 0.75f, {0.75f, 0, 0}, {0.3f, 0.3f, 0.3f}},
+      // s = 0.02 on the grid line: opaque; t = 0.5 between stripes: white.
+      {{0.02f, -0.5f, 0}, 1, {1, 1, 1}, {0.4f, 0.4f, 0.4f}},
+      // s = 0.5 mid cell, t = 0.1 half way up the edge: coverage 1/2.
+      {{0.5f, -0.1f, 0}, 0.5f, {0.5f, 0, 0}, {0.2f, 0.2f, 0.2f}},
+  };
+  CtPoint world[3];
+  for (int k = 0; k < 3; k++) world[k] = corners[k].world;
+  CtProp prop = CV_PROP_VERT_WORLD;
+  CtData value;
+  CvDataSetFloatPtr(&value, (CtFloat *)world);
+  CtPrim prim = CvPrimitiveCreatePolygon(3, 1, &prop, &value);
+  ASSERT_NE(prim, nullptr);
+  CtMaterial m = CvMaterialCreate();
+  ASSERT_EQ(CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_COLOUR, "wrapped t stripe"), 0u);
+  ASSERT_EQ(CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_TRANSPARENCY, "wrapped grid"), 0u);
+  ASSERT_EQ(CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_REFLECTANCE, "constant"), 0u);
+  CtData transmission = float_data(0.4f);
+  ASSERT_EQ(CvShaderSetArg(CvMaterialGetShader(m, CV_SHADER_CLASS_TRANSPARENCY), "transparency",
+                           &transmission),
+            0u);
+  CtShader ts = make(CV_SHADER_CLASS_TEXTURE_SPACE, "z plane");
+  CvPrimitiveSetMaterial(prim, m);
+  CvPrimitiveSetTextureSpace(prim, ts);
+
+  std::vector<CtVert> verts = vertices(prim);
+  ASSERT_EQ(verts.size(), 3u);
+  for (CtVert v : verts) {
+    CtData d;
+    CvVertexGetProperty(prim, v, CV_PROP_VERT_WORLD, &d);
+    const CtFloat *w = (const CtFloat *)d.value.ptr;
+    const Corner *c = nullptr;
+    for (const Corner &k : corners)
+      if (k.world.x == w[0] && k.world.y == w[1]) c = &k;
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(si_shade_bind_polygon(prim, first_poly(prim)), 0u);
+    si_shade_vertex(prim, v);
+    EXPECT_NEAR(G()->s, c->world.x, 1e-6);
+    EXPECT_NEAR(G()->t, -c->world.y, 1e-6);
+    EXPECT_NEAR(G()->alpha, c->alpha, 1e-5) << c->world.x << ", " << c->world.y;
+    EXPECT_COLOUR_NEAR(G()->Co, c->Co.red, c->Co.green, c->Co.blue, 1e-5)
+        << c->world.x << ", " << c->world.y;
+    EXPECT_COLOUR_NEAR(G()->To, c->To.red, c->To.green, c->To.blue, 1e-5)
+        << c->world.x << ", " << c->world.y;
+  }
+  CvPrimitiveDestroy(prim);
+  EXPECT_EQ(CvMaterialDestroy(m), 0u);
+  EXPECT_TRUE(shader_numbers().empty());
 }
 
 TEST_F(LibraryShaderTest, ANewMaterialHoldsPlainMatteNoneNone) {
