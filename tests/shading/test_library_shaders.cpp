@@ -147,6 +147,32 @@ TEST_F(LibraryShaderTest, TransparencyShadersAgainstHandWorkedValues) {
   EXPECT_COLOUR_NEAR(G()->To, 0.7f, 0.6f, 0.5f, 0);
 }
 
+// "wrapped image" transmits the image's colour at (s, t) and stays opaque;
+// a 2 x 2 image sampled at its texel centres gives each texel exactly.
+TEST_F(LibraryShaderTest, WrappedImageTransparencyTransmitsTheTexelAtST) {
+  std::string file =
+      write_image_file("transmit22.ppm", 2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 51, 102, 153});
+  CtShader image = make(CV_SHADER_CLASS_TRANSPARENCY, "wrapped image",
+                        {{"file name", string_data(file.c_str())}});
+  struct Case {
+    CtFloat s, t;
+    CtColour To;
+  };
+  const Case cases[] = {{0.25f, 0.25f, {1, 0, 0}},
+                        {0.75f, 0.25f, {0, 1, 0}},
+                        {0.25f, 0.75f, {0, 0, 1}},
+                        {0.75f, 0.75f, {0.2f, 0.4f, 0.6f}}};
+  for (const Case &c : cases) {
+    G()->s = c.s;
+    G()->t = c.t;
+    G()->alpha = 1;
+    G()->To = {0, 0, 0};
+    evaluate(image);
+    EXPECT_EQ(G()->alpha, 1.0f);
+    EXPECT_COLOUR_NEAR(G()->To, c.To.red, c.To.green, c.To.blue, 1e-6) << c.s << ", " << c.t;
+  }
+}
+
 // "eroded" turns coverage off where the noise at P / scale rises above the
 // coverage level, blending over the fuzz. Without depending on the noise's
 // values: find the level n at a point from two fuzz-free shaders, then a
