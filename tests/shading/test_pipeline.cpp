@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "polygon_walk.h"
 #include "shading_fixture.h"
 #include "si_bind.h"
 #include "image/id_image.h"
@@ -30,12 +31,6 @@ CtPrim triangle(const CtPoint (&pts)[3], const CtVector *normal = nullptr) {
     CvDataSetFloatPtr(&values[1], (CtFloat *)normals);
   }
   return CvPrimitiveCreatePolygon(3, normal ? 2 : 1, props, values);
-}
-
-CtPoly first_poly(CtPrim prim) {
-  CtData d;
-  CvPrimitiveGetProperty(prim, CV_PROP_PRIM_POLYS, &d);
-  return *(CtPoly *)d.value.ptr;
 }
 
 // The vertex whose world position is p.

@@ -5,6 +5,7 @@
 // way are still honoured.
 #include <vector>
 
+#include "polygon_walk.h"
 #include "shading_fixture.h"
 #include "si_bind.h"
 
@@ -46,25 +47,6 @@ const Corner kCorners[3] = {
     {{4, 0, -1}, {0.6f, 0, 0.8f}, {1, 0}, {0, 1, 0}},
     {{0, 4, -2}, {0, -0.6f, 0.8f}, {0, 1}, {0, 0, 1}},
 };
-
-CtPoly first_poly(CtPrim prim) {
-  CtData d;
-  CvPrimitiveGetProperty(prim, CV_PROP_PRIM_POLYS, &d);
-  return *(CtPoly *)d.value.ptr;
-}
-
-std::vector<CtVert> vertices(CtPrim prim) {
-  CtData d;
-  CvPrimitiveGetProperty(prim, CV_PROP_PRIM_VERTS, &d);
-  CtVert first = *(CtVert *)d.value.ptr, v = first;
-  std::vector<CtVert> out;
-  do {
-    out.push_back(v);
-    CvVertexGetProperty(prim, v, CV_PROP_VERT_NEXT, &d);
-    v = *(CtVert *)d.value.ptr;
-  } while (v && v != first);
-  return out;
-}
 
 // Every global that loading a point writes, and the colour.
 std::vector<CtFloat> snapshot(CtShaderGlobals g) {
