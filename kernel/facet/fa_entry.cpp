@@ -5,6 +5,8 @@
  * Every source unit of the module has initialise, purge and terminate
  * steps; the handlers walk them in one fixed order and stop at the first
  * status with the failed bit; a null step has nothing to do. */
+#include <cmath>
+
 #include "fa_api.h"
 #include "fa_builder.h"
 #include "fa_cove.h"
@@ -102,8 +104,11 @@ CtStatus fa_terminate(void) {
 CtStatus fa_purge(void) { return fa_state ? run_units(&FaUnit::purge) : 0; }
 
 /* Tolerance slot k takes x when minimum <= x < 0.001; below, the slot goes
- * back to its minimum, from 0.001 up it becomes 0.001, and both refuse. */
+ * back to its minimum, from 0.001 up it becomes 0.001, and both refuse.
+ * Not a number is refused and leaves the slot as it was: every test of
+ * points against it would fail. */
 CtStatus set_tolerance(int k, CtDouble x) {
+  if (std::isnan(x)) return CV_STATUS_ERROR_ARGUMENT;
   if (x < fa_state->min_tolerance[k]) {
     fa_state->tolerance[k] = fa_state->min_tolerance[k];
     return CV_STATUS_ERROR_ARGUMENT;
