@@ -36,6 +36,7 @@ CtStatus fa_controls_initialise(void) {
   fa_state->default_refinement = nullptr;
   fa_state->world_space = CV_FALSE;
   fa_state->interrupt = 0;
+  fa_state->budget = CV_FACET_BUDGET_DEFAULT;
   return 0;
 }
 
@@ -139,6 +140,7 @@ CtDataType control_type(CtControl id) {
   case CV_CONTROL_FACET_SHARE: return CV_TYPE_BITFIELD;
   case CV_CONTROL_FACET_POINT_TOL:
   case CV_CONTROL_FACET_SURF_TOL: return CV_TYPE_DOUBLE;
+  case CV_CONTROL_FACET_BUDGET: return CV_TYPE_NAT32;
   default: return CV_TYPE_NULL;
   }
 }
@@ -156,6 +158,12 @@ CtStatus fa_control_set(CtControl id, CtData *value) {
     return 0;
   case CV_CONTROL_FACET_SHARE: fa_state->share = CvDataGetBitfield(value); return 0;
   case CV_CONTROL_FACET_POINT_TOL: return set_tolerance(0, CvDataGetDouble(value));
+  case CV_CONTROL_FACET_BUDGET: {
+    const CtNat32 budget = CvDataGetNat32(value);
+    if (!budget) return CV_STATUS_ERROR_ARGUMENT; /* no run could make its corners */
+    fa_state->budget = budget;
+    return 0;
+  }
   default: return set_tolerance(1, CvDataGetDouble(value));
   }
 }
@@ -173,6 +181,7 @@ CtStatus fa_control_get(CtControl id, CtData *out) {
   case CV_CONTROL_FACET_SHARE: CvDataSetBitfield(out, fa_state->share); return 0;
   case CV_CONTROL_FACET_POINT_TOL: CvDataSetDouble(out, fa_state->tolerance[0]); return 0;
   case CV_CONTROL_FACET_SURF_TOL: CvDataSetDouble(out, fa_state->tolerance[1]); return 0;
+  case CV_CONTROL_FACET_BUDGET: CvDataSetNat32(out, fa_state->budget); return 0;
   default: return CV_STATUS_ERROR_ARGUMENT;
   }
 }
