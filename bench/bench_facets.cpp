@@ -1,10 +1,12 @@
 // Faceting speed: a unit sphere faceted in world space into about 100 000
 // triangles through CvPrimitiveCreateFacets (items: facets made), the same
-// sphere with a round hole (a trimmed face on its trim cover), and the
-// scanline renderer drawing those same facets at 800 x 600, Gouraud and
-// Phong shaded, for comparison. Run from a Release build.
+// sphere with a round hole (a trimmed face on its trim cover), a run that
+// the facet budget stops, and the scanline renderer drawing those same
+// facets at 800 x 600, Gouraud and Phong shaded, for comparison. Run from a
+// Release build.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -114,6 +116,32 @@ void BM_FacetSphereWithHole(benchmark::State &state) {
   state.SetItemsProcessed((int64_t)state.iterations() * facets);
 }
 BENCHMARK(BM_FacetSphereWithHole)->Unit(benchmark::kMillisecond);
+
+// A run that would never end (world flatness 1e-9, maximum level 255)
+// stopping at the default budget with 0x40000006.
+void BM_FacetPastTheBudget(benchmark::State &state) {
+  Scene &s = scene();
+  CtPrim unbounded =
+      s.ok ? facetscene::sphere(std::array<CtDouble, 3>{0, 0, 0}.data(), 1.0) : nullptr;
+  CtFacetRefinement r = CvFacetRefinementCreate();
+  CtData d;
+  CvDataSetDouble(&d, 1e-9);
+  CvFacetRefinementSetCriterion(r, CV_FACET_CRIT_WORLD_FLATNESS, &d);
+  CvDataSetNat32(&d, 255);
+  CvFacetRefinementSetCriterion(r, CV_FACET_CRIT_MAX_LEVEL, &d);
+  if (!unbounded || !r || CvPrimitiveSetFacetRefinement(unbounded, r)) {
+    state.SkipWithError("the scene could not be made");
+    return;
+  }
+  for (auto _ : state)
+    if (CvPrimitiveCreateFacets(unbounded, nullptr) != CV_STATUS_ERROR_MEMORY) {
+      state.SkipWithError("the run did not stop at the budget");
+      break;
+    }
+  CvFacetRefinementDestroy(r);
+  CvPrimitiveDestroy(unbounded);
+}
+BENCHMARK(BM_FacetPastTheBudget)->Unit(benchmark::kMillisecond);
 
 // The facets are taken from the sphere and drawn as a mesh of their own,
 // so that the frames time the render alone.

@@ -4,7 +4,10 @@
  * a polygon uses it and appended to the vertex list at once. With
  * shared-vertex links, a vertex that a seam or pole made the twin of
  * another gets its own facet vertex linked to the other's, so that
- * renderers can tell the copies apart and still join them. */
+ * renderers can tell the copies apart and still join them. A link always
+ * names a vertex that links to itself: where twins chain (the corners of
+ * a surface closed both ways) the link goes to the end of the chain, as
+ * readers follow one link. */
 #include "fa_builder.h"
 
 #include <cmath>
@@ -180,6 +183,7 @@ CtVert facet_vertex(FaFacetBuilder *b, FaSurfaceVertex *v) {
     return v->facet_vertex = facet_vertex(b, twin);
   }
   CtVert linked = twin ? facet_vertex(b, twin) : nullptr;
+  if (linked) linked = *at<CtVert>(linked, b->vert_convert);
   CtVert vert = CvVertexCreate(b->prim);
   if (!vert) return nullptr;
   CtFloat *w = at<CtFloat>(vert, b->vert_world);

@@ -5,6 +5,8 @@
  * Every source unit of the module has initialise, purge and terminate
  * steps; the handlers walk them in one fixed order and stop at the first
  * status with the failed bit; a null step has nothing to do. */
+#include <cmath>
+
 #include "fa_api.h"
 #include "fa_builder.h"
 #include "fa_cove.h"
@@ -34,6 +36,7 @@ CtStatus fa_controls_initialise(void) {
   fa_state->default_refinement = nullptr;
   fa_state->world_space = CV_FALSE;
   fa_state->interrupt = 0;
+  fa_state->budget = CV_FACET_BUDGET_DEFAULT;
   return 0;
 }
 
@@ -102,8 +105,11 @@ CtStatus fa_terminate(void) {
 CtStatus fa_purge(void) { return fa_state ? run_units(&FaUnit::purge) : 0; }
 
 /* Tolerance slot k takes x when minimum <= x < 0.001; below, the slot goes
- * back to its minimum, from 0.001 up it becomes 0.001, and both refuse. */
+ * back to its minimum, from 0.001 up it becomes 0.001, and both refuse.
+ * Not a number is refused and leaves the slot as it was: every test of
+ * points against it would fail. */
 CtStatus set_tolerance(int k, CtDouble x) {
+  if (std::isnan(x)) return CV_STATUS_ERROR_ARGUMENT;
   if (x < fa_state->min_tolerance[k]) {
     fa_state->tolerance[k] = fa_state->min_tolerance[k];
     return CV_STATUS_ERROR_ARGUMENT;
@@ -134,6 +140,7 @@ CtDataType control_type(CtControl id) {
   case CV_CONTROL_FACET_SHARE: return CV_TYPE_BITFIELD;
   case CV_CONTROL_FACET_POINT_TOL:
   case CV_CONTROL_FACET_SURF_TOL: return CV_TYPE_DOUBLE;
+  case CV_CONTROL_FACET_BUDGET: return CV_TYPE_NAT32;
   default: return CV_TYPE_NULL;
   }
 }
@@ -151,6 +158,12 @@ CtStatus fa_control_set(CtControl id, CtData *value) {
     return 0;
   case CV_CONTROL_FACET_SHARE: fa_state->share = CvDataGetBitfield(value); return 0;
   case CV_CONTROL_FACET_POINT_TOL: return set_tolerance(0, CvDataGetDouble(value));
+  case CV_CONTROL_FACET_BUDGET: {
+    const CtNat32 budget = CvDataGetNat32(value);
+    if (!budget) return CV_STATUS_ERROR_ARGUMENT; /* no run could make its corners */
+    fa_state->budget = budget;
+    return 0;
+  }
   default: return set_tolerance(1, CvDataGetDouble(value));
   }
 }
@@ -168,6 +181,7 @@ CtStatus fa_control_get(CtControl id, CtData *out) {
   case CV_CONTROL_FACET_SHARE: CvDataSetBitfield(out, fa_state->share); return 0;
   case CV_CONTROL_FACET_POINT_TOL: CvDataSetDouble(out, fa_state->tolerance[0]); return 0;
   case CV_CONTROL_FACET_SURF_TOL: CvDataSetDouble(out, fa_state->tolerance[1]); return 0;
+  case CV_CONTROL_FACET_BUDGET: CvDataSetNat32(out, fa_state->budget); return 0;
   default: return CV_STATUS_ERROR_ARGUMENT;
   }
 }

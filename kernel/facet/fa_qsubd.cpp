@@ -16,6 +16,7 @@ struct SubdivisionState {
   CtBoolean forced;
   CtInt32 threshold;
   CtStatus status;
+  CtNat32 halvings; /* edges halved so far: a matching round that adds none is done */
 };
 SubdivisionState g_sub;
 
@@ -64,6 +65,7 @@ CtBoolean halve(FaQuadEdge *e, const FaQuadCell *cell) {
   mid->data = data;
   e->half[0] = h0;
   e->half[1] = h1;
+  g_sub.halvings++;
   return CV_TRUE;
 }
 
@@ -332,10 +334,33 @@ CtInt32 height(const FaQuadEdge *e) {
   return 1 + (a > b ? a : b);
 }
 
-int side_of(const FaQuadCell *c, const FaQuadEdge *e) {
+/* The side of c whose edge holds e, with e's depth in it; -1 when none. */
+int side_holding(const FaQuadCell *c, const FaQuadEdge *e, CtInt32 *depth) {
   for (int k = 0; k < 4; k++)
-    if (c->side[k] == e) return k;
+    if ((*depth = fa_edge_depth(e, c->side[k])) >= 0) return k;
   return -1;
+}
+
+/* Gives the undivided edge e, whose partner across a seam has deep levels
+ * of halves, a midpoint its leaf emits. A leaf emits only the first
+ * midpoint of each side: e is halved when it is its leaf's own side edge
+ * and deep is within the balance threshold; otherwise (e a half of the
+ * leaf's side, or deep too deep) the leaf is split across the side, until
+ * e is halved or is a child's own side. Without balancing e is halved. */
+CtBoolean refine_shallow(FaQuadEdge *e, CtInt32 deep) {
+  for (;;) {
+    FaQuadCell *owner = e->b ? e->b : e->a;
+    if (!owner) return CV_TRUE;
+    if (e->half[0]) return CV_TRUE;
+    CtInt32 d;
+    const int k = side_holding(owner, e, &d);
+    if (g_sub.threshold < 0 || k < 0 || owner->child_count || (d == 0 && deep <= g_sub.threshold))
+      return halve(e, owner);
+    const CtNat8 code = (k == 0 || k == 2) ? FA_SPLIT_U : FA_SPLIT_V;
+    if (!split(owner, code)) return CV_FALSE;
+    FaQuadCallbacks *cb = callbacks_of(owner);
+    if (cb && cb->after_split) cb->after_split(owner, owner->child, code);
+  }
 }
 
 /* Walks two side edges in step until both have the same halves. */
@@ -344,17 +369,7 @@ CtBoolean match_edges(FaQuadEdge *x, FaQuadEdge *y) {
   const bool hx = x->half[0] != nullptr, hy = y->half[0] != nullptr;
   if (hx != hy) {
     FaQuadEdge *deep = hx ? x : y, *shallow = hx ? y : x;
-    FaQuadCell *owner = shallow->b ? shallow->b : shallow->a;
-    if (!owner) return CV_TRUE;
-    const int k = side_of(owner, shallow);
-    if (g_sub.threshold >= 0 && height(deep) > g_sub.threshold && k >= 0 && !owner->child_count) {
-      const CtNat8 code = (k == 0 || k == 2) ? FA_SPLIT_U : FA_SPLIT_V;
-      if (!split(owner, code)) return CV_FALSE;
-      FaQuadCallbacks *cb = callbacks_of(owner);
-      if (cb && cb->after_split) cb->after_split(owner, owner->child, code);
-    } else if (!halve(shallow, owner)) {
-      return CV_FALSE;
-    }
+    if (!refine_shallow(shallow, height(deep))) return CV_FALSE;
   } else if (!hx) {
     return CV_TRUE;
   }
@@ -376,7 +391,7 @@ void refine(FaQuadCell *c, FaQuadCell *parent, CtInt32 k) {
 
 CtStatus fa_qsubd_init(void) {
   if (g_sub.initialised) return CV_STATUS_ERROR_ARGUMENT;
-  g_sub = SubdivisionState{CV_TRUE, CV_FALSE, CV_FALSE, -1, 0};
+  g_sub = SubdivisionState{CV_TRUE, CV_FALSE, CV_FALSE, -1, 0, 0};
   return 0;
 }
 
@@ -464,10 +479,17 @@ CtBoolean fa_tree_subdivide(FaQuadCell *root, CtInt32 balance_mode, CtInt32 budg
     return CV_FALSE;
   }
   refine(root, nullptr, budget == 0 ? 255 : budget);
-  if (tree->closed & FA_Q_CLOSED_U)
-    match_edges(fa_cell_side_carrier(root, 3), fa_cell_side_carrier(root, 1));
-  if (tree->closed & FA_Q_CLOSED_V)
-    match_edges(fa_cell_side_carrier(root, 0), fa_cell_side_carrier(root, 2));
+  /* Matching one seam splits cells, and the splits of their neighbours
+   * may halve edges of either seam that were matched already: the seams
+   * are matched again until a round halves nothing. No split goes deeper
+   * than the deepest edge met, so the rounds end. */
+  for (CtNat32 before = ~g_sub.halvings; before != g_sub.halvings && !g_sub.status;) {
+    before = g_sub.halvings;
+    if (tree->closed & FA_Q_CLOSED_U)
+      match_edges(fa_cell_side_carrier(root, 3), fa_cell_side_carrier(root, 1));
+    if (tree->closed & FA_Q_CLOSED_V)
+      match_edges(fa_cell_side_carrier(root, 0), fa_cell_side_carrier(root, 2));
+  }
   restore();
   tree->state = root->child_count ? 2 : 0;
   return CV_TRUE;

@@ -11,6 +11,8 @@
 #include <cmath>
 
 #include "core/mm_alloc.h"
+#include "core/ss_diagn.h"
+#include "fa_msgs.h"
 #include "fa_quad.h"
 #include "fa_view.h"
 
@@ -24,7 +26,12 @@ struct VertexUnit {
   CtFreeList pool;
   FaSurface *current;
   CtDouble tolerance, interpolated_tolerance;
+  CtNat32 made; /* vertices the current run has made */
+  bool over;    /* the current run has passed the budget */
 };
+
+/* How many vertices a run makes between two polls of the interrupt. */
+constexpr CtNat32 kPollEvery = 1024;
 
 FaSurface *g_record;
 VertexUnit g_vertices;
@@ -163,6 +170,8 @@ CtStatus fa_vertex_unit_terminate(void) {
 CtStatus fa_vertex_unit_begin(FaSurface *record) {
   if (!g_vertices.pool || g_vertices.current) return CV_STATUS_ERROR_ARGUMENT;
   g_vertices.current = record;
+  g_vertices.made = 0;
+  g_vertices.over = false;
   g_vertices.tolerance = fa_state->tolerance[0];
   g_vertices.interpolated_tolerance = 10.0 * fa_state->tolerance[0];
   return 0;
@@ -323,7 +332,33 @@ void fa_release_surface_record(FaSurface *record, CtBoolean release_corners) {
   record->flags |= FA_SURF_RELEASED;
 }
 
+namespace {
+
+/* Counts a new vertex against the run's budget; past it the run fails out
+ * of memory (posting 610 the first time) and no vertex is made. Every
+ * kPollEvery vertices the interrupt is polled: a subdivision that only
+ * follows its levels asks nothing else. */
+bool within_budget(FaSurface *record) {
+  if (g_vertices.made >= fa_state->budget) {
+    if (!g_vertices.over) {
+      g_vertices.over = true;
+      ss_diag_begin(CV_STATUS_ERROR_MEMORY, FA_MSG_OVER_BUDGET, CV_MODULE_FACET);
+      ss_diag_arg_pointer(record->surface ? record->surface->prim : nullptr);
+      ss_diag_arg_nat(fa_state->budget);
+      ss_diag_post();
+    }
+    fa_note_eval(record, CV_STATUS_ERROR_MEMORY);
+    return false;
+  }
+  if (++g_vertices.made % kPollEvery == 0 && record->interrupt_test && record->interrupt_test())
+    record->flags |= FA_SURF_INTERRUPTED | FA_SURF_FAILED;
+  return true;
+}
+
+} // namespace
+
 FaSurfaceVertex *fa_new_surface_vertex(FaSurface *record, const CtDouble uv[2]) {
+  if (!within_budget(record)) return nullptr;
   auto *v = static_cast<FaSurfaceVertex *>(CvFreeListAllocate(g_vertices.pool));
   if (!v) return nullptr;
   *v = FaSurfaceVertex{};
@@ -336,6 +371,7 @@ FaSurfaceVertex *fa_new_surface_vertex(FaSurface *record, const CtDouble uv[2]) 
 
 FaSurfaceVertex *fa_new_surface_vertex_at(FaSurface *record, const CtDouble uv[2],
                                           const CtDouble point[3]) {
+  if (!within_budget(record)) return nullptr;
   auto *v = static_cast<FaSurfaceVertex *>(CvFreeListAllocate(g_vertices.pool));
   if (!v) return nullptr;
   *v = FaSurfaceVertex{};

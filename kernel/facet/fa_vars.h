@@ -46,6 +46,7 @@ typedef struct FaState {
   CtFreeList refinement_pool;       /* pool 0xd0001 */
   FaRefinement world_template, image_template;
   CtStatus interrupt;           /* latched interrupt status of the current run */
+  CtNat32 budget;               /* CV_CONTROL_FACET_BUDGET */
   CtBoolean properties_ready;   /* the six primitive properties are declared */
   CtContents facet_contents[2]; /* mandatory facet contents, without and with links */
   CtFreeList edge_pools[4];     /* shared-edge records, pools 0xd0051 .. 0xd0054 */

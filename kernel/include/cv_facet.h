@@ -19,6 +19,12 @@ typedef struct FaRefinement *CtFacetRefinement;
 #define CV_CONTROL_FACET_SHARE 0xd0004u        /* CV_TYPE_BITFIELD of CtFacetShare */
 #define CV_CONTROL_FACET_POINT_TOL 0xd0005u    /* CV_TYPE_DOUBLE, 1e-5 .. 0.001 */
 #define CV_CONTROL_FACET_SURF_TOL 0xd0006u     /* CV_TYPE_DOUBLE, 1e-10 .. 0.001 */
+/* CV_TYPE_NAT32, at least 1: the most surface vertices one run of
+ * CvPrimitiveCreateFacets or CvPrimitiveCreateGenerators makes (about twice
+ * as many facets); a run that needs more stops with 0x40000006, posts
+ * diagnostic 610 and leaves no facets. */
+#define CV_CONTROL_FACET_BUDGET 0xd0020u
+#define CV_FACET_BUDGET_DEFAULT 1000000u
 
 /* Primitive properties faceting keeps on a surface primitive. */
 #define CV_PROP_PRIM_FACET_REFINEMENT 285u /* POINTER, a CtFacetRefinement it holds */

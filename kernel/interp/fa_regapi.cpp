@@ -37,6 +37,7 @@ static const CiConstRow fa_constants[] = {
     {"CtControl", "CV_CONTROL_FACET_SHARE", 0xd0004},
     {"CtControl", "CV_CONTROL_FACET_POINT_TOL", 0xd0005},
     {"CtControl", "CV_CONTROL_FACET_SURF_TOL", 0xd0006},
+    {"CtControl", "CV_CONTROL_FACET_BUDGET", 0xd0020},
     {"CtProp", "CV_PROP_PRIM_FACET_REFINEMENT", 0x11d},
     {"CtProp", "CV_PROP_PRIM_FACETS", 0x11e},
     {"CtProp", "CV_PROP_PRIM_GENERATORS", 0x11f},

@@ -110,11 +110,20 @@ ImInstance *instance_of(CtPrim prim, CtNat8 kind) {
   return in->kind == kind ? in : nullptr;
 }
 
+/* x less the whole turns that bring it into (0, 1], for x above 1; at
+ * once rather than a turn at a time, and as exactly: x - floor(x) loses
+ * nothing, and a whole number of turns (every double from 2^53 up) is 1. */
+CtDouble turns_into_one(CtDouble x) {
+  const CtDouble f = x - std::floor(x);
+  return f == 0 ? 1.0 : f;
+}
+
 /* Turns U towards the start point (away from it with flag) and restricts
  * u to the sweep in degrees; false, with nothing changed, when the start
- * point lies on the axis. */
+ * point lies on the axis or the sweep is not a finite angle. */
 bool section_angle(CtPrim prim, ImInstance *in, const CtDouble start[3], CtDouble sweep,
                    CtBoolean flag) {
+  if (!std::isfinite(sweep)) return false;
   FaFrame frame;
   memcpy(frame.origin, in->o, sizeof frame.origin);
   memcpy(frame.u, in->u, sizeof frame.u);
@@ -131,10 +140,10 @@ bool section_angle(CtPrim prim, ImInstance *in, const CtDouble start[3], CtDoubl
   } else if (std::fabs(std::fabs(s) - 1) < (std::fabs(s) + 2) * kTiny) {
     rect.r[0] = 0, rect.r[1] = 1;
   } else if (s > 0) {
-    while (s > 1) s -= 1;
+    if (s > 1) s = turns_into_one(s);
     rect.r[0] = 0, rect.r[1] = std::min(s, 1.0);
   } else {
-    while (s < -1) s += 1;
+    if (s < -1) s = s - std::floor(s) - 1; /* whole turns up into [-1, 0) */
     rect.r[0] = std::max(s + 1, 0.0), rect.r[1] = 1;
   }
   sf_write(prim, CV_PROP_PRIM_SURF_UV_BOUNDS, rect);
@@ -330,7 +339,7 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSectionSphere,
               prim, axis, hmin, hmax, start, sweep) {
   ImInstance *in = instance_of(prim, IM_KIND_SPHERE);
   CtDouble w[3];
-  if (!in || hmax < hmin || !unit(axis, w)) return CV_STATUS_ERROR_ARGUMENT;
+  if (!in || !(hmin <= hmax) || !unit(axis, w)) return CV_STATUS_ERROR_ARGUMENT;
   CtDouble old_w[3];
   memcpy(old_w, in->w, sizeof old_w);
   memcpy(in->w, w, sizeof in->w);
@@ -372,7 +381,9 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSectionTorus,
                CtDouble tube_end),
               prim, start, sweep, tube_start, tube_end) {
   ImInstance *in = instance_of(prim, IM_KIND_TORUS);
-  if (!in || !section_angle(prim, in, start, sweep, CV_FALSE)) return CV_STATUS_ERROR_ARGUMENT;
+  if (!in || !std::isfinite(tube_start) || !std::isfinite(tube_end) ||
+      !section_angle(prim, in, start, sweep, CV_FALSE))
+    return CV_STATUS_ERROR_ARGUMENT;
   SfRect rect;
   sf_read(prim, CV_PROP_PRIM_SURF_UV_BOUNDS, &rect);
   CtDouble b = tube_start, c = tube_end;
@@ -382,8 +393,8 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSectionTorus,
     vmin -= std::floor(vmin);
     if (std::fabs(vmin - 1) < (std::fabs(vmin) + 2) * kTiny || std::fabs(vmin) < kTiny) vmin = 0;
     vmax = c / 360;
-    while (vmax < 0) vmax += 1;
-    while (vmax > 1) vmax -= 1;
+    if (vmax < 0) vmax -= std::floor(vmax);
+    if (vmax > 1) vmax = turns_into_one(vmax);
     if (std::fabs(vmax) < kTiny || std::fabs(vmax - 1) < (std::fabs(vmax) + 2) * kTiny) vmax = 1;
     if (vmax < vmin) vmin -= 1;
   }

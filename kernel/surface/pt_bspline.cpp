@@ -7,8 +7,21 @@
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
 #include "pt_msgs.h"
+#include "sf_prim.h"
 
 namespace {
+
+/* Warning 457 is posted once a surface run (one primitive's faceting): a
+ * trim running outside a patch's knots would post it for every point the
+ * run evaluates there. */
+bool outside_to_post() {
+  if (!pt_state) return true;
+  const CtNat32 run = sf_run_number();
+  if (pt_state->outside_posted && pt_state->outside_run == run) return false;
+  pt_state->outside_posted = CV_TRUE;
+  pt_state->outside_run = run;
+  return true;
+}
 
 /* The index of the last knot of the run holding knots[i]. */
 CtInt32 run_end(CtInt32 count, const CtDouble knots[], CtInt32 i) {
@@ -130,11 +143,13 @@ void pt_basis(CtInt32 n, CtInt32 k, const CtDouble T[], CtDouble t, CtInt32 orde
   }
   CtInt32 s = pt_find_span(n, k, T, t);
   if (s < 0 || s >= N - 1) {
-    ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, PT_MSG_OUTSIDE_KNOTS, CV_MODULE_PATCH);
-    ss_diag_arg_double(t);
-    ss_diag_arg_double(T[0]);
-    ss_diag_arg_double(T[N - 1]);
-    ss_diag_post();
+    if (outside_to_post()) {
+      ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, PT_MSG_OUTSIDE_KNOTS, CV_MODULE_PATCH);
+      ss_diag_arg_double(t);
+      ss_diag_arg_double(T[0]);
+      ss_diag_arg_double(T[N - 1]);
+      ss_diag_post();
+    }
     s = pt_find_span(n, k, T, s < 0 ? T[0] : T[N - 1]);
   }
   /* Between the outer knots but outside the valid interval the span would

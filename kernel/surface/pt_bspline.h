@@ -39,8 +39,9 @@ class PtBasisSpace {
 /* The order values of the non-zero basis functions N(i, order) at t, for
  * i = span - order + 1 .. span, written to values. Without lower values the
  * span is searched with the full order k and written back; a t outside the
- * knots posts warning 457 and takes the span of the nearest end knot (the
- * values are still those at t), and the span is held to the valid spans
+ * knots posts warning 457 (once a surface run, sf_run_number) and takes the
+ * span of the nearest end knot (the values are still those at t), and the
+ * span is held to the valid spans
  * k - 1 .. n - 1. With lower (the k - 1 values of order k - 1 at *span),
  * order must be k and the given span is used. */
 void pt_basis(CtInt32 n, CtInt32 k, const CtDouble knots[], CtDouble t, CtInt32 order,

@@ -132,6 +132,10 @@ typedef struct PtState {
   CtInt32 memo_index;
   CtInt32 deriv_index; /* -1: empty */
   CtDouble deriv[2];
+
+  /* The surface run in which warning 457 was last posted, when it was. */
+  CtBoolean outside_posted;
+  CtNat32 outside_run;
 } PtState;
 
 extern PtState *pt_state;

@@ -46,8 +46,11 @@ CtSurfFlag CvPrimitiveGetSurfaceFlags(CtPrim prim, CtSurfFlag mask) {
   return status ? 0 : flags & mask;
 }
 
+CtNat32 sf_run_number(void) { return sf_state ? sf_state->runs : 0; }
+
 CtStatus sf_update_surface_data(CtPrim prim) {
   if (!sf_state || !sf_is_surface(prim)) return sf_status(CV_STATUS_ERROR_ARGUMENT);
+  sf_state->runs++;
   CtSurfClass cls;
   CtStatus reads = sf_read(prim, CV_PROP_PRIM_SURF_CLASS, &cls);
   if (!cls) return sf_status(reads | CV_STATUS_ERROR_ARGUMENT);

@@ -196,6 +196,7 @@ typedef struct SfState {
   SfSurfaceCurve *live_curves;                     /* the newest live curve */
   CtFreeList face_pool, loop_pool, face_edge_pool; /* 0xe0011 .. 0xe0013 */
   CtFreeList link_pool, edge_pool, vertex_pool;    /* 0xe0014 .. 0xe0016 */
+  CtNat32 runs; /* surface runs begun (sf_update_surface_data calls) */
 } SfState;
 
 extern SfState *sf_state;

@@ -1,6 +1,8 @@
 #include "facet_fixture.h"
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -92,13 +94,12 @@ std::vector<std::vector<CtVert>> polygons_of(CtPrim facets) {
   return out;
 }
 
-// Joins the facets through their shared-vertex links.
-Joined join(CtPrim facets, bool junctions) {
+namespace {
+
+// Joins the facets through canonical, which names the vertex that stands
+// for each one.
+Joined join_through(CtPrim facets, bool junctions, const std::function<CtVert(CtVert)> &canonical) {
   Joined m;
-  auto canonical = [&](CtVert v) {
-    const CtVert *link = field<CtVert>(facets, v, CV_PROP_VERT_CONVERT);
-    return link ? *link : v;
-  };
   auto world = [&](CtVert v) { return field<CtFloat>(facets, v, CV_PROP_VERT_WORLD); };
   std::map<std::pair<CtVert, CtVert>, int> edges;
   std::set<CtVert> verts;
@@ -140,6 +141,49 @@ Joined join(CtPrim facets, bool junctions) {
   m.edges = static_cast<long>(edges.size());
   m.faces = static_cast<long>(polys.size());
   return m;
+}
+
+} // namespace
+
+// Joins the facets through their shared-vertex links.
+Joined join(CtPrim facets, bool junctions) {
+  return join_through(facets, junctions, [&](CtVert v) {
+    const CtVert *link = field<CtVert>(facets, v, CV_PROP_VERT_CONVERT);
+    return link ? *link : v;
+  });
+}
+
+Joined weld(CtPrim facets) {
+  // Vertices by cells of a 1e-4 grid; a vertex stands for every later one
+  // within 1e-5 of it, found in its own cell or a neighbouring one.
+  constexpr double kCell = 1e-4, kNear = 1e-5;
+  std::map<std::array<long, 3>, std::vector<CtVert>> grid;
+  std::map<CtVert, CtVert> stands_for;
+  const CtVert first = static_cast<CtVert>(prim_ptr(facets, CV_PROP_PRIM_VERTS));
+  CtVert v = first;
+  do {
+    const CtFloat *p = field<CtFloat>(facets, v, CV_PROP_VERT_WORLD);
+    std::array<long, 3> cell;
+    for (int k = 0; k < 3; k++) cell[k] = std::lround(std::floor(p[k] / kCell));
+    CtVert found = v;
+    for (int n = 0; n < 27 && found == v; n++) {
+      const std::array<long, 3> c = {cell[0] + n % 3 - 1, cell[1] + n / 3 % 3 - 1,
+                                     cell[2] + n / 9 - 1};
+      auto it = grid.find(c);
+      if (it == grid.end()) continue;
+      for (CtVert w : it->second) {
+        const CtFloat *q = field<CtFloat>(facets, w, CV_PROP_VERT_WORLD);
+        if (std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]) < kNear) {
+          found = w;
+          break;
+        }
+      }
+    }
+    if (found == v) grid[cell].push_back(v);
+    stands_for[v] = found;
+    v = *field<CtVert>(facets, v, CV_PROP_VERT_NEXT);
+  } while (v != first);
+  return join_through(facets, false, [&](CtVert x) { return stands_for.at(x); });
 }
 
 } // namespace cvtest

@@ -39,6 +39,9 @@ struct Joined {
   double worst_radius_error = 0, longest_edge = 0;
 };
 Joined join(CtPrim facets, bool junctions);
+// The same with vertices joined where their world points lie within 1e-5
+// of each other, for facets made without shared-vertex links.
+Joined weld(CtPrim facets);
 
 class SurfaceFacetTest : public ::testing::Test {
  protected:

@@ -15,6 +15,7 @@
 #include "fa_edgeseg.h"
 #include "fa_quad.h"
 #include "image/id_driver.h"
+#include "support/kernel_fixture.h"
 #include "surface/sf_props.h"
 
 namespace {
@@ -585,6 +586,130 @@ TEST_F(FacetApi, ExpansionDrawsSurfacesAsTheirFacets) {
   EXPECT_GT(polygons_of(facets).size(), 100u);
   EXPECT_EQ(facets_of(s), nullptr); // handed to the caller
   CvPrimitiveReferenceDestroy(expanded, CV_TRUE);
+}
+
+// Refinements a caller may ask for whose facets would not fit in memory:
+// each run stops at the budget with 0x40000006 and diagnostic 610 naming
+// the primitive and the budget, and leaves no facets.
+TEST_F(FacetApi, ARunStopsAtTheBudget) {
+  cvtest::install_recorder();
+  const struct {
+    const char *what;
+    double world_flatness; // 0: none
+    CtNat32 min_level, max_level;
+    bool world;
+  } cases[] = {
+      {"levels 14", 0, 14, 14, true},
+      {"levels 20", 0, 20, 20, true},
+      {"levels 255", 0, 255, 255, false},
+      {"world flatness 1e-9, level 255", 1e-9, 0, 255, true},
+  };
+  CtData d;
+  CvDataSetNat32(&d, 20000);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_FACET_BUDGET, &d), 0u);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    set_bool_control(CV_CONTROL_FACET_VIEW_DEPEND, !c.world);
+    CtPrim s = unit_sphere();
+    CtFacetRefinement r = CvFacetRefinementCreate();
+    refinements.push_back(r);
+    CvDataSetDouble(&d, 0.0);
+    ASSERT_EQ(CvFacetRefinementSetCriterion(r, CV_FACET_CRIT_IMAGE_FLATNESS, &d), 0u);
+    CvDataSetDouble(&d, c.world_flatness);
+    ASSERT_EQ(CvFacetRefinementSetCriterion(r, CV_FACET_CRIT_WORLD_FLATNESS, &d), 0u);
+    CvDataSetNat32(&d, c.min_level);
+    ASSERT_EQ(CvFacetRefinementSetCriterion(r, CV_FACET_CRIT_MIN_LEVEL, &d), 0u);
+    CvDataSetNat32(&d, c.max_level);
+    ASSERT_EQ(CvFacetRefinementSetCriterion(r, CV_FACET_CRIT_MAX_LEVEL, &d), 0u);
+    ASSERT_EQ(CvPrimitiveSetFacetRefinement(s, r), 0u);
+    cvtest::clear_log();
+    EXPECT_EQ(CvPrimitiveCreateFacets(s, nullptr), CV_STATUS_ERROR_MEMORY);
+    EXPECT_EQ(facets_of(s), nullptr);
+    ASSERT_EQ(cvtest::log().diagnostics.size(), 1u);
+    const cvtest::Posted &p = cvtest::log().diagnostics[0];
+    EXPECT_EQ(p.number, 610);
+    EXPECT_EQ(p.module, CV_MODULE_FACET);
+    ASSERT_EQ(p.args.size(), 2u);
+    EXPECT_EQ(p.args[0].value.ptr, s);
+    EXPECT_EQ(CvDataGetNat32(&p.args[1]), 20000u);
+  }
+  // The control keeps its value, refuses 0 and answers the default after a
+  // restart.
+  ASSERT_EQ(CvControlGet(CV_CONTROL_FACET_BUDGET, &d), 0u);
+  EXPECT_EQ(CvDataGetNat32(&d), 20000u);
+  CvDataSetNat32(&d, 0);
+  EXPECT_EQ(CvControlSet(CV_CONTROL_FACET_BUDGET, &d), CV_STATUS_ERROR_ARGUMENT);
+  ASSERT_EQ(CvControlGet(CV_CONTROL_FACET_BUDGET, &d), 0u);
+  EXPECT_EQ(CvDataGetNat32(&d), 20000u);
+}
+
+// The default budget holds a fine sphere (world flatness 1e-4: some
+// 20 000 facets). (bench_facets times a level-255 run stopping at it.)
+TEST_F(FacetApi, TheDefaultBudgetHoldsFineFacets) {
+  world_space();
+  CtData d;
+  ASSERT_EQ(CvControlGet(CV_CONTROL_FACET_BUDGET, &d), 0u);
+  EXPECT_EQ(CvDataGetNat32(&d), CV_FACET_BUDGET_DEFAULT);
+  CtPrim s = unit_sphere();
+  refine(s, 1e-4);
+  ASSERT_EQ(CvPrimitiveCreateFacets(s, nullptr), 0u);
+  EXPECT_GT(polygons_of(facets_of(s)).size(), 10000u);
+}
+
+// Generator curves count against the budget too: 1e8 lines of constant u.
+TEST_F(FacetApi, GeneratorsStopAtTheBudget) {
+  world_space();
+  CtPrim s = unit_sphere();
+  refine(s, 0.01);
+  CtNat32 many = 100000000;
+  CtData d;
+  CvDataSetGenericPtr(&d, &many);
+  ASSERT_EQ(CvPrimitiveSetProperty(s, CV_PROP_PRIM_NU, &d), 0u);
+  EXPECT_EQ(CvPrimitiveCreateGenerators(s, nullptr), CV_STATUS_ERROR_MEMORY);
+  EXPECT_EQ(prim_ptr(s, CV_PROP_PRIM_GENERATORS), nullptr);
+}
+
+// A subdivision that only follows its levels (minimum and maximum level
+// 9, no criterion) polls the interrupt as it makes vertices: interrupted
+// at the third poll it stops after a few thousand of the 263 000 vertices
+// it would make.
+int g_evaluations = 0;
+CtStatus counted_plane_point(CtPointer, const CtDouble uv[2], CtDouble p[3]) {
+  ++g_evaluations;
+  p[0] = uv[0], p[1] = uv[1], p[2] = uv[0] * uv[1];
+  return 0;
+}
+CtStatus counted_plane_derivs(CtPointer data, const CtDouble uv[2], CtDouble p[3], CtDouble du[3],
+                              CtDouble dv[3]) {
+  du[0] = 1, du[1] = 0, du[2] = uv[1];
+  dv[0] = 0, dv[1] = 1, dv[2] = uv[0];
+  return counted_plane_point(data, uv, p);
+}
+TEST_F(FacetApi, ASubdivisionByLevelsPollsTheInterrupt) {
+  world_space();
+  CtSurfClass cls = CvSurfaceClassCreate();
+  ASSERT_NE(cls, nullptr);
+  CvSurfaceClassSetCallBack(cls, CV_SURF_CLASS_FUNC_POINT, (CtPointer)counted_plane_point);
+  CvSurfaceClassSetCallBack(cls, CV_SURF_CLASS_FUNC_DERIVS1, (CtPointer)counted_plane_derivs);
+  const double rect[4] = {0, 1, 0, 1};
+  CtPrim p = keep(surface(IM_DISK, {0.0, 1.0}, rect, 0, cls));
+  CtFacetRefinement r = CvFacetRefinementCreate();
+  refinements.push_back(r);
+  CtData d;
+  CvDataSetDouble(&d, 0.0);
+  ASSERT_EQ(CvFacetRefinementSetCriterion(r, CV_FACET_CRIT_IMAGE_FLATNESS, &d), 0u);
+  CvDataSetNat32(&d, 9);
+  ASSERT_EQ(CvFacetRefinementSetCriterion(r, CV_FACET_CRIT_MIN_LEVEL, &d), 0u);
+  ASSERT_EQ(CvFacetRefinementSetCriterion(r, CV_FACET_CRIT_MAX_LEVEL, &d), 0u);
+  ASSERT_EQ(CvPrimitiveSetFacetRefinement(p, r), 0u);
+  g_interrupt_at = 3;
+  g_evaluations = 0;
+  EXPECT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0x20000042u);
+  EXPECT_EQ(facets_of(p), nullptr);
+  EXPECT_LT(g_evaluations, 4 * 1024);
+  CvPrimitiveDestroy(p);
+  made.pop_back();
+  CvSurfaceClassDestroy(cls);
 }
 
 } // namespace

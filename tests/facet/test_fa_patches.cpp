@@ -9,6 +9,7 @@
 #include "cv_implicit.h"
 #include "cv_patch.h"
 #include "facet_fixture.h"
+#include "support/kernel_fixture.h"
 #include "surface/sf_props.h"
 
 namespace {
@@ -226,6 +227,43 @@ TEST_F(PatchFacets, FacetingPatchesWithTheHeapRunningOutFailsCleanly) {
   }
   ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
   EXPECT_NE(facets_of(p), nullptr);
+}
+
+// A trim running outside a B-spline patch's knots: every point faceting
+// evaluates there is outside, and the warning is posted once for each
+// primitive and run, not once a point.
+TEST_F(PatchFacets, ATrimOutsideTheKnotsWarnsOnceAPrimitiveAndRun) {
+  cvtest::install_recorder();
+  const CtDouble knots[] = {0, 0, 0, 0, 1, 1, 1, 1};
+  // A clockwise square hole over the corner (-0.2 .. 0.4)^2: its left and
+  // bottom sides lie outside the parameter square.
+  const CtNat32 counts[] = {5};
+  const CtDouble hole[] = {-0.2, -0.2, -0.2, 0.4, 0.4, 0.4, 0.4, -0.2, -0.2, -0.2};
+  CtPrim sheets[2];
+  for (int s = 0; s < 2; s++) {
+    std::vector<CtDouble> pts;
+    for (int j = 0; j < 4; j++)
+      for (int i = 0; i < 4; i++)
+        pts.insert(pts.end(), {i / 3.0, j / 3.0, 0.3 * std::sin(i + 2.0 * j + s)});
+    sheets[s] = keep(
+        CvPrimitiveCreateBSplinePatch(CV_FALSE, 4, 4, knots, 0, 1, 4, 4, knots, 0, 1, pts.data()));
+    ASSERT_NE(sheets[s], nullptr);
+    ASSERT_EQ(CvPrimitiveLinearTrimming(sheets[s], 1, counts, hole), 0u);
+    refine(sheets[s], 0.0001);
+  }
+  auto outside_warnings = [] {
+    int n = 0;
+    for (CtInt32 number : cvtest::numbers()) n += number == 457;
+    return n;
+  };
+  cvtest::clear_log();
+  ASSERT_EQ(CvPrimitiveCreateFacets(sheets[0], nullptr), 0u);
+  EXPECT_EQ(outside_warnings(), 1);
+  ASSERT_EQ(CvPrimitiveCreateFacets(sheets[1], nullptr), 0u);
+  EXPECT_EQ(outside_warnings(), 2);
+  ASSERT_EQ(CvPrimitiveCreateFacets(sheets[0], nullptr), 0u); // a new run
+  EXPECT_EQ(outside_warnings(), 3);
+  EXPECT_EQ(cvtest::numbers().size(), 3u); // and nothing else
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // neighbours under both thresholds, periodic sides, and pools that run dry
 // in the middle of a split.
 #include <deque>
+#include <map>
+#include <random>
 #include <vector>
 
 #include "facet_fixture.h"
@@ -363,6 +365,47 @@ TEST_F(QuadTree, SeamAndPoleSharing) {
   fa_tree_share_poles(root, 1, [](CtPointer a, CtPointer) { return a; });
   for (const UV &p : side(root, 0)) EXPECT_TRUE(same(p, 0, 0));
   EXPECT_FALSE(fa_cell_join_self(root, 1, nullptr)); // a root with itself
+}
+
+// Random decisions on a tree closed in u and in v, balanced as faceting
+// balances it: after the pass the leaves, emitted as triangles, close up
+// across both seams, every edge (its ends taken modulo 1) used by exactly
+// two triangles. A leaf emits only the first midpoint of each side, so the
+// matching of the seams must split a leaf rather than halve its side twice.
+std::mt19937 *g_random;
+CtNat8 random_decision(FaQuadCell *cell, FaQuadCell *) {
+  static constexpr CtNat8 kCodes[] = {16, 16, 16, 21, 26, 31, 1, 2, 4, 8, 5, 10, 27, 23, 30, 29};
+  // At least a quarter of a turn each way, so that no two edges wrap onto
+  // each other; at most level 6.
+  if (fa_cell_u_level(cell) < 2 || fa_cell_v_level(cell) < 2) return 31;
+  if (fa_cell_level(cell) >= 6) return 16;
+  return kCodes[(*g_random)() % (sizeof kCodes)];
+}
+
+TEST_F(QuadTree, RandomTreesClosedBothWaysCloseAcrossTheirSeams) {
+  for (unsigned seed = 0; seed < 100; seed++) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    g_random = &random;
+    fa_tree_destroy(root, nullptr, nullptr);
+    CtPointer corners[4];
+    for (int k = 0; k < 4; k++) corners[k] = &script.points[k];
+    root = fa_tree_create(corners);
+    fa_tree_set_closed(root, FA_Q_CLOSED_U | FA_Q_CLOSED_V);
+    ASSERT_TRUE(fa_tree_subdivide(root, 1, 0, random_decision, midpoint, nullptr));
+    std::map<std::pair<std::pair<double, double>, std::pair<double, double>>, int> edges;
+    auto wrapped = [](const UV &p) {
+      return std::make_pair(p.u == 1 ? 0.0 : p.u, p.v == 1 ? 0.0 : p.v);
+    };
+    for (const auto &t : emit(root, 3))
+      for (size_t k = 0; k < 3; k++) {
+        auto a = wrapped(t[k]), b = wrapped(t[(k + 1) % 3]);
+        edges[{std::min(a, b), std::max(a, b)}]++;
+      }
+    int wrong = 0;
+    for (const auto &[e, n] : edges) wrong += n != 2;
+    ASSERT_EQ(wrong, 0);
+  }
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // Adaptive subdivision and tessellation of untrimmed surfaces, collected
 // through a polygon sink: one polygon for a flat rectangle, closed
 // directions always split, level limits, and a crack-free closed sphere
-// whose facets shrink with the flatness asked for.
+// whose facets shrink with the flatness asked for; then tori closed in v
+// or in both directions, faceted in perspective under image criteria,
+// whose seams close.
 #include <cmath>
 #include <map>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -220,6 +223,153 @@ TEST_F(Tessellation, CylinderWithSeamSharingIsOpenOnlyAtItsRims) {
     EXPECT_TRUE(a->uv[1] == 0.0 || a->uv[1] == 1.0);
   }
   CvPrimitiveDestroy(cyl);
+}
+
+// Surfaces closed in v, or in both directions, faceted through
+// CvPrimitiveCreateFacets under image-space criteria in a perspective view:
+// the refinement differs on the two sides of each seam, and the seams must
+// still close.
+class ClosedSurfaceFacets : public cvtest::SurfaceFacetTest {
+ protected:
+  void SetUp() override {
+    SurfaceFacetTest::SetUp();
+    // 640 x 480 at 40 degrees from (0, 1, 8), looking at the origin.
+    CtPoint from{0, 1, 8}, to{0, 0, 0};
+    CtVector up{0, 1, 0};
+    ASSERT_EQ(CvViewSetResolution(nullptr, 640, 480, 1.0), 0u);
+    ASSERT_EQ(CvViewSetPinhole(nullptr, &from, &to, &up, CV_PROJ_PERSPECTIVE, 40.0), 0u);
+    ASSERT_EQ(CvViewSetClipping(nullptr, 1.0, 20.0), 0u);
+    refinement = CvFacetRefinementCreate();
+    ASSERT_NE(refinement, nullptr);
+  }
+  void TearDown() override {
+    if (prim) CvPrimitiveDestroy(prim);
+    CvFacetRefinementDestroy(refinement);
+    SurfaceFacetTest::TearDown();
+  }
+  // A torus at the origin about axis, tube radius tube and radius 1,
+  // faceted at image flatness image and silhouette flatness silhouette
+  // (pixels; 0: none) in the mode and with the share bits given. Its facets
+  // carry their parametric coordinates.
+  CtPrim facet_torus(const CtDouble axis[3], double tube, double image, double silhouette,
+                     CtFacetMode mode, CtFacetShare share, double sweep = 360) {
+    if (prim) CvPrimitiveDestroy(prim);
+    const CtDouble centre[3] = {0, 0, 0};
+    prim = CvPrimitiveCreateTorus(centre, axis, tube, 1);
+    EXPECT_NE(prim, nullptr);
+    if (!prim) return nullptr;
+    if (sweep != 360) {
+      // A start point off the axis: the axis turned by a right angle.
+      const CtDouble start[3] = {axis[1] - axis[2], axis[2] - axis[0], axis[0] - axis[1]};
+      EXPECT_EQ(CvPrimitiveSectionTorus(prim, start, sweep, 0, 360), 0u);
+    }
+    CtData d;
+    CvDataSetDouble(&d, image);
+    EXPECT_EQ(CvFacetRefinementSetCriterion(refinement, CV_FACET_CRIT_IMAGE_FLATNESS, &d), 0u);
+    CvDataSetDouble(&d, silhouette);
+    EXPECT_EQ(CvFacetRefinementSetCriterion(refinement, CV_FACET_CRIT_SILHO_FLATNESS, &d), 0u);
+    EXPECT_EQ(CvPrimitiveSetFacetRefinement(prim, refinement), 0u);
+    EXPECT_EQ(CvPrimitiveSetFacetMode(prim, mode), 0u);
+    EXPECT_EQ(CvPrimitiveSetFacetShare(prim, share), 0u);
+    CtProp uv = CV_PROP_VERT_PARAMETRICCOORDS;
+    EXPECT_EQ(CvPrimitiveCreateFacets(prim, CvContentsUnion(CvContentsGetDefault(), 1, &uv)), 0u);
+    return static_cast<CtPrim>(cvtest::prim_ptr(prim, CV_PROP_PRIM_FACETS));
+  }
+  // The facets joined through their links when they were made with share
+  // bits, else by their points.
+  static cvtest::Joined joined(CtPrim facets, CtFacetShare share) {
+    return share ? cvtest::join(facets, false) : cvtest::weld(facets);
+  }
+  // The largest distance of a facet vertex from the torus about the unit
+  // axis w with radius 1 and tube radius tube: | (r - 1, h) | - tube, r the
+  // distance from the axis and h the height along it.
+  static double worst_off_torus(CtPrim facets, const CtDouble w[3], double tube) {
+    double worst = 0;
+    const CtVert first = static_cast<CtVert>(cvtest::prim_ptr(facets, CV_PROP_PRIM_VERTS));
+    CtVert v = first;
+    do {
+      const CtFloat *p = cvtest::field<CtFloat>(facets, v, CV_PROP_VERT_WORLD);
+      const double h = p[0] * w[0] + p[1] * w[1] + p[2] * w[2];
+      const double r = std::hypot(p[0] - h * w[0], p[1] - h * w[1], p[2] - h * w[2]);
+      worst = std::fmax(worst, std::fabs(std::hypot(r - 1, h) - tube));
+      v = *cvtest::field<CtVert>(facets, v, CV_PROP_VERT_NEXT);
+    } while (v != first);
+    return worst;
+  }
+  CtFacetRefinement refinement = nullptr;
+  CtPrim prim = nullptr;
+};
+
+constexpr CtFacetMode kModes[] = {CV_FACET_MODE_DEFAULT, CV_FACET_MODE_TRIANGLES,
+                                  CV_FACET_MODE_RECTANGLES, CV_FACET_MODE_POLYGONS};
+constexpr CtFacetShare kShares[] = {CV_FACET_SHARE_ALL, CV_FACET_SHARE_NONE};
+
+// Two tori that once left a hole on their v = 0 seam (one side split at a
+// point 0.0065 off the other side's chord), in every mode, with and
+// without share bits: a closed surface of genus 1, each edge used by two
+// facets.
+TEST_F(ClosedSurfaceFacets, TorusSeamsCloseInEveryMode) {
+  const struct {
+    CtDouble axis[3];
+    double tube, image, silhouette;
+  } cases[] = {{{0.3, 0.8, 0.5}, 0.35, 2, 0.05}, {{0.1, 0.32, 0.19}, 0.27, 0.3, 0}};
+  for (const auto &c : cases)
+    for (CtFacetMode mode : kModes)
+      for (CtFacetShare share : kShares) {
+        SCOPED_TRACE(testing::Message() << "tube " << c.tube << " mode 0x" << std::hex << mode
+                                        << " share 0x" << share);
+        CtPrim facets = facet_torus(c.axis, c.tube, c.image, c.silhouette, mode, share);
+        ASSERT_NE(facets, nullptr);
+        const cvtest::Joined m = joined(facets, share);
+        EXPECT_TRUE(m.every_edge_twice);
+        EXPECT_EQ(m.open_edges.size(), 0u);
+        EXPECT_EQ(m.vertices - m.edges + m.faces, 0); // a torus
+        const double l = std::hypot(c.axis[0], c.axis[1], c.axis[2]);
+        const CtDouble w[3] = {c.axis[0] / l, c.axis[1] / l, c.axis[2] / l};
+        EXPECT_LT(worst_off_torus(facets, w, c.tube), 1e-5);
+      }
+}
+
+// Sixty tori of random axes and tubes at image flatness 2 and silhouette
+// flatness 0.2, the modes and share bits taken in turn.
+TEST_F(ClosedSurfaceFacets, TorusSeamsCloseInAnyOrientation) {
+  std::mt19937 random(56);
+  std::normal_distribution<double> normal;
+  std::uniform_real_distribution<double> tubes(0.15, 0.45);
+  for (int i = 0; i < 60; i++) {
+    const CtDouble axis[3] = {normal(random), normal(random), normal(random)};
+    const double tube = tubes(random);
+    const CtFacetShare share = kShares[i % 2];
+    SCOPED_TRACE(testing::Message() << "axis " << axis[0] << ", " << axis[1] << ", " << axis[2]
+                                    << " tube " << tube << " share 0x" << std::hex << share);
+    CtPrim facets = facet_torus(axis, tube, 2, 0.2, kModes[i / 2 % 4], share);
+    ASSERT_NE(facets, nullptr);
+    const cvtest::Joined m = joined(facets, share);
+    EXPECT_TRUE(m.every_edge_twice);
+    EXPECT_EQ(m.vertices - m.edges + m.faces, 0);
+  }
+}
+
+// Half a torus is closed in v only: its only open edges run along its two
+// ends, u = 0 and u = 1/2, and every other edge is used twice.
+TEST_F(ClosedSurfaceFacets, HalfTorusIsOpenOnlyAtItsEnds) {
+  const CtDouble axis[3] = {0.3, 0.8, 0.5};
+  for (CtFacetShare share : kShares) {
+    SCOPED_TRACE(share);
+    CtPrim facets = facet_torus(axis, 0.35, 2, 0.05, CV_FACET_MODE_DEFAULT, share, 180);
+    ASSERT_NE(facets, nullptr);
+    const cvtest::Joined m = joined(facets, share);
+    ASSERT_FALSE(m.open_edges.empty());
+    for (auto [a, b] : m.open_edges) {
+      const CtFloat *p = cvtest::field<CtFloat>(facets, a, CV_PROP_VERT_PARAMETRICCOORDS);
+      const CtFloat *q = cvtest::field<CtFloat>(facets, b, CV_PROP_VERT_PARAMETRICCOORDS);
+      EXPECT_EQ(p[0], q[0]) << "an open edge across the ends, at v " << p[1] << " .. " << q[1];
+      EXPECT_TRUE(p[0] == 0.0f || p[0] == 0.5f) << p[0];
+    }
+    // Two ends that are circles: the open edges form two closed rings, so
+    // the surface is a cylinder (V - E + F = 0) bounded by them.
+    EXPECT_EQ(m.vertices - m.edges + m.faces, 0);
+  }
 }
 
 } // namespace

@@ -123,9 +123,23 @@ TEST_F(ImplicitApiTest, SweepsRestrictU) {
   struct Case {
     double sweep, umin, umax, period;
     bool closed;
-  } cases[] = {{90, 0, 0.25, 0, false},  {-90, 0.75, 1, 0, false}, {360, 0, 1, 1, true},
-               {-360, 0, 1, 1, true},    {0, 0, 0, 0, false},      {450, 0, 0.25, 0, false},
-               {-450, 0.75, 1, 0, false}};
+  } cases[] = {{90, 0, 0.25, 0, false},
+               {-90, 0.75, 1, 0, false},
+               {360, 0, 1, 1, true},
+               {-360, 0, 1, 1, true},
+               {0, 0, 0, 0, false},
+               {450, 0, 0.25, 0, false},
+               {-450, 0.75, 1, 0, false},
+               {720, 0, 1, 1, true},
+               {-720, 0, 1, 1, true},
+               // Huge sweeps reduce by whole turns at once: 3.6e12 degrees
+               // is 1e10 turns, and from 2^53 turns up every double is a
+               // whole number of turns.
+               {3.6e12 + 90, 0, 0.25, 0, false},
+               {-3.6e12 - 90, 0.75, 1, 0, false},
+               {1e20, 0, 1, 1, true},
+               {-1e20, 0, 1, 1, true},
+               {1e300, 0, 1, 1, true}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.sweep);
     CtPrim cyl = keep(CvPrimitiveCreateCylinder(kOrigin, kTwoUp, 1));
@@ -138,6 +152,32 @@ TEST_F(ImplicitApiTest, SweepsRestrictU) {
     EXPECT_NEAR(instance(cyl)->u[1], 1, 1e-12);
     EXPECT_NEAR(instance(cyl)->v[0], -1, 1e-12);
   }
+}
+
+// A sweep or tube angle that is not a finite number is refused and the
+// primitive stays as it was.
+TEST_F(ImplicitApiTest, NonFiniteAnglesAreRefused) {
+  const CtDouble start[3] = {0, 5, 1};
+  for (double bad : {NAN, INFINITY, -INFINITY}) {
+    SCOPED_TRACE(bad);
+    CtPrim cyl = keep(CvPrimitiveCreateCylinder(kOrigin, kTwoUp, 1));
+    EXPECT_EQ(CvPrimitiveSectionCylinder(cyl, start, bad), CV_STATUS_ERROR_ARGUMENT);
+    expect_rect(rect(cyl), 0, 1, 0, 2);
+    EXPECT_EQ(instance(cyl)->u[0], 1.0);
+    EXPECT_EQ(CvPrimitiveGetSurfaceFlags(cyl, CV_SURF_FLAG_U_CLOSED), CV_SURF_FLAG_U_CLOSED);
+    CtPrim torus = keep(CvPrimitiveCreateTorus(kOrigin, kUp, 0.5, 2));
+    EXPECT_EQ(CvPrimitiveSectionTorus(torus, start, 90, bad, 90), CV_STATUS_ERROR_ARGUMENT);
+    EXPECT_EQ(CvPrimitiveSectionTorus(torus, start, 90, 0, bad), CV_STATUS_ERROR_ARGUMENT);
+    expect_rect(rect(torus), 0, 1, 0, 1);
+    EXPECT_EQ(instance(torus)->u[0], 1.0);
+    CtPrim sphere = keep(CvPrimitiveCreateSphere(kOrigin, 1));
+    EXPECT_EQ(CvPrimitiveSectionSphere(sphere, kUp, -1, 1, start, bad), CV_STATUS_ERROR_ARGUMENT);
+    expect_rect(rect(sphere), 0, 1, 0, 1);
+  }
+  CtPrim sphere = keep(CvPrimitiveCreateSphere(kOrigin, 1));
+  EXPECT_EQ(CvPrimitiveSectionSphere(sphere, kUp, NAN, 1, start, 90), CV_STATUS_ERROR_ARGUMENT);
+  EXPECT_EQ(CvPrimitiveSectionSphere(sphere, kUp, -1, NAN, start, 90), CV_STATUS_ERROR_ARGUMENT);
+  expect_rect(rect(sphere), 0, 1, 0, 1);
 }
 
 TEST_F(ImplicitApiTest, SphereSectionsCutAtHeights) {
@@ -192,6 +232,14 @@ TEST_F(ImplicitApiTest, TorusDiskAndParaboloid) {
   ASSERT_EQ(CvPrimitiveSectionTorus(torus, kEast, 180, 0, 360), 0u);
   expect_rect(rect(torus), 0, 0.5, 0, 1);
   EXPECT_EQ(CvPrimitiveGetSurfaceFlags(torus, CV_SURF_FLAG_V_CLOSED), CV_SURF_FLAG_V_CLOSED);
+  // Huge tube angles: 3.6e12 + 90 degrees is a quarter turn past 1e10
+  // turns, -3.6e12 - 90 three quarters; 1e20 degrees is whole turns, so the
+  // tube ends at 1.
+  ASSERT_EQ(CvPrimitiveSectionTorus(torus, kEast, 360, 3.6e12 + 90, -3.6e12 - 90), 0u);
+  expect_rect(rect(torus), 0, 1, 0.25, 0.75);
+  ASSERT_EQ(CvPrimitiveSectionTorus(torus, kEast, 1e20, 90, 1e20), 0u);
+  expect_rect(rect(torus), 0, 1, 0.25, 1);
+  EXPECT_EQ(CvPrimitiveGetSurfaceFlags(torus, CV_SURF_FLAG_V_CLOSED), 0u);
 
   CtPrim disk = keep(CvPrimitiveCreateDisk(kOrigin, kUp, 0, 1));
   ASSERT_NE(disk, nullptr);
