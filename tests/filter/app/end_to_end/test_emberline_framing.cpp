@@ -4,6 +4,7 @@
 // the reduced photo), scaled to the photo, match its bounds in the output
 // the final render wrote, within 3 % of the text's size.
 #include "host/png_io.h"
+#include "emberline_run.h"
 #include "support/run_program.h"
 #include "support/test_paths.h"
 
@@ -22,26 +23,8 @@ namespace fs = std::filesystem;
 
 using cvtest::Ran;
 
-// Runs a program with XDG_CONFIG_HOME set to the given folder.
-Ran Spawn(std::vector<std::string> args, const std::string& configHome,
-          const std::string& errPath) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env.emplace_back(*e);
-    env.push_back("XDG_CONFIG_HOME=" + configHome);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    return cvtest::run_program(std::move(args), errPath, envp.data());
-}
-
-host::Image Load(const std::string& path) {
-    host::Image image;
-    host::PngReadInfo info;
-    std::string error;
-    EXPECT_TRUE(host::ReadPng(path, image, info, error)) << path << ": " << error;
-    return image;
-}
+using emberlinetest::Load;
+using emberlinetest::Spawn;
 
 bool Blue(const std::uint8_t* p) {
     return p[2] > 96 && p[2] > p[0] + 48 && p[2] > p[1] + 24;

@@ -20,6 +20,7 @@
 #include "framework/WGWorld.h"
 #include "host/filter_host.h"
 #include "host/png_io.h"
+#include "emberline_run.h"
 #include "support/run_program.h"
 #include "support/test_paths.h"
 #include "win32/win_files.h"
@@ -45,26 +46,8 @@ constexpr int kMargin = 2;
 
 using cvtest::Ran;
 
-// Runs a program with XDG_CONFIG_HOME set to the given folder.
-Ran Spawn(std::vector<std::string> args, const std::string& configHome,
-          const std::string& errPath) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) env.emplace_back(*e);
-    env.push_back("XDG_CONFIG_HOME=" + configHome);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    return cvtest::run_program(std::move(args), errPath, envp.data());
-}
-
-host::Image Load(const std::string& path) {
-    host::Image image;
-    host::PngReadInfo info;
-    std::string error;
-    EXPECT_TRUE(host::ReadPng(path, image, info, error)) << path << ": " << error;
-    return image;
-}
+using emberlinetest::Load;
+using emberlinetest::Spawn;
 
 struct PixelRect {
     int left = 0, top = 0, right = 0, bottom = 0; // right and bottom exclusive
