@@ -95,13 +95,14 @@ TQ3GroupObject lights(Objects &objects) {
 
 } // namespace
 
-bool render(std::uint32_t width, std::uint32_t height, TQ3Uns32 flags, Picture *out) {
-  Objects objects;
+namespace {
+
+// The scene drawn by a renderer into the picture.
+bool draw(Objects &objects, TQ3RendererObject renderer, std::uint32_t width, std::uint32_t height,
+          Picture *out) {
   out->width = width;
   out->height = height;
   out->pixels.assign((size_t)width * height, 0);
-  TQ3RendererObject renderer = objects.keep(Q3Renderer_NewFromType(Q3Corvane_BR_GetRendererType()));
-  if (!renderer || Q3Corvane_BR_SetConfigureFlags(renderer, flags) != kQ3Success) return false;
   TQ3PixmapDrawContextData pixmap = {};
   pixmap.drawContextData.clearImageMethod = kQ3ClearMethodWithColor;
   pixmap.drawContextData.clearImageColor = {0, 0, 0, 0};
@@ -139,6 +140,21 @@ bool render(std::uint32_t width, std::uint32_t height, TQ3Uns32 flags, Picture *
     status = Q3View_EndRendering(view);
   } while (status == kQ3ViewStatusRetraverse);
   return status == kQ3ViewStatusDone;
+}
+
+} // namespace
+
+bool render(std::uint32_t width, std::uint32_t height, TQ3Uns32 flags, Picture *out) {
+  Objects objects;
+  TQ3RendererObject renderer = objects.keep(Q3Renderer_NewFromType(Q3Corvane_BR_GetRendererType()));
+  if (!renderer || Q3Corvane_BR_SetConfigureFlags(renderer, flags) != kQ3Success) return false;
+  return draw(objects, renderer, width, height, out);
+}
+
+bool render_interactive(std::uint32_t width, std::uint32_t height, Picture *out) {
+  Objects objects;
+  TQ3RendererObject renderer = objects.keep(Q3Renderer_NewFromType(kQ3RendererTypeInteractive));
+  return renderer && draw(objects, renderer, width, height, out);
 }
 
 namespace {

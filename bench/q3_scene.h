@@ -44,6 +44,9 @@ struct Picture {
 // configure flags given (bit 0 shadows, bit 1 anti-aliasing, bit 2
 // transparency). False when a 3D call fails.
 bool render(std::uint32_t width, std::uint32_t height, TQ3Uns32 flags, Picture *out);
+// The same scene, camera and pixmap through the 3D system's interactive
+// renderer, as the filter's view draws.
+bool render_interactive(std::uint32_t width, std::uint32_t height, Picture *out);
 
 // The pixel (column, row) whose centre a world point projects to.
 void project(const TQ3Point3D &p, std::uint32_t width, std::uint32_t height, float *x, float *y);

@@ -2,11 +2,14 @@
 // and the kernel's renderer class, as the filter renders, and writes it as
 // a PNG.
 //
-//   render_q3_scene [--size WxH] [--shadows on|off] [--flags N] [--out FILE]
+//   render_q3_scene [--size WxH] [--shadows on|off] [--flags N] [--interactive]
+//                   [--out FILE]
 //     --size WxH      picture size (default 640x480)
 //     --shadows X     draw shadows (on, the default) or not
 //     --flags N       the renderer's configure flags (default 7: shadows,
 //                     anti-aliasing, transparency); --shadows changes bit 0
+//     --interactive   render through the 3D system's interactive renderer
+//                     instead (the flags do not apply), to compare framing
 //     --out FILE      the PNG to write (default q3_scene.png)
 //
 // The PNG keeps the picture's alpha (straight, not premultiplied).
@@ -25,10 +28,12 @@ namespace {
 const char *kProgram = "render_q3_scene";
 
 void usage(FILE *to) {
-  std::fprintf(to,
-               "usage: %s [--size WxH] [--shadows on|off] [--flags N] [--out FILE]\n"
-               "Renders a small 3D-system scene through the kernel renderer into a PNG.\n",
-               kProgram);
+  std::fprintf(
+      to,
+      "usage: %s [--size WxH] [--shadows on|off] [--flags N] [--interactive] [--out FILE]\n"
+      "Renders a small 3D-system scene through the kernel renderer (or the interactive one) into a "
+      "PNG.\n",
+      kProgram);
 }
 
 bool write_png(const std::string &path, const q3scene::Picture &picture) {
@@ -76,6 +81,7 @@ int main(int argc, char **argv) {
   unsigned width = 640, height = 480;
   TQ3Uns32 flags = 7;
   std::string out = "q3_scene.png";
+  bool interactive = false;
   for (int k = 1; k < argc; k++) {
     std::string a = argv[k];
     const char *value = k + 1 < argc ? argv[k + 1] : nullptr;
@@ -108,6 +114,8 @@ int main(int argc, char **argv) {
       }
       flags = (TQ3Uns32)v;
       k++;
+    } else if (a == "--interactive") {
+      interactive = true;
     } else if (a == "--out" && value) {
       out = value;
       k++;
@@ -125,7 +133,8 @@ int main(int argc, char **argv) {
     return 1;
   }
   q3scene::Picture picture;
-  bool rendered = q3scene::render(width, height, flags, &picture);
+  bool rendered = interactive ? q3scene::render_interactive(width, height, &picture)
+                              : q3scene::render(width, height, flags, &picture);
   q3_unregister_class();
   Q3Exit();
   if (!rendered) {
@@ -136,6 +145,9 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, out.c_str(), std::strerror(errno));
     return 1;
   }
-  std::printf("%s: %ux%u, flags %u -> %s\n", kProgram, width, height, flags, out.c_str());
+  if (interactive)
+    std::printf("%s: %ux%u, interactive -> %s\n", kProgram, width, height, out.c_str());
+  else
+    std::printf("%s: %ux%u, flags %u -> %s\n", kProgram, width, height, flags, out.c_str());
   return 0;
 }

@@ -1,7 +1,11 @@
 // Camera conversion: the kernel image is enlarged until the camera's
 // viewport is a sub-image of it, rendered at the draw context's size.
-// Expectations are worked by hand from the viewport rectangle.
+// Expectations are worked by hand from the viewport rectangle; the framing
+// of a view angle camera is checked against what the interactive renderer
+// draws through the same camera.
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "front_fixture.h"
 
@@ -181,5 +185,64 @@ TEST_F(CameraTest, CamerasThatCannotBeConvertedPostTheCameraError) {
     Q3Error_Get(nullptr);
     EXPECT_EQ(q3_convert_camera(record_, c.object), kQ3Failure);
     EXPECT_EQ(Q3Error_Get(nullptr), -28392);
+  }
+}
+
+TEST_F(CameraTest, AViewAngleCameraFramesAsTheInteractiveRendererDraws) {
+  // A view angle aspect camera as every 3D view makes one: field of view
+  // 1 radian, aspect = width / height. A square of side 4 at the origin,
+  // unlit, drawn by the interactive renderer; its corners projected through
+  // the kernel view the camera converts to land on the drawn square's edges.
+  const std::uint32_t sizes[][2] = {{400, 300}, {300, 400}, {300, 300}};
+  for (const auto &size : sizes) {
+    const std::uint32_t w = size[0], h = size[1];
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    TQ3ViewAngleAspectCameraData data = {};
+    data.cameraData.placement = kPlacement;
+    data.cameraData.range = {1, 100};
+    data.cameraData.viewPort = {{-1, 1}, 2, 2};
+    data.fov = 1.0f;
+    data.aspectRatioXToY = float(w) / float(h);
+    TQ3CameraObject cam = keep(Q3ViewAngleAspectCamera_New(&data));
+
+    Pixmap &drawn = pixmap(w, h, kQ3PixelTypeARGB32, true, {0, 0, 0, 0});
+    TQ3ViewObject v =
+        view(keep(Q3Renderer_NewFromType(kQ3RendererTypeInteractive)), cam, drawn.context);
+    TQ3ShaderObject unlit = keep(Q3NULLIllumination_New());
+    TQ3Vertex3D corners[4] = {
+        {{-2, -2, 0}, nullptr}, {{2, -2, 0}, nullptr}, {{2, 2, 0}, nullptr}, {{-2, 2, 0}, nullptr}};
+    TQ3PolygonData square = {4, corners, nullptr};
+    TQ3GeometryObject polygon = keep(Q3Polygon_New(&square));
+    ASSERT_EQ(Q3View_StartRendering(v), kQ3Success);
+    do {
+      Q3Object_Submit(unlit, v);
+      Q3Object_Submit(polygon, v);
+    } while (Q3View_EndRendering(v) == kQ3ViewStatusRetraverse);
+    int left = int(w), top = int(h), right = 0, bottom = 0;
+    for (std::uint32_t y = 0; y < h; y++)
+      for (std::uint32_t x = 0; x < w; x++)
+        if (drawn.word(x, y) >> 24 != 0) {
+          left = std::min(left, int(x));
+          top = std::min(top, int(y));
+          right = std::max(right, int(x) + 1);
+          bottom = std::max(bottom, int(y) + 1);
+        }
+    ASSERT_GT(right - left, 10);
+
+    record_->camera_state->image_width = w;
+    record_->camera_state->image_height = h;
+    ASSERT_EQ(q3_convert_camera(record_, cam), kQ3Success);
+    CtPoint low = {-2, -2, 0}, high = {2, 2, 0};
+    CtInt32 a[2] = {}, b[2] = {};
+    ASSERT_EQ(CvViewProjectWorldToImage(&low, a), 0u);
+    ASSERT_EQ(CvViewProjectWorldToImage(&high, b), 0u);
+    // The kernel's pixels; its rows may run either way.
+    EXPECT_NEAR(std::min(a[0], b[0]), left, 2);
+    EXPECT_NEAR(std::max(a[0], b[0]) + 1, right, 2);
+    EXPECT_NEAR(std::min(a[1], b[1]), top, 2);
+    EXPECT_NEAR(std::max(a[1], b[1]) + 1, bottom, 2);
+    // Centred: the same margins on both sides.
+    EXPECT_NEAR(left, int(w) - right, 1);
+    EXPECT_NEAR(top, int(h) - bottom, 1);
   }
 }

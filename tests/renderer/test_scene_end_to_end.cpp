@@ -1,10 +1,13 @@
 // A 3D-system scene through the kernel renderer, as the filter renders it:
 // an ARGB32 pixmap cleared to transparent black; the picture checked
-// against hand-computed values.
+// against hand-computed values, and its framing against the interactive
+// renderer's picture of the same scene in landscape, portrait and square.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "q3_scene.h"
@@ -211,6 +214,60 @@ TEST_F(SceneTest, TheBoxShadesTheFloorOnlyWithShadowsOn) {
                               q3scene::kFloorColour.b * rest};
   expect_colour(on.at(x, y), shaded, 2, "shadowed");
   EXPECT_LT(on.at(x, y) & 255, off.at(x, y) & 255);
+}
+
+// The pixels showing the unlit frame's colour (1, 0.5, 0.25): their bounds,
+// right and bottom exclusive; all 0 when none.
+struct Bounds {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+Bounds frame_bounds(const Picture &p) {
+  Bounds b{int(p.width), int(p.height), 0, 0};
+  for (std::uint32_t y = 0; y < p.height; y++)
+    for (std::uint32_t x = 0; x < p.width; x++) {
+      const std::uint32_t px = p.at(x, y);
+      const int r = px >> 16 & 255, g = px >> 8 & 255, bl = px & 255;
+      if (px >> 24 != 255 || r < 250 || std::abs(g - 128) > 3 || std::abs(bl - 64) > 3) continue;
+      b.left = std::min(b.left, int(x));
+      b.top = std::min(b.top, int(y));
+      b.right = std::max(b.right, int(x) + 1);
+      b.bottom = std::max(b.bottom, int(y) + 1);
+    }
+  return b.right > 0 ? b : Bounds{};
+}
+
+TEST_F(SceneTest, TheInteractiveAndTheKernelRendererFrameTheSceneAlike) {
+  // The frame's outer square, x 1..3, y 0..2 at z = -2, projected by the
+  // pinhole camera whose field of view spans the smaller side.
+  const TQ3Point3D corners[4] = {{1, 0, -2}, {3, 0, -2}, {3, 2, -2}, {1, 2, -2}};
+  const std::uint32_t sizes[][2] = {{400, 300}, {300, 400}, {300, 300}};
+  for (const auto &size : sizes) {
+    const std::uint32_t w = size[0], h = size[1];
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    Picture kernel, interactive;
+    ASSERT_TRUE(q3scene::render(w, h, 5, &kernel));
+    ASSERT_TRUE(q3scene::render_interactive(w, h, &interactive));
+    ASSERT_EQ(Q3Error_Get(nullptr), kQ3ErrorNone);
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (const TQ3Point3D &c : corners) {
+      float x, y;
+      q3scene::project(c, w, h, &x, &y);
+      left = std::min(left, x + 0.5f);
+      right = std::max(right, x + 0.5f);
+      top = std::min(top, y + 0.5f);
+      bottom = std::max(bottom, y + 0.5f);
+    }
+    const Bounds k = frame_bounds(kernel), i = frame_bounds(interactive);
+    ASSERT_GT(k.right - k.left, 20);
+    ASSERT_GT(i.right - i.left, 20);
+    const int pairs[4][2] = {
+        {k.left, i.left}, {k.top, i.top}, {k.right, i.right}, {k.bottom, i.bottom}};
+    const float analytic[4] = {left, top, right, bottom};
+    for (int e = 0; e < 4; e++) {
+      EXPECT_NEAR(pairs[e][0], pairs[e][1], 2) << "edge " << e << ": kernel against interactive";
+      EXPECT_NEAR(pairs[e][0], analytic[e], 2) << "edge " << e << ": kernel against the pinhole";
+    }
+  }
 }
 
 } // namespace

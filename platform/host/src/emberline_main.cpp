@@ -845,7 +845,7 @@ int main(int argc, char **argv) {
         say("note: the host refused a request: " + complaint);
 
     write_extra(o.previewOut, host.Preview() ? &*host.Preview() : nullptr, "asked for no image data");
-    write_extra(o.displayOut, host.Displays().empty() ? nullptr : &host.Displays().back().picture, "showed no picture");
+    write_extra(o.displayOut, host.LastDisplay() ? &host.LastDisplay()->picture : nullptr, "showed no picture");
 
     if (!outcome.applied)
         return not_applied(outcome, host, o);

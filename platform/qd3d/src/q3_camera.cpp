@@ -229,13 +229,15 @@ TQ3Status Q3Camera_GetViewToFrustum(TQ3CameraObject camera, TQ3Matrix4x4 *m) {
         break;
     }
     case kQ3CameraTypeViewAngleAspect: {
+        // The field of view spans the shorter side, as the kernel's pinhole
+        // angle does.
         const float t = std::tan(c->angle.fov * 0.5f), aspect = c->angle.aspectRatioXToY;
         if (aspect >= 1.0f) {
-            m->value[0][0] = 1.0f / t;
-            m->value[1][1] = aspect / t;
-        } else {
             m->value[0][0] = 1.0f / (aspect * t);
             m->value[1][1] = 1.0f / t;
+        } else {
+            m->value[0][0] = 1.0f / t;
+            m->value[1][1] = aspect / t;
         }
         m->value[2][2] = -f / (f - h);
         m->value[2][3] = -1.0f;

@@ -49,14 +49,21 @@ int rs_cell(float c) {
 
 void rs_reset(RsTarget &t) { t.depth.assign(size_t(std::max(t.width, 0)) * size_t(std::max(t.height, 0)), INFINITY); }
 
-void rs_pixel(RsTarget &t, int x, int y, float z, float r, float g, float b, float a) {
+void rs_pixel(RsTarget &t, int x, int y, float z, float invW, float r, float g, float b, float a) {
+    rs_plot(t, x, y, z, t.depthFromW ? -invW : z, r, g, b, a);
+}
+
+void rs_plot(RsTarget &t, int x, int y, float z, float key, float r, float g, float b, float a) {
     if (x < 0 || y < 0 || x >= t.width || y >= t.height || !(z >= 0.0f && z <= 1.0f))
         return;
     float &zb = t.depth[size_t(y) * size_t(t.width) + size_t(x)];
-    if (z >= zb)
+    if (key >= zb)
         return;
-    if (a >= 1.0f)
-        zb = z;
+    // An opacity that is stored as full is full: it hides what lies behind.
+    if (a >= kRsOpaque) {
+        a = 1.0f;
+        zb = key;
+    }
     uint8_t *p = t.image + size_t(y + t.offsetY) * t.rowBytes;
     int px = x + t.offsetX;
     switch (t.pixelType) {
@@ -132,6 +139,7 @@ void rs_triangle(RsTarget &t, const RsVertex &a, const RsVertex &b, const RsVert
     Edge e0 = edge(v1, v2), e1 = edge(v2, v0), e2 = edge(v0, v1);
     const double inv = 1.0 / area;
     const bool tex = texture && texture->pixels;
+    const bool opaque = a.a >= kRsOpaque && b.a >= kRsOpaque && c.a >= kRsOpaque;
     for (int y = minY; y <= maxY; ++y) {
         double py = y + 0.5;
         for (int x = minX; x <= maxX; ++x) {
@@ -145,6 +153,7 @@ void rs_triangle(RsTarget &t, const RsVertex &a, const RsVertex &b, const RsVert
                 continue;
             const float w0 = float(d0 * inv), w1 = float(d1 * inv), w2 = float(d2 * inv);
             float z = w0 * v0->z + w1 * v1->z + w2 * v2->z;
+            float iw = w0 * v0->invW + w1 * v1->invW + w2 * v2->invW;
             float r, g, bl, al;
             if (flat) {
                 r = a.r;
@@ -155,10 +164,11 @@ void rs_triangle(RsTarget &t, const RsVertex &a, const RsVertex &b, const RsVert
                 r = w0 * v0->r + w1 * v1->r + w2 * v2->r;
                 g = w0 * v0->g + w1 * v1->g + w2 * v2->g;
                 bl = w0 * v0->b + w1 * v1->b + w2 * v2->b;
-                al = w0 * v0->a + w1 * v1->a + w2 * v2->a;
+                // Weights summing to a hair under 1 must not make an opaque
+                // face translucent.
+                al = opaque ? 1.0f : w0 * v0->a + w1 * v1->a + w2 * v2->a;
             }
             if (tex) {
-                float iw = w0 * v0->invW + w1 * v1->invW + w2 * v2->invW;
                 float u = (w0 * v0->u * v0->invW + w1 * v1->u * v1->invW + w2 * v2->u * v2->invW) / iw;
                 float v = (w0 * v0->v * v0->invW + w1 * v1->v * v1->invW + w2 * v2->v * v2->invW) / iw;
                 float tr, tg, tb;
@@ -168,7 +178,7 @@ void rs_triangle(RsTarget &t, const RsVertex &a, const RsVertex &b, const RsVert
                 g *= tg;
                 bl *= tb;
             }
-            rs_pixel(t, x, y, z, r, g, bl, al);
+            rs_pixel(t, x, y, z, iw, r, g, bl, al);
         }
     }
 }
@@ -182,7 +192,11 @@ void rs_line(RsTarget &t, const RsVertex &a, const RsVertex &b) {
     for (int i = 0; i <= steps; ++i) {
         float s = steps ? float(i) / float(steps) : 0.0f;
         float x = a.x + s * dx, y = a.y + s * dy;
-        rs_pixel(t, rs_cell(x), rs_cell(y), a.z + s * (b.z - a.z) - 1e-5f, a.r + s * (b.r - a.r), a.g + s * (b.g - a.g),
-                 a.b + s * (b.b - a.b), a.a + s * (b.a - a.a));
+        const float z = a.z + s * (b.z - a.z), invW = a.invW + s * (b.invW - a.invW);
+        // Drawn as if a small fraction of its distance nearer, so that an
+        // edge wins over the faces it bounds and nothing farther.
+        const float key = t.depthFromW ? -invW * (1.0f + kRsLinePull) : z * (1.0f - kRsLinePull);
+        rs_plot(t, rs_cell(x), rs_cell(y), z, key, a.r + s * (b.r - a.r), a.g + s * (b.g - a.g), a.b + s * (b.b - a.b),
+                a.a + s * (b.a - a.a));
     }
 }

@@ -119,6 +119,7 @@ void ir_overlay(IrAttr &a, TQ3AttributeSet set) {
 // Geometry-level attributes: the view's state, then the geometry's set.
 void ir_begin(IrState *st, TQ3ViewObject view, TQ3AttributeSet own) {
     st->view = q3_view(view);
+    st->target.depthFromW = !st->view->orthographic;
     const Q3ViewState &s = q3_view_state(st->view);
     st->l2w = s.localToWorld;
     TQ3Matrix4x4 inv;
@@ -340,7 +341,7 @@ void ir_triangle(IrState *st, const IrVertex &a, const IrVertex &b, const IrVert
         for (const IrClipVertex &v : cv)
             if (v.h.z >= 0 && v.h.w > 0) {
                 RsVertex r = ir_rs(v.h, v.c, v.alpha, v.uv);
-                rs_pixel(st->target, rs_cell(r.x), rs_cell(r.y), r.z, r.r, r.g, r.b, r.a);
+                rs_pixel(st->target, rs_cell(r.x), rs_cell(r.y), r.z, r.invW, r.r, r.g, r.b, r.a);
             }
         return;
     }
@@ -596,7 +597,7 @@ TQ3Status ir_point_method(TQ3ViewObject view, void *priv, TQ3GeometryObject, con
     IrVertex v = ir_vertex(st, d->point, st->base);
     if (v.window.w > 0 && v.window.z >= 0) {
         RsVertex r = ir_rs(v.window, v.attr.diffuse, ir_alpha(v.attr), v.attr.uv);
-        rs_pixel(st->target, rs_cell(r.x), rs_cell(r.y), r.z, r.r, r.g, r.b, r.a);
+        rs_pixel(st->target, rs_cell(r.x), rs_cell(r.y), r.z, r.invW, r.r, r.g, r.b, r.a);
     }
     return kQ3Success;
 }
@@ -621,7 +622,7 @@ TQ3Status ir_marker_method(TQ3ViewObject view, void *priv, TQ3GeometryObject, co
             TQ3Uns8 byte = d->bitmap.image[y * d->bitmap.rowBytes + x / 8];
             bool on = d->bitmap.bitOrder == kQ3EndianBig ? (byte >> (7 - x % 8)) & 1 : (byte >> (x % 8)) & 1;
             if (on)
-                rs_pixel(st->target, x0 + int(x), y0 + int(y), 0.0f, r.r, r.g, r.b, r.a);
+                rs_pixel(st->target, x0 + int(x), y0 + int(y), 0.0f, INFINITY, r.r, r.g, r.b, r.a); // in front of all
         }
     return kQ3Success;
 }

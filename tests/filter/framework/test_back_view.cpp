@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "BoxView.h"
 #include "Q3FrameworkTest.h"
@@ -96,9 +97,14 @@ TEST_F(BackViewTest, AfterAResizeTheSceneIsDrawnInTheWindowsOwnFrame) {
     EXPECT_EQ(pane.max.y, 90.0f);
     EXPECT_NEAR(view->GetCamera()->GetAspectRatio(), 150.0f / 90.0f, 1e-6f);
     view->Draw();
-    const std::uint32_t centre = rig->Pixel(75, 45);
-    EXPECT_NEAR(static_cast<int>(centre & 0xFF), static_cast<int>(kFrontFaceGrey * 255.0f), 1)
-        << "the box at the window's centre";
+    // The window's centre is the corner of four pixels: their mean is the
+    // face's shade there (a pixel's own centre lies half a pixel off, where
+    // the lighting of this small box already differs by a level or two).
+    int sum = 0;
+    for (const auto& [x, y] :
+         {std::pair{74, 44}, std::pair{75, 44}, std::pair{74, 45}, std::pair{75, 45}})
+        sum += static_cast<int>(rig->Pixel(x, y) & 0xFF);
+    EXPECT_NEAR(sum / 4.0, kFrontFaceGrey * 255.0f, 1) << "the box at the window's centre";
     EXPECT_EQ(rig->Pixel(0, 0), 0xFFFFFFu);
     EXPECT_EQ(rig->Pixel(149, 89), 0xFFFFFFu);
 }

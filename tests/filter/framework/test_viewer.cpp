@@ -158,9 +158,9 @@ TEST_F(Viewer, MatricesComeFromTheCameraWithoutKeepingIt) {
     EXPECT_FLOAT_EQ(worldToView.value[0][0], 1.0f);
     TQ3Matrix4x4 viewToFrustum{};
     rig.viewer.GetViewToFrustumMatrix(&viewToFrustum);
-    // Aspect 2, field of view 1 radian across the width.
-    EXPECT_NEAR(viewToFrustum.value[0][0], 1.0 / std::tan(0.5), 1e-5);
-    EXPECT_NEAR(viewToFrustum.value[1][1], 2.0 / std::tan(0.5), 1e-5);
+    // Aspect 2, field of view 1 radian across the height, the shorter side.
+    EXPECT_NEAR(viewToFrustum.value[0][0], 0.5 / std::tan(0.5), 1e-5);
+    EXPECT_NEAR(viewToFrustum.value[1][1], 1.0 / std::tan(0.5), 1e-5);
     TQ3Matrix4x4 window{};
     EXPECT_EQ(ThrownCode([&] { rig.viewer.GetFrustumToWindowMatrix(&window); }), kFailQ3Status)
         << "outside a pass";

@@ -47,7 +47,7 @@ TEST_F(CamerasTest, PerspectiveFrustumMapsTheAxisAndCornersAsWrittenDown) {
     struct Case {
         float aspect;
         float halfX, halfY; // the view's half extents at distance 1
-    } cases[] = {{2.0f, 1.0f, 0.5f}, {0.5f, 0.5f, 1.0f}}; // fov 90 degrees spans the larger side
+    } cases[] = {{2.0f, 2.0f, 1.0f}, {0.5f, 1.0f, 2.0f}, {1.0f, 1.0f, 1.0f}}; // fov 90 degrees spans the smaller side
     for (const auto &c : cases) {
         TQ3ViewAngleAspectCameraData data = {Placement({0, 0, 5}, {0, 0, 0}, hither, yon), 1.5707963f, c.aspect};
         Q3Hold camera(Q3ViewAngleAspectCamera_New(&data));

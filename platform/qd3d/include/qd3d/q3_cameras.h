@@ -16,11 +16,12 @@
  * yon. With h = hither, f = yon:
  *   perspective cameras: [0][0] and [1][1] scale, [2][3] = -1 (w = -z),
  *     [2][2] = -f / (f - h), [3][2] = -h f / (f - h), [3][3] = 0;
- *     view-angle-aspect: the field of view spans the larger dimension of
- *       the window (aspect = width / height): aspect >= 1 gives
- *       [0][0] = 1 / tan(fov / 2), [1][1] = aspect / tan(fov / 2);
- *       aspect < 1 gives [1][1] = 1 / tan(fov / 2),
- *       [0][0] = 1 / (aspect tan(fov / 2));
+ *     view-angle-aspect: the field of view spans the smaller dimension of
+ *       the window (aspect = width / height), as the kernel renderer's
+ *       pinhole angle does, so that both frame a scene alike: aspect >= 1
+ *       gives [1][1] = 1 / tan(fov / 2), [0][0] = 1 / (aspect tan(fov / 2));
+ *       aspect < 1 gives [0][0] = 1 / tan(fov / 2),
+ *       [1][1] = aspect / tan(fov / 2);
  *     view-plane (distance d, half sizes sx, sy, centre cx, cy on the view
  *       plane): [0][0] = d / sx, [1][1] = d / sy, [2][0] = cx / sx,
  *       [2][1] = cy / sy.
