@@ -2,66 +2,31 @@
 // composed pixels, and a button press reaches the child in its client
 // coordinates.
 //
-// The tests start their own Xvfb (a 24-bit screen) when one is installed;
-// without it they use $DISPLAY, and are skipped only when no X server can be
-// had.
+// The tests start their own Xvfb (a 24-bit screen) and wait until it
+// answers; without Xvfb they use $DISPLAY, and are skipped only when no X
+// server can be had and Xvfb is not installed.
 #include "box_window.h"
 #include "q3_test_support.h"
 
 #include "support/test_paths.h"
+#include "support/xvfb_server.h"
 #include "win32/win_headless.h"
 
 #include <X11/Xlib.h>
 #include <png.h>
 
-#include <csignal>
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
-// An Xvfb of our own, on a display number it picks itself.
+// An Xvfb of our own for the whole program, waited for until it answers.
 class XServer : public ::testing::Environment {
 public:
-    void SetUp() override {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char number[32] = {};
-        ssize_t n = pid_ > 0 ? read(fds[0], number, sizeof number - 1) : -1;
-        close(fds[0]);
-        if (n > 0) {
-            name_ = ":" + std::string(number, size_t(n));
-            while (!name_.empty() && (name_.back() == '\n' || name_.back() == ' '))
-                name_.pop_back();
-        } else if (pid_ > 0) {
-            Stop();
-        }
-        if (name_.empty() && std::getenv("DISPLAY"))
-            name_ = std::getenv("DISPLAY");
-    }
-    void TearDown() override { Stop(); }
+    void SetUp() override { name_ = cvtest::x_server(&pid_); }
+    void TearDown() override { cvtest::stop_xvfb(&pid_); }
     static const std::string &Name() { return name_; }
 
 private:
-    void Stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
     pid_t pid_ = -1;
     static std::string name_;
 };
@@ -74,8 +39,9 @@ class X11WindowTest : public Q3Test {
 protected:
     void SetUp() override {
         Q3Test::SetUp();
-        if (XServer::Name().empty() || !W32UseX11Display(XServer::Name().c_str()))
-            GTEST_SKIP() << "no X server";
+        if (XServer::Name().empty())
+            CV_NO_X_SERVER();
+        ASSERT_TRUE(W32UseX11Display(XServer::Name().c_str())) << XServer::Name();
     }
     void TearDown() override {
         W32CloseDisplay();
