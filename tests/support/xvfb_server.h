@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -57,10 +58,14 @@ inline std::string start_xvfb(pid_t *pid) {
   if (pipe(fds) != 0) return "";
   *pid = fork();
   if (*pid == 0) {
+    // The server ends with the test, however the test ends.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(fds[0]);
     const std::string fd = std::to_string(fds[1]);
+    // -noreset: a server that resets when its last client leaves refuses
+    // the next test's connection for as long as the reset takes.
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
-           "tcp", static_cast<char *>(nullptr));
+           "tcp", "-noreset", static_cast<char *>(nullptr));
     _exit(127);
   }
   close(fds[1]);
