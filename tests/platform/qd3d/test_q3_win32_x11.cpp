@@ -13,9 +13,11 @@
 #include "win32/win_headless.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <png.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -110,6 +112,50 @@ TEST_F(X11WindowTest, TheScreenshotEqualsTheWindowsPixelsOnA24BitScreen) {
     EXPECT_EQ(uint32_t(rgb[centre * 3]) << 16 | uint32_t(rgb[centre * 3 + 1]) << 8 | rgb[centre * 3 + 2], shot[centre]);
 }
 
+// A window moved partly off the screen (as a user drags one): the
+// screenshot holds what the server shows of it, the composed pixels where
+// it is on the screen and black where it is not, and a request the server
+// refuses does not end the program.
+TEST_F(X11WindowTest, AWindowPartlyOffTheScreenIsCapturedWhereItShows) {
+    auto *dpy = static_cast<Display *>(W32X11Connection());
+    ASSERT_NE(dpy, nullptr);
+    if (DefaultDepth(dpy, DefaultScreen(dpy)) != 24)
+        GTEST_SKIP() << "the screen is not 24 bits deep";
+    BoxWindow w;
+    ASSERT_TRUE(w.Render());
+    GdiFlush();
+    const int width = BoxWindow::kWidth, height = BoxWindow::kHeight;
+    constexpr int kOffLeft = 100, kOffTop = 40;
+    XMoveWindow(dpy, W32X11WindowOf(w.top), -kOffLeft, -kOffTop);
+    XSync(dpy, False);
+    DispatchAll();
+
+    std::vector<DWORD> composed(size_t(width) * height), shot(composed.size(), 0x123456u);
+    ASSERT_TRUE(W32ComposeWindow(w.top, composed.data(), width, height));
+    ASSERT_TRUE(W32DisplayScreenshot(w.top, shot.data(), width, height));
+    int wrongShown = 0, wrongHidden = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const size_t i = size_t(y) * width + x;
+            if (x >= kOffLeft && y >= kOffTop)
+                wrongShown += shot[i] != composed[i];
+            else
+                wrongHidden += shot[i] != 0u;
+        }
+    EXPECT_EQ(wrongShown, 0) << "the part on the screen";
+    EXPECT_EQ(wrongHidden, 0) << "the part off the screen is black";
+    const std::string path = cvtest::test_tmp_dir() + "/box-window-off-screen.png";
+    EXPECT_TRUE(W32WriteScreenshotPNG(w.top, path.c_str()));
+
+    // Reading the window whole is refused by the server; the program goes on.
+    XImage *whole = XGetImage(dpy, W32X11WindowOf(w.top), 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    XSync(dpy, False);
+    EXPECT_EQ(whole, nullptr);
+    if (whole)
+        XDestroyImage(whole);
+    EXPECT_TRUE(W32DisplayScreenshot(w.top, shot.data(), width, height)) << "the connection still serves";
+}
+
 TEST_F(X11WindowTest, AButtonPressReachesTheChildInItsClientCoordinatesAndASecondOneIsADoubleClick) {
     BoxWindow w;
     ASSERT_TRUE(w.Render());
@@ -157,6 +203,29 @@ TEST_F(X11WindowTest, ClosingTheXWindowClosesTheWindowAndEndsTheLoop) {
     EXPECT_EQ(msg.message, UINT(WM_QUIT));
     EXPECT_FALSE(IsWindow(w.top)) << "WM_CLOSE destroyed it";
     w.top = w.child = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The server's screen is 640 x 480 (as started above): windows on it are
+// sized and placed for that screen, unless the program chose a desktop.
+TEST_F(X11WindowTest, TheDesktopIsTheXScreenUnlessTheProgramChoseOne) {
+    auto *dpy = static_cast<Display *>(W32X11Connection());
+    ASSERT_NE(dpy, nullptr);
+    const int screenWidth = DisplayWidth(dpy, DefaultScreen(dpy));
+    const int screenHeight = DisplayHeight(dpy, DefaultScreen(dpy));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), screenWidth);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), screenHeight);
+    RECT desktop{};
+    ASSERT_TRUE(GetClientRect(GetDesktopWindow(), &desktop));
+    EXPECT_EQ(desktop.right, screenWidth);
+    EXPECT_EQ(desktop.bottom, screenHeight);
+
+    w32::headless::SetDesktopSize(1000, 700);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1000);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 700);
 }
 
 } // namespace

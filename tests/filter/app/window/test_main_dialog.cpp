@@ -452,3 +452,42 @@ TEST_F(MainWindowTest, TheChosenToolsButtonAloneShowsPressedHoweverItWasChosen) 
             << "choice " << i << ": id " << choice.id << ", tool " << choice.tool;
     }
 }
+
+// Over the host's window, whatever the photo's size, the whole dialog stays
+// on the desktop: its frame and the controls at its edges (the logo, the
+// tool buttons, Preview, OK and the display switches).
+TEST_F(MainWindowTest, TheWholeDialogStaysOnTheDesktop) {
+    struct Case {
+        int desktopWidth, desktopHeight;
+        std::int16_t photoWidth, photoHeight;
+    } cases[] = {
+        {1024, 768, 640, 480},  {1024, 768, 784, 588}, {1024, 768, 300, 400},
+        {1024, 768, 2000, 300}, {800, 600, 640, 480},  {640, 480, 640, 480},
+    };
+    const int edgeControls[] = {
+        ctl::kLogo, ctl::kToolLightMove, ctl::kToolCameraOrbit, ctl::kPreview,
+        ctl::kOk,   ctl::kShowGrid,      ctl::kMainTabs};
+    for (const Case& c : cases) {
+        headless::SetDesktopSize(c.desktopWidth, c.desktopHeight);
+        std::vector<RECT> seen;
+        RunStart(c.photoWidth, c.photoHeight, {[&] {
+                     seen.push_back(WindowRectOf(Dialog()));
+                     for (int id : edgeControls) seen.push_back(WindowRectOf(Item(id)));
+                     Press(ctl::kCancel);
+                 }});
+        ASSERT_EQ(seen.size(), 1 + std::size(edgeControls));
+        for (size_t i = 0; i < seen.size(); ++i) {
+            const RECT& r = seen[i];
+            const std::string what = (i == 0 ? std::string("the dialog")
+                                             : "control " + std::to_string(edgeControls[i - 1])) +
+                                     " with a " + std::to_string(c.photoWidth) + " x " +
+                                     std::to_string(c.photoHeight) + " photo on a " +
+                                     std::to_string(c.desktopWidth) + " x " +
+                                     std::to_string(c.desktopHeight) + " desktop";
+            EXPECT_GE(r.left, 0) << what;
+            EXPECT_GE(r.top, 0) << what;
+            EXPECT_LE(r.right, c.desktopWidth) << what;
+            EXPECT_LE(r.bottom, c.desktopHeight) << what;
+        }
+    }
+}
