@@ -569,7 +569,7 @@ int main(int argc, char **argv) {
         say("note: the host refused a request: " + complaint);
 
     write_extra(o.previewOut, host.Preview() ? &*host.Preview() : nullptr, "asked for no image data");
-    write_extra(o.displayOut, host.Displays().empty() ? nullptr : &host.Displays().back().picture, "showed no picture");
+    write_extra(o.displayOut, host.LastDisplay() ? &host.LastDisplay()->picture : nullptr, "showed no picture");
     if (!o.screenshot.empty() && !screenshotWritten)
         say(o.screenshot + ": the window's picture could not be written");
 

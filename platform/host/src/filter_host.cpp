@@ -1,5 +1,6 @@
 #include "host/filter_host.h"
 
+#include "win32/win_gdi_bitmaps.h"
 #include "win32/win_memory.h"
 #include "win32/win_resources.h"
 #include "win32/win_windows.h"
@@ -414,40 +415,79 @@ std::int16_t FilterHost::DisplayPixels(const PSPixelMap *source, const VRect *sr
     const VRect &b = source->bounds;
     const std::int32_t top = std::max(srcRect->top, b.top), left = std::max(srcRect->left, b.left);
     const std::int32_t bottom = std::min(srcRect->bottom, b.bottom), right = std::min(srcRect->right, b.right);
-    DisplayedPicture shown;
+    if (!lastDisplay_)
+        lastDisplay_.emplace();
+    DisplayedPicture &shown = *lastDisplay_;
+    ++displayCount_;
     shown.dstRow = dstRow;
     shown.dstCol = dstCol;
     shown.platformContext = platformContext;
     const PSPixelMask *mask = source->version >= 1 ? source->masks : nullptr;
     shown.masked = mask && mask->maskData;
-    if (bottom > top && right > left) {
-        shown.picture = Image(right - left, bottom - top, 4);
-        const auto *base = static_cast<const std::uint8_t *>(source->baseAddr);
-        for (std::int32_t y = top; y < bottom; ++y) {
-            for (std::int32_t x = left; x < right; ++x) {
-                const std::uint8_t *p = base + static_cast<std::ptrdiff_t>(y - b.top) * source->rowBytes +
-                                        static_cast<std::ptrdiff_t>(x - b.left) * source->colBytes;
-                std::uint8_t *to = shown.picture.Pixel(x - left, y - top);
-                if (inks == 4) {
-                    const int k = 255 - p[3];
-                    for (int c = 0; c < 3; ++c)
-                        to[c] = static_cast<std::uint8_t>((255 - p[c]) * k / 255);
-                } else {
-                    to[0] = p[0];
-                    to[1] = p[1];
-                    to[2] = p[2];
-                }
-                to[3] = 255;
-                if (shown.masked) {
-                    const auto *m = static_cast<const std::uint8_t *>(mask->maskData);
-                    to[3] = m[static_cast<std::ptrdiff_t>(y - b.top) * mask->rowBytes +
-                              static_cast<std::ptrdiff_t>(x - b.left) * mask->colBytes];
-                }
+    const int width = std::max(right - left, 0), height = std::max(bottom - top, 0);
+    // The picture's storage is kept from one call to the next.
+    shown.picture.width = width;
+    shown.picture.height = height;
+    shown.picture.channels = 4;
+    shown.picture.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    const auto *base = static_cast<const std::uint8_t *>(source->baseAddr);
+    for (std::int32_t y = top; y < bottom; ++y) {
+        for (std::int32_t x = left; x < right; ++x) {
+            const std::uint8_t *p = base + static_cast<std::ptrdiff_t>(y - b.top) * source->rowBytes +
+                                    static_cast<std::ptrdiff_t>(x - b.left) * source->colBytes;
+            std::uint8_t *to = shown.picture.Pixel(x - left, y - top);
+            if (inks == 4) {
+                const int k = 255 - p[3];
+                for (int c = 0; c < 3; ++c)
+                    to[c] = static_cast<std::uint8_t>((255 - p[c]) * k / 255);
+            } else {
+                to[0] = p[0];
+                to[1] = p[1];
+                to[2] = p[2];
+            }
+            to[3] = 255;
+            if (shown.masked) {
+                const auto *m = static_cast<const std::uint8_t *>(mask->maskData);
+                to[3] = m[static_cast<std::ptrdiff_t>(y - b.top) * mask->rowBytes +
+                          static_cast<std::ptrdiff_t>(x - b.left) * mask->colBytes];
             }
         }
     }
-    displays_.push_back(std::move(shown));
-    return 0;
+    if (!platformContext || width == 0 || height == 0)
+        return 0;
+    return DrawShown(shown, static_cast<HDC>(platformContext)) ? 0 : kResultParamErr;
+}
+
+bool FilterHost::DrawShown(const DisplayedPicture &shown, HDC context) {
+    const Image &picture = shown.picture;
+    shownRows_.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t *p = picture.Pixel(x, y);
+            std::uint32_t rgb[3] = {p[0], p[1], p[2]};
+            if (shown.masked && p[3] != 255) {
+                const std::uint32_t under = TransparencyGrid(shown.dstCol + x, shown.dstRow + y);
+                for (std::uint32_t &c : rgb)
+                    c = (c * p[3] + under * (255u - p[3]) + 127u) / 255u;
+            }
+            shownRows_[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
+                       static_cast<std::size_t>(x)] = rgb[0] << 16 | rgb[1] << 8 | rgb[2];
+        }
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return StretchDIBits(context, shown.dstCol, shown.dstRow, picture.width, picture.height, 0, 0, picture.width,
+                         picture.height, shownRows_.data(), &info, DIB_RGB_COLORS, SRCCOPY) != 0;
+}
+
+std::uint32_t FilterHost::TransparencyGrid(std::int32_t column, std::int32_t row) {
+    const bool light = ((column >> kGridShift) + (row >> kGridShift)) % 2 == 0;
+    return light ? kGridLight : kGridDark;
 }
 
 std::int16_t FilterHost::ColorServices(ColorServicesInfo *info) {

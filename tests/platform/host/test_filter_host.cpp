@@ -6,6 +6,8 @@
 #include "host/filter_host.h"
 #include "win32/win_headless.h"
 #include "win32/win_controls.h"
+#include "win32/win_gdi_bitmaps.h"
+#include "win32/win_gdi_objects.h"
 #include "win32/win_windows.h"
 
 #include <gtest/gtest.h>
@@ -279,16 +281,18 @@ TEST_F(FilterHostTest, BadRequestsAreRefused) {
     }
 }
 
-TEST_F(FilterHostTest, DisplayPixelsRecordsThePictureWithItsMaskAsAlpha) {
-    // A 3 x 2 map, 4 bytes a pixel, row stride 16; the mask is its byte 3.
+TEST_F(FilterHostTest, DisplayPixelsDrawsThePictureThroughItsMaskAndKeepsTheLast) {
+    // A 3 x 2 map, 4 bytes a pixel, row stride 16; the mask is its byte 3:
+    // opaque, clear and half in the three columns.
     std::uint8_t pixels[2 * 16] = {};
+    const std::uint8_t alphas[3] = {255, 0, 128};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) {
             std::uint8_t *p = pixels + y * 16 + x * 4;
             p[0] = static_cast<std::uint8_t>(10 * x);
             p[1] = static_cast<std::uint8_t>(10 * y);
             p[2] = 7;
-            p[3] = static_cast<std::uint8_t>(100 + x + y);
+            p[3] = alphas[x];
         }
     PSPixelMask mask{nullptr, pixels + 3, 16, 4, 0};
     PSPixelMap map{};
@@ -300,25 +304,65 @@ TEST_F(FilterHostTest, DisplayPixelsRecordsThePictureWithItsMaskAsAlpha) {
     map.planeBytes = 1;
     map.baseAddr = pixels;
     map.masks = &mask;
-    int context = 0;
+
+    // The device context: a 16 x 12 bitmap painted blue.
+    HDC context = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(GetDC(nullptr), 16, 12);
+    ASSERT_NE(bitmap, nullptr);
+    HGDIOBJ previous = SelectObject(context, bitmap);
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    const RECT all{0, 0, 16, 12};
+    FillRect(context, &all, blue);
+    int calls = 0;
     gPlugin = [&](std::int16_t selector, FilterRecord &r) -> std::int16_t {
         if (selector != kFilterSelectorStart)
             return 0;
-        const VRect source{0, 1, 2, 3};
-        return r.displayPixels(&map, &source, 5, 6, &context);
+        // An earlier, larger picture elsewhere, then the map at row 5,
+        // column 6; a pointer that is no device context is refused.
+        const VRect whole{0, 0, 2, 3};
+        ++calls;
+        if (std::int16_t e = r.displayPixels(&map, &whole, 0, 0, context))
+            return e;
+        int notAContext = 0;
+        if (r.displayPixels(&map, &whole, 0, 0, &notAContext) != kResultParamErr)
+            return 99;
+        const VRect source{0, 0, 2, 3};
+        return r.displayPixels(&map, &source, 5, 6, context);
     };
     FilterHost host(Counting(), false);
     ASSERT_TRUE(host.Run(TestEntry).applied);
-    ASSERT_EQ(host.Displays().size(), 1u);
-    const host::DisplayedPicture &shown = host.Displays()[0];
+    ASSERT_EQ(calls, 1);
+    EXPECT_EQ(host.DisplayCount(), 3);
+    ASSERT_TRUE(host.LastDisplay());
+    const host::DisplayedPicture &shown = *host.LastDisplay();
     EXPECT_TRUE(shown.masked);
     EXPECT_EQ(shown.dstRow, 5);
     EXPECT_EQ(shown.dstCol, 6);
-    EXPECT_EQ(shown.platformContext, &context);
-    ASSERT_EQ(shown.picture.width, 2);
+    EXPECT_EQ(shown.platformContext, context);
+    ASSERT_EQ(shown.picture.width, 3);
     ASSERT_EQ(shown.picture.height, 2);
-    EXPECT_EQ(shown.picture.pixels,
-              (std::vector<std::uint8_t>{10, 0, 7, 101, 20, 0, 7, 102, 10, 10, 7, 102, 20, 10, 7, 103}));
+    EXPECT_EQ(shown.picture.pixels, (std::vector<std::uint8_t>{0, 0,  7, 255, 10, 0,  7, 0, 20, 0,  7, 128, //
+                                                               0, 10, 7, 255, 10, 10, 7, 0, 20, 10, 7, 128}));
+
+    // Drawn at column 6, row 5: the opaque column as it is, the clear one
+    // the grid's light square (columns 0-7), the half one half way between
+    // its colour and the grid's dark square (columns 8-15): 20 * 128/255 +
+    // 204 * 127/255 = 111.6 red, 101.6 green, 105.1 blue.
+    struct Expected {
+        int x, y;
+        COLORREF colour;
+    };
+    const Expected expected[] = {
+        {6, 5, RGB(0, 0, 7)},       {7, 5, RGB(255, 255, 255)}, {8, 5, RGB(112, 102, 105)}, {6, 6, RGB(0, 10, 7)},
+        {7, 6, RGB(255, 255, 255)}, {8, 6, RGB(112, 107, 105)}, {5, 5, RGB(0, 0, 255)},     {9, 5, RGB(0, 0, 255)},
+        {6, 4, RGB(0, 0, 255)},     {6, 7, RGB(0, 0, 255)},     {0, 0, RGB(0, 0, 7)},       {1, 0, RGB(255, 255, 255)},
+    };
+    for (const Expected &e : expected)
+        EXPECT_EQ(GetPixel(context, e.x, e.y), e.colour) << e.x << "," << e.y;
+    SelectObject(context, previous);
+    DeleteObject(bitmap);
+    DeleteObject(blue);
+    DeleteDC(context);
 }
 
 TEST_F(FilterHostTest, ColourServicesAnswerFromTheScriptAndRecordThePrompt) {

@@ -9,7 +9,10 @@
 //   previous outData back into a working copy, then hands out fresh buffers
 //   and frees the old ones. Rows are padded: a row stride always exceeds
 //   width x planes;
-// - displayPixels: records each picture it is shown (a mask as alpha);
+// - displayPixels: draws the picture it is shown into the device context it
+//   is given, at the destination row and column, a masked picture blended
+//   by its mask over a grid of light and dark grey squares as transparency
+//   is shown; it keeps the last picture (a mask as alpha);
 // - colorServices: answers from a script (a colour, or cancel) and records
 //   each prompt;
 // - processEvent, abortProc and progressProc, which record their calls;
@@ -87,7 +90,9 @@ public:
     HWND HostWindow() const;
 
     const std::vector<AdvanceCall> &AdvanceCalls() const { return advanceCalls_; }
-    const std::vector<DisplayedPicture> &Displays() const { return displays_; }
+    // The last picture shown through displayPixels, and how many were.
+    const std::optional<DisplayedPicture> &LastDisplay() const { return lastDisplay_; }
+    int DisplayCount() const { return displayCount_; }
     const std::vector<std::string> &ColourPrompts() const { return colourPrompts_; }
     int ProcessEventCalls() const { return processEvents_; }
     // The smallest input the filter was given through advanceState (the
@@ -119,6 +124,11 @@ private:
     bool Refuse(const std::string &why, std::int16_t &result);
     bool OutOfMemory(std::int16_t &result);
     int ProtectedPlane() const;
+    bool DrawShown(const DisplayedPicture &shown, HDC context);
+    // The grey of the transparency grid under a pixel of the context.
+    static std::uint32_t TransparencyGrid(std::int32_t column, std::int32_t row);
+    static constexpr int kGridShift = 3; // squares of 8 pixels
+    static constexpr std::uint32_t kGridLight = 0xFF, kGridDark = 0xCC;
 
     Image image_;
     Image working_;
@@ -140,7 +150,9 @@ private:
     } colourScript_ = ColourScript::None;
     std::uint8_t colour_[3]{};
     std::vector<AdvanceCall> advanceCalls_;
-    std::vector<DisplayedPicture> displays_;
+    std::optional<DisplayedPicture> lastDisplay_;
+    int displayCount_ = 0;
+    std::vector<std::uint32_t> shownRows_;
     std::vector<std::string> colourPrompts_;
     std::vector<std::string> complaints_;
     std::optional<Image> preview_;

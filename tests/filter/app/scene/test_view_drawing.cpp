@@ -1,11 +1,13 @@
 // The main view drawing over a host image with the 3D stand-in's interactive
 // renderer, showing the result through the host stand-in's display service:
-// the display record it hands the host, the straight window copy, the final
-// render into the host's output, the preview's life, and image descriptions
-// larger than the back buffer.
+// the display record it hands the host and what the window then shows, the
+// straight window copy, the final render into the host's output, the
+// preview's life and the host's memory over many redraws, and image
+// descriptions larger than the back buffer.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@
 #include "framework/WGWorld.h"
 #include "host/filter_host.h"
 #include "host/png_io.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +52,14 @@ std::int16_t RecordDisplay(const PSPixelMap* map, const VRect* source, std::int3
     call.context = context;
     gCalls.push_back(call);
     return gHost->DisplayPixels(map, source, dstRow, dstCol, context);
+}
+
+// The process's resident memory in kilobytes, 0 when unknown.
+long ResidentKilobytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // A photo with a transparency: a colour gradient, the left quarter fully
@@ -178,7 +190,7 @@ TEST_F(ViewDrawing, TheDisplayRecordMasksWithTheAlphaOfTheBufferProtectionPicks)
         EXPECT_NE(call.context, nullptr) << "a device context of the view's window";
 
         // The host showed the output's colours through the mask's alpha.
-        const host::Image& shown = host_->Displays().back().picture;
+        const host::Image& shown = host_->LastDisplay()->picture;
         ASSERT_EQ(shown.width, kColumns);
         ASSERT_EQ(shown.height, kRows);
         for (int y = 0; y < kRows; y += 13) {
@@ -190,7 +202,66 @@ TEST_F(ViewDrawing, TheDisplayRecordMasksWithTheAlphaOfTheBufferProtectionPicks)
                 ASSERT_EQ(s[3], alpha) << x << "," << y;
             }
         }
+
+        // The view's window shows the output: opaque pixels as they are,
+        // clear ones the transparency grid (light 0xFF and dark 0xCC squares
+        // of 8 pixels), the half-transparent band half way.
+        for (int y = 0; y < kRows; y += 7) {
+            for (int x = 0; x < kColumns; x += 11) {
+                const std::uint8_t* o = Out(x, y, outPlanes);
+                const int alpha = protectAlpha ? photo.Pixel(x, y)[3] : o[3];
+                const int grid = (x / 8 + y / 8) % 2 == 0 ? 0xFF : 0xCC;
+                const std::uint32_t shown = rig().Pixel(x, y);
+                for (int c = 0; c < 3; ++c) {
+                    const int channel = static_cast<int>(shown >> (16 - 8 * c) & 0xFF);
+                    const double want = (o[c] * alpha + grid * (255 - alpha)) / 255.0;
+                    ASSERT_NEAR(channel, want, 0.51) << x << "," << y << " channel " << c;
+                }
+            }
+        }
     }
+}
+
+TEST_F(ViewDrawing, TheWindowShowsThePictureTheHostWasGiven) {
+    // A flat photo shown with the clear colour goes through the host, which
+    // draws it into the view's window.
+    const host::Image photo = MakePhoto(3);
+    Host(photo, false);
+    GiveImage(photo, 3, kNoAlphaPlane, false);
+    kestrel().SetFaceColor(0, 0, 65535);
+    kestrel().SetShowBackground(true);
+    kestrel().Draw();
+    ASSERT_EQ(gCalls.size(), 1u);
+    int photoPixels = 0;
+    for (int y = 0; y < kRows; ++y) {
+        for (int x = 0; x < kColumns; ++x) {
+            const std::uint8_t* o = Out(x, y, 3);
+            ASSERT_EQ(rig().Pixel(x, y), static_cast<std::uint32_t>(o[0] << 16 | o[1] << 8 | o[2]))
+                << x << "," << y;
+            photoPixels += std::memcmp(o, photo.Pixel(x, y), 3) == 0;
+        }
+    }
+    // The text covers part of the window; the photo shows around it.
+    EXPECT_GT(photoPixels, kColumns * kRows / 2);
+    EXPECT_LT(photoPixels, kColumns * kRows - kColumns * kRows / 50);
+}
+
+TEST_F(ViewDrawing, RedrawingThePreviewKeepsTheHostsMemoryFlat) {
+    const host::Image photo = MakePhoto(4);
+    Host(photo, false);
+    GiveImage(photo, 4, 3, false);
+    kestrel().SetShowBackground(true);
+    kestrel().RenderToHost(true, false);
+    // Each paint request shows the preview through the host again: 320 KB
+    // a picture, which a host that kept them all would hold 1000 of.
+    for (int k = 0; k < 50; ++k) kestrel().Draw();
+    const long before = ResidentKilobytes();
+    for (int k = 0; k < 1000; ++k) kestrel().Draw();
+    const long after = ResidentKilobytes();
+    ASSERT_EQ(gCalls.size(), 1051u);
+    EXPECT_EQ(host_->DisplayCount(), 1051);
+    ASSERT_GT(before, 0);
+    EXPECT_LT(after - before, 8 * 1024) << "kilobytes gained over 1000 redraws";
 }
 
 TEST_F(ViewDrawing, AnOpaqueImageDrawnOverWithoutClearingGoesStraightToTheWindow) {
