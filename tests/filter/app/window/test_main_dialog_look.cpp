@@ -3,13 +3,18 @@
 // build folder (main_dialog.png in the test's scratch folder) to look at.
 #include "main_window_fixture.h"
 
+#include "app/resources/HelpPage.h"
 #include "app/resources/ResourceIds.h"
+#include "app/window/FilterProc.h"
 #include "app/window/MainWindow.h"
 #include "support/test_paths.h"
 #include "win32/win_display.h"
 #include "win32/win_headless.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +53,100 @@ RECT Inset(RECT r, int by) {
     return RECT{r.left + by, r.top + by, r.right - by, r.bottom - by};
 }
 
+// A control that shows a label, and what of its width the label may use:
+// a static text all of it, a check box what its box and the gap after it
+// (13 + 4 pixels) leave, a push button what its edges (3 pixels each side)
+// leave.
+enum class Kind { Text, Check, Push };
+struct Labelled {
+    int id;
+    Kind kind;
+};
+
+// A label's text as the user sees it, drawn in the control's own font,
+// against the room the control gives it.
+struct Measured {
+    int id = 0;
+    std::string text;
+    int textWidth = 0;
+    int room = 0;
+};
+
+Measured Measure(HWND owner, const Labelled& l) {
+    Measured m;
+    m.id = l.id;
+    HWND item = GetDlgItem(owner, l.id);
+    char text[128] = {};
+    GetWindowTextA(item, text, sizeof text);
+    m.text = text;
+    HDC dc = GetDC(item);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(item, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text, static_cast<int>(m.text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(item, dc);
+    m.textWidth = size.cx;
+    RECT r{};
+    GetClientRect(item, &r);
+    m.room = r.right - (l.kind == Kind::Check ? 13 + 4 : l.kind == Kind::Push ? 6 : 0);
+    return m;
+}
+
+// The main dialog's labels, check boxes and buttons with text.
+constexpr Labelled kMainLabels[] = {
+    {ctl::kTextLabel, Kind::Text},
+    {ctl::kFontLabel, Kind::Text},
+    {ctl::kPathLabel, Kind::Text},
+    {ctl::kPathValue1Label, Kind::Text},
+    {ctl::kPathValue2Label, Kind::Text},
+    {ctl::kConvertPath, Kind::Push},
+    {ctl::kSurfaceLabel, Kind::Text},
+    {ctl::kFacesLabel, Kind::Text},
+    {ctl::kSidesLabel, Kind::Text},
+    {ctl::kLinkColors, Kind::Check},
+    {ctl::kTransparencyLabel, Kind::Text},
+    {ctl::kAmbienceLabel, Kind::Text},
+    {ctl::kIntensityLabel, Kind::Text},
+    {ctl::kRendererLabel, Kind::Text},
+    {ctl::kRendererOptions, Kind::Push},
+    {ctl::kShowPath, Kind::Check},
+    {ctl::kShowImage, Kind::Check},
+    {ctl::kShowLights, Kind::Check},
+    {ctl::kShowText, Kind::Check},
+    {ctl::kShowGrid, Kind::Check},
+    {ctl::kPreview, Kind::Push},
+    {ctl::kOptions, Kind::Push},
+    {ctl::kControls, Kind::Push},
+    {ctl::kHelp, Kind::Push},
+    {ctl::kViewLabel, Kind::Text},
+    {ctl::kCancel, Kind::Push},
+    {ctl::kOk, Kind::Push},
+};
+
+// The numeric controls panel's.
+constexpr Labelled kPanelLabels[] = {
+    {1101, Kind::Text},
+    {1102, Kind::Text},
+    {1103, Kind::Text},
+    {1104, Kind::Text},
+    {1105, Kind::Text},
+    {1106, Kind::Text},
+    {1107, Kind::Text},
+    {1108, Kind::Text},
+    {1140, Kind::Text},
+    {1141, Kind::Text},
+    {1142, Kind::Text},
+    {1143, Kind::Text},
+    {1144, Kind::Text},
+    {1145, Kind::Text},
+    {1146, Kind::Text},
+    {ctl::kResetText, Kind::Push},
+    {ctl::kResetCamera, Kind::Push},
+    {IDOK, Kind::Push},
+};
+
+constexpr int kAnalyticPaths = 8;
+
 } // namespace
 
 TEST_F(MainWindowTest, TheMainDialogPaintsItsLabelsButtonsAndFields) {
@@ -84,4 +183,142 @@ TEST_F(MainWindowTest, TheMainDialogPaintsItsLabelsButtonsAndFields) {
     EXPECT_GT(picture.DarkIn(RECT{field.left, field.top, field.right - 18, field.bottom}), 10)
         << "the drop arrow aside";
     EXPECT_LT(fontCombo.bottom - fontCombo.top, 30);
+}
+
+// Every label, check box and button shows its text whole in the dialog
+// font: the main dialog's with each of the analytic paths' parameter
+// labels, and the numeric controls panel's.
+TEST_F(MainWindowTest, EveryLabelShowsWholeInTheDialogFont) {
+    std::vector<Measured> measured;
+    std::vector<std::function<void()>> steps;
+    auto measureMain = [&measured] {
+        for (const Labelled& l : kMainLabels) measured.push_back(Measure(Dialog(), l));
+    };
+    steps.push_back([] { w32::headless::PostSelect(Item(ctl::kMainTabs), 1); });
+    for (int path = 0; path < kAnalyticPaths; ++path) {
+        steps.push_back([path] { w32::headless::PostSelect(Item(ctl::kPathCombo), path); });
+        steps.push_back(measureMain);
+    }
+    steps.push_back([] { Click(ctl::kControls); });
+    steps.push_back([&measured] {
+        HWND panel = FindWindowA(nullptr, "Numeric Controls");
+        ASSERT_NE(panel, nullptr);
+        for (const Labelled& l : kPanelLabels) measured.push_back(Measure(panel, l));
+        PostMessageA(Dialog(), WM_COMMAND, MAKEWPARAM(ctl::kCancel, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(Item(ctl::kCancel)));
+    });
+    RunStart(320, 240, std::move(steps));
+
+    ASSERT_EQ(measured.size(), kAnalyticPaths * std::size(kMainLabels) + std::size(kPanelLabels));
+    std::vector<std::string> pathLabels;
+    for (const Measured& m : measured) {
+        EXPECT_FALSE(m.text.empty()) << "control " << m.id;
+        EXPECT_LE(m.textWidth, m.room) << "control " << m.id << ": \"" << m.text << "\"";
+        if (m.id == ctl::kPathValue1Label || m.id == ctl::kPathValue2Label)
+            pathLabels.push_back(m.text);
+    }
+    // The paths' parameters were all seen.
+    for (const char* label :
+         {"Height:", "Width:", "Amplitude:", "Wavelength:", "Pitch:", "Radius:"})
+        EXPECT_NE(std::find(pathLabels.begin(), pathLabels.end(), label), pathLabels.end())
+            << label;
+}
+
+namespace {
+
+// The entries of a combo box of the main dialog, as the user sees them.
+std::vector<std::string> Entries(int combo) {
+    std::vector<std::string> entries;
+    const auto count =
+        static_cast<int>(SendMessageA(GetDlgItem(gMainDialog, combo), CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char text[128] = {};
+        SendMessageA(GetDlgItem(gMainDialog, combo), CB_GETLBTEXT, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(text));
+        entries.push_back(text);
+    }
+    return entries;
+}
+
+} // namespace
+
+// The help window shows a page of help text at the picture's size of 332 x
+// 1154 dialog units: its first line is the title drawn in the help window's
+// own font, the page names every tab, path, view and tool key the window
+// offers, and its text ends within the page. The window is written as
+// help_window.png in the test's scratch folder to look at.
+TEST_F(MainWindowTest, TheHelpWindowShowsAPageOfHelpInTheDialogFont) {
+    Picture shown, title;
+    RECT picture{}, expected{0, 0, 332, 1154};
+    std::vector<std::string> names;
+    RunStart(120, 80,
+             {[] { Click(ctl::kHelp); },
+              [&] {
+                  ASSERT_NE(gHelpWindow, nullptr);
+                  W32WriteScreenshotPNG(gHelpWindow,
+                                        (cvtest::test_tmp_dir() + "/help_window.png").c_str());
+                  shown = Compose(gHelpWindow);
+                  GetClientRect(GetDlgItem(gHelpWindow, ctl::kHelpPicture), &picture);
+                  MapDialogRect(gHelpWindow, &expected);
+                  // The title as the help window's font draws it.
+                  const char* text = HelpPageText()[0].text;
+                  HDC dc = GetDC(gHelpWindow);
+                  HDC memory = CreateCompatibleDC(dc);
+                  HBITMAP bitmap = CreateCompatibleBitmap(dc, 200, 20);
+                  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+                  HGDIOBJ oldFont = SelectObject(
+                      memory, reinterpret_cast<HFONT>(SendMessageA(gHelpWindow, WM_GETFONT, 0, 0)));
+                  RECT all{0, 0, 200, 20};
+                  FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+                  SetBkMode(memory, TRANSPARENT);
+                  SetTextColor(memory, RGB(0x14, 0x20, 0x60));
+                  TextOutA(memory, 0, 0, text, static_cast<int>(std::strlen(text)));
+                  TEXTMETRICA metrics{};
+                  GetTextMetricsA(memory, &metrics);
+                  title.width = 200;
+                  title.height = std::min<int>(20, metrics.tmHeight);
+                  for (int y = 0; y < title.height; ++y)
+                      for (int x = 0; x < 200; ++x) {
+                          const COLORREF c = GetPixel(memory, x, y);
+                          title.pixels.push_back(static_cast<DWORD>(GetRValue(c)) << 16 |
+                                                 static_cast<DWORD>(GetGValue(c)) << 8 |
+                                                 GetBValue(c));
+                      }
+                  SelectObject(memory, oldFont);
+                  SelectObject(memory, oldBitmap);
+                  DeleteObject(bitmap);
+                  DeleteDC(memory);
+                  ReleaseDC(gHelpWindow, dc);
+                  for (int combo : {ctl::kPathCombo, ctl::kViewCombo, ctl::kSurfaceCombo})
+                      for (const std::string& e : Entries(combo))
+                          // Not the separators, nor paths and views a user named.
+                          if (e.find("---") == std::string::npos && e.rfind("Custom ", 0) != 0)
+                              names.push_back(e);
+                  PostMessageA(Dialog(), WM_COMMAND, MAKEWPARAM(ctl::kCancel, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(Item(ctl::kCancel)));
+              }});
+    ASSERT_GT(shown.width, 0);
+    EXPECT_EQ(picture.right, expected.right);
+    EXPECT_EQ(picture.bottom, expected.bottom);
+    // The first line: the title at the page's margin, pixel for pixel.
+    int differing = 0;
+    for (int y = 0; y < title.height; ++y)
+        for (int x = 0; x < title.width; ++x)
+            differing += title.At(x, y) != shown.At(kHelpMargin + x, kHelpMargin + y);
+    EXPECT_EQ(differing, 0);
+
+    std::string page;
+    for (const HelpPiece& piece : HelpPageText()) page += std::string(piece.text) + "\n";
+    for (const char* tab : {"Text", "Path", "Surface", "Scene"}) names.push_back(tab);
+    for (const char* key : {"(V)", "(L)", "(W)", "(R)", "(S)", "(D)", "(M)", "(T)", "(C)", "(O)"})
+        names.push_back(key);
+    for (const char* control : {"Preview", "Options...", "Controls...", "Help...", "Cancel", "OK",
+                                "Convert...", "Link", "Transparency", "Ambient", "Intensity",
+                                "Renderer", "Faces", "Sides", "Image", "Lights", "Grid"})
+        names.push_back(control);
+    for (const std::string& name : names) EXPECT_NE(page.find(name), std::string::npos) << name;
+
+    std::vector<DWORD> pixels(static_cast<size_t>(picture.right) * picture.bottom);
+    EXPECT_LE(DrawHelpPage(pixels.data(), picture.right, picture.bottom), picture.bottom)
+        << "the text ends within the page";
 }
