@@ -7,15 +7,21 @@
 #include "app/resources/ResourceIds.h"
 #include "app/window/FilterProc.h"
 #include "app/window/MainWindow.h"
+#include "host/png_io.h"
+#include "support/run_program.h"
 #include "support/test_paths.h"
+#include "support/xvfb_server.h"
 #include "win32/win_display.h"
 #include "win32/win_headless.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -321,4 +327,103 @@ TEST_F(MainWindowTest, TheHelpWindowShowsAPageOfHelpInTheDialogFont) {
     std::vector<DWORD> pixels(static_cast<size_t>(picture.right) * picture.bottom);
     EXPECT_LE(DrawHelpPage(pixels.data(), picture.right, picture.bottom), picture.bottom)
         << "the text ends within the page";
+}
+
+namespace {
+
+host::Image LoadPng(const std::string& path) {
+    host::Image image;
+    host::PngReadInfo info;
+    std::string error;
+    EXPECT_TRUE(host::ReadPng(path, image, info, error)) << path << ": " << error;
+    return image;
+}
+
+// Where `part` lies in `whole`, its colours pixel for pixel (an alpha
+// channel aside); {-1, -1} when nowhere.
+std::pair<int, int> Find(const host::Image& whole, const host::Image& part) {
+    if (whole.channels < 3 || part.channels < 3) return {-1, -1};
+    auto same = [&](int ox, int oy) {
+        for (int y = 0; y < part.height; ++y)
+            for (int x = 0; x < part.width; ++x)
+                if (!std::equal(part.Pixel(x, y), part.Pixel(x, y) + 3,
+                                whole.Pixel(ox + x, oy + y)))
+                    return false;
+        return true;
+    };
+    for (int oy = 0; oy + part.height <= whole.height; ++oy)
+        for (int ox = 0; ox + part.width <= whole.width; ++ox)
+            if (same(ox, oy)) return {ox, oy};
+    return {-1, -1};
+}
+
+} // namespace
+
+// The view as a user sees it after Preview, through the emberline command
+// headless and on an X server of the test's own (640 x 480, which the
+// 400 x 300 photo fits unreduced): the window's picture (--screenshot)
+// holds, whole, the picture the filter showed (--display-out), and that
+// picture is the photo where the text is not and the text's blue where it
+// differs from the photo.
+TEST(MainDialogView, ThePreviewShowsInTheViewAreaHeadlessAndOnAnXServer) {
+    for (const bool onX : {false, true}) {
+        SCOPED_TRACE(onX ? "on an X server" : "headless");
+        const std::string dir = cvtest::test_tmp_dir() + (onX ? "/x11" : "/headless");
+        std::filesystem::create_directories(dir + "/config");
+        const std::string photo = dir + "/photo.png", err = dir + "/stderr.txt";
+        ASSERT_EQ(cvtest::run_program({EMBERLINE_SAMPLE, "--size", "400x300", photo}, err).status,
+                  0);
+
+        pid_t xvfb = -1;
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0 &&
+                std::string(*e).rfind("DISPLAY=", 0) != 0 &&
+                std::string(*e).rfind("EMBERLINE_DISPLAY=", 0) != 0)
+                env.emplace_back(*e);
+        env.push_back("XDG_CONFIG_HOME=" + dir + "/config");
+        if (onX) {
+            const std::string display = cvtest::x_server(&xvfb);
+            if (display.empty()) {
+                if (cvtest::x_server_required()) ADD_FAILURE() << cvtest::kNoXServer;
+                continue;
+            }
+            env.push_back("DISPLAY=" + display);
+            env.push_back("EMBERLINE_DISPLAY=x11");
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const cvtest::Ran ran = cvtest::run_program(
+            {EMBERLINE_COMMAND, photo, "-o", dir + "/out.png", "--set", "text=Hello", "--set",
+             "font=DejaVu Sans", "--press", "Preview", "--screenshot", dir + "/win.png",
+             "--display-out", dir + "/shown.png", "--press", "OK"},
+            err, envp.data());
+        cvtest::stop_xvfb(&xvfb);
+        ASSERT_EQ(ran.status, 0) << ran.err;
+
+        const host::Image window = LoadPng(dir + "/win.png"), shown = LoadPng(dir + "/shown.png"),
+                          original = LoadPng(photo);
+        ASSERT_EQ(shown.width, 400);
+        ASSERT_EQ(shown.height, 300);
+        const auto [x, y] = Find(window, shown);
+        EXPECT_GE(x, 0) << "the shown picture is not in the window's view area";
+        EXPECT_GE(y, 0);
+
+        int text = 0, blue = 0;
+        for (int py = 0; py < shown.height; ++py)
+            for (int px = 0; px < shown.width; ++px) {
+                const std::uint8_t *s = shown.Pixel(px, py), *o = original.Pixel(px, py);
+                int d = 0;
+                for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(s[c]) - int(o[c])));
+                if (d <= 24) continue;
+                ++text;
+                blue += s[2] > s[0] + 40 && s[2] > s[1];
+            }
+        // "Hello" covers a few percent of the picture, and what differs from
+        // the photo is the text's blue (its shading and edges aside).
+        EXPECT_GT(text, shown.width * shown.height / 50);
+        EXPECT_LT(text, shown.width * shown.height / 2);
+        EXPECT_GT(blue, text * 8 / 10);
+    }
 }
