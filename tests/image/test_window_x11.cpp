@@ -20,8 +20,9 @@ protected:
     {
         WindowDriverTest::SetUp();
         display_ = cvtest::x_server(&xvfb_);
-        if (display_.empty() || !W32UseX11Display(display_.c_str()))
-            GTEST_SKIP() << "no X server";
+        if (display_.empty())
+            CV_NO_X_SERVER();
+        ASSERT_TRUE(W32UseX11Display(display_.c_str())) << display_;
     }
     void TearDown() override
     {

@@ -2,8 +2,9 @@
 // real window on an X server: a screenshot of the window finds the text's
 // red pixels where the memory-image render has them.
 //
-// The test starts its own Xvfb (a 24-bit screen) when one is installed;
-// without it it uses $DISPLAY, and is skipped when no X server can be had.
+// The test starts its own Xvfb (a 24-bit screen) and waits until it answers;
+// without Xvfb it uses $DISPLAY, and is skipped only when no X server can be
+// had and Xvfb is not installed.
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -43,7 +44,7 @@ bool red(const unsigned char *c) { return c[0] > 60 && c[0] > 2 * c[1] && c[0] >
 TEST(Hello3dWindow, ScreenshotShowsTheTextWhereTheMemoryRenderHasIt) {
   pid_t xvfb = -1;
   const std::string display = cvtest::x_server(&xvfb);
-  if (display.empty()) GTEST_SKIP() << "no X server";
+  if (display.empty()) CV_NO_X_SERVER();
 
   const std::string dir = cvtest::test_tmp_dir();
   const std::string ppm = dir + "/hello3d-memory.ppm", png = dir + "/hello3d-window.png";

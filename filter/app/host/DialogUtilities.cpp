@@ -39,6 +39,10 @@ void CenterDialog(HWND window, HWND parent) {
     if (x + width > screenWidth) x = std::max(screenWidth - width, 0);
     int y = std::max(parentHeight - height, 0) / 3 + origin.y;
     if (y + height > screenHeight) y = std::max(screenHeight - height, 0);
+    // A window wider than its parent would start left of the screen by the
+    // caption's height: its left edge stays on the screen.
+    x = std::max(x, 0);
+    y = std::max(y, 0);
     SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 

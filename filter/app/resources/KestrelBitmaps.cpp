@@ -1,6 +1,7 @@
 // The pictures of the dialogs, drawn here: tool button faces (the size of
 // a tool button, 33 x 16 pixels), the logo, the help page and the about
 // picture. The built-in textures join the same table.
+#include "app/resources/HelpPage.h"
 #include "app/resources/IconCanvas.h"
 #include "app/resources/KestrelResourceTables.h"
 #include "app/resources/ResourceIds.h"
@@ -173,22 +174,6 @@ void PaintLogo(DWORD* p, INT w, INT h) {
     c.Line(0.8f, 0.35f, 0.9f, 0.3f, 2.0f, 0x6080E0);
     c.Line(0.8f, 0.65f, 0.9f, 0.6f, 2.0f, 0x6080E0);
     c.Line(0.9f, 0.3f, 0.9f, 0.6f, 2.0f, 0x6080E0);
-}
-
-// The help page: a white page with a title band, and grey lines of text in
-// paragraphs, each paragraph led by the face of the tool it explains.
-void PaintHelpPage(DWORD* p, INT w, INT h) {
-    IconCanvas c(p, w, h);
-    c.Fill(0xFFFFFF);
-    c.Rect(0.0f, 0.0f, 1.0f, 0.03f, 0x142060);
-    const float line = 12.0f / static_cast<float>(h);
-    float y = 0.05f;
-    for (int paragraph = 0; y < 0.97f; ++paragraph) {
-        c.Rect(0.04f, y, 0.1f, y + line * 1.3f, paragraph % 2 ? kText : kPath);
-        for (int k = 0; k < 5 && y < 0.97f; ++k, y += line)
-            c.Rect(0.14f, y + line * 0.3f, k == 4 ? 0.6f : 0.95f, y + line * 0.7f, 0xB0B0B0);
-        y += line;
-    }
 }
 
 // The about picture: the logo's dusk with a band of light and the blue block.

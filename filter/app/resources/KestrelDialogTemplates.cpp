@@ -50,13 +50,14 @@ const Item kMainItems[] = {
     // Path tab.
     {WC_STATICA, "Path:", ctl::kPathLabel, Hidden(kLabel), 32, 22, 20, 9, 0},
     {WC_COMBOBOXA, "", ctl::kPathCombo, Hidden(kList), 54, 20, 80, 120, 0},
-    {WC_STATICA, "Value 1:", ctl::kPathValue1Label, Hidden(kLabel), 140, 22, 28, 9, 0},
-    {WC_COMBOBOXA, "", ctl::kPathValue1, Hidden(kValue), 168, 20, 36, 100, 0},
-    {UPDOWN_CLASSA, "", ctl::kPathValue1Spin, Hidden(kSpin), 204, 20, 10, 12, 0},
-    {WC_STATICA, "Value 2:", ctl::kPathValue2Label, Hidden(kLabel), 220, 22, 28, 9, 0},
-    {WC_COMBOBOXA, "", ctl::kPathValue2, Hidden(kValue), 248, 20, 36, 100, 0},
-    {UPDOWN_CLASSA, "", ctl::kPathValue2Spin, Hidden(kSpin), 284, 20, 10, 12, 0},
-    {WC_BUTTONA, "Convert...", ctl::kConvertPath, Hidden(kPush), 300, 19, 48, 14, 0},
+    // The parameters' labels are wide enough for the longest ("Wavelength:").
+    {WC_STATICA, "Value 1:", ctl::kPathValue1Label, Hidden(kLabel), 138, 22, 38, 9, 0},
+    {WC_COMBOBOXA, "", ctl::kPathValue1, Hidden(kValue), 176, 20, 36, 100, 0},
+    {UPDOWN_CLASSA, "", ctl::kPathValue1Spin, Hidden(kSpin), 212, 20, 10, 12, 0},
+    {WC_STATICA, "Value 2:", ctl::kPathValue2Label, Hidden(kLabel), 226, 22, 44, 9, 0},
+    {WC_COMBOBOXA, "", ctl::kPathValue2, Hidden(kValue), 270, 20, 36, 100, 0},
+    {UPDOWN_CLASSA, "", ctl::kPathValue2Spin, Hidden(kSpin), 306, 20, 10, 12, 0},
+    {WC_BUTTONA, "Convert...", ctl::kConvertPath, Hidden(kPush), 320, 19, 48, 14, 0},
     // Surface tab.
     {WC_STATICA, "Surface:", ctl::kSurfaceLabel, Hidden(kLabel), 32, 22, 28, 9, 0},
     {WC_COMBOBOXA, "", ctl::kSurfaceCombo, Hidden(kList), 60, 20, 80, 120, 0},
@@ -100,11 +101,11 @@ const Item kMainItems[] = {
     {WC_BUTTONA, "", ctl::kPathToolPolygon, Hidden(kToolButton), 2, 228, 22, 10, 0},
     {WC_BUTTONA, "", ctl::kPathToolStar, Hidden(kToolButton), 2, 239, 22, 10, 0},
     // Display switches, right of the view.
-    {WC_BUTTONA, "Path", ctl::kShowPath, kCheck, 377, 200, 24, 10, 0},
-    {WC_BUTTONA, "Image", ctl::kShowImage, kCheck, 377, 211, 24, 10, 0},
-    {WC_BUTTONA, "Lights", ctl::kShowLights, kCheck, 377, 222, 24, 10, 0},
-    {WC_BUTTONA, "Text", ctl::kShowText, kCheck, 377, 233, 24, 10, 0},
-    {WC_BUTTONA, "Grid", ctl::kShowGrid, kCheck, 377, 244, 24, 10, 0},
+    {WC_BUTTONA, "Path", ctl::kShowPath, kCheck, 377, 200, 34, 10, 0},
+    {WC_BUTTONA, "Image", ctl::kShowImage, kCheck, 377, 211, 34, 10, 0},
+    {WC_BUTTONA, "Lights", ctl::kShowLights, kCheck, 377, 222, 34, 10, 0},
+    {WC_BUTTONA, "Text", ctl::kShowText, kCheck, 377, 233, 34, 10, 0},
+    {WC_BUTTONA, "Grid", ctl::kShowGrid, kCheck, 377, 244, 34, 10, 0},
     // Commands below the view.
     {WC_BUTTONA, "Preview", ctl::kPreview, kPush, 2, 254, 40, 14, 0},
     {WC_BUTTONA, "Options...", ctl::kOptions, kPush, 44, 254, 40, 14, 0},
@@ -233,13 +234,15 @@ const Item kAboutItems[] = {
 };
 
 constexpr DWORD kModal = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-constexpr const char* kFont = "MS Sans Serif";
 
-#define DIALOG(name, style, caption, cx, cy, items) \
-    { name, style, 0, caption, kFont, 8, 0, 0, cx, cy, items, sizeof items / sizeof items[0] }
+#define DIALOG(name, style, caption, cx, cy, items)                                       \
+    {                                                                                     \
+        name, style, 0, caption, kDialogFontName, kDialogFontPoints, 0, 0, cx, cy, items, \
+            sizeof items / sizeof items[0]                                                \
+    }
 
 const W32DialogTemplate kDialogs[] = {
-    DIALOG(res::kMainDialog, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, "", 402, 270,
+    DIALOG(res::kMainDialog, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, "", 414, 270,
            kMainItems),
     DIALOG(MAKEINTRESOURCEA(res::kNameViewDialog), kModal | DS_CENTER, "", 160, 46, kNameViewItems),
     DIALOG(MAKEINTRESOURCEA(res::kNumericPanelDialog), WS_POPUP | WS_CAPTION | WS_SYSMENU, "", 180,

@@ -6,6 +6,10 @@
 
 #include <span>
 
+// The face and size of the dialogs' font.
+inline constexpr const char* kDialogFontName = "MS Sans Serif";
+inline constexpr WORD kDialogFontPoints = 8;
+
 std::span<const W32StringResource> KestrelStringTable();
 std::span<const W32DialogTemplate> KestrelDialogTemplates();
 std::span<const W32MenuTemplate> KestrelMenus();

@@ -149,7 +149,7 @@ void OnKey(WPARAM key) {
     }
     for (const ToolButton& t : kToolButtons)
         if (key == static_cast<WPARAM>(t.key) || key == static_cast<WPARAM>(t.key + 0x20)) {
-            if (window->CheckToolButton(t.button)) window->SelectTool(t.tool);
+            window->ChooseTool(t.tool);
             return;
         }
 }
@@ -235,14 +235,12 @@ bool OnEndingCommand(HWND dialog, int id, int code) {
 void OnControlCommand(HWND dialog, Window& window, int id, int code) {
     const bool click = code == BN_CLICKED;
     if (id >= ctl::kToolLightMove && id <= ctl::kToolCameraOrbit) {
-        if (click) window.SelectTool(kToolButtons[id - ctl::kToolLightMove].tool);
+        if (click) window.ChooseTool(kToolButtons[id - ctl::kToolLightMove].tool);
         return;
     }
     if (id >= ctl::kPathToolDragPoint && id <= ctl::kPathToolStar) {
-        if (click) {
-            window.SelectTool(kPathTools[id - ctl::kPathToolDragPoint]);
+        if (click && window.ChooseTool(kPathTools[id - ctl::kPathToolDragPoint]))
             window.StartPathEditing();
-        }
         return;
     }
     if (id >= ctl::kShowPath && id <= ctl::kShowGrid) {
@@ -255,10 +253,7 @@ void OnControlCommand(HWND dialog, Window& window, int id, int code) {
     }
     for (const CommandTool& c : kCommandTools)
         if (c.command == id) {
-            if (click) {
-                window.SelectTool(c.tool);
-                if (c.pathEditing) window.StartPathEditing();
-            }
+            if (click && window.ChooseTool(c.tool) && c.pathEditing) window.StartPathEditing();
             return;
         }
     switch (id) {

@@ -91,6 +91,22 @@ bool VKestrelWindow_Win::CheckToolButton(int button) {
     return true;
 }
 
+bool VKestrelWindow_Win::ChooseTool(int tool) {
+    if (tool < 0 || tool >= VC3DView::kToolCount) return false;
+    const int button = kToolButton[tool];
+    if (button == 0) {
+        HWND dialog = GetDialog();
+        for (int id = ctl::kToolLightMove; id <= ctl::kToolCameraOrbit; ++id)
+            UncheckItem(dialog, id);
+        for (int id = ctl::kPathToolDragPoint; id <= ctl::kPathToolStar; ++id)
+            UncheckItem(dialog, id);
+    } else if (!CheckToolButton(button)) {
+        return false;
+    }
+    SelectTool(tool);
+    return true;
+}
+
 void VKestrelWindow_Win::SelectTool(int tool) {
     if (tool < 0 || tool >= VC3DView::kToolCount) return;
     HWND dialog = GetDialog();
@@ -133,7 +149,7 @@ void VKestrelWindow_Win::OnAccelerator(HWND dialog, int command) {
         return;
     if (command >= ctl::kFirstAccelerator && command < ctl::kFirstAccelerator + 10) {
         const int k = command - ctl::kFirstAccelerator;
-        if (CheckToolButton(ctl::kToolLightMove + k)) SelectTool(kCommandTool[k]);
+        ChooseTool(kCommandTool[k]);
     } else if (command == kDeleteCommand) {
         OnDeleteKey();
     } else if (!NudgeTextValue(dialog, command)) {
@@ -234,7 +250,7 @@ void VKestrelWindow_Win::OnPolygonOptions(HWND dialog) {
         fPolygonNotStar = polygon ? 1 : 0;
         const int tool = polygon ? kToolPolygonPath : kToolStarPath;
         ShowPathEditTools(dialog, true);
-        if (CheckToolButton(kToolButton[tool])) SelectTool(tool);
+        ChooseTool(tool);
     }
     if (polygon)
         ShapeToolSettings::polygonSides = count;

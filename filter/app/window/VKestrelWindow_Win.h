@@ -98,6 +98,10 @@ public:
     void OnDeleteKey();
     bool CheckToolButton(int button);
     void SelectTool(int tool);
+    // A tool chosen by its button or a menu command: its button shows
+    // pressed and the others not (none for tools 4 to 6, which have no
+    // button), and the tool is selected; false when its button is disabled.
+    bool ChooseTool(int tool);
     void OnAccelerator(HWND dialog, int command);
     void OnPolygonOptions(HWND dialog);
     void StartPathEditing();

@@ -5,6 +5,7 @@
 #include "host/png_io.h"
 #include "win32/win_common_dialogs.h"
 #include "win32/win_dialogs.h"
+#include "win32/win_display.h"
 #include "win32/win_headless.h"
 
 #include <cctype>
@@ -42,11 +43,14 @@ const char kUsage[] =
     "  --filter PATH          the filter library (default: the build's libEmberlineFilter.so);\n"
     "                         a relative path is taken from the current folder\n"
     "  --protect-alpha        offer an RGBA image's transparency as protected\n"
-    "  --desktop WxH          the desktop the filter sizes its preview for (default 1024x768)\n"
+    "  --desktop WxH          the desktop the filter sizes its preview for (default: the X\n"
+    "                         screen on an X server, else 1024x768)\n"
     "  --colour R,G,B         the colour the host's picker answers (0-255 each)\n"
     "  --colour-cancel        the host's colour picker is cancelled\n"
     "  --preview-out FILE     also write the reduced preview the filter asked for\n"
     "  --display-out FILE     also write the last picture the filter showed\n"
+    "  --screenshot FILE      write the filter's window as shown (PNG), after the script's\n"
+    "                         steps and before the window closes\n"
     "  -h, --help             this text\n"
     "\n"
     "What a user does in the filter's window, in the order given:\n"
@@ -149,6 +153,7 @@ struct Options {
     std::string output;
     std::string filter = EMBERLINE_DEFAULT_FILTER;
     bool protectAlpha = false;
+    bool desktopChosen = false;
     int desktopWidth = 1024;
     int desktopHeight = 768;
     bool colour = false;
@@ -156,6 +161,7 @@ struct Options {
     bool colourCancel = false;
     std::string previewOut;
     std::string displayOut;
+    std::string screenshot;
     std::vector<Action> script;
 };
 
@@ -374,6 +380,7 @@ int parse(int argc, char **argv, Options &o) {
         } else if (arg == "--desktop") {
             if (!value(v) || !parse_desktop(v, o))
                 return usage_error("--desktop needs WIDTHxHEIGHT, each 1 to 32767");
+            o.desktopChosen = true;
         } else if (arg == "--colour") {
             if (!value(v) || !parse_colour(v, o))
                 return usage_error("--colour needs R,G,B, each 0 to 255");
@@ -386,6 +393,9 @@ int parse(int argc, char **argv, Options &o) {
         } else if (arg == "--display-out") {
             if (!value(o.displayOut))
                 return usage_error("--display-out needs a file");
+        } else if (arg == "--screenshot") {
+            if (!value(o.screenshot) || o.screenshot.empty())
+                return usage_error("--screenshot needs a file");
         } else if (arg == "--key") {
             if (!value(v))
                 return usage_error("--key needs a letter");
@@ -563,12 +573,15 @@ w32::headless::Step queue_name(const Action &a, ScriptState &state) {
 // The script as the steps of a user in the main window. Each action is
 // preceded by a note of which option it is, so that a failure can be told
 // by the option's name. The host's colour picker answers a colour action.
+// The window's picture is taken before the press that closes it.
 std::vector<w32::headless::Step> script_steps(const std::vector<Action> &script, host::FilterHost &host,
-                                              ScriptState &state) {
+                                              ScriptState &state, const w32::headless::Step &screenshot) {
     namespace hl = w32::headless;
     std::vector<hl::Step> steps;
     bool ends = false;
     for (const Action &a : script) {
+        if (!ends && a.kind == Action::Kind::Press && a.control != kPreviewButton)
+            steps.push_back(screenshot);
         steps.push_back(hl::Call([&state, &a](HWND) { state.current = &a; }));
         if (a.tab >= 0)
             steps.push_back(hl::Select(kTabs, a.tab));
@@ -610,6 +623,7 @@ std::vector<w32::headless::Step> script_steps(const std::vector<Action> &script,
         }
     }
     if (!ends) {
+        steps.push_back(screenshot);
         steps.push_back(hl::Call([&state](HWND) { state.current = nullptr; }));
         steps.push_back(hl::Click(kOkButton));
     }
@@ -716,8 +730,8 @@ std::string too_small(host::FilterHost &host, const Options &o) {
     const int imageWidth = r.filterRect.right - r.filterRect.left;
     const int imageHeight = r.filterRect.bottom - r.filterRect.top;
     return o.input + " (" + std::to_string(imageWidth) + " x " + std::to_string(imageHeight) +
-           ") is too small for the filter: on a " + std::to_string(o.desktopWidth) + " x " +
-           std::to_string(o.desktopHeight) + " desktop its preview would be " + std::to_string(width) + " x " +
+           ") is too small for the filter: on a " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + " x " +
+           std::to_string(GetSystemMetrics(SM_CYSCREEN)) + " desktop its preview would be " + std::to_string(width) + " x " +
            std::to_string(height) + " pixels (reduced by " + std::to_string(r.inputRate >> 16) +
            "), and the filter needs more than " + std::to_string(kSmallestPreview) + " each way";
 }
@@ -800,7 +814,8 @@ int main(int argc, char **argv) {
     }
 
     const std::uint64_t inputDigest = pixel_digest(image);
-    w32::headless::SetDesktopSize(o.desktopWidth, o.desktopHeight);
+    if (o.desktopChosen)
+        w32::headless::SetDesktopSize(o.desktopWidth, o.desktopHeight);
     const size_t alertsBefore = w32::headless::MessageBoxes().size();
     host::FilterHost host(std::move(image), o.protectAlpha);
     if (!properties.SupportsCase(host.Record().filterCase)) {
@@ -815,7 +830,12 @@ int main(int argc, char **argv) {
         host.ScriptColourCancel();
     ScriptState state;
     state.fileDialogsBefore = w32::headless::FileDialogs().size();
-    std::vector<w32::headless::Step> steps = script_steps(o.script, host, state);
+    bool screenshotWritten = false;
+    const w32::headless::Step screenshot = w32::headless::Call([&](HWND dialog) {
+        if (!o.screenshot.empty())
+            screenshotWritten = W32WriteScreenshotPNG(dialog, o.screenshot.c_str()) != FALSE;
+    });
+    std::vector<w32::headless::Step> steps = script_steps(o.script, host, state, screenshot);
     const size_t failuresBefore = w32::headless::ScriptFailures().size();
     const size_t diagnosticsBefore = w32::headless::Diagnostics().size();
     // A failed action leaves the window: the fallback notes it and cancels.
@@ -846,6 +866,8 @@ int main(int argc, char **argv) {
 
     write_extra(o.previewOut, host.Preview() ? &*host.Preview() : nullptr, "asked for no image data");
     write_extra(o.displayOut, host.LastDisplay() ? &host.LastDisplay()->picture : nullptr, "showed no picture");
+    if (!o.screenshot.empty() && !screenshotWritten)
+        say(o.screenshot + ": the window's picture could not be written");
 
     if (!outcome.applied)
         return not_applied(outcome, host, o);
@@ -862,5 +884,5 @@ int main(int argc, char **argv) {
         say(o.output + ": " + error);
         return kExitNotWritable;
     }
-    return kExitApplied;
+    return o.screenshot.empty() || screenshotWritten ? kExitApplied : kExitNotWritable;
 }

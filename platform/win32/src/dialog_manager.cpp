@@ -358,6 +358,13 @@ extern "C" BOOL MapDialogRect(HWND hwnd, RECT *rect) {
     return TRUE;
 }
 
+extern "C" HFONT W32CreateDialogFont(LPCSTR fontName, WORD pointSize) {
+    W32DialogTemplate t{};
+    t.fontName = fontName;
+    t.pointSize = pointSize;
+    return template_font(t, base_units(pointSize));
+}
+
 extern "C" LONG GetDialogBaseUnits(void) {
     return MAKELONG(kBaseX, kBaseY);
 }

@@ -22,6 +22,9 @@ void display_changed(Window *w);
 void display_flush();
 // Waits for X input and posts the messages it makes; false when headless.
 bool display_wait();
+// Gives the desktop the X screen's size when windows show on an X server
+// (now, or as the environment asks) and the program chose no desktop size.
+void display_desktop();
 
 // The window's client pixels with its visible children's drawn over them
 // (each child's frame, then its own pixels, cut to its parent's client

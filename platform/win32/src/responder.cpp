@@ -446,6 +446,7 @@ void SetDesktopSize(int width, int height) {
     s.desktopHeight = height;
     s.desktop->width = width;
     s.desktop->height = height;
+    s.desktopChosen = true;
 }
 
 void FailSetTimer(int count) {
@@ -549,6 +550,7 @@ void Reset() {
     s.cursorPos = POINT{0, 0};
     s.idleHook = nullptr;
     SetDesktopSize(1024, 768);
+    s.desktopChosen = false;
     SetScreenFormat(32, 0, 0);
     Responder &r = responder();
     r = Responder{};

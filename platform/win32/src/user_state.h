@@ -135,8 +135,11 @@ struct UserState {
     int failingTimers = 0; // SetTimer calls still to fail
     uint32_t clock = 0;
     DWORD lastMessageTime = 0;
+    // The desktop's size: as the program set it (desktopChosen), else the X
+    // screen's when windows show on an X server, else 1024 x 768.
     int desktopWidth = 1024;
     int desktopHeight = 768;
+    bool desktopChosen = false;
     BYTE keys[256] = {};
     HCURSOR cursor = nullptr;
     POINT cursorPos{0, 0};

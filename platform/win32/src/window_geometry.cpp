@@ -3,6 +3,7 @@
 //
 // Frame metrics are fixed: caption 18, dialog frame 3, sizing frame 4,
 // border 1, client edge 2, scroll bars 16 pixels.
+#include "display.h"
 #include "user_state.h"
 
 #include <algorithm>
@@ -94,6 +95,7 @@ extern "C" BOOL GetWindowRect(HWND hwnd, RECT *rect) {
     if (!w || !rect)
         return FALSE;
     if (w == user().desktop) {
+        display_desktop();
         *rect = RECT{0, 0, user().desktopWidth, user().desktopHeight};
         return TRUE;
     }
@@ -111,10 +113,12 @@ extern "C" BOOL GetClientRect(HWND hwnd, RECT *rect) {
     Window *w = window_of(hwnd);
     if (!w || !rect)
         return FALSE;
-    if (w == user().desktop)
+    if (w == user().desktop) {
+        display_desktop();
         *rect = RECT{0, 0, user().desktopWidth, user().desktopHeight};
-    else
+    } else {
         *rect = RECT{0, 0, client_width(w), client_height(w)};
+    }
     return TRUE;
 }
 
@@ -226,8 +230,8 @@ extern "C" BOOL SetWindowPos(HWND hwnd, HWND insertAfter, INT x, INT y, INT cx, 
 extern "C" INT GetSystemMetrics(INT index) {
     UserState &s = user();
     switch (index) {
-    case SM_CXSCREEN: return s.desktopWidth;
-    case SM_CYSCREEN: return s.desktopHeight;
+    case SM_CXSCREEN: display_desktop(); return s.desktopWidth;
+    case SM_CYSCREEN: display_desktop(); return s.desktopHeight;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL: return kScrollBar;
     case SM_CYCAPTION: return kCaption;

@@ -186,6 +186,7 @@ HWND create_window(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD sty
         if (x == CW_USEDEFAULT)
             x = y = 0;
         if (width == CW_USEDEFAULT) {
+            display_desktop();
             width = s.desktopWidth / 2;
             height = s.desktopHeight / 2;
         }

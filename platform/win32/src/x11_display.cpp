@@ -56,6 +56,19 @@ X11 &x11() {
     return state;
 }
 
+// A request the server refused is said on stderr and otherwise ignored:
+// no X error ends the program. Requests that may fail check error_count.
+int error_count = 0;
+
+int on_x_error(Display *dpy, XErrorEvent *e) {
+    ++error_count;
+    char text[160] = {};
+    XGetErrorText(dpy, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "win32: the X server refused request %d.%d: %s\n", int(e->request_code), int(e->minor_code),
+                 text);
+    return 0;
+}
+
 bool open_display(const char *name) {
     X11 &x = x11();
     if (x.dpy)
@@ -66,6 +79,7 @@ bool open_display(const char *name) {
         std::fprintf(stderr, "win32: no X server answered at \"%s\"; windows stay headless\n", shown ? shown : "");
         return false;
     }
+    XSetErrorHandler(on_x_error);
     x.screen = DefaultScreen(x.dpy);
     x.visual = DefaultVisual(x.dpy, x.screen);
     x.depth = DefaultDepth(x.dpy, x.screen);
@@ -429,6 +443,15 @@ void display_flush() {
     flush_dirty();
 }
 
+void display_desktop() {
+    UserState &s = user();
+    if (s.desktopChosen || !display_on())
+        return;
+    X11 &x = x11();
+    s.desktopWidth = s.desktop->width = DisplayWidth(x.dpy, x.screen);
+    s.desktopHeight = s.desktop->height = DisplayHeight(x.dpy, x.screen);
+}
+
 bool display_wait() {
     X11 &x = x11();
     if (!x.dpy || x.windows.empty())
@@ -500,14 +523,33 @@ extern "C" BOOL W32DisplayScreenshot(HWND hwnd, DWORD *pixels, INT width, INT he
         return FALSE;
     flush_dirty();
     XSync(x.dpy, False);
-    XImage *image = XGetImage(x.dpy, w->displayWindow, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    // Only the part of the window on the screen can be read; the rest is
+    // black.
+    ::Window root = RootWindow(x.dpy, x.screen), child;
+    int rootX = 0, rootY = 0;
+    if (!XTranslateCoordinates(x.dpy, w->displayWindow, root, 0, 0, &rootX, &rootY, &child))
+        return FALSE;
+    const int left = std::max(0, -rootX), top = std::max(0, -rootY);
+    const int right = std::min(width, DisplayWidth(x.dpy, x.screen) - rootX);
+    const int bottom = std::min(height, DisplayHeight(x.dpy, x.screen) - rootY);
+    std::fill(pixels, pixels + size_t(width) * size_t(height), DWORD(0));
+    if (right <= left || bottom <= top)
+        return TRUE;
+    const int errors = error_count;
+    XImage *image = XGetImage(x.dpy, w->displayWindow, left, top, unsigned(right - left), unsigned(bottom - top),
+                              AllPlanes, ZPixmap);
+    XSync(x.dpy, False);
     if (!image)
         return FALSE;
+    if (error_count != errors) {
+        XDestroyImage(image);
+        return FALSE;
+    }
     const int rs = mask_shift(image->red_mask), gs = mask_shift(image->green_mask), bs = mask_shift(image->blue_mask);
     const unsigned long rm = image->red_mask >> rs, gm = image->green_mask >> gs, bm = image->blue_mask >> bs;
-    for (int y = 0; y < height; ++y)
-        for (int i = 0; i < width; ++i) {
-            unsigned long p = XGetPixel(image, i, y);
+    for (int y = top; y < bottom; ++y)
+        for (int i = left; i < right; ++i) {
+            unsigned long p = XGetPixel(image, i - left, y - top);
             uint32_t r = rm ? uint32_t(((p >> rs) & rm) * 255 / rm) : 0;
             uint32_t g = gm ? uint32_t(((p >> gs) & gm) * 255 / gm) : 0;
             uint32_t b = bm ? uint32_t(((p >> bs) & bm) * 255 / bm) : 0;

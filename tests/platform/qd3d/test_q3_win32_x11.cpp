@@ -2,66 +2,33 @@
 // composed pixels, and a button press reaches the child in its client
 // coordinates.
 //
-// The tests start their own Xvfb (a 24-bit screen) when one is installed;
-// without it they use $DISPLAY, and are skipped only when no X server can be
-// had.
+// The tests start their own Xvfb (a 24-bit screen) and wait until it
+// answers; without Xvfb they use $DISPLAY, and are skipped only when no X
+// server can be had and Xvfb is not installed.
 #include "box_window.h"
 #include "q3_test_support.h"
 
 #include "support/test_paths.h"
+#include "support/xvfb_server.h"
 #include "win32/win_headless.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <png.h>
 
-#include <csignal>
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
-// An Xvfb of our own, on a display number it picks itself.
+// An Xvfb of our own for the whole program, waited for until it answers.
 class XServer : public ::testing::Environment {
 public:
-    void SetUp() override {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char number[32] = {};
-        ssize_t n = pid_ > 0 ? read(fds[0], number, sizeof number - 1) : -1;
-        close(fds[0]);
-        if (n > 0) {
-            name_ = ":" + std::string(number, size_t(n));
-            while (!name_.empty() && (name_.back() == '\n' || name_.back() == ' '))
-                name_.pop_back();
-        } else if (pid_ > 0) {
-            Stop();
-        }
-        if (name_.empty() && std::getenv("DISPLAY"))
-            name_ = std::getenv("DISPLAY");
-    }
-    void TearDown() override { Stop(); }
+    void SetUp() override { name_ = cvtest::x_server(&pid_); }
+    void TearDown() override { cvtest::stop_xvfb(&pid_); }
     static const std::string &Name() { return name_; }
 
 private:
-    void Stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-    }
     pid_t pid_ = -1;
     static std::string name_;
 };
@@ -74,8 +41,9 @@ class X11WindowTest : public Q3Test {
 protected:
     void SetUp() override {
         Q3Test::SetUp();
-        if (XServer::Name().empty() || !W32UseX11Display(XServer::Name().c_str()))
-            GTEST_SKIP() << "no X server";
+        if (XServer::Name().empty())
+            CV_NO_X_SERVER();
+        ASSERT_TRUE(W32UseX11Display(XServer::Name().c_str())) << XServer::Name();
     }
     void TearDown() override {
         W32CloseDisplay();
@@ -144,6 +112,50 @@ TEST_F(X11WindowTest, TheScreenshotEqualsTheWindowsPixelsOnA24BitScreen) {
     EXPECT_EQ(uint32_t(rgb[centre * 3]) << 16 | uint32_t(rgb[centre * 3 + 1]) << 8 | rgb[centre * 3 + 2], shot[centre]);
 }
 
+// A window moved partly off the screen (as a user drags one): the
+// screenshot holds what the server shows of it, the composed pixels where
+// it is on the screen and black where it is not, and a request the server
+// refuses does not end the program.
+TEST_F(X11WindowTest, AWindowPartlyOffTheScreenIsCapturedWhereItShows) {
+    auto *dpy = static_cast<Display *>(W32X11Connection());
+    ASSERT_NE(dpy, nullptr);
+    if (DefaultDepth(dpy, DefaultScreen(dpy)) != 24)
+        GTEST_SKIP() << "the screen is not 24 bits deep";
+    BoxWindow w;
+    ASSERT_TRUE(w.Render());
+    GdiFlush();
+    const int width = BoxWindow::kWidth, height = BoxWindow::kHeight;
+    constexpr int kOffLeft = 100, kOffTop = 40;
+    XMoveWindow(dpy, W32X11WindowOf(w.top), -kOffLeft, -kOffTop);
+    XSync(dpy, False);
+    DispatchAll();
+
+    std::vector<DWORD> composed(size_t(width) * height), shot(composed.size(), 0x123456u);
+    ASSERT_TRUE(W32ComposeWindow(w.top, composed.data(), width, height));
+    ASSERT_TRUE(W32DisplayScreenshot(w.top, shot.data(), width, height));
+    int wrongShown = 0, wrongHidden = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const size_t i = size_t(y) * width + x;
+            if (x >= kOffLeft && y >= kOffTop)
+                wrongShown += shot[i] != composed[i];
+            else
+                wrongHidden += shot[i] != 0u;
+        }
+    EXPECT_EQ(wrongShown, 0) << "the part on the screen";
+    EXPECT_EQ(wrongHidden, 0) << "the part off the screen is black";
+    const std::string path = cvtest::test_tmp_dir() + "/box-window-off-screen.png";
+    EXPECT_TRUE(W32WriteScreenshotPNG(w.top, path.c_str()));
+
+    // Reading the window whole is refused by the server; the program goes on.
+    XImage *whole = XGetImage(dpy, W32X11WindowOf(w.top), 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    XSync(dpy, False);
+    EXPECT_EQ(whole, nullptr);
+    if (whole)
+        XDestroyImage(whole);
+    EXPECT_TRUE(W32DisplayScreenshot(w.top, shot.data(), width, height)) << "the connection still serves";
+}
+
 TEST_F(X11WindowTest, AButtonPressReachesTheChildInItsClientCoordinatesAndASecondOneIsADoubleClick) {
     BoxWindow w;
     ASSERT_TRUE(w.Render());
@@ -191,6 +203,29 @@ TEST_F(X11WindowTest, ClosingTheXWindowClosesTheWindowAndEndsTheLoop) {
     EXPECT_EQ(msg.message, UINT(WM_QUIT));
     EXPECT_FALSE(IsWindow(w.top)) << "WM_CLOSE destroyed it";
     w.top = w.child = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The server's screen is 640 x 480 (as started above): windows on it are
+// sized and placed for that screen, unless the program chose a desktop.
+TEST_F(X11WindowTest, TheDesktopIsTheXScreenUnlessTheProgramChoseOne) {
+    auto *dpy = static_cast<Display *>(W32X11Connection());
+    ASSERT_NE(dpy, nullptr);
+    const int screenWidth = DisplayWidth(dpy, DefaultScreen(dpy));
+    const int screenHeight = DisplayHeight(dpy, DefaultScreen(dpy));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), screenWidth);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), screenHeight);
+    RECT desktop{};
+    ASSERT_TRUE(GetClientRect(GetDesktopWindow(), &desktop));
+    EXPECT_EQ(desktop.right, screenWidth);
+    EXPECT_EQ(desktop.bottom, screenHeight);
+
+    w32::headless::SetDesktopSize(1000, 700);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1000);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 700);
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // Headless is the default. A program asks for windows on an X server with
 // W32UseX11Display, or by setting EMBERLINE_DISPLAY=x11 in the environment
 // (read when the first top-level window is shown); when no X server answers
-// it says so on stderr and stays headless.
+// it says so on stderr and stays headless. While windows show on the X server
+// the desktop is the X screen's size unless the program set one.
 //
 // On the X server a shown top-level window is an X window of its client
 // size showing the window's pixels with its children's over them, shown again on exposure and, after drawing into a window
@@ -32,7 +33,9 @@ void W32CloseDisplay(void);
 BOOL W32DisplayPump(DWORD milliseconds);
 // A shown top-level window's pixels as composed (0x00RRGGBB, top row first)
 // and as the X server shows them; FALSE unless the size matches. Both first
-// paint the windows that wait for WM_PAINT, as a loop would.
+// paint the windows that wait for WM_PAINT, as a loop would. The server
+// shows only what lies on its screen: the screenshot is black elsewhere.
+// A request the server refuses is said on stderr and never ends the program.
 BOOL W32ComposeWindow(HWND hwnd, DWORD *pixels, INT width, INT height);
 BOOL W32DisplayScreenshot(HWND hwnd, DWORD *pixels, INT width, INT height);
 // Writes the X server's pixels of a shown top-level window's client area

@@ -121,6 +121,9 @@ std::vector<TooltipRecord> Tooltips();
 uint32_t Now();
 // Moves the clock; due timers fire the next time a loop looks at the queue.
 void AdvanceClock(uint32_t milliseconds);
+// The desktop's size (SM_CXSCREEN, SM_CYSCREEN, the desktop window's
+// rectangles). Unless set it is 1024 x 768, or the X screen's size while
+// windows show on an X server.
 void SetDesktopSize(int width, int height);
 // The screen's pixel format: 32 bits and no palette unless set. A palette
 // display (bitsPerPixel 8, paletteSize 256, reserved 20 as a person's

@@ -132,6 +132,9 @@ extern "C" {
 // Registers a module under its name (GetModuleHandleA finds it) and answers
 // its instance handle; a second registration of the name fails (null).
 HINSTANCE W32RegisterModule(LPCSTR moduleName, const W32ResourceTable *table);
+// The font a dialog template naming this face and point size (0: 8) gets,
+// for pictures drawn in a dialog's own letters; the caller deletes it.
+HFONT W32CreateDialogFont(LPCSTR fontName, WORD pointSize);
 BOOL W32UnregisterModule(HINSTANCE instance);
 HMODULE GetModuleHandleA(LPCSTR moduleName);
 

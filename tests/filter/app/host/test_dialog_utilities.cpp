@@ -95,6 +95,16 @@ TEST_F(DialogUtilitiesTest, CentresOverTheParentLessTheCaption) {
     EXPECT_EQ(r.left, GetSystemMetrics(SM_CXSCREEN) - 400);
     DestroyWindow(window);
     DestroyWindow(offside);
+
+    // Wider than its parent at the screen's left edge: not left of the
+    // screen by the caption's height.
+    HWND wide = CreateWindowExA(0, PlainClass(), "wide", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0,
+                                1010, 300, parent, nullptr, TestInstance(), nullptr);
+    CenterDialog(wide);
+    GetWindowRect(wide, &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 133);
+    DestroyWindow(wide);
     DestroyWindow(parent);
 }
 

@@ -340,3 +340,154 @@ TEST_F(MainWindowTest, ASwatchWithoutItsBitmapEndsStartWithAFailure) {
     EXPECT_TRUE(headless::Tooltips().empty());
     EXPECT_EQ(gWindowObject, nullptr);
 }
+
+namespace {
+
+// The 18 tool buttons, and how a user chooses each tool: a click on its
+// button, its menu command or its letter key, with the tool the view then
+// holds and the one button that shows pressed (0: tools 4 to 6 have none).
+constexpr int kAllToolButtons[] = {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009,
+                                   1010, 1063, 1064, 1065, 1066, 1067, 1068, 1069, 1070};
+
+struct ToolChoice {
+    enum class By { Button, Menu, Key } by;
+    int id; // button, command or key
+    int tool;
+    int pressed;
+};
+
+constexpr ToolChoice kToolChoices[] = {
+    // Each button by a click, in an order that never repeats the one before.
+    {ToolChoice::By::Button, 1002, 7, 1002},
+    {ToolChoice::By::Button, 1001, 12, 1001},
+    {ToolChoice::By::Button, 1003, 8, 1003},
+    {ToolChoice::By::Button, 1004, 11, 1004},
+    {ToolChoice::By::Button, 1005, 9, 1005},
+    {ToolChoice::By::Button, 1006, 10, 1006},
+    {ToolChoice::By::Button, 1007, 1, 1007},
+    {ToolChoice::By::Button, 1008, 3, 1008},
+    {ToolChoice::By::Button, 1009, 2, 1009},
+    {ToolChoice::By::Button, 1010, 0, 1010},
+    {ToolChoice::By::Button, 1063, 13, 1063},
+    {ToolChoice::By::Button, 1064, 14, 1064},
+    {ToolChoice::By::Button, 1065, 19, 1065},
+    {ToolChoice::By::Button, 1066, 20, 1066},
+    {ToolChoice::By::Button, 1067, 15, 1067},
+    {ToolChoice::By::Button, 1068, 16, 1068},
+    {ToolChoice::By::Button, 1069, 17, 1069},
+    {ToolChoice::By::Button, 1070, 18, 1070},
+    // The menu's tool commands.
+    {ToolChoice::By::Menu, 40001, 0, 1010},
+    {ToolChoice::By::Menu, 40002, 1, 1007},
+    {ToolChoice::By::Menu, 40003, 2, 1009},
+    {ToolChoice::By::Menu, 40004, 3, 1008},
+    {ToolChoice::By::Menu, 40016, 4, 0},
+    {ToolChoice::By::Menu, 40017, 5, 0},
+    {ToolChoice::By::Menu, 40018, 6, 0},
+    {ToolChoice::By::Menu, 40010, 7, 1002},
+    {ToolChoice::By::Menu, 40009, 8, 1003},
+    {ToolChoice::By::Menu, 40005, 9, 1005},
+    {ToolChoice::By::Menu, 40006, 10, 1006},
+    {ToolChoice::By::Menu, 40008, 11, 1004},
+    {ToolChoice::By::Menu, 40011, 12, 1001},
+    {ToolChoice::By::Menu, 40019, 13, 1063},
+    {ToolChoice::By::Menu, 40020, 14, 1064},
+    {ToolChoice::By::Menu, 40021, 15, 1067},
+    {ToolChoice::By::Menu, 40022, 16, 1068},
+    {ToolChoice::By::Menu, 40023, 17, 1069},
+    {ToolChoice::By::Menu, 40025, 18, 1070},
+    {ToolChoice::By::Menu, 40026, 19, 1065},
+    {ToolChoice::By::Menu, 40027, 20, 1066},
+    // Letter keys, away from the text field.
+    {ToolChoice::By::Key, 'L', 7, 1002},
+    {ToolChoice::By::Key, 'O', 0, 1010},
+    {ToolChoice::By::Key, 'V', 12, 1001},
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, TheChosenToolsButtonAloneShowsPressedHoweverItWasChosen) {
+    struct Seen {
+        std::vector<int> pressed;
+        bool viewHasTool = false;
+    };
+    std::vector<Seen> seen;
+    std::vector<std::function<void()>> steps;
+    // On the Path tab, where the path tools' buttons show.
+    steps.push_back([] { headless::PostSelect(GetDlgItem(gMainDialog, ctl::kMainTabs), 1); });
+    for (const ToolChoice& choice : kToolChoices) {
+        steps.push_back([choice] {
+            switch (choice.by) {
+            case ToolChoice::By::Button:
+                headless::PostClick(GetDlgItem(gMainDialog, choice.id));
+                break;
+            case ToolChoice::By::Menu:
+                PostMessageA(gMainDialog, WM_COMMAND, MAKEWPARAM(choice.id, 0), 0);
+                break;
+            case ToolChoice::By::Key:
+                SetFocus(GetDlgItem(gMainDialog, ctl::kPreview));
+                headless::PostKey(choice.id);
+                break;
+            }
+        });
+        steps.push_back([&seen, choice] {
+            Seen s;
+            for (int button : kAllToolButtons)
+                if (Checked(button)) s.pressed.push_back(button);
+            s.viewHasTool = gMainView->GetTool() ==
+                            gMainView->GetToolAt(static_cast<std::int16_t>(choice.tool));
+            seen.push_back(s);
+        });
+    }
+    steps.push_back([] { Press(ctl::kCancel); });
+    RunStart(120, 80, std::move(steps));
+
+    ASSERT_EQ(seen.size(), std::size(kToolChoices));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const ToolChoice& choice = kToolChoices[i];
+        const std::vector<int> expected =
+            choice.pressed ? std::vector<int>{choice.pressed} : std::vector<int>{};
+        EXPECT_EQ(seen[i].pressed, expected) << "choice " << i << ": id " << choice.id;
+        EXPECT_TRUE(seen[i].viewHasTool)
+            << "choice " << i << ": id " << choice.id << ", tool " << choice.tool;
+    }
+}
+
+// Over the host's window, whatever the photo's size, the whole dialog stays
+// on the desktop: its frame and the controls at its edges (the logo, the
+// tool buttons, Preview, OK and the display switches).
+TEST_F(MainWindowTest, TheWholeDialogStaysOnTheDesktop) {
+    struct Case {
+        int desktopWidth, desktopHeight;
+        std::int16_t photoWidth, photoHeight;
+    } cases[] = {
+        {1024, 768, 640, 480},  {1024, 768, 784, 588}, {1024, 768, 300, 400},
+        {1024, 768, 2000, 300}, {800, 600, 640, 480},  {640, 480, 640, 480},
+    };
+    const int edgeControls[] = {
+        ctl::kLogo, ctl::kToolLightMove, ctl::kToolCameraOrbit, ctl::kPreview,
+        ctl::kOk,   ctl::kShowGrid,      ctl::kMainTabs};
+    for (const Case& c : cases) {
+        headless::SetDesktopSize(c.desktopWidth, c.desktopHeight);
+        std::vector<RECT> seen;
+        RunStart(c.photoWidth, c.photoHeight, {[&] {
+                     seen.push_back(WindowRectOf(Dialog()));
+                     for (int id : edgeControls) seen.push_back(WindowRectOf(Item(id)));
+                     Press(ctl::kCancel);
+                 }});
+        ASSERT_EQ(seen.size(), 1 + std::size(edgeControls));
+        for (size_t i = 0; i < seen.size(); ++i) {
+            const RECT& r = seen[i];
+            const std::string what = (i == 0 ? std::string("the dialog")
+                                             : "control " + std::to_string(edgeControls[i - 1])) +
+                                     " with a " + std::to_string(c.photoWidth) + " x " +
+                                     std::to_string(c.photoHeight) + " photo on a " +
+                                     std::to_string(c.desktopWidth) + " x " +
+                                     std::to_string(c.desktopHeight) + " desktop";
+            EXPECT_GE(r.left, 0) << what;
+            EXPECT_GE(r.top, 0) << what;
+            EXPECT_LE(r.right, c.desktopWidth) << what;
+            EXPECT_LE(r.bottom, c.desktopHeight) << what;
+        }
+    }
+}
