@@ -8,6 +8,7 @@
 #define PG_EXPAND_H
 
 #include "pg_internal.h"
+#include "pg_services.h"
 
 #define PG_POOL_PROCCLASS 0x20006u
 
@@ -24,10 +25,6 @@ void pg_view_fetch(void);
 /* A primitive's box in the world: its bounds, mapped through its
  * transform into scratch when it has one. */
 const CtFloat *pg_prim_world_bounds(CtPrim prim, CtFloat scratch[6]);
-
-/* Pointer properties of a primitive: the stored value, null when absent. */
-void *pg_prim_pointer(CtPrim prim, CtProp prop);
-CtStatus pg_prim_set_pointer(CtPrim prim, CtProp prop, void *value);
 
 CtPref pg_expand_one(CtPrim prim, CtContents contents, CtExpand flags);
 CtPref pg_expand_full(CtPref list, CtContents contents, CtExpand flags);

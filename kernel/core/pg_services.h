@@ -1,6 +1,7 @@
 /* pg_services.h - what the geometry module offers the other kernel
  * modules beyond the API: destroying the temporary results of an
- * expansion, procedural primitives, whose classes of three hooks the
+ * expansion, pointer properties of a primitive (the retained expansion),
+ * procedural primitives, whose classes of three hooks the
  * kernel's own subsystems install, and declaring a module's own primitive
  * properties from a table. */
 #ifndef PG_SERVICES_H
@@ -17,6 +18,10 @@ CtStatus pg_prim_destroy_if_temporary(CtPrim prim);
 /* Replaces a primitive's flags word, its type in the low four bits (the
  * facet builder turns a copied surface primitive into a mesh). */
 CtStatus pg_set_flags(CtPrim prim, CtPrimFlag flags);
+
+/* Pointer properties of a primitive: the stored value, null when absent. */
+void *pg_prim_pointer(CtPrim prim, CtProp prop);
+CtStatus pg_prim_set_pointer(CtPrim prim, CtProp prop, void *value);
 
 /* Procedural primitives: a class of three hooks. */
 typedef struct PgProcClass *CtProcClass;

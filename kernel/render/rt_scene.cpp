@@ -3,8 +3,13 @@
  * primitives, and the background shader that colours rays that miss.
  *
  * Polygons and meshes that carry no transform are traced as they are;
- * every other primitive is expanded into polygons first. The expansion
- * results are destroyed when the data is released. While the scene is
+ * every other primitive is expanded into polygons first. For the length
+ * of the frame the temporary results of an expansion are protected (no
+ * destroy but the release's frees them) and their source keeps a retained
+ * expansion, so that a renderer or the shading system expanding the same
+ * source meanwhile gets the very polygons that are traced, and releasing
+ * its answer leaves them alive. The release hands the sources back as
+ * they were and destroys the results. While the scene is
  * collected, view-dependent faceting is turned off when the faceting
  * module runs, so that the facets do not depend on the current camera;
  * a kernel without the faceting module skips that. */
@@ -30,6 +35,49 @@ static bool rt_ring_add(CtPref *ring, CtPrim prim) {
   return true;
 }
 
+/* True when the ring names the primitive. */
+static bool rt_ring_names(CtPref ring, CtPrim prim) {
+  CtPref node = ring;
+  do {
+    if ((CtPrim)CvGenericReferenceGetItem(node) == prim) return true;
+    node = CvGenericReferenceGetNext(node);
+  } while (node != ring);
+  return false;
+}
+
+/* Keeps an expansion for the frame: each temporary result becomes
+ * protected and joins the protected ring; a source without a retained
+ * expansion gets one naming the results and joins the retained ring. A
+ * ring naming the source itself is not kept on it (destroying the source
+ * would destroy it again), as the kernel's own retained expansions. */
+static CtStatus rt_keep_expansion(CtPrim prim, CtPref results) {
+  RtState *s = rt_state;
+  CtPref node = results;
+  do {
+    CtPrim r = (CtPrim)CvGenericReferenceGetItem(node);
+    CtPrimFlag f = r ? CvPrimitiveGetFlags(r) : 0;
+    if (f & CV_PRIM_FLAG_TEMPORARY) {
+      if (!rt_ring_add(&s->protected_results, r)) return CV_STATUS_WARNING_MEMORY;
+      pg_set_flags(r, (f & ~CV_PRIM_FLAG_TEMPORARY) | CV_PRIM_FLAG_PROTECTED);
+    }
+    node = CvGenericReferenceGetNext(node);
+  } while (node != results);
+  if ((CvPrimitiveGetFlags(prim) & CV_PRIM_FLAG_RETAINED) || rt_ring_names(results, prim)) return 0;
+  CtPref copy = CvPrimitiveReferenceCopy(results, CV_FALSE);
+  if (!copy) return CV_STATUS_WARNING_MEMORY;
+  if (pg_prim_set_pointer(prim, CV_PROP_PRIM_RETAINED, copy) != 0) {
+    CvPrimitiveReferenceDestroy(copy, CV_FALSE);
+    return CV_STATUS_WARNING_MEMORY;
+  }
+  if (!rt_ring_add(&s->retained, prim)) {
+    pg_prim_set_pointer(prim, CV_PROP_PRIM_RETAINED, nullptr);
+    CvPrimitiveReferenceDestroy(copy, CV_FALSE);
+    return CV_STATUS_WARNING_MEMORY;
+  }
+  pg_set_flags(prim, CvPrimitiveGetFlags(prim) | CV_PRIM_FLAG_RETAINED);
+  return 0;
+}
+
 static CtStatus rt_collect_one(CtPrim prim) {
   RtState *s = rt_state;
   CtPrimFlag flags = CvPrimitiveGetFlags(prim);
@@ -41,17 +89,11 @@ static CtStatus rt_collect_one(CtPrim prim) {
     ex = s->render_mode == 2 ? RT_EXPAND_FLAGS_UV_PREVIEW : RT_EXPAND_FLAGS_UV_FULL;
   CtPref results = CvPrimitiveExpand(prim, s->contents, ex);
   if (!results) return rt_ring_add(&s->scene, prim) ? 0 : CV_STATUS_WARNING_MEMORY;
-  /* Temporary results are kept for the release; the ring itself joins
-   * the scene. */
-  CtPref node = results;
-  do {
-    CtPrim r = (CtPrim)CvGenericReferenceGetItem(node);
-    if (r && (CvPrimitiveGetFlags(r) & CV_PRIM_FLAG_TEMPORARY) && !rt_ring_add(&s->temporary, r)) {
-      CvPrimitiveReferenceDestroy(results, CV_FALSE);
-      return CV_STATUS_WARNING_MEMORY;
-    }
-    node = CvGenericReferenceGetNext(node);
-  } while (node != results);
+  if (CtStatus status = rt_keep_expansion(prim, results)) {
+    /* What is protected already goes with the release; the rest now. */
+    CvPrimitiveReferenceRelease(results);
+    return status;
+  }
   s->scene = s->scene ? CvPrimitiveReferenceAppend(s->scene, results) : results;
   return rt_poll_interrupt();
 }
@@ -85,16 +127,23 @@ void rt_scene_release(void) {
   RtState *s = rt_state;
   if (s->scene) CvPrimitiveReferenceDestroy(s->scene, CV_FALSE);
   s->scene = nullptr;
-  if (s->temporary) {
-    CtPref node = CvGenericReferenceGetNext(s->temporary);
-    for (;;) {
-      pg_prim_destroy_if_temporary((CtPrim)CvGenericReferenceGetItem(node));
-      if (node == s->temporary) break;
-      node = CvGenericReferenceGetNext(node);
-    }
-    CvPrimitiveReferenceDestroy(s->temporary, CV_FALSE);
+  /* The sources first, so that nothing answers the results any more. */
+  while (s->retained) {
+    CtPref node;
+    s->retained = CvPrimitiveReferenceRemove(s->retained, &node);
+    CtPrim prim = (CtPrim)CvGenericReferenceGetItem(node);
+    CvPrimitiveReferenceDestroy((CtPref)pg_prim_pointer(prim, CV_PROP_PRIM_RETAINED), CV_FALSE);
+    pg_prim_set_pointer(prim, CV_PROP_PRIM_RETAINED, nullptr);
+    pg_set_flags(prim, CvPrimitiveGetFlags(prim) & ~CV_PRIM_FLAG_RETAINED);
+    CvPrimitiveReferenceDestroy(node, CV_FALSE);
   }
-  s->temporary = nullptr;
+  while (s->protected_results) {
+    CtPref node;
+    s->protected_results = CvPrimitiveReferenceRemove(s->protected_results, &node);
+    CtPrim prim = (CtPrim)CvGenericReferenceGetItem(node);
+    pg_set_flags(prim, CvPrimitiveGetFlags(prim) & ~CV_PRIM_FLAG_PROTECTED);
+    CvPrimitiveReferenceDestroy(node, CV_TRUE);
+  }
 }
 
 CtStatus CvRayTraceInitialise(void) {

@@ -156,7 +156,8 @@ typedef struct RtState {
 
   /* Scene. */
   CtPref scene;     /* the primitives that are traced */
-  CtPref temporary; /* expansion results, destroyed at release */
+  CtPref retained;  /* sources given a retained expansion for the frame */
+  CtPref protected_results; /* expansion results kept from destruction */
   CtContents contents;
   CtShader background; /* evaluated for misses, or null */
 
