@@ -1,6 +1,7 @@
 #include "app/scene/ViewPathTools.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "app/scene/KestrelTools.h"
@@ -47,6 +48,37 @@ K3DObject* PickUnder(K3DManipulator& tool, WView* view, WPoint press) {
     K3DObject* picked = picker->GetPickedObject();
     PickDisplayedPoint(tool, picked, press);
     return picked;
+}
+
+// How far, on each of x, y and z, the press may lie in the scene from the
+// point its pick named only through the nearest hit.
+constexpr float kPendingPointReach = 1.5f;
+
+// A press on a Bezier path that named no point of it: the point of the
+// nearest hit (the pending pick id) becomes the current one when the press's
+// world point lies within kPendingPointReach of it on each axis. The press is
+// taken into the scene at the point's own depth (the tool's working depth
+// may be the eye's, which lies nowhere near the path) and the working depth
+// is left as it was. The pending id is used up either way.
+void AcceptPendingPoint(K3DManipulator& tool, VCBezierCurveModel& model, WPoint press) {
+    std::int32_t global = 0, segment = 0, local = 0;
+    KVector3D point;
+    if (model.ClassifyPickedPoint(global, segment, local) == VCBezierCurveModel::kNoPoint &&
+        model.GetHitPickId() != model.GetPickedId() && model.GetPickedPointPosition(point)) {
+        KMatrix4x4 m;
+        model.GetTransform(m, K3DObject::kTransformComplete);
+        point.Transform(m).Homogenize();
+        const float depth = tool.GetDepth();
+        tool.SetDepthFromPoint(point);
+        KVector3D world;
+        tool.WindowToWorld(world, press);
+        tool.SetDepth(depth);
+        if (std::fabs(world.x - point.x) <= kPendingPointReach &&
+            std::fabs(world.y - point.y) <= kPendingPointReach &&
+            std::fabs(world.z - point.z) <= kPendingPointReach)
+            model.SetPickedId(model.GetHitPickId());
+    }
+    model.SetHitPickId(0);
 }
 
 // Turns the finished shape of a shape tool into a Bezier path of the scene
@@ -172,17 +204,35 @@ VNurbsCurDragManipulator::VNurbsCurDragManipulator(std::int32_t cursorId)
 void VNurbsCurDragManipulator::PrePick(const KToolEvent& event) {
     // The working depth is that of the point under the press, so the point
     // follows the pointer in its own plane.
+    fPressPoint = event.localPoint;
     K3DObject* picked = PickUnder(*this, fView, event.localPoint);
     auto* model = dynamic_cast<VKestrelModel*>(picked);
     if (model == nullptr) return;
     auto* bezier = dynamic_cast<VCBezierCurveModel*>(model);
     std::int32_t global = 0, segment = 0, local = 0;
-    if (bezier != nullptr && bezier->ClassifyPickedPoint(global, segment, local) == 0) return;
+    if (bezier != nullptr && bezier->ClassifyPickedPoint(global, segment, local) == 0) {
+        AcceptPendingPoint(*this, *bezier, event.localPoint);
+        return;
+    }
+    if (bezier != nullptr) bezier->SetHitPickId(0);
     KVector3D point = model->GetSelectedPoint();
     KMatrix4x4 m;
     model->GetTransform(m, K3DObject::kTransformComplete);
     point.Transform(m);
     SetDepthFromPoint(point);
+}
+
+// The base picks again after PrePick, which sets the current pick id anew:
+// the pending point is weighed again on the target that pick chose.
+bool VNurbsCurDragManipulator::PickTargetPoint() {
+    return PickTargetPointOf(false);
+}
+
+bool VNurbsCurDragManipulator::PickTargetPointOf(bool handles) {
+    if (fTarget == nullptr) return false;
+    if (auto* bezier = dynamic_cast<VCBezierCurveModel*>(fTarget))
+        AcceptPendingPoint(*this, *bezier, fPressPoint);
+    return fTarget->PickPoint(handles);
 }
 
 void VNurbsCurDragManipulator::ApplyDelta(const KVector3D& delta) {
@@ -213,7 +263,7 @@ void VNurbsCurHandleManipulator::ApplyDelta(const KVector3D& delta) {
 }
 
 bool VNurbsCurHandleManipulator::PickTargetPoint() {
-    return fTarget != nullptr && fTarget->PickPoint(true);
+    return PickTargetPointOf(true);
 }
 
 // --- Add a point ---------------------------------------------------------------
@@ -319,7 +369,10 @@ bool VNurbsCurAddPtManipulator::Deactivate(WView* view) {
 
 K3DObject* VNurbsCurDelPtManipulator::FindTarget(const KToolEvent& event) {
     if (fSelection != nullptr) fSelection->Clear();
-    return dynamic_cast<VCBezierCurveModel*>(PickUnder(*this, fView, event.localPoint));
+    auto* path = dynamic_cast<VCBezierCurveModel*>(PickUnder(*this, fView, event.localPoint));
+    if (path == nullptr) return nullptr;
+    AcceptPendingPoint(*this, *path, event.localPoint);
+    return path;
 }
 
 void VNurbsCurDelPtManipulator::EndTrack(const KToolEvent& event, bool* handled) {

@@ -49,11 +49,18 @@ public:
     VNurbsCurDragManipulator();
     void PrePick(const KToolEvent& event) override;
     void ApplyDelta(const KVector3D& delta) override;
+    bool PickTargetPoint() override;
     void EndTrack(const KToolEvent& event, bool* handled) override;
     bool Deactivate(WView* view) override;
 
 protected:
     explicit VNurbsCurDragManipulator(std::int32_t cursorId);
+    // The target's PickPoint(handles), after the pending point of a Bezier
+    // target is weighed against the press.
+    bool PickTargetPointOf(bool handles);
+
+private:
+    WPoint fPressPoint{};
 };
 
 class VNurbsCurHandleManipulator : public VNurbsCurDragManipulator {

@@ -31,10 +31,7 @@ VCBezierCurveModel::VCBezierCurveModel(DDisplayGroup* pathGroup, uint32_t id)
   AddToGroup(*fPathGroup);
 }
 
-void VCBezierCurveModel::SetPickedPointId(uint32_t pickId) {
-  fHitPickId = pickId;
-  AdoptPointHit(*this, fModelId, pickId);
-}
+void VCBezierCurveModel::SetPickedPointId(uint32_t pickId) { fHitPickId = pickId; }
 
 VCBezierCurveModel::~VCBezierCurveModel() {
   fPathGroup->Empty();

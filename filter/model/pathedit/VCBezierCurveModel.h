@@ -6,10 +6,14 @@
 //
 // Points are numbered globally: segment index x points per segment + local
 // index, so an anchor shared by segments k and k+1 has two numbers (4k+3 and
-// 4k+4). Every pickable point is drawn under PointPickId(model id, number);
-// the scene picker hands the model the id of each hit (SetPickedPointId) and
-// VCModel keeps the id of the pick that selected it, which names the picked
-// point. Handles are shown only while the anchor next to them is selected.
+// 4k+4). Every pickable point is drawn under PointPickId(model id, number).
+// VCModel keeps the id of the hit that selected the model (the current pick
+// id), which names the picked point. A press on a point drawn over the curve
+// hits both, and the picker selects the model by the curve; the nearest hit,
+// which may name the point, is kept apart as the pending pick id
+// (SetPickedPointId). The tools make the pending point current only when the
+// press lies close to it in the scene (see ViewPathTools.cpp). Handles are
+// shown only while the anchor next to them is selected.
 //
 // Joint kinds at an anchor decide how the opposite handle follows a moved
 // one: 0 symmetric (mirrored), 1 smooth (turned, keeping its length), 2
@@ -41,7 +45,8 @@ class VCBezierCurveModel : public VKestrelModel, public VCPickedPointTarget {
   VCBezierCurveModel(DDisplayGroup* pathGroup, uint32_t id);
   ~VCBezierCurveModel() override;
 
-  // The nearest hit of the pick that chose the model (see PickIds.h).
+  // The nearest hit of the pick that chose the model becomes the pending
+  // pick id; the current one (VCModel's picked id) stays as the pick set it.
   void SetPickedPointId(uint32_t pickId) override;
   uint32_t GetHitPickId() const { return fHitPickId; }
   void SetHitPickId(uint32_t pickId) { fHitPickId = pickId; }

@@ -4,6 +4,7 @@
 // segments (ellipses) that the view takes as its path.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "KestrelViewFixture.h"
@@ -143,6 +144,101 @@ TEST_F(ViewPathTools, DeletingTheSelectedPointNeedsABezierPath) {
     EXPECT_TRUE(VNurbsCurDelPtManipulator::DeleteSelectedPoint(kestrel()));
     EXPECT_EQ(path->GetSegmentCount(), segments - 1);
     EXPECT_GT(Placed(), 0);
+}
+
+// A press on the curve 4 pixels before the end anchor of a drawn path, whose
+// handle line runs along the curve: the pick selects the path by its curve,
+// and the nearest hit, the handle line, names the handle (the pending point).
+// The handle lies half a unit from the press when the second click's drag
+// pulled it to 360, two units when it pulled it to 540.
+struct PendingCase {
+    const char* name;
+    std::int16_t pull;
+    bool reaches;
+};
+constexpr PendingCase kPendingCases[] = {{"handle half a unit away", 360, true},
+                                         {"handle two units away", 540, false}};
+constexpr WPoint kEndAnchor{150, 300};
+constexpr WPoint kOnCurveAndLine{150, 296};
+
+class PendingPoint : public ViewPathTools {
+protected:
+    // Draws the path, selects its end anchor with the point tool (its handle
+    // and handle line are then drawn) and chooses the tool.
+    VCBezierCurveModel* DrawWithEndHandle(std::int16_t pull, std::int16_t tool) {
+        EXPECT_TRUE(view().SelectTool(kToolDrawPath));
+        Click(WPoint{150, 20});
+        Down(kEndAnchor);
+        Drag(WPoint{150, static_cast<std::int16_t>((300 + pull) / 2)});
+        Drag(WPoint{150, pull});
+        Up(WPoint{150, pull});
+        VCBezierCurveModel* path = BezierPath();
+        if (path == nullptr) return nullptr;
+        EXPECT_TRUE(view().SelectTool(kToolDragPoint));
+        kestrel().EnterPathEditing();
+        Click(kEndAnchor);
+        EXPECT_EQ(path->GetSelectedGlobal(), 3);
+        EXPECT_TRUE(view().SelectTool(tool));
+        kestrel().EnterPathEditing();
+        return path;
+    }
+    static KVector3D Handle(const VCBezierCurveModel& path) {
+        return path.GetSegment(0)->GetMarker(2)->GetPosition();
+    }
+    static float HandleReach(const VCBezierCurveModel& path) {
+        return std::fabs(Handle(path).x - path.GetSegment(0)->GetMarker(3)->GetPosition().x);
+    }
+};
+
+TEST_F(PendingPoint, TheHandleToolTakesAPendingHandleOnlyWithinReach) {
+    for (const PendingCase& c : kPendingCases) {
+        SCOPED_TRACE(c.name);
+        VCBezierCurveModel* path = DrawWithEndHandle(c.pull, kToolDragHandle);
+        ASSERT_NE(path, nullptr);
+        if (c.reaches)
+            ASSERT_LT(HandleReach(*path), 1.4f);
+        else
+            ASSERT_GT(HandleReach(*path), 1.6f);
+        const WPoint before = WindowOf(Handle(*path));
+        const WPoint anchor = WindowOf(path->GetSegment(0)->GetMarker(3)->GetPosition());
+
+        Down(kOnCurveAndLine);
+        EXPECT_EQ(path->GetHitPickId(), 0u) << "the pending id is used up";
+        Drag(Offset(kOnCurveAndLine, 0, 30));
+        Up(Offset(kOnCurveAndLine, 0, 30));
+
+        const WPoint after = WindowOf(Handle(*path));
+        if (c.reaches) {
+            EXPECT_NEAR(after.v, before.v + 30, 1) << "the handle follows the pointer";
+            EXPECT_NEAR(after.h, before.h, 1);
+        } else {
+            EXPECT_EQ(after.v, before.v) << "nothing is dragged";
+            EXPECT_EQ(after.h, before.h);
+        }
+        const WPoint anchorAfter = WindowOf(path->GetSegment(0)->GetMarker(3)->GetPosition());
+        EXPECT_EQ(anchorAfter.v, anchor.v) << "the anchor stays";
+        EXPECT_EQ(anchorAfter.h, anchor.h);
+    }
+}
+
+TEST_F(PendingPoint, TheDeleteToolTakesAPendingPointOnlyWithinReach) {
+    for (const PendingCase& c : kPendingCases) {
+        SCOPED_TRACE(c.name);
+        VCBezierCurveModel* path = DrawWithEndHandle(c.pull, kToolDeletePoint);
+        ASSERT_NE(path, nullptr);
+
+        Click(kOnCurveAndLine);
+        EXPECT_EQ(path->GetHitPickId(), 0u) << "the pending id is used up";
+        std::int32_t global = -1, segment = -1, local = -1;
+        const std::int32_t kind = path->ClassifyPickedPoint(global, segment, local);
+        if (c.reaches) {
+            EXPECT_EQ(kind, VCBezierCurveModel::kHandle);
+            EXPECT_EQ(global, 2) << "the handle next to the end anchor";
+        } else {
+            EXPECT_EQ(kind, VCBezierCurveModel::kNoPoint);
+        }
+        EXPECT_EQ(path->GetSegmentCount(), 1) << "a handle is never deleted";
+    }
 }
 
 } // namespace
