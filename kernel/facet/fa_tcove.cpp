@@ -307,6 +307,11 @@ FaTrimClass fa_cover_cell_class(const FaQuadCell *cell) {
   return t ? static_cast<FaTrimClass>(t->cls) : FA_TRIM_OUTSIDE;
 }
 
+CtSegmentLoop fa_cover_cell_pieces(const FaQuadCell *cell) {
+  TrimCell *t = trim_cell(cell);
+  return t && t->cls == FA_TRIM_CROSSED ? t->pieces : nullptr;
+}
+
 FaQuadCell *fa_cover_create(const CtDouble box[4], CtPointer corner_data[4],
                             CtSegmentLoop *trim_loops, CtBoolean strict, FaMakeData make_data) {
   if (!trim_loops || !*trim_loops) return nullptr;

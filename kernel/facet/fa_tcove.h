@@ -34,5 +34,7 @@ CtBoolean fa_point_between(CtSegment p, CtSegment a, CtSegment b);
 
 /* The class of a cover's cell. */
 FaTrimClass fa_cover_cell_class(const FaQuadCell *cell);
+/* The trim pieces crossing a cover's cell (null unless it is crossed). */
+CtSegmentLoop fa_cover_cell_pieces(const FaQuadCell *cell);
 
 #endif

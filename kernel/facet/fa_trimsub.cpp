@@ -8,6 +8,7 @@
  * chord between two trim points, so it is placed by interpolating their
  * points rather than by evaluating the surface: the facets then follow the
  * trim polyline, which neighbouring faces share. */
+#include <cmath>
 #include <initializer_list>
 
 #include "fa_tcove.h"
@@ -57,13 +58,77 @@ CtPointer seam_vertex(CtSegment source, CtSegment made) {
   return checked(v);
 }
 
+/* The cosine of the largest angle a leaf lets a sliver's plane depart
+ * from the surface's normal (30 degrees). */
+constexpr CtDouble kSliverCos = 0.8660254037844386;
+
+CtDouble dot3(const CtDouble a[3], const CtDouble b[3]) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+void cross3(const CtDouble a[3], const CtDouble b[3], CtDouble out[3]) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+/* Whether the triangle side a -> b makes with the trim point p (left of
+ * it in the parameter plane) has a plane more than the sliver angle off
+ * the surface's normal along the side; up is the cell's facing. */
+bool sliver(const FaSurfaceVertex *a, const FaSurfaceVertex *b, const FaSurfaceVertex *p,
+            const CtDouble up[3]) {
+  CtDouble ab[3], ap[3], n[3], m[3];
+  for (int i = 0; i < 3; i++) {
+    ab[i] = b->point[i] - a->point[i];
+    ap[i] = p->point[i] - a->point[i];
+    m[i] = a->normal[i] + b->normal[i];
+  }
+  cross3(ab, ap, n);
+  const CtDouble nn = dot3(n, n), mm = dot3(m, m), side = dot3(ab, ab);
+  if (!(nn > 1e-24 * side * side) || !(mm > 0)) return false;
+  const CtDouble facing = dot3(m, up) < 0 ? -1 : 1; /* normals of a reversed surface */
+  return facing * dot3(n, m) < kSliverCos * std::sqrt(nn * mm);
+}
+
+/* A trim point close to a side of a crossed leaf makes a thin triangle
+ * with that side's corners when the leaf's region is triangulated: on a
+ * curved surface the side's chord bows away from the surface and the
+ * triangle's plane tilts far from the surface's. Such a leaf is split
+ * across that side (halving it), which flattens the chord; 16 when no
+ * point makes a sliver. */
+CtNat8 sliver_split(const FaQuadCell *cell, FaSurfaceVertex *const c[4]) {
+  const CtDouble box[4] = {c[0]->uv[0], c[2]->uv[0], c[0]->uv[1], c[2]->uv[1]};
+  CtDouble d02[3], d13[3], up[3];
+  for (int i = 0; i < 3; i++) {
+    d02[i] = c[2]->point[i] - c[0]->point[i];
+    d13[i] = c[3]->point[i] - c[1]->point[i];
+  }
+  cross3(d02, d13, up);
+  for (CtSegmentLoop l = fa_cover_cell_pieces(cell); l; l = l->next)
+    for (CtSegment s = l->first; s; s = s->next) {
+      const FaSurfaceVertex *p = vertex_of(s);
+      const FaBoxClass where = fa_point_box_class(s->u, s->v, box);
+      if (p && !where.on && !where.out)
+        for (int k = 0; k < 4; k++)
+          if (sliver(c[k], c[(k + 1) % 4], p, up)) return (k & 1) ? FA_SPLIT_V : FA_SPLIT_U;
+      if (s == l->last || s->next == l->first) break;
+    }
+  return FA_SPLIT_LEAF;
+}
+
 CtNat8 trimmed_decide(FaQuadCell *cell, FaQuadCell *) {
   CtPointer data[4];
   fa_cell_corners(cell, data);
   FaSurfaceVertex *c[4];
   for (int k = 0; k < 4; k++)
     if (!(c[k] = vertex_of(data[k]))) return FA_SPLIT_LEAF;
-  return fa_cell_decision(cell, g_trimmed, c);
+  FaSurface *r = g_trimmed;
+  const CtNat8 code = fa_cell_decision(cell, r, c);
+  const bool leaf = code == FA_SPLIT_LEAF || (code && !(code & FA_SPLIT_LEAF));
+  if (!leaf || r->u_level >= r->criteria.max_level || r->v_level >= r->criteria.max_level)
+    return code;
+  const CtNat8 split = sliver_split(cell, c);
+  return split == FA_SPLIT_LEAF ? code : split;
 }
 
 CtPointer link_always(CtPointer a, CtPointer b) {
