@@ -348,7 +348,8 @@ TEST_F(ViewDrawing, AProtectedPreviewLaysTheTextOverTheColourPlanes) {
     EXPECT_GT(solid, kColumns * kRows / 50) << "the text covers part of the image";
     EXPECT_GT(kept, kColumns * kRows / 4) << "the transparent quarter at least";
     // Shown through the photo's transparency, colours as written.
-    const host::Image& shown = host_->Displays().back().picture;
+    ASSERT_TRUE(host_->LastDisplay().has_value());
+    const host::Image& shown = host_->LastDisplay()->picture;
     for (int y = 0; y < kRows; y += 7)
         for (int x = 0; x < kColumns; x += 5) {
             ASSERT_EQ(std::memcmp(shown.Pixel(x, y), Out(x, y, 3), 3), 0) << x << "," << y;
