@@ -141,8 +141,12 @@ TEST_F(BackViewTest, ARefusedSizeLeavesTheWindowAndTheViewAsTheyWere) {
         SCOPED_TRACE(w);
         if (w != 150) view->ResizeBuffers(w, h, 200, 100, true);
         view->Draw();
-        const std::uint32_t centre = rig->Pixel(w / 2, h / 2);
-        EXPECT_NEAR(static_cast<int>(centre & 0xFF), static_cast<int>(kFrontFaceGrey * 255.0f), 1);
+        // The mean of the four pixels meeting at the window's centre.
+        int sum = 0;
+        for (int dy = -1; dy <= 0; dy++)
+            for (int dx = -1; dx <= 0; dx++)
+                sum += static_cast<int>(rig->Pixel(w / 2 + dx, h / 2 + dy) & 0xFF);
+        EXPECT_NEAR(sum / 4.0, kFrontFaceGrey * 255.0f, 1);
         EXPECT_EQ(rig->Pixel(0, 0), 0xFFFFFFu);
     }
 }

@@ -146,9 +146,12 @@ TEST_F(ViewPathTools, DeletingTheSelectedPointNeedsABezierPath) {
     EXPECT_GT(Placed(), 0);
 }
 
-// A press on the curve 4 pixels before the end anchor of a drawn path, whose
+// A press on the curve 6 pixels before the end anchor of a drawn path, whose
 // handle line runs along the curve: the pick selects the path by its curve,
 // and the nearest hit, the handle line, names the handle (the pending point).
+// The curve and the line lie at one depth, so which of them is nearest
+// changes from pixel to pixel; at this pixel it is the line, and nearer the
+// anchor the press lands on the anchor's marker.
 // The handle lies half a unit from the press when the second click's drag
 // pulled it to 360, two units when it pulled it to 540.
 struct PendingCase {
@@ -159,7 +162,7 @@ struct PendingCase {
 constexpr PendingCase kPendingCases[] = {{"handle half a unit away", 360, true},
                                          {"handle two units away", 540, false}};
 constexpr WPoint kEndAnchor{150, 300};
-constexpr WPoint kOnCurveAndLine{150, 296};
+constexpr WPoint kOnCurveAndLine{150, 294};
 
 class PendingPoint : public ViewPathTools {
 protected:
