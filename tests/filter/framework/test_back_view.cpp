@@ -125,9 +125,10 @@ TEST_F(BackViewTest, ARefusedSizeLeavesTheWindowAndTheViewAsTheyWere) {
     view->ResizeBuffers(150, 90, 200, 100, true);
     const RECT before = rig->ChildInParent();
     KGWorld* render = view->GetRenderBuffer();
-    for (const auto& [w, h] : {std::pair<std::int16_t, std::int16_t>{-5, -5}, {0, 90}, {150, 0}}) {
-        SCOPED_TRACE(w);
-        EXPECT_EQ(ThrownCode([&] { view->ResizeBuffers(w, h, 200, 100, true); }), kFailNil);
+    for (const auto& size : {std::pair<std::int16_t, std::int16_t>{-5, -5}, {0, 90}, {150, 0}}) {
+        SCOPED_TRACE(size.first);
+        EXPECT_EQ(ThrownCode([&] { view->ResizeBuffers(size.first, size.second, 200, 100, true); }),
+                  kFailNil);
         const RECT r = rig->ChildInParent();
         EXPECT_EQ(r.left, before.left);
         EXPECT_EQ(r.top, before.top);
