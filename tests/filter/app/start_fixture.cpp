@@ -19,6 +19,7 @@ void StartFixture::TearDown() {
 }
 
 void StartFixture::MakeRecord(std::int16_t width, std::int16_t height) {
+    if (record.parameters) GlobalFree(record.parameters); // a record made before in the test
     record = FilterRecord{};
     record.planes = 3;
     record.filterRect = PIRect{0, 0, height, width};

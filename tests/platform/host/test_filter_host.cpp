@@ -307,7 +307,9 @@ TEST_F(FilterHostTest, DisplayPixelsDrawsThePictureThroughItsMaskAndKeepsTheLast
 
     // The device context: a 16 x 12 bitmap painted blue.
     HDC context = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(GetDC(nullptr), 16, 12);
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 12);
+    ReleaseDC(nullptr, screen);
     ASSERT_NE(bitmap, nullptr);
     HGDIOBJ previous = SelectObject(context, bitmap);
     HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
