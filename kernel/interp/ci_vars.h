@@ -98,7 +98,7 @@ typedef struct CiState {
   size_t line_size;
   CtBoolean stop, quit, read_error, feedback;
   CtBoolean nesting_refused; /* a file was too deep: the run ends and fails */
-  CtNat32 highest_module; /* for the binary call index */
+  CtNat32 highest_module;    /* for the binary call index */
   CtBoolean index_stale;
   CtBoolean wrapper_suspended; /* the last wrapper call suspended the journal */
   CtNat32 binary_results;      /* result entries of the last binary file's table */

@@ -155,8 +155,8 @@ typedef struct RtState {
   CtInt64 rays;      /* rays answered, for the benchmarks */
 
   /* Scene. */
-  CtPref scene;     /* the primitives that are traced */
-  CtPref retained;  /* sources given a retained expansion for the frame */
+  CtPref scene;             /* the primitives that are traced */
+  CtPref retained;          /* sources given a retained expansion for the frame */
   CtPref protected_results; /* expansion results kept from destruction */
   CtContents contents;
   CtShader background; /* evaluated for misses, or null */

@@ -731,8 +731,8 @@ std::string too_small(host::FilterHost &host, const Options &o) {
     const int imageHeight = r.filterRect.bottom - r.filterRect.top;
     return o.input + " (" + std::to_string(imageWidth) + " x " + std::to_string(imageHeight) +
            ") is too small for the filter: on a " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + " x " +
-           std::to_string(GetSystemMetrics(SM_CYSCREEN)) + " desktop its preview would be " + std::to_string(width) + " x " +
-           std::to_string(height) + " pixels (reduced by " + std::to_string(r.inputRate >> 16) +
+           std::to_string(GetSystemMetrics(SM_CYSCREEN)) + " desktop its preview would be " + std::to_string(width) +
+           " x " + std::to_string(height) + " pixels (reduced by " + std::to_string(r.inputRate >> 16) +
            "), and the filter needs more than " + std::to_string(kSmallestPreview) + " each way";
 }
 
