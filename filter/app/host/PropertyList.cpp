@@ -3,6 +3,7 @@
 // key code, an id 0, the data length and the data padded to 4 bytes. Codes
 // are 32-bit values stored little-endian, so '8BIM' reads "MIB8".
 #include "app/host/FilterEntry.h"
+#include "app/resources/FilterVersion.h"
 #include "host/filter_record.h"
 
 #include <array>
@@ -67,7 +68,7 @@ constexpr std::array<std::uint8_t, kPropertyListSize> BuildPropertyList() {
     w.Property("catg", 12);
     w.Counted("Quintara 3D", 12);
     w.Property("vers", 4);
-    w.U32(4u << 16);
+    w.U32(std::uint32_t{kFilterVersionMajor} << 16 | kFilterVersionMinor);
     w.Property("wx86", 12);
     for (char c : std::string_view("ENTRYPOINT")) w.U8(static_cast<std::uint8_t>(c));
     w.U8(0);

@@ -2,12 +2,12 @@
 // memory context, with the tool buttons' faces beside their paragraphs.
 #include "app/resources/HelpPage.h"
 
+#include "app/resources/DialogTextCanvas.h"
 #include "app/resources/KestrelResourceTables.h"
 #include "app/resources/ResourceIds.h"
 #include "win32/win32.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -127,19 +127,6 @@ W32BitmapPainter FacePainter(int id) {
     return nullptr;
 }
 
-// Draws the text into the rectangle's width from its top, word-wrapped;
-// answers the height it took.
-int DrawWrapped(HDC dc, const char* text, int left, int top, int right, COLORREF ink) {
-    RECT r{left, top, right, top};
-    const int length = static_cast<int>(std::strlen(text));
-    DrawTextA(dc, text, length, &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    const int height = r.bottom - r.top;
-    r = RECT{left, top, right, top + height};
-    SetTextColor(dc, ink);
-    DrawTextA(dc, text, length, &r, DT_WORDBREAK | DT_NOPREFIX);
-    return height;
-}
-
 } // namespace
 
 std::span<const HelpPiece> HelpPageText() {
@@ -148,31 +135,9 @@ std::span<const HelpPiece> HelpPageText() {
 
 int DrawHelpPage(DWORD* pixels, INT width, INT height) {
     std::fill(pixels, pixels + static_cast<size_t>(width) * height, 0xFFFFFFu);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP page = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-    HFONT font = W32CreateDialogFont(kDialogFontName, kDialogFontPoints);
-    if (!dc || !page || !bits || !font) {
-        if (font) DeleteObject(font);
-        if (page) DeleteObject(page);
-        if (dc) DeleteDC(dc);
-        return 0;
-    }
-    auto* dib = static_cast<DWORD*>(bits);
-    std::fill(dib, dib + static_cast<size_t>(width) * height, 0xFFFFFFu);
-    HGDIOBJ oldBitmap = SelectObject(dc, page);
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(dc, &metrics);
-    const int line = metrics.tmHeight;
+    DialogTextCanvas canvas(pixels, width, height);
+    if (!canvas.Ready()) return 0;
+    const int line = canvas.LineHeight();
 
     struct Face {
         W32BitmapPainter paint;
@@ -184,28 +149,23 @@ int DrawHelpPage(DWORD* pixels, INT width, INT height) {
     for (const HelpPiece& piece : kPieces) {
         if (piece.heading) {
             if (y > kHelpMargin) y += line / 2;
-            y += DrawWrapped(dc, piece.text, kHelpMargin, y, right, kHeadingInk);
+            y += canvas.DrawWrapped(piece.text, kHelpMargin, y, right, kHeadingInk);
             // A rule under the heading.
+            DWORD* dib = canvas.Bits();
             for (int x = kHelpMargin; x < right && y + 1 < height; ++x)
                 dib[(y + 1) * width + x] = 0x142060u;
             y += 4;
         } else if (piece.face) {
             faces.push_back({FacePainter(piece.face), y});
             const int text = kHelpMargin + kHelpFaceWidth + kHelpFaceGap;
-            y += std::max(DrawWrapped(dc, piece.text, text, y, right, kBodyInk), 16);
+            y += std::max(canvas.DrawWrapped(piece.text, text, y, right, kBodyInk), 16);
             y += line / 3;
         } else {
-            y += DrawWrapped(dc, piece.text, kHelpMargin, y, right, kBodyInk);
+            y += canvas.DrawWrapped(piece.text, kHelpMargin, y, right, kBodyInk);
             y += line / 3;
         }
     }
-    GdiFlush();
-    std::copy(dib, dib + static_cast<size_t>(width) * height, pixels);
-    SelectObject(dc, oldFont);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(font);
-    DeleteObject(page);
-    DeleteDC(dc);
+    canvas.CopyTo(pixels);
 
     std::vector<DWORD> face(static_cast<size_t>(kHelpFaceWidth) * 16);
     for (const Face& f : faces) {

@@ -1,6 +1,7 @@
 // The pictures of the dialogs, drawn here: tool button faces (the size of
 // a tool button, 33 x 16 pixels), the logo, the help page and the about
 // picture. The built-in textures join the same table.
+#include "app/resources/AboutPicture.h"
 #include "app/resources/HelpPage.h"
 #include "app/resources/IconCanvas.h"
 #include "app/resources/KestrelResourceTables.h"
@@ -176,14 +177,6 @@ void PaintLogo(DWORD* p, INT w, INT h) {
     c.Line(0.9f, 0.3f, 0.9f, 0.6f, 2.0f, 0x6080E0);
 }
 
-// The about picture: the logo's dusk with a band of light and the blue block.
-void PaintAbout(DWORD* p, INT w, INT h) {
-    IconCanvas c(p, w, h);
-    c.VerticalGradient(0x142060, 0xE89040);
-    c.Line(0.0f, 0.8f, 1.0f, 0.45f, 6.0f, 0xF8E0A0);
-    c.Rect(0.3f, 0.3f, 0.7f, 0.6f, kText);
-}
-
 #define BITMAP(id, w, h, painter) \
     { MAKEINTRESOURCEA(id), w, h, painter }
 
@@ -200,7 +193,7 @@ const W32BitmapResource kBitmaps[] = {
     BITMAP(res::kBitmapLightAdd, 33, 16, PaintLightAdd),
     BITMAP(res::kBitmapLogo, 33, 68, PaintLogo),
     BITMAP(res::kBitmapHelpPage, 498, 1875, PaintHelpPage),
-    BITMAP(res::kBitmapAboutPicture, 300, 195, PaintAbout),
+    BITMAP(res::kBitmapAboutPicture, 300, 195, PaintAboutPicture),
     BITMAP(res::kBitmapPathDragPoint, 33, 16, PaintPathDragPoint),
     BITMAP(res::kBitmapPathDragHandle, 33, 16, PaintPathDragHandle),
     BITMAP(res::kBitmapPathDeletePoint, 33, 16, PaintPathDeletePoint),

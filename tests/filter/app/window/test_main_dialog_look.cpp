@@ -3,6 +3,8 @@
 // build folder (main_dialog.png in the test's scratch folder) to look at.
 #include "main_window_fixture.h"
 
+#include "app/host/FilterEntry.h"
+#include "app/resources/AboutPicture.h"
 #include "app/resources/HelpPage.h"
 #include "app/resources/ResourceIds.h"
 #include "app/window/FilterProc.h"
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -246,6 +249,41 @@ std::vector<std::string> Entries(int combo) {
     return entries;
 }
 
+// One line of text as the window's own font draws it from (0, 0) on a
+// 200 x 20 paper of the colour, cut to the font's line height.
+Picture LineAsDrawn(HWND window, const char* text, COLORREF paper, COLORREF ink) {
+    Picture line;
+    HDC dc = GetDC(window);
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 200, 20);
+    HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
+    HGDIOBJ oldFont =
+        SelectObject(memory, reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)));
+    RECT all{0, 0, 200, 20};
+    HBRUSH brush = CreateSolidBrush(paper);
+    FillRect(memory, &all, brush);
+    DeleteObject(brush);
+    SetBkMode(memory, TRANSPARENT);
+    SetTextColor(memory, ink);
+    TextOutA(memory, 0, 0, text, static_cast<int>(std::strlen(text)));
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(memory, &metrics);
+    line.width = 200;
+    line.height = std::min<int>(20, metrics.tmHeight);
+    for (int y = 0; y < line.height; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const COLORREF c = GetPixel(memory, x, y);
+            line.pixels.push_back(static_cast<DWORD>(GetRValue(c)) << 16 |
+                                  static_cast<DWORD>(GetGValue(c)) << 8 | GetBValue(c));
+        }
+    SelectObject(memory, oldFont);
+    SelectObject(memory, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, dc);
+    return line;
+}
+
 } // namespace
 
 // The help window shows a page of help text at the picture's size of 332 x
@@ -267,34 +305,8 @@ TEST_F(MainWindowTest, TheHelpWindowShowsAPageOfHelpInTheDialogFont) {
                   GetClientRect(GetDlgItem(gHelpWindow, ctl::kHelpPicture), &picture);
                   MapDialogRect(gHelpWindow, &expected);
                   // The title as the help window's font draws it.
-                  const char* text = HelpPageText()[0].text;
-                  HDC dc = GetDC(gHelpWindow);
-                  HDC memory = CreateCompatibleDC(dc);
-                  HBITMAP bitmap = CreateCompatibleBitmap(dc, 200, 20);
-                  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-                  HGDIOBJ oldFont = SelectObject(
-                      memory, reinterpret_cast<HFONT>(SendMessageA(gHelpWindow, WM_GETFONT, 0, 0)));
-                  RECT all{0, 0, 200, 20};
-                  FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-                  SetBkMode(memory, TRANSPARENT);
-                  SetTextColor(memory, RGB(0x14, 0x20, 0x60));
-                  TextOutA(memory, 0, 0, text, static_cast<int>(std::strlen(text)));
-                  TEXTMETRICA metrics{};
-                  GetTextMetricsA(memory, &metrics);
-                  title.width = 200;
-                  title.height = std::min<int>(20, metrics.tmHeight);
-                  for (int y = 0; y < title.height; ++y)
-                      for (int x = 0; x < 200; ++x) {
-                          const COLORREF c = GetPixel(memory, x, y);
-                          title.pixels.push_back(static_cast<DWORD>(GetRValue(c)) << 16 |
-                                                 static_cast<DWORD>(GetGValue(c)) << 8 |
-                                                 GetBValue(c));
-                      }
-                  SelectObject(memory, oldFont);
-                  SelectObject(memory, oldBitmap);
-                  DeleteObject(bitmap);
-                  DeleteDC(memory);
-                  ReleaseDC(gHelpWindow, dc);
+                  title = LineAsDrawn(gHelpWindow, HelpPageText()[0].text, RGB(0xFF, 0xFF, 0xFF),
+                                      RGB(0x14, 0x20, 0x60));
                   for (int combo : {ctl::kPathCombo, ctl::kViewCombo, ctl::kSurfaceCombo})
                       for (const std::string& e : Entries(combo))
                           // Not the separators, nor paths and views a user named.
@@ -327,6 +339,101 @@ TEST_F(MainWindowTest, TheHelpWindowShowsAPageOfHelpInTheDialogFont) {
     std::vector<DWORD> pixels(static_cast<size_t>(picture.right) * picture.bottom);
     EXPECT_LE(DrawHelpPage(pixels.data(), picture.right, picture.bottom), picture.bottom)
         << "the text ends within the page";
+}
+
+// The filter's version as the host reads it from the property list: the
+// "vers" property's value, major << 16 | minor.
+std::string ReportedVersion() {
+    std::uint32_t size = 0;
+    const std::uint8_t* bytes = PluginPropertyList(&size);
+    const std::string_view list(reinterpret_cast<const char*>(bytes), size);
+    const std::size_t key = list.find("srev"); // the key code as stored, little-endian
+    if (key == std::string_view::npos) return "";
+    const std::uint8_t* value = bytes + key + 12; // past key, id and length
+    const std::uint32_t vers =
+        value[0] | value[1] << 8 | value[2] << 16 | static_cast<std::uint32_t>(value[3]) << 24;
+    return "Version " + std::to_string(vers >> 16) + "." + std::to_string(vers & 0xFFFF);
+}
+
+// A click on the logo opens the about box at its picture's size of 200 x 120
+// dialog units. The picture names the filter in the box's own font (its
+// first line, pixel for pixel as that font draws it), gives the version the
+// host reads from the filter's property list, and ends on a line telling
+// that a click closes the box; its words lie inside the picture. A click
+// closes it. The box is written as about_box.png in the test's scratch
+// folder to look at.
+TEST_F(MainWindowTest, TheAboutBoxNamesTheFilterAndItsVersionInTheDialogFont) {
+    Picture shown, name, version, closing;
+    RECT picture{}, client{}, expected{0, 0, 200, 120};
+    HWND about = nullptr;
+    int nameWidth = 0;
+    bool closed = false;
+    const std::string reported = ReportedVersion();
+    ASSERT_EQ(reported, "Version 4.0");
+    RunStart(120, 80,
+             {[] { Click(ctl::kLogo); },
+              [&] {
+                  about = GetActiveWindow();
+                  ASSERT_NE(about, Dialog());
+                  ASSERT_NE(GetDlgItem(about, ctl::kAboutPicture), nullptr);
+                  W32WriteScreenshotPNG(about, (cvtest::test_tmp_dir() + "/about_box.png").c_str());
+                  shown = Compose(about);
+                  GetClientRect(GetDlgItem(about, ctl::kAboutPicture), &picture);
+                  GetClientRect(about, &client);
+                  MapDialogRect(about, &expected);
+                  const char* title = "Quintara 3D EmberlineFilter";
+                  name = LineAsDrawn(about, title, RGB(0x14, 0x20, 0x60), RGB(0xFF, 0xFF, 0xFF));
+                  version = LineAsDrawn(about, reported.c_str(), RGB(0x14, 0x20, 0x60),
+                                        RGB(0xF8, 0xE0, 0xA0));
+                  closing = LineAsDrawn(about, "Click anywhere to close this box.",
+                                        RGB(0xE8, 0x90, 0x40), RGB(0x14, 0x20, 0x60));
+                  HDC dc = GetDC(about);
+                  HGDIOBJ old = SelectObject(
+                      dc, reinterpret_cast<HFONT>(SendMessageA(about, WM_GETFONT, 0, 0)));
+                  SIZE extent{};
+                  GetTextExtentPoint32A(dc, title, static_cast<int>(std::strlen(title)), &extent);
+                  nameWidth = extent.cx;
+                  SelectObject(dc, old);
+                  ReleaseDC(about, dc);
+                  w32::headless::PostClick(about);
+              },
+              [&] {
+                  closed = !IsWindow(about);
+                  PostMessageA(Dialog(), WM_COMMAND, MAKEWPARAM(ctl::kCancel, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(Item(ctl::kCancel)));
+              }});
+    ASSERT_GT(shown.width, 0);
+    EXPECT_TRUE(closed) << "a click closes the about box";
+    EXPECT_EQ(picture.right, expected.right);
+    EXPECT_EQ(picture.bottom, expected.bottom);
+    EXPECT_EQ(client.right, picture.right);
+    EXPECT_EQ(client.bottom, picture.bottom);
+
+    // Where the picture put its words, drawn again at the box's size.
+    std::vector<DWORD> pixels(static_cast<size_t>(picture.right) * picture.bottom);
+    const AboutLayout layout = DrawAboutPicture(pixels.data(), picture.right, picture.bottom);
+    // The name on one line at the margin, the version as the last line of
+    // the words at the top, and the closing line, each pixel for pixel.
+    struct Line {
+        const char* what;
+        const Picture* drawn;
+        int top;
+    };
+    for (const Line& line : {Line{"name", &name, kAboutMargin},
+                             Line{"version", &version, layout.wordsBottom - version.height},
+                             Line{"closing", &closing, layout.closingTop}}) {
+        int differing = 0;
+        for (int y = 0; y < line.drawn->height; ++y)
+            for (int x = 0; x < line.drawn->width; ++x)
+                differing += line.drawn->At(x, y) != shown.At(kAboutMargin + x, line.top + y);
+        EXPECT_EQ(differing, 0) << line.what;
+    }
+    // The words lie inside the picture: the name fits its width, the words
+    // at the top end above the closing line, which ends above the bottom.
+    EXPECT_LE(kAboutMargin + nameWidth, picture.right - kAboutMargin);
+    EXPECT_LT(layout.wordsBottom, layout.closingTop);
+    EXPECT_LE(layout.closingBottom, picture.bottom);
+    EXPECT_GT(layout.closingBottom - layout.closingTop, 0);
 }
 
 namespace {
