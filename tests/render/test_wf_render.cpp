@@ -57,10 +57,14 @@ CtStatus cap_check() {
 class WireframeTest : public linetest::LineRenderTest {
  protected:
   void SetUp() override {
+    start_capturing({mm_module_query, id_module_query, pg_module_query, pi_module_query,
+                     xf_module_query, vc_module_query, wf_module_query});
+  }
+  // Starts the modules with the capturing driver and the eye at (0, 0, 10).
+  void start_capturing(std::initializer_list<CtEntryQuery> modules) {
     ss_system_close();
     g_cap = Capture();
-    start({mm_module_query, id_module_query, pg_module_query, pi_module_query, xf_module_query,
-           vc_module_query, wf_module_query});
+    start(modules);
     put(ID_FUNC_VIEW_DATA, (CtFunction)cap_view_data);
     put(ID_FUNC_IMAGE_BEGIN, (CtFunction)cap_begin);
     put(ID_FUNC_IMAGE_END, (CtFunction)cap_end);
@@ -201,18 +205,9 @@ TEST_F(WireframeTest, AnInterruptStopsTheWalkAndStillEndsTheImage) {
 class WireframeSurfaceTest : public WireframeTest {
  protected:
   void SetUp() override {
-    ss_system_close();
-    g_cap = Capture();
-    start({mm_module_query, id_module_query, pg_module_query, pi_module_query, xf_module_query,
-           vc_module_query, go_module_query, fa_module_query, sf_module_query, im_module_query,
-           pt_module_query, wf_module_query});
-    put(ID_FUNC_VIEW_DATA, (CtFunction)cap_view_data);
-    put(ID_FUNC_IMAGE_BEGIN, (CtFunction)cap_begin);
-    put(ID_FUNC_IMAGE_END, (CtFunction)cap_end);
-    put(ID_FUNC_STRIP_BEGIN, (CtFunction)cap_strip);
-    put(ID_FUNC_STRIP_END, (CtFunction)cap_strip_end);
-    put(ID_FUNC_CHECK_INTERRUPT, (CtFunction)cap_check);
-    look_from({0, 0, 10});
+    start_capturing({mm_module_query, id_module_query, pg_module_query, pi_module_query,
+                     xf_module_query, vc_module_query, go_module_query, fa_module_query,
+                     sf_module_query, im_module_query, pt_module_query, wf_module_query});
   }
 };
 

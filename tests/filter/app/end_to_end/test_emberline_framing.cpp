@@ -12,14 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using cvtest::Ran;
 
@@ -53,13 +49,9 @@ Bounds BlueBounds(const host::Image& picture, const host::Image& under) {
 
 TEST(EmberlineFraming, TheViewAndTheOutputFrameTheTextAlike) {
     const std::string dir = cvtest::test_tmp_dir();
-    char folder[] = "/tmp/emberline-framing-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string config = folder;
-    struct Cleanup {
-        std::string path;
-        ~Cleanup() { fs::remove_all(path); }
-    } cleanup{config};
+    const e2e::SettingsFolder settings;
+    ASSERT_FALSE(settings.Path().empty());
+    const std::string& config = settings.Path();
     const char* sizes[] = {"400x300", "300x400", "300x300"};
     for (const char* size : sizes) {
         SCOPED_TRACE(size);

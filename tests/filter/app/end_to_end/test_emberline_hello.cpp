@@ -32,13 +32,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace hl = w32::headless;
 
 constexpr int kWidth = 640;
@@ -133,16 +131,10 @@ InProcess RenderInProcess(const host::Image& photo, const std::string& configHom
 TEST(EmberlineEndToEnd, HelloInBlueOverThePhotoAndAgainFromTheStoredSettings) {
     const std::string dir = cvtest::test_tmp_dir();
     const std::string photoPath = dir + "/photo.png";
-    // The settings folder of the two command runs. A short path: the font
-    // configuration library leaks in its own parser under a settings folder
-    // of a hundred characters or more.
-    char folder[] = "/tmp/emberline-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string config = folder;
-    struct Cleanup {
-        std::string path;
-        ~Cleanup() { fs::remove_all(path); }
-    } cleanup{config};
+    // The settings folder of the two command runs.
+    const e2e::SettingsFolder settings;
+    ASSERT_FALSE(settings.Path().empty());
+    const std::string& config = settings.Path();
     const Ran made =
         Spawn({EMBERLINE_SAMPLE, "--size", "640x480", photoPath}, config, dir + "/sample.err");
     ASSERT_EQ(made.status, 0) << made.err;

@@ -17,7 +17,17 @@ const KVector3D& CurvePoint(const VCBezierCurveModel& model, int segment, int i)
   return model.GetSegment(segment)->GetCurve()->ctrlPoints->points[i];
 }
 
-class CurveTools : public PathEditTest {};
+class CurveTools : public PathEditTest {
+ protected:
+  // The view's path: one Bezier segment from (-4, 0) to (2, 0).
+  VCBezierCurveModel* OneSegmentPath() {
+    VCBezierCurveModel* model = scene().NewBezierCurveModel(new DDisplayGroup());
+    const KVector3D points[4] = {{-4, 0, 0}, {-3, 2, 0}, {1, 1, 0}, {2, 0, 0}};
+    if (!model->AppendSegment(4, points)) return nullptr;
+    view().pathModel = model;
+    return model;
+  }
+};
 
 TEST_F(CurveTools, TheDragToolMovesThePressedAnchorWithItsHandles) {
   VCBezierCurveModel* model = StraightPath({{-6, 0, 0}, {0, 0, 0}, {6, 0, 0}});
@@ -146,10 +156,8 @@ TEST_F(CurveTools, LeavingTheDrawToolAfterOneClickRemovesTheModel) {
 }
 
 TEST_F(CurveTools, TheAddToolExtendsEitherEndSmoothly) {
-  VCBezierCurveModel* model = scene().NewBezierCurveModel(new DDisplayGroup());
-  const KVector3D points[4] = {{-4, 0, 0}, {-3, 2, 0}, {1, 1, 0}, {2, 0, 0}};
-  ASSERT_TRUE(model->AppendSegment(4, points));
-  view().pathModel = model;
+  VCBezierCurveModel* model = OneSegmentPath();
+  ASSERT_NE(model, nullptr);
   view().SelectTool(kAddTool);
   auto& tool = ManipulatorOf<AddTool>(kAddTool);
   ASSERT_EQ(tool.GetTarget(), model);
@@ -182,10 +190,8 @@ TEST_F(CurveTools, TheAddToolExtendsEitherEndSmoothly) {
 }
 
 TEST_F(CurveTools, TheAddToolPullsTheNewHandleFromThreePixelsInsertsInModeTwoAndIdlesInThree) {
-  VCBezierCurveModel* model = scene().NewBezierCurveModel(new DDisplayGroup());
-  const KVector3D points[4] = {{-4, 0, 0}, {-3, 2, 0}, {1, 1, 0}, {2, 0, 0}};
-  ASSERT_TRUE(model->AppendSegment(4, points));
-  view().pathModel = model;
+  VCBezierCurveModel* model = OneSegmentPath();
+  ASSERT_NE(model, nullptr);
   view().SelectTool(kAddTool);
   auto& tool = ManipulatorOf<AddTool>(kAddTool);
   ASSERT_EQ(tool.GetTarget(), model);
