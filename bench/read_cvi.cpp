@@ -1,13 +1,16 @@
 // read_cvi - times CvImageRead of a CVI file: by default a 42-byte file
 // that declares an 18 918 x 18 918 picture (just under the size cap) and
-// clears it 32 times, the worst a file of that length can ask for.
+// clears it 32 times, the worst a file of that length can ask for; with
+// --lines N a file over the same picture of N line records, each from
+// corner to corner (17 bytes a line, thousands of rows each).
 //
 // A file the reader refuses (as damaged) is reported with the time the
 // refusal took.
 //
-//   read_cvi [--repeat N] [FILE]
+//   read_cvi [--repeat N] [--lines N] [FILE]
 //     FILE          a CVI file to read instead of the built-in one
 //     --repeat N    read it N times (default 1) and give each time
+//     --lines N     read the file of N corner-to-corner lines
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,9 +28,10 @@ const char *kProgram = "read_cvi";
 
 void usage(FILE *to) {
   std::fprintf(to,
-               "usage: %s [--repeat N] [FILE]\n"
+               "usage: %s [--repeat N] [--lines N] [FILE]\n"
                "Times the kernel's reading of a CVI file (by default a 42-byte file that\n"
-               "clears an 18918 x 18918 picture 32 times).\n",
+               "clears an 18918 x 18918 picture 32 times; --lines N: N lines from corner\n"
+               "to corner of that picture).\n",
                kProgram);
 }
 
@@ -35,6 +39,16 @@ void usage(FILE *to) {
 std::vector<unsigned char> clear_bomb() {
   std::vector<unsigned char> v{0x01, 0x00, 0x00, 0x49, 0xe6, 0x00, 0x00, 0x49, 0xe6};
   v.insert(v.end(), 32, 0x08);
+  v.push_back(0x1c);
+  return v;
+}
+
+// The size record, `lines` line records from corner to corner and the end
+// record.
+std::vector<unsigned char> line_bomb(long lines) {
+  std::vector<unsigned char> v{0x01, 0x00, 0x00, 0x49, 0xe6, 0x00, 0x00, 0x49, 0xe6};
+  for (long k = 0; k < lines; k++)
+    v.insert(v.end(), {0x0b, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x49, 0xe5, 0, 0, 0x49, 0xe5});
   v.push_back(0x1c);
   return v;
 }
@@ -50,16 +64,19 @@ bool write_file(const std::string &path, const std::vector<unsigned char> &bytes
 
 int main(int argc, char **argv) {
   std::string file;
-  long repeat = 1;
+  long repeat = 1, lines = 0;
   for (int i = 1; i < argc; i++) {
     if (!std::strcmp(argv[i], "--help")) {
       usage(stdout);
       return 0;
-    } else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) {
+    } else if ((!std::strcmp(argv[i], "--repeat") || !std::strcmp(argv[i], "--lines")) &&
+               i + 1 < argc) {
+      const char *option = argv[i];
       char *end = nullptr;
-      repeat = std::strtol(argv[++i], &end, 10);
-      if (*end || repeat < 1) {
-        std::fprintf(stderr, "%s: --repeat takes a count above 0, not '%s'\n", kProgram, argv[i]);
+      long &count = option[2] == 'r' ? repeat : lines;
+      count = std::strtol(argv[++i], &end, 10);
+      if (*end || count < 1) {
+        std::fprintf(stderr, "%s: %s takes a count above 0, not '%s'\n", kProgram, option, argv[i]);
         return 2;
       }
     } else if (argv[i][0] == '-' || !file.empty()) {
@@ -73,7 +90,7 @@ int main(int argc, char **argv) {
   if (file.empty()) {
     char name[] = "/tmp/read_cvi_XXXXXX";
     int fd = mkstemp(name);
-    if (fd < 0 || close(fd) != 0 || !write_file(name, clear_bomb())) {
+    if (fd < 0 || close(fd) != 0 || !write_file(name, lines ? line_bomb(lines) : clear_bomb())) {
       std::fprintf(stderr, "%s: cannot write a file under /tmp\n", kProgram);
       return 1;
     }

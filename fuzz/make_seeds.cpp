@@ -1,7 +1,9 @@
 // make_seeds: writes the seed files of the fuzz targets: for the image
 // readers, small pictures written by the system's own file drivers in
 // every format, with and without compression, and a CVI drawing of
-// colours, a clear and lines; for the font target, a small TrueType font;
+// colours, a clear and lines, and two damaged TIFF shapes (a tag repeated
+// in an IFD that names itself as next, and a picture far larger than its
+// file); for the font target, a small TrueType font;
 // for the host's PNG reader, small RGB and RGBA photographs written by the
 // host's own PNG writer; for the command-file and custom-paths targets,
 // binary command files and custom paths files (seed_commands.h).
@@ -96,6 +98,51 @@ bool put_bytes(const std::string &path, const std::vector<uint8_t> &bytes) {
   return fclose(f) == 0 && ok;
 }
 
+void put_le(std::vector<uint8_t> &v, uint32_t x, int bytes) {
+  for (int i = 0; i < bytes; ++i) v.push_back(uint8_t(x >> (8 * i)));
+}
+
+void put_tiff_entry(std::vector<uint8_t> &v, uint32_t tag, uint32_t type, uint32_t count,
+                    uint32_t value) {
+  put_le(v, tag, 2);
+  put_le(v, type, 2);
+  put_le(v, count, 4);
+  put_le(v, value, 4);
+}
+
+// An IFD of strip offsets repeated 16 times, each claiming most of the
+// file, whose next IFD is itself.
+std::vector<uint8_t> tiff_repeated_strip_offsets() {
+  const uint32_t n = 16, length = 14 + 12 * n;
+  std::vector<uint8_t> v{'I', 'I', 42, 0};
+  put_le(v, 8, 4);
+  put_le(v, n, 2);
+  for (uint32_t i = 0; i < n; ++i) put_tiff_entry(v, 273, 4, length / 4 - 4, 8);
+  put_le(v, 8, 4);
+  return v;
+}
+
+// An 18 000 x 18 000 RGB picture in one strip of 64 bytes.
+std::vector<uint8_t> tiff_larger_than_its_file() {
+  const uint32_t entries = 9, bits_at = 8 + 2 + 12 * entries + 4, strip_at = bits_at + 6;
+  std::vector<uint8_t> v{'I', 'I', 42, 0};
+  put_le(v, 8, 4);
+  put_le(v, entries, 2);
+  put_tiff_entry(v, 256, 4, 1, 18000);
+  put_tiff_entry(v, 257, 4, 1, 18000);
+  put_tiff_entry(v, 258, 3, 3, bits_at);
+  put_tiff_entry(v, 259, 3, 1, 1);
+  put_tiff_entry(v, 262, 3, 1, 2);
+  put_tiff_entry(v, 273, 4, 1, strip_at);
+  put_tiff_entry(v, 277, 3, 1, 3);
+  put_tiff_entry(v, 278, 4, 1, 18000);
+  put_tiff_entry(v, 279, 4, 1, 64);
+  put_le(v, 0, 4);
+  for (int i = 0; i < 3; ++i) put_le(v, 8, 2);
+  v.resize(v.size() + 64, 0x80);
+  return v;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -142,6 +189,9 @@ int main(int argc, char **argv) {
         if (!put_bytes(root + "/read_any/" + fm.reader + "_" + name, any)) ++failures;
       }
   }
+  if (!put_bytes(root + "/read_tiff/repeated_tag.tif", tiff_repeated_strip_offsets()) ||
+      !put_bytes(root + "/read_tiff/larger_than_file.tif", tiff_larger_than_its_file()))
+    ++failures;
   mkdir((root + "/font_outlines").c_str(), 0777);
   if (!put_bytes(root + "/font_outlines/seed.ttf", seed_font())) ++failures;
   mkdir((root + "/host_png").c_str(), 0777);

@@ -11,10 +11,14 @@
 // The work a file can ask for is bounded by its pixels and its length: a
 // clear with no drawing and no background change since the previous one
 // costs nothing, and once clears, lines and block rows have together
-// touched more than CI_WORK_PER_PIXEL times the picture plus
+// cost more than CI_WORK_PER_PIXEL times a clear of the picture plus
 // CI_WORK_PER_BYTE pixels per byte of the file, or more than
 // CI_WORK_PER_FILE_BYTE pixels per byte of the file in all, the file is
-// refused as damaged. Files the writer makes touch each pixel at most
+// refused as damaged. A clear and a block row fill memory in order and
+// cost a unit a pixel; a line costs a unit a pixel plus
+// CI_WORK_PER_LINE_ROW for every row it crosses, since each row it steps
+// to lies a whole stride of the picture away: a steep line over a wide
+// picture costs some thirty times a cleared pixel for each of its own. Files the writer makes touch each pixel at most
 // twice, and even a drawing of nothing but a clear carries a header of
 // over a hundred bytes, so the second bound lets their pictures through;
 // it stops a file of a few bytes from painting a picture of hundreds of
@@ -31,6 +35,7 @@ enum Step { S_OK, S_EOF, S_BAD };
 constexpr uint64_t CI_WORK_PER_PIXEL = 2;
 constexpr uint64_t CI_WORK_PER_BYTE = 256;
 constexpr uint64_t CI_WORK_PER_FILE_BYTE = uint64_t(1) << 20;
+constexpr uint64_t CI_WORK_PER_LINE_ROW = 40;
 
 // Pixels the replay may still touch, and whether the picture holds
 // nothing drawn since the last clear with the current background.
@@ -172,12 +177,14 @@ uint32_t replay_block(FILE *f, uint32_t width, uint32_t height, const CiReplay *
   return st;
 }
 
-// The pixels a line from (p[0], p[1]) to (p[2], p[3]) can touch once
-// clipped to the picture.
+// The work of a line from (p[0], p[1]) to (p[2], p[3]) once clipped to
+// the picture: its pixels, and the rows it steps through.
 uint64_t line_cost(const int32_t *p, uint32_t width, uint32_t height) {
   const int64_t dx = int64_t(p[2]) - p[0], dy = int64_t(p[3]) - p[1];
-  const uint64_t steps = uint64_t(std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy)) + 1;
-  return std::min<uint64_t>(steps, uint64_t(width) + height);
+  const uint64_t adx = uint64_t(dx < 0 ? -dx : dx), ady = uint64_t(dy < 0 ? -dy : dy);
+  const uint64_t steps = std::min<uint64_t>(std::max(adx, ady) + 1, uint64_t(width) + height);
+  const uint64_t rows = std::min<uint64_t>(ady + 1, height);
+  return steps + CI_WORK_PER_LINE_ROW * rows;
 }
 
 } // namespace

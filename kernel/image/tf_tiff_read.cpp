@@ -5,17 +5,38 @@
 //
 // Nothing read from the file is trusted: every array is sized in 64 bits
 // against the file's length before it is allocated, the strips must cover
-// the declared height, and a PackBits packet that runs past a row's end is
-// cut at the row's end. The IFD chain is walked at most 256 steps, so a
-// loop of IFD offsets ends.
+// the declared height and the file must be long enough to hold them (a
+// PackBits row at its most compact), and a PackBits packet that runs past a
+// row's end is cut at the row's end. An IFD that names a tag twice, or a
+// chain that comes back to an IFD it has passed, is refused, and the chain
+// is walked at most 256 steps. The probe reads no more than
+// TF_PROBE_READS_PER_BYTE times the file's length in entries, arrays and
+// texts, so no file costs much more than reading it a few times over.
 #include "tf_tiff.h"
 
+#include <algorithm>
+#include <bitset>
 #include <cstring>
 
 namespace {
 
 enum { T_ASCII = 2, T_SHORT = 3, T_LONG = 4 };
 enum Parse { P_OK, P_SKIP, P_FAIL };
+
+constexpr int TF_MAX_IFDS = 256;
+constexpr uint64_t TF_PROBE_READS_PER_BYTE = 4;
+constexpr uint64_t TF_PROBE_READS_FREE = 64 * 1024;
+
+// What the probe may still read, in bytes.
+struct ReadBudget {
+  uint64_t left;
+
+  bool take(uint64_t bytes) {
+    if (bytes > left) return false;
+    left -= bytes;
+    return true;
+  }
+};
 
 uint32_t get16(const TfReader *r, const uint8_t *p) {
   return r->swap ? fd_get16be(p) : fd_get16le(p);
@@ -47,10 +68,10 @@ void reset_fields(TfReader *r) {
 // Reads `count` values of a SHORT or LONG entry into a new array, from the
 // entry itself when they fit in four bytes, else from the offset.
 uint32_t read_array(TfReader *r, const uint8_t *entry, uint32_t type, uint32_t count,
-                    int64_t file_length, uint32_t **out) {
+                    int64_t file_length, ReadBudget *budget, uint32_t **out) {
   const uint64_t size = type == T_SHORT ? 2 : 4;
   const uint64_t bytes = size * count;
-  if (count == 0 || bytes > uint64_t(file_length)) return CV_STATUS_FAILED;
+  if (count == 0 || bytes > uint64_t(file_length) || !budget->take(bytes)) return CV_STATUS_FAILED;
   uint32_t *a = static_cast<uint32_t *>(fd_alloc(sizeof(uint32_t) * count));
   if (!a) return CV_STATUS_WARNING_MEMORY;
   uint8_t *raw = static_cast<uint8_t *>(fd_alloc(size_t(bytes)));
@@ -79,8 +100,8 @@ uint32_t read_array(TfReader *r, const uint8_t *entry, uint32_t type, uint32_t c
 }
 
 uint32_t read_text(TfReader *r, const uint8_t *entry, uint32_t count, int64_t file_length,
-                   char **out) {
-  if (count == 0 || int64_t(count) > file_length) return CV_STATUS_FAILED;
+                   ReadBudget *budget, char **out) {
+  if (count == 0 || int64_t(count) > file_length || !budget->take(count)) return CV_STATUS_FAILED;
   char *t = static_cast<char *>(fd_alloc(size_t(count) + 1));
   if (!t) return CV_STATUS_WARNING_MEMORY;
   uint32_t st = CV_STATUS_OK;
@@ -97,7 +118,8 @@ uint32_t read_text(TfReader *r, const uint8_t *entry, uint32_t count, int64_t fi
   return st;
 }
 
-Parse parse_entry(TfReader *r, const uint8_t *e, int64_t file_length, uint32_t *st) {
+Parse parse_entry(TfReader *r, const uint8_t *e, int64_t file_length, ReadBudget *budget,
+                  uint32_t *st) {
   const uint32_t tag = get16(r, e), type = get16(r, e + 2), count = get32(r, e + 4);
   const bool one_short = count == 1 && type == T_SHORT;
   const uint32_t value = type == T_SHORT ? get16(r, e + 8) : get32(r, e + 8);
@@ -156,7 +178,7 @@ Parse parse_entry(TfReader *r, const uint8_t *e, int64_t file_length, uint32_t *
     uint32_t **arr = tag == 273 ? &r->strip_offsets : &r->strip_counts;
     fd_free(*arr);
     *arr = nullptr;
-    const uint32_t s = read_array(r, e, type, count, file_length, arr);
+    const uint32_t s = read_array(r, e, type, count, file_length, budget, arr);
     if (s) {
       *st |= s;
       return P_FAIL;
@@ -182,7 +204,7 @@ Parse parse_entry(TfReader *r, const uint8_t *e, int64_t file_length, uint32_t *
   case 316: {
     if (type != T_ASCII) return fail();
     const int slot = tag == 305 ? 0 : tag == 306 ? 1 : tag == 315 ? 2 : 3;
-    const uint32_t s = read_text(r, e, count, file_length, &r->texts[slot]);
+    const uint32_t s = read_text(r, e, count, file_length, budget, &r->texts[slot]);
     if (s) {
       *st |= s;
       return P_FAIL;
@@ -194,7 +216,23 @@ Parse parse_entry(TfReader *r, const uint8_t *e, int64_t file_length, uint32_t *
   }
 }
 
-bool validate(TfReader *r) {
+// Whether the file is long enough for the strips that hold the picture's
+// rows: raw rows at their size, PackBits rows at their most compact (two
+// bytes for every run of 128 bytes).
+bool strips_fit(const TfReader *r, int64_t file_length) {
+  const uint64_t row_bytes = uint64_t(r->width) * 3;
+  const uint64_t row_least = r->compression == 1 ? row_bytes : 2 * ((row_bytes + 127) / 128);
+  uint64_t rows_left = r->height;
+  for (uint32_t s = 0; s < r->strip_count && rows_left > 0; ++s) {
+    const uint64_t rows =
+        rows_left < uint64_t(r->rows_per_strip) ? rows_left : uint64_t(r->rows_per_strip);
+    if (uint64_t(r->strip_offsets[s]) + rows * row_least > uint64_t(file_length)) return false;
+    rows_left -= rows;
+  }
+  return rows_left == 0;
+}
+
+bool validate(TfReader *r, int64_t file_length) {
   if (!r->width || !r->height || r->bits != 8 || !r->strip_offsets || !r->strip_count) return false;
   if (r->rows_per_strip < 0 || r->rows_per_strip > int64_t(r->height))
     r->rows_per_strip = r->height;
@@ -202,7 +240,7 @@ bool validate(TfReader *r) {
   if (r->rows_per_strip == 0 || uint64_t(r->rows_per_strip) * r->strip_count < uint64_t(r->height))
     return false;
   if (r->samples != 3 || r->photometric != 2 || r->planar != 1) return false;
-  if (!fd_size_acceptable(r->width, r->height)) return false;
+  if (!fd_size_acceptable(r->width, r->height) || !strips_fit(r, file_length)) return false;
   const int32_t w1 = int32_t(r->width) - 1, h1 = int32_t(r->height) - 1;
   switch (r->orientation) {
   case 1:
@@ -248,26 +286,33 @@ uint32_t tf_read_probe(TfReader *r, FILE *file, uint32_t *width, uint32_t *heigh
   if ((!ii && !mm) || get16(r, head + 2) != 42) return CV_STATUS_FAILED;
   uint32_t next = get32(r, head + 4);
   uint32_t st = CV_STATUS_OK;
-  for (int steps = 0; next != 0 && st == CV_STATUS_OK && !r->accepted && steps < 256; ++steps) {
+  ReadBudget budget{TF_PROBE_READS_PER_BYTE * uint64_t(length) + TF_PROBE_READS_FREE};
+  uint32_t visited[TF_MAX_IFDS];
+  std::bitset<65536> tags;
+  for (int steps = 0; next != 0 && st == CV_STATUS_OK && !r->accepted; ++steps) {
     uint8_t cnt[2];
-    if (fd_seek(file, next, SEEK_SET) || fd_read(file, cnt, 2)) {
+    if (steps == TF_MAX_IFDS || std::find(visited, visited + steps, next) != visited + steps ||
+        fd_seek(file, next, SEEK_SET) || fd_read(file, cnt, 2)) {
       st |= CV_STATUS_FAILED;
       break;
     }
+    visited[steps] = next;
     reset_fields(r);
+    tags.reset();
     const uint32_t n = get16(r, cnt);
     Parse p = P_OK;
     for (uint32_t i = 0; i < n && p == P_OK; ++i) {
       uint8_t e[12];
-      if (fd_read(file, e, 12)) {
+      if (!budget.take(12) || fd_read(file, e, 12) || tags.test(get16(r, e))) {
         st |= CV_STATUS_FAILED;
         p = P_FAIL;
         break;
       }
-      p = parse_entry(r, e, length, &st);
+      tags.set(get16(r, e));
+      p = parse_entry(r, e, length, &budget, &st);
     }
     if (p == P_FAIL) break;
-    if (p == P_OK && validate(r)) {
+    if (p == P_OK && validate(r, length)) {
       r->accepted = true;
       break;
     }

@@ -6,11 +6,14 @@
 #include "ci_cvi.h"
 #include "cv_file_drivers.h"
 #include "support/fd_test_support.h"
+#include "tf_tiff.h"
 
 #include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -259,4 +262,192 @@ TEST_F(UntrustedReadTest, DevicesAndPipesAreRefusedAtOnce)
     uint32_t w = 0, h = 0;
     EXPECT_NE(ci_read_probe(zero, &w, &h), 0u);
     fclose(zero);
+}
+
+namespace {
+
+// A read-only stream over `bytes` that counts the bytes it hands out, so a
+// test can see how many times over a reader reads its file.
+struct CountedBytes {
+    std::vector<uint8_t> bytes;
+    size_t at = 0;
+    uint64_t delivered = 0;
+};
+
+FILE *open_counted(CountedBytes *c)
+{
+    cookie_io_functions_t io{};
+    io.read = [](void *p, char *buf, size_t n) -> ssize_t {
+        auto *c = static_cast<CountedBytes *>(p);
+        const size_t k = std::min(n, c->bytes.size() - std::min(c->at, c->bytes.size()));
+        memcpy(buf, c->bytes.data() + c->at, k);
+        c->at += k;
+        c->delivered += k;
+        return ssize_t(k);
+    };
+    io.seek = [](void *p, off64_t *offset, int whence) -> int {
+        auto *c = static_cast<CountedBytes *>(p);
+        const off64_t base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? off64_t(c->at)
+                                                  : off64_t(c->bytes.size());
+        if (base + *offset < 0)
+            return -1;
+        c->at = size_t(base + *offset);
+        *offset = off64_t(c->at);
+        return 0;
+    };
+    FILE *f = fopencookie(c, "rb", io);
+    if (f)
+        setvbuf(f, nullptr, _IOFBF, 4096);
+    return f;
+}
+
+// Bytes the TIFF probe reads of `bytes`, and whether it accepts them.
+uint64_t tiff_probe_reads(const std::vector<uint8_t> &bytes, bool *accepted)
+{
+    CountedBytes counted{bytes};
+    FILE *f = open_counted(&counted);
+    TfReader r{};
+    uint32_t w = 0, h = 0;
+    *accepted = tf_read_probe(&r, f, &w, &h) == 0;
+    tf_read_release(&r);
+    fclose(f);
+    return counted.delivered;
+}
+
+// A little-endian TIFF entry.
+void tiff_entry(std::vector<uint8_t> &v, uint32_t tag, uint32_t type, uint32_t count,
+                uint32_t value)
+{
+    fdt::put16(v, tag);
+    fdt::put16(v, type);
+    fdt::put32(v, count);
+    fdt::put32(v, value);
+}
+
+// One IFD at offset 8 of `n` entries of `tag` that each claim an array or
+// text of nearly the file's length at offset 8, and whose next IFD is
+// itself.
+std::vector<uint8_t> tiff_repeated_tag(uint32_t tag, uint32_t type, uint32_t n)
+{
+    const uint32_t length = 14 + 12 * n;
+    std::vector<uint8_t> v{'I', 'I', 42, 0};
+    fdt::put32(v, 8);
+    fdt::put16(v, n);
+    for (uint32_t i = 0; i < n; ++i)
+        tiff_entry(v, tag, type, type == 4 ? length / 4 - 4 : length - 16, 8);
+    fdt::put32(v, 8);
+    return v;
+}
+
+// Two IFDs of `n` distinct private tags each, each naming the other as next.
+std::vector<uint8_t> tiff_ifd_loop(uint32_t n)
+{
+    const uint32_t second = 8 + 6 + 12 * n;
+    std::vector<uint8_t> v{'I', 'I', 42, 0};
+    fdt::put32(v, 8);
+    for (uint32_t next : {second, 8u}) {
+        fdt::put16(v, n);
+        for (uint32_t i = 0; i < n; ++i)
+            tiff_entry(v, 40000 + i, 3, 1, i);
+        fdt::put32(v, next);
+    }
+    return v;
+}
+
+// A w x h 8-bit RGB TIFF in one strip whose data are `data` bytes.
+std::vector<uint8_t> tiff_one_strip(uint32_t w, uint32_t h, uint32_t compression, size_t data)
+{
+    std::vector<uint8_t> v{'I', 'I', 42, 0};
+    fdt::put32(v, 8);
+    const uint32_t entries = 9, bits_at = 8 + 2 + 12 * entries + 4, strip_at = bits_at + 6;
+    fdt::put16(v, entries);
+    tiff_entry(v, 256, 4, 1, w);
+    tiff_entry(v, 257, 4, 1, h);
+    tiff_entry(v, 258, 3, 3, bits_at);
+    tiff_entry(v, 259, 3, 1, compression);
+    tiff_entry(v, 262, 3, 1, 2);
+    tiff_entry(v, 273, 4, 1, strip_at);
+    tiff_entry(v, 277, 3, 1, 3);
+    tiff_entry(v, 278, 4, 1, h);
+    tiff_entry(v, 279, 4, 1, uint32_t(data));
+    fdt::put32(v, 0);
+    for (int i = 0; i < 3; ++i)
+        fdt::put16(v, 8);
+    v.resize(v.size() + data, 0x80);
+    return v;
+}
+
+} // namespace
+
+TEST_F(UntrustedReadTest, TiffFilesAreProbedInAFewReadsOfTheirLength)
+{
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case hostile[] = {
+        {"strip offsets repeated", tiff_repeated_tag(273, 4, 1000)},
+        {"software text repeated", tiff_repeated_tag(305, 2, 1000)},
+        {"two IFDs in a loop", tiff_ifd_loop(2000)},
+    };
+    for (const Case &c : hostile) {
+        SCOPED_TRACE(c.name);
+        bool accepted = true;
+        const uint64_t reads = tiff_probe_reads(c.bytes, &accepted);
+        EXPECT_FALSE(accepted);
+        // Reading the file a few times over, not once for every entry.
+        EXPECT_LE(reads, 8 * c.bytes.size() + 128 * 1024);
+    }
+
+    // An ordinary picture, read once.
+    bool accepted = false;
+    const std::vector<uint8_t> small = tiff_one_strip(5, 4, 1, 5 * 4 * 3);
+    EXPECT_LE(tiff_probe_reads(small, &accepted), 8 * small.size() + 128 * 1024);
+    EXPECT_TRUE(accepted);
+    CtImage image = read("one_strip.tif", small);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 5u);
+    EXPECT_EQ(image->pixels[3 * 4 + 2], 0x80);
+    CvImageDestroy(image);
+}
+
+TEST_F(UntrustedReadTest, ATiffPictureItsFileCannotHoldIsRefusedAtTheProbe)
+{
+    // 18 000 x 18 000 RGB (nearly a gigabyte) declared by a file of a few
+    // hundred bytes: refused before the picture is made, raw or PackBits.
+    for (uint32_t compression : {1u, 32773u}) {
+        SCOPED_TRACE(compression);
+        bool accepted = true;
+        tiff_probe_reads(tiff_one_strip(18000, 18000, compression, 150), &accepted);
+        EXPECT_FALSE(accepted);
+    }
+    // The last row one byte short; then a PackBits picture of 2 rows of
+    // 200 pixels needs at least 2 x 10 bytes (600-byte rows, runs of 128).
+    bool accepted = true;
+    tiff_probe_reads(tiff_one_strip(5, 4, 1, 5 * 4 * 3 - 1), &accepted);
+    EXPECT_FALSE(accepted);
+    tiff_probe_reads(tiff_one_strip(200, 2, 32773, 19), &accepted);
+    EXPECT_FALSE(accepted);
+    tiff_probe_reads(tiff_one_strip(200, 2, 32773, 20), &accepted);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(read("huge.tif", tiff_one_strip(18000, 18000, 1, 150)), nullptr);
+}
+
+TEST_F(UntrustedReadTest, CviLinesOverAHugePictureCostNoMoreThanAFewClearsOfIt)
+{
+    // 4 000 lines from corner to corner of an 18 918 x 18 918 picture, 68
+    // KB: each of a line's pixels lies on a row of its own, a stride of
+    // 56 KB from the last, and costs some thirty times a pixel of a clear.
+    // The reader stops before the lines have touched a tenth of the
+    // picture, the work of about three clears.
+    std::vector<uint8_t> file = cvi_size(18918, 18918);
+    for (int i = 0; i < 4000; ++i)
+        file.insert(file.end(),
+                    {CI_TAG_LINE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x49, 0xe5, 0, 0, 0x49, 0xe5});
+    file.push_back(28);
+    Counts counts;
+    EXPECT_NE(replay(file, &counts), 0u);
+    EXPECT_GT(counts.lines, 0);
+    EXPECT_LE(uint64_t(counts.lines) * 18918, uint64_t(18918) * 18918 / 10);
 }
