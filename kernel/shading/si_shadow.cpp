@@ -393,8 +393,7 @@ static CtFloat si_transparent_ray(const CtPoint *point, const CtVector *directio
   CtPoly hit = reinterpret_cast<SiRtHitPolygonFunc>(st->rt_hit_polygon)();
   CtPoint at;
   reinterpret_cast<SiRtHitPointFunc>(st->rt_hit_point)(&at);
-  while (si_may_pass_light(hit) && si_nearer_blocker(point, direction, ignore, &hit, &at)) {
-  }
+  while (si_may_pass_light(hit) && si_nearer_blocker(point, direction, ignore, &hit, &at)) {}
   CtPrim prim = si_hit_prim(hit);
   CtMaterial m = prim ? CvPrimitiveGetMaterial(prim) : nullptr;
   if (!m) {

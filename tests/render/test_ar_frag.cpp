@@ -419,7 +419,8 @@ TEST_F(Fragments, ManyInterpenetratingPanesEachShowOnce) {
     SCOPED_TRACE(count);
     std::vector<ArFragment> frags;
     for (int i = 0; i < count; i++)
-      frags.push_back(glass(10 * i, 10 * i + 1000 + 7 * (i % 5), reinterpret_cast<CtPrim>(0x10000 + 16 * i)));
+      frags.push_back(
+          glass(10 * i, 10 * i + 1000 + 7 * (i % 5), reinterpret_cast<CtPrim>(0x10000 + 16 * i)));
     frags.push_back(background(grey));
     std::vector<ArFragment *> list;
     for (ArFragment &f : frags) list.push_back(&f);
@@ -445,7 +446,8 @@ TEST_F(Fragments, InterpenetratingPanesOfPartialCoverShowOverTheirOwnSamples) {
   for (int i = 0; i < 40; i++) {
     bits ^= bits << 13, bits ^= bits >> 17, bits ^= bits << 5;
     masks[i] = bits | (1u << (i % 32)); // never empty
-    frags.push_back(glass(10 * i, 10 * i + 600, reinterpret_cast<CtPrim>(0x10000 + 16 * i), masks[i]));
+    frags.push_back(
+        glass(10 * i, 10 * i + 600, reinterpret_cast<CtPrim>(0x10000 + 16 * i), masks[i]));
   }
   frags.push_back(background(grey));
   std::vector<ArFragment *> list;

@@ -166,10 +166,11 @@ TEST_F(Shadows, TheLightPassesEveryStackedPaneWhateverTheSceneOrder) {
   ASSERT_EQ(render(CV_EXECUTE_REN_PREVIEW), 0u);
   std::vector<std::vector<CtNat8>> open;
   for (const auto &p : points) open.push_back(pixel(p.x));
-  const std::vector<std::vector<CtPrim>> orders = {{floor, high, low}, {floor, low, high},
-                                                   {low, floor, high}};
+  const std::vector<std::vector<CtPrim>> orders = {
+      {floor, high, low}, {floor, low, high}, {low, floor, high}};
   for (const auto &order : orders) {
-    SCOPED_TRACE(order[0] == floor ? (order[1] == high ? "high first" : "low first") : "floor last");
+    SCOPED_TRACE(order[0] == floor ? (order[1] == high ? "high first" : "low first")
+                                   : "floor last");
     set_scene(order);
     ASSERT_EQ(render(CV_EXECUTE_REN_PREVIEW), 0u);
     for (size_t i = 0; i < std::size(points); i++) {

@@ -30,8 +30,10 @@ class OrthographicFraming : public FrontTest {
   void submit_square(TQ3ViewObject v) {
     if (!unlit_) {
       unlit_ = keep(Q3NULLIllumination_New());
-      TQ3Vertex3D corners[4] = {
-          {{-1, -1, 0}, nullptr}, {{1, -1, 0}, nullptr}, {{1, 1, 0}, nullptr}, {{-1, 1, 0}, nullptr}};
+      TQ3Vertex3D corners[4] = {{{-1, -1, 0}, nullptr},
+                                {{1, -1, 0}, nullptr},
+                                {{1, 1, 0}, nullptr},
+                                {{-1, 1, 0}, nullptr}};
       TQ3PolygonData square = {4, corners, nullptr};
       square_ = keep(Q3Polygon_New(&square));
     }
@@ -101,9 +103,8 @@ TEST_F(OrthographicFraming, BothRenderersAndPicksShowTheSquareAlike) {
     int picked = 0, disagree = 0;
     for (int y = 2; y < h; y += 7)
       for (int x = 3; x < w; x += 7) {
-        const bool near_edge =
-            std::abs(x - want.left) < 2 || std::abs(x + 1 - want.right) < 2 ||
-            std::abs(y - want.top) < 2 || std::abs(y + 1 - want.bottom) < 2;
+        const bool near_edge = std::abs(x - want.left) < 2 || std::abs(x + 1 - want.right) < 2 ||
+                               std::abs(y - want.top) < 2 || std::abs(y + 1 - want.bottom) < 2;
         if (near_edge) continue;
         TQ3WindowPointPickData data{{kQ3PickSortNone, 0x3F, 0}, {x + 0.5f, y + 0.5f}, 0.0f, 0.0f};
         TQ3PickObject pick = Q3WindowPointPick_New(&data);

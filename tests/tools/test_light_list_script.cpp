@@ -86,8 +86,8 @@ ShellRun run_shell(const std::string &name, const std::string &text) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "scene.cv") << text;
-  const std::string command = "cd '" + dir.string() + "' && timeout 60 '" CVSHELL
-                              "' scene.cv > out.txt 2> err.txt";
+  const std::string command =
+      "cd '" + dir.string() + "' && timeout 60 '" CVSHELL "' scene.cv > out.txt 2> err.txt";
   const int raw = std::system(command.c_str());
   ShellRun r;
   if (raw != -1 && WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
@@ -101,12 +101,14 @@ TEST(LightListScript, ALightListedTwiceLightsOnceAndTheRenderEnds) {
     const char *kind;
     const char *light;
   } lights[] = {
-      {"point", "lamp = CvShaderCreate CV_SHADER_CLASS_LIGHT \"point\"\n"
-                "CvDataSetPoint ADV [ 0 0 10 ]\n"
-                "CvShaderSetArg lamp \"location\" ADV\n"},
-      {"spot", "lamp = CvShaderCreate CV_SHADER_CLASS_LIGHT \"spot\"\n"
-               "CvDataSetPoint ADV [ 2 2 10 ]\n"
-               "CvShaderSetArg lamp \"location\" ADV\n"},
+      {"point",
+       "lamp = CvShaderCreate CV_SHADER_CLASS_LIGHT \"point\"\n"
+       "CvDataSetPoint ADV [ 0 0 10 ]\n"
+       "CvShaderSetArg lamp \"location\" ADV\n"},
+      {"spot",
+       "lamp = CvShaderCreate CV_SHADER_CLASS_LIGHT \"spot\"\n"
+       "CvDataSetPoint ADV [ 2 2 10 ]\n"
+       "CvShaderSetArg lamp \"location\" ADV\n"},
       {"ambient", "lamp = CvShaderCreate CV_SHADER_CLASS_LIGHT \"ambient\"\n"},
   };
   const char *executes[] = {"CV_EXECUTE_REN_FULL", "CV_EXECUTE_REN_PREVIEW"};
@@ -114,9 +116,10 @@ TEST(LightListScript, ALightListedTwiceLightsOnceAndTheRenderEnds) {
     for (const char *execute : executes) {
       SCOPED_TRACE(std::string(l.kind) + " " + execute);
       const std::string name = std::string("light_list_") + l.kind;
-      ShellRun once = run_shell(name + "_once", script(l.light, "CvShaderListCreate 1 [ lamp ]", execute));
-      ShellRun twice =
-          run_shell(name + "_twice", script(l.light, "CvShaderListCreate 2 [ lamp lamp ]", execute));
+      ShellRun once =
+          run_shell(name + "_once", script(l.light, "CvShaderListCreate 1 [ lamp ]", execute));
+      ShellRun twice = run_shell(name + "_twice",
+                                 script(l.light, "CvShaderListCreate 2 [ lamp lamp ]", execute));
       ASSERT_EQ(once.status, 0) << once.err;
       ASSERT_EQ(twice.status, 0) << twice.err;
       ASSERT_EQ(once.pixels.size(), 32u * 24u);
@@ -131,18 +134,21 @@ TEST(LightListScript, ALightListedTwiceLightsOnceAndTheRenderEnds) {
 
 // The light listed three times between two others: each is chained once.
 TEST(LightListScript, RepeatsAmongOtherLightsAreSkipped) {
-  const std::string lights = "lamp = CvShaderCreate CV_SHADER_CLASS_LIGHT \"point\"\n"
-                             "CvDataSetPoint ADV [ 0 0 10 ]\n"
-                             "CvShaderSetArg lamp \"location\" ADV\n"
-                             "fill = CvShaderCreate CV_SHADER_CLASS_LIGHT \"ambient\"\n"
-                             "side = CvShaderCreate CV_SHADER_CLASS_LIGHT \"point\"\n"
-                             "CvDataSetPoint ADV [ 5 0 3 ]\n"
-                             "CvShaderSetArg side \"location\" ADV\n";
-  ShellRun once = run_shell("light_list_mixed_once",
-                 script(lights, "CvShaderListCreate 3 [ lamp fill side ]", "CV_EXECUTE_REN_FULL"));
-  ShellRun repeated = run_shell("light_list_mixed_repeated",
-                     script(lights, "CvShaderListCreate 6 [ lamp fill lamp side fill lamp ]",
-                            "CV_EXECUTE_REN_FULL"));
+  const std::string lights =
+      "lamp = CvShaderCreate CV_SHADER_CLASS_LIGHT \"point\"\n"
+      "CvDataSetPoint ADV [ 0 0 10 ]\n"
+      "CvShaderSetArg lamp \"location\" ADV\n"
+      "fill = CvShaderCreate CV_SHADER_CLASS_LIGHT \"ambient\"\n"
+      "side = CvShaderCreate CV_SHADER_CLASS_LIGHT \"point\"\n"
+      "CvDataSetPoint ADV [ 5 0 3 ]\n"
+      "CvShaderSetArg side \"location\" ADV\n";
+  ShellRun once =
+      run_shell("light_list_mixed_once",
+                script(lights, "CvShaderListCreate 3 [ lamp fill side ]", "CV_EXECUTE_REN_FULL"));
+  ShellRun repeated =
+      run_shell("light_list_mixed_repeated",
+                script(lights, "CvShaderListCreate 6 [ lamp fill lamp side fill lamp ]",
+                       "CV_EXECUTE_REN_FULL"));
   ASSERT_EQ(once.status, 0) << once.err;
   ASSERT_EQ(repeated.status, 0) << repeated.err;
   ASSERT_FALSE(once.pixels.empty());

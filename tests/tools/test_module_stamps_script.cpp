@@ -16,7 +16,8 @@ TEST(ModuleStampsScript, TheListingShowsEachModulesOwnBuildTime) {
   const fs::path dir = fs::path(CV_TEST_BUILD_DIR) / "module_stamps";
   fs::remove_all(dir);
   fs::create_directories(dir);
-  const std::string command = "cd '" + dir.string() + "' && TZ=UTC0 '" CVSHELL
+  const std::string command = "cd '" + dir.string() +
+                              "' && TZ=UTC0 '" CVSHELL
                               "' -c 'CvExecute CV_EXECUTE_MODULE_INFO' > out.txt 2> err.txt";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   std::ifstream in(dir / "err.txt");
