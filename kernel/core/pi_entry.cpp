@@ -44,5 +44,5 @@ static const SsModuleEntry pi_entry = {
 };
 
 CtStatus pi_module_query(CtNat32 code, CtData *answer) {
-  return ss_query_answer(&pi_entry, code, answer);
+  return ss_query_answer_built(&pi_entry, 0x31ed5d1fu, code, answer);
 }

@@ -374,5 +374,5 @@ CtStatus rp_reset(const char *keyword) {
 }
 
 CtStatus rp_module_query(CtNat32 code, CtData *answer) {
-  return ss_query_answer(&rp_entry, code, answer);
+  return ss_query_answer_built(&rp_entry, 0x31ed5d2au, code, answer);
 }

@@ -30,5 +30,5 @@ const SsModuleEntry rs_entry = {
 } // namespace
 
 CtStatus rs_module_query(CtNat32 code, CtData *answer) {
-  return ss_query_answer(&rs_entry, code, answer);
+  return ss_query_answer_built(&rs_entry, 0x31ed5e3fu, code, answer);
 }

@@ -1,16 +1,17 @@
 /* ar_frag.cpp - the fragment list of the current pixel and its resolution.
  *
  * Fragments are kept nearest first. The resolution walks them front to
- * back over the set of samples still to be accounted for: samples the
- * front fragment misses go to the ones behind it; samples it covers show
- * its colour, with what lies behind seen through its transmission; where
- * its depth range overlaps the next fragment's, the two either belong to
- * one primitive (the front one wins: a closed surface does not cut
- * itself) or interpenetrate, and then both orders are blended by how far
- * each lies in front of the other. Colours come back as means over the
- * covered samples, with the coverage alongside. A fragment is shaded when
- * the walk first needs its colour or opacity, so one that only hides
- * behind others is never shaded. */
+ * back for each kind of sample (the samples every fragment covers or
+ * misses alike): a sample the front fragment misses goes to the ones
+ * behind it; one it covers shows its colour, with what lies behind seen
+ * through its transmission; where its depth range overlaps the next
+ * fragment's, the two either belong to one primitive (the front one wins:
+ * a closed surface does not cut itself) or interpenetrate, and then both
+ * orders are blended by how far each lies in front of the other. The walk
+ * visits each pair of fragments at most once, however many interpenetrate.
+ * Colours come back as means over the covered samples, with the coverage
+ * alongside. A fragment is shaded when the walk first needs its colour or
+ * opacity, so one that only hides behind others is never shaded. */
 #include "ar_frag.h"
 
 #include "ar_masks.h"
@@ -113,155 +114,158 @@ CtFloat ar_fragment_transmission(const ArFragment *f) {
 
 static CtColour ar_scale(CtColour c, CtFloat s) { return {c.red * s, c.green * s, c.blue * s}; }
 
-/* F's colour with c seen through it: Co + To x c, plus (1 - alpha) x c
- * when F is not fully present. */
-static CtColour ar_through(const ArFragment *f, CtColour c, CtFloat scale) {
-  CtColour r;
-  r.red = f->trans.red * c.red;
-  r.green = f->trans.green * c.green;
-  r.blue = f->trans.blue * c.blue;
-  if (f->alpha < 1.0f) {
-    CtFloat k = 1.0f - f->alpha;
-    r.red += k * c.red;
-    r.green += k * c.green;
-    r.blue += k * c.blue;
-  }
-  return {f->colour.red + scale * r.red, f->colour.green + scale * r.green,
-          f->colour.blue + scale * r.blue};
-}
-
-/* Resolution of f over m with f's next link skipping its current next. */
-static ArResolved ar_resolve_skipping_next(ArFragment *f, CtNat32 m, CtFloat w) {
-  ArFragment *n = f->next;
-  f->next = n->next;
-  ArResolved r = ar_fragment_resolve(f, m, w);
-  f->next = n;
-  return r;
-}
-
-/* Samples mb that f covers, where f and its next fragment n overlap in
- * depth; *cov receives their coverage. */
-static ArResolved ar_resolve_overlap(ArFragment *f, ArFragment *n, CtNat32 mb, CtFloat o) {
-  ArResolved out = {{0, 0, 0}, 0, 0};
-  CtColour cg = {0, 0, 0};
-  CtFloat ag = 0;
-  CtNat32 mg = mb & ~n->mask;
-  CtFloat covg = mg ? ar_mask_coverage(mg) : 0.0f;
-  if (mg) {
-    ag = o * covg;
-    if (f->opaque) {
-      cg = f->colour;
-    } else {
-      ArResolved rn = ar_fragment_resolve(n, mg, 0.0f);
-      ag += (1.0f - o) * rn.opacity;
-      cg = ar_through(f, rn.colour, rn.coverage / covg);
-    }
-  }
-
-  CtColour cb = {0, 0, 0};
-  CtFloat ab = 0;
-  CtNat32 mb2 = mb & n->mask;
-  CtFloat covb = mb2 ? ar_mask_coverage(mb2) : 0.0f;
-  if (mb2) {
-    if (f->prim == n->prim) {
-      /* One primitive: f is in front. The resolution over f already holds
-       * f's own opacity. */
-      ArResolved rs = ar_resolve_skipping_next(f, mb2, covb);
-      ab = rs.opacity;
-      cb = ar_scale(rs.colour, rs.coverage / covb);
-    } else {
-      ArResolved rn = ar_fragment_resolve(n, mb2, covb);
-      CtColour cn = ar_scale(rn.colour, rn.coverage / covb);
-      ArResolved rf = ar_resolve_skipping_next(f, mb2, covb);
-      CtColour cf = ar_scale(rf.colour, rf.coverage / covb);
-      CtFloat front = (CtFloat)((double)n->zmax - (double)f->zmin);
-      CtFloat back = (CtFloat)((double)f->zmax - (double)n->zmin);
-      CtFloat r = front + back > 0.0f ? front / (front + back) : 0.5f;
-      ar_need(n);
-      CtColour x1 = ar_through(f, cn, 1.0f);
-      CtColour x2 = ar_through(n, cf, 1.0f);
-      cb = {r * x1.red + (1 - r) * x2.red, r * x1.green + (1 - r) * x2.green,
-            r * x1.blue + (1 - r) * x2.blue};
-      CtFloat on = (1.0f - ar_fragment_transmission(n)) * n->alpha;
-      CtFloat a_front = rn.opacity + o * (covb - rn.opacity);
-      CtFloat a_back = rf.opacity + on * (covb - rf.opacity);
-      ab = r * a_front + (1 - r) * a_back;
-    }
-  }
-
-  out.coverage = covb + covg;
-  out.opacity = ab + ag;
-  if (out.coverage > 0.0f) {
-    CtFloat k = 1.0f / out.coverage;
-    out.colour = {(covb * cb.red + covg * cg.red) * k, (covb * cb.green + covg * cg.green) * k,
-                  (covb * cb.blue + covg * cg.blue) * k};
-  }
-  return out;
-}
-
 /* f's opacity, shading it first when it still needs it. */
 static CtFloat ar_opacity(ArFragment *f) {
   ar_need(f);
   return (1.0f - ar_fragment_transmission(f)) * f->alpha;
 }
 
-ArResolved ar_fragment_resolve(ArFragment *f, CtNat32 m, CtFloat w) {
-  ArFragment *n = f->next;
-  if (!n) {
-    /* Over samples f does not cover it shows nothing, and whatever colour
-     * is answered counts with weight 0. */
-    if (!(m & f->mask)) return {{0, 0, 0}, w, 0};
-    CtFloat o = ar_opacity(f);
-    return {f->colour, w, w * o};
-  }
+/* What f lets through of what lies behind it: its transmission, plus
+ * 1 - alpha when it is not fully present. */
+static CtColour ar_filter(const ArFragment *f) {
+  const CtFloat k = f->alpha < 1.0f ? 1.0f - f->alpha : 0.0f;
+  return {f->trans.red + k, f->trans.green + k, f->trans.blue + k};
+}
 
-  /* Samples f misses: what lies behind it. */
-  CtColour cv = {0, 0, 0};
-  CtFloat dv = 0, av = 0, covv = 0;
-  CtNat32 mv = m & ~f->mask;
-  if (mv) {
-    covv = ar_mask_coverage(mv);
-    ArResolved r = ar_fragment_resolve(n, mv, ar_mask_coverage(mv & n->mask));
-    cv = ar_scale(r.colour, r.coverage / covv);
-    dv = r.coverage;
-    av = r.opacity;
-  }
+static CtColour ar_times(CtColour a, CtColour b) {
+  return {a.red * b.red, a.green * b.green, a.blue * b.blue};
+}
 
-  /* Samples f covers. */
-  CtColour cb = {0, 0, 0};
-  CtFloat db = 0, ab = 0;
-  CtNat32 mb = m & f->mask;
-  if (mb) {
-    /* Only samples f covers show it: f is shaded here, not before. */
-    CtFloat o = ar_opacity(f);
-    if (n->zmin < f->zmax) {
-      ArResolved r = ar_resolve_overlap(f, n, mb, o);
-      cb = r.colour;
-      db = r.coverage;
-      ab = r.opacity;
-    } else if (f->opaque) {
-      cb = f->colour;
-      db = w;
-      ab = w * o;
-    } else {
-      CtFloat covb = ar_mask_coverage(mb);
-      ArResolved r = ar_fragment_resolve(n, mb, ar_mask_coverage(mb & n->mask));
-      cb = ar_through(f, r.colour, r.coverage / covb);
-      db = w;
-      ab = r.opacity + (w - r.opacity) * o;
+static void ar_add(CtColour *sum, CtColour a, CtFloat s) {
+  sum->red += s * a.red;
+  sum->green += s * a.green;
+  sum->blue += s * a.blue;
+}
+
+/* Share of the pixel that f takes in front where it and n interpenetrate:
+ * by how far each lies in front of the other. */
+static CtFloat ar_front_share(const ArFragment *f, const ArFragment *n) {
+  const CtFloat front = (CtFloat)((double)n->zmax - (double)f->zmin);
+  const CtFloat back = (CtFloat)((double)f->zmax - (double)n->zmin);
+  return front + back > 0.0f ? front / (front + back) : 0.5f;
+}
+
+/* What the samples of one kind show: samples that every fragment covers or
+ * misses alike, `sample` one of them. Colour and opacity per sample.
+ *
+ * The walk keeps, for the next fragment n of the list, the fragments f
+ * that are still at the front with n behind them (the fragments between
+ * were shown in front of f, or were its own primitive's and hidden by
+ * it). Each state (f, n) is reached with a filter (the product of what the
+ * fragments shown in front let through) and an opacity weight, summed over
+ * every way of reaching it, and either ends or hands on to (n, the one
+ * after n) and (f, the one after n). Where f covers the sample:
+ * - n covers it too and their depth ranges overlap: one primitive, f
+ *   hides n; otherwise they interpenetrate, and with share R of f in front
+ *   f shows and n is the front one behind it; with 1 - R n shows and f
+ *   stays at the front of what lies behind n;
+ * - else f shows, and what lies behind shows through it unless it is
+ *   opaque.
+ * Where f misses it, n is the front one. So a list of k fragments has at
+ * most k (k - 1) / 2 states, each visited once. */
+static void ar_resolve_kind(ArFragment *head, CtNat32 sample, CtColour *colour, CtFloat *opacity,
+                            bool *covered) {
+  *colour = {0, 0, 0};
+  *opacity = 0;
+  *covered = false;
+  head->walk_filter = {1, 1, 1};
+  head->walk_opacity = 1;
+  head->walk_next = nullptr;
+  ArFragment *live = head;
+  for (ArFragment *n = head->next; live; n = n ? n->next : nullptr) {
+    const bool n_covers = n && (n->mask & sample);
+    CtColour n_filter = {0, 0, 0};
+    CtFloat n_opacity = 0;
+    bool n_reached = false;
+    ArFragment *kept = nullptr;
+    for (ArFragment *f = live, *following; f; f = following) {
+      following = f->walk_next;
+      const CtColour w = f->walk_filter;
+      const CtFloat a = f->walk_opacity;
+      if (!(f->mask & sample)) {
+        if (n) {
+          ar_add(&n_filter, w, 1.0f);
+          n_opacity += a;
+          n_reached = true;
+        }
+        continue;
+      }
+      *covered = true;
+      const CtFloat o = ar_opacity(f);
+      if (n_covers && n->zmin < f->zmax) {
+        if (n->prim != f->prim) {
+          const CtFloat r = ar_front_share(f, n);
+          const CtFloat on = ar_opacity(n);
+          ar_add(colour, ar_times(w, f->colour), r);
+          *opacity += r * a * o;
+          ar_add(&n_filter, ar_times(w, ar_filter(f)), r);
+          n_opacity += r * a * (1.0f - o);
+          n_reached = true;
+          ar_add(colour, ar_times(w, n->colour), 1.0f - r);
+          *opacity += (1.0f - r) * a * on;
+          f->walk_filter = ar_scale(ar_times(w, ar_filter(n)), 1.0f - r);
+          f->walk_opacity = (1.0f - r) * a * (1.0f - on);
+        }
+        f->walk_next = kept;
+        kept = f;
+        continue;
+      }
+      ar_add(colour, ar_times(w, f->colour), 1.0f);
+      *opacity += a * o;
+      if (n && !f->opaque) {
+        ar_add(&n_filter, ar_times(w, ar_filter(f)), 1.0f);
+        n_opacity += a * (1.0f - o);
+        n_reached = true;
+      }
+    }
+    if (n_reached) {
+      n->walk_filter = n_filter;
+      n->walk_opacity = n_opacity;
+      n->walk_next = kept;
+      kept = n;
+    }
+    live = kept;
+  }
+}
+
+/* Splits samples m into kinds: samples that every fragment from f on
+ * covers or misses alike. Answers the number of kinds (at most 32). */
+static CtInt32 ar_sample_kinds(const ArFragment *f, CtNat32 m, CtNat32 kinds[32]) {
+  CtInt32 count = 0;
+  if (m) kinds[count++] = m;
+  for (; f && count < 32; f = f->next) {
+    const CtInt32 before = count;
+    for (CtInt32 i = 0; i < before; i++) {
+      const CtNat32 in = kinds[i] & f->mask, out = kinds[i] & ~f->mask;
+      if (in && out) {
+        kinds[i] = in;
+        kinds[count++] = out;
+      }
     }
   }
+  return count;
+}
 
-  ArResolved out;
-  out.coverage = db + dv;
-  out.opacity = ab + av;
+ArResolved ar_fragment_resolve(ArFragment *f, CtNat32 m) {
+  CtNat32 kinds[32];
+  const CtInt32 count = ar_sample_kinds(f, m, kinds);
+  ArResolved out = {{0, 0, 0}, 0, 0};
+  CtColour sum = {0, 0, 0};
+  for (CtInt32 i = 0; i < count; i++) {
+    CtColour c;
+    CtFloat o;
+    bool covered;
+    ar_resolve_kind(f, kinds[i] & (0u - kinds[i]), &c, &o, &covered);
+    if (!covered) continue;
+    const CtFloat share = ar_mask_coverage(kinds[i]);
+    ar_add(&sum, c, share);
+    out.opacity += share * o;
+    out.coverage += share;
+  }
   if (out.coverage >= 0.00001f) {
-    CtFloat k = 1.0f / out.coverage;
-    out.colour = {(w * cb.red + covv * cv.red) * k, (w * cb.green + covv * cv.green) * k,
-                  (w * cb.blue + covv * cv.blue) * k};
+    out.colour = ar_scale(sum, 1.0f / out.coverage);
   } else {
     out.coverage = 0;
-    out.colour = {0, 0, 0};
   }
   return out;
 }
@@ -280,7 +284,7 @@ static bool ar_layered(const ArFragment *f) {
 
 /* The resolution with partial coverage of a layered list: the colours of
  * the fragments weighted by the samples each shows, summed front to back
- * (what ar_fragment_resolve works out through weighted means, up to
+ * (what ar_fragment_resolve works out through the walk, up to
  * rounding). False, with nothing answered, where a fragment reached is
  * not layered (fragments shaded so far stay shaded). */
 static bool ar_resolve_layered(ArFragment *f, ArResolved *out) {
@@ -303,10 +307,10 @@ static bool ar_resolve_layered(ArFragment *f, ArResolved *out) {
 
 ArResolved ar_pixel_resolve(CtInt32 partial) {
   ArFragment *head = ar_state->frag_head;
-  if (!partial) return ar_fragment_resolve(head, AR_MASK_FULL, 1.0f);
+  if (!partial) return ar_fragment_resolve(head, AR_MASK_FULL);
   ArResolved layered;
   if (ar_resolve_layered(head, &layered)) return layered;
-  ArResolved r = ar_fragment_resolve(head, AR_MASK_FULL, ar_mask_coverage(head->mask));
+  ArResolved r = ar_fragment_resolve(head, AR_MASK_FULL);
   r.colour = ar_scale(r.colour, r.coverage);
   return r;
 }

@@ -33,17 +33,18 @@ bool ar_depth_plane(const CtFloat plane[4], CtDouble out[3]);
  * Answers the last fragment kept (null for an empty list). */
 ArFragment *ar_fragments_prune(void);
 
-/* Colour, coverage and opacity of the samples M, starting at fragment F;
- * w is the coverage of the samples of M that F covers. */
-ArResolved ar_fragment_resolve(ArFragment *f, CtNat32 m, CtFloat w);
+/* Colour (the mean over the covered samples), coverage and opacity of the
+ * samples M, starting at fragment F. Takes time of the order of the
+ * number of pairs of fragments whose depth ranges overlap, for each kind
+ * of sample (at most 32). */
+ArResolved ar_fragment_resolve(ArFragment *f, CtNat32 m);
 
 /* The largest of a fragment's three transmission values. */
 CtFloat ar_fragment_transmission(const ArFragment *f);
 
 /* The colour and opacity of the current pixel from its fragment list
- * (which must not be empty). With partial coverage the first fragment's
- * weight is its mask's coverage and the colour is scaled by the total
- * coverage; without, every fragment covers the pixel and the weight is 1. */
+ * (which must not be empty). With partial coverage the colour is scaled
+ * by the total coverage; without, every fragment covers the pixel. */
 ArResolved ar_pixel_resolve(CtInt32 partial);
 
 #endif

@@ -52,6 +52,13 @@ typedef struct ArFragment {
                                   or AR_NO_CORNER_DEPTH without a plane */
   CtNat32 needs_shading;       /* colour, transmission and alpha are still to be shaded */
 
+  /* The resolution's walk (ar_frag.cpp): what reaches the fragment as the
+   * front one is seen through walk_filter and counts walk_opacity of its
+   * opacity; walk_next links the fragments still at the front. */
+  CtColour walk_filter;
+  CtFloat walk_opacity;
+  struct ArFragment *walk_next;
+
   /* Mask building in the current pixel. */
   CtNat32 inside;            /* 0: inside along the row's bottom boundary left of the pixel */
   CtInt32 gx, gy;            /* depth gradients per pixel */

@@ -7,17 +7,31 @@
  * them. That lets begin-frame sum the ambient lights by walking the head
  * of the chain and hand the illumination step a chain that starts at the
  * first light it must evaluate. One shader therefore cannot be in two
- * chains at once. */
+ * chains at once, nor twice in one: a light that a list holds more than
+ * once is chained at its first place only. */
 #include "si_internal.h"
 #include "si_light.h"
 #include "st_light.h"
 #include "interp/ss_journ.h"
+#include "core/ss_diagn.h"
+#include "si_msgs.h"
 
 #define SI_CONTROL_RAYTRACE_LEVEL 0x70003u
 
 StLightData *st_light_data(CtShader shader) {
   return shader ? static_cast<StLightData *>(shader->data) : nullptr;
 }
+
+/* The light record of a list item, or null for anything else (another
+ * class's record is not a light record). */
+static StLightData *si_listed_light(CtGref node) {
+  CtShader shader = static_cast<CtShader>(node->item);
+  return shader && shader->prototype->cls == CV_SHADER_CLASS_LIGHT ? st_light_data(shader)
+                                                                   : nullptr;
+}
+
+/* Marks the next link of a listed light not yet chained. */
+static SiShader si_unchained;
 
 SS_JOURNALLED(CtStatus, CvLightListSet, (CtSref list), list) {
   SiState *st = si_state;
@@ -27,15 +41,25 @@ SS_JOURNALLED(CtStatus, CvLightListSet, (CtSref list), list) {
   CtShader last_ambient = nullptr; /* chain: ambient lights, then the others */
   CtShader last = nullptr;
   CtNat32 count = 0;
+  CtStatus status = 0;
   if (list) {
     /* The ring is held by its tail; list order starts at the tail's next. */
+    for (CtGref node = list->next;; node = node->next) {
+      if (si_listed_light(node)) static_cast<CtShader>(node->item)->next = &si_unchained;
+      if (node == list) break;
+    }
     CtGref node = list->next;
     for (;;) {
       CtShader shader = static_cast<CtShader>(node->item);
-      /* Only lights: another class's record is not a light record. */
-      StLightData *light = shader && shader->prototype->cls == CV_SHADER_CLASS_LIGHT
-                               ? st_light_data(shader)
-                               : nullptr;
+      StLightData *light = si_listed_light(node);
+      if (light && shader->next != &si_unchained) {
+        /* Already chained: a second link would close the chain on itself. */
+        status = CV_STATUS_WARNING_ARGUMENT;
+        si_diag_begin(status, SI_MSG_LIGHT_LISTED_TWICE);
+        ss_diag_arg_pointer(shader);
+        ss_diag_post();
+        light = nullptr;
+      }
       if (light) {
         if (light->kind == ST_LIGHT_AMBIENT) {
           shader->next = head;
@@ -59,7 +83,7 @@ SS_JOURNALLED(CtStatus, CvLightListSet, (CtSref list), list) {
   st->survives_material = nullptr;
   CtShaderGlobals g = st->globals;
   if (g) g->first_light = (decltype(g->first_light))(void *)st_light_data(head);
-  return 0;
+  return status;
 }
 
 CtSref CvLightListGet(void) { return si_state ? si_state->light_list : nullptr; }

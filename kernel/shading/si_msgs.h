@@ -53,7 +53,8 @@ enum {
   SI_MSG_SHADOW_NO_MEMORY = 456,  /* light */
   SI_MSG_ENV_BUILDING = 532,      /* an environment cube is being built */
   SI_MSG_ENV_BUILT = 533,         /* the environment cube's build ended */
-  SI_MSG_ENV_NO_MEMORY = 534      /* no memory for the environment cube */
+  SI_MSG_ENV_NO_MEMORY = 534,     /* no memory for the environment cube */
+  SI_MSG_LIGHT_LISTED_TWICE = 670 /* light */
 };
 
 #endif

@@ -333,8 +333,52 @@ static CtDouble si_rest_of_ray(const CtPoint *from, const CtPoint *at, CtDouble 
   return rest > 0.0 ? rest : 0.0;
 }
 
+/* The primitive a polygon the ray tracer hit belongs to, or null. */
+static CtPrim si_hit_prim(CtPoly hit) {
+  CtData d;
+  if (hit && CvPolygonGetProperty(nullptr, hit, CV_PROP_POLY_PRIM, &d) == 0 && d.value.ptr)
+    return *(CtPrim *)d.value.ptr;
+  return nullptr;
+}
+
+/* Whether a hit polygon's material may let light through: a transparency
+ * shader, or a glass reflectance without one. */
+static bool si_may_pass_light(CtPoly hit) {
+  CtPrim prim = si_hit_prim(hit);
+  CtMaterial m = prim ? CvPrimitiveGetMaterial(prim) : nullptr;
+  if (!m) return false;
+  CtShader t = CvMaterialGetShader(m, CV_SHADER_CLASS_TRANSPARENCY);
+  if (t && !si_name_starts(t, "none")) return true;
+  CtShader refl = CvMaterialGetShader(m, CV_SHADER_CLASS_REFLECTANCE);
+  return si_name_starts(refl, "glass") || si_name_starts(refl, "dielectric");
+}
+
+/* How far short of a hit a second look for a nearer one ends (the ray
+ * tracer's own shadow offset): the hit itself is not met again. */
+#define SI_SHORT_OF_HIT 1e-3
+
+/* The ray tracer's shadow ray ends at whichever blocker it meets first,
+ * not always the nearest. Looks along the ray from point up to just short
+ * of *at for another; true, with *hit and *at replaced, when there is one. */
+static bool si_nearer_blocker(const CtPoint *point, const CtVector *direction, CtPoly ignore,
+                              CtPoly *hit, CtPoint *at) {
+  SiState *st = si_state;
+  const CtDouble dx = (CtDouble)at->x - point->x, dy = (CtDouble)at->y - point->y,
+                 dz = (CtDouble)at->z - point->z;
+  const CtDouble shorter = std::sqrt(dx * dx + dy * dy + dz * dz) - SI_SHORT_OF_HIT;
+  if (!(shorter > 0.0) || si_opaque_ray(point, direction, shorter, ignore) <= 0.0f) return false;
+  CtPoly nearer = reinterpret_cast<SiRtHitPolygonFunc>(st->rt_hit_polygon)();
+  if (!nearer) return false;
+  *hit = nearer;
+  reinterpret_cast<SiRtHitPointFunc>(st->rt_hit_point)(at);
+  return true;
+}
+
 /* The transparent shadow ray from point, passing `ignore`, at nesting
- * `depth`. */
+ * `depth`: the nearest blocker filters the light (an opaque one anywhere
+ * blocks it all), then the ray goes on from there. So every transparent
+ * surface between the point and the light filters it once, whatever
+ * order the scene lists them in. */
 static CtFloat si_transparent_ray(const CtPoint *point, const CtVector *direction, CtDouble far,
                                   CtPoly ignore, StLightData *light, CtNat32 depth) {
   SiState *st = si_state;
@@ -347,10 +391,10 @@ static CtFloat si_transparent_ray(const CtPoint *point, const CtVector *directio
     return r;
   }
   CtPoly hit = reinterpret_cast<SiRtHitPolygonFunc>(st->rt_hit_polygon)();
-  CtData d;
-  CtPrim prim = nullptr;
-  if (hit && CvPolygonGetProperty(nullptr, hit, CV_PROP_POLY_PRIM, &d) == 0 && d.value.ptr)
-    prim = *(CtPrim *)d.value.ptr;
+  CtPoint at;
+  reinterpret_cast<SiRtHitPointFunc>(st->rt_hit_point)(&at);
+  while (si_may_pass_light(hit) && si_nearer_blocker(point, direction, ignore, &hit, &at)) {}
+  CtPrim prim = si_hit_prim(hit);
   CtMaterial m = prim ? CvPrimitiveGetMaterial(prim) : nullptr;
   if (!m) {
     si_globals_pop();
@@ -365,8 +409,6 @@ static CtFloat si_transparent_ray(const CtPoint *point, const CtVector *directio
   bool glass = !t && (si_name_starts(refl, "glass") || si_name_starts(refl, "dielectric"));
   CtVert scratch = nullptr;
   if (t || glass) {
-    CtPoint at;
-    reinterpret_cast<SiRtHitPointFunc>(st->rt_hit_point)(&at);
     g->P_storage = at;
     g->Pw_storage = at;
     g->P = &g->P_storage;

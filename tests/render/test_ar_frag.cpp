@@ -3,6 +3,7 @@
 #include "ar_state_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -329,7 +330,7 @@ namespace {
 // means, as ar_pixel_resolve answered it for partial coverage.
 ArResolved general_resolve() {
   ArFragment *head = ar_state->frag_head;
-  ArResolved r = ar_fragment_resolve(head, 0xffffffffu, ar_mask_coverage(head->mask));
+  ArResolved r = ar_fragment_resolve(head, 0xffffffffu);
   r.colour = {r.colour.red * r.coverage, r.colour.green * r.coverage, r.colour.blue * r.coverage};
   return r;
 }
@@ -381,4 +382,128 @@ TEST_F(Fragments, LayeredOpaqueFragmentsResolveAsTheGeneralWalkDoes) {
     EXPECT_NEAR(got.coverage, want.coverage, 1e-6f);
     EXPECT_NEAR(got.opacity, want.opacity, 1e-6f);
   }
+}
+
+namespace {
+
+// Glass of one colour and one transmission, full cover, of primitive prim.
+ArFragment glass(CtInt32 zmin, CtInt32 zmax, CtPrim prim, CtNat32 mask = 0xffffffffu) {
+  return transparent({0.1f, 0.2f, 0.05f}, {0.8f, 0.5f, 0.9f}, mask, zmin, zmax, prim);
+}
+
+// Colour and opacity of m panes of glass() over the background colour bg
+// (alpha 0): c (1 + T + ... + T^(m-1)) + T^m bg, and 1 - (1 - o)^m with
+// o = 1 - the largest transmission. Whatever order the panes take, the
+// same.
+void through_panes(int m, CtColour bg, CtColour *colour, double *opacity) {
+  const double c[3] = {0.1, 0.2, 0.05}, t[3] = {0.8, 0.5, 0.9}, b[3] = {bg.red, bg.green, bg.blue};
+  double out[3];
+  for (int k = 0; k < 3; k++) {
+    const double tm = std::pow(t[k], m);
+    out[k] = c[k] * (1 - tm) / (1 - t[k]) + tm * b[k];
+  }
+  *colour = {(CtFloat)out[0], (CtFloat)out[1], (CtFloat)out[2]};
+  *opacity = 1 - std::pow(0.9, m);
+}
+
+} // namespace
+
+// Panes of glass of different primitives stacked in one pixel, every
+// depth range overlapping every other (each nearer pane reaches further
+// back than the next begins): every pane is seen through those before it,
+// in whichever order, and the walk visits each pair once (the stack of a
+// hundred resolves at once).
+TEST_F(Fragments, ManyInterpenetratingPanesEachShowOnce) {
+  const CtColour grey{0.5f, 0.5f, 0.5f};
+  for (int count : {3, 10, 30, 100}) {
+    SCOPED_TRACE(count);
+    std::vector<ArFragment> frags;
+    for (int i = 0; i < count; i++)
+      frags.push_back(
+          glass(10 * i, 10 * i + 1000 + 7 * (i % 5), reinterpret_cast<CtPrim>(0x10000 + 16 * i)));
+    frags.push_back(background(grey));
+    std::vector<ArFragment *> list;
+    for (ArFragment &f : frags) list.push_back(&f);
+    chain(list);
+    CtColour want;
+    double opacity;
+    through_panes(count, grey, &want, &opacity);
+    ArResolved r = ar_pixel_resolve(0);
+    EXPECT_NEAR(r.colour.red, want.red, 1e-4);
+    EXPECT_NEAR(r.colour.green, want.green, 1e-4);
+    EXPECT_NEAR(r.colour.blue, want.blue, 1e-4);
+    EXPECT_NEAR(r.opacity, opacity, 1e-4);
+  }
+}
+
+// The same panes covering different samples: each sample shows the panes
+// that cover it, the pixel the mean over its samples.
+TEST_F(Fragments, InterpenetratingPanesOfPartialCoverShowOverTheirOwnSamples) {
+  const CtColour grey{0.5f, 0.5f, 0.5f};
+  std::vector<ArFragment> frags;
+  CtNat32 masks[40];
+  CtNat32 bits = 0x9e3779b9u;
+  for (int i = 0; i < 40; i++) {
+    bits ^= bits << 13, bits ^= bits >> 17, bits ^= bits << 5;
+    masks[i] = bits | (1u << (i % 32)); // never empty
+    frags.push_back(
+        glass(10 * i, 10 * i + 600, reinterpret_cast<CtPrim>(0x10000 + 16 * i), masks[i]));
+  }
+  frags.push_back(background(grey));
+  std::vector<ArFragment *> list;
+  for (ArFragment &f : frags) list.push_back(&f);
+  chain(list);
+  double sum[3] = {0, 0, 0}, opacity = 0;
+  for (int s = 0; s < 32; s++) {
+    int m = 0;
+    for (CtNat32 mask : masks) m += (mask >> s) & 1;
+    CtColour c;
+    double o;
+    through_panes(m, grey, &c, &o);
+    sum[0] += c.red / 32, sum[1] += c.green / 32, sum[2] += c.blue / 32;
+    opacity += (m ? o : 0.0) / 32;
+  }
+  ArResolved r = ar_pixel_resolve(1);
+  EXPECT_NEAR(r.colour.red, sum[0], 1e-4);
+  EXPECT_NEAR(r.colour.green, sum[1], 1e-4);
+  EXPECT_NEAR(r.colour.blue, sum[2], 1e-4);
+  EXPECT_NEAR(r.coverage, 1.0, 1e-6);
+  EXPECT_NEAR(r.opacity, opacity, 1e-4);
+}
+
+// Three panes of different colours whose depth ranges all overlap: each
+// nearer one is in front of the next by the share of their ranges that
+// puts it there (R = (max N - min F) / ((max N - min F) + (max F - min N))),
+// which gives four orders with their chances; the pixel is what each
+// order shows, composited front to back, weighted by its chance.
+TEST_F(Fragments, ThreeInterpenetratingPanesBlendTheirOrders) {
+  const CtColour c[3] = {{0.3f, 0.0f, 0.1f}, {0.0f, 0.2f, 0.1f}, {0.1f, 0.1f, 0.4f}};
+  const CtColour t[3] = {{0.5f, 0.5f, 0.5f}, {0.25f, 0.75f, 0.5f}, {0.6f, 0.2f, 0.4f}};
+  const CtColour bg{0.2f, 0.6f, 1.0f};
+  const CtInt32 range[3][2] = {{0, 100}, {40, 200}, {80, 400}};
+  ArFragment f[4];
+  for (int i = 0; i < 3; i++)
+    f[i] = transparent(c[i], t[i], 0xffffffffu, range[i][0], range[i][1],
+                       reinterpret_cast<CtPrim>(0x10000 + 16 * i));
+  f[3] = background(bg);
+  chain({&f[0], &f[1], &f[2], &f[3]});
+  const double r12 = 200.0 / 260, r23 = 360.0 / 480, r13 = 400.0 / 420;
+  const struct {
+    int order[3];
+    double chance;
+  } orders[] = {{{0, 1, 2}, r12 * r23},
+                {{0, 2, 1}, r12 * (1 - r23)},
+                {{1, 0, 2}, (1 - r12) * r13},
+                {{1, 2, 0}, (1 - r12) * (1 - r13)}};
+  double want[3] = {0, 0, 0};
+  for (const auto &o : orders) {
+    const float *bgc = &bg.red;
+    for (int k = 0; k < 3; k++) {
+      double seen = bgc[k];
+      for (int i = 2; i >= 0; i--) seen = (&c[o.order[i]].red)[k] + (&t[o.order[i]].red)[k] * seen;
+      want[k] += o.chance * seen;
+    }
+  }
+  ArResolved r = ar_pixel_resolve(0);
+  EXPECT_COLOUR(r.colour, want[0], want[1], want[2]);
 }

@@ -4,6 +4,8 @@
 // an orthographic view: world (x, y) lies at pixel (x, 64 - y).
 #include "rt_test_fixture.h"
 
+#include <iterator>
+
 namespace rtest {
 namespace {
 
@@ -120,6 +122,66 @@ TEST_F(Shadows, WhatLiesBeyondTheLightCastsNoShadowThroughATransparentOccluder) 
   for (int k = 0; k < 3; k++) {
     EXPECT_GT(without[k], 4) << xs[k];
     EXPECT_LT(without[k], without[3]) << xs[k];
+  }
+}
+
+// Two tinted panes stacked between the floor and the light, one at z = 5
+// and one at z = 2.5: where both shadows fall, the light comes through
+// both filters, whichever order the scene lists the panes in; where only
+// one shadow falls, through that one. Expected: the open floor's value at
+// the same pixel times the filters the light crosses there.
+TEST_F(Shadows, TheLightPassesEveryStackedPaneWhateverTheSceneOrder) {
+  scene(0);
+  CtData v;
+  CvDataSetBitfield(&v, 0x1);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_TRANSPARENT_SHADOW, &v), 0u);
+  // Dim enough that the open floor stays below white.
+  CvDataSetFloat(&v, 5);
+  ASSERT_EQ(CvShaderSetArg(spot_, "intensity", &v), 0u);
+  // A white pane whose "plain" transparency passes `filter` (its colour
+  // is 1 - the transmission).
+  auto pane = [&](CtColour filter) {
+    CtMaterial m = material(CtColour{1, 1, 1}, "matte");
+    EXPECT_EQ(CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_TRANSPARENCY, "plain"), 0u);
+    CtData c;
+    const CtColour colour{1 - filter.red, 1 - filter.green, 1 - filter.blue};
+    CvDataSetColour(&c, &colour);
+    EXPECT_EQ(CvShaderSetArg(CvMaterialGetShader(m, CV_SHADER_CLASS_TRANSPARENCY), "colour", &c),
+              0u);
+    return m;
+  };
+  const CtColour high_filter{1.0f, 0.5f, 0.5f}, low_filter{0.5f, 0.5f, 1.0f};
+  CtPrim floor = rect_z(0, 64, 0, 64, 0, material(CtColour{1, 1, 1}, "matte"));
+  CtPrim high = rect_z(20, 28, 30, 44, 5, pane(high_filter));
+  CtPrim low = rect_z(20, 28, 30, 44, 2.5f, pane(low_filter));
+  // The high pane's shadow spans x in [8, 24], the low one's [16, 26.7]
+  // (x' = 32 + (x - 32) 10 / (10 - z)); y = 46.5 lies in both shadows and
+  // beyond the panes themselves, which end at y = 44.
+  const struct {
+    float x;
+    CtColour filter;
+  } points[] = {{18.5f, {0.5f, 0.25f, 0.5f}}, {10.5f, high_filter}, {25.5f, low_filter}};
+  auto pixel = [](float x) { return pixel8((int)x, (int)(64 - 46.5f)); };
+  set_scene({floor});
+  ASSERT_EQ(render(CV_EXECUTE_REN_PREVIEW), 0u);
+  std::vector<std::vector<CtNat8>> open;
+  for (const auto &p : points) open.push_back(pixel(p.x));
+  const std::vector<std::vector<CtPrim>> orders = {
+      {floor, high, low}, {floor, low, high}, {low, floor, high}};
+  for (const auto &order : orders) {
+    SCOPED_TRACE(order[0] == floor ? (order[1] == high ? "high first" : "low first")
+                                   : "floor last");
+    set_scene(order);
+    ASSERT_EQ(render(CV_EXECUTE_REN_PREVIEW), 0u);
+    for (size_t i = 0; i < std::size(points); i++) {
+      SCOPED_TRACE(points[i].x);
+      std::vector<CtNat8> got = pixel(points[i].x);
+      ASSERT_GE(got.size(), 3u);
+      ASSERT_GT(open[i][0], 40);
+      ASSERT_LT(open[i][0], 250);
+      const float *f = &points[i].filter.red;
+      for (int k = 0; k < 3; k++) EXPECT_NEAR(got[k], open[i][k] * f[k], 2.0) << "channel " << k;
+    }
   }
 }
 

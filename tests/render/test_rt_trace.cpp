@@ -249,14 +249,16 @@ TEST_F(RayTraceRays, ATransparentShadowRayPassesNoMoreLayersThanTheLevel) {
     CvShaderGetGlobals()->poly = nullptr;
     CtInt64 rays = rt_state->rays;
     CtFloat blocked = light->active_shadow(&p, &up, &up, light);
+    // Each pass costs two rays: the one that meets a layer and one that
+    // finds no nearer layer short of it.
     if (n == 5) {
       // Through all five, then clear.
       EXPECT_EQ(blocked, 0.0f);
-      EXPECT_EQ(rt_state->rays - rays, 6);
+      EXPECT_EQ(rt_state->rays - rays, 2 * 5 + 1);
     } else {
       // Sixteen passes; the seventeenth layer is taken as it blocks.
       EXPECT_EQ(blocked, 1.0f);
-      EXPECT_EQ(rt_state->rays - rays, 17);
+      EXPECT_EQ(rt_state->rays - rays, 2 * 16 + 1);
     }
     si_lights_end_frame();
   }

@@ -2,6 +2,7 @@
 // view space looks down -Z with +Y up; the frustum spans -1..1 in x and y
 // over the viewport and 0 (hither) .. 1 (yon) in z.
 #include "q3_core.h"
+#include "q3_view.h"
 
 #include <cmath>
 
@@ -199,7 +200,31 @@ TQ3Status Q3Camera_GetWorldToView(TQ3CameraObject camera, TQ3Matrix4x4 *m) {
     return kQ3Success;
 }
 
-TQ3Status Q3Camera_GetViewToFrustum(TQ3CameraObject camera, TQ3Matrix4x4 *m) {
+} // extern "C"
+
+namespace {
+
+// The orthographic frame as the kernel renderer converts it: the shorter
+// side of the frame spans the shorter side of the picture the whole
+// viewport square would make (pane width x 2 / viewport width, and the
+// same for the height), at one scale both ways, centred on the line of
+// sight. False when the pane or the frame is empty.
+bool cm_ortho_on_pane(const Q3Camera *c, float paneWidth, float paneHeight, TQ3Matrix4x4 *m) {
+    const TQ3OrthographicCameraData &o = c->ortho;
+    const TQ3CameraViewPort &vp = c->data.viewPort;
+    const float side = std::fmin(std::fabs(o.right - o.left), std::fabs(o.top - o.bottom));
+    if (!(paneWidth > 0.0f && paneHeight > 0.0f && side > 0.0f && vp.width > 0.0f && vp.height > 0.0f))
+        return false;
+    const float wholeWidth = paneWidth * 2.0f / vp.width, wholeHeight = paneHeight * 2.0f / vp.height;
+    const float shorter = std::fmin(wholeWidth, wholeHeight);
+    m->value[0][0] = 2.0f / side * (shorter / wholeWidth);
+    m->value[1][1] = 2.0f / side * (shorter / wholeHeight);
+    return true;
+}
+
+} // namespace
+
+TQ3Status q3_camera_view_to_pane_frustum(TQ3CameraObject camera, float paneWidth, float paneHeight, TQ3Matrix4x4 *m) {
     Q3Camera *c = cm_get(camera, kQ3ShapeTypeCamera);
     if (!c || !q3_nonnull(m))
         return kQ3Failure;
@@ -208,6 +233,12 @@ TQ3Status Q3Camera_GetViewToFrustum(TQ3CameraObject camera, TQ3Matrix4x4 *m) {
     switch (c->cls->type) {
     case kQ3CameraTypeOrthographic: {
         const TQ3OrthographicCameraData &o = c->ortho;
+        if (cm_ortho_on_pane(c, paneWidth, paneHeight, m)) {
+            m->value[2][2] = -1.0f / (f - h);
+            m->value[3][2] = -h / (f - h);
+            m->value[3][3] = 1.0f;
+            break;
+        }
         m->value[0][0] = 2.0f / (o.right - o.left);
         m->value[1][1] = 2.0f / (o.top - o.bottom);
         m->value[3][0] = -(o.right + o.left) / (o.right - o.left);
@@ -262,6 +293,12 @@ TQ3Status Q3Camera_GetViewToFrustum(TQ3CameraObject camera, TQ3Matrix4x4 *m) {
         Q3Matrix4x4_Multiply(m, &s, m);
     }
     return kQ3Success;
+}
+
+extern "C" {
+
+TQ3Status Q3Camera_GetViewToFrustum(TQ3CameraObject camera, TQ3Matrix4x4 *m) {
+    return q3_camera_view_to_pane_frustum(camera, 0.0f, 0.0f, m);
 }
 
 TQ3Status Q3Camera_GetWorldToFrustum(TQ3CameraObject camera, TQ3Matrix4x4 *m) {

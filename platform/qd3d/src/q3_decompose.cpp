@@ -108,13 +108,23 @@ TQ3Status dc_trimesh(TQ3GeometryObject g, Q3Decomposed &out) {
     return kQ3Success;
 }
 
+// Each face's set inherits the mesh's own set, as a trimesh's triangles
+// inherit the trimesh's.
 TQ3Status dc_mesh(TQ3GeometryObject g, Q3Decomposed &out) {
+    TQ3AttributeSet meshSet = nullptr;
+    if (out.wantAttributes) {
+        Q3Geometry_GetAttributeSet(g, &meshSet);
+        out.own(meshSet);
+    }
     TQ3MeshIterator fi{};
     for (TQ3MeshFace face = Q3Mesh_FirstMeshFace(g, &fi); face; face = Q3Mesh_NextMeshFace(&fi)) {
         TQ3AttributeSet faceSet = nullptr;
         if (out.wantAttributes) {
-            Q3Mesh_GetFaceAttributeSet(g, face, &faceSet);
-            out.own(faceSet);
+            TQ3AttributeSet own = nullptr;
+            Q3Mesh_GetFaceAttributeSet(g, face, &own);
+            faceSet = out.own(dc_merge_sets(meshSet, own));
+            if (own)
+                Q3Object_Dispose(own);
         }
         std::vector<TQ3Vertex3D> verts;
         std::vector<uint32_t> counts;

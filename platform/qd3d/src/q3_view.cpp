@@ -66,14 +66,6 @@ bool vw_matrices(Q3View *v) {
     Q3Matrix4x4_SetIdentity(&v->frustumToWindow);
     Q3Matrix4x4_SetIdentity(&v->worldToWindow);
     v->paneWidth = v->paneHeight = 0.0f;
-    if (v->camera) {
-        if (Q3Camera_GetWorldToFrustum(v->camera, &v->worldToFrustum) != kQ3Success)
-            return false;
-        TQ3CameraPlacement placement;
-        Q3Camera_GetPlacement(v->camera, &placement);
-        v->eye = placement.cameraLocation;
-        v->orthographic = Q3Camera_GetType(v->camera) == kQ3CameraTypeOrthographic;
-    }
     if (v->drawContext) {
         TQ3DrawContextData data;
         if (Q3DrawContext_GetData(v->drawContext, &data) != kQ3Success)
@@ -89,6 +81,17 @@ bool vw_matrices(Q3View *v) {
                 Q3XDrawRegion_GetWindowScaleY(region, &v->paneHeight);
             }
         }
+    }
+    if (v->camera) {
+        TQ3Matrix4x4 w2v, v2f;
+        if (Q3Camera_GetWorldToView(v->camera, &w2v) != kQ3Success ||
+            q3_camera_view_to_pane_frustum(v->camera, v->paneWidth, v->paneHeight, &v2f) != kQ3Success)
+            return false;
+        Q3Matrix4x4_Multiply(&w2v, &v2f, &v->worldToFrustum);
+        TQ3CameraPlacement placement;
+        Q3Camera_GetPlacement(v->camera, &placement);
+        v->eye = placement.cameraLocation;
+        v->orthographic = Q3Camera_GetType(v->camera) == kQ3CameraTypeOrthographic;
     }
     TQ3Matrix4x4 &m = v->frustumToWindow;
     m.value[0][0] = v->paneWidth * 0.5f;

@@ -155,6 +155,14 @@ void q3_group_members(TQ3GroupObject group, std::vector<std::pair<TQ3GroupPositi
 
 // Releases the references a state holds.
 void q3_state_release(Q3ViewState &s);
+
+// The camera's view-to-frustum matrix for a pane of that size: as
+// Q3Camera_GetViewToFrustum, except that an orthographic frame is placed
+// as the kernel renderer places it (its shorter side across the picture's
+// shorter side, one scale both ways, centred), so that the interactive
+// renderers and picking show what the kernel renderer draws. Without a
+// pane size (0), the frame fills the square.
+TQ3Status q3_camera_view_to_pane_frustum(TQ3CameraObject camera, float paneWidth, float paneHeight, TQ3Matrix4x4 *m);
 Q3ViewState q3_state_copy(const Q3ViewState &s);
 
 // Installs the view, pick and renderer factories and the library's own
