@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 
 #include "cv_patch.h"
 #include "cv_radiosity.h"
+#include "cv_tree.h"
 #include "full_start_fixture.h"
 
 namespace cvtest {
@@ -140,14 +143,15 @@ std::string expect_same_replay(const char *name, CtNat32 width, CtNat32 height,
   std::string command = "cd '" + dir.string() + "' && '" CVSHELL "' replay.cv > out.txt 2> err.txt";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   // Every statement of the journal is read and bound: nothing is posted
-  // but the kernel's start and stop (and the news of an environment cube
-  // being built, which the program saw too).
+  // but the news of the kernel's start and stop and of the textures and
+  // environment cubes it builds, which the program saw too.
+  static const char *const news[] = {"0203: ", "0234: ", "0259: ", "0532: ",
+                                     "0533: ", "0535: ", "0536: ", "0538: ", "0539: "};
   std::ifstream err(dir / "err.txt");
   std::string posted;
   for (std::string line; std::getline(err, line);)
-    if (line.rfind("0234: Module ", 0) && line.rfind("0259: Module ", 0) &&
-        line != "0203: Initialise pass complete." && line != "0532: Building an environment cube." &&
-        line != "0533: Environment cube built.")
+    if (std::none_of(std::begin(news), std::end(news),
+                     [&](const char *n) { return line.rfind(n, 0) == 0; }))
       posted += line + "\n";
   EXPECT_EQ(posted, "") << name;
 
@@ -429,6 +433,98 @@ TEST_F(FullStartTest, CallsWorkingThroughOthersReplayTheSameImage) {
                                "CvViewSetResolution NULL", "CvPrimitiveExpand"})
       EXPECT_EQ(journalled.find(inside), std::string::npos) << c.name << inside << journalled;
   }
+}
+
+// Writes a w x h RGB TIFF file whose pixel (x, y) is pixel(x, y).
+void write_tiff(const std::string &path, uint32_t w, uint32_t h,
+                const std::function<std::array<uint8_t, 3>(uint32_t, uint32_t)> &pixel) {
+  TIFF *t = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(t, nullptr);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+  std::vector<uint8_t> row(3 * (size_t)w);
+  for (uint32_t y = 0; y < h; y++) {
+    for (uint32_t x = 0; x < w; x++) {
+      const std::array<uint8_t, 3> p = pixel(x, y);
+      std::copy(p.begin(), p.end(), row.begin() + 3 * x);
+    }
+    ASSERT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
+  }
+  TIFFClose(t);
+}
+
+// A texture read from a file and laid over the polygons: the journal holds
+// the read as one call (the image it reads has no name in a replay), and
+// the replay reads the file again to the same picture.
+TEST_F(FullStartTest, ATextureReadFromAFileReplaysTheSameImage) {
+  ASSERT_EQ(full_start(), 0u);
+  const std::string path = std::string(CV_TEST_BUILD_DIR) + "/journal_replay_checks.tif";
+  write_tiff(path, 4, 4, [](uint32_t x, uint32_t y) {
+    return (x + y) % 2 ? std::array<uint8_t, 3>{250, 220, 20} : std::array<uint8_t, 3>{20, 40, 200};
+  });
+  std::vector<CtPrim> prims;
+  const std::string journalled = expect_same_replay(
+      "journal_replay_texture", 64, 48,
+      [&] {
+        std::vector<Coloured> scene = polygon_scene();
+        for (const Coloured &c : scene) prims.push_back(c.prim);
+        return scene;
+      },
+      [&](CtShader) {
+        CtTexture texture = CvTextureRead(path.c_str(), 3);
+        EXPECT_NE(texture, nullptr);
+        CtShader image = CvShaderCreate(CV_SHADER_CLASS_COLOUR, "wrapped image");
+        CtData d;
+        CvDataSetGenericPtr(&d, texture);
+        EXPECT_EQ(CvShaderSetArg(image, "texture", &d), 0u);
+        CtMaterial m = CvMaterialCreate();
+        EXPECT_EQ(CvMaterialSetShader(m, image), 0u);
+        EXPECT_EQ(CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_REFLECTANCE, "matte"), 0u);
+        CtShader plane = CvShaderCreate(CV_SHADER_CLASS_TEXTURE_SPACE, "z plane");
+        for (CtPrim prim : prims) {
+          EXPECT_EQ(CvPrimitiveSetMaterial(prim, m), 0u);
+          EXPECT_EQ(CvPrimitiveSetTextureSpace(prim, plane), 0u);
+        }
+      });
+  // The statement as one line, wherever the path made it break.
+  std::string statements = journalled;
+  for (size_t at; (at = statements.find("\\\n")) != std::string::npos;) statements.erase(at, 2);
+  EXPECT_NE(statements.find("= CvTextureRead \"" + path + "\" 3 \n"), std::string::npos)
+      << journalled;
+  EXPECT_EQ(journalled.find("CvTextureCreate"), std::string::npos) << journalled;
+}
+
+// A tree of the species "birch" (its mask a picture of its own) beside the
+// polygons: the journal holds the tree's creation as one call, not the
+// shaders and transform it makes inside, and replays to the same picture.
+TEST_F(FullStartTest, ASimpleTreeReplaysTheSameImage) {
+  ASSERT_EQ(full_start(), 0u);
+  const std::string dir = std::string(CV_TEST_BUILD_DIR) + "/journal_replay_tree/trees";
+  const std::string journalled = expect_same_replay("journal_replay_tree", 64, 48, [&] {
+    std::filesystem::create_directories(dir);
+    write_tiff(dir + "/birch.cvi", 8, 8, [](uint32_t x, uint32_t y) {
+      return x > 1 && x < 6 && y < 6 ? std::array<uint8_t, 3>{40, 160, 40}
+                                      : std::array<uint8_t, 3>{0, 0, 0};
+    });
+    CtData d;
+    CvDataSetString(&d, dir.c_str());
+    EXPECT_EQ(CvControlSet(CV_CONTROL_TREE_DIRECTORY, &d), 0u);
+    std::vector<Coloured> scene = polygon_scene();
+    CtPrim tree = CvPrimitiveCreateSimpleTree("birch", 3, 30, CtPoint{1, -2, 0});
+    EXPECT_NE(tree, nullptr);
+    scene.push_back({tree, {0.9f, 0.9f, 0.2f}});
+    return scene;
+  });
+  EXPECT_NE(journalled.find("= CvPrimitiveCreateSimpleTree \"birch\" 3 30 [ 1 -2 0 ] \n"),
+            std::string::npos)
+      << journalled;
+  for (const char *inside : {"CvTransformCreate", "CvShaderCreate 327685"})
+    EXPECT_EQ(journalled.find(inside), std::string::npos) << inside << journalled;
 }
 
 } // namespace
