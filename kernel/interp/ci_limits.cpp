@@ -21,8 +21,7 @@ CtBoolean ci_memory_holds(size_t bytes) {
   if (pages > 0 && page > 0 && bytes / (size_t)page >= (size_t)pages) return CV_FALSE;
   struct rlimit space, data;
   const int got_space = getrlimit(RLIMIT_AS, &space), got_data = getrlimit(RLIMIT_DATA, &data);
-  return ci_below(space, got_space, bytes) && ci_below(data, got_data, bytes) ? CV_TRUE
-                                                                                : CV_FALSE;
+  return ci_below(space, got_space, bytes) && ci_below(data, got_data, bytes) ? CV_TRUE : CV_FALSE;
 }
 
 void ci_post_list_memory(size_t count) {
@@ -32,8 +31,7 @@ void ci_post_list_memory(size_t count) {
   ss_diag_post();
 }
 
-CtBoolean ci_read_integer(const char *text, long long lowest, long long highest,
-                          long long *out) {
+CtBoolean ci_read_integer(const char *text, long long lowest, long long highest, long long *out) {
   errno = 0;
   const long long value = strtoll(text, nullptr, 10);
   if (errno == ERANGE || value < lowest || value > highest) return CV_FALSE;

@@ -23,8 +23,7 @@ void ci_post_list_memory(size_t count);
 
 /* Reads the decimal integer at text (an optional sign and digits; no
  * digits read as 0): false when it lies outside lowest .. highest. */
-CtBoolean ci_read_integer(const char *text, long long lowest, long long highest,
-                          long long *out);
+CtBoolean ci_read_integer(const char *text, long long lowest, long long highest, long long *out);
 
 /* Posts 660 for the integer literal text, outside lowest .. highest. */
 void ci_post_integer_range(const char *text, long long lowest, long long highest);

@@ -145,8 +145,8 @@ std::string expect_same_replay(const char *name, CtNat32 width, CtNat32 height,
   // Every statement of the journal is read and bound: nothing is posted
   // but the news of the kernel's start and stop and of the textures and
   // environment cubes it builds, which the program saw too.
-  static const char *const news[] = {"0203: ", "0234: ", "0259: ", "0532: ",
-                                     "0533: ", "0535: ", "0536: ", "0538: ", "0539: "};
+  static const char *const news[] = {
+      "0203: ", "0234: ", "0259: ", "0532: ", "0533: ", "0535: ", "0536: ", "0538: ", "0539: "};
   std::ifstream err(dir / "err.txt");
   std::string posted;
   for (std::string line; std::getline(err, line);)
@@ -376,8 +376,8 @@ CtPrim polygon(std::vector<CtFloat> corners) {
 std::vector<Coloured> polygon_scene() {
   CtPrim arrow = polygon({-3, -1, -1, 0, -2.5f, -1, 3, -1, -1, 0, 2.5f, -1.5f, 0, 0.5f, -1});
   CtNat32 loops[2] = {1, 1}, nverts[2] = {4, 5}, indices[9] = {0, 1, 2, 3, 1, 4, 5, 6, 2};
-  CtFloat corners[21] = {-3.5f, -3, -2, 0, -3.2f, -2, 0.5f, 3, -2, -3, 3, -2.5f,
-                         3, -3, -2, 3.5f, 0, -2.2f, 2.5f, 3.2f, -2};
+  CtFloat corners[21] = {-3.5f, -3, -2, 0,  -3.2f, -2, 0.5f,  3,    -2,   -3, 3,
+                         -2.5f, 3,  -3, -2, 3.5f,  0,  -2.2f, 2.5f, 3.2f, -2};
   CtProp world = CV_PROP_VERT_WORLD;
   CtData data[1];
   data[0].type = CV_TYPE_FLOAT_PTR;
@@ -402,8 +402,8 @@ TEST_F(FullStartTest, TriangulatedPolygonsReplayTheSameImage) {
        at = journalled.find("CvPrimitiveTriangulate ", at + 1))
     cuts++;
   EXPECT_EQ(cuts, 2u) << journalled;
-  for (const char *inside : {"CvVertexReferenceCreate", "CvPrimitiveSetContents",
-                             "CvPrimitiveSetProperty", "CvPolygon"})
+  for (const char *inside :
+       {"CvVertexReferenceCreate", "CvPrimitiveSetContents", "CvPrimitiveSetProperty", "CvPolygon"})
     EXPECT_EQ(journalled.find(inside), std::string::npos) << inside << journalled;
 }
 
@@ -509,7 +509,7 @@ TEST_F(FullStartTest, ASimpleTreeReplaysTheSameImage) {
     std::filesystem::create_directories(dir);
     write_tiff(dir + "/birch.cvi", 8, 8, [](uint32_t x, uint32_t y) {
       return x > 1 && x < 6 && y < 6 ? std::array<uint8_t, 3>{40, 160, 40}
-                                      : std::array<uint8_t, 3>{0, 0, 0};
+                                     : std::array<uint8_t, 3>{0, 0, 0};
     });
     CtData d;
     CvDataSetString(&d, dir.c_str());

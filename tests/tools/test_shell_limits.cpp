@@ -45,8 +45,9 @@ ShellRun run_shell_with(const char *name, Files files, const std::string &argume
   fs::remove_all(dir);
   fs::create_directories(dir);
   for (const auto &[file, text] : files) std::ofstream(dir / file) << text;
-  const std::string script = "ulimit -n 1024 && " + (ulimits.empty() ? "" : "ulimit " + ulimits + " && ") + "cd '" + dir.string() + "' && '" +
-                             CVSHELL + "' " + arguments + " > out.txt 2> err.txt";
+  const std::string script =
+      "ulimit -n 1024 && " + (ulimits.empty() ? "" : "ulimit " + ulimits + " && ") + "cd '" +
+      dir.string() + "' && '" + CVSHELL + "' " + arguments + " > out.txt 2> err.txt";
   std::ofstream(dir / "run.sh") << script << "\n";
   const int raw = std::system(("sh '" + (dir / "run.sh").string() + "'").c_str());
   ShellRun r;
@@ -191,8 +192,8 @@ TEST(ShellLimits, AnArrayPastTheAddressSpaceLimitIsRefused) {
 #ifdef CV_TEST_SANITIZED
   GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit";
 #else
-  const ShellRun r = run_shell_with("shell_limits_address_space", {},
-                                    "-c 'CtNat32[4000000000] v'", "-v 4000000");
+  const ShellRun r =
+      run_shell_with("shell_limits_address_space", {}, "-c 'CtNat32[4000000000] v'", "-v 4000000");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("\n0620: List of 4000000000 elements: no memory to read it.\n"),
             std::string::npos)
@@ -263,15 +264,16 @@ TEST(ShellLimits, IntegerLiteralsBeyondTheirTypeAreRefused) {
 TEST(ShellLimits, ALongMessageKeepsItsLineEnd) {
   const std::string z(300, 'z'), y(300, 'y');
   const ShellRun r =
-      run_shell("shell_limits_long_message", {{"long.cv", "CvViewSet " + z + "\nCvViewSet " + y +
-                                                              "\necho \"after\"\n"}});
+      run_shell("shell_limits_long_message",
+                {{"long.cv", "CvViewSet " + z + "\nCvViewSet " + y + "\necho \"after\"\n"}});
   EXPECT_EQ(r.status, 0) << r.err;
   // "0282: CvViewSet: argument 1 cannot be read: " and as many z's as fit
   // in 254 characters, then the line end.
   const std::string head = "0282: CvViewSet: argument 1 cannot be read: ";
-  EXPECT_NE(r.err.find(head + std::string(254 - head.size(), 'z') + "\n0279: At line 2 of long.cv\n" +
-                       head + std::string(254 - head.size(), 'y') + "\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find(head + std::string(254 - head.size(), 'z') + "\n0279: At line 2 of long.cv\n" +
+                 head + std::string(254 - head.size(), 'y') + "\n"),
+      std::string::npos)
       << r.err;
   EXPECT_NE(r.out.find("after\n"), std::string::npos);
 }
