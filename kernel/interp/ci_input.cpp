@@ -192,11 +192,10 @@ CtStatus ci_process_input(void) {
   return ci_run(file);
 }
 
-/* After the bottom record of a run is popped: quit ends one whole run,
- * not the next, and a file refused for its depth fails the run. */
+/* After the bottom record of a run is popped: a file refused for its depth
+ * fails the run. */
 static CtStatus ci_end_of_run(CtStatus status) {
   if (ci_state->top) return status;
-  ci_state->quit = CV_FALSE;
   if (ci_state->nesting_refused && status == CV_STATUS_OK) status = CV_STATUS_FAILED;
   ci_state->nesting_refused = CV_FALSE;
   return status;
@@ -209,6 +208,7 @@ CtStatus ci_process_file(CtString name, FILE *file) {
   if (!ci_file_push(name, file, 0, ci_state->top)) return CV_STATUS_FAILED_MEMORY;
   CtStatus status = ci_process_input();
   ci_file_pop();
+  if (!ci_state->top) ci_state->quit = CV_FALSE; /* quit ends one whole run, not the next */
   return ci_end_of_run(status);
 }
 
@@ -219,5 +219,5 @@ CtStatus CvInterpreterProcessCommand(char *text) {
   if (!ci_file_push(ci_command_name, nullptr, 0, ci_state->top)) return CV_STATUS_FAILED_MEMORY;
   CtStatus status = ci_execute_statement(text);
   ci_file_pop();
-  return ci_end_of_run(status);
+  return ci_end_of_run(status); /* quit is left for the caller to see */
 }
