@@ -263,17 +263,16 @@ TEST(ShellLimits, IntegerLiteralsBeyondTheirTypeAreRefused) {
 // message starts a line of its own.
 TEST(ShellLimits, ALongMessageKeepsItsLineEnd) {
   const std::string z(300, 'z'), y(300, 'y');
-  const ShellRun r =
-      run_shell("shell_limits_long_message",
-                {{"long.cv", "print " + z + "\nprint " + y + "\necho \"after\"\n"}});
+  const ShellRun r = run_shell("shell_limits_long_message",
+                               {{"long.cv", "print " + z + "\nprint " + y + "\necho \"after\"\n"}});
   EXPECT_EQ(r.status, 0) << r.err;
   // "0286: Cannot print \"" and as many z's as fit in 254 characters,
   // then the line end.
   const std::string head = "0286: Cannot print \"";
-  EXPECT_NE(r.err.find(head + std::string(254 - head.size(), 'z') +
-                       "\n0279: At line 2 of long.cv\n" + head +
-                       std::string(254 - head.size(), 'y') + "\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.err.find(head + std::string(254 - head.size(), 'z') + "\n0279: At line 2 of long.cv\n" +
+                 head + std::string(254 - head.size(), 'y') + "\n"),
+      std::string::npos)
       << r.err;
   EXPECT_NE(r.out.find("after\n"), std::string::npos);
 }
