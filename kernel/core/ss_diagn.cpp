@@ -182,15 +182,23 @@ static void ss_diag_numeric(CtStatus status, CtInt32 number, CtInt32 module, CtI
 
 /* ---- the messages-file form -------------------------------------------- */
 
-/* A bounded line: characters past 255 are cut. */
+/* A bounded line: characters past 255 are cut. A cut line still ends
+ * with the line end its text ends with, in place of its last character, so
+ * that the next message starts a line of its own. */
 typedef struct SsLine {
   char *text;
   size_t length;
+  bool cut;  /* characters were dropped */
+  char last; /* the last character the text asked for, kept or not */
 } SsLine;
 
 static void ss_line_put(SsLine *line, const char *s, size_t n) {
+  if (n > 0) line->last = s[n - 1];
   size_t room = SS_DIAG_LINE - 1 - line->length;
-  if (n > room) n = room;
+  if (n > room) {
+    n = room;
+    line->cut = true;
+  }
   memcpy(line->text + line->length, s, n);
   line->length += n;
   line->text[line->length] = '\0';
@@ -304,6 +312,7 @@ static void ss_diag_compose(SsLine *line, CtInt32 number, const char *text, CtIn
     if (!ss_diag_directive(line, conversion, zero, width, &arguments[next])) ss_line_char(line, '?');
     next++;
   }
+  if (line->cut && line->last == '\n' && line->length > 0) line->text[line->length - 1] = '\n';
 }
 
 CtStatus ss_diag_format(CtStatus status, CtInt32 number, CtInt32 module, CtInt32 count,
@@ -323,7 +332,7 @@ CtStatus ss_diag_format(CtStatus status, CtInt32 number, CtInt32 module, CtInt32
     return 0;
   }
   /* The text lies in the read buffer; compose into the other one. */
-  SsLine line = {ss_state->compose_line, 0};
+  SsLine line = {ss_state->compose_line, 0, false, 0};
   line.text[0] = '\0';
   ss_diag_compose(&line, number, text, count, arguments);
   ss_diag_send(line.text);

@@ -57,6 +57,17 @@ void ci_report_info_position(void) {
   ci_post_location(CI_MSG_INFO_LOCATION, CI_MSG_INFO_LOCATION_NO_NAME, CV_SEVERITY_INFORMATION);
 }
 
+/* The statement buffer, made at its first size before the first line is
+ * read, whichever way reading starts (a file, the console, a "source" in
+ * a text passed by a program). */
+static bool ci_line_ready(void) {
+  if (ci_state->line) return true;
+  ci_state->line = (char *)mm_alloc(CI_LINE_START);
+  if (!ci_state->line) return false;
+  ci_state->line_size = CI_LINE_START;
+  return true;
+}
+
 static bool ci_grow_line(size_t size) {
   char *line = (char *)mm_realloc(ci_state->line, size);
   if (!line) return false;
@@ -118,6 +129,7 @@ static CtStatus ci_line_growth_failed(void) {
 }
 
 CtStatus ci_run(FILE *file) {
+  if (!ci_line_ready()) return ci_line_growth_failed();
   if (!file) ci_text_output("> ");
   while (!ci_state->stop) {
     long got = ci_read_line(file, 0);
@@ -180,23 +192,24 @@ CtStatus ci_process_input(void) {
   return ci_run(file);
 }
 
+/* After the bottom record of a run is popped: a file refused for its depth
+ * fails the run. */
+static CtStatus ci_end_of_run(CtStatus status) {
+  if (ci_state->top) return status;
+  if (ci_state->nesting_refused && status == CV_STATUS_OK) status = CV_STATUS_FAILED;
+  ci_state->nesting_refused = CV_FALSE;
+  return status;
+}
+
 CtStatus ci_process_file(CtString name, FILE *file) {
   if (!ci_state) return CV_STATUS_KERNEL_NOT_STARTED;
-  if (!ci_state->line) {
-    ci_state->line = (char *)mm_alloc(CI_LINE_START);
-    if (!ci_state->line) return CV_STATUS_FAILED_MEMORY;
-    ci_state->line_size = CI_LINE_START;
-  }
+  if (!ci_line_ready()) return CV_STATUS_FAILED_MEMORY;
   ci_state->stop = CV_FALSE;
   if (!ci_file_push(name, file, 0, ci_state->top)) return CV_STATUS_FAILED_MEMORY;
   CtStatus status = ci_process_input();
   ci_file_pop();
-  if (!ci_state->top) { /* quit ends one whole run, not the next */
-    ci_state->quit = CV_FALSE;
-    if (ci_state->nesting_refused && status == CV_STATUS_OK) status = CV_STATUS_FAILED;
-    ci_state->nesting_refused = CV_FALSE;
-  }
-  return status;
+  if (!ci_state->top) ci_state->quit = CV_FALSE; /* quit ends one whole run, not the next */
+  return ci_end_of_run(status);
 }
 
 CtStatus CvInterpreterProcessFile(CtString name, FILE *file) { return ci_process_file(name, file); }
@@ -206,5 +219,5 @@ CtStatus CvInterpreterProcessCommand(char *text) {
   if (!ci_file_push(ci_command_name, nullptr, 0, ci_state->top)) return CV_STATUS_FAILED_MEMORY;
   CtStatus status = ci_execute_statement(text);
   ci_file_pop();
-  return status;
+  return ci_end_of_run(status); /* quit is left for the caller to see */
 }

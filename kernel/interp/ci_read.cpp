@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "ci_interp.h"
+#include "ci_limits.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
 
@@ -50,17 +51,47 @@ static const char *ci_run_of(const char *token, const char *set) {
   return p;
 }
 
+/* Set once a literal was refused for its range, so that a second reading
+ * of the same literal (by its typedef's descriptor) posts nothing more. */
+static bool ci_range_refused = false;
+
+/* An integer of the run p of token, refused with 660 when it lies
+ * outside lowest .. highest. */
+static bool ci_read_ranged(const char *token, const char *p, long long lowest, long long highest,
+                           long long *out) {
+  if (ci_read_integer(p, lowest, highest, out)) return true;
+  if (!ci_range_refused) ci_post_integer_range(token, lowest, highest);
+  ci_range_refused = true;
+  return false;
+}
+
 static bool ci_read_signed(const char *token, CtInt32 *out) {
   const char *p = ci_run_of(token, "-+0123456789");
-  if (!p) return false;
-  *out = (CtInt32)strtol(p, nullptr, 10);
+  long long value;
+  if (!p || !ci_read_ranged(token, p, INT32_MIN, INT32_MAX, &value)) return false;
+  *out = (CtInt32)value;
+  return true;
+}
+
+static bool ci_read_unsigned_to(const char *token, CtNat32 highest, CtNat32 *out) {
+  const char *p = ci_run_of(token, "0123456789");
+  long long value;
+  if (!p || !ci_read_ranged(token, p, 0, highest, &value)) return false;
+  *out = (CtNat32)value;
   return true;
 }
 
 static bool ci_read_unsigned(const char *token, CtNat32 *out) {
-  const char *p = ci_run_of(token, "0123456789");
-  if (!p) return false;
-  *out = (CtNat32)strtoul(p, nullptr, 10);
+  return ci_read_unsigned_to(token, UINT32_MAX, out);
+}
+
+/* A float's exponent: a literal whose exponent does not fit 32 bits does
+ * not read. */
+static bool ci_read_exponent(const char *token, CtInt32 *out) {
+  const char *p = ci_run_of(token, "-+0123456789");
+  long long value;
+  if (!p || !ci_read_integer(p, INT32_MIN, INT32_MAX, &value)) return false;
+  *out = (CtInt32)value;
   return true;
 }
 
@@ -86,7 +117,7 @@ static bool ci_read_float(const char *token, CtFloat *out) {
   mantissa[n] = '\0';
   CtDouble m;
   CtInt32 exponent;
-  if (!ci_read_double(mantissa, &m) || !ci_read_signed(e + 1, &exponent)) return false;
+  if (!ci_read_double(mantissa, &m) || !ci_read_exponent(e + 1, &exponent)) return false;
   CtDouble scale = CvIntPower(10.0, (CtNat32)(exponent < 0 ? -(CtInt64)exponent : exponent));
   *out = (CtFloat)(exponent < 0 ? m / scale : m * scale);
   return true;
@@ -184,7 +215,7 @@ static bool ci_read_scalar(CtNat32 code, const char *token, CtData *out) {
   case CV_TYPE_POINTER: return ci_read_pointer(token, &out->value.ptr);
   case 45: {
     CtNat32 n;
-    if (!ci_read_unsigned(token, &n)) return false;
+    if (!ci_read_unsigned_to(token, UINT8_MAX, &n)) return false;
     out->value.words[0] = n & 0xff;
     return true;
   }
@@ -234,13 +265,6 @@ static bool ci_read_element(const CiType *type, char *token, CtData *out) {
     }
   }
   return ci_read_scalar(type->code, token, out);
-}
-
-static void ci_post_list_memory(size_t count) {
-  ci_report_position();
-  ss_diag_begin(CV_STATUS_FAILED_MEMORY, CI_MSG_LIST_MEMORY, CV_MODULE_INTERP);
-  ss_diag_arg_nat(count > UINT32_MAX ? UINT32_MAX : (CtNat32)count);
-  ss_diag_post();
 }
 
 /* Reads count elements (count 0: as many as there are) of a list token:
@@ -335,8 +359,9 @@ CtBoolean ci_read_typed_literal(const CiType *type, const CiTypeDesc *desc, char
   char *copy = (char *)mm_alloc(n);
   if (!copy) return CV_FALSE;
   memcpy(copy, token, n);
+  ci_range_refused = false;
   CtBoolean ok = ci_read_literal(type, desc, copy, out, storage);
-  if (!ok && type->desc && desc->kind == CI_PLAIN) {
+  if (!ok && !ci_range_refused && type->desc && desc->kind == CI_PLAIN) {
     memcpy(copy, token, n);
     ok = ci_read_literal(type->base, type->desc, copy, out, storage);
     if (ok && out->type == (CtDataType)type->base->code) out->type = (CtDataType)type->code;

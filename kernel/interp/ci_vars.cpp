@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "ci_interp.h"
+#include "ci_limits.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
 
@@ -37,13 +38,15 @@ CtStatus ci_declare_variable(CtString type_text, CtString name) {
   }
   void *storage = nullptr;
   if (shape->kind == CI_SIZED) {
+    /* Zeroed by the system, not written: a large array costs no time
+     * until it is used. One that memory cannot hold is refused at once. */
     size_t bytes = (size_t)shape->count * ci_type_size(type->code);
-    storage = mm_alloc(bytes ? bytes : 1);
+    storage = ci_memory_holds(bytes) ? mm_alloc_zeroed(bytes ? bytes : 1) : nullptr;
     if (!storage) {
+      ci_post_list_memory(shape->count);
       ci_destroy_desc(desc);
       return CV_STATUS_FAILED_MEMORY;
     }
-    memset(storage, 0, bytes ? bytes : 1);
   }
   CiVariable *v = (CiVariable *)CvFreeListAllocate(ci_state->variables);
   CiTreeNode *node = ci_tree_find(ci_state->var_tree, name);

@@ -1,6 +1,6 @@
 /* rp_regapi.cpp - the radiosity module's constants (element properties,
  * controls under their two sets of names, executes under two names each)
- * and its solution function, as the interpreter sees them. */
+ * and its two solution functions, as the interpreter sees them. */
 #include "ci_regapi.h"
 #include "ci_rows.h"
 
@@ -75,6 +75,7 @@ static const CiConstRow rp_constants[] = {
 
 static const CiRow rp_functions[] = {
     CI_FN(CvRadiosityGetSolution, 0x60001, "CtPref"),
+    CI_FN(CvRadiosityGetSolutionList, 0x60002, "CtPref"),
 };
 
 CtStatus rp_register_api(void) {

@@ -111,8 +111,8 @@ SS_JOURNALLED(CtPref, CvRadiosityGetSolution, (void)) {
   return s->solution;
 }
 
-/* Suspends the journal for the calls it makes inside; it is no command of
- * the interpreter, so its own statement is not written. */
+/* Journalled as one call, as CvRadiosityGetSolution: the rings it puts
+ * back are the solution's own business. */
 SS_JOURNALLED(CtPref, CvRadiosityGetSolutionList, (void)) {
   RpState *s = rp_state;
   if (!s || !s->entities) return nullptr;

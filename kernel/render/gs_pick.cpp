@@ -16,6 +16,7 @@
 #include "core/ss_query.h"
 #include "cv.h"
 #include "cv_driver.h"
+#include "interp/ss_journ.h"
 
 namespace {
 
@@ -280,7 +281,9 @@ CtStatus gs_module_query(CtNat32 code, CtData *answer) {
   return ss_query_answer(&gs_entry, code, answer);
 }
 
-CtPref CvPrimitivePick(CtNat32 x, CtNat32 y) {
+/* Journalled as one call: the expansions and references it makes inside
+ * are the pick's own, which a replay makes again. */
+SS_JOURNALLED(CtPref, CvPrimitivePick, (CtNat32 x, CtNat32 y), x, y) {
   GsState *s = gs_state;
   if (!s) return nullptr;
   *s->status_word = 0;

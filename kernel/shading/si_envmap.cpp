@@ -306,7 +306,10 @@ static CtStatus si_env_row(CtInt32 y, void *row) {
   return 0;
 }
 
-CtEnvironment CvEnvironmentRenderCube(CtNat32 resolution, const CtPoint *centre) {
+/* Journalled as one call: the views, renders and images it makes inside
+ * are made again by a replay. */
+SS_JOURNALLED(CtEnvironment, CvEnvironmentRenderCube, (CtNat32 resolution, const CtPoint *centre),
+              resolution, centre) {
   if (!si_state || !centre) return nullptr;
   si_diag(CV_SEVERITY_INFORMATION, SI_MSG_ENV_BUILDING);
   if (si_globals_push() != 0) {

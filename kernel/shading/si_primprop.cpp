@@ -114,8 +114,10 @@ CtShader CvPrimitiveGetTextureSpace(CtPrim prim) {
  * primitive first gets a colour in its vertex layout (so that its vertex
  * blocks do not move while they are visited) and its first polygon is
  * bound, so that a vertex is shaded with its own primitive's material and
- * vertex offsets; the light bindings are the current ones. */
-CtMaterial CvApplyVertexShading(CtDouble scale) {
+ * vertex offsets; the light bindings are the current ones. Journalled as
+ * one call: its vertices and contents have no names in a replay, which
+ * shades them again. */
+SS_JOURNALLED(CtMaterial, CvApplyVertexShading, (CtDouble scale), scale) {
   if (!si_state) return nullptr;
   CtPref scene = CvPrimitiveListGet();
   if (!scene) return nullptr;

@@ -279,7 +279,10 @@ SS_JOURNALLED(CtTexture, CvTextureCreate, (CtImage image, CtNat32 pixel_type), i
   return t;
 }
 
-CtTexture CvTextureRead(CtString file_name, CtNat32 pixel_type) {
+/* Journalled as one call: the image it reads has no name in a replay,
+ * which reads the file again. */
+SS_JOURNALLED(CtTexture, CvTextureRead, (CtString file_name, CtNat32 pixel_type), file_name,
+              pixel_type) {
   if (!si_state || !file_name || !file_name[0]) return nullptr;
   for (SiTexture *t = si_state->image_textures; t; t = t->next)
     if (t->name && strcmp(t->name, file_name) == 0) {

@@ -14,6 +14,7 @@
 #include "go_mesh.h"
 #include "go_msgs.h"
 #include "go_triangulate.h"
+#include "interp/ss_journ.h"
 
 using go::ptr_at;
 using go::set_ptr_at;
@@ -222,7 +223,11 @@ CtPoly first_polygon(CtPrim prim) {
 
 } // namespace
 
-CtStatus CvPrimitiveTriangulate(CtPrim prim, CtTriangulate) {
+/* Journalled as one call: the polygons, vertex references and contents it
+ * makes inside belong to the primitive, which a replay triangulates the
+ * same way. */
+SS_JOURNALLED(CtStatus, CvPrimitiveTriangulate, (CtPrim prim, CtTriangulate mode), prim, mode) {
+  (void)mode; /* one mode only */
   if (!go_state) return CV_STATUS_ERROR_NOT_INITIALISED;
   if (!prim) return 0;
   const CtPrimType type = CvPrimitiveGetFlags(prim) & CV_PRIM_TYPE_MASK;

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "core/mm_alloc.h"
+#include "interp/ss_journ.h"
 #include "tr_vars.h"
 
 namespace {
@@ -125,8 +126,11 @@ CtStatus CvSimpleTreeGetTypes(CtNat32 *count, CtString **names) {
   return 0;
 }
 
-CtPrim CvPrimitiveCreateSimpleTree(CtString species, CtDouble size, CtDouble angle,
-                                   CtPoint position) {
+/* Journalled as one call: the shaders and transform it makes inside belong
+ * to the tree, which a replay makes again. */
+SS_JOURNALLED(CtPrim, CvPrimitiveCreateSimpleTree,
+              (CtString species, CtDouble size, CtDouble angle, CtPoint position), species, size,
+              angle, position) {
   TrState *s = tr_state;
   if (!s || !species || !(size > 0)) return nullptr;
   CtInt32 index = species_find(species);

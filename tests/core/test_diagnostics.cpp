@@ -164,12 +164,26 @@ TEST_F(DiagnosticTest, NullStringArgumentAppendsNothing) {
   EXPECT_EQ(joined(), "0306: ?|\n");
 }
 
-TEST_F(DiagnosticTest, ComposedLineIsCutAt255Characters) {
-  use_messages("messages-long", std::string(kRequired) + "310 %s%s%s\n");
-  std::string part(200, 'x');
+// The cut line keeps its line end in place of its last character; a text
+// without one gets none, and a line that fits is left whole.
+TEST_F(DiagnosticTest, ComposedLineIsCutAt255CharactersKeepingItsLineEnd) {
+  use_messages("messages-long", std::string(kRequired) + "310 %s%s%s\n311 %s|");
+  const std::string part(200, 'x');
   post(CV_SEVERITY_WARNING, 310, 1, {str(part.c_str()), str(part.c_str()), str(part.c_str())});
-  EXPECT_EQ(joined().size(), 255u);
-  EXPECT_EQ(joined().substr(0, 6), "0310: ");
+  EXPECT_EQ(joined(), "0310: " + std::string(248, 'x') + "\n");
+  clear_log();
+  post(CV_SEVERITY_WARNING, 311, 1, {str(part.c_str())});
+  EXPECT_EQ(joined(), "0311: " + part + "|");
+  clear_log();
+  post(CV_SEVERITY_WARNING, 311, 1, {str((part + part).c_str())});
+  EXPECT_EQ(joined(), "0311: " + std::string(249, 'x'));
+  clear_log();
+  const std::string exact(248, 'y'); // "0310: " and 248 characters and the line end: 255
+  post(CV_SEVERITY_WARNING, 310, 1, {str(exact.c_str()), str(""), str("")});
+  EXPECT_EQ(joined(), "0310: " + exact + "\n");
+  clear_log();
+  post(CV_SEVERITY_WARNING, 310, 1, {str(exact.c_str()), str("z"), str("")});
+  EXPECT_EQ(joined(), "0310: " + exact + "\n");
 }
 
 TEST_F(DiagnosticTest, MessagesFileWithoutTheRequiredMessagesIsNotUsed) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 
 #include "cv_patch.h"
 #include "cv_radiosity.h"
+#include "cv_tree.h"
 #include "full_start_fixture.h"
 
 namespace cvtest {
@@ -140,12 +143,15 @@ std::string expect_same_replay(const char *name, CtNat32 width, CtNat32 height,
   std::string command = "cd '" + dir.string() + "' && '" CVSHELL "' replay.cv > out.txt 2> err.txt";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   // Every statement of the journal is read and bound: nothing is posted
-  // but the kernel's start and stop.
+  // but the news of the kernel's start and stop and of the textures and
+  // environment cubes it builds, which the program saw too.
+  static const char *const news[] = {
+      "0203: ", "0234: ", "0259: ", "0532: ", "0533: ", "0535: ", "0536: ", "0538: ", "0539: "};
   std::ifstream err(dir / "err.txt");
   std::string posted;
   for (std::string line; std::getline(err, line);)
-    if (line.rfind("0234: Module ", 0) && line.rfind("0259: Module ", 0) &&
-        line != "0203: Initialise pass complete.")
+    if (std::none_of(std::begin(news), std::end(news),
+                     [&](const char *n) { return line.rfind(n, 0) == 0; }))
       posted += line + "\n";
   EXPECT_EQ(posted, "") << name;
 
@@ -306,10 +312,9 @@ TEST_F(FullStartTest, ALargeMeshReplaysTheSameImage) {
 }
 
 // A room lit by a point light, solved for radiosity and rendered from the
-// solution: the journal holds the solution's fetch as one call, not the
-// calls the solver makes inside it, and replays to the same picture.
-TEST_F(FullStartTest, ARadiositySessionReplaysTheSameImage) {
-  ASSERT_EQ(full_start(), 0u);
+// solution fetched by `fetch`: the journal holds the fetch as one call, not
+// the calls the solver makes inside it, and replays to the same picture.
+std::string expect_same_radiosity_replay(const char *name, CtPref (*fetch)()) {
   auto quad = [](std::initializer_list<CtFloat> corners) {
     std::vector<CtFloat> p(corners);
     CtProp world = CV_PROP_VERT_WORLD;
@@ -319,14 +324,14 @@ TEST_F(FullStartTest, ARadiositySessionReplaysTheSameImage) {
     return CvPrimitiveCreatePolygon(4, 1, &world, data);
   };
   std::string journalled = expect_same_replay(
-      "journal_replay_radiosity", 64, 48,
+      name, 64, 48,
       [&] {
         return std::vector<Coloured>{
             {quad({-4, -2, 3, 4, -2, 3, 4, -2, -4, -4, -2, -4}), {0.8f, 0.8f, 0.8f}},
             {quad({-4, -2, -4, 4, -2, -4, 4, 4, -4, -4, 4, -4}), {0.9f, 0.3f, 0.2f}},
             {quad({-4, -2, 3, -4, -2, -4, -4, 4, -4, -4, 4, 3}), {0.2f, 0.4f, 0.9f}}};
       },
-      [](CtShader lamp) {
+      [fetch](CtShader lamp) {
         CtData v;
         const CtColour power{2000, 2000, 2000};
         CvDataSetColour(&v, &power);
@@ -334,13 +339,192 @@ TEST_F(FullStartTest, ARadiositySessionReplaysTheSameImage) {
         CvDataSetNat32(&v, 5);
         EXPECT_EQ(CvControlSet(CV_CONTROL_RAD_ITERATIONS, &v), 0u);
         EXPECT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_ITERATE), 0u);
-        CtPref solution = CvRadiosityGetSolution();
+        CtPref solution = fetch();
         EXPECT_NE(solution, nullptr);
         EXPECT_EQ(CvPrimitiveListSet(solution), 0u);
       });
-  EXPECT_NE(journalled.find("= CvRadiosityGetSolution"), std::string::npos) << journalled;
   EXPECT_EQ(journalled.find("CvPrimitiveSetProperty"), std::string::npos) << journalled;
   EXPECT_EQ(journalled.find("\"ambient\""), std::string::npos) << journalled;
+  return journalled;
+}
+
+TEST_F(FullStartTest, ARadiositySessionReplaysTheSameImage) {
+  ASSERT_EQ(full_start(), 0u);
+  const std::string journalled =
+      expect_same_radiosity_replay("journal_replay_radiosity", CvRadiosityGetSolution);
+  EXPECT_NE(journalled.find("= CvRadiosityGetSolution \n"), std::string::npos) << journalled;
+}
+
+// The list without the ambient term: the same picture, one call too.
+TEST_F(FullStartTest, ARadiositySolutionListReplaysTheSameImage) {
+  ASSERT_EQ(full_start(), 0u);
+  const std::string journalled =
+      expect_same_radiosity_replay("journal_replay_radiosity_list", CvRadiosityGetSolutionList);
+  EXPECT_NE(journalled.find("= CvRadiosityGetSolutionList \n"), std::string::npos) << journalled;
+}
+
+// A polygon of CtFloat corners (x, y, z each).
+CtPrim polygon(std::vector<CtFloat> corners) {
+  CtProp world = CV_PROP_VERT_WORLD;
+  CtData data[1];
+  data[0].type = CV_TYPE_FLOAT_PTR;
+  data[0].value.ptr = corners.data();
+  return CvPrimitiveCreatePolygon((CtNat32)corners.size() / 3, 1, &world, data);
+}
+
+// A concave polygon (an arrow) and a mesh of a quad and a pentagon.
+std::vector<Coloured> polygon_scene() {
+  CtPrim arrow = polygon({-3, -1, -1, 0, -2.5f, -1, 3, -1, -1, 0, 2.5f, -1.5f, 0, 0.5f, -1});
+  CtNat32 loops[2] = {1, 1}, nverts[2] = {4, 5}, indices[9] = {0, 1, 2, 3, 1, 4, 5, 6, 2};
+  CtFloat corners[21] = {-3.5f, -3, -2, 0,  -3.2f, -2, 0.5f,  3,    -2,   -3, 3,
+                         -2.5f, 3,  -3, -2, 3.5f,  0,  -2.2f, 2.5f, 3.2f, -2};
+  CtProp world = CV_PROP_VERT_WORLD;
+  CtData data[1];
+  data[0].type = CV_TYPE_FLOAT_PTR;
+  data[0].value.ptr = corners;
+  CtPrim mesh = CvPrimitiveCreateMesh(2, loops, nverts, indices, 1, &world, data);
+  return {{arrow, {1, 0.3f, 0.1f}}, {mesh, {0.3f, 0.6f, 0.9f}}};
+}
+
+// Polygons cut into triangles: the journal holds each cut as one call,
+// not the polygons and vertex references it makes, and replays to the
+// same picture.
+TEST_F(FullStartTest, TriangulatedPolygonsReplayTheSameImage) {
+  ASSERT_EQ(full_start(), 0u);
+  const std::string journalled = expect_same_replay("journal_replay_triangulate", 64, 48, [] {
+    std::vector<Coloured> scene = polygon_scene();
+    for (const Coloured &c : scene)
+      EXPECT_EQ(CvPrimitiveTriangulate(c.prim, CV_TRIANGULATE_SIMPLE), 0u);
+    return scene;
+  });
+  size_t cuts = 0;
+  for (size_t at = journalled.find("CvPrimitiveTriangulate "); at != std::string::npos;
+       at = journalled.find("CvPrimitiveTriangulate ", at + 1))
+    cuts++;
+  EXPECT_EQ(cuts, 2u) << journalled;
+  for (const char *inside :
+       {"CvVertexReferenceCreate", "CvPrimitiveSetContents", "CvPrimitiveSetProperty", "CvPolygon"})
+    EXPECT_EQ(journalled.find(inside), std::string::npos) << inside << journalled;
+}
+
+// Calls that make or change the scene through other public calls, each
+// made between the scene's set-up and its render: the journal holds the
+// call itself, and the session replays to the same picture.
+TEST_F(FullStartTest, CallsWorkingThroughOthersReplayTheSameImage) {
+  ASSERT_EQ(full_start(), 0u);
+  struct Case {
+    const char *name, *statement;
+    std::function<void(CtShader)> call;
+  } cases[] = {
+      {"journal_replay_pick", "= CvPrimitivePick 32 24 \n",
+       [](CtShader) { EXPECT_NE(CvPrimitivePick(32, 24), nullptr); }},
+      {"journal_replay_vertex_shading", "= CvApplyVertexShading 0.5 \n",
+       [](CtShader) { EXPECT_NE(CvApplyVertexShading(0.5), nullptr); }},
+      {"journal_replay_environment_cube", "= CvEnvironmentRenderCube 8 [ 0 0 1 ] \n",
+       [](CtShader) {
+         const CtPoint centre{0, 0, 1};
+         EXPECT_NE(CvEnvironmentRenderCube(8, &centre), nullptr);
+       }},
+  };
+  for (const Case &c : cases) {
+    const std::string journalled = expect_same_replay(c.name, 64, 48, polygon_scene, c.call);
+    EXPECT_NE(journalled.find(c.statement), std::string::npos) << c.name << journalled;
+    for (const char *inside : {"CvVertexSetProperty", "CvPrimitiveSetContents",
+                               "CvViewSetResolution NULL", "CvPrimitiveExpand"})
+      EXPECT_EQ(journalled.find(inside), std::string::npos) << c.name << inside << journalled;
+  }
+}
+
+// Writes a w x h RGB TIFF file whose pixel (x, y) is pixel(x, y).
+void write_tiff(const std::string &path, uint32_t w, uint32_t h,
+                const std::function<std::array<uint8_t, 3>(uint32_t, uint32_t)> &pixel) {
+  TIFF *t = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(t, nullptr);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, h);
+  std::vector<uint8_t> row(3 * (size_t)w);
+  for (uint32_t y = 0; y < h; y++) {
+    for (uint32_t x = 0; x < w; x++) {
+      const std::array<uint8_t, 3> p = pixel(x, y);
+      std::copy(p.begin(), p.end(), row.begin() + 3 * x);
+    }
+    ASSERT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
+  }
+  TIFFClose(t);
+}
+
+// A texture read from a file and laid over the polygons: the journal holds
+// the read as one call (the image it reads has no name in a replay), and
+// the replay reads the file again to the same picture.
+TEST_F(FullStartTest, ATextureReadFromAFileReplaysTheSameImage) {
+  ASSERT_EQ(full_start(), 0u);
+  const std::string path = std::string(CV_TEST_BUILD_DIR) + "/journal_replay_checks.tif";
+  write_tiff(path, 4, 4, [](uint32_t x, uint32_t y) {
+    return (x + y) % 2 ? std::array<uint8_t, 3>{250, 220, 20} : std::array<uint8_t, 3>{20, 40, 200};
+  });
+  std::vector<CtPrim> prims;
+  const std::string journalled = expect_same_replay(
+      "journal_replay_texture", 64, 48,
+      [&] {
+        std::vector<Coloured> scene = polygon_scene();
+        for (const Coloured &c : scene) prims.push_back(c.prim);
+        return scene;
+      },
+      [&](CtShader) {
+        CtTexture texture = CvTextureRead(path.c_str(), 3);
+        EXPECT_NE(texture, nullptr);
+        CtShader image = CvShaderCreate(CV_SHADER_CLASS_COLOUR, "wrapped image");
+        CtData d;
+        CvDataSetGenericPtr(&d, texture);
+        EXPECT_EQ(CvShaderSetArg(image, "texture", &d), 0u);
+        CtMaterial m = CvMaterialCreate();
+        EXPECT_EQ(CvMaterialSetShader(m, image), 0u);
+        EXPECT_EQ(CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_REFLECTANCE, "matte"), 0u);
+        CtShader plane = CvShaderCreate(CV_SHADER_CLASS_TEXTURE_SPACE, "z plane");
+        for (CtPrim prim : prims) {
+          EXPECT_EQ(CvPrimitiveSetMaterial(prim, m), 0u);
+          EXPECT_EQ(CvPrimitiveSetTextureSpace(prim, plane), 0u);
+        }
+      });
+  // The statement as one line, wherever the path made it break.
+  std::string statements = journalled;
+  for (size_t at; (at = statements.find("\\\n")) != std::string::npos;) statements.erase(at, 2);
+  EXPECT_NE(statements.find("= CvTextureRead \"" + path + "\" 3 \n"), std::string::npos)
+      << journalled;
+  EXPECT_EQ(journalled.find("CvTextureCreate"), std::string::npos) << journalled;
+}
+
+// A tree of the species "birch" (its mask a picture of its own) beside the
+// polygons: the journal holds the tree's creation as one call, not the
+// shaders and transform it makes inside, and replays to the same picture.
+TEST_F(FullStartTest, ASimpleTreeReplaysTheSameImage) {
+  ASSERT_EQ(full_start(), 0u);
+  const std::string dir = std::string(CV_TEST_BUILD_DIR) + "/journal_replay_tree/trees";
+  const std::string journalled = expect_same_replay("journal_replay_tree", 64, 48, [&] {
+    std::filesystem::create_directories(dir);
+    write_tiff(dir + "/birch.cvi", 8, 8, [](uint32_t x, uint32_t y) {
+      return x > 1 && x < 6 && y < 6 ? std::array<uint8_t, 3>{40, 160, 40}
+                                     : std::array<uint8_t, 3>{0, 0, 0};
+    });
+    CtData d;
+    CvDataSetString(&d, dir.c_str());
+    EXPECT_EQ(CvControlSet(CV_CONTROL_TREE_DIRECTORY, &d), 0u);
+    std::vector<Coloured> scene = polygon_scene();
+    CtPrim tree = CvPrimitiveCreateSimpleTree("birch", 3, 30, CtPoint{1, -2, 0});
+    EXPECT_NE(tree, nullptr);
+    scene.push_back({tree, {0.9f, 0.9f, 0.2f}});
+    return scene;
+  });
+  EXPECT_NE(journalled.find("= CvPrimitiveCreateSimpleTree \"birch\" 3 30 [ 1 -2 0 ] \n"),
+            std::string::npos)
+      << journalled;
+  for (const char *inside : {"CvTransformCreate", "CvShaderCreate 327685"})
+    EXPECT_EQ(journalled.find(inside), std::string::npos) << inside << journalled;
 }
 
 } // namespace

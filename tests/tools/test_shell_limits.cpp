@@ -1,7 +1,8 @@
 // cvshell run on command files that go past what the interpreter and the
-// harness accept: a file that runs itself without end, and harness handles
-// given to commands of another kind. Each ends with a numbered diagnostic
-// on standard error, never with a crash.
+// harness accept: a file that runs itself without end, harness handles
+// given to commands of another kind, arrays larger than memory, integers
+// beyond their type and messages longer than a line. Each ends with a
+// numbered diagnostic on standard error, never with a crash.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -33,22 +34,32 @@ size_t count(const std::string &text, const std::string &what) {
   return n;
 }
 
-// Writes the files into a fresh folder of that name and runs cvshell on
-// the first there, with at most 1024 open files.
-ShellRun run_shell(const char *name,
-                   std::initializer_list<std::pair<const char *, const char *>> files) {
+using Files = std::initializer_list<std::pair<const char *, std::string>>;
+
+// Writes the files into a fresh folder of that name and runs cvshell there
+// with the arguments (quoted for the shell), with at most 1024 open files
+// and the limit `ulimits` sets (a ulimit option and its value).
+ShellRun run_shell_with(const char *name, Files files, const std::string &arguments,
+                        const std::string &ulimits = "") {
   const fs::path dir = fs::path(CV_TEST_BUILD_DIR) / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   for (const auto &[file, text] : files) std::ofstream(dir / file) << text;
-  const std::string command = "ulimit -n 1024 && cd '" + dir.string() + "' && '" CVSHELL "' " +
-                              files.begin()->first + " > out.txt 2> err.txt";
-  const int raw = std::system(("sh -c \"" + command + "\"").c_str());
+  const std::string script =
+      "ulimit -n 1024 && " + (ulimits.empty() ? "" : "ulimit " + ulimits + " && ") + "cd '" +
+      dir.string() + "' && '" + CVSHELL + "' " + arguments + " > out.txt 2> err.txt";
+  std::ofstream(dir / "run.sh") << script << "\n";
+  const int raw = std::system(("sh '" + (dir / "run.sh").string() + "'").c_str());
   ShellRun r;
   if (raw != -1 && WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
   r.out = read_text(dir / "out.txt");
   r.err = read_text(dir / "err.txt");
   return r;
+}
+
+// cvshell run on the first of the files.
+ShellRun run_shell(const char *name, Files files) {
+  return run_shell_with(name, files, files.begin()->first);
 }
 
 TEST(ShellLimits, AFileThatRunsItselfEndsAtTheNestingDepth) {
@@ -123,6 +134,147 @@ TEST(ShellLimits, HarnessHandlesOfTheWrongKindAreRefused) {
   EXPECT_EQ(count(r.err, "0622: "), 5u) << r.err;
   // The light's own table is printed once, for its own kind's command.
   EXPECT_EQ(count(r.out, "\"point\"\n"), 1u) << r.out;
+}
+
+// A -c statement that runs a file reads it as a command file does, past
+// the first buffer's length and through a file it runs itself; one past
+// the nesting depth fails the statement.
+TEST(ShellLimits, AStatementRunsCommandFilesUpToTheNestingDepth) {
+  const std::string long_text(3000, 'w');
+  const Files files = {{"one.cv", "echo \"one\"\nsource two.cv\necho \"one done\"\n"},
+                       {"two.cv", "echo \"" + long_text + "\"\nexit\necho \"not reached\"\n"},
+                       {"rec.cv", "echo \"level\"\nsource rec.cv\n"}};
+  ShellRun r = run_shell_with("shell_limits_statement", files, "-c 'source one.cv'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("one\n" + long_text + "\none done\n"), std::string::npos) << r.out;
+  EXPECT_EQ(count(r.out, "not reached"), 0u);
+
+  // The statement's own level and 63 files: 64 in all.
+  for (const char *statement : {"-c 'source rec.cv'", "-c 'source_on TRUE \"rec.cv\"'"}) {
+    r = run_shell_with("shell_limits_statement", files, statement);
+    EXPECT_EQ(r.status, 1) << statement << r.err;
+    EXPECT_EQ(count(r.out, "level\n"), 63u) << statement;
+    EXPECT_EQ(count(r.err, "0621: "), 1u) << statement << r.err;
+    EXPECT_NE(r.err.find("cvshell: the statement failed\n"), std::string::npos) << statement;
+  }
+}
+
+// An array declaration that memory cannot hold is refused with 620 at
+// once and declares nothing; one that fits starts as zeros.
+TEST(ShellLimits, AnArrayMemoryCannotHoldIsRefused) {
+  // 4 000 000 000 bounds of 24 bytes: 96 GB.
+  const ShellRun r = run_shell("shell_limits_array", {{"array.cv",
+                                                       "CtBounds[4000000000] huge\n"
+                                                       "print huge\n"
+                                                       "CtNat32[3] small\n"
+                                                       "print small\n"}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("0279: At line 1 of array.cv\n"
+                       "0620: List of 4000000000 elements: no memory to read it.\n"
+                       "0279: At line 2 of array.cv\n"
+                       "0286: "),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("\n[0 0 0]\n"), std::string::npos) << r.out;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CV_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CV_TEST_SANITIZED 1
+#endif
+#endif
+
+// Under an address-space limit of 4 GB a 16 GB array is refused at once,
+// the statement fails, and the shell stops cleanly.
+TEST(ShellLimits, AnArrayPastTheAddressSpaceLimitIsRefused) {
+#ifdef CV_TEST_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit";
+#else
+  const ShellRun r =
+      run_shell_with("shell_limits_address_space", {}, "-c 'CtNat32[4000000000] v'", "-v 4000000");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("\n0620: List of 4000000000 elements: no memory to read it.\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("cvshell: the statement failed\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(id 1) terminated."), std::string::npos) << r.err;
+#endif
+}
+
+// Integer literals beyond their type are refused with 660, once each, in
+// assignments, list elements and arguments; the bounds themselves read.
+TEST(ShellLimits, IntegerLiteralsBeyondTheirTypeAreRefused) {
+  const ShellRun r = run_shell("shell_limits_integers", {{"numbers.cv",
+                                                          "CtInt32 i\n"
+                                                          "i = 99999999999999999999\n"
+                                                          "print i\n"
+                                                          "i = -2147483648\n"
+                                                          "print i\n"
+                                                          "i = 2147483648\n"
+                                                          "print i\n"
+                                                          "CtNat32 n\n"
+                                                          "n = 4294967295\n"
+                                                          "n = 4294967296\n"
+                                                          "print n\n"
+                                                          "CtNat8 b\n"
+                                                          "b = 256\n"
+                                                          "b = 255\n"
+                                                          "print b\n"
+                                                          "CtInt32[2] l\n"
+                                                          "l = [1 -3000000000]\n"
+                                                          "CtProp p\n"
+                                                          "p = 99999999999\n"
+                                                          "D = CvDataCreate\n"
+                                                          "CvDataSetNat32 D 7\n"
+                                                          "CvDataSetNat32 D 4294967296\n"
+                                                          "got = CvDataGetNat32 D\n"
+                                                          "print got\n"}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\n0\n-2147483648\n-2147483648\n4294967295\n255\n7\n"), std::string::npos)
+      << r.out;
+  const char *const int32 = "-2147483648 to 2147483647", *const nat32 = "0 to 4294967295";
+  const std::pair<int, std::string> refused[] = {
+      {2, std::string("99999999999999999999 lies outside ") + int32},
+      {6, std::string("2147483648 lies outside ") + int32},
+      {10, std::string("4294967296 lies outside ") + nat32},
+      {13, "256 lies outside 0 to 255"},
+      {17, std::string("-3000000000 lies outside ") + int32},
+      {19, std::string("99999999999 lies outside ") + nat32},
+      {22, std::string("4294967296 lies outside ") + nat32},
+  };
+  size_t at = 0;
+  for (const auto &[line, text] : refused) {
+    const std::string posted = "0279: At line " + std::to_string(line) +
+                               " of numbers.cv\n0660: Integer literal " + text +
+                               ": it is not read.\n";
+    const size_t found = r.err.find(posted, at);
+    EXPECT_NE(found, std::string::npos) << posted << r.err;
+    if (found != std::string::npos) at = found + 1;
+  }
+  EXPECT_EQ(count(r.err, "0660: "), std::size(refused)) << r.err;
+  EXPECT_NE(r.err.find("0297: List element 2 cannot be read: -3000000000\n"), std::string::npos);
+  EXPECT_NE(r.err.find("0282: CvDataSetNat32: argument 2 cannot be read: 4294967296\n"),
+            std::string::npos);
+}
+
+// A message longer than a line is cut and keeps its line end: the next
+// message starts a line of its own.
+TEST(ShellLimits, ALongMessageKeepsItsLineEnd) {
+  const std::string z(300, 'z'), y(300, 'y');
+  const ShellRun r = run_shell("shell_limits_long_message",
+                               {{"long.cv", "print " + z + "\nprint " + y + "\necho \"after\"\n"}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  // "0286: Cannot print \"" and as many z's as fit in 254 characters,
+  // then the line end.
+  const std::string head = "0286: Cannot print \"";
+  EXPECT_NE(
+      r.err.find(head + std::string(254 - head.size(), 'z') + "\n0279: At line 2 of long.cv\n" +
+                 head + std::string(254 - head.size(), 'y') + "\n"),
+      std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("after\n"), std::string::npos);
 }
 
 } // namespace

@@ -1,0 +1,52 @@
+/* ci_limits.cpp - the memory an array may ask for and the range of an
+ * integer literal. */
+#include "ci_limits.h"
+
+#include <errno.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "ci_interp.h"
+#include "core/ss_diagn.h"
+
+/* True when bytes lie below the soft limit of one of the process's limits. */
+static bool ci_below(const struct rlimit &limit, int got, size_t bytes) {
+  return got != 0 || limit.rlim_cur == RLIM_INFINITY || bytes < limit.rlim_cur;
+}
+
+CtBoolean ci_memory_holds(size_t bytes) {
+  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && page > 0 && bytes / (size_t)page >= (size_t)pages) return CV_FALSE;
+  struct rlimit space, data;
+  const int got_space = getrlimit(RLIMIT_AS, &space), got_data = getrlimit(RLIMIT_DATA, &data);
+  return ci_below(space, got_space, bytes) && ci_below(data, got_data, bytes) ? CV_TRUE : CV_FALSE;
+}
+
+void ci_post_list_memory(size_t count) {
+  ci_report_position();
+  ss_diag_begin(CV_STATUS_FAILED_MEMORY, CI_MSG_LIST_MEMORY, CV_MODULE_INTERP);
+  ss_diag_arg_nat(count > UINT32_MAX ? UINT32_MAX : (CtNat32)count);
+  ss_diag_post();
+}
+
+CtBoolean ci_read_integer(const char *text, long long lowest, long long highest, long long *out) {
+  errno = 0;
+  const long long value = strtoll(text, nullptr, 10);
+  if (errno == ERANGE || value < lowest || value > highest) return CV_FALSE;
+  *out = value;
+  return CV_TRUE;
+}
+
+void ci_post_integer_range(const char *text, long long lowest, long long highest) {
+  char low[24], high[24];
+  snprintf(low, sizeof low, "%lld", lowest);
+  snprintf(high, sizeof high, "%lld", highest);
+  ci_report_position();
+  ss_diag_begin(CV_STATUS_FAILED, CI_MSG_INTEGER_RANGE, CV_MODULE_INTERP);
+  ss_diag_arg_string(text);
+  ss_diag_arg_string(low);
+  ss_diag_arg_string(high);
+  ss_diag_post();
+}
