@@ -1,7 +1,8 @@
 // The sphere with a round hole of the faceting picture, faceted under the
 // picture's view at several image flatnesses: every facet's plane stays
 // close to the sphere's normal at the facet, the mesh is closed away from
-// the hole's rim and its area is the sphere's less the hole's.
+// the hole's rim and its area is the sphere's less the hole's, also where
+// the sphere runs past the picture's edge.
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -18,6 +19,9 @@ using cvtest::prim_ptr;
 
 // The sphere and its hole as the picture makes them.
 constexpr double kCentre[3] = {-1.3, 0, 0}, kRadius = 1.0;
+// The same sphere moved across the picture's right edge: part of it lies
+// off screen, where its cells are coarser than their neighbours on screen.
+constexpr double kPastTheEdge[3] = {6.2, -0.5, 0};
 constexpr double kHoleU = 0.25, kHoleV = 0.82, kHoleR = 0.12;
 
 class HoledSphere : public ::testing::Test {
@@ -39,9 +43,9 @@ class HoledSphere : public ::testing::Test {
 
   // The holed sphere faceted at an image flatness of the given pixels, with
   // the facets' parametric coordinates.
-  CtPrim facets(double flatness) {
+  CtPrim facets(double flatness, const double *centre = kCentre) {
     if (sphere) CvPrimitiveDestroy(sphere);
-    sphere = facetscene::sphere(kCentre, kRadius);
+    sphere = facetscene::sphere(centre, kRadius);
     EXPECT_NE(sphere, nullptr);
     EXPECT_TRUE(facetscene::cut_circle(sphere, kHoleU, kHoleV, kHoleR));
     EXPECT_TRUE(facetscene::refine(sphere, CV_FACET_CRIT_IMAGE_FLATNESS, flatness));
@@ -118,10 +122,16 @@ TEST_F(HoledSphere, FacetPlanesFollowTheSphere) {
 
 TEST_F(HoledSphere, MeshIsClosedAwayFromTheHoleAndCoversTheSphereLessTheHole) {
   const double sphere_area = 4 * std::numbers::pi * kRadius * kRadius;
+  for (const double *centre : {kCentre, kPastTheEdge})
   for (double flatness : kFlatnesses) {
-    SCOPED_TRACE(flatness);
-    CtPrim f = facets(flatness);
+    SCOPED_TRACE(testing::Message() << "flatness " << flatness << " centre x " << centre[0]);
+    CtPrim f = facets(flatness, centre);
     ASSERT_NE(f, nullptr);
+    if (centre == kPastTheEdge) {
+      const auto [on, off] = cvtest::on_and_off_screen(f);
+      EXPECT_GT(on, 0);
+      EXPECT_GT(off, 0);
+    }
     // Seams and poles are not shared: vertices join where they coincide.
     const cvtest::Joined m = cvtest::weld(f);
     ASSERT_FALSE(m.open_edges.empty());

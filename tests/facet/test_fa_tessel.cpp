@@ -378,24 +378,6 @@ TEST_F(ClosedSurfaceFacets, HalfTorusIsOpenOnlyAtItsEnds) {
   }
 }
 
-// How many of a facet primitive's vertices project inside the picture and
-// how many outside it or behind the eye.
-std::pair<int, int> inside_and_outside(CtPrim facets) {
-  std::pair<int, int> n{0, 0};
-  const CtVert first = static_cast<CtVert>(cvtest::prim_ptr(facets, CV_PROP_PRIM_VERTS));
-  CtVert v = first;
-  do {
-    const CtFloat *w = cvtest::field<CtFloat>(facets, v, CV_PROP_VERT_WORLD);
-    CtPoint p{w[0], w[1], w[2]};
-    CtHPoint h;
-    CvViewProjectWorldToScreen(&p, &h);
-    const bool in = CvViewClassifyScreenPoints(1, &h.x) != CV_CLIP_OUTSIDE;
-    (in ? n.first : n.second)++;
-    v = *cvtest::field<CtVert>(facets, v, CV_PROP_VERT_NEXT);
-  } while (v != first);
-  return n;
-}
-
 // Spheres and tori that run past the picture's edges, its corners and the
 // eye: the cells off screen are coarser than those beside them on screen,
 // and the facets must still meet without a crack on both sides of the edge
@@ -436,7 +418,7 @@ TEST_F(ClosedSurfaceFacets, SurfacesPastThePicturesEdgesStayClosed) {
       ASSERT_NE(prim, nullptr);
       CtPrim facets = facet(c.image, c.silhouette, mode, share);
       ASSERT_NE(facets, nullptr);
-      const auto [in, out] = inside_and_outside(facets);
+      const auto [in, out] = cvtest::on_and_off_screen(facets);
       EXPECT_GT(in, 0);
       EXPECT_GT(out, 0);
       const cvtest::Joined m = joined(facets, share);
