@@ -166,4 +166,76 @@ TEST_F(HoledSphere, MeshIsClosedAwayFromTheHoleAndCoversTheSphereLessTheHole) {
   }
 }
 
+// The longest side of a facet in pixels of the picture's view.
+double longest_side_in_pixels(CtPrim facets, const std::vector<CtVert> &ring) {
+  double longest = 0;
+  for (size_t k = 0; k < ring.size(); k++) {
+    const Vec a = world(facets, ring[k]), b = world(facets, ring[(k + 1) % ring.size()]);
+    CtPoint p{float(a.x), float(a.y), float(a.z)}, q{float(b.x), float(b.y), float(b.z)};
+    CtInt32 i[2], j[2];
+    CvViewProjectWorldToImage(&p, i);
+    CvViewProjectWorldToImage(&q, j);
+    longest = std::fmax(longest, std::hypot(i[0] - j[0], i[1] - j[1]));
+  }
+  return longest;
+}
+
+// Holes drawn at random (round holes of 10 to 58 sides, radius and
+// flatness as drawn), each of which once left a thin triangle beside the
+// rim: a trim point close to a side of a crossed cell, or to the part of a
+// side between a corner and the point where the rim crosses it. Every
+// front-facing facet with a vertex on the rim and a side of 3 pixels or
+// more stays within 30 degrees of the sphere's normal at its centroid.
+TEST_F(HoledSphere, RimFacetsFollowTheSphereBesideRandomHoles) {
+  const struct {
+    double u, v, r;
+    int sides;
+    double flatness;
+  } holes[] = {{0.6903, 0.3289, 0.1115, 24, 10.99}, {0.6578, 0.7128, 0.1097, 17, 10.83},
+               {0.6515, 0.6415, 0.1382, 15, 10.71}, {0.2458, 0.7112, 0.1253, 18, 2.64},
+               {0.4775, 0.8413, 0.0515, 26, 11.07}, {0.2716, 0.8220, 0.0802, 34, 11.39},
+               {0.5015, 0.3828, 0.1312, 35, 11.65}, {0.8278, 0.7227, 0.0424, 58, 7.79}};
+  const Vec centre{kCentre[0], kCentre[1], kCentre[2]}, eye{0, 1.5, 12};
+  for (const auto &h : holes) {
+    SCOPED_TRACE(testing::Message() << "hole at " << h.u << ", " << h.v << " radius " << h.r
+                                    << " of " << h.sides << " sides, flatness " << h.flatness);
+    if (sphere) CvPrimitiveDestroy(sphere);
+    sphere = facetscene::sphere(kCentre, kRadius);
+    ASSERT_NE(sphere, nullptr);
+    // The hole's polygon, clockwise.
+    std::vector<CtDouble> uv;
+    for (int k = 0; k < h.sides; k++) {
+      const double a = -2 * std::numbers::pi * k / h.sides;
+      uv.insert(uv.end(), {h.u + h.r * std::cos(a), h.v + h.r * std::sin(a)});
+    }
+    ASSERT_TRUE(facetscene::cut_polygon(sphere, reinterpret_cast<const CtDouble(*)[2]>(uv.data()),
+                                        h.sides));
+    ASSERT_TRUE(facetscene::refine(sphere, CV_FACET_CRIT_IMAGE_FLATNESS, h.flatness));
+    CtProp coords = CV_PROP_VERT_PARAMETRICCOORDS;
+    ASSERT_EQ(CvPrimitiveCreateFacets(sphere, CvContentsUnion(CvContentsGetDefault(), 1, &coords)),
+              0u);
+    CtPrim f = static_cast<CtPrim>(prim_ptr(sphere, CV_PROP_PRIM_FACETS));
+    ASSERT_NE(f, nullptr);
+    int rim_facets = 0;
+    for (const auto &ring : polygons_of(f)) {
+      bool on_rim = false;
+      Vec c{0, 0, 0};
+      for (CtVert v : ring) {
+        const CtFloat *q = field<CtFloat>(f, v, CV_PROP_VERT_PARAMETRICCOORDS);
+        on_rim |= std::hypot(q[0] - h.u, q[1] - h.v) < h.r * 1.001;
+        const Vec p = world(f, v);
+        c = {c.x + p.x / ring.size(), c.y + p.y / ring.size(), c.z + p.z / ring.size()};
+      }
+      const Vec n = newell(f, ring), out = c - centre;
+      if (!on_rim || dot(n, eye - c) <= 0) continue;
+      rim_facets++;
+      if (longest_side_in_pixels(f, ring) < 3) continue;
+      const double angle = std::acos(std::fmin(1.0, dot(n, out) / (length(n) * length(out)))) *
+                           180 / std::numbers::pi;
+      EXPECT_LE(angle, 30.0);
+    }
+    EXPECT_GT(rim_facets, 0); // the rim faces the eye
+  }
+}
+
 } // namespace
