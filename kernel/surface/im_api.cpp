@@ -242,8 +242,7 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateSphere, (const CtDouble centre[3], CtDoub
 SS_JOURNALLED(CtPrim, CvPrimitiveCreateCylinder,
               (const CtDouble p0[3], const CtDouble p1[3], CtDouble r), p0, p1, r) {
   CtDouble w[3], h;
-  if (!(r >= kTiny) || !unit_between(p0, p1, w, &h) || !box_in_range(p0, r) ||
-      !box_in_range(p1, r))
+  if (!(r >= kTiny) || !unit_between(p0, p1, w, &h) || !box_in_range(p0, r) || !box_in_range(p1, r))
     return nullptr;
   const CtDouble d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
   Shape s{{{0, 1, 0, h}}, swept(circle_box(p0, w, r), d), 1.0, -1, kRevolved, 0, false, 8, 2};

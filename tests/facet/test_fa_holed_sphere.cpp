@@ -123,47 +123,47 @@ TEST_F(HoledSphere, FacetPlanesFollowTheSphere) {
 TEST_F(HoledSphere, MeshIsClosedAwayFromTheHoleAndCoversTheSphereLessTheHole) {
   const double sphere_area = 4 * std::numbers::pi * kRadius * kRadius;
   for (const double *centre : {kCentre, kPastTheEdge})
-  for (double flatness : kFlatnesses) {
-    SCOPED_TRACE(testing::Message() << "flatness " << flatness << " centre x " << centre[0]);
-    CtPrim f = facets(flatness, centre);
-    ASSERT_NE(f, nullptr);
-    if (centre == kPastTheEdge) {
-      const auto [on, off] = cvtest::on_and_off_screen(f);
-      EXPECT_GT(on, 0);
-      EXPECT_GT(off, 0);
-    }
-    // Seams and poles are not shared: vertices join where they coincide.
-    const cvtest::Joined m = cvtest::weld(f);
-    ASSERT_FALSE(m.open_edges.empty());
-    // A sphere with one hole is a disc: no edge is used more than twice, no
-    // facet is missing or doubled.
-    EXPECT_EQ(m.vertices - m.edges + m.faces, 1);
-    // Every edge used once lies on the hole's rim: on the trim polyline,
-    // whose points lie on the circle and whose chords inside it.
-    double hole = 0;
-    for (auto [a, b] : m.open_edges) {
-      const CtFloat *p = field<CtFloat>(f, a, CV_PROP_VERT_PARAMETRICCOORDS);
-      const CtFloat *q = field<CtFloat>(f, b, CV_PROP_VERT_PARAMETRICCOORDS);
-      for (const CtFloat *uv : {p, q}) {
-        const double r = std::hypot(uv[0] - kHoleU, uv[1] - kHoleV);
-        EXPECT_LE(r, kHoleR + 1e-6);
-        EXPECT_GE(r, kHoleR * std::cos(std::numbers::pi / 4) - 1e-6);
+    for (double flatness : kFlatnesses) {
+      SCOPED_TRACE(testing::Message() << "flatness " << flatness << " centre x " << centre[0]);
+      CtPrim f = facets(flatness, centre);
+      ASSERT_NE(f, nullptr);
+      if (centre == kPastTheEdge) {
+        const auto [on, off] = cvtest::on_and_off_screen(f);
+        EXPECT_GT(on, 0);
+        EXPECT_GT(off, 0);
       }
-      // The rim runs about the hole's centre: taken counter-clockwise, the
-      // chords enclose the hole.
-      const bool ccw = (p[0] - kHoleU) * (q[1] - kHoleV) - (p[1] - kHoleV) * (q[0] - kHoleU) > 0;
-      hole += ccw ? area_under(p, q) : area_under(q, p);
+      // Seams and poles are not shared: vertices join where they coincide.
+      const cvtest::Joined m = cvtest::weld(f);
+      ASSERT_FALSE(m.open_edges.empty());
+      // A sphere with one hole is a disc: no edge is used more than twice, no
+      // facet is missing or doubled.
+      EXPECT_EQ(m.vertices - m.edges + m.faces, 1);
+      // Every edge used once lies on the hole's rim: on the trim polyline,
+      // whose points lie on the circle and whose chords inside it.
+      double hole = 0;
+      for (auto [a, b] : m.open_edges) {
+        const CtFloat *p = field<CtFloat>(f, a, CV_PROP_VERT_PARAMETRICCOORDS);
+        const CtFloat *q = field<CtFloat>(f, b, CV_PROP_VERT_PARAMETRICCOORDS);
+        for (const CtFloat *uv : {p, q}) {
+          const double r = std::hypot(uv[0] - kHoleU, uv[1] - kHoleV);
+          EXPECT_LE(r, kHoleR + 1e-6);
+          EXPECT_GE(r, kHoleR * std::cos(std::numbers::pi / 4) - 1e-6);
+        }
+        // The rim runs about the hole's centre: taken counter-clockwise, the
+        // chords enclose the hole.
+        const bool ccw = (p[0] - kHoleU) * (q[1] - kHoleV) - (p[1] - kHoleV) * (q[0] - kHoleU) > 0;
+        hole += ccw ? area_under(p, q) : area_under(q, p);
+      }
+      double area = 0;
+      for (const auto &ring : polygons_of(f)) area += length(newell(f, ring)) / 2;
+      // Facets inscribed in the sphere fall short of its area by at most
+      // 1 - (1 - s)^2 < 2 s for a chord height s (the flatness in world
+      // units: the sphere's near side is about 11.2 from the eye, where a
+      // unit spans 200 / tan(20 degrees) / 11.2, some 49 pixels).
+      const double expected = sphere_area - hole, s = flatness / 49.0;
+      EXPECT_LE(area, expected);
+      EXPECT_GE(area, expected * (1 - 2 * s));
     }
-    double area = 0;
-    for (const auto &ring : polygons_of(f)) area += length(newell(f, ring)) / 2;
-    // Facets inscribed in the sphere fall short of its area by at most
-    // 1 - (1 - s)^2 < 2 s for a chord height s (the flatness in world
-    // units: the sphere's near side is about 11.2 from the eye, where a
-    // unit spans 200 / tan(20 degrees) / 11.2, some 49 pixels).
-    const double expected = sphere_area - hole, s = flatness / 49.0;
-    EXPECT_LE(area, expected);
-    EXPECT_GE(area, expected * (1 - 2 * s));
-  }
 }
 
 // The longest side of a facet in pixels of the picture's view.

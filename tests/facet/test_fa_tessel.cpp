@@ -391,7 +391,14 @@ TEST_F(ClosedSurfaceFacets, SurfacesPastThePicturesEdgesStayClosed) {
     double radius, tube, image, silhouette;
   } cases[] = {
       {"bottom right corner", false, {2.262, -2.442, 0.276}, {}, 0.858, 0, 0.74, 0.115},
-      {"left edge", true, {-0.293, 0.380, 0.374}, {0.828, -0.019, 0.561}, 1.758, 0.93, 0.885, 0.144},
+      {"left edge",
+       true,
+       {-0.293, 0.380, 0.374},
+       {0.828, -0.019, 0.561},
+       1.758,
+       0.93,
+       0.885,
+       0.144},
       {"right edge", false, {3.4, 0.2, 0}, {}, 0.8, 0, 1, 0.2},
       {"left edge", false, {-3.2, -0.4, -1}, {}, 1.1, 0, 0.5, 0.1},
       {"top edge", false, {0.5, 2.5, 1}, {}, 0.6, 0, 2, 0.3},

@@ -206,26 +206,30 @@ TEST_F(ImplicitApiTest, NonFiniteAndOutOfRangeShapesAreRefused) {
       {"sphere of radius 1e30", [] { return CvPrimitiveCreateSphere(kOrigin, 1e30); }, true},
       {"cylinder of radius NaN", [] { return CvPrimitiveCreateCylinder(kOrigin, kUp, NAN); },
        false},
-      {"cylinder of infinite height", [] { return CvPrimitiveCreateCylinder(kOrigin, kInfinitelyHigh, 1); },
-       false},
-      {"cylinder of height 1e300", [] { return CvPrimitiveCreateCylinder(kOrigin, kHugelyHigh, 1); },
-       false},
+      {"cylinder of infinite height",
+       [] { return CvPrimitiveCreateCylinder(kOrigin, kInfinitelyHigh, 1); }, false},
+      {"cylinder of height 1e300",
+       [] { return CvPrimitiveCreateCylinder(kOrigin, kHugelyHigh, 1); }, false},
       {"cylinder from NaN", [] { return CvPrimitiveCreateCylinder(kNanPoint, kUp, 1); }, false},
       {"cylinder 1e30 long", [] { return CvPrimitiveCreateCylinder(kOrigin, kFarEast, 1); }, true},
       {"cone of radius NaN", [] { return CvPrimitiveCreateCone(kOrigin, kUp, NAN, 1); }, false},
       {"cone of infinite radius", [] { return CvPrimitiveCreateCone(kOrigin, kUp, 1, INFINITY); },
        false},
       {"cone of radius 1e300", [] { return CvPrimitiveCreateCone(kOrigin, kUp, 0, 1e300); }, false},
-      {"cone of infinite height", [] { return CvPrimitiveCreateCone(kOrigin, kInfinitelyHigh, 0, 1); }, false},
+      {"cone of infinite height",
+       [] { return CvPrimitiveCreateCone(kOrigin, kInfinitelyHigh, 0, 1); }, false},
       {"torus of tube NaN", [] { return CvPrimitiveCreateTorus(kOrigin, kUp, NAN, 1); }, false},
       {"torus of infinite radius", [] { return CvPrimitiveCreateTorus(kOrigin, kUp, 1, INFINITY); },
        false},
       {"torus of tube 1e300", [] { return CvPrimitiveCreateTorus(kOrigin, kUp, 1e300, 1); }, false},
-      {"torus about a NaN axis", [] { return CvPrimitiveCreateTorus(kOrigin, kNanAxis, 0.5, 1); }, false},
-      {"torus about an infinite axis", [] { return CvPrimitiveCreateTorus(kOrigin, kInfiniteAxis, 0.5, 1); },
+      {"torus about a NaN axis", [] { return CvPrimitiveCreateTorus(kOrigin, kNanAxis, 0.5, 1); },
        false},
-      {"torus at infinity", [] { return CvPrimitiveCreateTorus(kInfinitelyHigh, kUp, 0.5, 1); }, false},
-      {"torus about a long axis", [] { return CvPrimitiveCreateTorus(kOrigin, kLongAxis, 0.5, 1); }, true},
+      {"torus about an infinite axis",
+       [] { return CvPrimitiveCreateTorus(kOrigin, kInfiniteAxis, 0.5, 1); }, false},
+      {"torus at infinity", [] { return CvPrimitiveCreateTorus(kInfinitelyHigh, kUp, 0.5, 1); },
+       false},
+      {"torus about a long axis", [] { return CvPrimitiveCreateTorus(kOrigin, kLongAxis, 0.5, 1); },
+       true},
       {"disk of radius NaN", [] { return CvPrimitiveCreateDisk(kOrigin, kUp, 0, NAN); }, false},
       {"disk of hole NaN", [] { return CvPrimitiveCreateDisk(kOrigin, kUp, NAN, 1); }, false},
       {"disk of radius 1e300", [] { return CvPrimitiveCreateDisk(kOrigin, kUp, 0, 1e300); }, false},
@@ -262,11 +266,13 @@ TEST_F(ImplicitApiTest, NonFiniteAndOutOfRangeShapesAreRefused) {
             CV_STATUS_ERROR_ARGUMENT);
   EXPECT_EQ(CvPrimitiveSectionSphere(sphere, kUp, -0.5, INFINITY, start, 90),
             CV_STATUS_ERROR_ARGUMENT);
-  EXPECT_EQ(CvPrimitiveSectionSphere(sphere, kUp, -0.5, 0.5, kInfinitelyHigh, 90), CV_STATUS_ERROR_ARGUMENT);
+  EXPECT_EQ(CvPrimitiveSectionSphere(sphere, kUp, -0.5, 0.5, kInfinitelyHigh, 90),
+            CV_STATUS_ERROR_ARGUMENT);
   expect_rect(rect(sphere), 0, 1, 0, 1);
   EXPECT_EQ(instance(sphere)->w[2], 1.0);
-  EXPECT_EQ(CvPrimitiveSectionCylinder(keep(CvPrimitiveCreateCylinder(kOrigin, kUp, 1)), kNanPoint, 90),
-            CV_STATUS_ERROR_ARGUMENT);
+  EXPECT_EQ(
+      CvPrimitiveSectionCylinder(keep(CvPrimitiveCreateCylinder(kOrigin, kUp, 1)), kNanPoint, 90),
+      CV_STATUS_ERROR_ARGUMENT);
 }
 
 TEST_F(ImplicitApiTest, SphereSectionsCutAtHeights) {

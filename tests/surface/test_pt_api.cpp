@@ -179,14 +179,13 @@ TEST_F(PatchTest, NonFiniteAndOutOfRangeMeshesAreRefused) {
     int at;       // the value replaced
     double value; // by this
     bool rational, made;
-  } cases[] = {{0, NAN, false, false},       {4, INFINITY, false, false},
-               {11, -INFINITY, false, false}, {9, 1e300, false, false},
-               {2, 1e39, false, false},       {5, 1e30, false, true},
-               {3, NAN, true, false},         {7, INFINITY, true, false},
-               {12, 1e300, true, false},      {15, 1e30, true, true}};
+  } cases[] = {{0, NAN, false, false},   {4, INFINITY, false, false}, {11, -INFINITY, false, false},
+               {9, 1e300, false, false}, {2, 1e39, false, false},     {5, 1e30, false, true},
+               {3, NAN, true, false},    {7, INFINITY, true, false},  {12, 1e300, true, false},
+               {15, 1e30, true, true}};
   for (const auto &c : cases) {
-    SCOPED_TRACE(testing::Message() << "point value " << c.at << " = " << c.value
-                                    << (c.rational ? " rational" : ""));
+    SCOPED_TRACE(testing::Message()
+                 << "point value " << c.at << " = " << c.value << (c.rational ? " rational" : ""));
     std::vector<CtDouble> pts(c.rational ? std::begin(weighed) : std::begin(square),
                               c.rational ? std::end(weighed) : std::end(square));
     pts[c.at] = c.value;
@@ -213,20 +212,20 @@ TEST_F(PatchTest, NonFiniteAndOutOfRangeMeshesAreRefused) {
   EXPECT_NE(keep(CvPrimitiveCreateBSplinePatch(CV_FALSE, 2, 2, knots, 0, 1, 2, 2, knots, 0, 1,
                                                pts.data())),
             nullptr);
-  EXPECT_EQ(CvPrimitiveCreateBSplinePatch(CV_FALSE, 2, 2, nan_knots, 0, 1, 2, 2, knots, 0, 1,
-                                          pts.data()),
-            nullptr);
-  EXPECT_EQ(CvPrimitiveCreateBSplinePatch(CV_FALSE, 2, 2, knots, 0, 1, 2, 2, nan_knots, 0, 1,
-                                          pts.data()),
-            nullptr);
+  EXPECT_EQ(
+      CvPrimitiveCreateBSplinePatch(CV_FALSE, 2, 2, nan_knots, 0, 1, 2, 2, knots, 0, 1, pts.data()),
+      nullptr);
+  EXPECT_EQ(
+      CvPrimitiveCreateBSplinePatch(CV_FALSE, 2, 2, knots, 0, 1, 2, 2, nan_knots, 0, 1, pts.data()),
+      nullptr);
   for (double bad : {NAN, INFINITY, -INFINITY}) {
     SCOPED_TRACE(bad);
-    EXPECT_EQ(CvPrimitiveCreateBSplinePatch(CV_FALSE, 2, 2, knots, bad, 1, 2, 2, knots, 0, 1,
-                                            pts.data()),
-              nullptr);
-    EXPECT_EQ(CvPrimitiveCreateBSplinePatch(CV_FALSE, 2, 2, knots, 0, 1, 2, 2, knots, 0, bad,
-                                            pts.data()),
-              nullptr);
+    EXPECT_EQ(
+        CvPrimitiveCreateBSplinePatch(CV_FALSE, 2, 2, knots, bad, 1, 2, 2, knots, 0, 1, pts.data()),
+        nullptr);
+    EXPECT_EQ(
+        CvPrimitiveCreateBSplinePatch(CV_FALSE, 2, 2, knots, 0, 1, 2, 2, knots, 0, bad, pts.data()),
+        nullptr);
   }
 }
 
