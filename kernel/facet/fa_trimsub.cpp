@@ -138,9 +138,11 @@ CtDouble along_side(int k, const CtDouble uv[2], const CtDouble box[4]) {
  * plane tilts far from the surface's. The side's chords are those between
  * its corners, its midpoint and the trim points that cross it; each is
  * tried against every trim point of the cell off that side (inside it or
- * on another side). A leaf with such a sliver is split across that side
- * (halving it), which flattens the chord; 16 when no point makes a
- * sliver. */
+ * on another side), the triangle's plane against the surface's normals
+ * at the side's two corners and their mean (on a side that spans a wide
+ * turn of the surface the mean alone lets a tilt towards one end pass). A
+ * leaf with such a sliver is split across that side (halving it), which
+ * flattens the chord; 16 when no point makes a sliver. */
 CtNat8 sliver_split(const FaQuadCell *cell, FaSurfaceVertex *const c[4]) {
   const CtDouble box[4] = {c[0]->uv[0], c[2]->uv[0], c[0]->uv[1], c[2]->uv[1]};
   CtDouble d02[3], d13[3], up[3];
@@ -177,7 +179,9 @@ CtNat8 sliver_split(const FaQuadCell *cell, FaSurfaceVertex *const c[4]) {
       if (g_side_points[j + 1].t - g_side_points[j].t < kShortestChord) continue;
       for (const TrimPoint &q : g_trim_points) {
         if (q.on & kSideMask[k]) continue;
-        if (sliver(g_side_points[j].v, g_side_points[j + 1].v, q.v, m, up))
+        const FaSurfaceVertex *x = g_side_points[j].v, *y = g_side_points[j + 1].v;
+        if (sliver(x, y, q.v, m, up) || sliver(x, y, q.v, a->normal, up) ||
+            sliver(x, y, q.v, b->normal, up))
           return (k & 1) ? FA_SPLIT_V : FA_SPLIT_U;
       }
     }
