@@ -181,12 +181,16 @@ CtNat8 quarter_point_test(FaSurface *r, FaSurfaceVertex *const c[4], int i, CtDo
   return result;
 }
 
+/* A cell off screen or behind the eye is a leaf, not a discarded cell: its
+ * facets still cast shadows and show in reflections, and a leaf is split
+ * when a finer neighbour would otherwise leave more than one midpoint on
+ * their common side, which its facets could not follow (a crack). */
 CtNat8 off_screen_code(const FaSurface *r) {
-  if (r->flags & FA_SURF_CAN_BOUND) return 0;
+  if (r->flags & FA_SURF_CAN_BOUND) return FA_SPLIT_LEAF;
   const bool u = r->u_level <= r->min_u_level && !(r->flags & FA_SURF_U_LINEAR);
   const bool v = r->v_level <= r->min_v_level && !(r->flags & FA_SURF_V_LINEAR);
-  if (!u && !v) return 0;
-  if (r->u_level < r->min_u_level || r->v_level < r->min_v_level) return r->default_split;
+  if ((u || v) && (r->u_level < r->min_u_level || r->v_level < r->min_v_level))
+    return r->default_split;
   return FA_SPLIT_LEAF;
 }
 
@@ -213,7 +217,7 @@ CtNat8 near_plane_code(FaSurface *r, FaSurfaceVertex *const c[4]) {
   CtDouble p[3];
   surface_point(r, uv, p);
   CtHPoint h;
-  return fa_project_point(p, &h) ? FA_SPLIT_BOTH : 0;
+  return fa_project_point(p, &h) ? FA_SPLIT_BOTH : FA_SPLIT_LEAF;
 }
 
 CtNat8 finish(Measure m) {

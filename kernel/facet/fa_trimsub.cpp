@@ -8,8 +8,10 @@
  * chord between two trim points, so it is placed by interpolating their
  * points rather than by evaluating the surface: the facets then follow the
  * trim polyline, which neighbouring faces share. */
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "fa_tcove.h"
 #include "fa_tessel.h"
@@ -72,30 +74,75 @@ void cross3(const CtDouble a[3], const CtDouble b[3], CtDouble out[3]) {
   out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-/* Whether the triangle side a -> b makes with the trim point p (left of
- * it in the parameter plane) has a plane more than the sliver angle off
- * the surface's normal along the side; up is the cell's facing. */
+/* Whether the triangle a -> b -> p (p left of a -> b in the parameter
+ * plane) is a sliver: thin (p closer to the chord a -> b than the chord is
+ * long) with a plane more than the sliver angle off the surface's normal m
+ * along the side; up is the cell's facing. A triangle that is tall rather
+ * than thin tilts with the surface's curvature between the chord and p,
+ * which halving the chord does not mend. */
 bool sliver(const FaSurfaceVertex *a, const FaSurfaceVertex *b, const FaSurfaceVertex *p,
-            const CtDouble up[3]) {
-  CtDouble ab[3], ap[3], n[3], m[3];
+            const CtDouble m[3], const CtDouble up[3]) {
+  CtDouble ab[3], ap[3], n[3];
   for (int i = 0; i < 3; i++) {
     ab[i] = b->point[i] - a->point[i];
     ap[i] = p->point[i] - a->point[i];
-    m[i] = a->normal[i] + b->normal[i];
   }
   cross3(ab, ap, n);
   const CtDouble nn = dot3(n, n), mm = dot3(m, m), side = dot3(ab, ab);
-  if (!(nn > 1e-24 * side * side) || !(mm > 0)) return false;
+  if (!(nn > 1e-24 * side * side) || !(mm > 0) || nn >= side * side) return false;
   const CtDouble facing = dot3(m, up) < 0 ? -1 : 1; /* normals of a reversed surface */
   return facing * dot3(n, m) < kSliverCos * std::sqrt(nn * mm);
 }
 
+/* A trim point of a crossed cell, with the cell sides it lies on (the
+ * masks of fa_point_box_class), and a point along one side with its place
+ * from the side's first corner (0) to its second (1). Both lists are kept
+ * between cells: the decision makes no allocation once they have grown. */
+struct TrimPoint {
+  const FaSurfaceVertex *v;
+  CtNat8 on;
+};
+struct SidePoint {
+  const FaSurfaceVertex *v;
+  CtDouble t;
+};
+std::vector<TrimPoint> g_trim_points;
+std::vector<SidePoint> g_side_points;
+
+/* The shortest chord, as a part of its side, that a split is made for.
+ * Halving the side shortens a chord that spans its middle; a shorter
+ * chord (between a corner and a trim point close to it) is only reached
+ * after further halvings, which would refine the cell down to the chord's
+ * size, and the thin triangle it makes with a trim point lies between
+ * points of the trim polyline, whose shape a split does not change. */
+constexpr CtDouble kShortestChord = 0.25;
+
+/* The box mask of each cell side (0 v min, 1 u max, 2 v max, 3 u min). */
+constexpr CtNat8 kSideMask[4] = {4, 2, 8, 1};
+
+/* The place of uv along side k of box, from its first corner (counter-
+ * clockwise) to its second. */
+CtDouble along_side(int k, const CtDouble uv[2], const CtDouble box[4]) {
+  const CtDouble du = box[1] - box[0], dv = box[3] - box[2];
+  switch (k) {
+  case 0: return du > 0 ? (uv[0] - box[0]) / du : 0;
+  case 1: return dv > 0 ? (uv[1] - box[2]) / dv : 0;
+  case 2: return du > 0 ? (box[1] - uv[0]) / du : 0;
+  default: return dv > 0 ? (box[3] - uv[1]) / dv : 0;
+  }
+}
+
 /* A trim point close to a side of a crossed leaf makes a thin triangle
- * with that side's corners when the leaf's region is triangulated: on a
- * curved surface the side's chord bows away from the surface and the
- * triangle's plane tilts far from the surface's. Such a leaf is split
- * across that side (halving it), which flattens the chord; 16 when no
- * point makes a sliver. */
+ * with that side when the leaf's region is triangulated: on a curved
+ * surface the side's chord bows away from the surface and the triangle's
+ * plane tilts far from the surface's. The side's chords are those between
+ * its corners, its midpoint and the trim points that cross it; each is
+ * tried against every trim point of the cell off that side (inside it or
+ * on another side), the triangle's plane against the surface's normals
+ * at the side's two corners and their mean (on a side that spans a wide
+ * turn of the surface the mean alone lets a tilt towards one end pass). A
+ * leaf with such a sliver is split across that side (halving it), which
+ * flattens the chord; 16 when no point makes a sliver. */
 CtNat8 sliver_split(const FaQuadCell *cell, FaSurfaceVertex *const c[4]) {
   const CtDouble box[4] = {c[0]->uv[0], c[2]->uv[0], c[0]->uv[1], c[2]->uv[1]};
   CtDouble d02[3], d13[3], up[3];
@@ -104,15 +151,41 @@ CtNat8 sliver_split(const FaQuadCell *cell, FaSurfaceVertex *const c[4]) {
     d13[i] = c[3]->point[i] - c[1]->point[i];
   }
   cross3(d02, d13, up);
+  g_trim_points.clear();
   for (CtSegmentLoop l = fa_cover_cell_pieces(cell); l; l = l->next)
     for (CtSegment s = l->first; s; s = s->next) {
       const FaSurfaceVertex *p = vertex_of(s);
       const FaBoxClass where = fa_point_box_class(s->u, s->v, box);
-      if (p && !where.on && !where.out)
-        for (int k = 0; k < 4; k++)
-          if (sliver(c[k], c[(k + 1) % 4], p, up)) return (k & 1) ? FA_SPLIT_V : FA_SPLIT_U;
+      if (p && !where.out) g_trim_points.push_back({p, where.on});
       if (s == l->last || s->next == l->first) break;
     }
+  if (g_trim_points.empty()) return FA_SPLIT_LEAF;
+  CtPointer mids[4];
+  fa_cell_side_midpoints(cell, mids);
+  for (int k = 0; k < 4; k++) {
+    const FaSurfaceVertex *a = c[k], *b = c[(k + 1) % 4];
+    CtDouble m[3];
+    for (int i = 0; i < 3; i++) m[i] = a->normal[i] + b->normal[i];
+    g_side_points.clear();
+    g_side_points.push_back({a, 0});
+    if (const FaSurfaceVertex *mid = vertex_of(mids[k]))
+      g_side_points.push_back({mid, along_side(k, mid->uv, box)});
+    for (const TrimPoint &q : g_trim_points)
+      if (q.on & kSideMask[k]) g_side_points.push_back({q.v, along_side(k, q.v->uv, box)});
+    g_side_points.push_back({b, 1});
+    std::sort(g_side_points.begin(), g_side_points.end(),
+              [](const SidePoint &x, const SidePoint &y) { return x.t < y.t; });
+    for (size_t j = 0; j + 1 < g_side_points.size(); j++) {
+      if (g_side_points[j + 1].t - g_side_points[j].t < kShortestChord) continue;
+      for (const TrimPoint &q : g_trim_points) {
+        if (q.on & kSideMask[k]) continue;
+        const FaSurfaceVertex *x = g_side_points[j].v, *y = g_side_points[j + 1].v;
+        if (sliver(x, y, q.v, m, up) || sliver(x, y, q.v, a->normal, up) ||
+            sliver(x, y, q.v, b->normal, up))
+          return (k & 1) ? FA_SPLIT_V : FA_SPLIT_U;
+      }
+    }
+  }
   return FA_SPLIT_LEAF;
 }
 

@@ -13,7 +13,8 @@ CV_API CtStatus im_module_query(CtNat32 code, CtData *answer);
 
 /* Constructors: points and vectors are 3 doubles in world units; null when
  * an argument is out of range (a radius below 1e-10 or negative, two
- * points or an axis shorter than 1e-10). */
+ * points or an axis shorter than 1e-10, a value that is NaN or infinite, a
+ * shape whose box or height reaches beyond float range). */
 CV_API CtPrim CvPrimitiveCreateSphere(const CtDouble centre[3], CtDouble r);
 CV_API CtPrim CvPrimitiveCreateCylinder(const CtDouble p0[3], const CtDouble p1[3], CtDouble r);
 /* Radius r0 at p0 and r1 at p1; equal radii make a cylinder of cone kind. */
@@ -33,8 +34,9 @@ CV_API CtPrim CvPrimitiveCreateHelix(const CtDouble centre[3], const CtDouble ax
 
 /* Sections: u = 0 turns to face the start point and u covers the sweep (in
  * degrees, negative ending at u = 1). CV_STATUS_ERROR_ARGUMENT, with the
- * primitive unchanged, for a primitive of another kind, a bad argument or a
- * start point on the axis. */
+ * primitive unchanged, for a primitive of another kind, a bad argument (an
+ * angle, height or point that is NaN or infinite among them) or a start
+ * point on the axis. */
 CV_API CtStatus CvPrimitiveSectionSphere(CtPrim prim, const CtDouble axis[3], CtDouble hmin,
                                          CtDouble hmax, const CtDouble start[3], CtDouble sweep);
 CV_API CtStatus CvPrimitiveSectionCylinder(CtPrim prim, const CtDouble start[3], CtDouble sweep);

@@ -56,7 +56,8 @@ CV_API CtFaceEdge CvFaceEdgeCreateBSpline(CtBoolean rational, CtNat32 n, CtNat32
                                           const CtDouble points[]);
 
 /* Surface primitives over [0, 1] x [0, 1] (the B-spline patch: its
- * parameter range). Null on a bad argument or when out of memory. */
+ * parameter range). Null on a bad argument (a value that is NaN or
+ * infinite, a control point beyond float range) or when out of memory. */
 CV_API CtPrim CvPrimitiveCreateBiLinearPatch(CtBoolean rational, const CtDouble points[]);
 /* nu, nv >= 2; a closed direction joins its last points to its first. */
 CV_API CtPrim CvPrimitiveCreateBiLinearMesh(CtBoolean rational, CtNat32 nu, CtBoolean u_closed,

@@ -8,6 +8,7 @@
  * statuses of those writes are not reported: the primitive stands without
  * them. A section that fails leaves the primitive as it was. */
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -23,19 +24,40 @@ constexpr CtDouble kTiny = 1e-10;
 
 CtDouble length(const CtDouble a[3]) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
 
-/* The unit vector of b - a and its length; false when shorter than kTiny. */
+/* Whether x is a number a float holds (false for NaN and the infinities):
+ * the world box, the facets and the renderers carry floats. */
+bool in_range(CtDouble x) { return std::fabs(x) <= FLT_MAX; }
+
+bool in_range(const CtDouble p[3]) { return in_range(p[0]) && in_range(p[1]) && in_range(p[2]); }
+
+/* Whether the box reaching reach (>= 0) from p each way is in range. */
+bool box_in_range(const CtDouble p[3], CtDouble reach) {
+  for (int k = 0; k < 3; k++)
+    if (!in_range(p[k]) || !in_range(std::fabs(p[k]) + reach)) return false;
+  return true;
+}
+
+/* The unit vector of b - a and its length; false when shorter than kTiny,
+ * or when a point or the length is out of range. */
 bool unit_between(const CtDouble a[3], const CtDouble b[3], CtDouble w[3], CtDouble *h) {
+  if (!in_range(a) || !in_range(b)) return false;
   for (int k = 0; k < 3; k++) w[k] = b[k] - a[k];
   *h = length(w);
-  if (*h < kTiny) return false;
+  if (!(*h >= kTiny) || !in_range(*h)) return false;
   for (int k = 0; k < 3; k++) w[k] /= *h;
   return true;
 }
 
+/* The direction of a, of any finite length (scaled first, so that a long
+ * vector does not overflow); false when shorter than kTiny. */
 bool unit(const CtDouble a[3], CtDouble w[3]) {
-  const CtDouble zero[3] = {0, 0, 0};
-  CtDouble h;
-  return unit_between(zero, a, w, &h);
+  if (!std::isfinite(a[0]) || !std::isfinite(a[1]) || !std::isfinite(a[2])) return false;
+  const CtDouble m = std::max({std::fabs(a[0]), std::fabs(a[1]), std::fabs(a[2])});
+  if (length(a) < kTiny) return false;
+  for (int k = 0; k < 3; k++) w[k] = a[k] / m;
+  const CtDouble l = length(w);
+  for (int k = 0; k < 3; k++) w[k] /= l;
+  return true;
 }
 
 /* The box of the circle of centre p, unit axis n and radius r. */
@@ -123,7 +145,7 @@ CtDouble turns_into_one(CtDouble x) {
  * point lies on the axis or the sweep is not a finite angle. */
 bool section_angle(CtPrim prim, ImInstance *in, const CtDouble start[3], CtDouble sweep,
                    CtBoolean flag) {
-  if (!std::isfinite(sweep)) return false;
+  if (!std::isfinite(sweep) || !start || !in_range(start)) return false;
   FaFrame frame;
   memcpy(frame.origin, in->o, sizeof frame.origin);
   memcpy(frame.u, in->u, sizeof frame.u);
@@ -199,7 +221,7 @@ constexpr CtSurfFlag kRevolved =
 } // namespace
 
 SS_JOURNALLED(CtPrim, CvPrimitiveCreateSphere, (const CtDouble centre[3], CtDouble r), centre, r) {
-  if (r < kTiny) return nullptr;
+  if (!(r >= kTiny) || !box_in_range(centre, r)) return nullptr;
   const CtDouble w[3] = {0, 0, 1};
   Shape s{{{0, 1, 0, 1}},
           {},
@@ -220,7 +242,8 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateSphere, (const CtDouble centre[3], CtDoub
 SS_JOURNALLED(CtPrim, CvPrimitiveCreateCylinder,
               (const CtDouble p0[3], const CtDouble p1[3], CtDouble r), p0, p1, r) {
   CtDouble w[3], h;
-  if (r < kTiny || !unit_between(p0, p1, w, &h)) return nullptr;
+  if (!(r >= kTiny) || !unit_between(p0, p1, w, &h) || !box_in_range(p0, r) || !box_in_range(p1, r))
+    return nullptr;
   const CtDouble d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
   Shape s{{{0, 1, 0, h}}, swept(circle_box(p0, w, r), d), 1.0, -1, kRevolved, 0, false, 8, 2};
   return wrap(IM_CYLINDER, im_instance_create(IM_CYLINDER, p0, w, &r), s);
@@ -229,13 +252,17 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateCylinder,
 SS_JOURNALLED(CtPrim, CvPrimitiveCreateCone,
               (const CtDouble p0[3], const CtDouble p1[3], CtDouble r0, CtDouble r1), p0, p1, r0,
               r1) {
+  if (!in_range(r0) || !in_range(r1)) return nullptr;
   if (std::fabs(r0 - r1) < (std::fabs(r1) + std::fabs(r0) + 1) * kTiny)
     return cylinder_of_kind(p0, p1, r0, IM_KIND_CONE);
   CtSurfFlag g;
   CtDouble w[3], h;
-  if (!pole_bits(r0, r1, &g) || !unit_between(p0, p1, w, &h)) return nullptr;
+  if (!pole_bits(r0, r1, &g) || !unit_between(p0, p1, w, &h) || !box_in_range(p0, r0) ||
+      !box_in_range(p1, r1))
+    return nullptr;
   CtDouble e = r1 - r0, k = r0 * h / e, angle = std::atan2(std::fabs(e), h);
   const CtDouble apex[3] = {p0[0] - k * w[0], p0[1] - k * w[1], p0[2] - k * w[2]};
+  if (!in_range(apex) || !in_range(k + h)) return nullptr;
   Shape s{{{0, 1, k, k + h}},
           united(circle_box(p0, w, r0), circle_box(p1, w, r1)),
           1.0,
@@ -255,7 +282,8 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateTorus,
               (const CtDouble centre[3], const CtDouble axis[3], CtDouble a, CtDouble b), centre,
               axis, a, b) {
   CtDouble w[3];
-  if (a < kTiny || b < kTiny || !unit(axis, w)) return nullptr;
+  if (!(a >= kTiny) || !(b >= kTiny) || !unit(axis, w) || !box_in_range(centre, 2 * a + b))
+    return nullptr;
   const CtDouble low[3] = {centre[0] - a * w[0], centre[1] - a * w[1], centre[2] - a * w[2]};
   const CtDouble rise[3] = {2 * a * w[0], 2 * a * w[1], 2 * a * w[2]};
   Shape s{{{0, 1, 0, 1}},
@@ -276,7 +304,9 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateDisk,
               centre, normal, ri, ro) {
   CtDouble w[3];
   bool no_hole = std::fabs(ri) < kTiny;
-  if (ro < kTiny || (ri < 0 && !no_hole) || ri > ro || !unit(normal, w)) return nullptr;
+  if (!(ro >= kTiny) || !(ri <= ro) || (ri < 0 && !no_hole) || !unit(normal, w) ||
+      !box_in_range(centre, ro))
+    return nullptr;
   Shape s{{{0, 1, 0, 1}},
           circle_box(centre, w, ro),
           1.0,
@@ -295,11 +325,15 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateParaboloid,
               r1) {
   CtSurfFlag g;
   CtDouble w[3], h;
-  if (!pole_bits(r0, r1, &g) || !unit_between(p0, p1, w, &h)) return nullptr;
+  if (!in_range(r0) || !in_range(r1) || !pole_bits(r0, r1, &g) || !unit_between(p0, p1, w, &h) ||
+      !box_in_range(p0, std::max(r0, r1)) || !box_in_range(p1, std::max(r0, r1)))
+    return nullptr;
   CtDouble a = (r1 * r1 - r0 * r0) / h;
+  if (!std::isfinite(a)) return nullptr;
   if (std::fabs(a) < kTiny) return cylinder_of_kind(p0, p1, r0, IM_KIND_PARABOLOID);
   CtDouble v0 = r0 * r0 / a;
   const CtDouble apex[3] = {p0[0] - v0 * w[0], p0[1] - v0 * w[1], p0[2] - v0 * w[2]};
+  if (!in_range(apex) || !in_range(v0 + h)) return nullptr;
   const CtDouble d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
   Shape s{{{0, 1, v0, v0 + h}},
           swept(circle_box(p0, w, std::max(r0, r1)), d),
@@ -316,8 +350,10 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateParaboloid,
 CtPrim CvPrimitiveCreateHelix(const CtDouble centre[3], const CtDouble axis[3], CtDouble a,
                               CtDouble b, CtDouble turns) {
   CtDouble w[3];
-  if (a < kTiny || b < kTiny || !unit(axis, w)) return nullptr;
+  if (!(a >= kTiny) || !(b >= kTiny) || !std::isfinite(turns) || !in_range(axis) || !unit(axis, w))
+    return nullptr;
   CtDouble rise = length(axis), climb = rise * turns + 2 * a;
+  if (!in_range(rise) || !box_in_range(centre, 2 * a + b + std::fabs(climb))) return nullptr;
   const CtDouble low[3] = {centre[0] - a * w[0], centre[1] - a * w[1], centre[2] - a * w[2]};
   const CtDouble d[3] = {climb * w[0], climb * w[1], climb * w[2]};
   Shape s{{{0, turns, 0, 1}},
@@ -339,7 +375,8 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSectionSphere,
               prim, axis, hmin, hmax, start, sweep) {
   ImInstance *in = instance_of(prim, IM_KIND_SPHERE);
   CtDouble w[3];
-  if (!in || !(hmin <= hmax) || !unit(axis, w)) return CV_STATUS_ERROR_ARGUMENT;
+  if (!in || !(hmin <= hmax) || !std::isfinite(hmin) || !std::isfinite(hmax) || !unit(axis, w))
+    return CV_STATUS_ERROR_ARGUMENT;
   CtDouble old_w[3];
   memcpy(old_w, in->w, sizeof old_w);
   memcpy(in->w, w, sizeof in->w);

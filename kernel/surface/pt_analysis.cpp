@@ -1,6 +1,7 @@
 /* pt_analysis.cpp - tests on a control mesh: box, planarity, straight rows
  * and columns, closure, collapsed edges, and the surface flags they give. */
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "pt_mesh.h"
@@ -43,10 +44,14 @@ bool box_of(CtBoolean rational, CtNat32 count, Get get, CtFloat box[6]) {
   for (CtNat32 n = 0; n < count; n++) {
     const CtDouble *p = get(n);
     CtDouble q[3] = {p[0], p[1], p[2]};
+    for (int c = 0; c < (rational ? 4 : 3); c++)
+      if (!std::isfinite(p[c])) return false;
     if (rational) {
       if (std::fabs(p[3]) < kTiny) continue;
       for (double &c : q) c /= p[3];
     }
+    for (double c : q)
+      if (!(std::fabs(c) <= FLT_MAX)) return false; /* beyond what the box's floats hold */
     if (!started) {
       started = true;
       positive = !rational || p[3] > 0;

@@ -3,8 +3,11 @@
  * Each constructor copies the caller's points, builds the instance, wraps
  * it as a surface primitive and writes what faceting reads: the uv
  * rectangle, the box of the control points, the surface flags and the
- * parameter breaks. Whatever was made is released when a step fails. */
+ * parameter breaks. Whatever was made is released when a step fails; a
+ * value that is NaN or infinite, or a control point beyond float range, is
+ * refused. */
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/mm_alloc.h"
@@ -26,6 +29,12 @@ CtDouble *copy_points(CtBoolean rational, CtNat32 nu, CtNat32 nv, const CtDouble
 }
 
 CtNat8 rational_flag(CtBoolean rational) { return rational ? PT_RATIONAL : 0; }
+
+bool finite_values(CtNat32 n, const CtDouble v[]) {
+  for (CtNat32 k = 0; k < n; k++)
+    if (!std::isfinite(v[k])) return false;
+  return true;
+}
 
 /* The primitive of class c on the instance with its rectangle and box;
  * null (the instance released) when the control points have no box or the
@@ -237,6 +246,9 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateBSplinePatch,
               rational, nu, ku, knots_u, umin, umax, nv, kv, knots_v, vmin, vmax, points) {
   if (nu < 2 || nu < ku || nv < 2 || nv < kv || ku < 1 || kv < 1 || nu > 0xffff || nv > 0xffff ||
       !knots_u || !knots_v || !points || !pt_state)
+    return nullptr;
+  if (!std::isfinite(umin) || !std::isfinite(umax) || !std::isfinite(vmin) ||
+      !std::isfinite(vmax) || !finite_values(nu + ku, knots_u) || !finite_values(nv + kv, knots_v))
     return nullptr;
   if ((umax < umin && !pt_equal(umin, umax)) || (vmax < vmin && !pt_equal(vmin, vmax)))
     return nullptr;

@@ -12,7 +12,9 @@
 
 /* The box (xmin, xmax, ymin, ymax, zmin, zmax) of the points; when the
  * weights change sign it is made symmetric about the origin. False, with
- * the box untouched, when no point has a weight of 1e-10 or more. */
+ * the box untouched, when no point has a weight of 1e-10 or more, when a
+ * coordinate or weight is NaN or infinite, or when a point lies beyond
+ * float range. */
 bool pt_mesh_box(CtBoolean rational, CtNat32 nu, CtNat32 nv, const CtDouble points[],
                  CtFloat box[6]);
 /* The same through one pointer a point. */

@@ -94,6 +94,21 @@ std::vector<std::vector<CtVert>> polygons_of(CtPrim facets) {
   return out;
 }
 
+std::pair<int, int> on_and_off_screen(CtPrim facets) {
+  std::pair<int, int> n{0, 0};
+  const CtVert first = static_cast<CtVert>(prim_ptr(facets, CV_PROP_PRIM_VERTS));
+  CtVert v = first;
+  do {
+    const CtFloat *w = field<CtFloat>(facets, v, CV_PROP_VERT_WORLD);
+    CtPoint p{w[0], w[1], w[2]};
+    CtHPoint h;
+    CvViewProjectWorldToScreen(&p, &h);
+    (CvViewClassifyScreenPoints(1, &h.x) != CV_CLIP_OUTSIDE ? n.first : n.second)++;
+    v = *field<CtVert>(facets, v, CV_PROP_VERT_NEXT);
+  } while (v != first);
+  return n;
+}
+
 namespace {
 
 // Joins the facets through canonical, which names the vertex that stands

@@ -43,6 +43,10 @@ Joined join(CtPrim facets, bool junctions);
 // of each other, for facets made without shared-vertex links.
 Joined weld(CtPrim facets);
 
+// How many of a facet primitive's vertices the current view shows and how
+// many lie outside it (off the picture or behind the eye).
+std::pair<int, int> on_and_off_screen(CtPrim facets);
+
 class SurfaceFacetTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -1,7 +1,8 @@
 // The sphere with a round hole of the faceting picture, faceted under the
 // picture's view at several image flatnesses: every facet's plane stays
 // close to the sphere's normal at the facet, the mesh is closed away from
-// the hole's rim and its area is the sphere's less the hole's.
+// the hole's rim and its area is the sphere's less the hole's, also where
+// the sphere runs past the picture's edge.
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -18,6 +19,9 @@ using cvtest::prim_ptr;
 
 // The sphere and its hole as the picture makes them.
 constexpr double kCentre[3] = {-1.3, 0, 0}, kRadius = 1.0;
+// The same sphere moved across the picture's right edge: part of it lies
+// off screen, where its cells are coarser than their neighbours on screen.
+constexpr double kPastTheEdge[3] = {6.2, -0.5, 0};
 constexpr double kHoleU = 0.25, kHoleV = 0.82, kHoleR = 0.12;
 
 class HoledSphere : public ::testing::Test {
@@ -39,9 +43,9 @@ class HoledSphere : public ::testing::Test {
 
   // The holed sphere faceted at an image flatness of the given pixels, with
   // the facets' parametric coordinates.
-  CtPrim facets(double flatness) {
+  CtPrim facets(double flatness, const double *centre = kCentre) {
     if (sphere) CvPrimitiveDestroy(sphere);
-    sphere = facetscene::sphere(kCentre, kRadius);
+    sphere = facetscene::sphere(centre, kRadius);
     EXPECT_NE(sphere, nullptr);
     EXPECT_TRUE(facetscene::cut_circle(sphere, kHoleU, kHoleV, kHoleR));
     EXPECT_TRUE(facetscene::refine(sphere, CV_FACET_CRIT_IMAGE_FLATNESS, flatness));
@@ -118,41 +122,119 @@ TEST_F(HoledSphere, FacetPlanesFollowTheSphere) {
 
 TEST_F(HoledSphere, MeshIsClosedAwayFromTheHoleAndCoversTheSphereLessTheHole) {
   const double sphere_area = 4 * std::numbers::pi * kRadius * kRadius;
-  for (double flatness : kFlatnesses) {
-    SCOPED_TRACE(flatness);
-    CtPrim f = facets(flatness);
-    ASSERT_NE(f, nullptr);
-    // Seams and poles are not shared: vertices join where they coincide.
-    const cvtest::Joined m = cvtest::weld(f);
-    ASSERT_FALSE(m.open_edges.empty());
-    // A sphere with one hole is a disc: no edge is used more than twice, no
-    // facet is missing or doubled.
-    EXPECT_EQ(m.vertices - m.edges + m.faces, 1);
-    // Every edge used once lies on the hole's rim: on the trim polyline,
-    // whose points lie on the circle and whose chords inside it.
-    double hole = 0;
-    for (auto [a, b] : m.open_edges) {
-      const CtFloat *p = field<CtFloat>(f, a, CV_PROP_VERT_PARAMETRICCOORDS);
-      const CtFloat *q = field<CtFloat>(f, b, CV_PROP_VERT_PARAMETRICCOORDS);
-      for (const CtFloat *uv : {p, q}) {
-        const double r = std::hypot(uv[0] - kHoleU, uv[1] - kHoleV);
-        EXPECT_LE(r, kHoleR + 1e-6);
-        EXPECT_GE(r, kHoleR * std::cos(std::numbers::pi / 4) - 1e-6);
+  for (const double *centre : {kCentre, kPastTheEdge})
+    for (double flatness : kFlatnesses) {
+      SCOPED_TRACE(testing::Message() << "flatness " << flatness << " centre x " << centre[0]);
+      CtPrim f = facets(flatness, centre);
+      ASSERT_NE(f, nullptr);
+      if (centre == kPastTheEdge) {
+        const auto [on, off] = cvtest::on_and_off_screen(f);
+        EXPECT_GT(on, 0);
+        EXPECT_GT(off, 0);
       }
-      // The rim runs about the hole's centre: taken counter-clockwise, the
-      // chords enclose the hole.
-      const bool ccw = (p[0] - kHoleU) * (q[1] - kHoleV) - (p[1] - kHoleV) * (q[0] - kHoleU) > 0;
-      hole += ccw ? area_under(p, q) : area_under(q, p);
+      // Seams and poles are not shared: vertices join where they coincide.
+      const cvtest::Joined m = cvtest::weld(f);
+      ASSERT_FALSE(m.open_edges.empty());
+      // A sphere with one hole is a disc: no edge is used more than twice, no
+      // facet is missing or doubled.
+      EXPECT_EQ(m.vertices - m.edges + m.faces, 1);
+      // Every edge used once lies on the hole's rim: on the trim polyline,
+      // whose points lie on the circle and whose chords inside it.
+      double hole = 0;
+      for (auto [a, b] : m.open_edges) {
+        const CtFloat *p = field<CtFloat>(f, a, CV_PROP_VERT_PARAMETRICCOORDS);
+        const CtFloat *q = field<CtFloat>(f, b, CV_PROP_VERT_PARAMETRICCOORDS);
+        for (const CtFloat *uv : {p, q}) {
+          const double r = std::hypot(uv[0] - kHoleU, uv[1] - kHoleV);
+          EXPECT_LE(r, kHoleR + 1e-6);
+          EXPECT_GE(r, kHoleR * std::cos(std::numbers::pi / 4) - 1e-6);
+        }
+        // The rim runs about the hole's centre: taken counter-clockwise, the
+        // chords enclose the hole.
+        const bool ccw = (p[0] - kHoleU) * (q[1] - kHoleV) - (p[1] - kHoleV) * (q[0] - kHoleU) > 0;
+        hole += ccw ? area_under(p, q) : area_under(q, p);
+      }
+      double area = 0;
+      for (const auto &ring : polygons_of(f)) area += length(newell(f, ring)) / 2;
+      // Facets inscribed in the sphere fall short of its area by at most
+      // 1 - (1 - s)^2 < 2 s for a chord height s (the flatness in world
+      // units: the sphere's near side is about 11.2 from the eye, where a
+      // unit spans 200 / tan(20 degrees) / 11.2, some 49 pixels).
+      const double expected = sphere_area - hole, s = flatness / 49.0;
+      EXPECT_LE(area, expected);
+      EXPECT_GE(area, expected * (1 - 2 * s));
     }
-    double area = 0;
-    for (const auto &ring : polygons_of(f)) area += length(newell(f, ring)) / 2;
-    // Facets inscribed in the sphere fall short of its area by at most
-    // 1 - (1 - s)^2 < 2 s for a chord height s (the flatness in world
-    // units: the sphere's near side is about 11.2 from the eye, where a
-    // unit spans 200 / tan(20 degrees) / 11.2, some 49 pixels).
-    const double expected = sphere_area - hole, s = flatness / 49.0;
-    EXPECT_LE(area, expected);
-    EXPECT_GE(area, expected * (1 - 2 * s));
+}
+
+// The longest side of a facet in pixels of the picture's view.
+double longest_side_in_pixels(CtPrim facets, const std::vector<CtVert> &ring) {
+  double longest = 0;
+  for (size_t k = 0; k < ring.size(); k++) {
+    const Vec a = world(facets, ring[k]), b = world(facets, ring[(k + 1) % ring.size()]);
+    CtPoint p{float(a.x), float(a.y), float(a.z)}, q{float(b.x), float(b.y), float(b.z)};
+    CtInt32 i[2], j[2];
+    CvViewProjectWorldToImage(&p, i);
+    CvViewProjectWorldToImage(&q, j);
+    longest = std::fmax(longest, std::hypot(i[0] - j[0], i[1] - j[1]));
+  }
+  return longest;
+}
+
+// Holes drawn at random (round holes of 10 to 58 sides, radius and
+// flatness as drawn), each of which once left a thin triangle beside the
+// rim: a trim point close to a side of a crossed cell, or to the part of a
+// side between a corner and the point where the rim crosses it. Every
+// front-facing facet with a vertex on the rim and a side of 3 pixels or
+// more stays within 30 degrees of the sphere's normal at its centroid.
+TEST_F(HoledSphere, RimFacetsFollowTheSphereBesideRandomHoles) {
+  const struct {
+    double u, v, r;
+    int sides;
+    double flatness;
+  } holes[] = {{0.6903, 0.3289, 0.1115, 24, 10.99}, {0.6578, 0.7128, 0.1097, 17, 10.83},
+               {0.6515, 0.6415, 0.1382, 15, 10.71}, {0.2458, 0.7112, 0.1253, 18, 2.64},
+               {0.4775, 0.8413, 0.0515, 26, 11.07}, {0.2716, 0.8220, 0.0802, 34, 11.39},
+               {0.5015, 0.3828, 0.1312, 35, 11.65}, {0.8278, 0.7227, 0.0424, 58, 7.79}};
+  const Vec centre{kCentre[0], kCentre[1], kCentre[2]}, eye{0, 1.5, 12};
+  for (const auto &h : holes) {
+    SCOPED_TRACE(testing::Message() << "hole at " << h.u << ", " << h.v << " radius " << h.r
+                                    << " of " << h.sides << " sides, flatness " << h.flatness);
+    if (sphere) CvPrimitiveDestroy(sphere);
+    sphere = facetscene::sphere(kCentre, kRadius);
+    ASSERT_NE(sphere, nullptr);
+    // The hole's polygon, clockwise.
+    std::vector<CtDouble> uv;
+    for (int k = 0; k < h.sides; k++) {
+      const double a = -2 * std::numbers::pi * k / h.sides;
+      uv.insert(uv.end(), {h.u + h.r * std::cos(a), h.v + h.r * std::sin(a)});
+    }
+    ASSERT_TRUE(facetscene::cut_polygon(sphere, reinterpret_cast<const CtDouble(*)[2]>(uv.data()),
+                                        h.sides));
+    ASSERT_TRUE(facetscene::refine(sphere, CV_FACET_CRIT_IMAGE_FLATNESS, h.flatness));
+    CtProp coords = CV_PROP_VERT_PARAMETRICCOORDS;
+    ASSERT_EQ(CvPrimitiveCreateFacets(sphere, CvContentsUnion(CvContentsGetDefault(), 1, &coords)),
+              0u);
+    CtPrim f = static_cast<CtPrim>(prim_ptr(sphere, CV_PROP_PRIM_FACETS));
+    ASSERT_NE(f, nullptr);
+    int rim_facets = 0;
+    for (const auto &ring : polygons_of(f)) {
+      bool on_rim = false;
+      Vec c{0, 0, 0};
+      for (CtVert v : ring) {
+        const CtFloat *q = field<CtFloat>(f, v, CV_PROP_VERT_PARAMETRICCOORDS);
+        on_rim |= std::hypot(q[0] - h.u, q[1] - h.v) < h.r * 1.001;
+        const Vec p = world(f, v);
+        c = {c.x + p.x / ring.size(), c.y + p.y / ring.size(), c.z + p.z / ring.size()};
+      }
+      const Vec n = newell(f, ring), out = c - centre;
+      if (!on_rim || dot(n, eye - c) <= 0) continue;
+      rim_facets++;
+      if (longest_side_in_pixels(f, ring) < 3) continue;
+      const double angle = std::acos(std::fmin(1.0, dot(n, out) / (length(n) * length(out)))) *
+                           180 / std::numbers::pi;
+      EXPECT_LE(angle, 30.0);
+    }
+    EXPECT_GT(rim_facets, 0); // the rim faces the eye
   }
 }
 

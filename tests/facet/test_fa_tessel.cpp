@@ -263,6 +263,12 @@ class ClosedSurfaceFacets : public cvtest::SurfaceFacetTest {
       const CtDouble start[3] = {axis[1] - axis[2], axis[2] - axis[0], axis[0] - axis[1]};
       EXPECT_EQ(CvPrimitiveSectionTorus(prim, start, sweep, 0, 360), 0u);
     }
+    return facet(image, silhouette, mode, share);
+  }
+  // prim faceted at image flatness image and silhouette flatness silhouette
+  // (pixels; 0: none) in the mode and with the share bits given, its facets
+  // carrying their parametric coordinates.
+  CtPrim facet(double image, double silhouette, CtFacetMode mode, CtFacetShare share) {
     CtData d;
     CvDataSetDouble(&d, image);
     EXPECT_EQ(CvFacetRefinementSetCriterion(refinement, CV_FACET_CRIT_IMAGE_FLATNESS, &d), 0u);
@@ -370,6 +376,63 @@ TEST_F(ClosedSurfaceFacets, HalfTorusIsOpenOnlyAtItsEnds) {
     // the surface is a cylinder (V - E + F = 0) bounded by them.
     EXPECT_EQ(m.vertices - m.edges + m.faces, 0);
   }
+}
+
+// Spheres and tori that run past the picture's edges, its corners and the
+// eye: the cells off screen are coarser than those beside them on screen,
+// and the facets must still meet without a crack on both sides of the edge
+// (off-screen facets cast shadows and show in reflections). Each closed
+// surface keeps every edge used by two facets and its genus.
+TEST_F(ClosedSurfaceFacets, SurfacesPastThePicturesEdgesStayClosed) {
+  const struct {
+    const char *where;
+    bool torus;
+    CtDouble centre[3], axis[3];
+    double radius, tube, image, silhouette;
+  } cases[] = {
+      {"bottom right corner", false, {2.262, -2.442, 0.276}, {}, 0.858, 0, 0.74, 0.115},
+      {"left edge",
+       true,
+       {-0.293, 0.380, 0.374},
+       {0.828, -0.019, 0.561},
+       1.758,
+       0.93,
+       0.885,
+       0.144},
+      {"right edge", false, {3.4, 0.2, 0}, {}, 0.8, 0, 1, 0.2},
+      {"left edge", false, {-3.2, -0.4, -1}, {}, 1.1, 0, 0.5, 0.1},
+      {"top edge", false, {0.5, 2.5, 1}, {}, 0.6, 0, 2, 0.3},
+      {"bottom edge", false, {-0.7, -2.3, 0.5}, {}, 0.9, 0, 0.7, 0.1},
+      {"right edge", true, {3.4, -0.5, -0.5}, {0.2, 0.9, 0.4}, 0.9, 0.3, 1, 0.15},
+      {"top edge", true, {-0.4, 2.3, 0.8}, {0.7, 0.1, -0.7}, 0.8, 0.35, 0.6, 0.1},
+      {"bottom left corner", true, {-2.6, -2.2, 0}, {-0.3, 0.5, 0.8}, 1.2, 0.5, 2, 0.2},
+      {"behind the eye", false, {1.5, 1, 7}, {}, 1.2, 0, 1, 0.2},
+      {"behind the eye", true, {-1, 0.5, 7.5}, {0.1, 1, 0.2}, 1.5, 0.4, 1, 0.2},
+  };
+  for (const auto &c : cases)
+    for (int k = 0; k < 8; k++) {
+      // The first two in every mode, with and without sharing; the rest
+      // in one mode each, taken in turn.
+      const long i = &c - cases;
+      if (i >= 2 && k != i % 8) continue;
+      const CtFacetMode mode = kModes[k / 2];
+      const CtFacetShare share = kShares[k % 2];
+      SCOPED_TRACE(testing::Message() << (c.torus ? "torus " : "sphere ") << c.where << " mode 0x"
+                                      << std::hex << mode << " share 0x" << share);
+      if (prim) CvPrimitiveDestroy(prim);
+      prim = c.torus ? CvPrimitiveCreateTorus(c.centre, c.axis, c.tube, c.radius)
+                     : CvPrimitiveCreateSphere(c.centre, c.radius);
+      ASSERT_NE(prim, nullptr);
+      CtPrim facets = facet(c.image, c.silhouette, mode, share);
+      ASSERT_NE(facets, nullptr);
+      const auto [in, out] = cvtest::on_and_off_screen(facets);
+      EXPECT_GT(in, 0);
+      EXPECT_GT(out, 0);
+      const cvtest::Joined m = joined(facets, share);
+      EXPECT_EQ(m.open_edges.size(), 0u);
+      EXPECT_TRUE(m.every_edge_twice);
+      EXPECT_EQ(m.vertices - m.edges + m.faces, c.torus ? 0 : 2);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The implicit-primitive API: what the constructors write (uv rectangle,
 // world box, flags, poles) and how sections restrict u and v.
+#include <algorithm>
 #include <cmath>
 
 #include "im_vars.h"
@@ -178,6 +179,100 @@ TEST_F(ImplicitApiTest, NonFiniteAnglesAreRefused) {
   EXPECT_EQ(CvPrimitiveSectionSphere(sphere, kUp, NAN, 1, start, 90), CV_STATUS_ERROR_ARGUMENT);
   EXPECT_EQ(CvPrimitiveSectionSphere(sphere, kUp, -1, NAN, start, 90), CV_STATUS_ERROR_ARGUMENT);
   expect_rect(rect(sphere), 0, 1, 0, 1);
+}
+
+// Every constructor refuses a value that is NaN or infinite, and a shape
+// whose box or height a float cannot hold; the same shapes of large but
+// finite size are made.
+constexpr CtDouble kNanPoint[3] = {NAN, 0, 0}, kInfinitelyHigh[3] = {0, 0, INFINITY};
+constexpr CtDouble kPastFloats[3] = {0, 0, 1e39}, kHugelyHigh[3] = {0, 1e300, 0};
+constexpr CtDouble kInfiniteAxis[3] = {INFINITY, 0, 1}, kNanAxis[3] = {0, NAN, 1};
+constexpr CtDouble kLongAxis[3] = {1e300, 1e300, 0}, kFarEast[3] = {1e30, 0, 0};
+
+TEST_F(ImplicitApiTest, NonFiniteAndOutOfRangeShapesAreRefused) {
+  struct Case {
+    const char *what;
+    CtPrim (*make)();
+    bool made;
+  };
+  const Case cases[] = {
+      {"sphere of radius NaN", [] { return CvPrimitiveCreateSphere(kOrigin, NAN); }, false},
+      {"sphere of radius 1e400", [] { return CvPrimitiveCreateSphere(kOrigin, 1e300 * 1e100); },
+       false},
+      {"sphere of radius 1e300", [] { return CvPrimitiveCreateSphere(kOrigin, 1e300); }, false},
+      {"sphere at infinity", [] { return CvPrimitiveCreateSphere(kInfinitelyHigh, 1); }, false},
+      {"sphere at NaN", [] { return CvPrimitiveCreateSphere(kNanPoint, 1); }, false},
+      {"sphere past float range", [] { return CvPrimitiveCreateSphere(kPastFloats, 1); }, false},
+      {"sphere of radius 1e30", [] { return CvPrimitiveCreateSphere(kOrigin, 1e30); }, true},
+      {"cylinder of radius NaN", [] { return CvPrimitiveCreateCylinder(kOrigin, kUp, NAN); },
+       false},
+      {"cylinder of infinite height",
+       [] { return CvPrimitiveCreateCylinder(kOrigin, kInfinitelyHigh, 1); }, false},
+      {"cylinder of height 1e300",
+       [] { return CvPrimitiveCreateCylinder(kOrigin, kHugelyHigh, 1); }, false},
+      {"cylinder from NaN", [] { return CvPrimitiveCreateCylinder(kNanPoint, kUp, 1); }, false},
+      {"cylinder 1e30 long", [] { return CvPrimitiveCreateCylinder(kOrigin, kFarEast, 1); }, true},
+      {"cone of radius NaN", [] { return CvPrimitiveCreateCone(kOrigin, kUp, NAN, 1); }, false},
+      {"cone of infinite radius", [] { return CvPrimitiveCreateCone(kOrigin, kUp, 1, INFINITY); },
+       false},
+      {"cone of radius 1e300", [] { return CvPrimitiveCreateCone(kOrigin, kUp, 0, 1e300); }, false},
+      {"cone of infinite height",
+       [] { return CvPrimitiveCreateCone(kOrigin, kInfinitelyHigh, 0, 1); }, false},
+      {"torus of tube NaN", [] { return CvPrimitiveCreateTorus(kOrigin, kUp, NAN, 1); }, false},
+      {"torus of infinite radius", [] { return CvPrimitiveCreateTorus(kOrigin, kUp, 1, INFINITY); },
+       false},
+      {"torus of tube 1e300", [] { return CvPrimitiveCreateTorus(kOrigin, kUp, 1e300, 1); }, false},
+      {"torus about a NaN axis", [] { return CvPrimitiveCreateTorus(kOrigin, kNanAxis, 0.5, 1); },
+       false},
+      {"torus about an infinite axis",
+       [] { return CvPrimitiveCreateTorus(kOrigin, kInfiniteAxis, 0.5, 1); }, false},
+      {"torus at infinity", [] { return CvPrimitiveCreateTorus(kInfinitelyHigh, kUp, 0.5, 1); },
+       false},
+      {"torus about a long axis", [] { return CvPrimitiveCreateTorus(kOrigin, kLongAxis, 0.5, 1); },
+       true},
+      {"disk of radius NaN", [] { return CvPrimitiveCreateDisk(kOrigin, kUp, 0, NAN); }, false},
+      {"disk of hole NaN", [] { return CvPrimitiveCreateDisk(kOrigin, kUp, NAN, 1); }, false},
+      {"disk of radius 1e300", [] { return CvPrimitiveCreateDisk(kOrigin, kUp, 0, 1e300); }, false},
+      {"disk facing NaN", [] { return CvPrimitiveCreateDisk(kOrigin, kNanAxis, 0, 1); }, false},
+      {"paraboloid of radius NaN", [] { return CvPrimitiveCreateParaboloid(kOrigin, kUp, 0, NAN); },
+       false},
+      {"paraboloid of infinite radius",
+       [] { return CvPrimitiveCreateParaboloid(kOrigin, kUp, INFINITY, 1); }, false},
+      {"paraboloid of infinite height",
+       [] { return CvPrimitiveCreateParaboloid(kOrigin, kInfinitelyHigh, 0, 1); }, false},
+      {"helix of NaN turns", [] { return CvPrimitiveCreateHelix(kOrigin, kUp, 0.2, 1, NAN); },
+       false},
+      {"helix of infinite turns",
+       [] { return CvPrimitiveCreateHelix(kOrigin, kUp, 0.2, 1, INFINITY); }, false},
+      {"helix 1e300 turns high", [] { return CvPrimitiveCreateHelix(kOrigin, kUp, 0.2, 1, 1e300); },
+       false},
+      {"helix of tube NaN", [] { return CvPrimitiveCreateHelix(kOrigin, kUp, NAN, 1, 2); }, false},
+      {"helix of two turns", [] { return CvPrimitiveCreateHelix(kOrigin, kUp, 0.2, 1, 2); }, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    CtPrim p = keep(c.make());
+    EXPECT_EQ(p != nullptr, c.made);
+    if (!p) continue;
+    SfBox box;
+    ASSERT_EQ(sf_read(p, CV_PROP_PRIM_BOUNDS, &box), 0u);
+    for (CtFloat b : box.b) EXPECT_TRUE(std::isfinite(b)) << b;
+  }
+  // A section at an infinite height, or from a start point at infinity,
+  // is refused and leaves the sphere whole.
+  const CtDouble start[3] = {0, 5, 1};
+  CtPrim sphere = keep(CvPrimitiveCreateSphere(kOrigin, 1));
+  EXPECT_EQ(CvPrimitiveSectionSphere(sphere, kUp, -INFINITY, 0.5, start, 90),
+            CV_STATUS_ERROR_ARGUMENT);
+  EXPECT_EQ(CvPrimitiveSectionSphere(sphere, kUp, -0.5, INFINITY, start, 90),
+            CV_STATUS_ERROR_ARGUMENT);
+  EXPECT_EQ(CvPrimitiveSectionSphere(sphere, kUp, -0.5, 0.5, kInfinitelyHigh, 90),
+            CV_STATUS_ERROR_ARGUMENT);
+  expect_rect(rect(sphere), 0, 1, 0, 1);
+  EXPECT_EQ(instance(sphere)->w[2], 1.0);
+  EXPECT_EQ(
+      CvPrimitiveSectionCylinder(keep(CvPrimitiveCreateCylinder(kOrigin, kUp, 1)), kNanPoint, 90),
+      CV_STATUS_ERROR_ARGUMENT);
 }
 
 TEST_F(ImplicitApiTest, SphereSectionsCutAtHeights) {

@@ -169,6 +169,66 @@ TEST_F(PatchTest, BSplinePatchClampsItsRangeAndFindsItsKnotBreaks) {
             nullptr);
 }
 
+// A control point, weight, knot or parameter bound that is NaN or
+// infinite, or a point a float cannot hold, makes no patch; points and
+// weights of large but finite size do.
+TEST_F(PatchTest, NonFiniteAndOutOfRangeMeshesAreRefused) {
+  const CtDouble square[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+  const CtDouble weighed[] = {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1};
+  const struct {
+    int at;       // the value replaced
+    double value; // by this
+    bool rational, made;
+  } cases[] = {{0, NAN, false, false},   {4, INFINITY, false, false}, {11, -INFINITY, false, false},
+               {9, 1e300, false, false}, {2, 1e39, false, false},     {5, 1e30, false, true},
+               {3, NAN, true, false},    {7, INFINITY, true, false},  {12, 1e300, true, false},
+               {15, 1e30, true, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "point value " << c.at << " = " << c.value << (c.rational ? " rational" : ""));
+    std::vector<CtDouble> pts(c.rational ? std::begin(weighed) : std::begin(square),
+                              c.rational ? std::end(weighed) : std::end(square));
+    pts[c.at] = c.value;
+    CtPrim p = keep(CvPrimitiveCreateBiLinearPatch(c.rational, pts.data()));
+    EXPECT_EQ(p != nullptr, c.made);
+    if (p) {
+      SfBox box;
+      sf_read(p, CV_PROP_PRIM_BOUNDS, &box);
+      for (CtFloat b : box.b) EXPECT_TRUE(std::isfinite(b)) << b;
+    }
+  }
+  // The other constructors read their points through the same test.
+  auto mesh = grid(4, 4, [](int i, int j) { return 0.1 * i * j; });
+  mesh[20] = INFINITY;
+  EXPECT_EQ(CvPrimitiveCreateBiCubicPatch(CV_FALSE, mesh.data()), nullptr);
+  EXPECT_EQ(CvPrimitiveCreateBiCubicMesh(CV_FALSE, 4, 1, CV_FALSE, 4, 1, CV_FALSE, mesh.data()),
+            nullptr);
+  EXPECT_EQ(CvPrimitiveCreateBezierPatch(CV_FALSE, 4, 4, mesh.data()), nullptr);
+  EXPECT_EQ(CvPrimitiveCreateBiLinearMesh(CV_FALSE, 4, CV_FALSE, 4, CV_FALSE, mesh.data()),
+            nullptr);
+  // B-spline knots and bounds.
+  const auto pts = grid(2, 2, [](int, int) { return 0.0; });
+  const CtDouble knots[] = {0, 0, 1, 1}, nan_knots[] = {0, 0, NAN, 1};
+  EXPECT_NE(keep(CvPrimitiveCreateBSplinePatch(CV_FALSE, 2, 2, knots, 0, 1, 2, 2, knots, 0, 1,
+                                               pts.data())),
+            nullptr);
+  EXPECT_EQ(
+      CvPrimitiveCreateBSplinePatch(CV_FALSE, 2, 2, nan_knots, 0, 1, 2, 2, knots, 0, 1, pts.data()),
+      nullptr);
+  EXPECT_EQ(
+      CvPrimitiveCreateBSplinePatch(CV_FALSE, 2, 2, knots, 0, 1, 2, 2, nan_knots, 0, 1, pts.data()),
+      nullptr);
+  for (double bad : {NAN, INFINITY, -INFINITY}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(
+        CvPrimitiveCreateBSplinePatch(CV_FALSE, 2, 2, knots, bad, 1, 2, 2, knots, 0, 1, pts.data()),
+        nullptr);
+    EXPECT_EQ(
+        CvPrimitiveCreateBSplinePatch(CV_FALSE, 2, 2, knots, 0, 1, 2, 2, knots, 0, bad, pts.data()),
+        nullptr);
+  }
+}
+
 TEST_F(PatchTest, LinearTrimmingMakesOneLoopPerCount) {
   const auto flat = grid(2, 2, [](int, int) { return 0.0; });
   CtPrim p = keep(CvPrimitiveCreateBiLinearPatch(CV_FALSE, flat.data()));
