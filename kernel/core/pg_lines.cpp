@@ -75,9 +75,16 @@ static CtHPoint pg_screen_of(const PgLineMesh *m, CtVert v) {
   return h;
 }
 
-/* One quad for the segment between two source vertices. */
+static bool pg_finite(const CtHPoint &h) {
+  return isfinite(h.x) && isfinite(h.y) && isfinite(h.z) && isfinite(h.w);
+}
+
+/* One quad for the segment between two source vertices. A segment with an
+ * end whose screen position is not finite (a NaN or infinite point, or one
+ * too far to project) gives none: its corners would be NaN. */
 static CtStatus pg_line_quad(PgLineMesh *m, CtVert pv, CtVert qv) {
   const CtHPoint P = pg_screen_of(m, pv), Q = pg_screen_of(m, qv);
+  if (!pg_finite(P) || !pg_finite(Q)) return 0;
   CtPrim mesh = m->mesh;
   CtPoly poly = CvPolygonCreate(mesh);
   if (!poly) return CV_STATUS_WARNING_MEMORY;
@@ -140,7 +147,11 @@ static CtStatus pg_project_vertex(CtPrim, void *vert, void *context) {
   CvViewProjectWorldToScreen(&p, &h);
   CtHPoint stored;
   memcpy(&stored, v + c->screen, sizeof stored);
-  if (fabsf(h.w) >= 1e-5f) {
+  if (!isfinite(p.x) || !isfinite(p.y) || !isfinite(p.z) || !pg_finite(h)) {
+    /* No screen position: the segments at this vertex make no quad
+     * (the position stored by an earlier view must not stand in). */
+    stored = {NAN, NAN, NAN, NAN};
+  } else if (fabsf(h.w) >= 1e-5f) {
     stored = {h.x / h.w, h.y / h.w, h.z / h.w, 1.0f};
   } else {
     stored.w = 0.0f;
