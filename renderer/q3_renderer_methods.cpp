@@ -6,7 +6,11 @@
  * pass renders on its own.
  *
  * A pass whose start saw the user cancel has already been cleaned up; its
- * end renders nothing, posts nothing and answers done. */
+ * end renders nothing, posts nothing and answers done (the view, cancelled,
+ * answers cancelled). A render the kernel reports interrupted (the user's
+ * cancel through the progress call, or an interrupt signal) posts nothing
+ * and answers cancelled: the frame is not complete, and a caller must not
+ * take it for one. */
 #include <cstdlib>
 #include <cstring>
 
@@ -115,7 +119,7 @@ static TQ3ViewStatus q3_end_pass(TQ3ViewObject, void *instance_data) {
   q3_frame_cleanup(record);
   if (status != CV_STATUS_OK && status != CV_STATUS_INTERRUPTED) Q3XError_Post(Q3_ERROR_RENDER);
   if (q3_globals.stack_limit_indicator) record->stack_limit_reached = 1;
-  return kQ3ViewStatusDone;
+  return status == CV_STATUS_INTERRUPTED ? kQ3ViewStatusCancelled : kQ3ViewStatusDone;
 }
 
 static TQ3Status q3_flush_frame(TQ3ViewObject, void *, TQ3DrawContextObject) { return kQ3Success; }
