@@ -159,8 +159,7 @@ static CtStatus pg_project_vertex(CtPrim, void *vert, void *context) {
   CtHPoint h;
   CvViewProjectWorldToScreen(&p, &h);
   CtHPoint stored;
-  if (!isfinite(p.x) || !isfinite(p.y) || !isfinite(p.z) || !pg_finite(h) ||
-      fabsf(h.w) < 1e-5f) {
+  if (!isfinite(p.x) || !isfinite(p.y) || !isfinite(p.z) || !pg_finite(h) || fabsf(h.w) < 1e-5f) {
     /* No screen position: the segments at this vertex make no quad
      * (the position stored by an earlier view must not stand in). */
     stored = {NAN, NAN, NAN, NAN};
@@ -243,9 +242,14 @@ CtPref pg_expand_lines(CtPrim prim, CtContents contents, CtExpand flags) {
   PgProjectContext pc = {pg_offset(prim, CV_PROP_VERT_WORLD), pg_offset(prim, CV_PROP_VERT_SCREEN)};
   pg_ring_walk(prim, 3, pg_project_vertex, &pc);
 
-  PgLineMesh m = {mesh, nullptr, nullptr, pg_offset(mesh, CV_PROP_POLY_NEXT),
-                  pg_offset(mesh, CV_PROP_POLY_VREFS), pg_offset(mesh, CV_PROP_VERT_NEXT),
-                  pg_offset(mesh, CV_PROP_VERT_WORLD), pc.screen,
+  PgLineMesh m = {mesh,
+                  nullptr,
+                  nullptr,
+                  pg_offset(mesh, CV_PROP_POLY_NEXT),
+                  pg_offset(mesh, CV_PROP_POLY_VREFS),
+                  pg_offset(mesh, CV_PROP_VERT_NEXT),
+                  pg_offset(mesh, CV_PROP_VERT_WORLD),
+                  pc.screen,
                   {INFINITY, -INFINITY, INFINITY, -INFINITY, INFINITY, -INFINITY}};
   PgSegmentContext sc = {&m, 0, pg_offset(prim, CV_PROP_POLY_VREFS),
                          (prim->flags & CV_PRIM_FLAG_OPEN) != 0};

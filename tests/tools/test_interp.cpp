@@ -219,8 +219,8 @@ TEST_F(InterpTest, AnInterruptEndsEveryFileAndTheRunAnswersInterrupted) {
   for (const char *word : {"interrupt", "interrupted_call"}) {
     SCOPED_TRACE(word);
     clear_log();
-    std::string deepest =
-        write("deepest.cv", std::string("echo \"deepest\"\n") + word + "\necho \"not reached 3\"\n");
+    std::string deepest = write(
+        "deepest.cv", std::string("echo \"deepest\"\n") + word + "\necho \"not reached 3\"\n");
     std::string middle = write("middle.cv", "source " + deepest + "\necho \"not reached 2\"\n");
     std::string bottom = write("bottom.cv", "source " + middle + "\necho \"not reached 1\"\n");
     std::string out;
@@ -232,7 +232,8 @@ TEST_F(InterpTest, AnInterruptEndsEveryFileAndTheRunAnswersInterrupted) {
     EXPECT_EQ(posts, 1u);
     // The statement of the bottom file alone: interrupted at its line 2.
     clear_log();
-    std::string single = write("single.cv", std::string("echo \"one\"\n") + word + "\necho \"two\"\n");
+    std::string single =
+        write("single.cv", std::string("echo \"one\"\n") + word + "\necho \"two\"\n");
     EXPECT_EQ(process(single, &out), CV_STATUS_INTERRUPTED);
     EXPECT_EQ(out.rfind("one\n", 0), 0u) << out;
     EXPECT_EQ(out.find("two"), std::string::npos) << out;

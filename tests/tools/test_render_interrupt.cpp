@@ -29,10 +29,14 @@ struct Execute {
 };
 
 const Execute kExecutes[] = {
-    {"preview", CV_EXECUTE_REN_PREVIEW},     {"full", CV_EXECUTE_REN_FULL},
-    {"flat", CV_EXECUTE_REN_FLAT},           {"gouraud", CV_EXECUTE_REN_GOURAUD},
-    {"phong", CV_EXECUTE_REN_PHONG},         {"ray-traced preview", CV_EXECUTE_REN_RTPREVIEW},
-    {"ray-traced full", CV_EXECUTE_REN_RTFULL}, {"wireframe", CV_EXECUTE_REN_WIREFRAME},
+    {"preview", CV_EXECUTE_REN_PREVIEW},
+    {"full", CV_EXECUTE_REN_FULL},
+    {"flat", CV_EXECUTE_REN_FLAT},
+    {"gouraud", CV_EXECUTE_REN_GOURAUD},
+    {"phong", CV_EXECUTE_REN_PHONG},
+    {"ray-traced preview", CV_EXECUTE_REN_RTPREVIEW},
+    {"ray-traced full", CV_EXECUTE_REN_RTFULL},
+    {"wireframe", CV_EXECUTE_REN_WIREFRAME},
     {"hidden line", CV_EXECUTE_REN_HIDDEN_LINE},
 };
 

@@ -43,8 +43,9 @@ void write_script(const fs::path &to) {
                               "CvViewSetResolution v 2000 1500 1");
   script = std::regex_replace(script, std::regex("CvExecute CV_EXECUTE_REN_FULL"),
                               "CvExecute CV_EXECUTE_REN_RTFULL");
-  script = std::regex_replace(script, std::regex("CvFileClose image\n"),
-                              "CvFileClose image\nmarker = CvFileOpen \"after.txt\" CV_FILE_WRITE\n");
+  script =
+      std::regex_replace(script, std::regex("CvFileClose image\n"),
+                         "CvFileClose image\nmarker = CvFileOpen \"after.txt\" CV_FILE_WRITE\n");
   std::ofstream(to) << script;
 }
 
@@ -98,8 +99,7 @@ Outcome interrupt_after(const fs::path &dir, std::chrono::milliseconds delay) {
   }
   std::this_thread::sleep_for(delay);
   kill(pid, SIGINT);
-  while (read(out[0], buffer, sizeof buffer) > 0) {
-  }
+  while (read(out[0], buffer, sizeof buffer) > 0) {}
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);

@@ -153,8 +153,11 @@ std::int16_t CKestrelPlugin::DoStart(void* record) {
                        previewWidth, previewHeight);
     SetImageSizes(width, height, factor != 1);
     switch (RunMainWindow(block.platformData, block.runState)) {
-    case WindowOutcome::Rendered: return 0;
-    case WindowOutcome::Interrupted: return kResultUserCanceled;
-    default: return kResultReported;
+    case WindowOutcome::Rendered:
+        return 0;
+    case WindowOutcome::Interrupted:
+        return kResultUserCanceled;
+    default:
+        return kResultReported;
     }
 }
