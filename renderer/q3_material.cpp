@@ -142,7 +142,8 @@ TQ3Status q3_finish_primitive(Q3RendererPrivate *record, CtPrim prim, CtNat32 ve
     q3_apply_texture(record->material_state, style->texture_shader, material);
   CvPrimitiveSetMaterial(prim, material);
   if (style->transform) CvPrimitiveSetTransform(prim, style->transform);
-  CvPrimitiveSetSidedness(prim, style->backfacing == kQ3BackfacingStyleRemove);
+  /* Two-sided unless the back faces are to be removed. */
+  CvPrimitiveSetSidedness(prim, style->backfacing != kQ3BackfacingStyleRemove);
   CvPrimitiveSetShadowReceive(prim, style->receive_shadows == kQ3True);
   CvPrimitiveSetShadowCast(prim, style->cast_shadows == kQ3True);
   CtPref node = CvPrimitiveReferenceCreate(prim);

@@ -6,10 +6,15 @@
  * pass renders on its own.
  *
  * A pass whose start saw the user cancel has already been cleaned up; its
- * end renders nothing, posts nothing and answers done. */
+ * end renders nothing, posts nothing and answers done (the view, cancelled,
+ * answers cancelled). A render the kernel reports interrupted (the user's
+ * cancel through the progress call, or an interrupt signal) posts nothing
+ * and answers cancelled: the frame is not complete, and a caller must not
+ * take it for one. */
 #include <cstdlib>
 #include <cstring>
 
+#include "core/ss_interrupt.h"
 #include "q3_front.h"
 
 /* ---- Object life ---- */
@@ -98,6 +103,8 @@ static TQ3ViewStatus q3_end_pass(TQ3ViewObject, void *instance_data) {
   Q3RendererPrivate *record = q3_private_of(instance_data);
   if (!record) return kQ3ViewStatusError;
   if (record->cancelled || !record->in_frame) return kQ3ViewStatusDone;
+  /* An interrupt the shadow maps' renders saw stops the frame as well. */
+  const CtNat32 mark = ss_interrupt_count();
   CtStatus status = CvPrimitiveListSet(record->material_state->primitives);
   /* An empty draw context has no pixels to render. */
   const Q3CameraState *camera = record->camera_state;
@@ -110,12 +117,13 @@ static TQ3ViewStatus q3_end_pass(TQ3ViewObject, void *instance_data) {
     record->last_render = record->configure_flags & Q3_CONFIGURE_ANTI_ALIAS
                               ? CV_EXECUTE_REN_FULL
                               : CV_EXECUTE_REN_PREVIEW;
-    status = CvExecute(record->last_render);
+    status = ss_interrupted_since(mark) ? CV_STATUS_INTERRUPTED
+                                        : ss_interrupt_status(mark, CvExecute(record->last_render));
   }
   q3_frame_cleanup(record);
   if (status != CV_STATUS_OK && status != CV_STATUS_INTERRUPTED) Q3XError_Post(Q3_ERROR_RENDER);
   if (q3_globals.stack_limit_indicator) record->stack_limit_reached = 1;
-  return kQ3ViewStatusDone;
+  return status == CV_STATUS_INTERRUPTED ? kQ3ViewStatusCancelled : kQ3ViewStatusDone;
 }
 
 static TQ3Status q3_flush_frame(TQ3ViewObject, void *, TQ3DrawContextObject) { return kQ3Success; }

@@ -8,7 +8,10 @@
 // $CV_DIR names the data folder, in the numeric form otherwise or with
 // --numeric. Exit status: 0 clean start, run and stop; 1 when the start or
 // stop fails, the file cannot be run or the -c statement fails; 2 for bad
-// arguments.
+// arguments; 130 when an interrupt signal (SIGINT) stopped the file or the
+// -c statement: the kernel posts the interruption, the script goes no
+// further, and a file a driver was writing for an interrupted frame is
+// emptied rather than left looking whole.
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
@@ -63,19 +66,30 @@ void report_modules() {
   }
 }
 
-// Runs the file, the statement or the console; false when it failed.
-bool run(const char *file, FILE *input, const char *statement) {
+// The exit status of an interrupted run: the shells' 128 + SIGINT.
+constexpr int kExitInterrupted = 130;
+
+// Runs the file, the statement or the console; answers the exit status
+// of the run: 0, 1 when it failed, kExitInterrupted.
+int run(const char *file, FILE *input, const char *statement) {
+  CtStatus status;
   if (statement) {
     std::vector<char> text(statement, statement + strlen(statement) + 1);
-    if (CvInterpreterProcessCommand(text.data()) == 0) return true;
-    fprintf(stderr, "%s: the statement failed\n", kProgram);
-    return false;
+    status = CvInterpreterProcessCommand(text.data());
+  } else {
+    status = CvInterpreterProcessFile(file, input);
   }
-  CtStatus status = CvInterpreterProcessFile(file, input);
-  if (status == 0) return true;
-  fprintf(stderr, "%s: %s could not be run (status 0x%x)\n", kProgram, file ? file : "the console",
-          (unsigned)status);
-  return false;
+  if (status == 0) return 0;
+  const char *what = statement ? "the statement" : file ? file : "the console";
+  if (status == CV_STATUS_INTERRUPTED) {
+    fprintf(stderr, "%s: %s was interrupted\n", kProgram, what);
+    return kExitInterrupted;
+  }
+  if (statement)
+    fprintf(stderr, "%s: the statement failed\n", kProgram);
+  else
+    fprintf(stderr, "%s: %s could not be run (status 0x%x)\n", kProgram, what, (unsigned)status);
+  return 1;
 }
 
 } // namespace
@@ -137,10 +151,11 @@ int main(int argc, char **argv) {
     fprintf(stderr, "%s: the console driver could not be made current\n", kProgram);
     ok = false;
   }
+  int outcome = 0;
   if (ok) {
     report_modules();
     fflush(stdout);
-    if (!run(file, input, statement)) ok = false;
+    outcome = run(file, input, statement);
   }
   if (input) fclose(input);
   status = in_kernel_stop();
@@ -148,5 +163,6 @@ int main(int argc, char **argv) {
     fprintf(stderr, "%s: the kernel stop failed (status 0x%x)\n", kProgram, (unsigned)status);
     ok = false;
   }
-  return ok ? 0 : 1;
+  if (!ok) return 1;
+  return outcome;
 }

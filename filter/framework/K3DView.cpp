@@ -57,10 +57,11 @@ void K3DView::GetViewTransform(KMatrix4x4& out) {
 }
 
 void K3DView::Draw() {
+    fLastDrawCancelled = false;
     if (!fReady || fDrawing) return;
     fDrawing = true;
     try {
-        fDrawLoop.Draw(this);
+        fLastDrawCancelled = fDrawLoop.Draw(this) == kQ3ViewStatusCancelled;
     } catch (...) {
         fDrawing = false;
         fReady = false;

@@ -75,6 +75,10 @@ public:
     DDCDrawContext* GetWindowDrawContext() const { return fWindowContext; }
     bool IsReady() const { return fReady; }
     bool IsDrawing() const { return fDrawing; }
+    // True when the last drawing loop ended cancelled (the renderer stopped
+    // before the picture was complete); false after a loop that ran to its
+    // end or did not run.
+    bool WasLastDrawCancelled() const { return fLastDrawCancelled; }
 
     static void SetCurrent(K3DView* view) { sCurrent = view; }
     static K3DView* GetCurrent() { return sCurrent; }
@@ -87,6 +91,7 @@ protected:
     DViewerStyle fViewerStyle;
     bool fReady = true;
     bool fDrawing = false;
+    bool fLastDrawCancelled = false;
     DSubmitDraw fDrawLoop;
 
 private:

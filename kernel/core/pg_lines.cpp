@@ -4,7 +4,15 @@
  *
  * The quad's corners are made in screen space and taken back to the world
  * through the current view, so the quads are valid only for that view. A
- * segment that projects to (almost) a point gives no quad. */
+ * segment that projects to (almost) a point gives no quad, and neither
+ * does one with an end that has no screen position (a NaN or infinite
+ * point, or one in the eye's plane): its quad would be made of whatever
+ * the vertex's screen position held before.
+ *
+ * The mesh takes the source's bounds, grown to hold every quad corner:
+ * the raster renderers bucket a primitive by its bounds and destroy a
+ * temporary one after the last row they cover, so a quad reaching past
+ * them would be drawn from freed records. */
 #include <math.h>
 
 #include "pg_expand.h"
@@ -41,6 +49,7 @@ typedef struct PgLineMesh {
   CtVert last_vert;
   CtInt32 poly_next, poly_vrefs, vert_next, vert_world;
   CtInt32 source_screen; /* offset of the source vertices' screen position */
+  CtBounds corners;      /* of every quad corner made */
 } PgLineMesh;
 
 static void pg_link_poly(PgLineMesh *m, CtPoly poly) {
@@ -75,9 +84,16 @@ static CtHPoint pg_screen_of(const PgLineMesh *m, CtVert v) {
   return h;
 }
 
-/* One quad for the segment between two source vertices. */
+static bool pg_finite(const CtHPoint &h) {
+  return isfinite(h.x) && isfinite(h.y) && isfinite(h.z) && isfinite(h.w);
+}
+
+/* One quad for the segment between two source vertices. A segment with an
+ * end whose screen position is not finite (a NaN or infinite point, or one
+ * too far to project) gives none: its corners would be NaN. */
 static CtStatus pg_line_quad(PgLineMesh *m, CtVert pv, CtVert qv) {
   const CtHPoint P = pg_screen_of(m, pv), Q = pg_screen_of(m, qv);
+  if (!pg_finite(P) || !pg_finite(Q)) return 0;
   CtPrim mesh = m->mesh;
   CtPoly poly = CvPolygonCreate(mesh);
   if (!poly) return CV_STATUS_WARNING_MEMORY;
@@ -118,6 +134,10 @@ static CtStatus pg_line_quad(PgLineMesh *m, CtVert pv, CtVert qv) {
       CvViewProjectScreenToWorld(&c, &world);
     }
     if (m->vert_world >= 0) memcpy((unsigned char *)v + m->vert_world, &world, sizeof world);
+    CtBounds &b = m->corners;
+    b.xmin = fminf(b.xmin, world.x), b.xmax = fmaxf(b.xmax, world.x);
+    b.ymin = fminf(b.ymin, world.y), b.ymax = fmaxf(b.ymax, world.y);
+    b.zmin = fminf(b.zmin, world.z), b.zmax = fmaxf(b.zmax, world.z);
   }
   pg_set_ptr_at(poly, m->poly_vrefs, ring);
   pg_link_poly(m, poly);
@@ -139,11 +159,12 @@ static CtStatus pg_project_vertex(CtPrim, void *vert, void *context) {
   CtHPoint h;
   CvViewProjectWorldToScreen(&p, &h);
   CtHPoint stored;
-  memcpy(&stored, v + c->screen, sizeof stored);
-  if (fabsf(h.w) >= 1e-5f) {
-    stored = {h.x / h.w, h.y / h.w, h.z / h.w, 1.0f};
+  if (!isfinite(p.x) || !isfinite(p.y) || !isfinite(p.z) || !pg_finite(h) || fabsf(h.w) < 1e-5f) {
+    /* No screen position: the segments at this vertex make no quad
+     * (the position stored by an earlier view must not stand in). */
+    stored = {NAN, NAN, NAN, NAN};
   } else {
-    stored.w = 0.0f;
+    stored = {h.x / h.w, h.y / h.w, h.z / h.w, 1.0f};
   }
   memcpy(v + c->screen, &stored, sizeof stored);
   return 0;
@@ -221,9 +242,15 @@ CtPref pg_expand_lines(CtPrim prim, CtContents contents, CtExpand flags) {
   PgProjectContext pc = {pg_offset(prim, CV_PROP_VERT_WORLD), pg_offset(prim, CV_PROP_VERT_SCREEN)};
   pg_ring_walk(prim, 3, pg_project_vertex, &pc);
 
-  PgLineMesh m = {mesh, nullptr, nullptr, pg_offset(mesh, CV_PROP_POLY_NEXT),
-                  pg_offset(mesh, CV_PROP_POLY_VREFS), pg_offset(mesh, CV_PROP_VERT_NEXT),
-                  pg_offset(mesh, CV_PROP_VERT_WORLD), pc.screen};
+  PgLineMesh m = {mesh,
+                  nullptr,
+                  nullptr,
+                  pg_offset(mesh, CV_PROP_POLY_NEXT),
+                  pg_offset(mesh, CV_PROP_POLY_VREFS),
+                  pg_offset(mesh, CV_PROP_VERT_NEXT),
+                  pg_offset(mesh, CV_PROP_VERT_WORLD),
+                  pc.screen,
+                  {INFINITY, -INFINITY, INFINITY, -INFINITY, INFINITY, -INFINITY}};
   PgSegmentContext sc = {&m, 0, pg_offset(prim, CV_PROP_POLY_VREFS),
                          (prim->flags & CV_PRIM_FLAG_OPEN) != 0};
   if (m.poly_vrefs < 0) {
@@ -239,5 +266,16 @@ CtPref pg_expand_lines(CtPrim prim, CtContents contents, CtExpand flags) {
     return list;
   }
   CvPrimitiveResetProperty(mesh, CV_PROP_PRIM_NPOLYS);
+  /* The copied bounds, grown to hold the quads. */
+  CtBounds box = m.corners;
+  if (CvPrimitiveGetProperty(mesh, CV_PROP_PRIM_BOUNDS, &d) == 0 && d.value.ptr) {
+    CtBounds copied;
+    memcpy(&copied, d.value.ptr, sizeof copied);
+    box.xmin = fminf(box.xmin, copied.xmin), box.xmax = fmaxf(box.xmax, copied.xmax);
+    box.ymin = fminf(box.ymin, copied.ymin), box.ymax = fmaxf(box.ymax, copied.ymax);
+    box.zmin = fminf(box.zmin, copied.zmin), box.zmax = fmaxf(box.zmax, copied.zmax);
+  }
+  CvDataSetGenericPtr(&d, &box);
+  CvPrimitiveSetProperty(mesh, CV_PROP_PRIM_BOUNDS, &d);
   return list;
 }

@@ -6,6 +6,7 @@
 #include "core/ss_diagn.h"
 
 #include <cstdlib>
+#include <unistd.h>
 #include <cstring>
 
 static FdDiagHook fd_hook = nullptr;
@@ -59,6 +60,16 @@ uint32_t fd_write(FILE *f, const void *buffer, size_t bytes) {
 uint32_t fd_seek(FILE *f, int64_t offset, int whence) {
   if (whence == SEEK_SET && offset < 0) return CV_STATUS_FAILED;
   return fseeko(f, off_t(offset), whence) == 0 ? CV_STATUS_OK : CV_STATUS_FAILED;
+}
+
+uint32_t fd_write_abandon(FILE *f) {
+  if (!f || fflush(f) != 0) return CV_STATUS_FAILED;
+  const int fd = fileno(f);
+  if (fd >= 0 && ftruncate(fd, 0) == 0) return fd_seek(f, 0, SEEK_SET);
+  static const uint8_t zeros[8] = {};
+  uint32_t st = fd_seek(f, 0, SEEK_SET);
+  st |= fd_write(f, zeros, sizeof zeros);
+  return st | (fflush(f) != 0 ? CV_STATUS_FAILED : CV_STATUS_OK);
 }
 
 uint32_t fd_write16le(FILE *f, uint32_t v) {

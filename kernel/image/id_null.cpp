@@ -16,6 +16,8 @@
  */
 #include "id_vars.h"
 
+#include "core/ss_interrupt.h"
+
 #include <atomic>
 #include <signal.h>
 #include <string.h>
@@ -41,6 +43,7 @@ void id_diag_interrupt(void) {
 CtStatus id_null_check_interrupt(void) {
   if (id_interrupt_flag.exchange(0, std::memory_order_relaxed) != 0) {
     id_diag_interrupt();
+    ss_interrupt_note();
     return CV_STATUS_INTERRUPTED;
   }
   return 0;

@@ -8,6 +8,8 @@
 #include <ctime>
 
 constexpr int32_t TF_MODULE_ID = 40;
+// Warning: the image ended after %d of its %d rows; the file is emptied.
+constexpr int32_t TF_MSG_UNFINISHED = 630;
 
 // --- writer ---
 struct TfWriter {
@@ -19,6 +21,7 @@ struct TfWriter {
   int64_t counts_pos;     // where row k's byte count goes: + 4k
   int64_t end_pos;        // end of the data written so far
   uint8_t *packed;        // PackBits output of one row
+  uint32_t rows_written;  // rows of the window written since image begin
 };
 
 // Texts the header carries; any may be null.
@@ -35,7 +38,11 @@ uint32_t tf_write_begin(TfWriter *w, FILE *file, int compression, int32_t x0, in
 // Appends row y's strip; a row outside the window answers 18, writing nothing.
 uint32_t tf_write_row(TfWriter *w, int32_t y, const uint8_t *rgb);
 // Flushes the file (which stays open) and answers 2 when any write to it
-// failed, so that a full disk is reported at image end at the latest.
+// failed, so that a full disk is reported at image end at the latest. An
+// image that ended before every row of its window was written (a render
+// that was interrupted or failed) does not stay behind looking whole, with
+// empty strips: the file is emptied, warning 630 says so, and the answer
+// is 2.
 uint32_t tf_write_end(TfWriter *w);
 // Frees what the writer holds (the file stays open).
 void tf_write_release(TfWriter *w);

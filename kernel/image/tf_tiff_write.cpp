@@ -71,6 +71,7 @@ uint32_t tf_write_begin(TfWriter *w, FILE *file, int compression, int32_t x0, in
   if (!fd_write_start(file, x0, x1, y0, y1, &w->width, &w->height, &st)) return st;
   w->y0 = y0;
   w->compression = compression;
+  w->rows_written = 0;
 
   const char *title = texts && texts->title && *texts->title ? texts->title : nullptr;
   const char *user = texts && texts->user && *texts->user ? texts->user : nullptr;
@@ -182,17 +183,27 @@ uint32_t tf_write_row(TfWriter *w, int32_t y, const uint8_t *rgb) {
   st |= fd_write32le(w->file, uint32_t(bytes));
   st |= fd_seek(w->file, p, SEEK_SET);
   st |= fd_write(w->file, data, bytes);
-  if (st == CV_STATUS_OK) w->end_pos = p + int64_t(bytes);
+  if (st == CV_STATUS_OK) {
+    w->end_pos = p + int64_t(bytes);
+    w->rows_written++;
+  }
   return st;
 }
 
 uint32_t tf_write_end(TfWriter *w) {
   if (!w->file) return CV_STATUS_ERROR_FAILED;
+  if (w->height && w->rows_written < w->height) {
+    fd_diag(CV_SEVERITY_WARNING, TF_MSG_UNFINISHED, TF_MODULE_ID, nullptr, 2,
+            int32_t(w->rows_written), int32_t(w->height));
+    fd_write_abandon(w->file);
+    return CV_STATUS_FAILED;
+  }
   return fflush(w->file) != 0 || ferror(w->file) ? CV_STATUS_FAILED : CV_STATUS_OK;
 }
 
 void tf_write_release(TfWriter *w) {
   fd_free(w->packed);
   w->packed = nullptr;
+  w->rows_written = 0;
   w->width = w->height = 0;
 }

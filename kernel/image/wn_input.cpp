@@ -9,6 +9,8 @@
  * area. */
 #include "wn_vars.h"
 
+#include "core/ss_interrupt.h"
+
 namespace {
 
 constexpr CtNat32 WN_MOVED = 0x100000u;
@@ -52,7 +54,10 @@ CtStatus wn_check_interrupt(void) {
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
     if (msg.message == WM_QUIT) break;
     PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
-    if (msg.message == WM_CHAR && msg.wParam == 3) return CV_STATUS_INTERRUPTED;
+    if (msg.message == WM_CHAR && msg.wParam == 3) {
+      ss_interrupt_note();
+      return CV_STATUS_INTERRUPTED;
+    }
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }

@@ -4,12 +4,19 @@
  *
  * The statement buffer starts at 1024 bytes and doubles whenever a line
  * does not fit (a long line is never cut) or a continued line leaves
- * fewer than 512 bytes after it. */
+ * fewer than 512 bytes after it.
+ *
+ * An interrupt, whether the poll after a line answers it or a statement's
+ * call (a render, say) was interrupted, is posted (501) and ends every
+ * command file being read: a script never goes on past an interrupted
+ * statement, and its run answers 64. At the console the prompt comes
+ * back instead. */
 #include <string.h>
 
 #include "ci_interp.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
+#include "core/ss_interrupt.h"
 #include "image/id_driver.h"
 
 enum { CI_LINE_START = 1024, CI_LINE_ROOM = 512 };
@@ -111,14 +118,30 @@ static void ci_count_line(FILE *file, size_t from) {
   if (ci_state->feedback && file) ci_text_output(ci_state->line + from);
 }
 
+/* The bottom record of the stack reads the console. */
+static bool ci_console_at_bottom(void) {
+  const CiCommandFile *r = ci_state->top;
+  while (r && r->older) r = r->older;
+  return r && !r->file;
+}
+
+static void ci_post_interrupted(CtNat32 lines, CtString name) {
+  ss_diag_begin(CV_STATUS_FAILED, CI_MSG_INTERRUPTED, CV_MODULE_INTERP);
+  ss_diag_arg_nat(lines);
+  ss_diag_arg_string(name);
+  ss_diag_post();
+}
+
+/* Posts the interrupt and ends the file being read, and with it every
+ * file (ci_after_nested_file); reading the console goes on. */
 static void ci_interrupted(void) {
   CiCommandFile *r = ci_state->top;
-  ss_diag_begin(CV_STATUS_FAILED, CI_MSG_INTERRUPTED, CV_MODULE_INTERP);
-  ss_diag_arg_nat(r ? r->lines : 0);
-  ss_diag_arg_string(r && r->name ? r->name : "stdin");
-  ss_diag_post();
+  ci_state->interrupts_posted = ss_interrupt_count();
+  ci_post_interrupted(r ? r->lines : 0, r && r->name ? r->name : "stdin");
+  if (r && !r->file) return; /* typed at the console: the prompt comes back */
   ci_state->read_error = CV_TRUE;
   ci_state->stop = CV_TRUE;
+  if (!ci_console_at_bottom()) ci_state->interrupted = CV_TRUE;
 }
 
 static CtStatus ci_line_growth_failed(void) {
@@ -158,7 +181,15 @@ CtStatus ci_run(FILE *file) {
       if (ci_state->line_size - last < CI_LINE_ROOM && !ci_grow_line(ci_state->line_size * 2))
         return ci_line_growth_failed();
     }
+    /* A statement during which an interrupt was answered (and not posted
+     * yet, by a file it ran) was interrupted. */
+    const CtNat32 mark = ss_interrupt_count();
     ci_execute_statement(ci_state->line);
+    const CtNat32 now = ss_interrupt_count();
+    if (now != mark && now != ci_state->interrupts_posted && !ci_state->stop) {
+      ci_interrupted();
+      if (ci_state->stop) break;
+    }
     if (ci_state->top && !ci_state->top->file && !ci_state->stop) ci_text_output("> ");
   }
   return CV_STATUS_OK;
@@ -193,11 +224,14 @@ CtStatus ci_process_input(void) {
 }
 
 /* After the bottom record of a run is popped: a file refused for its depth
- * fails the run. */
+ * fails the run, and an interrupt anywhere in it makes the run answer
+ * interrupted. */
 static CtStatus ci_end_of_run(CtStatus status) {
   if (ci_state->top) return status;
   if (ci_state->nesting_refused && status == CV_STATUS_OK) status = CV_STATUS_FAILED;
   ci_state->nesting_refused = CV_FALSE;
+  if (ci_state->interrupted) status = CV_STATUS_INTERRUPTED;
+  ci_state->interrupted = CV_FALSE;
   return status;
 }
 
@@ -217,7 +251,14 @@ CtStatus CvInterpreterProcessFile(CtString name, FILE *file) { return ci_process
 CtStatus CvInterpreterProcessCommand(char *text) {
   if (!ci_state) return CV_STATUS_KERNEL_NOT_STARTED;
   if (!ci_file_push(ci_command_name, nullptr, 0, ci_state->top)) return CV_STATUS_FAILED_MEMORY;
+  const CtNat32 mark = ss_interrupt_count();
   CtStatus status = ci_execute_statement(text);
   ci_file_pop();
+  const CtNat32 now = ss_interrupt_count();
+  if (now != mark) {
+    if (now != ci_state->interrupts_posted) ci_post_interrupted(1, "the command text");
+    ci_state->interrupts_posted = now;
+    status = CV_STATUS_INTERRUPTED;
+  }
   return ci_end_of_run(status); /* quit is left for the caller to see */
 }

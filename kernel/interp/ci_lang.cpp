@@ -208,7 +208,8 @@ static void ci_source_word(CiCursor *c) {
 
 void ci_after_nested_file(void) {
   bool bottom_next = ci_state->top && !ci_state->top->older;
-  ci_state->stop = ci_state->quit || (ci_state->read_error && !bottom_next);
+  ci_state->stop =
+      ci_state->quit || ci_state->interrupted || (ci_state->read_error && !bottom_next);
 }
 
 /* A built-in word; false when the token is none. */

@@ -98,6 +98,9 @@ typedef struct CiState {
   size_t line_size;
   CtBoolean stop, quit, read_error, feedback;
   CtBoolean nesting_refused; /* a file was too deep: the run ends and fails */
+  CtBoolean interrupted;     /* an interrupt ended the command files: the run
+                                ends and answers 64 (a console goes on) */
+  CtNat32 interrupts_posted; /* the interrupt tally when 501 was last posted */
   CtNat32 highest_module;    /* for the binary call index */
   CtBoolean index_stale;
   CtBoolean wrapper_suspended; /* the last wrapper call suspended the journal */

@@ -8,6 +8,7 @@
 #include "core/in_hooks.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
+#include "core/ss_interrupt.h"
 #include "core/ss_modules.h"
 #include "core/ss_query.h"
 #include "co_vars.h"
@@ -47,7 +48,11 @@ CtStatus co_write_row(CtInt32 y, const CtNat8 *row) {
   return 0;
 }
 
-CtStatus co_check_interrupt(void) { return in_appl_query_flag() ? CV_STATUS_INTERRUPTED : 0; }
+CtStatus co_check_interrupt(void) {
+  if (!in_appl_query_flag()) return 0;
+  ss_interrupt_note();
+  return CV_STATUS_INTERRUPTED;
+}
 
 CtStatus co_draw_line(const CtInt32 *a, const CtInt32 *b) {
   in_appl_draw_line(a[0], a[1], b[0], b[1], co_state->edge_kind);

@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "core/mm_alloc.h"
+#include "core/ss_interrupt.h"
 #include "core/ss_modules.h"
 #include "core/ss_query.h"
 #include "hl_vars.h"
@@ -138,7 +139,9 @@ CtStatus hl_control_get(CtControl id, CtData *out) {
 CtStatus hl_execute(CtExecute id) {
   if (!hl_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (id != CV_EXECUTE_REN_HIDDEN_LINE) return CV_STATUS_FAILED;
-  return hl_render();
+  /* Interrupted wherever a poll was answered (an expansion's faceting too). */
+  const CtNat32 mark = ss_interrupt_count();
+  return ss_interrupt_status(mark, hl_render());
 }
 
 const SsModuleEntry hl_entry = {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/mm_alloc.h"
+#include "core/ss_interrupt.h"
 #include "core/ss_diagn.h"
 #include "core/ss_query.h"
 #include "rt_internal.h"
@@ -54,6 +55,7 @@ CtStatus rt_update(void) {
 CtStatus rt_poll_interrupt(void) {
   RtState *s = rt_state;
   if (s->check_interrupt && s->check_interrupt() != 0) *s->status_word |= CV_STATUS_INTERRUPTED;
+  if (ss_interrupted_since(s->interrupt_mark)) *s->status_word |= CV_STATUS_INTERRUPTED;
   return (*s->status_word & CV_STATUS_INTERRUPTED) ? CV_STATUS_INTERRUPTED : 0;
 }
 

@@ -15,6 +15,7 @@
 #include <initializer_list>
 
 #include "core/mm_alloc.h"
+#include "core/ss_interrupt.h"
 #include "rt_internal.h"
 #include "rt_link.h"
 
@@ -235,6 +236,8 @@ static bool rt_row_interrupted(CtInt32 index) {
   RtState *s = rt_state;
   if (index % 2 == 0 && s->check_interrupt && s->check_interrupt() != 0)
     *s->status_word |= CV_STATUS_INTERRUPTED;
+  /* The set-up started by the first ray polls too (faceting the scene). */
+  if (ss_interrupted_since(s->interrupt_mark)) *s->status_word |= CV_STATUS_INTERRUPTED;
   return (*s->status_word & CV_STATUS_INTERRUPTED) != 0;
 }
 
@@ -249,11 +252,12 @@ static void rt_set_pixel_globals(CtFloat xi, CtFloat yi, CtInt32 x, CtInt32 y) {
 CtStatus rt_render_preview(void) {
   RtState *s = rt_state;
   *s->status_word = 0;
+  const CtNat32 mark = s->interrupt_mark = ss_interrupt_count();
   RtFrame f;
   CtStatus status = rt_render_begin(2, &f);
   if (status) {
     rt_render_end();
-    return status;
+    return ss_interrupt_status(mark, status);
   }
   CtFloat yi = f.ystart;
   for (CtInt32 y = f.y0; y <= f.y1; y++) {
@@ -272,7 +276,8 @@ CtStatus rt_render_preview(void) {
     if (s->row_writer) s->row_writer(y, s->row);
     yi += f.ystep;
   }
-  return status | rt_render_end();
+  status |= rt_render_end();
+  return ss_interrupt_status(mark, status);
 }
 
 /* ---- full ------------------------------------------------------------------------------- */
@@ -320,6 +325,7 @@ static RtEdge rt_refine(const RtFrame *f, CtDouble px, CtDouble py, const RtSamp
 CtStatus rt_render_full(void) {
   RtState *s = rt_state;
   *s->status_word = 0;
+  const CtNat32 mark = s->interrupt_mark = ss_interrupt_count();
   RtFrame f;
   CtStatus status = rt_render_begin(3, &f);
   CtInt32 columns = f.x1 - f.x0 + 1;
@@ -334,7 +340,7 @@ CtStatus rt_render_full(void) {
     rt_render_end();
     mm_free(corner);
     mm_free(top);
-    return status;
+    return ss_interrupt_status(mark, status);
   }
 
   /* The first corner row and its top edges. */
@@ -397,5 +403,5 @@ CtStatus rt_render_full(void) {
   status |= rt_render_end();
   mm_free(corner);
   mm_free(top);
-  return status;
+  return ss_interrupt_status(mark, status);
 }

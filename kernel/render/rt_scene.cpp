@@ -14,6 +14,7 @@
  * module runs, so that the facets do not depend on the current camera;
  * a kernel without the faceting module skips that. */
 #include "core/pg_services.h"
+#include "core/ss_interrupt.h"
 #include "rt_internal.h"
 #include "rt_link.h"
 
@@ -150,14 +151,22 @@ CtStatus CvRayTraceInitialise(void) {
   RtState *s = rt_state;
   if (!s) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (s->initialised || !s->enable) return 0;
+  /* A render already interrupted starts nothing more for its rays. */
+  if (s->render_mode && ss_interrupted_since(s->interrupt_mark)) return CV_STATUS_INTERRUPTED;
   s->initialised = CV_TRUE;
+  /* An interrupt answered to any poll of the set-up (the faceting of a
+   * surface during its expansion polls too, and answers its own caller)
+   * stops it with 64; a render that started the set-up keeps its mark. */
+  const CtNat32 mark = ss_interrupt_count();
+  if (!s->render_mode) s->interrupt_mark = mark;
   rt_pick_background();
   CtStatus status = rt_scene_collect();
-  if (status) {
-    CvRayTraceTerminate();
-    return status;
+  if (!status) {
+    status = rt_build_octree();
+    if (!ss_interrupted_since(mark)) return status;
   }
-  return rt_build_octree();
+  CvRayTraceTerminate();
+  return ss_interrupt_status(mark, status);
 }
 
 CtStatus CvRayTraceTerminate(void) {

@@ -186,6 +186,7 @@ typedef struct RtState {
   SrDriverSetMode set_mode;
   CtShaderGlobals globals;
   CtStatus *status_word;
+  CtNat32 interrupt_mark; /* the interrupt tally at the render's start */
   CtStatus status_stand_in;
 } RtState;
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/mm_alloc.h"
+#include "core/ss_interrupt.h"
 #include "sr_link.h"
 #include "sr_pixel.h"
 #include "sr_setup.h"
@@ -59,6 +60,9 @@ CtStatus sr_render_frame(SrStage *stage) {
   SrState *s = sr_state;
   if (!s || !stage) return CV_STATUS_WARNING_ARGUMENT;
   CtStatus status = 0;
+  /* A frame during which an interrupt was answered answers 64. */
+  const CtNat32 outer_mark = s->interrupt_mark;
+  s->interrupt_mark = ss_interrupt_count();
   CtNat32 n = s->scale;
   bool oversample = n > 1 && !s->row_output;
   CtView caller = nullptr, copy = nullptr;
@@ -73,12 +77,16 @@ CtStatus sr_render_frame(SrStage *stage) {
     CtNat32 win[4] = {s->window[0], s->window[1], s->window[2], s->window[3]};
     s->unscaled_width = (CtInt32)w;
     copy = CvViewCopy(caller);
-    if (!copy) return CV_STATUS_WARNING_MEMORY;
+    if (!copy) {
+      s->interrupt_mark = outer_mark;
+      return CV_STATUS_WARNING_MEMORY;
+    }
     CtNat32 big[4] = {win[0] * n, (win[1] + 1) * n - 1, win[2] * n, (win[3] + 1) * n - 1};
     /* A picture too large to render once enlarged is refused. */
     status = CvViewSetResolution(copy, w * n, h * n, aspect);
     if (status) {
       CvViewDestroy(copy);
+      s->interrupt_mark = outer_mark;
       return status;
     }
     CvViewSetSubImage(copy, big);
@@ -108,6 +116,7 @@ CtStatus sr_render_frame(SrStage *stage) {
       if (!s->accumulator) {
         CvViewSet(caller);
         CvViewDestroy(copy);
+        s->interrupt_mark = outer_mark;
         return CV_STATUS_WARNING_MEMORY;
       }
       std::memset(s->accumulator, 0, bytes);
@@ -158,5 +167,7 @@ CtStatus sr_render_frame(SrStage *stage) {
   }
   s->stage = nullptr;
   status |= CvSystemPurge();
+  status = ss_interrupt_status(s->interrupt_mark, status);
+  s->interrupt_mark = outer_mark;
   return status;
 }

@@ -15,12 +15,16 @@
 #include <cstring>
 
 #include "core/mm_alloc.h"
+#include "core/ss_interrupt.h"
 #include "sr_link.h"
 #include "sr_setup.h"
 
 CtStatus sr_poll_interrupt(void) {
   SrState *s = sr_state;
   if (s->check_interrupt && s->check_interrupt()) *s->status_word |= CV_STATUS_INTERRUPTED;
+  /* An interrupt a step of the frame answered (faceting during an
+   * expansion, say) counts as well, whatever that step left in the word. */
+  if (ss_interrupted_since(s->interrupt_mark)) *s->status_word |= CV_STATUS_INTERRUPTED;
   return (*s->status_word & CV_STATUS_INTERRUPTED) ? CV_STATUS_INTERRUPTED : 0;
 }
 

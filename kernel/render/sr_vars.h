@@ -87,6 +87,7 @@ typedef struct SrState {
   SrDriverSetMode set_mode;
   SrBoundsTransform bounds_transform;
   CtStatus *status_word;
+  CtNat32 interrupt_mark; /* the interrupt tally at the frame's start */
   CtStatus status_stand_in;
   /* Shading globals. */
   CtFloat *xi, *yi, *modI, *alpha;

@@ -1,6 +1,7 @@
 /* wf_entry.cpp - the wireframe renderer "cvrenwir" (id 10): entry query,
  * state, controls and the execute. */
 #include "core/mm_alloc.h"
+#include "core/ss_interrupt.h"
 #include "core/ss_modules.h"
 #include "core/ss_query.h"
 #include "wf_vars.h"
@@ -77,7 +78,9 @@ static CtStatus wf_control_get(CtControl id, CtData *out) {
 static CtStatus wf_execute(CtExecute id) {
   if (!wf_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (id != CV_EXECUTE_REN_WIREFRAME) return CV_STATUS_WARNING_ARGUMENT;
-  return wf_render();
+  /* Interrupted wherever a poll was answered (an expansion's faceting too). */
+  const CtNat32 mark = ss_interrupt_count();
+  return ss_interrupt_status(mark, wf_render());
 }
 
 static const SsModuleEntry wf_entry = {

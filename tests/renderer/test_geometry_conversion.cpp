@@ -3,7 +3,9 @@
 // transform, normals present or not, the precedence of triangle-mesh
 // attributes, mesh corners of their own, and what draws nothing.
 #include <algorithm>
+#include <limits>
 #include <map>
+#include <string>
 
 #include "conversion_fixture.h"
 
@@ -299,6 +301,61 @@ TEST_F(GeometryTest, AOneVertexPolylineAndPointsAreAcceptedAndMakeNothing) {
   }
   EXPECT_EQ(q3_geometry_methods(kQ3GeometryTypeBox), nullptr);
   EXPECT_TRUE(prims().empty());
+}
+
+// A line with a NaN end point (and one with an end in the eye's plane,
+// which has no screen position either), alone and beside a line the
+// picture shows, through the kernel renderer with every configure flag:
+// the pass ends done with no error, the bad lines draw nothing and the good
+// one (green, unlit, across the middle of a 64 x 48 picture) shows.
+class BadLineTest : public FrontTest {};
+
+TEST_F(BadLineTest, ALineWithANaNEndPointDrawsNothingAndTheFrameEnds) {
+  ASSERT_TRUE(register_front());
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  TQ3LineData bad = {{{{nan, 0, 0}, nullptr}, {{1, 1, 0}, nullptr}}, nullptr};
+  TQ3LineData bad_end = {{{{1, 1, 0}, nullptr}, {{0, nan, 0}, nullptr}}, nullptr};
+  TQ3LineData eye_plane = {{{{-1, 0, 10}, nullptr}, {{1, 1, 0}, nullptr}}, nullptr};
+  TQ3AttributeSet green = new_set(objects_);
+  const TQ3ColorRGB colour = {0, 1, 0};
+  Q3AttributeSet_Add(green, kQ3AttributeTypeDiffuseColor, &colour);
+  TQ3LineData good = {{{{-3, 0, 0}, nullptr}, {{3, 0, 0}, nullptr}}, green};
+  TQ3GeometryObject lines[4] = {keep(Q3Line_New(&bad)), keep(Q3Line_New(&bad_end)),
+                                keep(Q3Line_New(&eye_plane)), keep(Q3Line_New(&good))};
+  TQ3ShaderObject unlit = keep(Q3NULLIllumination_New());
+  for (TQ3Uns32 flags = 0; flags < 8; flags++) {
+    for (bool with_good : {false, true}) {
+      SCOPED_TRACE("flags " + std::to_string(flags) + (with_good ? " with a good line" : ""));
+      TQ3RendererObject renderer = new_renderer();
+      ASSERT_EQ(Q3Corvane_BR_SetConfigureFlags(renderer, flags), kQ3Success);
+      Pixmap &drawn = pixmap(64, 48, kQ3PixelTypeARGB32, true, {0, 0, 0, 0});
+      TQ3ViewObject v = view(renderer, camera(1.0f), drawn.context);
+      Q3Error_Get(nullptr);
+      ASSERT_EQ(Q3View_StartRendering(v), kQ3Success);
+      TQ3ViewStatus status;
+      do {
+        Q3Object_Submit(unlit, v);
+        for (int k = 0; k < (with_good ? 4 : 3); k++) Q3Object_Submit(lines[k], v);
+        status = Q3View_EndRendering(v);
+      } while (status == kQ3ViewStatusRetraverse);
+      EXPECT_EQ(status, kQ3ViewStatusDone);
+      EXPECT_EQ(Q3Error_Get(nullptr), kQ3ErrorNone);
+      // The NaN lines would be grey (the default diffuse colour).
+      size_t coloured = 0, grey = 0, green_pixels = 0;
+      for (TQ3Uns32 y = 0; y < 48; y++)
+        for (TQ3Uns32 x = 0; x < 64; x++) {
+          const CtNat32 px = drawn.word(x, y);
+          coloured += (px & 0xFFFFFF) != 0;
+          grey += (px & 0xFF00FF) != 0;
+          green_pixels += (px >> 8 & 255) > 32;
+        }
+      EXPECT_EQ(grey, 0u);
+      if (with_good)
+        EXPECT_GT(green_pixels, 20u); // across the picture's middle
+      else
+        EXPECT_EQ(coloured, 0u);
+    }
+  }
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 // written; writes stay inside the region and its clip mask. Rows are
 // handed to the memory image driver's replaced slots as a kernel renderer
 // would, between the start and the end of a rendering pass.
+#include <csignal>
 #include <cstring>
+#include <string>
 
 #include "core/mm_alloc.h"
 #include "front_fixture.h"
@@ -175,6 +177,71 @@ TEST_F(OutputTest, ACancelKeepsTheRowsWrittenAndPostsNothing) {
   EXPECT_LT(rendered, 47u);
   for (TQ3Uns32 y = rendered + 1; y < 48; y++) EXPECT_EQ(p.word(0, y), 0xFF336699u) << y;
   EXPECT_FALSE(record->in_frame);
+}
+
+// The interrupt signal, raised when the view reports progress for the
+// k-th time (the render polls the driver's check right after), or pending
+// before the render: the kernel's interrupted render is a cancelled one,
+// with nothing posted and the rows after the stop as they were cleared.
+// An empty scene, and a lit square with a shadow-casting light, whose
+// shadow map is rendered (and polls) before the picture.
+int g_signal_at_report = 0;
+int g_reports = 0;
+TQ3Status signal_at_report(TQ3ViewObject, const void *, TQ3Uns32, TQ3Uns32) {
+  if (++g_reports == g_signal_at_report) raise(SIGINT);
+  return kQ3Success;
+}
+
+TEST_F(OutputTest, AnInterruptSignalDuringTheRenderIsACancel) {
+  test_clock().step = 20;
+  TQ3GroupObject lights = keep(Q3LightGroup_New());
+  TQ3PointLightData lamp = {{kQ3True, 1.0f, {1, 1, 1}}, kQ3True, kQ3AttenuationTypeNone, {0, 0, 5}};
+  TQ3LightObject light = Q3PointLight_New(&lamp);
+  Q3Group_AddObject(lights, light);
+  Q3Object_Dispose(light);
+  TQ3Vertex3D corners[4] = {
+      {{-1, -1, 0}, nullptr}, {{1, -1, 0}, nullptr}, {{1, 1, 0}, nullptr}, {{-1, 1, 0}, nullptr}};
+  TQ3PolygonData square_data = {4, corners, nullptr};
+  TQ3GeometryObject square = keep(Q3Polygon_New(&square_data));
+  bool lit = false;
+  auto render = [&](int at, int *reports) {
+    Pixmap &p = pixmap(64, 48, kQ3PixelTypeARGB32, true, {1, 0.2f, 0.4f, 0.6f});
+    TQ3ViewObject v = view(renderer_, camera_, p.context);
+    Q3View_SetIdleProgressMethod(v, signal_at_report, nullptr);
+    if (lit) Q3View_SetLightGroup(v, lights);
+    g_reports = 0;
+    g_signal_at_report = at;
+    EXPECT_EQ(Q3View_StartRendering(v), kQ3Success);
+    if (lit) Q3Object_Submit(square, v);
+    if (at < 0) raise(SIGINT);
+    TQ3ViewStatus status = Q3View_EndRendering(v);
+    *reports = g_reports;
+    g_signal_at_report = 0;
+    EXPECT_EQ(Q3Error_Get(nullptr), kQ3ErrorNone);
+    // The frame was cleaned up; rows below the last rendered one keep
+    // the cleared pixels (alpha 1) when the render stopped early.
+    EXPECT_FALSE(q3_private_of_renderer(renderer_)->in_frame);
+    if (status == kQ3ViewStatusCancelled) {
+      EXPECT_EQ(p.word(0, 47), 0xFF336699u);
+    }
+    return status;
+  };
+  for (bool with_light : {false, true}) {
+    SCOPED_TRACE(with_light ? "a lit square casting a shadow" : "an empty scene");
+    lit = with_light;
+    int reports = 0;
+    ASSERT_EQ(render(0, &reports), kQ3ViewStatusDone);
+    ASSERT_GT(reports, 2);
+    EXPECT_EQ(render(-1, &reports), kQ3ViewStatusCancelled);
+    // The report at the pass's start is made before the render polls.
+    for (int at = 2; at < reports; at++) {
+      SCOPED_TRACE("signal at report " + std::to_string(at) + " of " + std::to_string(reports));
+      int seen = 0;
+      EXPECT_EQ(render(at, &seen), kQ3ViewStatusCancelled);
+    }
+    // Answered once: the next render is whole.
+    EXPECT_EQ(render(0, &reports), kQ3ViewStatusDone);
+  }
 }
 
 TEST_F(OutputTest, ACancelAtTheStartOfThePassRendersNothing) {

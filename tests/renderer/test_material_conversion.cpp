@@ -1,6 +1,9 @@
 // Materials of the kernel primitives: colour, transparency and reflectance
 // shaders from the vertex colours, attributes and illumination; a material
 // attribute's own shaders; the highlight set; the transform; textures.
+#include <cmath>
+#include <string>
+
 #include "conversion_fixture.h"
 
 namespace fronttest {
@@ -167,10 +170,11 @@ TEST_F(MaterialTest, SidednessAndShadowFlagsFollowTheStyles) {
   Q3Object_Submit(triangle(nullptr, no_cast), view_);
   std::vector<CtPrim> all = prims();
   ASSERT_EQ(all.size(), 2u);
-  EXPECT_FALSE(CvPrimitiveGetSidedness(all[0]));
+  // The flag is the two-sided one: set unless back faces are removed.
+  EXPECT_TRUE(CvPrimitiveGetSidedness(all[0]));
   EXPECT_TRUE(CvPrimitiveGetShadowReceive(all[0]));
   EXPECT_TRUE(CvPrimitiveGetShadowCast(all[0]));
-  EXPECT_TRUE(CvPrimitiveGetSidedness(all[1]));
+  EXPECT_FALSE(CvPrimitiveGetSidedness(all[1]));
   EXPECT_FALSE(CvPrimitiveGetShadowReceive(all[1]));
   EXPECT_FALSE(CvPrimitiveGetShadowCast(all[1]));
 }
@@ -228,6 +232,75 @@ TEST_F(MaterialTest, ClampAndWrapBoundariesReachTheWrappedImage) {
     CtShader s = shader(all[k], CV_SHADER_CLASS_COLOUR);
     EXPECT_EQ(word_arg(s, "clamp_s"), cases[k].clamp_s) << k;
     EXPECT_EQ(word_arg(s, "clamp_t"), cases[k].clamp_t) << k;
+  }
+}
+
+// An unlit red triangle facing the camera, wound either way, under each
+// backfacing style, through the kernel renderer and the interactive one at
+// 200 x 200. The camera (1 radian across the square picture, 10 from the
+// plane of the triangle) makes a world unit 100 / (10 tan 0.5) pixels, so
+// the right triangle of legs 3 covers 4.5 square units of that scale. Back
+// faces (clockwise as seen) are drawn except with the remove style.
+class SidednessTest : public FrontTest {
+ protected:
+  size_t red_pixels(TQ3RendererObject renderer, TQ3BackfacingStyle style, bool clockwise) {
+    TQ3ViewAngleAspectCameraData data = {};
+    data.cameraData.placement = {{0, 0, 10}, {0, 0, 0}, {0, 1, 0}};
+    data.cameraData.range = {1, 100};
+    data.cameraData.viewPort = {{-1, 1}, 2, 2};
+    data.fov = 1.0f;
+    data.aspectRatioXToY = 1.0f;
+    TQ3CameraObject cam = keep(Q3ViewAngleAspectCamera_New(&data));
+    Pixmap &drawn = pixmap(kSide, kSide, kQ3PixelTypeARGB32, true, {0, 0, 0, 0});
+    TQ3ViewObject v = view(renderer, cam, drawn.context);
+    TQ3ShaderObject unlit = keep(Q3NULLIllumination_New());
+    TQ3StyleObject backfacing = keep(Q3BackfacingStyle_New(style));
+    TQ3AttributeSet red = new_set(objects_);
+    const TQ3ColorRGB colour = {1, 0, 0};
+    Q3AttributeSet_Add(red, kQ3AttributeTypeDiffuseColor, &colour);
+    TQ3Vertex3D a = {{0, 0, 0}, nullptr}, b = {{3, 0, 0}, nullptr}, c = {{0, 3, 0}, nullptr};
+    TQ3TriangleData d = {{a, clockwise ? c : b, clockwise ? b : c}, red};
+    TQ3GeometryObject triangle = keep(Q3Triangle_New(&d));
+    EXPECT_EQ(Q3View_StartRendering(v), kQ3Success);
+    do {
+      Q3Object_Submit(unlit, v);
+      Q3Object_Submit(backfacing, v);
+      Q3Object_Submit(triangle, v);
+    } while (Q3View_EndRendering(v) == kQ3ViewStatusRetraverse);
+    size_t count = 0;
+    for (TQ3Uns32 y = 0; y < kSide; y++)
+      for (TQ3Uns32 x = 0; x < kSide; x++) count += (drawn.word(x, y) & 0xFFFFFFu) == 0xFF0000u;
+    return count;
+  }
+  static constexpr TQ3Uns32 kSide = 200;
+};
+
+TEST_F(SidednessTest, BackFacesAreDrawnUnlessTheStyleRemovesThem) {
+  ASSERT_TRUE(register_front());
+  const double scale = 100.0 / (10.0 * std::tan(0.5));
+  const double area = 4.5 * scale * scale;
+  struct Case {
+    TQ3BackfacingStyle style;
+    bool clockwise, drawn;
+  };
+  const Case cases[] = {{kQ3BackfacingStyleBoth, false, true},
+                        {kQ3BackfacingStyleBoth, true, true},
+                        {kQ3BackfacingStyleRemove, false, true},
+                        {kQ3BackfacingStyleRemove, true, false},
+                        {kQ3BackfacingStyleFlip, true, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string("style ") + std::to_string(c.style) +
+                 (c.clockwise ? " clockwise" : " counter-clockwise"));
+    const size_t kernel = red_pixels(new_renderer(), c.style, c.clockwise);
+    const size_t interactive =
+        red_pixels(keep(Q3Renderer_NewFromType(kQ3RendererTypeInteractive)), c.style, c.clockwise);
+    if (c.drawn) {
+      EXPECT_NEAR(double(kernel), area, 0.05 * area);
+      EXPECT_NEAR(double(interactive), area, 0.05 * area);
+    } else {
+      EXPECT_EQ(kernel, 0u);
+      EXPECT_EQ(interactive, 0u);
+    }
   }
 }
 

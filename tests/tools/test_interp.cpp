@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "full_start_fixture.h"
+#include "image/id_driver.h"
 #include "interp/ci_interp.h"
 #include "core/mm_alloc.h"
 #include "interp/ss_journ.h"
@@ -201,16 +202,46 @@ TEST_F(InterpTest, ExitEndsTheSourcedFileQuitEndsEveryLevel) {
 }
 
 void interrupt_wrapper(CtData *, CtData *) { raise(SIGINT); }
+// A call that polls the driver's check after the signal, as a render does:
+// the interrupt is answered inside the call.
+void interrupted_call_wrapper(CtData *, CtData *) {
+  raise(SIGINT);
+  id_driver_check_interrupt(nullptr);
+}
 
-TEST_F(InterpTest, InterruptEndsNestedFilesAboveTheBottomOne) {
+// An interrupt signal while nested files are read ends every one of them,
+// the bottom file too, is posted once, and the run answers 64; a statement
+// whose call was interrupted (a render the signal stopped) ends the run the
+// same way, though the poll after its line finds nothing left to answer.
+TEST_F(InterpTest, AnInterruptEndsEveryFileAndTheRunAnswersInterrupted) {
   ci_register_function("interrupt", "CtVoid", nullptr, interrupt_wrapper, 0);
-  std::string deepest = write("deepest.cv", "interrupt\necho \"not reached 3\"\n");
-  std::string middle = write("middle.cv", "source " + deepest + "\necho \"not reached 2\"\n");
-  std::string bottom = write("bottom.cv", "source " + middle + "\necho \"bottom goes on\"\n");
-  std::string out = run_file(bottom);
-  EXPECT_NE(out.find("bottom goes on\n"), std::string::npos);
-  EXPECT_EQ(out.find("not reached"), std::string::npos);
-  EXPECT_TRUE(posted(CI_MSG_INTERRUPTED));
+  ci_register_function("interrupted_call", "CtVoid", nullptr, interrupted_call_wrapper, 0);
+  for (const char *word : {"interrupt", "interrupted_call"}) {
+    SCOPED_TRACE(word);
+    clear_log();
+    std::string deepest = write(
+        "deepest.cv", std::string("echo \"deepest\"\n") + word + "\necho \"not reached 3\"\n");
+    std::string middle = write("middle.cv", "source " + deepest + "\necho \"not reached 2\"\n");
+    std::string bottom = write("bottom.cv", "source " + middle + "\necho \"not reached 1\"\n");
+    std::string out;
+    EXPECT_EQ(process(bottom, &out), CV_STATUS_INTERRUPTED);
+    EXPECT_EQ(out.rfind("deepest\n", 0), 0u) << out;
+    EXPECT_EQ(out.find("not reached"), std::string::npos) << out;
+    size_t posts = 0;
+    for (CtInt32 n : numbers()) posts += n == CI_MSG_INTERRUPTED;
+    EXPECT_EQ(posts, 1u);
+    // The statement of the bottom file alone: interrupted at its line 2.
+    clear_log();
+    std::string single =
+        write("single.cv", std::string("echo \"one\"\n") + word + "\necho \"two\"\n");
+    EXPECT_EQ(process(single, &out), CV_STATUS_INTERRUPTED);
+    EXPECT_EQ(out.rfind("one\n", 0), 0u) << out;
+    EXPECT_EQ(out.find("two"), std::string::npos) << out;
+    EXPECT_TRUE(posted(CI_MSG_INTERRUPTED));
+    // The next run is not interrupted.
+    EXPECT_EQ(process(write("after.cv", "echo \"after\"\n"), &out), 0u);
+    EXPECT_EQ(out, "after\n");
+  }
 }
 
 TEST_F(InterpTest, ContinuedLinesGrowTheBuffer) {

@@ -58,6 +58,7 @@ TEST_F(FullStartTest, NewMessageTextsFitTheirArguments) {
       {515, 14, {P}},
       {529, 4, {N}},
       {546, 22, {N}},
+      {630, 40, {I, I}},
   };
   int x = 0;
   for (const Case &c : cases) {

@@ -5,7 +5,8 @@
 // After a failed advanceState the rectangles are left empty so that the host
 // delivers nothing more. An out-of-memory failure is reported with alert 16012
 // and then answered with 1 (already reported): the host must not take the run
-// for a success when nothing was delivered.
+// for a success when nothing was delivered. A render the kernel reported
+// interrupted (an interrupt signal, say) is the user's cancel: -128.
 #include "app/host/CKestrelPlugin.h"
 #include "app/host/FilterParameterBlock.h"
 #include "app/host/HostServices.h"
@@ -151,6 +152,12 @@ std::int16_t CKestrelPlugin::DoStart(void* record) {
     SetImageParameters(&filter, planes.planeCount, planes.alphaPlane, planes.protectedAlpha,
                        previewWidth, previewHeight);
     SetImageSizes(width, height, factor != 1);
-    const bool rendered = RunMainWindow(block.platformData, block.runState);
-    return rendered ? 0 : kResultReported;
+    switch (RunMainWindow(block.platformData, block.runState)) {
+    case WindowOutcome::Rendered:
+        return 0;
+    case WindowOutcome::Interrupted:
+        return kResultUserCanceled;
+    default:
+        return kResultReported;
+    }
 }

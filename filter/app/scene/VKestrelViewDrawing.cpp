@@ -169,7 +169,9 @@ void VKestrelView::RenderToHost(bool preview, bool keep) {
             if (GetPixmapDrawContext() != nullptr) {
                 PrepareBackground();
                 K3DView::Draw();
-                ExportToHost(false);
+                // A render stopped before its end leaves the host's pixels
+                // as they were.
+                if (!WasLastDrawCancelled()) ExportToHost(false);
             }
         } catch (...) {
             if (!shown) K3DBackView::SetShowBackground(false);

@@ -81,16 +81,19 @@ void EndWindow(HWND dialog, WPARAM outcome) {
 
 // Stores the workspace, renders into the host image and ends the window.
 // A render that could not run (the host had no memory for the image) keeps
-// the window open; false then.
+// the window open; false then. An interrupted render ends the window as
+// interrupted, the host image untouched.
 bool RenderAndQuit(HWND dialog, Window& window) {
+    bool interrupted = false;
     {
         WaitCursor wait;
         window.StoreWorkspace();
         if (!window.OnRender()) return false;
-        ClearRunState();
+        interrupted = window.WasRenderInterrupted();
+        if (!interrupted) ClearRunState();
         DestroyWindowObject();
     }
-    PostMessageA(dialog, WM_QUIT, kQuitAfterRender, 0);
+    PostMessageA(dialog, WM_QUIT, interrupted ? kQuitAfterInterrupt : kQuitAfterRender, 0);
     return true;
 }
 
@@ -270,6 +273,8 @@ void OnControlCommand(HWND dialog, Window& window, int id, int code) {
         break;
     case ctl::kPreview:
         if (click) window.OnPreview();
+        // An interrupted preview ends the run as a cancel would.
+        if (click && window.WasRenderInterrupted()) EndWindow(dialog, kQuitAfterInterrupt);
         break;
     case ctl::kOptions:
         if (click) window.OnOptions(dialog);

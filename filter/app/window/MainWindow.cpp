@@ -21,6 +21,7 @@ namespace {
 constexpr UINT kViewClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC; // 0x2B
 constexpr DWORD kViewWindowStyle = WS_CHILD | WS_VISIBLE | 0x0B;
 constexpr WPARAM kQuitRendered = 1;
+constexpr WPARAM kQuitInterrupted = 3;
 
 void RegisterViewClass(HINSTANCE instance) {
     WNDCLASSEXA wc{};
@@ -154,7 +155,7 @@ LRESULT ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-bool RunMainWindow(void* platformData, std::int16_t runState) {
+WindowOutcome RunMainWindow(void* platformData, std::int16_t runState) {
     HWND host = nullptr;
     if (platformData) host = reinterpret_cast<HWND>(static_cast<PlatformData*>(platformData)->hwnd);
     HWND dialog = nullptr;
@@ -164,7 +165,7 @@ bool RunMainWindow(void* platformData, std::int16_t runState) {
                                     static_cast<LPARAM>(runState));
         if (!dialog) {
             TearDown(nullptr, nullptr);
-            return false;
+            return WindowOutcome::Closed;
         }
         if (host) EnableWindow(host, FALSE);
         const AcceleratorTable table(
@@ -187,5 +188,7 @@ bool RunMainWindow(void* platformData, std::int16_t runState) {
     }
     TearDown(host, dialog);
     gMainDialog = nullptr;
-    return msg.message == WM_QUIT && msg.wParam == kQuitRendered;
+    if (msg.message != WM_QUIT) return WindowOutcome::Closed;
+    if (msg.wParam == kQuitRendered) return WindowOutcome::Rendered;
+    return msg.wParam == kQuitInterrupted ? WindowOutcome::Interrupted : WindowOutcome::Closed;
 }

@@ -1,7 +1,7 @@
 // The main window: while Start runs, the filter shows the modeless dialog
 // KESTREL owned by the host's window and runs a message loop of its own
 // until the dialog posts its quit message (1 after a render, 2 after a
-// cancel). Inside the dialog, a child window of class "qd3d" carries the
+// cancel, 3 after an interrupted render). Inside the dialog, a child window of class "qd3d" carries the
 // interactive 3D view: it paints the view and feeds mouse input to the
 // view's tools.
 #pragma once
@@ -35,8 +35,13 @@ LRESULT ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Destroys the window object (if any) and clears gWindowObject and gMainView.
 void DestroyWindowObject();
 
+// How the main dialog ended: closed without a render (cancelled, or refused
+// with an alert), with a render into the host image, or with a render the
+// kernel reported interrupted (the host image untouched).
+enum class WindowOutcome { Closed, Rendered, Interrupted };
+
 // Runs the main dialog over the host's window (the first word of the
-// platform data); true when it ended with a render. An exception from a
-// handler leaves nothing behind (host window enabled, dialog, panels and
-// tool tips gone, no window object) and passes on.
-bool RunMainWindow(void* platformData, std::int16_t runState);
+// platform data). An exception from a handler leaves nothing behind (host
+// window enabled, dialog, panels and tool tips gone, no window object) and
+// passes on.
+WindowOutcome RunMainWindow(void* platformData, std::int16_t runState);

@@ -100,8 +100,10 @@ void VKestrelDocument::RenderPass(bool preview) {
     scene->SetShowFloor(false);
     scene->SetSubmitModels(true);
     scene->ShowWidgets(false);
+    fRenderInterrupted = false;
     try {
         fRenderer->ApplyToView(preview);
+        fRenderInterrupted = fView->WasLastDrawCancelled();
     } catch (...) {
         scene->ShowWidgets(true);
         scene->SetSubmitLights(lights);

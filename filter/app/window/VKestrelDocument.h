@@ -45,6 +45,9 @@ public:
     // One pass with the chosen renderer, lights, floor and widgets left out:
     // into the view (preview) or for the host image.
     void RenderPass(bool preview);
+    // True when the last pass through the kernel renderer was interrupted
+    // (cancelled before its picture was complete).
+    bool WasRenderInterrupted() const { return fRenderInterrupted; }
 
     // The range of an analytic path's first or second parameter (kinds 1 to
     // 8 in the order of the path menu); other kinds leave the outputs alone.
@@ -77,4 +80,5 @@ protected:
 
 private:
     void FreeRendererNames();
+    bool fRenderInterrupted = false;
 };

@@ -108,6 +108,35 @@ TEST_F(RenderingHandlers, OkAfterAPreviewAtFullSizeRendersNoSecondTime) {
     }
 }
 
+// A kernel render that ends cancelled (the kernel reports an interrupt as
+// a cancelled pass), the final one after OK or a preview: the run ends as
+// the user's cancel, -128, with the host's image as it was.
+TEST_F(RenderingHandlers, AnInterruptedRenderEndsTheRunAsACancelAndLeavesTheImage) {
+    for (int button : {kOk, kPreview}) {
+        SCOPED_TRACE(button == kOk ? "OK" : "Preview");
+        hl::Reset();
+        KernelRendererDouble::Bind();
+        const host::Image photo = Photo(64, 48);
+        host::FilterHost host(photo, false);
+        bool interrupting = false;
+        const auto outcome =
+            Run(host, {hl::SetText(kTextEdit, "Hi"), Check([&](HWND) {
+                           for (TQ3RendererObject r : gKernelDouble.alphaRenderers)
+                               if (Q3RecordingLog* log = Q3RecordingRenderer_Log(r)) {
+                                   log->endPassAnswers.assign(4, kQ3ViewStatusCancelled);
+                                   interrupting = true;
+                               }
+                       }),
+                       hl::Click(button)});
+        EXPECT_TRUE(interrupting);
+        EXPECT_EQ(outcome.result, kResultUserCanceled);
+        EXPECT_FALSE(outcome.applied);
+        EXPECT_EQ(host.Result().pixels, photo.pixels);
+        EXPECT_EQ(gWindowObject, nullptr);
+        KernelRendererDouble::Unbind();
+    }
+}
+
 TEST_F(RenderingHandlers, AFailedRequestForThePixelsRendersNothingAndTheWindowStays) {
     struct Case {
         std::int16_t error;

@@ -1,0 +1,34 @@
+/* ss_interrupt.h - the tally of interrupts the kernel has answered.
+ *
+ * A driver's interrupt check answers each interrupt signal once, to the
+ * first poll after it; that poll may be made deep inside a step whose
+ * status is not the one its caller sees (faceting inside an expansion,
+ * the ray tracer's set-up inside the first ray), and the status word it
+ * marks may be overwritten by a later call's status. The check therefore
+ * also counts every interrupt it answers here, and a long operation that
+ * took the count at its start knows afterwards whether any poll made on
+ * its behalf was answered, whichever module made it. Kernel thread only:
+ * the signal handler never touches the tally. */
+#ifndef SS_INTERRUPT_H
+#define SS_INTERRUPT_H
+
+#include "cv.h"
+
+/* Counts one interrupt answered by a driver's check. */
+void ss_interrupt_note(void);
+
+/* The number of interrupts answered since the library was loaded; an
+ * operation compares it with the value it took at its start. */
+CtNat32 ss_interrupt_count(void);
+
+/* True when an interrupt was answered since `mark` was taken; then bit
+ * 0x40 is also set in the kernel status word, so that every poll that
+ * reads the word stops too. */
+CtBoolean ss_interrupted_since(CtNat32 mark);
+
+/* What an operation that took `mark` at its start answers: 64 when an
+ * interrupt was answered since (whatever its steps answered), else its
+ * own status. */
+CtStatus ss_interrupt_status(CtNat32 mark, CtStatus status);
+
+#endif
