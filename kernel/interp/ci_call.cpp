@@ -157,9 +157,10 @@ CiFunction *ci_call_function(CiCursor *cursor, CtString name, CtData *result) {
     }
   }
 
-  if (ok && !ci_arguments_fit(f, args, result)) ok = false;
   if (ok) {
-    ci_call_wrapper(f, args, result);
+    /* An array too short for its fixed size is refused as a wrapper
+     * refuses one: the failure result, the function not called. */
+    if (ci_arguments_fit(f, args, result)) ci_call_wrapper(f, args, result);
     int last = left_off < 0 ? n : left_off;
     for (int k = 0; k < last; k++)
       if (bound[k]) {
