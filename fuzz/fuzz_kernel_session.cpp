@@ -101,10 +101,10 @@ void free_literals() {
 
 bool fz_kernel_is_kept_out(const char *name) {
   static const char *const parts[] = {
-      "Destroy", "Deallocate", "Reallocate", "FreeList", "Release", "Purge",   "File",
-      "Read",    "Write",      "Open",       "Close",    "Journal", "Harness", "Interpreter",
-      "source",  "CallBack",   "ControlSet", "Module",   "Resolution", "SubImage", "Driver",
-      "Exit",    "Environment", "Texture", "CvAllocate"};
+      "Destroy", "Deallocate",  "Reallocate", "FreeList",  "Release",    "Purge",    "File",
+      "Read",    "Write",       "Open",       "Close",     "Journal",    "Harness",  "Interpreter",
+      "source",  "CallBack",    "ControlSet", "Module",    "Resolution", "SubImage", "Driver",
+      "Exit",    "Environment", "Texture",    "CvAllocate"};
   for (const char *p : parts)
     if (strstr(name, p)) return true;
   return false;

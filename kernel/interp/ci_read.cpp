@@ -348,8 +348,8 @@ CtBoolean ci_read_typed_literal(const CiType *type, const CiTypeDesc *desc, char
   CtBoolean ok = ci_read_literal(type, desc, copy, out, storage);
   /* A typedef whose own text reads the same way (a handle over
    * CtGenericPtr) is not read twice. */
-  const bool same_reading = type->desc && type->desc->kind == CI_PLAIN &&
-                            type->base && type->base->code == type->code;
+  const bool same_reading =
+      type->desc && type->desc->kind == CI_PLAIN && type->base && type->base->code == type->code;
   if (!ok && type->desc && desc->kind == CI_PLAIN && !same_reading) {
     memcpy(copy, token, n);
     ok = ci_read_literal(type->base, type->desc, copy, out, storage);

@@ -76,8 +76,8 @@ void CvPrimitiveSetProperty_wrapper(CtData *a, CtData *r) {
   CtData pass;
   CtData *data = (CtData *)a[2].value.ptr;
   if (!pg_property_data(a[1].value.n32, data, 3, &pass)) return ci_fail_status(r);
-  CvDataSetStatus(r, CvPrimitiveSetProperty((CtPrim)a[0].value.ptr, a[1].value.n32,
-                                            data ? &pass : nullptr));
+  CvDataSetStatus(
+      r, CvPrimitiveSetProperty((CtPrim)a[0].value.ptr, a[1].value.n32, data ? &pass : nullptr));
 }
 
 void CvPolygonSetProperty_wrapper(CtData *a, CtData *r) {

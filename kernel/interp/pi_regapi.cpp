@@ -143,8 +143,7 @@ static void CvPrimitiveCreatePolyLineSet_wrapper(CtData *a, CtData *r) {
   if (!ci_check_array_count(a[1].value.array.count, nlines, 2)) return;
   if (!ci_check_count(a[2].value.array.count, pi_sum(a[1], nlines), 3)) return;
   if (!ci_check_array_count(a[4].value.array.count, 1, 5)) return;
-  if (!a[5].value.array.elements || !pi_values_fit(a, 5, 1, a[4], pi_mesh_vertices(a[2])))
-    return;
+  if (!a[5].value.array.elements || !pi_values_fit(a, 5, 1, a[4], pi_mesh_vertices(a[2]))) return;
   CtData list[1] = {};
   list[0].type = CV_TYPE_FLOAT_PTR;
   list[0].value.ptr = a[5].value.array.elements;
