@@ -217,8 +217,7 @@ Block &floats(Block &b, std::initializer_list<float> values) {
   return b;
 }
 
-const CtNat32 kPolygon = 0x30001, kVersion = 0x1007b, kSubImageSet = 0x9000a,
-              kSubImageGet = 0x9000b;
+const CtNat32 kPolygon = 0x30001, kVersion = 0x1007b, kSubImageSet = 0x9000a;
 
 TEST_F(BinaryTest, ShortArraysAreRefusedBeforeTheCall) {
   // A triangle's three points for a polygon of 1000 vertices.
