@@ -45,8 +45,19 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN
 seeds="$build/fuzz-seeds"
 rm -rf "$seeds"
 "$build/fuzz/make_seeds" "$seeds"
-mkdir -p "$seeds/interp_script"
+mkdir -p "$seeds/interp_script" "$seeds/interp_kernel"
 cp "$root"/tests/interp/scripts/*.cv "$seeds/interp_script/"
+# The real kernel's target reads text, and binary command files after the
+# byte 0xFE: the script tests' files and the binary seeds.
+cp "$root"/tests/interp/scripts/*.cv "$root"/tests/tools/scripts/*.cv "$seeds/interp_kernel/"
+for b in "$seeds"/interp_binary/*; do
+  [ -f "$b" ] && { printf '\376'; cat "$b"; } >"$seeds/interp_kernel/$(basename "$b").fe"
+done
+# The command-file targets' dictionary: every registered function and
+# constant name.
+dict="$build/fuzz-interp.dict"
+awk '$1 == "function" { print "\"" $2 "\"" } $1 == "constant" { print "\"" $3 "\"" }' \
+  "$root/tests/interp/api_table.txt" | sort -u >"$dict"
 crashes="$build/fuzz-crashes"
 mkdir -p "$crashes"
 
@@ -67,8 +78,15 @@ run_one() {
   mkdir -p "$work" "$build/fuzz-logs"
   [ -d "$kept" ] && cp -r "$kept/." "$work/"
   [ -d "$seed_dir" ] && cp -r "$seed_dir/." "$work/"
+  local extra=()
+  case "$name" in
+    fuzz_interp_*) extra+=("-dict=$dict") ;;
+  esac
+  # The real kernel keeps what a script made and never destroyed (the
+  # destroys are kept out): that is the script's doing, not a leak.
+  [ "$name" = fuzz_interp_kernel ] && extra+=("-detect_leaks=0")
   if ! "$build/fuzz/$name" "$work" -max_total_time="$seconds" -timeout=10 \
-       -rss_limit_mb=3072 -print_final_stats=1 -artifact_prefix="$crashes/$name-" \
+       -rss_limit_mb=3072 -print_final_stats=1 -artifact_prefix="$crashes/$name-" "${extra[@]}" \
        >"$build/fuzz-logs/$name.log" 2>&1; then
     echo "$prog: $name failed; see $build/fuzz-logs/$name.log" >&2
     tail -n 40 "$build/fuzz-logs/$name.log" >&2

@@ -19,7 +19,9 @@
  * its 32-bit words. */
 #include <string.h>
 
+#include "ci_args_fit.h"
 #include "ci_interp.h"
+#include "ci_known.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
 #include "ss_journ.h"
@@ -132,7 +134,8 @@ static bool ci_take(CiBlock *b, void *to, size_t n) {
 static bool ci_result_value(const CiBinaryRun *run, CtNat32 number, void **value) {
   if (number > run->size) return false;
   *value = number ? (void *)run->results[number] : nullptr;
-  return true;
+  /* A result that was no handle (a status, a count) names nothing. */
+  return ci_pointer_known(*value);
 }
 
 /* Decodes argument `arg` into d; storage it allocates goes to *owned. */
@@ -198,10 +201,13 @@ static bool ci_decode_arg(const CiBinaryRun *run, const CiArg *arg, CiBlock *b, 
   }
   const size_t size = ci_type_size(code);
   if (shape->kind == CI_POINTER) {
-    /* A pointer to a plain value: the value, with the pointer to it. */
-    *owned = mm_alloc(size > sizeof(CtData) ? size : sizeof(CtData));
+    /* A pointer to a plain value: the value, with the pointer to it (room
+     * for the whole array a CtMatrix* reaches, zeros past the value). */
+    size_t room = ci_pointed_bytes(arg->type);
+    if (room < sizeof(CtData)) room = sizeof(CtData);
+    *owned = mm_alloc(room);
     if (!*owned) return false;
-    memset(*owned, 0, size > sizeof(CtData) ? size : sizeof(CtData));
+    memset(*owned, 0, room);
     d->value.ptr = *owned;
     return ci_take(b, *owned, size);
   }
@@ -236,16 +242,33 @@ static void ci_binary_call(CiBinaryRun *run, CiFunction *f, CiBlock *block, CtDa
   bool callable = decoded == n || list[decoded]->is_output;
   for (int k = decoded; callable && k < n; k++) {
     args[k].type = (CtDataType)list[k]->type->code;
+    const CiTypeDesc *shape = ci_effective_desc(list[k]->type, list[k]->desc);
     if (list[k]->desc->kind == CI_POINTER) {
       owned[k] = ci_output_storage(list[k]);
       args[k].value.ptr = owned[k];
       if (!owned[k]) callable = false;
+    } else if (shape->kind == CI_SIZED && shape->count) {
+      /* A left-off array output of a fixed size: room for it, as a
+       * command file's call gets. */
+      const size_t bytes = (size_t)shape->count * ci_type_size(list[k]->type->code);
+      owned[k] = mm_alloc(bytes ? bytes : 1);
+      if (!owned[k]) {
+        callable = false;
+        continue;
+      }
+      memset(owned[k], 0, bytes ? bytes : 1);
+      args[k].value.array.count = shape->count;
+      args[k].value.array.elements = owned[k];
     }
   }
   if (callable) {
-    if (run->suspended) ss_journal_resume();
-    f->wrapper(args, result);
-    run->suspended = ss_journal_suspend();
+    /* A refused array posts its own message (509). */
+    if (ci_arguments_fit(f, args, result)) {
+      if (run->suspended) ss_journal_resume();
+      f->wrapper(args, result);
+      ci_known_result(result);
+      run->suspended = ss_journal_suspend();
+    }
   } else {
     ss_diag_begin(CV_STATUS_FAILED, CI_MSG_ARG_MISSING, CV_MODULE_INTERP);
     ss_diag_arg_string(f->name);

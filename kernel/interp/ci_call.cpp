@@ -9,6 +9,7 @@
  * as string literals do: until the interpreter stops. */
 #include <string.h>
 
+#include "ci_args_fit.h"
 #include "ci_interp.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
@@ -39,8 +40,13 @@ static bool ci_bind_variable(const CiArg *arg, const CiTypeDesc *shape, CiVariab
     out->value.ptr = array ? (void *)&v->value.value.array.elements : (void *)&v->value.value;
     /* A pointer to an array type (CtMatrix*) points at the elements, as in
      * C: the function reads or writes the whole array there. */
-    if (array && arg->type->desc && ci_is_array(arg->type->desc->kind))
+    if (array && arg->type->desc && ci_is_array(arg->type->desc->kind)) {
+      /* The function reads or writes the whole array: a shorter one is
+       * refused. */
+      const CtNat32 have = v->value.value.array.elements ? v->value.value.array.count : 0;
+      if ((uint64_t)have * ci_type_size(code) < ci_pointed_bytes(arg->type)) return false;
       out->value.ptr = v->value.value.array.elements;
+    }
     return true;
   }
   bool fits =
@@ -152,7 +158,9 @@ CiFunction *ci_call_function(CiCursor *cursor, CtString name, CtData *result) {
   }
 
   if (ok) {
-    ci_call_wrapper(f, args, result);
+    /* An array too short for its fixed size is refused as a wrapper
+     * refuses one: the failure result, the function not called. */
+    if (ci_arguments_fit(f, args, result)) ci_call_wrapper(f, args, result);
     int last = left_off < 0 ? n : left_off;
     for (int k = 0; k < last; k++)
       if (bound[k]) {

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "ci_interp.h"
+#include "ci_known.h"
 #include "core/mm_alloc.h"
 #include "core/ss_query.h"
 #include "ss_journ.h"
@@ -110,6 +111,7 @@ static CtStatus ci_initialise(void) {
 static CtStatus ci_terminate(void) {
   if (!ci_state) return CV_STATUS_OK;
   ci_journal_stop();
+  ci_known_forget();
   while (ci_state->top) ci_file_pop();
   mm_free(ci_state->line);
   for (CiLiteral *l = ci_state->literals, *next; l; l = next) {

@@ -10,6 +10,7 @@
 
 #include "ci_interp.h"
 #include "ci_limits.h"
+#include "ci_known.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
 
@@ -186,19 +187,28 @@ static bool ci_read_string(const char *token, CtString *out) {
   return true;
 }
 
+/* A pointer written as a number is taken only when it names an object
+ * the interpreter knows (ci_known.h); any other number is refused with
+ * 650, as a mistyped name would otherwise reach memory at random. */
 static bool ci_read_pointer(const char *token, CtPointer *out) {
   if (!strcmp(token, "NULL")) {
     *out = nullptr;
     return true;
   }
+  CtPointer p;
   if (token[0] == '0' && token[1] == 'x' && token[2] &&
       strspn(token + 2, "0123456789abcdefABCDEF") == strlen(token + 2)) {
-    *out = (CtPointer)(uintptr_t)strtoull(token + 2, nullptr, 16);
-    return true;
+    p = (CtPointer)(uintptr_t)strtoull(token + 2, nullptr, 16);
+  } else {
+    CtInt32 n;
+    if (!ci_read_signed(token, &n)) return false;
+    p = (CtPointer)(intptr_t)n;
   }
-  CtInt32 n;
-  if (!ci_read_signed(token, &n)) return false;
-  *out = (CtPointer)(intptr_t)n;
+  if (!ci_pointer_known(p)) {
+    ci_post_unknown_pointer(token);
+    return false;
+  }
+  *out = p;
   return true;
 }
 
@@ -361,7 +371,11 @@ CtBoolean ci_read_typed_literal(const CiType *type, const CiTypeDesc *desc, char
   memcpy(copy, token, n);
   ci_range_refused = false;
   CtBoolean ok = ci_read_literal(type, desc, copy, out, storage);
-  if (!ok && !ci_range_refused && type->desc && desc->kind == CI_PLAIN) {
+  /* A typedef whose own text reads the same way (a handle over
+   * CtGenericPtr) is not read twice. */
+  const bool same_reading =
+      type->desc && type->desc->kind == CI_PLAIN && type->base && type->base->code == type->code;
+  if (!ok && !ci_range_refused && type->desc && desc->kind == CI_PLAIN && !same_reading) {
     memcpy(copy, token, n);
     ok = ci_read_literal(type->base, type->desc, copy, out, storage);
     if (ok && out->type == (CtDataType)type->base->code) out->type = (CtDataType)type->code;

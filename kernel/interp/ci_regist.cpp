@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "ci_interp.h"
+#include "ci_known.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
 #include "ss_journ.h"
@@ -283,6 +284,7 @@ CtStatus ci_register_alias(CtString function_name, CtString alias_text) {
 void ci_call_wrapper(CiFunction *function, CtData *arguments, CtData *result) {
   if (ci_state->wrapper_suspended) ss_journal_resume();
   function->wrapper(arguments, result);
+  ci_known_result(result);
   ci_state->wrapper_suspended = ss_journal_suspend();
 }
 

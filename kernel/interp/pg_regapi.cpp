@@ -7,6 +7,7 @@
 #include <stdio.h>
 
 #include "ci_rows.h"
+#include "pg_setprop.h"
 #include "core/mm_alloc.h"
 
 static void CvPropertyEnquire_wrapper(CtData *a, CtData *r) {
@@ -222,7 +223,7 @@ static const CiRow pg_functions[] = {
     CI_FN(CvPrimitiveCreateGroup, 0x20045, "CtPrim", "CtPref"),
     CI_FN(CvPrimitiveCreateInstance, 0x20046, "CtPrim", "CtPref"),
     CI_FN(CvPrimitiveDestroy, 0x2000b, "CtStatus", "CtPrim"),
-    CI_FN(CvPrimitiveSetProperty, 0x2000d, "CtStatus", "CtPrim", "CtProp", "CtData*"),
+    CI_FN_WRAP(CvPrimitiveSetProperty, 0x2000d, "CtStatus", "CtPrim", "CtProp", "CtData*"),
     CI_FN(CvPrimitiveGetProperty, 0x2000c, "CtStatus", "CtPrim", "CtProp", ">CtData*"),
     CI_FN(CvPrimitiveResetProperty, 0x20030, "CtStatus", "CtPrim", "CtProp"),
     CI_FN(CvPrimitiveDebug, 0x20036, "CtStatus", "CtPrim"),
@@ -231,18 +232,18 @@ static const CiRow pg_functions[] = {
     CI_FN(CvPolygonCreate, 0x20027, "CtPoly", "CtPrim"),
     CI_FN(CvPolygonDestroy, 0x20028, "CtStatus", "CtPrim", "CtPoly"),
     CI_FN(CvPolygonDebug, 0x20037, "CtStatus", "CtPrim", "CtPoly"),
-    CI_FN(CvPolygonSetProperty, 0x2002a, "CtStatus", "CtPrim", "CtPoly", "CtProp", "CtData*"),
+    CI_FN_WRAP(CvPolygonSetProperty, 0x2002a, "CtStatus", "CtPrim", "CtPoly", "CtProp", "CtData*"),
     CI_FN(CvPolygonGetProperty, 0x20029, "CtStatus", "CtPrim", "CtPoly", "CtProp", ">CtData*"),
     CI_FN(CvPolygonResetProperty, 0x20031, "CtStatus", "CtPrim", "CtPoly", "CtProp"),
     CI_FN(CvEdgeCreate, 0x20012, "CtEdge", "CtPrim"),
     CI_FN(CvEdgeDestroy, 0x20013, "CtStatus", "CtPrim", "CtEdge"),
-    CI_FN(CvEdgeSetProperty, 0x20015, "CtStatus", "CtPrim", "CtEdge", "CtProp", "CtData*"),
+    CI_FN_WRAP(CvEdgeSetProperty, 0x20015, "CtStatus", "CtPrim", "CtEdge", "CtProp", "CtData*"),
     CI_FN(CvEdgeGetProperty, 0x20014, "CtStatus", "CtPrim", "CtEdge", "CtProp", ">CtData*"),
     CI_FN(CvEdgeResetProperty, 0x20032, "CtStatus", "CtPrim", "CtEdge", "CtProp"),
     CI_FN(CvEdgeDebug, 0x20038, "CtStatus", "CtPrim", "CtEdge"),
     CI_FN(CvVertexCreate, 0x20016, "CtVert", "CtPrim"),
     CI_FN(CvVertexDestroy, 0x20017, "CtStatus", "CtPrim", "CtVert"),
-    CI_FN(CvVertexSetProperty, 0x20019, "CtStatus", "CtPrim", "CtVert", "CtProp", "CtData*"),
+    CI_FN_WRAP(CvVertexSetProperty, 0x20019, "CtStatus", "CtPrim", "CtVert", "CtProp", "CtData*"),
     CI_FN(CvVertexGetProperty, 0x20018, "CtStatus", "CtPrim", "CtVert", "CtProp", ">CtData*"),
     CI_FN(CvVertexResetProperty, 0x20033, "CtStatus", "CtPrim", "CtVert", "CtProp"),
     CI_FN(CvVertexDebug, 0x20039, "CtStatus", "CtPrim", "CtVert"),

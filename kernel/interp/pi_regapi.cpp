@@ -6,6 +6,7 @@
  * count that a constructor reads an array by is checked against that
  * array before the call; any failure answers a null primitive. */
 #include "ci_rows.h"
+#include "core/ss_diagn.h"
 
 static const CtNat32 PI_MAX_DATA = 4;
 
@@ -19,6 +20,44 @@ static bool pi_gather(CtData *a, int first, CtNat32 nprops, CtData *list) {
     list[k].value.ptr = elements;
   }
   return true;
+}
+
+enum { PI_MSG_SHORT_VALUES = 651 };
+
+/* The constructor copies each stored vertex property's bytes from its
+ * float array, one vertex after another: every array must hold what
+ * nverts vertices take (a property not stored in vertices is not read).
+ * A short array posts 651 with its argument number. */
+static bool pi_values_fit(const CtData *a, int first, CtNat32 nprops, const CtData &props,
+                          uint64_t nverts) {
+  const CtProp *list = (const CtProp *)props.value.array.elements;
+  for (CtNat32 k = 0; k < nprops && k < props.value.array.count; k++) {
+    CtNat32 size = 0;
+    if ((list[k] >> 8) != 4 || CvPropertyEnquire(list[k], nullptr, nullptr, nullptr, &size) ||
+        !size)
+      continue;
+    const CtData &values = a[first + (int)k];
+    const uint64_t have = values.value.array.count, need = (nverts * size + 3) / 4;
+    if (have >= need) continue;
+    ci_report_position();
+    ss_diag_begin(CV_STATUS_ERROR_ARGUMENT, PI_MSG_SHORT_VALUES, CV_MODULE_INTERP);
+    ss_diag_arg_nat((CtNat32)(first + (int)k + 1));
+    ss_diag_arg_nat((CtNat32)have);
+    ss_diag_arg_nat(nverts > UINT32_MAX ? UINT32_MAX : (CtNat32)nverts);
+    ss_diag_arg_nat(need > UINT32_MAX ? UINT32_MAX : (CtNat32)need);
+    ss_diag_post();
+    return false;
+  }
+  return true;
+}
+
+/* The vertices a mesh's index list makes: its largest index plus one. */
+static uint64_t pi_mesh_vertices(const CtData &indices) {
+  const CtNat32 *v = (const CtNat32 *)indices.value.array.elements;
+  uint64_t largest = 0;
+  for (CtNat32 k = 0; v && k < indices.value.array.count; k++)
+    if (v[k] > largest) largest = v[k];
+  return largest + 1;
 }
 
 static CtNat32 pi_clamp(CtNat32 nprops) { return nprops > PI_MAX_DATA ? PI_MAX_DATA : nprops; }
@@ -45,6 +84,7 @@ static void CvPrimitiveCreatePolygon_wrapper(CtData *a, CtData *r) {
   CtData list[PI_MAX_DATA] = {};
   if (!pi_gather(a, 3, nprops, list)) return;
   if (!ci_check_array_count(a[2].value.array.count, nprops, 3)) return;
+  if (!pi_values_fit(a, 3, nprops, a[2], a[0].value.n32)) return;
   CvDataSetGenericPtr(r, CvPrimitiveCreatePolygon(a[0].value.n32, nprops, pi_props(a[2]), list));
 }
 
@@ -66,6 +106,7 @@ static void CvPrimitiveCreateMesh_wrapper(CtData *a, CtData *r) {
   if (nloops > a[2].value.array.count && !ci_check_count(a[2].value.array.count, nloops, 3)) return;
   if (!ci_check_count(a[3].value.array.count, pi_sum(a[2], (CtNat32)nloops), 4)) return;
   if (!ci_check_array_count(a[5].value.array.count, nprops, 6)) return;
+  if (!pi_values_fit(a, 6, nprops, a[5], pi_mesh_vertices(a[3]))) return;
   CvDataSetGenericPtr(r, CvPrimitiveCreateMesh(npolys, loops, pi_nat32s(a[2]), pi_nat32s(a[3]),
                                                nprops, pi_props(a[5]), list));
 }
@@ -80,6 +121,7 @@ static void CvPrimitiveCreateMeshOld_wrapper(CtData *a, CtData *r) {
   if (!ci_check_array_count(a[1].value.array.count, npolys, 2)) return;
   if (!ci_check_count(a[2].value.array.count, pi_sum(a[1], npolys), 3)) return;
   if (!ci_check_array_count(a[4].value.array.count, nprops, 5)) return;
+  if (!pi_values_fit(a, 5, nprops, a[4], pi_mesh_vertices(a[2]))) return;
   CvDataSetGenericPtr(r, CvPrimitiveCreateMesh(npolys, nullptr, pi_nat32s(a[1]), pi_nat32s(a[2]),
                                                nprops, pi_props(a[4]), list));
 }
@@ -88,6 +130,7 @@ static void CvPrimitiveCreateMeshOld_wrapper(CtData *a, CtData *r) {
 static void CvPrimitiveCreatePolyLine_wrapper(CtData *a, CtData *r) {
   ci_fail_handle(r);
   if (!ci_check_array_count(a[2].value.array.count, 1, 3)) return;
+  if (!a[3].value.array.elements || !pi_values_fit(a, 3, 1, a[2], a[0].value.n32)) return;
   CtData list[1] = {};
   list[0].type = CV_TYPE_FLOAT_PTR;
   list[0].value.ptr = a[3].value.array.elements;
@@ -100,6 +143,7 @@ static void CvPrimitiveCreatePolyLineSet_wrapper(CtData *a, CtData *r) {
   if (!ci_check_array_count(a[1].value.array.count, nlines, 2)) return;
   if (!ci_check_count(a[2].value.array.count, pi_sum(a[1], nlines), 3)) return;
   if (!ci_check_array_count(a[4].value.array.count, 1, 5)) return;
+  if (!a[5].value.array.elements || !pi_values_fit(a, 5, 1, a[4], pi_mesh_vertices(a[2]))) return;
   CtData list[1] = {};
   list[0].type = CV_TYPE_FLOAT_PTR;
   list[0].value.ptr = a[5].value.array.elements;

@@ -206,4 +206,57 @@ TEST_F(BinaryTest, DamagedFilesAreAllAnswered) {
 }
 
 } // namespace
+
+// A float as the bytes of a block.
+Block &floats(Block &b, std::initializer_list<float> values) {
+  for (float f : values) {
+    CtNat32 w;
+    memcpy(&w, &f, 4);
+    b.word(w);
+  }
+  return b;
+}
+
+const CtNat32 kPolygon = 0x30001, kVersion = 0x1007b, kSubImageSet = 0x9000a;
+
+TEST_F(BinaryTest, ShortArraysAreRefusedBeforeTheCall) {
+  // A triangle's three points for a polygon of 1000 vertices.
+  Block polygon;
+  polygon.word(1000).word(1).word(1).word(CV_PROP_VERT_WORLD).word(9);
+  floats(polygon, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+  BinaryWriter w = scene();
+  w.call(kPolygon, 2, polygon.b);
+  // Two sub-image bounds where the view takes four.
+  w.call(kSubImageSet, 0, Block().word(1).word(2).word(5).word(6).b);
+  ASSERT_EQ(run(w.bytes()), 0u);
+  EXPECT_TRUE(posted(651));
+  EXPECT_TRUE(posted(509));
+  CtNat32 bounds[4] = {};
+  ASSERT_EQ(CvViewGetSubImage(CvViewGet(), bounds), 0u);
+  EXPECT_NE(bounds[0], 5u);
+
+  // The same calls with whole arrays are made.
+  clear_log();
+  Block triangle;
+  triangle.word(3).word(1).word(1).word(CV_PROP_VERT_WORLD).word(9);
+  floats(triangle, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+  BinaryWriter whole = scene();
+  whole.call(kPolygon, 2, triangle.b);
+  whole.call(kSubImageSet, 0, Block().word(1).word(4).word(1).word(2).word(30).word(40).b);
+  ASSERT_EQ(run(whole.bytes()), 0u);
+  EXPECT_FALSE(posted(651));
+  EXPECT_FALSE(posted(509));
+  ASSERT_EQ(CvViewGetSubImage(CvViewGet(), bounds), 0u);
+  EXPECT_EQ(std::vector<CtNat32>(bounds, bounds + 4), (std::vector<CtNat32>{1, 2, 30, 40}));
+}
+
+TEST_F(BinaryTest, AResultThatIsNoHandleNamesNothing) {
+  BinaryWriter w = scene();
+  w.call(kVersion, 2, Block().word(CV_MODULE_VIEW).b); // a version number, no handle
+  w.call(kViewSet, 0, Block().word(2).b);
+  ASSERT_EQ(run(w.bytes()), 0u);
+  EXPECT_TRUE(posted(CI_MSG_ARG_MISSING));
+  EXPECT_EQ(resolution(), std::make_pair(64u, 48u)); // the scene's view stays current
+}
+
 } // namespace cvtest

@@ -398,4 +398,107 @@ TEST_F(RegApiTest, OldWeightsConvertACopyOfTheControlPoints) {
 }
 
 } // namespace
+
+// The arguments of the diagnostics with this number.
+std::vector<std::vector<CtNat32>> all_arguments(CtInt32 number) {
+  std::vector<std::vector<CtNat32>> found;
+  for (const Posted &p : log().diagnostics)
+    if (p.number == number) {
+      found.emplace_back();
+      for (const CtData &a : p.args) found.back().push_back(a.value.n32);
+    }
+  return found;
+}
+
+TEST_F(RegApiTest, PropertyArraysMustHoldEveryVertex) {
+  // Three points (9 floats) where the counts name more vertices: a
+  // polygon of 1000, a mesh whose largest index is 1000 (1001 vertices),
+  // the same without loop counts, a line of 4 and a line set reaching 5.
+  const char *tri = "[ 1025 ] [ 0 0 0 1 0 0 0 1 0 ]";
+  struct Case {
+    std::string statement;
+    std::vector<CtNat32> report; // argument, values, vertices, values needed
+  } cases[] = {
+      {std::string("r = CvPrimitiveCreatePolygon 1000 1 ") + tri, {4, 9, 1000, 3000}},
+      {std::string("r = CvPrimitiveCreateMesh 1 [ ] [ 3 ] [ 0 1 1000 ] 1 ") + tri,
+       {7, 9, 1001, 3003}},
+      {std::string("r = CvPrimitiveCreateMeshOld 1 [ 3 ] [ 0 1 1000 ] 1 ") + tri,
+       {6, 9, 1001, 3003}},
+      {"r = CvPrimitiveCreatePolyLine 4 1 [ 1025 ] [ 0 0 0 1 0 0 0 1 0 ]", {4, 9, 4, 12}},
+      {"r = CvPrimitiveCreatePolyLineSet 1 [ 2 ] [ 0 4 ] 1 [ 1025 ] [ 0 0 0 1 0 0 ]",
+       {6, 6, 5, 15}},
+  };
+  for (const Case &c : cases) {
+    clear_log();
+    run(c.statement + "\n");
+    EXPECT_EQ(all_arguments(651), std::vector<std::vector<CtNat32>>{c.report}) << c.statement;
+    EXPECT_EQ(value("r").value.ptr, nullptr) << c.statement;
+  }
+  // Longer arrays than the vertices need are read as far as they go.
+  clear_log();
+  run("r = CvPrimitiveCreatePolygon 3 1 [ 1025 ] [ 0 0 0 1 0 0 0 1 0 7 7 7 ]\n");
+  EXPECT_TRUE(log().diagnostics.empty());
+  EXPECT_NE(value("r").value.ptr, nullptr);
+}
+
+TEST_F(RegApiTest, ArraysOfAFixedSizeMustBeWhole) {
+  // A matrix given as a list of two: the call is refused before it could
+  // write sixteen doubles.
+  run("CtDouble[2] two\ntwo = [ 1 2 ]\ns = CvMatrixSetZero two\n"
+      "v = CvViewCreate\nt = CvViewSetMatrices v &two &two\n");
+  EXPECT_EQ(arguments(509), v({1}));
+  EXPECT_EQ(value("s").value.n32, CV_STATUS_ERROR_ARGUMENT);
+  EXPECT_EQ(all_arguments(281).size(), 1u); // &two reaches two doubles, not sixteen
+  // Whole arrays pass.
+  clear_log();
+  run("CtMatrix m\nm = [ 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 ]\ns = CvMatrixSetZero m\n");
+  EXPECT_TRUE(log().diagnostics.empty());
+  EXPECT_EQ(value("s").value.n32, 0u);
+  EXPECT_EQ(((CtDouble *)value("m").value.array.elements)[5], 0.0);
+}
+
+TEST_F(RegApiTest, PointersWrittenAsNumbersMustNameAKnownObject) {
+  run("v1 = CvViewCreate\nCvViewSet v2\nCtView w\nw = 0x10\n");
+  EXPECT_EQ(all_arguments(650).size(), 2u);
+  EXPECT_EQ(all_arguments(282).size(), 1u); // the call is skipped
+  // The view handed out, written as its number, is taken.
+  char text[64];
+  snprintf(text, sizeof text, "CvViewSet 0x%llx\n",
+           (unsigned long long)(uintptr_t)value("v1").value.ptr);
+  clear_log();
+  run(text);
+  EXPECT_TRUE(log().diagnostics.empty());
+  EXPECT_EQ((void *)CvViewGet(), value("v1").value.ptr);
+  // So is a stream the start registered, and NULL.
+  snprintf(text, sizeof text, "CtGenericPtr g\ng = 0x%llx\ng = NULL\n",
+           (unsigned long long)(uintptr_t)value("stderr").value.ptr);
+  run(text);
+  EXPECT_TRUE(log().diagnostics.empty());
+}
+
+TEST_F(RegApiTest, DataValuesReachThePropertySetters) {
+  run("t = CvPrimitiveCreateTorus [ 0 0 0 ] [ 0 0 1 ] 0.3 1\nD = CvDataCreate\n"
+      "CvDataSetNat32 D 5\na = CvPrimitiveSetProperty t CV_PROP_PRIM_NU D\n"
+      "CvDataSetNat32Array D [ 9 ]\nb = CvPrimitiveSetProperty t CV_PROP_PRIM_NV D\n"
+      "CtNat32[1] seven\nseven = [ 7 ]\nE = CvDataCreate\nCvDataSetGenericPtr E seven\n"
+      "c = CvPrimitiveSetProperty t CV_PROP_PRIM_NU E\n");
+  EXPECT_TRUE(log().diagnostics.empty());
+  for (const char *name : {"a", "b", "c"}) EXPECT_EQ(value(name).value.n32, 0u) << name;
+  auto nat = [](CtProp p) {
+    CtData out = {};
+    EXPECT_EQ(CvPrimitiveGetProperty((CtPrim)value("t").value.ptr, p, &out), 0u);
+    return out.value.ptr ? *(const CtNat32 *)out.value.ptr : 0u;
+  };
+  EXPECT_EQ(nat(CV_PROP_PRIM_NU), 7u);
+  EXPECT_EQ(nat(CV_PROP_PRIM_NV), 9u);
+  // Data that offers fewer bytes than the property takes, or a handle,
+  // is refused and the property kept.
+  run("CvDataSetNat32 D 4\nd = CvPrimitiveSetProperty t CV_PROP_PRIM_BOUNDS D\n"
+      "CvDataSetGenericPtr D t\ne = CvPrimitiveSetProperty t CV_PROP_PRIM_NU D\n");
+  EXPECT_EQ(all_arguments(652).size(), 2u);
+  for (const char *name : {"d", "e"})
+    EXPECT_EQ(value(name).value.n32, CV_STATUS_ERROR_ARGUMENT) << name;
+  EXPECT_EQ(nat(CV_PROP_PRIM_NU), 7u);
+}
+
 } // namespace cvtest

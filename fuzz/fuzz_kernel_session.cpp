@@ -1,0 +1,144 @@
+// The kernel of the command-file targets (fuzz_kernel_session.h).
+#include "fuzz_kernel_session.h"
+
+#include "cv.h"
+#include "cv_interp.h"
+#include "cv_module.h"
+#include "core/mm_alloc.h"
+#include "cv_start.h"
+#include "interp/ci_interp.h"
+#include "interp/ci_known.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SavedVariable {
+  std::string name, type;
+  CtData value;
+  CtInt32 has_value;
+};
+
+bool started = false;
+FzKernel started_kind = FzKernel::inert;
+unsigned inputs = 0;
+std::vector<SavedVariable> saved;
+
+CtStatus swallow(CtStatus, CtInt32, CtInt32, CtInt32, CtData *) { return 0; }
+
+// Answers a zero of the function's return type.
+void inert_wrapper(CtData *, CtData *) {}
+
+bool pure(const char *name) {
+  static const char *const words[] = {"echo", "exit_on", "CvFloatAdd", "CvFloatSubtract"};
+  for (const char *w : words)
+    if (!strcmp(name, w)) return true;
+  return false;
+}
+
+void make_inert(CiTreeNode *node, FzKernel kind) {
+  for (; node; node = node->right) {
+    make_inert(node->left, kind);
+    auto *f = static_cast<CiFunction *>(node->payload);
+    if (!f) continue;
+    bool inert = kind == FzKernel::inert ? !pure(f->name) : fz_kernel_is_kept_out(f->name);
+    if (inert) {
+      f->wrapper = inert_wrapper;
+      f->function = nullptr;
+    }
+  }
+}
+
+void save_variables(const CiTreeNode *node) {
+  for (; node; node = node->right) {
+    save_variables(node->left);
+    auto *v = static_cast<const CiVariable *>(node->payload);
+    if (v) saved.push_back({v->name, v->desc->text, v->value, v->has_value});
+  }
+}
+
+void make_null_driver_current() {
+  CtDriver null_driver = CvDriverFindFromName("cvdrvnul");
+  if (!null_driver || CvDriverSet(null_driver) != 0) {
+    fprintf(stderr, "fuzz: the null driver cannot be made current\n");
+    abort();
+  }
+}
+
+void start(FzKernel kind) {
+  // Diagnostics are swallowed from the open on, the start's own included.
+  if (ss_system_open() != 0 ||
+      CvCallBackSet(CV_CALL_DIAGNOSTIC, reinterpret_cast<CtFunction>(&swallow)) != 0 ||
+      in_kernel_start() != 0 || !ci_state) {
+    fprintf(stderr, "fuzz: the kernel does not start\n");
+    abort();
+  }
+  make_inert(ci_state->func_tree, kind);
+  // The start makes the window driver current, and painting its console is
+  // not what is fuzzed.
+  make_null_driver_current();
+  if (kind == FzKernel::real) CvViewSetResolution(CvViewGet(), 24, 18, 1.0);
+  saved.clear();
+  save_variables(ci_state->var_tree);
+  started = true;
+  started_kind = kind;
+}
+
+void free_literals() {
+  for (CiLiteral *l = ci_state->literals, *next; l; l = next) {
+    next = l->next;
+    mm_free(l->text);
+    CvFreeListDeallocate(ci_state->literal_pool, l);
+  }
+  ci_state->literals = nullptr;
+}
+
+} // namespace
+
+bool fz_kernel_is_kept_out(const char *name) {
+  static const char *const parts[] = {
+      "Destroy", "Deallocate",  "Reallocate", "FreeList",  "Release",    "Purge",    "File",
+      "Read",    "Write",       "Open",       "Close",     "Journal",    "Harness",  "Interpreter",
+      "source",  "CallBack",    "ControlSet", "Module",    "Resolution", "SubImage", "Driver",
+      "Exit",    "Environment", "Texture",    "CvAllocate"};
+  for (const char *p : parts)
+    if (strstr(name, p)) return true;
+  return false;
+}
+
+void fz_kernel_begin(FzKernel kind) {
+  if (started && started_kind != kind) {
+    fprintf(stderr, "fuzz: one kernel kind per process\n");
+    abort();
+  }
+  if (started && kind == FzKernel::real && inputs % FZ_RESTART_INPUTS == 0) {
+    in_kernel_stop();
+    started = false;
+  }
+  if (!started) start(kind);
+  inputs++;
+}
+
+void fz_kernel_end() {
+  while (ci_state->top) ci_file_pop();
+  ci_state->stop = ci_state->quit = ci_state->read_error = ci_state->feedback = CV_FALSE;
+  ci_state->nesting_refused = CV_FALSE;
+  ci_known_forget();
+  // The variables as the start left them.
+  ci_tree_destroy(ci_state->var_tree, "var_table");
+  ci_state->var_tree = nullptr;
+  for (const SavedVariable &v : saved) {
+    ci_declare_variable(v.type.c_str(), v.name.c_str());
+    if (CiVariable *fresh = ci_find_variable(v.name.c_str())) {
+      fresh->value = v.value;
+      fresh->has_value = v.has_value;
+    }
+  }
+  // An inert kernel kept none of the input's lists and strings.
+  if (started_kind == FzKernel::inert) free_literals();
+  make_null_driver_current();
+}

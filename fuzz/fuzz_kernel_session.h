@@ -1,0 +1,41 @@
+// The kernel of the command-file targets, started once per process and
+// put back between inputs.
+//
+// Starting the whole kernel (every module, the registrations, the window
+// console) costs about a tenth of a second: started for every input, the
+// targets ran ten inputs a second. So the kernel starts with the first
+// input, and after each input the interpreter is put back as the start
+// left it: the variables an input declared are gone and those the start
+// registered hold their first values again, the reading flags are clear,
+// the objects the input was handed are forgotten (a pointer written in
+// the next input names none of them) and the null driver is current.
+//
+// Two kinds:
+// - inert: every registered function is replaced by one that answers a
+//   zero of its return type, so that only the interpreter is fuzzed (the
+//   pure words echo, exit_on, CvFloatAdd and CvFloatSubtract keep their
+//   behaviour); nothing outlives an input but what the reset puts back.
+// - real: the kernel's own functions run, except those that free an
+//   object by its handle or its address, open, read or write files by
+//   name, install callbacks or controls, or change the picture's size
+//   (fz_kernel_is_kept_out): scripts are trusted code, and those calls
+//   would report the kernel doing what it was told. The current view
+//   renders a small picture. Objects the kernel made for an input (its
+//   primitives, views, shaders) are unreachable from the next input; the
+//   whole kernel is started afresh every FZ_RESTART_INPUTS inputs, so
+//   that they do not pile up.
+#pragma once
+
+#include <cstddef>
+
+enum class FzKernel { inert, real };
+
+enum { FZ_RESTART_INPUTS = 2000 };
+
+// Starts the kernel at the first call (aborts when it does not start),
+// after the reset that follows each input at later calls.
+void fz_kernel_begin(FzKernel kind);
+// Puts the interpreter back after an input.
+void fz_kernel_end();
+// True for a function the real kernel keeps out (made inert).
+bool fz_kernel_is_kept_out(const char *name);

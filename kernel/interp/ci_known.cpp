@@ -1,0 +1,112 @@
+/* ci_known.cpp - the objects the interpreter knows (ci_known.h): a set of
+ * the pointers calls handed out, and the variables, searched when a
+ * pointer is not in the set. */
+#include "ci_known.h"
+
+#include <stdint.h>
+#include <string.h>
+
+#include "ci_interp.h"
+#include "core/mm_alloc.h"
+#include "core/ss_diagn.h"
+
+/* Open addressing over pointer values; 0 marks an empty slot. */
+static uintptr_t *ci_known_slots;
+static size_t ci_known_size, ci_known_count;
+
+static size_t ci_known_hash(uintptr_t p, size_t size) {
+  return (size_t)((p >> 3) * 0x9E3779B97F4A7C15ull) & (size - 1);
+}
+
+static bool ci_known_has(uintptr_t p) {
+  if (!ci_known_size) return false;
+  for (size_t i = ci_known_hash(p, ci_known_size);; i = (i + 1) & (ci_known_size - 1)) {
+    if (ci_known_slots[i] == p) return true;
+    if (!ci_known_slots[i]) return false;
+  }
+}
+
+static void ci_known_put(uintptr_t *slots, size_t size, uintptr_t p) {
+  size_t i = ci_known_hash(p, size);
+  while (slots[i] && slots[i] != p) i = (i + 1) & (size - 1);
+  slots[i] = p;
+}
+
+static void ci_known_add(uintptr_t p) {
+  if (!p || ci_known_has(p)) return;
+  if ((ci_known_count + 1) * 2 > ci_known_size) {
+    size_t size = ci_known_size ? ci_known_size * 2 : 256;
+    uintptr_t *slots = (uintptr_t *)mm_alloc(size * sizeof *slots);
+    if (!slots) return; /* the pointer stays unknown: a later use is refused */
+    memset(slots, 0, size * sizeof *slots);
+    for (size_t k = 0; k < ci_known_size; k++)
+      if (ci_known_slots[k]) ci_known_put(slots, size, ci_known_slots[k]);
+    mm_free(ci_known_slots);
+    ci_known_slots = slots;
+    ci_known_size = size;
+  }
+  ci_known_put(ci_known_slots, ci_known_size, p);
+  ci_known_count++;
+}
+
+static bool ci_is_pointer_tag(CtNat32 tag) {
+  return (tag >= CV_TYPE_POINTER && tag <= CV_TYPE_POINT_PTR) || tag == CV_TYPE_DATA_PTR ||
+         tag == 35 || tag == 36 || tag == 40;
+}
+
+void ci_known_result(const CtData *result) {
+  if (result && ci_is_pointer_tag(result->type)) ci_known_add((uintptr_t)result->value.ptr);
+}
+
+/* The bytes a variable offers at p (value part or array storage), or 0;
+ * *named set when the variable holds p as its pointer value. */
+static size_t ci_variable_bytes(const CiVariable *v, const void *p, bool *named) {
+  if (!v) return 0;
+  const CtData &d = v->value;
+  if (p == (const void *)&d.value) return sizeof d.value;
+  if (d.type >= CV_TYPE_INT32_ARRAY && d.type <= CV_TYPE_ENUM_ARRAY) {
+    if (p == d.value.array.elements && d.value.array.count)
+      return (size_t)d.value.array.count * ci_type_size(v->type->code);
+  } else if ((d.type == CV_TYPE_POINTER_ARRAY || d.type == 47) && p == d.value.array.elements) {
+    return (size_t)d.value.array.count * ci_type_size(v->type->code);
+  }
+  if (p == (const void *)&d.value.array.elements) return sizeof(void *);
+  if (ci_is_pointer_tag(d.type) && d.value.ptr == p) *named = true;
+  return 0;
+}
+
+static size_t ci_search_variables(const CiTreeNode *n, const void *p, bool *named) {
+  for (; n; n = n->right) {
+    size_t bytes = ci_search_variables(n->left, p, named);
+    if (bytes) return bytes;
+    bytes = ci_variable_bytes((const CiVariable *)n->payload, p, named);
+    if (bytes) return bytes;
+  }
+  return 0;
+}
+
+bool ci_pointer_known(const void *pointer) {
+  if (!pointer || ci_known_has((uintptr_t)pointer)) return true;
+  if (!ci_state) return false;
+  bool named = false;
+  return ci_search_variables(ci_state->var_tree, pointer, &named) || named;
+}
+
+size_t ci_known_bytes(const void *pointer) {
+  if (!pointer || !ci_state) return 0;
+  bool named = false;
+  return ci_search_variables(ci_state->var_tree, pointer, &named);
+}
+
+void ci_post_unknown_pointer(CtString text) {
+  ci_report_position();
+  ss_diag_begin(CV_STATUS_FAILED, CI_MSG_UNKNOWN_POINTER, CV_MODULE_INTERP);
+  ss_diag_arg_string(text);
+  ss_diag_post();
+}
+
+void ci_known_forget(void) {
+  mm_free(ci_known_slots);
+  ci_known_slots = nullptr;
+  ci_known_size = ci_known_count = 0;
+}

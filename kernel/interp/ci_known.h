@@ -1,0 +1,33 @@
+/* ci_known.h - the objects the interpreter knows, so that a pointer
+ * written in a command's text is taken only when it names one of them.
+ *
+ * Known are: every pointer a call handed out as its result (in a command
+ * file or a binary command file), the value of every variable holding a
+ * pointer (the streams and drivers modules register among them), the
+ * value part of every variable and the storage of every array variable.
+ * A typo such as an undeclared name read as the number it ends in names
+ * none of them and is refused. */
+#ifndef CI_KNOWN_H
+#define CI_KNOWN_H
+
+#include <stddef.h>
+
+#include "cv.h"
+
+enum { CI_MSG_UNKNOWN_POINTER = 650 };
+
+/* Remembers a call's result when it is a pointer. */
+void ci_known_result(const CtData *result);
+/* True for null and for a pointer that names a known object. */
+bool ci_pointer_known(const void *pointer);
+/* The bytes that may be read at a known pointer: an array variable's
+ * storage, a variable's value part; 0 for handles and unknown pointers,
+ * whose size the interpreter cannot tell. */
+size_t ci_known_bytes(const void *pointer);
+/* Posts 650 for a pointer text that names no known object. */
+void ci_post_unknown_pointer(CtString text);
+/* Forgets every handed-out result (at the interpreter's stop, or when a
+ * caller starts afresh). */
+void ci_known_forget(void);
+
+#endif
