@@ -120,7 +120,7 @@ int main(int argc, char **argv) {
     input = fopen(file, "r");
     if (!input) {
       fprintf(stderr, "%s: cannot read %s: %s\n", kProgram, file, strerror(errno));
-      return 2;
+      return 1;
     }
   }
   if (numeric) unsetenv("CV_DIR");
