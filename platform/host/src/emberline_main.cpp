@@ -789,7 +789,7 @@ std::string refused_name_reason(const ScriptState &state) {
         return "(it asked again)";
     const auto &boxes = w32::headless::MessageBoxes();
     for (size_t i = boxes.size(); i-- > state.boxesBefore;)
-        if (boxes[i].scripted && is_question(boxes[i]) && boxes[i].text.find(entry) != std::string::npos)
+        if (boxes[i].scripted && is_question(boxes[i]) && lower(boxes[i].text).find(lower(entry)) != std::string::npos)
             return boxes[i].answer == IDNO ? "(--answer no kept the existing '" + entry + "')"
                                            : "(it names the existing '" + entry + "')";
     return "(it names '" + entry + "', one of the window's own entries, which a custom one never replaces)";
