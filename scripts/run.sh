@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds the Release configuration's programs
 # (every one README.md names, in build-release/) and runs the kernel start-up
-# demo: it starts and stops the kernel in the renderer
-# front end's order and prints the modules, versions and diagnostics it saw.
+# demo: it starts and stops the kernel in the renderer front end's order and
+# prints the modules, versions and diagnostics it saw.
 # Then it makes a small sample photograph and runs the filter on it through
 # the emberline command, as an image editor would: the command types the
 # text into the filter's window and presses OK, and the rendered text comes
