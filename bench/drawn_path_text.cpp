@@ -244,7 +244,8 @@ int main(int argc, char **argv) {
   std::error_code made;
   std::filesystem::create_directories(o.outDir, made);
   if (made) {
-    std::fprintf(stderr, "%s: cannot make %s: %s\n", kProgram, o.outDir.c_str(), made.message().c_str());
+    std::fprintf(stderr, "%s: cannot make %s: %s\n", kProgram, o.outDir.c_str(),
+                 made.message().c_str());
     FreeFontList();
     return 1;
   }

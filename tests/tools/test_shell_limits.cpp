@@ -95,11 +95,13 @@ TEST(ShellLimits, AnAssignmentFromAnUnknownNameNamesIt) {
                                                               "w = _no_such_name\n"
                                                               "z = CvFloatSubtract 5 2\n"
                                                               "print z\n"}});
-  EXPECT_EQ(count(r.err, "0640: Assignment to unknown variable \"x\": \"CvFloatSubtrct\" is no "
-                         "function, variable or constant.\n"),
+  EXPECT_EQ(count(r.err,
+                  "0640: Assignment to unknown variable \"x\": \"CvFloatSubtrct\" is no "
+                  "function, variable or constant.\n"),
             1u)
       << r.err;
-  EXPECT_EQ(count(r.err, "0640: Assignment to unknown variable \"w\": \"_no_such_name\""), 1u) << r.err;
+  EXPECT_EQ(count(r.err, "0640: Assignment to unknown variable \"w\": \"_no_such_name\""), 1u)
+      << r.err;
   EXPECT_EQ(count(r.err, "0291: Assignment to unknown variable \"y\".\n"), 1u) << r.err;
   EXPECT_EQ(count(r.err, "0291: "), 1u) << r.err;
   EXPECT_NE(r.out.find("\n3\n"), std::string::npos) << r.out;

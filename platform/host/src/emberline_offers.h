@@ -15,8 +15,7 @@ inline constexpr size_t kNearestListed = 5;
 // The entries nearest to `name`, best first and at most `count`: entries
 // that start with the name (ignoring case), then those that contain it,
 // then by the fewest letters changed; ties keep the window's order.
-std::vector<std::string> NearestEntries(const std::vector<std::string> &entries, const std::string &name,
-                                        size_t count);
+std::vector<std::string> NearestEntries(const std::vector<std::string> &entries, const std::string &name, size_t count);
 
 // "the window offers no font named 'X'; it offers: 'A', 'B'" or, for a long
 // list, the nearest few and a note that the whole list follows.
