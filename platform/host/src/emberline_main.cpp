@@ -464,12 +464,24 @@ const char *selector_name(std::int16_t selector) {
     }
 }
 
-// The filter's alerts: a person at a screen would have seen them.
+// A message box with more than an OK button asks the user something.
+bool is_question(const w32::headless::MessageBoxRecord &box) {
+    return (box.flags & MB_TYPEMASK) != MB_OK;
+}
+
+// The filter's alerts and questions: a person at a screen would have seen
+// them, and answered the questions.
 void report_alerts(size_t from) {
     const auto &boxes = w32::headless::MessageBoxes();
     for (size_t i = from; i < boxes.size(); ++i) {
         const auto &box = boxes[i];
-        say("alert" + (box.caption.empty() ? std::string() : " (" + box.caption + ")") + ": " + box.text);
+        const bool question = is_question(box);
+        const char *answer = !box.scripted        ? "nothing answered"
+                             : box.answer == IDYES ? "--answer yes"
+                             : box.answer == IDNO  ? "--answer no"
+                                                   : "--answer cancel";
+        say((question ? "question" : "alert") + (box.caption.empty() ? std::string() : " (" + box.caption + ")") +
+            ": " + box.text + (question ? std::string(" (") + answer + ")" : std::string()));
     }
 }
 
@@ -540,11 +552,6 @@ std::string action_name(const ScriptState &state) {
     return state.current ? state.current->option : std::string("the final OK");
 }
 
-// A message box with more than an OK button asks the user something.
-bool is_question(const w32::headless::MessageBoxRecord &box) {
-    return (box.flags & MB_TYPEMASK) != MB_OK;
-}
-
 // The first question asked since the last look that no --answer answered
 // (the window then took its default button); empty when none.
 std::string unanswered_question(ScriptState &state) {
@@ -558,6 +565,11 @@ std::string unanswered_question(ScriptState &state) {
     return question;
 }
 
+std::string unanswered_question_reason(const ScriptState &state, const std::string &question) {
+    return action_name(state) + ": the filter asked \"" + question +
+           "\" and nothing answered it (give --answer yes, no or cancel before it)";
+}
+
 // A question that nothing answered ends the run as an unanswered dialog
 // does: the window is cancelled, so that what its default answer did is not
 // kept. True when it was so.
@@ -565,10 +577,7 @@ bool refuse_unanswered_question(ScriptState &state, HWND dialog) {
     const std::string question = unanswered_question(state);
     if (question.empty())
         return false;
-    refuse(state, dialog,
-           action_name(state) + ": the filter asked \"" + question +
-               "\" and nothing answered it (give --answer yes, no or cancel before it)",
-           kExitUsage);
+    refuse(state, dialog, unanswered_question_reason(state, question), kExitUsage);
     return true;
 }
 
@@ -675,7 +684,7 @@ void note_name_taken(const Action &a, ScriptState &state) {
         return;
     const int combo = state.current && state.current->control == kViewCombo ? kViewCombo : kPathCombo;
     for (const std::string &entry : combo_entries(state.window, combo))
-        if (entry.size() == a.text.size() && same_word(entry, lower(a.text).c_str()))
+        if (lower(entry) == lower(a.text))
             state.nameClashes = entry;
 }
 
@@ -1048,8 +1057,7 @@ int main(int argc, char **argv) {
     }
     const std::string question = unanswered_question(state);
     if (!question.empty()) {
-        say(action_name(state) + ": the filter asked \"" + question + "\" and nothing answered it; " + o.output +
-            " not written");
+        say(unanswered_question_reason(state, question) + "; " + o.output + " not written");
         return kExitUsage;
     }
     const std::string unanswered = unanswered_dialog(state, diagnosticsBefore);
