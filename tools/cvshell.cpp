@@ -7,8 +7,8 @@
 // Diagnostics go to standard error in the messages file's words when
 // $CV_DIR names the data folder, in the numeric form otherwise or with
 // --numeric. Exit status: 0 clean start, run and stop; 1 when the start or
-// stop fails, the file cannot be run or the -c statement fails; 2 for bad
-// arguments.
+// stop fails, the file is missing or cannot be run or the -c statement
+// fails; 2 for bad arguments.
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
