@@ -476,7 +476,7 @@ void report_alerts(size_t from) {
     for (size_t i = from; i < boxes.size(); ++i) {
         const auto &box = boxes[i];
         const bool question = is_question(box);
-        const char *answer = !box.scripted        ? "nothing answered"
+        const char *answer = !box.scripted         ? "nothing answered"
                              : box.answer == IDYES ? "--answer yes"
                              : box.answer == IDNO  ? "--answer no"
                                                    : "--answer cancel";
