@@ -7,10 +7,11 @@
 //   drawn_path_text [--out-dir DIR] [--font NAME] [--text TEXT]
 //
 // Writes DIR/drawn-path.png and DIR/drawn-path-text.png (each written to a
-// temporary file and renamed).
+// temporary file and renamed); DIR is made when it is missing.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -236,6 +237,15 @@ int main(int argc, char **argv) {
   }
   if (!textscene::SelectFontNamed(o.font.c_str())) {
     std::fprintf(stderr, "%s: no font named \"%s\" is installed\n", kProgram, o.font.c_str());
+    FreeFontList();
+    return 1;
+  }
+  // The output folder is made as `mkdir -p` would, before any work.
+  std::error_code made;
+  std::filesystem::create_directories(o.outDir, made);
+  if (made) {
+    std::fprintf(stderr, "%s: cannot make %s: %s\n", kProgram, o.outDir.c_str(),
+                 made.message().c_str());
     FreeFontList();
     return 1;
   }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds the Release configuration and runs
-# the kernel start-up demo: it starts and stops the kernel in the renderer
-# front end's order and prints the modules, versions and diagnostics it saw.
+# Installs what the build needs, builds the Release configuration's programs
+# (every one README.md names, in build-release/) and runs the kernel start-up
+# demo: it starts and stops the kernel in the renderer front end's order and
+# prints the modules, versions and diagnostics it saw.
 # Then it makes a small sample photograph and runs the filter on it through
 # the emberline command, as an image editor would: the command types the
 # text into the filter's window and presses OK, and the rendered text comes
@@ -12,7 +13,8 @@ build="$root/build-release"
 
 bash "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target cv_demo emberline emberline_sample CorvaneBrisa
+# Every program README.md names, so that each is where it says after this.
+cmake --build "$build" --target programs
 CV_DIR="$root/data" "$build/bench/cv_demo" "$@"
 
 sample="$build/sample"

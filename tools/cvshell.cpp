@@ -7,11 +7,11 @@
 // Diagnostics go to standard error in the messages file's words when
 // $CV_DIR names the data folder, in the numeric form otherwise or with
 // --numeric. Exit status: 0 clean start, run and stop; 1 when the start or
-// stop fails, the file cannot be run or the -c statement fails; 2 for bad
-// arguments; 130 when an interrupt signal (SIGINT) stopped the file or the
-// -c statement: the kernel posts the interruption, the script goes no
-// further, and a file a driver was writing for an interrupted frame is
-// emptied rather than left looking whole.
+// stop fails, the file is missing or cannot be run or the -c statement
+// fails; 2 for bad arguments; 130 when an interrupt signal (SIGINT) stopped
+// the file or the -c statement: the kernel posts the interruption, the
+// script goes no further, and a file a driver was writing for an
+// interrupted frame is emptied rather than left looking whole.
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
@@ -134,7 +134,7 @@ int main(int argc, char **argv) {
     input = fopen(file, "r");
     if (!input) {
       fprintf(stderr, "%s: cannot read %s: %s\n", kProgram, file, strerror(errno));
-      return 2;
+      return 1;
     }
   }
   if (numeric) unsetenv("CV_DIR");

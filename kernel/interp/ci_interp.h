@@ -48,6 +48,7 @@ enum {
   CI_MSG_LINE_GROWTH = 526,
   CI_MSG_LIST_MEMORY = 620,
   CI_MSG_NESTING = 621,
+  CI_MSG_ASSIGN_UNKNOWN_NAME = 640,
 };
 
 /* Trees (ci_tree.cpp). */

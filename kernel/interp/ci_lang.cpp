@@ -1,5 +1,6 @@
 /* ci_lang.cpp - statements of the command language: assignments,
  * declarations, built-in words and calls. */
+#include <ctype.h>
 #include <string.h>
 
 #include "ci_interp.h"
@@ -106,11 +107,28 @@ static CtStatus ci_assign_constant(CtString name, CiConstant *c) {
   return CV_STATUS_OK;
 }
 
+/* A word written as a name (a letter or '_', then letters, digits and
+ * '_'), other than NULL: meant as a function, variable or constant. */
+static bool ci_reads_as_name(CtString word) {
+  if (!isalpha((unsigned char)word[0]) && word[0] != '_') return false;
+  for (CtString p = word; *p; p++)
+    if (!isalnum((unsigned char)*p) && *p != '_') return false;
+  return strcmp(word, "NULL") != 0;
+}
+
 static CtStatus ci_assign_literal(CtString name, char *literal) {
   CiVariable *t = ci_find_variable(name);
   if (!t) {
     ci_report_position();
-    ci_diag_string(CI_MSG_ASSIGN_UNKNOWN, name);
+    if (ci_reads_as_name(literal)) {
+      /* Not a literal: a name no function, variable or constant has. */
+      ss_diag_begin(CV_STATUS_FAILED, CI_MSG_ASSIGN_UNKNOWN_NAME, CV_MODULE_INTERP);
+      ss_diag_arg_string(name);
+      ss_diag_arg_string(literal);
+      ss_diag_post();
+    } else {
+      ci_diag_string(CI_MSG_ASSIGN_UNKNOWN, name);
+    }
     return CV_STATUS_FAILED;
   }
   CtData value;

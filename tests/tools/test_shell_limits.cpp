@@ -96,6 +96,28 @@ TEST(ShellLimits, NestingWithinTheDepthRunsToTheEnd) {
   EXPECT_EQ(count(r.err, "0621: "), 0u);
 }
 
+// An assignment from a misspelt function names the word it could not find;
+// a literal given to an unknown variable is refused as before, and the
+// statements after both run.
+TEST(ShellLimits, AnAssignmentFromAnUnknownNameNamesIt) {
+  const ShellRun r = run_shell("shell_limits_unknown_name", {{"names.cv",
+                                                              "x = CvFloatSubtrct 5 2\n"
+                                                              "y = 3\n"
+                                                              "w = _no_such_name\n"
+                                                              "z = CvFloatSubtract 5 2\n"
+                                                              "print z\n"}});
+  EXPECT_EQ(count(r.err,
+                  "0640: Assignment to unknown variable \"x\": \"CvFloatSubtrct\" is no "
+                  "function, variable or constant.\n"),
+            1u)
+      << r.err;
+  EXPECT_EQ(count(r.err, "0640: Assignment to unknown variable \"w\": \"_no_such_name\""), 1u)
+      << r.err;
+  EXPECT_EQ(count(r.err, "0291: Assignment to unknown variable \"y\".\n"), 1u) << r.err;
+  EXPECT_EQ(count(r.err, "0291: "), 1u) << r.err;
+  EXPECT_NE(r.out.find("\n3\n"), std::string::npos) << r.out;
+}
+
 // Each wrong handle is refused with 622 and the command calls nothing; the
 // objects stay usable by the commands of their own kind.
 TEST(ShellLimits, HarnessHandlesOfTheWrongKindAreRefused) {

@@ -1,5 +1,7 @@
 // emberline: runs the filter on a PNG image as the image editor would and
 // writes the result.
+#include "emberline_glyphs.h"
+#include "emberline_offers.h"
 #include "host/filter_host.h"
 #include "host/plugin_library.h"
 #include "host/png_io.h"
@@ -79,7 +81,8 @@ const char kUsage[] =
     "stderr.\n"
     "\n"
     "Exit status: 0 applied; 1 cancelled, nothing written; 2 usage, a name the window\n"
-    "does not offer, a value a field does not take or an answer no dialog asked for;\n"
+    "does not offer, a value, text or name a field does not take whole, an answer no\n"
+    "dialog asked for or a question no --answer answered;\n"
     "3 bad input (an image too small for the filter's preview, a texture file it\n"
     "cannot read); 4 no loadable filter, property list or entry; 5 the filter failed\n"
     "or applied nothing; 6 output not writable.\n";
@@ -208,6 +211,12 @@ bool parse_rgb(const std::string &text, int (&rgb)[3]) {
     for (int c = 0; c < 3; ++c)
         rgb[c] = scratch.rgb[c];
     return true;
+}
+
+std::string lower(std::string text) {
+    for (char &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 bool same_word(std::string a, const char *b) {
@@ -455,12 +464,24 @@ const char *selector_name(std::int16_t selector) {
     }
 }
 
-// The filter's alerts: a person at a screen would have seen them.
+// A message box with more than an OK button asks the user something.
+bool is_question(const w32::headless::MessageBoxRecord &box) {
+    return (box.flags & MB_TYPEMASK) != MB_OK;
+}
+
+// The filter's alerts and questions: a person at a screen would have seen
+// them, and answered the questions.
 void report_alerts(size_t from) {
     const auto &boxes = w32::headless::MessageBoxes();
     for (size_t i = from; i < boxes.size(); ++i) {
         const auto &box = boxes[i];
-        say("alert" + (box.caption.empty() ? std::string() : " (" + box.caption + ")") + ": " + box.text);
+        const bool question = is_question(box);
+        const char *answer = !box.scripted         ? "nothing answered"
+                             : box.answer == IDYES ? "--answer yes"
+                             : box.answer == IDNO  ? "--answer no"
+                                                   : "--answer cancel";
+        say((question ? "question" : "alert") + (box.caption.empty() ? std::string() : " (" + box.caption + ")") +
+            ": " + box.text + (question ? std::string(" (") + answer + ")" : std::string()));
     }
 }
 
@@ -473,7 +494,19 @@ struct ScriptState {
     int refusalStatus = kExitUsage;
     int names = 0, namesAsked = 0;
     int textures = 0;
+    int answers = 0;
     size_t fileDialogsBefore = 0;
+    size_t boxesBefore = 0;  // the message boxes shown before the run
+    size_t boxesChecked = 0; // those looked at for unanswered questions
+    // The last name a name dialog took, and the action under way then.
+    const Action *lastName = nullptr;
+    const Action *nameTakenBy = nullptr;
+    HWND window = nullptr;   // the main window, while it is open
+    std::string nameClashes; // the entry the last name matched, if any
+    // The entries of the combo box whose choice failed.
+    std::vector<std::string> offered;
+    // The text and the font the window showed when it was to close.
+    std::string textShown, fontShown;
 };
 
 // The window did not take an action: the reason is kept and the window is
@@ -500,6 +533,90 @@ bool ends_with(const std::string &text, const char *tail) {
     return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
 }
 
+// The entries of a combo box, separator lines left out.
+std::vector<std::string> combo_entries(HWND owner, int control) {
+    HWND box = GetDlgItem(owner, control);
+    const auto count = SendMessageA(box, CB_GETCOUNT, 0, 0);
+    std::vector<std::string> entries;
+    for (LRESULT i = 0; i < count; ++i) {
+        char text[256] = {};
+        SendMessageA(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        const std::string entry = text;
+        if (!entry.empty() && entry.find_first_not_of('-') != std::string::npos)
+            entries.push_back(entry);
+    }
+    return entries;
+}
+
+std::string action_name(const ScriptState &state) {
+    return state.current ? state.current->option : std::string("the final OK");
+}
+
+// The first question asked since the last look that no --answer answered
+// (the window then took its default button); empty when none.
+std::string unanswered_question(ScriptState &state) {
+    const auto &boxes = w32::headless::MessageBoxes();
+    std::string question;
+    for (; state.boxesChecked < boxes.size(); ++state.boxesChecked) {
+        const auto &box = boxes[state.boxesChecked];
+        if (question.empty() && !box.scripted && is_question(box))
+            question = box.text;
+    }
+    return question;
+}
+
+std::string unanswered_question_reason(const ScriptState &state, const std::string &question) {
+    return action_name(state) + ": the filter asked \"" + question +
+           "\" and nothing answered it (give --answer yes, no or cancel before it)";
+}
+
+// A question that nothing answered ends the run as an unanswered dialog
+// does: the window is cancelled, so that what its default answer did is not
+// kept. True when it was so.
+bool refuse_unanswered_question(ScriptState &state, HWND dialog) {
+    const std::string question = unanswered_question(state);
+    if (question.empty())
+        return false;
+    refuse(state, dialog, unanswered_question_reason(state, question), kExitUsage);
+    return true;
+}
+
+// A name the name field cut: the entry made is the name's beginning.
+std::string cut_name(const ScriptState &state, const Action &a, const std::string &made) {
+    if (state.nameTakenBy != &a || !state.lastName)
+        return {};
+    const std::string &name = state.lastName->text;
+    if (name.size() <= made.size() || name.compare(0, made.size(), made) != 0)
+        return {};
+    return state.lastName->option + ": the name field takes " + std::to_string(made.size()) +
+           " characters and the name has " + std::to_string(name.size()) + "; it would be cut to '" + made + "'";
+}
+
+// A text longer than the Text field takes is refused, not cut.
+void check_text_length(HWND dialog, const Action &a, ScriptState &state) {
+    const auto limit = static_cast<size_t>(SendMessageA(GetDlgItem(dialog, a.control), EM_GETLIMITTEXT, 0, 0));
+    if (limit == 0 || a.text.size() <= limit)
+        return;
+    const std::string rest = a.text.substr(limit);
+    refuse(state, dialog,
+           "--set text=" + a.text.substr(0, 20) + "...: the Text field takes " + std::to_string(limit) +
+               " characters and the text has " + std::to_string(a.text.size()) + "; its last " +
+               std::to_string(rest.size()) + " ('" + (rest.size() > 20 ? rest.substr(0, 20) + "..." : rest) +
+               "') would be cut",
+           kExitUsage);
+}
+
+// Convert is shown only for a path the window computes (Wave, Helix, ...).
+void check_convert_shown(HWND dialog, const Action &a, ScriptState &state) {
+    HWND button = GetDlgItem(dialog, a.control);
+    if (button && IsWindowVisible(button) && IsWindowEnabled(button))
+        return;
+    refuse(state, dialog,
+           a.option + ": the window shows no Convert button for the custom path '" + combo_text(dialog, kPathCombo) +
+               "' (only a path such as Wave or Helix is converted; a custom path is one already)",
+           kExitUsage);
+}
+
 // The steps around an action that chooses in combo box `combo`: they note
 // the entry shown before and then check what it shows. A name stays chosen;
 // a command entry ("New Path...", "Set View...", "New Texture...") or the
@@ -514,8 +631,13 @@ void checked(std::vector<w32::headless::Step> &steps, w32::headless::Step action
     if (command && a.text.rfind("Delete", 0) == 0)
         return;
     steps.push_back(hl::Call([&a, &state, before, command, combo](HWND dialog) {
+        if (refuse_unanswered_question(state, dialog))
+            return;
         const std::string now = combo_text(dialog, combo);
-        if (!command && now != a.text) {
+        const std::string cut = command && now != *before ? cut_name(state, a, now) : std::string();
+        if (!cut.empty()) {
+            refuse(state, dialog, cut, kExitUsage);
+        } else if (!command && now != a.text) {
             refuse(state, dialog, a.option + ": the window did not take it and shows '" + now + "'", kExitUsage);
         } else if (command && now == *before) {
             const bool texture = combo == kSurfaceCombo;
@@ -552,6 +674,20 @@ void enter_panel_value(HWND dialog, const Action &a, ScriptState &state) {
            kExitUsage);
 }
 
+// Notes the name a name dialog took, for the action under way, and the
+// entry of the path or view combo box it already names, if any.
+void note_name_taken(const Action &a, ScriptState &state) {
+    state.lastName = &a;
+    state.nameTakenBy = state.current;
+    state.nameClashes.clear();
+    if (!state.window)
+        return;
+    const int combo = state.current && state.current->control == kViewCombo ? kViewCombo : kPathCombo;
+    for (const std::string &entry : combo_entries(state.window, combo))
+        if (lower(entry) == lower(a.text))
+            state.nameClashes = entry;
+}
+
 // The answer of the next name dialog: its name field filled, then OK.
 w32::headless::Step queue_name(const Action &a, ScriptState &state) {
     namespace hl = w32::headless;
@@ -565,6 +701,7 @@ w32::headless::Step queue_name(const Action &a, ScriptState &state) {
                                       return;
                                   SetWindowTextA(field, a.text.c_str());
                                   ++state.namesAsked;
+                                  note_name_taken(a, state);
                               }),
                               hl::Ok()});
     });
@@ -579,14 +716,30 @@ std::vector<w32::headless::Step> script_steps(const std::vector<Action> &script,
     namespace hl = w32::headless;
     std::vector<hl::Step> steps;
     bool ends = false;
+    // What the window shows as it is to close, for the reasons of a render
+    // that drew nothing.
+    const hl::Step note = hl::Call([&state](HWND dialog) {
+        char text[1024] = {};
+        GetDlgItemTextA(dialog, kTextField, text, sizeof text);
+        state.textShown = text;
+        state.fontShown = combo_text(dialog, kFontCombo);
+    });
     for (const Action &a : script) {
-        if (!ends && a.kind == Action::Kind::Press && a.control != kPreviewButton)
+        if (!ends && a.kind == Action::Kind::Press && a.control != kPreviewButton) {
+            steps.push_back(note);
             steps.push_back(screenshot);
-        steps.push_back(hl::Call([&state, &a](HWND) { state.current = &a; }));
+        }
+        steps.push_back(hl::Call([&state, &a](HWND dialog) {
+            state.current = &a;
+            state.window = dialog;
+        }));
         if (a.tab >= 0)
             steps.push_back(hl::Select(kTabs, a.tab));
         switch (a.kind) {
-        case Action::Kind::Text: steps.push_back(hl::SetText(a.control, a.text)); break;
+        case Action::Kind::Text:
+            steps.push_back(hl::Call([&a, &state](HWND dialog) { check_text_length(dialog, a, state); }));
+            steps.push_back(hl::SetText(a.control, a.text));
+            break;
         case Action::Kind::Choose: checked(steps, hl::Choose(a.control, a.text), a, a.control, state); break;
         case Action::Kind::Colour:
             steps.push_back(hl::Call([&host, &a](HWND) {
@@ -596,13 +749,17 @@ std::vector<w32::headless::Step> script_steps(const std::vector<Action> &script,
             steps.push_back(hl::Click(a.control));
             break;
         case Action::Kind::Press:
-            if (a.control == kConvertButton)
+            if (a.control == kConvertButton) {
+                steps.push_back(hl::Call([&a, &state](HWND dialog) { check_convert_shown(dialog, a, state); }));
                 checked(steps, hl::Click(a.control), a, kPathCombo, state);
-            else
+            } else
                 steps.push_back(hl::Click(a.control));
             ends = ends || (a.control != kPreviewButton && a.control != kConvertButton);
             break;
-        case Action::Kind::Answer: steps.push_back(hl::Answer(a.value)); break;
+        case Action::Kind::Answer:
+            ++state.answers;
+            steps.push_back(hl::Answer(a.value));
+            break;
         case Action::Kind::Name: steps.push_back(queue_name(a, state)); break;
         case Action::Kind::Texture:
             ++state.textures;
@@ -621,13 +778,30 @@ std::vector<w32::headless::Step> script_steps(const std::vector<Action> &script,
             steps.push_back(hl::Key(a.value));
             break;
         }
+        steps.push_back(hl::Call([&state](HWND dialog) { refuse_unanswered_question(state, dialog); }));
     }
     if (!ends) {
+        steps.push_back(note);
         steps.push_back(screenshot);
         steps.push_back(hl::Call([&state](HWND) { state.current = nullptr; }));
         steps.push_back(hl::Click(kOkButton));
+        steps.push_back(hl::Call([&state](HWND dialog) { refuse_unanswered_question(state, dialog); }));
     }
     return steps;
+}
+
+// Why the window asked again for a name it was given: the name is one of
+// its own entries, or the user answered No to replacing a custom one.
+std::string refused_name_reason(const ScriptState &state) {
+    const std::string &entry = state.nameClashes;
+    if (entry.empty())
+        return "(it asked again)";
+    const auto &boxes = w32::headless::MessageBoxes();
+    for (size_t i = boxes.size(); i-- > state.boxesBefore;)
+        if (boxes[i].scripted && is_question(boxes[i]) && lower(boxes[i].text).find(lower(entry)) != std::string::npos)
+            return boxes[i].answer == IDNO ? "(--answer no kept the existing '" + entry + "')"
+                                           : "(it names the existing '" + entry + "')";
+    return "(it names '" + entry + "', one of the window's own entries, which a custom one never replaces)";
 }
 
 // A dialog the script opened and nothing answered ends the window's wait;
@@ -638,11 +812,13 @@ std::string unanswered_dialog(const ScriptState &state, size_t diagnosticsBefore
     for (size_t i = diagnosticsBefore; i < diagnostics.size(); ++i) {
         if (diagnostics[i].find("waits for input") == std::string::npos)
             continue;
-        const std::string what = state.current ? state.current->option : std::string("the final OK");
+        const std::string what = action_name(state);
+        const bool nameDialog = diagnostics[i].find("\"#14") != std::string::npos;
+        if (nameDialog && state.current && state.nameTakenBy == state.current && state.lastName)
+            return what + ": the window did not take the name '" + state.lastName->text + "' " +
+                   refused_name_reason(state) + " and asked for another name, which nothing answered";
         return what + ": it opened a dialog that nothing answered (" +
-               (diagnostics[i].find("\"#14") != std::string::npos ? "a name: give --name TEXT before it"
-                                                                  : "give its answer before it") +
-               ")";
+               (nameDialog ? "a name: give --name TEXT before it" : "give its answer before it") + ")";
     }
     return {};
 }
@@ -659,15 +835,22 @@ std::string unasked_answers(const ScriptState &state) {
     if (fileAnswers < state.textures)
         return "--texture: " + std::to_string(state.textures - fileAnswers) + " of " + std::to_string(state.textures) +
                " files went unasked (no open-file dialog opened after them)";
+    int questionsAnswered = 0;
+    const auto &boxes = w32::headless::MessageBoxes();
+    for (size_t i = state.boxesBefore; i < boxes.size(); ++i)
+        questionsAnswered += boxes[i].scripted && is_question(boxes[i]) ? 1 : 0;
+    if (questionsAnswered < state.answers)
+        return "--answer: " + std::to_string(state.answers - questionsAnswered) + " of " +
+               std::to_string(state.answers) + " answers went unasked (no question was asked after them)";
     return {};
 }
 
 // What a failed action means to the user.
-std::string failed_action(const Action *a) {
+std::string failed_action(const Action *a, const ScriptState &state) {
     if (!a)
         return "the window did not take the final OK";
     switch (a->kind) {
-    case Action::Kind::Choose: return a->option + ": the window offers no " + a->what + " named '" + a->text + "'";
+    case Action::Kind::Choose: return a->option + ": " + emberline::NotOffered(a->what, a->text, state.offered);
     default: return a->option + ": the window did not take it";
     }
 }
@@ -682,6 +865,15 @@ void write_extra(const std::string &path, const host::Image *image, const char *
     std::string error;
     if (!host::WritePng(path, *image, error))
         say(path + ": " + error);
+}
+
+// Why a render the filter reported as done changed no pixel, where it can
+// be told: a font without glyphs for any character of the text.
+std::string unchanged_reason(const ScriptState &state) {
+    if (emberline::FontCoverage(state.fontShown, state.textShown) == emberline::GlyphCoverage::None)
+        return "the font '" + state.fontShown + "' has no glyphs for the text '" + state.textShown +
+               "': the filter drew nothing (choose a font that has its characters)";
+    return "the filter reported success but changed no pixel of the image";
 }
 
 // A texture file answers a dialog only when it is there to be read.
@@ -830,6 +1022,7 @@ int main(int argc, char **argv) {
         host.ScriptColourCancel();
     ScriptState state;
     state.fileDialogsBefore = w32::headless::FileDialogs().size();
+    state.boxesBefore = state.boxesChecked = w32::headless::MessageBoxes().size();
     bool screenshotWritten = false;
     const w32::headless::Step screenshot = w32::headless::Call([&](HWND dialog) {
         if (!o.screenshot.empty())
@@ -840,21 +1033,32 @@ int main(int argc, char **argv) {
     const size_t diagnosticsBefore = w32::headless::Diagnostics().size();
     // A failed action leaves the window: the fallback notes it and cancels.
     w32::headless::ScriptModeless(kMainDialog, std::move(steps),
-                                  {w32::headless::Call([&](HWND) {
-                                       if (w32::headless::ScriptFailures().size() > failuresBefore)
+                                  {w32::headless::Call([&](HWND dialog) {
+                                       if (w32::headless::ScriptFailures().size() > failuresBefore) {
                                            state.failed = state.current;
+                                           if (state.failed && state.failed->kind == Action::Kind::Choose)
+                                               state.offered = combo_entries(dialog, state.failed->control);
+                                       }
                                    }),
                                    w32::headless::Click(kCancelButton)});
 
     const host::RunOutcome outcome = host.Run(library.Entry());
     report_alerts(alertsBefore);
     if (w32::headless::ScriptFailures().size() > failuresBefore) {
-        say(failed_action(state.failed) + "; " + o.output + " not written");
+        say(failed_action(state.failed, state) + "; " + o.output + " not written");
+        if (state.failed && state.failed->kind == Action::Kind::Choose)
+            for (const std::string &line : emberline::WholeList(state.failed->what, state.offered))
+                say(line);
         return kExitUsage;
     }
     if (!state.refusal.empty()) {
         say(state.refusal + "; " + o.output + " not written");
         return state.refusalStatus;
+    }
+    const std::string question = unanswered_question(state);
+    if (!question.empty()) {
+        say(unanswered_question_reason(state, question) + "; " + o.output + " not written");
+        return kExitUsage;
     }
     const std::string unanswered = unanswered_dialog(state, diagnosticsBefore);
     if (!unanswered.empty()) {
@@ -877,7 +1081,7 @@ int main(int argc, char **argv) {
         return kExitUsage;
     }
     if (pixel_digest(host.Result()) == inputDigest) {
-        say("the filter reported success but changed no pixel of the image; " + o.output + " not written");
+        say(unchanged_reason(state) + "; " + o.output + " not written");
         return kExitFilterError;
     }
     if (!host::WritePng(o.output, host.Result(), error)) {

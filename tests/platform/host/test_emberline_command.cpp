@@ -135,7 +135,7 @@ TEST(EmberlineCommand, TheScriptCancelsNamesItCannotFindAndAlerts) {
         EXPECT_FALSE(fs::exists(out));
     }
     // Without a press the script ends with OK.
-    const Ran ran = RunEmberline({in, "-o", out, "--set", "font=DejaVu Sans", "--answer", "yes"});
+    const Ran ran = RunEmberline({in, "-o", out, "--set", "font=DejaVu Sans"});
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_TRUE(fs::exists(out));
 }
@@ -233,6 +233,7 @@ TEST(EmberlineCommand, AnswersNoDialogAskedForAndCommandsThatMadeNothingExitTwo)
         {{"--set", "surface=New Texture..."}, 2, "nothing was made (no texture file was taken"},
         {{"--name", "Unasked", "--press", "OK"}, 2, "--name: 1 of 1 names went unasked"},
         {{"--texture", dir + "/in.png", "--press", "OK"}, 2, "--texture: 1 of 1 files went unasked"},
+        {{"--answer", "yes", "--press", "OK"}, 2, "--answer: 1 of 1 answers went unasked"},
         {{"--texture", dir + "/none.bmp"}, 3, "none.bmp: no such file"},
         // Not a picture the filter can read: its alert, then the reason.
         {{"--texture", dir + "/in.png", "--set", "surface=New Texture..."}, 3, "no texture file was taken"},
