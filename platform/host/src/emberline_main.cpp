@@ -41,7 +41,8 @@ const char kUsage[] =
     "Usage: emberline [options] INPUT.png -o OUTPUT.png\n"
     "Runs the 3D text filter on a PNG image as an image editor would and writes the result.\n"
     "\n"
-    "  -o, --output FILE      where the result goes (PNG, replaced only when complete)\n"
+    "  -o, --output FILE      where the result goes (PNG, replaced only when complete; a\n"
+    "                         link's file is replaced, a FIFO or device written into)\n"
     "  --filter PATH          the filter library (default: the build's libEmberlineFilter.so);\n"
     "                         a relative path is taken from the current folder\n"
     "  --protect-alpha        offer an RGBA image's transparency as protected\n"
@@ -84,7 +85,8 @@ const char kUsage[] =
     "does not offer, a value a field does not take or an answer no dialog asked for;\n"
     "3 bad input (an image too small for the filter's preview, a texture file it\n"
     "cannot read); 4 no loadable filter, property list or entry; 5 the filter failed\n"
-    "or applied nothing; 6 output not writable.\n";
+    "or applied nothing; 6 output not writable. SIGINT, SIGTERM or SIGHUP end a run\n"
+    "by that signal (130, 143, 129 in a shell) with nothing written.\n";
 
 // The main window's controls a script reaches.
 enum Control {
@@ -353,9 +355,10 @@ void enter_value(HWND owner, int control, int value) {
 // The files the run writes are PNG files: a name that says another image
 // format is refused.
 int check_output_names(const Options &o) {
-    const std::pair<const char *, const std::string *> names[] = {
-        {"-o", &o.output}, {"--preview-out", &o.previewOut}, {"--display-out", &o.displayOut},
-        {"--screenshot", &o.screenshot}};
+    const std::pair<const char *, const std::string *> names[] = {{"-o", &o.output},
+                                                                  {"--preview-out", &o.previewOut},
+                                                                  {"--display-out", &o.displayOut},
+                                                                  {"--screenshot", &o.screenshot}};
     for (const auto &[option, name] : names) {
         const std::string refused = emberline::RunOutputs::RefusedName(option, *name);
         if (!refused.empty())
@@ -888,8 +891,8 @@ int main(int argc, char **argv) {
     using Outputs = emberline::RunOutputs;
     bool extrasWritten =
         write_extra(outputs, Outputs::kPreview, host.Preview() ? &*host.Preview() : nullptr, "asked for no image data");
-    extrasWritten = write_extra(outputs, Outputs::kDisplay,
-                                host.LastDisplay() ? &host.LastDisplay()->picture : nullptr, "showed no picture") &&
+    extrasWritten = write_extra(outputs, Outputs::kDisplay, host.LastDisplay() ? &host.LastDisplay()->picture : nullptr,
+                                "showed no picture") &&
                     extrasWritten;
     if (outputs.Asked(Outputs::kScreenshot) && !screenshotWritten) {
         say(screenshotError.empty() ? o.screenshot + ": the window's picture was not taken" : screenshotError);

@@ -17,7 +17,13 @@ namespace emberline {
 
 class RunOutputs {
 public:
-    enum Kind { kResult, kPreview, kDisplay, kScreenshot, kKinds };
+    enum Kind {
+        kResult,
+        kPreview,
+        kDisplay,
+        kScreenshot,
+        kKinds
+    };
 
     // The complaint about a file name whose extension names an image format
     // other than PNG; empty when the name is fine.

@@ -61,7 +61,9 @@ std::string folder_of(const std::string &path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string reason(int error) { return std::strerror(error); }
+std::string reason(int error) {
+    return std::strerror(error);
+}
 
 // The permissions a new file gets: 0666 less the umask.
 mode_t new_file_mode() {
@@ -80,7 +82,9 @@ std::string temporary_folder() {
 
 } // namespace
 
-OutputFile::~OutputFile() { Discard(); }
+OutputFile::~OutputFile() {
+    Discard();
+}
 
 bool OutputFile::Open(const std::string &named, std::string &error) {
     Discard();
@@ -328,12 +332,12 @@ std::string OtherImageFormat(const std::string &name) {
         const char *format;
     };
     static constexpr Format kFormats[] = {
-        {"jpg", "JPEG"},  {"jpeg", "JPEG"}, {"jpe", "JPEG"},  {"jfif", "JPEG"},     {"tif", "TIFF"},
-        {"tiff", "TIFF"}, {"bmp", "BMP"},   {"dib", "BMP"},   {"tga", "Targa"},     {"gif", "GIF"},
-        {"webp", "WebP"}, {"ppm", "PPM"},   {"pgm", "PGM"},   {"pbm", "PBM"},       {"pnm", "PNM"},
-        {"pcx", "PCX"},   {"ico", "icon"},  {"avif", "AVIF"}, {"heic", "HEIF"},     {"heif", "HEIF"},
-        {"jp2", "JPEG 2000"}, {"jxl", "JPEG XL"}, {"exr", "OpenEXR"}, {"hdr", "Radiance HDR"},
-        {"svg", "SVG"},   {"cvi", "CVI"},   {"ps", "PostScript"}, {"eps", "PostScript"}};
+        {"jpg", "JPEG"},      {"jpeg", "JPEG"},     {"jpe", "JPEG"},      {"jfif", "JPEG"},        {"tif", "TIFF"},
+        {"tiff", "TIFF"},     {"bmp", "BMP"},       {"dib", "BMP"},       {"tga", "Targa"},        {"gif", "GIF"},
+        {"webp", "WebP"},     {"ppm", "PPM"},       {"pgm", "PGM"},       {"pbm", "PBM"},          {"pnm", "PNM"},
+        {"pcx", "PCX"},       {"ico", "icon"},      {"avif", "AVIF"},     {"heic", "HEIF"},        {"heif", "HEIF"},
+        {"jp2", "JPEG 2000"}, {"jxl", "JPEG XL"},   {"exr", "OpenEXR"},   {"hdr", "Radiance HDR"}, {"svg", "SVG"},
+        {"cvi", "CVI"},       {"ps", "PostScript"}, {"eps", "PostScript"}};
     const auto slash = name.rfind('/');
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))

@@ -34,9 +34,9 @@ struct Ended {
 };
 
 struct Options {
-    std::string configHome;            // XDG_CONFIG_HOME, empty: this process's
-    std::vector<std::string> asUser;   // a command put before it (setpriv ...)
-    int signal = 0;                    // sent after `after`, when not 0
+    std::string configHome;          // XDG_CONFIG_HOME, empty: this process's
+    std::vector<std::string> asUser; // a command put before it (setpriv ...)
+    int signal = 0;                  // sent after `after`, when not 0
     std::chrono::microseconds after{0};
 };
 

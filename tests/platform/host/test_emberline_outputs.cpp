@@ -30,7 +30,8 @@ host::Image Load(const std::string &path) {
 size_t ChangedPixels(const host::Image &a, const host::Image &b) {
     size_t changed = 0;
     for (size_t p = 0; p + 2 < a.pixels.size() && p + 2 < b.pixels.size(); p += 3)
-        changed += a.pixels[p] != b.pixels[p] || a.pixels[p + 1] != b.pixels[p + 1] || a.pixels[p + 2] != b.pixels[p + 2];
+        changed +=
+            a.pixels[p] != b.pixels[p] || a.pixels[p + 1] != b.pixels[p + 1] || a.pixels[p + 2] != b.pixels[p + 2];
     return changed;
 }
 

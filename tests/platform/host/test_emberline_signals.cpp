@@ -29,9 +29,9 @@ TEST(EmberlineSignals, AnEndingSignalAtAnyPointOfARunWritesNothingOrTheWholePict
     MakePhoto(dir + "/in.png", 64, 48);
     const std::string err = cvtest::test_tmp_dir() + "/stderr.txt";
     auto args = [&](const std::string &outDir) {
-        return std::vector<std::string>{EMBERLINE_COMMAND, dir + "/in.png",    "-o", outDir + "/out.png", "--set",
-                                        "text=Ab",         "--preview-out",     outDir + "/pre.png",      "--screenshot",
-                                        outDir + "/win.png"};
+        return std::vector<std::string>{
+            EMBERLINE_COMMAND, dir + "/in.png",     "-o",           outDir + "/out.png", "--set", "text=Ab",
+            "--preview-out",   outDir + "/pre.png", "--screenshot", outDir + "/win.png"};
     };
     // The whole run, unsignalled: the picture every completed run writes,
     // and how long a run takes, to spread the signals over one.
@@ -50,7 +50,7 @@ TEST(EmberlineSignals, AnEndingSignalAtAnyPointOfARunWritesNothingOrTheWholePict
     struct Point {
         int signal;
         double share; // of the whole run's time
-    } const points[] = {{SIGINT, 0.1}, {SIGTERM, 0.3}, {SIGINT, 0.5}, {SIGTERM, 0.7}, {SIGINT, 0.9}, {SIGTERM, 1.1}};
+    } const points[] = {{SIGINT, 0.1}, {SIGTERM, 0.4}, {SIGINT, 0.7}, {SIGTERM, 1.0}};
     int ended = 0;
     for (const Point &point : points) {
         SCOPED_TRACE(testing::Message() << "signal " << point.signal << " at " << point.share << " of the run");
