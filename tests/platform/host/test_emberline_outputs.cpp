@@ -11,7 +11,6 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
-#include <thread>
 
 namespace {
 
@@ -58,20 +57,16 @@ protected:
 TEST_F(EmberlineOutputs, AFifoOrADeviceIsWrittenIntoAndStaysWhatItIs) {
     const std::string fifo = dir + "/out.png";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    std::string got;
-    std::thread reader([&] {
-        const int fd = open(fifo.c_str(), O_RDONLY);
-        char buffer[4096];
-        for (ssize_t n; fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0;)
-            got.append(buffer, static_cast<size_t>(n));
-        if (fd >= 0)
-            close(fd);
-    });
+    // The reading end, open before the run (a small PNG fits in the pipe),
+    // read after it: no wait, whatever the run does.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     const Ended run = Emberline({"-o", fifo, "--set", "text=Ab"});
-    // A reader still waiting (the run never opened the FIFO) sees its end.
-    if (const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
-        close(fd);
-    reader.join();
+    std::string got;
+    char buffer[4096];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+        got.append(buffer, static_cast<size_t>(n));
+    close(reader);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(S_ISFIFO(Mode(fifo)));
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"in.png", "out.png"})) << "nothing beside it";
