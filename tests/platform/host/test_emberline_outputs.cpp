@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/sysmacros.h>
+
+#include <cstring>
 #include <sys/un.h>
 
 
@@ -38,6 +41,17 @@ mode_t Mode(const std::string &path) {
     struct stat status = {};
     lstat(path.c_str(), &status);
     return status.st_mode;
+}
+
+// A device that takes nothing (writes fail with ENOSPC). As root, a node of
+// the test's own in `dir`, so that a run that wrongly replaces it harms no
+// device of the system; else /dev/full, which such a user cannot replace.
+std::string FullDevice(const std::string &dir) {
+    if (geteuid() != 0)
+        return "/dev/full";
+    const std::string node = dir + "/full.png";
+    EXPECT_EQ(mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0) << std::strerror(errno);
+    return node;
 }
 
 class EmberlineOutputs : public testing::Test {
@@ -77,10 +91,11 @@ TEST_F(EmberlineOutputs, AFifoOrADeviceIsWrittenIntoAndStaysWhatItIs) {
     EXPECT_GT(ChangedPixels(out, Load(dir + "/in.png")), 20u) << "the text";
 
     // A device that takes nothing: the run says so, and the device stays.
-    const Ended full = Emberline({"-o", "/dev/full", "--set", "text=Ab"});
+    const std::string device = FullDevice(dir);
+    const Ended full = Emberline({"-o", device, "--set", "text=Ab"});
     EXPECT_EQ(full.status, 6);
-    EXPECT_NE(full.err.find("/dev/full: No space left on device"), std::string::npos) << full.err;
-    EXPECT_TRUE(S_ISCHR(Mode("/dev/full")));
+    EXPECT_NE(full.err.find(device + ": No space left on device"), std::string::npos) << full.err;
+    EXPECT_TRUE(S_ISCHR(Mode(device)));
 
     // A socket cannot be written into: refused before the run.
     const std::string socketPath = dir + "/socket.png";
@@ -204,9 +219,11 @@ TEST_F(EmberlineOutputs, APreviewOrShownPictureThatCannotBeWrittenExitsSix) {
     }
     // Found when written: the image is applied all the same, and the run
     // says which picture is missing.
-    const Ended run = Emberline({"-o", dir + "/out.png", "--preview-out", "/dev/full", "--set", "text=Ab"});
+    const std::string device = FullDevice(dir);
+    const Ended run = Emberline({"-o", dir + "/out.png", "--preview-out", device, "--set", "text=Ab"});
     EXPECT_EQ(run.status, 6) << run.err;
-    EXPECT_NE(run.err.find("/dev/full: No space left on device"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(device + ": No space left on device"), std::string::npos) << run.err;
+    EXPECT_TRUE(S_ISCHR(Mode(device)));
     EXPECT_GT(ChangedPixels(Load(dir + "/out.png"), Load(dir + "/in.png")), 20u);
 }
 
