@@ -10,10 +10,9 @@
 
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
-
-#include <cstring>
 #include <sys/un.h>
 
+#include <cstring>
 
 namespace {
 
