@@ -2,6 +2,8 @@
 // writes the result.
 #include "emberline_glyphs.h"
 #include "emberline_offers.h"
+#include "emberline_outputs.h"
+#include "host/ending_signals.h"
 #include "host/filter_host.h"
 #include "host/plugin_library.h"
 #include "host/png_io.h"
@@ -10,9 +12,9 @@
 #include "win32/win_display.h"
 #include "win32/win_headless.h"
 
+#include <array>
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +43,8 @@ const char kUsage[] =
     "Usage: emberline [options] INPUT.png -o OUTPUT.png\n"
     "Runs the 3D text filter on a PNG image as an image editor would and writes the result.\n"
     "\n"
-    "  -o, --output FILE      where the result goes (PNG, replaced only when complete)\n"
+    "  -o, --output FILE      where the result goes (PNG, replaced only when complete; a\n"
+    "                         link's file is replaced, a FIFO or device written into)\n"
     "  --filter PATH          the filter library (default: the build's libEmberlineFilter.so);\n"
     "                         a relative path is taken from the current folder\n"
     "  --protect-alpha        offer an RGBA image's transparency as protected\n"
@@ -85,7 +88,8 @@ const char kUsage[] =
     "dialog asked for or a question no --answer answered;\n"
     "3 bad input (an image too small for the filter's preview, a texture file it\n"
     "cannot read); 4 no loadable filter, property list or entry; 5 the filter failed\n"
-    "or applied nothing; 6 output not writable.\n";
+    "or applied nothing; 6 output not writable. SIGINT, SIGTERM or SIGHUP end a run\n"
+    "by that signal (130, 143, 129 in a shell) with nothing written.\n";
 
 // The main window's controls a script reaches.
 enum Control {
@@ -357,6 +361,21 @@ void enter_value(HWND owner, int control, int value) {
     SendMessageA(owner, WM_COMMAND, MAKEWPARAM(control, CBN_KILLFOCUS), reinterpret_cast<LPARAM>(field));
 }
 
+// The files the run writes are PNG files: a name that says another image
+// format is refused.
+int check_output_names(const Options &o) {
+    const std::pair<const char *, const std::string *> names[] = {{"-o", &o.output},
+                                                                  {"--preview-out", &o.previewOut},
+                                                                  {"--display-out", &o.displayOut},
+                                                                  {"--screenshot", &o.screenshot}};
+    for (const auto &[option, name] : names) {
+        const std::string refused = emberline::RunOutputs::RefusedName(option, *name);
+        if (!refused.empty())
+            return usage_error(refused);
+    }
+    return 0;
+}
+
 // 0 to go on, else the exit status (-1: help was shown).
 int parse(int argc, char **argv, Options &o) {
     bool optionsEnd = false;
@@ -437,7 +456,7 @@ int parse(int argc, char **argv, Options &o) {
         return usage_error("--colour and --colour-cancel exclude each other");
     if (o.filter.empty())
         return usage_error("no filter library: give --filter PATH");
-    return 0;
+    return check_output_names(o);
 }
 
 // What a result code means to the user.
@@ -855,16 +874,31 @@ std::string failed_action(const Action *a, const ScriptState &state) {
     }
 }
 
-void write_extra(const std::string &path, const host::Image *image, const char *what) {
-    if (path.empty())
-        return;
+// Writes a picture the run keeps beside the result; false when it could
+// not be written (a picture the filter never made is only noted).
+bool write_extra(emberline::RunOutputs &outputs, emberline::RunOutputs::Kind kind, const host::Image *image,
+                 const char *what) {
+    if (!outputs.Asked(kind))
+        return true;
     if (!image || (image->channels != 3 && image->channels != 4)) {
-        say(std::string("note: the filter ") + what + "; " + path + " not written");
-        return;
+        say(std::string("note: the filter ") + what + "; " + outputs.Named(kind) + " not written");
+        return true;
     }
-    std::string error;
-    if (!host::WritePng(path, *image, error))
-        say(path + ": " + error);
+    std::string message;
+    if (outputs.Write(kind, *image, message))
+        return true;
+    say(message);
+    return false;
+}
+
+// Puts the run's files in place (the result with them when `withResult`);
+// false when one could not be.
+bool commit_outputs(emberline::RunOutputs &outputs, bool withResult) {
+    std::vector<std::string> messages;
+    const bool committed = outputs.Commit(withResult, messages);
+    for (const std::string &message : messages)
+        say(message);
+    return committed;
 }
 
 // Why a render the filter reported as done changed no pixel, where it can
@@ -953,23 +987,6 @@ int not_applied(const host::RunOutcome &outcome, host::FilterHost &host, const O
     return kExitFilterError;
 }
 
-// SIGINT and SIGTERM while a PNG file is being written: its temporary file
-// goes, the file it was to replace stays as it was, and the signal ends the
-// program as it would have.
-extern "C" void remove_temporary_and_end(int signal) {
-    host::RemovePngTemporary();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-void remove_temporary_on_signals() {
-    struct sigaction action = {};
-    action.sa_handler = remove_temporary_and_end;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM})
-        sigaction(signal, &action, nullptr);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -979,13 +996,19 @@ int main(int argc, char **argv) {
         return kExitApplied;
     if (parsed != 0)
         return parsed;
+    std::string error;
+    if (!host::TakeEndingSignals(error))
+        say("note: " + error);
     if (const int status = check_texture_files(o))
         return status;
-    remove_temporary_on_signals();
+    emberline::RunOutputs outputs;
+    if (!outputs.Open({o.output, o.previewOut, o.displayOut, o.screenshot}, error)) {
+        say(error + "; nothing written");
+        return kExitNotWritable;
+    }
 
     host::Image image;
     host::PngReadInfo info;
-    std::string error;
     if (!host::ReadPng(o.input, image, info, error)) {
         say(o.input + ": " + error);
         return kExitBadInput;
@@ -1024,9 +1047,10 @@ int main(int argc, char **argv) {
     state.fileDialogsBefore = w32::headless::FileDialogs().size();
     state.boxesBefore = state.boxesChecked = w32::headless::MessageBoxes().size();
     bool screenshotWritten = false;
+    std::string screenshotError;
     const w32::headless::Step screenshot = w32::headless::Call([&](HWND dialog) {
-        if (!o.screenshot.empty())
-            screenshotWritten = W32WriteScreenshotPNG(dialog, o.screenshot.c_str()) != FALSE;
+        if (outputs.Asked(emberline::RunOutputs::kScreenshot))
+            screenshotWritten = outputs.WriteWindow(dialog, screenshotError);
     });
     std::vector<w32::headless::Step> steps = script_steps(o.script, host, state, screenshot);
     const size_t failuresBefore = w32::headless::ScriptFailures().size();
@@ -1068,25 +1092,38 @@ int main(int argc, char **argv) {
     for (const std::string &complaint : host.Complaints())
         say("note: the host refused a request: " + complaint);
 
-    write_extra(o.previewOut, host.Preview() ? &*host.Preview() : nullptr, "asked for no image data");
-    write_extra(o.displayOut, host.LastDisplay() ? &host.LastDisplay()->picture : nullptr, "showed no picture");
-    if (!o.screenshot.empty() && !screenshotWritten)
-        say(o.screenshot + ": the window's picture could not be written");
+    using Outputs = emberline::RunOutputs;
+    bool extrasWritten =
+        write_extra(outputs, Outputs::kPreview, host.Preview() ? &*host.Preview() : nullptr, "asked for no image data");
+    extrasWritten = write_extra(outputs, Outputs::kDisplay, host.LastDisplay() ? &host.LastDisplay()->picture : nullptr,
+                                "showed no picture") &&
+                    extrasWritten;
+    if (outputs.Asked(Outputs::kScreenshot) && !screenshotWritten) {
+        say(screenshotError.empty() ? o.screenshot + ": the window's picture was not taken" : screenshotError);
+        extrasWritten = false;
+    }
 
-    if (!outcome.applied)
+    if (!outcome.applied) {
+        commit_outputs(outputs, false);
         return not_applied(outcome, host, o);
+    }
     const std::string unasked = unasked_answers(state);
     if (!unasked.empty()) {
         say(unasked + "; " + o.output + " not written");
+        commit_outputs(outputs, false);
         return kExitUsage;
     }
     if (pixel_digest(host.Result()) == inputDigest) {
         say(unchanged_reason(state) + "; " + o.output + " not written");
+        commit_outputs(outputs, false);
         return kExitFilterError;
     }
-    if (!host::WritePng(o.output, host.Result(), error)) {
-        say(o.output + ": " + error);
+    if (!outputs.Write(Outputs::kResult, host.Result(), error)) {
+        say(error);
+        commit_outputs(outputs, false);
         return kExitNotWritable;
     }
-    return o.screenshot.empty() || screenshotWritten ? kExitApplied : kExitNotWritable;
+    if (!commit_outputs(outputs, true))
+        return kExitNotWritable;
+    return extrasWritten ? kExitApplied : kExitNotWritable;
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,11 +173,66 @@ void RemovePngTemporary() noexcept {
         unlink(gTemporary);
 }
 
-bool WritePng(const std::string &path, const Image &image, std::string &error) {
+namespace {
+
+// Writes the PNG data of `image` into `file` and flushes it to the disk;
+// the file stays open. False with the reason in `message`.
+bool write_png_file(std::FILE *file, const Image &image, std::string &message) {
+    PngContext context;
+    context.file = file;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, on_error, on_warning);
+    png_infop pinfo = png ? png_create_info_struct(png) : nullptr;
+    bool ok = pinfo != nullptr;
+    if (ok) {
+        png_init_io(png, file);
+        std::vector<png_bytep> rows(static_cast<size_t>(image.height));
+        for (int y = 0; y < image.height; ++y)
+            rows[static_cast<size_t>(y)] = const_cast<png_bytep>(image.Pixel(0, y));
+        ok = write_png(png, pinfo, &image, &rows);
+    }
+    png_destroy_write_struct(&png, &pinfo);
+    if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) {
+        ok = false;
+        context.message = std::strerror(errno);
+    }
+    if (!ok)
+        message = context.message.empty() ? "cannot write the PNG data" : context.message;
+    return ok;
+}
+
+bool writable_image(const Image &image, std::string &error) {
     if ((image.channels != 3 && image.channels != 4) || image.width <= 0 || image.height <= 0) {
         error = "nothing to write";
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool WritePngInto(const std::string &path, const Image &image, std::string &error) {
+    if (!writable_image(image, error))
+        return false;
+    // Never made here: a file its caller has removed stays removed.
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    std::FILE *file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!file) {
+        error = std::strerror(errno);
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    bool ok = write_png_file(file, image, error);
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    return ok;
+}
+
+bool WritePng(const std::string &path, const Image &image, std::string &error) {
+    if (!writable_image(image, error))
+        return false;
     std::string temp = path + ".XXXXXX";
     // No ending signal between the file's making and its note.
     sigset_t ending, before;
@@ -196,32 +252,17 @@ bool WritePng(const std::string &path, const Image &image, std::string &error) {
     struct Forget {
         ~Forget() { gWriting = 0; }
     } forget;
-    PngContext context;
-    context.file = fdopen(fd, "wb");
-    if (!context.file) {
+    std::FILE *file = fdopen(fd, "wb");
+    if (!file) {
         error = std::strerror(errno);
         close(fd);
         unlink(temp.c_str());
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, on_error, on_warning);
-    png_infop pinfo = png ? png_create_info_struct(png) : nullptr;
-    bool ok = pinfo != nullptr;
-    if (ok) {
-        png_init_io(png, context.file);
-        std::vector<png_bytep> rows(static_cast<size_t>(image.height));
-        for (int y = 0; y < image.height; ++y)
-            rows[static_cast<size_t>(y)] = const_cast<png_bytep>(image.Pixel(0, y));
-        ok = write_png(png, pinfo, &image, &rows);
-    }
-    png_destroy_write_struct(&png, &pinfo);
-    if (ok && (std::fflush(context.file) != 0 || fsync(fileno(context.file)) != 0)) {
+    bool ok = write_png_file(file, image, error);
+    if (std::fclose(file) != 0 && ok) {
         ok = false;
-        context.message = std::strerror(errno);
-    }
-    if (std::fclose(context.file) != 0 && ok) {
-        ok = false;
-        context.message = std::strerror(errno);
+        error = std::strerror(errno);
     }
     // mkstemp makes the file readable by its owner only; give it the usual
     // permissions of a new file.
@@ -232,12 +273,10 @@ bool WritePng(const std::string &path, const Image &image, std::string &error) {
     }
     if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
         ok = false;
-        context.message = std::strerror(errno);
+        error = std::strerror(errno);
     }
-    if (!ok) {
+    if (!ok)
         unlink(temp.c_str());
-        error = context.message.empty() ? "cannot write the PNG data" : context.message;
-    }
     return ok;
 }
 

@@ -1,7 +1,8 @@
 // Preloaded into a program under test: the flush to disk of a file whose
-// path holds $SIGNAL_ON_FLUSH_PATH raises the signal $SIGNAL_ON_FLUSH_NUMBER
-// first, as a user's Ctrl-C or a kill arriving while the file is written
-// would. Other flushes go to the C library as usual.
+// path holds $SIGNAL_ON_FLUSH_PATH first sends the process the signal
+// $SIGNAL_ON_FLUSH_NUMBER, as a user's Ctrl-C or a kill arriving while the
+// file is written would, and gives it a few seconds to act. Other flushes go
+// to the C library as usual.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -18,8 +19,11 @@ extern "C" int fsync(int fd) {
         std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
         char path[4096] = {};
         const ssize_t length = readlink(link, path, sizeof path - 1);
-        if (length > 0 && std::strstr(path, wanted) != nullptr)
-            std::raise(std::atoi(number));
+        if (length > 0 && std::strstr(path, wanted) != nullptr) {
+            kill(getpid(), std::atoi(number));
+            for (int wait = 0; wait < 500; ++wait)
+                usleep(10000);
+        }
     }
     using Fsync = int (*)(int);
     static const auto next = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));

@@ -22,6 +22,10 @@ struct PngReadInfo {
 // False with a message (without the file name) on failure.
 bool ReadPng(const std::string &path, Image &image, PngReadInfo &info, std::string &error);
 bool WritePng(const std::string &path, const Image &image, std::string &error);
+// Writes the PNG data into the file at `path` itself, which must be there
+// (it is emptied first), without a temporary file: for a file its caller
+// has made aside.
+bool WritePngInto(const std::string &path, const Image &image, std::string &error);
 // Removes the temporary file of a WritePng under way, if any; safe in a
 // signal handler. A program that writes one file at a time calls it from
 // its handlers of the signals that end it.

@@ -1,0 +1,72 @@
+// The files a command writes, kept to what their paths name.
+//
+// A path that names a regular file (or nothing yet) gets a new file that
+// replaces it whole: its content goes into a staged file beside it, which
+// takes the old file's permissions and owner and is renamed over it when
+// the run commits. A symbolic link leads to the file it names, which is
+// replaced that way; the link stays. A FIFO or a device is written into
+// directly at the commit (its content staged in the temporary folder, never
+// beside it); it is never replaced. A folder, a socket, a file the user may
+// not write or a folder where no file can be made are refused up front.
+//
+// Staged files are removed when their output is dropped, and at once when
+// an ending signal abandons the run (AbandonOutputs) before the commit.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace host {
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+    ~OutputFile();
+
+    // Follows `named` to what it names and checks that the user may write
+    // it. False with the reason (without the name).
+    bool Open(const std::string &named, std::string &error);
+    const std::string &Named() const { return named_; }
+    // The file to write the content into (made empty on the first call).
+    // `writerSuffix`: a writer that makes its own temporary file beside the
+    // path it is given, with this suffix, has it removed with the staged
+    // file. False with the reason.
+    bool Stage(std::string &path, std::string &error, const std::string &writerSuffix = {});
+    bool Staged() const { return !staged_.empty(); }
+    // Removes the staged file: the output is not put in place.
+    void Discard();
+
+private:
+    friend bool CommitOutputs(const std::vector<OutputFile *> &, bool, std::vector<std::string> &);
+    bool WriteDirectly(std::string &error);
+
+    std::string named_;
+    std::string target_; // the file replaced, or the path written into
+    bool direct_ = false;
+    bool existed_ = false;
+    mode_t mode_ = 0;
+    uid_t owner_ = 0;
+    gid_t group_ = 0;
+    std::string staged_;
+    std::string writerTemporary_;
+};
+
+// Puts the staged outputs in place: the ones written into directly first,
+// then every replacement at once. `final`: from then on an ending signal no
+// longer abandons the run (it ends as it would have). The reason of each
+// output that could not be put in place goes to `errors` ("NAME: reason");
+// false when there is one.
+bool CommitOutputs(const std::vector<OutputFile *> &outputs, bool final, std::vector<std::string> &errors);
+
+// Removes every staged file and refuses any later commit; false (nothing
+// done) when the final commit is already made. Safe from any thread.
+bool AbandonOutputs();
+
+// The image format other than PNG that a file name's extension names (for
+// example "JPEG" for "photo.JPG"); empty for other names.
+std::string OtherImageFormat(const std::string &name);
+
+} // namespace host

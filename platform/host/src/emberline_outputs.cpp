@@ -1,0 +1,63 @@
+// emberline's outputs, written aside and put in place at the run's end.
+#include "emberline_outputs.h"
+
+#include "host/png_io.h"
+
+#include <unistd.h>
+
+namespace emberline {
+
+std::string RunOutputs::RefusedName(const std::string &option, const std::string &name) {
+    const std::string format = host::OtherImageFormat(name);
+    if (format.empty())
+        return {};
+    return option + " " + name + ": the name says " + format + ", but emberline writes PNG (name it .png)";
+}
+
+bool RunOutputs::Open(const std::array<std::string, kKinds> &named, std::string &message) {
+    for (int kind = 0; kind < kKinds; ++kind) {
+        asked_[kind] = !named[kind].empty();
+        std::string error;
+        if (asked_[kind] && !files_[kind].Open(named[kind], error)) {
+            message = named[kind] + ": " + error;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RunOutputs::Write(Kind kind, const host::Image &image, std::string &message) {
+    std::string path, error;
+    if (!files_[kind].Stage(path, error) || !host::WritePngInto(path, image, error)) {
+        files_[kind].Discard();
+        message = files_[kind].Named() + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool RunOutputs::WriteWindow(HWND window, std::string &message) {
+    host::OutputFile &file = files_[kScreenshot];
+    std::string path, error;
+    // The window's writer makes a temporary file of its own beside the file
+    // it is given, named after it.
+    if (!file.Stage(path, error, ".tmp" + std::to_string(getpid()))) {
+        message = file.Named() + ": " + error;
+        return false;
+    }
+    if (W32WriteScreenshotPNG(window, path.c_str()) == FALSE) {
+        file.Discard();
+        message = file.Named() + ": the window's picture could not be written";
+        return false;
+    }
+    return true;
+}
+
+bool RunOutputs::Commit(bool withResult, std::vector<std::string> &messages) {
+    std::vector<host::OutputFile *> outputs;
+    for (int kind = withResult ? 0 : 1; kind < kKinds; ++kind)
+        outputs.push_back(&files_[kind]);
+    return host::CommitOutputs(outputs, withResult, messages);
+}
+
+} // namespace emberline

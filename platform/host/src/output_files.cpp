@@ -1,0 +1,354 @@
+// Outputs written whole or not at all, to what their paths name.
+#include "host/output_files.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace host {
+namespace {
+
+// The staged files of the run, for AbandonOutputs, which may run on any
+// thread: plain storage that outlives every object, guarded by one lock.
+constexpr int kMaxStaged = 16;
+constexpr size_t kMaxPath = 4096;
+pthread_mutex_t gLock = PTHREAD_MUTEX_INITIALIZER;
+char gStaged[kMaxStaged][kMaxPath];
+bool gFinal = false;     // the final commit is made
+bool gAbandoned = false; // an ending signal abandoned the run
+
+class Locked {
+public:
+    Locked() { pthread_mutex_lock(&gLock); }
+    ~Locked() { pthread_mutex_unlock(&gLock); }
+    Locked(const Locked &) = delete;
+    Locked &operator=(const Locked &) = delete;
+};
+
+// Under the lock.
+int free_slots() {
+    int n = 0;
+    for (const auto &slot : gStaged)
+        n += slot[0] == '\0' ? 1 : 0;
+    return n;
+}
+
+void note_staged(const std::string &path) {
+    for (auto &slot : gStaged)
+        if (slot[0] == '\0') {
+            std::memcpy(slot, path.c_str(), path.size() + 1);
+            return;
+        }
+}
+
+void forget_staged(const std::string &path) {
+    for (auto &slot : gStaged)
+        if (path == slot)
+            slot[0] = '\0';
+}
+
+std::string folder_of(const std::string &path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string reason(int error) {
+    return std::strerror(error);
+}
+
+// The permissions a new file gets: 0666 less the umask.
+mode_t new_file_mode() {
+    static const mode_t mode = [] {
+        const mode_t mask = umask(0);
+        umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+std::string temporary_folder() {
+    const char *folder = std::getenv("TMPDIR");
+    return folder && folder[0] == '/' ? folder : "/tmp";
+}
+
+} // namespace
+
+OutputFile::~OutputFile() {
+    Discard();
+}
+
+bool OutputFile::Open(const std::string &named, std::string &error) {
+    Discard();
+    named_ = named;
+    direct_ = existed_ = false;
+    if (named.empty()) {
+        error = "no file name";
+        return false;
+    }
+    struct stat status;
+    if (stat(named.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        if (S_ISDIR(status.st_mode)) {
+            error = "is a folder";
+            return false;
+        }
+        if (S_ISSOCK(status.st_mode)) {
+            error = "is a socket, which cannot be written into";
+            return false;
+        }
+        if (access(named.c_str(), W_OK) != 0) {
+            error = "cannot be written into: " + reason(errno);
+            return false;
+        }
+        direct_ = true;
+        target_ = named;
+        return true;
+    }
+    // A regular file or nothing yet: through any symbolic links to the path
+    // they name in the end, which may not be there yet.
+    std::string path = named;
+    for (int links = 0;; ++links) {
+        if (lstat(path.c_str(), &status) != 0) {
+            if (errno != ENOENT) {
+                error = reason(errno);
+                return false;
+            }
+            break;
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            existed_ = true;
+            break;
+        }
+        if (links == 40) {
+            error = reason(ELOOP);
+            return false;
+        }
+        std::array<char, kMaxPath> to{};
+        const ssize_t length = readlink(path.c_str(), to.data(), to.size() - 1);
+        if (length <= 0) {
+            error = reason(errno);
+            return false;
+        }
+        const std::string link(to.data(), static_cast<size_t>(length));
+        path = link[0] == '/' ? link : folder_of(path) + "/" + link;
+    }
+    target_ = path;
+    const std::string named_file = path == named ? std::string() : " (the file its link names, " + path + ")";
+    if (existed_) {
+        if (access(path.c_str(), W_OK) != 0) {
+            error = "you may not write it" + named_file + ": " + reason(errno);
+            return false;
+        }
+        mode_ = status.st_mode & 07777;
+        owner_ = status.st_uid;
+        group_ = status.st_gid;
+    } else {
+        mode_ = new_file_mode();
+    }
+    const std::string folder = folder_of(path);
+    if (stat(folder.c_str(), &status) != 0) {
+        error = errno == ENOENT || errno == ENOTDIR ? "no folder " + folder : folder + ": " + reason(errno);
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        error = folder + " is not a folder";
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        error = "no file can be made in its folder " + folder + ": " + reason(errno);
+        return false;
+    }
+    if (path.size() + 16 >= kMaxPath) {
+        error = reason(ENAMETOOLONG);
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::Stage(std::string &path, std::string &error, const std::string &writerSuffix) {
+    if (!staged_.empty()) {
+        path = staged_;
+        return true;
+    }
+    std::string temp = direct_ ? temporary_folder() + "/emberline-XXXXXX" : target_ + ".XXXXXX";
+    const std::string writer = writerSuffix.empty() ? std::string() : temp + writerSuffix;
+    if (temp.size() + writerSuffix.size() >= kMaxPath) {
+        error = reason(ENAMETOOLONG);
+        return false;
+    }
+    Locked lock;
+    if (gAbandoned || gFinal) {
+        error = "the run is ending";
+        return false;
+    }
+    if (free_slots() < (writer.empty() ? 1 : 2)) {
+        error = "too many files at once";
+        return false;
+    }
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        error = reason(errno);
+        return false;
+    }
+    close(fd);
+    staged_ = temp;
+    note_staged(staged_);
+    if (!writer.empty()) {
+        writerTemporary_ = temp + writerSuffix;
+        note_staged(writerTemporary_);
+    }
+    path = staged_;
+    return true;
+}
+
+void OutputFile::Discard() {
+    if (staged_.empty())
+        return;
+    Locked lock;
+    for (const std::string *name : {&staged_, &writerTemporary_})
+        if (!name->empty()) {
+            unlink(name->c_str());
+            forget_staged(*name);
+        }
+    staged_.clear();
+    writerTemporary_.clear();
+}
+
+// Copies the staged content into the FIFO or device the path names; opening
+// a FIFO waits for its reader.
+bool OutputFile::WriteDirectly(std::string &error) {
+    const int from = open(staged_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) {
+        error = reason(errno);
+        return false;
+    }
+    const int to = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (to < 0) {
+        error = reason(errno);
+        close(from);
+        return false;
+    }
+    bool ok = true;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            if (!ok)
+                error = reason(errno);
+            break;
+        }
+        for (ssize_t done = 0; ok && done < got;) {
+            const ssize_t put = write(to, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0) {
+                error = put < 0 ? reason(errno) : "nothing was taken";
+                ok = false;
+            } else {
+                done += put;
+            }
+        }
+        if (!ok)
+            break;
+    }
+    if (close(to) != 0 && ok) {
+        error = reason(errno);
+        ok = false;
+    }
+    close(from);
+    return ok;
+}
+
+bool CommitOutputs(const std::vector<OutputFile *> &outputs, bool final, std::vector<std::string> &errors) {
+    bool ok = true;
+    std::string error;
+    for (OutputFile *output : outputs)
+        if (output->Staged() && output->direct_) {
+            if (!output->WriteDirectly(error)) {
+                errors.push_back(output->named_ + ": " + error);
+                ok = false;
+            }
+            output->Discard();
+        }
+    Locked lock;
+    if (gAbandoned) {
+        errors.push_back("the run was interrupted");
+        return false;
+    }
+    for (OutputFile *output : outputs) {
+        if (!output->Staged())
+            continue;
+        const char *staged = output->staged_.c_str();
+        // The replaced file's owner, where the user may give it, and its
+        // permissions.
+        if (output->existed_ && chown(staged, output->owner_, output->group_) != 0 &&
+            chown(staged, static_cast<uid_t>(-1), output->group_) != 0)
+            output->mode_ &= 0777;
+        if (chmod(staged, output->mode_) != 0 || rename(staged, output->target_.c_str()) != 0) {
+            errors.push_back(output->named_ + ": " + reason(errno));
+            ok = false;
+            unlink(staged);
+        }
+        for (const std::string *name : {&output->staged_, &output->writerTemporary_})
+            if (!name->empty())
+                forget_staged(*name);
+        if (!output->writerTemporary_.empty())
+            unlink(output->writerTemporary_.c_str());
+        output->staged_.clear();
+        output->writerTemporary_.clear();
+    }
+    if (final)
+        gFinal = true;
+    return ok;
+}
+
+bool AbandonOutputs() {
+    Locked lock;
+    if (gFinal)
+        return false;
+    gAbandoned = true;
+    for (auto &slot : gStaged)
+        if (slot[0] != '\0') {
+            unlink(slot);
+            slot[0] = '\0';
+        }
+    return true;
+}
+
+std::string OtherImageFormat(const std::string &name) {
+    struct Format {
+        const char *extension;
+        const char *format;
+    };
+    static constexpr Format kFormats[] = {
+        {"jpg", "JPEG"},      {"jpeg", "JPEG"},     {"jpe", "JPEG"},      {"jfif", "JPEG"},        {"tif", "TIFF"},
+        {"tiff", "TIFF"},     {"bmp", "BMP"},       {"dib", "BMP"},       {"tga", "Targa"},        {"gif", "GIF"},
+        {"webp", "WebP"},     {"ppm", "PPM"},       {"pgm", "PGM"},       {"pbm", "PBM"},          {"pnm", "PNM"},
+        {"pcx", "PCX"},       {"ico", "icon"},      {"avif", "AVIF"},     {"heic", "HEIF"},        {"heif", "HEIF"},
+        {"jp2", "JPEG 2000"}, {"jxl", "JPEG XL"},   {"exr", "OpenEXR"},   {"hdr", "Radiance HDR"}, {"svg", "SVG"},
+        {"cvi", "CVI"},       {"ps", "PostScript"}, {"eps", "PostScript"}};
+    const auto slash = name.rfind('/');
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string extension = name.substr(dot + 1);
+    for (char &c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const Format &f : kFormats)
+        if (extension == f.extension)
+            return f.format;
+    return {};
+}
+
+} // namespace host
