@@ -33,8 +33,8 @@ static CtTexture q3_build_fitting(const TQ3StoragePixmap &pixmap, const unsigned
   CtNat32 width, height;
   q3_texture_fit(pixmap.width, pixmap.height, SI_TEXTURE_MAX, &width, &height);
   if (width == pixmap.width && height == pixmap.height)
-    return si_texture_build(0, 0, pixels, 4, pixmap.width, pixmap.height,
-                            (CtInt32)pixmap.rowBytes, q3_fetch_native_word);
+    return si_texture_build(0, 0, pixels, 4, pixmap.width, pixmap.height, (CtInt32)pixmap.rowBytes,
+                            q3_fetch_native_word);
   CtNat32 *reduced =
       q3_texture_reduce(pixels, pixmap.width, pixmap.height, pixmap.rowBytes, width, height);
   if (!reduced) return nullptr;
@@ -45,8 +45,8 @@ static CtTexture q3_build_fitting(const TQ3StoragePixmap &pixmap, const unsigned
   ss_diag_arg_nat(height);
   ss_diag_arg_nat(SI_TEXTURE_MAX);
   ss_diag_post();
-  CtTexture texture = si_texture_build(0, 0, reduced, 4, width, height, (CtInt32)(width * 4),
-                                       q3_fetch_native_word);
+  CtTexture texture =
+      si_texture_build(0, 0, reduced, 4, width, height, (CtInt32)(width * 4), q3_fetch_native_word);
   free(reduced);
   return texture;
 }

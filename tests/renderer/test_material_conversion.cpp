@@ -225,16 +225,15 @@ TEST_F(MaterialTest, APixmapLargerThanATextureTakesIsReducedAndNoted) {
   struct Case {
     TQ3Uns32 width, height;
     std::vector<CtNat32> noted;
-  } cases[] = {{2049, 3, {2049, 3, 2048, 3, 2048}},
-               {2, 4100, {2, 4100, 1, 2048, 2048}},
-               {64, 2, {}}};
+  } cases[] = {
+      {2049, 3, {2049, 3, 2048, 3, 2048}}, {2, 4100, {2, 4100, 1, 2048, 2048}}, {64, 2, {}}};
   for (const Case &c : cases) {
     std::vector<TQ3Uns32> pixels(size_t(c.width) * c.height, 0xffff0000);
     TQ3StorageObject storage = keep(Q3MemoryStorage_New(
         reinterpret_cast<unsigned char *>(pixels.data()), TQ3Uns32(pixels.size() * 4)));
-    TQ3StoragePixmap pm = {storage,           c.width,         c.height,
-                           c.width * 4,       32,              kQ3PixelTypeARGB32,
-                           kQ3EndianLittle,   kQ3EndianLittle};
+    TQ3StoragePixmap pm = {
+        storage,         c.width,        c.height, c.width * 4, 32, kQ3PixelTypeARGB32,
+        kQ3EndianLittle, kQ3EndianLittle};
     g_reduced.clear();
     start();
     Q3Object_Submit(keep(Q3TextureShader_New(keep(Q3PixmapTexture_New(&pm)))), view_);

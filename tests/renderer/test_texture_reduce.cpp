@@ -13,13 +13,12 @@ TEST(TextureReduce, TheLongerSideBecomesTheLargestAndTheAspectIsKept) {
   struct Case {
     CtNat32 width, height, fit_width, fit_height;
   } cases[] = {
-      {2048, 64, 2048, 64},    // fits: unchanged
-      {2049, 64, 2048, 64},    // 64 * 2048 / 2049 = 63.97
-      {64, 2049, 64, 2048},    //
-      {5000, 5000, 2048, 2048},
-      {4100, 6, 2048, 3},      // 6 * 2048 / 4100 = 2.997
-      {100000, 1, 2048, 1},    // never below one pixel
-      {3000, 1000, 2048, 683}, // 682.67
+      {2048, 64, 2048, 64},                         // fits: unchanged
+      {2049, 64, 2048, 64},                         // 64 * 2048 / 2049 = 63.97
+      {64, 2049, 64, 2048},                         //
+      {5000, 5000, 2048, 2048}, {4100, 6, 2048, 3}, // 6 * 2048 / 4100 = 2.997
+      {100000, 1, 2048, 1},                         // never below one pixel
+      {3000, 1000, 2048, 683},                      // 682.67
   };
   for (const Case &c : cases) {
     CtNat32 w = 0, h = 0;
@@ -57,8 +56,8 @@ TEST(TextureReduce, HalvingAveragesBlocksAndAUniformPictureStaysUniform) {
   std::vector<CtNat32> words(width * height);
   for (CtNat32 y = 0; y < height; y++)
     for (CtNat32 x = 0; x < width; x++) words[y * width + x] = (x + 10 * y) << 16;
-  CtNat32 *half = q3_texture_reduce(reinterpret_cast<unsigned char *>(words.data()), width,
-                                    height, width * 4, 3, 2);
+  CtNat32 *half = q3_texture_reduce(reinterpret_cast<unsigned char *>(words.data()), width, height,
+                                    width * 4, 3, 2);
   ASSERT_NE(half, nullptr);
   for (CtNat32 y = 0; y < 2; y++)
     for (CtNat32 x = 0; x < 3; x++) {
@@ -70,8 +69,8 @@ TEST(TextureReduce, HalvingAveragesBlocksAndAUniformPictureStaysUniform) {
   free(half);
 
   std::vector<CtNat32> grey(7 * 5, 0xFF808080u);
-  CtNat32 *fit = q3_texture_reduce(reinterpret_cast<unsigned char *>(grey.data()), 7, 5, 7 * 4,
-                                   3, 2);
+  CtNat32 *fit =
+      q3_texture_reduce(reinterpret_cast<unsigned char *>(grey.data()), 7, 5, 7 * 4, 3, 2);
   ASSERT_NE(fit, nullptr);
   for (int k = 0; k < 6; k++) EXPECT_EQ(fit[k], 0xFF808080u) << k;
   free(fit);

@@ -45,7 +45,7 @@ struct X11 {
     int screen = 0;
     Visual *visual = nullptr; // TrueColor, the windows' own
     int depth = 0;
-    Colormap colormap = 0;         // for the visual; the default one when it is the default visual
+    Colormap colormap = 0; // for the visual; the default one when it is the default visual
     bool ownColormap = false;
     Atom wmProtocols = 0, wmDelete = 0;
     bool environmentRead = false;

@@ -44,7 +44,7 @@ private:
 // emberline with `args`, its settings in `settings`, on the X server named
 // `display` (headless when empty).
 inline cvtest::Ran RunEmberline(const std::vector<std::string> &args, const Settings &settings,
-                       const std::string &display = "") {
+                                const std::string &display = "") {
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -76,10 +76,10 @@ inline host::Image Load(const std::string &path) {
 
 // The sample photograph, `size` ("WxH"), at `path`.
 inline void MakePhoto(const std::string &path, const std::string &size) {
-    ASSERT_EQ(cvtest::run_program({EMBERLINE_SAMPLE, "--size", size, path},
-                                  cvtest::test_tmp_dir() + "/sample-stderr.txt")
-                  .status,
-              0);
+    ASSERT_EQ(
+        cvtest::run_program({EMBERLINE_SAMPLE, "--size", size, path}, cvtest::test_tmp_dir() + "/sample-stderr.txt")
+            .status,
+        0);
 }
 
 } // namespace emberline_test

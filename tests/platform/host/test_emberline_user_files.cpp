@@ -41,7 +41,8 @@ void WriteBitmap(const std::string &path, int width, int height, std::uint8_t r,
         line[size_t(x) * 3] = b, line[size_t(x) * 3 + 1] = g, line[size_t(x) * 3 + 2] = r;
     for (int y = 0; y < height; ++y)
         file.insert(file.end(), line.begin(), line.end());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(file.data()), std::streamsize(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(file.data()), std::streamsize(file.size()));
 }
 
 // A red picture wider or taller than the kernel renderer's textures (2 048
@@ -61,10 +62,9 @@ TEST(EmberlineTextures, APictureLargerThanATextureTakesGivesItsColourNotBlack) {
         const std::string picture = dir + "/red-" + name + ".bmp", out = dir + "/out-" + name + ".png";
         WriteBitmap(picture, c.width, c.height, 255, 0, 0);
         const Settings settings;
-        const cvtest::Ran ran =
-            RunEmberline({photo, "-o", out, "--set", "text=Hi", "--texture", picture, "--set",
-                          "surface=New Texture...", "--press", "OK"},
-                         settings);
+        const cvtest::Ran ran = RunEmberline({photo, "-o", out, "--set", "text=Hi", "--texture", picture, "--set",
+                                              "surface=New Texture...", "--press", "OK"},
+                                             settings);
         ASSERT_EQ(ran.status, 0) << ran.err;
         const host::Image after = Load(out);
         ASSERT_EQ(after.width, before.width);

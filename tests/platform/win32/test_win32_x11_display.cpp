@@ -47,8 +47,8 @@ protected:
         RECT c{};
         GetClientRect(hwnd, &c);
         std::vector<DWORD> pixels(size_t(c.right) * size_t(c.bottom));
-        XImage *image = XGetImage(dpy, W32X11WindowOf(hwnd), 0, 0, unsigned(c.right), unsigned(c.bottom), AllPlanes,
-                                  ZPixmap);
+        XImage *image =
+            XGetImage(dpy, W32X11WindowOf(hwnd), 0, 0, unsigned(c.right), unsigned(c.bottom), AllPlanes, ZPixmap);
         EXPECT_NE(image, nullptr);
         if (!image)
             return pixels;
@@ -93,7 +93,8 @@ void RunLoop() {
 
 TEST_F(X11Display, TheServerShowsEachScriptStepBeforeTheNextRuns) {
     std::vector<size_t> differing;
-    const auto look = hl::Call([&](HWND dialog) { differing.push_back(Differing(OnServer(dialog), Composed(dialog))); });
+    const auto look =
+        hl::Call([&](HWND dialog) { differing.push_back(Differing(OnServer(dialog), Composed(dialog))); });
     hl::ScriptModeless("TestDialog", {look, hl::SetText(kEditId, "A longer text than before"), look,
                                       hl::Click(kCheckId), look, hl::Cancel()});
     HWND dialog = CreateDialogParamA(TestModule(), "TestDialog", nullptr, QuitOnCancel, 0);
