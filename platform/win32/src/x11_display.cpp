@@ -5,7 +5,8 @@
 // client sizes its WM_GETMINMAXINFO allows; the new size is offered to the
 // window like any other (SetWindowPos), and the X window takes the size the
 // window kept. Windows use a TrueColor visual of the screen (the default
-// one when it is TrueColor, else the deepest other), and composed pixels go
+// one when it is TrueColor, else one of the default depth, else the
+// deepest), and composed pixels go
 // to the server with XPutImage in that visual's own pixel format. A screen
 // without a TrueColor visual leaves the windows headless. Changes are
 // gathered and sent when the loop waits or runs a script step, at GdiFlush,
