@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -46,16 +47,16 @@ void WriteBitmap(const std::string &path, int width, int height, std::uint8_t r,
 }
 
 // A red picture wider or taller than the kernel renderer's textures (2 048
-// texels a side) gives red letters, as one that fits does: of the pixels
-// the text changed, nearly all are red (lit or in shade) and hardly any
-// black.
+// texels a side) gives the letters the picture of that colour that fits
+// gives them, never black ones.
 TEST(EmberlineTextures, APictureLargerThanATextureTakesGivesItsColourNotBlack) {
     const std::string dir = cvtest::test_tmp_dir(), photo = dir + "/photo.png";
     emberline_test::MakePhoto(photo, "160x120");
     const host::Image before = Load(photo);
+    host::Image fitting;
     struct Case {
         int width, height;
-    } cases[] = {{2049, 64}, {64, 2049}};
+    } cases[] = {{2048, 64}, {2049, 64}, {64, 2049}};
     for (const Case &c : cases) {
         const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
         SCOPED_TRACE(name);
@@ -68,19 +69,28 @@ TEST(EmberlineTextures, APictureLargerThanATextureTakesGivesItsColourNotBlack) {
         ASSERT_EQ(ran.status, 0) << ran.err;
         const host::Image after = Load(out);
         ASSERT_EQ(after.width, before.width);
-        long changed = 0, red = 0, black = 0;
+        ASSERT_EQ(after.height, before.height);
+        if (c.width == 2048) {
+            fitting = after;
+            continue;
+        }
+        long changed = 0, black = 0, unlike = 0;
         for (int y = 0; y < after.height; ++y)
             for (int x = 0; x < after.width; ++x) {
-                const std::uint8_t *a = after.Pixel(x, y), *b = before.Pixel(x, y);
+                const std::uint8_t *a = after.Pixel(x, y), *b = before.Pixel(x, y), *f = fitting.Pixel(x, y);
+                for (int k = 0; k < 3; ++k)
+                    if (std::abs(int(a[k]) - int(f[k])) > 2) {
+                        ++unlike;
+                        break;
+                    }
                 if (std::equal(a, a + 3, b))
                     continue;
                 ++changed;
-                red += a[0] > 2 * std::max(a[1], a[2]) + 20;
                 black += std::max({a[0], a[1], a[2]}) < 40;
             }
         EXPECT_GT(changed, 200);
-        EXPECT_GT(red, changed * 8 / 10);
         EXPECT_LT(black, changed / 20);
+        EXPECT_EQ(unlike, 0) << "pixels unlike those the fitting picture gives";
     }
 }
 
