@@ -240,6 +240,17 @@ void q3_material_release(Q3MaterialState *materials);
 void q3_apply_texture(Q3MaterialState *materials, TQ3ShaderObject shader, CtMaterial material);
 void q3_texture_cache_release(Q3MaterialState *materials);
 
+/* ---- q3_texture_reduce.cpp ---- */
+/* The size a width x height picture takes to fit in most x most keeping
+ * its aspect (its own size when it fits; each side at least 1). */
+void q3_texture_fit(CtNat32 width, CtNat32 height, CtNat32 most, CtNat32 *fit_width,
+                    CtNat32 *fit_height);
+/* The 32-bit native-word pixmap reduced to fit_width x fit_height (no
+ * larger than it), each pixel the average of the area it covers; rows
+ * packed, malloc'ed (the caller frees it). Null without memory. */
+CtNat32 *q3_texture_reduce(const unsigned char *pixels, CtNat32 width, CtNat32 height,
+                           CtNat32 row_bytes, CtNat32 fit_width, CtNat32 fit_height);
+
 /* ---- q3_lights.cpp ---- */
 TQ3Status q3_build_light_list(Q3RendererPrivate *record, TQ3GroupObject lights);
 void q3_build_shadow_maps(Q3RendererPrivate *record);

@@ -4,13 +4,18 @@
  * with the shader's clamp boundaries.
  *
  * The kernel copies the pixels into a texture of its own, so the cache's
- * textures are freed whole when the frame ends. A pixmap of another pixel
- * size gives the shader no texture: "wrapped image" then shows black. */
+ * textures are freed whole when the frame ends. A pixmap larger than a
+ * texture takes is reduced to fit first, keeping its aspect, and the
+ * reduction is noted (diagnostic 690). A pixmap of another pixel size gives
+ * the shader no texture: "wrapped image" then shows black. */
 #include <cstdlib>
 #include <cstring>
 
+#include "core/ss_diagn.h"
 #include "q3_front.h"
 #include "shading/si_internal.h"
+
+#define Q3_MSG_TEXTURE_REDUCED 690 /* width, height, reduced width and height, largest side */
 
 /* 32-bit pixmap pixels are native words A|X<<24 | R<<16 | G<<8 | B. */
 static void q3_fetch_native_word(CtNat8 *texel, const void *source, CtNat32 x, CtNat32 y,
@@ -20,6 +25,30 @@ static void q3_fetch_native_word(CtNat8 *texel, const void *source, CtNat32 x, C
   texel[0] = (CtNat8)(word >> 16);
   texel[1] = (CtNat8)(word >> 8);
   texel[2] = (CtNat8)word;
+}
+
+/* A texture of the pixmap, reduced first when it is larger than a texture
+ * takes; null without memory. */
+static CtTexture q3_build_fitting(const TQ3StoragePixmap &pixmap, const unsigned char *pixels) {
+  CtNat32 width, height;
+  q3_texture_fit(pixmap.width, pixmap.height, SI_TEXTURE_MAX, &width, &height);
+  if (width == pixmap.width && height == pixmap.height)
+    return si_texture_build(0, 0, pixels, 4, pixmap.width, pixmap.height, (CtInt32)pixmap.rowBytes,
+                            q3_fetch_native_word);
+  CtNat32 *reduced =
+      q3_texture_reduce(pixels, pixmap.width, pixmap.height, pixmap.rowBytes, width, height);
+  if (!reduced) return nullptr;
+  ss_diag_begin(CV_SEVERITY_WARNING, Q3_MSG_TEXTURE_REDUCED, CV_MODULE_SHADER);
+  ss_diag_arg_nat(pixmap.width);
+  ss_diag_arg_nat(pixmap.height);
+  ss_diag_arg_nat(width);
+  ss_diag_arg_nat(height);
+  ss_diag_arg_nat(SI_TEXTURE_MAX);
+  ss_diag_post();
+  CtTexture texture =
+      si_texture_build(0, 0, reduced, 4, width, height, (CtInt32)(width * 4), q3_fetch_native_word);
+  free(reduced);
+  return texture;
 }
 
 /* The frame's texture for the shader, built on first use; null when the
@@ -32,8 +61,7 @@ static CtTexture q3_cached_texture(Q3MaterialState *materials, TQ3ShaderObject s
   if (pixmap.pixelSize != 32 || !pixels || pixmap.rowBytes < pixmap.width * 4 ||
       (size_t)pixmap.rowBytes * pixmap.height > valid_size || pixmap.rowBytes > 0x7fffffffu)
     return nullptr;
-  CtTexture texture = si_texture_build(0, 0, pixels, 4, pixmap.width, pixmap.height,
-                                       (CtInt32)pixmap.rowBytes, q3_fetch_native_word);
+  CtTexture texture = q3_build_fitting(pixmap, pixels);
   if (!texture) return nullptr;
   Q3CachedTexture *grown = (Q3CachedTexture *)realloc(
       materials->textures, (materials->texture_count + 1) * sizeof *materials->textures);

@@ -53,6 +53,8 @@ typedef void (*SiTexelFetch)(CtNat8 *texel, const void *source, CtNat32 x, CtNat
                              CtInt32 stride);
 CtStatus si_textures_init(void);
 void si_textures_term(void);
+/* The largest side, in texels, of a texture si_texture_build makes. */
+#define SI_TEXTURE_MAX 2048u
 CtTexture si_texture_build(CtInt32 bordered, CtInt32 copy, const void *source,
                            CtInt32 pixel_type, CtNat32 width, CtNat32 height, CtInt32 stride,
                            SiTexelFetch fetch);

@@ -15,8 +15,6 @@
 #include "si_msgs.h"
 #include "interp/ss_journ.h"
 
-#define SI_TEXTURE_MAX 2048u
-
 CtStatus si_textures_init(void) {
   SiState *s = si_state;
   s->texture_pool = CvFreeListCreate(CV_POOL_TEXTURE, sizeof(SiTexture));

@@ -211,6 +211,51 @@ TEST_F(MaterialTest, ASixteenBitPixmapGivesWrappedImageNoTexture) {
   EXPECT_EQ(record()->material_state->texture_count, 0u);
 }
 
+// Diagnostics 690 posted, with their arguments.
+std::vector<std::vector<CtNat32>> g_reduced;
+CtStatus record_reduced(CtStatus, CtInt32 number, CtInt32, CtInt32 count, CtData *args) {
+  if (number != 690) return 0;
+  std::vector<CtNat32> values;
+  for (CtInt32 k = 0; k < count; k++) values.push_back(CvDataGetNat32(&args[k]));
+  g_reduced.push_back(values);
+  return 0;
+}
+
+// A pixmap wider or taller than a texture takes gives a texture, reduced
+// to fit with its aspect kept, and the reduction is noted; one that fits
+// is not.
+TEST_F(MaterialTest, APixmapLargerThanATextureTakesIsReducedAndNoted) {
+  CvCallBackSet(CV_CALL_DIAGNOSTIC, (CtFunction)record_reduced);
+  struct Case {
+    TQ3Uns32 width, height;
+    std::vector<CtNat32> noted;
+  } cases[] = {
+      {2049, 3, {2049, 3, 2048, 3, 2048}}, {2, 4100, {2, 4100, 1, 2048, 2048}}, {64, 2, {}}};
+  for (const Case &c : cases) {
+    std::vector<TQ3Uns32> pixels(size_t(c.width) * c.height, 0xffff0000);
+    TQ3StorageObject storage = keep(Q3MemoryStorage_New(
+        reinterpret_cast<unsigned char *>(pixels.data()), TQ3Uns32(pixels.size() * 4)));
+    TQ3StoragePixmap pm = {
+        storage,         c.width,        c.height, c.width * 4, 32, kQ3PixelTypeARGB32,
+        kQ3EndianLittle, kQ3EndianLittle};
+    g_reduced.clear();
+    start();
+    Q3Object_Submit(keep(Q3TextureShader_New(keep(Q3PixmapTexture_New(&pm)))), view_);
+    Q3Object_Submit(triangle(), view_);
+    CtPrim prim = only_prim();
+    EXPECT_EQ(name(prim, CV_SHADER_CLASS_COLOUR), "wrapped image");
+    EXPECT_NE(pointer_arg(shader(prim, CV_SHADER_CLASS_COLOUR), "texture"), nullptr)
+        << c.width << " x " << c.height;
+    end();
+    if (c.noted.empty()) {
+      EXPECT_TRUE(g_reduced.empty());
+    } else {
+      ASSERT_EQ(g_reduced.size(), 1u);
+      EXPECT_EQ(g_reduced[0], c.noted);
+    }
+  }
+}
+
 TEST_F(MaterialTest, ClampAndWrapBoundariesReachTheWrappedImage) {
   struct Case {
     TQ3ShaderUVBoundary u, v;

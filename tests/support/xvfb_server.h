@@ -1,5 +1,6 @@
 // An X server for tests that look at real windows: an Xvfb of their own
-// (a 24-bit 640 x 480 screen on a display number it picks itself), waited
+// (a 24-bit 640 x 480 screen unless asked for another, on a display number
+// it picks itself), waited
 // for until it answers, else $DISPLAY. When none can be had the test fails
 // if Xvfb is installed or CI is set (x_server_required), else it skips.
 #pragma once
@@ -49,10 +50,14 @@ inline bool x_server_required() {
   return on_path("Xvfb") || (ci && *ci && std::string(ci) != "0" && std::string(ci) != "false");
 }
 
+// The screen an Xvfb of a test's own has unless the test asks for another
+// (WIDTHxHEIGHTxDEPTH).
+inline constexpr char kXvfbScreen[] = "640x480x24";
+
 // Starts Xvfb and reads the display number it writes once it accepts
 // connections (-displayfd); an empty name when it ended or did not write
 // within the wait.
-inline std::string start_xvfb(pid_t *pid) {
+inline std::string start_xvfb(pid_t *pid, const std::string &screen = kXvfbScreen) {
   int fds[2];
   *pid = -1;
   if (pipe(fds) != 0) return "";
@@ -64,7 +69,7 @@ inline std::string start_xvfb(pid_t *pid) {
     const std::string fd = std::to_string(fds[1]);
     // -noreset: a server that resets when its last client leaves refuses
     // the next test's connection for as long as the reset takes.
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
            "tcp", "-noreset", static_cast<char *>(nullptr));
     _exit(127);
   }
@@ -118,10 +123,10 @@ inline bool x_answers(const std::string &display, int wait_ms = kXServerWaitMill
 
 // An X server that answers: an Xvfb of our own (tried again when another
 // one took its display number at the same moment), else $DISPLAY.
-inline std::string x_server(pid_t *xvfb) {
+inline std::string x_server(pid_t *xvfb, const std::string &screen = kXvfbScreen) {
   if (on_path("Xvfb")) {
     for (int attempt = 0; attempt < 5; attempt++) {
-      const std::string name = start_xvfb(xvfb);
+      const std::string name = start_xvfb(xvfb, screen);
       if (x_answers(name)) return name;
       stop_xvfb(xvfb);
       std::this_thread::sleep_for(std::chrono::milliseconds(200 * (attempt + 1)));

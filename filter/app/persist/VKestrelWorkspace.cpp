@@ -106,8 +106,12 @@ void VKestrelWorkspace::Load() {
     std::unique_ptr<VPreferences> store = OpenStore();
     if (!store) return;
     if (!ReadRecord(*store, "App", fApp) || (fApp.storedFlag != 0 && !ReadStoredRecords(*store))) {
-        // A damaged record: everything falls back, the custom content too.
+        // A damaged record: the records and the texture choice fall back to
+        // their defaults. The custom paths live in a file of their own, which
+        // the damage did not touch: they load as usual, so that the next save
+        // writes them back rather than an empty list.
         SetDefaults();
+        LoadCustomPaths();
         return;
     }
     LoadCustomTextures(*store);

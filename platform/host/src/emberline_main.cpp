@@ -376,6 +376,14 @@ int check_output_names(const Options &o) {
     return 0;
 }
 
+// Leaves a field as a user's Tab does, so that the window takes what was
+// typed (the view shows the new text).
+void leave_field(HWND dialog, int control) {
+    HWND field = GetDlgItem(dialog, control);
+    HWND next = GetNextDlgTabItem(dialog, field, FALSE);
+    SetFocus(next && next != field ? next : GetDlgItem(dialog, kPreviewButton));
+}
+
 // 0 to go on, else the exit status (-1: help was shown).
 int parse(int argc, char **argv, Options &o) {
     bool optionsEnd = false;
@@ -758,6 +766,7 @@ std::vector<w32::headless::Step> script_steps(const std::vector<Action> &script,
         case Action::Kind::Text:
             steps.push_back(hl::Call([&a, &state](HWND dialog) { check_text_length(dialog, a, state); }));
             steps.push_back(hl::SetText(a.control, a.text));
+            steps.push_back(hl::Call([&a](HWND dialog) { leave_field(dialog, a.control); }));
             break;
         case Action::Kind::Choose: checked(steps, hl::Choose(a.control, a.text), a, a.control, state); break;
         case Action::Kind::Colour:

@@ -22,6 +22,10 @@ void display_changed(Window *w);
 void display_flush();
 // Waits for X input and posts the messages it makes; false when headless.
 bool display_wait();
+// Takes the X input that has come and sends the gathered changes, without
+// waiting (between two steps of a script, so that the server shows each
+// step's outcome); true when the input posted a message.
+bool display_refresh();
 // Gives the desktop the X screen's size when windows show on an X server
 // (now, or as the environment asks) and the program chose no desktop size.
 void display_desktop();

@@ -230,6 +230,10 @@ bool run_script_step() {
 }
 
 bool wait_for_input() {
+    // The screen shows what the previous step did (painted by now) before
+    // the next one runs, and input that came meanwhile goes first.
+    if (display_refresh())
+        return true;
     if (run_script_step())
         return true;
     if (!innermost_modal() && run_modeless_step())

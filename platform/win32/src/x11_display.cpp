@@ -4,9 +4,13 @@
 // client area. The user may resize a window with a sizing frame, within the
 // client sizes its WM_GETMINMAXINFO allows; the new size is offered to the
 // window like any other (SetWindowPos), and the X window takes the size the
-// window kept. Composed pixels go to the server
-// with XPutImage in the visual's own pixel format. Changes are gathered and
-// sent when the loop waits, at GdiFlush, or when the server asks (Expose).
+// window kept. Windows use a TrueColor visual of the screen (the default
+// one when it is TrueColor, else one of the default depth, else the
+// deepest), and composed pixels go
+// to the server with XPutImage in that visual's own pixel format. A screen
+// without a TrueColor visual leaves the windows headless. Changes are
+// gathered and sent when the loop waits or runs a script step, at GdiFlush,
+// or when the server asks (Expose).
 #include "display.h"
 #include "gdi_surface.h"
 
@@ -40,8 +44,10 @@ struct ClickMemory {
 struct X11 {
     Display *dpy = nullptr;
     int screen = 0;
-    Visual *visual = nullptr;
+    Visual *visual = nullptr; // TrueColor, the windows' own
     int depth = 0;
+    Colormap colormap = 0; // for the visual; the default one when it is the default visual
+    bool ownColormap = false;
     Atom wmProtocols = 0, wmDelete = 0;
     bool environmentRead = false;
     std::unordered_map<::Window, Window *> windows;
@@ -49,6 +55,7 @@ struct X11 {
     std::set<Window *> dirty;
     ClickMemory lastClick;
     std::vector<uint32_t> composed;
+    GC gc = nullptr; // for drawables of the visual's depth
 };
 
 X11 &x11() {
@@ -69,6 +76,55 @@ int on_x_error(Display *dpy, XErrorEvent *e) {
     return 0;
 }
 
+const char *visual_class_name(const Visual *visual) {
+    switch (visual->c_class) {
+    case StaticGray: return "StaticGray";
+    case GrayScale: return "GrayScale";
+    case StaticColor: return "StaticColor";
+    case PseudoColor: return "PseudoColor";
+    case TrueColor: return "TrueColor";
+    case DirectColor: return "DirectColor";
+    }
+    return "of an unknown class";
+}
+
+// The windows' visual: the screen's default when it is TrueColor, else a
+// TrueColor visual of the default depth (so that the root window's pixels
+// read back in it), else the deepest TrueColor one. False when the screen
+// has none.
+bool choose_visual(X11 &x) {
+    Visual *fallback = DefaultVisual(x.dpy, x.screen);
+    const int defaultDepth = DefaultDepth(x.dpy, x.screen);
+    x.ownColormap = false;
+    if (fallback->c_class == TrueColor) {
+        x.visual = fallback;
+        x.depth = defaultDepth;
+        x.colormap = DefaultColormap(x.dpy, x.screen);
+        return true;
+    }
+    XVisualInfo wanted{};
+    wanted.screen = x.screen;
+    wanted.c_class = TrueColor;
+    int count = 0;
+    XVisualInfo *found = XGetVisualInfo(x.dpy, VisualScreenMask | VisualClassMask, &wanted, &count);
+    const XVisualInfo *best = nullptr;
+    for (int i = 0; i < count; ++i) {
+        const XVisualInfo &v = found[i];
+        if (!best || (v.depth == defaultDepth) > (best->depth == defaultDepth) ||
+            ((v.depth == defaultDepth) == (best->depth == defaultDepth) && v.depth > best->depth))
+            best = &v;
+    }
+    if (best) {
+        x.visual = best->visual;
+        x.depth = best->depth;
+        x.colormap = XCreateColormap(x.dpy, RootWindow(x.dpy, x.screen), best->visual, AllocNone);
+        x.ownColormap = true;
+    }
+    if (found)
+        XFree(found);
+    return best != nullptr;
+}
+
 bool open_display(const char *name) {
     X11 &x = x11();
     if (x.dpy)
@@ -81,8 +137,16 @@ bool open_display(const char *name) {
     }
     XSetErrorHandler(on_x_error);
     x.screen = DefaultScreen(x.dpy);
-    x.visual = DefaultVisual(x.dpy, x.screen);
-    x.depth = DefaultDepth(x.dpy, x.screen);
+    if (!choose_visual(x)) {
+        std::fprintf(stderr,
+                     "win32: the X server's screen offers no TrueColor visual (its default visual is %s, %d bits "
+                     "deep); windows stay headless\n",
+                     visual_class_name(DefaultVisual(x.dpy, x.screen)), DefaultDepth(x.dpy, x.screen));
+        XCloseDisplay(x.dpy);
+        x.dpy = nullptr;
+        x.environmentRead = true;
+        return false;
+    }
     x.wmProtocols = XInternAtom(x.dpy, "WM_PROTOCOLS", False);
     x.wmDelete = XInternAtom(x.dpy, "WM_DELETE_WINDOW", False);
     return true;
@@ -102,6 +166,19 @@ bool display_on() {
 int mask_shift(unsigned long mask) {
     return mask ? __builtin_ctzl(mask) : 0;
 }
+
+// One channel of a TrueColor visual: where it lies in a pixel and its
+// largest value. 8-bit values go in and come out rounded.
+struct Channel {
+    int shift = 0;
+    unsigned long most = 0;
+
+    explicit Channel(unsigned long mask) : shift(mask_shift(mask)), most(mask >> mask_shift(mask)) {}
+    unsigned long put(uint32_t value) const { return (value * most + 127) / 255 << shift; }
+    uint32_t get(unsigned long pixel) const {
+        return most ? uint32_t((((pixel >> shift) & most) * 255 + most / 2) / most) : 0;
+    }
+};
 
 // The client sizes the user may give the window: any within its tracking
 // sizes when it has a sizing frame, else only the present one.
@@ -159,19 +236,17 @@ void put_window(Window *w) {
             std::memcpy(data.data() + size_t(y) * size_t(image->bytes_per_line), &x.composed[size_t(y) * size_t(width)],
                         size_t(width) * 4);
     } else {
-        const int rs = mask_shift(image->red_mask), gs = mask_shift(image->green_mask),
-                  bs = mask_shift(image->blue_mask);
+        // The visual's own masks, whatever its depth (8, 15, 16, 24, 30 ...).
+        const Channel r(x.visual->red_mask), g(x.visual->green_mask), b(x.visual->blue_mask);
         for (int y = 0; y < height; ++y)
             for (int i = 0; i < width; ++i) {
                 uint32_t p = x.composed[size_t(y) * size_t(width) + size_t(i)];
-                unsigned long r = ((p >> 16) & 0xFF) * (image->red_mask >> rs) / 255;
-                unsigned long g = ((p >> 8) & 0xFF) * (image->green_mask >> gs) / 255;
-                unsigned long b = (p & 0xFF) * (image->blue_mask >> bs) / 255;
-                XPutPixel(image, i, y, r << rs | g << gs | b << bs);
+                XPutPixel(image, i, y, r.put((p >> 16) & 0xFF) | g.put((p >> 8) & 0xFF) | b.put(p & 0xFF));
             }
     }
-    GC gc = DefaultGC(x.dpy, x.screen);
-    XPutImage(x.dpy, w->displayWindow, gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height));
+    if (!x.gc)
+        x.gc = XCreateGC(x.dpy, w->displayWindow, 0, nullptr);
+    XPutImage(x.dpy, w->displayWindow, x.gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height));
     image->data = nullptr; // the vector's
     XDestroyImage(image);
 }
@@ -193,8 +268,12 @@ void create_x_window(Window *w) {
     int width = std::max(1, client_width(w)), height = std::max(1, client_height(w));
     POINT origin = client_origin(w);
     ::Window root = RootWindow(x.dpy, x.screen);
-    ::Window xw = XCreateSimpleWindow(x.dpy, root, origin.x, origin.y, unsigned(width), unsigned(height), 0, 0,
-                                      WhitePixel(x.dpy, x.screen));
+    XSetWindowAttributes attributes{};
+    attributes.colormap = x.colormap;
+    attributes.border_pixel = 0;
+    attributes.background_pixel = x.visual->red_mask | x.visual->green_mask | x.visual->blue_mask; // white
+    ::Window xw = XCreateWindow(x.dpy, root, origin.x, origin.y, unsigned(width), unsigned(height), 0, x.depth,
+                                InputOutput, x.visual, CWColormap | CWBorderPixel | CWBackPixel, &attributes);
     XSelectInput(x.dpy, xw,
                  ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                      KeyReleaseMask | StructureNotifyMask);
@@ -452,6 +531,13 @@ void display_desktop() {
     s.desktopHeight = s.desktop->height = DisplayHeight(x.dpy, x.screen);
 }
 
+bool display_refresh() {
+    X11 &x = x11();
+    if (!x.dpy)
+        return false;
+    return pump(0);
+}
+
 bool display_wait() {
     X11 &x = x11();
     if (!x.dpy || x.windows.empty())
@@ -486,6 +572,10 @@ extern "C" void W32CloseDisplay(void) {
         shown.push_back(entry.second);
     for (w32::Window *w : shown)
         destroy_x_window(w);
+    if (x.gc)
+        XFreeGC(x.dpy, x.gc);
+    if (x.ownColormap)
+        XFreeColormap(x.dpy, x.colormap);
     XCloseDisplay(x.dpy);
     x = X11{};
     x.environmentRead = true; // closed on purpose: stay headless
@@ -523,8 +613,10 @@ extern "C" BOOL W32DisplayScreenshot(HWND hwnd, DWORD *pixels, INT width, INT he
         return FALSE;
     flush_dirty();
     XSync(x.dpy, False);
-    // Only the part of the window on the screen can be read; the rest is
-    // black.
+    // What the server shows where the window lies, windows over it
+    // included: the screen's own pixels, read from the root window when
+    // they are in the windows' pixel format. Only the part of the window on
+    // the screen can be read; the rest is black.
     ::Window root = RootWindow(x.dpy, x.screen), child;
     int rootX = 0, rootY = 0;
     if (!XTranslateCoordinates(x.dpy, w->displayWindow, root, 0, 0, &rootX, &rootY, &child))
@@ -536,8 +628,11 @@ extern "C" BOOL W32DisplayScreenshot(HWND hwnd, DWORD *pixels, INT width, INT he
     if (right <= left || bottom <= top)
         return TRUE;
     const int errors = error_count;
-    XImage *image = XGetImage(x.dpy, w->displayWindow, left, top, unsigned(right - left), unsigned(bottom - top),
-                              AllPlanes, ZPixmap);
+    const bool screenPixels = DefaultDepth(x.dpy, x.screen) == x.depth;
+    XImage *image = screenPixels ? XGetImage(x.dpy, root, rootX + left, rootY + top, unsigned(right - left),
+                                             unsigned(bottom - top), AllPlanes, ZPixmap)
+                                 : XGetImage(x.dpy, w->displayWindow, left, top, unsigned(right - left),
+                                             unsigned(bottom - top), AllPlanes, ZPixmap);
     XSync(x.dpy, False);
     if (!image)
         return FALSE;
@@ -545,15 +640,13 @@ extern "C" BOOL W32DisplayScreenshot(HWND hwnd, DWORD *pixels, INT width, INT he
         XDestroyImage(image);
         return FALSE;
     }
-    const int rs = mask_shift(image->red_mask), gs = mask_shift(image->green_mask), bs = mask_shift(image->blue_mask);
-    const unsigned long rm = image->red_mask >> rs, gm = image->green_mask >> gs, bm = image->blue_mask >> bs;
+    // The pixels are in the windows' visual's format (the root's visual may
+    // be another of the same depth, such as PseudoColor on an 8-bit screen).
+    const Channel r(x.visual->red_mask), g(x.visual->green_mask), b(x.visual->blue_mask);
     for (int y = top; y < bottom; ++y)
         for (int i = left; i < right; ++i) {
             unsigned long p = XGetPixel(image, i - left, y - top);
-            uint32_t r = rm ? uint32_t(((p >> rs) & rm) * 255 / rm) : 0;
-            uint32_t g = gm ? uint32_t(((p >> gs) & gm) * 255 / gm) : 0;
-            uint32_t b = bm ? uint32_t(((p >> bs) & bm) * 255 / bm) : 0;
-            pixels[size_t(y) * size_t(width) + size_t(i)] = r << 16 | g << 8 | b;
+            pixels[size_t(y) * size_t(width) + size_t(i)] = r.get(p) << 16 | g.get(p) << 8 | b.get(p);
         }
     XDestroyImage(image);
     return TRUE;

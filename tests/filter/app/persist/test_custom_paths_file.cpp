@@ -7,6 +7,7 @@
 #include "app/persist/VPreferences.h"
 #include "model/pathedit/VCustomPathData.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -276,6 +277,43 @@ TEST_F(CustomPathsFile, AWorkspaceLoadBringsItsPathsAndTextures) {
     std::uint8_t record[300] = {};
     EXPECT_EQ(store.GetValue("CT 1", record, sizeof record), 258u);
     EXPECT_STREQ(reinterpret_cast<char*>(record + 2), "/textures/granite.bmp");
+}
+
+// A damaged record sends the records and the texture choice back to their
+// defaults, but the custom paths, kept in their own file, still load, and
+// the save that follows writes them back whole.
+TEST_F(CustomPathsFile, ADamagedRecordKeepsTheCustomPathsOfTheirOwnFile) {
+    for (const char* damaged : {"App", "Camera", "Analytic Prefs"}) {
+        SCOPED_TRACE(damaged);
+        {
+            VKestrelWorkspace w(false);
+            w.fApp.storedFlag = 1;
+            w.fCamera.viewIndex = 3;
+            w.AddCustomTexture(0, "/textures/granite.bmp");
+            for (const char* name : {"My Wave", "Loop"})
+                w.AddCustomPath(Record(name, false, 1,
+                                       {KVector3D(0, 0, 0, 1), KVector3D(1, 1, 0, 1),
+                                        KVector3D(2, 1, 0, 1), KVector3D(3, 0, 0, 1)},
+                                       {0, 0, 0, 0, 1, 1, 1, 1})
+                                    .release());
+            w.Save();
+        }
+        const Bytes pathsFile = ReadAll(kPathsFile);
+        Bytes file = ReadAll(kPreferences);
+        const std::string key = std::string(damaged) + '\0';
+        const auto at = std::search(file.begin(), file.end(), key.begin(), key.end());
+        ASSERT_NE(at, file.end());
+        at[std::ptrdiff_t(key.size()) + 2] ^= 0x10; // a bit inside the record
+        WriteAll(kPreferences, file);
+
+        auto w = Loaded();
+        EXPECT_EQ(w->fCamera.viewIndex, -1) << "the records fall back";
+        EXPECT_EQ(w->CustomTextureCount(), 0);
+        EXPECT_EQ(NamesOf(*w), (std::vector<std::string>{"My Wave", "Loop"}));
+        w->Save();
+        EXPECT_EQ(ReadAll(kPathsFile), pathsFile) << "saved back unchanged";
+        EXPECT_EQ(NamesOf(*Loaded()), (std::vector<std::string>{"My Wave", "Loop"}));
+    }
 }
 
 TEST_F(CustomPathsFile, ATextureCountedButMissingGivesAnEmptyPath) {

@@ -1,0 +1,85 @@
+// Runs the emberline command as a user does, with a settings folder of its
+// own and, when asked, on an X server: its environment is this process's
+// without the settings and display variables, then those given.
+#pragma once
+
+#include "host/png_io.h"
+#include "support/run_program.h"
+#include "support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace emberline_test {
+
+// A settings folder under a short path (the font configuration library
+// leaks in its own parser under a folder of a hundred characters or more),
+// removed at the end.
+class Settings {
+public:
+    Settings() {
+        char folder[] = "/tmp/emberline-settings-XXXXXX";
+        if (mkdtemp(folder))
+            path_ = folder;
+        EXPECT_FALSE(path_.empty());
+    }
+    ~Settings() {
+        if (!path_.empty())
+            std::filesystem::remove_all(path_);
+    }
+    Settings(const Settings &) = delete;
+    Settings &operator=(const Settings &) = delete;
+    const std::string &Path() const { return path_; }
+    // The folder the filter keeps its files in.
+    std::string Files() const { return path_ + "/emberline"; }
+
+private:
+    std::string path_;
+};
+
+// emberline with `args`, its settings in `settings`, on the X server named
+// `display` (headless when empty).
+inline cvtest::Ran RunEmberline(const std::vector<std::string> &args, const Settings &settings,
+                                const std::string &display = "") {
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("DISPLAY=", 0) != 0 &&
+            entry.rfind("EMBERLINE_DISPLAY=", 0) != 0)
+            env.push_back(entry);
+    }
+    env.push_back("XDG_CONFIG_HOME=" + settings.Path());
+    if (!display.empty()) {
+        env.push_back("DISPLAY=" + display);
+        env.push_back("EMBERLINE_DISPLAY=x11");
+    }
+    std::vector<char *> envp;
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> all = {EMBERLINE_COMMAND};
+    all.insert(all.end(), args.begin(), args.end());
+    return cvtest::run_program(all, cvtest::test_tmp_dir() + "/stderr.txt", envp.data());
+}
+
+inline host::Image Load(const std::string &path) {
+    host::Image image;
+    host::PngReadInfo info;
+    std::string error;
+    EXPECT_TRUE(host::ReadPng(path, image, info, error)) << path << ": " << error;
+    return image;
+}
+
+// The sample photograph, `size` ("WxH"), at `path`.
+inline void MakePhoto(const std::string &path, const std::string &size) {
+    ASSERT_EQ(
+        cvtest::run_program({EMBERLINE_SAMPLE, "--size", size, path}, cvtest::test_tmp_dir() + "/sample-stderr.txt")
+            .status,
+        0);
+}
+
+} // namespace emberline_test

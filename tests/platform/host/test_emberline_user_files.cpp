@@ -1,0 +1,136 @@
+// What a user brings and keeps, through the emberline command: texture
+// pictures larger than the kernel renderer's textures are used (reduced),
+// never rendered as black letters, and a damaged preferences file does not
+// take the custom paths with it.
+#include "emberline_runner.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using emberline_test::Load;
+using emberline_test::RunEmberline;
+using emberline_test::Settings;
+
+void PutLE(std::vector<std::uint8_t> &b, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        b.push_back(std::uint8_t(v >> (8 * i)));
+}
+
+// A 24-bit Windows bitmap of one colour.
+void WriteBitmap(const std::string &path, int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const std::uint32_t row = (std::uint32_t(width) * 3 + 3) & ~3u, size = row * std::uint32_t(height);
+    std::vector<std::uint8_t> file = {'B', 'M'};
+    PutLE(file, 54 + size, 4);
+    PutLE(file, 0, 4);
+    PutLE(file, 54, 4);
+    PutLE(file, 40, 4);
+    PutLE(file, std::uint32_t(width), 4);
+    PutLE(file, std::uint32_t(height), 4);
+    PutLE(file, 1, 2);
+    PutLE(file, 24, 2);
+    for (int i = 0; i < 6; ++i)
+        PutLE(file, i == 1 ? size : 0, 4);
+    std::vector<std::uint8_t> line(row, 0);
+    for (int x = 0; x < width; ++x)
+        line[size_t(x) * 3] = b, line[size_t(x) * 3 + 1] = g, line[size_t(x) * 3 + 2] = r;
+    for (int y = 0; y < height; ++y)
+        file.insert(file.end(), line.begin(), line.end());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char *>(file.data()), std::streamsize(file.size()));
+}
+
+// A red picture wider or taller than the kernel renderer's textures (2 048
+// texels a side) gives the letters the picture of that colour that fits
+// gives them, never black ones.
+TEST(EmberlineTextures, APictureLargerThanATextureTakesGivesItsColourNotBlack) {
+    const std::string dir = cvtest::test_tmp_dir(), photo = dir + "/photo.png";
+    emberline_test::MakePhoto(photo, "160x120");
+    const host::Image before = Load(photo);
+    host::Image fitting;
+    struct Case {
+        int width, height;
+    } cases[] = {{2048, 64}, {2049, 64}, {64, 2049}};
+    for (const Case &c : cases) {
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+        SCOPED_TRACE(name);
+        const std::string picture = dir + "/red-" + name + ".bmp", out = dir + "/out-" + name + ".png";
+        WriteBitmap(picture, c.width, c.height, 255, 0, 0);
+        const Settings settings;
+        const cvtest::Ran ran = RunEmberline({photo, "-o", out, "--set", "text=Hi", "--texture", picture, "--set",
+                                              "surface=New Texture...", "--press", "OK"},
+                                             settings);
+        ASSERT_EQ(ran.status, 0) << ran.err;
+        const host::Image after = Load(out);
+        ASSERT_EQ(after.width, before.width);
+        ASSERT_EQ(after.height, before.height);
+        if (c.width == 2048) {
+            fitting = after;
+            continue;
+        }
+        long changed = 0, black = 0, unlike = 0;
+        for (int y = 0; y < after.height; ++y)
+            for (int x = 0; x < after.width; ++x) {
+                const std::uint8_t *a = after.Pixel(x, y), *b = before.Pixel(x, y), *f = fitting.Pixel(x, y);
+                for (int k = 0; k < 3; ++k)
+                    if (std::abs(int(a[k]) - int(f[k])) > 2) {
+                        ++unlike;
+                        break;
+                    }
+                if (std::equal(a, a + 3, b))
+                    continue;
+                ++changed;
+                black += std::max({a[0], a[1], a[2]}) < 40;
+            }
+        EXPECT_GT(changed, 200);
+        EXPECT_LT(black, changed / 20);
+        EXPECT_EQ(unlike, 0) << "pixels unlike those the fitting picture gives";
+    }
+}
+
+std::vector<char> ReadAll(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One bit flipped inside the camera record of the preferences file: the
+// next run falls back to the default settings but keeps the custom path,
+// which later runs still offer.
+TEST(EmberlineSettings, ADamagedPreferencesFileKeepsTheCustomPaths) {
+    const std::string dir = cvtest::test_tmp_dir(), photo = dir + "/photo.png";
+    emberline_test::MakePhoto(photo, "160x120");
+    const Settings settings;
+    const std::vector<std::string> io = {photo, "-o", dir + "/out.png"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = io;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    cvtest::Ran ran = RunEmberline(
+        with({"--set", "path=Wave", "--name", "My Wave", "--press", "Convert", "--press", "OK"}), settings);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+
+    const std::string preferences = settings.Files() + "/Quintara 3D EmberlineFilter Preferences";
+    const std::string paths = settings.Files() + "/Quintara 3D Emberline Custom Paths";
+    const std::vector<char> pathsBefore = ReadAll(paths);
+    std::vector<char> file = ReadAll(preferences);
+    const std::string key("Camera", 7); // with its NUL
+    const auto at = std::search(file.begin(), file.end(), key.begin(), key.end());
+    ASSERT_NE(at, file.end());
+    at[std::ptrdiff_t(key.size()) + 1] ^= 0x04;
+    std::ofstream(preferences, std::ios::binary | std::ios::trunc).write(file.data(), std::streamsize(file.size()));
+
+    ran = RunEmberline(with({"--set", "text=Again", "--press", "OK"}), settings);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ReadAll(paths), pathsBefore) << "the custom paths file was written with what it held";
+    ran = RunEmberline(with({"--set", "path=My Wave", "--press", "OK"}), settings);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// Dialogs on an X server of the test's own: the server shows what each step
+// of a script did before the next step runs, and a window's screenshot holds
+// what the server shows where it lies, another window over it included.
+#include "user_test_support.h"
+
+#include "support/xvfb_server.h"
+#include "win32/win_display.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace user_test;
+namespace hl = w32::headless;
+
+// One Xvfb (24 bits deep) for the tests of this file, started with the
+// first of them.
+class X11Display : public UserTest {
+protected:
+    static void SetUpTestSuite() { name_ = cvtest::x_server(&xvfb_); }
+    static void TearDownTestSuite() { cvtest::stop_xvfb(&xvfb_); }
+    void SetUp() override {
+        UserTest::SetUp();
+        if (name_.empty())
+            CV_NO_X_SERVER();
+        ASSERT_TRUE(W32UseX11Display(name_.c_str())) << name_;
+    }
+    void TearDown() override {
+        W32CloseDisplay();
+        UserTest::TearDown();
+    }
+    static std::vector<DWORD> Composed(HWND hwnd) {
+        RECT c{};
+        GetClientRect(hwnd, &c);
+        std::vector<DWORD> pixels(size_t(c.right) * size_t(c.bottom));
+        EXPECT_TRUE(W32ComposeWindow(hwnd, pixels.data(), c.right, c.bottom));
+        return pixels;
+    }
+    // What the server holds of the window now, read straight from the
+    // connection (nothing is sent to the server first).
+    static std::vector<DWORD> OnServer(HWND hwnd) {
+        auto *dpy = static_cast<Display *>(W32X11Connection());
+        RECT c{};
+        GetClientRect(hwnd, &c);
+        std::vector<DWORD> pixels(size_t(c.right) * size_t(c.bottom));
+        XImage *image =
+            XGetImage(dpy, W32X11WindowOf(hwnd), 0, 0, unsigned(c.right), unsigned(c.bottom), AllPlanes, ZPixmap);
+        EXPECT_NE(image, nullptr);
+        if (!image)
+            return pixels;
+        for (LONG y = 0; y < c.bottom; ++y)
+            for (LONG x = 0; x < c.right; ++x)
+                pixels[size_t(y) * size_t(c.right) + size_t(x)] = DWORD(XGetPixel(image, x, y) & 0xFFFFFF);
+        XDestroyImage(image);
+        return pixels;
+    }
+    static size_t Differing(const std::vector<DWORD> &a, const std::vector<DWORD> &b) {
+        size_t n = a.size() == b.size() ? 0 : a.size() + b.size();
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            n += a[i] != b[i];
+        return n;
+    }
+
+    static std::string name_;
+    static pid_t xvfb_;
+};
+
+std::string X11Display::name_;
+pid_t X11Display::xvfb_ = -1;
+
+INT_PTR QuitOnCancel(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG)
+        return TRUE;
+    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+        DestroyWindow(dialog);
+        PostQuitMessage(0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void RunLoop() {
+    MSG msg{};
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+TEST_F(X11Display, TheServerShowsEachScriptStepBeforeTheNextRuns) {
+    std::vector<size_t> differing;
+    const auto look =
+        hl::Call([&](HWND dialog) { differing.push_back(Differing(OnServer(dialog), Composed(dialog))); });
+    hl::ScriptModeless("TestDialog", {look, hl::SetText(kEditId, "A longer text than before"), look,
+                                      hl::Click(kCheckId), look, hl::Cancel()});
+    HWND dialog = CreateDialogParamA(TestModule(), "TestDialog", nullptr, QuitOnCancel, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    RunLoop();
+    EXPECT_EQ(differing, (std::vector<size_t>{0, 0, 0})) << "pixels the server showed otherwise than composed";
+}
+
+// The second dialog lies over the first, offset by (dx, dy) client pixels:
+// the first one's screenshot is its own pixels outside the overlap and the
+// second one's inside it.
+TEST_F(X11Display, AScreenshotHoldsTheWindowOverIt) {
+    HWND under = CreateDialogParamA(TestModule(), "TestDialog", nullptr, QuitOnCancel, 0);
+    ASSERT_NE(under, nullptr);
+    ShowWindow(under, SW_SHOW);
+    HWND over = CreateDialogParamA(TestModule(), "Plain", nullptr, QuitOnCancel, 0);
+    ASSERT_NE(over, nullptr);
+    SetDlgItemTextA(under, kEditId, "Under");
+    constexpr int dx = 70, dy = 25;
+    POINT origin{0, 0};
+    ClientToScreen(under, &origin);
+    RECT frame{}, client{};
+    GetWindowRect(over, &frame);
+    GetClientRect(over, &client);
+    POINT overOrigin{0, 0};
+    ClientToScreen(over, &overOrigin);
+    SetWindowPos(over, nullptr, origin.x + dx - (overOrigin.x - frame.left), origin.y + dy - (overOrigin.y - frame.top),
+                 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    HWND edit = CreateWindowExA(0, "EDIT", "Over it", WS_CHILD | WS_VISIBLE | WS_BORDER, 4, 4, 60, 18, over, nullptr,
+                                TestModule(), nullptr);
+    ASSERT_NE(edit, nullptr);
+    ShowWindow(over, SW_SHOW);
+    GdiFlush();
+
+    const std::vector<DWORD> below = Composed(under), above = Composed(over);
+    RECT u{}, o{};
+    GetClientRect(under, &u);
+    GetClientRect(over, &o);
+    ASSERT_GT(u.right, dx + 10);
+    ASSERT_GT(u.bottom, dy + 10);
+    std::vector<DWORD> shot(below.size(), 0x123456u);
+    ASSERT_TRUE(W32DisplayScreenshot(under, shot.data(), u.right, u.bottom));
+    size_t wrongBelow = 0, wrongAbove = 0, overlap = 0;
+    for (LONG y = 0; y < u.bottom; ++y)
+        for (LONG x = 0; x < u.right; ++x) {
+            const DWORD got = shot[size_t(y) * size_t(u.right) + size_t(x)];
+            const LONG ox = x - dx, oy = y - dy;
+            if (ox >= 0 && oy >= 0 && ox < o.right && oy < o.bottom) {
+                ++overlap;
+                wrongAbove += got != above[size_t(oy) * size_t(o.right) + size_t(ox)];
+            } else {
+                wrongBelow += got != below[size_t(y) * size_t(u.right) + size_t(x)];
+            }
+        }
+    EXPECT_GT(overlap, 1000u);
+    EXPECT_EQ(wrongAbove, 0u) << "where the window over it lies";
+    EXPECT_EQ(wrongBelow, 0u) << "elsewhere";
+    DestroyWindow(over);
+    DestroyWindow(under);
+}
+
+} // namespace
