@@ -33,4 +33,15 @@ inline std::string test_tmp_dir() {
   return dir;
 }
 
+// Points the filter's settings ($XDG_CONFIG_HOME) at an empty folder of the
+// test's own, so that no test reads or writes the user's settings; answers
+// the folder.
+inline std::string use_own_settings_folder() {
+  const std::string folder = test_tmp_dir() + "/config";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  return folder;
+}
+
 } // namespace cvtest

@@ -8,7 +8,6 @@
 #include "support/test_paths.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 StartFixture* StartFixture::current = nullptr;
@@ -17,14 +16,9 @@ void StartFixture::SetUp() {
     // The filter keeps its settings between runs: each test starts from a
     // settings folder of its own (or the one its fixture chose inside its
     // scratch folder), never the user's.
-    const std::string own = cvtest::test_tmp_dir();
     const char* chosen = std::getenv("XDG_CONFIG_HOME");
-    if (!chosen || std::string(chosen).rfind(own, 0) != 0) {
-        const std::string folder = own + "/config";
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    }
+    if (!chosen || std::string(chosen).rfind(cvtest::test_tmp_dir(), 0) != 0)
+        cvtest::use_own_settings_folder();
     w32::headless::Reset();
     current = this;
     alertsBefore = w32::headless::MessageBoxes().size();

@@ -4,6 +4,7 @@
 // displayPixels and colorServices.
 #include "app/host/FilterEntry.h"
 #include "host/filter_host.h"
+#include "support/test_paths.h"
 #include "win32/win_headless.h"
 #include "win32/win_controls.h"
 #include "win32/win_gdi_bitmaps.h"
@@ -29,6 +30,7 @@ void TestEntry(std::int16_t selector, void *record, intptr_t *, std::int16_t *re
 class FilterHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        cvtest::use_own_settings_folder(); // OK saves the filter's settings
         w32::headless::Reset();
         gPlugin = nullptr;
         // The filter's main window gets a user who presses its OK button

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "KestrelViewFixture.h"
+#include "support/test_paths.h"
 #include "app/persist/VKestrelWorkspace.h"
 #include "app/scene/VKestrelModel.h"
 #include "app/scene/VKestrelView.h"
@@ -28,6 +29,10 @@ int PlacedGroups(const VAlignedText& text) {
 
 class ViewPaths : public KestrelView {
 protected:
+    void SetUp() override {
+        cvtest::use_own_settings_folder(); // paths go through the settings files
+        KestrelView::SetUp();
+    }
     VCBezierCurveModel* BezierPath() {
         return dynamic_cast<VCBezierCurveModel*>(kestrel().GetPathModel());
     }
