@@ -27,6 +27,16 @@ extern char **environ;
 
 namespace emberline_test {
 
+// A PNG file the command wrote, empty (with a failure) when it cannot be read.
+inline host::Image Load(const std::string &path) {
+    host::Image image;
+    host::PngReadInfo info;
+    std::string error;
+    EXPECT_TRUE(host::ReadPng(path, image, info, error)) << path << ": " << error;
+    return image;
+}
+
+
 struct Ended {
     int status = -1; // the exit status, -1 when a signal ended it
     int signal = 0;  // the signal that ended it

@@ -19,14 +19,6 @@ namespace {
 using namespace emberline_test;
 namespace fs = std::filesystem;
 
-host::Image Load(const std::string &path) {
-    host::Image image;
-    host::PngReadInfo info;
-    std::string error;
-    EXPECT_TRUE(host::ReadPng(path, image, info, error)) << path << ": " << error;
-    return image;
-}
-
 // Pixels whose colour differs between two RGB images of one size.
 size_t ChangedPixels(const host::Image &a, const host::Image &b) {
     size_t changed = 0;

@@ -15,14 +15,6 @@ namespace {
 
 using namespace emberline_test;
 
-host::Image Load(const std::string &path) {
-    host::Image image;
-    host::PngReadInfo info;
-    std::string error;
-    EXPECT_TRUE(host::ReadPng(path, image, info, error)) << path << ": " << error;
-    return image;
-}
-
 TEST(EmberlineSignals, AnEndingSignalAtAnyPointOfARunWritesNothingOrTheWholePicture) {
     const Folder folder, reference;
     const std::string dir = folder.Path();
