@@ -71,7 +71,9 @@ static size_t ci_variable_bytes(const CiVariable *v, const void *p, bool *named)
     return (size_t)d.value.array.count * ci_type_size(v->type->code);
   }
   if (p == (const void *)&d.value.array.elements) return sizeof(void *);
-  if (ci_is_pointer_tag(d.type) && d.value.ptr == p) *named = true;
+  /* An array's count and elements share the value's room: only a
+   * variable without elements of its own holds a pointer value. */
+  if (!v->storage && ci_is_pointer_tag(d.type) && d.value.ptr == p) *named = true;
   return 0;
 }
 
@@ -85,8 +87,13 @@ static size_t ci_search_variables(const CiTreeNode *n, const void *p, bool *name
   return 0;
 }
 
+/* No object lies in the first page of the address space. */
+static const uintptr_t CI_LOWEST_OBJECT = 4096;
+
 bool ci_pointer_known(const void *pointer) {
-  if (!pointer || ci_known_has((uintptr_t)pointer)) return true;
+  if (!pointer) return true;
+  if ((uintptr_t)pointer < CI_LOWEST_OBJECT) return false;
+  if (ci_known_has((uintptr_t)pointer)) return true;
   if (!ci_state) return false;
   bool named = false;
   return ci_search_variables(ci_state->var_tree, pointer, &named) || named;
