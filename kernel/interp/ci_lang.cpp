@@ -180,6 +180,14 @@ static void ci_print_variable(const CiVariable *v) {
     ci_print_value(&shown);
     return;
   }
+  /* A sized array of a type no list prints (strings, records) shows
+   * where its elements lie: its count and elements fill the value. */
+  if (shape->kind == CI_SIZED && (CtNat32)v->value.type == v->type->code) {
+    CtData shown;
+    CvDataSetGenericPtr(&shown, v->value.value.array.elements);
+    ci_print_value(&shown);
+    return;
+  }
   ci_print_value(&v->value);
 }
 
