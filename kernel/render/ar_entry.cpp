@@ -92,5 +92,5 @@ static const SsModuleEntry ar_entry = {
 };
 
 CtStatus ar_module_query(CtNat32 code, CtData *answer) {
-  return ss_query_answer(&ar_entry, code, answer);
+  return ss_query_answer_built(&ar_entry, 0x31ed5d66u, code, answer);
 }

@@ -205,5 +205,5 @@ static const SsModuleEntry sr_entry = {
 };
 
 CtStatus sr_module_query(CtNat32 code, CtData *answer) {
-  return ss_query_answer(&sr_entry, code, answer);
+  return ss_query_answer_built(&sr_entry, 0x31eded25u, code, answer);
 }
