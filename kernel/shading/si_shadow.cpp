@@ -14,6 +14,7 @@
 
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
+#include "cv_raytrace.h"
 #include "si_internal.h"
 #include "si_light.h"
 #include "si_msgs.h"
@@ -301,16 +302,16 @@ typedef CtFloat (*SiRtShadowFunc)(const CtPoint *origin, const CtVector *directi
 typedef CtPoly (*SiRtHitPolygonFunc)(void);
 typedef CtStatus (*SiRtHitPointFunc)(CtPoint *out);
 
-static CtFloat si_opaque_ray(const CtPoint *point, const CtVector *direction, CtDouble far,
-                             CtPoly ignore) {
-  return reinterpret_cast<SiRtShadowFunc>(si_state->rt_shadow)(point, direction, 0.0, far, ignore);
+static CtFloat si_opaque_ray(const CtPoint *point, const CtVector *direction, CtDouble near,
+                             CtDouble far, CtPoly ignore) {
+  return reinterpret_cast<SiRtShadowFunc>(si_state->rt_shadow)(point, direction, near, far, ignore);
 }
 
 CtFloat si_shadow_ray_opaque(const CtPoint *point, const CtVector *direction, const CtVector *,
                              StLightData *light) {
   /* The ray tracer's shadow ray shades nothing, so the globals need no
    * saving around it (the transparent ray below shades what it passes). */
-  return si_opaque_ray(point, direction, light->distance, si_state->globals->poly);
+  return si_opaque_ray(point, direction, 0.0, light->distance, si_state->globals->poly);
 }
 
 static bool si_name_starts(CtShader shader, const char *prefix) {
@@ -323,13 +324,16 @@ static void si_run_evaluate(CtShader shader) {
   if (shader) si_shader_evaluate(shader);
 }
 
+static CtDouble si_distance(const CtPoint *a, const CtPoint *b) {
+  const CtDouble dx = (CtDouble)b->x - a->x, dy = (CtDouble)b->y - a->y, dz = (CtDouble)b->z - a->z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 /* What is left of a shadow ray of length `far` from `from` once it has
  * reached `at`: the light stays where it was, so whatever lies beyond it
  * casts no shadow on the continued ray either. */
 static CtDouble si_rest_of_ray(const CtPoint *from, const CtPoint *at, CtDouble far) {
-  const CtDouble dx = (CtDouble)at->x - from->x, dy = (CtDouble)at->y - from->y,
-                 dz = (CtDouble)at->z - from->z;
-  const CtDouble rest = far - std::sqrt(dx * dx + dy * dy + dz * dz);
+  const CtDouble rest = far - si_distance(from, at);
   return rest > 0.0 ? rest : 0.0;
 }
 
@@ -353,24 +357,37 @@ static bool si_may_pass_light(CtPoly hit) {
   return si_name_starts(refl, "glass") || si_name_starts(refl, "dielectric");
 }
 
-/* How far short of a hit a second look for a nearer one ends (the ray
- * tracer's own shadow offset): the hit itself is not met again. */
-#define SI_SHORT_OF_HIT 1e-3
+/* The near distance of a shadow ray that goes on from a surface it has
+ * passed: the ray tracer adds its shadow offset to every shadow ray's near
+ * distance, which keeps a ray off the surface it leaves, but the passed
+ * surface is excluded by name, and a second surface closer behind it than
+ * the offset must still be met. So the offset is taken back, and only the
+ * ray tracer's own hit tolerance stays. */
+static CtDouble si_near_beyond_passed(void) {
+  CtData v;
+  if (CvControlGet(CV_CONTROL_RAY_SHADOW_OFFSET, &v) != 0 || CvDataGetType(&v) != CV_TYPE_FLOAT)
+    return 0.0;
+  return -(CtDouble)v.value.f32;
+}
 
 /* The ray tracer's shadow ray ends at whichever blocker it meets first,
- * not always the nearest. Looks along the ray from point up to just short
- * of *at for another; true, with *hit and *at replaced, when there is one. */
-static bool si_nearer_blocker(const CtPoint *point, const CtVector *direction, CtPoly ignore,
+ * not always the nearest. Looks along the ray from point up to *at for
+ * another, leaving out *hit itself (the ray's near distance keeps it off
+ * the surface it starts from); true, with *hit and *at replaced, when
+ * there is one strictly nearer. However close two surfaces lie, the
+ * nearer is found: no distance is cut off before the hit. */
+static bool si_nearer_blocker(const CtPoint *point, const CtVector *direction, CtDouble near,
                               CtPoly *hit, CtPoint *at) {
   SiState *st = si_state;
-  const CtDouble dx = (CtDouble)at->x - point->x, dy = (CtDouble)at->y - point->y,
-                 dz = (CtDouble)at->z - point->z;
-  const CtDouble shorter = std::sqrt(dx * dx + dy * dy + dz * dz) - SI_SHORT_OF_HIT;
-  if (!(shorter > 0.0) || si_opaque_ray(point, direction, shorter, ignore) <= 0.0f) return false;
+  const CtDouble reach = si_distance(point, at);
+  if (si_opaque_ray(point, direction, near, reach, *hit) <= 0.0f) return false;
   CtPoly nearer = reinterpret_cast<SiRtHitPolygonFunc>(st->rt_hit_polygon)();
-  if (!nearer) return false;
+  if (!nearer || nearer == *hit) return false;
+  CtPoint nearer_at;
+  reinterpret_cast<SiRtHitPointFunc>(st->rt_hit_point)(&nearer_at);
+  if (!(si_distance(point, &nearer_at) < reach)) return false;
   *hit = nearer;
-  reinterpret_cast<SiRtHitPointFunc>(st->rt_hit_point)(at);
+  *at = nearer_at;
   return true;
 }
 
@@ -379,12 +396,12 @@ static bool si_nearer_blocker(const CtPoint *point, const CtVector *direction, C
  * blocks it all), then the ray goes on from there. So every transparent
  * surface between the point and the light filters it once, whatever
  * order the scene lists them in. */
-static CtFloat si_transparent_ray(const CtPoint *point, const CtVector *direction, CtDouble far,
-                                  CtPoly ignore, StLightData *light, CtNat32 depth) {
+static CtFloat si_transparent_ray(const CtPoint *point, const CtVector *direction, CtDouble near,
+                                  CtDouble far, CtPoly ignore, StLightData *light, CtNat32 depth) {
   SiState *st = si_state;
   CtShaderGlobals g = st->globals;
   if (si_globals_push() != 0) return 0.0f;
-  CtFloat r = si_opaque_ray(point, direction, far, ignore);
+  CtFloat r = si_opaque_ray(point, direction, near, far, ignore);
   if (r <= 0.0f || !st->rt_hit_polygon || !st->rt_hit_point ||
       depth >= st->transparent_shadow_limit) {
     si_globals_pop();
@@ -393,7 +410,7 @@ static CtFloat si_transparent_ray(const CtPoint *point, const CtVector *directio
   CtPoly hit = reinterpret_cast<SiRtHitPolygonFunc>(st->rt_hit_polygon)();
   CtPoint at;
   reinterpret_cast<SiRtHitPointFunc>(st->rt_hit_point)(&at);
-  while (si_may_pass_light(hit) && si_nearer_blocker(point, direction, ignore, &hit, &at)) {}
+  while (si_may_pass_light(hit) && si_nearer_blocker(point, direction, near, &hit, &at)) {}
   CtPrim prim = si_hit_prim(hit);
   CtMaterial m = prim ? CvPrimitiveGetMaterial(prim) : nullptr;
   if (!m) {
@@ -443,8 +460,8 @@ static CtFloat si_transparent_ray(const CtPoint *point, const CtVector *directio
       const CtColour to = g->To, co = g->Co;
       const CtFloat alpha = g->alpha;
       if (alpha < 1.0f || to.red > 0 || to.green > 0 || to.blue > 0) {
-        CtFloat v = si_transparent_ray(&at, direction, si_rest_of_ray(point, &at, far), hit, light,
-                                       depth + 1);
+        CtFloat v = si_transparent_ray(&at, direction, si_near_beyond_passed(),
+                                       si_rest_of_ray(point, &at, far), hit, light, depth + 1);
         bool transmits = to.red > 0 || to.green > 0 || to.blue > 0;
         r = transmits ? v : 1.0f - (1.0f - alpha) * (1.0f - v);
         lc->red *= alpha * to.red * co.red + (1 - alpha);
@@ -455,8 +472,8 @@ static CtFloat si_transparent_ray(const CtPoint *point, const CtVector *directio
       }
     } else {
       const CtColour co = g->Co;
-      CtFloat v = si_transparent_ray(&at, direction, si_rest_of_ray(point, &at, far), hit, light,
-                                     depth + 1);
+      CtFloat v = si_transparent_ray(&at, direction, si_near_beyond_passed(),
+                                     si_rest_of_ray(point, &at, far), hit, light, depth + 1);
       CtData f;
       CtFloat factor = CvShaderGetArg(refl, "transmission factor", &f) == 0 ? f.value.f32 : 0.0f;
       r = 1.0f - factor * (1.0f - v);
@@ -470,5 +487,6 @@ static CtFloat si_transparent_ray(const CtPoint *point, const CtVector *directio
 
 CtFloat si_shadow_ray_transparent(const CtPoint *point, const CtVector *direction, const CtVector *,
                                   StLightData *light) {
-  return si_transparent_ray(point, direction, light->distance, si_state->globals->poly, light, 0);
+  return si_transparent_ray(point, direction, 0.0, light->distance, si_state->globals->poly, light,
+                            0);
 }

@@ -47,6 +47,29 @@ class Shadows : public RayTrace {
     return p.empty() ? -1 : p[0];
   }
 
+  // A white pane whose "plain" transparency passes `filter` (its colour
+  // is 1 - the transmission).
+  static CtMaterial pane(CtColour filter) {
+    CtMaterial m = material(CtColour{1, 1, 1}, "matte");
+    EXPECT_EQ(CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_TRANSPARENCY, "plain"), 0u);
+    CtData c;
+    const CtColour colour{1 - filter.red, 1 - filter.green, 1 - filter.blue};
+    CvDataSetColour(&c, &colour);
+    EXPECT_EQ(CvShaderSetArg(CvMaterialGetShader(m, CV_SHADER_CLASS_TRANSPARENCY), "colour", &c),
+              0u);
+    return m;
+  }
+
+  // Transparent shadow rays, and a light dim enough that the open floor
+  // stays below white.
+  void transparent_shadows() {
+    CtData v;
+    CvDataSetBitfield(&v, 0x1);
+    ASSERT_EQ(CvControlSet(CV_CONTROL_TRANSPARENT_SHADOW, &v), 0u);
+    CvDataSetFloat(&v, 5);
+    ASSERT_EQ(CvShaderSetArg(spot_, "intensity", &v), 0u);
+  }
+
   static void expect_shadow_edges() {
     for (float x : {5.5f, 6.5f, 26.5f, 30.5f, 40.5f}) EXPECT_GT(floor_at(x), 4) << "lit at " << x;
     for (float x : {10.5f, 14.5f, 18.5f, 21.5f}) EXPECT_EQ(floor_at(x), 0) << "dark at " << x;
@@ -132,24 +155,7 @@ TEST_F(Shadows, WhatLiesBeyondTheLightCastsNoShadowThroughATransparentOccluder) 
 // the same pixel times the filters the light crosses there.
 TEST_F(Shadows, TheLightPassesEveryStackedPaneWhateverTheSceneOrder) {
   scene(0);
-  CtData v;
-  CvDataSetBitfield(&v, 0x1);
-  ASSERT_EQ(CvControlSet(CV_CONTROL_TRANSPARENT_SHADOW, &v), 0u);
-  // Dim enough that the open floor stays below white.
-  CvDataSetFloat(&v, 5);
-  ASSERT_EQ(CvShaderSetArg(spot_, "intensity", &v), 0u);
-  // A white pane whose "plain" transparency passes `filter` (its colour
-  // is 1 - the transmission).
-  auto pane = [&](CtColour filter) {
-    CtMaterial m = material(CtColour{1, 1, 1}, "matte");
-    EXPECT_EQ(CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_TRANSPARENCY, "plain"), 0u);
-    CtData c;
-    const CtColour colour{1 - filter.red, 1 - filter.green, 1 - filter.blue};
-    CvDataSetColour(&c, &colour);
-    EXPECT_EQ(CvShaderSetArg(CvMaterialGetShader(m, CV_SHADER_CLASS_TRANSPARENCY), "colour", &c),
-              0u);
-    return m;
-  };
+  transparent_shadows();
   const CtColour high_filter{1.0f, 0.5f, 0.5f}, low_filter{0.5f, 0.5f, 1.0f};
   CtPrim floor = rect_z(0, 64, 0, 64, 0, material(CtColour{1, 1, 1}, "matte"));
   CtPrim high = rect_z(20, 28, 30, 44, 5, pane(high_filter));
@@ -181,6 +187,43 @@ TEST_F(Shadows, TheLightPassesEveryStackedPaneWhateverTheSceneOrder) {
       ASSERT_LT(open[i][0], 250);
       const float *f = &points[i].filter.red;
       for (int k = 0; k < 3; k++) EXPECT_NEAR(got[k], open[i][k] * f[k], 2.0) << "channel " << k;
+    }
+  }
+}
+
+// Two tinted panes however close together: the upper one at z = 5, the
+// lower one `gap` below it, from well under the ray tracer's shadow offset
+// (0.001) to a whole unit. Where both shadows fall the light comes through
+// both filters in either scene order: the open floor's value times the
+// product of the two transmissions.
+TEST_F(Shadows, TheLightPassesBothOfTwoClosePanesInEitherOrder) {
+  scene(0);
+  transparent_shadows();
+  const CtColour upper_filter{1.0f, 0.5f, 0.5f}, lower_filter{0.5f, 0.5f, 1.0f};
+  const float both[3] = {0.5f, 0.25f, 0.5f};
+  CtPrim floor = rect_z(0, 64, 0, 64, 0, material(CtColour{1, 1, 1}, "matte"));
+  // (18.5, 46.5) lies in both shadows for every gap up to 1: the upper
+  // pane's spans [8, 24] x [28, 56], one at z = 4 [12, 25.3] x [28.7, 52].
+  auto pixel = [] { return pixel8(18, (int)(64 - 46.5f)); };
+  set_scene({floor});
+  ASSERT_EQ(render(CV_EXECUTE_REN_PREVIEW), 0u);
+  const std::vector<CtNat8> open = pixel();
+  ASSERT_GE(open.size(), 3u);
+  ASSERT_GT(open[0], 40);
+  ASSERT_LT(open[0], 250);
+  CtMaterial upper_glass = pane(upper_filter), lower_glass = pane(lower_filter);
+  for (float gap : {1e-5f, 3e-5f, 1e-4f, 5e-4f, 1e-3f, 2e-3f, 1e-2f, 0.1f, 1.0f}) {
+    CtPrim upper = rect_z(20, 28, 30, 44, 5, upper_glass);
+    CtPrim lower = rect_z(20, 28, 30, 44, 5 - gap, lower_glass);
+    for (bool upper_first : {true, false}) {
+      SCOPED_TRACE(::testing::Message()
+                   << "gap " << gap << (upper_first ? " upper" : " lower") << " pane first");
+      set_scene(upper_first ? std::vector<CtPrim>{floor, upper, lower}
+                            : std::vector<CtPrim>{floor, lower, upper});
+      ASSERT_EQ(render(CV_EXECUTE_REN_PREVIEW), 0u);
+      const std::vector<CtNat8> got = pixel();
+      ASSERT_GE(got.size(), 3u);
+      for (int k = 0; k < 3; k++) EXPECT_NEAR(got[k], open[k] * both[k], 2.0) << "channel " << k;
     }
   }
 }
