@@ -4,10 +4,10 @@
  *
  * The quad's corners are made in screen space and taken back to the world
  * through the current view, so the quads are valid only for that view. A
- * segment that projects to (almost) a point gives no quad, and neither
- * does one with an end that has no screen position (a NaN or infinite
- * point, or one in the eye's plane): its quad would be made of whatever
- * the vertex's screen position held before.
+ * segment is cut at the near plane first: what lies behind it (up to the
+ * eye's plane and beyond) is not drawn, what lies in front is. A segment
+ * that projects to (almost) a point gives no quad, and neither does one
+ * with a NaN or infinite end.
  *
  * The mesh takes the source's bounds, grown to hold every quad corner:
  * the raster renderers bucket a primitive by its bounds and destroy a
@@ -48,7 +48,7 @@ typedef struct PgLineMesh {
   CtPoly last_poly;
   CtVert last_vert;
   CtInt32 poly_next, poly_vrefs, vert_next, vert_world;
-  CtInt32 source_screen; /* offset of the source vertices' screen position */
+  CtInt32 source_world;  /* offset of the source vertices' world position */
   CtBounds corners;      /* of every quad corner made */
 } PgLineMesh;
 
@@ -78,22 +78,50 @@ static void pg_link_vert(PgLineMesh *m, CtVert vert) {
   m->last_vert = vert;
 }
 
-static CtHPoint pg_screen_of(const PgLineMesh *m, CtVert v) {
-  CtHPoint h;
-  memcpy(&h, (unsigned char *)v + m->source_screen, sizeof h);
-  return h;
-}
-
 static bool pg_finite(const CtHPoint &h) {
   return isfinite(h.x) && isfinite(h.y) && isfinite(h.z) && isfinite(h.w);
 }
 
-/* One quad for the segment between two source vertices. A segment with an
- * end whose screen position is not finite (a NaN or infinite point, or one
- * too far to project) gives none: its corners would be NaN. */
+static bool pg_world_of(const PgLineMesh *m, CtVert v, CtHPoint *h) {
+  CtPoint p;
+  memcpy(&p, (unsigned char *)v + m->source_world, sizeof p);
+  if (!isfinite(p.x) || !isfinite(p.y) || !isfinite(p.z)) return false;
+  CvViewProjectWorldToScreen(&p, h);
+  return pg_finite(*h);
+}
+
+/* The screen positions of the part of a segment that lies in front of the
+ * near plane (depth 0 in the homogeneous screen space, where depth is
+ * linear along the segment): a segment that crosses the plane, even one
+ * that reaches behind the eye, is cut there and its front part drawn. False
+ * when nothing lies in front, or an end has no finite position. */
+static bool pg_segment_in_front(const PgLineMesh *m, CtVert pv, CtVert qv, CtHPoint *P,
+                                CtHPoint *Q) {
+  CtHPoint a, b;
+  if (!pg_world_of(m, pv, &a) || !pg_world_of(m, qv, &b)) return false;
+  if (a.z < 0.0f && b.z < 0.0f) return false;
+  if (a.z < 0.0f || b.z < 0.0f) {
+    CtHPoint &behind = a.z < 0.0f ? a : b;
+    const CtHPoint &front = a.z < 0.0f ? b : a;
+    const CtDouble t = (CtDouble)front.z / ((CtDouble)front.z - behind.z);
+    behind.x = (CtFloat)(front.x + t * ((CtDouble)behind.x - front.x));
+    behind.y = (CtFloat)(front.y + t * ((CtDouble)behind.y - front.y));
+    behind.w = (CtFloat)(front.w + t * ((CtDouble)behind.w - front.w));
+    behind.z = 0.0f;
+  }
+  if (!(fabsf(a.w) >= 1e-5f) || !(fabsf(b.w) >= 1e-5f)) return false;
+  *P = {a.x / a.w, a.y / a.w, a.z / a.w, 1.0f};
+  *Q = {b.x / b.w, b.y / b.w, b.z / b.w, 1.0f};
+  return pg_finite(*P) && pg_finite(*Q);
+}
+
+/* One quad for the segment between two source vertices, or for the part
+ * of it in front of the near plane. A segment with an end that is not
+ * finite (a NaN or infinite point, or one too far to project) gives none:
+ * its corners would be NaN. */
 static CtStatus pg_line_quad(PgLineMesh *m, CtVert pv, CtVert qv) {
-  const CtHPoint P = pg_screen_of(m, pv), Q = pg_screen_of(m, qv);
-  if (!pg_finite(P) || !pg_finite(Q)) return 0;
+  CtHPoint P, Q;
+  if (!pg_segment_in_front(m, pv, qv, &P, &Q)) return 0;
   CtPrim mesh = m->mesh;
   CtPoly poly = CvPolygonCreate(mesh);
   if (!poly) return CV_STATUS_WARNING_MEMORY;
@@ -249,7 +277,7 @@ CtPref pg_expand_lines(CtPrim prim, CtContents contents, CtExpand flags) {
                   pg_offset(mesh, CV_PROP_POLY_VREFS),
                   pg_offset(mesh, CV_PROP_VERT_NEXT),
                   pg_offset(mesh, CV_PROP_VERT_WORLD),
-                  pc.screen,
+                  pc.world,
                   {INFINITY, -INFINITY, INFINITY, -INFINITY, INFINITY, -INFINITY}};
   PgSegmentContext sc = {&m, 0, pg_offset(prim, CV_PROP_POLY_VREFS),
                          (prim->flags & CV_PRIM_FLAG_OPEN) != 0};

@@ -303,11 +303,12 @@ TEST_F(GeometryTest, AOneVertexPolylineAndPointsAreAcceptedAndMakeNothing) {
   EXPECT_TRUE(prims().empty());
 }
 
-// A line with a NaN end point (and one with an end in the eye's plane,
-// which has no screen position either), alone and beside a line the
-// picture shows, through the kernel renderer with every configure flag:
-// the pass ends done with no error, the bad lines draw nothing and the good
-// one (green, unlit, across the middle of a 64 x 48 picture) shows.
+// A line with a NaN end point, alone and beside a line the picture shows,
+// through the kernel renderer with every configure flag: the pass ends
+// done with no error, the NaN lines draw nothing and the good one (green,
+// unlit, across the middle of a 64 x 48 picture) shows. (A line with an end
+// in the eye's plane draws its part in front of the near plane:
+// test_line_near_plane.cpp.)
 class BadLineTest : public FrontTest {};
 
 TEST_F(BadLineTest, ALineWithANaNEndPointDrawsNothingAndTheFrameEnds) {
@@ -315,13 +316,12 @@ TEST_F(BadLineTest, ALineWithANaNEndPointDrawsNothingAndTheFrameEnds) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   TQ3LineData bad = {{{{nan, 0, 0}, nullptr}, {{1, 1, 0}, nullptr}}, nullptr};
   TQ3LineData bad_end = {{{{1, 1, 0}, nullptr}, {{0, nan, 0}, nullptr}}, nullptr};
-  TQ3LineData eye_plane = {{{{-1, 0, 10}, nullptr}, {{1, 1, 0}, nullptr}}, nullptr};
   TQ3AttributeSet green = new_set(objects_);
   const TQ3ColorRGB colour = {0, 1, 0};
   Q3AttributeSet_Add(green, kQ3AttributeTypeDiffuseColor, &colour);
   TQ3LineData good = {{{{-3, 0, 0}, nullptr}, {{3, 0, 0}, nullptr}}, green};
-  TQ3GeometryObject lines[4] = {keep(Q3Line_New(&bad)), keep(Q3Line_New(&bad_end)),
-                                keep(Q3Line_New(&eye_plane)), keep(Q3Line_New(&good))};
+  TQ3GeometryObject lines[3] = {keep(Q3Line_New(&bad)), keep(Q3Line_New(&bad_end)),
+                                keep(Q3Line_New(&good))};
   TQ3ShaderObject unlit = keep(Q3NULLIllumination_New());
   for (TQ3Uns32 flags = 0; flags < 8; flags++) {
     for (bool with_good : {false, true}) {
@@ -335,7 +335,7 @@ TEST_F(BadLineTest, ALineWithANaNEndPointDrawsNothingAndTheFrameEnds) {
       TQ3ViewStatus status;
       do {
         Q3Object_Submit(unlit, v);
-        for (int k = 0; k < (with_good ? 4 : 3); k++) Q3Object_Submit(lines[k], v);
+        for (int k = 0; k < (with_good ? 3 : 2); k++) Q3Object_Submit(lines[k], v);
         status = Q3View_EndRendering(v);
       } while (status == kQ3ViewStatusRetraverse);
       EXPECT_EQ(status, kQ3ViewStatusDone);
