@@ -44,20 +44,24 @@ typedef enum CtCubicBasisType {
 CV_API CtStatus pt_module_query(CtNat32 code, CtData *answer);
 
 /* A face edge through n >= 2 (u, v) points passed at the increasing
- * parameters given; closed when its ends meet. Null on a bad argument or
- * when out of memory. */
+ * parameters given; closed when its ends meet. Null on a bad argument (a
+ * value that is NaN or infinite among them) or when out of memory. */
 CV_API CtFaceEdge CvFaceEdgeCreateLinear(CtNat32 n, const CtDouble parameters[],
                                          const CtDouble points[]);
 /* A face edge on the B-spline of n control points, order k (n >= k > 1)
  * and n + k knots, over [t0, t1] inside the knots; its breaks are the
- * knots of multiplicity k - 1 or more where the tangent turns. */
+ * knots of multiplicity k - 1 or more where the tangent turns. Null on a
+ * value that is NaN or infinite, and for a rational curve on a weight
+ * below 1e-10 in size or weights of both signs (a point at infinity). */
 CV_API CtFaceEdge CvFaceEdgeCreateBSpline(CtBoolean rational, CtNat32 n, CtNat32 k,
                                           const CtDouble knots[], CtDouble t0, CtDouble t1,
                                           const CtDouble points[]);
 
 /* Surface primitives over [0, 1] x [0, 1] (the B-spline patch: its
  * parameter range). Null on a bad argument (a value that is NaN or
- * infinite, a control point beyond float range) or when out of memory. */
+ * infinite, a control point beyond float range, and for a rational patch a
+ * weight below 1e-10 in size or weights of both signs, which would put
+ * part of the surface at infinity) or when out of memory. */
 CV_API CtPrim CvPrimitiveCreateBiLinearPatch(CtBoolean rational, const CtDouble points[]);
 /* nu, nv >= 2; a closed direction joins its last points to its first. */
 CV_API CtPrim CvPrimitiveCreateBiLinearMesh(CtBoolean rational, CtNat32 nu, CtBoolean u_closed,

@@ -104,6 +104,19 @@ bool lines_straight(const Mesh &m, bool rows) {
 
 } // namespace
 
+bool pt_weights_one_signed(size_t count, size_t stride, const CtDouble points[]) {
+  bool positive = false;
+  for (size_t n = 0; n < count; n++) {
+    const CtDouble w = points[stride * n + stride - 1];
+    if (!(std::fabs(w) >= kTiny)) return false;
+    if (n == 0)
+      positive = w > 0;
+    else if ((w > 0) != positive)
+      return false;
+  }
+  return true;
+}
+
 bool pt_mesh_box(CtBoolean rational, CtNat32 nu, CtNat32 nv, const CtDouble points[],
                  CtFloat box[6]) {
   const size_t stride = rational ? 4 : 3;

@@ -4,8 +4,9 @@
  * it as a surface primitive and writes what faceting reads: the uv
  * rectangle, the box of the control points, the surface flags and the
  * parameter breaks. Whatever was made is released when a step fails; a
- * value that is NaN or infinite, or a control point beyond float range, is
- * refused. */
+ * value that is NaN or infinite, a control point beyond float range, and a
+ * rational mesh with a weight near zero or weights of both signs (its
+ * surface would reach infinity) are refused. */
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -42,7 +43,8 @@ bool finite_values(CtNat32 n, const CtDouble v[]) {
 CtPrim wrap(PtClass c, PtPatch *patch, const SfRect &rect, CtBoolean rational, CtNat32 nu,
             CtNat32 nv, const CtDouble points[]) {
   SfBox box;
-  if (!pt_mesh_box(rational, nu, nv, points, box.b)) {
+  if ((rational && !pt_weights_one_signed((size_t)nu * nv, 4, points)) ||
+      !pt_mesh_box(rational, nu, nv, points, box.b)) {
     pt_patch_ops(c)->destroy(patch);
     return nullptr;
   }

@@ -15,6 +15,13 @@
  * the box untouched, when no point has a weight of 1e-10 or more, when a
  * coordinate or weight is NaN or infinite, or when a point lies beyond
  * float range. */
+/* Whether count homogeneous points of stride doubles (the weight last) have
+ * weights of one sign and at least 1e-10 in size: a curve or surface made
+ * of them is then a weighted average of the projected points, finite and
+ * inside their box. A weight near zero puts its point at infinity, and
+ * weights of both signs let the weighted sum pass through zero between
+ * points. */
+bool pt_weights_one_signed(size_t count, size_t stride, const CtDouble points[]);
 bool pt_mesh_box(CtBoolean rational, CtNat32 nu, CtNat32 nv, const CtDouble points[],
                  CtFloat box[6]);
 /* The same through one pointer a point. */

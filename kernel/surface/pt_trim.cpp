@@ -1,6 +1,7 @@
 /* pt_trim.cpp - face edges on the patch module's 2-D curves, trimming
  * loops made of them on any surface primitive, and the basis matrices of
  * bi-cubic patches. */
+#include <cmath>
 #include <cstring>
 
 #include "core/mm_alloc.h"
@@ -27,6 +28,12 @@ PtPatch *bicubic_of(CtPrim prim) {
   return patch && (patch->kind & PT_KIND_BICUBIC) ? patch : nullptr;
 }
 
+bool all_finite(size_t n, const CtDouble v[]) {
+  for (size_t i = 0; i < n; i++)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
 /* Hands a finished loop to the primitive; a loop it refuses is destroyed. */
 CtStatus add_loop(CtPrim prim, CtFaceLoop loop) {
   if (!loop) return 0;
@@ -41,6 +48,7 @@ SS_JOURNALLED(CtFaceEdge, CvFaceEdgeCreateLinear,
               (CtNat32 n, const CtDouble parameters[], const CtDouble points[]), n, parameters,
               points) {
   if (n < 2 || n > 0x7fffffff || !parameters || !points || !pt_state) return nullptr;
+  if (!all_finite(n, parameters) || !all_finite(2 * (size_t)n, points)) return nullptr;
   for (CtNat32 i = 1; i < n; i++)
     if (!(parameters[i] > parameters[i - 1])) return nullptr; /* parameters must increase */
   PtLinearCurve *curve = pt_linear_curve_create((CtInt32)n, parameters, points);
@@ -57,6 +65,12 @@ SS_JOURNALLED(CtFaceEdge, CvFaceEdgeCreateBSpline,
                CtDouble t1, const CtDouble points[]),
               rational, n, k, knots, t0, t1, points) {
   if (n <= 1 || k <= 1 || n < k || n > 0xffff || !knots || !points || !pt_state) return nullptr;
+  /* A point of weight near zero lies at infinity, and weights of both
+   * signs let the curve pass through it. */
+  const size_t stride = rational ? 3 : 2;
+  if (!all_finite((size_t)n + k, knots) || !std::isfinite(t0) || !std::isfinite(t1) ||
+      !all_finite(stride * n, points) || (rational && !pt_weights_one_signed(n, stride, points)))
+    return nullptr;
   if ((t0 < knots[0] && !pt_equal(t0, knots[0])) ||
       (t1 > knots[n + k - 1] && !pt_equal(t1, knots[n + k - 1])))
     return nullptr;

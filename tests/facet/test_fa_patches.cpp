@@ -184,6 +184,112 @@ CtStatus budget_derivs(CtPointer data, const CtDouble uv[2], CtDouble p[3], CtDo
   return budget_point(data, uv, p);
 }
 
+// Rational patches over a table of weights and corners: a patch with a
+// weight near zero (a point at infinity, whatever its coordinates hold) or
+// weights of both signs (its surface passes through infinity) is refused;
+// every patch that is made facets to finite vertices inside its control
+// points' box. The unit square's corners carry the weights, x scaled by s.
+TEST_F(PatchFacets, RationalPatchesAreRefusedOrFacetToFiniteVertices) {
+  struct Case {
+    const char *what;
+    double w[4];    // the corners' weights (u fastest)
+    double far = 1; // the first corner's x before it is weighted
+    bool made;
+  };
+  const Case cases[] = {
+      {"unit weights", {1, 1, 1, 1}, 1, true},
+      {"all negative", {-1, -2, -1, -0.5}, 1, true},
+      {"one small weight", {1e-3, 1, 1, 1}, 1, true},
+      {"a weight of 1e-9", {1e-9, 1, 1, 1}, 1, true},
+      {"a weight of 1e-6 at 1e6", {1e-6, 1, 1, 1}, 1e6, true},
+      {"uneven", {5, 0.01, 1, 200}, 1, true},
+      {"weight 0 at the first corner", {0, 1, 1, 1}, 1, false},
+      {"weight 0 at the last corner", {1, 1, 1, 0}, 1, false},
+      {"weight -0", {1, -0.0, 1, 1}, 1, false},
+      {"a weight of 1e-30 at 1e30", {1e-30, 1, 1, 1}, 1e30, false},
+      {"a weight of 1e-11", {1, 1, 1e-11, 1}, 1, false},
+      {"weights of both signs", {1, 1, -1, 1}, 1, false},
+      {"one negative among small", {1e-3, 1e-3, 1e-3, -1e-3}, 1, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    // A bilinear patch, a Bezier patch of order 3 x 2 (middle column
+    // weighted as the mean of its neighbours), a B-spline patch on the same
+    // points, and a bilinear mesh of 2 x 2.
+    std::vector<CtDouble> corners, bezier;
+    for (int j = 0; j < 2; j++)
+      for (int i = 0; i < 2; i++) {
+        const double w = c.w[i + 2 * j], x = i + j == 0 ? c.far : i;
+        corners.insert(corners.end(), {w * x, w * j, w * 0.25 * (i + j), w});
+      }
+    for (int j = 0; j < 2; j++)
+      for (int i = 0; i < 3; i++) {
+        const double *a = &corners[8 * j], *b = &corners[4 + 8 * j];
+        if (i == 1)
+          for (int k = 0; k < 4; k++) bezier.push_back(0.5 * (a[k] + b[k]));
+        else
+          bezier.insert(bezier.end(), i == 0 ? a : b, (i == 0 ? a : b) + 4);
+      }
+    const CtDouble ku[] = {0, 0, 0, 1, 1, 1}, kv[] = {0, 0, 1, 1};
+    const CtPrim prims[] = {
+        keep(CvPrimitiveCreateBiLinearPatch(CV_TRUE, corners.data())),
+        keep(CvPrimitiveCreateBezierPatch(CV_TRUE, 3, 2, bezier.data())),
+        keep(CvPrimitiveCreateBSplinePatch(CV_TRUE, 3, 3, ku, 0, 1, 2, 2, kv, 0, 1, bezier.data())),
+        keep(CvPrimitiveCreateBiLinearMesh(CV_TRUE, 2, CV_FALSE, 2, CV_FALSE, corners.data())),
+    };
+    for (CtPrim p : prims) {
+      EXPECT_EQ(p != nullptr, c.made);
+      if (!p) continue;
+      SfBox bounds;
+      sf_read(p, CV_PROP_PRIM_BOUNDS, &bounds);
+      const float *box = bounds.b;
+      refine(p, 0.01);
+      ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
+      const auto pts = points(facets_of(p));
+      EXPECT_GE(pts.size(), 4u);
+      for (const auto &q : pts)
+        for (int k = 0; k < 3; k++) {
+          ASSERT_TRUE(std::isfinite(q[k])) << k;
+          const float slack = 1e-5f * (std::fabs(box[2 * k]) + std::fabs(box[2 * k + 1]) + 1);
+          EXPECT_GE(q[k], box[2 * k] - slack) << k;
+          EXPECT_LE(q[k], box[2 * k + 1] + slack) << k;
+        }
+    }
+  }
+}
+
+// Rational trimming curves the same way: a weight near zero or weights of
+// both signs make no face edge; NaN or infinite values make none either.
+TEST_F(PatchFacets, RationalTrimCurvesWithAPointAtInfinityAreRefused) {
+  const CtDouble knots[] = {0, 0, 0, 1, 1, 1};
+  const struct {
+    const char *what;
+    double w[3];
+    bool made;
+  } cases[] = {{"unit", {1, 1, 1}, true},      {"negative", {-1, -0.5, -1}, true},
+               {"small", {1e-4, 1, 1}, true},  {"zero", {1, 0, 1}, false},
+               {"tiny", {1e-20, 1, 1}, false}, {"both signs", {1, -0.5, 1}, false},
+               {"NaN", {1, NAN, 1}, false},    {"infinite", {1, INFINITY, 1}, false}};
+  const double uv[3][2] = {{0.2, 0.2}, {0.5, 0.8}, {0.8, 0.2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<CtDouble> pts;
+    for (int i = 0; i < 3; i++)
+      pts.insert(pts.end(), {c.w[i] * uv[i][0], c.w[i] * uv[i][1], c.w[i]});
+    CtFaceEdge edge = CvFaceEdgeCreateBSpline(CV_TRUE, 3, 3, knots, 0, 1, pts.data());
+    EXPECT_EQ(edge != nullptr, c.made);
+    if (edge) {
+      CtFaceLoop loop = nullptr;
+      EXPECT_EQ(CvFaceLoopAddFaceEdge(&loop, edge), 0u);
+      CvFaceLoopDestroy(loop);
+    }
+  }
+  // Linear edges and non-rational B-splines refuse NaN and infinite points.
+  const CtDouble t[] = {0, 1}, bad[] = {0, 0, INFINITY, 1}, nan_point[] = {0, NAN, 0, 1, 1, 0};
+  EXPECT_EQ(CvFaceEdgeCreateLinear(2, t, bad), nullptr);
+  EXPECT_EQ(CvFaceEdgeCreateBSpline(CV_FALSE, 3, 3, knots, 0, 1, nan_point), nullptr);
+}
+
 TEST_F(PatchFacets, AClassThatCannotEvaluateEndsTheRunWithItsStatus) {
   CtSurfClass cls = CvSurfaceClassCreate();
   ASSERT_NE(cls, nullptr);

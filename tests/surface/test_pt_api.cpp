@@ -129,21 +129,22 @@ TEST_F(PatchTest, StraightRowsClosureAndCollapsedEdges) {
 TEST_F(PatchTest, BoxesOfRationalMeshes) {
   // Weights of both signs: symmetric about the origin.
   const CtDouble mixed[] = {1, 2, 3, 1, 4, 1, -1, 1, -2, -2, -2, -1, 1, 1, 1, 1};
-  CtPrim p = keep(CvPrimitiveCreateBiLinearPatch(CV_TRUE, mixed));
-  ASSERT_NE(p, nullptr);
   SfBox box;
-  sf_read(p, CV_PROP_PRIM_BOUNDS, &box);
+  ASSERT_TRUE(pt_mesh_box(CV_TRUE, 2, 2, mixed, box.b));
   const float want[6] = {-4, 4, -2, 2, -3, 3};
   for (int k = 0; k < 6; k++) EXPECT_EQ(box.b[k], want[k]) << k;
-  // Weights all but zero: no box, no primitive.
+  // Weights all but zero: no box.
   const CtDouble none[] = {1, 2, 3, 0, 4, 1, -1, 1e-12, 2, 2, 2, 0, 1, 1, 1, -1e-11};
-  EXPECT_EQ(CvPrimitiveCreateBiLinearPatch(CV_TRUE, none), nullptr);
+  EXPECT_FALSE(pt_mesh_box(CV_TRUE, 2, 2, none, box.b));
   // A point of weight 0 is left out of the box.
   const CtDouble some[] = {2, 2, 2, 2, 9, 9, 9, 0, 3, 0, 0, 1, 0, 0, 6, 2};
-  p = keep(CvPrimitiveCreateBiLinearPatch(CV_TRUE, some));
-  sf_read(p, CV_PROP_PRIM_BOUNDS, &box);
+  ASSERT_TRUE(pt_mesh_box(CV_TRUE, 2, 2, some, box.b));
   const float want2[6] = {0, 3, 0, 1, 0, 3};
   for (int k = 0; k < 6; k++) EXPECT_EQ(box.b[k], want2[k]) << k;
+  // A patch is made of none of them: its surface would reach infinity
+  // (test_fa_patches.cpp facets the ones that are made).
+  for (const CtDouble *points : {mixed, none, some})
+    EXPECT_EQ(CvPrimitiveCreateBiLinearPatch(CV_TRUE, points), nullptr);
 }
 
 TEST_F(PatchTest, BSplinePatchClampsItsRangeAndFindsItsKnotBreaks) {
