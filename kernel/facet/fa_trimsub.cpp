@@ -108,6 +108,7 @@ struct SidePoint {
 };
 std::vector<TrimPoint> g_trim_points;
 std::vector<SidePoint> g_side_points;
+std::vector<const FaSurfaceVertex *> g_apexes;
 
 /* The shortest chord, as a part of its side, that a split is made for.
  * Halving the side shortens a chord that spans its middle; a shorter
@@ -137,8 +138,10 @@ CtDouble along_side(int k, const CtDouble uv[2], const CtDouble box[4]) {
  * surface the side's chord bows away from the surface and the triangle's
  * plane tilts far from the surface's. The side's chords are those between
  * its corners, its midpoint and the trim points that cross it; each is
- * tried against every trim point of the cell off that side (inside it or
- * on another side), the triangle's plane against the surface's normals
+ * tried against every point of the cell off that side (a trim point inside
+ * it or on another side, the other corners and the other sides' midpoints:
+ * in a long thin cell the chord of a long side bows further from the
+ * surface than the opposite side lies from it), the triangle's plane against the surface's normals
  * at the side's two corners and their mean (on a side that spans a wide
  * turn of the surface the mean alone lets a tilt towards one end pass). A
  * leaf with such a sliver is split across that side (halving it), which
@@ -175,15 +178,23 @@ CtNat8 sliver_split(const FaQuadCell *cell, FaSurfaceVertex *const c[4]) {
     g_side_points.push_back({b, 1});
     std::sort(g_side_points.begin(), g_side_points.end(),
               [](const SidePoint &x, const SidePoint &y) { return x.t < y.t; });
+    /* The points off this side: the trim points, the other two corners
+     * and the other sides' midpoints. */
+    g_apexes.clear();
+    for (const TrimPoint &q : g_trim_points)
+      if (!(q.on & kSideMask[k])) g_apexes.push_back(q.v);
+    for (int o = 2; o <= 3; o++) g_apexes.push_back(c[(k + o) % 4]);
+    for (int o = 1; o <= 3; o++)
+      if (const FaSurfaceVertex *mid = vertex_of(mids[(k + o) % 4])) g_apexes.push_back(mid);
+    const CtNat8 split = (k & 1) ? FA_SPLIT_V : FA_SPLIT_U;
     for (size_t j = 0; j + 1 < g_side_points.size(); j++) {
       if (g_side_points[j + 1].t - g_side_points[j].t < kShortestChord) continue;
-      for (const TrimPoint &q : g_trim_points) {
-        if (q.on & kSideMask[k]) continue;
-        const FaSurfaceVertex *x = g_side_points[j].v, *y = g_side_points[j + 1].v;
-        if (sliver(x, y, q.v, m, up) || sliver(x, y, q.v, a->normal, up) ||
-            sliver(x, y, q.v, b->normal, up))
-          return (k & 1) ? FA_SPLIT_V : FA_SPLIT_U;
-      }
+      const FaSurfaceVertex *x = g_side_points[j].v, *y = g_side_points[j + 1].v;
+      for (const FaSurfaceVertex *q : g_apexes)
+        if (q != x && q != y &&
+            (sliver(x, y, q, m, up) || sliver(x, y, q, a->normal, up) ||
+             sliver(x, y, q, b->normal, up)))
+          return split;
     }
   }
   return FA_SPLIT_LEAF;

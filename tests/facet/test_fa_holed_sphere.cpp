@@ -180,10 +180,11 @@ double longest_side_in_pixels(CtPrim facets, const std::vector<CtVert> &ring) {
   return longest;
 }
 
-// Holes drawn at random (round holes of 10 to 58 sides, radius and
+// Holes drawn at random (round holes of 8 to 61 sides, radius and
 // flatness as drawn), each of which once left a thin triangle beside the
 // rim: a trim point close to a side of a crossed cell, or to the part of a
-// side between a corner and the point where the rim crosses it. Every
+// side between a corner and the point where the rim crosses it, or a long
+// side's chord and a point of the opposite side in a thin cell. Every
 // front-facing facet with a vertex on the rim and a side of 3 pixels or
 // more stays within 30 degrees of the sphere's normal at its centroid.
 TEST_F(HoledSphere, RimFacetsFollowTheSphereBesideRandomHoles) {
@@ -191,10 +192,20 @@ TEST_F(HoledSphere, RimFacetsFollowTheSphereBesideRandomHoles) {
     double u, v, r;
     int sides;
     double flatness;
-  } holes[] = {{0.6903, 0.3289, 0.1115, 24, 10.99}, {0.6578, 0.7128, 0.1097, 17, 10.83},
-               {0.6515, 0.6415, 0.1382, 15, 10.71}, {0.2458, 0.7112, 0.1253, 18, 2.64},
-               {0.4775, 0.8413, 0.0515, 26, 11.07}, {0.2716, 0.8220, 0.0802, 34, 11.39},
-               {0.5015, 0.3828, 0.1312, 35, 11.65}, {0.8278, 0.7227, 0.0424, 58, 7.79}};
+  } holes[] = {{0.6903, 0.3289, 0.1115, 24, 10.99},
+               {0.6578, 0.7128, 0.1097, 17, 10.83},
+               {0.6515, 0.6415, 0.1382, 15, 10.71},
+               {0.2458, 0.7112, 0.1253, 18, 2.64},
+               {0.4775, 0.8413, 0.0515, 26, 11.07},
+               {0.2716, 0.8220, 0.0802, 34, 11.39},
+               {0.5015, 0.3828, 0.1312, 35, 11.65},
+               {0.8278, 0.7227, 0.0424, 58, 7.79},
+               // Long thin cells beside the pole, whose long side's chord
+               // made a needle with a point of the opposite side.
+               {0.6932, 0.6310, 0.1352, 10, 11.41},
+               {0.2419, 0.4214, 0.1217, 8, 10.55},
+               {0.7768, 0.7080, 0.0845, 61, 11.11},
+               {0.3384, 0.7046, 0.0877, 42, 11.14}};
   const Vec centre{kCentre[0], kCentre[1], kCentre[2]}, eye{0, 1.5, 12};
   for (const auto &h : holes) {
     SCOPED_TRACE(testing::Message() << "hole at " << h.u << ", " << h.v << " radius " << h.r
@@ -237,5 +248,6 @@ TEST_F(HoledSphere, RimFacetsFollowTheSphereBesideRandomHoles) {
     EXPECT_GT(rim_facets, 0); // the rim faces the eye
   }
 }
+
 
 } // namespace
