@@ -7,6 +7,7 @@
 #include <regex>
 #include <string>
 
+#include "core/ss_query.h"
 #include "support/kernel_fixture.h"
 #include "support/test_paths.h"
 
@@ -233,6 +234,35 @@ TEST_F(MultipTest, ExecuteRunsTheMethodAndPassesItsFailureOn) {
   EXPECT_EQ(CvExecute(CV_EXECUTE_MP) & CV_STATUS_FAILED, CV_STATUS_FAILED);
   set_enum(CV_CONTROL_MP_MODE, 0);
   EXPECT_EQ(CvExecute(CV_EXECUTE_MP), 0u);
+}
+
+// The method may not be the module's own execute: the setter refuses it
+// and keeps the method it had; a method that comes back to the module's
+// execute while it runs gets the same refusal rather than a recursion
+// without end.
+CtStatus call_multip(CtExecute) { return CvExecute(CV_EXECUTE_MP); }
+CtStatus nothing() { return 0; }
+CtStatus loop_query(CtNat32 code, CtData *answer) {
+  static const SsModuleEntry entry = {61,      "cvloop", nothing,     nothing, nullptr, nullptr,
+                                      nullptr, nullptr,  call_multip, nullptr, nullptr};
+  return ss_query_answer(&entry, code, answer);
+}
+
+TEST_F(MultipTest, TheModulesOwnExecuteIsRefusedAsTheMethod) {
+  start(nullptr);
+  ASSERT_EQ(ss_module_register(loop_query), 0u);
+  ASSERT_EQ(ss_modules_initialise(), 0u);
+  for (CtExecute own : {CV_EXECUTE_MP, (CtExecute)(CV_MODULE_MULTIP << 16 | 7)}) {
+    CtData d;
+    CvDataSetEnum(&d, own);
+    EXPECT_EQ(CvControlSet(CV_CONTROL_MP_EXECUTE_METHOD, &d), CV_STATUS_WARNING_ARGUMENT);
+    EXPECT_EQ(get(CV_CONTROL_MP_EXECUTE_METHOD, CV_TYPE_ENUM), (CtNat32)CV_EXECUTE_REN_PREVIEW);
+  }
+  set_enum(CV_CONTROL_MP_EXECUTE_METHOD, 61u << 16 | 1);
+  EXPECT_EQ(CvExecute(CV_EXECUTE_MP), CV_STATUS_WARNING_ARGUMENT);
+  // The refusal leaves the module able to run its method again.
+  set_enum(CV_CONTROL_MP_EXECUTE_METHOD, 60u << 16 | 1);
+  EXPECT_EQ(CvExecute(CV_EXECUTE_MP) & CV_STATUS_FAILED, CV_STATUS_FAILED);
 }
 
 } // namespace
