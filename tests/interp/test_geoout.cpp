@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -181,6 +183,56 @@ TEST_F(GeoOutTest, OtherControlsAndExecutesAreRefused) {
   CtData d;
   EXPECT_EQ(CvControlGet(CV_CONTROL_GEOMETRY_FILE, &d), 0u);
   EXPECT_EQ(d.value.ptr, (void *)file_);
+}
+
+// Text that cannot be written is a failure, whichever call writes it: into
+// a full device, a file opened only for reading, and (to show the checks
+// pass good writes) a file opened for writing.
+TEST_F(GeoOutTest, WritesThatGoWrongAnswerAFailure) {
+  const std::string readable = cvtest::tmp_path("geoout-read.cv");
+  fclose(fopen(readable.c_str(), "w"));
+  struct Target {
+    const char *name;
+    std::string path;
+    const char *mode;
+    bool fails;
+  } targets[] = {{"a full device", "/dev/full", "w", true},
+                 {"a file opened for reading", readable, "r", true},
+                 {"a file opened for writing", cvtest::tmp_path("geoout-ok.cv"), "w", false}};
+  CtPrim mesh = strip(40); // more than the text buffer holds
+  CtPrim tri = triangle(false);
+  ASSERT_NE(mesh, nullptr);
+  CtPrim both[2] = {tri, mesh};
+  CtPref scene = CvPrimitiveListCreate(2, both);
+  ASSERT_EQ(CvPrimitiveListSet(scene), 0u);
+  const std::function<CtStatus()> calls[] = {
+      [] { return CvExecute(CV_EXECUTE_GEOMETRY_OUTPUT); },
+      [&] { return CvPrimitiveOutput(tri); },
+      [&] { return CvPrimitiveOutput(mesh); },
+      [&] { return CvPolygonOutput(tri, nullptr); },
+  };
+  for (const Target &t : targets)
+    for (size_t k = 0; k < std::size(calls); k++) {
+      SCOPED_TRACE(std::string(t.name) + ", call " + std::to_string(k));
+      FILE *f = fopen(t.path.c_str(), t.mode);
+      ASSERT_NE(f, nullptr);
+      CtData d;
+      CvDataSetGenericPtr(&d, f);
+      ASSERT_EQ(CvControlSet(CV_CONTROL_GEOMETRY_FILE, &d), 0u);
+      const CtStatus status = calls[k]();
+      if (t.fails)
+        EXPECT_EQ(status & CV_STATUS_FAILED, CV_STATUS_FAILED) << std::hex << status;
+      else
+        EXPECT_EQ(status, 0u);
+      fclose(f);
+    }
+  CtData d;
+  CvDataSetGenericPtr(&d, file_);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_GEOMETRY_FILE, &d), 0u);
+  CvPrimitiveListSet(nullptr);
+  CvPrimitiveReferenceDestroy(scene, CV_FALSE);
+  CvPrimitiveDestroy(mesh);
+  CvPrimitiveDestroy(tri);
 }
 
 class MultipTest : public KernelTest {
