@@ -23,6 +23,12 @@ CtStatus id_driver_rt_set_palette(CtDriver driver, const CtNat8 *colours, CtInt3
                                   CtInt32 count);
 void *id_driver_rt_get_buffer(CtDriver driver, void *description);
 CtStatus id_driver_rt_extra(CtDriver driver, void *argument);
+/* A driver tells here that its direct output has ended, also when it ends
+ * it on its own (its window closed); a renderer compares the count with
+ * the one it saw at its start to know that the frame it was given is
+ * gone. */
+void id_driver_rt_ended(CtDriver driver);
+CtNat32 id_driver_rt_ends(CtDriver driver);
 CtStatus id_driver_module_control_set(CtDriver driver, CtNat32 control, CtData *value);
 CtStatus id_driver_module_control_get(CtDriver driver, CtNat32 control, CtData *value);
 CtStatus id_driver_dash_pattern(CtDriver driver, CtNat32 pattern, float scale);

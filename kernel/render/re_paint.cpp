@@ -278,8 +278,8 @@ bool shallow(const CtInt32 *a, const CtInt32 *b) {
   return llabs(int64_t(b[0]) - a[0]) >= llabs(int64_t(b[1]) - a[1]);
 }
 
-bool valid(const ReState *s, CtInt32 count, CtInt32 colour, const CtInt32 *vertices) {
-  return s && s->prepared && s->pixels && vertices && count >= 2 && colour >= 0 &&
+bool valid(ReState *s, CtInt32 count, CtInt32 colour, const CtInt32 *vertices) {
+  return re_frame_live(s) && s->pixels && vertices && count >= 2 && colour >= 0 &&
          colour < s->colour_count;
 }
 

@@ -452,3 +452,49 @@ TEST_F(RealtimeTest, ClearFillsBlackAndShowCopiesToTheWindow) {
   ASSERT_EQ(call<CtRtVoidFunc>(CV_CALL_RT_CLOSE)(), 0u);
   EXPECT_FALSE(wn_state->direct_active) << "close ends the direct output";
 }
+
+// The image window closed under an open, painting renderer (WM_CLOSE
+// posted and pumped, or the window destroyed): the driver ends the direct
+// output and frees the frame, and every later call that would touch it
+// answers a failure and writes nothing (the address sanitizer stops at any
+// write into the freed frame). Closing the renderer still works.
+TEST_F(RealtimeTest, AfterTheWindowClosesTheRendererTouchesNothing) {
+  for (bool destroy : {false, true})
+    for (CtInt32 mode : {0, 1, 4}) {
+      SCOPED_TRACE(std::string(destroy ? "destroyed" : "WM_CLOSE") + " mode " +
+                   std::to_string(mode));
+      CtData on;
+      CvDataSetBoolean(&on, 1);
+      ASSERT_EQ(CvControlSet(CV_CONTROL_DRIVER_CLEAR, &on), 0u);
+      open(16, 16, 8);
+      const CtInt32 red = add(255, 0, 0, CV_RT_FIXED);
+      ASSERT_EQ(prepare(mode), 0u);
+      ASSERT_EQ(call<CtRtClearFunc>(CV_CALL_RT_CLEAR)(0, 15, 0, 7), 0u);
+      ASSERT_EQ(flat({1, 1, 6, 1, 6, 2, 1, 2}, red, 200), 0u);
+      ASSERT_EQ(call<CtRtVoidFunc>(CV_CALL_RT_SHOW)(), 0u);
+      HWND w = image_window();
+      ASSERT_NE(w, nullptr);
+      if (destroy) {
+        DestroyWindow(w);
+      } else {
+        PostMessageA(w, WM_CLOSE, 0, 0);
+      }
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      EXPECT_FALSE(IsWindow(w));
+      EXPECT_FALSE(wn_state->direct_active);
+      EXPECT_NE(call<CtRtClearFunc>(CV_CALL_RT_CLEAR)(0, 15, 0, 7), 0u);
+      EXPECT_NE(flat({1, 1, 6, 1, 6, 2, 1, 2}, red, 200), 0u);
+      EXPECT_NE(shaded({0, 0, 4, 0, 0, 4}, red, {0, 255, 0}), 0u);
+      const CtInt32 square[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+      CtRtLitFlatRequest lit{4, 0, CtVector{0, 0, 1}, 0, square};
+      EXPECT_NE(call<CtRtLitFlatFunc>(CV_CALL_RT_LIT_FLAT_POLYGON)(&lit), 0u);
+      EXPECT_NE(call<CtRtVoidFunc>(CV_CALL_RT_SHOW)(), 0u);
+      EXPECT_NE(call<CtRtVoidFunc>(CV_CALL_RT_NEXT_BUFFER)(), 0u);
+      EXPECT_NE(call<CtRtVoidFunc>(CV_CALL_RT_PREPARE)(), 0u);
+      EXPECT_EQ(re_state->frame, nullptr);
+      EXPECT_EQ(call<CtRtVoidFunc>(CV_CALL_RT_CLOSE)(), 0u);
+      TearDown();
+      SetUp();
+    }
+}
