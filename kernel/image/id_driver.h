@@ -35,6 +35,14 @@ CtStatus id_driver_dash_pattern(CtDriver driver, CtNat32 pattern, float scale);
 const char *id_control_name(CtNat32 control);
 const char *id_driver_name(CtDriver driver);
 
+/* Whether a driver's answer to an image begin refuses the image: a failure,
+ * but not the answer of a driver that provides no image begin (whose rows
+ * go nowhere, as before). A renderer renders nothing for a refused image
+ * and answers the refusal. */
+static inline bool id_image_refused(CtStatus status) {
+  return (status & CV_STATUS_FAILED) && !(status & CV_STATUS_NOT_PROVIDED);
+}
+
 /* The interrupt check of the null driver: 64 once per interrupt signal,
  * else 0. */
 CtStatus id_null_check_interrupt(void);
