@@ -40,6 +40,24 @@ class PgExpand : public KernelFixture {
     const float *b = (const float *)GeomTest::prim_prop(prim, CV_PROP_PRIM_BOUNDS);
     return std::vector<float>(b, b + 6);
   }
+  // The box of a group of the two primitives, checked to be the scene's box
+  // too when they are the scene; both are then destroyed.
+  static void expect_union(CtPrim first, CtPrim second, const std::vector<float> &want) {
+    CtPrim prims[2] = {first, second};
+    CtPref members = CvPrimitiveListCreate(2, prims);
+    CtPrim g = CvPrimitiveCreateGroup(members);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(box(g), want);
+    ASSERT_EQ(CvPrimitiveListSet(members), 0u);
+    CtBounds got;
+    ASSERT_EQ(CvBoundsGet(&got), 0u);
+    EXPECT_EQ(std::vector<float>(&got.xmin, &got.xmin + 6), want);
+    CvPrimitiveListSet(nullptr);
+    CvPrimitiveDestroy(g);
+    CvPrimitiveReferenceDestroy(members, CV_FALSE);
+    CvPrimitiveDestroy(first);
+    CvPrimitiveDestroy(second);
+  }
   // Primitive records in use, from the memory report of their pool.
   static int prims_in_use() {
     clear_posted();
@@ -375,21 +393,7 @@ TEST_F(PgExpand, BoundsLeaveOutNonFiniteVertices) {
         ASSERT_NE(prim, nullptr);
         CvPrimitiveResetProperty(prim, CV_PROP_PRIM_BOUNDS);
         EXPECT_EQ(box(prim), want);
-        CtPrim other = triangle(20);
-        CtPrim prims[2] = {prim, other};
-        CtPref members = CvPrimitiveListCreate(2, prims);
-        CtPrim g = CvPrimitiveCreateGroup(members);
-        ASSERT_NE(g, nullptr);
-        EXPECT_EQ(box(g), (std::vector<float>{-1, 21, -5, 8, -9, 6}));
-        ASSERT_EQ(CvPrimitiveListSet(members), 0u);
-        CtBounds got;
-        ASSERT_EQ(CvBoundsGet(&got), 0u);
-        EXPECT_EQ(std::vector<float>(&got.xmin, &got.xmin + 6), box(g));
-        CvPrimitiveListSet(nullptr);
-        CvPrimitiveDestroy(g);
-        CvPrimitiveReferenceDestroy(members, CV_FALSE);
-        CvPrimitiveDestroy(prim);
-        CvPrimitiveDestroy(other);
+        expect_union(prim, triangle(20), {-1, 21, -5, 8, -9, 6});
       }
 }
 
@@ -404,20 +408,10 @@ TEST_F(PgExpand, AMemberBoxWithNaNValuesDoesNotSpoilTheUnion) {
     CtData d;
     CvDataSetGenericPtr(&d, spoilt);
     ASSERT_EQ(CvPrimitiveSetProperty(a, CV_PROP_PRIM_BOUNDS, &d), 0u);
-    CtPrim prims[2] = {first ? a : b, first ? b : a};
-    CtPref members = CvPrimitiveListCreate(2, prims);
-    CtPrim g = CvPrimitiveCreateGroup(members);
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(box(g), (std::vector<float>{3, 4, 0, 1, 0, 0}));
-    ASSERT_EQ(CvPrimitiveListSet(members), 0u);
-    CtBounds got;
-    ASSERT_EQ(CvBoundsGet(&got), 0u);
-    EXPECT_EQ(std::vector<float>(&got.xmin, &got.xmin + 6), box(g));
-    CvPrimitiveListSet(nullptr);
-    CvPrimitiveDestroy(g);
-    CvPrimitiveReferenceDestroy(members, CV_FALSE);
-    CvPrimitiveDestroy(a);
-    CvPrimitiveDestroy(b);
+    if (first)
+      expect_union(a, b, {3, 4, 0, 1, 0, 0});
+    else
+      expect_union(b, a, {3, 4, 0, 1, 0, 0});
   }
 }
 

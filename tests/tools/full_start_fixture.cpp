@@ -39,6 +39,18 @@ CtStatus InterpreterTest::process(const std::string &path, std::string *printed)
   return status;
 }
 
+const RenderExecute kRenderExecutes[9] = {
+    {"preview", CV_EXECUTE_REN_PREVIEW},
+    {"full", CV_EXECUTE_REN_FULL},
+    {"flat", CV_EXECUTE_REN_FLAT},
+    {"gouraud", CV_EXECUTE_REN_GOURAUD},
+    {"phong", CV_EXECUTE_REN_PHONG},
+    {"ray-traced preview", CV_EXECUTE_REN_RTPREVIEW},
+    {"ray-traced full", CV_EXECUTE_REN_RTFULL},
+    {"wireframe", CV_EXECUTE_REN_WIREFRAME},
+    {"hidden line", CV_EXECUTE_REN_HIDDEN_LINE},
+};
+
 ScopedEnv::ScopedEnv(const char *name, const char *value) : name_(name) {
   const char *old = getenv(name);
   had_ = old != nullptr;

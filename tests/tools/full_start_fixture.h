@@ -25,6 +25,13 @@ class InterpreterTest : public FullStartTest {
   CtStatus process(const std::string &path, std::string *printed = nullptr);
 };
 
+// Every render execute of the fully started kernel, named.
+struct RenderExecute {
+  const char *name;
+  CtExecute id;
+};
+extern const RenderExecute kRenderExecutes[9];
+
 // Sets or clears an environment variable for the length of a scope.
 class ScopedEnv {
  public:

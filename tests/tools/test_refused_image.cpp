@@ -15,23 +15,6 @@
 namespace cvtest {
 namespace {
 
-struct Execute {
-  const char *name;
-  CtExecute id;
-};
-
-const Execute kRenders[] = {
-    {"preview", CV_EXECUTE_REN_PREVIEW},
-    {"full", CV_EXECUTE_REN_FULL},
-    {"flat", CV_EXECUTE_REN_FLAT},
-    {"gouraud", CV_EXECUTE_REN_GOURAUD},
-    {"phong", CV_EXECUTE_REN_PHONG},
-    {"ray-traced preview", CV_EXECUTE_REN_RTPREVIEW},
-    {"ray-traced full", CV_EXECUTE_REN_RTFULL},
-    {"wireframe", CV_EXECUTE_REN_WIREFRAME},
-    {"hidden line", CV_EXECUTE_REN_HIDDEN_LINE},
-};
-
 int g_begins = 0, g_ends = 0;
 CtStatus refuse_image(CtInt32, CtInt32, CtInt32, CtInt32) {
   g_begins++;
@@ -83,7 +66,7 @@ class RefusedImageTest : public FullStartTest {
 
 TEST_F(RefusedImageTest, EveryRendererDrawsAPictureTheDriverTakes) {
   ASSERT_EQ(CvDriverDisplayBegin(driver_), 0u);
-  for (const Execute &e : kRenders) {
+  for (const RenderExecute &e : kRenderExecutes) {
     SCOPED_TRACE(e.name);
     EXPECT_EQ(CvExecute(e.id) & CV_STATUS_FAILED, 0u);
   }
@@ -98,7 +81,7 @@ TEST_F(RefusedImageTest, EveryRendererAnswersTheDriversRefusal) {
   ASSERT_EQ(id_driver_slot(driver_, 1, ID_FUNC_IMAGE_BEGIN, &begin), 0u);
   ASSERT_EQ(id_driver_slot(driver_, 1, ID_FUNC_IMAGE_END, &end), 0u);
   ss_modules_update(); // the renderers fetch the slots anew
-  for (const Execute &e : kRenders) {
+  for (const RenderExecute &e : kRenderExecutes) {
     SCOPED_TRACE(e.name);
     g_begins = g_ends = 0;
     EXPECT_NE(CvExecute(e.id) & CV_STATUS_FAILED, 0u);

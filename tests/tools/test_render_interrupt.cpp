@@ -23,23 +23,6 @@ CtStatus counting_check(void) {
   return id_null_check_interrupt();
 }
 
-struct Execute {
-  const char *name;
-  CtExecute id;
-};
-
-const Execute kExecutes[] = {
-    {"preview", CV_EXECUTE_REN_PREVIEW},
-    {"full", CV_EXECUTE_REN_FULL},
-    {"flat", CV_EXECUTE_REN_FLAT},
-    {"gouraud", CV_EXECUTE_REN_GOURAUD},
-    {"phong", CV_EXECUTE_REN_PHONG},
-    {"ray-traced preview", CV_EXECUTE_REN_RTPREVIEW},
-    {"ray-traced full", CV_EXECUTE_REN_RTFULL},
-    {"wireframe", CV_EXECUTE_REN_WIREFRAME},
-    {"hidden line", CV_EXECUTE_REN_HIDDEN_LINE},
-};
-
 class RenderInterruptTest : public FullStartTest {
  protected:
   void SetUp() override {
@@ -127,7 +110,7 @@ std::vector<int> signal_points(int polls) {
 }
 
 TEST_F(RenderInterruptTest, ASignalBeforeAnyPollOfARenderMakesItAnswerInterrupted) {
-  for (const Execute &e : kExecutes) {
+  for (const RenderExecute &e : kRenderExecutes) {
     SCOPED_TRACE(e.name);
     int polls = 0;
     ASSERT_EQ(run(e.id, 0, &polls), 0u);
