@@ -12,6 +12,9 @@ class FullStartTest : public ::testing::Test {
   void TearDown() override;
   // Opens the kernel, installs the recorder, runs the full start.
   CtStatus full_start();
+  // A current 32 x 24 perspective view from (0, 0, 10) at the origin,
+  // clipped at 1 and 30; null when it cannot be made.
+  static CtView small_view();
   CtStatus start_status = 0;
 };
 

@@ -34,14 +34,8 @@ class RefusedImageTest : public FullStartTest {
     driver_ = CvDriverFindFromName("cvdrvwin");
     ASSERT_NE(driver_, nullptr);
     ASSERT_EQ(CvDriverSet(driver_), 0u);
-    view_ = CvViewCreate();
+    view_ = small_view();
     ASSERT_NE(view_, nullptr);
-    ASSERT_EQ(CvViewSet(view_), 0u);
-    ASSERT_EQ(CvViewSetResolution(view_, 32, 24, 1.0), 0u);
-    CtPoint from{0, 0, 10}, to{0, 0, 0};
-    CtVector up{0, 1, 0};
-    ASSERT_EQ(CvViewSetPinhole(view_, &from, &to, &up, CV_PROJ_PERSPECTIVE, 40), 0u);
-    ASSERT_EQ(CvViewSetClipping(view_, 1, 30), 0u);
     const float square[12] = {-3, -3, 0, 3, -3, 0, 3, 3, 0, -3, 3, 0};
     CtProp props[1] = {CV_PROP_VERT_WORLD};
     CtData values[1];

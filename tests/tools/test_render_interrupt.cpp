@@ -32,14 +32,8 @@ class RenderInterruptTest : public FullStartTest {
     CtData d;
     ASSERT_EQ(CvControlGet(CV_CONTROL_STATUS, &d), 0u);
     status_word_ = static_cast<CtStatus *>(d.value.ptr);
-    view_ = CvViewCreate();
+    view_ = small_view();
     ASSERT_NE(view_, nullptr);
-    ASSERT_EQ(CvViewSet(view_), 0u);
-    ASSERT_EQ(CvViewSetResolution(view_, 32, 24, 1.0), 0u);
-    CtPoint from{0, 0, 10}, to{0, 0, 0};
-    CtVector up{0, 1, 0};
-    ASSERT_EQ(CvViewSetPinhole(view_, &from, &to, &up, CV_PROJ_PERSPECTIVE, 40), 0u);
-    ASSERT_EQ(CvViewSetClipping(view_, 1, 30), 0u);
     material_ = CvMaterialCreate();
     ASSERT_EQ(CvMaterialSetShaderByPrototype(material_, CV_SHADER_CLASS_REFLECTANCE, "matte"), 0u);
     CtColour red{1, 0, 0};
