@@ -83,18 +83,14 @@ CtStatus CvBoundsGet(CtBounds *bounds) {
   if (!pg_state->scene_bounds_valid && scene && pg_state->scene_count > 0) {
     CtFloat *b = pg_state->scene_bounds;
     CtPref node = scene;
-    bool first = true;
+    pg_bounds_empty(b);
     for (CtNat32 k = 0; k < pg_state->scene_count; k++) {
       node = node->next;
       if (!node->item) continue;
       CtFloat scratch[6];
-      const CtFloat *w = pg_prim_world_bounds((CtPrim)node->item, scratch);
-      for (int a = 0; a < 3; a++) {
-        if (first || w[2 * a] < b[2 * a]) b[2 * a] = w[2 * a];
-        if (first || w[2 * a + 1] > b[2 * a + 1]) b[2 * a + 1] = w[2 * a + 1];
-      }
-      first = false;
+      pg_bounds_include(b, pg_prim_world_bounds((CtPrim)node->item, scratch));
     }
+    pg_bounds_close(b);
     pg_state->scene_bounds_valid = CV_TRUE;
   }
   memcpy(bounds, pg_state->scene_bounds, sizeof *bounds);

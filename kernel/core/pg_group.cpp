@@ -24,20 +24,16 @@ static CtPrim pg_make_component(CtPref members, CtPrimType type) {
       CvPrimitiveDestroy(prim);
       return nullptr;
     }
-    CtFloat box[6] = {0, 0, 0, 0, 0, 0};
-    bool first = true;
+    CtFloat box[6];
+    pg_bounds_empty(box);
     CtPref node = list;
     do {
       node = node->next;
       if (!node->item) continue;
       CtFloat scratch[6];
-      const CtFloat *w = pg_prim_world_bounds((CtPrim)node->item, scratch);
-      for (int a = 0; a < 3; a++) {
-        if (first || w[2 * a] < box[2 * a]) box[2 * a] = w[2 * a];
-        if (first || w[2 * a + 1] > box[2 * a + 1]) box[2 * a + 1] = w[2 * a + 1];
-      }
-      first = false;
+      pg_bounds_include(box, pg_prim_world_bounds((CtPrim)node->item, scratch));
     } while (node != list);
+    pg_bounds_close(box);
     CtData d;
     CvDataSetGenericPtr(&d, box);
     CvPrimitiveSetProperty(prim, CV_PROP_PRIM_BOUNDS, &d);

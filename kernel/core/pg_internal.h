@@ -90,6 +90,12 @@ CtNat32 pg_vref_count(CtVref ring);
 CtNat32 pg_total_poly_verts(CtPrim prim);
 void pg_cache_offsets(CtPrim prim);
 void pg_vertex_bounds(CtPrim prim, CtFloat out[6]);
+/* A union of boxes (xmin, xmax, ymin, ymax, zmin, zmax) that no NaN value
+ * fools: start empty, include each box (NaN values are passed over), then
+ * close, which makes an axis nothing widened a zero interval. */
+void pg_bounds_empty(CtFloat box[6]);
+void pg_bounds_include(CtFloat box[6], const CtFloat w[6]);
+void pg_bounds_close(CtFloat box[6]);
 CtStatus pg_destroy_entity(CtPrim prim, int entity_index, void *block);
 
 /* ---- generic references (pg_gref.cpp) ---- */

@@ -299,9 +299,7 @@ CtPref pg_expand_lines(CtPrim prim, CtContents contents, CtExpand flags) {
   if (CvPrimitiveGetProperty(mesh, CV_PROP_PRIM_BOUNDS, &d) == 0 && d.value.ptr) {
     CtBounds copied;
     memcpy(&copied, d.value.ptr, sizeof copied);
-    box.xmin = fminf(box.xmin, copied.xmin), box.xmax = fmaxf(box.xmax, copied.xmax);
-    box.ymin = fminf(box.ymin, copied.ymin), box.ymax = fmaxf(box.ymax, copied.ymax);
-    box.zmin = fminf(box.zmin, copied.zmin), box.zmax = fmaxf(box.zmax, copied.zmax);
+    pg_bounds_include(&box.xmin, &copied.xmin);
   }
   CvDataSetGenericPtr(&d, &box);
   CvPrimitiveSetProperty(mesh, CV_PROP_PRIM_BOUNDS, &d);

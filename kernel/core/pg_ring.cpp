@@ -5,6 +5,8 @@
  * next link before it calls its function, so the function may destroy the
  * block. A walk also stops at a null link or a block that points at
  * itself, which a ring still being built may hold. */
+#include <math.h>
+
 #include "pg_internal.h"
 
 static const CtProp pg_ring_prop[PG_NENTITIES] = {0, CV_PROP_PRIM_POLYS, CV_PROP_PRIM_EDGES,
@@ -62,12 +64,23 @@ CtNat32 pg_total_poly_verts(CtPrim prim) {
   return n;
 }
 
+typedef struct PgBoundsWalk {
+  CtFloat b[6];
+  bool any; /* a finite vertex has been seen */
+} PgBoundsWalk;
+
+/* A vertex with a NaN or infinite coordinate is left out: it makes no
+ * segment, triangle or face that is drawn, and a comparison with NaN
+ * would leave the bounds as they were. */
 static CtStatus pg_widen_bounds(CtPrim prim, void *vert, void *context) {
-  CtFloat *b = (CtFloat *)context;
+  PgBoundsWalk *walk = (PgBoundsWalk *)context;
   CtFloat w[3];
   memcpy(w, (unsigned char *)vert + pg_offset(prim, CV_PROP_VERT_WORLD), sizeof w);
-  if (b[0] > b[1]) { /* first vertex */
+  if (!isfinite(w[0]) || !isfinite(w[1]) || !isfinite(w[2])) return 0;
+  CtFloat *b = walk->b;
+  if (!walk->any) {
     b[0] = b[1] = w[0], b[2] = b[3] = w[1], b[4] = b[5] = w[2];
+    walk->any = true;
     return 0;
   }
   for (int k = 0; k < 3; k++) {
@@ -77,12 +90,29 @@ static CtStatus pg_widen_bounds(CtPrim prim, void *vert, void *context) {
   return 0;
 }
 
-/* Bounds of the world positions; out stays as it was without vertices. */
+/* Bounds of the finite world positions; out stays as it was without
+ * any. */
 void pg_vertex_bounds(CtPrim prim, CtFloat out[6]) {
   if (pg_offset(prim, CV_PROP_VERT_WORLD) < 0) return;
-  CtFloat b[6] = {1, 0, 0, 0, 0, 0};
-  pg_ring_walk(prim, 3, pg_widen_bounds, b);
-  if (b[0] <= b[1]) memcpy(out, b, sizeof b);
+  PgBoundsWalk walk = {{0, 0, 0, 0, 0, 0}, false};
+  pg_ring_walk(prim, 3, pg_widen_bounds, &walk);
+  if (walk.any) memcpy(out, walk.b, sizeof walk.b);
+}
+
+void pg_bounds_empty(CtFloat box[6]) {
+  for (int a = 0; a < 3; a++) box[2 * a] = INFINITY, box[2 * a + 1] = -INFINITY;
+}
+
+void pg_bounds_include(CtFloat box[6], const CtFloat w[6]) {
+  for (int a = 0; a < 3; a++) {
+    box[2 * a] = fminf(box[2 * a], w[2 * a]);
+    box[2 * a + 1] = fmaxf(box[2 * a + 1], w[2 * a + 1]);
+  }
+}
+
+void pg_bounds_close(CtFloat box[6]) {
+  for (int a = 0; a < 3; a++)
+    if (!(box[2 * a] <= box[2 * a + 1])) box[2 * a] = box[2 * a + 1] = 0;
 }
 
 void pg_cache_offsets(CtPrim prim) {

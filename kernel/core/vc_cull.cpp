@@ -7,6 +7,8 @@
  * reference destroys them too). A vertex exactly on a plane is outside.
  * An edge is always cut from its inside end, so polygons that share an
  * edge (and walk it in opposite directions) get bit-identical cuts. */
+#include <math.h>
+
 #include "pg_internal.h"
 #include "vc_cull.h"
 #include "vc_vars.h"
@@ -53,6 +55,24 @@ static CtStatus vc_project_vertex(CtPrim, void *vert, void *context) {
   return 0;
 }
 
+/* True when every vertex of the ring has a finite world and screen
+ * position: a polygon with a NaN or infinite corner is not drawn, the
+ * primitive's other polygons are. */
+static bool vc_ring_finite(const VcCullOffsets *o, CtVref ring) {
+  CtVref r = ring;
+  do {
+    const unsigned char *v = (const unsigned char *)r->item;
+    CtFloat p[3];
+    memcpy(p, v + o->world, sizeof p);
+    const CtHPoint h = vc_screen(o, (CtVert)v);
+    if (!isfinite(p[0]) || !isfinite(p[1]) || !isfinite(p[2]) || !isfinite(h.x) || !isfinite(h.y) ||
+        !isfinite(h.z) || !isfinite(h.w))
+      return false;
+    r = r->next;
+  } while (r && r != ring);
+  return true;
+}
+
 typedef struct VcCullContext {
   VcCullOffsets o;
   bool two_sided;
@@ -66,6 +86,7 @@ static CtStatus vc_cull_poly(CtPrim prim, void *poly, void *context) {
   CtVref clip = (CtVref)pg_get_ptr_at(p, c->o.clip);
   if (clip && clip != own) vc_drop_ring(prim, &c->o, clip);
   pg_set_ptr_at(p, c->o.clip, nullptr);
+  if (!own || !vc_ring_finite(&c->o, own)) return 0;
   if (c->two_sided) {
     pg_set_ptr_at(p, c->o.clip, own);
     c->result = 1;

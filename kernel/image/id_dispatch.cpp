@@ -154,6 +154,16 @@ CtStatus id_driver_rt_extra(CtDriver driver, void *argument) {
   ID_DISPATCH(ID_FUNC_DIRECT_EXTRA, CtDriverPointerFunc, argument);
 }
 
+void id_driver_rt_ended(CtDriver driver) {
+  CtDriver d = id_resolve(driver);
+  if (d) d->direct_ends++;
+}
+
+CtNat32 id_driver_rt_ends(CtDriver driver) {
+  CtDriver d = id_resolve(driver);
+  return d ? d->direct_ends : 0;
+}
+
 void *id_driver_rt_get_buffer(CtDriver driver, void *description) {
   CtDriver d = id_resolve(driver);
   if (d == nullptr || id_stack_push(d) != 0) return nullptr;

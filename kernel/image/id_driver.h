@@ -23,11 +23,25 @@ CtStatus id_driver_rt_set_palette(CtDriver driver, const CtNat8 *colours, CtInt3
                                   CtInt32 count);
 void *id_driver_rt_get_buffer(CtDriver driver, void *description);
 CtStatus id_driver_rt_extra(CtDriver driver, void *argument);
+/* A driver tells here that its direct output has ended, also when it ends
+ * it on its own (its window closed); a renderer compares the count with
+ * the one it saw at its start to know that the frame it was given is
+ * gone. */
+void id_driver_rt_ended(CtDriver driver);
+CtNat32 id_driver_rt_ends(CtDriver driver);
 CtStatus id_driver_module_control_set(CtDriver driver, CtNat32 control, CtData *value);
 CtStatus id_driver_module_control_get(CtDriver driver, CtNat32 control, CtData *value);
 CtStatus id_driver_dash_pattern(CtDriver driver, CtNat32 pattern, float scale);
 const char *id_control_name(CtNat32 control);
 const char *id_driver_name(CtDriver driver);
+
+/* Whether a driver's answer to an image begin refuses the image: a failure,
+ * but not the answer of a driver that provides no image begin (whose rows
+ * go nowhere, as before). A renderer renders nothing for a refused image
+ * and answers the refusal. */
+static inline bool id_image_refused(CtStatus status) {
+  return (status & CV_STATUS_FAILED) && !(status & CV_STATUS_NOT_PROVIDED);
+}
 
 /* The interrupt check of the null driver: 64 once per interrupt signal,
  * else 0. */

@@ -42,6 +42,7 @@ struct IdDriverRecord {
   CtNat32 reserved_2[2];
   CtInt32 first_point;
   CtInt32 last_point[2];
+  CtNat32 direct_ends; /* times its direct output has ended */
 };
 
 struct IdEnabledNode {

@@ -314,6 +314,7 @@ CtStatus wn_direct_end(void) {
   wn_direct.window_palette = nullptr;
   s->direct_mode = WN_DIRECT_KERNEL;
   s->direct_active = CV_FALSE;
+  id_driver_rt_ended(s->driver); /* the frame given out is gone */
   return status;
 }
 

@@ -137,6 +137,7 @@ CtStatus co_stop(void) {
   co_composites_stop(s);
   mm_free(s->prims);
   if (s->prim_list) CvPrimitiveReferenceDestroy(s->prim_list, CV_FALSE);
+  if (s->collections) CvPrimitiveReferenceDestroy(s->collections, CV_FALSE);
   co_caches_free(s);
   mm_free(s->lights);
   if (s->light_list) CvShaderReferenceDestroy(s->light_list, CV_FALSE);

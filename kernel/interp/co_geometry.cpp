@@ -182,12 +182,41 @@ CtPrim CvCreatePositionPolygonMesh(CtInt32 polygons, const CtInt32 counts[],
                                co_state->token_props, co_state->token_values);
 }
 
+/* Takes prim out of the member list of every group and instance the layer
+ * made (a group may itself be a member of another), and out of the list
+ * of those collections when it is one. */
+static void co_forget_member(CoState *s, CtPrim prim) {
+  s->collections = co_ring_drop(s->collections, prim);
+  if (!s->collections) return;
+  for (CtPref node = s->collections->next;; node = node->next) {
+    CtPrim collection = (CtPrim)node->item;
+    CtData d;
+    CvDataSetNull(&d);
+    if (CvPrimitiveGetProperty(collection, CV_PROP_PRIM_PREFS, &d) == 0 && d.value.ptr) {
+      CtPref members = *(CtPref *)d.value.ptr;
+      CtPref kept = co_ring_drop(members, prim);
+      if (kept != members) {
+        CvDataSetGenericPtr(&d, &kept);
+        CvPrimitiveSetProperty(collection, CV_PROP_PRIM_PREFS, &d);
+        CvPrimitiveResetProperty(collection, CV_PROP_PRIM_NPREFS);
+      }
+    }
+    if (node == s->collections) break;
+  }
+}
+
+/* A deleted primitive leaves every list of this layer that held it: the
+ * scene list and the members of its groups and instances, which would
+ * otherwise render from freed memory. */
 CtStatus CvDeletePrimitive(CtPrim prim) {
   CoState *s = co_state;
-  if (s && prim && s->prim_list && !(CvPrimitiveGetFlags(prim) & CV_PRIM_FLAG_PROTECTED)) {
-    const bool current = CvPrimitiveListGet() == s->prim_list;
-    s->prim_list = co_ring_drop(s->prim_list, prim);
-    if (current) CvPrimitiveListSet(s->prim_list);
+  if (s && prim && !(CvPrimitiveGetFlags(prim) & CV_PRIM_FLAG_PROTECTED)) {
+    if (s->prim_list) {
+      const bool current = CvPrimitiveListGet() == s->prim_list;
+      s->prim_list = co_ring_drop(s->prim_list, prim);
+      if (current) CvPrimitiveListSet(s->prim_list);
+    }
+    co_forget_member(s, prim);
   }
   return CvPrimitiveDestroy(prim);
 }
@@ -253,6 +282,15 @@ static CtPrim co_collection(CtInt32 count, CtPrim primitives[], CtPrim (*make)(C
   if (!list) return nullptr;
   CtPrim prim = make(list);
   CvPrimitiveReferenceDestroy(list, CV_FALSE);
+  CoState *s = co_state;
+  if (prim && s) {
+    CtPref node = CvPrimitiveReferenceCreate(prim);
+    if (!node) {
+      CvPrimitiveDestroy(prim);
+      return nullptr;
+    }
+    s->collections = CvPrimitiveReferenceAppend(s->collections, node);
+  }
   return prim;
 }
 

@@ -35,6 +35,7 @@ typedef struct CoState {
   CtShader *lights;
   CtInt32 lights_capacity;
   CtPref prim_list;
+  CtPref collections; /* the groups and instances this layer made */
   CtInt32 prim_count;
   CtPrim *prims;
   CtInt32 prims_capacity;

@@ -19,6 +19,8 @@ typedef struct GeState {
   FILE *file;                       /* CV_CONTROL_GEOMETRY_FILE; null: driver text */
   GeOffsets offsets;
   CtStatus *status_word;
+  bool write_failed; /* a write of this output went wrong */
+  bool had_error;    /* the file's error flag was set before this output */
   char text[1024];
 } GeState;
 

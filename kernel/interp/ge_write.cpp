@@ -6,7 +6,11 @@
  * interrupted or refused primitive leaves no half statement behind. A
  * mesh's index lists number the vertices through the first float of each
  * vertex's screen position, which the writer adds to the contents when it
- * is missing. */
+ * is missing.
+ *
+ * A write that goes wrong (a full device, a file opened for reading) is
+ * answered as a failure: every write and the flush that ends an output
+ * are checked, and the writing stops at the next primitive. */
 #include <stdarg.h>
 #include <stdint.h>
 #include <string.h>
@@ -38,9 +42,9 @@ struct Text {
   }
   void flush() {
     if (!used) return;
-    if (ge_state->file)
-      fprintf(ge_state->file, "%s", ge_state->text);
-    else
+    if (ge_state->file) {
+      if (fprintf(ge_state->file, "%s", ge_state->text) < 0) ge_state->write_failed = true;
+    } else
       CvDriverTextOutput(nullptr, ge_state->text);
     used = 0;
     ge_state->text[0] = 0;
@@ -269,18 +273,35 @@ bool written_type(CtPrim prim) {
   return type == CV_PRIM_TYPE_POLY || type == CV_PRIM_TYPE_MESH;
 }
 
+void begin_output() {
+  GeState *s = ge_state;
+  s->write_failed = false;
+  s->had_error = s->file && ferror(s->file);
+}
+
+/* The status of an output once its text is flushed to the file: a write
+ * that went wrong turns success into a failure. */
+CtStatus end_output(CtStatus status) {
+  GeState *s = ge_state;
+  if (s->file && (fflush(s->file) != 0 || (!s->had_error && ferror(s->file))))
+    s->write_failed = true;
+  return status == 0 && s->write_failed ? CV_STATUS_ERROR_FAILED : status;
+}
+
 CtStatus finish(CtStatus status) {
+  status = end_output(status);
   if (ge_state->status_word) *ge_state->status_word = status;
   return status;
 }
 
 void clear_status() {
   if (ge_state->status_word) *ge_state->status_word = 0;
+  begin_output();
 }
 
 } // namespace
 
-CtStatus ge_write_scene(void) {
+static CtStatus write_scene(void) {
   CtPref list = CvPrimitiveListGet();
   if (!list) return 0;
   CtInt32 written = 0;
@@ -291,6 +312,7 @@ CtStatus ge_write_scene(void) {
     if (prim && written_type(prim)) {
       status = write_primitive(prim);
       if (status) return status;
+      if (ge_state->write_failed) return CV_STATUS_ERROR_FAILED;
       written++;
     }
     if (node == list) break;
@@ -322,6 +344,11 @@ CtStatus ge_write_scene(void) {
   return 0;
 }
 
+CtStatus ge_write_scene(void) {
+  begin_output();
+  return end_output(write_scene());
+}
+
 CtStatus CvPrimitiveOutput(CtPrim prim) {
   if (!ge_state) return CV_STATUS_KERNEL_NOT_STARTED;
   clear_status();
@@ -342,7 +369,7 @@ CtStatus CvPolygonOutput(CtPrim prim, CtPoly poly) {
       status = CV_STATUS_INTERRUPTED;
     else
       status = write_polygon(prim, (CtPoly)p, p);
-    return status == 0;
+    return status == 0 && !ge_state->write_failed;
   });
   return finish(status);
 }

@@ -3,7 +3,12 @@
  * Three settings and one execute: with the mode at 1 the execute runs the
  * configured render execute in this process and answers its status (a
  * failed render is not reported as success); any other mode does nothing.
- * The server size starts from $CV_MP_SERVER_SIZE, read as a decimal. */
+ * The server size starts from $CV_MP_SERVER_SIZE, read as a decimal.
+ *
+ * The method may not be one of this module's own executes: that would run
+ * itself without end. The setter refuses one, and an execute entered
+ * again while it runs (through a method that comes back to it) answers
+ * the same refusal instead of recursing. */
 #include <stdlib.h>
 
 #include "core/mm_alloc.h"
@@ -15,6 +20,7 @@ struct MpState {
   CtEnum mode;
   CtExecute method;
   CtNat32 server_size;
+  bool running; /* an execute is in progress */
 };
 
 MpState *mp_state = nullptr;
@@ -23,6 +29,7 @@ CtStatus mp_initialise(void) {
   mp_state = (MpState *)mm_alloc(sizeof *mp_state);
   if (!mp_state) return CV_STATUS_WARNING_MEMORY;
   mp_state->mode = 1;
+  mp_state->running = false;
   mp_state->method = CV_EXECUTE_REN_PREVIEW;
   const char *size = getenv("CV_MP_SERVER_SIZE");
   mp_state->server_size = size ? (CtNat32)strtoul(size, nullptr, 10) : 0;
@@ -35,10 +42,15 @@ CtStatus mp_terminate(void) {
   return 0;
 }
 
+bool mp_own_execute(CtExecute id) { return id >> 16 == CV_MODULE_MULTIP; }
+
 CtStatus mp_control_set(CtControl id, CtData *value) {
   switch (id) {
   case CV_CONTROL_MP_MODE: mp_state->mode = value->value.n32; return 0;
-  case CV_CONTROL_MP_EXECUTE_METHOD: mp_state->method = value->value.n32; return 0;
+  case CV_CONTROL_MP_EXECUTE_METHOD:
+    if (mp_own_execute(value->value.n32)) return CV_STATUS_WARNING_ARGUMENT;
+    mp_state->method = value->value.n32;
+    return 0;
   case CV_CONTROL_MP_SERVER_SIZE: mp_state->server_size = value->value.n32; return 0;
   default: return CV_STATUS_UNHANDLED;
   }
@@ -53,7 +65,15 @@ CtStatus mp_control_get(CtControl id, CtData *out) {
   }
 }
 
-CtStatus mp_execute(CtExecute) { return mp_state->mode == 1 ? CvExecute(mp_state->method) : 0; }
+CtStatus mp_execute(CtExecute) {
+  if (mp_state->mode != 1) return 0;
+  if (mp_state->running || mp_own_execute(mp_state->method)) return CV_STATUS_WARNING_ARGUMENT;
+  mp_state->running = true;
+  const CtStatus status = CvExecute(mp_state->method);
+  /* The method may have stopped the kernel (and this module) meanwhile. */
+  if (mp_state) mp_state->running = false;
+  return status;
+}
 
 const SsModuleEntry mp_entry = {
     CV_MODULE_MULTIP, "cvmultip",     mp_initialise, mp_terminate,

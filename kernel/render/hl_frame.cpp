@@ -9,6 +9,7 @@
  * primitive whose bounds project wholly outside the view is skipped before
  * anything is made for it. */
 #include "core/pg_services.h"
+#include "image/id_driver.h"
 #include "hl_vars.h"
 
 namespace {
@@ -200,11 +201,13 @@ void cleanup(void) {
   CvSystemPurge();
 }
 
-void image_begin(void) {
+/* The driver's answer; a failure means it refused the image. */
+CtStatus image_begin(void) {
   HlState *s = hl_state;
   if (s->image_begin && s->window)
-    s->image_begin((CtInt32)s->window[0], (CtInt32)s->window[1], (CtInt32)s->window[2],
-                   (CtInt32)s->window[3]);
+    return s->image_begin((CtInt32)s->window[0], (CtInt32)s->window[1], (CtInt32)s->window[2],
+                          (CtInt32)s->window[3]);
+  return 0;
 }
 
 void image_end(void) {
@@ -265,11 +268,16 @@ CtStatus hl_render(void) {
   if (!st && s->scene && s->edge_count > 0) st = hl_segments();
   if (st || !s->scene || s->edge_count == 0 || s->segment_count == 0) {
     cleanup();
-    image_begin();
+    const CtStatus begin = image_begin();
+    if (id_image_refused(begin)) return st | begin;
     image_end();
     return st;
   }
-  image_begin();
+  const CtStatus begin = image_begin();
+  if (id_image_refused(begin)) {
+    cleanup();
+    return begin;
+  }
   output_hidden_edges();
   st = hl_visibility();
   image_end();

@@ -20,6 +20,8 @@
 
 namespace {
 
+typedef __int128 Wide;
+
 struct Dda {
   int64_t q = 0, r = 0, n = 1, e = 0;
   int sign = 1;
@@ -41,12 +43,14 @@ struct Dda {
     }
     return sign * d;
   }
-  /* Moves the state k steps on; answers the sum of those steps. */
+  /* Moves the state k steps on (k at most the steps); answers the sum of
+   * those steps. The products reach 2^65 for coordinates near +-2^31:
+   * they are taken in 128 bits, and the results fit 64 again. */
   int64_t skip(int64_t k) {
     if (k <= 0) return 0;
-    const int64_t done = (2 * r * k + n) / (2 * n);
-    e = 2 * r * (k + 1) - n - 2 * n * done;
-    return sign * (q * k + done);
+    const Wide done = (2 * Wide(r) * k + n) / (2 * Wide(n));
+    e = int64_t(2 * Wide(r) * (k + 1) - n - 2 * Wide(n) * done);
+    return sign * (q * k + int64_t(done));
   }
 };
 
@@ -147,6 +151,11 @@ void shaded_line(const ReState *s, const CtNat32 *row, const CtInt32 *a, CtInt32
 
 constexpr CtInt32 kUnset = INT_MIN;
 
+/* An x as the span table keeps it: INT_MIN marks an unset side, so an edge
+ * at x = INT_MIN is kept one to the right (far outside the buffer, where
+ * the pixel does not show). */
+inline CtInt32 span_x(int64_t x) { return CtInt32(x > kUnset ? x : kUnset + 1); }
+
 /* Steps one edge into the span table: its x on each row (and the
  * intensity, for the left side of shaded fills). Edges going down the
  * screen write the left side, edges going up the right side, horizontal
@@ -158,8 +167,8 @@ void outline_edge(ReState *s, const CtInt32 *a, CtInt32 ia, const CtInt32 *b, Ct
     const CtInt32 y = a[1];
     if (y < 0 || y > s->last_row) return;
     const bool a_left = a[0] <= b[0];
-    spans[y].left = a_left ? a[0] : b[0];
-    spans[y].right = a_left ? b[0] : a[0];
+    spans[y].left = span_x(a_left ? a[0] : b[0]);
+    spans[y].right = span_x(a_left ? b[0] : a[0]);
     if (shaded) spans[y].left_intensity = a_left ? ia : ib;
     return;
   }
@@ -169,6 +178,7 @@ void outline_edge(ReState *s, const CtInt32 *a, CtInt32 ia, const CtInt32 *b, Ct
   const int64_t dy = int64_t(bottom[1]) - top[1];
   Dda xs(int64_t(bottom[0]) - top[0], dy), is(int64_t(ibottom) - itop, dy);
   int64_t y = top[1], x = top[0], i = itop;
+  if (bottom[1] < 0 || y > s->last_row) return; /* no row in the buffer */
   if (y < 0) {
     x += xs.skip(-y);
     if (shaded) i += is.skip(-y);
@@ -177,10 +187,10 @@ void outline_edge(ReState *s, const CtInt32 *a, CtInt32 ia, const CtInt32 *b, Ct
   const int64_t last = bottom[1] < s->last_row ? bottom[1] : s->last_row;
   for (; y <= last; y++) {
     if (down) {
-      spans[y].left = CtInt32(x);
+      spans[y].left = span_x(x);
       if (shaded) spans[y].left_intensity = CtInt32(i);
     } else {
-      spans[y].right = CtInt32(x);
+      spans[y].right = span_x(x);
     }
     if (y < bottom[1]) {
       x += xs.step();
@@ -200,8 +210,8 @@ void edge_at_row(const CtInt32 *a, CtInt32 ia, const CtInt32 *b, CtInt32 ib, int
   if (a[1] == b[1]) {
     if (y != a[1]) return;
     const bool a_left = a[0] <= b[0];
-    span->left = a_left ? a[0] : b[0];
-    span->right = a_left ? b[0] : a[0];
+    span->left = span_x(a_left ? a[0] : b[0]);
+    span->right = span_x(a_left ? b[0] : a[0]);
     span->left_intensity = a_left ? ia : ib;
     return;
   }
@@ -213,10 +223,10 @@ void edge_at_row(const CtInt32 *a, CtInt32 ia, const CtInt32 *b, CtInt32 ib, int
   Dda xs(int64_t(bottom[0]) - top[0], dy), is(int64_t(ibottom) - itop, dy);
   const int64_t x = top[0] + xs.skip(y - top[1]);
   if (down) {
-    span->left = x;
+    span->left = span_x(x);
     span->left_intensity = itop + is.skip(y - top[1]);
   } else {
-    span->right = x;
+    span->right = span_x(x);
   }
 }
 
@@ -268,8 +278,8 @@ bool shallow(const CtInt32 *a, const CtInt32 *b) {
   return llabs(int64_t(b[0]) - a[0]) >= llabs(int64_t(b[1]) - a[1]);
 }
 
-bool valid(const ReState *s, CtInt32 count, CtInt32 colour, const CtInt32 *vertices) {
-  return s && s->prepared && s->pixels && vertices && count >= 2 && colour >= 0 &&
+bool valid(ReState *s, CtInt32 count, CtInt32 colour, const CtInt32 *vertices) {
+  return re_frame_live(s) && s->pixels && vertices && count >= 2 && colour >= 0 &&
          colour < s->colour_count;
 }
 
@@ -405,8 +415,9 @@ CtStatus re_shaded_fill(const CtRtShadedRequest *request) {
   for (CtInt32 k = 1; k + 1 < n; k++) {
     const CtInt32 *p[3] = {vertex(v, 0), vertex(v, k), vertex(v, k + 1)};
     CtInt32 i[3] = {clamp_intensity(in[0]), clamp_intensity(in[k]), clamp_intensity(in[k + 1])};
-    const int64_t cross = (int64_t(p[1][0]) - p[0][0]) * (int64_t(p[2][1]) - p[1][1]) -
-                          (int64_t(p[1][1]) - p[0][1]) * (int64_t(p[2][0]) - p[1][0]);
+    /* Differences reach 2^32, their products 2^64: taken in 128 bits. */
+    const Wide cross = Wide(int64_t(p[1][0]) - p[0][0]) * (int64_t(p[2][1]) - p[1][1]) -
+                       Wide(int64_t(p[1][1]) - p[0][1]) * (int64_t(p[2][0]) - p[1][0]);
     if (cross >= 0) {
       const CtInt32 *t = p[1];
       p[1] = p[2];

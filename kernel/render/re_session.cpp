@@ -96,6 +96,7 @@ CtStatus re_open(CtDriver driver) {
   status = 0;
   status |= id_driver_rt_begin(d);
   s->direct_started = CV_TRUE;
+  s->direct_ends = id_driver_rt_ends(d);
   CtInt32 cells = 0;
   status |= driver_integer(d, CV_CONTROL_DRIVER_PALETTE_CELLS, &cells);
   s->palette_cells = cells;
@@ -139,6 +140,7 @@ CtStatus re_configure(CtInt32 options, CtInt32 mode, CtInt32 flag) {
 CtStatus re_prepare(void) {
   ReState *s = re_state;
   if (!s || !s->open) return CV_STATUS_FAILED_ARGUMENT;
+  if (s->ended) return CV_STATUS_FAILED; /* the direct output is gone */
   CtStatus status = re_allocate_palette();
   if (status) return status;
   s->frame = static_cast<CtImage>(id_driver_rt_get_buffer(s->driver, nullptr));
@@ -165,9 +167,20 @@ CtStatus re_prepare(void) {
   return status;
 }
 
+bool re_frame_live(ReState *s) {
+  if (!s || !s->prepared) return false;
+  if (id_driver_rt_ends(s->driver) == s->direct_ends) return true;
+  s->prepared = CV_FALSE;
+  s->ended = CV_TRUE;
+  s->direct_started = CV_FALSE; /* nothing left to end */
+  s->frame = nullptr;
+  s->pixels = nullptr;
+  return false;
+}
+
 CtStatus re_clear(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
   ReState *s = re_state;
-  if (!s || !s->prepared || !s->frame) return 0;
+  if (!re_frame_live(s) || !s->frame) return s && s->ended ? CV_STATUS_FAILED : 0;
   if (x0 < 0) x0 = 0;
   if (y0 < 0) y0 = 0;
   if (x1 > s->last_column) x1 = s->last_column;
@@ -189,7 +202,7 @@ CtStatus re_clear(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
 
 CtStatus re_next_buffer(void) {
   ReState *s = re_state;
-  if (!s || !s->prepared) return CV_STATUS_FAILED;
+  if (!re_frame_live(s)) return CV_STATUS_FAILED;
   CtImage next = static_cast<CtImage>(id_driver_rt_get_buffer(s->driver, s->frame));
   if (!next || !next->pixels) return CV_STATUS_FAILED;
   s->frame = next;
@@ -199,7 +212,7 @@ CtStatus re_next_buffer(void) {
 
 CtStatus re_show(void) {
   ReState *s = re_state;
-  if (!s || !s->prepared) return CV_STATUS_FAILED;
+  if (!re_frame_live(s)) return CV_STATUS_FAILED;
   return id_driver_rt_extra(s->driver, s->frame);
 }
 

@@ -54,6 +54,8 @@ struct ReState {
   CtImage frame;
   CtBoolean direct_started, open, spare;
   CtBoolean clear, prepared;
+  CtBoolean ended;     /* the driver ended the direct output under it */
+  CtNat32 direct_ends; /* the driver's count of ended outputs at the open */
   ReColour *colours;
   float gamma;
   CtInt32 palette_cells, black, white; /* palette indices of black and white */
@@ -83,6 +85,12 @@ extern ReState *re_state;
 
 /* The ordered-dither table: [level][row][column], 1 for the upper index. */
 extern const CtNat8 re_dither[16][4][4];
+
+/* re_session.cpp: whether the prepared frame buffer is still the
+ * driver's; once the driver has ended the direct output (its window
+ * closed), the renderer drops the frame and every call that would touch
+ * it answers a failure. */
+bool re_frame_live(ReState *s);
 
 /* re_colours.cpp */
 CtInt32 re_add_colour(CtNat8 red, CtNat8 green, CtNat8 blue, CtInt32 kind);

@@ -181,6 +181,24 @@ static void rt_projection_axes(const CtFloat n[3], CtInt32 *u, CtInt32 *v) {
   }
 }
 
+/* True when every corner of the polygon has a finite world position: one
+ * with a NaN or infinite corner is left out of the scene (the primitive's
+ * other polygons stay). */
+static bool rt_poly_finite(CtPrim prim, CtPoly poly, CtInt32 world) {
+  CtData d;
+  if (world < 0 || CvPolygonGetProperty(prim, poly, CV_PROP_POLY_VREFS, &d) || !d.value.ptr)
+    return true;
+  CtVref ring = *(CtVref *)d.value.ptr;
+  for (CtVref node = ring; node;) {
+    const CtFloat *p =
+        (const CtFloat *)((const unsigned char *)CvVertexReferenceGetVert(node) + world);
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) return false;
+    node = node->next;
+    if (node == ring) break;
+  }
+  return true;
+}
+
 /* Appends the polygon to the table; its index, or -1 without memory. */
 static CtInt64 rt_table_add(CtPrim prim, CtPoly poly, CtPrimFlag flags, CtInt32 world) {
   RtState *s = rt_state;
@@ -467,6 +485,7 @@ CtStatus rt_build_octree(void) {
       }
       CtInt32 world = CvContentsFindOffset(CvPrimitiveGetContents(prim), CV_PROP_VERT_WORLD);
       rt_each_poly(prim, [&](CtPoly poly) {
+        if (!rt_poly_finite(prim, poly, world)) return;
         CtInt64 index = rt_table_add(prim, poly, flags, world);
         if (index < 0) {
           result = CV_STATUS_NO_MEMORY | CV_STATUS_FAILED;

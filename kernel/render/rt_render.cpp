@@ -16,6 +16,7 @@
 
 #include "core/mm_alloc.h"
 #include "core/ss_interrupt.h"
+#include "image/id_driver.h"
 #include "rt_internal.h"
 #include "rt_link.h"
 
@@ -179,9 +180,11 @@ static CtStatus rt_render_begin(CtInt32 mode, RtFrame *f) {
   rt_pick_background();
   status |= rt_link_lights_begin_frame(mode);
   if (s->set_mode) s->set_mode(2);
+  /* An image the driver refuses (a failure status) is not rendered, and
+   * the render answers the refusal. */
+  CtStatus begin = 0;
   if (k < 2) {
-    if (s->image_begin) s->image_begin(f->x0, f->x1, f->y0, f->y1);
-    s->image_begun = CV_TRUE;
+    if (s->image_begin) begin = s->image_begin(f->x0, f->x1, f->y0, f->y1);
   } else {
     size_t bytes = sr_accumulator_size(output, (CtInt32)unscaled_width);
     void *acc = mm_alloc(bytes);
@@ -191,10 +194,11 @@ static CtStatus rt_render_begin(CtInt32 mode, RtFrame *f) {
         SrAverager{output, (CtInt32)k, columns, (CtInt32)unscaled_width, acc, s->row_writer};
     s->row_writer = rt_oversample_row;
     if (s->image_begin)
-      s->image_begin(f->x0 / (CtInt32)k, f->x1 / (CtInt32)k, f->y0 / (CtInt32)k,
-                     f->y1 / (CtInt32)k);
-    s->image_begun = CV_TRUE;
+      begin = s->image_begin(f->x0 / (CtInt32)k, f->x1 / (CtInt32)k, f->y0 / (CtInt32)k,
+                             f->y1 / (CtInt32)k);
   }
+  if (id_image_refused(begin)) return status | begin;
+  s->image_begun = CV_TRUE;
 
   /* The eye rays' geometry. */
   const CtDouble *u = s->screen_axes_d, *v = s->screen_axes_d + 3, *p0 = s->screen_origin_d;

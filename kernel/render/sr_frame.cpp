@@ -11,6 +11,7 @@
 
 #include "core/mm_alloc.h"
 #include "core/ss_interrupt.h"
+#include "image/id_driver.h"
 #include "sr_link.h"
 #include "sr_pixel.h"
 #include "sr_setup.h"
@@ -99,7 +100,9 @@ CtStatus sr_render_frame(SrStage *stage) {
   s->stage = stage;
   sr_choose_pixel_functions();
 
-  /* 3. Driver image begin, or the override. */
+  /* 3. Driver image begin, or the override. An image the driver refuses
+   * (a failure status) is not rendered, and the frame answers the
+   * refusal. */
   bool begun = false;
   if (s->row_output) {
     s->row_writer = s->row_output;
@@ -108,7 +111,7 @@ CtStatus sr_render_frame(SrStage *stage) {
     const CtNat32 *w = s->window;
     if (!oversample) {
       s->row_writer = sr_driver_row_writer(s->output);
-      if (s->image_begin) s->image_begin(w[0], w[1], w[2], w[3]);
+      if (s->image_begin) status = s->image_begin(w[0], w[1], w[2], w[3]);
     } else {
       s->row_writer = sr_average_row_writer(s->output);
       size_t bytes = sr_accumulator_size(s->output, s->unscaled_width);
@@ -121,10 +124,11 @@ CtStatus sr_render_frame(SrStage *stage) {
       }
       std::memset(s->accumulator, 0, bytes);
       if (s->image_begin)
-        s->image_begin((CtInt32)(w[0] / n), (CtInt32)(w[1] / n), (CtInt32)(w[2] / n),
-                       (CtInt32)(w[3] / n));
+        status = s->image_begin((CtInt32)(w[0] / n), (CtInt32)(w[1] / n), (CtInt32)(w[2] / n),
+                                (CtInt32)(w[3] / n));
     }
-    begun = true;
+    begun = !id_image_refused(status);
+    if (begun) status = 0;
   }
 
   /* 4. Per-frame geometry. */
@@ -140,7 +144,9 @@ CtStatus sr_render_frame(SrStage *stage) {
 
   /* 5. Buffers and the stage's frame begin; a sub-image that lies past
    * the picture's last row or column leaves nothing to render. */
-  status = s->columns > 0 && s->rows > 0 ? sr_frame_buffers_allocate() : CV_STATUS_WARNING_ARGUMENT;
+  if (!status)
+    status =
+        s->columns > 0 && s->rows > 0 ? sr_frame_buffers_allocate() : CV_STATUS_WARNING_ARGUMENT;
   if (!status) {
     status |= stage->frame_begin();
     if (status) sr_frame_buffers_free();

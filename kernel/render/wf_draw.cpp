@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "core/pg_services.h"
+#include "image/id_driver.h"
 #include "wf_vars.h"
 
 namespace {
@@ -268,9 +269,12 @@ CtStatus wf_render(void) {
   *s->status_word = 0;
   CtStatus result = CvViewEvaluate(nullptr);
   if (s->set_mode) s->set_mode(1);
-  if (s->image_begin && s->window)
-    s->image_begin((CtInt32)s->window[0], (CtInt32)s->window[1], (CtInt32)s->window[2],
-                   (CtInt32)s->window[3]);
+  if (s->image_begin && s->window) {
+    /* An image the driver refuses is not drawn: the render answers that. */
+    const CtStatus begin = s->image_begin((CtInt32)s->window[0], (CtInt32)s->window[1],
+                                          (CtInt32)s->window[2], (CtInt32)s->window[3]);
+    if (id_image_refused(begin)) return result | begin;
+  }
   CtBounds scene;
   CvBoundsGet(&scene);
   CtFloat box[6] = {scene.xmin, scene.xmax, scene.ymin, scene.ymax, scene.zmin, scene.zmax};

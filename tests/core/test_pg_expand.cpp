@@ -1,5 +1,8 @@
 // Bounds of primitives and of the scene, and the expansion of transformed
 // polygons, groups, instances and procedural primitives.
+#include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "geom_fixture.h"
@@ -36,6 +39,24 @@ class PgExpand : public KernelFixture {
   static std::vector<float> box(CtPrim prim) {
     const float *b = (const float *)GeomTest::prim_prop(prim, CV_PROP_PRIM_BOUNDS);
     return std::vector<float>(b, b + 6);
+  }
+  // The box of a group of the two primitives, checked to be the scene's box
+  // too when they are the scene; both are then destroyed.
+  static void expect_union(CtPrim first, CtPrim second, const std::vector<float> &want) {
+    CtPrim prims[2] = {first, second};
+    CtPref members = CvPrimitiveListCreate(2, prims);
+    CtPrim g = CvPrimitiveCreateGroup(members);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(box(g), want);
+    ASSERT_EQ(CvPrimitiveListSet(members), 0u);
+    CtBounds got;
+    ASSERT_EQ(CvBoundsGet(&got), 0u);
+    EXPECT_EQ(std::vector<float>(&got.xmin, &got.xmin + 6), want);
+    CvPrimitiveListSet(nullptr);
+    CvPrimitiveDestroy(g);
+    CvPrimitiveReferenceDestroy(members, CV_FALSE);
+    CvPrimitiveDestroy(first);
+    CvPrimitiveDestroy(second);
   }
   // Primitive records in use, from the memory report of their pool.
   static int prims_in_use() {
@@ -348,6 +369,50 @@ TEST_F(PgExpand, SceneBoundsOfAnEmptyScene) {
   CvPrimitiveListSet(nullptr);
   CvBoundsGet(&got);
   EXPECT_EQ(std::vector<float>(&got.xmin, &got.xmin + 6), (std::vector<float>{-1, 2, -3, 4, -5, 6}));
+}
+
+// A NaN or infinite vertex, first, in the middle or last, on any axis, is
+// left out of its primitive's box (so of a group's and the scene's): the box
+// is that of the finite vertices, never the stale one a comparison with NaN
+// would leave.
+TEST_F(PgExpand, BoundsLeaveOutNonFiniteVertices) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<P3> good = {{-1, 2, 3}, {4, -5, 6}, {7, 8, -9}};
+  const std::vector<float> want = {-1, 7, -5, 8, -9, 6};
+  for (size_t at = 0; at <= good.size(); at++)
+    for (int axis = 0; axis < 3; axis++)
+      for (float value : {nan, inf, -inf}) {
+        SCOPED_TRACE("at " + std::to_string(at) + " axis " + std::to_string(axis) + " value " +
+                     std::to_string(value));
+        std::vector<P3> pts = good;
+        P3 bad = {0, 0, 0};
+        bad[axis] = value;
+        pts.insert(pts.begin() + (long)at, bad);
+        CtPrim prim = GeomTest::polyline(pts);
+        ASSERT_NE(prim, nullptr);
+        CvPrimitiveResetProperty(prim, CV_PROP_PRIM_BOUNDS);
+        EXPECT_EQ(box(prim), want);
+        expect_union(prim, triangle(20), {-1, 21, -5, 8, -9, 6});
+      }
+}
+
+// A member whose stored box holds NaN values passes them over: the group's
+// and the scene's boxes are those of the finite values.
+TEST_F(PgExpand, AMemberBoxWithNaNValuesDoesNotSpoilTheUnion) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (int first : {0, 1}) {
+    SCOPED_TRACE(first ? "the NaN box first" : "the NaN box second");
+    CtPrim a = triangle(), b = triangle(3);
+    float spoilt[6] = {nan, 2, nan, nan, 0, 0};
+    CtData d;
+    CvDataSetGenericPtr(&d, spoilt);
+    ASSERT_EQ(CvPrimitiveSetProperty(a, CV_PROP_PRIM_BOUNDS, &d), 0u);
+    if (first)
+      expect_union(a, b, {3, 4, 0, 1, 0, 0});
+    else
+      expect_union(b, a, {3, 4, 0, 1, 0, 0});
+  }
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <regex>
 #include <string>
 
+#include "core/ss_query.h"
 #include "support/kernel_fixture.h"
 #include "support/test_paths.h"
 
@@ -182,6 +185,56 @@ TEST_F(GeoOutTest, OtherControlsAndExecutesAreRefused) {
   EXPECT_EQ(d.value.ptr, (void *)file_);
 }
 
+// Text that cannot be written is a failure, whichever call writes it: into
+// a full device, a file opened only for reading, and (to show the checks
+// pass good writes) a file opened for writing.
+TEST_F(GeoOutTest, WritesThatGoWrongAnswerAFailure) {
+  const std::string readable = cvtest::tmp_path("geoout-read.cv");
+  fclose(fopen(readable.c_str(), "w"));
+  struct Target {
+    const char *name;
+    std::string path;
+    const char *mode;
+    bool fails;
+  } targets[] = {{"a full device", "/dev/full", "w", true},
+                 {"a file opened for reading", readable, "r", true},
+                 {"a file opened for writing", cvtest::tmp_path("geoout-ok.cv"), "w", false}};
+  CtPrim mesh = strip(40); // more than the text buffer holds
+  CtPrim tri = triangle(false);
+  ASSERT_NE(mesh, nullptr);
+  CtPrim both[2] = {tri, mesh};
+  CtPref scene = CvPrimitiveListCreate(2, both);
+  ASSERT_EQ(CvPrimitiveListSet(scene), 0u);
+  const std::function<CtStatus()> calls[] = {
+      [] { return CvExecute(CV_EXECUTE_GEOMETRY_OUTPUT); },
+      [&] { return CvPrimitiveOutput(tri); },
+      [&] { return CvPrimitiveOutput(mesh); },
+      [&] { return CvPolygonOutput(tri, nullptr); },
+  };
+  for (const Target &t : targets)
+    for (size_t k = 0; k < std::size(calls); k++) {
+      SCOPED_TRACE(std::string(t.name) + ", call " + std::to_string(k));
+      FILE *f = fopen(t.path.c_str(), t.mode);
+      ASSERT_NE(f, nullptr);
+      CtData d;
+      CvDataSetGenericPtr(&d, f);
+      ASSERT_EQ(CvControlSet(CV_CONTROL_GEOMETRY_FILE, &d), 0u);
+      const CtStatus status = calls[k]();
+      if (t.fails)
+        EXPECT_EQ(status & CV_STATUS_FAILED, CV_STATUS_FAILED) << std::hex << status;
+      else
+        EXPECT_EQ(status, 0u);
+      fclose(f);
+    }
+  CtData d;
+  CvDataSetGenericPtr(&d, file_);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_GEOMETRY_FILE, &d), 0u);
+  CvPrimitiveListSet(nullptr);
+  CvPrimitiveReferenceDestroy(scene, CV_FALSE);
+  CvPrimitiveDestroy(mesh);
+  CvPrimitiveDestroy(tri);
+}
+
 class MultipTest : public KernelTest {
  protected:
   void start(const char *server_size) {
@@ -233,6 +286,35 @@ TEST_F(MultipTest, ExecuteRunsTheMethodAndPassesItsFailureOn) {
   EXPECT_EQ(CvExecute(CV_EXECUTE_MP) & CV_STATUS_FAILED, CV_STATUS_FAILED);
   set_enum(CV_CONTROL_MP_MODE, 0);
   EXPECT_EQ(CvExecute(CV_EXECUTE_MP), 0u);
+}
+
+// The method may not be the module's own execute: the setter refuses it
+// and keeps the method it had; a method that comes back to the module's
+// execute while it runs gets the same refusal rather than a recursion
+// without end.
+CtStatus call_multip(CtExecute) { return CvExecute(CV_EXECUTE_MP); }
+CtStatus nothing() { return 0; }
+CtStatus loop_query(CtNat32 code, CtData *answer) {
+  static const SsModuleEntry entry = {61,      "cvloop", nothing,     nothing, nullptr, nullptr,
+                                      nullptr, nullptr,  call_multip, nullptr, nullptr};
+  return ss_query_answer(&entry, code, answer);
+}
+
+TEST_F(MultipTest, TheModulesOwnExecuteIsRefusedAsTheMethod) {
+  start(nullptr);
+  ASSERT_EQ(ss_module_register(loop_query), 0u);
+  ASSERT_EQ(ss_modules_initialise(), 0u);
+  for (CtExecute own : {CV_EXECUTE_MP, (CtExecute)(CV_MODULE_MULTIP << 16 | 7)}) {
+    CtData d;
+    CvDataSetEnum(&d, own);
+    EXPECT_EQ(CvControlSet(CV_CONTROL_MP_EXECUTE_METHOD, &d), CV_STATUS_WARNING_ARGUMENT);
+    EXPECT_EQ(get(CV_CONTROL_MP_EXECUTE_METHOD, CV_TYPE_ENUM), (CtNat32)CV_EXECUTE_REN_PREVIEW);
+  }
+  set_enum(CV_CONTROL_MP_EXECUTE_METHOD, 61u << 16 | 1);
+  EXPECT_EQ(CvExecute(CV_EXECUTE_MP), CV_STATUS_WARNING_ARGUMENT);
+  // The refusal leaves the module able to run its method again.
+  set_enum(CV_CONTROL_MP_EXECUTE_METHOD, 60u << 16 | 1);
+  EXPECT_EQ(CvExecute(CV_EXECUTE_MP) & CV_STATUS_FAILED, CV_STATUS_FAILED);
 }
 
 } // namespace

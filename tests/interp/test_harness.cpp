@@ -8,7 +8,9 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/ss_query.h"
 #include "interp/ci_vars.h"
@@ -225,6 +227,62 @@ TEST_F(HarnessTest, DeletedObjectsNoLongerHaveTheirHandle) {
   type({"t = create transform", "delete transform t"});
   EXPECT_EQ(ha_object_of(0), nullptr);
   EXPECT_EQ(type({"get primitive transform t"}), "harness> handle = NULL\nharness> ");
+}
+
+// The primitives of a group's or an instance's member list.
+std::vector<CtPrim> members(CtPrim collection) {
+  std::vector<CtPrim> out;
+  CtData d;
+  CvDataSetNull(&d);
+  if (CvPrimitiveGetProperty(collection, CV_PROP_PRIM_PREFS, &d) != 0 || !d.value.ptr) return out;
+  CtPref ring = *(CtPref *)d.value.ptr;
+  if (ring)
+    for (CtPref node = ring->next;; node = node->next) {
+      out.push_back(CvPrimitiveReferenceGetPrim(node));
+      if (node == ring) break;
+    }
+  return out;
+}
+
+// A deleted primitive leaves every group and instance that holds it, nested
+// ones too, so that rendering them never meets it; a deleted group leaves
+// the groups that hold it.
+TEST_F(HarnessTest, DeletedPrimitivesLeaveTheGroupsAndInstancesHoldingThem) {
+  struct Case {
+    std::vector<const char *> lines;          // after a, b: two spheres
+    std::vector<const char *> deleted;        // deleted in this order
+    std::map<std::string, std::string> after; // collection -> its members' names
+  } cases[] = {
+      {{"g = create group 1 [a]"}, {"a"}, {{"g", ""}}},
+      {{"g = create group 2 [a b]"}, {"a"}, {{"g", "b"}}},
+      {{"g = create group 3 [a b a]"}, {"a"}, {{"g", "b"}}},
+      {{"i = create instance 2 [b a]"}, {"a"}, {{"i", "b"}}},
+      {{"g = create group 1 [a]", "h = create group 2 [g b]"}, {"a"}, {{"g", ""}, {"h", "g b"}}},
+      {{"g = create group 1 [a]", "h = create group 2 [g b]"}, {"g"}, {{"h", "b"}}},
+      {{"g = create group 2 [a b]", "h = create group 2 [g a]", "i = create instance 1 [h]"},
+       {"a", "h"},
+       {{"g", "b"}, {"i", ""}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.lines.back()) + ", deleting " + c.deleted.front());
+    type({"delete primitive list", "a = create sphere [0 0 -5] 1", "b = create sphere [1 0 -5] 1"});
+    for (const char *line : c.lines) type({line});
+    std::map<CtPrim, std::string> names;
+    for (const char *name : {"a", "b", "g", "h", "i"})
+      if (object(name)) names[(CtPrim)object(name)] = name;
+    for (const char *name : c.deleted) type({(std::string("delete primitive ") + name).c_str()});
+    for (const auto &[collection, expected] : c.after) {
+      CtPrim prim = (CtPrim)object(collection.c_str());
+      ASSERT_NE(prim, nullptr) << collection;
+      std::string got;
+      for (CtPrim m : members(prim)) got += (got.empty() ? "" : " ") + names[m];
+      EXPECT_EQ(got, expected) << collection;
+    }
+    // The outermost collection (the last by name) renders.
+    const std::string outer = c.after.rbegin()->first;
+    type({("set primitive list 1 [" + outer + "]").c_str()});
+    EXPECT_EQ(type({"render image y"}).find('\a'), std::string::npos);
+  }
 }
 
 // The scene list, the light list and the background slot hold their objects

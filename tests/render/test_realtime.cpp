@@ -316,6 +316,74 @@ TEST_F(RealtimeTest, TallFrameBufferAndVerticesOutsideAreClipped) {
   }
 }
 
+// Polygons with vertices near +-2^31 (every product of two coordinate
+// differences passes 2^63), flat, dithered and shaded: the pixels more than
+// a pixel and a half from every edge are painted exactly when they lie
+// inside, as the exact half-plane tests say (the sanitizer build also
+// stops at any overflow on the way).
+TEST_F(RealtimeTest, PolygonsWithVerticesNearTheIntegerLimitsFillWhatTheyCover) {
+  const CtInt32 lo = INT_MIN, hi = INT_MAX;
+  const CtInt32 d = (1 << 30) - 12345; // to and from the middle of the frame
+  std::vector<std::vector<CtInt32>> polygons = {
+      {lo, lo, hi, hi, lo, hi},                                     // the diagonal y = x
+      {lo, lo, hi, lo, hi, hi, lo, hi},                             // everything
+      {8 - 2 * d, 4 - d, 8 + 2 * d, 4 + d, lo, hi},                 // slope 1/2 through (8, 4)
+      {8 - d / 3, 4 - d, 8 + d / 3, 4 + d, hi, lo},                 // slope 3 through (8, 4)
+      {8 - 2 * d, 4 + d / 7 * 3, 8 + 2 * d, 4 - d / 7 * 3, hi, hi}, // a gentle fall
+      {hi, 3, lo, 5, 7, hi},                                        // long and low
+      {lo, lo, 20, 2, hi, 6},                                       // one vertex near the frame
+  };
+  CtNat32 seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int k = 0; k < 12; k++) { // random triangles over the whole range
+    std::vector<CtInt32> t;
+    for (int j = 0; j < 6; j++) t.push_back(CtInt32(next()));
+    polygons.push_back(t);
+  }
+  open(16, 16, 8);
+  const CtInt32 blue = add(0, 0, 255, CV_RT_FIXED);
+  for (CtInt32 mode : {0, 1, 4}) {
+    if (re_state->prepared) {
+      ASSERT_EQ(call<CtRtVoidFunc>(CV_CALL_RT_CLOSE)(), 0u);
+      ASSERT_EQ(call<CtRtOpenFunc>(CV_CALL_RT_OPEN)(nullptr), 0u);
+      add(0, 0, 255, CV_RT_FIXED);
+    }
+    ASSERT_EQ(prepare(mode), 0u);
+    for (size_t k = 0; k < polygons.size(); k++)
+      for (bool as_shaded : {false, true}) {
+        SCOPED_TRACE("mode " + std::to_string(mode) + " polygon " + std::to_string(k) +
+                     (as_shaded ? " shaded" : " flat"));
+        const std::vector<CtInt32> &v = polygons[k];
+        const size_t n = v.size() / 2;
+        fill_frame(99);
+        if (as_shaded)
+          ASSERT_EQ(shaded(v, blue, std::vector<CtInt32>(n, 128)), 0u);
+        else
+          ASSERT_EQ(flat(v, blue, 128), 0u);
+        // Signed distances of the pixel to each edge, exact enough in long
+        // double; the polygon is convex, of either winding.
+        for (int y = 0; y < 8; y++)
+          for (int x = 0; x < 16; x++) {
+            int above = 0, below = 0;
+            for (size_t e = 0; e < n; e++) {
+              const long double ax = v[2 * e], ay = v[2 * e + 1];
+              const long double bx = v[2 * ((e + 1) % n)], by = v[2 * ((e + 1) % n) + 1];
+              const long double ex = bx - ax, ey = by - ay;
+              const long double dist = ((x - ax) * ey - (y - ay) * ex) / std::hypot(ex, ey);
+              above += dist > 1.5L, below += dist < -1.5L;
+            }
+            const bool in = above == int(n) || below == int(n);
+            const bool out = above > 0 && below > 0;
+            if (in) {
+              EXPECT_NE(byte(x, y), 99) << x << "," << y << " inside";
+            } else if (out) {
+              EXPECT_EQ(byte(x, y), 99) << x << "," << y << " outside";
+            }
+          }
+      }
+  }
+}
+
 TEST_F(RealtimeTest, FlatRequestOf250VerticesInModeFour) {
   open(16, 40, 40);
   const CtInt32 blue = add(0, 0, 255, CV_RT_FIXED);
@@ -383,4 +451,50 @@ TEST_F(RealtimeTest, ClearFillsBlackAndShowCopiesToTheWindow) {
   EXPECT_EQ(frame()->y1, 1);
   ASSERT_EQ(call<CtRtVoidFunc>(CV_CALL_RT_CLOSE)(), 0u);
   EXPECT_FALSE(wn_state->direct_active) << "close ends the direct output";
+}
+
+// The image window closed under an open, painting renderer (WM_CLOSE
+// posted and pumped, or the window destroyed): the driver ends the direct
+// output and frees the frame, and every later call that would touch it
+// answers a failure and writes nothing (the address sanitizer stops at any
+// write into the freed frame). Closing the renderer still works.
+TEST_F(RealtimeTest, AfterTheWindowClosesTheRendererTouchesNothing) {
+  for (bool destroy : {false, true})
+    for (CtInt32 mode : {0, 1, 4}) {
+      SCOPED_TRACE(std::string(destroy ? "destroyed" : "WM_CLOSE") + " mode " +
+                   std::to_string(mode));
+      CtData on;
+      CvDataSetBoolean(&on, 1);
+      ASSERT_EQ(CvControlSet(CV_CONTROL_DRIVER_CLEAR, &on), 0u);
+      open(16, 16, 8);
+      const CtInt32 red = add(255, 0, 0, CV_RT_FIXED);
+      ASSERT_EQ(prepare(mode), 0u);
+      ASSERT_EQ(call<CtRtClearFunc>(CV_CALL_RT_CLEAR)(0, 15, 0, 7), 0u);
+      ASSERT_EQ(flat({1, 1, 6, 1, 6, 2, 1, 2}, red, 200), 0u);
+      ASSERT_EQ(call<CtRtVoidFunc>(CV_CALL_RT_SHOW)(), 0u);
+      HWND w = image_window();
+      ASSERT_NE(w, nullptr);
+      if (destroy) {
+        DestroyWindow(w);
+      } else {
+        PostMessageA(w, WM_CLOSE, 0, 0);
+      }
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      EXPECT_FALSE(IsWindow(w));
+      EXPECT_FALSE(wn_state->direct_active);
+      EXPECT_NE(call<CtRtClearFunc>(CV_CALL_RT_CLEAR)(0, 15, 0, 7), 0u);
+      EXPECT_NE(flat({1, 1, 6, 1, 6, 2, 1, 2}, red, 200), 0u);
+      EXPECT_NE(shaded({0, 0, 4, 0, 0, 4}, red, {0, 255, 0}), 0u);
+      const CtInt32 square[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+      CtRtLitFlatRequest lit{4, 0, CtVector{0, 0, 1}, 0, square};
+      EXPECT_NE(call<CtRtLitFlatFunc>(CV_CALL_RT_LIT_FLAT_POLYGON)(&lit), 0u);
+      EXPECT_NE(call<CtRtVoidFunc>(CV_CALL_RT_SHOW)(), 0u);
+      EXPECT_NE(call<CtRtVoidFunc>(CV_CALL_RT_NEXT_BUFFER)(), 0u);
+      EXPECT_NE(call<CtRtVoidFunc>(CV_CALL_RT_PREPARE)(), 0u);
+      EXPECT_EQ(re_state->frame, nullptr);
+      EXPECT_EQ(call<CtRtVoidFunc>(CV_CALL_RT_CLOSE)(), 0u);
+      TearDown();
+      SetUp();
+    }
 }

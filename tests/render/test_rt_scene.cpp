@@ -1,6 +1,8 @@
 // The ray tracer's scene collection: primitives that are not polygons are
 // expanded, with view-dependent faceting turned off meanwhile when the
 // faceting module runs, and skipped without a word when it does not.
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/ss_diagn.h"
@@ -168,6 +170,29 @@ TEST_F(RayTraceScene, HitPointWeightsInterpolateBetweenTheCrossedEdges) {
     }
     EXPECT_NEAR(sum, 1.0f, 1e-6);
   }
+}
+
+// A polygon with a NaN or infinite corner is left out of the traced scene:
+// the picture is the one the scene makes without it, whichever coordinate
+// of whichever corner is bad.
+TEST_F(RayTraceScene, APolygonWithANonFiniteCornerIsLeftOut) {
+  set_view(32, 24);
+  CtMaterial white = material(CtColour{1, 1, 1}, "constant");
+  CtMaterial green = material(CtColour{0, 1, 0}, "constant");
+  set_scene({rect_z(0, 32, 0, 24, 0, white)});
+  ASSERT_EQ(render(CV_EXECUTE_REN_RTPREVIEW), 0u);
+  const auto floor_only = recorded().rows8;
+  ASSERT_FALSE(floor_only.empty());
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), INFINITY, -INFINITY})
+    for (int k = 0; k < 9; k++) {
+      SCOPED_TRACE(std::to_string(bad) + " coordinate " + std::to_string(k));
+      V3 corners[3] = {{4, 4, 1}, {28, 4, 1}, {4, 20, 1}};
+      (&corners[k / 3].x)[k % 3] = bad;
+      set_scene({rect_z(0, 32, 0, 24, 0, white), polygon(corners, 3, green)});
+      recorded().rows8.clear();
+      ASSERT_EQ(render(CV_EXECUTE_REN_RTPREVIEW), 0u);
+      EXPECT_EQ(recorded().rows8, floor_only);
+    }
 }
 
 } // namespace

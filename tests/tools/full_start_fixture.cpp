@@ -39,6 +39,33 @@ CtStatus InterpreterTest::process(const std::string &path, std::string *printed)
   return status;
 }
 
+CtView FullStartTest::small_view() {
+  CtView view = CvViewCreate();
+  if (!view) return nullptr;
+  CtPoint from{0, 0, 10}, to{0, 0, 0};
+  CtVector up{0, 1, 0};
+  if (CvViewSet(view) || CvViewSetResolution(view, 32, 24, 1.0) ||
+      CvViewSetPinhole(view, &from, &to, &up, CV_PROJ_PERSPECTIVE, 40) ||
+      CvViewSetClipping(view, 1, 30)) {
+    CvViewSet(nullptr);
+    CvViewDestroy(view);
+    return nullptr;
+  }
+  return view;
+}
+
+const RenderExecute kRenderExecutes[9] = {
+    {"preview", CV_EXECUTE_REN_PREVIEW},
+    {"full", CV_EXECUTE_REN_FULL},
+    {"flat", CV_EXECUTE_REN_FLAT},
+    {"gouraud", CV_EXECUTE_REN_GOURAUD},
+    {"phong", CV_EXECUTE_REN_PHONG},
+    {"ray-traced preview", CV_EXECUTE_REN_RTPREVIEW},
+    {"ray-traced full", CV_EXECUTE_REN_RTFULL},
+    {"wireframe", CV_EXECUTE_REN_WIREFRAME},
+    {"hidden line", CV_EXECUTE_REN_HIDDEN_LINE},
+};
+
 ScopedEnv::ScopedEnv(const char *name, const char *value) : name_(name) {
   const char *old = getenv(name);
   had_ = old != nullptr;

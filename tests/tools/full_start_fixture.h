@@ -12,6 +12,9 @@ class FullStartTest : public ::testing::Test {
   void TearDown() override;
   // Opens the kernel, installs the recorder, runs the full start.
   CtStatus full_start();
+  // A current 32 x 24 perspective view from (0, 0, 10) at the origin,
+  // clipped at 1 and 30; null when it cannot be made.
+  static CtView small_view();
   CtStatus start_status = 0;
 };
 
@@ -24,6 +27,13 @@ class InterpreterTest : public FullStartTest {
   // when printed is given, what the file printed on standard output.
   CtStatus process(const std::string &path, std::string *printed = nullptr);
 };
+
+// Every render execute of the fully started kernel, named.
+struct RenderExecute {
+  const char *name;
+  CtExecute id;
+};
+extern const RenderExecute kRenderExecutes[9];
 
 // Sets or clears an environment variable for the length of a scope.
 class ScopedEnv {

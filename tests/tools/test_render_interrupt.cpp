@@ -23,23 +23,6 @@ CtStatus counting_check(void) {
   return id_null_check_interrupt();
 }
 
-struct Execute {
-  const char *name;
-  CtExecute id;
-};
-
-const Execute kExecutes[] = {
-    {"preview", CV_EXECUTE_REN_PREVIEW},
-    {"full", CV_EXECUTE_REN_FULL},
-    {"flat", CV_EXECUTE_REN_FLAT},
-    {"gouraud", CV_EXECUTE_REN_GOURAUD},
-    {"phong", CV_EXECUTE_REN_PHONG},
-    {"ray-traced preview", CV_EXECUTE_REN_RTPREVIEW},
-    {"ray-traced full", CV_EXECUTE_REN_RTFULL},
-    {"wireframe", CV_EXECUTE_REN_WIREFRAME},
-    {"hidden line", CV_EXECUTE_REN_HIDDEN_LINE},
-};
-
 class RenderInterruptTest : public FullStartTest {
  protected:
   void SetUp() override {
@@ -49,14 +32,8 @@ class RenderInterruptTest : public FullStartTest {
     CtData d;
     ASSERT_EQ(CvControlGet(CV_CONTROL_STATUS, &d), 0u);
     status_word_ = static_cast<CtStatus *>(d.value.ptr);
-    view_ = CvViewCreate();
+    view_ = small_view();
     ASSERT_NE(view_, nullptr);
-    ASSERT_EQ(CvViewSet(view_), 0u);
-    ASSERT_EQ(CvViewSetResolution(view_, 32, 24, 1.0), 0u);
-    CtPoint from{0, 0, 10}, to{0, 0, 0};
-    CtVector up{0, 1, 0};
-    ASSERT_EQ(CvViewSetPinhole(view_, &from, &to, &up, CV_PROJ_PERSPECTIVE, 40), 0u);
-    ASSERT_EQ(CvViewSetClipping(view_, 1, 30), 0u);
     material_ = CvMaterialCreate();
     ASSERT_EQ(CvMaterialSetShaderByPrototype(material_, CV_SHADER_CLASS_REFLECTANCE, "matte"), 0u);
     CtColour red{1, 0, 0};
@@ -127,7 +104,7 @@ std::vector<int> signal_points(int polls) {
 }
 
 TEST_F(RenderInterruptTest, ASignalBeforeAnyPollOfARenderMakesItAnswerInterrupted) {
-  for (const Execute &e : kExecutes) {
+  for (const RenderExecute &e : kRenderExecutes) {
     SCOPED_TRACE(e.name);
     int polls = 0;
     ASSERT_EQ(run(e.id, 0, &polls), 0u);

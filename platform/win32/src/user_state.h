@@ -82,7 +82,8 @@ struct Window {
     HINSTANCE instance = nullptr;
     LONG_PTR userData = 0;
     std::vector<unsigned char> extra;
-    bool destroying = false;
+    bool destroying = false;  // DestroyWindow has begun on it or an ancestor
+    bool destroySent = false; // WM_DESTROY has been sent to it
     bool invalid = false; // needs WM_PAINT
     std::unique_ptr<DialogState> dialog;
     std::unique_ptr<Control> control;

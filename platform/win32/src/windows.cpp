@@ -113,10 +113,21 @@ void unlink(Window *w) {
     }
 }
 
+// WM_DESTROY once to each window of the tree, parent first. A handler may
+// destroy any window meanwhile (its own, its parent, a sibling): a window
+// already told is not told again (its children still are), one being
+// destroyed is not destroyed again, and a window freed by the handler is
+// not read after.
 void send_destroy(Window *w) {
     if (!alive(w))
         return;
-    SendMessageA(handle_of(w), WM_DESTROY, 0, 0);
+    w->destroying = true;
+    if (!w->destroySent) {
+        w->destroySent = true;
+        SendMessageA(handle_of(w), WM_DESTROY, 0, 0);
+        if (!alive(w))
+            return;
+    }
     for (Window *child : std::vector<Window *>(w->children))
         send_destroy(child);
 }

@@ -3,6 +3,8 @@
 #include "user_test_support.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -237,6 +239,77 @@ TEST_F(Windows, InvalidWindowsGetOnePaintWhenTheQueueIsEmpty) {
     UpdateWindow(w);
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     DestroyWindow(w);
+}
+
+// Windows whose WM_DESTROY destroys another window (or themselves) while a
+// destruction runs. The tree: P with children A and B, A with child G.
+struct Reentry {
+    std::map<HWND, int> destroys, ncdestroys;
+    HWND from = nullptr, target = nullptr; // from's WM_DESTROY destroys target
+};
+Reentry *g_reentry = nullptr;
+
+LRESULT ReentrantProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (g_reentry && message == WM_DESTROY) {
+        g_reentry->destroys[hwnd]++;
+        if (hwnd == g_reentry->from)
+            DestroyWindow(g_reentry->target);
+    }
+    if (g_reentry && message == WM_NCDESTROY)
+        g_reentry->ncdestroys[hwnd]++;
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(Windows, DestroyingAWindowAlreadyBeingDestroyedDoesNothingMore) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = ReentrantProc;
+    wc.hInstance = TestModule();
+    wc.lpszClassName = "Reentrant";
+    ASSERT_NE(RegisterClassExA(&wc), 0);
+    enum {
+        P,
+        A,
+        B,
+        G
+    };
+    const int parent_of[4] = {-1, P, P, A};
+    struct Case {
+        int start, from, target;
+    } cases[] = {
+        {P, A, A}, {P, A, P}, {P, A, B}, {P, B, A}, {P, G, A}, {P, G, P}, {P, G, G}, {A, A, P},
+        {A, G, P}, {A, A, A}, {A, G, A}, {A, G, B}, {G, G, G}, {G, G, P}, {B, B, A},
+    };
+    // Whether window w lies in the tree of window root.
+    auto within = [&](int w, int root) {
+        for (; w >= 0; w = parent_of[w])
+            if (w == root)
+                return true;
+        return false;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("start " + std::to_string(c.start) + " from " + std::to_string(c.from) + " target " +
+                     std::to_string(c.target));
+        Reentry r;
+        g_reentry = &r;
+        HWND h[4];
+        h[P] = CreateWindowExA(0, "Reentrant", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, TestModule(), nullptr);
+        for (int k : {A, B, G})
+            h[k] = CreateWindowExA(0, "Reentrant", "", WS_CHILD, 0, 0, 10, 10, h[parent_of[k]], nullptr, TestModule(),
+                                   nullptr);
+        r.from = h[c.from];
+        r.target = h[c.target];
+        EXPECT_TRUE(DestroyWindow(h[c.start]));
+        for (int k = 0; k < 4; k++) {
+            const bool gone = within(k, c.start) || within(k, c.target);
+            EXPECT_EQ(IsWindow(h[k]), !gone) << k;
+            EXPECT_EQ(r.destroys[h[k]], gone ? 1 : 0) << k;
+            EXPECT_EQ(r.ncdestroys[h[k]], gone ? 1 : 0) << k;
+        }
+        g_reentry = nullptr;
+        if (IsWindow(h[P]))
+            DestroyWindow(h[P]);
+    }
 }
 
 } // namespace
