@@ -11,7 +11,12 @@
 // fails; 2 for bad arguments; 130 when an interrupt signal (SIGINT) stopped
 // the file or the -c statement: the kernel posts the interruption, the
 // script goes no further, and a file a driver was writing for an
-// interrupted frame is emptied rather than left looking whole.
+// interrupted frame is emptied rather than left looking whole. SIGTERM and
+// SIGHUP stop a file or -c statement the same way (exit 143 and 129); at
+// the console they keep their default action.
+#include <sys/stat.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
@@ -66,13 +71,64 @@ void report_modules() {
   }
 }
 
-// The exit status of an interrupted run: the shells' 128 + SIGINT.
-constexpr int kExitInterrupted = 130;
+// SIGTERM or SIGHUP, when one was taken as an interrupt.
+volatile sig_atomic_t g_ending_signal = 0;
+
+// Raises the kernel's interrupt as SIGINT does; a second ending signal
+// ends the program at once, by its default action.
+void take_as_interrupt(int signal_number) {
+  if (g_ending_signal != 0) {
+    ::signal(signal_number, SIG_DFL);
+    raise(signal_number);
+    return;
+  }
+  g_ending_signal = signal_number;
+  raise(SIGINT);
+}
+
+// SIGTERM and SIGHUP taken as interrupts while a file or statement runs
+// (`take`), when the kernel takes SIGINT (not when it was ignored at the
+// start) and unless they were ignored (nohup); their actions before, to
+// restore.
+class EndingSignals {
+ public:
+  explicit EndingSignals(bool take) {
+    struct sigaction interrupt;
+    if (!take || sigaction(SIGINT, nullptr, &interrupt) != 0 ||
+        (interrupt.sa_flags & SA_SIGINFO) != 0 || interrupt.sa_handler == SIG_IGN ||
+        interrupt.sa_handler == SIG_DFL)
+      return;
+    struct sigaction as_interrupt = {};
+    as_interrupt.sa_handler = &take_as_interrupt;
+    sigemptyset(&as_interrupt.sa_mask);
+    as_interrupt.sa_flags = SA_RESTART;
+    for (int k = 0; k < 2; k++) {
+      taken_[k] = sigaction(kSignals[k], nullptr, &before_[k]) == 0 &&
+                  ((before_[k].sa_flags & SA_SIGINFO) != 0 || before_[k].sa_handler != SIG_IGN) &&
+                  sigaction(kSignals[k], &as_interrupt, nullptr) == 0;
+    }
+  }
+  ~EndingSignals() {
+    for (int k = 0; k < 2; k++)
+      if (taken_[k]) sigaction(kSignals[k], &before_[k], nullptr);
+  }
+  EndingSignals(const EndingSignals &) = delete;
+  EndingSignals &operator=(const EndingSignals &) = delete;
+
+ private:
+  static constexpr int kSignals[2] = {SIGTERM, SIGHUP};
+  struct sigaction before_[2] = {};
+  bool taken_[2] = {false, false};
+};
+
+// The exit status of an interrupted run: the shells' 128 + the signal.
+int interrupted_status() { return 128 + (g_ending_signal != 0 ? int(g_ending_signal) : SIGINT); }
 
 // Runs the file, the statement or the console; answers the exit status
-// of the run: 0, 1 when it failed, kExitInterrupted.
+// of the run: 0, 1 when it failed, interrupted_status().
 int run(const char *file, FILE *input, const char *statement) {
   CtStatus status;
+  const EndingSignals ending(statement != nullptr || file != nullptr);
   if (statement) {
     std::vector<char> text(statement, statement + strlen(statement) + 1);
     status = CvInterpreterProcessCommand(text.data());
@@ -83,7 +139,7 @@ int run(const char *file, FILE *input, const char *statement) {
   const char *what = statement ? "the statement" : file ? file : "the console";
   if (status == CV_STATUS_INTERRUPTED) {
     fprintf(stderr, "%s: %s was interrupted\n", kProgram, what);
-    return kExitInterrupted;
+    return interrupted_status();
   }
   if (statement)
     fprintf(stderr, "%s: the statement failed\n", kProgram);
@@ -132,6 +188,12 @@ int main(int argc, char **argv) {
   FILE *input = nullptr;
   if (file) {
     input = fopen(file, "r");
+    struct stat status;
+    if (input && fstat(fileno(input), &status) == 0 && S_ISDIR(status.st_mode)) {
+      fclose(input);
+      input = nullptr;
+      errno = EISDIR;
+    }
     if (!input) {
       fprintf(stderr, "%s: cannot read %s: %s\n", kProgram, file, strerror(errno));
       return 1;

@@ -3,7 +3,9 @@
 // it (2000 x 1500) into a TIFF file, then opens a marker file. The shell
 // posts the interruption, runs no statement after it, exits with 130, and
 // leaves no TIFF file that looks whole; a run the signal reached only after
-// its render may end 0, and then its picture is whole.
+// its render may end 0, and then its picture is whole. SIGTERM and SIGHUP
+// stop it the same way (exit 143 and 129), and no file driver leaves the
+// interrupted picture in its file.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -16,6 +18,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -36,9 +39,15 @@ std::string read_text(const fs::path &path) {
 }
 
 // The example script, larger, ray-traced, with a marker file opened after
-// the render.
-void write_script(const fs::path &to) {
+// the render; `driver` replaces the TIFF driver and `image` its file, and
+// `also` goes after the driver's file is set.
+void write_script(const fs::path &to, const std::string &driver = "cvdrvtif",
+                  const std::string &image = "scene.tif", const std::string &also = "") {
   std::string script = read_text(SCENE_SCRIPT);
+  script = std::regex_replace(script, std::regex("scene\\.tif"), image);
+  script = std::regex_replace(script, std::regex("cvdrvtif"), driver);
+  script = std::regex_replace(script, std::regex("CvControlSet CV_CONTROL_DRIVER_FILE ADV\n"),
+                              "CvControlSet CV_CONTROL_DRIVER_FILE ADV\n" + also);
   script = std::regex_replace(script, std::regex("CvViewSetResolution v 64 48 1"),
                               "CvViewSetResolution v 2000 1500 1");
   script = std::regex_replace(script, std::regex("CvExecute CV_EXECUTE_REN_FULL"),
@@ -55,9 +64,11 @@ struct Outcome {
   std::string err;
 };
 
-// Runs cvshell on the script in dir with SIGINT in its default handling,
-// sends SIGINT `delay` after the shell listed its modules, and waits.
-Outcome interrupt_after(const fs::path &dir, std::chrono::milliseconds delay) {
+// Runs cvshell on the script in dir with the ending signals in their
+// default handling, sends `signal` once `ready` holds (asked every
+// millisecond after the shell listed its modules, while it runs), and
+// waits.
+Outcome signal_when(const fs::path &dir, int signal, const std::function<bool()> &ready) {
   int out[2];
   EXPECT_EQ(pipe(out), 0);
   const std::string err_path = (dir / "err.txt").string();
@@ -72,7 +83,7 @@ Outcome interrupt_after(const fs::path &dir, std::chrono::milliseconds delay) {
   posix_spawnattr_init(&attr);
   sigset_t defaults, none;
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &none);
@@ -97,16 +108,26 @@ Outcome interrupt_after(const fs::path &dir, std::chrono::milliseconds delay) {
     if (n <= 0) break;
     seen.append(buffer, size_t(n));
   }
-  std::this_thread::sleep_for(delay);
-  kill(pid, SIGINT);
+  int status = 0;
+  bool ended = false;
+  while (!ready() && !(ended = waitpid(pid, &status, WNOHANG) == pid))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!ended) kill(pid, signal);
   while (read(out[0], buffer, sizeof buffer) > 0) {}
   close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (!ended) waitpid(pid, &status, 0);
   o.exited = WIFEXITED(status);
   o.status = o.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
   o.err = read_text(err_path);
   return o;
+}
+
+// Runs cvshell on the script in dir and sends SIGINT `delay` after the
+// shell listed its modules.
+Outcome interrupt_after(const fs::path &dir, std::chrono::milliseconds delay) {
+  const auto start = std::chrono::steady_clock::now();
+  return signal_when(dir, SIGINT,
+                     [&] { return std::chrono::steady_clock::now() - start >= delay; });
 }
 
 // True when libtiff reads the whole picture: every strip has its bytes.
@@ -151,5 +172,60 @@ TEST(ShellInterrupt, ASignalStopsTheScriptExits130AndLeavesNoWholeLookingPicture
   // The render takes seconds: the signals land before it ends.
   EXPECT_EQ(interrupted, 3u);
 }
+
+// A file driver, the name its diagnostics give it and its file's suffix.
+struct FileDriver {
+  const char *driver, *name, *suffix;
+};
+
+void PrintTo(const FileDriver &d, std::ostream *out) { *out << d.name; }
+
+class ShellSignals : public testing::TestWithParam<FileDriver> {};
+
+TEST_P(ShellSignals, AnEndingSignalStopsTheScriptAndCutsTheInterruptedPictureOffTheFile) {
+  const FileDriver d = GetParam();
+  const fs::path dir = fs::path(CV_TEST_BUILD_DIR) / "shell_signals" / d.driver;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string image = std::string("out") + d.suffix;
+  // The render has begun once the driver's file grows. The BMP writer
+  // writes nothing before image end: the TIFF driver, enabled beside it,
+  // shows the frame has begun.
+  const bool at_end = std::string(d.driver) == "cvdrvbmp";
+  const std::string witness = at_end ? "witness.tif" : image;
+  write_script(dir / "scene.cv", d.driver, image,
+               at_end ? "witness = CvFileOpen \"witness.tif\" CV_FILE_WRITE\n"
+                        "W = CvDataCreate\nCvDataSetGenericPtr W witness\n"
+                        "CvDriverSet cvdrvtif\nCvControlSet CV_CONTROL_DRIVER_FILE W\n"
+                        "CvDriverSet cvdrvbmp\nCvDriverEnable cvdrvtif\n"
+                      : "");
+  const struct { int signal, status; } signals[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  for (const auto &s : signals) {
+    SCOPED_TRACE(std::string(d.name) + ", signal " + std::to_string(s.signal));
+    for (const std::string &name : {image, witness, std::string("after.txt")})
+      fs::remove(dir / name);
+    const Outcome o = signal_when(dir, s.signal, [&] {
+      std::error_code error;
+      return fs::file_size(dir / witness, error) > 0 && !error;
+    });
+    ASSERT_TRUE(o.exited) << o.status;
+    EXPECT_EQ(o.status, s.status) << o.err;
+    EXPECT_NE(o.err.find("scene.cv was interrupted"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("0501"), std::string::npos) << o.err;
+    EXPECT_NE(
+        o.err.find(std::string("0631: ") + d.name + " driver: the image was interrupted after"),
+        std::string::npos)
+        << o.err;
+    EXPECT_FALSE(fs::exists(dir / "after.txt")) << "a statement after the interruption ran";
+    EXPECT_EQ(fs::file_size(dir / image), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileDrivers, ShellSignals,
+    testing::Values(FileDriver{"cvdrvtif", "TIFF", ".tif"}, FileDriver{"cvdrvtga", "Targa", ".tga"},
+                    FileDriver{"cvdrvbmp", "BMP", ".bmp"}, FileDriver{"cvdrvcvi", "CVI", ".cvi"},
+                    FileDriver{"cvdrvps", "PostScript", ".ps"}),
+    [](const testing::TestParamInfo<FileDriver> &info) { return std::string(info.param.driver); });
 
 } // namespace
