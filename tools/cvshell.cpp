@@ -12,8 +12,10 @@
 // the file or the -c statement: the kernel posts the interruption, the
 // script goes no further, and a file a driver was writing for an
 // interrupted frame is emptied rather than left looking whole. SIGTERM and
-// SIGHUP stop a file or -c statement the same way (exit 143 and 129); at
-// the console they keep their default action.
+// SIGHUP stop a file or -c statement the same way (exit 143 and 129), also
+// in a job started with SIGINT ignored (SIGINT then stays ignored); a
+// second one ends the program at once; at the console they keep their
+// default action.
 #include <sys/stat.h>
 
 #include <csignal>
@@ -73,6 +75,8 @@ void report_modules() {
 
 // SIGTERM or SIGHUP, when one was taken as an interrupt.
 volatile sig_atomic_t g_ending_signal = 0;
+// The kernel's SIGINT handler, which raises its interrupt.
+void (*volatile g_kernel_interrupt)(int) = nullptr;
 
 // Raises the kernel's interrupt as SIGINT does; a second ending signal
 // ends the program at once, by its default action.
@@ -83,21 +87,38 @@ void take_as_interrupt(int signal_number) {
     return;
   }
   g_ending_signal = signal_number;
-  raise(SIGINT);
+  g_kernel_interrupt(SIGINT);
 }
 
-// SIGTERM and SIGHUP taken as interrupts while a file or statement runs
-// (`take`), when the kernel takes SIGINT (not when it was ignored at the
-// start) and unless they were ignored (nohup); their actions before, to
-// restore.
+// SIGTERM and SIGHUP taken as interrupts while a file or statement runs,
+// unless they were ignored (nohup). A program started in the background
+// has SIGINT ignored, and the kernel then takes no interrupt: it is given
+// one while it starts (SIGINT blocked meanwhile), and SIGINT is ignored
+// again once its handler is known.
 class EndingSignals {
  public:
-  explicit EndingSignals(bool take) {
+  // Before the kernel starts; `take`: a file or statement is to run.
+  explicit EndingSignals(bool take) : take_(take) {
     struct sigaction interrupt;
-    if (!take || sigaction(SIGINT, nullptr, &interrupt) != 0 ||
-        (interrupt.sa_flags & SA_SIGINFO) != 0 || interrupt.sa_handler == SIG_IGN ||
-        interrupt.sa_handler == SIG_DFL)
+    if (!take_ || sigaction(SIGINT, nullptr, &interrupt) != 0 ||
+        (interrupt.sa_flags & SA_SIGINFO) != 0 || interrupt.sa_handler != SIG_IGN)
       return;
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGINT);
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    ::signal(SIGINT, SIG_DFL);
+    interrupt_ignored_ = true;
+  }
+  // Once the kernel has started.
+  void Take() {
+    struct sigaction interrupt;
+    const bool handled = take_ && sigaction(SIGINT, nullptr, &interrupt) == 0 &&
+                         (interrupt.sa_flags & SA_SIGINFO) == 0 &&
+                         interrupt.sa_handler != SIG_IGN && interrupt.sa_handler != SIG_DFL;
+    if (handled) g_kernel_interrupt = interrupt.sa_handler;
+    KeepInterruptIgnored();
+    if (!handled) return;
     struct sigaction as_interrupt = {};
     as_interrupt.sa_handler = &take_as_interrupt;
     sigemptyset(&as_interrupt.sa_mask);
@@ -108,15 +129,33 @@ class EndingSignals {
                   sigaction(kSignals[k], &as_interrupt, nullptr) == 0;
     }
   }
-  ~EndingSignals() {
+  // When the run has ended: the signals' actions before.
+  void Release() {
+    KeepInterruptIgnored();
     for (int k = 0; k < 2; k++)
       if (taken_[k]) sigaction(kSignals[k], &before_[k], nullptr);
+    taken_[0] = taken_[1] = false;
   }
+  ~EndingSignals() { Release(); }
   EndingSignals(const EndingSignals &) = delete;
   EndingSignals &operator=(const EndingSignals &) = delete;
 
  private:
+  // SIGINT ignored again (a signal pending meanwhile is dropped) and
+  // unblocked, when it was ignored at the start.
+  void KeepInterruptIgnored() {
+    if (!interrupt_ignored_) return;
+    ::signal(SIGINT, SIG_IGN);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGINT);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    interrupt_ignored_ = false;
+  }
+
   static constexpr int kSignals[2] = {SIGTERM, SIGHUP};
+  bool take_;
+  bool interrupt_ignored_ = false;
   struct sigaction before_[2] = {};
   bool taken_[2] = {false, false};
 };
@@ -128,7 +167,6 @@ int interrupted_status() { return 128 + (g_ending_signal != 0 ? int(g_ending_sig
 // of the run: 0, 1 when it failed, interrupted_status().
 int run(const char *file, FILE *input, const char *statement) {
   CtStatus status;
-  const EndingSignals ending(statement != nullptr || file != nullptr);
   if (statement) {
     std::vector<char> text(statement, statement + strlen(statement) + 1);
     status = CvInterpreterProcessCommand(text.data());
@@ -201,6 +239,7 @@ int main(int argc, char **argv) {
   }
   if (numeric) unsetenv("CV_DIR");
 
+  EndingSignals ending(file != nullptr || statement != nullptr);
   if (!open_with_diagnostics_on_stderr()) {
     fprintf(stderr, "%s: the kernel did not open\n", kProgram);
     return 1;
@@ -217,8 +256,10 @@ int main(int argc, char **argv) {
   if (ok) {
     report_modules();
     fflush(stdout);
+    ending.Take();
     outcome = run(file, input, statement);
   }
+  ending.Release();
   if (input) fclose(input);
   status = in_kernel_stop();
   if (status) {

@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char **environ;
 
@@ -65,10 +66,12 @@ struct Outcome {
 };
 
 // Runs cvshell on the script in dir with the ending signals in their
-// default handling, sends `signal` once `ready` holds (asked every
-// millisecond after the shell listed its modules, while it runs), and
+// default handling (SIGINT ignored, as a shell starts a job in the
+// background, when `background`), sends `signal` once `ready` holds (asked
+// every millisecond after the shell listed its modules, while it runs), and
 // waits.
-Outcome signal_when(const fs::path &dir, int signal, const std::function<bool()> &ready) {
+Outcome signal_when(const fs::path &dir, int signal, const std::function<bool()> &ready,
+                    bool background = false) {
   int out[2];
   EXPECT_EQ(pipe(out), 0);
   const std::string err_path = (dir / "err.txt").string();
@@ -88,10 +91,13 @@ Outcome signal_when(const fs::path &dir, int signal, const std::function<bool()>
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  std::string program = CVSHELL, script = "scene.cv";
-  char *argv[] = {program.data(), script.data(), nullptr};
+  std::vector<std::string> args = {CVSHELL, "scene.cv"};
+  if (background) args = {"/bin/sh", "-c", "trap '' INT; exec \"$0\" scene.cv", CVSHELL};
+  std::vector<char *> argv;
+  for (std::string &a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, CVSHELL, &actions, &attr, argv, environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   close(out[1]);
@@ -219,6 +225,26 @@ TEST_P(ShellSignals, AnEndingSignalStopsTheScriptAndCutsTheInterruptedPictureOff
     EXPECT_FALSE(fs::exists(dir / "after.txt")) << "a statement after the interruption ran";
     EXPECT_EQ(fs::file_size(dir / image), 0u);
   }
+}
+
+TEST(ShellSignals, AJobStartedWithSigintIgnoredIsStoppedBySigterm) {
+  const fs::path dir = fs::path(CV_TEST_BUILD_DIR) / "shell_signals" / "background";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  write_script(dir / "scene.cv");
+  const Outcome o = signal_when(
+      dir, SIGTERM,
+      [&] {
+        std::error_code error;
+        return fs::file_size(dir / "scene.tif", error) > 0 && !error;
+      },
+      true);
+  ASSERT_TRUE(o.exited) << o.status;
+  EXPECT_EQ(o.status, 143) << o.err;
+  EXPECT_NE(o.err.find("0631: TIFF driver: the image was interrupted after"), std::string::npos)
+      << o.err;
+  EXPECT_FALSE(fs::exists(dir / "after.txt"));
+  EXPECT_EQ(fs::file_size(dir / "scene.tif"), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
