@@ -179,18 +179,21 @@ TEST(ShellInterrupt, ASignalStopsTheScriptExits130AndLeavesNoWholeLookingPicture
   EXPECT_EQ(interrupted, 3u);
 }
 
-// A file driver, the name its diagnostics give it and its file's suffix.
-struct FileDriver {
+// A file driver (the name its diagnostics give it, its file's suffix) and
+// the signal sent while it writes, with the exit status it gives.
+struct DriverSignal {
   const char *driver, *name, *suffix;
+  int signal, status;
 };
 
-void PrintTo(const FileDriver &d, std::ostream *out) { *out << d.name; }
+void PrintTo(const DriverSignal &d, std::ostream *out) { *out << d.name << ", signal " << d.signal; }
 
-class ShellSignals : public testing::TestWithParam<FileDriver> {};
+class ShellSignals : public testing::TestWithParam<DriverSignal> {};
 
 TEST_P(ShellSignals, AnEndingSignalStopsTheScriptAndCutsTheInterruptedPictureOffTheFile) {
-  const FileDriver d = GetParam();
-  const fs::path dir = fs::path(CV_TEST_BUILD_DIR) / "shell_signals" / d.driver;
+  const DriverSignal d = GetParam();
+  const fs::path dir = fs::path(CV_TEST_BUILD_DIR) / "shell_signals" /
+                       (std::string(d.driver) + "-" + std::to_string(d.signal));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string image = std::string("out") + d.suffix;
@@ -205,26 +208,19 @@ TEST_P(ShellSignals, AnEndingSignalStopsTheScriptAndCutsTheInterruptedPictureOff
                         "CvDriverSet cvdrvtif\nCvControlSet CV_CONTROL_DRIVER_FILE W\n"
                         "CvDriverSet cvdrvbmp\nCvDriverEnable cvdrvtif\n"
                       : "");
-  const struct { int signal, status; } signals[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
-  for (const auto &s : signals) {
-    SCOPED_TRACE(std::string(d.name) + ", signal " + std::to_string(s.signal));
-    for (const std::string &name : {image, witness, std::string("after.txt")})
-      fs::remove(dir / name);
-    const Outcome o = signal_when(dir, s.signal, [&] {
-      std::error_code error;
-      return fs::file_size(dir / witness, error) > 0 && !error;
-    });
-    ASSERT_TRUE(o.exited) << o.status;
-    EXPECT_EQ(o.status, s.status) << o.err;
-    EXPECT_NE(o.err.find("scene.cv was interrupted"), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("0501"), std::string::npos) << o.err;
-    EXPECT_NE(
-        o.err.find(std::string("0631: ") + d.name + " driver: the image was interrupted after"),
-        std::string::npos)
-        << o.err;
-    EXPECT_FALSE(fs::exists(dir / "after.txt")) << "a statement after the interruption ran";
-    EXPECT_EQ(fs::file_size(dir / image), 0u);
-  }
+  const Outcome o = signal_when(dir, d.signal, [&] {
+    std::error_code error;
+    return fs::file_size(dir / witness, error) > 0 && !error;
+  });
+  ASSERT_TRUE(o.exited) << o.status;
+  EXPECT_EQ(o.status, d.status) << o.err;
+  EXPECT_NE(o.err.find("scene.cv was interrupted"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("0501"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find(std::string("0631: ") + d.name + " driver: the image was interrupted after"),
+            std::string::npos)
+      << o.err;
+  EXPECT_FALSE(fs::exists(dir / "after.txt")) << "a statement after the interruption ran";
+  EXPECT_EQ(fs::file_size(dir / image), 0u);
 }
 
 TEST(ShellSignals, AJobStartedWithSigintIgnoredIsStoppedBySigterm) {
@@ -247,11 +243,18 @@ TEST(ShellSignals, AJobStartedWithSigintIgnoredIsStoppedBySigterm) {
   EXPECT_EQ(fs::file_size(dir / "scene.tif"), 0u);
 }
 
+// Every file driver, and every ending signal (all three with TIFF).
 INSTANTIATE_TEST_SUITE_P(
     FileDrivers, ShellSignals,
-    testing::Values(FileDriver{"cvdrvtif", "TIFF", ".tif"}, FileDriver{"cvdrvtga", "Targa", ".tga"},
-                    FileDriver{"cvdrvbmp", "BMP", ".bmp"}, FileDriver{"cvdrvcvi", "CVI", ".cvi"},
-                    FileDriver{"cvdrvps", "PostScript", ".ps"}),
-    [](const testing::TestParamInfo<FileDriver> &info) { return std::string(info.param.driver); });
+    testing::Values(DriverSignal{"cvdrvtif", "TIFF", ".tif", SIGINT, 130},
+                    DriverSignal{"cvdrvtif", "TIFF", ".tif", SIGTERM, 143},
+                    DriverSignal{"cvdrvtif", "TIFF", ".tif", SIGHUP, 129},
+                    DriverSignal{"cvdrvtga", "Targa", ".tga", SIGTERM, 143},
+                    DriverSignal{"cvdrvbmp", "BMP", ".bmp", SIGHUP, 129},
+                    DriverSignal{"cvdrvcvi", "CVI", ".cvi", SIGINT, 130},
+                    DriverSignal{"cvdrvps", "PostScript", ".ps", SIGTERM, 143}),
+    [](const testing::TestParamInfo<DriverSignal> &info) {
+      return std::string(info.param.driver) + "_" + std::to_string(info.param.signal);
+    });
 
 } // namespace

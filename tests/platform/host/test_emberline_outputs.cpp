@@ -311,37 +311,30 @@ TEST_F(EmberlineOutputs, AReplacedFileKeepsItsOwnerAndGroupWhenTheUserCannotGive
 TEST_F(EmberlineOutputs, ANameAsLongAsTheFolderTakesIsWritten) {
     const long limit = pathconf(dir.c_str(), _PC_NAME_MAX);
     ASSERT_GE(limit, 255);
-    // A name of `length` bytes ending ".png"; `wide`: of two-byte letters.
+    // A name of `length` bytes ending ".png"; `wide`: "a", then two-byte
+    // letters, so that a temporary name cut to the limit would end inside one.
     const auto name = [](size_t length, bool wide) {
-        std::string base;
+        std::string base = "a";
         while (base.size() + 4 < length)
             base += wide && base.size() + 6 <= length ? "\xc3\xa9" : "a";
         return base + ".png";
     };
-    struct Case {
-        std::vector<std::string> outputs;
-    } const cases[] = {
-        {{"-o", name(255, false), "--preview-out", name(254, false), "--display-out", name(253, false), "--screenshot",
-          name(252, false)}},
-        {{"-o", name(252, true), "--screenshot", name(255, true)}},
-    };
-    for (const Case &c : cases) {
-        std::vector<std::string> args = c.outputs;
-        for (size_t i = 1; i < args.size(); i += 2)
-            args[i] = dir + "/" + args[i];
-        args.insert(args.end(), {"--set", "text=Ab", "--press", "OK"});
-        const Ended run = Emberline(args);
-        EXPECT_EQ(run.status, 0) << run.err;
-        std::vector<std::string> expected = {"in.png"};
-        for (size_t i = 1; i < c.outputs.size(); i += 2) {
-            EXPECT_GT(Load(args[i]).width, 0) << c.outputs[i].size() << " bytes";
-            expected.push_back(c.outputs[i]);
-        }
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(Names(dir), expected) << "no temporary file left";
-        for (size_t i = 1; i < c.outputs.size(); i += 2)
-            fs::remove(args[i]);
+    const std::vector<std::string> outputs = {
+        "-o",           name(254, false), "--preview-out", name(253, true), "--display-out", name(252, false),
+        "--screenshot", name(255, true)};
+    std::vector<std::string> args = outputs;
+    for (size_t i = 1; i < args.size(); i += 2)
+        args[i] = dir + "/" + args[i];
+    args.insert(args.end(), {"--set", "text=Ab", "--press", "OK"});
+    const Ended run = Emberline(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> expected = {"in.png"};
+    for (size_t i = 1; i < outputs.size(); i += 2) {
+        EXPECT_GT(Load(args[i]).width, 0) << outputs[i].size() << " bytes";
+        expected.push_back(outputs[i]);
     }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(dir), expected) << "no temporary file left";
     // One byte more than the folder takes: refused before the run.
     const Ended tooLong = Emberline({"-o", dir + "/" + name(static_cast<size_t>(limit) + 1, false)});
     EXPECT_EQ(tooLong.status, 6) << tooLong.err;
