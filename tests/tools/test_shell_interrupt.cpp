@@ -186,7 +186,9 @@ struct DriverSignal {
   int signal, status;
 };
 
-void PrintTo(const DriverSignal &d, std::ostream *out) { *out << d.name << ", signal " << d.signal; }
+void PrintTo(const DriverSignal &d, std::ostream *out) {
+  *out << d.name << ", signal " << d.signal;
+}
 
 class ShellSignals : public testing::TestWithParam<DriverSignal> {};
 
@@ -244,17 +246,18 @@ TEST(ShellSignals, AJobStartedWithSigintIgnoredIsStoppedBySigterm) {
 }
 
 // Every file driver, and every ending signal (all three with TIFF).
-INSTANTIATE_TEST_SUITE_P(
-    FileDrivers, ShellSignals,
-    testing::Values(DriverSignal{"cvdrvtif", "TIFF", ".tif", SIGINT, 130},
-                    DriverSignal{"cvdrvtif", "TIFF", ".tif", SIGTERM, 143},
-                    DriverSignal{"cvdrvtif", "TIFF", ".tif", SIGHUP, 129},
-                    DriverSignal{"cvdrvtga", "Targa", ".tga", SIGTERM, 143},
-                    DriverSignal{"cvdrvbmp", "BMP", ".bmp", SIGHUP, 129},
-                    DriverSignal{"cvdrvcvi", "CVI", ".cvi", SIGINT, 130},
-                    DriverSignal{"cvdrvps", "PostScript", ".ps", SIGTERM, 143}),
-    [](const testing::TestParamInfo<DriverSignal> &info) {
-      return std::string(info.param.driver) + "_" + std::to_string(info.param.signal);
-    });
+INSTANTIATE_TEST_SUITE_P(FileDrivers, ShellSignals,
+                         testing::Values(DriverSignal{"cvdrvtif", "TIFF", ".tif", SIGINT, 130},
+                                         DriverSignal{"cvdrvtif", "TIFF", ".tif", SIGTERM, 143},
+                                         DriverSignal{"cvdrvtif", "TIFF", ".tif", SIGHUP, 129},
+                                         DriverSignal{"cvdrvtga", "Targa", ".tga", SIGTERM, 143},
+                                         DriverSignal{"cvdrvbmp", "BMP", ".bmp", SIGHUP, 129},
+                                         DriverSignal{"cvdrvcvi", "CVI", ".cvi", SIGINT, 130},
+                                         DriverSignal{"cvdrvps", "PostScript", ".ps", SIGTERM,
+                                                      143}),
+                         [](const testing::TestParamInfo<DriverSignal> &info) {
+                           return std::string(info.param.driver) + "_" +
+                                  std::to_string(info.param.signal);
+                         });
 
 } // namespace
