@@ -11,7 +11,14 @@
 // fails; 2 for bad arguments; 130 when an interrupt signal (SIGINT) stopped
 // the file or the -c statement: the kernel posts the interruption, the
 // script goes no further, and a file a driver was writing for an
-// interrupted frame is emptied rather than left looking whole.
+// interrupted frame is emptied rather than left looking whole. SIGTERM and
+// SIGHUP stop a file or -c statement the same way (exit 143 and 129), also
+// in a job started with SIGINT ignored (SIGINT then stays ignored); a
+// second one ends the program at once; at the console they keep their
+// default action.
+#include <sys/stat.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
@@ -66,11 +73,98 @@ void report_modules() {
   }
 }
 
-// The exit status of an interrupted run: the shells' 128 + SIGINT.
-constexpr int kExitInterrupted = 130;
+// SIGTERM or SIGHUP, when one was taken as an interrupt.
+volatile sig_atomic_t g_ending_signal = 0;
+// The kernel's SIGINT handler, which raises its interrupt.
+void (*volatile g_kernel_interrupt)(int) = nullptr;
+
+// Raises the kernel's interrupt as SIGINT does; a second ending signal
+// ends the program at once, by its default action.
+void take_as_interrupt(int signal_number) {
+  if (g_ending_signal != 0) {
+    ::signal(signal_number, SIG_DFL);
+    raise(signal_number);
+    return;
+  }
+  g_ending_signal = signal_number;
+  g_kernel_interrupt(SIGINT);
+}
+
+// SIGTERM and SIGHUP taken as interrupts while a file or statement runs,
+// unless they were ignored (nohup). A program started in the background
+// has SIGINT ignored, and the kernel then takes no interrupt: it is given
+// one while it starts (SIGINT blocked meanwhile), and SIGINT is ignored
+// again once its handler is known.
+class EndingSignals {
+ public:
+  // Before the kernel starts; `take`: a file or statement is to run.
+  explicit EndingSignals(bool take) : take_(take) {
+    struct sigaction interrupt;
+    if (!take_ || sigaction(SIGINT, nullptr, &interrupt) != 0 ||
+        (interrupt.sa_flags & SA_SIGINFO) != 0 || interrupt.sa_handler != SIG_IGN)
+      return;
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGINT);
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    ::signal(SIGINT, SIG_DFL);
+    interrupt_ignored_ = true;
+  }
+  // Once the kernel has started.
+  void Take() {
+    struct sigaction interrupt;
+    const bool handled = take_ && sigaction(SIGINT, nullptr, &interrupt) == 0 &&
+                         (interrupt.sa_flags & SA_SIGINFO) == 0 &&
+                         interrupt.sa_handler != SIG_IGN && interrupt.sa_handler != SIG_DFL;
+    if (handled) g_kernel_interrupt = interrupt.sa_handler;
+    KeepInterruptIgnored();
+    if (!handled) return;
+    struct sigaction as_interrupt = {};
+    as_interrupt.sa_handler = &take_as_interrupt;
+    sigemptyset(&as_interrupt.sa_mask);
+    as_interrupt.sa_flags = SA_RESTART;
+    for (int k = 0; k < 2; k++) {
+      taken_[k] = sigaction(kSignals[k], nullptr, &before_[k]) == 0 &&
+                  ((before_[k].sa_flags & SA_SIGINFO) != 0 || before_[k].sa_handler != SIG_IGN) &&
+                  sigaction(kSignals[k], &as_interrupt, nullptr) == 0;
+    }
+  }
+  // When the run has ended: the signals' actions before.
+  void Release() {
+    KeepInterruptIgnored();
+    for (int k = 0; k < 2; k++)
+      if (taken_[k]) sigaction(kSignals[k], &before_[k], nullptr);
+    taken_[0] = taken_[1] = false;
+  }
+  ~EndingSignals() { Release(); }
+  EndingSignals(const EndingSignals &) = delete;
+  EndingSignals &operator=(const EndingSignals &) = delete;
+
+ private:
+  // SIGINT ignored again (a signal pending meanwhile is dropped) and
+  // unblocked, when it was ignored at the start.
+  void KeepInterruptIgnored() {
+    if (!interrupt_ignored_) return;
+    ::signal(SIGINT, SIG_IGN);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGINT);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    interrupt_ignored_ = false;
+  }
+
+  static constexpr int kSignals[2] = {SIGTERM, SIGHUP};
+  bool take_;
+  bool interrupt_ignored_ = false;
+  struct sigaction before_[2] = {};
+  bool taken_[2] = {false, false};
+};
+
+// The exit status of an interrupted run: the shells' 128 + the signal.
+int interrupted_status() { return 128 + (g_ending_signal != 0 ? int(g_ending_signal) : SIGINT); }
 
 // Runs the file, the statement or the console; answers the exit status
-// of the run: 0, 1 when it failed, kExitInterrupted.
+// of the run: 0, 1 when it failed, interrupted_status().
 int run(const char *file, FILE *input, const char *statement) {
   CtStatus status;
   if (statement) {
@@ -83,7 +177,7 @@ int run(const char *file, FILE *input, const char *statement) {
   const char *what = statement ? "the statement" : file ? file : "the console";
   if (status == CV_STATUS_INTERRUPTED) {
     fprintf(stderr, "%s: %s was interrupted\n", kProgram, what);
-    return kExitInterrupted;
+    return interrupted_status();
   }
   if (statement)
     fprintf(stderr, "%s: the statement failed\n", kProgram);
@@ -132,6 +226,12 @@ int main(int argc, char **argv) {
   FILE *input = nullptr;
   if (file) {
     input = fopen(file, "r");
+    struct stat status;
+    if (input && fstat(fileno(input), &status) == 0 && S_ISDIR(status.st_mode)) {
+      fclose(input);
+      input = nullptr;
+      errno = EISDIR;
+    }
     if (!input) {
       fprintf(stderr, "%s: cannot read %s: %s\n", kProgram, file, strerror(errno));
       return 1;
@@ -139,6 +239,7 @@ int main(int argc, char **argv) {
   }
   if (numeric) unsetenv("CV_DIR");
 
+  EndingSignals ending(file != nullptr || statement != nullptr);
   if (!open_with_diagnostics_on_stderr()) {
     fprintf(stderr, "%s: the kernel did not open\n", kProgram);
     return 1;
@@ -155,8 +256,10 @@ int main(int argc, char **argv) {
   if (ok) {
     report_modules();
     fflush(stdout);
+    ending.Take();
     outcome = run(file, input, statement);
   }
+  ending.Release();
   if (input) fclose(input);
   status = in_kernel_stop();
   if (status) {

@@ -9,6 +9,7 @@ struct BmState {
   CtDriver driver;
   FILE *file;
   BmWriter writer;
+  FdFrame frame;
   BmReader reader;
 };
 
@@ -20,14 +21,21 @@ CtStatus bm_nothing_line(const CtInt32 *, const CtInt32 *) { return 0; }
 CtStatus bm_nothing_mode(CtInt32) { return 0; }
 
 CtStatus bm_image_begin(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
+  fd_frame_begin(&bm_state->frame, bm_state->file, false, y0, y1);
   return bm_write_begin(&bm_state->writer, bm_state->file, x0, x1, y0, y1);
 }
 
 CtStatus bm_write_row_slot(CtInt32 y, const CtNat8 *rgb) {
+  fd_frame_row(&bm_state->frame);
   return bm_write_row(&bm_state->writer, y, rgb);
 }
 
-CtStatus bm_image_end() { return bm_write_end(&bm_state->writer); }
+CtStatus bm_image_end() {
+  BmWriter *w = &bm_state->writer;
+  return fd_frame_end(
+      &bm_state->frame, BM_MODULE_ID, "BMP", [w] { return bm_write_end(w); },
+      [w] { bm_write_release(w); });
+}
 
 CtStatus bm_probe(CtImage image) {
   if (!image || !image->file) return CV_STATUS_ERROR;

@@ -59,6 +59,8 @@ uint32_t ci_write_row(CiWriter *w, const uint8_t *rgb);
 // Ends the block, writes the closing records, flushes and answers every
 // write failure since image begin.
 uint32_t ci_write_end(CiWriter *w, const struct tm *time);
+// Forgets the image begun, writing nothing more; the file and colours stay.
+void ci_write_drop(CiWriter *w);
 uint32_t ci_write_foreground(CiWriter *w, const uint8_t *rgb);
 uint32_t ci_write_background(CiWriter *w, const uint8_t *rgb);
 uint32_t ci_write_clear(CiWriter *w);

@@ -133,11 +133,15 @@ uint32_t ci_write_end(CiWriter *w, const struct tm *time) {
   st |= put_date(f, time);
   st |= put_tag(f, CI_TAG_MARK) | fd_write32be(f, 0);
   if (fflush(f) != 0 || ferror(f)) st |= CV_STATUS_FAILED;
+  ci_write_drop(w);
+  return st;
+}
+
+void ci_write_drop(CiWriter *w) {
   w->image_begun = false;
   w->status = CV_STATUS_OK;
   fd_free(w->line);
   w->line = nullptr;
-  return st;
 }
 
 static uint32_t put_colour(CiWriter *w, int tag, uint8_t *keep, const uint8_t *rgb) {

@@ -10,6 +10,7 @@ struct CiState {
   CtDriver driver;
   bool display_begun;
   CiWriter writer;
+  FdFrame frame;
 };
 
 CiState *ci_state = nullptr;
@@ -37,17 +38,22 @@ CtStatus ci_image_begin(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
   fd_local_time(&now);
   CiBeginArgs args{fd_driver_flag(CV_CONTROL_DRIVER_SET_AT_ORIGIN),
                    fd_driver_flag(CV_CONTROL_DRIVER_CLEAR), fd_driver_title(), fd_user(), &now};
+  fd_frame_begin(&ci_state->frame, ci_state->writer.file, false, y0, y1);
   return ci_write_begin(&ci_state->writer, x0, x1, y0, y1, &args);
 }
 
 CtStatus ci_write_row_slot(CtInt32, const CtNat8 *rgb) {
+  fd_frame_row(&ci_state->frame);
   return ci_write_row(&ci_state->writer, rgb);
 }
 
 CtStatus ci_image_end() {
   struct tm now;
   fd_local_time(&now);
-  return ci_write_end(&ci_state->writer, &now);
+  CiWriter *w = &ci_state->writer;
+  return fd_frame_end(
+      &ci_state->frame, CI_MODULE_ID, "CVI", [&] { return ci_write_end(w, &now); },
+      [w] { ci_write_drop(w); });
 }
 
 CtStatus ci_foreground(const CtNat8 *rgb) {

@@ -62,12 +62,12 @@ uint32_t fd_seek(FILE *f, int64_t offset, int whence) {
   return fseeko(f, off_t(offset), whence) == 0 ? CV_STATUS_OK : CV_STATUS_FAILED;
 }
 
-uint32_t fd_write_abandon(FILE *f) {
+uint32_t fd_write_abandon(FILE *f, int64_t from) {
   if (!f || fflush(f) != 0) return CV_STATUS_FAILED;
   const int fd = fileno(f);
-  if (fd >= 0 && ftruncate(fd, 0) == 0) return fd_seek(f, 0, SEEK_SET);
+  if (fd >= 0 && ftruncate(fd, off_t(from)) == 0) return fd_seek(f, from, SEEK_SET);
   static const uint8_t zeros[8] = {};
-  uint32_t st = fd_seek(f, 0, SEEK_SET);
+  uint32_t st = fd_seek(f, from, SEEK_SET);
   st |= fd_write(f, zeros, sizeof zeros);
   return st | (fflush(f) != 0 ? CV_STATUS_FAILED : CV_STATUS_OK);
 }

@@ -77,10 +77,11 @@ inline uint32_t fd_get32be(const uint8_t *p) {
 uint32_t fd_read(FILE *f, void *buffer, size_t bytes);
 uint32_t fd_write(FILE *f, const void *buffer, size_t bytes);
 uint32_t fd_seek(FILE *f, int64_t offset, int whence);
-// Empties a file a writer began (every writer starts at offset 0) and did
-// not finish, so that no reader takes it for a whole picture; a stream
-// that is not a file (a memory stream) gets its first bytes zeroed instead.
-uint32_t fd_write_abandon(FILE *f);
+// Cuts off what a writer wrote from `from` on (by default the whole file:
+// the TIFF and Targa writers start at offset 0) and did not finish, so that
+// no reader takes it for a whole picture; a stream that is not a file (a
+// memory stream) gets the bytes at `from` zeroed instead.
+uint32_t fd_write_abandon(FILE *f, int64_t from = 0);
 uint32_t fd_write16le(FILE *f, uint32_t v);
 uint32_t fd_write32le(FILE *f, uint32_t v);
 uint32_t fd_write32be(FILE *f, uint32_t v);

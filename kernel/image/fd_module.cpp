@@ -1,7 +1,42 @@
 // fd_module.cpp: module plumbing shared by the image file drivers.
 #include "fd_module.h"
 
+#include "core/ss_interrupt.h"
+#include "core/ss_modules.h"
+
 #include <cstdlib>
+
+namespace {
+
+bool status_interrupted() {
+  CtStatus stand_in = 0;
+  return (*ss_status_word(&stand_in) & CV_STATUS_INTERRUPTED) != 0;
+}
+
+} // namespace
+
+void fd_frame_begin(FdFrame *frame, FILE *file, bool rewinds, int32_t y0, int32_t y1) {
+  const int64_t here = file && !rewinds ? int64_t(ftello(file)) : 0;
+  *frame = FdFrame{};
+  frame->file = file;
+  frame->start = here < 0 ? 0 : here;
+  frame->interrupts = ss_interrupt_count();
+  frame->was_interrupted = status_interrupted();
+  frame->open = true;
+  frame->height = uint32_t(int64_t(y1) - y0 + 1);
+}
+
+bool fd_frame_abandoned(FdFrame *frame, int32_t module, const char *driver) {
+  if (!frame->open) return false;
+  frame->open = false;
+  const bool interrupted =
+      ss_interrupted_since(frame->interrupts) || (status_interrupted() && !frame->was_interrupted);
+  if (!interrupted || !frame->file) return false;
+  fd_diag(CV_SEVERITY_WARNING, FD_MSG_INTERRUPTED, module, driver, 2, int32_t(frame->rows),
+          int32_t(frame->height));
+  fd_write_abandon(frame->file, frame->start);
+  return true;
+}
 
 CtStatus fd_module_answer(const SsModuleEntry *entry, CtNat32 stamp, CtNat32 code, CtData *answer) {
   if (code == CV_QUERY_BUILD_TIME) {

@@ -70,5 +70,41 @@ CtStatus fd_read_image(CtImage image, uint32_t width, uint32_t height, bool clea
 // that buffer).
 void fd_probe_store_size(CtImage image, uint32_t width, uint32_t height);
 
+// The picture a file driver writes from image begin to image end. A
+// renderer that is interrupted stops its rows and ends the image all the
+// same; the driver then must not close the picture as if it were whole. An
+// interrupt answered since image begin (or the kernel status word turning
+// interrupted meanwhile) marks the frame interrupted: at image end the
+// driver's writer is dropped instead of closing its picture, the bytes the
+// frame wrote are cut off the file (a file it began is left empty), warning
+// FD_MSG_INTERRUPTED says so and the end answers CV_STATUS_FAILED.
+constexpr int32_t FD_MSG_INTERRUPTED = 631;
+struct FdFrame {
+  FILE *file;
+  int64_t start;        // where the frame's bytes begin in the file
+  CtNat32 interrupts;   // the kernel's interrupt count at image begin
+  bool was_interrupted; // the status word's interrupt bit then
+  bool open;
+  uint32_t rows, height;
+};
+// At image begin, before the writer's own begin: `rewinds` for a writer
+// that starts its file over (its bytes begin at 0), else they begin where
+// the file stands.
+void fd_frame_begin(FdFrame *frame, FILE *file, bool rewinds, int32_t y0, int32_t y1);
+inline void fd_frame_row(FdFrame *frame) { ++frame->rows; }
+// True when the open frame was interrupted: its bytes are then cut off and
+// the warning posted. The frame is closed either way.
+bool fd_frame_abandoned(FdFrame *frame, int32_t module, const char *driver);
+// At image end: `finish` closes the writer's picture and answers its
+// status; `drop` frees what the writer holds, writing nothing. `module`
+// and `driver` (its format's name) are the warning's.
+template <typename Finish, typename Drop>
+CtStatus fd_frame_end(FdFrame *frame, int32_t module, const char *driver, Finish finish,
+                      Drop drop) {
+  if (!fd_frame_abandoned(frame, module, driver)) return finish();
+  drop();
+  return CV_STATUS_FAILED;
+}
+
 // Writes the row through "cvdrvimg" (the sink of fd_read_image).
 uint32_t fd_image_row(void *image_driver, int32_t y, const uint8_t *rgb);

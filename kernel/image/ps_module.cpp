@@ -13,6 +13,7 @@ namespace {
 struct PsState {
   CtDriver driver;
   PsWriter writer;
+  FdFrame frame;
 };
 
 PsState *ps_state = nullptr;
@@ -23,13 +24,20 @@ CtStatus ps_set_mode(CtInt32) { return 0; }
 CtStatus ps_probe(CtImage) { return CV_STATUS_NOT_PROVIDED; }
 
 CtStatus ps_image_begin_slot(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
+  fd_frame_begin(&ps_state->frame, ps_state->writer.file, false, y0, y1);
   return ps_image_begin(&ps_state->writer, x0, x1, y0, y1, fd_driver_title(), fd_user());
 }
 
 CtStatus ps_write_row_slot(CtInt32 y, const CtNat8 *rgb) {
+  fd_frame_row(&ps_state->frame);
   return ps_write_row(&ps_state->writer, y, rgb);
 }
-CtStatus ps_image_end_slot() { return ps_image_end(&ps_state->writer); }
+CtStatus ps_image_end_slot() {
+  PsWriter *w = &ps_state->writer;
+  return fd_frame_end(
+      &ps_state->frame, PS_MODULE_ID, "PostScript", [w] { return ps_image_end(w); },
+      [w] { ps_image_drop(w); });
+}
 
 CtStatus ps_draw_line_slot(const CtInt32 *a, const CtInt32 *b) {
   return a && b ? ps_draw_line(&ps_state->writer, a, b) : CV_STATUS_BAD_ARGUMENT;

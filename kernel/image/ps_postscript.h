@@ -48,6 +48,8 @@ uint32_t ps_image_begin(PsWriter *w, int32_t x0, int32_t x1, int32_t y0, int32_t
                         const char *title, const char *user);
 uint32_t ps_write_row(PsWriter *w, int32_t y, const uint8_t *rgb);
 uint32_t ps_image_end(PsWriter *w);
+// Forgets the document begun (and any pending polyline), writing nothing.
+void ps_image_drop(PsWriter *w);
 
 uint32_t ps_draw_line(PsWriter *w, const int32_t *p1, const int32_t *p2);
 // Flags 0x200 filled polygon, 0x400 outline, 0x600 both; points as pairs.

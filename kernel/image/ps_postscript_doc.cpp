@@ -213,6 +213,11 @@ uint32_t ps_image_end(PsWriter *w) {
   return st;
 }
 
+void ps_image_drop(PsWriter *w) {
+  w->poly_points = 0;
+  w->document_open = false;
+}
+
 uint32_t ps_display_begin(PsWriter *w) {
   if (!w->display_begun) {
     w->W = w->H = 1;

@@ -12,6 +12,7 @@ struct TfState {
   FILE *file;
   int compression;
   TfWriter writer;
+  FdFrame frame;
   TfReader reader;
   const void *probed_file;
   const char *probed_name;
@@ -27,12 +28,19 @@ CtStatus tf_image_begin(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
   fd_local_time(&now);
   const char *arch = getenv("CV_ARCH");
   TfWriteTexts texts{fd_driver_title(), fd_user(), arch ? arch : CV_RELEASE_TEXT, &now};
+  fd_frame_begin(&s->frame, s->file, true, y0, y1);
   return tf_write_begin(&s->writer, s->file, s->compression, x0, x1, y0, y1, &texts);
 }
 
-CtStatus tf_image_end() { return tf_write_end(&tf_state->writer); }
+CtStatus tf_image_end() {
+  TfWriter *w = &tf_state->writer;
+  return fd_frame_end(
+      &tf_state->frame, TF_MODULE_ID, "TIFF", [w] { return tf_write_end(w); },
+      [w] { tf_write_release(w); });
+}
 
 CtStatus tf_write_row_slot(CtInt32 y, const CtNat8 *rgb) {
+  fd_frame_row(&tf_state->frame);
   return tf_write_row(&tf_state->writer, y, rgb);
 }
 

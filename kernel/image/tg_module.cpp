@@ -10,6 +10,7 @@ struct TgState {
   FILE *file;
   int compression;
   TgWriter writer;
+  FdFrame frame;
   TgReader reader;
 };
 
@@ -18,18 +19,23 @@ TgState *tg_state = nullptr;
 CtStatus tg_nothing() { return 0; }
 
 CtStatus tg_image_begin(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
+  fd_frame_begin(&tg_state->frame, tg_state->file, true, y0, y1);
   return tg_write_begin(&tg_state->writer, tg_state->file, tg_state->compression, x0, x1, y0, y1,
                         fd_driver_title());
 }
 
 CtStatus tg_write_row_slot(CtInt32, const CtNat8 *rgb) {
+  fd_frame_row(&tg_state->frame);
   return tg_write_row(&tg_state->writer, rgb);
 }
 
 CtStatus tg_image_end() {
   struct tm now;
   fd_local_time(&now);
-  return tg_write_end(&tg_state->writer, fd_user(), &now);
+  TgWriter *w = &tg_state->writer;
+  return fd_frame_end(
+      &tg_state->frame, TG_MODULE_ID, "Targa", [&] { return tg_write_end(w, fd_user(), &now); },
+      [w] { tg_write_release(w); });
 }
 
 CtStatus tg_probe(CtImage image) {

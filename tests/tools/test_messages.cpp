@@ -59,6 +59,7 @@ TEST_F(FullStartTest, NewMessageTextsFitTheirArguments) {
       {529, 4, {N}},
       {546, 22, {N}},
       {630, 40, {I, I}},
+      {631, 38, {S, I, I}},
   };
   int x = 0;
   for (const Case &c : cases) {

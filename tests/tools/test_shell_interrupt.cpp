@@ -3,7 +3,9 @@
 // it (2000 x 1500) into a TIFF file, then opens a marker file. The shell
 // posts the interruption, runs no statement after it, exits with 130, and
 // leaves no TIFF file that looks whole; a run the signal reached only after
-// its render may end 0, and then its picture is whole.
+// its render may end 0, and then its picture is whole. SIGTERM and SIGHUP
+// stop it the same way (exit 143 and 129), and no file driver leaves the
+// interrupted picture in its file.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -16,11 +18,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char **environ;
 
@@ -36,9 +40,15 @@ std::string read_text(const fs::path &path) {
 }
 
 // The example script, larger, ray-traced, with a marker file opened after
-// the render.
-void write_script(const fs::path &to) {
+// the render; `driver` replaces the TIFF driver and `image` its file, and
+// `also` goes after the driver's file is set.
+void write_script(const fs::path &to, const std::string &driver = "cvdrvtif",
+                  const std::string &image = "scene.tif", const std::string &also = "") {
   std::string script = read_text(SCENE_SCRIPT);
+  script = std::regex_replace(script, std::regex("scene\\.tif"), image);
+  script = std::regex_replace(script, std::regex("cvdrvtif"), driver);
+  script = std::regex_replace(script, std::regex("CvControlSet CV_CONTROL_DRIVER_FILE ADV\n"),
+                              "CvControlSet CV_CONTROL_DRIVER_FILE ADV\n" + also);
   script = std::regex_replace(script, std::regex("CvViewSetResolution v 64 48 1"),
                               "CvViewSetResolution v 2000 1500 1");
   script = std::regex_replace(script, std::regex("CvExecute CV_EXECUTE_REN_FULL"),
@@ -55,9 +65,13 @@ struct Outcome {
   std::string err;
 };
 
-// Runs cvshell on the script in dir with SIGINT in its default handling,
-// sends SIGINT `delay` after the shell listed its modules, and waits.
-Outcome interrupt_after(const fs::path &dir, std::chrono::milliseconds delay) {
+// Runs cvshell on the script in dir with the ending signals in their
+// default handling (SIGINT ignored, as a shell starts a job in the
+// background, when `background`), sends `signal` once `ready` holds (asked
+// every millisecond after the shell listed its modules, while it runs), and
+// waits.
+Outcome signal_when(const fs::path &dir, int signal, const std::function<bool()> &ready,
+                    bool background = false) {
   int out[2];
   EXPECT_EQ(pipe(out), 0);
   const std::string err_path = (dir / "err.txt").string();
@@ -72,15 +86,18 @@ Outcome interrupt_after(const fs::path &dir, std::chrono::milliseconds delay) {
   posix_spawnattr_init(&attr);
   sigset_t defaults, none;
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  std::string program = CVSHELL, script = "scene.cv";
-  char *argv[] = {program.data(), script.data(), nullptr};
+  std::vector<std::string> args = {CVSHELL, "scene.cv"};
+  if (background) args = {"/bin/sh", "-c", "trap '' INT; exec \"$0\" scene.cv", CVSHELL};
+  std::vector<char *> argv;
+  for (std::string &a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, CVSHELL, &actions, &attr, argv, environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   close(out[1]);
@@ -97,16 +114,26 @@ Outcome interrupt_after(const fs::path &dir, std::chrono::milliseconds delay) {
     if (n <= 0) break;
     seen.append(buffer, size_t(n));
   }
-  std::this_thread::sleep_for(delay);
-  kill(pid, SIGINT);
+  int status = 0;
+  bool ended = false;
+  while (!ready() && !(ended = waitpid(pid, &status, WNOHANG) == pid))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!ended) kill(pid, signal);
   while (read(out[0], buffer, sizeof buffer) > 0) {}
   close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (!ended) waitpid(pid, &status, 0);
   o.exited = WIFEXITED(status);
   o.status = o.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
   o.err = read_text(err_path);
   return o;
+}
+
+// Runs cvshell on the script in dir and sends SIGINT `delay` after the
+// shell listed its modules.
+Outcome interrupt_after(const fs::path &dir, std::chrono::milliseconds delay) {
+  const auto start = std::chrono::steady_clock::now();
+  return signal_when(dir, SIGINT,
+                     [&] { return std::chrono::steady_clock::now() - start >= delay; });
 }
 
 // True when libtiff reads the whole picture: every strip has its bytes.
@@ -151,5 +178,86 @@ TEST(ShellInterrupt, ASignalStopsTheScriptExits130AndLeavesNoWholeLookingPicture
   // The render takes seconds: the signals land before it ends.
   EXPECT_EQ(interrupted, 3u);
 }
+
+// A file driver (the name its diagnostics give it, its file's suffix) and
+// the signal sent while it writes, with the exit status it gives.
+struct DriverSignal {
+  const char *driver, *name, *suffix;
+  int signal, status;
+};
+
+void PrintTo(const DriverSignal &d, std::ostream *out) {
+  *out << d.name << ", signal " << d.signal;
+}
+
+class ShellSignals : public testing::TestWithParam<DriverSignal> {};
+
+TEST_P(ShellSignals, AnEndingSignalStopsTheScriptAndCutsTheInterruptedPictureOffTheFile) {
+  const DriverSignal d = GetParam();
+  const fs::path dir = fs::path(CV_TEST_BUILD_DIR) / "shell_signals" /
+                       (std::string(d.driver) + "-" + std::to_string(d.signal));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string image = std::string("out") + d.suffix;
+  // The render has begun once the driver's file grows. The BMP writer
+  // writes nothing before image end: the TIFF driver, enabled beside it,
+  // shows the frame has begun.
+  const bool at_end = std::string(d.driver) == "cvdrvbmp";
+  const std::string witness = at_end ? "witness.tif" : image;
+  write_script(dir / "scene.cv", d.driver, image,
+               at_end ? "witness = CvFileOpen \"witness.tif\" CV_FILE_WRITE\n"
+                        "W = CvDataCreate\nCvDataSetGenericPtr W witness\n"
+                        "CvDriverSet cvdrvtif\nCvControlSet CV_CONTROL_DRIVER_FILE W\n"
+                        "CvDriverSet cvdrvbmp\nCvDriverEnable cvdrvtif\n"
+                      : "");
+  const Outcome o = signal_when(dir, d.signal, [&] {
+    std::error_code error;
+    return fs::file_size(dir / witness, error) > 0 && !error;
+  });
+  ASSERT_TRUE(o.exited) << o.status;
+  EXPECT_EQ(o.status, d.status) << o.err;
+  EXPECT_NE(o.err.find("scene.cv was interrupted"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("0501"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find(std::string("0631: ") + d.name + " driver: the image was interrupted after"),
+            std::string::npos)
+      << o.err;
+  EXPECT_FALSE(fs::exists(dir / "after.txt")) << "a statement after the interruption ran";
+  EXPECT_EQ(fs::file_size(dir / image), 0u);
+}
+
+TEST(ShellSignals, AJobStartedWithSigintIgnoredIsStoppedBySigterm) {
+  const fs::path dir = fs::path(CV_TEST_BUILD_DIR) / "shell_signals" / "background";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  write_script(dir / "scene.cv");
+  const Outcome o = signal_when(
+      dir, SIGTERM,
+      [&] {
+        std::error_code error;
+        return fs::file_size(dir / "scene.tif", error) > 0 && !error;
+      },
+      true);
+  ASSERT_TRUE(o.exited) << o.status;
+  EXPECT_EQ(o.status, 143) << o.err;
+  EXPECT_NE(o.err.find("0631: TIFF driver: the image was interrupted after"), std::string::npos)
+      << o.err;
+  EXPECT_FALSE(fs::exists(dir / "after.txt"));
+  EXPECT_EQ(fs::file_size(dir / "scene.tif"), 0u);
+}
+
+// Every file driver, and every ending signal (all three with TIFF).
+INSTANTIATE_TEST_SUITE_P(FileDrivers, ShellSignals,
+                         testing::Values(DriverSignal{"cvdrvtif", "TIFF", ".tif", SIGINT, 130},
+                                         DriverSignal{"cvdrvtif", "TIFF", ".tif", SIGTERM, 143},
+                                         DriverSignal{"cvdrvtif", "TIFF", ".tif", SIGHUP, 129},
+                                         DriverSignal{"cvdrvtga", "Targa", ".tga", SIGTERM, 143},
+                                         DriverSignal{"cvdrvbmp", "BMP", ".bmp", SIGHUP, 129},
+                                         DriverSignal{"cvdrvcvi", "CVI", ".cvi", SIGINT, 130},
+                                         DriverSignal{"cvdrvps", "PostScript", ".ps", SIGTERM,
+                                                      143}),
+                         [](const testing::TestParamInfo<DriverSignal> &info) {
+                           return std::string(info.param.driver) + "_" +
+                                  std::to_string(info.param.signal);
+                         });
 
 } // namespace

@@ -1015,6 +1015,10 @@ int main(int argc, char **argv) {
         say(error + "; nothing written");
         return kExitNotWritable;
     }
+    if (const std::string same = outputs.SameFile(); !same.empty()) {
+        say(same + "; nothing written");
+        return kExitUsage;
+    }
 
     host::Image image;
     host::PngReadInfo info;

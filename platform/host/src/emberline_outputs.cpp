@@ -26,6 +26,16 @@ bool RunOutputs::Open(const std::array<std::string, kKinds> &named, std::string 
     return true;
 }
 
+std::string RunOutputs::SameFile() const {
+    static constexpr const char *kOptions[kKinds] = {"-o", "--preview-out", "--display-out", "--screenshot"};
+    for (int later = 1; later < kKinds; ++later)
+        for (int kind = 0; kind < later; ++kind)
+            if (asked_[kind] && asked_[later] && files_[kind].SameFile(files_[later]))
+                return std::string(kOptions[later]) + " " + files_[later].Named() + " names the same file as " +
+                       kOptions[kind] + " " + files_[kind].Named() + ": give each output a file of its own";
+    return {};
+}
+
 bool RunOutputs::Write(Kind kind, const host::Image &image, std::string &message) {
     std::string path, error;
     if (!files_[kind].Stage(path, error) || !host::WritePngInto(path, image, error)) {

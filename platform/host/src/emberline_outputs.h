@@ -32,6 +32,10 @@ public:
     // Opens each output named (an empty name: not asked for). False with
     // the message for the first that cannot be written.
     bool Open(const std::array<std::string, kKinds> &named, std::string &message);
+    // After Open: the complaint about two outputs that name one file (by
+    // the same path, through a link or as hard links); empty when each
+    // has a file of its own.
+    std::string SameFile() const;
     bool Asked(Kind kind) const { return asked_[kind]; }
     const std::string &Named(Kind kind) const { return files_[kind].Named(); }
     // Writes the image as the output's content; false with the message.

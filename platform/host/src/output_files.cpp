@@ -2,6 +2,7 @@
 #include "host/output_files.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +76,11 @@ mode_t new_file_mode() {
     return mode;
 }
 
+std::string name_of(const std::string &path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string temporary_folder() {
     const char *folder = std::getenv("TMPDIR");
     return folder && folder[0] == '/' ? folder : "/tmp";
@@ -90,6 +96,9 @@ bool OutputFile::Open(const std::string &named, std::string &error) {
     Discard();
     named_ = named;
     direct_ = existed_ = false;
+    device_ = 0;
+    inode_ = 0;
+    absolute_.clear();
     if (named.empty()) {
         error = "no file name";
         return false;
@@ -110,6 +119,8 @@ bool OutputFile::Open(const std::string &named, std::string &error) {
         }
         direct_ = true;
         target_ = named;
+        device_ = status.st_dev;
+        inode_ = status.st_ino;
         return true;
     }
     // A regular file or nothing yet: through any symbolic links to the path
@@ -150,6 +161,8 @@ bool OutputFile::Open(const std::string &named, std::string &error) {
         mode_ = status.st_mode & 07777;
         owner_ = status.st_uid;
         group_ = status.st_gid;
+        device_ = status.st_dev;
+        inode_ = status.st_ino;
     } else {
         mode_ = new_file_mode();
     }
@@ -170,7 +183,18 @@ bool OutputFile::Open(const std::string &named, std::string &error) {
         error = reason(ENAMETOOLONG);
         return false;
     }
+    char *resolved = realpath(folder.c_str(), nullptr);
+    absolute_ = std::string(resolved ? resolved : folder.c_str()) + "/" + name_of(path);
+    std::free(resolved);
     return true;
+}
+
+bool OutputFile::SameFile(const OutputFile &other) const {
+    if (named_.empty() || other.named_.empty())
+        return false;
+    if (inode_ != 0 || other.inode_ != 0)
+        return device_ == other.device_ && inode_ == other.inode_;
+    return absolute_ == other.absolute_;
 }
 
 bool OutputFile::Stage(std::string &path, std::string &error, const std::string &writerSuffix) {
@@ -178,7 +202,8 @@ bool OutputFile::Stage(std::string &path, std::string &error, const std::string 
         path = staged_;
         return true;
     }
-    std::string temp = direct_ ? temporary_folder() + "/emberline-XXXXXX" : target_ + ".XXXXXX";
+    std::string temp =
+        direct_ ? temporary_folder() + "/emberline-XXXXXX" : TemporaryBeside(target_, writerSuffix.size());
     const std::string writer = writerSuffix.empty() ? std::string() : temp + writerSuffix;
     if (temp.size() + writerSuffix.size() >= kMaxPath) {
         error = reason(ENAMETOOLONG);
@@ -222,8 +247,9 @@ void OutputFile::Discard() {
     writerTemporary_.clear();
 }
 
-// Copies the staged content into the FIFO or device the path names; opening
-// a FIFO waits for its reader.
+// Copies the staged content into the FIFO or device the path names (opening
+// a FIFO waits for its reader), or over the regular file it names, which is
+// then cut to the new content's length.
 bool OutputFile::WriteDirectly(std::string &error) {
     const int from = open(staged_.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0) {
@@ -237,6 +263,7 @@ bool OutputFile::WriteDirectly(std::string &error) {
         return false;
     }
     bool ok = true;
+    off_t length = 0;
     char buffer[1 << 16];
     for (;;) {
         const ssize_t got = read(from, buffer, sizeof buffer);
@@ -261,6 +288,11 @@ bool OutputFile::WriteDirectly(std::string &error) {
         }
         if (!ok)
             break;
+        length += got;
+    }
+    if (ok && !direct_ && ftruncate(to, length) != 0) {
+        error = reason(errno);
+        ok = false;
     }
     if (close(to) != 0 && ok) {
         error = reason(errno);
@@ -290,12 +322,16 @@ bool CommitOutputs(const std::vector<OutputFile *> &outputs, bool final, std::ve
         if (!output->Staged())
             continue;
         const char *staged = output->staged_.c_str();
-        // The replaced file's owner, where the user may give it, and its
-        // permissions.
-        if (output->existed_ && chown(staged, output->owner_, output->group_) != 0 &&
-            chown(staged, static_cast<uid_t>(-1), output->group_) != 0)
-            output->mode_ &= 0777;
-        if (chmod(staged, output->mode_) != 0 || rename(staged, output->target_.c_str()) != 0) {
+        // A new file takes the replaced file's owner, group and permissions;
+        // when the user may not give it that owner or group, the content is
+        // written over the file itself, which keeps them.
+        if (output->existed_ && chown(staged, output->owner_, output->group_) != 0) {
+            if (!output->WriteDirectly(error)) {
+                errors.push_back(output->named_ + ": " + error);
+                ok = false;
+            }
+            unlink(staged);
+        } else if (chmod(staged, output->mode_) != 0 || rename(staged, output->target_.c_str()) != 0) {
             errors.push_back(output->named_ + ": " + reason(errno));
             ok = false;
             unlink(staged);
@@ -311,6 +347,22 @@ bool CommitOutputs(const std::vector<OutputFile *> &outputs, bool final, std::ve
     if (final)
         gFinal = true;
     return ok;
+}
+
+std::string TemporaryBeside(const std::string &path, size_t suffix) {
+    static constexpr char kMark[] = ".XXXXXX";
+    const std::string name = name_of(path);
+    long limit = pathconf(folder_of(path).c_str(), _PC_NAME_MAX);
+    if (limit <= 0)
+        limit = NAME_MAX;
+    const size_t fixed = sizeof kMark - 1 + suffix;
+    size_t keep = static_cast<size_t>(limit) > fixed ? static_cast<size_t>(limit) - fixed : 0;
+    if (keep >= name.size())
+        keep = name.size();
+    else // not inside a character of several bytes
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+            --keep;
+    return path.substr(0, path.size() - name.size()) + name.substr(0, keep) + kMark;
 }
 
 bool AbandonOutputs() {

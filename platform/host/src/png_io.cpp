@@ -4,6 +4,8 @@
 // back leaves nothing in an indeterminate state.
 #include "host/png_io.h"
 
+#include "host/output_files.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -233,7 +235,7 @@ bool WritePngInto(const std::string &path, const Image &image, std::string &erro
 bool WritePng(const std::string &path, const Image &image, std::string &error) {
     if (!writable_image(image, error))
         return false;
-    std::string temp = path + ".XXXXXX";
+    std::string temp = TemporaryBeside(path);
     // No ending signal between the file's making and its note.
     sigset_t ending, before;
     sigemptyset(&ending);

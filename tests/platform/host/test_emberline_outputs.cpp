@@ -1,8 +1,10 @@
 // Where emberline's files go: a FIFO or a device is written into and stays
 // what it is, a symbolic link keeps its place while the file it names takes
-// the picture, a replaced file keeps its permissions and owner, a file the
-// user may not write and a name of another image format are refused, and a
-// preview or shown picture that cannot be written exits 6.
+// the picture, a replaced file keeps its permissions, owner and group (a
+// file whose owner or group the user cannot give is written over in place),
+// a name as long as the folder takes is written, a file the user may not
+// write, two outputs naming one file and a name of another image format are
+// refused, and a preview or shown picture that cannot be written exits 6.
 #include "emberline_process.h"
 #include "support/test_paths.h"
 
@@ -140,13 +142,26 @@ TEST_F(EmberlineOutputs, LinksStayAndReplacedFilesKeepTheirPermissionsAndOwner) 
     }
 }
 
-TEST_F(EmberlineOutputs, AFileOrFolderTheUserMayNotWriteIsRefusedWithSix) {
-    // As a user without privileges: a root run may write anything.
+// Runs the command as nobody (uid and gid 65534, no other group) when the
+// tests run as root; as the user itself otherwise.
+Options AsUnprivileged() {
     Options user;
     if (geteuid() == 0) {
-        ASSERT_TRUE(fs::exists("/usr/bin/setpriv")) << "util-linux's setpriv runs the command as nobody";
+        EXPECT_TRUE(fs::exists("/usr/bin/setpriv")) << "util-linux's setpriv runs the command as nobody";
         user.asUser = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
     }
+    return user;
+}
+
+struct stat Status(const std::string &path) {
+    struct stat status = {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+TEST_F(EmberlineOutputs, AFileOrFolderTheUserMayNotWriteIsRefusedWithSix) {
+    // As a user without privileges: a root run may write anything.
+    const Options user = AsUnprivileged();
     Put(dir + "/read-only.png", "kept");
     chmod((dir + "/read-only.png").c_str(), 0444);
     fs::create_directory(dir + "/closed");
@@ -216,6 +231,114 @@ TEST_F(EmberlineOutputs, APreviewOrShownPictureThatCannotBeWrittenExitsSix) {
     EXPECT_NE(run.err.find(device + ": No space left on device"), std::string::npos) << run.err;
     EXPECT_TRUE(S_ISCHR(Mode(device)));
     EXPECT_GT(ChangedPixels(Load(dir + "/out.png"), Load(dir + "/in.png")), 20u);
+}
+
+TEST_F(EmberlineOutputs, TwoOutputsNamingOneFileAreRefusedWithTwoBeforeTheRun) {
+    // target.png (its hard link hard.png, the symbolic link alias.png to
+    // it); new-link.png, a link to new.png, which is not there yet.
+    Put(dir + "/target.png", "kept");
+    fs::create_hard_link(dir + "/target.png", dir + "/hard.png");
+    fs::create_symlink("target.png", dir + "/alias.png");
+    fs::create_symlink("new.png", dir + "/new-link.png");
+    fs::create_directory(dir + "/sub");
+    const std::vector<std::string> before = Names(dir);
+    struct Case {
+        std::vector<std::string> outputs; // option, name, option, name
+    } const cases[] = {
+        {{"-o", "same.png", "--preview-out", "same.png"}},
+        {{"-o", "out.png", "--screenshot", "out.png"}},
+        {{"-o", "out.png", "--display-out", "sub/../out.png"}},
+        {{"-o", "target.png", "--screenshot", "alias.png"}},
+        {{"-o", "target.png", "--display-out", "hard.png"}},
+        {{"-o", "new.png", "--preview-out", "new-link.png"}},
+        {{"-o", "out.png", "--preview-out", "alias.png", "--display-out", "hard.png"}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = c.outputs;
+        for (size_t i = 1; i < args.size(); i += 2)
+            args[i] = dir + "/" + args[i];
+        args.insert(args.end(), {"--set", "text=Hi", "--press", "OK"});
+        const Ended run = Emberline(args);
+        EXPECT_EQ(run.status, 2) << c.outputs[1] << ": " << run.err;
+        EXPECT_NE(run.err.find("names the same file as"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("nothing written"), std::string::npos) << run.err;
+        EXPECT_EQ(Names(dir), before);
+        EXPECT_TRUE(fs::is_empty(dir + "/sub"));
+        EXPECT_EQ(Bytes(dir + "/target.png"), "kept");
+    }
+}
+
+TEST_F(EmberlineOutputs, AReplacedFileKeepsItsOwnerAndGroupWhenTheUserCannotGiveThem) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of another owner are made as root";
+    // Each output a file nobody may write but cannot give a new file of
+    // the same owner and group (the last one it can).
+    struct Case {
+        const char *option, *name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    } const cases[] = {
+        {"-o", "both.png", 0, 0, 0666},                  // owner and group differ
+        {"--preview-out", "group.png", 65534, 0, 0660},  // the group differs
+        {"--display-out", "owner.png", 0, 65534, 0664},  // the owner differs
+        {"--screenshot", "own.png", 65534, 65534, 0640}, // nobody's own: replaced
+    };
+    std::vector<std::string> args;
+    for (const Case &c : cases) {
+        const std::string path = dir + "/" + c.name;
+        Put(path, "old content");
+        ASSERT_EQ(chown(path.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        args.insert(args.end(), {c.option, path});
+    }
+    args.insert(args.end(), {"--set", "text=Ab", "--press", "OK"});
+    const Ended run = Emberline(args, AsUnprivileged());
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        const struct stat status = Status(path);
+        EXPECT_EQ(status.st_uid, c.owner);
+        EXPECT_EQ(status.st_gid, c.group);
+        EXPECT_EQ(status.st_mode & 07777, c.mode);
+        EXPECT_GT(Load(path).width, 0) << "the whole new picture";
+    }
+    EXPECT_GT(ChangedPixels(Load(dir + "/both.png"), Load(dir + "/in.png")), 20u);
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"both.png", "group.png", "in.png", "own.png", "owner.png"}));
+}
+
+TEST_F(EmberlineOutputs, ANameAsLongAsTheFolderTakesIsWritten) {
+    const long limit = pathconf(dir.c_str(), _PC_NAME_MAX);
+    ASSERT_GE(limit, 255);
+    // A name of `length` bytes ending ".png"; `wide`: "a", then two-byte
+    // letters, so that a temporary name cut to the limit would end inside one.
+    const auto name = [](size_t length, bool wide) {
+        std::string base = "a";
+        while (base.size() + 4 < length)
+            base += wide && base.size() + 6 <= length ? "\xc3\xa9" : "a";
+        return base + ".png";
+    };
+    const std::vector<std::string> outputs = {
+        "-o",           name(254, false), "--preview-out", name(253, true), "--display-out", name(252, false),
+        "--screenshot", name(255, true)};
+    std::vector<std::string> args = outputs;
+    for (size_t i = 1; i < args.size(); i += 2)
+        args[i] = dir + "/" + args[i];
+    args.insert(args.end(), {"--set", "text=Ab", "--press", "OK"});
+    const Ended run = Emberline(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> expected = {"in.png"};
+    for (size_t i = 1; i < outputs.size(); i += 2) {
+        EXPECT_GT(Load(args[i]).width, 0) << outputs[i].size() << " bytes";
+        expected.push_back(outputs[i]);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(dir), expected) << "no temporary file left";
+    // One byte more than the folder takes: refused before the run.
+    const Ended tooLong = Emberline({"-o", dir + "/" + name(static_cast<size_t>(limit) + 1, false)});
+    EXPECT_EQ(tooLong.status, 6) << tooLong.err;
+    EXPECT_NE(tooLong.err.find("File name too long"), std::string::npos) << tooLong.err;
 }
 
 } // namespace

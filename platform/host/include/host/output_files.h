@@ -2,8 +2,11 @@
 //
 // A path that names a regular file (or nothing yet) gets a new file that
 // replaces it whole: its content goes into a staged file beside it, which
-// takes the old file's permissions and owner and is renamed over it when
-// the run commits. A symbolic link leads to the file it names, which is
+// takes the old file's permissions, owner and group and is renamed over it
+// when the run commits; where the user may not give a file that owner or
+// group, the content is written over the old file instead (at the commit,
+// as one step with the renames), which keeps them. Its name, cut to the
+// folder's name limit, fits whatever the path's own name. A symbolic link leads to the file it names, which is
 // replaced that way; the link stays. A FIFO or a device is written into
 // directly at the commit (its content staged in the temporary folder, never
 // beside it); it is never replaced. A folder, a socket, a file the user may
@@ -30,6 +33,9 @@ public:
     // it. False with the reason (without the name).
     bool Open(const std::string &named, std::string &error);
     const std::string &Named() const { return named_; }
+    // True when both opened outputs write one file: the same path once
+    // links are followed, or the same device and inode.
+    bool SameFile(const OutputFile &other) const;
     // The file to write the content into (made empty on the first call).
     // `writerSuffix`: a writer that makes its own temporary file beside the
     // path it is given, with this suffix, has it removed with the staged
@@ -50,6 +56,9 @@ private:
     mode_t mode_ = 0;
     uid_t owner_ = 0;
     gid_t group_ = 0;
+    dev_t device_ = 0;     // of the file there, with its inode
+    ino_t inode_ = 0;      // 0: no file there yet
+    std::string absolute_; // the target's folder resolved, and its name
     std::string staged_;
     std::string writerTemporary_;
 };
@@ -64,6 +73,11 @@ bool CommitOutputs(const std::vector<OutputFile *> &outputs, bool final, std::ve
 // Removes every staged file and refuses any later commit; false (nothing
 // done) when the final commit is already made. Safe from any thread.
 bool AbandonOutputs();
+
+// The template (ending "XXXXXX", for mkstemp) of a temporary file beside
+// `path`, named after it: its name, with `suffix` added, fits the folder's
+// name limit however long the path's own name is.
+std::string TemporaryBeside(const std::string &path, size_t suffix = 0);
 
 // The image format other than PNG that a file name's extension names (for
 // example "JPEG" for "photo.JPG"); empty for other names.
