@@ -3,6 +3,7 @@
 
 #include "app/persist/LittleEndianBytes.h"
 #include "app/persist/VPreferences.h"
+#include "app/persist/VPreferencesFile.h"
 #include "framework/FailureCodes.h"
 #include "framework/VCLight.h"
 
@@ -54,6 +55,7 @@ void VKestrelWorkspace::SetDefaults() {
     fAnalyticPrefs = {};
     ClearCustomPaths();
     ClearCustomTextures();
+    fCustomPathsReport = {};
     SetCustomPathsFileName(kDefaultCustomPathsFile);
 }
 
@@ -172,6 +174,10 @@ std::array<float, 3> VKestrelWorkspace::GetLightColor(int i) const {
 
 void VKestrelWorkspace::SetText(const char* text) {
     CopyCut(fText.text.data(), WorkspaceText::kTextField, text);
+}
+
+std::string VKestrelWorkspace::CustomPathsFilePath() const {
+    return VPreferencesFile::PathOf(GetCustomPathsFileName());
 }
 
 void VKestrelWorkspace::SetCustomPathsFileName(const char* name) {

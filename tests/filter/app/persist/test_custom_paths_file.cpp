@@ -229,13 +229,13 @@ TEST_F(CustomPathsFile, AShorterSaveOverALongerFileLoadsTheNewCount) {
         ASSERT_TRUE(kept->Set(first.pointCount, first.points, first.knotCount, first.knots,
                               first.closed, first.startTangent, first.startNormal));
         std::strcpy(kept->name, "Only");
+        kept->editKind = first.editKind;
         w.ClearCustomPaths();
         w.AddCustomPath(kept);
         w.SaveCustomPaths();
     }
-    const std::size_t oldSize =
-        Concat({Magic(), Count(3), StraightPath("A"), StraightPath("B"), StraightPath("C")}).size();
-    EXPECT_EQ(ReadAll(kPathsFile).size(), oldSize) << "the file is never truncated";
+    EXPECT_EQ(ReadAll(kPathsFile), Concat({Magic(), Count(1), StraightPath("Only")}))
+        << "the new file replaces the old one whole, without its tail";
     VKestrelWorkspace w(false);
     EXPECT_TRUE(w.LoadCustomPaths());
     EXPECT_EQ(NamesOf(w), std::vector<std::string>{"Only"});
