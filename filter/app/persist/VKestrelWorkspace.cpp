@@ -120,9 +120,9 @@ void VKestrelWorkspace::Load() {
     LoadCustomPaths();
 }
 
-void VKestrelWorkspace::Save() {
+bool VKestrelWorkspace::Save() {
     std::unique_ptr<VPreferences> store = OpenStore();
-    if (!store) return;
+    if (!store) return false;
     WriteRecord(*store, "App", fApp);
     WriteRecord(*store, "Model", fModel);
     WriteRecord(*store, "Model Position", fModelPosition);
@@ -136,7 +136,7 @@ void VKestrelWorkspace::Save() {
     WriteRecord(*store, "Rendering", fRendering);
     WriteRecord(*store, "Analytic Prefs", fAnalyticPrefs);
     SaveCustomTextures(*store);
-    SaveCustomPaths();
+    return SaveCustomPaths();
 }
 
 void VKestrelWorkspace::SetModelTranslation(const KVector3D& v) {

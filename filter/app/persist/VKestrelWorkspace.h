@@ -54,7 +54,8 @@ public:
 
     void SetDefaults();
     void Load();
-    void Save();
+    // Answers whether the custom paths file was saved (SaveCustomPaths).
+    bool Save();
 
     void SetModelTranslation(const KVector3D& v);
     void SetModelMatrix(const KMatrix4x4& m) { fModelPosition.matrix = m; }
