@@ -29,6 +29,8 @@ struct Files {
     std::mutex lock;
     std::unordered_set<FileObject *> open;
     std::string windowsFolder; // empty: the default
+    // The files GetTempFileNameA made that are still under their own name.
+    std::unordered_set<std::string> temporaries;
 };
 
 Files &files() {
@@ -87,6 +89,15 @@ std::string default_folder() {
 bool access_path_exists(const std::string &path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+void note_temporary(const std::string &path, bool made) {
+    Files &f = files();
+    std::lock_guard<std::mutex> guard(f.lock);
+    if (made)
+        f.temporaries.insert(path);
+    else
+        f.temporaries.erase(path);
 }
 
 std::string folder_of(const std::string &path) {
@@ -305,7 +316,16 @@ extern "C" BOOL DeleteFileA(LPCSTR name) {
         SetLastError(name ? error_from_errno(errno) : ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    note_temporary(native_path(name), false);
     return TRUE;
+}
+
+extern "C" void W32RemoveTemporaryFiles(void) {
+    Files &f = files();
+    std::lock_guard<std::mutex> guard(f.lock);
+    for (const std::string &path : f.temporaries)
+        unlink(path.c_str());
+    f.temporaries.clear();
 }
 
 extern "C" UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name) {
@@ -340,6 +360,7 @@ extern "C" UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR 
         const int fd = open(formed.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             close(fd);
+            note_temporary(formed, true);
             std::memcpy(name, formed.c_str(), formed.size() + 1);
             return number;
         }
@@ -370,6 +391,7 @@ extern "C" BOOL MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags) {
             return FALSE;
         }
     }
+    note_temporary(from, false);
     if (flags & MOVEFILE_WRITE_THROUGH)
         sync_folder(to);
     return TRUE;
@@ -417,6 +439,7 @@ extern "C" BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup,
         SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
         return FALSE;
     }
+    note_temporary(source, false);
     if (flags & REPLACEFILE_WRITE_THROUGH) {
         sync_folder(target);
         if (!kept.empty())

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -101,30 +103,45 @@ protected:
 // bytes, and further in): each settings file is the old one or the new one
 // a whole run writes, and the custom paths file still loads its three paths.
 TEST_F(EmberlineCustomPaths, ASaveStoppedWhileWritingLeavesEachFileOldOrNew) {
-    ASSERT_EQ(Run({"--set",     "path=Wave", "--name",  "A",       "--press", "Convert", "--set",
-                   "path=Bump", "--name",    "B",       "--press", "Convert", "--set",   "path=Helix",
-                   "--name",    "C",         "--press", "Convert", "--press", "OK"})
-                  .status,
-              0);
+    const std::vector<std::string> abc = {
+        "--set",   "path=Wave", "--name", "A",          "--press", "Convert", "--set",   "path=Bump", "--name",  "B",
+        "--press", "Convert",   "--set",  "path=Helix", "--name",  "C",       "--press", "Convert",   "--press", "OK"};
+    ASSERT_EQ(Run(abc).status, 0);
     const std::vector<char> oldPaths = ReadAll(paths), oldPreferences = ReadAll(preferences);
     const std::vector<std::string> addD = {"--set",   "path=Vortex", "--name",  "D",
                                            "--press", "Convert",     "--press", "OK"};
+    // The files the filter was writing whole when the run stopped.
+    auto partial = [&] {
+        int n = 0;
+        for (const auto &e : std::filesystem::directory_iterator(settings.Files()))
+            if (e.path().filename().string().rfind("emb", 0) == 0) {
+                ++n;
+                std::filesystem::remove(e.path());
+            }
+        return n;
+    };
     for (const char *blocks : {"1", "6"}) { // 512-byte blocks
         SCOPED_TRACE(blocks);
-        const cvtest::Ran ran =
-            Run(addD, {"/bin/sh", "-c", std::string("ulimit -c 0; ulimit -f ") + blocks + "; exec \"$0\" \"$@\""});
+        const std::string limit = std::string("ulimit -c 0; ulimit -f ") + blocks + "; exec \"$0\" \"$@\"";
+        const cvtest::Ran ran = Run(addD, {"/bin/sh", "-c", limit});
         EXPECT_EQ(ran.status, -1) << "stopped by the size limit\n" << ran.err;
         EXPECT_EQ(ReadAll(paths), oldPaths);
         EXPECT_EQ(ReadAll(preferences), oldPreferences);
-        // It stopped inside the save: the new file it was writing is left.
-        int partial = 0;
-        for (const auto &e : std::filesystem::directory_iterator(settings.Files()))
-            if (e.path().filename().string().rfind("emb", 0) == 0) {
-                ++partial;
-                std::filesystem::remove(e.path());
-            }
-        EXPECT_EQ(partial, 1);
+        EXPECT_EQ(partial(), 1) << "it stopped inside the save, whose new file is left";
     }
+    // SIGTERM as the new custom paths file is flushed: the run ends by it,
+    // the files as they were and the new one removed.
+    setenv("SIGNAL_ON_FLUSH_PATH", ".TMP", 1);
+    setenv("SIGNAL_ON_FLUSH_NUMBER", std::to_string(SIGTERM).c_str(), 1);
+    // A sanitizer runtime would otherwise insist on being loaded first.
+    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    const cvtest::Ran ran = Run(addD, {"/usr/bin/env", std::string("LD_PRELOAD=") + SIGNAL_ON_FLUSH});
+    unsetenv("SIGNAL_ON_FLUSH_PATH");
+    unsetenv("SIGNAL_ON_FLUSH_NUMBER");
+    EXPECT_EQ(ran.status, -1) << "ended by the signal\n" << ran.err;
+    EXPECT_EQ(ReadAll(paths), oldPaths);
+    EXPECT_EQ(ReadAll(preferences), oldPreferences);
+    EXPECT_EQ(partial(), 0);
     ASSERT_EQ(Run(addD).status, 0) << "the three paths load and a fourth is added";
     EXPECT_EQ(U32(ReadAll(paths), 16), 4u);
 }

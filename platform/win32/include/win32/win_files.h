@@ -92,6 +92,11 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags);
 // `exclude` and `reserved` must be null.
 BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved);
 
+// Removes the files GetTempFileNameA made that were not since moved, put in
+// place or deleted: for a program that ends on a signal while it writes a
+// file whole (from a thread of its own, not a signal handler).
+void W32RemoveTemporaryFiles(void);
+
 // Copies the folder's path when it fits in `size` bytes and answers its
 // length; answers the size needed (terminator included) when it does not,
 // 0 when the folder cannot be made.
