@@ -419,8 +419,9 @@ extern "C" BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup,
     // The replaced file's owner and group where they can be given, its
     // group alone where only that can, then its permission bits (after the
     // owner, which may clear set-id bits).
-    if (chown(source.c_str(), st.st_uid, st.st_gid) != 0)
-        (void)chown(source.c_str(), uid_t(-1), st.st_gid);
+    if (chown(source.c_str(), st.st_uid, st.st_gid) != 0 && chown(source.c_str(), uid_t(-1), st.st_gid) != 0) {
+        // Neither can be given: the replacement keeps the process's.
+    }
     if (chmod(source.c_str(), st.st_mode & 07777) != 0) {
         SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
         return FALSE;
