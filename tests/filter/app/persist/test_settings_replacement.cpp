@@ -1,8 +1,8 @@
 // Saving a settings file replaces it whole: a save killed at any byte of its
 // writing (the process stopped by its file size limit, as a crash or a
 // signal would stop it) leaves the old file or the new one, never a mix; a
-// failed write leaves the old file and no other; the file's permissions and
-// a symbolic link to it are kept.
+// failed write leaves the old file and no other; the file's permissions,
+// its owner where it can be given, and a symbolic link to it are kept.
 #include "block_bytes.h"
 #include "scratch_folder.h"
 
@@ -162,7 +162,8 @@ TEST_F(SettingsReplacement, AFailedWriteLeavesTheOldFileAndNoOther) {
     EXPECT_EQ(Names(), files);
 }
 
-// The permission bits the user gave each file stay; a file reached through
+// The permission bits the user gave each file stay, and its owner when the
+// process may give it; a file reached through
 // a symbolic link is replaced where it lies and the link stays.
 TEST_F(SettingsReplacement, ModeAndLinkAreKept) {
     for (const char* file : {kPathsFile, kPreferences}) {
@@ -177,6 +178,14 @@ TEST_F(SettingsReplacement, ModeAndLinkAreKept) {
             ASSERT_EQ(stat(PathOf(file).c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 07777, mode_t(mode));
         }
+    }
+    // The owner and group, where the process may give them (as root).
+    if (chown(PathOf(kPathsFile).c_str(), 65534, 65534) == 0) {
+        SavePaths(2);
+        struct stat st = {};
+        ASSERT_EQ(stat(PathOf(kPathsFile).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, uid_t(65534));
+        EXPECT_EQ(st.st_gid, gid_t(65534));
     }
     std::filesystem::create_directory(PathOf("real"));
     std::filesystem::rename(PathOf(kPathsFile), PathOf("real/paths"));
