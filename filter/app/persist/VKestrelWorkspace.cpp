@@ -3,6 +3,7 @@
 
 #include "app/persist/LittleEndianBytes.h"
 #include "app/persist/VPreferences.h"
+#include "app/persist/VPreferencesFile.h"
 #include "framework/FailureCodes.h"
 #include "framework/VCLight.h"
 
@@ -54,6 +55,7 @@ void VKestrelWorkspace::SetDefaults() {
     fAnalyticPrefs = {};
     ClearCustomPaths();
     ClearCustomTextures();
+    fCustomPathsReport = {};
     SetCustomPathsFileName(kDefaultCustomPathsFile);
 }
 
@@ -118,9 +120,9 @@ void VKestrelWorkspace::Load() {
     LoadCustomPaths();
 }
 
-void VKestrelWorkspace::Save() {
+bool VKestrelWorkspace::Save() {
     std::unique_ptr<VPreferences> store = OpenStore();
-    if (!store) return;
+    if (!store) return false;
     WriteRecord(*store, "App", fApp);
     WriteRecord(*store, "Model", fModel);
     WriteRecord(*store, "Model Position", fModelPosition);
@@ -134,7 +136,7 @@ void VKestrelWorkspace::Save() {
     WriteRecord(*store, "Rendering", fRendering);
     WriteRecord(*store, "Analytic Prefs", fAnalyticPrefs);
     SaveCustomTextures(*store);
-    SaveCustomPaths();
+    return SaveCustomPaths();
 }
 
 void VKestrelWorkspace::SetModelTranslation(const KVector3D& v) {
@@ -172,6 +174,10 @@ std::array<float, 3> VKestrelWorkspace::GetLightColor(int i) const {
 
 void VKestrelWorkspace::SetText(const char* text) {
     CopyCut(fText.text.data(), WorkspaceText::kTextField, text);
+}
+
+std::string VKestrelWorkspace::CustomPathsFilePath() const {
+    return VPreferencesFile::PathOf(GetCustomPathsFileName());
 }
 
 void VKestrelWorkspace::SetCustomPathsFileName(const char* name) {

@@ -21,12 +21,22 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class TextureData;
 class VCLight;
 class VCustomPathData;
 class VPreferences;
 class VPreferencesFile;
+
+// What a read of the custom paths file found, and what a save kept.
+struct CustomPathsReport {
+    bool whole = false;         // every chunk was read and every path built
+    bool damaged = false;       // not whole, and not empty or missing
+    std::int32_t pathsRead = 0; // the paths before the damage
+    std::string why;            // the damage, in words
+    std::string keptAs;         // where the save kept the damaged file, or ""
+};
 
 class VKestrelWorkspace {
 public:
@@ -44,7 +54,8 @@ public:
 
     void SetDefaults();
     void Load();
-    void Save();
+    // Answers whether the custom paths file was saved (SaveCustomPaths).
+    bool Save();
 
     void SetModelTranslation(const KVector3D& v);
     void SetModelMatrix(const KMatrix4x4& m) { fModelPosition.matrix = m; }
@@ -88,18 +99,30 @@ public:
     void AddCustomPath(VCustomPathData* path);
     VCustomPathData* GetCustomPath(std::int32_t index) const;
     void ClearCustomPaths();
-    // The custom paths file: always answers true (the file layer does not
-    // report write errors); the load answers whether every chunk was read.
-    bool SaveCustomPaths() const;
+    // The custom paths file. The save answers whether the new file took the
+    // old one's place (a failed write leaves the old file); a file that
+    // does not read whole is kept beside it first (CustomPaths().keptAs),
+    // and when it cannot be kept nothing is saved. The load answers whether
+    // every chunk was read and every path can be built.
+    bool SaveCustomPaths();
     bool LoadCustomPaths();
+    // What the last load found, or what the last save kept.
+    const CustomPathsReport& CustomPaths() const { return fCustomPathsReport; }
+    // The custom paths file's full path.
+    std::string CustomPathsFilePath() const;
 
     // One chunk: length, data, the data's byte sum. The reader answers true
     // only for a chunk of exactly `length` bytes whose sum matches.
     static void WriteChunk(VPreferencesFile& file, const void* data, std::uint32_t length);
     static bool ReadChunk(VPreferencesFile& file, void* buffer, std::uint32_t length);
     // The three chunks of a path (header, points, knots).
+    // The reader answers false at a damaged chunk or a path that cannot be
+    // built, and puts the reason in `why`.
     static void WriteCustomPath(VPreferencesFile& file, const VCustomPathData& path);
-    static bool ReadCustomPath(VPreferencesFile& file, VCustomPathData& path);
+    static bool ReadCustomPath(VPreferencesFile& file, VCustomPathData& path,
+                               std::string* why = nullptr);
+    // Every path of the file up to the first it cannot read, into `into`.
+    static CustomPathsReport ReadCustomPaths(VPreferencesFile& file, KList& into);
 
     // The sum of the bytes taken as signed 8-bit values (wrapping), and
     // whether it equals `sum`.
@@ -133,4 +156,5 @@ private:
     std::int32_t fCustomTextureCount = 0;
     KList fCustomTextures; // TextureData entries
     KList fCustomPaths;    // VCustomPathData entries
+    CustomPathsReport fCustomPathsReport;
 };

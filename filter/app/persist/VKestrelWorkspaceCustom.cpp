@@ -4,14 +4,18 @@
 // little-endian: the magic "PCLE", the path count, then per path a 312-byte
 // header (point count P, knot count K, closed flag, a 299-byte name, the
 // edit kind, 3 spare bytes), 20 x P bytes of points (4 spare bytes, then
-// w x, w y, w z, w as floats) and 8 x K bytes of knots (doubles). It is
-// never truncated: a shorter save leaves an older tail behind the last path.
+// w x, w y, w z, w as floats) and 8 x K bytes of knots (doubles). A save
+// writes the whole file beside the old one and puts it in its place.
 //
 // The counts come from the file, so they are checked before anything is
 // allocated: a path needs at least two points and a degree of one or more
 // (K - P - 1 >= 1), and both of its chunks must lie within the file. A path
-// that fails a check, or a chunk, is dropped together with every path after
-// it; the ones before it stay.
+// read whole must also be one the view can build (VCustomPathData::
+// BuildProblem). A path that fails a check, or a chunk, is dropped together
+// with every path after it; the ones before it stay. Such a file (any file
+// that is not empty and does not read whole) is damaged: the save that
+// replaces it keeps it beside the new one as "<name>.damaged<n>", so that
+// what could not be read is never lost.
 #include "app/persist/LittleEndianBytes.h"
 #include "app/persist/TextureData.h"
 #include "app/persist/VKestrelWorkspace.h"
@@ -41,6 +45,9 @@ constexpr std::uint32_t kTextureRecordSize = 2 + TextureData::kPathField;
 // More texture records than a preferences section could hold: a count
 // beyond it is damage, not a list.
 constexpr std::int32_t kMostTextureRecords = 1024;
+// What a damaged custom paths file's name gets, with a number, when a save
+// keeps it.
+constexpr const char* kDamagedSuffix = ".damaged";
 
 void TextureKey(char (&key)[24], std::int32_t i) {
     std::snprintf(key, sizeof key, "CT %i", i);
@@ -207,7 +214,9 @@ void VKestrelWorkspace::WriteCustomPath(VPreferencesFile& file, const VCustomPat
     WriteChunk(file, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 }
 
-bool VKestrelWorkspace::ReadCustomPath(VPreferencesFile& file, VCustomPathData& path) {
+bool VKestrelWorkspace::ReadCustomPath(VPreferencesFile& file, VCustomPathData& path,
+                                       std::string* why) {
+    if (why) *why = "a chunk of it is damaged";
     std::uint8_t header[kHeaderSize];
     if (!ReadChunk(file, header, kHeaderSize)) return false;
     const auto pointCount = static_cast<std::int32_t>(LoadU32(header));
@@ -252,12 +261,52 @@ bool VKestrelWorkspace::ReadCustomPath(VPreferencesFile& file, VCustomPathData& 
     std::memcpy(path.name, header + kNameOffset, nameLength);
     path.name[nameLength] = '\0';
     path.editKind = header[kEditKindOffset];
+    if (const char* problem = path.BuildProblem()) {
+        if (why) *why = std::string("it cannot be built: ") + problem;
+        return false;
+    }
     return true;
 }
 
-bool VKestrelWorkspace::SaveCustomPaths() const {
-    VPreferencesFile file(GetCustomPathsFileName(), true);
-    if (!file.IsOpen() || !file.Seek(0)) return true;
+CustomPathsReport VKestrelWorkspace::ReadCustomPaths(VPreferencesFile& file, KList& into) {
+    CustomPathsReport report;
+    std::uint32_t size = 0;
+    if (!file.Size(size) || size == 0) return report; // missing or empty: no paths
+    report.damaged = true;
+    report.why = "its first chunks are damaged";
+    // Only the magic chunk's length and sum are tested, not its bytes.
+    std::uint8_t magic[4];
+    if (!ReadChunk(file, magic, sizeof magic)) return report;
+    std::uint8_t word[4];
+    if (!ReadChunk(file, word, sizeof word)) return report;
+    const auto count = static_cast<std::int32_t>(LoadU32(word));
+    for (std::int32_t i = 1; i <= count; ++i) {
+        auto path = std::make_unique<VCustomPathData>();
+        std::string why;
+        if (!ReadCustomPath(file, *path, &why)) {
+            report.why = "path " + std::to_string(i) + " of " + std::to_string(count) + ": " + why;
+            return report;
+        }
+        into.Append(path.release());
+        ++report.pathsRead;
+    }
+    report.damaged = false;
+    report.whole = true;
+    report.why.clear();
+    return report;
+}
+
+bool VKestrelWorkspace::SaveCustomPaths() {
+    // The file as it lies now: one that does not read whole is kept.
+    CustomPathsReport before;
+    {
+        VPreferencesFile old(GetCustomPathsFileName(), VPreferencesFile::Access::kRead);
+        KList paths;
+        before = ReadCustomPaths(old, paths);
+        paths.DeleteAll();
+    }
+    VPreferencesFile file(GetCustomPathsFileName(), VPreferencesFile::Access::kReplace);
+    if (!file.IsOpen()) return false;
     WriteChunk(file, kMagic, sizeof kMagic);
     std::uint8_t count[4];
     StoreU32(count, static_cast<std::uint32_t>(fCustomPathCount));
@@ -266,22 +315,15 @@ bool VKestrelWorkspace::SaveCustomPaths() const {
         const VCustomPathData* path = GetCustomPath(i);
         if (path != nullptr) WriteCustomPath(file, *path);
     }
-    return true;
+    fCustomPathsReport = before;
+    if (!before.damaged) return file.Commit();
+    return file.CommitKeeping(kDamagedSuffix, fCustomPathsReport.keptAs);
 }
 
 bool VKestrelWorkspace::LoadCustomPaths() {
     ClearCustomPaths();
-    VPreferencesFile file(GetCustomPathsFileName(), false);
-    // Only the magic chunk's length and sum are tested, not its bytes.
-    std::uint8_t magic[4];
-    if (!ReadChunk(file, magic, sizeof magic)) return false;
-    std::uint8_t word[4];
-    if (!ReadChunk(file, word, sizeof word)) return false;
-    const auto count = static_cast<std::int32_t>(LoadU32(word));
-    for (std::int32_t i = 1; i <= count; ++i) {
-        auto path = std::make_unique<VCustomPathData>();
-        if (!ReadCustomPath(file, *path)) return false;
-        AddCustomPath(path.release());
-    }
-    return true;
+    VPreferencesFile file(GetCustomPathsFileName(), VPreferencesFile::Access::kRead);
+    fCustomPathsReport = ReadCustomPaths(file, fCustomPaths);
+    fCustomPathCount = static_cast<std::int32_t>(fCustomPaths.GetCount());
+    return fCustomPathsReport.whole;
 }

@@ -221,7 +221,7 @@ bool VPreferences::SetString(const char* key, const char* text) {
 }
 
 void VPreferences::Load() {
-    VPreferencesFile file(FileName().c_str(), false);
+    VPreferencesFile file(FileName().c_str(), VPreferencesFile::Access::kRead);
     std::uint32_t block = 0;
     std::uint8_t name[kNameField];
     while (BlockCount() < kMaxBlocks && file.Seek(block + kNameOffset) &&
@@ -245,23 +245,38 @@ void VPreferences::NewSection() {
 }
 
 void VPreferences::Save() const {
-    VPreferencesFile file(FileName().c_str(), true);
-    if (!file.IsOpen()) return;
-    std::size_t written = 0;
-    std::uint32_t block = 0;
-    std::uint8_t name[kNameField];
-    while (written < fImage.size() && file.Seek(block + kNameOffset) &&
-           file.Read(kNameField, name)) {
-        if (IsSectionName(name)) {
-            if (!file.Seek(block) || !file.Write(kBlockSize, &fImage[written])) return;
-            written += kBlockSize;
+    // The whole file as it is: the other sections' blocks go back unchanged.
+    std::vector<std::uint8_t> file;
+    {
+        VPreferencesFile old(FileName().c_str(), VPreferencesFile::Access::kRead);
+        std::uint32_t size = 0;
+        if (!old.IsOpen() || !old.Size(size)) return;
+        try {
+            file.resize(size);
+        } catch (const std::bad_alloc&) {
+            return; // the file stays as it was
         }
-        block += kBlockSize;
+        if (size != 0 && !old.Read(size, file.data())) return;
+    }
+    // The section's blocks in the places it holds, in file order.
+    std::size_t written = 0;
+    for (std::size_t block = 0; written < fImage.size() && block + kBlockSize <= file.size();
+         block += kBlockSize) {
+        if (!IsSectionName(&file[block + kNameOffset])) continue;
+        std::memcpy(&file[block], &fImage[written], kBlockSize);
+        written += kBlockSize;
     }
     // New blocks start on a block boundary even after a cut-short tail.
-    std::uint32_t size = 0;
-    if (written < fImage.size() && !file.Size(size)) return;
-    std::uint32_t end = (size + kBlockSize - 1) / kBlockSize * kBlockSize;
-    for (; written < fImage.size(); written += kBlockSize, end += kBlockSize)
-        if (!file.Seek(end) || !file.Write(kBlockSize, &fImage[written])) return;
+    if (written < fImage.size()) {
+        try {
+            file.resize((file.size() + kBlockSize - 1) / kBlockSize * kBlockSize, 0);
+            file.insert(file.end(), fImage.begin() + static_cast<std::ptrdiff_t>(written),
+                        fImage.end());
+        } catch (const std::bad_alloc&) {
+            return; // the file stays as it was
+        }
+    }
+    VPreferencesFile replacement(FileName().c_str(), VPreferencesFile::Access::kReplace);
+    if (replacement.Write(static_cast<std::uint32_t>(file.size()), file.data()))
+        replacement.Commit();
 }

@@ -1,6 +1,7 @@
 // VPreferences: one named section of the preferences file, held in memory as
 // a chain of 512-byte blocks of keyed records, loaded when constructed and
-// written back when destroyed.
+// written back when destroyed: the file is written whole beside itself, the
+// other sections' blocks as they were, and put in its own place in one step.
 //
 // The file is a plain sequence of 512-byte blocks shared by all sections. A
 // block starts with the index of the block that continues it (counted among
@@ -34,7 +35,7 @@ public:
     // Windows folder; a section the file does not hold starts as one empty
     // block. The name is cut to 19 characters, the texts to 255.
     VPreferences(const char* family, const char* product, const char* section);
-    // Writes the section back to the file.
+    // Writes the section back to the file (as it was when memory fails).
     virtual ~VPreferences();
     VPreferences(const VPreferences&) = delete;
     VPreferences& operator=(const VPreferences&) = delete;

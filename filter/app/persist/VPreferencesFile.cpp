@@ -3,21 +3,54 @@
 
 #include "win32/win_files.h"
 
-#include <string>
+namespace {
 
-VPreferencesFile::VPreferencesFile(const char* name, bool readWrite) {
+// The first letters of a replacement's name ("embXXXX.TMP").
+constexpr const char* kReplacementPrefix = "emb";
+// The numbered names CommitKeeping tries before it gives up.
+constexpr int kMostKeptNames = 999;
+
+std::string FolderOf(const std::string& path) {
+    return path.substr(0, path.rfind('/'));
+}
+
+} // namespace
+
+std::string VPreferencesFile::PathOf(const char* name) {
     char folder[255];
     const UINT length = GetWindowsDirectoryA(folder, sizeof folder);
-    if (length == 0 || length >= sizeof folder || !name) return;
-    const std::string path = std::string(folder, length) + "/" + name;
-    const DWORD access = readWrite ? (GENERIC_READ | GENERIC_WRITE) : GENERIC_READ;
-    HANDLE h =
-        CreateFileA(path.c_str(), access, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) fHandle = h;
+    if (length == 0 || length >= sizeof folder || !name) return {};
+    return std::string(folder, length) + "/" + name;
+}
+
+VPreferencesFile::VPreferencesFile(const char* name, Access access) : fPath(PathOf(name)) {
+    if (fPath.empty()) return;
+    if (access == Access::kRead) {
+        HANDLE h = CreateFileA(fPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) fHandle = h;
+        return;
+    }
+    char temporary[MAX_PATH];
+    if (GetTempFileNameA(FolderOf(fPath).c_str(), kReplacementPrefix, 0, temporary) == 0) return;
+    fReplacement = temporary;
+    HANDLE h = CreateFileA(temporary, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        Discard();
+        return;
+    }
+    fHandle = h;
 }
 
 VPreferencesFile::~VPreferencesFile() {
     if (fHandle) CloseHandle(fHandle);
+    Discard();
+}
+
+void VPreferencesFile::Discard() {
+    if (!fReplacement.empty()) DeleteFileA(fReplacement.c_str());
+    fReplacement.clear();
 }
 
 bool VPreferencesFile::Tell(std::uint32_t& position) const {
@@ -53,5 +86,48 @@ bool VPreferencesFile::Read(std::uint32_t count, void* buffer) {
 
 bool VPreferencesFile::Write(std::uint32_t count, const void* buffer) {
     DWORD done = 0;
-    return fHandle && WriteFile(fHandle, buffer, count, &done, nullptr) && done == count;
+    const bool written =
+        fHandle && WriteFile(fHandle, buffer, count, &done, nullptr) && done == count;
+    if (!written) fWriteFailed = true;
+    return written;
+}
+
+// Closes a replacement every write of which went through, on the disk.
+bool VPreferencesFile::Finish() {
+    if (fReplacement.empty() || !fHandle) return false;
+    const bool flushed = FlushFileBuffers(fHandle) != 0;
+    CloseHandle(fHandle);
+    fHandle = nullptr;
+    return flushed && !fWriteFailed;
+}
+
+bool VPreferencesFile::Commit() {
+    std::string kept;
+    return CommitKeeping(nullptr, kept);
+}
+
+bool VPreferencesFile::CommitKeeping(const char* suffix, std::string& kept) {
+    kept.clear();
+    if (!Finish()) {
+        Discard();
+        return false;
+    }
+    bool placed = false;
+    for (int n = 1; n <= kMostKeptNames && !placed; ++n) {
+        const std::string name = suffix ? fPath + suffix + std::to_string(n) : std::string();
+        if (ReplaceFileA(fPath.c_str(), fReplacement.c_str(), suffix ? name.c_str() : nullptr,
+                         REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)) {
+            kept = name;
+            placed = true;
+        } else if (GetLastError() == ERROR_FILE_NOT_FOUND) {
+            placed = MoveFileExA(fReplacement.c_str(), fPath.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+            break;
+        } else if (!suffix || GetLastError() != ERROR_ALREADY_EXISTS) {
+            break;
+        }
+    }
+    if (placed) fReplacement.clear();
+    Discard();
+    return placed;
 }

@@ -6,23 +6,37 @@
 // and a writer writes nothing. Reads and writes answer true only when every
 // byte was transferred, so a short read at the end of a damaged file ends
 // its reader's loop like a failed one.
+//
+// A file is never rewritten where it lies: a writer opens a replacement, a
+// new file beside it that receives the whole new contents, and Commit puts
+// it in the file's place (keeping the file's permissions) in one step, so
+// that a crash or a signal at any moment leaves the old file or the new
+// one. A replacement that is not committed, or one that a write failed on,
+// is removed and the file stays as it was.
 #pragma once
 
 #include "win32/win_base.h"
 
 #include <cstdint>
+#include <string>
 
 class VPreferencesFile {
 public:
+    enum class Access {
+        kRead,    // the file, created empty when missing
+        kReplace, // a new, empty file that Commit puts in its place
+    };
+
     VPreferencesFile() = default;
-    // Opens (creating it empty when missing) the file of that name in the
-    // Windows folder, for reading, or for reading and writing.
-    VPreferencesFile(const char* name, bool readWrite);
+    // Opens the file of that name in the Windows folder.
+    VPreferencesFile(const char* name, Access access);
     virtual ~VPreferencesFile();
     VPreferencesFile(const VPreferencesFile&) = delete;
     VPreferencesFile& operator=(const VPreferencesFile&) = delete;
 
     bool IsOpen() const { return fHandle != nullptr; }
+    // The file's full path ("" when the Windows folder cannot be had).
+    const std::string& Path() const { return fPath; }
 
     bool Tell(std::uint32_t& position) const;
     bool Seek(std::uint32_t position);
@@ -31,6 +45,24 @@ public:
     bool Read(std::uint32_t count, void* buffer);
     bool Write(std::uint32_t count, const void* buffer);
 
+    // A replacement: puts it in the file's place when every write went
+    // through. False, the file left as it was, otherwise.
+    bool Commit();
+    // As Commit, keeping the file it replaces under the first free name of
+    // "<path><suffix>1", "<path><suffix>2", ...; `kept` receives that name.
+    // A file that does not exist is not kept (`kept` empty); a null suffix
+    // keeps nothing.
+    bool CommitKeeping(const char* suffix, std::string& kept);
+
+    // The full path of a file of the Windows folder, or "".
+    static std::string PathOf(const char* name);
+
 private:
+    bool Finish();
+    void Discard();
+
     HANDLE fHandle = nullptr;
+    std::string fPath;
+    std::string fReplacement; // the replacement's path while it is open
+    bool fWriteFailed = false;
 };

@@ -22,6 +22,18 @@ const W32StringResource kStrings[] = {
     {str::kTextureLoadFailed, "Quintara 3D EmberlineFilter cannot load texture file: \n"},
     {str::kTryAnotherFile, "\nTry choosing another file."},
     {str::kNeedPath, "You must create a new path before you can perform this task."},
+    {str::kCustomPathsDamaged,
+     "The custom paths file \"%1\" is damaged (%2); paths read from it: %3. It stays as "
+     "it is until the settings are saved, and is then kept beside them as \"%1.damaged\" with a "
+     "number."},
+    {str::kCustomPathsKept,
+     "The custom paths file \"%1\" was damaged (%2): the %3 paths read from it are saved, and "
+     "the damaged file is kept as \"%4\"."},
+    {str::kCustomPathsNotSaved,
+     "The custom paths file \"%1\" is damaged (%2) and could not be kept beside a new one: the "
+     "custom paths were not saved, and the file is left as it was."},
+    {str::kCustomPathNotBuilt,
+     "The custom path \"%1\" cannot be built (%2); the path stays as it was."},
     {str::kNumericControls, "Numeric Controls"},
     {str::kDeleteCustomPath, "Delete Custom Path"},
     {str::kHelpTitle, "Quintara 3D EmberlineFilter Help"},

@@ -218,6 +218,12 @@ inline constexpr int kReplacePath = 17005;
 inline constexpr int kTextureLoadFailed = 17007;
 inline constexpr int kTryAnotherFile = 17008;
 inline constexpr int kNeedPath = 17009;
+// The custom paths file and the custom paths: %1, %2, ... stand for the
+// texts the alert fills in.
+inline constexpr int kCustomPathsDamaged = 17030;
+inline constexpr int kCustomPathsKept = 17031;
+inline constexpr int kCustomPathsNotSaved = 17032;
+inline constexpr int kCustomPathNotBuilt = 17033;
 inline constexpr int kNumericControls = 18000;
 inline constexpr int kDeleteCustomPath = 18001;
 inline constexpr int kHelpTitle = 18002;

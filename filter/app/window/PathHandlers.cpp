@@ -12,9 +12,11 @@
 #include "app/scene/VKestrelView.h"
 #include "app/window/Alerts.h"
 #include "app/window/ControlSetup.h"
+#include "app/window/CustomPathsAlerts.h"
 #include "app/window/DialogControls.h"
 #include "app/window/Panels.h"
 #include "app/window/VKestrelWindow_Win.h"
+#include "model/pathedit/VCustomPathData.h"
 #include "model/paths/AnalyticPaths.h"
 
 #include <cmath>
@@ -162,8 +164,13 @@ void VKestrelWindow_Win::OnPathChanged(HWND dialog, int combo) {
             SetPathParameter(dialog, 2, static_cast<float>(p[1]), false);
         }
     } else if (k >= kFirstCustomEntry + 1 && k <= n + kFirstCustomEntry) {
-        fPathSelection = s;
-        SelectCustomPath(s - kSeparatorEntry);
+        if (SelectCustomPath(dialog, s - kSeparatorEntry)) {
+            fPathSelection = s;
+        } else {
+            // The path stays the one shown before.
+            SetComboSelection(dialog, combo, fPathSelection);
+            UpdatePathControls(dialog, combo);
+        }
     } else if (s == count - 2) {
         OnNewPath(dialog, combo);
     } else if (s == count - 1) {
@@ -248,9 +255,17 @@ void VKestrelWindow_Win::OnPathValueEdit(HWND dialog, int field, int which, bool
     }
 }
 
-void VKestrelWindow_Win::SelectCustomPath(int number) {
+bool VKestrelWindow_Win::SelectCustomPath(HWND dialog, int number) {
     char name[VKestrelView::kCustomPathNameSize] = {};
-    if (fView->LoadCustomPath(static_cast<std::uint32_t>(number), name)) fCustomPathNumber = number;
+    if (fView->LoadCustomPath(static_cast<std::uint32_t>(number), name)) {
+        fCustomPathNumber = number;
+        return true;
+    }
+    const VCustomPathData* record = fView->GetCustomPath(static_cast<std::uint32_t>(number));
+    const char* why = record != nullptr ? record->BuildProblem() : nullptr;
+    AlertCustomPathNotBuilt(dialog, record != nullptr ? record->name : name,
+                            why != nullptr ? why : "the view could not make a curve of it");
+    return false;
 }
 
 void VKestrelWindow_Win::StoreCurrentCustomPath(HWND dialog, int combo, int number) {

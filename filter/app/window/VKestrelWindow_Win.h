@@ -140,7 +140,9 @@ public:
     bool AddCustomPathEntry(HWND dialog, int combo, const char* name);
     // name: a buffer of 256 characters.
     bool ConfirmCustomPathName(HWND dialog, int combo, char* name);
-    void SelectCustomPath(int number);
+    // Lays the text on custom path `number`; a path that cannot be built is
+    // refused with an alert giving the reason, and the path stays.
+    bool SelectCustomPath(HWND dialog, int number);
     void StoreCurrentCustomPath(HWND dialog, int combo, int number);
 
     // --- Standard and custom views.

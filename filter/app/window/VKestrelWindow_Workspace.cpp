@@ -16,6 +16,7 @@
 #include "app/scene/VKestrelSceneManager.h"
 #include "app/scene/VKestrelView.h"
 #include "app/window/ControlSetup.h"
+#include "app/window/CustomPathsAlerts.h"
 #include "app/window/DialogControls.h"
 #include "framework/DAngleAspectCamera.h"
 #include "framework/KList.h"
@@ -196,6 +197,7 @@ void VKestrelWindow_Win::ApplyWorkspace() {
     scene.SetSubmitLights(switches.lights != 0);
     scene.SetShowFloor(switches.grid != 0);
     fRedrawSuspended = 0;
+    AlertDamagedCustomPathsLoad(dialog, ws);
 }
 
 void VKestrelWindow_Win::StoreWorkspace() {
@@ -299,7 +301,8 @@ void VKestrelWindow_Win::StoreWorkspace() {
     }
 
     ws.fAnalyticPrefs.parameters = fPathParameters;
-    ws.Save();
+    const bool saved = ws.Save();
+    AlertDamagedCustomPathsSave(dialog, ws, saved);
 }
 
 void VKestrelWindow_Win::SyncShowChecks(HWND dialog) {

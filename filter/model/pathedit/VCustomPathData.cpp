@@ -1,6 +1,9 @@
 #include "model/pathedit/VCustomPathData.h"
 
+#include <cmath>
 #include <new>
+
+#include "model/curves/VCNurbsCurve.h"
 
 VCustomPathData::VCustomPathData() { Reset(); }
 
@@ -61,4 +64,28 @@ void VCustomPathData::FreeArrays() {
   knots = nullptr;
   pointCount = 0;
   knotCount = 0;
+}
+
+const char* VCustomPathData::BuildProblem() const {
+  const int64_t degree = int64_t{knotCount} - pointCount - 1;
+  if (pointCount < 2 || points == nullptr) return "it has fewer than two control points";
+  if (knots == nullptr || degree < 1) return "its knot count leaves no curve degree";
+  if (editKind == 1 && degree != 3) return "a path edited as Bezier segments must be cubic";
+  for (int32_t i = 0; i < pointCount; ++i) {
+    const KVector3D& v = points[i];
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) || !std::isfinite(v.w))
+      return "a control point is not a finite number";
+    if (!(v.w > 0.0f)) return "a control point's weight is not positive";
+  }
+  for (int32_t i = 0; i < knotCount; ++i)
+    if (!std::isfinite(knots[i])) return "a knot is not a finite number";
+  for (int32_t i = 1; i < knotCount; ++i)
+    if (knots[i] < knots[i - 1]) return "its knots decrease";
+  // The curve runs from knot `degree` to knot `pointCount`.
+  if (!(knots[pointCount] > knots[degree])) return "its knots span no length";
+  VCNurbsCurve curve;
+  if (curve.Set(static_cast<int32_t>(degree), pointCount, points, knotCount, knots,
+                closed ? 1 : 0) != kCurveOk)
+    return "a knot repeats more often than the curve's degree allows";
+  return nullptr;
 }

@@ -29,6 +29,13 @@ class VCustomPathData : public KListEntry {
            bool& closed, KVector3D& startTangent, KVector3D& startNormal) const;
   void FreeArrays();
 
+  // Why the record cannot be built into a path the text can follow, or null
+  // when it can: the counts must give a degree of 1 or more (3 for a path
+  // edited as Bezier segments), every control point must be finite with a
+  // positive weight, and the knots must be finite, never decrease, repeat
+  // no value more than degree + 1 times and span a range of some length.
+  const char* BuildProblem() const;
+
   int32_t pointCount = 0;
   KVector3D* points = nullptr;
   int32_t knotCount = 0;

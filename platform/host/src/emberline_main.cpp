@@ -496,6 +496,15 @@ bool is_question(const w32::headless::MessageBoxRecord &box) {
     return (box.flags & MB_TYPEMASK) != MB_OK;
 }
 
+// The text of the last alert (not a question) shown since `from`, or "".
+std::string last_alert(size_t from) {
+    const auto &boxes = w32::headless::MessageBoxes();
+    for (size_t i = boxes.size(); i-- > from;)
+        if (!is_question(boxes[i]))
+            return boxes[i].text;
+    return {};
+}
+
 // The filter's alerts and questions: a person at a screen would have seen
 // them, and answered the questions.
 void report_alerts(size_t from) {
@@ -652,18 +661,28 @@ void checked(std::vector<w32::headless::Step> &steps, w32::headless::Step action
              ScriptState &state) {
     namespace hl = w32::headless;
     auto before = std::make_shared<std::string>();
-    steps.push_back(hl::Call([combo, before](HWND dialog) { *before = combo_text(dialog, combo); }));
+    auto alertsBefore = std::make_shared<size_t>();
+    steps.push_back(hl::Call([combo, before, alertsBefore](HWND dialog) {
+        *before = combo_text(dialog, combo);
+        *alertsBefore = w32::headless::MessageBoxes().size();
+    }));
     steps.push_back(std::move(action));
     const bool command = a.kind == Action::Kind::Press || ends_with(a.text, "...");
     if (command && a.text.rfind("Delete", 0) == 0)
         return;
-    steps.push_back(hl::Call([&a, &state, before, command, combo](HWND dialog) {
+    steps.push_back(hl::Call([&a, &state, before, alertsBefore, command, combo](HWND dialog) {
         if (refuse_unanswered_question(state, dialog))
             return;
         const std::string now = combo_text(dialog, combo);
         const std::string cut = command && now != *before ? cut_name(state, a, now) : std::string();
+        const std::string alert = last_alert(*alertsBefore);
         if (!cut.empty()) {
             refuse(state, dialog, cut, kExitUsage);
+        } else if (!command && now != a.text && combo == kPathCombo && !alert.empty()) {
+            // The filter refused the path (one that cannot be built) and said why.
+            const bool stop = !alert.empty() && alert.back() == '.';
+            refuse(state, dialog, a.option + ": the filter refused it: " + alert.substr(0, alert.size() - stop),
+                   kExitFilterError);
         } else if (!command && now != a.text) {
             refuse(state, dialog, a.option + ": the window did not take it and shows '" + now + "'", kExitUsage);
         } else if (command && now == *before) {

@@ -2,6 +2,7 @@
 #include "host/ending_signals.h"
 
 #include "host/output_files.h"
+#include "win32/win_files.h"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -40,8 +41,11 @@ void *take_signals(void *) {
         int signal = 0;
         if (sigwait(&set, &signal) != 0)
             continue;
-        if (AbandonOutputs())
+        if (AbandonOutputs()) {
+            // A settings file the filter was writing whole stays as it was.
+            W32RemoveTemporaryFiles();
             end_by(signal);
+        }
     }
 }
 

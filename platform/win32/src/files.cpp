@@ -4,7 +4,9 @@
 
 #include "win32/win_files.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -27,6 +29,8 @@ struct Files {
     std::mutex lock;
     std::unordered_set<FileObject *> open;
     std::string windowsFolder; // empty: the default
+    // The files GetTempFileNameA made that are still under their own name.
+    std::unordered_set<std::string> temporaries;
 };
 
 Files &files() {
@@ -85,6 +89,42 @@ std::string default_folder() {
 bool access_path_exists(const std::string &path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+void note_temporary(const std::string &path, bool made) {
+    Files &f = files();
+    std::lock_guard<std::mutex> guard(f.lock);
+    if (made)
+        f.temporaries.insert(path);
+    else
+        f.temporaries.erase(path);
+}
+
+std::string folder_of(const std::string &path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Writes a folder's entries (a rename, a new name) through to the disk.
+void sync_folder(const std::string &path) {
+    const int fd = open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
+// The file a name stands for: the file a symbolic link names, else the name.
+std::string final_path(const std::string &path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char *resolved = realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return path;
+    std::string p(resolved);
+    std::free(resolved);
+    return p;
 }
 
 } // namespace
@@ -257,6 +297,155 @@ extern "C" BOOL WriteFile(HANDLE file, const void *buffer, DWORD count, DWORD *w
     }
     if (written)
         *written = done;
+    return TRUE;
+}
+
+extern "C" BOOL FlushFileBuffers(HANDLE file) {
+    FileObject *o = file_of(file);
+    if (!o)
+        return FALSE;
+    if (fsync(o->fd) != 0 && errno != EINVAL) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+extern "C" BOOL DeleteFileA(LPCSTR name) {
+    if (!name || unlink(native_path(name).c_str()) != 0) {
+        SetLastError(name ? error_from_errno(errno) : ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    note_temporary(native_path(name), false);
+    return TRUE;
+}
+
+extern "C" void W32RemoveTemporaryFiles(void) {
+    Files &f = files();
+    std::lock_guard<std::mutex> guard(f.lock);
+    for (const std::string &path : f.temporaries)
+        unlink(path.c_str());
+    f.temporaries.clear();
+}
+
+extern "C" UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name) {
+    if (!path || !name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const std::string start = native_path(path) + "/" + std::string(prefix ? prefix : "").substr(0, 3);
+    auto form = [&](UINT number) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%X.TMP", number & 0xFFFFu);
+        return start + hex;
+    };
+    if (unique != 0) {
+        const std::string formed = form(unique);
+        if (formed.size() >= MAX_PATH) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        std::memcpy(name, formed.c_str(), formed.size() + 1);
+        return unique & 0xFFFFu;
+    }
+    static std::atomic<unsigned> counter{0};
+    const unsigned seed = unsigned(getpid()) * 2654435761u + counter.fetch_add(7919u);
+    for (unsigned i = 0; i < 0xFFFFu; ++i) {
+        const UINT number = 1 + (seed + i) % 0xFFFFu;
+        const std::string formed = form(number);
+        if (formed.size() >= MAX_PATH) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        const int fd = open(formed.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            note_temporary(formed, true);
+            std::memcpy(name, formed.c_str(), formed.size() + 1);
+            return number;
+        }
+        if (errno != EEXIST) {
+            SetLastError(error_from_errno(errno));
+            return 0;
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return 0;
+}
+
+extern "C" BOOL MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags) {
+    if (!existing || !newName) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    const std::string from = native_path(existing), to = native_path(newName);
+    if (flags & MOVEFILE_REPLACE_EXISTING) {
+        if (rename(from.c_str(), to.c_str()) != 0) {
+            SetLastError(error_from_errno(errno));
+            return FALSE;
+        }
+    } else {
+        // A second name made only where none exists, then the first removed.
+        if (link(from.c_str(), to.c_str()) != 0 || unlink(from.c_str()) != 0) {
+            SetLastError(error_from_errno(errno));
+            return FALSE;
+        }
+    }
+    note_temporary(from, false);
+    if (flags & MOVEFILE_WRITE_THROUGH)
+        sync_folder(to);
+    return TRUE;
+}
+
+extern "C" BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude,
+                             LPVOID reserved) {
+    if (!replaced || !replacement || exclude || reserved) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string target = final_path(native_path(replaced));
+    const std::string source = native_path(replacement);
+    struct stat st;
+    if (stat(target.c_str(), &st) != 0) {
+        SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : error_from_errno(errno));
+        return FALSE;
+    }
+    // As a read-only file on Windows, a file the user may not write is not
+    // replaced.
+    if (access(target.c_str(), W_OK) != 0) {
+        SetLastError(ERROR_UNABLE_TO_REMOVE_REPLACED);
+        return FALSE;
+    }
+    // The replaced file's owner and group where they can be given, its
+    // group alone where only that can, then its permission bits (after the
+    // owner, which may clear set-id bits).
+    if (chown(source.c_str(), st.st_uid, st.st_gid) != 0 && chown(source.c_str(), uid_t(-1), st.st_gid) != 0) {
+        // Neither can be given: the replacement keeps the process's.
+    }
+    if (chmod(source.c_str(), st.st_mode & 07777) != 0) {
+        SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+        return FALSE;
+    }
+    std::string kept;
+    if (backup) {
+        kept = native_path(backup);
+        if (link(target.c_str(), kept.c_str()) != 0) {
+            SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ERROR_UNABLE_TO_REMOVE_REPLACED);
+            return FALSE;
+        }
+    }
+    if (rename(source.c_str(), target.c_str()) != 0) {
+        if (!kept.empty())
+            unlink(kept.c_str());
+        SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+        return FALSE;
+    }
+    note_temporary(source, false);
+    if (flags & REPLACEFILE_WRITE_THROUGH) {
+        sync_folder(target);
+        if (!kept.empty())
+            sync_folder(kept);
+    }
     return TRUE;
 }
 

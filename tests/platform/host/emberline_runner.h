@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -42,9 +44,10 @@ private:
 };
 
 // emberline with `args`, its settings in `settings`, on the X server named
-// `display` (headless when empty).
+// `display` (headless when empty); run by the command `through` (a program
+// and its arguments, emberline's path and `args` following) when given.
 inline cvtest::Ran RunEmberline(const std::vector<std::string> &args, const Settings &settings,
-                                const std::string &display = "") {
+                                const std::string &display = "", const std::vector<std::string> &through = {}) {
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -61,9 +64,16 @@ inline cvtest::Ran RunEmberline(const std::vector<std::string> &args, const Sett
     for (std::string &e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::vector<std::string> all = {EMBERLINE_COMMAND};
+    std::vector<std::string> all = through;
+    all.push_back(EMBERLINE_COMMAND);
     all.insert(all.end(), args.begin(), args.end());
     return cvtest::run_program(all, cvtest::test_tmp_dir() + "/stderr.txt", envp.data());
+}
+
+// A file's bytes (none when it cannot be read).
+inline std::vector<char> ReadAll(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 inline host::Image Load(const std::string &path) {

@@ -15,6 +15,7 @@
 namespace {
 
 using emberline_test::Load;
+using emberline_test::ReadAll;
 using emberline_test::RunEmberline;
 using emberline_test::Settings;
 
@@ -94,10 +95,6 @@ TEST(EmberlineTextures, APictureLargerThanATextureTakesGivesItsColourNotBlack) {
     }
 }
 
-std::vector<char> ReadAll(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // One bit flipped inside the camera record of the preferences file: the
 // next run falls back to the default settings but keeps the custom path,

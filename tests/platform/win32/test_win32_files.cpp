@@ -105,4 +105,52 @@ TEST_F(Win32FilesTest, TheWindowsFolderIsSetOrDefaultsUnderTheConfigFolderAndBac
         unsetenv("XDG_CONFIG_HOME");
 }
 
+// Replacing a file whole: a temporary name of its own in the folder, then
+// ReplaceFileA, which keeps the replaced file's permission bits and, with a
+// backup name, the replaced file under it; a name taken already is never
+// overwritten by a backup or by MoveFileExA without REPLACE_EXISTING.
+TEST_F(Win32FilesTest, AFileIsReplacedWholeKeepingItsModeAndABackupOnlyUnderAFreeName) {
+    const std::string dir = Dir() + "/replace";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto write = [](const std::string &path, const std::string &text) { std::ofstream(path) << text; };
+    auto read = [](const std::string &path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    char first[MAX_PATH], second[MAX_PATH];
+    ASSERT_NE(GetTempFileNameA(dir.c_str(), "embers", 0, first), 0u);
+    ASSERT_NE(GetTempFileNameA(dir.c_str(), "embers", 0, second), 0u);
+    EXPECT_NE(std::string(first), std::string(second));
+    EXPECT_EQ(fs::path(first).filename().string().substr(0, 3), "emb");
+    EXPECT_EQ(fs::file_size(first), 0u) << "made empty";
+
+    const std::string target = dir + "/settings", kept = dir + "/settings.old";
+    write(target, "old");
+    fs::permissions(target, fs::perms(0640));
+    write(first, "new");
+    EXPECT_FALSE(ReplaceFileA((dir + "/absent").c_str(), first, nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    write(kept, "taken");
+    EXPECT_FALSE(ReplaceFileA(target.c_str(), first, kept.c_str(), 0, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
+    EXPECT_EQ(read(target), "old");
+    EXPECT_EQ(read(kept), "taken");
+    fs::remove(kept);
+    ASSERT_TRUE(ReplaceFileA(target.c_str(), first, kept.c_str(), REPLACEFILE_WRITE_THROUGH, nullptr, nullptr));
+    EXPECT_EQ(read(target), "new");
+    EXPECT_EQ(read(kept), "old");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+    EXPECT_FALSE(fs::exists(first));
+
+    write(second, "newer");
+    EXPECT_FALSE(MoveFileExA(second, target.c_str(), 0));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_EXISTS));
+    EXPECT_EQ(read(target), "new");
+    EXPECT_TRUE(MoveFileExA(second, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    EXPECT_EQ(read(target), "newer");
+    EXPECT_TRUE(DeleteFileA(kept.c_str()));
+    EXPECT_FALSE(DeleteFileA(kept.c_str()));
+}
+
 } // namespace

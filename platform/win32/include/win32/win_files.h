@@ -7,6 +7,11 @@
 // Files are opened and created with the owner's read and write permission;
 // OPEN_ALWAYS and OPEN_EXISTING never truncate.
 //
+// A file is replaced whole as Win32 does it: written under a name of its own
+// (GetTempFileNameA) in the same folder, flushed, then put in place with
+// ReplaceFileA (an existing file) or MoveFileExA (a new one). A crash at
+// any moment leaves the old file or the new one, never a mix.
+//
 // The "Windows folder" is where the filter keeps its settings files: a
 // folder set with W32SetWindowsDirectory, by default
 // $XDG_CONFIG_HOME/emberline, else ~/.config/emberline, made on first use.
@@ -32,6 +37,9 @@
 #define FILE_CURRENT 1
 #define FILE_END 2
 #define MAX_PATH 260
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+#define MOVEFILE_WRITE_THROUGH 0x00000008u
+#define REPLACEFILE_WRITE_THROUGH 0x00000001u
 
 #define ERROR_FILE_NOT_FOUND 2
 #define ERROR_PATH_NOT_FOUND 3
@@ -41,6 +49,8 @@
 #define ERROR_FILE_EXISTS 80
 #define ERROR_NEGATIVE_SEEK 131
 #define ERROR_ALREADY_EXISTS 183
+#define ERROR_UNABLE_TO_REMOVE_REPLACED 1175
+#define ERROR_UNABLE_TO_MOVE_REPLACEMENT 1176
 
 typedef struct _SECURITY_ATTRIBUTES SECURITY_ATTRIBUTES;
 typedef struct _OVERLAPPED OVERLAPPED;
@@ -55,6 +65,37 @@ DWORD GetFileSize(HANDLE file, DWORD *high);
 // Reading at the end reads 0 bytes and succeeds.
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, DWORD *read, OVERLAPPED *overlapped);
 BOOL WriteFile(HANDLE file, const void *buffer, DWORD count, DWORD *written, OVERLAPPED *overlapped);
+// Writes what the file holds through to the disk.
+BOOL FlushFileBuffers(HANDLE file);
+BOOL DeleteFileA(LPCSTR name);
+
+// Makes an empty file "<path>/<first 3 characters of prefix><hex>.TMP" that
+// did not exist (owner read and write only) and copies its name into
+// `name` (MAX_PATH bytes); answers its number, 0 on failure. A `unique`
+// other than 0 only forms the name, as Win32 does.
+UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name);
+// Renames `existing` to `replacement` name; an existing file of that name
+// is replaced only with MOVEFILE_REPLACE_EXISTING (else ERROR_FILE_EXISTS).
+// MOVEFILE_WRITE_THROUGH also writes the folder's change to the disk.
+BOOL MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags);
+// Puts `replacement` in the place of the existing file `replaced`, which
+// it takes the permission bits of, and its owner and group where the
+// process may give them (the group alone when only that is allowed). A
+// symbolic link as `replaced` stays: the file it names is replaced, which
+// must then lie on the same file system. With a `backup` name the replaced
+// file is kept under it (a second name of the same file, made before the
+// replacement, so that the original is never missing); a backup name that
+// exists already is refused with ERROR_ALREADY_EXISTS and nothing changes.
+// A missing `replaced` answers ERROR_FILE_NOT_FOUND, one the process may not
+// write (a read-only file) ERROR_UNABLE_TO_REMOVE_REPLACED; a failed replacement
+// ERROR_UNABLE_TO_MOVE_REPLACEMENT, leaving both files as they were.
+// `exclude` and `reserved` must be null.
+BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved);
+
+// Removes the files GetTempFileNameA made that were not since moved, put in
+// place or deleted: for a program that ends on a signal while it writes a
+// file whole (from a thread of its own, not a signal handler).
+void W32RemoveTemporaryFiles(void);
 
 // Copies the folder's path when it fits in `size` bytes and answers its
 // length; answers the size needed (terminator included) when it does not,

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -154,7 +156,9 @@ TEST_F(CustomPathsFile, PathsAreWrittenChunkByChunkAndReadBack) {
     EXPECT_EQ(open.knots[2], 0.5);
 }
 
-TEST_F(CustomPathsFile, DamageDropsThePathAndThoseAfterIt) {
+// A damaged file loads up to the damage; the save that follows keeps the
+// file as it was beside the new one, so that nothing it held is lost.
+TEST_F(CustomPathsFile, DamageDropsThePathAndThoseAfterItAndASaveKeepsTheOriginal) {
     const Bytes badKnots =
         Concat({Chunk(Header(4, 8, false, "Bad", 1)),
                 Chunk(Points({{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 1}, {3, 0, 0, 1}})),
@@ -209,11 +213,148 @@ TEST_F(CustomPathsFile, DamageDropsThePathAndThoseAfterIt) {
         {"one point", Concat({Magic(), Count(1), Chunk(Header(1, 3, false, "O", 1))}), {}, false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         WriteAll(kPathsFile, c.file);
         VKestrelWorkspace w(false);
-        EXPECT_EQ(w.LoadCustomPaths(), c.complete) << c.what;
-        EXPECT_EQ(NamesOf(w), c.names) << c.what;
-        EXPECT_EQ(w.CustomPathCount(), std::int32_t(c.names.size())) << c.what;
+        EXPECT_EQ(w.LoadCustomPaths(), c.complete);
+        EXPECT_EQ(NamesOf(w), c.names);
+        EXPECT_EQ(w.CustomPathCount(), std::int32_t(c.names.size()));
+        const bool damaged = !c.complete && !c.file.empty();
+        EXPECT_EQ(w.CustomPaths().damaged, damaged);
+        EXPECT_EQ(w.CustomPaths().pathsRead, std::int32_t(c.names.size()));
+
+        ASSERT_TRUE(w.SaveCustomPaths());
+        const std::string kept = std::string(kPathsFile) + ".damaged1";
+        EXPECT_EQ(w.CustomPaths().keptAs, damaged ? PathOf(kept) : std::string());
+        EXPECT_EQ(Exists(kept), damaged);
+        if (damaged) {
+            EXPECT_EQ(ReadAll(kept), c.file) << "the original, as it was";
+        }
+        VKestrelWorkspace back(false);
+        EXPECT_TRUE(back.LoadCustomPaths());
+        EXPECT_EQ(NamesOf(back), c.names);
+        std::filesystem::remove(PathOf(kept));
+    }
+}
+
+// One byte flipped anywhere in a file of two paths: in the magic or count
+// chunk or the first path nothing loads, in the second path the first
+// loads. Each save keeps the damaged file under the next free number.
+TEST_F(CustomPathsFile, AFlippedByteLosesNothingOnceSaved) {
+    const Bytes first = StraightPath("First"), second = StraightPath("Second", 20);
+    const Bytes file = Concat({Magic(), Count(2), first, second});
+    const std::size_t head = Magic().size() + Count(2).size(), secondAt = head + first.size();
+    struct Case {
+        std::size_t at;
+        std::vector<std::string> names;
+    } cases[] = {
+        {0, {}},                      // the magic chunk's length
+        {6, {}},                      // the magic bytes
+        {head - 1, {}},               // the count chunk's sum
+        {head + 4, {}},               // the first header's point count
+        {head + 13, {}},              // the first path's name
+        {head + 330, {}},             // the first path's points
+        {secondAt - 10, {}},          // the first path's knots
+        {secondAt + 2, {"First"}},    // the second header's length
+        {secondAt + 100, {"First"}},  // the second path's name field
+        {secondAt + 340, {"First"}},  // the second path's points
+        {file.size() - 1, {"First"}}, // the last sum
+    };
+    int saves = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        Bytes damaged = file;
+        damaged[c.at] ^= 0x20;
+        WriteAll(kPathsFile, damaged);
+        auto w = Loaded();
+        EXPECT_EQ(NamesOf(*w), c.names);
+        EXPECT_TRUE(w->CustomPaths().damaged);
+        EXPECT_EQ(w->CustomPaths().pathsRead, std::int32_t(c.names.size()));
+        ASSERT_TRUE(w->SaveCustomPaths());
+        const std::string kept = std::string(kPathsFile) + ".damaged" + std::to_string(++saves);
+        EXPECT_EQ(w->CustomPaths().keptAs, PathOf(kept));
+        EXPECT_EQ(ReadAll(kept), damaged);
+        EXPECT_EQ(NamesOf(*Loaded()), c.names) << "the new file holds what was read";
+    }
+}
+
+// Paths whose chunks are sound but that cannot be built: the path and those
+// after it are not loaded, as for a damaged chunk, and the reason is told.
+TEST_F(CustomPathsFile, APathThatCannotBeBuiltIsDamage) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    using P = std::array<float, 4>;
+    const std::initializer_list<P> good = {{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 1, 0, 1}, {3, 0, 0, 1}};
+    struct Case {
+        const char* what;
+        std::uint8_t editKind;
+        std::vector<P> points;
+        std::vector<double> knots;
+        const char* why;
+    } cases[] = {
+        {"knots all 0", 1, good, {0, 0, 0, 0, 0, 0, 0, 0}, "span no length"},
+        {"knots reversed", 1, good, {1, 1, 1, 1, 0, 0, 0, 0}, "decrease"},
+        {"one knot going back", 0, good, {0, 0, 0, 0, 1, 1, 0.5, 1}, "decrease"},
+        {"a NaN knot", 1, good, {0, 0, 0, 0, nan, 1, 1, 1}, "finite"},
+        {"an infinite knot", 1, good, {0, 0, 0, 0, inf, inf, inf, inf}, "finite"},
+        {"an empty range inside sound knots",
+         0,
+         {{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 1, 0, 1}},
+         {0, 0, 1, 1, 1, 2},
+         "span no length"},
+        {"a knot repeated beyond the degree",
+         0,
+         {{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 1, 0, 1}, {3, 0, 0, 1}, {4, 0, 0, 1}},
+         {0, 0, 1, 1, 1, 2, 2},
+         "repeats"},
+        {"a weight of 0",
+         1,
+         {{0, 0, 0, 1}, {1, 1, 0, 0}, {2, 1, 0, 1}, {3, 0, 0, 1}},
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         "weight"},
+        {"a negative weight",
+         1,
+         {{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 1, 0, -1}, {3, 0, 0, 1}},
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         "weight"},
+        {"an infinite point",
+         1,
+         {{0, 0, 0, 1},
+          {1, std::numeric_limits<float>::infinity(), 0, 1},
+          {2, 1, 0, 1},
+          {3, 0, 0, 1}},
+         {0, 0, 0, 0, 1, 1, 1, 1},
+         "finite"},
+        {"a Bezier-edited path of degree 2",
+         1,
+         {{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 0, 0, 1}},
+         {0, 0, 0, 1, 1, 1},
+         "cubic"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes points, knots;
+        for (const P& p : c.points) {
+            const Bytes one = Points({p});
+            points.insert(points.end(), one.begin(), one.end());
+        }
+        for (double k : c.knots) {
+            const Bytes one = Knots({k});
+            knots.insert(knots.end(), one.begin(), one.end());
+        }
+        const Bytes bad =
+            Concat({Chunk(Header(std::int32_t(c.points.size()), std::int32_t(c.knots.size()), false,
+                                 "W", c.editKind)),
+                    Chunk(points), Chunk(knots)});
+        WriteAll(kPathsFile,
+                 Concat({Magic(), Count(3), StraightPath("A"), bad, StraightPath("C")}));
+        VKestrelWorkspace w(false);
+        EXPECT_FALSE(w.LoadCustomPaths());
+        EXPECT_EQ(NamesOf(w), std::vector<std::string>{"A"});
+        EXPECT_TRUE(w.CustomPaths().damaged);
+        EXPECT_NE(w.CustomPaths().why.find("path 2 of 3: it cannot be built"), std::string::npos)
+            << w.CustomPaths().why;
+        EXPECT_NE(w.CustomPaths().why.find(c.why), std::string::npos) << w.CustomPaths().why;
     }
 }
 
@@ -229,13 +370,13 @@ TEST_F(CustomPathsFile, AShorterSaveOverALongerFileLoadsTheNewCount) {
         ASSERT_TRUE(kept->Set(first.pointCount, first.points, first.knotCount, first.knots,
                               first.closed, first.startTangent, first.startNormal));
         std::strcpy(kept->name, "Only");
+        kept->editKind = first.editKind;
         w.ClearCustomPaths();
         w.AddCustomPath(kept);
         w.SaveCustomPaths();
     }
-    const std::size_t oldSize =
-        Concat({Magic(), Count(3), StraightPath("A"), StraightPath("B"), StraightPath("C")}).size();
-    EXPECT_EQ(ReadAll(kPathsFile).size(), oldSize) << "the file is never truncated";
+    EXPECT_EQ(ReadAll(kPathsFile), Concat({Magic(), Count(1), StraightPath("Only")}))
+        << "the new file replaces the old one whole, without its tail";
     VKestrelWorkspace w(false);
     EXPECT_TRUE(w.LoadCustomPaths());
     EXPECT_EQ(NamesOf(w), std::vector<std::string>{"Only"});

@@ -4,6 +4,7 @@
 
 #include "filter/framework/BoxContent.h"
 
+#include "app/persist/VKestrelWorkspace.h"
 #include "app/resources/ResourceIds.h"
 #include "app/scene/VKestrelSceneManager.h"
 #include "app/scene/VKestrelView.h"
@@ -12,9 +13,13 @@
 #include "app/window/VKestrelWindow_Win.h"
 #include "framework/DDisplayGroup.h"
 #include "framework/FailureCodes.h"
+#include "model/pathedit/VCustomPathData.h"
+#include "model/paths/VNurbsCurvePath.h"
 #include "win32/win_common_dialogs.h"
 #include "win32/win_headless.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -489,5 +494,63 @@ TEST_F(MainWindowTest, TheWholeDialogStaysOnTheDesktop) {
             EXPECT_LE(r.right, c.desktopWidth) << what;
             EXPECT_LE(r.bottom, c.desktopHeight) << what;
         }
+    }
+}
+
+// A custom path that loads but cannot be built when it is chosen (its knots
+// made unusable after the load) is refused with the reason: the combo box
+// and the view keep the path shown before, never another one.
+TEST_F(MainWindowTest, ACustomPathThatCannotBeBuiltIsRefusedWithItsReason) {
+    {
+        VKestrelWorkspace stored(false);
+        auto* path = new VCustomPathData();
+        const KVector3D points[4] = {KVector3D(-6, 0, 0, 1), KVector3D(-2, 3, 0, 1),
+                                     KVector3D(2, 3, 0, 1), KVector3D(6, 0, 0, 1)};
+        const double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+        ASSERT_TRUE(path->Set(4, points, 8, knots, false, KVector3D(), KVector3D()));
+        std::strcpy(path->name, "W");
+        path->editKind = 1;
+        stored.AddCustomPath(path);
+        ASSERT_TRUE(stored.SaveCustomPaths());
+    }
+    struct Case {
+        const char* what;
+        std::vector<double> knots;
+        const char* alert;
+    } cases[] = {
+        {"knots all 0",
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         "The custom path \"W\" cannot be built (its knots span no length); the path stays as "
+         "it was."},
+        {"knots reversed",
+         {1, 1, 1, 1, 0, 0, 0, 0},
+         "The custom path \"W\" cannot be built (its knots decrease); the path stays as it was."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t boxesBefore = headless::MessageBoxes().size();
+        int selection = -1;
+        bool nurbsShown = true;
+        RunStart(120, 80,
+                 {
+                     [&] {
+                         VCustomPathData* record = gMainView->GetCustomPath(1);
+                         ASSERT_NE(record, nullptr);
+                         std::copy(c.knots.begin(), c.knots.end(), record->knots);
+                         headless::PostSelect(GetDlgItem(gMainDialog, ctl::kPathCombo), 9);
+                     },
+                     [&] {
+                         selection = static_cast<int>(
+                             SendDlgItemMessageA(gMainDialog, ctl::kPathCombo, CB_GETCURSEL, 0, 0));
+                         nurbsShown =
+                             dynamic_cast<VNurbsCurvePath*>(gMainView->GetPathCurve()) != nullptr;
+                         Press(ctl::kCancel);
+                     },
+                 });
+        EXPECT_EQ(selection, 0) << "the Line, shown before";
+        EXPECT_FALSE(nurbsShown);
+        const auto& boxes = headless::MessageBoxes();
+        ASSERT_EQ(boxes.size(), boxesBefore + 1);
+        EXPECT_EQ(boxes.back().text, c.alert);
     }
 }
