@@ -19,4 +19,4 @@ inline bool MakeOutDir(const char *program, const std::string &dir) {
   return false;
 }
 
-}  // namespace bench
+} // namespace bench

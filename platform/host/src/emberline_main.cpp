@@ -12,6 +12,7 @@
 #include "win32/win_display.h"
 #include "win32/win_headless.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -76,7 +77,8 @@ const char kUsage[] =
     "                         press the button (Convert: the path into a custom path)\n"
     "  --answer yes|no|cancel answer the next question the filter asks\n"
     "  --name TEXT            answer the next name dialog (New Path..., Set View...,\n"
-    "                         Convert) with TEXT\n"
+    "                         Convert) with TEXT; in Delete Path... delete the\n"
+    "                         custom path named TEXT\n"
     "  --texture FILE         answer the next open-file dialog (New Texture...) with FILE\n"
     "--answer, --name and --texture answer dialogs opened after them, in the order\n"
     "given. Without --press OK or --press Cancel the script ends with --press OK; a\n"
@@ -112,7 +114,15 @@ enum Control {
     // The edit field of the name dialogs (custom view, custom path).
     kViewNameField = 1200,
     kPathNameField = 1201,
+    // The Delete Path dialog's button and list of custom paths.
+    kDeleteButton = 1301,
+    kDeleteList = 1302,
 };
+// The dialogs --name answers, by template: the names of a custom view and
+// of a custom path, and the custom path to delete.
+const char kNameViewDialog[] = "#144";
+const char kNamePathDialog[] = "#147";
+const char kDeletePathDialog[] = "#149";
 enum Tab {
     kTextTab = 0,
     kPathTab = 1,
@@ -520,6 +530,9 @@ struct ScriptState {
     std::string refusal; // empty while the window took every action
     int refusalStatus = kExitUsage;
     int names = 0, namesAsked = 0;
+    // The names queued for a dialog so far, in order; the first not asked
+    // is the one the next dialog takes.
+    std::vector<const Action *> namesQueued;
     int textures = 0;
     int answers = 0;
     size_t fileDialogsBefore = 0;
@@ -530,8 +543,12 @@ struct ScriptState {
     const Action *nameTakenBy = nullptr;
     HWND window = nullptr;   // the main window, while it is open
     std::string nameClashes; // the entry the last name matched, if any
-    // The entries of the combo box whose choice failed.
+    // The entries of the combo box whose choice failed, or of the list a
+    // name was not found in, and what they are ("custom path").
     std::vector<std::string> offered;
+    std::string offeredWhat;
+    // The name the Delete Path dialog took, if any.
+    const Action *deleted = nullptr;
     // The text and the font the window showed when it was to close.
     std::string textShown, fontShown;
 };
@@ -644,6 +661,22 @@ void check_convert_shown(HWND dialog, const Action &a, ScriptState &state) {
            kExitUsage);
 }
 
+// After "Delete Path...": the custom path a --name chose is gone from the
+// menu. A --name left waiting means the window offered nothing to delete.
+void check_deleted(HWND dialog, const Action &a, int combo, ScriptState &state) {
+    if (!state.refusal.empty())
+        return;
+    if (state.deleted) {
+        const std::vector<std::string> entries = combo_entries(dialog, combo);
+        if (std::find(entries.begin(), entries.end(), state.deleted->text) != entries.end())
+            refuse(state, dialog, a.option + ": the window did not delete '" + state.deleted->text + "'", kExitUsage);
+        state.deleted = nullptr;
+    } else if (state.namesQueued.size() > static_cast<size_t>(state.namesAsked)) {
+        const Action &name = *state.namesQueued[static_cast<size_t>(state.namesAsked)];
+        refuse(state, dialog, name.option + ": " + emberline::NotOffered("custom path", name.text, {}), kExitUsage);
+    }
+}
+
 // The steps around an action that chooses in combo box `combo`: they note
 // the entry shown before and then check what it shows. A name stays chosen;
 // a command entry ("New Path...", "Set View...", "New Texture...") or the
@@ -655,8 +688,10 @@ void checked(std::vector<w32::headless::Step> &steps, w32::headless::Step action
     steps.push_back(hl::Call([combo, before](HWND dialog) { *before = combo_text(dialog, combo); }));
     steps.push_back(std::move(action));
     const bool command = a.kind == Action::Kind::Press || ends_with(a.text, "...");
-    if (command && a.text.rfind("Delete", 0) == 0)
+    if (command && a.text.rfind("Delete", 0) == 0) {
+        steps.push_back(hl::Call([&a, &state, combo](HWND dialog) { check_deleted(dialog, a, combo, state); }));
         return;
+    }
     steps.push_back(hl::Call([&a, &state, before, command, combo](HWND dialog) {
         if (refuse_unanswered_question(state, dialog))
             return;
@@ -715,22 +750,60 @@ void note_name_taken(const Action &a, ScriptState &state) {
             state.nameClashes = entry;
 }
 
-// The answer of the next name dialog: its name field filled, then OK.
+// The custom paths the Delete Path dialog lists.
+std::vector<std::string> list_entries(HWND list) {
+    std::vector<std::string> entries;
+    const auto count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const auto length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::string text(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
+        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        entries.emplace_back(text.c_str());
+    }
+    return entries;
+}
+
+// The Delete Path dialog answered with the custom path `a` names: it is
+// selected, Delete pressed, then OK. A name the dialog does not list is
+// refused with what it lists, and the dialog cancelled.
+void answer_delete(HWND dialog, HWND list, const Action &a, ScriptState &state) {
+    const std::vector<std::string> entries = list_entries(list);
+    const auto row = std::find(entries.begin(), entries.end(), a.text);
+    if (row == entries.end()) {
+        w32::headless::PostClick(GetDlgItem(dialog, IDCANCEL));
+        state.offered = entries;
+        state.offeredWhat = "custom path";
+        refuse(state, state.window, a.option + ": " + emberline::NotOffered("custom path", a.text, entries),
+               kExitUsage);
+        return;
+    }
+    state.deleted = &a;
+    SendMessageA(list, LB_SETSEL, TRUE, static_cast<LPARAM>(row - entries.begin()));
+    w32::headless::PostClick(GetDlgItem(dialog, kDeleteButton));
+    w32::headless::PostClick(GetDlgItem(dialog, IDOK));
+}
+
+// The answer of the next dialog --name answers: a name dialog's field
+// filled, then OK; or the custom path chosen in the Delete Path dialog.
 w32::headless::Step queue_name(const Action &a, ScriptState &state) {
     namespace hl = w32::headless;
     ++state.names;
     return hl::Call([&a, &state](HWND) {
-        hl::ScriptDialog("", {hl::Call([&a, &state](HWND dialog) {
-                                  HWND field = GetDlgItem(dialog, kPathNameField);
-                                  if (!field)
-                                      field = GetDlgItem(dialog, kViewNameField);
-                                  if (!field)
-                                      return;
-                                  SetWindowTextA(field, a.text.c_str());
-                                  ++state.namesAsked;
-                                  note_name_taken(a, state);
-                              }),
-                              hl::Ok()});
+        state.namesQueued.push_back(&a);
+        hl::ScriptDialog(std::vector<std::string>{kNameViewDialog, kNamePathDialog, kDeletePathDialog},
+                         {hl::Call([&a, &state](HWND dialog) {
+                             ++state.namesAsked;
+                             if (HWND list = GetDlgItem(dialog, kDeleteList)) {
+                                 answer_delete(dialog, list, a, state);
+                                 return;
+                             }
+                             HWND field = GetDlgItem(dialog, kPathNameField);
+                             if (!field)
+                                 field = GetDlgItem(dialog, kViewNameField);
+                             SetWindowTextA(field, a.text.c_str());
+                             note_name_taken(a, state);
+                             hl::PostClick(GetDlgItem(dialog, IDOK));
+                         })});
     });
 }
 
@@ -832,6 +905,16 @@ std::string refused_name_reason(const ScriptState &state) {
     return "(it names '" + entry + "', one of the window's own entries, which a custom one never replaces)";
 }
 
+// The template a wait's diagnostic names ("#147"), empty when none.
+std::string waiting_dialog(const std::string &diagnostic) {
+    const size_t start = diagnostic.find("dialog \"");
+    if (start == std::string::npos)
+        return {};
+    const size_t from = start + std::strlen("dialog \"");
+    const size_t end = diagnostic.find('"', from);
+    return end == std::string::npos ? std::string() : diagnostic.substr(from, end - from);
+}
+
 // A dialog the script opened and nothing answered ends the window's wait;
 // the action that opened it, and what would have answered it. Empty when
 // no such wait ended the run.
@@ -841,12 +924,15 @@ std::string unanswered_dialog(const ScriptState &state, size_t diagnosticsBefore
         if (diagnostics[i].find("waits for input") == std::string::npos)
             continue;
         const std::string what = action_name(state);
-        const bool nameDialog = diagnostics[i].find("\"#14") != std::string::npos;
+        const std::string dialog = waiting_dialog(diagnostics[i]);
+        const bool nameDialog = dialog == kNameViewDialog || dialog == kNamePathDialog;
         if (nameDialog && state.current && state.nameTakenBy == state.current && state.lastName)
             return what + ": the window did not take the name '" + state.lastName->text + "' " +
                    refused_name_reason(state) + " and asked for another name, which nothing answered";
-        return what + ": it opened a dialog that nothing answered (" +
-               (nameDialog ? "a name: give --name TEXT before it" : "give its answer before it") + ")";
+        const char *answer = nameDialog                    ? "a name: give --name TEXT before it"
+                             : dialog == kDeletePathDialog ? "the custom path to delete: give --name NAME before it"
+                                                           : "give its answer before it";
+        return what + ": it opened a dialog that nothing answered (" + answer + ")";
     }
     return {};
 }
@@ -1086,6 +1172,8 @@ int main(int argc, char **argv) {
     }
     if (!state.refusal.empty()) {
         say(state.refusal + "; " + o.output + " not written");
+        for (const std::string &line : emberline::WholeList(state.offeredWhat, state.offered))
+            say(line);
         return state.refusalStatus;
     }
     const std::string question = unanswered_question(state);

@@ -134,3 +134,96 @@ TEST(EmberlineSettings, ADamagedPreferencesFileKeepsTheCustomPaths) {
 }
 
 } // namespace
+
+namespace {
+
+// The names of the paths a custom paths file counts, read as its format
+// says: chunks of a 4-byte length, the data and a 4-byte sum; the magic, the
+// count, then per path a 312-byte header (the name from byte 9), the points
+// and the knots. What lies behind the counted paths is not read.
+std::vector<std::string> CountedPathNames(const std::string &path) {
+    const std::vector<char> file = ReadAll(path);
+    size_t at = 0;
+    auto chunk = [&](std::string &data) {
+        if (at + 4 > file.size())
+            return false;
+        std::uint32_t length = 0;
+        for (int i = 0; i < 4; ++i)
+            length |= std::uint32_t(std::uint8_t(file[at + size_t(i)])) << (8 * i);
+        if (at + 8 + length > file.size())
+            return false;
+        data.assign(file.data() + at + 4, length);
+        at += 8 + length;
+        return true;
+    };
+    std::vector<std::string> names;
+    std::string data;
+    if (!chunk(data) || !chunk(data) || data.size() != 4)
+        return {"(no count)"};
+    const std::uint32_t count = std::uint8_t(data[0]) | std::uint8_t(data[1]) << 8 | std::uint8_t(data[2]) << 16 |
+                                std::uint32_t(std::uint8_t(data[3])) << 24;
+    for (std::uint32_t p = 0; p < count; ++p) {
+        std::string points, knots;
+        if (!chunk(data) || data.size() != 312 || !chunk(points) || !chunk(knots))
+            return {"(damaged)"};
+        names.emplace_back(data.c_str() + 9);
+    }
+    return names;
+}
+
+// --name answers the Delete Path dialog with the custom path to delete: the
+// path leaves the menu and the custom paths file; a name the dialog does
+// not list, or a dialog with nothing to delete, exits 2 saying what it lists.
+TEST(EmberlineSettings, DeletePathTakesTheCustomPathNamed) {
+    const std::string dir = cvtest::test_tmp_dir(), photo = dir + "/photo.png";
+    emberline_test::MakePhoto(photo, "64x48");
+    const Settings settings;
+    const std::string paths = settings.Files() + "/Quintara 3D Emberline Custom Paths";
+    const std::string del = "path=Delete Path...";
+    struct Step {
+        std::vector<std::string> script;
+        int status;
+        std::string said;                // empty: nothing said
+        std::vector<std::string> stored; // the custom paths the file counts after it
+    } const steps[] = {
+        {{"--set", "path=Wave", "--name", "W", "--press", "Convert", "--set", "path=Helix", "--name", "V", "--press",
+          "Convert", "--press", "OK"},
+         0,
+         "",
+         {"W", "V"}},
+        {{"--set", del},
+         2,
+         "--set " + del +
+             ": it opened a dialog that nothing answered (the custom path to delete: "
+             "give --name NAME before it)",
+         {"W", "V"}},
+        {{"--name", "W", "--set", del, "--press", "OK"}, 0, "", {"V"}},
+        // The next run's menu offers V alone.
+        {{"--name", "X", "--set", del},
+         2,
+         "--name X: the window offers no custom path named 'X'; it offers 'V';",
+         {"V"}},
+        // The second Delete Path... has nothing left to offer.
+        {{"--name", "V", "--set", del, "--name", "V", "--set", del},
+         2,
+         "--name V: the window offers no custom path named 'V' (it offers none);",
+         {"V"}},
+    };
+    for (const Step &s : steps) {
+        std::vector<std::string> args = {photo, "-o", dir + "/out.png"};
+        args.insert(args.end(), s.script.begin(), s.script.end());
+        std::string line;
+        for (const std::string &a : s.script)
+            line += a + " ";
+        SCOPED_TRACE(line);
+        const cvtest::Ran ran = RunEmberline(args, settings);
+        EXPECT_EQ(ran.status, s.status) << ran.err;
+        if (s.said.empty())
+            EXPECT_EQ(ran.err, "");
+        else
+            EXPECT_NE(ran.err.find(s.said), std::string::npos) << ran.err;
+        EXPECT_EQ(CountedPathNames(paths), s.stored);
+    }
+}
+
+} // namespace
