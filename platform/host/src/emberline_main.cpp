@@ -239,6 +239,12 @@ bool same_word(std::string a, const char *b) {
     return a == b;
 }
 
+// An optional sign and digits, of any length.
+bool whole_number(const std::string &text) {
+    const size_t digits = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    return text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
 // --set NAME=VALUE; an empty string when accepted, else the complaint.
 std::string parse_set(const std::string &setting, Options &o) {
     const auto equals = setting.find('=');
@@ -287,7 +293,8 @@ std::string parse_set(const std::string &setting, Options &o) {
                    "rotate, revolve, tilt, width, height or depth)";
         a.kind = Action::Kind::PanelField;
         a.control = field->control;
-        if (!parse_int(a.text, -1000, 1000, a.value))
+        // Typed as given: the window tells a number it does not take.
+        if (!whole_number(a.text))
             return "--set " + a.what + "= needs a whole number";
     }
     o.script.push_back(std::move(a));
@@ -365,9 +372,9 @@ std::string parse_key(const std::string &letter, Options &o) {
 
 // Types a whole number into a field of the window and leaves the field, as
 // a user does: the field's text, then the notification of leaving it.
-void enter_value(HWND owner, int control, int value) {
+void enter_value(HWND owner, int control, const std::string &value) {
     HWND field = GetDlgItem(owner, control);
-    SetDlgItemTextA(owner, control, std::to_string(value).c_str());
+    SetDlgItemTextA(owner, control, value.c_str());
     SendMessageA(owner, WM_COMMAND, MAKEWPARAM(control, CBN_KILLFOCUS), reinterpret_cast<LPARAM>(field));
 }
 
@@ -538,6 +545,8 @@ struct ScriptState {
     size_t fileDialogsBefore = 0;
     size_t boxesBefore = 0;  // the message boxes shown before the run
     size_t boxesChecked = 0; // those looked at for unanswered questions
+    // The open-file dialogs and message boxes shown before the current action.
+    size_t fileDialogsAtAction = 0, boxesAtAction = 0;
     // The last name a name dialog took, and the action under way then.
     const Action *lastName = nullptr;
     const Action *nameTakenBy = nullptr;
@@ -549,6 +558,9 @@ struct ScriptState {
     std::string offeredWhat;
     // The name the Delete Path dialog took, if any.
     const Action *deleted = nullptr;
+    // How the window came to close unapplied: the script pressed Cancel,
+    // or it ended with the window still open.
+    bool cancelPressed = false, endedOpen = false;
     // The text and the font the window showed when it was to close.
     std::string textShown, fontShown;
 };
@@ -677,6 +689,28 @@ void check_deleted(HWND dialog, const Action &a, int combo, ScriptState &state) 
     }
 }
 
+// Why a command entry or Convert made nothing, from what its dialogs met
+// since it began: a texture file the filter could not read, a question
+// cancelled, or no answer given for its dialog. `status` is the exit status.
+std::string nothing_made_reason(const Action &a, int combo, const ScriptState &state, int &status) {
+    if (combo == kSurfaceCombo) {
+        const auto &dialogs = w32::headless::FileDialogs();
+        for (size_t i = state.fileDialogsAtAction; i < dialogs.size(); ++i)
+            if (dialogs[i].scripted && dialogs[i].chosen) {
+                status = kExitBadInput;
+                return "the filter could not read the texture file " + *dialogs[i].chosen + ", as its alert says";
+            }
+        return "no texture file was taken: give --texture FILE before it";
+    }
+    const auto &boxes = w32::headless::MessageBoxes();
+    for (size_t i = state.boxesAtAction; i < boxes.size(); ++i)
+        if (boxes[i].scripted && is_question(boxes[i]) && boxes[i].answer == IDCANCEL)
+            return "--answer cancel cancelled the question \"" + boxes[i].text + "\"";
+    if (state.nameTakenBy == &a && state.lastName)
+        return "the window took the name '" + state.lastName->text + "' and made nothing of it";
+    return "no name was given: give --name TEXT before it";
+}
+
 // The steps around an action that chooses in combo box `combo`: they note
 // the entry shown before and then check what it shows. A name stays chosen;
 // a command entry ("New Path...", "Set View...", "New Texture...") or the
@@ -702,13 +736,9 @@ void checked(std::vector<w32::headless::Step> &steps, w32::headless::Step action
         } else if (!command && now != a.text) {
             refuse(state, dialog, a.option + ": the window did not take it and shows '" + now + "'", kExitUsage);
         } else if (command && now == *before) {
-            const bool texture = combo == kSurfaceCombo;
-            refuse(state, dialog,
-                   a.option + ": nothing was made (" +
-                       (texture ? "no texture file was taken: give --texture FILE before it"
-                                : "no name was given: give --name TEXT before it") +
-                       ")",
-                   texture && state.textures > 0 ? kExitBadInput : kExitUsage);
+            int status = kExitUsage;
+            const std::string why = nothing_made_reason(a, combo, state, status);
+            refuse(state, dialog, a.option + ": nothing was made (" + why + ")", status);
         }
     }));
 }
@@ -721,10 +751,12 @@ void enter_panel_value(HWND dialog, const Action &a, ScriptState &state) {
         refuse(state, dialog, a.option + ": the numeric controls panel did not open", kExitUsage);
         return;
     }
-    enter_value(panel, a.control, a.value);
+    enter_value(panel, a.control, a.text);
     char kept[64] = {};
     GetDlgItemTextA(panel, a.control, kept, sizeof kept);
-    if (std::to_string(a.value) == kept)
+    errno = 0;
+    const long long typed = std::strtoll(a.text.c_str(), nullptr, 10);
+    if (errno == 0 && std::to_string(typed) == kept)
         return;
     // The range the window keeps with the field: low and high signed halves.
     const auto packed = static_cast<std::uint32_t>(GetWindowLongPtrA(GetDlgItem(panel, a.control), GWLP_USERDATA));
@@ -832,6 +864,8 @@ std::vector<w32::headless::Step> script_steps(const std::vector<Action> &script,
         steps.push_back(hl::Call([&state, &a](HWND dialog) {
             state.current = &a;
             state.window = dialog;
+            state.fileDialogsAtAction = hl::FileDialogs().size();
+            state.boxesAtAction = hl::MessageBoxes().size();
         }));
         if (a.tab >= 0)
             steps.push_back(hl::Select(kTabs, a.tab));
@@ -853,8 +887,11 @@ std::vector<w32::headless::Step> script_steps(const std::vector<Action> &script,
             if (a.control == kConvertButton) {
                 steps.push_back(hl::Call([&a, &state](HWND dialog) { check_convert_shown(dialog, a, state); }));
                 checked(steps, hl::Click(a.control), a, kPathCombo, state);
-            } else
+            } else {
+                if (a.control == kCancelButton)
+                    steps.push_back(hl::Call([&state](HWND) { state.cancelPressed = true; }));
                 steps.push_back(hl::Click(a.control));
+            }
             ends = ends || (a.control != kPreviewButton && a.control != kConvertButton);
             break;
         case Action::Kind::Answer:
@@ -867,7 +904,7 @@ std::vector<w32::headless::Step> script_steps(const std::vector<Action> &script,
             steps.push_back(hl::Call([&a](HWND) { hl::AnswerOpenFileName(a.text); }));
             break;
         case Action::Kind::Field:
-            steps.push_back(hl::Call([&a](HWND dialog) { enter_value(dialog, a.control, a.value); }));
+            steps.push_back(hl::Call([&a](HWND dialog) { enter_value(dialog, a.control, std::to_string(a.value)); }));
             break;
         case Action::Kind::PanelField:
             steps.push_back(hl::Click(kControlsButton));
@@ -941,7 +978,7 @@ std::string unanswered_dialog(const ScriptState &state, size_t diagnosticsBefore
 std::string unasked_answers(const ScriptState &state) {
     if (state.namesAsked < state.names)
         return "--name: " + std::to_string(state.names - state.namesAsked) + " of " + std::to_string(state.names) +
-               " names went unasked (no name dialog opened after them)";
+               " names went unasked (no name or Delete Path dialog opened after them)";
     int fileAnswers = 0;
     const auto &dialogs = w32::headless::FileDialogs();
     for (size_t i = state.fileDialogsBefore; i < dialogs.size(); ++i)
@@ -1057,8 +1094,19 @@ std::string too_small(host::FilterHost &host, const Options &o) {
            "), and the filter needs more than " + std::to_string(kSmallestPreview) + " each way";
 }
 
+// Why the window closed without applying, as far as the run saw it.
+std::string cancelled_reason(const ScriptState &state, bool alerted) {
+    if (state.cancelPressed)
+        return "--press Cancel cancelled it";
+    if (state.endedOpen)
+        return std::string("the window was still open when the script ended") +
+               (alerted ? ", after the alert above," : "") + " so the script cancelled it";
+    return alerted ? "refused with the reason shown above" : "cancelled";
+}
+
 // The exit status and message of a run the filter did not apply.
-int not_applied(const host::RunOutcome &outcome, host::FilterHost &host, const Options &o) {
+int not_applied(const host::RunOutcome &outcome, host::FilterHost &host, const Options &o, const ScriptState &state,
+                bool alerted) {
     const std::string where = std::string(selector_name(outcome.selector));
     const std::string small = outcome.result == kResultReported ? too_small(host, o) : std::string();
     if (!small.empty()) {
@@ -1071,10 +1119,9 @@ int not_applied(const host::RunOutcome &outcome, host::FilterHost &host, const O
         return kExitFilterError;
     }
     if (outcome.result == kResultReported || outcome.result == kResultUserCanceled) {
-        say("the filter stopped at " + where +
-            (outcome.result == kResultReported ? " (cancelled, or refused with the reason shown above)"
-                                               : " (cancelled)") +
-            "; " + o.output + " not written");
+        say("the filter stopped at " + where + " (" +
+            (outcome.result == kResultReported ? cancelled_reason(state, alerted) : std::string("cancelled")) + "); " +
+            o.output + " not written");
         return kExitCancelled;
     }
     say("the filter failed at " + where + ": " + std::to_string(outcome.result) + " (" + meaning(outcome.result) +
@@ -1157,6 +1204,8 @@ int main(int argc, char **argv) {
                                            state.failed = state.current;
                                            if (state.failed && state.failed->kind == Action::Kind::Choose)
                                                state.offered = combo_entries(dialog, state.failed->control);
+                                       } else {
+                                           state.endedOpen = true;
                                        }
                                    }),
                                    w32::headless::Click(kCancelButton)});
@@ -1202,7 +1251,7 @@ int main(int argc, char **argv) {
 
     if (!outcome.applied) {
         commit_outputs(outputs, false);
-        return not_applied(outcome, host, o);
+        return not_applied(outcome, host, o, state, w32::headless::MessageBoxes().size() > alertsBefore);
     }
     const std::string unasked = unasked_answers(state);
     if (!unasked.empty()) {
