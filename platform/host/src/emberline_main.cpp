@@ -85,13 +85,16 @@ const char kUsage[] =
     "window still open when the script ends is cancelled. The filter's alerts go to\n"
     "stderr.\n"
     "\n"
-    "Exit status: 0 applied; 1 cancelled, nothing written; 2 usage, a name the window\n"
+    "Exit status: 0 applied; 1 cancelled; 2 usage, a name the window\n"
     "does not offer, a value, text or name a field does not take whole, an answer no\n"
     "dialog asked for or a question no --answer answered;\n"
     "3 bad input (an image too small for the filter's preview, a texture file it\n"
     "cannot read); 4 no loadable filter, property list or entry; 5 the filter failed\n"
     "or applied nothing; 6 output not writable. SIGINT, SIGTERM or SIGHUP end a run\n"
-    "by that signal (130, 143, 129 in a shell) with nothing written.\n";
+    "by that signal (130, 143, 129 in a shell) with nothing written.\n"
+    "The preview, shown picture and screenshot are written only with the result: any\n"
+    "exit status but 0 leaves every output as it was, save a 6 for one of those three\n"
+    "that could not be written (the result is written).\n";
 
 // The main window's controls a script reaches.
 enum Control {
@@ -1023,11 +1026,11 @@ bool write_extra(emberline::RunOutputs &outputs, emberline::RunOutputs::Kind kin
     return false;
 }
 
-// Puts the run's files in place (the result with them when `withResult`);
-// false when one could not be.
-bool commit_outputs(emberline::RunOutputs &outputs, bool withResult) {
+// Puts the run's files in place, the changed image with the others; false
+// when one could not be.
+bool commit_outputs(emberline::RunOutputs &outputs) {
     std::vector<std::string> messages;
-    const bool committed = outputs.Commit(withResult, messages);
+    const bool committed = outputs.Commit(true, messages);
     for (const std::string &message : messages)
         say(message);
     return committed;
@@ -1238,7 +1241,24 @@ int main(int argc, char **argv) {
     for (const std::string &complaint : host.Complaints())
         say("note: the host refused a request: " + complaint);
 
+    // The other files go only with the changed image: a run that does not
+    // write it leaves every output as it was.
+    if (!outcome.applied)
+        return not_applied(outcome, host, o, state, w32::headless::MessageBoxes().size() > alertsBefore);
+    const std::string unasked = unasked_answers(state);
+    if (!unasked.empty()) {
+        say(unasked + "; " + o.output + " not written");
+        return kExitUsage;
+    }
+    if (pixel_digest(host.Result()) == inputDigest) {
+        say(unchanged_reason(state) + "; " + o.output + " not written");
+        return kExitFilterError;
+    }
     using Outputs = emberline::RunOutputs;
+    if (!outputs.Write(Outputs::kResult, host.Result(), error)) {
+        say(error + "; nothing written");
+        return kExitNotWritable;
+    }
     bool extrasWritten =
         write_extra(outputs, Outputs::kPreview, host.Preview() ? &*host.Preview() : nullptr, "asked for no image data");
     extrasWritten = write_extra(outputs, Outputs::kDisplay, host.LastDisplay() ? &host.LastDisplay()->picture : nullptr,
@@ -1248,28 +1268,7 @@ int main(int argc, char **argv) {
         say(screenshotError.empty() ? o.screenshot + ": the window's picture was not taken" : screenshotError);
         extrasWritten = false;
     }
-
-    if (!outcome.applied) {
-        commit_outputs(outputs, false);
-        return not_applied(outcome, host, o, state, w32::headless::MessageBoxes().size() > alertsBefore);
-    }
-    const std::string unasked = unasked_answers(state);
-    if (!unasked.empty()) {
-        say(unasked + "; " + o.output + " not written");
-        commit_outputs(outputs, false);
-        return kExitUsage;
-    }
-    if (pixel_digest(host.Result()) == inputDigest) {
-        say(unchanged_reason(state) + "; " + o.output + " not written");
-        commit_outputs(outputs, false);
-        return kExitFilterError;
-    }
-    if (!outputs.Write(Outputs::kResult, host.Result(), error)) {
-        say(error);
-        commit_outputs(outputs, false);
-        return kExitNotWritable;
-    }
-    if (!commit_outputs(outputs, true))
+    if (!commit_outputs(outputs))
         return kExitNotWritable;
     return extrasWritten ? kExitApplied : kExitNotWritable;
 }

@@ -418,3 +418,54 @@ TEST(EmberlineCommand, PathsViewsTextValuesAndKeysAreChosenByName) {
 }
 
 } // namespace
+
+namespace {
+
+// The result, preview, shown picture and screenshot go together: a run
+// that applies writes all four, and every other exit leaves each as it was.
+TEST(EmberlineCommand, OnlyAnAppliedRunWritesAnyOutput) {
+    const SettingsFolder settings;
+    const std::string dir = cvtest::test_tmp_dir() + "/together";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    MakePhoto(dir + "/in.png", false);
+    const std::vector<std::string> outputs = {dir + "/out.png", dir + "/preview.png", dir + "/display.png",
+                                              dir + "/window.png"};
+    struct Case {
+        std::vector<std::string> script;
+        int status;
+    } const cases[] = {
+        {{"--set", "text=Ab", "--press", "OK"}, 0},
+        {{"--set", "text=Ab", "--press", "Preview", "--press", "Cancel"}, 1},
+        {{"--set", "text=Ab", "--answer", "yes", "--press", "OK"}, 2}, // an answer nothing asked for
+        {{"--set", "text=Ab", "--texture", dir + "/in.png", "--set", "surface=New Texture..."}, 3},
+        {{"--set", "text= ", "--press", "OK"}, 5}, // no pixel changed
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        for (const std::string &out : outputs) {
+            std::ofstream old(out, std::ios::binary | std::ios::trunc);
+            old << "as it was";
+        }
+        std::vector<std::string> args = {dir + "/in.png", "-o",       outputs[0],     "--preview-out", outputs[1],
+                                         "--display-out", outputs[2], "--screenshot", outputs[3]};
+        args.insert(args.end(), c.script.begin(), c.script.end());
+        const Ran ran = RunEmberline(args);
+        EXPECT_EQ(ran.status, c.status) << ran.err;
+        for (const std::string &out : outputs) {
+            std::ifstream in(out, std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            if (c.status == 0)
+                EXPECT_EQ(bytes.str().substr(1, 3), "PNG") << out;
+            else
+                EXPECT_EQ(bytes.str(), "as it was") << out;
+        }
+        std::vector<std::string> left;
+        for (const auto &entry : fs::directory_iterator(dir))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left.size(), 5u) << "no temporary file left";
+    }
+}
+
+} // namespace
