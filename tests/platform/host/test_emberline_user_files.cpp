@@ -48,7 +48,7 @@ void WriteBitmap(const std::string &path, int width, int height, std::uint8_t r,
 
 // A red picture wider or taller than the kernel renderer's textures (2 048
 // texels a side) gives the letters the picture of that colour that fits
-// gives them, never black ones.
+// gives them, never black ones, and the user is told of the reduction.
 TEST(EmberlineTextures, APictureLargerThanATextureTakesGivesItsColourNotBlack) {
     const std::string dir = cvtest::test_tmp_dir(), photo = dir + "/photo.png";
     emberline_test::MakePhoto(photo, "160x120");
@@ -67,6 +67,20 @@ TEST(EmberlineTextures, APictureLargerThanATextureTakesGivesItsColourNotBlack) {
                                               "surface=New Texture...", "--press", "OK"},
                                              settings);
         ASSERT_EQ(ran.status, 0) << ran.err;
+        // The kernel renderer's note of the reduction (diagnostic 690, in
+        // words or numbers) is shown as an alert, once; none for a picture
+        // that fits.
+        const std::string alert = "emberline: alert (Corvane Brisa for Emberline): ";
+        const size_t at = ran.err.find(alert);
+        if (c.width == 2048) {
+            EXPECT_EQ(at, std::string::npos) << ran.err;
+        } else {
+            ASSERT_NE(at, std::string::npos) << ran.err;
+            const std::string note = ran.err.substr(at, ran.err.find('\n', at) - at);
+            for (const char *says : {"690", "2049", "2048"})
+                EXPECT_NE(note.find(says), std::string::npos) << note;
+            EXPECT_EQ(ran.err.find(alert, at + 1), std::string::npos) << ran.err;
+        }
         const host::Image after = Load(out);
         ASSERT_EQ(after.width, before.width);
         ASSERT_EQ(after.height, before.height);
