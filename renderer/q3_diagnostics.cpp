@@ -27,7 +27,7 @@ struct Q3Diagnostics {
 
 Q3Diagnostics q3_diagnostics;
 
-}  // namespace
+} // namespace
 
 void q3_diagnostics_open(void) {
   if (const char *dir = getenv("CV_DIR")) q3_diagnostics.messages = ss_diag_messages_from_dir(dir);
