@@ -721,8 +721,12 @@ std::string nothing_made_reason(const Action &a, int combo, const ScriptState &s
 void checked(std::vector<w32::headless::Step> &steps, w32::headless::Step action, const Action &a, int combo,
              ScriptState &state) {
     namespace hl = w32::headless;
-    auto before = std::make_shared<std::string>();
-    steps.push_back(hl::Call([combo, before](HWND dialog) { *before = combo_text(dialog, combo); }));
+    // The entry shown and the number of entries: a new entry may bear the
+    // name of the one shown (a texture file chosen again).
+    auto before = std::make_shared<std::pair<std::string, LRESULT>>();
+    steps.push_back(hl::Call([combo, before](HWND dialog) {
+        *before = {combo_text(dialog, combo), SendDlgItemMessageA(dialog, combo, CB_GETCOUNT, 0, 0)};
+    }));
     steps.push_back(std::move(action));
     const bool command = a.kind == Action::Kind::Press || ends_with(a.text, "...");
     if (command && a.text.rfind("Delete", 0) == 0) {
@@ -733,12 +737,14 @@ void checked(std::vector<w32::headless::Step> &steps, w32::headless::Step action
         if (refuse_unanswered_question(state, dialog))
             return;
         const std::string now = combo_text(dialog, combo);
-        const std::string cut = command && now != *before ? cut_name(state, a, now) : std::string();
+        const bool made =
+            now != before->first || SendDlgItemMessageA(dialog, combo, CB_GETCOUNT, 0, 0) > before->second;
+        const std::string cut = command && made ? cut_name(state, a, now) : std::string();
         if (!cut.empty()) {
             refuse(state, dialog, cut, kExitUsage);
         } else if (!command && now != a.text) {
             refuse(state, dialog, a.option + ": the window did not take it and shows '" + now + "'", kExitUsage);
-        } else if (command && now == *before) {
+        } else if (command && !made) {
             int status = kExitUsage;
             const std::string why = nothing_made_reason(a, combo, state, status);
             refuse(state, dialog, a.option + ": nothing was made (" + why + ")", status);

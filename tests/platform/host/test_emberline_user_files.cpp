@@ -241,3 +241,22 @@ TEST(EmberlineSettings, DeletePathTakesTheCustomPathNamed) {
 }
 
 } // namespace
+
+namespace {
+
+// A texture file chosen a second time is a new entry bearing the name of
+// the one shown: the command takes it as made, not as nothing made.
+TEST(EmberlineTextures, AFileChosenAgainIsTaken) {
+    const std::string dir = cvtest::test_tmp_dir(), photo = dir + "/photo.png", picture = dir + "/again.bmp";
+    emberline_test::MakePhoto(photo, "64x48");
+    WriteBitmap(picture, 4, 4, 255, 0, 0);
+    const Settings settings;
+    const cvtest::Ran ran = RunEmberline(
+        {photo, "-o", dir + "/out.png", "--set", "text=Hi", "--texture", picture, "--set", "surface=New Texture...",
+         "--texture", picture, "--set", "surface=New Texture...", "--press", "OK"},
+        settings);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
+}
+
+} // namespace
