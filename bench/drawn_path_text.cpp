@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -25,6 +24,7 @@
 #include "model/curvetools/CurveDrawTool.h"
 #include "model/pathedit/VCBezierCurveModel.h"
 #include "model/text/VAlignedText.h"
+#include "out_dir.h"
 #include "text_scene.h"
 #include "win32/win32.h"
 
@@ -240,12 +240,7 @@ int main(int argc, char **argv) {
     FreeFontList();
     return 1;
   }
-  // The output folder is made as `mkdir -p` would, before any work.
-  std::error_code made;
-  std::filesystem::create_directories(o.outDir, made);
-  if (made) {
-    std::fprintf(stderr, "%s: cannot make %s: %s\n", kProgram, o.outDir.c_str(),
-                 made.message().c_str());
+  if (!bench::MakeOutDir(kProgram, o.outDir)) {
     FreeFontList();
     return 1;
   }

@@ -9,7 +9,7 @@
 //     --size WxH         image size (default 640x400)
 //     --flatness PIXELS  the surfaces' image flatness (default 0.5)
 //     --out-dir DIR      where facets_abuffer.png and facets_flat.png go
-//                        (default: the build folder)
+//                        (default: the build folder; made when missing)
 //
 // Reports the time of each render, faceting included.
 #include <chrono>
@@ -21,6 +21,7 @@
 #include "facet_scene.h"
 #include "surface_shapes.h"
 #include "host/png_io.h"
+#include "out_dir.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ int main(int argc, char **argv) {
       return fail("unknown or incomplete option " + a + " (try --help)");
     }
   }
+  if (!bench::MakeOutDir(kProgram, dir)) return 1;
   if (!facetscene::start_kernel()) return fail("the kernel did not start");
 
   std::vector<CtNat8> pixels((size_t)width * height * 3), back(3);

@@ -5,7 +5,8 @@
 // after each step (and once while the ring is held, when it shows magenta).
 //
 //   scene_view_tools [--out-dir DIR] [--render]
-//     --out-dir DIR  where the PNGs go (default: the current folder)
+//     --out-dir DIR  where the PNGs go (default: the current folder; made
+//                    when missing)
 //     --render       render the last state with the kernel renderer
 //                    "Corvane Brisa for Emberline" through the renderer
 //                    choice, as the application's render command does
@@ -24,6 +25,7 @@
 #include "framework/VCModel.h"
 #include "framework/VCSceneManager.h"
 #include "host/png_io.h"
+#include "out_dir.h"
 #include "scene_view_rig.h"
 
 namespace {
@@ -197,6 +199,7 @@ int main(int argc, char **argv) {
       return 2;
     }
   }
+  if (!bench::MakeOutDir(kProgram, dir)) return 1;
   if (render) {
 #ifdef CV_KERNEL_RENDERER_LIBRARY
     if (!BindKernelRendererLibrary(CV_KERNEL_RENDERER_LIBRARY)) {

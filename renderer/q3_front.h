@@ -343,4 +343,14 @@ TQ3Status q3_get_attribute(TQ3Object object, TQ3ElementType type, void *value);
 /* ---- q3_material_read.cpp ---- */
 TQ3Status q3_material_read_data(TQ3Object parent, TQ3FileObject file);
 
+/* ---- Kernel diagnostics (q3_diagnostics.cpp) ---- */
+/* The messages file named by CV_DIR, opened after the kernel's start and
+ * closed after its stop. */
+void q3_diagnostics_open(void);
+void q3_diagnostics_close(void);
+/* Keeps the text of what the kernel notes from now on (a frame's start)
+ * and shows it in one alert (the frame's end); nothing when it noted none. */
+void q3_diagnostics_keep(void);
+void q3_diagnostics_show(void);
+
 #endif

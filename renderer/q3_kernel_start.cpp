@@ -58,11 +58,13 @@ CtStatus q3_kernel_start(void) {
     return status;
   }
   cvh_alpha_plain_transparency();
+  q3_diagnostics_open();
   q3_globals.kernel_started = CV_TRUE;
   return CV_STATUS_OK;
 }
 
 void q3_kernel_stop(void) {
   if (q3_globals.kernel_started) ss_system_close();
+  q3_diagnostics_close();
   q3_globals.kernel_started = CV_FALSE;
 }

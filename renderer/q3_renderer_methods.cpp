@@ -64,6 +64,7 @@ void q3_frame_cleanup(Q3RendererPrivate *record) {
   q3_style_release(record->style_state);
   q3_image_end_frame(record);
   record->in_frame = 0;
+  q3_diagnostics_show();
 }
 
 /* ---- Frame and pass methods ---- */
@@ -77,6 +78,7 @@ static TQ3Status q3_start_frame(TQ3ViewObject, void *instance_data, TQ3DrawConte
   record->stack_limit_reached = 0;
   record->in_frame = 1;
   record->cancelled = CV_FALSE;
+  q3_diagnostics_keep();
   q3_style_frame_reset(record->style_state);
   q3_image_start_frame(record, context);
   return kQ3Success;
@@ -86,6 +88,7 @@ static TQ3Status q3_start_pass(TQ3ViewObject view, void *instance_data, TQ3Camer
                                TQ3GroupObject lights) {
   Q3RendererPrivate *record = q3_private_of(instance_data);
   if (!record) return kQ3Failure;
+  q3_diagnostics_keep(); /* a pass after the frame's first */
   TQ3Status status = q3_convert_camera(record, camera);
   if (status == kQ3Success) status = q3_build_light_list(record, lights);
   if (status == kQ3Success) status = q3_style_start_pass(record->style_state, view);

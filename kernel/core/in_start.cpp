@@ -6,6 +6,7 @@
  * interpreter. Entries not built yet are null and skipped. The messages
  * stream belongs to the start and stop pair; the system only borrows it. */
 #include "in_start.h"
+#include "core/ss_diagn.h"
 #include "interp/ci_interp.h"
 #include "interp/ci_regapi.h"
 
@@ -77,15 +78,6 @@ static_assert(sizeof kRegistrations / sizeof kRegistrations[0] == 33);
 
 FILE *in_messages = nullptr; /* opened by the start, closed by the stop */
 
-void in_open_messages(const char *dir) {
-  char path[4096];
-  int n = snprintf(path, sizeof path, "%s/messages/english/diagnos", dir);
-  in_messages = n > 0 && (size_t)n < sizeof path ? CvFileOpen(path, CV_FILE_READ) : nullptr;
-  CtData value;
-  CvDataSetGenericPtr(&value, in_messages);
-  CvControlSet(CV_CONTROL_MESSAGES_FILE, &value);
-}
-
 void in_set_debug(const char *text) {
   CtData value;
   CvDataSetNat32(&value, (CtNat32)strtol(text, nullptr, 10));
@@ -108,7 +100,7 @@ CtStatus in_kernel_start(void) {
   CtStatus status = ss_system_open();
   if (status) return status;
   ss_module_register(mm_module_query);
-  if (const char *dir = getenv("CV_DIR")) in_open_messages(dir);
+  if (const char *dir = getenv("CV_DIR")) in_messages = ss_diag_messages_from_dir(dir);
   if (const char *debug = getenv("CV_DEBUG")) in_set_debug(debug);
   for (const InModule &m : kModules)
     if (m.query) ss_module_register(m.query);

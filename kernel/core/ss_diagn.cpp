@@ -339,6 +339,16 @@ CtStatus ss_diag_format(CtStatus status, CtInt32 number, CtInt32 module, CtInt32
   return 0;
 }
 
+FILE *ss_diag_messages_from_dir(const char *dir) {
+  char path[4096];
+  int n = snprintf(path, sizeof path, "%s/messages/english/diagnos", dir);
+  FILE *messages = n > 0 && (size_t)n < sizeof path ? CvFileOpen(path, CV_FILE_READ) : nullptr;
+  CtData value;
+  CvDataSetGenericPtr(&value, messages);
+  CvControlSet(CV_CONTROL_MESSAGES_FILE, &value);
+  return messages;
+}
+
 /* ---- life and controls ------------------------------------------------- */
 
 CtStatus ss_diag_open(void) {

@@ -9,6 +9,8 @@
 
 #include "cv.h"
 
+#include <stdio.h>
+
 CtInt32 ss_diag_begin(CtStatus status, CtInt32 number, CtInt32 module);
 void ss_diag_arg_int(CtInt32 value);
 void ss_diag_arg_nat(CtNat32 value);
@@ -22,6 +24,11 @@ CtStatus ss_diag_format(CtStatus status, CtInt32 number, CtInt32 module, CtInt32
                         CtData *arguments);
 /* The default text writer: the diagnostic file, else the driver's text output. */
 CtStatus ss_diag_write_default(CtString text);
+
+/* Opens DIR/messages/english/diagnos and makes it the messages file (none
+ * when it cannot be opened); the file, or null, is the caller's to close
+ * after the kernel stops. */
+FILE *ss_diag_messages_from_dir(const char *dir);
 
 /* Life of the diagnostic buffers, and the choice of the text output. */
 CtStatus ss_diag_open(void);

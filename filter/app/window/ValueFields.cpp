@@ -19,8 +19,12 @@
 #include "framework/DAngleAspectCamera.h"
 #include "framework/RotationAngles.h"
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -144,15 +148,21 @@ void WriteBack(HWND dialog, int field, int value, bool beep) {
 // What typed text holds.
 enum class Typed { kBlanks, kNoNumber, kNumber, kNumberAndText };
 
+// A number past what an int holds reads as the int nearest to it, which no
+// field's range takes.
 Typed Classify(const char* text, int& value) {
     value = 0;
     if (text[0] == '\0') return Typed::kNoNumber;
     if (std::strcmp(text, "-") == 0) return Typed::kNumber;
-    char rest[256];
-    const int read = std::sscanf(text, "%d%255s", &value, rest);
-    if (read == EOF) return Typed::kBlanks;
-    if (read == 0) return Typed::kNoNumber;
-    return read == 1 ? Typed::kNumber : Typed::kNumberAndText;
+    const auto blanks = [](const char* from) {
+        while (std::isspace(static_cast<unsigned char>(*from))) ++from;
+        return from;
+    };
+    char* end = nullptr;
+    const long long read = std::strtoll(text, &end, 10);
+    if (end == text) return *blanks(text) == '\0' ? Typed::kBlanks : Typed::kNoNumber;
+    value = static_cast<int>(std::clamp<long long>(read, INT_MIN, INT_MAX));
+    return *blanks(end) == '\0' ? Typed::kNumber : Typed::kNumberAndText;
 }
 
 // The whole number a field shows for the current value.

@@ -12,6 +12,7 @@
 #include "win32/win_display.h"
 #include "win32/win_headless.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -76,20 +77,24 @@ const char kUsage[] =
     "                         press the button (Convert: the path into a custom path)\n"
     "  --answer yes|no|cancel answer the next question the filter asks\n"
     "  --name TEXT            answer the next name dialog (New Path..., Set View...,\n"
-    "                         Convert) with TEXT\n"
+    "                         Convert) with TEXT; in Delete Path... delete the\n"
+    "                         custom path named TEXT\n"
     "  --texture FILE         answer the next open-file dialog (New Texture...) with FILE\n"
     "--answer, --name and --texture answer dialogs opened after them, in the order\n"
     "given. Without --press OK or --press Cancel the script ends with --press OK; a\n"
     "window still open when the script ends is cancelled. The filter's alerts go to\n"
     "stderr.\n"
     "\n"
-    "Exit status: 0 applied; 1 cancelled, nothing written; 2 usage, a name the window\n"
+    "Exit status: 0 applied; 1 cancelled; 2 usage, a name the window\n"
     "does not offer, a value, text or name a field does not take whole, an answer no\n"
     "dialog asked for or a question no --answer answered;\n"
     "3 bad input (an image too small for the filter's preview, a texture file it\n"
     "cannot read); 4 no loadable filter, property list or entry; 5 the filter failed\n"
     "or applied nothing; 6 output not writable. SIGINT, SIGTERM or SIGHUP end a run\n"
-    "by that signal (130, 143, 129 in a shell) with nothing written.\n";
+    "by that signal (130, 143, 129 in a shell) with nothing written.\n"
+    "The preview, shown picture and screenshot are written only with the result: any\n"
+    "exit status but 0 leaves every output as it was, save a 6 for one of those three\n"
+    "that could not be written (the result is written).\n";
 
 // The main window's controls a script reaches.
 enum Control {
@@ -112,7 +117,15 @@ enum Control {
     // The edit field of the name dialogs (custom view, custom path).
     kViewNameField = 1200,
     kPathNameField = 1201,
+    // The Delete Path dialog's button and list of custom paths.
+    kDeleteButton = 1301,
+    kDeleteList = 1302,
 };
+// The dialogs --name answers, by template: the names of a custom view and
+// of a custom path, and the custom path to delete.
+const char kNameViewDialog[] = "#144";
+const char kNamePathDialog[] = "#147";
+const char kDeletePathDialog[] = "#149";
 enum Tab {
     kTextTab = 0,
     kPathTab = 1,
@@ -229,6 +242,12 @@ bool same_word(std::string a, const char *b) {
     return a == b;
 }
 
+// An optional sign and digits, of any length.
+bool whole_number(const std::string &text) {
+    const size_t digits = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    return text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
 // --set NAME=VALUE; an empty string when accepted, else the complaint.
 std::string parse_set(const std::string &setting, Options &o) {
     const auto equals = setting.find('=');
@@ -277,7 +296,8 @@ std::string parse_set(const std::string &setting, Options &o) {
                    "rotate, revolve, tilt, width, height or depth)";
         a.kind = Action::Kind::PanelField;
         a.control = field->control;
-        if (!parse_int(a.text, -1000, 1000, a.value))
+        // Typed as given: the window tells a number it does not take.
+        if (!whole_number(a.text))
             return "--set " + a.what + "= needs a whole number";
     }
     o.script.push_back(std::move(a));
@@ -355,9 +375,9 @@ std::string parse_key(const std::string &letter, Options &o) {
 
 // Types a whole number into a field of the window and leaves the field, as
 // a user does: the field's text, then the notification of leaving it.
-void enter_value(HWND owner, int control, int value) {
+void enter_value(HWND owner, int control, const std::string &value) {
     HWND field = GetDlgItem(owner, control);
-    SetDlgItemTextA(owner, control, std::to_string(value).c_str());
+    SetDlgItemTextA(owner, control, value.c_str());
     SendMessageA(owner, WM_COMMAND, MAKEWPARAM(control, CBN_KILLFOCUS), reinterpret_cast<LPARAM>(field));
 }
 
@@ -529,18 +549,30 @@ struct ScriptState {
     std::string refusal; // empty while the window took every action
     int refusalStatus = kExitUsage;
     int names = 0, namesAsked = 0;
+    // The names queued for a dialog so far, in order; the first not asked
+    // is the one the next dialog takes.
+    std::vector<const Action *> namesQueued;
     int textures = 0;
     int answers = 0;
     size_t fileDialogsBefore = 0;
     size_t boxesBefore = 0;  // the message boxes shown before the run
     size_t boxesChecked = 0; // those looked at for unanswered questions
+    // The open-file dialogs and message boxes shown before the current action.
+    size_t fileDialogsAtAction = 0, boxesAtAction = 0;
     // The last name a name dialog took, and the action under way then.
     const Action *lastName = nullptr;
     const Action *nameTakenBy = nullptr;
     HWND window = nullptr;   // the main window, while it is open
     std::string nameClashes; // the entry the last name matched, if any
-    // The entries of the combo box whose choice failed.
+    // The entries of the combo box whose choice failed, or of the list a
+    // name was not found in, and what they are ("custom path").
     std::vector<std::string> offered;
+    std::string offeredWhat;
+    // The name the Delete Path dialog took, if any.
+    const Action *deleted = nullptr;
+    // How the window came to close unapplied: the script pressed Cancel,
+    // or it ended with the window still open.
+    bool cancelPressed = false, endedOpen = false;
     // The text and the font the window showed when it was to close.
     std::string textShown, fontShown;
 };
@@ -653,6 +685,44 @@ void check_convert_shown(HWND dialog, const Action &a, ScriptState &state) {
            kExitUsage);
 }
 
+// After "Delete Path...": the custom path a --name chose is gone from the
+// menu. A --name left waiting means the window offered nothing to delete.
+void check_deleted(HWND dialog, const Action &a, int combo, ScriptState &state) {
+    if (!state.refusal.empty())
+        return;
+    if (state.deleted) {
+        const std::vector<std::string> entries = combo_entries(dialog, combo);
+        if (std::find(entries.begin(), entries.end(), state.deleted->text) != entries.end())
+            refuse(state, dialog, a.option + ": the window did not delete '" + state.deleted->text + "'", kExitUsage);
+        state.deleted = nullptr;
+    } else if (state.namesQueued.size() > static_cast<size_t>(state.namesAsked)) {
+        const Action &name = *state.namesQueued[static_cast<size_t>(state.namesAsked)];
+        refuse(state, dialog, name.option + ": " + emberline::NotOffered("custom path", name.text, {}), kExitUsage);
+    }
+}
+
+// Why a command entry or Convert made nothing, from what its dialogs met
+// since it began: a texture file the filter could not read, a question
+// cancelled, or no answer given for its dialog. `status` is the exit status.
+std::string nothing_made_reason(const Action &a, int combo, const ScriptState &state, int &status) {
+    if (combo == kSurfaceCombo) {
+        const auto &dialogs = w32::headless::FileDialogs();
+        for (size_t i = state.fileDialogsAtAction; i < dialogs.size(); ++i)
+            if (dialogs[i].scripted && dialogs[i].chosen) {
+                status = kExitBadInput;
+                return "the filter could not read the texture file " + *dialogs[i].chosen + ", as its alert says";
+            }
+        return "no texture file was taken: give --texture FILE before it";
+    }
+    const auto &boxes = w32::headless::MessageBoxes();
+    for (size_t i = state.boxesAtAction; i < boxes.size(); ++i)
+        if (boxes[i].scripted && is_question(boxes[i]) && boxes[i].answer == IDCANCEL)
+            return "--answer cancel cancelled the question \"" + boxes[i].text + "\"";
+    if (state.nameTakenBy == &a && state.lastName)
+        return "the window took the name '" + state.lastName->text + "' and made nothing of it";
+    return "no name was given: give --name TEXT before it";
+}
+
 // The steps around an action that chooses in combo box `combo`: they note
 // the entry shown before and then check what it shows. A name stays chosen;
 // a command entry ("New Path...", "Set View...", "New Texture...") or the
@@ -660,21 +730,27 @@ void check_convert_shown(HWND dialog, const Action &a, ScriptState &state) {
 void checked(std::vector<w32::headless::Step> &steps, w32::headless::Step action, const Action &a, int combo,
              ScriptState &state) {
     namespace hl = w32::headless;
-    auto before = std::make_shared<std::string>();
+    // The entry shown and the number of entries: a new entry may bear the
+    // name of the one shown (a texture file chosen again).
+    auto before = std::make_shared<std::pair<std::string, LRESULT>>();
     auto alertsBefore = std::make_shared<size_t>();
     steps.push_back(hl::Call([combo, before, alertsBefore](HWND dialog) {
-        *before = combo_text(dialog, combo);
+        *before = {combo_text(dialog, combo), SendDlgItemMessageA(dialog, combo, CB_GETCOUNT, 0, 0)};
         *alertsBefore = w32::headless::MessageBoxes().size();
     }));
     steps.push_back(std::move(action));
     const bool command = a.kind == Action::Kind::Press || ends_with(a.text, "...");
-    if (command && a.text.rfind("Delete", 0) == 0)
+    if (command && a.text.rfind("Delete", 0) == 0) {
+        steps.push_back(hl::Call([&a, &state, combo](HWND dialog) { check_deleted(dialog, a, combo, state); }));
         return;
+    }
     steps.push_back(hl::Call([&a, &state, before, alertsBefore, command, combo](HWND dialog) {
         if (refuse_unanswered_question(state, dialog))
             return;
         const std::string now = combo_text(dialog, combo);
-        const std::string cut = command && now != *before ? cut_name(state, a, now) : std::string();
+        const bool made =
+            now != before->first || SendDlgItemMessageA(dialog, combo, CB_GETCOUNT, 0, 0) > before->second;
+        const std::string cut = command && made ? cut_name(state, a, now) : std::string();
         const std::string alert = last_alert(*alertsBefore);
         if (!cut.empty()) {
             refuse(state, dialog, cut, kExitUsage);
@@ -685,14 +761,10 @@ void checked(std::vector<w32::headless::Step> &steps, w32::headless::Step action
                    kExitFilterError);
         } else if (!command && now != a.text) {
             refuse(state, dialog, a.option + ": the window did not take it and shows '" + now + "'", kExitUsage);
-        } else if (command && now == *before) {
-            const bool texture = combo == kSurfaceCombo;
-            refuse(state, dialog,
-                   a.option + ": nothing was made (" +
-                       (texture ? "no texture file was taken: give --texture FILE before it"
-                                : "no name was given: give --name TEXT before it") +
-                       ")",
-                   texture && state.textures > 0 ? kExitBadInput : kExitUsage);
+        } else if (command && !made) {
+            int status = kExitUsage;
+            const std::string why = nothing_made_reason(a, combo, state, status);
+            refuse(state, dialog, a.option + ": nothing was made (" + why + ")", status);
         }
     }));
 }
@@ -705,10 +777,12 @@ void enter_panel_value(HWND dialog, const Action &a, ScriptState &state) {
         refuse(state, dialog, a.option + ": the numeric controls panel did not open", kExitUsage);
         return;
     }
-    enter_value(panel, a.control, a.value);
+    enter_value(panel, a.control, a.text);
     char kept[64] = {};
     GetDlgItemTextA(panel, a.control, kept, sizeof kept);
-    if (std::to_string(a.value) == kept)
+    errno = 0;
+    const long long typed = std::strtoll(a.text.c_str(), nullptr, 10);
+    if (errno == 0 && std::to_string(typed) == kept)
         return;
     // The range the window keeps with the field: low and high signed halves.
     const auto packed = static_cast<std::uint32_t>(GetWindowLongPtrA(GetDlgItem(panel, a.control), GWLP_USERDATA));
@@ -734,22 +808,60 @@ void note_name_taken(const Action &a, ScriptState &state) {
             state.nameClashes = entry;
 }
 
-// The answer of the next name dialog: its name field filled, then OK.
+// The custom paths the Delete Path dialog lists.
+std::vector<std::string> list_entries(HWND list) {
+    std::vector<std::string> entries;
+    const auto count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const auto length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        std::string text(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
+        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        entries.emplace_back(text.c_str());
+    }
+    return entries;
+}
+
+// The Delete Path dialog answered with the custom path `a` names: it is
+// selected, Delete pressed, then OK. A name the dialog does not list is
+// refused with what it lists, and the dialog cancelled.
+void answer_delete(HWND dialog, HWND list, const Action &a, ScriptState &state) {
+    const std::vector<std::string> entries = list_entries(list);
+    const auto row = std::find(entries.begin(), entries.end(), a.text);
+    if (row == entries.end()) {
+        w32::headless::PostClick(GetDlgItem(dialog, IDCANCEL));
+        state.offered = entries;
+        state.offeredWhat = "custom path";
+        refuse(state, state.window, a.option + ": " + emberline::NotOffered("custom path", a.text, entries),
+               kExitUsage);
+        return;
+    }
+    state.deleted = &a;
+    SendMessageA(list, LB_SETSEL, TRUE, static_cast<LPARAM>(row - entries.begin()));
+    w32::headless::PostClick(GetDlgItem(dialog, kDeleteButton));
+    w32::headless::PostClick(GetDlgItem(dialog, IDOK));
+}
+
+// The answer of the next dialog --name answers: a name dialog's field
+// filled, then OK; or the custom path chosen in the Delete Path dialog.
 w32::headless::Step queue_name(const Action &a, ScriptState &state) {
     namespace hl = w32::headless;
     ++state.names;
     return hl::Call([&a, &state](HWND) {
-        hl::ScriptDialog("", {hl::Call([&a, &state](HWND dialog) {
-                                  HWND field = GetDlgItem(dialog, kPathNameField);
-                                  if (!field)
-                                      field = GetDlgItem(dialog, kViewNameField);
-                                  if (!field)
-                                      return;
-                                  SetWindowTextA(field, a.text.c_str());
-                                  ++state.namesAsked;
-                                  note_name_taken(a, state);
-                              }),
-                              hl::Ok()});
+        state.namesQueued.push_back(&a);
+        hl::ScriptDialog(std::vector<std::string>{kNameViewDialog, kNamePathDialog, kDeletePathDialog},
+                         {hl::Call([&a, &state](HWND dialog) {
+                             ++state.namesAsked;
+                             if (HWND list = GetDlgItem(dialog, kDeleteList)) {
+                                 answer_delete(dialog, list, a, state);
+                                 return;
+                             }
+                             HWND field = GetDlgItem(dialog, kPathNameField);
+                             if (!field)
+                                 field = GetDlgItem(dialog, kViewNameField);
+                             SetWindowTextA(field, a.text.c_str());
+                             note_name_taken(a, state);
+                             hl::PostClick(GetDlgItem(dialog, IDOK));
+                         })});
     });
 }
 
@@ -778,6 +890,8 @@ std::vector<w32::headless::Step> script_steps(const std::vector<Action> &script,
         steps.push_back(hl::Call([&state, &a](HWND dialog) {
             state.current = &a;
             state.window = dialog;
+            state.fileDialogsAtAction = hl::FileDialogs().size();
+            state.boxesAtAction = hl::MessageBoxes().size();
         }));
         if (a.tab >= 0)
             steps.push_back(hl::Select(kTabs, a.tab));
@@ -799,8 +913,11 @@ std::vector<w32::headless::Step> script_steps(const std::vector<Action> &script,
             if (a.control == kConvertButton) {
                 steps.push_back(hl::Call([&a, &state](HWND dialog) { check_convert_shown(dialog, a, state); }));
                 checked(steps, hl::Click(a.control), a, kPathCombo, state);
-            } else
+            } else {
+                if (a.control == kCancelButton)
+                    steps.push_back(hl::Call([&state](HWND) { state.cancelPressed = true; }));
                 steps.push_back(hl::Click(a.control));
+            }
             ends = ends || (a.control != kPreviewButton && a.control != kConvertButton);
             break;
         case Action::Kind::Answer:
@@ -813,7 +930,7 @@ std::vector<w32::headless::Step> script_steps(const std::vector<Action> &script,
             steps.push_back(hl::Call([&a](HWND) { hl::AnswerOpenFileName(a.text); }));
             break;
         case Action::Kind::Field:
-            steps.push_back(hl::Call([&a](HWND dialog) { enter_value(dialog, a.control, a.value); }));
+            steps.push_back(hl::Call([&a](HWND dialog) { enter_value(dialog, a.control, std::to_string(a.value)); }));
             break;
         case Action::Kind::PanelField:
             steps.push_back(hl::Click(kControlsButton));
@@ -851,6 +968,16 @@ std::string refused_name_reason(const ScriptState &state) {
     return "(it names '" + entry + "', one of the window's own entries, which a custom one never replaces)";
 }
 
+// The template a wait's diagnostic names ("#147"), empty when none.
+std::string waiting_dialog(const std::string &diagnostic) {
+    const size_t start = diagnostic.find("dialog \"");
+    if (start == std::string::npos)
+        return {};
+    const size_t from = start + std::strlen("dialog \"");
+    const size_t end = diagnostic.find('"', from);
+    return end == std::string::npos ? std::string() : diagnostic.substr(from, end - from);
+}
+
 // A dialog the script opened and nothing answered ends the window's wait;
 // the action that opened it, and what would have answered it. Empty when
 // no such wait ended the run.
@@ -860,12 +987,15 @@ std::string unanswered_dialog(const ScriptState &state, size_t diagnosticsBefore
         if (diagnostics[i].find("waits for input") == std::string::npos)
             continue;
         const std::string what = action_name(state);
-        const bool nameDialog = diagnostics[i].find("\"#14") != std::string::npos;
+        const std::string dialog = waiting_dialog(diagnostics[i]);
+        const bool nameDialog = dialog == kNameViewDialog || dialog == kNamePathDialog;
         if (nameDialog && state.current && state.nameTakenBy == state.current && state.lastName)
             return what + ": the window did not take the name '" + state.lastName->text + "' " +
                    refused_name_reason(state) + " and asked for another name, which nothing answered";
-        return what + ": it opened a dialog that nothing answered (" +
-               (nameDialog ? "a name: give --name TEXT before it" : "give its answer before it") + ")";
+        const char *answer = nameDialog                    ? "a name: give --name TEXT before it"
+                             : dialog == kDeletePathDialog ? "the custom path to delete: give --name NAME before it"
+                                                           : "give its answer before it";
+        return what + ": it opened a dialog that nothing answered (" + answer + ")";
     }
     return {};
 }
@@ -874,7 +1004,7 @@ std::string unanswered_dialog(const ScriptState &state, size_t diagnosticsBefore
 std::string unasked_answers(const ScriptState &state) {
     if (state.namesAsked < state.names)
         return "--name: " + std::to_string(state.names - state.namesAsked) + " of " + std::to_string(state.names) +
-               " names went unasked (no name dialog opened after them)";
+               " names went unasked (no name or Delete Path dialog opened after them)";
     int fileAnswers = 0;
     const auto &dialogs = w32::headless::FileDialogs();
     for (size_t i = state.fileDialogsBefore; i < dialogs.size(); ++i)
@@ -919,11 +1049,11 @@ bool write_extra(emberline::RunOutputs &outputs, emberline::RunOutputs::Kind kin
     return false;
 }
 
-// Puts the run's files in place (the result with them when `withResult`);
-// false when one could not be.
-bool commit_outputs(emberline::RunOutputs &outputs, bool withResult) {
+// Puts the run's files in place, the changed image with the others; false
+// when one could not be.
+bool commit_outputs(emberline::RunOutputs &outputs) {
     std::vector<std::string> messages;
-    const bool committed = outputs.Commit(withResult, messages);
+    const bool committed = outputs.Commit(true, messages);
     for (const std::string &message : messages)
         say(message);
     return committed;
@@ -990,8 +1120,19 @@ std::string too_small(host::FilterHost &host, const Options &o) {
            "), and the filter needs more than " + std::to_string(kSmallestPreview) + " each way";
 }
 
+// Why the window closed without applying, as far as the run saw it.
+std::string cancelled_reason(const ScriptState &state, bool alerted) {
+    if (state.cancelPressed)
+        return "--press Cancel cancelled it";
+    if (state.endedOpen)
+        return std::string("the window was still open when the script ended") +
+               (alerted ? ", after the alert above," : "") + " so the script cancelled it";
+    return alerted ? "refused with the reason shown above" : "cancelled";
+}
+
 // The exit status and message of a run the filter did not apply.
-int not_applied(const host::RunOutcome &outcome, host::FilterHost &host, const Options &o) {
+int not_applied(const host::RunOutcome &outcome, host::FilterHost &host, const Options &o, const ScriptState &state,
+                bool alerted) {
     const std::string where = std::string(selector_name(outcome.selector));
     const std::string small = outcome.result == kResultReported ? too_small(host, o) : std::string();
     if (!small.empty()) {
@@ -1004,10 +1145,9 @@ int not_applied(const host::RunOutcome &outcome, host::FilterHost &host, const O
         return kExitFilterError;
     }
     if (outcome.result == kResultReported || outcome.result == kResultUserCanceled) {
-        say("the filter stopped at " + where +
-            (outcome.result == kResultReported ? " (cancelled, or refused with the reason shown above)"
-                                               : " (cancelled)") +
-            "; " + o.output + " not written");
+        say("the filter stopped at " + where + " (" +
+            (outcome.result == kResultReported ? cancelled_reason(state, alerted) : std::string("cancelled")) + "); " +
+            o.output + " not written");
         return kExitCancelled;
     }
     say("the filter failed at " + where + ": " + std::to_string(outcome.result) + " (" + meaning(outcome.result) +
@@ -1094,6 +1234,8 @@ int main(int argc, char **argv) {
                                            state.failed = state.current;
                                            if (state.failed && state.failed->kind == Action::Kind::Choose)
                                                state.offered = combo_entries(dialog, state.failed->control);
+                                       } else {
+                                           state.endedOpen = true;
                                        }
                                    }),
                                    w32::headless::Click(kCancelButton)});
@@ -1109,6 +1251,8 @@ int main(int argc, char **argv) {
     }
     if (!state.refusal.empty()) {
         say(state.refusal + "; " + o.output + " not written");
+        for (const std::string &line : emberline::WholeList(state.offeredWhat, state.offered))
+            say(line);
         return state.refusalStatus;
     }
     const std::string question = unanswered_question(state);
@@ -1124,7 +1268,24 @@ int main(int argc, char **argv) {
     for (const std::string &complaint : host.Complaints())
         say("note: the host refused a request: " + complaint);
 
+    // The other files go only with the changed image: a run that does not
+    // write it leaves every output as it was.
+    if (!outcome.applied)
+        return not_applied(outcome, host, o, state, w32::headless::MessageBoxes().size() > alertsBefore);
+    const std::string unasked = unasked_answers(state);
+    if (!unasked.empty()) {
+        say(unasked + "; " + o.output + " not written");
+        return kExitUsage;
+    }
+    if (pixel_digest(host.Result()) == inputDigest) {
+        say(unchanged_reason(state) + "; " + o.output + " not written");
+        return kExitFilterError;
+    }
     using Outputs = emberline::RunOutputs;
+    if (!outputs.Write(Outputs::kResult, host.Result(), error)) {
+        say(error + "; nothing written");
+        return kExitNotWritable;
+    }
     bool extrasWritten =
         write_extra(outputs, Outputs::kPreview, host.Preview() ? &*host.Preview() : nullptr, "asked for no image data");
     extrasWritten = write_extra(outputs, Outputs::kDisplay, host.LastDisplay() ? &host.LastDisplay()->picture : nullptr,
@@ -1134,28 +1295,7 @@ int main(int argc, char **argv) {
         say(screenshotError.empty() ? o.screenshot + ": the window's picture was not taken" : screenshotError);
         extrasWritten = false;
     }
-
-    if (!outcome.applied) {
-        commit_outputs(outputs, false);
-        return not_applied(outcome, host, o);
-    }
-    const std::string unasked = unasked_answers(state);
-    if (!unasked.empty()) {
-        say(unasked + "; " + o.output + " not written");
-        commit_outputs(outputs, false);
-        return kExitUsage;
-    }
-    if (pixel_digest(host.Result()) == inputDigest) {
-        say(unchanged_reason(state) + "; " + o.output + " not written");
-        commit_outputs(outputs, false);
-        return kExitFilterError;
-    }
-    if (!outputs.Write(Outputs::kResult, host.Result(), error)) {
-        say(error);
-        commit_outputs(outputs, false);
-        return kExitNotWritable;
-    }
-    if (!commit_outputs(outputs, true))
+    if (!commit_outputs(outputs))
         return kExitNotWritable;
     return extrasWritten ? kExitApplied : kExitNotWritable;
 }

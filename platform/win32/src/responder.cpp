@@ -9,7 +9,7 @@ namespace w32 {
 namespace {
 
 struct QueuedScript {
-    std::string templateName; // empty: any dialog
+    std::vector<std::string> templateNames; // none: any dialog
     std::vector<headless::Step> steps;
 };
 
@@ -54,6 +54,13 @@ headless::Step make_step(headless::Step::Kind kind) {
 
 bool same_template(const std::string &wanted, const std::string &name) {
     return wanted.empty() || same_resource_name(wanted.c_str(), name.c_str());
+}
+
+bool one_of_templates(const std::vector<std::string> &wanted, const std::string &name) {
+    for (const std::string &w : wanted)
+        if (same_template(w, name))
+            return true;
+    return wanted.empty();
 }
 
 // The default button of a message box type.
@@ -251,7 +258,7 @@ void take_script(ModalFrame &frame, const std::string &templateName) {
     frame.templateName = templateName;
     auto &q = responder().scripts;
     for (auto it = q.begin(); it != q.end(); ++it)
-        if (same_template(it->templateName, templateName)) {
+        if (one_of_templates(it->templateNames, templateName)) {
             frame.steps = std::move(it->steps);
             frame.scripted = true;
             q.erase(it);
@@ -404,7 +411,11 @@ Step Call(std::function<void(HWND dialog)> action) {
 }
 
 void ScriptDialog(const std::string &templateName, std::vector<Step> steps) {
-    responder().scripts.push_back(QueuedScript{templateName, std::move(steps)});
+    ScriptDialog(std::vector<std::string>{templateName}, std::move(steps));
+}
+
+void ScriptDialog(std::vector<std::string> templateNames, std::vector<Step> steps) {
+    responder().scripts.push_back(QueuedScript{std::move(templateNames), std::move(steps)});
 }
 
 void ScriptModeless(const std::string &templateName, std::vector<Step> steps, std::vector<Step> fallback) {

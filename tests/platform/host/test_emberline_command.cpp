@@ -117,13 +117,16 @@ TEST(EmberlineCommand, TheScriptCancelsNamesItCannotFindAndAlerts) {
         std::string said;
     };
     const Case cases[] = {
-        {{"--press", "Cancel"}, 1, "cancelled"},
+        {{"--press", "Cancel"}, 1, "the filter stopped at start (--press Cancel cancelled it)"},
         {{"--set", "font=No Such Font", "--press", "OK"}, 2, "offers no font named 'No Such Font'"},
         {{"--set", "surface=Marble"}, 2, "offers no surface named 'Marble'"},
         {{"--set", "renderer=corvane brisa for emberline"}, 2, "no renderer named"},
         // OK with no text: the alert goes to stderr, the window stays and the
         // script's end cancels it.
-        {{"--set", "text=", "--press", "OK"}, 1, "Warning!\nNothing to render!"},
+        {{"--set", "text=", "--press", "OK"},
+         1,
+         "Warning!\nNothing to render!\nemberline: the filter stopped at start (the window was still open when the "
+         "script ended, after the alert above, so the script cancelled it)"},
     };
     for (const Case &c : cases) {
         fs::remove(out);
@@ -204,6 +207,12 @@ TEST(EmberlineCommand, AValueTheFieldDoesNotTakeExitsTwoNamingItsRange) {
         {"slide=150", "--set slide=150: the field takes 0 to 100 and kept 50;"},
         {"rotate=190", "--set rotate=190: the field takes -180 to 180 and kept 0;"},
         {"depth=-5", "--set depth=-5: the field takes 0 to 100 and kept 4;"},
+        // Numbers of any length are typed, and the field says what it takes
+        // (width and height keep 10).
+        {"width=9999", "--set width=9999: the field takes 0 to 100 and kept 10;"},
+        {"height=-9999", "--set height=-9999: the field takes 0 to 100 and kept 10;"},
+        {"spacing=99999999999999999999", "--set spacing=99999999999999999999: the field takes -100 to 100 and kept 0;"},
+        {"tilt=-99999999999999999999", "--set tilt=-99999999999999999999: the field takes -180 to 180 and kept 0;"},
     };
     for (const Case &c : cases) {
         fs::remove(dir + "/out.png");
@@ -225,7 +234,7 @@ TEST(EmberlineCommand, AnswersNoDialogAskedForAndCommandsThatMadeNothingExitTwo)
     struct Case {
         std::vector<std::string> script;
         int status;
-        const char *said;
+        std::string said;
     } const cases[] = {
         {{"--set", "path=New Path..."}, 2, "--set path=New Path...: it opened a dialog that nothing answered (a name"},
         {{"--set", "view=Set View..."}, 2, "--set view=Set View...: it opened a dialog that nothing answered (a name"},
@@ -236,7 +245,17 @@ TEST(EmberlineCommand, AnswersNoDialogAskedForAndCommandsThatMadeNothingExitTwo)
         {{"--answer", "yes", "--press", "OK"}, 2, "--answer: 1 of 1 answers went unasked"},
         {{"--texture", dir + "/none.bmp"}, 3, "none.bmp: no such file"},
         // Not a picture the filter can read: its alert, then the reason.
-        {{"--texture", dir + "/in.png", "--set", "surface=New Texture..."}, 3, "no texture file was taken"},
+        {{"--texture", dir + "/in.png", "--set", "surface=New Texture..."},
+         3,
+         "Try choosing another file.\nemberline: --set surface=New Texture...: nothing was made (the filter could not "
+         "read the texture file " +
+             dir + "/in.png, as its alert says)"},
+        // The second W asks whether to replace the first; cancelled, nothing is made.
+        {{"--set", "path=Wave", "--name", "W", "--press", "Convert", "--set", "path=Wave", "--answer", "cancel",
+          "--name", "W", "--press", "Convert"},
+         2,
+         "--press Convert: nothing was made (--answer cancel cancelled the question \"Do you want to replace the "
+         "existing path: W ?\")"},
     };
     for (const Case &c : cases) {
         fs::remove(dir + "/out.png");
@@ -395,6 +414,57 @@ TEST(EmberlineCommand, PathsViewsTextValuesAndKeysAreChosenByName) {
         const Ran ran = RunEmberline(args);
         EXPECT_EQ(ran.status, 2) << c.message;
         EXPECT_NE(ran.err.find(c.message), std::string::npos) << ran.err;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The result, preview, shown picture and screenshot go together: a run
+// that applies writes all four, and every other exit leaves each as it was.
+TEST(EmberlineCommand, OnlyAnAppliedRunWritesAnyOutput) {
+    const SettingsFolder settings;
+    const std::string dir = cvtest::test_tmp_dir() + "/together";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    MakePhoto(dir + "/in.png", false);
+    const std::vector<std::string> outputs = {dir + "/out.png", dir + "/preview.png", dir + "/display.png",
+                                              dir + "/window.png"};
+    struct Case {
+        std::vector<std::string> script;
+        int status;
+    } const cases[] = {
+        {{"--set", "text=Ab", "--press", "OK"}, 0},
+        {{"--set", "text=Ab", "--press", "Preview", "--press", "Cancel"}, 1},
+        {{"--set", "text=Ab", "--answer", "yes", "--press", "OK"}, 2}, // an answer nothing asked for
+        {{"--set", "text=Ab", "--texture", dir + "/in.png", "--set", "surface=New Texture..."}, 3},
+        {{"--set", "text= ", "--press", "OK"}, 5}, // no pixel changed
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        for (const std::string &out : outputs) {
+            std::ofstream old(out, std::ios::binary | std::ios::trunc);
+            old << "as it was";
+        }
+        std::vector<std::string> args = {dir + "/in.png", "-o",       outputs[0],     "--preview-out", outputs[1],
+                                         "--display-out", outputs[2], "--screenshot", outputs[3]};
+        args.insert(args.end(), c.script.begin(), c.script.end());
+        const Ran ran = RunEmberline(args);
+        EXPECT_EQ(ran.status, c.status) << ran.err;
+        for (const std::string &out : outputs) {
+            std::ifstream in(out, std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            if (c.status == 0)
+                EXPECT_EQ(bytes.str().substr(1, 3), "PNG") << out;
+            else
+                EXPECT_EQ(bytes.str(), "as it was") << out;
+        }
+        std::vector<std::string> left;
+        for (const auto &entry : fs::directory_iterator(dir))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left.size(), 5u) << "no temporary file left";
     }
 }
 

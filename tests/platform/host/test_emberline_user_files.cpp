@@ -49,7 +49,7 @@ void WriteBitmap(const std::string &path, int width, int height, std::uint8_t r,
 
 // A red picture wider or taller than the kernel renderer's textures (2 048
 // texels a side) gives the letters the picture of that colour that fits
-// gives them, never black ones.
+// gives them, never black ones, and the user is told of the reduction.
 TEST(EmberlineTextures, APictureLargerThanATextureTakesGivesItsColourNotBlack) {
     const std::string dir = cvtest::test_tmp_dir(), photo = dir + "/photo.png";
     emberline_test::MakePhoto(photo, "160x120");
@@ -68,6 +68,20 @@ TEST(EmberlineTextures, APictureLargerThanATextureTakesGivesItsColourNotBlack) {
                                               "surface=New Texture...", "--press", "OK"},
                                              settings);
         ASSERT_EQ(ran.status, 0) << ran.err;
+        // The kernel renderer's note of the reduction (diagnostic 690, in
+        // words or numbers) is shown as an alert, once; none for a picture
+        // that fits.
+        const std::string alert = "emberline: alert (Corvane Brisa for Emberline): ";
+        const size_t at = ran.err.find(alert);
+        if (c.width == 2048) {
+            EXPECT_EQ(at, std::string::npos) << ran.err;
+        } else {
+            ASSERT_NE(at, std::string::npos) << ran.err;
+            const std::string note = ran.err.substr(at, ran.err.find('\n', at) - at);
+            for (const char *says : {"690", "2049", "2048"})
+                EXPECT_NE(note.find(says), std::string::npos) << note;
+            EXPECT_EQ(ran.err.find(alert, at + 1), std::string::npos) << ran.err;
+        }
         const host::Image after = Load(out);
         ASSERT_EQ(after.width, before.width);
         ASSERT_EQ(after.height, before.height);
@@ -128,6 +142,118 @@ TEST(EmberlineSettings, ADamagedPreferencesFileKeepsTheCustomPaths) {
     EXPECT_EQ(ReadAll(paths), pathsBefore) << "the custom paths file was written with what it held";
     ran = RunEmberline(with({"--set", "path=My Wave", "--press", "OK"}), settings);
     EXPECT_EQ(ran.status, 0) << ran.err;
+}
+
+} // namespace
+
+namespace {
+
+// The names of the paths a custom paths file counts, read as its format
+// says: chunks of a 4-byte length, the data and a 4-byte sum; the magic, the
+// count, then per path a 312-byte header (the name from byte 9), the points
+// and the knots. What lies behind the counted paths is not read.
+std::vector<std::string> CountedPathNames(const std::string &path) {
+    const std::vector<char> file = ReadAll(path);
+    size_t at = 0;
+    auto chunk = [&](std::string &data) {
+        if (at + 4 > file.size())
+            return false;
+        std::uint32_t length = 0;
+        for (int i = 0; i < 4; ++i)
+            length |= std::uint32_t(std::uint8_t(file[at + size_t(i)])) << (8 * i);
+        if (at + 8 + length > file.size())
+            return false;
+        data.assign(file.data() + at + 4, length);
+        at += 8 + length;
+        return true;
+    };
+    std::vector<std::string> names;
+    std::string data;
+    if (!chunk(data) || !chunk(data) || data.size() != 4)
+        return {"(no count)"};
+    const std::uint32_t count = std::uint8_t(data[0]) | std::uint8_t(data[1]) << 8 | std::uint8_t(data[2]) << 16 |
+                                std::uint32_t(std::uint8_t(data[3])) << 24;
+    for (std::uint32_t p = 0; p < count; ++p) {
+        std::string points, knots;
+        if (!chunk(data) || data.size() != 312 || !chunk(points) || !chunk(knots))
+            return {"(damaged)"};
+        names.emplace_back(data.c_str() + 9);
+    }
+    return names;
+}
+
+// --name answers the Delete Path dialog with the custom path to delete: the
+// path leaves the menu and the custom paths file; a name the dialog does
+// not list, or a dialog with nothing to delete, exits 2 saying what it lists.
+TEST(EmberlineSettings, DeletePathTakesTheCustomPathNamed) {
+    const std::string dir = cvtest::test_tmp_dir(), photo = dir + "/photo.png";
+    emberline_test::MakePhoto(photo, "64x48");
+    const Settings settings;
+    const std::string paths = settings.Files() + "/Quintara 3D Emberline Custom Paths";
+    const std::string del = "path=Delete Path...";
+    struct Step {
+        std::vector<std::string> script;
+        int status;
+        std::string said;                // empty: nothing said
+        std::vector<std::string> stored; // the custom paths the file counts after it
+    } const steps[] = {
+        {{"--set", "path=Wave", "--name", "W", "--press", "Convert", "--set", "path=Helix", "--name", "V", "--press",
+          "Convert", "--press", "OK"},
+         0,
+         "",
+         {"W", "V"}},
+        {{"--set", del},
+         2,
+         "--set " + del +
+             ": it opened a dialog that nothing answered (the custom path to delete: "
+             "give --name NAME before it)",
+         {"W", "V"}},
+        {{"--name", "W", "--set", del, "--press", "OK"}, 0, "", {"V"}},
+        // The next run's menu offers V alone.
+        {{"--name", "X", "--set", del},
+         2,
+         "--name X: the window offers no custom path named 'X'; it offers 'V';",
+         {"V"}},
+        // The second Delete Path... has nothing left to offer.
+        {{"--name", "V", "--set", del, "--name", "V", "--set", del},
+         2,
+         "--name V: the window offers no custom path named 'V' (it offers none);",
+         {"V"}},
+    };
+    for (const Step &s : steps) {
+        std::vector<std::string> args = {photo, "-o", dir + "/out.png"};
+        args.insert(args.end(), s.script.begin(), s.script.end());
+        std::string line;
+        for (const std::string &a : s.script)
+            line += a + " ";
+        SCOPED_TRACE(line);
+        const cvtest::Ran ran = RunEmberline(args, settings);
+        EXPECT_EQ(ran.status, s.status) << ran.err;
+        if (s.said.empty())
+            EXPECT_EQ(ran.err, "");
+        else
+            EXPECT_NE(ran.err.find(s.said), std::string::npos) << ran.err;
+        EXPECT_EQ(CountedPathNames(paths), s.stored);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A texture file chosen a second time is a new entry bearing the name of
+// the one shown: the command takes it as made, not as nothing made.
+TEST(EmberlineTextures, AFileChosenAgainIsTaken) {
+    const std::string dir = cvtest::test_tmp_dir(), photo = dir + "/photo.png", picture = dir + "/again.bmp";
+    emberline_test::MakePhoto(photo, "64x48");
+    WriteBitmap(picture, 4, 4, 255, 0, 0);
+    const Settings settings;
+    const cvtest::Ran ran = RunEmberline(
+        {photo, "-o", dir + "/out.png", "--set", "text=Hi", "--texture", picture, "--set", "surface=New Texture...",
+         "--texture", picture, "--set", "surface=New Texture...", "--press", "OK"},
+        settings);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
 }
 
 } // namespace

@@ -44,8 +44,9 @@ TEST(EmberlineWindow, TypedTextShowsInTheViewWithoutAPreview) {
     };
     Settings kept, fresh, typed;
     ASSERT_EQ(RunEmberline(with({"--set", "text=World", "--press", "OK"}), kept).status, 0);
-    EXPECT_EQ(RunEmberline(with({"--screenshot", dir + "/kept.png", "--press", "Cancel"}), kept).status, 1);
-    EXPECT_EQ(RunEmberline(with({"--screenshot", dir + "/default.png", "--press", "Cancel"}), fresh).status, 1);
+    // The screenshot is taken before OK, and written with the picture.
+    EXPECT_EQ(RunEmberline(with({"--screenshot", dir + "/kept.png", "--press", "OK"}), kept).status, 0);
+    EXPECT_EQ(RunEmberline(with({"--screenshot", dir + "/default.png", "--press", "OK"}), fresh).status, 0);
     const cvtest::Ran ran = RunEmberline(with({"--set", "text=World", "--screenshot", dir + "/typed.png"}), typed);
     EXPECT_EQ(ran.status, 0) << ran.err;
 

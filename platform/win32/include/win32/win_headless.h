@@ -75,6 +75,8 @@ const std::vector<std::string> &ScriptFailures();
 // Queues a script for the next modal dialog made from `templateName` (a
 // string name, "#id", or empty for any dialog).
 void ScriptDialog(const std::string &templateName, std::vector<Step> steps);
+// The same for the next modal dialog made from any of `templateNames`.
+void ScriptDialog(std::vector<std::string> templateNames, std::vector<Step> steps);
 // Queues a script for the next modeless dialog made from `templateName`.
 // Its steps run one per idle moment while the dialog is visible and enabled
 // (not under a modal dialog). The fallback steps run after a failed step, or

@@ -155,3 +155,34 @@ TEST_F(HandlerTest, ResetAllBringsBackTheValuesLastApplied) {
 }
 
 } // namespace
+
+namespace {
+
+// A number past what the field's reading holds, either way, is refused as
+// one past its range: the field shows the value it keeps, which stays.
+TEST_F(HandlerTest, NumbersPastAnyRangeAreRefusedAndTheValueStays) {
+    struct Case {
+        const char* typed;
+        bool leave;
+    } const cases[] = {
+        {"99999999999999999999", true}, {"-99999999999999999999", true}, {"2147483648", true},
+        {"-2147483649", true},          {"99999999999999999999", false}, {"4294967396", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        float depth = 0, after = 0;
+        std::string text, shown;
+        Run({[&] {
+            HWND panel = Window().ShowNumericPanel(Dialog());
+            ASSERT_NE(panel, nullptr);
+            depth = View().GetDepth();
+            shown = TextOf(panel, ctl::kDepth);
+            Type(panel, ctl::kDepth, c.typed, c.leave);
+            after = View().GetDepth();
+            text = TextOf(panel, ctl::kDepth);
+        }});
+        EXPECT_FLOAT_EQ(after, depth);
+        EXPECT_EQ(text, shown);
+    }
+}
+
+} // namespace
