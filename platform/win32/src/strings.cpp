@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 using w32::decode_utf8;
 
@@ -68,6 +69,30 @@ extern "C" INT MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiB
         }
     }
     return static_cast<INT>(written);
+}
+
+extern "C" LPSTR CharNextA(LPCSTR lpsz) {
+    if (lpsz == nullptr || *lpsz == '\0')
+        return const_cast<LPSTR>(lpsz);
+    char32_t cp;
+    bool bad;
+    const auto *s = reinterpret_cast<const unsigned char *>(lpsz);
+    return const_cast<LPSTR>(lpsz) + decode_utf8(s, strnlen(lpsz, 4), &cp, &bad);
+}
+
+extern "C" LPSTR CharPrevA(LPCSTR lpszStart, LPCSTR lpszCurrent) {
+    if (lpszStart == nullptr || lpszCurrent == nullptr || lpszCurrent <= lpszStart)
+        return const_cast<LPSTR>(lpszStart);
+    // Ill-formed bytes make the steps depend on what came before: walk from
+    // the start.
+    LPCSTR p = lpszStart;
+    for (LPCSTR next = CharNextA(p); next < lpszCurrent && next != p; next = CharNextA(p))
+        p = next;
+    return const_cast<LPSTR>(p);
+}
+
+extern "C" SIZE_T W32WholeCharacterBytes(LPCSTR text, SIZE_T maxBytes) {
+    return text == nullptr ? 0 : w32::utf8_floor(text, maxBytes);
 }
 
 extern "C" INT lstrcmpA(LPCSTR lpString1, LPCSTR lpString2) {

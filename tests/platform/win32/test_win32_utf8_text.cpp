@@ -169,6 +169,47 @@ TEST_F(Utf8Text, TenAccentedLettersMeasureAsTenCharacters) {
     EXPECT_EQ(Extent(ten.substr(0, 6)), 3 * one) << "a count in bytes";
 }
 
+// Where a text may be cut: before a character, never inside one (an
+// ill-formed sequence is one character, as drawn).
+TEST(Utf8Cuts, CharactersStepWholeAndCutsFallBetweenThem) {
+    struct Case {
+        const char *text;
+        std::vector<size_t> starts; // of each character, then the end
+    } const cases[] = {
+        {"ab", {0, 1, 2}},
+        {"\xD0\xB1\xD0\xB1", {0, 2, 4}},
+        {"a\xE4\xB8\xAD"
+         "b",
+         {0, 1, 4, 5}},
+        {"\xF0\x9F\x98\x80", {0, 4}},
+        {"a\xE2\x82"
+         "b",
+         {0, 1, 3, 4}}, // a cut sequence is one
+        {"\x80\xFF", {0, 1, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<size_t> next{0}, previous;
+        for (const char *p = c.text; *p; p = CharNextA(p))
+            next.push_back(size_t(CharNextA(p) - c.text));
+        EXPECT_EQ(next, c.starts);
+        for (size_t i = c.starts.size(); i-- > 1;)
+            EXPECT_EQ(size_t(CharPrevA(c.text, c.text + c.starts[i]) - c.text), c.starts[i - 1]);
+        // Every byte count cuts at the last start at or before it.
+        const size_t length = c.starts.back();
+        for (size_t limit = 0; limit <= length + 1; ++limit) {
+            size_t expected = 0;
+            for (size_t start : c.starts)
+                if (start <= limit)
+                    expected = start;
+            EXPECT_EQ(W32WholeCharacterBytes(c.text, limit), expected) << limit;
+        }
+    }
+    const char *empty = "";
+    EXPECT_EQ(CharNextA(empty), empty);
+    EXPECT_EQ(CharPrevA(empty, empty), empty);
+}
+
 // An edit in a window; typed text arrives a byte a WM_CHAR, as the window
 // system posts it.
 class Utf8Edit : public Utf8Text {
