@@ -1,5 +1,6 @@
 // Win32 stand-in: invalid windows, painting, window device contexts and the
 // screen's device capabilities.
+#include "display.h"
 #include "gdi_objects.h"
 #include "user_state.h"
 
@@ -67,15 +68,25 @@ extern "C" BOOL ValidateRect(HWND hwnd, const RECT *rect) {
     return TRUE;
 }
 
+namespace w32 {
+
+void update_window(Window *w) {
+    if (w->invalid && (w->style & WS_VISIBLE)) {
+        SendMessageA(handle_of(w), WM_PAINT, 0, 0);
+        if (alive(w))
+            w->invalid = false;
+    }
+}
+
+} // namespace w32
+
+// What it painted reaches the screen at once, as drawing on a window does.
 extern "C" BOOL UpdateWindow(HWND hwnd) {
     Window *w = window_of(hwnd);
     if (!w)
         return FALSE;
-    if (w->invalid && (w->style & WS_VISIBLE)) {
-        SendMessageA(hwnd, WM_PAINT, 0, 0);
-        if (alive(w))
-            w->invalid = false;
-    }
+    update_window(w);
+    display_flush();
     return TRUE;
 }
 
