@@ -69,10 +69,15 @@ extern "C" BOOL ValidateRect(HWND hwnd, const RECT *rect) {
 }
 
 namespace w32 {
+namespace {
+int g_painting = 0; // WM_PAINT sent by update_window and not yet answered
+}
 
 void update_window(Window *w) {
     if (w->invalid && (w->style & WS_VISIBLE)) {
+        ++g_painting;
         SendMessageA(handle_of(w), WM_PAINT, 0, 0);
+        --g_painting;
         if (alive(w))
             w->invalid = false;
     }
@@ -80,13 +85,15 @@ void update_window(Window *w) {
 
 } // namespace w32
 
-// What it painted reaches the screen at once, as drawing on a window does.
+// What it painted reaches the screen at once, as drawing on a window does;
+// inside another window's paint, with that paint.
 extern "C" BOOL UpdateWindow(HWND hwnd) {
     Window *w = window_of(hwnd);
     if (!w)
         return FALSE;
     update_window(w);
-    display_flush();
+    if (g_painting == 0)
+        display_flush();
     return TRUE;
 }
 

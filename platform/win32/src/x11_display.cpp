@@ -260,8 +260,10 @@ void put_window(Window *w) {
 
 void flush_dirty() {
     X11 &x = x11();
-    if (!x.dpy)
+    static bool flushing = false; // a paint while flushing waits for this flush
+    if (!x.dpy || flushing)
         return;
+    flushing = true;
     std::set<Window *> dirty;
     dirty.swap(x.dirty);
     for (Window *w : dirty)
@@ -273,6 +275,7 @@ void flush_dirty() {
         XSync(x.dpy, False);
     else
         XFlush(x.dpy);
+    flushing = false;
 }
 
 void create_x_window(Window *w) {

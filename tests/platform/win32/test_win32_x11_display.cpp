@@ -115,6 +115,9 @@ INT_PTR ShowsItselfAndPaints(HWND dialog, UINT message, WPARAM, LPARAM) {
         return TRUE;
     }
     if (message == WM_PAINT) {
+        // A child brought up to date first: its paint goes with this one.
+        if (HWND child = GetWindow(dialog, GW_CHILD))
+            UpdateWindow(child);
         PAINTSTRUCT paint{};
         HDC dc = BeginPaint(dialog, &paint);
         RECT r{};
@@ -143,6 +146,15 @@ TEST_F(X11Display, AWindowReachesTheServerPaintedBeforeAnyLoopRuns) {
     UpdateWindow(dialog);
     const std::vector<DWORD> updated = OnServer(dialog);
     EXPECT_EQ(size_t(std::count(updated.begin(), updated.end(), red)), updated.size()) << "the update stayed local";
+
+    // With a child that the paint updates while the window is still to be
+    // painted: one paint each, the server shows both.
+    HWND edit = CreateWindowExA(0, "EDIT", "Child", WS_CHILD | WS_VISIBLE | WS_BORDER, 2, 2, 40, 12, dialog, nullptr,
+                                TestModule(), nullptr);
+    ASSERT_NE(edit, nullptr);
+    InvalidateRect(dialog, nullptr, TRUE);
+    UpdateWindow(dialog);
+    EXPECT_EQ(Differing(OnServer(dialog), Composed(dialog)), 0u);
     DestroyWindow(dialog);
 }
 
