@@ -10,6 +10,7 @@
 #include "framework/DTextureStorage.h"
 #include "model/fonts/FontList.h"
 #include "model/fonts/GlyphOutlines.h"
+#include "win32/win_strings.h"
 #include "model/fonts/TextOutlines.h"
 #include "model/paths/AnalyticPaths.h"
 #include "model/pathedit/VCBezierCurveModel.h"
@@ -91,9 +92,15 @@ void VKestrelView::BuildOutlines() {
     fOutlines = outlines;
 }
 
+void VKestrelView::CopyText(const char* text) {
+    const char* from = text != nullptr ? text : "";
+    const std::size_t n = W32WholeCharacterBytes(from, kMaxTextLength);
+    std::memcpy(fText, from, n);
+    fText[n] = '\0';
+}
+
 void VKestrelView::CreateText(const char* text) {
-    std::strncpy(fText, text != nullptr ? text : "", kMaxTextLength);
-    fText[kMaxTextLength] = '\0';
+    CopyText(text);
     BuildOutlines();
     if (fPlacement == nullptr)
         fPlacement = new VCurveData(new VCurveAxis(kPathStart, kPathEnd, kPathStep));
@@ -102,8 +109,7 @@ void VKestrelView::CreateText(const char* text) {
 }
 
 void VKestrelView::SetText(const char* text) {
-    std::strncpy(fText, text != nullptr ? text : "", kMaxTextLength);
-    fText[kMaxTextLength] = '\0';
+    CopyText(text);
     RebuildOutlines();
 }
 

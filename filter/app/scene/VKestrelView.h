@@ -147,7 +147,7 @@ public:
 
     // Text and geometry.
     void CreateText(const char* text);
-    // Longer texts are cut at kMaxTextLength characters.
+    // Longer texts are cut between characters to kMaxTextLength bytes.
     void SetText(const char* text);
     const char* GetText() const { return fText; }
     void RebuildOutlines();
@@ -252,6 +252,8 @@ private:
     static bool CopyRecord(const VCustomPathData& from, VCustomPathData& to);
     float& StoredSetting(TextSetting setting) const;
     void DiscardTexture();
+    // fText = text, cut between characters to kMaxTextLength bytes.
+    void CopyText(const char* text);
     void BuildOutlines();
 
     void CompositeBounds(std::int32_t& rows, std::int32_t& columns) const;

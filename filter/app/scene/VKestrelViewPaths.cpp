@@ -28,6 +28,7 @@
 #include "model/paths/AnalyticPaths.h"
 #include "model/paths/VNurbsCurvePath.h"
 #include "model/text/VCurveData.h"
+#include "win32/win_strings.h"
 
 namespace {
 
@@ -206,8 +207,9 @@ void VKestrelView::SaveCustomPath(std::uint32_t index, const char* name,
         return;
     }
     if (name != nullptr) {
-        std::strncpy(record->name, name, sizeof record->name - 1);
-        record->name[sizeof record->name - 1] = '\0';
+        const std::size_t n = W32WholeCharacterBytes(name, sizeof record->name - 1);
+        std::memcpy(record->name, name, n);
+        record->name[n] = '\0';
     }
     if (!AddCustomPath(*record)) ThrowFailure(kFailNil);
 }
@@ -216,8 +218,9 @@ bool VKestrelView::LoadCustomPath(std::uint32_t index, char* name) {
     const VCustomPathData* record = GetCustomPath(index);
     if (record == nullptr) return false;
     if (name != nullptr) {
-        std::strncpy(name, record->name, kCustomPathNameSize - 1);
-        name[kCustomPathNameSize - 1] = '\0';
+        const std::size_t n = W32WholeCharacterBytes(record->name, kCustomPathNameSize - 1);
+        std::memcpy(name, record->name, n);
+        name[n] = '\0';
     }
 
     auto curve = std::make_unique<VCNurbsCurve>();

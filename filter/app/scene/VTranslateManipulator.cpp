@@ -94,12 +94,17 @@ void VTranslateManipulator::MoveAlongPath(const KToolEvent& event, bool* handled
 }
 
 void VTranslateManipulator::EndTrack(const KToolEvent& event, bool* handled) {
-    Track(event, handled);
+    // The release is the drag's last step, tracked once (the base's end
+    // tracks it through Track); the modes end after it, so that step cannot
+    // start them again for the next press.
+    if (fActive)
+        K3DTranslateOnlyConstrainManipulator::EndTrack(event, handled);
+    else
+        Track(event, handled);
     if (fAlongPath) {
         if (VKestrelView* view = KestrelViewOf(fView)) view->SetHollow(false);
     }
     fAlongPath = false;
     fPlainMode = false;
     fControlMode = false;
-    if (fActive) K3DTranslateOnlyConstrainManipulator::EndTrack(event, handled);
 }

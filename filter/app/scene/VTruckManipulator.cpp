@@ -15,6 +15,9 @@ void VTruckManipulator::ZoomModeFrom(const KToolEvent& event) {
 
 void VTruckManipulator::MouseDown(const KToolEvent& event) {
     KTruckViewManipulator::MouseDown(event);
+    // Each drag is measured from its own press, whatever mode the last one
+    // ended in.
+    fZoomMode = false;
     ZoomModeFrom(event);
 }
 
@@ -32,6 +35,8 @@ void VTruckManipulator::Track(const KToolEvent& event, bool* handled) {
 }
 
 void VTruckManipulator::EndTrack(const KToolEvent& event, bool* handled) {
-    fZoomMode = false;
+    // The release is the drag's last step (the base tracks it); the mode
+    // ends after it, so that step cannot start a new one.
     KTruckViewManipulator::EndTrack(event, handled);
+    fZoomMode = false;
 }

@@ -84,6 +84,9 @@ bool ShowAboutBox(HWND owner, bool usePluginModule) {
 
 HWND ShowSplash(HWND dialog) {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE));
-    return CreateDialogParamA(instance, MAKEINTRESOURCEA(res::kAboutDialog), dialog, AboutBoxProc,
-                              0);
+    HWND splash =
+        CreateDialogParamA(instance, MAKEINTRESOURCEA(res::kAboutDialog), dialog, AboutBoxProc, 0);
+    // Painted now: the main window's set-up that follows runs no loop.
+    if (splash) UpdateWindow(splash);
+    return splash;
 }

@@ -7,8 +7,17 @@
 
 #include <cstddef>
 
-// Longest custom view or path name the dialogs return (and its buffer).
+// Longest custom view or path name the dialogs return (and its buffer), in
+// bytes.
 inline constexpr std::size_t kCustomNameLength = 39;
+
+// Copies a name into a buffer of kCustomNameLength + 1 bytes, cut between
+// characters.
+inline void CopyCustomName(char* to, const char* from) {
+    const std::size_t n = W32WholeCharacterBytes(from, kCustomNameLength);
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    to[n] = '\0';
+}
 
 // True when OK was pressed with a non-empty name, which then replaces the
 // caller's (a buffer of at least kCustomNameLength + 1 characters).

@@ -90,12 +90,6 @@ Labels LabelsOf(int kind) {
     }
 }
 
-// Copies a name into a buffer of kCustomNameLength + 1 characters, cut.
-void CopyName(char* to, const char* from) {
-    const std::size_t n = strnlen(from, kCustomNameLength);
-    std::memcpy(to, from, n);
-    to[n] = '\0';
-}
 
 } // namespace
 
@@ -306,7 +300,7 @@ bool VKestrelWindow_Win::ConfirmCustomPathName(HWND dialog, int combo, char* nam
             char offered[256] = {};
             LoadDialogString(dialog, str::kCustomPathPrefix, offered, sizeof offered);
             fView->MakeCustomPathName(offered);
-            CopyName(name, offered);
+            CopyCustomName(name, offered);
             if (AskCustomPathName(dialog, name)) continue;
         }
         SetComboSelection(dialog, combo, fPathSelection);

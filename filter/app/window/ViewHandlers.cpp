@@ -35,12 +35,6 @@ int AskReplace(HWND dialog, int stringId, const char* name) {
     return MessageBoxA(dialog, text, caption, MB_YESNOCANCEL | MB_ICONQUESTION);
 }
 
-// Copies a name into a buffer of kCustomNameLength + 1 characters, cut.
-void CopyName(char* to, const char* from) {
-    const std::size_t n = strnlen(from, kCustomNameLength);
-    std::memcpy(to, from, n);
-    to[n] = '\0';
-}
 
 } // namespace
 
@@ -95,7 +89,7 @@ void VKestrelWindow_Win::MakeCustomViewName(HWND dialog, int combo, char* name) 
             i = kFirstCustomView - 1; // the search starts again
         }
     }
-    CopyName(name, candidate);
+    CopyCustomName(name, candidate);
 }
 
 void VKestrelWindow_Win::NewCustomView(HWND dialog, int combo) {

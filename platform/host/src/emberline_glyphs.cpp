@@ -5,6 +5,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "win32/win_strings.h"
+
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <vector>
@@ -54,6 +57,17 @@ bool maps_any(FT_Library library, FcPattern *font, const std::vector<FcChar32> &
     return any;
 }
 
+// The text's characters as the filter looks them up: its UTF-16 code units.
+std::vector<WCHAR> utf16_units(const std::string &text) {
+    if (text.empty())
+        return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::vector<WCHAR> units(static_cast<size_t>(std::max(n, 0)));
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), units.data(), n);
+    return units;
+}
+
 } // namespace
 
 GlyphCoverage FontCoverage(const std::string &fontName, const std::string &text) {
@@ -64,8 +78,8 @@ GlyphCoverage FontCoverage(const std::string &fontName, const std::string &text)
         name.erase(name.size() - suffix);
     name = lower(name);
     std::vector<FcChar32> characters;
-    for (unsigned char c : text)
-        if (c > ' ' && c != 0x7F && c != 0xA0)
+    for (FcChar32 c : utf16_units(text))
+        if (c > ' ' && (c < 0x7F || c > 0xA0))
             characters.push_back(c);
     if (characters.empty() || name.empty())
         return GlyphCoverage::Unknown;

@@ -15,8 +15,9 @@ enum class GlyphCoverage {
 
 // `fontName` as the window's font menu shows it: a family ("DejaVu Sans"),
 // a full name, or a Type 1 face's full name followed by " (Type 1)". The
-// text's bytes are Latin-1 characters; blanks and control characters are
-// not looked for, as they draw nothing.
+// text is UTF-8, read as the filter reads it (UTF-16 code units, an
+// ill-formed sequence as U+FFFD); blanks and control characters are not
+// looked for, as they draw nothing.
 GlyphCoverage FontCoverage(const std::string &fontName, const std::string &text);
 
 } // namespace emberline

@@ -1,6 +1,7 @@
 // emberline: runs the filter on a PNG image as the image editor would and
 // writes the result.
 #include "emberline_glyphs.h"
+#include "emberline_text.h"
 #include "emberline_offers.h"
 #include "emberline_outputs.h"
 #include "host/ending_signals.h"
@@ -656,8 +657,8 @@ std::string cut_name(const ScriptState &state, const Action &a, const std::strin
     const std::string &name = state.lastName->text;
     if (name.size() <= made.size() || name.compare(0, made.size(), made) != 0)
         return {};
-    return state.lastName->option + ": the name field takes " + std::to_string(made.size()) +
-           " characters and the name has " + std::to_string(name.size()) + "; it would be cut to '" + made + "'";
+    return state.lastName->option + ": the name field kept " + emberline::part_of(made, name, "the name's", "its") +
+           "; it would be cut to '" + made + "'";
 }
 
 // A text longer than the Text field takes is refused, not cut.
@@ -665,12 +666,12 @@ void check_text_length(HWND dialog, const Action &a, ScriptState &state) {
     const auto limit = static_cast<size_t>(SendMessageA(GetDlgItem(dialog, a.control), EM_GETLIMITTEXT, 0, 0));
     if (limit == 0 || a.text.size() <= limit)
         return;
-    const std::string rest = a.text.substr(limit);
+    // The field types whole characters only: the cut falls between them.
+    const std::string rest = a.text.substr(emberline::whole_characters(a.text, limit).size());
     refuse(state, dialog,
-           "--set text=" + a.text.substr(0, 20) + "...: the Text field takes " + std::to_string(limit) +
-               " characters and the text has " + std::to_string(a.text.size()) + "; its last " +
-               std::to_string(rest.size()) + " ('" + (rest.size() > 20 ? rest.substr(0, 20) + "..." : rest) +
-               "') would be cut",
+           "--set text=" + emberline::shortened(a.text, 20) + ": the Text field takes " + std::to_string(limit) +
+               " bytes and the text has " + emberline::bytes_and_characters(a.text) + "; its last " +
+               emberline::bytes_and_characters(rest) + " ('" + emberline::shortened(rest, 20) + "') would be cut",
            kExitUsage);
 }
 

@@ -156,8 +156,8 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 changed(w);
             }
             break;
-        case VK_LEFT: f.MoveCaret((long long)f.selEnd - 1); break;
-        case VK_RIGHT: f.MoveCaret((long long)f.selEnd + 1); break;
+        case VK_LEFT: f.StepCaret(-1); break;
+        case VK_RIGHT: f.StepCaret(1); break;
         case VK_HOME: f.MoveCaret(0); break;
         case VK_END: f.MoveCaret((long long)f.text.size()); break;
         }

@@ -38,6 +38,9 @@ void compose_window(Window *w, std::vector<uint32_t> &pixels, int &width, int &h
 // Sends WM_PAINT to the window and its visible descendants that need it,
 // as a loop would before it waits.
 void paint_pending(Window *w);
+// Sends WM_PAINT to the window when it is visible and needs it (UpdateWindow
+// without sending the pixels to the screen).
+void update_window(Window *w);
 
 // Pixels being composed, and the rectangle drawing may touch.
 struct PixelCanvas {

@@ -1,6 +1,7 @@
 // Win32 stand-in: scanning, checking and grouping the installed TrueType
 // styles (see font_catalogue.h).
 #include "font_catalogue.h"
+#include "utf8.h"
 
 #include "win32/win_strings.h"
 
@@ -48,10 +49,7 @@ std::string pick_name(FcPattern* p, const char* object, const char* langObject) 
 
 // Cuts a UTF-8 string to at most max bytes without splitting a character.
 std::string clip_utf8(const std::string& s, size_t max) {
-    if (s.size() <= max) return s;
-    size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-    return s.substr(0, n);
+    return s.substr(0, w32::utf8_floor(s, max));
 }
 
 uint32_t read_be32(const unsigned char* p) {

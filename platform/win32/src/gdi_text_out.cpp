@@ -1,6 +1,9 @@
 // Win32 stand-in: drawing text with the installed fonts, text metrics and
-// the text alignment and background mode.
+// the text alignment and background mode. Text is UTF-8 (the system code
+// page): one glyph a character, an ill-formed sequence drawn as U+FFFD (or
+// '?' in a font without it).
 #include "gdi_objects.h"
+#include "utf8.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -50,12 +53,33 @@ FT_Face sized_face(DeviceContext *dc) {
     return face;
 }
 
-LONG advance_of(FT_Face face, unsigned char c) {
+// The character codes of text[0..count), one a character, to `each`.
+template <class Each>
+void for_each_character(FT_Face face, LPCSTR text, INT count, Each each) {
+    const auto *s = reinterpret_cast<const unsigned char *>(text);
+    const size_t n = size_t(count);
+    for (size_t i = 0; i < n;) {
+        char32_t cp;
+        bool bad;
+        i += decode_utf8(s + i, n - i, &cp, &bad);
+        if (bad && face && FT_Get_Char_Index(face, kReplacementCharacter) == 0)
+            cp = '?';
+        each(FT_ULong(cp));
+    }
+}
+
+LONG advance_of(FT_Face face, FT_ULong c) {
     if (!face)
         return 8;
     if (FT_Load_Char(face, c, FT_LOAD_TARGET_MONO) != 0) // hinted as drawn
         return 0;
     return LONG((face->glyph->advance.x + 32) >> 6);
+}
+
+LONG width_of(FT_Face face, LPCSTR text, INT count) {
+    LONG width = 0;
+    for_each_character(face, text, count, [&](FT_ULong c) { width += advance_of(face, c); });
+    return width;
 }
 
 void metrics_of(FT_Face face, TEXTMETRICA *m) {
@@ -95,7 +119,7 @@ extern "C" BOOL GetCharWidthA(HDC hdc, UINT first, UINT last, INT *widths) {
         return FALSE;
     FT_Face face = sized_face(dc);
     for (UINT c = first; c <= last; ++c)
-        widths[c - first] = advance_of(face, (unsigned char)c);
+        widths[c - first] = advance_of(face, FT_ULong(c));
     return TRUE;
 }
 
@@ -106,10 +130,7 @@ extern "C" BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, INT count, SIZE *siz
     FT_Face face = sized_face(dc);
     TEXTMETRICA m;
     metrics_of(face, &m);
-    LONG width = 0;
-    for (INT i = 0; i < count; ++i)
-        width += advance_of(face, (unsigned char)text[i]);
-    *size = SIZE{width, m.tmHeight};
+    *size = SIZE{width_of(face, text, count), m.tmHeight};
     return TRUE;
 }
 
@@ -123,9 +144,7 @@ extern "C" BOOL TextOutA(HDC hdc, INT x, INT y, LPCSTR text, INT count) {
     FT_Face face = sized_face(dc);
     TEXTMETRICA m;
     metrics_of(face, &m);
-    LONG width = 0;
-    for (INT i = 0; i < count; ++i)
-        width += advance_of(face, (unsigned char)text[i]);
+    const LONG width = width_of(face, text, count);
     const UINT align = dc->textAlign;
     const POINT at = gdi_to_device(dc, x, y); // glyphs keep their size in pixels
     LONG left = at.x;
@@ -150,9 +169,9 @@ extern "C" BOOL TextOutA(HDC hdc, INT x, INT y, LPCSTR text, INT count) {
     if (face) {
         const uint32_t ink = gdi_pixel_of(dc, dc->textColor);
         LONG pen = left;
-        for (INT i = 0; i < count; ++i) {
-            if (FT_Load_Char(face, (unsigned char)text[i], FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
-                continue;
+        for_each_character(face, text, count, [&](FT_ULong c) {
+            if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+                return;
             const FT_GlyphSlot g = face->glyph;
             const FT_Bitmap &b = g->bitmap;
             for (unsigned j = 0; j < b.rows; ++j)
@@ -167,7 +186,7 @@ extern "C" BOOL TextOutA(HDC hdc, INT x, INT y, LPCSTR text, INT count) {
                         s->set(int(px), int(py), ink);
                 }
             pen += LONG((g->advance.x + 32) >> 6);
-        }
+        });
     }
     if (align & TA_UPDATECP)
         dc->position.x = int(left + width);

@@ -6,59 +6,15 @@
 // MB_ERR_INVALID_CHARS.
 #include "win32/win_strings.h"
 
+#include "utf8.h"
+
 #include <cstddef>
 #include <cstring>
+#include <string>
+
+using w32::decode_utf8;
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes one code point at s[0..n); answers the bytes consumed (at least
-// 1) and stores the code point, or kReplacement with *bad set.
-size_t decode_utf8(const unsigned char* s, size_t n, char32_t* out, bool* bad) {
-    *bad = false;
-    unsigned char b0 = s[0];
-    if (b0 < 0x80) {
-        *out = b0;
-        return 1;
-    }
-    size_t need;
-    char32_t cp;
-    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        need = 1;
-        cp = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        need = 2;
-        cp = b0 & 0x0F;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F; // no surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        need = 3;
-        cp = b0 & 0x07;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        *bad = true;
-        *out = kReplacement;
-        return 1;
-    }
-    size_t i = 1;
-    for (; i <= need; ++i) {
-        if (i >= n) break;
-        unsigned char b = s[i];
-        unsigned char l = (i == 1) ? lo : 0x80, h = (i == 1) ? hi : 0xBF;
-        if (b < l || b > h) break;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (i <= need) {
-        *bad = true;
-        *out = kReplacement;
-        return i;
-    }
-    *out = cp;
-    return need + 1;
-}
 
 unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
@@ -113,6 +69,30 @@ extern "C" INT MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiB
         }
     }
     return static_cast<INT>(written);
+}
+
+extern "C" LPSTR CharNextA(LPCSTR lpsz) {
+    if (lpsz == nullptr || *lpsz == '\0')
+        return const_cast<LPSTR>(lpsz);
+    char32_t cp;
+    bool bad;
+    const auto *s = reinterpret_cast<const unsigned char *>(lpsz);
+    return const_cast<LPSTR>(lpsz) + decode_utf8(s, strnlen(lpsz, 4), &cp, &bad);
+}
+
+extern "C" LPSTR CharPrevA(LPCSTR lpszStart, LPCSTR lpszCurrent) {
+    if (lpszStart == nullptr || lpszCurrent == nullptr || lpszCurrent <= lpszStart)
+        return const_cast<LPSTR>(lpszStart);
+    // Ill-formed bytes make the steps depend on what came before: walk from
+    // the start.
+    LPCSTR p = lpszStart;
+    for (LPCSTR next = CharNextA(p); next < lpszCurrent && next != p; next = CharNextA(p))
+        p = next;
+    return const_cast<LPSTR>(p);
+}
+
+extern "C" SIZE_T W32WholeCharacterBytes(LPCSTR text, SIZE_T maxBytes) {
+    return text == nullptr ? 0 : w32::utf8_floor(text, maxBytes);
 }
 
 extern "C" INT lstrcmpA(LPCSTR lpString1, LPCSTR lpString2) {

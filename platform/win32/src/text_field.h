@@ -1,6 +1,11 @@
 // Win32 stand-in: the one-line text of an edit and of a combo box's edit
 // part: the text, the selection and the typing limit, with what typing does.
+// The text is UTF-8: the caret, the selection, deletion and the limit's cut
+// move by whole characters, and typed bytes of a character (one WM_CHAR a
+// byte) go in once the character is whole.
 #pragma once
+
+#include "utf8.h"
 
 #include "win32/win_base.h"
 
@@ -13,18 +18,21 @@ struct TextField {
     static constexpr size_t kNoLimit = 0x7FFFFFFE;
 
     std::string text;
-    size_t limit = 30000; // characters a user may type
+    size_t limit = 30000; // bytes a user may type
     size_t selStart = 0;  // the selection [selStart, selEnd); the caret is at selEnd
     size_t selEnd = 0;
+    std::string typing; // the bytes typed so far of a character not yet whole
 
     void SetText(const char *s) { // not limited: only typing is
         text = s ? s : "";
         selStart = selEnd = 0;
+        typing.clear();
     }
 
     void SetLimit(size_t n) { limit = n == 0 ? kNoLimit : n; }
 
-    // start -1 removes the selection (caret kept); end -1 means the end.
+    // start -1 removes the selection (caret kept); end -1 means the end. A
+    // selection never holds part of a character: it widens to whole ones.
     void Select(long long start, long long end) {
         if (start == -1) {
             selStart = selEnd;
@@ -33,8 +41,9 @@ struct TextField {
         size_t n = text.size();
         size_t a = start < 0 ? n : std::min(size_t(start), n);
         size_t b = end < 0 ? n : std::min(size_t(end), n);
-        selStart = std::min(a, b);
-        selEnd = std::max(a, b);
+        selStart = utf8_floor(text, std::min(a, b));
+        selEnd = utf8_ceil(text, std::max(a, b));
+        typing.clear();
     }
 
     enum class Typed {
@@ -44,14 +53,19 @@ struct TextField {
     };
 
     // A character typed by the user: Backspace (8) deletes, printable
-    // characters replace the selection within the limit.
+    // characters replace the selection within the limit. Bytes 0x80 to 0xFF
+    // are UTF-8 and wait for the rest of their character; a byte that cannot
+    // go on from those before drops them.
     Typed Type(unsigned ch, bool digitsOnly) {
+        if (ch >= 0x80 && ch <= 0xFF)
+            return TypeByte(char(ch), digitsOnly);
+        typing.clear();
         size_t a = std::min(selStart, selEnd), b = std::max(selStart, selEnd);
         if (ch == 8) {
             if (a == b) {
                 if (a == 0)
                     return Typed::Ignored;
-                --a;
+                a = utf8_floor(text, a - 1);
             }
             text.erase(a, b - a);
             selStart = selEnd = a;
@@ -61,40 +75,78 @@ struct TextField {
             return Typed::Ignored;
         if (digitsOnly && (ch < '0' || ch > '9'))
             return Typed::Ignored;
-        if (text.size() - (b - a) + 1 > limit)
-            return Typed::Full;
-        text.replace(a, b - a, 1, char(ch));
-        selStart = selEnd = a + 1;
-        return Typed::Changed;
+        return Insert(std::string(1, char(ch)));
     }
 
     // Delete key: the selection, else the character after the caret.
     bool DeleteForward() {
+        typing.clear();
         size_t a = std::min(selStart, selEnd), b = std::max(selStart, selEnd);
         if (a == b) {
             if (b >= text.size())
                 return false;
-            ++b;
+            b += utf8_step(text, b);
         }
         text.erase(a, b - a);
         selStart = selEnd = a;
         return true;
     }
 
-    void MoveCaret(long long to) {
-        size_t c = to < 0 ? 0 : std::min(size_t(to), text.size());
-        selStart = selEnd = c;
+    // The caret one character to the left or right (-1, 1).
+    void StepCaret(int direction) {
+        if (direction < 0)
+            MoveCaret(selEnd == 0 ? 0 : (long long)utf8_floor(text, selEnd - 1));
+        else
+            MoveCaret((long long)(selEnd + utf8_step(text, selEnd)));
     }
 
-    // Replaces the selection, cut to the limit.
+    // The caret to the start of the character holding byte `to`.
+    void MoveCaret(long long to) {
+        size_t c = to < 0 ? 0 : std::min(size_t(to), text.size());
+        selStart = selEnd = utf8_floor(text, c);
+        typing.clear();
+    }
+
+    // Replaces the selection, cut to the limit between characters.
     void ReplaceSelection(const char *s) {
         std::string add = s ? s : "";
         size_t a = std::min(selStart, selEnd), b = std::max(selStart, selEnd);
         size_t room = limit > text.size() - (b - a) ? limit - (text.size() - (b - a)) : 0;
         if (add.size() > room)
-            add.resize(room);
+            add.resize(utf8_floor(add, room));
         text.replace(a, b - a, add);
         selStart = selEnd = a + add.size();
+        typing.clear();
+    }
+
+private:
+    Typed TypeByte(char byte, bool digitsOnly) {
+        typing += byte;
+        int missing = utf8_missing(typing);
+        if (missing < 0) { // the byte cannot go on: it may start a character
+            typing.assign(1, byte);
+            missing = utf8_missing(typing);
+            if (missing < 0) {
+                typing.clear();
+                return Typed::Ignored;
+            }
+        }
+        if (missing > 0)
+            return Typed::Ignored;
+        std::string whole;
+        whole.swap(typing);
+        if (digitsOnly)
+            return Typed::Ignored;
+        return Insert(whole);
+    }
+
+    Typed Insert(const std::string &character) {
+        size_t a = std::min(selStart, selEnd), b = std::max(selStart, selEnd);
+        if (text.size() - (b - a) + character.size() > limit)
+            return Typed::Full;
+        text.replace(a, b - a, character);
+        selStart = selEnd = a + character.size();
+        return Typed::Changed;
     }
 };
 

@@ -1,5 +1,6 @@
 // Win32 stand-in: invalid windows, painting, window device contexts and the
 // screen's device capabilities.
+#include "display.h"
 #include "gdi_objects.h"
 #include "user_state.h"
 
@@ -67,15 +68,32 @@ extern "C" BOOL ValidateRect(HWND hwnd, const RECT *rect) {
     return TRUE;
 }
 
+namespace w32 {
+namespace {
+int g_painting = 0; // WM_PAINT sent by update_window and not yet answered
+}
+
+void update_window(Window *w) {
+    if (w->invalid && (w->style & WS_VISIBLE)) {
+        ++g_painting;
+        SendMessageA(handle_of(w), WM_PAINT, 0, 0);
+        --g_painting;
+        if (alive(w))
+            w->invalid = false;
+    }
+}
+
+} // namespace w32
+
+// What it painted reaches the screen at once, as drawing on a window does;
+// inside another window's paint, with that paint.
 extern "C" BOOL UpdateWindow(HWND hwnd) {
     Window *w = window_of(hwnd);
     if (!w)
         return FALSE;
-    if (w->invalid && (w->style & WS_VISIBLE)) {
-        SendMessageA(hwnd, WM_PAINT, 0, 0);
-        if (alive(w))
-            w->invalid = false;
-    }
+    update_window(w);
+    if (g_painting == 0)
+        display_flush();
     return TRUE;
 }
 

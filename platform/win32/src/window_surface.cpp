@@ -127,8 +127,7 @@ void compose_window(Window *w, std::vector<uint32_t> &pixels, int &width, int &h
 void paint_pending(Window *w) {
     if (!alive(w) || !(w->style & WS_VISIBLE))
         return;
-    if (w->invalid)
-        UpdateWindow(handle_of(w));
+    update_window(w);
     if (!alive(w))
         return;
     for (Window *c : std::vector<Window *>(w->children))

@@ -2,6 +2,7 @@
 // texts, window longs and the default window procedure.
 #include "display.h"
 #include "user_state.h"
+#include "utf8.h"
 
 #include "win32/win_gdi_dc.h"
 
@@ -78,7 +79,7 @@ void copy_text(const std::string &text, LPSTR buffer, INT max, INT *copied) {
     *copied = 0;
     if (!buffer || max <= 0)
         return;
-    size_t n = std::min(text.size(), size_t(max - 1));
+    const size_t n = utf8_floor(text, size_t(max - 1)); // whole characters only
     std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
     *copied = INT(n);

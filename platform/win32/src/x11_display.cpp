@@ -9,8 +9,9 @@
 // deepest), and composed pixels go
 // to the server with XPutImage in that visual's own pixel format. A screen
 // without a TrueColor visual leaves the windows headless. Changes are
-// gathered and sent when the loop waits or runs a script step, at GdiFlush,
-// or when the server asks (Expose).
+// gathered and sent when the loop waits or runs a script step, at GdiFlush
+// and UpdateWindow, or when the server asks (Expose); a window is painted
+// (WM_PAINT) before its pixels go, from the moment it shows.
 #include "display.h"
 #include "gdi_surface.h"
 
@@ -213,6 +214,12 @@ void put_window(Window *w) {
     X11 &x = x11();
     if (!w->displayWindow)
         return;
+    // The server is sent painted windows only: what needs painting is
+    // painted first, so no window shows unpainted while the program works.
+    paint_pending(w);
+    if (!alive(w) || !w->displayWindow)
+        return;
+    x.dirty.erase(w); // its paint is in what goes now
     int width, height;
     compose_window(w, x.composed, width, height);
     if (width <= 0 || height <= 0)
@@ -253,14 +260,22 @@ void put_window(Window *w) {
 
 void flush_dirty() {
     X11 &x = x11();
-    if (!x.dpy)
+    static bool flushing = false; // a paint while flushing waits for this flush
+    if (!x.dpy || flushing)
         return;
+    flushing = true;
     std::set<Window *> dirty;
     dirty.swap(x.dirty);
     for (Window *w : dirty)
         if (alive(w))
             put_window(w);
-    XFlush(x.dpy);
+    // Handled by the server before the program goes on: what it does next
+    // (work, a wait, another client's look) finds the windows shown.
+    if (!dirty.empty())
+        XSync(x.dpy, False);
+    else
+        XFlush(x.dpy);
+    flushing = false;
 }
 
 void create_x_window(Window *w) {

@@ -5,6 +5,8 @@
 #include "emberline_runner.h"
 #include "support/xvfb_server.h"
 
+#include "win32/win32.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -65,6 +67,82 @@ TEST(EmberlineWindow, TypedTextShowsInTheViewWithoutAPreview) {
             }
     EXPECT_GT(changed, 1000) << "the two texts look alike";
     EXPECT_GT(alike, changed * 9 / 10) << "the view still shows the default text";
+}
+
+// The ink of a line of text as the dialog's font draws it, black on white,
+// cut to the ink's bounds: rows of true where a glyph sets a pixel.
+std::vector<std::vector<bool>> InkOf(const std::string &text) {
+    constexpr int kWidth = 200, kHeight = 30;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HFONT font = W32CreateDialogFont("MS Sans Serif", 8); // the filter's dialog font
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    const RECT all{0, 0, kWidth, kHeight};
+    FillRect(dc, &all, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    TextOutA(dc, 2, 2, text.data(), int(text.size()));
+    Box ink;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (GetPixel(dc, x, y) == RGB(0, 0, 0))
+                ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x), ink.top = std::min(ink.top, y),
+                ink.bottom = std::max(ink.bottom, y);
+    std::vector<std::vector<bool>> rows;
+    for (int y = ink.top; y <= ink.bottom; ++y) {
+        rows.emplace_back();
+        for (int x = ink.left; x <= ink.right; ++x)
+            rows.back().push_back(GetPixel(dc, x, y) == RGB(0, 0, 0));
+    }
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return rows;
+}
+
+// Whether the picture shows exactly that ink somewhere (dark where it is set,
+// light where not).
+bool Shows(const host::Image &picture, const std::vector<std::vector<bool>> &ink) {
+    if (ink.empty())
+        return false;
+    const int h = int(ink.size()), w = int(ink[0].size());
+    auto dark = [&](int x, int y) {
+        const std::uint8_t *p = picture.Pixel(x, y);
+        return p[0] < 128 && p[1] < 128 && p[2] < 128;
+    };
+    for (int oy = 0; oy + h <= picture.height; ++oy)
+        for (int ox = 0; ox + w <= picture.width; ++ox) {
+            bool same = true;
+            for (int y = 0; y < h && same; ++y)
+                for (int x = 0; x < w && same; ++x)
+                    same = dark(ox + x, oy + y) == ink[size_t(y)][size_t(x)];
+            if (same)
+                return true;
+        }
+    return false;
+}
+
+// UTF-8 typed into the Text field shows its own letters in the window, not
+// each byte read as a Latin-1 letter.
+TEST(EmberlineWindow, UnicodeTextShowsItsOwnLettersInTheTextField) {
+    const std::string dir = cvtest::test_tmp_dir(), photo = dir + "/photo.png";
+    emberline_test::MakePhoto(photo, "200x150");
+    const std::string text = "Caf\xC3\xA9 \xCE\xB1\xCE\xB2";                           // Café αβ
+    const std::string latin1 = "Caf\xC3\x83\xC2\xA9 \xC3\x8E\xC2\xB1\xC3\x8E\xC2\xB2"; // each byte a letter
+    const Settings settings;
+    const cvtest::Ran ran = RunEmberline({photo, "-o", dir + "/out.png", "--desktop", "640x480", "--set",
+                                          "text=" + text, "--screenshot", dir + "/unicode.png"},
+                                         settings);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const host::Image shot = Load(dir + "/unicode.png");
+    const auto letters = InkOf(text), bytes = InkOf(latin1);
+    ASSERT_FALSE(letters.empty());
+    EXPECT_NE(letters, bytes);
+    EXPECT_TRUE(Shows(shot, letters)) << "the field does not show the text's letters";
+    EXPECT_FALSE(Shows(shot, bytes)) << "the field shows each byte as a letter";
 }
 
 // An Xvfb of the test's own with the screen asked for; empty when none.

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,59 @@ TEST_F(X11Display, TheServerShowsEachScriptStepBeforeTheNextRuns) {
     ShowWindow(dialog, SW_SHOW);
     RunLoop();
     EXPECT_EQ(differing, (std::vector<size_t>{0, 0, 0})) << "pixels the server showed otherwise than composed";
+}
+
+// A dialog that shows itself while it starts and paints its client in one
+// colour, as a splash box does.
+COLORREF g_fill = RGB(0x20, 0x40, 0xC0);
+
+INT_PTR ShowsItselfAndPaints(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        ShowWindow(dialog, SW_SHOW);
+        return TRUE;
+    }
+    if (message == WM_PAINT) {
+        // A child brought up to date first: its paint goes with this one.
+        if (HWND child = GetWindow(dialog, GW_CHILD))
+            UpdateWindow(child);
+        PAINTSTRUCT paint{};
+        HDC dc = BeginPaint(dialog, &paint);
+        RECT r{};
+        GetClientRect(dialog, &r);
+        HBRUSH brush = CreateSolidBrush(g_fill);
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+        EndPaint(dialog, &paint);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// No loop runs after the window shows (the program goes on working): the
+// server already has it painted, and UpdateWindow after a change sends the
+// new paint.
+TEST_F(X11Display, AWindowReachesTheServerPaintedBeforeAnyLoopRuns) {
+    g_fill = RGB(0x20, 0x40, 0xC0);
+    HWND dialog = CreateDialogParamA(TestModule(), "Plain", nullptr, ShowsItselfAndPaints, 0);
+    ASSERT_NE(dialog, nullptr);
+    const std::vector<DWORD> shown = OnServer(dialog);
+    const DWORD blue = 0x2040C0, red = 0xC04020;
+    EXPECT_EQ(size_t(std::count(shown.begin(), shown.end(), blue)), shown.size()) << "shown unpainted";
+    g_fill = RGB(0xC0, 0x40, 0x20);
+    InvalidateRect(dialog, nullptr, TRUE);
+    UpdateWindow(dialog);
+    const std::vector<DWORD> updated = OnServer(dialog);
+    EXPECT_EQ(size_t(std::count(updated.begin(), updated.end(), red)), updated.size()) << "the update stayed local";
+
+    // With a child that the paint updates while the window is still to be
+    // painted: one paint each, the server shows both.
+    HWND edit = CreateWindowExA(0, "EDIT", "Child", WS_CHILD | WS_VISIBLE | WS_BORDER, 2, 2, 40, 12, dialog, nullptr,
+                                TestModule(), nullptr);
+    ASSERT_NE(edit, nullptr);
+    InvalidateRect(dialog, nullptr, TRUE);
+    UpdateWindow(dialog);
+    EXPECT_EQ(Differing(OnServer(dialog), Composed(dialog)), 0u);
+    DestroyWindow(dialog);
 }
 
 // The second dialog lies over the first, offset by (dx, dy) client pixels:

@@ -8,6 +8,9 @@
 // colour. Without installed fonts text has the metrics of an 8 x 16 cell
 // and draws nothing. GetStockObject(DEFAULT_GUI_FONT) is the font controls
 // draw with when given none: no face named, 11 pixels to the em (8 points).
+// Text is UTF-8, counts are in bytes: each character draws and measures as
+// one glyph; each ill-formed sequence as U+FFFD ('?' in a font without it).
+// GetCharWidthA answers the code points first..last.
 #pragma once
 
 #include "win32/win_gdi_text.h"

@@ -1,6 +1,7 @@
 // Win32 stand-in: code page conversion and string comparison.
 //
-// Stands in for MultiByteToWideChar and lstrcmpA of the Win32 API.
+// Stands in for MultiByteToWideChar, CharNextA, CharPrevA and lstrcmpA of
+// the Win32 API.
 //
 // Code pages: the system code page (CP_ACP) is UTF-8 on this platform, so a
 // typed text in any language reaches the glyph lookup as UTF-16 code units;
@@ -28,6 +29,17 @@ extern "C" {
 // answers how many it wrote, or 0 with ERROR_INSUFFICIENT_BUFFER.
 INT MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, INT cbMultiByte,
                         LPWSTR lpWideCharStr, INT cchWideChar);
+
+// The next character of a UTF-8 text and the start of the one before:
+// characters as MultiByteToWideChar reads them (a maximal ill-formed
+// sequence is one). CharNextA answers lpsz itself at the terminator (or for
+// null); CharPrevA answers lpszStart when lpszCurrent is not past it.
+LPSTR CharNextA(LPCSTR lpsz);
+LPSTR CharPrevA(LPCSTR lpszStart, LPCSTR lpszCurrent);
+
+// The bytes of the longest beginning of `text` that holds whole characters
+// only and at most `maxBytes` bytes: where a UTF-8 text may be cut.
+SIZE_T W32WholeCharacterBytes(LPCSTR text, SIZE_T maxBytes);
 
 // Negative, zero or positive as lpString1 sorts before, equal to or after
 // lpString2 in the order described above.

@@ -105,23 +105,41 @@ TEST_F(Refusals, AQuestionNothingAnsweredEndsTheRunAndChangesNothing) {
 
 TEST_F(Refusals, TextsAndNamesLongerThanTheirFieldsAreRefusedSayingWhatWouldBeCut) {
     const e2e::SettingsFolder settings;
-    // The Text field takes 126 characters.
+    // The Text field takes 126 bytes.
     ExpectRefused(
         settings, "text-127", {"--set", "text=" + std::string(126, 'a') + "Z"}, 2,
-        "the Text field takes 126 characters and the text has 127; its last 1 ('Z') would be cut");
-    ExpectRefused(settings, "text-300", {"--set", "text=" + std::string(300, 'b')}, 2,
-                  "the Text field takes 126 characters and the text has 300; its last 174 ('" +
-                      std::string(20, 'b') + "...') would be cut");
-    // The name dialogs take 39 characters, for paths and views alike.
+        "the Text field takes 126 bytes and the text has 127 bytes; its last 1 byte ('Z') "
+        "would be cut");
+    ExpectRefused(
+        settings, "text-300", {"--set", "text=" + std::string(300, 'b')}, 2,
+        "the Text field takes 126 bytes and the text has 300 bytes; its last 174 bytes ('" +
+            std::string(20, 'b') + "...') would be cut");
+    // 64 two-byte letters: the cut falls before the last whole one, and what
+    // is shown is whole letters.
+    std::string cyrillic;
+    for (int i = 0; i < 64; ++i) cyrillic += "\xD0\xB1"; // б
+    ExpectRefused(settings, "text-cyrillic", {"--set", "text=" + cyrillic}, 2,
+                  "--set text=" + cyrillic.substr(0, 20) +
+                      "...: the Text field takes 126 bytes and the text has 128 bytes (64 "
+                      "characters); its last 2 bytes (1 character) ('\xD0\xB1') would be cut");
+    // The name dialogs take 39 bytes, for paths and views alike.
     const std::string name39(39, 'n');
     ExpectRefused(settings, "path-name-40",
                   {"--set", "path=Wave", "--name", name39 + "X", "--press", "Convert"}, 2,
                   "--name " + name39 +
-                      "X: the name field takes 39 characters and the name has 40; it would be "
-                      "cut to '" +
+                      "X: the name field kept 39 of the name's 40 bytes; it would be cut to '" +
                       name39 + "'");
     ExpectRefused(settings, "view-name-40", {"--name", name39 + "Y", "--set", "view=Set View..."},
-                  2, "the name field takes 39 characters and the name has 40");
+                  2, "the name field kept 39 of the name's 40 bytes");
+    // Twenty two-byte letters: 38 bytes are whole letters, the 39th would
+    // split one.
+    const std::string name20 = cyrillic.substr(0, 40), name19 = cyrillic.substr(0, 38);
+    ExpectRefused(settings, "path-name-cyrillic",
+                  {"--set", "path=Wave", "--name", name20, "--press", "Convert"}, 2,
+                  "--name " + name20 +
+                      ": the name field kept 38 of the name's 40 bytes (19 of its 20 characters); "
+                      "it would be cut to '" +
+                      name19 + "'");
     const Ran whole =
         Run(settings, "view-name-39",
             {"--set", "text=Ab", "--name", name39, "--set", "view=Set View...", "--press", "OK"});
@@ -196,6 +214,12 @@ TEST_F(Refusals, AFontWithoutGlyphsForTheTextIsNamedAsTheReason) {
          {"Standard Symbols PS Regular (Type 1)", "D050000L Regular (Type 1)"})
         ExpectRefused(settings, "no-glyphs", {"--set", "text=Hello", "--set", "font=" + font}, 5,
                       "the font '" + font + "' has no glyphs for the text 'Hello'");
+    // Nor Cyrillic letters, read as letters: none of their bytes is one of
+    // the font's symbols (0xB1 is not a plus-minus sign here).
+    const std::string symbols = "Standard Symbols PS Regular (Type 1)",
+                      letters = "\xD0\xB1\xD0\xB1";
+    ExpectRefused(settings, "no-cyrillic", {"--set", "text=" + letters, "--set", "font=" + symbols},
+                  5, "the font '" + symbols + "' has no glyphs for the text '" + letters + "'");
     const Ran drawn = Run(settings, "glyphs",
                           {"--set", "text=Hello", "--set", "font=Nimbus Sans Regular (Type 1)"});
     EXPECT_EQ(drawn.status, 0) << drawn.err;

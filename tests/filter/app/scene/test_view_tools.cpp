@@ -188,4 +188,55 @@ TEST_F(ViewTools, TruckWithControlZoomsAndWithoutItMovesTheScene) {
     EXPECT_NE(pan.m[3][2], panZ) << "the scene moved along the view";
 }
 
+// Ctrl held through presses and releases, as the window passes it with every
+// mouse message: each drag zooms by its own motion from its own press, half a
+// degree a pixel (down widens), the release being its last step.
+TEST_F(ViewTools, TruckWithControlHeldZoomsEachDragFromItsOwnPress) {
+    struct Stroke {
+        WPoint press;
+        int dragDv;    // the drag step's motion from the press
+        int releaseDv; // the release's motion from the press
+        float fieldOfView;
+    };
+    const Stroke strokes[] = {
+        {{40, 60}, -20, -20, 50.0f}, // 20 px up narrows by 10 degrees
+        {{90, 130}, 2, 2, 51.0f},    // pressed elsewhere, 2 px down
+        {{70, 50}, -8, -8, 47.0f},   // identical drags add up
+        {{70, 50}, -8, -8, 43.0f},   // and again
+        {{70, 50}, -8, -8, 39.0f},
+        {{20, 100}, -4, -10, 34.0f}, // the release moved on: counted once
+    };
+    view().GetCamera()->SetAspectRatio(1.0f);
+    kestrel().SetFieldOfView(60.0f, true, false);
+    ASSERT_TRUE(view().SelectTool(kToolTruck));
+    Hold(kModifierControl);
+    int n = 0;
+    for (const Stroke& s : strokes) {
+        Down(s.press);
+        Drag(Offset(s.press, 0, s.dragDv));
+        Up(Offset(s.press, 0, s.releaseDv));
+        EXPECT_NEAR(view().GetCamera()->GetFieldOfView(), s.fieldOfView, 1e-3f) << "drag " << n;
+        EXPECT_FALSE(ManipulatorOf<VTruckManipulator>(kToolTruck).IsZooming()) << "drag " << n;
+        ++n;
+    }
+}
+
+// The text tool with Ctrl held over repeated drags: each changes the spacing
+// by its own motion (16 px make 0.1), the release step counted once.
+TEST_F(ViewTools, SlideWithControlHeldChangesSpacingByEachDragsOwnMotion) {
+    ASSERT_TRUE(view().SelectTool(kToolSlideText));
+    const float spacing = placement().spacing;
+    Hold(kModifierControl);
+    const WPoint presses[] = {kStart, Offset(kStart, 30, 20), kStart};
+    float expected = spacing;
+    for (const WPoint press : presses) {
+        Down(press);
+        Drag(Offset(press, 8, 0));
+        Up(Offset(press, 16, 0));
+        expected += 0.1f;
+        EXPECT_NEAR(placement().spacing, expected, 1e-5f);
+    }
+    EXPECT_FALSE(kestrel().GetHollow());
+}
+
 } // namespace

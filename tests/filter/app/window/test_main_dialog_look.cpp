@@ -7,6 +7,7 @@
 #include "app/resources/AboutPicture.h"
 #include "app/resources/HelpPage.h"
 #include "app/resources/ResourceIds.h"
+#include "app/window/AboutBox.h"
 #include "app/window/FilterProc.h"
 #include "app/window/MainWindow.h"
 #include "host/png_io.h"
@@ -15,6 +16,9 @@
 #include "support/xvfb_server.h"
 #include "win32/win_display.h"
 #include "win32/win_headless.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -437,6 +441,84 @@ TEST_F(MainWindowTest, TheAboutBoxNamesTheFilterAndItsVersionInTheDialogFont) {
 }
 
 namespace {
+
+// What the X server holds of the window's client area now, read on the
+// stand-in's own connection (after what it sent, nothing sent first).
+Picture OnServer(HWND window) {
+    auto* dpy = static_cast<Display*>(W32X11Connection());
+    RECT client{};
+    GetClientRect(window, &client);
+    Picture p;
+    p.width = client.right;
+    p.height = client.bottom;
+    p.pixels.resize(static_cast<size_t>(p.width) * p.height);
+    XImage* image = XGetImage(dpy, W32X11WindowOf(window), 0, 0, unsigned(p.width),
+                              unsigned(p.height), AllPlanes, ZPixmap);
+    EXPECT_NE(image, nullptr);
+    if (!image) return p;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            p.pixels[static_cast<size_t>(y) * p.width + x] =
+                static_cast<DWORD>(XGetPixel(image, x, y) & 0xFFFFFF);
+    XDestroyImage(image);
+    return p;
+}
+
+int Differing(const Picture& a, const Picture& b) {
+    if (a.pixels.size() != b.pixels.size()) return -1;
+    int n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+    return n;
+}
+
+// An X server of the test's own for the main window.
+class MainWindowOnX : public MainWindowTest {
+protected:
+    void SetUp() override {
+        display_ = cvtest::x_server(&xvfb_);
+        if (display_.empty()) CV_NO_X_SERVER();
+        ASSERT_TRUE(W32UseX11Display(display_.c_str()));
+        MainWindowTest::SetUp();
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        W32CloseDisplay();
+        cvtest::stop_xvfb(&xvfb_);
+    }
+    std::string display_;
+    pid_t xvfb_ = -1;
+};
+
+// The server shows the main dialog painted when the first step runs, and
+// the splash painted as soon as it shows, before any loop ran: the about
+// picture, not a white box. Both are left as PNG files to look at.
+TEST_F(MainWindowOnX, TheSplashAndTheMainDialogShowPaintedBeforeAnythingWaits) {
+    Picture dialogShown, dialogComposed, splashShown, splashComposed;
+    RunStart(120, 80,
+             {[&] {
+                  dialogShown = OnServer(Dialog());
+                  dialogComposed = Compose(Dialog());
+                  W32WriteScreenshotPNG(Dialog(),
+                                        (cvtest::test_tmp_dir() + "/first_step.png").c_str());
+                  HWND splash = ShowSplash(Dialog());
+                  ASSERT_NE(splash, nullptr);
+                  splashShown = OnServer(splash);
+                  W32WriteScreenshotPNG(splash, (cvtest::test_tmp_dir() + "/splash.png").c_str());
+                  splashComposed = Compose(splash);
+                  DestroyWindow(splash);
+              },
+              [&] {
+                  PostMessageA(Dialog(), WM_COMMAND, MAKEWPARAM(ctl::kCancel, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(Item(ctl::kCancel)));
+              }});
+    ASSERT_GT(dialogShown.width, 0);
+    EXPECT_EQ(Differing(dialogShown, dialogComposed), 0) << "the main dialog showed unpainted";
+    ASSERT_GT(splashShown.width, 0);
+    const long white =
+        std::count(splashShown.pixels.begin(), splashShown.pixels.end(), DWORD(0xFFFFFF));
+    EXPECT_LT(white, static_cast<long>(splashShown.pixels.size()) / 2) << "the splash is white";
+    EXPECT_EQ(Differing(splashShown, splashComposed), 0) << "the splash showed unpainted";
+}
 
 host::Image LoadPng(const std::string& path) {
     host::Image image;
