@@ -61,6 +61,14 @@ CtBoolean rp_check_interrupt(void) {
   return s->interrupted;
 }
 
+CtBoolean rp_poll_work(CtNat32 units) {
+  RpState *s = rp_state;
+  s->work_since_poll += units;
+  if (s->work_since_poll < s->poll_every) return s->interrupted;
+  s->work_since_poll = 0;
+  return rp_check_interrupt();
+}
+
 CtFloat rp_reflectivity(CtMaterial material) {
   CtShader r = material ? CvMaterialGetShader(material, CV_SHADER_CLASS_REFLECTANCE) : nullptr;
   if (!r) return 1.0f;
