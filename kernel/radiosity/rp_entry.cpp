@@ -184,6 +184,7 @@ CtStatus build_solution(void) {
     s->mesh_cutoff = 0;
   }
   s->initial_unshot = rp_total_unshot();
+  s->primary_unshot = 0;
   s->radiance_cutoff = total > 0 ? s->initial_unshot * s->mesh_cutoff * 0.003333333333f / total : 0;
   if (s->primaries) rp_rewind_sources();
   return 0;
@@ -209,6 +210,7 @@ CtStatus rp_execute(CtExecute code) {
     if (s->interrupted) return CV_STATUS_INTERRUPTED; /* the mesh stays as far as it came */
   } else if (s->stage == RP_STAGE_ZEROED) {
     s->stage = RP_STAGE_BUILT;
+    s->primary_unshot = 0; /* the lights are shot again */
     if (s->primaries) rp_rewind_sources();
   }
   if (code != CV_EXECUTE_RAD_TRIANGULATE) {

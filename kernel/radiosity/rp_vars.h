@@ -107,6 +107,9 @@ typedef CtStatus (*RpInterruptCheck)(void);
 
 typedef struct RpState {
   CtFloat light_area, receiver_area, visible_area, initial_unshot;
+  /* The unshot power that point and distant lights have brought to the
+   * patches since the sources were last rewound. */
+  CtFloat primary_unshot;
   CtFloat min_element_area, radiance_cutoff;
   CtNat32 level_flags;
   CtMaterial default_material;
