@@ -35,7 +35,7 @@ enum Step { S_OK, S_EOF, S_BAD };
 
 constexpr uint64_t CI_WORK_PER_PIXEL = 2;
 constexpr uint64_t CI_WORK_PER_BYTE = 256;
-constexpr uint64_t CI_WORK_PER_FILE_BYTE = uint64_t(1) << 16;
+constexpr uint64_t CI_WORK_PER_FILE_BYTE = uint64_t(1) << 15;
 constexpr uint64_t CI_WORK_FREE = uint64_t(1) << 22;
 constexpr uint64_t CI_WORK_PER_LINE_ROW = 40;
 

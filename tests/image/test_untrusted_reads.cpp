@@ -521,7 +521,7 @@ TEST_F(UntrustedReadTest, TiffStripsThatShareTheirDataAreRefusedAtTheProbe)
     }
 }
 
-// A CVI file may claim no more pixels than 4 194 304 and 65 536 a byte of
+// A CVI file may claim no more pixels than 4 194 304 and 32 768 a byte of
 // its length: a clear of a larger picture, padded or drawn over, is refused
 // at the probe before the picture is allocated; one within it is read.
 TEST_F(UntrustedReadTest, ACviPictureItsLengthCannotPayForIsRefusedAtTheProbe)
@@ -534,8 +534,8 @@ TEST_F(UntrustedReadTest, ACviPictureItsLengthCannotPayForIsRefusedAtTheProbe)
         v.push_back(28);
         return v;
     };
-    const uint64_t most_413 = 4194304 + 65536 * 413; // 31 260 672 pixels
-    const uint64_t most_707 = 4194304 + 65536 * 707;
+    const uint64_t most_413 = 4194304 + 32768 * 413; // 17 727 488 pixels
+    const uint64_t most_707 = 4194304 + 32768 * 707;
     const struct {
         const char *name;
         std::vector<uint8_t> bytes;
