@@ -39,6 +39,26 @@ struct FontStyleEntry {
     NEWTEXTMETRICA metrics{};
 };
 
+// A character of a sized font: its advance and its monochrome glyph as
+// drawn (one byte a pixel of SizedFont::ink from `at`, 1 where inked).
+struct SizedGlyph {
+    bool loaded = false;
+    LONG advance = 0, left = 0, top = 0;
+    unsigned width = 0, rows = 0;
+    size_t at = 0;
+};
+
+// A logical font at its pixel size: metrics, and characters 0-255 loaded
+// through FreeType once, the first time they are asked for.
+struct SizedFont {
+    LOGFONTA logFont{};    // what it was made for
+    int index = -1;        // the style, -1 without fonts
+    unsigned em = 0;       // pixels
+    TEXTMETRICA metrics{};
+    SizedGlyph glyph[256];
+    std::vector<unsigned char> ink;
+};
+
 class FontCatalogue {
 public:
     // Scans the installed fonts; a catalogue without FreeType is empty.
@@ -58,8 +78,15 @@ public:
     // longer opens.
     FT_Face Face(int index);
 
+    // The logical font at its pixel size, kept for the catalogue's life
+    // (font_sized.cpp), with the glyph of `c` loaded.
+    SizedFont& Sized(const LOGFONTA& font);
+    const SizedGlyph& Glyph(SizedFont& font, unsigned char c);
+
 private:
     void scan();
+
+    std::vector<std::unique_ptr<SizedFont>> sized_;
 
     FT_Library library_ = nullptr;
     std::vector<FontStyleEntry> styles_;

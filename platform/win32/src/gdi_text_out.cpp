@@ -2,16 +2,13 @@
 // the text alignment and background mode.
 #include "gdi_objects.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "font_catalogue.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace w32 {
 namespace {
-
-constexpr LONG kDefaultPixels = 16; // the em of a font that names no height
 
 DeviceContext *context_or_fail(HDC hdc) {
     DeviceContext *dc = gdi_device_context(hdc);
@@ -20,60 +17,11 @@ DeviceContext *context_or_fail(HDC hdc) {
     return dc;
 }
 
-bool is_sans(const std::string &family) {
-    return family.find("Sans") != std::string::npos && family.find("Mono") == std::string::npos;
-}
+// The context's font at its pixel size.
+SizedFont &sized_font(DeviceContext *dc) { return gdi_fonts(dc).Sized(dc->font->logFont); }
 
-// The face of the context's font at its pixel size, or null without fonts.
-FT_Face sized_face(DeviceContext *dc) {
-    FontCatalogue &fonts = gdi_fonts(dc);
-    const LOGFONTA &lf = dc->font->logFont;
-    int index = fonts.Resolve(lf);
-    if (index < 0) { // no face named, or not installed: a regular sans-serif style
-        const auto &styles = fonts.Styles();
-        for (size_t i = 0; i < styles.size() && index < 0; ++i)
-            if (is_sans(styles[i].family) && styles[i].weight == FW_NORMAL && !styles[i].italic)
-                index = int(i);
-        if (index < 0 && !styles.empty())
-            index = 0;
-    }
-    FT_Face face = fonts.Face(index);
-    if (!face)
-        return nullptr;
-    LONG em = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
-    if (lf.lfHeight > 0 && face->units_per_EM && face->height > 0) // a cell height
-        em = std::max<LONG>(1, LONG(double(lf.lfHeight) * face->units_per_EM / face->height + 0.5));
-    if (em == 0)
-        em = kDefaultPixels;
-    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(em)) != 0)
-        return nullptr;
-    return face;
-}
-
-LONG advance_of(FT_Face face, unsigned char c) {
-    if (!face)
-        return 8;
-    if (FT_Load_Char(face, c, FT_LOAD_TARGET_MONO) != 0) // hinted as drawn
-        return 0;
-    return LONG((face->glyph->advance.x + 32) >> 6);
-}
-
-void metrics_of(FT_Face face, TEXTMETRICA *m) {
-    *m = TEXTMETRICA{};
-    if (!face) {
-        m->tmHeight = 16, m->tmAscent = 13, m->tmDescent = 3, m->tmAveCharWidth = 8, m->tmMaxCharWidth = 8;
-    } else {
-        const FT_Size_Metrics &s = face->size->metrics;
-        m->tmAscent = LONG((s.ascender + 63) >> 6);
-        m->tmDescent = LONG((-s.descender + 63) >> 6);
-        m->tmHeight = m->tmAscent + m->tmDescent;
-        m->tmExternalLeading = std::max<LONG>(0, LONG((s.height >> 6)) - m->tmHeight);
-        m->tmAveCharWidth = advance_of(face, 'x');
-        m->tmMaxCharWidth = LONG((s.max_advance + 63) >> 6);
-    }
-    m->tmWeight = FW_NORMAL;
-    m->tmFirstChar = 32, m->tmLastChar = 255, m->tmDefaultChar = '?', m->tmBreakChar = ' ';
-    m->tmDigitizedAspectX = m->tmDigitizedAspectY = 96;
+LONG advance_of(DeviceContext *dc, SizedFont &font, unsigned char c) {
+    return gdi_fonts(dc).Glyph(font, c).advance;
 }
 
 } // namespace
@@ -85,7 +33,7 @@ extern "C" BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA *metrics) {
     DeviceContext *dc = context_or_fail(hdc);
     if (!dc || !metrics)
         return FALSE;
-    metrics_of(sized_face(dc), metrics);
+    *metrics = sized_font(dc).metrics;
     return TRUE;
 }
 
@@ -93,9 +41,9 @@ extern "C" BOOL GetCharWidthA(HDC hdc, UINT first, UINT last, INT *widths) {
     DeviceContext *dc = context_or_fail(hdc);
     if (!dc || !widths || last < first || last > 255)
         return FALSE;
-    FT_Face face = sized_face(dc);
+    SizedFont &font = sized_font(dc);
     for (UINT c = first; c <= last; ++c)
-        widths[c - first] = advance_of(face, (unsigned char)c);
+        widths[c - first] = advance_of(dc, font, (unsigned char)c);
     return TRUE;
 }
 
@@ -103,13 +51,11 @@ extern "C" BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, INT count, SIZE *siz
     DeviceContext *dc = context_or_fail(hdc);
     if (!dc || !size || count < 0 || (count > 0 && !text))
         return FALSE;
-    FT_Face face = sized_face(dc);
-    TEXTMETRICA m;
-    metrics_of(face, &m);
+    SizedFont &font = sized_font(dc);
     LONG width = 0;
     for (INT i = 0; i < count; ++i)
-        width += advance_of(face, (unsigned char)text[i]);
-    *size = SIZE{width, m.tmHeight};
+        width += advance_of(dc, font, (unsigned char)text[i]);
+    *size = SIZE{width, font.metrics.tmHeight};
     return TRUE;
 }
 
@@ -120,12 +66,11 @@ extern "C" BOOL TextOutA(HDC hdc, INT x, INT y, LPCSTR text, INT count) {
     Surface *s = gdi_target(dc);
     if (!s)
         return FALSE;
-    FT_Face face = sized_face(dc);
-    TEXTMETRICA m;
-    metrics_of(face, &m);
+    SizedFont &font = sized_font(dc);
+    const TEXTMETRICA &m = font.metrics;
     LONG width = 0;
     for (INT i = 0; i < count; ++i)
-        width += advance_of(face, (unsigned char)text[i]);
+        width += advance_of(dc, font, (unsigned char)text[i]);
     const UINT align = dc->textAlign;
     const POINT at = gdi_to_device(dc, x, y); // glyphs keep their size in pixels
     LONG left = at.x;
@@ -147,26 +92,20 @@ extern "C" BOOL TextOutA(HDC hdc, INT x, INT y, LPCSTR text, INT count) {
                 if (inside(px, py))
                     s->set(int(px), int(py), bk);
     }
-    if (face) {
+    if (font.index >= 0) {
         const uint32_t ink = gdi_pixel_of(dc, dc->textColor);
         LONG pen = left;
         for (INT i = 0; i < count; ++i) {
-            if (FT_Load_Char(face, (unsigned char)text[i], FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
-                continue;
-            const FT_GlyphSlot g = face->glyph;
-            const FT_Bitmap &b = g->bitmap;
-            for (unsigned j = 0; j < b.rows; ++j)
-                for (unsigned k = 0; k < b.width; ++k) {
-                    const unsigned char *row = b.buffer + size_t(j) * size_t(std::abs(b.pitch));
-                    const bool on = b.pixel_mode == FT_PIXEL_MODE_MONO
-                                        ? (row[k / 8] >> (7 - k % 8)) & 1
-                                        : b.pixel_mode == FT_PIXEL_MODE_GRAY && row[k] >= 128;
-                    const LONG px = pen + g->bitmap_left + LONG(k);
-                    const LONG py = top + m.tmAscent - g->bitmap_top + LONG(j);
-                    if (on && inside(px, py))
+            const SizedGlyph &g = gdi_fonts(dc).Glyph(font, (unsigned char)text[i]);
+            const unsigned char *on = font.ink.data() + g.at;
+            for (unsigned j = 0; j < g.rows; ++j)
+                for (unsigned k = 0; k < g.width; ++k) {
+                    const LONG px = pen + g.left + LONG(k);
+                    const LONG py = top + m.tmAscent - g.top + LONG(j);
+                    if (on[size_t(j) * g.width + k] && inside(px, py))
                         s->set(int(px), int(py), ink);
                 }
-            pen += LONG((g->advance.x + 32) >> 6);
+            pen += g.advance;
         }
     }
     if (align & TA_UPDATECP)
