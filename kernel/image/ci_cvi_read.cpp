@@ -226,9 +226,9 @@ uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiRep
   const int64_t length = file ? fd_file_length(file) : -1;
   if (length < 0 || fd_seek(file, 0, SEEK_SET)) return CV_STATUS_FAILED;
   const uint64_t pixels = uint64_t(width) * height;
-  Work work{std::min(CI_WORK_PER_PIXEL * pixels + CI_WORK_PER_BYTE * uint64_t(length),
-                     most_work(length)),
-            false};
+  Work work{
+      std::min(CI_WORK_PER_PIXEL * pixels + CI_WORK_PER_BYTE * uint64_t(length), most_work(length)),
+      false};
   uint32_t st = rp->image_begin(rp->context, 0, int32_t(width) - 1, 0, int32_t(height) - 1);
   Block block;
   while (st == CV_STATUS_OK) {

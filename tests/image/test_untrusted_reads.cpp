@@ -542,9 +542,12 @@ TEST_F(UntrustedReadTest, ACviPictureItsLengthCannotPayForIsRefusedAtTheProbe)
         bool accepted;
     } cases[] = {
         {"413 bytes, a clear of 18 000 x 18 000", padded(18000, 18000, 413, CI_TAG_CLEAR), false},
-        {"413 bytes, one row over its pixels", padded(uint32_t(most_413 / 1000) + 1, 1000, 413, CI_TAG_CLEAR), false},
-        {"707 bytes, one row over its pixels", padded(uint32_t(most_707 / 1000) + 1, 1000, 707, CI_TAG_CLEAR), false},
-        {"413 bytes, within its pixels", padded(uint32_t(most_413 / 1000), 1000, 413, CI_TAG_CLEAR), true},
+        {"413 bytes, one row over its pixels",
+         padded(uint32_t(most_413 / 1000) + 1, 1000, 413, CI_TAG_CLEAR), false},
+        {"707 bytes, one row over its pixels",
+         padded(uint32_t(most_707 / 1000) + 1, 1000, 707, CI_TAG_CLEAR), false},
+        {"413 bytes, within its pixels", padded(uint32_t(most_413 / 1000), 1000, 413, CI_TAG_CLEAR),
+         true},
         {"14 bytes, 2048 x 2048", padded(2048, 2048, 14, CI_TAG_CLEAR), true},
     };
     for (const auto &c : cases) {

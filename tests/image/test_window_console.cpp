@@ -268,7 +268,8 @@ TEST_F(ConsoleTest, ALongOutputShowsWhatARepaintWouldDraw)
     text += std::string(300, 'x') + "\nlast";
     ASSERT_EQ(CvDriverTextOutput(driver, text.c_str()), 0u);
     EXPECT_EQ(line(console().current), "last");
-    EXPECT_EQ(line(console().current->previous->previous), std::string(console().current->previous->previous->length, 'x'));
+    EXPECT_EQ(line(console().current->previous->previous),
+              std::string(console().current->previous->previous->length, 'x'));
     const std::vector<DWORD> written = shown();
     EXPECT_TRUE(written == repainted());
     // A line written after it scrolls the view by one line again.

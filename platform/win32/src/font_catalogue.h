@@ -51,9 +51,9 @@ struct SizedGlyph {
 // A logical font at its pixel size: metrics, and characters 0-255 loaded
 // through FreeType once, the first time they are asked for.
 struct SizedFont {
-    LOGFONTA logFont{};    // what it was made for
-    int index = -1;        // the style, -1 without fonts
-    unsigned em = 0;       // pixels
+    LOGFONTA logFont{}; // what it was made for
+    int index = -1;     // the style, -1 without fonts
+    unsigned em = 0;    // pixels
     TEXTMETRICA metrics{};
     SizedGlyph glyph[256];
     std::vector<unsigned char> ink;
@@ -80,8 +80,8 @@ public:
 
     // The logical font at its pixel size, kept for the catalogue's life
     // (font_sized.cpp), with the glyph of `c` loaded.
-    SizedFont& Sized(const LOGFONTA& font);
-    const SizedGlyph& Glyph(SizedFont& font, unsigned char c);
+    SizedFont &Sized(const LOGFONTA &font);
+    const SizedGlyph &Glyph(SizedFont &font, unsigned char c);
 
 private:
     void scan();

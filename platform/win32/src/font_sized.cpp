@@ -109,9 +109,9 @@ const SizedGlyph &FontCatalogue::Glyph(SizedFont &font, unsigned char c) {
     for (unsigned j = 0; j < b.rows; ++j) {
         const unsigned char *row = b.buffer + size_t(j) * size_t(std::abs(b.pitch));
         for (unsigned k = 0; k < b.width; ++k)
-            font.ink[g.at + size_t(j) * b.width + k] =
-                b.pixel_mode == FT_PIXEL_MODE_MONO ? (row[k / 8] >> (7 - k % 8)) & 1
-                                                   : b.pixel_mode == FT_PIXEL_MODE_GRAY && row[k] >= 128;
+            font.ink[g.at + size_t(j) * b.width + k] = b.pixel_mode == FT_PIXEL_MODE_MONO
+                                                           ? (row[k / 8] >> (7 - k % 8)) & 1
+                                                           : b.pixel_mode == FT_PIXEL_MODE_GRAY && row[k] >= 128;
     }
     return g;
 }

@@ -18,7 +18,9 @@ DeviceContext *context_or_fail(HDC hdc) {
 }
 
 // The context's font at its pixel size.
-SizedFont &sized_font(DeviceContext *dc) { return gdi_fonts(dc).Sized(dc->font->logFont); }
+SizedFont &sized_font(DeviceContext *dc) {
+    return gdi_fonts(dc).Sized(dc->font->logFont);
+}
 
 LONG advance_of(DeviceContext *dc, SizedFont &font, unsigned char c) {
     return gdi_fonts(dc).Glyph(font, c).advance;
