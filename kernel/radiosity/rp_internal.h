@@ -151,6 +151,12 @@ CtFloat rp_reflectivity(CtMaterial material);
 void rp_shoot_reset(const char *keyword);
 
 /* ---- solution (rp_solution.cpp) ---- */
+/* A patch's unshot power as it shoots: unshot x its owner's average
+ * colour, summed over the channels, x its area. */
+inline CtFloat rp_patch_unshot(const RpPatch *p) {
+  const CtColour &c = p->owner->average;
+  return (p->unshot[0] * c.red + p->unshot[1] * c.green + p->unshot[2] * c.blue) * p->area;
+}
 CtFloat rp_total_unshot(void);
 void rp_ambient(void);
 void rp_radiance_statistics(void);

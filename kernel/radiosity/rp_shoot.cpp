@@ -15,11 +15,10 @@ inline CtFloat dot(const CtFloat *a, const CtFloat *b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-/* Whether a point or distant light waits to be shot: its power is not in
- * the patches' unshot power until it is. */
-bool light_waits(void) {
-  for (const RpSource *c = rp_state->cursor; c; c = c->next)
-    if (c->kind == RP_SOURCE_POINT || c->kind == RP_SOURCE_DISTANT) return true;
+/* Whether a list of sources holds a point or distant light. */
+bool has_light(const RpSource *sources) {
+  for (const RpSource *src = sources; src; src = src->next)
+    if (src->kind == RP_SOURCE_POINT || src->kind == RP_SOURCE_DISTANT) return true;
   return false;
 }
 
@@ -28,7 +27,8 @@ bool done(CtExecute code, CtInt32 remaining) {
   switch (code) {
   case CV_EXECUTE_RAD_SIMULATE_ITERATE: return remaining <= 0;
   case CV_EXECUTE_RADIOS_CONVERGE: {
-    if (light_waits()) return false;
+    /* A light waiting to be shot has power not yet in the patches. */
+    if (has_light(s->cursor)) return false;
     const CtFloat initial = s->initial_unshot + s->primary_unshot;
     return initial <= 0 || 100.0f * (initial - rp_total_unshot()) / initial >= s->converge;
   }
@@ -40,19 +40,10 @@ bool done(CtExecute code, CtInt32 remaining) {
 CtFloat shooters_unshot(const RpSource *shooters) {
   CtFloat total = 0;
   for (const RpSource *src = shooters; src; src = src->next)
-    if (src->kind == RP_SOURCE_PATCH) {
-      const RpPatch *p = src->patch;
-      const CtColour &c = p->owner->average;
-      total += (p->unshot[0] * c.red + p->unshot[1] * c.green + p->unshot[2] * c.blue) * p->area;
-    }
+    if (src->kind == RP_SOURCE_PATCH) total += rp_patch_unshot(src->patch);
   return total;
 }
 
-bool has_light(const RpSource *shooters) {
-  for (const RpSource *src = shooters; src; src = src->next)
-    if (src->kind == RP_SOURCE_POINT || src->kind == RP_SOURCE_DISTANT) return true;
-  return false;
-}
 
 CtFloat get_float_arg(CtShader shader, const char *name, bool *found) {
   CtData d;
