@@ -8,7 +8,7 @@
 // refusal took.
 //
 //   read_cvi [--repeat N] [--lines N] [FILE]
-//     FILE          a CVI file to read instead of the built-in one
+//     FILE          an image file (CVI, TIFF, Targa or BMP) to read instead
 //     --repeat N    read it N times (default 1) and give each time
 //     --lines N     read the file of N corner-to-corner lines
 #include <chrono>
@@ -29,7 +29,8 @@ const char *kProgram = "read_cvi";
 void usage(FILE *to) {
   std::fprintf(to,
                "usage: %s [--repeat N] [--lines N] [FILE]\n"
-               "Times the kernel's reading of a CVI file (by default a 42-byte file that\n"
+               "Times the kernel's reading of an image file, CVI, TIFF, Targa or BMP (by\n"
+               "default a 42-byte CVI file that\n"
                "clears an 18918 x 18918 picture 32 times; --lines N: N lines from corner\n"
                "to corner of that picture).\n",
                kProgram);
@@ -99,7 +100,8 @@ int main(int argc, char **argv) {
   int status = 0;
   if (ss_system_open() != 0 || ss_module_register(mm_module_query) != 0 ||
       ss_module_register(id_module_query) != 0 || ss_module_register(ci_module_query) != 0 ||
-      ss_modules_initialise() != 0) {
+      ss_module_register(tf_module_query) != 0 || ss_module_register(tg_module_query) != 0 ||
+      ss_module_register(bm_module_query) != 0 || ss_modules_initialise() != 0) {
     std::fprintf(stderr, "%s: the kernel does not start\n", kProgram);
     status = 1;
   }

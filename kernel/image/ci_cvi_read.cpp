@@ -13,8 +13,9 @@
 // costs nothing, and once clears, lines and block rows have together
 // cost more than CI_WORK_PER_PIXEL times a clear of the picture plus
 // CI_WORK_PER_BYTE pixels per byte of the file, or more than
-// CI_WORK_PER_FILE_BYTE pixels per byte of the file in all, the file is
-// refused as damaged. A clear and a block row fill memory in order and
+// CI_WORK_FREE plus CI_WORK_PER_FILE_BYTE pixels per byte of the file in
+// all, the file is refused as damaged. The probe refuses a picture of more
+// pixels than that same bound, before anything is allocated for it. A clear and a block row fill memory in order and
 // cost a unit a pixel; a line costs a unit a pixel plus
 // CI_WORK_PER_LINE_ROW for every row it crosses, since each row it steps
 // to lies a whole stride of the picture away: a steep line over a wide
@@ -34,7 +35,8 @@ enum Step { S_OK, S_EOF, S_BAD };
 
 constexpr uint64_t CI_WORK_PER_PIXEL = 2;
 constexpr uint64_t CI_WORK_PER_BYTE = 256;
-constexpr uint64_t CI_WORK_PER_FILE_BYTE = uint64_t(1) << 20;
+constexpr uint64_t CI_WORK_PER_FILE_BYTE = uint64_t(1) << 15;
+constexpr uint64_t CI_WORK_FREE = uint64_t(1) << 22;
 constexpr uint64_t CI_WORK_PER_LINE_ROW = 40;
 
 // Pixels the replay may still touch, and whether the picture holds
@@ -187,6 +189,11 @@ uint64_t line_cost(const int32_t *p, uint32_t width, uint32_t height) {
   return steps + CI_WORK_PER_LINE_ROW * rows;
 }
 
+// The most pixels a file of `length` bytes may paint, and have.
+uint64_t most_work(int64_t length) {
+  return CI_WORK_FREE + CI_WORK_PER_FILE_BYTE * uint64_t(length);
+}
+
 } // namespace
 
 uint32_t ci_read_probe(FILE *file, uint32_t *width, uint32_t *height) {
@@ -202,7 +209,8 @@ uint32_t ci_read_probe(FILE *file, uint32_t *width, uint32_t *height) {
     if (tag >= 1 && tag <= 3) {
       int32_t w, h;
       if (!read_int(file, &w) || !read_int(file, &h)) return CV_STATUS_FAILED;
-      if (w <= 0 || h <= 0 || !fd_size_acceptable(uint64_t(w), uint64_t(h)))
+      if (w <= 0 || h <= 0 || !fd_size_acceptable(uint64_t(w), uint64_t(h)) ||
+          uint64_t(w) * uint64_t(h) > most_work(length))
         return CV_STATUS_FAILED;
       *width = uint32_t(w);
       *height = uint32_t(h);
@@ -218,9 +226,9 @@ uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiRep
   const int64_t length = file ? fd_file_length(file) : -1;
   if (length < 0 || fd_seek(file, 0, SEEK_SET)) return CV_STATUS_FAILED;
   const uint64_t pixels = uint64_t(width) * height;
-  Work work{std::min(CI_WORK_PER_PIXEL * pixels + CI_WORK_PER_BYTE * uint64_t(length),
-                     CI_WORK_PER_FILE_BYTE * uint64_t(length)),
-            false};
+  Work work{
+      std::min(CI_WORK_PER_PIXEL * pixels + CI_WORK_PER_BYTE * uint64_t(length), most_work(length)),
+      false};
   uint32_t st = rp->image_begin(rp->context, 0, int32_t(width) - 1, 0, int32_t(height) - 1);
   Block block;
   while (st == CV_STATUS_OK) {

@@ -216,20 +216,32 @@ Parse parse_entry(TfReader *r, const uint8_t *e, int64_t file_length, ReadBudget
   }
 }
 
-// Whether the file is long enough for the strips that hold the picture's
-// rows: raw rows at their size, PackBits rows at their most compact (two
-// bytes for every run of 128 bytes).
+// Whether the file holds the strips of the picture's rows: raw rows at
+// their size, PackBits rows at their most compact (two bytes for every run
+// of 128 bytes), each strip inside the file and no two sharing bytes, so
+// that data held once pays for one strip's rows only.
 bool strips_fit(const TfReader *r, int64_t file_length) {
   const uint64_t row_bytes = uint64_t(r->width) * 3;
   const uint64_t row_least = r->compression == 1 ? row_bytes : 2 * ((row_bytes + 127) / 128);
+  struct Span {
+    uint64_t from, to;
+  };
+  auto *spans = static_cast<Span *>(fd_alloc(sizeof(Span) * r->strip_count));
+  if (!spans) return false;
   uint64_t rows_left = r->height;
-  for (uint32_t s = 0; s < r->strip_count && rows_left > 0; ++s) {
+  uint32_t n = 0;
+  bool fit = true;
+  for (uint32_t s = 0; s < r->strip_count && rows_left > 0 && fit; ++s) {
     const uint64_t rows =
         rows_left < uint64_t(r->rows_per_strip) ? rows_left : uint64_t(r->rows_per_strip);
-    if (uint64_t(r->strip_offsets[s]) + rows * row_least > uint64_t(file_length)) return false;
+    spans[n] = Span{r->strip_offsets[s], r->strip_offsets[s] + rows * row_least};
+    fit = spans[n++].to <= uint64_t(file_length);
     rows_left -= rows;
   }
-  return rows_left == 0;
+  std::sort(spans, spans + n, [](const Span &a, const Span &b) { return a.from < b.from; });
+  for (uint32_t k = 1; k < n && fit; ++k) fit = spans[k - 1].to <= spans[k].from;
+  fd_free(spans);
+  return fit && rows_left == 0;
 }
 
 bool validate(TfReader *r, int64_t file_length) {

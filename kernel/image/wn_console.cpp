@@ -114,7 +114,9 @@ void new_line() {
   c.current->input_start = 0;
   c.current->cursor = 0;
   c.current->text[0] = 0;
-  if (full_view) {
+  if (full_view && c.batching && ++c.batch_scrolls >= view_rows()) {
+    c.stale = CV_TRUE; /* every shown line is new: drawn at the end */
+  } else if (full_view) {
     scroll_up_one_line();
   } else {
     c.pen_y += line_height();
@@ -138,7 +140,7 @@ Drawn draw_char(char ch) {
   if (c.input_active && c.typed >= c.capacity) return WN_BUFFER_FULL;
   view_to_end();
   const CtInt32 w = char_width(ch);
-  TextOutA(c.dc, c.pen_x, c.pen_y, &ch, 1);
+  if (!c.stale) TextOutA(c.dc, c.pen_x, c.pen_y, &ch, 1);
   c.pen_x += w;
   WnLine *l = c.current;
   if (l->length < WN_LINE_BYTES - 1) {
@@ -415,6 +417,8 @@ CtStatus wn_text_output(const char *text) {
   if (!text) return 0;
   WnConsole &c = s->console;
   if (c.focus) hide_caret();
+  c.batching = CV_TRUE;
+  c.batch_scrolls = 0;
   for (const char *p = text; *p; p++) {
     const unsigned char ch = static_cast<unsigned char>(*p);
     if (ch == '\t') continue;
@@ -428,6 +432,11 @@ CtStatus wn_text_output(const char *text) {
     } else {
       MessageBeep(MB_ICONEXCLAMATION);
     }
+  }
+  c.batching = CV_FALSE;
+  if (c.stale) {
+    c.stale = CV_FALSE;
+    repaint();
   }
   GdiFlush();
   place_caret();

@@ -55,6 +55,11 @@ struct WnConsole {
   CtInt32 history_next, history_count, history_recall;
   CtBoolean recalling;
   CtBoolean focus, caret;
+  /* Output is being written (batching): once it has scrolled a full view by
+   * whole views' worth of lines, the view is left stale rather than moved
+   * line by line, and repainted once when the output ends. */
+  CtBoolean batching, stale;
+  CtInt32 batch_scrolls;
 };
 
 /* Made at the driver's initialise in interactive mode: 0 or 2. */

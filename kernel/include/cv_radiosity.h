@@ -62,6 +62,10 @@
 #define CV_CONTROL_RAD_ASPECT_RATIO 0x60068u     /* not served */
 #define CV_CONTROL_RAD_DEBUG 0x60069u            /* CV_TYPE_BOOLEAN, debug statistics */
 #define CV_CONTROL_RAD_MAX_MESH_DEPTH 0x6006au   /* not served */
+/* CV_TYPE_NAT32: the elements the mesh may hold; a split past it is left out
+ * (warning 731 once an execute, which then answers CV_STATUS_WARNING_FAILED). */
+#define CV_CONTROL_RADIOS_ELEMENT_BUDGET 0x6006bu
+#define CV_RADIOS_ELEMENT_BUDGET_DEFAULT 1000000u
 
 /* Executes. */
 #define CV_EXECUTE_RAD_SIMULATE_ITERATE 0x60001u /* shoot ITERATIONS steps */

@@ -58,6 +58,7 @@ static const CiConstRow rp_constants[] = {
     {"CtControl", "CV_CONTROL_RADIOS_MIN_AREA", 0x60024},
     {"CtControl", "CV_CONTROL_RADIOS_MAX_ELEMENTS", 0x60025},
     {"CtControl", "CV_CONTROL_RADIOS_CONVERGE", 0x60026},
+    {"CtControl", "CV_CONTROL_RADIOS_ELEMENT_BUDGET", 0x6006b},
     {"CtExecute", "CV_EXECUTE_RAD_SIMULATE_ITERATE", 0x60001},
     {"CtExecute", "CV_EXECUTE_RAD_SIMULATE_PRIMARY", 0x60002},
     {"CtExecute", "CV_EXECUTE_RAD_RESET_RADIANCE", 0x60004},

@@ -2,7 +2,9 @@
  * conforming: a split edge's neighbour is split at the same midpoint,
  * after being bisected on its own longest edge first when that is
  * another edge (which may in turn propagate further). */
+#include "core/ss_diagn.h"
 #include "rp_internal.h"
+#include "rp_msgs.h"
 
 namespace {
 
@@ -130,6 +132,7 @@ CtPoly split_at(RpEntity *e, CtPoly t, int k, CtVert m) {
   }
   s->count.elements++;
   if ((e->kind & RP_KIND_MASK) == RP_KIND_LIGHT) s->count.light_elements++;
+  if (s->split_watch) s->split_watch->made(s->split_watch, t, t2);
   return t2;
 }
 
@@ -167,6 +170,16 @@ CtNat32 split_longest(RpEntity *e, CtPoly t, RpSource *shooters, bool check_area
   if (check_area && (*rp_area(t) < s->min_element_area ||
                      *rp_area(t) <= (s->light_area + s->receiver_area) * 1e-9f))
     return 0;
+  /* Past the budget no split starts; one under way conforms to the end. */
+  if (check_area && s->count.elements >= s->element_budget) {
+    if (!s->over_budget) {
+      s->over_budget = CV_TRUE;
+      ss_diag_begin(CV_SEVERITY_WARNING, RP_MSG_OVER_BUDGET, CV_MODULE_RADIOSITY);
+      ss_diag_arg_nat(s->element_budget);
+      ss_diag_post();
+    }
+    return 0;
+  }
   *rp_pflags(t) &= ~RP_POLY_FLAG_SKIP;
   RpEdge **te = rp_edges(t);
   RpEdge *l = te[3];

@@ -106,6 +106,10 @@ CtStatus control_set(CtControl id, CtData *value) {
   case CV_CONTROL_RADIOS_CONVERGE: s->converge = f; return 0;
   case CV_CONTROL_RADIOS_REFINE_EVERY: s->refine_every = n; return 0;
   case CV_CONTROL_RAD_DEBUG: s->debug = (CtBoolean)n; return 0;
+  case CV_CONTROL_RADIOS_ELEMENT_BUDGET:
+    if (!n) return CV_STATUS_ERROR_ARGUMENT; /* no mesh could be built */
+    s->element_budget = n;
+    return 0;
   default: return CV_STATUS_FAILED;
   }
 }
@@ -137,6 +141,7 @@ CtStatus control_get(CtControl id, CtData *out) {
   case CV_CONTROL_RADIOS_CONVERGE: CvDataSetFloat(out, s->converge); return 0;
   case CV_CONTROL_RADIOS_REFINE_EVERY: CvDataSetNat32(out, s->refine_every); return 0;
   case CV_CONTROL_RAD_DEBUG: CvDataSetBoolean(out, s->debug); return 0;
+  case CV_CONTROL_RADIOS_ELEMENT_BUDGET: CvDataSetNat32(out, s->element_budget); return 0;
   default: return CV_STATUS_FAILED;
   }
 }
@@ -179,6 +184,7 @@ CtStatus build_solution(void) {
     s->mesh_cutoff = 0;
   }
   s->initial_unshot = rp_total_unshot();
+  s->primary_unshot = 0;
   s->radiance_cutoff = total > 0 ? s->initial_unshot * s->mesh_cutoff * 0.003333333333f / total : 0;
   if (s->primaries) rp_rewind_sources();
   return 0;
@@ -188,6 +194,9 @@ CtStatus rp_execute(CtExecute code) {
   RpState *s = rp_state;
   CtStatus status = rp_check_scene();
   if (status) return status;
+  s->interrupted = CV_FALSE;
+  s->over_budget = CV_FALSE;
+  s->work_since_poll = 0;
   CtNat32 count = 0;
   rp_pattern_choose((CtFloat)s->min_samples, &count);
   s->sample_row = (CtNat8)rp_pattern_choose((CtFloat)s->min_samples, nullptr);
@@ -198,15 +207,18 @@ CtStatus rp_execute(CtExecute code) {
     /* Rays from the eye started the ray tracer on the caller's scene. */
     if (s->view_dependence) CvRayTraceTerminate();
     if (status) return status;
+    if (s->interrupted) return CV_STATUS_INTERRUPTED; /* the mesh stays as far as it came */
   } else if (s->stage == RP_STAGE_ZEROED) {
     s->stage = RP_STAGE_BUILT;
+    s->primary_unshot = 0; /* the lights are shot again */
     if (s->primaries) rp_rewind_sources();
   }
-  if (code == CV_EXECUTE_RAD_TRIANGULATE) return 0;
-  rp_visibility_setup();
-  status = rp_iterate(code);
-  rp_visibility_teardown();
-  return status;
+  if (code != CV_EXECUTE_RAD_TRIANGULATE) {
+    rp_visibility_setup();
+    status = rp_iterate(code);
+    rp_visibility_teardown();
+  }
+  return status ? status : s->over_budget ? CV_STATUS_WARNING_FAILED : 0;
 }
 
 CtStatus execute(CtExecute id) {
@@ -243,6 +255,8 @@ CtStatus initialise(void) {
   }
   s->iterations = 10;
   s->refine_every = 1;
+  s->element_budget = CV_RADIOS_ELEMENT_BUDGET_DEFAULT;
+  s->poll_every = RP_POLL_WORK;
   s->shadows = CV_TRUE;
   s->patch_depth = s->source_depth = s->start_depth = s->element_depth = -1;
   s->quality = 2;

@@ -96,6 +96,9 @@ void rp_depth_counts(void);
 CtStatus rp_mesh_initial(void);
 CtStatus rp_refine(RpSource *shooters);
 CtNat32 rp_bisect(RpEntity *e, CtPoly element, RpSource *shooters);
+/* Splits the entity's largest element (with a visible vertex when asked;
+ * the first in ring order of equals) until it holds aim elements, none
+ * may be split or a split adds nothing: the elements added. */
 CtNat32 rp_split_largest(RpEntity *e, CtNat32 aim, CtBoolean visible_only);
 /* Edges and geometry of a new triangle; false when memory runs out. */
 CtBoolean rp_triangle_edges(RpEntity *e, CtPoly t);
@@ -135,6 +138,12 @@ void rp_view_setup(void);
 void rp_visibility_setup(void);
 void rp_visibility_teardown(void);
 CtBoolean rp_check_interrupt(void);
+/* Mesh work between two polls of the interrupt: elements visited, or a
+ * sixteenth of a split each. */
+#define RP_POLL_WORK (1u << 20)
+/* Counts units of mesh work, polling the interrupt every RP_POLL_WORK:
+ * whether an interrupt ended the execute. */
+CtBoolean rp_poll_work(CtNat32 units);
 CtFloat rp_sampled_ff(const RpPatch *patch, const CtFloat p[3], const CtFloat n[3], CtNat32 row);
 CtFloat rp_analytic_ff(const RpPatch *patch, const CtFloat p[3], const CtFloat n[4]);
 CtFloat rp_shadow_fraction(const RpPatch *patch, const CtFloat p[3], const CtFloat n[3], CtFloat f);
@@ -142,6 +151,12 @@ CtFloat rp_reflectivity(CtMaterial material);
 void rp_shoot_reset(const char *keyword);
 
 /* ---- solution (rp_solution.cpp) ---- */
+/* A patch's unshot power as it shoots: unshot x its owner's average
+ * colour, summed over the channels, x its area. */
+inline CtFloat rp_patch_unshot(const RpPatch *p) {
+  const CtColour &c = p->owner->average;
+  return (p->unshot[0] * c.red + p->unshot[1] * c.green + p->unshot[2] * c.blue) * p->area;
+}
 CtFloat rp_total_unshot(void);
 void rp_ambient(void);
 void rp_radiance_statistics(void);

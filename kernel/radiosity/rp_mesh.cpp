@@ -148,40 +148,15 @@ CtNat32 element_count(const RpEntity *e) {
   return n;
 }
 
-bool has_visible_vertex(CtPoly p) {
-  CtVert v[3];
-  rp_triangle(p, v);
-  return (*rp_vflags(v[0]) | *rp_vflags(v[1]) | *rp_vflags(v[2])) & RP_VERT_FLAG_VISIBLE;
-}
-
-/* Splits the entity's largest element until it holds aim elements. */
-void split_to(RpEntity *e, CtNat32 aim, bool visible_only) {
-  CtNat32 n = element_count(e);
-  while (n < aim) {
-    CtPoly best = nullptr;
-    CtFloat best_area = -1;
-    CtPoly p = e->ring;
-    do {
-      p = rp_pnext(p);
-      if (*rp_area(p) > best_area && (!visible_only || has_visible_vertex(p)))
-        best = p, best_area = *rp_area(p);
-    } while (p != e->ring);
-    if (!best) return;
-    const CtNat32 added = rp_bisect(e, best, nullptr);
-    if (!added) return;
-    n += added;
-  }
-}
-
 /* Every entity of the kind aims at its share of wanted more elements. */
 void split_share(CtNat32 kind, CtFloat wanted, CtFloat denominator, bool visible) {
   if (wanted <= 0 || denominator <= 0) return;
-  for (RpEntity *e = rp_state->entities; e; e = e->next) {
+  for (RpEntity *e = rp_state->entities; e && !rp_state->interrupted; e = e->next) {
     if ((e->kind & RP_KIND_MASK) != kind || !e->ring) continue;
     rp_props_offsets(e->copy);
     const CtFloat a = visible ? e->visible_area : e->area;
     const CtNat32 aim = element_count(e) + (CtNat32)(wanted * a / denominator + 0.4f);
-    split_to(e, aim, visible && rp_state->view_dependence);
+    rp_split_largest(e, aim, visible && rp_state->view_dependence);
     rp_store_ring(e);
   }
 }
@@ -392,21 +367,25 @@ CtBoolean rp_should_split(CtPoly t) {
 
 CtStatus rp_refine(RpSource *shooters) {
   RpState *s = rp_state;
-  for (RpEntity *e = s->entities; e; e = e->next) {
+  for (RpEntity *e = s->entities; e && !s->interrupted; e = e->next) {
     if (!e->ring) continue;
     rp_props_offsets(e->copy);
-    for (bool split = true; split && !s->out_of_memory;) {
+    /* The budget ends the passes as soon as it refuses a split. */
+    for (bool split = true; split && !s->out_of_memory && !s->over_budget;) {
       split = false;
       /* The successor is taken first: halves made in a pass wait for the
        * next one. */
       CtPoly first = rp_pnext(e->ring), p = first;
       CtNat32 n = element_count(e);
-      for (CtNat32 k = 0; k < n; k++) {
+      for (CtNat32 k = 0; k < n && !s->interrupted; k++) {
         CtPoly next = rp_pnext(p);
+        CtNat32 work = 1;
         if (!(*rp_pflags(p) & RP_POLY_FLAG_SKIP) && rp_should_split(p) && rp_bisect(e, p, shooters))
-          split = true;
+          split = true, work = 16;
+        rp_poll_work(work);
         p = next;
       }
+      if (s->interrupted) break;
       if (s->max_elements && s->count.elements >= s->max_elements) break;
     }
     CtPoly p = e->ring;

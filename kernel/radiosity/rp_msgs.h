@@ -16,6 +16,7 @@ enum {
   RP_MSG_FF_METHOD = 510,        /* error: the method (int) */
   RP_MSG_QUALITY_RANGE = 511,    /* error: level, lowest, highest (ints) */
   RP_MSG_SOLUTION_CURRENT = 575, /* warning: no arguments */
+  RP_MSG_OVER_BUDGET = 731,      /* warning: the budget (CV_CONTROL_RADIOS_ELEMENT_BUDGET) */
 };
 
 #endif

@@ -362,6 +362,7 @@ void rp_scene_reset(const char *keyword) {
     s->level_flags = 0;
     s->refine_every = 1;
     s->light_area = s->receiver_area = s->visible_area = s->initial_unshot = 0;
+    s->primary_unshot = 0;
     s->min_element_area = s->radiance_cutoff = 0;
   }
   if (std::strcmp(keyword, "radiosity") != 0) {

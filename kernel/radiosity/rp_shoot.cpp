@@ -1,5 +1,6 @@
 /* rp_shoot.cpp - the main loop of progressive refinement and the
  * gathering of a step's shooters at one vertex. */
+#include <algorithm>
 #include <cmath>
 
 #include "core/ss_diagn.h"
@@ -14,16 +15,35 @@ inline CtFloat dot(const CtFloat *a, const CtFloat *b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
+/* Whether a list of sources holds a point or distant light. */
+bool has_light(const RpSource *sources) {
+  for (const RpSource *src = sources; src; src = src->next)
+    if (src->kind == RP_SOURCE_POINT || src->kind == RP_SOURCE_DISTANT) return true;
+  return false;
+}
+
 bool done(CtExecute code, CtInt32 remaining) {
   const RpState *s = rp_state;
   switch (code) {
   case CV_EXECUTE_RAD_SIMULATE_ITERATE: return remaining <= 0;
-  case CV_EXECUTE_RADIOS_CONVERGE:
-    return s->initial_unshot <= 0 ||
-           100.0f * (s->initial_unshot - rp_total_unshot()) / s->initial_unshot >= s->converge;
+  case CV_EXECUTE_RADIOS_CONVERGE: {
+    /* A light waiting to be shot has power not yet in the patches. */
+    if (has_light(s->cursor)) return false;
+    const CtFloat initial = s->initial_unshot + s->primary_unshot;
+    return initial <= 0 || 100.0f * (initial - rp_total_unshot()) / initial >= s->converge;
+  }
   default: return false;
   }
 }
+
+/* The unshot power of the step's patch shooters. */
+CtFloat shooters_unshot(const RpSource *shooters) {
+  CtFloat total = 0;
+  for (const RpSource *src = shooters; src; src = src->next)
+    if (src->kind == RP_SOURCE_PATCH) total += rp_patch_unshot(src->patch);
+  return total;
+}
+
 
 CtFloat get_float_arg(CtShader shader, const char *name, bool *found) {
   CtData d;
@@ -59,6 +79,14 @@ CtBoolean rp_check_interrupt(void) {
     s->interrupted = CV_TRUE;
   }
   return s->interrupted;
+}
+
+CtBoolean rp_poll_work(CtNat32 units) {
+  RpState *s = rp_state;
+  s->work_since_poll += units;
+  if (s->work_since_poll < s->poll_every) return s->interrupted;
+  s->work_since_poll = 0;
+  return rp_check_interrupt();
 }
 
 CtFloat rp_reflectivity(CtMaterial material) {
@@ -206,11 +234,17 @@ CtStatus rp_iterate(CtExecute code) {
       }
     }
     if (!s->max_elements || s->count.elements < s->max_elements) result = rp_refine(shooters);
+    /* What a step with lights among its shooters adds to the unshot power
+     * comes from the lights (and, in a mixed step, the patches' reflection
+     * of power already counted): it counts as power to shoot. */
+    const bool lights = has_light(shooters);
+    const CtFloat before = lights ? rp_total_unshot() - shooters_unshot(shooters) : 0;
     for (RpSource *src = shooters; src; src = src->next)
       if (src->kind == RP_SOURCE_PATCH) {
         src->patch->unshot[0] = src->patch->unshot[1] = src->patch->unshot[2] = 0;
       }
     push_to_patches();
+    if (lights) s->primary_unshot += std::max(0.0f, rp_total_unshot() - before);
     rp_check_interrupt();
     for (RpSource *src = shooters; src; src = src->next) remaining--, s->steps_completed++;
     rp_release_shooters(shooters);

@@ -20,12 +20,9 @@ void post_three(CtInt32 number, const CtFloat v[3]) {
 
 CtFloat rp_total_unshot(void) {
   CtFloat total = 0;
-  for (RpEntity *e = rp_state->entities; e; e = e->next) {
-    const CtColour &c = e->average;
+  for (RpEntity *e = rp_state->entities; e; e = e->next)
     for (RpMesh *m = e->mesh; m; m = m->next)
-      for (RpPatch *p = m->patches; p; p = p->next)
-        total += (p->unshot[0] * c.red + p->unshot[1] * c.green + p->unshot[2] * c.blue) * p->area;
-  }
+      for (RpPatch *p = m->patches; p; p = p->next) total += rp_patch_unshot(p);
   return total;
 }
 

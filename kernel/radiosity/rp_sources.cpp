@@ -90,10 +90,7 @@ RpSource *take_primary(void) {
   return nullptr;
 }
 
-CtFloat weight(const RpPatch *p) {
-  const CtColour &c = p->owner->average;
-  return (p->unshot[0] * c.red + p->unshot[1] * c.green + p->unshot[2] * c.blue) * p->area;
-}
+CtFloat weight(const RpPatch *p) { return rp_patch_unshot(p); }
 
 /* The k receiver patches of most unshot power, as shooters; none (with
  * warning 508) when fewer than k hold any. */

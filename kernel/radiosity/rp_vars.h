@@ -107,6 +107,9 @@ typedef CtStatus (*RpInterruptCheck)(void);
 
 typedef struct RpState {
   CtFloat light_area, receiver_area, visible_area, initial_unshot;
+  /* The unshot power that point and distant lights have brought to the
+   * patches since the sources were last rewound. */
+  CtFloat primary_unshot;
   CtFloat min_element_area, radiance_cutoff;
   CtNat32 level_flags;
   CtMaterial default_material;
@@ -171,7 +174,21 @@ typedef struct RpState {
   CtNat32 vertices_since_poll;
   uint64_t gathers; /* shooter-vertex pairs gathered, for benchmarks */
   CtBoolean interrupted;
+
+  /* The elements the mesh may hold (CV_CONTROL_RADIOS_ELEMENT_BUDGET), and
+   * whether a split was left out for it in the current execute. */
+  CtNat32 element_budget;
+  CtBoolean over_budget;
+  CtNat32 work_since_poll; /* mesh work (elements visited, splits) since the last poll */
+  CtNat32 poll_every;      /* the work between two polls, RP_POLL_WORK */
+  /* Told of every split while the initial mesh is made. */
+  struct RpSplitWatch *split_watch;
 } RpState;
+
+/* Told that a split left kept in the ring with added right after it. */
+typedef struct RpSplitWatch {
+  void (*made)(struct RpSplitWatch *watch, CtPoly kept, CtPoly added);
+} RpSplitWatch;
 
 extern RpState *rp_state;
 

@@ -451,3 +451,115 @@ TEST_F(UntrustedReadTest, CviLinesOverAHugePictureCostNoMoreThanAFewClearsOfIt)
     EXPECT_GT(counts.lines, 0);
     EXPECT_LE(uint64_t(counts.lines) * 18918, uint64_t(18918) * 18918 / 10);
 }
+
+namespace {
+
+// A w x h PackBits RGB TIFF of `rows` rows a strip whose strips all start
+// at one offset (shared) or one after another, each as long as its rows
+// are at their most compact (two bytes for every 128 bytes of a row).
+std::vector<uint8_t> tiff_strips(uint32_t w, uint32_t h, uint32_t rows, bool shared)
+{
+    const uint32_t strips = (h + rows - 1) / rows, entries = 10;
+    const uint32_t strip_bytes = rows * 2 * ((w * 3 + 127) / 128);
+    const uint32_t bits_at = 8 + 2 + 12 * entries + 4, offsets_at = bits_at + 6,
+                   counts_at = offsets_at + 4 * strips, data_at = counts_at + 4 * strips;
+    std::vector<uint8_t> v{'I', 'I', 42, 0};
+    fdt::put32(v, 8);
+    fdt::put16(v, entries);
+    tiff_entry(v, 256, 4, 1, w);
+    tiff_entry(v, 257, 4, 1, h);
+    tiff_entry(v, 258, 3, 3, bits_at);
+    tiff_entry(v, 259, 3, 1, 32773);
+    tiff_entry(v, 262, 3, 1, 2);
+    tiff_entry(v, 273, 4, strips, offsets_at);
+    tiff_entry(v, 277, 3, 1, 3);
+    tiff_entry(v, 278, 4, 1, rows);
+    tiff_entry(v, 279, 4, strips, counts_at);
+    tiff_entry(v, 284, 3, 1, 1);
+    fdt::put32(v, 0);
+    for (int i = 0; i < 3; ++i)
+        fdt::put16(v, 8);
+    for (uint32_t s = 0; s < strips; ++s)
+        fdt::put32(v, data_at + (shared ? 0 : s * strip_bytes));
+    for (uint32_t s = 0; s < strips; ++s)
+        fdt::put32(v, strip_bytes);
+    // Runs of 128 copies of one byte: -127, 0x40.
+    for (uint32_t k = 0; k < (shared ? 1 : strips) * strip_bytes / 2; ++k)
+        v.insert(v.end(), {0x81, 0x40});
+    return v;
+}
+
+} // namespace
+
+// Strips that share their data pay for one strip's rows: a picture whose
+// strips all start at one offset is refused at the probe, before a pixel
+// is allocated, at any size.
+TEST_F(UntrustedReadTest, TiffStripsThatShareTheirDataAreRefusedAtTheProbe)
+{
+    const struct {
+        const char *name;
+        uint32_t w, h, rows;
+        bool shared, accepted;
+    } cases[] = {
+        {"18 000 x 18 000 at one offset", 18000, 18000, 6, true, false},
+        {"64 x 12 at one offset", 64, 12, 6, true, false},
+        {"64 x 12 one strip after another", 64, 12, 6, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = tiff_strips(c.w, c.h, c.rows, c.shared);
+        bool accepted = !c.accepted;
+        const uint64_t reads = tiff_probe_reads(file, &accepted);
+        EXPECT_EQ(accepted, c.accepted);
+        EXPECT_LE(reads, 8 * file.size() + 128 * 1024);
+        CtImage image = read("strips.tif", file);
+        EXPECT_EQ(image != nullptr, c.accepted);
+        if (image) {
+            EXPECT_EQ(image->pixels[3 * (c.w * c.h - 1)], 0x40); // the last pixel's red
+            CvImageDestroy(image);
+        }
+    }
+}
+
+// A CVI file may claim no more pixels than 4 194 304 and 32 768 a byte of
+// its length: a clear of a larger picture, padded or drawn over, is refused
+// at the probe before the picture is allocated; one within it is read.
+TEST_F(UntrustedReadTest, ACviPictureItsLengthCannotPayForIsRefusedAtTheProbe)
+{
+    const auto padded = [](uint32_t w, uint32_t h, size_t length, uint8_t filler) {
+        std::vector<uint8_t> v = cvi_size(w, h);
+        v.push_back(CI_TAG_CLEAR);
+        while (v.size() + 1 < length)
+            v.push_back(filler);
+        v.push_back(28);
+        return v;
+    };
+    const uint64_t most_413 = 4194304 + 32768 * 413; // 17 727 488 pixels
+    const uint64_t most_707 = 4194304 + 32768 * 707;
+    const struct {
+        const char *name;
+        std::vector<uint8_t> bytes;
+        bool accepted;
+    } cases[] = {
+        {"413 bytes, a clear of 18 000 x 18 000", padded(18000, 18000, 413, CI_TAG_CLEAR), false},
+        {"413 bytes, one row over its pixels",
+         padded(uint32_t(most_413 / 1000) + 1, 1000, 413, CI_TAG_CLEAR), false},
+        {"707 bytes, one row over its pixels",
+         padded(uint32_t(most_707 / 1000) + 1, 1000, 707, CI_TAG_CLEAR), false},
+        {"413 bytes, within its pixels", padded(uint32_t(most_413 / 1000), 1000, 413, CI_TAG_CLEAR),
+         true},
+        {"14 bytes, 2048 x 2048", padded(2048, 2048, 14, CI_TAG_CLEAR), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FILE *f = fdt::open_mem(c.bytes);
+        uint32_t w = 0, h = 0;
+        EXPECT_EQ(ci_read_probe(f, &w, &h) == 0, c.accepted);
+        fdt::close_mem(f);
+        if (!c.accepted) {
+            posted_diagnostics().clear();
+            EXPECT_EQ(read("claim.cvi", c.bytes), nullptr);
+            EXPECT_EQ(driver_diagnostics(518).size(), 1u);
+        }
+    }
+}

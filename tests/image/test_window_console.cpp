@@ -257,3 +257,24 @@ TEST_F(ConsoleTest, AFullViewScrollsByOneLineAsARepaintWouldDraw)
     ASSERT_EQ(CvDriverTextOutput(driver, "one more\n"), 0u);
     EXPECT_EQ(GetPixel(console().dc, 2, 2), mark);
 }
+
+// One output of more lines than the view holds (and a line longer than the
+// window is wide) shows what a repaint draws, the last line at the pen.
+TEST_F(ConsoleTest, ALongOutputShowsWhatARepaintWouldDraw)
+{
+    std::string text;
+    for (int k = 0; k < 90; k++)
+        text += "row " + std::to_string(k) + (k % 2 ? " gjpqy|_" : " WMW@#") + "\n";
+    text += std::string(300, 'x') + "\nlast";
+    ASSERT_EQ(CvDriverTextOutput(driver, text.c_str()), 0u);
+    EXPECT_EQ(line(console().current), "last");
+    EXPECT_EQ(line(console().current->previous->previous),
+              std::string(console().current->previous->previous->length, 'x'));
+    const std::vector<DWORD> written = shown();
+    EXPECT_TRUE(written == repainted());
+    // A line written after it scrolls the view by one line again.
+    const COLORREF mark = RGB(255, 0, 0);
+    SetPixel(console().dc, 2, 2, mark);
+    ASSERT_EQ(CvDriverTextOutput(driver, "\none more"), 0u);
+    EXPECT_EQ(GetPixel(console().dc, 2, 2), mark);
+}

@@ -55,6 +55,19 @@ std::vector<CtPrim> RadiosityTest::room(float s, float kd) {
   };
 }
 
+CtPrim RadiosityTest::room_mesh(float s) {
+  const V3 corners[8] = {{0, 0, 0}, {s, 0, 0}, {0, s, 0}, {s, s, 0},
+                         {0, 0, s}, {s, 0, s}, {0, s, s}, {s, s, s}};
+  CtNat32 nverts[6] = {4, 4, 4, 4, 4, 4};
+  CtNat32 indices[24] = {0, 1, 3, 2, 4, 6, 7, 5, 0, 4, 5, 1, 2, 3, 7, 6, 0, 2, 6, 4, 1, 5, 7, 3};
+  CtProp props[1] = {CV_PROP_VERT_WORLD};
+  CtData values[1];
+  CvDataSetGenericPtr(&values[0], (void *)corners);
+  CtPrim prim = CvPrimitiveCreateMeshOld(6, nverts, indices, 1, props, values);
+  EXPECT_NE(prim, nullptr);
+  return prim;
+}
+
 CtShader RadiosityTest::point_light(V3 at, float power) {
   CtShader l = CvShaderCreate(CV_SHADER_CLASS_LIGHT, "point");
   EXPECT_NE(l, nullptr);

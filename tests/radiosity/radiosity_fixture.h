@@ -23,6 +23,8 @@ class RadiosityTest : public rtest::RenderTest {
   static CtPrim quad(V3 a, V3 b, V3 c, V3 d, float kd = -1);
   // The six inward-facing walls of the box [0, s]^3, each of diffuse kd.
   static std::vector<CtPrim> room(float s, float kd);
+  // The same six walls as one mesh primitive (no material).
+  static CtPrim room_mesh(float s);
   static CtShader point_light(V3 at, float power);
   static CtShader area_light(CtPrim geometry, float unshot);
 

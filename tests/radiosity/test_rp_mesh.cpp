@@ -124,6 +124,106 @@ TEST_F(Mesh, PropagationThroughANeighbourWithAnotherLongestEdge) {
   expect_conforming(e);
 }
 
+// The corners of every element in ring order, from the ring's first.
+std::vector<float> ring_corners(RpEntity *e) {
+  rp_props_offsets(e->copy);
+  std::vector<float> out;
+  CtPoly p = e->ring;
+  do {
+    p = rp_pnext(p);
+    CtVert v[3];
+    rp_triangle(p, v);
+    for (CtVert x : v) out.insert(out.end(), rp_world(x), rp_world(x) + 3);
+  } while (p != e->ring);
+  return out;
+}
+
+// Splitting to a target as a scan of the whole ring for its largest
+// element (the first of equals) before every split does it.
+void scan_split_to(RpEntity *e, CtNat32 aim) {
+  rp_props_offsets(e->copy);
+  for (CtNat32 n = ring_size(e); n < aim;) {
+    CtPoly best = nullptr, p = e->ring;
+    float best_area = -1;
+    do {
+      p = rp_pnext(p);
+      if (*rp_area(p) > best_area) best = p, best_area = *rp_area(p);
+    } while (p != e->ring);
+    const CtNat32 added = rp_bisect(e, best, nullptr);
+    if (!added) return;
+    n += added;
+  }
+}
+
+// The initial mesh of one entity split to NUM_PATCHES elements, with no
+// minimum area.
+std::vector<float> split_to_patches(CtPrim prim, CtNat32 patches, bool by_scan) {
+  CvExecute(CV_EXECUTE_RAD_RESET_ALL);
+  CtPref list = CvPrimitiveListCreate(1, &prim);
+  EXPECT_EQ(CvPrimitiveListSet(list), 0u);
+  CtData d;
+  CvDataSetFloat(&d, 0);
+  EXPECT_EQ(CvControlSet(CV_CONTROL_RADIOS_MIN_AREA, &d), 0u);
+  for (CtControl id : {CV_CONTROL_RADIOS_NUM_PATCHES, CV_CONTROL_RADIOS_NUM_SOURCES,
+                       CV_CONTROL_RADIOS_INIT_ELEMENTS}) {
+    CvDataSetNat32(&d, id == CV_CONTROL_RADIOS_NUM_PATCHES && !by_scan ? patches : 0);
+    EXPECT_EQ(CvControlSet(id, &d), 0u);
+  }
+  EXPECT_EQ(CvExecute(CV_EXECUTE_RAD_TRIANGULATE), 0u);
+  RpEntity *e = rp_state->entities;
+  if (by_scan) scan_split_to(e, patches);
+  return ring_corners(e);
+}
+
+// The mesh is the one the scan makes, over scenes of equal elements (where
+// ring order breaks the ties) and of unequal ones.
+TEST_F(Mesh, SplitToATargetMakesTheMeshAScanForTheLargestMakes) {
+  const V3 pentagon[5] = {{0, 0, 0}, {3, 0, 0}, {3.5f, 2, 0}, {1, 3.2f, 0}, {-0.7f, 1.1f, 0}};
+  CtProp props[1] = {CV_PROP_VERT_WORLD};
+  CtData values[1];
+  CvDataSetGenericPtr(&values[0], (void *)pentagon);
+  const struct {
+    const char *scene;
+    CtPrim prim;
+    CtNat32 patches;
+  } cases[] = {
+      {"room", room_mesh(4), 150},
+      {"room", room_mesh(4), 401},
+      {"pentagon", CvPrimitiveCreatePolygon(5, 1, props, values), 97},
+      {"square", quad({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}), 13},
+  };
+  for (const auto &c : cases) {
+    const std::vector<float> heap = split_to_patches(c.prim, c.patches, false);
+    EXPECT_GE(heap.size(), 9u * c.patches) << c.scene;
+    EXPECT_EQ(heap, split_to_patches(c.prim, c.patches, true)) << c.scene << " " << c.patches;
+  }
+}
+
+// Largest first: a unit square of two triangles at 8 patches is eight
+// triangles of 1/8; at 6, two quarters stay whole.
+TEST_F(Mesh, SplitToATargetSplitsTheLargestFirst) {
+  for (const auto &[patches, quarters] : {std::pair{8u, 0}, std::pair{6u, 2}}) {
+    CvExecute(CV_EXECUTE_RAD_RESET_ALL);
+    set_scene({quad({0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0})});
+    set_float(CV_CONTROL_RADIOS_MIN_AREA, 0);
+    fix_counts(patches, 0, 0);
+    ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_TRIANGULATE), 0u);
+    RpEntity *e = rp_state->entities;
+    rp_props_offsets(e->copy);
+    EXPECT_EQ(ring_size(e), patches);
+    int whole = 0, eighths = 0;
+    CtPoly p = e->ring;
+    do {
+      p = rp_pnext(p);
+      whole += std::fabs(*rp_area(p) - 0.25f) < 1e-6f;
+      eighths += std::fabs(*rp_area(p) - 0.125f) < 1e-6f;
+    } while (p != e->ring);
+    EXPECT_EQ(whole, quarters) << patches;
+    EXPECT_EQ(eighths, (int)patches - quarters) << patches;
+    expect_conforming(e);
+  }
+}
+
 TEST_F(Mesh, ConcavePolygonBecomesTriangles) {
   // An L of area 3.
   const V3 pts[6] = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};

@@ -2,6 +2,7 @@
 // steps, resets, the secondary selection and convergence in a closed box.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/mm_alloc.h"
 #include "radiosity_fixture.h"
@@ -99,6 +100,78 @@ TEST_F(Shooting, ClosedBoxLitByAnAreaLightConverges) {
   EXPECT_GT(get_nat(CV_CONTROL_RAD_STEP_COMPLETED), 2u);
   // The floor under the panel is lit, and brighter than a wall's top.
   EXPECT_GT(colour_at({2, 2, 0}).red, 0.0f);
+}
+
+// Every vertex colour of the solution, primitive by primitive.
+std::vector<float> solution_colours() {
+  std::vector<float> out;
+  for (RpEntity *e = rp_state->entities; e; e = e->next) {
+    rp_props_offsets(e->copy);
+    for (CtVert first = rp_first_vertex(e->copy), v = first; v; v = rp_vnext_in(v, first))
+      out.insert(out.end(), rp_colour(v), rp_colour(v) + 3);
+  }
+  return out;
+}
+
+// A light of the kind in a room lit by nothing else, no shadows.
+CtShader lone_light(const char *kind) {
+  CtShader l = CvShaderCreate(CV_SHADER_CLASS_LIGHT, kind);
+  EXPECT_NE(l, nullptr) << kind;
+  CtData v;
+  CtPoint at{2, 2, 3.5f}, to{2.5f, 1.5f, 0};
+  CvDataSetPoint(&v, &at);
+  EXPECT_EQ(CvShaderSetArg(l, "location", &v), 0u);
+  if (std::strcmp(kind, "point") != 0) {
+    CvDataSetPoint(&v, &to);
+    EXPECT_EQ(CvShaderSetArg(l, "to", &v), 0u);
+  }
+  if (std::strcmp(kind, "spot") == 0) return l; /* its own brightness */
+  const float power = std::strcmp(kind, "distant") ? 100 : 1;
+  CtColour c{power, power, power};
+  CvDataSetColour(&v, &c);
+  EXPECT_EQ(CvShaderSetArg(l, "power", &v), 0u);
+  return l;
+}
+
+// CONVERGE counts the power point and distant lights bring as power to
+// shoot: it shoots them, then their reflections, as a PRIMARY step and a
+// CONVERGE after it do. A spot light gives no radiosity source: neither
+// shoots anything.
+TEST_F(Shooting, ConvergeCountsThePowerOfPointAndDistantLights) {
+  const struct {
+    const char *kind;
+    bool lit;
+  } cases[] = {{"point", true}, {"distant", true}, {"spot", false}};
+  for (const auto &c : cases) {
+    std::vector<float> colours[2];
+    CtNat32 steps[2];
+    for (int primary_first = 0; primary_first < 2; primary_first++) {
+      CvExecute(CV_EXECUTE_RAD_RESET_ALL);
+      set_scene(room(4, 0.7f));
+      set_lights({lone_light(c.kind)});
+      set_nat(CV_CONTROL_RAD_QUALITY, 1);
+      CtData off;
+      CvDataSetBoolean(&off, CV_FALSE);
+      ASSERT_EQ(CvControlSet(CV_CONTROL_RAD_SHADOWS, &off), 0u);
+      set_float(CV_CONTROL_RADIOS_CONVERGE, 50);
+      if (primary_first) {
+        ASSERT_EQ(CvExecute(CV_EXECUTE_RAD_SIMULATE_PRIMARY), 0u) << c.kind;
+      }
+      ASSERT_EQ(CvExecute(CV_EXECUTE_RADIOS_CONVERGE), 0u) << c.kind;
+      colours[primary_first] = solution_colours();
+      steps[primary_first] = get_nat(CV_CONTROL_RAD_STEP_COMPLETED);
+      if (c.lit) {
+        // Half the power the light brought has been shot on.
+        ASSERT_GT(rp_state->primary_unshot, 0.0f) << c.kind;
+        EXPECT_LE(rp_total_unshot(), 0.5f * rp_state->primary_unshot) << c.kind;
+      }
+    }
+    EXPECT_EQ(colours[0], colours[1]) << c.kind;
+    EXPECT_EQ(steps[0], steps[1]) << c.kind;
+    EXPECT_EQ(steps[0] > 1, c.lit) << c.kind; // the light and its reflections
+    const float brightest = *std::max_element(colours[0].begin(), colours[0].end());
+    EXPECT_EQ(brightest > 0, c.lit) << c.kind;
+  }
 }
 
 TEST_F(Shooting, ResetAllForgetsTheCurrentSolution) {

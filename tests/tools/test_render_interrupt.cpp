@@ -11,6 +11,7 @@
 
 #include "full_start_fixture.h"
 #include "image/id_driver.h"
+#include "radiosity/rp_internal.h"
 
 namespace cvtest {
 namespace {
@@ -137,6 +138,42 @@ TEST_F(RenderInterruptTest, ASignalPendingBeforeTheRayTracerStartsStopsItsSetUp)
   // Uninterrupted, it starts.
   EXPECT_EQ(CvRayTraceInitialise(), 0u);
   EXPECT_EQ(CvRayTraceTerminate(), 0u);
+}
+
+// Radiosity refinement that no minimum area stops (the closed room of six
+// inward quads as one mesh, a point light, accuracy 100) ends at a signal:
+// its passes poll the interrupt as they split.
+TEST_F(RenderInterruptTest, ASignalEndsARadiosityRefinementWithoutEnd) {
+  static const CtPoint corners[8] = {{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {4, 4, 0},
+                                     {0, 0, 4}, {4, 0, 4}, {0, 4, 4}, {4, 4, 4}};
+  CtNat32 nverts[6] = {4, 4, 4, 4, 4, 4};
+  CtNat32 indices[24] = {0, 1, 3, 2, 4, 6, 7, 5, 0, 4, 5, 1, 2, 3, 7, 6, 0, 2, 6, 4, 1, 5, 7, 3};
+  CtProp props[1] = {CV_PROP_VERT_WORLD};
+  CtData values[1];
+  CvDataSetGenericPtr(&values[0], (void *)corners);
+  CtPrim room = CvPrimitiveCreateMeshOld(6, nverts, indices, 1, props, values);
+  ASSERT_NE(room, nullptr);
+  CtPref list = CvPrimitiveListCreate(1, &room);
+  ASSERT_EQ(CvPrimitiveListSet(list), 0u);
+  CtData v;
+  const CtPoint inside{2, 1.8f, 2.5f};
+  CvDataSetPoint(&v, &inside);
+  CvShaderSetArg(lamp_, "location", &v);
+  CvDataSetFloat(&v, 0);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_RADIOS_MIN_AREA, &v), 0u);
+  CvDataSetFloat(&v, 100);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_RADIOS_MESH_ACCURACY, &v), 0u);
+  CvDataSetNat32(&v, 3);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_RAD_ITERATIONS, &v), 0u);
+  ASSERT_NE(rp_state, nullptr);
+  rp_state->poll_every = 512; // a poll every few dozen splits
+  int polls = 0;
+  EXPECT_NE(run(CV_EXECUTE_RAD_SIMULATE_ITERATE, 3, &polls) & CV_STATUS_INTERRUPTED, 0u);
+  EXPECT_GE(polls, 3);
+  EXPECT_LT(rp_state->count.elements, 2000u);
+  EXPECT_LE(CvExecute(CV_EXECUTE_RAD_RESET_ALL) & CV_SEVERITY_ERROR, 0u);
+  CvPrimitiveListSet(nullptr);
+  CvPrimitiveReferenceDestroy(list, CV_TRUE);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 typedef struct FT_LibraryRec_* FT_Library;
@@ -39,6 +40,29 @@ struct FontStyleEntry {
     NEWTEXTMETRICA metrics{};
 };
 
+// A character of a sized font: its advance and its monochrome glyph as
+// drawn (one byte a pixel of SizedFont::ink from `at`, 1 where inked).
+struct SizedGlyph {
+    bool loaded = false;
+    LONG advance = 0, left = 0, top = 0;
+    unsigned width = 0, rows = 0;
+    size_t at = 0;
+};
+
+// A logical font at its pixel size: metrics, and characters loaded through
+// FreeType once, the first time they are asked for (0-255 in a table, the
+// rest by code point).
+struct SizedFont {
+    LOGFONTA logFont{}; // what it was made for
+    int index = -1;     // the style, -1 without fonts
+    unsigned em = 0;    // pixels
+    TEXTMETRICA metrics{};
+    char32_t replacement = '?'; // drawn for an ill-formed sequence: U+FFFD where the font has it
+    SizedGlyph glyph[256];
+    std::unordered_map<char32_t, SizedGlyph> beyond;
+    std::vector<unsigned char> ink;
+};
+
 class FontCatalogue {
 public:
     // Scans the installed fonts; a catalogue without FreeType is empty.
@@ -58,8 +82,15 @@ public:
     // longer opens.
     FT_Face Face(int index);
 
+    // The logical font at its pixel size, kept for the catalogue's life
+    // (font_sized.cpp), with the glyph of `c` loaded.
+    SizedFont &Sized(const LOGFONTA &font);
+    const SizedGlyph &Glyph(SizedFont &font, char32_t c);
+
 private:
     void scan();
+
+    std::vector<std::unique_ptr<SizedFont>> sized_;
 
     FT_Library library_ = nullptr;
     std::vector<FontStyleEntry> styles_;

@@ -5,16 +5,13 @@
 #include "gdi_objects.h"
 #include "utf8.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "font_catalogue.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace w32 {
 namespace {
-
-constexpr LONG kDefaultPixels = 16; // the em of a font that names no height
 
 DeviceContext *context_or_fail(HDC hdc) {
     DeviceContext *dc = gdi_device_context(hdc);
@@ -23,81 +20,28 @@ DeviceContext *context_or_fail(HDC hdc) {
     return dc;
 }
 
-bool is_sans(const std::string &family) {
-    return family.find("Sans") != std::string::npos && family.find("Mono") == std::string::npos;
+// The context's font at its pixel size.
+SizedFont &sized_font(DeviceContext *dc) {
+    return gdi_fonts(dc).Sized(dc->font->logFont);
 }
 
-// The face of the context's font at its pixel size, or null without fonts.
-FT_Face sized_face(DeviceContext *dc) {
-    FontCatalogue &fonts = gdi_fonts(dc);
-    const LOGFONTA &lf = dc->font->logFont;
-    int index = fonts.Resolve(lf);
-    if (index < 0) { // no face named, or not installed: a regular sans-serif style
-        const auto &styles = fonts.Styles();
-        for (size_t i = 0; i < styles.size() && index < 0; ++i)
-            if (is_sans(styles[i].family) && styles[i].weight == FW_NORMAL && !styles[i].italic)
-                index = int(i);
-        if (index < 0 && !styles.empty())
-            index = 0;
-    }
-    FT_Face face = fonts.Face(index);
-    if (!face)
-        return nullptr;
-    LONG em = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
-    if (lf.lfHeight > 0 && face->units_per_EM && face->height > 0) // a cell height
-        em = std::max<LONG>(1, LONG(double(lf.lfHeight) * face->units_per_EM / face->height + 0.5));
-    if (em == 0)
-        em = kDefaultPixels;
-    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(em)) != 0)
-        return nullptr;
-    return face;
-}
-
-// The character codes of text[0..count), one a character, to `each`.
+// The glyph of each character of text[0..count), in order, to `each`.
 template <class Each>
-void for_each_character(FT_Face face, LPCSTR text, INT count, Each each) {
+void for_each_glyph(DeviceContext *dc, SizedFont &font, LPCSTR text, INT count, Each each) {
     const auto *s = reinterpret_cast<const unsigned char *>(text);
     const size_t n = size_t(count);
     for (size_t i = 0; i < n;) {
-        char32_t cp;
+        char32_t c;
         bool bad;
-        i += decode_utf8(s + i, n - i, &cp, &bad);
-        if (bad && face && FT_Get_Char_Index(face, kReplacementCharacter) == 0)
-            cp = '?';
-        each(FT_ULong(cp));
+        i += decode_utf8(s + i, n - i, &c, &bad);
+        each(gdi_fonts(dc).Glyph(font, bad ? font.replacement : c));
     }
 }
 
-LONG advance_of(FT_Face face, FT_ULong c) {
-    if (!face)
-        return 8;
-    if (FT_Load_Char(face, c, FT_LOAD_TARGET_MONO) != 0) // hinted as drawn
-        return 0;
-    return LONG((face->glyph->advance.x + 32) >> 6);
-}
-
-LONG width_of(FT_Face face, LPCSTR text, INT count) {
+LONG width_of(DeviceContext *dc, SizedFont &font, LPCSTR text, INT count) {
     LONG width = 0;
-    for_each_character(face, text, count, [&](FT_ULong c) { width += advance_of(face, c); });
+    for_each_glyph(dc, font, text, count, [&](const SizedGlyph &g) { width += g.advance; });
     return width;
-}
-
-void metrics_of(FT_Face face, TEXTMETRICA *m) {
-    *m = TEXTMETRICA{};
-    if (!face) {
-        m->tmHeight = 16, m->tmAscent = 13, m->tmDescent = 3, m->tmAveCharWidth = 8, m->tmMaxCharWidth = 8;
-    } else {
-        const FT_Size_Metrics &s = face->size->metrics;
-        m->tmAscent = LONG((s.ascender + 63) >> 6);
-        m->tmDescent = LONG((-s.descender + 63) >> 6);
-        m->tmHeight = m->tmAscent + m->tmDescent;
-        m->tmExternalLeading = std::max<LONG>(0, LONG((s.height >> 6)) - m->tmHeight);
-        m->tmAveCharWidth = advance_of(face, 'x');
-        m->tmMaxCharWidth = LONG((s.max_advance + 63) >> 6);
-    }
-    m->tmWeight = FW_NORMAL;
-    m->tmFirstChar = 32, m->tmLastChar = 255, m->tmDefaultChar = '?', m->tmBreakChar = ' ';
-    m->tmDigitizedAspectX = m->tmDigitizedAspectY = 96;
 }
 
 } // namespace
@@ -109,7 +53,7 @@ extern "C" BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA *metrics) {
     DeviceContext *dc = context_or_fail(hdc);
     if (!dc || !metrics)
         return FALSE;
-    metrics_of(sized_face(dc), metrics);
+    *metrics = sized_font(dc).metrics;
     return TRUE;
 }
 
@@ -117,9 +61,9 @@ extern "C" BOOL GetCharWidthA(HDC hdc, UINT first, UINT last, INT *widths) {
     DeviceContext *dc = context_or_fail(hdc);
     if (!dc || !widths || last < first || last > 255)
         return FALSE;
-    FT_Face face = sized_face(dc);
+    SizedFont &font = sized_font(dc);
     for (UINT c = first; c <= last; ++c)
-        widths[c - first] = advance_of(face, FT_ULong(c));
+        widths[c - first] = gdi_fonts(dc).Glyph(font, char32_t(c)).advance;
     return TRUE;
 }
 
@@ -127,10 +71,8 @@ extern "C" BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, INT count, SIZE *siz
     DeviceContext *dc = context_or_fail(hdc);
     if (!dc || !size || count < 0 || (count > 0 && !text))
         return FALSE;
-    FT_Face face = sized_face(dc);
-    TEXTMETRICA m;
-    metrics_of(face, &m);
-    *size = SIZE{width_of(face, text, count), m.tmHeight};
+    SizedFont &font = sized_font(dc);
+    *size = SIZE{width_of(dc, font, text, count), font.metrics.tmHeight};
     return TRUE;
 }
 
@@ -141,10 +83,9 @@ extern "C" BOOL TextOutA(HDC hdc, INT x, INT y, LPCSTR text, INT count) {
     Surface *s = gdi_target(dc);
     if (!s)
         return FALSE;
-    FT_Face face = sized_face(dc);
-    TEXTMETRICA m;
-    metrics_of(face, &m);
-    const LONG width = width_of(face, text, count);
+    SizedFont &font = sized_font(dc);
+    const TEXTMETRICA &m = font.metrics;
+    const LONG width = width_of(dc, font, text, count);
     const UINT align = dc->textAlign;
     const POINT at = gdi_to_device(dc, x, y); // glyphs keep their size in pixels
     LONG left = at.x;
@@ -166,26 +107,19 @@ extern "C" BOOL TextOutA(HDC hdc, INT x, INT y, LPCSTR text, INT count) {
                 if (inside(px, py))
                     s->set(int(px), int(py), bk);
     }
-    if (face) {
+    if (font.index >= 0) {
         const uint32_t ink = gdi_pixel_of(dc, dc->textColor);
         LONG pen = left;
-        for_each_character(face, text, count, [&](FT_ULong c) {
-            if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
-                return;
-            const FT_GlyphSlot g = face->glyph;
-            const FT_Bitmap &b = g->bitmap;
-            for (unsigned j = 0; j < b.rows; ++j)
-                for (unsigned k = 0; k < b.width; ++k) {
-                    const unsigned char *row = b.buffer + size_t(j) * size_t(std::abs(b.pitch));
-                    const bool on = b.pixel_mode == FT_PIXEL_MODE_MONO
-                                        ? (row[k / 8] >> (7 - k % 8)) & 1
-                                        : b.pixel_mode == FT_PIXEL_MODE_GRAY && row[k] >= 128;
-                    const LONG px = pen + g->bitmap_left + LONG(k);
-                    const LONG py = top + m.tmAscent - g->bitmap_top + LONG(j);
-                    if (on && inside(px, py))
+        for_each_glyph(dc, font, text, count, [&](const SizedGlyph &g) {
+            const unsigned char *on = font.ink.data() + g.at;
+            for (unsigned j = 0; j < g.rows; ++j)
+                for (unsigned k = 0; k < g.width; ++k) {
+                    const LONG px = pen + g.left + LONG(k);
+                    const LONG py = top + m.tmAscent - g.top + LONG(j);
+                    if (on[size_t(j) * g.width + k] && inside(px, py))
                         s->set(int(px), int(py), ink);
                 }
-            pen += LONG((g->advance.x + 32) >> 6);
+            pen += g.advance;
         });
     }
     if (align & TA_UPDATECP)

@@ -3,7 +3,10 @@
 #include "user_test_support.h"
 
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -319,3 +322,73 @@ TEST_F(GdiPixelsTest, WindowContextsDrawIntoTheWindowsSurface) {
 }
 
 } // namespace
+
+namespace {
+
+using TextOutTest = user_test::UserTest;
+
+// A 32-bit top-down memory surface of 400 x 60 with a font of the height.
+struct TextSurface {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = nullptr;
+    HFONT font = nullptr;
+    HGDIOBJ old_bitmap = nullptr, old_font = nullptr;
+    void *pixels = nullptr;
+    explicit TextSurface(LONG height) {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), 400, -60, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+        old_bitmap = SelectObject(dc, bitmap);
+        LOGFONTA lf{};
+        lf.lfHeight = height;
+        font = CreateFontIndirectA(&lf);
+        old_font = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(255, 255, 255)); // on black
+    }
+    ~TextSurface() {
+        SelectObject(dc, old_font);
+        SelectObject(dc, old_bitmap);
+        DeleteDC(dc);
+        DeleteObject(font);
+        DeleteObject(bitmap);
+    }
+    std::string Bytes() const { return std::string(static_cast<const char *>(pixels), 400 * 60 * 4); }
+};
+
+} // namespace
+
+// Text drawn a character at a time, each at the advance GetCharWidthA gives
+// and with the sizes interleaved, draws what the whole text draws at once,
+// and measures what it draws: the font keeps each size's glyphs apart.
+TEST_F(TextOutTest, TextDrawnByCharactersMatchesTextDrawnAtOnceInEverySize) {
+    const std::string text = "Hello, glyphs! Wq|_@ 0123";
+    const LONG heights[] = {-9, -16, 24, 0};
+    std::vector<std::unique_ptr<TextSurface>> whole, parts;
+    for (LONG h : heights) {
+        whole.push_back(std::make_unique<TextSurface>(h));
+        parts.push_back(std::make_unique<TextSurface>(h));
+        ASSERT_TRUE(TextOutA(whole.back()->dc, 3, 5, text.data(), INT(text.size())));
+    }
+    std::vector<LONG> pen(std::size(heights), 3);
+    for (char ch : text)
+        for (size_t k = 0; k < std::size(heights); ++k) {
+            INT w = -1;
+            const UINT code = static_cast<unsigned char>(ch);
+            ASSERT_TRUE(GetCharWidthA(parts[k]->dc, code, code, &w));
+            ASSERT_TRUE(TextOutA(parts[k]->dc, pen[k], 5, &ch, 1));
+            pen[k] += w;
+        }
+    for (size_t k = 0; k < std::size(heights); ++k) {
+        SCOPED_TRACE(heights[k]);
+        EXPECT_TRUE(whole[k]->Bytes() == parts[k]->Bytes());
+        EXPECT_TRUE(whole[k]->Bytes() != std::string(400 * 60 * 4, '\0')); // something was drawn
+        SIZE extent{};
+        ASSERT_TRUE(GetTextExtentPoint32A(whole[k]->dc, text.data(), INT(text.size()), &extent));
+        EXPECT_EQ(extent.cx, pen[k] - 3);
+        TEXTMETRICA m{};
+        ASSERT_TRUE(GetTextMetricsA(whole[k]->dc, &m));
+        EXPECT_EQ(extent.cy, m.tmHeight);
+    }
+    EXPECT_LT(pen[0], pen[1]); // the sizes differ
+}
