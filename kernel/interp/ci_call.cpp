@@ -149,6 +149,7 @@ CiFunction *ci_call_function(CiCursor *cursor, CtString name, CtData *result) {
         if (done) args[k].value.i32 = c->value;
       } else if (allowed && !reference) {
         done = ci_read_typed_literal(arg->type, arg->desc, token, &args[k], &literal[k]);
+        if (!done && ci_reads_as_name(token)) ci_post_unknown_name(token);
       }
     }
     if (!done) {

@@ -124,6 +124,12 @@ char *ci_next_token(CiCursor *cursor);
  * allocated with mm_alloc and answered through storage. */
 CtBoolean ci_read_literal(const CiType *type, const CiTypeDesc *desc, char *token, CtData *out,
                           void **storage);
+/* A word written as a name (a letter or '_', then letters, digits and
+ * '_'), other than NULL: meant as a function, variable or constant. */
+bool ci_reads_as_name(CtString word);
+/* Reports the location and posts 291 for a word written as a name that
+ * names no variable, where a value is wanted: it is read as no number. */
+void ci_post_unknown_name(CtString word);
 /* Keeps literal storage until the interpreter stops. */
 void ci_keep_storage(void *storage);
 CtBoolean ci_read_typed_literal(const CiType *type, const CiTypeDesc *desc, char *token,

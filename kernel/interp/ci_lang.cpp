@@ -107,15 +107,6 @@ static CtStatus ci_assign_constant(CtString name, CiConstant *c) {
   return CV_STATUS_OK;
 }
 
-/* A word written as a name (a letter or '_', then letters, digits and
- * '_'), other than NULL: meant as a function, variable or constant. */
-static bool ci_reads_as_name(CtString word) {
-  if (!isalpha((unsigned char)word[0]) && word[0] != '_') return false;
-  for (CtString p = word; *p; p++)
-    if (!isalnum((unsigned char)*p) && *p != '_') return false;
-  return strcmp(word, "NULL") != 0;
-}
-
 static CtStatus ci_assign_literal(CtString name, char *literal) {
   CiVariable *t = ci_find_variable(name);
   if (!t) {
@@ -134,6 +125,10 @@ static CtStatus ci_assign_literal(CtString name, char *literal) {
   CtData value;
   void *storage = nullptr;
   if (!ci_read_typed_literal(t->type, t->desc, literal, &value, &storage)) {
+    if (ci_reads_as_name(literal)) {
+      ci_post_unknown_name(literal);
+      return CV_STATUS_FAILED;
+    }
     ci_post_after_location(CI_MSG_STORE);
     ci_post_after_location(CI_MSG_NO_VALUE);
     return CV_STATUS_FAILED;

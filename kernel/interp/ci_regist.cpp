@@ -46,11 +46,16 @@ CiTypeDesc *ci_parse_type(CtString text, CiType **base) {
     while (digit < close && !isdigit((unsigned char)*digit)) digit++;
     if (digit < close) {
       const char *run = digit;
-      CtNat32 n = 0;
-      while (run < close && isdigit((unsigned char)*run)) n = n * 10 + (CtNat32)(*run++ - '0');
+      /* A count past 32 bits stays at the largest, for the declaration to
+       * refuse (ci_bound_fits); it never wraps round to a small one. */
+      uint64_t n = 0;
+      while (run < close && isdigit((unsigned char)*run)) {
+        n = n * 10 + (CtNat32)(*run++ - '0');
+        if (n > UINT32_MAX) n = (uint64_t)UINT32_MAX + 1;
+      }
       if (run == close) {
         kind = CI_SIZED;
-        count = n;
+        count = n > UINT32_MAX ? UINT32_MAX : (CtNat32)n;
       }
     }
   }

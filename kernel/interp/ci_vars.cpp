@@ -12,6 +12,26 @@ CiVariable *ci_find_variable(CtString name) {
   return n ? (CiVariable *)n->payload : nullptr;
 }
 
+/* The count between a declaration's brackets, read whole: a sign before
+ * its digits or a count past 32 bits is refused with 660. */
+static bool ci_bound_fits(CtString type_text) {
+  const char *open = strchr(type_text, '['), *close = open ? strchr(open, ']') : nullptr;
+  if (!close || strchr(type_text, '*')) return true;
+  const char *digit = open + 1;
+  while (digit < close && !isdigit((unsigned char)*digit)) digit++;
+  if (digit == close) return true;
+  const bool signed_count = digit > open + 1 && (digit[-1] == '-' || digit[-1] == '+');
+  uint64_t n = 0;
+  for (const char *p = digit; p < close && isdigit((unsigned char)*p) && n <= UINT32_MAX; p++)
+    n = n * 10 + (uint64_t)(*p - '0');
+  if (!signed_count && n <= UINT32_MAX) return true;
+  const char *from = signed_count ? digit - 1 : digit;
+  char bound[32];
+  snprintf(bound, sizeof bound, "%.*s", (int)(close - from < 31 ? close - from : 31), from);
+  ci_post_integer_range(bound, 0, UINT32_MAX);
+  return false;
+}
+
 CtStatus ci_declare_variable(CtString type_text, CtString name) {
   if (!ci_state) return CV_STATUS_KERNEL_NOT_STARTED;
   if (!name || !isalpha((unsigned char)name[0])) {
@@ -25,6 +45,10 @@ CtStatus ci_declare_variable(CtString type_text, CtString name) {
     return CV_STATUS_FAILED;
   }
   const CiTypeDesc *shape = ci_effective_desc(type, desc);
+  if (!ci_bound_fits(type_text)) {
+    ci_destroy_desc(desc);
+    return CV_STATUS_FAILED;
+  }
   if (shape->kind == CI_UNSIZED) {
     ci_report_position();
     ci_diag(CI_MSG_UNSIZED_VARIABLE);
@@ -41,7 +65,7 @@ CtStatus ci_declare_variable(CtString type_text, CtString name) {
     /* Zeroed by the system, not written: a large array costs no time
      * until it is used. One that memory cannot hold is refused at once. */
     size_t bytes = (size_t)shape->count * ci_type_size(type->code);
-    storage = ci_memory_holds(bytes) ? mm_alloc_zeroed(bytes ? bytes : 1) : nullptr;
+    storage = ci_array_memory_holds(bytes) ? mm_alloc_zeroed(bytes ? bytes : 1) : nullptr;
     if (!storage) {
       ci_post_list_memory(shape->count);
       ci_destroy_desc(desc);
