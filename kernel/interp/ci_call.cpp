@@ -161,7 +161,11 @@ CiFunction *ci_call_function(CiCursor *cursor, CtString name, CtData *result) {
   if (ok) {
     /* An array too short for its fixed size is refused as a wrapper
      * refuses one: the failure result, the function not called. */
+    ci_state->call_refused = CV_FALSE;
     if (ci_arguments_fit(f, args, result)) ci_call_wrapper(f, args, result);
+    if (ci_state->call_refused) ok = false;
+  }
+  if (ok) {
     int last = left_off < 0 ? n : left_off;
     for (int k = 0; k < last; k++)
       if (bound[k]) {

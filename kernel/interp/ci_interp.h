@@ -87,6 +87,9 @@ CtBoolean ci_is_enum_type(const CiType *type);
 CtNat32 ci_type_size(CtNat32 code);
 CtNat32 ci_array_code(CtNat32 element_code);
 void ci_call_wrapper(CiFunction *function, CtData *arguments, CtData *result);
+/* Called by a wrapper that refuses its arguments after its own message:
+ * the statement's call counts as not made and its result is not stored. */
+void ci_refuse_call(void);
 CtBoolean ci_check_array_count(CtNat32 actual, CtNat32 expected, CtNat32 argument);
 CtStatus ci_report_location(void);
 

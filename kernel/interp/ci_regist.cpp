@@ -286,6 +286,10 @@ CtStatus ci_register_alias(CtString function_name, CtString alias_text) {
   return CV_STATUS_OK;
 }
 
+void ci_refuse_call(void) {
+  if (ci_state) ci_state->call_refused = CV_TRUE;
+}
+
 void ci_call_wrapper(CiFunction *function, CtData *arguments, CtData *result) {
   if (ci_state->wrapper_suspended) ss_journal_resume();
   function->wrapper(arguments, result);
