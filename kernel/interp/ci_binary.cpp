@@ -20,6 +20,7 @@
 #include <string.h>
 
 #include "ci_args_fit.h"
+#include "ci_handles.h"
 #include "ci_interp.h"
 #include "ci_known.h"
 #include "core/mm_alloc.h"
@@ -263,10 +264,12 @@ static void ci_binary_call(CiBinaryRun *run, CiFunction *f, CiBlock *block, CtDa
   }
   if (callable) {
     /* A refused array posts its own message (509). */
-    if (ci_arguments_fit(f, args, result)) {
+    if (ci_handles_fit(f, args, decoded, nullptr, result) && ci_arguments_fit(f, args, result)) {
       if (run->suspended) ss_journal_resume();
+      CiDoomed doomed;
+      ci_handles_doomed(f, args, &doomed);
       f->wrapper(args, result);
-      ci_known_result(result);
+      ci_handles_after(f, args, result, &doomed);
       run->suspended = ss_journal_suspend();
     }
   } else {

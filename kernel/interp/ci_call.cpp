@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "ci_args_fit.h"
+#include "ci_handles.h"
 #include "ci_interp.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
@@ -81,6 +82,7 @@ CiFunction *ci_call_function(CiCursor *cursor, CtString name, CtData *result) {
   void *literal[CI_MAX_ARGS + 1] = {};
   CiVariable *bound[CI_MAX_ARGS + 1] = {};
   const CiArg *list[CI_MAX_ARGS + 1] = {};
+  const char *texts[CI_MAX_ARGS + 1] = {};
   memset(args, 0, sizeof args);
   int n = 0;
   for (const CiArg *a = f->args; a && n < CI_MAX_ARGS; a = a->next) list[n++] = a;
@@ -130,6 +132,7 @@ CiFunction *ci_call_function(CiCursor *cursor, CtString name, CtData *result) {
       ok = false;
       break;
     }
+    texts[k] = token;
     bool done = false, named = false;
     if (strchr("0123456789+-.", token[0])) {
       done = ci_read_typed_literal(arg->type, arg->desc, token, &args[k], &literal[k]);
@@ -162,7 +165,9 @@ CiFunction *ci_call_function(CiCursor *cursor, CtString name, CtData *result) {
     /* An array too short for its fixed size is refused as a wrapper
      * refuses one: the failure result, the function not called. */
     ci_state->call_refused = CV_FALSE;
-    if (ci_arguments_fit(f, args, result)) ci_call_wrapper(f, args, result);
+    const int given = left_off < 0 ? n : left_off;
+    if (ci_handles_fit(f, args, given, texts, result) && ci_arguments_fit(f, args, result))
+      ci_call_wrapper(f, args, result);
     if (ci_state->call_refused) ok = false;
   }
   if (ok) {

@@ -7,6 +7,7 @@
 #include <ctype.h>
 #include <string.h>
 
+#include "ci_handles.h"
 #include "ci_interp.h"
 #include "ci_known.h"
 #include "core/mm_alloc.h"
@@ -292,8 +293,10 @@ void ci_refuse_call(void) {
 
 void ci_call_wrapper(CiFunction *function, CtData *arguments, CtData *result) {
   if (ci_state->wrapper_suspended) ss_journal_resume();
+  CiDoomed doomed;
+  ci_handles_doomed(function, arguments, &doomed);
   function->wrapper(arguments, result);
-  ci_known_result(result);
+  ci_handles_after(function, arguments, result, &doomed);
   ci_state->wrapper_suspended = ss_journal_suspend();
 }
 

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "ci_interp.h"
+#include "ci_known.h"
 #include "ci_limits.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
@@ -109,6 +110,7 @@ CtStatus ci_set_variable(CtString name, CtData *value) {
   }
   v->value = *value;
   v->has_value = 1;
+  ci_known_variable(v); /* a registered handle (a stream, a driver) keeps its kind */
   return CV_STATUS_OK;
 }
 

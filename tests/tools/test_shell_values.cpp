@@ -1,9 +1,12 @@
 // cvshell run on command files whose values lie: data objects read as
-// another type than they hold, and data given an array of a new length.
+// another type than they hold, data given an array of a new length,
+// handles used after their object was destroyed and handles of another
+// kind than the argument wants.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
-#include <vector>
 
 #include "shell_run.h"
 
@@ -97,8 +100,9 @@ TEST(ShellValues, AnArraySetterStoresItsCount) {
               "\ns = CvPrimitiveSetProperty t CV_PROP_PRIM_BOUNDS D\nprint s\n";
     expected += "1073741842\n0\n";
   }
-  script += "E = CvDataCreate\nCvDataSetNat32Array E [ 9 ]\n"
-            "s = CvPrimitiveSetProperty t CV_PROP_PRIM_NV E\nprint s\n";
+  script +=
+      "E = CvDataCreate\nCvDataSetNat32Array E [ 9 ]\n"
+      "s = CvPrimitiveSetProperty t CV_PROP_PRIM_NV E\nprint s\n";
   expected += "0\n";
   const ShellRun r = run_shell("shell_values_array_counts", {{"counts.cv", script}});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -107,6 +111,162 @@ TEST(ShellValues, AnArraySetterStoresItsCount) {
             std::size(full))
       << r.err;
   EXPECT_EQ(count(r.err, "0652: "), std::size(full)) << r.err;
+}
+
+// A picture of 2 x 2 grey pixels (an uncompressed TGA file), for images,
+// textures and environments.
+std::string grey_picture() {
+  const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0};
+  return std::string((const char *)header, sizeof header) + std::string(12, '\x80');
+}
+
+// Every call that destroys an object given to it: the object is made, the
+// call destroys it, and a second use of its handle (a journal's line
+// repeated by damage) posts 650 naming it and calls nothing. Destroying a
+// primitive takes its polygons along, a reference ring destroyed with its
+// items takes them along too.
+TEST(ShellValues, ADestroyedHandleIsRefusedWhereverItIsUsedAgain) {
+  const std::string poly = "CvPrimitiveCreatePolygon 3 1 [ 1025 ] [ 0 0 0 1 0 0 0 1 0 ]\n";
+  const std::string torus = "CvPrimitiveCreateTorus [ 0 0 0 ] [ 0 0 1 ] 0.3 1\n";
+  struct Row {
+    std::string made, destroy, again, name;
+  };
+  const Row rows[] = {
+      {"p$ = CvAllocate 16\n", "CvDeallocate p$", "CvDeallocate p$", "p$"},
+      // The old block of a reallocation that had to move.
+      {"p$ = CvAllocate 16\nb$ = CvAllocate 16\nq$ = CvReallocate p$ 100000\n", "CvDeallocate q$",
+       "CvDeallocate p$", "p$"},
+      {"f$ = CvFileOpen \"f.txt\" CV_FILE_WRITE\n", "CvFileClose f$", "CvFileClose f$", "f$"},
+      {"l$ = CvFreeListCreate 262297 16\n", "CvFreeListDestroy l$", "CvFreeListPurge l$", "l$"},
+      {"l$ = CvFreeListCreate 262298 16\ne$ = CvFreeListAllocate l$\n",
+       "CvFreeListDeallocate l$ e$", "CvFreeListDeallocate l$ e$", "e$"},
+      {"l$ = CvFreeListCreate 262299 16\ne$ = CvFreeListAllocate l$\n", "CvFreeListDestroy l$",
+       "CvFreeListDeallocate l$ e$", "l$"},
+      {"D$ = CvDataCreate\n", "CvDataDestroy D$", "CvDataSetNat32 D$ 4", "D$"},
+      {"v$ = CvViewCreate\n", "CvViewDestroy v$", "CvViewSet v$", "v$"},
+      {"v$ = CvViewConfigCreate\n", "CvViewConfigDestroy v$", "CvViewConfigDestroy v$", "v$"},
+      {"t$ = " + torus, "CvPrimitiveDestroy t$", "CvPrimitiveDestroy t$", "t$"},
+      {"q$ = " + poly + "y$ = CvPolygonCreate q$\n", "CvPolygonDestroy q$ y$",
+       "CvPolygonDestroy q$ y$", "y$"},
+      {"q$ = " + poly + "y$ = CvEdgeCreate q$\n", "CvEdgeDestroy q$ y$", "CvEdgeDestroy q$ y$",
+       "y$"},
+      {"q$ = " + poly + "y$ = CvVertexCreate q$\n", "CvVertexDestroy q$ y$",
+       "CvVertexDestroy q$ y$", "y$"},
+      {"q$ = " + poly + "y$ = CvVertexCreate q$\nr$ = CvVertexReferenceCreate y$\n",
+       "CvVertexReferenceDestroy q$ r$ TRUE", "CvVertexDestroy q$ y$", "y$"},
+      {"q$ = " + poly + "y$ = CvPolygonCreate q$\n", "CvPrimitiveDestroy q$",
+       "CvPolygonDestroy q$ y$", "q$"},
+      {"t$ = " + torus + "r$ = CvPrimitiveReferenceCreate t$\n",
+       "CvPrimitiveReferenceDestroy r$ TRUE", "CvPrimitiveDestroy t$", "t$"},
+      {"s$ = CvShaderCreate CV_SHADER_CLASS_LIGHT \"point\"\nr$ = CvShaderReferenceCreate s$\n",
+       "CvShaderReferenceDestroy r$ FALSE", "CvShaderReferenceDestroy r$ FALSE", "r$"},
+      {"i$ = CvImageCreate\n", "CvImageDestroy i$", "CvImageDestroy i$", "i$"},
+      {"x$ = CvTransformCreate\n", "CvTransformDestroy x$", "CvTransformDestroy x$", "x$"},
+      {"s$ = CvShaderCreate CV_SHADER_CLASS_LIGHT \"point\"\n", "CvShaderDestroy s$",
+       "CvShaderDestroy s$", "s$"},
+      {"m$ = CvMaterialCreate\n", "CvMaterialDestroy m$", "CvMaterialDestroy m$", "m$"},
+      {"i$ = CvImageRead \"grey.tga\"\nx$ = CvEnvironmentCreateCube [ i$ i$ i$ i$ i$ i$ ]\n",
+       "CvEnvironmentDestroy x$", "CvEnvironmentDestroy x$", "x$"},
+      {"i$ = CvImageRead \"grey.tga\"\nx$ = CvTextureCreate i$ 3\n", "CvTextureDestroy x$",
+       "CvTextureDestroy x$", "x$"},
+      {"g$ = CvSegmentCreate [ 0 1 ] NULL NULL\n", "CvSegmentDestroy g$ NULL",
+       "CvSegmentDestroy g$ NULL", "g$"},
+      {"g$ = CvSegmentCreate [ 0 1 ] NULL NULL\n"
+       "o$ = CvSegmentLoopCreate CV_SEGMENT_FLAG_OUTER_LOOP g$ g$ NULL\n",
+       "CvSegmentLoopDestroy o$ NULL", "CvSegmentLoopDestroy o$ NULL", "o$"},
+      {"k$ = CvSurfaceClassCreate\n", "CvSurfaceClassDestroy k$", "CvSurfaceClassDestroy k$", "k$"},
+      {"k$ = CvSurfaceCurveClassCreate\n", "CvSurfaceCurveClassDestroy k$",
+       "CvSurfaceCurveClassDestroy k$", "k$"},
+      {"h$ = CvFaceEdgeCreateLinear 2 [ 0 1 ] [ 0 0 1 1 ]\no$ = JournalFaceLoopAddFaceEdge NULL "
+       "h$\n",
+       "CvFaceLoopDestroy o$", "CvFaceLoopDestroy o$", "o$"},
+      {"r$ = CvFacetRefinementCreate\n", "CvFacetRefinementDestroy r$",
+       "CvFacetRefinementDestroy r$", "r$"},
+  };
+  // Each row's names end in its number ('$' in the row).
+  const auto numbered = [](std::string text, size_t k) {
+    for (size_t at; (at = text.find('$')) != std::string::npos;)
+      text.replace(at, 1, std::to_string(k));
+    return text;
+  };
+  std::string script;
+  size_t k = 0;
+  for (const Row &row : rows) {
+    script += numbered(row.made + row.destroy + "\n" + row.again + "\n", k++);
+  }
+  script += "echo \"the end\"\n";
+  const ShellRun r =
+      run_shell("shell_values_destroyed", {{"destroyed.cv", script}, {"grey.tga", grey_picture()}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.ends_with("the end\n")) << r.out;
+  // One 650 a row, each for the line that uses the handle again.
+  size_t line = 0, at = 0;
+  k = 0;
+  for (const Row &row : rows) {
+    line += (size_t)std::count(row.made.begin(), row.made.end(), '\n') + 2;
+    const std::string posted = "0279: At line " + std::to_string(line) +
+                               " of destroyed.cv\n0650: \"" + numbered(row.name, k++) +
+                               "\" names no object";
+    const size_t found = r.err.find(posted, at);
+    EXPECT_NE(found, std::string::npos) << row.again << "\n" << r.err;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_EQ(count(r.err, "0650: "), std::size(rows)) << r.err;
+}
+
+// A handle is taken only where its kind fits. Calls whose argument is a
+// generic pointer followed as one kind (a FILE to flush, raw memory to
+// free or resize) take nothing else, whatever object a generic variable
+// holds; an argument of a handle type takes no variable's address. Each
+// refused call posts 623 and calls nothing; the right kind is taken.
+TEST(ShellValues, AHandleIsTakenOnlyWhereItsKindFits) {
+  const std::string made =
+      "p = CvAllocate 16\n"
+      "f = CvFileOpen \"f.txt\" CV_FILE_WRITE\n"
+      "t = CvPrimitiveCreateTorus [ 0 0 0 ] [ 0 0 1 ] 0.3 1\n"
+      "v = CvViewCreate\n"
+      "D = CvDataCreate\n"
+      "l = CvFreeListCreate 262297 16\n"
+      "x = CvTransformCreate\n"
+      "CtNat32 n\n";
+  // Each object as a generic pointer, through a reference's item.
+  const char *const objects[] = {"p", "f", "t", "v", "D", "l", "x"};
+  std::string script = made;
+  for (const char *o : objects)
+    script += std::string("g") + o + " = CvGenericReferenceCreate " + o + "\na" + o +
+              " = CvGenericReferenceGetItem g" + o + "\n";
+  struct Call {
+    const char *call, *takes; // the one object it takes
+  };
+  // The memory is freed first: resizing it then is refused as a
+  // destroyed handle (650), never read as another kind.
+  const Call calls[] = {
+      {"CvFileFlush a%s", "f"}, {"CvDeallocate a%s", "p"}, {"CvReallocate a%s 32", "p"}};
+  size_t refused = 0;
+  for (const Call &c : calls)
+    for (const char *o : objects) {
+      char line[64];
+      snprintf(line, sizeof line, c.call, o);
+      script += std::string(line) + "\n";
+      if (strcmp(o, c.takes) != 0) refused++;
+    }
+  // Addresses of variables where handles are wanted.
+  const char *const addresses[] = {"CvPrimitiveDestroy &n", "CvViewSet &n", "CvTransformDestroy &n",
+                                   "CvFreeListPurge &n"};
+  for (const char *a : addresses) script += std::string(a) + "\n";
+  script += "echo \"the end\"\n";
+  const ShellRun r = run_shell("shell_values_kinds", {{"kinds.cv", script}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.ends_with("the end\n")) << r.out;
+  EXPECT_EQ(count(r.err, "0623: CvFileFlush: argument 1 is a "), std::size(objects) - 1) << r.err;
+  EXPECT_EQ(count(r.err, "0623: CvFileFlush: argument 1 is a CtPrim, where a FILE is wanted"), 1u);
+  EXPECT_EQ(count(r.err, "where a raw memory is wanted"), 2 * (std::size(objects) - 1)) << r.err;
+  EXPECT_EQ(count(r.err, "0623: CvPrimitiveDestroy: argument 1 is a pointer of no kind"), 1u);
+  EXPECT_EQ(count(r.err, "0623: "), refused + std::size(addresses)) << r.err;
+  // The objects of the right kind were taken: the memory freed, so that
+  // resizing it is refused as a destroyed handle.
+  EXPECT_EQ(count(r.err, "0650: \"ap\" names no object"), 1u) << r.err;
+  EXPECT_EQ(count(r.err, "0650: "), 1u) << r.err;
 }
 
 } // namespace
