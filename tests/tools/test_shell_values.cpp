@@ -270,3 +270,52 @@ TEST(ShellValues, AHandleIsTakenOnlyWhereItsKindFits) {
 }
 
 } // namespace
+
+namespace {
+
+// A statement that runs a file cvshell cannot open fails as a missing file
+// does: 292 and exit status 1; one that runs a file that is there succeeds.
+TEST(ShellValues, AStatementSourcingAMissingFileFails) {
+  const ShellRun missing = run_shell_with(
+      "shell_values_source_missing", {{"here.cv", "echo \"here\"\n"}}, "-c 'source nothere.cv'");
+  EXPECT_EQ(missing.status, 1) << missing.err;
+  EXPECT_EQ(count(missing.err, "0292: Cannot open command file \"nothere.cv\".\n"), 1u)
+      << missing.err;
+  const ShellRun here = run_shell_with("shell_values_source_here", {{"here.cv", "echo \"here\"\n"}},
+                                       "-c 'source here.cv'");
+  EXPECT_EQ(here.status, 0) << here.err;
+  EXPECT_TRUE(here.out.ends_with("here\n")) << here.out;
+}
+
+// A polygon constructor whose property count asks for a values array the
+// command left off (the later ones are optional) says so (655, the
+// argument's number) and makes nothing.
+TEST(ShellValues, APropertyWithoutItsValuesIsNamed) {
+  const char *const triangle = " [ 0 0 0 1 0 0 0 1 0 ]";
+  struct Case {
+    std::string call;
+    int argument; // the left-off array
+  };
+  const Case cases[] = {
+      {"CvPrimitiveCreatePolygon 3 2 [ 1025 1026 ]" + std::string(triangle), 5},
+      {"CvPrimitiveCreatePolygon 3 4 [ 1025 1026 1027 1028 ]" + std::string(triangle) + triangle,
+       6},
+      {"CvPrimitiveCreateMesh 1 [ ] [ 3 ] [ 0 1 2 ] 2 [ 1025 1026 ]" + std::string(triangle), 8},
+      {"CvPrimitiveCreateMeshOld 1 [ 3 ] [ 0 1 2 ] 2 [ 1025 1026 ]" + std::string(triangle), 7},
+  };
+  std::string script;
+  for (const Case &c : cases) script += "p = " + c.call + "\nprint p\n";
+  const ShellRun r = run_shell("shell_values_left_off", {{"left.cv", script}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  size_t at = 0;
+  for (const Case &c : cases) {
+    const std::string posted = "0655: Argument " + std::to_string(c.argument) + " is left off";
+    const size_t found = r.err.find(posted, at);
+    EXPECT_NE(found, std::string::npos) << c.call << "\n" << r.err;
+    if (found != std::string::npos) at = found + 1;
+  }
+  EXPECT_EQ(count(r.err, "0655: "), std::size(cases)) << r.err;
+  EXPECT_EQ(count(r.out, "0x00000000\n"), std::size(cases)) << r.out;
+}
+
+} // namespace
