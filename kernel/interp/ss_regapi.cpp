@@ -133,8 +133,11 @@ static void CvGenericReferenceSetItem_wrapper(CtData *a, CtData *) {
 static void CvGenericReferenceGetItem_wrapper(CtData *a, CtData *r) {
   CvDataSetGenericPtr(r, ARG_PTR(0) ? CvGenericReferenceGetItem((CtGref)ARG_PTR(0)) : nullptr);
 }
+/* A node's next is never null: a ring of one points at itself, and every
+ * call that walks a ring follows next without a test. */
 static void CvGenericReferenceSetNext_wrapper(CtData *a, CtData *) {
-  if (ARG_PTR(0)) CvGenericReferenceSetNext((CtGref)ARG_PTR(0), (CtGref)ARG_PTR(1));
+  CtGref node = (CtGref)ARG_PTR(0), next = (CtGref)ARG_PTR(1);
+  if (node) CvGenericReferenceSetNext(node, next ? next : node);
 }
 static void CvGenericReferenceGetNext_wrapper(CtData *a, CtData *r) {
   CvDataSetGenericPtr(r, ARG_PTR(0) ? CvGenericReferenceGetNext((CtGref)ARG_PTR(0)) : nullptr);
