@@ -53,26 +53,26 @@ CtBoolean ci_is_integer(const char *text) {
   return *p && strspn(p, "0123456789") == strlen(p) ? CV_TRUE : CV_FALSE;
 }
 
-void ci_post_integer_range(const char *text, long long lowest, long long highest) {
-  char low[24], high[24];
-  snprintf(low, sizeof low, "%lld", lowest);
-  snprintf(high, sizeof high, "%lld", highest);
+/* Posts a range message: the literal text and the two bounds. */
+static void ci_post_range(CtInt32 number, const char *text, const char *low, const char *high) {
   ci_report_position();
-  ss_diag_begin(CV_STATUS_FAILED, CI_MSG_INTEGER_RANGE, CV_MODULE_INTERP);
+  ss_diag_begin(CV_STATUS_FAILED, number, CV_MODULE_INTERP);
   ss_diag_arg_string(text);
   ss_diag_arg_string(low);
   ss_diag_arg_string(high);
   ss_diag_post();
 }
 
+void ci_post_integer_range(const char *text, long long lowest, long long highest) {
+  char low[24], high[24];
+  snprintf(low, sizeof low, "%lld", lowest);
+  snprintf(high, sizeof high, "%lld", highest);
+  ci_post_range(CI_MSG_INTEGER_RANGE, text, low, high);
+}
+
 void ci_post_real_range(const char *text, double highest) {
   char low[32], high[32];
   snprintf(low, sizeof low, "%g", -highest);
   snprintf(high, sizeof high, "%g", highest);
-  ci_report_position();
-  ss_diag_begin(CV_STATUS_FAILED, CI_MSG_REAL_RANGE, CV_MODULE_INTERP);
-  ss_diag_arg_string(text);
-  ss_diag_arg_string(low);
-  ss_diag_arg_string(high);
-  ss_diag_post();
+  ci_post_range(CI_MSG_REAL_RANGE, text, low, high);
 }

@@ -8,8 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
-
 namespace fs = std::filesystem;
 
 std::string read_text(const fs::path &path) {
@@ -18,8 +16,6 @@ std::string read_text(const fs::path &path) {
   text << in.rdbuf();
   return text.str();
 }
-
-} // namespace
 
 size_t count(const std::string &text, const std::string &what) {
   size_t n = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -12,6 +13,9 @@ struct ShellRun {
 };
 
 using Files = std::initializer_list<std::pair<const char *, std::string>>;
+
+// The whole text of a file ("" when it cannot be read).
+std::string read_text(const std::filesystem::path &path);
 
 // How many times `what` occurs in `text`.
 size_t count(const std::string &text, const std::string &what);

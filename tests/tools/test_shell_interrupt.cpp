@@ -18,22 +18,16 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
+
+#include "shell_run.h"
 
 extern char **environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path &path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The example script, larger, ray-traced, with a marker file opened after
 // the render.
