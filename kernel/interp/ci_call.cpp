@@ -37,8 +37,15 @@ static bool ci_bind_variable(const CiArg *arg, const CiTypeDesc *shape, CiVariab
   CtNat32 code = arg->type->code;
   if (reference) {
     if (code != v->type->code && code != CV_TYPE_POINTER) return false;
+    /* The address of a variable that holds a pointer is no pointer of
+     * the type it points at (a CtData** is no CtData*): only a generic
+     * pointer takes it. */
+    if (vshape->kind == CI_POINTER && code != CV_TYPE_POINTER) return false;
     bool array = ci_is_array(vshape->kind) || !strcmp(v->desc->text, "CtMatrix");
     out->value.ptr = array ? (void *)&v->value.value.array.elements : (void *)&v->value.value;
+    /* A CtData variable's value is a whole CtData, tag and value: a
+     * function given its address writes both. */
+    if (code == CV_TYPE_DATA && !array) out->value.ptr = &v->value;
     /* A pointer to an array type (CtMatrix*) points at the elements, as in
      * C: the function reads or writes the whole array there. */
     if (array && arg->type->desc && ci_is_array(arg->type->desc->kind)) {

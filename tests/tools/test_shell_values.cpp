@@ -319,3 +319,31 @@ TEST(ShellValues, APropertyWithoutItsValuesIsNamed) {
 }
 
 } // namespace
+
+namespace {
+
+// A variable's address is a pointer to what the variable holds: the
+// address of a data variable is a whole CtData a setter may fill, while
+// the address of a variable holding a CtData* (a CtData**) or a number is
+// refused (281) rather than written over.
+TEST(ShellValues, AVariablesAddressIsTakenOnlyForWhatItHolds) {
+  const ShellRun r = run_shell("shell_values_addresses", {{"addresses.cv",
+                                                           "D = CvDataCreate\n"
+                                                           "CvDataSetNat32 &D 4\n"
+                                                           "CtNat32 k\n"
+                                                           "CvDataSetNat32 &k 4\n"
+                                                           "CtData x\n"
+                                                           "CvDataSetNat32 &x 7\n"
+                                                           "n = CvDataGetNat32 &x\n"
+                                                           "print n\n"
+                                                           "CvDataSetNat32 D 5\n"
+                                                           "m = CvDataGetNat32 D\n"
+                                                           "print m\n"}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.ends_with(")\n7\n5\n")) << r.out;
+  EXPECT_EQ(count(r.err, "0281: CvDataSetNat32: argument 1 does not fit its type: &D\n"), 1u);
+  EXPECT_EQ(count(r.err, "0281: CvDataSetNat32: argument 1 does not fit its type: &k\n"), 1u);
+  EXPECT_EQ(count(r.err, "0281: "), 2u) << r.err;
+}
+
+} // namespace
