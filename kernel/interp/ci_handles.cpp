@@ -55,7 +55,7 @@ const Destroyer destroyers[] = {
  * free or resize memory take. */
 CiType raw_memory = {(char *)"raw memory", nullptr, nullptr, CV_TYPE_POINTER};
 
-CtString allocators[] = {"CvAllocate", "CvReallocate", "CvFreeListAllocate"};
+const CtString allocators[] = {"CvAllocate", "CvReallocate", "CvFreeListAllocate"};
 
 /* A generic pointer argument that is followed as one kind of object. */
 struct Wanted {
@@ -157,20 +157,22 @@ void doom(CiDoomed *doomed, void *p, size_t room) {
 
 } // namespace
 
-bool ci_destroys(CtString name) { return destroyer_of(name) != nullptr; }
-
 bool ci_handles_fit(const CiFunction *function, const CtData *arguments, int given,
                     const char *const *texts, CtData *result) {
   int k = 0;
   for (const CiArg *a = function->args; a && k < given; a = a->next, k++) {
     const char *text = texts ? texts[k] : nullptr;
+    bool fits = true;
     if (holds_handle(a)) {
-      if (!handle_fits(function, a, k, arguments[k].value.ptr, text))
-        return fail(function, result), false;
+      fits = handle_fits(function, a, k, arguments[k].value.ptr, text);
     } else if (holds_handles(a) && arguments[k].value.array.elements) {
       void *const *handles = (void *const *)arguments[k].value.array.elements;
-      for (CtNat32 e = 0; e < arguments[k].value.array.count; e++)
-        if (!handle_fits(function, a, k, handles[e], nullptr)) return fail(function, result), false;
+      for (CtNat32 e = 0; fits && e < arguments[k].value.array.count; e++)
+        fits = handle_fits(function, a, k, handles[e], nullptr);
+    }
+    if (!fits) {
+      fail(function, result);
+      return false;
     }
   }
   return true;
@@ -189,7 +191,10 @@ void ci_handles_doomed(const CiFunction *function, const CtData *arguments, CiDo
   doomed->handles = (void **)mm_alloc(room * sizeof(void *));
   if (!doomed->handles) return;
   const bool items = d->items >= 0 && arguments[d->items].value.i32;
-  if (!d->ring) return doom(doomed, handle, room);
+  if (!d->ring) {
+    doom(doomed, handle, room);
+    return;
+  }
   CtGref node = (CtGref)handle;
   do {
     doom(doomed, node, room);

@@ -37,7 +37,4 @@ void ci_handles_doomed(const CiFunction *function, const CtData *arguments, CiDo
 void ci_handles_after(const CiFunction *function, const CtData *arguments, const CtData *result,
                       CiDoomed *doomed);
 
-/* True for a function that destroys an object given to it. */
-bool ci_destroys(CtString name);
-
 #endif
