@@ -100,11 +100,13 @@ void free_literals() {
 } // namespace
 
 bool fz_kernel_is_kept_out(const char *name) {
+  // The calls that destroy kernel objects run: the interpreter refuses a
+  // destroyed handle used again (650). Those that free raw memory stay out.
   static const char *const parts[] = {
-      "Destroy", "Deallocate",  "Reallocate", "FreeList",  "Release",    "Purge",    "File",
-      "Read",    "Write",       "Open",       "Close",     "Journal",    "Harness",  "Interpreter",
-      "source",  "CallBack",    "ControlSet", "Module",    "Resolution", "SubImage", "Driver",
-      "Exit",    "Environment", "Texture",    "CvAllocate"};
+      "Deallocate",  "Reallocate", "FreeList", "Release",     "Purge",   "File",
+      "Read",        "Write",      "Open",     "Close",       "Journal", "Harness",
+      "Interpreter", "source",     "CallBack", "ControlSet",  "Module",  "Resolution",
+      "SubImage",    "Driver",     "Exit",     "Environment", "Texture", "CvAllocate"};
   for (const char *p : parts)
     if (strstr(name, p)) return true;
   return false;
@@ -136,6 +138,7 @@ void fz_kernel_end() {
     if (CiVariable *fresh = ci_find_variable(v.name.c_str())) {
       fresh->value = v.value;
       fresh->has_value = v.has_value;
+      ci_known_variable(fresh); // a stream or driver keeps its kind
     }
   }
   // An inert kernel kept none of the input's lists and strings.

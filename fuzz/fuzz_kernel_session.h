@@ -15,11 +15,12 @@
 //   zero of its return type, so that only the interpreter is fuzzed (the
 //   pure words echo, exit_on, CvFloatAdd and CvFloatSubtract keep their
 //   behaviour); nothing outlives an input but what the reset puts back.
-// - real: the kernel's own functions run, except those that free an
-//   object by its handle or its address, open, read or write files by
-//   name, install callbacks or controls, or change the picture's size
-//   (fz_kernel_is_kept_out): scripts are trusted code, and those calls
-//   would report the kernel doing what it was told. The current view
+// - real: the kernel's own functions run, those that destroy kernel
+//   objects among them (the interpreter refuses a destroyed handle used
+//   again), except those that free raw memory by its address, open, read
+//   or write files by name, install callbacks or controls, or change the
+//   picture's size (fz_kernel_is_kept_out): scripts are trusted code, and
+//   those calls would report the kernel doing what it was told. The current view
 //   renders a small picture. Objects the kernel made for an input (its
 //   primitives, views, shaders) are unreachable from the next input; the
 //   whole kernel is started afresh every FZ_RESTART_INPUTS inputs, so

@@ -58,6 +58,12 @@ CtStatus pg_block_unmake(CtPrim prim, int e, PgLayout *l, void *block) {
   return 0;
 }
 
+/* True when p is a whole property identifier of entity e: bits above the
+ * entity and index (p >> 16) name no property, as the declarations say. */
+static bool pg_is_prop_of(CtProp p, int e) {
+  return !(p >> 16) && pg_entity_index(p) == e && pg_prop_index(p) < PG_NPROPS;
+}
+
 CtStatus pg_run_create(CtPrim prim, int e, void *block, CtProp p) {
   return pg_call_create(prim, e, block, pg_desc_at(e, pg_prop_index(p)));
 }
@@ -65,7 +71,7 @@ CtStatus pg_run_create(CtPrim prim, int e, void *block, CtProp p) {
 CtStatus pg_block_get(CtPrim prim, int e, void *block, CtProp p, CtData *out) {
   if (!out) return CV_STATUS_WARNING_ARGUMENT;
   int i = pg_prop_index(p);
-  if (pg_entity_index(p) != e || i >= PG_NPROPS) return CV_STATUS_WARNING_ARGUMENT;
+  if (!pg_is_prop_of(p, e)) return CV_STATUS_WARNING_ARGUMENT;
   CtInt32 o = pg_layout(prim, e)->offset[i];
   if (o >= 0) {
     CvDataSetGenericPtr(out, (unsigned char *)block + o);
@@ -80,7 +86,7 @@ CtStatus pg_block_get(CtPrim prim, int e, void *block, CtProp p, CtData *out) {
 CtStatus pg_block_set(CtPrim prim, int e, void **block, CtProp p, CtData *value) {
   if (!value || !value->value.ptr) return CV_STATUS_WARNING_ARGUMENT; /* no bytes to copy */
   int i = pg_prop_index(p);
-  if (pg_entity_index(p) != e || i >= PG_NPROPS) return CV_STATUS_WARNING_ARGUMENT;
+  if (!pg_is_prop_of(p, e)) return CV_STATUS_WARNING_ARGUMENT;
   PgPropDesc *d = pg_desc_at(e, i);
   if (!d->declared) return CV_STATUS_WARNING_ARGUMENT;
   CtInt32 o = pg_layout(prim, e)->offset[i];
@@ -101,7 +107,7 @@ CtStatus pg_block_set(CtPrim prim, int e, void **block, CtProp p, CtData *value)
 
 CtStatus pg_block_reset(CtPrim prim, int e, void *block, CtProp p) {
   int i = pg_prop_index(p);
-  if (pg_entity_index(p) != e || i >= PG_NPROPS) return CV_STATUS_WARNING_ARGUMENT;
+  if (!pg_is_prop_of(p, e)) return CV_STATUS_WARNING_ARGUMENT;
   if (pg_layout(prim, e)->offset[i] < 0) return 0;
   return pg_call_create(prim, e, block, pg_desc_at(e, i));
 }

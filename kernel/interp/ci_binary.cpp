@@ -13,13 +13,15 @@
  * Everything read is distrusted: a record whose block reaches past the
  * end of the file ends the run, a value that would be read past its block
  * makes the argument undecoded, a string must end in its NUL inside the
- * block, a CtData value holds at most 24 bytes, and a result number
+ * block, a CtData value carries what it holds inline and never a pointer
+ * (654), and a result number
  * beyond CI_BINARY_MAX_RESULTS is refused (529) rather than grown to. The
  * result table holds whole pointer-sized results, while the file keeps
  * its 32-bit words. */
 #include <string.h>
 
 #include "ci_args_fit.h"
+#include "ci_handles.h"
 #include "ci_interp.h"
 #include "ci_known.h"
 #include "core/mm_alloc.h"
@@ -32,6 +34,7 @@ enum {
   CI_BINARY_MAX_RESULTS = 1 << 20, /* entries: 8 MiB of results at most */
   CI_BINARY_MAX_ARGS = 32,
   CI_MSG_RESULT_TABLE = 529,
+  CI_MSG_BINARY_POINTER = 654,
 };
 static const CtNat32 CI_BINARY_ORDER = 0x01020304u, CI_BINARY_REVERSED = 0x04030201u;
 static const CtNat32 CI_BINARY_HEADER_END = 0xFFFFFFFFu;
@@ -134,8 +137,73 @@ static bool ci_take(CiBlock *b, void *to, size_t n) {
 static bool ci_result_value(const CiBinaryRun *run, CtNat32 number, void **value) {
   if (number > run->size) return false;
   *value = number ? (void *)run->results[number] : nullptr;
-  /* A result that was no handle (a status, a count) names nothing. */
-  return ci_pointer_known(*value);
+  /* A result that was no handle (a status, a count) names nothing; a
+   * destroyed one is refused before the call (650). */
+  return ci_pointer_known(*value) || ci_known_dead(*value);
+}
+
+/* The size of one element of a data value's array tag, or 0 for a tag
+ * that holds no array. */
+static size_t ci_data_element(CtNat32 tag) {
+  switch (tag) {
+  case CV_TYPE_INT32_ARRAY:
+  case CV_TYPE_NAT32_ARRAY:
+  case CV_TYPE_FLOAT_ARRAY:
+  case CV_TYPE_ENUM_ARRAY: return 4;
+  case CV_TYPE_DOUBLE_ARRAY: return 8;
+  case 47: return 1; /* 8-bit unsigned elements */
+  default: return 0;
+  }
+}
+
+/* True for a data tag whose value part is a pointer some call follows:
+ * no file may hand one over. */
+static bool ci_data_points(CtNat32 tag) {
+  return ci_is_pointer_code(tag) || tag == CV_TYPE_DATA_PTR || tag == CV_TYPE_FUNCTION ||
+         tag == CV_TYPE_DATA_ARRAY || tag == CV_TYPE_POINTER_ARRAY || tag == CV_TYPE_DATA ||
+         (tag >= CV_TYPE_INT32_ARRAY && tag <= CV_TYPE_ENUM_ARRAY) || tag == 47;
+}
+
+/* Set when the last argument was refused for a pointer it would carry. */
+static bool ci_pointer_refused;
+
+/* A CtData argument: word length L, word tag, then L bytes. The value
+ * carries everything a call reads inline: an array's elements (L a whole
+ * number of them), a string's text (ending in its NUL), or at most 24
+ * bytes of a plain value or record. A tag whose value is a pointer is
+ * refused: a file names no memory. The CtData and what it holds are one
+ * block, at *owned. */
+static bool ci_decode_data(CiBlock *b, CtData *d, void **owned) {
+  CtNat32 length = 0, tag = 0;
+  if (!ci_take(b, &length, 4) || !ci_take(b, &tag, 4)) return false;
+  if (length > (size_t)(b->end - b->p)) return false;
+  const size_t element = ci_data_element(tag);
+  const bool text = tag == CV_TYPE_STRING;
+  if (element || text) {
+    if ((element && length % element) || (text && (!length || b->p[length - 1] != '\0')))
+      return false;
+  } else if (ci_data_points(tag)) {
+    ci_pointer_refused = true;
+    return false;
+  } else if (length > sizeof d->value) {
+    return false;
+  }
+  const bool inline_bytes = element || text;
+  CtData *value = (CtData *)mm_alloc(sizeof(CtData) + (inline_bytes ? length : 0));
+  if (!value) return false;
+  *owned = value;
+  memset(value, 0, sizeof *value);
+  value->type = (CtDataType)tag;
+  unsigned char *bytes = (unsigned char *)(value + 1);
+  if (!ci_take(b, inline_bytes ? (void *)bytes : (void *)&value->value, length)) return false;
+  if (element) {
+    value->value.array.count = (CtNat32)(length / element);
+    value->value.array.elements = bytes;
+  } else if (text) {
+    value->value.str = (CtString)bytes;
+  }
+  d->value.ptr = value;
+  return true;
 }
 
 /* Decodes argument `arg` into d; storage it allocates goes to *owned. */
@@ -179,18 +247,7 @@ static bool ci_decode_arg(const CiBinaryRun *run, const CiArg *arg, CiBlock *b, 
     return true;
   }
   case CV_TYPE_DATA:
-  case CV_TYPE_DATA_PTR: {
-    CtNat32 length = 0, tag = 0;
-    if (!ci_take(b, &length, 4) || !ci_take(b, &tag, 4) || length > sizeof d->value) return false;
-    CtData *value = (CtData *)mm_alloc(sizeof(CtData));
-    if (!value) return false;
-    *owned = value;
-    memset(value, 0, sizeof *value);
-    value->type = (CtDataType)tag;
-    if (!ci_take(b, &value->value, length)) return false;
-    d->value.ptr = value;
-    return true;
-  }
+  case CV_TYPE_DATA_PTR: return ci_decode_data(b, d, owned);
   default: break;
   }
   if (ci_is_pointer_code(code)) {
@@ -234,12 +291,21 @@ static void ci_binary_call(CiBinaryRun *run, CiFunction *f, CiBlock *block, CtDa
   int n = 0;
   for (const CiArg *a = f->args; a && n < CI_BINARY_MAX_ARGS; a = a->next) list[n++] = a;
   int decoded = 0;
+  ci_pointer_refused = false;
   for (; decoded < n; decoded++) {
     args[decoded].type = (CtDataType)list[decoded]->type->code;
     if (block->p >= block->end) break;
-    if (!ci_decode_arg(run, list[decoded], block, &args[decoded], &owned[decoded])) break;
+    if (!ci_decode_arg(run, list[decoded], block, &args[decoded], &owned[decoded])) {
+      /* What a half-read argument took is given back: a left-off output
+       * gets fresh room below, and the call may not be made at all. */
+      mm_free(owned[decoded]);
+      owned[decoded] = nullptr;
+      args[decoded].value = {};
+      break;
+    }
   }
-  bool callable = decoded == n || list[decoded]->is_output;
+  const bool pointer_refused = ci_pointer_refused;
+  bool callable = !pointer_refused && (decoded == n || list[decoded]->is_output);
   for (int k = decoded; callable && k < n; k++) {
     args[k].type = (CtDataType)list[k]->type->code;
     const CiTypeDesc *shape = ci_effective_desc(list[k]->type, list[k]->desc);
@@ -263,12 +329,19 @@ static void ci_binary_call(CiBinaryRun *run, CiFunction *f, CiBlock *block, CtDa
   }
   if (callable) {
     /* A refused array posts its own message (509). */
-    if (ci_arguments_fit(f, args, result)) {
+    if (ci_handles_fit(f, args, decoded, nullptr, result) && ci_arguments_fit(f, args, result)) {
       if (run->suspended) ss_journal_resume();
+      CiDoomed doomed;
+      ci_handles_doomed(f, args, &doomed);
       f->wrapper(args, result);
-      ci_known_result(result);
+      ci_handles_after(f, args, result, &doomed);
       run->suspended = ss_journal_suspend();
     }
+  } else if (pointer_refused) {
+    ss_diag_begin(CV_STATUS_FAILED, CI_MSG_BINARY_POINTER, CV_MODULE_INTERP);
+    ss_diag_arg_string(f->name);
+    ss_diag_arg_int(decoded + 1);
+    ss_diag_post();
   } else {
     ss_diag_begin(CV_STATUS_FAILED, CI_MSG_ARG_MISSING, CV_MODULE_INTERP);
     ss_diag_arg_string(f->name);

@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "ci_args_fit.h"
+#include "ci_handles.h"
 #include "ci_interp.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
@@ -36,8 +37,15 @@ static bool ci_bind_variable(const CiArg *arg, const CiTypeDesc *shape, CiVariab
   CtNat32 code = arg->type->code;
   if (reference) {
     if (code != v->type->code && code != CV_TYPE_POINTER) return false;
+    /* The address of a variable that holds a pointer is no pointer of
+     * the type it points at (a CtData** is no CtData*): only a generic
+     * pointer takes it. */
+    if (vshape->kind == CI_POINTER && code != CV_TYPE_POINTER) return false;
     bool array = ci_is_array(vshape->kind) || !strcmp(v->desc->text, "CtMatrix");
     out->value.ptr = array ? (void *)&v->value.value.array.elements : (void *)&v->value.value;
+    /* A CtData variable's value is a whole CtData, tag and value: a
+     * function given its address writes both. */
+    if (code == CV_TYPE_DATA && !array) out->value.ptr = &v->value;
     /* A pointer to an array type (CtMatrix*) points at the elements, as in
      * C: the function reads or writes the whole array there. */
     if (array && arg->type->desc && ci_is_array(arg->type->desc->kind)) {
@@ -81,6 +89,7 @@ CiFunction *ci_call_function(CiCursor *cursor, CtString name, CtData *result) {
   void *literal[CI_MAX_ARGS + 1] = {};
   CiVariable *bound[CI_MAX_ARGS + 1] = {};
   const CiArg *list[CI_MAX_ARGS + 1] = {};
+  const char *texts[CI_MAX_ARGS + 1] = {};
   memset(args, 0, sizeof args);
   int n = 0;
   for (const CiArg *a = f->args; a && n < CI_MAX_ARGS; a = a->next) list[n++] = a;
@@ -130,6 +139,7 @@ CiFunction *ci_call_function(CiCursor *cursor, CtString name, CtData *result) {
       ok = false;
       break;
     }
+    texts[k] = token;
     bool done = false, named = false;
     if (strchr("0123456789+-.", token[0])) {
       done = ci_read_typed_literal(arg->type, arg->desc, token, &args[k], &literal[k]);
@@ -149,6 +159,7 @@ CiFunction *ci_call_function(CiCursor *cursor, CtString name, CtData *result) {
         if (done) args[k].value.i32 = c->value;
       } else if (allowed && !reference) {
         done = ci_read_typed_literal(arg->type, arg->desc, token, &args[k], &literal[k]);
+        if (!done && ci_reads_as_name(token)) ci_post_unknown_name(token);
       }
     }
     if (!done) {
@@ -160,7 +171,13 @@ CiFunction *ci_call_function(CiCursor *cursor, CtString name, CtData *result) {
   if (ok) {
     /* An array too short for its fixed size is refused as a wrapper
      * refuses one: the failure result, the function not called. */
-    if (ci_arguments_fit(f, args, result)) ci_call_wrapper(f, args, result);
+    ci_state->call_refused = CV_FALSE;
+    const int given = left_off < 0 ? n : left_off;
+    if (ci_handles_fit(f, args, given, texts, result) && ci_arguments_fit(f, args, result))
+      ci_call_wrapper(f, args, result);
+    if (ci_state->call_refused) ok = false;
+  }
+  if (ok) {
     int last = left_off < 0 ? n : left_off;
     for (int k = 0; k < last; k++)
       if (bound[k]) {

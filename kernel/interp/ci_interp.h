@@ -87,6 +87,9 @@ CtBoolean ci_is_enum_type(const CiType *type);
 CtNat32 ci_type_size(CtNat32 code);
 CtNat32 ci_array_code(CtNat32 element_code);
 void ci_call_wrapper(CiFunction *function, CtData *arguments, CtData *result);
+/* Called by a wrapper that refuses its arguments after its own message:
+ * the statement's call counts as not made and its result is not stored. */
+void ci_refuse_call(void);
 CtBoolean ci_check_array_count(CtNat32 actual, CtNat32 expected, CtNat32 argument);
 CtStatus ci_report_location(void);
 
@@ -124,6 +127,12 @@ char *ci_next_token(CiCursor *cursor);
  * allocated with mm_alloc and answered through storage. */
 CtBoolean ci_read_literal(const CiType *type, const CiTypeDesc *desc, char *token, CtData *out,
                           void **storage);
+/* A word written as a name (a letter or '_', then letters, digits and
+ * '_'), other than NULL: meant as a function, variable or constant. */
+bool ci_reads_as_name(CtString word);
+/* Reports the location and posts 291 for a word written as a name that
+ * names no variable, where a value is wanted: it is read as no number. */
+void ci_post_unknown_name(CtString word);
 /* Keeps literal storage until the interpreter stops. */
 void ci_keep_storage(void *storage);
 CtBoolean ci_read_typed_literal(const CiType *type, const CiTypeDesc *desc, char *token,

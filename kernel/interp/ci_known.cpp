@@ -10,43 +10,64 @@
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
 
-/* Open addressing over pointer values; 0 marks an empty slot. */
-static uintptr_t *ci_known_slots;
+/* Open addressing over pointer values; 0 marks an empty slot. A slot is
+ * never emptied: a destroyed object's slot is marked dead, and comes alive
+ * again when a call hands out the same address. */
+typedef struct CiKnownSlot {
+  uintptr_t p;
+  const CiType *kind; /* the type of the call's result or variable that gave it */
+  uintptr_t owner;    /* the object it was made from (destroyed with it), or 0 */
+  bool dead;
+} CiKnownSlot;
+
+static CiKnownSlot *ci_known_slots;
 static size_t ci_known_size, ci_known_count;
 
 static size_t ci_known_hash(uintptr_t p, size_t size) {
   return (size_t)((p >> 3) * 0x9E3779B97F4A7C15ull) & (size - 1);
 }
 
-static bool ci_known_has(uintptr_t p) {
-  if (!ci_known_size) return false;
+static CiKnownSlot *ci_known_find(uintptr_t p) {
+  if (!ci_known_size || !p) return nullptr;
   for (size_t i = ci_known_hash(p, ci_known_size);; i = (i + 1) & (ci_known_size - 1)) {
-    if (ci_known_slots[i] == p) return true;
-    if (!ci_known_slots[i]) return false;
+    if (ci_known_slots[i].p == p) return &ci_known_slots[i];
+    if (!ci_known_slots[i].p) return nullptr;
   }
 }
 
-static void ci_known_put(uintptr_t *slots, size_t size, uintptr_t p) {
-  size_t i = ci_known_hash(p, size);
-  while (slots[i] && slots[i] != p) i = (i + 1) & (size - 1);
-  slots[i] = p;
+static bool ci_known_has(uintptr_t p) {
+  const CiKnownSlot *slot = ci_known_find(p);
+  return slot && !slot->dead;
 }
 
-static void ci_known_add(uintptr_t p) {
-  if (!p || ci_known_has(p)) return;
+static CiKnownSlot *ci_known_put(CiKnownSlot *slots, size_t size, uintptr_t p) {
+  size_t i = ci_known_hash(p, size);
+  while (slots[i].p && slots[i].p != p) i = (i + 1) & (size - 1);
+  slots[i].p = p;
+  return &slots[i];
+}
+
+/* The slot of p, made when it is new; null when there is no room. */
+static CiKnownSlot *ci_known_add(uintptr_t p) {
+  if (!p) return nullptr;
+  if (CiKnownSlot *slot = ci_known_find(p)) return slot;
   if ((ci_known_count + 1) * 2 > ci_known_size) {
     size_t size = ci_known_size ? ci_known_size * 2 : 256;
-    uintptr_t *slots = (uintptr_t *)mm_alloc(size * sizeof *slots);
-    if (!slots) return; /* the pointer stays unknown: a later use is refused */
+    CiKnownSlot *slots = (CiKnownSlot *)mm_alloc(size * sizeof *slots);
+    if (!slots) return nullptr; /* the pointer stays unknown: a later use is refused */
     memset(slots, 0, size * sizeof *slots);
     for (size_t k = 0; k < ci_known_size; k++)
-      if (ci_known_slots[k]) ci_known_put(slots, size, ci_known_slots[k]);
+      if (ci_known_slots[k].p) *ci_known_put(slots, size, ci_known_slots[k].p) = ci_known_slots[k];
     mm_free(ci_known_slots);
     ci_known_slots = slots;
     ci_known_size = size;
   }
-  ci_known_put(ci_known_slots, ci_known_size, p);
   ci_known_count++;
+  CiKnownSlot *slot = ci_known_put(ci_known_slots, ci_known_size, p);
+  slot->kind = nullptr;
+  slot->owner = 0;
+  slot->dead = false;
+  return slot;
 }
 
 static bool ci_is_pointer_tag(CtNat32 tag) {
@@ -54,8 +75,45 @@ static bool ci_is_pointer_tag(CtNat32 tag) {
          tag == 35 || tag == 36 || tag == 40;
 }
 
-void ci_known_result(const CtData *result) {
-  if (result && ci_is_pointer_tag(result->type)) ci_known_add((uintptr_t)result->value.ptr);
+static bool ci_is_generic(const CiType *kind) {
+  return kind && !strcmp(kind->name, "CtGenericPtr");
+}
+
+void ci_known_handle(const void *pointer, const CiType *kind, const void *owner) {
+  const bool fresh = !ci_known_find((uintptr_t)pointer);
+  CiKnownSlot *slot = ci_known_add((uintptr_t)pointer);
+  if (!slot) return;
+  /* A generic pointer to an object already known keeps the object's kind. */
+  if (slot->dead || fresh || !slot->kind || !ci_is_generic(kind)) {
+    if (slot->dead || fresh) slot->owner = (uintptr_t)owner;
+    slot->kind = kind;
+  }
+  slot->dead = false;
+}
+
+const CiType *ci_known_kind(const void *pointer) {
+  const CiKnownSlot *slot = ci_known_find((uintptr_t)pointer);
+  return slot && !slot->dead ? slot->kind : nullptr;
+}
+
+bool ci_known_dead(const void *pointer) {
+  const CiKnownSlot *slot = ci_known_find((uintptr_t)pointer);
+  return slot && slot->dead;
+}
+
+void ci_known_destroyed(const void *pointer) {
+  CiKnownSlot *slot = ci_known_find((uintptr_t)pointer);
+  if (!slot || slot->dead) return;
+  slot->dead = true;
+  /* What was made from it goes with it. */
+  for (size_t k = 0; k < ci_known_size; k++)
+    if (ci_known_slots[k].p && !ci_known_slots[k].dead && ci_known_slots[k].owner == slot->p)
+      ci_known_destroyed((const void *)ci_known_slots[k].p);
+}
+
+void ci_known_variable(const CiVariable *v) {
+  if (v && !v->storage && ci_is_pointer_tag(v->value.type) && v->value.value.ptr)
+    ci_known_handle(v->value.value.ptr, v->type, nullptr);
 }
 
 /* The bytes a variable offers at p (value part or array storage), or 0;
@@ -92,7 +150,7 @@ static const uintptr_t CI_LOWEST_OBJECT = 4096;
 
 bool ci_pointer_known(const void *pointer) {
   if (!pointer) return true;
-  if ((uintptr_t)pointer < CI_LOWEST_OBJECT) return false;
+  if ((uintptr_t)pointer < CI_LOWEST_OBJECT || ci_known_dead(pointer)) return false;
   if (ci_known_has((uintptr_t)pointer)) return true;
   if (!ci_state) return false;
   bool named = false;

@@ -12,12 +12,25 @@
 
 #include <stddef.h>
 
+#include "ci_vars.h"
 #include "cv.h"
 
 enum { CI_MSG_UNKNOWN_POINTER = 650 };
 
-/* Remembers a call's result when it is a pointer. */
-void ci_known_result(const CtData *result);
+/* Remembers a handle with its kind (the type of the result or variable
+ * that gave it; a generic pointer keeps the kind an object already has)
+ * and the object it was made from, which takes it along when destroyed.
+ * A destroyed handle handed out again is alive again. */
+void ci_known_handle(const void *pointer, const CiType *kind, const void *owner);
+/* Remembers the handle a variable holds, with the variable's type. */
+void ci_known_variable(const CiVariable *variable);
+/* The kind of a live handle, or null. */
+const CiType *ci_known_kind(const void *pointer);
+/* True for a handle whose object was destroyed. */
+bool ci_known_dead(const void *pointer);
+/* Marks a handle destroyed, and every handle made from it: a later use
+ * is refused with 650. */
+void ci_known_destroyed(const void *pointer);
 /* True for null and for a pointer that names a known object. */
 bool ci_pointer_known(const void *pointer);
 /* The bytes that may be read at a known pointer: an array variable's

@@ -107,15 +107,6 @@ static CtStatus ci_assign_constant(CtString name, CiConstant *c) {
   return CV_STATUS_OK;
 }
 
-/* A word written as a name (a letter or '_', then letters, digits and
- * '_'), other than NULL: meant as a function, variable or constant. */
-static bool ci_reads_as_name(CtString word) {
-  if (!isalpha((unsigned char)word[0]) && word[0] != '_') return false;
-  for (CtString p = word; *p; p++)
-    if (!isalnum((unsigned char)*p) && *p != '_') return false;
-  return strcmp(word, "NULL") != 0;
-}
-
 static CtStatus ci_assign_literal(CtString name, char *literal) {
   CiVariable *t = ci_find_variable(name);
   if (!t) {
@@ -134,6 +125,10 @@ static CtStatus ci_assign_literal(CtString name, char *literal) {
   CtData value;
   void *storage = nullptr;
   if (!ci_read_typed_literal(t->type, t->desc, literal, &value, &storage)) {
+    if (ci_reads_as_name(literal)) {
+      ci_post_unknown_name(literal);
+      return CV_STATUS_FAILED;
+    }
     ci_post_after_location(CI_MSG_STORE);
     ci_post_after_location(CI_MSG_NO_VALUE);
     return CV_STATUS_FAILED;
@@ -205,7 +200,8 @@ static void ci_print_word(CiCursor *c) {
   }
 }
 
-static void ci_source_word(CiCursor *c) {
+/* Runs the file named after "source": failed when it cannot be opened. */
+static CtStatus ci_source_word(CiCursor *c) {
   char *p = c->p, *end = c->end;
   while (p < end && (*p == ' ' || *p == '\t' || *p == '"' || *p == '\0')) p++;
   char *stop = (char *)memchr(p, '"', (size_t)(end - p));
@@ -216,20 +212,21 @@ static void ci_source_word(CiCursor *c) {
   p[strcspn(p, "\r\n")] = '\0'; /* the line's end is no part of the name */
   /* The name is cut in the statement line itself, which the file read
    * next overwrites: the record keeps a copy. */
-  if (!ci_may_nest(p)) return;
+  if (!ci_may_nest(p)) return CV_STATUS_FAILED;
   FILE *f = CvFileOpen(p, CV_FILE_READ);
   if (!f) {
     ci_report_position();
     ci_diag_string(CI_MSG_OPEN, p);
-    return;
+    return CV_STATUS_FAILED;
   }
   if (!ci_file_push(p, f, 1, ci_state->top)) {
     CvFileClose(f);
-    return;
+    return CV_STATUS_FAILED_MEMORY;
   }
   ci_process_input();
   ci_file_pop();
   ci_after_nested_file();
+  return CV_STATUS_OK;
 }
 
 void ci_after_nested_file(void) {
@@ -238,8 +235,10 @@ void ci_after_nested_file(void) {
       ci_state->quit || ci_state->interrupted || (ci_state->read_error && !bottom_next);
 }
 
-/* A built-in word; false when the token is none. */
-static bool ci_builtin_word(const char *word, CiCursor *c) {
+/* A built-in word; false when the token is none. *status is the word's:
+ * failed for a file "source" cannot open, else 0. */
+static bool ci_builtin_word(const char *word, CiCursor *c, CtStatus *status) {
+  *status = CV_STATUS_OK;
   if (!strcmp(word, "alias")) {
     ci_text_output("\ntemporary message: alias command not yet implemented!\n");
   } else if (!strcmp(word, "exit")) {
@@ -256,7 +255,7 @@ static bool ci_builtin_word(const char *word, CiCursor *c) {
     ci_state->quit = CV_TRUE;
     ci_state->stop = CV_TRUE;
   } else if (!strcmp(word, "source")) {
-    ci_source_word(c);
+    *status = ci_source_word(c);
   } else {
     return false;
   }
@@ -275,7 +274,8 @@ CtStatus ci_execute_statement(char *text) {
   CiCursor c = {text, end};
   char *word = ci_next_token(&c);
   if (!word) return CV_STATUS_OK;
-  if (ci_builtin_word(word, &c)) return CV_STATUS_OK;
+  CtStatus status;
+  if (ci_builtin_word(word, &c, &status)) return status;
   if (CiTypeDesc *desc = ci_parse_type(word, nullptr)) {
     ci_destroy_desc(desc);
     char *name = ci_next_token(&c);

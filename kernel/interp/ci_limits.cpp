@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,6 +25,14 @@ CtBoolean ci_memory_holds(size_t bytes) {
   return ci_below(space, got_space, bytes) && ci_below(data, got_data, bytes) ? CV_TRUE : CV_FALSE;
 }
 
+CtBoolean ci_array_memory_holds(size_t bytes) {
+  if (bytes > CI_MAX_ARRAY_BYTES) return CV_FALSE;
+  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && page > 0 && bytes / (size_t)page >= (size_t)pages / CI_ARRAY_SHARE)
+    return CV_FALSE;
+  return ci_memory_holds(bytes);
+}
+
 void ci_post_list_memory(size_t count) {
   ci_report_position();
   ss_diag_begin(CV_STATUS_FAILED_MEMORY, CI_MSG_LIST_MEMORY, CV_MODULE_INTERP);
@@ -39,14 +48,31 @@ CtBoolean ci_read_integer(const char *text, long long lowest, long long highest,
   return CV_TRUE;
 }
 
-void ci_post_integer_range(const char *text, long long lowest, long long highest) {
-  char low[24], high[24];
-  snprintf(low, sizeof low, "%lld", lowest);
-  snprintf(high, sizeof high, "%lld", highest);
+CtBoolean ci_is_integer(const char *text) {
+  const char *p = text + (*text == '-' || *text == '+');
+  return *p && strspn(p, "0123456789") == strlen(p) ? CV_TRUE : CV_FALSE;
+}
+
+/* Posts a range message: the literal text and the two bounds. */
+static void ci_post_range(CtInt32 number, const char *text, const char *low, const char *high) {
   ci_report_position();
-  ss_diag_begin(CV_STATUS_FAILED, CI_MSG_INTEGER_RANGE, CV_MODULE_INTERP);
+  ss_diag_begin(CV_STATUS_FAILED, number, CV_MODULE_INTERP);
   ss_diag_arg_string(text);
   ss_diag_arg_string(low);
   ss_diag_arg_string(high);
   ss_diag_post();
+}
+
+void ci_post_integer_range(const char *text, long long lowest, long long highest) {
+  char low[24], high[24];
+  snprintf(low, sizeof low, "%lld", lowest);
+  snprintf(high, sizeof high, "%lld", highest);
+  ci_post_range(CI_MSG_INTEGER_RANGE, text, low, high);
+}
+
+void ci_post_real_range(const char *text, double highest) {
+  char low[32], high[32];
+  snprintf(low, sizeof low, "%g", -highest);
+  snprintf(high, sizeof high, "%g", highest);
+  ci_post_range(CI_MSG_REAL_RANGE, text, low, high);
 }

@@ -5,6 +5,9 @@
  * between '[' or '{' and ']' or '}'. The character after a token is
  * overwritten with NUL. Literals are read by the descriptor they are
  * meant for; array literals get storage of their own (mm_alloc). */
+#include <ctype.h>
+#include <float.h>
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -42,42 +45,43 @@ char *ci_next_token(CiCursor *c) {
   return start;
 }
 
-/* The characters from the first one of the set on must all be of the set. */
-static const char *ci_run_of(const char *token, const char *set) {
-  const char *p = token;
-  while (*p && !strchr(set, *p)) p++;
-  if (!*p) return nullptr;
-  for (const char *q = p; *q; q++)
-    if (!strchr(set, *q)) return nullptr;
-  return p;
+bool ci_reads_as_name(CtString word) {
+  if (!isalpha((unsigned char)word[0]) && word[0] != '_') return false;
+  for (CtString p = word; *p; p++)
+    if (!isalnum((unsigned char)*p) && *p != '_') return false;
+  return strcmp(word, "NULL") != 0;
+}
+
+void ci_post_unknown_name(CtString word) {
+  ci_report_position();
+  ci_diag_string(CI_MSG_ASSIGN_UNKNOWN, word);
 }
 
 /* Set once a literal was refused for its range, so that a second reading
  * of the same literal (by its typedef's descriptor) posts nothing more. */
 static bool ci_range_refused = false;
 
-/* An integer of the run p of token, refused with 660 when it lies
- * outside lowest .. highest. */
-static bool ci_read_ranged(const char *token, const char *p, long long lowest, long long highest,
-                           long long *out) {
-  if (ci_read_integer(p, lowest, highest, out)) return true;
+/* An integer literal, read whole: an optional sign and decimal digits,
+ * nothing before or after them. One outside lowest .. highest is refused
+ * with 660 (a negative number for an unsigned type among them). */
+static bool ci_read_ranged(const char *token, long long lowest, long long highest, long long *out) {
+  if (!ci_is_integer(token)) return false;
+  if (ci_read_integer(token, lowest, highest, out)) return true;
   if (!ci_range_refused) ci_post_integer_range(token, lowest, highest);
   ci_range_refused = true;
   return false;
 }
 
 static bool ci_read_signed(const char *token, CtInt32 *out) {
-  const char *p = ci_run_of(token, "-+0123456789");
   long long value;
-  if (!p || !ci_read_ranged(token, p, INT32_MIN, INT32_MAX, &value)) return false;
+  if (!ci_read_ranged(token, INT32_MIN, INT32_MAX, &value)) return false;
   *out = (CtInt32)value;
   return true;
 }
 
 static bool ci_read_unsigned_to(const char *token, CtNat32 highest, CtNat32 *out) {
-  const char *p = ci_run_of(token, "0123456789");
   long long value;
-  if (!p || !ci_read_ranged(token, p, 0, highest, &value)) return false;
+  if (!ci_read_ranged(token, 0, highest, &value)) return false;
   *out = (CtNat32)value;
   return true;
 }
@@ -86,41 +90,35 @@ static bool ci_read_unsigned(const char *token, CtNat32 *out) {
   return ci_read_unsigned_to(token, UINT32_MAX, out);
 }
 
-/* A float's exponent: a literal whose exponent does not fit 32 bits does
- * not read. */
-static bool ci_read_exponent(const char *token, CtInt32 *out) {
-  const char *p = ci_run_of(token, "-+0123456789");
-  long long value;
-  if (!p || !ci_read_integer(p, INT32_MIN, INT32_MAX, &value)) return false;
-  *out = (CtInt32)value;
+/* A real literal, read whole: decimal digits with an optional sign,
+ * point and exponent (no hexadecimal, no words such as nan or inf). One
+ * beyond the type's largest finite value is refused with 661; one too
+ * small to be told from zero reads as the nearest value the type has. */
+static bool ci_read_real(const char *token, bool single, double *out) {
+  if (!*token || strspn(token, ".-+0123456789eE") != strlen(token)) return false;
+  char *end = nullptr;
+  const double value = strtod(token, &end);
+  if (end == token || *end) return false;
+  /* A float keeps what rounds to its largest value (as written with 8
+   * digits): below FLT_MAX and half its last place. */
+  if (!isfinite(value) || (single && fabs(value) >= 0x1.ffffffp+127)) {
+    const double highest = single ? FLT_MAX : DBL_MAX;
+    if (!ci_range_refused) ci_post_real_range(token, highest);
+    ci_range_refused = true;
+    return false;
+  }
+  *out = value;
   return true;
 }
 
 static bool ci_read_double(const char *token, CtDouble *out) {
-  const char *p = ci_run_of(token, ".-+0123456789eE");
-  if (!p) return false;
-  *out = strtod(p, nullptr);
-  return true;
+  return ci_read_real(token, false, out);
 }
 
 static bool ci_read_float(const char *token, CtFloat *out) {
-  const char *e = strpbrk(token, "eE");
-  if (!e) {
-    CtDouble d;
-    if (!ci_read_double(token, &d)) return false;
-    *out = (CtFloat)d;
-    return true;
-  }
-  char mantissa[64];
-  size_t n = (size_t)(e - token);
-  if (n >= sizeof mantissa) return false;
-  memcpy(mantissa, token, n);
-  mantissa[n] = '\0';
-  CtDouble m;
-  CtInt32 exponent;
-  if (!ci_read_double(mantissa, &m) || !ci_read_exponent(e + 1, &exponent)) return false;
-  CtDouble scale = CvIntPower(10.0, (CtNat32)(exponent < 0 ? -(CtInt64)exponent : exponent));
-  *out = (CtFloat)(exponent < 0 ? m / scale : m * scale);
+  double value;
+  if (!ci_read_real(token, true, &value)) return false;
+  *out = (CtFloat)value;
   return true;
 }
 

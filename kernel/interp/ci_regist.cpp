@@ -7,6 +7,7 @@
 #include <ctype.h>
 #include <string.h>
 
+#include "ci_handles.h"
 #include "ci_interp.h"
 #include "ci_known.h"
 #include "core/mm_alloc.h"
@@ -46,11 +47,16 @@ CiTypeDesc *ci_parse_type(CtString text, CiType **base) {
     while (digit < close && !isdigit((unsigned char)*digit)) digit++;
     if (digit < close) {
       const char *run = digit;
-      CtNat32 n = 0;
-      while (run < close && isdigit((unsigned char)*run)) n = n * 10 + (CtNat32)(*run++ - '0');
+      /* A count past 32 bits stays at the largest, for the declaration to
+       * refuse (ci_bound_fits); it never wraps round to a small one. */
+      uint64_t n = 0;
+      while (run < close && isdigit((unsigned char)*run)) {
+        n = n * 10 + (CtNat32)(*run++ - '0');
+        if (n > UINT32_MAX) n = (uint64_t)UINT32_MAX + 1;
+      }
       if (run == close) {
         kind = CI_SIZED;
-        count = n;
+        count = n > UINT32_MAX ? UINT32_MAX : (CtNat32)n;
       }
     }
   }
@@ -281,10 +287,16 @@ CtStatus ci_register_alias(CtString function_name, CtString alias_text) {
   return CV_STATUS_OK;
 }
 
+void ci_refuse_call(void) {
+  if (ci_state) ci_state->call_refused = CV_TRUE;
+}
+
 void ci_call_wrapper(CiFunction *function, CtData *arguments, CtData *result) {
   if (ci_state->wrapper_suspended) ss_journal_resume();
+  CiDoomed doomed;
+  ci_handles_doomed(function, arguments, &doomed);
   function->wrapper(arguments, result);
-  ci_known_result(result);
+  ci_handles_after(function, arguments, result, &doomed);
   ci_state->wrapper_suspended = ss_journal_suspend();
 }
 

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "ci_interp.h"
+#include "ci_known.h"
 #include "ci_limits.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
@@ -10,6 +11,26 @@
 CiVariable *ci_find_variable(CtString name) {
   CiTreeNode *n = ci_tree_find(ci_state->var_tree, name);
   return n ? (CiVariable *)n->payload : nullptr;
+}
+
+/* The count between a declaration's brackets, read whole: a sign before
+ * its digits or a count past 32 bits is refused with 660. */
+static bool ci_bound_fits(CtString type_text) {
+  const char *open = strchr(type_text, '['), *close = open ? strchr(open, ']') : nullptr;
+  if (!close || strchr(type_text, '*')) return true;
+  const char *digit = open + 1;
+  while (digit < close && !isdigit((unsigned char)*digit)) digit++;
+  if (digit == close) return true;
+  const bool signed_count = digit > open + 1 && (digit[-1] == '-' || digit[-1] == '+');
+  uint64_t n = 0;
+  for (const char *p = digit; p < close && isdigit((unsigned char)*p) && n <= UINT32_MAX; p++)
+    n = n * 10 + (uint64_t)(*p - '0');
+  if (!signed_count && n <= UINT32_MAX) return true;
+  const char *from = signed_count ? digit - 1 : digit;
+  char bound[32];
+  snprintf(bound, sizeof bound, "%.*s", (int)(close - from < 31 ? close - from : 31), from);
+  ci_post_integer_range(bound, 0, UINT32_MAX);
+  return false;
 }
 
 CtStatus ci_declare_variable(CtString type_text, CtString name) {
@@ -25,6 +46,10 @@ CtStatus ci_declare_variable(CtString type_text, CtString name) {
     return CV_STATUS_FAILED;
   }
   const CiTypeDesc *shape = ci_effective_desc(type, desc);
+  if (!ci_bound_fits(type_text)) {
+    ci_destroy_desc(desc);
+    return CV_STATUS_FAILED;
+  }
   if (shape->kind == CI_UNSIZED) {
     ci_report_position();
     ci_diag(CI_MSG_UNSIZED_VARIABLE);
@@ -41,7 +66,7 @@ CtStatus ci_declare_variable(CtString type_text, CtString name) {
     /* Zeroed by the system, not written: a large array costs no time
      * until it is used. One that memory cannot hold is refused at once. */
     size_t bytes = (size_t)shape->count * ci_type_size(type->code);
-    storage = ci_memory_holds(bytes) ? mm_alloc_zeroed(bytes ? bytes : 1) : nullptr;
+    storage = ci_array_memory_holds(bytes) ? mm_alloc_zeroed(bytes ? bytes : 1) : nullptr;
     if (!storage) {
       ci_post_list_memory(shape->count);
       ci_destroy_desc(desc);
@@ -85,6 +110,7 @@ CtStatus ci_set_variable(CtString name, CtData *value) {
   }
   v->value = *value;
   v->has_value = 1;
+  ci_known_variable(v); /* a registered handle (a stream, a driver) keeps its kind */
   return CV_STATUS_OK;
 }
 

@@ -105,6 +105,7 @@ typedef struct CiState {
   CtBoolean index_stale;
   CtBoolean wrapper_suspended; /* the last wrapper call suspended the journal */
   CtNat32 binary_results;      /* result entries of the last binary file's table */
+  CtBoolean call_refused;      /* the wrapper refused its arguments: no result */
 } CiState;
 
 extern CiState *ci_state;

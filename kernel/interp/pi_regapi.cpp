@@ -10,19 +10,33 @@
 
 static const CtNat32 PI_MAX_DATA = 4;
 
-/* The data list from the float arrays at a[first]..; false (silently)
- * when the property count asks for an array the command left off. */
+enum { PI_MSG_SHORT_VALUES = 651, PI_MSG_NO_VALUES = 655 };
+
+/* Posts 655: the property count asks for the values at argument
+ * `argument` (property k + 1 of nprops), which the command left off. */
+static void pi_post_no_values(int argument, CtNat32 k, CtNat32 nprops) {
+  ci_report_position();
+  ss_diag_begin(CV_STATUS_ERROR_ARGUMENT, PI_MSG_NO_VALUES, CV_MODULE_INTERP);
+  ss_diag_arg_int(argument);
+  ss_diag_arg_nat(k + 1);
+  ss_diag_arg_nat(nprops);
+  ss_diag_post();
+}
+
+/* The data list from the float arrays at a[first]..; false after 655 when
+ * the property count asks for an array the command left off. */
 static bool pi_gather(CtData *a, int first, CtNat32 nprops, CtData *list) {
   for (CtNat32 k = 0; k < nprops; k++) {
     void *elements = a[first + (int)k].value.array.elements;
-    if (!elements) return false;
+    if (!elements) {
+      pi_post_no_values(first + (int)k + 1, k, nprops);
+      return false;
+    }
     list[k].type = CV_TYPE_FLOAT_PTR;
     list[k].value.ptr = elements;
   }
   return true;
 }
-
-enum { PI_MSG_SHORT_VALUES = 651 };
 
 /* The constructor copies each stored vertex property's bytes from its
  * float array, one vertex after another: every array must hold what
@@ -130,10 +144,8 @@ static void CvPrimitiveCreateMeshOld_wrapper(CtData *a, CtData *r) {
 static void CvPrimitiveCreatePolyLine_wrapper(CtData *a, CtData *r) {
   ci_fail_handle(r);
   if (!ci_check_array_count(a[2].value.array.count, 1, 3)) return;
-  if (!a[3].value.array.elements || !pi_values_fit(a, 3, 1, a[2], a[0].value.n32)) return;
   CtData list[1] = {};
-  list[0].type = CV_TYPE_FLOAT_PTR;
-  list[0].value.ptr = a[3].value.array.elements;
+  if (!pi_gather(a, 3, 1, list) || !pi_values_fit(a, 3, 1, a[2], a[0].value.n32)) return;
   CvDataSetGenericPtr(r, CvPrimitiveCreatePolyLine(a[0].value.n32, 1, pi_props(a[2]), list));
 }
 
@@ -143,10 +155,8 @@ static void CvPrimitiveCreatePolyLineSet_wrapper(CtData *a, CtData *r) {
   if (!ci_check_array_count(a[1].value.array.count, nlines, 2)) return;
   if (!ci_check_count(a[2].value.array.count, pi_sum(a[1], nlines), 3)) return;
   if (!ci_check_array_count(a[4].value.array.count, 1, 5)) return;
-  if (!a[5].value.array.elements || !pi_values_fit(a, 5, 1, a[4], pi_mesh_vertices(a[2]))) return;
   CtData list[1] = {};
-  list[0].type = CV_TYPE_FLOAT_PTR;
-  list[0].value.ptr = a[5].value.array.elements;
+  if (!pi_gather(a, 5, 1, list) || !pi_values_fit(a, 5, 1, a[4], pi_mesh_vertices(a[2]))) return;
   CvDataSetGenericPtr(r, CvPrimitiveCreatePolyLineSet(nlines, pi_nat32s(a[1]), pi_nat32s(a[2]), 1,
                                                       pi_props(a[4]), list));
 }

@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "ci_rows.h"
+#include "core/ss_diagn.h"
 
 #define ARG_PTR(k) (a[k].value.ptr)
 #define ARG_N32(k) (a[k].value.n32)
@@ -132,14 +133,37 @@ static void CvGenericReferenceSetItem_wrapper(CtData *a, CtData *) {
 static void CvGenericReferenceGetItem_wrapper(CtData *a, CtData *r) {
   CvDataSetGenericPtr(r, ARG_PTR(0) ? CvGenericReferenceGetItem((CtGref)ARG_PTR(0)) : nullptr);
 }
+/* A node's next is never null: a ring of one points at itself, and every
+ * call that walks a ring follows next without a test. */
 static void CvGenericReferenceSetNext_wrapper(CtData *a, CtData *) {
-  if (ARG_PTR(0)) CvGenericReferenceSetNext((CtGref)ARG_PTR(0), (CtGref)ARG_PTR(1));
+  CtGref node = (CtGref)ARG_PTR(0), next = (CtGref)ARG_PTR(1);
+  if (node) CvGenericReferenceSetNext(node, next ? next : node);
 }
 static void CvGenericReferenceGetNext_wrapper(CtData *a, CtData *r) {
   CvDataSetGenericPtr(r, ARG_PTR(0) ? CvGenericReferenceGetNext((CtGref)ARG_PTR(0)) : nullptr);
 }
 
-/* The data setters and getters, by how the value is held. */
+/* The data setters and getters, by how the value is held. A getter
+ * answers only the value of the type the data holds: for any other it
+ * posts 653 with the two types, stores nothing and the call counts as not
+ * made (ci_refuse_call). */
+enum { SS_MSG_DATA_TYPE = 653 };
+
+static CtString data_getter_name(CtDataType tag);
+
+static bool data_holds(const CtData *d, CtDataType tag) {
+  if (!d) return false;
+  if (d->type == tag) return true;
+  ci_report_location();
+  ss_diag_begin(CV_STATUS_FAILED, SS_MSG_DATA_TYPE, CV_MODULE_INTERP);
+  ss_diag_arg_string(data_getter_name(tag));
+  ss_diag_arg_nat((CtNat32)d->type);
+  ss_diag_arg_nat((CtNat32)tag);
+  ss_diag_post();
+  ci_refuse_call();
+  return false;
+}
+
 template <CtDataType Tag>
 static void data_set_wrapper(CtData *a, CtData *) {
   CtData *d = ARG_DATA(0);
@@ -150,7 +174,7 @@ static void data_set_wrapper(CtData *a, CtData *) {
 template <CtDataType Tag>
 static void data_get_wrapper(CtData *a, CtData *r) {
   const CtData *d = ARG_DATA(0);
-  if (!d) return;
+  if (!data_holds(d, Tag)) return;
   r->type = Tag;
   r->value = d->value;
 }
@@ -158,22 +182,24 @@ static void data_get_wrapper(CtData *a, CtData *r) {
 template <CtDataType Tag>
 static void data_get_record_wrapper(CtData *a, CtData *) {
   const CtData *d = ARG_DATA(0);
-  if (!d) return;
+  if (!data_holds(d, Tag)) return;
   a[1].type = Tag;
   a[1].value = d->value;
 }
-/* Arrays: only the element pointer moves; the data's count stays. */
+/* Arrays: the element pointer and the count the setter was given, so that
+ * the data never claims more elements than it points at. */
 template <CtDataType Tag>
 static void data_set_array_wrapper(CtData *a, CtData *) {
   CtData *d = ARG_DATA(0);
   if (!d) return;
   d->type = Tag;
+  d->value.array.count = a[1].value.array.elements ? a[1].value.array.count : 0;
   d->value.array.elements = a[1].value.array.elements;
 }
 template <CtDataType Tag>
 static void data_get_array_wrapper(CtData *a, CtData *r) {
   const CtData *d = ARG_DATA(0);
-  if (!d) return;
+  if (!data_holds(d, Tag)) return;
   r->type = Tag;
   r->value.array.count = d->value.array.count;
   r->value.array.elements = d->value.array.elements;
@@ -224,6 +250,12 @@ static const DataAccessor ss_data_accessors[] = {
     ARRAY_ACCESSOR("DoubleArray", "CtDouble[]", CV_TYPE_DOUBLE_ARRAY, 0x10053),
     ARRAY_ACCESSOR("EnumArray", "CtEnum[]", CV_TYPE_ENUM_ARRAY, 0x10055),
 };
+
+static CtString data_getter_name(CtDataType tag) {
+  for (const DataAccessor &x : ss_data_accessors)
+    if (x.tag == tag) return x.name;
+  return "";
+}
 
 static void ss_register_accessor(const DataAccessor &x) {
   char set[64], get[64];

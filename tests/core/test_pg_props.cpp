@@ -108,6 +108,26 @@ TEST_F(PropsTest, AContentsNamingAnUndeclaredPropertyDoesNotStandInForItLater) {
   CvPrimitiveDestroy(prim);
 }
 
+// A property identifier with bits above its entity and index names no
+// property: set, read and reset refuse it, rather than taking it for the
+// property its low bits name (a primitive's bounds, whose 24 bytes would
+// be read from a value of 16).
+TEST_F(PropsTest, AnIdentifierWithHighBitsNamesNoProperty) {
+  CtPrim prim = CvPrimitiveCreate(nullptr, CV_PRIM_TYPE_POLY);
+  ASSERT_NE(prim, nullptr);
+  CtFloat four[4] = {1, 2, 3, 4};
+  CtData d;
+  CvDataSetGenericPtr(&d, four);
+  for (CtProp high : {CtProp(0x8000u | CV_PROP_PRIM_BOUNDS), CtProp(0x10000u | CV_PROP_PRIM_BOUNDS),
+                      CtProp(0x80000000u | CV_PROP_PRIM_BOUNDS)}) {
+    EXPECT_EQ(CvPrimitiveSetProperty(prim, high, &d), CV_STATUS_WARNING_ARGUMENT) << high;
+    CtData out = {};
+    EXPECT_EQ(CvPrimitiveGetProperty(prim, high, &out), CV_STATUS_WARNING_ARGUMENT) << high;
+    EXPECT_EQ(CvPrimitiveResetProperty(prim, high), CV_STATUS_WARNING_ARGUMENT) << high;
+  }
+  CvPrimitiveDestroy(prim);
+}
+
 TEST_F(PropsTest, RefusalsPostTheirWarnings) {
   struct Case {
     const char *name;

@@ -260,3 +260,113 @@ TEST_F(BinaryTest, AResultThatIsNoHandleNamesNothing) {
 }
 
 } // namespace cvtest
+
+namespace cvtest {
+namespace {
+
+const CtNat32 kTorus = 0x130007, kPrimSetProperty = 0x2000d, kPrimDestroy = 0x2000b;
+const CtNat32 kControlGet = 0x10009, kViewDestroy = 0x90003;
+
+// A torus made as result `result`.
+BinaryWriter &torus(BinaryWriter &w, CtNat32 result) {
+  Block b;
+  for (double v : {0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.3, 1.0}) b.real(v);
+  return w.call(kTorus, result, b.b);
+}
+
+// A data argument of a tag and its bytes.
+Block data(CtNat32 tag, const std::vector<unsigned char> &bytes) {
+  Block b;
+  b.word((CtNat32)bytes.size()).word(tag);
+  b.b.insert(b.b.end(), bytes.begin(), bytes.end());
+  while (b.b.size() % 4) b.b.push_back(0);
+  return b;
+}
+
+std::vector<unsigned char> float_bytes(std::initializer_list<float> values) {
+  Block b;
+  floats(b, values);
+  return b.b;
+}
+
+int times_posted(CtInt32 number) {
+  int n = 0;
+  for (CtInt32 k : numbers()) n += k == number;
+  return n;
+}
+
+// A data argument carries its elements in the file: a float array's six
+// floats are a primitive's bounds, four are too few (652), and what an
+// older writer put there (a count and a pointer, 0x4141414141) is read as
+// elements, never followed. Data whose value is a pointer is refused (654)
+// and the call not made; a string's text is carried whole.
+TEST_F(BinaryTest, ADataArgumentCarriesItsValuesAndNoPointer) {
+  BinaryWriter w;
+  torus(w, 1);
+  const auto set_bounds = [&w](const Block &value) {
+    Block b;
+    b.word(1).word(CV_PROP_PRIM_BOUNDS);
+    b.b.insert(b.b.end(), value.b.begin(), value.b.end());
+    w.call(kPrimSetProperty, 0, b.b);
+  };
+  set_bounds(data(CV_TYPE_FLOAT_ARRAY, float_bytes({-1, -1, -1, 1, 1, 1})));
+  ASSERT_EQ(run(w.bytes()), 0u);
+  EXPECT_EQ(times_posted(652), 0);
+
+  clear_log();
+  BinaryWriter old;
+  w = old;
+  torus(w, 1);
+  set_bounds(data(CV_TYPE_FLOAT_ARRAY, float_bytes({1, 2, 3, 4})));
+  // Count 2 and the pointer 0x4141414141, as one writer once laid them.
+  set_bounds(
+      data(CV_TYPE_FLOAT_ARRAY, {2, 0, 0, 0, 0, 0, 0, 0, 0x41, 0x41, 0x41, 0x41, 0x41, 0, 0, 0}));
+  const std::vector<unsigned char> pointer = {0, 0, 0, 0, 0x41, 0x41, 0x41, 0x41, 0x41, 0, 0, 0};
+  for (CtNat32 tag : {CV_TYPE_POINTER, CV_TYPE_FLOAT_PTR, CV_TYPE_DATA_PTR, CV_TYPE_POINTER_ARRAY,
+                      CV_TYPE_FUNCTION})
+    set_bounds(data(tag, pointer));
+  ASSERT_EQ(run(w.bytes()), 0u);
+  EXPECT_EQ(times_posted(652), 2);
+  EXPECT_EQ(times_posted(654), 5);
+
+  // A string's text with its NUL is taken; without it the argument is not
+  // read; elements that do not fill their last one are refused.
+  clear_log();
+  w = old;
+  torus(w, 1);
+  set_bounds(data(CV_TYPE_STRING, {'a', 'b', 0}));
+  set_bounds(data(CV_TYPE_STRING, {'a', 'b'}));
+  set_bounds(data(CV_TYPE_DOUBLE_ARRAY, float_bytes({1, 2, 3})));
+  ASSERT_EQ(run(w.bytes()), 0u);
+  EXPECT_EQ(times_posted(654), 0);
+  EXPECT_EQ(times_posted(CI_MSG_ARG_MISSING), 2);
+}
+
+// An output data argument cut short is given room of its own and the call
+// made; the half-read value is given back (the leak checker of the
+// sanitizer build sees none).
+TEST_F(BinaryTest, AHalfReadDataOutputIsGivenBack) {
+  BinaryWriter w;
+  w.call(kControlGet, 0, Block().word(0x10007).word(24).word(CV_TYPE_NAT32).word(5).b);
+  ASSERT_EQ(run(w.bytes()), 0u);
+  EXPECT_EQ(times_posted(CI_MSG_ARG_MISSING), 0);
+}
+
+// Handles by result number are checked as a command file's are: a view
+// given where a primitive is wanted is refused (623), a destroyed
+// primitive used again too (650); neither reaches the kernel.
+TEST_F(BinaryTest, ResultHandlesAreAliveAndOfTheirKind) {
+  BinaryWriter w = scene(1);
+  torus(w, 2);
+  w.call(kPrimDestroy, 0, Block().word(1).b); // the view
+  w.call(kPrimDestroy, 0, Block().word(2).b);
+  w.call(kPrimDestroy, 0, Block().word(2).b);
+  w.call(kViewDestroy, 0, Block().word(2).b); // the destroyed primitive
+  ASSERT_EQ(run(w.bytes()), 0u);
+  EXPECT_EQ(times_posted(623), 1);
+  EXPECT_EQ(times_posted(650), 2);
+  EXPECT_EQ(resolution(), std::make_pair(64u, 48u)); // the view lives on
+}
+
+} // namespace
+} // namespace cvtest

@@ -147,11 +147,13 @@ TEST_F(RegApiTest, PolygonAndLineConstructorsCheckTheirArraysFirst) {
   EXPECT_EQ(value("p").value.ptr, nullptr);
   EXPECT_EQ(value("p").type, CV_TYPE_POINTER);
 
+  // A second property whose values were left off is named (655).
   clear_log();
   run("q = CvPrimitiveCreatePolygon 3 2 [ 1025 1028 ] [ 0 0 0 1 0 0 0 1 0 ]\n");
-  EXPECT_TRUE(log().diagnostics.empty());
+  EXPECT_EQ(arguments(655), v({5}));
   EXPECT_EQ(value("q").value.ptr, nullptr);
 
+  clear_log();
   run("t = CvPrimitiveCreatePolygon 3 1 [ 1025 ] [ 0 0 0 1 0 0 0 1 0 ]\n");
   EXPECT_NE(value("t").value.ptr, nullptr);
   EXPECT_TRUE(log().diagnostics.empty());
@@ -458,8 +460,11 @@ TEST_F(RegApiTest, ArraysOfAFixedSizeMustBeWhole) {
 }
 
 TEST_F(RegApiTest, PointersWrittenAsNumbersMustNameAKnownObject) {
+  // A mistyped name is no number (291, no such variable); a number that
+  // names nothing is refused (650).
   run("v1 = CvViewCreate\nCvViewSet v2\nCtView w\nw = 0x10\n");
-  EXPECT_EQ(all_arguments(650).size(), 2u);
+  EXPECT_EQ(all_arguments(291).size(), 1u);
+  EXPECT_EQ(all_arguments(650).size(), 1u);
   EXPECT_EQ(all_arguments(282).size(), 1u); // the call is skipped
   // The view handed out, written as its number, is taken.
   char text[64];

@@ -166,7 +166,9 @@ TEST_F(InterpTest, SizedArrayDeclarationIsZeroedAndTaggedByItsElements) {
   EXPECT_EQ(e[0] + e[1] + e[2], 0.0);
 }
 
-TEST_F(InterpTest, ArrayAccessorsKeepThePointerAndTheCount) {
+// The setter takes the list's pointer and its count: the data never claims
+// the 9 elements it held before.
+TEST_F(InterpTest, ArrayAccessorsKeepThePointerAndTakeTheCount) {
   char declare[] = "CtInt32[2] list";
   char fill[] = "list = [4 5]";
   char data[] = "ADV = CvDataCreate";
@@ -185,7 +187,8 @@ TEST_F(InterpTest, ArrayAccessorsKeepThePointerAndTheCount) {
   ASSERT_NE(ci_call_function(&c, "CvDataGetInt32Array", &result), nullptr);
   EXPECT_EQ(result.type, CV_TYPE_INT32_ARRAY);
   EXPECT_EQ(result.value.array.elements, ci_find_variable("list")->value.value.array.elements);
-  EXPECT_EQ(adv->value.array.count, 9u);
+  EXPECT_EQ(adv->value.array.count, 2u);
+  EXPECT_EQ(result.value.array.count, 2u);
   CvDataDestroy(adv);
 }
 

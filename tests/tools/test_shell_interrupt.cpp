@@ -21,23 +21,17 @@
 #include <functional>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "shell_run.h"
 
 extern char **environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path &path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The example script, larger, ray-traced, with a marker file opened after
 // the render; `driver` replaces the TIFF driver and `image` its file, and
