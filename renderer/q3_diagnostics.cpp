@@ -1,8 +1,9 @@
 /* q3_diagnostics.cpp - what the kernel notes while it renders reaches the
  * user. The diagnostics of error, warning and information severity posted
  * between the start of a frame and its cleanup are kept as text (in the
- * messages file's words when CV_DIR names the data folder at the kernel's
- * start, else in the numeric form) and shown in one alert, captioned with
+ * messages file's words, from the data folder CV_DIR names at the kernel's
+ * start or else the one the build was made from, and in the numeric form
+ * when neither holds them) and shown in one alert, captioned with
  * the renderer's nickname, when the frame ends. Outside a frame the
  * kernel's text goes where it went before. */
 #include "q3_front.h"
@@ -30,7 +31,9 @@ Q3Diagnostics q3_diagnostics;
 } // namespace
 
 void q3_diagnostics_open(void) {
-  if (const char *dir = getenv("CV_DIR")) q3_diagnostics.messages = ss_diag_messages_from_dir(dir);
+  const char *dir = getenv("CV_DIR");
+  if (dir && *dir) q3_diagnostics.messages = ss_diag_messages_from_dir(dir);
+  if (!q3_diagnostics.messages) q3_diagnostics.messages = ss_diag_messages_from_dir(CV_BUILT_DATA_DIR);
 }
 
 void q3_diagnostics_close(void) {
