@@ -134,8 +134,8 @@ TEST(ShellValues, ADestroyedHandleIsRefusedWhereverItIsUsedAgain) {
   const Row rows[] = {
       {"p$ = CvAllocate 16\n", "CvDeallocate p$", "CvDeallocate p$", "p$"},
       // The old block of a reallocation that had to move.
-      {"p$ = CvAllocate 16\nb$ = CvAllocate 16\nq$ = CvReallocate p$ 100000\n", "CvDeallocate q$",
-       "CvDeallocate p$", "p$"},
+      {"p$ = CvAllocate 16\nb$ = CvAllocate 16\nq$ = CvReallocate p$ 100000\nCvDeallocate b$\n",
+       "CvDeallocate q$", "CvDeallocate p$", "p$"},
       {"f$ = CvFileOpen \"f.txt\" CV_FILE_WRITE\n", "CvFileClose f$", "CvFileClose f$", "f$"},
       {"l$ = CvFreeListCreate 262297 16\n", "CvFreeListDestroy l$", "CvFreeListPurge l$", "l$"},
       {"l$ = CvFreeListCreate 262298 16\ne$ = CvFreeListAllocate l$\n",
