@@ -33,7 +33,8 @@ Q3Diagnostics q3_diagnostics;
 void q3_diagnostics_open(void) {
   const char *dir = getenv("CV_DIR");
   if (dir && *dir) q3_diagnostics.messages = ss_diag_messages_from_dir(dir);
-  if (!q3_diagnostics.messages) q3_diagnostics.messages = ss_diag_messages_from_dir(CV_BUILT_DATA_DIR);
+  if (!q3_diagnostics.messages)
+    q3_diagnostics.messages = ss_diag_messages_from_dir(CV_BUILT_DATA_DIR);
 }
 
 void q3_diagnostics_close(void) {

@@ -48,8 +48,8 @@ typedef struct PgLineMesh {
   CtPoly last_poly;
   CtVert last_vert;
   CtInt32 poly_next, poly_vrefs, vert_next, vert_world;
-  CtInt32 source_world;  /* offset of the source vertices' world position */
-  CtBounds corners;      /* of every quad corner made */
+  CtInt32 source_world; /* offset of the source vertices' world position */
+  CtBounds corners;     /* of every quad corner made */
 } PgLineMesh;
 
 static void pg_link_poly(PgLineMesh *m, CtPoly poly) {

@@ -84,7 +84,7 @@ struct Window {
     std::vector<unsigned char> extra;
     bool destroying = false;  // DestroyWindow has begun on it or an ancestor
     bool destroySent = false; // WM_DESTROY has been sent to it
-    bool invalid = false; // needs WM_PAINT
+    bool invalid = false;     // needs WM_PAINT
     std::unique_ptr<DialogState> dialog;
     std::unique_ptr<Control> control;
     ScrollBar hscroll, vscroll;
