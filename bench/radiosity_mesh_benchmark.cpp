@@ -9,6 +9,7 @@
 
 #include "cv.h"
 #include "radiosity/rp_internal.h"
+#include "room_light.h"
 
 namespace {
 
@@ -65,16 +66,7 @@ struct Scene {
     prim = make();
     list = CvPrimitiveListCreate(1, &prim);
     CvPrimitiveListSet(list);
-    light = CvShaderCreate(CV_SHADER_CLASS_LIGHT, "point");
-    CtData v;
-    CtPoint at{2.0f, 1.8f, 2.5f};
-    CvDataSetPoint(&v, &at);
-    CvShaderSetArg(light, "location", &v);
-    CtColour power{40, 40, 40};
-    CvDataSetColour(&v, &power);
-    CvShaderSetArg(light, "power", &v);
-    lights = CvShaderListCreate(1, &light);
-    CvLightListSet(lights);
+    light = room_point_light(&lights);
   }
   ~Scene() {
     CvExecute(CV_EXECUTE_RAD_RESET_ALL);

@@ -17,6 +17,7 @@
 
 #include "cv.h"
 #include "radiosity/rp_internal.h"
+#include "room_light.h"
 
 namespace {
 
@@ -181,16 +182,9 @@ int main(int argc, char **argv) {
   std::vector<CtPrim> prims = make_room(&box);
   CtPref scene = CvPrimitiveListCreate((CtNat32)prims.size(), prims.data());
   if (!scene || CvPrimitiveListSet(scene)) return fail("cannot set the scene");
-  CtShader light = CvShaderCreate(CV_SHADER_CLASS_LIGHT, "point");
-  CtData v;
-  CtPoint at{2.0f, 1.8f, 2.5f};
-  CvDataSetPoint(&v, &at);
-  CvShaderSetArg(light, "location", &v);
-  CtColour power{40, 40, 40};
-  CvDataSetColour(&v, &power);
-  CvShaderSetArg(light, "power", &v);
-  CtSref lights = CvShaderListCreate(1, &light);
-  if (!light || CvLightListSet(lights)) return fail("cannot set the light");
+  CtSref lights = nullptr;
+  CtShader light = room_point_light(&lights);
+  if (!light) return fail("cannot set the light");
 
   std::vector<Figures> runs(repeat);
   for (Figures &f : runs)
@@ -216,6 +210,7 @@ int main(int argc, char **argv) {
   image->stride = (CtInt32)(width * 3);
   image->x0 = 0, image->x1 = (CtInt32)width - 1;
   image->y0 = 0, image->y1 = (CtInt32)height - 1;
+  CtData v;
   CvDataSetGenericPtr(&v, image);
   if (CvDriverSet(CvDriverFindFromName("cvdrvimg")) || CvControlSet(CV_CONTROL_DRIVER_IMAGE, &v))
     return fail("cannot select the memory image driver");
