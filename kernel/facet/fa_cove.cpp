@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "core/mm_alloc.h"
+#include "fa_flip.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ struct CoveState {
   FaCoverOut output;
   FaMakeData make_data;
   CtBoolean triangles; /* emission mode above 2 */
+  FaDiagonalTest diagonal_test;
 };
 CoveState g_cove;
 
@@ -500,6 +502,8 @@ void fa_cove_set_output(FaCoverOut output, FaMakeData make_data, CtNat32 mode) {
   g_cove.triangles = mode > 2;
 }
 
+void fa_cove_set_diagonal_test(FaDiagonalTest test) { g_cove.diagonal_test = test; }
+
 CtBoolean fa_emit_loops_as_polygons(CtSegmentLoop list) {
   for (CtSegmentLoop loop = list; loop; loop = loop->next) {
     if (!loop->first) continue;
@@ -550,8 +554,19 @@ CtSegmentLoop fa_emit_regions(CtSegmentLoop list, CtBoolean decompose) {
     return list;
   }
   for (CtSegmentLoop loop = list; loop; loop = loop->next) {
-    if (loop->first && g_cove.output &&
-        CvSegmentLoopTriangulate(loop, emit_triangle_data) == CV_STATUS_ERROR_MEMORY) {
+    if (!loop->first || !g_cove.output) continue;
+    if (!g_cove.diagonal_test) {
+      if (CvSegmentLoopTriangulate(loop, emit_triangle_data) == CV_STATUS_ERROR_MEMORY) {
+        fa_2d_note_failure();
+        break;
+      }
+      continue;
+    }
+    fa_flip_begin();
+    const CtStatus status = CvSegmentLoopTriangulate(loop, fa_flip_add);
+    fa_flip_improve(g_cove.diagonal_test);
+    fa_flip_emit(emit_triangle_data);
+    if (status == CV_STATUS_ERROR_MEMORY) {
       fa_2d_note_failure();
       break;
     }

@@ -13,6 +13,7 @@
 #define FA_COVE_H
 
 #include "fa_qutls.h"
+#include "fa_flip.h"
 #include "fa_quad.h"
 #include "fa_s2dmo.h"
 
@@ -77,6 +78,9 @@ void fa_regions_collapse_pole(CtSegmentLoop list, const CtDouble box[4], CtNat8 
  * to output with the flag 1 (triangles clipped from each loop when mode is
  * above 2); make_data serves the decomposition. */
 void fa_cove_set_output(FaCoverOut output, FaMakeData make_data, CtNat32 mode);
+/* A test the triangles clipped from each region are improved by (none:
+ * they go out as clipped); kept until set again. */
+void fa_cove_set_diagonal_test(FaDiagonalTest test);
 /* With decompose, splits the list into loops monotone in v first; answers
  * the (possibly new) list head. */
 CtSegmentLoop fa_emit_regions(CtSegmentLoop list, CtBoolean decompose);

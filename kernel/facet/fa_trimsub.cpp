@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "fa_cove.h"
 #include "fa_tcove.h"
 #include "fa_tessel.h"
 #include "fa_trims.h"
@@ -92,6 +93,60 @@ bool sliver(const FaSurfaceVertex *a, const FaSurfaceVertex *b, const FaSurfaceV
   if (!(nn > 1e-24 * side * side) || !(mm > 0) || nn >= side * side) return false;
   const CtDouble facing = dot3(m, up) < 0 ? -1 : 1; /* normals of a reversed surface */
   return facing * dot3(n, m) < kSliverCos * std::sqrt(nn * mm);
+}
+
+/* The cosine of the angle between the triangle a -> b -> c (counter-
+ * clockwise in the parameter plane, its normal turned by facing) and the
+ * surface's normal at the vertex of the three it departs from most. */
+CtDouble worst_cosine(const FaSurfaceVertex *a, const FaSurfaceVertex *b, const FaSurfaceVertex *c,
+                      CtDouble facing) {
+  CtDouble ab[3], ac[3], n[3];
+  for (int i = 0; i < 3; i++) {
+    ab[i] = b->point[i] - a->point[i];
+    ac[i] = c->point[i] - a->point[i];
+  }
+  cross3(ab, ac, n);
+  const CtDouble nn = dot3(n, n);
+  if (!(nn > 0)) return -1;
+  CtDouble worst = 1;
+  for (const FaSurfaceVertex *v : {a, b, c}) {
+    const CtDouble mm = dot3(v->normal, v->normal);
+    if (mm > 0) worst = std::min(worst, facing * dot3(n, v->normal) / std::sqrt(nn * mm));
+  }
+  return worst;
+}
+
+/* Twice the area of the parameter triangle a -> b -> c. */
+CtDouble uv_area2(const FaSurfaceVertex *a, const FaSurfaceVertex *b, const FaSurfaceVertex *c) {
+  return (b->uv[0] - a->uv[0]) * (c->uv[1] - a->uv[1]) -
+         (b->uv[1] - a->uv[1]) * (c->uv[0] - a->uv[0]);
+}
+
+/* Whether the quadrilateral a, b, c, d of a crossed cell's region lies
+ * closer to the surface cut along b-d than along a-c: the pair whose
+ * plane departs least from the surface's normals at their vertices, where
+ * both of its triangles keep their turn in the parameter plane. */
+CtBoolean diagonal_better(CtPointer pa, CtPointer pb, CtPointer pc, CtPointer pd) {
+  const auto *a = static_cast<const FaSurfaceVertex *>(pa),
+             *b = static_cast<const FaSurfaceVertex *>(pb),
+             *c = static_cast<const FaSurfaceVertex *>(pc),
+             *d = static_cast<const FaSurfaceVertex *>(pd);
+  const CtDouble quad = uv_area2(a, b, c) + uv_area2(a, c, d);
+  if (!(quad > 0)) return CV_FALSE;
+  const CtDouble least = 1e-6 * quad;
+  if (!(uv_area2(a, b, d) > least) || !(uv_area2(b, c, d) > least)) return CV_FALSE;
+  /* The surface's side: the normals against the quadrilateral's own turn. */
+  CtDouble ac[3], bd[3], up[3], normals[3];
+  for (int i = 0; i < 3; i++) {
+    ac[i] = c->point[i] - a->point[i];
+    bd[i] = d->point[i] - b->point[i];
+    normals[i] = a->normal[i] + b->normal[i] + c->normal[i] + d->normal[i];
+  }
+  cross3(ac, bd, up);
+  const CtDouble facing = dot3(up, normals) < 0 ? -1 : 1;
+  const CtDouble now = std::min(worst_cosine(a, b, c, facing), worst_cosine(a, c, d, facing));
+  const CtDouble flipped = std::min(worst_cosine(a, b, d, facing), worst_cosine(b, c, d, facing));
+  return flipped > now + 1e-9;
 }
 
 /* A trim point of a crossed cell, with the cell sides it lies on (the
@@ -200,6 +255,43 @@ CtNat8 sliver_split(const FaQuadCell *cell, FaSurfaceVertex *const c[4]) {
   return FA_SPLIT_LEAF;
 }
 
+/* The angle between two vertices' normals, in radians. */
+CtDouble normal_turn(const FaSurfaceVertex *a, const FaSurfaceVertex *b) {
+  const CtDouble aa = dot3(a->normal, a->normal), bb = dot3(b->normal, b->normal);
+  if (!(aa > 0) || !(bb > 0)) return 0;
+  return std::acos(std::clamp(dot3(a->normal, b->normal) / std::sqrt(aa * bb), -1.0, 1.0));
+}
+
+CtDouble distance(const FaSurfaceVertex *a, const FaSurfaceVertex *b) {
+  CtDouble d[3];
+  for (int i = 0; i < 3; i++) d[i] = b->point[i] - a->point[i];
+  return std::sqrt(dot3(d, d));
+}
+
+/* The most a leaf's long sides may bow from the surface, as a part of the
+ * leaf's width (see thin_split): a triangle spanning such a side with its
+ * apex across the leaf then stays within some 22 degrees of the surface. */
+constexpr CtDouble kThinBow = 0.4;
+
+/* A leaf much longer than it is wide, whose long sides bow from the surface
+ * (a chord of length l across a turn of the normal by t lies some l t / 8
+ * below its arc) by more than kThinBow of its width: every triangle that
+ * spans a long side with its apex across the leaf then stands off the
+ * surface. Splits that halve one side after another near a trim make such
+ * leaves. Split across the long sides; 16 when the leaf is not such. */
+CtNat8 thin_split(FaSurfaceVertex *const c[4]) {
+  CtDouble bow[2] = {0, 0}, width[2] = {0, 0};
+  for (int k = 0; k < 4; k++) {
+    const FaSurfaceVertex *a = c[k], *b = c[(k + 1) % 4];
+    const CtDouble l = distance(a, b);
+    bow[k & 1] = std::max(bow[k & 1], l * normal_turn(a, b) / 8);
+    width[1 - (k & 1)] = std::max(width[1 - (k & 1)], l);
+  }
+  for (int d = 0; d < 2; d++)
+    if (bow[d] > kThinBow * width[d]) return d ? FA_SPLIT_V : FA_SPLIT_U;
+  return FA_SPLIT_LEAF;
+}
+
 CtNat8 trimmed_decide(FaQuadCell *cell, FaQuadCell *) {
   CtPointer data[4];
   fa_cell_corners(cell, data);
@@ -211,8 +303,71 @@ CtNat8 trimmed_decide(FaQuadCell *cell, FaQuadCell *) {
   const bool leaf = code == FA_SPLIT_LEAF || (code && !(code & FA_SPLIT_LEAF));
   if (!leaf || r->u_level >= r->criteria.max_level || r->v_level >= r->criteria.max_level)
     return code;
-  const CtNat8 split = sliver_split(cell, c);
+  CtNat8 split = thin_split(c);
+  if (split == FA_SPLIT_LEAF) split = sliver_split(cell, c);
   return split == FA_SPLIT_LEAF ? code : split;
+}
+
+/* How far along the surface, against how far below it, a vertex the cover
+ * made on a trim chord may lie from the nearest vertex of its cell side
+ * before it is taken onto that vertex (see snap_crossing). */
+constexpr CtDouble kSnapRatio = 4;
+
+/* Takes crossing x onto c when the edge between them stands steeply off the
+ * surface: x lies on a trim chord, below the surface by up to the chord's
+ * sagitta, and c on the surface; so close along the surface, every
+ * triangle on that edge stands across the surface, whichever way the
+ * region is cut. Its depth is measured along the mean of the two normals,
+ * across which the surface's own curve between them cancels. x keeps its
+ * parameters, so the cover is unchanged, and takes c's point, normal and
+ * facet vertex: the rim then passes through c, no further from the trim
+ * chord than x was from c, and the triangle on the edge vanishes. */
+void snap_crossing(FaSurfaceVertex *x, const FaSurfaceVertex *c) {
+  CtDouble e[3], m[3];
+  for (int i = 0; i < 3; i++) {
+    e[i] = x->point[i] - c->point[i];
+    m[i] = x->normal[i] + c->normal[i];
+  }
+  const CtDouble mm = dot3(m, m), ee = dot3(e, e);
+  if (!(mm > 0) || !(ee > 0)) return;
+  const CtDouble below = dot3(e, m) / std::sqrt(mm), along = ee - below * below;
+  if (below * below < 1e-6 * ee || along >= kSnapRatio * kSnapRatio * below * below) return;
+  for (int i = 0; i < 3; i++) {
+    x->point[i] = c->point[i];
+    x->normal[i] = c->normal[i];
+  }
+  x->twin = const_cast<FaSurfaceVertex *>(c);
+}
+
+/* Every vertex of a crossed leaf's trim pieces on one of its sides, against
+ * the nearest of the side's corners and midpoint. It runs once the cover is
+ * refined, before any leaf is emitted, so every leaf that shares the vertex
+ * emits it at the same point. */
+void snap_cell_crossings(FaQuadCell *cell) {
+  if (!fa_cell_is_leaf(cell) || fa_cover_cell_class(cell) != FA_TRIM_CROSSED) return;
+  CtPointer data[4], mids[4];
+  fa_cell_corners(cell, data);
+  fa_cell_side_midpoints(cell, mids);
+  FaSurfaceVertex *c[4];
+  for (int k = 0; k < 4; k++)
+    if (!(c[k] = vertex_of(data[k]))) return;
+  const CtDouble box[4] = {c[0]->uv[0], c[2]->uv[0], c[0]->uv[1], c[2]->uv[1]};
+  for (CtSegmentLoop l = fa_cover_cell_pieces(cell); l; l = l->next)
+    for (CtSegment s = l->first; s; s = s->next) {
+      FaSurfaceVertex *x = vertex_of(s);
+      const FaBoxClass where = fa_point_box_class(s->u, s->v, box);
+      if (x && !where.out && where.on)
+        for (int k = 0; k < 4; k++) {
+          if (!(where.on & kSideMask[k])) continue;
+          const CtDouble t = along_side(k, x->uv, box);
+          const FaSurfaceVertex *nearest = t < 0.5 ? c[k] : c[(k + 1) % 4];
+          const CtDouble gap = std::fmin(t, 1 - t);
+          if (const FaSurfaceVertex *mid = vertex_of(mids[k]))
+            if (std::fabs(t - along_side(k, mid->uv, box)) < gap) nearest = mid;
+          snap_crossing(x, nearest);
+        }
+      if (s == l->last || s->next == l->first) break;
+    }
 }
 
 CtPointer link_always(CtPointer a, CtPointer b) {
@@ -323,6 +478,7 @@ void fa_build_trimmed_subdivision(FaSurface *r) {
   fa_tree_set_poles(root, poles);
   fa_cover_subdivide(root, trimmed_decide, make_vertex, nullptr);
   if (fa_qsubd_status()) r->flags |= FA_SURF_FAILED;
+  fa_tree_visit(root, snap_cell_crossings);
   if (r->flags & CV_FACET_SHARE_SEAMS) fa_tree_share_seams(root, link_always);
   if (poles)
     fa_tree_share_poles(root, poles, (r->flags & FA_SURF_SHARE_TEST) ? link_tested : link_always);
@@ -332,7 +488,9 @@ void fa_build_trimmed_subdivision(FaSurface *r) {
 void fa_emit_trimmed_leaves(FaSurface *r, CtNat32 mode) {
   g_trimmed = r;
   g_triangles = mode == 3;
+  fa_cove_set_diagonal_test(diagonal_better);
   fa_cover_emit(r->root, mode, make_vertex, emit_leaf);
+  fa_cove_set_diagonal_test(nullptr);
 }
 
 void fa_release_trimmed_subdivision(FaSurface *r) {

@@ -138,16 +138,22 @@ TEST_F(HoledSphere, MeshIsClosedAwayFromTheHoleAndCoversTheSphereLessTheHole) {
       // A sphere with one hole is a disc: no edge is used more than twice, no
       // facet is missing or doubled.
       EXPECT_EQ(m.vertices - m.edges + m.faces, 1);
-      // Every edge used once lies on the hole's rim: on the trim polyline,
-      // whose points lie on the circle and whose chords inside it.
+      // Every edge used once lies on the hole's rim: its vertices lie on the
+      // trim polyline, whose points lie on the circle and whose chords
+      // inside it by less than the flatness, or on the sphere beside it
+      // where a cell corner took the place of a point on a chord. On the
+      // sphere, the distance to the circle is measured along the surface.
       double hole = 0;
+      const double s = flatness / 49.0;
       for (auto [a, b] : m.open_edges) {
         const CtFloat *p = field<CtFloat>(f, a, CV_PROP_VERT_PARAMETRICCOORDS);
         const CtFloat *q = field<CtFloat>(f, b, CV_PROP_VERT_PARAMETRICCOORDS);
         for (const CtFloat *uv : {p, q}) {
-          const double r = std::hypot(uv[0] - kHoleU, uv[1] - kHoleV);
-          EXPECT_LE(r, kHoleR + 1e-6);
-          EXPECT_GE(r, kHoleR * std::cos(std::numbers::pi / 4) - 1e-6);
+          const double du = uv[0] - kHoleU, dv = uv[1] - kHoleV, r = std::hypot(du, dv);
+          const double off = 1 - kHoleR / r, pi = std::numbers::pi;
+          const double along =
+              kRadius * std::hypot(2 * pi * std::sin(pi * uv[1]) * du * off, pi * dv * off);
+          EXPECT_LE(along, 2 * s);
         }
         // The rim runs about the hole's centre: taken counter-clockwise, the
         // chords enclose the hole.
@@ -160,7 +166,7 @@ TEST_F(HoledSphere, MeshIsClosedAwayFromTheHoleAndCoversTheSphereLessTheHole) {
       // 1 - (1 - s)^2 < 2 s for a chord height s (the flatness in world
       // units: the sphere's near side is about 11.2 from the eye, where a
       // unit spans 200 / tan(20 degrees) / 11.2, some 49 pixels).
-      const double expected = sphere_area - hole, s = flatness / 49.0;
+      const double expected = sphere_area - hole;
       EXPECT_LE(area, expected);
       EXPECT_GE(area, expected * (1 - 2 * s));
     }
@@ -183,8 +189,10 @@ double longest_side_in_pixels(CtPrim facets, const std::vector<CtVert> &ring) {
 // Holes drawn at random (round holes of 8 to 61 sides, radius and
 // flatness as drawn), each of which once left a thin triangle beside the
 // rim: a trim point close to a side of a crossed cell, or to the part of a
-// side between a corner and the point where the rim crosses it, or a long
-// side's chord and a point of the opposite side in a thin cell. Every
+// side between a corner and the point where the rim crosses it, a long
+// side's chord and a point of the opposite side in a thin cell, a crossing
+// below the sphere close to a corner, or a region cut along the wrong
+// diagonal. Every
 // front-facing facet with a vertex on the rim and a side of 3 pixels or
 // more stays within 30 degrees of the sphere's normal at its centroid.
 TEST_F(HoledSphere, RimFacetsFollowTheSphereBesideRandomHoles) {
@@ -205,7 +213,21 @@ TEST_F(HoledSphere, RimFacetsFollowTheSphereBesideRandomHoles) {
                {0.6932, 0.6310, 0.1352, 10, 11.41},
                {0.2419, 0.4214, 0.1217, 8, 10.55},
                {0.7768, 0.7080, 0.0845, 61, 11.11},
-               {0.3384, 0.7046, 0.0877, 42, 11.14}};
+               {0.3384, 0.7046, 0.0877, 42, 11.14},
+               // A point where the rim crosses a cell side, on the trim
+               // chord below the sphere, close to a corner on it.
+               {0.2425, 0.4309, 0.1209, 35, 0.72},
+               {0.5055, 0.6021, 0.1251, 14, 1.23},
+               {0.4926, 0.7053, 0.1348, 23, 3.19},
+               // A thin triangle with such a point as its apex, where the
+               // region's other diagonal lies along the sphere.
+               {0.7867, 0.4686, 0.1004, 18, 10.56},
+               {0.4041, 0.3208, 0.1205, 8, 6.40},
+               // Cells halved across one side after another beside the rim
+               // until they were long and thin.
+               {0.5841, 0.6494, 0.1047, 16, 9.39},
+               {0.7053, 0.6875, 0.0700, 9, 8.27},
+               {0.6914, 0.4995, 0.1371, 19, 7.22}};
   const Vec centre{kCentre[0], kCentre[1], kCentre[2]}, eye{0, 1.5, 12};
   for (const auto &h : holes) {
     SCOPED_TRACE(testing::Message() << "hole at " << h.u << ", " << h.v << " radius " << h.r
@@ -248,6 +270,5 @@ TEST_F(HoledSphere, RimFacetsFollowTheSphereBesideRandomHoles) {
     EXPECT_GT(rim_facets, 0); // the rim faces the eye
   }
 }
-
 
 } // namespace
