@@ -9,7 +9,6 @@
 #include <numbers>
 
 #include "core/mm_alloc.h"
-#include "fa_flip.h"
 
 namespace {
 

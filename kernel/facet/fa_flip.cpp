@@ -13,6 +13,9 @@ struct Triangle {
 
 std::vector<Triangle> g_triangles;
 
+constexpr size_t kMostTriangles = 128;
+constexpr int kMostPasses = 8;
+
 /* The triangle other than self with the edge q -> p, and the place of its
  * vertex off that edge; -1 when the edge is on the region's boundary. */
 int across(size_t self, CtPointer p, CtPointer q, int *opposite) {
@@ -59,9 +62,12 @@ CtStatus fa_flip_add(CtPointer a, CtPointer b, CtPointer c) {
 }
 
 void fa_flip_improve(FaDiagonalTest test) {
-  /* Each flip makes its pair strictly better by the test's measure; the
-   * passes are bounded all the same. */
-  for (size_t pass = 0; pass < 2 * g_triangles.size() + 2; pass++)
+  /* Each flip makes its pair strictly better by the test's measure, and a
+   * pass or two settles a region; the passes are bounded all the same, and
+   * a region too large for a search through all its triangles per edge
+   * (a cell holding a long, fine run of a trim) goes out as clipped. */
+  if (g_triangles.size() > kMostTriangles) return;
+  for (int pass = 0; pass < kMostPasses; pass++)
     if (!flip_pass(test)) break;
 }
 
