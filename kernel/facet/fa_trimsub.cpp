@@ -7,7 +7,11 @@
  * vertices. A vertex the cover makes on a trim loop lies on the straight
  * chord between two trim points, so it is placed by interpolating their
  * points rather than by evaluating the surface: the facets then follow the
- * trim polyline, which neighbouring faces share. */
+ * trim polyline, which neighbouring faces share. Such a vertex lies below a
+ * curved surface by up to the chord's sagitta; one so close to a vertex of
+ * its cell side that the edge between them stands steeply off the surface
+ * is taken onto that vertex (snap_crossing), and the triangles of crossed
+ * cells are flipped towards the surface (diagonal_better). */
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
