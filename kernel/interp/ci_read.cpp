@@ -19,13 +19,16 @@
 
 static bool ci_is_separator(char c) { return c == '\0' || strchr(" \t\n\r<>,;()", c) != nullptr; }
 
-char *ci_next_token(CiCursor *c) {
+/* Finds the cursor's next token without writing to it: its start, and
+ * where it ends (a separator, an '=' or, for a quoted or bracketed token,
+ * the character after its closing one). Null when none is left. */
+static char *ci_scan_token(CiCursor *c, char **end) {
   while (c->p < c->end && ci_is_separator(*c->p)) c->p++;
   if (c->p >= c->end) return nullptr;
   char *start = c->p;
+  char *q = start;
   if (*start == '"' || *start == '[' || *start == '{') {
-    char *q = start + 1;
-    for (; q < c->end; q++) {
+    for (q = start + 1; q < c->end; q++) {
       if (*start == '"' && *q == '\\' && q + 1 < c->end) {
         q++;
         continue;
@@ -34,14 +37,18 @@ char *ci_next_token(CiCursor *c) {
     }
     if (q >= c->end) return nullptr;
     q++;
-    if (q < c->end) *q++ = '\0';
-    c->p = q;
-    return start;
+  } else {
+    while (q < c->end && !ci_is_separator(*q) && *q != '=') q++;
   }
-  char *q = start;
-  while (q < c->end && !ci_is_separator(*q) && *q != '=') q++;
-  if (q < c->end) *q++ = '\0';
-  c->p = q;
+  *end = q;
+  c->p = q < c->end ? q + 1 : q;
+  return start;
+}
+
+char *ci_next_token(CiCursor *c) {
+  char *end = nullptr;
+  char *start = ci_scan_token(c, &end);
+  if (start && end < c->end) *end = '\0';
   return start;
 }
 
@@ -243,9 +250,12 @@ static bool ci_open_list(char *token, CiCursor *elements) {
   return true;
 }
 
+/* Counts a list's elements without ending them, so that the reading pass
+ * that follows finds the same tokens: a token that is only an '=' reads
+ * as empty once ended, and a second reading would skip it. */
 static size_t ci_count_elements(CiCursor elements) {
   size_t count = 0;
-  while (ci_next_token(&elements)) count++;
+  for (char *end; ci_scan_token(&elements, &end);) count++;
   return count;
 }
 
@@ -304,7 +314,8 @@ static bool ci_read_list(const CiType *type, char *token, CtNat32 count, CtData 
     CtData element = {};
     if (!ci_read_element(type, e, &element)) {
       mm_free(bytes);
-      ci_post_list(k + 1 > INT32_MAX ? INT32_MAX : (int)(k + 1), e);
+      /* An element that is only an '=' reads as empty: the list shows it. */
+      ci_post_list(k + 1 > INT32_MAX ? INT32_MAX : (int)(k + 1), *e ? e : rest);
       return false;
     }
     memcpy(bytes + k * size, &element.value, size);
