@@ -554,17 +554,15 @@ CtSegmentLoop fa_emit_regions(CtSegmentLoop list, CtBoolean decompose) {
   }
   for (CtSegmentLoop loop = list; loop; loop = loop->next) {
     if (!loop->first || !g_cove.output) continue;
-    if (!g_cove.diagonal_test) {
-      if (CvSegmentLoopTriangulate(loop, emit_triangle_data) == CV_STATUS_ERROR_MEMORY) {
-        fa_2d_note_failure();
-        break;
-      }
-      continue;
+    CtStatus status;
+    if (g_cove.diagonal_test) {
+      fa_flip_begin();
+      status = CvSegmentLoopTriangulate(loop, fa_flip_add);
+      fa_flip_improve(g_cove.diagonal_test);
+      fa_flip_emit(emit_triangle_data);
+    } else {
+      status = CvSegmentLoopTriangulate(loop, emit_triangle_data);
     }
-    fa_flip_begin();
-    const CtStatus status = CvSegmentLoopTriangulate(loop, fa_flip_add);
-    fa_flip_improve(g_cove.diagonal_test);
-    fa_flip_emit(emit_triangle_data);
     if (status == CV_STATUS_ERROR_MEMORY) {
       fa_2d_note_failure();
       break;
