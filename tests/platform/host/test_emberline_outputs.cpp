@@ -153,6 +153,35 @@ Options AsUnprivileged() {
     return user;
 }
 
+// The first folder above path that nobody (uid and gid 65534) may not pass
+// through, or "" when it may reach path. A checkout in a folder only root
+// may enter (as mktemp -d makes) keeps emberline and its libraries from it.
+std::string FolderNobodyCannotPass(const std::string &path) {
+    for (fs::path folder = fs::absolute(path).parent_path();; folder = folder.parent_path()) {
+        struct stat status = {};
+        if (stat(folder.c_str(), &status) != 0)
+            return folder.string();
+        const bool passes = (status.st_mode & S_IXOTH) || (status.st_uid == 65534 && (status.st_mode & S_IXUSR)) ||
+                            (status.st_gid == 65534 && (status.st_mode & S_IXGRP));
+        if (!passes)
+            return folder.string();
+        if (folder == folder.root_path())
+            return "";
+    }
+}
+
+// Why a run as nobody cannot start, or "" when it can: as root, nobody must
+// reach the program and the test's folder.
+std::string NobodyCannotRun(const std::string &dir) {
+    if (geteuid() != 0)
+        return "";
+    for (const std::string &reached : {std::string(EMBERLINE_COMMAND), dir + "/x"})
+        if (const std::string closed = FolderNobodyCannotPass(reached); !closed.empty())
+            return "nobody (uid 65534) cannot pass through " + closed +
+                   " to run emberline unprivileged; check the tree out where others may enter";
+    return "";
+}
+
 struct stat Status(const std::string &path) {
     struct stat status = {};
     EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
@@ -161,6 +190,8 @@ struct stat Status(const std::string &path) {
 
 TEST_F(EmberlineOutputs, AFileOrFolderTheUserMayNotWriteIsRefusedWithSix) {
     // As a user without privileges: a root run may write anything.
+    if (const std::string why = NobodyCannotRun(dir); !why.empty())
+        GTEST_SKIP() << why;
     const Options user = AsUnprivileged();
     Put(dir + "/read-only.png", "kept");
     chmod((dir + "/read-only.png").c_str(), 0444);
@@ -271,6 +302,8 @@ TEST_F(EmberlineOutputs, TwoOutputsNamingOneFileAreRefusedWithTwoBeforeTheRun) {
 TEST_F(EmberlineOutputs, AReplacedFileKeepsItsOwnerAndGroupWhenTheUserCannotGiveThem) {
     if (geteuid() != 0)
         GTEST_SKIP() << "files of another owner are made as root";
+    if (const std::string why = NobodyCannotRun(dir); !why.empty())
+        GTEST_SKIP() << why;
     // Each output a file nobody may write but cannot give a new file of
     // the same owner and group (the last one it can).
     struct Case {
