@@ -206,21 +206,23 @@ CtPrim plate(const CtDouble o[3], const CtDouble a[3], const CtDouble b[3]) {
   return prim;
 }
 
-bool cut_circle(CtPrim prim, CtDouble u, CtDouble v, CtDouble r) {
+bool cut_circle(CtPrim prim, CtDouble u, CtDouble v, CtDouble r, bool on_edge) {
   CtFaceEdge edge =
       CvFaceEdgeCreate(g_circle, new Circle{u, v, r}, 0, 1, CV_TRUE, CV_FALSE, 0, nullptr);
   CtFaceLoop loop = nullptr;
   if (!edge || CvFaceLoopAddFaceEdge(&loop, edge)) return false;
+  if (on_edge && CvFaceEdgeLink(edge, edge, CV_FALSE)) return false;
   return CvPrimitiveAddFaceLoop(prim, loop) == 0;
 }
 
-bool cut_polygon(CtPrim prim, const CtDouble (*uv)[2], int n) {
+bool cut_polygon(CtPrim prim, const CtDouble (*uv)[2], int n, bool on_edges) {
   CtFaceLoop loop = nullptr;
   for (int k = 0; k < n; k++) {
     const CtDouble *a = uv[k], *b = uv[(k + 1) % n];
     CtFaceEdge edge = CvFaceEdgeCreate(g_line, new Line{{a[0], a[1]}, {b[0], b[1]}}, 0, 1, CV_FALSE,
                                        CV_TRUE, 0, nullptr);
     if (!edge || CvFaceLoopAddFaceEdge(&loop, edge)) return false;
+    if (on_edges && CvFaceEdgeLink(edge, edge, CV_FALSE)) return false;
   }
   return CvPrimitiveAddFaceLoop(prim, loop) == 0;
 }

@@ -28,10 +28,11 @@ CtPrim torus(const CtDouble centre[3], CtDouble major, CtDouble tube);
 CtPrim plate(const CtDouble o[3], const CtDouble a[3], const CtDouble b[3]);
 
 // Trims prim: a round hole of radius r about (u, v) in its parameter
-// plane, or a hole along the parameter points given (clockwise). False when
-// the loop cannot be made.
-bool cut_circle(CtPrim prim, CtDouble u, CtDouble v, CtDouble r);
-bool cut_polygon(CtPrim prim, const CtDouble (*uv)[2], int n);
+// plane, or a hole along the parameter points given (clockwise); with
+// on_edge(s), each of its sides lies on an edge, as where other faces share
+// them. False when the loop cannot be made.
+bool cut_circle(CtPrim prim, CtDouble u, CtDouble v, CtDouble r, bool on_edge = false);
+bool cut_polygon(CtPrim prim, const CtDouble (*uv)[2], int n, bool on_edges = false);
 
 // Gives prim a refinement of this one criterion (a double), released when
 // the primitive goes.

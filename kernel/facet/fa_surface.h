@@ -60,6 +60,7 @@ struct FaSurfaceVertex {
   CtVert facet_vertex;
   FaSurfaceVertex *twin;
   CtInt16 references;
+  CtBoolean on_edge; /* on a trim edge that other faces may share (fa_trims) */
 };
 
 typedef CtStatus (*FaInterruptTest)(void);

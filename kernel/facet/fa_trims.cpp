@@ -30,7 +30,8 @@ struct TrimRun {
   CtSegmentLoop loop; /* the loop being collected */
   CtSegment last;     /* its last segment */
   bool appending, continuing;
-  bool failed; /* out of memory */
+  bool on_edge; /* the face edge being added lies on an edge */
+  bool failed;  /* out of memory */
 };
 TrimRun g_tr;
 
@@ -39,6 +40,7 @@ FaSurfaceVertex *vertex_of(CtSegment s) { return static_cast<FaSurfaceVertex *>(
 CtSegment new_segment(const CtDouble uv[2], const CtDouble point[3]) {
   FaSurfaceVertex *v = fa_new_surface_vertex_at(g_tr.record, uv, point);
   CtSegment s = v ? CvSegmentCreate(uv, v, nullptr) : nullptr;
+  if (v) v->on_edge = g_tr.on_edge;
   if (!s) {
     if (v) fa_release_surface_vertex(v, nullptr, 0);
     g_tr.failed = true;
@@ -54,7 +56,10 @@ void point_add(const CtDouble uv[2], const CtDouble point[3]) {
     point_start(uv, point);
     return;
   }
-  if (fa_same_point(vertex_of(g_tr.last)->point, point, fa_state->tolerance[0])) return;
+  if (fa_same_point(vertex_of(g_tr.last)->point, point, fa_state->tolerance[0])) {
+    vertex_of(g_tr.last)->on_edge |= g_tr.on_edge; /* where two face edges meet */
+    return;
+  }
   CtSegment s = new_segment(uv, point);
   if (!s) return;
   g_tr.last->next = s;
@@ -113,6 +118,7 @@ void point_end(const CtDouble uv_in[2], const CtDouble point[3]) {
   CtSegmentFlag cls;
   if (fa_equal_at(e[0], s->u, t) && fa_equal_at(e[1], s->v, t)) {
     cls = s == loop->last ? FA_TRIM_LOOP_POINT : FA_TRIM_LOOP_CLOSED;
+    vertex_of(s)->on_edge |= g_tr.on_edge;
   } else if (on_boundary(s->u, s->v, kOnBoundary) && on_boundary(e[0], e[1], kOnBoundary)) {
     cls = FA_TRIM_LOOP_OPEN;
   } else if (!on_boundary(s->u, s->v, t) || !on_boundary(e[0], e[1], t)) {
@@ -338,7 +344,8 @@ CtSegmentLoop fa_trims_to_segment_loops(SfFace *face, FaSurface *record, CtBoole
       g_tr.appending = count > 1 && index > 0;
       g_tr.continuing = count > 1 && index < count - 1;
       index++;
-      if (retain && fe->link && fe->link->edge)
+      g_tr.on_edge = fe->link && fe->link->edge;
+      if (retain && g_tr.on_edge)
         *status = shared_face_edge(fe);
       else
         *status = facet_curve(fe->curve, sample_start, sample_add, sample_end, nullptr);

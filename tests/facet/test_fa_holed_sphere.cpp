@@ -2,8 +2,12 @@
 // picture's view at several image flatnesses: every facet's plane stays
 // close to the sphere's normal at the facet, the mesh is closed away from
 // the hole's rim and its area is the sphere's less the hole's, also where
-// the sphere runs past the picture's edge.
+// the sphere runs past the picture's edge; and beside holes drawn at random
+// the rim's facets follow the sphere. Each holds whether the hole's rim is
+// the sphere's own or an edge other faces may share, along whose polyline
+// the facets then run.
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -43,11 +47,11 @@ class HoledSphere : public ::testing::Test {
 
   // The holed sphere faceted at an image flatness of the given pixels, with
   // the facets' parametric coordinates.
-  CtPrim facets(double flatness, const double *centre = kCentre) {
+  CtPrim facets(double flatness, const double *centre = kCentre, bool on_edge = false) {
     if (sphere) CvPrimitiveDestroy(sphere);
     sphere = facetscene::sphere(centre, kRadius);
     EXPECT_NE(sphere, nullptr);
-    EXPECT_TRUE(facetscene::cut_circle(sphere, kHoleU, kHoleV, kHoleR));
+    EXPECT_TRUE(facetscene::cut_circle(sphere, kHoleU, kHoleV, kHoleR, on_edge));
     EXPECT_TRUE(facetscene::refine(sphere, CV_FACET_CRIT_IMAGE_FLATNESS, flatness));
     CtProp uv = CV_PROP_VERT_PARAMETRICCOORDS;
     EXPECT_EQ(CvPrimitiveCreateFacets(sphere, CvContentsUnion(CvContentsGetDefault(), 1, &uv)), 0u);
@@ -122,54 +126,58 @@ TEST_F(HoledSphere, FacetPlanesFollowTheSphere) {
 
 TEST_F(HoledSphere, MeshIsClosedAwayFromTheHoleAndCoversTheSphereLessTheHole) {
   const double sphere_area = 4 * std::numbers::pi * kRadius * kRadius;
-  for (const double *centre : {kCentre, kPastTheEdge})
-    for (double flatness : kFlatnesses) {
-      SCOPED_TRACE(testing::Message() << "flatness " << flatness << " centre x " << centre[0]);
-      CtPrim f = facets(flatness, centre);
-      ASSERT_NE(f, nullptr);
-      if (centre == kPastTheEdge) {
-        const auto [on, off] = cvtest::on_and_off_screen(f);
-        EXPECT_GT(on, 0);
-        EXPECT_GT(off, 0);
-      }
-      // Seams and poles are not shared: vertices join where they coincide.
-      const cvtest::Joined m = cvtest::weld(f);
-      ASSERT_FALSE(m.open_edges.empty());
-      // A sphere with one hole is a disc: no edge is used more than twice, no
-      // facet is missing or doubled.
-      EXPECT_EQ(m.vertices - m.edges + m.faces, 1);
-      // Every edge used once lies on the hole's rim: its vertices lie on the
-      // trim polyline, whose points lie on the circle and whose chords
-      // inside it by less than the flatness, or on the sphere beside it
-      // where a cell corner took the place of a point on a chord. On the
-      // sphere, the distance to the circle is measured along the surface.
-      double hole = 0;
-      const double s = flatness / 49.0;
-      for (auto [a, b] : m.open_edges) {
-        const CtFloat *p = field<CtFloat>(f, a, CV_PROP_VERT_PARAMETRICCOORDS);
-        const CtFloat *q = field<CtFloat>(f, b, CV_PROP_VERT_PARAMETRICCOORDS);
-        for (const CtFloat *uv : {p, q}) {
-          const double du = uv[0] - kHoleU, dv = uv[1] - kHoleV, r = std::hypot(du, dv);
-          const double off = 1 - kHoleR / r, pi = std::numbers::pi;
-          const double along =
-              kRadius * std::hypot(2 * pi * std::sin(pi * uv[1]) * du * off, pi * dv * off);
-          EXPECT_LE(along, 2 * s);
+  for (bool on_edge : {false, true})
+    for (const double *centre : {kCentre, kPastTheEdge})
+      for (double flatness : kFlatnesses) {
+        SCOPED_TRACE(testing::Message() << "flatness " << flatness << " centre x " << centre[0]
+                                        << (on_edge ? ", rim on an edge" : ""));
+        CtPrim f = facets(flatness, centre, on_edge);
+        ASSERT_NE(f, nullptr);
+        if (centre == kPastTheEdge) {
+          const auto [on, off] = cvtest::on_and_off_screen(f);
+          EXPECT_GT(on, 0);
+          EXPECT_GT(off, 0);
         }
-        // The rim runs about the hole's centre: taken counter-clockwise, the
-        // chords enclose the hole.
-        const bool ccw = (p[0] - kHoleU) * (q[1] - kHoleV) - (p[1] - kHoleV) * (q[0] - kHoleU) > 0;
-        hole += ccw ? area_under(p, q) : area_under(q, p);
+        // Seams and poles are not shared: vertices join where they coincide.
+        const cvtest::Joined m = cvtest::weld(f);
+        ASSERT_FALSE(m.open_edges.empty());
+        // A sphere with one hole is a disc: no edge is used more than twice, no
+        // facet is missing or doubled.
+        EXPECT_EQ(m.vertices - m.edges + m.faces, 1);
+        // Every edge used once lies on the hole's rim: its vertices lie on the
+        // sphere, on the trim polyline's chords (whose points lie on the
+        // circle and whose chords inside it by less than the flatness) or
+        // beside them where a cell corner took the place of a point on a
+        // chord. On the sphere, the distance to the circle is measured along
+        // the surface.
+        double hole = 0;
+        const double s = flatness / 49.0;
+        for (auto [a, b] : m.open_edges) {
+          const CtFloat *p = field<CtFloat>(f, a, CV_PROP_VERT_PARAMETRICCOORDS);
+          const CtFloat *q = field<CtFloat>(f, b, CV_PROP_VERT_PARAMETRICCOORDS);
+          for (const CtFloat *uv : {p, q}) {
+            const double du = uv[0] - kHoleU, dv = uv[1] - kHoleV, r = std::hypot(du, dv);
+            const double off = 1 - kHoleR / r, pi = std::numbers::pi;
+            const double along =
+                kRadius * std::hypot(2 * pi * std::sin(pi * uv[1]) * du * off, pi * dv * off);
+            EXPECT_LE(along, 2 * s);
+          }
+          // The rim runs about the hole's centre: taken counter-clockwise, the
+          // chords enclose the hole.
+          const bool ccw =
+              (p[0] - kHoleU) * (q[1] - kHoleV) - (p[1] - kHoleV) * (q[0] - kHoleU) > 0;
+          hole += ccw ? area_under(p, q) : area_under(q, p);
+        }
+        double area = 0;
+        for (const auto &ring : polygons_of(f)) area += length(newell(f, ring)) / 2;
+        // Facets inscribed in the sphere fall short of its area by at most
+        // 1 - (1 - s)^2 < 2 s for a chord height s (the flatness in world
+        // units: the sphere's near side is about 11.2 from the eye, where a
+        // unit spans 200 / tan(20 degrees) / 11.2, some 49 pixels).
+        const double expected = sphere_area - hole;
+        EXPECT_LE(area, expected);
+        EXPECT_GE(area, expected * (1 - 2 * s));
       }
-      double area = 0;
-      for (const auto &ring : polygons_of(f)) area += length(newell(f, ring)) / 2;
-      // Facets inscribed in the sphere fall short of its area by at most
-      // 1 - (1 - s)^2 < 2 s for a chord height s (the flatness in world
-      // units: the sphere's near side is about 11.2 from the eye, where a
-      // unit spans 200 / tan(20 degrees) / 11.2, some 49 pixels).
-      const double expected = sphere_area - hole;
-      EXPECT_LE(area, expected);
-      EXPECT_GE(area, expected * (1 - 2 * s));
-    }
 }
 
 // The longest side of a facet in pixels of the picture's view.
@@ -186,89 +194,156 @@ double longest_side_in_pixels(CtPrim facets, const std::vector<CtVert> &ring) {
   return longest;
 }
 
-// Holes drawn at random (round holes of 8 to 61 sides, radius and
-// flatness as drawn), each of which once left a thin triangle beside the
-// rim: a trim point close to a side of a crossed cell, or to the part of a
-// side between a corner and the point where the rim crosses it, a long
-// side's chord and a point of the opposite side in a thin cell, a crossing
-// below the sphere close to a corner, or a region cut along the wrong
-// diagonal. Every
-// front-facing facet with a vertex on the rim and a side of 3 pixels or
-// more stays within 30 degrees of the sphere's normal at its centroid.
-TEST_F(HoledSphere, RimFacetsFollowTheSphereBesideRandomHoles) {
-  const struct {
-    double u, v, r;
-    int sides;
-    double flatness;
-  } holes[] = {{0.6903, 0.3289, 0.1115, 24, 10.99},
-               {0.6578, 0.7128, 0.1097, 17, 10.83},
-               {0.6515, 0.6415, 0.1382, 15, 10.71},
-               {0.2458, 0.7112, 0.1253, 18, 2.64},
-               {0.4775, 0.8413, 0.0515, 26, 11.07},
-               {0.2716, 0.8220, 0.0802, 34, 11.39},
-               {0.5015, 0.3828, 0.1312, 35, 11.65},
-               {0.8278, 0.7227, 0.0424, 58, 7.79},
-               // Long thin cells beside the pole, whose long side's chord
-               // made a needle with a point of the opposite side.
-               {0.6932, 0.6310, 0.1352, 10, 11.41},
-               {0.2419, 0.4214, 0.1217, 8, 10.55},
-               {0.7768, 0.7080, 0.0845, 61, 11.11},
-               {0.3384, 0.7046, 0.0877, 42, 11.14},
-               // A point where the rim crosses a cell side, on the trim
-               // chord below the sphere, close to a corner on it.
-               {0.2425, 0.4309, 0.1209, 35, 0.72},
-               {0.5055, 0.6021, 0.1251, 14, 1.23},
-               {0.4926, 0.7053, 0.1348, 23, 3.19},
-               // A thin triangle with such a point as its apex, where the
-               // region's other diagonal lies along the sphere.
-               {0.7867, 0.4686, 0.1004, 18, 10.56},
-               {0.4041, 0.3208, 0.1205, 8, 6.40},
-               // Cells halved across one side after another beside the rim
-               // until they were long and thin.
-               {0.5841, 0.6494, 0.1047, 16, 9.39},
-               {0.7053, 0.6875, 0.0700, 9, 8.27},
-               {0.6914, 0.4995, 0.1371, 19, 7.22}};
-  const Vec centre{kCentre[0], kCentre[1], kCentre[2]}, eye{0, 1.5, 12};
-  for (const auto &h : holes) {
-    SCOPED_TRACE(testing::Message() << "hole at " << h.u << ", " << h.v << " radius " << h.r
-                                    << " of " << h.sides << " sides, flatness " << h.flatness);
-    if (sphere) CvPrimitiveDestroy(sphere);
-    sphere = facetscene::sphere(kCentre, kRadius);
-    ASSERT_NE(sphere, nullptr);
-    // The hole's polygon, clockwise.
-    std::vector<CtDouble> uv;
-    for (int k = 0; k < h.sides; k++) {
-      const double a = -2 * std::numbers::pi * k / h.sides;
-      uv.insert(uv.end(), {h.u + h.r * std::cos(a), h.v + h.r * std::sin(a)});
-    }
-    ASSERT_TRUE(facetscene::cut_polygon(sphere, reinterpret_cast<const CtDouble(*)[2]>(uv.data()),
-                                        h.sides));
-    ASSERT_TRUE(facetscene::refine(sphere, CV_FACET_CRIT_IMAGE_FLATNESS, h.flatness));
-    CtProp coords = CV_PROP_VERT_PARAMETRICCOORDS;
-    ASSERT_EQ(CvPrimitiveCreateFacets(sphere, CvContentsUnion(CvContentsGetDefault(), 1, &coords)),
-              0u);
-    CtPrim f = static_cast<CtPrim>(prim_ptr(sphere, CV_PROP_PRIM_FACETS));
-    ASSERT_NE(f, nullptr);
-    int rim_facets = 0;
-    for (const auto &ring : polygons_of(f)) {
-      bool on_rim = false;
-      Vec c{0, 0, 0};
-      for (CtVert v : ring) {
-        const CtFloat *q = field<CtFloat>(f, v, CV_PROP_VERT_PARAMETRICCOORDS);
-        on_rim |= std::hypot(q[0] - h.u, q[1] - h.v) < h.r * 1.001;
-        const Vec p = world(f, v);
-        c = {c.x + p.x / ring.size(), c.y + p.y / ring.size(), c.z + p.z / ring.size()};
-      }
-      const Vec n = newell(f, ring), out = c - centre;
-      if (!on_rim || dot(n, eye - c) <= 0) continue;
-      rim_facets++;
-      if (longest_side_in_pixels(f, ring) < 3) continue;
-      const double angle = std::acos(std::fmin(1.0, dot(n, out) / (length(n) * length(out)))) *
-                           180 / std::numbers::pi;
-      EXPECT_LE(angle, 30.0);
-    }
-    EXPECT_GT(rim_facets, 0); // the rim faces the eye
+struct Hole {
+  double u, v, r;
+  int sides;
+  double flatness;
+};
+
+// Holes drawn as the random table below draws them, each of which once
+// left a thin triangle beside the rim: a trim point close to a side of a
+// crossed cell, or to the part of a side between a corner and the point
+// where the rim crosses it, a long side's chord and a point of the opposite
+// side in a thin cell, a crossing below the sphere close to a corner, or a
+// region cut along the wrong diagonal.
+constexpr Hole kOnceThin[] = {{0.6903, 0.3289, 0.1115, 24, 10.99},
+                              {0.6578, 0.7128, 0.1097, 17, 10.83},
+                              {0.6515, 0.6415, 0.1382, 15, 10.71},
+                              {0.2458, 0.7112, 0.1253, 18, 2.64},
+                              {0.4775, 0.8413, 0.0515, 26, 11.07},
+                              {0.2716, 0.8220, 0.0802, 34, 11.39},
+                              {0.5015, 0.3828, 0.1312, 35, 11.65},
+                              {0.8278, 0.7227, 0.0424, 58, 7.79},
+                              // Long thin cells beside the pole, whose long side's chord
+                              // made a needle with a point of the opposite side.
+                              {0.6932, 0.6310, 0.1352, 10, 11.41},
+                              {0.2419, 0.4214, 0.1217, 8, 10.55},
+                              {0.7768, 0.7080, 0.0845, 61, 11.11},
+                              {0.3384, 0.7046, 0.0877, 42, 11.14},
+                              // A point where the rim crosses a cell side, on the trim
+                              // chord below the sphere, close to a corner on it.
+                              {0.2425, 0.4309, 0.1209, 35, 0.72},
+                              {0.5055, 0.6021, 0.1251, 14, 1.23},
+                              {0.4926, 0.7053, 0.1348, 23, 3.19},
+                              // A thin triangle with such a point as its apex, where the
+                              // region's other diagonal lies along the sphere.
+                              {0.7867, 0.4686, 0.1004, 18, 10.56},
+                              {0.4041, 0.3208, 0.1205, 8, 6.40},
+                              // Cells halved across one side after another beside the rim
+                              // until they were long and thin.
+                              {0.5841, 0.6494, 0.1047, 16, 9.39},
+                              {0.7053, 0.6875, 0.0700, 9, 8.27},
+                              {0.6914, 0.4995, 0.1371, 19, 7.22},
+                              // Cells split only to keep a neighbour's levels within one,
+                              // never decided: a new side close to a trim point, and strips
+                              // halved again and again beside a trim that ran along a side.
+                              {0.8266, 0.2598, 0.0514, 29, 8.78},
+                              {0.6415, 0.3876, 0.0503, 56, 3.03},
+                              {0.5261, 0.3955, 0.0426, 56, 11.82},
+                              {0.2339, 0.3928, 0.1135, 11, 2.07}};
+
+// The holes of the random table: u .15 to .85, v .2 to .8, radius .02 to
+// .14, 8 to 63 sides, flatness .3 to 12 pixels, from a fixed linear
+// congruential sequence.
+std::vector<Hole> random_holes(int count) {
+  std::uint64_t state = 12345;
+  auto next = [&state] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return double(state >> 11) / double(std::uint64_t(1) << 53);
+  };
+  std::vector<Hole> holes;
+  for (int i = 0; i < count; i++) {
+    Hole h;
+    h.u = 0.15 + 0.7 * next();
+    h.v = 0.2 + 0.6 * next();
+    h.r = 0.02 + 0.12 * next();
+    h.sides = 8 + int(56 * next());
+    h.flatness = 0.3 + 11.7 * next();
+    holes.push_back(h);
   }
+  return holes;
+}
+
+// The sphere with the hole h (a polygon, clockwise), faceted; null when it
+// cannot be.
+CtPrim holed_facets(CtPrim *sphere, const Hole &h, bool on_edges) {
+  if (*sphere) CvPrimitiveDestroy(*sphere);
+  *sphere = facetscene::sphere(kCentre, kRadius);
+  std::vector<CtDouble> uv;
+  for (int k = 0; k < h.sides; k++) {
+    const double a = -2 * std::numbers::pi * k / h.sides;
+    uv.insert(uv.end(), {h.u + h.r * std::cos(a), h.v + h.r * std::sin(a)});
+  }
+  CtProp coords = CV_PROP_VERT_PARAMETRICCOORDS;
+  if (!*sphere ||
+      !facetscene::cut_polygon(*sphere, reinterpret_cast<const CtDouble(*)[2]>(uv.data()), h.sides,
+                               on_edges) ||
+      !facetscene::refine(*sphere, CV_FACET_CRIT_IMAGE_FLATNESS, h.flatness) ||
+      CvPrimitiveCreateFacets(*sphere, CvContentsUnion(CvContentsGetDefault(), 1, &coords)))
+    return nullptr;
+  return static_cast<CtPrim>(prim_ptr(*sphere, CV_PROP_PRIM_FACETS));
+}
+
+// The front-facing facets with a vertex on the rim (inside the circle in
+// the parameter plane) and a side of 3 pixels or more, and the largest
+// angle one of them makes with the sphere's normal at its centroid.
+struct RimFacets {
+  int count = 0;
+  double worst = 0;
+};
+RimFacets rim_facets(CtPrim f, const Hole &h) {
+  const Vec centre{kCentre[0], kCentre[1], kCentre[2]}, eye{0, 1.5, 12};
+  RimFacets rim;
+  for (const auto &ring : polygons_of(f)) {
+    bool on_rim = false;
+    Vec c{0, 0, 0};
+    for (CtVert v : ring) {
+      const CtFloat *q = field<CtFloat>(f, v, CV_PROP_VERT_PARAMETRICCOORDS);
+      on_rim |= std::hypot(q[0] - h.u, q[1] - h.v) < h.r * 1.001;
+      const Vec p = world(f, v);
+      c = {c.x + p.x / ring.size(), c.y + p.y / ring.size(), c.z + p.z / ring.size()};
+    }
+    const Vec n = newell(f, ring), out = c - centre;
+    if (!on_rim || dot(n, eye - c) <= 0 || longest_side_in_pixels(f, ring) < 3) continue;
+    rim.count++;
+    const double angle =
+        std::acos(std::fmin(1.0, dot(n, out) / (length(n) * length(out)))) * 180 / std::numbers::pi;
+    rim.worst = std::fmax(rim.worst, angle);
+  }
+  return rim;
+}
+
+::testing::Message describe(const Hole &h) {
+  return ::testing::Message() << "hole at " << h.u << ", " << h.v << " radius " << h.r << " of "
+                              << h.sides << " sides, flatness " << h.flatness;
+}
+
+// Every front-facing facet beside the rim with a side of 3 pixels or more
+// stays within 30 degrees of the sphere's normal at its centroid.
+TEST_F(HoledSphere, RimFacetsFollowTheSphereBesideRandomHoles) {
+  int facing = 0;
+  for (const Hole &h : random_holes(402)) {
+    SCOPED_TRACE(describe(h));
+    CtPrim f = holed_facets(&sphere, h, false);
+    ASSERT_NE(f, nullptr);
+    const RimFacets rim = rim_facets(f, h);
+    EXPECT_LE(rim.worst, 30.0);
+    facing += rim.count > 0;
+  }
+  EXPECT_GT(facing, 402 / 2); // most holes' rims face the eye
+}
+
+// The same beside the holes that once failed, also where the rim is an
+// edge other faces may share: the points where it crosses cell sides then
+// lie on its polyline's chords, below the sphere.
+TEST_F(HoledSphere, RimFacetsFollowTheSphereBesideHolesThatOnceFailed) {
+  for (bool on_edges : {false, true})
+    for (const Hole &h : kOnceThin) {
+      SCOPED_TRACE(describe(h) << (on_edges ? ", rim on edges" : ""));
+      CtPrim f = holed_facets(&sphere, h, on_edges);
+      ASSERT_NE(f, nullptr);
+      EXPECT_LE(rim_facets(f, h).worst, 30.0);
+    }
 }
 
 } // namespace
