@@ -451,9 +451,13 @@ void fa_cell_match_neighbours(FaQuadCell *cell, FaQuadCell *below, FaQuadCell *r
     if (n[i]) match_edges(fa_cell_side_carrier(cell, i), fa_cell_side_carrier(n[i], (i + 2) % 4));
 }
 
-CtBoolean fa_tree_subdivide(FaQuadCell *root, CtInt32 balance_mode, CtInt32 budget,
-                            FaQuadDecide decide, FaQuadMidpoint midpoint,
-                            FaQuadAfterSplit after_split) {
+namespace {
+
+/* A pass: the callbacks given stand in for the tree's own while refine
+ * runs over the root (cells null) or over the n cells listed. */
+CtBoolean run_pass(FaQuadCell *root, FaQuadCell *const *cells, CtInt32 n, CtInt32 balance_mode,
+                   CtInt32 budget, FaQuadDecide decide, FaQuadMidpoint midpoint,
+                   FaQuadAfterSplit after_split) {
   if (!root || !root->tree || g_sub.running) return CV_FALSE;
   FaQuadTree *tree = root->tree;
   g_sub.running = CV_TRUE;
@@ -478,7 +482,10 @@ CtBoolean fa_tree_subdivide(FaQuadCell *root, CtInt32 balance_mode, CtInt32 budg
     tree->state = 0;
     return CV_FALSE;
   }
-  refine(root, nullptr, budget == 0 ? 255 : budget);
+  const CtInt32 depth = budget == 0 ? 255 : budget;
+  if (!cells) refine(root, nullptr, depth);
+  for (CtInt32 i = 0; cells && i < n && !g_sub.status; i++)
+    refine(cells[i], cells[i]->parent, depth);
   /* Matching one seam splits cells, and the splits of their neighbours
    * may halve edges of either seam that were matched already: the seams
    * are matched again until a round halves nothing. No split goes deeper
@@ -493,4 +500,18 @@ CtBoolean fa_tree_subdivide(FaQuadCell *root, CtInt32 balance_mode, CtInt32 budg
   restore();
   tree->state = root->child_count ? 2 : 0;
   return CV_TRUE;
+}
+
+} // namespace
+
+CtBoolean fa_tree_subdivide(FaQuadCell *root, CtInt32 balance_mode, CtInt32 budget,
+                            FaQuadDecide decide, FaQuadMidpoint midpoint,
+                            FaQuadAfterSplit after_split) {
+  return run_pass(root, nullptr, 0, balance_mode, budget, decide, midpoint, after_split);
+}
+
+CtBoolean fa_tree_refine_cells(FaQuadCell *root, FaQuadCell *const *cells, CtInt32 n,
+                               CtInt32 balance_mode, FaQuadDecide decide, FaQuadMidpoint midpoint,
+                               FaQuadAfterSplit after_split) {
+  return run_pass(root, cells, n, balance_mode, 0, decide, midpoint, after_split);
 }

@@ -137,6 +137,11 @@ FaQuadCell *fa_cell_neighbour(const FaQuadCell *cell, CtInt32 side);
 CtBoolean fa_tree_in_forced_split(void);
 CtBoolean fa_tree_subdivide(FaQuadCell *root, CtInt32 balance, CtInt32 budget, FaQuadDecide decide,
                             FaQuadMidpoint midpoint, FaQuadAfterSplit after_split);
+/* A further pass over the n leaves listed (a cell split since is refined
+ * below it) rather than the whole tree, with seams matched after it. */
+CtBoolean fa_tree_refine_cells(FaQuadCell *root, FaQuadCell *const *cells, CtInt32 n,
+                               CtInt32 balance, FaQuadDecide decide, FaQuadMidpoint midpoint,
+                               FaQuadAfterSplit after_split);
 CtBoolean fa_cell_decide(FaQuadCell *cell, FaQuadCell *parent, CtInt32 side);
 void fa_cell_match_neighbours(FaQuadCell *cell, FaQuadCell *below, FaQuadCell *right,
                               FaQuadCell *above, FaQuadCell *left);

@@ -12,12 +12,16 @@
 #include "fa_tcove.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/mm_alloc.h"
 
 namespace {
 
 constexpr CtDouble kDegenerateCell = FA_EPSILON_2D;
+
+/* The most passes after the first (see fa_cover_subdivide). */
+constexpr int kUndecidedPasses = 16;
 
 struct CoverRecord {
   CtBoolean changed;
@@ -27,7 +31,8 @@ struct CoverRecord {
 struct TrimCell {
   CtSegmentLoop pieces;
   CtNat32 word;
-  CtNat8 cls, spare;
+  CtNat8 cls;
+  CtNat8 decided; /* the cell decision has seen the cell */
 };
 
 struct TcoveState {
@@ -43,6 +48,11 @@ struct TcoveState {
   bool failed; /* a pass ran dry */
 };
 TcoveState g_tc;
+
+/* The cells split off during a pass, and those of them the pass left
+ * undecided; kept between covers, so that the passes make no allocation
+ * once they have grown. */
+std::vector<FaQuadCell *> g_made, g_undecided;
 
 TrimCell *trim_cell(const FaQuadCell *cell) {
   return static_cast<TrimCell *>(fa_cell_get_data(cell));
@@ -91,10 +101,11 @@ void free_cover(CoverRecord *cover) {
 }
 
 CtNat8 cover_decide(FaQuadCell *cell, FaQuadCell *parent) {
+  TrimCell *t = trim_cell(cell);
+  if (t) t->decided = 1;
   CtSegment c0 = corner(cell, 0), c2 = corner(cell, 2);
   if (fa_equal_at(c2->u, c0->u, kDegenerateCell) || fa_equal_at(c2->v, c0->v, kDegenerateCell))
     return FA_SPLIT_LEAF;
-  TrimCell *t = trim_cell(cell);
   if (t && t->cls == FA_TRIM_OUTSIDE) return FA_SPLIT_DISCARDED;
   if (!g_tc.decide) return FA_SPLIT_LEAF;
   return g_tc.decide(cell, parent);
@@ -128,6 +139,7 @@ void cover_after_split(FaQuadCell *cell, FaQuadCell **children, CtNat8 code) {
       g_tc.failed = true;
     }
     fa_cell_set_data(child, t);
+    if (t && cls != FA_TRIM_OUTSIDE) g_made.push_back(child);
   }
   if (g_tc.after_split) g_tc.after_split(cell, children, code);
 }
@@ -297,6 +309,8 @@ CtStatus fa_tcove_term(void) {
   if (!g_tc.initialised) return CV_STATUS_ERROR_ARGUMENT;
   CtStatus status = CvFreeListDestroy(g_tc.cell_pool);
   g_tc = TcoveState{};
+  std::vector<FaQuadCell *>().swap(g_made);
+  std::vector<FaQuadCell *>().swap(g_undecided);
   return status;
 }
 
@@ -393,7 +407,25 @@ void fa_cover_subdivide(FaQuadCell *root, FaQuadDecide decide, FaMakeData make_d
   g_tc.after_split = after_split;
   g_tc.classification = cover->classification;
   g_tc.failed = false;
+  g_made.clear();
   fa_tree_subdivide(root, 1, 0, cover_decide, cover_midpoint, cover_after_split);
+  /* A split made to keep a neighbour within one level of a split cell, or
+   * to match a seam, leaves its children undecided when the pass has gone
+   * past the cell: beside a trim, a new side may pass close to a trim
+   * point, and such splits repeated across one side halve a leaf into thin
+   * strips. Further passes decide those children, until one splits none. */
+  for (int pass = 0; pass < kUndecidedPasses && !g_tc.failed && !fa_qsubd_status(); pass++) {
+    g_undecided.clear();
+    for (FaQuadCell *cell : g_made) {
+      const TrimCell *t = trim_cell(cell);
+      if (fa_cell_is_leaf(cell) && fa_cell_split_code(cell) != FA_SPLIT_DISCARDED && !t->decided)
+        g_undecided.push_back(cell);
+    }
+    g_made.clear();
+    if (g_undecided.empty()) break;
+    fa_tree_refine_cells(root, g_undecided.data(), static_cast<CtInt32>(g_undecided.size()), 1,
+                         cover_decide, cover_midpoint, cover_after_split);
+  }
   if (g_tc.failed) fa_2d_note_failure();
   fix_last(cover->trims);
   if (cover->changed) fix_last(cover->prepared);

@@ -24,6 +24,8 @@ enum FaTrimClass : CtNat8 { FA_TRIM_INSIDE = 0, FA_TRIM_CROSSED = 1, FA_TRIM_OUT
  * cutting added. */
 FaQuadCell *fa_cover_create(const CtDouble box[4], CtPointer corner_data[4],
                             CtSegmentLoop *trim_loops, CtBoolean strict, FaMakeData make_data);
+/* Refines the cover: a pass over the tree, then passes over the leaves
+ * that splits made to balance their neighbours left undecided. */
 void fa_cover_subdivide(FaQuadCell *root, FaQuadDecide decide, FaMakeData make_data,
                         FaQuadAfterSplit after_split);
 void fa_cover_emit(FaQuadCell *root, CtNat32 mode, FaMakeData make_data, FaCoverOut output);

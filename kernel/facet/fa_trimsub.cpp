@@ -304,13 +304,7 @@ CtNat8 thin_split(FaSurfaceVertex *const c[4]) {
   return FA_SPLIT_LEAF;
 }
 
-/* The cells decided so far, and the leaves the last pass left undecided;
- * kept between faces, so that a pass makes no allocation once they have
- * grown. */
-std::vector<const FaQuadCell *> g_decided, g_undecided;
-
 CtNat8 trimmed_decide(FaQuadCell *cell, FaQuadCell *) {
-  g_decided.push_back(cell);
   CtPointer data[4];
   fa_cell_corners(cell, data);
   FaSurfaceVertex *c[4];
@@ -324,47 +318,6 @@ CtNat8 trimmed_decide(FaQuadCell *cell, FaQuadCell *) {
   CtNat8 split = thin_split(c);
   if (split == FA_SPLIT_LEAF) split = sliver_split(cell, c);
   return split == FA_SPLIT_LEAF ? code : split;
-}
-
-/* A later pass decides the leaves the last one left undecided; every other
- * leaf keeps what it was given. */
-CtNat8 undecided_decide(FaQuadCell *cell, FaQuadCell *parent) {
-  if (!std::binary_search(g_undecided.begin(), g_undecided.end(), cell))
-    return fa_cell_split_code(cell);
-  return trimmed_decide(cell, parent);
-}
-
-void note_undecided(FaQuadCell *cell) {
-  if (fa_cell_is_leaf(cell) && fa_cover_cell_class(cell) != FA_TRIM_OUTSIDE &&
-      fa_cell_split_code(cell) != FA_SPLIT_DISCARDED &&
-      !std::binary_search(g_decided.begin(), g_decided.end(), cell))
-    g_undecided.push_back(cell);
-}
-
-/* The most passes after the first; each decides at least one cell more. */
-constexpr int kUndecidedPasses = 16;
-
-/* Refines the cover. A split that keeps a neighbour within one level of a
- * cell split leaves that neighbour's children undecided when the pass has
- * already gone past it, and beside a trim those are the cells that least
- * follow the surface: repeated, such splits halve a leaf into thin strips,
- * and a new side can pass close to a trim point. Further passes decide
- * every such leaf, until none is left or a pass decides none (a cell too
- * small to split is never decided). False when a pass ran out of memory. */
-bool refine_cover(FaQuadCell *root) {
-  g_decided.clear();
-  fa_cover_subdivide(root, trimmed_decide, make_vertex, nullptr);
-  for (int pass = 0; pass < kUndecidedPasses && !fa_qsubd_status(); pass++) {
-    std::sort(g_decided.begin(), g_decided.end());
-    g_undecided.clear();
-    fa_tree_visit(root, note_undecided);
-    if (g_undecided.empty()) break;
-    std::sort(g_undecided.begin(), g_undecided.end());
-    const size_t before = g_decided.size();
-    fa_cover_subdivide(root, undecided_decide, make_vertex, nullptr);
-    if (g_decided.size() == before) break;
-  }
-  return !fa_qsubd_status();
 }
 
 /* How far along the surface, against how far below it, a vertex the cover
@@ -535,7 +488,8 @@ void fa_build_trimmed_subdivision(FaSurface *r) {
   fa_tree_set_closed(root, closed);
   const CtNat8 poles = (r->flags >> 16) & 15;
   fa_tree_set_poles(root, poles);
-  if (!refine_cover(root)) r->flags |= FA_SURF_FAILED;
+  fa_cover_subdivide(root, trimmed_decide, make_vertex, nullptr);
+  if (fa_qsubd_status()) r->flags |= FA_SURF_FAILED;
   fa_tree_visit(root, snap_cell_crossings);
   if (r->flags & CV_FACET_SHARE_SEAMS) fa_tree_share_seams(root, link_always);
   if (poles)
