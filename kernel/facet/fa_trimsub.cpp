@@ -8,11 +8,11 @@
  * an edge that other faces may share is placed by interpolating their
  * points rather than by evaluating the surface: the facets then follow the
  * edge's polyline, which those faces share too. On any other trim it is
- * evaluated, so that the rim lies on the surface. An interpolated vertex
- * lies below a curved surface by up to the chord's sagitta; one so close
- * to a vertex of its cell side that the edge between them stands steeply
- * off the surface is taken onto that vertex (snap_crossing). The triangles
- * of crossed cells are flipped towards the surface (diagonal_better). */
+ * evaluated, so that the rim lies on the surface (an interpolated vertex
+ * lies below a curved surface by up to the chord's sagitta, and triangles
+ * joining it to cell vertices close by stand off the surface). The
+ * triangles of crossed cells are flipped towards the surface
+ * (diagonal_better). */
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -320,68 +320,6 @@ CtNat8 trimmed_decide(FaQuadCell *cell, FaQuadCell *) {
   return split == FA_SPLIT_LEAF ? code : split;
 }
 
-/* How far along the surface, against how far below it, a vertex the cover
- * made on a trim chord may lie from the nearest vertex of its cell side
- * before it is taken onto that vertex (see snap_crossing). */
-constexpr CtDouble kSnapRatio = 4;
-
-/* Takes crossing x onto c when the edge between them stands steeply off the
- * surface: x lies on a trim chord, below the surface by up to the chord's
- * sagitta, and c on the surface; so close along the surface, every
- * triangle on that edge stands across the surface, whichever way the
- * region is cut. Its depth is measured along the mean of the two normals,
- * across which the surface's own curve between them cancels. x keeps its
- * parameters, so the cover is unchanged, and takes c's point, normal and
- * facet vertex: the rim then passes through c, no further from the trim
- * chord than x was from c, and the triangle on the edge vanishes. */
-void snap_crossing(FaSurfaceVertex *x, const FaSurfaceVertex *c) {
-  CtDouble e[3], m[3];
-  for (int i = 0; i < 3; i++) {
-    e[i] = x->point[i] - c->point[i];
-    m[i] = x->normal[i] + c->normal[i];
-  }
-  const CtDouble mm = dot3(m, m), ee = dot3(e, e);
-  if (!(mm > 0) || !(ee > 0)) return;
-  const CtDouble below = dot3(e, m) / std::sqrt(mm), along = ee - below * below;
-  if (below * below < 1e-6 * ee || along >= kSnapRatio * kSnapRatio * below * below) return;
-  for (int i = 0; i < 3; i++) {
-    x->point[i] = c->point[i];
-    x->normal[i] = c->normal[i];
-  }
-  x->twin = const_cast<FaSurfaceVertex *>(c);
-}
-
-/* Every vertex of a crossed leaf's trim pieces on one of its sides, against
- * the nearest of the side's corners and midpoint. It runs once the cover is
- * refined, before any leaf is emitted, so every leaf that shares the vertex
- * emits it at the same point. */
-void snap_cell_crossings(FaQuadCell *cell) {
-  if (!fa_cell_is_leaf(cell) || fa_cover_cell_class(cell) != FA_TRIM_CROSSED) return;
-  CtPointer data[4], mids[4];
-  fa_cell_corners(cell, data);
-  fa_cell_side_midpoints(cell, mids);
-  FaSurfaceVertex *c[4];
-  for (int k = 0; k < 4; k++)
-    if (!(c[k] = vertex_of(data[k]))) return;
-  const CtDouble box[4] = {c[0]->uv[0], c[2]->uv[0], c[0]->uv[1], c[2]->uv[1]};
-  for (CtSegmentLoop l = fa_cover_cell_pieces(cell); l; l = l->next)
-    for (CtSegment s = l->first; s; s = s->next) {
-      FaSurfaceVertex *x = vertex_of(s);
-      const FaBoxClass where = fa_point_box_class(s->u, s->v, box);
-      if (x && !where.out && where.on)
-        for (int k = 0; k < 4; k++) {
-          if (!(where.on & kSideMask[k])) continue;
-          const CtDouble t = along_side(k, x->uv, box);
-          const FaSurfaceVertex *nearest = t < 0.5 ? c[k] : c[(k + 1) % 4];
-          const CtDouble gap = std::fmin(t, 1 - t);
-          if (const FaSurfaceVertex *mid = vertex_of(mids[k]))
-            if (std::fabs(t - along_side(k, mid->uv, box)) < gap) nearest = mid;
-          snap_crossing(x, nearest);
-        }
-      if (s == l->last || s->next == l->first) break;
-    }
-}
-
 CtPointer link_always(CtPointer a, CtPointer b) {
   FaSurfaceVertex *p = vertex_of(a), *q = vertex_of(b);
   if (p && q && p != q) q->twin = p;
@@ -490,7 +428,6 @@ void fa_build_trimmed_subdivision(FaSurface *r) {
   fa_tree_set_poles(root, poles);
   fa_cover_subdivide(root, trimmed_decide, make_vertex, nullptr);
   if (fa_qsubd_status()) r->flags |= FA_SURF_FAILED;
-  fa_tree_visit(root, snap_cell_crossings);
   if (r->flags & CV_FACET_SHARE_SEAMS) fa_tree_share_seams(root, link_always);
   if (poles)
     fa_tree_share_poles(root, poles, (r->flags & FA_SURF_SHARE_TEST) ? link_tested : link_always);

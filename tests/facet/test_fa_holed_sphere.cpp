@@ -2,10 +2,11 @@
 // picture's view at several image flatnesses: every facet's plane stays
 // close to the sphere's normal at the facet, the mesh is closed away from
 // the hole's rim and its area is the sphere's less the hole's, also where
-// the sphere runs past the picture's edge; and beside holes drawn at random
-// the rim's facets follow the sphere. Each holds whether the hole's rim is
-// the sphere's own or an edge other faces may share, along whose polyline
-// the facets then run.
+// the sphere runs past the picture's edge, whether the hole's rim is the
+// sphere's own or an edge other faces may share; beside holes drawn at
+// random the rim's facets follow the sphere; and a hole and the cap that
+// fills it, sharing their edge, meet along it.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -144,12 +145,11 @@ TEST_F(HoledSphere, MeshIsClosedAwayFromTheHoleAndCoversTheSphereLessTheHole) {
         // A sphere with one hole is a disc: no edge is used more than twice, no
         // facet is missing or doubled.
         EXPECT_EQ(m.vertices - m.edges + m.faces, 1);
-        // Every edge used once lies on the hole's rim: its vertices lie on the
-        // sphere, on the trim polyline's chords (whose points lie on the
-        // circle and whose chords inside it by less than the flatness) or
-        // beside them where a cell corner took the place of a point on a
-        // chord. On the sphere, the distance to the circle is measured along
-        // the surface.
+        // Every edge used once lies on the hole's rim: its vertices lie on
+        // the trim polyline, whose points lie on the circle and whose chords
+        // inside it by less than the flatness, or, where the rim is the
+        // sphere's own, on the sphere at the points of those chords. On the
+        // sphere, the distance to the circle is measured along the surface.
         double hole = 0;
         const double s = flatness / 49.0;
         for (auto [a, b] : m.open_edges) {
@@ -204,8 +204,8 @@ struct Hole {
 // left a thin triangle beside the rim: a trim point close to a side of a
 // crossed cell, or to the part of a side between a corner and the point
 // where the rim crosses it, a long side's chord and a point of the opposite
-// side in a thin cell, a crossing below the sphere close to a corner, or a
-// region cut along the wrong diagonal.
+// side in a thin cell, a crossing below the sphere close to a corner, a
+// region cut along the wrong diagonal, or a cell no decision had seen.
 constexpr Hole kOnceThin[] = {{0.6903, 0.3289, 0.1115, 24, 10.99},
                               {0.6578, 0.7128, 0.1097, 17, 10.83},
                               {0.6515, 0.6415, 0.1382, 15, 10.71},
@@ -220,8 +220,8 @@ constexpr Hole kOnceThin[] = {{0.6903, 0.3289, 0.1115, 24, 10.99},
                               {0.2419, 0.4214, 0.1217, 8, 10.55},
                               {0.7768, 0.7080, 0.0845, 61, 11.11},
                               {0.3384, 0.7046, 0.0877, 42, 11.14},
-                              // A point where the rim crosses a cell side, on the trim
-                              // chord below the sphere, close to a corner on it.
+                              // A point where the rim crosses a cell side close to a
+                              // corner, placed on the trim chord below the sphere.
                               {0.2425, 0.4309, 0.1209, 35, 0.72},
                               {0.5055, 0.6021, 0.1251, 14, 1.23},
                               {0.4926, 0.7053, 0.1348, 23, 3.19},
@@ -333,17 +333,78 @@ TEST_F(HoledSphere, RimFacetsFollowTheSphereBesideRandomHoles) {
   EXPECT_GT(facing, 402 / 2); // most holes' rims face the eye
 }
 
-// The same beside the holes that once failed, also where the rim is an
-// edge other faces may share: the points where it crosses cell sides then
-// lie on its polyline's chords, below the sphere.
+// The same beside the holes that once failed.
 TEST_F(HoledSphere, RimFacetsFollowTheSphereBesideHolesThatOnceFailed) {
-  for (bool on_edges : {false, true})
-    for (const Hole &h : kOnceThin) {
-      SCOPED_TRACE(describe(h) << (on_edges ? ", rim on edges" : ""));
-      CtPrim f = holed_facets(&sphere, h, on_edges);
-      ASSERT_NE(f, nullptr);
-      EXPECT_LE(rim_facets(f, h).worst, 30.0);
+  for (const Hole &h : kOnceThin) {
+    SCOPED_TRACE(describe(h));
+    CtPrim f = holed_facets(&sphere, h, false);
+    ASSERT_NE(f, nullptr);
+    EXPECT_LE(rim_facets(f, h).worst, 30.0);
+  }
+}
+
+// The distance from p to the segment a -> b.
+double to_segment(Vec p, Vec a, Vec b) {
+  const Vec ab = b - a, ap = p - a;
+  const double t = std::clamp(dot(ap, ab) / dot(ab, ab), 0.0, 1.0);
+  return length(p - Vec{a.x + t * ab.x, a.y + t * ab.y, a.z + t * ab.z});
+}
+
+// The largest distance from a vertex of the open edges of a to the nearest
+// open edge of b.
+double rim_gap(CtPrim a, CtPrim b) {
+  const cvtest::Joined ja = cvtest::weld(a), jb = cvtest::weld(b);
+  double gap = 0;
+  for (auto [p, q] : ja.open_edges)
+    for (CtVert v : {p, q}) {
+      double nearest = HUGE_VAL;
+      for (auto [x, y] : jb.open_edges)
+        nearest = std::fmin(nearest, to_segment(world(a, v), world(b, x), world(b, y)));
+      gap = std::fmax(gap, nearest);
     }
+  return gap;
+}
+
+// A hole whose rim is an edge shared with the cap that fills it, both
+// faceted with the edge's polyline kept for the other: the points where
+// the cells of either face cross the rim lie on the polyline's chords, so
+// the two meshes meet without a gap, however differently they are cut.
+TEST_F(HoledSphere, AHoleAndTheCapThatFillsItMeetAlongTheirSharedEdge) {
+  constexpr int kSides = 12;
+  std::vector<CtDouble> t, hole, cap;
+  for (int k = 0; k <= kSides; k++) {
+    const double a = 2 * std::numbers::pi * k / kSides;
+    t.push_back(k);
+    hole.insert(hole.end(), {kHoleU + kHoleR * std::cos(a), kHoleV - kHoleR * std::sin(a)});
+    cap.insert(cap.end(), {kHoleU + kHoleR * std::cos(a), kHoleV + kHoleR * std::sin(a)});
+  }
+  CtData on;
+  CvDataSetBoolean(&on, CV_TRUE);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_FACET_RETAIN_SHARE, &on), 0u);
+  CtPrim filled = facetscene::sphere(kCentre, kRadius);
+  sphere = facetscene::sphere(kCentre, kRadius);
+  CtFaceEdge rim = CvFaceEdgeCreateLinear(kSides + 1, t.data(), hole.data());
+  CtFaceEdge edge = CvFaceEdgeCreateLinear(kSides + 1, t.data(), cap.data());
+  CtFaceLoop hole_loop = nullptr, cap_loop = nullptr;
+  ASSERT_TRUE(sphere && filled && rim && edge);
+  ASSERT_EQ(CvFaceLoopAddFaceEdge(&hole_loop, rim), 0u);
+  ASSERT_EQ(CvFaceLoopAddFaceEdge(&cap_loop, edge), 0u);
+  ASSERT_EQ(CvFaceEdgeLink(rim, edge, CV_TRUE), 0u);
+  ASSERT_EQ(CvPrimitiveAddFaceLoop(sphere, hole_loop), 0u);
+  ASSERT_EQ(CvPrimitiveAddFaceLoop(filled, cap_loop), 0u);
+  for (auto [holed_flatness, cap_flatness] : {std::pair{0.5, 10.0}, {10.0, 0.5}}) {
+    SCOPED_TRACE(testing::Message() << "flatness " << holed_flatness << " and " << cap_flatness);
+    ASSERT_TRUE(facetscene::refine(sphere, CV_FACET_CRIT_IMAGE_FLATNESS, holed_flatness));
+    ASSERT_TRUE(facetscene::refine(filled, CV_FACET_CRIT_IMAGE_FLATNESS, cap_flatness));
+    ASSERT_EQ(CvPrimitiveCreateFacets(sphere, nullptr), 0u);
+    ASSERT_EQ(CvPrimitiveCreateFacets(filled, nullptr), 0u);
+    CtPrim a = static_cast<CtPrim>(prim_ptr(sphere, CV_PROP_PRIM_FACETS));
+    CtPrim b = static_cast<CtPrim>(prim_ptr(filled, CV_PROP_PRIM_FACETS));
+    ASSERT_TRUE(a && b);
+    EXPECT_LT(rim_gap(a, b), 1e-5);
+    EXPECT_LT(rim_gap(b, a), 1e-5);
+  }
+  CvPrimitiveDestroy(filled);
 }
 
 } // namespace
