@@ -236,11 +236,12 @@ constexpr Hole kOnceThin[] = {{0.6903, 0.3289, 0.1115, 24, 10.99},
                               {0.6914, 0.4995, 0.1371, 19, 7.22},
                               // Cells split only to keep a neighbour's levels within one,
                               // never decided: a new side close to a trim point, and strips
-                              // halved again and again beside a trim that ran along a side.
+                              // halved again and again beside a trim that ran along a side
+                              // (the last hole's left side lies along u = 1/8).
                               {0.8266, 0.2598, 0.0514, 29, 8.78},
                               {0.6415, 0.3876, 0.0503, 56, 3.03},
                               {0.5261, 0.3955, 0.0426, 56, 11.82},
-                              {0.2339, 0.3928, 0.1135, 11, 2.07}};
+                              {0.233939, 0.392779, 0.113537, 11, 2.07}};
 
 // The holes of the random table: u .15 to .85, v .2 to .8, radius .02 to
 // .14, 8 to 63 sides, flatness .3 to 12 pixels, from a fixed linear
