@@ -483,9 +483,10 @@ CtBoolean run_pass(FaQuadCell *root, FaQuadCell *const *cells, CtInt32 n, CtInt3
     return CV_FALSE;
   }
   const CtInt32 depth = budget == 0 ? 255 : budget;
-  if (!cells) refine(root, nullptr, depth);
-  for (CtInt32 i = 0; cells && i < n && !g_sub.status; i++)
-    refine(cells[i], cells[i]->parent, depth);
+  if (!cells)
+    refine(root, nullptr, depth);
+  else
+    for (CtInt32 i = 0; i < n && !g_sub.status; i++) refine(cells[i], cells[i]->parent, depth);
   /* Matching one seam splits cells, and the splits of their neighbours
    * may halve edges of either seam that were matched already: the seams
    * are matched again until a round halves nothing. No split goes deeper

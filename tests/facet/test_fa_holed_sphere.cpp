@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numbers>
+#include <type_traits>
 #include <vector>
 
 #include "core/ss_modules.h"
@@ -351,10 +353,9 @@ double to_segment(Vec p, Vec a, Vec b) {
   return length(p - Vec{a.x + t * ab.x, a.y + t * ab.y, a.z + t * ab.z});
 }
 
-// The largest distance from a vertex of the open edges of a to the nearest
-// open edge of b.
-double rim_gap(CtPrim a, CtPrim b) {
-  const cvtest::Joined ja = cvtest::weld(a), jb = cvtest::weld(b);
+// The largest distance from a vertex of the open edges of a (ja its
+// welded mesh) to the nearest open edge of b.
+double rim_gap(CtPrim a, const cvtest::Joined &ja, CtPrim b, const cvtest::Joined &jb) {
   double gap = 0;
   for (auto [p, q] : ja.open_edges)
     for (CtVert v : {p, q}) {
@@ -382,7 +383,9 @@ TEST_F(HoledSphere, AHoleAndTheCapThatFillsItMeetAlongTheirSharedEdge) {
   CtData on;
   CvDataSetBoolean(&on, CV_TRUE);
   ASSERT_EQ(CvControlSet(CV_CONTROL_FACET_RETAIN_SHARE, &on), 0u);
-  CtPrim filled = facetscene::sphere(kCentre, kRadius);
+  const std::unique_ptr<std::remove_pointer_t<CtPrim>, CtStatus (*)(CtPrim)> cap_sphere(
+      facetscene::sphere(kCentre, kRadius), CvPrimitiveDestroy);
+  CtPrim filled = cap_sphere.get();
   sphere = facetscene::sphere(kCentre, kRadius);
   CtFaceEdge rim = CvFaceEdgeCreateLinear(kSides + 1, t.data(), hole.data());
   CtFaceEdge edge = CvFaceEdgeCreateLinear(kSides + 1, t.data(), cap.data());
@@ -402,10 +405,10 @@ TEST_F(HoledSphere, AHoleAndTheCapThatFillsItMeetAlongTheirSharedEdge) {
     CtPrim a = static_cast<CtPrim>(prim_ptr(sphere, CV_PROP_PRIM_FACETS));
     CtPrim b = static_cast<CtPrim>(prim_ptr(filled, CV_PROP_PRIM_FACETS));
     ASSERT_TRUE(a && b);
-    EXPECT_LT(rim_gap(a, b), 1e-5);
-    EXPECT_LT(rim_gap(b, a), 1e-5);
+    const cvtest::Joined ja = cvtest::weld(a), jb = cvtest::weld(b);
+    EXPECT_LT(rim_gap(a, ja, b, jb), 1e-5);
+    EXPECT_LT(rim_gap(b, jb, a, ja), 1e-5);
   }
-  CvPrimitiveDestroy(filled);
 }
 
 } // namespace
