@@ -113,6 +113,10 @@ void K3DTranslateOnlyManipulator::MouseDown(const KToolEvent& event) {
 void K3DTranslateOnlyConstrainManipulator::MouseDown(const KToolEvent& event) {
     K3DTranslateOnlyManipulator::MouseDown(event);
     BeginConstraint(event);
+    // A key held from the press constrains the drag from the press on.
+    fDepthMode = false;
+    fScreenAxisMode = false;
+    UpdateConstraints(event);
 }
 
 void K3DTranslateOnlyConstrainManipulator::BeginConstraint(const KToolEvent& event) {
