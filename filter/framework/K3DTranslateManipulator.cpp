@@ -179,11 +179,14 @@ void K3DTranslateOnlyConstrainManipulator::TrackDepth(const KToolEvent& event, b
 void K3DTranslateOnlyConstrainManipulator::TrackScreenAxis(const KToolEvent& event, bool* changed) {
     *changed = true;
     if (!fActive) return;
+    const int dh = event.localPoint.h - fCurrentPoint.h;
+    const int dv = event.localPoint.v - fCurrentPoint.v;
+    // A step without motion names no axis: the selection stays (a release
+    // where the last move was does not throw it back onto the other axis).
+    if (dh == 0 && dv == 0) return;
     KVector3D b;
     WindowToWorld(b, event.localPoint);
     WorldToView(b);
-    const int dh = event.localPoint.h - fCurrentPoint.h;
-    const int dv = event.localPoint.v - fCurrentPoint.v;
     if (std::abs(dv) < std::abs(dh)) {
         b.y = fConstraintOrigin.y;
     } else {
