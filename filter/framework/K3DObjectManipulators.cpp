@@ -124,8 +124,7 @@ void K3DRotateManipulator::Track(const KToolEvent& event, bool* changed) {
     KVector3D axisAngle;
     if (ComputeRotation(a, b, c, axisAngle)) {
         *changed = true;
-        entry->RotateAboutAxis(KVector3D(axisAngle.x, axisAngle.y, axisAngle.z, 0.0f),
-                               axisAngle.w);
+        entry->RotateAboutAxis(KVector3D(axisAngle.x, axisAngle.y, axisAngle.z, 0.0f), axisAngle.w);
     }
 }
 
