@@ -460,3 +460,24 @@ TEST_F(ViewDragTest, ADoubleClickLeavesTheViewAsAClickDoes) {
     ASSERT_EQ(seen.size(), std::size(cases));
     for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], "") << cases[i].name;
 }
+
+// By hand: the rotate tool turns the text 1.25 degrees a pixel of
+// horizontal motion, the release's own motion included: 8 pixels moved,
+// then 16 more to the release, turn it 30 degrees.
+TEST_F(ViewDragTest, TheReleaseOfARotateDragTurnsTheTextByItsOwnMotionToo) {
+    float turned = 0.0f;
+    bool hollowAfter = true;
+    RunStart(kWidth, kHeight, {[&] {
+                 HideScenery();
+                 Choose(kToolRotateText);
+                 const float before = gMainView->GetRotate();
+                 Down(kStart);
+                 Move(Plus(kStart, POINT{8, 0}));
+                 Up(Plus(kStart, POINT{24, 0}));
+                 turned = gMainView->GetRotate() - before;
+                 hollowAfter = gMainView->GetHollow();
+                 Click(ctl::kCancel);
+             }});
+    EXPECT_NEAR(turned, 30.0f, 1e-3f);
+    EXPECT_FALSE(hollowAfter);
+}
