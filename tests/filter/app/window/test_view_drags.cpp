@@ -385,11 +385,10 @@ TEST_F(ViewDragTest, DeleteTakesLightsButNeverTheTextOrItsPath) {
             RunStart(kWidth, kHeight,
                      {
                          [&] {
-                             AddLightAt(kStart);
+                             AddLightAt(POINT{30, 30});
                              lightsBefore = Scene().GetLightCount();
-                             // The menu's translate-and-scale tool selects what it
-                             // is pressed on; the text and the path as a user's
-                             // press near the middle would.
+                             // The menu's translate-and-scale tool selects what
+                             // it is pressed on, models too.
                              PostMessageA(gMainDialog, WM_COMMAND, MAKEWPARAM(40016, 0), 0);
                          },
                          [&] {
@@ -397,7 +396,15 @@ TEST_F(ViewDragTest, DeleteTakesLightsButNeverTheTextOrItsPath) {
                              if (c.kind == kText) object = gMainView->GetTextModel();
                              if (c.kind == kPath) object = gMainView->GetPathModel();
                              K3DSelection& selection = *gMainView->GetSelection();
-                             selection.Select(object, 1, false);
+                             // A press on the view's middle selects the path
+                             // that runs through it; the others are selected
+                             // as a press on them would.
+                             if (c.kind == kPath) {
+                                 Down(kStart);
+                                 Up(kStart);
+                             } else {
+                                 selection.Select(object, 1, false);
+                             }
                              selected = selection.GetCount() == 1 &&
                                         selection.GetEntry(1)->GetObject() == object;
                              headless::PostKey(c.key);
