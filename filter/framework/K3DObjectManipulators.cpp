@@ -26,6 +26,21 @@ float RowLength(const KMatrix4x4& m, int row) {
 
 } // namespace
 
+// The entry of a drag
+
+void KHeldEntry::Hold(K3DSelectedObject* entry, const K3DSelection* selection) {
+    fEntry = entry;
+    fSelection = selection;
+    fRemovals = selection != nullptr ? selection->GetRemovalCount() : 0;
+    fTaken = entry != nullptr;
+}
+
+K3DSelectedObject* KHeldEntry::Get() {
+    if (fEntry != nullptr && (fSelection == nullptr || fSelection->GetRemovalCount() != fRemovals))
+        fEntry = nullptr;
+    return fEntry;
+}
+
 // Rotate
 
 bool K3DRotateManipulator::Activate(WView* view) {
@@ -41,25 +56,28 @@ void K3DRotateManipulator::MouseDown(const KToolEvent& event) {
     fOnRing = false;
     fRingTag = 0;
     BeginObjectTrack(event);
-    fEntry = fPicker->GetPickedSelection();
-    if (fEntry == nullptr) {
+    fEntry.Hold(fPicker->GetPickedSelection(), fSelection);
+    K3DSelectedObject* entry = fEntry.Get();
+    if (entry == nullptr) {
         if (SelectsOnMiss()) SelectPicked(event);
         return;
     }
     std::uint16_t code = 0;
-    if (fEntry->GetPickedPart(&code)) {
+    if (entry->GetPickedPart(&code)) {
         fRingTag = code;
-        fEntry->HighlightRing(code, true);
+        entry->HighlightRing(code, true);
     }
     fOnRing = true;
     SphereHit(event, fLastWorldPoint);
 }
 
 void K3DRotateManipulator::SphereHit(const KToolEvent& event, KVector3D& out) {
+    K3DSelectedObject* entry = fEntry.Get();
+    if (entry == nullptr) return;
     TQ3BoundingSphere sphere{};
-    fEntry->GetBoundingSphere(sphere);
+    entry->GetBoundingSphere(sphere);
     KMatrix4x4 m;
-    fEntry->GetTransform(m, K3DObject::kTransformWithoutScale);
+    entry->GetTransform(m, K3DObject::kTransformWithoutScale);
     KVector3D centre(sphere.origin);
     centre.Transform(m).Homogenize();
     const float radius =
@@ -72,12 +90,13 @@ void K3DRotateManipulator::SphereHit(const KToolEvent& event, KVector3D& out) {
 }
 
 void K3DRotateManipulator::Track(const KToolEvent& event, bool* changed) {
-    if (fEntry == nullptr) {
-        if (SelectsOnMiss()) TrackTranslate(event, changed);
+    K3DSelectedObject* entry = fEntry.Get();
+    if (entry == nullptr) {
+        if (!fEntry.WasTaken() && SelectsOnMiss()) TrackTranslate(event, changed);
         return;
     }
     KMatrix4x4 inverse;
-    fEntry->GetTransform(inverse, K3DObject::kTransformWithoutScale);
+    entry->GetTransform(inverse, K3DObject::kTransformWithoutScale);
     inverse.Invert();
     KVector3D a = fLastWorldPoint;
     a.Transform(inverse).Homogenize();
@@ -86,7 +105,7 @@ void K3DRotateManipulator::Track(const KToolEvent& event, bool* changed) {
     fLastWorldPoint = b;
     b.Transform(inverse).Homogenize();
     KVector3D c;
-    fEntry->GetCenter(c);
+    entry->GetCenter(c);
     a = a - c;
     b = b - c;
     switch (fRingTag) {
@@ -105,17 +124,18 @@ void K3DRotateManipulator::Track(const KToolEvent& event, bool* changed) {
     KVector3D axisAngle;
     if (ComputeRotation(a, b, c, axisAngle)) {
         *changed = true;
-        fEntry->RotateAboutAxis(KVector3D(axisAngle.x, axisAngle.y, axisAngle.z, 0.0f),
-                                axisAngle.w);
+        entry->RotateAboutAxis(KVector3D(axisAngle.x, axisAngle.y, axisAngle.z, 0.0f), axisAngle.w);
     }
 }
 
 void K3DRotateManipulator::EndTrack(const KToolEvent& event, bool* changed) {
     Track(event, changed);
-    if (fRingTag != 0 && fEntry != nullptr) {
-        fEntry->HighlightRing(fRingTag, false);
+    K3DSelectedObject* entry = fEntry.Get();
+    if (fRingTag != 0 && entry != nullptr) {
+        entry->HighlightRing(fRingTag, false);
         *changed = true;
     }
+    fEntry.Release();
 }
 
 // Scale
@@ -150,20 +170,21 @@ float K3DScaleManipulator::AxisFactor(float newOffset, float oldOffset) {
 
 void K3DScaleManipulator::MouseDown(const KToolEvent& event) {
     BeginObjectTrack(event);
-    fEntry = fPicker->GetPickedSelection();
-    if (fEntry == nullptr) {
+    fEntry.Hold(fPicker->GetPickedSelection(), fSelection);
+    K3DSelectedObject* entry = fEntry.Get();
+    if (entry == nullptr) {
         if (SelectsOnMiss()) SelectPicked(event);
         return;
     }
-    fOnBox = !fEntry->GetPickedPart(nullptr);
+    fOnBox = !entry->GetPickedPart(nullptr);
     if (!fOnBox) return;
     KMatrix4x4 object;
-    fEntry->GetTransform(object, K3DObject::kTransformComplete);
+    entry->GetTransform(object, K3DObject::kTransformComplete);
     object.GetInverse(fInverseObject);
     std::uint16_t tag = 0;
-    if (!fEntry->GetPickedHandle(&tag)) return;
+    if (!entry->GetPickedHandle(&tag)) return;
     TQ3BoundingBox box{};
-    fEntry->GetBoundingBox(box);
+    entry->GetBoundingBox(box);
     KVector3D corner;
     if (CornerOfTag(box, tag, corner)) {
         corner.Transform(object).Homogenize();
@@ -172,13 +193,14 @@ void K3DScaleManipulator::MouseDown(const KToolEvent& event) {
 }
 
 void K3DScaleManipulator::Track(const KToolEvent& event, bool* changed) {
-    if (fEntry == nullptr) {
-        if (SelectsOnMiss()) TrackTranslate(event, changed);
+    K3DSelectedObject* entry = fEntry.Get();
+    if (entry == nullptr) {
+        if (!fEntry.WasTaken() && SelectsOnMiss()) TrackTranslate(event, changed);
         return;
     }
     if (!fOnBox) return;
     KVector3D c;
-    fEntry->GetCenter(c);
+    entry->GetCenter(c);
     KVector3D a = fLastWorldPoint;
     a.Transform(fInverseObject).Homogenize();
     a = a - c;
@@ -188,9 +210,14 @@ void K3DScaleManipulator::Track(const KToolEvent& event, bool* changed) {
     KVector3D b = p;
     b.Transform(fInverseObject).Homogenize();
     b = b - c;
-    fEntry->Scale(KVector3D(AxisFactor(b.x, a.x), AxisFactor(b.y, a.y), AxisFactor(b.z, a.z)));
-    fEntry->UpdateWidget();
+    entry->Scale(KVector3D(AxisFactor(b.x, a.x), AxisFactor(b.y, a.y), AxisFactor(b.z, a.z)));
+    entry->UpdateWidget();
     *changed = true;
+}
+
+void K3DScaleManipulator::EndTrack(const KToolEvent& event, bool* changed) {
+    Track(event, changed);
+    fEntry.Release();
 }
 
 // Truck
@@ -206,8 +233,7 @@ std::uint32_t K3DTruckManipulator::GetWidgetKind() {
 
 void K3DTruckManipulator::MouseDown(const KToolEvent& event) {
     BeginObjectTrack(event);
-    fEntry = fPicker->GetPickedSelection();
-    if (fEntry == nullptr) SelectPicked(event);
+    if (fPicker->GetPickedSelection() == nullptr) SelectPicked(event);
 }
 
 void K3DTruckManipulator::Track(const KToolEvent& event, bool* changed) {

@@ -28,6 +28,28 @@
 #include "qd3d.h"
 
 class K3DSelectedObject;
+class K3DSelection;
+
+// The selection entry a drag works on. It is reached only while its
+// selection has deleted no entry since the press: a deletion during the drag
+// (the Delete key, a tool's own clearing, a rebuilt scene) ends the drag's
+// hold on it, and the drag then changes nothing more.
+class KHeldEntry {
+public:
+    // Holds the entry (null: none) of the selection as it stands now.
+    void Hold(K3DSelectedObject* entry, const K3DSelection* selection);
+    // The entry, or null when none is held or it may be gone.
+    K3DSelectedObject* Get();
+    // Whether the press took an entry, held still or lost since.
+    bool WasTaken() const { return fTaken; }
+    void Release() { *this = KHeldEntry(); }
+
+private:
+    K3DSelectedObject* fEntry = nullptr;
+    const K3DSelection* fSelection = nullptr;
+    std::uint32_t fRemovals = 0;
+    bool fTaken = false;
+};
 
 class K3DRotateManipulator : public K3DTranslateManipulator {
 public:
@@ -42,14 +64,14 @@ public:
     // front one, unless the back one is much nearer the last world point.
     void SphereHit(const KToolEvent& event, KVector3D& out);
 
-    K3DSelectedObject* GetPickedEntry() const { return fEntry; }
+    K3DSelectedObject* GetPickedEntry() { return fEntry.Get(); }
     std::uint16_t GetRingTag() const { return fRingTag; }
     bool IsOnRing() const { return fOnRing; }
 
 private:
     bool fOnRing = false;
     KMatrix4x4 fUnusedMatrix;
-    K3DSelectedObject* fEntry = nullptr;
+    KHeldEntry fEntry;
     std::uint16_t fRingTag = 0;
     KVector3D fUnusedPoint;
 };
@@ -64,7 +86,8 @@ public:
     bool Activate(WView* view) override;
     void Track(const KToolEvent& event, bool* changed) override;
     void MouseDown(const KToolEvent& event) override;
-    void EndTrack(const KToolEvent& event, bool* changed) override { Track(event, changed); }
+    // The last step; the entry is let go.
+    void EndTrack(const KToolEvent& event, bool* changed) override;
     std::uint32_t GetWidgetKind() override;
     virtual bool SelectsOnMiss() { return true; }
 
@@ -74,12 +97,12 @@ public:
     // or is 0.
     static float AxisFactor(float newOffset, float oldOffset);
 
-    K3DSelectedObject* GetPickedEntry() const { return fEntry; }
+    K3DSelectedObject* GetPickedEntry() { return fEntry.Get(); }
     bool IsOnBox() const { return fOnBox; }
 
 private:
     bool fOnBox = false;
-    K3DSelectedObject* fEntry = nullptr;
+    KHeldEntry fEntry;
     KMatrix4x4 fInverseObject;
 };
 
@@ -97,7 +120,4 @@ public:
     void Track(const KToolEvent& event, bool* changed) override;
     void MouseDown(const KToolEvent& event) override;
     std::uint32_t GetWidgetKind() override;
-
-private:
-    K3DSelectedObject* fEntry = nullptr;
 };

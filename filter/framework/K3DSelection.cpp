@@ -22,6 +22,7 @@ void K3DSelection::Remove(K3DObject* object) {
 }
 
 void K3DSelection::Clear() {
+    fRemovals += fEntries.GetCount();
     fEntries.DeleteAll();
 }
 
@@ -59,5 +60,6 @@ void K3DSelection::RemoveEntry(K3DSelectedObject* entry) {
     KListEntry* item = entry;
     if (entry == nullptr || fEntries.IndexOf(&item) == 0) return;
     fEntries.Remove(item);
+    ++fRemovals;
     delete entry;
 }

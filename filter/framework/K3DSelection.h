@@ -45,7 +45,11 @@ public:
     std::uint32_t GetCount() const { return fEntries.GetCount(); }
     // Entry 1 to GetCount, in selection order (null outside).
     K3DSelectedObject* GetEntry(std::uint32_t index) const;
+    // Counts every entry deleted so far: an entry taken while the count was
+    // n still exists as long as the count is n.
+    std::uint32_t GetRemovalCount() const { return fRemovals; }
 
 private:
     KList fEntries;
+    std::uint32_t fRemovals = 0;
 };

@@ -113,6 +113,10 @@ void K3DTranslateOnlyManipulator::MouseDown(const KToolEvent& event) {
 void K3DTranslateOnlyConstrainManipulator::MouseDown(const KToolEvent& event) {
     K3DTranslateOnlyManipulator::MouseDown(event);
     BeginConstraint(event);
+    // A key held from the press constrains the drag from the press on.
+    fDepthMode = false;
+    fScreenAxisMode = false;
+    UpdateConstraints(event);
 }
 
 void K3DTranslateOnlyConstrainManipulator::BeginConstraint(const KToolEvent& event) {
@@ -175,11 +179,14 @@ void K3DTranslateOnlyConstrainManipulator::TrackDepth(const KToolEvent& event, b
 void K3DTranslateOnlyConstrainManipulator::TrackScreenAxis(const KToolEvent& event, bool* changed) {
     *changed = true;
     if (!fActive) return;
+    const int dh = event.localPoint.h - fCurrentPoint.h;
+    const int dv = event.localPoint.v - fCurrentPoint.v;
+    // A step without motion names no axis: the selection stays (a release
+    // where the last move was does not throw it back onto the other axis).
+    if (dh == 0 && dv == 0) return;
     KVector3D b;
     WindowToWorld(b, event.localPoint);
     WorldToView(b);
-    const int dh = event.localPoint.h - fCurrentPoint.h;
-    const int dv = event.localPoint.v - fCurrentPoint.v;
     if (std::abs(dv) < std::abs(dh)) {
         b.y = fConstraintOrigin.y;
     } else {

@@ -8,8 +8,9 @@
 // K3DTranslateOnlyConstrainManipulator adds two modes held with modifier
 // keys: Control moves the selection along the view ray (in depth), Shift
 // locks the motion to the screen's horizontal or vertical, whichever the
-// mouse moves more along. Every switch-on restarts the constraint from the
-// event point.
+// mouse moves more along. A key held at the press constrains the drag from
+// the press; every later switch-on restarts the constraint from the event
+// point.
 #pragma once
 
 #include <cstdint>

@@ -49,6 +49,8 @@ void KTool::MouseDrag(const KToolEvent& event, WView* view) {
 }
 
 void KTool::MouseUp(const KToolEvent& event, WView* view) {
-    if (fManipulator == nullptr || !fManipulator->IsEnabled()) return;
-    if (fManipulator->MouseUp(event) && view != nullptr) view->Refresh(false);
+    if (fManipulator == nullptr) return;
+    const bool changed = fManipulator->IsEnabled() && fManipulator->MouseUp(event);
+    fManipulator->FinishTrack();
+    if (changed && view != nullptr) view->Refresh(false);
 }

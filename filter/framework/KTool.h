@@ -2,8 +2,9 @@
 // pairs one manipulator (owned) with an optional tool option (owned; no tool
 // of the filter has one) and redraws the view when the manipulator reports a
 // change. A manipulator interprets the drag: it is bound to the view at each
-// button down and stays bound; Track reports changes during the drag and
-// EndTrack (Track, unless overridden) at button up. The cursor over a view
+// button down and let go of it once the button-up is handled, so nothing of
+// a finished drag is tracked again; Track reports changes during the drag
+// and EndTrack (Track, unless overridden) at button up. The cursor over a view
 // is the window's arrow: KCursor keeps nothing.
 #pragma once
 
@@ -60,6 +61,8 @@ public:
 
     // Binds the view, then MouseDown.
     void BeginTrack(const KToolEvent& event, WView* view);
+    // Lets go of the view: the drag is over.
+    void FinishTrack() { fView = nullptr; }
     // false without a bound view, else what Track reports.
     bool ContinueTrack(const KToolEvent& event);
     void CallAdjustCursor(std::int32_t argument) { AdjustCursor(argument); }
@@ -97,6 +100,7 @@ public:
     void MouseDown(const KToolEvent& event, WView* view);
     // Redraws the view once when the manipulator reports a change.
     void MouseDrag(const KToolEvent& event, WView* view);
+    // The manipulator's button-up, after which it lets go of the view.
     void MouseUp(const KToolEvent& event, WView* view);
 
     KManipulator* GetManipulator() const { return fManipulator; }

@@ -12,6 +12,7 @@ KToolHandler::~KToolHandler() {
 
 bool KToolHandler::SetTool(KTool* tool) {
     if (tool == fTool) return true;
+    EndDrag();
     bool result = true;
     if (fTool != nullptr) result = fTool->Deactivate(fView);
     if (result) {
@@ -36,23 +37,35 @@ void KToolHandler::MakeEvent(KToolEvent& event, std::int16_t x, std::int16_t y) 
 }
 
 void KToolHandler::MouseDown(std::int16_t x, std::int16_t y) {
+    EndDrag();
     if (!fAccepted && fTool != nullptr) fAccepted = fTool->Activate(fView);
     if (!fAccepted || fTool == nullptr) return;
     KToolEvent event;
     MakeEvent(event, x, y);
+    fDragging = true;
+    fLastX = x;
+    fLastY = y;
     fTool->MouseDown(event, fView);
 }
 
 void KToolHandler::MouseDrag(std::int16_t x, std::int16_t y) {
-    if (!fAccepted || fTool == nullptr) return;
+    if (!fDragging || !fAccepted || fTool == nullptr) return;
     KToolEvent event;
     MakeEvent(event, x, y);
+    fLastX = x;
+    fLastY = y;
     fTool->MouseDrag(event, fView);
 }
 
 void KToolHandler::MouseUp(std::int16_t x, std::int16_t y) {
+    if (!fDragging) return;
+    fDragging = false;
     if (!fAccepted || fTool == nullptr) return;
     KToolEvent event;
     MakeEvent(event, x, y);
     fTool->MouseUp(event, fView);
+}
+
+void KToolHandler::EndDrag() {
+    if (fDragging) MouseUp(fLastX, fLastY);
 }

@@ -61,6 +61,9 @@ void VC3DView::Initialise() {
 }
 
 void VC3DView::ResetView() {
+    // The scene, the 3D set-up and the tools are made once: the scene's
+    // models and lights live as long as the view, and its owner holds them.
+    if (fSceneManager != nullptr) return;
     CreateTools();
     Initialise();
     SetTool(fTools[0]);
@@ -92,6 +95,7 @@ KTool* VC3DView::GetToolAt(std::int16_t index) const {
 }
 
 void VC3DView::DeleteSelection() {
+    EndDrag();
     if (fSceneManager != nullptr) fSceneManager->DeleteSelection();
 }
 

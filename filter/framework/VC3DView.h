@@ -13,9 +13,9 @@
 //
 // The owner constructs the view and runs ResetView once: tools, scene
 // manager, 3D system view and scene set-up, tool 0, and the initial scale
-// (3, 3, 3). The 3D system must exist before (the manipulators take its
-// picker and view-matrix loop). The view deletes its tools and its scene
-// manager.
+// (3, 3, 3); a later ResetView changes nothing. The 3D system must exist
+// before (the manipulators take its picker and view-matrix loop). The view
+// deletes its tools and its scene manager.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +63,8 @@ public:
     // active tool that refuses to go stays, and the new one is deleted.
     void SetToolAt(std::int16_t index, KTool* tool);
     KTool* GetToolAt(std::int16_t index) const;
+    // Ends a drag under way first, then the scene deletes what the
+    // selection holds and may lose.
     void DeleteSelection();
     TQ3ViewObject GetQ3View() const;
     VCSceneManager* GetVCSceneManager() const { return fSceneManager; }

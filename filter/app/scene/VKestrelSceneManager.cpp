@@ -17,6 +17,10 @@ namespace {
 
 constexpr float kSmallestFactor = 1.1920929e-7f;
 
+bool IsModel(K3DObject* object) {
+    return dynamic_cast<VCModel*>(object) != nullptr;
+}
+
 // Sets every light's scale to the scene scale / 10.
 class light_scaling_functoid : public KListFunctoid {
 public:
@@ -46,7 +50,11 @@ void VKestrelSceneManager::Submit(DViewerObject& viewer) {
 }
 
 bool VKestrelSceneManager::IsCommandAllowed(K3DObject* object) {
-    return dynamic_cast<VCModel*>(object) == nullptr;
+    return !IsModel(object);
+}
+
+bool VKestrelSceneManager::CanDelete(K3DObject* object) {
+    return !IsModel(object);
 }
 
 void VKestrelSceneManager::ReportLightLimit() {

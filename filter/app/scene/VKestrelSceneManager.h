@@ -31,6 +31,9 @@ public:
     void Submit(DViewerObject& viewer) override;
     // No command applies to a model; anything else may take one.
     virtual bool IsCommandAllowed(K3DObject* object);
+    // A model (the text, its path, a drawn path) is never deleted through
+    // the selection: the view holds it. Anything else may be.
+    bool CanDelete(K3DObject* object) override;
     // The alert of the five-light limit, owned by the active window.
     virtual void ReportLightLimit();
 

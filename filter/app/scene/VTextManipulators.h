@@ -56,8 +56,9 @@ private:
 
 // What the rotate, scale and depth tools share over the framework
 // manipulator Base: their own cursor, a press that starts the drag at its
-// point with the view building hollow characters, and a release that builds
-// the solid text. Each step of a drag reads the motion since fLastPoint.
+// point with the view building hollow characters, and a release that takes
+// its own motion as the last step, then builds the solid text. Each step of
+// a drag reads the motion since fLastPoint.
 template <class Base>
 class VTextShapeManipulator : public Base {
 public:

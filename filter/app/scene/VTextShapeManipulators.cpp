@@ -57,7 +57,9 @@ void VTextShapeManipulator<Base>::MouseDown(const KToolEvent& event) {
 }
 
 template <class Base>
-void VTextShapeManipulator<Base>::EndTrack(const KToolEvent&, bool*) {
+void VTextShapeManipulator<Base>::EndTrack(const KToolEvent& event, bool* handled) {
+    // The release is the drag's last step: its motion counts too.
+    this->Track(event, handled);
     SetViewHollow(this->fView, false);
 }
 
@@ -90,9 +92,9 @@ void VRotateManipulator::Track(const KToolEvent& event, bool* handled) {
 }
 
 void VRotateManipulator::EndTrack(const KToolEvent& event, bool* handled) {
+    VTextShapeManipulator::EndTrack(event, handled);
     fPlainMode = false;
     fControlMode = false;
-    VTextShapeManipulator::EndTrack(event, handled);
 }
 
 // --- Scale -------------------------------------------------------------------
@@ -120,9 +122,9 @@ void VScaleManipulator::Track(const KToolEvent& event, bool* handled) {
 }
 
 void VScaleManipulator::EndTrack(const KToolEvent& event, bool* handled) {
+    VTextShapeManipulator::EndTrack(event, handled);
     fUniformMode = false;
     fFreeMode = false;
-    VTextShapeManipulator::EndTrack(event, handled);
 }
 
 // --- Depth -------------------------------------------------------------------

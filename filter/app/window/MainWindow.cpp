@@ -102,6 +102,13 @@ void DestroyWindowObject() {
     delete object;
 }
 
+void EndViewCapture() {
+    if (gViewCapturing != 1) return;
+    gViewCapturing = 0;
+    ReleaseCapture();
+    if (gMainView) gMainView->EndDrag();
+}
+
 LRESULT ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     VKestrelView* view = gMainView;
     switch (message) {
@@ -130,9 +137,15 @@ LRESULT ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         SetModifiers(*view);
         view->MouseDown(LowWord(lParam), HighWord(lParam));
         if (twice) {
+            // A double click is a whole click: the tool has its button up
+            // at once, so nothing it started at the press stays on.
             gViewCapturing = 0;
             ReleaseCapture();
-            view->Refresh(false);
+            if (gMainView == view) {
+                SetModifiers(*view);
+                view->MouseUp(LowWord(lParam), HighWord(lParam));
+                view->Refresh(false);
+            }
             EnablePanels(dialog, TRUE);
         }
         return 0;

@@ -31,6 +31,10 @@ inline constexpr const char* kViewWindowClass = "qd3d";
 // the window object.
 VKestrelWindow_Win* CreateViewWindow(HWND dialog, HINSTANCE instance);
 LRESULT ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Ends a press in the view that is being tracked, as a button up at its last
+// point, before a key acts on the scene or the tools; the button's own up
+// then finds nothing to end.
+void EndViewCapture();
 
 // Destroys the window object (if any) and clears gWindowObject and gMainView.
 void DestroyWindowObject();

@@ -109,6 +109,8 @@ bool VKestrelWindow_Win::ChooseTool(int tool) {
 
 void VKestrelWindow_Win::SelectTool(int tool) {
     if (tool < 0 || tool >= VC3DView::kToolCount) return;
+    // A drag belongs to the tool that started it.
+    EndViewCapture();
     HWND dialog = GetDialog();
     fCurrentTool = tool;
     fView->SetPreviewShown(false);
@@ -147,6 +149,8 @@ void VKestrelWindow_Win::OnAccelerator(HWND dialog, int command) {
     HWND focus = GetFocus();
     if (focus != nullptr && (SendMessageA(focus, WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS) != 0)
         return;
+    // A key acts on the scene as it stands after the press it interrupts.
+    EndViewCapture();
     if (command >= ctl::kFirstAccelerator && command < ctl::kFirstAccelerator + 10) {
         const int k = command - ctl::kFirstAccelerator;
         ChooseTool(kCommandTool[k]);
@@ -223,6 +227,8 @@ bool VKestrelWindow_Win::NudgeTextValue(HWND, int command) {
 }
 
 void VKestrelWindow_Win::OnDeleteKey() {
+    // No drag outlives what it holds: the press ends before the deletion.
+    EndViewCapture();
     K3DView::SetCurrent(fView.get());
     bool deleted = false;
     if (IsPointTool(fCurrentTool)) deleted = VNurbsCurDelPtManipulator::DeleteSelectedPoint(*fView);

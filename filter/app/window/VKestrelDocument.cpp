@@ -87,6 +87,7 @@ void VKestrelDocument::DeleteSelection() {
 }
 
 void VKestrelDocument::DeleteLights() {
+    fView->EndDrag();
     if (K3DSelection* selection = fView->GetSelection()) selection->Clear();
     if (VCSceneManager* scene = fView->GetVCSceneManager()) scene->DeleteAllLights();
 }

@@ -49,7 +49,9 @@ void k3DNurbsCurDragManipulator::Track(const KToolEvent& event, bool* handled) {
   fLastWorldPoint = p;
 }
 
-void k3DNurbsCurDragManipulator::EndTrack(const KToolEvent&, bool* handled) {
+void k3DNurbsCurDragManipulator::EndTrack(const KToolEvent& event, bool* handled) {
+  // The release is the drag's last step: the point ends under it.
+  Track(event, handled);
   if (fDragging && fMoved && fTarget != nullptr) {
     fTarget->EndTranslate();
     fDragging = false;

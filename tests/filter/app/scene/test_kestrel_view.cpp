@@ -192,6 +192,26 @@ TEST_F(KestrelView, ClearPathTakesThePathModelOutOfTheScene) {
     EXPECT_EQ(scene().GetModelCount(), models - 1);
 }
 
+// The view is reset once, when it is made: a second reset keeps its scene
+// (with the text and path the view holds), its tools, its camera and the
+// adorner's scale, and leaks nothing (LeakSanitizer sees the old scene).
+TEST_F(KestrelView, ASecondResetKeepsTheSceneToolsAndCamera) {
+    VCSceneManager* scene = kestrel().GetVCSceneManager();
+    const std::uint32_t models = scene->GetModelCount();
+    KTool* tool = kestrel().GetToolAt(0);
+    KMatrix4x4 before, after;
+    kestrel().GetViewTransform(before);
+    kestrel().ResetView();
+    kestrel().GetViewTransform(after);
+    EXPECT_EQ(kestrel().GetVCSceneManager(), scene);
+    EXPECT_EQ(scene->GetModelCount(), models);
+    EXPECT_EQ(kestrel().GetToolAt(0), tool);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(after.Get(r, c), before.Get(r, c)) << r << c;
+    kestrel().SetDepth(10.0f, true, true); // the text is built into the same scene
+    EXPECT_EQ(scene->GetModelCount(), models);
+}
+
 } // namespace
 
 namespace {

@@ -245,3 +245,21 @@ TEST_F(PendingPoint, TheDeleteToolTakesAPendingPointOnlyWithinReach) {
 }
 
 } // namespace
+
+namespace {
+
+// The point tool's release is the drag's last step: an anchor pressed,
+// moved 10 pixels and released 30 pixels down ends under the release.
+TEST_F(PendingPoint, ADraggedAnchorEndsUnderTheRelease) {
+    VCBezierCurveModel* path = DrawWithEndHandle(360, kToolDragPoint);
+    ASSERT_NE(path, nullptr);
+    const WPoint before = WindowOf(path->GetSegment(0)->GetMarker(3)->GetPosition());
+    Down(kEndAnchor);
+    Drag(Offset(kEndAnchor, 0, 10));
+    Up(Offset(kEndAnchor, 0, 30));
+    const WPoint after = WindowOf(path->GetSegment(0)->GetMarker(3)->GetPosition());
+    EXPECT_NEAR(after.v, before.v + 30, 1);
+    EXPECT_NEAR(after.h, before.h, 1);
+}
+
+} // namespace
