@@ -14,6 +14,7 @@
 // (WM_PAINT) before its pixels go, from the moment it shows.
 #include "display.h"
 #include "gdi_surface.h"
+#include "key_text.h"
 
 #include "win32/win_display.h"
 
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <poll.h>
 #include <set>
+#include <string>
 #include <unordered_map>
 
 namespace w32 {
@@ -57,6 +59,8 @@ struct X11 {
     ClickMemory lastClick;
     std::vector<uint32_t> composed;
     GC gc = nullptr; // for drawables of the visual's depth
+    XIM im = nullptr; // the input method, none when the server's locale has none
+    std::unordered_map<::Window, XIC> contexts; // each window's input context
 };
 
 X11 &x11() {
@@ -126,6 +130,21 @@ bool choose_visual(X11 &x) {
     return best != nullptr;
 }
 
+// The input method the environment names (XMODIFIERS), else Xlib's own,
+// which composes from the keyboard's keysyms; none when neither opens.
+XIM open_input_method(Display *dpy) {
+    if (XSetLocaleModifiers("")) {
+        if (XIM im = XOpenIM(dpy, nullptr, nullptr, nullptr))
+            return im;
+    }
+    if (XSetLocaleModifiers("@im=none")) {
+        if (XIM im = XOpenIM(dpy, nullptr, nullptr, nullptr))
+            return im;
+    }
+    std::fprintf(stderr, "win32: no X input method opens; keys type what their keysyms name\n");
+    return nullptr;
+}
+
 bool open_display(const char *name) {
     X11 &x = x11();
     if (x.dpy)
@@ -150,6 +169,7 @@ bool open_display(const char *name) {
     }
     x.wmProtocols = XInternAtom(x.dpy, "WM_PROTOCOLS", False);
     x.wmDelete = XInternAtom(x.dpy, "WM_DELETE_WINDOW", False);
+    x.im = open_input_method(x.dpy);
     return true;
 }
 
@@ -294,6 +314,20 @@ void create_x_window(Window *w) {
                      KeyReleaseMask | StructureNotifyMask);
     XStoreName(x.dpy, xw, w->text.c_str());
     XSetWMProtocols(x.dpy, xw, &x.wmDelete, 1);
+    if (XWMHints *hints = XAllocWMHints()) { // the window takes the keyboard's focus
+        hints->flags = InputHint;
+        hints->input = True;
+        XSetWMHints(x.dpy, xw, hints);
+        XFree(hints);
+    }
+    if (x.im) {
+        XIC ic = XCreateIC(x.im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, xw,
+                           XNFocusWindow, xw, nullptr);
+        if (ic) {
+            XSetICFocus(ic);
+            x.contexts[xw] = ic;
+        }
+    }
     set_size_hints(w, xw, width, height);
     XMapWindow(x.dpy, xw);
     XEvent ev;
@@ -313,6 +347,10 @@ void destroy_x_window(Window *w) {
         return;
     x.windows.erase(w->displayWindow);
     x.sizes.erase(w->displayWindow);
+    if (auto ic = x.contexts.find(w->displayWindow); ic != x.contexts.end()) {
+        XDestroyIC(ic->second);
+        x.contexts.erase(ic);
+    }
     x.dirty.erase(w);
     XDestroyWindow(x.dpy, w->displayWindow);
     XFlush(x.dpy);
@@ -389,6 +427,8 @@ bool post_mouse(Window *top, int type, unsigned button, unsigned state, int x, i
     return PostMessageA(h, dblclk ? dbl : down, flags | own, where);
 }
 
+// The virtual key of a key, from its keysym without modifiers: 0 for a
+// key that has none (one that only types characters).
 int virtual_key(KeySym k) {
     if (k >= XK_a && k <= XK_z)
         return int('A' + (k - XK_a));
@@ -398,7 +438,39 @@ int virtual_key(KeySym k) {
         return int('0' + (k - XK_0));
     if (k >= XK_F1 && k <= XK_F12)
         return int(VK_F1 + (k - XK_F1));
+    if (k >= XK_KP_0 && k <= XK_KP_9)
+        return int(VK_NUMPAD0 + (k - XK_KP_0));
     switch (k) {
+    case XK_minus: return VK_OEM_MINUS;
+    case XK_equal: return VK_OEM_PLUS;
+    case XK_comma: return VK_OEM_COMMA;
+    case XK_period: return VK_OEM_PERIOD;
+    case XK_semicolon: return VK_OEM_1;
+    case XK_slash: return VK_OEM_2;
+    case XK_grave: return VK_OEM_3;
+    case XK_bracketleft: return VK_OEM_4;
+    case XK_backslash: return VK_OEM_5;
+    case XK_bracketright: return VK_OEM_6;
+    case XK_apostrophe: return VK_OEM_7;
+    case XK_less: return VK_OEM_102;
+    case XK_KP_Multiply: return VK_MULTIPLY;
+    case XK_KP_Add: return VK_ADD;
+    case XK_KP_Subtract: return VK_SUBTRACT;
+    case XK_KP_Decimal:
+    case XK_KP_Separator: return VK_DECIMAL;
+    case XK_KP_Divide: return VK_DIVIDE;
+    case XK_Insert:
+    case XK_KP_Insert: return VK_INSERT;
+    case XK_KP_Delete: return VK_DELETE;
+    case XK_KP_Left: return VK_LEFT;
+    case XK_KP_Right: return VK_RIGHT;
+    case XK_KP_Up: return VK_UP;
+    case XK_KP_Down: return VK_DOWN;
+    case XK_KP_Home: return VK_HOME;
+    case XK_KP_End: return VK_END;
+    case XK_KP_Prior: return VK_PRIOR;
+    case XK_KP_Next: return VK_NEXT;
+    case XK_Caps_Lock: return VK_CAPITAL;
     case XK_Return:
     case XK_KP_Enter: return VK_RETURN;
     case XK_Escape: return VK_ESCAPE;
@@ -425,22 +497,86 @@ int virtual_key(KeySym k) {
     return 0;
 }
 
+void append_utf8(std::string &out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | c >> 6);
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | c >> 12);
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | c >> 18);
+        out += char(0x80 | (c >> 12 & 0x3F));
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// What a key press types, in UTF-8: through the window's input context
+// (its input method composes accents and the like), else from the keysym
+// the modifiers choose (Latin-1 and Unicode keysyms, control characters).
+// Delete types nothing, as in a text field it deletes.
+std::string typed_text(XKeyEvent &e) {
+    X11 &x = x11();
+    std::string text;
+    auto ic = x.contexts.find(e.window);
+    if (ic != x.contexts.end()) {
+        char buffer[64];
+        KeySym keysym = NoSymbol;
+        Status status = 0;
+        int n = Xutf8LookupString(ic->second, &e, buffer, int(sizeof buffer), &keysym, &status);
+        if (status == XBufferOverflow) {
+            std::string more(size_t(n), '\0');
+            n = Xutf8LookupString(ic->second, &e, more.data(), n, &keysym, &status);
+            text = more.substr(0, size_t(std::max(n, 0)));
+        } else if (status == XLookupChars || status == XLookupBoth) {
+            text.assign(buffer, size_t(std::max(n, 0)));
+        }
+    } else {
+        char buffer[8];
+        KeySym keysym = NoSymbol;
+        const int n = XLookupString(&e, buffer, int(sizeof buffer), &keysym, nullptr);
+        if (n == 1 && static_cast<unsigned char>(buffer[0]) < 0x80)
+            text.assign(buffer, 1);
+        else if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
+            append_utf8(text, char32_t(keysym));
+        else if ((keysym & 0xFF000000) == 0x01000000 && (keysym & 0xFFFFFF) <= 0x10FFFF)
+            append_utf8(text, char32_t(keysym & 0xFFFFFF));
+    }
+    text.erase(std::remove(text.begin(), text.end(), '\x7F'), text.end());
+    return text;
+}
+
+// A key press posts WM_KEYDOWN (WM_SYSKEYDOWN with Alt) with the characters
+// it typed kept for TranslateMessage; a key with no virtual key of its own
+// that types is VK_PACKET.
 bool post_key(Window *top, XKeyEvent &e, bool down) {
     set_modifiers(e.state);
-    int vk = virtual_key(XLookupKeysym(&e, 0));
+    const KeySym plain = XLookupKeysym(&e, 0);
+    int vk = virtual_key(plain);
+    const std::string text = down ? typed_text(e) : std::string();
+    if (!vk && (!text.empty() || (!down && plain != NoSymbol)))
+        vk = VK_PACKET;
     if (!vk)
         return false;
     UserState &s = user();
     Window *target = s.focus && alive(s.focus) ? s.focus : top;
     UINT message = (s.keys[VK_MENU] & 0x80) && vk != VK_MENU ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP)
                                                              : (down ? WM_KEYDOWN : WM_KEYUP);
-    LPARAM info = down ? 1 : LPARAM(0xC0000001u);
+    LPARAM info = down ? keep_key_text(text) : LPARAM(0xC0000001u);
     return PostMessageA(handle_of(target), message, WPARAM(vk), info);
 }
 
 // Handles one event; true when it posted a message.
 bool handle_event(XEvent &ev) {
     X11 &x = x11();
+    if (ev.type == MappingNotify) { // the keyboard's keysyms changed
+        XRefreshKeyboardMapping(&ev.xmapping);
+        return false;
+    }
     auto found = x.windows.find(ev.xany.window);
     if (found == x.windows.end())
         return false;
@@ -485,6 +621,8 @@ bool pump(int timeout) {
         while (XPending(x.dpy)) {
             XEvent ev;
             XNextEvent(x.dpy, &ev);
+            if (XFilterEvent(&ev, None)) // taken by the input method (a key of a composed character)
+                continue;
             posted |= handle_event(ev);
         }
         flush_dirty();
@@ -589,6 +727,8 @@ extern "C" void W32CloseDisplay(void) {
         destroy_x_window(w);
     if (x.gc)
         XFreeGC(x.dpy, x.gc);
+    if (x.im)
+        XCloseIM(x.im);
     if (x.ownColormap)
         XFreeColormap(x.dpy, x.colormap);
     XCloseDisplay(x.dpy);

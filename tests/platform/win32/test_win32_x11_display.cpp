@@ -8,9 +8,13 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -209,6 +213,157 @@ TEST_F(X11Display, AScreenshotHoldsTheWindowOverIt) {
     EXPECT_EQ(wrongBelow, 0u) << "elsewhere";
     DestroyWindow(over);
     DestroyWindow(under);
+}
+
+// Gives keysyms the keyboard lacks keys of their own (the spare keycodes
+// at the top of its range), lower case unshifted and upper case shifted,
+// so that typing them presses a key of the keyboard.
+void MapSpareKeys(Display *dpy, const std::vector<std::pair<KeySym, KeySym>> &pairs) {
+    int lowest = 0, highest = 0, perKey = 0;
+    XDisplayKeycodes(dpy, &lowest, &highest);
+    KeySym *map = XGetKeyboardMapping(dpy, KeyCode(lowest), highest - lowest + 1, &perKey);
+    ASSERT_NE(map, nullptr);
+    std::vector<int> spare;
+    for (int code = highest; code >= lowest && spare.size() < pairs.size(); --code) {
+        bool empty = true;
+        for (int k = 0; k < perKey; ++k)
+            empty &= map[(code - lowest) * perKey + k] == NoSymbol;
+        if (empty)
+            spare.push_back(code);
+    }
+    XFree(map);
+    ASSERT_EQ(spare.size(), pairs.size()) << "the keyboard has too few spare keycodes";
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        KeySym syms[2] = {pairs[i].first, pairs[i].second};
+        XChangeKeyboardMapping(dpy, spare[i], 2, syms, 1);
+    }
+    XSync(dpy, False);
+}
+
+// The keyboard as a user's: keys typed with xdotool (XTEST) into the X
+// window that has the focus, while the window's messages are handled as a
+// dialog's loop handles them.
+class X11Typing : public X11Display {
+protected:
+    void SetUp() override {
+        X11Display::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_TRUE(cvtest::on_path("xdotool")) << "xdotool is needed to type on the X server (scripts/deps.sh)";
+        static bool mapped = false;
+        if (!mapped) {
+            mapped = true;
+            MapSpareKeys(static_cast<Display *>(W32X11Connection()),
+                         {{XK_eacute, XK_Eacute}, {XK_ccedilla, XK_Ccedilla}, {XK_udiaeresis, XK_Udiaeresis}});
+        }
+    }
+
+    static void Dispatch(HWND dialog) {
+        MSG msg{};
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (!IsDialogMessageA(dialog, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+    }
+
+    // Types `keys` (xdotool's arguments) into `dialog`'s X window, then
+    // handles what they made.
+    static void Type(HWND dialog, const std::vector<std::string> &keys) {
+        auto *dpy = static_cast<Display *>(W32X11Connection());
+        XSetInputFocus(dpy, W32X11WindowOf(dialog), RevertToParent, CurrentTime);
+        XSync(dpy, False);
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("DISPLAY", name_.c_str(), 1);
+            std::vector<char *> argv{const_cast<char *>("xdotool")};
+            for (const std::string &k : keys)
+                argv.push_back(const_cast<char *>(k.c_str()));
+            argv.push_back(nullptr);
+            execvp("xdotool", argv.data());
+            _exit(127);
+        }
+        ASSERT_GT(child, 0);
+        int status = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (waitpid(child, &status, WNOHANG) != child) {
+            W32DisplayPump(5);
+            Dispatch(dialog);
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "xdotool did not end";
+        }
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed: " << status;
+        XSync(dpy, False); // every event it made is in the queue
+        for (int round = 0; round < 3; ++round) {
+            W32DisplayPump(0);
+            Dispatch(dialog);
+        }
+        GdiFlush();
+    }
+
+    static std::string Text(HWND dialog, int id) {
+        char text[256] = {};
+        GetDlgItemTextA(dialog, id, text, sizeof text);
+        return text;
+    }
+};
+
+// What the keys type arrives whole: punctuation, a minus, shifted and
+// non-ASCII characters (UTF-8), Backspace; and the server shows the field
+// as composed.
+TEST_F(X11Typing, KeysTypeTheirCharactersIntoAField) {
+    HWND dialog = CreateDialogParamA(TestModule(), "TestDialog", nullptr, QuitOnCancel, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    struct Case {
+        std::string before;
+        std::vector<std::string> keys;
+        std::string field;
+    } const cases[] = {
+        {"", {"type", "--delay", "20", "My.Path, x-1'z"}, "My.Path, x-1'z"},
+        {"", {"type", "--delay", "20", "--", "-12.5;[a]/=+_"}, "-12.5;[a]/=+_"},
+        {"", {"type", "--delay", "20", "éÇÜ !"}, "éÇÜ !"},
+        // Backspace deletes the last character whole; Delete deletes and
+        // types nothing.
+        {"Abé", {"key", "--delay", "20", "End", "BackSpace", "Home", "Delete", "z"}, "zb"},
+    };
+    for (const Case &c : cases) {
+        SetDlgItemTextA(dialog, kEditId, c.before.c_str());
+        SetFocus(GetDlgItem(dialog, kEditId));
+        Type(dialog, c.keys);
+        EXPECT_EQ(Text(dialog, kEditId), c.field) << c.keys.back();
+    }
+    EXPECT_EQ(Differing(OnServer(dialog), Composed(dialog)), 0u) << "the server shows otherwise than composed";
+    DestroyWindow(dialog);
+}
+
+// A drop-down list jumps to the next item whose first character is the
+// one typed, case folded beyond ASCII: never to one that merely shares its
+// first byte.
+TEST_F(X11Typing, ADropDownListJumpsToTheItemOfTheTypedCharacter) {
+    HWND dialog = CreateDialogParamA(TestModule(), MAKEINTRESOURCEA(300), nullptr, QuitOnCancel, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    HWND list = GetDlgItem(dialog, kDropListId);
+    for (const char *item : {"Ébène", "Zinc", "ça", "Ulm", "Über", "Été"})
+        SendMessageA(list, CB_ADDSTRING, 0, LPARAM(item));
+    SendMessageA(list, CB_SETCURSEL, 1, 0);
+    struct Case {
+        const char *typed;
+        int chosen;
+    } const cases[] = {
+        {"Ç", 2}, // "Ç" chooses "ça", not "Ébène" (Ç and É share their first byte)
+        {"é", 5}, // "é" chooses "Été", the next after "ça" of the É items
+        {"é", 0}, // and again "Ébène", round the list
+        {"ü", 4}, // "ü" chooses "Über", not "Ulm"
+        {"u", 3},
+    };
+    SetFocus(list);
+    for (const Case &c : cases) {
+        Type(dialog, {"type", c.typed});
+        EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), c.chosen) << c.typed;
+    }
+    EXPECT_EQ(Differing(OnServer(dialog), Composed(dialog)), 0u) << "the server shows otherwise than composed";
+    DestroyWindow(dialog);
 }
 
 } // namespace
