@@ -11,7 +11,10 @@
 // without a TrueColor visual leaves the windows headless. Changes are
 // gathered and sent when the loop waits or runs a script step, at GdiFlush
 // and UpdateWindow, or when the server asks (Expose); a window is painted
-// (WM_PAINT) before its pixels go, from the moment it shows.
+// (WM_PAINT) before its pixels go, from the moment it shows: a window maps
+// with its painted pixels as its background, so no blank frame is ever on
+// the screen. A key press types what the keyboard's keysyms and the X input
+// method make of it (UTF-8, a WM_CHAR a byte through TranslateMessage).
 #include "display.h"
 #include "gdi_surface.h"
 #include "key_text.h"
@@ -229,6 +232,8 @@ void set_size_hints(Window *w, ::Window xw, int width, int height) {
     XFree(hints);
 }
 
+void put_pixels(Drawable target, int width, int height);
+
 // Puts the window's composed pixels on the server.
 void put_window(Window *w) {
     X11 &x = x11();
@@ -250,6 +255,13 @@ void put_window(Window *w) {
         XResizeWindow(x.dpy, w->displayWindow, unsigned(width), unsigned(height));
         shown = {width, height};
     }
+    put_pixels(w->displayWindow, width, height);
+}
+
+// Puts the composed pixels (width x height) on a drawable of the visual's
+// depth.
+void put_pixels(Drawable target, int width, int height) {
+    X11 &x = x11();
     XImage *image =
         XCreateImage(x.dpy, x.visual, unsigned(x.depth), ZPixmap, 0, nullptr, unsigned(width), unsigned(height), 32, 0);
     if (!image)
@@ -272,8 +284,8 @@ void put_window(Window *w) {
             }
     }
     if (!x.gc)
-        x.gc = XCreateGC(x.dpy, w->displayWindow, 0, nullptr);
-    XPutImage(x.dpy, w->displayWindow, x.gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height));
+        x.gc = XCreateGC(x.dpy, target, 0, nullptr);
+    XPutImage(x.dpy, target, x.gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height));
     image->data = nullptr; // the vector's
     XDestroyImage(image);
 }
@@ -298,6 +310,10 @@ void flush_dirty() {
     flushing = false;
 }
 
+// A window is painted before it maps: its first picture on the screen is
+// its painted pixels (the X window's background while it maps), never a
+// blank one. Afterwards it has no background, so that nothing the server
+// does blanks it while its next pixels are on their way.
 void create_x_window(Window *w) {
     X11 &x = x11();
     int width = std::max(1, client_width(w)), height = std::max(1, client_height(w));
@@ -306,9 +322,9 @@ void create_x_window(Window *w) {
     XSetWindowAttributes attributes{};
     attributes.colormap = x.colormap;
     attributes.border_pixel = 0;
-    attributes.background_pixel = x.visual->red_mask | x.visual->green_mask | x.visual->blue_mask; // white
+    attributes.background_pixmap = None;
     ::Window xw = XCreateWindow(x.dpy, root, origin.x, origin.y, unsigned(width), unsigned(height), 0, x.depth,
-                                InputOutput, x.visual, CWColormap | CWBorderPixel | CWBackPixel, &attributes);
+                                InputOutput, x.visual, CWColormap | CWBorderPixel | CWBackPixmap, &attributes);
     XSelectInput(x.dpy, xw,
                  ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                      KeyReleaseMask | StructureNotifyMask);
@@ -329,14 +345,34 @@ void create_x_window(Window *w) {
         }
     }
     set_size_hints(w, xw, width, height);
+    w->displayWindow = xw;
+    x.windows[xw] = w;
+    x.sizes[xw] = {width, height};
+
+    // Painted while unmapped: a paint that hides or destroys the window
+    // leaves nothing to map.
+    paint_pending(w);
+    if (!alive(w) || w->displayWindow != xw)
+        return;
+    int paintedWidth = 0, paintedHeight = 0;
+    compose_window(w, x.composed, paintedWidth, paintedHeight);
+    if (paintedWidth > 0 && paintedHeight > 0) {
+        if (paintedWidth != width || paintedHeight != height) {
+            set_size_hints(w, xw, paintedWidth, paintedHeight);
+            XResizeWindow(x.dpy, xw, unsigned(paintedWidth), unsigned(paintedHeight));
+            x.sizes[xw] = {paintedWidth, paintedHeight};
+        }
+        Pixmap picture = XCreatePixmap(x.dpy, xw, unsigned(paintedWidth), unsigned(paintedHeight), unsigned(x.depth));
+        put_pixels(picture, paintedWidth, paintedHeight);
+        XSetWindowBackgroundPixmap(x.dpy, xw, picture);
+        XFreePixmap(x.dpy, picture); // the window holds it while it is its background
+    }
     XMapWindow(x.dpy, xw);
     XEvent ev;
     do
         XWindowEvent(x.dpy, xw, StructureNotifyMask, &ev);
     while (ev.type != MapNotify);
-    w->displayWindow = xw;
-    x.windows[xw] = w;
-    x.sizes[xw] = {width, height};
+    XSetWindowBackgroundPixmap(x.dpy, xw, None);
     put_window(w);
     XSync(x.dpy, False);
 }

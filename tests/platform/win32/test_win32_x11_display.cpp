@@ -162,6 +162,71 @@ TEST_F(X11Display, AWindowReachesTheServerPaintedBeforeAnyLoopRuns) {
     DestroyWindow(dialog);
 }
 
+// What another client sees of a window at the moments its program paints
+// it: whether it was on the screen (mapped) then, and whether all of it
+// was white.
+struct Sighting {
+    bool mapped = false;
+    bool white = false;
+};
+std::vector<Sighting> g_sightings;
+Display *g_watcher = nullptr;
+
+void LookAt(HWND dialog) {
+    const ::Window xw = W32X11WindowOf(dialog);
+    XWindowAttributes a{};
+    if (!xw || !XGetWindowAttributes(g_watcher, xw, &a))
+        return;
+    Sighting seen;
+    seen.mapped = a.map_state == IsViewable;
+    if (seen.mapped) {
+        int x = 0, y = 0;
+        ::Window child;
+        XTranslateCoordinates(g_watcher, xw, DefaultRootWindow(g_watcher), 0, 0, &x, &y, &child);
+        XImage *image = XGetImage(g_watcher, DefaultRootWindow(g_watcher), x, y, unsigned(a.width),
+                                  unsigned(a.height), AllPlanes, ZPixmap);
+        if (image) {
+            seen.white = true;
+            for (int j = 0; j < a.height && seen.white; ++j)
+                for (int i = 0; i < a.width && seen.white; ++i)
+                    seen.white = (XGetPixel(image, i, j) & 0xFFFFFF) == 0xFFFFFF;
+            XDestroyImage(image);
+        }
+    }
+    g_sightings.push_back(seen);
+}
+
+INT_PTR WatchedWhilePainting(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT)
+        LookAt(dialog);
+    return ShowsItselfAndPaints(dialog, message, wParam, lParam);
+}
+
+// A window is never on the screen unpainted: at its first paint it is not
+// mapped yet, and from its mapping on it shows its pixels, never a blank
+// (white) frame, however long its paints take.
+TEST_F(X11Display, AWindowIsPaintedBeforeItMapsAndNeverShowsBlank) {
+    g_watcher = XOpenDisplay(name_.c_str());
+    ASSERT_NE(g_watcher, nullptr);
+    g_sightings.clear();
+    g_fill = RGB(0x20, 0x40, 0xC0);
+    HWND dialog = CreateDialogParamA(TestModule(), "Plain", nullptr, WatchedWhilePainting, 0);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_FALSE(g_sightings.empty()) << "no paint";
+    EXPECT_FALSE(g_sightings.front().mapped) << "painted first after it mapped";
+    InvalidateRect(dialog, nullptr, TRUE);
+    UpdateWindow(dialog);
+    LookAt(dialog);
+    for (const Sighting &seen : g_sightings)
+        EXPECT_FALSE(seen.white) << "shown white";
+    EXPECT_TRUE(g_sightings.back().mapped);
+    const std::vector<DWORD> shown = OnServer(dialog);
+    EXPECT_EQ(size_t(std::count(shown.begin(), shown.end(), DWORD(0x2040C0))), shown.size());
+    DestroyWindow(dialog);
+    XCloseDisplay(g_watcher);
+    g_watcher = nullptr;
+}
+
 // The second dialog lies over the first, offset by (dx, dy) client pixels:
 // the first one's screenshot is its own pixels outside the overlap and the
 // second one's inside it.
