@@ -508,6 +508,7 @@ int virtual_key(KeySym k) {
     case XK_KP_Next: return VK_NEXT;
     case XK_Caps_Lock: return VK_CAPITAL;
     case XK_Return:
+    case XK_Linefeed:
     case XK_KP_Enter: return VK_RETURN;
     case XK_Escape: return VK_ESCAPE;
     case XK_Tab:

@@ -280,31 +280,6 @@ TEST_F(X11Display, AScreenshotHoldsTheWindowOverIt) {
     DestroyWindow(under);
 }
 
-// Gives keysyms the keyboard lacks keys of their own (the spare keycodes
-// at the top of its range), lower case unshifted and upper case shifted,
-// so that typing them presses a key of the keyboard.
-void MapSpareKeys(Display *dpy, const std::vector<std::pair<KeySym, KeySym>> &pairs) {
-    int lowest = 0, highest = 0, perKey = 0;
-    XDisplayKeycodes(dpy, &lowest, &highest);
-    KeySym *map = XGetKeyboardMapping(dpy, KeyCode(lowest), highest - lowest + 1, &perKey);
-    ASSERT_NE(map, nullptr);
-    std::vector<int> spare;
-    for (int code = highest; code >= lowest && spare.size() < pairs.size(); --code) {
-        bool empty = true;
-        for (int k = 0; k < perKey; ++k)
-            empty &= map[(code - lowest) * perKey + k] == NoSymbol;
-        if (empty)
-            spare.push_back(code);
-    }
-    XFree(map);
-    ASSERT_EQ(spare.size(), pairs.size()) << "the keyboard has too few spare keycodes";
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        KeySym syms[2] = {pairs[i].first, pairs[i].second};
-        XChangeKeyboardMapping(dpy, spare[i], 2, syms, 1);
-    }
-    XSync(dpy, False);
-}
-
 // The keyboard as a user's: keys typed with xdotool (XTEST) into the X
 // window that has the focus, while the window's messages are handled as a
 // dialog's loop handles them.
@@ -318,8 +293,10 @@ protected:
         static bool mapped = false;
         if (!mapped) {
             mapped = true;
-            MapSpareKeys(static_cast<Display *>(W32X11Connection()),
-                         {{XK_eacute, XK_Eacute}, {XK_ccedilla, XK_Ccedilla}, {XK_udiaeresis, XK_Udiaeresis}});
+            ASSERT_EQ(cvtest::map_spare_keys(static_cast<Display *>(W32X11Connection()),
+                                             {{XK_eacute, XK_Eacute}, {XK_ccedilla, XK_Ccedilla},
+                                              {XK_udiaeresis, XK_Udiaeresis}}),
+                      "");
         }
     }
 
