@@ -143,7 +143,8 @@ inline std::string x_server(pid_t *xvfb, const std::string &screen = kXvfbScreen
 // the second shifted, so that typing them (xdotool) presses a key as a
 // user's keyboard would, with no remapping while keys are on their way.
 // An empty answer when done, else why not.
-inline std::string map_spare_keys(Display *dpy, const std::vector<std::pair<KeySym, KeySym>> &pairs) {
+inline std::string map_spare_keys(Display *dpy,
+                                  const std::vector<std::pair<KeySym, KeySym>> &pairs) {
   int lowest = 0, highest = 0, perKey = 0;
   XDisplayKeycodes(dpy, &lowest, &highest);
   KeySym *map = XGetKeyboardMapping(dpy, KeyCode(lowest), highest - lowest + 1, &perKey);

@@ -11,8 +11,7 @@ int StringList::Insert(long long index, const char *text, bool sorted) {
     size_t at = items_.size();
     if (sorted) {
         at = 0;
-        while (at < items_.size() &&
-               compare_ignoring_case(items_[at].text, item.text) <= 0)
+        while (at < items_.size() && compare_ignoring_case(items_[at].text, item.text) <= 0)
             ++at;
     } else if (index >= 0 && size_t(index) <= items_.size()) {
         at = size_t(index);

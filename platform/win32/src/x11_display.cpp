@@ -62,7 +62,7 @@ struct X11 {
     ClickMemory lastClick;
     std::vector<uint32_t> composed;
     GC gc = nullptr; // for drawables of the visual's depth
-    XIM im = nullptr; // the input method, none when the server's locale has none
+    XIM im = nullptr;                           // the input method, none when the server's locale has none
     std::unordered_map<::Window, XIC> contexts; // each window's input context
 };
 
@@ -337,8 +337,8 @@ void create_x_window(Window *w) {
         XFree(hints);
     }
     if (x.im) {
-        XIC ic = XCreateIC(x.im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, xw,
-                           XNFocusWindow, xw, nullptr);
+        XIC ic = XCreateIC(x.im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, xw, XNFocusWindow,
+                           xw, nullptr);
         if (ic) {
             XSetICFocus(ic);
             x.contexts[xw] = ic;

@@ -271,9 +271,9 @@ TEST(EmberlineCommand, AnswersNoDialogAskedForAndCommandsThatMadeNothingExitTwo)
 
 // A 2 x 2 blue Windows bitmap, 24 bits a pixel.
 void MakeBitmap(const std::string &path) {
-    const unsigned char bmp[] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0,
-                                 0,   0,   1,  0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0,
-                                 0,   0,   0,  0, 0,  0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0};
+    const unsigned char bmp[] = {'B', 'M', 70, 0, 0,  0, 0,   0, 0, 0,   54, 0, 0, 0, 40,  0, 0, 0,   2, 0, 0, 0, 2, 0,
+                                 0,   0,   1,  0, 24, 0, 0,   0, 0, 0,   16, 0, 0, 0, 0,   0, 0, 0,   0, 0, 0, 0, 0, 0,
+                                 0,   0,   0,  0, 0,  0, 255, 0, 0, 255, 0,  0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0};
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bmp), sizeof bmp);
 }
 
@@ -309,8 +309,9 @@ TEST(EmberlineCommand, MessagesNameWhatIsWrongWithTheTextureTheDesktopOrTheDelet
         {"in.png",
          {"--texture", over, "--set", "surface=New Texture..."},
          3,
-         "the path of the texture file " + over + " is 255 bytes long, and the filter's open-file dialog takes at most "
-                                                  "254: give a shorter path to it"},
+         "the path of the texture file " + over +
+             " is 255 bytes long, and the filter's open-file dialog takes at most "
+             "254: give a shorter path to it"},
         {"in.png", {"--texture", deep, "--set", "surface=New Texture..."}, 3, deep + ": a folder, not a file;"},
         {"in.png", {"--texture", dir + "/none.bmp"}, 3, "none.bmp: no such file;"},
         {"large.png",
@@ -318,7 +319,10 @@ TEST(EmberlineCommand, MessagesNameWhatIsWrongWithTheTextureTheDesktopOrTheDelet
          3,
          "the 200 x 150 desktop given by --desktop is too small for the filter's window: " + dir +
              "/large.png (400 x 300) would be reduced by"},
-        {"in.png", {"--set", "path=Delete Path..."}, 2, "--set path=Delete Path...: there are no custom paths to delete"},
+        {"in.png",
+         {"--set", "path=Delete Path..."},
+         2,
+         "--set path=Delete Path...: there are no custom paths to delete"},
     };
     for (const Case &c : cases) {
         fs::remove(dir + "/out.png");

@@ -108,10 +108,17 @@ TEST_F(Controls, ComboSearchesMatchCharactersWithTheirCaseFoldedBeyondAscii) {
         const char *text;
         LRESULT found;
     } const cases[] = {
-        {CB_FINDSTRING, "é", 1},       {CB_FINDSTRING, "ÉBÈ", 1},         {CB_FINDSTRING, "Ç", 2},
-        {CB_FINDSTRING, "ωM", 3},      {CB_FINDSTRING, "ДО", 4},          {CB_FINDSTRING, "e", 5},
-        {CB_FINDSTRING, "\xC3", CB_ERR}, {CB_FINDSTRINGEXACT, "ébène", 1}, {CB_FINDSTRINGEXACT, "ÇÀ", 2},
-        {CB_FINDSTRINGEXACT, "ДОМ", 4}, {CB_FINDSTRINGEXACT, "Ébèn", CB_ERR},
+        {CB_FINDSTRING, "é", 1},
+        {CB_FINDSTRING, "ÉBÈ", 1},
+        {CB_FINDSTRING, "Ç", 2},
+        {CB_FINDSTRING, "ωM", 3},
+        {CB_FINDSTRING, "ДО", 4},
+        {CB_FINDSTRING, "e", 5},
+        {CB_FINDSTRING, "\xC3", CB_ERR},
+        {CB_FINDSTRINGEXACT, "ébène", 1},
+        {CB_FINDSTRINGEXACT, "ÇÀ", 2},
+        {CB_FINDSTRINGEXACT, "ДОМ", 4},
+        {CB_FINDSTRINGEXACT, "Ébèn", CB_ERR},
     };
     for (const Case &c : cases)
         EXPECT_EQ(SendMessageA(combo, c.message, WPARAM(-1), LPARAM(c.text)), c.found) << c.text;

@@ -183,8 +183,8 @@ void LookAt(HWND dialog) {
         int x = 0, y = 0;
         ::Window child;
         XTranslateCoordinates(g_watcher, xw, DefaultRootWindow(g_watcher), 0, 0, &x, &y, &child);
-        XImage *image = XGetImage(g_watcher, DefaultRootWindow(g_watcher), x, y, unsigned(a.width),
-                                  unsigned(a.height), AllPlanes, ZPixmap);
+        XImage *image = XGetImage(g_watcher, DefaultRootWindow(g_watcher), x, y, unsigned(a.width), unsigned(a.height),
+                                  AllPlanes, ZPixmap);
         if (image) {
             seen.white = true;
             for (int j = 0; j < a.height && seen.white; ++j)
@@ -293,9 +293,9 @@ protected:
         static bool mapped = false;
         if (!mapped) {
             mapped = true;
-            ASSERT_EQ(cvtest::map_spare_keys(static_cast<Display *>(W32X11Connection()),
-                                             {{XK_eacute, XK_Eacute}, {XK_ccedilla, XK_Ccedilla},
-                                              {XK_udiaeresis, XK_Udiaeresis}}),
+            ASSERT_EQ(cvtest::map_spare_keys(
+                          static_cast<Display *>(W32X11Connection()),
+                          {{XK_eacute, XK_Eacute}, {XK_ccedilla, XK_Ccedilla}, {XK_udiaeresis, XK_Udiaeresis}}),
                       "");
         }
     }

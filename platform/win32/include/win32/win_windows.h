@@ -170,12 +170,12 @@ typedef LRESULT (*WNDPROC)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 #define VK_OEM_COMMA 0xBC
 #define VK_OEM_MINUS 0xBD
 #define VK_OEM_PERIOD 0xBE
-#define VK_OEM_2 0xBF // /?
-#define VK_OEM_3 0xC0 // `~
-#define VK_OEM_4 0xDB // [{
-#define VK_OEM_5 0xDC // \|
-#define VK_OEM_6 0xDD // ]}
-#define VK_OEM_7 0xDE // '"
+#define VK_OEM_2 0xBF   // /?
+#define VK_OEM_3 0xC0   // `~
+#define VK_OEM_4 0xDB   // [{
+#define VK_OEM_5 0xDC   // \|
+#define VK_OEM_6 0xDD   // ]}
+#define VK_OEM_7 0xDE   // '"
 #define VK_OEM_102 0xE2 // <> on the key beside the left Shift
 // A key that only types characters (they come with WM_CHAR).
 #define VK_PACKET 0xE7

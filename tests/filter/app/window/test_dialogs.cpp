@@ -118,14 +118,15 @@ TEST_F(Dialogs, ANameDialogOffersItsNameSelectedSoTypingReplacesIt) {
         const char* dialog;
         int field;
         bool (*ask)(HWND, char*);
-    } const cases[] = {{"#144", ctl::kViewName, AskCustomViewName}, {"#147", ctl::kPathName, AskCustomPathName}};
+    } const cases[] = {{"#144", ctl::kViewName, AskCustomViewName},
+                       {"#147", ctl::kPathName, AskCustomPathName}};
     for (const Case& c : cases) {
         char name[kCustomNameLength + 1] = "Custom Path  1";
         DWORD start = 99, end = 99;
         bool focused = false;
         headless::ScriptDialog(c.dialog, {headless::Call([&](HWND d) {
-                                              SendDlgItemMessageA(d, c.field, EM_GETSEL, WPARAM(&start),
-                                                                  LPARAM(&end));
+                                              SendDlgItemMessageA(d, c.field, EM_GETSEL,
+                                                                  WPARAM(&start), LPARAM(&end));
                                               focused = GetFocus() == GetDlgItem(d, c.field);
                                               headless::PostText("My.Path, x-1");
                                           }),
