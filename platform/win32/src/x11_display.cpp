@@ -18,6 +18,7 @@
 #include "display.h"
 #include "gdi_surface.h"
 #include "key_text.h"
+#include "utf8.h"
 
 #include "win32/win_display.h"
 
@@ -532,24 +533,6 @@ int virtual_key(KeySym k) {
     case XK_Alt_R: return VK_MENU;
     }
     return 0;
-}
-
-void append_utf8(std::string &out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | c >> 6);
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | c >> 12);
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | c >> 18);
-        out += char(0x80 | (c >> 12 & 0x3F));
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
 }
 
 // What a key press types, in UTF-8: through the window's input context
