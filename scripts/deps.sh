@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the demo need.
 # Skips apt-get entirely when everything is already present. Recommended
 # packages are left out, so what they would bring and a step needs is named
-# here: xvfb-run needs xauth.
+# here: xvfb-run needs xauth. xdotool types on the X server in the tests.
 set -euo pipefail
 
 PACKAGES=(
@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-urw-base35
   libtiff-dev ghostscript
   clang libclang-rt-14-dev
-  libx11-dev xvfb xauth
+  libx11-dev xvfb xauth xdotool
 )
 
 missing=()

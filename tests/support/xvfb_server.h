@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace cvtest {
@@ -134,6 +136,33 @@ inline std::string x_server(pid_t *xvfb, const std::string &screen = kXvfbScreen
   }
   const char *display = std::getenv("DISPLAY");
   return display && x_answers(display, 2000) ? display : "";
+}
+
+// Gives keysyms the server's keyboard lacks keys of their own (its spare
+// keycodes, from the top of its range): the first of each pair unshifted,
+// the second shifted, so that typing them (xdotool) presses a key as a
+// user's keyboard would, with no remapping while keys are on their way.
+// An empty answer when done, else why not.
+inline std::string map_spare_keys(Display *dpy,
+                                  const std::vector<std::pair<KeySym, KeySym>> &pairs) {
+  int lowest = 0, highest = 0, perKey = 0;
+  XDisplayKeycodes(dpy, &lowest, &highest);
+  KeySym *map = XGetKeyboardMapping(dpy, KeyCode(lowest), highest - lowest + 1, &perKey);
+  if (!map) return "the keyboard mapping could not be read";
+  std::vector<int> spare;
+  for (int code = highest; code >= lowest && spare.size() < pairs.size(); --code) {
+    bool empty = true;
+    for (int k = 0; k < perKey; ++k) empty &= map[(code - lowest) * perKey + k] == NoSymbol;
+    if (empty) spare.push_back(code);
+  }
+  XFree(map);
+  if (spare.size() < pairs.size()) return "the keyboard has too few spare keycodes";
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    KeySym syms[2] = {pairs[i].first, pairs[i].second};
+    XChangeKeyboardMapping(dpy, spare[i], 2, syms, 1);
+  }
+  XSync(dpy, False);
+  return "";
 }
 
 // What a test says when it has no X server.

@@ -3,6 +3,7 @@
 #include "app/resources/ResourceIds.h"
 #include "app/window/Alerts.h"
 #include "app/window/DialogControls.h"
+#include "app/window/DialogUtilities.h"
 #include "app/window/MainWindow.h"
 #include "app/window/Panels.h"
 #include "app/window/ToolTips.h"
@@ -69,7 +70,7 @@ INT_PTR NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
         auto* request = reinterpret_cast<NameRequest*>(lParam);
         SetDialogTitle(dialog, request->titleString);
         SetWindowTextA(GetItem(dialog, request->edit), request->name);
-        SetFocus(GetItem(dialog, request->edit));
+        SelectAllAndFocus(dialog, request->edit); // typing replaces the name offered
         return FALSE; // the focus is set
     }
     case WM_COMMAND:

@@ -88,9 +88,10 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 applied; 1 cancelled; 2 usage, a name the window\n"
     "does not offer, a value, text or name a field does not take whole, an answer no\n"
-    "dialog asked for or a question no --answer answered;\n"
-    "3 bad input (an image too small for the filter's preview, a texture file it\n"
-    "cannot read); 4 no loadable filter, property list or entry; 5 the filter failed\n"
+    "dialog asked for, a question no --answer answered or nothing to delete;\n"
+    "3 bad input (an image or a desktop too small for the filter's preview, a\n"
+    "texture file that is missing, a folder or one it cannot read); 4 no loadable filter, property list or entry; 5 "
+    "the filter failed\n"
     "or applied nothing; 6 output not writable. SIGINT, SIGTERM or SIGHUP end a run\n"
     "by that signal (130, 143, 129 in a shell) with nothing written.\n"
     "The preview, shown picture and screenshot are written only with the result: any\n"
@@ -699,6 +700,10 @@ void check_deleted(HWND dialog, const Action &a, int combo, ScriptState &state) 
     } else if (state.namesQueued.size() > static_cast<size_t>(state.namesAsked)) {
         const Action &name = *state.namesQueued[static_cast<size_t>(state.namesAsked)];
         refuse(state, dialog, name.option + ": " + emberline::NotOffered("custom path", name.text, {}), kExitUsage);
+    } else {
+        // No dialog opened (one that did and went unanswered is refused
+        // already): the window had nothing to delete.
+        refuse(state, dialog, a.option + ": there are no custom paths to delete", kExitUsage);
     }
 }
 
@@ -711,7 +716,12 @@ std::string nothing_made_reason(const Action &a, int combo, const ScriptState &s
         for (size_t i = state.fileDialogsAtAction; i < dialogs.size(); ++i)
             if (dialogs[i].scripted && dialogs[i].chosen) {
                 status = kExitBadInput;
-                return "the filter could not read the texture file " + *dialogs[i].chosen + ", as its alert says";
+                const std::string &chosen = *dialogs[i].chosen;
+                if (chosen.size() >= dialogs[i].bufferSize)
+                    return "the path of the texture file " + chosen + " is " + std::to_string(chosen.size()) +
+                           " bytes long, and the filter's open-file dialog takes at most " +
+                           std::to_string(dialogs[i].bufferSize - 1) + ": give a shorter path to it, such as a link";
+                return "the filter could not read the texture file " + chosen + ", as its alert says";
             }
         return "no texture file was taken: give --texture FILE before it";
     }
@@ -1075,8 +1085,18 @@ int check_texture_files(const Options &o) {
         if (a.kind != Action::Kind::Texture)
             continue;
         std::error_code error;
-        if (!std::filesystem::is_regular_file(a.text, error)) {
-            say(a.text + ": no such file; " + o.output + " not written");
+        const std::filesystem::file_type type = std::filesystem::status(a.text, error).type();
+        std::string why;
+        if (type == std::filesystem::file_type::not_found)
+            why = "no such file";
+        else if (type == std::filesystem::file_type::directory)
+            why = "a folder, not a file";
+        else if (type == std::filesystem::file_type::none || type == std::filesystem::file_type::unknown)
+            why = error ? error.message() : "cannot be looked at";
+        else if (type != std::filesystem::file_type::regular)
+            why = "not a regular file";
+        if (!why.empty()) {
+            say(a.text + ": " + why + "; " + o.output + " not written");
             return kExitBadInput;
         }
     }
@@ -1114,6 +1134,16 @@ std::string too_small(host::FilterHost &host, const Options &o) {
         return {};
     const int imageWidth = r.filterRect.right - r.filterRect.left;
     const int imageHeight = r.filterRect.bottom - r.filterRect.top;
+    const std::string desktop =
+        std::to_string(GetSystemMetrics(SM_CXSCREEN)) + " x " + std::to_string(GetSystemMetrics(SM_CYSCREEN));
+    // A photo large enough each way lost its preview to the reduction that
+    // keeps the window on the desktop: the desktop is too small.
+    if (imageWidth > kSmallestPreview && imageHeight > kSmallestPreview)
+        return "the " + desktop + " desktop" + (o.desktopChosen ? " given by --desktop" : "") +
+               " is too small for the filter's window: " + o.input + " (" + std::to_string(imageWidth) + " x " +
+               std::to_string(imageHeight) + ") would be reduced by " + std::to_string(r.inputRate >> 16) +
+               " to a preview of " + std::to_string(width) + " x " + std::to_string(height) +
+               " pixels, and the filter needs more than " + std::to_string(kSmallestPreview) + " each way";
     return o.input + " (" + std::to_string(imageWidth) + " x " + std::to_string(imageHeight) +
            ") is too small for the filter: on a " + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + " x " +
            std::to_string(GetSystemMetrics(SM_CYSCREEN)) + " desktop its preview would be " + std::to_string(width) +

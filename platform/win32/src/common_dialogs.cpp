@@ -96,6 +96,7 @@ extern "C" BOOL GetOpenFileNameA(OPENFILENAMEA *ofn) {
     record.initialName.assign(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
     record.filter = filter_text(ofn->lpstrFilter);
     record.flags = ofn->Flags;
+    record.bufferSize = ofn->nMaxFile;
     std::optional<std::string> chosen;
     while (!d.fileAnswers.empty()) {
         std::optional<std::string> answer = std::move(d.fileAnswers.front());

@@ -15,6 +15,7 @@
 #include "control_paint.h"
 #include "string_list.h"
 #include "text_field.h"
+#include "utf8.h"
 #include "user_state.h"
 
 #include <algorithm>
@@ -33,6 +34,7 @@ struct ComboState : Control {
     int listTop = 0;        // the first item shown in the open list
     int hover = -1;         // the item under the pointer in the open list
     HBITMAP list = nullptr; // the open list's picture
+    std::string typed;      // the bytes typed so far of a character not yet whole
 
     ~ComboState() override {
         if (list)
@@ -356,9 +358,21 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXTLENGTH: return LRESULT(c.edit.text.size());
     case WM_CHAR: {
         if (!has_edit(w)) {
-            // A drop-down list jumps to the next item starting with the letter.
-            char prefix[2] = {char(wParam), 0};
-            int i = c.items.Find(c.current, prefix, true);
+            // A drop-down list jumps to the next item starting with the
+            // character, once its bytes (a WM_CHAR each) make it whole.
+            c.typed += char(wParam);
+            int missing = utf8_missing(c.typed);
+            if (missing < 0) { // a byte that cannot go on: it starts anew
+                c.typed.assign(1, char(wParam));
+                missing = utf8_missing(c.typed);
+            }
+            if (missing != 0) {
+                if (missing < 0)
+                    c.typed.clear();
+                return 0;
+            }
+            const int i = c.items.Find(c.current, c.typed.c_str(), true);
+            c.typed.clear();
             if (i >= 0)
                 choose(w, i, false);
             return 0;

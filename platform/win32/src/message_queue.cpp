@@ -4,6 +4,7 @@
 // for by PostQuitMessage, then WM_PAINT for an invalid visible window, then
 // WM_TIMER for the earliest due timer. A wait on an empty queue asks for
 // input (wait_for_input) and, when none can come, ends with WM_QUIT.
+#include "key_text.h"
 #include "user_state.h"
 
 #include <algorithm>
@@ -211,6 +212,14 @@ extern "C" BOOL WaitMessage(void) {
 extern "C" BOOL TranslateMessage(const MSG *msg) {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
         return FALSE;
+    const UINT charMessage = msg->message == WM_SYSKEYDOWN ? UINT(WM_SYSCHAR) : UINT(WM_CHAR);
+    std::string typed;
+    if (take_key_text(*msg, typed)) { // what the display's keyboard typed
+        for (auto byte = typed.rbegin(); byte != typed.rend(); ++byte)
+            post_front(MSG{msg->hwnd, charMessage, WPARAM(static_cast<unsigned char>(*byte)), msg->lParam, msg->time,
+                           msg->pt});
+        return typed.empty() ? FALSE : TRUE;
+    }
     UINT vk = UINT(msg->wParam);
     bool shift = GetKeyState(VK_SHIFT) < 0;
     bool control = GetKeyState(VK_CONTROL) < 0;
@@ -235,8 +244,7 @@ extern "C" BOOL TranslateMessage(const MSG *msg) {
     }
     if (ch < 0)
         return FALSE;
-    post_front(MSG{msg->hwnd, msg->message == WM_SYSKEYDOWN ? UINT(WM_SYSCHAR) : UINT(WM_CHAR), WPARAM(ch), msg->lParam,
-                   msg->time, msg->pt});
+    post_front(MSG{msg->hwnd, charMessage, WPARAM(ch), msg->lParam, msg->time, msg->pt});
     return TRUE;
 }
 

@@ -1,27 +1,9 @@
 // Win32 stand-in: item lists of combo boxes and list boxes.
 #include "string_list.h"
 
-#include <cstring>
+#include "text_case.h"
 
 namespace w32 {
-namespace {
-
-int fold(unsigned char c) {
-    return c >= 'A' && c <= 'Z' ? c + 32 : c;
-}
-
-int compare_ignoring_case(const char *a, const char *b, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        int x = fold((unsigned char)a[i]), y = fold((unsigned char)b[i]);
-        if (x != y)
-            return x < y ? -1 : 1;
-        if (x == 0)
-            return 0;
-    }
-    return 0;
-}
-
-} // namespace
 
 int StringList::Insert(long long index, const char *text, bool sorted) {
     ListItem item;
@@ -29,8 +11,7 @@ int StringList::Insert(long long index, const char *text, bool sorted) {
     size_t at = items_.size();
     if (sorted) {
         at = 0;
-        while (at < items_.size() &&
-               compare_ignoring_case(items_[at].text.c_str(), item.text.c_str(), std::string::npos) <= 0)
+        while (at < items_.size() && compare_ignoring_case(items_[at].text, item.text) <= 0)
             ++at;
     } else if (index >= 0 && size_t(index) <= items_.size()) {
         at = size_t(index);
@@ -46,12 +27,8 @@ int StringList::Find(long long start, const char *text, bool prefixOnly) const {
         return -1;
     int n = Count();
     int first = Valid(start) ? int(start) + 1 : 0;
-    size_t len = std::strlen(text);
     for (int k = 0; k < n; ++k) {
-        const std::string &s = items_[size_t((first + k) % n)].text;
-        bool hit = prefixOnly ? s.size() >= len && compare_ignoring_case(s.c_str(), text, len) == 0
-                              : compare_ignoring_case(s.c_str(), text, std::string::npos) == 0;
-        if (hit)
+        if (compare_ignoring_case(items_[size_t((first + k) % n)].text, text, prefixOnly) == 0)
             return (first + k) % n;
     }
     return -1;

@@ -31,4 +31,7 @@ size_t utf8_ceil(const std::string &s, size_t at);
 // is whole, -1 when it can never be.
 int utf8_missing(const std::string &partial);
 
+// Appends the UTF-8 of a code point (at most U+10FFFF).
+void append_utf8(std::string &out, char32_t c);
+
 } // namespace w32

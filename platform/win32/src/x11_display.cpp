@@ -11,9 +11,14 @@
 // without a TrueColor visual leaves the windows headless. Changes are
 // gathered and sent when the loop waits or runs a script step, at GdiFlush
 // and UpdateWindow, or when the server asks (Expose); a window is painted
-// (WM_PAINT) before its pixels go, from the moment it shows.
+// (WM_PAINT) before its pixels go, from the moment it shows: a window maps
+// with its painted pixels as its background, so no blank frame is ever on
+// the screen. A key press types what the keyboard's keysyms and the X input
+// method make of it (UTF-8, a WM_CHAR a byte through TranslateMessage).
 #include "display.h"
 #include "gdi_surface.h"
+#include "key_text.h"
+#include "utf8.h"
 
 #include "win32/win_display.h"
 
@@ -27,6 +32,7 @@
 #include <cstring>
 #include <poll.h>
 #include <set>
+#include <string>
 #include <unordered_map>
 
 namespace w32 {
@@ -57,6 +63,8 @@ struct X11 {
     ClickMemory lastClick;
     std::vector<uint32_t> composed;
     GC gc = nullptr; // for drawables of the visual's depth
+    XIM im = nullptr;                           // the input method, none when the server's locale has none
+    std::unordered_map<::Window, XIC> contexts; // each window's input context
 };
 
 X11 &x11() {
@@ -126,6 +134,21 @@ bool choose_visual(X11 &x) {
     return best != nullptr;
 }
 
+// The input method the environment names (XMODIFIERS), else Xlib's own,
+// which composes from the keyboard's keysyms; none when neither opens.
+XIM open_input_method(Display *dpy) {
+    if (XSetLocaleModifiers("")) {
+        if (XIM im = XOpenIM(dpy, nullptr, nullptr, nullptr))
+            return im;
+    }
+    if (XSetLocaleModifiers("@im=none")) {
+        if (XIM im = XOpenIM(dpy, nullptr, nullptr, nullptr))
+            return im;
+    }
+    std::fprintf(stderr, "win32: no X input method opens; keys type what their keysyms name\n");
+    return nullptr;
+}
+
 bool open_display(const char *name) {
     X11 &x = x11();
     if (x.dpy)
@@ -150,6 +173,7 @@ bool open_display(const char *name) {
     }
     x.wmProtocols = XInternAtom(x.dpy, "WM_PROTOCOLS", False);
     x.wmDelete = XInternAtom(x.dpy, "WM_DELETE_WINDOW", False);
+    x.im = open_input_method(x.dpy);
     return true;
 }
 
@@ -209,6 +233,8 @@ void set_size_hints(Window *w, ::Window xw, int width, int height) {
     XFree(hints);
 }
 
+void put_pixels(Drawable target, int width, int height);
+
 // Puts the window's composed pixels on the server.
 void put_window(Window *w) {
     X11 &x = x11();
@@ -230,6 +256,13 @@ void put_window(Window *w) {
         XResizeWindow(x.dpy, w->displayWindow, unsigned(width), unsigned(height));
         shown = {width, height};
     }
+    put_pixels(w->displayWindow, width, height);
+}
+
+// Puts the composed pixels (width x height) on a drawable of the visual's
+// depth.
+void put_pixels(Drawable target, int width, int height) {
+    X11 &x = x11();
     XImage *image =
         XCreateImage(x.dpy, x.visual, unsigned(x.depth), ZPixmap, 0, nullptr, unsigned(width), unsigned(height), 32, 0);
     if (!image)
@@ -252,8 +285,8 @@ void put_window(Window *w) {
             }
     }
     if (!x.gc)
-        x.gc = XCreateGC(x.dpy, w->displayWindow, 0, nullptr);
-    XPutImage(x.dpy, w->displayWindow, x.gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height));
+        x.gc = XCreateGC(x.dpy, target, 0, nullptr);
+    XPutImage(x.dpy, target, x.gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height));
     image->data = nullptr; // the vector's
     XDestroyImage(image);
 }
@@ -278,6 +311,10 @@ void flush_dirty() {
     flushing = false;
 }
 
+// A window is painted before it maps: its first picture on the screen is
+// its painted pixels (the X window's background while it maps), never a
+// blank one. Afterwards it has no background, so that nothing the server
+// does blanks it while its next pixels are on their way.
 void create_x_window(Window *w) {
     X11 &x = x11();
     int width = std::max(1, client_width(w)), height = std::max(1, client_height(w));
@@ -286,23 +323,57 @@ void create_x_window(Window *w) {
     XSetWindowAttributes attributes{};
     attributes.colormap = x.colormap;
     attributes.border_pixel = 0;
-    attributes.background_pixel = x.visual->red_mask | x.visual->green_mask | x.visual->blue_mask; // white
+    attributes.background_pixmap = None;
     ::Window xw = XCreateWindow(x.dpy, root, origin.x, origin.y, unsigned(width), unsigned(height), 0, x.depth,
-                                InputOutput, x.visual, CWColormap | CWBorderPixel | CWBackPixel, &attributes);
+                                InputOutput, x.visual, CWColormap | CWBorderPixel | CWBackPixmap, &attributes);
     XSelectInput(x.dpy, xw,
                  ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                      KeyReleaseMask | StructureNotifyMask);
     XStoreName(x.dpy, xw, w->text.c_str());
     XSetWMProtocols(x.dpy, xw, &x.wmDelete, 1);
+    if (XWMHints *hints = XAllocWMHints()) { // the window takes the keyboard's focus
+        hints->flags = InputHint;
+        hints->input = True;
+        XSetWMHints(x.dpy, xw, hints);
+        XFree(hints);
+    }
+    if (x.im) {
+        XIC ic = XCreateIC(x.im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, xw, XNFocusWindow,
+                           xw, nullptr);
+        if (ic) {
+            XSetICFocus(ic);
+            x.contexts[xw] = ic;
+        }
+    }
     set_size_hints(w, xw, width, height);
+    w->displayWindow = xw;
+    x.windows[xw] = w;
+    x.sizes[xw] = {width, height};
+
+    // Painted while unmapped: a paint that hides or destroys the window
+    // leaves nothing to map.
+    paint_pending(w);
+    if (!alive(w) || w->displayWindow != xw)
+        return;
+    int paintedWidth = 0, paintedHeight = 0;
+    compose_window(w, x.composed, paintedWidth, paintedHeight);
+    if (paintedWidth > 0 && paintedHeight > 0) {
+        if (paintedWidth != width || paintedHeight != height) {
+            set_size_hints(w, xw, paintedWidth, paintedHeight);
+            XResizeWindow(x.dpy, xw, unsigned(paintedWidth), unsigned(paintedHeight));
+            x.sizes[xw] = {paintedWidth, paintedHeight};
+        }
+        Pixmap picture = XCreatePixmap(x.dpy, xw, unsigned(paintedWidth), unsigned(paintedHeight), unsigned(x.depth));
+        put_pixels(picture, paintedWidth, paintedHeight);
+        XSetWindowBackgroundPixmap(x.dpy, xw, picture);
+        XFreePixmap(x.dpy, picture); // the window holds it while it is its background
+    }
     XMapWindow(x.dpy, xw);
     XEvent ev;
     do
         XWindowEvent(x.dpy, xw, StructureNotifyMask, &ev);
     while (ev.type != MapNotify);
-    w->displayWindow = xw;
-    x.windows[xw] = w;
-    x.sizes[xw] = {width, height};
+    XSetWindowBackgroundPixmap(x.dpy, xw, None);
     put_window(w);
     XSync(x.dpy, False);
 }
@@ -313,6 +384,10 @@ void destroy_x_window(Window *w) {
         return;
     x.windows.erase(w->displayWindow);
     x.sizes.erase(w->displayWindow);
+    if (auto ic = x.contexts.find(w->displayWindow); ic != x.contexts.end()) {
+        XDestroyIC(ic->second);
+        x.contexts.erase(ic);
+    }
     x.dirty.erase(w);
     XDestroyWindow(x.dpy, w->displayWindow);
     XFlush(x.dpy);
@@ -389,6 +464,8 @@ bool post_mouse(Window *top, int type, unsigned button, unsigned state, int x, i
     return PostMessageA(h, dblclk ? dbl : down, flags | own, where);
 }
 
+// The virtual key of a key, from its keysym without modifiers: 0 for a
+// key that has none (one that only types characters).
 int virtual_key(KeySym k) {
     if (k >= XK_a && k <= XK_z)
         return int('A' + (k - XK_a));
@@ -398,8 +475,41 @@ int virtual_key(KeySym k) {
         return int('0' + (k - XK_0));
     if (k >= XK_F1 && k <= XK_F12)
         return int(VK_F1 + (k - XK_F1));
+    if (k >= XK_KP_0 && k <= XK_KP_9)
+        return int(VK_NUMPAD0 + (k - XK_KP_0));
     switch (k) {
+    case XK_minus: return VK_OEM_MINUS;
+    case XK_equal: return VK_OEM_PLUS;
+    case XK_comma: return VK_OEM_COMMA;
+    case XK_period: return VK_OEM_PERIOD;
+    case XK_semicolon: return VK_OEM_1;
+    case XK_slash: return VK_OEM_2;
+    case XK_grave: return VK_OEM_3;
+    case XK_bracketleft: return VK_OEM_4;
+    case XK_backslash: return VK_OEM_5;
+    case XK_bracketright: return VK_OEM_6;
+    case XK_apostrophe: return VK_OEM_7;
+    case XK_less: return VK_OEM_102;
+    case XK_KP_Multiply: return VK_MULTIPLY;
+    case XK_KP_Add: return VK_ADD;
+    case XK_KP_Subtract: return VK_SUBTRACT;
+    case XK_KP_Decimal:
+    case XK_KP_Separator: return VK_DECIMAL;
+    case XK_KP_Divide: return VK_DIVIDE;
+    case XK_Insert:
+    case XK_KP_Insert: return VK_INSERT;
+    case XK_KP_Delete: return VK_DELETE;
+    case XK_KP_Left: return VK_LEFT;
+    case XK_KP_Right: return VK_RIGHT;
+    case XK_KP_Up: return VK_UP;
+    case XK_KP_Down: return VK_DOWN;
+    case XK_KP_Home: return VK_HOME;
+    case XK_KP_End: return VK_END;
+    case XK_KP_Prior: return VK_PRIOR;
+    case XK_KP_Next: return VK_NEXT;
+    case XK_Caps_Lock: return VK_CAPITAL;
     case XK_Return:
+    case XK_Linefeed:
     case XK_KP_Enter: return VK_RETURN;
     case XK_Escape: return VK_ESCAPE;
     case XK_Tab:
@@ -425,22 +535,68 @@ int virtual_key(KeySym k) {
     return 0;
 }
 
+// What a key press types, in UTF-8: through the window's input context
+// (its input method composes accents and the like), else from the keysym
+// the modifiers choose (Latin-1 and Unicode keysyms, control characters).
+// Delete types nothing, as in a text field it deletes.
+std::string typed_text(XKeyEvent &e) {
+    X11 &x = x11();
+    std::string text;
+    auto ic = x.contexts.find(e.window);
+    if (ic != x.contexts.end()) {
+        char buffer[64];
+        KeySym keysym = NoSymbol;
+        Status status = 0;
+        int n = Xutf8LookupString(ic->second, &e, buffer, int(sizeof buffer), &keysym, &status);
+        if (status == XBufferOverflow) {
+            std::string more(size_t(n), '\0');
+            n = Xutf8LookupString(ic->second, &e, more.data(), n, &keysym, &status);
+            text = more.substr(0, size_t(std::max(n, 0)));
+        } else if (status == XLookupChars || status == XLookupBoth) {
+            text.assign(buffer, size_t(std::max(n, 0)));
+        }
+    } else {
+        char buffer[8];
+        KeySym keysym = NoSymbol;
+        const int n = XLookupString(&e, buffer, int(sizeof buffer), &keysym, nullptr);
+        if (n == 1 && static_cast<unsigned char>(buffer[0]) < 0x80)
+            text.assign(buffer, 1);
+        else if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
+            append_utf8(text, char32_t(keysym));
+        else if ((keysym & 0xFF000000) == 0x01000000 && (keysym & 0xFFFFFF) <= 0x10FFFF)
+            append_utf8(text, char32_t(keysym & 0xFFFFFF));
+    }
+    text.erase(std::remove(text.begin(), text.end(), '\x7F'), text.end());
+    return text;
+}
+
+// A key press posts WM_KEYDOWN (WM_SYSKEYDOWN with Alt) with the characters
+// it typed kept for TranslateMessage; a key with no virtual key of its own
+// that types is VK_PACKET.
 bool post_key(Window *top, XKeyEvent &e, bool down) {
     set_modifiers(e.state);
-    int vk = virtual_key(XLookupKeysym(&e, 0));
+    const KeySym plain = XLookupKeysym(&e, 0);
+    int vk = virtual_key(plain);
+    const std::string text = down ? typed_text(e) : std::string();
+    if (!vk && (!text.empty() || (!down && plain != NoSymbol)))
+        vk = VK_PACKET;
     if (!vk)
         return false;
     UserState &s = user();
     Window *target = s.focus && alive(s.focus) ? s.focus : top;
     UINT message = (s.keys[VK_MENU] & 0x80) && vk != VK_MENU ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP)
                                                              : (down ? WM_KEYDOWN : WM_KEYUP);
-    LPARAM info = down ? 1 : LPARAM(0xC0000001u);
+    LPARAM info = down ? keep_key_text(text) : LPARAM(0xC0000001u);
     return PostMessageA(handle_of(target), message, WPARAM(vk), info);
 }
 
 // Handles one event; true when it posted a message.
 bool handle_event(XEvent &ev) {
     X11 &x = x11();
+    if (ev.type == MappingNotify) { // the keyboard's keysyms changed
+        XRefreshKeyboardMapping(&ev.xmapping);
+        return false;
+    }
     auto found = x.windows.find(ev.xany.window);
     if (found == x.windows.end())
         return false;
@@ -485,6 +641,8 @@ bool pump(int timeout) {
         while (XPending(x.dpy)) {
             XEvent ev;
             XNextEvent(x.dpy, &ev);
+            if (XFilterEvent(&ev, None)) // taken by the input method (a key of a composed character)
+                continue;
             posted |= handle_event(ev);
         }
         flush_dirty();
@@ -589,6 +747,8 @@ extern "C" void W32CloseDisplay(void) {
         destroy_x_window(w);
     if (x.gc)
         XFreeGC(x.dpy, x.gc);
+    if (x.im)
+        XCloseIM(x.im);
     if (x.ownColormap)
         XFreeColormap(x.dpy, x.colormap);
     XCloseDisplay(x.dpy);

@@ -175,8 +175,9 @@ TEST(EmberlineCommand, TheFiltersRefusalsAndErrors) {
         {4, 4, "1024x768", "preview would be 4 x 4 pixels"},
         {300, 1, "1024x768", "preview would be 300 x 1 pixels"},
         {1, 300, "1024x768", "preview would be 1 x 300 pixels"},
-        // Nothing left beside the margin: reduced by the larger side.
-        {48, 36, "100x100", "on a 100 x 100 desktop its preview would be 1 x 0 pixels (reduced by 48)"},
+        // Nothing left beside the margin: reduced by the larger side, and
+        // the desktop is what is too small.
+        {48, 36, "100x100", "small.png (48 x 36) would be reduced by 48 to a preview of 1 x 0 pixels"},
     };
     std::string error;
     for (const Small &c : small) {
@@ -265,6 +266,78 @@ TEST(EmberlineCommand, AnswersNoDialogAskedForAndCommandsThatMadeNothingExitTwo)
         EXPECT_EQ(ran.status, c.status) << ran.err;
         EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
         EXPECT_FALSE(fs::exists(dir + "/out.png"));
+    }
+}
+
+// A 2 x 2 blue Windows bitmap, 24 bits a pixel.
+void MakeBitmap(const std::string &path) {
+    const unsigned char bmp[] = {'B', 'M', 70, 0, 0,  0, 0,   0, 0, 0,   54, 0, 0, 0, 40,  0, 0, 0,   2, 0, 0, 0, 2, 0,
+                                 0,   0,   1,  0, 24, 0, 0,   0, 0, 0,   16, 0, 0, 0, 0,   0, 0, 0,   0, 0, 0, 0, 0, 0,
+                                 0,   0,   0,  0, 0,  0, 255, 0, 0, 255, 0,  0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0};
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bmp), sizeof bmp);
+}
+
+// What the command says names the cause: a texture path the filter's
+// open-file dialog cannot take (254 bytes take, 255 do not), a folder given
+// as the texture, a desktop too small for a photo that is large enough, and
+// a deletion with nothing to delete.
+TEST(EmberlineCommand, MessagesNameWhatIsWrongWithTheTextureTheDesktopOrTheDeletion) {
+    const SettingsFolder settings;
+    const std::string dir = cvtest::test_tmp_dir();
+    MakePhoto(dir + "/in.png", false);
+    const host::Image large(400, 300, 3);
+    std::string error;
+    ASSERT_TRUE(host::WritePng(dir + "/large.png", large, error)) << error;
+    // Bitmaps at paths of exactly 254 and 255 bytes.
+    std::string deep = dir + "/texture-folder";
+    while (deep.size() < 200)
+        deep += "/0123456789";
+    fs::create_directories(deep);
+    const std::string fits = deep + "/" + std::string(254 - deep.size() - 5, 'b') + ".bmp";
+    const std::string over = deep + "/" + std::string(255 - deep.size() - 5, 'b') + ".bmp";
+    ASSERT_EQ(fits.size(), 254u);
+    ASSERT_EQ(over.size(), 255u);
+    MakeBitmap(fits);
+    MakeBitmap(over);
+    struct Case {
+        std::string input;
+        std::vector<std::string> script;
+        int status;
+        std::string said;
+    } const cases[] = {
+        {"in.png", {"--texture", fits, "--set", "surface=New Texture..."}, 0, ""},
+        {"in.png",
+         {"--texture", over, "--set", "surface=New Texture..."},
+         3,
+         "the path of the texture file " + over +
+             " is 255 bytes long, and the filter's open-file dialog takes at most "
+             "254: give a shorter path to it"},
+        {"in.png", {"--texture", deep, "--set", "surface=New Texture..."}, 3, deep + ": a folder, not a file;"},
+        {"in.png", {"--texture", dir + "/none.bmp"}, 3, "none.bmp: no such file;"},
+        {"large.png",
+         {"--desktop", "200x150"},
+         3,
+         "the 200 x 150 desktop given by --desktop is too small for the filter's window: " + dir +
+             "/large.png (400 x 300) would be reduced by"},
+        {"in.png",
+         {"--set", "path=Delete Path..."},
+         2,
+         "--set path=Delete Path...: there are no custom paths to delete"},
+    };
+    for (const Case &c : cases) {
+        fs::remove(dir + "/out.png");
+        std::vector<std::string> args = {dir + "/" + c.input, "-o", dir + "/out.png", "--set", "text=Ab"};
+        args.insert(args.end(), c.script.begin(), c.script.end());
+        const Ran ran = RunEmberline(args);
+        EXPECT_EQ(ran.status, c.status) << c.script[0] << "\n" << ran.err;
+        if (c.status == 0) {
+            EXPECT_EQ(ran.err, "") << c.script[0];
+            EXPECT_TRUE(fs::exists(dir + "/out.png"));
+        } else {
+            EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
+            EXPECT_EQ(ran.err.find("as its alert says"), std::string::npos) << ran.err;
+            EXPECT_FALSE(fs::exists(dir + "/out.png"));
+        }
     }
 }
 

@@ -7,6 +7,11 @@
 
 #include "win32/win32.h"
 
+#include <X11/keysym.h>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -221,6 +226,53 @@ INSTANTIATE_TEST_SUITE_P(Depths, EmberlineOnXServer,
                          ::testing::Values(Depth{8, {3, 3, 2}}, Depth{15, {5, 5, 5}}, Depth{16, {5, 6, 5}},
                                            Depth{30, {10, 10, 10}}),
                          [](const auto &info) { return "Depth" + std::to_string(info.param.depth); });
+
+// A user types the name of a custom path into the Convert dialog on an X
+// server (xdotool): the name offered is selected, so the typed one replaces
+// it, and it arrives whole, punctuation, a minus and an accented letter
+// included; the script then chooses the path by that name.
+TEST(EmberlineOnXServer24, ANameTypedIntoTheConvertDialogIsTakenWhole) {
+    pid_t xvfb = -1;
+    const std::string display = XServer(&xvfb, "640x480x24");
+    if (display.empty()) {
+        if (cvtest::x_server_required())
+            FAIL() << cvtest::kNoXServer;
+        GTEST_SKIP() << "no Xvfb";
+    }
+    ASSERT_TRUE(cvtest::on_path("xdotool")) << "xdotool is needed to type on the X server (scripts/deps.sh)";
+    Display *dpy = XOpenDisplay(display.c_str());
+    ASSERT_NE(dpy, nullptr);
+    EXPECT_EQ(cvtest::map_spare_keys(dpy, {{XK_eacute, XK_Eacute}}), "");
+    XCloseDisplay(dpy);
+
+    const std::string name = "My.Path, x-1'z \xc3\xa9";
+    // Waits for the dialog, gives it the keyboard and types the name, then Return.
+    const pid_t typist = fork();
+    if (typist == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("NAME", name.c_str(), 1);
+        execl("/bin/sh", "sh", "-c",
+              "xdotool search --sync --name '^Custom Path$' windowfocus --sync %1 type --delay 30 \"$NAME\" && "
+              "xdotool key Return",
+              static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(typist, 0);
+    const std::string dir = cvtest::test_tmp_dir(), photo = dir + "/photo.png";
+    emberline_test::MakePhoto(photo, "200x150");
+    const Settings settings;
+    const cvtest::Ran ran =
+        RunEmberline({photo, "-o", dir + "/out.png", "--desktop", "640x480", "--set", "text=Hi", "--set", "path=Wave",
+                      "--press", "Convert", "--set", "path=" + name, "--press", "OK"},
+                     settings, display, {"/usr/bin/timeout", "-k", "5", "120"}); // a dialog left waiting ends
+    kill(typist, SIGTERM); // still waiting when the dialog never opened
+    int typed = 0;
+    waitpid(typist, &typed, 0);
+    cvtest::stop_xvfb(&xvfb);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
+    EXPECT_TRUE(WIFEXITED(typed) && WEXITSTATUS(typed) == 0) << "xdotool: " << typed;
+}
 
 // The Numeric Controls panel lies over the dialog on the server: the X
 // screenshot differs from the headless one (the dialog alone) in one block

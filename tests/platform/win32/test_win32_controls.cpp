@@ -96,6 +96,35 @@ TEST_F(Controls, ComboFindStringExactIgnoresCaseStartsAfterTheIndexAndWraps) {
     DestroyWindow(combo);
 }
 
+// The searches compare whole characters, folding case beyond ASCII
+// (Latin, Greek, Cyrillic): "é" finds "Ébène", "Ç" does not find it though
+// the two share their first byte, and a lone first byte finds nothing.
+TEST_F(Controls, ComboSearchesMatchCharactersWithTheirCaseFoldedBeyondAscii) {
+    HWND combo = MakeChild(parent, WC_COMBOBOXA, CBS_DROPDOWN, 1);
+    for (const char *s : {"Zinc", "Ébène", "çà", "Ωmega", "дом", "Eau"})
+        SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(s));
+    struct Case {
+        UINT message;
+        const char *text;
+        LRESULT found;
+    } const cases[] = {
+        {CB_FINDSTRING, "é", 1},
+        {CB_FINDSTRING, "ÉBÈ", 1},
+        {CB_FINDSTRING, "Ç", 2},
+        {CB_FINDSTRING, "ωM", 3},
+        {CB_FINDSTRING, "ДО", 4},
+        {CB_FINDSTRING, "e", 5},
+        {CB_FINDSTRING, "\xC3", CB_ERR},
+        {CB_FINDSTRINGEXACT, "ébène", 1},
+        {CB_FINDSTRINGEXACT, "ÇÀ", 2},
+        {CB_FINDSTRINGEXACT, "ДОМ", 4},
+        {CB_FINDSTRINGEXACT, "Ébèn", CB_ERR},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SendMessageA(combo, c.message, WPARAM(-1), LPARAM(c.text)), c.found) << c.text;
+    DestroyWindow(combo);
+}
+
 TEST_F(Controls, ComboSelectionAndItsText) {
     HWND combo = MakeChild(parent, WC_COMBOBOXA, CBS_DROPDOWN, 1);
     for (const char *s : {"10 pt", "12 pt"})

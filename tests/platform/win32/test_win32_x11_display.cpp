@@ -8,9 +8,13 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -158,6 +162,71 @@ TEST_F(X11Display, AWindowReachesTheServerPaintedBeforeAnyLoopRuns) {
     DestroyWindow(dialog);
 }
 
+// What another client sees of a window at the moments its program paints
+// it: whether it was on the screen (mapped) then, and whether all of it
+// was white.
+struct Sighting {
+    bool mapped = false;
+    bool white = false;
+};
+std::vector<Sighting> g_sightings;
+Display *g_watcher = nullptr;
+
+void LookAt(HWND dialog) {
+    const ::Window xw = W32X11WindowOf(dialog);
+    XWindowAttributes a{};
+    if (!xw || !XGetWindowAttributes(g_watcher, xw, &a))
+        return;
+    Sighting seen;
+    seen.mapped = a.map_state == IsViewable;
+    if (seen.mapped) {
+        int x = 0, y = 0;
+        ::Window child;
+        XTranslateCoordinates(g_watcher, xw, DefaultRootWindow(g_watcher), 0, 0, &x, &y, &child);
+        XImage *image = XGetImage(g_watcher, DefaultRootWindow(g_watcher), x, y, unsigned(a.width), unsigned(a.height),
+                                  AllPlanes, ZPixmap);
+        if (image) {
+            seen.white = true;
+            for (int j = 0; j < a.height && seen.white; ++j)
+                for (int i = 0; i < a.width && seen.white; ++i)
+                    seen.white = (XGetPixel(image, i, j) & 0xFFFFFF) == 0xFFFFFF;
+            XDestroyImage(image);
+        }
+    }
+    g_sightings.push_back(seen);
+}
+
+INT_PTR WatchedWhilePainting(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT)
+        LookAt(dialog);
+    return ShowsItselfAndPaints(dialog, message, wParam, lParam);
+}
+
+// A window is never on the screen unpainted: at its first paint it is not
+// mapped yet, and from its mapping on it shows its pixels, never a blank
+// (white) frame, however long its paints take.
+TEST_F(X11Display, AWindowIsPaintedBeforeItMapsAndNeverShowsBlank) {
+    g_watcher = XOpenDisplay(name_.c_str());
+    ASSERT_NE(g_watcher, nullptr);
+    g_sightings.clear();
+    g_fill = RGB(0x20, 0x40, 0xC0);
+    HWND dialog = CreateDialogParamA(TestModule(), "Plain", nullptr, WatchedWhilePainting, 0);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_FALSE(g_sightings.empty()) << "no paint";
+    EXPECT_FALSE(g_sightings.front().mapped) << "painted first after it mapped";
+    InvalidateRect(dialog, nullptr, TRUE);
+    UpdateWindow(dialog);
+    LookAt(dialog);
+    for (const Sighting &seen : g_sightings)
+        EXPECT_FALSE(seen.white) << "shown white";
+    EXPECT_TRUE(g_sightings.back().mapped);
+    const std::vector<DWORD> shown = OnServer(dialog);
+    EXPECT_EQ(size_t(std::count(shown.begin(), shown.end(), DWORD(0x2040C0))), shown.size());
+    DestroyWindow(dialog);
+    XCloseDisplay(g_watcher);
+    g_watcher = nullptr;
+}
+
 // The second dialog lies over the first, offset by (dx, dy) client pixels:
 // the first one's screenshot is its own pixels outside the overlap and the
 // second one's inside it.
@@ -209,6 +278,134 @@ TEST_F(X11Display, AScreenshotHoldsTheWindowOverIt) {
     EXPECT_EQ(wrongBelow, 0u) << "elsewhere";
     DestroyWindow(over);
     DestroyWindow(under);
+}
+
+// The keyboard as a user's: keys typed with xdotool (XTEST) into the X
+// window that has the focus, while the window's messages are handled as a
+// dialog's loop handles them.
+class X11Typing : public X11Display {
+protected:
+    void SetUp() override {
+        X11Display::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_TRUE(cvtest::on_path("xdotool")) << "xdotool is needed to type on the X server (scripts/deps.sh)";
+        static bool mapped = false;
+        if (!mapped) {
+            mapped = true;
+            ASSERT_EQ(cvtest::map_spare_keys(
+                          static_cast<Display *>(W32X11Connection()),
+                          {{XK_eacute, XK_Eacute}, {XK_ccedilla, XK_Ccedilla}, {XK_udiaeresis, XK_Udiaeresis}}),
+                      "");
+        }
+    }
+
+    static void Dispatch(HWND dialog) {
+        MSG msg{};
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (!IsDialogMessageA(dialog, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+    }
+
+    // Types `keys` (xdotool's arguments) into `dialog`'s X window, then
+    // handles what they made.
+    static void Type(HWND dialog, const std::vector<std::string> &keys) {
+        auto *dpy = static_cast<Display *>(W32X11Connection());
+        XSetInputFocus(dpy, W32X11WindowOf(dialog), RevertToParent, CurrentTime);
+        XSync(dpy, False);
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("DISPLAY", name_.c_str(), 1);
+            std::vector<char *> argv{const_cast<char *>("xdotool")};
+            for (const std::string &k : keys)
+                argv.push_back(const_cast<char *>(k.c_str()));
+            argv.push_back(nullptr);
+            execvp("xdotool", argv.data());
+            _exit(127);
+        }
+        ASSERT_GT(child, 0);
+        int status = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (waitpid(child, &status, WNOHANG) != child) {
+            W32DisplayPump(5);
+            Dispatch(dialog);
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "xdotool did not end";
+        }
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed: " << status;
+        XSync(dpy, False); // every event it made is in the queue
+        for (int round = 0; round < 3; ++round) {
+            W32DisplayPump(0);
+            Dispatch(dialog);
+        }
+        GdiFlush();
+    }
+
+    static std::string Text(HWND dialog, int id) {
+        char text[256] = {};
+        GetDlgItemTextA(dialog, id, text, sizeof text);
+        return text;
+    }
+};
+
+// What the keys type arrives whole: punctuation, a minus, shifted and
+// non-ASCII characters (UTF-8), Backspace; and the server shows the field
+// as composed.
+TEST_F(X11Typing, KeysTypeTheirCharactersIntoAField) {
+    HWND dialog = CreateDialogParamA(TestModule(), "TestDialog", nullptr, QuitOnCancel, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    struct Case {
+        std::string before;
+        std::vector<std::string> keys;
+        std::string field;
+    } const cases[] = {
+        {"", {"type", "--delay", "20", "My.Path, x-1'z"}, "My.Path, x-1'z"},
+        {"", {"type", "--delay", "20", "--", "-12.5;[a]/=+_"}, "-12.5;[a]/=+_"},
+        {"", {"type", "--delay", "20", "éÇÜ !"}, "éÇÜ !"},
+        // Backspace deletes the last character whole; Delete deletes and
+        // types nothing.
+        {"Abé", {"key", "--delay", "20", "End", "BackSpace", "Home", "Delete", "z"}, "zb"},
+    };
+    for (const Case &c : cases) {
+        SetDlgItemTextA(dialog, kEditId, c.before.c_str());
+        SetFocus(GetDlgItem(dialog, kEditId));
+        Type(dialog, c.keys);
+        EXPECT_EQ(Text(dialog, kEditId), c.field) << c.keys.back();
+    }
+    EXPECT_EQ(Differing(OnServer(dialog), Composed(dialog)), 0u) << "the server shows otherwise than composed";
+    DestroyWindow(dialog);
+}
+
+// A drop-down list jumps to the next item whose first character is the
+// one typed, case folded beyond ASCII: never to one that merely shares its
+// first byte.
+TEST_F(X11Typing, ADropDownListJumpsToTheItemOfTheTypedCharacter) {
+    HWND dialog = CreateDialogParamA(TestModule(), MAKEINTRESOURCEA(300), nullptr, QuitOnCancel, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    HWND list = GetDlgItem(dialog, kDropListId);
+    for (const char *item : {"Ébène", "Zinc", "ça", "Ulm", "Über", "Été"})
+        SendMessageA(list, CB_ADDSTRING, 0, LPARAM(item));
+    SendMessageA(list, CB_SETCURSEL, 1, 0);
+    struct Case {
+        const char *typed;
+        int chosen;
+    } const cases[] = {
+        {"Ç", 2}, // "Ç" chooses "ça", not "Ébène" (Ç and É share their first byte)
+        {"é", 5}, // "é" chooses "Été", the next after "ça" of the É items
+        {"é", 0}, // and again "Ébène", round the list
+        {"ü", 4}, // "ü" chooses "Über", not "Ulm"
+        {"u", 3},
+    };
+    SetFocus(list);
+    for (const Case &c : cases) {
+        Type(dialog, {"type", c.typed});
+        EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), c.chosen) << c.typed;
+    }
+    EXPECT_EQ(Differing(OnServer(dialog), Composed(dialog)), 0u) << "the server shows otherwise than composed";
+    DestroyWindow(dialog);
 }
 
 } // namespace

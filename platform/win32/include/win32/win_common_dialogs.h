@@ -100,6 +100,7 @@ struct FileDialogRecord {
     DWORD flags = 0;
     std::vector<std::string> refused; // answers the dialog could not accept
     std::optional<std::string> chosen;
+    DWORD bufferSize = 0; // the caller's file buffer, in bytes: a longer name does not fit
     bool scripted = false;
 };
 const std::vector<FileDialogRecord> &FileDialogs();

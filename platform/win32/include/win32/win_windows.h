@@ -156,8 +156,29 @@ typedef LRESULT (*WNDPROC)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 #define VK_DOWN 0x28
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
+#define VK_NUMPAD0 0x60 // to 0x69 for 9
+#define VK_MULTIPLY 0x6A
+#define VK_ADD 0x6B
+#define VK_SUBTRACT 0x6D
+#define VK_DECIMAL 0x6E
+#define VK_DIVIDE 0x6F
 #define VK_F1 0x70
 #define VK_F4 0x73
+// The keys of punctuation, by their place on a US keyboard.
+#define VK_OEM_1 0xBA // ;:
+#define VK_OEM_PLUS 0xBB
+#define VK_OEM_COMMA 0xBC
+#define VK_OEM_MINUS 0xBD
+#define VK_OEM_PERIOD 0xBE
+#define VK_OEM_2 0xBF   // /?
+#define VK_OEM_3 0xC0   // `~
+#define VK_OEM_4 0xDB   // [{
+#define VK_OEM_5 0xDC   // \|
+#define VK_OEM_6 0xDD   // ]}
+#define VK_OEM_7 0xDE   // '"
+#define VK_OEM_102 0xE2 // <> on the key beside the left Shift
+// A key that only types characters (they come with WM_CHAR).
+#define VK_PACKET 0xE7
 
 // Stock cursors for LoadCursorA(NULL, ...).
 #define IDC_ARROW MAKEINTRESOURCEA(32512)

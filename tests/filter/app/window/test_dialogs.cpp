@@ -111,6 +111,34 @@ TEST_F(Dialogs, ANameReplacesTheCallersOnlyWhenGivenWithOk) {
     EXPECT_EQ(std::strlen(name), kCustomNameLength);
 }
 
+// A name dialog offers its name selected in the focused field, as a name
+// field's text is: what the user types replaces it.
+TEST_F(Dialogs, ANameDialogOffersItsNameSelectedSoTypingReplacesIt) {
+    struct Case {
+        const char* dialog;
+        int field;
+        bool (*ask)(HWND, char*);
+    } const cases[] = {{"#144", ctl::kViewName, AskCustomViewName},
+                       {"#147", ctl::kPathName, AskCustomPathName}};
+    for (const Case& c : cases) {
+        char name[kCustomNameLength + 1] = "Custom Path  1";
+        DWORD start = 99, end = 99;
+        bool focused = false;
+        headless::ScriptDialog(c.dialog, {headless::Call([&](HWND d) {
+                                              SendDlgItemMessageA(d, c.field, EM_GETSEL,
+                                                                  WPARAM(&start), LPARAM(&end));
+                                              focused = GetFocus() == GetDlgItem(d, c.field);
+                                              headless::PostText("My.Path, x-1");
+                                          }),
+                                          headless::Ok()});
+        EXPECT_TRUE(c.ask(owner, name)) << c.dialog;
+        EXPECT_EQ(start, 0u) << c.dialog;
+        EXPECT_EQ(end, std::strlen("Custom Path  1")) << c.dialog;
+        EXPECT_TRUE(focused) << c.dialog;
+        EXPECT_STREQ(name, "My.Path, x-1") << c.dialog;
+    }
+}
+
 TEST_F(Dialogs, DeleteCustomPathsListsOnlyTheCustomPaths) {
     HWND combo = CreateWindowExA(0, WC_COMBOBOXA, "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 100, 100,
                                  owner, reinterpret_cast<HMENU>(INT_PTR(ctl::kPathCombo)),
