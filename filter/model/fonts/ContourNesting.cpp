@@ -77,18 +77,22 @@ namespace {
 
 // A trace enclosing less than this (em units squared) fills nothing.
 constexpr double kLeastArea = 1e-9;
-// Points taken on each contour to see what lies on either side of it.
+// Points taken on each contour to see what lies on either side of it: 16,
+// fewer (down to 3) when a glyph's contours are so many that probing every
+// one against every other would pass kMostWork edges.
 constexpr std::size_t kProbes = 16;
+constexpr std::size_t kFewestProbes = 3;
+constexpr std::size_t kMostWork = std::size_t(1) << 24;
 
 // What lies either side of a contour, by the fill of all the others.
 enum class Side { kOuter, kHole, kCovered, kDropped };
 
 // Points on the trace, evenly spread: the middles of its edges, which stay
 // clear of the corners that contours of a glyph may share.
-void Probe(const ContourTrace& trace, std::vector<ContourPoint>& probes) {
+void Probe(const ContourTrace& trace, std::size_t most, std::vector<ContourPoint>& probes) {
     probes.clear();
     const std::size_t edges = trace.points.size();
-    const std::size_t n = std::min(kProbes, edges);
+    const std::size_t n = std::min(most, edges);
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = k * edges / n;
         const ContourPoint a = trace.points[i], b = trace.points[i + 1 == edges ? 0 : i + 1];
@@ -118,11 +122,15 @@ bool NestContours(KList& contours) {
     try {
         std::vector<ContourTrace> traces(count);
         std::vector<Side> sides(count, Side::kDropped);
+        std::size_t edges = 0;
         for (std::uint32_t i = 0; i < count; ++i) {
             TraceContour(*ContourAt(contours, i + 1), traces[i]);
+            edges += traces[i].points.size();
             if (traces[i].points.size() >= 3 && std::fabs(traces[i].area) > kLeastArea)
                 sides[i] = Side::kOuter;
         }
+        const std::size_t work = std::max<std::size_t>(1, edges * count);
+        const std::size_t most = std::clamp(kMostWork / work, kFewestProbes, kProbes);
         // Non-zero winding: the glyph is filled where the contours together
         // wind round a point. Just outside a contour the others wind w times,
         // just inside w plus its own turn. An outer contour has nothing
@@ -131,7 +139,7 @@ bool NestContours(KList& contours) {
         std::vector<ContourPoint> probes;
         for (std::uint32_t i = 0; i < count; ++i) {
             if (sides[i] == Side::kDropped) continue;
-            Probe(traces[i], probes);
+            Probe(traces[i], most, probes);
             const int turn = traces[i].area > 0.0 ? 1 : -1;
             std::size_t outer = 0, hole = 0;
             for (const ContourPoint q : probes) {
@@ -151,7 +159,7 @@ bool NestContours(KList& contours) {
         // that none holds is kept as an outer contour.
         for (std::uint32_t i = 0; i < count; ++i) {
             if (sides[i] != Side::kHole) continue;
-            Probe(traces[i], probes);
+            Probe(traces[i], most, probes);
             std::uint32_t parent = 0;
             for (std::uint32_t j = 0; j < count; ++j) {
                 if (j == i || sides[j] != Side::kOuter) continue;
