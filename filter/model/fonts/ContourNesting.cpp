@@ -77,10 +77,10 @@ namespace {
 
 // A trace enclosing less than this (em units squared) fills nothing.
 constexpr double kLeastArea = 1e-9;
-// Points taken on each contour to see what lies on either side of it: 16,
+// Points taken on each contour to see what lies on either side of it: 8,
 // fewer (down to 3) when a glyph's contours are so many that probing every
 // one against every other would pass kMostWork edges.
-constexpr std::size_t kProbes = 16;
+constexpr std::size_t kProbes = 8;
 constexpr std::size_t kFewestProbes = 3;
 constexpr std::size_t kMostWork = std::size_t(1) << 24;
 

@@ -15,7 +15,7 @@
 
 #include "model/fonts/GlyphContours.h"
 
-inline constexpr int kTraceSteps = 8;
+inline constexpr int kTraceSteps = 4;
 
 struct ContourTrace {
     std::vector<ContourPoint> points; // implicitly closed
