@@ -107,8 +107,17 @@ class OwnFill {
       outline.tags = tags_.data();
       outline.contours = ends_.data();
       outline.flags = FT_OUTLINE_NONE; // non-zero winding
+      if (o == g.outlines) {           // the first straight into the picture
+        Fill(library_, outline, out);
+        continue;
+      }
       Fill(library_, outline, one_);
-      for (size_t i = 0; i < out.size(); ++i) out[i] = std::max(out[i], one_[i]);
+      // Plain pointers: the loop runs over every pixel, in unoptimised and
+      // sanitized builds too.
+      unsigned char* all = out.data();
+      const unsigned char* one = one_.data();
+      for (size_t i = 0, n = out.size(); i < n; ++i)
+        if (one[i] > all[i]) all[i] = one[i];
     }
   }
 
@@ -133,7 +142,11 @@ class OwnFill {
 // Pixels whose coverages differ by more than half.
 inline int DifferingPixels(const Picture& a, const Picture& b) {
   int n = 0;
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += std::abs(int(a[i]) - int(b[i])) > 128;
+  const unsigned char *pa = a.data(), *pb = b.data();
+  for (size_t i = 0, size = std::min(a.size(), b.size()); i < size; ++i) {
+    const int d = int(pa[i]) - int(pb[i]);
+    n += d > 128 || d < -128;
+  }
   return n;
 }
 

@@ -101,12 +101,9 @@ TEST(GlyphFill, EveryOfferedFontFillsItsAsciiAndLatin1GlyphsAsFreeTypeDoes) {
       }
       ++glyphs;
       ASSERT_EQ(FT_Load_Char(face, chars[k], FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP), 0);
-      FT_Outline_Translate(&face->glyph->outline, kOrigin * 64, kOrigin * 64);
-      Fill(library, face->glyph->outline, expected);
+      FillLoaded(library, face, expected);
       own.Draw(*g, got);
-      int differing = 0;
-      for (size_t i = 0; i < got.size(); ++i)
-        differing += std::abs(int(got[i]) - int(expected[i])) > 128;
+      const int differing = DifferingPixels(got, expected);
       const bool oriented = OrientedAsTheExtruderExpects(*g);
       if (!oriented) ++misoriented;
       if (differing > kMostDifferentPixels || !oriented) {

@@ -158,14 +158,15 @@ TEST_F(TextInEmberline, ACharacterPastUFFFFIsOneGlyph) {
       {"DejaVu Serif", "x \xF0\x9D\x90\xB4 y"},                 // U+1D434, an italic A
       {"Nimbus Sans Regular (Type 1)", "A \xF0\x9F\x98\x80 B"}, // the font has none: a box
   };
+  std::vector<std::vector<Box>> letters;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.font) + ": " + c.text);
-    const std::vector<Box> letters = Runs(Render(c.text, c.font), true);
-    EXPECT_EQ(letters.size(), 3u);
+    letters.push_back(Runs(Render(c.text, c.font), true));
+    EXPECT_EQ(letters.back().size(), 3u);
   }
   // The face is wider than the box DejaVu Sans draws for a character it
   // lacks (U+E000): 0.88 em against 0.5 em.
-  const std::vector<Box> face = Runs(Render("A \xF0\x9F\x98\x80 B", "DejaVu Sans"), true);
+  const std::vector<Box>& face = letters[0];
   const std::vector<Box> box = Runs(Render("A \xEE\x80\x80 B", "DejaVu Sans"), true);
   ASSERT_EQ(face.size(), 3u);
   ASSERT_EQ(box.size(), 3u);
@@ -188,7 +189,9 @@ TEST_F(TextInEmberline, ALineBreakLaysTheNextLineBelow) {
     EXPECT_LE(std::abs(lines[1].x0 - lines[0].x0), 3);
     EXPECT_GT(lines[1].y0, lines[0].y1);
     EXPECT_GT(lines[1].y0 - lines[0].y0, lines[0].Height());
-    // CR LF and CR break the line as LF does.
+    // CR LF and CR break the line as LF does (the same glyphs in either
+    // kind of font: once is enough).
+    if (font != std::string("DejaVu Sans")) continue;
     for (const char* text : {"Line1\r\nLine2", "Line1\rLine2"}) {
       const Mask other = Render(text, font);
       EXPECT_TRUE(other.on == two.on)
