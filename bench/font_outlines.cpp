@@ -33,14 +33,14 @@ void PrintBounds(const FlatContour& c) {
     std::printf("points %3u  bounds (%.4f, %.4f) - (%.4f, %.4f)\n", c.count, x0, y0, x1, y1);
 }
 
-std::string Describe(std::int16_t code) {
-    const auto unit = static_cast<std::uint16_t>(code);
-    char buf[32];
-    if (unit >= 0x20 && unit < 0x7F)
-        std::snprintf(buf, sizeof buf, "'%c' U+%04X", char(unit), unit);
-    else
-        std::snprintf(buf, sizeof buf, "U+%04X", unit);
-    return buf;
+std::string Describe(std::int32_t code) {
+  const auto character = static_cast<unsigned>(code);
+  char buf[32];
+  if (character >= 0x20 && character < 0x7F)
+    std::snprintf(buf, sizeof buf, "'%c' U+%04X", char(character), character);
+  else
+    std::snprintf(buf, sizeof buf, "U+%04X", character);
+  return buf;
 }
 
 } // namespace
@@ -84,7 +84,10 @@ int main(int argc, char** argv) {
     for (const GlyphOutline* g = head; g; g = g->next) {
         int outlines = 0;
         for (const OutlineContour* o = g->outlines; o; o = o->next) ++outlines;
-        std::printf("%s  advance %.5f  outer contours %d\n", Describe(g->code).c_str(), g->advance, outlines);
+        std::printf("%s  advance %.5f  outer contours %d", Describe(g->code).c_str(), g->advance,
+                    outlines);
+        if (g->verticalAdvance != 0.0f) std::printf("  next line %.5f below", -g->verticalAdvance);
+        std::printf("\n");
         for (const OutlineContour* o = g->outlines; o; o = o->next) {
             std::printf("  outer  ");
             PrintBounds(*o);

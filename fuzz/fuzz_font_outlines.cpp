@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     GlyphOutline *head = nullptr;
     if (BuildTrueTypeCharacters(fonts, fonts.GetFont(i)->GetFullName(), kText, *characters) &&
         BuildGlyphOutlines(*characters, kFontKindTrueType, &head) && head) {
-      AlignTextLines(kAlignCentred, head);
+      AlignTextLines(kAlignCentred, head, 1.2f);
       ComputeGlyphBounds(head);
     }
     FreeGlyphOutlines(head);

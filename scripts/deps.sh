@@ -9,7 +9,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev libpng-dev
-  fonts-dejavu-core fonts-urw-base35
+  fonts-dejavu-core fonts-urw-base35 fonts-noto-mono
   libtiff-dev ghostscript
   clang libclang-rt-14-dev
   libx11-dev xvfb xauth xdotool

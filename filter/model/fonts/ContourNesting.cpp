@@ -1,8 +1,11 @@
 #include "model/fonts/ContourNesting.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
-#include "framework/WList.h"
+#include "model/fonts/ContourTrace.h"
 
 namespace {
 
@@ -70,38 +73,116 @@ bool IsContourPositive(const ContourPoint* p, std::uint32_t n) {
     return sum > 1.1920929e-07f;
 }
 
+namespace {
+
+// A trace enclosing less than this (em units squared) fills nothing.
+constexpr double kLeastArea = 1e-9;
+// Points taken on each contour to see what lies on either side of it: 8,
+// fewer (down to 3) when a glyph's contours are so many that probing every
+// one against every other would pass kMostWork edges.
+constexpr std::size_t kProbes = 8;
+constexpr std::size_t kFewestProbes = 3;
+constexpr std::size_t kMostWork = std::size_t(1) << 24;
+
+// What lies either side of a contour, by the fill of all the others.
+enum class Side { kOuter, kHole, kCovered, kDropped };
+
+// Points on the trace, evenly spread: the middles of its edges, which stay
+// clear of the corners that contours of a glyph may share.
+void Probe(const ContourTrace& trace, std::size_t most, std::vector<ContourPoint>& probes) {
+    probes.clear();
+    const std::size_t edges = trace.points.size();
+    const std::size_t n = std::min(most, edges);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = k * edges / n;
+        const ContourPoint a = trace.points[i], b = trace.points[i + 1 == edges ? 0 : i + 1];
+        probes.push_back({(a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f});
+    }
+}
+
+// The contour's points in the other direction, starting where both walks
+// of the flattening can start: at an outline point, or at the run of
+// control points that a closing curve ends with.
+void Reverse(CharContour& c) {
+    const std::uint32_t n = c.count;
+    std::reverse(c.points, c.points + n);
+    std::reverse(c.controlFlags, c.controlFlags + n);
+    if (n == 0 || c.controlFlags[0] == kControlPoint || c.controlFlags[n - 1] != kControlPoint)
+        return;
+    std::uint32_t run = 0;
+    while (run < n && c.controlFlags[n - 1 - run] == kControlPoint) ++run;
+    std::rotate(c.points, c.points + (n - run), c.points + n);
+    std::rotate(c.controlFlags, c.controlFlags + (n - run), c.controlFlags + n);
+}
+
+} // namespace
+
 bool NestContours(KList& contours) {
     const std::uint32_t count = contours.GetCount();
-    for (std::uint32_t j = 1; j <= count; ++j) {
-        CharContour* c = ContourAt(contours, j);
-        c->kind = IsContourPositive(c->points, c->count) ? kContourOuter : kContourHole;
-    }
-    for (std::uint32_t h = 1; h <= count; ++h) {
-        CharContour* hole = ContourAt(contours, h);
-        if (hole->kind != kContourHole || hole->count == 0) continue;
-        const ContourPoint q = hole->points[0];
-        try {
-            WList candidates(sizeof(std::uint32_t));
-            for (std::uint32_t j = 1; j <= count; ++j) {
-                const CharContour* outer = ContourAt(contours, j);
-                if (outer->kind == kContourOuter && IsPointInContour(outer->points, outer->count, q))
-                    candidates.InsertItems(1, 1, &j);  // at the front: reverse list order
-            }
-            // Of two candidates keep the one that lies inside the other.
-            while (candidates.GetCount() > 1) {
-                std::uint32_t a = 0, b = 0;
-                candidates.GetItem(1, &a);
-                candidates.GetItem(2, &b);
-                const CharContour* ca = ContourAt(contours, a);
-                const CharContour* cb = ContourAt(contours, b);
-                candidates.RemoveItems(1, IsPointInContour(ca->points, ca->count, cb->points[0]) ? 1 : 2);
-            }
-            std::uint32_t parent = 0;
-            if (candidates.GetCount() == 1) candidates.GetItem(1, &parent);
-            hole->parent = static_cast<std::uint16_t>(parent);
-        } catch (std::int32_t) {
-            return false;
+    try {
+        std::vector<ContourTrace> traces(count);
+        std::vector<Side> sides(count, Side::kDropped);
+        std::size_t edges = 0;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            TraceContour(*ContourAt(contours, i + 1), traces[i]);
+            edges += traces[i].points.size();
+            if (traces[i].points.size() >= 3 && std::fabs(traces[i].area) > kLeastArea)
+                sides[i] = Side::kOuter;
         }
+        const std::size_t work = std::max<std::size_t>(1, edges * count);
+        const std::size_t most = std::clamp(kMostWork / work, kFewestProbes, kProbes);
+        // Non-zero winding: the glyph is filled where the contours together
+        // wind round a point. Just outside a contour the others wind w times,
+        // just inside w plus its own turn. An outer contour has nothing
+        // outside it, a hole nothing inside; a contour filled on both sides
+        // bounds nothing. The majority of its probes decides.
+        std::vector<ContourPoint> probes;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (sides[i] == Side::kDropped) continue;
+            Probe(traces[i], most, probes);
+            const int turn = traces[i].area > 0.0 ? 1 : -1;
+            std::size_t outer = 0, hole = 0;
+            for (const ContourPoint q : probes) {
+                int around = 0;
+                for (std::uint32_t j = 0; j < count; ++j)
+                    if (j != i && sides[j] != Side::kDropped) around += WindingNumber(traces[j], q);
+                if (around == 0)
+                    ++outer;
+                else if (around + turn == 0)
+                    ++hole;
+            }
+            sides[i] = outer == 0 && hole == 0 ? Side::kCovered
+                       : hole > outer          ? Side::kHole
+                                               : Side::kOuter;
+        }
+        // A hole belongs to the smallest outer contour that holds it; one
+        // that none holds is kept as an outer contour.
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (sides[i] != Side::kHole) continue;
+            Probe(traces[i], most, probes);
+            std::uint32_t parent = 0;
+            for (std::uint32_t j = 0; j < count; ++j) {
+                if (j == i || sides[j] != Side::kOuter) continue;
+                std::size_t inside = 0;
+                for (const ContourPoint q : probes) inside += WindingNumber(traces[j], q) != 0;
+                if (2 * inside > probes.size() &&
+                    (parent == 0 || std::fabs(traces[j].area) < std::fabs(traces[parent - 1].area)))
+                    parent = j + 1;
+            }
+            CharContour* c = ContourAt(contours, i + 1);
+            c->parent = static_cast<std::uint16_t>(parent);
+            if (parent == 0) sides[i] = Side::kOuter;
+        }
+        // Outer contours run the positive way, holes the other.
+        for (std::uint32_t i = 0; i < count; ++i) {
+            CharContour* c = ContourAt(contours, i + 1);
+            const bool outer = sides[i] == Side::kOuter;
+            c->kind = outer ? kContourOuter : kContourHole;
+            if (sides[i] != Side::kHole) c->parent = 0; // a contour that bounds nothing is left out
+            if ((outer || sides[i] == Side::kHole) && (traces[i].area > 0.0) != outer) Reverse(*c);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
     }
     return true;
 }

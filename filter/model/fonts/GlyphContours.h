@@ -54,7 +54,7 @@ public:
 // One character's raw contours; the list owns its CharContour entries.
 class CharContours : public KListEntry {
 public:
-    std::int16_t code = 0;
+    std::int32_t code = 0; // the character's code point
     float advance = 0.0f;
     KList contours;  // CharContour entries, 1-based, in font order
 };
@@ -77,7 +77,7 @@ struct OutlineContour : FlatContour {
 
 // One character of a text, in a singly linked list in text order.
 struct GlyphOutline {
-    std::int16_t code = 0;
+    std::int32_t code = 0; // the character's code point
     float extraSpacing1 = 0.0f;
     float extraSpacing2 = 0.0f;
     float verticalShift = 0.0f;

@@ -17,12 +17,18 @@ KGlyphPoint Point(const FontManagerPoint& p, std::uint8_t kind) {
 
 } // namespace
 
-KType1Glyph::KType1Glyph(HDC context, KType1FontEntry& font, std::uint16_t character)
+KType1Glyph::KType1Glyph(HDC context, KType1FontEntry& font, std::uint32_t character)
     : fCharacter(character) {
     font.logicalFont.lfHeight = -1;
+    if (character > 0xFFFF) {
+        fOutlineResult = kType1CharacterUnnamed;
+        fContours.Resize(0);
+        fCurrent.Release();
+        return;
+    }
     HFONT created = CreateFontIndirectA(&font.logicalFont);
     HGDIOBJ previous = created ? SelectObject(context, created) : nullptr;
-    Capture(context, character);
+    Capture(context, static_cast<std::uint16_t>(character));
     if (previous) SelectObject(context, previous);
     if (created) DeleteObject(created);
 }

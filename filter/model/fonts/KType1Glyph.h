@@ -8,7 +8,9 @@
 // last close path, or before a move to that comes without one, are dropped.
 // Contours closed before a failed call are kept with those of the call that
 // follows. The bounding box always holds the origin: its corners start at
-// (0, 0) and take every point of every contour.
+// (0, 0) and take every point of every contour. A character past U+FFFF,
+// which the font manager's 16-bit character cannot name, is not asked for:
+// its glyph is not valid, with the outline result kType1CharacterUnnamed.
 #pragma once
 
 #include <cstdint>
@@ -17,15 +19,17 @@
 #include "model/fonts/KGlyphPoint.h"
 #include "model/fonts/KType1Fonts.h"
 
+inline constexpr std::int32_t kType1CharacterUnnamed = -1;
+
 class KType1Glyph {
 public:
     // Captures the outline; sets the entry's lfHeight to -1.
-    KType1Glyph(HDC context, KType1FontEntry& font, std::uint16_t character);
+    KType1Glyph(HDC context, KType1FontEntry& font, std::uint32_t character);
     KType1Glyph(const KType1Glyph&) = delete;
     KType1Glyph& operator=(const KType1Glyph&) = delete;
 
     bool IsValid() const { return fValid != 0; }
-    std::uint16_t GetCharacter() const { return fCharacter; }
+    std::uint32_t GetCharacter() const { return fCharacter; }
     std::int32_t GetOutlineResult() const { return fOutlineResult; }
     std::uint32_t GetContourCount() const { return fContours.count; }
     // The contour at a 0-based index, null out of range.
@@ -49,7 +53,7 @@ private:
     KGlyphContourList fContours{10};
     KGlyphPointList fCurrent{5};
     std::int32_t fOutlineResult = 0;
-    std::uint16_t fCharacter;
+    std::uint32_t fCharacter; // a code point, up to U+10FFFF
     std::uint8_t fValid = 0;
     KGlyphPoint fSize, fMinimum, fMaximum;
 };

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "model/fonts/TextCharacters.h"
+
 KType1GlyphString::KType1GlyphString(HDC context, const KType1FontEntry& font, const char* text)
     : fContext(context) {
     fFont.logicalFont = font.logicalFont;
@@ -16,15 +18,17 @@ KType1GlyphString::KType1GlyphString(HDC context, const KType1FontEntry& font, c
     if (units <= 0) return;
     fWideText = new (std::nothrow) WCHAR[static_cast<std::size_t>(units)];
     if (!fWideText || MultiByteToWideChar(CP_ACP, 0, text, -1, fWideText, units) != units) return;
-    fCount = static_cast<std::uint32_t>(units - 1);
+    fCount = CountCharacters(fWideText, static_cast<std::uint32_t>(units - 1));
     fGlyphs = new (std::nothrow) KType1Glyph*[fCount ? fCount : 1]();
     if (!fGlyphs) {
         fCount = 0;
         return;
     }
-    for (std::uint32_t i = 0; i < fCount; ++i) {
-        fGlyphs[i] = new (std::nothrow)
-            KType1Glyph(fContext, fFont, static_cast<std::uint16_t>(fWideText[i]));
+    for (std::uint32_t i = 0, at = 0; i < fCount; ++i) {
+        std::uint32_t taken = 0;
+        const std::uint32_t character = CharacterAt(&fWideText[at], &taken);
+        at += taken;
+        fGlyphs[i] = new (std::nothrow) KType1Glyph(fContext, fFont, character);
         if (!fGlyphs[i]) {
             FreeGlyphs();
             return;

@@ -1,7 +1,8 @@
 // KType1GlyphString: the captured outlines of every character of a text in
 // one Type 1 font. The text, in the system code page (UTF-8 here), becomes
-// UTF-16 code units first; one glyph per code unit, captured with the
-// string's own copy of the font entry.
+// UTF-16 code units first; one glyph per character, a surrogate pair being
+// one character (TextCharacters.h), captured with the string's own copy of
+// the font entry.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "model/fonts/TextCharacters.h"
+
 namespace {
 
 constexpr std::uint32_t kHeaderSize = sizeof(TTPOLYGONHEADER);  // 16
@@ -15,7 +17,9 @@ std::uint32_t RecordSize(const unsigned char* at) {
 } // namespace
 
 KWinTTGlyphChar::KWinTTGlyphChar(HDC context, const ENUMLOGFONTA& style, const WCHAR* character)
-    : fCharacter(static_cast<std::uint16_t>(*character)), fDescription(style) {
+    : fDescription(style) {
+    std::uint32_t units = 0;
+    fCharacter = CharacterAt(character, &units);
     fTransform.eM11.value = 1;
     fTransform.eM22.value = 1;
     HFONT font = CreateFontIndirectA(&fDescription.elfLogFont);

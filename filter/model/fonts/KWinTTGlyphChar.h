@@ -20,14 +20,15 @@ public:
         const TTPOLYCURVE** curves = nullptr;     // owned array of pointers into the buffer
     };
 
-    // Fetches and splits the outline of *character in the style.
+    // Fetches and splits the outline of the character that starts at
+    // *character in the style (a surrogate pair is one character).
     KWinTTGlyphChar(HDC context, const ENUMLOGFONTA& style, const WCHAR* character);
     KWinTTGlyphChar(const KWinTTGlyphChar&) = delete;
     KWinTTGlyphChar& operator=(const KWinTTGlyphChar&) = delete;
     virtual ~KWinTTGlyphChar();
 
     bool IsValid() const { return fValid != 0; }
-    std::uint16_t GetCharacter() const { return fCharacter; }
+    std::uint32_t GetCharacter() const { return fCharacter; }
     const GLYPHMETRICS& GetMetrics() const { return fMetrics; }
     std::uint32_t GetPolygonCount() const { return fPolygonCount; }
     // The polygon at a 0-based index; null out of range or when not valid.
@@ -36,7 +37,7 @@ public:
 private:
     bool Split();
 
-    std::uint16_t fCharacter = 0;
+    std::uint32_t fCharacter = 0; // a code point, up to U+10FFFF
     ENUMLOGFONTA fDescription{};
     std::uint8_t fValid = 0;
     GLYPHMETRICS fMetrics{};

@@ -1,6 +1,7 @@
 // KWinTTGlyphString: the native outlines of every character of a text in one
 // TrueType style. The text, in the system code page (UTF-8 here), is
-// converted to UTF-16 code units first; one glyph per code unit.
+// converted to UTF-16 code units first; one glyph per character, a
+// surrogate pair being one character (TextCharacters.h).
 #pragma once
 
 #include <cstdint>

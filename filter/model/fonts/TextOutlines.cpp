@@ -13,6 +13,7 @@
 #include "model/fonts/GlyphOutlines.h"
 #include "model/fonts/KType1GlyphString.h"
 #include "model/fonts/KWinTTGlyphString.h"
+#include "model/fonts/TextCharacters.h"
 
 namespace {
 
@@ -89,10 +90,14 @@ CharContour* BuildContour(const KWinTTGlyphChar::Polygon& polygon) {
     return contour;
 }
 
+// A control character draws nothing and takes no room; any other character
+// is the glyph the operating system answers with, the font's missing-glyph
+// box for a character the font lacks.
 CharContours* BuildCharacter(const KWinTTGlyphChar& glyph) {
     auto* chars = new (std::nothrow) CharContours;
     if (!chars) return nullptr;
-    chars->code = static_cast<std::int16_t>(glyph.GetCharacter());
+    chars->code = static_cast<std::int32_t>(glyph.GetCharacter());
+    if (IsControlCharacter(glyph.GetCharacter())) return chars;
     chars->advance = static_cast<float>(glyph.GetMetrics().gmCellIncX) / kDeviceUnitsPerEm;
     for (std::uint32_t i = 0; const KWinTTGlyphChar::Polygon* polygon = glyph.GetPolygon(i); ++i) {
         CharContour* contour = BuildContour(*polygon);
@@ -130,19 +135,40 @@ CharContour* BuildType1Contour(const KGlyphPointList& captured) {
     return contour;
 }
 
+// The advance of a Type 1 glyph w em wide (its box from the origin on):
+// 1.1 times the width, a quarter em for a glyph without width.
+float Type1Advance(float w) {
+    return std::fabs(w) >= 1.1920929e-07f ? w + 0.1f * w : 0.25f;
+}
+
 // The raw contours of one captured glyph, reversed and nested; null when
-// memory runs out or the contours do not nest.
+// memory runs out or the contours do not nest. A control character draws
+// nothing and takes no room; a character the font manager has no glyph for
+// is the missing-glyph box.
 CharContours* BuildType1Character(const KType1Glyph& glyph) {
     auto* chars = new (std::nothrow) CharContours;
     if (!chars) return nullptr;
-    chars->code = static_cast<std::int16_t>(glyph.GetCharacter());
-    const float w = static_cast<float>(glyph.GetSize().x) / 65536.0f;
-    chars->advance = std::fabs(w) >= 1.1920929e-07f ? w + 0.1f * w : 0.25f;
-    for (std::uint32_t i = 0; const KGlyphPointList* captured = glyph.GetContour(i); ++i) {
-        CharContour* contour = BuildType1Contour(*captured);
-        if (!contour || !AppendOwned(chars->contours, contour)) {
+    chars->code = static_cast<std::int32_t>(glyph.GetCharacter());
+    if (IsControlCharacter(glyph.GetCharacter())) return chars;
+    if (!glyph.IsValid()) {
+        if (!AddMissingGlyphBox(chars->contours)) {
             delete chars;
             return nullptr;
+        }
+        float right = 0.0f;
+        for (std::uint32_t j = 1; j <= chars->contours.GetCount(); ++j) {
+            const auto* c = static_cast<const CharContour*>(chars->contours.GetAt(j));
+            for (std::uint32_t i = 0; i < c->count; ++i) right = std::max(right, c->points[i].x);
+        }
+        chars->advance = Type1Advance(right);
+    } else {
+        chars->advance = Type1Advance(static_cast<float>(glyph.GetSize().x) / 65536.0f);
+        for (std::uint32_t i = 0; const KGlyphPointList* captured = glyph.GetContour(i); ++i) {
+            CharContour* contour = BuildType1Contour(*captured);
+            if (!contour || !AppendOwned(chars->contours, contour)) {
+                delete chars;
+                return nullptr;
+            }
         }
     }
     ReverseCharContours(chars->contours);
@@ -151,6 +177,18 @@ CharContours* BuildType1Character(const KType1Glyph& glyph) {
         return nullptr;
     }
     return chars;
+}
+
+// The distance from one line to the next in a TrueType style, em units: its
+// cell height and external leading, as the operating system measures them
+// at the em of 32 device units the outlines come in; one em when the style
+// is not in the set.
+float TrueTypeLineSpacing(const char* fullName) {
+    const KWinTTFont* font = GetTrueTypeFontSet().Find(fullName);
+    if (!font) return 1.0f;
+    const NEWTEXTMETRICA& m = font->GetMetrics();
+    const float spacing = static_cast<float>(m.tmHeight + m.tmExternalLeading) / kDeviceUnitsPerEm;
+    return spacing > 0.0f ? spacing : 1.0f;
 }
 
 struct LineItem {
@@ -210,14 +248,20 @@ void ReverseCharContours(KList& contours) {
     }
 }
 
-void AlignTextLines(int alignment, GlyphOutline* head) {
+void AlignTextLines(int alignment, GlyphOutline* head, float lineSpacing) {
     if (!head) return;
     try {
         WList lines(sizeof(LineItem));
         float width = 0.0f;
         GlyphOutline* previousEnd = nullptr;
         for (GlyphOutline* g = head; g; g = g->next) {
-            const bool lineBreak = g->code == 10 || g->code == 13;
+            // CR LF is one line break, which the CR makes; the LF takes no
+            // room and ends no line.
+            if (g->code == 10 && previousEnd && previousEnd->next == g && previousEnd->code == 13) {
+                g->advance = 0.0f;
+                continue;
+            }
+            const bool lineBreak = IsLineBreak(static_cast<std::uint32_t>(g->code));
             if (!lineBreak) {
                 width += g->advance;
                 width += g->extraSpacing1;
@@ -239,8 +283,10 @@ void AlignTextLines(int alignment, GlyphOutline* head) {
             case kAlignLeft: end->advance = -before.width; break;
             case kAlignRight: end->advance = -line.width; break;
             case kAlignCentred: end->advance = -line.width - (before.width - line.width) / 2.0f; break;
-            default: break;
+            default:
+                continue;
             }
+            end->verticalAdvance = -lineSpacing; // y up: the next line lies below
         }
     } catch (std::int32_t) {
         // Without a line list nothing is aligned.
@@ -257,6 +303,8 @@ bool BuildTextOutlines(const char* text, int smoothness, int, int, float, int al
     const FontListEntry* font = GetCurrentFontEntry();
     const std::int32_t kind = GetCurrentFontKind();
     if (!font || (kind != kFontKindTrueType && kind != kFontKindType1)) return false;
+    const float lineSpacing =
+        kind == kFontKindTrueType ? TrueTypeLineSpacing(font->name) : kType1LineSpacing;
     KList* characters = nullptr;
     bool ok = false;
     try {
@@ -273,7 +321,7 @@ bool BuildTextOutlines(const char* text, int smoothness, int, int, float, int al
     if (!ok) {
         *head = nullptr;
     } else if (*head) {
-        AlignTextLines(alignment, *head);
+        AlignTextLines(alignment, *head, lineSpacing);
         ComputeGlyphBounds(*head);
     }
     FreeCharContoursList(characters);

@@ -4,9 +4,13 @@
 // raw contours in em units (native 16.16 device units / 65536 / 32, y turned
 // over; advance = cell increment / 32), nests them into outer contours and
 // holes, flattens them, aligns the lines of the text and computes each
-// character's bounds. Lines end at code 10 or 13: the advance of a glyph
-// that ends a line is set so that the next line starts (left), ends
-// (right) or is centred where the first line does.
+// character's bounds. Characters become glyphs by the rules of
+// TextCharacters.h. Lines end at a line break (LF, CR, or CR LF as one):
+// the glyph that ends a line gets the advance that brings the next line
+// to start (left), end (right) or be centred where the line before it does,
+// and the vertical advance that lays it one line spacing below: the font's
+// cell height and external leading for a TrueType style, 1.2 em for a Type
+// 1 font.
 #pragma once
 
 #include <cstdint>
@@ -29,22 +33,25 @@ inline constexpr int kAlignCentred = 3;
 bool BuildTextOutlines(const char* text, int smoothness, int reserved1, int reserved2, float reserved3,
                        int alignment, GlyphOutline** head);
 
-// Appends one CharContours per UTF-16 unit of the text in the TrueType style
+// Appends one CharContours per character of the text in the TrueType style
 // with that full name; a style missing from the font set adds nothing.
 bool BuildTrueTypeCharacters(const char* fullName, const char* text, KList& characters);
 // The same in the given font set rather than the system's.
 bool BuildTrueTypeCharacters(const KWinTTFonts& fonts, const char* fullName, const char* text,
                              KList& characters);
 
-// Appends one CharContours per UTF-16 unit of the text in the Type 1 font at
+// Appends one CharContours per character of the text in the Type 1 font at
 // that index of the Type 1 font table, captured from the font manager: the
 // contours reversed and nested, the advance 1.1 times the glyph's width
-// (0.25 without width). False when the capture fails to build or a
-// character's contours do not nest.
+// (0.25 without width); a character without glyph is the missing-glyph box.
+// False when the capture fails to build or a character's contours do not
+// nest.
 bool BuildType1Characters(std::uint16_t tableIndex, const char* text, KList& characters);
 
 // Reverses the point order (and control flags) of every contour of a list.
 void ReverseCharContours(KList& contours);
 
-// Sets the advance of each line-ending glyph for the alignment mode.
-void AlignTextLines(int alignment, GlyphOutline* head);
+// Sets the advance of each line-ending glyph for the alignment mode (1, 2
+// or 3; any other changes nothing) and its vertical advance to minus the
+// line spacing (em units), so that each line lies below the last.
+void AlignTextLines(int alignment, GlyphOutline* head, float lineSpacing);

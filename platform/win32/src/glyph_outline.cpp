@@ -181,8 +181,8 @@ extern "C" DWORD GetGlyphOutlineA(HDC hdc, UINT uChar, UINT fuFormat, GLYPHMETRI
     FT_Face face = gdi_fonts(dc).Face(dc->resolvedStyle);
     if (!face) return GDI_ERROR;
 
-    const FT_UInt glyph = FT_Get_Char_Index(face, FT_ULong(uChar & 0xFFFF));
-    if (glyph == 0 && (uChar & 0xFFFF) < 0x20) {
+    const FT_UInt glyph = FT_Get_Char_Index(face, FT_ULong(uChar));
+    if (glyph == 0 && uChar < 0x20) {
         // A control character the font does not map (a line break) is
         // blank: no outline, no advance, rather than the missing-glyph box.
         GLYPHMETRICS blank{};

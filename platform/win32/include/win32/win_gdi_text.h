@@ -195,7 +195,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
 // Deleting a font that is still selected into a context fails.
 BOOL DeleteObject(HGDIOBJ object);
 
-// GGO_NATIVE only. With cbBuffer 0 or no buffer: the size in bytes of the
+// GGO_NATIVE only. uChar is the character's Unicode code point, up to
+// U+10FFFF. With cbBuffer 0 or no buffer: the size in bytes of the
 // outline, metrics filled. Otherwise the outline is written and its size
 // answered. 0 for a glyph without outline (metrics still valid); GDI_ERROR on
 // failure (metrics zeroed), also when the buffer is too small.

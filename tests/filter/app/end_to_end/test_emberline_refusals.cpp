@@ -205,21 +205,19 @@ TEST_F(Refusals, ConvertAndNameRefusalsSayWhy) {
         "the window did not take the name 'my wave' (--answer no kept the existing 'My Wave')");
 }
 
-// Nothing of "Hello" is in a symbol or dingbat font: the render draws
-// nothing, and the reason names the font. A Type 1 font with the letters
-// draws them.
-TEST_F(Refusals, AFontWithoutGlyphsForTheTextIsNamedAsTheReason) {
+// Nothing of "Hello" is in a symbol or dingbat font, nor are Cyrillic
+// letters (0xB1 is not read as a plus-minus sign here): each character the
+// font lacks is a missing-glyph box, as in a TrueType font, so the text is
+// drawn (exit 0 only when pixels changed) and nothing is refused.
+TEST_F(Refusals, AFontWithoutGlyphsForTheTextDrawsAMissingGlyphBoxPerCharacter) {
     const e2e::SettingsFolder settings;
     for (const std::string font :
          {"Standard Symbols PS Regular (Type 1)", "D050000L Regular (Type 1)"})
-        ExpectRefused(settings, "no-glyphs", {"--set", "text=Hello", "--set", "font=" + font}, 5,
-                      "the font '" + font + "' has no glyphs for the text 'Hello'");
-    // Nor Cyrillic letters, read as letters: none of their bytes is one of
-    // the font's symbols (0xB1 is not a plus-minus sign here).
-    const std::string symbols = "Standard Symbols PS Regular (Type 1)",
-                      letters = "\xD0\xB1\xD0\xB1";
-    ExpectRefused(settings, "no-cyrillic", {"--set", "text=" + letters, "--set", "font=" + symbols},
-                  5, "the font '" + symbols + "' has no glyphs for the text '" + letters + "'");
+        for (const std::string text : {"Hello", "\xD0\xB1\xD0\xB1"}) {
+            const Ran boxes =
+                Run(settings, "boxes", {"--set", "text=" + text, "--set", "font=" + font});
+            EXPECT_EQ(boxes.status, 0) << font << ", " << text << ": " << boxes.err;
+        }
     const Ran drawn = Run(settings, "glyphs",
                           {"--set", "text=Hello", "--set", "font=Nimbus Sans Regular (Type 1)"});
     EXPECT_EQ(drawn.status, 0) << drawn.err;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,8 +92,132 @@ TEST(NestContours, HolesGetTheInnermostOuterContourThatHoldsThem) {
     }
 }
 
-TEST(BuildGlyphOutlines, OuterContoursCarryTheirHolesAndStrayHolesAreDropped) {
-    // The letter B: one outside, two holes; plus a stray hole.
+// A contour with control points: flags 1 outline point, 0 control point.
+CharContour* MakeCurved(const Poly& p, const std::vector<std::uint16_t>& flags) {
+    CharContour* c = MakeContour(p);
+    for (size_t i = 0; i < flags.size(); ++i) c->controlFlags[i] = flags[i];
+    return c;
+}
+
+// Contours as fonts deliver them, nested by the glyph's non-zero fill.
+TEST(NestContours, KindsFollowTheFillWhicheverWayTheContoursRun) {
+    struct Case {
+        const char* name;
+        std::vector<CharContour*> contours;
+        std::vector<std::uint16_t> kinds, parents;
+    };
+    // A hole traced through a cubic piece whose control points lie left of
+    // the outer square, though the curve stays inside it (x >= 0.125): the
+    // control point it starts with is outside the square.
+    const Poly curvedHole = {{-0.5f, 3}, {-0.5f, 7}, {2, 8}, {8, 8}, {8, 2}, {2, 2}};
+    const std::vector<std::uint16_t> curvedFlags = {0, 0, 1, 1, 1, 1};
+    Case cases[] = {
+        {"a lone contour run the hole way is a letter",
+         {MakeContour(Square(0, 0, 10, false))},
+         {kContourOuter},
+         {0}},
+        {"a ring run the other way round",
+         {MakeContour(Square(0, 0, 10, false)), MakeContour(Square(2, 2, 6, true))},
+         {kContourOuter, kContourHole},
+         {0, 1}},
+        {"a hole whose first control point lies outside the outer contour",
+         {MakeContour(Square(0, 0, 10, true)), MakeCurved(curvedHole, curvedFlags)},
+         {kContourOuter, kContourHole},
+         {0, 1}},
+        {"a contour inside another, run the same way, is filled on both sides",
+         {MakeContour(Square(0, 0, 10, true)), MakeContour(Square(2, 2, 6, true))},
+         {kContourOuter, kContourHole},
+         {0, 0}},
+        {"a hole that no outer contour holds is kept as a letter",
+         {MakeContour(Square(0, 0, 4, true)), MakeContour(Square(2, 0, 4, false))},
+         {kContourOuter, kContourOuter},
+         {0, 0}},
+        {"a bar across a ring: the hole stays the ring's",
+         {MakeContour(Square(0, 0, 10, true)), MakeContour(Square(2, 2, 6, false)),
+          MakeContour({{-1, 4.5f}, {11, 4.5f}, {11, 5.5f}, {-1, 5.5f}})},
+         {kContourOuter, kContourHole, kContourOuter},
+         {0, 1, 0}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KList contours;
+        for (CharContour* contour : c.contours) contours.Append(contour);
+        ASSERT_TRUE(NestContours(contours));
+        for (std::uint32_t i = 1; i <= contours.GetCount(); ++i) {
+            const CharContour* contour = At(contours, i);
+            EXPECT_EQ(contour->kind, c.kinds[i - 1]) << i;
+            EXPECT_EQ(contour->parent, c.parents[i - 1]) << i;
+            // Outer contours and holes with a parent run their kind's way.
+            if (contour->kind == kContourOuter || contour->parent != 0) {
+                EXPECT_EQ(IsContourPositive(contour->points, contour->count),
+                          contour->kind == kContourOuter)
+                    << i;
+            }
+        }
+    }
+}
+
+// A contour turned round still flattens into the same path, backwards:
+// curve pieces keep their control points between the same outline points,
+// and the walks still find a start.
+TEST(NestContours, AContourTurnedRoundFlattensIntoThePathBackwards) {
+    struct Case {
+        const char* name;
+        int fontKind;
+        Poly points;
+        std::vector<std::uint16_t> flags;
+    };
+    // Both run the hole way (a negative area): a lone contour is a letter
+    // and is turned round.
+    const Case cases[] = {
+        // Cubic, starting with the control points of the curve from its last
+        // point, as the Type 1 builder's reversal leaves a contour.
+        {"cubic, starting with control points",
+         kFontKindType1,
+         {{4, -3}, {0, -3}, {0, 0}, {2, 1}, {4, 0}},
+         {0, 0, 1, 1, 1}},
+        // Quadratic, ending with the control point of its closing curve.
+        {"quadratic, ending with a control point",
+         kFontKindTrueType,
+         {{0, 0}, {4, 0}, {4, -4}},
+         {1, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Poly& points = c.points;
+        auto* list = new KList();
+        auto* chars = new CharContours;
+        chars->contours.Append(MakeCurved(points, c.flags));
+        list->Append(chars);
+        ASSERT_FALSE(IsContourPositive(points.data(), std::uint32_t(points.size())));
+        ASSERT_TRUE(NestContours(chars->contours));
+        const CharContour* nested = At(chars->contours, 1);
+        EXPECT_EQ(nested->kind, kContourOuter);
+        EXPECT_TRUE(IsContourPositive(nested->points, nested->count)) << "turned round";
+        // The same points, once each.
+        std::multiset<std::pair<float, float>> before, after;
+        for (const auto& p : points) before.insert({p.x, p.y});
+        for (std::uint32_t i = 0; i < nested->count; ++i)
+            after.insert({nested->points[i].x, nested->points[i].y});
+        EXPECT_EQ(before, after);
+        GlyphOutline* head = nullptr;
+        ASSERT_TRUE(BuildGlyphOutlines(*list, c.fontKind, &head));
+        ASSERT_NE(head->outlines, nullptr);
+        EXPECT_GT(head->outlines->count, points.size()); // the curves flattened
+        double area = 0;
+        const FlatContour& o = *head->outlines;
+        for (std::uint32_t i = 0; i + 1 < o.count; ++i)
+            area += double(o.points[i].x) * o.points[i + 1].y -
+                    double(o.points[i + 1].x) * o.points[i].y;
+        EXPECT_LT(area, 0) << "clockwise, y up";
+        FreeGlyphOutlines(head);
+        FreeCharContoursList(list);
+    }
+}
+
+TEST(BuildGlyphOutlines, OuterContoursCarryTheirHolesAndStrayContoursAreLetters) {
+    // The letter B: one outside, two holes; plus a contour outside it, run
+    // the hole way.
     auto* list = new KList();
     auto* chars = new CharContours;
     chars->code = 'B';
@@ -113,7 +240,10 @@ TEST(BuildGlyphOutlines, OuterContoursCarryTheirHolesAndStrayHolesAreDropped) {
     EXPECT_EQ(head->code, 'B');
     EXPECT_FLOAT_EQ(head->advance, 0.7f);
     ASSERT_NE(head->outlines, nullptr);
-    EXPECT_EQ(head->outlines->next, nullptr);
+    ASSERT_NE(head->outlines->next, nullptr); // the stray contour, a letter of its own
+    EXPECT_EQ(head->outlines->next->holes, nullptr);
+    EXPECT_EQ(head->outlines->next->points[0].y, -30);
+    EXPECT_EQ(head->outlines->next->next, nullptr);
     EXPECT_EQ(head->outlines->count, 5u);
     ASSERT_NE(head->outlines->holes, nullptr);
     ASSERT_NE(head->outlines->holes->next, nullptr);
@@ -121,10 +251,10 @@ TEST(BuildGlyphOutlines, OuterContoursCarryTheirHolesAndStrayHolesAreDropped) {
     // Holes in list order; y turned over.
     EXPECT_EQ(head->outlines->holes->points[0].y, -1);
     EXPECT_EQ(head->outlines->holes->next->points[0].y, -6);
-    // Bounds from the outline and holes only (the stray hole is gone).
+    // Bounds from every outline and hole.
     EXPECT_EQ(head->minX, 0);
-    EXPECT_EQ(head->maxX, 10);
-    EXPECT_EQ(head->minY, -10);
+    EXPECT_EQ(head->maxX, 33);
+    EXPECT_EQ(head->minY, -33);
     EXPECT_EQ(head->maxY, 0);
     // A character without contours keeps its advance and a zero box.
     ASSERT_NE(head->next, nullptr);

@@ -206,26 +206,46 @@ TEST_F(TextInDejaVuSans, TextInAnyLanguageReachesTheGlyphsAsUtf16) {
     EXPECT_NE(glyphs[1]->outlines, nullptr);
 }
 
-TEST_F(TextInDejaVuSans, TwoLinesAreAlignedLeftRightAndCentred) {
-    // Line 1 "mm", line 2 "i"; the line break's advance moves the pen back.
+TEST_F(TextInDejaVuSans, TwoLinesAreAlignedLeftRightAndCentredOneBelowTheOther) {
+    // Line 1 "mm", line 2 "i"; the line break's advance moves the pen back
+    // and its vertical advance down by the line spacing: DejaVu Sans's
+    // Windows ascent and descent, 1901 and 483 of 2048 units, are 30 and 8
+    // device units of an em of 32, without a line gap.
     const float m = float(ReadFreeType('m').advanceEm), i = float(ReadFreeType('i').advanceEm);
     const float w1 = m + m, w2 = i;
+    const float lineSpacing = 38.0f / 32.0f;
     struct Case {
         int mode;
         float breakAdvance;
     };
     const Case cases[] = {{kAlignLeft, -w1}, {kAlignRight, -w2}, {kAlignCentred, -w2 - (w1 - w2) / 2}};
     for (const auto& c : cases) {
-        const auto glyphs = Glyphs(Build("mm\ni", c.mode));
-        ASSERT_EQ(glyphs.size(), 4u);
-        EXPECT_EQ(glyphs[2]->code, 10);
-        EXPECT_EQ(glyphs[2]->outlines, nullptr);  // a line break draws nothing
-        EXPECT_FLOAT_EQ(glyphs[2]->advance, c.breakAdvance) << "mode " << c.mode;
-        // Where each line starts and ends, by walking the advances.
-        const float start2 = w1 + glyphs[2]->advance;
-        const float expectedStart = c.mode == kAlignLeft ? 0 : c.mode == kAlignRight ? w1 - w2 : (w1 - w2) / 2;
-        EXPECT_NEAR(start2, expectedStart, 1e-6);
-        EXPECT_FLOAT_EQ(glyphs[3]->advance, i);  // the last glyph keeps its advance
+        // LF, CR LF and CR alike: CR LF is one line break.
+        for (const char* text : {"mm\ni", "mm\r\ni", "mm\ri"}) {
+            SCOPED_TRACE(text[2] == '\n' ? "LF" : text[3] == '\n' ? "CR LF" : "CR");
+            auto glyphs = Glyphs(Build(text, c.mode));
+            ASSERT_GE(glyphs.size(), 4u);
+            EXPECT_EQ(glyphs[2]->code, text[2]);
+            if (glyphs.size() == 5) { // the LF of CR LF: no room, no line
+                EXPECT_EQ(glyphs[3]->code, 10);
+                EXPECT_EQ(glyphs[3]->advance, 0.0f);
+                EXPECT_EQ(glyphs[3]->verticalAdvance, 0.0f);
+                glyphs.erase(glyphs.begin() + 3);
+            }
+            ASSERT_EQ(glyphs.size(), 4u);
+            EXPECT_EQ(glyphs[2]->outlines, nullptr); // a line break draws nothing
+            EXPECT_FLOAT_EQ(glyphs[2]->advance, c.breakAdvance) << "mode " << c.mode;
+            EXPECT_FLOAT_EQ(glyphs[2]->verticalAdvance, -lineSpacing);
+            // Where each line starts and ends, by walking the advances.
+            const float start2 = w1 + glyphs[2]->advance;
+            const float expectedStart = c.mode == kAlignLeft    ? 0
+                                        : c.mode == kAlignRight ? w1 - w2
+                                                                : (w1 - w2) / 2;
+            EXPECT_NEAR(start2, expectedStart, 1e-6);
+            EXPECT_FLOAT_EQ(glyphs[3]->advance, i); // the last glyph keeps its advance
+            for (const GlyphOutline* g : {glyphs[0], glyphs[1], glyphs[3]})
+                EXPECT_EQ(g->verticalAdvance, 0.0f);
+        }
     }
     // One line: every advance as built, whatever the mode.
     const auto one = Glyphs(Build("mi", kAlignCentred));

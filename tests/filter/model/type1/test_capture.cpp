@@ -172,19 +172,25 @@ TEST_F(Capture, ManyPointsAndContoursGrowTheLists) {
     }
 }
 
-TEST_F(Capture, AGlyphStringCapturesEveryUtf16UnitOfTheText) {
+TEST_F(Capture, AGlyphStringCapturesEveryCharacterOfTheTextAPairOfUnitsAsOne) {
     ScriptedOutline& a = fScript->outlineA;
     Add(a, Move(0, 0));
     Add(a, Line(65536, 0));
     Add(a, Close());
     KType1GlyphString string(fContext, fFont,
-                             "a\xC3\xA9\xF0\x9F\x98\x80"); // a, é, one character in two units
+                             "a\xC3\xA9\xF0\x9F\x98\x80z"); // a, é, one character in two units, z
     ASSERT_TRUE(string.IsValid());
     ASSERT_EQ(string.GetCount(), 4u);
     EXPECT_EQ(string.GetGlyph(0)->GetCharacter(), u'a');
-    EXPECT_EQ(string.GetGlyph(1)->GetCharacter(), 0xE9);
-    EXPECT_EQ(string.GetGlyph(2)->GetCharacter(), 0xD83D);
-    EXPECT_EQ(string.GetGlyph(3)->GetCharacter(), 0xDE00);
+    EXPECT_EQ(string.GetGlyph(1)->GetCharacter(), 0xE9u);
+    // The font manager names characters in 16 bits: one past U+FFFF is not
+    // asked for (no call, no low half of it asked instead).
+    EXPECT_EQ(string.GetGlyph(2)->GetCharacter(), 0x1F600u);
+    EXPECT_FALSE(string.GetGlyph(2)->IsValid());
+    EXPECT_EQ(string.GetGlyph(2)->GetOutlineResult(), kType1CharacterUnnamed);
+    EXPECT_EQ(string.GetGlyph(3)->GetCharacter(), u'z');
+    EXPECT_EQ(a.calls, 3);
+    EXPECT_EQ(fScript->character, u'z');
     EXPECT_EQ(string.GetGlyph(4), nullptr);
     EXPECT_EQ(fFont.logicalFont.lfHeight, -32); // the string worked on its own copy
     KType1GlyphString empty(fContext, fFont, "");

@@ -339,16 +339,29 @@ TEST_F(Type1Text, ASpaceHasNoContourAndAQuarterEmAdvanceALetterOnePointOneTimesI
     FreeGlyphOutlines(head);
 }
 
-TEST_F(Type1Text, AnEmptyTextIsNoGlyphsAndACharacterWithoutGlyphOnlyAnAdvance) {
+TEST_F(Type1Text, AnEmptyTextIsNoGlyphsAndACharacterWithoutGlyphTheMissingGlyphBox) {
     Select("Nimbus Sans Regular (Type 1)");
     GlyphOutline* head = reinterpret_cast<GlyphOutline*>(1);
     EXPECT_TRUE(BuildTextOutlines("", 1, 0, 0, 1.0f, kAlignLeft, &head));
     EXPECT_EQ(head, nullptr);
-    head = Build("\xE4\xB8\x80"); // a CJK ideograph the face does not have
-    ASSERT_NE(head, nullptr);
-    EXPECT_EQ(head->outlines, nullptr);
-    EXPECT_FLOAT_EQ(head->advance, 0.25f);
-    FreeGlyphOutlines(head);
+    // A CJK ideograph the face does not have, and one past U+FFFF.
+    for (const char* text : {"\xE4\xB8\x80", "\xF0\x9F\x98\x80"}) {
+        head = Build(text);
+        ASSERT_NE(head, nullptr);
+        EXPECT_EQ(head->next, nullptr);
+        // A box on the baseline, 0.5 em wide and 0.7 em high, its stroke
+        // 0.05 em; its advance by the Type 1 rule: 1.1 x its right edge.
+        ASSERT_NE(head->outlines, nullptr);
+        EXPECT_EQ(head->outlines->next, nullptr);
+        ASSERT_NE(head->outlines->holes, nullptr);
+        EXPECT_EQ(head->outlines->holes->next, nullptr);
+        EXPECT_FLOAT_EQ(head->minX, 0.05f);
+        EXPECT_FLOAT_EQ(head->maxX, 0.55f);
+        EXPECT_FLOAT_EQ(head->minY, 0.0f);
+        EXPECT_FLOAT_EQ(head->maxY, 0.7f);
+        EXPECT_FLOAT_EQ(head->advance, 1.1f * 0.55f);
+        FreeGlyphOutlines(head);
+    }
 }
 
 } // namespace
