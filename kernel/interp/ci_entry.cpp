@@ -4,6 +4,7 @@
 
 #include "ci_interp.h"
 #include "ci_known.h"
+#include "ci_lend.h"
 #include "core/mm_alloc.h"
 #include "core/ss_query.h"
 #include "ss_journ.h"
@@ -124,6 +125,7 @@ static CtStatus ci_terminate(void) {
   ci_tree_destroy(ci_state->alias_tree, "alias");
   ci_tree_destroy(ci_state->type_tree, "type_def");
   ci_tree_destroy(ci_state->const_tree, "constant");
+  ci_lend_stop();
   CtFreeList lists[] = {ci_state->files, ci_state->literal_pool, ci_state->functions,
                         ci_state->args,  ci_state->variables,    ci_state->aliases,
                         ci_state->types, ci_state->descs,        ci_state->constants,
