@@ -38,6 +38,7 @@ static bool ci_bind_variable(const CiArg *arg, const CiTypeDesc *shape, CiVariab
   CtNat32 code = arg->type->code;
   if (reference) {
     if (code != v->type->code && code != CV_TYPE_POINTER) return false;
+    ci_lend_expose(v);
     /* The address of a variable that holds a pointer is no pointer of
      * the type it points at (a CtData** is no CtData*): only a generic
      * pointer takes it. */
@@ -74,6 +75,7 @@ static bool ci_bind_variable(const CiArg *arg, const CiTypeDesc *shape, CiVariab
     return false;
   }
   if (code == CV_TYPE_POINTER && ci_is_array(vshape->kind)) {
+    ci_lend_expose(v);
     out->type = CV_TYPE_POINTER;
     out->value.ptr = v->value.value.array.elements;
   } else {

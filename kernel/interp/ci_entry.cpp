@@ -113,6 +113,7 @@ static CtStatus ci_terminate(void) {
   if (!ci_state) return CV_STATUS_OK;
   ci_journal_stop();
   ci_known_forget();
+  ci_lend_stop(); /* the kernel may be gone: holders are not read again */
   while (ci_state->top) ci_file_pop();
   mm_free(ci_state->line);
   for (CiLiteral *l = ci_state->literals, *next; l; l = next) {
@@ -125,7 +126,6 @@ static CtStatus ci_terminate(void) {
   ci_tree_destroy(ci_state->alias_tree, "alias");
   ci_tree_destroy(ci_state->type_tree, "type_def");
   ci_tree_destroy(ci_state->const_tree, "constant");
-  ci_lend_stop();
   CtFreeList lists[] = {ci_state->files, ci_state->literal_pool, ci_state->functions,
                         ci_state->args,  ci_state->variables,    ci_state->aliases,
                         ci_state->types, ci_state->descs,        ci_state->constants,

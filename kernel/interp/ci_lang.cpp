@@ -79,6 +79,7 @@ static CtStatus ci_assign_variable(CtString name, CiVariable *source, bool refer
       t->value = source->value;
       if (tshape->kind == CI_PLAIN) ci_note_holders(t);
     } else if (reference && tshape->kind != CI_PLAIN) {
+      ci_lend_expose(source);
       t->value.value.ptr = &source->value.value;
     } else {
       ci_post_after_location(CI_MSG_STORE);
@@ -86,6 +87,7 @@ static CtStatus ci_assign_variable(CtString name, CiVariable *source, bool refer
     }
   } else if (t->type->code == CV_TYPE_POINTER && tshape->kind == CI_PLAIN &&
              (sshape->kind != CI_PLAIN || reference)) {
+    ci_lend_expose(source);
     t->value.value.ptr = &source->value;
   } else {
     ci_post_after_location(CI_MSG_STORE);

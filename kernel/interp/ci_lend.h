@@ -45,8 +45,12 @@ bool ci_lend_pointed(const void *block, size_t bytes);
  * refuses the call. */
 bool ci_lend_destroy_fits(const CiFunction *function, const CtData *arguments, int given,
                           void *const *temporary, const char *const *texts, CtData *result);
-/* True when p points into memory a variable owns (its value, its array
- * storage), or into a block kept aside. */
+/* A variable whose memory (its value, its array storage) a call or a
+ * pointer variable is given the address of: only such memory can reach a
+ * call as a data object or a handle. */
+void ci_lend_expose(const CiVariable *variable);
+/* True when p points into memory an exposed variable owns, or into a
+ * block kept aside. */
 bool ci_lend_owned(const void *p);
 /* At the interpreter's stop: frees what was kept aside and forgets the
  * holders. */
