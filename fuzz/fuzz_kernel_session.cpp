@@ -106,10 +106,9 @@ bool fz_kernel_is_kept_out(const char *name) {
   // memory given to a destroying call. Kept out are only the calls that
   // reach outside the process (files by name, the journal's file, windows
   // and drivers), end it, or change the picture's size.
-  static const char *const parts[] = {"File",        "Read",   "Write",   "Open",
-                                      "Close",       "Journal", "Harness", "Interpreter",
-                                      "source",      "Driver", "Exit",    "Resolution",
-                                      "SubImage"};
+  static const char *const parts[] = {"File",    "Read",       "Write",       "Open",   "Close",
+                                      "Journal", "Harness",    "Interpreter", "source", "Driver",
+                                      "Exit",    "Resolution", "SubImage"};
   for (const char *p : parts)
     if (strstr(name, p)) return true;
   return false;

@@ -154,8 +154,8 @@ std::vector<Named> handle_files() {
       .call(kPrimitiveReferenceDestroy, 0, Block().word(3).word(1).b);
   // Free-list memory given to the allocator's free and resize.
   for (std::uint32_t id : {kDeallocate, kReallocate}) {
-    files.push_back({id == kDeallocate ? "free_list_deallocated" : "free_list_reallocated",
-                     CommandFile(0)});
+    files.push_back(
+        {id == kDeallocate ? "free_list_deallocated" : "free_list_reallocated", CommandFile(0)});
     Block resize = Block().word(2);
     if (id == kReallocate) resize.word(128);
     files.back()
@@ -201,13 +201,17 @@ std::vector<Script> handle_scripts() {
                       "CvPrimitiveReferenceSetPrim pr t\n"
                       "CvPrimitiveDestroy t\nu = CvPrimitiveReferenceGetPrim pr\n"
                       "CvPrimitiveDestroy u\n"},
-      {"ring_twice", t + "l = CvPrimitiveListCreate 2 [ t t ]\nCvPrimitiveReferenceDestroy l TRUE\n"},
-      {"rings_sharing", t + "l = CvPrimitiveListCreate 1 [ t ]\nm = CvPrimitiveListCreate 1 [ t ]\n"
-                            "CvPrimitiveReferenceDestroy l TRUE\nCvPrimitiveReferenceDestroy m TRUE\n"},
-      {"free_list_memory", "FL = CvFreeListCreate 1 64\ny = CvFreeListAllocate FL\n"
-                           "z = CvReallocate y 128\nCvDeallocate y\n"},
+      {"ring_twice",
+       t + "l = CvPrimitiveListCreate 2 [ t t ]\nCvPrimitiveReferenceDestroy l TRUE\n"},
+      {"rings_sharing",
+       t + "l = CvPrimitiveListCreate 1 [ t ]\nm = CvPrimitiveListCreate 1 [ t ]\n"
+           "CvPrimitiveReferenceDestroy l TRUE\nCvPrimitiveReferenceDestroy m TRUE\n"},
+      {"free_list_memory",
+       "FL = CvFreeListCreate 1 64\ny = CvFreeListAllocate FL\n"
+       "z = CvReallocate y 128\nCvDeallocate y\n"},
       {"primitive_as_file",
-       t + "D = CvDataCreate\nCvDataSetGenericPtr D t\nCvControlSet CV_CONTROL_GEOMETRY_FILE D\n"
+       t +
+           "D = CvDataCreate\nCvDataSetGenericPtr D t\nCvControlSet CV_CONTROL_GEOMETRY_FILE D\n"
            "CvExecute CV_EXECUTE_GEOMETRY_OUTPUT\nCvControlSet CV_CONTROL_DRIVER_FILE D\n" +
            render},
       {"destroy_interpreter_memory",
@@ -216,15 +220,16 @@ std::vector<Script> handle_scripts() {
       {"array_output", "CtData[2] arr\nCvDataSetInt32 &arr 5\nb = arr\n" + t +
                            "CvPrimitiveGetProperty t CV_PROP_PRIM_BOUNDS &arr\n"
                            "CvControlGet CV_CONTROL_DIAGNOSTIC_FILTER &arr\nc = arr\n"},
-      {"light_destroyed", t + "l = CvPrimitiveListCreate 1 [ t ]\nCvPrimitiveListSet l\n" +
-                              light + "CvShaderDestroy L\n" + render},
+      {"light_destroyed", t + "l = CvPrimitiveListCreate 1 [ t ]\nCvPrimitiveListSet l\n" + light +
+                              "CvShaderDestroy L\n" + render},
       {"light_list_destroyed", t + "l = CvPrimitiveListCreate 1 [ t ]\nCvPrimitiveListSet l\n" +
                                    light + "CvShaderReferenceDestroy R FALSE\n" + render},
       {"scene_primitive_destroyed",
        t + "l = CvPrimitiveListCreate 1 [ t ]\nCvPrimitiveListSet l\nCvPrimitiveDestroy t\n" +
            render},
       {"group_primitive_destroyed",
-       t + "l = CvPrimitiveListCreate 1 [ t ]\ng = CvPrimitiveCreateGroup l\n"
+       t +
+           "l = CvPrimitiveListCreate 1 [ t ]\ng = CvPrimitiveCreateGroup l\n"
            "m = CvPrimitiveListCreate 1 [ g ]\nCvPrimitiveListSet m\nCvPrimitiveDestroy t\n" +
            render},
       {"material_shader_twice",

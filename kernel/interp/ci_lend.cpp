@@ -199,8 +199,7 @@ void ci_lend_release_storage(void *storage, size_t bytes) {
 
 void ci_lend_release_record(CiVariable *variable) {
   if (!variable) return;
-  if (set_has(exposed, variable))
-    set_filter(exposed, [&](const void *v) { return v != variable; });
+  if (set_has(exposed, variable)) set_filter(exposed, [&](const void *v) { return v != variable; });
   let_go({nullptr, sizeof *variable, variable});
 }
 

@@ -18,7 +18,10 @@ namespace {
 // word, word size 4, a result table of 8, one extension word and its end
 // mark), the calls and the end word.
 struct Binary {
-  std::string bytes = std::string("\xFE" "CVB", 4);
+  std::string bytes = std::string(
+      "\xFE"
+      "CVB",
+      4);
   Binary() {
     for (std::uint32_t w : {0x01020304u, 0u, 4u, 8u, 7u, 0xFFFFFFFFu}) word(w);
   }
@@ -50,8 +53,7 @@ std::string data(std::uint32_t tag, const std::string &value) {
 }
 
 constexpr std::uint32_t kCallBackSet = 0x10007, kControlSet = 0x10008, kDataCreate = 0x10020,
-                        kDataDestroy = 0x10021,
-                        kDiagnostic = 0x10000, kFilter = 0x10003;
+                        kDataDestroy = 0x10021, kDiagnostic = 0x10000, kFilter = 0x10003;
 constexpr std::uint32_t kInt32 = 1, kFloat = 3;
 
 // A control set with a value of the wrong type: the kernel posts a
@@ -60,7 +62,7 @@ std::string wrong_control() { return word(kFilter) + data(kFloat, real(1.0f)); }
 
 struct Case {
   const char *name;
-  std::string file; // a command file (text) or a binary command file
+  std::string file;    // a command file (text) or a binary command file
   const char *refusal; // a diagnostic the run must post, or ""
 };
 
@@ -83,12 +85,13 @@ std::vector<Case> cases() {
        "CtFloat[10000000] v\nCtData x\nCvDataSetFloatArray &x v\nCtInt32 v\n" + bounds + "&x\n",
        ""},
       {"copied_data_holds",
-       "CtFloat[10000000] v\nCtData x\nCtData y\nCvDataSetFloatArray &x v\ny = x\nCvDataSetInt32 &x 1\n"
-       "CtInt32 v\n" +
+       "CtFloat[10000000] v\nCtData x\nCtData y\nCvDataSetFloatArray &x v\ny = x\n"
+       "CvDataSetInt32 &x 1\nCtInt32 v\n" +
            bounds + "&y\n",
        ""},
       {"array_element_holds",
-       "CtFloat[10000000] v\nCtData[2] arr\nCvDataSetFloatArray &arr v\nCtInt32 v\n" + bounds + "&arr\n",
+       "CtFloat[10000000] v\nCtData[2] arr\nCvDataSetFloatArray &arr v\nCtInt32 v\n" + bounds +
+           "&arr\n",
        ""},
       {"holder_redeclared_first",
        "CtFloat[6] v\nCtData x\nCvDataSetFloatArray &x v\nCtInt32 x\nCtInt32 v\n" + bounds +
@@ -154,7 +157,8 @@ TEST(ShellDataLifetimes, DataOutlivingOrMisreadIsAnsweredNotFollowed) {
     const bool binary = c.file[0] == '\xFE';
     const std::string first = binary ? "data.cvb" : "data.cv";
     // A binary run is followed by a text file that echoes the end.
-    const std::string main = binary ? "source \"data.cvb\"\necho \"end\"\n" : c.file + "echo \"end\"\n";
+    const std::string main =
+        binary ? "source \"data.cvb\"\necho \"end\"\n" : c.file + "echo \"end\"\n";
     const ShellRun r = binary ? run_shell_with("shell_data_lifetimes",
                                                {{"main.cv", main}, {"data.cvb", c.file}}, "main.cv")
                               : run_shell("shell_data_lifetimes", {{first.c_str(), main}});
