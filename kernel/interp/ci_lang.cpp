@@ -79,8 +79,16 @@ static CtStatus ci_assign_variable(CtString name, CiVariable *source, bool refer
       t->value = source->value;
       if (tshape->kind == CI_PLAIN) ci_note_holders(t);
     } else if (reference && tshape->kind != CI_PLAIN) {
+      /* The address a call given &source would get: an array's first
+       * element, a CtData whole (a setter writes its tag and value),
+       * any other value's value part. */
       ci_lend_expose(source);
-      t->value.value.ptr = &source->value.value;
+      if (sshape->kind == CI_SIZED || sshape->kind == CI_UNSIZED)
+        t->value.value.ptr = source->value.value.array.elements;
+      else if (source->type->code == CV_TYPE_DATA)
+        t->value.value.ptr = &source->value;
+      else
+        t->value.value.ptr = &source->value.value;
     } else {
       ci_post_after_location(CI_MSG_STORE);
       return CV_STATUS_FAILED;

@@ -64,6 +64,7 @@ struct Case {
   const char *name;
   std::string file;    // a command file (text) or a binary command file
   const char *refusal; // a diagnostic the run must post, or ""
+  const char *shown = ""; // what the run must print before its end
 };
 
 const char *const torus = "t = CvPrimitiveCreateTorus [ 0 0 0 ] [ 0 0 1 ] 0.3 1\n";
@@ -134,10 +135,17 @@ std::vector<Case> cases() {
       {"destroy_array",
        "CtData[2] arr\nCvDataDestroy &arr\nD = CvDataCreate\nCtInt32 arr\nCvDataSetInt32 D 1\n",
        "0650: \"&arr\""},
-      // A CtData output given an array variable: the first element gets
-      // the value, and the array keeps its elements.
+      // A CtData output given an array variable, directly or through a
+      // pointer variable: the first element gets the value, and the array
+      // keeps its elements.
       {"array_output",
-       "CtData[2] arr\nCvDataSetInt32 &arr 5\nb = arr\nc = CvDataGetInt32 &b\nprint c\n", ""},
+       "CtData[2] arr\nCvDataSetInt32 &arr 5\nb = arr\nc = CvDataGetInt32 &b\nprint c\n", "",
+       "5\n"},
+      {"pointer_variable_outputs",
+       "CtData x\nCtData* p\np = &x\nCvDataSetInt32 p 5\nc = CvDataGetInt32 &x\nprint c\n"
+       "CtData[2] arr\nCtData* q\nq = &arr\nCvDataSetInt32 q 7\nb = arr\n"
+       "d = CvDataGetInt32 &b\nprint d\n",
+       "", "5\n7\n"},
       {"array_property_output",
        std::string("CtData[2] arr\n") + torus +
            "CvPrimitiveGetProperty t CV_PROP_PRIM_BOUNDS &arr\nb = arr\n",
@@ -149,8 +157,8 @@ std::vector<Case> cases() {
   };
 }
 
-// Every file runs to its end: the run exits 0 after echoing "end", with
-// the refusal its case names.
+// Every file runs to its end: the run exits 0 after printing what its case
+// shows and echoing "end", with the refusal its case names.
 TEST(ShellDataLifetimes, DataOutlivingOrMisreadIsAnsweredNotFollowed) {
   for (const Case &c : cases()) {
     SCOPED_TRACE(c.name);
@@ -163,7 +171,7 @@ TEST(ShellDataLifetimes, DataOutlivingOrMisreadIsAnsweredNotFollowed) {
                                                {{"main.cv", main}, {"data.cvb", c.file}}, "main.cv")
                               : run_shell("shell_data_lifetimes", {{first.c_str(), main}});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(r.out.ends_with("end\n")) << r.out << r.err;
+    EXPECT_TRUE(r.out.ends_with(std::string(c.shown) + "end\n")) << r.out << r.err;
     if (*c.refusal) {
       EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
     }
