@@ -62,8 +62,8 @@ std::string wrong_control() { return word(kFilter) + data(kFloat, real(1.0f)); }
 
 struct Case {
   const char *name;
-  std::string file;    // a command file (text) or a binary command file
-  const char *refusal; // a diagnostic the run must post, or ""
+  std::string file;       // a command file (text) or a binary command file
+  const char *refusal;    // a diagnostic the run must post, or ""
   const char *shown = ""; // what the run must print before its end
 };
 
