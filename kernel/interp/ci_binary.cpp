@@ -22,9 +22,9 @@
 
 #include "ci_args_fit.h"
 #include "ci_handles.h"
-#include "ci_lend.h"
 #include "ci_interp.h"
 #include "ci_known.h"
+#include "ci_lend.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
 #include "ss_journ.h"
