@@ -1,7 +1,7 @@
 // Command scripts and binary command files through the real kernel
-// (fuzz_kernel_session.h: started once, put back after each input, the
-// calls that free, open files or install callbacks kept out, a small
-// picture). An input whose first byte is 0xFE is read as a binary command
+// (fuzz_kernel_session.h: started once, put back after each input, only
+// the calls that reach files, windows or the process's end kept out, a
+// small picture). An input whose first byte is 0xFE is read as a binary command
 // file (its signature's first byte, the rest supplied), any other as text;
 // text that names `source` is skipped. What is reached: every wrapper's
 // argument checks and the kernel functions behind them, with the lengths,

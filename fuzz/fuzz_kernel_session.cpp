@@ -100,13 +100,15 @@ void free_literals() {
 } // namespace
 
 bool fz_kernel_is_kept_out(const char *name) {
-  // The calls that destroy kernel objects run: the interpreter refuses a
-  // destroyed handle used again (650). Those that free raw memory stay out.
-  static const char *const parts[] = {
-      "Deallocate",  "Reallocate", "FreeList", "Release",     "Purge",   "File",
-      "Read",        "Write",      "Open",     "Close",       "Journal", "Harness",
-      "Interpreter", "source",     "CallBack", "ControlSet",  "Module",  "Resolution",
-      "SubImage",    "Driver",     "Exit",     "Environment", "Texture", "CvAllocate"};
+  // Every call runs, those that destroy, free or resize memory, set
+  // callbacks and controls among them: the interpreter refuses a handle
+  // used after its object went (650), of another kind (623) or its own
+  // memory given to a destroying call. Kept out are only the calls that
+  // reach outside the process (files by name, the journal's file, windows
+  // and drivers), end it, or change the picture's size.
+  static const char *const parts[] = {"File",    "Read",       "Write",       "Open",   "Close",
+                                      "Journal", "Harness",    "Interpreter", "source", "Driver",
+                                      "Exit",    "Resolution", "SubImage"};
   for (const char *p : parts)
     if (strstr(name, p)) return true;
   return false;
@@ -144,4 +146,7 @@ void fz_kernel_end() {
   // An inert kernel kept none of the input's lists and strings.
   if (started_kind == FzKernel::inert) free_literals();
   make_null_driver_current();
+  // An input may have set the diagnostic callback: the next one starts
+  // with diagnostics swallowed again.
+  CvCallBackSet(CV_CALL_DIAGNOSTIC, reinterpret_cast<CtFunction>(&swallow));
 }

@@ -16,12 +16,12 @@
 //   pure words echo, exit_on, CvFloatAdd and CvFloatSubtract keep their
 //   behaviour); nothing outlives an input but what the reset puts back.
 // - real: the kernel's own functions run, those that destroy kernel
-//   objects among them (the interpreter refuses a destroyed handle used
-//   again), except those that free raw memory by its address, open, read
-//   or write files by name, install callbacks or controls, or change the
-//   picture's size (fz_kernel_is_kept_out): scripts are trusted code, and
-//   those calls would report the kernel doing what it was told. The current view
-//   renders a small picture. Objects the kernel made for an input (its
+//   objects, free or resize memory, and set callbacks and controls among
+//   them (the interpreter refuses a destroyed handle used again), except
+//   those that open, read or write files by name, reach windows and
+//   drivers, end the process or change the picture's size
+//   (fz_kernel_is_kept_out). The diagnostic callback is put back after
+//   each input. The current view renders a small picture. Objects the kernel made for an input (its
 //   primitives, views, shaders) are unreachable from the next input; the
 //   whole kernel is started afresh every FZ_RESTART_INPUTS inputs, so
 //   that they do not pile up.

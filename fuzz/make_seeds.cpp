@@ -6,7 +6,8 @@
 // file); for the font target, a small TrueType font;
 // for the host's PNG reader, small RGB and RGBA photographs written by the
 // host's own PNG writer; for the command-file and custom-paths targets,
-// binary command files and custom paths files (seed_commands.h).
+// binary command files, command scripts for the real kernel and custom
+// paths files (seed_commands.h).
 //   make_seeds <corpus folder>   (writes <folder>/<target>/...)
 #include "fuzz_image_read.h"
 #include "seed_commands.h"
@@ -212,6 +213,8 @@ int main(int argc, char **argv) {
     }
   mkdir((root + "/interp_binary").c_str(), 0777);
   failures += write_binary_command_seeds(root + "/interp_binary");
+  mkdir((root + "/interp_kernel").c_str(), 0777);
+  failures += write_handle_script_seeds(root + "/interp_kernel");
   mkdir((root + "/custom_paths").c_str(), 0777);
   failures += write_custom_paths_seeds(root + "/custom_paths");
   return failures ? 1 : 0;

@@ -80,7 +80,20 @@ struct Block {
 
 // Function identifiers (module << 16 | number) of the interpreter's table.
 enum : std::uint32_t {
+  kCallBackSet = 0x10007,
   kControlSet = 0x10008,
+  kFreeListCreate = 0x1000b,
+  kFreeListAllocate = 0x1000d,
+  kDataDestroy = 0x10021,
+  kPrimitiveDestroy = 0x2000b,
+  kPrimitiveReferenceCreate = 0x2001d,
+  kPrimitiveReferenceDestroy = 0x2001e,
+  kPrimitiveReferenceSetPrim = 0x2003c,
+  kPrimitiveReferenceGetPrim = 0x2003d,
+  kPrimitiveReferenceSetNext = 0x2003e,
+  kPrimitiveListSet = 0x20024,
+  kDeallocate = 0x110002,
+  kReallocate = 0x110003,
   kPrimitiveListCreate = 0x20021,
   kPrimitiveCreatePolygon = 0x30001,
   kShaderCreate = 0x50001,
@@ -91,6 +104,145 @@ enum : std::uint32_t {
   kSphere = 0x130001,
   kTextOutput = 0x1a0008,
 };
+
+// Handles used after their object went or as another kind, and data read
+// as another type, each once a crash (or a hang) of the interpreter or the
+// kernel behind it, as binary command files.
+struct Named {
+  const char *name;
+  CommandFile file;
+};
+
+std::vector<Named> handle_files() {
+  const auto sphere = [] { return Block().real(0.0).real(0.0).real(0.0).real(1.0).b; };
+  std::vector<Named> files;
+  // A callback taken from data holding a number, then a diagnostic (a
+  // control given a value of the wrong type).
+  const auto wrong_control = [] { return Block().word(0x10003).word(4).word(3).real(1.0f).b; };
+  files.push_back({"callback_from_int", CommandFile(0)});
+  files.back()
+      .file.call(kCallBackSet, 0, Block().word(0x10000).word(4).word(1).word(5).b)
+      .call(kControlSet, 0, wrong_control());
+  // Data the file holds inline, destroyed into the kernel's pool.
+  files.push_back({"destroy_inline_data", CommandFile(0)});
+  files.back()
+      .file.call(kDataDestroy, 0, Block().word(4).word(1).word(5).b)
+      .call(kControlSet, 0, wrong_control());
+  // A destroyed primitive handed out again by its reference.
+  files.push_back({"revived", CommandFile(0)});
+  files.back()
+      .file.call(kSphere, 1, sphere())
+      .call(kSphere, 4, sphere())
+      .call(kPrimitiveReferenceCreate, 2, Block().word(4).b)
+      .call(kPrimitiveReferenceSetPrim, 0, Block().word(2).word(1).b)
+      .call(kPrimitiveDestroy, 0, Block().word(1).b)
+      .call(kPrimitiveReferenceGetPrim, 3, Block().word(2).b)
+      .call(kPrimitiveDestroy, 0, Block().word(3).b);
+  // A list holding one primitive twice, destroyed with its items; two
+  // lists sharing it, each destroyed with its items.
+  files.push_back({"ring_twice", CommandFile(0)});
+  files.back()
+      .file.call(kSphere, 1, sphere())
+      .call(kPrimitiveListCreate, 2, Block().word(2).word(2).word(1).word(1).b)
+      .call(kPrimitiveReferenceDestroy, 0, Block().word(2).word(1).b);
+  files.push_back({"rings_sharing", CommandFile(0)});
+  files.back()
+      .file.call(kSphere, 1, sphere())
+      .call(kPrimitiveListCreate, 2, Block().word(1).word(1).word(1).b)
+      .call(kPrimitiveListCreate, 3, Block().word(1).word(1).word(1).b)
+      .call(kPrimitiveReferenceDestroy, 0, Block().word(2).word(1).b)
+      .call(kPrimitiveReferenceDestroy, 0, Block().word(3).word(1).b);
+  // Free-list memory given to the allocator's free and resize.
+  for (std::uint32_t id : {kDeallocate, kReallocate}) {
+    files.push_back(
+        {id == kDeallocate ? "free_list_deallocated" : "free_list_reallocated", CommandFile(0)});
+    Block resize = Block().word(2);
+    if (id == kReallocate) resize.word(128);
+    files.back()
+        .file.call(kFreeListCreate, 1, Block().word(1).word(64).b)
+        .call(kFreeListAllocate, 2, Block().word(1).b)
+        .call(id, 0, resize.b);
+  }
+  // Two references to one sphere, one linked into the other's ring, then
+  // the ring made the scene list.
+  files.push_back({"ring_linked", CommandFile(0)});
+  files.back()
+      .file.call(kSphere, 1, sphere())
+      .call(kPrimitiveReferenceCreate, 2, Block().word(1).b)
+      .call(kPrimitiveReferenceCreate, 3, Block().word(1).b)
+      .call(kPrimitiveReferenceSetNext, 0, Block().word(2).word(3).b)
+      .call(kPrimitiveListSet, 0, Block().word(2).b);
+  return files;
+}
+
+// The same faults as command scripts, and those only a script can give:
+// a variable's storage let go under a data object, a CtData output given
+// an array variable, objects destroyed while a scene or light list holds
+// them, a handle of another kind.
+const char *const torus = "t = CvPrimitiveCreateTorus [ 0 0 0 ] [ 0 0 1 ] 0.3 1\n";
+struct Script {
+  const char *name;
+  std::string text;
+};
+std::vector<Script> handle_scripts() {
+  const std::string t = torus;
+  const std::string render = "CvExecute CV_EXECUTE_REN_FLAT\n";
+  const std::string light =
+      "L = CvShaderCreate CV_SHADER_CLASS_LIGHT \"point\"\nR = CvShaderReferenceCreate L\n"
+      "CvLightListSet R\n";
+  return {
+      {"storage_let_go",
+       "CtFloat[1000] v\nD = CvDataCreate\nCvDataSetFloatArray D v\nCtFloat[1] v\n" + t +
+           "CvPrimitiveSetProperty t CV_PROP_PRIM_BOUNDS D\n"},
+      {"callback_from_int",
+       "D = CvDataCreate\nCvDataSetInt32 D 5\nCvCallBackSet CV_CALL_DIAGNOSTIC D\n"
+       "CvDataGetFloat D\n"},
+      {"revived", t + "s = CvPrimitiveCreateSphere [ 0 0 0 ] 1\npr = CvPrimitiveReferenceCreate s\n"
+                      "CvPrimitiveReferenceSetPrim pr t\n"
+                      "CvPrimitiveDestroy t\nu = CvPrimitiveReferenceGetPrim pr\n"
+                      "CvPrimitiveDestroy u\n"},
+      {"ring_twice",
+       t + "l = CvPrimitiveListCreate 2 [ t t ]\nCvPrimitiveReferenceDestroy l TRUE\n"},
+      {"rings_sharing",
+       t + "l = CvPrimitiveListCreate 1 [ t ]\nm = CvPrimitiveListCreate 1 [ t ]\n"
+           "CvPrimitiveReferenceDestroy l TRUE\nCvPrimitiveReferenceDestroy m TRUE\n"},
+      {"free_list_memory",
+       "FL = CvFreeListCreate 1 64\ny = CvFreeListAllocate FL\n"
+       "z = CvReallocate y 128\nCvDeallocate y\n"},
+      {"primitive_as_file",
+       t +
+           "D = CvDataCreate\nCvDataSetGenericPtr D t\nCvControlSet CV_CONTROL_GEOMETRY_FILE D\n"
+           "CvExecute CV_EXECUTE_GEOMETRY_OUTPUT\nCvControlSet CV_CONTROL_DRIVER_FILE D\n" +
+           render},
+      {"destroy_interpreter_memory",
+       "CtData x\nCvDataDestroy &x\nCtData[2] arr\nCvDataDestroy &arr\nD = CvDataCreate\n"
+       "CvDataSetInt32 D 1\n"},
+      {"array_output", "CtData[2] arr\nCvDataSetInt32 &arr 5\nb = arr\n" + t +
+                           "CvPrimitiveGetProperty t CV_PROP_PRIM_BOUNDS &arr\n"
+                           "CvControlGet CV_CONTROL_DIAGNOSTIC_FILTER &arr\nc = arr\n"},
+      {"light_destroyed", t + "l = CvPrimitiveListCreate 1 [ t ]\nCvPrimitiveListSet l\n" + light +
+                              "CvShaderDestroy L\n" + render},
+      {"light_list_destroyed", t + "l = CvPrimitiveListCreate 1 [ t ]\nCvPrimitiveListSet l\n" +
+                                   light + "CvShaderReferenceDestroy R FALSE\n" + render},
+      {"scene_primitive_destroyed",
+       t + "l = CvPrimitiveListCreate 1 [ t ]\nCvPrimitiveListSet l\nCvPrimitiveDestroy t\n" +
+           render},
+      {"group_primitive_destroyed",
+       t +
+           "l = CvPrimitiveListCreate 1 [ t ]\ng = CvPrimitiveCreateGroup l\n"
+           "m = CvPrimitiveListCreate 1 [ g ]\nCvPrimitiveListSet m\nCvPrimitiveDestroy t\n" +
+           render},
+      {"material_shader_twice",
+       "m = CvMaterialCreate\ns = CvMaterialSetShaderByPrototype m CV_SHADER_CLASS_COLOUR "
+       "\"constant\"\ng = CvMaterialGetShader m CV_SHADER_CLASS_COLOUR\nCvShaderDestroy g\n"
+       "CvMaterialDestroy m\n"},
+      {"view_kinds", "v = CvViewCreate\nCvPrimitiveDestroy v\nCvViewDestroy v\nCvViewDestroy v\n"},
+      {"ring_linked",
+       "s = CvPrimitiveCreateSphere [ 0 0 0 ] 1\na = CvPrimitiveReferenceCreate s\n"
+       "b = CvPrimitiveReferenceCreate s\nCvPrimitiveReferenceSetNext a b\n"
+       "CvPrimitiveReferenceDestroy a FALSE\nCvPrimitiveListSet b\n"},
+  };
+}
 
 bool put(const std::string &path, const std::vector<std::uint8_t> &bytes) {
   FILE *f = std::fopen(path.c_str(), "wb");
@@ -141,6 +293,16 @@ int write_binary_command_seeds(const std::string &folder) {
   failures += !put(folder + "/scene.cvb", scene.bytes(false));
   failures += !put(folder + "/scene_reversed.cvb", scene.bytes(true));
   failures += !put(folder + "/grown.cvb", grown.bytes(false));
+  for (const Named &f : handle_files())
+    failures += !put(folder + "/" + f.name + ".cvb", f.file.bytes(false));
+  return failures;
+}
+
+int write_handle_script_seeds(const std::string &folder) {
+  int failures = 0;
+  for (const Script &s : handle_scripts())
+    failures += !put(folder + "/" + s.name + ".cv",
+                     std::vector<std::uint8_t>(s.text.begin(), s.text.end()));
   return failures;
 }
 

@@ -24,6 +24,7 @@
 #include "ci_handles.h"
 #include "ci_interp.h"
 #include "ci_known.h"
+#include "ci_lend.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
 #include "ss_journ.h"
@@ -329,12 +330,15 @@ static void ci_binary_call(CiBinaryRun *run, CiFunction *f, CiBlock *block, CtDa
   }
   if (callable) {
     /* A refused array posts its own message (509). */
-    if (ci_handles_fit(f, args, decoded, nullptr, result) && ci_arguments_fit(f, args, result)) {
+    if (ci_handles_fit(f, args, decoded, nullptr, result) &&
+        ci_lend_destroy_fits(f, args, decoded, owned, nullptr, result) &&
+        ci_arguments_fit(f, args, result)) {
       if (run->suspended) ss_journal_resume();
       CiDoomed doomed;
       ci_handles_doomed(f, args, &doomed);
       f->wrapper(args, result);
       ci_handles_after(f, args, result, &doomed);
+      ci_lend_after_call(f, args, n, owned);
       run->suspended = ss_journal_suspend();
     }
   } else if (pointer_refused) {

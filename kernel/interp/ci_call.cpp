@@ -12,6 +12,7 @@
 #include "ci_args_fit.h"
 #include "ci_handles.h"
 #include "ci_interp.h"
+#include "ci_lend.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
 
@@ -37,6 +38,7 @@ static bool ci_bind_variable(const CiArg *arg, const CiTypeDesc *shape, CiVariab
   CtNat32 code = arg->type->code;
   if (reference) {
     if (code != v->type->code && code != CV_TYPE_POINTER) return false;
+    ci_lend_expose(v);
     /* The address of a variable that holds a pointer is no pointer of
      * the type it points at (a CtData** is no CtData*): only a generic
      * pointer takes it. */
@@ -46,13 +48,17 @@ static bool ci_bind_variable(const CiArg *arg, const CiTypeDesc *shape, CiVariab
     /* A CtData variable's value is a whole CtData, tag and value: a
      * function given its address writes both. */
     if (code == CV_TYPE_DATA && !array) out->value.ptr = &v->value;
-    /* A pointer to an array type (CtMatrix*) points at the elements, as in
-     * C: the function reads or writes the whole array there. */
-    if (array && arg->type->desc && ci_is_array(arg->type->desc->kind)) {
-      /* The function reads or writes the whole array: a shorter one is
-       * refused. */
+    /* A typed pointer to an array of its own type (CtData* to a CtData[2],
+     * CtFloat* to a CtFloat[3]) points at the first element, as in C; so
+     * does a pointer to an array type (CtMatrix*), where the function
+     * reads or writes the whole array. Only a generic pointer is given the
+     * variable's value part. What the function reads or writes there must
+     * fit in the elements: a shorter array is refused. */
+    if (array && code != CV_TYPE_POINTER) {
       const CtNat32 have = v->value.value.array.elements ? v->value.value.array.count : 0;
-      if ((uint64_t)have * ci_type_size(code) < ci_pointed_bytes(arg->type)) return false;
+      uint64_t need = ci_type_size(code);
+      if (arg->type->desc && ci_is_array(arg->type->desc->kind)) need = ci_pointed_bytes(arg->type);
+      if ((uint64_t)have * ci_type_size(code) < need || !need) return false;
       out->value.ptr = v->value.value.array.elements;
     }
     return true;
@@ -69,6 +75,7 @@ static bool ci_bind_variable(const CiArg *arg, const CiTypeDesc *shape, CiVariab
     return false;
   }
   if (code == CV_TYPE_POINTER && ci_is_array(vshape->kind)) {
+    ci_lend_expose(v);
     out->type = CV_TYPE_POINTER;
     out->value.ptr = v->value.value.array.elements;
   } else {
@@ -173,8 +180,12 @@ CiFunction *ci_call_function(CiCursor *cursor, CtString name, CtData *result) {
      * refuses one: the failure result, the function not called. */
     ci_state->call_refused = CV_FALSE;
     const int given = left_off < 0 ? n : left_off;
-    if (ci_handles_fit(f, args, given, texts, result) && ci_arguments_fit(f, args, result))
+    if (ci_handles_fit(f, args, given, texts, result) &&
+        ci_lend_destroy_fits(f, args, given, owned, texts, result) &&
+        ci_arguments_fit(f, args, result)) {
       ci_call_wrapper(f, args, result);
+      ci_lend_after_call(f, args, n, owned);
+    }
     if (ci_state->call_refused) ok = false;
   }
   if (ok) {

@@ -4,6 +4,7 @@
 
 #include "ci_interp.h"
 #include "ci_known.h"
+#include "ci_lend.h"
 #include "core/mm_alloc.h"
 #include "core/ss_query.h"
 #include "ss_journ.h"
@@ -112,6 +113,7 @@ static CtStatus ci_terminate(void) {
   if (!ci_state) return CV_STATUS_OK;
   ci_journal_stop();
   ci_known_forget();
+  ci_lend_stop(); /* the kernel may be gone: holders are not read again */
   while (ci_state->top) ci_file_pop();
   mm_free(ci_state->line);
   for (CiLiteral *l = ci_state->literals, *next; l; l = next) {

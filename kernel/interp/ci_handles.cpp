@@ -178,6 +178,11 @@ bool ci_handles_fit(const CiFunction *function, const CtData *arguments, int giv
   return true;
 }
 
+int ci_destroyed_argument(const CiFunction *function) {
+  const Destroyer *d = destroyer_of(function->name);
+  return d ? d->handle : -1;
+}
+
 void ci_handles_doomed(const CiFunction *function, const CtData *arguments, CiDoomed *doomed) {
   *doomed = {};
   const Destroyer *d = destroyer_of(function->name);

@@ -30,6 +30,8 @@ typedef struct CiDoomed {
   void **handles;
   size_t count;
 } CiDoomed;
+/* The argument a destroying call destroys, or -1 for any other call. */
+int ci_destroyed_argument(const CiFunction *function);
 void ci_handles_doomed(const CiFunction *function, const CtData *arguments, CiDoomed *doomed);
 
 /* After the call: the result and handle outputs are known with their

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "ci_interp.h"
+#include "ci_lend.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
 
@@ -24,6 +25,24 @@ static bool ci_same_shape(const CiTypeDesc *a, const CiTypeDesc *b) {
   return a->kind == b->kind && a->count == b->count;
 }
 
+/* Lets go of the storage a variable owns: a data object may still point
+ * into it (ci_lend.h). */
+static void ci_release_storage(CiVariable *t) {
+  if (!t->storage) return;
+  ci_lend_release_storage(t->storage,
+                          (size_t)t->value.value.array.count * ci_type_size(t->type->code));
+  t->storage = nullptr;
+}
+
+/* A CtData variable (or array) given a value that points elsewhere is a
+ * holder of that memory. */
+static void ci_note_holders(CiVariable *t) {
+  if (t->type->code != CV_TYPE_DATA) return;
+  if (!t->storage) return ci_lend_note(&t->value);
+  const CtData *elements = (const CtData *)t->storage;
+  for (CtNat32 k = 0; k < t->value.value.array.count; k++) ci_lend_note(&elements[k]);
+}
+
 /* Copies an array value into storage the target owns, so that the target
  * keeps its elements when the source is declared again or destroyed. */
 static bool ci_copy_elements(CiVariable *t, const CtData *source) {
@@ -32,7 +51,7 @@ static bool ci_copy_elements(CiVariable *t, const CtData *source) {
   if (!t->storage || t->value.value.array.count != count) {
     void *storage = mm_alloc(bytes ? bytes : 1);
     if (!storage) return false;
-    mm_free(t->storage);
+    ci_release_storage(t);
     t->storage = storage;
   }
   if (bytes && source->value.array.elements)
@@ -41,6 +60,7 @@ static bool ci_copy_elements(CiVariable *t, const CtData *source) {
     memset(t->storage, 0, bytes ? bytes : 1);
   t->value = *source;
   t->value.value.array.elements = t->storage;
+  ci_note_holders(t);
   return true;
 }
 
@@ -57,14 +77,25 @@ static CtStatus ci_assign_variable(CtString name, CiVariable *source, bool refer
       if (!ci_copy_elements(t, &source->value)) return CV_STATUS_FAILED_MEMORY;
     } else if (ci_same_shape(tshape, sshape) || t->type->code == CV_TYPE_POINTER) {
       t->value = source->value;
+      if (tshape->kind == CI_PLAIN) ci_note_holders(t);
     } else if (reference && tshape->kind != CI_PLAIN) {
-      t->value.value.ptr = &source->value.value;
+      /* The address a call given &source would get: an array's first
+       * element, a CtData whole (a setter writes its tag and value),
+       * any other value's value part. */
+      ci_lend_expose(source);
+      if (sshape->kind == CI_SIZED || sshape->kind == CI_UNSIZED)
+        t->value.value.ptr = source->value.value.array.elements;
+      else if (source->type->code == CV_TYPE_DATA)
+        t->value.value.ptr = &source->value;
+      else
+        t->value.value.ptr = &source->value.value;
     } else {
       ci_post_after_location(CI_MSG_STORE);
       return CV_STATUS_FAILED;
     }
   } else if (t->type->code == CV_TYPE_POINTER && tshape->kind == CI_PLAIN &&
              (sshape->kind != CI_PLAIN || reference)) {
+    ci_lend_expose(source);
     t->value.value.ptr = &source->value;
   } else {
     ci_post_after_location(CI_MSG_STORE);
@@ -92,6 +123,7 @@ static CtStatus ci_assign_call(CtString name, CiCursor *rest, CtString function)
   }
   t->value = result;
   t->has_value = 1;
+  if (tshape->kind == CI_PLAIN) ci_note_holders(t);
   return CV_STATUS_OK;
 }
 
@@ -134,7 +166,7 @@ static CtStatus ci_assign_literal(CtString name, char *literal) {
     return CV_STATUS_FAILED;
   }
   if (storage) {
-    mm_free(t->storage);
+    ci_release_storage(t);
     t->storage = storage;
   }
   t->value = value;

@@ -246,6 +246,12 @@ void ci_register_alias_rows(const CiAliasRow *rows, size_t n);
 /* Results of failed wrappers: a null handle or the failed-argument status. */
 void ci_fail_handle(CtData *result);
 void ci_fail_status(CtData *result);
+/* True when the data holds a value tagged `tag`. Otherwise posts 653
+ * naming `reader` (the function that would read it) and the two tags, and
+ * the call counts as not made (ci_refuse_call). Null data: false, nothing
+ * posted. Every wrapper that reads a data object's value as one type asks
+ * this first. */
+bool ci_data_holds(const CtData *data, CtDataType tag, CtString reader);
 /* Reports a derived-count mismatch (490) for argument `argument`. */
 void ci_report_derived_count(CtNat32 argument);
 /* Counts derived from script values are taken in 64 bits, so that a

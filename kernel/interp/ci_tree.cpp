@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "ci_interp.h"
+#include "ci_lend.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
 
@@ -62,12 +63,18 @@ void ci_destroy_desc(CiTypeDesc *desc) {
   CvFreeListDeallocate(ci_state->descs, desc);
 }
 
+/* The storage and record go back unless a data object still points into
+ * them (ci_lend.h). */
 void ci_destroy_variable(CiVariable *v) {
   if (!v) return;
+  const size_t bytes = (size_t)v->value.value.array.count * ci_type_size(v->type->code);
   ci_destroy_desc(v->desc);
-  mm_free(v->storage);
+  v->desc = nullptr;
+  if (v->storage) ci_lend_release_storage(v->storage, bytes);
+  v->storage = nullptr;
   mm_free(v->name);
-  CvFreeListDeallocate(ci_state->variables, v);
+  v->name = nullptr;
+  ci_lend_release_record(v);
 }
 
 static void ci_destroy_function(CiFunction *f) {

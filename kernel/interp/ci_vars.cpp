@@ -4,6 +4,7 @@
 
 #include "ci_interp.h"
 #include "ci_known.h"
+#include "ci_lend.h"
 #include "ci_limits.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
@@ -111,6 +112,7 @@ CtStatus ci_set_variable(CtString name, CtData *value) {
   v->value = *value;
   v->has_value = 1;
   ci_known_variable(v); /* a registered handle (a stream, a driver) keeps its kind */
+  if (v->type->code == CV_TYPE_DATA && !v->storage) ci_lend_note(&v->value);
   return CV_STATUS_OK;
 }
 

@@ -33,9 +33,11 @@ static void CvModuleVersionDiagnostic_wrapper(CtData *a, CtData *r) {
 static void CvVersionString_wrapper(CtData *a, CtData *r) {
   CvDataSetString(r, CvVersionString(ARG_N32(0)));
 }
-/* The callback comes as a CtData holding the function. */
+/* The callback comes as a CtData holding the function: data holding
+ * anything else is refused (653) and no callback is set. */
 static void CvCallBackSet_wrapper(CtData *a, CtData *r) {
   CtData *value = ARG_DATA(1);
+  if (value && !ci_data_holds(value, CV_TYPE_FUNCTION, "CvCallBackSet")) return ci_fail_status(r);
   CvDataSetStatus(r, CvCallBackSet(ARG_N32(0), value ? value->value.fn : nullptr));
 }
 static void CvCallBackGet_wrapper(CtData *a, CtData *r) {
@@ -146,22 +148,14 @@ static void CvGenericReferenceGetNext_wrapper(CtData *a, CtData *r) {
 /* The data setters and getters, by how the value is held. A getter
  * answers only the value of the type the data holds: for any other it
  * posts 653 with the two types, stores nothing and the call counts as not
- * made (ci_refuse_call). */
-enum { SS_MSG_DATA_TYPE = 653 };
-
+ * made (ci_data_holds). */
 static CtString data_getter_name(CtDataType tag);
 
 static bool data_holds(const CtData *d, CtDataType tag) {
   if (!d) return false;
-  if (d->type == tag) return true;
-  ci_report_location();
-  ss_diag_begin(CV_STATUS_FAILED, SS_MSG_DATA_TYPE, CV_MODULE_INTERP);
-  ss_diag_arg_string(data_getter_name(tag));
-  ss_diag_arg_nat((CtNat32)d->type);
-  ss_diag_arg_nat((CtNat32)tag);
-  ss_diag_post();
-  ci_refuse_call();
-  return false;
+  char getter[64];
+  snprintf(getter, sizeof getter, "CvDataGet%s", data_getter_name(tag));
+  return ci_data_holds(d, tag, getter);
 }
 
 template <CtDataType Tag>

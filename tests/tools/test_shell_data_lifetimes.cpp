@@ -1,0 +1,182 @@
+// cvshell run on command files whose data objects outlive what they point
+// at or hold what a reader does not expect: storage a data object points
+// into let go by its variable, a callback taken from data of another type,
+// interpreter memory given to a destroying call, and a CtData output given
+// an array variable. Each file once ended cvshell with SIGSEGV or abort.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "shell_run.h"
+
+namespace {
+
+// A binary command file: the signature, the header (byte order, an ignored
+// word, word size 4, a result table of 8, one extension word and its end
+// mark), the calls and the end word.
+struct Binary {
+  std::string bytes = std::string(
+      "\xFE"
+      "CVB",
+      4);
+  Binary() {
+    for (std::uint32_t w : {0x01020304u, 0u, 4u, 8u, 7u, 0xFFFFFFFFu}) word(w);
+  }
+  Binary &word(std::uint32_t w) {
+    bytes.append(reinterpret_cast<const char *>(&w), 4);
+    return *this;
+  }
+  // One call: identifier, result number, then its argument block.
+  Binary &call(std::uint32_t id, std::uint32_t result, const std::string &block) {
+    word(id).word(result).word(static_cast<std::uint32_t>(block.size()));
+    bytes += block;
+    return *this;
+  }
+  std::string end() {
+    word(0);
+    return bytes;
+  }
+};
+
+std::string word(std::uint32_t w) { return std::string(reinterpret_cast<const char *>(&w), 4); }
+std::string real(float f) {
+  std::uint32_t w;
+  std::memcpy(&w, &f, 4);
+  return word(w);
+}
+// A data argument held inline: its length, its tag, its bytes.
+std::string data(std::uint32_t tag, const std::string &value) {
+  return word(static_cast<std::uint32_t>(value.size())) + word(tag) + value;
+}
+
+constexpr std::uint32_t kCallBackSet = 0x10007, kControlSet = 0x10008, kDataCreate = 0x10020,
+                        kDataDestroy = 0x10021, kDiagnostic = 0x10000, kFilter = 0x10003;
+constexpr std::uint32_t kInt32 = 1, kFloat = 3;
+
+// A control set with a value of the wrong type: the kernel posts a
+// diagnostic, which calls the diagnostic callback.
+std::string wrong_control() { return word(kFilter) + data(kFloat, real(1.0f)); }
+
+struct Case {
+  const char *name;
+  std::string file;       // a command file (text) or a binary command file
+  const char *refusal;    // a diagnostic the run must post, or ""
+  const char *shown = ""; // what the run must print before its end
+};
+
+const char *const torus = "t = CvPrimitiveCreateTorus [ 0 0 0 ] [ 0 0 1 ] 0.3 1\n";
+
+std::vector<Case> cases() {
+  const std::string bounds = std::string(torus) + "CvPrimitiveSetProperty t CV_PROP_PRIM_BOUNDS ";
+  return {
+      // Storage a data object points into, let go by its variable in every
+      // way a variable lets go of its storage, then read through the data.
+      {"redeclared",
+       "CtFloat[10000000] v\nD = CvDataCreate\nCvDataSetFloatArray D v\nCtFloat[1] v\n" + bounds +
+           "D\n",
+       ""},
+      {"list_assigned",
+       "CtFloat[6] v\nD = CvDataCreate\nCvDataSetFloatArray D v\nv = [ 1 2 3 4 5 6 ]\n" + bounds +
+           "D\n",
+       ""},
+      {"data_variable_holds",
+       "CtFloat[10000000] v\nCtData x\nCvDataSetFloatArray &x v\nCtInt32 v\n" + bounds + "&x\n",
+       ""},
+      {"copied_data_holds",
+       "CtFloat[10000000] v\nCtData x\nCtData y\nCvDataSetFloatArray &x v\ny = x\n"
+       "CvDataSetInt32 &x 1\nCtInt32 v\n" +
+           bounds + "&y\n",
+       ""},
+      {"array_element_holds",
+       "CtFloat[10000000] v\nCtData[2] arr\nCvDataSetFloatArray &arr v\nCtInt32 v\n" + bounds +
+           "&arr\n",
+       ""},
+      {"holder_redeclared_first",
+       "CtFloat[6] v\nCtData x\nCvDataSetFloatArray &x v\nCtInt32 x\nCtInt32 v\n" + bounds +
+           "NULL\n",
+       ""},
+      {"value_pointed_at",
+       "CtFloat f\nD = CvDataCreate\nCvDataSetFloatPtr D &f\nCtInt32 f\nCtFloat g\n"
+       "p = CvDataGetFloatPtr D\n" +
+           bounds + "D\n",
+       ""},
+      // A callback from data of another type: refused, never called.
+      {"callback_from_int",
+       "D = CvDataCreate\nCvDataSetInt32 D 5\nCvCallBackSet CV_CALL_DIAGNOSTIC D\n"
+       "CvDataGetFloat D\n",
+       "0653: CvCallBackSet: the data holds a value of type 1, not 22"},
+      {"callback_from_string",
+       "D = CvDataCreate\nCvDataSetString D \"x\"\nCvCallBackSet CV_CALL_DIAGNOSTIC D\n"
+       "CvDataGetFloat D\n",
+       "0653: CvCallBackSet: the data holds a value of type 10, not 22"},
+      {"callback_from_int.cvb",
+       Binary()
+           .call(kCallBackSet, 0, word(kDiagnostic) + data(kInt32, word(5)))
+           .call(kControlSet, 0, wrong_control())
+           .end(),
+       "0653: CvCallBackSet: the data holds a value of type 1, not 22"},
+      // Memory of the interpreter's own given to a destroying call:
+      // refused, and data made afterwards is the kernel's own.
+      {"destroy_inline.cvb",
+       Binary()
+           .call(kDataDestroy, 0, data(kInt32, word(5)))
+           .call(kDataCreate, 1, "")
+           .call(kDataCreate, 2, "")
+           .call(kControlSet, 0, wrong_control())
+           .end(),
+       "0650: \"CvDataDestroy argument 1"},
+      {"destroy_variable",
+       "CtData x\nCvDataDestroy &x\nD = CvDataCreate\nE = CvDataCreate\nCvDataSetInt32 D 1\n"
+       "CvDataSetInt32 E 2\nCvDataSetInt32 &x 3\nprint x\n",
+       "0650: \"&x\""},
+      {"destroy_array",
+       "CtData[2] arr\nCvDataDestroy &arr\nD = CvDataCreate\nCtInt32 arr\nCvDataSetInt32 D 1\n",
+       "0650: \"&arr\""},
+      // A CtData output given an array variable, directly or through a
+      // pointer variable: the first element gets the value, and the array
+      // keeps its elements.
+      {"array_output",
+       "CtData[2] arr\nCvDataSetInt32 &arr 5\nb = arr\nc = CvDataGetInt32 &b\nprint c\n", "",
+       "5\n"},
+      {"pointer_variable_outputs",
+       "CtData x\nCtData* p\np = &x\nCvDataSetInt32 p 5\nc = CvDataGetInt32 &x\nprint c\n"
+       "CtData[2] arr\nCtData* q\nq = &arr\nCvDataSetInt32 q 7\nb = arr\n"
+       "d = CvDataGetInt32 &b\nprint d\n",
+       "", "5\n7\n"},
+      {"array_property_output",
+       std::string("CtData[2] arr\n") + torus +
+           "CvPrimitiveGetProperty t CV_PROP_PRIM_BOUNDS &arr\nb = arr\n",
+       ""},
+      {"array_control_output",
+       "CtData[2] arr\nCvControlGet CV_CONTROL_DIAGNOSTIC_FILTER &arr\nb = arr\n"
+       "c = CvDataGetNat32 &arr\nprint c\n",
+       ""},
+  };
+}
+
+// Every file runs to its end: the run exits 0 after printing what its case
+// shows and echoing "end", with the refusal its case names.
+TEST(ShellDataLifetimes, DataOutlivingOrMisreadIsAnsweredNotFollowed) {
+  for (const Case &c : cases()) {
+    SCOPED_TRACE(c.name);
+    const bool binary = c.file[0] == '\xFE';
+    const std::string first = binary ? "data.cvb" : "data.cv";
+    // A binary run is followed by a text file that echoes the end.
+    const std::string main =
+        binary ? "source \"data.cvb\"\necho \"end\"\n" : c.file + "echo \"end\"\n";
+    const ShellRun r = binary ? run_shell_with("shell_data_lifetimes",
+                                               {{"main.cv", main}, {"data.cvb", c.file}}, "main.cv")
+                              : run_shell("shell_data_lifetimes", {{first.c_str(), main}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.ends_with(std::string(c.shown) + "end\n")) << r.out << r.err;
+    if (*c.refusal) {
+      EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+  }
+}
+
+} // namespace
