@@ -16,6 +16,7 @@
 
 #include "core/mm_alloc.h"
 #include "core/ss_interrupt.h"
+#include "core/vc_window.h"
 #include "image/id_driver.h"
 #include "rt_internal.h"
 #include "rt_link.h"
@@ -126,13 +127,15 @@ static CtStatus rt_render_begin(CtInt32 mode, RtFrame *f) {
   s->scale = k;
   s->kept_view = s->temporary_view = nullptr;
   CtNat32 unscaled_width = 0;
+  /* A window that holds no pixel is refused before anything is sized by
+   * it or the driver begins an image. */
+  CvViewEvaluate(nullptr);
+  if (vc_window_empty(s->window)) return CV_STATUS_WARNING_ARGUMENT;
   if (k > 1) {
     s->kept_view = CvViewGet();
-    CvViewEvaluate(nullptr);
-    CtNat32 w, h, win[4];
+    CtNat32 w, h, win[4] = {s->window[0], s->window[1], s->window[2], s->window[3]};
     CtDouble aspect;
     CvViewGetResolution(s->kept_view, &w, &h, &aspect);
-    CvViewGetSubImage(s->kept_view, win);
     unscaled_width = w;
     CtNat32 big[4] = {win[0] * k, (win[1] + 1) * k - 1, win[2] * k, (win[3] + 1) * k - 1};
     s->temporary_view = CvViewCopy(s->kept_view);

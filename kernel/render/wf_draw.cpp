@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "core/pg_services.h"
+#include "core/vc_window.h"
 #include "image/id_driver.h"
 #include "wf_vars.h"
 
@@ -268,6 +269,8 @@ CtStatus wf_render(void) {
   wf_fetch_driver();
   *s->status_word = 0;
   CtStatus result = CvViewEvaluate(nullptr);
+  /* A window that holds no pixel draws nothing and begins no image. */
+  if (s->window && vc_window_empty(s->window)) return result | CV_STATUS_WARNING_ARGUMENT;
   if (s->set_mode) s->set_mode(1);
   if (s->image_begin && s->window) {
     /* An image the driver refuses is not drawn: the render answers that. */
