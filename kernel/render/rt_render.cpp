@@ -248,6 +248,16 @@ static bool rt_row_interrupted(CtInt32 index) {
   return (*s->status_word & CV_STATUS_INTERRUPTED) != 0;
 }
 
+/* Before each row: an interrupt, or a set-up of the rays' data that failed
+ * with an error (the scene could not be collected whole), ends the render
+ * with that status; 0 goes on. A set-up that found nothing to trace lets
+ * the rays answer the background. */
+static CtStatus rt_row_stop(CtInt32 index) {
+  if (rt_row_interrupted(index)) return CV_STATUS_INTERRUPTED;
+  const CtStatus failed = rt_state->setup_failed;
+  return (failed & CV_SEVERITY_ERROR) ? failed : 0;
+}
+
 static void rt_set_pixel_globals(CtFloat xi, CtFloat yi, CtInt32 x, CtInt32 y) {
   CtShaderGlobals g = rt_state->globals;
   if (!g) return;
@@ -268,8 +278,8 @@ CtStatus rt_render_preview(void) {
   }
   CtFloat yi = f.ystart;
   for (CtInt32 y = f.y0; y <= f.y1; y++) {
-    if (rt_row_interrupted(y - f.y0)) {
-      status = CV_STATUS_INTERRUPTED;
+    if (const CtStatus stop = rt_row_stop(y - f.y0)) {
+      status = stop;
       break;
     }
     CtFloat xi = f.xstart;
@@ -360,8 +370,8 @@ CtStatus rt_render_full(void) {
   }
   CtFloat yi = f.ystart;
   for (CtInt32 y = f.y0; y <= f.y1; y++) {
-    if (rt_row_interrupted(y - f.y0)) {
-      status = CV_STATUS_INTERRUPTED;
+    if (const CtStatus stop = rt_row_stop(y - f.y0)) {
+      status = stop;
       break;
     }
     CtFloat xi = f.xstart;
