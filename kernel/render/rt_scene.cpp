@@ -88,8 +88,15 @@ static CtStatus rt_collect_one(CtPrim prim) {
   CtExpand ex = RT_EXPAND_FLAGS;
   if (rt_link_texspace_is_uv(prim))
     ex = s->render_mode == 2 ? RT_EXPAND_FLAGS_UV_PREVIEW : RT_EXPAND_FLAGS_UV_FULL;
+  /* A primitive that cannot be expanded (its faceting failed, and said
+   * so) is left out: its failure does not stay in the status word, which
+   * the octree's build takes for its own, so the rest is traced. */
+  const CtStatus word = s->status_word ? *s->status_word : 0;
   CtPref results = CvPrimitiveExpand(prim, s->contents, ex);
-  if (!results) return rt_ring_add(&s->scene, prim) ? 0 : CV_STATUS_WARNING_MEMORY;
+  if (!results) {
+    if (s->status_word) *s->status_word = word | (*s->status_word & CV_STATUS_INTERRUPTED);
+    return rt_ring_add(&s->scene, prim) ? 0 : CV_STATUS_WARNING_MEMORY;
+  }
   if (CtStatus status = rt_keep_expansion(prim, results)) {
     /* What is protected already goes with the release; the rest now. */
     CvPrimitiveReferenceRelease(results);

@@ -73,9 +73,9 @@ class FailedSetupTest : public FullStartTest {
   CtPref scene_ = nullptr;
 };
 
-// The sphere alone: nothing is left to trace, the rays answer the
-// background. With a square beside it the scene cannot be collected whole:
-// the render ends with the faceting's error.
+// The sphere is left out (its faceting fails, and says so once a render);
+// alone it leaves nothing to trace and the rays answer the background, and
+// beside a square the square is traced.
 TEST_F(FailedSetupTest, EachRayTracedRenderTriesTheSetUpOnce) {
   for (bool square : {false, true}) {
     set_scene(square);
@@ -85,14 +85,16 @@ TEST_F(FailedSetupTest, EachRayTracedRenderTriesTheSetUpOnce) {
         SCOPED_TRACE(std::string(square ? "with" : "without") + " the square, execute " +
                      std::to_string(id) + " round " + std::to_string(round));
         clear_log();
-        const CtStatus status = CvExecute(id);
-        if (square)
-          EXPECT_EQ(status & CV_SEVERITY_ERROR, CV_SEVERITY_ERROR);
-        else
-          EXPECT_EQ(status, 0u);
+        EXPECT_EQ(CvExecute(id), 0u);
         EXPECT_EQ(over_budget_posts(), 1);
       }
     }
+    clear_log();
+    const CtPoint eye{0, 0, 10};
+    const CtVector down{0, 0, -1};
+    EXPECT_EQ(CvRayTraceVisibility(&eye, &down, 0.01, 100, nullptr) != nullptr, square);
+    EXPECT_EQ(over_budget_posts(), 1);
+    CvRayTraceTerminate();
     CvPrimitiveListSet(nullptr);
     CvPrimitiveReferenceDestroy(scene_, CV_TRUE);
     scene_ = nullptr;
