@@ -228,5 +228,91 @@ TEST_F(CoverageTest, ANonFiniteVertexNormalIsTheFacesOwn) {
   }
 }
 
+// A flat rectangle, -3..3 by -2..2 at z = 0, as each kind of rational
+// patch (points are X, Y, Z, W; the point is their first three over W),
+// with the weights the constructors take: even ones, three corners of
+// 1e-6, one corner of 1e6. Every weighting is the same rectangle: each
+// renderer covers what it covers with even weights.
+TEST_F(CoverageTest, RationalPatchesWithExtremeWeightsAreDrawn) {
+  enum Kind { kBiLinear, kBiLinearMesh, kBiCubic, kBezier, kBSpline };
+  // The grid of n x n points over the rectangle, corner (i, j) weighted.
+  auto grid = [](int n, const double corner_weights[4]) {
+    std::vector<double> h;
+    for (int j = 0; j < n; j++)
+      for (int i = 0; i < n; i++) {
+        const double x = -3 + 6.0 * i / (n - 1), y = -2 + 4.0 * j / (n - 1);
+        double w = 1;
+        if ((i == 0 || i == n - 1) && (j == 0 || j == n - 1))
+          w = corner_weights[(j ? 2 : 0) + (i ? 1 : 0)];
+        h.insert(h.end(), {x * w, y * w, 0, w});
+      }
+    return h;
+  };
+  auto make = [&](Kind kind, const double w[4]) -> CtPrim {
+    const double knots[4] = {0, 0, 1, 1};
+    switch (kind) {
+    case kBiLinear: return CvPrimitiveCreateBiLinearPatch(CV_TRUE, grid(2, w).data());
+    case kBiLinearMesh:
+      return CvPrimitiveCreateBiLinearMesh(CV_TRUE, 2, CV_FALSE, 2, CV_FALSE, grid(2, w).data());
+    case kBiCubic: return CvPrimitiveCreateBiCubicPatch(CV_TRUE, grid(4, w).data());
+    case kBezier: return CvPrimitiveCreateBezierPatch(CV_TRUE, 3, 3, grid(3, w).data());
+    case kBSpline:
+      return CvPrimitiveCreateBSplinePatch(CV_TRUE, 2, 2, knots, 0, 1, 2, 2, knots, 0, 1,
+                                           grid(2, w).data());
+    }
+    return nullptr;
+  };
+  const double even[4] = {1, 1, 1, 1}, small[4] = {1e-6, 1e-6, 1, 1e-6},
+               large[4] = {1, 1, 1e6, 1};
+  for (Kind kind : {kBiLinear, kBiLinearMesh, kBiCubic, kBezier, kBSpline})
+    for (const RenderExecute &e : kRenderExecutes) {
+      set_scene({make(kind, even)});
+      ASSERT_EQ(render(e.id) & CV_STATUS_FAILED, 0u);
+      std::vector<bool> expected(kWidth * kHeight);
+      int covered = 0;
+      for (int y = 0; y < kHeight; y++)
+        for (int x = 0; x < kWidth; x++) covered += expected[y * kWidth + x] = drawn(x, y);
+      ASSERT_GT(covered, line_renderer(e.id) ? 10 : 150) << e.name << " kind " << kind;
+      for (const double *w : {small, large}) {
+        SCOPED_TRACE(std::string(e.name) + " kind " + std::to_string(kind) + " weights " +
+                     std::to_string(w[0]) + " " + std::to_string(w[2]));
+        set_scene({make(kind, w)});
+        clear_log();
+        EXPECT_EQ(render(e.id) & CV_STATUS_FAILED, 0u);
+        EXPECT_EQ(numbers(), std::vector<CtInt32>{});
+        int differ = 0;
+        for (int y = 0; y < kHeight; y++)
+          for (int x = 0; x < kWidth; x++)
+            differ += line_renderer(e.id) ? drawn(x, y) && !expected[y * kWidth + x]
+                                          : drawn(x, y) != expected[y * kWidth + x];
+        // The filling renderers cover the same pixels but for a few on the
+        // rectangle's border; the line renderers may draw other facet
+        // edges, inside it.
+        EXPECT_LE(differ, line_renderer(e.id) ? 0 : 4);
+      }
+    }
+}
+
+// A patch folded onto a line has no normal anywhere: the renderers that
+// facet it leave it out and say so (611), rather than draw nothing in
+// silence; the others still draw the rest of the scene.
+TEST_F(CoverageTest, APatchWithNoNormalIsLeftOutAndSaysSo) {
+  const double line[16] = {-3, 0, 0, 1, 3, 0, 0, 1, -3, 0, 0, 1, 3, 0, 0, 1};
+  const std::vector<float> left = {-5, -2, 0, -1, -2, 0, -3, 2, 0};
+  for (const RenderExecute &e : kRenderExecutes) {
+    if (line_renderer(e.id)) continue; // they draw its generator curves
+    SCOPED_TRACE(e.name);
+    set_scene({CvPrimitiveCreateBiLinearPatch(CV_TRUE, line), polygon(left, CvPrimitiveCreatePolygon)});
+    clear_log();
+    render(e.id);
+    const std::vector<CtInt32> posted = numbers();
+    EXPECT_NE(std::find(posted.begin(), posted.end(), 611), posted.end());
+    int drawn_pixels = 0;
+    for (int y = 0; y < kHeight; y++)
+      for (int x = 0; x < kWidth; x++) drawn_pixels += drawn(x, y);
+    EXPECT_GT(drawn_pixels, 0) << "the triangle is drawn";
+  }
+}
+
 } // namespace
 } // namespace cvtest
