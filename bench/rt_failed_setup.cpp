@@ -76,7 +76,8 @@ int main(int argc, char **argv) {
       return 0;
     } else if (a == "--scene" && i + 1 < argc) {
       scene = argv[++i];
-    } else if (a == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%ux%u", &width, &height) == 2) {
+    } else if (a == "--size" && i + 1 < argc &&
+               std::sscanf(argv[i + 1], "%ux%u", &width, &height) == 2) {
       i++;
     } else if (a == "--repeat" && i + 1 < argc && (repeat = std::atoi(argv[i + 1])) > 0) {
       i++;

@@ -9,8 +9,6 @@
 
 /* True when the window holds no pixel (or is missing): a renderer answers
  * 0x20000012 for it before it begins an image or sizes a buffer. */
-static inline bool vc_window_empty(const CtNat32 *w) {
-  return !w || w[0] > w[1] || w[2] > w[3];
-}
+static inline bool vc_window_empty(const CtNat32 *w) { return !w || w[0] > w[1] || w[2] > w[3]; }
 
 #endif

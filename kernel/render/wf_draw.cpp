@@ -102,9 +102,7 @@ void *block_pointer(CtPrim prim, void *block, CtProp prop, int entity) {
   return *(void **)d.value.ptr;
 }
 
-bool finite_point(const CtFloat *p) {
-  return isfinite(p[0]) && isfinite(p[1]) && isfinite(p[2]);
-}
+bool finite_point(const CtFloat *p) { return isfinite(p[0]) && isfinite(p[1]) && isfinite(p[2]); }
 bool finite_point(const CtHPoint &h) {
   return isfinite(h.x) && isfinite(h.y) && isfinite(h.z) && isfinite(h.w);
 }

@@ -463,14 +463,14 @@ TEST_F(RealtimeTest, ClearAndShowKeepARectangleInsideTheFrame) {
     CtInt32 cx0, cx1, cy0, cy1; // the part cleared, x0 > x1 for none
   };
   const Case cases[] = {
-      {100, 200, 0, 3, 1, 0, 0, 0},                    // right of the frame
-      {-50, -10, 0, 3, 1, 0, 0, 0},                    // left of it
-      {0, 7, 40, 50, 1, 0, 0, 0},                      // below it
+      {100, 200, 0, 3, 1, 0, 0, 0}, // right of the frame
+      {-50, -10, 0, 3, 1, 0, 0, 0}, // left of it
+      {0, 7, 40, 50, 1, 0, 0, 0},   // below it
       {INT_MAX - 4, INT_MAX, INT_MAX - 4, INT_MAX, 1, 0, 0, 0},
       {INT_MIN, INT_MIN + 4, 0, 3, 1, 0, 0, 0},
-      {5, 2, 0, 3, 1, 0, 0, 0},                        // the wrong way round
+      {5, 2, 0, 3, 1, 0, 0, 0},                         // the wrong way round
       {INT_MIN, INT_MAX, INT_MIN, INT_MAX, 0, 7, 0, 3}, // the whole frame and more
-      {6, INT_MAX, -3, 1, 6, 7, 0, 1},                 // the corner part
+      {6, INT_MAX, -3, 1, 6, 7, 0, 1},                  // the corner part
   };
   CtData on;
   CvDataSetBoolean(&on, 1);

@@ -126,7 +126,8 @@ class CoverageTest : public FullStartTest {
   CtMaterial material_ = nullptr;
 };
 
-CtPrim polygon(const std::vector<float> &xyz, CtPrim (*make)(CtNat32, CtNat32, CtProp *, CtData *)) {
+CtPrim polygon(const std::vector<float> &xyz,
+               CtPrim (*make)(CtNat32, CtNat32, CtProp *, CtData *)) {
   CtProp props[1] = {CV_PROP_VERT_WORLD};
   CtData values[1];
   CvDataSetGenericPtr(&values[0], (void *)xyz.data());
@@ -262,8 +263,7 @@ TEST_F(CoverageTest, RationalPatchesWithExtremeWeightsAreDrawn) {
     }
     return nullptr;
   };
-  const double even[4] = {1, 1, 1, 1}, small[4] = {1e-6, 1e-6, 1, 1e-6},
-               large[4] = {1, 1, 1e6, 1};
+  const double even[4] = {1, 1, 1, 1}, small[4] = {1e-6, 1e-6, 1, 1e-6}, large[4] = {1, 1, 1e6, 1};
   for (Kind kind : {kBiLinear, kBiLinearMesh, kBiCubic, kBezier, kBSpline})
     for (const RenderExecute &e : kRenderExecutes) {
       set_scene({make(kind, even)});
@@ -302,7 +302,8 @@ TEST_F(CoverageTest, APatchWithNoNormalIsLeftOutAndSaysSo) {
   for (const RenderExecute &e : kRenderExecutes) {
     if (line_renderer(e.id)) continue; // they draw its generator curves
     SCOPED_TRACE(e.name);
-    set_scene({CvPrimitiveCreateBiLinearPatch(CV_TRUE, line), polygon(left, CvPrimitiveCreatePolygon)});
+    set_scene(
+        {CvPrimitiveCreateBiLinearPatch(CV_TRUE, line), polygon(left, CvPrimitiveCreatePolygon)});
     clear_log();
     render(e.id);
     const std::vector<CtInt32> posted = numbers();

@@ -79,11 +79,11 @@ constexpr CtNat32 kMinus16 = 0xFFFFFFF0u, kMinus1 = 0xFFFFFFFFu;
 
 TEST_F(SubImageTest, AWindowWhollyPastThePictureIsRefusedByEveryRenderer) {
   const CtNat32 windows[][4] = {
-      {kMinus16, kMinus1, 0, 23},            // x: -16 .. -1 as unsigned numbers
-      {0, 31, kMinus16, kMinus1},            // y likewise
-      {40, 50, 30, 40},                      // right of and below the picture
-      {0x7FFFFFFFu, 0x80000001u, 0, 23},     // about the signed limit
-      {32, 32, 0, 23},                       // one past the last column
+      {kMinus16, kMinus1, 0, 23},        // x: -16 .. -1 as unsigned numbers
+      {0, 31, kMinus16, kMinus1},        // y likewise
+      {40, 50, 30, 40},                  // right of and below the picture
+      {0x7FFFFFFFu, 0x80000001u, 0, 23}, // about the signed limit
+      {32, 32, 0, 23},                   // one past the last column
   };
   for (CtNat32 scale : {1u, 2u}) {
     set_scale(scale);
@@ -108,9 +108,9 @@ TEST_F(SubImageTest, AWindowReachingPastThePictureIsCutToIt) {
     Begin expected;
   };
   const Case cases[] = {
-      {{kMinus16, 10, 0, 23}, {10, 31, 0, 23}},    // the bounds swapped, then cut
+      {{kMinus16, 10, 0, 23}, {10, 31, 0, 23}}, // the bounds swapped, then cut
       {{5, kMinus1, 20, 100}, {5, 31, 20, 23}},
-      {{31, 31, 23, 23}, {31, 31, 23, 23}},        // the last pixel alone
+      {{31, 31, 23, 23}, {31, 31, 23, 23}}, // the last pixel alone
   };
   for (CtNat32 scale : {1u, 2u}) {
     set_scale(scale);

@@ -74,8 +74,9 @@ static LONG device_coordinate(long v) {
 }
 
 POINT gdi_to_device(const DeviceContext *dc, long x, long y) {
-    return POINT{device_coordinate(scale(x - dc->windowOrg.x, dc->windowExt.cx, dc->viewportExt.cx) + dc->viewportOrg.x),
-                 device_coordinate(scale(y - dc->windowOrg.y, dc->windowExt.cy, dc->viewportExt.cy) + dc->viewportOrg.y)};
+    return POINT{
+        device_coordinate(scale(x - dc->windowOrg.x, dc->windowExt.cx, dc->viewportExt.cx) + dc->viewportOrg.x),
+        device_coordinate(scale(y - dc->windowOrg.y, dc->windowExt.cy, dc->viewportExt.cy) + dc->viewportOrg.y)};
 }
 
 POINT gdi_to_logical(const DeviceContext *dc, long x, long y) {

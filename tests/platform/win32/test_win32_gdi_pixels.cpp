@@ -207,12 +207,9 @@ TEST_F(GdiPixelsTest, BitBltAtTheIntegerLimitsWritesOnlyInside) {
         int x, y, width, height, srcX, srcY;
         bool drawsAll; // the whole target red, else none of it
     } cases[] = {
-        {INT_MAX - 4, 0, 32, 4, 0, 0, false},
-        {0, INT_MAX, 4, INT_MAX, 0, 0, false},
-        {INT_MIN, 0, 4, 4, 0, 0, false},
-        {0, 0, 4, 4, INT_MAX - 1, 0, false},
-        {0, 0, 4, 4, INT_MIN, INT_MIN, false},
-        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, 0, false},
+        {INT_MAX - 4, 0, 32, 4, 0, 0, false},  {0, INT_MAX, 4, INT_MAX, 0, 0, false},
+        {INT_MIN, 0, 4, 4, 0, 0, false},       {0, 0, 4, 4, INT_MAX - 1, 0, false},
+        {0, 0, 4, 4, INT_MIN, INT_MIN, false}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, 0, false},
         {0, 0, INT_MAX, INT_MAX, 0, 0, true},
     };
     for (const auto &c : cases) {
