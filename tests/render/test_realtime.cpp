@@ -488,10 +488,12 @@ TEST_F(RealtimeTest, ClearAndShowKeepARectangleInsideTheFrame) {
         const bool cleared = x >= c.cx0 && x <= c.cx1 && y >= c.cy0 && y <= c.cy1;
         ASSERT_EQ(byte(x, y), cleared ? re_state->black : 99) << x << "," << y;
       }
-    EXPECT_GE(frame()->x0, 0);
-    EXPECT_LE(frame()->x1, 7);
-    EXPECT_GE(frame()->y0, 0);
-    EXPECT_LE(frame()->y1, 3);
+    // The stored rectangle is the part cleared, or the empty 0, -1.
+    const bool none = c.cx0 > c.cx1;
+    EXPECT_EQ(frame()->x0, none ? 0 : c.cx0);
+    EXPECT_EQ(frame()->x1, none ? -1 : c.cx1);
+    EXPECT_EQ(frame()->y0, none ? 0 : c.cy0);
+    EXPECT_EQ(frame()->y1, none ? -1 : c.cy1);
     ASSERT_EQ(call<CtRtVoidFunc>(CV_CALL_RT_SHOW)(), 0u);
   }
   // An empty rectangle shown copies nothing: the window keeps what the
