@@ -28,10 +28,17 @@ CtStatus CvViewEvaluate(CtView view) {
     r->clip_box[2] = 0.0f;
     r->clip_box[3] = 1.0f;
   } else {
+    /* Both bounds are kept inside the picture (they are unsigned, so a
+     * negative number cast to one lies past the last pixel). A window
+     * wholly past the last pixel of an axis is empty: its first pixel is
+     * one past its last, so that every renderer finds nothing to draw and
+     * no renderer addresses a pixel outside the picture. */
     for (int axis = 0; axis < 2; axis++) {
       CtNat32 a = r->sub[2 * axis], b = r->sub[2 * axis + 1];
       CtNat32 lo = a < b ? a : b, hi = a < b ? b : a;
-      if (hi > r->eff_res[axis] - 1) hi = r->eff_res[axis] - 1;
+      const CtNat32 last = r->eff_res[axis] - 1;
+      if (hi > last) hi = last;
+      if (lo > last) lo = last + 1;
       r->window[2 * axis] = lo;
       r->window[2 * axis + 1] = hi;
       CtFloat inv = 1.0f / (CtFloat)r->eff_res[axis];

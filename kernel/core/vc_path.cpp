@@ -6,6 +6,8 @@
  * of screen points. The strip end goes to the driver only when the last
  * segment ended inside the view, since a clipped end already broke the
  * strip. Segments wholly outside draw nothing and leave the flags. */
+#include <math.h>
+
 #include "vc_vars.h"
 #include "image/id_driver.h"
 
@@ -26,6 +28,15 @@ CtStatus CvPathPoint4(CtHPoint *point) {
   if (!vc_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!point) return CV_STATUS_WARNING_ARGUMENT;
   VcPath *path = &vc_state->path;
+  /* A point with a NaN or infinite coordinate is left out with the
+   * segments that reach it: the strip ends there (as at the path's end)
+   * and the next point starts the path again. */
+  if (!isfinite(point->x) || !isfinite(point->y) || !isfinite(point->z) || !isfinite(point->w)) {
+    if (!path->begin && !path->end_clipped && vc_state->strip_end) vc_state->strip_end();
+    path->begin = 1;
+    path->end_clipped = 1;
+    return 0;
+  }
   if (path->begin) {
     path->previous = *point;
     path->begin = 0;

@@ -4,6 +4,8 @@
 #include "fa_facets.h"
 
 #include "core/pg_services.h"
+#include "core/ss_diagn.h"
+#include "fa_msgs.h"
 #include "fa_quad.h"
 #include "fa_seg2d.h"
 #include "fa_tessel.h"
@@ -126,8 +128,13 @@ CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
       status = CV_STATUS_ERROR_MEMORY; /* a region could not be made */
     else if (record->flags & FA_SURF_INTERRUPTED)
       status |= FA_STATUS_INTERRUPTED;
-    else if (record->flags & FA_SURF_FAILED)
+    else if (record->flags & FA_SURF_FAILED) {
+      /* A surface with no normal over part of it is left out, and says so. */
       status |= FA_STATUS_DEGENERATE;
+      ss_diag_begin(FA_STATUS_DEGENERATE, FA_MSG_DEGENERATE, CV_MODULE_FACET);
+      ss_diag_arg_pointer(in->primitive);
+      ss_diag_post();
+    }
   }
   if (record->flags & FA_SURF_EVAL_FAILED) status = record->eval_status;
   record->sink = nullptr;

@@ -10,7 +10,8 @@ enum {
   FA_MSG_REFINEMENT_LEVELS = 390, /* minimum level, maximum level */
   FA_MSG_REFINEMENT_STATE = 391,  /* spare value, flags, reference count */
   FA_MSG_TRIM_OFF_BOUNDARY = 583, /* face loop */
-  FA_MSG_OVER_BUDGET = 610        /* primitive, budget (CV_CONTROL_FACET_BUDGET) */
+  FA_MSG_OVER_BUDGET = 610,       /* primitive, budget (CV_CONTROL_FACET_BUDGET) */
+  FA_MSG_DEGENERATE = 611         /* primitive */
 };
 
 #endif

@@ -78,13 +78,27 @@ void widened_corners(const FaSurface *record, const CtDouble uv[2], int pass, Ct
   }
 }
 
+/* The unit normal of a derivative pair, from their directions: how long
+ * the derivatives are depends on the parametrisation alone (a rational
+ * surface whose weights differ by a factor of a million has derivatives
+ * that short over most of its parameters, however large the surface), so
+ * only derivatives too short to have a direction, or parallel ones, give
+ * none (false, out untouched). */
+CtBoolean unit_normal(const CtDouble du[3], const CtDouble dv[3], CtDouble out[3]) {
+  CtDouble a[3] = {du[0], du[1], du[2]}, b[3] = {dv[0], dv[1], dv[2]}, n[3];
+  if (!normalise(a) || !normalise(b)) return CV_FALSE;
+  cross(a, b, n);
+  if (!normalise(n)) return CV_FALSE;
+  for (int k = 0; k < 3; k++) out[k] = n[k];
+  return CV_TRUE;
+}
+
 /* The unit normal from a derivative pair, with the corner-averaged fallback. */
 void normal_from_derivatives(FaSurface *record, const CtDouble uv[2], CtDouble du[3],
                              CtDouble dv[3], CtDouble n[3]) {
   zero_if_short(du);
   zero_if_short(dv);
-  cross(du, dv, n);
-  if (!normalise(n)) fa_corner_averaged_normal(record, uv, n);
+  if (!unit_normal(du, dv, n)) fa_corner_averaged_normal(record, uv, n);
 }
 
 void class_normal(FaSurface *record, const CtDouble uv[2], CtDouble n[3]) {
@@ -467,8 +481,7 @@ void fa_corner_averaged_normal(FaSurface *record, const CtDouble uv[2], CtDouble
     for (auto &corner : c) {
       CtDouble p[3], du[3], dv[3], n[3];
       fa_note_eval(record, s->cls->derivs1(s, corner, p, du, dv));
-      cross(du, dv, n);
-      if (normalise(n))
+      if (unit_normal(du, dv, n))
         for (int k = 0; k < 3; k++) sum[k] += n[k];
     }
     if (normalise(sum)) {

@@ -149,6 +149,12 @@ CtStatus copy_to_window(CtImage image) {
   WnDisplay &d = s->display;
   if (!image || image != wn_direct.image) return CV_STATUS_BAD_ARGUMENT;
   if (!wn_direct.target) return CV_STATUS_BAD_ARGUMENT;
+  /* A window that holds no pixel copies nothing; one that reaches past the
+   * frame buffer is refused. */
+  if (image->x1 < image->x0 || image->y1 < image->y0) return 0;
+  if (image->x0 < 0 || image->y0 < 0 || (CtNat32)image->x1 >= image->width ||
+      (CtNat32)image->y1 >= image->height)
+    return CV_STATUS_BAD_ARGUMENT;
   const CtInt32 x = wn_direct.offset_x + image->x0, y = wn_direct.offset_y + image->y0;
   const CtInt32 w = image->x1 + 1, h = image->y1 + 1;
   if (s->direct_mode == WN_DIRECT_DIB) {

@@ -91,6 +91,10 @@ CV_API CtView CvViewConfigGet(void);
 /* Image geometry and clipping distances. */
 CV_API CtStatus CvViewSetResolution(CtView view, CtNat32 x, CtNat32 y, CtDouble pixel_aspect);
 CV_API CtStatus CvViewGetResolution(CtView view, CtNat32 *x, CtNat32 *y, CtDouble *pixel_aspect);
+/* The window x0, x1, y0, y1 (inclusive, either way round) is stored as
+ * given; renderers draw its part inside the picture, and answer 0x20000012
+ * for a window wholly past the last column or row (as a negative number
+ * cast to an unsigned bound is). */
 CV_API CtStatus CvViewSetSubImage(CtView view, CtNat32 window[4]);
 CV_API CtStatus CvViewGetSubImage(CtView view, CtNat32 window[4]);
 /* Equal distances are refused (0x12): they leave no depth range. */

@@ -29,6 +29,10 @@ void each_in_ring(void *head, CtInt32 next_offset, Fn fn) {
   }
 }
 
+bool finite_point(const CtHPoint &h) {
+  return isfinite(h.x) && isfinite(h.y) && isfinite(h.z) && isfinite(h.w);
+}
+
 void divide(CtHPoint *h) {
   const CtFloat k = h->w != 0 ? 1.0f / h->w : 0.0f;
   h->x *= k;
@@ -199,11 +203,26 @@ struct Builder {
     });
   }
 
+  /* Whether both ends of the edge lie at finite screen points: an edge
+   * from a vertex with a NaN or infinite coordinate is left out (neither
+   * drawn nor listed as hidden), as the polygons holding it hide nothing. */
+  bool finite_ends(CtEdge e) const {
+    CtVref r = (CtVref)hl_ptr(e, o->edge_vrefs);
+    return !r || !r->next ||
+           (finite_point(hl_screen(o, (CtVert)r->item)) &&
+            finite_point(hl_screen(o, (CtVert)r->next->item)));
+  }
+
   CtStatus unclipped_edges() const {
     CtStatus st = 0;
     each_in_ring(hl_prim_ptr(prim, CV_PROP_PRIM_EDGES), o->edge_next, [&](void *x) {
       CtEdge e = (CtEdge)x;
       if (st) return;
+      if (!finite_ends(e)) {
+        hl_set_ptr(e, o->edge_vrefsclip, nullptr);
+        hl_set_ptr(e, o->edge_hl, nullptr);
+        return;
+      }
       const CtEdgeFlag read = hl_edge_flags(o, e);
       hl_set_ptr(e, o->edge_vrefsclip, hl_ptr(e, o->edge_vrefs));
       const bool is_candidate = candidate(e);
@@ -298,6 +317,7 @@ struct Builder {
       CtVref r = (CtVref)hl_ptr(e, o->edge_vrefs);
       if (!r || !r->next) return;
       CtHPoint a = hl_screen(o, (CtVert)r->item), b = hl_screen(o, (CtVert)r->next->item);
+      if (!finite_point(a) || !finite_point(b)) return; /* left out, as above */
       bool cut = false;
       if (!clip_segment(&a, &b, &cut)) return; /* outside the view */
       const CtEdgeFlag read = hl_edge_flags(o, e);

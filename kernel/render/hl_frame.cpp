@@ -9,6 +9,7 @@
  * primitive whose bounds project wholly outside the view is skipped before
  * anything is made for it. */
 #include "core/pg_services.h"
+#include "core/vc_window.h"
 #include "image/id_driver.h"
 #include "hl_vars.h"
 
@@ -254,6 +255,8 @@ CtStatus hl_render(void) {
   s->frame = 0;
   s->last_flags = 0;
   CtStatus r = CvViewEvaluate(nullptr);
+  /* A window that holds no pixel draws nothing and begins no image. */
+  if (s->window && vc_window_empty(s->window)) return r | CV_STATUS_WARNING_ARGUMENT;
   if (s->set_mode) s->set_mode(1);
   CtPref scene = CvPrimitiveListGet();
   if (!scene) return r;

@@ -181,10 +181,14 @@ bool re_frame_live(ReState *s) {
 CtStatus re_clear(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
   ReState *s = re_state;
   if (!re_frame_live(s) || !s->frame) return s && s->ended ? CV_STATUS_FAILED : 0;
+  /* The rectangle is cut to the frame; one that misses the frame (or is
+   * given the wrong way round) is stored as the empty rectangle 0, -1, so
+   * that nothing is cleared and showing it copies nothing. */
   if (x0 < 0) x0 = 0;
   if (y0 < 0) y0 = 0;
   if (x1 > s->last_column) x1 = s->last_column;
   if (y1 > s->last_row) y1 = s->last_row;
+  if (x0 > x1 || y0 > y1) x0 = y0 = 0, x1 = y1 = -1;
   if (s->clear && x0 <= x1 && y0 <= y1) {
     const CtNat8 black = CtNat8(s->black);
     if (x0 == 0 && y0 == 0 && x1 == s->last_column && y1 == s->last_row)

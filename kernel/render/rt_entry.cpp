@@ -166,7 +166,13 @@ static CtStatus rt_control(CtInt32 set, CtControl id, CtData *value) {
   }
 }
 
-static CtStatus rt_control_set(CtControl id, CtData *value) { return rt_control(1, id, value); }
+/* A control set may let a set-up that failed succeed (a larger budget):
+ * the next ray tries it again. */
+static CtStatus rt_control_set(CtControl id, CtData *value) {
+  const CtStatus status = rt_control(1, id, value);
+  if (!status && rt_state) rt_state->setup_failed = 0;
+  return status;
+}
 static CtStatus rt_control_get(CtControl id, CtData *out) { return rt_control(0, id, out); }
 
 /* ---- executes and entry points ------------------------------------------- */

@@ -16,6 +16,7 @@
 
 #include "core/mm_alloc.h"
 #include "core/ss_interrupt.h"
+#include "core/vc_window.h"
 #include "image/id_driver.h"
 #include "rt_internal.h"
 #include "rt_link.h"
@@ -126,13 +127,15 @@ static CtStatus rt_render_begin(CtInt32 mode, RtFrame *f) {
   s->scale = k;
   s->kept_view = s->temporary_view = nullptr;
   CtNat32 unscaled_width = 0;
+  /* A window that holds no pixel is refused before anything is sized by
+   * it or the driver begins an image. */
+  CvViewEvaluate(nullptr);
+  if (vc_window_empty(s->window)) return CV_STATUS_WARNING_ARGUMENT;
   if (k > 1) {
     s->kept_view = CvViewGet();
-    CvViewEvaluate(nullptr);
-    CtNat32 w, h, win[4];
+    CtNat32 w, h, win[4] = {s->window[0], s->window[1], s->window[2], s->window[3]};
     CtDouble aspect;
     CvViewGetResolution(s->kept_view, &w, &h, &aspect);
-    CvViewGetSubImage(s->kept_view, win);
     unscaled_width = w;
     CtNat32 big[4] = {win[0] * k, (win[1] + 1) * k - 1, win[2] * k, (win[3] + 1) * k - 1};
     s->temporary_view = CvViewCopy(s->kept_view);
@@ -245,6 +248,16 @@ static bool rt_row_interrupted(CtInt32 index) {
   return (*s->status_word & CV_STATUS_INTERRUPTED) != 0;
 }
 
+/* Before each row: an interrupt, or a set-up of the rays' data that failed
+ * with an error (the scene could not be collected whole), ends the render
+ * with that status; 0 goes on. A set-up that found nothing to trace lets
+ * the rays answer the background. */
+static CtStatus rt_row_stop(CtInt32 index) {
+  if (rt_row_interrupted(index)) return CV_STATUS_INTERRUPTED;
+  const CtStatus failed = rt_state->setup_failed;
+  return (failed & CV_SEVERITY_ERROR) ? failed : 0;
+}
+
 static void rt_set_pixel_globals(CtFloat xi, CtFloat yi, CtInt32 x, CtInt32 y) {
   CtShaderGlobals g = rt_state->globals;
   if (!g) return;
@@ -265,8 +278,8 @@ CtStatus rt_render_preview(void) {
   }
   CtFloat yi = f.ystart;
   for (CtInt32 y = f.y0; y <= f.y1; y++) {
-    if (rt_row_interrupted(y - f.y0)) {
-      status = CV_STATUS_INTERRUPTED;
+    if (const CtStatus stop = rt_row_stop(y - f.y0)) {
+      status = stop;
       break;
     }
     CtFloat xi = f.xstart;
@@ -357,8 +370,8 @@ CtStatus rt_render_full(void) {
   }
   CtFloat yi = f.ystart;
   for (CtInt32 y = f.y0; y <= f.y1; y++) {
-    if (rt_row_interrupted(y - f.y0)) {
-      status = CV_STATUS_INTERRUPTED;
+    if (const CtStatus stop = rt_row_stop(y - f.y0)) {
+      status = stop;
       break;
     }
     CtFloat xi = f.xstart;

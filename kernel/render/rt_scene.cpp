@@ -88,8 +88,15 @@ static CtStatus rt_collect_one(CtPrim prim) {
   CtExpand ex = RT_EXPAND_FLAGS;
   if (rt_link_texspace_is_uv(prim))
     ex = s->render_mode == 2 ? RT_EXPAND_FLAGS_UV_PREVIEW : RT_EXPAND_FLAGS_UV_FULL;
+  /* A primitive that cannot be expanded (its faceting failed, and said
+   * so) is left out: its failure does not stay in the status word, which
+   * the octree's build takes for its own, so the rest is traced. */
+  const CtStatus word = s->status_word ? *s->status_word : 0;
   CtPref results = CvPrimitiveExpand(prim, s->contents, ex);
-  if (!results) return rt_ring_add(&s->scene, prim) ? 0 : CV_STATUS_WARNING_MEMORY;
+  if (!results) {
+    if (s->status_word) *s->status_word = word | (*s->status_word & CV_STATUS_INTERRUPTED);
+    return rt_ring_add(&s->scene, prim) ? 0 : CV_STATUS_WARNING_MEMORY;
+  }
   if (CtStatus status = rt_keep_expansion(prim, results)) {
     /* What is protected already goes with the release; the rest now. */
     CvPrimitiveReferenceRelease(results);
@@ -151,6 +158,10 @@ CtStatus CvRayTraceInitialise(void) {
   RtState *s = rt_state;
   if (!s) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (s->initialised || !s->enable) return 0;
+  /* A set-up that failed is not tried again before the ray-tracing data
+   * are released: every ray of a frame would collect and facet the whole
+   * scene anew (and post its diagnostics) only to fail the same way. */
+  if (s->setup_failed) return s->setup_failed;
   /* A render already interrupted starts nothing more for its rays. */
   if (s->render_mode && ss_interrupted_since(s->interrupt_mark)) return CV_STATUS_INTERRUPTED;
   s->initialised = CV_TRUE;
@@ -163,15 +174,22 @@ CtStatus CvRayTraceInitialise(void) {
   CtStatus status = rt_scene_collect();
   if (!status) {
     status = rt_build_octree();
-    if (!ss_interrupted_since(mark)) return status;
+    if (!ss_interrupted_since(mark)) {
+      s->setup_failed = status; /* a build that fails has released the rest */
+      return status;
+    }
   }
   CvRayTraceTerminate();
-  return ss_interrupt_status(mark, status);
+  status = ss_interrupt_status(mark, status);
+  if (!(status & CV_STATUS_INTERRUPTED)) s->setup_failed = status;
+  return status;
 }
 
 CtStatus CvRayTraceTerminate(void) {
   RtState *s = rt_state;
-  if (!s || !s->initialised) return 0;
+  if (!s) return 0;
+  s->setup_failed = 0;
+  if (!s->initialised) return 0;
   rt_release_all();
   rt_scene_release();
   s->bytes = 0;

@@ -119,6 +119,7 @@ typedef struct RtState {
   RtLargePair *large_pair;
   void *root; /* null while the octree is not built */
   CtBoolean initialised;
+  CtStatus setup_failed; /* the failure of the last set-up, until a release */
   CtBoolean backface_test;
   /* Rays see only polygons that would block a shadow ray. */
   CtBoolean blockers_only;

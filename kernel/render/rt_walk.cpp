@@ -511,8 +511,12 @@ CtPoly rt_visibility(RtState *s, const CtPoint *origin, const CtVector *directio
       rt_post_rebuild();
       rt_release_all();
       CtStatus status = rt_build_octree();
-      /* The failed build has released the data: the next ray starts again. */
-      if (status || !s->root) return nullptr;
+      /* The failed build has released the data; the frame's next rays
+       * answer nothing rather than collect the scene again each. */
+      if (status || !s->root) {
+        s->setup_failed = status ? status : CV_STATUS_WARNING_MEMORY;
+        return nullptr;
+      }
       /* The new table numbers its polygons as the old one did. */
       s->ray_number = 1;
       if (rt_walk_root(s, &w)) return nullptr;

@@ -11,6 +11,7 @@
 
 #include "core/mm_alloc.h"
 #include "core/ss_interrupt.h"
+#include "core/vc_window.h"
 #include "image/id_driver.h"
 #include "sr_link.h"
 #include "sr_pixel.h"
@@ -68,10 +69,15 @@ CtStatus sr_render_frame(SrStage *stage) {
   bool oversample = n > 1 && !s->row_output;
   CtView caller = nullptr, copy = nullptr;
 
-  /* 1. The enlarged view. */
+  /* 1. The enlarged view (of a window that holds a pixel: enlarging one
+   * that holds none would make its bounds change places). */
   if (oversample) {
     caller = CvViewGet();
     CvViewEvaluate(nullptr);
+    if (vc_window_empty(s->window)) {
+      s->interrupt_mark = outer_mark;
+      return CV_STATUS_WARNING_ARGUMENT;
+    }
     CtNat32 w, h;
     CtDouble aspect;
     CvViewGetResolution(caller, &w, &h, &aspect);
@@ -102,11 +108,12 @@ CtStatus sr_render_frame(SrStage *stage) {
 
   /* 3. Driver image begin, or the override. An image the driver refuses
    * (a failure status) is not rendered, and the frame answers the
-   * refusal. */
+   * refusal. A window that holds no pixel begins no image. */
   bool begun = false;
+  const bool empty = vc_window_empty(s->window);
   if (s->row_output) {
     s->row_writer = s->row_output;
-  } else {
+  } else if (!empty) {
     if (s->set_mode) s->set_mode(2);
     const CtNat32 *w = s->window;
     if (!oversample) {
@@ -145,8 +152,8 @@ CtStatus sr_render_frame(SrStage *stage) {
   /* 5. Buffers and the stage's frame begin; a sub-image that lies past
    * the picture's last row or column leaves nothing to render. */
   if (!status)
-    status =
-        s->columns > 0 && s->rows > 0 ? sr_frame_buffers_allocate() : CV_STATUS_WARNING_ARGUMENT;
+    status = !empty && s->columns > 0 && s->rows > 0 ? sr_frame_buffers_allocate()
+                                                     : CV_STATUS_WARNING_ARGUMENT;
   if (!status) {
     status |= stage->frame_begin();
     if (status) sr_frame_buffers_free();

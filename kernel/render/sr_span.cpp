@@ -8,6 +8,7 @@
  * pixel a gets the value at its own centre, not at the edge. */
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "sr_link.h"
 #include "sr_scan.h"
@@ -105,6 +106,13 @@ static void sr_phong_edge(const SrEdge *e, CtInt32 world, CtInt32 normal, CtFloa
   }
   std::memcpy(a, v0 + normal, sizeof a);
   std::memcpy(b, v1 + normal, sizeof b);
+  /* An end whose normal has a NaN or infinite part takes the polygon's own
+   * normal (as the vertex normals are before they are turned for a
+   * reversed polygon). */
+  const CtFloat sign = *s->reverse ? -1.0f : 1.0f;
+  for (CtFloat *n : {a, b})
+    if (!std::isfinite(n[0]) || !std::isfinite(n[1]) || !std::isfinite(n[2]))
+      n[0] = sign * s->Ng->x, n[1] = sign * s->Ng->y, n[2] = sign * s->Ng->z;
   sr_vec_lerp(a, b, t, nrm);
   sr_normalise(nrm);
   if (*s->reverse) nrm[0] = -nrm[0], nrm[1] = -nrm[1], nrm[2] = -nrm[2];

@@ -8,9 +8,11 @@
  * at level 0 or below are drawn as their bounding boxes. A primitive whose
  * box lies wholly inside the view is projected and sent as segments
  * directly; one whose box reaches outside goes through the clipped path. */
+#include <math.h>
 #include <string.h>
 
 #include "core/pg_services.h"
+#include "core/vc_window.h"
 #include "image/id_driver.h"
 #include "wf_vars.h"
 
@@ -100,29 +102,62 @@ void *block_pointer(CtPrim prim, void *block, CtProp prop, int entity) {
   return *(void **)d.value.ptr;
 }
 
-/* Sends a run of points as one strip (unclipped) or one path (clipped). */
+bool finite_point(const CtFloat *p) { return isfinite(p[0]) && isfinite(p[1]) && isfinite(p[2]); }
+bool finite_point(const CtHPoint &h) {
+  return isfinite(h.x) && isfinite(h.y) && isfinite(h.z) && isfinite(h.w);
+}
+
+/* Sends a run of points as one strip (unclipped) or one path (clipped). A
+ * point with a NaN or infinite coordinate, given or projected, is left out
+ * with the segments that reach it: it ends the strip or path, and the next
+ * point starts a new one. */
 struct Run {
   bool clip;
   bool open = false;
+  bool broken = false; /* the last point was left out */
   CtHPoint previous = {0, 0, 0, 0};
 
   void begin(const CtFloat *p) {
+    end();
+    broken = false;
+    if (!finite_point(p)) {
+      broken = true;
+      return;
+    }
     if (clip) {
       CvPathBegin();
       CtPoint q = {p[0], p[1], p[2]};
       CvPathPoint3(&q);
     } else {
-      strip_begin();
       previous = project(p);
+      if (!finite_point(previous)) {
+        broken = true;
+        return;
+      }
+      strip_begin();
     }
     open = true;
   }
   void to(const CtFloat *p) {
+    if (broken || !open) {
+      begin(p);
+      return;
+    }
+    if (!finite_point(p)) {
+      end();
+      broken = true;
+      return;
+    }
     if (clip) {
       CtPoint q = {p[0], p[1], p[2]};
       CvPathPoint3(&q);
     } else {
       CtHPoint h = project(p);
+      if (!finite_point(h)) {
+        end();
+        broken = true;
+        return;
+      }
       send(&previous, &h);
       previous = h;
     }
@@ -268,6 +303,8 @@ CtStatus wf_render(void) {
   wf_fetch_driver();
   *s->status_word = 0;
   CtStatus result = CvViewEvaluate(nullptr);
+  /* A window that holds no pixel draws nothing and begins no image. */
+  if (s->window && vc_window_empty(s->window)) return result | CV_STATUS_WARNING_ARGUMENT;
   if (s->set_mode) s->set_mode(1);
   if (s->image_begin && s->window) {
     /* An image the driver refuses is not drawn: the render answers that. */

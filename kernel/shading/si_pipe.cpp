@@ -330,8 +330,13 @@ static void si_load_vertex_part(SiState *s, CtShaderGlobals g, unsigned char *v,
   if (off[CV_VOFF_COLOUR] >= 0) g->Ci = (CtColour *)(v + off[CV_VOFF_COLOUR]);
   if (off[CV_VOFF_TRANSPARENCY] >= 0) g->Ti = (CtColour *)(v + off[CV_VOFF_TRANSPARENCY]);
   if (off[CV_VOFF_NORMAL] >= 0) {
+    /* A normal with a NaN or infinite part (given so, or formed from one
+     * that is) is replaced by the polygon's own normal. */
     const CtVector *n = (const CtVector *)(v + off[CV_VOFF_NORMAL]);
-    g->N_storage = g->reverse ? CtVector{-n->x, -n->y, -n->z} : *n;
+    if (std::isfinite(n->x) && std::isfinite(n->y) && std::isfinite(n->z))
+      g->N_storage = g->reverse ? CtVector{-n->x, -n->y, -n->z} : *n;
+    else
+      g->N_storage = g->Ng;
   }
   if (off[CV_VOFF_TEXCOORDS] >= 0) {
     const CtFloat *st = (const CtFloat *)(v + off[CV_VOFF_TEXCOORDS]);

@@ -453,6 +453,62 @@ TEST_F(RealtimeTest, ClearFillsBlackAndShowCopiesToTheWindow) {
   EXPECT_FALSE(wn_state->direct_active) << "close ends the direct output";
 }
 
+// Rectangles that miss the frame, or reach past it at the integer limits:
+// clear fills only the frame's part of each (none for one wholly outside)
+// and show copies that part alone (the sanitizer build stops at any
+// signed overflow on the way to the window).
+TEST_F(RealtimeTest, ClearAndShowKeepARectangleInsideTheFrame) {
+  struct Case {
+    CtInt32 x0, x1, y0, y1;
+    CtInt32 cx0, cx1, cy0, cy1; // the part cleared, x0 > x1 for none
+  };
+  const Case cases[] = {
+      {100, 200, 0, 3, 1, 0, 0, 0}, // right of the frame
+      {-50, -10, 0, 3, 1, 0, 0, 0}, // left of it
+      {0, 7, 40, 50, 1, 0, 0, 0},   // below it
+      {INT_MAX - 4, INT_MAX, INT_MAX - 4, INT_MAX, 1, 0, 0, 0},
+      {INT_MIN, INT_MIN + 4, 0, 3, 1, 0, 0, 0},
+      {5, 2, 0, 3, 1, 0, 0, 0},                         // the wrong way round
+      {INT_MIN, INT_MAX, INT_MIN, INT_MAX, 0, 7, 0, 3}, // the whole frame and more
+      {6, INT_MAX, -3, 1, 6, 7, 0, 1},                  // the corner part
+  };
+  CtData on;
+  CvDataSetBoolean(&on, 1);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_DRIVER_CLEAR, &on), 0u);
+  open(16, 8, 4);
+  const CtInt32 red = add(255, 0, 0, CV_RT_FIXED);
+  ASSERT_EQ(prepare(0), 0u);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.x0) + ".." + std::to_string(c.x1) + " x " + std::to_string(c.y0) +
+                 ".." + std::to_string(c.y1));
+    fill_frame(99);
+    ASSERT_EQ(call<CtRtClearFunc>(CV_CALL_RT_CLEAR)(c.x0, c.x1, c.y0, c.y1), 0u);
+    for (int y = 0; y < 4; y++)
+      for (int x = 0; x < 8; x++) {
+        const bool cleared = x >= c.cx0 && x <= c.cx1 && y >= c.cy0 && y <= c.cy1;
+        ASSERT_EQ(byte(x, y), cleared ? re_state->black : 99) << x << "," << y;
+      }
+    // The stored rectangle is the part cleared, or the empty 0, -1.
+    const bool none = c.cx0 > c.cx1;
+    EXPECT_EQ(frame()->x0, none ? 0 : c.cx0);
+    EXPECT_EQ(frame()->x1, none ? -1 : c.cx1);
+    EXPECT_EQ(frame()->y0, none ? 0 : c.cy0);
+    EXPECT_EQ(frame()->y1, none ? -1 : c.cy1);
+    ASSERT_EQ(call<CtRtVoidFunc>(CV_CALL_RT_SHOW)(), 0u);
+  }
+  // An empty rectangle shown copies nothing: the window keeps what the
+  // last whole show put there.
+  ASSERT_EQ(call<CtRtClearFunc>(CV_CALL_RT_CLEAR)(0, 7, 0, 3), 0u);
+  ASSERT_EQ(flat({1, 1, 6, 1, 6, 2, 1, 2}, red, 200), 0u);
+  ASSERT_EQ(call<CtRtVoidFunc>(CV_CALL_RT_SHOW)(), 0u);
+  ASSERT_EQ(pixel(3, 1), RGB(255, 0, 0));
+  ASSERT_EQ(call<CtRtClearFunc>(CV_CALL_RT_CLEAR)(100, 200, 0, 3), 0u);
+  fill_frame(re_state->black);
+  ASSERT_EQ(call<CtRtVoidFunc>(CV_CALL_RT_SHOW)(), 0u);
+  EXPECT_EQ(pixel(3, 1), RGB(255, 0, 0));
+  ASSERT_EQ(call<CtRtVoidFunc>(CV_CALL_RT_CLOSE)(), 0u);
+}
+
 // The image window closed under an open, painting renderer (WM_CLOSE
 // posted and pumped, or the window destroyed): the driver ends the direct
 // output and frees the frame, and every later call that would touch it

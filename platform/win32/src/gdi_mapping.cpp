@@ -7,6 +7,7 @@
 #include "gdi_objects.h"
 #include "win32/win_gdi_dc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -64,9 +65,18 @@ bool gdi_maps_identity(const DeviceContext *dc) {
            dc->windowExt.cx == dc->viewportExt.cx && dc->windowExt.cy == dc->viewportExt.cy;
 }
 
+// Device coordinates are held within +-(2^30 - 1): far past any surface,
+// and close enough to zero that the width or height between two of them
+// is an int. A point mapped past that range is held at its edge.
+static LONG device_coordinate(long v) {
+    constexpr long limit = (1L << 30) - 1;
+    return LONG(std::clamp(v, -limit, limit));
+}
+
 POINT gdi_to_device(const DeviceContext *dc, long x, long y) {
-    return POINT{LONG(scale(x - dc->windowOrg.x, dc->windowExt.cx, dc->viewportExt.cx) + dc->viewportOrg.x),
-                 LONG(scale(y - dc->windowOrg.y, dc->windowExt.cy, dc->viewportExt.cy) + dc->viewportOrg.y)};
+    return POINT{
+        device_coordinate(scale(x - dc->windowOrg.x, dc->windowExt.cx, dc->viewportExt.cx) + dc->viewportOrg.x),
+        device_coordinate(scale(y - dc->windowOrg.y, dc->windowExt.cy, dc->viewportExt.cy) + dc->viewportOrg.y)};
 }
 
 POINT gdi_to_logical(const DeviceContext *dc, long x, long y) {

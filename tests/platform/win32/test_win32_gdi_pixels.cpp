@@ -2,6 +2,7 @@
 // surfaces of different depths, DIB stretches and window surfaces.
 #include "user_test_support.h"
 
+#include <climits>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -185,6 +186,41 @@ TEST_F(GdiPixelsTest, BitBltHalfOutsideItsTargetWritesNothingOutside) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(GetPixel(d, x, y), x < 2 && y < 2 ? RGB(255, 0, 0) : 0u) << x << "," << y;
+}
+
+// Rectangles at the integer limits, on either side of a blit: nothing
+// outside the target's inside is written, the part that lands inside is
+// copied, and no sum of a corner and a size overflows (the sanitizer
+// build stops at one).
+TEST_F(GdiPixelsTest, BitBltAtTheIntegerLimitsWritesOnlyInside) {
+    void *srcBits = nullptr, *dstBits = nullptr;
+    HBITMAP src = Dib(4, -4, 32, &srcBits), dst = Dib(4, -4, 32, &dstBits);
+    Keep(src);
+    Keep(dst);
+    HDC s = MemoryContext(src), d = MemoryContext(dst);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HGDIOBJ old = SelectObject(s, red);
+    PatBlt(s, 0, 0, 4, 4, PATCOPY);
+    SelectObject(s, old);
+    DeleteObject(red);
+    const struct {
+        int x, y, width, height, srcX, srcY;
+        bool drawsAll; // the whole target red, else none of it
+    } cases[] = {
+        {INT_MAX - 4, 0, 32, 4, 0, 0, false},  {0, INT_MAX, 4, INT_MAX, 0, 0, false},
+        {INT_MIN, 0, 4, 4, 0, 0, false},       {0, 0, 4, 4, INT_MAX - 1, 0, false},
+        {0, 0, 4, 4, INT_MIN, INT_MIN, false}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, 0, false},
+        {0, 0, INT_MAX, INT_MAX, 0, 0, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height) + " from " + std::to_string(c.srcX) + "," + std::to_string(c.srcY));
+        PatBlt(d, 0, 0, 4, 4, BLACKNESS);
+        BitBlt(d, c.x, c.y, c.width, c.height, s, c.srcX, c.srcY, SRCCOPY);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(GetPixel(d, x, y), c.drawsAll ? RGB(255, 0, 0) : 0u) << x << "," << y;
+    }
 }
 
 // A blit within one bitmap moves its pixels as if through a copy, whichever

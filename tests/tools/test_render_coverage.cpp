@@ -1,0 +1,319 @@
+// Every renderer of the fully started kernel on the same small scenes,
+// drawn into a memory image: what each covers is compared with what the
+// scene's valid parts cover (their corners projected through the view),
+// not with another renderer's picture.
+//
+// - A polygon, polyline or mesh face with one NaN or infinite coordinate:
+//   no renderer draws outside the valid parts (the wireframe and
+//   hidden-line renderers once drew lines to the picture's corner), and
+//   the valid parts are drawn (their edges by the line renderers).
+// - A mesh whose vertex normals equal its faces' normals but for one with
+//   a NaN or infinite part: every renderer draws the very picture it draws
+//   when that normal is right, since a bad normal is replaced by the
+//   face's own.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "full_start_fixture.h"
+
+namespace cvtest {
+namespace {
+
+constexpr int kWidth = 48, kHeight = 32;
+constexpr CtNat8 kUntouched = 77; // the buffer before a render
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
+
+struct Box {
+  int x0, x1, y0, y1;
+  bool holds(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+class CoverageTest : public FullStartTest {
+ protected:
+  void SetUp() override {
+    FullStartTest::SetUp();
+    ASSERT_EQ(full_start(), 0u);
+    pixels_.assign(kWidth * kHeight * 3, kUntouched);
+    image_ = CvImageCreate();
+    ASSERT_NE(image_, nullptr);
+    image_->width = kWidth, image_->height = kHeight, image_->pixels = pixels_.data();
+    image_->stride = kWidth * 3;
+    image_->x0 = 0, image_->x1 = kWidth - 1, image_->y0 = 0, image_->y1 = kHeight - 1;
+    CtData d;
+    CvDataSetGenericPtr(&d, image_);
+    ASSERT_EQ(CvDriverSet(CvDriverFindFromName("cvdrvimg")), 0u);
+    ASSERT_EQ(CvControlSet(CV_CONTROL_DRIVER_IMAGE, &d), 0u);
+    view_ = CvViewCreate();
+    CtPoint from{0, 0, 10}, to{0, 0, 0};
+    CtVector up{0, 1, 0};
+    ASSERT_EQ(CvViewSet(view_), 0u);
+    ASSERT_EQ(CvViewSetResolution(view_, kWidth, kHeight, 1.0), 0u);
+    ASSERT_EQ(CvViewSetPinhole(view_, &from, &to, &up, CV_PROJ_ORTHOGRAPHIC, 12), 0u);
+    ASSERT_EQ(CvViewSetClipping(view_, 1, 30), 0u);
+    // A white point light at the eye.
+    lamp_ = CvShaderCreate(CV_SHADER_CLASS_LIGHT, "point");
+    ASSERT_NE(lamp_, nullptr);
+    CvDataSetPoint(&d, &from);
+    ASSERT_EQ(CvShaderSetArg(lamp_, (CtString) "location", &d), 0u);
+    lights_ = CvShaderListCreate(1, &lamp_);
+    ASSERT_EQ(CvLightListSet(lights_), 0u);
+    material_ = CvMaterialCreate();
+    ASSERT_EQ(CvMaterialSetShaderByPrototype(material_, CV_SHADER_CLASS_REFLECTANCE, "matte"), 0u);
+    ASSERT_EQ(CvMaterialSetColour(material_, CtColour{1, 1, 1}), 0u);
+  }
+  void TearDown() override {
+    CvPrimitiveListSet(nullptr);
+    if (scene_) CvPrimitiveReferenceDestroy(scene_, CV_TRUE);
+    CvLightListSet(nullptr);
+    if (lights_) CvShaderReferenceDestroy(lights_, CV_TRUE);
+    if (material_) CvMaterialDestroy(material_);
+    CvViewSet(nullptr);
+    if (view_) CvViewDestroy(view_);
+    if (image_) CvImageDestroy(image_);
+    FullStartTest::TearDown();
+  }
+  void set_scene(std::vector<CtPrim> prims) {
+    CvPrimitiveListSet(nullptr);
+    if (scene_) CvPrimitiveReferenceDestroy(scene_, CV_TRUE);
+    for (CtPrim p : prims) {
+      ASSERT_NE(p, nullptr);
+      CvPrimitiveSetMaterial(p, material_);
+    }
+    scene_ = CvPrimitiveListCreate((CtNat32)prims.size(), prims.data());
+    ASSERT_EQ(CvPrimitiveListSet(scene_), 0u);
+  }
+  // Renders into a fresh buffer; answers the render's status. The colour
+  // most pixels have is the backdrop (the scenes cover less than half).
+  CtStatus render(CtExecute id) {
+    std::fill(pixels_.begin(), pixels_.end(), kUntouched);
+    const CtStatus status = CvExecute(id);
+    std::map<std::array<CtNat8, 3>, int> counts;
+    for (size_t i = 0; i < pixels_.size(); i += 3)
+      counts[{pixels_[i], pixels_[i + 1], pixels_[i + 2]}]++;
+    backdrop_ = std::max_element(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
+                  return a.second < b.second;
+                })->first;
+    return status;
+  }
+  // A pixel the render drew.
+  bool drawn(int x, int y) const {
+    const CtNat8 *p = &pixels_[(y * kWidth + x) * 3];
+    return p[0] != backdrop_[0] || p[1] != backdrop_[1] || p[2] != backdrop_[2];
+  }
+  // The pixel box of world points, a pixel wider on each side.
+  static Box box_of(std::initializer_list<CtPoint> points) {
+    Box b{kWidth, -1, kHeight, -1};
+    for (CtPoint p : points) {
+      CtInt32 px[2];
+      CvViewProjectWorldToImage(&p, px);
+      b = {std::min(b.x0, px[0] - 1), std::max(b.x1, px[0] + 1), std::min(b.y0, px[1] - 1),
+           std::max(b.y1, px[1] + 1)};
+    }
+    return b;
+  }
+  std::vector<CtNat8> pixels_;
+  std::array<CtNat8, 3> backdrop_{};
+  CtImage image_ = nullptr;
+  CtView view_ = nullptr;
+  CtShader lamp_ = nullptr;
+  CtPref lights_ = nullptr, scene_ = nullptr;
+  CtMaterial material_ = nullptr;
+};
+
+CtPrim polygon(const std::vector<float> &xyz,
+               CtPrim (*make)(CtNat32, CtNat32, CtProp *, CtData *)) {
+  CtProp props[1] = {CV_PROP_VERT_WORLD};
+  CtData values[1];
+  CvDataSetGenericPtr(&values[0], (void *)xyz.data());
+  return make((CtNat32)(xyz.size() / 3), 1, props, values);
+}
+
+bool line_renderer(CtExecute id) {
+  return id == CV_EXECUTE_REN_WIREFRAME || id == CV_EXECUTE_REN_HIDDEN_LINE;
+}
+
+// A triangle on the left, always valid; on the right a shape with its
+// third point (the top right corner) broken.
+TEST_F(CoverageTest, ANonFiniteVertexLeavesOutOnlyTheBadParts) {
+  const std::vector<float> left = {-5, -2, 0, -1, -2, 0, -3, 2, 0};
+  const Box left_box = box_of({{-5, -2, 0}, {-1, -2, 0}, {-3, 2, 0}});
+  const CtPoint right_valid[3] = {{1, -2, 0}, {5, -2, 0}, {1, 2, 0}};
+  const Box right_box = box_of({right_valid[0], right_valid[1], right_valid[2]});
+  enum Kind { kPolygon, kPolyline, kMesh };
+  for (float bad : {kNaN, kInf, -kInf})
+    for (int axis = 0; axis < 3; axis++)
+      for (Kind kind : {kPolygon, kPolyline, kMesh}) {
+        // The right shape: a quad 1..5 x -2..2 whose point 2 is broken.
+        std::vector<float> right = {1, -2, 0, 5, -2, 0, 5, 2, 0, 1, 2, 0};
+        right[2 * 3 + axis] = bad;
+        CtPrim shape = nullptr;
+        if (kind == kPolygon) shape = polygon(right, CvPrimitiveCreatePolygon);
+        if (kind == kPolyline) shape = polygon(right, CvPrimitiveCreatePolyLine);
+        if (kind == kMesh) {
+          // Two triangles: 0 1 2 (broken) and 0 2 3 ... and 0 1 3 whole.
+          CtNat32 nverts[2] = {3, 3}, indices[6] = {0, 1, 2, 0, 1, 3};
+          CtProp props[1] = {CV_PROP_VERT_WORLD};
+          CtData values[1];
+          CvDataSetGenericPtr(&values[0], (void *)right.data());
+          shape = CvPrimitiveCreateMesh(2, nullptr, nverts, indices, 1, props, values);
+        }
+        set_scene({polygon(left, CvPrimitiveCreatePolygon), shape});
+        for (const RenderExecute &e : kRenderExecutes) {
+          SCOPED_TRACE(std::string(e.name) + " kind " + std::to_string(kind) + " axis " +
+                       std::to_string(axis) + " bad " + std::to_string(bad));
+          ASSERT_EQ(render(e.id) & CV_STATUS_FAILED, 0u);
+          int left_drawn = 0, right_drawn = 0, outside = 0;
+          std::string first_outside;
+          for (int y = 0; y < kHeight; y++)
+            for (int x = 0; x < kWidth; x++) {
+              if (!drawn(x, y)) continue;
+              left_drawn += left_box.holds(x, y);
+              right_drawn += right_box.holds(x, y);
+              if (left_box.holds(x, y) || right_box.holds(x, y)) continue;
+              if (!outside++) first_outside = std::to_string(x) + "," + std::to_string(y);
+            }
+          EXPECT_EQ(outside, 0) << "drawn outside the valid parts, first at " << first_outside;
+          EXPECT_GT(left_drawn, 0);
+          // The valid face of the mesh is drawn by every renderer; the
+          // wireframe draws the polygon's and polyline's segments between
+          // valid points, the hidden-line renderer the polyline's (a
+          // polygon with a bad corner has no plane to tell which way it
+          // faces, and is left out whole, as the filling renderers cull it).
+          const bool polygon_lines = e.id == CV_EXECUTE_REN_WIREFRAME;
+          const bool polyline_lines = line_renderer(e.id);
+          if (kind == kMesh || (kind == kPolygon && polygon_lines) ||
+              (kind == kPolyline && polyline_lines)) {
+            EXPECT_GT(right_drawn, 0);
+          }
+        }
+      }
+}
+
+// A square of two triangles facing the eye, each vertex normal (0, 0, 1)
+// as its faces', but for the vertex both share.
+TEST_F(CoverageTest, ANonFiniteVertexNormalIsTheFacesOwn) {
+  const float points[12] = {-3, -3, 0, 3, -3, 0, 3, 3, 0, -3, 3, 0};
+  auto square = [&](CtVector shared) {
+    std::vector<float> normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    normals[6] = shared.x, normals[7] = shared.y, normals[8] = shared.z;
+    CtNat32 nverts[2] = {3, 3}, indices[6] = {0, 1, 2, 0, 2, 3};
+    CtProp props[2] = {CV_PROP_VERT_WORLD, CV_PROP_VERT_NORMAL};
+    CtData values[2];
+    CvDataSetGenericPtr(&values[0], (void *)points);
+    CvDataSetGenericPtr(&values[1], (void *)normals.data());
+    return CvPrimitiveCreateMesh(2, nullptr, nverts, indices, 2, props, values);
+  };
+  for (const RenderExecute &e : kRenderExecutes) {
+    if (line_renderer(e.id)) continue; // they read no normal
+    set_scene({square(CtVector{0, 0, 1})});
+    ASSERT_EQ(render(e.id) & CV_STATUS_FAILED, 0u);
+    const std::vector<CtNat8> right = pixels_;
+    int lit = 0;
+    for (size_t i = 0; i < right.size(); i += 3) lit += right[i] > 40 && right[i] != kUntouched;
+    ASSERT_GT(lit, 200) << e.name << ": the square is drawn lit";
+    for (CtVector bad : {CtVector{kNaN, 0, 1}, CtVector{0, kInf, 1}, CtVector{0, 0, -kInf}}) {
+      SCOPED_TRACE(std::string(e.name) + " normal " + std::to_string(bad.x) + " " +
+                   std::to_string(bad.y) + " " + std::to_string(bad.z));
+      set_scene({square(bad)});
+      ASSERT_EQ(render(e.id) & CV_STATUS_FAILED, 0u);
+      int differ = 0;
+      for (size_t i = 0; i < right.size(); i++) differ += std::abs(right[i] - pixels_[i]) > 2;
+      EXPECT_EQ(differ, 0);
+    }
+  }
+}
+
+// A flat rectangle, -3..3 by -2..2 at z = 0, as each kind of rational
+// patch (points are X, Y, Z, W; the point is their first three over W),
+// with the weights the constructors take: even ones, three corners of
+// 1e-6, one corner of 1e6. Every weighting is the same rectangle: each
+// renderer covers what it covers with even weights.
+TEST_F(CoverageTest, RationalPatchesWithExtremeWeightsAreDrawn) {
+  enum Kind { kBiLinear, kBiLinearMesh, kBiCubic, kBezier, kBSpline };
+  // The grid of n x n points over the rectangle, corner (i, j) weighted.
+  auto grid = [](int n, const double corner_weights[4]) {
+    std::vector<double> h;
+    for (int j = 0; j < n; j++)
+      for (int i = 0; i < n; i++) {
+        const double x = -3 + 6.0 * i / (n - 1), y = -2 + 4.0 * j / (n - 1);
+        double w = 1;
+        if ((i == 0 || i == n - 1) && (j == 0 || j == n - 1))
+          w = corner_weights[(j ? 2 : 0) + (i ? 1 : 0)];
+        h.insert(h.end(), {x * w, y * w, 0, w});
+      }
+    return h;
+  };
+  auto make = [&](Kind kind, const double w[4]) -> CtPrim {
+    const double knots[4] = {0, 0, 1, 1};
+    switch (kind) {
+    case kBiLinear: return CvPrimitiveCreateBiLinearPatch(CV_TRUE, grid(2, w).data());
+    case kBiLinearMesh:
+      return CvPrimitiveCreateBiLinearMesh(CV_TRUE, 2, CV_FALSE, 2, CV_FALSE, grid(2, w).data());
+    case kBiCubic: return CvPrimitiveCreateBiCubicPatch(CV_TRUE, grid(4, w).data());
+    case kBezier: return CvPrimitiveCreateBezierPatch(CV_TRUE, 3, 3, grid(3, w).data());
+    case kBSpline:
+      return CvPrimitiveCreateBSplinePatch(CV_TRUE, 2, 2, knots, 0, 1, 2, 2, knots, 0, 1,
+                                           grid(2, w).data());
+    }
+    return nullptr;
+  };
+  const double even[4] = {1, 1, 1, 1}, small[4] = {1e-6, 1e-6, 1, 1e-6}, large[4] = {1, 1, 1e6, 1};
+  for (Kind kind : {kBiLinear, kBiLinearMesh, kBiCubic, kBezier, kBSpline})
+    for (const RenderExecute &e : kRenderExecutes) {
+      set_scene({make(kind, even)});
+      ASSERT_EQ(render(e.id) & CV_STATUS_FAILED, 0u);
+      std::vector<bool> expected(kWidth * kHeight);
+      int covered = 0;
+      for (int y = 0; y < kHeight; y++)
+        for (int x = 0; x < kWidth; x++) covered += expected[y * kWidth + x] = drawn(x, y);
+      ASSERT_GT(covered, line_renderer(e.id) ? 10 : 150) << e.name << " kind " << kind;
+      for (const double *w : {small, large}) {
+        SCOPED_TRACE(std::string(e.name) + " kind " + std::to_string(kind) + " weights " +
+                     std::to_string(w[0]) + " " + std::to_string(w[2]));
+        set_scene({make(kind, w)});
+        clear_log();
+        EXPECT_EQ(render(e.id) & CV_STATUS_FAILED, 0u);
+        EXPECT_EQ(numbers(), std::vector<CtInt32>{});
+        int differ = 0;
+        for (int y = 0; y < kHeight; y++)
+          for (int x = 0; x < kWidth; x++)
+            differ += line_renderer(e.id) ? drawn(x, y) && !expected[y * kWidth + x]
+                                          : drawn(x, y) != expected[y * kWidth + x];
+        // The filling renderers cover the same pixels but for a few on the
+        // rectangle's border; the line renderers may draw other facet
+        // edges, inside it.
+        EXPECT_LE(differ, line_renderer(e.id) ? 0 : 4);
+      }
+    }
+}
+
+// A patch folded onto a line has no normal anywhere: the renderers that
+// facet it leave it out and say so (611), rather than draw nothing in
+// silence; the others still draw the rest of the scene.
+TEST_F(CoverageTest, APatchWithNoNormalIsLeftOutAndSaysSo) {
+  const double line[16] = {-3, 0, 0, 1, 3, 0, 0, 1, -3, 0, 0, 1, 3, 0, 0, 1};
+  const std::vector<float> left = {-5, -2, 0, -1, -2, 0, -3, 2, 0};
+  for (const RenderExecute &e : kRenderExecutes) {
+    if (line_renderer(e.id)) continue; // they draw its generator curves
+    SCOPED_TRACE(e.name);
+    set_scene(
+        {CvPrimitiveCreateBiLinearPatch(CV_TRUE, line), polygon(left, CvPrimitiveCreatePolygon)});
+    clear_log();
+    render(e.id);
+    const std::vector<CtInt32> posted = numbers();
+    EXPECT_NE(std::find(posted.begin(), posted.end(), 611), posted.end());
+    int drawn_pixels = 0;
+    for (int y = 0; y < kHeight; y++)
+      for (int x = 0; x < kWidth; x++) drawn_pixels += drawn(x, y);
+    EXPECT_GT(drawn_pixels, 0) << "the triangle is drawn";
+  }
+}
+
+} // namespace
+} // namespace cvtest
