@@ -92,7 +92,11 @@ void BM_ConsoleLineByLine(benchmark::State &state) {
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * lines);
 }
-BENCHMARK(BM_ConsoleLineByLine)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ConsoleLineByLine)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

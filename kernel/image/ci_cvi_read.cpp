@@ -183,8 +183,7 @@ uint32_t replay_block(FILE *f, uint32_t width, uint32_t height, const CiReplay *
 
 // The pixels of a line from (p[0], p[1]) to (p[2], p[3]) once clipped to
 // the picture, and the rows it steps through.
-void line_cost(const int32_t *p, uint32_t width, uint32_t height, uint64_t *steps,
-               uint64_t *rows) {
+void line_cost(const int32_t *p, uint32_t width, uint32_t height, uint64_t *steps, uint64_t *rows) {
   const int64_t dx = int64_t(p[2]) - p[0], dy = int64_t(p[3]) - p[1];
   const uint64_t adx = uint64_t(dx < 0 ? -dx : dx), ady = uint64_t(dy < 0 ? -dy : dy);
   *steps = std::min<uint64_t>(std::max(adx, ady) + 1, uint64_t(width) + height);
@@ -220,8 +219,7 @@ uint32_t ci_read_probe(FILE *file, uint32_t *width, uint32_t *height) {
       // A picture within the free size needs nothing more; a larger one
       // must be drawn by image blocks for a quarter of it at least.
       if (pixels <= CI_FREE_PIXELS || 4 * drawn >= pixels) return CV_STATUS_OK;
-      if (tag == CI_TAG_BLOCK ? count_block(file, &drawn) != S_OK
-                              : skip_payload(file, tag) != S_OK)
+      if (tag == CI_TAG_BLOCK ? count_block(file, &drawn) != S_OK : skip_payload(file, tag) != S_OK)
         return CV_STATUS_FAILED;
       continue;
     }
@@ -243,7 +241,7 @@ uint32_t ci_read_probe(FILE *file, uint32_t *width, uint32_t *height) {
     }
   }
   return drawing && (pixels <= CI_FREE_PIXELS || 4 * drawn >= pixels) ? CV_STATUS_OK
-                                                                        : CV_STATUS_FAILED;
+                                                                      : CV_STATUS_FAILED;
 }
 
 uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiReplay *rp) {

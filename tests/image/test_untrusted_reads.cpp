@@ -460,7 +460,8 @@ TEST_F(UntrustedReadTest, CviLinesOverAHugePictureAreRefusedAndOthersCostTheirOw
     uint32_t w = 0, h = 0;
     ASSERT_EQ(ci_read_probe(f, &w, &h), 0u);
     uint64_t work = 0;
-    CiReplay rp{&counts, count_begin, count_end, count_row, count_colour, count_colour, count_clear, count_line};
+    CiReplay rp{&counts,      count_begin,  count_end,   count_row,
+                count_colour, count_colour, count_clear, count_line};
     rp.work = &work;
     EXPECT_EQ(ci_read_replay(f, w, h, &rp), 0u);
     fdt::close_mem(f);
@@ -570,11 +571,12 @@ TEST_F(UntrustedReadTest, ACviPictureNoBlockDrawsIsRefusedAtTheProbe)
         bool accepted;
     } cases[] = {
         {"413 bytes, a clear of 18 000 x 18 000", padded(18000, 18000, 413, CI_TAG_CLEAR), false},
-        {"200 000 bytes of padding, a clear of 4 097 x 4 096", padded(side + 1, side, 200000, CI_TAG_CLEAR),
-         false},
+        {"200 000 bytes of padding, a clear of 4 097 x 4 096",
+         padded(side + 1, side, 200000, CI_TAG_CLEAR), false},
         {"14 bytes, a clear of 4 096 x 4 096", padded(side, side, 14, CI_TAG_CLEAR), true},
         {"4 224 x 4 096, blocks drawing a quarter of it", blocks(4224, side, side / 4), true},
-        {"4 224 x 4 096, blocks drawing less than a quarter", blocks(4224, side, side / 4 - 2), false},
+        {"4 224 x 4 096, blocks drawing less than a quarter", blocks(4224, side, side / 4 - 2),
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -598,7 +600,8 @@ TEST_F(UntrustedReadTest, ACviPictureNoBlockDrawsIsRefusedAtTheProbe)
 TEST_F(UntrustedReadTest, SmallCviFilesCostAFewPicturesAtMost)
 {
     const uint32_t side = 4096;
-    const auto line = [](std::vector<uint8_t> &v, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+    const auto line = [](std::vector<uint8_t> &v, uint32_t x0, uint32_t y0, uint32_t x1,
+                         uint32_t y1) {
         v.push_back(CI_TAG_LINE);
         for (uint32_t x : {x0, y0, x1, y1})
             for (int s = 24; s >= 0; s -= 8)
@@ -626,21 +629,24 @@ TEST_F(UntrustedReadTest, SmallCviFilesCostAFewPicturesAtMost)
         head.push_back(CI_TAG_CLEAR);
         line(head, 0, 0, side - 1, side - 1);
         files.push_back({"clear, line, padding", until(head, length, 0, [](auto &, uint8_t) {})});
-        files.push_back({"clears between short lines",
-                         until(cvi_size(side, side), length, 0, [&](std::vector<uint8_t> &v, uint8_t) {
-                             v.push_back(CI_TAG_CLEAR);
-                             line(v, 0, 0, 1, 0);
-                         })});
-        files.push_back({"clears in changing colours",
-                         until(cvi_size(side, side), length, 0, [](std::vector<uint8_t> &v, uint8_t) {
-                             v.insert(v.end(), {CI_TAG_BACKGROUND, uint8_t(v.size()), 0, 0, CI_TAG_CLEAR});
-                         })});
-        files.push_back({"corner lines", until(cvi_size(side, side), length, 0, [&](std::vector<uint8_t> &v, uint8_t) {
-                             line(v, 0, 0, side - 1, side - 1);
-                         })});
+        files.push_back({"clears between short lines", until(cvi_size(side, side), length, 0,
+                                                             [&](std::vector<uint8_t> &v, uint8_t) {
+                                                                 v.push_back(CI_TAG_CLEAR);
+                                                                 line(v, 0, 0, 1, 0);
+                                                             })});
+        files.push_back(
+            {"clears in changing colours",
+             until(cvi_size(side, side), length, 0, [](std::vector<uint8_t> &v, uint8_t) {
+                 v.insert(v.end(), {CI_TAG_BACKGROUND, uint8_t(v.size()), 0, 0, CI_TAG_CLEAR});
+             })});
+        files.push_back({"corner lines", until(cvi_size(side, side), length, 0,
+                                               [&](std::vector<uint8_t> &v, uint8_t) {
+                                                   line(v, 0, 0, side - 1, side - 1);
+                                               })});
         std::vector<uint8_t> huge = cvi_size(18918, 18918);
         huge.push_back(CI_TAG_CLEAR);
-        files.push_back({"18 918 x 18 918, clear and padding", until(huge, length, 0, [](auto &, uint8_t) {})});
+        files.push_back(
+            {"18 918 x 18 918, clear and padding", until(huge, length, 0, [](auto &, uint8_t) {})});
     }
     for (const auto &[name, bytes] : files) {
         SCOPED_TRACE(name + ", " + std::to_string(bytes.size()) + " bytes");
@@ -653,7 +659,8 @@ TEST_F(UntrustedReadTest, SmallCviFilesCostAFewPicturesAtMost)
             EXPECT_LE(uint64_t(w) * h, CI_FREE_PIXELS);
             Counts counts;
             uint64_t work = 0;
-            CiReplay rp{&counts, count_begin, count_end, count_row, count_colour, count_colour, count_clear, count_line};
+            CiReplay rp{&counts,      count_begin,  count_end,   count_row,
+                        count_colour, count_colour, count_clear, count_line};
             rp.work = &work;
             ci_read_replay(f, w, h, &rp);
             EXPECT_LE(work, uint64_t(1) << 26);
@@ -688,7 +695,7 @@ TEST_F(UntrustedReadTest, EveryPictureTheCviWriterMakesReadsBack)
         {"long texts", 2, 0, 199, 0, 99, true, std::string(300, 'T'), 200, 100},
         {"a window away from the origin", 2, 1000, 3999, 500, 2999, false, "t", 4000, 3000},
     };
-    struct tm now{};
+    struct tm now {};
     now.tm_year = 126;
     now.tm_mday = 1;
     for (const Case &c : cases) {
@@ -707,7 +714,8 @@ TEST_F(UntrustedReadTest, EveryPictureTheCviWriterMakesReadsBack)
         if (c.mode == 2) {
             for (int32_t y = c.y0; y <= c.y1; ++y) {
                 for (int32_t x = 0; x < wide; ++x)
-                    row[3 * size_t(x)] = uint8_t(x + y), row[3 * size_t(x) + 1] = uint8_t(y), row[3 * size_t(x) + 2] = 7;
+                    row[3 * size_t(x)] = uint8_t(x + y), row[3 * size_t(x) + 1] = uint8_t(y),
+                            row[3 * size_t(x) + 2] = 7;
                 ASSERT_EQ(ci_write_row(&w, row.data()), 0u);
             }
         } else {
@@ -730,11 +738,15 @@ TEST_F(UntrustedReadTest, EveryPictureTheCviWriterMakesReadsBack)
         if (c.mode == 2) {
             // The last pixel of the window, as written.
             const int32_t x = wide - 1, y = c.y1;
-            EXPECT_EQ(pixel(uint32_t(c.x1), uint32_t(y)), (std::vector<uint8_t>{uint8_t(x + y), uint8_t(y), 7}));
+            EXPECT_EQ(pixel(uint32_t(c.x1), uint32_t(y)),
+                      (std::vector<uint8_t>{uint8_t(x + y), uint8_t(y), 7}));
         } else {
-            EXPECT_EQ(pixel(c.width / 2, 0), (std::vector<uint8_t>{255, 0, 0})) << "on the top line";
-            EXPECT_EQ(pixel(0, c.height / 2), (std::vector<uint8_t>{255, 0, 0})) << "on the left line";
-            EXPECT_EQ(pixel(c.width - 1, c.height - 1), (std::vector<uint8_t>{255, 255, 255})) << "cleared";
+            EXPECT_EQ(pixel(c.width / 2, 0), (std::vector<uint8_t>{255, 0, 0}))
+                << "on the top line";
+            EXPECT_EQ(pixel(0, c.height / 2), (std::vector<uint8_t>{255, 0, 0}))
+                << "on the left line";
+            EXPECT_EQ(pixel(c.width - 1, c.height - 1), (std::vector<uint8_t>{255, 255, 255}))
+                << "cleared";
         }
         CvImageDestroy(image);
     }
@@ -749,7 +761,7 @@ TEST_F(UntrustedReadTest, EveryPictureTheCviWriterMakesReadsBack)
     EXPECT_EQ(ci_write_begin(&w, 0, 4096, 0, 4095, &args), uint32_t(CV_STATUS_FAILED_ARGUMENT));
     fclose(w.file);
     ci_write_reset(&w);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 0);
 }

@@ -78,8 +78,7 @@ void expect_failed_write(const ShellRun &r, const Driver &d) {
                              " driver: the file could not be written (No space left on device)"),
             1u)
       << r.err;
-  EXPECT_NE(r.err.find("left an image file that could not be written"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("left an image file that could not be written"), std::string::npos) << r.err;
 }
 
 TEST(ShellFullDisk, EveryFileDriverFailsTheRunOnDevFull) {

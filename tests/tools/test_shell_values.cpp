@@ -304,17 +304,15 @@ TEST(ShellValues, SourcingWhatCannotBeReadFailsTheRun) {
       {"shell_values_source_on_folder", "", "source_on TRUE \".\"", folder},
       {"shell_values_source_on_missing", "", "source_on TRUE \"nothere.cv\"", missing},
       {"shell_values_script_source_folder", "source .\necho \"after\"\n", "", folder},
-      {"shell_values_script_source_missing", "source nothere.cv\necho \"after\"\n", "",
-       missing},
-      {"shell_values_script_source_on_missing",
-       "source_on TRUE \"nothere.cv\"\necho \"after\"\n", "", missing},
+      {"shell_values_script_source_missing", "source nothere.cv\necho \"after\"\n", "", missing},
+      {"shell_values_script_source_on_missing", "source_on TRUE \"nothere.cv\"\necho \"after\"\n",
+       "", missing},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const ShellRun r = c.script.empty()
-                           ? run_shell_with(c.name, {{"here.cv", "echo \"here\"\n"}},
-                                            "-c '" + c.statement + "'")
-                           : run_shell(c.name, {{"run.cv", c.script}});
+    const ShellRun r = c.script.empty() ? run_shell_with(c.name, {{"here.cv", "echo \"here\"\n"}},
+                                                         "-c '" + c.statement + "'")
+                                        : run_shell(c.name, {{"run.cv", c.script}});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(count(r.err, c.reason), 1u) << r.err;
     if (!c.script.empty()) {
@@ -322,9 +320,9 @@ TEST(ShellValues, SourcingWhatCannotBeReadFailsTheRun) {
     }
   }
   // Files that are there run and the run succeeds.
-  const ShellRun fine = run_shell("shell_values_script_source_fine",
-                                  {{"run.cv", "source_on TRUE \"here.cv\"\nsource here.cv\n"},
-                                   {"here.cv", "echo \"here\"\n"}});
+  const ShellRun fine = run_shell(
+      "shell_values_script_source_fine",
+      {{"run.cv", "source_on TRUE \"here.cv\"\nsource here.cv\n"}, {"here.cv", "echo \"here\"\n"}});
   EXPECT_EQ(fine.status, 0) << fine.err;
   EXPECT_EQ(count(fine.out, "here\n"), 2u) << fine.out;
 }

@@ -74,7 +74,8 @@ void bd_ellipsoid(Q3View *v, const TQ3Point3D &o, const TQ3Vector3D *axes, int n
             longest = std::max(longest, len2);
             sum += len2;
             for (int j = i + 1; j < n; ++j)
-                skew = std::max(skew, std::fabs(double(w[i].x) * w[j].x + double(w[i].y) * w[j].y + double(w[i].z) * w[j].z));
+                skew = std::max(skew,
+                                std::fabs(double(w[i].x) * w[j].x + double(w[i].y) * w[j].y + double(w[i].z) * w[j].z));
         }
         bool perpendicular = skew <= 1e-6 * sum;
         bd_ball(v, c, std::sqrt(perpendicular ? longest : sum));

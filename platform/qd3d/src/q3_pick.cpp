@@ -17,8 +17,8 @@ TQ3Status pc_fail(TQ3Error error) {
 
 // Tolerances are not negative (nor NaN) and the point is finite.
 bool pc_valid(const TQ3WindowPointPickData *d) {
-    return d->vertexTolerance >= 0.0f && d->edgeTolerance >= 0.0f && std::isfinite(d->point.x) && std::isfinite(d->point.y) &&
-           unsigned(d->data.sort) <= kQ3PickSortFarToNear;
+    return d->vertexTolerance >= 0.0f && d->edgeTolerance >= 0.0f && std::isfinite(d->point.x) &&
+           std::isfinite(d->point.y) && unsigned(d->data.sort) <= kQ3PickSortFarToNear;
 }
 
 void pc_clear(Q3Pick *p) {

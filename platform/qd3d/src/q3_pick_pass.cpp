@@ -25,7 +25,9 @@ struct PkVertex {
     TQ3Point3D world{};
 };
 
-bool pk_finite(const TQ3Point3D &p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool pk_finite(const TQ3Point3D &p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 PkVertex pk_project(Q3View *v, const TQ3Point3D &local) {
     PkVertex out;
@@ -84,7 +86,8 @@ struct PkBest {
     }
 };
 
-void pk_triangle(Q3View *v, const PkVertex &a, const PkVertex &b, const PkVertex &c, double px, double py, PkBest &best) {
+void pk_triangle(Q3View *v, const PkVertex &a, const PkVertex &b, const PkVertex &c, double px, double py,
+                 PkBest &best) {
     if (!(a.w > 0) || !(b.w > 0) || !(c.w > 0))
         return;
     // Weights from the edges at a and the point's offset from a: no two

@@ -201,11 +201,8 @@ TEST_F(PickTest, ANonFiniteVertexLeavesOutOnlyThePiecesItIsPartOf) {
         std::vector<TQ3Point3D> points;
         TQ3Uns32 hitsAtCentre;
     } lines[] = {
-        {{a, b, {nan, 0, 0}}, 1},
-        {{{nan, 0, 0}, a, b}, 1},
-        {{a, {0, nan, 0}, b}, 0},
-        {{{inf, 0, 0}, b}, 0},
-        {{a, {0, 0, -inf}}, 0},
+        {{a, b, {nan, 0, 0}}, 1}, {{{nan, 0, 0}, a, b}, 1}, {{a, {0, nan, 0}, b}, 0},
+        {{{inf, 0, 0}, b}, 0},    {{a, {0, 0, -inf}}, 0},
     };
     for (const auto &c : lines) {
         std::vector<TQ3Vertex3D> v;
