@@ -261,13 +261,17 @@ TEST_F(ConsoleTest, AFullViewScrollsByOneLineAsARepaintWouldDraw)
             SendMessageA(console_window(), WM_KILLFOCUS, 0, 0);
         }
     }
+    // A few lines more scroll the view by as many lines at once: still what
+    // a repaint draws.
+    ASSERT_EQ(CvDriverTextOutput(driver, "two\nmore gjpqy|_\nlines WMW@#\n"), 0u);
+    settle();
+    EXPECT_TRUE(shown() == repainted());
     // A mark in the top margin, which a repaint would clear, outlives a scroll.
     const COLORREF mark = RGB(255, 0, 0);
     SetPixel(console().dc, 2, 2, mark);
     ASSERT_EQ(CvDriverTextOutput(driver, "one more\n"), 0u);
     settle();
     EXPECT_EQ(GetPixel(console().dc, 2, 2), mark);
-    EXPECT_TRUE(shown() == repainted());
 }
 
 // One output of more lines than the view holds (and a line longer than the
