@@ -219,6 +219,15 @@ CtBoolean ci_may_nest(CtString name) {
   return CV_FALSE;
 }
 
+/* The run reads the console: its bottom record has no file and is no
+ * statement a program passed. A file it cannot run is said, and the
+ * session goes on as after any failed statement typed there. */
+static bool ci_console_run(void) {
+  const CiCommandFile *r = ci_state->top;
+  while (r && r->older) r = r->older;
+  return r && !r->file && !(r->name && !strcmp(r->name, ci_command_name));
+}
+
 FILE *ci_open_source(CtString name) {
   FILE *f = CvFileOpen(name, CV_FILE_READ);
   struct stat status;
@@ -229,13 +238,13 @@ FILE *ci_open_source(CtString name) {
     ss_diag_arg_string(name);
     ss_diag_arg_string(strerror(EISDIR));
     ss_diag_post();
-    ci_state->source_failed = CV_TRUE;
+    if (!ci_console_run()) ci_state->source_failed = CV_TRUE;
     return nullptr;
   }
   if (!f) {
     ci_report_position();
     ci_diag_string(CI_MSG_OPEN, name);
-    ci_state->source_failed = CV_TRUE;
+    if (!ci_console_run()) ci_state->source_failed = CV_TRUE;
   }
   return f;
 }

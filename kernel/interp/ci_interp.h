@@ -115,8 +115,9 @@ enum { CI_MAX_NESTING = 64 };
  * answers a failure. */
 CtBoolean ci_may_nest(CtString name);
 /* Opens a file to be run by "source" or "source_on": null when it cannot be
- * opened or read (a folder), with the location and the reason posted; the
- * run then answers failed when it ends, whatever follows. */
+ * opened or read (a folder), with the location and the reason posted; a
+ * run of a file or a statement then answers failed when it ends, whatever
+ * follows (a console session goes on as after any failed statement). */
 FILE *ci_open_source(CtString name);
 CiCommandFile *ci_file_push(CtString name, FILE *file, CtInt32 close, CiCommandFile *older);
 void ci_file_pop(void);
