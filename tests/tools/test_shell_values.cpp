@@ -319,6 +319,13 @@ TEST(ShellValues, SourcingWhatCannotBeReadFailsTheRun) {
       EXPECT_TRUE(r.out.ends_with("after\n")) << r.out;
     }
   }
+  // At the console the reason is said and the session goes on to its end,
+  // as after any failed statement typed there.
+  const ShellRun console =
+      run_shell_with("shell_values_console_source_folder",
+                     {{"typed.txt", "source .\nsource nothere.cv\n"}}, "< typed.txt");
+  EXPECT_EQ(console.status, 0) << console.err;
+  EXPECT_EQ(count(console.err, folder) + count(console.err, missing), 2u) << console.err;
   // Files that are there run and the run succeeds.
   const ShellRun fine = run_shell(
       "shell_values_script_source_fine",
