@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "ss_diagn.h"
+#include "ss_handle.h"
 #include "ss_msgs.h"
 #include "ss_vars.h"
 
@@ -22,6 +23,7 @@ FILE *CvFileOpen(CtString name, CtFileType type) {
     return nullptr;
   }
   FILE *file = name ? fopen(name, modes[kind]) : nullptr;
+  ss_handle_born(file, SS_KIND_FILE);
   if (!file && ss_file_diagnostics() && !(type & CV_FILE_QUIET)) {
     ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_OPEN_READ_FAILED + (CtInt32)kind - 1,
                   CV_MODULE_SYSTEM);
@@ -32,11 +34,14 @@ FILE *CvFileOpen(CtString name, CtFileType type) {
 }
 
 CtStatus CvFileClose(FILE *file) {
+  if (CtStatus s = ss_handle_check_foreign(file, SS_KIND_FILE, "CvFileClose")) return s;
+  ss_handle_died(file);
   if (file) fclose(file);
   return 0;
 }
 
 CtStatus CvFileFlush(FILE *file) {
+  if (CtStatus s = ss_handle_check_foreign(file, SS_KIND_FILE, "CvFileFlush")) return s;
   if (file) fflush(file);
   return 0;
 }

@@ -278,7 +278,8 @@ CV_API CtStatus CvVertexIncrement(CtPrim prim, CtVert destination, CtDouble s, C
 CV_API CtGref CvGenericReferenceCreate(void *item);
 CV_API CtGref CvGenericReferenceAppend(CtGref a, CtGref b);
 CV_API CtStatus CvGenericReferenceDebug(CtGref list);
-static inline void CvGenericReferenceSetItem(CtGref r, void *item) { r->item = item; }
+/* Names item in node r (the node holds it: see docs/kernel-api.md). */
+CV_API void CvGenericReferenceSetItem(CtGref r, void *item);
 static inline void *CvGenericReferenceGetItem(CtGref r) { return r->item; }
 static inline void CvGenericReferenceSetNext(CtGref r, CtGref next) { r->next = next; }
 static inline CtGref CvGenericReferenceGetNext(CtGref r) { return r->next; }

@@ -7,6 +7,7 @@
  * reference, unless a separate reflectance-use shader is set afterwards. */
 #include "core/ss_diagn.h"
 #include "si_internal.h"
+#include "core/ss_handle.h"
 #include "si_msgs.h"
 #include "interp/ss_journ.h"
 
@@ -96,6 +97,7 @@ CtStatus CvMaterialDestroy(CtMaterial m) {
     ss_diag_post();
     return CV_STATUS_WARNING_ARGUMENT;
   }
+  if (CtStatus s = ss_handle_may_destroy(m, SS_KIND_MATERIAL, "CvMaterialDestroy")) return s;
   if (si_state->survives_material == m) si_state->survives_material = nullptr;
   CtStatus status = 0;
   for (CtShader &s : m->slot)

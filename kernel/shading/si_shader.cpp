@@ -8,8 +8,10 @@
 #include <cstring>
 
 #include "core/ss_diagn.h"
+#include "core/ss_handle.h"
 #include "core/ss_live.h"
 #include "si_internal.h"
+#include "core/ss_handle.h"
 #include "si_msgs.h"
 #include "interp/ss_journ.h"
 
@@ -88,6 +90,9 @@ CtStatus CvShaderDestroy(CtShader shader) {
     si_diag_null(SI_MSG_DESTROY_NULL);
     return CV_STATUS_WARNING_ARGUMENT;
   }
+  if (CtStatus s = ss_handle_check(shader, SS_KIND_SHADER, "CvShaderDestroy")) return s;
+  if (shader->references == 1 && ss_frame_running() && ss_handle_held(shader))
+    return ss_frame_refuse("CvShaderDestroy");
   if (shader->references > 0) shader->references--;
   if (shader->references != 0) return 0;
   si_instance_free(shader);

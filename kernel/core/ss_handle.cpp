@@ -1,0 +1,261 @@
+/* ss_handle.cpp - the record of every object a handle names (ss_handle.h).
+ *
+ * Open addressing over addresses; a slot is emptied only when the table
+ * is rebuilt, which drops dead slots once they outnumber the live ones (a
+ * dropped address is then unknown, which every check refuses as well).
+ * The table lives outside the kernel's heap counts: it is the kernel's
+ * own bookkeeping, not an object a program made. */
+#include "ss_handle.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "cv_geom.h"
+#include "cv_memory.h"
+#include "cv_shader.h"
+#include "cv_xform.h"
+#include "pg_vars.h"
+#include "ss_diagn.h"
+#include "ss_msgs.h"
+
+namespace {
+
+enum SlotState : CtNat8 { EMPTY = 0, LIVE, DEAD };
+
+struct Slot {
+  uintptr_t p;
+  CtNat32 holds; /* ring nodes the kernel counted that name it */
+  CtNat8 kind;
+  CtNat8 state;
+};
+
+Slot *slots;
+size_t size, used, live, live_refs;
+CtGref *roots[8];
+int frames;
+
+size_t hash(uintptr_t p) { return (size_t)((p >> 3) * 0x9E3779B97F4A7C15ull) & (size - 1); }
+
+Slot *find(const void *pointer) {
+  const uintptr_t p = (uintptr_t)pointer;
+  if (!size || !p) return nullptr;
+  for (size_t i = hash(p);; i = (i + 1) & (size - 1)) {
+    if (slots[i].p == p) return &slots[i];
+    if (slots[i].state == EMPTY) return nullptr;
+  }
+}
+
+/* Rebuilds the table at `want` slots, keeping live slots (and dead ones
+ * while they are few). */
+bool rebuild(size_t want) {
+  Slot *fresh = (Slot *)calloc(want, sizeof(Slot));
+  if (!fresh) return false;
+  const bool keep_dead = used - live < live;
+  Slot *old = slots;
+  const size_t old_size = size;
+  slots = fresh;
+  size = want;
+  used = 0;
+  for (size_t k = 0; k < old_size; k++) {
+    if (old[k].state == EMPTY || (old[k].state == DEAD && !keep_dead)) continue;
+    size_t i = hash(old[k].p);
+    while (slots[i].state != EMPTY) i = (i + 1) & (size - 1);
+    slots[i] = old[k];
+    used++;
+  }
+  free(old);
+  return true;
+}
+
+Slot *add(const void *pointer) {
+  if (Slot *s = find(pointer)) return s;
+  if ((used + 1) * 2 > size && !rebuild(size ? (live * 4 > size ? size * 2 : size) : 1024))
+    return nullptr;
+  size_t i = hash((uintptr_t)pointer);
+  while (slots[i].state != EMPTY) i = (i + 1) & (size - 1);
+  slots[i].p = (uintptr_t)pointer;
+  slots[i].state = DEAD;
+  slots[i].holds = 0;
+  used++;
+  return &slots[i];
+}
+
+const CtString kind_names[SS_KIND_COUNT] = {
+    "nothing", "primitive", "reference node", "data object",  "shader",
+    "material", "texture", "transform", "view", "free list", "image",
+    "memory block", "file", "facet refinement",
+};
+
+/* Every live ring node that names p names nothing from now on. */
+void detach(Slot *dying) {
+  const uintptr_t p = dying->p;
+  for (size_t k = 0; k < size && dying->holds; k++) {
+    Slot &s = slots[k];
+    if (s.state != LIVE || s.kind != SS_KIND_REF) continue;
+    CtGref node = (CtGref)s.p;
+    if ((uintptr_t)node->item == p) {
+      node->item = nullptr;
+      dying->holds--;
+    }
+  }
+  dying->holds = 0;
+}
+
+CtStatus refuse(const void *p, SsKind kind, CtString who) {
+  ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_HANDLE_NOT_LIVE, CV_MODULE_SYSTEM);
+  ss_diag_arg_string(who);
+  ss_diag_arg_pointer(p);
+  ss_diag_arg_string(kind_names[kind]);
+  ss_diag_post();
+  return CV_STATUS_WARNING_ARGUMENT;
+}
+
+} // namespace
+
+SsKind ss_handle_pool_kind(CtNat32 pool_id) {
+  switch (pool_id) {
+  case PG_POOL_PRIM: return SS_KIND_PRIM;
+  case CV_POOL_GREF: return SS_KIND_REF;
+  case CV_POOL_DATA: return SS_KIND_DATA;
+  case CV_POOL_SHADER: return SS_KIND_SHADER;
+  case CV_POOL_MATERIAL: return SS_KIND_MATERIAL;
+  case CV_POOL_TEXTURE: return SS_KIND_TEXTURE;
+  case CV_POOL_TRANSFORM: return SS_KIND_TRANSFORM;
+  case CV_MODULE_FACET << 16 | 1: return SS_KIND_REFINEMENT;
+  default: return SS_KIND_NONE;
+  }
+}
+
+CtString ss_handle_kind_name(SsKind kind) {
+  return kind < SS_KIND_COUNT ? kind_names[kind] : "nothing";
+}
+
+void ss_handle_born(const void *p, SsKind kind) {
+  Slot *s = p ? add(p) : nullptr;
+  if (!s) return;
+  if (s->state == LIVE && s->kind == SS_KIND_REF) live_refs--;
+  if (s->state != LIVE) live++;
+  s->state = LIVE;
+  s->kind = (CtNat8)kind;
+  s->holds = 0;
+  if (kind == SS_KIND_REF) live_refs++;
+}
+
+void ss_handle_died(const void *p) {
+  Slot *s = find(p);
+  if (!s || s->state != LIVE) return;
+  if (s->holds) detach(s);
+  s->state = DEAD;
+  live--;
+  if (s->kind == SS_KIND_REF) {
+    live_refs--;
+    for (CtGref *root : roots)
+      if (root && *root == (CtGref)p) *root = nullptr;
+  }
+}
+
+SsKind ss_handle_kind(const void *p) {
+  const Slot *s = find(p);
+  return s && s->state == LIVE ? (SsKind)s->kind : SS_KIND_NONE;
+}
+
+bool ss_handle_dead(const void *p) {
+  const Slot *s = find(p);
+  return s && s->state == DEAD;
+}
+
+CtStatus ss_handle_check(const void *p, SsKind kind, CtString who) {
+  if (!p || ss_handle_kind(p) == kind) return CV_STATUS_OK;
+  return refuse(p, kind, who);
+}
+
+CtStatus ss_handle_check_foreign(const void *p, SsKind kind, CtString who) {
+  const Slot *s = find(p);
+  if (!s || (s->state == LIVE && s->kind == kind)) return CV_STATUS_OK;
+  return refuse(p, kind, who);
+}
+
+CtStatus ss_handle_may_destroy(const void *p, SsKind kind, CtString who) {
+  if (CtStatus s = ss_handle_check(p, kind, who)) return s;
+  if (p && frames > 0 && ss_handle_held(p)) return ss_frame_refuse(who);
+  return CV_STATUS_OK;
+}
+
+void ss_handle_hold(const void *item) {
+  Slot *s = find(item);
+  if (s && s->state == LIVE) s->holds++;
+}
+
+void ss_handle_release(const void *item) {
+  Slot *s = find(item);
+  if (s && s->state == LIVE && s->holds) s->holds--;
+}
+
+bool ss_handle_held(const void *p) {
+  const Slot *s = find(p);
+  return s && s->state == LIVE && s->holds;
+}
+
+void ss_handle_root(CtGref *root) {
+  for (CtGref *&r : roots)
+    if (!r || r == root) {
+      r = root;
+      return;
+    }
+}
+
+void ss_handle_unroot(CtGref *root) {
+  for (CtGref *&r : roots)
+    if (r == root) r = nullptr;
+}
+
+CtStatus ss_ring_check(CtGref list, SsKind items_kind, CtString who) {
+  if (!list) return CV_STATUS_OK;
+  CtGref node = list;
+  for (size_t steps = 0;; steps++) {
+    if (ss_handle_kind(node) != SS_KIND_REF) return refuse(node, SS_KIND_REF, who);
+    if (items_kind != SS_KIND_NONE && node->item && ss_handle_kind(node->item) != items_kind)
+      return refuse(node->item, items_kind, who);
+    node = node->next;
+    if (node == list) return CV_STATUS_OK;
+    if (steps > live_refs) break;
+  }
+  ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_RING_OPEN, CV_MODULE_SYSTEM);
+  ss_diag_arg_string(who);
+  ss_diag_arg_pointer(list);
+  ss_diag_post();
+  return CV_STATUS_WARNING_ARGUMENT;
+}
+
+bool ss_frame_running(void) { return frames > 0; }
+void ss_frame_enter(void) { frames++; }
+void ss_frame_leave(void) {
+  if (frames > 0) frames--;
+}
+
+int ss_frame_suspend(void) {
+  const int depth = frames;
+  frames = 0;
+  return depth;
+}
+void ss_frame_resume(int depth) { frames = depth; }
+
+static SsFrameCheck frame_check;
+void ss_frame_check_set(SsFrameCheck check) { frame_check = check; }
+CtStatus ss_frame_check(void) { return frame_check ? frame_check() : CV_STATUS_OK; }
+
+CtStatus ss_frame_refuse(CtString who) {
+  ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_FRAME_RUNNING, CV_MODULE_SYSTEM);
+  ss_diag_arg_string(who);
+  ss_diag_post();
+  return CV_STATUS_WARNING_ARGUMENT;
+}
+
+void ss_handle_reset(void) {
+  free(slots);
+  slots = nullptr;
+  size = used = live = live_refs = 0;
+  for (CtGref *&r : roots) r = nullptr;
+  frames = 0;
+}
