@@ -53,7 +53,7 @@ CtFreeList CvFreeListCreate(CtNat32 pool_id, CtNat32 element_size) {
   list->pool_id = pool_id;
   list->element_size = size;
   list->per_block = CV_FREE_LIST_BYTES / size;
-  list->kind = ss_handle_pool_kind(pool_id);
+  list->kind = ss_handle_pool_claim(pool_id);
   ss_handle_born(list, SS_KIND_FREE_LIST);
   list->older = ss_state->newest_list;
   if (list->older) list->older->newer = list;
@@ -135,29 +135,34 @@ CtStatus CvFreeListDeallocate(CtFreeList list, CtPointer element) {
   return 0;
 }
 
+/* The handles a list's block held die with it, and their addresses are
+ * forgotten: the block may serve any list from now on. */
+static void ss_block_elements_die(CtFreeList list, SsFreeListBlock *block) {
+  if (!list->kind) return;
+  for (CtNat32 k = 0; k < list->per_block; k++) {
+    ss_handle_died(block->elements + (size_t)k * list->element_size);
+    ss_handle_forget(block->elements + (size_t)k * list->element_size);
+  }
+}
+
 CtStatus CvFreeListPurge(CtFreeList list) {
   if (!list || !ss_state || list->in_use != 0) return 0;
   while (list->blocks) {
     SsFreeListBlock *block = list->blocks;
     list->blocks = block->next;
     list->block_count--;
+    ss_block_elements_die(list, block);
     ss_block_release(block);
   }
   list->free_chain = nullptr;
   return 0;
 }
 
-/* The handles a list's block held die with it. */
-static void ss_block_elements_die(CtFreeList list, SsFreeListBlock *block) {
-  if (!list->kind) return;
-  for (CtNat32 k = 0; k < list->per_block; k++)
-    ss_handle_died(block->elements + (size_t)k * list->element_size);
-}
-
 CtStatus CvFreeListDestroy(CtFreeList list) {
   if (!list || !ss_state) return 0;
   if (CtStatus s = ss_handle_check(list, SS_KIND_FREE_LIST, "CvFreeListDestroy")) return s;
   ss_handle_died(list);
+  ss_handle_pool_unclaim(list->kind);
   while (list->blocks) {
     SsFreeListBlock *block = list->blocks;
     list->blocks = block->next;

@@ -21,7 +21,9 @@
 
 namespace {
 
-enum SlotState : CtNat8 { EMPTY = 0, LIVE, DEAD };
+/* GONE: a dead address whose memory may since serve anything (the heap
+ * took it back): it answers as never known. */
+enum SlotState : CtNat8 { EMPTY = 0, LIVE, DEAD, GONE };
 
 struct Slot {
   uintptr_t p;
@@ -32,6 +34,7 @@ struct Slot {
 
 Slot *slots;
 size_t size, used, live, live_refs;
+bool pool_claimed[SS_KIND_COUNT]; /* the kernel's own pool of the kind exists */
 CtGref *roots[8];
 int frames;
 
@@ -58,7 +61,8 @@ bool rebuild(size_t want) {
   size = want;
   used = 0;
   for (size_t k = 0; k < old_size; k++) {
-    if (old[k].state == EMPTY || (old[k].state == DEAD && !keep_dead)) continue;
+    if (old[k].state == EMPTY || old[k].state == GONE || (old[k].state == DEAD && !keep_dead))
+      continue;
     size_t i = hash(old[k].p);
     while (slots[i].state != EMPTY) i = (i + 1) & (size - 1);
     slots[i] = old[k];
@@ -113,7 +117,7 @@ CtStatus refuse(const void *p, SsKind kind, CtString who) {
 
 } // namespace
 
-SsKind ss_handle_pool_kind(CtNat32 pool_id) {
+static SsKind pool_kind(CtNat32 pool_id) {
   switch (pool_id) {
   case PG_POOL_PRIM: return SS_KIND_PRIM;
   case CV_POOL_GREF: return SS_KIND_REF;
@@ -125,6 +129,17 @@ SsKind ss_handle_pool_kind(CtNat32 pool_id) {
   case CV_MODULE_FACET << 16 | 1: return SS_KIND_REFINEMENT;
   default: return SS_KIND_NONE;
   }
+}
+
+SsKind ss_handle_pool_claim(CtNat32 pool_id) {
+  const SsKind kind = pool_kind(pool_id);
+  if (kind == SS_KIND_NONE || pool_claimed[kind]) return SS_KIND_NONE;
+  pool_claimed[kind] = true;
+  return kind;
+}
+
+void ss_handle_pool_unclaim(SsKind kind) {
+  if (kind < SS_KIND_COUNT) pool_claimed[kind] = false;
 }
 
 CtString ss_handle_kind_name(SsKind kind) {
@@ -146,13 +161,23 @@ void ss_handle_died(const void *p) {
   Slot *s = find(p);
   if (!s || s->state != LIVE) return;
   if (s->holds) detach(s);
-  s->state = DEAD;
+  /* Heap memory goes back to the heap, which may hand it to anything;
+   * a free list's record stays in its list, for its kind only. A FILE
+   * stays dead: a second close must never reach the C library. */
+  const bool heap = s->kind == SS_KIND_MEMORY || s->kind == SS_KIND_VIEW ||
+                    s->kind == SS_KIND_IMAGE || s->kind == SS_KIND_FREE_LIST;
+  s->state = heap ? GONE : DEAD;
   live--;
   if (s->kind == SS_KIND_REF) {
     live_refs--;
     for (CtGref *root : roots)
       if (root && *root == (CtGref)p) *root = nullptr;
   }
+}
+
+void ss_handle_forget(const void *p) {
+  Slot *s = find(p);
+  if (s && s->state == DEAD) s->state = GONE;
 }
 
 SsKind ss_handle_kind(const void *p) {
@@ -172,7 +197,7 @@ CtStatus ss_handle_check(const void *p, SsKind kind, CtString who) {
 
 CtStatus ss_handle_check_foreign(const void *p, SsKind kind, CtString who) {
   const Slot *s = find(p);
-  if (!s || (s->state == LIVE && s->kind == kind)) return CV_STATUS_OK;
+  if (!s || s->state == GONE || (s->state == LIVE && s->kind == kind)) return CV_STATUS_OK;
   return refuse(p, kind, who);
 }
 
@@ -258,4 +283,5 @@ void ss_handle_reset(void) {
   size = used = live = live_refs = 0;
   for (CtGref *&r : roots) r = nullptr;
   frames = 0;
+  for (bool &claimed : pool_claimed) claimed = false;
 }

@@ -39,8 +39,11 @@ typedef enum SsKind {
   SS_KIND_COUNT
 } SsKind;
 
-/* The kind of the elements of a free list with this pool id, or none. */
-SsKind ss_handle_pool_kind(CtNat32 pool_id);
+/* The kind of the elements of a free list with this pool id: a kind only
+ * for the first live list of the kernel's own pool of that kind (a caller
+ * making a list with the same id gets plain elements), else none. */
+SsKind ss_handle_pool_claim(CtNat32 pool_id);
+void ss_handle_pool_unclaim(SsKind kind);
 
 /* A kind's name as diagnostics print it ("primitive"). */
 CtString ss_handle_kind_name(SsKind kind);
@@ -49,6 +52,10 @@ CtString ss_handle_kind_name(SsKind kind);
 void ss_handle_born(const void *p, SsKind kind);
 /* The object at p is destroyed: taken out of every holder, then dead. */
 void ss_handle_died(const void *p);
+
+/* The memory of a dead object at p left its list (the list gave its block
+ * back): p answers as never known from now on. */
+void ss_handle_forget(const void *p);
 
 /* The kind of the live object at p, or SS_KIND_NONE (null, dead, never
  * known). */

@@ -8,6 +8,7 @@
 #include "ci_rows.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
+#include "core/ss_handle.h"
 
 namespace {
 
@@ -111,14 +112,57 @@ void post_dead(const CiFunction *f, int k, const void *p, const char *text) {
   ci_post_unknown_pointer(text);
 }
 
-void post_kind(const CiFunction *f, int k, const CiType *have, const CiType *want) {
+void post_kind_named(const CiFunction *f, int k, CtString have, const CiType *want) {
   ci_report_location();
   ss_diag_begin(CV_STATUS_FAILED, CI_MSG_HANDLE_KIND, CV_MODULE_INTERP);
   ss_diag_arg_string(f->name);
   ss_diag_arg_int(k + 1);
-  ss_diag_arg_string(have ? have->name : "pointer of no kind the interpreter knows");
+  ss_diag_arg_string(have);
   ss_diag_arg_string(want->name);
   ss_diag_post();
+}
+
+void post_kind(const CiFunction *f, int k, const CiType *have, const CiType *want) {
+  post_kind_named(f, k, have ? have->name : "pointer of no kind the interpreter knows", want);
+}
+
+/* The kernel's record of each handle type the kernel keeps one for. */
+struct KernelKind {
+  CtString type;
+  SsKind kind;
+};
+const KernelKind kernel_kinds[] = {
+    {"CtPrim", SS_KIND_PRIM},         {"CtPref", SS_KIND_REF},
+    {"CtVref", SS_KIND_REF},          {"CtSref", SS_KIND_REF},
+    {"CtGref", SS_KIND_REF},          {"CtShader", SS_KIND_SHADER},
+    {"CtMaterial", SS_KIND_MATERIAL}, {"CtTexture", SS_KIND_TEXTURE},
+    {"CtTransform", SS_KIND_TRANSFORM}, {"CtView", SS_KIND_VIEW},
+    {"CtFreeList", SS_KIND_FREE_LIST}, {"CtImage", SS_KIND_IMAGE},
+    {"FILE", SS_KIND_FILE},           {"CtFacetRefinement", SS_KIND_REFINEMENT},
+};
+
+SsKind kernel_kind(const CiType *type) {
+  if (type == &raw_memory) return SS_KIND_MEMORY;
+  for (const KernelKind &k : kernel_kinds)
+    if (!strcmp(k.type, type->name)) return k.kind;
+  return SS_KIND_NONE;
+}
+
+/* The kernel's word on a handle, which it keeps for the kinds it records:
+ * an object of another kind is refused whatever the interpreter was told
+ * of it (a generic pointer a call answered, a data object's pointer). */
+bool kernel_kind_fits(const CiFunction *f, int k, const void *p, const CiType *want) {
+  const SsKind wanted = kernel_kind(want);
+  const SsKind have = ss_handle_kind(p);
+  if (wanted == SS_KIND_NONE || have == SS_KIND_NONE || have == wanted) return true;
+  CtString named = ss_handle_kind_name(have);
+  for (const KernelKind &kk : kernel_kinds)
+    if (kk.kind == have) {
+      named = kk.type;
+      break;
+    }
+  post_kind_named(f, k, named, want);
+  return false;
 }
 
 /* One handle for argument k: alive, and of the kind wanted (data: any
@@ -136,7 +180,11 @@ bool handle_fits(const CiFunction *f, const CiArg *arg, int k, const void *p, co
     return false;
   }
   const CiType *want = wanted_kind(f, arg, k);
+  if (want && !kernel_kind_fits(f, k, p, want)) return false;
   if (!want || have == want) return true;
+  /* A live object of the kind by the kernel's record fits, whatever type
+   * the call that answered it was declared with. */
+  if (kernel_kind(want) != SS_KIND_NONE && ss_handle_kind(p) == kernel_kind(want)) return true;
   post_kind(f, k, have, want);
   return false;
 }
