@@ -6,7 +6,9 @@
  * first initialise pass after the kernel opens. */
 #include "ss_vars.h"
 #include "cv_geom.h"
+#include "ss_diagn.h"
 #include "ss_handle.h"
+#include "ss_msgs.h"
 
 static CtFreeList ss_gref_pool(void) { return ss_state ? ss_state->gref_pool : nullptr; }
 
@@ -26,6 +28,33 @@ void CvGenericReferenceSetItem(CtGref r, void *item) {
   ss_handle_release(r->item);
   r->item = item;
   ss_handle_hold(item);
+}
+
+/* True when r is a node of the closed ring next belongs to. */
+static bool ss_ring_holds(CtGref next, CtGref r) {
+  CtGref node = next;
+  do {
+    if (node == r) return true;
+    node = node->next;
+  } while (node != next);
+  return false;
+}
+
+void CvGenericReferenceSetNext(CtGref r, CtGref next) {
+  if (!r || ss_handle_check(r, SS_KIND_REF, "CvGenericReferenceSetNext") ||
+      ss_handle_check(next, SS_KIND_REF, "CvGenericReferenceSetNext"))
+    return;
+  if (next && next != r && next->next != next) {
+    if (ss_ring_check(next, SS_KIND_NONE, "CvGenericReferenceSetNext")) return;
+    if (!ss_ring_holds(next, r)) {
+      ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_RING_LINK, CV_MODULE_SYSTEM);
+      ss_diag_arg_pointer(r);
+      ss_diag_arg_pointer(next);
+      ss_diag_post();
+      return;
+    }
+  }
+  r->next = next;
 }
 
 CtGref CvGenericReferenceAppend(CtGref a, CtGref b) {

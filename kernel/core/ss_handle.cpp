@@ -36,6 +36,7 @@ Slot *slots;
 size_t size, used, live, live_refs;
 bool pool_claimed[SS_KIND_COUNT]; /* the kernel's own pool of the kind exists */
 CtGref *roots[8];
+SsDropFunc drops[SS_KIND_COUNT];
 int frames;
 
 size_t hash(uintptr_t p) { return (size_t)((p >> 3) * 0x9E3779B97F4A7C15ull) & (size - 1); }
@@ -91,17 +92,23 @@ const CtString kind_names[SS_KIND_COUNT] = {
     "memory block", "file", "facet refinement",
 };
 
-/* Every live ring node that names p names nothing from now on. */
+CtNat32 drop_item(void *holder, const void *dying) {
+  CtGref node = (CtGref)holder;
+  if (node->item != dying) return 0;
+  node->item = nullptr;
+  return 1;
+}
+
+/* Every live holder that names the dying object names nothing from now
+ * on. A search of the table: made only for an object destroyed while
+ * held, which the kernel's own paths avoid by letting go first. */
 void detach(Slot *dying) {
-  const uintptr_t p = dying->p;
+  drops[SS_KIND_REF] = drop_item;
   for (size_t k = 0; k < size && dying->holds; k++) {
     Slot &s = slots[k];
-    if (s.state != LIVE || s.kind != SS_KIND_REF) continue;
-    CtGref node = (CtGref)s.p;
-    if ((uintptr_t)node->item == p) {
-      node->item = nullptr;
-      dying->holds--;
-    }
+    if (s.state != LIVE || !drops[s.kind]) continue;
+    const CtNat32 dropped = drops[s.kind]((void *)s.p, (const void *)dying->p);
+    dying->holds = dropped < dying->holds ? dying->holds - dropped : 0;
   }
   dying->holds = 0;
 }
@@ -215,6 +222,10 @@ void ss_handle_hold(const void *item) {
 void ss_handle_release(const void *item) {
   Slot *s = find(item);
   if (s && s->state == LIVE && s->holds) s->holds--;
+}
+
+void ss_handle_holder(SsKind kind, SsDropFunc drop) {
+  if (kind < SS_KIND_COUNT) drops[kind] = drop;
 }
 
 bool ss_handle_held(const void *p) {

@@ -76,11 +76,17 @@ CtStatus ss_handle_check_foreign(const void *p, SsKind kind, CtString who);
  * a frame is drawn is refused with 485). Null passes. */
 CtStatus ss_handle_may_destroy(const void *p, SsKind kind, CtString who);
 
-/* A ring node starts or stops naming item. */
+/* A holder (a ring node, a material's shader slots) starts or stops
+ * naming item; each name counts once. */
 void ss_handle_hold(const void *item);
 void ss_handle_release(const void *item);
-/* True when a ring node the kernel counted names the object. */
+/* True when a holder the kernel counted names the object. */
 bool ss_handle_held(const void *p);
+/* The kinds of object that hold others besides ring nodes: drop clears
+ * every name of `dying` in `holder` and answers how many it cleared. A
+ * dying object that is still held is cleared from every live holder. */
+typedef CtNat32 (*SsDropFunc)(void *holder, const void *dying);
+void ss_handle_holder(SsKind kind, SsDropFunc drop);
 
 /* A root: a place outside any object that names a reference ring (the
  * active scene list, the active light list). It is cleared when the node

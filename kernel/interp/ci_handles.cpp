@@ -55,20 +55,22 @@ const Destroyer destroyers[] = {
 /* Raw memory: what the allocators hand out, and all that the calls that
  * free or resize memory take. */
 CiType raw_memory = {(char *)"raw memory", nullptr, nullptr, CV_TYPE_POINTER};
+/* An element of a free list: given back only to its list, never freed. */
+CiType list_element = {(char *)"free-list element", nullptr, nullptr, CV_TYPE_POINTER};
 
-const CtString allocators[] = {"CvAllocate", "CvReallocate", "CvFreeListAllocate"};
+const CtString allocators[] = {"CvAllocate", "CvReallocate"};
 
 /* A generic pointer argument that is followed as one kind of object. */
 struct Wanted {
   CtString name;
   int argument;
-  CtString kind; /* a type name; null: raw memory */
+  CtString kind; /* a type name; null: raw memory; "": a free-list element */
 };
 const Wanted wanted_kinds[] = {
     {"CvFileFlush", 0, "FILE"},
     {"CvDeallocate", 0, nullptr},
     {"CvReallocate", 0, nullptr},
-    {"CvFreeListDeallocate", 1, nullptr},
+    {"CvFreeListDeallocate", 1, ""},
 };
 
 const Destroyer *destroyer_of(CtString name) {
@@ -83,7 +85,7 @@ bool is_generic(const CiType *type) { return !strcmp(type->name, "CtGenericPtr")
 const CiType *wanted_kind(const CiFunction *f, const CiArg *arg, int k) {
   for (const Wanted &w : wanted_kinds)
     if (w.argument == k && !strcmp(w.name, f->name))
-      return w.kind ? ci_find_type(w.kind) : &raw_memory;
+      return !w.kind ? &raw_memory : !*w.kind ? &list_element : ci_find_type(w.kind);
   return is_generic(arg->type) ? nullptr : arg->type;
 }
 
@@ -269,6 +271,7 @@ void ci_handles_after(const CiFunction *function, const CtData *arguments, const
   const CiType *kind = function->return_type;
   for (CtString name : allocators)
     if (!strcmp(name, function->name)) kind = &raw_memory;
+  if (!strcmp(function->name, "CvFreeListAllocate")) kind = &list_element;
   /* What a call makes from an object of another kind goes with it: the
    * polygons of a primitive, the nodes of a free list. */
   const void *owner = nullptr;
