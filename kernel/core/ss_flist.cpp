@@ -139,10 +139,8 @@ CtStatus CvFreeListDeallocate(CtFreeList list, CtPointer element) {
  * forgotten: the block may serve any list from now on. */
 static void ss_block_elements_die(CtFreeList list, SsFreeListBlock *block) {
   if (!list->kind) return;
-  for (CtNat32 k = 0; k < list->per_block; k++) {
-    ss_handle_died(block->elements + (size_t)k * list->element_size);
+  for (CtNat32 k = 0; k < list->per_block; k++)
     ss_handle_forget(block->elements + (size_t)k * list->element_size);
-  }
 }
 
 CtStatus CvFreeListPurge(CtFreeList list) {

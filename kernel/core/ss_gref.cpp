@@ -71,6 +71,14 @@ CtStatus CvGenericReferenceDebug(CtGref) { return 0; }
 CtStatus CvGenericReferenceDestroy(CtGref list, CtGrefItemFunc fn) {
   if (!list) return 0;
   if (CtStatus s = ss_ring_check(list, SS_KIND_NONE, "CvGenericReferenceDestroy")) return s;
+  /* The active scene or light list, while a frame reads it. */
+  if (ss_frame_running()) {
+    CtGref node = list;
+    do {
+      if (ss_handle_is_root(node)) return ss_frame_refuse("CvGenericReferenceDestroy");
+      node = node->next;
+    } while (node != list);
+  }
   CtFreeList pool = ss_gref_pool();
   CtGref r = list->next;
   for (;;) {

@@ -184,7 +184,13 @@ void ss_handle_died(const void *p) {
 
 void ss_handle_forget(const void *p) {
   Slot *s = find(p);
-  if (s && s->state == DEAD) s->state = GONE;
+  if (!s || s->state == EMPTY || s->state == GONE) return;
+  if (s->state == LIVE) {
+    live--;
+    if (s->kind == SS_KIND_REF) live_refs--;
+  }
+  s->state = GONE;
+  s->holds = 0;
 }
 
 SsKind ss_handle_kind(const void *p) {
@@ -239,6 +245,12 @@ void ss_handle_root(CtGref *root) {
       r = root;
       return;
     }
+}
+
+bool ss_handle_is_root(CtGref node) {
+  for (CtGref *root : roots)
+    if (root && node && *root == node) return true;
+  return false;
 }
 
 void ss_handle_unroot(CtGref *root) {

@@ -53,8 +53,9 @@ void ss_handle_born(const void *p, SsKind kind);
 /* The object at p is destroyed: taken out of every holder, then dead. */
 void ss_handle_died(const void *p);
 
-/* The memory of a dead object at p left its list (the list gave its block
- * back): p answers as never known from now on. */
+/* The memory of the object at p left its list (the list gave its block
+ * back, or went as a whole at its module's stop, holders and all): p
+ * answers as never known from now on, and no holder is searched. */
 void ss_handle_forget(const void *p);
 
 /* The kind of the live object at p, or SS_KIND_NONE (null, dead, never
@@ -93,6 +94,8 @@ void ss_handle_holder(SsKind kind, SsDropFunc drop);
  * it names dies. */
 void ss_handle_root(CtGref *root);
 void ss_handle_unroot(CtGref *root);
+/* True when a root names node. */
+bool ss_handle_is_root(CtGref node);
 
 /* A reference ring that can be walked: every node a live ring node, and
  * the walk from list comes back to list within the number of live nodes.

@@ -178,6 +178,8 @@ SS_JOURNALLED(CtStatus, CvShaderSetArg, (CtShader shader, CtString name, CtData 
     return CV_STATUS_WARNING_ARGUMENT;
   }
   if (!value) return 0;
+  if (CtStatus s = ss_handle_check(shader, SS_KIND_SHADER, "CvShaderSetArg")) return s;
+  if (CtStatus s = ss_handle_check_foreign(value, SS_KIND_DATA, "CvShaderSetArg")) return s;
   SiPrototype *p = shader->prototype;
   CtInt32 index = si_argument_index(p, name);
   SiArgFn get = (SiArgFn)p->slot[CV_SHADER_SLOT_GET_ARG];
@@ -203,6 +205,12 @@ SS_JOURNALLED(CtStatus, CvShaderSetArg, (CtShader shader, CtString name, CtData 
   }
   set(shader->data, (CtNat32)index, value);
   si_state->change_counter++;
+  /* A handle argument takes only a live object of its kind: one refused
+   * (and posted) by the setter leaves the argument as it was. */
+  if (value->type == CV_TYPE_POINTER) {
+    get(shader->data, (CtNat32)index, &current);
+    if (current.value.ptr != value->value.ptr) return CV_STATUS_WARNING_ARGUMENT;
+  }
   return 0;
 }
 
