@@ -30,23 +30,19 @@ void CvGenericReferenceSetItem(CtGref r, void *item) {
   ss_handle_hold(item);
 }
 
-/* True when r is a node of the closed ring next belongs to. */
-static bool ss_ring_holds(CtGref next, CtGref r) {
-  CtGref node = next;
-  do {
-    if (node == r) return true;
-    node = node->next;
-  } while (node != next);
-  return false;
-}
-
 void CvGenericReferenceSetNext(CtGref r, CtGref next) {
   if (!r || ss_handle_check(r, SS_KIND_REF, "CvGenericReferenceSetNext") ||
       ss_handle_check(next, SS_KIND_REF, "CvGenericReferenceSetNext"))
     return;
+  /* Linking r to a node of its own chain closes it; to a node of a ring
+   * of others, it would leave r's ring open. */
   if (next && next != r && next->next != next) {
-    if (ss_ring_check(next, SS_KIND_NONE, "CvGenericReferenceSetNext")) return;
-    if (!ss_ring_holds(next, r)) {
+    const int reaches = ss_ring_reaches(next, r);
+    if (reaches < 0) {
+      ss_ring_check(next, SS_KIND_NONE, "CvGenericReferenceSetNext");
+      return;
+    }
+    if (reaches == 0) {
       ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_RING_LINK, CV_MODULE_SYSTEM);
       ss_diag_arg_pointer(r);
       ss_diag_arg_pointer(next);

@@ -276,6 +276,17 @@ CtStatus ss_ring_check(CtGref list, SsKind items_kind, CtString who) {
   return CV_STATUS_WARNING_ARGUMENT;
 }
 
+int ss_ring_reaches(CtGref from, CtGref target) {
+  CtGref node = from;
+  for (size_t steps = 0; steps <= live_refs; steps++) {
+    if (node == target) return 1;
+    if (ss_handle_kind(node) != SS_KIND_REF) return -1;
+    node = node->next;
+    if (node == from) return 0;
+  }
+  return -1;
+}
+
 bool ss_frame_running(void) { return frames > 0; }
 void ss_frame_enter(void) { frames++; }
 void ss_frame_leave(void) {

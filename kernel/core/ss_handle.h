@@ -104,6 +104,11 @@ bool ss_handle_is_root(CtGref node);
  * of that kind too. */
 CtStatus ss_ring_check(CtGref list, SsKind items_kind, CtString who);
 
+/* The walk from `from` along live nodes: 1 when it meets target, 0 when
+ * it comes back to from without, -1 when it does neither within the
+ * number of live nodes (or meets what is no live node). */
+int ss_ring_reaches(CtGref from, CtGref target);
+
 /* Frames: an execute is under way. While one is, another execute, the
  * kernel's stop, and destroying an object held by a ring are refused
  * (485), since the frame is reading them. */
