@@ -87,9 +87,9 @@ Slot *add(const void *pointer) {
 }
 
 const CtString kind_names[SS_KIND_COUNT] = {
-    "nothing", "primitive", "reference node", "data object",  "shader",
-    "material", "texture", "transform", "view", "free list", "image",
-    "memory block", "file", "facet refinement",
+    "nothing", "primitive",        "reference node", "data object", "shader", "material",
+    "texture", "transform",        "view",           "free list",   "image",  "memory block",
+    "file",    "facet refinement",
 };
 
 CtNat32 drop_item(void *holder, const void *dying) {

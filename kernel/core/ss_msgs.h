@@ -24,13 +24,17 @@ enum {
   SS_MSG_TEXT_LOST = 442,           /* none */
   SS_MSG_CONTROL_WRONG_TYPE = 444,  /* tag given, control id, tag expected */
   SS_MSG_NOT_INITIALISED = 481,     /* name, id */
-  SS_MSG_HANDLE_NOT_LIVE = 484,     /* caller, handle, kind wanted */
-  SS_MSG_FRAME_RUNNING = 485,       /* caller */
-  SS_MSG_RING_OPEN = 486,           /* caller, ring */
-  SS_MSG_RING_LINK = 482,           /* node, node of another ring */
   SS_MSG_MODULE_VERSION = 547,      /* name, version word */
   SS_MSG_NO_VERSION = 548,          /* id */
   SS_MSG_RELEASES_DIFFER = 549      /* name, id, version, name, id, version */
+};
+
+/* Handles (ss_handle.h). */
+enum {
+  SS_MSG_RING_LINK = 482,       /* node, node of another ring */
+  SS_MSG_HANDLE_NOT_LIVE = 484, /* caller, handle, kind wanted */
+  SS_MSG_FRAME_RUNNING = 485,   /* caller */
+  SS_MSG_RING_OPEN = 486,       /* caller, ring */
 };
 
 #endif

@@ -175,8 +175,7 @@ SS_JOURNALLED(CtFacetRefinement, CvFacetRefinementCopy, (CtFacetRefinement refin
 
 CtStatus CvFacetRefinementDestroy(CtFacetRefinement refinement) {
   if (!refinement) return fa_status(0);
-  if (!fa_state ||
-      ss_handle_check(refinement, SS_KIND_REFINEMENT, "CvFacetRefinementDestroy") ||
+  if (!fa_state || ss_handle_check(refinement, SS_KIND_REFINEMENT, "CvFacetRefinementDestroy") ||
       (refinement->flags & FA_DESTROYED))
     return fa_status(CV_STATUS_ERROR_ARGUMENT);
   refinement->flags |= FA_DESTROYED;

@@ -134,13 +134,20 @@ struct KernelKind {
   SsKind kind;
 };
 const KernelKind kernel_kinds[] = {
-    {"CtPrim", SS_KIND_PRIM},         {"CtPref", SS_KIND_REF},
-    {"CtVref", SS_KIND_REF},          {"CtSref", SS_KIND_REF},
-    {"CtGref", SS_KIND_REF},          {"CtShader", SS_KIND_SHADER},
-    {"CtMaterial", SS_KIND_MATERIAL}, {"CtTexture", SS_KIND_TEXTURE},
-    {"CtTransform", SS_KIND_TRANSFORM}, {"CtView", SS_KIND_VIEW},
-    {"CtFreeList", SS_KIND_FREE_LIST}, {"CtImage", SS_KIND_IMAGE},
-    {"FILE", SS_KIND_FILE},           {"CtFacetRefinement", SS_KIND_REFINEMENT},
+    {"CtPrim", SS_KIND_PRIM},
+    {"CtPref", SS_KIND_REF},
+    {"CtVref", SS_KIND_REF},
+    {"CtSref", SS_KIND_REF},
+    {"CtGref", SS_KIND_REF},
+    {"CtShader", SS_KIND_SHADER},
+    {"CtMaterial", SS_KIND_MATERIAL},
+    {"CtTexture", SS_KIND_TEXTURE},
+    {"CtTransform", SS_KIND_TRANSFORM},
+    {"CtView", SS_KIND_VIEW},
+    {"CtFreeList", SS_KIND_FREE_LIST},
+    {"CtImage", SS_KIND_IMAGE},
+    {"FILE", SS_KIND_FILE},
+    {"CtFacetRefinement", SS_KIND_REFINEMENT},
 };
 
 SsKind kernel_kind(const CiType *type) {

@@ -84,16 +84,16 @@ TEST_F(HandleLife, AnObjectDestroyedWhileHeldLeavesEveryHolder) {
 
     posted().clear();
     switch (row.destroyed) {
-      case PRIM: EXPECT_EQ(CvPrimitiveDestroy(t), 0u); break;
-      case SCENE:
-        EXPECT_EQ(CvPrimitiveReferenceDestroy(scene, CV_FALSE), 0u);
-        EXPECT_EQ(CvPrimitiveListGet(), nullptr);
-        break;
-      case LIGHT: EXPECT_EQ(CvShaderDestroy(light), 0u); break;
-      case LIGHTS:
-        EXPECT_EQ(CvShaderReferenceDestroy(lights, CV_TRUE), 0u);
-        EXPECT_EQ(CvLightListGet(), nullptr);
-        break;
+    case PRIM: EXPECT_EQ(CvPrimitiveDestroy(t), 0u); break;
+    case SCENE:
+      EXPECT_EQ(CvPrimitiveReferenceDestroy(scene, CV_FALSE), 0u);
+      EXPECT_EQ(CvPrimitiveListGet(), nullptr);
+      break;
+    case LIGHT: EXPECT_EQ(CvShaderDestroy(light), 0u); break;
+    case LIGHTS:
+      EXPECT_EQ(CvShaderReferenceDestroy(lights, CV_TRUE), 0u);
+      EXPECT_EQ(CvLightListGet(), nullptr);
+      break;
     }
     EXPECT_EQ(render(CV_EXECUTE_REN_FLAT), 0u);
     EXPECT_EQ(pixel8(4, 20), row.pixel);
@@ -175,8 +175,8 @@ TEST_F(HandleLife, RingsAreWalkedOnlyWhenTheyClose) {
 
   CtPrim s = triangle(kCorner, CtColour{0, 1, 0});
   CtPref a = CvPrimitiveReferenceCreate(s), b = CvPrimitiveReferenceCreate(s);
-  CtPref c = CvPrimitiveReferenceAppend(CvPrimitiveReferenceCreate(s),
-                                        CvPrimitiveReferenceCreate(s));
+  CtPref c =
+      CvPrimitiveReferenceAppend(CvPrimitiveReferenceCreate(s), CvPrimitiveReferenceCreate(s));
   posted().clear();
   CvGenericReferenceSetNext(a, c); // c's ring holds two others
   EXPECT_EQ(CvGenericReferenceGetNext(a), a);
