@@ -20,6 +20,23 @@ SS_JOURNALLED(CtStatus, CvExecute, (CtExecute id), id) {
   return ss_execute_nested(id);
 }
 
+/* The executes that draw a frame (or write the scene out) from the
+ * scene and light lists and the current view: the renderers' and the
+ * geometry output's. Other modules' executes set those lists themselves
+ * as part of their work (the radiosity solution, a pick). */
+static bool ss_execute_draws(CtExecute id) {
+  switch (CV_ID_MODULE(id)) {
+  case CV_MODULE_RAY:
+  case CV_MODULE_WIREFRAME:
+  case CV_MODULE_SCANLINE:
+  case CV_MODULE_HIDDEN:
+  case CV_MODULE_ABUFFER:
+  case CV_MODULE_REALTIME:
+  case CV_MODULE_GEOOUT: return true;
+  default: return false;
+  }
+}
+
 CtStatus ss_execute_nested(CtExecute id) {
   if (!ss_table || !ss_table->started) return CV_STATUS_FAILED;
   CtExecuteHandler handler = nullptr;
@@ -31,9 +48,10 @@ CtStatus ss_execute_nested(CtExecute id) {
     ss_table->cache_execute_id = id;
     ss_table->cache_execute = handler = m->execute;
   }
-  ss_frame_enter();
+  const bool frame = ss_execute_draws(id);
+  if (frame) ss_frame_enter();
   CtStatus status = handler(id);
-  ss_frame_leave();
+  if (frame) ss_frame_leave();
   if (status & CV_STATUS_BAD_ARGUMENT) {
     ss_diag_begin(status, SS_MSG_EXECUTE_FAILED, CV_MODULE_SYSTEM);
     ss_diag_arg_int((CtInt32)id);

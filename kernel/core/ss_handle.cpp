@@ -170,9 +170,10 @@ void ss_handle_died(const void *p) {
   if (s->holds) detach(s);
   /* Heap memory goes back to the heap, which may hand it to anything;
    * a free list's record stays in its list, for its kind only. A FILE
-   * stays dead: a second close must never reach the C library. */
-  const bool heap = s->kind == SS_KIND_MEMORY || s->kind == SS_KIND_VIEW ||
-                    s->kind == SS_KIND_IMAGE || s->kind == SS_KIND_FREE_LIST;
+   * and an image stay dead: the kernel lets a caller's own records of
+   * those kinds through, and a destroyed one must not pass as such. */
+  const bool heap =
+      s->kind == SS_KIND_MEMORY || s->kind == SS_KIND_VIEW || s->kind == SS_KIND_FREE_LIST;
   s->state = heap ? GONE : DEAD;
   live--;
   if (s->kind == SS_KIND_REF) {
@@ -218,6 +219,11 @@ CtStatus ss_handle_may_destroy(const void *p, SsKind kind, CtString who) {
   if (CtStatus s = ss_handle_check(p, kind, who)) return s;
   if (p && frames > 0 && ss_handle_held(p)) return ss_frame_refuse(who);
   return CV_STATUS_OK;
+}
+
+CtStatus ss_handle_check_value(const void *p, SsKind kind, CtString who) {
+  const bool own = kind == SS_KIND_FILE || kind == SS_KIND_IMAGE || kind == SS_KIND_DATA;
+  return own ? ss_handle_check_foreign(p, kind, who) : ss_handle_check(p, kind, who);
 }
 
 void ss_handle_hold(const void *item) {

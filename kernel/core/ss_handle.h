@@ -71,6 +71,10 @@ CtStatus ss_handle_check(const void *p, SsKind kind, CtString who);
 /* The same, but a pointer the kernel never knew passes (a FILE the caller
  * opened itself); a dead one or one of another kind is refused. */
 CtStatus ss_handle_check_foreign(const void *p, SsKind kind, CtString who);
+/* ss_handle_check_foreign for the kinds a caller may make records of
+ * itself (a file, an image record over its own pixels, a data record),
+ * ss_handle_check for the others. */
+CtStatus ss_handle_check_value(const void *p, SsKind kind, CtString who);
 
 /* What every destroy asks first: the object at p is a live one of the
  * kind (ss_handle_check), and no frame is reading it (a held object while
@@ -109,9 +113,10 @@ CtStatus ss_ring_check(CtGref list, SsKind items_kind, CtString who);
  * number of live nodes (or meets what is no live node). */
 int ss_ring_reaches(CtGref from, CtGref target);
 
-/* Frames: an execute is under way. While one is, another execute, the
- * kernel's stop, and destroying an object held by a ring are refused
- * (485), since the frame is reading them. */
+/* Frames: a renderer's execute (or the geometry output's) is under way.
+ * While one is, another execute, the kernel's stop, setting the scene or
+ * light list, and destroying what the frame reads (an object a holder
+ * names, those lists, the current view) are refused (485). */
 bool ss_frame_running(void);
 void ss_frame_enter(void);
 void ss_frame_leave(void);

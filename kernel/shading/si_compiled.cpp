@@ -120,7 +120,7 @@ void si_compiled_set_arg(void *data, CtNat32 index, CtData *value) {
     }
     case SI_PARAM_HANDLE:
       /* Only a live object of the argument's kind (an image, a texture). */
-      if (ss_handle_check(value->value.ptr, (SsKind)p.handle, "CvShaderSetArg")) return;
+      if (ss_handle_check_value(value->value.ptr, (SsKind)p.handle, "CvShaderSetArg")) return;
       *(void **)field = value->value.ptr;
       break;
   }
