@@ -27,7 +27,7 @@ enum SlotState : CtNat8 { EMPTY = 0, LIVE, DEAD, GONE };
 
 struct Slot {
   uintptr_t p;
-  CtNat32 holds; /* ring nodes the kernel counted that name it */
+  CtNat32 holds; /* holders the kernel counted that name it */
   CtNat8 kind;
   CtNat8 state;
 };
@@ -37,7 +37,6 @@ size_t size, used, live, live_refs;
 bool pool_claimed[SS_KIND_COUNT]; /* the kernel's own pool of the kind exists */
 CtGref *roots[8];
 SsDropFunc drops[SS_KIND_COUNT];
-int frames;
 
 size_t hash(uintptr_t p) { return (size_t)((p >> 3) * 0x9E3779B97F4A7C15ull) & (size - 1); }
 
@@ -217,7 +216,7 @@ CtStatus ss_handle_check_foreign(const void *p, SsKind kind, CtString who) {
 
 CtStatus ss_handle_may_destroy(const void *p, SsKind kind, CtString who) {
   if (CtStatus s = ss_handle_check(p, kind, who)) return s;
-  if (p && frames > 0 && ss_handle_held(p)) return ss_frame_refuse(who);
+  if (p && ss_frame_running() && ss_handle_held(p)) return ss_frame_refuse(who);
   return CV_STATUS_OK;
 }
 
@@ -293,35 +292,11 @@ int ss_ring_reaches(CtGref from, CtGref target) {
   return -1;
 }
 
-bool ss_frame_running(void) { return frames > 0; }
-void ss_frame_enter(void) { frames++; }
-void ss_frame_leave(void) {
-  if (frames > 0) frames--;
-}
-
-int ss_frame_suspend(void) {
-  const int depth = frames;
-  frames = 0;
-  return depth;
-}
-void ss_frame_resume(int depth) { frames = depth; }
-
-static SsFrameCheck frame_check;
-void ss_frame_check_set(SsFrameCheck check) { frame_check = check; }
-CtStatus ss_frame_check(void) { return frame_check ? frame_check() : CV_STATUS_OK; }
-
-CtStatus ss_frame_refuse(CtString who) {
-  ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_FRAME_RUNNING, CV_MODULE_SYSTEM);
-  ss_diag_arg_string(who);
-  ss_diag_post();
-  return CV_STATUS_WARNING_ARGUMENT;
-}
-
 void ss_handle_reset(void) {
   free(slots);
   slots = nullptr;
   size = used = live = live_refs = 0;
   for (CtGref *&r : roots) r = nullptr;
-  frames = 0;
+  ss_frame_reset();
   for (bool &claimed : pool_claimed) claimed = false;
 }

@@ -133,6 +133,8 @@ int ss_frame_suspend(void);
 void ss_frame_resume(int depth);
 /* Posts 485 for who and answers CV_STATUS_WARNING_ARGUMENT. */
 CtStatus ss_frame_refuse(CtString who);
+/* No frame is being drawn (the kernel's close). */
+void ss_frame_reset(void);
 
 /* Forgets every record (the kernel's close). */
 void ss_handle_reset(void);
