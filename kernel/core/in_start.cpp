@@ -6,6 +6,7 @@
  * interpreter. Entries not built yet are null and skipped. The messages
  * stream belongs to the start and stop pair; the system only borrows it. */
 #include "in_start.h"
+#include "ss_handle.h"
 #include "core/ss_diagn.h"
 #include "interp/ci_interp.h"
 #include "interp/ci_regapi.h"
@@ -112,6 +113,7 @@ CtStatus in_kernel_start(void) {
 }
 
 CtStatus in_kernel_stop(void) {
+  if (ss_frame_running()) return ss_frame_refuse("in_kernel_stop");
   CtStatus status = ss_system_close();
   if (in_messages) {
     status |= CvFileClose(in_messages);

@@ -12,6 +12,7 @@
  * their state directly: that state lives exactly as long as the module. */
 #include "mm_alloc.h"
 #include "pg_expand.h"
+#include "ss_handle.h"
 #include "ss_query.h"
 
 
@@ -91,6 +92,8 @@ static CtStatus pg_terminate(void) {
   pg_corr_free();
   pg_edges_term();
   pg_expand_terminate();
+  ss_handle_unroot(&pg_state->scene);
+  ss_frame_check_set(nullptr);
   pg_state->scene = nullptr;
   pg_state->scene_count = 0;
   CvFreeListDestroy(pg_state->prim_pool);

@@ -289,8 +289,8 @@ CtPref pg_expand_lines(CtPrim prim, CtContents contents, CtExpand flags) {
     pg_ring_walk(prim, 1, pg_line_segments, &sc);
   }
   if (sc.status || !m.last_poly) {
+    CvGenericReferenceSetItem(list, nullptr);
     CvPrimitiveDestroy(mesh);
-    list->item = nullptr;
     return list;
   }
   CvPrimitiveResetProperty(mesh, CV_PROP_PRIM_NPOLYS);

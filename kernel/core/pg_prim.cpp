@@ -7,6 +7,7 @@
 #include "pg_internal.h"
 #include "pg_msgs.h"
 #include "ss_diagn.h"
+#include "ss_handle.h"
 #include "interp/ss_journ.h"
 
 SS_JOURNALLED(CtPrim, CvPrimitiveCreate, (CtContents contents, CtPrimType type), contents, type) {
@@ -25,6 +26,10 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreate, (CtContents contents, CtPrimType type),
 
 CtStatus CvPrimitiveDestroy(CtPrim prim) {
   if (!prim || !pg_state) return 0;
+  if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveDestroy")) return s;
+  /* A frame's own temporary primitives come and go while it runs. */
+  if (!(prim->flags & CV_PRIM_FLAG_TEMPORARY))
+    if (CtStatus s = ss_handle_may_destroy(prim, SS_KIND_PRIM, "CvPrimitiveDestroy")) return s;
   if (prim->flags & CV_PRIM_FLAG_PROTECTED) {
     ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, PG_MSG_PROTECTED, PG_MODULE_ID);
     ss_diag_arg_pointer(prim);

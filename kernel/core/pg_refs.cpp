@@ -5,6 +5,7 @@
  * one such ring held by the geometry module; setting it marks the scene
  * bounds out of date. */
 #include "pg_internal.h"
+#include "ss_handle.h"
 #include "interp/ss_journ.h"
 
 SS_JOURNALLED(CtPref, CvPrimitiveReferenceCreate, (CtPrim prim), prim) {
@@ -20,6 +21,7 @@ CtStatus CvPrimitiveReferenceDestroy(CtPref list, CtBoolean destroy_items) {
 SS_JOURNALLED(CtPref, CvPrimitiveReferenceCopy, (CtPref list, CtBoolean copy_items), list,
               copy_items) {
   if (!list) return nullptr;
+  if (ss_ring_check(list, SS_KIND_PRIM, "CvPrimitiveReferenceCopy")) return nullptr;
   if (!copy_items) return CvGenericReferenceCopy(list, nullptr);
   /* Copies made before a failure are destroyed with their nodes, so that
    * a failed copy leaves nothing behind. A primitive that cannot be copied
@@ -27,7 +29,7 @@ SS_JOURNALLED(CtPref, CvPrimitiveReferenceCopy, (CtPref list, CtBoolean copy_ite
    * that primitive without a word. */
   CtPref tail = CvGenericReferenceCreate(nullptr);
   if (!tail) return nullptr;
-  tail->item = CvPrimitiveCopy((CtPrim)list->item, nullptr);
+  CvGenericReferenceSetItem(tail, CvPrimitiveCopy((CtPrim)list->item, nullptr));
   if (list->item && !tail->item) {
     CvGenericReferenceDestroy(tail, nullptr);
     return nullptr;
@@ -35,7 +37,7 @@ SS_JOURNALLED(CtPref, CvPrimitiveReferenceCopy, (CtPref list, CtBoolean copy_ite
   CtPref last = tail;
   for (CtPref r = list->next; r != list; r = r->next) {
     CtPref c = CvGenericReferenceCreate(nullptr);
-    if (c) c->item = CvPrimitiveCopy((CtPrim)r->item, nullptr);
+    if (c) CvGenericReferenceSetItem(c, CvPrimitiveCopy((CtPrim)r->item, nullptr));
     if (!c || (r->item && !c->item)) {
       if (c) CvGenericReferenceDestroy(c, nullptr);
       last->next = tail;
@@ -56,11 +58,13 @@ CtPref CvPrimitiveReferenceRemove(CtPref list, CtPref *node) {
 }
 
 CtStatus CvPrimitiveReferenceRelease(CtPref list) {
+  if (CtStatus s = ss_ring_check(list, SS_KIND_NONE, "CvPrimitiveReferenceRelease")) return s;
   CtStatus s = 0;
   while (list) {
     CtPref node;
     list = CvGenericReferenceRemove(list, &node);
     CtPrim p = (CtPrim)node->item;
+    CvGenericReferenceSetItem(node, nullptr);
     if (p && (p->flags & CV_PRIM_FLAG_TEMPORARY)) s |= CvPrimitiveDestroy(p);
     s |= CvGenericReferenceDestroy(node, nullptr);
   }
@@ -86,8 +90,19 @@ CtVref CvVertexReferenceRemove(CtVref list, CtVref *node) {
   return CvGenericReferenceRemove(list, node);
 }
 
+/* Before a frame: the scene list is still a closed ring of live
+ * primitives (a caller may have relinked its nodes since it was set). */
+static CtStatus pg_scene_check(void) {
+  return pg_state ? ss_ring_check(pg_state->scene, SS_KIND_PRIM, "the scene list at frame start")
+                  : CV_STATUS_OK;
+}
+
 SS_JOURNALLED(CtStatus, CvPrimitiveListSet, (CtPref list), list) {
   if (!pg_state) return CV_STATUS_FAILED;
+  if (ss_frame_running()) return ss_frame_refuse("CvPrimitiveListSet");
+  if (CtStatus s = ss_ring_check(list, SS_KIND_PRIM, "CvPrimitiveListSet")) return s;
+  ss_handle_root(&pg_state->scene);
+  ss_frame_check_set(pg_scene_check);
   pg_state->scene = list;
   pg_state->scene_count = pg_vref_count(list);
   pg_state->scene_bounds_valid = CV_FALSE;

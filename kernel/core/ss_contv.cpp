@@ -5,6 +5,7 @@
  * the wrong kind. Each direction keeps a one-entry cache of the last id
  * and its handler: renderers ask the same control over and over. */
 #include "ss_diagn.h"
+#include "ss_handle.h"
 #include "ss_module.h"
 #include "ss_msgs.h"
 #include "interp/ss_journ.h"
@@ -54,9 +55,21 @@ CtStatus CvControlGet(CtControl id, CtData *out) {
   return ss_control_read(id, out);
 }
 
+/* The controls whose value is a FILE. */
+static bool ss_control_takes_file(CtControl id) {
+  return id == CV_CONTROL_GEOMETRY_FILE || id == CV_CONTROL_DRIVER_FILE;
+}
+
 SS_JOURNALLED(CtStatus, CvControlSet, (CtControl id, CtData *value), id, value) {
   if (!ss_table || !ss_table->started) return CV_STATUS_KERNEL_NOT_STARTED;
   if (!value) return CV_STATUS_WARNING_ARGUMENT;
+  /* The value's record, and a FILE in it, must live (a data object of the
+   * kernel's, or a caller's own record; a FILE the kernel opened or the
+   * caller's own). */
+  if (CtStatus s = ss_handle_check_foreign(value, SS_KIND_DATA, "CvControlSet")) return s;
+  if (ss_control_takes_file(id) && value->type == CV_TYPE_POINTER)
+    if (CtStatus s = ss_handle_check_foreign(value->value.ptr, SS_KIND_FILE, "CvControlSet"))
+      return s;
   CtData current;
   CvDataSetNull(&current);
   CtStatus status = ss_control_read(id, &current);

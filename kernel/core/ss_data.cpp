@@ -28,6 +28,7 @@ CtData *CvDataCreate(void) {
 CtData *CvDataNew(void) { return CvDataCreate(); }
 
 CtData *CvDataDestroy(CtData *data) {
+  /* The pool's deallocate takes only a live data object of its own. */
   if (data && ss_state && ss_state->data_pool) CvFreeListDeallocate(ss_state->data_pool, data);
   return nullptr;
 }

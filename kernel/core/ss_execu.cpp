@@ -2,11 +2,42 @@
  * one-entry cache. An interrupted execute answers 64 undiagnosed; only an
  * argument error (bit 0x10) is reported (205). */
 #include "ss_diagn.h"
+#include "ss_handle.h"
 #include "ss_module.h"
+#include "ss_modules.h"
 #include "ss_msgs.h"
 #include "interp/ss_journ.h"
+#include "ss_handle.h"
 
 SS_JOURNALLED(CtStatus, CvExecute, (CtExecute id), id) {
+  if (!ss_table || !ss_table->started) return CV_STATUS_FAILED;
+  /* A frame reads the scene, the lights and the view from start to end:
+   * an execute asked from inside one (from an interrupt check, say) would
+   * change them under it. The kernel's own nested executes go through
+   * ss_execute_nested. */
+  if (ss_frame_running()) return ss_frame_refuse("CvExecute");
+  if (CtStatus s = ss_frame_check()) return s;
+  return ss_execute_nested(id);
+}
+
+/* The executes that draw a frame (or write the scene out) from the
+ * scene and light lists and the current view: the renderers' and the
+ * geometry output's. Other modules' executes set those lists themselves
+ * as part of their work (the radiosity solution, a pick). */
+static bool ss_execute_draws(CtExecute id) {
+  switch (CV_ID_MODULE(id)) {
+  case CV_MODULE_RAY:
+  case CV_MODULE_WIREFRAME:
+  case CV_MODULE_SCANLINE:
+  case CV_MODULE_HIDDEN:
+  case CV_MODULE_ABUFFER:
+  case CV_MODULE_REALTIME:
+  case CV_MODULE_GEOOUT: return true;
+  default: return false;
+  }
+}
+
+CtStatus ss_execute_nested(CtExecute id) {
   if (!ss_table || !ss_table->started) return CV_STATUS_FAILED;
   CtExecuteHandler handler = nullptr;
   if (id == ss_table->cache_execute_id && ss_table->cache_execute) {
@@ -17,7 +48,10 @@ SS_JOURNALLED(CtStatus, CvExecute, (CtExecute id), id) {
     ss_table->cache_execute_id = id;
     ss_table->cache_execute = handler = m->execute;
   }
+  const bool frame = ss_execute_draws(id);
+  if (frame) ss_frame_enter();
   CtStatus status = handler(id);
+  if (frame) ss_frame_leave();
   if (status & CV_STATUS_BAD_ARGUMENT) {
     ss_diag_begin(status, SS_MSG_EXECUTE_FAILED, CV_MODULE_SYSTEM);
     ss_diag_arg_int((CtInt32)id);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "ss_diagn.h"
+#include "ss_handle.h"
 #include "ss_msgs.h"
 #include "ss_vars.h"
 
@@ -22,6 +23,7 @@ FILE *CvFileOpen(CtString name, CtFileType type) {
     return nullptr;
   }
   FILE *file = name ? fopen(name, modes[kind]) : nullptr;
+  ss_handle_born(file, SS_KIND_FILE);
   if (!file && ss_file_diagnostics() && !(type & CV_FILE_QUIET)) {
     ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_OPEN_READ_FAILED + (CtInt32)kind - 1,
                   CV_MODULE_SYSTEM);
@@ -34,12 +36,15 @@ FILE *CvFileOpen(CtString name, CtFileType type) {
 /* A stream whose writes failed, or whose last bytes cannot be written,
  * closes (or flushes) with a failure. */
 CtStatus CvFileClose(FILE *file) {
+  if (CtStatus s = ss_handle_check_foreign(file, SS_KIND_FILE, "CvFileClose")) return s;
   if (!file) return 0;
+  ss_handle_died(file);
   const bool failed = ferror(file) != 0;
   return fclose(file) != 0 || failed ? CV_STATUS_FAILED : 0;
 }
 
 CtStatus CvFileFlush(FILE *file) {
+  if (CtStatus s = ss_handle_check_foreign(file, SS_KIND_FILE, "CvFileFlush")) return s;
   if (!file) return 0;
   return fflush(file) != 0 || ferror(file) ? CV_STATUS_FAILED : 0;
 }

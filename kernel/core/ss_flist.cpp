@@ -12,6 +12,7 @@
 #include "mm_alloc.h"
 #include "ss_diagn.h"
 #include "ss_flist.h"
+#include "ss_handle.h"
 #include "ss_module.h"
 #include "ss_msgs.h"
 #include "ss_vars.h"
@@ -31,6 +32,7 @@ struct SsFreeList {
   CtInt32 in_use;
   SsFreeListBlock *blocks;
   CtInt32 block_count;
+  SsKind kind; /* of the elements: handles the kernel records, or none */
 };
 
 static void *ss_link_get(const void *element) {
@@ -51,6 +53,8 @@ CtFreeList CvFreeListCreate(CtNat32 pool_id, CtNat32 element_size) {
   list->pool_id = pool_id;
   list->element_size = size;
   list->per_block = CV_FREE_LIST_BYTES / size;
+  list->kind = ss_handle_pool_claim(pool_id);
+  ss_handle_born(list, SS_KIND_FREE_LIST);
   list->older = ss_state->newest_list;
   if (list->older) list->older->newer = list;
   ss_state->newest_list = list;
@@ -114,15 +118,29 @@ CtPointer CvFreeListAllocate(CtFreeList list) {
   void *element = list->free_chain;
   list->free_chain = ss_link_get(element);
   list->in_use++;
+  if (list->kind) ss_handle_born(element, list->kind);
   return element;
 }
 
 CtStatus CvFreeListDeallocate(CtFreeList list, CtPointer element) {
   if (!list || !element || list->in_use == 0) return 0;
+  /* A handle's record goes back once, and only to its own list. */
+  if (list->kind) {
+    if (CtStatus s = ss_handle_check(element, list->kind, "CvFreeListDeallocate")) return s;
+    ss_handle_died(element);
+  }
   ss_link_set(element, list->free_chain);
   list->free_chain = element;
   list->in_use--;
   return 0;
+}
+
+/* The handles a list's block held die with it, and their addresses are
+ * forgotten: the block may serve any list from now on. */
+static void ss_block_elements_die(CtFreeList list, SsFreeListBlock *block) {
+  if (!list->kind) return;
+  for (CtNat32 k = 0; k < list->per_block; k++)
+    ss_handle_forget(block->elements + (size_t)k * list->element_size);
 }
 
 CtStatus CvFreeListPurge(CtFreeList list) {
@@ -131,6 +149,7 @@ CtStatus CvFreeListPurge(CtFreeList list) {
     SsFreeListBlock *block = list->blocks;
     list->blocks = block->next;
     list->block_count--;
+    ss_block_elements_die(list, block);
     ss_block_release(block);
   }
   list->free_chain = nullptr;
@@ -139,9 +158,13 @@ CtStatus CvFreeListPurge(CtFreeList list) {
 
 CtStatus CvFreeListDestroy(CtFreeList list) {
   if (!list || !ss_state) return 0;
+  if (CtStatus s = ss_handle_check(list, SS_KIND_FREE_LIST, "CvFreeListDestroy")) return s;
+  ss_handle_died(list);
+  ss_handle_pool_unclaim(list->kind);
   while (list->blocks) {
     SsFreeListBlock *block = list->blocks;
     list->blocks = block->next;
+    ss_block_elements_die(list, block);
     ss_block_to_heap(block);
   }
   if (list->newer)

@@ -6,6 +6,9 @@
  * first initialise pass after the kernel opens. */
 #include "ss_vars.h"
 #include "cv_geom.h"
+#include "ss_diagn.h"
+#include "ss_handle.h"
+#include "ss_msgs.h"
 
 static CtFreeList ss_gref_pool(void) { return ss_state ? ss_state->gref_pool : nullptr; }
 
@@ -16,7 +19,38 @@ CtGref CvGenericReferenceCreate(void *item) {
   if (!r) return nullptr;
   r->next = r;
   r->item = item;
+  ss_handle_hold(item);
   return r;
+}
+
+void CvGenericReferenceSetItem(CtGref r, void *item) {
+  if (!r || ss_handle_check(r, SS_KIND_REF, "CvGenericReferenceSetItem")) return;
+  ss_handle_release(r->item);
+  r->item = item;
+  ss_handle_hold(item);
+}
+
+void CvGenericReferenceSetNext(CtGref r, CtGref next) {
+  if (!r || ss_handle_check(r, SS_KIND_REF, "CvGenericReferenceSetNext") ||
+      ss_handle_check(next, SS_KIND_REF, "CvGenericReferenceSetNext"))
+    return;
+  /* Linking r to a node of its own chain closes it; to a node of a ring
+   * of others, it would leave r's ring open. */
+  if (next && next != r && next->next != next) {
+    const int reaches = ss_ring_reaches(next, r);
+    if (reaches < 0) {
+      ss_ring_check(next, SS_KIND_NONE, "CvGenericReferenceSetNext");
+      return;
+    }
+    if (reaches == 0) {
+      ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_RING_LINK, CV_MODULE_SYSTEM);
+      ss_diag_arg_pointer(r);
+      ss_diag_arg_pointer(next);
+      ss_diag_post();
+      return;
+    }
+  }
+  r->next = next;
 }
 
 CtGref CvGenericReferenceAppend(CtGref a, CtGref b) {
@@ -32,12 +66,26 @@ CtStatus CvGenericReferenceDebug(CtGref) { return 0; }
 
 CtStatus CvGenericReferenceDestroy(CtGref list, CtGrefItemFunc fn) {
   if (!list) return 0;
+  if (CtStatus s = ss_ring_check(list, SS_KIND_NONE, "CvGenericReferenceDestroy")) return s;
+  /* The active scene or light list, while a frame reads it. */
+  if (ss_frame_running()) {
+    CtGref node = list;
+    do {
+      if (ss_handle_is_root(node)) return ss_frame_refuse("CvGenericReferenceDestroy");
+      node = node->next;
+    } while (node != list);
+  }
   CtFreeList pool = ss_gref_pool();
   CtGref r = list->next;
   for (;;) {
     CtGref next = r->next;
     bool last = r == list;
-    if (fn && r->item) fn(r->item);
+    /* The node lets its item go before the item is destroyed, so that the
+     * item is taken out of every other node still naming it. */
+    void *item = r->item;
+    ss_handle_release(item);
+    r->item = nullptr;
+    if (fn && item) fn(item);
     if (pool) CvFreeListDeallocate(pool, r);
     if (last) break;
     r = next;
@@ -46,7 +94,7 @@ CtStatus CvGenericReferenceDestroy(CtGref list, CtGrefItemFunc fn) {
 }
 
 CtGref CvGenericReferenceCopy(CtGref list, CtGrefCopyFunc fn) {
-  if (!list) return nullptr;
+  if (!list || ss_ring_check(list, SS_KIND_NONE, "CvGenericReferenceCopy")) return nullptr;
   /* The tail's copy is made first; the following copies link after it,
    * and the ring closes onto the first copy, which is the new tail. */
   CtGref tail = CvGenericReferenceCreate(fn ? fn(list->item) : list->item);

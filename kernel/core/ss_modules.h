@@ -17,5 +17,8 @@ CtString ss_module_name(CtNat32 id);
 /* The kernel's status word (the CV_CONTROL_STATUS control) that a module
  * ORs its statuses into, or stand_in when the kernel answers none. */
 CtStatus *ss_status_word(CtStatus *stand_in);
+/* CvExecute for the kernel's own executes made inside another (the maps a
+ * light or an environment renders): not refused while a frame runs. */
+CtStatus ss_execute_nested(CtExecute id);
 
 #endif

@@ -29,4 +29,12 @@ enum {
   SS_MSG_RELEASES_DIFFER = 549      /* name, id, version, name, id, version */
 };
 
+/* Handles (ss_handle.h). */
+enum {
+  SS_MSG_RING_LINK = 482,       /* node, node of another ring */
+  SS_MSG_HANDLE_NOT_LIVE = 484, /* caller, handle, kind wanted */
+  SS_MSG_FRAME_RUNNING = 485,   /* caller */
+  SS_MSG_RING_OPEN = 486,       /* caller, ring */
+};
+
 #endif

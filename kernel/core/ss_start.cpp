@@ -10,6 +10,7 @@
 
 #include "mm_alloc.h"
 #include "ss_diagn.h"
+#include "ss_handle.h"
 #include "ss_flist.h"
 #include "ss_module.h"
 #include "ss_msgs.h"
@@ -94,6 +95,7 @@ CtStatus ss_modules_update(void) {
 
 CtStatus ss_system_close(void) {
   if (!ss_table) return CV_STATUS_WARNING_NOT_INITIALISED;
+  if (ss_frame_running()) return ss_frame_refuse("ss_system_close");
   CtStatus result = 0;
   for (SsModule *m = ss_table->last; m; m = m->prev) {
     if (!m->registered || !m->initialised || !m->terminate) continue;
@@ -118,6 +120,7 @@ CtStatus ss_system_close(void) {
   ss_state = nullptr;
   mm_free(ss_table);
   ss_table = nullptr;
+  ss_handle_reset();
   return result;
 }
 

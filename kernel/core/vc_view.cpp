@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "mm_alloc.h"
+#include "ss_handle.h"
 #include "ss_diagn.h"
 #include "vc_msgs.h"
 #include "vc_vars.h"
@@ -63,6 +64,7 @@ static CtView vc_new_record(void) {
   CtView v = (CtView)mm_alloc(sizeof *v);
   if (!v) return nullptr;
   memset(v, 0, sizeof *v);
+  ss_handle_born(v, SS_KIND_VIEW);
   v->all_next = vc_state->all;
   vc_state->all = v;
   return v;
@@ -74,6 +76,7 @@ static void vc_free_record(CtView v) {
       *p = v->all_next;
       break;
     }
+  ss_handle_died(v);
   mm_free(v);
 }
 
@@ -133,6 +136,8 @@ CtStatus CvViewDestroy(CtView view) {
     ss_diag_post();
     return CV_STATUS_WARNING_ARGUMENT;
   }
+  if (CtStatus s = ss_handle_check(view, SS_KIND_VIEW, "CvViewDestroy")) return s;
+  if (ss_frame_running() && vc_state->current == view) return ss_frame_refuse("CvViewDestroy");
   if (vc_state->current == view) CvViewSet(&vc_state->templ);
   /* A destroyed view leaves the stack, and the stop must not free it again. */
   for (CtView *p = &vc_state->stack_top; *p; p = &(*p)->stack_link)

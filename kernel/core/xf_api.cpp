@@ -8,6 +8,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "ss_handle.h"
 #include "xf_vars.h"
 #include "interp/ss_journ.h"
 
@@ -80,6 +81,8 @@ SS_JOURNALLED(CtTransform, CvTransformCopy, (CtTransform t), t) {
 
 CtStatus CvTransformDestroy(CtTransform t) {
   if (!t) return 0;
+  if (ss_handle_may_destroy(t, SS_KIND_TRANSFORM, "CvTransformDestroy"))
+    return CV_STATUS_ERROR_ARGUMENT;
   if (t->flags & XF_FLAG_DESTROYED) return CV_STATUS_ERROR_ARGUMENT;
   t->flags |= XF_FLAG_DESTROYED;
   xf_record_release(t);

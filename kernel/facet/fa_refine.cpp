@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/ss_diagn.h"
+#include "core/ss_handle.h"
 #include "fa_msgs.h"
 #include "interp/ss_journ.h"
 
@@ -174,7 +175,9 @@ SS_JOURNALLED(CtFacetRefinement, CvFacetRefinementCopy, (CtFacetRefinement refin
 
 CtStatus CvFacetRefinementDestroy(CtFacetRefinement refinement) {
   if (!refinement) return fa_status(0);
-  if (!fa_state || (refinement->flags & FA_DESTROYED)) return fa_status(CV_STATUS_ERROR_ARGUMENT);
+  if (!fa_state || ss_handle_check(refinement, SS_KIND_REFINEMENT, "CvFacetRefinementDestroy") ||
+      (refinement->flags & FA_DESTROYED))
+    return fa_status(CV_STATUS_ERROR_ARGUMENT);
   refinement->flags |= FA_DESTROYED;
   fa_refinement_release(refinement);
   return fa_status(0);

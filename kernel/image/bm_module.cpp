@@ -21,6 +21,7 @@ CtStatus bm_nothing_line(const CtInt32 *, const CtInt32 *) { return 0; }
 CtStatus bm_nothing_mode(CtInt32) { return 0; }
 
 CtStatus bm_image_begin(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
+  bm_state->file = fd_live_file(bm_state->file);
   fd_frame_begin(&bm_state->frame, bm_state->file, false, y0, y1);
   return fd_frame_begun(&bm_state->frame,
                         bm_write_begin(&bm_state->writer, bm_state->file, x0, x1, y0, y1),

@@ -1,5 +1,6 @@
 // fd_module.cpp: module plumbing shared by the image file drivers.
 #include "fd_module.h"
+#include "core/ss_handle.h"
 
 #include "core/ss_interrupt.h"
 #include "core/ss_modules.h"
@@ -16,6 +17,10 @@ bool status_interrupted() {
 }
 
 } // namespace
+
+FILE *fd_live_file(FILE *file) {
+  return ss_handle_check_foreign(file, SS_KIND_FILE, "image output") ? nullptr : file;
+}
 
 void fd_frame_begin(FdFrame *frame, FILE *file, bool rewinds, int32_t y0, int32_t y1) {
   const int64_t here = file && !rewinds ? int64_t(ftello(file)) : 0;

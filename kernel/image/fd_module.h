@@ -91,6 +91,9 @@ struct FdFrame {
 // that starts its file over (its bytes begin at 0), else they begin where
 // the file stands.
 void fd_frame_begin(FdFrame *frame, FILE *file, bool rewinds, int32_t y0, int32_t y1);
+// The driver's file, or null (and 484 posted) when the kernel knows it
+// closed since it was set: the writers then fail as without a file.
+FILE *fd_live_file(FILE *file);
 inline void fd_frame_row(FdFrame *frame) { ++frame->rows; }
 // True when the open frame was interrupted: its bytes are then cut off and
 // the warning posted. The frame is closed either way.

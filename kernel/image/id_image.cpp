@@ -9,6 +9,7 @@
  * then by probing the file's contents.
  */
 #include "id_vars.h"
+#include "core/ss_handle.h"
 
 #include <ctype.h>
 #include <fcntl.h>
@@ -44,6 +45,7 @@ CtImage CvImageCreate(void) {
   else
     s->image_head = node;
   s->image_tail = node;
+  ss_handle_born(&node->image, SS_KIND_IMAGE);
   return &node->image;
 }
 
@@ -51,6 +53,7 @@ CtStatus CvImageDestroy(CtImage image) {
   IdState *s = id_state;
   IdImageNode *node = id_image_node(image);
   if (node == nullptr) return CV_STATUS_BAD_ARGUMENT;
+  ss_handle_died(image);
   if (node->prev != nullptr)
     node->prev->next = node->next;
   else

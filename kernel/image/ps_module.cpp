@@ -24,6 +24,7 @@ CtStatus ps_set_mode(CtInt32) { return 0; }
 CtStatus ps_probe(CtImage) { return CV_STATUS_NOT_PROVIDED; }
 
 CtStatus ps_image_begin_slot(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
+  ps_state->writer.file = fd_live_file(ps_state->writer.file);
   fd_frame_begin(&ps_state->frame, ps_state->writer.file, false, y0, y1);
   const CtStatus st =
       ps_image_begin(&ps_state->writer, x0, x1, y0, y1, fd_driver_title(), fd_user());

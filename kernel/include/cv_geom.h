@@ -278,9 +278,14 @@ CV_API CtStatus CvVertexIncrement(CtPrim prim, CtVert destination, CtDouble s, C
 CV_API CtGref CvGenericReferenceCreate(void *item);
 CV_API CtGref CvGenericReferenceAppend(CtGref a, CtGref b);
 CV_API CtStatus CvGenericReferenceDebug(CtGref list);
-static inline void CvGenericReferenceSetItem(CtGref r, void *item) { r->item = item; }
+/* Names item in node r (the node holds it: see docs/kernel-api.md). */
+CV_API void CvGenericReferenceSetItem(CtGref r, void *item);
 static inline void *CvGenericReferenceGetItem(CtGref r) { return r->item; }
-static inline void CvGenericReferenceSetNext(CtGref r, CtGref next) { r->next = next; }
+/* Links node r to next. Refused (with a diagnostic) when next is a live
+ * node of a ring of others that r is not part of: a node of one ring is
+ * not linked into another, which would leave a ring that never comes
+ * back to its head. */
+CV_API void CvGenericReferenceSetNext(CtGref r, CtGref next);
 static inline CtGref CvGenericReferenceGetNext(CtGref r) { return r->next; }
 typedef void (*CtGrefItemFunc)(void *item);
 typedef void *(*CtGrefCopyFunc)(void *item);

@@ -8,6 +8,7 @@
 #include "ci_rows.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
+#include "core/ss_handle.h"
 
 namespace {
 
@@ -54,20 +55,22 @@ const Destroyer destroyers[] = {
 /* Raw memory: what the allocators hand out, and all that the calls that
  * free or resize memory take. */
 CiType raw_memory = {(char *)"raw memory", nullptr, nullptr, CV_TYPE_POINTER};
+/* An element of a free list: given back only to its list, never freed. */
+CiType list_element = {(char *)"free-list element", nullptr, nullptr, CV_TYPE_POINTER};
 
-const CtString allocators[] = {"CvAllocate", "CvReallocate", "CvFreeListAllocate"};
+const CtString allocators[] = {"CvAllocate", "CvReallocate"};
 
 /* A generic pointer argument that is followed as one kind of object. */
 struct Wanted {
   CtString name;
   int argument;
-  CtString kind; /* a type name; null: raw memory */
+  CtString kind; /* a type name; null: raw memory; "": a free-list element */
 };
 const Wanted wanted_kinds[] = {
     {"CvFileFlush", 0, "FILE"},
     {"CvDeallocate", 0, nullptr},
     {"CvReallocate", 0, nullptr},
-    {"CvFreeListDeallocate", 1, nullptr},
+    {"CvFreeListDeallocate", 1, ""},
 };
 
 const Destroyer *destroyer_of(CtString name) {
@@ -82,7 +85,7 @@ bool is_generic(const CiType *type) { return !strcmp(type->name, "CtGenericPtr")
 const CiType *wanted_kind(const CiFunction *f, const CiArg *arg, int k) {
   for (const Wanted &w : wanted_kinds)
     if (w.argument == k && !strcmp(w.name, f->name))
-      return w.kind ? ci_find_type(w.kind) : &raw_memory;
+      return !w.kind ? &raw_memory : !*w.kind ? &list_element : ci_find_type(w.kind);
   return is_generic(arg->type) ? nullptr : arg->type;
 }
 
@@ -111,14 +114,64 @@ void post_dead(const CiFunction *f, int k, const void *p, const char *text) {
   ci_post_unknown_pointer(text);
 }
 
-void post_kind(const CiFunction *f, int k, const CiType *have, const CiType *want) {
+void post_kind_named(const CiFunction *f, int k, CtString have, const CiType *want) {
   ci_report_location();
   ss_diag_begin(CV_STATUS_FAILED, CI_MSG_HANDLE_KIND, CV_MODULE_INTERP);
   ss_diag_arg_string(f->name);
   ss_diag_arg_int(k + 1);
-  ss_diag_arg_string(have ? have->name : "pointer of no kind the interpreter knows");
+  ss_diag_arg_string(have);
   ss_diag_arg_string(want->name);
   ss_diag_post();
+}
+
+void post_kind(const CiFunction *f, int k, const CiType *have, const CiType *want) {
+  post_kind_named(f, k, have ? have->name : "pointer of no kind the interpreter knows", want);
+}
+
+/* The kernel's record of each handle type the kernel keeps one for. */
+struct KernelKind {
+  CtString type;
+  SsKind kind;
+};
+const KernelKind kernel_kinds[] = {
+    {"CtPrim", SS_KIND_PRIM},
+    {"CtPref", SS_KIND_REF},
+    {"CtVref", SS_KIND_REF},
+    {"CtSref", SS_KIND_REF},
+    {"CtGref", SS_KIND_REF},
+    {"CtShader", SS_KIND_SHADER},
+    {"CtMaterial", SS_KIND_MATERIAL},
+    {"CtTexture", SS_KIND_TEXTURE},
+    {"CtTransform", SS_KIND_TRANSFORM},
+    {"CtView", SS_KIND_VIEW},
+    {"CtFreeList", SS_KIND_FREE_LIST},
+    {"CtImage", SS_KIND_IMAGE},
+    {"FILE", SS_KIND_FILE},
+    {"CtFacetRefinement", SS_KIND_REFINEMENT},
+};
+
+SsKind kernel_kind(const CiType *type) {
+  if (type == &raw_memory) return SS_KIND_MEMORY;
+  for (const KernelKind &k : kernel_kinds)
+    if (!strcmp(k.type, type->name)) return k.kind;
+  return SS_KIND_NONE;
+}
+
+/* The kernel's word on a handle, which it keeps for the kinds it records:
+ * an object of another kind is refused whatever the interpreter was told
+ * of it (a generic pointer a call answered, a data object's pointer). */
+bool kernel_kind_fits(const CiFunction *f, int k, const void *p, const CiType *want) {
+  const SsKind wanted = kernel_kind(want);
+  const SsKind have = ss_handle_kind(p);
+  if (wanted == SS_KIND_NONE || have == SS_KIND_NONE || have == wanted) return true;
+  CtString named = ss_handle_kind_name(have);
+  for (const KernelKind &kk : kernel_kinds)
+    if (kk.kind == have) {
+      named = kk.type;
+      break;
+    }
+  post_kind_named(f, k, named, want);
+  return false;
 }
 
 /* One handle for argument k: alive, and of the kind wanted (data: any
@@ -136,7 +189,11 @@ bool handle_fits(const CiFunction *f, const CiArg *arg, int k, const void *p, co
     return false;
   }
   const CiType *want = wanted_kind(f, arg, k);
+  if (want && !kernel_kind_fits(f, k, p, want)) return false;
   if (!want || have == want) return true;
+  /* A live object of the kind by the kernel's record fits, whatever type
+   * the call that answered it was declared with. */
+  if (kernel_kind(want) != SS_KIND_NONE && ss_handle_kind(p) == kernel_kind(want)) return true;
   post_kind(f, k, have, want);
   return false;
 }
@@ -226,6 +283,7 @@ void ci_handles_after(const CiFunction *function, const CtData *arguments, const
   const CiType *kind = function->return_type;
   for (CtString name : allocators)
     if (!strcmp(name, function->name)) kind = &raw_memory;
+  if (!strcmp(function->name, "CvFreeListAllocate")) kind = &list_element;
   /* What a call makes from an object of another kind goes with it: the
    * polygons of a primitive, the nodes of a free list. */
   const void *owner = nullptr;

@@ -9,14 +9,26 @@
 #include "ci_interp.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
+#include "core/ss_handle.h"
 
 /* Open addressing over pointer values; 0 marks an empty slot. A slot is
- * never emptied: a destroyed object's slot is marked dead, and comes alive
- * again when a call hands out the same address. */
+ * never emptied: a destroyed object's slot is marked dead.
+ *
+ * Whether an object lives is the kernel's to say for every object it
+ * records (ss_handle.h): a slot's own dead flag speaks only for the objects
+ * the kernel does not record (the blocks of a primitive, contents, surface
+ * records). A dead slot comes alive again only when the kernel records a
+ * new object at the address, or, for those others, when a call hands the
+ * address out again.
+ *
+ * What a call made from another object (the polygons of a primitive) is
+ * chained to its owner through the sibling links, so that the owner's
+ * destroy reaches its children without a search of the table. */
 typedef struct CiKnownSlot {
   uintptr_t p;
   const CiType *kind; /* the type of the call's result or variable that gave it */
   uintptr_t owner;    /* the object it was made from (destroyed with it), or 0 */
+  uintptr_t first_child, previous_sibling, next_sibling;
   bool dead;
 } CiKnownSlot;
 
@@ -35,9 +47,16 @@ static CiKnownSlot *ci_known_find(uintptr_t p) {
   }
 }
 
+/* Dead: by the kernel's record when it keeps one, else by the slot's. */
+static bool ci_slot_dead(const CiKnownSlot *slot) {
+  const void *p = (const void *)slot->p;
+  if (ss_handle_kind(p) != SS_KIND_NONE) return false;
+  return ss_handle_dead(p) || slot->dead;
+}
+
 static bool ci_known_has(uintptr_t p) {
   const CiKnownSlot *slot = ci_known_find(p);
-  return slot && !slot->dead;
+  return slot && !ci_slot_dead(slot);
 }
 
 static CiKnownSlot *ci_known_put(CiKnownSlot *slots, size_t size, uintptr_t p) {
@@ -65,9 +84,30 @@ static CiKnownSlot *ci_known_add(uintptr_t p) {
   ci_known_count++;
   CiKnownSlot *slot = ci_known_put(ci_known_slots, ci_known_size, p);
   slot->kind = nullptr;
-  slot->owner = 0;
+  slot->owner = slot->first_child = slot->previous_sibling = slot->next_sibling = 0;
   slot->dead = false;
   return slot;
+}
+
+/* Takes a slot out of its owner's chain of children. */
+static void ci_known_unchain(CiKnownSlot *slot) {
+  if (!slot->owner) return;
+  if (CiKnownSlot *previous = ci_known_find(slot->previous_sibling))
+    previous->next_sibling = slot->next_sibling;
+  else if (CiKnownSlot *owner = ci_known_find(slot->owner))
+    owner->first_child = slot->next_sibling;
+  if (CiKnownSlot *next = ci_known_find(slot->next_sibling))
+    next->previous_sibling = slot->previous_sibling;
+  slot->owner = slot->previous_sibling = slot->next_sibling = 0;
+}
+
+static void ci_known_chain(CiKnownSlot *slot, uintptr_t owner_pointer) {
+  CiKnownSlot *owner = ci_known_find(owner_pointer);
+  if (!owner || owner == slot) return;
+  slot->owner = owner_pointer;
+  slot->next_sibling = owner->first_child;
+  if (CiKnownSlot *next = ci_known_find(owner->first_child)) next->previous_sibling = slot->p;
+  owner->first_child = slot->p;
 }
 
 static bool ci_is_pointer_tag(CtNat32 tag) {
@@ -80,12 +120,19 @@ static bool ci_is_generic(const CiType *kind) {
 }
 
 void ci_known_handle(const void *pointer, const CiType *kind, const void *owner) {
+  /* A call that hands out an object the kernel knows to be destroyed (a
+   * ring node still naming it, say) does not bring it back. */
+  if (ss_handle_dead(pointer)) return;
   const bool fresh = !ci_known_find((uintptr_t)pointer);
   CiKnownSlot *slot = ci_known_add((uintptr_t)pointer);
   if (!slot) return;
+  const bool reborn = fresh || ci_slot_dead(slot) || slot->dead;
   /* A generic pointer to an object already known keeps the object's kind. */
-  if (slot->dead || fresh || !slot->kind || !ci_is_generic(kind)) {
-    if (slot->dead || fresh) slot->owner = (uintptr_t)owner;
+  if (reborn || !slot->kind || !ci_is_generic(kind)) {
+    if (reborn) {
+      ci_known_unchain(slot);
+      if (owner) ci_known_chain(slot, (uintptr_t)owner);
+    }
     slot->kind = kind;
   }
   slot->dead = false;
@@ -93,22 +140,27 @@ void ci_known_handle(const void *pointer, const CiType *kind, const void *owner)
 
 const CiType *ci_known_kind(const void *pointer) {
   const CiKnownSlot *slot = ci_known_find((uintptr_t)pointer);
-  return slot && !slot->dead ? slot->kind : nullptr;
+  return slot && !ci_slot_dead(slot) ? slot->kind : nullptr;
 }
 
 bool ci_known_dead(const void *pointer) {
+  if (ss_handle_dead(pointer)) return true;
   const CiKnownSlot *slot = ci_known_find((uintptr_t)pointer);
-  return slot && slot->dead;
+  return slot && ci_slot_dead(slot);
 }
 
 void ci_known_destroyed(const void *pointer) {
   CiKnownSlot *slot = ci_known_find((uintptr_t)pointer);
-  if (!slot || slot->dead) return;
+  if (!slot) return;
+  const bool was_dead = slot->dead;
   slot->dead = true;
-  /* What was made from it goes with it. */
-  for (size_t k = 0; k < ci_known_size; k++)
-    if (ci_known_slots[k].p && !ci_known_slots[k].dead && ci_known_slots[k].owner == slot->p)
-      ci_known_destroyed((const void *)ci_known_slots[k].p);
+  ci_known_unchain(slot);
+  if (was_dead) return;
+  /* What was made from it goes with it. The slot is found afresh after
+   * every child: nothing is added meanwhile, so the table keeps its place,
+   * but the chain's head moves as children leave it. */
+  while (CiKnownSlot *child = ci_known_find(ci_known_find((uintptr_t)pointer)->first_child))
+    ci_known_destroyed((const void *)child->p);
 }
 
 void ci_known_variable(const CiVariable *v) {

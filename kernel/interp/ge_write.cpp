@@ -16,6 +16,7 @@
 #include <string.h>
 
 #include "ge_vars.h"
+#include "core/ss_handle.h"
 
 namespace {
 
@@ -344,19 +345,31 @@ static CtStatus write_scene(void) {
   return 0;
 }
 
+/* True when the file set was closed since (the kernel's record says so):
+ * the control forgets it and nothing is written. */
+bool file_closed() {
+  GeState *s = ge_state;
+  if (!ss_handle_check_foreign(s->file, SS_KIND_FILE, "geometry output")) return false;
+  s->file = nullptr;
+  return true;
+}
+
 CtStatus ge_write_scene(void) {
+  if (file_closed()) return CV_STATUS_WARNING_ARGUMENT;
   begin_output();
   return end_output(write_scene());
 }
 
 CtStatus CvPrimitiveOutput(CtPrim prim) {
   if (!ge_state) return CV_STATUS_KERNEL_NOT_STARTED;
+  if (file_closed()) return CV_STATUS_WARNING_ARGUMENT;
   clear_status();
   if (!prim) return finish(0);
   return finish(write_primitive(prim));
 }
 
 CtStatus CvPolygonOutput(CtPrim prim, CtPoly poly) {
+  if (ge_state && file_closed()) return CV_STATUS_WARNING_ARGUMENT;
   if (!ge_state) return CV_STATUS_KERNEL_NOT_STARTED;
   clear_status();
   if (!prim) return finish(0);

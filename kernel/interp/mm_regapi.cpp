@@ -1,14 +1,34 @@
 /* mm_regapi.cpp - the memory module's API as the interpreter sees it: the
  * heap calls and the memory controls. */
 #include "ci_interp.h"
+#include "ci_rows.h"
 #include "core/mm_alloc.h"
+#include "core/ss_handle.h"
 
+/* The blocks are recorded as memory blocks, so that the free and the
+ * resize take nothing else (an element of a free list, a handle). */
 static void CvAllocate_wrapper(CtData *a, CtData *r) {
-  CvDataSetGenericPtr(r, mm_alloc(a[0].value.n32));
+  void *block = mm_alloc(a[0].value.n32);
+  ss_handle_born(block, SS_KIND_MEMORY);
+  CvDataSetGenericPtr(r, block);
 }
-static void CvDeallocate_wrapper(CtData *a, CtData *) { mm_free(a[0].value.ptr); }
+static void CvDeallocate_wrapper(CtData *a, CtData *) {
+  if (ss_handle_check(a[0].value.ptr, SS_KIND_MEMORY, "CvDeallocate")) return;
+  ss_handle_died(a[0].value.ptr);
+  mm_free(a[0].value.ptr);
+}
 static void CvReallocate_wrapper(CtData *a, CtData *r) {
-  CvDataSetGenericPtr(r, mm_realloc(a[0].value.ptr, a[1].value.n32));
+  void *block = a[0].value.ptr;
+  if (ss_handle_check(block, SS_KIND_MEMORY, "CvReallocate")) {
+    ci_fail_handle(r);
+    return;
+  }
+  void *moved = mm_realloc(block, a[1].value.n32);
+  if (moved || a[1].value.n32 == 0) {
+    ss_handle_died(block);
+    ss_handle_born(moved, SS_KIND_MEMORY);
+  }
+  CvDataSetGenericPtr(r, moved);
 }
 
 CtStatus mm_register_api(void) {

@@ -4,6 +4,7 @@
  * the caller's list put back afterwards. */
 #include <cmath>
 
+#include "core/ss_handle.h"
 #include "rp_internal.h"
 
 CtBoolean rp_visible(const CtFloat from[3], const CtFloat to[3], const CtFloat u[3]) {
@@ -53,13 +54,18 @@ CtBoolean rp_eye_visible(const CtFloat p[3]) {
 void rp_visibility_setup(void) {
   RpState *s = rp_state;
   s->saved_scene = CvPrimitiveListGet();
+  /* The kernel's own swap of the scene list, inside the radiosity execute. */
+  const int frame = ss_frame_suspend();
   if (s->visibility_list) CvPrimitiveListSet(s->visibility_list);
+  ss_frame_resume(frame);
   CvRayTraceInitialise();
 }
 
 void rp_visibility_teardown(void) {
   RpState *s = rp_state;
   CvRayTraceTerminate();
+  const int frame = ss_frame_suspend();
   CvPrimitiveListSet(s->saved_scene);
+  ss_frame_resume(frame);
   s->saved_scene = nullptr;
 }

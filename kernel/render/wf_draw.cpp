@@ -278,12 +278,7 @@ CtStatus draw_list(CtPref list, bool clip, CtInt32 level) {
           CtPref e = CvPrimitiveExpand(prim, nullptr, CV_EXPAND_LINES);
           if (e) {
             result |= draw_list(e, clip, level - 1);
-            CtPref n = e;
-            do {
-              pg_prim_destroy_if_temporary((CtPrim)CvGenericReferenceGetItem(n));
-              n = CvGenericReferenceGetNext(n);
-            } while (n != e);
-            CvPrimitiveReferenceDestroy(e, CV_FALSE);
+            CvPrimitiveReferenceRelease(e);
           }
         }
       }

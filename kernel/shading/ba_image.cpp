@@ -8,6 +8,7 @@
  * 0-7), 2 RGB16, 3 ARGB16 (5-bit channels), 4 RGB16 5-6-5, 5 RGB24 (bytes
  * red, green, blue from the lowest address). Other types give black. */
 #include "ba_shaders.h"
+#include "core/ss_handle.h"
 #include "si_compiled.h"
 
 typedef struct BaImage {
@@ -27,7 +28,7 @@ typedef struct BaImage {
 
 static const SiParam ba_image_params[] = {
     SI_PARAM_STRING_OF(BaImage, file_name, "file name"),
-    SI_PARAM_HANDLE_OF(BaImage, image, "image"),
+    SI_PARAM_HANDLE_OF(BaImage, image, "image", SS_KIND_IMAGE),
     SI_PARAM_INT_OF(BaImage, pixel_type, "pixel type", 0),
 };
 static const SiGlobalUse ba_image_globals[] = {
@@ -75,7 +76,12 @@ static void ba_image_changed(void *data) {
 static void ba_image_evaluate(void *data) {
   BaImage *d = (BaImage *)data;
   const CtImage im = d->in_use;
-  if (!im || !im->pixels || im->width == 0 || im->height == 0 || im->bits_per_pixel <= 0) {
+  /* The image argument may have been destroyed since it was set: it is
+   * read only while it lives (a caller's own record the kernel never
+   * knew is read as before). */
+  if (!im || ss_handle_dead(im) ||
+      (ss_handle_kind(im) != SS_KIND_NONE && ss_handle_kind(im) != SS_KIND_IMAGE) || !im->pixels ||
+      im->width == 0 || im->height == 0 || im->bits_per_pixel <= 0) {
     *d->Cb = {0, 0, 0};
     return;
   }

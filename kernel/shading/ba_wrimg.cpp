@@ -3,6 +3,7 @@
  * outside [0, 1] in a clamped direction keep the incoming colour. The
  * preview form takes the nearest texel, the full form a filtered sample. */
 #include "ba_shaders.h"
+#include "core/ss_handle.h"
 #include "si_compiled.h"
 #include "si_internal.h"
 
@@ -22,7 +23,7 @@ typedef struct BaWrappedImage {
 
 static const SiParam ba_wrimg_params[] = {
     SI_PARAM_STRING_OF(BaWrappedImage, file_name, "file name"),
-    SI_PARAM_HANDLE_OF(BaWrappedImage, texture, "texture"),
+    SI_PARAM_HANDLE_OF(BaWrappedImage, texture, "texture", SS_KIND_TEXTURE),
     SI_PARAM_BOOLEAN_OF(BaWrappedImage, clamp_s, "clamp_s", 0),
     SI_PARAM_BOOLEAN_OF(BaWrappedImage, clamp_t, "clamp_t", 0),
 };

@@ -6,6 +6,7 @@
 
 #include "core/mm_alloc.h"
 #include "si_compiled.h"
+#include "core/ss_handle.h"
 #include "si_internal.h"
 
 static CtDataType si_param_tag(SiParamKind kind) {
@@ -117,7 +118,11 @@ void si_compiled_set_arg(void *data, CtNat32 index, CtData *value) {
       *(char **)field = copy;
       break;
     }
-    case SI_PARAM_HANDLE: *(void **)field = value->value.ptr; break;
+    case SI_PARAM_HANDLE:
+      /* Only a live object of the argument's kind (an image, a texture). */
+      if (ss_handle_check_value(value->value.ptr, (SsKind)p.handle, "CvShaderSetArg")) return;
+      *(void **)field = value->value.ptr;
+      break;
   }
 }
 

@@ -47,6 +47,7 @@ typedef struct SiParam {
   SiParamKind kind;
   CtNat32 offset;
   CtFloat value[3]; /* default: the number, or the three components */
+  CtNat32 handle;   /* a handle's kind (SsKind): what a value must be */
 } SiParam;
 
 typedef struct SiGlobalUse {
@@ -79,7 +80,8 @@ typedef struct SiInstanceHead {
 
 #define SI_TABLE(a) a, (CtNat32)(sizeof(a) / sizeof((a)[0]))
 #define SI_NO_TABLE nullptr, 0
-#define SI_PARAM_OF(T, field, name, kind, a, b, c) {name, kind, (CtNat32)offsetof(T, field), {a, b, c}}
+#define SI_PARAM_OF(T, field, name, kind, a, b, c) \
+  { name, kind, (CtNat32)offsetof(T, field), {a, b, c}, 0 }
 #define SI_PARAM_FLOAT_OF(T, field, name, v) SI_PARAM_OF(T, field, name, SI_PARAM_FLOAT, v, 0, 0)
 #define SI_PARAM_INT_OF(T, field, name, v) SI_PARAM_OF(T, field, name, SI_PARAM_INT, v, 0, 0)
 #define SI_PARAM_BOOLEAN_OF(T, field, name, v) SI_PARAM_OF(T, field, name, SI_PARAM_BOOLEAN, v, 0, 0)
@@ -88,7 +90,8 @@ typedef struct SiInstanceHead {
 #define SI_PARAM_POINT_OF(T, field, name, x, y, z) SI_PARAM_OF(T, field, name, SI_PARAM_POINT, x, y, z)
 #define SI_PARAM_VECTOR_OF(T, field, name, x, y, z) SI_PARAM_OF(T, field, name, SI_PARAM_VECTOR, x, y, z)
 #define SI_PARAM_STRING_OF(T, field, name) SI_PARAM_OF(T, field, name, SI_PARAM_STRING, 0, 0, 0)
-#define SI_PARAM_HANDLE_OF(T, field, name) SI_PARAM_OF(T, field, name, SI_PARAM_HANDLE, 0, 0, 0)
+#define SI_PARAM_HANDLE_OF(T, field, name, handle) \
+  { name, SI_PARAM_HANDLE, (CtNat32)offsetof(T, field), {0, 0, 0}, handle }
 #define SI_GLOBAL_OF(T, field, name) {name, (CtNat32)offsetof(T, field)}
 
 /* The generic callbacks. */

@@ -12,6 +12,7 @@
 #include "core/ss_diagn.h"
 #include "core/ss_query.h"
 #include "si_internal.h"
+#include "core/ss_handle.h"
 #include "si_msgs.h"
 
 SiState *si_state = nullptr;
@@ -121,6 +122,8 @@ static CtStatus si_terminate(void) {
   if (!s) return 0;
   CtStatus status = 0;
   si_noise_term();
+  ss_handle_unroot(&s->light_list);
+  s->light_list = nullptr;
   si_materials_term();
   if (s->eye_list) {
     status |= CvShaderReferenceDestroy(s->eye_list, CV_TRUE);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/ss_modules.h"
 #include "core/mm_alloc.h"
 #include "cv_abuffer.h"
 #include "cv_render.h"
@@ -351,7 +352,7 @@ SS_JOURNALLED(CtEnvironment, CvEnvironmentRenderCube, (CtNat32 resolution, const
     if (CvViewGetClipping(nullptr, &near_distance, &far_distance) == 0 &&
         far_distance > largest_far)
       largest_far = far_distance;
-    if (status == 0) status = CvExecute(CV_EXECUTE_REN_FULL);
+    if (status == 0) status = ss_execute_nested(CV_EXECUTE_REN_FULL);
   }
   CvCallBackSet(SR_CALLBACK_ROW_OUTPUT, nullptr);
   if (had_output) CvControlSet(CV_CONTROL_SCAN_OUTPUT, &output);

@@ -14,6 +14,7 @@
 #include "st_light.h"
 #include "interp/ss_journ.h"
 #include "core/ss_diagn.h"
+#include "core/ss_handle.h"
 #include "si_msgs.h"
 
 #define SI_CONTROL_RAYTRACE_LEVEL 0x70003u
@@ -33,10 +34,9 @@ static StLightData *si_listed_light(CtGref node) {
 /* Marks the next link of a listed light not yet chained. */
 static SiShader si_unchained;
 
-SS_JOURNALLED(CtStatus, CvLightListSet, (CtSref list), list) {
-  SiState *st = si_state;
-  if (!st) return CV_STATUS_NOT_STARTED;
-  st->light_list = list;
+/* Threads the lights of list into the evaluation chain; a light listed
+ * twice is posted when `quiet` is false. */
+static CtStatus si_light_chain(SiState *st, CtSref list, bool quiet) {
   CtShader head = nullptr;
   CtShader last_ambient = nullptr; /* chain: ambient lights, then the others */
   CtShader last = nullptr;
@@ -55,9 +55,11 @@ SS_JOURNALLED(CtStatus, CvLightListSet, (CtSref list), list) {
       if (light && shader->next != &si_unchained) {
         /* Already chained: a second link would close the chain on itself. */
         status = CV_STATUS_WARNING_ARGUMENT;
-        si_diag_begin(status, SI_MSG_LIGHT_LISTED_TWICE);
-        ss_diag_arg_pointer(shader);
-        ss_diag_post();
+        if (!quiet) {
+          si_diag_begin(status, SI_MSG_LIGHT_LISTED_TWICE);
+          ss_diag_arg_pointer(shader);
+          ss_diag_post();
+        }
         light = nullptr;
       }
       if (light) {
@@ -86,6 +88,16 @@ SS_JOURNALLED(CtStatus, CvLightListSet, (CtSref list), list) {
   return status;
 }
 
+SS_JOURNALLED(CtStatus, CvLightListSet, (CtSref list), list) {
+  SiState *st = si_state;
+  if (!st) return CV_STATUS_NOT_STARTED;
+  if (ss_frame_running()) return ss_frame_refuse("CvLightListSet");
+  if (CtStatus s = ss_ring_check(list, SS_KIND_SHADER, "CvLightListSet")) return s;
+  ss_handle_root(&st->light_list);
+  st->light_list = list;
+  return si_light_chain(st, list, false);
+}
+
 CtSref CvLightListGet(void) { return si_state ? si_state->light_list : nullptr; }
 
 typedef CtStatus (*SiRtEntryFunc)(void);
@@ -107,6 +119,13 @@ CtStatus si_lights_begin_frame(CtInt32 mode) {
   CtStatus status = 0;
 
   si_shade_set_render_mode(mode);
+  /* The chain is threaded afresh from the list: a light destroyed since
+   * the list was set is named by no node any more, and a list whose node
+   * was destroyed is no longer the active one. A list a caller broke since
+   * is refused. */
+  if (ss_ring_check(st->light_list, SS_KIND_SHADER, "lights at frame start"))
+    return CV_STATUS_WARNING_ARGUMENT;
+  si_light_chain(st, st->light_list, true);
   status |= si_rt_call(st->rt_terminate);
   st->raytrace_pending = st->shader_raytrace && st->rt_initialise != nullptr;
   st->transparent_shadow_limit = 16;

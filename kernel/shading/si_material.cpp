@@ -7,6 +7,7 @@
  * reference, unless a separate reflectance-use shader is set afterwards. */
 #include "core/ss_diagn.h"
 #include "si_internal.h"
+#include "core/ss_handle.h"
 #include "si_msgs.h"
 #include "interp/ss_journ.h"
 
@@ -21,7 +22,20 @@ static CtInt32 si_material_slot(CtShaderClass cls) {
   }
 }
 
+/* A shader destroyed while a material still names it leaves the material's
+ * slots (a caller destroyed what CvMaterialGetShader answered). */
+static CtNat32 si_material_drop(void *holder, const void *dying) {
+  CtNat32 dropped = 0;
+  for (CtShader &s : static_cast<SiMaterial *>(holder)->slot)
+    if (s == dying) {
+      s = nullptr;
+      dropped++;
+    }
+  return dropped;
+}
+
 CtStatus si_materials_init(void) {
+  ss_handle_holder(SS_KIND_MATERIAL, si_material_drop);
   si_state->material_pool = CvFreeListCreate(CV_POOL_MATERIAL, sizeof(SiMaterial));
   si_state->default_material = nullptr;
   return si_state->material_pool ? 0 : CV_STATUS_WARNING_MEMORY;
@@ -74,13 +88,18 @@ SS_JOURNALLED(CtMaterial, CvMaterialCopy, (CtMaterial source), source) {
     m->needs_raytrace = source->needs_raytrace;
     const int copied[] = {SI_MAT_COLOUR, SI_MAT_TRANSPARENCY, SI_MAT_DISPLACEMENT};
     for (int k : copied)
-      if (source->slot[k]) m->slot[k] = CvShaderCopy(source->slot[k]);
+      if (source->slot[k]) {
+        m->slot[k] = CvShaderCopy(source->slot[k]);
+        ss_handle_hold(m->slot[k]);
+      }
     if (source->slot[SI_MAT_REFLECTANCE]) {
       CtShader r = CvShaderCopy(source->slot[SI_MAT_REFLECTANCE]);
       if (r) {
         m->slot[SI_MAT_REFLECTANCE] = r;
         m->slot[SI_MAT_REFLECTANCE_USE] = r;
         si_shader_reference_add(r);
+        ss_handle_hold(r);
+        ss_handle_hold(r);
       }
     }
   }
@@ -96,10 +115,12 @@ CtStatus CvMaterialDestroy(CtMaterial m) {
     ss_diag_post();
     return CV_STATUS_WARNING_ARGUMENT;
   }
+  if (CtStatus s = ss_handle_may_destroy(m, SS_KIND_MATERIAL, "CvMaterialDestroy")) return s;
   if (si_state->survives_material == m) si_state->survives_material = nullptr;
   CtStatus status = 0;
   for (CtShader &s : m->slot)
     if (s) {
+      ss_handle_release(s);
       status |= CvShaderDestroy(s);
       s = nullptr;
     }
@@ -110,9 +131,13 @@ CtStatus CvMaterialDestroy(CtMaterial m) {
 
 static void si_material_put(SiMaterial *m, int k, CtShader shader) {
   if (m->slot[k] == shader) return;
-  if (m->slot[k]) CvShaderDestroy(m->slot[k]);
+  if (m->slot[k]) {
+    ss_handle_release(m->slot[k]);
+    CvShaderDestroy(m->slot[k]);
+  }
   si_shader_reference_add(shader);
   m->slot[k] = shader;
+  ss_handle_hold(shader);
 }
 
 SS_JOURNALLED(CtStatus, CvMaterialSetShader, (CtMaterial m, CtShader shader), m, shader) {

@@ -8,8 +8,10 @@
 #include <cstring>
 
 #include "core/ss_diagn.h"
+#include "core/ss_handle.h"
 #include "core/ss_live.h"
 #include "si_internal.h"
+#include "core/ss_handle.h"
 #include "si_msgs.h"
 #include "interp/ss_journ.h"
 
@@ -88,6 +90,9 @@ CtStatus CvShaderDestroy(CtShader shader) {
     si_diag_null(SI_MSG_DESTROY_NULL);
     return CV_STATUS_WARNING_ARGUMENT;
   }
+  if (CtStatus s = ss_handle_check(shader, SS_KIND_SHADER, "CvShaderDestroy")) return s;
+  if (shader->references == 1 && ss_frame_running() && ss_handle_held(shader))
+    return ss_frame_refuse("CvShaderDestroy");
   if (shader->references > 0) shader->references--;
   if (shader->references != 0) return 0;
   si_instance_free(shader);
@@ -173,6 +178,8 @@ SS_JOURNALLED(CtStatus, CvShaderSetArg, (CtShader shader, CtString name, CtData 
     return CV_STATUS_WARNING_ARGUMENT;
   }
   if (!value) return 0;
+  if (CtStatus s = ss_handle_check(shader, SS_KIND_SHADER, "CvShaderSetArg")) return s;
+  if (CtStatus s = ss_handle_check_foreign(value, SS_KIND_DATA, "CvShaderSetArg")) return s;
   SiPrototype *p = shader->prototype;
   CtInt32 index = si_argument_index(p, name);
   SiArgFn get = (SiArgFn)p->slot[CV_SHADER_SLOT_GET_ARG];
@@ -198,6 +205,12 @@ SS_JOURNALLED(CtStatus, CvShaderSetArg, (CtShader shader, CtString name, CtData 
   }
   set(shader->data, (CtNat32)index, value);
   si_state->change_counter++;
+  /* A handle argument takes only a live object of its kind: one refused
+   * (and posted) by the setter leaves the argument as it was. */
+  if (value->type == CV_TYPE_POINTER) {
+    get(shader->data, (CtNat32)index, &current);
+    if (current.value.ptr != value->value.ptr) return CV_STATUS_WARNING_ARGUMENT;
+  }
   return 0;
 }
 

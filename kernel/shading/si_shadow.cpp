@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/ss_handle.h"
+#include "core/ss_modules.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
 #include "cv_raytrace.h"
@@ -80,7 +82,7 @@ static CtStatus si_render_face(CtInt32 face, CtPoint *from, CtPoint *to, CtVecto
   CtStatus status = CvViewSetPinhole(nullptr, from, to, up, projection, angle);
   status |= CvViewAutoClipping(nullptr);
   if (status) return status;
-  return CvExecute(SI_SHADOW_EXECUTE);
+  return ss_execute_nested(SI_SHADOW_EXECUTE);
 }
 
 static CtVector si_normalised(CtVector v) {
@@ -270,6 +272,7 @@ SS_JOURNALLED(CtStatus, CvLightCreateShadow, (CtShader shader), shader) {
   si_post_light(CV_SEVERITY_INFORMATION, SI_MSG_SHADOW_BEGIN, shader);
   if (si_globals_push()) return CV_STATUS_WARNING_MEMORY;
 
+  const int frame = ss_frame_suspend();
   CtPref scene = CvPrimitiveListGet();
   CtPref casters = nullptr;
   bool complete = si_add_casters(scene, &casters);
@@ -283,6 +286,7 @@ SS_JOURNALLED(CtStatus, CvLightCreateShadow, (CtShader shader), shader) {
   if (casters) CvPrimitiveReferenceDestroy(casters, CV_FALSE);
   CvPrimitiveListSet(scene);
   CvLightListSet(lights);
+  ss_frame_resume(frame);
   si_globals_pop();
   si_post_light(CV_SEVERITY_INFORMATION, SI_MSG_SHADOW_END, shader);
   return status;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/mm_alloc.h"
+#include "core/ss_handle.h"
 #include "core/ss_diagn.h"
 #include "si_internal.h"
 #include "si_msgs.h"
@@ -306,6 +307,7 @@ SS_JOURNALLED(CtTexture, CvTextureRead, (CtString file_name, CtNat32 pixel_type)
 
 CtStatus CvTextureDestroy(CtTexture t) {
   if (!t || !si_state) return 0;
+  if (CtStatus s = ss_handle_may_destroy(t, SS_KIND_TEXTURE, "CvTextureDestroy")) return s;
   if (t->references == 1) si_texture_unlink(t);
   return si_texture_release(t, CV_TRUE);
 }

@@ -1,0 +1,142 @@
+/* ss_handle.h - the one record of every object a handle names: its kind,
+ * and whether it lives.
+ *
+ * The record is kept beside the objects, in a table keyed by address, so
+ * that asking about a destroyed object never reads its memory. An object
+ * is born when its maker hands it out and dies when it is destroyed; a
+ * dead address stays known as dead until a new object of any kind is born
+ * there (the free lists hand a destroyed record's memory to the next
+ * create). Every API entry that takes a handle asks ss_handle_check (or
+ * ss_handle_check_foreign for a handle the caller may have made itself,
+ * such as a FILE from fopen) and answers its status.
+ *
+ * Holding: a reference ring node holds its item. An object still held
+ * when it dies is taken out of every holder first (the nodes naming it
+ * name nothing from then on, and a root such as the active scene list that
+ * names a dead node is cleared), so that no holder ever names a dead
+ * object that a later create may bring back as another. While a frame is
+ * being drawn, destroying a held object is refused instead. */
+#ifndef SS_HANDLE_H
+#define SS_HANDLE_H
+
+#include "cv.h"
+
+typedef enum SsKind {
+  SS_KIND_NONE = 0,
+  SS_KIND_PRIM,
+  SS_KIND_REF, /* a reference ring node (primitive, vertex, shader rings) */
+  SS_KIND_DATA,
+  SS_KIND_SHADER,
+  SS_KIND_MATERIAL,
+  SS_KIND_TEXTURE,
+  SS_KIND_TRANSFORM,
+  SS_KIND_VIEW,
+  SS_KIND_FREE_LIST,
+  SS_KIND_IMAGE,
+  SS_KIND_MEMORY, /* a block of the interpreter's CvAllocate */
+  SS_KIND_FILE,
+  SS_KIND_REFINEMENT,
+  SS_KIND_COUNT
+} SsKind;
+
+/* The kind of the elements of a free list with this pool id: a kind only
+ * for the first live list of the kernel's own pool of that kind (a caller
+ * making a list with the same id gets plain elements), else none. */
+SsKind ss_handle_pool_claim(CtNat32 pool_id);
+void ss_handle_pool_unclaim(SsKind kind);
+
+/* A kind's name as diagnostics print it ("primitive"). */
+CtString ss_handle_kind_name(SsKind kind);
+
+/* An object of the kind is handed out at p. */
+void ss_handle_born(const void *p, SsKind kind);
+/* The object at p is destroyed: taken out of every holder, then dead. */
+void ss_handle_died(const void *p);
+
+/* The memory of the object at p left its list (the list gave its block
+ * back, or went as a whole at its module's stop, holders and all): p
+ * answers as never known from now on, and no holder is searched. */
+void ss_handle_forget(const void *p);
+
+/* The kind of the live object at p, or SS_KIND_NONE (null, dead, never
+ * known). */
+SsKind ss_handle_kind(const void *p);
+/* True when p was an object that has been destroyed. */
+bool ss_handle_dead(const void *p);
+
+/* CV_STATUS_OK for null and for a live object of the kind; otherwise
+ * posts 484 (who, the handle, the kind wanted) and answers
+ * CV_STATUS_WARNING_ARGUMENT. */
+CtStatus ss_handle_check(const void *p, SsKind kind, CtString who);
+/* The same, but a pointer the kernel never knew passes (a FILE the caller
+ * opened itself); a dead one or one of another kind is refused. */
+CtStatus ss_handle_check_foreign(const void *p, SsKind kind, CtString who);
+/* ss_handle_check_foreign for the kinds a caller may make records of
+ * itself (a file, an image record over its own pixels, a data record),
+ * ss_handle_check for the others. */
+CtStatus ss_handle_check_value(const void *p, SsKind kind, CtString who);
+
+/* What every destroy asks first: the object at p is a live one of the
+ * kind (ss_handle_check), and no frame is reading it (a held object while
+ * a frame is drawn is refused with 485). Null passes. */
+CtStatus ss_handle_may_destroy(const void *p, SsKind kind, CtString who);
+
+/* A holder (a ring node, a material's shader slots) starts or stops
+ * naming item; each name counts once. */
+void ss_handle_hold(const void *item);
+void ss_handle_release(const void *item);
+/* True when a holder the kernel counted names the object. */
+bool ss_handle_held(const void *p);
+/* The kinds of object that hold others besides ring nodes: drop clears
+ * every name of `dying` in `holder` and answers how many it cleared. A
+ * dying object that is still held is cleared from every live holder. */
+typedef CtNat32 (*SsDropFunc)(void *holder, const void *dying);
+void ss_handle_holder(SsKind kind, SsDropFunc drop);
+
+/* A root: a place outside any object that names a reference ring (the
+ * active scene list, the active light list). It is cleared when the node
+ * it names dies. */
+void ss_handle_root(CtGref *root);
+void ss_handle_unroot(CtGref *root);
+/* True when a root names node. */
+bool ss_handle_is_root(CtGref node);
+
+/* A reference ring that can be walked: every node a live ring node, and
+ * the walk from list comes back to list within the number of live nodes.
+ * Null passes. Posts 484 or 486 and answers CV_STATUS_WARNING_ARGUMENT
+ * otherwise. With items_kind, every non-null item must be a live object
+ * of that kind too. */
+CtStatus ss_ring_check(CtGref list, SsKind items_kind, CtString who);
+
+/* The walk from `from` along live nodes: 1 when it meets target, 0 when
+ * it comes back to from without, -1 when it does neither within the
+ * number of live nodes (or meets what is no live node). */
+int ss_ring_reaches(CtGref from, CtGref target);
+
+/* Frames: a renderer's execute (or the geometry output's) is under way.
+ * While one is, another execute, the kernel's stop, setting the scene or
+ * light list, and destroying what the frame reads (an object a holder
+ * names, those lists, the current view) are refused (485). */
+bool ss_frame_running(void);
+void ss_frame_enter(void);
+void ss_frame_leave(void);
+/* The check an execute makes before its frame starts (the geometry
+ * module's: the active scene list is a closed ring of live primitives);
+ * null for none. */
+typedef CtStatus (*SsFrameCheck)(void);
+void ss_frame_check_set(SsFrameCheck check);
+CtStatus ss_frame_check(void);
+/* The kernel's own work inside a frame that sets the lists aside and puts
+ * them back (the shadow maps a light renders): no frame is counted until
+ * ss_frame_resume gives back what ss_frame_suspend answered. */
+int ss_frame_suspend(void);
+void ss_frame_resume(int depth);
+/* Posts 485 for who and answers CV_STATUS_WARNING_ARGUMENT. */
+CtStatus ss_frame_refuse(CtString who);
+/* No frame is being drawn (the kernel's close). */
+void ss_frame_reset(void);
+
+/* Forgets every record (the kernel's close). */
+void ss_handle_reset(void);
+
+#endif

@@ -1,0 +1,258 @@
+// Handles used only while their objects live and as what they are, through
+// the kernel API: an object destroyed while a list, a group or a material
+// holds it leaves every holder and the next frame draws without it; a
+// destroy of a dead object or of another kind is refused with a status;
+// rings that do not close are refused; and from inside a frame's
+// interrupt check, a nested execute, the kernel's stop and a destroy of
+// what the frame reads are refused while the frame goes on.
+#include <functional>
+#include <string>
+
+#include "cv_expand.h"
+#include "cv_light.h"
+#include "image/id_driver.h"
+#include "render_fixture.h"
+
+namespace {
+
+using rtest::RenderTest;
+using rtest::V3;
+
+const V3 kCorner[3] = {{2, 2, 0}, {14, 2, 0}, {2, 14, 0}};
+const std::vector<CtNat8> kRed = {255, 0, 0}, kBlack = {0, 0, 0};
+
+class HandleLife : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    set_view(32, 24);
+  }
+  void TearDown() override {
+    CvPrimitiveListSet(nullptr);
+    CvLightListSet(nullptr);
+    RenderTest::TearDown();
+  }
+  // Posted 484 (no live object), 485 (refused in a frame), 486 (a ring
+  // that does not close) or 482 (a node of another ring).
+  static int count_posted(CtInt32 number) {
+    int n = 0;
+    for (const rtest::Posted &p : posted()) n += p.number == number;
+    return n;
+  }
+  static CtShader point_light() {
+    CtShader light = CvShaderCreate(CV_SHADER_CLASS_LIGHT, "point");
+    EXPECT_NE(light, nullptr);
+    return light;
+  }
+};
+
+// Each row makes a red triangle at (4, 20) held some way, destroys what
+// the row names, and renders: the frame succeeds and the pixel is the
+// background's, or the triangle's where the row destroyed only the lights.
+TEST_F(HandleLife, AnObjectDestroyedWhileHeldLeavesEveryHolder) {
+  enum What { PRIM, SCENE, LIGHT, LIGHTS };
+  struct Row {
+    std::string name;
+    bool in_group;
+    What destroyed;
+    std::vector<CtNat8> pixel;
+  };
+  const Row rows[] = {
+      {"a primitive in the scene list", false, PRIM, kBlack},
+      {"a primitive in a group in the scene list", true, PRIM, kBlack},
+      {"the scene list's ring", false, SCENE, kBlack},
+      {"a light in the active light list", false, LIGHT, kRed},
+      {"the active light list's ring with its light", false, LIGHTS, kRed},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    CtPrim t = triangle(kCorner, CtColour{1, 0, 0});
+    CtPrim shown = t;
+    if (row.in_group) {
+      CtPref members = CvPrimitiveReferenceCreate(t);
+      shown = CvPrimitiveCreateGroup(members);
+      ASSERT_NE(shown, nullptr);
+      ASSERT_EQ(CvPrimitiveReferenceDestroy(members, CV_FALSE), 0u);
+    }
+    CtPref scene = CvPrimitiveReferenceCreate(shown);
+    ASSERT_EQ(CvPrimitiveListSet(scene), 0u);
+    CtShader light = point_light();
+    CtSref lights = CvShaderReferenceCreate(light);
+    ASSERT_EQ(CvLightListSet(lights), 0u);
+    ASSERT_EQ(render(CV_EXECUTE_REN_FLAT), 0u);
+    EXPECT_EQ(pixel8(4, 20), kRed);
+
+    posted().clear();
+    switch (row.destroyed) {
+    case PRIM: EXPECT_EQ(CvPrimitiveDestroy(t), 0u); break;
+    case SCENE:
+      EXPECT_EQ(CvPrimitiveReferenceDestroy(scene, CV_FALSE), 0u);
+      EXPECT_EQ(CvPrimitiveListGet(), nullptr);
+      break;
+    case LIGHT: EXPECT_EQ(CvShaderDestroy(light), 0u); break;
+    case LIGHTS:
+      EXPECT_EQ(CvShaderReferenceDestroy(lights, CV_TRUE), 0u);
+      EXPECT_EQ(CvLightListGet(), nullptr);
+      break;
+    }
+    EXPECT_EQ(render(CV_EXECUTE_REN_FLAT), 0u);
+    EXPECT_EQ(pixel8(4, 20), row.pixel);
+    EXPECT_EQ(count_posted(484) + count_posted(485) + count_posted(486), 0);
+
+    // What the row destroyed is refused a second time; the rest goes back.
+    CvPrimitiveListSet(nullptr);
+    CvLightListSet(nullptr);
+    const bool light_gone = row.destroyed == LIGHT || row.destroyed == LIGHTS;
+    EXPECT_EQ(CvPrimitiveDestroy(t), row.destroyed == PRIM ? CV_STATUS_WARNING_ARGUMENT : 0u);
+    EXPECT_EQ(CvShaderDestroy(light), light_gone ? CV_STATUS_WARNING_ARGUMENT : 0u);
+    EXPECT_EQ(CvPrimitiveReferenceDestroy(scene, CV_FALSE),
+              row.destroyed == SCENE ? CV_STATUS_WARNING_ARGUMENT : 0u);
+    EXPECT_EQ(CvShaderReferenceDestroy(lights, CV_FALSE),
+              row.destroyed == LIGHTS ? CV_STATUS_WARNING_ARGUMENT : 0u);
+    EXPECT_EQ(CvPrimitiveDestroy(shown), row.in_group ? 0u : CV_STATUS_WARNING_ARGUMENT);
+  }
+}
+
+// A destroy given what is no live object of its kind answers the
+// argument status and frees nothing; the object of another kind lives on.
+TEST_F(HandleLife, ADestroyOfNoLiveObjectOfItsKindIsRefused) {
+  struct Row {
+    std::string name;
+    std::function<CtStatus()> first, again;
+    CtStatus refused;
+  };
+  CtView view = CvViewCreate();
+  CtView other = CvViewCreate();
+  CtPrim prim = triangle(kCorner, CtColour{1, 0, 0});
+  CtMaterial material = CvMaterialCreate();
+  CtShader colour = CvMaterialGetShader(material, CV_SHADER_CLASS_COLOUR);
+  CtTransform transform = CvTransformCreate();
+  CtFreeList list = CvFreeListCreate(0x7f0001, 16);
+  CtShader light = point_light();
+  const Row rows[] = {
+      {"a view twice", [&] { return CvViewDestroy(view); }, [&] { return CvViewDestroy(view); },
+       CV_STATUS_WARNING_ARGUMENT},
+      {"a view as a primitive", [&] { return CvPrimitiveDestroy((CtPrim)other); },
+       [&] { return CvViewDestroy(other); }, CV_STATUS_OK},
+      {"a primitive twice", [&] { return CvPrimitiveDestroy(prim); },
+       [&] { return CvPrimitiveDestroy(prim); }, CV_STATUS_WARNING_ARGUMENT},
+      {"a material's shader twice", [&] { return CvShaderDestroy(colour); },
+       [&] { return CvShaderDestroy(colour); }, CV_STATUS_WARNING_ARGUMENT},
+      {"a transform twice", [&] { return CvTransformDestroy(transform); },
+       [&] { return CvTransformDestroy(transform); }, CV_STATUS_ERROR_ARGUMENT},
+      {"a free list twice", [&] { return CvFreeListDestroy(list); },
+       [&] { return CvFreeListDestroy(list); }, CV_STATUS_WARNING_ARGUMENT},
+      {"a light as a material", [&] { return CvMaterialDestroy((CtMaterial)light); },
+       [&] { return CvShaderDestroy(light); }, CV_STATUS_OK},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const CtStatus first = row.first();
+    // A row whose first call names another kind is refused there; the
+    // object then goes by its own destroy.
+    EXPECT_EQ(first, row.refused == CV_STATUS_OK ? CV_STATUS_WARNING_ARGUMENT : CV_STATUS_OK);
+    EXPECT_EQ(row.again(), row.refused);
+  }
+  // The material let go of the shader destroyed under it.
+  EXPECT_EQ(CvMaterialGetShader(material, CV_SHADER_CLASS_COLOUR), nullptr);
+  EXPECT_EQ(CvMaterialDestroy(material), 0u);
+}
+
+// A primitive named twice in one list, or in two lists, is destroyed once
+// with them; a node of one ring is not linked into another; a ring that
+// does not come back to its head is refused wherever it is walked.
+TEST_F(HandleLife, RingsAreWalkedOnlyWhenTheyClose) {
+  CtPrim t = triangle(kCorner, CtColour{1, 0, 0});
+  CtPrim twice[2] = {t, t};
+  EXPECT_EQ(CvPrimitiveReferenceDestroy(CvPrimitiveListCreate(2, twice), CV_TRUE), 0u);
+  EXPECT_EQ(CvPrimitiveDestroy(t), CV_STATUS_WARNING_ARGUMENT);
+
+  t = triangle(kCorner, CtColour{1, 0, 0});
+  CtPref l1 = CvPrimitiveListCreate(1, &t), l2 = CvPrimitiveListCreate(1, &t);
+  EXPECT_EQ(CvPrimitiveReferenceDestroy(l1, CV_TRUE), 0u);
+  EXPECT_EQ(CvPrimitiveReferenceGetPrim(l2), nullptr);
+  EXPECT_EQ(CvPrimitiveReferenceDestroy(l2, CV_TRUE), 0u);
+
+  CtPrim s = triangle(kCorner, CtColour{0, 1, 0});
+  CtPref a = CvPrimitiveReferenceCreate(s), b = CvPrimitiveReferenceCreate(s);
+  CtPref c =
+      CvPrimitiveReferenceAppend(CvPrimitiveReferenceCreate(s), CvPrimitiveReferenceCreate(s));
+  posted().clear();
+  CvGenericReferenceSetNext(a, c); // c's ring holds two others
+  EXPECT_EQ(CvGenericReferenceGetNext(a), a);
+  EXPECT_EQ(count_posted(482), 1);
+
+  // a -> b -> b: the walk from a never comes back.
+  CvGenericReferenceSetNext(a, b);
+  EXPECT_EQ(CvPrimitiveListSet(a), CV_STATUS_WARNING_ARGUMENT);
+  EXPECT_EQ(CvPrimitiveListGet(), nullptr);
+  EXPECT_EQ(CvPrimitiveReferenceDestroy(a, CV_FALSE), CV_STATUS_WARNING_ARGUMENT);
+  EXPECT_EQ(CvPrimitiveReferenceCopy(a, CV_FALSE), nullptr);
+  EXPECT_EQ(count_posted(486), 3);
+  CvGenericReferenceSetNext(b, a); // closed again
+  EXPECT_EQ(CvPrimitiveListSet(a), 0u);
+  EXPECT_EQ(CvPrimitiveListSet(nullptr), 0u);
+  EXPECT_EQ(CvPrimitiveReferenceDestroy(a, CV_FALSE), 0u);
+  EXPECT_EQ(CvPrimitiveReferenceDestroy(c, CV_TRUE), 0u);
+  EXPECT_EQ(CvPrimitiveDestroy(s), CV_STATUS_WARNING_ARGUMENT);
+}
+
+// What the interrupt check does from inside a frame, and what it answers.
+struct InFrame {
+  std::function<CtStatus()> act;
+  CtStatus answered = 0;
+  int calls = 0;
+};
+InFrame *g_in_frame = nullptr;
+
+CtStatus act_in_frame(void) {
+  if (g_in_frame && g_in_frame->calls++ == 0) g_in_frame->answered = g_in_frame->act();
+  return 0;
+}
+
+TEST_F(HandleLife, WhatAFrameReadsIsNotChangedFromInsideIt) {
+  CtView view = CvViewCreate();
+  ASSERT_EQ(CvViewSet(view), 0u);
+  set_view(32, 24);
+  CtPrim t = triangle(kCorner, CtColour{1, 0, 0});
+  CtPref scene = CvPrimitiveReferenceCreate(t);
+  ASSERT_EQ(CvPrimitiveListSet(scene), 0u);
+  CtShader light = point_light();
+  CtSref lights = CvShaderReferenceCreate(light);
+  ASSERT_EQ(CvLightListSet(lights), 0u);
+  CtFunction check = (CtFunction)act_in_frame;
+  ASSERT_EQ(id_current_driver_slot(1, ID_FUNC_CHECK_INTERRUPT, &check), 0u);
+
+  const std::pair<std::string, std::function<CtStatus()>> rows[] = {
+      {"a nested render", [] { return CvExecute(CV_EXECUTE_REN_FLAT); }},
+      {"the kernel's stop", [] { return ss_system_close(); }},
+      {"the scene list set to null", [] { return CvPrimitiveListSet(nullptr); }},
+      {"the light list set to null", [] { return CvLightListSet(nullptr); }},
+      {"the scene list destroyed", [&] { return CvPrimitiveReferenceDestroy(scene, CV_FALSE); }},
+      {"a primitive of the scene destroyed", [&] { return CvPrimitiveDestroy(t); }},
+      {"a light of the list destroyed", [&] { return CvShaderDestroy(light); }},
+      {"the current view destroyed", [&] { return CvViewDestroy(view); }},
+  };
+  for (const auto &[name, act] : rows) {
+    SCOPED_TRACE(name);
+    InFrame in_frame{act};
+    g_in_frame = &in_frame;
+    posted().clear();
+    EXPECT_EQ(render(CV_EXECUTE_REN_FLAT), 0u);
+    g_in_frame = nullptr;
+    EXPECT_GT(in_frame.calls, 0);
+    EXPECT_EQ(in_frame.answered, CV_STATUS_WARNING_ARGUMENT);
+    EXPECT_EQ(count_posted(485), 1);
+    EXPECT_EQ(pixel8(4, 20), kRed);
+    EXPECT_EQ(CvPrimitiveListGet(), scene);
+    EXPECT_EQ(CvLightListGet(), lights);
+  }
+  // Once the frame is over, the same calls are made.
+  EXPECT_EQ(CvPrimitiveListSet(nullptr), 0u);
+  EXPECT_EQ(CvLightListSet(nullptr), 0u);
+  EXPECT_EQ(CvPrimitiveReferenceDestroy(scene, CV_TRUE), 0u);
+  EXPECT_EQ(CvShaderReferenceDestroy(lights, CV_TRUE), 0u);
+  EXPECT_EQ(CvViewDestroy(view), 0u);
+}
+
+} // namespace
