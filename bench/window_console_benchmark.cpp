@@ -1,13 +1,16 @@
 // The window driver's text console on the Win32 stand-in's headless user:
-// 100 000 characters written as lines of 80, and one line of a million
-// characters (which the console wraps at its window's width).
+// 100 000 characters written as lines of 80, one line of a million
+// characters (which the console wraps at its window's width), and short
+// lines written one call each.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 #include "cv.h"
 #include "cv_driver.h"
 
+#include <win32/win32.h>
 #include <win32/win_headless.h>
 
 namespace {
@@ -58,6 +61,42 @@ void BM_ConsoleOneLineOfAMillion(benchmark::State &state) {
   write(state, text);
 }
 BENCHMARK(BM_ConsoleOneLineOfAMillion)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A program printing line by line: "line\n" written one call at a time,
+// 200 000 times.
+void BM_ConsoleLineByLine(benchmark::State &state) {
+  Console console;
+  if (!console.driver) {
+    state.SkipWithError("no window driver");
+    return;
+  }
+  const int64_t lines = state.range(0);
+  for (auto _ : state) {
+    // The stand-in's clock follows the real one, as on a display, and the
+    // loop runs once at the end so that the last lines are drawn too.
+    const auto start = std::chrono::steady_clock::now();
+    int64_t advanced = 0;
+    for (int64_t k = 0; k < lines; k++) {
+      if (CvDriverTextOutput(console.driver, "line\n")) state.SkipWithError("output failed");
+      const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+      if (ms > advanced) {
+        w32::headless::AdvanceClock(uint32_t(ms - advanced));
+        advanced = ms;
+      }
+    }
+    w32::headless::AdvanceClock(1000);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * lines);
+}
+BENCHMARK(BM_ConsoleLineByLine)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

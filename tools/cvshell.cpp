@@ -7,8 +7,8 @@
 // Diagnostics go to standard error in the messages file's words when
 // $CV_DIR names the data folder, in the numeric form otherwise or with
 // --numeric. Exit status: 0 clean start, run and stop; 1 when the start or
-// stop fails, the file is missing or cannot be run or the -c statement
-// fails; 2 for bad arguments; 130 when an interrupt signal (SIGINT) stopped
+// stop fails, the file is missing or cannot be run, the -c statement
+// fails, or a file driver could not write its image file (632); 2 for bad arguments; 130 when an interrupt signal (SIGINT) stopped
 // the file or the -c statement: the kernel posts the interruption, the
 // script goes no further, and a file a driver was writing for an
 // interrupted frame is emptied rather than left looking whole. SIGTERM and
@@ -71,6 +71,25 @@ void report_modules() {
     printf("  %-9s %3u  %s (0x%x)\n", CvModuleGetName(id), (unsigned)id, CvVersionString(v),
            (unsigned)v);
   }
+}
+
+// A file driver posts this error when it could not write its file (a full
+// disk, a device that takes no more): what it wrote is cut off the file,
+// and the run fails.
+constexpr CtInt32 kFileNotWritten = 632;
+CtDiagnosticFunc g_next_diagnostic = nullptr;
+bool g_file_not_written = false;
+
+CtStatus watch_diagnostic(CtStatus status, CtInt32 number, CtInt32 module, CtInt32 count,
+                          CtData *arguments) {
+  if (number == kFileNotWritten) g_file_not_written = true;
+  return g_next_diagnostic ? g_next_diagnostic(status, number, module, count, arguments) : 0;
+}
+
+// Watches the diagnostics, passing each on to the kernel's own handler.
+void watch_diagnostics() {
+  g_next_diagnostic = reinterpret_cast<CtDiagnosticFunc>(CvCallBackGet(CV_CALL_DIAGNOSTIC));
+  CvCallBackSet(CV_CALL_DIAGNOSTIC, reinterpret_cast<CtFunction>(&watch_diagnostic));
 }
 
 // SIGTERM or SIGHUP, when one was taken as an interrupt.
@@ -173,8 +192,12 @@ int run(const char *file, FILE *input, const char *statement) {
   } else {
     status = CvInterpreterProcessFile(file, input);
   }
-  if (status == 0) return 0;
   const char *what = statement ? "the statement" : file ? file : "the console";
+  if (status == 0 && g_file_not_written) {
+    fprintf(stderr, "%s: %s left an image file that could not be written\n", kProgram, what);
+    return 1;
+  }
+  if (status == 0) return 0;
   if (status == CV_STATUS_INTERRUPTED) {
     fprintf(stderr, "%s: %s was interrupted\n", kProgram, what);
     return interrupted_status();
@@ -257,6 +280,7 @@ int main(int argc, char **argv) {
     report_modules();
     fflush(stdout);
     ending.Take();
+    watch_diagnostics();
     outcome = run(file, input, statement);
   }
   ending.Release();

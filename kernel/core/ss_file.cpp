@@ -31,14 +31,17 @@ FILE *CvFileOpen(CtString name, CtFileType type) {
   return file;
 }
 
+/* A stream whose writes failed, or whose last bytes cannot be written,
+ * closes (or flushes) with a failure. */
 CtStatus CvFileClose(FILE *file) {
-  if (file) fclose(file);
-  return 0;
+  if (!file) return 0;
+  const bool failed = ferror(file) != 0;
+  return fclose(file) != 0 || failed ? CV_STATUS_FAILED : 0;
 }
 
 CtStatus CvFileFlush(FILE *file) {
-  if (file) fflush(file);
-  return 0;
+  if (!file) return 0;
+  return fflush(file) != 0 || ferror(file) ? CV_STATUS_FAILED : 0;
 }
 
 CtStatus CvFileMakeDirectory(CtString path) {

@@ -22,7 +22,9 @@ CtStatus bm_nothing_mode(CtInt32) { return 0; }
 
 CtStatus bm_image_begin(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
   fd_frame_begin(&bm_state->frame, bm_state->file, false, y0, y1);
-  return bm_write_begin(&bm_state->writer, bm_state->file, x0, x1, y0, y1);
+  return fd_frame_begun(&bm_state->frame,
+                        bm_write_begin(&bm_state->writer, bm_state->file, x0, x1, y0, y1),
+                        BM_MODULE_ID, "BMP");
 }
 
 CtStatus bm_write_row_slot(CtInt32 y, const CtNat8 *rgb) {

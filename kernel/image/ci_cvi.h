@@ -83,9 +83,20 @@ struct CiReplay {
   uint32_t (*background)(void *context, const uint8_t *rgb);
   uint32_t (*clear)(void *context);
   uint32_t (*line)(void *context, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // When set, receives the units of work the replay did: a unit a pixel
+  // cleared, drawn or laid from a block, and 40 for every row a line
+  // steps to.
+  uint64_t *work = nullptr;
 };
 
-// Accepts a file with a size record followed by drawing or image data.
+// The most pixels a picture drawn only by lines and clears may have: a
+// larger one is read only from a file whose image blocks draw a quarter of
+// it at least, and the writer refuses to begin a picture it could not read
+// back.
+constexpr uint64_t CI_FREE_PIXELS = uint64_t(1) << 24;
+
+// Accepts a file with a size record followed by drawing or image data, of
+// a picture no larger than CI_FREE_PIXELS unless image blocks draw it.
 uint32_t ci_read_probe(FILE *file, uint32_t *width, uint32_t *height);
 // Replays the records of a probed file of that size into `replay`.
 uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiReplay *replay);

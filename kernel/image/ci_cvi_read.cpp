@@ -8,22 +8,21 @@
 // inside the picture, and rows past the picture's bottom are refused. A
 // file that ends inside a record is refused as truncated.
 //
-// The work a file can ask for is bounded by its pixels and its length: a
-// clear with no drawing and no background change since the previous one
-// costs nothing, and once clears, lines and block rows have together
-// cost more than CI_WORK_PER_PIXEL times a clear of the picture plus
-// CI_WORK_PER_BYTE pixels per byte of the file, or more than
-// CI_WORK_FREE plus CI_WORK_PER_FILE_BYTE pixels per byte of the file in
-// all, the file is refused as damaged. The probe refuses a picture of more
-// pixels than that same bound, before anything is allocated for it. A clear and a block row fill memory in order and
-// cost a unit a pixel; a line costs a unit a pixel plus
-// CI_WORK_PER_LINE_ROW for every row it crosses, since each row it steps
-// to lies a whole stride of the picture away: a steep line over a wide
-// picture costs some thirty times a cleared pixel for each of its own. Files the writer makes touch each pixel at most
-// twice, and even a drawing of nothing but a clear carries a header of
-// over a hundred bytes, so the second bound lets their pictures through;
-// it stops a file of a few bytes from painting a picture of hundreds of
-// millions of pixels, which costs seconds.
+// The work a file asks for is bounded by what its records draw, never by
+// its length (comments pad a file for free). A picture of more than
+// CI_FREE_PIXELS pixels is taken only from a file whose image blocks draw
+// at least a quarter of it (the probe counts their runs before anything is
+// allocated): a drawing of lines or clears declares no larger picture, so a
+// small file never allocates or clears more than that. A line costs a unit
+// a pixel plus CI_WORK_PER_LINE_ROW for every row it crosses (each row it
+// steps to lies a whole stride away) and a block row a unit a pixel: both
+// are bounded by their own records' bytes. A clear costs the picture's
+// pixels; one with nothing drawn and no background change since the
+// previous clear costs nothing, and clears together may cost no more than
+// CI_FREE_CLEARS pictures plus CI_CLEAR_PER_DRAWN times the pixels lines
+// and blocks have drawn: a file of clears and short lines is refused as
+// damaged after a few clears, while the writer's files (one clear a frame,
+// each frame drawn over) read back whole.
 #include "ci_cvi.h"
 
 #include <algorithm>
@@ -33,23 +32,29 @@ namespace {
 
 enum Step { S_OK, S_EOF, S_BAD };
 
-constexpr uint64_t CI_WORK_PER_PIXEL = 2;
-constexpr uint64_t CI_WORK_PER_BYTE = 256;
-constexpr uint64_t CI_WORK_PER_FILE_BYTE = uint64_t(1) << 15;
-constexpr uint64_t CI_WORK_FREE = uint64_t(1) << 22;
 constexpr uint64_t CI_WORK_PER_LINE_ROW = 40;
+constexpr uint64_t CI_FREE_CLEARS = 2;
+constexpr uint64_t CI_CLEAR_PER_DRAWN = 4;
 
-// Pixels the replay may still touch, and whether the picture holds
-// nothing drawn since the last clear with the current background.
+// The work of a replay: units done, the pixels lines and blocks drew, the
+// clears' cost, and whether the picture holds nothing drawn since the last
+// clear with the current background.
 struct Work {
-  uint64_t left;
-  bool cleared;
+  uint64_t pixels;
+  uint64_t done = 0, drawn = 0, clearing = 0;
+  bool cleared = false;
 
-  // Takes `pixels` from the budget; false once it is spent.
-  bool take(uint64_t pixels) {
+  void draw(uint64_t units, uint64_t drawn_pixels) {
     cleared = false;
-    if (pixels > left) return false;
-    left -= pixels;
+    done += units;
+    drawn += drawn_pixels;
+  }
+  // A clear of the picture; false once clears cost more than the drawing
+  // pays for.
+  bool clear() {
+    if (clearing + pixels > CI_FREE_CLEARS * pixels + CI_CLEAR_PER_DRAWN * drawn) return false;
+    clearing += pixels;
+    done += pixels;
     return true;
   }
 };
@@ -164,10 +169,7 @@ uint32_t replay_block(FILE *f, uint32_t width, uint32_t height, const CiReplay *
       }
       memcpy(b->row + 3 * size_t(at), run + 1, 3);
       if (++at == w) {
-        if (!work->take(uint64_t(w))) {
-          st |= CV_STATUS_FAILED;
-          break;
-        }
+        work->draw(uint64_t(w), uint64_t(w));
         st |= rp->row(rp->context, y, b->row);
         ++y;
         at = 0;
@@ -179,19 +181,25 @@ uint32_t replay_block(FILE *f, uint32_t width, uint32_t height, const CiReplay *
   return st;
 }
 
-// The work of a line from (p[0], p[1]) to (p[2], p[3]) once clipped to
-// the picture: its pixels, and the rows it steps through.
-uint64_t line_cost(const int32_t *p, uint32_t width, uint32_t height) {
+// The pixels of a line from (p[0], p[1]) to (p[2], p[3]) once clipped to
+// the picture, and the rows it steps through.
+void line_cost(const int32_t *p, uint32_t width, uint32_t height, uint64_t *steps, uint64_t *rows) {
   const int64_t dx = int64_t(p[2]) - p[0], dy = int64_t(p[3]) - p[1];
   const uint64_t adx = uint64_t(dx < 0 ? -dx : dx), ady = uint64_t(dy < 0 ? -dy : dy);
-  const uint64_t steps = std::min<uint64_t>(std::max(adx, ady) + 1, uint64_t(width) + height);
-  const uint64_t rows = std::min<uint64_t>(ady + 1, height);
-  return steps + CI_WORK_PER_LINE_ROW * rows;
+  *steps = std::min<uint64_t>(std::max(adx, ady) + 1, uint64_t(width) + height);
+  *rows = std::min<uint64_t>(ady + 1, height);
 }
 
-// The most pixels a file of `length` bytes may paint, and have.
-uint64_t most_work(int64_t length) {
-  return CI_WORK_FREE + CI_WORK_PER_FILE_BYTE * uint64_t(length);
+// Adds the pixels the runs of an image block record draw (the file stands
+// after its tag) to *drawn.
+Step count_block(FILE *f, uint64_t *drawn) {
+  if (skip(f, 12) != S_OK) return S_BAD;
+  for (;;) {
+    uint8_t run[4];
+    if (fd_read(f, run, 4)) return S_BAD;
+    if (run[0] == 0) return S_OK;
+    *drawn += run[0];
+  }
 }
 
 } // namespace
@@ -199,36 +207,47 @@ uint64_t most_work(int64_t length) {
 uint32_t ci_read_probe(FILE *file, uint32_t *width, uint32_t *height) {
   const int64_t length = file ? fd_file_length(file) : -1;
   if (length < 0 || fd_seek(file, 0, SEEK_SET)) return CV_STATUS_FAILED;
-  bool sized = false;
+  bool sized = false, drawing = false;
+  uint64_t pixels = 0, drawn = 0;
   // A stream longer than its length (a device) is not followed past it.
   while (ftello(file) < length) {
     const int tag = getc(file);
     if (tag == EOF || tag > CI_LAST_TAG) return CV_STATUS_FAILED;
-    if (tag == 9 || (tag >= 11 && tag <= 17) || tag == 28)
-      return sized ? CV_STATUS_OK : CV_STATUS_FAILED;
+    if (tag == 9 || (tag >= 11 && tag <= 17) || tag == 28) {
+      if (!sized) return CV_STATUS_FAILED;
+      drawing = true;
+      // A picture within the free size needs nothing more; a larger one
+      // must be drawn by image blocks for a quarter of it at least.
+      if (pixels <= CI_FREE_PIXELS || 4 * drawn >= pixels) return CV_STATUS_OK;
+      if (tag == CI_TAG_BLOCK ? count_block(file, &drawn) != S_OK : skip_payload(file, tag) != S_OK)
+        return CV_STATUS_FAILED;
+      continue;
+    }
     if (tag >= 1 && tag <= 3) {
       int32_t w, h;
       if (!read_int(file, &w) || !read_int(file, &h)) return CV_STATUS_FAILED;
-      if (w <= 0 || h <= 0 || !fd_size_acceptable(uint64_t(w), uint64_t(h)) ||
-          uint64_t(w) * uint64_t(h) > most_work(length))
+      if (w <= 0 || h <= 0 || !fd_size_acceptable(uint64_t(w), uint64_t(h)))
         return CV_STATUS_FAILED;
-      *width = uint32_t(w);
-      *height = uint32_t(h);
+      // The first size is the picture's; a later one (another frame's) is
+      // checked like it but changes nothing.
+      if (!sized) {
+        *width = uint32_t(w);
+        *height = uint32_t(h);
+        pixels = uint64_t(w) * uint64_t(h);
+      }
       sized = true;
     } else if (skip_payload(file, tag) != S_OK) {
       return CV_STATUS_FAILED;
     }
   }
-  return CV_STATUS_FAILED;
+  return drawing && (pixels <= CI_FREE_PIXELS || 4 * drawn >= pixels) ? CV_STATUS_OK
+                                                                      : CV_STATUS_FAILED;
 }
 
 uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiReplay *rp) {
   const int64_t length = file ? fd_file_length(file) : -1;
   if (length < 0 || fd_seek(file, 0, SEEK_SET)) return CV_STATUS_FAILED;
-  const uint64_t pixels = uint64_t(width) * height;
-  Work work{
-      std::min(CI_WORK_PER_PIXEL * pixels + CI_WORK_PER_BYTE * uint64_t(length), most_work(length)),
-      false};
+  Work work{uint64_t(width) * height};
   uint32_t st = rp->image_begin(rp->context, 0, int32_t(width) - 1, 0, int32_t(height) - 1);
   Block block;
   while (st == CV_STATUS_OK) {
@@ -248,7 +267,7 @@ uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiRep
       break;
     case CI_TAG_CLEAR:
       if (work.cleared) break;
-      if (!work.take(pixels)) {
+      if (!work.clear()) {
         st |= CV_STATUS_FAILED;
         break;
       }
@@ -261,9 +280,10 @@ uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiRep
         st |= CV_STATUS_FAILED;
         break;
       }
-      if (!work.take(line_cost(p, width, height))) {
-        st |= CV_STATUS_FAILED;
-        break;
+      {
+        uint64_t steps, rows;
+        line_cost(p, width, height, &steps, &rows);
+        work.draw(steps + CI_WORK_PER_LINE_ROW * rows, steps);
       }
       st |= rp->line(rp->context, p[0], p[1], p[2], p[3]);
       break;
@@ -275,5 +295,6 @@ uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiRep
   }
   fd_free(block.row);
   st |= rp->image_end(rp->context);
+  if (rp->work) *rp->work = work.done;
   return st;
 }

@@ -88,8 +88,16 @@ uint32_t ci_write_begin(CiWriter *w, int32_t x0, int32_t x1, int32_t y0, int32_t
   if (!f) return CV_STATUS_ERROR_FAILED;
   const int64_t width = int64_t(x1) - x0 + 1;
   if (width <= 0 || int64_t(y1) - y0 + 1 <= 0) return CV_STATUS_FAILED_ARGUMENT;
-  w->origin_x = args->at_origin ? x0 : 0;
-  w->origin_y = args->at_origin ? y0 : 0;
+  const int32_t origin_x = args->at_origin ? x0 : 0, origin_y = args->at_origin ? y0 : 0;
+  // A picture the reader would refuse is not begun: one larger than
+  // CI_FREE_PIXELS must be drawn by the image block for a quarter at least.
+  const uint64_t window = uint64_t(width) * uint64_t(int64_t(y1) - y0 + 1);
+  const uint64_t picture =
+      uint64_t(int64_t(x1) - origin_x + 1) * uint64_t(int64_t(y1) - origin_y + 1);
+  if (picture > CI_FREE_PIXELS && (w->mode != 2 || 4 * window < picture))
+    return CV_STATUS_FAILED_ARGUMENT;
+  w->origin_x = origin_x;
+  w->origin_y = origin_y;
   uint32_t st = put_tag(f, CI_TAG_IDENT) | put_string(f, CI_IDENT_TEXT) | fd_write32be(f, 1);
   st |= put_tag(f, CI_TAG_DRIVER) | put_string(f, CI_DRIVER_TEXT);
   st |= put_tag(f, CI_TAG_USER) | put_string(f, args->user);

@@ -39,7 +39,8 @@ CtStatus ci_image_begin(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
   CiBeginArgs args{fd_driver_flag(CV_CONTROL_DRIVER_SET_AT_ORIGIN),
                    fd_driver_flag(CV_CONTROL_DRIVER_CLEAR), fd_driver_title(), fd_user(), &now};
   fd_frame_begin(&ci_state->frame, ci_state->writer.file, false, y0, y1);
-  return ci_write_begin(&ci_state->writer, x0, x1, y0, y1, &args);
+  return fd_frame_begun(&ci_state->frame, ci_write_begin(&ci_state->writer, x0, x1, y0, y1, &args),
+                        CI_MODULE_ID, "CVI");
 }
 
 CtStatus ci_write_row_slot(CtInt32, const CtNat8 *rgb) {

@@ -5,11 +5,14 @@
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
 
+#include <cerrno>
 #include <cstdlib>
-#include <unistd.h>
 #include <cstring>
+#include <stdio_ext.h>
+#include <unistd.h>
 
 static FdDiagHook fd_hook = nullptr;
+static int fd_write_error = 0; /* errno of the last failed fd_write */
 
 void *fd_alloc(size_t bytes) {
   void *block = mm_alloc(bytes ? bytes : 1);
@@ -38,7 +41,7 @@ void fd_diag_texts(uint32_t severity, int32_t number, int32_t module, const char
   ss_diag_begin(severity, number, module);
   ss_diag_arg_string(a);
   ss_diag_arg_string(b);
-  ss_diag_arg_string(c);
+  if (c) ss_diag_arg_string(c);
   ss_diag_post();
   if (fd_hook) {
     char joined[256];
@@ -54,8 +57,12 @@ uint32_t fd_read(FILE *f, void *buffer, size_t bytes) {
 
 uint32_t fd_write(FILE *f, const void *buffer, size_t bytes) {
   if (bytes == 0) return CV_STATUS_OK;
-  return fwrite(buffer, 1, bytes, f) == bytes ? CV_STATUS_OK : CV_STATUS_FAILED;
+  if (fwrite(buffer, 1, bytes, f) == bytes) return CV_STATUS_OK;
+  fd_write_error = errno;
+  return CV_STATUS_FAILED;
 }
+
+int fd_last_write_error() { return fd_write_error; }
 
 uint32_t fd_seek(FILE *f, int64_t offset, int whence) {
   if (whence == SEEK_SET && offset < 0) return CV_STATUS_FAILED;
@@ -63,9 +70,15 @@ uint32_t fd_seek(FILE *f, int64_t offset, int whence) {
 }
 
 uint32_t fd_write_abandon(FILE *f, int64_t from) {
-  if (!f || fflush(f) != 0) return CV_STATUS_FAILED;
+  if (!f) return CV_STATUS_FAILED;
+  // What the stream still holds (a flush that failed leaves it there) is
+  // dropped: written after the cut it would make the file whole-looking
+  // again, or sparse.
+  const bool flushed = fflush(f) == 0;
+  if (!flushed) __fpurge(f);
   const int fd = fileno(f);
   if (fd >= 0 && ftruncate(fd, off_t(from)) == 0) return fd_seek(f, from, SEEK_SET);
+  if (!flushed) return CV_STATUS_FAILED;
   static const uint8_t zeros[8] = {};
   uint32_t st = fd_seek(f, from, SEEK_SET);
   st |= fd_write(f, zeros, sizeof zeros);

@@ -38,7 +38,8 @@ void fd_free(void *block); // null allowed
 void fd_diag(uint32_t severity, int32_t number, int32_t module, const char *text, int int_count = 0,
              int32_t a = 0, int32_t b = 0);
 
-// The same with three text arguments (the hook sees them joined by '|').
+// The same with three text arguments, or two when `c` is null (the hook
+// sees them joined by '|').
 void fd_diag_texts(uint32_t severity, int32_t number, int32_t module, const char *a, const char *b,
                    const char *c);
 
@@ -76,11 +77,15 @@ inline uint32_t fd_get32be(const uint8_t *p) {
 // --- checked stream access; each answers CV_STATUS_OK or CV_STATUS_FAILED ---
 uint32_t fd_read(FILE *f, void *buffer, size_t bytes);
 uint32_t fd_write(FILE *f, const void *buffer, size_t bytes);
+// The errno of the last fd_write that failed (0 when none has).
+int fd_last_write_error();
 uint32_t fd_seek(FILE *f, int64_t offset, int whence);
 // Cuts off what a writer wrote from `from` on (by default the whole file:
 // the TIFF and Targa writers start at offset 0) and did not finish, so that
 // no reader takes it for a whole picture; a stream that is not a file (a
-// memory stream) gets the bytes at `from` zeroed instead.
+// memory stream) gets the bytes at `from` zeroed instead. Bytes the stream
+// could not flush are dropped, never written after the cut; the stream's
+// error indicator is kept.
 uint32_t fd_write_abandon(FILE *f, int64_t from = 0);
 uint32_t fd_write16le(FILE *f, uint32_t v);
 uint32_t fd_write32le(FILE *f, uint32_t v);

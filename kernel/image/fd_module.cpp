@@ -4,7 +4,9 @@
 #include "core/ss_interrupt.h"
 #include "core/ss_modules.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -36,6 +38,26 @@ bool fd_frame_abandoned(FdFrame *frame, int32_t module, const char *driver) {
           int32_t(frame->height));
   fd_write_abandon(frame->file, frame->start);
   return true;
+}
+
+bool fd_frame_write_failed(FdFrame *frame, int32_t module, const char *driver) {
+  FILE *file = frame->file;
+  if (!file) return false;
+  errno = 0;
+  const bool flush_failed = fflush(file) != 0;
+  int reason = flush_failed ? errno : 0;
+  if (!flush_failed && !ferror(file)) return false;
+  if (reason == 0) reason = fd_last_write_error();
+  if (reason == 0) reason = EIO;
+  fd_write_abandon(file, frame->start);
+  fd_diag_texts(CV_SEVERITY_ERROR, FD_MSG_WRITE_FAILED, module, driver, strerror(reason), nullptr);
+  return true;
+}
+
+CtStatus fd_frame_begun(FdFrame *frame, CtStatus status, int32_t module, const char *driver) {
+  if (status == 0 || !fd_frame_write_failed(frame, module, driver)) return status;
+  frame->open = false;
+  return CV_STATUS_ERROR_FAILED;
 }
 
 CtStatus fd_module_answer(const SsModuleEntry *entry, CtNat32 stamp, CtNat32 code, CtData *answer) {

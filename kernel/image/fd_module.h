@@ -98,12 +98,36 @@ bool fd_frame_abandoned(FdFrame *frame, int32_t module, const char *driver);
 // At image end: `finish` closes the writer's picture and answers its
 // status; `drop` frees what the writer holds, writing nothing. `module`
 // and `driver` (its format's name) are the warning's.
+//
+// A frame whose file could not be written (a write, or the flush after the
+// writer's close, failed: a full disk, /dev/full) is a failed frame as
+// well: what it wrote is cut off the file (a file it began is left empty),
+// error FD_MSG_WRITE_FAILED names the driver and the reason, and the end
+// answers CV_STATUS_ERROR_FAILED. The stream keeps its error, so that
+// closing the file answers a failure too.
+constexpr int32_t FD_MSG_WRITE_FAILED = 632;
+// True when the frame's file holds a write error (a failed flush included):
+// its bytes are then cut off and the error posted.
+bool fd_frame_write_failed(FdFrame *frame, int32_t module, const char *driver);
+// At image begin, after the writer's own begin, which answered `status`:
+// a begin that failed for a write error fails as a frame whose file could
+// not be written, its error posted.
+CtStatus fd_frame_begun(FdFrame *frame, CtStatus status, int32_t module, const char *driver);
 template <typename Finish, typename Drop>
 CtStatus fd_frame_end(FdFrame *frame, int32_t module, const char *driver, Finish finish,
                       Drop drop) {
-  if (!fd_frame_abandoned(frame, module, driver)) return finish();
-  drop();
-  return CV_STATUS_FAILED;
+  const bool open = frame->open;
+  if (fd_frame_abandoned(frame, module, driver)) {
+    drop();
+    return CV_STATUS_FAILED;
+  }
+  if (open && fd_frame_write_failed(frame, module, driver)) {
+    drop();
+    return CV_STATUS_ERROR_FAILED;
+  }
+  const CtStatus status = finish();
+  if (open && fd_frame_write_failed(frame, module, driver)) return CV_STATUS_ERROR_FAILED;
+  return status;
 }
 
 // Writes the row through "cvdrvimg" (the sink of fd_read_image).

@@ -25,7 +25,9 @@ CtStatus ps_probe(CtImage) { return CV_STATUS_NOT_PROVIDED; }
 
 CtStatus ps_image_begin_slot(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
   fd_frame_begin(&ps_state->frame, ps_state->writer.file, false, y0, y1);
-  return ps_image_begin(&ps_state->writer, x0, x1, y0, y1, fd_driver_title(), fd_user());
+  const CtStatus st =
+      ps_image_begin(&ps_state->writer, x0, x1, y0, y1, fd_driver_title(), fd_user());
+  return fd_frame_begun(&ps_state->frame, st, PS_MODULE_ID, "PostScript");
 }
 
 CtStatus ps_write_row_slot(CtInt32 y, const CtNat8 *rgb) {

@@ -144,11 +144,7 @@ uint32_t ps_image_begin(PsWriter *w, int32_t x0, int32_t x1, int32_t y0, int32_t
     if (w->caption) strcpy(w->caption, title);
   }
   write_prolog(w, user && *user ? user : nullptr);
-  if (ferror(w->file)) {
-    fd_diag(CV_SEVERITY_ERROR, 100, PS_MODULE_ID, "Error writing start of Postscript file");
-    return CV_STATUS_FAILED;
-  }
-  return CV_STATUS_OK;
+  return ferror(w->file) ? CV_STATUS_FAILED : CV_STATUS_OK;
 }
 
 uint32_t ps_write_row(PsWriter *w, int32_t, const uint8_t *rgb) {
@@ -206,10 +202,7 @@ uint32_t ps_image_end(PsWriter *w) {
   if (w->showpage) fputs("showpage\n", f);
   fputs("%%Trailer\n", f);
   w->document_open = false;
-  if (fflush(f) != 0 || ferror(f)) {
-    fd_diag(CV_SEVERITY_ERROR, 100, PS_MODULE_ID, "Error writing end of Postscript file");
-    st |= CV_STATUS_FAILED;
-  }
+  if (fflush(f) != 0 || ferror(f)) st |= CV_STATUS_FAILED;
   return st;
 }
 

@@ -20,8 +20,9 @@ CtStatus tg_nothing() { return 0; }
 
 CtStatus tg_image_begin(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
   fd_frame_begin(&tg_state->frame, tg_state->file, true, y0, y1);
-  return tg_write_begin(&tg_state->writer, tg_state->file, tg_state->compression, x0, x1, y0, y1,
-                        fd_driver_title());
+  const CtStatus st = tg_write_begin(&tg_state->writer, tg_state->file, tg_state->compression, x0,
+                                     x1, y0, y1, fd_driver_title());
+  return fd_frame_begun(&tg_state->frame, st, TG_MODULE_ID, "Targa");
 }
 
 CtStatus tg_write_row_slot(CtInt32, const CtNat8 *rgb) {

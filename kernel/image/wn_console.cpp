@@ -47,9 +47,18 @@ void update_scroll_bar() {
   SetScrollPos(c.window, SB_VERT, range - c.scroll, TRUE);
 }
 
+void forget_pending() {
+  WnConsole &c = console();
+  c.pending = 0;
+  c.last_flush = GetTickCount();
+  if (c.flush_timer) KillTimer(c.window, WN_FLUSH_TIMER);
+  c.flush_timer = CV_FALSE;
+}
+
 void repaint() {
   WnConsole &c = console();
   if (!c.dc) return;
+  forget_pending();
   FillRect(c.dc, &c.client, c.background);
   const CtInt32 lh = line_height(), shown = visible_lines();
   const CtInt32 first_back = c.scroll + shown - 1;
@@ -81,22 +90,34 @@ void view_to_end() {
   repaint();
 }
 
-/* Scrolls a full view up by one line for the new, empty current line: the
- * shown lines' pixels move up one line height and only the freed bottom
- * row is cleared, which leaves what a repaint would draw. The caret is
- * hidden meanwhile so that its inverted cell does not move with the
- * text. */
-void scroll_up_one_line() {
+/* Brings a full view that new lines were written to up to date: the shown
+ * lines' pixels move up by as many line heights, the freed rows are
+ * cleared and the new lines' text drawn there, which leaves what a repaint
+ * would draw (and nothing outside the lines drawn again). More new lines
+ * than the view shows repaint it. The caret is hidden meanwhile so that its
+ * inverted cell does not move with the text. */
+void flush_pending() {
   WnConsole &c = console();
-  if (!c.dc) return;
+  if (!c.dc || c.pending == 0) return;
   const CtInt32 lh = line_height(), rows = view_rows();
+  if (c.pending >= rows) {
+    if (c.caret) HideCaret(c.window);
+    repaint();
+    if (c.caret) ShowCaret(c.window);
+    return;
+  }
+  const CtInt32 n = c.pending;
+  forget_pending();
   const CtInt32 width = c.client.right - c.client.left;
   if (c.caret) HideCaret(c.window);
-  BitBlt(c.dc, c.client.left, WN_MARGIN, width, (rows - 1) * lh, c.dc, c.client.left,
-         WN_MARGIN + lh, SRCCOPY);
-  const RECT freed{c.client.left, WN_MARGIN + (rows - 1) * lh, c.client.right,
+  BitBlt(c.dc, c.client.left, WN_MARGIN, width, (rows - n) * lh, c.dc, c.client.left,
+         WN_MARGIN + n * lh, SRCCOPY);
+  const RECT freed{c.client.left, WN_MARGIN + (rows - n) * lh, c.client.right,
                    WN_MARGIN + rows * lh};
   FillRect(c.dc, &freed, c.background);
+  WnLine *l = line_before(n - 1);
+  for (CtInt32 k = rows - n; k < rows; k++, l = l->next)
+    TextOutA(c.dc, WN_MARGIN, WN_MARGIN + k * lh, l->text, l->length);
   if (c.caret) ShowCaret(c.window);
   c.first_visible = line_before(rows - 1);
   update_scroll_bar();
@@ -114,10 +135,8 @@ void new_line() {
   c.current->input_start = 0;
   c.current->cursor = 0;
   c.current->text[0] = 0;
-  if (full_view && c.batching && ++c.batch_scrolls >= view_rows()) {
-    c.stale = CV_TRUE; /* every shown line is new: drawn at the end */
-  } else if (full_view) {
-    scroll_up_one_line();
+  if (full_view) {
+    if (c.pending < view_rows()) c.pending++; /* drawn by flush_pending */
   } else {
     c.pen_y += line_height();
     update_scroll_bar();
@@ -140,7 +159,7 @@ Drawn draw_char(char ch) {
   if (c.input_active && c.typed >= c.capacity) return WN_BUFFER_FULL;
   view_to_end();
   const CtInt32 w = char_width(ch);
-  if (!c.stale) TextOutA(c.dc, c.pen_x, c.pen_y, &ch, 1);
+  if (c.pending == 0) TextOutA(c.dc, c.pen_x, c.pen_y, &ch, 1);
   c.pen_x += w;
   WnLine *l = c.current;
   if (l->length < WN_LINE_BYTES - 1) {
@@ -167,6 +186,7 @@ void erase_last() {
   WnLine *l = c.current;
   if (c.typed == 0 || l->length <= l->input_start) return;
   view_to_end();
+  flush_pending();
   const char ch = l->text[l->length - 1];
   c.pen_x -= char_width(ch);
   const COLORREF ink = SetTextColor(c.dc, GetSysColor(COLOR_WINDOW));
@@ -231,6 +251,7 @@ void typed_char(WPARAM code) {
   case 8: erase_last(); return;
   case 13:
     new_line();
+    flush_pending();
     post(WN_INPUT_LINE);
     return;
   case 27: erase_input(); return;
@@ -248,6 +269,7 @@ void typed_char(WPARAM code) {
   case WN_LINE_FULL: post(WN_INPUT_LINE); break;
   case WN_DRAWN: break;
   }
+  flush_pending();
   place_caret();
 }
 
@@ -274,6 +296,7 @@ void key_down(WPARAM key) {
   case VK_DOWN: recall(+1); break;
   default: break;
   }
+  flush_pending();
 }
 
 void vertical_scroll(WPARAM w) {
@@ -350,6 +373,9 @@ LRESULT wn_console_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
     return 0;
   }
   case WM_ERASEBKGND: return 1;
+  case WM_TIMER:
+    if (wparam == WN_FLUSH_TIMER) flush_pending();
+    return 0;
   case WM_CLOSE: PostQuitMessage(0); return 0;
   case WM_SYSCOLORCHANGE: {
     c.text_colour = GetSysColor(COLOR_WINDOWTEXT);
@@ -401,6 +427,9 @@ void wn_console_destroy(void) {
   if (!s) return;
   WnConsole &c = s->console;
   HWND window = c.window;
+  if (c.flush_timer && window) KillTimer(window, WN_FLUSH_TIMER);
+  c.flush_timer = CV_FALSE;
+  c.pending = 0;
   if (c.caret) DestroyCaret();
   c.caret = CV_FALSE;
   if (c.dc) ReleaseDC(window, c.dc);
@@ -417,8 +446,6 @@ CtStatus wn_text_output(const char *text) {
   if (!text) return 0;
   WnConsole &c = s->console;
   if (c.focus) hide_caret();
-  c.batching = CV_TRUE;
-  c.batch_scrolls = 0;
   for (const char *p = text; *p; p++) {
     const unsigned char ch = static_cast<unsigned char>(*p);
     if (ch == '\t') continue;
@@ -433,14 +460,23 @@ CtStatus wn_text_output(const char *text) {
       MessageBeep(MB_ICONEXCLAMATION);
     }
   }
-  c.batching = CV_FALSE;
-  if (c.stale) {
-    c.stale = CV_FALSE;
-    repaint();
+  // Many short outputs in a row are drawn together: at most once each
+  // WN_FLUSH_MS, and when the loop is next idle (the timer).
+  if (c.pending != 0) {
+    if (GetTickCount() - c.last_flush >= WN_FLUSH_MS) {
+      flush_pending();
+    } else if (!c.flush_timer) {
+      c.flush_timer = SetTimer(c.window, WN_FLUSH_TIMER, WN_FLUSH_MS, nullptr) != 0;
+      if (!c.flush_timer) flush_pending(); /* no timer: drawn at once */
+    }
   }
   GdiFlush();
   place_caret();
   return 0;
+}
+
+void wn_console_flush(void) {
+  if (wn_state && wn_state->mode == 0) flush_pending();
 }
 
 CtInt32 wn_text_input(char *buffer, CtInt32 size) {
@@ -458,6 +494,7 @@ CtInt32 wn_text_input(char *buffer, CtInt32 size) {
   c.typed = 0;
   c.recalling = CV_FALSE;
   c.current->input_start = c.current->length;
+  flush_pending();
   c.input_active = CV_TRUE;
   c.ending = CV_FALSE;
   place_caret();

@@ -55,18 +55,29 @@ struct WnConsole {
   CtInt32 history_next, history_count, history_recall;
   CtBoolean recalling;
   CtBoolean focus, caret;
-  /* Output is being written (batching): once it has scrolled a full view by
-   * whole views' worth of lines, the view is left stale rather than moved
-   * line by line, and repainted once when the output ends. */
-  CtBoolean batching, stale;
-  CtInt32 batch_scrolls;
+  /* Lines the full view still has to scroll up by (WN_VIEW_STALE: the whole
+   * view is to be repainted): new lines written to a full view are kept in
+   * the ring and drawn together, by one scroll of the pixels and the new
+   * lines' text, when the output has gone on for WN_FLUSH_MS since the last
+   * drawing, when the flush timer fires (the loop is idle), or before
+   * anything else is drawn or read. */
+  CtInt32 pending;
+  DWORD last_flush; /* the clock when the view was last brought up to date */
+  CtBoolean flush_timer;
 };
+
+#define WN_VIEW_STALE 0x7FFFFFFF
+#define WN_FLUSH_MS 40
+#define WN_FLUSH_TIMER 0x5743
 
 /* Made at the driver's initialise in interactive mode: 0 or 2. */
 CtStatus wn_console_create(const char *title);
 void wn_console_destroy(void);
 LRESULT wn_console_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 CtStatus wn_text_output(const char *text);
+/* Draws what output has left undrawn: the view then shows what a repaint
+ * would draw. */
+void wn_console_flush(void);
 CtInt32 wn_text_input(char *buffer, CtInt32 size);
 
 #endif /* WN_CONSOLE_H */

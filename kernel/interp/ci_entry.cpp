@@ -31,12 +31,8 @@ static void source_on_wrapper(CtData *arguments, CtData *) {
   CiJournalPause pause;
   CtString name = arguments[1].value.str;
   if (!arguments[0].value.i32 || !name || !ci_may_nest(name)) return;
-  FILE *f = CvFileOpen(name, CV_FILE_READ);
-  if (!f) {
-    ci_report_position();
-    ci_diag_string(CI_MSG_OPEN, name);
-    return;
-  }
+  FILE *f = ci_open_source(name);
+  if (!f) return;
   ci_process_file(name, f);
   CvFileClose(f);
   ci_after_nested_file();

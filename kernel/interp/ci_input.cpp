@@ -11,7 +11,9 @@
  * command file being read: a script never goes on past an interrupted
  * statement, and its run answers 64. At the console the prompt comes
  * back instead. */
+#include <errno.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "ci_interp.h"
 #include "core/mm_alloc.h"
@@ -217,6 +219,36 @@ CtBoolean ci_may_nest(CtString name) {
   return CV_FALSE;
 }
 
+/* The run reads the console: its bottom record has no file and is no
+ * statement a program passed. A file it cannot run is said, and the
+ * session goes on as after any failed statement typed there. */
+static bool ci_console_run(void) {
+  const CiCommandFile *r = ci_state->top;
+  while (r && r->older) r = r->older;
+  return r && !r->file && !(r->name && !strcmp(r->name, ci_command_name));
+}
+
+FILE *ci_open_source(CtString name) {
+  FILE *f = CvFileOpen(name, CV_FILE_READ);
+  struct stat status;
+  if (f && fstat(fileno(f), &status) == 0 && S_ISDIR(status.st_mode)) {
+    CvFileClose(f);
+    ci_report_position();
+    ss_diag_begin(CV_STATUS_FAILED, CI_MSG_UNREADABLE, CV_MODULE_INTERP);
+    ss_diag_arg_string(name);
+    ss_diag_arg_string(strerror(EISDIR));
+    ss_diag_post();
+    if (!ci_console_run()) ci_state->source_failed = CV_TRUE;
+    return nullptr;
+  }
+  if (!f) {
+    ci_report_position();
+    ci_diag_string(CI_MSG_OPEN, name);
+    if (!ci_console_run()) ci_state->source_failed = CV_TRUE;
+  }
+  return f;
+}
+
 CtStatus ci_process_input(void) {
   FILE *file = ci_state->top ? ci_state->top->file : nullptr;
   if (file && ci_is_binary_file(file)) return ci_run_binary(file);
@@ -224,12 +256,13 @@ CtStatus ci_process_input(void) {
 }
 
 /* After the bottom record of a run is popped: a file refused for its depth
- * fails the run, and an interrupt anywhere in it makes the run answer
+ * or one to run that could not be read fails the run, and an interrupt anywhere in it makes the run answer
  * interrupted. */
 static CtStatus ci_end_of_run(CtStatus status) {
   if (ci_state->top) return status;
-  if (ci_state->nesting_refused && status == CV_STATUS_OK) status = CV_STATUS_FAILED;
-  ci_state->nesting_refused = CV_FALSE;
+  if ((ci_state->nesting_refused || ci_state->source_failed) && status == CV_STATUS_OK)
+    status = CV_STATUS_FAILED;
+  ci_state->nesting_refused = ci_state->source_failed = CV_FALSE;
   if (ci_state->interrupted) status = CV_STATUS_INTERRUPTED;
   ci_state->interrupted = CV_FALSE;
   return status;

@@ -36,6 +36,7 @@ enum {
   CI_MSG_OPEN = 292,
   CI_MSG_LOCATION_NO_NAME = 296,
   CI_MSG_LIST = 297,
+  CI_MSG_UNREADABLE = 298,
   CI_MSG_FEEDBACK_ON = 393,
   CI_MSG_FEEDBACK_OFF = 394,
   CI_MSG_POINTER_TYPE = 443,
@@ -113,6 +114,11 @@ enum { CI_MAX_NESTING = 64 };
  * the depth limit posts 621 with the name, and the whole run ends and
  * answers a failure. */
 CtBoolean ci_may_nest(CtString name);
+/* Opens a file to be run by "source" or "source_on": null when it cannot be
+ * opened or read (a folder), with the location and the reason posted; a
+ * run of a file or a statement then answers failed when it ends, whatever
+ * follows (a console session goes on as after any failed statement). */
+FILE *ci_open_source(CtString name);
 CiCommandFile *ci_file_push(CtString name, FILE *file, CtInt32 close, CiCommandFile *older);
 void ci_file_pop(void);
 void ci_text_output(CtString text);

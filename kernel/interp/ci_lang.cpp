@@ -213,12 +213,8 @@ static CtStatus ci_source_word(CiCursor *c) {
   /* The name is cut in the statement line itself, which the file read
    * next overwrites: the record keeps a copy. */
   if (!ci_may_nest(p)) return CV_STATUS_FAILED;
-  FILE *f = CvFileOpen(p, CV_FILE_READ);
-  if (!f) {
-    ci_report_position();
-    ci_diag_string(CI_MSG_OPEN, p);
-    return CV_STATUS_FAILED;
-  }
+  FILE *f = ci_open_source(p);
+  if (!f) return CV_STATUS_FAILED;
   if (!ci_file_push(p, f, 1, ci_state->top)) {
     CvFileClose(f);
     return CV_STATUS_FAILED_MEMORY;

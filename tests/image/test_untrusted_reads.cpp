@@ -1,5 +1,5 @@
-// Reading files from anywhere: the work a file can cause is bounded by its
-// pixels and length, every pixel of a picture read is defined, devices and
+// Reading files from anywhere: the work a file can cause is bounded by what
+// its records draw, every pixel of a picture read is defined, devices and
 // pipes are refused at once, and pictures no file of that length could
 // describe are refused as damaged.
 #include "driver_fixture.h"
@@ -434,22 +434,39 @@ TEST_F(UntrustedReadTest, ATiffPictureItsFileCannotHoldIsRefusedAtTheProbe)
     EXPECT_EQ(read("huge.tif", tiff_one_strip(18000, 18000, 1, 150)), nullptr);
 }
 
-TEST_F(UntrustedReadTest, CviLinesOverAHugePictureCostNoMoreThanAFewClearsOfIt)
+TEST_F(UntrustedReadTest, CviLinesOverAHugePictureAreRefusedAndOthersCostTheirOwnPixels)
 {
     // 4 000 lines from corner to corner of an 18 918 x 18 918 picture, 68
-    // KB: each of a line's pixels lies on a row of its own, a stride of
-    // 56 KB from the last, and costs some thirty times a pixel of a clear.
-    // The reader stops before the lines have touched a tenth of the
-    // picture, the work of about three clears.
-    std::vector<uint8_t> file = cvi_size(18918, 18918);
-    for (int i = 0; i < 4000; ++i)
-        file.insert(file.end(),
-                    {CI_TAG_LINE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x49, 0xe5, 0, 0, 0x49, 0xe5});
-    file.push_back(28);
+    // KB: no image block draws the picture, so it is refused at the probe
+    // before a line is drawn or a pixel allocated.
+    const auto corner_lines = [](uint32_t side, int lines) {
+        std::vector<uint8_t> file = cvi_size(side, side);
+        for (int i = 0; i < lines; ++i) {
+            file.push_back(CI_TAG_LINE);
+            for (uint32_t v : {0u, 0u, side - 1, side - 1})
+                for (int s = 24; s >= 0; s -= 8)
+                    file.push_back(uint8_t(v >> s));
+        }
+        file.push_back(28);
+        return file;
+    };
     Counts counts;
-    EXPECT_NE(replay(file, &counts), 0u);
-    EXPECT_GT(counts.lines, 0);
-    EXPECT_LE(uint64_t(counts.lines) * 18918, uint64_t(18918) * 18918 / 10);
+    EXPECT_NE(replay(corner_lines(18918, 4000), &counts), 0u);
+    EXPECT_EQ(counts.lines, 0);
+    // Over the largest picture lines alone may draw, every line is drawn
+    // and costs its own pixels and rows, worked out by hand: 4 096 pixels
+    // and 40 units for each of its 4 096 rows.
+    FILE *f = fdt::open_mem(corner_lines(4096, 300));
+    uint32_t w = 0, h = 0;
+    ASSERT_EQ(ci_read_probe(f, &w, &h), 0u);
+    uint64_t work = 0;
+    CiReplay rp{&counts,      count_begin,  count_end,   count_row,
+                count_colour, count_colour, count_clear, count_line};
+    rp.work = &work;
+    EXPECT_EQ(ci_read_replay(f, w, h, &rp), 0u);
+    fdt::close_mem(f);
+    EXPECT_EQ(counts.lines, 300);
+    EXPECT_EQ(work, 300u * (4096 + 40 * 4096));
 }
 
 namespace {
@@ -521,10 +538,11 @@ TEST_F(UntrustedReadTest, TiffStripsThatShareTheirDataAreRefusedAtTheProbe)
     }
 }
 
-// A CVI file may claim no more pixels than 4 194 304 and 32 768 a byte of
-// its length: a clear of a larger picture, padded or drawn over, is refused
-// at the probe before the picture is allocated; one within it is read.
-TEST_F(UntrustedReadTest, ACviPictureItsLengthCannotPayForIsRefusedAtTheProbe)
+// A CVI picture larger than CI_FREE_PIXELS is taken only when image blocks
+// draw a quarter of it at least, whatever the file's length: a clear of a
+// larger picture, padded or drawn over, is refused at the probe before the
+// picture is allocated, and one within it is read however short the file.
+TEST_F(UntrustedReadTest, ACviPictureNoBlockDrawsIsRefusedAtTheProbe)
 {
     const auto padded = [](uint32_t w, uint32_t h, size_t length, uint8_t filler) {
         std::vector<uint8_t> v = cvi_size(w, h);
@@ -534,21 +552,31 @@ TEST_F(UntrustedReadTest, ACviPictureItsLengthCannotPayForIsRefusedAtTheProbe)
         v.push_back(28);
         return v;
     };
-    const uint64_t most_413 = 4194304 + 32768 * 413; // 17 727 488 pixels
-    const uint64_t most_707 = 4194304 + 32768 * 707;
+    // A block of w x rows in runs of 128 pixels.
+    const auto blocks = [](uint32_t w, uint32_t h, uint32_t rows) {
+        std::vector<uint8_t> v = cvi_size(w, h);
+        v.push_back(CI_TAG_BLOCK);
+        for (uint32_t x : {0u, 0u, w})
+            for (int s = 24; s >= 0; s -= 8)
+                v.push_back(uint8_t(x >> s));
+        for (uint64_t k = 0; k < uint64_t(w) * rows / 128; ++k)
+            v.insert(v.end(), {128, 9, 9, 9});
+        v.insert(v.end(), {0, 0, 0, 0, 28});
+        return v;
+    };
+    const uint32_t side = 4096; // side x side is CI_FREE_PIXELS
     const struct {
         const char *name;
         std::vector<uint8_t> bytes;
         bool accepted;
     } cases[] = {
         {"413 bytes, a clear of 18 000 x 18 000", padded(18000, 18000, 413, CI_TAG_CLEAR), false},
-        {"413 bytes, one row over its pixels",
-         padded(uint32_t(most_413 / 1000) + 1, 1000, 413, CI_TAG_CLEAR), false},
-        {"707 bytes, one row over its pixels",
-         padded(uint32_t(most_707 / 1000) + 1, 1000, 707, CI_TAG_CLEAR), false},
-        {"413 bytes, within its pixels", padded(uint32_t(most_413 / 1000), 1000, 413, CI_TAG_CLEAR),
-         true},
-        {"14 bytes, 2048 x 2048", padded(2048, 2048, 14, CI_TAG_CLEAR), true},
+        {"200 000 bytes of padding, a clear of 4 097 x 4 096",
+         padded(side + 1, side, 200000, CI_TAG_CLEAR), false},
+        {"14 bytes, a clear of 4 096 x 4 096", padded(side, side, 14, CI_TAG_CLEAR), true},
+        {"4 224 x 4 096, blocks drawing a quarter of it", blocks(4224, side, side / 4), true},
+        {"4 224 x 4 096, blocks drawing less than a quarter", blocks(4224, side, side / 4 - 2),
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -562,4 +590,178 @@ TEST_F(UntrustedReadTest, ACviPictureItsLengthCannotPayForIsRefusedAtTheProbe)
             EXPECT_EQ(driver_diagnostics(518).size(), 1u);
         }
     }
+}
+
+// Files under 2 KB made to cost the most: the largest picture lines may
+// draw, cleared, drawn over and padded with comments; clears between short
+// lines; clears in changing colours; corner lines; a huge picture. Each is
+// refused at the probe or replays within 2^26 units of work (a picture of
+// at most CI_FREE_PIXELS pixels, 48 MB), whatever its length.
+TEST_F(UntrustedReadTest, SmallCviFilesCostAFewPicturesAtMost)
+{
+    const uint32_t side = 4096;
+    const auto line = [](std::vector<uint8_t> &v, uint32_t x0, uint32_t y0, uint32_t x1,
+                         uint32_t y1) {
+        v.push_back(CI_TAG_LINE);
+        for (uint32_t x : {x0, y0, x1, y1})
+            for (int s = 24; s >= 0; s -= 8)
+                v.push_back(uint8_t(x >> s));
+    };
+    // Repeats `add` (when it adds anything) while 24 bytes are left, then
+    // pads with a comment to `length`.
+    const auto until = [](std::vector<uint8_t> v, size_t length, uint8_t tag, auto add) {
+        for (size_t before = 0; v.size() + 24 < length && v.size() != before;) {
+            before = v.size();
+            add(v, tag);
+        }
+        if (v.size() + 3 < length) {
+            v.push_back(CI_TAG_COMMENT);
+            while (v.size() + 2 < length)
+                v.push_back('x');
+            v.push_back('\n');
+        }
+        v.push_back(28);
+        return v;
+    };
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (size_t length : {1000u, 2047u}) {
+        std::vector<uint8_t> head = cvi_size(side, side);
+        head.push_back(CI_TAG_CLEAR);
+        line(head, 0, 0, side - 1, side - 1);
+        files.push_back({"clear, line, padding", until(head, length, 0, [](auto &, uint8_t) {})});
+        files.push_back({"clears between short lines", until(cvi_size(side, side), length, 0,
+                                                             [&](std::vector<uint8_t> &v, uint8_t) {
+                                                                 v.push_back(CI_TAG_CLEAR);
+                                                                 line(v, 0, 0, 1, 0);
+                                                             })});
+        files.push_back(
+            {"clears in changing colours",
+             until(cvi_size(side, side), length, 0, [](std::vector<uint8_t> &v, uint8_t) {
+                 v.insert(v.end(), {CI_TAG_BACKGROUND, uint8_t(v.size()), 0, 0, CI_TAG_CLEAR});
+             })});
+        files.push_back({"corner lines", until(cvi_size(side, side), length, 0,
+                                               [&](std::vector<uint8_t> &v, uint8_t) {
+                                                   line(v, 0, 0, side - 1, side - 1);
+                                               })});
+        std::vector<uint8_t> huge = cvi_size(18918, 18918);
+        huge.push_back(CI_TAG_CLEAR);
+        files.push_back(
+            {"18 918 x 18 918, clear and padding", until(huge, length, 0, [](auto &, uint8_t) {})});
+    }
+    for (const auto &[name, bytes] : files) {
+        SCOPED_TRACE(name + ", " + std::to_string(bytes.size()) + " bytes");
+        ASSERT_LT(bytes.size(), 2048u);
+        FILE *f = fdt::open_mem(bytes);
+        uint32_t w = 0, h = 0;
+        const bool huge = name.starts_with("18 918");
+        EXPECT_EQ(ci_read_probe(f, &w, &h) == 0, !huge);
+        if (!huge) {
+            EXPECT_LE(uint64_t(w) * h, CI_FREE_PIXELS);
+            Counts counts;
+            uint64_t work = 0;
+            CiReplay rp{&counts,      count_begin,  count_end,   count_row,
+                        count_colour, count_colour, count_clear, count_line};
+            rp.work = &work;
+            ci_read_replay(f, w, h, &rp);
+            EXPECT_LE(work, uint64_t(1) << 26);
+            EXPECT_LE(counts.clears, 3);
+        }
+        fdt::close_mem(f);
+    }
+}
+
+// Every picture the CVI writer makes reads back, small and large: filled
+// rows (image blocks, beyond CI_FREE_PIXELS too), line drawings (4 000 x
+// 3 000 from a file of a few hundred bytes, and the largest the lines may
+// draw), long texts and a window away from the origin. A line drawing the
+// reader would refuse is not begun.
+TEST_F(UntrustedReadTest, EveryPictureTheCviWriterMakesReadsBack)
+{
+    const uint8_t red[3] = {255, 0, 0};
+    struct Case {
+        const char *name;
+        int mode; // 2: rows into an image block, else lines
+        int32_t x0, x1, y0, y1;
+        bool at_origin;
+        std::string text;
+        uint32_t width, height; // the picture read back
+    };
+    const Case cases[] = {
+        {"small fill", 2, 0, 63, 0, 47, true, "t", 64, 48},
+        {"fill beyond the free size", 2, 0, 4223, 0, 4095, true, "t", 4224, 4096},
+        {"small lines", 0, 0, 63, 0, 47, true, "t", 64, 48},
+        {"lines at 4 000 x 3 000", 0, 0, 3999, 0, 2999, true, "t", 4000, 3000},
+        {"lines at the free size", 0, 0, 4095, 0, 4095, true, "t", 4096, 4096},
+        {"long texts", 2, 0, 199, 0, 99, true, std::string(300, 'T'), 200, 100},
+        {"a window away from the origin", 2, 1000, 3999, 500, 2999, false, "t", 4000, 3000},
+    };
+    struct tm now {};
+    now.tm_year = 126;
+    now.tm_mday = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = fdt::temp_path("written.cvi");
+        CiWriter w{};
+        ci_write_reset(&w);
+        w.file = fopen(path.c_str(), "wb");
+        ASSERT_NE(w.file, nullptr);
+        w.mode = c.mode;
+        ASSERT_EQ(ci_write_foreground(&w, red), 0u);
+        const CiBeginArgs args{c.at_origin, true, c.text.c_str(), c.text.c_str(), &now};
+        ASSERT_EQ(ci_write_begin(&w, c.x0, c.x1, c.y0, c.y1, &args), 0u);
+        const int32_t wide = c.x1 - c.x0 + 1;
+        std::vector<uint8_t> row(3 * size_t(wide));
+        if (c.mode == 2) {
+            for (int32_t y = c.y0; y <= c.y1; ++y) {
+                for (int32_t x = 0; x < wide; ++x)
+                    row[3 * size_t(x)] = uint8_t(x + y), row[3 * size_t(x) + 1] = uint8_t(y),
+                            row[3 * size_t(x) + 2] = 7;
+                ASSERT_EQ(ci_write_row(&w, row.data()), 0u);
+            }
+        } else {
+            // A triangle: along the top row, down the left side, back across.
+            ASSERT_EQ(ci_write_line(&w, c.x0, c.y0, c.x1, c.y0), 0u);
+            ASSERT_EQ(ci_write_line(&w, c.x0, c.y0, c.x0, c.y1), 0u);
+            ASSERT_EQ(ci_write_line(&w, c.x0, c.y1, c.x1, c.y0), 0u);
+        }
+        ASSERT_EQ(ci_write_end(&w, &now), 0u);
+        ASSERT_EQ(fclose(w.file), 0);
+        ci_write_reset(&w);
+        CtImage image = CvImageRead(path.c_str());
+        ASSERT_NE(image, nullptr) << "refused: " << driver_diagnostics(518).size();
+        EXPECT_EQ(image->width, c.width);
+        EXPECT_EQ(image->height, c.height);
+        const auto pixel = [&](uint32_t x, uint32_t y) {
+            const uint8_t *p = image->pixels + size_t(y) * size_t(image->stride) + 3 * size_t(x);
+            return std::vector<uint8_t>{p[0], p[1], p[2]};
+        };
+        if (c.mode == 2) {
+            // The last pixel of the window, as written.
+            const int32_t x = wide - 1, y = c.y1;
+            EXPECT_EQ(pixel(uint32_t(c.x1), uint32_t(y)),
+                      (std::vector<uint8_t>{uint8_t(x + y), uint8_t(y), 7}));
+        } else {
+            EXPECT_EQ(pixel(c.width / 2, 0), (std::vector<uint8_t>{255, 0, 0}))
+                << "on the top line";
+            EXPECT_EQ(pixel(0, c.height / 2), (std::vector<uint8_t>{255, 0, 0}))
+                << "on the left line";
+            EXPECT_EQ(pixel(c.width - 1, c.height - 1), (std::vector<uint8_t>{255, 255, 255}))
+                << "cleared";
+        }
+        CvImageDestroy(image);
+    }
+    // One pixel more than lines may draw: the writer does not begin it.
+    CiWriter w{};
+    ci_write_reset(&w);
+    const std::string path = fdt::temp_path("refused.cvi");
+    w.file = fopen(path.c_str(), "wb");
+    ASSERT_NE(w.file, nullptr);
+    w.mode = 0;
+    const CiBeginArgs args{true, true, "t", "u", &now};
+    EXPECT_EQ(ci_write_begin(&w, 0, 4096, 0, 4095, &args), uint32_t(CV_STATUS_FAILED_ARGUMENT));
+    fclose(w.file);
+    ci_write_reset(&w);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0);
 }

@@ -39,6 +39,15 @@ protected:
         EXPECT_TRUE(W32ComposeWindow(console_window(), pixels.data(), r.right, r.bottom));
         return pixels;
     }
+    // Lets the loop run once the flush interval has passed: output left
+    // undrawn is drawn by the console's timer.
+    void settle()
+    {
+        w32::headless::AdvanceClock(WN_FLUSH_MS);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+    }
     std::vector<DWORD> repainted()
     {
         InvalidateRect(console_window(), nullptr, TRUE);
@@ -242,6 +251,7 @@ TEST_F(ConsoleTest, AFullViewScrollsByOneLineAsARepaintWouldDraw)
             ASSERT_EQ(CvDriverTextOutput(driver, text.c_str()), 0u);
         }
         ASSERT_EQ(CvDriverTextOutput(driver, "tail"), 0u);
+        settle();
         if (focused)
             HideCaret(console_window());
         const std::vector<DWORD> scrolled = shown();
@@ -251,10 +261,16 @@ TEST_F(ConsoleTest, AFullViewScrollsByOneLineAsARepaintWouldDraw)
             SendMessageA(console_window(), WM_KILLFOCUS, 0, 0);
         }
     }
+    // A few lines more scroll the view by as many lines at once: still what
+    // a repaint draws.
+    ASSERT_EQ(CvDriverTextOutput(driver, "two\nmore gjpqy|_\nlines WMW@#\n"), 0u);
+    settle();
+    EXPECT_TRUE(shown() == repainted());
     // A mark in the top margin, which a repaint would clear, outlives a scroll.
     const COLORREF mark = RGB(255, 0, 0);
     SetPixel(console().dc, 2, 2, mark);
     ASSERT_EQ(CvDriverTextOutput(driver, "one more\n"), 0u);
+    settle();
     EXPECT_EQ(GetPixel(console().dc, 2, 2), mark);
 }
 
@@ -267,6 +283,7 @@ TEST_F(ConsoleTest, ALongOutputShowsWhatARepaintWouldDraw)
         text += "row " + std::to_string(k) + (k % 2 ? " gjpqy|_" : " WMW@#") + "\n";
     text += std::string(300, 'x') + "\nlast";
     ASSERT_EQ(CvDriverTextOutput(driver, text.c_str()), 0u);
+    settle();
     EXPECT_EQ(line(console().current), "last");
     EXPECT_EQ(line(console().current->previous->previous),
               std::string(console().current->previous->previous->length, 'x'));
@@ -276,5 +293,33 @@ TEST_F(ConsoleTest, ALongOutputShowsWhatARepaintWouldDraw)
     const COLORREF mark = RGB(255, 0, 0);
     SetPixel(console().dc, 2, 2, mark);
     ASSERT_EQ(CvDriverTextOutput(driver, "\none more"), 0u);
+    settle();
     EXPECT_EQ(GetPixel(console().dc, 2, 2), mark);
+}
+
+// Lines written one call each are drawn together: with no time passing the
+// view is left behind while the lines go into the scroll-back, and once the
+// loop runs it shows what a repaint draws. Calls further apart than
+// the flush interval each draw at once.
+TEST_F(ConsoleTest, LinesWrittenOneCallEachAreDrawnTogether)
+{
+    for (int k = 0; k < 30; k++)
+        ASSERT_EQ(CvDriverTextOutput(driver, ("first " + std::to_string(k) + "\n").c_str()), 0u);
+    settle();
+    const std::vector<DWORD> before = shown();
+    ASSERT_TRUE(before == repainted());
+    for (int k = 0; k < 500; k++)
+        ASSERT_EQ(CvDriverTextOutput(driver, ("line " + std::to_string(k) + "\n").c_str()), 0u);
+    EXPECT_EQ(line(console().current->previous), "line 499");
+    const std::vector<DWORD> behind = shown();
+    settle();
+    const std::vector<DWORD> after = shown();
+    EXPECT_FALSE(after == behind) << "the view was left behind the lines";
+    EXPECT_FALSE(after == before);
+    EXPECT_TRUE(after == repainted());
+    for (int k = 0; k < 3; k++) {
+        w32::headless::AdvanceClock(WN_FLUSH_MS);
+        ASSERT_EQ(CvDriverTextOutput(driver, ("apart " + std::to_string(k) + "\n").c_str()), 0u);
+        EXPECT_TRUE(shown() == repainted()) << k;
+    }
 }

@@ -56,10 +56,12 @@ TEST_F(FullStartTest, NewMessageTextsFitTheirArguments) {
       {435, 14, {P, P, P}},
       {436, 14, {D, D}},
       {515, 14, {P}},
+      {298, 4, {S, S}},
       {529, 4, {N}},
       {546, 22, {N}},
       {630, 40, {I, I}},
       {631, 38, {S, I, I}},
+      {632, 41, {S, S}},
   };
   int x = 0;
   for (const Case &c : cases) {

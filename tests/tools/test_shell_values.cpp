@@ -287,6 +287,53 @@ TEST(ShellValues, AStatementSourcingAMissingFileFails) {
   EXPECT_TRUE(here.out.ends_with("here\n")) << here.out;
 }
 
+// A file to run that cannot be read (missing, or a folder), by "source" or
+// "source_on", in a statement or inside a script, says why and the run
+// exits 1; the script's later statements still run.
+TEST(ShellValues, SourcingWhatCannotBeReadFailsTheRun) {
+  const std::string folder = "0298: Command file \".\" cannot be read: Is a directory.\n";
+  const std::string missing = "0292: Cannot open command file \"nothere.cv\".\n";
+  struct Case {
+    const char *name;
+    std::string script;    // run as a file when not empty
+    std::string statement; // else run with -c
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"shell_values_source_folder", "", "source .", folder},
+      {"shell_values_source_on_folder", "", "source_on TRUE \".\"", folder},
+      {"shell_values_source_on_missing", "", "source_on TRUE \"nothere.cv\"", missing},
+      {"shell_values_script_source_folder", "source .\necho \"after\"\n", "", folder},
+      {"shell_values_script_source_missing", "source nothere.cv\necho \"after\"\n", "", missing},
+      {"shell_values_script_source_on_missing", "source_on TRUE \"nothere.cv\"\necho \"after\"\n",
+       "", missing},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const ShellRun r = c.script.empty() ? run_shell_with(c.name, {{"here.cv", "echo \"here\"\n"}},
+                                                         "-c '" + c.statement + "'")
+                                        : run_shell(c.name, {{"run.cv", c.script}});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(count(r.err, c.reason), 1u) << r.err;
+    if (!c.script.empty()) {
+      EXPECT_TRUE(r.out.ends_with("after\n")) << r.out;
+    }
+  }
+  // At the console the reason is said and the session goes on to its end,
+  // as after any failed statement typed there.
+  const ShellRun console =
+      run_shell_with("shell_values_console_source_folder",
+                     {{"typed.txt", "source .\nsource nothere.cv\n"}}, "< typed.txt");
+  EXPECT_EQ(console.status, 0) << console.err;
+  EXPECT_EQ(count(console.err, folder) + count(console.err, missing), 2u) << console.err;
+  // Files that are there run and the run succeeds.
+  const ShellRun fine = run_shell(
+      "shell_values_script_source_fine",
+      {{"run.cv", "source_on TRUE \"here.cv\"\nsource here.cv\n"}, {"here.cv", "echo \"here\"\n"}});
+  EXPECT_EQ(fine.status, 0) << fine.err;
+  EXPECT_EQ(count(fine.out, "here\n"), 2u) << fine.out;
+}
+
 // A polygon constructor whose property count asks for a values array the
 // command left off (the later ones are optional) says so (655, the
 // argument's number) and makes nothing.

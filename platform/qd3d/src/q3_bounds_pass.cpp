@@ -18,7 +18,10 @@
 
 namespace {
 
+// A point that is not finite is left out, whatever came before it.
 void bd_box(Q3View *v, const TQ3Point3D &world) {
+    if (!std::isfinite(world.x) || !std::isfinite(world.y) || !std::isfinite(world.z))
+        return;
     if (v->boundEmpty) {
         v->boundMin = v->boundMax = world;
         v->boundEmpty = false;
@@ -28,10 +31,15 @@ void bd_box(Q3View *v, const TQ3Point3D &world) {
     }
 }
 
+void bd_ball(Q3View *v, const TQ3Point3D &centre, double radius) {
+    if (std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(centre.z) && std::isfinite(float(radius)))
+        v->boundBalls.push_back({centre, float(radius)});
+}
+
 void bd_point(Q3View *v, const TQ3Point3D &world) {
     bd_box(v, world);
     if (v->pass == kQ3PassBoundSphere)
-        v->boundBalls.push_back({world, 0.0f});
+        bd_ball(v, world, 0.0);
 }
 
 void bd_local(Q3View *v, const TQ3Point3D &local) {
@@ -48,27 +56,29 @@ void bd_ellipsoid(Q3View *v, const TQ3Point3D &o, const TQ3Vector3D *axes, int n
     TQ3Vector3D w[3];
     for (int i = 0; i < n; ++i)
         Q3Vector3D_Transform(&axes[i], &m, &w[i]);
-    float e[3] = {0, 0, 0};
+    // In double: the squares of radii of 1e20 and more overflow float.
+    double e[3] = {0, 0, 0};
     for (int i = 0; i < n; ++i) {
-        e[0] += w[i].x * w[i].x;
-        e[1] += w[i].y * w[i].y;
-        e[2] += w[i].z * w[i].z;
+        e[0] += double(w[i].x) * w[i].x;
+        e[1] += double(w[i].y) * w[i].y;
+        e[2] += double(w[i].z) * w[i].z;
     }
-    for (float &x : e)
+    for (double &x : e)
         x = std::sqrt(x);
-    bd_box(v, {c.x - e[0], c.y - e[1], c.z - e[2]});
-    bd_box(v, {c.x + e[0], c.y + e[1], c.z + e[2]});
+    bd_box(v, {float(c.x - e[0]), float(c.y - e[1]), float(c.z - e[2])});
+    bd_box(v, {float(c.x + e[0]), float(c.y + e[1]), float(c.z + e[2])});
     if (v->pass == kQ3PassBoundSphere) {
-        float longest = 0.0f, sum = 0.0f, skew = 0.0f;
+        double longest = 0.0, sum = 0.0, skew = 0.0;
         for (int i = 0; i < n; ++i) {
-            float len2 = Q3Vector3D_Dot(&w[i], &w[i]);
+            double len2 = double(w[i].x) * w[i].x + double(w[i].y) * w[i].y + double(w[i].z) * w[i].z;
             longest = std::max(longest, len2);
             sum += len2;
             for (int j = i + 1; j < n; ++j)
-                skew = std::max(skew, std::fabs(Q3Vector3D_Dot(&w[i], &w[j])));
+                skew = std::max(skew,
+                                std::fabs(double(w[i].x) * w[j].x + double(w[i].y) * w[j].y + double(w[i].z) * w[j].z));
         }
-        bool perpendicular = skew <= 1e-6f * sum;
-        v->boundBalls.push_back({c, std::sqrt(perpendicular ? longest : sum)});
+        bool perpendicular = skew <= 1e-6 * sum;
+        bd_ball(v, c, std::sqrt(perpendicular ? longest : sum));
     }
 }
 

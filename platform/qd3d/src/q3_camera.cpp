@@ -39,10 +39,15 @@ bool cm_data_ok(const TQ3CameraData &d, bool perspective) {
     return true;
 }
 
+// An orthographic box has finite sides, each pair apart.
+bool cm_ortho_sides_ok(const TQ3OrthographicCameraData &o) {
+    return std::isfinite(o.left) && std::isfinite(o.right) && std::isfinite(o.top) && std::isfinite(o.bottom) &&
+           o.right != o.left && o.top != o.bottom;
+}
+
 bool cm_kind_ok(const Q3Camera &c, const TQ3CameraData &d) {
     switch (c.cls->type) {
-    case kQ3CameraTypeOrthographic:
-        return cm_data_ok(d, false) && (c.ortho.right != c.ortho.left && c.ortho.top != c.ortho.bottom ? true : cm_fail());
+    case kQ3CameraTypeOrthographic: return cm_data_ok(d, false) && (cm_ortho_sides_ok(c.ortho) ? true : cm_fail());
     case kQ3CameraTypeViewPlane:
         return cm_data_ok(d, true) && (c.plane.viewPlane > 0.0f && c.plane.halfWidthAtViewPlane > 0.0f && c.plane.halfHeightAtViewPlane > 0.0f ? true : cm_fail());
     case kQ3CameraTypeViewAngleAspect:

@@ -140,6 +140,12 @@ struct Q3Shape : OpaqueTQ3Object {
     ~Q3Shape() override;
 };
 
+// Whether `from` (a set, or a shape through its set) holds `target`: through
+// the shaders its surface shader elements hold and, in turn, their sets.
+// Each object is visited once. A set or shape that would hold itself (a
+// reference cycle nothing could free) is refused with it.
+bool q3_set_reaches(TQ3Object from, TQ3Object target);
+
 // Every geometry kind answers its own attribute-set slot.
 struct Q3Geometry : Q3Shape {
     virtual TQ3AttributeSet *attribute_slot() = 0;

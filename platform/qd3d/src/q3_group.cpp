@@ -6,7 +6,9 @@
 // than followed, and walking a group by positions stays linear.
 #include "q3_core.h"
 
+#include <deque>
 #include <unordered_set>
+#include <vector>
 
 struct OpaqueTQ3GroupPosition {
     OpaqueTQ3GroupPosition *prev = nullptr;
@@ -21,16 +23,44 @@ struct Q3Group : Q3Shape {
     OpaqueTQ3GroupPosition *last = nullptr;
     std::unordered_set<const OpaqueTQ3GroupPosition *> nodes;
     TQ3DisplayGroupState state = kQ3DisplayGroupStateMaskIsDrawn;
+    uint32_t holders = 0; // positions in groups that hold this group
 
-    ~Q3Group() override {
-        while (first) {
-            OpaqueTQ3GroupPosition *node = first;
-            first = node->next;
-            q3_release(node->object);
-            delete node;
-        }
-    }
+    ~Q3Group() override;
 };
+
+// Counts a group's holders as positions take it (+1) or let it go (-1).
+void gp_held(TQ3Object object, int change) {
+    if (object && q3_class_is(object->cls, kQ3ShapeTypeGroup))
+        static_cast<Q3Group *>(object)->holders += uint32_t(change);
+}
+
+// The members a group being destroyed lets go of. A group destroyed while
+// another is being destroyed adds its members here, and the outermost one
+// releases them one by one: a chain of any depth is freed without
+// recursion.
+std::deque<TQ3Object> *gp_releasing = nullptr;
+
+Q3Group::~Q3Group() {
+    std::deque<TQ3Object> mine;
+    const bool outermost = gp_releasing == nullptr;
+    if (outermost)
+        gp_releasing = &mine;
+    while (first) {
+        OpaqueTQ3GroupPosition *node = first;
+        first = node->next;
+        gp_held(node->object, -1);
+        gp_releasing->push_back(node->object);
+        delete node;
+    }
+    if (!outermost)
+        return;
+    while (!mine.empty()) {
+        TQ3Object object = mine.front();
+        mine.pop_front();
+        Q3Object_Dispose(object);
+    }
+    gp_releasing = nullptr;
+}
 
 Q3Group *gp_group(TQ3GroupObject group) { return q3_as<Q3Group>(group, kQ3ShapeTypeGroup); }
 
@@ -41,15 +71,28 @@ bool gp_owns(Q3Group *g, TQ3GroupPosition position) {
     return false;
 }
 
-// Whether `object` is `target` or a group holding it at any depth.
+// Whether `object` is `target` or a group holding it at any depth. A group
+// no position holds is inside no other (the common case of a chain built
+// from the bottom up, answered at once); otherwise each group is walked
+// once, however many times the groups below hold it.
 bool gp_reaches(TQ3Object object, const Q3Group *target) {
     if (object == target)
         return true;
-    if (!q3_class_is(object->cls, kQ3ShapeTypeGroup))
+    if (target->holders == 0)
         return false;
-    for (auto *node = static_cast<Q3Group *>(object)->first; node; node = node->next)
-        if (gp_reaches(node->object, target))
+    std::vector<TQ3Object> todo{object};
+    std::unordered_set<TQ3Object> seen{object};
+    while (!todo.empty()) {
+        TQ3Object o = todo.back();
+        todo.pop_back();
+        if (o == target)
             return true;
+        if (!q3_class_is(o->cls, kQ3ShapeTypeGroup))
+            continue;
+        for (auto *node = static_cast<Q3Group *>(o)->first; node; node = node->next)
+            if (seen.insert(node->object).second)
+                todo.push_back(node->object);
+    }
     return false;
 }
 
@@ -77,6 +120,7 @@ TQ3GroupPosition gp_insert(Q3Group *g, OpaqueTQ3GroupPosition *before, TQ3Object
     auto *node = new OpaqueTQ3GroupPosition();
     g->nodes.insert(node);
     node->object = q3_ref(object);
+    gp_held(object, +1);
     node->next = before;
     node->prev = before ? before->prev : g->last;
     if (node->prev)
@@ -217,6 +261,8 @@ TQ3Status Q3Group_SetPositionObject(TQ3GroupObject group, TQ3GroupPosition posit
     Q3Group *g = gp_group(group);
     if (!g || !position || !gp_owns(g, position) || !gp_accepts(g, object))
         return kQ3Failure;
+    gp_held(object, +1);
+    gp_held(position->object, -1);
     q3_assign(position->object, object);
     return kQ3Success;
 }
@@ -227,6 +273,7 @@ TQ3Object Q3Group_RemovePosition(TQ3GroupObject group, TQ3GroupPosition position
         return nullptr;
     gp_unlink(g, position);
     TQ3Object object = position->object;
+    gp_held(object, -1);
     delete position;
     return object;
 }
@@ -262,6 +309,7 @@ TQ3Status Q3Group_EmptyObjectsOfType(TQ3GroupObject group, TQ3ObjectType isType)
         OpaqueTQ3GroupPosition *next = node->next;
         if (isType == kQ3ObjectTypeInvalid || q3_class_is(node->object->cls, isType)) {
             gp_unlink(g, node);
+            gp_held(node->object, -1);
             removed.push_back(node->object);
             delete node;
         }

@@ -245,6 +245,10 @@ TQ3Status Q3Shape_SetSet(TQ3ShapeObject shape, TQ3SetObject set) {
     auto *s = q3_as<Q3Shape>(shape, kQ3SharedTypeShape);
     if (!s || (set && !q3_check(set, kQ3SharedTypeSet)))
         return kQ3Failure;
+    if (set && q3_set_reaches(set, shape)) {
+        q3_post(kQ3ErrorInvalidParameter);
+        return kQ3Failure;
+    }
     q3_assign(s->set, set);
     return kQ3Success;
 }

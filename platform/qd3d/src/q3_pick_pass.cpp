@@ -5,8 +5,8 @@
 //
 // Depth along a triangle or segment is interpolated perspective-correctly
 // (barycentric weights divided by w) so the world hit point lies on the
-// surface under the pixel. Pieces with a vertex behind the eye (w <= 0) are
-// not tested.
+// surface under the pixel. Pieces with a vertex behind the eye (w <= 0) or
+// not finite are not tested.
 #include "q3_decompose.h"
 #include "q3_view.h"
 
@@ -15,45 +15,59 @@
 
 namespace {
 
+// Window coordinates and weights are computed in double: far-off window
+// points (1e19 and beyond) overflow float areas. A vertex whose world or
+// window position is not finite gets a NaN w, so that every piece it is part
+// of is left out whatever its order; the weight tests are written as
+// !(w >= 0) so that a NaN weight fails them.
 struct PkVertex {
-    float x, y, w;     // window x, y and the homogeneous w
-    TQ3Point3D world;
+    double x = 0, y = 0, w = 0; // window x, y and the homogeneous w
+    TQ3Point3D world{};
 };
 
+bool pk_finite(const TQ3Point3D &p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 PkVertex pk_project(Q3View *v, const TQ3Point3D &local) {
-    PkVertex out{};
+    PkVertex out;
     Q3Point3D_Transform(&local, &q3_view_state(v).localToWorld, &out.world);
-    TQ3RationalPoint4D h;
-    Q3Point3D_To4DTransformArray(&out.world, &v->worldToWindow, &h, 1, sizeof(TQ3Point3D), sizeof(TQ3RationalPoint4D));
-    out.w = h.w;
-    if (h.w > 0.0f) {
-        out.x = h.x / h.w;
-        out.y = h.y / h.w;
+    const auto &a = v->worldToWindow.value;
+    const double x = out.world.x, y = out.world.y, z = out.world.z;
+    const double hx = x * a[0][0] + y * a[1][0] + z * a[2][0] + a[3][0];
+    const double hy = x * a[0][1] + y * a[1][1] + z * a[2][1] + a[3][1];
+    const double hw = x * a[0][3] + y * a[1][3] + z * a[2][3] + a[3][3];
+    out.w = hw;
+    if (hw > 0.0) {
+        out.x = hx / hw;
+        out.y = hy / hw;
     }
+    if (!pk_finite(out.world) || !std::isfinite(out.x) || !std::isfinite(out.y) || !std::isfinite(hw))
+        out.w = std::nan("");
     return out;
 }
 
 float pk_distance(Q3View *v, const TQ3Point3D &p) {
-    float dx = p.x - v->eye.x, dy = p.y - v->eye.y, dz = p.z - v->eye.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    double dx = double(p.x) - v->eye.x, dy = double(p.y) - v->eye.y, dz = double(p.z) - v->eye.z;
+    return float(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
 // World point at perspective-correct weights of window-space weights b.
-TQ3Point3D pk_blend(const PkVertex *const *v, const float *b, int n) {
-    float s = 0;
-    float wb[3];
+TQ3Point3D pk_blend(const PkVertex *const *v, const double *b, int n) {
+    double s = 0;
+    double wb[3];
     for (int i = 0; i < n; ++i) {
         wb[i] = b[i] / v[i]->w;
         s += wb[i];
     }
-    TQ3Point3D p{0, 0, 0};
+    double x = 0, y = 0, z = 0;
     for (int i = 0; i < n; ++i) {
-        float k = wb[i] / s;
-        p.x += k * v[i]->world.x;
-        p.y += k * v[i]->world.y;
-        p.z += k * v[i]->world.z;
+        double k = wb[i] / s;
+        x += k * v[i]->world.x;
+        y += k * v[i]->world.y;
+        z += k * v[i]->world.z;
     }
-    return p;
+    return {float(x), float(y), float(z)};
 }
 
 struct PkBest {
@@ -61,6 +75,8 @@ struct PkBest {
     float distance = 0;
     TQ3Point3D xyz{};
     void offer(Q3View *v, const TQ3Point3D &p) {
+        if (!pk_finite(p))
+            return;
         float d = pk_distance(v, p);
         if (!hit || d < distance) {
             hit = true;
@@ -70,32 +86,37 @@ struct PkBest {
     }
 };
 
-void pk_triangle(Q3View *v, const PkVertex &a, const PkVertex &b, const PkVertex &c, float px, float py, PkBest &best) {
-    if (a.w <= 0 || b.w <= 0 || c.w <= 0)
+void pk_triangle(Q3View *v, const PkVertex &a, const PkVertex &b, const PkVertex &c, double px, double py,
+                 PkBest &best) {
+    if (!(a.w > 0) || !(b.w > 0) || !(c.w > 0))
         return;
-    float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-    if (area == 0)
+    // Weights from the edges at a and the point's offset from a: no two
+    // products of the point's (possibly huge) coordinates are subtracted.
+    const double e1x = b.x - a.x, e1y = b.y - a.y, e2x = c.x - a.x, e2y = c.y - a.y;
+    const double dx = px - a.x, dy = py - a.y;
+    const double area = e1x * e2y - e2x * e1y;
+    if (!(area != 0) || !std::isfinite(area))
         return;
-    float w0 = ((b.x - px) * (c.y - py) - (c.x - px) * (b.y - py)) / area;
-    float w1 = ((c.x - px) * (a.y - py) - (a.x - px) * (c.y - py)) / area;
-    float w2 = 1.0f - w0 - w1;
-    if (w0 < 0 || w1 < 0 || w2 < 0)
+    const double w1 = (dx * e2y - e2x * dy) / area;
+    const double w2 = (e1x * dy - dx * e1y) / area;
+    const double w0 = 1.0 - w1 - w2;
+    if (!(w0 >= 0) || !(w1 >= 0) || !(w2 >= 0))
         return;
     const PkVertex *vs[3] = {&a, &b, &c};
-    float ws[3] = {w0, w1, w2};
+    double ws[3] = {w0, w1, w2};
     best.offer(v, pk_blend(vs, ws, 3));
 }
 
-void pk_segment(Q3View *v, const PkVertex &a, const PkVertex &b, float px, float py, float tolerance, PkBest &best) {
-    if (a.w <= 0 || b.w <= 0)
+void pk_segment(Q3View *v, const PkVertex &a, const PkVertex &b, double px, double py, double tolerance, PkBest &best) {
+    if (!(a.w > 0) || !(b.w > 0))
         return;
-    float dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-    float t = len2 > 0 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0.0f, 1.0f) : 0.0f;
-    float qx = a.x + t * dx - px, qy = a.y + t * dy - py;
-    if (std::sqrt(qx * qx + qy * qy) > tolerance)
+    double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    double qx = a.x + t * dx - px, qy = a.y + t * dy - py;
+    if (!(std::sqrt(qx * qx + qy * qy) <= tolerance))
         return;
     const PkVertex *vs[2] = {&a, &b};
-    float ws[2] = {1 - t, t};
+    double ws[2] = {1 - t, t};
     best.offer(v, pk_blend(vs, ws, 2));
 }
 
@@ -107,7 +128,7 @@ TQ3Status pk_geometry(Q3View *v, TQ3GeometryObject g) {
     if (dc_decompose(g, q3_view_state(v).subdivision, d) != kQ3Success)
         return kQ3Failure;
     Q3Pick *pick = static_cast<Q3Pick *>(v->pick);
-    const float px = pick->data.point.x, py = pick->data.point.y;
+    const double px = pick->data.point.x, py = pick->data.point.y;
     PkBest best;
     for (const Q3DecTriangle &t : d.triangles)
         pk_triangle(v, pk_project(v, t.v[0].point), pk_project(v, t.v[1].point), pk_project(v, t.v[2].point), px, py, best);
@@ -120,7 +141,7 @@ TQ3Status pk_geometry(Q3View *v, TQ3GeometryObject g) {
     }
     for (const Q3DecPoint &p : d.points) {
         PkVertex pv = pk_project(v, p.point);
-        float dx = pv.x - px, dy = pv.y - py;
+        double dx = pv.x - px, dy = pv.y - py;
         if (pv.w > 0 && std::sqrt(dx * dx + dy * dy) <= pick->data.vertexTolerance)
             best.offer(v, pv.world);
     }

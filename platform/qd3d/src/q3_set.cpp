@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -73,6 +74,13 @@ TQ3Status st_add(TQ3Object object, TQ3ObjectType setType, TQ3ElementType type, c
     auto *set = q3_as<Q3Set>(object, setType);
     if (!set)
         return kQ3Failure;
+    if (type == kQ3AttributeTypeSurfaceShader && data) {
+        TQ3Object shader = *static_cast<const TQ3Object *>(data);
+        if (shader && q3_check(shader, kQ3ObjectTypeInvalid) && q3_set_reaches(shader, set)) {
+            q3_post(kQ3ErrorInvalidParameter);
+            return kQ3Failure;
+        }
+    }
     Q3Class *cls = nullptr;
     uint32_t size = q3_element_size(type, &cls);
     if (size == 0 && !cls) {
@@ -211,6 +219,27 @@ OpaqueTQ3Object *Q3Set::duplicate() const {
 }
 
 } // namespace
+
+bool q3_set_reaches(TQ3Object from, TQ3Object target) {
+    std::vector<TQ3Object> todo{from};
+    std::unordered_set<TQ3Object> seen;
+    while (!todo.empty()) {
+        TQ3Object o = todo.back();
+        todo.pop_back();
+        if (!o || !seen.insert(o).second)
+            continue;
+        if (o == target)
+            return true;
+        if (q3_class_is(o->cls, kQ3SharedTypeShape)) {
+            todo.push_back(static_cast<Q3Shape *>(o)->set);
+        } else if (q3_class_is(o->cls, kQ3SharedTypeSet)) {
+            for (const Q3Element &e : static_cast<Q3Set *>(o)->elements)
+                if (e.type == kQ3AttributeTypeSurfaceShader && !e.cls && e.data)
+                    todo.push_back(*static_cast<TQ3Object *>(e.data));
+        }
+    }
+    return false;
+}
 
 extern "C" {
 

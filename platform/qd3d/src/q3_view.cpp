@@ -377,7 +377,9 @@ TQ3ViewStatus Q3View_EndBoundingSphere(TQ3ViewObject view, TQ3BoundingSphere *re
         result->isEmpty = v->boundEmpty ? kQ3True : kQ3False;
         if (!v->boundEmpty) {
             // centre of the box; radius reaching the farthest ball
-            TQ3Point3D c{(v->boundMin.x + v->boundMax.x) * 0.5f, (v->boundMin.y + v->boundMax.y) * 0.5f, (v->boundMin.z + v->boundMax.z) * 0.5f};
+            TQ3Point3D c{float((double(v->boundMin.x) + v->boundMax.x) * 0.5),
+                         float((double(v->boundMin.y) + v->boundMax.y) * 0.5),
+                         float((double(v->boundMin.z) + v->boundMax.z) * 0.5)};
             double r = 0.0;
             for (const Q3View::Ball &b : v->boundBalls) {
                 double dx = b.centre.x - c.x, dy = b.centre.y - c.y, dz = b.centre.z - c.z;

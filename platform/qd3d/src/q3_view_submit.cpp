@@ -43,6 +43,44 @@ void sb_pop(Q3View *v) {
     q3_state_release(popped);
 }
 
+// A display group being submitted: its members (each with a reference,
+// dropped when the group is left), the next one to submit, and what leaving
+// it undoes.
+struct SbOpenGroup {
+    std::vector<std::pair<TQ3GroupPosition, TQ3Object>> members;
+    size_t next = 0;
+    bool scoped = false;
+    size_t marks = 0; // explicit pushes inside the group cannot outlive it
+};
+
+// Enters a display group that is drawn: pushes the state unless it is
+// inline and opens it. False (nothing entered) for a group not drawn.
+bool sb_enter(Q3View *v, TQ3GroupObject group, std::vector<SbOpenGroup> &open) {
+    TQ3DisplayGroupState state = 0;
+    Q3DisplayGroup_GetState(group, &state);
+    if (!(state & kQ3DisplayGroupStateMaskIsDrawn))
+        return false;
+    SbOpenGroup g;
+    g.scoped = !(state & kQ3DisplayGroupStateMaskIsInline);
+    if (g.scoped)
+        sb_push(v);
+    g.marks = v->groupMarks.size();
+    q3_group_members(group, g.members);
+    open.push_back(std::move(g));
+    return true;
+}
+
+void sb_leave(Q3View *v, SbOpenGroup &g) {
+    for (auto &member : g.members)
+        Q3Object_Dispose(member.second);
+    while (v->groupMarks.size() > g.marks) {
+        v->groupMarks.pop_back();
+        sb_pop(v);
+    }
+    if (g.scoped)
+        sb_pop(v);
+}
+
 template <class T> void sb_style(Q3View *v, T Q3ViewState::*field, T value, TQ3Int32 key) {
     q3_view_state(v).*field = value;
     if (v->pass == kQ3PassRender)
@@ -239,35 +277,34 @@ TQ3Status Q3DisplayGroup_Submit(TQ3GroupObject group, TQ3ViewObject view) {
         return skip ? kQ3Success : kQ3Failure;
     if (!q3_check(group, kQ3GroupTypeDisplay))
         return kQ3Failure;
-    TQ3DisplayGroupState state = 0;
-    Q3DisplayGroup_GetState(group, &state);
-    if (!(state & kQ3DisplayGroupStateMaskIsDrawn))
-        return kQ3Success;
     bool top = v->pathRoot == nullptr;
     if (top)
         v->pathRoot = group;
-    bool scoped = !(state & kQ3DisplayGroupStateMaskIsInline);
-    if (scoped)
-        sb_push(v);
-    // the marks of explicit pushes inside the group cannot outlive it
-    size_t marks = v->groupMarks.size();
+    // Nested display groups are entered on this loop's own stack of open
+    // groups, not by recursion: a chain of any depth the heap holds is
+    // submitted. The path holds the position of every open nested group.
+    std::vector<SbOpenGroup> open;
     TQ3Status status = kQ3Success;
-    std::vector<std::pair<TQ3GroupPosition, TQ3Object>> members;
-    q3_group_members(group, members);
-    for (auto &[pos, member] : members) {
-        if (status == kQ3Success && !v->cancelled) {
-            v->path.push_back(pos);
+    sb_enter(v, group, open);
+    while (!open.empty()) {
+        SbOpenGroup &g = open.back();
+        if (g.next < g.members.size() && status == kQ3Success && !v->cancelled) {
+            auto [position, member] = g.members[g.next++];
+            v->path.push_back(position);
+            if (Q3Object_IsType(member, kQ3GroupTypeDisplay)) {
+                if (!sb_enter(v, member, open))
+                    v->path.pop_back(); // not drawn: nothing was entered
+                continue;
+            }
             status = Q3Object_Submit(member, view);
             v->path.pop_back();
+            continue;
         }
-        Q3Object_Dispose(member);
+        sb_leave(v, open.back());
+        open.pop_back();
+        if (!open.empty())
+            v->path.pop_back();
     }
-    while (v->groupMarks.size() > marks) {
-        v->groupMarks.pop_back();
-        sb_pop(v);
-    }
-    if (scoped)
-        sb_pop(v);
     if (top)
         v->pathRoot = nullptr;
     return status;

@@ -134,4 +134,35 @@ TEST_F(BoundsTest, SphereIsTheSmallestAroundTheBoxCentre) {
     }
 }
 
+// A point that is not finite is left out of the box whether it comes first,
+// in the middle or last; radii whose squares overflow float still give a
+// finite box and sphere.
+TEST_F(BoundsTest, NonFinitePointsAreLeftOutInAnyOrderAndHugeRadiiStayFinite) {
+    const float nan = std::nanf(""), inf = INFINITY;
+    const TQ3Point3D a{-1, 2, 0}, b{3, -4, 5};
+    for (const TQ3Point3D &bad : {TQ3Point3D{nan, 0, 0}, {0, inf, 0}, {0, 0, -inf}}) {
+        const std::vector<TQ3Point3D> orders[] = {{bad, a, b}, {a, bad, b}, {a, b, bad}};
+        for (const auto &points : orders) {
+            std::vector<TQ3Vertex3D> v;
+            for (const TQ3Point3D &p : points)
+                v.push_back({p, nullptr});
+            TQ3PolyLineData data = {TQ3Uns32(v.size()), v.data(), nullptr, nullptr};
+            Q3Hold line(Q3PolyLine_New(&data));
+            SCOPED_TRACE(size_t(&points - orders));
+            ExpectBox(Box(line), {-1, -4, 0}, {3, 2, 5});
+        }
+    }
+    Q3Hold huge(Ellipsoid(1e30f));
+    TQ3BoundingBox box = Box(huge);
+    EXPECT_EQ(box.isEmpty, kQ3False);
+    EXPECT_FLOAT_EQ(box.min.x, -1e30f);
+    EXPECT_FLOAT_EQ(box.max.z, 1e30f);
+    Q3Hold view(Q3View_New());
+    TQ3BoundingSphere sphere{};
+    ASSERT_EQ(Q3View_StartBoundingSphere(view, kQ3ComputeBoundsExact), kQ3Success);
+    EXPECT_EQ(Q3Object_Submit(huge, view), kQ3Success);
+    ASSERT_EQ(Q3View_EndBoundingSphere(view, &sphere), kQ3ViewStatusDone);
+    EXPECT_FLOAT_EQ(sphere.radius, 1e30f);
+}
+
 } // namespace

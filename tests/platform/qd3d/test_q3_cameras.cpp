@@ -156,4 +156,26 @@ TEST_F(CamerasTest, DegenerateCamerasAreRefusedAndChangesChecked) {
     Q3Error_Get(nullptr);
 }
 
+// An orthographic camera's sides are finite numbers: NaN or infinity on any
+// side is refused when made and when changed.
+TEST_F(CamerasTest, OrthographicSidesThatAreNotFiniteAreRefused) {
+    const float nan = std::nanf(""), inf = INFINITY;
+    TQ3OrthographicCameraData good = {Placement({0, 0, 10}, {0, 0, 0}, 1, 21), -1, 1, 1, -1};
+    Q3Hold camera(Q3OrthographicCamera_New(&good));
+    ASSERT_NE(camera.object, nullptr);
+    float TQ3OrthographicCameraData::*sides[] = {&TQ3OrthographicCameraData::left, &TQ3OrthographicCameraData::top,
+                                                 &TQ3OrthographicCameraData::right, &TQ3OrthographicCameraData::bottom};
+    for (auto side : sides)
+        for (float value : {nan, inf, -inf}) {
+            TQ3OrthographicCameraData bad = good;
+            bad.*side = value;
+            EXPECT_EQ(Q3OrthographicCamera_New(&bad), nullptr) << value;
+            EXPECT_EQ(Q3OrthographicCamera_SetData(camera, &bad), kQ3Failure) << value;
+        }
+    TQ3OrthographicCameraData kept{};
+    Q3OrthographicCamera_GetData(camera, &kept);
+    EXPECT_EQ(kept.left, -1.0f) << "a refused change keeps the old data";
+    Q3Error_Get(nullptr);
+}
+
 } // namespace

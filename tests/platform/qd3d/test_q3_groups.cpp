@@ -135,4 +135,62 @@ TEST_F(GroupsTest, TheLastTransformSubmittedActsOnPointsFirst) {
     ExpectPointNear(p, 10, 2, 0);
 }
 
+// A chain of display groups 30 000 deep, a box at its bottom: built from
+// the bottom up, each level added at once (no walk through the levels
+// below); a bounding pass walks it on the heap, not the call stack, and
+// finds the box; the top cannot be put into the bottom (a cycle), found in
+// one walk; and it is freed without recursion.
+TEST_F(GroupsTest, ADeepChainIsBuiltBoundedAndFreedWithoutRecursion) {
+    constexpr int kDepth = 30000;
+    TQ3BoxData data{{1, 2, 3}, {0, 0, 4}, {0, 5, 0}, {6, 0, 0}, nullptr, nullptr};
+    TQ3GroupObject bottom = Q3DisplayGroup_New();
+    ASSERT_NE(Q3Group_AddObject(bottom, Q3Hold(Q3Box_New(&data)).object), nullptr);
+    TQ3GroupObject top = bottom;
+    Q3Shared_GetReference(bottom);
+    for (int level = 1; level < kDepth; ++level) {
+        TQ3GroupObject up = Q3DisplayGroup_New();
+        ASSERT_NE(Q3Group_AddObject(up, top), nullptr) << level;
+        Q3Object_Dispose(top);
+        top = up;
+    }
+    Q3Hold chain(top);
+    EXPECT_EQ(Q3Group_AddObject(bottom, top), nullptr) << "the top holds the bottom";
+    EXPECT_EQ(Q3Error_Get(nullptr), kQ3ErrorInvalidParameter);
+    Q3Object_Dispose(bottom);
+
+    Q3Hold view(Q3View_New());
+    TQ3BoundingBox box{};
+    ASSERT_EQ(Q3View_StartBoundingBox(view, kQ3ComputeBoundsExact), kQ3Success);
+    EXPECT_EQ(Q3Object_Submit(chain, view), kQ3Success);
+    ASSERT_EQ(Q3View_EndBoundingBox(view, &box), kQ3ViewStatusDone);
+    EXPECT_EQ(box.isEmpty, kQ3False);
+    ExpectPointNear(box.min, 1, 2, 3);
+    ExpectPointNear(box.max, 7, 7, 7);
+}
+
+// Each level holding the level below twice: building 40 levels adds each
+// at once, a cycle check through them visits each group once (not 2^40
+// times), and every group is freed.
+TEST_F(GroupsTest, ALevelHoldingTheOneBelowTwiceIsCheckedOncePerGroup) {
+    TQ3GroupObject bottom = Q3DisplayGroup_New();
+    TQ3GroupObject top = bottom;
+    Q3Shared_GetReference(bottom);
+    for (int level = 1; level < 40; ++level) {
+        TQ3GroupObject up = Q3DisplayGroup_New();
+        ASSERT_NE(Q3Group_AddObject(up, top), nullptr) << level;
+        ASSERT_NE(Q3Group_AddObject(up, top), nullptr) << level;
+        Q3Object_Dispose(top);
+        top = up;
+    }
+    Q3Hold chain(top);
+    EXPECT_EQ(Q3Group_AddObject(bottom, top), nullptr);
+    EXPECT_EQ(Q3Error_Get(nullptr), kQ3ErrorInvalidParameter);
+    // A group beside the chain may go into the bottom, held or not.
+    Q3Hold beside(Q3DisplayGroup_New());
+    EXPECT_NE(Q3Group_AddObject(bottom, beside), nullptr);
+    EXPECT_NE(Q3Group_AddObject(top, beside), nullptr);
+    EXPECT_NE(Q3Group_AddObject(bottom, beside), nullptr);
+    Q3Object_Dispose(bottom);
+}
+
 } // namespace

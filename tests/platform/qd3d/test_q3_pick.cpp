@@ -158,4 +158,71 @@ TEST_F(PickTest, TransformsInGroupsMoveWhatIsHitAndSortingAndLimitsApply) {
     Q3Error_Get(nullptr);
 }
 
+// A pick point must be finite: NaN and infinities are refused by New and
+// SetData alike (the tolerances were already checked).
+TEST_F(PickTest, NonFinitePickPointsAreRefused) {
+    const float nan = std::nanf(""), inf = INFINITY;
+    TQ3WindowPointPickData good{{kQ3PickSortNearToFar, 0x3F, 0}, {50, 50}, 2.0f, 2.0f};
+    Q3Hold pick(Q3WindowPointPick_New(&good));
+    ASSERT_NE(pick.object, nullptr);
+    for (TQ3Point2D at : {TQ3Point2D{nan, 50}, {50, nan}, {inf, 50}, {50, -inf}}) {
+        TQ3WindowPointPickData bad = good;
+        bad.point = at;
+        EXPECT_EQ(Q3WindowPointPick_New(&bad), nullptr) << at.x << "," << at.y;
+        EXPECT_EQ(Q3WindowPointPick_SetData(pick, &bad), kQ3Failure) << at.x << "," << at.y;
+    }
+    TQ3WindowPointPickData kept{};
+    Q3WindowPointPick_GetData(pick, &kept);
+    EXPECT_EQ(kept.point.x, 50.0f) << "a refused change keeps the old data";
+    Q3Error_Get(nullptr);
+}
+
+// Points far outside the window, where the products of window coordinates
+// overflow float, hit nothing; the same scene is hit at its centre.
+TEST_F(PickTest, PointsFarOutsideTheWindowHitNothing) {
+    ViewRig rig(100, 100, 2);
+    TQ3LineData line{{{{-1, 0, 0}, nullptr}, {{1, 0, 0}, nullptr}}, nullptr};
+    Q3Hold scene(Q3DisplayGroup_New());
+    AddAll(scene, {MakeBox({-1, -1, -1}, 2, 2, 2), Q3Line_New(&line)});
+    for (TQ3Point2D at : {TQ3Point2D{1e19f, 50}, {50, -1e20f}, {3e38f, 3e38f}, {-3e38f, 50}})
+        EXPECT_EQ(Pick(rig, scene, at), 0u) << at.x << "," << at.y;
+    EXPECT_EQ(Pick(rig, scene, Window(0, 0)), 2u);
+}
+
+// A vertex that is not finite leaves out the segments and triangles it is
+// part of, wherever it stands in the list; the finite ones are hit as
+// before, and nothing is hit at the window's corner, where a NaN window
+// point used to land.
+TEST_F(PickTest, ANonFiniteVertexLeavesOutOnlyThePiecesItIsPartOf) {
+    ViewRig rig(100, 100, 2);
+    const float nan = std::nanf(""), inf = INFINITY;
+    const TQ3Point3D a{-1, 0, 0}, b{1, 0, 0};
+    const struct {
+        std::vector<TQ3Point3D> points;
+        TQ3Uns32 hitsAtCentre;
+    } lines[] = {
+        {{a, b, {nan, 0, 0}}, 1}, {{{nan, 0, 0}, a, b}, 1}, {{a, {0, nan, 0}, b}, 0},
+        {{{inf, 0, 0}, b}, 0},    {{a, {0, 0, -inf}}, 0},
+    };
+    for (const auto &c : lines) {
+        std::vector<TQ3Vertex3D> v;
+        for (const TQ3Point3D &p : c.points)
+            v.push_back({p, nullptr});
+        TQ3PolyLineData data = {TQ3Uns32(v.size()), v.data(), nullptr, nullptr};
+        Q3Hold scene(Q3DisplayGroup_New());
+        AddAll(scene, {Q3PolyLine_New(&data)});
+        const size_t k = size_t(&c - lines);
+        EXPECT_EQ(Pick(rig, scene, Window(0, 0)), c.hitsAtCentre) << "polyline " << k;
+        EXPECT_EQ(Pick(rig, scene, {0, 0}), 0u) << "polyline " << k;
+        EXPECT_EQ(Pick(rig, scene, {100, 100}), 0u) << "polyline " << k;
+    }
+    for (float bad : {nan, inf, -inf}) {
+        TQ3TriangleData t{{{{bad, 0, 0}, nullptr}, {{1, -1, 0}, nullptr}, {{1, 1, 0}, nullptr}}, nullptr};
+        Q3Hold scene(Q3DisplayGroup_New());
+        AddAll(scene, {Q3Triangle_New(&t)});
+        EXPECT_EQ(Pick(rig, scene, {0, 0}), 0u) << bad;
+        EXPECT_EQ(Pick(rig, scene, Window(0.9f, 0)), 0u) << bad;
+    }
+}
+
 } // namespace

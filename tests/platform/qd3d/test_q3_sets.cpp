@@ -255,4 +255,33 @@ TEST_F(CustomElementTest, ElementClassesKeepARequestedFreeType) {
     EXPECT_EQ(Q3XObjectHierarchy_UnregisterClass(second), kQ3Success);
 }
 
+// A shape's set may not hold the shape, directly or through the shaders its
+// surface shader attributes hold and their own sets: such a cycle could
+// never be freed. It is refused at either door (setting the set, adding the
+// shader), as groups refuse to contain themselves.
+TEST_F(SetsTest, SetsThatWouldHoldTheirOwnShapeAreRefused) {
+    Q3Hold a(Q3PhongIllumination_New()), b(Q3PhongIllumination_New());
+    Q3Hold aSet(Q3AttributeSet_New()), bSet(Q3AttributeSet_New());
+    TQ3ShaderObject aShader = a.object, bShader = b.object;
+    // shader -> set -> shader
+    ASSERT_EQ(Q3AttributeSet_Add(aSet, kQ3AttributeTypeSurfaceShader, &aShader), kQ3Success);
+    EXPECT_EQ(Q3Shape_SetSet(a, aSet), kQ3Failure);
+    // a -> aSet -> b -> bSet -> a, closed at the last step either way
+    ASSERT_EQ(Q3AttributeSet_Clear(aSet, kQ3AttributeTypeSurfaceShader), kQ3Success);
+    ASSERT_EQ(Q3AttributeSet_Add(aSet, kQ3AttributeTypeSurfaceShader, &bShader), kQ3Success);
+    ASSERT_EQ(Q3Shape_SetSet(a, aSet), kQ3Success);
+    ASSERT_EQ(Q3Shape_SetSet(b, bSet), kQ3Success);
+    EXPECT_EQ(Q3AttributeSet_Add(bSet, kQ3AttributeTypeSurfaceShader, &aShader), kQ3Failure);
+    EXPECT_EQ(Q3AttributeSet_Contains(bSet, kQ3AttributeTypeSurfaceShader), kQ3False);
+    ASSERT_EQ(Q3Shape_SetSet(b, nullptr), kQ3Success);
+    ASSERT_EQ(Q3AttributeSet_Add(bSet, kQ3AttributeTypeSurfaceShader, &aShader), kQ3Success);
+    EXPECT_EQ(Q3Shape_SetSet(b, bSet), kQ3Failure);
+    // what no cycle closes is taken: a shader set on a second shader
+    Q3Hold c(Q3PhongIllumination_New());
+    EXPECT_EQ(Q3Shape_SetSet(c, aSet), kQ3Success);
+    Q3Shape_SetSet(a, nullptr);
+    Q3Shape_SetSet(c, nullptr);
+    Q3Error_Get(nullptr);
+}
+
 } // namespace

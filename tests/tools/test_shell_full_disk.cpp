@@ -1,0 +1,116 @@
+// cvshell rendering into an image file that cannot be written: every file
+// driver on /dev/full and, run as root, on a tmpfs too small for the
+// picture. The driver posts 632 with the reason, what it wrote is cut off
+// the file (left empty) and cvshell exits 1; the same script into a plain file exits 0.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "shell_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A sphere rendered at 200 x 150 into `out` through `driver`: each driver's
+// file is above 5 KB.
+std::string render_script(const std::string &driver, const std::string &out) {
+  return "v = CvViewCreate\n"
+         "CvViewSet v\n"
+         "CvViewSetResolution v 200 150 1\n"
+         "CvViewSetPinhole v [ 0 0 10 ] [ 0 0 0 ] [ 0 1 0 ] CV_PROJ_PERSPECTIVE 40\n"
+         "CvViewSetClipping v 1 30\n"
+         "ball = CvPrimitiveCreateSphere [ 0 0 0 ] 1\n"
+         "scene = CvPrimitiveListCreate 1 [ ball ]\n"
+         "CvPrimitiveListSet scene\n"
+         "image = CvFileOpen \"" +
+         out +
+         "\" CV_FILE_WRITE\n"
+         "ADV = CvDataCreate\n"
+         "CvDataSetGenericPtr ADV image\n"
+         "CvDriverSet " +
+         driver +
+         "\n"
+         "CvControlSet CV_CONTROL_DRIVER_FILE ADV\n"
+         "CvExecute CV_EXECUTE_REN_FULL\n"
+         "CvFileClose image\n";
+}
+
+struct Driver {
+  const char *module, *name, *suffix;
+};
+const Driver kDrivers[] = {{"cvdrvbmp", "BMP", ".bmp"},
+                           {"cvdrvtga", "Targa", ".tga"},
+                           {"cvdrvcvi", "CVI", ".cvi"},
+                           {"cvdrvps", "PostScript", ".ps"},
+                           {"cvdrvtif", "TIFF", ".tif"}};
+
+// A tmpfs of one page mounted for the test's life (root only).
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path &at) : at_(at) {
+    fs::create_directories(at_);
+    umount(at_.c_str()); // left by an earlier run that was killed
+    mounted_ = mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=4k") == 0;
+    error_ = mounted_ ? 0 : errno;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount(at_.c_str());
+  }
+  bool mounted() const { return mounted_; }
+  int error() const { return error_; }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+  int error_ = 0;
+};
+
+void expect_failed_write(const ShellRun &r, const Driver &d) {
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(count(r.err, std::string("0632: ") + d.name +
+                             " driver: the file could not be written (No space left on device)"),
+            1u)
+      << r.err;
+  EXPECT_NE(r.err.find("left an image file that could not be written"), std::string::npos) << r.err;
+}
+
+TEST(ShellFullDisk, EveryFileDriverFailsTheRunOnDevFull) {
+  for (const Driver &d : kDrivers) {
+    SCOPED_TRACE(d.module);
+    const std::string name = std::string("shell_full_disk_dev_") + d.name;
+    expect_failed_write(run_shell(name.c_str(), {{"run.cv", render_script(d.module, "/dev/full")}}),
+                        d);
+    // The same render into a plain file is whole and the run succeeds.
+    const std::string plain = std::string("shell_full_disk_plain_") + d.name;
+    const std::string out = std::string("out") + d.suffix;
+    const ShellRun r = run_shell(plain.c_str(), {{"run.cv", render_script(d.module, out)}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(count(r.err, "0632: "), 0u) << r.err;
+    EXPECT_GT(fs::file_size(fs::path(CV_TEST_BUILD_DIR) / plain / out), 4096u);
+  }
+}
+
+TEST(ShellFullDisk, EveryFileDriverEmptiesItsFileOnAFullFilesystem) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  const fs::path disk = fs::path(CV_TEST_BUILD_DIR) / "shell_full_disk_tmpfs";
+  SmallDisk small(disk);
+  ASSERT_TRUE(small.mounted()) << "mount: " << strerror(small.error());
+  for (const Driver &d : kDrivers) {
+    SCOPED_TRACE(d.module);
+    const fs::path out = disk / (std::string("out") + d.suffix);
+    const std::string name = std::string("shell_full_disk_tmpfs_") + d.name;
+    expect_failed_write(run_shell(name.c_str(), {{"run.cv", render_script(d.module, out)}}), d);
+    ASSERT_TRUE(fs::exists(out));
+    EXPECT_EQ(fs::file_size(out), 0u);
+    fs::remove(out);
+  }
+}
+
+} // namespace
