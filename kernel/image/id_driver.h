@@ -35,12 +35,30 @@ CtStatus id_driver_dash_pattern(CtDriver driver, CtNat32 pattern, float scale);
 const char *id_control_name(CtNat32 control);
 const char *id_driver_name(CtDriver driver);
 
-/* Whether a driver's answer to an image begin refuses the image: a failure,
- * but not the answer of a driver that provides no image begin (whose rows
- * go nowhere, as before). A renderer renders nothing for a refused image
- * and answers the refusal. */
-static inline bool id_image_refused(CtStatus status) {
+/* Whether a driver's answer to an image begin, a row or an image end fails
+ * the picture: a failure, but not the answer of a driver that does not
+ * provide the function (whose rows go nowhere, as before). */
+static inline bool id_image_failed(CtStatus status) {
   return (status & CV_STATUS_FAILED) && !(status & CV_STATUS_NOT_PROVIDED);
+}
+
+/* Whether a driver's answer to an image begin refuses the image. A renderer
+ * renders nothing for a refused image and answers the refusal. */
+static inline bool id_image_refused(CtStatus status) { return id_image_failed(status); }
+
+/* A row the driver failed to write (a file it cannot write, say) stops the
+ * frame: the renderer writes no further row, still ends the image (so that
+ * the driver can empty its file) and answers the row's failure. */
+static inline bool id_row_failed(CtStatus status) { return id_image_failed(status); }
+
+/* The answer of a frame, `frame` so far, once the driver ended its image
+ * with `end`: an image end that failed (a picture the driver could not
+ * finish: a file it could not write) fails the frame. An interrupted frame
+ * keeps its answer, the driver failing the end of a cut-short picture as it
+ * should. */
+static inline CtStatus id_image_end_status(CtStatus frame, CtStatus end) {
+  if ((frame & CV_STATUS_INTERRUPTED) || !id_image_failed(end)) return frame;
+  return frame | end;
 }
 
 /* The interrupt check of the null driver: 64 once per interrupt signal,

@@ -211,8 +211,10 @@ CtStatus image_begin(void) {
   return 0;
 }
 
-void image_end(void) {
-  if (hl_state->image_end) hl_state->image_end();
+/* Ends the image of a render whose answer so far is `status`: answers it,
+ * failed by a failed image end. */
+CtStatus image_end(CtStatus status) {
+  return hl_state->image_end ? id_image_end_status(status, hl_state->image_end()) : status;
 }
 
 /* Every non-candidate edge kept for hidden output, whole. */
@@ -273,8 +275,7 @@ CtStatus hl_render(void) {
     cleanup();
     const CtStatus begin = image_begin();
     if (id_image_refused(begin)) return st | begin;
-    image_end();
-    return st;
+    return image_end(st);
   }
   const CtStatus begin = image_begin();
   if (id_image_refused(begin)) {
@@ -282,8 +283,7 @@ CtStatus hl_render(void) {
     return begin;
   }
   output_hidden_edges();
-  st = hl_visibility();
-  image_end();
+  st = image_end(hl_visibility());
   cleanup();
   return st;
 }

@@ -218,10 +218,12 @@ static CtStatus rt_render_begin(CtInt32 mode, RtFrame *f) {
   return status;
 }
 
-static CtStatus rt_render_end(void) {
+/* Ends the render whose answer so far is *status, which a failed image end
+ * fails; answers the ray tracer's terminate. */
+static CtStatus rt_render_end(CtStatus *status) {
   RtState *s = rt_state;
   /* A set-up that failed before the image began leaves the driver alone. */
-  if (s->image_begun && s->image_end) s->image_end();
+  if (s->image_begun && s->image_end) *status = id_image_end_status(*status, s->image_end());
   s->image_begun = CV_FALSE;
   rt_link_lights_end_frame();
   mm_free(s->row);
@@ -236,6 +238,14 @@ static CtStatus rt_render_end(void) {
   s->scale = 1;
   s->render_mode = 0;
   return CvRayTraceTerminate();
+}
+
+/* Hands row y to the driver; answers the failure of a row the driver could
+ * not write, which ends the render, else 0. */
+static CtStatus rt_write_row(CtInt32 y) {
+  RtState *s = rt_state;
+  const CtStatus written = s->row_writer ? s->row_writer(y, s->row) : 0;
+  return id_row_failed(written) ? written : 0;
 }
 
 /* Interrupt check before the first row and every second row after. */
@@ -273,7 +283,7 @@ CtStatus rt_render_preview(void) {
   RtFrame f;
   CtStatus status = rt_render_begin(2, &f);
   if (status) {
-    rt_render_end();
+    rt_render_end(&status);
     return ss_interrupt_status(mark, status);
   }
   CtFloat yi = f.ystart;
@@ -290,10 +300,14 @@ CtStatus rt_render_preview(void) {
       pixel = f.store(&c.c, pixel);
       xi += f.xstep;
     }
-    if (s->row_writer) s->row_writer(y, s->row);
+    if (const CtStatus failed = rt_write_row(y)) {
+      status = failed;
+      break;
+    }
     yi += f.ystep;
   }
-  status |= rt_render_end();
+  const CtStatus terminated = rt_render_end(&status);
+  status |= terminated;
   return ss_interrupt_status(mark, status);
 }
 
@@ -354,7 +368,7 @@ CtStatus rt_render_full(void) {
     if (!corner || !top) status = CV_STATUS_WARNING_MEMORY;
   }
   if (status) {
-    rt_render_end();
+    rt_render_end(&status);
     mm_free(corner);
     mm_free(top);
     return ss_interrupt_status(mark, status);
@@ -414,10 +428,14 @@ CtStatus rt_render_full(void) {
       left = right;
     }
     corner[columns] = bl;
-    if (s->row_writer) s->row_writer(y, s->row);
+    if (const CtStatus failed = rt_write_row(y)) {
+      status = failed;
+      break;
+    }
     yi += f.ystep;
   }
-  status |= rt_render_end();
+  const CtStatus terminated = rt_render_end(&status);
+  status |= terminated;
   mm_free(corner);
   mm_free(top);
   return ss_interrupt_status(mark, status);

@@ -31,10 +31,11 @@ static void sr_frame_background(void) {
   s->background[2] = sr_float_to_byte(s->Cb->blue);
 }
 
-/* The row loop; answers 0 or 64. The row writer gets the stage's row
+/* The row loop; answers 0, 64, or the failure of a row the driver could
+ * not write, which ends the loop. The row writer gets the stage's row
  * buffer, read once per frame after the stage's frame begin (the A-buffer
  * stages bring buffers of their own; the scanline stages point at the
- * loop's). */
+ * loop's). Rows handed to a caller's own row output are its business. */
 static CtStatus sr_frame_rows(SrStage *stage) {
   SrState *s = sr_state;
   void *row = stage->row_buffer && *stage->row_buffer ? *stage->row_buffer : s->row_buffer;
@@ -52,7 +53,10 @@ static CtStatus sr_frame_rows(SrStage *stage) {
     stage->row_render(y0 + i);
     if (s->release_buckets[i]) CvPrimitiveReferenceRelease(s->release_buckets[i]);
     s->release_buckets[i] = nullptr;
-    if (s->row_writer) s->row_writer(y0 + i, row);
+    if (s->row_writer) {
+      const CtStatus written = s->row_writer(y0 + i, row);
+      if (s->row_writer != s->row_output && id_row_failed(written)) return written;
+    }
     *s->yi += s->inv_height;
   }
   return 0;
@@ -171,7 +175,7 @@ CtStatus sr_render_frame(SrStage *stage) {
   }
 
   /* 7-8. */
-  if (begun && s->image_end) s->image_end();
+  if (begun && s->image_end) status = id_image_end_status(status, s->image_end());
   if (oversample) {
     CvViewSet(caller);
     CvViewDestroy(copy);

@@ -315,6 +315,6 @@ CtStatus wf_render(void) {
     result |= draw_list(CvPrimitiveListGet(), clip, s->max_level - 1);
   else if (s->bounds)
     draw_box(box);
-  if (s->image_end) s->image_end();
+  if (s->image_end) result = id_image_end_status(result, s->image_end());
   return result;
 }

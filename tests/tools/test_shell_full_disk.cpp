@@ -1,16 +1,21 @@
 // cvshell rendering into an image file that cannot be written: every file
 // driver on /dev/full and, run as root, on a tmpfs too small for the
 // picture. The driver posts 632 with the reason, what it wrote is cut off
-// the file (left empty) and cvshell exits 1; the same script into a plain file exits 0.
+// the file (left empty), the render answers the failure whichever renderer
+// drew, and cvshell exits 1; the same script into a plain file exits 0.
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "shell_run.h"
 
@@ -50,6 +55,45 @@ const Driver kDrivers[] = {{"cvdrvbmp", "BMP", ".bmp"},
                            {"cvdrvcvi", "CVI", ".cvi"},
                            {"cvdrvps", "PostScript", ".ps"},
                            {"cvdrvtif", "TIFF", ".tif"}};
+
+// The renders of every renderer, one after another, each into its own file
+// (`out` followed by the render's number and `suffix`, or /dev/full when
+// `suffix` is empty) through `driver`; the console prints each render's
+// status, one line each in the order of kRenders.
+const char *const kRenders[] = {"PREVIEW",   "FULL",   "FLAT",      "GOURAUD",    "PHONG",
+                                "RTPREVIEW", "RTFULL", "WIREFRAME", "HIDDEN_LINE"};
+std::string every_render_script(const std::string &driver, const std::string &suffix) {
+  std::string script =
+      "console = CvDriverGet\n"
+      "v = CvViewCreate\n"
+      "CvViewSet v\n"
+      "CvViewSetResolution v 64 48 1\n"
+      "CvViewSetPinhole v [ 0 0 10 ] [ 0 0 0 ] [ 0 1 0 ] CV_PROJ_PERSPECTIVE 40\n"
+      "CvViewSetClipping v 1 30\n"
+      "ball = CvPrimitiveCreateSphere [ 0 0 0 ] 1\n"
+      "scene = CvPrimitiveListCreate 1 [ ball ]\n"
+      "CvPrimitiveListSet scene\n"
+      "ADV = CvDataCreate\n";
+  for (size_t i = 0; i < std::size(kRenders); i++) {
+    const std::string n = std::to_string(i);
+    const std::string out = suffix.empty() ? "/dev/full" : "out" + n + suffix;
+    script += "image" + n + " = CvFileOpen \"" + out + "\" CV_FILE_WRITE\n" +
+              "CvDataSetGenericPtr ADV image" + n + "\n" + "CvDriverSet " + driver + "\n" +
+              "CvControlSet CV_CONTROL_DRIVER_FILE ADV\n" + "rendered" + n +
+              " = CvExecute CV_EXECUTE_REN_" + kRenders[i] + "\n" + "CvDriverSet console\n" +
+              "print rendered" + n + "\n" + "CvFileClose image" + n + "\n";
+  }
+  return script;
+}
+
+// The statuses the console printed, one a line.
+std::vector<std::string> printed_lines(const std::string &out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) lines.push_back(line);
+  return lines;
+}
 
 // A tmpfs of one page mounted for the test's life (root only).
 class SmallDisk {
@@ -94,6 +138,33 @@ TEST(ShellFullDisk, EveryFileDriverFailsTheRunOnDevFull) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(count(r.err, "0632: "), 0u) << r.err;
     EXPECT_GT(fs::file_size(fs::path(CV_TEST_BUILD_DIR) / plain / out), 4096u);
+  }
+}
+
+// Every renderer through every file driver into /dev/full answers the
+// driver's failure, 0x40000002, as the render's own status, whether the
+// driver failed a row or the image end; into plain files every render
+// answers 0, but for the line renders through the TIFF driver, which draws
+// no lines: it empties a file whose rows never came (630) and answers 2,
+// which the render answers too.
+TEST(ShellFullDisk, EveryRenderIntoAFileThatCannotBeWrittenAnswersAFailure) {
+  const std::vector<std::string> failed(std::size(kRenders), "1073741826");
+  for (const Driver &d : kDrivers) {
+    SCOPED_TRACE(d.module);
+    const bool lines_kept = std::string(d.name) != "TIFF";
+    std::vector<std::string> fine(std::size(kRenders), "0");
+    if (!lines_kept) fine[7] = fine[8] = "2"; // WIREFRAME, HIDDEN_LINE
+    const std::string full = std::string("shell_full_disk_renders_dev_") + d.name;
+    const ShellRun r = run_shell(full.c_str(), {{"run.cv", every_render_script(d.module, "")}});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(printed_lines(r.out), failed) << r.out;
+    EXPECT_EQ(count(r.err, "0632: "), std::size(kRenders)) << r.err;
+    const std::string plain = std::string("shell_full_disk_renders_plain_") + d.name;
+    const ShellRun p =
+        run_shell(plain.c_str(), {{"run.cv", every_render_script(d.module, d.suffix)}});
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(printed_lines(p.out), fine) << p.out;
+    EXPECT_EQ(count(p.err, "0630: "), lines_kept ? 0u : 2u) << p.err;
   }
 }
 
