@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 namespace host {
@@ -78,6 +79,12 @@ bool TakeEndingSignals(std::string &error) {
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     error = std::string("cannot watch for ending signals: ") + std::strerror(started);
     return false;
+}
+
+void TakeEndingSignals(const char *program) {
+    std::string error;
+    if (!TakeEndingSignals(error))
+        std::fprintf(stderr, "%s: note: %s\n", program, error.c_str());
 }
 
 } // namespace host

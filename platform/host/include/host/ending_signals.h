@@ -19,5 +19,9 @@ namespace host {
 // reason when the taking thread could not start (the signals then keep
 // their default action).
 bool TakeEndingSignals(std::string &error);
+// As above for a program that writes its files through the shared writer
+// (host/output_files.h): a failure is noted on standard error under
+// `program`'s name, and the program goes on.
+void TakeEndingSignals(const char *program);
 
 } // namespace host
