@@ -104,6 +104,7 @@ bool VKestrelWorkspace::ReadStoredRecords(const VPreferences& store) {
 }
 
 void VKestrelWorkspace::Load() {
+    VPreferencesFile::RemoveLeftovers();
     SetDefaults();
     std::unique_ptr<VPreferences> store = OpenStore();
     if (!store) return;
@@ -121,8 +122,14 @@ void VKestrelWorkspace::Load() {
 }
 
 bool VKestrelWorkspace::Save() {
+    fSaveFailure = {};
+    fCustomPathsSaved = false;
     std::unique_ptr<VPreferences> store = OpenStore();
-    if (!store) return false;
+    if (!store) {
+        fSaveFailure = {VPreferencesFile::PathOf((std::string(kFamily) + " " + kProduct + " Preferences").c_str()),
+                        "it cannot be read"};
+        return false;
+    }
     WriteRecord(*store, "App", fApp);
     WriteRecord(*store, "Model", fModel);
     WriteRecord(*store, "Model Position", fModelPosition);
@@ -136,7 +143,15 @@ bool VKestrelWorkspace::Save() {
     WriteRecord(*store, "Rendering", fRendering);
     WriteRecord(*store, "Analytic Prefs", fAnalyticPrefs);
     SaveCustomTextures(*store);
-    return SaveCustomPaths();
+    if (!SaveCustomPaths()) {
+        store->Drop();
+        return false;
+    }
+    fCustomPathsSaved = true;
+    const std::string why = store->Store();
+    if (why.empty()) return true;
+    fSaveFailure = {VPreferencesFile::PathOf(store->FileName().c_str()), why};
+    return false;
 }
 
 void VKestrelWorkspace::SetModelTranslation(const KVector3D& v) {

@@ -54,15 +54,25 @@ public:
     // keeps nothing.
     bool CommitKeeping(const char* suffix, std::string& kept);
 
-    // The full path of a file of the Windows folder, or "".
+    // Why the file could not be opened, written or put in place ("" while
+    // nothing failed), in words for the user.
+    const std::string& Failure() const { return fFailure; }
+
+    // The full path of a file of the Windows folder (of any length), or "".
     static std::string PathOf(const char* name);
+    // Removes the replacements runs that ended abruptly left in the
+    // Windows folder (files no running process holds).
+    static void RemoveLeftovers();
 
 private:
     bool Finish();
     void Discard();
+    // Keeps the reason of the failure the last file call reports.
+    void Fail();
 
     HANDLE fHandle = nullptr;
     std::string fPath;
     std::string fReplacement; // the replacement's path while it is open
     bool fWriteFailed = false;
+    std::string fFailure;
 };

@@ -90,7 +90,9 @@ public:
 
     // --- The workspace and the window.
     void ApplyWorkspace();
-    void StoreWorkspace();
+    // Saves the workspace to the settings files; false, with an alert
+    // naming the file and the reason, when a file could not be saved.
+    bool StoreWorkspace();
     void SyncShowChecks(HWND dialog);
     void ResetToDefaults();
 

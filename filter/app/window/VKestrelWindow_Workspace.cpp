@@ -200,8 +200,8 @@ void VKestrelWindow_Win::ApplyWorkspace() {
     AlertDamagedCustomPathsLoad(dialog, ws);
 }
 
-void VKestrelWindow_Win::StoreWorkspace() {
-    if (!fView || fView->GetTextModel() == nullptr) return;
+bool VKestrelWindow_Win::StoreWorkspace() {
+    if (!fView || fView->GetTextModel() == nullptr) return true;
     HWND dialog = GetDialog();
     VKestrelView& view = *fView;
     VKestrelSceneManager& scene = *view.GetKestrelScene();
@@ -302,7 +302,9 @@ void VKestrelWindow_Win::StoreWorkspace() {
 
     ws.fAnalyticPrefs.parameters = fPathParameters;
     const bool saved = ws.Save();
-    AlertDamagedCustomPathsSave(dialog, ws, saved);
+    AlertDamagedCustomPathsSave(dialog, ws, ws.CustomPathsSaved());
+    if (!saved) AlertSettingsNotSaved(dialog, ws);
+    return saved;
 }
 
 void VKestrelWindow_Win::SyncShowChecks(HWND dialog) {

@@ -11,6 +11,7 @@
 #include "win32/win_common_dialogs.h"
 #include "win32/win_dialogs.h"
 #include "win32/win_display.h"
+#include "win32/win_files.h"
 #include "win32/win_headless.h"
 
 #include <algorithm>
@@ -1054,9 +1055,16 @@ bool write_extra(emberline::RunOutputs &outputs, emberline::RunOutputs::Kind kin
 // when one could not be.
 bool commit_outputs(emberline::RunOutputs &outputs) {
     std::vector<std::string> messages;
-    const bool committed = outputs.Commit(true, messages);
+    bool committed = outputs.Commit(true, messages);
     for (const std::string &message : messages)
         say(message);
+    // The settings files the filter saved go with the changed image, now
+    // that no signal can stop the run; without it they stay as they were.
+    std::string failure;
+    if (outputs.ResultPlaced() && !w32::PlaceHeldReplacements(failure)) {
+        say("the settings were not saved: " + failure + " (the settings files are as they were)");
+        committed = false;
+    }
     return committed;
 }
 
@@ -1168,6 +1176,10 @@ int main(int argc, char **argv) {
     std::string error;
     if (!host::TakeEndingSignals(error))
         say("note: " + error);
+    // The filter's settings files are put in place with the outputs, or
+    // not at all: what a run that ends otherwise saved is removed.
+    w32::HoldReplacements();
+    std::atexit(W32RemoveTemporaryFiles);
     if (const int status = check_texture_files(o))
         return status;
     emberline::RunOutputs outputs;

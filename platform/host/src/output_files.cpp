@@ -438,6 +438,8 @@ bool CommitOutputs(const std::vector<OutputFile *> &outputs, bool final, std::ve
         Locked lock;
         output->Drop();
     };
+    for (OutputFile *output : outputs)
+        output->placed_ = false;
     const auto drop_all = [&] {
         Locked lock;
         for (OutputFile *output : outputs)
@@ -458,6 +460,8 @@ bool CommitOutputs(const std::vector<OutputFile *> &outputs, bool final, std::ve
                     drop_all();
                     return false;
                 }
+            } else {
+                output->placed_ = true;
             }
             output->Discard();
         }
@@ -480,6 +484,7 @@ bool CommitOutputs(const std::vector<OutputFile *> &outputs, bool final, std::ve
                 leadFailed = leads(output);
             }
         }
+        output->placed_ = placed;
         if (placed && !output->inPlace_) { // renamed: no longer there to remove
             forget_staged(output->staged_);
             output->staged_.clear();

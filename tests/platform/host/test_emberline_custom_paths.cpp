@@ -120,14 +120,18 @@ TEST_F(EmberlineCustomPaths, ASaveStoppedWhileWritingLeavesEachFileOldOrNew) {
             }
         return n;
     };
-    for (const char *blocks : {"1", "6"}) { // 512-byte blocks
+    // 512-byte blocks, and the new files left: the one being written when
+    // the limit stopped it, after the custom paths file that waits, whole,
+    // to be put in place with the outputs.
+    const std::pair<const char *, int> limits[] = {{"1", 1}, {"6", 2}};
+    for (const auto &[blocks, left] : limits) {
         SCOPED_TRACE(blocks);
         const std::string limit = std::string("ulimit -c 0; ulimit -f ") + blocks + "; exec \"$0\" \"$@\"";
         const cvtest::Ran ran = Run(addD, {"/bin/sh", "-c", limit});
         EXPECT_EQ(ran.status, -1) << "stopped by the size limit\n" << ran.err;
         EXPECT_EQ(ReadAll(paths), oldPaths);
         EXPECT_EQ(ReadAll(preferences), oldPreferences);
-        EXPECT_EQ(partial(), 1) << "it stopped inside the save, whose new file is left";
+        EXPECT_EQ(partial(), left) << "it stopped inside the save, whose new files are left";
     }
     // SIGTERM as the new custom paths file is flushed: the run ends by it,
     // the files as they were and the new one removed.

@@ -44,6 +44,8 @@ public:
     // file. False with the reason.
     bool Stage(std::string &path, std::string &error, const std::string &writerSuffix = {});
     bool Staged() const { return !staged_.empty(); }
+    // True once the last commit put this output in place.
+    bool Placed() const { return placed_; }
     // Removes the staged file: the output is not put in place.
     void Discard();
 
@@ -67,6 +69,7 @@ private:
     std::string staged_;
     std::string writerTemporary_;
     bool inPlace_ = false; // written over the file itself, into placeFd_
+    bool placed_ = false;
     int placeFd_ = -1;
 };
 
