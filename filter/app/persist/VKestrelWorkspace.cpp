@@ -108,6 +108,7 @@ void VKestrelWorkspace::Load() {
     SetDefaults();
     std::unique_ptr<VPreferences> store = OpenStore();
     if (!store) return;
+    store->Drop(); // read only: the file is written by Save alone
     if (!ReadRecord(*store, "App", fApp) || (fApp.storedFlag != 0 && !ReadStoredRecords(*store))) {
         // A damaged record: the records and the texture choice fall back to
         // their defaults. The custom paths live in a file of their own, which

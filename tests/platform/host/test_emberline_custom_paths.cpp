@@ -120,18 +120,14 @@ TEST_F(EmberlineCustomPaths, ASaveStoppedWhileWritingLeavesEachFileOldOrNew) {
             }
         return n;
     };
-    // 512-byte blocks, and the new files left: the one being written when
-    // the limit stopped it, after the custom paths file that waits, whole,
-    // to be put in place with the outputs.
-    const std::pair<const char *, int> limits[] = {{"1", 1}, {"6", 2}};
-    for (const auto &[blocks, left] : limits) {
+    for (const char *blocks : {"1", "6"}) { // 512-byte blocks
         SCOPED_TRACE(blocks);
         const std::string limit = std::string("ulimit -c 0; ulimit -f ") + blocks + "; exec \"$0\" \"$@\"";
         const cvtest::Ran ran = Run(addD, {"/bin/sh", "-c", limit});
         EXPECT_EQ(ran.status, -1) << "stopped by the size limit\n" << ran.err;
         EXPECT_EQ(ReadAll(paths), oldPaths);
         EXPECT_EQ(ReadAll(preferences), oldPreferences);
-        EXPECT_EQ(partial(), left) << "it stopped inside the save, whose new files are left";
+        EXPECT_EQ(partial(), 1) << "it stopped inside the save, whose new file is left";
     }
     // SIGTERM as the new custom paths file is flushed: the run ends by it,
     // the files as they were and the new one removed.
