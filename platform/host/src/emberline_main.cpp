@@ -93,7 +93,8 @@ const char kUsage[] =
     "3 bad input (an image too small for the filter's preview, a texture file it\n"
     "cannot read); 4 no loadable filter, property list or entry; 5 the filter failed\n"
     "or applied nothing; 6 output not writable. SIGINT, SIGTERM or SIGHUP end a run\n"
-    "by that signal (130, 143, 129 in a shell) with nothing written.\n"
+    "by that signal (130, 143, 129 in a shell) with nothing written and the settings\n"
+    "files as they were; one ignored at the start (nohup) stays ignored.\n"
     "The preview, shown picture and screenshot are written only with the result: any\n"
     "exit status but 0 leaves every output as it was, save a 6 for one of those three\n"
     "that could not be written (the result is written).\n";
