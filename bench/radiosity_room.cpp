@@ -210,7 +210,8 @@ int main(int argc, char **argv) {
     return fail("cannot set the view");
   if (CvExecute(CV_EXECUTE_REN_FULL)) return fail("the render failed");
   std::string error;
-  if (!write_png(output, pixels, width, height, error)) return fail("cannot write " + output + ": " + error);
+  if (!write_png(output, pixels, width, height, error))
+    return fail("cannot write " + output + ": " + error);
   std::printf("wrote %s\n", output.c_str());
 
   CvPrimitiveListSet(nullptr);

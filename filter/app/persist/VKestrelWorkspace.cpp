@@ -127,7 +127,8 @@ bool VKestrelWorkspace::Save() {
     fCustomPathsSaved = false;
     std::unique_ptr<VPreferences> store = OpenStore();
     if (!store) {
-        fSaveFailure = {VPreferencesFile::PathOf((std::string(kFamily) + " " + kProduct + " Preferences").c_str()),
+        fSaveFailure = {VPreferencesFile::PathOf(
+                            (std::string(kFamily) + " " + kProduct + " Preferences").c_str()),
                         "it cannot be read"};
         return false;
     }

@@ -20,17 +20,27 @@ std::string FolderOf(const std::string& path) {
 std::string ReasonOf(DWORD error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return "No such file or directory";
-    case ERROR_ACCESS_DENIED: return "Permission denied";
-    case ERROR_NOT_SAME_DEVICE: return "it lies on another file system than its folder";
-    case ERROR_WRITE_PROTECT: return "Read-only file system";
-    case ERROR_DISK_FULL: return "No space left on device";
-    case ERROR_FILENAME_EXCED_RANGE: return "File name too long";
-    case ERROR_NOT_ENOUGH_MEMORY: return "Cannot allocate memory";
+    case ERROR_PATH_NOT_FOUND:
+        return "No such file or directory";
+    case ERROR_ACCESS_DENIED:
+        return "Permission denied";
+    case ERROR_NOT_SAME_DEVICE:
+        return "it lies on another file system than its folder";
+    case ERROR_WRITE_PROTECT:
+        return "Read-only file system";
+    case ERROR_DISK_FULL:
+        return "No space left on device";
+    case ERROR_FILENAME_EXCED_RANGE:
+        return "File name too long";
+    case ERROR_NOT_ENOUGH_MEMORY:
+        return "Cannot allocate memory";
     case ERROR_ALREADY_EXISTS:
-    case ERROR_FILE_EXISTS: return "File exists";
-    case ERROR_UNABLE_TO_REMOVE_REPLACED: return "the file may not be written (read-only)";
-    default: return "error " + std::to_string(error);
+    case ERROR_FILE_EXISTS:
+        return "File exists";
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+        return "the file may not be written (read-only)";
+    default:
+        return "error " + std::to_string(error);
     }
 }
 

@@ -618,8 +618,7 @@ void RemoveStaleTemporaryFiles(const std::string &folder, const char *prefix) {
             name.compare(name.size() - 4, 4, ".TMP") != 0)
             continue;
         const std::string digits = name.substr(start.size(), name.size() - start.size() - 4);
-        if (digits.empty() || digits.size() > 4 ||
-            digits.find_first_not_of("0123456789ABCDEF") != std::string::npos)
+        if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789ABCDEF") != std::string::npos)
             continue;
         const std::string path = folder + "/" + name;
         const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -628,8 +627,7 @@ void RemoveStaleTemporaryFiles(const std::string &folder, const char *prefix) {
         struct stat st;
         // Older than a few seconds (one just made is locked a moment after)
         // and held by no process.
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > 5 &&
-            flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > 5 && flock(fd, LOCK_EX | LOCK_NB) == 0)
             unlink(path.c_str());
         close(fd);
     }

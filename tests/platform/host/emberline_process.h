@@ -48,7 +48,7 @@ struct Options {
     std::vector<std::string> asUser; // a command put before it (setpriv ...)
     int signal = 0;                  // sent after `after`, when not 0
     std::chrono::microseconds after{0};
-    std::vector<std::string> env;    // NAME=VALUE, set over this process's
+    std::vector<std::string> env; // NAME=VALUE, set over this process's
 };
 
 // Runs `args` (args[0] the program); standard output is thrown away,
@@ -188,8 +188,9 @@ inline std::string NobodyCannotRun(const std::string &dir, const std::string &pr
         return "";
     for (const std::string &reached : {program, dir + "/x"})
         if (const std::string closed = FolderNobodyCannotPass(reached); !closed.empty())
-            return "nobody (uid 65534) cannot pass through " + closed +
-                   " to run " + std::filesystem::path(program).filename().string() + " unprivileged; check the tree out where others may enter";
+            return "nobody (uid 65534) cannot pass through " + closed + " to run " +
+                   std::filesystem::path(program).filename().string() +
+                   " unprivileged; check the tree out where others may enter";
     return "";
 }
 

@@ -90,8 +90,8 @@ TEST(EmberlineSignals, ASignalIgnoredAtTheStartStaysIgnored) {
     const Folder folder, settings;
     const std::string dir = folder.Path();
     MakePhoto(dir + "/in.png");
-    const std::vector<std::string> args = {EMBERLINE_COMMAND, dir + "/in.png", "-o", dir + "/out.png", "--set",
-                                           "text=Ab"};
+    const std::vector<std::string> args = {EMBERLINE_COMMAND, dir + "/in.png", "-o",
+                                           dir + "/out.png",  "--set",         "text=Ab"};
     Options options;
     options.configHome = settings.Path();
     const std::chrono::microseconds whole = TimedRun(args, options);
@@ -128,9 +128,9 @@ TEST(EmberlineSignals, ASignalBeforeTheOutputsAreInPlaceLeavesTheSettingsFiles) 
     Options options;
     options.configHome = settings.Path();
     auto convert = [&](const char *path, const char *name) {
-        return std::vector<std::string>{EMBERLINE_COMMAND, dir + "/in.png", "-o",      dir + "/out.png",
-                                        "--set",           "text=Ab",       "--set",   std::string("path=") + path,
-                                        "--name",          name,            "--press", "Convert"};
+        return std::vector<std::string>{
+            EMBERLINE_COMMAND,           dir + "/in.png", "-o", dir + "/out.png", "--set",  "text=Ab", "--set",
+            std::string("path=") + path, "--name",        name, "--press",        "Convert"};
     };
     ASSERT_EQ(RunCommand(convert("Wave", "A"), err, options).status, 0);
     std::filesystem::remove(dir + "/out.png");

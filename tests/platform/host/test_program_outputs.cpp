@@ -19,16 +19,14 @@ namespace fs = std::filesystem;
 
 struct Program {
     const char *name;
-    std::vector<std::string> args;   // "@" stands for the output (or the folder of outputs)
-    std::vector<std::string> names;  // the files written into the folder; empty: "@" is the file
+    std::vector<std::string> args;  // "@" stands for the output (or the folder of outputs)
+    std::vector<std::string> names; // the files written into the folder; empty: "@" is the file
 };
 
 std::vector<Program> Programs() {
     std::vector<Program> programs = {
         {"emberline_sample", {EMBERLINE_SAMPLE, "--size", "40x30", "@"}, {}},
-        {"text_on_path",
-         {TEXT_ON_PATH, "--font", "DejaVu Sans", "--text", "Ab", "--path", "line", "--out", "@"},
-         {}},
+        {"text_on_path", {TEXT_ON_PATH, "--font", "DejaVu Sans", "--text", "Ab", "--path", "line", "--out", "@"}, {}},
         {"radiosity_room", {RADIOSITY_ROOM, "--size", "40x30", "--steps", "2", "@"}, {}},
         {"render_facets",
          {RENDER_FACETS, "--size", "80x50", "--out-dir", "@"},
@@ -40,9 +38,8 @@ std::vector<Program> Programs() {
     };
 #ifdef RENDER_Q3_SCENE
     programs.push_back({"render_q3_scene", {RENDER_Q3_SCENE, "--size", "64x48", "--out", "@"}, {}});
-    programs.push_back({"render_q3_scene --interactive",
-                        {RENDER_Q3_SCENE, "--interactive", "--size", "64x48", "--out", "@"},
-                        {}});
+    programs.push_back(
+        {"render_q3_scene --interactive", {RENDER_Q3_SCENE, "--interactive", "--size", "64x48", "--out", "@"}, {}});
 #endif
     return programs;
 }
