@@ -1,5 +1,6 @@
 // emberline's outputs where writing them fails: a file written over in place
-// on a full disk stays whole, a result device that takes nothing leaves the
+// on a full disk stays whole, a disk without room is told in the system's
+// words, a result device that takes nothing leaves the
 // other outputs as they were, and a FIFO output with no temporary folder to
 // stage it is refused before the run, naming that folder.
 #include "emberline_process.h"
@@ -98,6 +99,23 @@ TEST_F(EmberlineFullDisks, AFileWrittenOverInPlaceStaysWholeWhenTheDiskIsFull) {
             }
         }
     }
+}
+
+// A disk with no room even for the new content staged beside the old file:
+// the run says so in the system's words, and the old file stays.
+TEST_F(EmberlineFullDisks, ANewFileThatDoesNotFitIsToldAsNoSpace) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a full disk of the test's own is a tmpfs mount, which only root may make";
+    const SmallDisk disk(dir + "/disk", 1 << 20);
+    ASSERT_TRUE(disk.Mounted());
+    const std::string old = disk.Path() + "/old.png";
+    Put(old, "the old picture");
+    disk.FillBut(0);
+    const Ended run = Run({EMBERLINE_COMMAND, dir + "/in.png", "-o", old, "--set", "text=Ab"});
+    EXPECT_EQ(run.status, 6) << run.err;
+    EXPECT_NE(run.err.find(old + ": No space left on device"), std::string::npos) << run.err;
+    EXPECT_EQ(Bytes(old), "the old picture");
+    EXPECT_EQ(Names(disk.Path()), (std::vector<std::string>{".fill", "old.png"}));
 }
 
 // A result that cannot be written (a device that takes nothing) leaves the
