@@ -1,9 +1,9 @@
 // VPreferencesFile: a settings file in the Windows folder, opened for the
 // length of one load or save.
 //
-// Opening never reports: when the file cannot be opened or created the object
+// Opening never throws: when the file cannot be opened or created the object
 // holds no file and every operation answers false, so a reader finds nothing
-// and a writer writes nothing. Reads and writes answer true only when every
+// and a writer writes nothing; Failure() tells why, for the user. Reads and writes answer true only when every
 // byte was transferred, so a short read at the end of a damaged file ends
 // its reader's loop like a failed one.
 //
