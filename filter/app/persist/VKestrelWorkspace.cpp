@@ -125,12 +125,19 @@ void VKestrelWorkspace::Load() {
 bool VKestrelWorkspace::Save() {
     fSaveFailure = {};
     fCustomPathsSaved = false;
+    // A failure drops what the system holds of this save: neither file
+    // changes.
+    const auto failed = [this] {
+        const auto& [file, why] = fSaveFailure;
+        if (VPreferencesFile::DropHeldReplacements(file + ": " + why)) fCustomPathsSaved = false;
+        return false;
+    };
     std::unique_ptr<VPreferences> store = OpenStore();
     if (!store) {
         fSaveFailure = {VPreferencesFile::PathOf(
                             (std::string(kFamily) + " " + kProduct + " Preferences").c_str()),
                         "it cannot be read"};
-        return false;
+        return failed();
     }
     WriteRecord(*store, "App", fApp);
     WriteRecord(*store, "Model", fModel);
@@ -147,13 +154,13 @@ bool VKestrelWorkspace::Save() {
     SaveCustomTextures(*store);
     if (!SaveCustomPaths()) {
         store->Drop();
-        return false;
+        return failed();
     }
     fCustomPathsSaved = true;
     const std::string why = store->Store();
     if (why.empty()) return true;
     fSaveFailure = {VPreferencesFile::PathOf(store->FileName().c_str()), why};
-    return false;
+    return failed();
 }
 
 void VKestrelWorkspace::SetModelTranslation(const KVector3D& v) {

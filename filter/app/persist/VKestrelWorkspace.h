@@ -58,7 +58,8 @@ public:
     // Saves the custom paths file, then (only when it was saved, so that
     // the settings never name a path the file lacks) the preferences file.
     // Answers whether both were saved; SaveFailure tells which was not and
-    // why, CustomPathsSaved whether the custom paths file was.
+    // why, CustomPathsSaved whether the custom paths file was (not when
+    // the system held it and dropped it with the failed save).
     bool Save();
     // The file a failed save could not write and the reason.
     const std::pair<std::string, std::string>& SaveFailure() const { return fSaveFailure; }

@@ -62,6 +62,10 @@ void VPreferencesFile::RemoveLeftovers() {
     if (!any.empty()) w32::RemoveStaleTemporaryFiles(FolderOf(any), kReplacementPrefix);
 }
 
+bool VPreferencesFile::DropHeldReplacements(const std::string& failure) {
+    return w32::DropHeldReplacements(failure);
+}
+
 VPreferencesFile::VPreferencesFile(const char* name, Access access) : fPath(PathOf(name)) {
     if (fPath.empty()) {
         Fail();

@@ -63,6 +63,11 @@ public:
     // Removes the replacements runs that ended abruptly left in the
     // Windows folder (files no running process holds).
     static void RemoveLeftovers();
+    // A save of the settings files that failed part way: replacements the
+    // system holds to put in place later, with the host's own files, are
+    // dropped, so that neither file changes, and the host is told
+    // `failure`. True when a committed replacement was dropped.
+    static bool DropHeldReplacements(const std::string& failure);
 
 private:
     bool Finish();

@@ -200,8 +200,8 @@ void VKestrelWindow_Win::ApplyWorkspace() {
     AlertDamagedCustomPathsLoad(dialog, ws);
 }
 
-bool VKestrelWindow_Win::StoreWorkspace() {
-    if (!fView || fView->GetTextModel() == nullptr) return true;
+void VKestrelWindow_Win::StoreWorkspace() {
+    if (!fView || fView->GetTextModel() == nullptr) return;
     HWND dialog = GetDialog();
     VKestrelView& view = *fView;
     VKestrelSceneManager& scene = *view.GetKestrelScene();
@@ -302,9 +302,13 @@ bool VKestrelWindow_Win::StoreWorkspace() {
 
     ws.fAnalyticPrefs.parameters = fPathParameters;
     const bool saved = ws.Save();
-    AlertDamagedCustomPathsSave(dialog, ws, ws.CustomPathsSaved());
+    // A damaged custom paths file: where it was kept, or that the failure
+    // to keep it stopped the save.
+    if (ws.CustomPathsSaved())
+        AlertDamagedCustomPathsSave(dialog, ws, true);
+    else if (!saved && ws.SaveFailure().first == ws.CustomPathsFilePath())
+        AlertDamagedCustomPathsSave(dialog, ws, false);
     if (!saved) AlertSettingsNotSaved(dialog, ws);
-    return saved;
 }
 
 void VKestrelWindow_Win::SyncShowChecks(HWND dialog) {

@@ -92,9 +92,11 @@ const char kUsage[] =
     "dialog asked for or a question no --answer answered;\n"
     "3 bad input (an image too small for the filter's preview, a texture file it\n"
     "cannot read); 4 no loadable filter, property list or entry; 5 the filter failed\n"
-    "or applied nothing; 6 output not writable. SIGINT, SIGTERM or SIGHUP end a run\n"
-    "by that signal (130, 143, 129 in a shell) with nothing written and the settings\n"
-    "files as they were; one ignored at the start (nohup) stays ignored.\n"
+    "or applied nothing; 6 output not writable, or the filter's settings not saved\n"
+    "(the result is written, the settings files left as they were). SIGINT, SIGTERM\n"
+    "or SIGHUP end a run by that signal (130, 143, 129 in a shell) with nothing\n"
+    "written and the settings files as they were; one ignored at the start (nohup)\n"
+    "stays ignored.\n"
     "The preview, shown picture and screenshot are written only with the result: any\n"
     "exit status but 0 leaves every output as it was, save a 6 for one of those three\n"
     "that could not be written (the result is written).\n";
@@ -1061,9 +1063,15 @@ bool commit_outputs(emberline::RunOutputs &outputs) {
         say(message);
     // The settings files the filter saved go with the changed image, now
     // that no signal can stop the run; without it they stay as they were.
+    // A save the filter could not make leaves both as they were, the image
+    // written.
     std::string failure;
-    if (outputs.ResultPlaced() && !w32::PlaceHeldReplacements(failure)) {
-        say("the settings were not saved: " + failure + " (the settings files are as they were)");
+    std::vector<std::string> placed;
+    if (outputs.ResultPlaced() && !w32::PlaceHeldReplacements(failure, placed)) {
+        // Put in place one by one: those before the failure stay.
+        const std::string kept = placed.empty() ? "the settings files are as they were"
+                                                : placed.back() + " was saved, the other is as it was";
+        say("the settings were not saved: " + failure + " (" + kept + ")");
         committed = false;
     }
     return committed;

@@ -47,6 +47,8 @@ struct Files {
     // Replacements held for PlaceHeldReplacements, in order.
     bool holding = false;
     std::vector<HeldReplacement> held;
+    // Why the held replacements were dropped, until one is held again.
+    std::string heldFailure;
 };
 
 Files &files() {
@@ -151,6 +153,7 @@ bool hold_replacement(const std::string &source, const std::string &target, cons
             ++it;
         }
     f.held.push_back({source, target, backup});
+    f.heldFailure.clear();
     return true;
 }
 
@@ -579,9 +582,30 @@ void HoldReplacements() {
     f.holding = true;
 }
 
-bool PlaceHeldReplacements(std::string &failure) {
+bool DropHeldReplacements(const std::string &failure) {
     Files &f = files();
     std::lock_guard<std::mutex> guard(f.lock);
+    if (!f.holding)
+        return false;
+    const bool any = !f.held.empty();
+    for (const HeldReplacement &r : f.held) {
+        unlink(r.source.c_str());
+        forget_temporary(f, r.source);
+    }
+    f.held.clear();
+    f.heldFailure = failure;
+    return any;
+}
+
+bool PlaceHeldReplacements(std::string &failure, std::vector<std::string> &placed) {
+    Files &f = files();
+    std::lock_guard<std::mutex> guard(f.lock);
+    placed.clear();
+    if (!f.heldFailure.empty()) {
+        failure = f.heldFailure;
+        f.heldFailure.clear();
+        return false;
+    }
     bool ok = true;
     for (const HeldReplacement &r : f.held) {
         if (ok) {
@@ -591,6 +615,7 @@ bool PlaceHeldReplacements(std::string &failure) {
                 sync_folder(r.target);
                 if (!r.backup.empty())
                     sync_folder(r.backup);
+                placed.push_back(r.target);
                 continue;
             }
             failure = (kept ? r.target : r.backup) + ": " + std::strerror(errno);

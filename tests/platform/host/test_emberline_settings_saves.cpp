@@ -1,6 +1,6 @@
 // The filter's settings files as emberline saves them: a save that fails
-// names the file and the reason, renders nothing and leaves both files as
-// they were (neither names what the other lacks); a settings folder of any
+// names the file and the reason, still writes the picture, exits 6 and
+// leaves both files as they were (neither names what the other lacks); a settings folder of any
 // length the system takes works; replacements an abruptly ended run left
 // are cleared when the filter starts.
 #include "emberline_process.h"
@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/time.h>
+
+#include <atomic>
+#include <cerrno>
 
 namespace {
 
@@ -23,10 +26,11 @@ class EmberlineSettingsSaves : public testing::Test {
 protected:
     void SetUp() override { MakePhoto(dir + "/in.png"); }
     // Makes the custom path `name` from the Wave preset and presses OK.
-    Ended Convert(const std::string &configHome, const std::string &name, Options options = {}) const {
+    Ended Convert(const std::string &configHome, const std::string &name, Options options = {},
+                  const std::string &out = {}) const {
         options.configHome = configHome;
-        return RunCommand({EMBERLINE_COMMAND, dir + "/in.png", "-o", dir + "/out.png", "--set", "text=Ab", "--set",
-                           "path=Wave", "--name", name, "--press", "Convert", "--press", "OK"},
+        return RunCommand({EMBERLINE_COMMAND, dir + "/in.png", "-o", out.empty() ? dir + "/out.png" : out, "--set",
+                           "text=Ab", "--set", "path=Wave", "--name", name, "--press", "Convert", "--press", "OK"},
                           cvtest::test_tmp_dir() + "/stderr.txt", options);
     }
 
@@ -35,8 +39,8 @@ protected:
 };
 
 // Each way a save can fail, after a first run saved both files: the run
-// says which file and why, exits non-zero without writing the picture, and
-// both files stay byte for byte, with nothing beside them.
+// writes the picture, says which file and why, exits 6, and both files
+// stay byte for byte, with nothing beside them.
 TEST_F(EmberlineSettingsSaves, AFailedSaveIsToldAndLeavesBothFilesAsTheyWere) {
     if (geteuid() != 0)
         GTEST_SKIP() << "the full disks and the second file system are tmpfs mounts, which only root may make";
@@ -61,6 +65,7 @@ TEST_F(EmberlineSettingsSaves, AFailedSaveIsToldAndLeavesBothFilesAsTheyWere) {
         const SmallDisk other(dir + "/other" + std::to_string(n++), 1 << 20);
         ASSERT_TRUE(disk.Mounted() && other.Mounted());
         const Options user = c.pathsReadOnly ? AsUnprivileged() : Options{};
+        fs::remove(dir + "/out.png"); // an earlier case's, which the user may not replace
         ASSERT_EQ(Convert(disk.Path(), "First", user).status, 0);
         const std::string files = disk.Path() + "/emberline";
         const std::string paths = files + "/" + kPaths;
@@ -73,19 +78,82 @@ TEST_F(EmberlineSettingsSaves, AFailedSaveIsToldAndLeavesBothFilesAsTheyWere) {
             chmod(paths.c_str(), 0444);
         const std::string oldPaths = Bytes(paths), oldPreferences = Bytes(files + "/" + kPreferences);
         const std::vector<std::string> names = Names(files);
+        const std::string firstPicture = Bytes(dir + "/out.png");
+        ASSERT_FALSE(firstPicture.empty());
         fs::remove(dir + "/out.png");
         if (c.roomLeft >= 0)
             disk.FillBut(c.roomLeft);
 
         const Ended run = Convert(disk.Path(), "Second", user);
-        EXPECT_NE(run.status, 0) << run.err;
-        EXPECT_NE(run.err.find(c.pathsElsewhere ? paths : files), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_EQ(run.status, 6) << run.err;
+        const size_t told = run.err.find("the settings were not saved: ");
+        ASSERT_NE(told, std::string::npos) << run.err;
+        const std::string line = run.err.substr(told, run.err.find('\n', told) - told);
+        EXPECT_NE(line.find(c.pathsElsewhere ? paths : files), std::string::npos) << line;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
         EXPECT_EQ(Bytes(paths), oldPaths);
         EXPECT_EQ(Bytes(files + "/" + kPreferences), oldPreferences);
         EXPECT_EQ(Names(files), names) << "nothing beside them";
-        EXPECT_FALSE(fs::exists(dir + "/out.png"));
+        EXPECT_EQ(Bytes(dir + "/out.png"), firstPicture) << "the picture is rendered all the same";
     }
+}
+
+// A failure met only when the settings files are put in place, after the
+// picture went out: the run waits for the reader of its FIFO output while
+// the settings folder is made read-only. It is told as a failed save is.
+TEST_F(EmberlineSettingsSaves, AFailureWhenTheFilesArePutInPlaceIsToldAsWell) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a folder read-only to the run needs the run unprivileged, which only root may make it";
+    if (const std::string why = NobodyCannotRun(dir); !why.empty())
+        GTEST_SKIP() << why;
+    const Folder settings, staging;
+    Options user = AsUnprivileged();
+    ASSERT_EQ(Convert(settings.Path(), "First", user).status, 0);
+    const std::string files = settings.Path() + "/emberline", paths = files + "/" + kPaths;
+    const std::string oldPaths = Bytes(paths), oldPreferences = Bytes(files + "/" + kPreferences);
+    const std::string picture = Bytes(dir + "/out.png");
+    const std::string fifo = dir + "/out-fifo.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    chmod(fifo.c_str(), 0666);
+
+    // The FIFO's content is staged once the filter is done with the
+    // settings: then the folder closes, and the reader lets the run go on.
+    user.env = {"TMPDIR=" + staging.Path()};
+    std::string received;
+    std::atomic<bool> ended{false};
+    std::thread reader([&] {
+        while (!ended && Names(staging.Path()).empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        chmod(files.c_str(), 0555);
+        // Without blocking, so that a run that never opens the FIFO ends
+        // the test: before a writer comes a read finds nothing (0).
+        const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        char buffer[4096];
+        for (bool writer = false; fd >= 0;) {
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got > 0)
+                received.append(buffer, static_cast<size_t>(got));
+            if ((got == 0 && (writer || ended)) || (got < 0 && errno != EAGAIN))
+                break;
+            writer = writer || got != 0;
+            if (got <= 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (fd >= 0)
+            close(fd);
+    });
+    const Ended run = Convert(settings.Path(), "Second", user, fifo);
+    ended = true;
+    reader.join();
+    chmod(files.c_str(), 0700);
+
+    EXPECT_EQ(run.status, 6) << run.err;
+    EXPECT_NE(run.err.find("the settings were not saved: " + paths + ": Permission denied"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("could not be saved"), std::string::npos) << "the filter saved them; placing failed";
+    EXPECT_EQ(received, picture) << "the picture went out";
+    EXPECT_EQ(Bytes(paths), oldPaths);
+    EXPECT_EQ(Bytes(files + "/" + kPreferences), oldPreferences);
 }
 
 // A settings folder longer than the old fixed buffers (255 and 260 bytes)

@@ -117,6 +117,7 @@ BOOL W32SetWindowsDirectory(LPCSTR path);
 
 #ifdef __cplusplus
 #include <string>
+#include <vector>
 
 namespace w32 {
 
@@ -129,10 +130,17 @@ namespace w32 {
 // when nothing can stop it any more. A later replacement of the same file
 // supersedes an earlier one.
 void HoldReplacements();
-// Puts the held replacements in place; at the first that cannot be, it and
-// those after it are dropped (their files removed). False with "PATH:
-// reason" for that one.
-bool PlaceHeldReplacements(std::string &failure);
+// Drops the held replacements (their files removed), for a program whose
+// save of files that belong together failed part way: none of them is put
+// in place. PlaceHeldReplacements then answers false with `failure` (as
+// "PATH: reason"), unless a replacement is held after this. True when a
+// replacement was dropped. Before HoldReplacements it does nothing.
+bool DropHeldReplacements(const std::string &failure);
+// Puts the held replacements in place, `placed` receiving their files'
+// paths; at the first that cannot be, it and those after it are dropped
+// (their files removed). False with "PATH: reason" for that one, or with
+// what DropHeldReplacements was told.
+bool PlaceHeldReplacements(std::string &failure, std::vector<std::string> &placed);
 // Removes the temporary files "<prefix><hex>.TMP" of `folder` that no
 // process holds and that are older than a few seconds: those a run that
 // ended abruptly left behind.
