@@ -6,8 +6,8 @@
 //
 //   drawn_path_text [--out-dir DIR] [--font NAME] [--text TEXT]
 //
-// Writes DIR/drawn-path.png and DIR/drawn-path-text.png (each written to a
-// temporary file and renamed); DIR is made when it is missing.
+// Writes DIR/drawn-path.png and DIR/drawn-path-text.png (each through the
+// shared output writer); DIR is made when it is missing.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +20,7 @@
 #include "framework/VC3DSystem.h"
 #include "framework/VC3DView.h"
 #include "framework/VCLight.h"
+#include "host/ending_signals.h"
 #include "host/png_io.h"
 #include "model/curvetools/CurveDrawTool.h"
 #include "model/pathedit/VCBezierCurveModel.h"
@@ -134,12 +135,9 @@ bool WriteView(HWND window, const std::string &path) {
       p[2] = static_cast<std::uint8_t>(row[x]);
     }
   }
-  const std::string temp = path + ".tmp";
   std::string error;
-  if (!host::WritePng(temp, image, error) || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, path.c_str(),
-                 error.empty() ? std::strerror(errno) : error.c_str());
-    std::remove(temp.c_str());
+  if (!host::WritePng(path, image, error)) {
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, path.c_str(), error.c_str());
     return false;
   }
   return true;
@@ -225,6 +223,7 @@ int Run(const Options &o, const GlyphOutline *glyphs) {
 } // namespace
 
 int main(int argc, char **argv) {
+  host::TakeEndingSignals("drawn_path_text");
   Options o;
   bool help = false;
   if (!ParseOptions(argc, argv, o, help)) {

@@ -4,7 +4,6 @@
 // visibility rays per second.
 //
 //   radiosity_room [--quality Q] [--steps N] [--size WxH] [--repeat R] [FILE.png]
-#include <png.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +15,8 @@
 #include <vector>
 
 #include "cv.h"
+#include "host/ending_signals.h"
+#include "host/png_io.h"
 #include "radiosity/rp_internal.h"
 #include "room_light.h"
 
@@ -92,26 +93,12 @@ std::vector<CtPrim> make_room(Box *box) {
   return prims;
 }
 
-bool write_png(const std::string &path, const std::vector<CtNat8> &rgb, unsigned w, unsigned h) {
-  const std::string temp = path + ".tmp";
-  FILE *f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = png && info && !setjmp(png_jmpbuf(png));
-  if (ok) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (unsigned y = 0; y < h; y++) png_write_row(png, (png_bytep)&rgb[(size_t)y * w * 3]);
-    png_write_end(png, nullptr);
-  }
-  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  ok = (std::fclose(f) == 0) && ok;
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
-  return ok;
+// The RGB pixels through the shared output writer; false with the reason.
+bool write_png(const std::string &path, const std::vector<CtNat8> &rgb, unsigned w, unsigned h,
+               std::string &error) {
+  host::Image image(int(w), int(h), 3);
+  std::copy(rgb.begin(), rgb.begin() + std::ptrdiff_t(image.pixels.size()), image.pixels.begin());
+  return host::WritePng(path, image, error);
 }
 
 struct Figures {
@@ -150,6 +137,7 @@ bool solve(CtNat32 quality, CtNat32 steps, Figures *out) {
 } // namespace
 
 int main(int argc, char **argv) {
+  host::TakeEndingSignals("radiosity_room");
   CtNat32 quality = 2, steps = 10, width = 320, height = 240, repeat = 1;
   std::string output = "radiosity_room.png";
   for (int k = 1; k < argc; k++) {
@@ -221,7 +209,9 @@ int main(int argc, char **argv) {
       CvViewSetClipping(nullptr, 0.05, 20.0))
     return fail("cannot set the view");
   if (CvExecute(CV_EXECUTE_REN_FULL)) return fail("the render failed");
-  if (!write_png(output, pixels, width, height)) return fail("cannot write " + output);
+  std::string error;
+  if (!write_png(output, pixels, width, height, error))
+    return fail("cannot write " + output + ": " + error);
   std::printf("wrote %s\n", output.c_str());
 
   CvPrimitiveListSet(nullptr);

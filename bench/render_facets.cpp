@@ -20,6 +20,7 @@
 
 #include "facet_scene.h"
 #include "surface_shapes.h"
+#include "host/ending_signals.h"
 #include "host/png_io.h"
 #include "out_dir.h"
 
@@ -87,6 +88,7 @@ bool render(CtExecute ex, CtImage image, const std::string &path, double *second
 } // namespace
 
 int main(int argc, char **argv) {
+  host::TakeEndingSignals("render_facets");
   unsigned width = 640, height = 400;
   double flatness = 0.5;
   std::string dir = CV_BUILD_DIR;

@@ -13,7 +13,6 @@
 //     --out FILE      the PNG to write (default q3_scene.png)
 //
 // The PNG keeps the picture's alpha (straight, not premultiplied).
-#include <png.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +20,8 @@
 #include <cstring>
 #include <string>
 
+#include "host/ending_signals.h"
+#include "host/png_io.h"
 #include "q3_scene.h"
 
 namespace {
@@ -36,48 +37,28 @@ void usage(FILE *to) {
       kProgram);
 }
 
-bool write_png(const std::string &path, const q3scene::Picture &picture) {
-  std::string temporary = path + ".tmp";
-  FILE *f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  std::vector<png_byte> row((size_t)picture.width * 4);
-  volatile bool ok = png && info; // set again after a libpng error jumps back
-  if (ok && setjmp(png_jmpbuf(png))) ok = false;
-  if (ok) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (std::uint32_t y = 0; y < picture.height; y++) {
-      for (std::uint32_t x = 0; x < picture.width; x++) {
-        std::uint32_t p = picture.at(x, y);
-        unsigned a = p >> 24, channel[3] = {(p >> 16) & 255, (p >> 8) & 255, p & 255};
-        png_byte *out = &row[(size_t)x * 4];
-        for (int k = 0; k < 3; k++)
-          out[k] =
-              (png_byte)(a ? (channel[k] * 255 + a / 2) / a > 255 ? 255
-                                                                  : (channel[k] * 255 + a / 2) / a
-                           : 0);
-        out[3] = (png_byte)a;
+// The picture with straight (not premultiplied) alpha, through the shared
+// output writer; false with the reason.
+bool write_png(const std::string &path, const q3scene::Picture &picture, std::string &error) {
+  host::Image image(int(picture.width), int(picture.height), 4);
+  for (std::uint32_t y = 0; y < picture.height; y++)
+    for (std::uint32_t x = 0; x < picture.width; x++) {
+      std::uint32_t p = picture.at(x, y);
+      unsigned a = p >> 24, channel[3] = {(p >> 16) & 255, (p >> 8) & 255, p & 255};
+      std::uint8_t *out = image.Pixel(int(x), int(y));
+      for (int k = 0; k < 3; k++) {
+        const unsigned straight = a ? (channel[k] * 255 + a / 2) / a : 0;
+        out[k] = std::uint8_t(straight > 255 ? 255 : straight);
       }
-      png_write_row(png, row.data());
+      out[3] = std::uint8_t(a);
     }
-    png_write_end(png, nullptr);
-  }
-  png_destroy_write_struct(&png, &info);
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return host::WritePng(path, image, error);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
+  host::TakeEndingSignals("render_q3_scene");
   unsigned width = 640, height = 480;
   TQ3Uns32 flags = 7;
   std::string out = "q3_scene.png";
@@ -141,8 +122,9 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "%s: the scene could not be rendered\n", kProgram);
     return 1;
   }
-  if (!write_png(out, picture)) {
-    std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, out.c_str(), std::strerror(errno));
+  std::string error;
+  if (!write_png(out, picture, error)) {
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, out.c_str(), error.c_str());
     return 1;
   }
   if (interactive)

@@ -24,6 +24,7 @@
 #include "framework/QRenderer.h"
 #include "framework/VCModel.h"
 #include "framework/VCSceneManager.h"
+#include "host/ending_signals.h"
 #include "host/png_io.h"
 #include "out_dir.h"
 #include "scene_view_rig.h"
@@ -182,6 +183,7 @@ int Run(const std::string &dir, bool render) {
 } // namespace
 
 int main(int argc, char **argv) {
+  host::TakeEndingSignals("scene_view_tools");
   std::string dir = ".";
   bool render = false;
   for (int i = 1; i < argc; ++i) {

@@ -2,7 +2,6 @@
 // presets as solid (or hollow) 3D letters, draws the path in its green,
 // renders the scene through the 3D system's interactive renderer into an
 // 800 x 600 pixel map and writes it as a PNG.
-#include <png.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +18,8 @@
 #include "framework/DLightObject.h"
 #include "framework/DPixmapDrawContext.h"
 #include "framework/DViewerObject.h"
+#include "host/ending_signals.h"
+#include "host/png_io.h"
 #include "model/text/VAlignedText.h"
 #include "qd3d.h"
 #include "text_scene.h"
@@ -96,45 +97,21 @@ bool ParseOptions(int argc, char **argv, Options &o, bool &help) {
   return true;
 }
 
-// The ARGB32 pixels as an RGB PNG, written to a temporary file beside the
-// target and renamed over it.
+// The ARGB32 pixels as an RGB PNG, through the shared output writer.
 bool WritePng(const std::string &path, const std::vector<std::uint32_t> &pixels) {
-  const std::string temp = path + ".tmp" + std::to_string(getpid());
-  std::FILE *f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, temp.c_str(), std::strerror(errno));
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  std::vector<png_byte> row(kWidth * 3);
-  bool ok = png && info && !setjmp(png_jmpbuf(png));
-  if (ok) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (std::uint32_t y = 0; y < kHeight; ++y) {
-      for (std::uint32_t x = 0; x < kWidth; ++x) {
-        const std::uint32_t p = pixels[y * kWidth + x];
-        row[3 * x] = static_cast<png_byte>(p >> 16);
-        row[3 * x + 1] = static_cast<png_byte>(p >> 8);
-        row[3 * x + 2] = static_cast<png_byte>(p);
-      }
-      png_write_row(png, row.data());
+  host::Image image(int(kWidth), int(kHeight), 3);
+  for (std::uint32_t y = 0; y < kHeight; ++y)
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      const std::uint32_t p = pixels[y * kWidth + x];
+      std::uint8_t *out = image.Pixel(int(x), int(y));
+      out[0] = static_cast<std::uint8_t>(p >> 16);
+      out[1] = static_cast<std::uint8_t>(p >> 8);
+      out[2] = static_cast<std::uint8_t>(p);
     }
-    png_write_end(png, nullptr);
-  }
-  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  ok = (std::fclose(f) == 0) && ok;
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, path.c_str(), std::strerror(errno));
-    ok = false;
-  } else if (!ok) {
-    std::fprintf(stderr, "%s: writing %s failed\n", kProgram, temp.c_str());
-  }
-  if (!ok) std::remove(temp.c_str());
-  return ok;
+  std::string error;
+  if (host::WritePng(path, image, error)) return true;
+  std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, path.c_str(), error.c_str());
+  return false;
 }
 
 // Builds the scene and renders it into pixels.
@@ -183,6 +160,7 @@ void Render(const Options &o, const GlyphOutline *glyphs, VCurve &path,
 } // namespace
 
 int main(int argc, char **argv) {
+  host::TakeEndingSignals("text_on_path");
   Options o;
   bool help = false;
   if (!ParseOptions(argc, argv, o, help)) {

@@ -104,9 +104,11 @@ bool VKestrelWorkspace::ReadStoredRecords(const VPreferences& store) {
 }
 
 void VKestrelWorkspace::Load() {
+    VPreferencesFile::RemoveLeftovers();
     SetDefaults();
     std::unique_ptr<VPreferences> store = OpenStore();
     if (!store) return;
+    store->Drop(); // read only: the file is written by Save alone
     if (!ReadRecord(*store, "App", fApp) || (fApp.storedFlag != 0 && !ReadStoredRecords(*store))) {
         // A damaged record: the records and the texture choice fall back to
         // their defaults. The custom paths live in a file of their own, which
@@ -121,8 +123,22 @@ void VKestrelWorkspace::Load() {
 }
 
 bool VKestrelWorkspace::Save() {
+    fSaveFailure = {};
+    fCustomPathsSaved = false;
+    // A failure drops what the system holds of this save: neither file
+    // changes.
+    const auto failed = [this] {
+        const auto& [file, why] = fSaveFailure;
+        if (VPreferencesFile::DropHeldReplacements(file + ": " + why)) fCustomPathsSaved = false;
+        return false;
+    };
     std::unique_ptr<VPreferences> store = OpenStore();
-    if (!store) return false;
+    if (!store) {
+        fSaveFailure = {VPreferencesFile::PathOf(
+                            (std::string(kFamily) + " " + kProduct + " Preferences").c_str()),
+                        "it cannot be read"};
+        return failed();
+    }
     WriteRecord(*store, "App", fApp);
     WriteRecord(*store, "Model", fModel);
     WriteRecord(*store, "Model Position", fModelPosition);
@@ -136,7 +152,15 @@ bool VKestrelWorkspace::Save() {
     WriteRecord(*store, "Rendering", fRendering);
     WriteRecord(*store, "Analytic Prefs", fAnalyticPrefs);
     SaveCustomTextures(*store);
-    return SaveCustomPaths();
+    if (!SaveCustomPaths()) {
+        store->Drop();
+        return failed();
+    }
+    fCustomPathsSaved = true;
+    const std::string why = store->Store();
+    if (why.empty()) return true;
+    fSaveFailure = {VPreferencesFile::PathOf(store->FileName().c_str()), why};
+    return failed();
 }
 
 void VKestrelWorkspace::SetModelTranslation(const KVector3D& v) {

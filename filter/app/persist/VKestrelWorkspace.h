@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class TextureData;
 class VCLight;
@@ -54,8 +55,15 @@ public:
 
     void SetDefaults();
     void Load();
-    // Answers whether the custom paths file was saved (SaveCustomPaths).
+    // Saves the custom paths file, then (only when it was saved, so that
+    // the settings never name a path the file lacks) the preferences file.
+    // Answers whether both were saved; SaveFailure tells which was not and
+    // why, CustomPathsSaved whether the custom paths file was (not when
+    // the system held it and dropped it with the failed save).
     bool Save();
+    // The file a failed save could not write and the reason.
+    const std::pair<std::string, std::string>& SaveFailure() const { return fSaveFailure; }
+    bool CustomPathsSaved() const { return fCustomPathsSaved; }
 
     void SetModelTranslation(const KVector3D& v);
     void SetModelMatrix(const KMatrix4x4& m) { fModelPosition.matrix = m; }
@@ -152,6 +160,8 @@ private:
     bool ReadStoredRecords(const VPreferences& store);
 
     std::array<char, kFileNameField> fCustomPathsFile{};
+    std::pair<std::string, std::string> fSaveFailure;
+    bool fCustomPathsSaved = false;
     std::int32_t fCustomPathCount = 0;
     std::int32_t fCustomTextureCount = 0;
     KList fCustomTextures; // TextureData entries

@@ -306,7 +306,12 @@ bool VKestrelWorkspace::SaveCustomPaths() {
         paths.DeleteAll();
     }
     VPreferencesFile file(GetCustomPathsFileName(), VPreferencesFile::Access::kReplace);
-    if (!file.IsOpen()) return false;
+    const auto failed = [&] {
+        fSaveFailure = {CustomPathsFilePath(),
+                        file.Failure().empty() ? "it could not be written" : file.Failure()};
+        return false;
+    };
+    if (!file.IsOpen()) return failed();
     WriteChunk(file, kMagic, sizeof kMagic);
     std::uint8_t count[4];
     StoreU32(count, static_cast<std::uint32_t>(fCustomPathCount));
@@ -316,8 +321,10 @@ bool VKestrelWorkspace::SaveCustomPaths() {
         if (path != nullptr) WriteCustomPath(file, *path);
     }
     fCustomPathsReport = before;
-    if (!before.damaged) return file.Commit();
-    return file.CommitKeeping(kDamagedSuffix, fCustomPathsReport.keptAs);
+    if (before.damaged ? file.CommitKeeping(kDamagedSuffix, fCustomPathsReport.keptAs)
+                       : file.Commit())
+        return true;
+    return failed();
 }
 
 bool VKestrelWorkspace::LoadCustomPaths() {

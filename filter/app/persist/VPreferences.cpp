@@ -39,7 +39,12 @@ VPreferences::VPreferences(const char* family, const char* product, const char* 
 }
 
 VPreferences::~VPreferences() {
-    Save();
+    if (!fDone) Save();
+}
+
+std::string VPreferences::Store() {
+    fDone = true;
+    return Save();
 }
 
 std::string VPreferences::FileName() const {
@@ -244,19 +249,20 @@ void VPreferences::NewSection() {
     AppendBlock();
 }
 
-void VPreferences::Save() const {
+std::string VPreferences::Save() const {
     // The whole file as it is: the other sections' blocks go back unchanged.
     std::vector<std::uint8_t> file;
     {
         VPreferencesFile old(FileName().c_str(), VPreferencesFile::Access::kRead);
         std::uint32_t size = 0;
-        if (!old.IsOpen() || !old.Size(size)) return;
+        if (!old.IsOpen() || !old.Size(size))
+            return old.Failure().empty() ? "it cannot be read" : old.Failure();
         try {
             file.resize(size);
         } catch (const std::bad_alloc&) {
-            return; // the file stays as it was
+            return "Cannot allocate memory"; // the file stays as it was
         }
-        if (size != 0 && !old.Read(size, file.data())) return;
+        if (size != 0 && !old.Read(size, file.data())) return "it cannot be read";
     }
     // The section's blocks in the places it holds, in file order.
     std::size_t written = 0;
@@ -273,10 +279,12 @@ void VPreferences::Save() const {
             file.insert(file.end(), fImage.begin() + static_cast<std::ptrdiff_t>(written),
                         fImage.end());
         } catch (const std::bad_alloc&) {
-            return; // the file stays as it was
+            return "Cannot allocate memory"; // the file stays as it was
         }
     }
     VPreferencesFile replacement(FileName().c_str(), VPreferencesFile::Access::kReplace);
-    if (replacement.Write(static_cast<std::uint32_t>(file.size()), file.data()))
-        replacement.Commit();
+    if (replacement.Write(static_cast<std::uint32_t>(file.size()), file.data()) &&
+        replacement.Commit())
+        return {};
+    return replacement.Failure().empty() ? "it could not be written" : replacement.Failure();
 }

@@ -68,6 +68,12 @@ public:
     // "<family> <product> Preferences".
     std::string FileName() const;
 
+    // Writes the section back now, not when destroyed: "" when the new file
+    // took the old one's place, else why not (the file left as it was).
+    std::string Store();
+    // The section is not written back: the file stays as it is.
+    void Drop() { fDone = true; }
+
 private:
     struct Entry {
         std::size_t at;        // offset of the length word in the image
@@ -95,9 +101,10 @@ private:
 
     void Load();
     void NewSection();
-    void Save() const;
+    std::string Save() const;
 
     std::vector<std::uint8_t> fImage;
+    bool fDone = false; // stored or dropped: not written back again
     std::string fFamily;
     std::string fProduct;
     std::string fSection;

@@ -3,6 +3,8 @@
 
 #include "win32/win_files.h"
 
+#include <cstring>
+
 namespace {
 
 // The first letters of a replacement's name ("embXXXX.TMP").
@@ -14,33 +16,87 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, path.rfind('/'));
 }
 
+// The words for a file call's failure.
+std::string ReasonOf(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return "No such file or directory";
+    case ERROR_ACCESS_DENIED:
+        return "Permission denied";
+    case ERROR_NOT_SAME_DEVICE:
+        return "it lies on another file system than its folder";
+    case ERROR_WRITE_PROTECT:
+        return "Read-only file system";
+    case ERROR_DISK_FULL:
+        return "No space left on device";
+    case ERROR_FILENAME_EXCED_RANGE:
+        return "File name too long";
+    case ERROR_NOT_ENOUGH_MEMORY:
+        return "Cannot allocate memory";
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+        return "File exists";
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+        return "the file may not be written (read-only)";
+    default:
+        return "error " + std::to_string(error);
+    }
+}
+
 } // namespace
 
 std::string VPreferencesFile::PathOf(const char* name) {
-    char folder[255];
-    const UINT length = GetWindowsDirectoryA(folder, sizeof folder);
-    if (length == 0 || length >= sizeof folder || !name) return {};
-    return std::string(folder, length) + "/" + name;
+    if (!name) return {};
+    const UINT needed = GetWindowsDirectoryA(nullptr, 0);
+    if (needed == 0) return {};
+    std::string folder(needed, '\0');
+    const UINT length = GetWindowsDirectoryA(folder.data(), needed);
+    if (length == 0 || length >= needed) return {};
+    folder.resize(length);
+    return folder + "/" + name;
+}
+
+void VPreferencesFile::RemoveLeftovers() {
+    const std::string any = PathOf("");
+    if (!any.empty()) w32::RemoveStaleTemporaryFiles(FolderOf(any), kReplacementPrefix);
+}
+
+bool VPreferencesFile::DropHeldReplacements(const std::string& failure) {
+    return w32::DropHeldReplacements(failure);
 }
 
 VPreferencesFile::VPreferencesFile(const char* name, Access access) : fPath(PathOf(name)) {
-    if (fPath.empty()) return;
+    if (fPath.empty()) {
+        Fail();
+        return;
+    }
     if (access == Access::kRead) {
         HANDLE h = CreateFileA(fPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) fHandle = h;
         return;
     }
-    char temporary[MAX_PATH];
-    if (GetTempFileNameA(FolderOf(fPath).c_str(), kReplacementPrefix, 0, temporary) == 0) return;
+    const std::string folder = FolderOf(fPath);
+    std::string temporary(folder.size() + 16, '\0');
+    if (GetTempFileNameA(folder.c_str(), kReplacementPrefix, 0, temporary.data()) == 0) {
+        Fail();
+        return;
+    }
+    temporary.resize(std::strlen(temporary.c_str()));
     fReplacement = temporary;
-    HANDLE h = CreateFileA(temporary, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileA(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
+        Fail();
         Discard();
         return;
     }
     fHandle = h;
+}
+
+void VPreferencesFile::Fail() {
+    if (fFailure.empty()) fFailure = ReasonOf(GetLastError());
 }
 
 VPreferencesFile::~VPreferencesFile() {
@@ -88,7 +144,10 @@ bool VPreferencesFile::Write(std::uint32_t count, const void* buffer) {
     DWORD done = 0;
     const bool written =
         fHandle && WriteFile(fHandle, buffer, count, &done, nullptr) && done == count;
-    if (!written) fWriteFailed = true;
+    if (!written) {
+        if (fHandle) Fail();
+        fWriteFailed = true;
+    }
     return written;
 }
 
@@ -96,6 +155,7 @@ bool VPreferencesFile::Write(std::uint32_t count, const void* buffer) {
 bool VPreferencesFile::Finish() {
     if (fReplacement.empty() || !fHandle) return false;
     const bool flushed = FlushFileBuffers(fHandle) != 0;
+    if (!flushed) Fail();
     CloseHandle(fHandle);
     fHandle = nullptr;
     return flushed && !fWriteFailed;
@@ -122,11 +182,14 @@ bool VPreferencesFile::CommitKeeping(const char* suffix, std::string& kept) {
         } else if (GetLastError() == ERROR_FILE_NOT_FOUND) {
             placed = MoveFileExA(fReplacement.c_str(), fPath.c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+            if (!placed) Fail();
             break;
         } else if (!suffix || GetLastError() != ERROR_ALREADY_EXISTS) {
+            Fail();
             break;
         }
     }
+    if (!placed && fFailure.empty()) Fail();
     if (placed) fReplacement.clear();
     Discard();
     return placed;

@@ -1,9 +1,9 @@
 // VPreferencesFile: a settings file in the Windows folder, opened for the
 // length of one load or save.
 //
-// Opening never reports: when the file cannot be opened or created the object
+// Opening never throws: when the file cannot be opened or created the object
 // holds no file and every operation answers false, so a reader finds nothing
-// and a writer writes nothing. Reads and writes answer true only when every
+// and a writer writes nothing; Failure() tells why, for the user. Reads and writes answer true only when every
 // byte was transferred, so a short read at the end of a damaged file ends
 // its reader's loop like a failed one.
 //
@@ -54,15 +54,30 @@ public:
     // keeps nothing.
     bool CommitKeeping(const char* suffix, std::string& kept);
 
-    // The full path of a file of the Windows folder, or "".
+    // Why the file could not be opened, written or put in place ("" while
+    // nothing failed), in words for the user.
+    const std::string& Failure() const { return fFailure; }
+
+    // The full path of a file of the Windows folder (of any length), or "".
     static std::string PathOf(const char* name);
+    // Removes the replacements runs that ended abruptly left in the
+    // Windows folder (files no running process holds).
+    static void RemoveLeftovers();
+    // A save of the settings files that failed part way: replacements the
+    // system holds to put in place later, with the host's own files, are
+    // dropped, so that neither file changes, and the host is told
+    // `failure`. True when a committed replacement was dropped.
+    static bool DropHeldReplacements(const std::string& failure);
 
 private:
     bool Finish();
     void Discard();
+    // Keeps the reason of the failure the last file call reports.
+    void Fail();
 
     HANDLE fHandle = nullptr;
     std::string fPath;
     std::string fReplacement; // the replacement's path while it is open
     bool fWriteFailed = false;
+    std::string fFailure;
 };

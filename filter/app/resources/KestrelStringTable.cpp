@@ -32,6 +32,8 @@ const W32StringResource kStrings[] = {
     {str::kCustomPathsNotSaved,
      "The custom paths file \"%1\" is damaged (%2) and could not be kept beside a new one: the "
      "custom paths were not saved, and the file is left as it was."},
+    {str::kSettingsNotSaved,
+     "The settings could not be saved: \"%1\" (%2). That file is left as it was."},
     {str::kCustomPathNotBuilt,
      "The custom path \"%1\" cannot be built (%2); the path stays as it was."},
     {str::kNumericControls, "Numeric Controls"},

@@ -224,6 +224,7 @@ inline constexpr int kCustomPathsDamaged = 17030;
 inline constexpr int kCustomPathsKept = 17031;
 inline constexpr int kCustomPathsNotSaved = 17032;
 inline constexpr int kCustomPathNotBuilt = 17033;
+inline constexpr int kSettingsNotSaved = 17034;
 inline constexpr int kNumericControls = 18000;
 inline constexpr int kDeleteCustomPath = 18001;
 inline constexpr int kHelpTitle = 18002;

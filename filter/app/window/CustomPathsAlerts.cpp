@@ -54,6 +54,11 @@ void AlertDamagedCustomPathsSave(HWND owner, const VKestrelWorkspace& workspace,
               Filled(str::kCustomPathsNotSaved, {workspace.CustomPathsFilePath(), report.why}));
 }
 
+void AlertSettingsNotSaved(HWND owner, const VKestrelWorkspace& workspace) {
+    const auto& [file, why] = workspace.SaveFailure();
+    Alert(owner, Filled(str::kSettingsNotSaved, {file, why}));
+}
+
 void AlertCustomPathNotBuilt(HWND owner, const char* name, const char* why) {
     Alert(owner, Filled(str::kCustomPathNotBuilt, {name, why}));
 }

@@ -13,5 +13,7 @@ void AlertDamagedCustomPathsLoad(HWND owner, const VKestrelWorkspace& workspace)
 // After a save that met a damaged file: where the file was kept, or that
 // it could not be kept and nothing was saved.
 void AlertDamagedCustomPathsSave(HWND owner, const VKestrelWorkspace& workspace, bool saved);
+// A save of the settings that failed: the file and the reason.
+void AlertSettingsNotSaved(HWND owner, const VKestrelWorkspace& workspace);
 // A custom path that cannot be built, with the reason.
 void AlertCustomPathNotBuilt(HWND owner, const char* name, const char* why);

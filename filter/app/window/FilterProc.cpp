@@ -80,9 +80,12 @@ void EndWindow(HWND dialog, WPARAM outcome) {
 }
 
 // Stores the workspace, renders into the host image and ends the window.
-// A render that could not run (the host had no memory for the image) keeps
-// the window open; false then. An interrupted render ends the window as
-// interrupted, the host image untouched.
+// Settings that could not be saved are told in an alert and the render goes
+// on, the settings files left as they were. A render that could not run
+// (the host had no memory for the image) keeps the window open; false then.
+// An interrupted render ends the window as interrupted, the host image
+// untouched. A host that holds the settings files' replacements puts them
+// in place with its own files, once nothing can stop the run.
 bool RenderAndQuit(HWND dialog, Window& window) {
     bool interrupted = false;
     {

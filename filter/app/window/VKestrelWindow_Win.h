@@ -90,6 +90,9 @@ public:
 
     // --- The workspace and the window.
     void ApplyWorkspace();
+    // Saves the workspace to the settings files; a file that could not be
+    // saved is told in an alert naming it and the reason, and both files
+    // are left as they were.
     void StoreWorkspace();
     void SyncShowChecks(HWND dialog);
     void ResetToDefaults();

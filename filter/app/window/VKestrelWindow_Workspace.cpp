@@ -302,7 +302,13 @@ void VKestrelWindow_Win::StoreWorkspace() {
 
     ws.fAnalyticPrefs.parameters = fPathParameters;
     const bool saved = ws.Save();
-    AlertDamagedCustomPathsSave(dialog, ws, saved);
+    // A damaged custom paths file: where it was kept, or that the failure
+    // to keep it stopped the save.
+    if (ws.CustomPathsSaved())
+        AlertDamagedCustomPathsSave(dialog, ws, true);
+    else if (!saved && ws.SaveFailure().first == ws.CustomPathsFilePath())
+        AlertDamagedCustomPathsSave(dialog, ws, false);
+    if (!saved) AlertSettingsNotSaved(dialog, ws);
 }
 
 void VKestrelWindow_Win::SyncShowChecks(HWND dialog) {

@@ -11,6 +11,7 @@
 #include "win32/win_common_dialogs.h"
 #include "win32/win_dialogs.h"
 #include "win32/win_display.h"
+#include "win32/win_files.h"
 #include "win32/win_headless.h"
 
 #include <algorithm>
@@ -90,10 +91,12 @@ const char kUsage[] =
     "does not offer, a value, text or name a field does not take whole, an answer no\n"
     "dialog asked for, a question no --answer answered or nothing to delete;\n"
     "3 bad input (an image or a desktop too small for the filter's preview, a\n"
-    "texture file that is missing, a folder or one it cannot read); 4 no loadable filter, property list or entry; 5 "
-    "the filter failed\n"
-    "or applied nothing; 6 output not writable. SIGINT, SIGTERM or SIGHUP end a run\n"
-    "by that signal (130, 143, 129 in a shell) with nothing written.\n"
+    "texture file that is missing, a folder or one it cannot read); 4 no loadable\n"
+    "filter, property list or entry; 5 the filter failed or applied nothing; 6 output\n"
+    "not writable, or the filter's settings not saved (the result is written, the\n"
+    "settings files left as they were). SIGINT, SIGTERM or SIGHUP end a run by that\n"
+    "signal (130, 143, 129 in a shell) with nothing written and the settings files\n"
+    "as they were; one ignored at the start (nohup) stays ignored.\n"
     "The preview, shown picture and screenshot are written only with the result: any\n"
     "exit status but 0 leaves every output as it was, save a 6 for one of those three\n"
     "that could not be written (the result is written).\n";
@@ -1064,9 +1067,22 @@ bool write_extra(emberline::RunOutputs &outputs, emberline::RunOutputs::Kind kin
 // when one could not be.
 bool commit_outputs(emberline::RunOutputs &outputs) {
     std::vector<std::string> messages;
-    const bool committed = outputs.Commit(true, messages);
+    bool committed = outputs.Commit(true, messages);
     for (const std::string &message : messages)
         say(message);
+    // The settings files the filter saved go with the changed image, now
+    // that no signal can stop the run; without it they stay as they were.
+    // A save the filter could not make leaves both as they were, the image
+    // written.
+    std::string failure;
+    std::vector<std::string> placed;
+    if (outputs.ResultPlaced() && !w32::PlaceHeldReplacements(failure, placed)) {
+        // Put in place one by one: those before the failure stay.
+        const std::string kept = placed.empty() ? "the settings files are as they were"
+                                                : placed.back() + " was saved, the other is as it was";
+        say("the settings were not saved: " + failure + " (" + kept + ")");
+        committed = false;
+    }
     return committed;
 }
 
@@ -1198,6 +1214,10 @@ int main(int argc, char **argv) {
     std::string error;
     if (!host::TakeEndingSignals(error))
         say("note: " + error);
+    // The filter's settings files are put in place with the outputs, or
+    // not at all: what a run that ends otherwise saved is removed.
+    w32::HoldReplacements();
+    std::atexit(W32RemoveTemporaryFiles);
     if (const int status = check_texture_files(o))
         return status;
     emberline::RunOutputs outputs;

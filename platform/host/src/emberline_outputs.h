@@ -45,6 +45,8 @@ public:
     // Puts in place what was written, the result too when `withResult`
     // (the run's final commit); the messages of what could not be.
     bool Commit(bool withResult, std::vector<std::string> &messages);
+    // True once the commit put the changed image in place.
+    bool ResultPlaced() const { return files_[kResult].Placed(); }
 
 private:
     std::array<host::OutputFile, kKinds> files_;

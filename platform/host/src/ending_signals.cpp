@@ -8,17 +8,28 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 namespace host {
 namespace {
 
+// The ending signals the program takes: those its parent left ignored
+// (nohup, a shell's background job) stay ignored.
 sigset_t ending_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&set, signal);
-    return set;
+    static const sigset_t taken = [] {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction current = {};
+            if (sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+                current.sa_handler == SIG_IGN)
+                continue;
+            sigaddset(&set, signal);
+        }
+        return set;
+    }();
+    return taken;
 }
 
 // Ends the program by `signal`, as its default action does.
@@ -53,8 +64,10 @@ void *take_signals(void *) {
 
 bool TakeEndingSignals(std::string &error) {
     const sigset_t set = ending_signals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    if (sigisemptyset(&set))
+        return true;
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
     pthread_t thread;
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
@@ -66,6 +79,12 @@ bool TakeEndingSignals(std::string &error) {
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     error = std::string("cannot watch for ending signals: ") + std::strerror(started);
     return false;
+}
+
+void TakeEndingSignals(const char *program) {
+    std::string error;
+    if (!TakeEndingSignals(error))
+        std::fprintf(stderr, "%s: note: %s\n", program, error.c_str());
 }
 
 } // namespace host

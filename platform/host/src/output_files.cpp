@@ -2,6 +2,7 @@
 #include "host/output_files.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <limits.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace host {
 namespace {
@@ -86,6 +88,78 @@ std::string temporary_folder() {
     return folder && folder[0] == '/' ? folder : "/tmp";
 }
 
+// Why the temporary folder cannot take a staged file, or "".
+std::string temporary_folder_refusal() {
+    const std::string folder = temporary_folder();
+    struct stat status;
+    int error = 0;
+    if (stat(folder.c_str(), &status) != 0)
+        error = errno;
+    else if (!S_ISDIR(status.st_mode))
+        error = ENOTDIR;
+    else if (access(folder.c_str(), W_OK | X_OK) != 0)
+        error = errno;
+    if (error == 0)
+        return {};
+    const char *set = std::getenv("TMPDIR");
+    const std::string named = set && set[0] == '/' ? "the temporary folder TMPDIR names, " + folder : folder;
+    return "its content is staged in " + named + ", which cannot take it: " + reason(error);
+}
+
+// Copies everything `from` holds into `to` from where each stands.
+bool copy_all(int from, int to, off_t &length, std::string &error) {
+    length = 0;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = reason(errno);
+            return false;
+        }
+        if (got == 0)
+            return true;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = write(to, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0) {
+                error = put < 0 ? reason(errno) : "nothing was taken";
+                return false;
+            }
+            done += put;
+        }
+        length += got;
+    }
+}
+
+// Reserves room for `length` bytes in the open file `fd`, leaving its
+// content and length as they are; where the file system cannot reserve,
+// its free space must hold what the file grows by. False with the reason.
+bool reserve_room(int fd, off_t length, std::string &error) {
+    if (length <= 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) == 0)
+        return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) {
+        error = reason(errno);
+        return false;
+    }
+    struct stat status;
+    struct statvfs room;
+    if (fstat(fd, &status) != 0 || fstatvfs(fd, &room) != 0) {
+        error = reason(errno);
+        return false;
+    }
+    const unsigned long long held = static_cast<unsigned long long>(status.st_blocks) * 512;
+    const unsigned long long wanted = static_cast<unsigned long long>(length);
+    const unsigned long long free_blocks = geteuid() == 0 ? room.f_bfree : room.f_bavail;
+    if (wanted > held && wanted - held > free_blocks * room.f_frsize) {
+        error = reason(ENOSPC);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 OutputFile::~OutputFile() {
@@ -115,6 +189,10 @@ bool OutputFile::Open(const std::string &named, std::string &error) {
         }
         if (access(named.c_str(), W_OK) != 0) {
             error = "cannot be written into: " + reason(errno);
+            return false;
+        }
+        if (const std::string refusal = temporary_folder_refusal(); !refusal.empty()) {
+            error = refusal;
             return false;
         }
         direct_ = true;
@@ -220,7 +298,9 @@ bool OutputFile::Stage(std::string &path, std::string &error, const std::string 
     }
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
-        error = reason(errno);
+        error = direct_ ? temporary_folder_refusal() : std::string();
+        if (error.empty())
+            error = reason(errno);
         return false;
     }
     close(fd);
@@ -235,21 +315,14 @@ bool OutputFile::Stage(std::string &path, std::string &error, const std::string 
 }
 
 void OutputFile::Discard() {
-    if (staged_.empty())
+    if (staged_.empty() && placeFd_ < 0)
         return;
     Locked lock;
-    for (const std::string *name : {&staged_, &writerTemporary_})
-        if (!name->empty()) {
-            unlink(name->c_str());
-            forget_staged(*name);
-        }
-    staged_.clear();
-    writerTemporary_.clear();
+    Drop();
 }
 
 // Copies the staged content into the FIFO or device the path names (opening
-// a FIFO waits for its reader), or over the regular file it names, which is
-// then cut to the new content's length.
+// a FIFO waits for its reader).
 bool OutputFile::WriteDirectly(std::string &error) {
     const int from = open(staged_.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0) {
@@ -262,38 +335,8 @@ bool OutputFile::WriteDirectly(std::string &error) {
         close(from);
         return false;
     }
-    bool ok = true;
     off_t length = 0;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = read(from, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            ok = got == 0;
-            if (!ok)
-                error = reason(errno);
-            break;
-        }
-        for (ssize_t done = 0; ok && done < got;) {
-            const ssize_t put = write(to, buffer + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0) {
-                error = put < 0 ? reason(errno) : "nothing was taken";
-                ok = false;
-            } else {
-                done += put;
-            }
-        }
-        if (!ok)
-            break;
-        length += got;
-    }
-    if (ok && !direct_ && ftruncate(to, length) != 0) {
-        error = reason(errno);
-        ok = false;
-    }
+    bool ok = copy_all(from, to, length, error);
     if (close(to) != 0 && ok) {
         error = reason(errno);
         ok = false;
@@ -302,51 +345,173 @@ bool OutputFile::WriteDirectly(std::string &error) {
     return ok;
 }
 
+// Readies a replacement: the staged file takes the replaced file's owner,
+// group and permissions. When the user may not give it that owner or group,
+// the content is to be written over the file itself instead, which keeps
+// them: the file is opened and room for the content reserved now, so that a
+// full disk refuses it before a byte of the old file changes.
+bool OutputFile::Prepare(std::string &error) {
+    inPlace_ = existed_ && chown(staged_.c_str(), owner_, group_) != 0;
+    if (!inPlace_) {
+        if (chmod(staged_.c_str(), mode_) != 0) {
+            error = reason(errno);
+            return false;
+        }
+        return true;
+    }
+    struct stat staged;
+    if (stat(staged_.c_str(), &staged) != 0) {
+        error = reason(errno);
+        return false;
+    }
+    placeFd_ = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (placeFd_ < 0) {
+        error = reason(errno);
+        return false;
+    }
+    if (!reserve_room(placeFd_, staged.st_size, error)) {
+        close(placeFd_);
+        placeFd_ = -1;
+        return false;
+    }
+    return true;
+}
+
+// Puts a readied replacement in place: renamed over the file, or written
+// over it into the room reserved and cut to its length.
+bool OutputFile::Place(std::string &error) {
+    if (!inPlace_) {
+        if (rename(staged_.c_str(), target_.c_str()) != 0) {
+            error = reason(errno);
+            return false;
+        }
+        return true;
+    }
+    const int from = open(staged_.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = from >= 0;
+    if (!ok)
+        error = reason(errno);
+    off_t length = 0;
+    ok = ok && copy_all(from, placeFd_, length, error);
+    if (ok && ftruncate(placeFd_, length) != 0) {
+        error = reason(errno);
+        ok = false;
+    }
+    if (ok && fsync(placeFd_) != 0) {
+        error = reason(errno);
+        ok = false;
+    }
+    if (from >= 0)
+        close(from);
+    if (close(placeFd_) != 0 && ok) {
+        error = reason(errno);
+        ok = false;
+    }
+    placeFd_ = -1;
+    return ok;
+}
+
+// Under the lock: the staged files go, the output is not put in place.
+void OutputFile::Drop() {
+    for (std::string *name : {&staged_, &writerTemporary_})
+        if (!name->empty()) {
+            unlink(name->c_str());
+            forget_staged(*name);
+            name->clear();
+        }
+    if (placeFd_ >= 0)
+        close(placeFd_);
+    placeFd_ = -1;
+}
+
 bool CommitOutputs(const std::vector<OutputFile *> &outputs, bool final, std::vector<std::string> &errors) {
+    // With the final commit the first output leads: when it cannot be put
+    // in place, none of the others is.
+    const auto leads = [&](const OutputFile *output) { return final && !outputs.empty() && output == outputs[0]; };
     bool ok = true;
+    bool leadFailed = false;
     std::string error;
+    const auto failed = [&](OutputFile *output) {
+        errors.push_back(output->named_ + ": " + error);
+        ok = false;
+        leadFailed = leadFailed || leads(output);
+        Locked lock;
+        output->Drop();
+    };
+    for (OutputFile *output : outputs)
+        output->placed_ = false;
+    const auto drop_all = [&] {
+        Locked lock;
+        for (OutputFile *output : outputs)
+            output->Drop();
+    };
+    for (OutputFile *output : outputs)
+        if (output->Staged() && !output->direct_ && !output->Prepare(error))
+            failed(output);
+    if (leadFailed) {
+        drop_all();
+        return false;
+    }
     for (OutputFile *output : outputs)
         if (output->Staged() && output->direct_) {
             if (!output->WriteDirectly(error)) {
-                errors.push_back(output->named_ + ": " + error);
-                ok = false;
+                failed(output);
+                if (leadFailed) {
+                    drop_all();
+                    return false;
+                }
+            } else {
+                output->placed_ = true;
             }
             output->Discard();
         }
     Locked lock;
     if (gAbandoned) {
         errors.push_back("the run was interrupted");
+        for (OutputFile *output : outputs)
+            output->Drop();
         return false;
     }
     for (OutputFile *output : outputs) {
         if (!output->Staged())
             continue;
-        const char *staged = output->staged_.c_str();
-        // A new file takes the replaced file's owner, group and permissions;
-        // when the user may not give it that owner or group, the content is
-        // written over the file itself, which keeps them.
-        if (output->existed_ && chown(staged, output->owner_, output->group_) != 0) {
-            if (!output->WriteDirectly(error)) {
+        bool placed = false;
+        if (!leadFailed) {
+            placed = output->Place(error);
+            if (!placed) {
                 errors.push_back(output->named_ + ": " + error);
                 ok = false;
+                leadFailed = leads(output);
             }
-            unlink(staged);
-        } else if (chmod(staged, output->mode_) != 0 || rename(staged, output->target_.c_str()) != 0) {
-            errors.push_back(output->named_ + ": " + reason(errno));
-            ok = false;
-            unlink(staged);
         }
-        for (const std::string *name : {&output->staged_, &output->writerTemporary_})
-            if (!name->empty())
-                forget_staged(*name);
-        if (!output->writerTemporary_.empty())
-            unlink(output->writerTemporary_.c_str());
-        output->staged_.clear();
-        output->writerTemporary_.clear();
+        output->placed_ = placed;
+        if (placed && !output->inPlace_) { // renamed: no longer there to remove
+            forget_staged(output->staged_);
+            output->staged_.clear();
+        }
+        output->Drop();
     }
     if (final)
         gFinal = true;
     return ok;
+}
+
+bool WriteOutput(const std::string &named, const std::function<bool(const std::string &, std::string &)> &write,
+                 std::string &error) {
+    OutputFile file;
+    std::string staged;
+    if (!file.Open(named, error) || !file.Stage(staged, error))
+        return false;
+    if (!write(staged, error)) {
+        file.Discard();
+        return false;
+    }
+    std::vector<std::string> errors;
+    if (CommitOutputs({&file}, false, errors))
+        return true;
+    const std::string &first = errors.empty() ? std::string("not put in place") : errors.front();
+    error = first.compare(0, named.size() + 2, named + ": ") == 0 ? first.substr(named.size() + 2) : first;
+    return false;
 }
 
 std::string TemporaryBeside(const std::string &path, size_t suffix) {

@@ -9,14 +9,12 @@
 #include <png.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,28 +152,20 @@ bool ReadPng(const std::string &path, Image &image, PngReadInfo &info, std::stri
 
 namespace {
 
-// The temporary file of the write under way, for RemovePngTemporary: its
-// name is complete before the flag is set, and the flag is cleared only
-// after the file was renamed or removed.
-char gTemporary[4096];
-volatile std::sig_atomic_t gWriting = 0;
-
-void NoteTemporary(const std::string &temp) {
-    if (temp.size() >= sizeof gTemporary)
-        return;
-    gWriting = 0;
-    std::memcpy(gTemporary, temp.c_str(), temp.size() + 1);
-    gWriting = 1;
+// libpng's writer and flusher over the context's file: a failure keeps the
+// system's reason ("No space left on device"), not libpng's "Write Error".
+void write_bytes(png_structp png, png_bytep data, png_size_t length) {
+    auto *context = static_cast<PngContext *>(png_get_io_ptr(png));
+    errno = 0;
+    if (std::fwrite(data, 1, length, context->file) != length)
+        png_error(png, errno != 0 ? std::strerror(errno) : "Write Error");
 }
 
-} // namespace
-
-void RemovePngTemporary() noexcept {
-    if (gWriting)
-        unlink(gTemporary);
+void flush_bytes(png_structp png) {
+    auto *context = static_cast<PngContext *>(png_get_io_ptr(png));
+    if (std::fflush(context->file) != 0)
+        png_error(png, std::strerror(errno));
 }
-
-namespace {
 
 // Writes the PNG data of `image` into `file` and flushes it to the disk;
 // the file stays open. False with the reason in `message`.
@@ -186,7 +176,7 @@ bool write_png_file(std::FILE *file, const Image &image, std::string &message) {
     png_infop pinfo = png ? png_create_info_struct(png) : nullptr;
     bool ok = pinfo != nullptr;
     if (ok) {
-        png_init_io(png, file);
+        png_set_write_fn(png, &context, write_bytes, flush_bytes);
         std::vector<png_bytep> rows(static_cast<size_t>(image.height));
         for (int y = 0; y < image.height; ++y)
             rows[static_cast<size_t>(y)] = const_cast<png_bytep>(image.Pixel(0, y));
@@ -235,51 +225,9 @@ bool WritePngInto(const std::string &path, const Image &image, std::string &erro
 bool WritePng(const std::string &path, const Image &image, std::string &error) {
     if (!writable_image(image, error))
         return false;
-    std::string temp = TemporaryBeside(path);
-    // No ending signal between the file's making and its note.
-    sigset_t ending, before;
-    sigemptyset(&ending);
-    sigaddset(&ending, SIGINT);
-    sigaddset(&ending, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &ending, &before);
-    int fd = mkstemp(temp.data());
-    const int made = errno;
-    if (fd >= 0)
-        NoteTemporary(temp);
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    if (fd < 0) {
-        error = std::strerror(made);
-        return false;
-    }
-    struct Forget {
-        ~Forget() { gWriting = 0; }
-    } forget;
-    std::FILE *file = fdopen(fd, "wb");
-    if (!file) {
-        error = std::strerror(errno);
-        close(fd);
-        unlink(temp.c_str());
-        return false;
-    }
-    bool ok = write_png_file(file, image, error);
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        error = std::strerror(errno);
-    }
-    // mkstemp makes the file readable by its owner only; give it the usual
-    // permissions of a new file.
-    if (ok) {
-        mode_t mask = umask(0);
-        umask(mask);
-        chmod(temp.c_str(), 0666 & ~mask);
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = std::strerror(errno);
-    }
-    if (!ok)
-        unlink(temp.c_str());
-    return ok;
+    return WriteOutput(
+        path, [&image](const std::string &staged, std::string &why) { return WritePngInto(staged, image, why); },
+        error);
 }
 
 } // namespace host

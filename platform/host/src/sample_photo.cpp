@@ -1,6 +1,7 @@
 // emberline_sample: writes a small synthetic photograph as PNG (a dusk sky,
 // a sun, hills and a lake with a little noise), RGB or with a transparency
 // that fades towards the corners.
+#include "host/ending_signals.h"
 #include "host/png_io.h"
 
 #include <cmath>
@@ -25,6 +26,7 @@ unsigned char to_byte(double v) {
 } // namespace
 
 int main(int argc, char **argv) {
+    host::TakeEndingSignals("emberline_sample");
     bool alpha = false;
     int width = 320, height = 240;
     std::string out;

@@ -14,7 +14,12 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <dirent.h>
+#include <sys/file.h>
+#include <time.h>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace w32 {
 namespace {
@@ -25,12 +30,25 @@ struct FileObject {
     bool canWrite = false;
 };
 
+struct HeldReplacement {
+    std::string source; // the temporary file
+    std::string target; // the file it replaces
+    std::string backup; // a second name the replaced file keeps, or ""
+};
+
 struct Files {
     std::mutex lock;
     std::unordered_set<FileObject *> open;
     std::string windowsFolder; // empty: the default
-    // The files GetTempFileNameA made that are still under their own name.
-    std::unordered_set<std::string> temporaries;
+    // The files GetTempFileNameA made that are still under their own name,
+    // each with the descriptor that holds its lock (-1 while it is made).
+    std::unordered_map<std::string, int> temporaries;
+    bool temporariesClosed = false; // W32RemoveTemporaryFiles ran
+    // Replacements held for PlaceHeldReplacements, in order.
+    bool holding = false;
+    std::vector<HeldReplacement> held;
+    // Why the held replacements were dropped, until one is held again.
+    std::string heldFailure;
 };
 
 Files &files() {
@@ -55,10 +73,14 @@ DWORD error_from_errno(int e) {
     case ENOTDIR: return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
-    case EISDIR:
-    case EROFS: return ERROR_ACCESS_DENIED;
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    case EROFS: return ERROR_WRITE_PROTECT;
     case EEXIST: return ERROR_FILE_EXISTS;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     }
     return ERROR_ACCESS_DENIED;
 }
@@ -91,13 +113,48 @@ bool access_path_exists(const std::string &path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+// Under the lock: a temporary file is no longer one (moved, put in place or
+// deleted); its lock goes.
+void forget_temporary(Files &f, const std::string &path) {
+    const auto found = f.temporaries.find(path);
+    if (found == f.temporaries.end())
+        return;
+    if (found->second >= 0)
+        close(found->second);
+    f.temporaries.erase(found);
+}
+
 void note_temporary(const std::string &path, bool made) {
     Files &f = files();
     std::lock_guard<std::mutex> guard(f.lock);
-    if (made)
-        f.temporaries.insert(path);
-    else
-        f.temporaries.erase(path);
+    if (!made)
+        forget_temporary(f, path);
+}
+
+bool is_temporary(const std::string &path) {
+    Files &f = files();
+    std::lock_guard<std::mutex> guard(f.lock);
+    return f.temporaries.count(path) != 0;
+}
+
+// Holds a replacement of `target` by the temporary `source` when
+// replacements are held: an earlier one of the same target is dropped.
+bool hold_replacement(const std::string &source, const std::string &target, const std::string &backup) {
+    Files &f = files();
+    std::lock_guard<std::mutex> guard(f.lock);
+    if (!f.holding || !f.temporaries.count(source))
+        return false;
+    for (auto it = f.held.begin(); it != f.held.end();)
+        if (it->target == target) {
+            unlink(it->source.c_str());
+            forget_temporary(f, it->source);
+            it = f.held.erase(it);
+        } else {
+            ++it;
+        }
+    f.held.push_back({source, target, backup});
+    f.heldFailure.clear();
+    return true;
 }
 
 std::string folder_of(const std::string &path) {
@@ -290,7 +347,7 @@ extern "C" BOOL WriteFile(HANDLE file, const void *buffer, DWORD count, DWORD *w
         if (n <= 0) {
             if (written)
                 *written = done;
-            SetLastError(ERROR_WRITE_FAULT);
+            SetLastError(n < 0 ? error_from_errno(errno) : ERROR_WRITE_FAULT);
             return FALSE;
         }
         done += DWORD(n);
@@ -305,7 +362,7 @@ extern "C" BOOL FlushFileBuffers(HANDLE file) {
     if (!o)
         return FALSE;
     if (fsync(o->fd) != 0 && errno != EINVAL) {
-        SetLastError(ERROR_WRITE_FAULT);
+        SetLastError(error_from_errno(errno));
         return FALSE;
     }
     return TRUE;
@@ -323,9 +380,14 @@ extern "C" BOOL DeleteFileA(LPCSTR name) {
 extern "C" void W32RemoveTemporaryFiles(void) {
     Files &f = files();
     std::lock_guard<std::mutex> guard(f.lock);
-    for (const std::string &path : f.temporaries)
+    for (const auto &[path, fd] : f.temporaries) {
         unlink(path.c_str());
+        if (fd >= 0)
+            close(fd);
+    }
     f.temporaries.clear();
+    f.held.clear();
+    f.temporariesClosed = true;
 }
 
 extern "C" UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name) {
@@ -341,31 +403,35 @@ extern "C" UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR 
     };
     if (unique != 0) {
         const std::string formed = form(unique);
-        if (formed.size() >= MAX_PATH) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return 0;
-        }
         std::memcpy(name, formed.c_str(), formed.size() + 1);
         return unique & 0xFFFFu;
     }
     static std::atomic<unsigned> counter{0};
     const unsigned seed = unsigned(getpid()) * 2654435761u + counter.fetch_add(7919u);
+    Files &f = files();
     for (unsigned i = 0; i < 0xFFFFu; ++i) {
         const UINT number = 1 + (seed + i) % 0xFFFFu;
         const std::string formed = form(number);
-        if (formed.size() >= MAX_PATH) {
-            SetLastError(ERROR_INVALID_PARAMETER);
+        // Noted before it is made, under the lock W32RemoveTemporaryFiles
+        // takes: it finds the file made, or neither the note nor the file.
+        std::lock_guard<std::mutex> guard(f.lock);
+        if (f.temporariesClosed) {
+            SetLastError(ERROR_ACCESS_DENIED);
             return 0;
         }
-        const int fd = open(formed.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        auto &held = f.temporaries[formed];
+        held = -1;
+        const int fd = open(formed.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            close(fd);
-            note_temporary(formed, true);
+            flock(fd, LOCK_EX | LOCK_NB);
+            held = fd;
             std::memcpy(name, formed.c_str(), formed.size() + 1);
             return number;
         }
-        if (errno != EEXIST) {
-            SetLastError(error_from_errno(errno));
+        const int error = errno;
+        f.temporaries.erase(formed);
+        if (error != EEXIST) {
+            SetLastError(error_from_errno(error));
             return 0;
         }
     }
@@ -379,6 +445,22 @@ extern "C" BOOL MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags) {
         return FALSE;
     }
     const std::string from = native_path(existing), to = native_path(newName);
+    if ((flags & MOVEFILE_REPLACE_EXISTING) && is_temporary(from)) {
+        // Held: what the rename needs is checked now.
+        struct stat source, folder;
+        const std::string into = folder_of(to);
+        if (stat(from.c_str(), &source) != 0 || stat(into.c_str(), &folder) != 0 ||
+            access(into.c_str(), W_OK | X_OK) != 0) {
+            SetLastError(error_from_errno(errno));
+            return FALSE;
+        }
+        if (source.st_dev != folder.st_dev) {
+            SetLastError(ERROR_NOT_SAME_DEVICE);
+            return FALSE;
+        }
+        if (hold_replacement(from, to, {}))
+            return TRUE;
+    }
     if (flags & MOVEFILE_REPLACE_EXISTING) {
         if (rename(from.c_str(), to.c_str()) != 0) {
             SetLastError(error_from_errno(errno));
@@ -426,6 +508,19 @@ extern "C" BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup,
         SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
         return FALSE;
     }
+    {
+        struct stat from;
+        if (stat(source.c_str(), &from) == 0 && from.st_dev != st.st_dev) {
+            SetLastError(ERROR_NOT_SAME_DEVICE);
+            return FALSE;
+        }
+    }
+    if (backup && access_path_exists(native_path(backup))) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    if (hold_replacement(source, target, backup ? native_path(backup) : std::string()))
+        return TRUE;
     std::string kept;
     if (backup) {
         kept = native_path(backup);
@@ -478,3 +573,90 @@ extern "C" BOOL W32SetWindowsDirectory(LPCSTR path) {
         f.windowsFolder.pop_back();
     return TRUE;
 }
+
+namespace w32 {
+
+void HoldReplacements() {
+    Files &f = files();
+    std::lock_guard<std::mutex> guard(f.lock);
+    f.holding = true;
+}
+
+bool DropHeldReplacements(const std::string &failure) {
+    Files &f = files();
+    std::lock_guard<std::mutex> guard(f.lock);
+    if (!f.holding)
+        return false;
+    const bool any = !f.held.empty();
+    for (const HeldReplacement &r : f.held) {
+        unlink(r.source.c_str());
+        forget_temporary(f, r.source);
+    }
+    f.held.clear();
+    f.heldFailure = failure;
+    return any;
+}
+
+bool PlaceHeldReplacements(std::string &failure, std::vector<std::string> &placed) {
+    Files &f = files();
+    std::lock_guard<std::mutex> guard(f.lock);
+    placed.clear();
+    if (!f.heldFailure.empty()) {
+        failure = f.heldFailure;
+        f.heldFailure.clear();
+        return false;
+    }
+    bool ok = true;
+    for (const HeldReplacement &r : f.held) {
+        if (ok) {
+            const bool kept = r.backup.empty() || link(r.target.c_str(), r.backup.c_str()) == 0;
+            if (kept && rename(r.source.c_str(), r.target.c_str()) == 0) {
+                forget_temporary(f, r.source);
+                sync_folder(r.target);
+                if (!r.backup.empty())
+                    sync_folder(r.backup);
+                placed.push_back(r.target);
+                continue;
+            }
+            failure = (kept ? r.target : r.backup) + ": " + std::strerror(errno);
+            if (kept && !r.backup.empty())
+                unlink(r.backup.c_str());
+            ok = false;
+        }
+        unlink(r.source.c_str());
+        forget_temporary(f, r.source);
+    }
+    f.held.clear();
+    return ok;
+}
+
+void RemoveStaleTemporaryFiles(const std::string &folder, const char *prefix) {
+    const std::string start = std::string(prefix ? prefix : "").substr(0, 3);
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    const time_t now = time(nullptr);
+    while (const dirent *entry = readdir(dir)) {
+        // "<prefix>" then 1 to 4 upper-case hex digits and ".TMP".
+        const std::string name = entry->d_name;
+        if (name.size() < start.size() + 5 || name.compare(0, start.size(), start) != 0 ||
+            name.compare(name.size() - 4, 4, ".TMP") != 0)
+            continue;
+        const std::string digits = name.substr(start.size(), name.size() - start.size() - 4);
+        if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789ABCDEF") != std::string::npos)
+            continue;
+        const std::string path = folder + "/" + name;
+        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        // Older than a few seconds (one just made is locked a moment after)
+        // and held by no process.
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > 5 && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(path.c_str());
+        close(fd);
+    }
+    closedir(dir);
+}
+
+} // namespace w32

@@ -48,18 +48,26 @@ struct Options {
     std::vector<std::string> asUser; // a command put before it (setpriv ...)
     int signal = 0;                  // sent after `after`, when not 0
     std::chrono::microseconds after{0};
+    std::vector<std::string> env; // NAME=VALUE, set over this process's
 };
 
 // Runs `args` (args[0] the program); standard output is thrown away,
 // standard error read back from `errPath`.
 inline Ended RunCommand(std::vector<std::string> args, const std::string &errPath, const Options &options = {}) {
     args.insert(args.begin(), options.asUser.begin(), options.asUser.end());
-    std::vector<std::string> env;
-    for (char **e = environ; *e; ++e)
-        if (options.configHome.empty() || std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0)
-            env.emplace_back(*e);
+    std::vector<std::string> set = options.env;
     if (!options.configHome.empty())
-        env.push_back("XDG_CONFIG_HOME=" + options.configHome);
+        set.push_back("XDG_CONFIG_HOME=" + options.configHome);
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const bool replaced = std::any_of(set.begin(), set.end(), [&](const std::string &s) {
+            return entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
+        });
+        if (!replaced)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), set.begin(), set.end());
     std::vector<char *> argv, envp;
     for (std::string &a : args)
         argv.push_back(a.data());
@@ -143,6 +151,47 @@ inline std::vector<std::string> Names(const std::string &folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Runs the command as nobody (uid and gid 65534, no other group) when the
+// tests run as root; as the user itself otherwise.
+inline Options AsUnprivileged() {
+    Options user;
+    if (geteuid() == 0) {
+        EXPECT_TRUE(std::filesystem::exists("/usr/bin/setpriv")) << "util-linux's setpriv runs the command as nobody";
+        user.asUser = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    }
+    return user;
+}
+
+// The first folder above path that nobody (uid and gid 65534) may not pass
+// through, or "" when it may reach path. A checkout in a folder only root
+// may enter (as mktemp -d makes) keeps emberline and its libraries from it.
+inline std::string FolderNobodyCannotPass(const std::string &path) {
+    for (std::filesystem::path folder = std::filesystem::absolute(path).parent_path();; folder = folder.parent_path()) {
+        struct stat status = {};
+        if (stat(folder.c_str(), &status) != 0)
+            return folder.string();
+        const bool passes = (status.st_mode & S_IXOTH) || (status.st_uid == 65534 && (status.st_mode & S_IXUSR)) ||
+                            (status.st_gid == 65534 && (status.st_mode & S_IXGRP));
+        if (!passes)
+            return folder.string();
+        if (folder == folder.root_path())
+            return "";
+    }
+}
+
+// Why a run as nobody cannot start, or "" when it can: as root, nobody must
+// reach the program and the test's folder.
+inline std::string NobodyCannotRun(const std::string &dir, const std::string &program = EMBERLINE_COMMAND) {
+    if (geteuid() != 0)
+        return "";
+    for (const std::string &reached : {program, dir + "/x"})
+        if (const std::string closed = FolderNobodyCannotPass(reached); !closed.empty())
+            return "nobody (uid 65534) cannot pass through " + closed + " to run " +
+                   std::filesystem::path(program).filename().string() +
+                   " unprivileged; check the tree out where others may enter";
+    return "";
 }
 
 } // namespace emberline_test

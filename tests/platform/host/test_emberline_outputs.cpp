@@ -142,46 +142,6 @@ TEST_F(EmberlineOutputs, LinksStayAndReplacedFilesKeepTheirPermissionsAndOwner) 
     }
 }
 
-// Runs the command as nobody (uid and gid 65534, no other group) when the
-// tests run as root; as the user itself otherwise.
-Options AsUnprivileged() {
-    Options user;
-    if (geteuid() == 0) {
-        EXPECT_TRUE(fs::exists("/usr/bin/setpriv")) << "util-linux's setpriv runs the command as nobody";
-        user.asUser = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    }
-    return user;
-}
-
-// The first folder above path that nobody (uid and gid 65534) may not pass
-// through, or "" when it may reach path. A checkout in a folder only root
-// may enter (as mktemp -d makes) keeps emberline and its libraries from it.
-std::string FolderNobodyCannotPass(const std::string &path) {
-    for (fs::path folder = fs::absolute(path).parent_path();; folder = folder.parent_path()) {
-        struct stat status = {};
-        if (stat(folder.c_str(), &status) != 0)
-            return folder.string();
-        const bool passes = (status.st_mode & S_IXOTH) || (status.st_uid == 65534 && (status.st_mode & S_IXUSR)) ||
-                            (status.st_gid == 65534 && (status.st_mode & S_IXGRP));
-        if (!passes)
-            return folder.string();
-        if (folder == folder.root_path())
-            return "";
-    }
-}
-
-// Why a run as nobody cannot start, or "" when it can: as root, nobody must
-// reach the program and the test's folder.
-std::string NobodyCannotRun(const std::string &dir) {
-    if (geteuid() != 0)
-        return "";
-    for (const std::string &reached : {std::string(EMBERLINE_COMMAND), dir + "/x"})
-        if (const std::string closed = FolderNobodyCannotPass(reached); !closed.empty())
-            return "nobody (uid 65534) cannot pass through " + closed +
-                   " to run emberline unprivileged; check the tree out where others may enter";
-    return "";
-}
-
 struct stat Status(const std::string &path) {
     struct stat status = {};
     EXPECT_EQ(stat(path.c_str(), &status), 0) << path;

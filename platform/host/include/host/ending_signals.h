@@ -5,7 +5,8 @@
 // libraries it loads install. Until the outputs' final commit, each one
 // abandons the outputs (their staged files go) and ends the program by that
 // signal, as its default action would (a shell reports 128 plus its
-// number); after the commit the run ends as it would have. A write into a
+// number); after the commit the run ends as it would have. A signal ignored
+// when the program starts (nohup, a background job) stays ignored. A write into a
 // pipe whose reader has gone fails with EPIPE instead of ending the program.
 #pragma once
 
@@ -18,5 +19,9 @@ namespace host {
 // reason when the taking thread could not start (the signals then keep
 // their default action).
 bool TakeEndingSignals(std::string &error);
+// As above for a program that writes its files through the shared writer
+// (host/output_files.h): a failure is noted on standard error under
+// `program`'s name, and the program goes on.
+void TakeEndingSignals(const char *program);
 
 } // namespace host

@@ -5,7 +5,8 @@
 // takes the old file's permissions, owner and group and is renamed over it
 // when the run commits; where the user may not give a file that owner or
 // group, the content is written over the old file instead (at the commit,
-// as one step with the renames), which keeps them. Its name, cut to the
+// as one step with the renames), which keeps them: room for it is reserved
+// first, so that a full disk refuses it with the old file whole. Its name, cut to the
 // folder's name limit, fits whatever the path's own name. A symbolic link leads to the file it names, which is
 // replaced that way; the link stays. A FIFO or a device is written into
 // directly at the commit (its content staged in the temporary folder, never
@@ -16,6 +17,7 @@
 // an ending signal abandons the run (AbandonOutputs) before the commit.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -42,12 +44,17 @@ public:
     // file. False with the reason.
     bool Stage(std::string &path, std::string &error, const std::string &writerSuffix = {});
     bool Staged() const { return !staged_.empty(); }
+    // True once the last commit put this output in place.
+    bool Placed() const { return placed_; }
     // Removes the staged file: the output is not put in place.
     void Discard();
 
 private:
     friend bool CommitOutputs(const std::vector<OutputFile *> &, bool, std::vector<std::string> &);
     bool WriteDirectly(std::string &error);
+    bool Prepare(std::string &error);
+    bool Place(std::string &error);
+    void Drop();
 
     std::string named_;
     std::string target_; // the file replaced, or the path written into
@@ -61,14 +68,26 @@ private:
     std::string absolute_; // the target's folder resolved, and its name
     std::string staged_;
     std::string writerTemporary_;
+    bool inPlace_ = false; // written over the file itself, into placeFd_
+    bool placed_ = false;
+    int placeFd_ = -1;
 };
 
-// Puts the staged outputs in place: the ones written into directly first,
-// then every replacement at once. `final`: from then on an ending signal no
-// longer abandons the run (it ends as it would have). The reason of each
-// output that could not be put in place goes to `errors` ("NAME: reason");
-// false when there is one.
+// Puts the staged outputs in place: every replacement readied first (room
+// reserved for those written over in place), the ones written into
+// directly next, then every replacement at once. `final`: from then on an
+// ending signal no longer abandons the run (it ends as it would have), and
+// the first output leads: when it cannot be put in place, none of the
+// others is. The reason of each output that could not be put in place goes
+// to `errors` ("NAME: reason"); false when there is one.
 bool CommitOutputs(const std::vector<OutputFile *> &outputs, bool final, std::vector<std::string> &errors);
+
+// Writes one output as the outputs above are written: `write` fills the
+// staged file it is given (false with the reason), which is then put in
+// place at once. False with the reason (without the name). The writer of
+// every program's files.
+bool WriteOutput(const std::string &named, const std::function<bool(const std::string &, std::string &)> &write,
+                 std::string &error);
 
 // Removes every staged file and refuses any later commit; false (nothing
 // done) when the final commit is already made. Safe from any thread.

@@ -2,9 +2,11 @@
 //
 // Reading gives 8-bit RGB or RGBA whatever the file holds: grey becomes RGB,
 // a palette RGB (RGBA when it has transparency), 16-bit channels are scaled
-// to 8 bits (the caller is told, so that it can say so). Writing goes to a
-// temporary file beside the target, which is renamed over it only when it is
-// complete: a failed write leaves no file and the old one untouched.
+// to 8 bits (the caller is told, so that it can say so). Writing goes
+// through the shared output writer (host/output_files.h): the file is put in
+// place only when it is complete, a failed write leaves the old one
+// untouched, a FIFO or device is written into, a link is followed and a
+// replaced file keeps its owner and permissions.
 #pragma once
 
 #include "host/host_image.h"
@@ -26,9 +28,5 @@ bool WritePng(const std::string &path, const Image &image, std::string &error);
 // (it is emptied first), without a temporary file: for a file its caller
 // has made aside.
 bool WritePngInto(const std::string &path, const Image &image, std::string &error);
-// Removes the temporary file of a WritePng under way, if any; safe in a
-// signal handler. A program that writes one file at a time calls it from
-// its handlers of the signals that end it.
-void RemovePngTemporary() noexcept;
 
 } // namespace host

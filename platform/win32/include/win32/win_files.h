@@ -44,10 +44,14 @@
 #define ERROR_FILE_NOT_FOUND 2
 #define ERROR_PATH_NOT_FOUND 3
 #define ERROR_ACCESS_DENIED 5
+#define ERROR_NOT_SAME_DEVICE 17
+#define ERROR_WRITE_PROTECT 19
 #define ERROR_WRITE_FAULT 29
 #define ERROR_READ_FAULT 30
 #define ERROR_FILE_EXISTS 80
+#define ERROR_DISK_FULL 112
 #define ERROR_NEGATIVE_SEEK 131
+#define ERROR_FILENAME_EXCED_RANGE 206
 #define ERROR_ALREADY_EXISTS 183
 #define ERROR_UNABLE_TO_REMOVE_REPLACED 1175
 #define ERROR_UNABLE_TO_MOVE_REPLACEMENT 1176
@@ -71,8 +75,11 @@ BOOL DeleteFileA(LPCSTR name);
 
 // Makes an empty file "<path>/<first 3 characters of prefix><hex>.TMP" that
 // did not exist (owner read and write only) and copies its name into
-// `name` (MAX_PATH bytes); answers its number, 0 on failure. A `unique`
-// other than 0 only forms the name, as Win32 does.
+// `name`, which must hold strlen(path) + 14 bytes (any length the system
+// takes, not only MAX_PATH); answers its number, 0 on failure. The file is
+// noted before it is made, so W32RemoveTemporaryFiles never misses one, and
+// held by the process (an advisory lock) until it is moved, put in place
+// or deleted. A `unique` other than 0 only forms the name, as Win32 does.
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name);
 // Renames `existing` to `replacement` name; an existing file of that name
 // is replaced only with MOVEFILE_REPLACE_EXISTING (else ERROR_FILE_EXISTS).
@@ -93,8 +100,10 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags);
 BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude, LPVOID reserved);
 
 // Removes the files GetTempFileNameA made that were not since moved, put in
-// place or deleted: for a program that ends on a signal while it writes a
-// file whole (from a thread of its own, not a signal handler).
+// place or deleted, held replacements included: for a program that ends on
+// a signal while it writes a file whole (from a thread of its own, not a
+// signal handler), or ends without putting them in place. No temporary file
+// is made after it.
 void W32RemoveTemporaryFiles(void);
 
 // Copies the folder's path when it fits in `size` bytes and answers its
@@ -105,3 +114,37 @@ UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
 // default.
 BOOL W32SetWindowsDirectory(LPCSTR path);
 }
+
+#ifdef __cplusplus
+#include <string>
+#include <vector>
+
+namespace w32 {
+
+// From HoldReplacements on, ReplaceFileA and MoveFileExA with
+// MOVEFILE_REPLACE_EXISTING of a file GetTempFileNameA made check all they
+// can (the replaced file may be written, the backup name is free, both lie
+// on one file system) and answer as they would, but put nothing in place:
+// PlaceHeldReplacements does, in the order they were made, so that a
+// program puts its settings files in place together with its other files
+// when nothing can stop it any more. A later replacement of the same file
+// supersedes an earlier one.
+void HoldReplacements();
+// Drops the held replacements (their files removed), for a program whose
+// save of files that belong together failed part way: none of them is put
+// in place. PlaceHeldReplacements then answers false with `failure` (as
+// "PATH: reason"), unless a replacement is held after this. True when a
+// replacement was dropped. Before HoldReplacements it does nothing.
+bool DropHeldReplacements(const std::string &failure);
+// Puts the held replacements in place, `placed` receiving their files'
+// paths; at the first that cannot be, it and those after it are dropped
+// (their files removed). False with "PATH: reason" for that one, or with
+// what DropHeldReplacements was told.
+bool PlaceHeldReplacements(std::string &failure, std::vector<std::string> &placed);
+// Removes the temporary files "<prefix><hex>.TMP" of `folder` that no
+// process holds and that are older than a few seconds: those a run that
+// ended abruptly left behind.
+void RemoveStaleTemporaryFiles(const std::string &folder, const char *prefix);
+
+} // namespace w32
+#endif

@@ -111,7 +111,7 @@ TEST(WorkspaceRecords, ByteSumTakesBytesAsSigned) {
     EXPECT_TRUE(VKestrelWorkspace::CheckSum(bytes, 6, 120));
 }
 
-TEST_F(Workspace, LoadingOverAnEmptyFolderLeavesOneEmptyBlock) {
+TEST_F(Workspace, LoadingOverAnEmptyFolderWritesNothing) {
     VKestrelWorkspace w(true);
     EXPECT_STREQ(w.GetText(), "Quintara 3D");
     EXPECT_EQ(w.fCamera.viewIndex, -1);
@@ -119,7 +119,7 @@ TEST_F(Workspace, LoadingOverAnEmptyFolderLeavesOneEmptyBlock) {
     EXPECT_EQ(w.fPaths.index, 1);
     EXPECT_EQ(w.fText.surface, 1);
     EXPECT_STREQ(w.GetCustomPathsFileName(), "Quintara 3D Emberline Custom Paths");
-    EXPECT_EQ(ReadAll(kPreferences), Block(0, 0, 0, "Settings"));
+    EXPECT_TRUE(ReadAll(kPreferences).empty()) << "a load writes nothing: only a save does";
 }
 
 TEST_F(Workspace, SavingTheDefaultsWritesThreeHandWorkedBlocks) {
