@@ -71,7 +71,7 @@ INT_PTR NameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
         SetDialogTitle(dialog, request->titleString);
         SetWindowTextA(GetItem(dialog, request->edit), request->name);
         SelectAllAndFocus(dialog, request->edit); // typing replaces the name offered
-        return FALSE; // the focus is set
+        return FALSE;                             // the focus is set
     }
     case WM_COMMAND:
         if (wParam == IDOK) {

@@ -62,7 +62,7 @@ struct X11 {
     std::set<Window *> dirty;
     ClickMemory lastClick;
     std::vector<uint32_t> composed;
-    GC gc = nullptr; // for drawables of the visual's depth
+    GC gc = nullptr;                            // for drawables of the visual's depth
     XIM im = nullptr;                           // the input method, none when the server's locale has none
     std::unordered_map<::Window, XIC> contexts; // each window's input context
 };

@@ -57,7 +57,8 @@ TEST(IsPointInContour, InsideOutsideAndBoundary) {
         {"inside at vertex height", &diamond, {1, 2}, true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IsPointInContour(c.poly->data(), std::uint32_t(c.poly->size()), c.q), c.inside) << c.name;
+        EXPECT_EQ(IsPointInContour(c.poly->data(), std::uint32_t(c.poly->size()), c.q), c.inside)
+            << c.name;
 }
 
 TEST(IsContourPositive, SignFollowsTheDirectionAndZeroAreaIsNotPositive) {
@@ -70,7 +71,9 @@ TEST(IsContourPositive, SignFollowsTheDirectionAndZeroAreaIsNotPositive) {
     EXPECT_FALSE(IsContourPositive(one.data(), 1));
 }
 
-CharContour* At(KList& list, std::uint32_t i) { return static_cast<CharContour*>(list.GetAt(i)); }
+CharContour* At(KList& list, std::uint32_t i) {
+    return static_cast<CharContour*>(list.GetAt(i));
+}
 
 TEST(NestContours, HolesGetTheInnermostOuterContourThatHoldsThem) {
     // 1: a ring's outside; 2: a second letter beside it; 3: the ring's hole;
@@ -84,7 +87,8 @@ TEST(NestContours, HolesGetTheInnermostOuterContourThatHoldsThem) {
     contours.Append(MakeContour(Square(4, 4, 2, false)));
     contours.Append(MakeContour({{40, 40}, {41, 41}}));
     ASSERT_TRUE(NestContours(contours));
-    const std::uint16_t kinds[] = {kContourOuter, kContourOuter, kContourHole, kContourOuter, kContourHole, kContourHole};
+    const std::uint16_t kinds[] = {kContourOuter, kContourOuter, kContourHole,
+                                   kContourOuter, kContourHole,  kContourHole};
     const std::uint16_t parents[] = {0, 0, 1, 0, 4, 0};
     for (std::uint32_t i = 1; i <= 6; ++i) {
         EXPECT_EQ(At(contours, i)->kind, kinds[i - 1]) << i;
