@@ -51,9 +51,20 @@ SS_JOURNALLED(CtPref, CvPrimitiveReferenceCopy, (CtPref list, CtBoolean copy_ite
   return tail;
 }
 
-CtPref CvPrimitiveReferenceAppend(CtPref a, CtPref b) { return CvGenericReferenceAppend(a, b); }
+/* A handle that names no live ring node leaves both rings as they are:
+ * append answers nothing, remove answers the list and no node. */
+CtPref CvPrimitiveReferenceAppend(CtPref a, CtPref b) {
+  if (ss_handle_check(a, SS_KIND_REF, "CvPrimitiveReferenceAppend") ||
+      ss_handle_check(b, SS_KIND_REF, "CvPrimitiveReferenceAppend"))
+    return nullptr;
+  return CvGenericReferenceAppend(a, b);
+}
 
 CtPref CvPrimitiveReferenceRemove(CtPref list, CtPref *node) {
+  if (ss_handle_check(list, SS_KIND_REF, "CvPrimitiveReferenceRemove")) {
+    if (node) *node = nullptr;
+    return list;
+  }
   return CvGenericReferenceRemove(list, node);
 }
 

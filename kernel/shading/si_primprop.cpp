@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "si_internal.h"
+#include "core/ss_handle.h"
 #include "interp/ss_journ.h"
 
 static CtProp si_prop_material = 0;
@@ -94,18 +95,26 @@ static void *si_prim_get(CtPrim prim, CtProp prop) {
 }
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSetMaterial, (CtPrim prim, CtMaterial m), prim, m) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetMaterial") ||
+      ss_handle_check(m, SS_KIND_MATERIAL, "CvPrimitiveSetMaterial"))
+    return CV_STATUS_WARNING_ARGUMENT;
   return si_prim_set(prim, CV_PROP_PRIM_MATERIAL, m);
 }
 
 CtMaterial CvPrimitiveGetMaterial(CtPrim prim) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveGetMaterial")) return nullptr;
   return (CtMaterial)si_prim_get(prim, CV_PROP_PRIM_MATERIAL);
 }
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSetTextureSpace, (CtPrim prim, CtShader shader), prim, shader) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetTextureSpace") ||
+      ss_handle_check(shader, SS_KIND_SHADER, "CvPrimitiveSetTextureSpace"))
+    return CV_STATUS_WARNING_ARGUMENT;
   return si_prim_set(prim, CV_PROP_PRIM_TEXSPACE, shader);
 }
 
 CtShader CvPrimitiveGetTextureSpace(CtPrim prim) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveGetTextureSpace")) return nullptr;
   return (CtShader)si_prim_get(prim, CV_PROP_PRIM_TEXSPACE);
 }
 
