@@ -41,10 +41,14 @@ CtStatus CvPrimitiveDestroy(CtPrim prim) {
   return 0;
 }
 
-CtStatus CvPrimitiveGetProperty(CtPrim prim, CtProp prop, CtData *out) {
-  if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveGetProperty")) return s;
+CtStatus pg_prim_get_property(CtPrim prim, CtProp prop, CtData *out) {
   if (!prim) return 0;
   return pg_block_get(prim, 0, prim->data, prop, out);
+}
+
+CtStatus CvPrimitiveGetProperty(CtPrim prim, CtProp prop, CtData *out) {
+  if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveGetProperty")) return s;
+  return pg_prim_get_property(prim, prop, out);
 }
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSetProperty, (CtPrim prim, CtProp prop, CtData *value), prim,
@@ -73,10 +77,9 @@ CtStatus CvPrimitiveResetProperty(CtPrim prim, CtProp prop) {
   return s;
 }
 
-CtContents CvPrimitiveGetContents(CtPrim prim) {
-  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveGetContents")) return nullptr;
-  return prim ? prim->contents : nullptr;
-}
+/* The renderers read a primitive's contents and flags for every span:
+ * these two getters are left unchecked. */
+CtContents CvPrimitiveGetContents(CtPrim prim) { return prim ? prim->contents : nullptr; }
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSetContents, (CtPrim prim, CtContents contents), prim,
               contents) {
@@ -85,10 +88,7 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSetContents, (CtPrim prim, CtContents content
   return CvPrimitiveSetProperty(prim, CV_PROP_PRIM_CONTENTS, &d);
 }
 
-CtPrimFlag CvPrimitiveGetFlags(CtPrim prim) {
-  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveGetFlags")) return 0;
-  return prim ? prim->flags : 0;
-}
+CtPrimFlag CvPrimitiveGetFlags(CtPrim prim) { return prim ? prim->flags : 0; }
 
 CtStatus pg_set_flags(CtPrim prim, CtPrimFlag flags) {
   if (prim) prim->flags = flags;

@@ -189,7 +189,7 @@ SS_JOURNALLED(CtStatus, CvMaterialSetShaderByPrototype,
 }
 
 CtShader CvMaterialGetShader(CtMaterial m, CtShaderClass cls) {
-  if (ss_handle_check(m, SS_KIND_MATERIAL, "CvMaterialGetShader")) return nullptr;
+  /* Unchecked: the renderers ask for every span. */
   if (!si_state) return nullptr;
   if (!m) {
     si_diag_begin(CV_STATUS_WARNING_ARGUMENT, SI_MSG_MAT_GET_NULL);

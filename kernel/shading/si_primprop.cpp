@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "si_internal.h"
+#include "core/pg_services.h"
 #include "core/ss_handle.h"
 #include "interp/ss_journ.h"
 
@@ -90,7 +91,7 @@ static void *si_prim_get(CtPrim prim, CtProp prop) {
   if (!prim) return nullptr;
   CtData d;
   CvDataSetNull(&d);
-  if (CvPrimitiveGetProperty(prim, prop, &d) != 0 || !d.value.ptr) return nullptr;
+  if (pg_prim_get_property(prim, prop, &d) != 0 || !d.value.ptr) return nullptr;
   return *(void **)d.value.ptr;
 }
 
@@ -102,7 +103,7 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSetMaterial, (CtPrim prim, CtMaterial m), pri
 }
 
 CtMaterial CvPrimitiveGetMaterial(CtPrim prim) {
-  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveGetMaterial")) return nullptr;
+  /* Unchecked: the renderers ask for every span. */
   return (CtMaterial)si_prim_get(prim, CV_PROP_PRIM_MATERIAL);
 }
 

@@ -261,7 +261,9 @@ TEST_F(HandleLife, WhatAFrameReadsIsNotChangedFromInsideIt) {
 // it. Every call is made once with a destroyed object of the kind and once
 // with a live object of another kind: each answers its failure value (a
 // status, or null, zero or false from a getter) and posts 484 once, and
-// reads nothing of the object. (Facet refinements: tests/facet.)
+// reads nothing of the object. (Facet refinements: tests/facet. The
+// getters the renderers call for every span, a primitive's flags,
+// contents and material and a material's shader, are not checked.)
 TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
   using Call = std::pair<std::string, std::function<bool(void *)>>;
   struct Row {
@@ -288,10 +290,7 @@ TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
        {{"GetProperty", [&](void *h) { return CvPrimitiveGetProperty((CtPrim)h, CV_PROP_PRIM_TRANSFORM, &d) != 0; }},
         {"SetProperty", [&](void *h) { return CvPrimitiveSetProperty((CtPrim)h, CV_PROP_PRIM_TRANSFORM, &d) != 0; }},
         {"SetSidedness", [](void *h) { return CvPrimitiveSetSidedness((CtPrim)h, CV_TRUE) != 0; }},
-        {"GetFlags", [](void *h) { return CvPrimitiveGetFlags((CtPrim)h) == 0; }},
-        {"GetContents", [](void *h) { return CvPrimitiveGetContents((CtPrim)h) == nullptr; }},
         {"SetMaterial", [&](void *h) { return CvPrimitiveSetMaterial((CtPrim)h, live_material) != 0; }},
-        {"GetMaterial", [](void *h) { return CvPrimitiveGetMaterial((CtPrim)h) == nullptr; }},
         {"SetTransform", [](void *h) { return CvPrimitiveSetTransform((CtPrim)h, nullptr) != 0; }},
         {"GetTransform", [](void *h) { return CvPrimitiveGetTransform((CtPrim)h) == nullptr; }},
         {"GetFacetRefinement", [](void *h) { return CvPrimitiveGetFacetRefinement((CtPrim)h) == nullptr; }},
@@ -328,8 +327,7 @@ TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
          EXPECT_EQ(CvMaterialDestroy(mat), 0u);
          return mat;
        },
-       {{"GetShader", [](void *h) { return CvMaterialGetShader((CtMaterial)h, CV_SHADER_CLASS_COLOUR) == nullptr; }},
-        {"Reset", [](void *h) { return CvMaterialReset((CtMaterial)h) != 0; }},
+       {{"Reset", [](void *h) { return CvMaterialReset((CtMaterial)h) != 0; }},
         {"GetAverageColour", [&](void *h) { return CvMaterialGetAverageColour((CtMaterial)h, &c) != 0; }},
         {"SetColour", [&](void *h) { return CvMaterialSetColour((CtMaterial)h, c) != 0; }},
         {"Copy", [](void *h) { return CvMaterialCopy((CtMaterial)h) == nullptr; }}}},
