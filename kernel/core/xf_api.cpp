@@ -181,14 +181,16 @@ SS_JOURNALLED(CtStatus, CvTransformSkew,
               (CtTransform t, const CtDoubleVector *a, const CtDoubleVector *b, CtDouble angle), t,
               a, b, angle) {
   struct XfTransform e;
-  return xf_append(t, t && a && b && xf_make_skew(&e, a, b, angle * XF_DEGREES), &e, "CvTransformSkew");
+  return xf_append(t, t && a && b && xf_make_skew(&e, a, b, angle * XF_DEGREES), &e,
+                   "CvTransformSkew");
 }
 
 SS_JOURNALLED(CtStatus, CvTransformMirror,
               (CtTransform t, const CtDoublePoint *point, const CtDoubleVector *normal), t, point,
               normal) {
   struct XfTransform e;
-  return xf_append(t, t && point && normal && xf_make_mirror(&e, point, normal), &e, "CvTransformMirror");
+  return xf_append(t, t && point && normal && xf_make_mirror(&e, point, normal), &e,
+                   "CvTransformMirror");
 }
 
 SS_JOURNALLED(CtStatus, CvTransformRotateMatrix,

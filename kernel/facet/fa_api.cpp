@@ -100,7 +100,8 @@ CtStatus fa_check_interrupt(void) {
 
 SS_JOURNALLED(CtStatus, CvPrimitiveCreateFacets, (CtPrim prim, CtContents contents), prim,
               contents) {
-  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveCreateFacets")) return fa_status(CV_STATUS_ERROR_ARGUMENT);
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveCreateFacets"))
+    return fa_status(CV_STATUS_ERROR_ARGUMENT);
   if (!fa_state) return CV_STATUS_ERROR_NOT_INITIALISED;
   CtStatus status = 0;
   FaRunStart start;
@@ -150,7 +151,8 @@ SS_JOURNALLED(CtStatus, CvPrimitiveCreateFacets, (CtPrim prim, CtContents conten
 }
 
 CtStatus CvPrimitiveDestroyFacets(CtPrim prim) {
-  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveDestroyFacets")) return fa_status(CV_STATUS_ERROR_ARGUMENT);
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveDestroyFacets"))
+    return fa_status(CV_STATUS_ERROR_ARGUMENT);
   if (!fa_state) return CV_STATUS_ERROR_NOT_INITIALISED;
   return fa_status(destroy_facets(prim));
 }

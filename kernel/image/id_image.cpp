@@ -52,7 +52,8 @@ CtImage CvImageCreate(void) {
 CtStatus CvImageDestroy(CtImage image) {
   /* A destroyed image, or another kind of object, is refused as ever
    * (CV_STATUS_BAD_ARGUMENT), now with 484. */
-  if (ss_handle_check_foreign(image, SS_KIND_IMAGE, "CvImageDestroy")) return CV_STATUS_BAD_ARGUMENT;
+  if (ss_handle_check_foreign(image, SS_KIND_IMAGE, "CvImageDestroy"))
+    return CV_STATUS_BAD_ARGUMENT;
   IdState *s = id_state;
   IdImageNode *node = id_image_node(image);
   if (node == nullptr) return CV_STATUS_BAD_ARGUMENT;

@@ -29,7 +29,8 @@ CtPrim CvPrimitiveCreateSurface(CtSurfClass cls, CtPointer data) {
 }
 
 CtStatus CvPrimitiveSetSurfaceFlags(CtPrim prim, CtSurfFlag value, CtSurfFlag mask) {
-  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetSurfaceFlags")) return sf_status(CV_STATUS_ERROR_ARGUMENT);
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetSurfaceFlags"))
+    return sf_status(CV_STATUS_ERROR_ARGUMENT);
   if (!sf_state || !sf_is_surface(prim)) return sf_status(CV_STATUS_ERROR_ARGUMENT);
   CtSurfFlag flags;
   CtStatus status = sf_read(prim, CV_PROP_PRIM_SURF_FLAGS, &flags);

@@ -287,13 +287,21 @@ TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
          EXPECT_EQ(CvPrimitiveDestroy(p), 0u);
          return p;
        },
-       {{"GetProperty", [&](void *h) { return CvPrimitiveGetProperty((CtPrim)h, CV_PROP_PRIM_TRANSFORM, &d) != 0; }},
-        {"SetProperty", [&](void *h) { return CvPrimitiveSetProperty((CtPrim)h, CV_PROP_PRIM_TRANSFORM, &d) != 0; }},
+       {{"GetProperty",
+         [&](void *h) {
+           return CvPrimitiveGetProperty((CtPrim)h, CV_PROP_PRIM_TRANSFORM, &d) != 0;
+         }},
+        {"SetProperty",
+         [&](void *h) {
+           return CvPrimitiveSetProperty((CtPrim)h, CV_PROP_PRIM_TRANSFORM, &d) != 0;
+         }},
         {"SetSidedness", [](void *h) { return CvPrimitiveSetSidedness((CtPrim)h, CV_TRUE) != 0; }},
-        {"SetMaterial", [&](void *h) { return CvPrimitiveSetMaterial((CtPrim)h, live_material) != 0; }},
+        {"SetMaterial",
+         [&](void *h) { return CvPrimitiveSetMaterial((CtPrim)h, live_material) != 0; }},
         {"SetTransform", [](void *h) { return CvPrimitiveSetTransform((CtPrim)h, nullptr) != 0; }},
         {"GetTransform", [](void *h) { return CvPrimitiveGetTransform((CtPrim)h) == nullptr; }},
-        {"GetFacetRefinement", [](void *h) { return CvPrimitiveGetFacetRefinement((CtPrim)h) == nullptr; }},
+        {"GetFacetRefinement",
+         [](void *h) { return CvPrimitiveGetFacetRefinement((CtPrim)h) == nullptr; }},
         {"GetFacetMode", [](void *h) { return CvPrimitiveGetFacetMode((CtPrim)h) == 0; }},
         {"Copy", [](void *h) { return CvPrimitiveCopy((CtPrim)h, nullptr) == nullptr; }}}},
       {"reference node",
@@ -302,7 +310,8 @@ TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
          EXPECT_EQ(CvPrimitiveReferenceDestroy(r, CV_FALSE), 0u);
          return r;
        },
-       {{"Append", [](void *h) { return CvPrimitiveReferenceAppend((CtPref)h, nullptr) == nullptr; }},
+       {{"Append",
+         [](void *h) { return CvPrimitiveReferenceAppend((CtPref)h, nullptr) == nullptr; }},
         {"Remove",
          [](void *h) {
            CtPref node = (CtPref)h;
@@ -320,7 +329,8 @@ TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
         {"GetArg", [&](void *h) { return CvShaderGetArg((CtShader)h, "intensity", &d) != 0; }},
         {"SetColour", [&](void *h) { return CvShaderSetColour((CtShader)h, c) != 0; }},
         {"Copy", [](void *h) { return CvShaderCopy((CtShader)h) == nullptr; }},
-        {"a material's slot", [&](void *h) { return CvMaterialSetShader(live_material, (CtShader)h) != 0; }}}},
+        {"a material's slot",
+         [&](void *h) { return CvMaterialSetShader(live_material, (CtShader)h) != 0; }}}},
       {"material",
        [&]() -> void * {
          CtMaterial mat = CvMaterialCreate();
@@ -328,7 +338,8 @@ TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
          return mat;
        },
        {{"Reset", [](void *h) { return CvMaterialReset((CtMaterial)h) != 0; }},
-        {"GetAverageColour", [&](void *h) { return CvMaterialGetAverageColour((CtMaterial)h, &c) != 0; }},
+        {"GetAverageColour",
+         [&](void *h) { return CvMaterialGetAverageColour((CtMaterial)h, &c) != 0; }},
         {"SetColour", [&](void *h) { return CvMaterialSetColour((CtMaterial)h, c) != 0; }},
         {"Copy", [](void *h) { return CvMaterialCopy((CtMaterial)h) == nullptr; }}}},
       {"transform",
@@ -338,10 +349,12 @@ TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
          return t;
        },
        {{"GetMatrix", [&](void *h) { return CvTransformGetMatrix((CtTransform)h, m) != 0; }},
-        {"IsReflective", [](void *h) { return CvTransformIsReflective((CtTransform)h) == CV_FALSE; }},
+        {"IsReflective",
+         [](void *h) { return CvTransformIsReflective((CtTransform)h) == CV_FALSE; }},
         {"Reset", [](void *h) { return CvTransformReset((CtTransform)h) != 0; }},
         {"Scale", [](void *h) { return CvTransformScale((CtTransform)h, 2, 2, 2) != 0; }},
-        {"Concatenate", [](void *h) { return CvTransformConcatenate((CtTransform)h, nullptr) != 0; }},
+        {"Concatenate",
+         [](void *h) { return CvTransformConcatenate((CtTransform)h, nullptr) != 0; }},
         {"Copy", [](void *h) { return CvTransformCopy((CtTransform)h) == nullptr; }}}},
       {"view",
        [&]() -> void * {
@@ -350,7 +363,8 @@ TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
          return v;
        },
        {{"SetResolution", [](void *h) { return CvViewSetResolution((CtView)h, 8, 8, 1.0) != 0; }},
-        {"GetResolution", [&](void *h) { return CvViewGetResolution((CtView)h, &x, &y, &aspect) != 0; }},
+        {"GetResolution",
+         [&](void *h) { return CvViewGetResolution((CtView)h, &x, &y, &aspect) != 0; }},
         {"SetClipping", [](void *h) { return CvViewSetClipping((CtView)h, 1, 10) != 0; }},
         {"Orbit", [](void *h) { return CvViewOrbit((CtView)h, 10, 10) != 0; }},
         {"Evaluate", [](void *h) { return CvViewEvaluate((CtView)h) != 0; }},
