@@ -52,7 +52,8 @@ SS_JOURNALLED(CtPref, CvPrimitiveReferenceCopy, (CtPref list, CtBoolean copy_ite
 }
 
 /* A handle that names no live ring node leaves both rings as they are:
- * append answers nothing, remove answers the list and no node. */
+ * append answers nothing, and remove answers no node and no rest, so that
+ * a loop taking nodes off until the list is empty ends. */
 CtPref CvPrimitiveReferenceAppend(CtPref a, CtPref b) {
   if (ss_handle_check(a, SS_KIND_REF, "CvPrimitiveReferenceAppend") ||
       ss_handle_check(b, SS_KIND_REF, "CvPrimitiveReferenceAppend"))
@@ -63,7 +64,7 @@ CtPref CvPrimitiveReferenceAppend(CtPref a, CtPref b) {
 CtPref CvPrimitiveReferenceRemove(CtPref list, CtPref *node) {
   if (ss_handle_check(list, SS_KIND_REF, "CvPrimitiveReferenceRemove")) {
     if (node) *node = nullptr;
-    return list;
+    return nullptr;
   }
   return CvGenericReferenceRemove(list, node);
 }

@@ -315,8 +315,7 @@ TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
         {"Remove",
          [](void *h) {
            CtPref node = (CtPref)h;
-           CvPrimitiveReferenceRemove((CtPref)h, &node);
-           return node == nullptr;
+           return CvPrimitiveReferenceRemove((CtPref)h, &node) == nullptr && node == nullptr;
          }},
         {"Debug", [](void *h) { return CvGenericReferenceDebug((CtGref)h) != 0; }}}},
       {"shader",
