@@ -42,7 +42,7 @@ void pg_expand_terminate(void) {
 void *pg_prim_pointer(CtPrim prim, CtProp prop) {
   CtData d;
   CvDataSetNull(&d);
-  if (CvPrimitiveGetProperty(prim, prop, &d) != 0 || !d.value.ptr) return nullptr;
+  if (pg_prim_get_property(prim, prop, &d) != 0 || !d.value.ptr) return nullptr;
   return *(void **)d.value.ptr;
 }
 

@@ -41,13 +41,19 @@ CtStatus CvPrimitiveDestroy(CtPrim prim) {
   return 0;
 }
 
-CtStatus CvPrimitiveGetProperty(CtPrim prim, CtProp prop, CtData *out) {
+CtStatus pg_prim_get_property(CtPrim prim, CtProp prop, CtData *out) {
   if (!prim) return 0;
   return pg_block_get(prim, 0, prim->data, prop, out);
 }
 
+CtStatus CvPrimitiveGetProperty(CtPrim prim, CtProp prop, CtData *out) {
+  if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveGetProperty")) return s;
+  return pg_prim_get_property(prim, prop, out);
+}
+
 SS_JOURNALLED(CtStatus, CvPrimitiveSetProperty, (CtPrim prim, CtProp prop, CtData *value), prim,
               prop, value) {
+  if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetProperty")) return s;
   if (!prim) return 0;
   if (!value) return CV_STATUS_WARNING_ARGUMENT;
   if (prop == CV_PROP_PRIM_CONTENTS) {
@@ -64,12 +70,15 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSetProperty, (CtPrim prim, CtProp prop, CtDat
 }
 
 CtStatus CvPrimitiveResetProperty(CtPrim prim, CtProp prop) {
+  if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveResetProperty")) return s;
   if (!prim) return 0;
   CtStatus s = pg_block_reset(prim, 0, prim->data, prop);
   if (s == 0) s = pg_relink_edges(prim);
   return s;
 }
 
+/* The renderers read a primitive's contents and flags for every span:
+ * these two getters are left unchecked. */
 CtContents CvPrimitiveGetContents(CtPrim prim) { return prim ? prim->contents : nullptr; }
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSetContents, (CtPrim prim, CtContents contents), prim,
@@ -107,38 +116,49 @@ static void pg_flag_apply(CtPrim prim, CtPrimFlag bit, bool set, int depth) {
 }
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSetSidedness, (CtPrim prim, CtBoolean sided), prim, sided) {
+  if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetSidedness")) return s;
   pg_flag_apply(prim, CV_PRIM_FLAG_SIDED, sided != 0, 0);
   return 0;
 }
 CtBoolean CvPrimitiveGetSidedness(CtPrim prim) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveGetSidedness")) return CV_FALSE;
   return prim && (prim->flags & CV_PRIM_FLAG_SIDED) ? CV_TRUE : CV_FALSE;
 }
 SS_JOURNALLED(CtStatus, CvPrimitiveSetShadowCast, (CtPrim prim, CtBoolean casts), prim, casts) {
+  if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetShadowCast")) return s;
   pg_flag_apply(prim, CV_PRIM_FLAG_NO_SHADOW_CAST, casts == 0, 0);
   return 0;
 }
 CtBoolean CvPrimitiveGetShadowCast(CtPrim prim) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveGetShadowCast")) return CV_FALSE;
   return prim && !(prim->flags & CV_PRIM_FLAG_NO_SHADOW_CAST) ? CV_TRUE : CV_FALSE;
 }
 SS_JOURNALLED(CtStatus, CvPrimitiveSetShadowReceive, (CtPrim prim, CtBoolean receives), prim,
               receives) {
+  if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetShadowReceive")) return s;
   pg_flag_apply(prim, CV_PRIM_FLAG_NO_SHADOW_RECEIVE, receives == 0, 0);
   return 0;
 }
 CtBoolean CvPrimitiveGetShadowReceive(CtPrim prim) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveGetShadowReceive")) return CV_FALSE;
   return prim && !(prim->flags & CV_PRIM_FLAG_NO_SHADOW_RECEIVE) ? CV_TRUE : CV_FALSE;
 }
 SS_JOURNALLED(CtStatus, CvPrimitiveSetBackDrop, (CtPrim prim, CtBoolean backdrop), prim, backdrop) {
+  if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetBackDrop")) return s;
   pg_flag_apply(prim, CV_PRIM_FLAG_BACKDROP, backdrop != 0, 0);
   return 0;
 }
 CtBoolean CvPrimitiveGetBackDrop(CtPrim prim) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveGetBackDrop")) return CV_FALSE;
   return prim && (prim->flags & CV_PRIM_FLAG_BACKDROP) ? CV_TRUE : CV_FALSE;
 }
 
-CtStatus CvPrimitiveDebug(CtPrim) { return 0; }
+CtStatus CvPrimitiveDebug(CtPrim prim) {
+  return ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveDebug");
+}
 
 SS_JOURNALLED(CtPrim, CvPrimitiveCopy, (CtPrim prim, CtContents contents), prim, contents) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveCopy")) return nullptr;
   CtPrim copy = pg_copy_internal(prim, contents);
   pg_corr_free();
   return copy;

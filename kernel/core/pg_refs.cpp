@@ -51,9 +51,21 @@ SS_JOURNALLED(CtPref, CvPrimitiveReferenceCopy, (CtPref list, CtBoolean copy_ite
   return tail;
 }
 
-CtPref CvPrimitiveReferenceAppend(CtPref a, CtPref b) { return CvGenericReferenceAppend(a, b); }
+/* A handle that names no live ring node leaves both rings as they are:
+ * append answers nothing, and remove answers no node and no rest, so that
+ * a loop taking nodes off until the list is empty ends. */
+CtPref CvPrimitiveReferenceAppend(CtPref a, CtPref b) {
+  if (ss_handle_check(a, SS_KIND_REF, "CvPrimitiveReferenceAppend") ||
+      ss_handle_check(b, SS_KIND_REF, "CvPrimitiveReferenceAppend"))
+    return nullptr;
+  return CvGenericReferenceAppend(a, b);
+}
 
 CtPref CvPrimitiveReferenceRemove(CtPref list, CtPref *node) {
+  if (ss_handle_check(list, SS_KIND_REF, "CvPrimitiveReferenceRemove")) {
+    if (node) *node = nullptr;
+    return nullptr;
+  }
   return CvGenericReferenceRemove(list, node);
 }
 

@@ -19,6 +19,10 @@ CtStatus pg_prim_destroy_if_temporary(CtPrim prim);
  * facet builder turns a copied surface primitive into a mesh). */
 CtStatus pg_set_flags(CtPrim prim, CtPrimFlag flags);
 
+/* CvPrimitiveGetProperty without the handle check, for the kernel's own
+ * paths that read a property for every span or vertex. */
+CtStatus pg_prim_get_property(CtPrim prim, CtProp prop, CtData *out);
+
 /* Pointer properties of a primitive: the stored value, null when absent. */
 void *pg_prim_pointer(CtPrim prim, CtProp prop);
 CtStatus pg_prim_set_pointer(CtPrim prim, CtProp prop, void *value);

@@ -61,9 +61,15 @@ CtFreeList CvFreeListCreate(CtNat32 pool_id, CtNat32 element_size) {
   return list;
 }
 
-CtNat32 CvFreeListElementSize(CtFreeList list) { return list ? list->element_size : 0; }
+CtNat32 CvFreeListElementSize(CtFreeList list) {
+  if (ss_handle_check(list, SS_KIND_FREE_LIST, "CvFreeListElementSize")) return 0;
+  return list ? list->element_size : 0;
+}
 
-CtNat32 CvFreeListElementsPerBlock(CtFreeList list) { return list ? list->per_block : 0; }
+CtNat32 CvFreeListElementsPerBlock(CtFreeList list) {
+  if (ss_handle_check(list, SS_KIND_FREE_LIST, "CvFreeListElementsPerBlock")) return 0;
+  return list ? list->per_block : 0;
+}
 
 static SsFreeListBlock *ss_block_take(void) {
   if (ss_state->spare_blocks) {
@@ -144,6 +150,7 @@ static void ss_block_elements_die(CtFreeList list, SsFreeListBlock *block) {
 }
 
 CtStatus CvFreeListPurge(CtFreeList list) {
+  if (CtStatus s = ss_handle_check(list, SS_KIND_FREE_LIST, "CvFreeListPurge")) return s;
   if (!list || !ss_state || list->in_use != 0) return 0;
   while (list->blocks) {
     SsFreeListBlock *block = list->blocks;

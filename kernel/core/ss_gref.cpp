@@ -62,7 +62,9 @@ CtGref CvGenericReferenceAppend(CtGref a, CtGref b) {
   return b;
 }
 
-CtStatus CvGenericReferenceDebug(CtGref) { return 0; }
+CtStatus CvGenericReferenceDebug(CtGref list) {
+  return ss_handle_check(list, SS_KIND_REF, "CvGenericReferenceDebug");
+}
 
 CtStatus CvGenericReferenceDestroy(CtGref list, CtGrefItemFunc fn) {
   if (!list) return 0;

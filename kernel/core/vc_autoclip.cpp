@@ -5,6 +5,7 @@
 #include "vc_vars.h"
 
 CtStatus CvViewAutoClipping(CtView view) {
+  if (CtStatus s = vc_check(view, "CvViewAutoClipping")) return s;
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   CtStatus status = CvViewEvaluate(view);

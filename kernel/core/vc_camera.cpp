@@ -20,6 +20,7 @@ SS_JOURNALLED(CtStatus, CvViewSetPinhole,
               (CtView view, CtPoint *from, CtPoint *to, CtVector *up, CtProj projection,
                CtDouble angle),
               view, from, to, up, projection, angle) {
+  if (CtStatus s = vc_check(view, "CvViewSetPinhole")) return s;
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!from || !to || !up) return CV_STATUS_WARNING_ARGUMENT;
@@ -59,6 +60,7 @@ SS_JOURNALLED(CtStatus, CvViewSetPinhole,
 
 CtStatus CvViewGetPinhole(CtView view, CtPoint *from, CtPoint *to, CtVector *up, CtProj *projection,
                           CtDouble *angle) {
+  if (CtStatus s = vc_check(view, "CvViewGetPinhole")) return s;
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   const VcPinhole *c = &r->camera.pinhole;
@@ -73,6 +75,7 @@ CtStatus CvViewGetPinhole(CtView view, CtPoint *from, CtPoint *to, CtVector *up,
 SS_JOURNALLED(CtStatus, CvViewSetMatrices,
               (CtView view, CtDouble *world_to_screen, CtDouble *screen_to_world), view,
               world_to_screen, screen_to_world) {
+  if (CtStatus s = vc_check(view, "CvViewSetMatrices")) return s;
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!world_to_screen && !screen_to_world) return CV_STATUS_ERROR_ARGUMENT;
@@ -101,6 +104,7 @@ SS_JOURNALLED(CtStatus, CvViewSetMatrices,
 }
 
 CtStatus CvViewGetMatrices(CtView view, CtDouble *world_to_screen, CtDouble *screen_to_world) {
+  if (CtStatus s = vc_check(view, "CvViewGetMatrices")) return s;
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (r->camera_type != CV_CAMERA_MATRIX) return CV_STATUS_FAILED;

@@ -9,6 +9,7 @@
 #include "vc_vars.h"
 
 CtStatus CvViewEvaluate(CtView view) {
+  if (CtStatus s = vc_check(view, "CvViewEvaluate")) return s;
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!r->dirty) return 0;

@@ -96,6 +96,10 @@ extern VcState *vc_state;
 
 /* The record a handle's values live in; null names the working record. */
 struct VcView *vc_data(CtView view);
+/* CV_STATUS_OK for null (the current view), the kernel's own template and
+ * working records and a live view; else posts 484 for who and answers
+ * CV_STATUS_WARNING_ARGUMENT. */
+CtStatus vc_check(CtView view, CtString who);
 void vc_mark_dirty(CtView view);
 /* Whole-record copy: clears the current flag, points data at dst. */
 void vc_record_copy(struct VcView *dst, const struct VcView *src);

@@ -24,6 +24,12 @@ struct VcView *vc_data(CtView view) {
   return view->data ? view->data : view;
 }
 
+CtStatus vc_check(CtView view, CtString who) {
+  if (!vc_state || !view || view == &vc_state->templ || view == &vc_state->working)
+    return CV_STATUS_OK;
+  return ss_handle_check(view, SS_KIND_VIEW, who);
+}
+
 void vc_mark_dirty(CtView view) {
   struct VcView *r = vc_data(view);
   if (r) r->dirty = 1;
@@ -90,6 +96,7 @@ SS_JOURNALLED(CtView, CvViewCreate, (void)) {
 }
 
 SS_JOURNALLED(CtView, CvViewCopy, (CtView view), view) {
+  if (vc_check(view, "CvViewCopy")) return nullptr;
   if (!vc_state) return nullptr;
   if (!view) {
     ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, VC_MSG_COPY_NULL, CV_MODULE_VIEW);
@@ -106,6 +113,7 @@ SS_JOURNALLED(CtView, CvViewCopy, (CtView view), view) {
 }
 
 SS_JOURNALLED(CtStatus, CvViewSet, (CtView view), view) {
+  if (CtStatus s = vc_check(view, "CvViewSet")) return s;
   if (!vc_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!view) {
     ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, VC_MSG_SET_NULL, CV_MODULE_VIEW);
@@ -198,6 +206,7 @@ CtView CvViewConfigGet(void) { return CvViewGet(); }
 SS_JOURNALLED(CtStatus, CvViewSetResolution,
               (CtView view, CtNat32 x, CtNat32 y, CtDouble pixel_aspect), view, x, y,
               pixel_aspect) {
+  if (CtStatus s = vc_check(view, "CvViewSetResolution")) return s;
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   CtStatus status = 0;
@@ -234,6 +243,7 @@ SS_JOURNALLED(CtStatus, CvViewSetResolution,
 }
 
 CtStatus CvViewGetResolution(CtView view, CtNat32 *x, CtNat32 *y, CtDouble *pixel_aspect) {
+  if (CtStatus s = vc_check(view, "CvViewGetResolution")) return s;
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (x) *x = r->xres;
@@ -243,6 +253,7 @@ CtStatus CvViewGetResolution(CtView view, CtNat32 *x, CtNat32 *y, CtDouble *pixe
 }
 
 SS_JOURNALLED(CtStatus, CvViewSetSubImage, (CtView view, CtNat32 window[4]), view, window) {
+  if (CtStatus s = vc_check(view, "CvViewSetSubImage")) return s;
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!window) return CV_STATUS_WARNING_ARGUMENT;
@@ -253,6 +264,7 @@ SS_JOURNALLED(CtStatus, CvViewSetSubImage, (CtView view, CtNat32 window[4]), vie
 }
 
 CtStatus CvViewGetSubImage(CtView view, CtNat32 window[4]) {
+  if (CtStatus s = vc_check(view, "CvViewGetSubImage")) return s;
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!window) return CV_STATUS_WARNING_ARGUMENT;
@@ -263,6 +275,7 @@ CtStatus CvViewGetSubImage(CtView view, CtNat32 window[4]) {
 SS_JOURNALLED(CtStatus, CvViewSetClipping,
               (CtView view, CtDouble near_distance, CtDouble far_distance), view, near_distance,
               far_distance) {
+  if (CtStatus s = vc_check(view, "CvViewSetClipping")) return s;
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   /* Evaluation works in floats: distances equal as floats leave no depth
@@ -282,6 +295,7 @@ SS_JOURNALLED(CtStatus, CvViewSetClipping,
 }
 
 CtStatus CvViewGetClipping(CtView view, CtDouble *near_distance, CtDouble *far_distance) {
+  if (CtStatus s = vc_check(view, "CvViewGetClipping")) return s;
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (near_distance) *near_distance = r->near_set;

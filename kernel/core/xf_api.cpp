@@ -69,8 +69,15 @@ SS_JOURNALLED(CtTransform, CvTransformDefine, (CtMatrix matrix), matrix) {
   return t;
 }
 
+/* A handle that names no live transform: 484 is posted, and the caller
+ * answers its failure (CV_STATUS_ERROR_ARGUMENT, as for every bad argument
+ * of a transform). */
+static bool xf_refused(CtTransform t, CtString who) {
+  return ss_handle_check(t, SS_KIND_TRANSFORM, who) != CV_STATUS_OK;
+}
+
 SS_JOURNALLED(CtTransform, CvTransformCopy, (CtTransform t), t) {
-  if (!t) return nullptr;
+  if (!t || xf_refused(t, "CvTransformCopy")) return nullptr;
   CtTransform c = xf_record_make();
   if (!c) return nullptr;
   memcpy(c, t, sizeof *c);
@@ -90,27 +97,31 @@ CtStatus CvTransformDestroy(CtTransform t) {
 }
 
 CtTransformType CvTransformGetType(CtTransform t) {
+  if (xf_refused(t, "CvTransformGetType")) return CV_TRANSFORM_TYPE_UNKNOWN;
   if (!t || t->kind == CV_TRANSFORM_KIND_IDENTITY)
     return CV_TRANSFORM_TYPE_IDENTITY | CV_TRANSFORM_TYPE_RIGID;
   return CV_TRANSFORM_TYPE_UNKNOWN;
 }
 
 CtBoolean CvTransformIsReflective(CtTransform t) {
+  if (xf_refused(t, "CvTransformIsReflective")) return CV_FALSE;
   return (t && (t->flags & XF_FLAG_REFLECTIVE)) ? CV_TRUE : CV_FALSE;
 }
 
 CtBoolean CvTransformIsRigid(CtTransform t) {
+  if (xf_refused(t, "CvTransformIsRigid")) return CV_FALSE;
   return (!t || t->kind <= CV_TRANSFORM_KIND_RIGID) ? CV_TRUE : CV_FALSE;
 }
 
 CtStatus CvTransformGetMatrix(CtTransform t, CtMatrix out) {
-  if (!t || !out) return CV_STATUS_ERROR_ARGUMENT;
+  if (!t || !out || xf_refused(t, "CvTransformGetMatrix")) return CV_STATUS_ERROR_ARGUMENT;
   memcpy(out, t->m, sizeof(CtMatrix));
   return 0;
 }
 
 SS_JOURNALLED(CtStatus, CvTransformReset, (CtTransform t), t) {
   if (!t) return 0;
+  if (xf_refused(t, "CvTransformReset")) return CV_STATUS_ERROR_ARGUMENT;
   xf_record_identity(t);
   t->flags = 0;
   return 0;
@@ -118,10 +129,13 @@ SS_JOURNALLED(CtStatus, CvTransformReset, (CtTransform t), t) {
 
 SS_JOURNALLED(CtStatus, CvTransformInvert, (CtTransform t), t) {
   if (!t) return 0;
+  if (xf_refused(t, "CvTransformInvert")) return CV_STATUS_ERROR_ARGUMENT;
   return xf_invert(t) ? 0 : CV_STATUS_ERROR_ARGUMENT;
 }
 
 SS_JOURNALLED(CtStatus, CvTransformConcatenate, (CtTransform t, CtTransform u), t, u) {
+  if (xf_refused(t, "CvTransformConcatenate") || xf_refused(u, "CvTransformConcatenate"))
+    return CV_STATUS_ERROR_ARGUMENT;
   if (!u) return 0;
   if (!t) return CV_STATUS_ERROR_ARGUMENT;
   xf_compose(t, u);
@@ -129,12 +143,14 @@ SS_JOURNALLED(CtStatus, CvTransformConcatenate, (CtTransform t, CtTransform u), 
   return 0;
 }
 
-CtStatus CvTransformDebug(CtTransform t) { return xf_debug_report(t); }
+CtStatus CvTransformDebug(CtTransform t) {
+  return xf_refused(t, "CvTransformDebug") ? CV_STATUS_ERROR_ARGUMENT : xf_debug_report(t);
+}
 
 /* ---- appending elementary transforms (no reclassification) ---- */
 
-static CtStatus xf_append(CtTransform t, bool made, const struct XfTransform *e) {
-  if (!t || !made || !xf_matrix_finite(e->m) || !xf_matrix_finite(e->n))
+static CtStatus xf_append(CtTransform t, bool made, const struct XfTransform *e, CtString who) {
+  if (!t || xf_refused(t, who) || !made || !xf_matrix_finite(e->m) || !xf_matrix_finite(e->n))
     return CV_STATUS_ERROR_ARGUMENT;
   xf_compose(t, e);
   return 0;
@@ -143,7 +159,7 @@ static CtStatus xf_append(CtTransform t, bool made, const struct XfTransform *e)
 SS_JOURNALLED(CtStatus, CvTransformTranslate, (CtTransform t, const CtDoubleVector *offset), t,
               offset) {
   struct XfTransform e;
-  return xf_append(t, t && offset && xf_make_translation(&e, offset), &e);
+  return xf_append(t, t && offset && xf_make_translation(&e, offset), &e, "CvTransformTranslate");
 }
 
 SS_JOURNALLED(CtStatus, CvTransformRotateAxis,
@@ -152,27 +168,29 @@ SS_JOURNALLED(CtStatus, CvTransformRotateAxis,
               t, point, axis, angle) {
   struct XfTransform e;
   return xf_append(t, t && point && axis && xf_make_rotation(&e, point, axis, angle * XF_DEGREES),
-                   &e);
+                   &e, "CvTransformRotateAxis");
 }
 
 SS_JOURNALLED(CtStatus, CvTransformScale, (CtTransform t, CtDouble sx, CtDouble sy, CtDouble sz), t,
               sx, sy, sz) {
   struct XfTransform e;
-  return xf_append(t, t && xf_make_scale(&e, sx, sy, sz), &e);
+  return xf_append(t, t && xf_make_scale(&e, sx, sy, sz), &e, "CvTransformScale");
 }
 
 SS_JOURNALLED(CtStatus, CvTransformSkew,
               (CtTransform t, const CtDoubleVector *a, const CtDoubleVector *b, CtDouble angle), t,
               a, b, angle) {
   struct XfTransform e;
-  return xf_append(t, t && a && b && xf_make_skew(&e, a, b, angle * XF_DEGREES), &e);
+  return xf_append(t, t && a && b && xf_make_skew(&e, a, b, angle * XF_DEGREES), &e,
+                   "CvTransformSkew");
 }
 
 SS_JOURNALLED(CtStatus, CvTransformMirror,
               (CtTransform t, const CtDoublePoint *point, const CtDoubleVector *normal), t, point,
               normal) {
   struct XfTransform e;
-  return xf_append(t, t && point && normal && xf_make_mirror(&e, point, normal), &e);
+  return xf_append(t, t && point && normal && xf_make_mirror(&e, point, normal), &e,
+                   "CvTransformMirror");
 }
 
 SS_JOURNALLED(CtStatus, CvTransformRotateMatrix,
@@ -180,5 +198,5 @@ SS_JOURNALLED(CtStatus, CvTransformRotateMatrix,
                const CtDoubleVector *z),
               t, x, y, z) {
   struct XfTransform e;
-  return xf_append(t, t && x && y && z && xf_make_axes(&e, x, y, z), &e);
+  return xf_append(t, t && x && y && z && xf_make_axes(&e, x, y, z), &e, "CvTransformRotateMatrix");
 }

@@ -8,6 +8,7 @@
  * itself: setting one on a group sets it on each member and maps the
  * group's box. */
 #include "pg_internal.h"
+#include "ss_handle.h"
 #include "xf_prim.h"
 #include "xf_vars.h"
 #include "interp/ss_journ.h"
@@ -65,7 +66,8 @@ CtStatus xf_prim_declare(void) {
 }
 
 CtTransform CvPrimitiveGetTransform(CtPrim prim) {
-  if (!prim || !pg_state) return nullptr;
+  if (!prim || !pg_state || ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveGetTransform"))
+    return nullptr;
   CtData d;
   if (CvPrimitiveGetProperty(prim, CV_PROP_PRIM_TRANSFORM, &d) != 0 || !d.value.ptr) return nullptr;
   return *(CtTransform *)d.value.ptr;
@@ -73,6 +75,9 @@ CtTransform CvPrimitiveGetTransform(CtPrim prim) {
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSetTransform, (CtPrim prim, CtTransform t), prim, t) {
   if (!prim || !pg_state) return CV_STATUS_ERROR_ARGUMENT;
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetTransform") ||
+      ss_handle_check(t, SS_KIND_TRANSFORM, "CvPrimitiveSetTransform"))
+    return CV_STATUS_ERROR_ARGUMENT;
   if ((prim->flags & CV_PRIM_TYPE_MASK) == CV_PRIM_TYPE_GROUP) {
     CtData d;
     CtStatus status = CvPrimitiveGetProperty(prim, CV_PROP_PRIM_PREFS, &d);

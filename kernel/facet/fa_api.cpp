@@ -9,6 +9,7 @@
 #include "fa_api.h"
 
 #include "fa_facets.h"
+#include "core/ss_handle.h"
 #include "fa_refine.h"
 #include "fa_trims.h"
 #include "fa_view.h"
@@ -99,6 +100,8 @@ CtStatus fa_check_interrupt(void) {
 
 SS_JOURNALLED(CtStatus, CvPrimitiveCreateFacets, (CtPrim prim, CtContents contents), prim,
               contents) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveCreateFacets"))
+    return fa_status(CV_STATUS_ERROR_ARGUMENT);
   if (!fa_state) return CV_STATUS_ERROR_NOT_INITIALISED;
   CtStatus status = 0;
   FaRunStart start;
@@ -148,6 +151,8 @@ SS_JOURNALLED(CtStatus, CvPrimitiveCreateFacets, (CtPrim prim, CtContents conten
 }
 
 CtStatus CvPrimitiveDestroyFacets(CtPrim prim) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveDestroyFacets"))
+    return fa_status(CV_STATUS_ERROR_ARGUMENT);
   if (!fa_state) return CV_STATUS_ERROR_NOT_INITIALISED;
   return fa_status(destroy_facets(prim));
 }
@@ -169,6 +174,9 @@ CtStatus fa_destroy_facets_callback(CtPrim prim) {
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSetFacetRefinement, (CtPrim prim, CtFacetRefinement refinement),
               prim, refinement) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetFacetRefinement") ||
+      ss_handle_check(refinement, SS_KIND_REFINEMENT, "CvPrimitiveSetFacetRefinement"))
+    return fa_status(CV_STATUS_ERROR_ARGUMENT);
   if (!fa_state) return CV_STATUS_ERROR_NOT_INITIALISED;
   if (!prim || (refinement && (refinement->flags & FA_DESTROYED)))
     return fa_status(CV_STATUS_ERROR_ARGUMENT);
@@ -196,6 +204,7 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSetFacetRefinement, (CtPrim prim, CtFacetRefi
 }
 
 CtFacetRefinement CvPrimitiveGetFacetRefinement(CtPrim prim) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveGetFacetRefinement")) return nullptr;
   FaRefinement *held = nullptr;
   if (fa_state && prim) sf_read(prim, CV_PROP_PRIM_FACET_REFINEMENT, &held);
   return held;

@@ -9,6 +9,7 @@
 
 #include "core/mm_alloc.h"
 #include "core/pg_services.h"
+#include "core/ss_handle.h"
 #include "fa_api.h"
 #include "fa_builder.h"
 #include "fa_fctcu.h"
@@ -232,6 +233,8 @@ CtStatus fa_make_generators(SfFace *face, CtPrim prim, CtContents contents, CtTr
 CtStatus fa_destroy_generators_callback(CtPrim prim) { return destroy_generators(prim); }
 
 CtStatus CvPrimitiveCreateGenerators(CtPrim prim, CtContents contents) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveCreateGenerators"))
+    return fa_status(CV_STATUS_ERROR_ARGUMENT);
   if (!fa_state) return CV_STATUS_ERROR_NOT_INITIALISED;
   CtStatus status = 0;
   FaRunStart start;
@@ -263,6 +266,8 @@ CtStatus CvPrimitiveCreateGenerators(CtPrim prim, CtContents contents) {
 }
 
 CtStatus CvPrimitiveDestroyGenerators(CtPrim prim) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveDestroyGenerators"))
+    return fa_status(CV_STATUS_ERROR_ARGUMENT);
   if (!fa_state) return CV_STATUS_ERROR_NOT_INITIALISED;
   return fa_status(destroy_generators(prim));
 }

@@ -166,6 +166,10 @@ SS_JOURNALLED(CtFacetRefinement, CvFacetRefinementCreate, (void)) {
 
 SS_JOURNALLED(CtFacetRefinement, CvFacetRefinementCopy, (CtFacetRefinement refinement),
               refinement) {
+  if (ss_handle_check(refinement, SS_KIND_REFINEMENT, "CvFacetRefinementCopy")) {
+    fa_status(CV_STATUS_ERROR_ARGUMENT);
+    return nullptr;
+  }
   if (!fa_state || !usable(refinement)) {
     fa_status(CV_STATUS_ERROR_ARGUMENT);
     return nullptr;
@@ -184,6 +188,8 @@ CtStatus CvFacetRefinementDestroy(CtFacetRefinement refinement) {
 }
 
 CtStatus CvFacetRefinementDebug(CtFacetRefinement r) {
+  if (ss_handle_check(r, SS_KIND_REFINEMENT, "CvFacetRefinementDebug"))
+    return fa_status(CV_STATUS_ERROR_ARGUMENT);
   const CtStatus debug = CV_SEVERITY_DEBUG;
   ss_diag_begin(debug, FA_MSG_REFINEMENT, CV_MODULE_FACET);
   ss_diag_arg_pointer(r);
@@ -213,6 +219,8 @@ CtStatus CvFacetRefinementDebug(CtFacetRefinement r) {
 SS_JOURNALLED(CtStatus, CvFacetRefinementSetCriterion,
               (CtFacetRefinement r, CtFacetCriterion criterion, CtData *value), r, criterion,
               value) {
+  if (ss_handle_check(r, SS_KIND_REFINEMENT, "CvFacetRefinementSetCriterion"))
+    return fa_status(CV_STATUS_ERROR_ARGUMENT);
   if (!usable(r) || !value || criterion > CV_FACET_CRIT_MAX_LEVEL)
     return fa_status(CV_STATUS_ERROR_ARGUMENT);
   if (criterion <= CV_FACET_CRIT_ASPECT_RATIO) {
@@ -229,6 +237,8 @@ SS_JOURNALLED(CtStatus, CvFacetRefinementSetCriterion,
 
 CtStatus CvFacetRefinementGetCriterion(CtFacetRefinement r, CtFacetCriterion criterion,
                                        CtData *out) {
+  if (ss_handle_check(r, SS_KIND_REFINEMENT, "CvFacetRefinementGetCriterion"))
+    return fa_status(CV_STATUS_ERROR_ARGUMENT);
   if (!usable(r) || !out || criterion > CV_FACET_CRIT_MAX_LEVEL)
     return fa_status(CV_STATUS_ERROR_ARGUMENT);
   if (criterion <= CV_FACET_CRIT_ASPECT_RATIO)

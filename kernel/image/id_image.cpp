@@ -50,6 +50,10 @@ CtImage CvImageCreate(void) {
 }
 
 CtStatus CvImageDestroy(CtImage image) {
+  /* A destroyed image, or another kind of object, is refused as ever
+   * (CV_STATUS_BAD_ARGUMENT), now with 484. */
+  if (ss_handle_check_foreign(image, SS_KIND_IMAGE, "CvImageDestroy"))
+    return CV_STATUS_BAD_ARGUMENT;
   IdState *s = id_state;
   IdImageNode *node = id_image_node(image);
   if (node == nullptr) return CV_STATUS_BAD_ARGUMENT;
@@ -232,6 +236,8 @@ CtImage CvImageRead(const char *file_name) {
 static CtInt32 id_at_least_zero(CtInt32 v) { return v < 0 ? 0 : v; }
 
 CtStatus CvDriverCopyImage(CtDriver driver, CtImage image) {
+  if (ss_handle_check_foreign(image, SS_KIND_IMAGE, "CvDriverCopyImage"))
+    return CV_STATUS_FAILED_ARGUMENT;
   if (id_state == nullptr) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (image == nullptr || image->bits_per_pixel != 24 || image->pixels == nullptr)
     return CV_STATUS_FAILED_ARGUMENT;

@@ -76,6 +76,7 @@ CtMaterial si_default_material(void) {
 SS_JOURNALLED(CtMaterial, CvMaterialCreate, (void)) { return CvMaterialCopy(nullptr); }
 
 SS_JOURNALLED(CtMaterial, CvMaterialCopy, (CtMaterial source), source) {
+  if (ss_handle_check(source, SS_KIND_MATERIAL, "CvMaterialCopy")) return nullptr;
   if (!si_state) return nullptr;
   if (!source) source = si_default_material();
   SiMaterial *m = si_material_new();
@@ -141,6 +142,9 @@ static void si_material_put(SiMaterial *m, int k, CtShader shader) {
 }
 
 SS_JOURNALLED(CtStatus, CvMaterialSetShader, (CtMaterial m, CtShader shader), m, shader) {
+  if (ss_handle_check(m, SS_KIND_MATERIAL, "CvMaterialSetShader") ||
+      ss_handle_check(shader, SS_KIND_SHADER, "CvMaterialSetShader"))
+    return CV_STATUS_WARNING_ARGUMENT;
   if (!si_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!m) {
     si_diag_begin(CV_STATUS_WARNING_ARGUMENT, SI_MSG_MAT_SET_NULL);
@@ -175,6 +179,7 @@ SS_JOURNALLED(CtStatus, CvMaterialSetShader, (CtMaterial m, CtShader shader), m,
 
 SS_JOURNALLED(CtStatus, CvMaterialSetShaderByPrototype,
               (CtMaterial m, CtShaderClass cls, CtString user_name), m, cls, user_name) {
+  if (CtStatus s = ss_handle_check(m, SS_KIND_MATERIAL, "CvMaterialSetShaderByPrototype")) return s;
   CtShader shader = CvShaderCreate(cls, user_name);
   if (!shader) return CV_STATUS_WARNING_ARGUMENT;
   CtStatus status = CvMaterialSetShader(m, shader);
@@ -184,6 +189,7 @@ SS_JOURNALLED(CtStatus, CvMaterialSetShaderByPrototype,
 }
 
 CtShader CvMaterialGetShader(CtMaterial m, CtShaderClass cls) {
+  /* Unchecked: the renderers ask for every span. */
   if (!si_state) return nullptr;
   if (!m) {
     si_diag_begin(CV_STATUS_WARNING_ARGUMENT, SI_MSG_MAT_GET_NULL);
@@ -202,6 +208,7 @@ CtShader CvMaterialGetShader(CtMaterial m, CtShaderClass cls) {
 }
 
 CtStatus CvMaterialReset(CtMaterial m) {
+  if (CtStatus s = ss_handle_check(m, SS_KIND_MATERIAL, "CvMaterialReset")) return s;
   if (!si_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!m) {
     si_diag_begin(CV_STATUS_WARNING_ARGUMENT, SI_MSG_MAT_RESET_NULL);
@@ -238,6 +245,10 @@ CtStatus CvMaterialReset(CtMaterial m) {
 }
 
 CtStatus CvMaterialGetAverageColour(CtMaterial m, CtColour *out) {
+  if (CtStatus s = ss_handle_check(m, SS_KIND_MATERIAL, "CvMaterialGetAverageColour")) {
+    if (out) *out = {0, 0, 0};
+    return s;
+  }
   if (!si_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!m) {
     si_diag_begin(CV_STATUS_WARNING_ARGUMENT, SI_MSG_MAT_AVERAGE_NULL);
@@ -252,6 +263,7 @@ CtStatus CvMaterialGetAverageColour(CtMaterial m, CtColour *out) {
 }
 
 SS_JOURNALLED(CtStatus, CvMaterialSetColour, (CtMaterial m, CtColour colour), m, colour) {
+  if (CtStatus s = ss_handle_check(m, SS_KIND_MATERIAL, "CvMaterialSetColour")) return s;
   if (!si_state || !m) return CV_STATUS_WARNING_ARGUMENT;
   return CvShaderSetColour(m->slot[SI_MAT_COLOUR], colour);
 }

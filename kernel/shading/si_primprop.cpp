@@ -9,6 +9,8 @@
 #include <cstdio>
 
 #include "si_internal.h"
+#include "core/pg_services.h"
+#include "core/ss_handle.h"
 #include "interp/ss_journ.h"
 
 static CtProp si_prop_material = 0;
@@ -89,23 +91,31 @@ static void *si_prim_get(CtPrim prim, CtProp prop) {
   if (!prim) return nullptr;
   CtData d;
   CvDataSetNull(&d);
-  if (CvPrimitiveGetProperty(prim, prop, &d) != 0 || !d.value.ptr) return nullptr;
+  if (pg_prim_get_property(prim, prop, &d) != 0 || !d.value.ptr) return nullptr;
   return *(void **)d.value.ptr;
 }
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSetMaterial, (CtPrim prim, CtMaterial m), prim, m) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetMaterial") ||
+      ss_handle_check(m, SS_KIND_MATERIAL, "CvPrimitiveSetMaterial"))
+    return CV_STATUS_WARNING_ARGUMENT;
   return si_prim_set(prim, CV_PROP_PRIM_MATERIAL, m);
 }
 
 CtMaterial CvPrimitiveGetMaterial(CtPrim prim) {
+  /* Unchecked: the renderers ask for every span. */
   return (CtMaterial)si_prim_get(prim, CV_PROP_PRIM_MATERIAL);
 }
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSetTextureSpace, (CtPrim prim, CtShader shader), prim, shader) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetTextureSpace") ||
+      ss_handle_check(shader, SS_KIND_SHADER, "CvPrimitiveSetTextureSpace"))
+    return CV_STATUS_WARNING_ARGUMENT;
   return si_prim_set(prim, CV_PROP_PRIM_TEXSPACE, shader);
 }
 
 CtShader CvPrimitiveGetTextureSpace(CtPrim prim) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveGetTextureSpace")) return nullptr;
   return (CtShader)si_prim_get(prim, CV_PROP_PRIM_TEXSPACE);
 }
 

@@ -107,6 +107,7 @@ void si_shaders_free_live(void) {
 }
 
 SS_JOURNALLED(CtShader, CvShaderCopy, (CtShader shader), shader) {
+  if (ss_handle_check(shader, SS_KIND_SHADER, "CvShaderCopy")) return nullptr;
   if (!si_state) return nullptr;
   if (!shader) {
     si_diag_null(SI_MSG_COPY_NULL);
@@ -131,6 +132,7 @@ SS_JOURNALLED(CtShader, CvShaderCopy, (CtShader shader), shader) {
 }
 
 CtStatus CvShaderReset(CtShader shader) {
+  if (CtStatus s = ss_handle_check(shader, SS_KIND_SHADER, "CvShaderReset")) return s;
   if (!si_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!shader) {
     si_diag_null(SI_MSG_RESET_NULL);
@@ -146,6 +148,7 @@ CtStatus CvShaderReset(CtShader shader) {
 
 CtStatus CvShaderEnquire(CtShader shader, CtShaderClass *cls, CtString *user_name, CtNat32 *count,
                          CtString **names) {
+  if (CtStatus s = ss_handle_check(shader, SS_KIND_SHADER, "CvShaderEnquire")) return s;
   if (!si_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!shader) {
     si_diag_null(SI_MSG_ENQUIRE_NULL);
@@ -215,6 +218,7 @@ SS_JOURNALLED(CtStatus, CvShaderSetArg, (CtShader shader, CtString name, CtData 
 }
 
 CtStatus CvShaderGetArg(CtShader shader, CtString name, CtData *out) {
+  if (CtStatus s = ss_handle_check(shader, SS_KIND_SHADER, "CvShaderGetArg")) return s;
   if (!si_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!shader) {
     si_diag_null(SI_MSG_GET_ARG_NULL);
@@ -236,6 +240,7 @@ CtStatus CvShaderGetArg(CtShader shader, CtString name, CtData *out) {
 }
 
 SS_JOURNALLED(CtStatus, CvShaderSetColour, (CtShader shader, CtColour colour), shader, colour) {
+  if (CtStatus s = ss_handle_check(shader, SS_KIND_SHADER, "CvShaderSetColour")) return s;
   CtData value;
   CvDataSetColour(&value, &colour);
   return CvShaderSetArg(shader, "colour", &value);

@@ -265,6 +265,7 @@ static void si_diag_name(CtStatus status, CtInt32 number, CtString name) {
 }
 
 SS_JOURNALLED(CtTexture, CvTextureCreate, (CtImage image, CtNat32 pixel_type), image, pixel_type) {
+  if (ss_handle_check_foreign(image, SS_KIND_IMAGE, "CvTextureCreate")) return nullptr;
   if (!si_state || !image) return nullptr;
   si_diag(CV_SEVERITY_INFORMATION, SI_MSG_TEXTURE_BUILDING);
   CtTexture t = si_texture_build(0, 0, image->pixels, (CtInt32)pixel_type, image->width,

@@ -3,6 +3,7 @@
 #include "sf_prim.h"
 
 #include "sf_class.h"
+#include "core/ss_handle.h"
 #include "sf_props.h"
 #include "sf_topo.h"
 
@@ -28,6 +29,8 @@ CtPrim CvPrimitiveCreateSurface(CtSurfClass cls, CtPointer data) {
 }
 
 CtStatus CvPrimitiveSetSurfaceFlags(CtPrim prim, CtSurfFlag value, CtSurfFlag mask) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetSurfaceFlags"))
+    return sf_status(CV_STATUS_ERROR_ARGUMENT);
   if (!sf_state || !sf_is_surface(prim)) return sf_status(CV_STATUS_ERROR_ARGUMENT);
   CtSurfFlag flags;
   CtStatus status = sf_read(prim, CV_PROP_PRIM_SURF_FLAGS, &flags);
@@ -36,6 +39,10 @@ CtStatus CvPrimitiveSetSurfaceFlags(CtPrim prim, CtSurfFlag value, CtSurfFlag ma
 }
 
 CtSurfFlag CvPrimitiveGetSurfaceFlags(CtPrim prim, CtSurfFlag mask) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveGetSurfaceFlags")) {
+    sf_status(CV_STATUS_ERROR_ARGUMENT);
+    return 0;
+  }
   if (!sf_state || !sf_is_surface(prim)) {
     sf_status(CV_STATUS_ERROR_ARGUMENT);
     return 0;

@@ -1,6 +1,10 @@
 // The faceting module's controls, refinement objects and the criteria of
 // one run.
 #include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "fa_refine.h"
 #include "support/kernel_fixture.h"
@@ -148,6 +152,40 @@ TEST_F(FacetTest, DestroyedRefinementIsRefusedAndSecondDestroyFails) {
   EXPECT_EQ(copy->references, 1);
   CvFacetRefinementDestroy(copy);
   CvFacetRefinementDestroy(keep);
+}
+
+// A refinement that is no longer live, or a live object of another kind,
+// is refused by every call that takes a refinement, with 484 posted once.
+TEST_F(FacetTest, CallsRefuseWhatIsNoLiveRefinement) {
+  cvtest::install_recorder();
+  CtFacetRefinement dead = CvFacetRefinementCreate();
+  ASSERT_EQ(CvFacetRefinementDestroy(dead), 0u);
+  CtPrim prim = CvPrimitiveCreate(nullptr, CV_PRIM_TYPE_POLY);
+  CtData d;
+  CvDataSetNat32(&d, 2);
+  const std::pair<const char *, std::function<bool(CtFacetRefinement)>> calls[] = {
+      {"SetCriterion",
+       [&](CtFacetRefinement r) {
+         return CvFacetRefinementSetCriterion(r, CV_FACET_CRIT_MIN_LEVEL, &d) != 0;
+       }},
+      {"GetCriterion",
+       [&](CtFacetRefinement r) {
+         return CvFacetRefinementGetCriterion(r, CV_FACET_CRIT_MIN_LEVEL, &d) != 0;
+       }},
+      {"Copy", [](CtFacetRefinement r) { return CvFacetRefinementCopy(r) == nullptr; }},
+      {"Debug", [](CtFacetRefinement r) { return CvFacetRefinementDebug(r) != 0; }},
+      {"a primitive's refinement",
+       [&](CtFacetRefinement r) { return CvPrimitiveSetFacetRefinement(prim, r) != 0; }},
+  };
+  for (CtFacetRefinement r : {dead, (CtFacetRefinement)prim})
+    for (const auto &call : calls) {
+      SCOPED_TRACE(std::string(call.first) + (r == dead ? ", destroyed" : ", a primitive"));
+      cvtest::clear_log();
+      EXPECT_TRUE(call.second(r));
+      EXPECT_EQ(cvtest::numbers(), std::vector<CtInt32>{484});
+    }
+  EXPECT_EQ(CvPrimitiveGetFacetRefinement(prim), nullptr);
+  CvPrimitiveDestroy(prim);
 }
 
 TEST_F(FacetTest, DefaultRefinementHoldsAReference) {

@@ -256,3 +256,151 @@ TEST_F(HandleLife, WhatAFrameReadsIsNotChangedFromInsideIt) {
 }
 
 } // namespace
+
+// Each row names one kind of handle and the getters and setters that take
+// it. Every call is made once with a destroyed object of the kind and once
+// with a live object of another kind: each answers its failure value (a
+// status, or null, zero or false from a getter) and posts 484 once, and
+// reads nothing of the object. (Facet refinements: tests/facet. The
+// getters the renderers call for every span, a primitive's flags,
+// contents and material and a material's shader, are not checked.)
+TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
+  using Call = std::pair<std::string, std::function<bool(void *)>>;
+  struct Row {
+    std::string kind;
+    std::function<void *()> dead;
+    std::vector<Call> calls;
+  };
+  CtView live_view = CvViewCreate();
+  CtPrim live_prim = triangle(kCorner, CtColour{1, 0, 0});
+  CtMaterial live_material = CvMaterialCreate();
+  CtData d;
+  CvDataSetNull(&d);
+  CtMatrix m;
+  CtNat32 x = 0, y = 0;
+  CtDouble aspect = 0;
+  CtColour c{0, 0, 0};
+  const Row rows[] = {
+      {"primitive",
+       [&]() -> void * {
+         CtPrim p = triangle(kCorner, CtColour{1, 0, 0});
+         EXPECT_EQ(CvPrimitiveDestroy(p), 0u);
+         return p;
+       },
+       {{"GetProperty",
+         [&](void *h) {
+           return CvPrimitiveGetProperty((CtPrim)h, CV_PROP_PRIM_TRANSFORM, &d) != 0;
+         }},
+        {"SetProperty",
+         [&](void *h) {
+           return CvPrimitiveSetProperty((CtPrim)h, CV_PROP_PRIM_TRANSFORM, &d) != 0;
+         }},
+        {"SetSidedness", [](void *h) { return CvPrimitiveSetSidedness((CtPrim)h, CV_TRUE) != 0; }},
+        {"SetMaterial",
+         [&](void *h) { return CvPrimitiveSetMaterial((CtPrim)h, live_material) != 0; }},
+        {"SetTransform", [](void *h) { return CvPrimitiveSetTransform((CtPrim)h, nullptr) != 0; }},
+        {"GetTransform", [](void *h) { return CvPrimitiveGetTransform((CtPrim)h) == nullptr; }},
+        {"GetFacetRefinement",
+         [](void *h) { return CvPrimitiveGetFacetRefinement((CtPrim)h) == nullptr; }},
+        {"GetFacetMode", [](void *h) { return CvPrimitiveGetFacetMode((CtPrim)h) == 0; }},
+        {"Copy", [](void *h) { return CvPrimitiveCopy((CtPrim)h, nullptr) == nullptr; }}}},
+      {"reference node",
+       [&]() -> void * {
+         CtPref r = CvPrimitiveReferenceCreate(nullptr);
+         EXPECT_EQ(CvPrimitiveReferenceDestroy(r, CV_FALSE), 0u);
+         return r;
+       },
+       {{"Append",
+         [](void *h) { return CvPrimitiveReferenceAppend((CtPref)h, nullptr) == nullptr; }},
+        {"Remove",
+         [](void *h) {
+           CtPref node = (CtPref)h;
+           return CvPrimitiveReferenceRemove((CtPref)h, &node) == nullptr && node == nullptr;
+         }},
+        {"Debug", [](void *h) { return CvGenericReferenceDebug((CtGref)h) != 0; }}}},
+      {"shader",
+       [&]() -> void * {
+         CtShader s = point_light();
+         EXPECT_EQ(CvShaderDestroy(s), 0u);
+         return s;
+       },
+       {{"Reset", [](void *h) { return CvShaderReset((CtShader)h) != 0; }},
+        {"GetArg", [&](void *h) { return CvShaderGetArg((CtShader)h, "intensity", &d) != 0; }},
+        {"SetColour", [&](void *h) { return CvShaderSetColour((CtShader)h, c) != 0; }},
+        {"Copy", [](void *h) { return CvShaderCopy((CtShader)h) == nullptr; }},
+        {"a material's slot",
+         [&](void *h) { return CvMaterialSetShader(live_material, (CtShader)h) != 0; }}}},
+      {"material",
+       [&]() -> void * {
+         CtMaterial mat = CvMaterialCreate();
+         EXPECT_EQ(CvMaterialDestroy(mat), 0u);
+         return mat;
+       },
+       {{"Reset", [](void *h) { return CvMaterialReset((CtMaterial)h) != 0; }},
+        {"GetAverageColour",
+         [&](void *h) { return CvMaterialGetAverageColour((CtMaterial)h, &c) != 0; }},
+        {"SetColour", [&](void *h) { return CvMaterialSetColour((CtMaterial)h, c) != 0; }},
+        {"Copy", [](void *h) { return CvMaterialCopy((CtMaterial)h) == nullptr; }}}},
+      {"transform",
+       [&]() -> void * {
+         CtTransform t = CvTransformCreate();
+         EXPECT_EQ(CvTransformDestroy(t), 0u);
+         return t;
+       },
+       {{"GetMatrix", [&](void *h) { return CvTransformGetMatrix((CtTransform)h, m) != 0; }},
+        {"IsReflective",
+         [](void *h) { return CvTransformIsReflective((CtTransform)h) == CV_FALSE; }},
+        {"Reset", [](void *h) { return CvTransformReset((CtTransform)h) != 0; }},
+        {"Scale", [](void *h) { return CvTransformScale((CtTransform)h, 2, 2, 2) != 0; }},
+        {"Concatenate",
+         [](void *h) { return CvTransformConcatenate((CtTransform)h, nullptr) != 0; }},
+        {"Copy", [](void *h) { return CvTransformCopy((CtTransform)h) == nullptr; }}}},
+      {"view",
+       [&]() -> void * {
+         CtView v = CvViewCreate();
+         EXPECT_EQ(CvViewDestroy(v), 0u);
+         return v;
+       },
+       {{"SetResolution", [](void *h) { return CvViewSetResolution((CtView)h, 8, 8, 1.0) != 0; }},
+        {"GetResolution",
+         [&](void *h) { return CvViewGetResolution((CtView)h, &x, &y, &aspect) != 0; }},
+        {"SetClipping", [](void *h) { return CvViewSetClipping((CtView)h, 1, 10) != 0; }},
+        {"Orbit", [](void *h) { return CvViewOrbit((CtView)h, 10, 10) != 0; }},
+        {"Evaluate", [](void *h) { return CvViewEvaluate((CtView)h) != 0; }},
+        {"Set", [](void *h) { return CvViewSet((CtView)h) != 0; }},
+        {"Copy", [](void *h) { return CvViewCopy((CtView)h) == nullptr; }}}},
+      {"free list",
+       [&]() -> void * {
+         CtFreeList l = CvFreeListCreate(0x7f0002, 16);
+         EXPECT_EQ(CvFreeListDestroy(l), 0u);
+         return l;
+       },
+       {{"ElementSize", [](void *h) { return CvFreeListElementSize((CtFreeList)h) == 0; }},
+        {"Purge", [](void *h) { return CvFreeListPurge((CtFreeList)h) != 0; }}}},
+      {"image",
+       [&]() -> void * {
+         CtImage i = CvImageCreate();
+         EXPECT_EQ(CvImageDestroy(i), 0u);
+         return i;
+       },
+       {{"a texture's image", [](void *h) { return CvTextureCreate((CtImage)h, 0) == nullptr; }},
+        {"Destroy", [](void *h) { return CvImageDestroy((CtImage)h) != 0; }}}},
+  };
+  for (const Row &row : rows) {
+    void *dead = row.dead();
+    ASSERT_NE(dead, nullptr) << row.kind;
+    void *other = row.kind == "view" ? (void *)live_prim : (void *)live_view;
+    for (void *h : {dead, other})
+      for (const Call &call : row.calls) {
+        SCOPED_TRACE(row.kind + " " + call.first + (h == dead ? ", destroyed" : ", another kind"));
+        const int before = count_posted(484);
+        EXPECT_TRUE(call.second(h));
+        EXPECT_EQ(count_posted(484), before + 1);
+      }
+  }
+  // The live objects the calls were refused for are as they were.
+  EXPECT_EQ(CvViewGetResolution(live_view, &x, &y, &aspect), 0u);
+  EXPECT_NE(CvPrimitiveGetContents(live_prim), nullptr);
+  EXPECT_EQ(CvMaterialDestroy(live_material), 0u);
+  EXPECT_EQ(CvViewDestroy(live_view), 0u);
+}
