@@ -203,15 +203,13 @@ TEST(ShellLimits, AnArrayTakesOnlyAnArrayOfItsShape) {
       {"address_of_array", "CtDouble[2] a\na = [ 1 2 ]\nCtDouble[3] b\na = &b\nc = a\nprint c\n",
        "[1 2]\n"},
       {"address_of_value", "CtDouble[2] a\nCtDouble x\na = &x\nc = a\nprint c\n", "[0 0]\n"},
-      {"number_into_matrix",
-       "CtMatrix m\nm = 1.1\nn = m\nprint n\nCvMatrixSetZero 1.1\n",
+      {"number_into_matrix", "CtMatrix m\nm = 1.1\nn = m\nprint n\nCvMatrixSetZero 1.1\n",
        "[0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0]\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    const ShellRun r = run_shell_with("shell_limits_shape",
-                                      {{"shape.cv", std::string(c.script) + "echo \"end\"\n"}},
-                                      "shape.cv");
+    const ShellRun r = run_shell_with(
+        "shell_limits_shape", {{"shape.cv", std::string(c.script) + "echo \"end\"\n"}}, "shape.cv");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.ends_with(std::string(c.shown) + "end\n")) << r.out.substr(0, 400);
     EXPECT_NE(r.err.find("0280: "), std::string::npos) << r.err;
