@@ -5,6 +5,7 @@
 
 #include "ci_interp.h"
 #include "ci_lend.h"
+#include "ci_limits.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
 
@@ -49,7 +50,7 @@ static bool ci_copy_elements(CiVariable *t, const CtData *source) {
   const CtNat32 count = source->value.array.count;
   const size_t bytes = (size_t)count * ci_type_size(t->type->code);
   if (!t->storage || t->value.value.array.count != count) {
-    void *storage = mm_alloc(bytes ? bytes : 1);
+    void *storage = ci_array_storage(count, ci_type_size(t->type->code));
     if (!storage) return false;
     ci_release_storage(t);
     t->storage = storage;
@@ -78,7 +79,7 @@ static CtStatus ci_assign_variable(CtString name, CiVariable *source, bool refer
     } else if (ci_same_shape(tshape, sshape) || t->type->code == CV_TYPE_POINTER) {
       t->value = source->value;
       if (tshape->kind == CI_PLAIN) ci_note_holders(t);
-    } else if (reference && tshape->kind != CI_PLAIN) {
+    } else if (reference && tshape->kind == CI_POINTER) {
       /* The address a call given &source would get: an array's first
        * element, a CtData whole (a setter writes its tag and value),
        * any other value's value part. */

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "ci_interp.h"
+#include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
 
 /* True when bytes lie below the soft limit of one of the process's limits. */
@@ -38,6 +39,14 @@ void ci_post_list_memory(size_t count) {
   ss_diag_begin(CV_STATUS_FAILED_MEMORY, CI_MSG_LIST_MEMORY, CV_MODULE_INTERP);
   ss_diag_arg_nat(count > UINT32_MAX ? UINT32_MAX : (CtNat32)count);
   ss_diag_post();
+}
+
+void *ci_array_storage(size_t count, size_t element) {
+  const bool fits = !element || count <= SIZE_MAX / element;
+  const size_t bytes = fits ? count * element : SIZE_MAX;
+  void *storage = ci_array_memory_holds(bytes) ? mm_alloc_zeroed(bytes ? bytes : 1) : nullptr;
+  if (!storage) ci_post_list_memory(count);
+  return storage;
 }
 
 CtBoolean ci_read_integer(const char *text, long long lowest, long long highest, long long *out) {

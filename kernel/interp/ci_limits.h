@@ -31,6 +31,11 @@ CtBoolean ci_array_memory_holds(size_t bytes);
  * elements, the largest 32-bit count for any more. */
 void ci_post_list_memory(size_t count);
 
+/* Zeroed storage (mm_alloc_zeroed) for count elements of this size, every
+ * array the language makes (a declaration, a copy, a list literal) within
+ * ci_array_memory_holds; null after posting 620 when it is not. */
+void *ci_array_storage(size_t count, size_t element);
+
 /* True when text is a whole decimal integer: an optional sign, then one
  * digit or more and nothing else. */
 CtBoolean ci_is_integer(const char *text);

@@ -304,11 +304,8 @@ static bool ci_read_list(const CiType *type, char *token, CtNat32 count, CtData 
   CtNat32 array_code =
       type->code == CV_TYPE_POINTER ? (CtNat32)CV_TYPE_POINTER_ARRAY : ci_array_code(type->code);
   if (!size || !array_code) return false;
-  char *bytes = n <= UINT32_MAX && n < SIZE_MAX / size ? (char *)mm_alloc(n * size + 1) : nullptr;
-  if (!bytes) {
-    ci_post_list_memory(n);
-    return false;
-  }
+  char *bytes = (char *)ci_array_storage(n <= UINT32_MAX ? n : SIZE_MAX, size);
+  if (!bytes) return false;
   size_t k = 0;
   for (char *e; (e = ci_next_token(&elements)); k++) {
     CtData element = {};
@@ -379,7 +376,11 @@ CtBoolean ci_read_typed_literal(const CiType *type, const CiTypeDesc *desc, char
   if (!copy) return CV_FALSE;
   memcpy(copy, token, n);
   ci_range_refused = false;
-  CtBoolean ok = ci_read_literal(type, desc, copy, out, storage);
+  /* A type that names an array (CtMatrix) reads only a list: a number
+   * read into it would fill the place of its count and elements. */
+  const CtInt32 kind = ci_effective_desc(type, desc)->kind;
+  const bool names_array = desc->kind == CI_PLAIN && (kind == CI_SIZED || kind == CI_UNSIZED);
+  CtBoolean ok = names_array ? CV_FALSE : ci_read_literal(type, desc, copy, out, storage);
   /* A typedef whose own text reads the same way (a handle over
    * CtGenericPtr) is not read twice. */
   const bool same_reading =

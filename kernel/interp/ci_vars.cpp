@@ -66,10 +66,8 @@ CtStatus ci_declare_variable(CtString type_text, CtString name) {
   if (shape->kind == CI_SIZED) {
     /* Zeroed by the system, not written: a large array costs no time
      * until it is used. One that memory cannot hold is refused at once. */
-    size_t bytes = (size_t)shape->count * ci_type_size(type->code);
-    storage = ci_array_memory_holds(bytes) ? mm_alloc_zeroed(bytes ? bytes : 1) : nullptr;
+    storage = ci_array_storage(shape->count, ci_type_size(type->code));
     if (!storage) {
-      ci_post_list_memory(shape->count);
       ci_destroy_desc(desc);
       return CV_STATUS_FAILED_MEMORY;
     }

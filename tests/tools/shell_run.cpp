@@ -29,9 +29,10 @@ ShellRun run_shell_with(const char *name, Files files, const std::string &argume
   fs::remove_all(dir);
   fs::create_directories(dir);
   for (const auto &[file, text] : files) std::ofstream(dir / file) << text;
-  const std::string script =
-      "ulimit -n 1024 && " + (ulimits.empty() ? "" : "ulimit " + ulimits + " && ") + "cd '" +
-      dir.string() + "' && '" + CVSHELL + "' " + arguments + " > out.txt 2> err.txt";
+  const std::string script = "ulimit -n 1024 && " +
+                             (ulimits.empty() ? "" : "ulimit " + ulimits + " && ") + "cd '" +
+                             dir.string() + "' && timeout -s KILL 120 '" + CVSHELL + "' " +
+                             arguments + " > out.txt 2> err.txt";
   std::ofstream(dir / "run.sh") << script << "\n";
   const int raw = std::system(("sh '" + (dir / "run.sh").string() + "'").c_str());
   ShellRun r;

@@ -23,7 +23,8 @@ size_t count(const std::string &text, const std::string &what);
 // Writes the files into a fresh folder of that name (under the test's
 // build folder) and runs cvshell there with the arguments (quoted for the
 // shell), with at most 1024 open files and the limit `ulimits` sets (a
-// ulimit option and its value).
+// ulimit option and its value). A run that has not ended in 120 s is
+// killed (status 137).
 ShellRun run_shell_with(const char *name, Files files, const std::string &arguments,
                         const std::string &ulimits = "");
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ struct Binary {
 };
 
 std::string word(std::uint32_t w) { return std::string(reinterpret_cast<const char *>(&w), 4); }
+std::string real64(double d) { return std::string(reinterpret_cast<const char *>(&d), 8); }
 std::string real(float f) {
   std::uint32_t w;
   std::memcpy(&w, &f, 4);
@@ -55,6 +57,21 @@ std::string data(std::uint32_t tag, const std::string &value) {
 constexpr std::uint32_t kCallBackSet = 0x10007, kControlSet = 0x10008, kDataCreate = 0x10020,
                         kDataDestroy = 0x10021, kDiagnostic = 0x10000, kFilter = 0x10003;
 constexpr std::uint32_t kInt32 = 1, kFloat = 3;
+// Handles: results 1.. of the file's table name the objects made.
+constexpr std::uint32_t kFreeListCreate = 0x1000b, kFreeListAllocate = 0x1000d, kExecute = 0x1000a,
+                        kPrimitiveDestroy = 0x2000b, kReferenceCreate = 0x2001d,
+                        kReferenceDestroy = 0x2001e, kListCreate = 0x20021, kListSet = 0x20024,
+                        kReferenceSetPrim = 0x2003c, kReferenceGetPrim = 0x2003d,
+                        kReferenceSetNext = 0x2003e, kShaderCreate = 0x50001,
+                        kShaderDestroy = 0x50002, kShaderListCreate = 0x5000b,
+                        kLightListSet = 0x5000d, kViewCreate = 0x90001, kViewDestroy = 0x90003,
+                        kDeallocate = 0x110002, kReallocate = 0x110003, kSphere = 0x130001;
+std::string sphere() { return real64(0) + real64(0) + real64(0) + real64(1); }
+std::string words(std::initializer_list<std::uint32_t> ws) {
+  std::string s;
+  for (std::uint32_t w : ws) s += word(w);
+  return s;
+}
 
 // A control set with a value of the wrong type: the kernel posts a
 // diagnostic, which calls the diagnostic callback.
@@ -128,6 +145,81 @@ std::vector<Case> cases() {
            .call(kControlSet, 0, wrong_control())
            .end(),
        "0650: \"CvDataDestroy argument 1"},
+      // Handles used after their object went or as another kind.
+      {"revived.cvb",
+       Binary()
+           .call(kSphere, 1, sphere())
+           .call(kSphere, 4, sphere())
+           .call(kReferenceCreate, 2, word(4))
+           .call(kReferenceSetPrim, 0, words({2, 1}))
+           .call(kPrimitiveDestroy, 0, word(1))
+           .call(kReferenceGetPrim, 3, word(2))
+           .call(kPrimitiveDestroy, 0, word(3))
+           .end(),
+       ""},
+      {"ring_twice.cvb",
+       Binary()
+           .call(kSphere, 1, sphere())
+           .call(kListCreate, 2, words({2, 2, 1, 1}))
+           .call(kReferenceDestroy, 0, words({2, 1}))
+           .end(),
+       ""},
+      {"rings_sharing.cvb",
+       Binary()
+           .call(kSphere, 1, sphere())
+           .call(kListCreate, 2, words({1, 1, 1}))
+           .call(kListCreate, 3, words({1, 1, 1}))
+           .call(kReferenceDestroy, 0, words({2, 1}))
+           .call(kReferenceDestroy, 0, words({3, 1}))
+           .end(),
+       ""},
+      {"free_list_memory.cvb",
+       Binary()
+           .call(kFreeListCreate, 1, words({1, 64}))
+           .call(kFreeListAllocate, 2, word(1))
+           .call(kDeallocate, 0, word(2))
+           .call(kReallocate, 0, words({2, 128}))
+           .end(),
+       "0623: CvReallocate: argument 1 is a free-list element"},
+      {"light_destroyed_listed.cvb",
+       Binary()
+           .call(kSphere, 1, sphere())
+           .call(kListCreate, 2, words({1, 1, 1}))
+           .call(kListSet, 0, word(2))
+           .call(kShaderCreate, 3, word(0x50008) + word(6) + std::string("point\0\0\0", 8))
+           .call(kShaderListCreate, 4, words({1, 1, 3}))
+           .call(kLightListSet, 0, word(4))
+           .call(kShaderDestroy, 0, word(3))
+           .call(kExecute, 0, word(0x200002))
+           .end(),
+       ""},
+      {"scene_primitive_destroyed.cvb",
+       Binary()
+           .call(kSphere, 1, sphere())
+           .call(kListCreate, 2, words({1, 1, 1}))
+           .call(kListSet, 0, word(2))
+           .call(kPrimitiveDestroy, 0, word(1))
+           .call(kExecute, 0, word(0x200002))
+           .end(),
+       ""},
+      {"view_kinds.cvb",
+       Binary()
+           .call(kViewCreate, 1, "")
+           .call(kPrimitiveDestroy, 0, word(1))
+           .call(kViewDestroy, 0, word(1))
+           .call(kViewDestroy, 0, word(1))
+           .end(),
+       "0623: CvPrimitiveDestroy: argument 1 is a CtView"},
+      {"ring_linked.cvb",
+       Binary()
+           .call(kSphere, 1, sphere())
+           .call(kReferenceCreate, 2, word(1))
+           .call(kReferenceCreate, 3, word(1))
+           .call(kReferenceSetNext, 0, words({2, 3}))
+           .call(kListSet, 0, word(2))
+           .call(kReferenceDestroy, 0, words({2, 0}))
+           .end(),
+       "0486: CvPrimitiveListSet: reference ring"},
       {"destroy_variable",
        "CtData x\nCvDataDestroy &x\nD = CvDataCreate\nE = CvDataCreate\nCvDataSetInt32 D 1\n"
        "CvDataSetInt32 E 2\nCvDataSetInt32 &x 3\nprint x\n",

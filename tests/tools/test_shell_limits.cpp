@@ -157,8 +157,10 @@ TEST(ShellLimits, AnArrayMemoryCannotHoldIsRefused) {
 #endif
 #endif
 
-// Under an address-space limit of 4 GB a 16 GB array is refused at once,
-// the statement fails, and the shell stops cleanly.
+// Under an address-space limit every array the language makes is refused
+// with 620 when memory cannot hold it: a 16 GB declaration (the statement
+// fails and the shell stops cleanly), and the copy an assignment makes of
+// a 200 MB array under a limit of 400 MB (the file goes on).
 TEST(ShellLimits, AnArrayPastTheAddressSpaceLimitIsRefused) {
 #ifdef CV_TEST_SANITIZED
   GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit";
@@ -171,7 +173,47 @@ TEST(ShellLimits, AnArrayPastTheAddressSpaceLimitIsRefused) {
       << r.err;
   EXPECT_NE(r.err.find("cvshell: the statement failed\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("(id 1) terminated."), std::string::npos) << r.err;
+
+  const struct {
+    const char *name, *script, *refusal;
+  } files[] = {
+      {"copy", "CtInt32[50000000] a\nb = a\nprint b\n",
+       "0279: At line 2 of arrays.cv\n0620: List of 50000000 elements: no memory to read it.\n"},
+  };
+  for (const auto &f : files) {
+    SCOPED_TRACE(f.name);
+    const ShellRun run = run_shell_with("shell_limits_address_space",
+                                        {{"arrays.cv", std::string(f.script) + "echo \"end\"\n"}},
+                                        "arrays.cv", "-v 400000");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(f.refusal), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.ends_with("end\n")) << run.out.substr(0, 400);
+  }
 #endif
+}
+
+// A value that is no array of the target's shape is not stored in an
+// array: the place of its count and elements keeps them, so that a copy
+// or a print afterwards reads what the array holds (each once took its
+// count from a pointer's or a number's bits and asked for gigabytes).
+TEST(ShellLimits, AnArrayTakesOnlyAnArrayOfItsShape) {
+  const struct {
+    const char *name, *script, *shown;
+  } cases[] = {
+      {"address_of_array", "CtDouble[2] a\na = [ 1 2 ]\nCtDouble[3] b\na = &b\nc = a\nprint c\n",
+       "[1 2]\n"},
+      {"address_of_value", "CtDouble[2] a\nCtDouble x\na = &x\nc = a\nprint c\n", "[0 0]\n"},
+      {"number_into_matrix", "CtMatrix m\nm = 1.1\nn = m\nprint n\nCvMatrixSetZero 1.1\n",
+       "[0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0]\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const ShellRun r = run_shell_with(
+        "shell_limits_shape", {{"shape.cv", std::string(c.script) + "echo \"end\"\n"}}, "shape.cv");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.ends_with(std::string(c.shown) + "end\n")) << r.out.substr(0, 400);
+    EXPECT_NE(r.err.find("0280: "), std::string::npos) << r.err;
+  }
 }
 
 // Integer literals beyond their type are refused with 660, once each, in
