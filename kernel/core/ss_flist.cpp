@@ -22,6 +22,9 @@ typedef struct SsFreeListBlock {
   alignas(16) unsigned char elements[CV_FREE_LIST_BYTES];
   struct SsFreeListBlock *next;
 } SsFreeListBlock;
+/* Blocks start at a multiple of their size, so that an element's block is
+ * found from its address alone (ss_handle_block_add). */
+static_assert(sizeof(SsFreeListBlock) == SS_HANDLE_BLOCK_ALIGN, "a block fills its alignment");
 
 struct SsFreeList {
   struct SsFreeList *older, *newer;
@@ -72,7 +75,8 @@ static SsFreeListBlock *ss_block_take(void) {
     ss_state->spare_count--;
     return block;
   }
-  SsFreeListBlock *block = (SsFreeListBlock *)mm_alloc(sizeof(SsFreeListBlock));
+  SsFreeListBlock *block =
+      (SsFreeListBlock *)mm_alloc_aligned(sizeof(SsFreeListBlock), SS_HANDLE_BLOCK_ALIGN);
   if (block) ss_state->heap_blocks++;
   return block;
 }
@@ -109,6 +113,7 @@ CtPointer CvFreeListAllocate(CtFreeList list) {
     block->next = list->blocks;
     list->blocks = block;
     list->block_count++;
+    if (list->kind) ss_handle_block_add(block, list->element_size, list->per_block);
     unsigned char *element = block->elements;
     for (CtNat32 k = 0; k + 1 < list->per_block; k++, element += list->element_size)
       ss_link_set(element, element + list->element_size);
@@ -138,9 +143,7 @@ CtStatus CvFreeListDeallocate(CtFreeList list, CtPointer element) {
 /* The handles a list's block held die with it, and their addresses are
  * forgotten: the block may serve any list from now on. */
 static void ss_block_elements_die(CtFreeList list, SsFreeListBlock *block) {
-  if (!list->kind) return;
-  for (CtNat32 k = 0; k < list->per_block; k++)
-    ss_handle_forget(block->elements + (size_t)k * list->element_size);
+  if (list->kind) ss_handle_block_forget(block, list->element_size, list->per_block);
 }
 
 CtStatus CvFreeListPurge(CtFreeList list) {
