@@ -29,12 +29,6 @@ void *mm_alloc_zeroed(size_t size) {
   return p;
 }
 
-void *mm_alloc_aligned(size_t size, size_t align) {
-  void *p = mm_exhausted() ? nullptr : aligned_alloc(align, size);
-  if (p) mm_in_use++;
-  return p;
-}
-
 void mm_free(void *pointer) {
   if (pointer) mm_in_use--;
   free(pointer);

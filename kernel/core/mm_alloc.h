@@ -9,9 +9,6 @@ void *mm_alloc(size_t size);
 /* A block of zero bytes; large blocks come zeroed from the system without
  * being written. */
 void *mm_alloc_zeroed(size_t size);
-/* A block whose address is a multiple of align (a power of two, and a
- * divisor of size); freed with mm_free like any other. */
-void *mm_alloc_aligned(size_t size, size_t align);
 void mm_free(void *pointer);
 void *mm_realloc(void *pointer, size_t size);
 /* Blocks allocated through these calls and not yet freed. */

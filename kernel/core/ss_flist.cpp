@@ -22,9 +22,9 @@ typedef struct SsFreeListBlock {
   alignas(16) unsigned char elements[CV_FREE_LIST_BYTES];
   struct SsFreeListBlock *next;
 } SsFreeListBlock;
-/* Blocks start at a multiple of their size, so that an element's block is
- * found from its address alone (ss_handle_block_add). */
-static_assert(sizeof(SsFreeListBlock) == SS_HANDLE_BLOCK_ALIGN, "a block fills its alignment");
+/* The handle records find an element's block by its address, for blocks
+ * of this one size (ss_handle_block_add). */
+static_assert(sizeof(SsFreeListBlock) == SS_HANDLE_BLOCK_BYTES, "blocks of the records' size");
 
 struct SsFreeList {
   struct SsFreeList *older, *newer;
@@ -75,8 +75,7 @@ static SsFreeListBlock *ss_block_take(void) {
     ss_state->spare_count--;
     return block;
   }
-  SsFreeListBlock *block =
-      (SsFreeListBlock *)mm_alloc_aligned(sizeof(SsFreeListBlock), SS_HANDLE_BLOCK_ALIGN);
+  SsFreeListBlock *block = (SsFreeListBlock *)mm_alloc(sizeof(SsFreeListBlock));
   if (block) ss_state->heap_blocks++;
   return block;
 }

@@ -1,10 +1,10 @@
 /* ss_handle.cpp - the record of every object a handle names (ss_handle.h).
  *
  * The elements of the kernel's own pools, by far the most records, are
- * kept per block: a small table of block addresses finds an element's
- * block (blocks are aligned to SS_HANDLE_BLOCK_ALIGN), and the block's
- * array holds one record per element, so that the records of neighbouring
- * elements lie together. Every other object is kept in open addressing
+ * kept per block: an element's block is found from its address through
+ * a small table of regions and a leaf per region naming the block that
+ * starts in each page of SS_HANDLE_BLOCK_BYTES, and the block's array holds one record per element, so that the records
+ * of neighbouring elements lie together. Every other object is kept in open addressing
  * over addresses; a slot is emptied only when the table is rebuilt, which
  * drops dead slots once they outnumber the live ones (a dropped address is
  * then unknown, which every check refuses as well). Both tables live
@@ -41,21 +41,36 @@ struct Slot {
   Cell c;
 };
 
-/* A pool block's records: element k is at base + k * stride. */
+/* A pool block's records: element k is at base + k * stride, and an
+ * offset below the block's size divides by the stride as
+ * (offset * reciprocal) >> 32. */
 constexpr CtNat32 BLOCK_CELLS = CV_FREE_LIST_BYTES / sizeof(void *);
 struct Block {
   uintptr_t base;
-  CtNat32 stride, count;
+  CtNat32 stride, count, reciprocal;
   Block *spare;
   Cell cells[BLOCK_CELLS];
 };
 
+/* Known blocks by address: a region of REGION_BLOCKS pages has a leaf
+ * naming the block that starts in each page, and a small table finds a
+ * region's leaf. Neighbouring blocks share a leaf, so their lookups stay
+ * in cache. */
+constexpr unsigned BLOCK_SHIFT = 10, REGION_SHIFT = 20;
+constexpr size_t REGION_BLOCKS = (size_t)1 << (REGION_SHIFT - BLOCK_SHIFT);
+static_assert(SS_HANDLE_BLOCK_BYTES == 1u << BLOCK_SHIFT, "a page holds one block's start");
+struct Region {
+  uintptr_t key; /* address >> REGION_SHIFT */
+  Block **leaf;  /* null: an empty place of the table */
+};
+
 Slot *slots;
 size_t size, used, live, live_refs;
-/* The known blocks, open addressing over their base addresses, and the
- * records of blocks that left, kept for the next. */
-Block **blocks;
-size_t block_size, block_used;
+/* The regions, open addressing over their keys (a region stays until the
+ * kernel's close), the blocks known, and the records of blocks that left,
+ * kept for the next. */
+Region *regions;
+size_t region_size, region_used, block_used;
 Block *spare_blocks;
 bool pool_claimed[SS_KIND_COUNT]; /* the kernel's own pool of the kind exists */
 CtGref *roots[8];
@@ -63,17 +78,38 @@ SsDropFunc drops[SS_KIND_COUNT];
 
 size_t hash(uintptr_t p) { return (size_t)((p >> 3) * 0x9E3779B97F4A7C15ull) & (size - 1); }
 
-size_t block_hash(uintptr_t base) {
-  return (size_t)(((base / SS_HANDLE_BLOCK_ALIGN) * 0x9E3779B97F4A7C15ull) >> 32) &
-         (block_size - 1);
+size_t region_hash(uintptr_t key) {
+  return (size_t)((key * 0x9E3779B97F4A7C15ull) >> 32) & (region_size - 1);
 }
 
-Block *block_of(uintptr_t p) {
-  const uintptr_t base = p & ~(uintptr_t)(SS_HANDLE_BLOCK_ALIGN - 1);
-  for (size_t i = block_hash(base);; i = (i + 1) & (block_size - 1)) {
-    if (!blocks[i]) return nullptr;
-    if (blocks[i]->base == base) return blocks[i];
+Region *region_of(uintptr_t key) {
+  for (size_t i = region_hash(key);; i = (i + 1) & (region_size - 1)) {
+    if (!regions[i].leaf) return nullptr;
+    if (regions[i].key == key) return &regions[i];
   }
+}
+
+/* The place of the block that starts in the page (address >> BLOCK_SHIFT),
+ * or null when its region has none. Blocks are SS_HANDLE_BLOCK_BYTES long
+ * and never overlap, so at most one starts in a page. */
+Block **block_place(uintptr_t page) {
+  Region *r = region_size ? region_of(page >> (REGION_SHIFT - BLOCK_SHIFT)) : nullptr;
+  return r ? &r->leaf[page & (REGION_BLOCKS - 1)] : nullptr;
+}
+
+Block *block_starting(uintptr_t page) {
+  Block **place = block_place(page);
+  return place ? *place : nullptr;
+}
+
+/* The block holding p: one that starts in p's page before it, or else one
+ * that starts in the page before and reaches p. */
+Block *block_of(uintptr_t p) {
+  const uintptr_t page = p >> BLOCK_SHIFT;
+  Block *b = block_starting(page);
+  if (b && b->base <= p) return b;
+  b = block_starting(page - 1);
+  return b && p - b->base < SS_HANDLE_BLOCK_BYTES ? b : nullptr;
 }
 
 /* The record of the element of a known block at p, or null. */
@@ -82,8 +118,9 @@ Cell *block_cell(uintptr_t p) {
   Block *b = block_of(p);
   if (!b) return nullptr;
   const uintptr_t offset = p - b->base;
-  if (offset % b->stride || offset / b->stride >= b->count) return nullptr;
-  return &b->cells[offset / b->stride];
+  const uintptr_t k = (offset * b->reciprocal) >> 32;
+  if (k * b->stride != offset || k >= b->count) return nullptr;
+  return &b->cells[k];
 }
 
 Slot *table_find(uintptr_t p) {
@@ -162,37 +199,36 @@ void forget(Cell *c) {
   c->holds = 0;
 }
 
-bool block_table_grow(void) {
-  const size_t want = block_size ? block_size * 2 : 64;
-  Block **fresh = (Block **)calloc(want, sizeof(Block *));
+bool region_table_grow(void) {
+  const size_t want = region_size ? region_size * 2 : 16;
+  Region *fresh = (Region *)calloc(want, sizeof(Region));
   if (!fresh) return false;
-  Block **old = blocks;
-  const size_t old_size = block_size;
-  blocks = fresh;
-  block_size = want;
+  Region *old = regions;
+  const size_t old_size = region_size;
+  regions = fresh;
+  region_size = want;
   for (size_t k = 0; k < old_size; k++) {
-    if (!old[k]) continue;
-    size_t i = block_hash(old[k]->base);
-    while (blocks[i]) i = (i + 1) & (block_size - 1);
-    blocks[i] = old[k];
+    if (!old[k].leaf) continue;
+    size_t i = region_hash(old[k].key);
+    while (regions[i].leaf) i = (i + 1) & (region_size - 1);
+    regions[i] = old[k];
   }
   free(old);
   return true;
 }
 
-/* Takes the block out of the open addressing, moving back the blocks
- * after it that would no longer be found. */
-void block_remove(size_t i) {
-  blocks[i] = nullptr;
-  block_used--;
-  for (size_t j = (i + 1) & (block_size - 1); blocks[j]; j = (j + 1) & (block_size - 1)) {
-    const size_t home = block_hash(blocks[j]->base);
-    /* blocks[j] stays when its home lies cyclically in (i, j]. */
-    if (i <= j ? (i < home && home <= j) : (i < home || home <= j)) continue;
-    blocks[i] = blocks[j];
-    blocks[j] = nullptr;
-    i = j;
-  }
+/* The place of the block at base, making its region's leaf if need be. */
+Block **block_place_made(uintptr_t base) {
+  if (Block **place = block_place(base >> BLOCK_SHIFT)) return place;
+  if ((region_used + 1) * 2 > region_size && !region_table_grow()) return nullptr;
+  Block **leaf = (Block **)calloc(REGION_BLOCKS, sizeof(Block *));
+  if (!leaf) return nullptr;
+  const uintptr_t key = base >> REGION_SHIFT;
+  size_t i = region_hash(key);
+  while (regions[i].leaf) i = (i + 1) & (region_size - 1);
+  regions[i] = {key, leaf};
+  region_used++;
+  return &leaf[(base >> BLOCK_SHIFT) & (REGION_BLOCKS - 1)];
 }
 
 const CtString kind_names[SS_KIND_COUNT] = {
@@ -219,11 +255,12 @@ void detach(Cell *dying, const void *p) {
     dying->holds = dropped < dying->holds ? dying->holds - dropped : 0;
   };
   for (size_t k = 0; k < size && dying->holds; k++) drop(slots[k].c, slots[k].p);
-  for (size_t i = 0; i < block_size && dying->holds; i++) {
-    const Block *b = blocks[i];
-    for (CtNat32 k = 0; b && k < b->count && dying->holds; k++)
-      drop(b->cells[k], b->base + (uintptr_t)k * b->stride);
-  }
+  for (size_t r = 0; r < region_size && dying->holds; r++)
+    for (size_t i = 0; regions[r].leaf && i < REGION_BLOCKS && dying->holds; i++) {
+      const Block *b = regions[r].leaf[i];
+      for (CtNat32 k = 0; b && k < b->count && dying->holds; k++)
+        drop(b->cells[k], b->base + (uintptr_t)k * b->stride);
+    }
   dying->holds = 0;
 }
 
@@ -301,9 +338,11 @@ void ss_handle_forget(const void *p) { forget(find(p)); }
 
 bool ss_handle_block_add(const void *base, CtNat32 stride, CtNat32 count) {
   const uintptr_t b = (uintptr_t)base;
-  if (!b || b % SS_HANDLE_BLOCK_ALIGN || !stride || count > BLOCK_CELLS) return false;
-  if (block_used && block_of(b)) return false;
-  if ((block_used + 1) * 2 > block_size && !block_table_grow()) return false;
+  if (!b || stride < sizeof(void *) || count > BLOCK_CELLS ||
+      (size_t)stride * count > SS_HANDLE_BLOCK_BYTES || (block_used && block_of(b)))
+    return false;
+  Block **place = block_place_made(b);
+  if (!place || *place) return false;
   Block *block = spare_blocks;
   if (block)
     spare_blocks = block->spare;
@@ -315,25 +354,24 @@ bool ss_handle_block_add(const void *base, CtNat32 stride, CtNat32 count) {
   block->base = b;
   block->stride = stride;
   block->count = count;
+  block->reciprocal = 0xFFFFFFFFu / stride + 1;
   memset(block->cells, 0, sizeof block->cells);
-  size_t i = block_hash(b);
-  while (blocks[i]) i = (i + 1) & (block_size - 1);
-  blocks[i] = block;
+  *place = block;
   block_used++;
   return true;
 }
 
 void ss_handle_block_forget(const void *base, CtNat32 stride, CtNat32 count) {
   const uintptr_t b = (uintptr_t)base;
-  Block *block = block_used && b % SS_HANDLE_BLOCK_ALIGN == 0 ? block_of(b) : nullptr;
+  Block **place = block_used ? block_place(b >> BLOCK_SHIFT) : nullptr;
+  Block *block = place && *place && (*place)->base == b ? *place : nullptr;
   if (!block) {
     for (CtNat32 k = 0; k < count; k++) forget(table_cell(b + (uintptr_t)k * stride));
     return;
   }
   for (CtNat32 k = 0; k < block->count; k++) uncount(block->cells[k]);
-  size_t i = block_hash(b);
-  while (blocks[i] != block) i = (i + 1) & (block_size - 1);
-  block_remove(i);
+  *place = nullptr;
+  block_used--;
   block->spare = spare_blocks;
   spare_blocks = block;
 }
@@ -442,10 +480,13 @@ void ss_handle_reset(void) {
   free(slots);
   slots = nullptr;
   size = used = live = live_refs = 0;
-  for (size_t i = 0; i < block_size; i++) free(blocks[i]);
-  free(blocks);
-  blocks = nullptr;
-  block_size = block_used = 0;
+  for (size_t r = 0; r < region_size; r++) {
+    for (size_t i = 0; regions[r].leaf && i < REGION_BLOCKS; i++) free(regions[r].leaf[i]);
+    free(regions[r].leaf);
+  }
+  free(regions);
+  regions = nullptr;
+  region_size = region_used = block_used = 0;
   while (Block *block = spare_blocks) {
     spare_blocks = block->spare;
     free(block);

@@ -59,14 +59,14 @@ void ss_handle_died(const void *p);
 void ss_handle_forget(const void *p);
 
 /* The blocks of the kernel's own pools keep their elements' records
- * themselves, apart from the table: a block starts at a multiple of
- * SS_HANDLE_BLOCK_ALIGN and holds `count` elements `stride` bytes apart.
- * A pointer inside a known block that is no element there is looked up
- * in the table like any other. ss_handle_block_add answers false when it
- * has no room, and the block's elements are then kept in the table.
- * ss_handle_block_forget is ss_handle_forget of every element (the block
- * left its list). */
-#define SS_HANDLE_BLOCK_ALIGN 1024u
+ * themselves, apart from the table: a block is SS_HANDLE_BLOCK_BYTES long,
+ * overlaps no other, and holds `count` elements `stride` bytes apart from
+ * its base. A pointer inside a known block that is no element there is
+ * looked up in the table like any other. ss_handle_block_add answers false
+ * when it has no room, and the block's elements are then kept in the
+ * table. ss_handle_block_forget is ss_handle_forget of every element (the
+ * block left its list). */
+#define SS_HANDLE_BLOCK_BYTES 1024u
 bool ss_handle_block_add(const void *base, CtNat32 stride, CtNat32 count);
 void ss_handle_block_forget(const void *base, CtNat32 stride, CtNat32 count);
 

@@ -215,12 +215,14 @@ TEST_F(FreeListTest, PurgeOfTheSystemPurgesEveryList) {
 // forgotten, what the block forgets answers as never known, and blocks stay
 // found while others around them come and go.
 TEST_F(FreeListTest, APoolBlockAnswersForItsElementsOnly) {
-  // 127 blocks fill the table of blocks to half, where probes run long.
-  constexpr size_t kAlign = SS_HANDLE_BLOCK_ALIGN, kBlocks = 127;
+  // Blocks side by side from the middle of a page on, so that each one
+  // reaches into the page where the next starts.
+  constexpr size_t kBytes = SS_HANDLE_BLOCK_BYTES, kBlocks = 127;
   constexpr CtNat32 kStride = 24, kCount = CV_FREE_LIST_BYTES / kStride;
-  auto *memory = (unsigned char *)aligned_alloc(kAlign, kAlign * kBlocks);
+  auto *memory = (unsigned char *)malloc(kBytes * (kBlocks + 1));
   ASSERT_NE(memory, nullptr);
-  auto block = [&](size_t b) { return memory + b * kAlign; };
+  unsigned char *start = memory + (kBytes + kBytes / 2 - (uintptr_t)memory % kBytes) % kBytes;
+  auto block = [&](size_t b) { return start + b * kBytes; };
 
   unsigned char *first = block(0), *second = first + kStride;
   ss_handle_born(second, SS_KIND_IMAGE); // a heap object there before
@@ -253,10 +255,10 @@ TEST_F(FreeListTest, APoolBlockAnswersForItsElementsOnly) {
   EXPECT_NE(ss_handle_check_foreign(first, SS_KIND_DATA, "test"), CV_STATUS_OK);
 
   // Every other block goes; the rest are still found, the gone ones not.
-  for (size_t b = 0; b < kBlocks; b++) ss_handle_born(block(b) + kStride * 3, SS_KIND_REF);
+  for (size_t b = 0; b < kBlocks; b++) ss_handle_born(block(b) + kStride * 30, SS_KIND_REF);
   for (size_t b = 0; b < kBlocks; b += 2) ss_handle_block_forget(block(b), kStride, kCount);
   for (size_t b = 0; b < kBlocks; b++)
-    EXPECT_EQ(ss_handle_kind(block(b) + kStride * 3), b % 2 ? SS_KIND_REF : SS_KIND_NONE) << b;
+    EXPECT_EQ(ss_handle_kind(block(b) + kStride * 30), b % 2 ? SS_KIND_REF : SS_KIND_NONE) << b;
   EXPECT_FALSE(ss_handle_dead(first));
   EXPECT_EQ(ss_handle_check_foreign(first, SS_KIND_DATA, "test"), CV_STATUS_OK);
   for (size_t b = 1; b < kBlocks; b += 2) ss_handle_block_forget(block(b), kStride, kCount);
