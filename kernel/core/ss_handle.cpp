@@ -53,15 +53,20 @@ struct Block {
 };
 
 /* Known blocks by address: a region of REGION_BLOCKS pages has a leaf
- * naming the block that starts in each page, and a small table finds a
- * region's leaf. Neighbouring blocks share a leaf, so their lookups stay
- * in cache. */
+ * naming, for each page, the block that starts in it and the one that
+ * reaches into it from the page before (blocks are SS_HANDLE_BLOCK_BYTES
+ * long and never overlap, so there is at most one of each). A small table
+ * finds a region's leaf. Neighbouring blocks share a leaf, so their
+ * lookups stay in cache. */
 constexpr unsigned BLOCK_SHIFT = 10, REGION_SHIFT = 20;
 constexpr size_t REGION_BLOCKS = (size_t)1 << (REGION_SHIFT - BLOCK_SHIFT);
 static_assert(SS_HANDLE_BLOCK_BYTES == 1u << BLOCK_SHIFT, "a page holds one block's start");
+struct Page {
+  Block *starts, *reaches;
+};
 struct Region {
   uintptr_t key; /* address >> REGION_SHIFT */
-  Block **leaf;  /* null: an empty place of the table */
+  Page *leaf;    /* null: an empty place of the table */
 };
 
 Slot *slots;
@@ -71,6 +76,7 @@ size_t size, used, live, live_refs;
  * kept for the next. */
 Region *regions;
 size_t region_size, region_used, block_used;
+Region last_region; /* the region found last */
 Block *spare_blocks;
 bool pool_claimed[SS_KIND_COUNT]; /* the kernel's own pool of the kind exists */
 CtGref *roots[8];
@@ -89,27 +95,25 @@ Region *region_of(uintptr_t key) {
   }
 }
 
-/* The place of the block that starts in the page (address >> BLOCK_SHIFT),
- * or null when its region has none. Blocks are SS_HANDLE_BLOCK_BYTES long
- * and never overlap, so at most one starts in a page. */
-Block **block_place(uintptr_t page) {
-  Region *r = region_size ? region_of(page >> (REGION_SHIFT - BLOCK_SHIFT)) : nullptr;
-  return r ? &r->leaf[page & (REGION_BLOCKS - 1)] : nullptr;
+/* The page (address >> BLOCK_SHIFT), or null when its region has none. */
+Page *page_of(uintptr_t page) {
+  const uintptr_t key = page >> (REGION_SHIFT - BLOCK_SHIFT);
+  if (!last_region.leaf || last_region.key != key) {
+    Region *r = region_size ? region_of(key) : nullptr;
+    if (!r) return nullptr;
+    last_region = *r;
+  }
+  return &last_region.leaf[page & (REGION_BLOCKS - 1)];
 }
 
-Block *block_starting(uintptr_t page) {
-  Block **place = block_place(page);
-  return place ? *place : nullptr;
-}
-
-/* The block holding p: one that starts in p's page before it, or else one
- * that starts in the page before and reaches p. */
+/* The block holding p: the one that starts in p's page before it, or the
+ * one that reaches p from the page before. */
 Block *block_of(uintptr_t p) {
-  const uintptr_t page = p >> BLOCK_SHIFT;
-  Block *b = block_starting(page);
-  if (b && b->base <= p) return b;
-  b = block_starting(page - 1);
-  return b && p - b->base < SS_HANDLE_BLOCK_BYTES ? b : nullptr;
+  const Page *page = page_of(p >> BLOCK_SHIFT);
+  if (!page) return nullptr;
+  if (page->starts && page->starts->base <= p) return page->starts;
+  if (page->reaches && p - page->reaches->base < SS_HANDLE_BLOCK_BYTES) return page->reaches;
+  return nullptr;
 }
 
 /* The record of the element of a known block at p, or null. */
@@ -217,18 +221,18 @@ bool region_table_grow(void) {
   return true;
 }
 
-/* The place of the block at base, making its region's leaf if need be. */
-Block **block_place_made(uintptr_t base) {
-  if (Block **place = block_place(base >> BLOCK_SHIFT)) return place;
+/* The page, making its region's leaf if need be. */
+Page *page_made(uintptr_t page) {
+  if (Page *known = page_of(page)) return known;
   if ((region_used + 1) * 2 > region_size && !region_table_grow()) return nullptr;
-  Block **leaf = (Block **)calloc(REGION_BLOCKS, sizeof(Block *));
+  Page *leaf = (Page *)calloc(REGION_BLOCKS, sizeof(Page));
   if (!leaf) return nullptr;
-  const uintptr_t key = base >> REGION_SHIFT;
+  const uintptr_t key = page >> (REGION_SHIFT - BLOCK_SHIFT);
   size_t i = region_hash(key);
   while (regions[i].leaf) i = (i + 1) & (region_size - 1);
   regions[i] = {key, leaf};
   region_used++;
-  return &leaf[(base >> BLOCK_SHIFT) & (REGION_BLOCKS - 1)];
+  return &leaf[page & (REGION_BLOCKS - 1)];
 }
 
 const CtString kind_names[SS_KIND_COUNT] = {
@@ -257,7 +261,7 @@ void detach(Cell *dying, const void *p) {
   for (size_t k = 0; k < size && dying->holds; k++) drop(slots[k].c, slots[k].p);
   for (size_t r = 0; r < region_size && dying->holds; r++)
     for (size_t i = 0; regions[r].leaf && i < REGION_BLOCKS && dying->holds; i++) {
-      const Block *b = regions[r].leaf[i];
+      const Block *b = regions[r].leaf[i].starts;
       for (CtNat32 k = 0; b && k < b->count && dying->holds; k++)
         drop(b->cells[k], b->base + (uintptr_t)k * b->stride);
     }
@@ -341,8 +345,12 @@ bool ss_handle_block_add(const void *base, CtNat32 stride, CtNat32 count) {
   if (!b || stride < sizeof(void *) || count > BLOCK_CELLS ||
       (size_t)stride * count > SS_HANDLE_BLOCK_BYTES || (block_used && block_of(b)))
     return false;
-  Block **place = block_place_made(b);
-  if (!place || *place) return false;
+  const uintptr_t first = b >> BLOCK_SHIFT, end = b + SS_HANDLE_BLOCK_BYTES;
+  Page *start = page_made(first);
+  Page *next = b % SS_HANDLE_BLOCK_BYTES ? page_made(first + 1) : nullptr;
+  if (!start || start->starts || (b % SS_HANDLE_BLOCK_BYTES && !next) ||
+      (next && (next->reaches || (next->starts && next->starts->base < end))))
+    return false;
   Block *block = spare_blocks;
   if (block)
     spare_blocks = block->spare;
@@ -356,21 +364,24 @@ bool ss_handle_block_add(const void *base, CtNat32 stride, CtNat32 count) {
   block->count = count;
   block->reciprocal = 0xFFFFFFFFu / stride + 1;
   memset(block->cells, 0, sizeof block->cells);
-  *place = block;
+  start->starts = block;
+  if (next) next->reaches = block;
   block_used++;
   return true;
 }
 
 void ss_handle_block_forget(const void *base, CtNat32 stride, CtNat32 count) {
   const uintptr_t b = (uintptr_t)base;
-  Block **place = block_used ? block_place(b >> BLOCK_SHIFT) : nullptr;
-  Block *block = place && *place && (*place)->base == b ? *place : nullptr;
+  Page *start = block_used ? page_of(b >> BLOCK_SHIFT) : nullptr;
+  Block *block = start && start->starts && start->starts->base == b ? start->starts : nullptr;
   if (!block) {
     for (CtNat32 k = 0; k < count; k++) forget(table_cell(b + (uintptr_t)k * stride));
     return;
   }
   for (CtNat32 k = 0; k < block->count; k++) uncount(block->cells[k]);
-  *place = nullptr;
+  start->starts = nullptr;
+  if (Page *next = b % SS_HANDLE_BLOCK_BYTES ? page_of((b >> BLOCK_SHIFT) + 1) : nullptr)
+    if (next->reaches == block) next->reaches = nullptr;
   block_used--;
   block->spare = spare_blocks;
   spare_blocks = block;
@@ -481,12 +492,13 @@ void ss_handle_reset(void) {
   slots = nullptr;
   size = used = live = live_refs = 0;
   for (size_t r = 0; r < region_size; r++) {
-    for (size_t i = 0; regions[r].leaf && i < REGION_BLOCKS; i++) free(regions[r].leaf[i]);
+    for (size_t i = 0; regions[r].leaf && i < REGION_BLOCKS; i++) free(regions[r].leaf[i].starts);
     free(regions[r].leaf);
   }
   free(regions);
   regions = nullptr;
   region_size = region_used = block_used = 0;
+  last_region = {};
   while (Block *block = spare_blocks) {
     spare_blocks = block->spare;
     free(block);
