@@ -22,6 +22,9 @@ typedef struct SsFreeListBlock {
   alignas(16) unsigned char elements[CV_FREE_LIST_BYTES];
   struct SsFreeListBlock *next;
 } SsFreeListBlock;
+/* The handle records find an element's block by its address, for blocks
+ * of this one size (ss_handle_block_add). */
+static_assert(sizeof(SsFreeListBlock) == SS_HANDLE_BLOCK_BYTES, "blocks of the records' size");
 
 struct SsFreeList {
   struct SsFreeList *older, *newer;
@@ -115,6 +118,7 @@ CtPointer CvFreeListAllocate(CtFreeList list) {
     block->next = list->blocks;
     list->blocks = block;
     list->block_count++;
+    if (list->kind) ss_handle_block_add(block, list->element_size, list->per_block);
     unsigned char *element = block->elements;
     for (CtNat32 k = 0; k + 1 < list->per_block; k++, element += list->element_size)
       ss_link_set(element, element + list->element_size);
@@ -144,9 +148,7 @@ CtStatus CvFreeListDeallocate(CtFreeList list, CtPointer element) {
 /* The handles a list's block held die with it, and their addresses are
  * forgotten: the block may serve any list from now on. */
 static void ss_block_elements_die(CtFreeList list, SsFreeListBlock *block) {
-  if (!list->kind) return;
-  for (CtNat32 k = 0; k < list->per_block; k++)
-    ss_handle_forget(block->elements + (size_t)k * list->element_size);
+  if (list->kind) ss_handle_block_forget(block, list->element_size, list->per_block);
 }
 
 CtStatus CvFreeListPurge(CtFreeList list) {

@@ -1,10 +1,15 @@
 /* ss_handle.cpp - the record of every object a handle names (ss_handle.h).
  *
- * Open addressing over addresses; a slot is emptied only when the table
- * is rebuilt, which drops dead slots once they outnumber the live ones (a
- * dropped address is then unknown, which every check refuses as well).
- * The table lives outside the kernel's heap counts: it is the kernel's
- * own bookkeeping, not an object a program made. */
+ * The elements of the kernel's own pools, by far the most records, are
+ * kept per block: an element's block is found from its address through
+ * a small table of regions and a leaf per region naming the block that
+ * starts in each page of SS_HANDLE_BLOCK_BYTES, and the block's array holds one record per element, so that the records
+ * of neighbouring elements lie together. Every other object is kept in open addressing
+ * over addresses; a slot is emptied only when the table is rebuilt, which
+ * drops dead slots once they outnumber the live ones (a dropped address is
+ * then unknown, which every check refuses as well). Both tables live
+ * outside the kernel's heap counts: they are the kernel's own
+ * bookkeeping, not objects a program made. */
 #include "ss_handle.h"
 
 #include <stdint.h>
@@ -22,49 +27,142 @@
 namespace {
 
 /* GONE: a dead address whose memory may since serve anything (the heap
- * took it back): it answers as never known. */
+ * took it back): it answers as never known, as EMPTY does. */
 enum SlotState : CtNat8 { EMPTY = 0, LIVE, DEAD, GONE };
 
-struct Slot {
-  uintptr_t p;
+struct Cell {
   CtNat32 holds; /* holders the kernel counted that name it */
   CtNat8 kind;
   CtNat8 state;
 };
 
+struct Slot {
+  uintptr_t p;
+  Cell c;
+};
+
+/* A pool block's records: element k is at base + k * stride, and an
+ * offset below the block's size divides by the stride as
+ * (offset * reciprocal) >> 32. */
+constexpr CtNat32 BLOCK_CELLS = CV_FREE_LIST_BYTES / sizeof(void *);
+struct Block {
+  uintptr_t base;
+  CtNat32 stride, count, reciprocal;
+  Block *spare;
+  Cell cells[BLOCK_CELLS];
+};
+
+/* Known blocks by address: a region of REGION_BLOCKS pages has a leaf
+ * naming, for each page, the block that starts in it and the one that
+ * reaches into it from the page before (blocks are SS_HANDLE_BLOCK_BYTES
+ * long and never overlap, so there is at most one of each). A small table
+ * finds a region's leaf. Neighbouring blocks share a leaf, so their
+ * lookups stay in cache. */
+constexpr unsigned BLOCK_SHIFT = 10, REGION_SHIFT = 20;
+constexpr size_t REGION_BLOCKS = (size_t)1 << (REGION_SHIFT - BLOCK_SHIFT);
+static_assert(SS_HANDLE_BLOCK_BYTES == 1u << BLOCK_SHIFT, "a page holds one block's start");
+struct Page {
+  Block *starts, *reaches;
+};
+struct Region {
+  uintptr_t key; /* address >> REGION_SHIFT */
+  Page *leaf;    /* null: an empty place of the table */
+};
+
 Slot *slots;
 size_t size, used, live, live_refs;
+/* The regions, open addressing over their keys (a region stays until the
+ * kernel's close), the blocks known, and the records of blocks that left,
+ * kept for the next. */
+Region *regions;
+size_t region_size, region_used, block_used;
+Region last_region; /* the region found last */
+Block *spare_blocks;
 bool pool_claimed[SS_KIND_COUNT]; /* the kernel's own pool of the kind exists */
 CtGref *roots[8];
 SsDropFunc drops[SS_KIND_COUNT];
 
 size_t hash(uintptr_t p) { return (size_t)((p >> 3) * 0x9E3779B97F4A7C15ull) & (size - 1); }
 
-Slot *find(const void *pointer) {
-  const uintptr_t p = (uintptr_t)pointer;
-  if (!size || !p) return nullptr;
+size_t region_hash(uintptr_t key) {
+  return (size_t)((key * 0x9E3779B97F4A7C15ull) >> 32) & (region_size - 1);
+}
+
+Region *region_of(uintptr_t key) {
+  for (size_t i = region_hash(key);; i = (i + 1) & (region_size - 1)) {
+    if (!regions[i].leaf) return nullptr;
+    if (regions[i].key == key) return &regions[i];
+  }
+}
+
+/* The page (address >> BLOCK_SHIFT), or null when its region has none. */
+Page *page_of(uintptr_t page) {
+  const uintptr_t key = page >> (REGION_SHIFT - BLOCK_SHIFT);
+  if (!last_region.leaf || last_region.key != key) {
+    Region *r = region_size ? region_of(key) : nullptr;
+    if (!r) return nullptr;
+    last_region = *r;
+  }
+  return &last_region.leaf[page & (REGION_BLOCKS - 1)];
+}
+
+/* The block holding p: the one that starts in p's page before it, or the
+ * one that reaches p from the page before. */
+Block *block_of(uintptr_t p) {
+  const Page *page = page_of(p >> BLOCK_SHIFT);
+  if (!page) return nullptr;
+  if (page->starts && page->starts->base <= p) return page->starts;
+  if (page->reaches && p - page->reaches->base < SS_HANDLE_BLOCK_BYTES) return page->reaches;
+  return nullptr;
+}
+
+/* The record of the element of a known block at p, or null. */
+Cell *block_cell(uintptr_t p) {
+  if (!block_used) return nullptr;
+  Block *b = block_of(p);
+  if (!b) return nullptr;
+  const uintptr_t offset = p - b->base;
+  const uintptr_t k = (offset * b->reciprocal) >> 32;
+  if (k * b->stride != offset || k >= b->count) return nullptr;
+  return &b->cells[k];
+}
+
+Slot *table_find(uintptr_t p) {
+  if (!size) return nullptr;
   for (size_t i = hash(p);; i = (i + 1) & (size - 1)) {
     if (slots[i].p == p) return &slots[i];
-    if (slots[i].state == EMPTY) return nullptr;
+    if (slots[i].c.state == EMPTY) return nullptr;
   }
+}
+
+Cell *table_cell(uintptr_t p) {
+  Slot *s = table_find(p);
+  return s ? &s->c : nullptr;
+}
+
+Cell *find(const void *pointer) {
+  const uintptr_t p = (uintptr_t)pointer;
+  if (!p) return nullptr;
+  if (Cell *c = block_cell(p)) return c;
+  return table_cell(p);
 }
 
 /* Rebuilds the table at `want` slots, keeping live slots (and dead ones
  * while they are few). */
-bool rebuild(size_t want) {
+bool rebuild(size_t want, size_t table_live) {
   Slot *fresh = (Slot *)calloc(want, sizeof(Slot));
   if (!fresh) return false;
-  const bool keep_dead = used - live < live;
+  const bool keep_dead = used - table_live < table_live;
   Slot *old = slots;
   const size_t old_size = size;
   slots = fresh;
   size = want;
   used = 0;
   for (size_t k = 0; k < old_size; k++) {
-    if (old[k].state == EMPTY || old[k].state == GONE || (old[k].state == DEAD && !keep_dead))
-      continue;
+    const CtNat8 state = old[k].c.state;
+    if (state == EMPTY || state == GONE || (state == DEAD && !keep_dead)) continue;
     size_t i = hash(old[k].p);
-    while (slots[i].state != EMPTY) i = (i + 1) & (size - 1);
+    while (slots[i].c.state != EMPTY) i = (i + 1) & (size - 1);
     slots[i] = old[k];
     used++;
   }
@@ -72,17 +170,69 @@ bool rebuild(size_t want) {
   return true;
 }
 
-Slot *add(const void *pointer) {
-  if (Slot *s = find(pointer)) return s;
-  if ((used + 1) * 2 > size && !rebuild(size ? (live * 4 > size ? size * 2 : size) : 1024))
-    return nullptr;
+bool grow(void) {
+  if (!size) return rebuild(1024, 0);
+  size_t table_live = 0;
+  for (size_t k = 0; k < size; k++) table_live += slots[k].c.state == LIVE;
+  return rebuild(table_live * 4 > size ? size * 2 : size, table_live);
+}
+
+Cell *add(const void *pointer) {
+  if (Cell *c = find(pointer)) return c;
+  if ((used + 1) * 2 > size && !grow()) return nullptr;
   size_t i = hash((uintptr_t)pointer);
-  while (slots[i].state != EMPTY) i = (i + 1) & (size - 1);
+  while (slots[i].c.state != EMPTY) i = (i + 1) & (size - 1);
   slots[i].p = (uintptr_t)pointer;
-  slots[i].state = DEAD;
-  slots[i].holds = 0;
+  slots[i].c.state = DEAD;
+  slots[i].c.holds = 0;
   used++;
-  return &slots[i];
+  return &slots[i].c;
+}
+
+/* A live record is no longer counted. */
+void uncount(const Cell &c) {
+  if (c.state != LIVE) return;
+  live--;
+  if (c.kind == SS_KIND_REF) live_refs--;
+}
+
+void forget(Cell *c) {
+  if (!c || c->state == EMPTY || c->state == GONE) return;
+  uncount(*c);
+  c->state = GONE;
+  c->holds = 0;
+}
+
+bool region_table_grow(void) {
+  const size_t want = region_size ? region_size * 2 : 16;
+  Region *fresh = (Region *)calloc(want, sizeof(Region));
+  if (!fresh) return false;
+  Region *old = regions;
+  const size_t old_size = region_size;
+  regions = fresh;
+  region_size = want;
+  for (size_t k = 0; k < old_size; k++) {
+    if (!old[k].leaf) continue;
+    size_t i = region_hash(old[k].key);
+    while (regions[i].leaf) i = (i + 1) & (region_size - 1);
+    regions[i] = old[k];
+  }
+  free(old);
+  return true;
+}
+
+/* The page, making its region's leaf if need be. */
+Page *page_made(uintptr_t page) {
+  if (Page *known = page_of(page)) return known;
+  if ((region_used + 1) * 2 > region_size && !region_table_grow()) return nullptr;
+  Page *leaf = (Page *)calloc(REGION_BLOCKS, sizeof(Page));
+  if (!leaf) return nullptr;
+  const uintptr_t key = page >> (REGION_SHIFT - BLOCK_SHIFT);
+  size_t i = region_hash(key);
+  while (regions[i].leaf) i = (i + 1) & (region_size - 1);
+  regions[i] = {key, leaf};
+  region_used++;
+  return &leaf[page & (REGION_BLOCKS - 1)];
 }
 
 const CtString kind_names[SS_KIND_COUNT] = {
@@ -99,16 +249,22 @@ CtNat32 drop_item(void *holder, const void *dying) {
 }
 
 /* Every live holder that names the dying object names nothing from now
- * on. A search of the table: made only for an object destroyed while
+ * on. A search of every record: made only for an object destroyed while
  * held, which the kernel's own paths avoid by letting go first. */
-void detach(Slot *dying) {
+void detach(Cell *dying, const void *p) {
   drops[SS_KIND_REF] = drop_item;
-  for (size_t k = 0; k < size && dying->holds; k++) {
-    Slot &s = slots[k];
-    if (s.state != LIVE || !drops[s.kind]) continue;
-    const CtNat32 dropped = drops[s.kind]((void *)s.p, (const void *)dying->p);
+  auto drop = [&](const Cell &c, uintptr_t holder) {
+    if (c.state != LIVE || !drops[c.kind]) return;
+    const CtNat32 dropped = drops[c.kind]((void *)holder, p);
     dying->holds = dropped < dying->holds ? dying->holds - dropped : 0;
-  }
+  };
+  for (size_t k = 0; k < size && dying->holds; k++) drop(slots[k].c, slots[k].p);
+  for (size_t r = 0; r < region_size && dying->holds; r++)
+    for (size_t i = 0; regions[r].leaf && i < REGION_BLOCKS && dying->holds; i++) {
+      const Block *b = regions[r].leaf[i].starts;
+      for (CtNat32 k = 0; b && k < b->count && dying->holds; k++)
+        drop(b->cells[k], b->base + (uintptr_t)k * b->stride);
+    }
   dying->holds = 0;
 }
 
@@ -153,7 +309,7 @@ CtString ss_handle_kind_name(SsKind kind) {
 }
 
 void ss_handle_born(const void *p, SsKind kind) {
-  Slot *s = p ? add(p) : nullptr;
+  Cell *s = p ? add(p) : nullptr;
   if (!s) return;
   if (s->state == LIVE && s->kind == SS_KIND_REF) live_refs--;
   if (s->state != LIVE) live++;
@@ -164,9 +320,9 @@ void ss_handle_born(const void *p, SsKind kind) {
 }
 
 void ss_handle_died(const void *p) {
-  Slot *s = find(p);
+  Cell *s = find(p);
   if (!s || s->state != LIVE) return;
-  if (s->holds) detach(s);
+  if (s->holds) detach(s, p);
   /* Heap memory goes back to the heap, which may hand it to anything;
    * a free list's record stays in its list, for its kind only. A FILE
    * and an image stay dead: the kernel lets a caller's own records of
@@ -182,24 +338,62 @@ void ss_handle_died(const void *p) {
   }
 }
 
-void ss_handle_forget(const void *p) {
-  Slot *s = find(p);
-  if (!s || s->state == EMPTY || s->state == GONE) return;
-  if (s->state == LIVE) {
-    live--;
-    if (s->kind == SS_KIND_REF) live_refs--;
+void ss_handle_forget(const void *p) { forget(find(p)); }
+
+bool ss_handle_block_add(const void *base, CtNat32 stride, CtNat32 count) {
+  const uintptr_t b = (uintptr_t)base;
+  if (!b || stride < sizeof(void *) || count > BLOCK_CELLS ||
+      (size_t)stride * count > SS_HANDLE_BLOCK_BYTES || (block_used && block_of(b)))
+    return false;
+  const uintptr_t first = b >> BLOCK_SHIFT, end = b + SS_HANDLE_BLOCK_BYTES;
+  Page *start = page_made(first);
+  Page *next = b % SS_HANDLE_BLOCK_BYTES ? page_made(first + 1) : nullptr;
+  if (!start || start->starts || (b % SS_HANDLE_BLOCK_BYTES && !next) ||
+      (next && (next->reaches || (next->starts && next->starts->base < end))))
+    return false;
+  Block *block = spare_blocks;
+  if (block)
+    spare_blocks = block->spare;
+  else if (!(block = (Block *)malloc(sizeof(Block))))
+    return false;
+  /* What the table still says of these addresses (a dead object the heap
+   * had there) is over: the block's records answer for them now. */
+  for (CtNat32 k = 0; used && k < count; k++) forget(table_cell(b + (uintptr_t)k * stride));
+  block->base = b;
+  block->stride = stride;
+  block->count = count;
+  block->reciprocal = 0xFFFFFFFFu / stride + 1;
+  memset(block->cells, 0, sizeof block->cells);
+  start->starts = block;
+  if (next) next->reaches = block;
+  block_used++;
+  return true;
+}
+
+void ss_handle_block_forget(const void *base, CtNat32 stride, CtNat32 count) {
+  const uintptr_t b = (uintptr_t)base;
+  Page *start = block_used ? page_of(b >> BLOCK_SHIFT) : nullptr;
+  Block *block = start && start->starts && start->starts->base == b ? start->starts : nullptr;
+  if (!block) {
+    for (CtNat32 k = 0; k < count; k++) forget(table_cell(b + (uintptr_t)k * stride));
+    return;
   }
-  s->state = GONE;
-  s->holds = 0;
+  for (CtNat32 k = 0; k < block->count; k++) uncount(block->cells[k]);
+  start->starts = nullptr;
+  if (Page *next = b % SS_HANDLE_BLOCK_BYTES ? page_of((b >> BLOCK_SHIFT) + 1) : nullptr)
+    if (next->reaches == block) next->reaches = nullptr;
+  block_used--;
+  block->spare = spare_blocks;
+  spare_blocks = block;
 }
 
 SsKind ss_handle_kind(const void *p) {
-  const Slot *s = find(p);
+  const Cell *s = find(p);
   return s && s->state == LIVE ? (SsKind)s->kind : SS_KIND_NONE;
 }
 
 bool ss_handle_dead(const void *p) {
-  const Slot *s = find(p);
+  const Cell *s = find(p);
   return s && s->state == DEAD;
 }
 
@@ -209,8 +403,9 @@ CtStatus ss_handle_check(const void *p, SsKind kind, CtString who) {
 }
 
 CtStatus ss_handle_check_foreign(const void *p, SsKind kind, CtString who) {
-  const Slot *s = find(p);
-  if (!s || s->state == GONE || (s->state == LIVE && s->kind == kind)) return CV_STATUS_OK;
+  const Cell *s = find(p);
+  if (!s || s->state == GONE || s->state == EMPTY || (s->state == LIVE && s->kind == kind))
+    return CV_STATUS_OK;
   return refuse(p, kind, who);
 }
 
@@ -226,12 +421,12 @@ CtStatus ss_handle_check_value(const void *p, SsKind kind, CtString who) {
 }
 
 void ss_handle_hold(const void *item) {
-  Slot *s = find(item);
+  Cell *s = find(item);
   if (s && s->state == LIVE) s->holds++;
 }
 
 void ss_handle_release(const void *item) {
-  Slot *s = find(item);
+  Cell *s = find(item);
   if (s && s->state == LIVE && s->holds) s->holds--;
 }
 
@@ -240,7 +435,7 @@ void ss_handle_holder(SsKind kind, SsDropFunc drop) {
 }
 
 bool ss_handle_held(const void *p) {
-  const Slot *s = find(p);
+  const Cell *s = find(p);
   return s && s->state == LIVE && s->holds;
 }
 
@@ -296,6 +491,18 @@ void ss_handle_reset(void) {
   free(slots);
   slots = nullptr;
   size = used = live = live_refs = 0;
+  for (size_t r = 0; r < region_size; r++) {
+    for (size_t i = 0; regions[r].leaf && i < REGION_BLOCKS; i++) free(regions[r].leaf[i].starts);
+    free(regions[r].leaf);
+  }
+  free(regions);
+  regions = nullptr;
+  region_size = region_used = block_used = 0;
+  last_region = {};
+  while (Block *block = spare_blocks) {
+    spare_blocks = block->spare;
+    free(block);
+  }
   for (CtGref *&r : roots) r = nullptr;
   ss_frame_reset();
   for (bool &claimed : pool_claimed) claimed = false;

@@ -58,6 +58,18 @@ void ss_handle_died(const void *p);
  * answers as never known from now on, and no holder is searched. */
 void ss_handle_forget(const void *p);
 
+/* The blocks of the kernel's own pools keep their elements' records
+ * themselves, apart from the table: a block is SS_HANDLE_BLOCK_BYTES long,
+ * overlaps no other, and holds `count` elements `stride` bytes apart from
+ * its base. A pointer inside a known block that is no element there is
+ * looked up in the table like any other. ss_handle_block_add answers false
+ * when it has no room, and the block's elements are then kept in the
+ * table. ss_handle_block_forget is ss_handle_forget of every element (the
+ * block left its list). */
+#define SS_HANDLE_BLOCK_BYTES 1024u
+bool ss_handle_block_add(const void *base, CtNat32 stride, CtNat32 count);
+void ss_handle_block_forget(const void *base, CtNat32 stride, CtNat32 count);
+
 /* The kind of the live object at p, or SS_KIND_NONE (null, dead, never
  * known). */
 SsKind ss_handle_kind(const void *p);

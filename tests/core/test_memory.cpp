@@ -1,8 +1,10 @@
 // Free lists: element sizes and elements per block, block growth, purge,
 // the spare-block cache and the memory diagnostic.
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
+#include "ss_handle.h"
 #include "support/kernel_fixture.h"
 
 using namespace cvtest;
@@ -206,6 +208,61 @@ TEST_F(FreeListTest, PurgeOfTheSystemPurgesEveryList) {
   EXPECT_TRUE(report(0x300006).empty());
   EXPECT_EQ(report(0x300007).size(), 1u);
   CvFreeListDeallocate(b, kept);
+}
+
+// A pool block keeps its elements' records: only an element's own address
+// answers for it, an address the table knew dead before the block came is
+// forgotten, what the block forgets answers as never known, and blocks stay
+// found while others around them come and go.
+TEST_F(FreeListTest, APoolBlockAnswersForItsElementsOnly) {
+  // Blocks side by side from the middle of a page on, so that each one
+  // reaches into the page where the next starts.
+  constexpr size_t kBytes = SS_HANDLE_BLOCK_BYTES, kBlocks = 127;
+  constexpr CtNat32 kStride = 24, kCount = CV_FREE_LIST_BYTES / kStride;
+  auto *memory = (unsigned char *)malloc(kBytes * (kBlocks + 1));
+  ASSERT_NE(memory, nullptr);
+  unsigned char *start = memory + (kBytes + kBytes / 2 - (uintptr_t)memory % kBytes) % kBytes;
+  auto block = [&](size_t b) { return start + b * kBytes; };
+
+  unsigned char *first = block(0), *second = first + kStride;
+  ss_handle_born(second, SS_KIND_IMAGE); // a heap object there before
+  ss_handle_died(second);
+  EXPECT_TRUE(ss_handle_dead(second));
+  for (size_t b = 0; b < kBlocks; b++) ASSERT_TRUE(ss_handle_block_add(block(b), kStride, kCount));
+  EXPECT_FALSE(ss_handle_dead(second));
+
+  ss_handle_born(first, SS_KIND_DATA);
+  ss_handle_born(second, SS_KIND_PRIM);
+  struct Row {
+    const void *p;
+    SsKind kind;
+    bool foreign_data_passes;
+  } rows[] = {
+      {first, SS_KIND_DATA, true},
+      {second, SS_KIND_PRIM, false},
+      {first + 4, SS_KIND_NONE, true},                        // inside an element
+      {first + kStride * 2, SS_KIND_NONE, true},              // an element never handed out
+      {first + (size_t)kStride * kCount, SS_KIND_NONE, true}, // past the last element
+  };
+  for (const Row &row : rows) {
+    EXPECT_EQ(ss_handle_kind(row.p), row.kind) << row.p;
+    EXPECT_EQ(ss_handle_check_foreign(row.p, SS_KIND_DATA, "test") == CV_STATUS_OK,
+              row.foreign_data_passes)
+        << row.p;
+  }
+  ss_handle_died(first);
+  EXPECT_TRUE(ss_handle_dead(first));
+  EXPECT_NE(ss_handle_check_foreign(first, SS_KIND_DATA, "test"), CV_STATUS_OK);
+
+  // Every other block goes; the rest are still found, the gone ones not.
+  for (size_t b = 0; b < kBlocks; b++) ss_handle_born(block(b) + kStride * 30, SS_KIND_REF);
+  for (size_t b = 0; b < kBlocks; b += 2) ss_handle_block_forget(block(b), kStride, kCount);
+  for (size_t b = 0; b < kBlocks; b++)
+    EXPECT_EQ(ss_handle_kind(block(b) + kStride * 30), b % 2 ? SS_KIND_REF : SS_KIND_NONE) << b;
+  EXPECT_FALSE(ss_handle_dead(first));
+  EXPECT_EQ(ss_handle_check_foreign(first, SS_KIND_DATA, "test"), CV_STATUS_OK);
+  for (size_t b = 1; b < kBlocks; b += 2) ss_handle_block_forget(block(b), kStride, kCount);
+  free(memory);
 }
 
 } // namespace
