@@ -81,6 +81,7 @@ Block *spare_blocks;
 bool pool_claimed[SS_KIND_COUNT]; /* the kernel's own pool of the kind exists */
 CtGref *roots[8];
 SsDropFunc drops[SS_KIND_COUNT];
+bool strict; /* ss_handle_set_strict */
 
 size_t hash(uintptr_t p) { return (size_t)((p >> 3) * 0x9E3779B97F4A7C15ull) & (size - 1); }
 
@@ -402,10 +403,18 @@ CtStatus ss_handle_check(const void *p, SsKind kind, CtString who) {
   return refuse(p, kind, who);
 }
 
+bool ss_handle_set_strict(bool on) {
+  const bool was = strict;
+  strict = on;
+  return was;
+}
+
 CtStatus ss_handle_check_foreign(const void *p, SsKind kind, CtString who) {
   const Cell *s = find(p);
-  if (!s || s->state == GONE || s->state == EMPTY || (s->state == LIVE && s->kind == kind))
-    return CV_STATUS_OK;
+  if (s && s->state == LIVE && s->kind == kind) return CV_STATUS_OK;
+  const bool unknown = !s || s->state == GONE || s->state == EMPTY;
+  const bool made_by_kernel_only = strict && (kind == SS_KIND_IMAGE || kind == SS_KIND_FILE);
+  if (!p || (unknown && !made_by_kernel_only)) return CV_STATUS_OK;
   return refuse(p, kind, who);
 }
 

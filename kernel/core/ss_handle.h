@@ -148,6 +148,12 @@ CtStatus ss_frame_refuse(CtString who);
 /* No frame is being drawn (the kernel's close). */
 void ss_frame_reset(void);
 
+/* While a caller that cannot make images or files of its own is calling
+ * (the command interpreter's calls), ss_handle_check_foreign refuses an
+ * image or file the kernel does not know live: a pointer it never knew or
+ * one whose memory went back to the heap. Answers the previous setting. */
+bool ss_handle_set_strict(bool strict);
+
 /* Forgets every record (the kernel's close). */
 void ss_handle_reset(void);
 

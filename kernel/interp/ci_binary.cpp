@@ -22,6 +22,7 @@
 
 #include "ci_args_fit.h"
 #include "ci_handles.h"
+#include "core/ss_handle.h"
 #include "ci_interp.h"
 #include "ci_known.h"
 #include "ci_lend.h"
@@ -336,7 +337,9 @@ static void ci_binary_call(CiBinaryRun *run, CiFunction *f, CiBlock *block, CtDa
       if (run->suspended) ss_journal_resume();
       CiDoomed doomed;
       ci_handles_doomed(f, args, &doomed);
+      const bool was_strict = ss_handle_set_strict(true);
       f->wrapper(args, result);
+      ss_handle_set_strict(was_strict);
       ci_handles_after(f, args, result, &doomed);
       ci_lend_after_call(f, args, n, owned);
       run->suspended = ss_journal_suspend();

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "ci_handles.h"
+#include "core/ss_handle.h"
 #include "ci_interp.h"
 #include "ci_known.h"
 #include "core/mm_alloc.h"
@@ -295,7 +296,9 @@ void ci_call_wrapper(CiFunction *function, CtData *arguments, CtData *result) {
   if (ci_state->wrapper_suspended) ss_journal_resume();
   CiDoomed doomed;
   ci_handles_doomed(function, arguments, &doomed);
+  const bool was_strict = ss_handle_set_strict(true);
   function->wrapper(arguments, result);
+  ss_handle_set_strict(was_strict);
   ci_handles_after(function, arguments, result, &doomed);
   ci_state->wrapper_suspended = ss_journal_suspend();
 }

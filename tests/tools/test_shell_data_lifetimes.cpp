@@ -120,6 +120,13 @@ std::vector<Case> cases() {
        "p = CvDataGetFloatPtr D\n" +
            bounds + "D\n",
        ""},
+      // An image argument given memory that went back to the heap: the
+      // shell makes no images of its own, so only a live one is taken.
+      {"image_from_freed_memory",
+       "bg = CvShaderCreate CV_SHADER_CLASS_BACKGROUND \"image\"\nm = CvAllocate 8\n"
+       "D = CvDataCreate\nCvDataSetGenericPtr D m\nCvDeallocate m\n"
+       "s = CvShaderSetArg bg \"image\" D\nCvBackgroundSet bg\n",
+       "is no live image: nothing was done"},
       // A callback from data of another type: refused, never called.
       {"callback_from_int",
        "D = CvDataCreate\nCvDataSetInt32 D 5\nCvCallBackSet CV_CALL_DIAGNOSTIC D\n"
