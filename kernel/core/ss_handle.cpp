@@ -409,12 +409,16 @@ bool ss_handle_set_strict(bool on) {
   return was;
 }
 
-CtStatus ss_handle_check_foreign(const void *p, SsKind kind, CtString who) {
+bool ss_handle_usable(const void *p, SsKind kind) {
   const Cell *s = find(p);
-  if (s && s->state == LIVE && s->kind == kind) return CV_STATUS_OK;
+  if (s && s->state == LIVE && s->kind == kind) return true;
   const bool unknown = !s || s->state == GONE || s->state == EMPTY;
   const bool made_by_kernel_only = strict && (kind == SS_KIND_IMAGE || kind == SS_KIND_FILE);
-  if (!p || (unknown && !made_by_kernel_only)) return CV_STATUS_OK;
+  return p && unknown && !made_by_kernel_only;
+}
+
+CtStatus ss_handle_check_foreign(const void *p, SsKind kind, CtString who) {
+  if (!p || ss_handle_usable(p, kind)) return CV_STATUS_OK;
   return refuse(p, kind, who);
 }
 

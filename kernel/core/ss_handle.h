@@ -153,6 +153,9 @@ void ss_frame_reset(void);
  * image or file the kernel does not know live: a pointer it never knew or
  * one whose memory went back to the heap. Answers the previous setting. */
 bool ss_handle_set_strict(bool strict);
+/* What ss_handle_check_foreign lets through, asked without a diagnostic
+ * (for a use repeated at every sample); null is not usable. */
+bool ss_handle_usable(const void *p, SsKind kind);
 
 /* Forgets every record (the kernel's close). */
 void ss_handle_reset(void);

@@ -78,10 +78,9 @@ static void ba_image_evaluate(void *data) {
   const CtImage im = d->in_use;
   /* The image argument may have been destroyed since it was set: it is
    * read only while it lives (a caller's own record the kernel never
-   * knew is read as before). */
-  if (!im || ss_handle_dead(im) ||
-      (ss_handle_kind(im) != SS_KIND_NONE && ss_handle_kind(im) != SS_KIND_IMAGE) || !im->pixels ||
-      im->width == 0 || im->height == 0 || im->bits_per_pixel <= 0) {
+   * knew is read as before, save in the shell's calls). */
+  if (!ss_handle_usable(im, SS_KIND_IMAGE) || !im->pixels || im->width == 0 || im->height == 0 ||
+      im->bits_per_pixel <= 0) {
     *d->Cb = {0, 0, 0};
     return;
   }
