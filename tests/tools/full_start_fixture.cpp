@@ -54,6 +54,24 @@ CtView FullStartTest::small_view() {
   return view;
 }
 
+CtPref FullStartTest::square_scene() {
+  static const float square[12] = {-3, -3, 0, 3, -3, 0, 3, 3, 0, -3, 3, 0};
+  CtProp props[1] = {CV_PROP_VERT_WORLD};
+  CtData values[1];
+  CvDataSetGenericPtr(&values[0], (void *)square);
+  CtPrim floor = CvPrimitiveCreatePolygon(4, 1, props, values);
+  if (!floor) return nullptr;
+  CtPref scene = CvPrimitiveListCreate(1, &floor);
+  if (!scene || CvPrimitiveListSet(scene)) {
+    if (scene)
+      CvPrimitiveReferenceDestroy(scene, CV_TRUE);
+    else
+      CvPrimitiveDestroy(floor);
+    return nullptr;
+  }
+  return scene;
+}
+
 const RenderExecute kRenderExecutes[9] = {
     {"preview", CV_EXECUTE_REN_PREVIEW},
     {"full", CV_EXECUTE_REN_FULL},

@@ -15,6 +15,9 @@ class FullStartTest : public ::testing::Test {
   // A current 32 x 24 perspective view from (0, 0, 10) at the origin,
   // clipped at 1 and 30; null when it cannot be made.
   static CtView small_view();
+  // The active scene list: one 6 x 6 square on z = 0 about the origin,
+  // which fills small_view's middle; null when it cannot be made.
+  static CtPref square_scene();
   CtStatus start_status = 0;
 };
 

@@ -54,14 +54,8 @@ class RefusedImageTest : public FullStartTest {
     ASSERT_EQ(CvDriverSet(driver_), 0u);
     view_ = small_view();
     ASSERT_NE(view_, nullptr);
-    const float square[12] = {-3, -3, 0, 3, -3, 0, 3, 3, 0, -3, 3, 0};
-    CtProp props[1] = {CV_PROP_VERT_WORLD};
-    CtData values[1];
-    CvDataSetGenericPtr(&values[0], (void *)square);
-    CtPrim floor = CvPrimitiveCreatePolygon(4, 1, props, values);
-    ASSERT_NE(floor, nullptr);
-    scene_ = CvPrimitiveListCreate(1, &floor);
-    ASSERT_EQ(CvPrimitiveListSet(scene_), 0u);
+    scene_ = square_scene();
+    ASSERT_NE(scene_, nullptr);
   }
   void TearDown() override {
     CvPrimitiveListSet(nullptr);
