@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the tests and the demo need.
 # Skips apt-get entirely when everything is already present. Recommended
 # packages are left out, so what they would bring and a step needs is named
-# here: xvfb-run needs xauth. xdotool types on the X server in the tests.
+# here: xvfb-run needs xauth. xdotool types on the X server in the tests,
+# and xclip is the other program the clipboard tests copy to and from.
 set -euo pipefail
 
 PACKAGES=(
@@ -12,7 +13,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-urw-base35 fonts-noto-mono
   libtiff-dev ghostscript
   clang libclang-rt-14-dev
-  libx11-dev xvfb xauth xdotool
+  libx11-dev xvfb xauth xdotool xclip
 )
 
 missing=()

@@ -12,7 +12,14 @@
 // the open list is a picture over the windows below the combo (the
 // window's popup) whose rows a click chooses. The open list captures the
 // mouse, so that the next click, in the list or not, comes back to it.
+// The list opens below the combo, or above it when the top-level window has
+// more room there than below and too little below for the whole list; it
+// shows the rows that room holds and scrolls (the wheel, the Page keys, and
+// the arrows keeping the current item in sight). While it is open, Return
+// chooses the highlighted item and Escape closes it; neither reaches the
+// dialog.
 #include "control_paint.h"
+#include "edit_commands.h"
 #include "string_list.h"
 #include "text_field.h"
 #include "utf8.h"
@@ -32,6 +39,8 @@ struct ComboState : Control {
     int droppedWidth = 0;
     int madeHeight = 0;     // the height asked for: the field and the list
     int listTop = 0;        // the first item shown in the open list
+    int listY = 0;          // the open list's top in the combo's client coordinates
+    int shownRows = 1;      // the rows the open list has room for
     int hover = -1;         // the item under the pointer in the open list
     HBITMAP list = nullptr; // the open list's picture
     std::string typed;      // the bytes typed so far of a character not yet whole
@@ -72,6 +81,34 @@ int list_rows(const Window *w, const ComboState &c) {
     return std::max(1, std::min(c.items.Count(), room / item_height(w)));
 }
 
+// Where the open list goes: below the combo, or above it when the
+// top-level window has more room there and too little below; the rows it
+// shows are those the room holds.
+void place_list(Window *w, ComboState &c) {
+    const int wanted = list_rows(w, c), itemHeight = item_height(w);
+    int below = wanted, above = 0;
+    Window *top = top_level_of(w);
+    if (top && top != w) {
+        const POINT at = client_origin(w), topAt = client_origin(top);
+        below = (topAt.y + client_height(top) - (at.y + client_height(w)) - 2) / itemHeight;
+        above = (at.y - topAt.y - 2) / itemHeight;
+    }
+    const bool up = below < wanted && above > below;
+    c.shownRows = std::max(1, std::min(wanted, up ? above : below));
+    c.listY = up ? -(c.shownRows * itemHeight + 2) : client_height(w);
+}
+
+// The first item the open list shows, kept within the items.
+void scroll_list(Window *w, ComboState &c, int top) {
+    const int most = std::max(0, c.items.Count() - c.shownRows);
+    const int next = std::max(0, std::min(top, most));
+    if (next != c.listTop) {
+        c.listTop = next;
+        c.hover = -1;
+        repaint(w);
+    }
+}
+
 // The drop-down kinds keep only the field's height.
 void fit_to_field(Window *w) {
     if (kind_of(w) == CBS_SIMPLE)
@@ -92,8 +129,8 @@ void set_dropped(Window *w, bool dropped) {
             ComboState &s = ControlState<ComboState>(w);
             s.dropped = true;
             s.hover = -1;
-            const int rows = list_rows(w, s);
-            s.listTop = std::max(0, std::min(s.current, s.items.Count() - rows));
+            place_list(w, s);
+            s.listTop = std::max(0, std::min(s.current, s.items.Count() - s.shownRows));
             repaint(w);
             SetCapture(handle_of(w)); // the next click comes back, in the list or not
         }
@@ -110,7 +147,8 @@ void set_dropped(Window *w, bool dropped) {
 // Paints the open list into the combo's popup picture.
 void paint_list(Window *w, ComboState &c) {
     const int width = std::max(c.droppedWidth, client_width(w));
-    const int rows = list_rows(w, c), itemHeight = item_height(w);
+    place_list(w, c);
+    const int rows = c.shownRows, itemHeight = item_height(w);
     const int height = rows * itemHeight + 2;
     BITMAP info{};
     if (!c.list || !GetObjectA(c.list, sizeof info, &info) || info.bmWidth != width || info.bmHeight != height) {
@@ -129,8 +167,6 @@ void paint_list(Window *w, ComboState &c) {
     const RECT all{0, 0, width, height};
     paint_fill(dc, all, system_colour(COLOR_WINDOW));
     paint_frame(dc, all, system_colour(COLOR_WINDOWFRAME));
-    if (c.hover < 0 && c.current >= 0) // keep the current item in sight
-        c.listTop = std::max(std::min(c.listTop, c.current), c.current - rows + 1);
     c.listTop = std::max(0, std::min(c.listTop, c.items.Count() - rows));
     const int shown = c.hover >= 0 ? c.hover : c.current;
     paint_list_items(dc, c.items, c.listTop, RECT{1, 1, width - 1, height - 1}, itemHeight, shown, false, -1, false);
@@ -138,7 +174,7 @@ void paint_list(Window *w, ComboState &c) {
     SelectObject(dc, oldBitmap);
     DeleteDC(dc);
     w->popup = c.list;
-    w->popupAt = POINT{0, client_height(w)};
+    w->popupAt = POINT{0, c.listY};
 }
 
 void paint(Window *w, ComboState &c) {
@@ -190,9 +226,9 @@ void paint(Window *w, ComboState &c) {
 
 // The item of the open list under a point of the combo's client area, or -1.
 int item_at(const Window *w, const ComboState &c, LPARAM point) {
-    const int x = SHORT(LOWORD(point)), y = SHORT(HIWORD(point)) - client_height(w) - 1;
+    const int x = SHORT(LOWORD(point)), y = SHORT(HIWORD(point)) - c.listY - 1;
     const int width = std::max(c.droppedWidth, client_width(w));
-    if (x < 0 || x >= width || y < 0 || y >= list_rows(w, c) * item_height(w))
+    if (x < 0 || x >= width || y < 0 || y >= c.shownRows * item_height(w))
         return -1;
     const int i = c.listTop + y / item_height(w);
     return c.items.Valid(i) ? i : -1;
@@ -210,6 +246,8 @@ void choose(Window *w, int index, bool fromList) {
     ComboState &s = ControlState<ComboState>(w);
     bool change = s.current != index;
     s.current = index;
+    if (s.dropped) // the current item in sight
+        s.listTop = std::max(0, std::max(std::min(s.listTop, index), index - s.shownRows + 1));
     show_item(s);
     w->text = s.edit.text;
     repaint(w);
@@ -219,6 +257,24 @@ void choose(Window *w, int index, bool fromList) {
         notify_parent_command(w, CBN_SELENDOK);
         if (alive(w))
             set_dropped(w, false);
+    }
+}
+
+void edit_changed(Window *w) {
+    w->text = ControlState<ComboState>(w).edit.text;
+    repaint(w);
+    notify_parent_command(w, CBN_EDITUPDATE);
+    if (alive(w))
+        notify_parent_command(w, CBN_EDITCHANGE);
+}
+
+// A clipboard command on the edit part.
+void run_command(Window *w, ComboState &c, EditCommand command) {
+    switch (run_edit_command(c.edit, command, false, false)) {
+    case EditOutcome::Unchanged: repaint(w); return;
+    case EditOutcome::Refused: MessageBeep(0); return;
+    case EditOutcome::Changed:
+    case EditOutcome::Full: edit_changed(w); return;
     }
 }
 
@@ -377,39 +433,84 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 choose(w, i, false);
             return 0;
         }
-        TextField::Typed r = c.edit.Type(UINT(wParam), false);
-        if (r == TextField::Typed::Changed) {
-            w->text = c.edit.text;
-            repaint(w);
-            notify_parent_command(w, CBN_EDITUPDATE);
-            if (alive(w))
-                notify_parent_command(w, CBN_EDITCHANGE);
+        if (EditCommand command = edit_command_of_char(UINT(wParam)); command != EditCommand::None) {
+            run_command(w, c, command);
+            return 0;
         }
+        if (c.edit.Type(UINT(wParam), false) == TextField::Typed::Changed)
+            edit_changed(w);
         return 0;
     }
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+        if (has_edit(w))
+            run_command(w, c, edit_command_of_message(message));
+        return 0;
     case WM_KEYDOWN:
         switch (wParam) {
-        case VK_DOWN: choose(w, c.current < 0 ? 0 : c.current + 1, false); return 0;
+        case VK_DOWN:
+            c.hover = -1; // the highlight follows the current item
+            choose(w, c.current < 0 ? 0 : c.current + 1, false);
+            return 0;
         case VK_UP:
+            c.hover = -1;
             if (c.current > 0)
                 choose(w, c.current - 1, false);
+            return 0;
+        case VK_PRIOR:
+        case VK_NEXT:
+            if (c.dropped)
+                scroll_list(w, c, c.listTop + (wParam == VK_NEXT ? c.shownRows : -c.shownRows));
+            return 0;
+        case VK_RETURN: // the highlighted item, and the list closes
+            if (c.dropped) {
+                const int shown = c.hover >= 0 ? c.hover : c.current;
+                if (c.items.Valid(shown)) {
+                    choose(w, shown, true);
+                } else {
+                    notify_parent_command(w, CBN_SELENDCANCEL);
+                    if (alive(w))
+                        set_dropped(w, false);
+                }
+            }
+            return 0;
+        case VK_ESCAPE: // the list closes, nothing chosen
+            if (c.dropped) {
+                notify_parent_command(w, CBN_SELENDCANCEL);
+                if (alive(w))
+                    set_dropped(w, false);
+            }
             return 0;
         case VK_F4: // opens and closes the list
             set_dropped(w, !c.dropped);
             return 0;
         case VK_DELETE:
-            if (has_edit(w) && c.edit.DeleteForward()) {
-                w->text = c.edit.text;
-                repaint(w);
-                notify_parent_command(w, CBN_EDITUPDATE);
-                if (alive(w))
-                    notify_parent_command(w, CBN_EDITCHANGE);
-            }
+            if (has_edit(w) && c.edit.DeleteForward())
+                edit_changed(w);
             return 0;
         }
+        if (has_edit(w) && c.edit.CaretKey(UINT(wParam), GetKeyState(VK_SHIFT) < 0))
+            repaint(w);
         return 0;
     case kUserSelect: choose(w, INT(wParam), true); return 0;
-    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS | (has_edit(w) ? DLGC_HASSETSEL : 0);
+    case WM_GETDLGCODE: {
+        LRESULT code = DLGC_WANTCHARS | DLGC_WANTARROWS | (has_edit(w) ? DLGC_HASSETSEL : 0);
+        // Return and Escape belong to the open list, not to the dialog.
+        const MSG *msg = reinterpret_cast<const MSG *>(lParam);
+        if (c.dropped && msg && (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) &&
+            (wParam == VK_RETURN || wParam == VK_ESCAPE)) // the characters '\r' and 27 alike
+            code |= DLGC_WANTMESSAGE;
+        return code;
+    }
+    case WM_MOUSEWHEEL:
+        if (c.dropped) {
+            const int notches = SHORT(HIWORD(wParam)) / WHEEL_DELTA;
+            scroll_list(w, c, c.listTop - notches * 3);
+            return 0;
+        }
+        break;
     case WM_LBUTTONDOWN: {
         const int x = SHORT(LOWORD(lParam)), y = SHORT(HIWORD(lParam));
         const bool inField = x >= 0 && y >= 0 && x < client_width(w) && y < client_height(w);

@@ -5,7 +5,13 @@
 // ES_RIGHT, a single line centred in the height; the selection is shown in
 // the highlight colours while the edit has the focus, and the view scrolls
 // sideways to keep the caret, which the edit owns while focused, in sight.
+//
+// The user: the caret keys move the caret, selecting with Shift; a click
+// places the caret at the character boundary nearest the pointer (Shift
+// extends the selection to it) and a drag selects; Ctrl+A selects all and
+// Ctrl+X, Ctrl+C and Ctrl+V cut, copy and paste through the clipboard.
 #include "control_paint.h"
+#include "edit_commands.h"
 #include "text_field.h"
 #include "user_state.h"
 
@@ -20,7 +26,9 @@ constexpr int kMargin = 2; // pixels between the border and the text
 
 struct EditState : Control {
     TextField field;
-    LONG scroll = 0; // pixels of a single line scrolled out on the left
+    LONG scroll = 0;         // pixels of a single line scrolled out on the left
+    LONG textLeft = kMargin; // where a single line's text starts, as last painted
+    bool dragging = false;   // the left button went down in the field and selects
 };
 
 void repaint(Window *w) {
@@ -81,6 +89,7 @@ void paint(Window *w, EditState &e) {
         e.scroll = std::max<LONG>(0, std::min(e.scroll, std::max<LONG>(0, full - (room - 1))));
         left -= e.scroll;
     }
+    e.textLeft = left;
     const LONG top = (r.bottom - lineHeight) / 2;
     const COLORREF ink = p.disabled() ? system_colour(COLOR_GRAYTEXT) : GetTextColor(dc);
     const COLORREF old = SetTextColor(dc, ink);
@@ -95,6 +104,44 @@ void paint(Window *w, EditState &e) {
     SetTextColor(dc, old);
     if (p.focused())
         SetCaretPos(INT(left + width_of(dc, f.text, f.selEnd)), INT(top));
+}
+
+// The character boundary of a single line nearest to client x.
+size_t boundary_at(Window *w, const EditState &e, LONG x) {
+    const TextField &f = e.field;
+    HDC dc = GetDC(handle_of(w));
+    if (!dc)
+        return f.selEnd;
+    HGDIOBJ old = SelectObject(dc, control_font(w));
+    size_t best = 0;
+    LONG bestDistance = -1;
+    for (size_t at = 0;; at += utf8_step(f.text, at)) {
+        const LONG distance = std::abs(e.textLeft + width_of(dc, f.text, at) - x);
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = at;
+            bestDistance = distance;
+        }
+        if (at >= f.text.size())
+            break;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(handle_of(w), dc);
+    return best;
+}
+
+// Runs a clipboard command and tells the parent what it changed.
+void run_command(Window *w, TextField &f, EditCommand command) {
+    switch (run_edit_command(f, command, (w->style & ES_READONLY) != 0, (w->style & ES_NUMBER) != 0)) {
+    case EditOutcome::Unchanged: repaint(w); return;
+    case EditOutcome::Refused: MessageBeep(0); return;
+    case EditOutcome::Changed:
+    case EditOutcome::Full: break;
+    }
+    const bool full = f.text.size() >= f.limit;
+    w->text = f.text;
+    changed(w);
+    if (full && alive(w))
+        notify_parent_command(w, EN_MAXTEXT);
 }
 
 } // namespace
@@ -134,7 +181,15 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         w->text = f.text;
         changed(w);
         return 0;
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR: run_command(w, f, edit_command_of_message(message)); return 0;
     case WM_CHAR: {
+        if (EditCommand command = edit_command_of_char(UINT(wParam)); command != EditCommand::None) {
+            run_command(w, f, command);
+            return 0;
+        }
         if (w->style & ES_READONLY) {
             MessageBeep(0);
             return 0;
@@ -156,10 +211,7 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 changed(w);
             }
             break;
-        case VK_LEFT: f.StepCaret(-1); break;
-        case VK_RIGHT: f.StepCaret(1); break;
-        case VK_HOME: f.MoveCaret(0); break;
-        case VK_END: f.MoveCaret((long long)f.text.size()); break;
+        default: f.CaretKey(UINT(wParam), GetKeyState(VK_SHIFT) < 0); break;
         }
         repaint(w);
         return 0;
@@ -180,7 +232,36 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         repaint(w);
         notify_parent_command(w, EN_KILLFOCUS);
         return 0;
-    case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
+    case WM_LBUTTONDOWN: {
+        SetFocus(hwnd);
+        if (!alive(w) || (w->style & ES_MULTILINE))
+            return 0;
+        EditState &e = ControlState<EditState>(w);
+        e.field.MoveCaret((long long)boundary_at(w, e, SHORT(LOWORD(lParam))), (wParam & MK_SHIFT) != 0);
+        e.dragging = true;
+        SetCapture(hwnd);
+        repaint(w);
+        return 0;
+    }
+    case WM_MOUSEMOVE: {
+        EditState &e = ControlState<EditState>(w);
+        if (e.dragging && (wParam & MK_LBUTTON)) {
+            const size_t at = boundary_at(w, e, SHORT(LOWORD(lParam)));
+            if (at != e.field.selEnd) {
+                e.field.MoveCaret((long long)at, true);
+                repaint(w);
+            }
+        }
+        return 0;
+    }
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        if (ControlState<EditState>(w).dragging) {
+            ControlState<EditState>(w).dragging = false;
+            if (message == WM_LBUTTONUP && GetCapture() == hwnd)
+                ReleaseCapture();
+        }
+        return 0;
     case WM_PAINT: paint(w, ControlState<EditState>(w)); return 0;
     }
     return control_default_proc(hwnd, message, wParam, lParam);

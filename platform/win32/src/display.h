@@ -9,6 +9,7 @@
 #include "user_state.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace w32 {
@@ -51,6 +52,17 @@ struct PixelCanvas {
 // A child window's frame and scroll bars, its window rectangle's top left
 // at (x, y).
 void draw_window_frame(const Window *w, PixelCanvas &canvas, int x, int y);
+// The clipboard on the server (the CLIPBOARD selection): `text` becomes
+// what this program answers for it, owned through a shown window of its
+// own, until another program takes it; nothing headless.
+void display_selection_own(const std::string &text);
+enum class SelectionRead {
+    Read,    // the text was read (this program's own, or another's)
+    Empty,   // the server's clipboard holds no text, or its owner did not answer
+    Headless // no X server: the clipboard is the process's own
+};
+SelectionRead display_selection_read(std::string *text);
+
 // The window's surface, sized to its client area (null for an empty one).
 Surface *window_surface(Window *w);
 

@@ -7,7 +7,7 @@
 
 #include "utf8.h"
 
-#include "win32/win_base.h"
+#include "win32/win_windows.h"
 
 #include <algorithm>
 #include <string>
@@ -92,19 +92,45 @@ struct TextField {
         return true;
     }
 
-    // The caret one character to the left or right (-1, 1).
-    void StepCaret(int direction) {
+    // The caret one character to the left or right (-1, 1). With `extend`
+    // the selection's moving end goes; without it a selection collapses to
+    // its edge on that side.
+    void StepCaret(int direction, bool extend = false) {
+        if (!extend && selStart != selEnd) {
+            MoveCaret((long long)(direction < 0 ? std::min(selStart, selEnd) : std::max(selStart, selEnd)));
+            return;
+        }
         if (direction < 0)
-            MoveCaret(selEnd == 0 ? 0 : (long long)utf8_floor(text, selEnd - 1));
+            MoveCaret(selEnd == 0 ? 0 : (long long)utf8_floor(text, selEnd - 1), extend);
         else
-            MoveCaret((long long)(selEnd + utf8_step(text, selEnd)));
+            MoveCaret((long long)(selEnd + utf8_step(text, selEnd)), extend);
     }
 
-    // The caret to the start of the character holding byte `to`.
-    void MoveCaret(long long to) {
+    // The caret to the start of the character holding byte `to`; with
+    // `extend` the selection reaches from where it started to there.
+    void MoveCaret(long long to, bool extend = false) {
         size_t c = to < 0 ? 0 : std::min(size_t(to), text.size());
-        selStart = selEnd = utf8_floor(text, c);
+        selEnd = utf8_floor(text, c);
+        if (!extend)
+            selStart = selEnd;
         typing.clear();
+    }
+
+    // The caret keys: Left, Right, Home and End, Shift (`extend`) selecting
+    // as they go; false for any other key.
+    bool CaretKey(unsigned vk, bool extend) {
+        switch (vk) {
+        case VK_LEFT: StepCaret(-1, extend); return true;
+        case VK_RIGHT: StepCaret(1, extend); return true;
+        case VK_HOME: MoveCaret(0, extend); return true;
+        case VK_END: MoveCaret((long long)text.size(), extend); return true;
+        }
+        return false;
+    }
+
+    std::string Selected() const {
+        const size_t a = std::min(selStart, selEnd), b = std::max(selStart, selEnd);
+        return text.substr(a, b - a);
     }
 
     // Replaces the selection, cut to the limit between characters.

@@ -19,6 +19,7 @@
 #include "gdi_surface.h"
 #include "key_text.h"
 #include "utf8.h"
+#include "x11_selection.h"
 
 #include "win32/win_display.h"
 
@@ -61,6 +62,7 @@ struct X11 {
     std::unordered_map<::Window, std::pair<int, int>> sizes; // as the server last said or was told
     std::set<Window *> dirty;
     ClickMemory lastClick;
+    Time lastInput = CurrentTime; // of the last key or button, for taking the clipboard
     std::vector<uint32_t> composed;
     GC gc = nullptr;                            // for drawables of the visual's depth
     XIM im = nullptr;                           // the input method, none when the server's locale has none
@@ -452,7 +454,14 @@ bool post_mouse(Window *top, int type, unsigned button, unsigned state, int x, i
     case Button1: down = WM_LBUTTONDOWN, up = WM_LBUTTONUP, dbl = WM_LBUTTONDBLCLK, own = MK_LBUTTON; break;
     case Button2: down = WM_MBUTTONDOWN, up = WM_MBUTTONUP, dbl = WM_MBUTTONDBLCLK, own = MK_MBUTTON; break;
     case Button3: down = WM_RBUTTONDOWN, up = WM_RBUTTONUP, dbl = WM_RBUTTONDBLCLK, own = MK_RBUTTON; break;
-    default: return false; // wheels and extra buttons
+    case Button4: // the wheel, away from the user and back, one step a press
+    case Button5:
+        if (type != ButtonPress)
+            return false;
+        return PostMessageA(h, WM_MOUSEWHEEL,
+                            MAKEWPARAM(WORD(flags), WORD(SHORT(button == Button4 ? WHEEL_DELTA : -WHEEL_DELTA))),
+                            MAKELPARAM(WORD(SHORT(screen.x)), WORD(SHORT(screen.y))));
+    default: return false; // extra buttons
     }
     if (type == ButtonRelease)
         return PostMessageA(h, up, flags & ~own, where);
@@ -597,10 +606,16 @@ bool handle_event(XEvent &ev) {
         XRefreshKeyboardMapping(&ev.xmapping);
         return false;
     }
+    if (x11_selection_event(x.dpy, ev))
+        return false;
     auto found = x.windows.find(ev.xany.window);
     if (found == x.windows.end())
         return false;
     Window *top = found->second;
+    if (ev.type == ButtonPress || ev.type == ButtonRelease)
+        x.lastInput = ev.xbutton.time;
+    else if (ev.type == KeyPress || ev.type == KeyRelease)
+        x.lastInput = ev.xkey.time;
     switch (ev.type) {
     case Expose:
         if (ev.xexpose.count == 0)
@@ -638,17 +653,20 @@ bool pump(int timeout) {
     X11 &x = x11();
     bool posted = false;
     for (;;) {
-        while (XPending(x.dpy)) {
+        // One message at a time: the keys' state GetKeyState answers (Shift,
+        // Ctrl, Alt) is set from each event as it posts its message, so the
+        // events after it wait until that message has been taken.
+        while (!posted && XPending(x.dpy)) {
             XEvent ev;
             XNextEvent(x.dpy, &ev);
             if (XFilterEvent(&ev, None)) // taken by the input method (a key of a composed character)
                 continue;
-            posted |= handle_event(ev);
+            posted = handle_event(ev);
         }
         flush_dirty();
         // Sending the pixels may have read events into Xlib's queue; the
         // socket would not wake a poll for them.
-        if (XEventsQueued(x.dpy, QueuedAlready) > 0)
+        if (!posted && XEventsQueued(x.dpy, QueuedAlready) > 0)
             continue;
         if (posted || timeout == 0 || x.windows.empty())
             return posted;
@@ -704,6 +722,19 @@ void display_desktop() {
     s.desktopHeight = s.desktop->height = DisplayHeight(x.dpy, x.screen);
 }
 
+void display_selection_own(const std::string &text) {
+    X11 &x = x11();
+    if (x.dpy)
+        x11_selection_own(x.dpy, x.lastInput, text);
+}
+
+SelectionRead display_selection_read(std::string *text) {
+    X11 &x = x11();
+    if (!x.dpy)
+        return SelectionRead::Headless;
+    return x11_selection_read(x.dpy, x.lastInput, text);
+}
+
 bool display_refresh() {
     X11 &x = x11();
     if (!x.dpy)
@@ -745,6 +776,7 @@ extern "C" void W32CloseDisplay(void) {
         shown.push_back(entry.second);
     for (w32::Window *w : shown)
         destroy_x_window(w);
+    x11_selection_forget(x.dpy);
     if (x.gc)
         XFreeGC(x.dpy, x.gc);
     if (x.im)

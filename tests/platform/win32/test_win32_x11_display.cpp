@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -309,36 +311,76 @@ protected:
             }
     }
 
+    // Runs a program on the server (argv[0] found on $PATH) with `input` on
+    // its standard input while `dialog`'s messages are handled, and answers
+    // what it wrote on its standard output.
+    static std::string Run(HWND dialog, const std::vector<std::string> &args, const std::string &input = "") {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return "";
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("DISPLAY", name_.c_str(), 1);
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            std::vector<char *> argv;
+            for (const std::string &a : args)
+                argv.push_back(const_cast<char *>(a.c_str()));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        if (!input.empty() && write(in[1], input.data(), input.size()) != ssize_t(input.size()))
+            ADD_FAILURE() << "could not give " << args[0] << " its input";
+        close(in[1]);
+        std::string output;
+        int status = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool ended = false;
+        while (!ended) {
+            ended = waitpid(child, &status, WNOHANG) == child;
+            pollfd fd{out[0], POLLIN, 0};
+            while (poll(&fd, 1, 0) > 0) {
+                char buffer[256];
+                const ssize_t n = read(out[0], buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                output.append(buffer, size_t(n));
+            }
+            W32DisplayPump(5);
+            Dispatch(dialog);
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                ADD_FAILURE() << args[0] << " did not end";
+                break;
+            }
+        }
+        close(out[0]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args[0] << " failed: " << status;
+        return output;
+    }
+
     // Types `keys` (xdotool's arguments) into `dialog`'s X window, then
     // handles what they made.
     static void Type(HWND dialog, const std::vector<std::string> &keys) {
         auto *dpy = static_cast<Display *>(W32X11Connection());
         XSetInputFocus(dpy, W32X11WindowOf(dialog), RevertToParent, CurrentTime);
         XSync(dpy, False);
-        const pid_t child = fork();
-        if (child == 0) {
-            setenv("DISPLAY", name_.c_str(), 1);
-            std::vector<char *> argv{const_cast<char *>("xdotool")};
-            for (const std::string &k : keys)
-                argv.push_back(const_cast<char *>(k.c_str()));
-            argv.push_back(nullptr);
-            execvp("xdotool", argv.data());
-            _exit(127);
-        }
-        ASSERT_GT(child, 0);
-        int status = -1;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (waitpid(child, &status, WNOHANG) != child) {
-            W32DisplayPump(5);
-            Dispatch(dialog);
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "xdotool did not end";
-        }
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "xdotool failed: " << status;
+        std::vector<std::string> args{"xdotool"};
+        args.insert(args.end(), keys.begin(), keys.end());
+        Run(dialog, args);
         XSync(dpy, False); // every event it made is in the queue
-        for (int round = 0; round < 3; ++round) {
-            W32DisplayPump(0);
+        do                 // each event's message handled before the next is taken
             Dispatch(dialog);
-        }
+        while (W32DisplayPump(0));
+        Dispatch(dialog);
         GdiFlush();
     }
 
@@ -406,6 +448,73 @@ TEST_F(X11Typing, ADropDownListJumpsToTheItemOfTheTypedCharacter) {
     }
     EXPECT_EQ(Differing(OnServer(dialog), Composed(dialog)), 0u) << "the server shows otherwise than composed";
     DestroyWindow(dialog);
+}
+
+// A person's editing on the server: Shift with the caret keys selects, a
+// click places the caret, and Ctrl+C and Ctrl+V go through the server's
+// CLIPBOARD to and from another program (xclip).
+TEST_F(X11Typing, ShiftSelectsAClickPlacesTheCaretAndTheClipboardIsTheServers) {
+    ASSERT_TRUE(cvtest::on_path("xclip")) << "xclip is the other program of the clipboard (scripts/deps.sh)";
+    HWND dialog = CreateDialogParamA(TestModule(), "TestDialog", nullptr, QuitOnCancel, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    HWND edit = GetDlgItem(dialog, kEditId);
+    SetDlgItemTextA(dialog, kEditId, "Hello");
+    SetFocus(edit);
+    Type(dialog, {"key", "--delay", "20", "End", "shift+Left", "shift+Left", "shift+Left", "Z"});
+    EXPECT_EQ(Text(dialog, kEditId), "HeZ");
+
+    // A click between "H" and "e" puts what is typed there.
+    SetDlgItemTextA(dialog, kEditId, "Hello");
+    HDC dc = GetDC(edit);
+    HGDIOBJ old = SelectObject(dc, HFONT(SendMessageA(edit, WM_GETFONT, 0, 0)));
+    SIZE h{};
+    GetTextExtentPoint32A(dc, "H", 1, &h);
+    SelectObject(dc, old);
+    ReleaseDC(edit, dc);
+    POINT at{2 + h.cx, 4};
+    MapWindowPoints(edit, dialog, &at, 1);
+    Type(dialog, {"mousemove", "--window", std::to_string(W32X11WindowOf(dialog)), std::to_string(at.x),
+                  std::to_string(at.y), "click", "1", "type", "Q"});
+    EXPECT_EQ(Text(dialog, kEditId), "HQello");
+
+    // Copied here, read by another program.
+    Type(dialog, {"key", "--delay", "20", "ctrl+a", "ctrl+c"});
+    EXPECT_EQ(Run(dialog, {"xclip", "-selection", "clipboard", "-o"}), "HQello");
+    // Copied by another program, pasted here (the first line, after "HQ").
+    Run(dialog, {"xclip", "-selection", "clipboard", "-i"}, "Crème brûlée\nsecond line");
+    SetFocus(edit);
+    SendMessageA(edit, EM_SETSEL, 2, 2);
+    Type(dialog, {"key", "ctrl+v"});
+    EXPECT_EQ(Text(dialog, kEditId), "HQCrème brûléeello");
+    // And cut here, read there.
+    SendMessageA(edit, EM_SETSEL, 0, 2);
+    Type(dialog, {"key", "ctrl+x"});
+    EXPECT_EQ(Text(dialog, kEditId), "Crème brûléeello");
+    EXPECT_EQ(Run(dialog, {"xclip", "-selection", "clipboard", "-o"}), "HQ");
+    DestroyWindow(dialog);
+}
+
+// Escape while a drop-down list is open closes the list, and the dialog
+// goes on; Escape then cancels it.
+TEST_F(X11Typing, EscapeInAnOpenListClosesTheListNotTheDialog) {
+    HWND dialog = CreateDialogParamA(TestModule(), MAKEINTRESOURCEA(300), nullptr, QuitOnCancel, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    HWND list = GetDlgItem(dialog, kDropListId);
+    for (const char *item : {"One", "Two", "Three"})
+        SendMessageA(list, CB_ADDSTRING, 0, LPARAM(item));
+    SendMessageA(list, CB_SETCURSEL, 0, 0);
+    SetFocus(list);
+    Type(dialog, {"key", "--delay", "20", "F4", "Down", "Escape"});
+    ASSERT_TRUE(IsWindow(dialog)) << "Escape in the open list cancelled the dialog";
+    EXPECT_FALSE(SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0));
+    Type(dialog, {"key", "--delay", "20", "F4", "Down", "Return"});
+    ASSERT_TRUE(IsWindow(dialog)) << "Return in the open list reached the dialog";
+    EXPECT_FALSE(SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), 2) << "Down moved twice, Escape the first time kept it";
+    Type(dialog, {"key", "Escape"});
+    EXPECT_FALSE(IsWindow(dialog)) << "Escape with the list closed cancels";
 }
 
 } // namespace

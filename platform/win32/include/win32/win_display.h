@@ -28,8 +28,10 @@ BOOL W32UseX11Display(LPCSTR displayName);
 BOOL W32DisplayIsVisible(void);
 // Closes the X windows and the connection; windows stay, headless.
 void W32CloseDisplay(void);
-// Reads the X events that come within `milliseconds` and posts their
-// messages; TRUE when any message was posted.
+// Reads the X events that come within `milliseconds` until one posts a
+// message; the events after it wait for the next call, so that the keys'
+// state GetKeyState answers is that of the message taken last. TRUE when a
+// message was posted.
 BOOL W32DisplayPump(DWORD milliseconds);
 // A shown top-level window's pixels as composed (0x00RRGGBB, top row first)
 // and as the X server shows them; FALSE unless the size matches. Both first

@@ -75,8 +75,20 @@
 #define WM_MBUTTONDOWN 0x0207
 #define WM_MBUTTONUP 0x0208
 #define WM_MBUTTONDBLCLK 0x0209
+// A wheel turned: HIWORD(wParam) the signed turn in WHEEL_DELTA steps (away
+// from the user positive), LOWORD(wParam) the MK_ flags, lParam the
+// pointer's screen position. It goes to the window with the mouse capture,
+// else to the one under the pointer.
+#define WM_MOUSEWHEEL 0x020A
+#define WHEEL_DELTA 120
 #define WM_SIZING 0x0214
 #define WM_CAPTURECHANGED 0x0215
+// An edit's text through the clipboard: the selection cut, copied, replaced
+// by the clipboard's text, or deleted.
+#define WM_CUT 0x0300
+#define WM_COPY 0x0301
+#define WM_PASTE 0x0302
+#define WM_CLEAR 0x0303
 #define WM_QUERYNEWPALETTE 0x030F
 #define WM_PALETTECHANGED 0x0311
 #define WM_USER 0x0400
