@@ -58,7 +58,8 @@ TQ3Status ReportProgressToHost(TQ3ViewObject, const void*, TQ3Uns32 current, TQ3
     const FilterRecord* filter = gFilterRecord;
     if (filter == nullptr) return kQ3Success;
     if (filter->progressProc != nullptr)
-        filter->progressProc(static_cast<std::int32_t>(current), static_cast<std::int32_t>(completed));
+        filter->progressProc(static_cast<std::int32_t>(current),
+                             static_cast<std::int32_t>(completed));
     return filter->abortProc != nullptr && filter->abortProc() != 0 ? kQ3Failure : kQ3Success;
 }
 
@@ -69,7 +70,8 @@ public:
         if (fViewer != nullptr) fViewer->SetIdleProgressMethod(ReportProgressToHost, nullptr);
     }
     ~HostProgress() {
-        if (fViewer != nullptr) Q3View_SetIdleProgressMethod(fViewer->GetQ3Object(), nullptr, nullptr);
+        if (fViewer != nullptr)
+            Q3View_SetIdleProgressMethod(fViewer->GetQ3Object(), nullptr, nullptr);
     }
     HostProgress(const HostProgress&) = delete;
     HostProgress& operator=(const HostProgress&) = delete;

@@ -16,7 +16,8 @@ std::string RefuseWithoutXServer() {
         return "--interactive needs an X server to show the window on, and DISPLAY is not set";
     Display *server = XOpenDisplay(display);
     if (!server)
-        return std::string("--interactive needs an X server to show the window on, and the X server DISPLAY names (\"") +
+        return std::string(
+                   "--interactive needs an X server to show the window on, and the X server DISPLAY names (\"") +
                display + "\") does not answer";
     XCloseDisplay(server);
     if (!W32UseX11Display(nullptr))

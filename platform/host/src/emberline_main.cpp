@@ -545,10 +545,10 @@ void report_alerts(size_t from) {
     for (size_t i = from; i < boxes.size(); ++i) {
         const auto &box = boxes[i];
         const bool question = is_question(box);
-        const char *answer = box.asked                        ? box.answer == IDYES ? "answered yes in its window"
-                                                                : box.answer == IDNO  ? "answered no in its window"
-                                                                                      : "answered cancel in its window"
-                             : !box.scripted         ? "nothing answered"
+        const char *answer = box.asked             ? box.answer == IDYES  ? "answered yes in its window"
+                                                     : box.answer == IDNO ? "answered no in its window"
+                                                                          : "answered cancel in its window"
+                             : !box.scripted       ? "nothing answered"
                              : box.answer == IDYES ? "--answer yes"
                              : box.answer == IDNO  ? "--answer no"
                                                    : "--answer cancel";
@@ -978,9 +978,10 @@ std::vector<w32::headless::Step> script_steps(const std::vector<Action> &script,
         }
         steps.push_back(hl::Call([&state](HWND dialog) { refuse_unanswered_question(state, dialog); }));
     }
-    if (!ends && state.interactive) {
+    if (state.interactive) {
         // The person takes over: what follows is theirs.
-        steps.push_back(screenshot);
+        if (!ends)
+            steps.push_back(screenshot);
         steps.push_back(hl::Call([&state](HWND) { state.current = nullptr; }));
     } else if (!ends) {
         steps.push_back(note);
@@ -1316,8 +1317,7 @@ int main(int argc, char **argv) {
     // A failed action leaves the window: the fallback notes it and cancels.
     // Without a failure the window is the person's (--interactive), else
     // the script cancels it.
-    w32::headless::ScriptModeless(kMainDialog, std::move(steps),
-                                  {w32::headless::Call([&](HWND dialog) {
+    w32::headless::ScriptModeless(kMainDialog, std::move(steps), {w32::headless::Call([&](HWND dialog) {
                                       if (w32::headless::ScriptFailures().size() > failuresBefore) {
                                           state.failed = state.current;
                                           if (state.failed && state.failed->kind == Action::Kind::Choose)

@@ -37,7 +37,8 @@ LRESULT ProgressDisplay::Procedure(HWND window, UINT message, WPARAM wParam, LPA
         FillRect(dc, &client, face);
         DeleteObject(face);
         const int percent = gShown ? gShown->percent_ : 0;
-        const std::string text = gShown && gShown->stopped_ ? "Stopping..." : "Rendering: " + std::to_string(percent) + "%";
+        const std::string text =
+            gShown && gShown->stopped_ ? "Stopping..." : "Rendering: " + std::to_string(percent) + "%";
         SetBkMode(dc, TRANSPARENT);
         SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
         RECT line{kMargin, 6, client.right - kMargin, 6 + 16};

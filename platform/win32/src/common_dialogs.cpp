@@ -133,7 +133,8 @@ extern "C" BOOL GetOpenFileNameA(OPENFILENAMEA *ofn) {
         std::string initial = record.initialName;
         if (initial.empty() && ofn->lpstrInitialDir)
             initial = ofn->lpstrInitialDir;
-        const std::string asked = ask_open_file(ofn->hwndOwner, native_path(initial.c_str()), first_patterns(ofn->lpstrFilter));
+        const std::string asked =
+            ask_open_file(ofn->hwndOwner, native_path(initial.c_str()), first_patterns(ofn->lpstrFilter));
         record.asked = true;
         if (!asked.empty())
             chosen = asked;

@@ -114,8 +114,8 @@ int ask_message_box(HWND owner, const std::string &text, const std::string &capt
     // A box without an owner (a task-modal one) is modal to the active window.
     if (!owner)
         owner = GetActiveWindow();
-    INT_PTR answer = DialogBoxParamA(user_dialogs_module(), kMessageBoxTemplate, owner, box_proc,
-                                     reinterpret_cast<LPARAM>(&box));
+    INT_PTR answer =
+        DialogBoxParamA(user_dialogs_module(), kMessageBoxTemplate, owner, box_proc, reinterpret_cast<LPARAM>(&box));
     if (answer <= 0)
         return box.buttons.back().id;
     return int(answer);

@@ -18,8 +18,7 @@ const W32DialogItemTemplate kMessageBoxItems[] = {
 const W32DialogItemTemplate kOpenFileItems[] = {
     {WC_STATICA, "Folder:", 0xFFFF, WS_VISIBLE | SS_LEFT, 6, 8, 40, 9, 0},
     {WC_EDITA, "", kOpenFolderField, kTab | WS_BORDER | ES_AUTOHSCROLL, 48, 6, 176, 12, 0},
-    {WC_LISTBOXA, "", kOpenList, kTab | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS, 6, 24, 218, 96,
-     0},
+    {WC_LISTBOXA, "", kOpenList, kTab | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS, 6, 24, 218, 96, 0},
     {WC_STATICA, "File name:", 0xFFFF, WS_VISIBLE | SS_LEFT, 6, 128, 40, 9, 0},
     {WC_EDITA, "", kOpenNameField, kTab | WS_BORDER | ES_AUTOHSCROLL, 48, 126, 176, 12, 0},
     {WC_BUTTONA, "Cancel", IDCANCEL, kTab | BS_PUSHBUTTON, 124, 146, 48, 14, 0},
@@ -36,10 +35,9 @@ const W32DialogTemplate kTemplates[] = {
 } // namespace
 
 HINSTANCE user_dialogs_module() {
-    static const W32ResourceTable table{kTemplates, sizeof kTemplates / sizeof kTemplates[0], nullptr, 0, nullptr, 0,
-                                        nullptr,    0,
-                                        nullptr,    0,
-                                        nullptr,    0};
+    static const W32ResourceTable table{
+        kTemplates, sizeof kTemplates / sizeof kTemplates[0], nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
+        0};
     static HINSTANCE module = W32RegisterModule("w32 user dialogs", &table);
     return module;
 }

@@ -36,8 +36,8 @@ using emberline_test::Settings;
 struct At {
     int x, y;
 };
-constexpr At kTextField{200, 42}, kFontArrow{540, 42}, kFaceButton{267, 42}, kViewPoint{250, 200},
-    kDraggedTo{350, 240}, kLightAddTool{19, 103}, kLightMoveTool{19, 86}, kCancel{429, 424}, kOk{490, 424};
+constexpr At kTextField{200, 42}, kFontArrow{540, 42}, kFaceButton{267, 42}, kViewPoint{250, 200}, kDraggedTo{350, 240},
+    kLightAddTool{19, 103}, kLightMoveTool{19, 86}, kCancel{429, 424}, kOk{490, 424};
 // The open font list: its first entry's middle, and the entries' pitch.
 constexpr int kFirstFontY = 61, kFontPitch = 13;
 constexpr char kMainTitle[] = "EmberlineFilter$";
@@ -288,8 +288,8 @@ TEST_F(EmberlineInteractive, ThePickerAndTheOpenFileDialogAnswerAsTheCommandLine
     std::filesystem::create_directories(pictures + "/inner");
     {
         // A 4 x 4 24-bit bitmap, green.
-        std::vector<unsigned char> file = {'B', 'M', 102, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 4, 0,
-                                           0,   0,   4,   0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 48, 0, 0, 0};
+        std::vector<unsigned char> file = {'B', 'M', 102, 0, 0, 0, 0, 0, 0, 0,  54, 0, 0, 0, 40, 0,  0, 0, 4,
+                                           0,   0,   0,   4, 0, 0, 0, 1, 0, 24, 0,  0, 0, 0, 0,  48, 0, 0, 0};
         file.resize(54, 0);
         for (int i = 0; i < 16; ++i)
             file.insert(file.end(), {0, 255, 0});
@@ -387,23 +387,23 @@ TEST_F(EmberlineInteractive, AWaitingWindowCostsNoCpu) {
         return used;
     };
     const Settings settings;
-    const cvtest::Ran ran = RunWithPerson(
-        {}, dir_ + "/idle.png",
-        [&](const Person &p) {
-            const unsigned long main = p.Window(kMainTitle);
-            ASSERT_NE(main, 0u);
-            p.Pause(1000);
-            std::string pid;
-            std::ifstream(pidFile) >> pid;
-            ASSERT_FALSE(pid.empty());
-            const long before = cpu(pid);
-            p.Pause(10000);
-            ticks = cpu(pid) - before;
-            p.Key("Escape");
-            p.Window("^Emberline Alert$");
-            p.Key("Return");
-        },
-        settings, {"/bin/sh", "-c", "echo $$ > " + Quoted(pidFile) + "; exec \"$@\"", "sh"});
+    const cvtest::Ran ran =
+        RunWithPerson({}, dir_ + "/idle.png",
+                      [&](const Person &p) {
+                          const unsigned long main = p.Window(kMainTitle);
+                          ASSERT_NE(main, 0u);
+                          p.Pause(1000);
+                          std::string pid;
+                          std::ifstream(pidFile) >> pid;
+                          ASSERT_FALSE(pid.empty());
+                          const long before = cpu(pid);
+                          p.Pause(10000);
+                          ticks = cpu(pid) - before;
+                          p.Key("Escape");
+                          p.Window("^Emberline Alert$");
+                          p.Key("Return");
+                      },
+                      settings, {"/bin/sh", "-c", "echo $$ > " + Quoted(pidFile) + "; exec \"$@\"", "sh"});
     EXPECT_EQ(ran.status, 1) << ran.err;
     ASSERT_GE(ticks, 0);
     EXPECT_LT(double(ticks) / double(sysconf(_SC_CLK_TCK)), 0.01 * 10) << ticks << " clock ticks in 10 s";
