@@ -395,13 +395,22 @@ void destroy_x_window(Window *w) {
         x.contexts.erase(ic);
     }
     x.dirty.erase(w);
-    // The keyboard goes back to the owner a person's dialog was over.
-    if (user().personAtWindows && w->owner && alive(w->owner) && w->owner->displayWindow) {
+    // The keyboard goes back to the owner a person's dialog was over, else
+    // to the active window or another window still shown.
+    if (user().personAtWindows) {
         ::Window focus = 0;
         int revert = 0;
         XGetInputFocus(x.dpy, &focus, &revert);
-        if (focus == w->displayWindow)
-            XSetInputFocus(x.dpy, w->owner->displayWindow, RevertToParent, CurrentTime);
+        ::Window next = 0;
+        if (w->owner && alive(w->owner) && w->owner->displayWindow)
+            next = w->owner->displayWindow;
+        else if (Window *active = user().active; active && alive(active) && active != w)
+            next = top_level_of(active) ? top_level_of(active)->displayWindow : 0;
+        for (auto it = x.windows.begin(); !next && it != x.windows.end(); ++it)
+            if (it->second != w)
+                next = it->first;
+        if (focus == w->displayWindow && next && next != w->displayWindow)
+            XSetInputFocus(x.dpy, next, RevertToParent, CurrentTime);
     }
     XDestroyWindow(x.dpy, w->displayWindow);
     XFlush(x.dpy);

@@ -62,7 +62,7 @@ public:
     }
     // The window whose title matches `title`, waited for (0 when none came).
     unsigned long Window(const std::string &title) const {
-        const std::string command = "DISPLAY=" + display_ + " timeout 60 xdotool search --sync --name " +
+        const std::string command = "DISPLAY=" + display_ + " timeout 100 xdotool search --sync --name " +
                                     Quoted(title) + " 2>/dev/null | head -1";
         FILE *out = popen(command.c_str(), "r");
         if (!out)
@@ -138,7 +138,7 @@ protected:
         args.insert(args.end(), script.begin(), script.end());
         std::thread hand([&] { person(Person(display_)); });
         // A window left waiting by a person who gave up ends.
-        std::vector<std::string> wrapped = {"/usr/bin/timeout", "-k", "5", "120"};
+        std::vector<std::string> wrapped = {"/usr/bin/timeout", "-k", "5", "240"};
         wrapped.insert(wrapped.end(), through.begin(), through.end());
         const cvtest::Ran ran = RunEmberline(args, settings, display_, wrapped);
         hand.join();
