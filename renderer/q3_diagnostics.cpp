@@ -1,5 +1,5 @@
 /* q3_diagnostics.cpp - what the kernel notes while it renders reaches the
- * user. The diagnostics of error, warning and information severity posted
+ * user. The diagnostics of error and warning severity posted
  * between the start of a frame and its cleanup are kept as text (in the
  * messages file's words, from the data folder CV_DIR names at the kernel's
  * start or else the one the build was made from, and in the numeric form
@@ -52,7 +52,9 @@ void q3_diagnostics_keep(void) {
   CtData value;
   CvDataSetGenericPtr(&value, d.text);
   CvControlSet(CV_CONTROL_DIAGNOSTIC_FILE, &value);
-  CvDataSetNat32(&value, CV_SEVERITY_ERROR | CV_SEVERITY_WARNING | CV_SEVERITY_INFORMATION);
+  /* Routine information (shadow maps made, textures read) is no news to
+   * the user: the host's progress display shows that the render goes on. */
+  CvDataSetNat32(&value, CV_SEVERITY_ERROR | CV_SEVERITY_WARNING);
   CvControlSet(CV_CONTROL_DIAGNOSTIC_FILTER, &value);
 }
 

@@ -48,9 +48,9 @@ enum {
   SI_MSG_BUMP_NO_MEMORY = 578,    /* none */
   SI_MSG_BUMP_READING = 579,      /* file name */
   SI_MSG_BUMP_READ = 580,         /* file name */
-  SI_MSG_SHADOW_BEGIN = 454,      /* light */
-  SI_MSG_SHADOW_END = 455,        /* light */
-  SI_MSG_SHADOW_NO_MEMORY = 456,  /* light */
+  SI_MSG_SHADOW_BEGIN = 454,      /* the light's number in the light list */
+  SI_MSG_SHADOW_END = 455,        /* the light's number in the light list */
+  SI_MSG_SHADOW_NO_MEMORY = 456,  /* the light's number in the light list */
   SI_MSG_ENV_BUILDING = 532,      /* an environment cube is being built */
   SI_MSG_ENV_BUILT = 533,         /* the environment cube's build ended */
   SI_MSG_ENV_NO_MEMORY = 534,     /* no memory for the environment cube */

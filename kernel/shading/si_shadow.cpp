@@ -28,9 +28,23 @@
 #define SI_ROW_OUTPUT 0xc0001u      /* the scanline renderer's row output */
 #define SI_FAR 1e20f
 
-static void si_post_light(CtStatus status, CtInt32 number, CtShader light) {
-  ss_diag_begin(status, number, CV_MODULE_SHADER);
-  ss_diag_arg_pointer(light);
+/* The light's number in the current light list (1 for the first), 0 for a
+ * light the list does not hold: a message names a light by it, never by
+ * its address. */
+static CtInt32 si_light_number(CtShader light) {
+  CtSref list = si_state ? si_state->light_list : nullptr;
+  if (!list) return 0;
+  CtInt32 number = 0;
+  for (CtGref node = list->next;; node = node->next) { /* the ring's tail holds it */
+    ++number;
+    if (node->item == light) return number;
+    if (node == list) return 0;
+  }
+}
+
+static void si_post_light(CtStatus status, CtInt32 message, CtShader light) {
+  ss_diag_begin(status, message, CV_MODULE_SHADER);
+  ss_diag_arg_int(si_light_number(light));
   ss_diag_post();
 }
 

@@ -1,6 +1,6 @@
 // What the kernel notes during a frame reaches the user in one alert, under
-// the renderer's nickname: errors, warnings and information, never debug
-// notes, and nothing noted outside a frame.
+// the renderer's nickname: errors and warnings, never routine information
+// or debug notes, and nothing noted outside a frame.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,9 +39,9 @@ TEST(FrontDiagnostics, AFramesNotesAreShownInOneAlert) {
   const auto &boxes = w32::headless::MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Front Test");
-  for (const char *shown : {"7771", "7772", "7773"})
+  for (const char *shown : {"7771", "7772"})
     EXPECT_NE(boxes[0].text.find(shown), std::string::npos) << boxes[0].text;
-  for (const char *hidden : {"7770", "7774", "7775"})
+  for (const char *hidden : {"7770", "7773", "7774", "7775"})
     EXPECT_EQ(boxes[0].text.find(hidden), std::string::npos) << boxes[0].text;
   w32::headless::Reset();
 }

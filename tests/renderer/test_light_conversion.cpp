@@ -94,10 +94,25 @@ TEST_F(LightTest, AttenuationBecomesTheFallOff) {
   }
 }
 
-// Shadow maps begun, counted from the kernel's diagnostics.
+// Shadow maps begun, counted from the kernel's diagnostics, and the light
+// each note of a map names.
 int g_maps_begun = 0;
-CtStatus count_maps(CtStatus, CtInt32 number, CtInt32, CtInt32, CtData *) {
+std::vector<CtData> g_map_lights;
+CtStatus count_maps(CtStatus, CtInt32 number, CtInt32, CtInt32 count, CtData *args) {
   if (number == 454) g_maps_begun++; // a light's shadow map is being made
+  if ((number == 454 || number == 455) && count >= 1) g_map_lights.push_back(args[0]);
+  return 0;
+}
+
+// A light's place in the list the kernel renders with (1 for the first).
+CtInt32 place_in_light_list(CtShader light) {
+  CtSref tail = CvLightListGet();
+  CtInt32 place = 0;
+  for (CtSref r = tail ? tail->next : nullptr; r; r = r->next) {
+    ++place;
+    if (r->item == light) return place;
+    if (r == tail) break;
+  }
   return 0;
 }
 
@@ -135,8 +150,17 @@ TEST_F(LightTest, ShadowsOnlyWhenTheLightCastsThemAndTheRendererDrawsThem) {
     EXPECT_EQ(word_arg(all[1], "shadows"), 0u);
     EXPECT_EQ(record()->light_state->casts_shadows, c.shadows == 1) << c.flags;
     g_maps_begun = 0;
+    g_map_lights.clear();
+    const CtInt32 place = place_in_light_list(all[0]);
     end();
     EXPECT_EQ(g_maps_begun, c.maps) << "only the shadowing light has a map; flags " << c.flags;
+    // The notes name the light by its place in the list, not its address.
+    EXPECT_EQ(g_map_lights.size(), size_t(2 * c.maps));
+    for (const CtData &light : g_map_lights) {
+      EXPECT_EQ(light.type, CV_TYPE_INT32);
+      EXPECT_GE(place, 1);
+      EXPECT_EQ(light.value.i32, place);
+    }
     CtData control;
     ASSERT_EQ(CvControlGet(CV_CONTROL_TRANSPARENT_SHADOW, &control), 0u);
     EXPECT_EQ(control.value.n32, c.transparent_shadow) << c.flags;

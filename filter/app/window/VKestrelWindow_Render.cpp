@@ -6,7 +6,8 @@
 // of memory is reported (alert 16012), other refusals were the host's to
 // report. A preview shown at full size (reduction factor 1) already is the
 // final image: the host's new output buffer holds it, and it is not rendered
-// a second time.
+// a second time. While the final image renders, the host hears of its
+// progress (progressProc, rows done of rows) and may stop it (abortProc).
 #include "app/window/VKestrelWindow_Win.h"
 
 #include "app/host/FilterParameterBlock.h"
@@ -16,6 +17,7 @@
 #include "app/window/AboutBox.h"
 #include "app/window/Alerts.h"
 #include "app/window/DialogControls.h"
+#include "framework/DViewerObject.h"
 #include "framework/K3DMFReader.h"
 #include "framework/QRenderer.h"
 #include "framework/WList.h"
@@ -48,6 +50,34 @@ public:
 
 private:
     HCURSOR fPrevious;
+};
+
+// The host's progress procedure hears of the rows rendered; its abort
+// procedure answering true stops the render.
+TQ3Status ReportProgressToHost(TQ3ViewObject, const void*, TQ3Uns32 current, TQ3Uns32 completed) {
+    const FilterRecord* filter = gFilterRecord;
+    if (filter == nullptr) return kQ3Success;
+    if (filter->progressProc != nullptr)
+        filter->progressProc(static_cast<std::int32_t>(current),
+                             static_cast<std::int32_t>(completed));
+    return filter->abortProc != nullptr && filter->abortProc() != 0 ? kQ3Failure : kQ3Success;
+}
+
+// The host follows the view's render while it lives.
+class HostProgress {
+public:
+    explicit HostProgress(DViewerObject* viewer) : fViewer(viewer) {
+        if (fViewer != nullptr) fViewer->SetIdleProgressMethod(ReportProgressToHost, nullptr);
+    }
+    ~HostProgress() {
+        if (fViewer != nullptr)
+            Q3View_SetIdleProgressMethod(fViewer->GetQ3Object(), nullptr, nullptr);
+    }
+    HostProgress(const HostProgress&) = delete;
+    HostProgress& operator=(const HostProgress&) = delete;
+
+private:
+    DViewerObject* fViewer;
 };
 
 } // namespace
@@ -124,6 +154,7 @@ bool VKestrelWindow_Win::OnRender() {
     if (fView->IsPreviewShown() && gParameterBlock->reductionFactor == 1) return true;
     PrepareViewForHost(true);
     fView->SetShowBackground(true);
+    HostProgress progress(fView->GetViewer());
     RenderPass(false);
     return true;
 }

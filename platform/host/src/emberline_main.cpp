@@ -1,6 +1,7 @@
 // emberline: runs the filter on a PNG image as the image editor would and
 // writes the result.
 #include "emberline_glyphs.h"
+#include "emberline_interactive.h"
 #include "emberline_text.h"
 #include "emberline_offers.h"
 #include "emberline_outputs.h"
@@ -59,6 +60,10 @@ const char kUsage[] =
     "  --display-out FILE     also write the last picture the filter showed\n"
     "  --screenshot FILE      write the filter's window as shown (PNG), after the script's\n"
     "                         steps and before the window closes\n"
+    "  --interactive          after the script's steps, leave the window to the person at\n"
+    "                         the X server DISPLAY names until they press OK (the result is\n"
+    "                         written) or Cancel (nothing is); dialogs the command line does\n"
+    "                         not answer ask them in windows of their own\n"
     "  -h, --help             this text\n"
     "\n"
     "What a user does in the filter's window, in the order given:\n"
@@ -187,6 +192,7 @@ struct Options {
     std::string previewOut;
     std::string displayOut;
     std::string screenshot;
+    bool interactive = false;
     std::vector<Action> script;
 };
 
@@ -448,6 +454,8 @@ int parse(int argc, char **argv, Options &o) {
             o.colour = true;
         } else if (arg == "--colour-cancel") {
             o.colourCancel = true;
+        } else if (arg == "--interactive") {
+            o.interactive = true;
         } else if (arg == "--preview-out") {
             if (!value(o.previewOut))
                 return usage_error("--preview-out needs a file");
@@ -537,7 +545,10 @@ void report_alerts(size_t from) {
     for (size_t i = from; i < boxes.size(); ++i) {
         const auto &box = boxes[i];
         const bool question = is_question(box);
-        const char *answer = !box.scripted         ? "nothing answered"
+        const char *answer = box.asked             ? box.answer == IDYES  ? "answered yes in its window"
+                                                     : box.answer == IDNO ? "answered no in its window"
+                                                                          : "answered cancel in its window"
+                             : !box.scripted       ? "nothing answered"
                              : box.answer == IDYES ? "--answer yes"
                              : box.answer == IDNO  ? "--answer no"
                                                    : "--answer cancel";
@@ -580,6 +591,8 @@ struct ScriptState {
     bool cancelPressed = false, endedOpen = false;
     // The text and the font the window showed when it was to close.
     std::string textShown, fontShown;
+    // The window is left to a person after the script (--interactive).
+    bool interactive = false;
 };
 
 // The window did not take an action: the reason is kept and the window is
@@ -589,6 +602,9 @@ void refuse(ScriptState &state, HWND dialog, const std::string &why, int status)
         state.refusal = why;
         state.refusalStatus = status;
     }
+    // The quit question that Cancel asks is the script's, not a person's.
+    if (state.interactive)
+        w32::headless::AnswerMessageBoxes({IDYES});
     w32::headless::PostClick(GetDlgItem(dialog, kCancelButton));
 }
 
@@ -632,7 +648,7 @@ std::string unanswered_question(ScriptState &state) {
     std::string question;
     for (; state.boxesChecked < boxes.size(); ++state.boxesChecked) {
         const auto &box = boxes[state.boxesChecked];
-        if (question.empty() && !box.scripted && is_question(box))
+        if (question.empty() && !box.scripted && !box.asked && is_question(box))
             question = box.text;
     }
     return question;
@@ -917,7 +933,11 @@ std::vector<w32::headless::Step> script_steps(const std::vector<Action> &script,
             break;
         case Action::Kind::Choose: checked(steps, hl::Choose(a.control, a.text), a, a.control, state); break;
         case Action::Kind::Colour:
-            steps.push_back(hl::Call([&host, &a](HWND) {
+            steps.push_back(hl::Call([&host, &a, &state](HWND) {
+                if (state.interactive) // the picker's later prompts are the person's
+                    return host.ScriptColourOnce(static_cast<std::uint8_t>(a.rgb[0]),
+                                                 static_cast<std::uint8_t>(a.rgb[1]),
+                                                 static_cast<std::uint8_t>(a.rgb[2]));
                 host.ScriptColour(static_cast<std::uint8_t>(a.rgb[0]), static_cast<std::uint8_t>(a.rgb[1]),
                                   static_cast<std::uint8_t>(a.rgb[2]));
             }));
@@ -958,7 +978,12 @@ std::vector<w32::headless::Step> script_steps(const std::vector<Action> &script,
         }
         steps.push_back(hl::Call([&state](HWND dialog) { refuse_unanswered_question(state, dialog); }));
     }
-    if (!ends) {
+    if (state.interactive) {
+        // The person takes over: what follows is theirs.
+        if (!ends)
+            steps.push_back(screenshot);
+        steps.push_back(hl::Call([&state](HWND) { state.current = nullptr; }));
+    } else if (!ends) {
         steps.push_back(note);
         steps.push_back(screenshot);
         steps.push_back(hl::Call([&state](HWND) { state.current = nullptr; }));
@@ -1171,6 +1196,8 @@ std::string too_small(host::FilterHost &host, const Options &o) {
 std::string cancelled_reason(const ScriptState &state, bool alerted) {
     if (state.cancelPressed)
         return "--press Cancel cancelled it";
+    if (state.interactive && !state.current)
+        return "cancelled in its window";
     if (state.endedOpen)
         return std::string("the window was still open when the script ended") +
                (alerted ? ", after the alert above," : "") + " so the script cancelled it";
@@ -1212,6 +1239,11 @@ int main(int argc, char **argv) {
     if (parsed != 0)
         return parsed;
     std::string error;
+    if (o.interactive) {
+        const std::string why = emberline::RefuseWithoutXServer();
+        if (!why.empty())
+            return usage_error(why);
+    }
     if (!host::TakeEndingSignals(error))
         say("note: " + error);
     // The filter's settings files are put in place with the outputs, or
@@ -1267,6 +1299,10 @@ int main(int argc, char **argv) {
     if (o.colourCancel)
         host.ScriptColourCancel();
     ScriptState state;
+    state.interactive = o.interactive;
+    emberline::ProgressDisplay progress;
+    if (o.interactive)
+        emberline::HandToPerson(host, progress, o.colour || o.colourCancel);
     state.fileDialogsBefore = w32::headless::FileDialogs().size();
     state.boxesBefore = state.boxesChecked = w32::headless::MessageBoxes().size();
     bool screenshotWritten = false;
@@ -1279,19 +1315,25 @@ int main(int argc, char **argv) {
     const size_t failuresBefore = w32::headless::ScriptFailures().size();
     const size_t diagnosticsBefore = w32::headless::Diagnostics().size();
     // A failed action leaves the window: the fallback notes it and cancels.
-    w32::headless::ScriptModeless(kMainDialog, std::move(steps),
-                                  {w32::headless::Call([&](HWND dialog) {
-                                       if (w32::headless::ScriptFailures().size() > failuresBefore) {
-                                           state.failed = state.current;
-                                           if (state.failed && state.failed->kind == Action::Kind::Choose)
-                                               state.offered = combo_entries(dialog, state.failed->control);
-                                       } else {
-                                           state.endedOpen = true;
-                                       }
-                                   }),
-                                   w32::headless::Click(kCancelButton)});
+    // Without a failure the window is the person's (--interactive), else
+    // the script cancels it.
+    w32::headless::ScriptModeless(kMainDialog, std::move(steps), {w32::headless::Call([&](HWND dialog) {
+                                      if (w32::headless::ScriptFailures().size() > failuresBefore) {
+                                          state.failed = state.current;
+                                          if (state.failed && state.failed->kind == Action::Kind::Choose)
+                                              state.offered = combo_entries(dialog, state.failed->control);
+                                      } else if (state.interactive) {
+                                          return;
+                                      } else {
+                                          state.endedOpen = true;
+                                      }
+                                      if (state.interactive)
+                                          w32::headless::AnswerMessageBoxes({IDYES});
+                                      w32::headless::PostClick(GetDlgItem(dialog, kCancelButton));
+                                  })});
 
     const host::RunOutcome outcome = host.Run(library.Entry());
+    progress.Close();
     report_alerts(alertsBefore);
     if (w32::headless::ScriptFailures().size() > failuresBefore) {
         say(failed_action(state.failed, state) + "; " + o.output + " not written");

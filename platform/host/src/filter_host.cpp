@@ -38,10 +38,13 @@ void process_event(void *event) {
 }
 
 std::uint8_t test_abort() {
-    return 0;
+    return gRunning && gRunning->Aborted() ? 1 : 0;
 }
 
-void progress(std::int32_t, std::int32_t) {}
+void progress(std::int32_t done, std::int32_t total) {
+    if (gRunning)
+        gRunning->Progress(done, total);
+}
 
 bool empty(const PIRect &r) {
     return r.right <= r.left || r.bottom <= r.top;
@@ -164,6 +167,29 @@ void FilterHost::ScriptColour(std::uint8_t red, std::uint8_t green, std::uint8_t
 
 void FilterHost::ScriptColourCancel() {
     colourScript_ = ColourScript::Cancel;
+}
+
+void FilterHost::ScriptColourOnce(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    colourOnce_.push_back({red, green, blue});
+}
+
+void FilterHost::SetColourPicker(ColourPicker picker) {
+    picker_ = std::move(picker);
+}
+
+void FilterHost::SetProgressDisplay(std::function<void(std::int32_t, std::int32_t)> show,
+                                    std::function<bool()> stopped) {
+    showProgress_ = std::move(show);
+    stopped_ = std::move(stopped);
+}
+
+void FilterHost::Progress(std::int32_t done, std::int32_t total) {
+    if (showProgress_)
+        showProgress_(done, total);
+}
+
+bool FilterHost::Aborted() {
+    return stopped_ && stopped_();
 }
 
 void FilterHost::FailAdvanceState(int call, std::int16_t error) {
@@ -497,6 +523,26 @@ std::int16_t FilterHost::ColorServices(ColorServicesInfo *info) {
     if (const auto *counted = static_cast<const std::uint8_t *>(info->selectorParameter))
         prompt.assign(reinterpret_cast<const char *>(counted + 1), counted[0]);
     colourPrompts_.push_back(prompt);
+    if (!colourOnce_.empty()) {
+        for (int c = 0; c < 3; ++c)
+            info->colorComponents[c] = colourOnce_.front()[size_t(c)];
+        info->colorComponents[3] = 0;
+        colourOnce_.pop_front();
+        info->resultSpace = 0;
+        return 0;
+    }
+    if (colourScript_ == ColourScript::None && picker_) {
+        std::array<std::uint8_t, 3> rgb{};
+        for (int c = 0; c < 3; ++c)
+            rgb[size_t(c)] = static_cast<std::uint8_t>(std::clamp<int>(info->colorComponents[c], 0, 255));
+        if (!picker_(prompt, rgb))
+            return kResultUserCanceled;
+        for (int c = 0; c < 3; ++c)
+            info->colorComponents[c] = rgb[size_t(c)];
+        info->colorComponents[3] = 0;
+        info->resultSpace = 0;
+        return 0;
+    }
     switch (colourScript_) {
     case ColourScript::Cancel: return kResultUserCanceled;
     case ColourScript::Colour:

@@ -4,6 +4,7 @@
 #include "user_state.h"
 
 #include "win32/win_common_dialogs.h"
+#include "win32/win_display.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,6 +62,22 @@ std::string refusal(const std::string &path, DWORD flags) {
     return {};
 }
 
+// The patterns of a filter's first pair ("*.bmp;*.dib"), one by one.
+std::vector<std::string> first_patterns(LPCSTR filter) {
+    std::vector<std::string> patterns;
+    if (!filter || !*filter)
+        return patterns;
+    const char *pattern = filter + std::strlen(filter) + 1;
+    std::string all = pattern;
+    for (size_t start = 0; start <= all.size();) {
+        const size_t end = std::min(all.find(';', start), all.size());
+        if (end > start)
+            patterns.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return patterns;
+}
+
 size_t title_offset(const std::string &path) {
     size_t at = path.find_last_of("\\/:");
     return at == std::string::npos ? 0 : at + 1;
@@ -111,6 +128,16 @@ extern "C" BOOL GetOpenFileNameA(OPENFILENAMEA *ofn) {
         }
         record.refused.push_back(*answer);
         record_diagnostic("open-file dialog: refused " + why);
+    }
+    if (!record.scripted && user().personAtWindows && W32DisplayIsVisible()) {
+        std::string initial = record.initialName;
+        if (initial.empty() && ofn->lpstrInitialDir)
+            initial = ofn->lpstrInitialDir;
+        const std::string asked =
+            ask_open_file(ofn->hwndOwner, native_path(initial.c_str()), first_patterns(ofn->lpstrFilter));
+        record.asked = true;
+        if (!asked.empty())
+            chosen = asked;
     }
     record.chosen = chosen;
     d.files.push_back(record);

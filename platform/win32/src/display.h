@@ -21,8 +21,9 @@ void display_hidden(Window *w);
 void display_changed(Window *w);
 // Sends the gathered changes to the server.
 void display_flush();
-// Waits for X input and posts the messages it makes; false when headless.
-bool display_wait();
+// Waits for X input and posts the messages it makes, at most `timeout`
+// milliseconds (-1: until a message is posted); false when headless.
+bool display_wait(int timeout);
 // Takes the X input that has come and sends the gathered changes, without
 // waiting (between two steps of a script, so that the server shows each
 // step's outcome); true when the input posted a message.

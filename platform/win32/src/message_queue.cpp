@@ -91,6 +91,7 @@ bool take_timer(MSG *out, Window *filter, UINT min, UINT max, bool remove) {
 
 bool take(MSG *out, Window *filter, UINT min, UINT max, bool remove) {
     UserState &s = user();
+    live_clock();
     if (take_posted(out, filter, min, max, remove))
         return true;
     if (s.quitPosted) {
@@ -174,7 +175,8 @@ extern "C" BOOL GetMessageA(MSG *msg, HWND hwnd, UINT filterMin, UINT filterMax)
     for (int idle = 0;; ++idle) {
         if (take(msg, filter, filterMin, filterMax, true))
             break;
-        if (idle >= kMostIdleRounds || !wait_for_input())
+        // A person may leave the windows alone as long as they like.
+        if ((idle >= kMostIdleRounds && !user().personAtWindows) || !wait_for_input())
             end_hopeless_wait();
         if (hwnd && !alive(filter))
             return -1;
@@ -340,5 +342,6 @@ extern "C" BOOL KillTimer(HWND hwnd, UINT_PTR id) {
 }
 
 extern "C" DWORD GetTickCount(void) {
+    live_clock();
     return user().clock;
 }

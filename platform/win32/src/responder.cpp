@@ -3,6 +3,8 @@
 #include "display.h"
 #include "user_state.h"
 
+#include "win32/win_display.h"
+
 #include <cstdio>
 
 namespace w32 {
@@ -251,7 +253,8 @@ bool wait_for_input() {
         if (hook())
             return true;
     }
-    return display_wait();
+    // A person's wait ends with input or when the next timer is due.
+    return display_wait(s.personAtWindows ? live_wait_milliseconds() : -1);
 }
 
 void take_script(ModalFrame &frame, const std::string &templateName) {
@@ -315,6 +318,9 @@ extern "C" INT MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         box.answer = r.answers.front();
         r.answers.pop_front();
         box.scripted = true;
+    } else if (user().personAtWindows && W32DisplayIsVisible()) {
+        box.answer = ask_message_box(owner, box.text, box.caption, type);
+        box.asked = true;
     } else {
         box.answer = default_answer(type);
         record_diagnostic("unscripted message box \"" + box.text + "\" answered " + std::to_string(box.answer));

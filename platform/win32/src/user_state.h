@@ -146,11 +146,27 @@ struct UserState {
     POINT cursorPos{0, 0};
     std::vector<ModalFrame *> modal; // innermost last
     std::function<bool()> idleHook;
+    // A person works the windows: the clock is real time since liveSince
+    // (liveClock then).
+    bool personAtWindows = false;
+    uint64_t liveSince = 0; // milliseconds of the monotonic clock
+    uint32_t liveClock = 0;
 
     ~UserState();
 };
 
 UserState &user();
+
+// While a person works the windows, moves the clock to real time.
+void live_clock();
+// How long a wait may last before the next timer is due: -1 without
+// timers, 0 when one is due.
+int live_wait_milliseconds();
+// Asks the person in a window of its own (W32SetLiveUser): a message box's
+// answer, and an open-file dialog's chosen path (empty when cancelled).
+int ask_message_box(HWND owner, const std::string &text, const std::string &caption, UINT type);
+// `patterns`: the names the list shows ("*.bmp", ...; none: every file).
+std::string ask_open_file(HWND owner, const std::string &initial, const std::vector<std::string> &patterns);
 
 // The live record behind a handle, or null with ERROR_INVALID_WINDOW_HANDLE.
 Window *window_of(HWND hwnd);

@@ -348,6 +348,9 @@ void create_x_window(Window *w) {
         }
     }
     set_size_hints(w, xw, width, height);
+    // An owned window (a dialog) stays over its owner.
+    if (w->owner && w->owner->displayWindow)
+        XSetTransientForHint(x.dpy, xw, w->owner->displayWindow);
     w->displayWindow = xw;
     x.windows[xw] = w;
     x.sizes[xw] = {width, height};
@@ -377,6 +380,9 @@ void create_x_window(Window *w) {
     while (ev.type != MapNotify);
     XSetWindowBackgroundPixmap(x.dpy, xw, None);
     put_window(w);
+    // A person's new window takes the keyboard (a dialog over its owner).
+    if (user().personAtWindows && alive(w) && w->displayWindow == xw)
+        XSetInputFocus(x.dpy, xw, RevertToParent, CurrentTime);
     XSync(x.dpy, False);
 }
 
@@ -391,6 +397,23 @@ void destroy_x_window(Window *w) {
         x.contexts.erase(ic);
     }
     x.dirty.erase(w);
+    // The keyboard goes back to the owner a person's dialog was over, else
+    // to the active window or another window still shown.
+    if (user().personAtWindows) {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(x.dpy, &focus, &revert);
+        ::Window next = 0;
+        if (w->owner && alive(w->owner) && w->owner->displayWindow)
+            next = w->owner->displayWindow;
+        else if (Window *active = user().active; active && alive(active) && active != w)
+            next = top_level_of(active) ? top_level_of(active)->displayWindow : 0;
+        for (auto it = x.windows.begin(); !next && it != x.windows.end(); ++it)
+            if (it->second != w)
+                next = it->first;
+        if (focus == w->displayWindow && next && next != w->displayWindow)
+            XSetInputFocus(x.dpy, next, RevertToParent, CurrentTime);
+    }
     XDestroyWindow(x.dpy, w->displayWindow);
     XFlush(x.dpy);
     w->displayWindow = 0;
@@ -616,20 +639,26 @@ bool handle_event(XEvent &ev) {
         x.lastInput = ev.xbutton.time;
     else if (ev.type == KeyPress || ev.type == KeyRelease)
         x.lastInput = ev.xkey.time;
+    // A window under a modal dialog takes no input.
+    const bool disabled = (top->style & WS_DISABLED) && !(user().capture && alive(user().capture));
     switch (ev.type) {
     case Expose:
         if (ev.xexpose.count == 0)
             x.dirty.insert(top);
         return false;
     case ClientMessage:
-        if (Atom(ev.xclient.data.l[0]) == x.wmDelete)
+        if (Atom(ev.xclient.data.l[0]) == x.wmDelete && !disabled)
             return PostMessageA(handle_of(top), WM_CLOSE, 0, 0);
         return false;
     case ButtonPress:
     case ButtonRelease:
+        if (disabled)
+            return false;
         return post_mouse(top, ev.type, ev.xbutton.button, ev.xbutton.state, ev.xbutton.x, ev.xbutton.y,
                           ev.xbutton.time);
     case MotionNotify:
+        if (disabled)
+            return false;
         return post_mouse(top, ev.type, 0, ev.xmotion.state, ev.xmotion.x, ev.xmotion.y, ev.xmotion.time);
     case KeyPress:
     case KeyRelease: return post_key(top, ev.xkey, ev.type == KeyPress);
@@ -742,11 +771,15 @@ bool display_refresh() {
     return pump(0);
 }
 
-bool display_wait() {
+bool display_wait(int timeout) {
     X11 &x = x11();
-    if (!x.dpy || x.windows.empty())
-        return false;
-    pump(-1);
+    if (!x.dpy || x.windows.empty()) {
+        if (timeout < 0)
+            return false;
+        poll(nullptr, 0, timeout); // only a timer can end the wait
+        return true;
+    }
+    pump(timeout);
     return true;
 }
 

@@ -15,7 +15,8 @@
 //   is shown; it keeps the last picture (a mask as alpha);
 // - colorServices: answers from a script (a colour, or cancel) and records
 //   each prompt;
-// - processEvent, abortProc and progressProc, which record their calls;
+// - processEvent, which records its calls, and abortProc and progressProc,
+//   which go to a progress display when one is set;
 // - platformData, whose first field is a hidden window of the host's.
 // The working copy becomes the image only when Start, every Continue and
 // Finish answered 0; a transparency plane protected by the filter case is
@@ -26,7 +27,10 @@
 #include "host/host_image.h"
 #include "win32/win_base.h"
 
+#include <array>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +80,17 @@ public:
     // picker answers with the colour it was given.
     void ScriptColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     void ScriptColourCancel();
+    // A colour the next prompt alone answers, before any other answer.
+    void ScriptColourOnce(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+    // Asks a person for a colour when no scripted answer is there: the
+    // prompt and the colour given (changed in place); false for a cancel.
+    using ColourPicker = std::function<bool(const std::string &prompt, std::array<std::uint8_t, 3> &rgb)>;
+    void SetColourPicker(ColourPicker picker);
+    // Shows the filter's progress (done of total) and answers the filter's
+    // question whether the user stopped it. Without them progress is not
+    // shown and nothing stops the filter.
+    void SetProgressDisplay(std::function<void(std::int32_t done, std::int32_t total)> show,
+                            std::function<bool()> stopped);
     // The filter's `call`-th advanceState (1-based) answers `error`.
     void FailAdvanceState(int call, std::int16_t error);
 
@@ -109,6 +124,8 @@ public:
                                void *platformContext);
     std::int16_t ColorServices(ColorServicesInfo *info);
     void ProcessEvent(void *event);
+    void Progress(std::int32_t done, std::int32_t total);
+    bool Aborted();
 
 private:
     struct Buffer {
@@ -149,6 +166,10 @@ private:
         Cancel
     } colourScript_ = ColourScript::None;
     std::uint8_t colour_[3]{};
+    std::deque<std::array<std::uint8_t, 3>> colourOnce_;
+    ColourPicker picker_;
+    std::function<void(std::int32_t, std::int32_t)> showProgress_;
+    std::function<bool()> stopped_;
     std::vector<AdvanceCall> advanceCalls_;
     std::optional<DisplayedPicture> lastDisplay_;
     int displayCount_ = 0;

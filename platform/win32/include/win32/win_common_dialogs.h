@@ -102,6 +102,7 @@ struct FileDialogRecord {
     std::optional<std::string> chosen;
     DWORD bufferSize = 0; // the caller's file buffer, in bytes: a longer name does not fit
     bool scripted = false;
+    bool asked = false; // a person answered it in a window (W32SetLiveUser)
 };
 const std::vector<FileDialogRecord> &FileDialogs();
 

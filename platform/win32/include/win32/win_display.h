@@ -28,6 +28,14 @@ BOOL W32UseX11Display(LPCSTR displayName);
 BOOL W32DisplayIsVisible(void);
 // Closes the X windows and the connection; windows stay, headless.
 void W32CloseDisplay(void);
+// A person works the windows on the X server (on: TRUE). The clock then
+// follows real time; a loop with nothing to do waits on the X connection
+// until input comes or the next timer is due, for as long as that takes;
+// and a message box or open-file dialog that no queued answer answers is
+// asked of the person in a window of its own, modal to its owner, which
+// takes the keyboard. Off (the default), nothing is asked of a person.
+void W32SetLiveUser(BOOL on);
+BOOL W32LiveUser(void);
 // Reads the X events that come within `milliseconds` until one posts a
 // message; the events after it wait for the next call, so that the keys'
 // state GetKeyState answers is that of the message taken last. TRUE when a

@@ -105,6 +105,7 @@ struct MessageBoxRecord {
     UINT flags = 0;
     int answer = 0;
     bool scripted = false;
+    bool asked = false; // a person answered it in a window (W32SetLiveUser)
 };
 void AnswerMessageBoxes(std::vector<int> answers);
 const std::vector<MessageBoxRecord> &MessageBoxes();

@@ -1,0 +1,39 @@
+#include "emberline_interactive.h"
+
+#include "colour_picker_window.h"
+
+#include "win32/win_display.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+
+namespace emberline {
+
+std::string RefuseWithoutXServer() {
+    const char *display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return "--interactive needs an X server to show the window on, and DISPLAY is not set";
+    Display *server = XOpenDisplay(display);
+    if (!server)
+        return std::string(
+                   "--interactive needs an X server to show the window on, and the X server DISPLAY names (\"") +
+               display + "\") does not answer";
+    XCloseDisplay(server);
+    if (!W32UseX11Display(nullptr))
+        return std::string("--interactive: the X server DISPLAY names (\"") + display +
+               "\") cannot show the window (see above)";
+    return {};
+}
+
+void HandToPerson(host::FilterHost &host, ProgressDisplay &progress, bool coloursAnswered) {
+    W32SetLiveUser(TRUE);
+    if (!coloursAnswered)
+        host.SetColourPicker([](const std::string &prompt, std::array<std::uint8_t, 3> &rgb) {
+            return PickColour(nullptr, prompt, rgb);
+        });
+    host.SetProgressDisplay([&progress](std::int32_t done, std::int32_t total) { progress.Show(done, total); },
+                            [&progress] { return progress.Stopped(); });
+}
+
+} // namespace emberline

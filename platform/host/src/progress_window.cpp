@@ -1,0 +1,159 @@
+// The render's progress window and terminal line.
+#include "progress_window.h"
+
+#include "win32/win32.h"
+#include "win32/win_display.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace emberline {
+namespace {
+
+constexpr char kClass[] = "EmberlineProgress";
+// The key and mouse messages, first to last.
+constexpr UINT kKeysFrom = WM_KEYDOWN, kKeysTo = WM_SYSCHAR + 1;
+constexpr UINT kMouseFrom = WM_MOUSEMOVE, kMouseTo = WM_MBUTTONDBLCLK;
+constexpr int kWidth = 320, kHeight = 64, kMargin = 12, kBarHeight = 16;
+
+ProgressDisplay *gShown = nullptr; // the display whose window is open
+
+} // namespace
+
+LRESULT ProgressDisplay::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE:
+        if (gShown)
+            gShown->stopped_ = true;
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        RECT client;
+        GetClientRect(window, &client);
+        HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+        FillRect(dc, &client, face);
+        DeleteObject(face);
+        const int percent = gShown ? gShown->percent_ : 0;
+        const std::string text =
+            gShown && gShown->stopped_ ? "Stopping..." : "Rendering: " + std::to_string(percent) + "%";
+        SetBkMode(dc, TRANSPARENT);
+        SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        RECT line{kMargin, 6, client.right - kMargin, 6 + 16};
+        DrawTextA(dc, text.c_str(), int(text.size()), &line, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+        RECT bar{kMargin, client.bottom - kMargin - kBarHeight, client.right - kMargin, client.bottom - kMargin};
+        HBRUSH frame = CreateSolidBrush(RGB(128, 128, 128));
+        FillRect(dc, &bar, frame);
+        DeleteObject(frame);
+        RECT inside{bar.left + 1, bar.top + 1, bar.right - 1, bar.bottom - 1};
+        HBRUSH empty = CreateSolidBrush(RGB(255, 255, 255));
+        FillRect(dc, &inside, empty);
+        DeleteObject(empty);
+        inside.right = inside.left + (inside.right - inside.left) * percent / 100;
+        HBRUSH full = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
+        FillRect(dc, &inside, full);
+        DeleteObject(full);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+ProgressDisplay::~ProgressDisplay() {
+    Close();
+}
+
+void ProgressDisplay::Show(std::int32_t done, std::int32_t total) {
+    const int percent = total > 0 ? int(std::int64_t(std::max(0, done)) * 100 / total) : 100;
+    const bool changed = percent != percent_;
+    percent_ = std::min(percent, 100);
+    if (!window_ && W32DisplayIsVisible()) {
+        HINSTANCE instance = GetModuleHandleA(nullptr);
+        WNDCLASSEXA wc{};
+        if (!GetClassInfoExA(instance, kClass, &wc)) {
+            wc.cbSize = sizeof wc;
+            wc.lpfnWndProc = Procedure;
+            wc.hInstance = instance;
+            wc.lpszClassName = kClass;
+            RegisterClassExA(&wc);
+        }
+        const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+        RECT outer{0, 0, kWidth, kHeight};
+        AdjustWindowRectEx(&outer, style, FALSE, 0);
+        const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+        gShown = this;
+        window_ = CreateWindowExA(0, kClass, kProgressTitle, style, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                                  (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr, nullptr,
+                                  instance, nullptr);
+        if (window_)
+            ShowWindow(window_, SW_SHOW);
+    }
+    if (window_ && changed) {
+        InvalidateRect(window_, nullptr, FALSE);
+        UpdateWindow(window_);
+    }
+    if (changed && isatty(STDERR_FILENO)) {
+        std::fprintf(stderr, "\remberline: rendering %3d%%", percent_);
+        lineOpen_ = true;
+        if (percent_ >= 100) {
+            std::fputc('\n', stderr);
+            lineOpen_ = false;
+        }
+        std::fflush(stderr);
+    }
+    TakeInput();
+    if (done >= total)
+        Close(); // the render is over: what follows is the host's
+}
+
+// The input that came while the filter works: a close button or Escape
+// stops the render; clicks and other keys wait for no one and are dropped.
+void ProgressDisplay::TakeInput() {
+    if (!W32DisplayIsVisible())
+        return;
+    W32DisplayPump(0);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));
+            break;
+        }
+        stopped_ = true;
+    }
+    while (PeekMessageA(&msg, nullptr, kKeysFrom, kKeysTo, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));
+            break;
+        }
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
+            stopped_ = true;
+    }
+    while (PeekMessageA(&msg, nullptr, kMouseFrom, kMouseTo, PM_REMOVE))
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));
+            break;
+        }
+    if (stopped_ && window_) {
+        InvalidateRect(window_, nullptr, FALSE);
+        UpdateWindow(window_);
+    }
+    W32DisplayPump(0);
+}
+
+void ProgressDisplay::Close() {
+    if (lineOpen_) {
+        std::fputc('\n', stderr);
+        lineOpen_ = false;
+    }
+    if (window_) {
+        DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (gShown == this)
+        gShown = nullptr;
+}
+
+} // namespace emberline

@@ -1,0 +1,429 @@
+// A person works the filter's window: `emberline --interactive` on an X
+// server of the test's own, driven as a person drives it (xdotool's keys and
+// clicks, the window manager's close request): what they type, choose and
+// drag is rendered as the same script would render it, Cancel and the close
+// button write nothing, the dialogs the filter opens are windows of their own
+// whose answers take effect, and the waiting window costs no CPU.
+#include "emberline_runner.h"
+#include "support/xvfb_server.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using emberline_test::Load;
+using emberline_test::RunEmberline;
+using emberline_test::Settings;
+
+// Where things lie in the filter's window (client pixels) for a 200 x 150
+// photo, the window's own layout.
+struct At {
+    int x, y;
+};
+constexpr At kTextField{200, 42}, kFontArrow{540, 42}, kFaceButton{267, 42}, kViewPoint{250, 200}, kDraggedTo{350, 240},
+    kLightAddTool{19, 103}, kLightMoveTool{19, 86}, kCancel{429, 424}, kOk{490, 424};
+// The open font list: its first entry's middle, and the entries' pitch.
+constexpr int kFirstFontY = 61, kFontPitch = 13;
+constexpr char kMainTitle[] = "EmberlineFilter$";
+
+std::string Quoted(const std::string &text) {
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// A person at the X server `display`: xdotool commands, and the window
+// manager's close request.
+class Person {
+public:
+    explicit Person(std::string display) : display_(std::move(display)) {}
+
+    // Runs xdotool with `args` (a shell word list); false when it failed.
+    bool Do(const std::string &args) const {
+        const std::string command = "DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
+    // The window whose title matches `title`, waited for (0 when none came).
+    unsigned long Window(const std::string &title) const {
+        const std::string command = "DISPLAY=" + display_ + " timeout 100 xdotool search --sync --name " +
+                                    Quoted(title) + " 2>/dev/null | head -1";
+        FILE *out = popen(command.c_str(), "r");
+        if (!out)
+            return 0;
+        char line[64] = {};
+        const bool got = std::fgets(line, sizeof line, out) != nullptr;
+        pclose(out);
+        // Painted and taking input by the time a person looks at it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        return got ? std::strtoul(line, nullptr, 10) : 0;
+    }
+    bool Click(unsigned long window, At at) const {
+        return Do("mousemove --window " + std::to_string(window) + " " + std::to_string(at.x) + " " +
+                  std::to_string(at.y) + " click 1");
+    }
+    bool Key(const std::string &keys) const { return Do("key --delay 40 " + keys); }
+    bool Type(const std::string &text) const { return Do("type --delay 40 " + Quoted(text)); }
+    // A drag with the left button, in steps as a hand moves.
+    bool Drag(unsigned long window, At from, At to) const {
+        const std::string w = "mousemove --window " + std::to_string(window) + " ";
+        std::string args = w + std::to_string(from.x) + " " + std::to_string(from.y) + " mousedown 1";
+        for (int step = 1; step <= 4; ++step)
+            args += " sleep 0.1 " + w + std::to_string(from.x + (to.x - from.x) * step / 4) + " " +
+                    std::to_string(from.y + (to.y - from.y) * step / 4);
+        return Do(args + " sleep 0.1 mouseup 1");
+    }
+    // The window manager's close button: WM_DELETE_WINDOW.
+    bool Close(unsigned long window) const {
+        Display *dpy = XOpenDisplay(display_.c_str());
+        if (!dpy)
+            return false;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        const bool sent = XSendEvent(dpy, window, False, NoEventMask, &e) != 0;
+        XSync(dpy, False);
+        XCloseDisplay(dpy);
+        return sent;
+    }
+    void Pause(int milliseconds) const { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+private:
+    std::string display_;
+};
+
+// An X server for the test; the test fails without one when Xvfb is
+// installed, else it is skipped.
+class EmberlineInteractive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!cvtest::on_path("Xvfb") || (display_ = cvtest::x_server(&xvfb_, "800x600x24")).empty()) {
+            if (cvtest::x_server_required())
+                FAIL() << cvtest::kNoXServer;
+            GTEST_SKIP() << "no Xvfb";
+        }
+        ASSERT_TRUE(cvtest::on_path("xdotool")) << "xdotool drives the window as a person (scripts/deps.sh)";
+        dir_ = cvtest::test_tmp_dir();
+        photo_ = dir_ + "/photo.png";
+        emberline_test::MakePhoto(photo_, "200x150");
+    }
+    void TearDown() override { cvtest::stop_xvfb(&xvfb_); }
+
+    // emberline --interactive with `script`, writing `out`, while `person`
+    // works its windows (on a thread of its own); `through` as RunEmberline.
+    cvtest::Ran RunWithPerson(const std::vector<std::string> &script, const std::string &out,
+                              const std::function<void(const Person &)> &person, const Settings &settings,
+                              const std::vector<std::string> &through = {}) {
+        std::vector<std::string> args = {photo_, "-o", out, "--interactive"};
+        args.insert(args.end(), script.begin(), script.end());
+        std::thread hand([&] { person(Person(display_)); });
+        // A window left waiting by a person who gave up ends.
+        std::vector<std::string> wrapped = {"/usr/bin/timeout", "-k", "5", "240"};
+        wrapped.insert(wrapped.end(), through.begin(), through.end());
+        const cvtest::Ran ran = RunEmberline(args, settings, display_, wrapped);
+        hand.join();
+        return ran;
+    }
+
+    // The scripted run's result with `script` and a settings folder of its own.
+    host::Image Scripted(const std::vector<std::string> &script, const std::string &out) {
+        std::vector<std::string> args = {photo_, "-o", out};
+        args.insert(args.end(), script.begin(), script.end());
+        const Settings settings;
+        const cvtest::Ran ran = RunEmberline(args, settings);
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        return Load(out);
+    }
+
+    pid_t xvfb_ = -1;
+    std::string display_, dir_, photo_;
+};
+
+bool SamePixels(const host::Image &a, const host::Image &b) {
+    return a.width == b.width && a.height == b.height && a.channels == b.channels && a.pixels == b.pixels;
+}
+
+// The pixels where `image` differs from `photo`: the rendered letters.
+std::vector<bool> Footprint(const host::Image &image, const host::Image &photo) {
+    std::vector<bool> changed(size_t(image.width) * size_t(image.height));
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            changed[size_t(y) * size_t(image.width) + size_t(x)] =
+                !std::equal(image.Pixel(x, y), image.Pixel(x, y) + 3, photo.Pixel(x, y));
+    return changed;
+}
+
+// The fonts the window offers, in its list's order (a name it does not
+// offer makes the command list them).
+std::vector<std::string> OfferedFonts(const std::string &photo, const std::string &dir) {
+    const Settings settings;
+    const cvtest::Ran ran = RunEmberline({photo, "-o", dir + "/none.png", "--set", "font=?"}, settings);
+    std::vector<std::string> fonts;
+    std::istringstream lines(ran.err);
+    bool listing = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("fonts the window offers:") != std::string::npos)
+            listing = true;
+        else if (listing && line.rfind("emberline:   ", 0) == 0)
+            fonts.push_back(line.substr(std::strlen("emberline:   ")));
+    }
+    return fonts;
+}
+
+// A person types a text, chooses a font from the open list with the mouse,
+// adds a light and drags it with the move tool, and presses OK: the letters
+// lie where the script with the same text and font puts them, lit by the
+// light the person placed (so their colours differ), and the photo changed.
+TEST_F(EmberlineInteractive, TypedTextChosenFontAndDraggedLightRenderAsTheScriptDoes) {
+    const std::vector<std::string> fonts = OfferedFonts(photo_, dir_);
+    const auto found = std::find(fonts.begin(), fonts.end(), "DejaVu Sans");
+    ASSERT_NE(found, fonts.end()) << "DejaVu Sans is not offered (fonts-dejavu-core)";
+    const int index = int(found - fonts.begin());
+    ASSERT_LT(index, 12) << "the open list shows its first 12 fonts";
+    const Settings settings;
+    const std::string out = dir_ + "/person.png";
+    const cvtest::Ran ran = RunWithPerson(
+        {}, out,
+        [&](const Person &p) {
+            const unsigned long main = p.Window(kMainTitle);
+            ASSERT_NE(main, 0u);
+            p.Click(main, kTextField);
+            std::string erase = "End";
+            for (int i = 0; i < 30; ++i)
+                erase += " BackSpace";
+            p.Key(erase);
+            p.Type("Hi");
+            p.Click(main, kFontArrow);
+            p.Pause(500);
+            p.Click(main, {400, kFirstFontY + kFontPitch * index});
+            p.Click(main, kLightAddTool);
+            p.Click(main, kViewPoint);
+            p.Click(main, kLightMoveTool);
+            p.Drag(main, kViewPoint, kDraggedTo);
+            p.Pause(300);
+            p.Click(main, kOk);
+        },
+        settings);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const host::Image photo = Load(photo_), person = Load(out);
+    const host::Image script = Scripted({"--set", "text=Hi", "--set", "font=DejaVu Sans"}, dir_ + "/script.png");
+    ASSERT_EQ(person.width, script.width);
+    ASSERT_EQ(person.height, script.height);
+    const std::vector<bool> letters = Footprint(script, photo);
+    EXPECT_GT(std::count(letters.begin(), letters.end(), true), 100);
+    EXPECT_EQ(Footprint(person, photo), letters) << "the letters lie elsewhere than the script's";
+    EXPECT_FALSE(SamePixels(person, script)) << "the person's light lit nothing";
+}
+
+// Cancel ends the run at once; Escape and the window manager's close
+// button first ask whether to quit, in a window of their own: No keeps the
+// window, Yes (by Return or a click) ends the run. Each exits 1 with
+// nothing written.
+TEST_F(EmberlineInteractive, CancelEscapeAndTheCloseButtonWriteNothing) {
+    struct Case {
+        const char *name;
+        bool asked;
+        std::function<void(const Person &, unsigned long)> end;
+    } cases[] = {
+        {"Cancel", false, [](const Person &p, unsigned long main) { p.Click(main, kCancel); }},
+        {"Escape, No by a click, the close button, Return", true,
+         [](const Person &p, unsigned long main) {
+             p.Key("Escape");
+             const unsigned long question = p.Window("^Emberline Alert$");
+             ASSERT_NE(question, 0u);
+             p.Click(question, {195, 62}); // No
+             p.Pause(800);
+             p.Close(main);
+             ASSERT_NE(p.Window("^Emberline Alert$"), 0u);
+             p.Key("Return");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Settings settings;
+        const std::string out = dir_ + "/cancelled.png";
+        const cvtest::Ran ran = RunWithPerson(
+            {}, out,
+            [&](const Person &p) {
+                const unsigned long main = p.Window(kMainTitle);
+                ASSERT_NE(main, 0u);
+                c.end(p, main);
+            },
+            settings);
+        EXPECT_EQ(ran.status, 1) << ran.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_NE(ran.err.find("cancelled in its window"), std::string::npos) << ran.err;
+        EXPECT_EQ(ran.err.find("(answered no in its window)") != std::string::npos, c.asked) << ran.err;
+        EXPECT_EQ(ran.err.find("(answered yes in its window)") != std::string::npos, c.asked) << ran.err;
+    }
+}
+
+// The host's colour picker and the open-file dialog of "New Texture..."
+// are windows of their own: the colour typed into the picker's fields and
+// taken with a click on OK, and the picture reached by Return on a folder's
+// name and then on the file's, render as the same answers on the command
+// line do.
+TEST_F(EmberlineInteractive, ThePickerAndTheOpenFileDialogAnswerAsTheCommandLineDoes) {
+    const std::string pictures = dir_ + "/pictures";
+    std::filesystem::create_directories(pictures + "/inner");
+    {
+        // A 4 x 4 24-bit bitmap, green.
+        std::vector<unsigned char> file = {'B', 'M', 102, 0, 0, 0, 0, 0, 0, 0,  54, 0, 0, 0, 40, 0,  0, 0, 4,
+                                           0,   0,   0,   4, 0, 0, 0, 1, 0, 24, 0,  0, 0, 0, 0,  48, 0, 0, 0};
+        file.resize(54, 0);
+        for (int i = 0; i < 16; ++i)
+            file.insert(file.end(), {0, 255, 0});
+        std::ofstream(pictures + "/inner/green.bmp", std::ios::binary)
+            .write(reinterpret_cast<const char *>(file.data()), std::streamsize(file.size()));
+    }
+    struct Case {
+        const char *name;
+        std::vector<std::string> script, answered;
+        std::function<void(const Person &)> answer;
+    } cases[] = {
+        {"colour picker",
+         {"--set", "text=Hi", "--set", "surface=Color"},
+         {"--set", "text=Hi", "--set", "face=200,30,40"},
+         [](const Person &p) {
+             const unsigned long main = p.Window(kMainTitle);
+             p.Click(main, kFaceButton);
+             const unsigned long picker = p.Window("^Colour$");
+             ASSERT_NE(picker, 0u);
+             p.Type("200");
+             p.Key("Tab");
+             p.Type("30");
+             p.Key("Tab");
+             p.Type("40");
+             p.Click(picker, {196, 134}); // OK
+             p.Pause(500);
+             p.Click(main, kOk);
+         }},
+        {"open-file dialog",
+         {"--set", "text=Hi", "--set", "surface=New Texture..."},
+         {"--set", "text=Hi", "--texture", pictures + "/inner/green.bmp", "--set", "surface=New Texture..."},
+         [&](const Person &p) {
+             ASSERT_NE(p.Window("^Open$"), 0u);
+             p.Type(pictures + "/inner");
+             p.Key("Return");
+             p.Pause(400);
+             p.Type("green.bmp");
+             p.Key("Return");
+             p.Pause(500);
+             p.Click(p.Window(kMainTitle), kOk);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Settings settings;
+        const std::string out = dir_ + "/answered.png";
+        const cvtest::Ran ran = RunWithPerson(c.script, out, c.answer, settings);
+        ASSERT_EQ(ran.status, 0) << ran.err;
+        const host::Image person = Load(out), script = Scripted(c.answered, dir_ + "/script.png");
+        EXPECT_TRUE(SamePixels(person, script));
+        EXPECT_FALSE(SamePixels(person, Load(photo_)));
+    }
+}
+
+// An alert the filter raises while the person works is a window of its own
+// that Return dismisses, and the window goes on: OK with a path still to be
+// drawn alerts, and the person then leaves with Escape and Yes.
+TEST_F(EmberlineInteractive, AnAlertWaitsForThePersonAndTheWindowGoesOn) {
+    const Settings settings;
+    const std::string out = dir_ + "/alerted.png";
+    const cvtest::Ran ran = RunWithPerson(
+        {"--name", "Mine", "--set", "path=New Path..."}, out,
+        [](const Person &p) {
+            const unsigned long main = p.Window(kMainTitle);
+            p.Click(main, kOk);
+            ASSERT_NE(p.Window("^Emberline Alert$"), 0u);
+            p.Key("Return");
+            p.Pause(800);
+            p.Key("Escape");
+            ASSERT_NE(p.Window("^Emberline Alert$"), 0u);
+            p.Key("Return");
+        },
+        settings);
+    EXPECT_EQ(ran.status, 1) << ran.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_NE(ran.err.find("emberline: alert (Emberline Alert): "), std::string::npos) << ran.err;
+    EXPECT_NE(ran.err.find("(answered yes in its window)"), std::string::npos) << ran.err;
+}
+
+// The window waiting for the person uses (almost) no CPU: the command's
+// user and system time over 10 s of waiting, read from /proc, stay under
+// 1% of it.
+TEST_F(EmberlineInteractive, AWaitingWindowCostsNoCpu) {
+    const std::string pidFile = dir_ + "/pid";
+    long ticks = -1;
+    auto cpu = [](const std::string &pid) {
+        std::ifstream stat("/proc/" + pid + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        long used = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i == 14 || i == 15) // utime, stime
+                used += std::stol(field);
+        return used;
+    };
+    const Settings settings;
+    const cvtest::Ran ran =
+        RunWithPerson({}, dir_ + "/idle.png",
+                      [&](const Person &p) {
+                          const unsigned long main = p.Window(kMainTitle);
+                          ASSERT_NE(main, 0u);
+                          p.Pause(1000);
+                          std::string pid;
+                          std::ifstream(pidFile) >> pid;
+                          ASSERT_FALSE(pid.empty());
+                          const long before = cpu(pid);
+                          p.Pause(10000);
+                          ticks = cpu(pid) - before;
+                          p.Key("Escape");
+                          p.Window("^Emberline Alert$");
+                          p.Key("Return");
+                      },
+                      settings, {"/bin/sh", "-c", "echo $$ > " + Quoted(pidFile) + "; exec \"$@\"", "sh"});
+    EXPECT_EQ(ran.status, 1) << ran.err;
+    ASSERT_GE(ticks, 0);
+    EXPECT_LT(double(ticks) / double(sysconf(_SC_CLK_TCK)), 0.01 * 10) << ticks << " clock ticks in 10 s";
+}
+
+// Without an X server the mode is refused before the photo is read (here
+// there is none to read): exit 2, naming DISPLAY and the server.
+TEST(EmberlineInteractiveRefused, WithoutAnXServerItIsAUsageError) {
+    const std::string dir = cvtest::test_tmp_dir();
+    for (const std::string display : {"", ":4999"}) {
+        SCOPED_TRACE(display);
+        const Settings settings;
+        // RunEmberline leaves DISPLAY out for an empty name.
+        const cvtest::Ran ran =
+            RunEmberline({dir + "/no-such-photo.png", "-o", dir + "/out.png", "--interactive"}, settings, display);
+        EXPECT_EQ(ran.status, 2) << ran.err;
+        EXPECT_NE(ran.err.find("DISPLAY"), std::string::npos) << ran.err;
+        EXPECT_NE(ran.err.find(display.empty() ? "X server" : display), std::string::npos) << ran.err;
+        EXPECT_EQ(ran.err.find("no-such-photo"), std::string::npos) << ran.err;
+    }
+}
+
+} // namespace
