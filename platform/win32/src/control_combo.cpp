@@ -41,6 +41,7 @@ struct ComboState : Control {
     int listTop = 0;        // the first item shown in the open list
     int listY = 0;          // the open list's top in the combo's client coordinates
     int shownRows = 1;      // the rows the open list has room for
+    bool chosen = false;    // an item was chosen from the open list: it shows no more while it closes
     int hover = -1;         // the item under the pointer in the open list
     HBITMAP list = nullptr; // the open list's picture
     std::string typed;      // the bytes typed so far of a character not yet whole
@@ -136,6 +137,7 @@ void set_dropped(Window *w, bool dropped) {
         }
     } else {
         c.dropped = false;
+        c.chosen = false;
         w->popup = nullptr;
         if (GetCapture() == handle_of(w))
             ReleaseCapture();
@@ -218,7 +220,7 @@ void paint(Window *w, ComboState &c) {
         p.Text(shown, RECT{text.left + 2, text.top, text.right, text.bottom},
                DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
-    if (c.dropped)
+    if (c.dropped && !c.chosen)
         paint_list(w, c);
     else
         w->popup = nullptr;
@@ -250,8 +252,13 @@ void choose(Window *w, int index, bool fromList) {
         s.listTop = std::max(0, std::max(std::min(s.listTop, index), index - s.shownRows + 1));
     show_item(s);
     w->text = s.edit.text;
+    // A choice from the list hides it at once, so that a window the parent
+    // opens for the choice does not show it open behind.
+    s.chosen = fromList;
     repaint(w);
-    if (change)
+    if (fromList)
+        UpdateWindow(handle_of(w));
+    if (change && alive(w))
         notify_parent_command(w, CBN_SELCHANGE);
     if (fromList && alive(w)) {
         notify_parent_command(w, CBN_SELENDOK);

@@ -4,6 +4,7 @@
 // Return and Escape, and where it opens.
 #include "user_test_support.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,14 @@ namespace {
 using namespace user_test;
 namespace hl = w32::headless;
 
-int g_oks = 0, g_cancels = 0; // the dialog's OK and Cancel commands
+int g_oks = 0, g_cancels = 0;                  // the dialog's OK and Cancel commands
+std::function<void(HWND)> g_onSelectionChange; // what the dialog does on CBN_SELCHANGE
 
-INT_PTR RecordCancel(HWND, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR RecordCancel(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG)
         return TRUE;
+    if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE && g_onSelectionChange)
+        g_onSelectionChange(dialog);
     if (message == WM_COMMAND && (LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK)) {
         ++*(LOWORD(wParam) == IDOK ? &g_oks : &g_cancels);
         return TRUE;
@@ -290,6 +294,21 @@ TEST_F(TextFields, AListWithNoRoomBelowOpensAboveAndScrolls) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageA(&msg);
     EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), lastShown + 3) << "three rows a wheel step";
+
+    // What the dialog shows when it hears of a choice from the list (it may
+    // open a window over itself then): the list is gone already.
+    std::vector<DWORD> shownAtChoice;
+    SendMessageA(list, CB_SETCURSEL, 0, 0);
+    const std::vector<DWORD> first = composed();
+    g_onSelectionChange = [&](HWND) { shownAtChoice = composed(); };
+    SendMessageA(list, CB_SHOWDROPDOWN, TRUE, 0);
+    EXPECT_GT(ChangedIn(composed(), first, client.right, above), 0u);
+    PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, -4));
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+    g_onSelectionChange = nullptr;
+    ASSERT_FALSE(shownAtChoice.empty()) << "the choice was not told";
+    EXPECT_EQ(ChangedIn(shownAtChoice, first, client.right, above), 0u) << "the list still showed at the choice";
     DestroyWindow(controls);
 }
 
