@@ -225,6 +225,9 @@ public:
     float GetSetting(TextSetting setting) const;
 
     const GlyphOutline* GetOutlines() const { return fOutlines; }
+    // Whether the text's outlines draw anything: a text of blanks and line
+    // breaks, like an empty one, has no contour to draw.
+    bool HasLetters() const;
     VCurveData* GetPlacement() const { return fPlacement; }
     VAlignedText* GetAlignedText() const { return fAlignedText; }
     VKestrelModel* GetPathModel() const { return fPathModel; }
