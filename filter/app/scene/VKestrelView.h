@@ -117,6 +117,10 @@ public:
     // redrawing when asked; kind 7 restores the custom slot (0 to 3) without
     // redrawing. Other kinds and slots change nothing.
     void SetStandardView(StandardView kind, std::int16_t slot, bool redraw);
+    // Brings a text that runs off the camera's field back into it: its
+    // middle to the point the camera looks at, made smaller when it does not
+    // fit. A text within the field leaves the view as it is.
+    void KeepTextInView();
     // The adorner's scale, orbit and pan into slot 0 to 3.
     void StoreCustomView(std::int16_t slot);
     // The slots after it move down one; slot 3 becomes identity.

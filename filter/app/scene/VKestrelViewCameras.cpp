@@ -1,15 +1,23 @@
 // The main view's camera views: six standard views and four custom slots,
 // each slot the view adorner's scale, orbit and pan. A standard view resets
 // the zoom; a custom view restores all three transforms together.
+#include <algorithm>
+#include <cmath>
+
 #include "app/scene/VKestrelModel.h"
 #include "app/scene/VKestrelView.h"
+#include "framework/DAngleAspectCamera.h"
+#include "framework/DBoundingCalc.h"
 #include "framework/K3DSelection.h"
+#include "model/text/VAlignedText.h"
 
 namespace {
 
 constexpr float kHomeTilt = 0.17453292f; // 10 degrees
 constexpr float kQuarterTurn = 1.5707964f;
 constexpr float kHomeFieldOfView = 45.0f;
+// The share of the camera's field a text brought back into view fills.
+constexpr float kFramedShare = 0.9f;
 
 bool IsSlot(std::int16_t slot) {
     return slot >= 0 && slot < VKestrelView::kCustomViewCount;
@@ -65,6 +73,55 @@ void VKestrelView::SetStandardView(StandardView kind, std::int16_t slot, bool re
         return;
     }
     if (redraw) Refresh(true);
+}
+
+void VKestrelView::KeepTextInView() {
+    DAngleAspectCamera* camera = GetCamera();
+    if (fAlignedText == nullptr || camera == nullptr) return;
+    TQ3BoundingBox box{};
+    DBoundingBoxCalc(&box, kQ3ComputeBoundsExact).CalcGroup(fAlignedText, this);
+    if (box.isEmpty) return;
+    const tuple_3d centre((box.min.x + box.max.x) / 2.0f, (box.min.y + box.max.y) / 2.0f,
+                          (box.min.z + box.max.z) / 2.0f, 1.0f);
+    const float dx = box.max.x - box.min.x, dy = box.max.y - box.min.y, dz = box.max.z - box.min.z;
+    const float radius = std::sqrt(dx * dx + dy * dy + dz * dz) / 2.0f;
+    if (!(radius > 0.0f) || !std::isfinite(radius)) return;
+
+    // The camera's field spans the picture's shorter side: a sphere lies
+    // within it when it lies within the cone of that angle about the line of
+    // sight, whatever the picture's shape.
+    KVector3D eye, interest;
+    camera->GetLocation(eye);
+    camera->GetPointOfInterest(interest);
+    const vector_3d sight = vector_3d(interest) - vector_3d(eye);
+    const float distance = sight.Length();
+    const float half = camera->GetFieldOfViewRadians() / 2.0f;
+    if (!(distance > 0.0f) || !(half > 0.0f)) return;
+
+    KMatrix4x4 scale, orbit, pan;
+    GetTransforms(scale, orbit, pan);
+    KMatrix4x4 view;
+    GetViewTransform(view);
+    const tuple_3d seen = centre * view;
+    const vector_3d toCentre = vector_3d(seen) - vector_3d(eye);
+    const float along = toCentre.Dot(sight) / distance;
+    const float reach = toCentre.Length();
+    const float grown = radius * std::max({std::fabs(scale.Get(0, 0)), std::fabs(scale.Get(1, 1)),
+                                           std::fabs(scale.Get(2, 2))});
+    if (reach > grown && along > 0.0f) {
+        const float off = std::acos(std::clamp(along / reach, -1.0f, 1.0f));
+        if (off + std::asin(std::min(1.0f, grown / reach)) <= half) return;
+    }
+
+    // Otherwise the text's middle goes to the point the camera looks at, at
+    // the size that fills the field's share: the orbit stays as it was.
+    const float k = std::min(scale.Get(0, 0), kFramedShare * distance * std::sin(half) / radius);
+    KMatrix4x4 fit;
+    fit.Scale(k, k, k);
+    const tuple_3d turned = tuple_3d(centre.x * k, centre.y * k, centre.z * k, 0.0f) * orbit;
+    KMatrix4x4 move;
+    move.SetTranslation(interest.x - turned.x, interest.y - turned.y, interest.z - turned.z);
+    SetTransforms(&fit, &orbit, &move);
 }
 
 void VKestrelView::StoreCustomView(std::int16_t slot) {
