@@ -122,7 +122,6 @@ void VKestrelView::SetText(const char* text) {
 void VKestrelView::RebuildOutlines() {
     BuildOutlines();
     RebuildText();
-    KeepTextInView();
 }
 
 void VKestrelView::SelectFontAndRebuild(std::uint32_t fontPosition) {
@@ -159,7 +158,6 @@ void VKestrelView::UpdatePathModel() {
 void VKestrelView::RefreshPath() {
     UpdatePathModel();
     RebuildText();
-    KeepTextInView();
 }
 
 void VKestrelView::RebuildText() {

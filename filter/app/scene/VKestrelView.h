@@ -119,7 +119,8 @@ public:
     void SetStandardView(StandardView kind, std::int16_t slot, bool redraw);
     // Brings a text that runs off the camera's field back into it: its
     // middle to the point the camera looks at, made smaller when it does not
-    // fit. A text within the field leaves the view as it is.
+    // fit; the orbit stays. A text within the field leaves the view as it is.
+    // The window calls it when a path preset is chosen.
     void KeepTextInView();
     // The adorner's scale, orbit and pan into slot 0 to 3.
     void StoreCustomView(std::int16_t slot);

@@ -81,44 +81,54 @@ void VKestrelView::KeepTextInView() {
     TQ3BoundingBox box{};
     DBoundingBoxCalc(&box, kQ3ComputeBoundsExact).CalcGroup(fAlignedText, this);
     if (box.isEmpty) return;
-    const tuple_3d centre((box.min.x + box.max.x) / 2.0f, (box.min.y + box.max.y) / 2.0f,
-                          (box.min.z + box.max.z) / 2.0f, 1.0f);
     const float dx = box.max.x - box.min.x, dy = box.max.y - box.min.y, dz = box.max.z - box.min.z;
     const float radius = std::sqrt(dx * dx + dy * dy + dz * dz) / 2.0f;
     if (!(radius > 0.0f) || !std::isfinite(radius)) return;
 
-    // The camera's field spans the picture's shorter side: a sphere lies
-    // within it when it lies within the cone of that angle about the line of
-    // sight, whatever the picture's shape.
-    KVector3D eye, interest;
+    // The camera's frame: the field spans the picture's shorter side.
+    KVector3D eye, interest, upward;
     camera->GetLocation(eye);
     camera->GetPointOfInterest(interest);
-    const vector_3d sight = vector_3d(interest) - vector_3d(eye);
-    const float distance = sight.Length();
+    camera->GetUpVector(upward);
+    vector_3d forward = vector_3d(interest) - vector_3d(eye);
+    const float distance = forward.Length();
     const float half = camera->GetFieldOfViewRadians() / 2.0f;
-    if (!(distance > 0.0f) || !(half > 0.0f)) return;
+    const float aspect = camera->GetAspectRatio();
+    if (!(distance > 0.0f) || !(half > 0.0f) || !(aspect > 0.0f)) return;
+    forward.Normalize();
+    vector_3d right = forward.Cross(upward);
+    if (!(right.Length() > 0.0f)) return;
+    right.Normalize();
+    const vector_3d up = right.Cross(forward);
+    const float tanY = std::tan(half) * (aspect >= 1.0f ? 1.0f : 1.0f / aspect);
+    const float tanX = std::tan(half) * (aspect >= 1.0f ? aspect : 1.0f);
 
-    KMatrix4x4 scale, orbit, pan;
-    GetTransforms(scale, orbit, pan);
+    // Every corner of the text's box, as the view's transforms place it,
+    // in front of the camera and within its field.
     KMatrix4x4 view;
     GetViewTransform(view);
-    const tuple_3d seen = centre * view;
-    const vector_3d toCentre = vector_3d(seen) - vector_3d(eye);
-    const float along = toCentre.Dot(sight) / distance;
-    const float reach = toCentre.Length();
-    const float grown = radius * std::max({std::fabs(scale.Get(0, 0)), std::fabs(scale.Get(1, 1)),
-                                           std::fabs(scale.Get(2, 2))});
-    if (reach > grown && along > 0.0f) {
-        const float off = std::acos(std::clamp(along / reach, -1.0f, 1.0f));
-        if (off + std::asin(std::min(1.0f, grown / reach)) <= half) return;
+    bool within = true;
+    for (int corner = 0; corner < 8 && within; ++corner) {
+        const tuple_3d p((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                         (corner & 4) ? box.max.z : box.min.z, 1.0f);
+        const vector_3d seen = vector_3d(p * view) - vector_3d(eye);
+        const float depth = seen.Dot(forward);
+        within = depth > 0.0f && std::fabs(seen.Dot(right)) <= tanX * depth &&
+                 std::fabs(seen.Dot(up)) <= tanY * depth;
     }
+    if (within) return;
 
     // Otherwise the text's middle goes to the point the camera looks at, at
-    // the size that fills the field's share: the orbit stays as it was.
+    // the size that puts its bounding sphere within the field's share: the
+    // orbit stays as it was, and the text is never made larger.
+    KMatrix4x4 scale, orbit, pan;
+    GetTransforms(scale, orbit, pan);
     const float k = std::min(scale.Get(0, 0), kFramedShare * distance * std::sin(half) / radius);
+    const tuple_3d centre((box.min.x + box.max.x) / 2.0f * k, (box.min.y + box.max.y) / 2.0f * k,
+                          (box.min.z + box.max.z) / 2.0f * k, 0.0f);
+    const tuple_3d turned = centre * orbit;
     KMatrix4x4 fit;
     fit.Scale(k, k, k);
-    const tuple_3d turned = tuple_3d(centre.x * k, centre.y * k, centre.z * k, 0.0f) * orbit;
     KMatrix4x4 move;
     move.SetTranslation(interest.x - turned.x, interest.y - turned.y, interest.z - turned.z);
     SetTransforms(&fit, &orbit, &move);

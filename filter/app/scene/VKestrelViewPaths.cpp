@@ -103,7 +103,6 @@ void VKestrelView::SetAnalyticPath(std::int32_t preset) {
         fPathModel->SetVisible(fShowPath);
     }
     RebuildText();
-    KeepTextInView();
 }
 
 VCurve* VKestrelView::GetPathCurve() const {

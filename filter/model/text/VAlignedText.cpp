@@ -161,19 +161,17 @@ void VAlignedText::Layout(const GlyphOutline* glyphs, const VCurveData& placemen
     if (g->maxY > yMax) yMax = g->maxY;
   }
 
-  // When letters stand up along the path, each line follows its offset line
-  // (VOffsetLine.h): its first glyph's centre sits beside where it sits on
-  // the path, and the glyphs after it are spaced by the offset line's length.
-  // On an open path a line that would run past its offset line's end is
-  // moved back so that it ends there, its left edge no further back than the
-  // line's start.
+  // The first line keeps the path's own lengths. When letters stand up along
+  // the path, each further line follows its offset line (VOffsetLine.h): its
+  // first glyph's centre sits beside where it would sit on the path, and the
+  // glyphs after it are spaced by the offset line's length. On an open path a
+  // line that would run past its offset line's end is moved back so that it
+  // ends there, its left edge no further back than the line's start.
   const bool offsetLines = path != nullptr && VOffsetLine::Applies(placement);
   const float above = yMax > 0.0f ? placement.heightScale * yMax : 0.0f;
   const float below = yMin < 0.0f ? -placement.heightScale * yMin : 0.0f;
   std::unique_ptr<VOffsetLine> line;
   float lineAnchor = 0.0f; // where the first glyph's centre sits on the offset line
-  float pathAnchor = 0.0f; // and on the path (it may lie in a cut stretch)
-  bool anchorMoved = false;
   std::size_t lineIndex = 0;
 
   float verticalOffset = 0.0f;
@@ -182,28 +180,21 @@ void VAlignedText::Layout(const GlyphOutline* glyphs, const VCurveData& placemen
     const float centre = (g->minX + g->maxX) / 2.0f * placement.widthScale;
     float at = s + walk.Origin() + centre;
     bool placed = path != nullptr;
-    if (placed && offsetLines) {
+    if (placed && offsetLines && verticalOffset != 0.0f) {
       const bool measured = lineIndex < block.reach.size();
       const float firstCentre = measured ? block.firstCentre[lineIndex] : 0.0f;
       if (!line) {
         line = std::make_unique<VOffsetLine>(*path, verticalOffset, below, above, placement);
-        pathAnchor = s + walk.LineStart() + firstCentre;
-        lineAnchor = line->LengthBeside(pathAnchor);
+        lineAnchor = line->LengthBeside(s + walk.LineStart() + firstCentre);
         const float lead = measured ? block.lead[lineIndex] : 0.0f;
         const float reach = measured ? block.reach[lineIndex] : 0.0f;
-        anchorMoved = !path->IsClosed() && lineAnchor - firstCentre + reach > line->Length();
-        if (anchorMoved) lineAnchor = std::max(line->Length() - reach, -lead) + firstCentre;
+        if (!path->IsClosed() && lineAnchor - firstCentre + reach > line->Length())
+          lineAnchor = std::max(line->Length() - reach, -lead) + firstCentre;
       }
       const float into = walk.Origin() - walk.LineStart() + centre - firstCentre;
-      // The first line's first glyph sits where it does on the path, even in
-      // a cut stretch, for there is no glyph before it to run into.
-      if (into == 0.0f && !anchorMoved && verticalOffset == 0.0f) {
-        at = pathAnchor;
-      } else {
-        // Round a closed line once: further letters would land on its first.
-        placed = (!path->IsClosed() || into < line->Length()) &&
-                 line->PathLengthAt(lineAnchor + into, at);
-      }
+      // Round a closed line once: further letters would land on its first.
+      placed = (!path->IsClosed() || into < line->Length()) &&
+               line->PathLengthAt(lineAnchor + into, at);
     }
     KVector3D point, tangent, second, third;
     if (placed && path->FrameAtLength(at, point, tangent, second, third)) {

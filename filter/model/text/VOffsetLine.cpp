@@ -18,8 +18,8 @@ constexpr int kMaxSamples = 1024;
 // Path segments whose bounds are tested together against each moved point.
 constexpr int kChunk = 32;
 // A moved point counts as folded when it comes closer to the path than its
-// offset by more than this share of it.
-constexpr float kFoldTolerance = 1e-3f;
+// offset by more than this share of it (or than the path's chords allow).
+constexpr float kFoldTolerance = 0.02f;
 
 struct Point {
   float x, y, z;
@@ -107,7 +107,7 @@ VOffsetLine::VOffsetLine(VCurve& path, float offset, float below, float above,
     onPath[i] = {point.x, point.y, point.z};
     up[i] = u;
     along[i] = t;
-    across[i] = std::sqrt(Dot(side, side)) * (1.0f - kFoldTolerance);
+    across[i] = std::sqrt(Dot(side, side));
   }
   auto moved = [&](std::size_t i, float e) {
     return Point{onPath[i].x + e * up[i].x, onPath[i].y + e * up[i].y, onPath[i].z + e * up[i].z};
@@ -144,10 +144,15 @@ VOffsetLine::VOffsetLine(VCurve& path, float offset, float below, float above,
   // its ends are clear of the path and it runs forwards.
   std::vector<bool> usable(count - 1, true);
   std::vector<bool> clear(count);
+  const float step = fPathLength / float(n);
   for (const float e : edges) {
     if (e == 0.0f) continue;
+    // The path's chords pass inside its bends by up to step^2 / 8 r, which
+    // an offset near a bend's radius r must not take for a fold.
+    const float slack = std::min(0.5f, std::max(kFoldTolerance, step * step / (4.0f * e * e)));
     for (std::size_t i = 0; i < count; ++i)
-      clear[i] = !planar || !Nearer(moved(i, e), std::fabs(e) * across[i], onPath, chunks);
+      clear[i] = !planar ||
+                 !Nearer(moved(i, e), std::fabs(e) * across[i] * (1.0f - slack), onPath, chunks);
     for (std::size_t i = 0; i + 1 < count; ++i) {
       const Point step = Minus(moved(i + 1, e), moved(i, e));
       const bool forwards = Dot(step, along[i]) + Dot(step, along[i + 1]) > 0.0f;

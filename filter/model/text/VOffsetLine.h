@@ -1,8 +1,7 @@
-// VOffsetLine: the line a line of text follows. It is the path moved by the
-// line's offset (0 for the first line) along the letters' up direction,
-// measured by its own length, so that letters spaced along it keep their
-// spacing where the path bends: it grows on the outside of a bend and
-// shrinks on the inside.
+// VOffsetLine: the line a further line of text follows. It is the path moved
+// by the line's offset along the letters' up direction, measured by its own
+// length, so that letters spaced along it keep their spacing where the path
+// bends: it grows on the outside of a bend and shrinks on the inside.
 //
 // Where the path bends more tightly than an offset, the moved line folds back
 // on itself and, near the fold, runs closer to the path than the offset.
@@ -11,8 +10,7 @@
 // folds, the letters would run into each other. Those stretches are cut out:
 // the length does not grow over them, so the letters jump from the last
 // point before the fold to the first one after it, where the unfolded
-// pieces meet. On gentler bends nothing is cut, and the first line keeps the
-// path's own lengths. The fold test for a path that lies in one plane with
+// pieces meet. On gentler bends nothing is cut. The fold test for a path that lies in one plane with
 // its offsets is the distance: a point of an offset line must stay its full
 // offset away from every part of the path. Off the plane, where a moved
 // point may pass close to another turn of the path without touching a
