@@ -117,10 +117,10 @@ public:
     // redrawing when asked; kind 7 restores the custom slot (0 to 3) without
     // redrawing. Other kinds and slots change nothing.
     void SetStandardView(StandardView kind, std::int16_t slot, bool redraw);
-    // Brings a text that runs off the camera's field back into it: its
-    // middle to the point the camera looks at, made smaller when it does not
-    // fit; the orbit stays. A text within the field leaves the view as it is.
-    // The window calls it when a path preset is chosen.
+    // Brings a text that runs off the camera's field back into it: the
+    // camera turns to its middle and steps back when it does not fit, its
+    // direction and field kept. A text within the field leaves it as it is.
+    // The window calls it before it renders the final picture.
     void KeepTextInView();
     // The adorner's scale, orbit and pan into slot 0 to 3.
     void StoreCustomView(std::int16_t slot);

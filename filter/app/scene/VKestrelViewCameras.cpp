@@ -118,20 +118,20 @@ void VKestrelView::KeepTextInView() {
     }
     if (within) return;
 
-    // Otherwise the text's middle goes to the point the camera looks at, at
-    // the size that puts its bounding sphere within the field's share: the
-    // orbit stays as it was, and the text is never made larger.
+    // Otherwise the camera turns to the text's middle, keeping its direction
+    // and its field, and steps back as far as the text's bounding sphere
+    // needs to fill no more than the field's share; it never comes closer.
     KMatrix4x4 scale, orbit, pan;
     GetTransforms(scale, orbit, pan);
-    const float k = std::min(scale.Get(0, 0), kFramedShare * distance * std::sin(half) / radius);
-    const tuple_3d centre((box.min.x + box.max.x) / 2.0f * k, (box.min.y + box.max.y) / 2.0f * k,
-                          (box.min.z + box.max.z) / 2.0f * k, 0.0f);
-    const tuple_3d turned = centre * orbit;
-    KMatrix4x4 fit;
-    fit.Scale(k, k, k);
-    KMatrix4x4 move;
-    move.SetTranslation(interest.x - turned.x, interest.y - turned.y, interest.z - turned.z);
-    SetTransforms(&fit, &orbit, &move);
+    const float grown = radius * std::max({std::fabs(scale.Get(0, 0)), std::fabs(scale.Get(1, 1)),
+                                           std::fabs(scale.Get(2, 2))});
+    const tuple_3d middle((box.min.x + box.max.x) / 2.0f, (box.min.y + box.max.y) / 2.0f,
+                          (box.min.z + box.max.z) / 2.0f, 1.0f);
+    const vector_3d target(middle * view);
+    const float away = std::max(distance, grown / (kFramedShare * std::sin(half)));
+    camera->SetPointOfInterest(KVector3D(target.x, target.y, target.z));
+    camera->SetLocation(KVector3D(target.x - forward.x * away, target.y - forward.y * away,
+                                  target.z - forward.z * away));
 }
 
 void VKestrelView::StoreCustomView(std::int16_t slot) {

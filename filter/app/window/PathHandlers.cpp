@@ -157,10 +157,6 @@ void VKestrelWindow_Win::OnPathChanged(HWND dialog, int combo) {
             SetPathParameter(dialog, 1, static_cast<float>(p[0]), false);
             SetPathParameter(dialog, 2, static_cast<float>(p[1]), false);
         }
-        // A preset reaches where the last path did not (the Bump rises above
-        // the middle, the Wave runs wider than the field): the text is
-        // brought back into the view when it runs off.
-        fView->KeepTextInView();
     } else if (k >= kFirstCustomEntry + 1 && k <= n + kFirstCustomEntry) {
         if (SelectCustomPath(dialog, s - kSeparatorEntry)) {
             fPathSelection = s;
