@@ -74,9 +74,9 @@ class LineWalk {
 // The text's lines as a block: from the leftmost left edge to the rightmost
 // right edge of its lines, each line running from its first glyph's left edge
 // to its last glyph's right edge (line breaks aside), in path units from the
-// first glyph's origin.
-// Each line's lead, first centre and reach: its first glyph's left edge and
-// centre and its last glyph's right edge from the origin the line starts at.
+// first glyph's origin; and each line's lead, first centre and reach: its
+// first glyph's left edge and centre and its last glyph's right edge from the
+// origin the line starts at.
 struct LinesExtent {
   float left = 0.0f, right = 0.0f;
   std::vector<float> lead, firstCentre, reach;
@@ -193,8 +193,8 @@ void VAlignedText::Layout(const GlyphOutline* glyphs, const VCurveData& placemen
       }
       const float into = walk.Origin() - walk.LineStart() + centre - firstCentre;
       // Round a closed line once: further letters would land on its first.
-      placed = (!path->IsClosed() || into < line->Length()) &&
-               line->PathLengthAt(lineAnchor + into, at);
+      placed =
+          (!path->IsClosed() || into < line->Length()) && line->PathLengthAt(lineAnchor + into, at);
     }
     KVector3D point, tangent, second, third;
     if (placed && path->FrameAtLength(at, point, tangent, second, third)) {

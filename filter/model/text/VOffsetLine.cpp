@@ -160,22 +160,18 @@ VOffsetLine::VOffsetLine(VCurve& path, float offset, float below, float above,
     }
   }
 
-  // The length grows over the usable segments: by the path's own length for
-  // the first line, by the shortest of the band's edges for a line off the
-  // path, so that neither the feet nor the tops of its letters run into each
-  // other on the inside of a bend. A cut leaves out the pieces of the
-  // segments at its ends, so that the letters beside it are spaced a little
-  // more, never less.
+  // The length grows over the usable segments by the shortest of the line's
+  // and its band's edges (the path's own length for one on the path), so
+  // that neither the feet nor the tops of its letters run into each other on
+  // the inside of a bend. A cut leaves out the pieces of the segments at its
+  // ends, so that the letters beside it are spaced a little more, never less.
   fOwn.resize(count);
   fOwn[0] = 0.0f;
   for (std::size_t i = 0; i + 1 < count; ++i) {
-    float grows = fPath[i + 1] - fPath[i];
-    if (offset != 0.0f) {
-      grows = INFINITY;
-      for (const float e : edges) {
-        const Point step = Minus(moved(i + 1, e), moved(i, e));
-        grows = std::min(grows, e == 0.0f ? fPath[i + 1] - fPath[i] : std::sqrt(Dot(step, step)));
-      }
+    float grows = INFINITY;
+    for (const float e : edges) {
+      const Point step = Minus(moved(i + 1, e), moved(i, e));
+      grows = std::min(grows, e == 0.0f ? fPath[i + 1] - fPath[i] : std::sqrt(Dot(step, step)));
     }
     fOwn[i + 1] = fOwn[i] + (usable[i] ? grows : 0.0f);
   }
