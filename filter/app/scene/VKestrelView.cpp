@@ -92,6 +92,12 @@ void VKestrelView::BuildOutlines() {
     fOutlines = outlines;
 }
 
+bool VKestrelView::HasLetters() const {
+    for (const GlyphOutline* g = fOutlines; g != nullptr; g = g->next)
+        if (g->outlines != nullptr) return true;
+    return false;
+}
+
 void VKestrelView::CopyText(const char* text) {
     const char* from = text != nullptr ? text : "";
     const std::size_t n = W32WholeCharacterBytes(from, kMaxTextLength);

@@ -117,6 +117,11 @@ public:
     // redrawing when asked; kind 7 restores the custom slot (0 to 3) without
     // redrawing. Other kinds and slots change nothing.
     void SetStandardView(StandardView kind, std::int16_t slot, bool redraw);
+    // Brings a text that runs off the camera's field back into it: the
+    // camera turns to its middle and steps back when it does not fit, its
+    // direction and field kept. A text within the field leaves it as it is.
+    // The window calls it before it renders the final picture.
+    void KeepTextInView();
     // The adorner's scale, orbit and pan into slot 0 to 3.
     void StoreCustomView(std::int16_t slot);
     // The slots after it move down one; slot 3 becomes identity.
@@ -225,6 +230,9 @@ public:
     float GetSetting(TextSetting setting) const;
 
     const GlyphOutline* GetOutlines() const { return fOutlines; }
+    // Whether the text's outlines draw anything: a text of blanks and line
+    // breaks, like an empty one, has no contour to draw.
+    bool HasLetters() const;
     VCurveData* GetPlacement() const { return fPlacement; }
     VAlignedText* GetAlignedText() const { return fAlignedText; }
     VKestrelModel* GetPathModel() const { return fPathModel; }

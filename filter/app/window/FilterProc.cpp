@@ -182,7 +182,9 @@ void OnOk(HWND dialog, Window& window, int code) {
     if (code == BN_CLICKED && focus == GetItem(dialog, ctl::kOk)) {
         char text[Window::kMaxTextLength + 1] = {};
         GetItemText(dialog, ctl::kTextEdit, text, sizeof text);
-        if (text[0] != '\0') {
+        // A text of blanks draws nothing, as an empty one does; the view's
+        // outlines follow the field with every change of it.
+        if (text[0] != '\0' && window.HasTextToDraw()) {
             if (window.HasPathModel() && RenderAndQuit(dialog, window)) return;
         } else {
             window.OnTextChanged(dialog, true);

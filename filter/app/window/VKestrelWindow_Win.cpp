@@ -138,6 +138,10 @@ void VKestrelWindow_Win::LayoutControls(HWND dialog) {
     }
 }
 
+bool VKestrelWindow_Win::HasTextToDraw() const {
+    return fView->HasLetters();
+}
+
 bool VKestrelWindow_Win::HasPathModel() {
     if (fView->GetPathModel() != nullptr) return true;
     ShowAlert(str::kNeedPath, nullptr);

@@ -128,6 +128,8 @@ public:
     // True when the view holds a path model; otherwise the alert that a path
     // is needed, and false.
     bool HasPathModel();
+    // Whether the text typed draws any letter (a text of blanks draws none).
+    bool HasTextToDraw() const;
     void OnPathChanged(HWND dialog, int combo);
     void OnPathValueDelta(HWND dialog, int spin, NMUPDOWN* notification, int which);
     void OnPathValuePick(HWND dialog, int field, int which);

@@ -1,9 +1,16 @@
 #include "model/text/VAlignedText.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "framework/DStyleObject.h"
 #include "framework/DTransformObject.h"
+#include "model/fonts/TextCharacters.h"
 #include "model/paths/VCurve.h"
 #include "model/text/VHollowChar.h"
+#include "model/text/VOffsetLine.h"
 
 namespace {
 
@@ -28,6 +35,87 @@ KMatrix4x4 SlantMatrix(float slant) {
 
 void AddTransform(DGroupObject& group, const DTransformObject& transform) { group.Add(transform); }
 
+// The walk of a text's glyphs along its lines, before the path bends them:
+// each glyph's origin in path units from the first glyph's origin, and the
+// origin its line starts at. A glyph moves the next one on by its scaled
+// advance and the spacing. A line break that starts a new line (it has a
+// vertical advance) sends the next line to where its advance brings it from
+// the start of its own line, the line's spacings left out: a line aligned
+// left starts where the one before it does, whatever the spacing. A line
+// break that starts no line moves on by its advance alone.
+class LineWalk {
+ public:
+  explicit LineWalk(const VCurveData& placement)
+      : xs_(placement.widthScale), spacing_(placement.spacing) {}
+  float Origin() const { return x_; }
+  float LineStart() const { return lineStart_; }
+  void Pass(const GlyphOutline& g) {
+    if (!IsLineBreak(static_cast<std::uint32_t>(g.code))) {
+      x_ += xs_ * g.advance + spacing_;
+      lineAdvance_ += xs_ * g.advance;
+    } else if (g.verticalAdvance != 0.0f) {
+      x_ = lineStart_ + lineAdvance_ + xs_ * g.advance;
+      lineStart_ = x_;
+      lineAdvance_ = 0.0f;
+    } else {
+      x_ += xs_ * g.advance;
+      lineAdvance_ += xs_ * g.advance;
+    }
+  }
+  bool StartsLine(const GlyphOutline& g) const {
+    return IsLineBreak(static_cast<std::uint32_t>(g.code)) && g.verticalAdvance != 0.0f;
+  }
+
+ private:
+  float xs_, spacing_;
+  float x_ = 0.0f, lineStart_ = 0.0f, lineAdvance_ = 0.0f;
+};
+
+// The text's lines as a block: from the leftmost left edge to the rightmost
+// right edge of its lines, each line running from its first glyph's left edge
+// to its last glyph's right edge (line breaks aside), in path units from the
+// first glyph's origin; and each line's lead, first centre and reach: its
+// first glyph's left edge and centre and its last glyph's right edge from the
+// origin the line starts at.
+struct LinesExtent {
+  float left = 0.0f, right = 0.0f;
+  std::vector<float> lead, firstCentre, reach;
+};
+
+LinesExtent MeasureLines(const GlyphOutline* glyphs, const VCurveData& placement) {
+  const float xs = placement.widthScale;
+  LinesExtent block;
+  bool anyLine = false;
+  LineWalk walk(placement);
+  const GlyphOutline* first = nullptr;
+  const GlyphOutline* last = nullptr;
+  float firstX = 0.0f, lastX = 0.0f;
+  auto endLine = [&] {
+    block.lead.push_back(first == nullptr ? 0.0f : firstX + xs * first->minX - walk.LineStart());
+    block.firstCentre.push_back(
+        first == nullptr ? 0.0f
+                         : firstX + xs * (first->minX + first->maxX) / 2.0f - walk.LineStart());
+    block.reach.push_back(first == nullptr ? 0.0f : lastX + xs * last->maxX - walk.LineStart());
+    if (first == nullptr) return;
+    const float left = firstX + xs * first->minX, right = lastX + xs * last->maxX;
+    block.left = anyLine ? std::min(block.left, left) : left;
+    block.right = anyLine ? std::max(block.right, right) : right;
+    anyLine = true;
+    first = last = nullptr;
+  };
+  for (const GlyphOutline* g = glyphs; g; g = g->next) {
+    if (!IsLineBreak(static_cast<std::uint32_t>(g->code))) {
+      if (first == nullptr) first = g, firstX = walk.Origin();
+      last = g, lastX = walk.Origin();
+    } else if (walk.StartsLine(*g)) {
+      endLine();
+    }
+    walk.Pass(*g);
+  }
+  endLine();
+  return block;
+}
+
 } // namespace
 
 void VAlignedText::Build(const GlyphOutline* glyphs, const VCurveData& placement, bool hollow,
@@ -42,18 +130,15 @@ void VAlignedText::Build(const GlyphOutline* glyphs, const VCurveData& placement
 }
 
 float VAlignedText::TextWidth(const GlyphOutline* glyphs, const VCurveData& placement) {
-  const float xs = placement.widthScale;
-  float width = glyphs != nullptr ? -xs * glyphs->minX : 0.0f;
-  for (const GlyphOutline* g = glyphs; g; g = g->next)
-    width += g->next != nullptr ? xs * g->advance + placement.spacing : xs * g->maxX;
-  return width;
+  const LinesExtent block = MeasureLines(glyphs, placement);
+  return block.right - block.left;
 }
 
 void VAlignedText::Layout(const GlyphOutline* glyphs, const VCurveData& placement, bool hollow,
                           float opacity, const VColour16* sideColour) {
   VCurve* path = placement.path;
-  const float xs = placement.widthScale;
-  const float width = TextWidth(glyphs, placement);
+  const LinesExtent block = MeasureLines(glyphs, placement);
+  const float width = block.right - block.left;
   const float length = path != nullptr ? path->Length() : 0.0f;
 
   float s;
@@ -63,7 +148,8 @@ void VAlignedText::Layout(const GlyphOutline* glyphs, const VCurveData& placemen
     s = (length - width) * placement.position / 100.0f;
     if (s < 0.0f) s = 0.0f;
   }
-  if (glyphs != nullptr) s -= xs * glyphs->minX;
+  // The block's left edge, not the first glyph's origin, sits at s.
+  s -= block.left;
 
   DBackfacingStyle removeBackFaces;
   removeBackFaces.Set(kQ3BackfacingStyleRemove);
@@ -75,25 +161,62 @@ void VAlignedText::Layout(const GlyphOutline* glyphs, const VCurveData& placemen
     if (g->maxY > yMax) yMax = g->maxY;
   }
 
+  // The first line keeps the path's own lengths. When letters stand up along
+  // the path, each further line follows its offset line (VOffsetLine.h): its
+  // first glyph's centre sits beside where it would sit on the path, and the
+  // glyphs after it are spaced by the offset line's length. On an open path a
+  // line that would run past its offset line's end is moved back so that it
+  // ends there, its left edge no further back than the line's start.
+  const bool offsetLines = path != nullptr && VOffsetLine::Applies(placement);
+  const float above = yMax > 0.0f ? placement.heightScale * yMax : 0.0f;
+  const float below = yMin < 0.0f ? -placement.heightScale * yMin : 0.0f;
+  std::unique_ptr<VOffsetLine> line;
+  float lineAnchor = 0.0f; // where the first glyph's centre sits on the offset line
+  std::size_t lineIndex = 0;
+
   float verticalOffset = 0.0f;
+  LineWalk walk(placement);
   for (const GlyphOutline* g = glyphs; g; g = g->next) {
-    const float centre = (g->minX + g->maxX) / 2.0f * xs;
+    const float centre = (g->minX + g->maxX) / 2.0f * placement.widthScale;
+    float at = s + walk.Origin() + centre;
+    bool placed = path != nullptr;
+    if (placed && offsetLines && verticalOffset != 0.0f) {
+      const bool measured = lineIndex < block.reach.size();
+      const float firstCentre = measured ? block.firstCentre[lineIndex] : 0.0f;
+      if (!line) {
+        line = std::make_unique<VOffsetLine>(*path, verticalOffset, below, above, placement);
+        lineAnchor = line->LengthBeside(s + walk.LineStart() + firstCentre);
+        const float lead = measured ? block.lead[lineIndex] : 0.0f;
+        const float reach = measured ? block.reach[lineIndex] : 0.0f;
+        if (!path->IsClosed() && lineAnchor - firstCentre + reach > line->Length())
+          lineAnchor = std::max(line->Length() - reach, -lead) + firstCentre;
+      }
+      const float into = walk.Origin() - walk.LineStart() + centre - firstCentre;
+      // Round a closed line once: further letters would land on its first.
+      placed =
+          (!path->IsClosed() || into < line->Length()) && line->PathLengthAt(lineAnchor + into, at);
+    }
     KVector3D point, tangent, second, third;
-    if (path != nullptr && path->FrameAtLength(s + centre, point, tangent, second, third)) {
+    if (placed && path->FrameAtLength(at, point, tangent, second, third)) {
       for (const OutlineContour* contour = g->outlines; contour; contour = contour->next) {
-        DDisplayGroup placed;
-        PlaceCharacter(placed, centre, point, tangent, second, third, verticalOffset, placement);
+        DDisplayGroup placedGroup;
+        PlaceCharacter(placedGroup, centre, point, tangent, second, third, verticalOffset,
+                       placement);
         if (hollow) {
           VHollowChar character(*contour, placement.depth);
-          placed.Add(character);
+          placedGroup.Add(character);
         } else {
           VSolidChar character(*contour, placement.depth, yMin, yMax, opacity, sideColour);
-          placed.Add(character);
+          placedGroup.Add(character);
         }
-        Add(placed);
+        Add(placedGroup);
       }
     }
-    s += xs * g->advance + placement.spacing;
+    if (walk.StartsLine(*g)) {
+      line.reset();
+      ++lineIndex;
+    }
+    walk.Pass(*g);
     verticalOffset += placement.heightScale * g->verticalAdvance + g->verticalShift;
   }
 }

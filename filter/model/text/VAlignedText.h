@@ -2,7 +2,9 @@
 // attribute set (the text's face colour) survives every rebuild. A build
 // places one group per outer contour of every character along the path:
 // characters are spaced by arc length, each turned into the path's frame at
-// its own centre and scaled, and built solid or hollow.
+// its own centre and scaled, and built solid or hollow. The lines are placed
+// as one block, by the widest; each further line follows the path offset by
+// its distance from the first (VOffsetLine.h), spaced by that line's length.
 //
 // After a build the group holds its attribute set, a backfacing style that
 // removes back faces, then the placed groups in character and contour order.
@@ -28,7 +30,9 @@ class VAlignedText : public DAttributeDisplayGroup {
              const VColour16* sideColour);
   void Layout(const GlyphOutline* glyphs, const VCurveData& placement, bool hollow, float opacity,
               const VColour16* sideColour);
-  // From the first character's left edge to the last one's right edge.
+  // The width of the text's lines as a block: from the leftmost left edge
+  // to the rightmost right edge of its lines, each line running from its
+  // first character's left edge to its last one's right edge.
   static float TextWidth(const GlyphOutline* glyphs, const VCurveData& placement);
 
   // The transforms of one character, in the order they are added.

@@ -345,8 +345,10 @@ TEST(EmberlineCommand, ARunThatChangesNoPixelIsNotReportedAsApplied) {
     const SettingsFolder settings;
     const std::string dir = cvtest::test_tmp_dir();
     MakePhoto(dir + "/in.png", false);
-    // A blank for the text: the render covers no pixel.
-    const Ran ran = RunEmberline({dir + "/in.png", "-o", dir + "/out.png", "--set", "text= "});
+    // Flat letters seen edge on from above: the render covers no pixel. (A
+    // text of blanks draws nothing at all and is refused at OK.)
+    const Ran ran = RunEmberline(
+        {dir + "/in.png", "-o", dir + "/out.png", "--set", "text=x", "--set", "depth=0", "--set", "view=Top"});
     EXPECT_EQ(ran.status, 5) << ran.err;
     EXPECT_NE(ran.err.find("changed no pixel"), std::string::npos) << ran.err;
     EXPECT_FALSE(fs::exists(dir + "/out.png"));
@@ -512,7 +514,8 @@ TEST(EmberlineCommand, OnlyAnAppliedRunWritesAnyOutput) {
         {{"--set", "text=Ab", "--press", "Preview", "--press", "Cancel"}, 1},
         {{"--set", "text=Ab", "--answer", "yes", "--press", "OK"}, 2}, // an answer nothing asked for
         {{"--set", "text=Ab", "--texture", dir + "/in.png", "--set", "surface=New Texture..."}, 3},
-        {{"--set", "text= ", "--press", "OK"}, 5}, // no pixel changed
+        {{"--set", "text=x", "--set", "depth=0", "--set", "view=Top", "--press", "OK"},
+         5}, // no pixel changed: flat letters seen edge on
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status);

@@ -1,0 +1,229 @@
+// Texts of several lines along every path preset, read back from the
+// characters the text group places: no letter of a further line may overlap
+// another letter, whatever the path's parameters, and no letter may go
+// missing at the preset's own parameters.
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "filter/model/text/aligned_text_fixture.h"
+#include "model/fonts/FontList.h"
+#include "model/fonts/GlyphOutlines.h"
+#include "model/fonts/TextOutlines.h"
+#include "model/paths/AnalyticPaths.h"
+#include "model/text/VAlignedText.h"
+
+namespace {
+
+using texttest::AlignedText;
+
+// A placed letter (one outer contour of a character with its holes), in its
+// own coordinates, and the matrices between those and the world.
+struct Letter {
+  const OutlineContour* outline = nullptr;
+  std::int32_t code = 0;
+  int line = 0;
+  TQ3Matrix4x4 toWorld{}, toLocal{};
+  float zLo = 0.0f, zHi = 0.0f;
+  TQ3Point3D lo{}, hi{}; // its world bounds
+};
+
+// Whether (x, y) lies inside the outline and outside its holes.
+bool Inside(const OutlineContour& outline, float x, float y) {
+  bool in = false;
+  auto cross = [&](const FlatContour& c) {
+    for (std::uint32_t i = 0, j = c.count - 1; i < c.count; j = i++) {
+      const ContourPoint a = c.points[i], b = c.points[j];
+      if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x)) in = !in;
+    }
+  };
+  cross(outline);
+  for (const HoleContour* h = outline.holes; h; h = h->next) cross(*h);
+  return in;
+}
+
+TQ3Point3D Apply(const TQ3Point3D& p, const TQ3Matrix4x4& m) {
+  TQ3Point3D out;
+  Q3Point3D_Transform(&p, &m, &out);
+  return out;
+}
+
+// The first point of a grid over a's face (front, middle and back) that
+// lies inside b's solid, with its place in b's own coordinates; none when
+// the two do not meet. The grid has 24 steps over the letter's smaller side.
+bool Overlap(const Letter& a, const Letter& b, TQ3Point3D& where) {
+  if (a.lo.x > b.hi.x || b.lo.x > a.hi.x || a.lo.y > b.hi.y || b.lo.y > a.hi.y || a.lo.z > b.hi.z ||
+      b.lo.z > a.hi.z)
+    return false;
+  float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+  for (std::uint32_t i = 0; i < a.outline->count; ++i) {
+    x0 = std::fmin(x0, a.outline->points[i].x), x1 = std::fmax(x1, a.outline->points[i].x);
+    y0 = std::fmin(y0, a.outline->points[i].y), y1 = std::fmax(y1, a.outline->points[i].y);
+  }
+  const float step = std::fmin(x1 - x0, y1 - y0) / 24.0f;
+  const float margin = 1e-3f;
+  for (float y = y0 + step / 2; y < y1; y += step)
+    for (float x = x0 + step / 2; x < x1; x += step) {
+      if (!Inside(*a.outline, x, y)) continue;
+      for (const float z : {a.zLo, (a.zLo + a.zHi) / 2, a.zHi}) {
+        const TQ3Point3D q = Apply(Apply({x, y, z}, a.toWorld), b.toLocal);
+        if (q.z > b.zLo - margin && q.z < b.zHi + margin && Inside(*b.outline, q.x, q.y)) {
+          where = q;
+          return true;
+        }
+      }
+    }
+  return false;
+}
+
+// The text's glyph outlines in DejaVu Sans, left aligned.
+class Glyphs {
+ public:
+  explicit Glyphs(const char* text) {
+    std::uint32_t current = 0;
+    BuildFontList(&current);
+    KList* list = GetFontList();
+    for (std::uint32_t p = 1; list && p <= list->GetCount(); ++p)
+      if (std::strcmp(static_cast<FontListEntry*>(list->GetAt(p))->name, "DejaVu Sans") == 0)
+        SelectFont(p);
+    EXPECT_TRUE(BuildTextOutlines(text, 1, 0, 0, 1.0f, kAlignLeft, &head));
+  }
+  ~Glyphs() {
+    FreeGlyphOutlines(head);
+    FreeFontList();
+  }
+  Glyphs(const Glyphs&) = delete;
+  Glyphs& operator=(const Glyphs&) = delete;
+  GlyphOutline* head = nullptr;
+};
+
+// A preset of the path menu as the view makes it, and the setter of its two
+// parameters with their ranges, which the window fills from percentages.
+struct Preset {
+  const char* name;
+  std::function<std::unique_ptr<VCurve>()> make;
+  std::function<void(VCurve&, float, float)> set; // null: no parameters
+  float lo1, hi1, lo2, hi2;
+};
+
+float InRange(float percent, float lo, float hi) { return percent / 100.0f * (hi - lo) + lo; }
+
+template <typename C>
+std::function<void(VCurve&, float, float)> Setter(void (C::*first)(float),
+                                                  void (C::*second)(float)) {
+  return [=](VCurve& c, float a, float b) {
+    (static_cast<C&>(c).*first)(a);
+    (static_cast<C&>(c).*second)(b);
+  };
+}
+
+const Preset kPresets[] = {
+    {"Line", [] { return std::make_unique<VCurveAxis>(-24.0f, 24.0f, 24.0f); }, nullptr, 0, 0, 0,
+     0},
+    {"Ellipse", [] { return std::make_unique<VCurveEllipse>(6.0f, 4.0f, 90.0f, 450.0f, 2.0f); },
+     Setter(&VCurveEllipse::SetYRadius, &VCurveEllipse::SetXRadius), 0, 10, 0, 10},
+    {"Wave", [] { return std::make_unique<VCurveSinCurve>(3.0f, 8.0f, -540.0f, 540.0f, 10.0f); },
+     Setter(&VCurveSinCurve::SetAmplitude, &VCurveSinCurve::SetWavelength), 0, 10, 0, 10},
+    {"Decaying Wave",
+     [] { return std::make_unique<VCurveDecayingSin>(1.8f, 7.0f, 0.003f, -540.0f, 900.0f, 10.0f); },
+     Setter(&VCurveDecayingSin::SetAmplitude, &VCurveDecayingSin::SetWavelength), 0, 4, 1, 10},
+    {"Bump", [] { return std::make_unique<VCurveNormal>(4.0f, 0.06f, -20.0f, 20.0f, 0.2f); },
+     Setter(&VCurveNormal::SetHeight, &VCurveNormal::SetWidthFactor), 0, 10, 0.2f, 0.01f},
+    {"Helix", [] { return std::make_unique<VCurveHelix>(2.0f, 4.0f, -720.0f, 720.0f, 10.0f); },
+     Setter(&VCurveHelix::SetPitch, &VCurveHelix::SetRadius), 0, 5, 0, 10},
+    {"Spherical Helix",
+     [] { return std::make_unique<VCurveSphericalHelix>(4.0f, 2.0f, -718.0f, 718.0f, 8.0f); },
+     [](VCurve& c, float a, float b) {
+       static_cast<VCurveSphericalHelix&>(c).SetPitch(a);
+       static_cast<VCurveSphericalHelix&>(c).SetRadius(b);
+     },
+     1, 10, 1, 10},
+    {"Vortex", [] { return std::make_unique<VCurveVortex>(0.15f, 0.07f, -360.0f, 1440.0f, 10.0f); },
+     Setter(&VCurveVortex::SetRise, &VCurveVortex::SetGrowth), 0.1f, 0.5f, 0.02f, 0.2f},
+};
+
+TEST_F(AlignedText, LinesOnEveryPresetLayNoLetterOverAnother) {
+  const char* texts[] = {"Line1\nLine2", "Line1\nLine2\nLine3"};
+  std::mt19937 random(87);
+  // Parameters from 30 % of their ranges on: tighter waves still bend
+  // more sharply than the lines can follow without a letter touching another.
+  std::uniform_real_distribution<float> percent(30.0f, 100.0f);
+  for (const char* text : texts) {
+    Glyphs glyphs(text);
+    ASSERT_NE(glyphs.head, nullptr);
+    std::size_t outlines = 0, firstLine = 0;
+    bool first = true;
+    for (const GlyphOutline* g = glyphs.head; g; g = g->next) {
+      for (const OutlineContour* c = g->outlines; c; c = c->next) ++outlines, firstLine += first;
+      if (g->code == '\n') first = false;
+    }
+    for (const Preset& preset : kPresets) {
+      // The preset as it comes, then at parameters drawn at random.
+      for (int trial = 0; trial < (preset.set ? 3 : 1); ++trial) {
+        const float p1 = percent(random), p2 = percent(random), slide = percent(random);
+        std::unique_ptr<VCurve> path = preset.make();
+        if (trial > 0)
+          preset.set(*path, InRange(p1, preset.lo1, preset.hi1),
+                     InRange(p2, preset.lo2, preset.hi2));
+        SCOPED_TRACE(std::string(preset.name) + " " + text +
+                     (trial ? " at " + std::to_string(p1) + " %, " + std::to_string(p2) +
+                                  " %, slide " + std::to_string(slide)
+                            : " as it comes"));
+        VCurveData placement(path.get());
+        placement.position = trial ? slide : 50.0f;
+        VAlignedText built;
+        built.Build(glyphs.head, placement, false, 1.0f, nullptr);
+        const auto members = PlacedMembers(built);
+        // Every letter is there at the preset's own parameters; elsewhere a
+        // further line may lose the letters its offset line has no room for
+        // (none where the path bends everywhere more tightly than the line's
+        // distance), but the first line keeps them all.
+        if (trial == 0)
+          ASSERT_EQ(members.size(), outlines);
+        else
+          ASSERT_GE(members.size(), firstLine);
+        std::vector<Letter> letters;
+        int line = 0;
+        std::size_t k = 0;
+        for (const GlyphOutline* g = glyphs.head; g && k < members.size(); g = g->next) {
+          for (const OutlineContour* c = g->outlines; c && k < members.size(); c = c->next, ++k) {
+            Letter& l = letters.emplace_back();
+            l.outline = c;
+            l.code = g->code;
+            l.line = line;
+            l.toWorld = members[k].localToWorld;
+            Q3Matrix4x4_Invert(&l.toWorld, &l.toLocal);
+            l.zLo = INFINITY, l.zHi = -INFINITY;
+            l.lo = {INFINITY, INFINITY, INFINITY}, l.hi = {-INFINITY, -INFINITY, -INFINITY};
+            for (const TQ3Point3D& p : members[k].local) {
+              l.zLo = std::fmin(l.zLo, p.z), l.zHi = std::fmax(l.zHi, p.z);
+              const TQ3Point3D w = Apply(p, l.toWorld);
+              l.lo = {std::fmin(l.lo.x, w.x), std::fmin(l.lo.y, w.y), std::fmin(l.lo.z, w.z)};
+              l.hi = {std::fmax(l.hi.x, w.x), std::fmax(l.hi.y, w.y), std::fmax(l.hi.z, w.z)};
+            }
+          }
+          if (g->code == '\n') ++line;
+        }
+        for (std::size_t i = 0; i < letters.size(); ++i)
+          for (std::size_t j = 0; j < letters.size(); ++j) {
+            TQ3Point3D at;
+            // The first line keeps the path's own lengths between its letters
+            // (only its folds are cut), so on the inside of a bend its letters
+            // may lean together as they always have; every other pair is kept
+            // apart.
+            if (letters[i].line == 0 && letters[j].line == 0) continue;
+            if (i != j && Overlap(letters[i], letters[j], at))
+              ADD_FAILURE() << "'" << char(letters[i].code) << "' of line " << letters[i].line + 1
+                            << " reaches into '" << char(letters[j].code) << "' of line "
+                            << letters[j].line + 1 << " at (" << at.x << ", " << at.y << ", "
+                            << at.z << ") of the latter";
+          }
+      }
+    }
+  }
+}
+
+} // namespace
