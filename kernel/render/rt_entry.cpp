@@ -4,8 +4,8 @@
  *
  * The octree depth is refused above CV_OCTTREE_DEPTH_MAX: the walk keeps
  * cell coordinates and 2^depth in 32-bit integers. The byte budget is
- * refused below what the root list and one node with its lists take, and
- * the float controls when they are not finite. Every other control stores
+ * refused below what one node takes, and the float controls when they are
+ * not finite. Every other control stores
  * what it is given. */
 #include <cmath>
 #include <cstring>
@@ -105,8 +105,8 @@ static CtStatus rt_terminate(void) {
 
 /* ---- controls ------------------------------------------------------------ */
 
-/* The least byte budget: the root list, and one node with its eight. */
-constexpr CtNat32 RT_BYTES_LEAST = RT_BYTES_LIST + RT_BYTES_NODE + 8 * RT_BYTES_LIST;
+/* The least byte budget: what one node takes. */
+constexpr CtNat32 RT_BYTES_LEAST = RT_BYTES_NODE;
 
 static CtStatus rt_refuse_not_finite(const char *control) {
   ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, RT_MSG_NOT_FINITE, CV_MODULE_RAY);

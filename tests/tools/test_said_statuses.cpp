@@ -73,7 +73,7 @@ TEST_F(SaidStatusTest, AnOctreeBudgetBelowOneNodeIsRefused) {
   CtData v;
   ASSERT_EQ(CvControlGet(CV_CONTROL_OCTTREE_BYTES, &v), 0u);
   const CtNat32 before = v.value.n32;
-  for (CtNat32 bytes : {0u, 1u, 100u, 143u}) {
+  for (CtNat32 bytes : {0u, 1u, 35u}) {
     SCOPED_TRACE(bytes);
     clear_log();
     CvDataSetNat32(&v, bytes);
@@ -82,7 +82,7 @@ TEST_F(SaidStatusTest, AnOctreeBudgetBelowOneNodeIsRefused) {
     ASSERT_EQ(CvControlGet(CV_CONTROL_OCTTREE_BYTES, &v), 0u);
     EXPECT_EQ(v.value.n32, before) << "the budget is kept";
   }
-  CvDataSetNat32(&v, 144);
+  CvDataSetNat32(&v, 36);
   EXPECT_EQ(CvControlSet(CV_CONTROL_OCTTREE_BYTES, &v), 0u);
   CvDataSetNat32(&v, before);
   EXPECT_EQ(CvControlSet(CV_CONTROL_OCTTREE_BYTES, &v), 0u);
@@ -97,7 +97,7 @@ TEST_F(SaidStatusTest, ARenderWhoseOctreeDoesNotFitItsBudgetFails) {
   const CtNat32 fits = v.value.n32;
   for (CtExecute id : {CV_EXECUTE_REN_RTFULL, CV_EXECUTE_REN_RTPREVIEW}) {
     SCOPED_TRACE(id);
-    CvDataSetNat32(&v, 200);
+    CvDataSetNat32(&v, 100);
     ASSERT_EQ(CvControlSet(CV_CONTROL_OCTTREE_BYTES, &v), 0u);
     clear_log();
     const CtStatus failed = CvExecute(id);
