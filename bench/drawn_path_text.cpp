@@ -21,6 +21,7 @@
 #include "framework/VC3DView.h"
 #include "framework/VCLight.h"
 #include "host/ending_signals.h"
+#include "host/output_files.h"
 #include "host/png_io.h"
 #include "model/curvetools/CurveDrawTool.h"
 #include "model/pathedit/VCBezierCurveModel.h"
@@ -239,7 +240,9 @@ int main(int argc, char **argv) {
     FreeFontList();
     return 1;
   }
-  if (!bench::MakeOutDir(kProgram, o.outDir)) {
+  if (!bench::MakeOutDir(kProgram, o.outDir) ||
+      !host::CheckOutput(kProgram, o.outDir + "/drawn-path.png") ||
+      !host::CheckOutput(kProgram, o.outDir + "/drawn-path-text.png")) {
     FreeFontList();
     return 1;
   }
@@ -256,5 +259,5 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "%s: failed (code %d)\n", kProgram, code);
   }
   FreeGlyphOutlines(glyphs);
-  return result;
+  return host::EndRun(kProgram, result);
 }

@@ -16,6 +16,7 @@
 
 #include "cv.h"
 #include "host/ending_signals.h"
+#include "host/output_files.h"
 #include "host/png_io.h"
 #include "radiosity/rp_internal.h"
 #include "room_light.h"
@@ -164,6 +165,7 @@ int main(int argc, char **argv) {
   }
   if (quality > 9 || !steps || !repeat)
     return fail("--quality takes 0 to 9; --steps and --repeat at least 1");
+  if (!host::CheckOutput("radiosity_room", output)) return 1;
 
   if (in_kernel_start()) return fail("the kernel did not start");
   Box box;
@@ -221,5 +223,6 @@ int main(int argc, char **argv) {
   CvImageDestroy(image);
   for (CtMaterial m : box.materials) CvMaterialDestroy(m);
   CvPrimitiveReferenceDestroy(scene, CV_TRUE);
-  return in_kernel_stop() ? fail("the kernel did not stop cleanly") : 0;
+  return host::EndRun("radiosity_room",
+                      in_kernel_stop() ? fail("the kernel did not stop cleanly") : 0);
 }

@@ -21,6 +21,7 @@
 #include "facet_scene.h"
 #include "surface_shapes.h"
 #include "host/ending_signals.h"
+#include "host/output_files.h"
 #include "host/png_io.h"
 #include "out_dir.h"
 
@@ -113,6 +114,8 @@ int main(int argc, char **argv) {
     }
   }
   if (!bench::MakeOutDir(kProgram, dir)) return 1;
+  for (const char *name : {"facets_abuffer.png", "facets_flat.png"})
+    if (!host::CheckOutput(kProgram, dir + "/" + name)) return 1;
   if (!facetscene::start_kernel()) return fail("the kernel did not start");
 
   std::vector<CtNat8> pixels((size_t)width * height * 3), back(3);
@@ -220,5 +223,5 @@ int main(int argc, char **argv) {
   for (CtPrim p : shapes) CvPrimitiveDestroy(p);
   for (CtMaterial m : materials) CvMaterialDestroy(m);
   ss_system_close();
-  return 0;
+  return host::EndRun(kProgram, 0);
 }

@@ -47,6 +47,7 @@
 // (what the frame shows of the scene, overdraw not counted); then the
 // median frame's wall-clock time and the processor time per frame again.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -57,6 +58,9 @@
 #include <vector>
 
 #include "cv.h"
+#include "host/ending_signals.h"
+#include "host/output_files.h"
+#include "host/window_png.h"
 
 #include <win32/win32.h>
 
@@ -214,13 +218,27 @@ void attach_pixels(CtImage image, std::vector<CtNat8> *memory, CtNat32 width, Ct
   image->y0 = 0, image->y1 = (CtInt32)height - 1;
 }
 
-bool write_ppm(const std::string &path, CtImage image) {
+// The reason a stream's writes or close failed: the system's, else `what`.
+std::string stream_failure(int error, const char *what) {
+  return error != 0 ? std::strerror(error) : what;
+}
+
+// Writes the image as a binary PPM into the staged file `path`.
+bool write_ppm(const std::string &path, CtImage image, std::string &error) {
   FILE *f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
+  if (!f) {
+    error = std::strerror(errno);
+    return false;
+  }
+  errno = 0;
   std::fprintf(f, "P6\n%u %u\n255\n", image->width, image->height);
   for (CtNat32 y = 0; y < image->height; y++)
     std::fwrite(image->pixels + (size_t)y * image->stride, 3, image->width, f);
-  return std::fclose(f) == 0;
+  const bool written = std::fflush(f) == 0 && !std::ferror(f);
+  const int reason = errno;
+  if (std::fclose(f) == 0 && written) return true;
+  error = stream_failure(reason != 0 ? reason : errno, "the picture could not be written");
+  return false;
 }
 
 // The kernel file driver that writes files with this name's suffix, or
@@ -237,21 +255,50 @@ const char *file_driver_for(const std::string &path) {
   return nullptr;
 }
 
-// Sends the image to the named file driver, which writes it into the file.
-bool write_through_driver(const char *name, const std::string &path, CtImage image) {
+// The reason the last file driver that could not write its file gave
+// (diagnostic 632), which the kernel's own handler then shows as ever.
+std::string g_driver_reason;
+CtDiagnosticFunc g_next_diagnostic = nullptr;
+CtStatus note_driver_reason(CtStatus status, CtInt32 number, CtInt32 module, CtInt32 count,
+                            CtData *arguments) {
+  if (number == 632 && count >= 2 && arguments[1].type == CV_TYPE_STRING && arguments[1].value.str)
+    g_driver_reason = arguments[1].value.str;
+  return g_next_diagnostic ? g_next_diagnostic(status, number, module, count, arguments) : 0;
+}
+
+// Sends the image to the named file driver, which writes it into the
+// staged file `path`.
+bool write_through_driver(const char *name, const std::string &path, CtImage image,
+                          std::string &error) {
   CtDriver driver = CvDriverFindFromName(name);
-  FILE *f = std::fopen(path.c_str(), "w+b");
-  if (!driver || !f) {
-    if (f) std::fclose(f);
+  FILE *f = driver ? std::fopen(path.c_str(), "w+b") : nullptr;
+  if (!f) {
+    error = driver ? std::strerror(errno) : std::string("no driver ") + name;
     return false;
   }
+  errno = 0;
+  g_driver_reason.clear();
+  g_next_diagnostic = reinterpret_cast<CtDiagnosticFunc>(CvCallBackGet(CV_CALL_DIAGNOSTIC));
+  CvCallBackSet(CV_CALL_DIAGNOSTIC, reinterpret_cast<CtFunction>(&note_driver_reason));
   CtData file;
   CvDataSetGenericPtr(&file, f);
   CtStatus status = CvDriverSet(driver);
   status |= CvControlSet(CV_CONTROL_DRIVER_FILE, &file);
   status |= CvDriverCopyImage(driver, image);
   status |= CvDriverDisplayEnd(driver);
-  return (std::fclose(f) == 0) & (status == 0);
+  const int reason = errno;
+  CvCallBackSet(CV_CALL_DIAGNOSTIC, reinterpret_cast<CtFunction>(g_next_diagnostic));
+  CvDriverSet(CvDriverFindFromName("cvdrvimg"));
+  const bool closed = std::fclose(f) == 0;
+  if (closed && status == 0) return true;
+  char answered[64];
+  std::snprintf(answered, sizeof answered, "the %s driver answered 0x%x", name, (unsigned)status);
+  error = !g_driver_reason.empty() ? g_driver_reason
+                                   : stream_failure(reason != 0 ? reason
+                                                    : closed    ? 0
+                                                                : errno,
+                                                    answered);
+  return false;
 }
 
 // Shows the image in the window display driver's window on the X server,
@@ -277,7 +324,11 @@ bool show_in_window(CtImage image, const std::string &screenshot) {
   if (!screenshot.empty()) {
     GdiFlush();
     W32DisplayPump(200);
-    ok = W32WriteScreenshotPNG(window, screenshot.c_str());
+    std::string error;
+    ok = host::WriteWindowPng(window, screenshot, error);
+    if (!ok)
+      std::fprintf(stderr, "render_hello3d: cannot write %s: %s\n", screenshot.c_str(),
+                   error.c_str());
   } else {
     MSG msg;
     while (IsWindow(window) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
@@ -319,6 +370,7 @@ const char *const kUsage =
     "[--out FILE.ppm|.tif|.tga|.bmp|.cvi|.ps|window [--screenshot FILE.png]] [mesh.obj]";
 
 int main(int argc, char **argv) {
+  host::TakeEndingSignals("render_hello3d");
   std::string obj, out = "hello3d.ppm", execute = "phong", shadows = "off", surface, screenshot;
   bool fog = false;
   unsigned width = 800, height = 600, repeat = 1, scale = 1;
@@ -371,6 +423,10 @@ int main(int argc, char **argv) {
       return fail(kUsage);
     }
   }
+  // What cannot be written is told before the render.
+  if (out != "window" && !host::CheckOutput("render_hello3d", out)) return 1;
+  if (out == "window" && !screenshot.empty() && !host::CheckOutput("render_hello3d", screenshot))
+    return 1;
   if (obj.empty()) {
     std::string root = CV_REPO_ROOT;
     obj = root + "/../shared/bench/hello3d.obj";
@@ -547,11 +603,17 @@ int main(int argc, char **argv) {
   std::printf("frames: median %.4f s, processor %.4f s per frame\n", frames[frames.size() / 2],
               cpu_total / repeat);
   const char *file_driver = file_driver_for(out);
+  std::string error;
   if (out == "window") {
     if (!show_in_window(image, screenshot)) return fail("cannot show the picture in a window");
-  } else if (file_driver ? !write_through_driver(file_driver, out, image)
-                         : !write_ppm(out, image)) {
-    return fail(("cannot write " + out).c_str());
+  } else if (!host::WriteOutput(
+                 out,
+                 [&](const std::string &staged, std::string &why) {
+                   return file_driver ? write_through_driver(file_driver, staged, image, why)
+                                      : write_ppm(staged, image, why);
+                 },
+                 error)) {
+    return fail(("cannot write " + out + ": " + error).c_str());
   }
 
   // Materials, lights and the background belong to their maker.
@@ -570,5 +632,5 @@ int main(int argc, char **argv) {
   CvMaterialDestroy(red);
   CvMaterialDestroy(grey);
   ss_system_close();
-  return 0;
+  return host::EndRun("render_hello3d", 0);
 }

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "host/ending_signals.h"
+#include "host/output_files.h"
 #include "host/png_io.h"
 #include "q3_scene.h"
 
@@ -106,6 +107,7 @@ int main(int argc, char **argv) {
       return 2;
     }
   }
+  if (!host::CheckOutput(kProgram, out)) return 1;
   if (Q3Initialize() != kQ3Success ||
       q3_register_class("CorvaneBrisa:Renderer", "Corvane Brisa", "Corvane Brisa", nullptr) != 1 ||
       Q3Corvane_BR_Initialise() != kQ3Success) {
@@ -131,5 +133,5 @@ int main(int argc, char **argv) {
     std::printf("%s: %ux%u, interactive -> %s\n", kProgram, width, height, out.c_str());
   else
     std::printf("%s: %ux%u, flags %u -> %s\n", kProgram, width, height, flags, out.c_str());
-  return 0;
+  return host::EndRun(kProgram, 0);
 }

@@ -25,6 +25,7 @@
 #include "framework/VCModel.h"
 #include "framework/VCSceneManager.h"
 #include "host/ending_signals.h"
+#include "host/output_files.h"
 #include "host/png_io.h"
 #include "out_dir.h"
 #include "scene_view_rig.h"
@@ -202,6 +203,10 @@ int main(int argc, char **argv) {
     }
   }
   if (!bench::MakeOutDir(kProgram, dir)) return 1;
+  for (const char *name : {"01-open.png", "02-orbit.png", "03-select.png", "04-scale.png",
+                           "05-rotate-held.png", "06-rotated.png"})
+    if (!host::CheckOutput(kProgram, dir + "/" + name)) return 1;
+  if (render && !host::CheckOutput(kProgram, dir + "/07-render.png")) return 1;
   if (render) {
 #ifdef CV_KERNEL_RENDERER_LIBRARY
     if (!BindKernelRendererLibrary(CV_KERNEL_RENDERER_LIBRARY)) {
@@ -214,7 +219,7 @@ int main(int argc, char **argv) {
 #endif
   }
   try {
-    return Run(dir, render);
+    return host::EndRun(kProgram, Run(dir, render));
   } catch (std::int32_t code) {
     std::fprintf(stderr, "%s: failed with code %d\n", kProgram, code);
     return 1;

@@ -19,6 +19,7 @@
 #include "framework/DPixmapDrawContext.h"
 #include "framework/DViewerObject.h"
 #include "host/ending_signals.h"
+#include "host/output_files.h"
 #include "host/png_io.h"
 #include "model/text/VAlignedText.h"
 #include "qd3d.h"
@@ -176,6 +177,7 @@ int main(int argc, char **argv) {
     Usage(stderr);
     return 2;
   }
+  if (!host::CheckOutput(kProgram, o.out)) return 1;
   std::unique_ptr<VCurveAnalytical> path = textscene::MakePresetPath(o.path);
   if (!path) {
     std::fprintf(stderr, "%s: unknown path \"%s\" (one of %s)\n", kProgram, o.path.c_str(),
@@ -210,5 +212,5 @@ int main(int argc, char **argv) {
   Q3Exit();
   FreeGlyphOutlines(glyphs);
   if (result == 0 && !WritePng(o.out, pixels)) result = 1;
-  return result;
+  return host::EndRun(kProgram, result);
 }

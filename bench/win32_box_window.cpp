@@ -3,6 +3,9 @@
 //
 //   win32_box_window [--display NAME] [--screenshot FILE]
 #include "box_window.h"
+#include "host/ending_signals.h"
+#include "host/output_files.h"
+#include "host/window_png.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,6 +27,7 @@ void Usage(FILE *to) {
 } // namespace
 
 int main(int argc, char **argv) {
+  host::TakeEndingSignals(kProgram);
   const char *display = nullptr, *screenshot = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
@@ -40,6 +44,8 @@ int main(int argc, char **argv) {
     Usage(stderr);
     return 2;
   }
+  // A screenshot that cannot be written is told before the window opens.
+  if (screenshot && !host::CheckOutput(kProgram, screenshot)) return 1;
   if (!W32UseX11Display(display)) {
     std::fprintf(stderr, "%s: no X server to show the window on\n", kProgram);
     return 1;
@@ -56,8 +62,10 @@ int main(int argc, char **argv) {
       status = 1;
     } else if (screenshot) {
       GdiFlush();
-      if (!W32WriteScreenshotPNG(window.top, screenshot)) {
-        std::fprintf(stderr, "%s: cannot write the screenshot to \"%s\"\n", kProgram, screenshot);
+      std::string error;
+      if (!host::WriteWindowPng(window.top, screenshot, error)) {
+        std::fprintf(stderr, "%s: cannot write the screenshot to \"%s\": %s\n", kProgram,
+                     screenshot, error.c_str());
         status = 1;
       }
     } else {
@@ -71,5 +79,5 @@ int main(int argc, char **argv) {
   }
   W32CloseDisplay();
   Q3Exit();
-  return status;
+  return host::EndRun(kProgram, status);
 }

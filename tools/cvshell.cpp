@@ -75,14 +75,23 @@ void report_modules() {
 
 // A file driver posts this error when it could not write its file (a full
 // disk, a device that takes no more): what it wrote is cut off the file,
-// and the run fails.
+// and the run fails; as it does when a file closes with writes that
+// failed (a journal, geometry output).
 constexpr CtInt32 kFileNotWritten = 632;
+constexpr CtInt32 kClosedShort = 634;
+// A line render refused by a file driver that draws no lines: the run
+// fails too.
+constexpr CtInt32 kDrawsNoLines = 633;
 CtDiagnosticFunc g_next_diagnostic = nullptr;
 bool g_file_not_written = false;
+bool g_lines_refused = false;
+bool g_closed_short = false;
 
 CtStatus watch_diagnostic(CtStatus status, CtInt32 number, CtInt32 module, CtInt32 count,
                           CtData *arguments) {
   if (number == kFileNotWritten) g_file_not_written = true;
+  if (number == kDrawsNoLines) g_lines_refused = true;
+  if (number == kClosedShort) g_closed_short = true;
   return g_next_diagnostic ? g_next_diagnostic(status, number, module, count, arguments) : 0;
 }
 
@@ -195,6 +204,15 @@ int run(const char *file, FILE *input, const char *statement) {
   const char *what = statement ? "the statement" : file ? file : "the console";
   if (status == 0 && g_file_not_written) {
     fprintf(stderr, "%s: %s left an image file that could not be written\n", kProgram, what);
+    return 1;
+  }
+  if (status == 0 && g_closed_short) {
+    fprintf(stderr, "%s: %s closed a file that could not be written\n", kProgram, what);
+    return 1;
+  }
+  if (status == 0 && g_lines_refused) {
+    fprintf(stderr, "%s: %s asked a file driver that draws no lines for a line render\n", kProgram,
+            what);
     return 1;
   }
   if (status == 0) return 0;

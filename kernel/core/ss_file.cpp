@@ -2,9 +2,11 @@
  * (362-364) only while the system module is initialised and the caller did
  * not ask for quiet; the caller always gets null. */
 #include <errno.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include "ss_diagn.h"
+#include "ss_file.h"
 #include "ss_handle.h"
 #include "ss_msgs.h"
 #include "ss_vars.h"
@@ -33,14 +35,71 @@ FILE *CvFileOpen(CtString name, CtFileType type) {
   return file;
 }
 
+/* Streams whose writes failed: why, and whether a driver told it (632). */
+struct SsFileFailure {
+  FILE *file;
+  int reason;
+  bool told;
+};
+static SsFileFailure ss_file_failures[8];
+
+static SsFileFailure *ss_file_failure(FILE *file) {
+  for (SsFileFailure &f : ss_file_failures)
+    if (f.file == file) return &f;
+  for (SsFileFailure &f : ss_file_failures)
+    if (!f.file) {
+      f = SsFileFailure{file, 0, false};
+      return &f;
+    }
+  return nullptr;
+}
+
+void ss_file_failure_told(FILE *file) {
+  if (SsFileFailure *f = ss_file_failure(file)) f->told = true;
+}
+
+void ss_file_note_failure(FILE *file, int reason) {
+  SsFileFailure *f = ss_file_failure(file);
+  if (f && f->reason == 0) f->reason = reason;
+}
+
+/* What was noted of the stream's failure, which is forgotten. */
+static SsFileFailure ss_file_forget_failure(FILE *file) {
+  for (SsFileFailure &f : ss_file_failures)
+    if (f.file == file) {
+      const SsFileFailure noted = f;
+      f = SsFileFailure{};
+      return noted;
+    }
+  return SsFileFailure{};
+}
+
 /* A stream whose writes failed, or whose last bytes cannot be written,
- * closes (or flushes) with a failure. */
+ * closes (or flushes) with a failure; unless a driver told it already,
+ * SS_MSG_CLOSE_FAILED is posted with the reason, so that a file left short
+ * (a journal, geometry output) never passes unsaid. */
 CtStatus CvFileClose(FILE *file) {
   if (CtStatus s = ss_handle_check_foreign(file, SS_KIND_FILE, "CvFileClose")) return s;
   if (!file) return 0;
   ss_handle_died(file);
-  const bool failed = ferror(file) != 0;
-  return fclose(file) != 0 || failed ? CV_STATUS_FAILED : 0;
+  const SsFileFailure noted = ss_file_forget_failure(file);
+  bool failed = ferror(file) != 0 || noted.reason != 0;
+  errno = 0;
+  /* The bytes still buffered may say why the writes fail. */
+  if (failed) clearerr(file);
+  if (fflush(file) != 0) failed = true;
+  int reason = noted.reason != 0 ? noted.reason : errno;
+  if (fclose(file) != 0) {
+    failed = true;
+    if (reason == 0) reason = errno;
+  }
+  if (!failed) return 0;
+  if (!noted.told && ss_file_diagnostics()) {
+    ss_diag_begin(CV_STATUS_ERROR_FAILED, SS_MSG_CLOSE_FAILED, CV_MODULE_SYSTEM);
+    ss_diag_arg_string(strerror(reason != 0 ? reason : EIO));
+    ss_diag_post();
+  }
+  return CV_STATUS_FAILED;
 }
 
 CtStatus CvFileFlush(FILE *file) {

@@ -3,6 +3,7 @@
 // two headers and the rows, bottom row first and blue-green-red, go out.
 #include "bm_bmp.h"
 
+#include <cerrno>
 #include <cstring>
 
 uint32_t bm_write_begin(BmWriter *w, FILE *file, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
@@ -55,7 +56,8 @@ uint32_t bm_write_end(BmWriter *w) {
     }
     st |= fd_write(w->file, row, w->stride);
   }
-  if (fflush(w->file) != 0 || ferror(w->file)) st |= CV_STATUS_FAILED;
+  errno = 0;
+  st |= fd_flush(w->file);
   bm_write_release(w);
   return st ? CV_STATUS_ERROR_FAILED : CV_STATUS_OK;
 }

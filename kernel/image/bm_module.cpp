@@ -17,7 +17,6 @@ BmState *bm_state = nullptr;
 
 CtStatus bm_nothing() { return 0; }
 CtStatus bm_nothing_colour(const CtNat8 *) { return 0; }
-CtStatus bm_nothing_line(const CtInt32 *, const CtInt32 *) { return 0; }
 CtStatus bm_nothing_mode(CtInt32) { return 0; }
 
 CtStatus bm_image_begin(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
@@ -75,7 +74,6 @@ const FdSlot bm_slots[] = {
     {ID_FUNC_CLEAR, FD_FN(bm_nothing)},
     {ID_FUNC_SET_FOREGROUND, FD_FN(bm_nothing_colour)},
     {ID_FUNC_SET_BACKGROUND, FD_FN(bm_nothing_colour)},
-    {ID_FUNC_DRAW_LINE, FD_FN(bm_nothing_line)},
     {ID_FUNC_SET_MODE, FD_FN(bm_nothing_mode)},
     {ID_FUNC_IMAGE_BEGIN, FD_FN(bm_image_begin)},
     {ID_FUNC_IMAGE_END, FD_FN(bm_image_end)},

@@ -213,7 +213,8 @@ uint32_t ci_read_probe(FILE *file, uint32_t *width, uint32_t *height) {
   while (ftello(file) < length) {
     const int tag = getc(file);
     if (tag == EOF || tag > CI_LAST_TAG) return CV_STATUS_FAILED;
-    if (tag == 9 || (tag >= 11 && tag <= 17) || tag == 28) {
+    // A clear draws the whole picture: an empty line drawing is still one.
+    if (tag == CI_TAG_CLEAR || tag == 9 || (tag >= 11 && tag <= 17) || tag == 28) {
       if (!sized) return CV_STATUS_FAILED;
       drawing = true;
       // A picture within the free size needs nothing more; a larger one

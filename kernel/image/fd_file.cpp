@@ -62,6 +62,12 @@ uint32_t fd_write(FILE *f, const void *buffer, size_t bytes) {
   return CV_STATUS_FAILED;
 }
 
+uint32_t fd_flush(FILE *f) {
+  if (fflush(f) == 0 && !ferror(f)) return CV_STATUS_OK;
+  if (errno != 0) fd_write_error = errno;
+  return CV_STATUS_FAILED;
+}
+
 int fd_last_write_error() { return fd_write_error; }
 
 uint32_t fd_seek(FILE *f, int64_t offset, int whence) {

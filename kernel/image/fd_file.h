@@ -77,6 +77,9 @@ inline uint32_t fd_get32be(const uint8_t *p) {
 // --- checked stream access; each answers CV_STATUS_OK or CV_STATUS_FAILED ---
 uint32_t fd_read(FILE *f, void *buffer, size_t bytes);
 uint32_t fd_write(FILE *f, const void *buffer, size_t bytes);
+// Flushes the stream: CV_STATUS_FAILED when its writes failed, the reason
+// noted as a failed fd_write's.
+uint32_t fd_flush(FILE *f);
 // The errno of the last fd_write that failed (0 when none has).
 int fd_last_write_error();
 uint32_t fd_seek(FILE *f, int64_t offset, int whence);

@@ -1,5 +1,6 @@
 // fd_module.cpp: module plumbing shared by the image file drivers.
 #include "fd_module.h"
+#include "core/ss_file.h"
 #include "core/ss_handle.h"
 
 #include "core/ss_interrupt.h"
@@ -56,6 +57,7 @@ bool fd_frame_write_failed(FdFrame *frame, int32_t module, const char *driver) {
   if (reason == 0) reason = EIO;
   fd_write_abandon(file, frame->start);
   fd_diag_texts(CV_SEVERITY_ERROR, FD_MSG_WRITE_FAILED, module, driver, strerror(reason), nullptr);
+  ss_file_failure_told(file);
   return true;
 }
 

@@ -34,6 +34,10 @@ CtStatus id_driver_module_control_get(CtDriver driver, CtNat32 control, CtData *
 CtStatus id_driver_dash_pattern(CtDriver driver, CtNat32 pattern, float scale);
 const char *id_control_name(CtNat32 control);
 const char *id_driver_name(CtDriver driver);
+/* A line render's first step: 0 when the current driver draws lines or
+ * takes no rows; else posts ID_MSG_DRAWS_NO_LINES under `module` and
+ * answers CV_STATUS_ERROR_FAILED, and the render begins no image. */
+CtStatus id_lines_refused(CtInt32 module);
 
 /* Whether a driver's answer to an image begin, a row or an image end fails
  * the picture: a failure, but not the answer of a driver that does not

@@ -15,6 +15,7 @@ enum {
   ID_MSG_PIXELS_NOT_OWNED_REALLOC = 495, /* none */
   ID_MSG_IMAGE_OPEN_FAILED = 517,        /* file name */
   ID_MSG_IMAGE_READ_FAILED = 518,        /* file name */
+  ID_MSG_DRAWS_NO_LINES = 633,           /* driver name */
   ID_MSG_INACTIVE_FUNCTION = 574,        /* driver name */
   ID_MSG_CONTROL_SET_FAILED = 585,       /* control name or number, driver name */
   ID_MSG_NO_TARGET = 588,                /* none */

@@ -222,7 +222,9 @@ static bool ci_read_scalar(CtNat32 code, const char *token, CtData *out) {
   switch (code) {
   case CV_TYPE_INT32: return ci_read_signed(token, &out->value.i32);
   case CV_TYPE_NAT32:
-  case CV_TYPE_ENUM: return ci_read_unsigned(token, &out->value.n32);
+  case CV_TYPE_ENUM:
+  case CV_TYPE_STATUS:
+  case CV_TYPE_BITFIELD: return ci_read_unsigned(token, &out->value.n32);
   case CV_TYPE_FLOAT: return ci_read_float(token, &out->value.f32);
   case CV_TYPE_DOUBLE: return ci_read_double(token, &out->value.f64);
   case CV_TYPE_BOOLEAN: return ci_read_boolean(token, &out->value.i32);

@@ -11,11 +11,13 @@
  * A write that goes wrong (a full device, a file opened for reading) is
  * answered as a failure: every write and the flush that ends an output
  * are checked, and the writing stops at the next primitive. */
+#include <errno.h>
 #include <stdarg.h>
 #include <stdint.h>
 #include <string.h>
 
 #include "ge_vars.h"
+#include "core/ss_file.h"
 #include "core/ss_handle.h"
 
 namespace {
@@ -44,7 +46,11 @@ struct Text {
   void flush() {
     if (!used) return;
     if (ge_state->file) {
-      if (fprintf(ge_state->file, "%s", ge_state->text) < 0) ge_state->write_failed = true;
+      errno = 0;
+      if (fprintf(ge_state->file, "%s", ge_state->text) < 0) {
+        ge_state->write_failed = true;
+        ss_file_note_failure(ge_state->file, errno != 0 ? errno : EIO);
+      }
     } else
       CvDriverTextOutput(nullptr, ge_state->text);
     used = 0;
@@ -284,8 +290,11 @@ void begin_output() {
  * that went wrong turns success into a failure. */
 CtStatus end_output(CtStatus status) {
   GeState *s = ge_state;
-  if (s->file && (fflush(s->file) != 0 || (!s->had_error && ferror(s->file))))
+  errno = 0;
+  if (s->file && (fflush(s->file) != 0 || (!s->had_error && ferror(s->file)))) {
     s->write_failed = true;
+    ss_file_note_failure(s->file, errno != 0 ? errno : EIO);
+  }
   return status == 0 && s->write_failed ? CV_STATUS_ERROR_FAILED : status;
 }
 

@@ -8,9 +8,11 @@
  * buffer is never written past and the interpreter joins the pieces back. */
 #include "ss_journ.h"
 
+#include <errno.h>
 #include <string.h>
 
 #include "core/mm_alloc.h"
+#include "core/ss_file.h"
 #include "core/ss_vars.h"
 #include "ss_jrnl.h"
 
@@ -78,8 +80,10 @@ CtStatus ss_journal_control_get(CtControl id, CtData *out) {
 
 CtStatus ss_journal_write_default(CtString text) {
   if (!ss_state || !ss_state->journal.file || !text) return 0;
-  fputs(text, ss_state->journal.file);
-  fflush(ss_state->journal.file);
+  FILE *file = ss_state->journal.file;
+  errno = 0;
+  if (fputs(text, file) < 0 || fflush(file) != 0)
+    ss_file_note_failure(file, errno != 0 ? errno : EIO);
   return 0;
 }
 

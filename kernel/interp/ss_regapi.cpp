@@ -238,6 +238,9 @@ static const DataAccessor ss_data_accessors[] = {
     RECORD_ACCESSOR("Point", "CtPoint", CV_TYPE_POINT, 0x10049),
     RECORD_ACCESSOR("HPoint", "CtHPoint", CV_TYPE_HPOINT, 0x1004b),
     RECORD_ACCESSOR("Bounds", "CtBounds", CV_TYPE_BOUNDS, 0x10068),
+    /* The journal writes these too: no call numbers of their own. */
+    RECORD_ACCESSOR("DoublePoint", "CtDoublePoint", CV_TYPE_DOUBLE_POINT, 0),
+    RECORD_ACCESSOR("DoubleVector", "CtDoubleVector", CV_TYPE_DOUBLE_VECTOR, 0),
     ARRAY_ACCESSOR("Int32Array", "CtInt32[]", CV_TYPE_INT32_ARRAY, 0x1004d),
     ARRAY_ACCESSOR("Nat32Array", "CtNat32[]", CV_TYPE_NAT32_ARRAY, 0x1004f),
     ARRAY_ACCESSOR("FloatArray", "CtFloat[]", CV_TYPE_FLOAT_ARRAY, 0x10051),
@@ -259,11 +262,11 @@ static void ss_register_accessor(const DataAccessor &x) {
   ci_register_arg(set, "CtData*", 0);
   ci_register_arg(set, x.type, 0);
   if (x.shape == RECORD) {
-    ci_register_function(get, "CtVoid", nullptr, x.get, x.set_id + 1);
+    ci_register_function(get, "CtVoid", nullptr, x.get, x.set_id ? x.set_id + 1 : 0);
     ci_register_arg(get, "CtData*", 0);
     ci_register_arg(get, x.type, 1);
   } else {
-    ci_register_function(get, x.type, nullptr, x.get, x.set_id + 1);
+    ci_register_function(get, x.type, nullptr, x.get, x.set_id ? x.set_id + 1 : 0);
     ci_register_arg(get, "CtData*", 0);
   }
 }

@@ -259,6 +259,7 @@ CtStatus hl_render(void) {
   CtStatus r = CvViewEvaluate(nullptr);
   /* A window that holds no pixel draws nothing and begins no image. */
   if (s->window && vc_window_empty(s->window)) return r | CV_STATUS_WARNING_ARGUMENT;
+  if (const CtStatus refused = id_lines_refused(CV_MODULE_HIDDEN)) return r | refused;
   if (s->set_mode) s->set_mode(1);
   CtPref scene = CvPrimitiveListGet();
   if (!scene) return r;

@@ -3,8 +3,11 @@
  * points it hands out by callback id.
  *
  * The octree depth is refused above CV_OCTTREE_DEPTH_MAX: the walk keeps
- * cell coordinates and 2^depth in 32-bit integers. Every other control
- * stores what it is given. */
+ * cell coordinates and 2^depth in 32-bit integers. The byte budget is
+ * refused below what one node takes, and the float controls when they are
+ * not finite. Every other control stores
+ * what it is given. */
+#include <cmath>
 #include <cstring>
 
 #include "core/mm_alloc.h"
@@ -102,6 +105,16 @@ static CtStatus rt_terminate(void) {
 
 /* ---- controls ------------------------------------------------------------ */
 
+/* The least byte budget: what one node takes. */
+constexpr CtNat32 RT_BYTES_LEAST = RT_BYTES_NODE;
+
+static CtStatus rt_refuse_not_finite(const char *control) {
+  ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, RT_MSG_NOT_FINITE, CV_MODULE_RAY);
+  ss_diag_arg_string(control);
+  ss_diag_post();
+  return CV_STATUS_WARNING_ARGUMENT;
+}
+
 static CtStatus rt_control(CtInt32 set, CtControl id, CtData *value) {
   RtState *s = rt_state;
   if (!s) return CV_STATUS_WARNING_NOT_INITIALISED;
@@ -133,24 +146,37 @@ static CtStatus rt_control(CtInt32 set, CtControl id, CtData *value) {
       CvDataSetNat32(value, s->level_reported);
     return 0;
   case CV_CONTROL_MIN_PIXEL_CONTRIB:
+    if (set && !std::isfinite(value->value.f32))
+      return rt_refuse_not_finite("CV_CONTROL_MIN_PIXEL_CONTRIB");
     if (set)
       s->min_contrib = value->value.f32;
     else
       CvDataSetFloat(value, s->min_contrib);
     return 0;
   case CV_CONTROL_PIXEL_THRESHOLD:
+    if (set && !std::isfinite(value->value.f32))
+      return rt_refuse_not_finite("CV_CONTROL_PIXEL_THRESHOLD");
     if (set)
       s->pixel_threshold = value->value.f32;
     else
       CvDataSetFloat(value, s->pixel_threshold);
     return 0;
   case CV_CONTROL_RAY_SHADOW_OFFSET:
+    if (set && !std::isfinite(value->value.f32))
+      return rt_refuse_not_finite("CV_CONTROL_RAY_SHADOW_OFFSET");
     if (set)
       s->shadow_offset = value->value.f32;
     else
       CvDataSetFloat(value, s->shadow_offset);
     return 0;
   case CV_CONTROL_OCTTREE_BYTES:
+    if (set && value->value.n32 < RT_BYTES_LEAST) {
+      ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, RT_MSG_BAD_BUDGET, CV_MODULE_RAY);
+      ss_diag_arg_nat(value->value.n32);
+      ss_diag_arg_nat(RT_BYTES_LEAST);
+      ss_diag_post();
+      return CV_STATUS_WARNING_ARGUMENT;
+    }
     if (set)
       s->budget = value->value.n32;
     else

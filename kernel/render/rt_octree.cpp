@@ -426,6 +426,15 @@ static CtStatus rt_build_fail(CtStatus status) {
   return status;
 }
 
+/* The octree does not fit its byte budget: the render cannot trace and
+ * says so, rather than give the background for a picture. */
+static CtStatus rt_build_over_budget(void) {
+  ss_diag_begin(CV_STATUS_ERROR_MEMORY, RT_MSG_BUDGET_TOO_SMALL, CV_MODULE_RAY);
+  ss_diag_arg_nat(rt_state->budget);
+  ss_diag_post();
+  return rt_build_fail(CV_STATUS_ERROR_MEMORY);
+}
+
 CtStatus rt_build_octree(void) {
   RtState *s = rt_state;
   CtBounds bounds;
@@ -435,7 +444,7 @@ CtStatus rt_build_octree(void) {
   CtFloat lo[3] = {bd[1], bd[3], bd[5]}, hi[3] = {bd[0], bd[2], bd[4]};
 
   /* The root list. */
-  if (!rt_charge(RT_BYTES_LIST)) return rt_build_fail(CV_STATUS_WARNING_MEMORY);
+  if (!rt_charge(RT_BYTES_LIST)) return rt_build_over_budget();
   RtPolyList *root = (RtPolyList *)CvFreeListAllocate(s->list_pool);
   if (!root) return rt_build_fail(CV_STATUS_WARNING_MEMORY);
   *root = RtPolyList{RT_EMPTY_ARRAY, 0, 1};
@@ -515,8 +524,8 @@ CtStatus rt_build_octree(void) {
     if (hi[k] > bd[2 * k + 1]) hi[k] = bd[2 * k + 1];
     if (lo[k] > hi[k]) std::swap(lo[k], hi[k]);
   }
-  if (!rt_charge(RT_BYTES_ENTRY * root->count) || root->count == 0)
-    return rt_build_fail(CV_STATUS_WARNING_MEMORY);
+  if (root->count == 0) return rt_build_fail(CV_STATUS_WARNING_MEMORY); /* nothing to trace */
+  if (!rt_charge(RT_BYTES_ENTRY * root->count)) return rt_build_over_budget();
 
   CtNat32 n = 1u << s->depth_control;
   s->cells = n;
@@ -541,7 +550,9 @@ CtStatus rt_build_octree(void) {
   for (int k = 0; k < 3; k++) {
     bool fits = rt_charge(RT_BYTES_ENTRY * (n + 1));
     mm_free(s->boundary[k]);
-    s->boundary[k] = fits ? (CtFloat *)mm_alloc((size_t)(n + 1) * sizeof(CtFloat)) : nullptr;
+    s->boundary[k] = nullptr;
+    if (!fits) return rt_build_over_budget();
+    s->boundary[k] = (CtFloat *)mm_alloc((size_t)(n + 1) * sizeof(CtFloat));
     if (!s->boundary[k]) return rt_build_fail(CV_STATUS_WARNING_MEMORY);
     s->boundary[k][0] = s->box[2 * k];
     s->boundary[k][n] = s->box[2 * k + 1];

@@ -300,6 +300,7 @@ CtStatus wf_render(void) {
   CtStatus result = CvViewEvaluate(nullptr);
   /* A window that holds no pixel draws nothing and begins no image. */
   if (s->window && vc_window_empty(s->window)) return result | CV_STATUS_WARNING_ARGUMENT;
+  if (const CtStatus refused = id_lines_refused(CV_MODULE_WIREFRAME)) return result | refused;
   if (s->set_mode) s->set_mode(1);
   if (s->image_begin && s->window) {
     /* An image the driver refuses is not drawn: the render answers that. */

@@ -90,13 +90,20 @@ TEST_F(RayTraceOctree, ASplitAtTheFinestLevelFiltersEachChildToThePolygonsInItsB
 }
 
 TEST_F(RayTraceOctree, TheByteBudgetStopsTheBuildAndTheSplits) {
-  set_nat_control(CV_CONTROL_OCTTREE_DEPTH, 1);
+  set_nat_control(CV_CONTROL_OCTTREE_DEPTH, 2);
   set_nat_control(CV_CONTROL_OCTTREE_OCCUPANCY, 1);
   three_triangles();
-  // The three boundary arrays of 3 floats need 36 bytes.
-  set_nat_control(CV_CONTROL_OCTTREE_BYTES, 35);
-  EXPECT_EQ(CvRayTraceInitialise(), CV_STATUS_WARNING_MEMORY);
+  // At depth 2 the three boundary arrays of 5 floats need 60 bytes: the
+  // build fails, and says so (554).
+  set_nat_control(CV_CONTROL_OCTTREE_BYTES, 59);
+  posted().clear();
+  EXPECT_EQ(CvRayTraceInitialise(), CV_STATUS_ERROR_MEMORY);
   EXPECT_EQ(rt_state->root, nullptr);
+  ASSERT_EQ(posted().size(), 1u);
+  EXPECT_EQ(posted()[0].number, 554);
+  CvRayTraceTerminate();
+  // At depth 1 the three boundary arrays of 3 floats need 36 bytes.
+  set_nat_control(CV_CONTROL_OCTTREE_DEPTH, 1);
 
   // Enough for the build, not for the first split: the walk runs out, the
   // octree is built again, runs out again, and the ray answers nothing.

@@ -527,5 +527,120 @@ TEST_F(FullStartTest, ASimpleTreeReplaysTheSameImage) {
     EXPECT_EQ(journalled.find(inside), std::string::npos) << inside << journalled;
 }
 
+// A value of every type the journal writes goes into a journal (as the
+// data of a control no module handles) and is read back by the replay: the
+// replayed data holds the value, and no argument goes unread.
+TEST_F(FullStartTest, AJournalReplaysAValueOfEveryTypeItWrites) {
+  ASSERT_EQ(full_start(), 0u);
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(CV_TEST_BUILD_DIR) / "journal_replay_values";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  static CtInt32 ints[3] = {-1, 2, 3};
+  static CtNat32 nats[2] = {4, 5};
+  static CtFloat floats[2] = {0.5f, 1.5f};
+  static CtDouble doubles[2] = {0.25, 2};
+  struct Value {
+    const char *getter; // CvDataGet<getter>
+    bool record;        // the getter's output is printed after the call
+    bool array;         // only the data's type is printed (an array is not assigned whole)
+    std::function<void(CtData *)> set;
+    const char *printed;
+  };
+  const Value values[] = {
+      {"Int32", false, false, [](CtData *d) { CvDataSetInt32(d, -7); }, "-7"},
+      {"Nat32", false, false, [](CtData *d) { CvDataSetNat32(d, 7); }, "7"},
+      {"Bitfield", false, false, [](CtData *d) { CvDataSetBitfield(d, 5); }, "5"},
+      {"Float", false, false, [](CtData *d) { CvDataSetFloat(d, 0.5f); }, "0.5"},
+      {"Double", false, false, [](CtData *d) { CvDataSetDouble(d, 0.25); }, "0.25"},
+      {"Enum", false, false, [](CtData *d) { CvDataSetEnum(d, 3); }, "3"},
+      {"Boolean", false, false, [](CtData *d) { CvDataSetBoolean(d, CV_TRUE); }, "TRUE"},
+      {"Status", false, false, [](CtData *d) { CvDataSetStatus(d, 2); }, "2"},
+      {"String", false, false, [](CtData *d) { CvDataSetString(d, "abc"); }, "abc"},
+      {"Colour", true, false,
+       [](CtData *d) {
+         const CtColour c{0.5f, 0.25f, 1};
+         CvDataSetColour(d, &c);
+       },
+       "[0.5 0.25 1]"},
+      {"Vector", true, false,
+       [](CtData *d) {
+         const CtVector v{1, 0, -1};
+         CvDataSetVector(d, &v);
+       },
+       "[1 0 -1]"},
+      {"Point", true, false,
+       [](CtData *d) {
+         const CtPoint p{1, 2, 3};
+         CvDataSetPoint(d, &p);
+       },
+       "[1 2 3]"},
+      {"HPoint", true, false,
+       [](CtData *d) {
+         const CtHPoint p{1, 2, 3, 4};
+         CvDataSetHPoint(d, &p);
+       },
+       "[1 2 3 4]"},
+      {"Bounds", true, false,
+       [](CtData *d) {
+         const CtBounds b{-1, 1, -2, 2, -3, 3};
+         CvDataSetBounds(d, &b);
+       },
+       "[-1 1 -2 2 -3 3]"},
+      {"DoublePoint", true, false,
+       [](CtData *d) {
+         const CtDoublePoint p{1, 0.5, -2};
+         CvDataSetDoublePoint(d, &p);
+       },
+       "[1 0.5 -2]"},
+      {"DoubleVector", true, false,
+       [](CtData *d) {
+         const CtDoubleVector v{0, 0, 1};
+         CvDataSetDoubleVector(d, &v);
+       },
+       "[0 0 1]"},
+      {"Int32Array", false, true, [](CtData *d) { CvDataSetInt32Array(d, 3, ints); }, "23"},
+      {"Nat32Array", false, true, [](CtData *d) { CvDataSetNat32Array(d, 2, nats); }, "24"},
+      {"FloatArray", false, true, [](CtData *d) { CvDataSetFloatArray(d, 2, floats); }, "25"},
+      {"DoubleArray", false, true, [](CtData *d) { CvDataSetDoubleArray(d, 2, doubles); }, "26"},
+      {"EnumArray", false, true, [](CtData *d) { CvDataSetEnumArray(d, 2, nats); }, "27"},
+  };
+  for (const Value &value : values) {
+    SCOPED_TRACE(value.getter);
+    const std::string journalled = std::string("values_") + value.getter + ".cv";
+    FILE *text = fopen((dir / journalled).c_str(), "w");
+    ASSERT_NE(text, nullptr);
+    CtData v;
+    CvDataSetGenericPtr(&v, text);
+    ASSERT_EQ(CvControlSet(CV_CONTROL_JOURNAL_FILE, &v), 0u);
+    journal(CV_JOURNAL_TEXT);
+    CtData carried = {};
+    value.set(&carried);
+    CvControlSet(0x7fff0001u, &carried); // handled by no module: only journalled
+    journal(CV_JOURNAL_OFF);
+    CvDataSetGenericPtr(&v, nullptr);
+    CvControlSet(CV_CONTROL_JOURNAL_FILE, &v);
+    fclose(text);
+    const std::string replay = std::string("replay_") + value.getter + ".cv";
+    std::ofstream(dir / replay) << "source \"" << journalled << "\"\n"
+                                << (value.record ? "" : "x = ") << "CvDataGet"
+                                << (value.array ? "Type" : value.getter) << " ADV\n"
+                                << (value.record ? "" : "print x\n");
+    const std::string out = (dir / (replay + ".out")).string(),
+                      err = (dir / (replay + ".err")).string();
+    const std::string command = "cd '" + dir.string() + "' && '" CVSHELL "' --numeric " + replay +
+                                " > " + out + " 2> " + err;
+    std::system(command.c_str());
+    std::ifstream printed_in(out), err_in(err);
+    std::stringstream printed, posted;
+    printed << printed_in.rdbuf();
+    posted << err_in.rdbuf();
+    EXPECT_NE(printed.str().find(std::string("\n") + value.printed + "\n"), std::string::npos)
+        << printed.str();
+    for (const char *unread : {"0282", "0653", "0640", "0623"})
+      EXPECT_EQ(posted.str().find(unread), std::string::npos) << posted.str();
+  }
+}
+
 } // namespace
 } // namespace cvtest

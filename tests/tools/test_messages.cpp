@@ -62,6 +62,11 @@ TEST_F(FullStartTest, NewMessageTextsFitTheirArguments) {
       {630, 40, {I, I}},
       {631, 38, {S, I, I}},
       {632, 41, {S, S}},
+      {633, 10, {S}},
+      {553, 7, {N, N}},
+      {554, 7, {N}},
+      {555, 7, {S}},
+      {634, 1, {S}},
   };
   int x = 0;
   for (const Case &c : cases) {

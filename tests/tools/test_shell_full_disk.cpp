@@ -144,27 +144,30 @@ TEST(ShellFullDisk, EveryFileDriverFailsTheRunOnDevFull) {
 // Every renderer through every file driver into /dev/full answers the
 // driver's failure, 0x40000002, as the render's own status, whether the
 // driver failed a row or the image end; into plain files every render
-// answers 0, but for the line renders through the TIFF driver, which draws
-// no lines: it empties a file whose rows never came (630) and answers 2,
-// which the render answers too.
+// answers 0, but for the line renders through the TIFF, Targa and BMP
+// drivers, which draw no lines: they are refused before the file is
+// touched (633) with 0x40000002, and the run fails.
 TEST(ShellFullDisk, EveryRenderIntoAFileThatCannotBeWrittenAnswersAFailure) {
   const std::vector<std::string> failed(std::size(kRenders), "1073741826");
   for (const Driver &d : kDrivers) {
     SCOPED_TRACE(d.module);
-    const bool lines_kept = std::string(d.name) != "TIFF";
+    const std::string name = d.name;
+    const bool draws_lines = name == "CVI" || name == "PostScript";
     std::vector<std::string> fine(std::size(kRenders), "0");
-    if (!lines_kept) fine[7] = fine[8] = "2"; // WIREFRAME, HIDDEN_LINE
+    if (!draws_lines) fine[7] = fine[8] = "1073741826"; // WIREFRAME, HIDDEN_LINE
     const std::string full = std::string("shell_full_disk_renders_dev_") + d.name;
     const ShellRun r = run_shell(full.c_str(), {{"run.cv", every_render_script(d.module, "")}});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(printed_lines(r.out), failed) << r.out;
-    EXPECT_EQ(count(r.err, "0632: "), std::size(kRenders)) << r.err;
+    EXPECT_EQ(count(r.err, "0632: "), std::size(kRenders) - (draws_lines ? 0 : 2)) << r.err;
+    EXPECT_EQ(count(r.err, "0633: "), draws_lines ? 0u : 2u) << r.err;
     const std::string plain = std::string("shell_full_disk_renders_plain_") + d.name;
     const ShellRun p =
         run_shell(plain.c_str(), {{"run.cv", every_render_script(d.module, d.suffix)}});
-    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.status, draws_lines ? 0 : 1) << p.err;
     EXPECT_EQ(printed_lines(p.out), fine) << p.out;
-    EXPECT_EQ(count(p.err, "0630: "), lines_kept ? 0u : 2u) << p.err;
+    EXPECT_EQ(count(p.err, "0630: "), 0u) << p.err;
+    EXPECT_EQ(count(p.err, "0633: "), draws_lines ? 0u : 2u) << p.err;
   }
 }
 

@@ -5,6 +5,7 @@
 #include "emberline_text.h"
 #include "emberline_offers.h"
 #include "emberline_outputs.h"
+#include "emberline_settings.h"
 #include "host/ending_signals.h"
 #include "host/filter_host.h"
 #include "host/plugin_library.h"
@@ -1260,6 +1261,10 @@ int main(int argc, char **argv) {
     if (const std::string same = outputs.SameFile(); !same.empty()) {
         say(same + "; nothing written");
         return kExitUsage;
+    }
+    if (const std::string refusal = emberline::SettingsFileRefusal(); !refusal.empty()) {
+        say(refusal + "; nothing written");
+        return kExitNotWritable;
     }
 
     host::Image image;

@@ -2,8 +2,7 @@
 #include "emberline_outputs.h"
 
 #include "host/png_io.h"
-
-#include <unistd.h>
+#include "host/window_png.h"
 
 namespace emberline {
 
@@ -38,29 +37,26 @@ std::string RunOutputs::SameFile() const {
 
 bool RunOutputs::Write(Kind kind, const host::Image &image, std::string &message) {
     std::string path, error;
-    if (!files_[kind].Stage(path, error) || !host::WritePngInto(path, image, error)) {
-        files_[kind].Discard();
+    if (!files_[kind].Stage(path, error)) {
         message = files_[kind].Named() + ": " + error;
+        return false;
+    }
+    if (!host::WritePngInto(path, image, error)) {
+        files_[kind].Discard();
+        message = files_[kind].Named() + ": " + files_[kind].WriteFailure(error);
         return false;
     }
     return true;
 }
 
 bool RunOutputs::WriteWindow(HWND window, std::string &message) {
-    host::OutputFile &file = files_[kScreenshot];
-    std::string path, error;
-    // The window's writer makes a temporary file of its own beside the file
-    // it is given, named after it.
-    if (!file.Stage(path, error, ".tmp" + std::to_string(getpid()))) {
-        message = file.Named() + ": " + error;
+    host::Image picture;
+    std::string error;
+    if (!host::WindowPicture(window, picture, error)) {
+        message = files_[kScreenshot].Named() + ": " + error;
         return false;
     }
-    if (W32WriteScreenshotPNG(window, path.c_str()) == FALSE) {
-        file.Discard();
-        message = file.Named() + ": the window's picture could not be written";
-        return false;
-    }
-    return true;
+    return Write(kScreenshot, picture, message);
 }
 
 bool RunOutputs::Commit(bool withResult, std::vector<std::string> &messages) {

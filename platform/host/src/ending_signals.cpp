@@ -82,6 +82,7 @@ bool TakeEndingSignals(std::string &error) {
 }
 
 void TakeEndingSignals(const char *program) {
+    HoldOutputs();
     std::string error;
     if (!TakeEndingSignals(error))
         std::fprintf(stderr, "%s: note: %s\n", program, error.c_str());

@@ -13,7 +13,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace host {
 namespace {
@@ -88,6 +90,15 @@ std::string temporary_folder() {
     return folder && folder[0] == '/' ? folder : "/tmp";
 }
 
+// Why a staged file of a FIFO or device output cannot be made or written
+// in the temporary folder, with the system's reason `why`.
+std::string staged_in(const std::string &why) {
+    const char *set = std::getenv("TMPDIR");
+    const std::string folder = temporary_folder();
+    const std::string named = set && set[0] == '/' ? "the temporary folder TMPDIR names, " + folder : folder;
+    return "its content is staged in " + named + ", which cannot take it: " + why;
+}
+
 // Why the temporary folder cannot take a staged file, or "".
 std::string temporary_folder_refusal() {
     const std::string folder = temporary_folder();
@@ -101,9 +112,7 @@ std::string temporary_folder_refusal() {
         error = errno;
     if (error == 0)
         return {};
-    const char *set = std::getenv("TMPDIR");
-    const std::string named = set && set[0] == '/' ? "the temporary folder TMPDIR names, " + folder : folder;
-    return "its content is staged in " + named + ", which cannot take it: " + reason(error);
+    return staged_in(reason(error));
 }
 
 // Copies everything `from` holds into `to` from where each stands.
@@ -275,15 +284,13 @@ bool OutputFile::SameFile(const OutputFile &other) const {
     return absolute_ == other.absolute_;
 }
 
-bool OutputFile::Stage(std::string &path, std::string &error, const std::string &writerSuffix) {
+bool OutputFile::Stage(std::string &path, std::string &error) {
     if (!staged_.empty()) {
         path = staged_;
         return true;
     }
-    std::string temp =
-        direct_ ? temporary_folder() + "/emberline-XXXXXX" : TemporaryBeside(target_, writerSuffix.size());
-    const std::string writer = writerSuffix.empty() ? std::string() : temp + writerSuffix;
-    if (temp.size() + writerSuffix.size() >= kMaxPath) {
+    std::string temp = direct_ ? temporary_folder() + "/emberline-XXXXXX" : TemporaryBeside(target_);
+    if (temp.size() >= kMaxPath) {
         error = reason(ENAMETOOLONG);
         return false;
     }
@@ -292,7 +299,7 @@ bool OutputFile::Stage(std::string &path, std::string &error, const std::string 
         error = "the run is ending";
         return false;
     }
-    if (free_slots() < (writer.empty() ? 1 : 2)) {
+    if (free_slots() < 1) {
         error = "too many files at once";
         return false;
     }
@@ -306,12 +313,12 @@ bool OutputFile::Stage(std::string &path, std::string &error, const std::string 
     close(fd);
     staged_ = temp;
     note_staged(staged_);
-    if (!writer.empty()) {
-        writerTemporary_ = temp + writerSuffix;
-        note_staged(writerTemporary_);
-    }
     path = staged_;
     return true;
+}
+
+std::string OutputFile::WriteFailure(const std::string &why) const {
+    return direct_ ? staged_in(why) : why;
 }
 
 void OutputFile::Discard() {
@@ -413,12 +420,11 @@ bool OutputFile::Place(std::string &error) {
 
 // Under the lock: the staged files go, the output is not put in place.
 void OutputFile::Drop() {
-    for (std::string *name : {&staged_, &writerTemporary_})
-        if (!name->empty()) {
-            unlink(name->c_str());
-            forget_staged(*name);
-            name->clear();
-        }
+    if (!staged_.empty()) {
+        unlink(staged_.c_str());
+        forget_staged(staged_);
+        staged_.clear();
+    }
     if (placeFd_ >= 0)
         close(placeFd_);
     placeFd_ = -1;
@@ -496,22 +502,83 @@ bool CommitOutputs(const std::vector<OutputFile *> &outputs, bool final, std::ve
     return ok;
 }
 
+namespace {
+
+// The outputs a program holds for its final commit, in the order written;
+// those left when the program exits are dropped with their staged files.
+struct HeldOutputs {
+    bool holding = false;
+    std::vector<std::unique_ptr<OutputFile>> files;
+};
+HeldOutputs &held() {
+    static HeldOutputs outputs;
+    return outputs;
+}
+
+} // namespace
+
+void HoldOutputs() {
+    held().holding = true;
+}
+
 bool WriteOutput(const std::string &named, const std::function<bool(const std::string &, std::string &)> &write,
                  std::string &error) {
-    OutputFile file;
+    auto file = std::make_unique<OutputFile>();
     std::string staged;
-    if (!file.Open(named, error) || !file.Stage(staged, error))
+    if (!file->Open(named, error))
+        return false;
+    HeldOutputs &outputs = held();
+    if (outputs.holding) // written again: the last content goes in place
+        std::erase_if(outputs.files, [&](const auto &other) { return other->SameFile(*file); });
+    if (!file->Stage(staged, error))
         return false;
     if (!write(staged, error)) {
-        file.Discard();
+        error = file->WriteFailure(error);
+        file->Discard();
         return false;
     }
+    if (outputs.holding) {
+        outputs.files.push_back(std::move(file));
+        return true;
+    }
     std::vector<std::string> errors;
-    if (CommitOutputs({&file}, false, errors))
+    if (CommitOutputs({file.get()}, false, errors))
         return true;
     const std::string &first = errors.empty() ? std::string("not put in place") : errors.front();
     error = first.compare(0, named.size() + 2, named + ": ") == 0 ? first.substr(named.size() + 2) : first;
     return false;
+}
+
+bool CommitHeldOutputs(std::vector<std::string> &errors) {
+    HeldOutputs &outputs = held();
+    std::vector<OutputFile *> files;
+    for (const auto &file : outputs.files)
+        files.push_back(file.get());
+    const bool ok = CommitOutputs(files, true, errors);
+    outputs.files.clear();
+    return ok;
+}
+
+bool CheckOutput(const char *program, const std::string &named) {
+    OutputFile file;
+    std::string error;
+    if (file.Open(named, error))
+        return true;
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", program, named.c_str(), error.c_str());
+    return false;
+}
+
+int EndRun(const char *program, int status) {
+    if (status != 0) {
+        held().files.clear();
+        return status;
+    }
+    std::vector<std::string> errors;
+    if (CommitHeldOutputs(errors))
+        return 0;
+    for (const std::string &error : errors)
+        std::fprintf(stderr, "%s: cannot write %s\n", program, error.c_str());
+    return 1;
 }
 
 std::string TemporaryBeside(const std::string &path, size_t suffix) {

@@ -2,6 +2,7 @@
 // a sun, hills and a lake with a little noise), RGB or with a transparency
 // that fades towards the corners.
 #include "host/ending_signals.h"
+#include "host/output_files.h"
 #include "host/png_io.h"
 
 #include <cmath>
@@ -51,6 +52,8 @@ int main(int argc, char **argv) {
     }
     if (out.empty())
         return usage(2);
+    if (!host::CheckOutput("emberline_sample", out))
+        return 1;
 
     host::Image image(width, height, alpha ? 4 : 3);
     unsigned seed = 12345;
@@ -96,5 +99,5 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "emberline_sample: %s: %s\n", out.c_str(), error.c_str());
         return 1;
     }
-    return 0;
+    return host::EndRun("emberline_sample", 0);
 }

@@ -34,9 +34,17 @@ bool cm_data_ok(const TQ3CameraData &d, bool perspective) {
         return cm_fail();
     if (!(d.range.yon > d.range.hither) || (perspective && !(d.range.hither > 0.0f)))
         return cm_fail();
-    if (!(d.viewPort.width > 0.0f) || !(d.viewPort.height > 0.0f))
+    // A viewport at a finite place, of a finite size.
+    const TQ3CameraViewPort &v = d.viewPort;
+    if (!std::isfinite(v.origin.x) || !std::isfinite(v.origin.y) || !(v.width > 0.0f) || !(v.height > 0.0f) ||
+        !std::isfinite(v.width) || !std::isfinite(v.height))
         return cm_fail();
     return true;
+}
+
+// A finite value above 0.
+bool cm_positive(float value) {
+    return value > 0.0f && std::isfinite(value);
 }
 
 // An orthographic box has finite sides, each pair apart.
@@ -49,9 +57,14 @@ bool cm_kind_ok(const Q3Camera &c, const TQ3CameraData &d) {
     switch (c.cls->type) {
     case kQ3CameraTypeOrthographic: return cm_data_ok(d, false) && (cm_ortho_sides_ok(c.ortho) ? true : cm_fail());
     case kQ3CameraTypeViewPlane:
-        return cm_data_ok(d, true) && (c.plane.viewPlane > 0.0f && c.plane.halfWidthAtViewPlane > 0.0f && c.plane.halfHeightAtViewPlane > 0.0f ? true : cm_fail());
+        return cm_data_ok(d, true) && (cm_positive(c.plane.viewPlane) && cm_positive(c.plane.halfWidthAtViewPlane) &&
+                                               cm_positive(c.plane.halfHeightAtViewPlane)
+                                           ? true
+                                           : cm_fail());
     case kQ3CameraTypeViewAngleAspect:
-        return cm_data_ok(d, true) && (c.angle.fov > 0.0f && c.angle.fov < 3.1415927f && c.angle.aspectRatioXToY > 0.0f ? true : cm_fail());
+        return cm_data_ok(d, true) &&
+               (c.angle.fov > 0.0f && c.angle.fov < 3.1415927f && cm_positive(c.angle.aspectRatioXToY) ? true
+                                                                                                       : cm_fail());
     default:
         return cm_fail();
     }

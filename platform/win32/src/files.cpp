@@ -171,6 +171,53 @@ void sync_folder(const std::string &path) {
     close(fd);
 }
 
+// Whether `path` names a device (through links), which a replacement is
+// written into rather than renamed over: the device stays.
+bool is_device(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode));
+}
+
+// Puts the temporary `source` in place of `target`: renamed over it, or
+// for a device, its content written into the device and the temporary
+// removed. False with errno.
+bool put_in_place(const std::string &source, const std::string &target) {
+    if (!is_device(target))
+        return rename(source.c_str(), target.c_str()) == 0;
+    const int from = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    const int to = from < 0 ? -1 : open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    bool ok = to >= 0;
+    char buffer[1 << 14];
+    while (ok) {
+        const ssize_t got = read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < got;) {
+            const ssize_t put = write(to, buffer + done, size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            ok = put > 0;
+            if (put == 0)
+                errno = ENOSPC;
+            done += put > 0 ? put : 0;
+        }
+    }
+    const int error = errno;
+    if (to >= 0 && close(to) != 0 && ok)
+        ok = false;
+    if (from >= 0)
+        close(from);
+    if (ok)
+        unlink(source.c_str());
+    else
+        errno = error;
+    return ok;
+}
+
 // The file a name stands for: the file a symbolic link names, else the name.
 std::string final_path(const std::string &path) {
     struct stat st;
@@ -508,7 +555,7 @@ extern "C" BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup,
         SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
         return FALSE;
     }
-    {
+    if (!S_ISCHR(st.st_mode) && !S_ISBLK(st.st_mode)) { // a device is written into
         struct stat from;
         if (stat(source.c_str(), &from) == 0 && from.st_dev != st.st_dev) {
             SetLastError(ERROR_NOT_SAME_DEVICE);
@@ -529,7 +576,7 @@ extern "C" BOOL ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup,
             return FALSE;
         }
     }
-    if (rename(source.c_str(), target.c_str()) != 0) {
+    if (!put_in_place(source, target)) {
         if (!kept.empty())
             unlink(kept.c_str());
         SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
@@ -610,7 +657,7 @@ bool PlaceHeldReplacements(std::string &failure, std::vector<std::string> &place
     for (const HeldReplacement &r : f.held) {
         if (ok) {
             const bool kept = r.backup.empty() || link(r.target.c_str(), r.backup.c_str()) == 0;
-            if (kept && rename(r.source.c_str(), r.target.c_str()) == 0) {
+            if (kept && put_in_place(r.source, r.target)) {
                 forget_temporary(f, r.source);
                 sync_folder(r.target);
                 if (!r.backup.empty())

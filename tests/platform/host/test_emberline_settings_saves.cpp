@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/time.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -201,6 +204,43 @@ TEST_F(EmberlineSettingsSaves, LeftoverReplacementsAreClearedOnStart) {
                                  cvtest::test_tmp_dir() + "/stderr.txt", options);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Names(files), (std::vector<std::string>{kPaths, kPreferences, "emb9C.TMP", "embXYZ.TMP", "other.TMP"}));
+}
+
+// A settings file that is a link to a device (a private null-like node of
+// the test, as root) is saved into the device, which stays a device and
+// the link a link; one that is a FIFO, which reading would wait on, is
+// refused by name before the run, with nothing written.
+TEST_F(EmberlineSettingsSaves, ASettingsFileThatIsADeviceIsWrittenIntoAndAFifoIsRefused) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a private device node needs root";
+    for (const std::string &name : {kPreferences, kPaths}) {
+        SCOPED_TRACE(name);
+        const Folder config;
+        const std::string settings = config.Path() + "/emberline";
+        fs::create_directories(settings);
+        const std::string node = config.Path() + "/null";
+        ASSERT_EQ(mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+        fs::create_symlink(node, settings + "/" + name);
+        const Ended run = Convert(config.Path(), "Mine");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(fs::is_symlink(settings + "/" + name));
+        EXPECT_TRUE(fs::is_character_file(node));
+    }
+    for (const std::string &name : {kPreferences, kPaths}) {
+        SCOPED_TRACE(name);
+        const Folder config;
+        const std::string settings = config.Path() + "/emberline";
+        fs::create_directories(settings);
+        ASSERT_EQ(mkfifo((settings + "/" + name).c_str(), 0644), 0);
+        Options options;
+        options.asUser = {"/usr/bin/timeout", "60"}; // a run that waits on the FIFO is ended
+        const Ended run = Convert(config.Path(), "Mine", options, dir + "/fifo-out.png");
+        EXPECT_EQ(run.status, 6) << run.err;
+        EXPECT_NE(run.err.find("the settings file " + settings + "/" + name + " is a FIFO"), std::string::npos)
+            << run.err;
+        EXPECT_TRUE(fs::is_fifo(settings + "/" + name));
+        EXPECT_FALSE(fs::exists(dir + "/fifo-out.png")) << "nothing written";
+    }
 }
 
 } // namespace

@@ -1,15 +1,23 @@
-// Every program the README names writes its PNG files as emberline does:
-// a device is written into and stays a device, a symbolic link stays and
-// the file it names takes the picture with its permissions and owner, and
-// nothing is left beside them.
+// Every program the README names writes every file it has an option for
+// through the one output writer, whatever the file is: a device node stays
+// a device and takes the content, a symbolic link stays and the file it
+// names takes the content with its owner and mode, a file of another owner
+// and mode keeps both, a full disk leaves every old file whole, and an
+// ending signal at any moment leaves the old files whole (the run ended by
+// it) or every file new (the run ended as it would have, 0). Nothing is
+// left beside the files, and the exit status says which it was.
 #include "emberline_process.h"
+#include "small_disk.h"
 #include "support/test_paths.h"
+#include "support/xvfb_server.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -19,50 +27,138 @@ namespace fs = std::filesystem;
 
 struct Program {
     const char *name;
-    std::vector<std::string> args;  // "@" stands for the output (or the folder of outputs)
-    std::vector<std::string> names; // the files written into the folder; empty: "@" is the file
+    std::vector<std::string> args;  // "@" at the start of an argument stands for the run's folder
+    std::vector<std::string> names; // the files it writes into the folder
+    bool shows = false;             // needs an X server
+    bool settings = false;          // keeps settings (a folder of their own per run)
 };
+
+// A folder the whole table's runs share: the photograph emberline takes.
+const std::string &Inputs() {
+    static const std::string folder = [] {
+        const std::string dir = cvtest::test_tmp_dir() + "/program_outputs_inputs";
+        fs::create_directories(dir);
+        MakePhoto(dir + "/in.png", 24, 18);
+        return dir;
+    }();
+    return folder;
+}
 
 std::vector<Program> Programs() {
     std::vector<Program> programs = {
-        {"emberline_sample", {EMBERLINE_SAMPLE, "--size", "40x30", "@"}, {}},
-        {"text_on_path", {TEXT_ON_PATH, "--font", "DejaVu Sans", "--text", "Ab", "--path", "line", "--out", "@"}, {}},
-        {"radiosity_room", {RADIOSITY_ROOM, "--size", "40x30", "--steps", "2", "@"}, {}},
+        {"emberline",
+         {EMBERLINE_COMMAND, Inputs() + "/in.png", "-o", "@/out.png", "--preview-out", "@/pre.png", "--display-out",
+          "@/shown.png", "--screenshot", "@/win.png", "--set", "text=Ab"},
+         {"out.png", "pre.png", "shown.png", "win.png"},
+         false,
+         true},
+        {"emberline_sample", {EMBERLINE_SAMPLE, "--size", "24x18", "@/out.png"}, {"out.png"}},
+        {"text_on_path",
+         {TEXT_ON_PATH, "--font", "DejaVu Sans", "--text", "Ab", "--path", "line", "--out", "@/out.png"},
+         {"out.png"}},
+        {"radiosity_room", {RADIOSITY_ROOM, "--size", "24x18", "--steps", "2", "@/out.png"}, {"out.png"}},
         {"render_facets",
-         {RENDER_FACETS, "--size", "80x50", "--out-dir", "@"},
+         {RENDER_FACETS, "--size", "40x30", "--out-dir", "@"},
          {"facets_abuffer.png", "facets_flat.png"}},
         {"scene_view_tools",
          {SCENE_VIEW_TOOLS, "--out-dir", "@"},
          {"01-open.png", "02-orbit.png", "03-select.png", "04-scale.png", "05-rotate-held.png", "06-rotated.png"}},
         {"drawn_path_text", {DRAWN_PATH_TEXT, "--out-dir", "@"}, {"drawn-path.png", "drawn-path-text.png"}},
+        {"win32_box_window", {WIN32_BOX_WINDOW, "--screenshot", "@/box.png"}, {"box.png"}, true},
     };
 #ifdef RENDER_Q3_SCENE
-    programs.push_back({"render_q3_scene", {RENDER_Q3_SCENE, "--size", "64x48", "--out", "@"}, {}});
+    programs.push_back({"render_q3_scene", {RENDER_Q3_SCENE, "--size", "32x24", "--out", "@/out.png"}, {"out.png"}});
+    programs.push_back({"render_q3_scene --interactive",
+                        {RENDER_Q3_SCENE, "--interactive", "--size", "32x24", "--out", "@/out.png"},
+                        {"out.png"}});
+#endif
+#ifdef RENDER_HELLO3D
+    for (const char *suffix : {".ppm", ".tif", ".tga", ".bmp", ".cvi", ".ps"})
+        programs.push_back(
+            {"render_hello3d",
+             {RENDER_HELLO3D, "--size", "24x18", "--execute", "flat", "--out", std::string("@/hello") + suffix},
+             {std::string("hello") + suffix}});
     programs.push_back(
-        {"render_q3_scene --interactive", {RENDER_Q3_SCENE, "--interactive", "--size", "64x48", "--out", "@"}, {}});
+        {"render_hello3d --out window",
+         {RENDER_HELLO3D, "--size", "24x18", "--execute", "flat", "--out", "window", "--screenshot", "@/shot.png"},
+         {"shot.png"},
+         true});
 #endif
     return programs;
 }
 
-Ended RunProgram(const Program &program, const std::string &at) {
-    std::vector<std::string> args = program.args;
-    for (std::string &arg : args)
-        if (arg == "@")
-            arg = at;
-    return RunCommand(args, cvtest::test_tmp_dir() + "/stderr.txt");
+// The X server the programs that show windows use, started once.
+const std::string &Display() {
+    static pid_t xvfb = -1;
+    static const std::string display = cvtest::on_path("Xvfb") ? cvtest::x_server(&xvfb) : "";
+    return display;
 }
+
+class ProgramOutputs : public ::testing::Test {
+protected:
+    // Runs the program on the folder `at`; `options` as RunCommand takes them.
+    Ended Run(const Program &program, const std::string &at, Options options = {}) {
+        std::vector<std::string> args = program.args;
+        for (std::string &arg : args)
+            if (!arg.empty() && arg[0] == '@')
+                arg = at + arg.substr(1);
+        if (program.shows)
+            options.env.push_back("DISPLAY=" + Display());
+        const Folder config;
+        if (program.settings)
+            options.configHome = config.Path();
+        return RunCommand(args, cvtest::test_tmp_dir() + "/stderr.txt", options);
+    }
+    // Whether the program can run here: one that shows a window needs an X
+    // server.
+    bool Runs(const Program &program) {
+        if (!program.shows || !Display().empty())
+            return true;
+        if (cvtest::x_server_required())
+            ADD_FAILURE() << program.name << ": " << cvtest::kNoXServer;
+        return false;
+    }
+    static void PutOld(const std::string &dir, const Program &program) {
+        for (const std::string &name : program.names)
+            Put(dir + "/" + name, "old");
+    }
+    // Every file old, or every file new (written whole: a file of the
+    // program's, more than the old bytes).
+    static void ExpectAllOld(const std::string &dir, const Program &program) {
+        for (const std::string &name : program.names)
+            EXPECT_EQ(Bytes(dir + "/" + name), "old") << name;
+    }
+    static void ExpectAllNew(const std::string &dir, const Program &program) {
+        for (const std::string &name : program.names) {
+            const std::string bytes = Bytes(dir + "/" + name);
+            EXPECT_GT(bytes.size(), 8u) << name;
+            EXPECT_NE(bytes.substr(0, 3), "old") << name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
+                EXPECT_GT(Load(dir + "/" + name).width, 0) << name;
+            }
+        }
+    }
+    static void ExpectNothingBeside(const std::string &dir, const Program &program,
+                                    std::vector<std::string> others = {}) {
+        std::vector<std::string> names = program.names;
+        names.insert(names.end(), others.begin(), others.end());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(Names(dir), names);
+    }
+};
 
 // Each program's outputs as devices: as root private null-device nodes of
 // the test (a program that replaced one harms no device of the system),
 // else links to /dev/null, which such a user cannot replace.
-TEST(ProgramOutputs, ADeviceIsWrittenIntoAndStaysADevice) {
+TEST_F(ProgramOutputs, ADeviceIsWrittenIntoAndStaysADevice) {
     const bool root = geteuid() == 0;
     for (const Program &program : Programs()) {
-        SCOPED_TRACE(program.name);
+        SCOPED_TRACE(program.name + (" " + program.names[0]));
+        if (!Runs(program))
+            continue;
         const Folder folder;
         const std::string dir = folder.Path();
-        std::vector<std::string> names = program.names.empty() ? std::vector<std::string>{"out.png"} : program.names;
-        for (const std::string &name : names) {
+        for (const std::string &name : program.names) {
             const std::string node = dir + "/" + name;
             if (root) {
                 ASSERT_EQ(mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
@@ -70,53 +166,180 @@ TEST(ProgramOutputs, ADeviceIsWrittenIntoAndStaysADevice) {
                 fs::create_symlink("/dev/null", node);
             }
         }
-        const Ended run = RunProgram(program, program.names.empty() ? dir + "/out.png" : dir);
+        const Ended run = Run(program, dir);
         EXPECT_EQ(run.status, 0) << run.err;
-        for (const std::string &name : names) {
+        for (const std::string &name : program.names) {
             const fs::file_status status = fs::symlink_status(dir + "/" + name);
             EXPECT_TRUE(root ? fs::is_character_file(status) : fs::is_symlink(status)) << name;
         }
         EXPECT_TRUE(fs::is_character_file("/dev/null"));
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(Names(dir), names) << "nothing beside them";
+        ExpectNothingBeside(dir, program);
     }
 }
 
 // Each program's outputs as symbolic links to files of another folder,
 // mode 0640 (and nobody's, as root): the links stay, the files take the
-// pictures and keep their mode and owner.
-TEST(ProgramOutputs, ALinkIsFollowedAndTheFileKeepsItsModeAndOwner) {
+// content and keep their mode and owner.
+TEST_F(ProgramOutputs, ALinkIsFollowedAndTheFileKeepsItsModeAndOwner) {
     const bool root = geteuid() == 0;
     for (const Program &program : Programs()) {
-        SCOPED_TRACE(program.name);
+        SCOPED_TRACE(program.name + (" " + program.names[0]));
+        if (!Runs(program))
+            continue;
         const Folder folder;
         const std::string dir = folder.Path();
         fs::create_directory(dir + "/real");
-        std::vector<std::string> links;
-        for (const std::string &name : program.names.empty() ? std::vector<std::string>{"out.png"} : program.names) {
+        PutOld(dir + "/real", program);
+        for (const std::string &name : program.names) {
             const std::string target = dir + "/real/" + name;
-            Put(target, "old");
             chmod(target.c_str(), 0640);
             if (root) {
                 ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
             }
-            links.push_back(dir + "/" + name);
-            fs::create_symlink("real/" + name, links.back());
+            fs::create_symlink("real/" + name, dir + "/" + name);
         }
-        const Ended run = RunProgram(program, program.names.empty() ? links[0] : dir);
+        const Ended run = Run(program, dir);
         EXPECT_EQ(run.status, 0) << run.err;
-        for (const std::string &link : links) {
-            EXPECT_TRUE(fs::is_symlink(link)) << link;
-            const std::string target = dir + "/real/" + fs::path(link).filename().string();
+        for (const std::string &name : program.names) {
+            EXPECT_TRUE(fs::is_symlink(dir + "/" + name)) << name;
             struct stat status = {};
-            ASSERT_EQ(stat(target.c_str(), &status), 0);
-            EXPECT_EQ(status.st_mode & 07777, 0640u) << target;
+            ASSERT_EQ(stat((dir + "/real/" + name).c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, 0640u) << name;
             if (root) {
-                EXPECT_EQ(status.st_uid, 65534u) << target;
+                EXPECT_EQ(status.st_uid, 65534u) << name;
             }
-            EXPECT_GT(Load(target).width, 0) << target;
         }
-        EXPECT_EQ(Names(dir + "/real").size(), links.size()) << "nothing beside the files";
+        ExpectAllNew(dir + "/real", program);
+        ExpectNothingBeside(dir + "/real", program);
+    }
+}
+
+// Each program's outputs as files of another owner and group (as root)
+// with mode 0600: each is replaced whole and keeps them.
+TEST_F(ProgramOutputs, AFileOfAnotherOwnerKeepsItsOwnerAndMode) {
+    const bool root = geteuid() == 0;
+    for (const Program &program : Programs()) {
+        SCOPED_TRACE(program.name + (" " + program.names[0]));
+        if (!Runs(program))
+            continue;
+        const Folder folder;
+        const std::string dir = folder.Path();
+        PutOld(dir, program);
+        for (const std::string &name : program.names) {
+            const std::string file = dir + "/" + name;
+            chmod(file.c_str(), 0600);
+            if (root) {
+                ASSERT_EQ(chown(file.c_str(), 1234, 2345), 0);
+            }
+        }
+        const Ended run = Run(program, dir);
+        EXPECT_EQ(run.status, 0) << run.err;
+        for (const std::string &name : program.names) {
+            struct stat status = {};
+            ASSERT_EQ(lstat((dir + "/" + name).c_str(), &status), 0);
+            EXPECT_TRUE(S_ISREG(status.st_mode)) << name;
+            EXPECT_EQ(status.st_mode & 07777, 0600u) << name;
+            if (root) {
+                EXPECT_EQ(status.st_uid, 1234u) << name;
+                EXPECT_EQ(status.st_gid, 2345u) << name;
+            }
+        }
+        ExpectAllNew(dir, program);
+        ExpectNothingBeside(dir, program);
+    }
+}
+
+// Each program's outputs on a full disk of the test's own (a tmpfs, as
+// root): the run fails, saying so in the system's words, and every old
+// file is whole with nothing beside it.
+TEST_F(ProgramOutputs, AFullDiskLeavesEveryOldFileWhole) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a full disk of the test's own is a tmpfs mount, which only root may make";
+    for (const Program &program : Programs()) {
+        SCOPED_TRACE(program.name + (" " + program.names[0]));
+        if (!Runs(program))
+            continue;
+        const Folder folder;
+        const SmallDisk disk(folder.Path() + "/disk", 1 << 20);
+        ASSERT_TRUE(disk.Mounted());
+        PutOld(disk.Path(), program);
+        disk.FillBut(0);
+        const Ended run = Run(program, disk.Path());
+        EXPECT_NE(run.status, 0) << run.err;
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+        ExpectAllOld(disk.Path(), program);
+        ExpectNothingBeside(disk.Path(), program, {".fill"});
+    }
+}
+
+// A device output is staged in the temporary folder: a full one is told
+// by the name TMPDIR gives it, and a missing one before the program's
+// work, each with the device left a device.
+TEST_F(ProgramOutputs, ATemporaryFolderThatCannotTakeTheContentIsToldByName) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "private device nodes and a full tmpfs need root";
+    for (const Program &program : Programs()) {
+        SCOPED_TRACE(program.name + (" " + program.names[0]));
+        if (!Runs(program))
+            continue;
+        const Folder folder;
+        const std::string dir = folder.Path();
+        fs::create_directory(dir + "/out");
+        for (const std::string &name : program.names)
+            ASSERT_EQ(mknod((dir + "/out/" + name).c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        const SmallDisk disk(dir + "/tmp", 1 << 20);
+        ASSERT_TRUE(disk.Mounted());
+        disk.FillBut(0);
+        for (const std::string &tmpdir : {disk.Path(), dir + "/gone"}) {
+            Options options;
+            options.env = {"TMPDIR=" + tmpdir};
+            const Ended run = Run(program, dir + "/out", options);
+            EXPECT_NE(run.status, 0) << run.err;
+            EXPECT_NE(run.err.find("the temporary folder TMPDIR names, " + tmpdir), std::string::npos) << run.err;
+            for (const std::string &name : program.names)
+                EXPECT_TRUE(fs::is_character_file(dir + "/out/" + name)) << name;
+        }
+        EXPECT_EQ(Names(disk.Path()), std::vector<std::string>{".fill"}) << "nothing left in the temporary folder";
+    }
+}
+
+// SIGTERM at several moments of a run, spread over the time the run takes:
+// before the outputs are in place the run ends by it with every old file
+// whole, after it the run ends as it would have with every file new.
+TEST_F(ProgramOutputs, AnEndingSignalLeavesTheOldFilesOrEveryFileNew) {
+    for (const Program &program : Programs()) {
+        SCOPED_TRACE(program.name + (" " + program.names[0]));
+        if (!Runs(program))
+            continue;
+        double whole = 0; // seconds a run takes
+        {
+            const Folder folder;
+            const auto start = std::chrono::steady_clock::now();
+            const Ended run = Run(program, folder.Path());
+            whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            ASSERT_EQ(run.status, 0) << run.err;
+        }
+        int ended = 0, finished = 0;
+        for (double part : {0.3, 0.7, 1.0}) {
+            SCOPED_TRACE(part);
+            const Folder folder;
+            PutOld(folder.Path(), program);
+            Options options;
+            options.signal = SIGTERM;
+            options.after = std::chrono::microseconds(static_cast<long>(whole * part * 1e6));
+            const Ended run = Run(program, folder.Path(), options);
+            if (run.signal == SIGTERM) {
+                ++ended;
+                ExpectAllOld(folder.Path(), program);
+            } else {
+                ++finished;
+                EXPECT_EQ(run.status, 0) << run.err;
+                ExpectAllNew(folder.Path(), program);
+            }
+            ExpectNothingBeside(folder.Path(), program);
+        }
+        EXPECT_EQ(ended + finished, 3);
     }
 }
 

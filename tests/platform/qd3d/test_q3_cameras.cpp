@@ -178,4 +178,44 @@ TEST_F(CamerasTest, OrthographicSidesThatAreNotFiniteAreRefused) {
     Q3Error_Get(nullptr);
 }
 
+// A viewport lies at a finite place and has a finite size, and a view angle
+// camera's aspect ratio is a finite number: every kind of camera refuses
+// the others when its viewport changes, and keeps what it had.
+TEST_F(CamerasTest, ViewportsAndAspectRatiosThatAreNotFiniteAreRefused) {
+    const float nan = std::nanf(""), inf = INFINITY;
+    TQ3ViewAngleAspectCameraData angle = {Placement({0, 0, 5}, {0, 0, 0}, 1, 10), 1, 1};
+    TQ3OrthographicCameraData ortho = {Placement({0, 0, 10}, {0, 0, 0}, 1, 21), -1, 1, 1, -1};
+    TQ3ViewPlaneCameraData plane = {Placement({0, 0, 10}, {0, 0, 0}, 1, 21), 10, 2, 2, 0, 0};
+    Q3Hold cameras[] = {Q3Hold(Q3ViewAngleAspectCamera_New(&angle)), Q3Hold(Q3OrthographicCamera_New(&ortho)),
+                        Q3Hold(Q3ViewPlaneCamera_New(&plane))};
+    struct Case {
+        const char *what;
+        TQ3CameraViewPort port;
+    };
+    const Case cases[] = {{"NaN origin x", {{nan, 1}, 2, 2}},     {"NaN origin y", {{-1, nan}, 2, 2}},
+                          {"infinite origin", {{-inf, 1}, 2, 2}}, {"infinite origin y", {{-1, inf}, 2, 2}},
+                          {"infinite width", {{-1, 1}, inf, 2}},  {"infinite height", {{-1, 1}, 2, inf}},
+                          {"NaN width", {{-1, 1}, nan, 2}}};
+    for (Q3Hold &camera : cameras) {
+        ASSERT_NE(camera.object, nullptr);
+        for (const Case &c : cases) {
+            EXPECT_EQ(Q3Camera_SetViewPort(camera, &c.port), kQ3Failure) << c.what;
+            TQ3CameraViewPort kept{};
+            Q3Camera_GetViewPort(camera, &kept);
+            EXPECT_EQ(kept.width, 2.0f) << c.what << ": a refused change keeps the old viewport";
+            EXPECT_EQ(kept.origin.x, -1.0f) << c.what;
+        }
+        const TQ3CameraViewPort quarter = {{-1, 1}, 1, 1};
+        EXPECT_EQ(Q3Camera_SetViewPort(camera, &quarter), kQ3Success);
+    }
+    for (float ratio : {nan, inf, -inf, 0.0f}) {
+        EXPECT_EQ(Q3ViewAngleAspectCamera_SetAspectRatio(cameras[0], ratio), kQ3Failure) << ratio;
+        float kept = 0;
+        Q3ViewAngleAspectCamera_GetAspectRatio(cameras[0], &kept);
+        EXPECT_EQ(kept, 1.0f) << ratio;
+    }
+    EXPECT_EQ(Q3ViewAngleAspectCamera_SetAspectRatio(cameras[0], 1.5f), kQ3Success);
+    Q3Error_Get(nullptr);
+}
+
 } // namespace

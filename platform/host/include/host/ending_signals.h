@@ -20,8 +20,9 @@ namespace host {
 // their default action).
 bool TakeEndingSignals(std::string &error);
 // As above for a program that writes its files through the shared writer
-// (host/output_files.h): a failure is noted on standard error under
-// `program`'s name, and the program goes on.
+// (host/output_files.h), which holds them for the program's final commit
+// (HoldOutputs; the program ends with EndRun): a failure is noted on
+// standard error under `program`'s name, and the program goes on.
 void TakeEndingSignals(const char *program);
 
 } // namespace host

@@ -39,10 +39,12 @@ public:
     // links are followed, or the same device and inode.
     bool SameFile(const OutputFile &other) const;
     // The file to write the content into (made empty on the first call).
-    // `writerSuffix`: a writer that makes its own temporary file beside the
-    // path it is given, with this suffix, has it removed with the staged
-    // file. False with the reason.
-    bool Stage(std::string &path, std::string &error, const std::string &writerSuffix = {});
+    // False with the reason.
+    bool Stage(std::string &path, std::string &error);
+    // The reason a write into the staged file failed for, as the user is
+    // told it: for a FIFO or device, staged in the temporary folder, that
+    // folder is named.
+    std::string WriteFailure(const std::string &why) const;
     bool Staged() const { return !staged_.empty(); }
     // True once the last commit put this output in place.
     bool Placed() const { return placed_; }
@@ -67,7 +69,6 @@ private:
     ino_t inode_ = 0;      // 0: no file there yet
     std::string absolute_; // the target's folder resolved, and its name
     std::string staged_;
-    std::string writerTemporary_;
     bool inPlace_ = false; // written over the file itself, into placeFd_
     bool placed_ = false;
     int placeFd_ = -1;
@@ -84,10 +85,30 @@ bool CommitOutputs(const std::vector<OutputFile *> &outputs, bool final, std::ve
 
 // Writes one output as the outputs above are written: `write` fills the
 // staged file it is given (false with the reason), which is then put in
-// place at once. False with the reason (without the name). The writer of
-// every program's files.
+// place at once, or, once the program holds its outputs, at its final
+// commit. False with the reason (without the name). The writer of every
+// program's files.
 bool WriteOutput(const std::string &named, const std::function<bool(const std::string &, std::string &)> &write,
                  std::string &error);
+
+// From now on the outputs WriteOutput writes are held, staged, until
+// CommitHeldOutputs puts them all in place together as the run's final
+// commit (a file written twice goes in place once, with its last content);
+// an ending signal before it leaves every one as it was, and one after it
+// lets the run end as it would have. Held outputs the program does not
+// commit are dropped when it exits.
+void HoldOutputs();
+// The final commit of the held outputs; false with each failure ("NAME:
+// reason") in `errors`.
+bool CommitHeldOutputs(std::vector<std::string> &errors);
+// Tells before a program's work whether it may write `named` (as Open does:
+// a missing folder or temporary folder, a folder, a file it may not write);
+// false when it may not, said on standard error under `program`'s name.
+bool CheckOutput(const char *program, const std::string &named);
+// A program's end: with `status` 0 the held outputs are committed (each
+// failure said on standard error under `program`'s name, and 1 answered);
+// with any other status they are dropped and `status` answered.
+int EndRun(const char *program, int status);
 
 // Removes every staged file and refuses any later commit; false (nothing
 // done) when the final commit is already made. Safe from any thread.

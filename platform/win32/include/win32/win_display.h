@@ -48,9 +48,13 @@ BOOL W32DisplayPump(DWORD milliseconds);
 // A request the server refuses is said on stderr and never ends the program.
 BOOL W32ComposeWindow(HWND hwnd, DWORD *pixels, INT width, INT height);
 BOOL W32DisplayScreenshot(HWND hwnd, DWORD *pixels, INT width, INT height);
-// Writes the X server's pixels of a shown top-level window's client area
-// (headless, or for a window not on the server: its composed pixels) to a
-// PNG file (8-bit RGB; written to a temporary file, then renamed).
+// The X server's pixels of a shown top-level window's client area
+// (headless, or for a window not on the server: its composed pixels), as
+// above; FALSE unless the size is the client area's.
+BOOL W32WindowPicture(HWND hwnd, DWORD *pixels, INT width, INT height);
+// Writes that picture into the file `path` names as PNG (8-bit RGB), in
+// place: FALSE with errno when it cannot. Programs write their
+// screenshots through their output writer instead, which stages them.
 BOOL W32WriteScreenshotPNG(HWND hwnd, LPCSTR path);
 // The X connection (a Display *) and a top-level window's X window, for
 // tests that send events as a person's input; null and 0 when headless.

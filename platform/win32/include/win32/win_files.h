@@ -10,7 +10,9 @@
 // A file is replaced whole as Win32 does it: written under a name of its own
 // (GetTempFileNameA) in the same folder, flushed, then put in place with
 // ReplaceFileA (an existing file) or MoveFileExA (a new one). A crash at
-// any moment leaves the old file or the new one, never a mix.
+// any moment leaves the old file or the new one, never a mix. A device the
+// replaced name stands for (through links) is written into instead: it
+// stays a device.
 //
 // The "Windows folder" is where the filter keeps its settings files: a
 // folder set with W32SetWindowsDirectory, by default

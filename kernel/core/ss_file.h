@@ -1,0 +1,14 @@
+/* ss_file.h - what the kernel's file functions share with the drivers. */
+#ifndef SS_FILE_H
+#define SS_FILE_H
+
+#include <stdio.h>
+
+/* A driver that posted the failure of its writes to `file` says so, so
+ * that closing the file does not tell it again. */
+void ss_file_failure_told(FILE *file);
+/* A writer whose write to `file` failed notes the system's reason (errno),
+ * which closing the file tells. */
+void ss_file_note_failure(FILE *file, int reason);
+
+#endif
