@@ -18,6 +18,7 @@
 #include "fa_fctcu.h"
 #include "fa_msgs.h"
 #include "fa_seg2d.h"
+#include "fa_trimnest.h"
 
 namespace {
 
@@ -297,21 +298,6 @@ CtStatus shared_face_edge(CtFaceEdge fe) {
   return g_tr.failed ? CV_STATUS_ERROR_MEMORY : 0;
 }
 
-void reverse_loop(CtSegmentLoop loop) {
-  CtSegment first = loop->first, prev = nullptr, s = first;
-  if (!first) return;
-  const bool closed = (loop->flags & FA_LOOP_CLOSED) != 0;
-  do {
-    CtSegment next = s == loop->last ? nullptr : s->next;
-    s->next = prev;
-    prev = s;
-    s = next;
-  } while (s);
-  loop->first = loop->last;
-  loop->last = first;
-  if (closed) first->next = loop->first;
-}
-
 template <typename Fn>
 void each_face_edge(CtFaceLoop loop, Fn fn) {
   if (!loop->last) return;
@@ -357,9 +343,17 @@ CtSegmentLoop fa_trims_to_segment_loops(SfFace *face, FaSurface *record, CtBoole
       point_end(v->uv, v->point);
       if (g_tr.failed) *status = CV_STATUS_ERROR_MEMORY;
     }
-    if (reverse && !*status)
-      for (CtSegmentLoop l = g_tr.list; l != before; l = l->next) reverse_loop(l);
+    for (CtSegmentLoop l = g_tr.list; l != before && !*status; l = l->next)
+      if (fa_trim_loop_crosses_itself(l)) {
+        ss_diag_begin(CV_STATUS_ERROR_ARGUMENT, FA_MSG_TRIM_CROSSES_ITSELF, CV_MODULE_FACET);
+        ss_diag_arg_pointer(fl);
+        ss_diag_post();
+        *status = CV_STATUS_ERROR_ARGUMENT;
+      }
   }
+  if (!*status && !fa_trims_nest(&g_tr.list, record)) *status = CV_STATUS_ERROR_MEMORY;
+  if (reverse && !*status)
+    for (CtSegmentLoop l = g_tr.list; l; l = l->next) fa_trim_loop_reverse(l);
   if (*status) {
     if (g_tr.loop) g_tr.loop->last->next = nullptr;
     fa_loops_destroy(&g_tr.list, CV_TRUE, nullptr);
