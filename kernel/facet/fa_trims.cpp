@@ -13,6 +13,10 @@
  * onto its own interval, whichever way it runs. */
 #include "fa_trims.h"
 
+#include <unordered_set>
+#include <vector>
+
+
 #include "core/ss_diagn.h"
 #include "fa_edgeseg.h"
 #include "fa_fctcu.h"
@@ -311,6 +315,20 @@ void each_face_edge(CtFaceLoop loop, Fn fn) {
   }
 }
 
+/* The face edges' points forget the segments given, which are then
+ * destroyed: joining crossing loops left them out. */
+void forget_segments(SfFace *face, const std::vector<CtSegment> &gone) {
+  if (gone.empty()) return;
+  const std::unordered_set<CtSegment> set(gone.begin(), gone.end());
+  for (CtFaceLoop fl = face->first_loop; fl; fl = fl->next)
+    each_face_edge(fl, [&](CtFaceEdge fe) {
+      auto *list = fe->link ? static_cast<FaFaceEdgeList *>(fe->link->facet_slot) : nullptr;
+      for (FaFaceEdgePoint *p = list ? list->first : nullptr; p; p = p->next)
+        if (set.count(static_cast<CtSegment>(p->segment))) p->segment = nullptr;
+    });
+  for (CtSegment s : gone) CvSegmentDestroy(s, nullptr);
+}
+
 } // namespace
 
 CtSegmentLoop fa_trims_to_segment_loops(SfFace *face, FaSurface *record, CtBoolean reverse,
@@ -351,7 +369,11 @@ CtSegmentLoop fa_trims_to_segment_loops(SfFace *face, FaSurface *record, CtBoole
         *status = CV_STATUS_ERROR_ARGUMENT;
       }
   }
-  if (!*status && !fa_trims_nest(&g_tr.list, record)) *status = CV_STATUS_ERROR_MEMORY;
+  if (!*status) {
+    std::vector<CtSegment> dropped;
+    if (!fa_trims_nest(&g_tr.list, record, &dropped)) *status = CV_STATUS_ERROR_MEMORY;
+    forget_segments(face, dropped);
+  }
   if (reverse && !*status)
     for (CtSegmentLoop l = g_tr.list; l; l = l->next) fa_trim_loop_reverse(l);
   if (*status) {

@@ -156,6 +156,111 @@ TEST_F(TrimmedSheet, RandomNestedRectanglesKeepTheirArea) {
   EXPECT_GT(nested, 5);
 }
 
+// Holes that overlap cut their union, in any directions; islands inside
+// the union stay. Random rectangles, some crossing each other: the area
+// is that of the points whose depth (counting a group of crossing
+// rectangles once) is even.
+TEST_F(TrimmedSheet, OverlappingHolesCutTheirUnion) {
+  // Two holes of about 0.16 overlapping by 0.04 leave about 0.72 of the
+  // unit sheet, given in either order and direction.
+  for (int way = 0; way < 4; way++) {
+    // The wider of the two is the larger outermost loop: clockwise.
+    CtPrim p = sheet({square(0.2, 0.6, (way & 1) != 0), square(0.4, 0.8001, false)});
+    if (way & 2) p = sheet({square(0.4, 0.8001, false), square(0.2, 0.6, (way & 1) != 0)});
+    ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
+    const Sides a = facing_areas(facets_of(p));
+    EXPECT_NEAR(a.front, 1 - 0.16 - 0.4001 * 0.4001 + 0.04, 1e-6) << way;
+    EXPECT_EQ(a.back, 0) << way;
+  }
+  std::mt19937 rng(1612);
+  std::uniform_real_distribution<double> at(0.05, 0.95);
+  int crossed = 0;
+  for (int trial = 0; trial < 30; trial++) {
+    struct Rect {
+      double u0, u1, v0, v1;
+      bool holds(double u, double v) const { return u > u0 && u < u1 && v > v0 && v < v1; }
+    };
+    std::vector<Rect> holes;
+    for (int k = 0; k < 2 + trial % 4; k++) {
+      double u0 = at(rng), u1 = at(rng), v0 = at(rng), v1 = at(rng);
+      if (u1 < u0) std::swap(u0, u1);
+      if (v1 < v0) std::swap(v0, v1);
+      if (u1 - u0 > 0.05 && v1 - v0 > 0.05) holes.push_back({u0, u1, v0, v1});
+    }
+    // An island in the middle of the first hole, clear of every side.
+    const Rect &h = holes[0];
+    Rect island{h.u0 + 0.4 * (h.u1 - h.u0), h.u1 - 0.4 * (h.u1 - h.u0), h.v0 + 0.4 * (h.v1 - h.v0),
+                h.v1 - 0.4 * (h.v1 - h.v0)};
+    for (const Rect &q : holes) {
+      const bool clear = island.u1 < q.u0 || island.u0 > q.u1 || island.v1 < q.v0 ||
+                         island.v0 > q.v1 ||
+                         (q.holds(island.u0, island.v0) && q.holds(island.u1, island.v1));
+      if (!clear) island.u1 = island.u0; // no island this time
+    }
+    const bool with_island = island.u1 > island.u0;
+    // The material: outside the union of the holes, or inside the island.
+    std::vector<double> us = {0, 1}, vs = {0, 1};
+    for (const Rect &r : holes)
+      us.insert(us.end(), {r.u0, r.u1}), vs.insert(vs.end(), {r.v0, r.v1});
+    if (with_island)
+      us.insert(us.end(), {island.u0, island.u1}), vs.insert(vs.end(), {island.v0, island.v1});
+    std::sort(us.begin(), us.end());
+    std::sort(vs.begin(), vs.end());
+    double area = 0;
+    for (size_t i = 0; i + 1 < us.size(); i++)
+      for (size_t j = 0; j + 1 < vs.size(); j++) {
+        const double u = (us[i] + us[i + 1]) / 2, v = (vs[j] + vs[j + 1]) / 2;
+        bool in_hole = false;
+        for (const Rect &r : holes) in_hole = in_hole || r.holds(u, v);
+        if (!in_hole || (with_island && island.holds(u, v)))
+          area += (us[i + 1] - us[i]) * (vs[j + 1] - vs[j]);
+      }
+    bool any_cross = false;
+    for (size_t a = 0; a < holes.size(); a++)
+      for (size_t b = a + 1; b < holes.size(); b++) {
+        const Rect &p = holes[a], &q = holes[b];
+        const bool meet = p.u0 < q.u1 && q.u0 < p.u1 && p.v0 < q.v1 && q.v0 < p.v1;
+        const bool nested = (p.holds(q.u0, q.v0) && p.holds(q.u1, q.v1)) ||
+                            (q.holds(p.u0, p.v0) && q.holds(p.u1, p.v1));
+        any_cross = any_cross || (meet && !nested);
+      }
+    // Nested holes would make islands: such trials are left out.
+    bool nested_any = false;
+    for (size_t a = 0; a < holes.size(); a++)
+      for (size_t b = 0; b < holes.size(); b++)
+        nested_any = nested_any || (a != b && holes[a].holds(holes[b].u0, holes[b].v0) &&
+                                    holes[a].holds(holes[b].u1, holes[b].v1));
+    if (nested_any) continue;
+    crossed += any_cross;
+    std::vector<Ring> rings;
+    for (const Rect &r : holes) {
+      Ring ring = {{r.u0, r.v0}, {r.u0, r.v1}, {r.u1, r.v1}, {r.u1, r.v0}};
+      if (rng() % 2) std::reverse(ring.begin(), ring.end());
+      rings.push_back(ring);
+    }
+    // The widest outermost loop runs clockwise: the sheet is material.
+    size_t widest = 0;
+    auto size = [](const Rect &r) { return (r.u1 - r.u0) * (r.v1 - r.v0); };
+    for (size_t k = 0; k < holes.size(); k++)
+      if (size(holes[k]) > size(holes[widest])) widest = k;
+    rings[widest] = {{holes[widest].u0, holes[widest].v0},
+                     {holes[widest].u0, holes[widest].v1},
+                     {holes[widest].u1, holes[widest].v1},
+                     {holes[widest].u1, holes[widest].v0}};
+    if (with_island)
+      rings.push_back({{island.u0, island.v0},
+                       {island.u0, island.v1},
+                       {island.u1, island.v1},
+                       {island.u1, island.v0}});
+    CtPrim p = sheet(rings);
+    ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u) << "trial " << trial;
+    const Sides a = facing_areas(facets_of(p));
+    EXPECT_NEAR(a.front, area, 1e-5) << "trial " << trial << ", " << holes.size() << " holes";
+    EXPECT_EQ(a.back, 0) << "trial " << trial;
+  }
+  EXPECT_GT(crossed, 5);
+}
+
 // A loop that crosses itself (a bow-tie) has no inside to cut: the faceting
 // refuses it with diagnostic 615 and its status, where a square passes.
 TEST_F(TrimmedSheet, ALoopThatCrossesItselfIsRefused) {
