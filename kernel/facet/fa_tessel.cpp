@@ -355,7 +355,22 @@ CtNat8 cell_criteria(FaSurface *r, FaSurfaceVertex *const c[4]) {
   return finish(m);
 }
 
+/* The cells split off during a pass, and those of them the pass left
+ * undecided (a split that keeps a neighbour within one level makes
+ * children the pass does not visit); a decided cell carries kDecided as
+ * its data. Kept between runs, so that passes make no allocation once
+ * grown. */
+std::vector<FaQuadCell *> g_made, g_undecided;
+char kDecided;
+constexpr int kUndecidedPasses = 16;
+
+void plain_after_split(FaQuadCell *cell, FaQuadCell **children, CtNat8) {
+  for (CtInt32 k = 0; k < fa_cell_child_count(cell); k++)
+    if (children[k]) g_made.push_back(children[k]);
+}
+
 CtNat8 plain_decide(FaQuadCell *cell, FaQuadCell *) {
+  fa_cell_set_data(cell, &kDecided);
   CtPointer data[4];
   fa_cell_corners(cell, data);
   FaSurfaceVertex *c[4];
@@ -599,7 +614,23 @@ void fa_build_subdivision(FaSurface *r) {
   fa_tree_set_closed(r->root, closed);
   const CtNat8 poles = (r->flags >> 16) & 15;
   fa_tree_set_poles(r->root, poles);
-  fa_tree_subdivide(r->root, 1, 0, plain_decide, plain_midpoint, nullptr);
+  g_made.clear();
+  fa_tree_subdivide(r->root, 1, 0, plain_decide, plain_midpoint, plain_after_split);
+  /* Further passes decide the leaves balancing splits made, until one
+   * splits none: left undecided they would keep the flatness of the cell
+   * they came from. */
+  for (int pass = 0; pass < kUndecidedPasses && !fa_qsubd_status(); pass++) {
+    g_undecided.clear();
+    for (FaQuadCell *cell : g_made)
+      if (fa_cell_is_leaf(cell) && fa_cell_split_code(cell) != FA_SPLIT_DISCARDED &&
+          fa_cell_get_data(cell) != &kDecided)
+        g_undecided.push_back(cell);
+    g_made.clear();
+    if (g_undecided.empty()) break;
+    fa_tree_refine_cells(r->root, g_undecided.data(), static_cast<CtInt32>(g_undecided.size()), 1,
+                         plain_decide, plain_midpoint, plain_after_split);
+  }
+  g_made.clear();
   if (fa_qsubd_status()) r->flags |= FA_SURF_FAILED;
   if (r->flags & CV_FACET_SHARE_SEAMS) fa_tree_share_seams(r->root, link_always);
   if (poles)

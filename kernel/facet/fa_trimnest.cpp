@@ -21,6 +21,7 @@
 
 #include <clipper.hpp>
 
+#include "fa_s2dcl.h"
 #include "fa_seg2d.h"
 #include "fa_trims.h"
 
@@ -89,15 +90,6 @@ CtDouble tolerance_for(const std::vector<Edge> &edges) {
     }
   const CtDouble d = std::max(hi[0] - lo[0], hi[1] - lo[1]);
   return d * d * 1e-12;
-}
-
-/* Even-odd test of (u, v) against the closed ring. */
-bool inside(CtSegmentLoop l, CtDouble u, CtDouble v) {
-  bool in = false;
-  each_edge(l, [&](CtSegment p, CtSegment q) {
-    if ((p->v > v) != (q->v > v) && u < (q->u - p->u) * (v - p->v) / (q->v - p->v) + p->u) in = !in;
-  });
-  return in;
 }
 
 CtDouble signed_area(CtSegmentLoop l) {
@@ -325,7 +317,7 @@ CtBoolean fa_trims_nest(CtSegmentLoop *list, FaSurface *record, std::vector<CtSe
     const CtSegment a = rings[i]->first, b = a->next;
     const CtDouble u = 0.5 * (a->u + b->u), v = 0.5 * (a->v + b->v);
     for (size_t j = 0; j < n; j++)
-      if (j != i && inside(rings[j], u, v)) depth[i]++;
+      if (j != i && fa_point_inside_loop(u, v, rings[j])) depth[i]++;
   }
   const bool outer_ccw = widest > 0;
   for (size_t i = 0; i < n; i++) {
