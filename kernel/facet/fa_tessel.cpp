@@ -111,8 +111,10 @@ CtDouble image_deviation(FaSurface *r, const FaSurfaceVertex *a, const FaSurface
 /* Whether the surface at the cell's centre lies x (squared) or more from
  * the middle of a chord through it that a facet may take: either diagonal,
  * or the line joining the surface points at the middles of opposite sides
- * (where a finer neighbour puts a vertex). A cell whose sides pass can
- * still bulge between them. */
+ * (where a finer neighbour puts a vertex). Asked of surfaces made of
+ * pieces (a patch mesh, say), whose cells can pass at their sides and
+ * bulge between them where pieces meet; a smooth surface keeps the side
+ * test alone (the centre would take a sphere to four times the facets). */
 bool centre_deviates(FaSurface *r, FaSurfaceVertex *const c[4], CtDouble x) {
   CtDouble uv[2], p[3], side[4][3];
   for (int i = 0; i < 4; i++) {
@@ -306,7 +308,8 @@ CtNat8 cell_criteria(FaSurface *r, FaSurfaceVertex *const c[4]) {
   if (f & FA_HAS_WORLD_FLATNESS) {
     const CtDouble x = crit(r)[CV_FACET_CRIT_WORLD_FLATNESS];
     if (measure_edges(r, c, x, world_deviation, CV_FALSE, &m)) return m.result;
-    if (!m.count && centre_deviates(r, c, x)) return FA_SPLIT_BOTH;
+    if (!m.count && r->breaks && (r->breaks->nu || r->breaks->nv) && centre_deviates(r, c, x))
+      return FA_SPLIT_BOTH;
   }
   if (f & FA_HAS_MIN_SIZE) {
     CtDouble sum[3] = {0, 0, 0};
