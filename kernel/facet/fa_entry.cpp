@@ -104,8 +104,10 @@ CtStatus fa_terminate(void) {
 
 CtStatus fa_purge(void) { return fa_state ? run_units(&FaUnit::purge) : 0; }
 
-/* Tolerance slot k takes x when minimum <= x < 0.001; below, the slot goes
- * back to its minimum, from 0.001 up it becomes 0.001, and both refuse.
+/* Tolerance slot k takes x when minimum <= x <= 0.001, both bounds
+ * included; below, the slot goes back to its minimum, above 0.001 it
+ * becomes 0.001, and both refuse: the slot only ever holds a value the
+ * control takes.
  * Not a number is refused and leaves the slot as it was: every test of
  * points against it would fail. */
 CtStatus set_tolerance(int k, CtDouble x) {
@@ -114,7 +116,7 @@ CtStatus set_tolerance(int k, CtDouble x) {
     fa_state->tolerance[k] = fa_state->min_tolerance[k];
     return CV_STATUS_ERROR_ARGUMENT;
   }
-  if (x >= kMaxTolerance) {
+  if (x > kMaxTolerance) {
     fa_state->tolerance[k] = kMaxTolerance;
     return CV_STATUS_ERROR_ARGUMENT;
   }

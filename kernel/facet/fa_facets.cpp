@@ -68,6 +68,7 @@ CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
       fa_tree_release_all(record->root, release_tree_vertex);
     }
     record->root = nullptr;
+    record->breaks = nullptr;
     fa_2d_take_failure();
     fa_release_surface_record(record, CV_TRUE);
     fa_vertex_unit_end_all();
@@ -105,6 +106,7 @@ CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
   const FaPolygonSink sink = fa_builder_sink(&builder);
   record->sink = &sink;
 
+  record->breaks = &in->breaks;
   if (in->face->first_loop) {
     CtSegmentLoop trims = fa_trims_to_segment_loops(
         in->face, record, (record->flags & FA_SURF_REVERSED) != 0, &status);

@@ -10,13 +10,6 @@
 #define FA_STATUS_DEGENERATE (CV_SEVERITY_ERROR | 0x20u | CV_STATUS_FAILED) /* normals vanished */
 #define FA_STATUS_NO_ROOT (CV_SEVERITY_WARNING | CV_STATUS_FAILED)
 
-/* The parameter breaks of a surface (its discontinuities in u and in v):
- * counts and ascending values, null when there are none. */
-typedef struct FaBreakLists {
-  CtNat32 nu, nv;
-  const CtDouble *u, *v;
-} FaBreakLists;
-
 /* What a run is given: the surface primitive and its face, the contents
  * of the facet primitive (null: the mandatory ones), the placement and
  * criteria, the output range (null: the surface's own coordinates), the

@@ -4,14 +4,16 @@
 #define FA_MSGS_H
 
 enum {
-  FA_MSG_REFINEMENT = 387,        /* refinement pointer */
-  FA_MSG_REFINEMENT_IMAGE = 388,  /* image flatness, silhouette flatness, minimum pixel area */
-  FA_MSG_REFINEMENT_WORLD = 389,  /* world flatness, maximum angle, minimum size, aspect ratio */
-  FA_MSG_REFINEMENT_LEVELS = 390, /* minimum level, maximum level */
-  FA_MSG_REFINEMENT_STATE = 391,  /* spare value, flags, reference count */
-  FA_MSG_TRIM_OFF_BOUNDARY = 583, /* face loop */
-  FA_MSG_OVER_BUDGET = 610,       /* primitive, budget (CV_CONTROL_FACET_BUDGET) */
-  FA_MSG_DEGENERATE = 611         /* primitive */
+  FA_MSG_REFINEMENT = 387,          /* refinement pointer */
+  FA_MSG_REFINEMENT_IMAGE = 388,    /* image flatness, silhouette flatness, minimum pixel area */
+  FA_MSG_REFINEMENT_WORLD = 389,    /* world flatness, maximum angle, minimum size, aspect ratio */
+  FA_MSG_REFINEMENT_LEVELS = 390,   /* minimum level, maximum level */
+  FA_MSG_REFINEMENT_STATE = 391,    /* spare value, flags, reference count */
+  FA_MSG_TRIM_OFF_BOUNDARY = 583,   /* face loop */
+  FA_MSG_OVER_BUDGET = 610,         /* primitive, budget (CV_CONTROL_FACET_BUDGET) */
+  FA_MSG_DEGENERATE = 611,          /* primitive */
+  FA_MSG_CRITERION_NOT_GIVEN = 614, /* refinement, criterion, value, threshold */
+  FA_MSG_TRIM_CROSSES_ITSELF = 615  /* face loop */
 };
 
 #endif

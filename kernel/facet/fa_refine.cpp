@@ -225,7 +225,19 @@ SS_JOURNALLED(CtStatus, CvFacetRefinementSetCriterion,
     return fa_status(CV_STATUS_ERROR_ARGUMENT);
   if (criterion <= CV_FACET_CRIT_ASPECT_RATIO) {
     if (value->type != CV_TYPE_DOUBLE) return fa_status(CV_STATUS_ERROR_ARGUMENT);
-    r->values[criterion] = CvDataGetDouble(value);
+    const CtDouble x = CvDataGetDouble(value);
+    r->values[criterion] = x;
+    if (x != 0 && !given(x)) {
+      /* Kept, but it counts as not given: the caller learns so. */
+      r->flags |= FA_STALE;
+      ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, FA_MSG_CRITERION_NOT_GIVEN, CV_MODULE_FACET);
+      ss_diag_arg_pointer(r);
+      ss_diag_arg_int(static_cast<CtInt32>(criterion));
+      ss_diag_arg_double(x);
+      ss_diag_arg_double(kGiven);
+      ss_diag_post();
+      return fa_status(CV_STATUS_WARNING_ARGUMENT);
+    }
   } else {
     if (value->type != CV_TYPE_NAT32) return fa_status(CV_STATUS_ERROR_ARGUMENT);
     CtNat16 level = static_cast<CtNat16>(CvDataGetNat32(value) & 0xffffu);

@@ -224,6 +224,7 @@ CtBoolean fa_make_surface_record(FaSurface *record, SfEvaluatedSurface *surface,
   for (FaSurfaceVertex *&c : record->corner) c = nullptr;
   record->root = nullptr;
   record->trim_loops = nullptr;
+  record->breaks = nullptr;
   record->surface = surface;
   const SfEvaluatedSurfaceClass *cls = surface->cls;
 

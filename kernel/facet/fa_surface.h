@@ -77,6 +77,13 @@ typedef struct FaPolygonSink {
   CtStatus (*finish)(CtPointer user);
 } FaPolygonSink;
 
+/* The parameter breaks of a surface (its discontinuities in u and in v):
+ * counts and ascending values, null when there are none. */
+typedef struct FaBreakLists {
+  CtNat32 nu, nv;
+  const CtDouble *u, *v;
+} FaBreakLists;
+
 typedef struct FaSurface {
   SfEvaluatedSurface *surface;
   CtTransform transform;
@@ -95,6 +102,7 @@ typedef struct FaSurface {
   CtInt16 deepest_u, deepest_v;
   CtNat32 flags;
   CtStatus eval_status; /* the failures the class callbacks answered */
+  const FaBreakLists *breaks; /* the run's, null when not given */
 } FaSurface;
 
 /* Notes what a class callback answered: a failure (out of memory) ends

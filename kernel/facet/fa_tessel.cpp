@@ -8,6 +8,7 @@
  * midpoint, in the world or in pixels), its normals and its size. */
 #include "fa_tessel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -105,6 +106,33 @@ CtDouble image_deviation(FaSurface *r, const FaSurfaceVertex *a, const FaSurface
                 static_cast<CtFloat>(0.5 * (pa.y / pa.w + pb.y / pb.w)),
                 static_cast<CtFloat>(0.5 * (pa.z / pa.w + pb.z / pb.w)), 1.0f};
   return fa_pixel_error(&m, &h);
+}
+
+/* Whether the surface at the cell's centre lies x (squared) or more from
+ * the middle of a chord through it that a facet may take: either diagonal,
+ * or the line joining the surface points at the middles of opposite sides
+ * (where a finer neighbour puts a vertex). Asked of surfaces made of
+ * pieces (a patch mesh, say), whose cells can pass at their sides and
+ * bulge between them where pieces meet; a smooth surface keeps the side
+ * test alone (the centre would take a sphere to four times the facets). */
+bool centre_deviates(FaSurface *r, FaSurfaceVertex *const c[4], CtDouble x) {
+  CtDouble uv[2], p[3], side[4][3];
+  for (int i = 0; i < 4; i++) {
+    uv_at(c[i], c[(i + 1) & 3], 0.5, uv);
+    surface_point(r, uv, side[i]);
+  }
+  uv_at(c[0], c[2], 0.5, uv);
+  surface_point(r, uv, p);
+  const CtDouble *ends[4][2] = {{c[0]->point, c[2]->point},
+                                {c[1]->point, c[3]->point},
+                                {side[0], side[2]},
+                                {side[1], side[3]}};
+  for (const auto &e : ends) {
+    CtDouble m[3];
+    for (int k = 0; k < 3; k++) m[k] = 0.5 * (e[0][k] + e[1][k]);
+    if (dist2(p, m) >= x) return true;
+  }
+  return false;
 }
 
 typedef CtDouble (*Deviation)(FaSurface *, const FaSurfaceVertex *, const FaSurfaceVertex *, int);
@@ -278,8 +306,10 @@ CtNat8 cell_criteria(FaSurface *r, FaSurfaceVertex *const c[4]) {
     }
   }
   if (f & FA_HAS_WORLD_FLATNESS) {
-    if (measure_edges(r, c, crit(r)[CV_FACET_CRIT_WORLD_FLATNESS], world_deviation, CV_FALSE, &m))
-      return m.result;
+    const CtDouble x = crit(r)[CV_FACET_CRIT_WORLD_FLATNESS];
+    if (measure_edges(r, c, x, world_deviation, CV_FALSE, &m)) return m.result;
+    if (!m.count && r->breaks && (r->breaks->nu || r->breaks->nv) && centre_deviates(r, c, x))
+      return FA_SPLIT_BOTH;
   }
   if (f & FA_HAS_MIN_SIZE) {
     CtDouble sum[3] = {0, 0, 0};
@@ -328,7 +358,22 @@ CtNat8 cell_criteria(FaSurface *r, FaSurfaceVertex *const c[4]) {
   return finish(m);
 }
 
+/* The cells split off during a pass, and those of them the pass left
+ * undecided (a split that keeps a neighbour within one level makes
+ * children the pass does not visit); a decided cell carries kDecided as
+ * its data. Kept between runs, so that passes make no allocation once
+ * grown. */
+std::vector<FaQuadCell *> g_made, g_undecided;
+char kDecided;
+constexpr int kUndecidedPasses = 16;
+
+void plain_after_split(FaQuadCell *cell, FaQuadCell **children, CtNat8) {
+  for (CtInt32 k = 0; k < fa_cell_child_count(cell); k++)
+    if (children[k]) g_made.push_back(children[k]);
+}
+
 CtNat8 plain_decide(FaQuadCell *cell, FaQuadCell *) {
+  fa_cell_set_data(cell, &kDecided);
   CtPointer data[4];
   fa_cell_corners(cell, data);
   FaSurfaceVertex *c[4];
@@ -469,6 +514,52 @@ CtBoolean fa_cell_converged(FaSurface *r, FaSurfaceVertex *const c[4], CtNat16 c
   return CV_TRUE;
 }
 
+namespace {
+
+/* How many of the ascending breaks lie strictly between lo and hi. */
+CtNat32 breaks_inside(CtNat32 n, const CtDouble *list, CtDouble lo, CtDouble hi) {
+  if (!n || !list) return 0;
+  const CtDouble slack = (hi - lo) * 1e-9;
+  const CtDouble *from = std::upper_bound(list, list + n, lo + slack);
+  const CtDouble *to = std::lower_bound(from, list + n, hi - slack);
+  return static_cast<CtNat32>(to - from);
+}
+
+/* The split a cell needs because it spans more than two pieces of the
+ * surface between its breaks (the sub-patches of a patch mesh, say): the
+ * criteria sample a cell at a few points, which pieces in between escape. */
+CtNat8 spans_pieces(const FaSurface *r, FaSurfaceVertex *const c[4]) {
+  const FaBreakLists *b = r->breaks;
+  if (!b) return 0;
+  CtNat8 code = 0;
+  if (breaks_inside(b->nu, b->u, c[0]->uv[0], c[2]->uv[0]) > 1) code |= FA_SPLIT_U;
+  if (breaks_inside(b->nv, b->v, c[0]->uv[1], c[2]->uv[1]) > 1) code |= FA_SPLIT_V;
+  return code;
+}
+
+/* Whether a cell is within two levels of the whole piece of the surface
+ * it lies on, in both directions: the first levels of a piece are sampled
+ * inside as well (fa_cell_converged), where a cubic that turns back on
+ * itself can pass its sides' midpoints. Without breaks the piece is the
+ * whole rectangle. */
+bool near_piece_top(const FaSurface *r, FaSurfaceVertex *const c[4]) {
+  const FaBreakLists *b = r->breaks;
+  auto near = [](CtNat32 n, const CtDouble *list, CtDouble lo, CtDouble hi, CtDouble from,
+                 CtDouble to) {
+    const CtDouble mid = 0.5 * (lo + hi);
+    if (n && list) {
+      const CtDouble *at = std::upper_bound(list, list + n, mid);
+      if (at != list + n && *at < to) to = *at;
+      if (at != list && at[-1] > from) from = at[-1];
+    }
+    return 4 * (hi - lo) >= (to - from) * (1 - 1e-9);
+  };
+  return near(b ? b->nu : 0, b ? b->u : nullptr, c[0]->uv[0], c[2]->uv[0], r->uv[0], r->uv[1]) &&
+         near(b ? b->nv : 0, b ? b->v : nullptr, c[0]->uv[1], c[2]->uv[1], r->uv[2], r->uv[3]);
+}
+
+} // namespace
+
 CtNat8 fa_cell_decision(FaQuadCell *cell, FaSurface *r, FaSurfaceVertex *c[4]) {
   if (r->flags & FA_SURF_FAILED) return 0;
   r->u_level = static_cast<CtNat16>(fa_cell_u_level(cell));
@@ -490,14 +581,16 @@ CtNat8 fa_cell_decision(FaQuadCell *cell, FaSurface *r, FaSurfaceVertex *c[4]) {
   const CtNat16 max = r->criteria.max_level;
   if (r->u_level >= max || r->v_level >= max) return FA_SPLIT_LEAF;
   if (!(f & 0xbf)) return adjusted(r->default_split);
-  CtNat8 code = 0;
+  CtNat8 code = spans_pieces(r, c);
+  if (code == FA_SPLIT_BOTH) return code;
+  if (code) return adjusted(code);
   if (r->u_level < r->min_u_level) code |= FA_SPLIT_U;
   if (r->v_level < r->min_v_level) code |= FA_SPLIT_V;
   if (code == FA_SPLIT_BOTH) return code;
   if (code) return adjusted(code);
   const CtNat8 result = cell_criteria(r, c);
-  if (r->u_level <= 2 && r->v_level <= 2 && result != 0 &&
-      (result == FA_SPLIT_LEAF || !(result & 0x10)) && !fa_cell_converged(r, c, f))
+  if (near_piece_top(r, c) && result != 0 && (result == FA_SPLIT_LEAF || !(result & 0x10)) &&
+      !fa_cell_converged(r, c, f))
     return adjusted(r->default_split);
   return result;
 }
@@ -524,7 +617,23 @@ void fa_build_subdivision(FaSurface *r) {
   fa_tree_set_closed(r->root, closed);
   const CtNat8 poles = (r->flags >> 16) & 15;
   fa_tree_set_poles(r->root, poles);
-  fa_tree_subdivide(r->root, 1, 0, plain_decide, plain_midpoint, nullptr);
+  g_made.clear();
+  fa_tree_subdivide(r->root, 1, 0, plain_decide, plain_midpoint, plain_after_split);
+  /* Further passes decide the leaves balancing splits made, until one
+   * splits none: left undecided they would keep the flatness of the cell
+   * they came from. */
+  for (int pass = 0; pass < kUndecidedPasses && !fa_qsubd_status(); pass++) {
+    g_undecided.clear();
+    for (FaQuadCell *cell : g_made)
+      if (fa_cell_is_leaf(cell) && fa_cell_split_code(cell) != FA_SPLIT_DISCARDED &&
+          fa_cell_get_data(cell) != &kDecided)
+        g_undecided.push_back(cell);
+    g_made.clear();
+    if (g_undecided.empty()) break;
+    fa_tree_refine_cells(r->root, g_undecided.data(), static_cast<CtInt32>(g_undecided.size()), 1,
+                         plain_decide, plain_midpoint, plain_after_split);
+  }
+  g_made.clear();
   if (fa_qsubd_status()) r->flags |= FA_SURF_FAILED;
   if (r->flags & CV_FACET_SHARE_SEAMS) fa_tree_share_seams(r->root, link_always);
   if (poles)

@@ -13,11 +13,16 @@
  * onto its own interval, whichever way it runs. */
 #include "fa_trims.h"
 
+#include <unordered_set>
+#include <vector>
+
+
 #include "core/ss_diagn.h"
 #include "fa_edgeseg.h"
 #include "fa_fctcu.h"
 #include "fa_msgs.h"
 #include "fa_seg2d.h"
+#include "fa_trimnest.h"
 
 namespace {
 
@@ -297,21 +302,6 @@ CtStatus shared_face_edge(CtFaceEdge fe) {
   return g_tr.failed ? CV_STATUS_ERROR_MEMORY : 0;
 }
 
-void reverse_loop(CtSegmentLoop loop) {
-  CtSegment first = loop->first, prev = nullptr, s = first;
-  if (!first) return;
-  const bool closed = (loop->flags & FA_LOOP_CLOSED) != 0;
-  do {
-    CtSegment next = s == loop->last ? nullptr : s->next;
-    s->next = prev;
-    prev = s;
-    s = next;
-  } while (s);
-  loop->first = loop->last;
-  loop->last = first;
-  if (closed) first->next = loop->first;
-}
-
 template <typename Fn>
 void each_face_edge(CtFaceLoop loop, Fn fn) {
   if (!loop->last) return;
@@ -323,6 +313,20 @@ void each_face_edge(CtFaceLoop loop, Fn fn) {
     if (last) break;
     fe = next;
   }
+}
+
+/* The face edges' points forget the segments given, which are then
+ * destroyed: joining crossing loops left them out. */
+void forget_segments(SfFace *face, const std::vector<CtSegment> &gone) {
+  if (gone.empty()) return;
+  const std::unordered_set<CtSegment> set(gone.begin(), gone.end());
+  for (CtFaceLoop fl = face->first_loop; fl; fl = fl->next)
+    each_face_edge(fl, [&](CtFaceEdge fe) {
+      auto *list = fe->link ? static_cast<FaFaceEdgeList *>(fe->link->facet_slot) : nullptr;
+      for (FaFaceEdgePoint *p = list ? list->first : nullptr; p; p = p->next)
+        if (set.count(static_cast<CtSegment>(p->segment))) p->segment = nullptr;
+    });
+  for (CtSegment s : gone) CvSegmentDestroy(s, nullptr);
 }
 
 } // namespace
@@ -357,9 +361,21 @@ CtSegmentLoop fa_trims_to_segment_loops(SfFace *face, FaSurface *record, CtBoole
       point_end(v->uv, v->point);
       if (g_tr.failed) *status = CV_STATUS_ERROR_MEMORY;
     }
-    if (reverse && !*status)
-      for (CtSegmentLoop l = g_tr.list; l != before; l = l->next) reverse_loop(l);
+    for (CtSegmentLoop l = g_tr.list; l != before && !*status; l = l->next)
+      if (fa_trim_loop_crosses_itself(l)) {
+        ss_diag_begin(CV_STATUS_ERROR_ARGUMENT, FA_MSG_TRIM_CROSSES_ITSELF, CV_MODULE_FACET);
+        ss_diag_arg_pointer(fl);
+        ss_diag_post();
+        *status = CV_STATUS_ERROR_ARGUMENT;
+      }
   }
+  if (!*status) {
+    std::vector<CtSegment> dropped;
+    if (!fa_trims_nest(&g_tr.list, record, &dropped)) *status = CV_STATUS_ERROR_MEMORY;
+    forget_segments(face, dropped);
+  }
+  if (reverse && !*status)
+    for (CtSegmentLoop l = g_tr.list; l; l = l->next) fa_trim_loop_reverse(l);
   if (*status) {
     if (g_tr.loop) g_tr.loop->last->next = nullptr;
     fa_loops_destroy(&g_tr.list, CV_TRUE, nullptr);

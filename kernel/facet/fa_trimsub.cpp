@@ -304,6 +304,20 @@ CtNat8 thin_split(FaSurfaceVertex *const c[4]) {
   return FA_SPLIT_LEAF;
 }
 
+/* A leaf that holds a whole trim loop beside other trim pieces is split
+ * until each loop it holds whole is alone: the region a leaf emits then
+ * has at most one hole, and the pieces that cross it are cut apart. */
+CtNat8 crowded_split(const FaQuadCell *cell) {
+  int pieces = 0;
+  bool whole = false;
+  for (CtSegmentLoop l = fa_cover_cell_pieces(cell); l; l = l->next) {
+    if (l->flags & FA_LOOP_POINT) continue;
+    pieces++;
+    whole = whole || (l->flags & FA_LOOP_CLOSED);
+  }
+  return whole && pieces > 1 ? FA_SPLIT_BOTH : FA_SPLIT_LEAF;
+}
+
 CtNat8 trimmed_decide(FaQuadCell *cell, FaQuadCell *) {
   CtPointer data[4];
   fa_cell_corners(cell, data);
@@ -317,6 +331,7 @@ CtNat8 trimmed_decide(FaQuadCell *cell, FaQuadCell *) {
     return code;
   CtNat8 split = thin_split(c);
   if (split == FA_SPLIT_LEAF) split = sliver_split(cell, c);
+  if (split == FA_SPLIT_LEAF) split = crowded_split(cell);
   return split == FA_SPLIT_LEAF ? code : split;
 }
 

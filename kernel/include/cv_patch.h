@@ -51,7 +51,8 @@ CV_API CtFaceEdge CvFaceEdgeCreateLinear(CtNat32 n, const CtDouble parameters[],
 /* A face edge on the B-spline of n control points, order k (n >= k > 1)
  * and n + k knots, over [t0, t1] inside the knots; its breaks are the
  * knots of multiplicity k - 1 or more where the tangent turns. Null on a
- * value that is NaN or infinite, and for a rational curve on a weight
+ * value that is NaN or infinite, on knots that decrease somewhere or leave
+ * the valid interval [knots[k - 1], knots[n]] without length, and for a rational curve on a weight
  * below 1e-10 in size or weights of both signs (a point at infinity). */
 CV_API CtFaceEdge CvFaceEdgeCreateBSpline(CtBoolean rational, CtNat32 n, CtNat32 k,
                                           const CtDouble knots[], CtDouble t0, CtDouble t1,
@@ -80,7 +81,9 @@ CV_API CtPrim CvPrimitiveCreateBezierPatch(CtBoolean rational, CtNat32 ku, CtNat
                                            const CtDouble points[]);
 /* Non-uniform B-spline of nu x nv points, orders ku and kv, knot vectors of
  * nu + ku and nv + kv values; [umin, umax] x [vmin, vmax] is held to the
- * valid knot interval. */
+ * valid knot interval. Null, besides the bad arguments above, when a knot
+ * vector decreases somewhere or its valid interval [knots[k - 1],
+ * knots[n]] has no length (all knots equal, say). */
 CV_API CtPrim CvPrimitiveCreateBSplinePatch(CtBoolean rational, CtNat32 nu, CtNat32 ku,
                                             const CtDouble knots_u[], CtDouble umin, CtDouble umax,
                                             CtNat32 nv, CtNat32 kv, const CtDouble knots_v[],

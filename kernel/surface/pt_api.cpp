@@ -31,12 +31,6 @@ CtDouble *copy_points(CtBoolean rational, CtNat32 nu, CtNat32 nv, const CtDouble
 
 CtNat8 rational_flag(CtBoolean rational) { return rational ? PT_RATIONAL : 0; }
 
-bool finite_values(CtNat32 n, const CtDouble v[]) {
-  for (CtNat32 k = 0; k < n; k++)
-    if (!std::isfinite(v[k])) return false;
-  return true;
-}
-
 /* The primitive of class c on the instance with its rectangle and box;
  * null (the instance released) when the control points have no box or the
  * primitive cannot be made. */
@@ -250,7 +244,7 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateBSplinePatch,
       !knots_u || !knots_v || !points || !pt_state)
     return nullptr;
   if (!std::isfinite(umin) || !std::isfinite(umax) || !std::isfinite(vmin) ||
-      !std::isfinite(vmax) || !finite_values(nu + ku, knots_u) || !finite_values(nv + kv, knots_v))
+      !std::isfinite(vmax) || !pt_knots_valid(nu, ku, knots_u) || !pt_knots_valid(nv, kv, knots_v))
     return nullptr;
   if ((umax < umin && !pt_equal(umin, umax)) || (vmax < vmin && !pt_equal(vmin, vmax)))
     return nullptr;

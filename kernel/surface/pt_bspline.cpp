@@ -73,6 +73,14 @@ CtDouble *pt_knots_copy(CtNat32 count, const CtDouble knots[]) {
   return copy;
 }
 
+bool pt_knots_valid(CtNat32 n, CtNat32 k, const CtDouble knots[]) {
+  if (!knots || k < 1 || n < k) return false;
+  const CtNat32 count = n + k;
+  for (CtNat32 i = 0; i < count; i++)
+    if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1])) return false;
+  return knots[k - 1] < knots[n] && !pt_equal(knots[k - 1], knots[n]);
+}
+
 void pt_knots_debug(CtNat32 count, const CtDouble knots[]) {
   CtInt32 i = 0, n = (CtInt32)count;
   for (; i + 3 <= n; i += 3) post_group(PT_MSG_KNOTS_THREE, i, 3, knots + i);

@@ -13,6 +13,10 @@
 
 /* A new array of count knots; null when count < 2 or out of memory. */
 CtDouble *pt_knots_copy(CtNat32 count, const CtDouble knots[]);
+/* Whether the n + k knots of n points of order k make a B-spline: finite,
+ * non-decreasing, with a valid interval [T[k - 1], T[n]] of some length
+ * (not equal within the patch tolerance). */
+bool pt_knots_valid(CtNat32 n, CtNat32 k, const CtDouble knots[]);
 /* Prints the knots in groups of three (debug, module 24). */
 void pt_knots_debug(CtNat32 count, const CtDouble knots[]);
 

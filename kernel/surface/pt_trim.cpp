@@ -68,7 +68,7 @@ SS_JOURNALLED(CtFaceEdge, CvFaceEdgeCreateBSpline,
   /* A point of weight near zero lies at infinity, and weights of both
    * signs let the curve pass through it. */
   const size_t stride = rational ? 3 : 2;
-  if (!all_finite((size_t)n + k, knots) || !std::isfinite(t0) || !std::isfinite(t1) ||
+  if (!pt_knots_valid(n, k, knots) || !std::isfinite(t0) || !std::isfinite(t1) ||
       !all_finite(stride * n, points) || (rational && !pt_weights_one_signed(n, stride, points)))
     return nullptr;
   if ((t0 < knots[0] && !pt_equal(t0, knots[0])) ||

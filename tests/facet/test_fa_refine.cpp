@@ -71,6 +71,10 @@ TEST_F(FacetTest, ToleranceControlsKeepTheirRange) {
       {CV_CONTROL_FACET_POINT_TOL, INFINITY, CV_STATUS_ERROR_ARGUMENT, 0.001},
       {CV_CONTROL_FACET_POINT_TOL, -1, CV_STATUS_ERROR_ARGUMENT, 1e-5},
       {CV_CONTROL_FACET_SURF_TOL, -INFINITY, CV_STATUS_ERROR_ARGUMENT, 1e-10},
+      // Both bounds are in the range: a slot holds only values it takes.
+      {CV_CONTROL_FACET_POINT_TOL, 0.001, 0, 0.001},
+      {CV_CONTROL_FACET_SURF_TOL, 0.001, 0, 0.001},
+      {CV_CONTROL_FACET_SURF_TOL, 0.0011, CV_STATUS_ERROR_ARGUMENT, 0.001},
   };
   EXPECT_EQ(get_double(CV_CONTROL_FACET_POINT_TOL), 1e-5);
   EXPECT_EQ(get_double(CV_CONTROL_FACET_SURF_TOL), 1e-10);
@@ -294,6 +298,30 @@ TEST_F(FacetTest, WorldSpaceRunsAddAngleUnlessWorldFlatnessIsGiven) {
   EXPECT_EQ(run.max_level, 10);
   CvFacetRefinementDestroy(world);
   CvFacetRefinementDestroy(plain);
+}
+
+// A criterion set below the threshold from which a value counts is kept
+// but counts as not given: the call says so with a warning and diagnostic
+// 614, where 0 (the way to clear a criterion) passes quietly.
+TEST_F(FacetTest, ACriterionTooSmallToCountIsReported) {
+  cvtest::install_recorder();
+  CtFacetRefinement r = CvFacetRefinementCreate();
+  CtData d;
+  CvDataSetDouble(&d, 0.0);
+  EXPECT_EQ(CvFacetRefinementSetCriterion(r, CV_FACET_CRIT_WORLD_FLATNESS, &d), 0u);
+  CvDataSetDouble(&d, 1e-10);
+  EXPECT_EQ(CvFacetRefinementSetCriterion(r, CV_FACET_CRIT_WORLD_FLATNESS, &d), 0u);
+  EXPECT_TRUE(cvtest::numbers().empty());
+  for (CtDouble x : {9.9e-11, -5e-11}) {
+    CvDataSetDouble(&d, x);
+    EXPECT_EQ(CvFacetRefinementSetCriterion(r, CV_FACET_CRIT_WORLD_FLATNESS, &d),
+              CV_STATUS_WARNING_ARGUMENT);
+  }
+  EXPECT_EQ(cvtest::numbers(), (std::vector<CtInt32>{614, 614}));
+  CtData out;
+  EXPECT_EQ(CvFacetRefinementGetCriterion(r, CV_FACET_CRIT_WORLD_FLATNESS, &out), 0u);
+  EXPECT_EQ(CvDataGetDouble(&out), -5e-11);
+  CvFacetRefinementDestroy(r);
 }
 
 TEST_F(FacetTest, DebugPostsTheRecord) {

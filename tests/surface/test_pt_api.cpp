@@ -170,6 +170,38 @@ TEST_F(PatchTest, BSplinePatchClampsItsRangeAndFindsItsKnotBreaks) {
             nullptr);
 }
 
+// Knots that decrease somewhere, or leave the valid interval without
+// length, make no B-spline: neither a patch nor a trimming curve.
+TEST_F(PatchTest, BSplinesRefuseKnotsThatDecreaseOrLeaveNoInterval) {
+  const CtDouble good[] = {0, 0, 0, 0, 1, 1, 1, 1}, kv[] = {0, 0, 1, 1};
+  const CtDouble bad[][8] = {{0, 0, 0, 0, 1, 1, 1, 0.5},
+                             {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5},
+                             {0, 0, 0, 1, 0, 1, 1, 1}};
+  std::vector<CtDouble> pts;
+  for (int j = 0; j < 2; j++)
+    for (int i = 0; i < 4; i++) pts.insert(pts.end(), {i / 3.0, 1.0 * j, 0.0});
+  const CtDouble curve[] = {0, 0, 1, 0, 1, 1, 0, 1};
+  EXPECT_NE(
+      keep(CvPrimitiveCreateBSplinePatch(CV_FALSE, 4, 4, good, 0, 1, 2, 2, kv, 0, 1, pts.data())),
+      nullptr);
+  CtFaceLoop loop = nullptr;
+  CtFaceEdge edge = CvFaceEdgeCreateBSpline(CV_FALSE, 4, 4, good, 0, 1, curve);
+  EXPECT_NE(edge, nullptr);
+  if (edge) {
+    EXPECT_EQ(CvFaceLoopAddFaceEdge(&loop, edge), 0u);
+  }
+  if (loop) CvFaceLoopDestroy(loop);
+  for (const auto &k : bad) {
+    EXPECT_EQ(CvPrimitiveCreateBSplinePatch(CV_FALSE, 4, 4, k, 0, 1, 2, 2, kv, 0, 1, pts.data()),
+              nullptr)
+        << k[7];
+    EXPECT_EQ(CvPrimitiveCreateBSplinePatch(CV_FALSE, 2, 2, kv, 0, 1, 4, 4, k, 0, 1, pts.data()),
+              nullptr)
+        << k[7];
+    EXPECT_EQ(CvFaceEdgeCreateBSpline(CV_FALSE, 4, 4, k, 0, 1, curve), nullptr) << k[7];
+  }
+}
+
 // A control point, weight, knot or parameter bound that is NaN or
 // infinite, or a point a float cannot hold, makes no patch; points and
 // weights of large but finite size do.

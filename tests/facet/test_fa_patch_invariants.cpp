@@ -1,0 +1,355 @@
+// Patch facets checked against what must hold whatever the faceting does:
+// trimmed areas add up, and every facet lies within the flatness asked.
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "patch_facets.h"
+
+namespace {
+
+using cvtest::PatchFacets;
+
+struct Pt {
+  double u, v;
+};
+using Ring = std::vector<Pt>;
+
+// The front- and back-facing areas of a facet primitive lying in z = 0.
+struct Sides {
+  double front = 0, back = 0;
+};
+Sides facing_areas(CtPrim facets) {
+  Sides s;
+  for (const auto &ring : cvtest::polygons_of(facets)) {
+    double a = 0;
+    for (size_t k = 0; k < ring.size(); k++) {
+      const CtFloat *p = cvtest::field<CtFloat>(facets, ring[k], CV_PROP_VERT_WORLD);
+      const CtFloat *q =
+          cvtest::field<CtFloat>(facets, ring[(k + 1) % ring.size()], CV_PROP_VERT_WORLD);
+      a += double(p[0]) * q[1] - double(q[0]) * p[1];
+    }
+    (a > 0 ? s.front : s.back) += std::fabs(a) / 2;
+  }
+  return s;
+}
+
+class TrimmedSheet : public PatchFacets {
+ protected:
+  // The unit sheet in z = 0 (x = u, y = v) trimmed by the rings given.
+  CtPrim sheet(const std::vector<Ring> &rings, CtStatus *trim_status = nullptr) {
+    const CtDouble corners[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+    CtPrim p = keep(CvPrimitiveCreateBiLinearPatch(CV_FALSE, corners));
+    std::vector<CtNat32> counts;
+    std::vector<CtDouble> points;
+    for (const Ring &r : rings) {
+      counts.push_back(static_cast<CtNat32>(r.size() + 1));
+      for (size_t k = 0; k <= r.size(); k++)
+        points.insert(points.end(), {r[k % r.size()].u, r[k % r.size()].v});
+    }
+    const CtStatus s = CvPrimitiveLinearTrimming(p, static_cast<CtNat32>(rings.size()),
+                                                 counts.data(), points.data());
+    if (trim_status) *trim_status = s;
+    refine(p, 0.01);
+    return p;
+  }
+};
+
+Ring square(double lo, double hi, bool ccw) {
+  Ring r = {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}};
+  if (!ccw) std::reverse(r.begin(), r.end());
+  return r;
+}
+
+// Loops given in every combination of directions: the outermost loop
+// keeps its sense (counter-clockwise bounds material, clockwise cuts a
+// hole into the sheet), every loop inside turns by its depth. No facet
+// faces back.
+TEST_F(TrimmedSheet, LoopsTurnByTheirNestingWhateverTheirDirections) {
+  struct Case {
+    bool outer_ccw, with_outer;
+    double area;
+  } cases[] = {{true, true, 0.68}, {false, false, 0.68}, {false, true, 0.32}};
+  for (const Case &c : cases)
+    for (int way = 0; way < 4; way++) {
+      std::vector<Ring> rings;
+      if (c.with_outer) rings.push_back(square(0, 1, c.outer_ccw));
+      // Without an outer loop the hole is the outermost loop: clockwise.
+      rings.push_back(square(0.2, 0.8, c.with_outer ? (way & 1) != 0 : false));
+      rings.push_back(square(0.4, 0.6, (way & 2) != 0));
+      if (!c.with_outer && (way & 1)) std::swap(rings[0], rings[1]); // list order
+      CtPrim p = sheet(rings);
+      ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
+      const Sides a = facing_areas(facets_of(p));
+      EXPECT_NEAR(a.front, c.area, 1e-6) << c.with_outer << c.outer_ccw << " way " << way;
+      EXPECT_EQ(a.back, 0) << c.with_outer << c.outer_ccw << " way " << way;
+    }
+}
+
+// Random rectangles that nest without crossing, in random directions but
+// for the widest outermost one (clockwise: the sheet is material): the
+// front-facing area is that of the points inside an even number of them.
+TEST_F(TrimmedSheet, RandomNestedRectanglesKeepTheirArea) {
+  std::mt19937 rng(20261216);
+  std::uniform_real_distribution<double> at(0.02, 0.98);
+  struct Rect {
+    double u0, u1, v0, v1;
+    bool holds(double u, double v) const { return u > u0 && u < u1 && v > v0 && v < v1; }
+  };
+  auto apart_or_nested = [](const Rect &a, const Rect &b) {
+    const double g = 0.01; // clear of each other by a margin
+    const bool apart = a.u1 + g < b.u0 || b.u1 + g < a.u0 || a.v1 + g < b.v0 || b.v1 + g < a.v0;
+    auto within = [&](const Rect &x, const Rect &y) {
+      return x.u0 > y.u0 + g && x.u1 < y.u1 - g && x.v0 > y.v0 + g && x.v1 < y.v1 - g;
+    };
+    return apart || within(a, b) || within(b, a);
+  };
+  int nested = 0; // trials where some rectangle lies inside another
+  for (int trial = 0; trial < 40; trial++) {
+    std::vector<Rect> rects;
+    const int want = 1 + trial % 8;
+    for (int tries = 0; tries < 200 && static_cast<int>(rects.size()) < want; tries++) {
+      double u0 = at(rng), u1 = at(rng), v0 = at(rng), v1 = at(rng);
+      if (u1 < u0) std::swap(u0, u1);
+      if (v1 < v0) std::swap(v0, v1);
+      const Rect r{u0, u1, v0, v1};
+      if (u1 - u0 < 0.05 || v1 - v0 < 0.05) continue;
+      bool fits = true;
+      for (const Rect &q : rects) fits = fits && apart_or_nested(r, q);
+      if (fits) rects.push_back(r);
+    }
+    // The analytic area: the grid the rectangles' sides make, cell by cell.
+    std::vector<double> us = {0, 1}, vs = {0, 1};
+    for (const Rect &r : rects)
+      us.insert(us.end(), {r.u0, r.u1}), vs.insert(vs.end(), {r.v0, r.v1});
+    std::sort(us.begin(), us.end());
+    std::sort(vs.begin(), vs.end());
+    double area = 0;
+    int deepest = 0;
+    for (size_t i = 0; i + 1 < us.size(); i++)
+      for (size_t j = 0; j + 1 < vs.size(); j++) {
+        const double u = (us[i] + us[i + 1]) / 2, v = (vs[j] + vs[j + 1]) / 2;
+        int depth = 0;
+        for (const Rect &r : rects) depth += r.holds(u, v);
+        deepest = std::max(deepest, depth);
+        if (depth % 2 == 0) area += (us[i + 1] - us[i]) * (vs[j + 1] - vs[j]);
+      }
+    size_t widest = 0;
+    auto size = [](const Rect &r) { return (r.u1 - r.u0) * (r.v1 - r.v0); };
+    for (size_t k = 0; k < rects.size(); k++)
+      if (size(rects[k]) > size(rects[widest])) widest = k;
+    std::vector<Ring> rings;
+    for (size_t k = 0; k < rects.size(); k++) {
+      const Rect &r = rects[k];
+      Ring ring = {{r.u0, r.v0}, {r.u1, r.v0}, {r.u1, r.v1}, {r.u0, r.v1}};
+      if (k == widest || rng() % 2) std::reverse(ring.begin(), ring.end());
+      rings.push_back(ring);
+    }
+    CtPrim p = sheet(rings);
+    ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u) << "trial " << trial;
+    const Sides a = facing_areas(facets_of(p));
+    EXPECT_NEAR(a.front, area, 1e-5) << "trial " << trial << ", " << rects.size() << " loops";
+    EXPECT_EQ(a.back, 0) << "trial " << trial;
+    nested += deepest > 1;
+  }
+  EXPECT_GT(nested, 5);
+}
+
+// Holes that overlap cut their union, in any directions; islands inside
+// the union stay. Random rectangles, some crossing each other: the area
+// is that of the points whose depth (counting a group of crossing
+// rectangles once) is even.
+TEST_F(TrimmedSheet, OverlappingHolesCutTheirUnion) {
+  // Two holes of about 0.16 overlapping by 0.04 leave about 0.72 of the
+  // unit sheet, given in either order and direction.
+  for (int way = 0; way < 4; way++) {
+    // The wider of the two is the larger outermost loop: clockwise.
+    CtPrim p = sheet({square(0.2, 0.6, (way & 1) != 0), square(0.4, 0.8001, false)});
+    if (way & 2) p = sheet({square(0.4, 0.8001, false), square(0.2, 0.6, (way & 1) != 0)});
+    ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
+    const Sides a = facing_areas(facets_of(p));
+    EXPECT_NEAR(a.front, 1 - 0.16 - 0.4001 * 0.4001 + 0.04, 1e-6) << way;
+    EXPECT_EQ(a.back, 0) << way;
+  }
+  std::mt19937 rng(1612);
+  std::uniform_real_distribution<double> at(0.05, 0.95);
+  int crossed = 0;
+  for (int trial = 0; trial < 30; trial++) {
+    struct Rect {
+      double u0, u1, v0, v1;
+      bool holds(double u, double v) const { return u > u0 && u < u1 && v > v0 && v < v1; }
+    };
+    std::vector<Rect> holes;
+    for (int k = 0; k < 2 + trial % 4; k++) {
+      double u0 = at(rng), u1 = at(rng), v0 = at(rng), v1 = at(rng);
+      if (u1 < u0) std::swap(u0, u1);
+      if (v1 < v0) std::swap(v0, v1);
+      if (u1 - u0 > 0.05 && v1 - v0 > 0.05) holes.push_back({u0, u1, v0, v1});
+    }
+    // An island in the middle of the first hole, clear of every side.
+    const Rect &h = holes[0];
+    Rect island{h.u0 + 0.4 * (h.u1 - h.u0), h.u1 - 0.4 * (h.u1 - h.u0), h.v0 + 0.4 * (h.v1 - h.v0),
+                h.v1 - 0.4 * (h.v1 - h.v0)};
+    for (const Rect &q : holes) {
+      const bool clear = island.u1 < q.u0 || island.u0 > q.u1 || island.v1 < q.v0 ||
+                         island.v0 > q.v1 ||
+                         (q.holds(island.u0, island.v0) && q.holds(island.u1, island.v1));
+      if (!clear) island.u1 = island.u0; // no island this time
+    }
+    const bool with_island = island.u1 > island.u0;
+    // The material: outside the union of the holes, or inside the island.
+    std::vector<double> us = {0, 1}, vs = {0, 1};
+    for (const Rect &r : holes)
+      us.insert(us.end(), {r.u0, r.u1}), vs.insert(vs.end(), {r.v0, r.v1});
+    if (with_island)
+      us.insert(us.end(), {island.u0, island.u1}), vs.insert(vs.end(), {island.v0, island.v1});
+    std::sort(us.begin(), us.end());
+    std::sort(vs.begin(), vs.end());
+    double area = 0;
+    for (size_t i = 0; i + 1 < us.size(); i++)
+      for (size_t j = 0; j + 1 < vs.size(); j++) {
+        const double u = (us[i] + us[i + 1]) / 2, v = (vs[j] + vs[j + 1]) / 2;
+        bool in_hole = false;
+        for (const Rect &r : holes) in_hole = in_hole || r.holds(u, v);
+        if (!in_hole || (with_island && island.holds(u, v)))
+          area += (us[i + 1] - us[i]) * (vs[j + 1] - vs[j]);
+      }
+    bool any_cross = false;
+    for (size_t a = 0; a < holes.size(); a++)
+      for (size_t b = a + 1; b < holes.size(); b++) {
+        const Rect &p = holes[a], &q = holes[b];
+        const bool meet = p.u0 < q.u1 && q.u0 < p.u1 && p.v0 < q.v1 && q.v0 < p.v1;
+        const bool nested = (p.holds(q.u0, q.v0) && p.holds(q.u1, q.v1)) ||
+                            (q.holds(p.u0, p.v0) && q.holds(p.u1, p.v1));
+        any_cross = any_cross || (meet && !nested);
+      }
+    // Nested holes would make islands: such trials are left out.
+    bool nested_any = false;
+    for (size_t a = 0; a < holes.size(); a++)
+      for (size_t b = 0; b < holes.size(); b++)
+        nested_any = nested_any || (a != b && holes[a].holds(holes[b].u0, holes[b].v0) &&
+                                    holes[a].holds(holes[b].u1, holes[b].v1));
+    if (nested_any) continue;
+    crossed += any_cross;
+    std::vector<Ring> rings;
+    for (const Rect &r : holes) {
+      Ring ring = {{r.u0, r.v0}, {r.u0, r.v1}, {r.u1, r.v1}, {r.u1, r.v0}};
+      if (rng() % 2) std::reverse(ring.begin(), ring.end());
+      rings.push_back(ring);
+    }
+    // The widest outermost loop runs clockwise: the sheet is material.
+    size_t widest = 0;
+    auto size = [](const Rect &r) { return (r.u1 - r.u0) * (r.v1 - r.v0); };
+    for (size_t k = 0; k < holes.size(); k++)
+      if (size(holes[k]) > size(holes[widest])) widest = k;
+    rings[widest] = {{holes[widest].u0, holes[widest].v0},
+                     {holes[widest].u0, holes[widest].v1},
+                     {holes[widest].u1, holes[widest].v1},
+                     {holes[widest].u1, holes[widest].v0}};
+    if (with_island)
+      rings.push_back({{island.u0, island.v0},
+                       {island.u0, island.v1},
+                       {island.u1, island.v1},
+                       {island.u1, island.v0}});
+    CtPrim p = sheet(rings);
+    ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u) << "trial " << trial;
+    const Sides a = facing_areas(facets_of(p));
+    EXPECT_NEAR(a.front, area, 1e-5) << "trial " << trial << ", " << holes.size() << " holes";
+    EXPECT_EQ(a.back, 0) << "trial " << trial;
+  }
+  EXPECT_GT(crossed, 5);
+}
+
+// A loop that crosses itself (a bow-tie) has no inside to cut: the faceting
+// refuses it with diagnostic 615 and its status, where a square passes.
+TEST_F(TrimmedSheet, ALoopThatCrossesItselfIsRefused) {
+  cvtest::install_recorder();
+  CtPrim square_hole = sheet({square(0.2, 0.8, false)});
+  EXPECT_EQ(CvPrimitiveCreateFacets(square_hole, nullptr), 0u);
+  CtPrim bow_tie = sheet({{{0.2, 0.2}, {0.8, 0.8}, {0.8, 0.2}, {0.2, 0.8}}});
+  EXPECT_EQ(CvPrimitiveCreateFacets(bow_tie, nullptr), CV_STATUS_ERROR_ARGUMENT);
+  EXPECT_EQ(facets_of(bow_tie), nullptr);
+  const std::vector<CtInt32> n = cvtest::numbers();
+  EXPECT_NE(std::find(n.begin(), n.end(), 615), n.end());
+}
+
+// A bi-cubic Bezier mesh of n x n sub-patches over the unit square (x = u,
+// y = v), random heights of amplitude a at its control points.
+struct BumpyMesh {
+  int n;
+  std::vector<double> z; // (3n + 1)^2 heights, u fastest
+  double height(double u, double v) const {
+    const int m = 3 * n + 1;
+    auto bern = [](double t, double b[4]) {
+      const double s = 1 - t;
+      b[0] = s * s * s;
+      b[1] = 3 * t * s * s;
+      b[2] = 3 * t * t * s;
+      b[3] = t * t * t;
+    };
+    const int i = std::min(static_cast<int>(u * n), n - 1),
+              j = std::min(static_cast<int>(v * n), n - 1);
+    double bu[4], bv[4];
+    bern(u * n - i, bu);
+    bern(v * n - j, bv);
+    double h = 0;
+    for (int b = 0; b < 4; b++)
+      for (int a = 0; a < 4; a++) h += bu[a] * bv[b] * z[(3 * j + b) * m + 3 * i + a];
+    return h;
+  }
+};
+
+BumpyMesh bumpy(int n, double a, std::mt19937 &rng) {
+  std::uniform_real_distribution<double> d(-a, a);
+  BumpyMesh m{n, {}};
+  const int k = 3 * n + 1;
+  for (int i = 0; i < k * k; i++) m.z.push_back(d(rng));
+  return m;
+}
+
+// Bi-cubic meshes of 8 x 8 to 64 x 64 sub-patches, random heights a few
+// times the flatness asked: the middle of every facet and of every facet
+// side lies near the surface, measured at the same (x, y) against the
+// mesh evaluated here. The sides' middles are sampled by the faceting, the
+// facets' middles bound it within twice the flatness (a cubic may bulge
+// between samples); before sub-patches were refined as pieces of their
+// own, the worst lay at three to six times the flatness.
+TEST_F(PatchFacets, MeshFacetsLieWithinTheFlatnessAsked) {
+  const double flatness = 0.001;
+  std::mt19937 rng(86);
+  for (int n : {8, 16, 32, 64}) {
+    const BumpyMesh mesh = bumpy(n, 4 * flatness, rng);
+    const int k = 3 * n + 1;
+    std::vector<CtDouble> pts;
+    for (int j = 0; j < k; j++)
+      for (int i = 0; i < k; i++)
+        pts.insert(pts.end(), {i / (k - 1.0), j / (k - 1.0), mesh.z[j * k + i]});
+    CtPrim p =
+        keep(CvPrimitiveCreateBiCubicMesh(CV_FALSE, k, 3, CV_FALSE, k, 3, CV_FALSE, pts.data()));
+    ASSERT_NE(p, nullptr);
+    refine(p, flatness);
+    ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
+    CtPrim f = facets_of(p);
+    double middle = 0, side = 0;
+    const auto rings = cvtest::polygons_of(f);
+    for (const auto &ring : rings) {
+      double c[3] = {0, 0, 0};
+      for (size_t q = 0; q < ring.size(); q++) {
+        const CtFloat *w = cvtest::field<CtFloat>(f, ring[q], CV_PROP_VERT_WORLD);
+        const CtFloat *x =
+            cvtest::field<CtFloat>(f, ring[(q + 1) % ring.size()], CV_PROP_VERT_WORLD);
+        for (int t = 0; t < 3; t++) c[t] += w[t] / static_cast<double>(ring.size());
+        const double mz = (double(w[2]) + x[2]) / 2;
+        side =
+            std::max(side, std::fabs(mz - mesh.height((w[0] + x[0]) / 2.0, (w[1] + x[1]) / 2.0)));
+      }
+      middle = std::max(middle, std::fabs(c[2] - mesh.height(c[0], c[1])));
+    }
+    EXPECT_GT(rings.size(), static_cast<size_t>(n * n)) << n;
+    EXPECT_LT(middle, 2 * flatness) << n << " x " << n;
+    EXPECT_LT(side, 2 * flatness) << n << " x " << n;
+  }
+}
+
+} // namespace
