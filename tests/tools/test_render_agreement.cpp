@@ -11,6 +11,8 @@
 // - A NaN or infinite light location, light intensity or material colour
 //   is refused where it is set (676), so every renderer draws the lit
 //   picture it drew before.
+// - A picture larger than the memory image it is drawn into fills the
+//   image with the very pixels the whole picture has there.
 #include <random>
 
 #include "coverage_fixture.h"
@@ -132,6 +134,43 @@ TEST_F(AgreementTest, NonFiniteLightsAndColoursAreRefusedWhereTheyAreSet) {
         EXPECT_TRUE(pixels_ == lit[i]) << kRenderExecutes[i].name;
       }
     }
+}
+
+// The 96 x 64 picture of a square about the middle, into the fixture's
+// 48 x 32 image (its top left quarter) and into an image of its own size.
+// The shades may differ a little, as for any sub-image: the flat and
+// Gouraud renderers shade a polygon clipped to the window from its clipped
+// corners (by up to 19 levels of 255 here).
+TEST_F(AgreementTest, APictureLargerThanItsImageFillsItWithItsOwnPixels) {
+  set_scene({polygon({-3, -3, 0, 3, -3, 0, 3, 3, 0, -3, 3, 0}, CvPrimitiveCreatePolygon)});
+  ASSERT_EQ(CvViewSetResolution(view_, 2 * kWidth, 2 * kHeight, 1.0), 0u);
+  std::vector<CtNat8> whole(4 * kWidth * kHeight * 3);
+  CtImage big = CvImageCreate();
+  ASSERT_NE(big, nullptr);
+  big->width = 2 * kWidth, big->height = 2 * kHeight, big->pixels = whole.data();
+  big->stride = 2 * kWidth * 3;
+  big->x0 = 0, big->x1 = 2 * kWidth - 1, big->y0 = 0, big->y1 = 2 * kHeight - 1;
+  CtData d;
+  for (const RenderExecute &e : kRenderExecutes) {
+    SCOPED_TRACE(e.name);
+    CvDataSetGenericPtr(&d, big);
+    ASSERT_EQ(CvControlSet(CV_CONTROL_DRIVER_IMAGE, &d), 0u);
+    std::fill(whole.begin(), whole.end(), kUntouched);
+    ASSERT_EQ(CvExecute(e.id) & CV_STATUS_FAILED, 0u);
+    CvDataSetGenericPtr(&d, image_);
+    ASSERT_EQ(CvControlSet(CV_CONTROL_DRIVER_IMAGE, &d), 0u);
+    ASSERT_EQ(render(e.id) & CV_STATUS_FAILED, 0u);
+    int differ = 0, square = 0;
+    for (int y = 0; y < kHeight; y++)
+      for (int x = 0; x < kWidth; x++) {
+        const CtNat8 *p = &pixels_[(y * kWidth + x) * 3], *q = &whole[(y * 2 * kWidth + x) * 3];
+        for (int c = 0; c < 3; c++) differ += std::abs(p[c] - q[c]) > 24;
+        square += drawn(x, y);
+      }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(square, line_renderer(e.id) ? 10 : 100) << "the square's corner is drawn";
+  }
+  CvImageDestroy(big);
 }
 
 } // namespace
