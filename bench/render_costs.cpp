@@ -32,10 +32,10 @@ struct Execute {
   CtExecute id;
 };
 const Execute kExecutes[] = {
-    {"preview", CV_EXECUTE_REN_PREVIEW},   {"full", CV_EXECUTE_REN_FULL},
-    {"flat", CV_EXECUTE_REN_FLAT},         {"gouraud", CV_EXECUTE_REN_GOURAUD},
-    {"phong", CV_EXECUTE_REN_PHONG},       {"rtpreview", CV_EXECUTE_REN_RTPREVIEW},
-    {"rtfull", CV_EXECUTE_REN_RTFULL},     {"wireframe", CV_EXECUTE_REN_WIREFRAME},
+    {"preview", CV_EXECUTE_REN_PREVIEW},    {"full", CV_EXECUTE_REN_FULL},
+    {"flat", CV_EXECUTE_REN_FLAT},          {"gouraud", CV_EXECUTE_REN_GOURAUD},
+    {"phong", CV_EXECUTE_REN_PHONG},        {"rtpreview", CV_EXECUTE_REN_RTPREVIEW},
+    {"rtfull", CV_EXECUTE_REN_RTFULL},      {"wireframe", CV_EXECUTE_REN_WIREFRAME},
     {"hidden", CV_EXECUTE_REN_HIDDEN_LINE},
 };
 

@@ -233,7 +233,7 @@ SS_JOURNALLED(CtStatus, CvShaderSetArg, (CtShader shader, CtString name, CtData 
     return CV_STATUS_WARNING_ARGUMENT;
   }
   if (!si_value_finite(value)) {
-    si_diag_begin(CV_STATUS_WARNING_ARGUMENT, SI_MSG_SET_ARG_NOT_FINITE);
+    si_diag_begin(CV_STATUS_WARNING_ARGUMENT, SI_MSG_SET_ARG_NAN);
     ss_diag_arg_string(name);
     ss_diag_arg_string(p->user_name);
     ss_diag_post();

@@ -247,10 +247,11 @@ TEST(PixelConversion, EveryFloatHasItsByte) {
     int byte;
     float unit;
   };
-  const Case cases[] = {{nan, 0, 0},        {-nan, 0, 0},         {inf, 255, 1},  {-inf, 0, 0},
-                        {0.0f, 0, 0},       {-0.0f, 0, 0},        {denormal, 0, denormal},
-                        {-0.25f, 0, 0},     {0.5f, 128, 0.5f},    {0.2f, 51, 0.2f},
-                        {1.0f, 255, 1},     {1.0000001f, 255, 1}, {3e38f, 255, 1}};
+  const Case cases[] = {
+      {nan, 0, 0},       {-nan, 0, 0},     {inf, 255, 1},           {-inf, 0, 0},
+      {0.0f, 0, 0},      {-0.0f, 0, 0},    {denormal, 0, denormal}, {-0.25f, 0, 0},
+      {0.5f, 128, 0.5f}, {0.2f, 51, 0.2f}, {1.0f, 255, 1},          {1.0000001f, 255, 1},
+      {3e38f, 255, 1}};
   for (const Case &c : cases) {
     EXPECT_EQ(sr_float_to_byte(c.value), c.byte) << c.value;
     EXPECT_EQ(sr_clamp_unit(c.value), c.unit) << c.value;

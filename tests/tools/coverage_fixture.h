@@ -127,7 +127,7 @@ class CoverageTest : public FullStartTest {
 };
 
 inline CtPrim polygon(const std::vector<float> &xyz,
-               CtPrim (*make)(CtNat32, CtNat32, CtProp *, CtData *)) {
+                      CtPrim (*make)(CtNat32, CtNat32, CtProp *, CtData *)) {
   CtProp props[1] = {CV_PROP_VERT_WORLD};
   CtData values[1];
   CvDataSetGenericPtr(&values[0], (void *)xyz.data());
