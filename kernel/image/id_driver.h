@@ -39,6 +39,14 @@ const char *id_driver_name(CtDriver driver);
  * answers CV_STATUS_ERROR_FAILED, and the render begins no image. */
 CtStatus id_lines_refused(CtInt32 module);
 
+/* Narrows a pixel window (x0, x1, y0, y1) to the part the current driver
+ * can draw, so that a renderer computes no pixel the driver would drop:
+ * for the memory image driver the target image's rows and columns (from
+ * the window's own first ones when images are set at the origin). Answers
+ * whether the window changed; a window the driver would refuse whole, or
+ * any other driver's, is left as it is. */
+bool id_drawable_window(CtNat32 window[4]);
+
 /* Whether a driver's answer to an image begin, a row or an image end fails
  * the picture: a failure, but not the answer of a driver that does not
  * provide the function (whose rows go nowhere, as before). */

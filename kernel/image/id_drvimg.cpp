@@ -10,6 +10,7 @@
  * in its registered driver record.
  */
 #include "id_line_walk.h"
+#include "id_driver.h"
 #include "id_vars.h"
 
 #include <string.h>
@@ -114,6 +115,22 @@ static CtStatus im_image_window(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) 
   d->clip_ymax = y1;
   if (s->clear) return im_clear();
   return 0;
+}
+
+bool id_drawable_window(CtNat32 window[4]) {
+  const IdState *s = id_state;
+  if (s == nullptr || s->image_driver == nullptr || s->current != s->image_driver) return false;
+  const CtImage t = s->target;
+  if (t == nullptr || t->width == 0 || t->height == 0) return false;
+  if (window[0] > window[1] || window[2] > window[3]) return false;
+  /* The last column and row the image holds, as IMAGE_BEGIN clips them. */
+  const uint64_t x_last = (s->set_at_origin ? window[0] : 0u) + (uint64_t)t->width - 1u;
+  const uint64_t y_last = (s->set_at_origin ? window[2] : 0u) + (uint64_t)t->height - 1u;
+  if (window[0] > x_last || window[2] > y_last) return false; /* refused whole at the begin */
+  bool narrowed = false;
+  if (window[1] > x_last) window[1] = (CtNat32)x_last, narrowed = true;
+  if (window[3] > y_last) window[3] = (CtNat32)y_last, narrowed = true;
+  return narrowed;
 }
 
 static CtStatus im_write_row(CtInt32 y, const CtNat8 *rgb) {

@@ -11,31 +11,58 @@
  * visits each pair of fragments at most once, however many interpenetrate.
  * Colours come back as means over the covered samples, with the coverage
  * alongside. A fragment is shaded when the walk first needs its colour or
- * opacity, so one that only hides behind others is never shaded. */
+ * opacity, so one that only hides behind others is never shaded.
+ *
+ * Adding a fragment costs about the same however many the pixel holds:
+ * the one it may merge with is sought among the fragments whose primitive
+ * hashes alike, and one deeper than all the others is appended without a
+ * walk (thousands of triangles stacked over a pixel cost linear time). */
 #include "ar_frag.h"
 
 #include "ar_masks.h"
 #include "ar_vars.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 void ar_fragments_clear(void) {
-  ar_state->frag_head = nullptr;
-  ar_state->frag_count = 0;
+  ArState *s = ar_state;
+  s->frag_head = nullptr;
+  s->frag_tail = nullptr;
+  s->frag_count = 0;
+  if (++s->frag_stamp == 0) { /* the stamps wrapped: no slot may look current */
+    memset(s->prim_stamps, 0, sizeof s->prim_stamps);
+    s->frag_stamp = 1;
+  }
+}
+
+/* Whether g sorts before f: nearer, or as near and ending nearer. */
+static inline bool ar_sorts_before(const ArFragment *g, const ArFragment *f) {
+  return g->zmin < f->zmin || (g->zmin == f->zmin && g->zmax < f->zmax);
 }
 
 void ar_fragment_insert(ArFragment *f) {
-  ArFragment **at = &ar_state->frag_head;
+  ArState *s = ar_state;
+  ArFragment **at = &s->frag_head;
   ArFragment *first = *at;
-  if (first && first->zmin == f->zmin && first->zmax == f->zmax) at = &first->next;
-  while (*at) {
-    ArFragment *g = *at;
-    if (g->zmin > f->zmin || (g->zmin == f->zmin && g->zmax >= f->zmax)) break;
-    at = &g->next;
+  /* Deeper than the last: appended without a walk (fragments stacked
+   * front to back would otherwise walk the whole list each). */
+  ArFragment *tail = s->frag_tail;
+  if (first && tail && !tail->next && ar_sorts_before(tail, f)) {
+    at = &tail->next;
+  } else {
+    if (first && first->zmin == f->zmin && first->zmax == f->zmax) at = &first->next;
+    while (*at) {
+      ArFragment *g = *at;
+      if (!ar_sorts_before(g, f)) break;
+      at = &g->next;
+    }
   }
   f->next = *at;
   *at = f;
-  ar_state->frag_count++;
+  if (!f->next) s->frag_tail = f;
+  s->frag_count++;
 }
 
 bool ar_depth_plane(const CtFloat plane[4], CtDouble out[3]) {
@@ -59,29 +86,52 @@ static CtInt64 ar_corner_depth(const ArFragment *f, CtInt32 px, CtInt32 y) {
   return (CtInt64)(d[0] + d[1] * (double)px + d[2] * (double)(y + 1) + 0.5);
 }
 
+/* The chain of the pixel's fragments whose primitive hashes to the slot
+ * of f's. */
+static ArFragment **ar_prim_chain(const ArFragment *f) {
+  ArState *s = ar_state;
+  uintptr_t h = (uintptr_t)f->prim;
+  h ^= h >> 17, h *= 0x9e3779b1u, h ^= h >> 13;
+  const CtNat32 slot = (CtNat32)h & (AR_PRIM_SLOTS - 1);
+  if (s->prim_stamps[slot] != s->frag_stamp) {
+    s->prim_stamps[slot] = s->frag_stamp;
+    s->prim_slots[slot] = nullptr;
+  }
+  return &s->prim_slots[slot];
+}
+
 void ar_fragment_add(ArFragment *f, CtInt32 px, CtInt32 y) {
   if (!f->depth_plane) {
     f->corner_depth = AR_NO_CORNER_DEPTH;
-  } else {
-    const CtInt64 zf = f->corner_depth = ar_corner_depth(f, px, y);
-    for (ArFragment **at = &ar_state->frag_head; *at; at = &(*at)->next) {
-      ArFragment *g = *at;
-      if (g->corner_depth != zf || g->prim != f->prim || g->gx != f->gx || g->gy != f->gy ||
-          g->opaque != f->opaque)
-        continue;
-      *at = g->next;
-      ar_state->frag_count--;
-      /* The one that covers more stays and is shaded for both: its colour
-       * is the nearer to their mean over the samples. */
-      ArFragment *keep = ar_mask_count(f->mask) > ar_mask_count(g->mask) ? f : g;
-      ArFragment *gone = keep == f ? g : f;
-      keep->mask |= gone->mask;
-      if (gone->zmin < keep->zmin) keep->zmin = gone->zmin;
-      if (gone->zmax > keep->zmax) keep->zmax = gone->zmax;
-      ar_fragment_insert(keep);
-      return;
-    }
+    ar_fragment_insert(f);
+    return;
   }
+  ArState *s = ar_state;
+  const CtInt64 zf = f->corner_depth = ar_corner_depth(f, px, y);
+  ArFragment **chain = ar_prim_chain(f);
+  for (ArFragment **c = chain; *c; c = &(*c)->same_slot) {
+    ArFragment *g = *c;
+    if (g->corner_depth != zf || g->prim != f->prim || g->gx != f->gx || g->gy != f->gy ||
+        g->opaque != f->opaque)
+      continue;
+    ArFragment **at = &s->frag_head, *before = nullptr;
+    while (*at != g) before = *at, at = &(*at)->next;
+    *at = g->next;
+    if (s->frag_tail == g) s->frag_tail = before;
+    s->frag_count--;
+    /* The one that covers more stays and is shaded for both: its colour
+     * is the nearer to their mean over the samples. */
+    ArFragment *keep = ar_mask_count(f->mask) > ar_mask_count(g->mask) ? f : g;
+    ArFragment *gone = keep == f ? g : f;
+    keep->mask |= gone->mask;
+    if (gone->zmin < keep->zmin) keep->zmin = gone->zmin;
+    if (gone->zmax > keep->zmax) keep->zmax = gone->zmax;
+    if (keep == f) f->same_slot = g->same_slot, *c = f;
+    ar_fragment_insert(keep);
+    return;
+  }
+  f->same_slot = *chain;
+  *chain = f;
   ar_fragment_insert(f);
 }
 
@@ -97,6 +147,7 @@ ArFragment *ar_fragments_prune(void) {
     }
   }
   ar_state->frag_count = kept;
+  ar_state->frag_tail = last;
   return last;
 }
 

@@ -51,6 +51,7 @@ typedef struct ArFragment {
   CtInt64 corner_depth;        /* that depth at the current pixel's bottom-left corner,
                                   or AR_NO_CORNER_DEPTH without a plane */
   CtNat32 needs_shading;       /* colour, transmission and alpha are still to be shaded */
+  struct ArFragment *same_slot; /* next fragment of the pixel whose primitive hashes alike */
 
   /* The resolution's walk (ar_frag.cpp): what reaches the fragment as the
    * front one is seen through walk_filter and counts walk_opacity of its

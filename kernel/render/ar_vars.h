@@ -19,6 +19,7 @@
 #define AR_MODULE_ID 32u
 #define AR_POOL_POLY 0x200001u
 #define AR_POOL_EDGE 0x200002u
+#define AR_PRIM_SLOTS 256 /* fragment hash slots of a pixel, a power of two */
 
 /* A polygon's shading bind: what the bind looks up on the primitive and
  * polygon, taken at its first bind in the frame and reused by the later
@@ -119,6 +120,15 @@ typedef struct ArState {
    * them when the resolution first reads it (null: all are shaded). */
   ArFragment *frag_head;
   CtInt32 frag_count;
+  /* The last fragment of the list when known (null: unknown), so that a
+   * fragment deeper than all the others is appended at once; and the
+   * pixel's fragments by a hash of their primitive, so that the fragment
+   * a new one merges with is sought among those of its primitive only.
+   * A slot belongs to the pixel whose stamp it carries. */
+  ArFragment *frag_tail;
+  ArFragment *prim_slots[AR_PRIM_SLOTS];
+  CtNat32 prim_stamps[AR_PRIM_SLOTS];
+  CtNat32 frag_stamp;
   void (*frag_shade)(ArFragment *fragment);
   /* Full-cover fragments shaded at the pixel's centre work out their span
    * parameter from its column (a pixel with edges). */

@@ -10,6 +10,8 @@
  * parameters then becomes one segment, classed by its midpoint alone. */
 #include <math.h>
 
+#include <vector>
+
 #include "hl_vars.h"
 
 namespace {
@@ -82,13 +84,21 @@ CtStatus split(HlEdgeData *d, CtFloat t) {
  * split where the silhouette crosses it. */
 CtStatus leaf(const Cell &cell, const HlEdgeNode *edges) {
   const CtDouble tol = hl_state->depth_tol;
-  for (const HlEdgeNode *n1 = edges; n1; n1 = n1->next) {
-    const EdgeView e1(n1);
-    for (const HlEdgeNode *n2 = n1->next; n2; n2 = n2->next) {
-      const EdgeView e2(n2);
-      if (!e1.d || !e2.d || e1.shares_polygon(e2)) continue;
+  /* Each edge is read once, not once per pair: the views of the cell's
+   * edges that can take part, in a buffer kept between leaves. */
+  static thread_local std::vector<EdgeView> views;
+  views.clear();
+  for (const HlEdgeNode *n = edges; n; n = n->next) {
+    EdgeView e(n);
+    if (e.d && !(e.flags & CV_EDGE_FLAG_HIDDEN)) views.push_back(e);
+  }
+  const size_t count = views.size();
+  for (size_t i = 0; i < count; i++) {
+    const EdgeView &e1 = views[i];
+    for (size_t j = i + 1; j < count; j++) {
+      const EdgeView &e2 = views[j];
+      if (e1.shares_polygon(e2)) continue;
       if (!e1.silhouette() && !e2.silhouette()) continue;
-      if ((e1.flags | e2.flags) & CV_EDGE_FLAG_HIDDEN) continue;
       const CtFloat x0 = fmaxf(fmaxf(fminf(e1.a.x, e1.b.x), fminf(e2.a.x, e2.b.x)), cell.x0) - kEps;
       const CtFloat x1 = fminf(fminf(fmaxf(e1.a.x, e1.b.x), fmaxf(e2.a.x, e2.b.x)), cell.x1) + kEps;
       const CtFloat y0 = fmaxf(fmaxf(fminf(e1.a.y, e1.b.y), fminf(e2.a.y, e2.b.y)), cell.y0) - kEps;

@@ -564,7 +564,15 @@ CtStatus rt_build_octree(void) {
 
 /* ---- split and filter --------------------------------------------------------- */
 
-/* The world box of a cell of the current ray's mirrored space. */
+/* The world box of a cell of the current ray's mirrored space, widened by
+ * what the walk cannot tell apart. The walk follows the ray in fixed point
+ * over the whole box, 15 bits for its entry point and 15 for its slope, so
+ * it may place a ray up to a few 1/32768ths of the box beside the world
+ * line; the boundaries themselves are floats, rounded at the magnitude of
+ * the box's coordinates. A polygon within that margin of a cell is kept in
+ * it: otherwise a ray that the walk takes through the neighbour misses it
+ * (a polygon a few units wide beside the centre of a box 1e18 across
+ * vanished). */
 static void rt_cell_box(const RtCell *cell, CtFloat box[6]) {
   RtState *s = rt_state;
   const CtNat32 c[3] = {cell->x, cell->y, cell->z};
@@ -574,6 +582,9 @@ static void rt_cell_box(const RtCell *cell, CtFloat box[6]) {
       box[2 * k] = b[c[k] - cell->size], box[2 * k + 1] = b[c[k]];
     else
       box[2 * k] = b[s->cells - c[k]], box[2 * k + 1] = b[s->cells - c[k] + cell->size];
+    const CtFloat magnitude = std::fabs(s->box[2 * k]) + std::fabs(s->box[2 * k + 1]);
+    const CtFloat margin = s->box_size[k] * (1.0f / 8192.0f) + magnitude * (1.0f / 4194304.0f);
+    box[2 * k] -= margin, box[2 * k + 1] += margin;
   }
 }
 

@@ -20,6 +20,7 @@
 #include "image/id_driver.h"
 #include "rt_internal.h"
 #include "rt_link.h"
+#include "sr_frame_view.h"
 
 #define RT_REFINE_LEVEL 4
 
@@ -132,19 +133,19 @@ static CtStatus rt_render_begin(CtInt32 mode, RtFrame *f) {
   CvViewEvaluate(nullptr);
   if (vc_window_empty(s->window)) return CV_STATUS_WARNING_ARGUMENT;
   if (k > 1) {
-    s->kept_view = CvViewGet();
-    CtNat32 w, h, win[4] = {s->window[0], s->window[1], s->window[2], s->window[3]};
+    CtNat32 w, h;
     CtDouble aspect;
-    CvViewGetResolution(s->kept_view, &w, &h, &aspect);
+    CvViewGetResolution(CvViewGet(), &w, &h, &aspect);
     unscaled_width = w;
-    CtNat32 big[4] = {win[0] * k, (win[1] + 1) * k - 1, win[2] * k, (win[3] + 1) * k - 1};
-    s->temporary_view = CvViewCopy(s->kept_view);
-    if (!s->temporary_view) return CV_STATUS_WARNING_MEMORY;
-    /* A picture too large to render once enlarged is refused. */
-    CtStatus sized = CvViewSetResolution(s->temporary_view, w * k, h * k, aspect);
-    if (sized) return sized;
-    CvViewSetSubImage(s->temporary_view, big);
-    CvViewSet(s->temporary_view);
+  }
+  {
+    /* The view rendered: the window narrowed to what the driver draws,
+     * enlarged when oversampling. */
+    const CtNat32 win[4] = {s->window[0], s->window[1], s->window[2], s->window[3]};
+    SrFrameView view;
+    const CtStatus made = sr_frame_view_begin(win, k, true, &view);
+    s->kept_view = view.caller, s->temporary_view = view.made;
+    if (made) return made;
   }
   CtStatus status = CvViewEvaluate(nullptr);
 
@@ -231,10 +232,10 @@ static CtStatus rt_render_end(CtStatus *status) {
   if (s->scale > 1) {
     mm_free(s->averager.accumulator);
     s->averager.accumulator = nullptr;
-    if (s->kept_view) CvViewSet(s->kept_view);
-    if (s->temporary_view) CvViewDestroy(s->temporary_view);
-    s->kept_view = s->temporary_view = nullptr;
   }
+  SrFrameView view{s->kept_view, s->temporary_view};
+  sr_frame_view_end(&view);
+  s->kept_view = s->temporary_view = nullptr;
   s->scale = 1;
   s->render_mode = 0;
   return CvRayTraceTerminate();

@@ -13,6 +13,7 @@
 #include "core/ss_interrupt.h"
 #include "core/vc_window.h"
 #include "image/id_driver.h"
+#include "sr_frame_view.h"
 #include "sr_link.h"
 #include "sr_pixel.h"
 #include "sr_setup.h"
@@ -71,37 +72,29 @@ CtStatus sr_render_frame(SrStage *stage) {
   s->interrupt_mark = ss_interrupt_count();
   CtNat32 n = s->scale;
   bool oversample = n > 1 && !s->row_output;
-  CtView caller = nullptr, copy = nullptr;
 
-  /* 1. The enlarged view (of a window that holds a pixel: enlarging one
-   * that holds none would make its bounds change places). */
-  if (oversample) {
-    caller = CvViewGet();
-    CvViewEvaluate(nullptr);
-    if (vc_window_empty(s->window)) {
-      s->interrupt_mark = outer_mark;
-      return CV_STATUS_WARNING_ARGUMENT;
+  /* 1. The view rendered: the caller's window narrowed to what the driver
+   * draws, enlarged when oversampling (a window that holds no pixel is
+   * not enlarged: its bounds would change places). */
+  CvViewEvaluate(nullptr);
+  if (oversample && vc_window_empty(s->window)) {
+    s->interrupt_mark = outer_mark;
+    return CV_STATUS_WARNING_ARGUMENT;
+  }
+  SrFrameView view{nullptr, nullptr};
+  if (!vc_window_empty(s->window)) {
+    if (oversample) {
+      CtNat32 w, h;
+      CtDouble aspect;
+      CvViewGetResolution(CvViewGet(), &w, &h, &aspect);
+      s->unscaled_width = (CtInt32)w;
     }
-    CtNat32 w, h;
-    CtDouble aspect;
-    CvViewGetResolution(caller, &w, &h, &aspect);
-    CtNat32 win[4] = {s->window[0], s->window[1], s->window[2], s->window[3]};
-    s->unscaled_width = (CtInt32)w;
-    copy = CvViewCopy(caller);
-    if (!copy) {
-      s->interrupt_mark = outer_mark;
-      return CV_STATUS_WARNING_MEMORY;
-    }
-    CtNat32 big[4] = {win[0] * n, (win[1] + 1) * n - 1, win[2] * n, (win[3] + 1) * n - 1};
-    /* A picture too large to render once enlarged is refused. */
-    status = CvViewSetResolution(copy, w * n, h * n, aspect);
+    const CtNat32 win[4] = {s->window[0], s->window[1], s->window[2], s->window[3]};
+    status = sr_frame_view_begin(win, oversample ? n : 1, !s->row_output, &view);
     if (status) {
-      CvViewDestroy(copy);
       s->interrupt_mark = outer_mark;
       return status;
     }
-    CvViewSetSubImage(copy, big);
-    CvViewSet(copy);
   }
 
   /* 2. */
@@ -128,8 +121,7 @@ CtStatus sr_render_frame(SrStage *stage) {
       size_t bytes = sr_accumulator_size(s->output, s->unscaled_width);
       s->accumulator = mm_alloc(bytes);
       if (!s->accumulator) {
-        CvViewSet(caller);
-        CvViewDestroy(copy);
+        sr_frame_view_end(&view);
         s->interrupt_mark = outer_mark;
         return CV_STATUS_WARNING_MEMORY;
       }
@@ -176,9 +168,8 @@ CtStatus sr_render_frame(SrStage *stage) {
 
   /* 7-8. */
   if (begun && s->image_end) status = id_image_end_status(status, s->image_end());
+  sr_frame_view_end(&view);
   if (oversample) {
-    CvViewSet(caller);
-    CvViewDestroy(copy);
     mm_free(s->accumulator);
     s->accumulator = nullptr;
   }

@@ -2,24 +2,18 @@
  * pixel store (one shaded colour into one output pixel) and the
  * background fill (a run of pixels in the background colour). The
  * A-buffer renderer borrows both through the module's callbacks. */
-#include <cstring>
 
 #include "sr_pixel.h"
 
 CtNat8 sr_float_to_byte(CtFloat c) {
-  CtInt32 bits;
-  std::memcpy(&bits, &c, sizeof bits);
-  if (bits <= 0) return 0;
+  if (!(c > 0.0f)) return 0; /* zero, negatives and every NaN */
   if (c < 1.0f) return (CtNat8)(CtInt32)(c * 255.0f + 0.5f);
   return 255; /* the brightest byte */
 }
 
 CtFloat sr_clamp_unit(CtFloat c) {
-  CtInt32 bits;
-  std::memcpy(&bits, &c, sizeof bits);
-  if (bits >= 0x3f800001) return 1.0f;
-  if (!(c > 0.0f)) return 0.0f;
-  return c;
+  if (!(c > 0.0f)) return 0.0f; /* zero, negatives and every NaN */
+  return c > 1.0f ? 1.0f : c;
 }
 
 CtInt32 sr_output_pixel_size(CtOutput output) {

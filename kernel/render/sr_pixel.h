@@ -4,11 +4,10 @@
 
 #include "sr_vars.h"
 
-/* 0 when the float's bits are <= 0 as a signed integer (zero, negatives,
- * negative NaNs), trunc(c * 255 + 0.5) below 1, else 255. */
+/* 0 for anything not above 0 (zero, negatives, every NaN), trunc(c * 255
+ * + 0.5) below 1, else 255: every float has its byte. */
 CtNat8 sr_float_to_byte(CtFloat c);
-/* [0, 1] decided on the float's bits: above 1.0 gives 1, otherwise
- * anything not above 0 gives 0. */
+/* [0, 1]: above 1 gives 1, anything not above 0 (NaN too) gives 0. */
 CtFloat sr_clamp_unit(CtFloat c);
 /* Bytes per pixel of an output type; 0 for a value that is no CtOutput. */
 CtInt32 sr_output_pixel_size(CtOutput output);

@@ -31,6 +31,7 @@ enum {
   SI_MSG_SET_ARG_NAME = 256,      /* name, user name */
   SI_MSG_GET_ARG_NAME = 257,      /* name, user name */
   SI_MSG_SET_ARG_TYPE = 258,      /* name, user name, tag given, tag expected */
+  SI_MSG_SET_ARG_NAN = 676,       /* name, user name */
   SI_MSG_MAT_RESET_NULL = 299,    /* null */
   SI_MSG_MAT_AVERAGE_NULL = 300,  /* null */
   SI_MSG_BACKGROUND_CLASS = 360,  /* shader, class */

@@ -2,11 +2,13 @@
 // and interrupts. Expected pixels come from the colours given and from a
 // point-in-triangle test of every pixel (or sample) centre.
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "core/ss_diagn.h"
+#include "render/sr_pixel.h"
 #include "render_fixture.h"
 
 namespace {
@@ -233,6 +235,29 @@ INSTANTIATE_TEST_SUITE_P(Executes, Interrupted,
 
 // The renderer's two messages read well from the shipped messages file:
 // every directive fits its argument.
+// Every float has its byte and its unit value: NaN of either sign and
+// anything not above 0 give 0, anything from 1 up (infinity too) the
+// brightest, values between round to the nearest of 255 steps.
+TEST(PixelConversion, EveryFloatHasItsByte) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float denormal = std::numeric_limits<float>::denorm_min();
+  struct Case {
+    float value;
+    int byte;
+    float unit;
+  };
+  const Case cases[] = {
+      {nan, 0, 0},       {-nan, 0, 0},     {inf, 255, 1},           {-inf, 0, 0},
+      {0.0f, 0, 0},      {-0.0f, 0, 0},    {denormal, 0, denormal}, {-0.25f, 0, 0},
+      {0.5f, 128, 0.5f}, {0.2f, 51, 0.2f}, {1.0f, 255, 1},          {1.0000001f, 255, 1},
+      {3e38f, 255, 1}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(sr_float_to_byte(c.value), c.byte) << c.value;
+    EXPECT_EQ(sr_clamp_unit(c.value), c.unit) << c.value;
+  }
+}
+
 TEST_F(Output, MessagesOfTheRendererFitTheShippedTexts) {
   const char *dir = getenv("CV_DIR");
   ASSERT_NE(dir, nullptr);

@@ -140,13 +140,17 @@ TEST_F(ShadingTest, AlphaDecidesWhetherColourRunsAndScalesTheResult) {
 TEST_F(ShadingTest, ColourIsClampedIntoTheUnitRange) {
   Scene s;
   probe_scene(s);
-  CtData c = colour_data(1.5f, -0.2f, std::numeric_limits<float>::quiet_NaN());
-  CvShaderSetArg(s.colour, "colour", &c);
+  CtData c = colour_data(1.5f, -0.2f, 0.25f);
+  ASSERT_EQ(CvShaderSetArg(s.colour, "colour", &c), 0u);
+  // A colour with a NaN part is refused where it is set: the one before
+  // stays.
+  CtData bad = colour_data(0.5f, 0.5f, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(CvShaderSetArg(s.colour, "colour", &bad), CV_STATUS_WARNING_ARGUMENT);
   si_shade_bind_polygon(s.prim, first_poly(s.prim));
   si_shade_vertex(s.prim, vertex_at(s.prim, {2, 3, 0}));
   EXPECT_EQ(G()->Co.red, 1.0f);
   EXPECT_EQ(G()->Co.green, 0.0f);
-  EXPECT_EQ(G()->Co.blue, 0.0f);
+  EXPECT_EQ(G()->Co.blue, 0.25f);
 }
 
 TEST_F(ShadingTest, LoadingAPointWithoutTextureCoordinates) {
