@@ -38,6 +38,9 @@ FILE *CvFileOpen(CtString name, CtFileType type) {
 CtStatus CvFileClose(FILE *file) {
   if (CtStatus s = ss_handle_check_foreign(file, SS_KIND_FILE, "CvFileClose")) return s;
   if (!file) return 0;
+  /* A FILE a control or driver writes to while a frame is drawn stays
+   * open; otherwise closing it empties every place that names it. */
+  if (ss_frame_running() && ss_handle_held(file)) return ss_frame_refuse("CvFileClose");
   ss_handle_died(file);
   const bool failed = ferror(file) != 0;
   return fclose(file) != 0 || failed ? CV_STATUS_FAILED : 0;

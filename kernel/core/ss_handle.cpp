@@ -80,6 +80,13 @@ Region last_region; /* the region found last */
 Block *spare_blocks;
 bool pool_claimed[SS_KIND_COUNT]; /* the kernel's own pool of the kind exists */
 CtGref *roots[8];
+struct Place {
+  void **at;
+  SsKind kind;
+  SsEmptied emptied;
+};
+Place places[24];
+CtNat32 place_kinds; /* a bit for each kind some place names */
 SsDropFunc drops[SS_KIND_COUNT];
 bool strict; /* ss_handle_set_strict */
 
@@ -239,7 +246,7 @@ Page *page_made(uintptr_t page) {
 const CtString kind_names[SS_KIND_COUNT] = {
     "nothing", "primitive",        "reference node", "data object", "shader", "material",
     "texture", "transform",        "view",           "free list",   "image",  "memory block",
-    "file",    "facet refinement",
+    "file",    "facet refinement", "callback of this slot",
 };
 
 CtNat32 drop_item(void *holder, const void *dying) {
@@ -247,6 +254,16 @@ CtNat32 drop_item(void *holder, const void *dying) {
   if (node->item != dying) return 0;
   node->item = nullptr;
   return 1;
+}
+
+/* Every place naming the dying object is emptied. */
+void empty_places(Cell *dying, const void *p) {
+  for (Place &place : places) {
+    if (!place.at || *place.at != p) continue;
+    *place.at = nullptr;
+    if (dying->holds) dying->holds--;
+    if (place.emptied) place.emptied();
+  }
 }
 
 /* Every live holder that names the dying object names nothing from now
@@ -323,6 +340,7 @@ void ss_handle_born(const void *p, SsKind kind) {
 void ss_handle_died(const void *p) {
   Cell *s = find(p);
   if (!s || s->state != LIVE) return;
+  if (place_kinds >> s->kind & 1u) empty_places(s, p);
   if (s->holds) detach(s, p);
   /* Heap memory goes back to the heap, which may hand it to anything;
    * a free list's record stays in its list, for its kind only. A FILE
@@ -403,6 +421,12 @@ CtStatus ss_handle_check(const void *p, SsKind kind, CtString who) {
   return refuse(p, kind, who);
 }
 
+bool ss_handle_strict(void) { return strict; }
+
+CtStatus ss_handle_refuse(const void *p, SsKind kind, CtString who) {
+  return refuse(p, kind < SS_KIND_COUNT ? kind : SS_KIND_NONE, who);
+}
+
 bool ss_handle_set_strict(bool on) {
   const bool was = strict;
   strict = on;
@@ -450,6 +474,32 @@ void ss_handle_holder(SsKind kind, SsDropFunc drop) {
 bool ss_handle_held(const void *p) {
   const Cell *s = find(p);
   return s && s->state == LIVE && s->holds;
+}
+
+void ss_handle_place(void **place, SsKind kind, SsEmptied emptied) {
+  Place *free_place = nullptr;
+  for (Place &known : places) {
+    if (known.at == place) return;
+    if (!known.at && !free_place) free_place = &known;
+  }
+  if (!free_place) abort(); /* more places than the kernel has: a fault of the build */
+  *free_place = {place, kind, emptied};
+  place_kinds |= 1u << kind;
+}
+
+void ss_handle_unplace(void **place) {
+  for (Place &known : places)
+    if (known.at == place) {
+      ss_handle_release(*place);
+      known = {};
+    }
+}
+
+void ss_handle_place_set(void **place, const void *p) {
+  if (*place == p) return;
+  ss_handle_release(*place);
+  *place = (void *)p;
+  ss_handle_hold(p);
 }
 
 void ss_handle_root(CtGref *root) {
@@ -517,6 +567,8 @@ void ss_handle_reset(void) {
     free(block);
   }
   for (CtGref *&r : roots) r = nullptr;
+  for (Place &place : places) place = {};
+  place_kinds = 0;
   ss_frame_reset();
   for (bool &claimed : pool_claimed) claimed = false;
 }

@@ -36,6 +36,7 @@ typedef enum SsKind {
   SS_KIND_MEMORY, /* a block of the interpreter's CvAllocate */
   SS_KIND_FILE,
   SS_KIND_REFINEMENT,
+  SS_KIND_CALLBACK, /* a function of one callback slot's signature (ss_cback.cpp) */
   SS_KIND_COUNT
 } SsKind;
 
@@ -105,6 +106,21 @@ bool ss_handle_held(const void *p);
 typedef CtNat32 (*SsDropFunc)(void *holder, const void *dying);
 void ss_handle_holder(SsKind kind, SsDropFunc drop);
 
+/* A place: a field of a module's state (not of an object) that names one
+ * object of a kind, such as the scene's background shader or the FILE a
+ * control writes to. It holds what it names, and when that dies the place
+ * is emptied (then `emptied`, if any, is told), so that a new object at
+ * the same address is never taken for the old one. A module registers its
+ * places while its state lives (ss_handle_place at its start,
+ * ss_handle_unplace before the state goes) and sets them only through
+ * ss_handle_place_set. */
+typedef void (*SsEmptied)(void);
+void ss_handle_place(void **place, SsKind kind, SsEmptied emptied);
+void ss_handle_unplace(void **place);
+/* Names p in the place (null: nothing), holding p and letting go of what
+ * it named. */
+void ss_handle_place_set(void **place, const void *p);
+
 /* A root: a place outside any object that names a reference ring (the
  * active scene list, the active light list). It is cleared when the node
  * it names dies. */
@@ -153,6 +169,11 @@ void ss_frame_reset(void);
  * image or file the kernel does not know live: a pointer it never knew or
  * one whose memory went back to the heap. Answers the previous setting. */
 bool ss_handle_set_strict(bool strict);
+/* True while such a caller is calling. */
+bool ss_handle_strict(void);
+/* Posts 484 (who, p, the kind wanted) and answers
+ * CV_STATUS_WARNING_ARGUMENT. */
+CtStatus ss_handle_refuse(const void *p, SsKind kind, CtString who);
 /* What ss_handle_check_foreign lets through, asked without a diagnostic
  * (for a use repeated at every sample); null is not usable. */
 bool ss_handle_usable(const void *p, SsKind kind);
