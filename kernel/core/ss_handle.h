@@ -10,12 +10,16 @@
  * ss_handle_check_foreign for a handle the caller may have made itself,
  * such as a FILE from fopen) and answers its status.
  *
- * Holding: a reference ring node holds its item. An object still held
+ * Holding: a reference ring node holds its item, a material its shaders,
+ * a primitive its material and texture space, and a module's places
+ * (ss_handle_place) what they name. An object still held
  * when it dies is taken out of every holder first (the nodes naming it
  * name nothing from then on, and a root such as the active scene list that
  * names a dead node is cleared), so that no holder ever names a dead
  * object that a later create may bring back as another. While a frame is
- * being drawn, destroying a held object is refused instead. */
+ * being drawn, destroying a held object is refused instead. Every field of
+ * the kernel that keeps a handle, and the rule that covers it, is listed
+ * in docs/kernel-api.md ("Holders"). */
 #ifndef SS_HANDLE_H
 #define SS_HANDLE_H
 
