@@ -57,6 +57,9 @@ CtString ss_handle_kind_name(SsKind kind);
 void ss_handle_born(const void *p, SsKind kind);
 /* The object at p is destroyed: taken out of every holder, then dead. */
 void ss_handle_died(const void *p);
+/* ss_handle_check, then ss_handle_died, with one look at the record (a
+ * free list's element going back). */
+CtStatus ss_handle_retire(const void *p, SsKind kind, CtString who);
 
 /* The memory of the object at p left its list (the list gave its block
  * back, or went as a whole at its module's stop, holders and all): p
@@ -124,6 +127,12 @@ void ss_handle_unplace(void **place);
 /* Names p in the place (null: nothing), holding p and letting go of what
  * it named. */
 void ss_handle_place_set(void **place, const void *p);
+
+/* A vertex ring's nodes: a vertex is no object the records know, so its
+ * nodes hold nothing and cost no look at the records for their items
+ * (ss_gref.cpp); otherwise CvGenericReferenceCreate and ...Destroy. */
+CtGref ss_vertex_ref_create(void *vertex);
+CtStatus ss_vertex_ref_destroy(CtGref list, CtGrefItemFunc fn);
 
 /* A root: a place outside any object that names a reference ring (the
  * active scene list, the active light list). It is cleared when the node
