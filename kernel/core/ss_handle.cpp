@@ -105,7 +105,7 @@ size_t region_size, region_used, block_used;
 Region last_region; /* the region found last */
 Block *spare_blocks;
 Slab *slabs;
-size_t slab_used = SLAB_BLOCKS; /* blocks carved from the newest slab */
+size_t slab_used = SLAB_BLOCKS;   /* blocks carved from the newest slab */
 bool pool_claimed[SS_KIND_COUNT]; /* the kernel's own pool of the kind exists */
 CtGref *roots[8];
 struct Place {
@@ -275,9 +275,21 @@ Page *page_made(uintptr_t page) {
 }
 
 const CtString kind_names[SS_KIND_COUNT] = {
-    "nothing", "primitive",        "reference node", "data object", "shader", "material",
-    "texture", "transform",        "view",           "free list",   "image",  "memory block",
-    "file",    "facet refinement", "callback of this slot",
+    "nothing",
+    "primitive",
+    "reference node",
+    "data object",
+    "shader",
+    "material",
+    "texture",
+    "transform",
+    "view",
+    "free list",
+    "image",
+    "memory block",
+    "file",
+    "facet refinement",
+    "callback of this slot",
 };
 
 CtNat32 drop_item(void *holder, const void *dying) {
@@ -396,7 +408,8 @@ static void die(Cell *s, const void *p) {
       s->kind == SS_KIND_MEMORY || s->kind == SS_KIND_VIEW || s->kind == SS_KIND_FREE_LIST;
   s->state = heap ? GONE : DEAD;
   const uintptr_t cell = (uintptr_t)s;
-  if (!heap && cell >= (uintptr_t)slots && cell < (uintptr_t)(slots + size)) note_dead((uintptr_t)p);
+  if (!heap && cell >= (uintptr_t)slots && cell < (uintptr_t)(slots + size))
+    note_dead((uintptr_t)p);
   live--;
   if (s->kind == SS_KIND_REF) {
     live_refs--;

@@ -34,8 +34,7 @@ CtStatus vc_check_change(CtView view, CtString who) {
   if (CtStatus s = vc_check(view, who)) return s;
   if (!vc_state || !ss_frame_running()) return CV_STATUS_OK;
   const struct VcView *data = vc_data(view);
-  if (data == &vc_state->working || data == vc_data(vc_state->current))
-    return ss_frame_refuse(who);
+  if (data == &vc_state->working || data == vc_data(vc_state->current)) return ss_frame_refuse(who);
   return CV_STATUS_OK;
 }
 

@@ -40,15 +40,15 @@ static CtStatus si_slot_set(CtShader *slot, CtShader shader, CtShaderClass cls, 
 }
 
 SS_JOURNALLED(CtStatus, CvBackgroundSet, (CtShader shader), shader) {
-  return si_slot_set(si_state ? &si_state->background : nullptr, shader,
-                     CV_SHADER_CLASS_BACKGROUND, SI_MSG_BACKGROUND_CLASS, "CvBackgroundSet");
+  return si_slot_set(si_state ? &si_state->background : nullptr, shader, CV_SHADER_CLASS_BACKGROUND,
+                     SI_MSG_BACKGROUND_CLASS, "CvBackgroundSet");
 }
 
 CtShader CvBackgroundGet(void) { return si_state ? si_state->background : nullptr; }
 
 SS_JOURNALLED(CtStatus, CvForegroundSet, (CtShader shader), shader) {
-  return si_slot_set(si_state ? &si_state->foreground : nullptr, shader,
-                     CV_SHADER_CLASS_FOREGROUND, SI_MSG_FOREGROUND_CLASS, "CvForegroundSet");
+  return si_slot_set(si_state ? &si_state->foreground : nullptr, shader, CV_SHADER_CLASS_FOREGROUND,
+                     SI_MSG_FOREGROUND_CLASS, "CvForegroundSet");
 }
 
 CtShader CvForegroundGet(void) { return si_state ? si_state->foreground : nullptr; }

@@ -138,10 +138,10 @@ typedef struct SiEnvironment {
 typedef struct SiState {
   CtFreeList shader_pool, material_pool, prototype_pool, globals_pool, texture_pool;
   CtInt32 render_mode;
-  CtShader background, foreground; /* places of the handle records (si_slots.cpp) */
+  CtShader background, foreground;    /* places of the handle records (si_slots.cpp) */
   struct SiEnvironment *environment;  /* the current one, or null */
   struct SiEnvironment *environments; /* every environment made, linked */
-  CtShader eye_light; /* the kernel's own, never handed out */
+  CtShader eye_light;                 /* the kernel's own, never handed out */
   CtSref eye_list;
   SiShader *live_shaders; /* the newest live instance */
   CtNat32 light_count;

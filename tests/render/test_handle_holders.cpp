@@ -39,10 +39,10 @@ enum class After { nothing, other, kept };
 
 struct Holder {
   std::string place;
-  std::function<void *()> make;             // a new object of the place's kind
-  std::function<CtStatus(void *)> set;      // the place names it
-  std::function<void *()> get;              // what the place names
-  std::function<CtStatus(void *)> destroy;  // destroys or closes it
+  std::function<void *()> make;            // a new object of the place's kind
+  std::function<CtStatus(void *)> set;     // the place names it
+  std::function<void *()> get;             // what the place names
+  std::function<CtStatus(void *)> destroy; // destroys or closes it
   After after;
 };
 
