@@ -8,10 +8,13 @@
 #include "cv_start.h"
 #include "interp/ci_interp.h"
 #include "interp/ci_known.h"
+#include "core/ss_handle.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,42 @@ std::vector<SavedVariable> saved;
 
 CtStatus swallow(CtStatus, CtInt32, CtInt32, CtInt32, CtData *) { return 0; }
 
+// The files an input opens: in the process's own scratch folder, under the
+// name's letters, digits, dots, dashes and underscores (at most 32 of them),
+// so that an input reaches no file outside it. Those still open at the
+// input's end are closed then.
+std::string scratch;
+std::vector<FILE *> opened;
+
+void scratch_make() {
+  char folder[] = "/tmp/fuzz_interp_kernel_XXXXXX";
+  if (!mkdtemp(folder)) {
+    fprintf(stderr, "fuzz: no scratch folder\n");
+    abort();
+  }
+  scratch = folder;
+  atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+  });
+}
+
+void scratch_open(CtData *a, CtData *r) {
+  std::string name;
+  for (const char *c = a[0].value.str; c && *c && name.size() < 32; c++)
+    if (isalnum((unsigned char)*c) || strchr("._-", *c)) name += *c;
+  if (name.empty() || name == "." || name == "..") name = "file";
+  FILE *file = CvFileOpen((scratch + "/" + name).c_str(), (CtFileType)a[1].value.n32);
+  if (file) opened.push_back(file);
+  CvDataSetGenericPtr(r, file);
+}
+
+void scratch_close_all() {
+  for (FILE *file : opened)
+    if (ss_handle_kind(file) == SS_KIND_FILE) CvFileClose(file);
+  opened.clear();
+}
+
 // Answers a zero of the function's return type.
 void inert_wrapper(CtData *, CtData *) {}
 
@@ -46,7 +85,10 @@ void make_inert(CiTreeNode *node, FzKernel kind) {
     auto *f = static_cast<CiFunction *>(node->payload);
     if (!f) continue;
     bool inert = kind == FzKernel::inert ? !pure(f->name) : fz_kernel_is_kept_out(f->name);
-    if (inert) {
+    if (kind == FzKernel::real && !strcmp(f->name, "CvFileOpen")) {
+      f->wrapper = scratch_open;
+      f->function = nullptr;
+    } else if (inert) {
       f->wrapper = inert_wrapper;
       f->function = nullptr;
     }
@@ -77,6 +119,7 @@ void start(FzKernel kind) {
     fprintf(stderr, "fuzz: the kernel does not start\n");
     abort();
   }
+  if (kind == FzKernel::real && scratch.empty()) scratch_make();
   make_inert(ci_state->func_tree, kind);
   // The start makes the window driver current, and painting its console is
   // not what is fuzzed.
@@ -103,9 +146,15 @@ bool fz_kernel_is_kept_out(const char *name) {
   // Every call runs, those that destroy, free or resize memory, set
   // callbacks and controls among them: the interpreter refuses a handle
   // used after its object went (650), of another kind (623) or its own
-  // memory given to a destroying call. Kept out are only the calls that
-  // reach outside the process (files by name, the journal's file, windows
-  // and drivers), end it, or change the picture's size.
+  // memory given to a destroying call. Files are opened in the scratch
+  // folder only (CvFileOpen is the session's own) and closed, flushed and
+  // given to the FILE controls as a script likes. Kept out are only the
+  // other calls that reach outside the process (files by name, the
+  // journal's file, windows and drivers), end it, or change the picture's
+  // size.
+  static const char *const kept_in[] = {"CvFileOpen", "CvFileClose", "CvFileFlush"};
+  for (const char *k : kept_in)
+    if (!strcmp(name, k)) return false;
   static const char *const parts[] = {"File",    "Read",       "Write",       "Open",   "Close",
                                       "Journal", "Harness",    "Interpreter", "source", "Driver",
                                       "Exit",    "Resolution", "SubImage"};
@@ -143,6 +192,7 @@ void fz_kernel_end() {
       ci_known_variable(fresh); // a stream or driver keeps its kind
     }
   }
+  scratch_close_all();
   // An inert kernel kept none of the input's lists and strings.
   if (started_kind == FzKernel::inert) free_literals();
   make_null_driver_current();

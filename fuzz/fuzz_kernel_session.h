@@ -17,8 +17,10 @@
 //   behaviour); nothing outlives an input but what the reset puts back.
 // - real: the kernel's own functions run, those that destroy kernel
 //   objects, free or resize memory, and set callbacks and controls among
-//   them (the interpreter refuses a destroyed handle used again), except
-//   those that open, read or write files by name, reach windows and
+//   them (the interpreter refuses a destroyed handle used again), and
+//   CvFileOpen, CvFileClose and CvFileFlush on files in the process's own
+//   scratch folder (which the FILE controls may then be given), except
+//   those that read or write other files by name, reach windows and
 //   drivers, end the process or change the picture's size
 //   (fz_kernel_is_kept_out). The diagnostic callback is put back after
 //   each input. The current view renders a small picture. Objects the kernel made for an input (its

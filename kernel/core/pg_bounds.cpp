@@ -46,6 +46,10 @@ void *pg_prim_pointer(CtPrim prim, CtProp prop) {
   return *(void **)d.value.ptr;
 }
 
+void *pg_prim_slot(CtPrim prim, CtProp prop) {
+  return prim ? pg_addr(prim, prim->data, prop) : nullptr;
+}
+
 CtStatus pg_prim_set_pointer(CtPrim prim, CtProp prop, void *value) {
   CtData d;
   CvDataSetGenericPtr(&d, &value);

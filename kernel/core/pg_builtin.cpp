@@ -9,6 +9,7 @@
 #include <math.h>
 
 #include "pg_internal.h"
+#include "ss_handle.h"
 
 /* ---- helpers ---- */
 
@@ -156,7 +157,7 @@ static CtStatus pg_y_prim_default(CtPrim prim, void *, CtData *out) {
 }
 static CtStatus pg_y_vrefs_destroy(CtPrim prim, void *poly) {
   CtVref ring = (CtVref)pg_get_ptr(prim, poly, CV_PROP_POLY_VREFS);
-  return CvGenericReferenceDestroy(ring, nullptr);
+  return ss_vertex_ref_destroy(ring, nullptr);
 }
 static CtStatus pg_y_vrefsclip_destroy(CtPrim prim, void *poly) {
   CtVref clip = (CtVref)pg_get_ptr(prim, poly, CV_PROP_POLY_VREFSCLIP);

@@ -51,6 +51,41 @@ CtStatus CvPrimitiveGetProperty(CtPrim prim, CtProp prop, CtData *out) {
   return pg_prim_get_property(prim, prop, out);
 }
 
+/* The primitive properties that name another object: the value must be a
+ * live one of its kind, and the material and texture-space links hold what
+ * they name (the shading module's callbacks hold and let go at create,
+ * copy and destroy; a set here moves the hold). A transform counts its
+ * primitives itself (xf_prim.cpp). */
+static const struct {
+  CtProp prop;
+  SsKind kind;
+  bool holds;
+} pg_links[] = {{CV_PROP_PRIM_MATERIAL, SS_KIND_MATERIAL, true},
+                {CV_PROP_PRIM_TEXSPACE, SS_KIND_SHADER, true},
+                {CV_PROP_PRIM_TRANSFORM, SS_KIND_TRANSFORM, false}};
+
+static CtStatus pg_prim_set_link(CtPrim prim, CtProp prop, CtData *value) {
+  void *block = prim->data;
+  for (const auto &link : pg_links) {
+    if (link.prop != prop || !value->value.ptr) continue;
+    void *named = pg_get_ptr_at(value->value.ptr, 0);
+    if (CtStatus s = ss_handle_check(named, link.kind, "CvPrimitiveSetProperty")) return s;
+    if (!link.holds) break;
+    void *slot = pg_addr(prim, prim->data, prop);
+    void *was = slot ? pg_get_ptr_at(slot, 0) : nullptr;
+    CtStatus s = pg_block_set(prim, 0, &block, prop, value);
+    slot = pg_addr(prim, prim->data, prop);
+    if (s || !slot) return s;
+    /* A slot the set just made held its default at its create for a
+     * moment: the default stays counted once more, which only makes its
+     * own destroy search the holders. */
+    ss_handle_hold(named);
+    ss_handle_release(was);
+    return 0;
+  }
+  return pg_block_set(prim, 0, &block, prop, value);
+}
+
 SS_JOURNALLED(CtStatus, CvPrimitiveSetProperty, (CtPrim prim, CtProp prop, CtData *value), prim,
               prop, value) {
   if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetProperty")) return s;
@@ -65,8 +100,7 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSetProperty, (CtPrim prim, CtProp prop, CtDat
     memcpy(&prim->flags, value->value.ptr, sizeof prim->flags);
     return 0;
   }
-  void *block = prim->data;
-  return pg_block_set(prim, 0, &block, prop, value);
+  return pg_prim_set_link(prim, prop, value);
 }
 
 CtStatus CvPrimitiveResetProperty(CtPrim prim, CtProp prop) {

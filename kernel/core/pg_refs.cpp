@@ -84,7 +84,7 @@ CtStatus CvPrimitiveReferenceRelease(CtPref list) {
 }
 
 SS_JOURNALLED(CtVref, CvVertexReferenceCreate, (CtVert vert), vert) {
-  return CvGenericReferenceCreate(vert);
+  return ss_vertex_ref_create(vert);
 }
 
 static void pg_destroy_vert_item(void *item) {
@@ -93,7 +93,7 @@ static void pg_destroy_vert_item(void *item) {
 
 CtStatus CvVertexReferenceDestroy(CtPrim prim, CtVref list, CtBoolean destroy_items) {
   if (pg_state) pg_state->vref_destroy_prim = prim;
-  return CvGenericReferenceDestroy(list, destroy_items && pg_state ? pg_destroy_vert_item : nullptr);
+  return ss_vertex_ref_destroy(list, destroy_items && pg_state ? pg_destroy_vert_item : nullptr);
 }
 
 CtVref CvVertexReferenceAppend(CtVref a, CtVref b) { return CvGenericReferenceAppend(a, b); }

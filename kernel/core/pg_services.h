@@ -26,6 +26,9 @@ CtStatus pg_prim_get_property(CtPrim prim, CtProp prop, CtData *out);
 /* Pointer properties of a primitive: the stored value, null when absent. */
 void *pg_prim_pointer(CtPrim prim, CtProp prop);
 CtStatus pg_prim_set_pointer(CtPrim prim, CtProp prop, void *value);
+/* The address of a primitive property's own bytes, null when its layout
+ * lacks the property (unchecked: the caller knows prim lives). */
+void *pg_prim_slot(CtPrim prim, CtProp prop);
 
 /* Procedural primitives: a class of three hooks. */
 typedef struct PgProcClass *CtProcClass;

@@ -2,12 +2,44 @@
  *
  * The system module keeps its two callbacks itself; every other id goes to
  * the owning module's callback handler. A successful change runs every
- * module's update, so that modules fetch the functions they borrow again. */
+ * module's update, so that modules fetch the functions they borrow again.
+ *
+ * Each slot calls its function with its own signature. A caller that
+ * cannot make functions (the command interpreter) has only the ones
+ * CvCallBackGet handed out, so while it calls, a slot takes only a
+ * function handed out from that same slot: the kernel keeps which slot each
+ * came from. A C caller's own functions are typed by its compiler. */
+#include "ss_handle.h"
 #include "ss_module.h"
 #include "ss_modules.h"
 
+namespace {
+
+/* The functions handed out and their slots, the oldest replaced first. */
+struct Handed {
+  CtFunction fn;
+  CtCallBack id;
+};
+Handed handed[128];
+unsigned handed_next;
+
+bool handed_from(CtCallBack id, CtFunction fn) {
+  for (const Handed &h : handed)
+    if (h.fn == fn && h.id == id) return true;
+  return false;
+}
+
+CtFunction hand_out(CtCallBack id, CtFunction fn) {
+  if (fn && !handed_from(id, fn)) handed[handed_next++ % 128] = {fn, id};
+  return fn;
+}
+
+} // namespace
+
 CtStatus CvCallBackSet(CtCallBack id, CtFunction fn) {
   if (!ss_table || !ss_table->started || !ss_state) return CV_STATUS_WARNING_ARGUMENT;
+  if (fn && ss_handle_strict() && !handed_from(id, fn))
+    return ss_handle_refuse(reinterpret_cast<const void *>(fn), SS_KIND_CALLBACK, "CvCallBackSet");
   CtStatus status;
   if (CV_ID_MODULE(id) == CV_MODULE_SYSTEM) {
     if (id == CV_CALL_DIAGNOSTIC)
@@ -31,13 +63,13 @@ CtStatus CvCallBackSet(CtCallBack id, CtFunction fn) {
 CtFunction CvCallBackGet(CtCallBack id) {
   if (!ss_table || !ss_table->started || !ss_state) return nullptr;
   if (CV_ID_MODULE(id) == CV_MODULE_SYSTEM) {
-    if (id == CV_CALL_DIAGNOSTIC) return (CtFunction)ss_state->diagnostic_callback;
-    if (id == CV_CALL_JOURNAL_TEXT) return (CtFunction)ss_state->journal_callback;
+    if (id == CV_CALL_DIAGNOSTIC) return hand_out(id, (CtFunction)ss_state->diagnostic_callback);
+    if (id == CV_CALL_JOURNAL_TEXT) return hand_out(id, (CtFunction)ss_state->journal_callback);
     return nullptr;
   }
   SsModule *m = ss_module_owner(id);
   if (!m || !m->callback) return nullptr;
   CtFunction value = nullptr;
   if (m->callback(CV_FALSE, id, &value)) return nullptr;
-  return value;
+  return hand_out(id, value);
 }

@@ -57,7 +57,9 @@ CtStatus CvControlGet(CtControl id, CtData *out) {
 
 /* The controls whose value is a FILE. */
 static bool ss_control_takes_file(CtControl id) {
-  return id == CV_CONTROL_GEOMETRY_FILE || id == CV_CONTROL_DRIVER_FILE;
+  return id == CV_CONTROL_GEOMETRY_FILE || id == CV_CONTROL_DRIVER_FILE ||
+         id == CV_CONTROL_MESSAGES_FILE || id == CV_CONTROL_DIAGNOSTIC_FILE ||
+         id == CV_CONTROL_JOURNAL_FILE;
 }
 
 SS_JOURNALLED(CtStatus, CvControlSet, (CtControl id, CtData *value), id, value) {

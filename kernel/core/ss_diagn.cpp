@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include "mm_alloc.h"
+#include "ss_handle.h"
 #include "ss_msgs.h"
 #include "ss_vars.h"
 
@@ -351,6 +352,10 @@ FILE *ss_diag_messages_from_dir(const char *dir) {
 
 /* ---- life and controls ------------------------------------------------- */
 
+/* The messages file was closed: the texts are read again from the next
+ * one set. */
+static void ss_diag_messages_emptied(void) { ss_state->reload = 1; }
+
 CtStatus ss_diag_open(void) {
   if (!ss_state) return CV_STATUS_ERROR_MEMORY;
   ss_state->read_line = (char *)mm_alloc(SS_DIAG_LINE);
@@ -358,12 +363,16 @@ CtStatus ss_diag_open(void) {
   if (!ss_state->read_line || !ss_state->compose_line) return CV_STATUS_ERROR_MEMORY;
   ss_state->read_line[0] = ss_state->compose_line[0] = '\0';
   ss_state->filter = 0xFFFFFFFFu;
+  ss_handle_place((void **)&ss_state->messages_file, SS_KIND_FILE, ss_diag_messages_emptied);
+  ss_handle_place((void **)&ss_state->diagnostic_file, SS_KIND_FILE, ss_diag_select_output);
   ss_diag_select_output();
   return 0;
 }
 
 CtStatus ss_diag_close(void) {
   if (!ss_state) return 0;
+  ss_handle_unplace((void **)&ss_state->messages_file);
+  ss_handle_unplace((void **)&ss_state->diagnostic_file);
   mm_free(ss_state->read_line);
   mm_free(ss_state->compose_line);
   ss_state->read_line = ss_state->compose_line = nullptr;
@@ -374,11 +383,11 @@ CtStatus ss_diag_close(void) {
 CtStatus ss_diag_control_set(CtControl id, CtData *value) {
   switch (id) {
     case CV_CONTROL_MESSAGES_FILE:
-      ss_state->messages_file = (FILE *)value->value.ptr;
+      ss_handle_place_set((void **)&ss_state->messages_file, value->value.ptr);
       ss_state->reload = 1;
       return 0;
     case CV_CONTROL_DIAGNOSTIC_FILE:
-      ss_state->diagnostic_file = (FILE *)value->value.ptr;
+      ss_handle_place_set((void **)&ss_state->diagnostic_file, value->value.ptr);
       ss_diag_select_output();
       return 0;
     case CV_CONTROL_DIAGNOSTIC_FILTER:

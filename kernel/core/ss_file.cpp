@@ -81,6 +81,9 @@ static SsFileFailure ss_file_forget_failure(FILE *file) {
 CtStatus CvFileClose(FILE *file) {
   if (CtStatus s = ss_handle_check_foreign(file, SS_KIND_FILE, "CvFileClose")) return s;
   if (!file) return 0;
+  /* A FILE a control or driver writes to while a frame is drawn stays
+   * open; otherwise closing it empties every place that names it. */
+  if (ss_frame_running() && ss_handle_held(file)) return ss_frame_refuse("CvFileClose");
   ss_handle_died(file);
   const SsFileFailure noted = ss_file_forget_failure(file);
   bool failed = ferror(file) != 0 || noted.reason != 0;

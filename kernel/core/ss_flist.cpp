@@ -135,10 +135,8 @@ CtPointer CvFreeListAllocate(CtFreeList list) {
 CtStatus CvFreeListDeallocate(CtFreeList list, CtPointer element) {
   if (!list || !element || list->in_use == 0) return 0;
   /* A handle's record goes back once, and only to its own list. */
-  if (list->kind) {
-    if (CtStatus s = ss_handle_check(element, list->kind, "CvFreeListDeallocate")) return s;
-    ss_handle_died(element);
-  }
+  if (list->kind)
+    if (CtStatus s = ss_handle_retire(element, list->kind, "CvFreeListDeallocate")) return s;
   ss_link_set(element, list->free_chain);
   list->free_chain = element;
   list->in_use--;

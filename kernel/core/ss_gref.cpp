@@ -12,16 +12,20 @@
 
 static CtFreeList ss_gref_pool(void) { return ss_state ? ss_state->gref_pool : nullptr; }
 
-CtGref CvGenericReferenceCreate(void *item) {
+static CtGref ss_gref_make(void *item, bool holds) {
   CtFreeList pool = ss_gref_pool();
   if (!pool) return nullptr;
   CtGref r = (CtGref)CvFreeListAllocate(pool);
   if (!r) return nullptr;
   r->next = r;
   r->item = item;
-  ss_handle_hold(item);
+  if (holds) ss_handle_hold(item);
   return r;
 }
+
+CtGref CvGenericReferenceCreate(void *item) { return ss_gref_make(item, true); }
+
+CtGref ss_vertex_ref_create(void *vertex) { return ss_gref_make(vertex, false); }
 
 void CvGenericReferenceSetItem(CtGref r, void *item) {
   if (!r || ss_handle_check(r, SS_KIND_REF, "CvGenericReferenceSetItem")) return;
@@ -66,7 +70,17 @@ CtStatus CvGenericReferenceDebug(CtGref list) {
   return ss_handle_check(list, SS_KIND_REF, "CvGenericReferenceDebug");
 }
 
+static CtStatus ss_gref_destroy(CtGref list, CtGrefItemFunc fn, bool holds);
+
 CtStatus CvGenericReferenceDestroy(CtGref list, CtGrefItemFunc fn) {
+  return ss_gref_destroy(list, fn, true);
+}
+
+CtStatus ss_vertex_ref_destroy(CtGref list, CtGrefItemFunc fn) {
+  return ss_gref_destroy(list, fn, false);
+}
+
+static CtStatus ss_gref_destroy(CtGref list, CtGrefItemFunc fn, bool holds) {
   if (!list) return 0;
   if (CtStatus s = ss_ring_check(list, SS_KIND_NONE, "CvGenericReferenceDestroy")) return s;
   /* The active scene or light list, while a frame reads it. */
@@ -85,7 +99,7 @@ CtStatus CvGenericReferenceDestroy(CtGref list, CtGrefItemFunc fn) {
     /* The node lets its item go before the item is destroyed, so that the
      * item is taken out of every other node still naming it. */
     void *item = r->item;
-    ss_handle_release(item);
+    if (holds) ss_handle_release(item);
     r->item = nullptr;
     if (fn && item) fn(item);
     if (pool) CvFreeListDeallocate(pool, r);

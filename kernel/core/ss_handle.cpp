@@ -30,11 +30,16 @@ namespace {
  * took it back): it answers as never known, as EMPTY does. */
 enum SlotState : CtNat8 { EMPTY = 0, LIVE, DEAD, GONE };
 
+/* Four bytes, the most records by far being those of a pool's elements:
+ * a count of holders that reaches HOLDS_MAX stays there (the object is
+ * then searched for in every holder when it dies). */
 struct Cell {
-  CtNat32 holds; /* holders the kernel counted that name it */
-  CtNat8 kind;
-  CtNat8 state;
+  CtNat32 holds : 24; /* holders the kernel counted that name it */
+  CtNat32 kind : 5;
+  CtNat32 state : 3;
 };
+constexpr CtNat32 HOLDS_MAX = (1u << 24) - 1;
+static_assert(sizeof(Cell) == 4 && SS_KIND_COUNT <= 32, "a record in four bytes");
 
 struct Slot {
   uintptr_t p;
@@ -49,7 +54,20 @@ struct Block {
   uintptr_t base;
   CtNat32 stride, count, reciprocal;
   Block *spare;
-  Cell cells[BLOCK_CELLS];
+  /* Followed by its `count` records, the block made to its count. */
+  Cell *cells() { return reinterpret_cast<Cell *>(this + 1); }
+  const Cell *cells() const { return reinterpret_cast<const Cell *>(this + 1); }
+};
+static_assert(alignof(Block) >= alignof(Cell), "the records follow the block");
+/* A block's records are carved from slabs of SLAB_BLOCKS, each room for
+ * the most elements a block holds, and kept until the kernel's close: made
+ * one by one they would lie between the pools' own blocks in the heap and
+ * slow every allocation of the pools. */
+constexpr size_t BLOCK_ROOM = (sizeof(Block) + BLOCK_CELLS * sizeof(Cell) + 15) & ~(size_t)15;
+constexpr size_t SLAB_BLOCKS = 64;
+struct Slab {
+  Slab *older;
+  alignas(16) unsigned char room[SLAB_BLOCKS * BLOCK_ROOM];
 };
 
 /* Known blocks by address: a region of REGION_BLOCKS pages has a leaf
@@ -71,6 +89,14 @@ struct Region {
 
 Slot *slots;
 size_t size, used, live, live_refs;
+/* The lowest and highest address of the table's dead records: a pool
+ * block made elsewhere has none of them to forget. */
+uintptr_t dead_lo = UINTPTR_MAX, dead_hi;
+
+void note_dead(uintptr_t p) {
+  if (p < dead_lo) dead_lo = p;
+  if (p > dead_hi) dead_hi = p;
+}
 /* The regions, open addressing over their keys (a region stays until the
  * kernel's close), the blocks known, and the records of blocks that left,
  * kept for the next. */
@@ -78,8 +104,17 @@ Region *regions;
 size_t region_size, region_used, block_used;
 Region last_region; /* the region found last */
 Block *spare_blocks;
+Slab *slabs;
+size_t slab_used = SLAB_BLOCKS;   /* blocks carved from the newest slab */
 bool pool_claimed[SS_KIND_COUNT]; /* the kernel's own pool of the kind exists */
 CtGref *roots[8];
+struct Place {
+  void **at;
+  SsKind kind;
+  SsEmptied emptied;
+};
+Place places[24];
+CtNat32 place_kinds; /* a bit for each kind some place names */
 SsDropFunc drops[SS_KIND_COUNT];
 bool strict; /* ss_handle_set_strict */
 
@@ -125,7 +160,7 @@ Cell *block_cell(uintptr_t p) {
   const uintptr_t offset = p - b->base;
   const uintptr_t k = (offset * b->reciprocal) >> 32;
   if (k * b->stride != offset || k >= b->count) return nullptr;
-  return &b->cells[k];
+  return &b->cells()[k];
 }
 
 Slot *table_find(uintptr_t p) {
@@ -159,9 +194,12 @@ bool rebuild(size_t want, size_t table_live) {
   slots = fresh;
   size = want;
   used = 0;
+  dead_lo = UINTPTR_MAX;
+  dead_hi = 0;
   for (size_t k = 0; k < old_size; k++) {
-    const CtNat8 state = old[k].c.state;
+    const CtNat32 state = old[k].c.state;
     if (state == EMPTY || state == GONE || (state == DEAD && !keep_dead)) continue;
+    if (state == DEAD) note_dead(old[k].p);
     size_t i = hash(old[k].p);
     while (slots[i].c.state != EMPTY) i = (i + 1) & (size - 1);
     slots[i] = old[k];
@@ -237,9 +275,21 @@ Page *page_made(uintptr_t page) {
 }
 
 const CtString kind_names[SS_KIND_COUNT] = {
-    "nothing", "primitive",        "reference node", "data object", "shader", "material",
-    "texture", "transform",        "view",           "free list",   "image",  "memory block",
-    "file",    "facet refinement",
+    "nothing",
+    "primitive",
+    "reference node",
+    "data object",
+    "shader",
+    "material",
+    "texture",
+    "transform",
+    "view",
+    "free list",
+    "image",
+    "memory block",
+    "file",
+    "facet refinement",
+    "callback of this slot",
 };
 
 CtNat32 drop_item(void *holder, const void *dying) {
@@ -249,22 +299,34 @@ CtNat32 drop_item(void *holder, const void *dying) {
   return 1;
 }
 
+/* Every place naming the dying object is emptied. */
+void empty_places(Cell *dying, const void *p) {
+  for (Place &place : places) {
+    if (!place.at || *place.at != p) continue;
+    *place.at = nullptr;
+    if (dying->holds && dying->holds < HOLDS_MAX) dying->holds--;
+    if (place.emptied) place.emptied();
+  }
+}
+
 /* Every live holder that names the dying object names nothing from now
  * on. A search of every record: made only for an object destroyed while
  * held, which the kernel's own paths avoid by letting go first. */
 void detach(Cell *dying, const void *p) {
   drops[SS_KIND_REF] = drop_item;
+  const bool uncounted = dying->holds == HOLDS_MAX; /* search every holder */
   auto drop = [&](const Cell &c, uintptr_t holder) {
     if (c.state != LIVE || !drops[c.kind]) return;
     const CtNat32 dropped = drops[c.kind]((void *)holder, p);
-    dying->holds = dropped < dying->holds ? dying->holds - dropped : 0;
+    if (!uncounted) dying->holds = dropped < dying->holds ? dying->holds - dropped : 0;
   };
-  for (size_t k = 0; k < size && dying->holds; k++) drop(slots[k].c, slots[k].p);
-  for (size_t r = 0; r < region_size && dying->holds; r++)
-    for (size_t i = 0; regions[r].leaf && i < REGION_BLOCKS && dying->holds; i++) {
+  auto more = [&] { return uncounted || dying->holds; };
+  for (size_t k = 0; k < size && more(); k++) drop(slots[k].c, slots[k].p);
+  for (size_t r = 0; r < region_size && more(); r++)
+    for (size_t i = 0; regions[r].leaf && i < REGION_BLOCKS && more(); i++) {
       const Block *b = regions[r].leaf[i].starts;
-      for (CtNat32 k = 0; b && k < b->count && dying->holds; k++)
-        drop(b->cells[k], b->base + (uintptr_t)k * b->stride);
+      for (CtNat32 k = 0; b && k < b->count && more(); k++)
+        drop(b->cells()[k], b->base + (uintptr_t)k * b->stride);
     }
   dying->holds = 0;
 }
@@ -315,14 +377,28 @@ void ss_handle_born(const void *p, SsKind kind) {
   if (s->state == LIVE && s->kind == SS_KIND_REF) live_refs--;
   if (s->state != LIVE) live++;
   s->state = LIVE;
-  s->kind = (CtNat8)kind;
+  s->kind = (CtNat32)kind;
   s->holds = 0;
   if (kind == SS_KIND_REF) live_refs++;
 }
 
+static void die(Cell *s, const void *p);
+
 void ss_handle_died(const void *p) {
   Cell *s = find(p);
-  if (!s || s->state != LIVE) return;
+  if (s && s->state == LIVE) die(s, p);
+}
+
+CtStatus ss_handle_retire(const void *p, SsKind kind, CtString who) {
+  if (!p) return CV_STATUS_OK;
+  Cell *s = find(p);
+  if (!s || s->state != LIVE || s->kind != kind) return refuse(p, kind, who);
+  die(s, p);
+  return CV_STATUS_OK;
+}
+
+static void die(Cell *s, const void *p) {
+  if (place_kinds >> s->kind & 1u) empty_places(s, p);
   if (s->holds) detach(s, p);
   /* Heap memory goes back to the heap, which may hand it to anything;
    * a free list's record stays in its list, for its kind only. A FILE
@@ -331,6 +407,9 @@ void ss_handle_died(const void *p) {
   const bool heap =
       s->kind == SS_KIND_MEMORY || s->kind == SS_KIND_VIEW || s->kind == SS_KIND_FREE_LIST;
   s->state = heap ? GONE : DEAD;
+  const uintptr_t cell = (uintptr_t)s;
+  if (!heap && cell >= (uintptr_t)slots && cell < (uintptr_t)(slots + size))
+    note_dead((uintptr_t)p);
   live--;
   if (s->kind == SS_KIND_REF) {
     live_refs--;
@@ -340,6 +419,21 @@ void ss_handle_died(const void *p) {
 }
 
 void ss_handle_forget(const void *p) { forget(find(p)); }
+
+static Block *block_make(void) {
+  if (Block *block = spare_blocks) {
+    spare_blocks = block->spare;
+    return block;
+  }
+  if (slab_used == SLAB_BLOCKS) {
+    Slab *slab = (Slab *)malloc(sizeof(Slab));
+    if (!slab) return nullptr;
+    slab->older = slabs;
+    slabs = slab;
+    slab_used = 0;
+  }
+  return reinterpret_cast<Block *>(slabs->room + BLOCK_ROOM * slab_used++);
+}
 
 bool ss_handle_block_add(const void *base, CtNat32 stride, CtNat32 count) {
   const uintptr_t b = (uintptr_t)base;
@@ -352,19 +446,17 @@ bool ss_handle_block_add(const void *base, CtNat32 stride, CtNat32 count) {
   if (!start || start->starts || (b % SS_HANDLE_BLOCK_BYTES && !next) ||
       (next && (next->reaches || (next->starts && next->starts->base < end))))
     return false;
-  Block *block = spare_blocks;
-  if (block)
-    spare_blocks = block->spare;
-  else if (!(block = (Block *)malloc(sizeof(Block))))
-    return false;
+  Block *block = block_make();
+  if (!block) return false;
   /* What the table still says of these addresses (a dead object the heap
    * had there) is over: the block's records answer for them now. */
-  for (CtNat32 k = 0; used && k < count; k++) forget(table_cell(b + (uintptr_t)k * stride));
+  if (used && b <= dead_hi && end > dead_lo)
+    for (CtNat32 k = 0; k < count; k++) forget(table_cell(b + (uintptr_t)k * stride));
   block->base = b;
   block->stride = stride;
   block->count = count;
   block->reciprocal = 0xFFFFFFFFu / stride + 1;
-  memset(block->cells, 0, sizeof block->cells);
+  memset(block->cells(), 0, count * sizeof(Cell));
   start->starts = block;
   if (next) next->reaches = block;
   block_used++;
@@ -379,7 +471,7 @@ void ss_handle_block_forget(const void *base, CtNat32 stride, CtNat32 count) {
     for (CtNat32 k = 0; k < count; k++) forget(table_cell(b + (uintptr_t)k * stride));
     return;
   }
-  for (CtNat32 k = 0; k < block->count; k++) uncount(block->cells[k]);
+  for (CtNat32 k = 0; k < block->count; k++) uncount(block->cells()[k]);
   start->starts = nullptr;
   if (Page *next = b % SS_HANDLE_BLOCK_BYTES ? page_of((b >> BLOCK_SHIFT) + 1) : nullptr)
     if (next->reaches == block) next->reaches = nullptr;
@@ -401,6 +493,12 @@ bool ss_handle_dead(const void *p) {
 CtStatus ss_handle_check(const void *p, SsKind kind, CtString who) {
   if (!p || ss_handle_kind(p) == kind) return CV_STATUS_OK;
   return refuse(p, kind, who);
+}
+
+bool ss_handle_strict(void) { return strict; }
+
+CtStatus ss_handle_refuse(const void *p, SsKind kind, CtString who) {
+  return refuse(p, kind < SS_KIND_COUNT ? kind : SS_KIND_NONE, who);
 }
 
 bool ss_handle_set_strict(bool on) {
@@ -435,12 +533,12 @@ CtStatus ss_handle_check_value(const void *p, SsKind kind, CtString who) {
 
 void ss_handle_hold(const void *item) {
   Cell *s = find(item);
-  if (s && s->state == LIVE) s->holds++;
+  if (s && s->state == LIVE && s->holds < HOLDS_MAX) s->holds++;
 }
 
 void ss_handle_release(const void *item) {
   Cell *s = find(item);
-  if (s && s->state == LIVE && s->holds) s->holds--;
+  if (s && s->state == LIVE && s->holds && s->holds < HOLDS_MAX) s->holds--;
 }
 
 void ss_handle_holder(SsKind kind, SsDropFunc drop) {
@@ -450,6 +548,32 @@ void ss_handle_holder(SsKind kind, SsDropFunc drop) {
 bool ss_handle_held(const void *p) {
   const Cell *s = find(p);
   return s && s->state == LIVE && s->holds;
+}
+
+void ss_handle_place(void **place, SsKind kind, SsEmptied emptied) {
+  Place *free_place = nullptr;
+  for (Place &known : places) {
+    if (known.at == place) return;
+    if (!known.at && !free_place) free_place = &known;
+  }
+  if (!free_place) abort(); /* more places than the kernel has: a fault of the build */
+  *free_place = {place, kind, emptied};
+  place_kinds |= 1u << kind;
+}
+
+void ss_handle_unplace(void **place) {
+  for (Place &known : places)
+    if (known.at == place) {
+      ss_handle_release(*place);
+      known = {};
+    }
+}
+
+void ss_handle_place_set(void **place, const void *p) {
+  if (*place == p) return;
+  ss_handle_release(*place);
+  *place = (void *)p;
+  ss_handle_hold(p);
 }
 
 void ss_handle_root(CtGref *root) {
@@ -504,19 +628,24 @@ void ss_handle_reset(void) {
   free(slots);
   slots = nullptr;
   size = used = live = live_refs = 0;
+  dead_lo = UINTPTR_MAX;
+  dead_hi = 0;
   for (size_t r = 0; r < region_size; r++) {
-    for (size_t i = 0; regions[r].leaf && i < REGION_BLOCKS; i++) free(regions[r].leaf[i].starts);
     free(regions[r].leaf);
   }
   free(regions);
   regions = nullptr;
   region_size = region_used = block_used = 0;
   last_region = {};
-  while (Block *block = spare_blocks) {
-    spare_blocks = block->spare;
-    free(block);
+  spare_blocks = nullptr;
+  while (Slab *slab = slabs) {
+    slabs = slab->older;
+    free(slab);
   }
+  slab_used = SLAB_BLOCKS;
   for (CtGref *&r : roots) r = nullptr;
+  for (Place &place : places) place = {};
+  place_kinds = 0;
   ss_frame_reset();
   for (bool &claimed : pool_claimed) claimed = false;
 }

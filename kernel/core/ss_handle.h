@@ -10,12 +10,16 @@
  * ss_handle_check_foreign for a handle the caller may have made itself,
  * such as a FILE from fopen) and answers its status.
  *
- * Holding: a reference ring node holds its item. An object still held
+ * Holding: a reference ring node holds its item, a material its shaders,
+ * a primitive its material and texture space, and a module's places
+ * (ss_handle_place) what they name. An object still held
  * when it dies is taken out of every holder first (the nodes naming it
  * name nothing from then on, and a root such as the active scene list that
  * names a dead node is cleared), so that no holder ever names a dead
  * object that a later create may bring back as another. While a frame is
- * being drawn, destroying a held object is refused instead. */
+ * being drawn, destroying a held object is refused instead. Every field of
+ * the kernel that keeps a handle, and the rule that covers it, is listed
+ * in docs/kernel-api.md ("Holders"). */
 #ifndef SS_HANDLE_H
 #define SS_HANDLE_H
 
@@ -36,6 +40,7 @@ typedef enum SsKind {
   SS_KIND_MEMORY, /* a block of the interpreter's CvAllocate */
   SS_KIND_FILE,
   SS_KIND_REFINEMENT,
+  SS_KIND_CALLBACK, /* a function of one callback slot's signature (ss_cback.cpp) */
   SS_KIND_COUNT
 } SsKind;
 
@@ -52,6 +57,9 @@ CtString ss_handle_kind_name(SsKind kind);
 void ss_handle_born(const void *p, SsKind kind);
 /* The object at p is destroyed: taken out of every holder, then dead. */
 void ss_handle_died(const void *p);
+/* ss_handle_check, then ss_handle_died, with one look at the record (a
+ * free list's element going back). */
+CtStatus ss_handle_retire(const void *p, SsKind kind, CtString who);
 
 /* The memory of the object at p left its list (the list gave its block
  * back, or went as a whole at its module's stop, holders and all): p
@@ -105,6 +113,27 @@ bool ss_handle_held(const void *p);
 typedef CtNat32 (*SsDropFunc)(void *holder, const void *dying);
 void ss_handle_holder(SsKind kind, SsDropFunc drop);
 
+/* A place: a field of a module's state (not of an object) that names one
+ * object of a kind, such as the scene's background shader or the FILE a
+ * control writes to. It holds what it names, and when that dies the place
+ * is emptied (then `emptied`, if any, is told), so that a new object at
+ * the same address is never taken for the old one. A module registers its
+ * places while its state lives (ss_handle_place at its start,
+ * ss_handle_unplace before the state goes) and sets them only through
+ * ss_handle_place_set. */
+typedef void (*SsEmptied)(void);
+void ss_handle_place(void **place, SsKind kind, SsEmptied emptied);
+void ss_handle_unplace(void **place);
+/* Names p in the place (null: nothing), holding p and letting go of what
+ * it named. */
+void ss_handle_place_set(void **place, const void *p);
+
+/* A vertex ring's nodes: a vertex is no object the records know, so its
+ * nodes hold nothing and cost no look at the records for their items
+ * (ss_gref.cpp); otherwise CvGenericReferenceCreate and ...Destroy. */
+CtGref ss_vertex_ref_create(void *vertex);
+CtStatus ss_vertex_ref_destroy(CtGref list, CtGrefItemFunc fn);
+
 /* A root: a place outside any object that names a reference ring (the
  * active scene list, the active light list). It is cleared when the node
  * it names dies. */
@@ -153,6 +182,11 @@ void ss_frame_reset(void);
  * image or file the kernel does not know live: a pointer it never knew or
  * one whose memory went back to the heap. Answers the previous setting. */
 bool ss_handle_set_strict(bool strict);
+/* True while such a caller is calling. */
+bool ss_handle_strict(void);
+/* Posts 484 (who, p, the kind wanted) and answers
+ * CV_STATUS_WARNING_ARGUMENT. */
+CtStatus ss_handle_refuse(const void *p, SsKind kind, CtString who);
 /* What ss_handle_check_foreign lets through, asked without a diagnostic
  * (for a use repeated at every sample); null is not usable. */
 bool ss_handle_usable(const void *p, SsKind kind);

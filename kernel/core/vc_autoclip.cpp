@@ -5,7 +5,7 @@
 #include "vc_vars.h"
 
 CtStatus CvViewAutoClipping(CtView view) {
-  if (CtStatus s = vc_check(view, "CvViewAutoClipping")) return s;
+  if (CtStatus s = vc_check_change(view, "CvViewAutoClipping")) return s;
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   CtStatus status = CvViewEvaluate(view);

@@ -20,7 +20,7 @@ SS_JOURNALLED(CtStatus, CvViewSetPinhole,
               (CtView view, CtPoint *from, CtPoint *to, CtVector *up, CtProj projection,
                CtDouble angle),
               view, from, to, up, projection, angle) {
-  if (CtStatus s = vc_check(view, "CvViewSetPinhole")) return s;
+  if (CtStatus s = vc_check_change(view, "CvViewSetPinhole")) return s;
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!from || !to || !up) return CV_STATUS_WARNING_ARGUMENT;
@@ -75,7 +75,7 @@ CtStatus CvViewGetPinhole(CtView view, CtPoint *from, CtPoint *to, CtVector *up,
 SS_JOURNALLED(CtStatus, CvViewSetMatrices,
               (CtView view, CtDouble *world_to_screen, CtDouble *screen_to_world), view,
               world_to_screen, screen_to_world) {
-  if (CtStatus s = vc_check(view, "CvViewSetMatrices")) return s;
+  if (CtStatus s = vc_check_change(view, "CvViewSetMatrices")) return s;
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!world_to_screen && !screen_to_world) return CV_STATUS_ERROR_ARGUMENT;

@@ -167,17 +167,17 @@ CtStatus turn(CtView view, CtDouble azimuth, CtDouble elevation, bool pan) {
 } // namespace
 
 CtStatus CvViewOrbit(CtView view, CtDouble azimuth, CtDouble elevation) {
-  if (CtStatus s = vc_check(view, "CvViewOrbit")) return s;
+  if (CtStatus s = vc_check_change(view, "CvViewOrbit")) return s;
   return turn(view, azimuth, elevation, false);
 }
 
 CtStatus CvViewPan(CtView view, CtDouble azimuth, CtDouble elevation) {
-  if (CtStatus s = vc_check(view, "CvViewPan")) return s;
+  if (CtStatus s = vc_check_change(view, "CvViewPan")) return s;
   return turn(view, azimuth, elevation, true);
 }
 
 CtStatus CvViewTrack(CtView view, CtDouble side, CtDouble up, CtDouble forward) {
-  if (CtStatus s = vc_check(view, "CvViewTrack")) return s;
+  if (CtStatus s = vc_check_change(view, "CvViewTrack")) return s;
   Camera c;
   Frame f;
   CtStatus status = load(view, &c);
@@ -190,7 +190,7 @@ CtStatus CvViewTrack(CtView view, CtDouble side, CtDouble up, CtDouble forward) 
 }
 
 CtStatus CvViewRoll(CtView view, CtDouble angle) {
-  if (CtStatus s = vc_check(view, "CvViewRoll")) return s;
+  if (CtStatus s = vc_check_change(view, "CvViewRoll")) return s;
   Camera c;
   Frame f;
   CtStatus status = load(view, &c);
@@ -202,7 +202,7 @@ CtStatus CvViewRoll(CtView view, CtDouble angle) {
 }
 
 CtStatus CvViewZoom(CtView view, CtDouble factor) {
-  if (CtStatus s = vc_check(view, "CvViewZoom")) return s;
+  if (CtStatus s = vc_check_change(view, "CvViewZoom")) return s;
   if (!(fabs(factor) >= kTiny)) return CV_STATUS_WARNING_ARGUMENT;
   Camera c;
   CtStatus status = load(view, &c);
@@ -218,7 +218,7 @@ CtStatus CvViewZoom(CtView view, CtDouble factor) {
 /* A factor of 0 would put the eye on the look-at point, which has no
  * direction to rescale: it is refused like a zero zoom. */
 CtStatus CvViewMove(CtView view, CtDouble factor) {
-  if (CtStatus s = vc_check(view, "CvViewMove")) return s;
+  if (CtStatus s = vc_check_change(view, "CvViewMove")) return s;
   Camera c;
   CtStatus status = load(view, &c);
   if (status) return status;
@@ -233,7 +233,7 @@ CtStatus CvViewMove(CtView view, CtDouble factor) {
 }
 
 CtStatus CvViewFit(CtView view, CtFloat *bounds) {
-  if (CtStatus s = vc_check(view, "CvViewFit")) return s;
+  if (CtStatus s = vc_check_change(view, "CvViewFit")) return s;
   Camera c;
   CtStatus status = load(view, &c);
   if (status) return status;
@@ -260,7 +260,7 @@ CtStatus CvViewFit(CtView view, CtFloat *bounds) {
  * moves the eye back until a 60-degree view shows the width at the near
  * distance. */
 SS_JOURNALLED(CtStatus, CvViewSetProjection, (CtView view, CtProj projection), view, projection) {
-  if (CtStatus s = vc_check(view, "CvViewSetProjection")) return s;
+  if (CtStatus s = vc_check_change(view, "CvViewSetProjection")) return s;
   Camera c;
   CtStatus status = load(view, &c);
   if (status) return status;

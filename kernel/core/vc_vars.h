@@ -100,6 +100,9 @@ struct VcView *vc_data(CtView view);
  * working records and a live view; else posts 484 for who and answers
  * CV_STATUS_WARNING_ARGUMENT. */
 CtStatus vc_check(CtView view, CtString who);
+/* vc_check for a call that changes the view: the view a frame draws
+ * (the current one) is not changed while the frame is drawn (485). */
+CtStatus vc_check_change(CtView view, CtString who);
 void vc_mark_dirty(CtView view);
 /* Whole-record copy: clears the current flag, points data at dst. */
 void vc_record_copy(struct VcView *dst, const struct VcView *src);

@@ -30,6 +30,14 @@ CtStatus vc_check(CtView view, CtString who) {
   return ss_handle_check(view, SS_KIND_VIEW, who);
 }
 
+CtStatus vc_check_change(CtView view, CtString who) {
+  if (CtStatus s = vc_check(view, who)) return s;
+  if (!vc_state || !ss_frame_running()) return CV_STATUS_OK;
+  const struct VcView *data = vc_data(view);
+  if (data == &vc_state->working || data == vc_data(vc_state->current)) return ss_frame_refuse(who);
+  return CV_STATUS_OK;
+}
+
 void vc_mark_dirty(CtView view) {
   struct VcView *r = vc_data(view);
   if (r) r->dirty = 1;
@@ -206,7 +214,7 @@ CtView CvViewConfigGet(void) { return CvViewGet(); }
 SS_JOURNALLED(CtStatus, CvViewSetResolution,
               (CtView view, CtNat32 x, CtNat32 y, CtDouble pixel_aspect), view, x, y,
               pixel_aspect) {
-  if (CtStatus s = vc_check(view, "CvViewSetResolution")) return s;
+  if (CtStatus s = vc_check_change(view, "CvViewSetResolution")) return s;
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   CtStatus status = 0;
@@ -253,7 +261,7 @@ CtStatus CvViewGetResolution(CtView view, CtNat32 *x, CtNat32 *y, CtDouble *pixe
 }
 
 SS_JOURNALLED(CtStatus, CvViewSetSubImage, (CtView view, CtNat32 window[4]), view, window) {
-  if (CtStatus s = vc_check(view, "CvViewSetSubImage")) return s;
+  if (CtStatus s = vc_check_change(view, "CvViewSetSubImage")) return s;
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!window) return CV_STATUS_WARNING_ARGUMENT;
@@ -275,7 +283,7 @@ CtStatus CvViewGetSubImage(CtView view, CtNat32 window[4]) {
 SS_JOURNALLED(CtStatus, CvViewSetClipping,
               (CtView view, CtDouble near_distance, CtDouble far_distance), view, near_distance,
               far_distance) {
-  if (CtStatus s = vc_check(view, "CvViewSetClipping")) return s;
+  if (CtStatus s = vc_check_change(view, "CvViewSetClipping")) return s;
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   /* Evaluation works in floats: distances equal as floats leave no depth

@@ -91,6 +91,11 @@ CtStatus CvTransformDestroy(CtTransform t) {
   if (ss_handle_may_destroy(t, SS_KIND_TRANSFORM, "CvTransformDestroy"))
     return CV_STATUS_ERROR_ARGUMENT;
   if (t->flags & XF_FLAG_DESTROYED) return CV_STATUS_ERROR_ARGUMENT;
+  /* Primitives hold it (one reference each): a frame may be reading it. */
+  if (ss_frame_running() && t->references > 1) {
+    ss_frame_refuse("CvTransformDestroy");
+    return CV_STATUS_ERROR_ARGUMENT;
+  }
   t->flags |= XF_FLAG_DESTROYED;
   xf_record_release(t);
   return 0;

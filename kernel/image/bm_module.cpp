@@ -2,6 +2,7 @@
 // controls and slots of the BMP driver around its codec.
 #include "bm_bmp.h"
 #include "fd_module.h"
+#include "core/ss_handle.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ CtStatus bm_terminate() {
   if (!s) return 0;
   if (s->driver) id_driver_unregister(s->driver);
   bm_write_release(&s->writer);
+  ss_handle_unplace((void **)&s->file);
   fd_free(s);
   bm_state = nullptr;
   return 0;

@@ -3,6 +3,7 @@
 // the file's records into the memory image driver "cvdrvimg".
 #include "ci_cvi.h"
 #include "fd_module.h"
+#include "core/ss_handle.h"
 
 namespace {
 
@@ -163,6 +164,7 @@ CtStatus ci_terminate() {
   if (!s) return 0;
   if (s->driver) id_driver_unregister(s->driver);
   ci_write_reset(&s->writer);
+  ss_handle_unplace((void **)&s->writer.file);
   fd_free(s);
   ci_state = nullptr;
   return 0;

@@ -19,6 +19,11 @@ bool status_interrupted() {
 
 } // namespace
 
+void fd_file_place_set(FILE **place, FILE *file) {
+  ss_handle_place((void **)place, SS_KIND_FILE, nullptr);
+  ss_handle_place_set((void **)place, file);
+}
+
 FILE *fd_live_file(FILE *file) {
   return ss_handle_check_foreign(file, SS_KIND_FILE, "image output") ? nullptr : file;
 }
@@ -91,7 +96,7 @@ CtStatus fd_file_control_set(CtNat32 control, CtData *value, FILE **file, int *c
   switch (control) {
   case CV_CONTROL_DRIVER_FILE:
     if (CvDataGetType(value) != CV_TYPE_POINTER) return CV_STATUS_FAILED_ARGUMENT;
-    *file = static_cast<FILE *>(CvDataGetGenericPtr(value));
+    fd_file_place_set(file, static_cast<FILE *>(CvDataGetGenericPtr(value)));
     return 0;
   case CV_CONTROL_DRIVER_COMPRESSION:
     if (!compression || !fd_data_integer(value, &v) || (v != 0 && v != 1))

@@ -94,6 +94,9 @@ void fd_frame_begin(FdFrame *frame, FILE *file, bool rewinds, int32_t y0, int32_
 // The driver's file, or null (and 484 posted) when the kernel knows it
 // closed since it was set: the writers then fail as without a file.
 FILE *fd_live_file(FILE *file);
+/* A driver's output FILE is a place of the handle records (emptied when
+ * its file is closed; the driver's terminate lets go of it). */
+void fd_file_place_set(FILE **place, FILE *file);
 inline void fd_frame_row(FdFrame *frame) { ++frame->rows; }
 // True when the open frame was interrupted: its bytes are then cut off and
 // the warning posted. The frame is closed either way.

@@ -2,6 +2,7 @@
 // controls and slots of the PostScript driver around its writer. It is a
 // writer only: its probe answers 256, so CvImageRead never chooses it.
 #include "fd_module.h"
+#include "core/ss_handle.h"
 #include "ps_postscript.h"
 
 // The driver module's projection of screen points (bound weakly there to
@@ -102,7 +103,7 @@ CtStatus ps_control_set(CtNat32 control, CtData *value) {
   }
   case CV_CONTROL_DRIVER_FILE:
     if (type != CV_TYPE_POINTER) return CV_STATUS_FAILED_ARGUMENT;
-    w->file = static_cast<FILE *>(CvDataGetGenericPtr(value));
+    fd_file_place_set(&w->file, static_cast<FILE *>(CvDataGetGenericPtr(value)));
     return 0;
   case CV_CONTROL_DRIVER_LOGICAL_UNITS:
     if (!fd_data_integer(value, &v)) return CV_STATUS_FAILED_ARGUMENT;
@@ -183,6 +184,7 @@ CtStatus ps_terminate() {
   if (!s) return 0;
   if (s->driver) id_driver_unregister(s->driver);
   ps_writer_release(&s->writer);
+  ss_handle_unplace((void **)&s->writer.file);
   fd_free(s);
   ps_state = nullptr;
   return 0;

@@ -1,6 +1,7 @@
 // tf_module.cpp: the kernel module "cvdrvtif" (id 40): module entry,
 // controls and slots of the TIFF driver around its codec.
 #include "fd_module.h"
+#include "core/ss_handle.h"
 #include "tf_tiff.h"
 
 #include <cstdlib>
@@ -109,6 +110,7 @@ CtStatus tf_terminate() {
   if (s->driver) id_driver_unregister(s->driver);
   tf_write_release(&s->writer);
   tf_read_release(&s->reader);
+  ss_handle_unplace((void **)&s->file);
   fd_free(s);
   tf_state = nullptr;
   return 0;

@@ -1,6 +1,7 @@
 // tg_module.cpp: the kernel module "cvdrvtga" (id 39): module entry,
 // controls and slots of the Targa driver around its codec.
 #include "fd_module.h"
+#include "core/ss_handle.h"
 #include "tg_targa.h"
 
 namespace {
@@ -100,6 +101,7 @@ CtStatus tg_terminate() {
   if (!s) return 0;
   if (s->driver) id_driver_unregister(s->driver);
   tg_write_release(&s->writer);
+  ss_handle_unplace((void **)&s->file);
   fd_free(s);
   tg_state = nullptr;
   return 0;

@@ -1,6 +1,7 @@
 /* ge_entry.cpp - the geometry-output module "cvgeoout" (id 56): entry
  * query, state, the output-file control and the scene execute. */
 #include "core/mm_alloc.h"
+#include "core/ss_handle.h"
 #include "core/ss_query.h"
 #include "ge_vars.h"
 
@@ -20,10 +21,12 @@ CtStatus ge_initialise(void) {
   ge_state = (GeState *)mm_alloc_zeroed(sizeof *ge_state);
   if (!ge_state) return CV_STATUS_FAILED_MEMORY;
   ge_state->offsets.contents = nullptr;
+  ss_handle_place((void **)&ge_state->file, SS_KIND_FILE, nullptr);
   return ge_update();
 }
 
 CtStatus ge_terminate(void) {
+  if (ge_state) ss_handle_unplace((void **)&ge_state->file);
   mm_free(ge_state);
   ge_state = nullptr;
   return 0;
@@ -31,7 +34,7 @@ CtStatus ge_terminate(void) {
 
 CtStatus ge_control_set(CtControl id, CtData *value) {
   if (id != CV_CONTROL_GEOMETRY_FILE) return CV_STATUS_UNHANDLED;
-  ge_state->file = (FILE *)value->value.ptr;
+  ss_handle_place_set((void **)&ge_state->file, value->value.ptr);
   return 0;
 }
 

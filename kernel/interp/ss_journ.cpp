@@ -13,6 +13,7 @@
 
 #include "core/mm_alloc.h"
 #include "core/ss_file.h"
+#include "core/ss_handle.h"
 #include "core/ss_vars.h"
 #include "ss_jrnl.h"
 
@@ -27,6 +28,7 @@ CtStatus ss_journal_init(void) {
   j->column = j->saved_column = 0;
   j->mode = CV_JOURNAL_OFF;
   j->file = nullptr;
+  ss_handle_place((void **)&j->file, SS_KIND_FILE, nullptr);
   j->line = (char *)mm_alloc(SS_JOURNAL_LINE);
   if (!j->line) return CV_STATUS_NO_MEMORY | CV_STATUS_FAILED;
   j->line[0] = '\0';
@@ -38,6 +40,7 @@ CtStatus ss_journal_init(void) {
 CtStatus ss_journal_term(void) {
   if (!ss_state) return 0;
   SsJournalState *j = &ss_state->journal;
+  ss_handle_unplace((void **)&j->file);
   mm_free(j->line);
   mm_free(j->saved_line);
   j->line = j->saved_line = nullptr;
@@ -50,7 +53,7 @@ CtStatus ss_journal_control_set(CtControl id, CtData *value) {
   SsJournalState *j = &ss_state->journal;
   CtStatus status = 0;
   if (id == CV_CONTROL_JOURNAL_FILE)
-    j->file = (FILE *)value->value.ptr;
+    ss_handle_place_set((void **)&j->file, value->value.ptr);
   else if (id == CV_CONTROL_JOURNALING)
     j->mode = value->value.n32;
   else

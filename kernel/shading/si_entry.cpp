@@ -122,6 +122,7 @@ static CtStatus si_terminate(void) {
   if (!s) return 0;
   CtStatus status = 0;
   si_noise_term();
+  si_slots_term();
   ss_handle_unroot(&s->light_list);
   s->light_list = nullptr;
   si_materials_term();

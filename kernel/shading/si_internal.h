@@ -85,6 +85,7 @@ CtMaterial si_default_material(void);
 
 /* Background and foreground. */
 void si_slots_init(void);
+void si_slots_term(void);
 
 /* The view: fetching the current view's addresses (update), and taking a
  * frame's eye, projection and centre of projection from it (the lights'

@@ -2,10 +2,13 @@
  * the material and the texture-space shader of a primitive, and the baking
  * of shading into vertex colours.
  *
- * Primitives hold both without references: the caller keeps a material
- * alive while primitives use it. A primitive that never got one reads the
- * default material (created on first use). Setting on a group sets every
- * member, recursively. */
+ * A primitive holds both in the handle records (ss_handle.h): every
+ * primitive naming a material or shader counts as one holder of it, from
+ * its create, copy or set to its destroy or next set, so that destroying
+ * the material or shader empties the primitive's link (it reads the
+ * default from then on) and is refused while a frame is drawn. A
+ * primitive that never got one reads the default material (created on
+ * first use). Setting on a group sets every member, recursively. */
 #include <cstdio>
 
 #include "si_internal.h"
@@ -16,12 +19,65 @@
 static CtProp si_prop_material = 0;
 static CtProp si_prop_texspace = 0;
 
+/* The primitive's own slot of a property, or null when its layout lacks
+ * it. */
+static void **si_link(CtPrim prim, CtProp prop) { return (void **)pg_prim_slot(prim, prop); }
+
 static CtStatus si_material_create(CtPrim prim) {
-  CtData d;
-  CvDataSetNull(&d);
-  if (CvPrimitiveGetProperty(prim, CV_PROP_PRIM_MATERIAL, &d) == 0 && d.value.ptr)
-    *(CtMaterial *)d.value.ptr = si_default_material();
+  if (void **slot = si_link(prim, CV_PROP_PRIM_MATERIAL)) {
+    *slot = si_default_material();
+    ss_handle_hold(*slot);
+  }
   return 0;
+}
+
+static CtStatus si_link_destroy(CtPrim prim, CtProp prop) {
+  if (void **slot = si_link(prim, prop)) {
+    ss_handle_release(*slot);
+    *slot = nullptr;
+  }
+  return 0;
+}
+
+static CtStatus si_link_copy(CtPrim source, CtPrim destination, CtProp prop) {
+  void **from = si_link(source, prop), **to = si_link(destination, prop);
+  if (!to) return 0;
+  *to = from ? *from : nullptr;
+  ss_handle_hold(*to);
+  return 0;
+}
+
+static CtStatus si_material_destroy(CtPrim prim) {
+  return si_link_destroy(prim, CV_PROP_PRIM_MATERIAL);
+}
+static CtStatus si_material_copy(CtPrim source, CtPrim destination) {
+  return si_link_copy(source, destination, CV_PROP_PRIM_MATERIAL);
+}
+static CtStatus si_texspace_destroy(CtPrim prim) {
+  return si_link_destroy(prim, CV_PROP_PRIM_TEXSPACE);
+}
+static CtStatus si_texspace_copy(CtPrim source, CtPrim destination) {
+  return si_link_copy(source, destination, CV_PROP_PRIM_TEXSPACE);
+}
+
+/* A material or shader destroyed while primitives name it: each link to it
+ * reads the default from then on (nothing, when the default itself dies). */
+static CtNat32 si_prim_drop(void *holder, const void *dying) {
+  CtPrim prim = (CtPrim)holder;
+  CtNat32 dropped = 0;
+  const struct {
+    CtProp prop;
+    void *deflt;
+  } links[] = {{CV_PROP_PRIM_MATERIAL, si_state ? si_state->default_material : nullptr},
+               {CV_PROP_PRIM_TEXSPACE, si_state ? si_state->default_texture_space : nullptr}};
+  for (const auto &link : links) {
+    void **slot = si_link(prim, link.prop);
+    if (!slot || *slot != dying) continue;
+    *slot = link.deflt != dying ? link.deflt : nullptr;
+    ss_handle_hold(*slot);
+    dropped++;
+  }
+  return dropped;
 }
 
 static CtStatus si_material_default(CtPrim, CtData *out) {
@@ -31,10 +87,10 @@ static CtStatus si_material_default(CtPrim, CtData *out) {
 }
 
 static CtStatus si_texspace_create(CtPrim prim) {
-  CtData d;
-  CvDataSetNull(&d);
-  if (CvPrimitiveGetProperty(prim, CV_PROP_PRIM_TEXSPACE, &d) == 0 && d.value.ptr)
-    *(CtShader *)d.value.ptr = si_state->default_texture_space;
+  if (void **slot = si_link(prim, CV_PROP_PRIM_TEXSPACE)) {
+    *slot = si_state->default_texture_space;
+    ss_handle_hold(*slot);
+  }
   return 0;
 }
 
@@ -43,7 +99,8 @@ static CtStatus si_texspace_default(CtPrim, CtData *out) {
   return 0;
 }
 
-static CtProp si_declare(const char *word, CtProp id, CtFunction create, CtFunction deflt) {
+static CtProp si_declare(const char *word, CtProp id, CtFunction create, CtFunction deflt,
+                         CtFunction destroy, CtFunction copy) {
   CtString name = nullptr;
   if (CvPropertyEnquire(id, &name, nullptr, nullptr, nullptr) != 0 || !name) {
     char text[64];
@@ -52,6 +109,8 @@ static CtProp si_declare(const char *word, CtProp id, CtFunction create, CtFunct
   }
   CvPropertySetCallBack(id, CV_PROP_CALL_PRIM_CREATE, create);
   CvPropertySetCallBack(id, CV_PROP_CALL_PRIM_DEFAULT, deflt);
+  CvPropertySetCallBack(id, CV_PROP_CALL_PRIM_DESTROY, destroy);
+  CvPropertySetCallBack(id, CV_PROP_CALL_PRIM_COPY, copy);
   return id;
 }
 
@@ -59,10 +118,13 @@ static CtProp si_declare(const char *word, CtProp id, CtFunction create, CtFunct
  * are declared once the geometry module runs before this one. */
 CtStatus si_material_props_init(void) {
   if (CvModuleIsInitialised(CV_MODULE_GEOMETRY, CV_FALSE) != 0) return 0;
+  ss_handle_holder(SS_KIND_PRIM, si_prim_drop);
   si_prop_material = si_declare("material", CV_PROP_PRIM_MATERIAL, (CtFunction)si_material_create,
-                                (CtFunction)si_material_default);
+                                (CtFunction)si_material_default, (CtFunction)si_material_destroy,
+                                (CtFunction)si_material_copy);
   si_prop_texspace = si_declare("texspace", CV_PROP_PRIM_TEXSPACE, (CtFunction)si_texspace_create,
-                                (CtFunction)si_texspace_default);
+                                (CtFunction)si_texspace_default, (CtFunction)si_texspace_destroy,
+                                (CtFunction)si_texspace_copy);
   return 0;
 }
 

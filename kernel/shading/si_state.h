@@ -138,15 +138,15 @@ typedef struct SiEnvironment {
 typedef struct SiState {
   CtFreeList shader_pool, material_pool, prototype_pool, globals_pool, texture_pool;
   CtInt32 render_mode;
-  CtShader background, foreground;
+  CtShader background, foreground;    /* places of the handle records (si_slots.cpp) */
   struct SiEnvironment *environment;  /* the current one, or null */
   struct SiEnvironment *environments; /* every environment made, linked */
-  CtShader eye_light;
+  CtShader eye_light;                 /* the kernel's own, never handed out */
   CtSref eye_list;
   SiShader *live_shaders; /* the newest live instance */
   CtNat32 light_count;
-  CtSref light_list;
-  CtShader first_light;
+  CtSref light_list;    /* a root of the handle records */
+  CtShader first_light; /* rebuilt from light_list at each frame start */
   SiViewInfo view;
   SiViewRefs view_refs;
 
@@ -167,6 +167,7 @@ typedef struct SiState {
   CtBitfield transparent_shadow;
   CtNat32 transparent_shadow_limit; /* nested passes, the ray tracer's level */
 
+  /* The kernel's own, held by every primitive that names them. */
   CtMaterial default_material;
   CtShader default_texture_space;
   CtInt32 change_counter;

@@ -220,10 +220,26 @@ TEST_F(HandleLife, WhatAFrameReadsIsNotChangedFromInsideIt) {
   CtShader light = point_light();
   CtSref lights = CvShaderReferenceCreate(light);
   ASSERT_EQ(CvLightListSet(lights), 0u);
+  CtMaterial material = CvPrimitiveGetMaterial(t);
+  CtTransform transform = CvTransformCreate();
+  ASSERT_EQ(CvPrimitiveSetTransform(t, transform), 0u);
+  CtShader background = CvShaderCreate(CV_SHADER_CLASS_BACKGROUND, "plain");
+  ASSERT_EQ(CvBackgroundSet(background), 0u);
+  const std::string written = ::testing::TempDir() + "handle_life_diagnostics.txt";
+  FILE *file = CvFileOpen(written.c_str(), CV_FILE_WRITE);
+  ASSERT_NE(file, nullptr);
+  CtData value;
+  CvDataSetGenericPtr(&value, file);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_DIAGNOSTIC_FILE, &value), 0u);
   CtFunction check = (CtFunction)act_in_frame;
   ASSERT_EQ(id_current_driver_slot(1, ID_FUNC_CHECK_INTERRUPT, &check), 0u);
 
-  const std::pair<std::string, std::function<CtStatus()>> rows[] = {
+  struct Row {
+    std::string name;
+    std::function<CtStatus()> act;
+    CtStatus answered = CV_STATUS_WARNING_ARGUMENT;
+  };
+  const Row rows[] = {
       {"a nested render", [] { return CvExecute(CV_EXECUTE_REN_FLAT); }},
       {"the kernel's stop", [] { return ss_system_close(); }},
       {"the scene list set to null", [] { return CvPrimitiveListSet(nullptr); }},
@@ -232,22 +248,37 @@ TEST_F(HandleLife, WhatAFrameReadsIsNotChangedFromInsideIt) {
       {"a primitive of the scene destroyed", [&] { return CvPrimitiveDestroy(t); }},
       {"a light of the list destroyed", [&] { return CvShaderDestroy(light); }},
       {"the current view destroyed", [&] { return CvViewDestroy(view); }},
+      {"the current view's resolution set", [&] { return CvViewSetResolution(view, 8, 6, 1); }},
+      {"the working view's resolution set", [] { return CvViewSetResolution(nullptr, 8, 6, 1); }},
+      {"the current view moved", [&] { return CvViewZoom(view, 2); }},
+      {"the drawn primitive's material destroyed", [&] { return CvMaterialDestroy(material); }},
+      {"the drawn primitive's transform destroyed", [&] { return CvTransformDestroy(transform); },
+       CV_STATUS_ERROR_ARGUMENT},
+      {"the background shader destroyed", [&] { return CvShaderDestroy(background); }},
+      {"the background set to nothing", [] { return CvBackgroundSet(nullptr); }},
+      {"the diagnostic file closed", [&] { return CvFileClose(file); }},
   };
-  for (const auto &[name, act] : rows) {
-    SCOPED_TRACE(name);
-    InFrame in_frame{act};
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    InFrame in_frame{row.act};
     g_in_frame = &in_frame;
     posted().clear();
     EXPECT_EQ(render(CV_EXECUTE_REN_FLAT), 0u);
     g_in_frame = nullptr;
     EXPECT_GT(in_frame.calls, 0);
-    EXPECT_EQ(in_frame.answered, CV_STATUS_WARNING_ARGUMENT);
+    EXPECT_EQ(in_frame.answered, row.answered);
     EXPECT_EQ(count_posted(485), 1);
     EXPECT_EQ(pixel8(4, 20), kRed);
     EXPECT_EQ(CvPrimitiveListGet(), scene);
     EXPECT_EQ(CvLightListGet(), lights);
+    EXPECT_EQ(CvPrimitiveGetMaterial(t), material);
+    EXPECT_EQ(CvBackgroundGet(), background);
   }
   // Once the frame is over, the same calls are made.
+  EXPECT_EQ(CvFileClose(file), 0u);
+  EXPECT_EQ(CvBackgroundSet(nullptr), 0u);
+  EXPECT_EQ(CvShaderDestroy(background), 0u);
+  EXPECT_EQ(CvTransformDestroy(transform), 0u);
   EXPECT_EQ(CvPrimitiveListSet(nullptr), 0u);
   EXPECT_EQ(CvLightListSet(nullptr), 0u);
   EXPECT_EQ(CvPrimitiveReferenceDestroy(scene, CV_TRUE), 0u);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -15,6 +16,12 @@
 
 namespace {
 
+// A handle kept where the kernel holds it (the scene's background and
+// foreground, a primitive's material and texture space, the FILE of a
+// control or driver, a callback slot) and the object destroyed or closed
+// under it: the holder is emptied, and a new object made at the same
+// address is not taken for the old one.
+//
 // A binary command file: the signature, the header (byte order, an ignored
 // word, word size 4, a result table of 8, one extension word and its end
 // mark), the calls and the end word.
@@ -65,7 +72,10 @@ constexpr std::uint32_t kFreeListCreate = 0x1000b, kFreeListAllocate = 0x1000d, 
                         kReferenceSetNext = 0x2003e, kShaderCreate = 0x50001,
                         kShaderDestroy = 0x50002, kShaderListCreate = 0x5000b,
                         kLightListSet = 0x5000d, kViewCreate = 0x90001, kViewDestroy = 0x90003,
-                        kDeallocate = 0x110002, kReallocate = 0x110003, kSphere = 0x130001;
+                        kDeallocate = 0x110002, kReallocate = 0x110003, kSphere = 0x130001,
+                        kMaterialCreate = 0x50006, kMaterialDestroy = 0x50007,
+                        kSetMaterial = 0x5000f, kGetMaterial = 0x50010, kBackgroundSet = 0x50018,
+                        kForegroundSet = 0x5001a;
 std::string sphere() { return real64(0) + real64(0) + real64(0) + real64(1); }
 std::string words(std::initializer_list<std::uint32_t> ws) {
   std::string s;
@@ -82,13 +92,139 @@ struct Case {
   std::string file;       // a command file (text) or a binary command file
   const char *refusal;    // a diagnostic the run must post, or ""
   const char *shown = ""; // what the run must print before its end
+  const char *unposted = "";    // a diagnostic the run must not post, or ""
+  const char *empty = "";       // a file of the run's folder that must be there and empty
+  bool same_then_other = false; // of its last three lines printed, the first two are
+                                // equal and the third differs from them
 };
+
+// A scene the shell renders: a view, a sphere in the scene list.
+const char *const scene_set =
+    "v = CvViewCreate\nCvViewSet v\nCvViewSetResolution v 16 12 1\n"
+    "CvViewSetPinhole v [ 0 0 10 ] [ 0 0 0 ] [ 0 1 0 ] CV_PROJ_PERSPECTIVE 40\n"
+    "CvViewSetClipping v 1 30\nball = CvPrimitiveCreateSphere [ 0 0 0 ] 1\n"
+    "scene = CvPrimitiveListCreate 1 [ ball ]\nCvPrimitiveListSet scene\n";
+
+// Every pointer of another kind a FILE control may be given: each is
+// refused by the messages and the diagnostic FILE controls, and a
+// diagnostic is posted after each.
+std::string file_controls_given(const char *what, const char *made) {
+  return std::string(made) + "F = CvDataCreate\nCvDataSetGenericPtr F " + what +
+         "\nCvControlSet CV_CONTROL_MESSAGES_FILE F\nCvControlSet CV_CONTROL_DIAGNOSTIC_FILE F\n"
+         "CvControlSet CV_CONTROL_JOURNAL_FILE F\nCvDataGetFloat F\n";
+}
+
+// A FILE set in a control (or a driver's), closed, and a new file opened,
+// which glibc gives the same address; then what the control drives runs.
+std::string closed_under(const std::string &set, const std::string &run) {
+  return std::string(scene_set) + "old = CvFileOpen \"old.out\" CV_FILE_WRITE\n" +
+         "F = CvDataCreate\nCvDataSetGenericPtr F old\n" + set + "CvFileClose old\n" +
+         "new = CvFileOpen \"unrelated.txt\" CV_FILE_WRITE\n" + run + "CvFileClose new\n";
+}
 
 const char *const torus = "t = CvPrimitiveCreateTorus [ 0 0 0 ] [ 0 0 1 ] 0.3 1\n";
 
 std::vector<Case> cases() {
   const std::string bounds = std::string(torus) + "CvPrimitiveSetProperty t CV_PROP_PRIM_BOUNDS ";
-  return {
+  const std::string render = "CvExecute CV_EXECUTE_REN_FULL\n";
+  std::vector<Case> rows = {
+      // The scene's background and foreground slots hold their shaders.
+      {"background_destroyed_while_set",
+       std::string(scene_set) +
+           "bg = CvShaderCreate CV_SHADER_CLASS_BACKGROUND \"plain\"\nCvBackgroundSet bg\n"
+           "fg = CvShaderCreate CV_SHADER_CLASS_FOREGROUND \"fog\"\nCvForegroundSet fg\n"
+           "CvShaderDestroy bg\nCvShaderDestroy fg\n" +
+           render +
+           "bg = CvShaderCreate CV_SHADER_CLASS_BACKGROUND \"graduated\"\n"
+           "fg = CvShaderCreate CV_SHADER_CLASS_FOREGROUND \"fog\"\n" +
+           render + "b = CvBackgroundGet\nprint b\nf = CvForegroundGet\nprint f\n",
+       "", "0x00000000\n0x00000000\n"},
+      {"background_destroyed_while_set.cvb",
+       Binary()
+           .call(kSphere, 1, sphere())
+           .call(kListCreate, 2, words({1, 1, 1}))
+           .call(kListSet, 0, word(2))
+           .call(kShaderCreate, 3, word(0x50007) + word(6) + std::string("plain\0\0\0", 8))
+           .call(kBackgroundSet, 0, word(3))
+           .call(kShaderCreate, 4, word(0x50006) + word(4) + std::string("fog\0", 4))
+           .call(kForegroundSet, 0, word(4))
+           .call(kShaderDestroy, 0, word(3))
+           .call(kShaderDestroy, 0, word(4))
+           .call(kExecute, 0, word(0x200002))
+           .call(kShaderCreate, 5, word(0x50007) + word(10) + std::string("graduated\0\0\0", 12))
+           .call(kExecute, 0, word(0x200002))
+           .end(),
+       ""},
+      // A primitive's material and texture space: destroyed under it, the
+      // link reads the default, not the next object made at that address.
+      {"material_destroyed_in_use",
+       std::string(scene_set) +
+           "m = CvMaterialCreate\nCvPrimitiveSetMaterial ball m\nprint m\nCvMaterialDestroy m\n" +
+           render + "n = CvMaterialCreate\nprint n\ng = CvPrimitiveGetMaterial ball\nprint g\n" +
+           render,
+       "", "", "is no live material", "", true},
+      {"material_destroyed_in_use.cvb",
+       Binary()
+           .call(kSphere, 1, sphere())
+           .call(kListCreate, 2, words({1, 1, 1}))
+           .call(kListSet, 0, word(2))
+           .call(kMaterialCreate, 3, "")
+           .call(kSetMaterial, 0, words({1, 3}))
+           .call(kMaterialDestroy, 0, word(3))
+           .call(kMaterialCreate, 4, "")
+           .call(kExecute, 0, word(0x200002))
+           .call(kGetMaterial, 5, word(1))
+           .call(kMaterialDestroy, 0, word(4))
+           .call(kMaterialDestroy, 0, word(5))
+           .end(),
+       "", "", "CvMaterialDestroy: "},
+      {"texture_space_destroyed_in_use",
+       std::string(scene_set) +
+           "ts = CvShaderCreate CV_SHADER_CLASS_TEXTURE_SPACE \"spherical\"\n"
+           "CvPrimitiveSetTextureSpace ball ts\nprint ts\nCvShaderDestroy ts\n" +
+           render +
+           "n = CvShaderCreate CV_SHADER_CLASS_TEXTURE_SPACE \"cylindrical\"\nprint n\n"
+           "g = CvPrimitiveGetTextureSpace ball\nprint g\n",
+       "", "", "", "", true},
+      // The FILE controls take only a live file.
+      {"file_control_given_data", file_controls_given("E", "E = CvDataCreate\n"),
+       "is no live file"},
+      {"file_control_given_free_list_element",
+       file_controls_given("y", "FL = CvFreeListCreate 262300 16\ny = CvFreeListAllocate FL\n"),
+       "is no live file"},
+      {"file_control_given_primitive", file_controls_given("t", torus), "is no live file"},
+      {"file_control_given_view", file_controls_given("w", "w = CvViewCreate\n"),
+       "is no live file"},
+      {"file_control_given_memory", file_controls_given("m", "m = CvAllocate 64\n"),
+       "is no live file"},
+      {"file_control_given_closed_file",
+       file_controls_given("f", "f = CvFileOpen \"closed.txt\" CV_FILE_WRITE\nCvFileClose f\n"),
+       "0650: \"f\" names no object"},
+      // A FILE closed while a control holds it empties the control: the new
+      // file at its address gets nothing.
+      {"diagnostic_file_closed",
+       closed_under("CvControlSet CV_CONTROL_DIAGNOSTIC_FILE F\n", "CvDataGetFloat F\n"), "", "",
+       "", "unrelated.txt"},
+      {"messages_file_closed",
+       closed_under("CvControlSet CV_CONTROL_MESSAGES_FILE F\n", "CvDataGetFloat F\n"), "", "", "",
+       "unrelated.txt"},
+      {"geometry_file_closed",
+       closed_under("CvControlSet CV_CONTROL_GEOMETRY_FILE F\n",
+                    "CvExecute CV_EXECUTE_GEOMETRY_OUTPUT\n"),
+       "", "", "", "unrelated.txt"},
+      // A callback slot takes only a function of its own signature.
+      {"callback_of_another_slot",
+       "f = CvCallBackGet CV_CALL_JOURNAL_TEXT\nD = CvDataCreate\nCvDataSetFunc D f\n"
+       "CvCallBackSet CV_CALL_DIAGNOSTIC D\nCvDataGetFloat D\n",
+       "CvCallBackSet: "},
+  };
+  for (const char *driver : {"cvdrvtif", "cvdrvbmp", "cvdrvtga", "cvdrvcvi", "cvdrvps"})
+    rows.push_back({driver,
+                    closed_under(std::string("console = CvDriverGet\nCvDriverSet ") + driver +
+                                     "\nCvControlSet CV_CONTROL_DRIVER_FILE F\n",
+                                 render + "CvDriverSet console\n"),
+                    "", "", "", "unrelated.txt"});
+  std::vector<Case> older = {
       // Storage a data object points into, let go by its variable in every
       // way a variable lets go of its storage, then read through the data.
       {"redeclared",
@@ -254,6 +390,16 @@ std::vector<Case> cases() {
        "c = CvDataGetNat32 &arr\nprint c\n",
        ""},
   };
+  rows.insert(rows.begin(), older.begin(), older.end());
+  return rows;
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
 }
 
 // Every file runs to its end: the run exits 0 after printing what its case
@@ -270,11 +416,32 @@ TEST(ShellDataLifetimes, DataOutlivingOrMisreadIsAnsweredNotFollowed) {
                                                {{"main.cv", main}, {"data.cvb", c.file}}, "main.cv")
                               : run_shell("shell_data_lifetimes", {{first.c_str(), main}});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(r.out.ends_with(std::string(c.shown) + "end\n")) << r.out << r.err;
+    // A diagnostic FILE emptied sends later diagnostics (the modules'
+    // stops) to the console's standard output, after the end.
+    const std::string ending = std::string(c.shown) + "end\n";
+    EXPECT_TRUE(*c.empty ? r.out.find(ending) != std::string::npos : r.out.ends_with(ending))
+        << r.out << r.err;
     if (*c.refusal) {
       EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
     }
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    if (*c.unposted) {
+      EXPECT_EQ(r.err.find(c.unposted), std::string::npos) << r.err;
+    }
+    if (*c.empty) {
+      const std::filesystem::path made =
+          std::filesystem::path(CV_TEST_BUILD_DIR) / "shell_data_lifetimes" / c.empty;
+      EXPECT_TRUE(std::filesystem::exists(made));
+      EXPECT_EQ(read_text(made), "");
+    }
+    if (c.same_then_other) {
+      const std::vector<std::string> lines = lines_of(r.out);
+      ASSERT_GE(lines.size(), 4u) << r.out;
+      const std::string &made = lines[lines.size() - 4], &again = lines[lines.size() - 3],
+                        &linked = lines[lines.size() - 2];
+      EXPECT_EQ(made, again) << "the new object was not made at the old address: " << r.out;
+      EXPECT_NE(linked, again) << r.out;
+    }
   }
 }
 
