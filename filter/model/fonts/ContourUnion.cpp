@@ -148,6 +148,44 @@ bool Before(const Ordered& a, const Ordered& b) {
     return a.key < b.key;
 }
 
+bool PointBefore(const IntPoint& a, const IntPoint& b) {
+    return a.X != b.X ? a.X < b.X : a.Y < b.Y;
+}
+
+// How far a hole is drawn back from a point where it meets its outer
+// contour or another hole, in grid steps.
+constexpr double kDrawBack = 16.0;
+
+// Draws each point of the hole that lies in taken (sorted) back into the
+// hole, so that the hole meets nothing of its outer contour there.
+void DrawBack(Path& hole, const std::vector<IntPoint>& taken) {
+    const std::size_t n = hole.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!std::binary_search(taken.begin(), taken.end(), hole[i], PointBefore)) continue;
+        const IntPoint& a = hole[i == 0 ? n - 1 : i - 1];
+        const IntPoint& b = hole[i + 1 == n ? 0 : i + 1];
+        const double ax = double(a.X - hole[i].X), ay = double(a.Y - hole[i].Y);
+        const double bx = double(b.X - hole[i].X), by = double(b.Y - hole[i].Y);
+        const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+        if (!(la > 0.0) || !(lb > 0.0)) continue;
+        // The hole runs counter-clockwise, its inside to the left of its
+        // way: the bisector of the corner points into it where the way
+        // turns left, out of it where it turns right.
+        double dx = ax / la + bx / lb, dy = ay / la + by / lb;
+        const double turn = ax * by - ay * bx; // negative: a left turn
+        if (std::hypot(dx, dy) < 1e-9) {
+            dx = ay - by; // straight on: the left normal
+            dy = bx - ax;
+        } else if (turn > 0.0) {
+            dx = -dx;
+            dy = -dy;
+        }
+        const double l = std::hypot(dx, dy);
+        hole[i].X += static_cast<cInt>(std::llround(kDrawBack * dx / l));
+        hole[i].Y += static_cast<cInt>(std::llround(kDrawBack * dy / l));
+    }
+}
+
 // The outer contours of the tree below node (holes skipped through to their
 // islands), each with its key.
 void GatherOuters(const PolyNode& node, const Sources& sources, std::vector<Ordered>& outers) {
@@ -175,6 +213,8 @@ bool Unite(const FlatContour* contours, std::size_t count, OutlineContour** outl
         return false;
 
     std::vector<Ordered> outers, holes;
+    std::vector<IntPoint> taken;
+    Path drawn;
     GatherOuters(tree, sources, outers);
     std::stable_sort(outers.begin(), outers.end(), Before);
     OutlineContour** at = outlines;
@@ -191,14 +231,23 @@ bool Unite(const FlatContour* contours, std::size_t count, OutlineContour** outl
         for (const PolyNode* h : o.node->Childs)
             if (h->Contour.size() >= 3) holes.push_back({h, FirstKey(h->Contour, sources, &start)});
         std::stable_sort(holes.begin(), holes.end(), Before);
+        // The cap's triangulation joins each hole to the outline by a
+        // bridge: a hole that meets its outer contour or another hole at a
+        // point is drawn back from it there.
+        taken = o.node->Contour;
+        std::sort(taken.begin(), taken.end(), PointBefore);
         HoleContour** hat = &outline->holes;
         for (const Ordered& h : holes) {
             auto* hole = new (std::nothrow) HoleContour;
             if (!hole) return false;
             *hat = hole;
             hat = &hole->next;
-            FirstKey(h.node->Contour, sources, &start);
-            if (!Flatten(h.node->Contour, start, sources, *hole)) return false;
+            drawn = h.node->Contour;
+            DrawBack(drawn, taken);
+            FirstKey(drawn, sources, &start);
+            if (!Flatten(drawn, start, sources, *hole)) return false;
+            taken.insert(taken.end(), h.node->Contour.begin(), h.node->Contour.end());
+            std::sort(taken.begin(), taken.end(), PointBefore);
         }
     }
     return true;

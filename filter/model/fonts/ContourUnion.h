@@ -7,7 +7,11 @@
 // builds that fill's boundary: outer contours and holes that are simple
 // polygons, touch nowhere and cross nothing, each hole given to the outer
 // contour that immediately holds it, an island inside a hole an outer
-// contour of its own. The extruder then builds exactly the font's fill.
+// contour of its own. Where a hole would meet its outer contour or another
+// of its holes at a point, it is drawn back 16 grid steps (about 1.5e-5
+// em) into itself there, so that the cap's triangulation, which bridges
+// each hole to the outline, sees holes clear of everything else. The
+// extruder then builds exactly the font's fill.
 //
 // The union runs on a grid of kUnionGridPerEm steps per em. A point of the
 // fill's boundary that is a point of a contour keeps that point's exact

@@ -34,7 +34,8 @@ bool BuildCharacter(const CharContours& chars, int fontKind, GlyphOutline& g) {
     }
     bool ok = true;
     for (std::uint32_t j = 1; j <= n && ok; ++j)
-        ok = FlattenInto(*static_cast<const CharContour*>(contours.GetAt(j)), fontKind, flat[j - 1]);
+        ok =
+            FlattenInto(*static_cast<const CharContour*>(contours.GetAt(j)), fontKind, flat[j - 1]);
     ok = ok && UniteContours(flat.data(), flat.size(), &g.outlines);
     for (FlatContour& c : flat) FreeFlat(c);
     return ok;

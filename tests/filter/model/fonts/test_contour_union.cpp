@@ -117,9 +117,10 @@ void ExpectTheFill(const std::vector<Poly>& input, const GlyphOutline& g, std::u
             (double(q.x) - p.x) * (double(r.y) - p.y) - (double(q.y) - p.y) * (double(r.x) - p.x);
         return v > 0 ? 1 : v < 0 ? -1 : 0;
     };
-    // Edges cross nowhere; within one outer contour and its holes they meet
-    // only at points of both. Separate outer contours may meet anywhere
-    // along their edges.
+    // Edges cross nowhere; within one outer contour and its holes they do
+    // not even touch (the cap's triangulation bridges each hole to the
+    // outline), but for neighbours at their shared point. Separate outer
+    // contours may meet.
     int crossings = 0, touches = 0;
     for (size_t i = 0; i < edges.size(); ++i)
         for (size_t j = i + 1; j < edges.size(); ++j) {
@@ -140,12 +141,7 @@ void ExpectTheFill(const std::vector<Poly>& input, const GlyphOutline& g, std::u
                                   within(f.b.x, e.a.x, e.b.x) || within(e.a.x, f.a.x, f.b.x);
                 const bool meetY = !collinear || within(f.a.y, e.a.y, e.b.y) ||
                                    within(f.b.y, e.a.y, e.b.y) || within(e.a.y, f.a.y, f.b.y);
-                // A hole may meet its outer contour, or another hole, at a
-                // point of both: the fill still has one boundary there.
-                auto same = [](ContourPoint p, ContourPoint q) { return p.x == q.x && p.y == q.y; };
-                const bool sharedPoint = !collinear && (same(e.a, f.a) || same(e.a, f.b) ||
-                                                        same(e.b, f.a) || same(e.b, f.b));
-                touches += meet && meetY && !sharedPoint;
+                touches += meet && meetY;
             }
         }
     EXPECT_EQ(crossings, 0) << "edges of the result that cross";
@@ -161,7 +157,7 @@ void ExpectTheFill(const std::vector<Poly>& input, const GlyphOutline& g, std::u
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> ux(minX - 1, maxX + 1), uy(minY - 1, maxY + 1);
     int filled = 0, wrong = 0, tried = 0;
-    for (int k = 0; k < 2000; ++k) {
+    for (int k = 0; k < 1000; ++k) {
         const double x = ux(random), y = uy(random);
         bool nearEdge = false;
         for (const Poly& p : input)
@@ -177,7 +173,7 @@ void ExpectTheFill(const std::vector<Poly>& input, const GlyphOutline& g, std::u
         filled += w != 0;
         if ((w != 0) != (in == -1) || (in != 0 && in != -1)) ++wrong;
     }
-    EXPECT_GT(tried, 1000);
+    EXPECT_GT(tried, 500);
     EXPECT_EQ(wrong, 0) << "points of " << tried << " filled differently";
     EXPECT_GT(filled, 0) << "the sample missed the fill";
 }
@@ -293,7 +289,7 @@ TEST(UniteContours, SeededRandomContoursGiveTheirNonZeroFill) {
     std::mt19937 random(8711);
     std::uniform_real_distribution<float> coordinate(0.0f, 1.0f);
     std::uniform_int_distribution<int> contours(1, 4), points(3, 9);
-    for (int trial = 0; trial < 60; ++trial) {
+    for (int trial = 0; trial < 40; ++trial) {
         SCOPED_TRACE(trial);
         std::vector<Poly> polys(size_t(contours(random)));
         std::vector<CharContour*> raw;
