@@ -89,6 +89,20 @@ inline void Fill(FT_Library library, FT_Outline& outline, Picture& picture) {
   ASSERT_EQ(FT_Outline_Get_Bitmap(library, &outline, &bitmap), 0);
 }
 
+// Fills points with their tags, contours ending at ends, by the non-zero
+// rule (TrueType's; 26.6 pixels, origin already placed).
+inline void FillNonZero(FT_Library library, std::vector<FT_Vector>& points, std::vector<char>& tags,
+                        std::vector<short>& ends, Picture& picture) {
+  FT_Outline outline{};
+  outline.n_points = short(points.size());
+  outline.n_contours = short(ends.size());
+  outline.points = points.data();
+  outline.tags = tags.data();
+  outline.contours = ends.data();
+  outline.flags = FT_OUTLINE_NONE;
+  Fill(library, outline, picture);
+}
+
 // The faces the extruder builds for a glyph: each outer contour with its
 // holes made into a solid character without depth, whose front cap reaches
 // a recording renderer as the triangles the drawing pass cuts it into. The
@@ -157,14 +171,7 @@ class ExtruderFill {
   void Flush(Picture& out) {
     if (ends_.empty()) return;
     tags_.assign(points_.size(), FT_CURVE_TAG_ON);
-    FT_Outline outline{};
-    outline.n_points = short(points_.size());
-    outline.n_contours = short(ends_.size());
-    outline.points = points_.data();
-    outline.tags = tags_.data();
-    outline.contours = ends_.data();
-    outline.flags = FT_OUTLINE_NONE; // non-zero winding
-    Fill(library_, outline, one_);
+    FillNonZero(library_, points_, tags_, ends_, one_);
     // Plain pointers: the loop runs over every pixel, in unoptimised and
     // sanitized builds too.
     unsigned char* all = out.data();

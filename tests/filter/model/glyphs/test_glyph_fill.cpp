@@ -247,14 +247,7 @@ void FillMade(FT_Library library, const MadeGlyph& glyph, Picture& picture) {
     }
     ends.push_back(short(points.size() - 1));
   }
-  FT_Outline outline{};
-  outline.n_points = short(points.size());
-  outline.n_contours = short(ends.size());
-  outline.points = points.data();
-  outline.tags = tags.data();
-  outline.contours = ends.data();
-  outline.flags = FT_OUTLINE_NONE; // non-zero winding, as TrueType fills
-  Fill(library, outline, picture);
+  FillNonZero(library, points, tags, ends, picture);
 }
 
 // The extruder's outlines of a made-up glyph; null when they do not build.
