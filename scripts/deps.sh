@@ -9,7 +9,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev libfontconfig-dev libpng-dev
+  libfreetype-dev libfontconfig-dev libpng-dev libpolyclipping-dev
   fonts-dejavu-core fonts-urw-base35 fonts-noto-mono
   libtiff-dev ghostscript libpolyclipping-dev
   clang libclang-rt-14-dev

@@ -29,10 +29,6 @@ inline constexpr std::uint8_t kPointInserted = 1;    // inserted by subdivision 
 inline constexpr std::uint16_t kControlPoint = 0;
 inline constexpr std::uint16_t kOutlinePoint = 1;
 
-// Kinds of a raw contour, set by NestContours.
-inline constexpr std::uint16_t kContourOuter = 0;
-inline constexpr std::uint16_t kContourHole = 1;
-
 // One raw contour. Owns its arrays.
 class CharContour : public KListEntry {
 public:
@@ -44,8 +40,6 @@ public:
     // Allocates the arrays for n points; false when memory runs out.
     bool Allocate(std::uint32_t n);
 
-    std::uint16_t kind = kContourOuter;
-    std::uint16_t parent = 0;  // 1-based position of the holding outer contour; 0 none
     ContourPoint* points = nullptr;
     std::uint32_t count = 0;
     std::uint16_t* controlFlags = nullptr;

@@ -1,7 +1,9 @@
 #include "model/fonts/GlyphOutlines.h"
 
 #include <new>
+#include <vector>
 
+#include "model/fonts/ContourUnion.h"
 #include "model/fonts/CurveFlattening.h"
 
 namespace {
@@ -16,32 +18,27 @@ void FreeFlat(FlatContour& c) {
     delete[] c.kinds;
 }
 
-// Builds the outlines of one character into g; false on failure, with
-// whatever was built already linked into g for the caller to free.
+// Builds the outlines of one character into g: every contour flattened as
+// the font runs it, then their fill resolved into outer contours and holes;
+// false on failure, with whatever was built already linked into g for the
+// caller to free.
 bool BuildCharacter(const CharContours& chars, int fontKind, GlyphOutline& g) {
     const KList& contours = chars.contours;
     const std::uint32_t n = contours.GetCount();
-    OutlineContour* lastOutline = nullptr;
-    for (std::uint32_t j = 1; j <= n; ++j) {
-        const auto* c = static_cast<const CharContour*>(contours.GetAt(j));
-        if (c->kind != kContourOuter) continue;
-        auto* outline = new (std::nothrow) OutlineContour;
-        if (!outline) return false;
-        (lastOutline ? lastOutline->next : g.outlines) = outline;
-        lastOutline = outline;
-        if (!FlattenInto(*c, fontKind, *outline)) return false;
-        HoleContour* lastHole = nullptr;
-        for (std::uint32_t h = 1; h <= n; ++h) {
-            const auto* hc = static_cast<const CharContour*>(contours.GetAt(h));
-            if (hc->kind != kContourHole || hc->parent != j) continue;
-            auto* hole = new (std::nothrow) HoleContour;
-            if (!hole) return false;
-            (lastHole ? lastHole->next : outline->holes) = hole;
-            lastHole = hole;
-            if (!FlattenInto(*hc, fontKind, *hole)) return false;
-        }
+    if (n == 0) return true;
+    std::vector<FlatContour> flat;
+    try {
+        flat.resize(n);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    return true;
+    bool ok = true;
+    for (std::uint32_t j = 1; j <= n && ok; ++j)
+        ok =
+            FlattenInto(*static_cast<const CharContour*>(contours.GetAt(j)), fontKind, flat[j - 1]);
+    ok = ok && UniteContours(flat.data(), flat.size(), &g.outlines);
+    for (FlatContour& c : flat) FreeFlat(c);
+    return ok;
 }
 
 void Extend(const FlatContour& c, float& minX, float& maxX, float& minY, float& maxY) {

@@ -9,11 +9,11 @@
 inline constexpr int kFontKindTrueType = 0;
 inline constexpr int kFontKindType1 = 2;
 
-// One GlyphOutline per CharContours entry of the list, in order; each outer
-// contour flattened (cubic walk for Type 1, quadratic otherwise) with its
-// holes, in list order; holes without an outer contour are dropped. On
-// failure nothing is handed over and *head is null. The list stays the
-// caller's.
+// One GlyphOutline per CharContours entry of the list, in order: every
+// contour flattened (cubic walk for Type 1, quadratic otherwise) as it runs,
+// and the non-zero fill of them all resolved into outer contours with their
+// holes (ContourUnion.h). On failure nothing is handed over and *head is
+// null. The list stays the caller's.
 bool BuildGlyphOutlines(const KList& characters, int fontKind, GlyphOutline** head);
 
 // The bounding box of every point of every outline and hole, per character;

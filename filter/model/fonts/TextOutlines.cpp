@@ -7,7 +7,6 @@
 #include <new>
 
 #include "framework/WList.h"
-#include "model/fonts/ContourNesting.h"
 #include "model/fonts/CurveFlattening.h"
 #include "model/fonts/FontList.h"
 #include "model/fonts/GlyphOutlines.h"
@@ -141,10 +140,9 @@ float Type1Advance(float w) {
     return std::fabs(w) >= 1.1920929e-07f ? w + 0.1f * w : 0.25f;
 }
 
-// The raw contours of one captured glyph, reversed and nested; null when
-// memory runs out or the contours do not nest. A control character draws
-// nothing and takes no room; a character the font manager has no glyph for
-// is the missing-glyph box.
+// The raw contours of one captured glyph, reversed; null when memory runs
+// out. A control character draws nothing and takes no room; a character the
+// font manager has no glyph for is the missing-glyph box.
 CharContours* BuildType1Character(const KType1Glyph& glyph) {
     auto* chars = new (std::nothrow) CharContours;
     if (!chars) return nullptr;
@@ -172,10 +170,6 @@ CharContours* BuildType1Character(const KType1Glyph& glyph) {
         }
     }
     ReverseCharContours(chars->contours);
-    if (!NestContours(chars->contours)) {
-        delete chars;
-        return nullptr;
-    }
     return chars;
 }
 
@@ -208,15 +202,11 @@ bool BuildTrueTypeCharacters(const KWinTTFonts& fonts, const char* fullName, con
     if (!font) return true;
     KWinTTGlyphString string(fonts.GetContext(), font->GetDescription(), text);
     if (!string.IsValid()) return false;
-    const std::uint32_t first = characters.GetCount() + 1;
     for (std::uint32_t i = 0; i < string.GetCount(); ++i) {
         CharContours* chars = BuildCharacter(*string.GetGlyph(i));
         if (!chars || !AppendOwned(characters, chars)) return false;
     }
-    bool result = true;
-    for (std::uint32_t k = first; k <= characters.GetCount(); ++k)
-        if (!NestContours(static_cast<CharContours*>(characters.GetAt(k))->contours)) result = false;
-    return result;
+    return true;
 }
 
 bool BuildType1Characters(std::uint16_t tableIndex, const char* text, KList& characters) {

@@ -2,8 +2,8 @@
 //
 // Both branches read each character's native outline, turns it into
 // raw contours in em units (native 16.16 device units / 65536 / 32, y turned
-// over; advance = cell increment / 32), nests them into outer contours and
-// holes, flattens them, aligns the lines of the text and computes each
+// over; advance = cell increment / 32), flattens them, resolves their fill
+// into outer contours and holes (ContourUnion.h), aligns the lines of the text and computes each
 // character's bounds. Characters become glyphs by the rules of
 // TextCharacters.h. Lines end at a line break (LF, CR, or CR LF as one):
 // the glyph that ends a line gets the advance that brings the next line
@@ -42,10 +42,9 @@ bool BuildTrueTypeCharacters(const KWinTTFonts& fonts, const char* fullName, con
 
 // Appends one CharContours per character of the text in the Type 1 font at
 // that index of the Type 1 font table, captured from the font manager: the
-// contours reversed and nested, the advance 1.1 times the glyph's width
-// (0.25 without width); a character without glyph is the missing-glyph box.
-// False when the capture fails to build or a character's contours do not
-// nest.
+// contours reversed, the advance 1.1 times the glyph's width (0.25 without
+// width); a character without glyph is the missing-glyph box. False when
+// the capture fails to build.
 bool BuildType1Characters(std::uint16_t tableIndex, const char* text, KList& characters);
 
 // Reverses the point order (and control flags) of every contour of a list.

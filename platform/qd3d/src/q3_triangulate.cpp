@@ -4,7 +4,8 @@
 // most aligned with. The outline is made counter-clockwise and the holes
 // clockwise in that plane; each hole is then joined to the outline by a
 // bridge (two coincident edges) from its right-most vertex to the nearest
-// vertex it can see, which gives one simple (weakly) polygon that ear
+// vertex it can see (a bridge neither crosses an edge nor runs through a
+// vertex on its way), which gives one simple (weakly) polygon that ear
 // clipping cuts into triangles. Holes are bridged right-most first so that
 // later bridges may cross to earlier holes' vertices. A degenerate
 // remainder (no ear found) is cut at its flattest convex corner so the loop
@@ -50,6 +51,20 @@ bool tr_edge_blocked(const std::vector<P2> &p, const std::vector<uint32_t> &ring
     return false;
 }
 
+// Whether a vertex of the ring other than a and b lies on the segment ab: a
+// bridge there would run along an edge or through a corner.
+bool tr_passes_vertex(const std::vector<P2> &p, const std::vector<uint32_t> &ring, const P2 &a, const P2 &b) {
+    for (uint32_t i : ring) {
+        const P2 &q = p[i];
+        if (tr_same(q, a) || tr_same(q, b) || tr_cross(a, b, q) != 0)
+            continue;
+        if (std::min(a.x, b.x) <= q.x && q.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= q.y &&
+            q.y <= std::max(a.y, b.y))
+            return true;
+    }
+    return false;
+}
+
 // Joins hole into outline; answers false when no bridge is found.
 bool tr_bridge(const std::vector<P2> &p, std::vector<uint32_t> &outline, const std::vector<uint32_t> &hole, const std::vector<std::vector<uint32_t>> &others) {
     size_t m = 0;
@@ -67,11 +82,12 @@ bool tr_bridge(const std::vector<P2> &p, std::vector<uint32_t> &outline, const s
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return dist(a) < dist(b); });
     for (size_t k : order) {
         const P2 &vp = p[outline[k]];
-        if (tr_edge_blocked(p, outline, mp, vp) || tr_edge_blocked(p, hole, mp, vp))
+        if (tr_edge_blocked(p, outline, mp, vp) || tr_edge_blocked(p, hole, mp, vp) ||
+            tr_passes_vertex(p, outline, mp, vp) || tr_passes_vertex(p, hole, mp, vp))
             continue;
         bool blocked = false;
         for (const auto &o : others)
-            if (tr_edge_blocked(p, o, mp, vp)) {
+            if (tr_edge_blocked(p, o, mp, vp) || tr_passes_vertex(p, o, mp, vp)) {
                 blocked = true;
                 break;
             }

@@ -4,8 +4,10 @@
 
 #include "qd3d/q3_recording_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -85,6 +87,75 @@ TEST_F(DecomposeTest, GeneralPolygonWithHolesArrivesAsTrianglesCoveringTheOutlin
         EXPECT_EQ(got.r, t);
     }
     EXPECT_NEAR(area, 22.0, 1e-4);
+}
+
+// Holes side by side whose edges line up (a square hatched by bars, as a
+// font's box-drawing glyphs are), and seeded random rows of such holes, the
+// outline run either way: the triangles cover the outline less the holes
+// once, none in a hole.
+TEST_F(DecomposeTest, HolesWhoseEdgesLineUpAreCoveredOnce) {
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    std::mt19937 random(25);
+    for (int trial = 0; trial < 16; ++trial) {
+        SCOPED_TRACE(trial);
+        Box frame{0, 0, 0, 0};
+        std::vector<Box> boxes;
+        bool clockwise = trial % 2 == 0;
+        if (trial == 0) {
+            // five bars of holes of a common height, the outline clockwise
+            // as the filter's caps run it
+            frame = {0.0908203125f, -0.123046875f, 0.854003906f, 0.642578125f};
+            const float xs[5] = {0.713867188f, 0.571289062f, 0.4296875f, 0.287109375f, 0.145507812f};
+            for (float x : xs)
+                boxes.push_back({x, -0.06640625f, x + 0.0859375f, 0.5859375f});
+        } else {
+            const int columns = 1 + int(random() % 5), rows = 1 + int(random() % 3);
+            frame = {0, 0, float(2 * columns + 1), float(2 * rows + 1)};
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c) {
+                    if (random() % 4 == 0)
+                        continue;
+                    const float x0 = float(2 * c + 1), y0 = float(2 * r + 1);
+                    const float w = random() % 2 ? 1.0f : 0.5f, h = random() % 2 ? 1.0f : 0.5f;
+                    boxes.push_back({x0, y0, x0 + w, y0 + h});
+                }
+        }
+        auto rectangle = [](const Box &b, bool cw) {
+            std::vector<TQ3Vertex3D> r = {{{b.x0, b.y0, 0}, nullptr},
+                                          {{b.x1, b.y0, 0}, nullptr},
+                                          {{b.x1, b.y1, 0}, nullptr},
+                                          {{b.x0, b.y1, 0}, nullptr}};
+            if (cw)
+                std::reverse(r.begin() + 1, r.end()); // from the same corner
+            return r;
+        };
+        std::vector<std::vector<TQ3Vertex3D>> rings = {rectangle(frame, clockwise)};
+        double area = double(frame.x1 - frame.x0) * (frame.y1 - frame.y0);
+        for (const Box &b : boxes) {
+            rings.push_back(rectangle(b, !clockwise));
+            area -= double(b.x1 - b.x0) * (b.y1 - b.y0);
+        }
+        std::vector<TQ3GeneralPolygonContourData> contours;
+        for (auto &ring : rings)
+            contours.push_back({TQ3Uns32(ring.size()), ring.data()});
+        TQ3GeneralPolygonData data{TQ3Uns32(contours.size()), contours.data(), kQ3GeneralPolygonShapeHintComplex,
+                                   nullptr};
+        auto pieces = Draw(Q3GeneralPolygon_New(&data));
+        double covered = 0;
+        for (const Q3RecordedCall *p : pieces) {
+            ASSERT_EQ(p->points.size(), 3u);
+            const double a2 = Area2(p->points[0], p->points[1], p->points[2]);
+            EXPECT_TRUE(clockwise ? a2 <= 0 : a2 >= 0) << "the outline's winding is kept";
+            covered += std::fabs(a2) / 2;
+            const float cx = (p->points[0].x + p->points[1].x + p->points[2].x) / 3,
+                        cy = (p->points[0].y + p->points[1].y + p->points[2].y) / 3;
+            for (const Box &b : boxes)
+                EXPECT_FALSE(cx > b.x0 && cx < b.x1 && cy > b.y0 && cy < b.y1) << cx << "," << cy;
+        }
+        EXPECT_NEAR(covered, area, 1e-5 * std::max(1.0, area));
+    }
 }
 
 TEST_F(DecomposeTest, ConcavePolygonKeepsItsNotch) {

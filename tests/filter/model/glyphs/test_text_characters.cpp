@@ -2,6 +2,7 @@
 // Type 1 fonts: one glyph per character (a surrogate pair is one), nothing
 // and no room for a control character, a missing-glyph box for a character
 // the font lacks.
+#include "filter/framework/Q3FrameworkTest.h"
 #include "model/fonts/FontList.h"
 #include "model/fonts/GlyphOutlines.h"
 #include "model/fonts/TextOutlines.h"
@@ -16,9 +17,10 @@ namespace {
 
 using namespace glyph_fill;
 
-class TextCharacters : public ::testing::Test {
+class TextCharacters : public Q3FrameworkTest {
  protected:
   void SetUp() override {
+    Q3FrameworkTest::SetUp();
     std::uint32_t position = 0;
     BuildFontList(&position);
     ASSERT_EQ(FT_Init_FreeType(&library_), 0);
@@ -27,6 +29,7 @@ class TextCharacters : public ::testing::Test {
     FreeGlyphOutlines(head_);
     FreeFontList();
     FT_Done_FreeType(library_);
+    Q3FrameworkTest::TearDown();
   }
   // The glyphs of `text` in the font of that menu name.
   std::vector<const GlyphOutline*> Build(const char* font, const std::string& text) {
@@ -104,8 +107,9 @@ TEST_F(TextCharacters, ACharacterTheFontLacksIsOneMissingGlyphBoxInEitherKindOfF
   ASSERT_EQ(FT_Load_Glyph(face, 0, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP), 0);
   Picture expected, got;
   FillLoaded(library_, face, expected);
-  OwnFill own(library_);
-  own.Draw(*Build("DejaVu Sans", "\xF4\x8F\xBF\xBD")[0], got);
+  ExtruderFill faces(library_);
+  double area = 0;
+  faces.Draw(*Build("DejaVu Sans", "\xF4\x8F\xBF\xBD")[0], got, &area);
   EXPECT_LE(DifferingPixels(got, expected), kMostDifferentPixels);
   FT_Done_Face(face);
 }
@@ -144,8 +148,9 @@ TEST_F(TextCharacters, ACharacterPastUFFFFIsTheFontsOneGlyph) {
         std::round(face->glyph->linearHoriAdvance / 65536.0 * 32.0 / kPixelsPerEm) / 32.0);
     Picture expected, got;
     FillLoaded(library_, face, expected);
-    OwnFill own(library_);
-    own.Draw(*glyphs[1], got);
+    ExtruderFill faces(library_);
+    double area = 0;
+    faces.Draw(*glyphs[1], got, &area);
     EXPECT_LE(DifferingPixels(got, expected), kMostDifferentPixels);
     FT_Done_Face(face);
   }
