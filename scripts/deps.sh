@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev libpng-dev libpolyclipping-dev
   fonts-dejavu-core fonts-urw-base35 fonts-noto-mono
-  libtiff-dev ghostscript libpolyclipping-dev
+  libtiff-dev ghostscript
   clang libclang-rt-14-dev
   libx11-dev xvfb xauth xdotool xclip
 )
