@@ -540,7 +540,7 @@ CtStatus cut_all(Cutter &c, const GoSegPoint *segments, bool second) {
   do {
     if (l->kind == GO_LOOP_NEW)
       l->kind = has_outline_edge(m, l)                ? GO_LOOP_OWN
-                : go_loop_area(m, l, c.plane) > 1e-5f ? GO_LOOP_OUTER
+                : go_loop_is_outer(m, l, c.plane) ? GO_LOOP_OUTER
                                                       : GO_LOOP_HOLE;
     l = l->next;
   } while (l != first);
@@ -578,6 +578,7 @@ CtStatus go_mesh_cut(GoMesh *m, CtPoly f, const GoSegPoint *segments, CtBoolean 
     c.spare[c.spare_count] = p;
   }
   if (!status) status = cut_all(c, segments, second);
+  m->facets += c.spares;
   for (CtNat32 k = c.spares; k < c.spare_count; k++) CvPolygonDestroy(m->prim, c.spare[k]);
   mm_free(c.spare);
   return status;

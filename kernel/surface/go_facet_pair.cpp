@@ -34,6 +34,7 @@ inline CtFloat along(const GoLine *line, const CtFloat pos[3]) {
 /* One snapping pass over the loop's edges; true when it snapped. */
 bool snap_pass(GoWorkEntry *w, CtNat32 n, CtFloat *eps) {
   const CtFloat edge_eps = go_state->edge_epsilon, one_minus = go_state->one_minus_edge_epsilon;
+  const CtFloat reach = go_state->snap_distance;
   bool snapped = false;
   for (CtNat32 i = 0; i < n; i++) {
     GoWorkEntry *s = &w[i], *e = &w[i + 1 == n ? 0 : i + 1];
@@ -49,9 +50,9 @@ bool snap_pass(GoWorkEntry *w, CtNat32 n, CtFloat *eps) {
     }
     CtFloat f = above->d / (above->d - below->d);
     GoWorkEntry *moved = nullptr;
-    if (f > one_minus && below->d > -0.01f)
+    if (f > one_minus && below->d > -reach)
       moved = below;
-    else if (f < edge_eps && above->d < 0.01f)
+    else if (f < edge_eps && above->d < reach)
       moved = above;
     if (!moved) continue;
     moved->cls = GO_CLASS_ON;

@@ -52,6 +52,7 @@ typedef struct GoMesh {
   CtVref spares; /* a ring of references made with each edge split */
   CtBoolean bridged;
   CtStatus status; /* a facet that could not be rebuilt */
+  CtNat32 facets;  /* its polygons, counted as cuts split them */
 } GoMesh;
 
 namespace go {
@@ -180,5 +181,8 @@ CtStatus go_interpenetrate_scene(void);
 /* Signed double area of a loop in the projection, positive when it turns
  * with the normal. */
 CtFloat go_loop_area(const GoMesh *m, const GoLoop *loop, const CtFloat normal[3]);
+/* Whether a loop turns with the normal, its area beyond rounding for its
+ * size (an outer boundary), or not (a hole, or a loop of no area). */
+bool go_loop_is_outer(const GoMesh *m, const GoLoop *loop, const CtFloat normal[3]);
 
 #endif

@@ -68,7 +68,10 @@ typedef struct GoState {
   CtNat32 work_capacity;
   struct GoLoop **loop_scratch; /* of the facet splitting */
   CtNat32 loop_scratch_capacity;
-  CtFloat local_epsilon; /* of the primitive pair being intersected */
+  /* Of the primitive pair being intersected: its size (the largest side of
+   * both boxes), the distance within which points are one, and the
+   * distance to a plane within which a vertex may snap onto it. */
+  CtFloat length_scale, local_epsilon, snap_distance;
   GoViewScratch views[2];
   CtNat32 pair_count; /* facet pairs since the last poll */
 } GoState;
