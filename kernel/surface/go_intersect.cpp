@@ -6,6 +6,8 @@
  * so that a failure or an interruption still leaves valid meshes. */
 #include <cmath>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "core/mm_alloc.h"
@@ -18,9 +20,8 @@ using namespace go;
 namespace {
 
 constexpr CtFloat kBoxSlack = 1e-6f;
-/* Of the pair's size: the least tolerance, and the snapping reach. */
+/* Of the pair's size: the least tolerance. */
 constexpr CtFloat kLeastEpsilon = 1e-6f;
-constexpr CtFloat kSnapRatio = 0.005f;
 
 /* The prepared primitives of one run, each once. */
 struct Run {
@@ -202,10 +203,9 @@ bool boxes_meet(CtPrim p, CtPrim q) {
   return true;
 }
 
-/* The tolerances of a primitive pair, from the size of both: the
- * distance within which points are one, the global epsilon of it (at
- * least a millionth, well above single precision), and the distance
- * within which a vertex may snap onto the other plane. */
+/* The tolerance of a primitive pair, from the size of both: the distance
+ * within which points are one and vertices lie on a plane, the global
+ * epsilon of it (at least a millionth, well above single precision). */
 void set_pair_tolerances(CtPrim p, CtPrim q) {
   CtFloat size = 0;
   for (const CtFloat *b : {bounds(p), bounds(q)})
@@ -214,7 +214,6 @@ void set_pair_tolerances(CtPrim p, CtPrim q) {
   if (!(size > 0) || !std::isfinite(size)) size = 1;
   go_state->length_scale = size;
   go_state->local_epsilon = size * std::fmax(go_state->global_epsilon, kLeastEpsilon);
-  go_state->snap_distance = size * kSnapRatio;
 }
 
 /* The facet's boundary from its loops, into scratch view k. */
@@ -255,7 +254,7 @@ CtStatus view_of(const GoMesh *m, CtPoly f, int k, GoFacetView *view) {
     GoLoopNode *n = l->nodes;
     do {
       CtVert v = node_start(m, n);
-      s.vertices[nv++] = {v, n->edge, v_pos(m, v)};
+      s.vertices[nv++] = {v, n->edge, v_pos(m, v), (n->flags & GO_NODE_FORWARD) ? CV_TRUE : CV_FALSE};
       n = n->next;
     } while (n != l->nodes);
     s.sizes[nl++] = nv - start;
@@ -298,6 +297,11 @@ CtStatus facet_pair(GoMesh *p, CtPoly s, GoFacetView *vs, GoMesh *q, CtPoly t) {
     GoFacetView vt;
     status = view_of(q, t, 1, &vt);
     if (!status && vt.loop_count) status = go_facet_pair(vs, &vt, &eps, &segments);
+  }
+  if (getenv("DBG_ON") && *getenv("DBG_ON") == '1') {
+    fprintf(stderr, "PAIR %p %p status %x eps %g\n", (void *)s, (void *)t, status, eps);
+    for (GoSegPoint *g = segments; g; g = g->next)
+      fprintf(stderr, "  %u %.7g %.7g %.7g vp %p vq %p ep %p eq %p\n", g->state, g->x, g->y, g->z, (void *)g->vert_p, (void *)g->vert_q, (void *)g->edge_p, (void *)g->edge_q);
   }
   if (segments) {
     CtStatus cut = go_mesh_cut(p, s, segments, CV_FALSE);
@@ -355,8 +359,7 @@ CtStatus facet_pairs(GoMesh *p, GoMesh *q) {
   if (self) lt = ls;
   GoCandidate *pairs = nullptr;
   CtNat32 npairs = 0;
-  if (!status) status = go_candidates_find(&ls, &lt, go_state->snap_distance + go_state->local_epsilon,
-                                                &pairs, &npairs);
+  if (!status) status = go_candidates_find(&ls, &lt, 2 * go_state->local_epsilon, &pairs, &npairs);
   CtNat32 k = 0, tested = 0;
   for (CtNat32 i = 0; !status && i < ls.count; i++) {
     CtNat32 from = k;

@@ -69,9 +69,9 @@ typedef struct GoState {
   struct GoLoop **loop_scratch; /* of the facet splitting */
   CtNat32 loop_scratch_capacity;
   /* Of the primitive pair being intersected: its size (the largest side of
-   * both boxes), the distance within which points are one, and the
-   * distance to a plane within which a vertex may snap onto it. */
-  CtFloat length_scale, local_epsilon, snap_distance;
+   * both boxes), and the distance within which points are one and a
+   * vertex lies on a plane. */
+  CtFloat length_scale, local_epsilon;
   GoViewScratch views[2];
   CtNat32 pair_count; /* facet pairs since the last poll */
 } GoState;
