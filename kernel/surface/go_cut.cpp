@@ -144,9 +144,10 @@ CtStatus split_edge(GoMesh *m, CtEdge e, CtVert v) {
   return 0;
 }
 
-/* The vertex at a segment end: given, found in the facet, splitting an
- * edge, or new inside the facet. */
-CtStatus end_vertex(Cutter &c, const GoSegPoint *s, bool second, CtVert *out) {
+/* The vertex at a segment end: given, the other end or a vertex of the
+ * facet within the tolerance, one splitting an edge, or new inside the
+ * facet. */
+CtStatus end_vertex(Cutter &c, const GoSegPoint *s, bool second, CtVert other, CtVert *out) {
   GoMesh *m = c.m;
   *out = second ? s->vert_q : s->vert_p;
   if (*out) return 0;
@@ -154,6 +155,12 @@ CtStatus end_vertex(Cutter &c, const GoSegPoint *s, bool second, CtVert *out) {
   const CtEdge hint = second ? s->edge_q : s->edge_p;
   CtFloat best = c.tol * c.tol, on_best = best;
   CtEdge on = nullptr;
+  /* The segment's other end, new inside the facet, is not on its loops
+   * yet: a segment shorter than the tolerance ends where it starts. */
+  if (other && dist2(pos, v_pos(m, other)) <= best) {
+    *out = other;
+    return 0;
+  }
   GoLoop *first = p_loops(m, c.f);
   if (first) {
     GoLoop *l = first;
@@ -336,7 +343,7 @@ CtStatus cut_one(Cutter &c, CtVert p, CtVert q, bool *cut) {
   GoMesh *m = c.m;
   const CtFloat *pp = v_pos(m, p), *pq = v_pos(m, q);
   CtFloat da = pq[c.a] - pp[c.a], db = pq[c.b] - pp[c.b];
-  if (p == q || std::sqrt(da * da + db * db) < 1e-6f) {
+  if (p == q || (da == 0 && db == 0)) {
     warn_short();
     return 0;
   }
@@ -530,8 +537,8 @@ CtStatus cut_all(Cutter &c, const GoSegPoint *segments, bool second) {
   for (const GoSegPoint *s = segments; s && s->next; s = s->next) {
     if (s->state != GO_STATE_INSIDE) continue;
     CtVert p, q;
-    CtStatus status = end_vertex(c, s, second, &p);
-    if (!status) status = end_vertex(c, s->next, second, &q);
+    CtStatus status = end_vertex(c, s, second, nullptr, &p);
+    if (!status) status = end_vertex(c, s->next, second, p, &q);
     if (!status) status = cut_one(c, p, q, &any);
     if (status) return status;
   }
@@ -555,7 +562,6 @@ CtStatus go_mesh_cut(GoMesh *m, CtPoly f, const GoSegPoint *segments, CtBoolean 
   Cutter c{m, f, p_plane(m, f), 0, 0, 1, go_state->local_epsilon, nullptr, 0, 0};
   projection(c.plane, &c.a, &c.b);
   c.turn = c.plane[3 - c.a - c.b] < 0 ? -1.0f : 1.0f;
-  if (c.tol < 1e-6f) c.tol = 1e-6f;
   /* Each cut adds at most one loop, and so at most one region: make the
    * scratch room and the polygons for them now, so that splitting cannot
    * run out of memory half way. */
