@@ -20,6 +20,11 @@ using namespace go;
 namespace {
 
 constexpr CtFloat kTwoPi = 6.2831853f;
+/* The least angle between a cut and an edge at its end that the wedges
+ * of single precision angles tell apart. */
+constexpr CtFloat kLeastAngle = 2e-4f;
+/* How often one cut may be split where it runs along edges. */
+constexpr int kMostSplits = 16;
 
 struct Cutter {
   GoMesh *m;
@@ -225,10 +230,13 @@ inline CtFloat angle_of(const Cutter &c, CtVert from, CtVert to) {
 }
 
 /* The arriving and leaving nodes at v between which direction dir lies;
- * both null when the facet's boundary does not pass v. False when dir
- * runs too close to an edge at v. */
-bool find_pass(const Cutter &c, CtVert v, CtFloat dir, GoLoopNode **in, GoLoopNode **out) {
+ * both null when the facet's boundary does not pass v. *near is the other
+ * end of an edge at v within the minimum angle of dir; false when dir runs
+ * along an edge closer than single precision tells the wedges apart. */
+bool find_pass(const Cutter &c, CtVert v, CtFloat dir, GoLoopNode **in, GoLoopNode **out,
+               CtVert *near) {
   *in = *out = nullptr;
+  *near = nullptr;
   GoLoop *first = p_loops(c.m, c.f);
   if (!first) return true;
   const CtFloat min_angle = go_state->min_angle;
@@ -240,10 +248,11 @@ bool find_pass(const Cutter &c, CtVert v, CtFloat dir, GoLoopNode **in, GoLoopNo
         GoLoopNode *o = n->next;
         CtFloat leave = angle_of(c, v, node_end(c.m, o));
         CtFloat back = angle_of(c, v, node_start(c.m, n));
-        for (CtFloat x : {leave, back}) {
-          CtFloat rel = wrap(x - dir);
+        for (int k = 0; k < 2; k++) {
+          CtFloat rel = wrap((k ? back : leave) - dir);
           if (rel > kTwoPi / 2) rel -= kTwoPi;
-          if (std::fabs(rel) < min_angle) return false;
+          if (std::fabs(rel) < min_angle) *near = k ? node_start(c.m, n) : node_end(c.m, o);
+          if (std::fabs(rel) < kLeastAngle) return false;
         }
         CtFloat span = wrap(c.turn * (back - leave));
         if (span == 0) span = kTwoPi;
@@ -338,8 +347,37 @@ void reform(const Cutter &c, GoLoop *a, GoLoop *b) {
   if (b) clear_marks(m, b);
 }
 
+/* Whether r lies on the segment p q, within the tolerance of its line and
+ * strictly between its ends. */
+bool on_segment(const Cutter &c, CtVert r, CtVert p, CtVert q) {
+  const CtFloat *a = v_pos(c.m, p), *b = v_pos(c.m, q), *x = v_pos(c.m, r);
+  CtFloat ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  CtFloat ax[3] = {x[0] - a[0], x[1] - a[1], x[2] - a[2]};
+  CtFloat len2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+  if (!(len2 > 0)) return false;
+  CtFloat t = (ab[0] * ax[0] + ab[1] * ax[1] + ab[2] * ax[2]) / len2;
+  if (!(t > 0 && t < 1)) return false;
+  CtFloat foot[3] = {a[0] + t * ab[0], a[1] + t * ab[1], a[2] + t * ab[2]};
+  return dist2(x, foot) <= c.tol * c.tol;
+}
+
+/* The edge of the facet's loops from p to q or back, if any. */
+CtEdge joining_edge(const Cutter &c, CtVert p, CtVert q) {
+  GoLoop *first = p_loops(c.m, c.f), *l = first;
+  if (l) do {
+      GoLoopNode *n = l->nodes;
+      do {
+        CtVert a = e_vert(c.m, n->edge, 0), b = e_vert(c.m, n->edge, 1);
+        if ((a == p && b == q) || (a == q && b == p)) return n->edge;
+        n = n->next;
+      } while (n != l->nodes);
+      l = l->next;
+    } while (l != first);
+  return nullptr;
+}
+
 /* Cuts [p, q] into the facet; *cut tells whether it was. */
-CtStatus cut_one(Cutter &c, CtVert p, CtVert q, bool *cut) {
+CtStatus cut_one(Cutter &c, CtVert p, CtVert q, bool *cut, int depth) {
   GoMesh *m = c.m;
   const CtFloat *pp = v_pos(m, p), *pq = v_pos(m, q);
   CtFloat da = pq[c.a] - pp[c.a], db = pq[c.b] - pp[c.b];
@@ -347,10 +385,23 @@ CtStatus cut_one(Cutter &c, CtVert p, CtVert q, bool *cut) {
     warn_short();
     return 0;
   }
+  if (CtEdge along = joining_edge(c, p, q)) {
+    /* The seam runs along an edge the facet has: that edge is the cut. */
+    e_set_flags(m, along, e_flags(m, along) | GO_EDGE_FLAG_CUT);
+    return 0;
+  }
   GoLoopNode *in_p, *out_p, *in_q, *out_q;
-  CtFloat dir = std::atan2(db, da);
-  if (!find_pass(c, p, dir, &in_p, &out_p)) return 0;
-  if (!find_pass(c, q, std::atan2(-db, -da), &in_q, &out_q)) return 0;
+  CtVert near_p, near_q;
+  bool pass_p = find_pass(c, p, std::atan2(db, da), &in_p, &out_p, &near_p);
+  bool pass_q = find_pass(c, q, std::atan2(-db, -da), &in_q, &out_q, &near_q);
+  /* Where an edge at an end runs along the cut and ends on it, the cut
+   * follows the edge and goes on from its end. */
+  for (CtVert r : {near_p, near_q})
+    if (r && depth < kMostSplits && r != p && r != q && on_segment(c, r, p, q)) {
+      CtStatus status = cut_one(c, p, r, cut, depth + 1);
+      return status ? status : cut_one(c, r, q, cut, depth + 1);
+    }
+  if (!pass_p || !pass_q) return 0; /* along an edge that ends beyond it */
   CtVref rp = CvVertexReferenceCreate(p), rq = rp ? CvVertexReferenceCreate(q) : nullptr;
   CtGref keep = rq ? CvGenericReferenceCreate(rp) : nullptr;
   CtEdge ce = keep ? CvEdgeCreate(m->prim) : nullptr;
@@ -539,7 +590,7 @@ CtStatus cut_all(Cutter &c, const GoSegPoint *segments, bool second) {
     CtVert p, q;
     CtStatus status = end_vertex(c, s, second, nullptr, &p);
     if (!status) status = end_vertex(c, s->next, second, p, &q);
-    if (!status) status = cut_one(c, p, q, &any);
+    if (!status) status = cut_one(c, p, q, &any, 0);
     if (status) return status;
   }
   if (!any) return 0;

@@ -202,7 +202,7 @@ TEST_F(SplitTest, AClosedChainLeavesAHoleBridgedByOneEdge) {
 TEST_F(SplitTest, CutsAlongAnEdgeOrTooShortAreLeftOut) {
   square(1);
   point({0, 0, 0}, 256, nullptr, original[0]);
-  point({0.9f, 0.005f, 0}, 1024); // 0.32 degree from the edge
+  point({0.9f, 0, 0}, 1024); // along the edge, which runs on beyond it
   point({0.5f, 0.5f, 0}, 256);
   point({0.5f, 0.5f, 1e-7f}, 1024);
   ASSERT_EQ(cut_and_finish(), 0u);
