@@ -6,11 +6,10 @@
  * so that a failure or an interruption still leaves valid meshes. */
 #include <cmath>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 
 #include "core/mm_alloc.h"
+#include "core/pg_keep.h"
 #include "core/ss_diagn.h"
 #include "go_candidates.h"
 #include "go_msgs.h"
@@ -152,8 +151,14 @@ CtStatus prepare(Run &run, CtPrim prim) {
     run.meshes = grown;
     run.capacity = capacity;
   }
+  /* Kept as it is, to be put back when the run fails. */
+  CtPrim kept = pg_keep(prim);
+  if (!kept) return go_out_of_memory();
   GoMesh *m = &run.meshes[run.count++];
-  return go_mesh_prepare(m, prim);
+  CtStatus status = go_mesh_prepare(m, prim);
+  m->kept = kept;
+  m->closed = !status && go_mesh_open_edges(m) == 0;
+  return status;
 }
 
 CtStatus finish_all(Run &run) {
@@ -162,8 +167,29 @@ CtStatus finish_all(Run &run) {
     CtStatus s = go_mesh_finish(&run.meshes[k]);
     if (s && !status) status = s;
   }
-  run.count = 0;
   return status;
+}
+
+/* Whether the finished meshes hold what a run promises: a closed mesh has
+ * no open edge, and when every mesh was closed, every cut closes into
+ * loops. 0x40000002 with error 556 when not. */
+CtStatus check(Run &run) {
+  bool all_closed = true, holds = true;
+  for (CtNat32 k = 0; k < run.count; k++) all_closed = all_closed && run.meshes[k].closed;
+  for (CtNat32 k = 0; k < run.count && holds; k++) {
+    const GoMesh *m = &run.meshes[k];
+    if (m->closed && go_mesh_open_edges(m)) holds = false;
+    CtBoolean closed = CV_TRUE;
+    if (all_closed && holds) {
+      CtStatus status = go_mesh_cuts_closed(m, &closed);
+      if (status) return status;
+    }
+    holds = holds && closed;
+  }
+  if (holds) return 0;
+  ss_diag_begin(CV_SEVERITY_ERROR, GO_MSG_SEAMS_OPEN, CV_MODULE_GEOPS);
+  ss_diag_post();
+  return CV_STATUS_ERROR_FAILED;
 }
 
 /* Prepares every primitive of a collected ring, polling between them. */
@@ -298,11 +324,6 @@ CtStatus facet_pair(GoMesh *p, CtPoly s, GoFacetView *vs, GoMesh *q, CtPoly t) {
     status = view_of(q, t, 1, &vt);
     if (!status && vt.loop_count) status = go_facet_pair(vs, &vt, &eps, &segments);
   }
-  if (getenv("DBG_ON") && *getenv("DBG_ON") == '1') {
-    fprintf(stderr, "PAIR %p %p status %x eps %g\n", (void *)s, (void *)t, status, eps);
-    for (GoSegPoint *g = segments; g; g = g->next)
-      fprintf(stderr, "  %u %.7g %.7g %.7g vp %p vq %p ep %p eq %p\n", g->state, g->x, g->y, g->z, (void *)g->vert_p, (void *)g->vert_q, (void *)g->edge_p, (void *)g->edge_q);
-  }
   if (segments) {
     CtStatus cut = go_mesh_cut(p, s, segments, CV_FALSE);
     if (go_state->update_both) {
@@ -393,8 +414,19 @@ CtStatus conclude(Run &run, CtStatus failure, CtPref ra, CtPref rb) {
   CtStatus finished = finish_all(run);
   CvPrimitiveReferenceDestroy(ra, CV_FALSE);
   CvPrimitiveReferenceDestroy(rb, CV_FALSE);
-  if (failure == CV_STATUS_INTERRUPTED || run.interrupted) return 0;
-  return failure ? failure : finished;
+  const bool stopped = failure == CV_STATUS_INTERRUPTED || run.interrupted;
+  CtStatus status = failure ? failure : finished;
+  if (!status && !stopped) status = check(run);
+  /* A run that fails or is stopped leaves every primitive as it was. */
+  for (CtNat32 k = 0; k < run.count; k++) {
+    GoMesh *m = &run.meshes[k];
+    if (status || stopped)
+      pg_put_back(m->prim, m->kept);
+    else
+      CvPrimitiveDestroy(m->kept);
+  }
+  run.count = 0;
+  return stopped ? 0 : status;
 }
 
 } // namespace
