@@ -31,6 +31,13 @@ bool planes_line(const CtFloat p[4], const CtFloat q[4], CtFloat least, GoLine *
   return true;
 }
 
+/* Whether a crossing list after the state pass has an inside interval. */
+bool has_inside(const GoCrossing *list) {
+  for (const GoCrossing *c = list; c; c = c->next)
+    if (c->state == GO_STATE_INSIDE && c->next) return true;
+  return false;
+}
+
 /* Whether the facet has vertices beyond eps on both sides of the plane. */
 bool straddles(const GoFacetView *f, const CtFloat plane[4], CtFloat eps) {
   CtNat32 n = 0;
@@ -181,6 +188,13 @@ CtStatus go_facet_pair(const GoFacetView *p, const GoFacetView *q, CtFloat *eps,
     if (!(status & CV_SEVERITY_ERROR)) status = go_crossings_resolve(q_list, CV_TRUE, &q_touch);
     if (!(status & CV_SEVERITY_ERROR) && !p_touch && !q_touch) {
       status = go_crossings_state(&p_list, CV_FALSE);
+      /* A facet whose boundary only runs along the other plane has no
+       * inside to share: the other facet's crossings do not matter. */
+      if (!status && !has_inside(p_list)) {
+        go_crossings_release(p_list);
+        go_crossings_release(q_list);
+        return 0;
+      }
       if (!status) status = go_crossings_state(&q_list, CV_TRUE);
       if (!status) status = go_intervals_merge(p_list, q_list, *eps, segments);
     }

@@ -68,13 +68,16 @@ class IntersectPropertyTest : public GeopsTest {
   // shapes' scale, crossing whether their surfaces surely cross.
   std::string run(Shape a, Shape b, double size, bool crossing) {
     std::vector<float> before_a = fingerprint(a.prim), before_b = fingerprint(b.prim);
+    clear_log();
     CtPref ra = CvPrimitiveReferenceCreate(a.prim), rb = CvPrimitiveReferenceCreate(b.prim);
     CtStatus status = CvPrimitiveReferenceIntersect(ra, rb);
     CvPrimitiveReferenceDestroy(ra, CV_FALSE);
     CvPrimitiveReferenceDestroy(rb, CV_FALSE);
     std::ostringstream out;
     if (status) {
-      out << "status 0x" << std::hex << status << std::dec << "; ";
+      out << "status 0x" << std::hex << status << std::dec << " (messages";
+      for (CtInt32 n : numbers()) out << " " << n;
+      out << "); ";
       if (before_a != fingerprint(a.prim)) out << "a changed; ";
       if (before_b != fingerprint(b.prim)) out << "b changed; ";
     } else {
