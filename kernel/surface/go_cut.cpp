@@ -597,9 +597,9 @@ CtStatus cut_all(Cutter &c, const GoSegPoint *segments, bool second) {
   GoLoop *first = p_loops(m, c.f), *l = first;
   do {
     if (l->kind == GO_LOOP_NEW)
-      l->kind = has_outline_edge(m, l)                ? GO_LOOP_OWN
+      l->kind = has_outline_edge(m, l)            ? GO_LOOP_OWN
                 : go_loop_is_outer(m, l, c.plane) ? GO_LOOP_OUTER
-                                                      : GO_LOOP_HOLE;
+                                                  : GO_LOOP_HOLE;
     l = l->next;
   } while (l != first);
   return group_and_split(c);

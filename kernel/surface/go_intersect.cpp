@@ -280,7 +280,8 @@ CtStatus view_of(const GoMesh *m, CtPoly f, int k, GoFacetView *view) {
     GoLoopNode *n = l->nodes;
     do {
       CtVert v = node_start(m, n);
-      s.vertices[nv++] = {v, n->edge, v_pos(m, v), (n->flags & GO_NODE_FORWARD) ? CV_TRUE : CV_FALSE};
+      s.vertices[nv++] = {v, n->edge, v_pos(m, v),
+                          (n->flags & GO_NODE_FORWARD) ? CV_TRUE : CV_FALSE};
       n = n->next;
     } while (n != l->nodes);
     s.sizes[nl++] = nv - start;

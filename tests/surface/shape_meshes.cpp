@@ -47,9 +47,9 @@ struct Builder {
     std::vector<float> pos(pts.size());
     for (size_t k = 0; k < pts.size(); k += 3)
       for (int i = 0; i < 3; i++)
-        pos[k + i] = (float)(at.shift[i] + at.scale * (at.rot[3 * i] * pts[k] +
-                                                       at.rot[3 * i + 1] * pts[k + 1] +
-                                                       at.rot[3 * i + 2] * pts[k + 2]));
+        pos[k + i] = (float)(at.shift[i] +
+                             at.scale * (at.rot[3 * i] * pts[k] + at.rot[3 * i + 1] * pts[k + 1] +
+                                         at.rot[3 * i + 2] * pts[k + 2]));
     CtProp props[1] = {CV_PROP_VERT_WORLD};
     CtData values[1];
     CvDataSetFloatPtr(&values[0], pos.data());
@@ -73,14 +73,16 @@ CtPrim sphere_mesh(int rings, int sides, bool triangles, const Placement &at) {
   auto v = [&](int i, int j) { return (CtNat32)(1 + (i - 1) * sides + (j % sides)); };
   for (int j = 0; j < sides; j++) b.face({north, v(1, j), v(1, j + 1)});
   for (int i = 1; i + 1 < rings; i++)
-    for (int j = 0; j < sides; j++) b.quad(v(i, j), v(i + 1, j), v(i + 1, j + 1), v(i, j + 1), triangles);
+    for (int j = 0; j < sides; j++)
+      b.quad(v(i, j), v(i + 1, j), v(i + 1, j + 1), v(i, j + 1), triangles);
   for (int j = 0; j < sides; j++) b.face({v(rings - 1, j), south, v(rings - 1, j + 1)});
   return b.make(at);
 }
 
 CtPrim box_mesh(std::array<double, 3> h, const Placement &at) {
   Builder b;
-  for (int i = 0; i < 8; i++) b.add(i & 1 ? h[0] : -h[0], i & 2 ? h[1] : -h[1], i & 4 ? h[2] : -h[2]);
+  for (int i = 0; i < 8; i++)
+    b.add(i & 1 ? h[0] : -h[0], i & 2 ? h[1] : -h[1], i & 4 ? h[2] : -h[2]);
   b.face({0, 4, 6, 2});
   b.face({1, 3, 7, 5});
   b.face({0, 1, 5, 4});

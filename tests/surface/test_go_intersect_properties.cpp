@@ -41,9 +41,9 @@ Seam seam_of(CtPrim prim) {
     if (!(edge_flags(prim, e) & 0x200)) continue;
     auto [a, b] = edge_ends(prim, e);
     P3 p = world_of(prim, a), q = world_of(prim, b);
-    s.length += std::sqrt((double)(p[0] - q[0]) * (p[0] - q[0]) +
-                          (double)(p[1] - q[1]) * (p[1] - q[1]) +
-                          (double)(p[2] - q[2]) * (p[2] - q[2]));
+    s.length +=
+        std::sqrt((double)(p[0] - q[0]) * (p[0] - q[0]) + (double)(p[1] - q[1]) * (p[1] - q[1]) +
+                  (double)(p[2] - q[2]) * (p[2] - q[2]));
     degree[a]++;
     degree[b]++;
   }
@@ -129,9 +129,10 @@ TEST_F(IntersectPropertyTest, BoxPairsAndBoxesWithSpheresKeepClosedSeams) {
     pb.shift = towards(rng, rng.uniform(0.3, 0.9) * scale);
     std::array<double, 3> ha = {rng.uniform(0.4, 1), rng.uniform(0.4, 1), rng.uniform(0.4, 1)};
     Shape a{box_mesh(ha, pa), true};
-    Shape b = k % 2 ? Shape{sphere_mesh(8, 14, k % 4 == 1, pb), true}
-                    : Shape{box_mesh({rng.uniform(0.4, 1), rng.uniform(0.4, 1), rng.uniform(0.4, 1)}, pb),
-                            true};
+    Shape b =
+        k % 2 ? Shape{sphere_mesh(8, 14, k % 4 == 1, pb), true}
+              : Shape{box_mesh({rng.uniform(0.4, 1), rng.uniform(0.4, 1), rng.uniform(0.4, 1)}, pb),
+                      true};
     EXPECT_EQ(run(a, b, scale, false), "") << "pair " << k << " scale " << scale;
   }
 }
