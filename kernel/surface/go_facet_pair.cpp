@@ -38,6 +38,18 @@ bool has_inside(const GoCrossing *list) {
   return false;
 }
 
+/* Whether every vertex of the facet lies within eps of the plane. */
+bool within(const GoFacetView *f, const CtFloat plane[4], CtFloat eps) {
+  CtNat32 n = 0;
+  for (CtNat32 k = 0; k < f->loop_count; k++) n += f->loop_sizes[k];
+  for (CtNat32 i = 0; i < n; i++) {
+    const CtFloat *x = f->vertices[i].pos;
+    CtFloat d = plane[0] * x[0] + plane[1] * x[1] + plane[2] * x[2] + plane[3];
+    if (d > eps || d < -eps) return false;
+  }
+  return true;
+}
+
 /* Whether the facet has vertices beyond eps on both sides of the plane. */
 bool straddles(const GoFacetView *f, const CtFloat plane[4], CtFloat eps) {
   CtNat32 n = 0;
@@ -172,6 +184,9 @@ CtStatus go_facet_pair(const GoFacetView *p, const GoFacetView *q, CtFloat *eps,
   *segments = nullptr;
   if (p == q) return 0;
   GoLine line;
+  /* A facet within the tolerance of the other's plane lies in it: like
+   * parallel facets, the pair gives nothing. */
+  if (within(p, q->plane, *eps) || within(q, p->plane, *eps)) return 0;
   /* Facets within the minimum angle count as parallel, unless each
    * crosses the other's plane: then they cut each other, and leaving the
    * pair out would open the seam its neighbours cut. */
