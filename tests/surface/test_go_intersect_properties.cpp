@@ -120,6 +120,17 @@ TEST_F(IntersectPropertyTest, SpherePairsInRandomPlacementsKeepClosedSeams) {
   }
 }
 
+TEST_F(IntersectPropertyTest, FinelyFacetedSpherePairsKeepClosedSeams) {
+  // Small facets leave slivers along the seam that later pairs meet again.
+  Rng rng(89);
+  for (int k = 0; k < 4; k++) {
+    Placement pa = rng.turn(), pb = rng.turn();
+    pb.shift = towards(rng, rng.uniform(0.3, 1.2));
+    Shape a{sphere_mesh(36, 60, k % 2, pa), true}, b{sphere_mesh(36, 60, k % 2, pb), true};
+    EXPECT_EQ(run(a, b, 1, true), "") << "pair " << k;
+  }
+}
+
 TEST_F(IntersectPropertyTest, BoxPairsAndBoxesWithSpheresKeepClosedSeams) {
   Rng rng(87);
   for (int k = 0; k < 200; k++) {
