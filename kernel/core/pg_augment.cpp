@@ -48,7 +48,7 @@ static CtStatus pg_reset_poly(CtPrim prim, void *poly, void *) {
 CtStatus pg_augment(CtPrim prim, void *entity, CtContents c, void **moved) {
   if (moved) *moved = entity;
   if (!prim || !c || c == prim->contents) return 0;
-  CtContents old = prim->contents;
+  const CtContents old = prim->contents;
   if (old->layout[1] == c->layout[1] && old->layout[2] == c->layout[2] &&
       old->layout[3] == c->layout[3])
     return pg_swap_prim_block(prim, c);
@@ -60,17 +60,21 @@ CtStatus pg_augment(CtPrim prim, void *entity, CtContents c, void **moved) {
   }
   if (moved) *moved = pg_corr_lookup(entity);
   pg_corr_free();
+  pg_take_over(prim, copy);
+  return 0;
+}
+
+void pg_take_over(CtPrim prim, CtPrim copy) {
   CvPolygonDestroy(prim, nullptr);
   CvEdgeDestroy(prim, nullptr);
   CvVertexDestroy(prim, nullptr);
   for (CtProp p : pg_ring_props) pg_set_ptr(prim, prim->data, p, nullptr);
   /* The copy shares the procedural data: the old block must not release it. */
   pg_set_ptr(prim, prim->data, CV_PROP_PRIM_PROCDATA, nullptr);
-  pg_block_unmake(prim, 0, old->layout[0], prim->data);
+  pg_block_unmake(prim, 0, prim->contents->layout[0], prim->data);
   prim->contents = copy->contents;
   prim->data = copy->data;
   prim->flags = copy->flags;
   CvFreeListDeallocate(pg_state->prim_pool, copy);
   pg_ring_walk(prim, 1, pg_reset_poly, nullptr);
-  return 0;
 }

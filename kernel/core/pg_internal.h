@@ -118,6 +118,9 @@ CtStatus pg_relink_edges(CtPrim prim);
 
 /* ---- augmentation (pg_augment.cpp) ---- */
 CtStatus pg_augment(CtPrim prim, void *entity, CtContents contents, void **moved);
+/* prim drops its polygons, edges and vertices and takes copy's contents,
+ * blocks and flags; copy's record is given back. */
+void pg_take_over(CtPrim prim, CtPrim copy);
 
 /* ---- copy (pg_copy.cpp) ---- */
 CtPrim pg_copy_internal(CtPrim prim, CtContents contents);

@@ -86,11 +86,15 @@ CV_API CtStatus CvPrimitiveTriangulate(CtPrim prim, CtTriangulate mode);
 
 /* Cuts every polygon or mesh primitive of list a where its facets cross
  * those of every one of list b (and, with CV_CONTROL_ISECT_UPDATE_BOTH,
- * cuts b too), splitting the facets along the seams. 0 when done or
- * interrupted; 0x10 with a warning when a list holds no polygon or mesh
- * primitive; 0x40000006 when memory runs out; with
- * CV_CONTROL_ISECT_QUIT_ON_ERROR, the first failure of a facet pair. The
- * primitives are always left as valid meshes. */
+ * cuts b too), splitting the facets along the seams (cut edges carry
+ * 0x200). Facet pairs are found through the facets' boxes; tolerances
+ * follow the size of the primitives intersected. 0 when done; 0x10 with a
+ * warning when a list holds no polygon or mesh primitive; 0x40000006 when
+ * memory runs out; with CV_CONTROL_ISECT_QUIT_ON_ERROR, the first failure
+ * of a facet pair; 0x40000002 with error 556 when the cuts do not close
+ * into loops (every primitive was closed) or leave an open edge in a
+ * primitive that had none. A run that fails, or is interrupted (it then
+ * answers 0), leaves every primitive as it was. */
 CV_API CtStatus CvPrimitiveReferenceIntersect(CtPref a, CtPref b);
 
 #endif

@@ -20,6 +20,11 @@ using namespace go;
 namespace {
 
 constexpr CtFloat kTwoPi = 6.2831853f;
+/* The least angle between a cut and an edge at its end that the wedges
+ * of single precision angles tell apart. */
+constexpr CtFloat kLeastAngle = 2e-4f;
+/* How often one cut may be split where it runs along edges. */
+constexpr int kMostSplits = 16;
 
 struct Cutter {
   GoMesh *m;
@@ -144,9 +149,10 @@ CtStatus split_edge(GoMesh *m, CtEdge e, CtVert v) {
   return 0;
 }
 
-/* The vertex at a segment end: given, found in the facet, splitting an
- * edge, or new inside the facet. */
-CtStatus end_vertex(Cutter &c, const GoSegPoint *s, bool second, CtVert *out) {
+/* The vertex at a segment end: given, the other end or a vertex of the
+ * facet within the tolerance, one splitting an edge, or new inside the
+ * facet. */
+CtStatus end_vertex(Cutter &c, const GoSegPoint *s, bool second, CtVert other, CtVert *out) {
   GoMesh *m = c.m;
   *out = second ? s->vert_q : s->vert_p;
   if (*out) return 0;
@@ -154,6 +160,12 @@ CtStatus end_vertex(Cutter &c, const GoSegPoint *s, bool second, CtVert *out) {
   const CtEdge hint = second ? s->edge_q : s->edge_p;
   CtFloat best = c.tol * c.tol, on_best = best;
   CtEdge on = nullptr;
+  /* The segment's other end, new inside the facet, is not on its loops
+   * yet: a segment shorter than the tolerance ends where it starts. */
+  if (other && dist2(pos, v_pos(m, other)) <= best) {
+    *out = other;
+    return 0;
+  }
   GoLoop *first = p_loops(m, c.f);
   if (first) {
     GoLoop *l = first;
@@ -218,10 +230,13 @@ inline CtFloat angle_of(const Cutter &c, CtVert from, CtVert to) {
 }
 
 /* The arriving and leaving nodes at v between which direction dir lies;
- * both null when the facet's boundary does not pass v. False when dir
- * runs too close to an edge at v. */
-bool find_pass(const Cutter &c, CtVert v, CtFloat dir, GoLoopNode **in, GoLoopNode **out) {
+ * both null when the facet's boundary does not pass v. *near is the other
+ * end of an edge at v within the minimum angle of dir; false when dir runs
+ * along an edge closer than single precision tells the wedges apart. */
+bool find_pass(const Cutter &c, CtVert v, CtFloat dir, GoLoopNode **in, GoLoopNode **out,
+               CtVert *near) {
   *in = *out = nullptr;
+  *near = nullptr;
   GoLoop *first = p_loops(c.m, c.f);
   if (!first) return true;
   const CtFloat min_angle = go_state->min_angle;
@@ -233,10 +248,11 @@ bool find_pass(const Cutter &c, CtVert v, CtFloat dir, GoLoopNode **in, GoLoopNo
         GoLoopNode *o = n->next;
         CtFloat leave = angle_of(c, v, node_end(c.m, o));
         CtFloat back = angle_of(c, v, node_start(c.m, n));
-        for (CtFloat x : {leave, back}) {
-          CtFloat rel = wrap(x - dir);
+        for (int k = 0; k < 2; k++) {
+          CtFloat rel = wrap((k ? back : leave) - dir);
           if (rel > kTwoPi / 2) rel -= kTwoPi;
-          if (std::fabs(rel) < min_angle) return false;
+          if (std::fabs(rel) < min_angle) *near = k ? node_start(c.m, n) : node_end(c.m, o);
+          if (std::fabs(rel) < kLeastAngle) return false;
         }
         CtFloat span = wrap(c.turn * (back - leave));
         if (span == 0) span = kTwoPi;
@@ -331,19 +347,61 @@ void reform(const Cutter &c, GoLoop *a, GoLoop *b) {
   if (b) clear_marks(m, b);
 }
 
+/* Whether r lies on the segment p q, within the tolerance of its line and
+ * strictly between its ends. */
+bool on_segment(const Cutter &c, CtVert r, CtVert p, CtVert q) {
+  const CtFloat *a = v_pos(c.m, p), *b = v_pos(c.m, q), *x = v_pos(c.m, r);
+  CtFloat ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  CtFloat ax[3] = {x[0] - a[0], x[1] - a[1], x[2] - a[2]};
+  CtFloat len2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+  if (!(len2 > 0)) return false;
+  CtFloat t = (ab[0] * ax[0] + ab[1] * ax[1] + ab[2] * ax[2]) / len2;
+  if (!(t > 0 && t < 1)) return false;
+  CtFloat foot[3] = {a[0] + t * ab[0], a[1] + t * ab[1], a[2] + t * ab[2]};
+  return dist2(x, foot) <= c.tol * c.tol;
+}
+
+/* The edge of the facet's loops from p to q or back, if any. */
+CtEdge joining_edge(const Cutter &c, CtVert p, CtVert q) {
+  GoLoop *first = p_loops(c.m, c.f), *l = first;
+  if (l) do {
+      GoLoopNode *n = l->nodes;
+      do {
+        CtVert a = e_vert(c.m, n->edge, 0), b = e_vert(c.m, n->edge, 1);
+        if ((a == p && b == q) || (a == q && b == p)) return n->edge;
+        n = n->next;
+      } while (n != l->nodes);
+      l = l->next;
+    } while (l != first);
+  return nullptr;
+}
+
 /* Cuts [p, q] into the facet; *cut tells whether it was. */
-CtStatus cut_one(Cutter &c, CtVert p, CtVert q, bool *cut) {
+CtStatus cut_one(Cutter &c, CtVert p, CtVert q, bool *cut, int depth) {
   GoMesh *m = c.m;
   const CtFloat *pp = v_pos(m, p), *pq = v_pos(m, q);
   CtFloat da = pq[c.a] - pp[c.a], db = pq[c.b] - pp[c.b];
-  if (p == q || std::sqrt(da * da + db * db) < 1e-6f) {
+  if (p == q || (da == 0 && db == 0)) {
     warn_short();
     return 0;
   }
+  if (CtEdge along = joining_edge(c, p, q)) {
+    /* The seam runs along an edge the facet has: that edge is the cut. */
+    e_set_flags(m, along, e_flags(m, along) | GO_EDGE_FLAG_CUT);
+    return 0;
+  }
   GoLoopNode *in_p, *out_p, *in_q, *out_q;
-  CtFloat dir = std::atan2(db, da);
-  if (!find_pass(c, p, dir, &in_p, &out_p)) return 0;
-  if (!find_pass(c, q, std::atan2(-db, -da), &in_q, &out_q)) return 0;
+  CtVert near_p, near_q;
+  bool pass_p = find_pass(c, p, std::atan2(db, da), &in_p, &out_p, &near_p);
+  bool pass_q = find_pass(c, q, std::atan2(-db, -da), &in_q, &out_q, &near_q);
+  /* Where an edge at an end runs along the cut and ends on it, the cut
+   * follows the edge and goes on from its end. */
+  for (CtVert r : {near_p, near_q})
+    if (r && depth < kMostSplits && r != p && r != q && on_segment(c, r, p, q)) {
+      CtStatus status = cut_one(c, p, r, cut, depth + 1);
+      return status ? status : cut_one(c, r, q, cut, depth + 1);
+    }
+  if (!pass_p || !pass_q) return 0; /* along an edge that ends beyond it */
   CtVref rp = CvVertexReferenceCreate(p), rq = rp ? CvVertexReferenceCreate(q) : nullptr;
   CtGref keep = rq ? CvGenericReferenceCreate(rp) : nullptr;
   CtEdge ce = keep ? CvEdgeCreate(m->prim) : nullptr;
@@ -530,18 +588,18 @@ CtStatus cut_all(Cutter &c, const GoSegPoint *segments, bool second) {
   for (const GoSegPoint *s = segments; s && s->next; s = s->next) {
     if (s->state != GO_STATE_INSIDE) continue;
     CtVert p, q;
-    CtStatus status = end_vertex(c, s, second, &p);
-    if (!status) status = end_vertex(c, s->next, second, &q);
-    if (!status) status = cut_one(c, p, q, &any);
+    CtStatus status = end_vertex(c, s, second, nullptr, &p);
+    if (!status) status = end_vertex(c, s->next, second, p, &q);
+    if (!status) status = cut_one(c, p, q, &any, 0);
     if (status) return status;
   }
   if (!any) return 0;
   GoLoop *first = p_loops(m, c.f), *l = first;
   do {
     if (l->kind == GO_LOOP_NEW)
-      l->kind = has_outline_edge(m, l)                ? GO_LOOP_OWN
-                : go_loop_area(m, l, c.plane) > 1e-5f ? GO_LOOP_OUTER
-                                                      : GO_LOOP_HOLE;
+      l->kind = has_outline_edge(m, l)            ? GO_LOOP_OWN
+                : go_loop_is_outer(m, l, c.plane) ? GO_LOOP_OUTER
+                                                  : GO_LOOP_HOLE;
     l = l->next;
   } while (l != first);
   return group_and_split(c);
@@ -555,7 +613,6 @@ CtStatus go_mesh_cut(GoMesh *m, CtPoly f, const GoSegPoint *segments, CtBoolean 
   Cutter c{m, f, p_plane(m, f), 0, 0, 1, go_state->local_epsilon, nullptr, 0, 0};
   projection(c.plane, &c.a, &c.b);
   c.turn = c.plane[3 - c.a - c.b] < 0 ? -1.0f : 1.0f;
-  if (c.tol < 1e-6f) c.tol = 1e-6f;
   /* Each cut adds at most one loop, and so at most one region: make the
    * scratch room and the polygons for them now, so that splitting cannot
    * run out of memory half way. */
@@ -578,6 +635,7 @@ CtStatus go_mesh_cut(GoMesh *m, CtPoly f, const GoSegPoint *segments, CtBoolean 
     c.spare[c.spare_count] = p;
   }
   if (!status) status = cut_all(c, segments, second);
+  m->facets += c.spares;
   for (CtNat32 k = c.spares; k < c.spare_count; k++) CvPolygonDestroy(m->prim, c.spare[k]);
   mm_free(c.spare);
   return status;

@@ -75,6 +75,8 @@ CtStatus go_initialise(void) {
   s->edge_epsilon = 0.005f;
   s->one_minus_edge_epsilon = 0.995f;
   s->global_epsilon = 1e-5f;
+  s->length_scale = 1; /* until a pair of primitives sets them */
+  s->local_epsilon = 1e-5f;
   s->min_angle = 0.0087266f;
   s->sin_min_angle = 0.0087265f;
   go_state = s;

@@ -57,6 +57,7 @@ bool blocks(const Bridger &c, const GoLoop *l, CtVert u, CtVert h) {
   CtFloat da = ph[a] - pu[a], db = ph[b] - pu[b];
   CtFloat len = std::sqrt(da * da + db * db);
   if (len == 0) return false;
+  const CtFloat tiny = 1e-6f * len; /* off the bridge's line, for its length */
   CtFloat lo_a = std::fmin(pu[a], ph[a]), hi_a = std::fmax(pu[a], ph[a]);
   CtFloat lo_b = std::fmin(pu[b], ph[b]), hi_b = std::fmax(pu[b], ph[b]);
   const GoLoopNode *n = l->nodes;
@@ -66,7 +67,7 @@ bool blocks(const Bridger &c, const GoLoop *l, CtVert u, CtVert h) {
       const CtFloat *ps = v_pos(c.m, s), *pe = v_pos(c.m, e);
       CtFloat ds = (da * (ps[b] - pu[b]) - db * (ps[a] - pu[a])) / len;
       CtFloat de = (da * (pe[b] - pu[b]) - db * (pe[a] - pu[a])) / len;
-      if ((ds > 1e-6f && de < -1e-6f) || (ds < -1e-6f && de > 1e-6f)) {
+      if ((ds > tiny && de < -tiny) || (ds < -tiny && de > tiny)) {
         CtFloat t = ds / (ds - de);
         CtFloat xa = ps[a] + (pe[a] - ps[a]) * t, xb = ps[b] + (pe[b] - ps[b]) * t;
         if (xa >= lo_a && xa <= hi_a && xb >= lo_b && xb <= hi_b) return true;

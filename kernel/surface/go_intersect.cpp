@@ -4,11 +4,14 @@
  * loops), culling pairs by their boxes, enumerating facet pairs with
  * interrupt polls, and finishing every prepared primitive on every path,
  * so that a failure or an interruption still leaves valid meshes. */
+#include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/mm_alloc.h"
+#include "core/pg_keep.h"
 #include "core/ss_diagn.h"
-#include "go_mesh.h"
+#include "go_candidates.h"
 #include "go_msgs.h"
 
 using namespace go;
@@ -16,6 +19,8 @@ using namespace go;
 namespace {
 
 constexpr CtFloat kBoxSlack = 1e-6f;
+/* Of the pair's size: the least tolerance. */
+constexpr CtFloat kLeastEpsilon = 1e-6f;
 
 /* The prepared primitives of one run, each once. */
 struct Run {
@@ -102,6 +107,11 @@ CtStatus go_mesh_prepare(GoMesh *m, CtPrim prim) {
   GoOffsets *o = go_offsets(prim, &status);
   if (!o) return go_out_of_memory();
   m->o = *o;
+  CtPoly head = first_poly(m);
+  if (CtPoly f = head) do {
+      m->facets++;
+      f = p_next(m, f);
+    } while (f && f != head);
   status = go_mesh_build_loops(m);
   if (!status) return 0;
   /* Nothing is cut yet: without loops the facets keep their rings. */
@@ -141,8 +151,14 @@ CtStatus prepare(Run &run, CtPrim prim) {
     run.meshes = grown;
     run.capacity = capacity;
   }
+  /* Kept as it is, to be put back when the run fails. */
+  CtPrim kept = pg_keep(prim);
+  if (!kept) return go_out_of_memory();
   GoMesh *m = &run.meshes[run.count++];
-  return go_mesh_prepare(m, prim);
+  CtStatus status = go_mesh_prepare(m, prim);
+  m->kept = kept;
+  m->closed = !status && go_mesh_open_edges(m) == 0;
+  return status;
 }
 
 CtStatus finish_all(Run &run) {
@@ -151,8 +167,29 @@ CtStatus finish_all(Run &run) {
     CtStatus s = go_mesh_finish(&run.meshes[k]);
     if (s && !status) status = s;
   }
-  run.count = 0;
   return status;
+}
+
+/* Whether the finished meshes hold what a run promises: a closed mesh has
+ * no open edge, and when every mesh was closed, every cut closes into
+ * loops. 0x40000002 with error 556 when not. */
+CtStatus check(Run &run) {
+  bool all_closed = true, holds = true;
+  for (CtNat32 k = 0; k < run.count; k++) all_closed = all_closed && run.meshes[k].closed;
+  for (CtNat32 k = 0; k < run.count && holds; k++) {
+    const GoMesh *m = &run.meshes[k];
+    if (m->closed && go_mesh_open_edges(m)) holds = false;
+    CtBoolean closed = CV_TRUE;
+    if (all_closed && holds) {
+      CtStatus status = go_mesh_cuts_closed(m, &closed);
+      if (status) return status;
+    }
+    holds = holds && closed;
+  }
+  if (holds) return 0;
+  ss_diag_begin(CV_SEVERITY_ERROR, GO_MSG_SEAMS_OPEN, CV_MODULE_GEOPS);
+  ss_diag_post();
+  return CV_STATUS_ERROR_FAILED;
 }
 
 /* Prepares every primitive of a collected ring, polling between them. */
@@ -192,10 +229,17 @@ bool boxes_meet(CtPrim p, CtPrim q) {
   return true;
 }
 
-void set_local_epsilon(CtPrim second) {
-  const CtFloat *b = bounds(second);
-  CtFloat eps = b ? (b[5] - b[4]) * go_state->global_epsilon : 0;
-  go_state->local_epsilon = eps < 1e-5f ? 1e-5f : eps;
+/* The tolerance of a primitive pair, from the size of both: the distance
+ * within which points are one and vertices lie on a plane, the global
+ * epsilon of it (at least a millionth, well above single precision). */
+void set_pair_tolerances(CtPrim p, CtPrim q) {
+  CtFloat size = 0;
+  for (const CtFloat *b : {bounds(p), bounds(q)})
+    if (b)
+      for (int k = 0; k < 3; k++) size = std::fmax(size, b[2 * k + 1] - b[2 * k]);
+  if (!(size > 0) || !std::isfinite(size)) size = 1;
+  go_state->length_scale = size;
+  go_state->local_epsilon = size * std::fmax(go_state->global_epsilon, kLeastEpsilon);
 }
 
 /* The facet's boundary from its loops, into scratch view k. */
@@ -236,7 +280,8 @@ CtStatus view_of(const GoMesh *m, CtPoly f, int k, GoFacetView *view) {
     GoLoopNode *n = l->nodes;
     do {
       CtVert v = node_start(m, n);
-      s.vertices[nv++] = {v, n->edge, v_pos(m, v)};
+      s.vertices[nv++] = {v, n->edge, v_pos(m, v),
+                          (n->flags & GO_NODE_FORWARD) ? CV_TRUE : CV_FALSE};
       n = n->next;
     } while (n != l->nodes);
     s.sizes[nl++] = nv - start;
@@ -269,49 +314,100 @@ bool meets_plane(const GoFacetView &v, const CtFloat *plane, CtFloat eps) {
   return false;
 }
 
-/* Every facet pair of p and q (each unordered pair once when they are one
- * primitive). 64 when interrupted. */
+/* Intersects facet s of p with facet t of q and cuts the segments into
+ * them; vs is s's view, renewed after a cut. */
+CtStatus facet_pair(GoMesh *p, CtPoly s, GoFacetView *vs, GoMesh *q, CtPoly t) {
+  GoSegPoint *segments = nullptr;
+  CtFloat eps = go_state->local_epsilon;
+  CtStatus status = 0;
+  if (vs->loop_count && p_loops(q, t) && meets_plane(*vs, p_plane(q, t), eps)) {
+    GoFacetView vt;
+    status = view_of(q, t, 1, &vt);
+    if (!status && vt.loop_count) status = go_facet_pair(vs, &vt, &eps, &segments);
+  }
+  if (segments) {
+    CtStatus cut = go_mesh_cut(p, s, segments, CV_FALSE);
+    if (go_state->update_both) {
+      CtStatus other = go_mesh_cut(q, t, segments, CV_TRUE);
+      if (!cut) cut = other;
+    }
+    go_seg_points_release(segments);
+    if (!status) status = cut;
+    CtStatus again = view_of(p, s, 0, vs);
+    if (!status) status = again;
+  }
+  return status;
+}
+
+/* What ends the enumeration after a pair's answer. */
+bool stops(CtStatus status) {
+  return (status & CV_STATUS_NO_MEMORY) || (status && go_state->quit_on_error);
+}
+
+/* Counts pairs considered; polls the interrupt when they reach the
+ * polling interval. 64 when interrupted. */
+CtStatus poll(CtNat32 pairs) {
+  go_state->pair_count += pairs;
+  if (go_state->pair_count < go_state->poll_interval) return 0;
+  go_state->pair_count %= go_state->poll_interval;
+  return interrupt_pending() ? CV_STATUS_INTERRUPTED : 0;
+}
+
+/* Facet s with t and every facet after it up to end (t and the pieces
+ * cut off it); counts the pairs in *tested. */
+CtStatus run_pairs(GoMesh *p, CtPoly s, GoFacetView *vs, GoMesh *q, CtPoly t, CtPoly end,
+                   CtNat32 *tested) {
+  do {
+    CtStatus status = facet_pair(p, s, vs, q, t);
+    ++*tested;
+    if (stops(status)) return status;
+    status = poll(1);
+    if (status) return status;
+    t = p_next(q, t);
+  } while (t && t != end);
+  return 0;
+}
+
+/* Every facet pair of p and q whose boxes meet (each unordered pair once
+ * when they are one primitive), in ring order; pieces cut off a facet are
+ * tried with what their facet was. The interrupt is polled every n pairs
+ * tried, and for the pairs culled, once after each facet of p when they
+ * make n. 64 when interrupted. */
 CtStatus facet_pairs(GoMesh *p, GoMesh *q) {
   const bool self = p == q;
-  CtPoly first_s = first_poly(p), first_t = first_poly(q);
-  if (!first_s || !first_t) return 0;
-  CtPoly s = first_s;
-  do {
-    GoFacetView vs, vt;
-    CtStatus status = view_of(p, s, 0, &vs);
-    if (status) return status;
-    CtPoly t = self ? p_next(p, s) : first_t;
-    if (self && t == first_t) t = nullptr;
-    while (t) {
-      GoSegPoint *segments = nullptr;
-      CtFloat eps = go_state->local_epsilon;
-      if (vs.loop_count && p_loops(q, t) && meets_plane(vs, p_plane(q, t), eps)) {
-        status = view_of(q, t, 1, &vt);
-        if (!status && vt.loop_count) status = go_facet_pair(&vs, &vt, &eps, &segments);
+  GoFacetList ls{}, lt{};
+  CtStatus status = go_facet_list_make(p, &ls);
+  if (!status && !self) status = go_facet_list_make(q, &lt);
+  if (self) lt = ls;
+  GoCandidate *pairs = nullptr;
+  CtNat32 npairs = 0;
+  if (!status) status = go_candidates_find(&ls, &lt, 2 * go_state->local_epsilon, &pairs, &npairs);
+  CtNat32 k = 0, tested = 0;
+  for (CtNat32 i = 0; !status && i < ls.count; i++) {
+    CtNat32 from = k;
+    while (k < npairs && pairs[k].s == i) k++;
+    CtPoly s = ls.facets[i];
+    do {
+      GoFacetView vs;
+      if (from < k) status = view_of(p, s, 0, &vs);
+      for (CtNat32 c = from; !status && c < k; c++) {
+        CtNat32 j = pairs[c].t;
+        if (self && j < i) continue;
+        /* With itself, a facet meets only the pieces after it. */
+        CtPoly t = self && j == i ? p_next(p, s) : lt.facets[j];
+        if (self && j == i && t == lt.after[j]) continue;
+        status = run_pairs(p, s, &vs, q, t, lt.after[j], &tested);
       }
-      if (segments) {
-        CtStatus cut = go_mesh_cut(p, s, segments, CV_FALSE);
-        if (go_state->update_both) {
-          CtStatus other = go_mesh_cut(q, t, segments, CV_TRUE);
-          if (!cut) cut = other;
-        }
-        go_seg_points_release(segments);
-        if (!status) status = cut;
-        CtStatus again = view_of(p, s, 0, &vs);
-        if (!status) status = again;
-      }
-      if (++go_state->pair_count >= go_state->poll_interval) {
-        go_state->pair_count = 0;
-        if (interrupt_pending()) return CV_STATUS_INTERRUPTED;
-      }
-      if (status & CV_STATUS_NO_MEMORY) return status;
-      if (status && go_state->quit_on_error) return status;
-      t = p_next(q, t);
-      if (t == first_t) t = nullptr;
-    }
-    s = p_next(p, s);
-  } while (s && s != first_s);
-  return 0;
+      /* The pairs culled count as considered. */
+      if (!status && q->facets > tested) status = poll(q->facets - tested);
+      tested = 0;
+      s = p_next(p, s);
+    } while (!status && s && s != ls.after[i]);
+  }
+  mm_free(pairs);
+  go_facet_list_free(&ls);
+  if (!self) go_facet_list_free(&lt);
+  return status;
 }
 
 /* The answer of a run: its failure, else what finishing found. */
@@ -319,8 +415,19 @@ CtStatus conclude(Run &run, CtStatus failure, CtPref ra, CtPref rb) {
   CtStatus finished = finish_all(run);
   CvPrimitiveReferenceDestroy(ra, CV_FALSE);
   CvPrimitiveReferenceDestroy(rb, CV_FALSE);
-  if (failure == CV_STATUS_INTERRUPTED || run.interrupted) return 0;
-  return failure ? failure : finished;
+  const bool stopped = failure == CV_STATUS_INTERRUPTED || run.interrupted;
+  CtStatus status = failure ? failure : finished;
+  if (!status && !stopped) status = check(run);
+  /* A run that fails or is stopped leaves every primitive as it was. */
+  for (CtNat32 k = 0; k < run.count; k++) {
+    GoMesh *m = &run.meshes[k];
+    if (status || stopped)
+      pg_put_back(m->prim, m->kept);
+    else
+      CvPrimitiveDestroy(m->kept);
+  }
+  run.count = 0;
+  return stopped ? 0 : status;
 }
 
 } // namespace
@@ -350,7 +457,7 @@ CtStatus CvPrimitiveReferenceIntersect(CtPref a, CtPref b) {
       y = y->next;
       GoMesh *q = run.find(CvPrimitiveReferenceGetPrim(y));
       if (!boxes_meet(p->prim, q->prim)) continue;
-      set_local_epsilon(q->prim);
+      set_pair_tolerances(p->prim, q->prim);
       status = facet_pairs(p, q);
       if (status) return conclude(run, status, ra, rb);
     } while (y != rb);
@@ -376,14 +483,14 @@ CtStatus go_interpenetrate_scene(void) {
     x = x->next;
     GoMesh *p = run.find(CvPrimitiveReferenceGetPrim(x));
     if (go_state->self_test) {
-      set_local_epsilon(p->prim);
+      set_pair_tolerances(p->prim, p->prim);
       status = facet_pairs(p, p);
       if (status) return conclude(run, status, ring, nullptr);
     }
     for (CtPref y = x->next; x != ring && y != ring->next; y = y->next) {
       GoMesh *q = run.find(CvPrimitiveReferenceGetPrim(y));
       if (q == p || !boxes_meet(p->prim, q->prim)) continue;
-      set_local_epsilon(q->prim);
+      set_pair_tolerances(p->prim, q->prim);
       status = facet_pairs(p, q);
       if (status) return conclude(run, status, ring, nullptr);
     }

@@ -60,6 +60,7 @@ typedef struct GoBoundaryVertex {
   CtVert vert;
   CtEdge edge; /* the boundary edge that starts at vert */
   const CtFloat *pos;
+  CtBoolean forward; /* vert is the edge's first vertex */
 } GoBoundaryVertex;
 
 /* A work-array entry: a boundary vertex with its class and distance. */
@@ -69,6 +70,7 @@ typedef struct GoWorkEntry {
   CtNat32 cls;
   CtFloat d;
   const CtFloat *pos;
+  CtBoolean forward;
 } GoWorkEntry;
 
 /* A facet: plane Ax + By + Cz + D = 0 (unit normal) and its loops, the
@@ -104,8 +106,8 @@ void go_seg_points_release(GoSegPoint *list);
 CtBoolean go_planes_line(const CtFloat p[4], const CtFloat q[4], GoLine *line);
 
 /* Classifies one loop of the work array (n entries filled with vertex,
- * edge and position) against a plane and adds its crossings; *eps may
- * grow by snapping. */
+ * edge, position and direction) against a plane and adds its crossings:
+ * a vertex within *eps of the plane lies on it. */
 CtStatus go_loop_crossings(GoWorkEntry *work, CtNat32 n, const CtFloat plane[4], const GoLine *line,
                            CtFloat *eps, GoCrossing **list);
 

@@ -5,6 +5,7 @@
  * A facet whose holes the kernel joined to its outline by bridge edges
  * gets one loop per region (the bridges themselves are dropped), so that
  * cutting sees its outline and its holes apart. */
+#include <cfloat>
 #include <cmath>
 
 #include "go_mesh.h"
@@ -75,21 +76,49 @@ void projection(const CtFloat n[3], int *a, int *b) {
 
 using namespace go;
 
+namespace {
+
+/* Twice a loop's area against its extent squared, beyond which the loop
+ * turns with the normal: far below what any facet the cuts leave has, far
+ * above the rounding of its sum. */
+constexpr double kOuterAreaRatio = 1e-9;
+
+} // namespace
+
 CtFloat go_loop_area(const GoMesh *m, const GoLoop *loop, const CtFloat normal[3]) {
   int a, b;
   projection(normal, &a, &b);
   int k = 3 - a - b;
-  CtFloat sum = 0;
   const GoLoopNode *n = loop->nodes;
   if (!n) return 0;
+  /* In double, about the first vertex: a sliver far from the origin keeps
+   * its sign. */
+  const CtFloat *o = v_pos(m, node_start(m, n));
+  double sum = 0;
   do {
     if (!(n->flags & GO_NODE_BOTH_WAYS)) {
       const CtFloat *p1 = v_pos(m, node_start(m, n)), *p2 = v_pos(m, node_end(m, n));
-      sum += (p1[b] + p2[b]) * (p1[a] - p2[a]);
+      sum += ((double)p1[b] - o[b] + ((double)p2[b] - o[b])) * ((double)p1[a] - p2[a]);
     }
     n = n->next;
   } while (n != loop->nodes);
-  return normal[k] < 0 ? -sum : sum;
+  return (CtFloat)(normal[k] < 0 ? -sum : sum);
+}
+
+bool go_loop_is_outer(const GoMesh *m, const GoLoop *loop, const CtFloat normal[3]) {
+  int a, b;
+  projection(normal, &a, &b);
+  const GoLoopNode *n = loop->nodes;
+  if (!n) return false;
+  CtFloat lo[2] = {FLT_MAX, FLT_MAX}, hi[2] = {-FLT_MAX, -FLT_MAX};
+  do {
+    const CtFloat *p = v_pos(m, node_start(m, n));
+    lo[0] = std::fmin(lo[0], p[a]), hi[0] = std::fmax(hi[0], p[a]);
+    lo[1] = std::fmin(lo[1], p[b]), hi[1] = std::fmax(hi[1], p[b]);
+    n = n->next;
+  } while (n != loop->nodes);
+  double extent = std::fmax(hi[0] - lo[0], hi[1] - lo[1]);
+  return go_loop_area(m, loop, normal) > kOuterAreaRatio * extent * extent;
 }
 
 GoLoop *go_loop_new(CtNat8 kind) {
@@ -268,7 +297,7 @@ CtStatus facet_loops(GoMesh *m, CtPoly f) {
       e_set_link(m, n->edge, node_side(n), n->next->edge);
       n = n->next;
     } while (n != l->nodes);
-    if (go_loop_area(m, l, plane) > 1e-5f) {
+    if (go_loop_is_outer(m, l, plane)) {
       l->kind = GO_LOOP_OWN;
     } else {
       l->kind = GO_LOOP_HOLE;

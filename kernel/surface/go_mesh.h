@@ -52,6 +52,9 @@ typedef struct GoMesh {
   CtVref spares; /* a ring of references made with each edge split */
   CtBoolean bridged;
   CtStatus status; /* a facet that could not be rebuilt */
+  CtNat32 facets;  /* its polygons, counted as cuts split them */
+  CtBoolean closed; /* no edge had a side without a facet */
+  CtPrim kept;      /* the primitive as it was, put back when the run fails */
 } GoMesh;
 
 namespace go {
@@ -174,11 +177,20 @@ CtStatus go_mesh_cut(GoMesh *m, CtPoly f, const GoSegPoint *segments, CtBoolean 
  * releases all loops. Always completes; answers what failed. */
 CtStatus go_mesh_finish(GoMesh *m);
 
+/* The edges of the mesh with no facet on a side. */
+CtNat32 go_mesh_open_edges(const GoMesh *m);
+/* Whether every vertex meets an even number of cut edges (0x200); answers
+ * 0x40000006 when memory runs out. */
+CtStatus go_mesh_cuts_closed(const GoMesh *m, CtBoolean *closed);
+
 /* Intersects the primitives of the scene with each other. */
 CtStatus go_interpenetrate_scene(void);
 
 /* Signed double area of a loop in the projection, positive when it turns
  * with the normal. */
 CtFloat go_loop_area(const GoMesh *m, const GoLoop *loop, const CtFloat normal[3]);
+/* Whether a loop turns with the normal, its area beyond rounding for its
+ * size (an outer boundary), or not (a hole, or a loop of no area). */
+bool go_loop_is_outer(const GoMesh *m, const GoLoop *loop, const CtFloat normal[3]);
 
 #endif

@@ -68,7 +68,10 @@ typedef struct GoState {
   CtNat32 work_capacity;
   struct GoLoop **loop_scratch; /* of the facet splitting */
   CtNat32 loop_scratch_capacity;
-  CtFloat local_epsilon; /* of the primitive pair being intersected */
+  /* Of the primitive pair being intersected: its size (the largest side of
+   * both boxes), and the distance within which points are one and a
+   * vertex lies on a plane. */
+  CtFloat length_scale, local_epsilon;
   GoViewScratch views[2];
   CtNat32 pair_count; /* facet pairs since the last poll */
 } GoState;

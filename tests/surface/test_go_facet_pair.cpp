@@ -1,6 +1,6 @@
 // The intersection of two facets: the line of their planes, parallel and
-// touching facets, crossing facets, facets with holes and the snapping of
-// vertices close to the other plane.
+// touching facets, crossing facets, facets with holes, and vertices close
+// to the other plane.
 #include <cmath>
 #include <vector>
 
@@ -20,7 +20,8 @@ struct Facet {
     for (auto &loop : points)
       for (CtPoint &p : loop) {
         auto id = static_cast<uintptr_t>(0x1000 + 16 * k++);
-        vertices.push_back({reinterpret_cast<CtVert>(id), reinterpret_cast<CtEdge>(id + 8), &p.x});
+        vertices.push_back(
+            {reinterpret_cast<CtVert>(id), reinterpret_cast<CtEdge>(id + 8), &p.x, CV_TRUE});
       }
     // The plane from the first loop by Newell's method through its first point.
     go_newell_normal(sizes[0], points[0].data(), plane);
@@ -137,18 +138,24 @@ TEST_F(FacetPairTest, AHoleSplitsTheInsideInterval) {
   EXPECT_EQ(states, (std::vector<CtNat32>{256, 1024, 256, 1024}));
 }
 
-TEST_F(FacetPairTest, AVertexCloseToThePlaneIsSnappedOntoIt) {
-  // The floor's corner (2, 0) lies 0.001 beyond the wall at x = 1.999: the
-  // crossing of its edge falls within 0.5% of that end, so the corner
-  // counts as on the wall and the tolerance grows to its distance.
+TEST_F(FacetPairTest, AVertexJustBeyondThePlaneCutsOffItsCorner) {
+  // The floor's corner (2, 0) lies 0.001 beyond the wall at x = 1.999, far
+  // beyond the tolerance: the corner is cut off, as every other facet at
+  // that corner will see it, and the tolerance stays as it was.
   const Facet tri({{{0, 0, 0}, {1.999f + 0.001f, 0, 0}, {0, 2, 0}}}, 0);
   const Facet w({{{1.999f, -1, -1}, {1.999f, 3, -1}, {1.999f, 3, 1}, {1.999f, -1, 1}}}, 100);
   CtFloat eps = 1e-5f;
   go_seg_points_release(segments);
+  segments = nullptr;
   ASSERT_EQ(go_facet_pair(&tri.view, &w.view, &eps, &segments), 0u);
-  EXPECT_NEAR(eps, 0.001f, 1e-6);
-  // Only the corner touches the wall from one side: no segment.
-  EXPECT_EQ(segments, nullptr);
+  EXPECT_EQ(eps, 1e-5f);
+  ASSERT_EQ(points().size(), 2u);
+  std::vector<CtPoint> got = points();
+  if (got[0].y > got[1].y) std::swap(got[0], got[1]);
+  EXPECT_NEAR(got[0].x, 1.999f, 1e-6);
+  EXPECT_NEAR(got[0].y, 0.0f, 1e-6);
+  EXPECT_NEAR(got[1].x, 1.999f, 1e-6);
+  EXPECT_NEAR(got[1].y, 0.001f, 1e-6);
 }
 
 } // namespace

@@ -202,7 +202,7 @@ TEST_F(SplitTest, AClosedChainLeavesAHoleBridgedByOneEdge) {
 TEST_F(SplitTest, CutsAlongAnEdgeOrTooShortAreLeftOut) {
   square(1);
   point({0, 0, 0}, 256, nullptr, original[0]);
-  point({0.9f, 0.005f, 0}, 1024); // 0.32 degree from the edge
+  point({0.9f, 0, 0}, 1024); // along the edge, which runs on beyond it
   point({0.5f, 0.5f, 0}, 256);
   point({0.5f, 0.5f, 1e-7f}, 1024);
   ASSERT_EQ(cut_and_finish(), 0u);
@@ -279,11 +279,17 @@ TEST_F(HoleTest, AHoleWithoutAWayToTheOutlineLeavesTheFacet) {
   const size_t baseline = mm_blocks_in_use();
   run();
   EXPECT_EQ(mm_blocks_in_use(), baseline);
-  // Through the intersection, with a cube far off: the run answers it.
+  // Through the intersection, with a cube far off: the run answers it and
+  // leaves the square as the kernel built it.
   CtPrim prim = square_with_poking_hole(kEnclosed), cube = unit_cube({10, 10, 10});
+  std::vector<P3> before;
+  for (CtVert v : ring_of(prim, polys_of(prim)[0])) before.push_back(world_of(prim, v));
   CtPref ra = CvPrimitiveReferenceCreate(prim), rb = CvPrimitiveReferenceCreate(cube);
   EXPECT_EQ(CvPrimitiveReferenceIntersect(ra, rb), CV_STATUS_ERROR_FAILED);
-  EXPECT_EQ(mesh_faults(prim, false), "");
+  std::vector<P3> after;
+  for (CtVert v : ring_of(prim, polys_of(prim)[0])) after.push_back(world_of(prim, v));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(polys_of(prim).size(), 1u);
   EXPECT_EQ(mesh_faults(cube), "");
   CvPrimitiveReferenceDestroy(ra, CV_FALSE);
   CvPrimitiveReferenceDestroy(rb, CV_FALSE);
@@ -470,7 +476,8 @@ CtPrim flower() {
 TEST_F(IntersectTest, AFailedFacetPairAnswersOnlyOnceEveryPrimitiveIsFinished) {
   // List a: a cube and the flower; list b: a second cube and a plate under
   // the pinch. The cubes are cut first; the flower against the plate then
-  // meets five crossing codes at one point.
+  // meets five crossing codes at one point. Answered, the failure leaves
+  // the cubes as they were; skipped, the cubes keep their seams.
   set_bool(CV_CONTROL_ISECT_UPDATE_BOTH, true);
   auto ring_of_prims = [](std::initializer_list<CtPrim> prims) {
     CtPref ring = nullptr;
@@ -491,10 +498,13 @@ TEST_F(IntersectTest, AFailedFacetPairAnswersOnlyOnceEveryPrimitiveIsFinished) {
     EXPECT_EQ(numbers(), std::vector<CtInt32>{541}) << quit;
     for (CtPrim p : {a, b}) {
       Seam seam = seam_of(p);
-      EXPECT_NEAR(seam.length, 4.0, 1e-5) << quit;
+      EXPECT_NEAR(seam.length, quit ? 0.0 : 4.0, 1e-5) << quit;
       EXPECT_TRUE(seam.closed) << quit;
       EXPECT_EQ(mesh_faults(p), "") << quit;
       EXPECT_NEAR(total_area(p), 6.0, 1e-5) << quit;
+      if (quit) {
+        EXPECT_EQ(polys_of(p).size(), 6u);
+      }
     }
     EXPECT_EQ(mesh_faults(f, false), "") << quit;
     EXPECT_EQ(ring_of(f, polys_of(f)[0]).size(), 15u) << quit;
