@@ -6,9 +6,10 @@
  *
  * Each slot calls its function with its own signature. A caller that
  * cannot make functions (the command interpreter) has only the ones
- * CvCallBackGet handed out, so while it calls, a slot takes only a
- * function handed out from that same slot: the kernel keeps which slot each
- * came from. A C caller's own functions are typed by its compiler. */
+ * CvCallBackGet handed out, so its calls of CvCallBackSet take only a
+ * function handed out from that same slot (ss_callback_check): the kernel
+ * keeps which slot each came from. A C caller's own functions, and the
+ * kernel's own, are typed by the compiler. */
 #include "ss_handle.h"
 #include "ss_module.h"
 #include "ss_modules.h"
@@ -36,10 +37,14 @@ CtFunction hand_out(CtCallBack id, CtFunction fn) {
 
 } // namespace
 
+CtStatus ss_callback_check(CtCallBack id, CtFunction fn) {
+  if (fn && !handed_from(id, fn))
+    return ss_handle_refuse(reinterpret_cast<const void *>(fn), SS_KIND_CALLBACK, "CvCallBackSet");
+  return 0;
+}
+
 CtStatus CvCallBackSet(CtCallBack id, CtFunction fn) {
   if (!ss_table || !ss_table->started || !ss_state) return CV_STATUS_WARNING_ARGUMENT;
-  if (fn && ss_handle_strict() && !handed_from(id, fn))
-    return ss_handle_refuse(reinterpret_cast<const void *>(fn), SS_KIND_CALLBACK, "CvCallBackSet");
   CtStatus status;
   if (CV_ID_MODULE(id) == CV_MODULE_SYSTEM) {
     if (id == CV_CALL_DIAGNOSTIC)

@@ -184,6 +184,11 @@ void ss_frame_reset(void);
 bool ss_handle_set_strict(bool strict);
 /* True while such a caller is calling. */
 bool ss_handle_strict(void);
+/* For such a caller's CvCallBackSet: a function it may set in slot id
+ * (null, or one CvCallBackGet handed out from that slot); otherwise posts
+ * 484 and answers CV_STATUS_WARNING_ARGUMENT. The kernel's own sets, made
+ * inside such a call, are not asked. */
+CtStatus ss_callback_check(CtCallBack id, CtFunction fn);
 /* Posts 484 (who, p, the kind wanted) and answers
  * CV_STATUS_WARNING_ARGUMENT. */
 CtStatus ss_handle_refuse(const void *p, SsKind kind, CtString who);

@@ -13,6 +13,7 @@
 
 #include "ci_rows.h"
 #include "core/ss_diagn.h"
+#include "core/ss_handle.h"
 
 #define ARG_PTR(k) (a[k].value.ptr)
 #define ARG_N32(k) (a[k].value.n32)
@@ -34,11 +35,14 @@ static void CvVersionString_wrapper(CtData *a, CtData *r) {
   CvDataSetString(r, CvVersionString(ARG_N32(0)));
 }
 /* The callback comes as a CtData holding the function: data holding
- * anything else is refused (653) and no callback is set. */
+ * anything else is refused (653), and so is a function not handed out
+ * from that slot (484); no callback is set then. */
 static void CvCallBackSet_wrapper(CtData *a, CtData *r) {
   CtData *value = ARG_DATA(1);
   if (value && !ci_data_holds(value, CV_TYPE_FUNCTION, "CvCallBackSet")) return ci_fail_status(r);
-  CvDataSetStatus(r, CvCallBackSet(ARG_N32(0), value ? value->value.fn : nullptr));
+  CtFunction fn = value ? value->value.fn : nullptr;
+  if (CtStatus s = ss_callback_check(ARG_N32(0), fn)) return CvDataSetStatus(r, s);
+  CvDataSetStatus(r, CvCallBackSet(ARG_N32(0), fn));
 }
 static void CvCallBackGet_wrapper(CtData *a, CtData *r) {
   CvDataSetFunc(r, CvCallBackGet(ARG_N32(0)));

@@ -105,11 +105,11 @@ TEST_F(RayTraceScene, MessagesFitTheShippedTexts) {
   ASSERT_EQ(CvControlSet(CV_CONTROL_DIAGNOSTIC_FILTER, &v), 0u);
   struct {
     CtInt32 number;
-    int nats; // the others take one pointer
+    int nats; // the others take one light number
   } posts[] = {{528, 2}, {531, 1}, {552, 2}, {454, 0}, {455, 0}, {456, 0}};
   for (const auto &p : posts) {
     ss_diag_begin(CV_SEVERITY_WARNING, p.number, p.nats ? CV_MODULE_RAY : CV_MODULE_SHADER);
-    if (p.nats == 0) ss_diag_arg_pointer(&v);
+    if (p.nats == 0) ss_diag_arg_int(2);
     for (int k = 0; k < p.nats; k++) ss_diag_arg_nat(30 + k);
     ss_diag_post();
   }
