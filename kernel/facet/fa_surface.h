@@ -101,7 +101,7 @@ typedef struct FaSurface {
   CtNat16 min_u_level, min_v_level;
   CtInt16 deepest_u, deepest_v;
   CtNat32 flags;
-  CtStatus eval_status; /* the failures the class callbacks answered */
+  CtStatus eval_status;       /* the failures the class callbacks answered */
   const FaBreakLists *breaks; /* the run's, null when not given */
 } FaSurface;
 

@@ -19,8 +19,8 @@ typedef struct FaRefinement *CtFacetRefinement;
 #define CV_CONTROL_FACET_SHARE 0xd0004u        /* CV_TYPE_BITFIELD of CtFacetShare */
 /* The tolerances take 1e-5 (1e-10) up to 0.001, both bounds included; a value
  * outside is refused and the slot holds the nearer bound. */
-#define CV_CONTROL_FACET_POINT_TOL 0xd0005u    /* CV_TYPE_DOUBLE, 1e-5 .. 0.001 */
-#define CV_CONTROL_FACET_SURF_TOL 0xd0006u     /* CV_TYPE_DOUBLE, 1e-10 .. 0.001 */
+#define CV_CONTROL_FACET_POINT_TOL 0xd0005u /* CV_TYPE_DOUBLE, 1e-5 .. 0.001 */
+#define CV_CONTROL_FACET_SURF_TOL 0xd0006u  /* CV_TYPE_DOUBLE, 1e-10 .. 0.001 */
 /* CV_TYPE_NAT32, at least 1: the most surface vertices one run of
  * CvPrimitiveCreateFacets or CvPrimitiveCreateGenerators makes (about twice
  * as many facets); a run that needs more stops with 0x40000006, posts

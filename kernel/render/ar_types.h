@@ -47,10 +47,10 @@ typedef struct ArFragment {
   CtNat32 full;              /* covers the whole pixel, no edge inside */
   CtPrim prim;               /* primitive: fragments of one primitive never interpenetrate */
   void *owner;               /* the polygon record the fragment belongs to */
-  const CtDouble *depth_plane; /* depth at pixel corner (x, y): [0] + [1] x + [2] y; or null */
-  CtInt64 corner_depth;        /* that depth at the current pixel's bottom-left corner,
+  const CtDouble *depth_plane;  /* depth at pixel corner (x, y): [0] + [1] x + [2] y; or null */
+  CtInt64 corner_depth;         /* that depth at the current pixel's bottom-left corner,
                                   or AR_NO_CORNER_DEPTH without a plane */
-  CtNat32 needs_shading;       /* colour, transmission and alpha are still to be shaded */
+  CtNat32 needs_shading;        /* colour, transmission and alpha are still to be shaded */
   struct ArFragment *same_slot; /* next fragment of the pixel whose primitive hashes alike */
 
   /* The resolution's walk (ar_frag.cpp): what reaches the fragment as the

@@ -51,8 +51,8 @@ typedef struct GoMesh {
   CtGref rings;  /* vertex-reference rings of cuts and bridges */
   CtVref spares; /* a ring of references made with each edge split */
   CtBoolean bridged;
-  CtStatus status; /* a facet that could not be rebuilt */
-  CtNat32 facets;  /* its polygons, counted as cuts split them */
+  CtStatus status;  /* a facet that could not be rebuilt */
+  CtNat32 facets;   /* its polygons, counted as cuts split them */
   CtBoolean closed; /* no edge had a side without a facet */
   CtPrim kept;      /* the primitive as it was, put back when the run fails */
 } GoMesh;

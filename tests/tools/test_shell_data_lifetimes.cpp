@@ -89,9 +89,9 @@ std::string wrong_control() { return word(kFilter) + data(kFloat, real(1.0f)); }
 
 struct Case {
   const char *name;
-  std::string file;       // a command file (text) or a binary command file
-  const char *refusal;    // a diagnostic the run must post, or ""
-  const char *shown = ""; // what the run must print before its end
+  std::string file;             // a command file (text) or a binary command file
+  const char *refusal;          // a diagnostic the run must post, or ""
+  const char *shown = "";       // what the run must print before its end
   const char *unposted = "";    // a diagnostic the run must not post, or ""
   const char *empty = "";       // a file of the run's folder that must be there and empty
   bool same_then_other = false; // of its last three lines printed, the first two are
