@@ -195,7 +195,7 @@ std::vector<Case> cases() {
       {"file_control_given_primitive", file_controls_given("t", torus), "is no live file"},
       {"file_control_given_view", file_controls_given("w", "w = CvViewCreate\n"),
        "is no live file"},
-      {"file_control_given_memory", file_controls_given("m", "m = CvAllocate 64\n"),
+      {"file_control_given_memory", file_controls_given("m", "m = CvAllocate 64\n") + "CvDeallocate m\n",
        "is no live file"},
       {"file_control_given_closed_file",
        file_controls_given("f", "f = CvFileOpen \"closed.txt\" CV_FILE_WRITE\nCvFileClose f\n"),
