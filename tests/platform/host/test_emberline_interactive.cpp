@@ -5,6 +5,7 @@
 // button write nothing, the dialogs the filter opens are windows of their own
 // whose answers take effect, and the waiting window costs no CPU.
 #include "emberline_runner.h"
+#include "support/x_window_wait.h"
 #include "support/xvfb_server.h"
 
 #include <X11/Xlib.h>
@@ -42,13 +43,6 @@ constexpr At kTextField{200, 42}, kFontArrow{540, 42}, kFaceButton{267, 42}, kVi
 constexpr int kFirstFontY = 61, kFontPitch = 13;
 constexpr char kMainTitle[] = "EmberlineFilter$";
 
-std::string Quoted(const std::string &text) {
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 // A person at the X server `display`: xdotool commands, and the window
 // manager's close request.
 class Person {
@@ -60,26 +54,19 @@ public:
         const std::string command = "DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1";
         return std::system(command.c_str()) == 0;
     }
-    // The window whose title matches `title`, waited for (0 when none came).
+    // The shown window whose title matches `title`, waited for (0 when none came).
     unsigned long Window(const std::string &title) const {
-        const std::string command = "DISPLAY=" + display_ + " timeout 100 xdotool search --sync --name " +
-                                    Quoted(title) + " 2>/dev/null | head -1";
-        FILE *out = popen(command.c_str(), "r");
-        if (!out)
-            return 0;
-        char line[64] = {};
-        const bool got = std::fgets(line, sizeof line, out) != nullptr;
-        pclose(out);
+        const unsigned long window = cvtest::wait_for_window(display_, title);
         // Painted and taking input by the time a person looks at it.
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        return got ? std::strtoul(line, nullptr, 10) : 0;
+        return window;
     }
     bool Click(unsigned long window, At at) const {
         return Do("mousemove --window " + std::to_string(window) + " " + std::to_string(at.x) + " " +
                   std::to_string(at.y) + " click 1");
     }
     bool Key(const std::string &keys) const { return Do("key --delay 40 " + keys); }
-    bool Type(const std::string &text) const { return Do("type --delay 40 " + Quoted(text)); }
+    bool Type(const std::string &text) const { return Do("type --delay 40 " + cvtest::shell_quoted(text)); }
     // A drag with the left button, in steps as a hand moves.
     bool Drag(unsigned long window, At from, At to) const {
         const std::string w = "mousemove --window " + std::to_string(window) + " ";
@@ -403,7 +390,7 @@ TEST_F(EmberlineInteractive, AWaitingWindowCostsNoCpu) {
                           p.Window("^Emberline Alert$");
                           p.Key("Return");
                       },
-                      settings, {"/bin/sh", "-c", "echo $$ > " + Quoted(pidFile) + "; exec \"$@\"", "sh"});
+                      settings, {"/bin/sh", "-c", "echo $$ > " + cvtest::shell_quoted(pidFile) + "; exec \"$@\"", "sh"});
     EXPECT_EQ(ran.status, 1) << ran.err;
     ASSERT_GE(ticks, 0);
     EXPECT_LT(double(ticks) / double(sysconf(_SC_CLK_TCK)), 0.01 * 10) << ticks << " clock ticks in 10 s";

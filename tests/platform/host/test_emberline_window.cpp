@@ -3,6 +3,7 @@
 // screenshot is the window in the screen's colours, with the windows over
 // it (the Numeric Controls panel).
 #include "emberline_runner.h"
+#include "support/x_window_wait.h"
 #include "support/xvfb_server.h"
 
 #include "win32/win32.h"
@@ -249,12 +250,14 @@ TEST(EmberlineOnXServer24, ANameTypedIntoTheConvertDialogIsTakenWhole) {
     // Waits for the dialog, gives it the keyboard and types the name, then Return.
     const pid_t typist = fork();
     if (typist == 0) {
+        const unsigned long dialog = cvtest::wait_for_window(display, "^Custom Path$");
+        if (!dialog)
+            _exit(3);
         setenv("DISPLAY", display.c_str(), 1);
         setenv("NAME", name.c_str(), 1);
-        execl("/bin/sh", "sh", "-c",
-              "xdotool search --sync --name '^Custom Path$' windowfocus --sync %1 type --delay 30 \"$NAME\" && "
-              "xdotool key Return",
-              static_cast<char *>(nullptr));
+        const std::string typing = "xdotool windowfocus --sync " + std::to_string(dialog) +
+                                   " type --delay 30 \"$NAME\" && xdotool key Return";
+        execl("/bin/sh", "sh", "-c", typing.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
     ASSERT_GT(typist, 0);
