@@ -374,23 +374,23 @@ TEST_F(EmberlineInteractive, AWaitingWindowCostsNoCpu) {
         return used;
     };
     const Settings settings;
-    const cvtest::Ran ran =
-        RunWithPerson({}, dir_ + "/idle.png",
-                      [&](const Person &p) {
-                          const unsigned long main = p.Window(kMainTitle);
-                          ASSERT_NE(main, 0u);
-                          p.Pause(1000);
-                          std::string pid;
-                          std::ifstream(pidFile) >> pid;
-                          ASSERT_FALSE(pid.empty());
-                          const long before = cpu(pid);
-                          p.Pause(10000);
-                          ticks = cpu(pid) - before;
-                          p.Key("Escape");
-                          p.Window("^Emberline Alert$");
-                          p.Key("Return");
-                      },
-                      settings, {"/bin/sh", "-c", "echo $$ > " + cvtest::shell_quoted(pidFile) + "; exec \"$@\"", "sh"});
+    const cvtest::Ran ran = RunWithPerson(
+        {}, dir_ + "/idle.png",
+        [&](const Person &p) {
+            const unsigned long main = p.Window(kMainTitle);
+            ASSERT_NE(main, 0u);
+            p.Pause(1000);
+            std::string pid;
+            std::ifstream(pidFile) >> pid;
+            ASSERT_FALSE(pid.empty());
+            const long before = cpu(pid);
+            p.Pause(10000);
+            ticks = cpu(pid) - before;
+            p.Key("Escape");
+            p.Window("^Emberline Alert$");
+            p.Key("Return");
+        },
+        settings, {"/bin/sh", "-c", "echo $$ > " + cvtest::shell_quoted(pidFile) + "; exec \"$@\"", "sh"});
     EXPECT_EQ(ran.status, 1) << ran.err;
     ASSERT_GE(ticks, 0);
     EXPECT_LT(double(ticks) / double(sysconf(_SC_CLK_TCK)), 0.01 * 10) << ticks << " clock ticks in 10 s";

@@ -255,8 +255,8 @@ TEST(EmberlineOnXServer24, ANameTypedIntoTheConvertDialogIsTakenWhole) {
             _exit(3);
         setenv("DISPLAY", display.c_str(), 1);
         setenv("NAME", name.c_str(), 1);
-        const std::string typing = "xdotool windowfocus --sync " + std::to_string(dialog) +
-                                   " type --delay 30 \"$NAME\" && xdotool key Return";
+        const std::string typing =
+            "xdotool windowfocus --sync " + std::to_string(dialog) + " type --delay 30 \"$NAME\" && xdotool key Return";
         execl("/bin/sh", "sh", "-c", typing.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
