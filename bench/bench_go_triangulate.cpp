@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cv.h"
+#include "geometry_kernel.h"
 
 namespace {
 
@@ -21,19 +22,6 @@ std::vector<float> star(void) {
   return p;
 }
 
-struct Kernel {
-  Kernel() {
-    ss_system_open();
-    ss_module_register(mm_module_query);
-    ss_modules_initialise();
-    ss_module_register(pg_module_query);
-    ss_module_register(pi_module_query);
-    ss_module_register(go_module_query);
-    ss_modules_initialise();
-  }
-  ~Kernel() { ss_system_close(); }
-};
-
 int g_triangles = 0;
 CtStatus count(CtPointer, CtPointer, CtPointer) {
   g_triangles++;
@@ -41,7 +29,7 @@ CtStatus count(CtPointer, CtPointer, CtPointer) {
 }
 
 void BM_StarRing(benchmark::State &state) {
-  Kernel kernel;
+  bench::GeometryKernel kernel;
   const std::vector<float> p = star();
   std::vector<CtSegmentRecord> ring(kCorners);
   for (int k = 0; k < kCorners; k++)
@@ -57,7 +45,7 @@ void BM_StarRing(benchmark::State &state) {
 BENCHMARK(BM_StarRing)->Unit(benchmark::kMillisecond);
 
 void BM_StarPolygon(benchmark::State &state) {
-  Kernel kernel;
+  bench::GeometryKernel kernel;
   std::vector<float> p = star();
   CtProp props[1] = {CV_PROP_VERT_WORLD};
   CtData values[1];

@@ -13,61 +13,15 @@
 #include <vector>
 
 #include "cv.h"
+#include "geometry_kernel.h"
 
 namespace {
 
+using bench::faceted_sphere;
+using bench::GeometryKernel;
+using bench::mesh;
+
 const char *kProgram = "interpenetrate";
-
-struct Kernel {
-  bool ok = false;
-  Kernel() {
-    ok = ss_system_open() == 0 && ss_module_register(mm_module_query) == 0 &&
-         ss_modules_initialise() == 0 && ss_module_register(pg_module_query) == 0 &&
-         ss_module_register(pi_module_query) == 0 && ss_module_register(go_module_query) == 0 &&
-         ss_modules_initialise() == 0;
-  }
-  ~Kernel() { ss_system_close(); }
-};
-
-CtPrim mesh(const std::vector<float> &pos, const std::vector<CtNat32> &nverts,
-            const std::vector<CtNat32> &indices) {
-  CtProp props[] = {CV_PROP_VERT_WORLD};
-  CtData values[1];
-  CvDataSetFloatPtr(&values[0], (CtFloat *)pos.data());
-  return CvPrimitiveCreateMeshCounted((CtNat32)nverts.size(), nullptr, (CtNat32 *)nverts.data(),
-                                      (CtNat32 *)indices.data(), (CtNat32)(pos.size() / 3), 1,
-                                      props, values);
-}
-
-/* A unit sphere of `rings` bands and `sides` columns, turned outwards:
- * quadrilaterals with triangles at the poles. */
-CtPrim sphere(int rings, int sides, float dx) {
-  std::vector<float> pos = {dx, 0, 1};
-  for (int i = 1; i < rings; i++)
-    for (int j = 0; j < sides; j++) {
-      double t = M_PI * i / rings, p = 2 * M_PI * j / sides;
-      pos.insert(pos.end(), {(float)(std::sin(t) * std::cos(p)) + dx,
-                             (float)(std::sin(t) * std::sin(p)), (float)std::cos(t)});
-    }
-  pos.insert(pos.end(), {dx, 0, -1});
-  const CtNat32 south = (CtNat32)(pos.size() / 3 - 1);
-  auto v = [&](int i, int j) { return (CtNat32)(1 + (i - 1) * sides + (j % sides)); };
-  std::vector<CtNat32> nverts, idx;
-  for (int j = 0; j < sides; j++) {
-    nverts.push_back(3);
-    idx.insert(idx.end(), {0, v(1, j), v(1, j + 1)});
-  }
-  for (int i = 1; i + 1 < rings; i++)
-    for (int j = 0; j < sides; j++) {
-      nverts.push_back(4);
-      idx.insert(idx.end(), {v(i, j), v(i + 1, j), v(i + 1, j + 1), v(i, j + 1)});
-    }
-  for (int j = 0; j < sides; j++) {
-    nverts.push_back(3);
-    idx.insert(idx.end(), {v(rings - 1, j), south, v(rings - 1, j + 1)});
-  }
-  return mesh(pos, nverts, idx);
-}
 
 /* An axis-aligned box, turned outwards. */
 CtPrim box(const float lo[3], const float hi[3]) {
@@ -176,13 +130,13 @@ int main(int argc, char **argv) {
     fprintf(stderr, "%s: rings and sides must be at least 3, repeat at least 1\n", kProgram);
     return 2;
   }
-  Kernel kernel;
+  GeometryKernel kernel;
   if (!kernel.ok) {
     fprintf(stderr, "%s: the kernel did not start\n", kProgram);
     return 1;
   }
   if (!spheres) {
-    CtPrim s = sphere(rings, sides, 0);
+    CtPrim s = faceted_sphere(rings, sides, 0);
     const float lo[3] = {0.5f, -1.5f, -1.5f}, hi[3] = {2.5f, 1.5f, 1.5f};
     CtPrim b = box(lo, hi);
     if (!s || !b) {
@@ -201,7 +155,7 @@ int main(int argc, char **argv) {
   }
   std::vector<double> rates;
   for (int k = 0; k < repeat; k++) {
-    CtPrim a = sphere(50, 100, 0), b = sphere(50, 100, 0.5f);
+    CtPrim a = faceted_sphere(50, 100, 0), b = faceted_sphere(50, 100, 0.5f);
     double pairs = (double)seam(a).facets * seam(b).facets;
     auto t0 = std::chrono::steady_clock::now();
     CtStatus status = intersect(a, b);
