@@ -32,16 +32,9 @@ class CoverageTest : public FullStartTest {
   void SetUp() override {
     FullStartTest::SetUp();
     ASSERT_EQ(full_start(), 0u);
-    pixels_.assign(kWidth * kHeight * 3, kUntouched);
-    image_ = CvImageCreate();
+    image_ = memory_target(pixels_, kWidth, kHeight, kUntouched);
     ASSERT_NE(image_, nullptr);
-    image_->width = kWidth, image_->height = kHeight, image_->pixels = pixels_.data();
-    image_->stride = kWidth * 3;
-    image_->x0 = 0, image_->x1 = kWidth - 1, image_->y0 = 0, image_->y1 = kHeight - 1;
     CtData d;
-    CvDataSetGenericPtr(&d, image_);
-    ASSERT_EQ(CvDriverSet(CvDriverFindFromName("cvdrvimg")), 0u);
-    ASSERT_EQ(CvControlSet(CV_CONTROL_DRIVER_IMAGE, &d), 0u);
     view_ = CvViewCreate();
     CtPoint from{0, 0, 10}, to{0, 0, 0};
     CtVector up{0, 1, 0};

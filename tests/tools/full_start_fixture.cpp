@@ -72,6 +72,23 @@ CtPref FullStartTest::square_scene() {
   return scene;
 }
 
+CtImage FullStartTest::memory_target(std::vector<CtNat8> &pixels, int width, int height,
+                                     CtNat8 fill) {
+  pixels.assign((size_t)width * (size_t)height * 3, fill);
+  CtImage image = CvImageCreate();
+  if (!image) return nullptr;
+  image->width = (CtNat32)width, image->height = (CtNat32)height, image->pixels = pixels.data();
+  image->stride = width * 3;
+  image->x0 = 0, image->x1 = width - 1, image->y0 = 0, image->y1 = height - 1;
+  CtData d;
+  CvDataSetGenericPtr(&d, image);
+  if (CvDriverSet(CvDriverFindFromName("cvdrvimg")) || CvControlSet(CV_CONTROL_DRIVER_IMAGE, &d)) {
+    CvImageDestroy(image);
+    return nullptr;
+  }
+  return image;
+}
+
 const RenderExecute kRenderExecutes[9] = {
     {"preview", CV_EXECUTE_REN_PREVIEW},
     {"full", CV_EXECUTE_REN_FULL},

@@ -4,6 +4,8 @@
 
 #include "support/kernel_fixture.h"
 
+#include <vector>
+
 namespace cvtest {
 
 class FullStartTest : public ::testing::Test {
@@ -18,6 +20,10 @@ class FullStartTest : public ::testing::Test {
   // The active scene list: one 6 x 6 square on z = 0 about the origin,
   // which fills small_view's middle; null when it cannot be made.
   static CtPref square_scene();
+  // A width x height memory image over `pixels` (sized and filled with
+  // `fill` here), made the render's target through the memory image
+  // driver; null when it cannot be. The caller destroys it.
+  static CtImage memory_target(std::vector<CtNat8> &pixels, int width, int height, CtNat8 fill);
   CtStatus start_status = 0;
 };
 

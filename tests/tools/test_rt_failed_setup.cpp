@@ -19,16 +19,9 @@ class FailedSetupTest : public FullStartTest {
   void SetUp() override {
     FullStartTest::SetUp();
     ASSERT_EQ(full_start(), 0u);
-    pixels_.assign(kWidth * kHeight * 3, 0);
-    image_ = CvImageCreate();
+    image_ = memory_target(pixels_, kWidth, kHeight, 0);
     ASSERT_NE(image_, nullptr);
-    image_->width = kWidth, image_->height = kHeight, image_->pixels = pixels_.data();
-    image_->stride = kWidth * 3;
-    image_->x0 = 0, image_->x1 = kWidth - 1, image_->y0 = 0, image_->y1 = kHeight - 1;
     CtData d;
-    CvDataSetGenericPtr(&d, image_);
-    ASSERT_EQ(CvDriverSet(CvDriverFindFromName("cvdrvimg")), 0u);
-    ASSERT_EQ(CvControlSet(CV_CONTROL_DRIVER_IMAGE, &d), 0u);
     CvDataSetNat32(&d, 2000);
     ASSERT_EQ(CvControlSet(CV_CONTROL_FACET_BUDGET, &d), 0u);
     view_ = small_view();

@@ -45,16 +45,8 @@ class SaidStatusTest : public FullStartTest {
   }
   // Renders into memory pixels of the view's size, cleared to 7 first.
   void use_memory_image() {
-    pixels_.assign(kWidth * kHeight * 3, 7);
-    image_ = CvImageCreate();
+    image_ = memory_target(pixels_, kWidth, kHeight, 7);
     ASSERT_NE(image_, nullptr);
-    image_->width = kWidth, image_->height = kHeight, image_->pixels = pixels_.data();
-    image_->stride = kWidth * 3;
-    image_->x0 = 0, image_->x1 = kWidth - 1, image_->y0 = 0, image_->y1 = kHeight - 1;
-    CtData d;
-    CvDataSetGenericPtr(&d, image_);
-    ASSERT_EQ(CvDriverSet(CvDriverFindFromName("cvdrvimg")), 0u);
-    ASSERT_EQ(CvControlSet(CV_CONTROL_DRIVER_IMAGE, &d), 0u);
   }
   // How many pixels differ from the corner's (the background's).
   int pixels_unlike_the_corner() const {
