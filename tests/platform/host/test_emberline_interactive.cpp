@@ -62,8 +62,8 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         return window;
     }
-    // Whether a window whose title matches `title` is there now.
-    bool Shown(const std::string &title) const { return Do("search --name " + Quoted(title)); }
+    // Whether a shown window's title matches `title` now.
+    bool Shown(const std::string &title) const { return cvtest::wait_for_window(display_, title, 0) != 0; }
     bool Click(unsigned long window, At at) const {
         return Do("mousemove --window " + std::to_string(window) + " " + std::to_string(at.x) + " " +
                   std::to_string(at.y) + " click 1");
@@ -407,6 +407,7 @@ TEST_F(EmberlineInteractive, TheRenderersRoutineNotesShowWithTheProgressNotInAnA
     ASSERT_TRUE(cvtest::on_path("script")) << "script(1) gives the command a terminal (bsdutils)";
     const Settings settings;
     const std::string out = dir_ + "/lit.png", terminal = dir_ + "/terminal.txt";
+    std::filesystem::remove(out); // a run before this one's
     bool alerted = false;
     const cvtest::Ran ran =
         RunWithPerson({}, out,
@@ -417,15 +418,14 @@ TEST_F(EmberlineInteractive, TheRenderersRoutineNotesShowWithTheProgressNotInAnA
                           p.Click(main, kViewPoint);
                           p.Click(main, kOk);
                           // An alert would wait for the person: they answer it.
-                          for (int wait = 0; wait < 100 && !std::filesystem::exists(out); ++wait) {
+                          for (int look = 0; look < 50 && !std::filesystem::exists(out); ++look) {
                               if (p.Shown("^Corvane Brisa")) {
                                   alerted = true;
                                   p.Key("Return");
                               }
-                              p.Pause(100);
                           }
                       },
-                      settings, {"/bin/sh", "-c", "exec script -qfec \"$*\" " + Quoted(terminal), "sh"});
+                      settings, {"/bin/sh", "-c", "exec script -qfec \"$*\" " + cvtest::shell_quoted(terminal), "sh"});
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_FALSE(alerted);
     std::ifstream file(terminal);
