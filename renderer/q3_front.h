@@ -348,9 +348,12 @@ TQ3Status q3_material_read_data(TQ3Object parent, TQ3FileObject file);
  * closed after its stop. */
 void q3_diagnostics_open(void);
 void q3_diagnostics_close(void);
-/* Keeps the text of what the kernel notes from now on (a frame's start)
- * and shows it in one alert (the frame's end); nothing when it noted none. */
-void q3_diagnostics_keep(void);
+/* Keeps the text of the errors and warnings the kernel notes from now on
+ * (a frame's start) and shows it in one alert (the frame's end; nothing
+ * when it noted none). Its routine information notes go, one line each, to
+ * the idle-status method of `view` (the frame's view, null for none), for
+ * the application to show with the render's progress. */
+void q3_diagnostics_keep(TQ3ViewObject view);
 void q3_diagnostics_show(void);
 
 #endif

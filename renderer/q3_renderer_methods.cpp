@@ -69,7 +69,8 @@ void q3_frame_cleanup(Q3RendererPrivate *record) {
 
 /* ---- Frame and pass methods ---- */
 
-static TQ3Status q3_start_frame(TQ3ViewObject, void *instance_data, TQ3DrawContextObject context) {
+static TQ3Status q3_start_frame(TQ3ViewObject view, void *instance_data,
+                                TQ3DrawContextObject context) {
   Q3RendererPrivate *record = q3_private_of(instance_data);
   if (!record) return kQ3Failure;
   /* A frame that never reached its end is cleaned up first. */
@@ -78,7 +79,7 @@ static TQ3Status q3_start_frame(TQ3ViewObject, void *instance_data, TQ3DrawConte
   record->stack_limit_reached = 0;
   record->in_frame = 1;
   record->cancelled = CV_FALSE;
-  q3_diagnostics_keep();
+  q3_diagnostics_keep(view);
   q3_style_frame_reset(record->style_state);
   q3_image_start_frame(record, context);
   return kQ3Success;
@@ -88,7 +89,7 @@ static TQ3Status q3_start_pass(TQ3ViewObject view, void *instance_data, TQ3Camer
                                TQ3GroupObject lights) {
   Q3RendererPrivate *record = q3_private_of(instance_data);
   if (!record) return kQ3Failure;
-  q3_diagnostics_keep(); /* a pass after the frame's first */
+  q3_diagnostics_keep(view); /* a pass after the frame's first */
   TQ3Status status = q3_convert_camera(record, camera);
   if (status == kQ3Success) status = q3_build_light_list(record, lights);
   if (status == kQ3Success) status = q3_style_start_pass(record->style_state, view);

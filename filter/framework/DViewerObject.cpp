@@ -44,6 +44,10 @@ void DViewerObject::SetIdleProgressMethod(TQ3ViewIdleProgressMethod method, cons
     CheckStatus(Q3View_SetIdleProgressMethod(fView, method, data));
 }
 
+void DViewerObject::SetIdleStatusMethod(TQ3ViewIdleStatusMethod method, const void* data) {
+    CheckStatus(Q3View_SetIdleStatusMethod(fView, method, data));
+}
+
 void DViewerObject::GetFrustumToWindowMatrix(TQ3Matrix4x4* out) {
     CheckStatus(Q3View_GetFrustumToWindowMatrixState(fView, out));
 }

@@ -27,6 +27,7 @@ public:
     // A new reference of the renderer, which the caller disposes of.
     void GetRenderer(TQ3RendererObject* out);
     void SetIdleProgressMethod(TQ3ViewIdleProgressMethod method, const void* data);
+    void SetIdleStatusMethod(TQ3ViewIdleStatusMethod method, const void* data);
 
     // Only while a pass of this view runs.
     void GetFrustumToWindowMatrix(TQ3Matrix4x4* out);

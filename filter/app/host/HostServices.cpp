@@ -301,3 +301,11 @@ int ShowStringPairAlert(const AboutRecord* about, HINSTANCE instance, int string
     LoadHostString(instance, static_cast<unsigned>(stringId + 1), caption, sizeof caption);
     return MessageBoxA(owner, text, caption, MB_OK | MB_ICONINFORMATION);
 }
+
+void ShowHostStatus(const FilterRecord* filter, const char* line) {
+    if (filter == nullptr || line == nullptr || filter->hostSig != kEmberlineHostSignature ||
+        filter->hostProc == nullptr)
+        return;
+    auto data = reinterpret_cast<std::intptr_t>(line);
+    filter->hostProc(kHostProcStatusText, &data);
+}

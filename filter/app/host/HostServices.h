@@ -74,6 +74,12 @@ HostHandle CountedStringToHandle(const HandleProcs* procs, const std::uint8_t* t
 // Appends the source handle's bytes to the target handle.
 bool AppendHandle(const HandleProcs* procs, HostHandle target, HostHandle source);
 
+// Hands the host a line about the work under way (a renderer's routine
+// note), which it shows with that work's progress: the host that signs its
+// record kEmberlineHostSignature takes it through its hostProc; any other
+// host hears nothing.
+void ShowHostStatus(const FilterRecord* filter, const char* line);
+
 // A resource of the filter: type 'STR ' loads string `id` into a new handle
 // (HostMemory.h) as a counted string; any other type is the resource named
 // "#id" of that four-character type, locked.

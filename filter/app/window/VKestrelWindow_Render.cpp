@@ -7,10 +7,12 @@
 // report. A preview shown at full size (reduction factor 1) already is the
 // final image: the host's new output buffer holds it, and it is not rendered
 // a second time. While the final image renders, the host hears of its
-// progress (progressProc, rows done of rows) and may stop it (abortProc).
+// progress (progressProc, rows done of rows) and of the renderer's routine
+// notes (a status line beside the progress), and may stop it (abortProc).
 #include "app/window/VKestrelWindow_Win.h"
 
 #include "app/host/FilterParameterBlock.h"
+#include "app/host/HostServices.h"
 #include "app/host/ImageParameters.h"
 #include "app/resources/ResourceIds.h"
 #include "app/scene/VKestrelView.h"
@@ -63,15 +65,24 @@ TQ3Status ReportProgressToHost(TQ3ViewObject, const void*, TQ3Uns32 current, TQ3
     return filter->abortProc != nullptr && filter->abortProc() != 0 ? kQ3Failure : kQ3Success;
 }
 
+// The renderer's routine notes are the host's status line.
+TQ3Status ReportStatusToHost(TQ3ViewObject, const void*, const char* status) {
+    ShowHostStatus(gFilterRecord, status);
+    return kQ3Success;
+}
+
 // The host follows the view's render while it lives.
 class HostProgress {
 public:
     explicit HostProgress(DViewerObject* viewer) : fViewer(viewer) {
-        if (fViewer != nullptr) fViewer->SetIdleProgressMethod(ReportProgressToHost, nullptr);
+        if (fViewer == nullptr) return;
+        fViewer->SetIdleProgressMethod(ReportProgressToHost, nullptr);
+        fViewer->SetIdleStatusMethod(ReportStatusToHost, nullptr);
     }
     ~HostProgress() {
-        if (fViewer != nullptr)
-            Q3View_SetIdleProgressMethod(fViewer->GetQ3Object(), nullptr, nullptr);
+        if (fViewer == nullptr) return;
+        Q3View_SetIdleProgressMethod(fViewer->GetQ3Object(), nullptr, nullptr);
+        Q3View_SetIdleStatusMethod(fViewer->GetQ3Object(), nullptr, nullptr);
     }
     HostProgress(const HostProgress&) = delete;
     HostProgress& operator=(const HostProgress&) = delete;

@@ -33,6 +33,7 @@ void HandToPerson(host::FilterHost &host, ProgressDisplay &progress, bool colour
             return PickColour(nullptr, prompt, rgb);
         });
     host.SetProgressDisplay([&progress](std::int32_t done, std::int32_t total) { progress.Show(done, total); },
+                            [&progress](const std::string &line) { progress.Note(line); },
                             [&progress] { return progress.Stopped(); });
 }
 

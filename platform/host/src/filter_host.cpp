@@ -46,6 +46,11 @@ void progress(std::int32_t done, std::int32_t total) {
         gRunning->Progress(done, total);
 }
 
+void host_proc(std::int16_t selector, intptr_t *data) {
+    if (gRunning)
+        gRunning->HostProc(selector, data);
+}
+
 bool empty(const PIRect &r) {
     return r.right <= r.left || r.bottom <= r.top;
 }
@@ -61,6 +66,7 @@ constexpr std::uint32_t code(const char (&c)[5]) {
            static_cast<std::uint32_t>(static_cast<unsigned char>(c[2])) << 8 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(c[3]));
 }
+static_assert(code("EmHs") == kEmberlineHostSignature);
 
 HWND make_host_window() {
     HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -122,7 +128,8 @@ void FilterHost::FillRecord() {
     r.maxSpace = 1 << 30;
     r.backColor = FilterColor{{255, 255, 255, 255}};
     r.foreColor = FilterColor{{0, 0, 0, 255}};
-    r.hostSig = code("EmHs");
+    r.hostSig = kEmberlineHostSignature;
+    r.hostProc = host_proc;
     r.imageMode = kImageModeRGB;
     r.imageHRes = 72 << 16;
     r.imageVRes = 72 << 16;
@@ -178,14 +185,23 @@ void FilterHost::SetColourPicker(ColourPicker picker) {
 }
 
 void FilterHost::SetProgressDisplay(std::function<void(std::int32_t, std::int32_t)> show,
-                                    std::function<bool()> stopped) {
+                                    std::function<void(const std::string &)> status, std::function<bool()> stopped) {
     showProgress_ = std::move(show);
+    showStatus_ = std::move(status);
     stopped_ = std::move(stopped);
 }
 
 void FilterHost::Progress(std::int32_t done, std::int32_t total) {
     if (showProgress_)
         showProgress_(done, total);
+}
+
+void FilterHost::HostProc(std::int16_t selector, intptr_t *data) {
+    if (selector != kHostProcStatusText || !data || !*data)
+        return;
+    statusLines_.emplace_back(reinterpret_cast<const char *>(*data));
+    if (showStatus_)
+        showStatus_(statusLines_.back());
 }
 
 bool FilterHost::Aborted() {

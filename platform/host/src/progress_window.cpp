@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace emberline {
@@ -16,9 +17,33 @@ constexpr char kClass[] = "EmberlineProgress";
 // The key and mouse messages, first to last.
 constexpr UINT kKeysFrom = WM_KEYDOWN, kKeysTo = WM_SYSCHAR + 1;
 constexpr UINT kMouseFrom = WM_MOUSEMOVE, kMouseTo = WM_MBUTTONDBLCLK;
-constexpr int kWidth = 320, kHeight = 64, kMargin = 12, kBarHeight = 16;
+constexpr int kWidth = 360, kHeight = 82, kMargin = 12, kBarHeight = 16, kLineHeight = 16;
+constexpr char kEllipsis[] = "...";
 
 ProgressDisplay *gShown = nullptr; // the display whose window is open
+
+// `text` cut at the end, with an ellipsis, to `width` pixels of the dc's font.
+std::string FitWidth(HDC dc, const std::string &text, int width) {
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+    if (size.cx <= width)
+        return text;
+    std::string cut = text;
+    while (!cut.empty()) {
+        cut.pop_back();
+        const std::string shown = cut + kEllipsis;
+        GetTextExtentPoint32A(dc, shown.c_str(), int(shown.size()), &size);
+        if (size.cx <= width)
+            return shown;
+    }
+    return kEllipsis;
+}
+
+// Columns of the terminal on standard error (80 when it does not say).
+std::size_t TerminalColumns() {
+    winsize size{};
+    return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+}
 
 } // namespace
 
@@ -41,8 +66,14 @@ LRESULT ProgressDisplay::Procedure(HWND window, UINT message, WPARAM wParam, LPA
             gShown && gShown->stopped_ ? "Stopping..." : "Rendering: " + std::to_string(percent) + "%";
         SetBkMode(dc, TRANSPARENT);
         SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-        RECT line{kMargin, 6, client.right - kMargin, 6 + 16};
+        RECT line{kMargin, 6, client.right - kMargin, 6 + kLineHeight};
         DrawTextA(dc, text.c_str(), int(text.size()), &line, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+        if (gShown && !gShown->note_.empty()) {
+            const std::string note = FitWidth(dc, gShown->note_, int(line.right - line.left));
+            line.top += kLineHeight + 4;
+            line.bottom += kLineHeight + 4;
+            DrawTextA(dc, note.c_str(), int(note.size()), &line, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+        }
         RECT bar{kMargin, client.bottom - kMargin - kBarHeight, client.right - kMargin, client.bottom - kMargin};
         HBRUSH frame = CreateSolidBrush(RGB(128, 128, 128));
         FillRect(dc, &bar, frame);
@@ -91,22 +122,59 @@ void ProgressDisplay::Show(std::int32_t done, std::int32_t total) {
         if (window_)
             ShowWindow(window_, SW_SHOW);
     }
-    if (window_ && changed) {
-        InvalidateRect(window_, nullptr, FALSE);
-        UpdateWindow(window_);
-    }
-    if (changed && isatty(STDERR_FILENO)) {
-        std::fprintf(stderr, "\remberline: rendering %3d%%", percent_);
-        lineOpen_ = true;
-        if (percent_ >= 100) {
-            std::fputc('\n', stderr);
-            lineOpen_ = false;
-        }
-        std::fflush(stderr);
+    if (changed) {
+        Redraw();
+        WriteLine();
     }
     TakeInput();
     if (done >= total)
         Close(); // the render is over: what follows is the host's
+}
+
+void ProgressDisplay::Note(const std::string &line) {
+    if (line == note_)
+        return;
+    note_ = line;
+    if (percent_ < 0)
+        return; // shown when the progress is
+    Redraw();
+    WriteLine();
+    TakeInput();
+}
+
+void ProgressDisplay::Redraw() {
+    if (!window_)
+        return;
+    InvalidateRect(window_, nullptr, FALSE);
+    UpdateWindow(window_);
+}
+
+// The terminal's progress line: the percentage and the status line, cut to
+// the terminal's width and written over the line shown before (blanks
+// cover what was longer); it ends at 100%.
+void ProgressDisplay::WriteLine() {
+    if (!isatty(STDERR_FILENO))
+        return;
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "emberline: rendering %3d%%", percent_);
+    std::string text = percent;
+    if (!note_.empty())
+        text += "  " + note_;
+    const std::size_t columns = TerminalColumns() - 1; // the cursor keeps off the last column
+    if (text.size() > columns)
+        text = text.substr(0, columns > 3 ? columns - 3 : 0) + kEllipsis;
+    const std::size_t shown = text.size();
+    if (shown < lineWritten_)
+        text.append(lineWritten_ - shown, ' ');
+    std::fprintf(stderr, "\r%s", text.c_str());
+    lineWritten_ = shown;
+    lineOpen_ = true;
+    if (percent_ >= 100) {
+        std::fputc('\n', stderr);
+        lineOpen_ = false;
+        lineWritten_ = 0;
+    }
+    std::fflush(stderr);
 }
 
 // The input that came while the filter works: a close button or Escape
@@ -136,10 +204,8 @@ void ProgressDisplay::TakeInput() {
             PostQuitMessage(int(msg.wParam));
             break;
         }
-    if (stopped_ && window_) {
-        InvalidateRect(window_, nullptr, FALSE);
-        UpdateWindow(window_);
-    }
+    if (stopped_)
+        Redraw();
     W32DisplayPump(0);
 }
 
@@ -148,6 +214,8 @@ void ProgressDisplay::Close() {
         std::fputc('\n', stderr);
         lineOpen_ = false;
     }
+    lineWritten_ = 0;
+    note_.clear();
     if (window_) {
         DestroyWindow(window_);
         window_ = nullptr;

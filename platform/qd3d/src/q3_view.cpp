@@ -279,6 +279,15 @@ TQ3Status Q3View_SetIdleProgressMethod(TQ3ViewObject view, TQ3ViewIdleProgressMe
     return kQ3Success;
 }
 
+TQ3Status Q3View_SetIdleStatusMethod(TQ3ViewObject view, TQ3ViewIdleStatusMethod idleMethod, const void *idleData) {
+    Q3View *v = q3_view(view);
+    if (!v)
+        return kQ3Failure;
+    v->idleStatus = idleMethod;
+    v->idleStatusData = idleData;
+    return kQ3Success;
+}
+
 TQ3Status Q3View_StartRendering(TQ3ViewObject view) { return vw_start(view, kQ3PassRender); }
 
 TQ3ViewStatus Q3View_EndRendering(TQ3ViewObject view) {
@@ -459,6 +468,13 @@ TQ3Status Q3XView_IdleProgress(TQ3ViewObject view, TQ3Uns32 current, TQ3Uns32 co
         return kQ3Failure;
     }
     return kQ3Success;
+}
+
+TQ3Status Q3XView_IdleStatus(TQ3ViewObject view, const char *status) {
+    Q3View *v = q3_view(view);
+    if (!v || !status)
+        return kQ3Failure;
+    return v->idleStatus ? v->idleStatus(view, v->idleStatusData, status) : kQ3Success;
 }
 
 TQ3Status Q3XView_SubmitWriteData(TQ3ViewObject view, TQ3Uns32, void *data, TQ3XDataDeleteMethod deleteData) {

@@ -77,6 +77,8 @@ struct Q3View : OpaqueTQ3Object {
     TQ3AttributeSet defaultSet = nullptr;
     TQ3ViewIdleProgressMethod idleProgress = nullptr;
     const void *idleData = nullptr;
+    TQ3ViewIdleStatusMethod idleStatus = nullptr;
+    const void *idleStatusData = nullptr;
 
     Q3PassKind pass = kQ3PassNone;
     bool cancelled = false;

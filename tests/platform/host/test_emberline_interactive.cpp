@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,8 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         return window;
     }
+    // Whether a shown window's title matches `title` now.
+    bool Shown(const std::string &title) const { return cvtest::wait_for_window(display_, title, 0) != 0; }
     bool Click(unsigned long window, At at) const {
         return Do("mousemove --window " + std::to_string(window) + " " + std::to_string(at.x) + " " +
                   std::to_string(at.y) + " click 1");
@@ -394,6 +397,43 @@ TEST_F(EmberlineInteractive, AWaitingWindowCostsNoCpu) {
     EXPECT_EQ(ran.status, 1) << ran.err;
     ASSERT_GE(ticks, 0);
     EXPECT_LT(double(ticks) / double(sysconf(_SC_CLK_TCK)), 0.01 * 10) << ticks << " clock ticks in 10 s";
+}
+
+// A light added with the L tool has its shadow maps made before the
+// picture, and the renderer notes it: the notes show with the render's
+// progress (here on the progress line written to standard error, a
+// terminal through script(1)), and no alert comes for them.
+TEST_F(EmberlineInteractive, TheRenderersRoutineNotesShowWithTheProgressNotInAnAlert) {
+    ASSERT_TRUE(cvtest::on_path("script")) << "script(1) gives the command a terminal (bsdutils)";
+    const Settings settings;
+    const std::string out = dir_ + "/lit.png", terminal = dir_ + "/terminal.txt";
+    std::filesystem::remove(out); // a run before this one's
+    bool alerted = false;
+    const cvtest::Ran ran =
+        RunWithPerson({}, out,
+                      [&](const Person &p) {
+                          const unsigned long main = p.Window(kMainTitle);
+                          ASSERT_NE(main, 0u);
+                          p.Click(main, kLightAddTool);
+                          p.Click(main, kViewPoint);
+                          p.Click(main, kOk);
+                          // An alert would wait for the person: they answer it.
+                          for (int look = 0; look < 50 && !std::filesystem::exists(out); ++look) {
+                              if (p.Shown("^Corvane Brisa")) {
+                                  alerted = true;
+                                  p.Key("Return");
+                              }
+                          }
+                      },
+                      settings, {"/bin/sh", "-c", "exec script -qfec \"$*\" " + cvtest::shell_quoted(terminal), "sh"});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_FALSE(alerted);
+    std::ifstream file(terminal);
+    const std::string shown((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const char *note :
+         {"rendering   0%  0454: Making the shadow maps of light 1.", "0455: Shadow maps of light 1 done.", "100%"})
+        EXPECT_NE(shown.find(note), std::string::npos) << note << " not in:\n" << shown;
+    EXPECT_EQ(shown.find("alert"), std::string::npos) << shown;
 }
 
 // Without an X server the mode is refused before the photo is read (here

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -404,6 +406,42 @@ TEST_F(FilterHostTest, ColourServicesAnswerFromTheScriptAndRecordThePrompt) {
         ASSERT_EQ(host.ColourPrompts().size(), 1u);
         EXPECT_EQ(host.ColourPrompts()[0], " Select color");
     }
+}
+
+// The status lines a filter gives through hostProc (under this host's
+// signature) reach the progress display beside the progress, in order, and
+// are recorded; other selectors and empty data are not lines.
+TEST_F(FilterHostTest, StatusLinesGoToTheProgressDisplayBesideTheProgress) {
+    gPlugin = [](std::int16_t selector, FilterRecord &r) -> std::int16_t {
+        if (selector != kFilterSelectorStart)
+            return 0;
+        EXPECT_EQ(r.hostSig, kEmberlineHostSignature);
+        auto line = [&r](std::int16_t which, const char *text) {
+            auto data = reinterpret_cast<intptr_t>(text);
+            r.hostProc(which, &data);
+        };
+        r.progressProc(0, 4);
+        line(kHostProcStatusText, "Making the maps of light 1.");
+        line(kHostProcStatusText + 1, "not a status line");
+        r.hostProc(kHostProcStatusText, nullptr);
+        line(kHostProcStatusText, nullptr);
+        r.progressProc(2, 4);
+        line(kHostProcStatusText, "Maps of light 1 done.");
+        r.progressProc(4, 4);
+        return 0;
+    };
+    FilterHost host(Counting(), false);
+    std::vector<std::string> shown;
+    host.SetProgressDisplay(
+        [&](std::int32_t done, std::int32_t total) {
+            shown.push_back(std::to_string(done) + "/" + std::to_string(total));
+        },
+        [&](const std::string &line) { shown.push_back(line); }, [] { return false; });
+    ASSERT_TRUE(host.Run(TestEntry).applied);
+    const std::vector<std::string> expected = {"0/4", "Making the maps of light 1.", "2/4", "Maps of light 1 done.",
+                                               "4/4"};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(host.StatusLines(), (std::vector<std::string>{expected[1], expected[3]}));
 }
 
 TEST_F(FilterHostTest, PlatformDataHoldsAHiddenHostWindow) {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -385,6 +387,31 @@ TEST_F(ViewPassTest, IdleProgressReachesTheApplicationAndAFailureCancels) {
         EXPECT_EQ(idle.calls[0], std::make_pair(TQ3Uns32(3), TQ3Uns32(9)));
         EXPECT_EQ(log_->geometry().size(), refuse ? 0u : 1u) << "a cancelled pass draws nothing more";
     }
+}
+
+TQ3Status RecordStatus(TQ3ViewObject, const void *data, const char *status) {
+    static_cast<std::vector<std::string> *>(const_cast<void *>(data))->push_back(status);
+    return kQ3Failure; // heard, and cancels nothing
+}
+
+TEST_F(ViewPassTest, IdleStatusLinesReachTheApplicationInAPassOrOutOfOne) {
+    ViewRig rig(8, 8, 2);
+    Q3View_SetRenderer(rig.view, renderer_);
+    EXPECT_EQ(Q3XView_IdleStatus(rig.view, "before any method"), kQ3Success);
+    std::vector<std::string> lines;
+    Q3View_SetIdleStatusMethod(rig.view, RecordStatus, &lines);
+    EXPECT_EQ(Q3XView_IdleStatus(rig.view, "before the pass"), kQ3Failure);
+    EXPECT_EQ(Q3XView_IdleStatus(rig.view, nullptr), kQ3Failure);
+    log_->clear();
+    Q3Hold tri(Triangle());
+    ASSERT_EQ(Q3View_StartRendering(rig.view), kQ3Success);
+    Q3XView_IdleStatus(rig.view, "in the pass");
+    EXPECT_EQ(Q3Geometry_Submit(tri, rig.view), kQ3Success);
+    EXPECT_EQ(Q3View_EndRendering(rig.view), kQ3ViewStatusDone);
+    EXPECT_EQ(log_->geometry().size(), 1u) << "a status line cancels nothing";
+    Q3View_SetIdleStatusMethod(rig.view, nullptr, nullptr);
+    EXPECT_EQ(Q3XView_IdleStatus(rig.view, "after the method went"), kQ3Success);
+    EXPECT_EQ(lines, (std::vector<std::string>{"before the pass", "in the pass"}));
 }
 
 TEST_F(ViewPassTest, RendererClassesAreListedMadeByTypeAndRoutedToTheirMethods) {

@@ -17,6 +17,8 @@
 //   each prompt;
 // - processEvent, which records its calls, and abortProc and progressProc,
 //   which go to a progress display when one is set;
+// - hostProc (hostSig kEmberlineHostSignature), whose status lines go to
+//   the progress display as well and are recorded;
 // - platformData, whose first field is a hidden window of the host's.
 // The working copy becomes the image only when Start, every Continue and
 // Finish answered 0; a transparency plane protected by the filter case is
@@ -86,11 +88,12 @@ public:
     // prompt and the colour given (changed in place); false for a cancel.
     using ColourPicker = std::function<bool(const std::string &prompt, std::array<std::uint8_t, 3> &rgb)>;
     void SetColourPicker(ColourPicker picker);
-    // Shows the filter's progress (done of total) and answers the filter's
-    // question whether the user stopped it. Without them progress is not
-    // shown and nothing stops the filter.
+    // Shows the filter's progress (done of total) and the status line it
+    // gives with it, and answers the filter's question whether the user
+    // stopped it. Without them progress is not shown and nothing stops the
+    // filter.
     void SetProgressDisplay(std::function<void(std::int32_t done, std::int32_t total)> show,
-                            std::function<bool()> stopped);
+                            std::function<void(const std::string &line)> status, std::function<bool()> stopped);
     // The filter's `call`-th advanceState (1-based) answers `error`.
     void FailAdvanceState(int call, std::int16_t error);
 
@@ -110,6 +113,8 @@ public:
     int DisplayCount() const { return displayCount_; }
     const std::vector<std::string> &ColourPrompts() const { return colourPrompts_; }
     int ProcessEventCalls() const { return processEvents_; }
+    // The status lines the filter gave through hostProc, in order.
+    const std::vector<std::string> &StatusLines() const { return statusLines_; }
     // The smallest input the filter was given through advanceState (the
     // first of equal ones): the reduced copy its preview works on.
     const std::optional<Image> &Preview() const { return preview_; }
@@ -125,6 +130,7 @@ public:
     std::int16_t ColorServices(ColorServicesInfo *info);
     void ProcessEvent(void *event);
     void Progress(std::int32_t done, std::int32_t total);
+    void HostProc(std::int16_t selector, intptr_t *data);
     bool Aborted();
 
 private:
@@ -169,7 +175,9 @@ private:
     std::deque<std::array<std::uint8_t, 3>> colourOnce_;
     ColourPicker picker_;
     std::function<void(std::int32_t, std::int32_t)> showProgress_;
+    std::function<void(const std::string &)> showStatus_;
     std::function<bool()> stopped_;
+    std::vector<std::string> statusLines_;
     std::vector<AdvanceCall> advanceCalls_;
     std::optional<DisplayedPicture> lastDisplay_;
     int displayCount_ = 0;

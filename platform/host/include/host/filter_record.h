@@ -470,3 +470,12 @@ inline constexpr int16_t kPaddingErrorOutside = -3;
 
 // The colour-services selector for choosing a colour.
 inline constexpr int16_t kColorServicesChooseColor = 0;
+
+// The signature (hostSig) of the host this project builds, 'EmHs'. Its
+// hostProc takes one selector, kHostProcStatusText: `*data` holds the
+// address of a NUL-terminated line about the work under way (a renderer's
+// routine note), which the host shows with the progress of that work until
+// the next line or the work's end. hostProc's selectors are the host's own,
+// so a filter calls it only when hostSig is this host's.
+inline constexpr uint32_t kEmberlineHostSignature = 0x456D4873u;
+inline constexpr int16_t kHostProcStatusText = 1;

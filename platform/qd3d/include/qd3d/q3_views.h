@@ -28,7 +28,10 @@
  *
  * Idle progress: a renderer reports progress with Q3XView_IdleProgress,
  * which calls the application's idle-progress method; a failure answer
- * cancels the pass (End* then answers kQ3ViewStatusCancelled).
+ * cancels the pass (End* then answers kQ3ViewStatusCancelled). With
+ * Q3XView_IdleStatus it hands the application's idle-status method a line
+ * of text about the work under way (a routine note: shadow maps being
+ * made, a texture read), for the application to show with the progress.
  */
 #ifndef QD3D_Q3_VIEWS_H
 #define QD3D_Q3_VIEWS_H
@@ -50,6 +53,8 @@ typedef enum TQ3ComputeBounds {
 } TQ3ComputeBounds;
 
 typedef TQ3Status (*TQ3ViewIdleProgressMethod)(TQ3ViewObject view, const void *idlerData, TQ3Uns32 current, TQ3Uns32 completed);
+/* `status` is the method's to read during the call only. */
+typedef TQ3Status (*TQ3ViewIdleStatusMethod)(TQ3ViewObject view, const void *idlerData, const char *status);
 
 Q3_EXTERN_C_BEGIN
 
@@ -70,6 +75,7 @@ TQ3Status Q3View_GetDrawContext(TQ3ViewObject view, TQ3DrawContextObject *drawCo
 TQ3Status Q3View_SetDefaultAttributeSet(TQ3ViewObject view, TQ3AttributeSet attributeSet);
 TQ3Status Q3View_GetDefaultAttributeSet(TQ3ViewObject view, TQ3AttributeSet *attributeSet);
 TQ3Status Q3View_SetIdleProgressMethod(TQ3ViewObject view, TQ3ViewIdleProgressMethod idleMethod, const void *idleData);
+TQ3Status Q3View_SetIdleStatusMethod(TQ3ViewObject view, TQ3ViewIdleStatusMethod idleMethod, const void *idleData);
 
 /* Drawing passes: need a renderer, a camera and a draw context. */
 TQ3Status Q3View_StartRendering(TQ3ViewObject view);
@@ -112,6 +118,10 @@ TQ3Status Q3View_GetAttributeState(TQ3ViewObject view, TQ3AttributeType attribut
 /* Calls the view's idle-progress method (success without one); a failure
    answer cancels the pass and is passed back. */
 TQ3Status Q3XView_IdleProgress(TQ3ViewObject view, TQ3Uns32 current, TQ3Uns32 completed);
+/* Calls the view's idle-status method with `status` (success without one,
+   a failure for no view or no text) and passes its answer back; in a pass
+   or out of one, and it cancels nothing. */
+TQ3Status Q3XView_IdleStatus(TQ3ViewObject view, const char *status);
 
 /* Element and attribute traverse methods hand their data to a writing
    traversal with this call. The views have no writing traversal (files

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -287,6 +288,37 @@ TEST_F(HostServicesTest, StringPairAlertIsOwnedByTheHostWindow) {
     EXPECT_EQ(boxes[2].owner, nullptr);
     EXPECT_EQ(boxes[2].caption, "Emberline Note");
     DestroyWindow(host);
+}
+
+// The status line goes to the host's hostProc only under the signature of
+// the host that takes it there: another host's hostProc has selectors of
+// its own and hears nothing.
+std::vector<std::pair<std::int16_t, std::string>> gHostProcCalls;
+void RecordHostProc(std::int16_t selector, std::intptr_t* data) {
+    gHostProcCalls.emplace_back(selector, data ? reinterpret_cast<const char*>(*data) : "");
+}
+
+TEST_F(HostServicesTest, StatusLinesGoOnlyToTheHostThatTakesThem) {
+    struct Case {
+        const char* what;
+        std::uint32_t signature;
+        HostProc proc;
+        bool heard;
+    } cases[] = {{"this host", kEmberlineHostSignature, RecordHostProc, true},
+                 {"another host", Code("8BIM"), RecordHostProc, false},
+                 {"no hostProc", kEmberlineHostSignature, nullptr, false}};
+    for (const Case& c : cases) {
+        gHostProcCalls.clear();
+        FilterRecord record{};
+        record.hostSig = c.signature;
+        record.hostProc = c.proc;
+        ShowHostStatus(&record, "0454: Making the shadow maps of light 1.");
+        ShowHostStatus(&record, nullptr);
+        ShowHostStatus(nullptr, "no record");
+        const std::vector<std::pair<std::int16_t, std::string>> heard = {
+            {kHostProcStatusText, "0454: Making the shadow maps of light 1."}};
+        EXPECT_EQ(gHostProcCalls, c.heard ? heard : decltype(heard){}) << c.what;
+    }
 }
 
 } // namespace
