@@ -44,11 +44,56 @@ constexpr At kTextField{200, 42}, kFontArrow{540, 42}, kFaceButton{267, 42}, kVi
 constexpr int kFirstFontY = 61, kFontPitch = 13;
 constexpr char kMainTitle[] = "EmberlineFilter$";
 
+// What process `pid` has used of the processor (user and system clock
+// ticks) and whether it sleeps now; ticks -1 once it is gone.
+struct ProcessUse {
+    long ticks = -1;
+    bool asleep = false;
+};
+ProcessUse UseOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t name = text.rfind(')');
+    if (name == std::string::npos)
+        return {};
+    std::istringstream fields(text.substr(name + 2));
+    ProcessUse use;
+    use.ticks = 0;
+    std::string field;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 3)
+            use.asleep = field == "S";
+        if (i == 14 || i == 15) // utime, stime
+            use.ticks += std::stol(field);
+    }
+    return use;
+}
+
+// The emberline process that writes `out`, whatever runs it; 0 when there
+// is none.
+pid_t EmberlineWriting(const std::string &out) {
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream file(entry.path() / "cmdline");
+        std::vector<std::string> args;
+        for (std::string arg; std::getline(file, arg, '\0');)
+            args.push_back(arg);
+        if (!args.empty() && std::filesystem::path(args[0]).filename() == "emberline" &&
+            std::find(args.begin(), args.end(), out) != args.end())
+            return pid_t(std::stol(name));
+    }
+    return 0;
+}
+
 // A person at the X server `display`: xdotool commands, and the window
 // manager's close request.
 class Person {
 public:
-    explicit Person(std::string display) : display_(std::move(display)) {}
+    // A person at `display` working the window of the run that writes `out`.
+    Person(std::string display, std::string out) : display_(std::move(display)), out_(std::move(out)) {}
 
     // Runs xdotool with `args` (a shell word list); false when it failed.
     bool Do(const std::string &args) const {
@@ -60,6 +105,36 @@ public:
         const unsigned long window = cvtest::wait_for_window(display_, title);
         // Painted and taking input by the time a person looks at it.
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        return window;
+    }
+    // The shown window whose title matches `title` once the run has played
+    // its script and waits for the person: a person who acts while the
+    // script's steps still change the window acts before them (0 when no
+    // window came).
+    unsigned long Settled(const std::string &title) const {
+        const unsigned long window = Window(title);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+        pid_t pid = 0;
+        for (ProcessUse last; window && std::chrono::steady_clock::now() < deadline;) {
+            if (!pid && !(pid = EmberlineWriting(out_))) {
+                Pause(100);
+                continue;
+            }
+            // Asleep, and no tick used, for three looks 200 ms apart.
+            int still = 0;
+            for (; still < 3; ++still) {
+                Pause(200);
+                const ProcessUse now = UseOf(pid);
+                if (now.ticks < 0)
+                    return window; // ended: nothing more to wait for
+                const bool idle = now.asleep && now.ticks == last.ticks;
+                last = now;
+                if (!idle)
+                    break;
+            }
+            if (still == 3)
+                return window;
+        }
         return window;
     }
     // Whether a shown window's title matches `title` now.
@@ -99,7 +174,7 @@ public:
     void Pause(int milliseconds) const { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 private:
-    std::string display_;
+    std::string display_, out_;
 };
 
 // An X server for the test; the test fails without one when Xvfb is
@@ -126,7 +201,7 @@ protected:
                               const std::vector<std::string> &through = {}) {
         std::vector<std::string> args = {photo_, "-o", out, "--interactive"};
         args.insert(args.end(), script.begin(), script.end());
-        std::thread hand([&] { person(Person(display_)); });
+        std::thread hand([&] { person(Person(display_, out)); });
         // A window left waiting by a person who gave up ends.
         std::vector<std::string> wrapped = {"/usr/bin/timeout", "-k", "5", "240"};
         wrapped.insert(wrapped.end(), through.begin(), through.end());
@@ -195,7 +270,7 @@ TEST_F(EmberlineInteractive, TypedTextChosenFontAndDraggedLightRenderAsTheScript
     const cvtest::Ran ran = RunWithPerson(
         {}, out,
         [&](const Person &p) {
-            const unsigned long main = p.Window(kMainTitle);
+            const unsigned long main = p.Settled(kMainTitle);
             ASSERT_NE(main, 0u);
             p.Click(main, kTextField);
             std::string erase = "End";
@@ -255,7 +330,7 @@ TEST_F(EmberlineInteractive, CancelEscapeAndTheCloseButtonWriteNothing) {
         const cvtest::Ran ran = RunWithPerson(
             {}, out,
             [&](const Person &p) {
-                const unsigned long main = p.Window(kMainTitle);
+                const unsigned long main = p.Settled(kMainTitle);
                 ASSERT_NE(main, 0u);
                 c.end(p, main);
             },
@@ -295,7 +370,7 @@ TEST_F(EmberlineInteractive, ThePickerAndTheOpenFileDialogAnswerAsTheCommandLine
          {"--set", "text=Hi", "--set", "surface=Color"},
          {"--set", "text=Hi", "--set", "face=200,30,40"},
          [](const Person &p) {
-             const unsigned long main = p.Window(kMainTitle);
+             const unsigned long main = p.Settled(kMainTitle);
              p.Click(main, kFaceButton);
              const unsigned long picker = p.Window("^Colour$");
              ASSERT_NE(picker, 0u);
@@ -319,7 +394,7 @@ TEST_F(EmberlineInteractive, ThePickerAndTheOpenFileDialogAnswerAsTheCommandLine
              p.Type("green.bmp");
              p.Key("Return");
              p.Pause(500);
-             p.Click(p.Window(kMainTitle), kOk);
+             p.Click(p.Settled(kMainTitle), kOk);
          }},
     };
     for (const Case &c : cases) {
@@ -343,7 +418,7 @@ TEST_F(EmberlineInteractive, AnAlertWaitsForThePersonAndTheWindowGoesOn) {
     const cvtest::Ran ran = RunWithPerson(
         {"--name", "Mine", "--set", "path=New Path..."}, out,
         [](const Person &p) {
-            const unsigned long main = p.Window(kMainTitle);
+            const unsigned long main = p.Settled(kMainTitle);
             p.Click(main, kOk);
             ASSERT_NE(p.Window("^Emberline Alert$"), 0u);
             p.Key("Return");
@@ -363,37 +438,25 @@ TEST_F(EmberlineInteractive, AnAlertWaitsForThePersonAndTheWindowGoesOn) {
 // user and system time over 10 s of waiting, read from /proc, stay under
 // 1% of it.
 TEST_F(EmberlineInteractive, AWaitingWindowCostsNoCpu) {
-    const std::string pidFile = dir_ + "/pid";
+    const std::string out = dir_ + "/idle.png";
     long ticks = -1;
-    auto cpu = [](const std::string &pid) {
-        std::ifstream stat("/proc/" + pid + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
-        std::string field;
-        long used = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i)
-            if (i == 14 || i == 15) // utime, stime
-                used += std::stol(field);
-        return used;
-    };
     const Settings settings;
     const cvtest::Ran ran = RunWithPerson(
-        {}, dir_ + "/idle.png",
+        {}, out,
         [&](const Person &p) {
-            const unsigned long main = p.Window(kMainTitle);
+            const unsigned long main = p.Settled(kMainTitle);
             ASSERT_NE(main, 0u);
             p.Pause(1000);
-            std::string pid;
-            std::ifstream(pidFile) >> pid;
-            ASSERT_FALSE(pid.empty());
-            const long before = cpu(pid);
+            const pid_t pid = EmberlineWriting(out);
+            ASSERT_NE(pid, 0);
+            const long before = UseOf(pid).ticks;
             p.Pause(10000);
-            ticks = cpu(pid) - before;
+            ticks = UseOf(pid).ticks - before;
             p.Key("Escape");
             p.Window("^Emberline Alert$");
             p.Key("Return");
         },
-        settings, {"/bin/sh", "-c", "echo $$ > " + cvtest::shell_quoted(pidFile) + "; exec \"$@\"", "sh"});
+        settings);
     EXPECT_EQ(ran.status, 1) << ran.err;
     ASSERT_GE(ticks, 0);
     EXPECT_LT(double(ticks) / double(sysconf(_SC_CLK_TCK)), 0.01 * 10) << ticks << " clock ticks in 10 s";
@@ -412,7 +475,7 @@ TEST_F(EmberlineInteractive, TheRenderersRoutineNotesShowWithTheProgressNotInAnA
     const cvtest::Ran ran =
         RunWithPerson({}, out,
                       [&](const Person &p) {
-                          const unsigned long main = p.Window(kMainTitle);
+                          const unsigned long main = p.Settled(kMainTitle);
                           ASSERT_NE(main, 0u);
                           p.Click(main, kLightAddTool);
                           p.Click(main, kViewPoint);
