@@ -31,7 +31,8 @@ void Rename(VCustomPathData& path, const std::unordered_set<std::string>& taken)
     const std::string name = path.name;
     for (int n = 2;; ++n) {
         const std::string suffix = " " + std::to_string(n);
-        const std::size_t room = static_cast<std::size_t>(VCustomPathData::kNameSize) - 1 - suffix.size();
+        const std::size_t room =
+            static_cast<std::size_t>(VCustomPathData::kNameSize) - 1 - suffix.size();
         const std::string candidate =
             name.substr(0, W32WholeCharacterBytes(name.c_str(), room)) + suffix;
         if (taken.count(candidate) != 0) continue;
@@ -54,18 +55,18 @@ StoredPaths StoredPathsOf(const KList& paths) {
 std::vector<std::int32_t> MergeCustomPaths(KList& own, const StoredPaths& base, KList& disk) {
     const auto inBase = FirstPositions(static_cast<std::uint32_t>(base.size()),
                                        [&](std::uint32_t i) { return base[i - 1].name; });
-    const auto onDisk =
-        FirstPositions(disk.GetCount(), [&](std::uint32_t i) { return std::string(PathAt(disk, i)->name); });
-    const auto owned =
-        FirstPositions(own.GetCount(), [&](std::uint32_t i) { return std::string(PathAt(own, i)->name); });
+    const auto onDisk = FirstPositions(
+        disk.GetCount(), [&](std::uint32_t i) { return std::string(PathAt(disk, i)->name); });
+    const auto owned = FirstPositions(
+        own.GetCount(), [&](std::uint32_t i) { return std::string(PathAt(own, i)->name); });
     const auto same = [](const VCustomPathData& path, const std::vector<std::uint8_t>& bytes) {
         return VKestrelWorkspace::StoredBytes(path) == bytes;
     };
 
     KList merged;
     std::vector<std::int32_t> numbers;
-    std::vector<bool> taken(disk.GetCount() + 1, false);      // disk entries moved into merged
-    std::vector<VCustomPathData*> renamed;                      // theirs, under another name
+    std::vector<bool> taken(disk.GetCount() + 1, false); // disk entries moved into merged
+    std::vector<VCustomPathData*> renamed;               // theirs, under another name
     const std::uint32_t ownCount = own.GetCount();
     for (std::uint32_t i = 1; i <= ownCount; ++i) {
         VCustomPathData* mine = PathAt(own, i);
@@ -86,7 +87,8 @@ std::vector<std::int32_t> MergeCustomPaths(KList& own, const StoredPaths& base, 
         }
         merged.Append(mine);
         numbers.push_back(static_cast<std::int32_t>(merged.GetCount()));
-        if (theirs != nullptr && b == inBase.end() && !same(*theirs, VKestrelWorkspace::StoredBytes(*mine))) {
+        if (theirs != nullptr && b == inBase.end() &&
+            !same(*theirs, VKestrelWorkspace::StoredBytes(*mine))) {
             // Both runs added a path of this name.
             taken[d->second] = true;
             renamed.push_back(theirs);

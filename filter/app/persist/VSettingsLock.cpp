@@ -30,7 +30,8 @@ VSettingsLock::VSettingsLock(std::chrono::milliseconds waitLimit)
     fHandle = h;
     const auto until = std::chrono::steady_clock::now() + waitLimit;
     for (;;) {
-        if (LockFileEx(fHandle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, nullptr)) {
+        if (LockFileEx(fHandle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                       nullptr)) {
             fHeld = true;
             return;
         }

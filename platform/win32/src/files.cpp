@@ -338,8 +338,7 @@ extern "C" BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD lowBy
     const int operation =
         ((flags & LOCKFILE_EXCLUSIVE_LOCK) ? LOCK_EX : LOCK_SH) | ((flags & LOCKFILE_FAIL_IMMEDIATELY) ? LOCK_NB : 0);
     int result;
-    while ((result = flock(o->fd, operation)) != 0 && errno == EINTR) {
-    }
+    while ((result = flock(o->fd, operation)) != 0 && errno == EINTR) {}
     if (result != 0) {
         SetLastError(errno == EWOULDBLOCK ? ERROR_LOCK_VIOLATION : error_from_errno(errno));
         return FALSE;
