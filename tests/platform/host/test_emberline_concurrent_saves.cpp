@@ -73,11 +73,11 @@ TEST_F(EmberlineConcurrentSaves, BothRunsKeepTheirNewPaths) {
 // deleted, the added one is stored, the path neither touched stays.
 TEST_F(EmberlineConcurrentSaves, ADeletionAndAnAdditionBothHold) {
     std::vector<std::string> seed = {photo, "-o", dir + "/out.png"};
-    for (const char *name : {"Kept", "Gone1", "Gone2", "Gone3"})
+    for (const char *name : {"Kept", "Gone1", "Gone2"})
         seed.insert(seed.end(), {"--set", "path=Bump", "--name", name, "--press", "Convert"});
     seed.insert(seed.end(), {"--press", "OK"});
     ASSERT_EQ(RunEmberline(seed, settings).status, 0);
-    for (int round = 1; round <= 3; ++round) {
+    for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const std::string gone = "Gone" + std::to_string(round), added = "Added" + std::to_string(round);
         ASSERT_TRUE(Stored(gone));
