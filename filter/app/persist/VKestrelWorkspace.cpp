@@ -4,6 +4,7 @@
 #include "app/persist/LittleEndianBytes.h"
 #include "app/persist/VPreferences.h"
 #include "app/persist/VPreferencesFile.h"
+#include "app/persist/VSettingsLock.h"
 #include "framework/FailureCodes.h"
 #include "framework/VCLight.h"
 
@@ -132,6 +133,13 @@ bool VKestrelWorkspace::Save() {
         if (VPreferencesFile::DropHeldReplacements(file + ": " + why)) fCustomPathsSaved = false;
         return false;
     };
+    // Held from the first read to the last write (and, when the system holds
+    // the files to put them in place later, until it does).
+    const VSettingsLock lock;
+    if (!lock.IsHeld()) {
+        fSaveFailure = {lock.Path(), lock.Failure()};
+        return failed();
+    }
     std::unique_ptr<VPreferences> store = OpenStore();
     if (!store) {
         fSaveFailure = {VPreferencesFile::PathOf(
@@ -139,6 +147,12 @@ bool VKestrelWorkspace::Save() {
                         "it cannot be read"};
         return failed();
     }
+    // The merge may renumber the chosen custom path: the records follow it.
+    if (!SaveCustomPaths()) {
+        store->Drop();
+        return failed();
+    }
+    fCustomPathsSaved = true;
     WriteRecord(*store, "App", fApp);
     WriteRecord(*store, "Model", fModel);
     WriteRecord(*store, "Model Position", fModelPosition);
@@ -152,11 +166,6 @@ bool VKestrelWorkspace::Save() {
     WriteRecord(*store, "Rendering", fRendering);
     WriteRecord(*store, "Analytic Prefs", fAnalyticPrefs);
     SaveCustomTextures(*store);
-    if (!SaveCustomPaths()) {
-        store->Drop();
-        return failed();
-    }
-    fCustomPathsSaved = true;
     const std::string why = store->Store();
     if (why.empty()) return true;
     fSaveFailure = {VPreferencesFile::PathOf(store->FileName().c_str()), why};

@@ -13,6 +13,7 @@
 // checksummed chunks: VKestrelWorkspaceCustom.cpp) are loaded and saved last.
 #pragma once
 
+#include "app/persist/CustomPathsMerge.h"
 #include "app/persist/WorkspaceRecords.h"
 #include "framework/KList.h"
 #include "framework/KMatrix4x4.h"
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 class TextureData;
 class VCLight;
@@ -56,10 +58,14 @@ public:
     void SetDefaults();
     void Load();
     // Saves the custom paths file, then (only when it was saved, so that
-    // the settings never name a path the file lacks) the preferences file.
-    // Answers whether both were saved; SaveFailure tells which was not and
-    // why, CustomPathsSaved whether the custom paths file was (not when
-    // the system held it and dropped it with the failed save).
+    // the settings never name a path the file lacks) the preferences file,
+    // holding the settings folder's lock (VSettingsLock) from the first
+    // read to the last write: the custom paths merge with those another run
+    // saved since this one read them; the preferences records are this
+    // run's. Answers whether both were saved; SaveFailure tells which was
+    // not and why (the lock file, when the lock could not be had),
+    // CustomPathsSaved whether the custom paths file was (not when the
+    // system held it and dropped it with the failed save).
     bool Save();
     // The file a failed save could not write and the reason.
     const std::pair<std::string, std::string>& SaveFailure() const { return fSaveFailure; }
@@ -107,13 +113,21 @@ public:
     void AddCustomPath(VCustomPathData* path);
     VCustomPathData* GetCustomPath(std::int32_t index) const;
     void ClearCustomPaths();
-    // The custom paths file. The save answers whether the new file took the
-    // old one's place (a failed write leaves the old file); a file that
-    // does not read whole is kept beside it first (CustomPaths().keptAs),
-    // and when it cannot be kept nothing is saved. The load answers whether
-    // every chunk was read and every path can be built.
+    // The custom paths file. The save reads the file as it lies and writes
+    // the workspace's paths merged with it (CustomPathsMerge.h: what another
+    // run saved since this workspace's paths were read stays), which become
+    // the workspace's paths, the chosen path's number following its path;
+    // it answers whether the new file took the old one's place (a failed
+    // write leaves the old file). A file that does not read whole is kept
+    // beside it first (CustomPaths().keptAs), and when it cannot be kept
+    // nothing is saved. The load answers whether every chunk was read and
+    // every path can be built. Neither takes the settings folder's lock.
     bool SaveCustomPaths();
     bool LoadCustomPaths();
+    // The custom paths file as `loaded` last read or saved it, which this
+    // workspace's save merges from (a workspace that never read the file
+    // merges from the file as it lies: its paths replace the file's).
+    void KeepCustomPathsBase(const VKestrelWorkspace& loaded);
     // What the last load found, or what the last save kept.
     const CustomPathsReport& CustomPaths() const { return fCustomPathsReport; }
     // The custom paths file's full path.
@@ -127,6 +141,9 @@ public:
     // The reader answers false at a damaged chunk or a path that cannot be
     // built, and puts the reason in `why`.
     static void WriteCustomPath(VPreferencesFile& file, const VCustomPathData& path);
+    // A path's three chunks' data, one after the other, as the file stores
+    // them.
+    static std::vector<std::uint8_t> StoredBytes(const VCustomPathData& path);
     static bool ReadCustomPath(VPreferencesFile& file, VCustomPathData& path,
                                std::string* why = nullptr);
     // Every path of the file up to the first it cannot read, into `into`.
@@ -167,4 +184,7 @@ private:
     KList fCustomTextures; // TextureData entries
     KList fCustomPaths;    // VCustomPathData entries
     CustomPathsReport fCustomPathsReport;
+    // The custom paths file as this workspace last read or saved it.
+    StoredPaths fCustomPathsBase;
+    bool fCustomPathsBaseKnown = false;
 };

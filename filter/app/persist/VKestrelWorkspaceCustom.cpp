@@ -186,32 +186,40 @@ bool VKestrelWorkspace::ReadChunk(VPreferencesFile& file, void* buffer, std::uin
     return CheckSum(buffer, length, static_cast<std::int32_t>(LoadU32(word)));
 }
 
-void VKestrelWorkspace::WriteCustomPath(VPreferencesFile& file, const VCustomPathData& path) {
-    std::uint8_t header[kHeaderSize] = {};
+std::vector<std::uint8_t> VKestrelWorkspace::StoredBytes(const VCustomPathData& path) {
+    const auto points = static_cast<std::uint32_t>(path.pointCount > 0 ? path.pointCount : 0);
+    const auto knots = static_cast<std::uint32_t>(path.knotCount > 0 ? path.knotCount : 0);
+    std::vector<std::uint8_t> bytes =
+        Buffer(kHeaderSize + std::uint64_t{points} * kPointSize + std::uint64_t{knots} * kKnotSize);
+    std::uint8_t* header = bytes.data();
     StoreU32(header, static_cast<std::uint32_t>(path.pointCount));
     StoreU32(header + 4, static_cast<std::uint32_t>(path.knotCount));
     header[8] = path.closed ? 1 : 0;
     std::memcpy(header + kNameOffset, path.name, strnlen(path.name, kNameField - 1));
     header[kEditKindOffset] = path.editKind;
-    WriteChunk(file, header, kHeaderSize);
 
-    const auto points = static_cast<std::uint32_t>(path.pointCount > 0 ? path.pointCount : 0);
-    std::vector<std::uint8_t> bytes = Buffer(std::uint64_t{points} * kPointSize);
+    std::uint8_t* const pointBytes = header + kHeaderSize;
     for (std::uint32_t i = 0; i < points; ++i) {
-        std::uint8_t* p = bytes.data() + i * kPointSize;
+        std::uint8_t* p = pointBytes + i * kPointSize;
         const KVector3D& v = path.points[i];
         StoreFloat(p + 4, v.x);
         StoreFloat(p + 8, v.y);
         StoreFloat(p + 12, v.z);
         StoreFloat(p + 16, v.w);
     }
-    WriteChunk(file, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    std::uint8_t* const knotBytes = pointBytes + points * kPointSize;
+    for (std::uint32_t i = 0; i < knots; ++i) StoreDouble(knotBytes + i * kKnotSize, path.knots[i]);
+    return bytes;
+}
 
-    const auto knots = static_cast<std::uint32_t>(path.knotCount > 0 ? path.knotCount : 0);
-    bytes = Buffer(std::uint64_t{knots} * kKnotSize);
-    for (std::uint32_t i = 0; i < knots; ++i)
-        StoreDouble(bytes.data() + i * kKnotSize, path.knots[i]);
-    WriteChunk(file, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+void VKestrelWorkspace::WriteCustomPath(VPreferencesFile& file, const VCustomPathData& path) {
+    const std::vector<std::uint8_t> bytes = StoredBytes(path);
+    const auto points = static_cast<std::uint32_t>(path.pointCount > 0 ? path.pointCount : 0);
+    const std::uint32_t pointBytes = points * kPointSize;
+    WriteChunk(file, bytes.data(), kHeaderSize);
+    WriteChunk(file, bytes.data() + kHeaderSize, pointBytes);
+    WriteChunk(file, bytes.data() + kHeaderSize + pointBytes,
+               static_cast<std::uint32_t>(bytes.size() - kHeaderSize - pointBytes));
 }
 
 bool VKestrelWorkspace::ReadCustomPath(VPreferencesFile& file, VCustomPathData& path,
@@ -297,13 +305,22 @@ CustomPathsReport VKestrelWorkspace::ReadCustomPaths(VPreferencesFile& file, KLi
 }
 
 bool VKestrelWorkspace::SaveCustomPaths() {
-    // The file as it lies now: one that does not read whole is kept.
+    // The file as it lies now, merged with; one that does not read whole is
+    // kept.
     CustomPathsReport before;
     {
         VPreferencesFile old(GetCustomPathsFileName(), VPreferencesFile::Access::kRead);
         KList paths;
         before = ReadCustomPaths(old, paths);
-        paths.DeleteAll();
+        const std::vector<std::int32_t> numbers = MergeCustomPaths(
+            fCustomPaths, fCustomPathsBaseKnown ? fCustomPathsBase : StoredPathsOf(paths), paths);
+        fCustomPathCount = static_cast<std::int32_t>(fCustomPaths.GetCount());
+        // The chosen custom path keeps its path; one that went gives Line.
+        const std::int32_t chosen = fPaths.index - WorkspacePaths::kCustomPathBase;
+        if (chosen >= 1 && static_cast<std::size_t>(chosen) <= numbers.size()) {
+            const std::int32_t number = numbers[static_cast<std::size_t>(chosen - 1)];
+            fPaths.index = number > 0 ? WorkspacePaths::kCustomPathBase + number : 1;
+        }
     }
     VPreferencesFile file(GetCustomPathsFileName(), VPreferencesFile::Access::kReplace);
     const auto failed = [&] {
@@ -322,9 +339,17 @@ bool VKestrelWorkspace::SaveCustomPaths() {
     }
     fCustomPathsReport = before;
     if (before.damaged ? file.CommitKeeping(kDamagedSuffix, fCustomPathsReport.keptAs)
-                       : file.Commit())
+                       : file.Commit()) {
+        fCustomPathsBase = StoredPathsOf(fCustomPaths);
+        fCustomPathsBaseKnown = true;
         return true;
+    }
     return failed();
+}
+
+void VKestrelWorkspace::KeepCustomPathsBase(const VKestrelWorkspace& loaded) {
+    fCustomPathsBase = loaded.fCustomPathsBase;
+    fCustomPathsBaseKnown = loaded.fCustomPathsBaseKnown;
 }
 
 bool VKestrelWorkspace::LoadCustomPaths() {
@@ -332,5 +357,7 @@ bool VKestrelWorkspace::LoadCustomPaths() {
     VPreferencesFile file(GetCustomPathsFileName(), VPreferencesFile::Access::kRead);
     fCustomPathsReport = ReadCustomPaths(file, fCustomPaths);
     fCustomPathCount = static_cast<std::int32_t>(fCustomPaths.GetCount());
+    fCustomPathsBase = StoredPathsOf(fCustomPaths);
+    fCustomPathsBaseKnown = true;
     return fCustomPathsReport.whole;
 }

@@ -16,8 +16,9 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, path.rfind('/'));
 }
 
-// The words for a file call's failure.
-std::string ReasonOf(DWORD error) {
+} // namespace
+
+std::string VPreferencesFile::ReasonOf(DWORD error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -43,8 +44,6 @@ std::string ReasonOf(DWORD error) {
         return "error " + std::to_string(error);
     }
 }
-
-} // namespace
 
 std::string VPreferencesFile::PathOf(const char* name) {
     if (!name) return {};

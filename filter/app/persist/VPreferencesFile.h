@@ -58,6 +58,8 @@ public:
     // nothing failed), in words for the user.
     const std::string& Failure() const { return fFailure; }
 
+    // The words for a file call's failure (a GetLastError code).
+    static std::string ReasonOf(DWORD error);
     // The full path of a file of the Windows folder (of any length), or "".
     static std::string PathOf(const char* name);
     // Removes the replacements runs that ended abruptly left in the

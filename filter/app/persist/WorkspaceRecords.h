@@ -72,6 +72,9 @@ struct WorkspaceFont {
 // up the custom paths).
 struct WorkspacePaths {
     static constexpr std::size_t kSize = 4;
+    // The path chosen: 1 to 8 an analytic kind, kCustomPathBase + n custom
+    // path n of the custom paths file.
+    static constexpr std::int32_t kCustomPathBase = 9;
     std::int32_t index = 1;
 };
 

@@ -205,8 +205,12 @@ void VKestrelWindow_Win::StoreWorkspace() {
     HWND dialog = GetDialog();
     VKestrelView& view = *fView;
     VKestrelSceneManager& scene = *view.GetKestrelScene();
+    // The new workspace's save merges from the custom paths file as the
+    // loaded one read it.
+    std::unique_ptr<VKestrelWorkspace> loaded = std::move(fWorkspace);
     fWorkspace = std::make_unique<VKestrelWorkspace>(false);
     VKestrelWorkspace& ws = *fWorkspace;
+    if (loaded) ws.KeepCustomPathsBase(*loaded);
 
     ws.fApp.storedFlag = 1;
     ws.fApp.lightIconSize = fLightIconSize;

@@ -28,6 +28,7 @@ struct FileObject {
     int fd = -1;
     bool canRead = false;
     bool canWrite = false;
+    bool locked = false; // LockFileEx took its lock
 };
 
 struct HeldReplacement {
@@ -49,6 +50,9 @@ struct Files {
     std::vector<HeldReplacement> held;
     // Why the held replacements were dropped, until one is held again.
     std::string heldFailure;
+    // The descriptors of locked files closed while replacements were held:
+    // their locks go when the replacements are placed or dropped.
+    std::vector<int> heldLocks;
 };
 
 Files &files() {
@@ -111,6 +115,13 @@ std::string default_folder() {
 bool access_path_exists(const std::string &path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+// Under the lock: the locks kept for held replacements go.
+void release_held_locks(Files &f) {
+    for (int fd : f.heldLocks)
+        close(fd);
+    f.heldLocks.clear();
 }
 
 // Under the lock: a temporary file is no longer one (moved, put in place or
@@ -303,9 +314,36 @@ extern "C" BOOL CloseHandle(HANDLE handle) {
         Files &f = files();
         std::lock_guard<std::mutex> guard(f.lock);
         f.open.erase(o);
+        // The lock guards files the system still holds to put in place.
+        if (o->locked && f.holding && !f.held.empty())
+            f.heldLocks.push_back(o->fd);
+        else
+            close(o->fd);
     }
-    close(o->fd);
     delete o;
+    return TRUE;
+}
+
+extern "C" BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD lowBytes, DWORD highBytes,
+                           OVERLAPPED *overlapped) {
+    (void)lowBytes;
+    (void)highBytes;
+    FileObject *o = file_of(file);
+    if (!o)
+        return FALSE;
+    if (reserved != 0 || overlapped) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const int operation =
+        ((flags & LOCKFILE_EXCLUSIVE_LOCK) ? LOCK_EX : LOCK_SH) | ((flags & LOCKFILE_FAIL_IMMEDIATELY) ? LOCK_NB : 0);
+    int result;
+    while ((result = flock(o->fd, operation)) != 0 && errno == EINTR) {}
+    if (result != 0) {
+        SetLastError(errno == EWOULDBLOCK ? ERROR_LOCK_VIOLATION : error_from_errno(errno));
+        return FALSE;
+    }
+    o->locked = true;
     return TRUE;
 }
 
@@ -434,6 +472,7 @@ extern "C" void W32RemoveTemporaryFiles(void) {
     }
     f.temporaries.clear();
     f.held.clear();
+    release_held_locks(f);
     f.temporariesClosed = true;
 }
 
@@ -640,6 +679,7 @@ bool DropHeldReplacements(const std::string &failure) {
         forget_temporary(f, r.source);
     }
     f.held.clear();
+    release_held_locks(f);
     f.heldFailure = failure;
     return any;
 }
@@ -651,6 +691,7 @@ bool PlaceHeldReplacements(std::string &failure, std::vector<std::string> &place
     if (!f.heldFailure.empty()) {
         failure = f.heldFailure;
         f.heldFailure.clear();
+        release_held_locks(f);
         return false;
     }
     bool ok = true;
@@ -674,6 +715,7 @@ bool PlaceHeldReplacements(std::string &failure, std::vector<std::string> &place
         forget_temporary(f, r.source);
     }
     f.held.clear();
+    release_held_locks(f);
     return ok;
 }
 

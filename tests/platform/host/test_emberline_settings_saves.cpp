@@ -24,6 +24,8 @@ namespace fs = std::filesystem;
 
 const std::string kPaths = "Quintara 3D Emberline Custom Paths";
 const std::string kPreferences = "Quintara 3D EmberlineFilter Preferences";
+// The file a save locks while it reads and writes the two.
+const std::string kLock = "Quintara 3D Emberline Settings Lock";
 
 class EmberlineSettingsSaves : public testing::Test {
 protected:
@@ -203,7 +205,8 @@ TEST_F(EmberlineSettingsSaves, LeftoverReplacementsAreClearedOnStart) {
     const Ended run = RunCommand({EMBERLINE_COMMAND, dir + "/in.png", "-o", dir + "/out.png", "--set", "text=Ab"},
                                  cvtest::test_tmp_dir() + "/stderr.txt", options);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Names(files), (std::vector<std::string>{kPaths, kPreferences, "emb9C.TMP", "embXYZ.TMP", "other.TMP"}));
+    EXPECT_EQ(Names(files),
+              (std::vector<std::string>{kPaths, kLock, kPreferences, "emb9C.TMP", "embXYZ.TMP", "other.TMP"}));
 }
 
 // A settings file that is a link to a device (a private null-like node of

@@ -14,6 +14,7 @@
 
 namespace {
 
+using emberline_test::CountedPathNames;
 using emberline_test::Load;
 using emberline_test::ReadAll;
 using emberline_test::RunEmberline;
@@ -142,44 +143,6 @@ TEST(EmberlineSettings, ADamagedPreferencesFileKeepsTheCustomPaths) {
     EXPECT_EQ(ReadAll(paths), pathsBefore) << "the custom paths file was written with what it held";
     ran = RunEmberline(with({"--set", "path=My Wave", "--press", "OK"}), settings);
     EXPECT_EQ(ran.status, 0) << ran.err;
-}
-
-} // namespace
-
-namespace {
-
-// The names of the paths a custom paths file counts, read as its format
-// says: chunks of a 4-byte length, the data and a 4-byte sum; the magic, the
-// count, then per path a 312-byte header (the name from byte 9), the points
-// and the knots. What lies behind the counted paths is not read.
-std::vector<std::string> CountedPathNames(const std::string &path) {
-    const std::vector<char> file = ReadAll(path);
-    size_t at = 0;
-    auto chunk = [&](std::string &data) {
-        if (at + 4 > file.size())
-            return false;
-        std::uint32_t length = 0;
-        for (int i = 0; i < 4; ++i)
-            length |= std::uint32_t(std::uint8_t(file[at + size_t(i)])) << (8 * i);
-        if (at + 8 + length > file.size())
-            return false;
-        data.assign(file.data() + at + 4, length);
-        at += 8 + length;
-        return true;
-    };
-    std::vector<std::string> names;
-    std::string data;
-    if (!chunk(data) || !chunk(data) || data.size() != 4)
-        return {"(no count)"};
-    const std::uint32_t count = std::uint8_t(data[0]) | std::uint8_t(data[1]) << 8 | std::uint8_t(data[2]) << 16 |
-                                std::uint32_t(std::uint8_t(data[3])) << 24;
-    for (std::uint32_t p = 0; p < count; ++p) {
-        std::string points, knots;
-        if (!chunk(data) || data.size() != 312 || !chunk(points) || !chunk(knots))
-            return {"(damaged)"};
-        names.emplace_back(data.c_str() + 9);
-    }
-    return names;
 }
 
 // --name answers the Delete Path dialog with the custom path to delete: the

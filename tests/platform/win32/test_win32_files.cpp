@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -151,6 +153,80 @@ TEST_F(Win32FilesTest, AFileIsReplacedWholeKeepingItsModeAndABackupOnlyUnderAFre
     EXPECT_EQ(read(target), "newer");
     EXPECT_TRUE(DeleteFileA(kept.c_str()));
     EXPECT_FALSE(DeleteFileA(kept.c_str()));
+}
+
+// A file lock conflicts with every other handle of the file, in this process
+// or another, and goes with its handle; while replacements are held it stays
+// until they are placed, so that the next holder reads the files as placed.
+TEST_F(Win32FilesTest, AFileLockGoesWithItsHandleOrWithTheReplacementsHeld) {
+    const std::string dir = Dir() + "/locks";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string lock = dir + "/lock", target = dir + "/settings";
+    auto contents = [](const std::string &path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    // Whether a new handle of the lock file takes the lock at once (and lets
+    // it go again).
+    auto lockFree = [&] {
+        HANDLE h = Open(lock);
+        const BOOL taken = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, nullptr);
+        const DWORD error = GetLastError();
+        CloseHandle(h);
+        EXPECT_TRUE(taken || error == ERROR_LOCK_VIOLATION) << error;
+        return taken != FALSE;
+    };
+    HANDLE held = Open(lock);
+    ASSERT_TRUE(LockFileEx(held, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, nullptr));
+    EXPECT_FALSE(lockFree());
+    EXPECT_TRUE(CloseHandle(held));
+    EXPECT_TRUE(lockFree());
+
+    std::ofstream(target) << "old";
+    int toChild[2], toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Holds its replacement of the settings, locked, then places it when
+        // told.
+        w32::HoldReplacements();
+        HANDLE h = Open(lock);
+        char temporary[MAX_PATH];
+        bool ok = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, nullptr) &&
+                  GetTempFileNameA(dir.c_str(), "emb", 0, temporary) != 0;
+        if (ok) {
+            std::ofstream(temporary) << "new";
+            ok = ReplaceFileA(target.c_str(), temporary, nullptr, 0, nullptr, nullptr) && CloseHandle(h);
+        }
+        char step = ok ? 'h' : 'x';
+        std::string failure;
+        std::vector<std::string> placed;
+        if (write(toParent[1], &step, 1) == 1 && read(toChild[0], &step, 1) == 1)
+            ok = w32::PlaceHeldReplacements(failure, placed) && ok;
+        step = ok ? 'p' : 'x';
+        if (write(toParent[1], &step, 1) == 1 && read(toChild[0], &step, 1) == 1)
+            _exit(ok ? 0 : 1);
+        _exit(1);
+    }
+    char step = 0;
+    ASSERT_EQ(read(toParent[0], &step, 1), 1);
+    EXPECT_EQ(step, 'h');
+    EXPECT_EQ(contents(target), "old");
+    EXPECT_FALSE(lockFree()) << "the replacement is held: so is the lock, its handle closed";
+    ASSERT_EQ(write(toChild[1], "g", 1), 1);
+    ASSERT_EQ(read(toParent[0], &step, 1), 1);
+    EXPECT_EQ(step, 'p');
+    EXPECT_EQ(contents(target), "new");
+    EXPECT_TRUE(lockFree()) << "placed: the lock went";
+    ASSERT_EQ(write(toChild[1], "e", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]})
+        close(fd);
 }
 
 } // namespace

@@ -42,6 +42,8 @@
 #define MOVEFILE_REPLACE_EXISTING 0x00000001u
 #define MOVEFILE_WRITE_THROUGH 0x00000008u
 #define REPLACEFILE_WRITE_THROUGH 0x00000001u
+#define LOCKFILE_FAIL_IMMEDIATELY 0x00000001u
+#define LOCKFILE_EXCLUSIVE_LOCK 0x00000002u
 
 #define ERROR_FILE_NOT_FOUND 2
 #define ERROR_PATH_NOT_FOUND 3
@@ -50,6 +52,7 @@
 #define ERROR_WRITE_PROTECT 19
 #define ERROR_WRITE_FAULT 29
 #define ERROR_READ_FAULT 30
+#define ERROR_LOCK_VIOLATION 33
 #define ERROR_FILE_EXISTS 80
 #define ERROR_DISK_FULL 112
 #define ERROR_NEGATIVE_SEEK 131
@@ -74,6 +77,14 @@ BOOL WriteFile(HANDLE file, const void *buffer, DWORD count, DWORD *written, OVE
 // Writes what the file holds through to the disk.
 BOOL FlushFileBuffers(HANDLE file);
 BOOL DeleteFileA(LPCSTR name);
+// Locks the whole file for the handle (the byte range is not looked at),
+// shared or, with LOCKFILE_EXCLUSIVE_LOCK, exclusive: an advisory lock that
+// other handles of the file conflict with, in this process or another.
+// Waits until it can be had, or with LOCKFILE_FAIL_IMMEDIATELY answers
+// ERROR_LOCK_VIOLATION while another handle holds a conflicting one.
+// `reserved` must be 0 and `overlapped` null. The lock goes with the handle
+// (CloseHandle), later while replacements are held (w32::HoldReplacements).
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD lowBytes, DWORD highBytes, OVERLAPPED *overlapped);
 
 // Makes an empty file "<path>/<first 3 characters of prefix><hex>.TMP" that
 // did not exist (owner read and write only) and copies its name into
@@ -130,7 +141,10 @@ namespace w32 {
 // PlaceHeldReplacements does, in the order they were made, so that a
 // program puts its settings files in place together with its other files
 // when nothing can stop it any more. A later replacement of the same file
-// supersedes an earlier one.
+// supersedes an earlier one. A file locked with LockFileEx whose handle is
+// closed while replacements are held keeps its lock until they are placed
+// or dropped (the process's end at the latest): another process that
+// waits for the lock to read the files it guards reads them as placed.
 void HoldReplacements();
 // Drops the held replacements (their files removed), for a program whose
 // save of files that belong together failed part way: none of them is put
