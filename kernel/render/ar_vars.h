@@ -65,6 +65,7 @@ typedef struct ArAPoly {
   ArFragment frag;
   struct ArAPoly *open_next, *open_prev; /* open polygon list */
   struct ArAEdge *left, *right; /* edges at the row centre */
+  struct ArAEdge *edges_head, *edges_tail; /* its active edges in the row, in active order */
   CtFloat xl, xr;          /* their x at the row centre, pixels */
   CtFloat step;            /* 1 / (xr - xl) */
   CtFloat u;               /* span interpolation parameter */
@@ -90,6 +91,7 @@ typedef struct ArAEdge {
                                   toggling its polygon's inside flag; INT32_MIN when
                                   it ends inside the row */
   struct ArAEdge *cross_next;  /* crossing list of the row walk */
+  struct ArAEdge *poly_next;   /* its polygon's next active edge in the row */
 } ArAEdge;
 
 typedef void (*ArBackgroundWriter)(CtInt32 a, CtInt32 b);
