@@ -35,19 +35,35 @@ struct Group {
   double angle, normal;
 };
 
+/* A view's index and the bits of what its geometry is read from. */
+struct Keyed {
+  uint32_t key[7];
+  uint32_t index;
+  bool operator<(const Keyed &o) const {
+    for (int k = 0; k < 7; k++)
+      if (key[k] != o.key[k]) return key[k] < o.key[k];
+    return index < o.index;
+  }
+  bool same_geometry(const Keyed &o) const { return memcmp(key, o.key, sizeof key) == 0; }
+};
+
+Keyed keyed(const std::vector<HlEdgeView> &views, uint32_t i) {
+  const HlEdgeView &v = views[i];
+  const CtFloat f[7] = {v.a.x, v.a.y, v.b.x, v.b.y, v.d->a, v.d->b, v.d->c};
+  Keyed k;
+  memcpy(k.key, f, sizeof f);
+  k.index = i;
+  return k;
+}
+
 struct Scratch {
   std::vector<uint32_t> order, members, wild, by_angle, by_x, live;
   std::vector<Group> groups;
+  std::vector<Keyed> keyed;
   std::vector<uint8_t> tight;
   std::vector<double> lo, hi; /* each cluster's angles */
   std::vector<std::vector<uint32_t>> active;
 };
-
-/* The bits of what a view's geometry is read from. */
-void key_of(const HlEdgeView &v, uint32_t k[7]) {
-  const CtFloat f[7] = {v.a.x, v.a.y, v.b.x, v.b.y, v.d->a, v.d->b, v.d->c};
-  memcpy(k, f, sizeof f);
-}
 
 bool finite_view(const HlEdgeView &v) {
   const CtFloat f[9] = {v.a.x, v.a.y, v.a.z, v.b.x, v.b.y, v.b.z, v.d->a, v.d->b, v.d->c};
@@ -57,26 +73,19 @@ bool finite_view(const HlEdgeView &v) {
 }
 
 void make_groups(const std::vector<HlEdgeView> &views, const HlCell &cell, Scratch &s) {
-  std::sort(s.order.begin(), s.order.end(), [&](uint32_t i, uint32_t j) {
-    uint32_t ki[7], kj[7];
-    key_of(views[i], ki);
-    key_of(views[j], kj);
-    const int c = memcmp(ki, kj, sizeof ki);
-    return c != 0 ? c < 0 : i < j;
-  });
-  s.members = s.order;
-  for (size_t k = 0; k < s.members.size();) {
+  s.keyed.clear();
+  for (uint32_t i : s.order) s.keyed.push_back(keyed(views, i));
+  std::sort(s.keyed.begin(), s.keyed.end());
+  s.members.clear();
+  for (const Keyed &k : s.keyed) s.members.push_back(k.index);
+  for (size_t k = 0; k < s.keyed.size();) {
     const HlEdgeView &v = views[s.members[k]];
-    uint32_t key[7], next[7];
-    key_of(v, key);
     Group g{};
     g.first = (uint32_t)k;
-    for (; k < s.members.size(); k++) {
-      const HlEdgeView &w = views[s.members[k]];
-      key_of(w, next);
-      if (memcmp(key, next, sizeof key) != 0) break;
+    for (const Keyed &first = s.keyed[k]; k < s.keyed.size() && s.keyed[k].same_geometry(first);
+         k++) {
       g.count++;
-      g.silhouette = g.silhouette || w.silhouette();
+      g.silhouette = g.silhouette || views[s.members[k]].silhouette();
     }
     g.x0 = fmaxf(fminf(v.a.x, v.b.x), cell.x0);
     g.x1 = fminf(fmaxf(v.a.x, v.b.x), cell.x1);
