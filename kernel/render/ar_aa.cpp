@@ -198,7 +198,7 @@ static void ar_aa_open_push(ArAPoly *p) {
 }
 
 void ar_aa_depth_range(const ArAPoly *p, CtInt32 px, CtInt32 y, CtInt32 *zmin, CtInt32 *zmax) {
-  const ArPoint &o = p->left ? p->left->row_out : ArPoint{256 * px, 0, 256 * y + 256, 0, 0};
+  const ArPoint &o = p->left ? p->left_out : ArPoint{256 * px, 0, 256 * y + 256, 0, 0};
   CtInt64 base = (CtInt64)(256 * px - o.x) * p->head.dzdx / 256 +
                  (CtInt64)(256 * y + 256 - o.y) * p->head.dzdy / 256 + o.z;
   CtInt64 lo = base + p->zoff_min, hi = base + p->zoff_max;
@@ -251,6 +251,7 @@ static void ar_aa_open(ArAPoly *p, ArAEdge *from, CtInt32 y) {
   }
   if (!right) right = left;
   p->left = left;
+  p->left_out = left->row_out; /* kept with the polygon: read at every pixel it covers */
   p->right = right;
   p->xl = xl;
   p->xr = xr;
