@@ -71,7 +71,7 @@ static void ar_aa_edge_start(SrEdge *e, CtInt32 *row, const CtInt32 d[3], CtInt3
   a->base.tree_left = a->base.tree_right = nullptr;
   a->cross = ArCross{};
   a->cross.frag = &((ArAPoly *)e->poly)->frag;
-  a->cross_next = nullptr;
+  a->cross_next = a->poly_next = nullptr;
   CtInt32 dx = d[0], dz = d[2];
   a->ystep_col = a->ystep_col_rem = 0;
   if (e->adx > 0) ar_floor_div((CtInt64)256 * e->dy, e->adx, &a->ystep_col, &a->ystep_col_rem);
@@ -123,12 +123,12 @@ static bool ar_aa_edge_next_row(ArAEdge *a, CtInt32 y) {
 /* ---- Polygons. */
 
 /* A polygon's walk state at the start of row y: outside along the row's
- * bottom boundary, no edge in the crossing list, not open. The walk sets
- * it when the polygon's first edge of the row joins the crossing list:
- * every active edge joins, and nothing reads a polygon's state before,
- * so no separate walk over the active list is needed for it. */
+ * bottom boundary, no edge in the crossing list, not open, no active edge
+ * gathered yet. Set when the row's walk over the active list meets the
+ * polygon's first edge. */
 static void ar_aa_poly_row_start(ArAPoly *p, CtInt32 y) {
   p->row = y;
+  p->edges_head = p->edges_tail = nullptr;
   p->frag.inside = 1;
   p->frag.crossing_edges = 0;
   p->frag.pending = 0;
@@ -169,6 +169,7 @@ static void ar_aa_poly_init(SrPoly *p) {
   ap->open_next = ap->open_prev = nullptr;
   ap->is_open = 0;
   ap->left = ap->right = nullptr;
+  ap->edges_head = ap->edges_tail = nullptr;
   ap->row = INT32_MIN;
   ap->bind.ready = 0;
 }
@@ -197,7 +198,7 @@ static void ar_aa_open_push(ArAPoly *p) {
 }
 
 void ar_aa_depth_range(const ArAPoly *p, CtInt32 px, CtInt32 y, CtInt32 *zmin, CtInt32 *zmax) {
-  const ArPoint &o = p->left ? p->left->row_out : ArPoint{256 * px, 0, 256 * y + 256, 0, 0};
+  const ArPoint &o = p->left ? p->left_out : ArPoint{256 * px, 0, 256 * y + 256, 0, 0};
   CtInt64 base = (CtInt64)(256 * px - o.x) * p->head.dzdx / 256 +
                  (CtInt64)(256 * y + 256 - o.y) * p->head.dzdy / 256 + o.z;
   CtInt64 lo = base + p->zoff_min, hi = base + p->zoff_max;
@@ -220,25 +221,29 @@ static CtFloat ar_aa_centre_x(ArAEdge *a, CtInt32 d, CtInt32 screen_off, CtFloat
 }
 
 /* The polygon is inside from pixel e + 1 on: find the edges that bound
- * that part at the row centre. */
+ * that part at the row centre. Its own active edges are walked, in the
+ * active list's order: the left edge is the last one up to `from` that
+ * spans the centre (else the first after it), the right one the first
+ * after the left whose x there is not smaller. */
 static void ar_aa_open(ArAPoly *p, ArAEdge *from, CtInt32 y) {
   CtInt32 d = 256 * y + 128;
-  SrPoly *poly = &p->head;
   ArAEdge *left = nullptr, *right = nullptr;
-  for (SrEdge *e = &from->base.head; e && !left; e = e->prev)
-    if (e->poly == poly && ar_aa_spans_centre((ArAEdge *)e, d)) left = (ArAEdge *)e;
-  for (SrEdge *e = from->base.head.next; e && !left; e = e->next)
-    if (e->poly == poly && ar_aa_spans_centre((ArAEdge *)e, d)) left = (ArAEdge *)e;
+  bool past_from = false;
+  for (ArAEdge *a = p->edges_head; a; a = a->poly_next) {
+    if (past_from && left) break;
+    if (ar_aa_spans_centre(a, d)) left = a;
+    if (a == from) past_from = true;
+  }
   if (!left) left = from;
   CtFloat wl, wr;
   CtFloat xl = ar_aa_centre_x(left, d, p->screen_off, &wl), xr = xl;
   wr = wl;
-  for (SrEdge *e = left->base.head.next; e; e = e->next) {
-    if (e->poly != poly || !ar_aa_spans_centre((ArAEdge *)e, d)) continue;
+  for (ArAEdge *a = left->poly_next; a; a = a->poly_next) {
+    if (!ar_aa_spans_centre(a, d)) continue;
     CtFloat w;
-    CtFloat x = ar_aa_centre_x((ArAEdge *)e, d, p->screen_off, &w);
+    CtFloat x = ar_aa_centre_x(a, d, p->screen_off, &w);
     if (x >= xl) {
-      right = (ArAEdge *)e;
+      right = a;
       xr = x;
       wr = w;
       break;
@@ -246,6 +251,7 @@ static void ar_aa_open(ArAPoly *p, ArAEdge *from, CtInt32 y) {
   }
   if (!right) right = left;
   p->left = left;
+  p->left_out = left->row_out; /* kept with the polygon: read at every pixel it covers */
   p->right = right;
   p->xl = xl;
   p->xr = xr;
@@ -330,6 +336,21 @@ static void ar_aa_row_render(CtInt32 y) {
   s->cross_head = nullptr;
   s->open_head = nullptr;
 
+  /* Each polygon's walk state is reset and its active edges gathered, in
+   * order, so that opening it walks its own edges only. */
+  for (SrEdge *edge = s->active.head; edge; edge = edge->next) {
+    ArAEdge *a = (ArAEdge *)edge;
+    ArAPoly *p = (ArAPoly *)edge->poly;
+    a->poly_next = nullptr;
+    if (p->row != y) {
+      ar_aa_poly_row_start(p, y);
+      p->edges_head = a;
+    } else {
+      p->edges_tail->poly_next = a;
+    }
+    p->edges_tail = a;
+  }
+
   SrEdge *next_edge = s->active.head;
   ArAEdge *cross_tail = nullptr;
   while (next_edge || s->cross_head) {
@@ -343,7 +364,6 @@ static void ar_aa_row_render(CtInt32 y) {
       ArAEdge *a = (ArAEdge *)next_edge;
       next_edge = next_edge->next;
       ArAPoly *p = (ArAPoly *)a->base.head.poly;
-      if (p->row != y) ar_aa_poly_row_start(p, y);
       a->cross_next = nullptr;
       if (!s->cross_head) s->cross_head = a;
       else cross_tail->cross_next = a;

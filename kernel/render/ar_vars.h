@@ -19,7 +19,7 @@
 #define AR_MODULE_ID 32u
 #define AR_POOL_POLY 0x200001u
 #define AR_POOL_EDGE 0x200002u
-#define AR_PRIM_SLOTS 256 /* fragment hash slots of a pixel, a power of two */
+#define AR_PRIM_SLOTS 4096 /* fragment hash slots of a pixel, a power of two */
 
 /* A polygon's shading bind: what the bind looks up on the primitive and
  * polygon, taken at its first bind in the frame and reused by the later
@@ -65,6 +65,8 @@ typedef struct ArAPoly {
   ArFragment frag;
   struct ArAPoly *open_next, *open_prev; /* open polygon list */
   struct ArAEdge *left, *right; /* edges at the row centre */
+  ArPoint left_out;             /* where the left edge leaves the row, once open */
+  struct ArAEdge *edges_head, *edges_tail; /* its active edges in the row, in active order */
   CtFloat xl, xr;          /* their x at the row centre, pixels */
   CtFloat step;            /* 1 / (xr - xl) */
   CtFloat u;               /* span interpolation parameter */
@@ -90,6 +92,7 @@ typedef struct ArAEdge {
                                   toggling its polygon's inside flag; INT32_MIN when
                                   it ends inside the row */
   struct ArAEdge *cross_next;  /* crossing list of the row walk */
+  struct ArAEdge *poly_next;   /* its polygon's next active edge in the row */
 } ArAEdge;
 
 typedef void (*ArBackgroundWriter)(CtInt32 a, CtInt32 b);

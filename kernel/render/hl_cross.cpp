@@ -5,52 +5,25 @@
  * silhouette (an edge between a polygon facing the eye and one facing
  * away, or an open boundary). The screen is halved recursively, along y
  * and x in turn, until a cell holds few edges; in each such cell every
- * pair of edges is intersected and the farther edge gets the crossing's
+ * pair of edges that can meet there (hl_cell_pairs.cpp, when it holds
+ * many) is intersected and the farther edge gets the crossing's
  * parameter in its sorted split list. Each run between two split
  * parameters then becomes one segment, classed by its midpoint alone. */
 #include <math.h>
 
 #include <vector>
 
+#include "hl_cell_pairs.h"
 #include "hl_vars.h"
 
 namespace {
 
-constexpr CtFloat kEps = 0.0001f;
+constexpr CtFloat kEps = kHlCrossEps;
+/* A cell with more views than this has its pairs found by hl_cell_pairs. */
+constexpr size_t kFewViews = 12;
 
-struct Cell {
-  CtFloat x0, x1, y0, y1;
-};
-
-/* What the search reads of one edge. */
-struct EdgeView {
-  HlEdgeData *d = nullptr;
-  CtHPoint a = {0, 0, 0, 0}, b = {0, 0, 0, 0};
-  CtEdgeFlag flags = 0;
-  CtPoly p0 = nullptr, p1 = nullptr;
-
-  explicit EdgeView(const HlEdgeNode *n) {
-    const HlOffsets *o = hl_offsets(n->prim);
-    d = hl_edge_data(o, n->edge);
-    hl_edge_ends(o, n->edge, &a, &b);
-    flags = hl_edge_flags(o, n->edge);
-    p0 = (CtPoly)hl_ptr2(n->edge, o->edge_polys, 0);
-    p1 = (CtPoly)hl_ptr2(n->edge, o->edge_polys, 1);
-  }
-  bool silhouette() const {
-    return (flags & CV_EDGE_FLAG_SILHOUETTE) && !(flags & CV_EDGE_FLAG_HIDDEN);
-  }
-  bool shares_polygon(const EdgeView &o) const {
-    return (p0 && (p0 == o.p0 || p0 == o.p1)) || (p1 && (p1 == o.p0 || p1 == o.p1));
-  }
-  /* The parameter of the point (x, y) along the edge, in 0..1. */
-  CtFloat parameter(CtFloat x, CtFloat y) const {
-    const CtFloat dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
-    if (length2 <= 0) return 0.5f;
-    const CtFloat t = ((x - a.x) * dx + (y - a.y) * dy) / length2;
-    return t < 0 ? 0 : t > 1 ? 1 : t;
-  }
-};
+using Cell = HlCell;
+using EdgeView = HlEdgeView;
 
 /* Whether the line of d meets the rectangle: its values at the four
  * corners are not all of one strict sign. */
@@ -67,7 +40,7 @@ bool line_meets(const HlEdgeData *d, const Cell &c) {
 /* Inserts t in the sorted split list unless it lies at the start or next
  * to a parameter already there. */
 CtStatus split(HlEdgeData *d, CtFloat t) {
-  if (fabsf(t) <= (fabsf(t) + 1) * kEps) return 0;
+  if (hl_split_changes_nothing(t)) return 0;
   HlSplit **at = &d->splits;
   for (HlSplit *p = d->splits; p; p = p->next) {
     if (fabsf(p->t - t) < (fabsf(t) + fabsf(p->t) + 1) * kEps) return 0;
@@ -80,44 +53,45 @@ CtStatus split(HlEdgeData *d, CtFloat t) {
   return 0;
 }
 
-/* Every pair of a small cell's edges: the edge behind a silhouette is
- * split where the silhouette crosses it. */
+/* A pair of a cell's edges: the edge behind a silhouette is split where
+ * the silhouette crosses it. */
+CtStatus cross_pair(const Cell &cell, const EdgeView &e1, const EdgeView &e2, CtDouble tol) {
+  if (e1.shares_polygon(e2)) return 0;
+  if (!e1.silhouette() && !e2.silhouette()) return 0;
+  CtFloat t1, t2;
+  if (!hl_edges_meet(e1, e2, cell, &t1, &t2)) return 0;
+  const CtFloat z1 = e1.a.z + t1 * (e1.b.z - e1.a.z);
+  const CtFloat z2 = e2.a.z + t2 * (e2.b.z - e2.a.z);
+  if (e2.silhouette() && z2 < z1 + tol)
+    if (CtStatus st = split(e1.d, t1)) return st;
+  if (e1.silhouette() && z1 < z2 + tol)
+    if (CtStatus st = split(e2.d, t2)) return st;
+  return 0;
+}
+
+/* The pairs of a cell's edges, in list order: every pair of a few edges,
+ * those that may change a split list of many. */
 CtStatus leaf(const Cell &cell, const HlEdgeNode *edges) {
   const CtDouble tol = hl_state->depth_tol;
   /* Each edge is read once, not once per pair: the views of the cell's
-   * edges that can take part, in a buffer kept between leaves. */
+   * edges that can take part, in buffers kept between leaves. */
   static thread_local std::vector<EdgeView> views;
+  static thread_local std::vector<uint64_t> pairs;
   views.clear();
   for (const HlEdgeNode *n = edges; n; n = n->next) {
     EdgeView e(n);
     if (e.d && !(e.flags & CV_EDGE_FLAG_HIDDEN)) views.push_back(e);
   }
   const size_t count = views.size();
-  for (size_t i = 0; i < count; i++) {
-    const EdgeView &e1 = views[i];
-    for (size_t j = i + 1; j < count; j++) {
-      const EdgeView &e2 = views[j];
-      if (e1.shares_polygon(e2)) continue;
-      if (!e1.silhouette() && !e2.silhouette()) continue;
-      const CtFloat x0 = fmaxf(fmaxf(fminf(e1.a.x, e1.b.x), fminf(e2.a.x, e2.b.x)), cell.x0) - kEps;
-      const CtFloat x1 = fminf(fminf(fmaxf(e1.a.x, e1.b.x), fmaxf(e2.a.x, e2.b.x)), cell.x1) + kEps;
-      const CtFloat y0 = fmaxf(fmaxf(fminf(e1.a.y, e1.b.y), fminf(e2.a.y, e2.b.y)), cell.y0) - kEps;
-      const CtFloat y1 = fminf(fminf(fmaxf(e1.a.y, e1.b.y), fmaxf(e2.a.y, e2.b.y)), cell.y1) + kEps;
-      if (x0 > x1 || y0 > y1) continue;
-      const CtFloat det = e1.d->a * e2.d->b - e2.d->a * e1.d->b;
-      if (fabsf(det) < kEps) continue; /* parallel */
-      const CtFloat x = (e1.d->b * e2.d->c - e2.d->b * e1.d->c) / det;
-      const CtFloat y = (e2.d->a * e1.d->c - e1.d->a * e2.d->c) / det;
-      if (x < x0 || x > x1 || y < y0 || y > y1) continue;
-      const CtFloat t1 = e1.parameter(x, y), t2 = e2.parameter(x, y);
-      const CtFloat z1 = e1.a.z + t1 * (e1.b.z - e1.a.z);
-      const CtFloat z2 = e2.a.z + t2 * (e2.b.z - e2.a.z);
-      if (e2.silhouette() && z2 < z1 + tol)
-        if (CtStatus st = split(e1.d, t1)) return st;
-      if (e1.silhouette() && z1 < z2 + tol)
-        if (CtStatus st = split(e2.d, t2)) return st;
-    }
+  if (count <= kFewViews) {
+    for (size_t i = 0; i < count; i++)
+      for (size_t j = i + 1; j < count; j++)
+        if (CtStatus st = cross_pair(cell, views[i], views[j], tol)) return st;
+    return 0;
   }
+  hl_cell_pairs(views, cell, &pairs);
+  for (uint64_t p : pairs)
+    if (CtStatus st = cross_pair(cell, views[p >> 32], views[p & 0xffffffffu], tol)) return st;
   return 0;
 }
 

@@ -187,24 +187,46 @@ CtStatus subdivide(const Cell &cell, CtInt32 level, const HlFace *faces, CtNat32
   return st;
 }
 
+/* Makes the face's plane pass through `near`, its vertex nearest the
+ * middle of the clip box, when it misses that vertex by more than
+ * rounding. The plane's offset comes from the polygon's own plane, held in
+ * single precision: for a polygon reaching far out of the view (a facet of
+ * a sphere of radius 1e18) it can miss the part in view by more than the
+ * depth of the whole view, and hide what lies in front of the polygon. */
+void anchor_plane(const HlFace *f, const CtHPoint &near) {
+  const HlOffsets *o = hl_offsets(f->prim);
+  HlPlane *p = (HlPlane *)hl_ptr(f->poly, o->poly_hl);
+  if (!p) return;
+  const double through = (double)p->a * near.x + (double)p->b * near.y + (double)p->c * near.z;
+  const double miss = through + p->d;
+  const double size = 1 + fabs((double)near.x) + fabs((double)near.y) + fabs((double)near.z);
+  if (fabs(miss) > 1e-4 * size) p->d = (CtFloat)-through;
+}
+
 } // namespace
 
 CtStatus hl_visibility(void) {
   HlState *s = hl_state;
+  const CtFloat *box = s->clip_box;
+  const CtFloat mx = (box[0] + box[1]) / 2, my = (box[2] + box[3]) / 2, mz = (box[4] + box[5]) / 2;
   for (HlFace *f = s->faces; f; f = f->next) { /* every position is final now */
     const HlOffsets *o = hl_offsets(f->prim);
     const CtVref ring = f->first;
     CtVref r = ring;
     f->x0 = f->y0 = HUGE_VALF;
     f->x1 = f->y1 = -HUGE_VALF;
+    CtHPoint near = hl_screen(o, (CtVert)r->item);
+    CtFloat nearest = HUGE_VALF;
     do {
       const CtHPoint h = hl_screen(o, (CtVert)r->item);
       f->x0 = fminf(f->x0, h.x), f->x1 = fmaxf(f->x1, h.x);
       f->y0 = fminf(f->y0, h.y), f->y1 = fmaxf(f->y1, h.y);
+      const CtFloat d = fmaxf(fmaxf(fabsf(h.x - mx), fabsf(h.y - my)), fabsf(h.z - mz));
+      if (d < nearest) nearest = d, near = h;
       r = r->next;
     } while (r != ring);
+    anchor_plane(f, near);
   }
-  const CtFloat *box = s->clip_box;
   const Cell root = {box[0], box[1], box[2], box[3]};
   return subdivide(root, (CtInt32)s->max_depth, s->faces, (CtNat32)s->face_count, s->segments,
                    (CtNat32)s->segment_count);

@@ -81,8 +81,7 @@ TEST_F(AgreementTest, ACameraOnItsLookAtPointLooksDownMinusX) {
 
 // The square x -5..-1, y -2..2 on z = 0 with a sphere touching z = -5
 // behind it, far past the far clipping plane but its top: every renderer
-// draws the square. (The hidden-line renderer is left out: it draws
-// nothing of this scene, the sphere's faces hiding every line.)
+// draws the square.
 TEST_F(AgreementTest, ASquareBeforeAHugeSphereIsDrawn) {
   const Box square = box_of({{-5, -2, 0}, {-1, 2, 0}});
   for (double radius : {1e18, 1e20}) {
@@ -90,7 +89,6 @@ TEST_F(AgreementTest, ASquareBeforeAHugeSphereIsDrawn) {
     set_scene({polygon({-5, -2, 0, -1, -2, 0, -1, 2, 0, -5, 2, 0}, CvPrimitiveCreatePolygon),
                CvPrimitiveCreateSphere(centre, radius)});
     for (const RenderExecute &e : kRenderExecutes) {
-      if (e.id == CV_EXECUTE_REN_HIDDEN_LINE) continue;
       SCOPED_TRACE(std::string(e.name) + " radius " + std::to_string(radius));
       ASSERT_EQ(render(e.id) & CV_STATUS_FAILED, 0u);
       expect_within(e, square);
