@@ -113,7 +113,7 @@ struct Place {
   SsKind kind;
   SsEmptied emptied;
 };
-Place places[24];
+Place places[64];
 CtNat32 place_kinds; /* a bit for each kind some place names */
 SsDropFunc drops[SS_KIND_COUNT];
 bool strict; /* ss_handle_set_strict */

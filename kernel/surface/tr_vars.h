@@ -9,16 +9,19 @@
 typedef struct TrSpecies {
   char name[CV_TREE_NAME_MAX + 1];
   char file[CV_TREE_NAME_MAX + 1];
-  CtMaterial material; /* made when the first tree of the species is */
+  /* Made when the first tree of the species is. Holder rule: a place (a
+   * program may destroy it through a tree's material; the next tree of the
+   * species then makes it anew). */
+  CtMaterial material;
   CtInt32 spare[2];
 } TrSpecies;
 
 typedef struct TrInstance {
   CtDouble size, angle;
   CtBounds bounds;
-  CtTransform transform;
-  CtMaterial material;
-  CtShader space[2]; /* the squares' texture spaces */
+  CtTransform transform; /* Holder rule: a reference */
+  CtNat32 species;       /* the material is its species' (read there at each use) */
+  CtShader space[2];     /* the squares' texture spaces. Holder rule: a reference */
 } TrInstance;
 
 /* One square: corners, texture-space origin and normal. */
