@@ -577,11 +577,13 @@ void ss_handle_place_set(void **place, const void *p) {
 }
 
 void ss_handle_root(CtGref *root) {
-  for (CtGref *&r : roots)
-    if (!r || r == root) {
-      r = root;
-      return;
-    }
+  CtGref **free_root = nullptr;
+  for (CtGref *&r : roots) {
+    if (r == root) return;
+    if (!r && !free_root) free_root = &r;
+  }
+  if (!free_root) abort(); /* more roots than the kernel has: a fault of the build */
+  *free_root = root;
 }
 
 bool ss_handle_is_root(CtGref node) {
