@@ -224,6 +224,13 @@ std::vector<Case> cases() {
       {"file_control_given_closed_file",
        file_controls_given("f", "f = CvFileOpen \"closed.txt\" CV_FILE_WRITE\nCvFileClose f\n"),
        "0650: \"f\" names no object"},
+      // The memory driver draws only into a live image (its control,
+      // CV_CONTROL_DRIVER_IMAGE, is given by number: the shell has no name
+      // for it).
+      {"driver_image_given_primitive",
+       std::string(torus) + "D = CvDataCreate\nCvDataSetGenericPtr D t\n"
+                            "CvControlSet 1703950 D\nCvDataGetFloat D\n",
+       "CV_CONTROL_DRIVER_IMAGE: "},
       // A FILE closed while a control holds it empties the control: the new
       // file at its address gets nothing.
       {"diagnostic_file_closed",
