@@ -107,8 +107,10 @@ Block *spare_blocks;
 Slab *slabs;
 size_t slab_used = SLAB_BLOCKS;   /* blocks carved from the newest slab */
 bool pool_claimed[SS_KIND_COUNT]; /* the kernel's own pool of the kind exists */
+/* Holder rule: the kernel's own (the roots themselves). */
 CtGref *roots[8];
 struct Place {
+  /* Holder rule: the kernel's own (the places themselves). */
   void **at;
   SsKind kind;
   SsEmptied emptied;

@@ -175,6 +175,7 @@ const CtEntryQuery kModules[] = {
     co_module_query,
 };
 
+/* Holder rule: the kernel's own. */
 FILE *co_messages = nullptr;
 
 } // namespace

@@ -9,7 +9,7 @@
 
 #include "core/ss_handle.h"
 
-/* Holders: a place (emptied when its file is closed). */
+/* Holder rule: a place. */
 static FILE *sf_replay_stream = nullptr;
 
 CtStatus sf_set_callback_journal_file(FILE *stream) {
