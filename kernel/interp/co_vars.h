@@ -35,7 +35,7 @@ typedef struct CoState {
   /* Holder rule: a root. */
   CtSref light_list;
   CtInt32 light_count;
-  /* Holder rule: the kernel's own (one call) (the answer of CvGetLightList). */
+  /* Holder rule: the kernel's own (one call: the answer of CvGetLightList). */
   CtShader *lights;
   CtInt32 lights_capacity;
   /* Holder rule: a root. */
@@ -43,10 +43,10 @@ typedef struct CoState {
   /* Holder rule: a root. */
   CtPref collections; /* the groups and instances this layer made */
   CtInt32 prim_count;
-  /* Holder rule: the kernel's own (one call) (the answer of CvGetPrimitiveList). */
+  /* Holder rule: the kernel's own (one call: the answer of CvGetPrimitiveList). */
   CtPrim *prims;
   CtInt32 prims_capacity;
-  /* Holder rule: the kernel's own (one call) (the answer of a pick). */
+  /* Holder rule: the kernel's own (one call: the answer of a pick). */
   CtPrim *picks;
   CtInt32 pick_count;
   CtDouble uv_bounds[4];
