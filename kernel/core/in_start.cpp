@@ -77,6 +77,7 @@ const InApiRegistration kRegistrations[] = {
 // clang-format on
 static_assert(sizeof kRegistrations / sizeof kRegistrations[0] == 33);
 
+/* Holder rule: the kernel's own. */
 FILE *in_messages = nullptr; /* opened by the start, closed by the stop */
 
 void in_set_debug(const char *text) {

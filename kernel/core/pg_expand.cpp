@@ -171,6 +171,7 @@ CtPref CvPrimitiveReferenceExpand(CtPref list, CtExpand flags) {
 /* ---- transformed polygon primitives ---- */
 
 typedef struct PgMapContext {
+  /* Holder rule: the kernel's own (one call). */
   CtTransform t;
   CtInt32 world, normal;
 } PgMapContext;

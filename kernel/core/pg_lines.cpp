@@ -44,6 +44,7 @@ static CtContents pg_line_contents(void) {
 
 /* The mesh being built: its rings' ends and the offsets it uses. */
 typedef struct PgLineMesh {
+  /* Holder rule: the kernel's own (one call). */
   CtPrim mesh;
   CtPoly last_poly;
   CtVert last_vert;

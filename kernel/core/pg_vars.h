@@ -36,6 +36,7 @@ typedef struct PgPropDesc {
   CtNat32 count;
   CtNat16 size;
   uint64_t mask;
+  /* Holder rule: a callback slot. */
   CtFunction create, copy, destroy, deflt, debug, interp;
 } PgPropDesc;
 
@@ -61,6 +62,7 @@ typedef struct PgLayout {
   CtNat16 size[PG_NPROPS];
   uint64_t mask;
   CtNat32 block_size;
+  /* Holder rule: the kernel's own. */
   CtFreeList pool;
 } PgLayout;
 
@@ -127,16 +129,19 @@ typedef struct PgExpandState {
   CtContents component;  /* groups and instances: member list, bounds */
   CtContents procedural; /* bounds, class, data */
   CtContents lines;      /* the quads of line expansion; made on first use */
+  /* Holder rule: the kernel's own. */
   CtFreeList class_pool;
   CtFloat hx, hy;        /* half widths of a line quad in screen units */
 } PgExpandState;
 
 typedef struct PgGlobals {
+  /* Holder rule: a root. */
   CtPref scene;
   CtNat32 scene_count;
   CtFloat scene_bounds[6];
   CtBoolean scene_bounds_valid;
 
+  /* Holder rule: the kernel's own. */
   CtFreeList prim_pool, contents_pool, layout_pool, plan_pool, edge_table_pool;
   PgPropRegistry *registry;
   CtContents contents_list;
@@ -164,10 +169,15 @@ typedef struct PgGlobals {
   PgOffsets off;
 
   /* Callbacks of other modules. */
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   PgXfPoint xf_point;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   PgXfBounds xf_bounds;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   PgXfAny xf_copy, xf_destroy, xf_concatenate, xf_set_prim;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtFunction surface_expand;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtFunction nc_expand;
   /* The current view's effective x and y resolution, inside the view
    * module's working record; null while no view module answers. */
@@ -175,6 +185,7 @@ typedef struct PgGlobals {
 
   PgExpandState expand;
 
+  /* Holder rule: the kernel's own (one call). */
   CtPrim vref_destroy_prim;
 
   /* Edge building: the finished ring and the primitive's flags. */

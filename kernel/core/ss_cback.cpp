@@ -18,6 +18,7 @@ namespace {
 
 /* The functions handed out and their slots, the oldest replaced first. */
 struct Handed {
+  /* Holder rule: the kernel's own (what CvCallBackGet handed out). */
   CtFunction fn;
   CtCallBack id;
 };

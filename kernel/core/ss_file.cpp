@@ -37,6 +37,7 @@ FILE *CvFileOpen(CtString name, CtFileType type) {
 
 /* Streams whose writes failed: why, and whether a driver told it (632). */
 struct SsFileFailure {
+  /* Holder rule: a place (forgotten when the file is closed). */
   FILE *file;
   int reason;
   bool told;

@@ -27,6 +27,7 @@ typedef struct SsFreeListBlock {
 static_assert(sizeof(SsFreeListBlock) == SS_HANDLE_BLOCK_BYTES, "blocks of the records' size");
 
 struct SsFreeList {
+  /* Holder rule: the kernel's own. */
   struct SsFreeList *older, *newer;
   CtNat32 pool_id;
   CtNat32 element_size;

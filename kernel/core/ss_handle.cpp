@@ -107,13 +107,15 @@ Block *spare_blocks;
 Slab *slabs;
 size_t slab_used = SLAB_BLOCKS;   /* blocks carved from the newest slab */
 bool pool_claimed[SS_KIND_COUNT]; /* the kernel's own pool of the kind exists */
+/* Holder rule: the kernel's own (the roots themselves). */
 CtGref *roots[8];
 struct Place {
+  /* Holder rule: the kernel's own (the places themselves). */
   void **at;
   SsKind kind;
   SsEmptied emptied;
 };
-Place places[24];
+Place places[64];
 CtNat32 place_kinds; /* a bit for each kind some place names */
 SsDropFunc drops[SS_KIND_COUNT];
 bool strict; /* ss_handle_set_strict */
@@ -577,11 +579,13 @@ void ss_handle_place_set(void **place, const void *p) {
 }
 
 void ss_handle_root(CtGref *root) {
-  for (CtGref *&r : roots)
-    if (!r || r == root) {
-      r = root;
-      return;
-    }
+  CtGref **free_root = nullptr;
+  for (CtGref *&r : roots) {
+    if (r == root) return;
+    if (!r && !free_root) free_root = &r;
+  }
+  if (!free_root) abort(); /* more roots than the kernel has: a fault of the build */
+  *free_root = root;
 }
 
 bool ss_handle_is_root(CtGref node) {

@@ -49,12 +49,14 @@ typedef struct SsDiagnostic {
   CtInt32 number;
   CtInt32 module;
   CtInt32 count;
+  /* Holder rule: the kernel's own (one call). */
   CtData arguments[SS_DIAG_MAX_ARGS];
 } SsDiagnostic;
 
 #define SS_JOURNAL_LINE 80
 
 typedef struct SsJournalState {
+  /* Holder rule: a place. */
   FILE *file;
   CtBitfield mode;
   CtInt32 call_in_progress;
@@ -71,17 +73,22 @@ typedef struct SsRandState SsRandState;
 
 typedef struct SsState {
   /* Callbacks of module 1. */
+  /* Holder rule: a callback slot. */
   CtDiagnosticFunc diagnostic_callback;
+  /* Holder rule: a callback slot. */
   CtTextFunc journal_callback;
 
   /* Diagnostics. */
   SsDiagnostic pending;
+  /* Holder rule: a place. */
   FILE *messages_file;
+  /* Holder rule: a place. */
   FILE *diagnostic_file;
   CtNat32 filter;
   CtInt32 reload;
   CtInt32 loaded;
   CtInt32 lost;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtTextFunc text_output;
   char *read_line;    /* SS_DIAG_LINE */
   char *compose_line; /* SS_DIAG_LINE */
@@ -91,17 +98,22 @@ typedef struct SsState {
   CtStatus status_word; /* CV_CONTROL_STATUS points here */
 
   /* Free lists. */
+  /* Holder rule: the kernel's own. */
   struct SsFreeList *newest_list;
+  /* Holder rule: the kernel's own. */
   void *spare_blocks;
   CtInt32 heap_blocks;
   CtInt32 spare_count;
   CtBoolean deallocate;
+  /* Holder rule: the kernel's own. */
   CtFreeList data_pool;
   CtInt32 data_pool_made;
+  /* Holder rule: the kernel's own. */
   CtFreeList gref_pool;
   CtInt32 gref_pool_made;
 
   /* Random numbers. */
+  /* Holder rule: the kernel's own. */
   CtFreeList rand_pool;
   CtInt32 rand_made;
   SsRandState *rand_top;

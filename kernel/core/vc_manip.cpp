@@ -51,6 +51,7 @@ void store3(CtFloat *p, V3 a) {
 
 /* The working copy of a pinhole camera. */
 struct Camera {
+  /* Holder rule: the kernel's own (one call). */
   struct VcView *record;
   V3 from, to, up;
   CtProj projection;

@@ -34,7 +34,9 @@ struct VcView {
   CtNat32 serial;
   CtInt32 current;
   CtInt32 dirty;
+  /* Holder rule: the kernel's own. */
   struct VcView *data;       /* where the values live: itself, or the working record */
+  /* Holder rule: the kernel's own (a destroyed view leaves the stack). */
   struct VcView *stack_link; /* next view below on the view stack */
   CtInt32 subimage;
   CtNat32 xres, yres;
@@ -61,6 +63,7 @@ struct VcView {
     VcMatrixCamera matrix;
   } camera;
   /* bookkeeping of the module, not part of a view's values */
+  /* Holder rule: the kernel's own. */
   struct VcView *all_next;
 };
 
@@ -75,8 +78,11 @@ typedef struct VcPath {
 } VcPath;
 
 typedef struct VcState {
+  /* Holder rule: the current view. */
   CtView current;
+  /* Holder rule: the kernel's own (a destroyed view leaves the stack). */
   CtView stack_top;
+  /* Holder rule: the kernel's own. */
   CtView initial;
   struct VcView working;
   struct VcView templ;
@@ -84,6 +90,7 @@ typedef struct VcState {
   VcPath path;
   VcStripEnd strip_end;
   CtNat32 manip_flags; /* camera manipulation: VC_MANIP_* */
+  /* Holder rule: the kernel's own. */
   CtView all;          /* every view handle made, for the stop */
 } VcState;
 

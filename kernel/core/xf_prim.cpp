@@ -32,6 +32,7 @@ static CtStatus xf_p_destroy(CtPrim prim) {
 }
 
 /* Primitives whose contents lack the property read it as null. */
+/* Holder rule: the kernel's own. */
 static CtTransform xf_null_slot;
 
 static CtStatus xf_p_default(CtPrim, CtData *out) {

@@ -30,6 +30,7 @@ struct XfTransform {
 
 /* The module's state, null while the module is not initialised. */
 typedef struct XfState {
+  /* Holder rule: the kernel's own. */
   CtFreeList pool; /* CV_POOL_TRANSFORM */
 } XfState;
 

@@ -17,6 +17,7 @@ CtStatus fa_check_interrupt(void);
  * starts from: its transform, its effective criteria and the view class
  * (FA_VIEW_*) of its transformed box. */
 typedef struct FaRunStart {
+  /* Holder rule: the kernel's own (one call). */
   CtTransform transform;
   FaRefinement criteria;
   CtNat8 cls;

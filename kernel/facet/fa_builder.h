@@ -31,9 +31,11 @@ enum { FA_BUILD_MAX_LISTED = 64 };
 typedef CtStatus (*FaVertexPropFn)(CtPrim surface, const CtDouble uv[2], CtProp prop, CtData *out);
 
 typedef struct FaFacetBuilder {
+  /* Holder rule: the kernel's own (one call). */
   CtPrim surface_prim, prim;
   CtPoly first_poly, last_poly;
   CtVert first_vert, last_vert;
+  /* Holder rule: the kernel's own (one call). */
   CtVref ring; /* the current polygon's references, held by the tail */
   CtEdge first_edge, last_edge;
   CtEdge poly_first_edge; /* the current polyline's first edge */
@@ -46,6 +48,7 @@ typedef struct FaFacetBuilder {
       edge_props[FA_BUILD_MAX_LISTED], vert_props[FA_BUILD_MAX_LISTED];
   CtDouble su, ou, sv, ov; /* output range mapping */
   CtFloat bounds[6];       /* x min, x max, y min, y max, z min, z max */
+  /* Holder rule: the kernel's own (one call). */
   CtPointer topology;
   FaVertexPropFn vertex_prop;
   CtNat32 flags;

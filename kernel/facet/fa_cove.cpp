@@ -17,6 +17,7 @@ constexpr CtInt32 kPolygonChunk = 256;
 
 struct CoveState {
   CtBoolean initialised;
+  /* Holder rule: the kernel's own. */
   CtFreeList region_pool; /* 0xd0031 */
   CtDouble box[4];
   CtSegment ring[8];

@@ -16,10 +16,13 @@
  * primitive's facet mode and share bits, the view class of its box, and
  * its parameter breaks. */
 typedef struct FaRunInput {
+  /* Holder rule: the kernel's own (one call). */
   CtPrim primitive;
   SfFace *face;
   CtContents contents;
+  /* Holder rule: the kernel's own (one call). */
   CtTransform transform;
+  /* Holder rule: the kernel's own (one call). */
   const FaRefinement *criteria;
   const CtDouble *output_range;
   CtNat32 mode;

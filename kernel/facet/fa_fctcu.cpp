@@ -29,7 +29,9 @@ enum { kNoStart = 0x2, kNoEnd = 0x4 };
 /* The running faceting. */
 struct Run {
   SfSurfaceCurve *curve;
+  /* Holder rule: the kernel's own (one call). */
   CtTransform transform;
+  /* Holder rule: the kernel's own (one call). */
   const FaRefinement *criteria;
   CtNat32 flags; /* the facet call's and the span's */
   FaInterruptTest interrupt;
@@ -39,6 +41,7 @@ struct Run {
   CtStatus status; /* the pool ran dry */
 };
 
+/* Holder rule: the kernel's own. */
 CtFreeList g_pool;  /* the sample pool while a span runs */
 bool g_pending_end; /* an end carried to the next span */
 Run *g_run;

@@ -7,6 +7,7 @@
 
 namespace {
 
+/* Holder rule: the kernel's own. */
 CtFreeList g_pool;
 
 FaGeneratorCurve *of(SfSurfaceCurve *c) { return reinterpret_cast<FaGeneratorCurve *>(c); }

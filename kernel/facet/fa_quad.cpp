@@ -11,6 +11,7 @@
 namespace {
 
 struct QuadPools {
+  /* Holder rule: the kernel's own. */
   CtFreeList vertex, edge, cell, tree;
   CtNat32 default_mode;
   CtNat32 trees; /* trees alive */

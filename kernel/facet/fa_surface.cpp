@@ -23,6 +23,7 @@ constexpr CtDouble kTiny = 1e-10;
 constexpr int kPasses = 5;
 
 struct VertexUnit {
+  /* Holder rule: the kernel's own. */
   CtFreeList pool;
   FaSurface *current;
   CtDouble tolerance, interpolated_tolerance;

@@ -86,6 +86,7 @@ typedef struct FaBreakLists {
 
 typedef struct FaSurface {
   SfEvaluatedSurface *surface;
+  /* Holder rule: the kernel's own (one call). */
   CtTransform transform;
   FaRefinement criteria;
   CtPointer trim_loops; /* segment loops of a trimmed face, null untrimmed */

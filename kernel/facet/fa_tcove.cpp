@@ -37,6 +37,7 @@ struct TrimCell {
 
 struct TcoveState {
   CtBoolean initialised, share;
+  /* Holder rule: the kernel's own. */
   CtFreeList cell_pool; /* 0xd0032 */
   FaMakeData make_data;
   FaQuadDecide decide;

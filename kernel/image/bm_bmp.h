@@ -20,6 +20,7 @@ enum {
 };
 
 struct BmWriter {
+  /* Holder rule: the kernel's own (one frame). */
   FILE *file;
   int32_t x0, y0, x1, y1;
   uint32_t width, height, stride;
@@ -40,6 +41,7 @@ struct BmHeader {
 };
 
 struct BmReader {
+  /* Holder rule: the kernel's own (one call). */
   FILE *file;
   const char *name;
   BmHeader header;

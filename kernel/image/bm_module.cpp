@@ -8,6 +8,7 @@ namespace {
 
 struct BmState {
   CtDriver driver;
+  /* Holder rule: a place. */
   FILE *file;
   BmWriter writer;
   FdFrame frame;

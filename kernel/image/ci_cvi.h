@@ -34,6 +34,7 @@ extern const char CI_IDENT_TEXT[];
 constexpr const char *CI_DRIVER_TEXT = "Corvane_driver";
 
 struct CiWriter {
+  /* Holder rule: a place. */
   FILE *file;
   int32_t origin_x, origin_y;
   uint8_t foreground[3], background[3];

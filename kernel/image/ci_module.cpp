@@ -99,6 +99,7 @@ uint32_t rp_line(void *c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 struct Replay {
+  /* Holder rule: the kernel's own (one call). */
   FILE *file;
   uint32_t width, height;
 };

@@ -80,6 +80,7 @@ void fd_probe_store_size(CtImage image, uint32_t width, uint32_t height);
 // FD_MSG_INTERRUPTED says so and the end answers CV_STATUS_FAILED.
 constexpr int32_t FD_MSG_INTERRUPTED = 631;
 struct FdFrame {
+  /* Holder rule: the kernel's own (one frame). */
   FILE *file;
   int64_t start;        // where the frame's bytes begin in the file
   CtNat32 interrupts;   // the kernel's interrupt count at image begin

@@ -12,6 +12,7 @@
 #include "id_line_walk.h"
 #include "id_driver.h"
 #include "id_vars.h"
+#include "core/ss_handle.h"
 
 #include <string.h>
 
@@ -240,7 +241,11 @@ static CtStatus im_control_get(CtNat32 control, CtData *value) {
 static CtStatus im_control_set(CtNat32 control, CtData *value) {
   if (control != CV_CONTROL_DRIVER_IMAGE || value == nullptr) return CV_STATUS_FAILED_ARGUMENT;
   if (CvDataGetType(value) != CV_TYPE_POINTER) return CV_STATUS_FAILED_ARGUMENT;
-  id_state->target = (CtImage)CvDataGetGenericPtr(value);
+  /* Only a live image (or, from a C caller, its own record): the driver
+   * draws into what the record points at. */
+  CtImage image = (CtImage)CvDataGetGenericPtr(value);
+  if (CtStatus s = ss_handle_check_value(image, SS_KIND_IMAGE, "CV_CONTROL_DRIVER_IMAGE")) return s;
+  id_state->target = image;
   return 0;
 }
 

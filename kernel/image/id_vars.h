@@ -31,13 +31,18 @@ struct IdDriverRecord {
   CtDriverControlFunc control_get;
   CtDriverSlotAccessFunc function_access;
   CtInt32 active;
+  /* Holder rule: the kernel's own. */
   void *conversion;
+  /* Holder rule: the kernel's own. */
   void *conversion_record;
   CtInt32 clip_xmax, clip_xmin, clip_ymax, clip_ymin;
+  /* Holder rule: a callback slot. */
   CtDriverImageBeginFunc image_window_function;
   CtInt32 window_x0, window_x1, window_y0, window_y1;
   CtInt32 image_begun;
+  /* Holder rule: a callback slot. */
   CtFunction slots[ID_SLOT_COUNT];
+  /* Holder rule: a callback slot. */
   CtFunction saved_polyline_begin;
   CtNat32 reserved_2[2];
   CtInt32 first_point;
@@ -79,7 +84,9 @@ struct IdState {
   CtInt32 stack_depth;
 
   /* image list (records of id_image.cpp) */
+  /* Holder rule: the kernel's own. */
   void *image_head;
+  /* Holder rule: the kernel's own. */
   void *image_tail;
 
   /* module-level driver controls */
@@ -90,6 +97,7 @@ struct IdState {
   CtNat32 mode;
 
   /* memory image driver */
+  /* Holder rule: a place (checked when given, emptied by CvImageDestroy). */
   CtImage target;
   CtInt32 origin_x, origin_y;
   CtNat8 foreground[3];

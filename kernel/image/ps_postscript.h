@@ -10,6 +10,7 @@
 constexpr int32_t PS_MODULE_ID = 41;
 
 struct PsWriter {
+  /* Holder rule: a place. */
   FILE *file;
   // page context
   bool showpage, encapsulated, lines_on, header_pending, document_open, display_begun;

@@ -10,6 +10,7 @@ namespace {
 
 struct TfState {
   CtDriver driver;
+  /* Holder rule: a place. */
   FILE *file;
   int compression;
   TfWriter writer;

@@ -13,6 +13,7 @@ constexpr int32_t TF_MSG_UNFINISHED = 630;
 
 // --- writer ---
 struct TfWriter {
+  /* Holder rule: the kernel's own (one frame). */
   FILE *file;
   uint32_t width, height; // of the window being written
   int32_t y0;             // first row of that window
@@ -53,6 +54,7 @@ size_t tf_packbits_encode(const uint8_t *in, size_t n, uint8_t *out);
 
 // --- reader ---
 struct TfReader {
+  /* Holder rule: the kernel's own (one call). */
   FILE *file;
   bool swap; // file is "MM"
   bool accepted;

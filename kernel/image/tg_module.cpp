@@ -8,6 +8,7 @@ namespace {
 
 struct TgState {
   CtDriver driver;
+  /* Holder rule: a place. */
   FILE *file;
   int compression;
   TgWriter writer;

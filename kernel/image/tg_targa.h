@@ -13,6 +13,7 @@ constexpr size_t TG_EXTENSION_SIZE = 495;
 constexpr size_t TG_FOOTER_SIZE = 26;
 
 struct TgWriter {
+  /* Holder rule: the kernel's own (one frame). */
   FILE *file;
   uint32_t width, height;
   uint32_t rows;   // rows written since image begin
@@ -33,6 +34,7 @@ void tg_write_release(TgWriter *w);
 size_t tg_rle_encode(const uint8_t *rgb, size_t n, uint8_t *out);
 
 struct TgReader {
+  /* Holder rule: the kernel's own (one call). */
   FILE *file;
   const void *probed_key; // the file the last accepted probe was for
   uint8_t header[18];

@@ -12,6 +12,7 @@
 namespace {
 
 struct Packets {
+  /* Holder rule: the kernel's own (one call). */
   FILE *f;
   int left; // pixels left in the current packet
   bool run;

@@ -29,9 +29,11 @@ struct WnDirect {
   HGDIOBJ old_object;
   HPALETTE old_memory_palette;
   BITMAPINFO *header; /* 40 bytes and one 16-bit index per palette entry */
+  /* Holder rule: the kernel's own. */
   CtImage image;
   HPALETTE palette, window_palette;
   HPALETTE old_back_palette[2];
+  /* Holder rule: a callback slot. */
   CtFunction saved_buffer, saved_update, saved_palette;
   CtInt32 offset_x, offset_y;
   CreateDibSectionFunc create_dib_section;

@@ -26,7 +26,9 @@ typedef struct PgContents *CtContents;
 /* Reference rings: a list is held by its tail, whose next is the first
  * node; a node alone points at itself; null is the empty list. */
 typedef struct CtGrefNode {
+  /* Holder rule: the kernel's own (the ring's link). */
   struct CtGrefNode *next;
+  /* Holder rule: a counted holder. */
   void *item;
 } CtGrefNode;
 typedef CtGrefNode *CtGref;

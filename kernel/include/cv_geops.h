@@ -14,6 +14,7 @@
  * next one. */
 typedef struct CtSegmentRecord {
   CtDouble u, v;
+  /* Holder rule: handed back (the caller's own, never read). */
   CtPointer data;
   struct CtSegmentRecord *next;
 } CtSegmentRecord, *CtSegment;

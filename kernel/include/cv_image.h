@@ -17,16 +17,17 @@
 #include "cv_types.h"
 
 typedef struct CtImageRecord {
-    FILE *file;            /* open only while the image is being read */
-    const char *file_name; /* the name given to CvImageRead (module's copy) */
-    CtNat32 width;
-    CtNat32 height;
-    CtNat8 *pixels;        /* first byte of row 0 */
-    CtInt32 bits_per_pixel;/* 24 at creation */
-    CtInt32 x0, x1, y0, y1;/* window, inclusive */
-    CtInt32 stride;        /* bytes from one row to the next */
-    CtInt32 x_offset;      /* added to the window when sent to a driver */
-    CtInt32 y_offset;
+  /* Holder rule: the kernel's own (one call). */
+  FILE *file;            /* open only while the image is being read */
+  const char *file_name; /* the name given to CvImageRead (module's copy) */
+  CtNat32 width;
+  CtNat32 height;
+  CtNat8 *pixels;         /* first byte of row 0 */
+  CtInt32 bits_per_pixel; /* 24 at creation */
+  CtInt32 x0, x1, y0, y1; /* window, inclusive */
+  CtInt32 stride;         /* bytes from one row to the next */
+  CtInt32 x_offset;       /* added to the window when sent to a driver */
+  CtInt32 y_offset;
 } CtImageRecord, *CtImage;
 
 CV_API CtImage  CvImageCreate(void);

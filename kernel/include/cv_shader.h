@@ -80,6 +80,7 @@ typedef struct CtShaderGlobalsRecord {
   /* The first 32 bytes hold no field, so that the offset 0 means "no such
    * global" in CvShaderFindGlobalOffset's answers. */
   unsigned char reserved[32];
+  /* Holder rule: the kernel's own (one frame). */
   CtPrim prim;
   CtPoly poly;
   CtColour *Ci;
@@ -126,10 +127,14 @@ typedef struct CtShaderGlobalsRecord {
   void *first_light; /* instance data of the first light evaluated per point */
   void *lit_light;   /* instance data of the first light lit at the point */
   CtColour ambient;
+  /* Holder rule: the kernel's own (one frame). */
   CtMaterial material;
+  /* Holder rule: the kernel's own (one frame). */
   CtShader foreground;
+  /* Holder rule: the kernel's own (one frame). */
   CtShader texture_space;
   /* Bound evaluate functions and instance data, in the order below. */
+  /* Holder rule: the kernel's own (one frame). */
   CtShaderDataFunc bound[6];
   void *bound_data[6];
   /* Offsets in the bound primitive's vertex block, -1 when absent. */

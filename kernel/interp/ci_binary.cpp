@@ -48,6 +48,7 @@ typedef struct CiBinaryIndex {
 } CiBinaryIndex;
 
 typedef struct CiBinaryRun {
+  /* Holder rule: the kernel's own (one call). */
   FILE *file;
   bool reversed;
   CtWord *results; /* entry 0 unused */

@@ -23,6 +23,7 @@
 
 /* A call's arguments, numbered from 1. */
 struct CiCallArgs {
+  /* Holder rule: the kernel's own (one call). */
   const CtData *a;
   bool script; /* arrays with their counts, else the caller's pointers */
 

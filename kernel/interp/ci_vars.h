@@ -71,12 +71,14 @@ typedef struct CiVariable {
   CtInt32 has_value;
   CiType *type;
   CiTypeDesc *desc;
+  /* Holder rule: checked where used (what it points at is held while it does: ci_lend.cpp). */
   CtData value;
   void *storage; /* array elements the variable owns, or null */
 } CiVariable;
 
 typedef struct CiCommandFile {
   char *name; /* null for console input */
+  /* Holder rule: the kernel's own. */
   FILE *file; /* null: the driver's text input */
   CtInt32 close_on_pop;
   CtNat32 lines;
@@ -89,6 +91,7 @@ typedef struct CiLiteral {
 } CiLiteral;
 
 typedef struct CiState {
+  /* Holder rule: the kernel's own. */
   CtFreeList nodes, aliases, functions, variables, constants, args, types, descs, files,
       literal_pool;
   CiTreeNode *func_tree, *var_tree, *alias_tree, *type_tree, *const_tree;

@@ -14,6 +14,7 @@
 namespace {
 
 struct Reader {
+  /* Holder rule: the kernel's own (one call). */
   FILE *file;
   bool ended = false;
 

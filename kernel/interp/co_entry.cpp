@@ -8,6 +8,7 @@
 #include "core/in_hooks.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
+#include "core/ss_handle.h"
 #include "core/ss_interrupt.h"
 #include "core/ss_modules.h"
 #include "core/ss_query.h"
@@ -114,6 +115,12 @@ CtStatus co_start(void) {
   s->display = 1, s->edge_kind = 2, s->output_scale = 1.0;
   s->render_mode = 0, s->execute = CV_EXECUTE_REN_WIREFRAME, s->clear = 0;
   s->view = nullptr;
+  /* The layer's lists are roots of the handle records: a program that
+   * destroys one (it may, through CvPrimitiveListGet or CvLightListGet)
+   * leaves the layer naming nothing rather than a dead ring. */
+  ss_handle_root(&s->prim_list);
+  ss_handle_root(&s->collections);
+  ss_handle_root(&s->light_list);
   CtStatus status = 0;
   s->version = (char *)mm_alloc(strlen(kRelease) + 1);
   if (s->version)
@@ -141,6 +148,9 @@ CtStatus co_stop(void) {
   co_caches_free(s);
   mm_free(s->lights);
   if (s->light_list) CvShaderReferenceDestroy(s->light_list, CV_FALSE);
+  ss_handle_unroot(&s->prim_list);
+  ss_handle_unroot(&s->collections);
+  ss_handle_unroot(&s->light_list);
   mm_free(s->picks);
   mm_free(s->version);
   mm_free(s);
@@ -165,6 +175,7 @@ const CtEntryQuery kModules[] = {
     co_module_query,
 };
 
+/* Holder rule: the kernel's own. */
 FILE *co_messages = nullptr;
 
 } // namespace

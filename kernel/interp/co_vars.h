@@ -18,44 +18,56 @@ typedef struct CoArgCache {
   CtString *names; /* as CvShaderEnquire answers them */
   CtInt32 *types;
   void **addresses;
+  /* Holder rule: the kernel's own. */
   CtData *values;
 } CoArgCache;
 
 /* A composite primitive's record. */
 typedef struct CoComposite {
   CtDouble bounds[6]; /* xmin, ymin, zmin, xmax, ymax, zmax */
+  /* Holder rule: handed back (the caller's own, never read). */
   void *user;
   CoCompositeExpand expand;
   CoCompositeDestroy destroy;
 } CoComposite;
 
 typedef struct CoState {
+  /* Holder rule: a root. */
   CtSref light_list;
   CtInt32 light_count;
+  /* Holder rule: the kernel's own (one call: the answer of CvGetLightList). */
   CtShader *lights;
   CtInt32 lights_capacity;
+  /* Holder rule: a root. */
   CtPref prim_list;
+  /* Holder rule: a root. */
   CtPref collections; /* the groups and instances this layer made */
   CtInt32 prim_count;
+  /* Holder rule: the kernel's own (one call: the answer of CvGetPrimitiveList). */
   CtPrim *prims;
   CtInt32 prims_capacity;
+  /* Holder rule: the kernel's own (one call: the answer of a pick). */
   CtPrim *picks;
   CtInt32 pick_count;
   CtDouble uv_bounds[4];
+  /* Holder rule: the kernel's own. */
   FILE *image_file; /* the image reader's */
   CtInt32 token_capacity;
   CtProp *token_props;
+  /* Holder rule: the kernel's own (one call). */
   CtData *token_values;
   CtInt32 render_mode;
   CtExecute execute;
   CtInt32 clear;
   char *version;
   CtDriver driver;
+  /* Holder rule: the current view. */
   CtView view; /* null: the kernel's current view */
   CtDouble output_scale;
   CtInt32 edge_kind;
   CtInt32 display;
   CoArgCache *caches; /* circular, held by its last record */
+  /* Holder rule: the kernel's own. */
   CtFreeList composite_pool;
   CtProcClass composite_class;
   /* The values CvGetRefinementCriterion answers, one per criterion. */

@@ -655,6 +655,7 @@ CtInt32 render_cube(char *line, CtInt32 at) {
 /* One face of "read environment": its file, size and, once asked for,
  * its pixels. */
 struct Face {
+  /* Holder rule: the kernel's own (one call). */
   FILE *file;
   CtInt32 width, height;
   CtInt32 loaded;

@@ -59,19 +59,24 @@ typedef struct HaArray {
 } HaArray;
 
 typedef struct HaState {
+  /* Holder rule: the kernel's own. */
   CtFreeList pool;
   HaCommand *root;
   /* Input. */
+  /* Holder rule: the kernel's own. */
   FILE *files[HA_MAX_DEPTH + 1]; /* [0] the console, always null */
   CtInt32 depth;
+  /* Holder rule: the kernel's own. */
   FILE *current;
   CtInt32 echo, script;
+  /* Holder rule: the kernel's own. */
   FILE *script_file;
   CtInt32 running;
   CtInt32 fatal;      /* a limit was met: the read ends with 2 */
   CtInt32 exit_asked; /* "exit": the caller ends too */
   char *line;         /* the line being executed */
   /* Handles and identifiers. */
+  /* Holder rule: checked where used. */
   void **handles;
   unsigned char *kinds; /* an HaKind per handle */
   CtInt32 handle_count, handle_cursor;
@@ -86,6 +91,7 @@ typedef struct HaState {
   /* Switches. */
   CtInt32 old_weights, trimming, render_enabled;
   char graphics_mode[64];
+  /* Holder rule: the kernel's own. */
   FILE *image_file;
 } HaState;
 

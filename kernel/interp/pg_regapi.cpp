@@ -9,6 +9,7 @@
 #include "ci_rows.h"
 #include "pg_setprop.h"
 #include "core/mm_alloc.h"
+#include "core/ss_handle.h"
 
 static void CvPropertyEnquire_wrapper(CtData *a, CtData *r) {
   /* The name goes into the argument's own value, so that it prints. */
@@ -28,6 +29,20 @@ static void CvVertexInterpolate_wrapper(CtData *a, CtData *r) {
       r, CvVertexInterpolate((CtPrim)a[0].value.ptr, (CtContents)a[1].value.ptr, n,
                              (CtVert *)a[3].value.array.elements,
                              (CtFloat *)a[4].value.array.elements, (CtVert)a[5].value.ptr));
+}
+
+/* A property's callback slot calls its function with the slot's own
+ * signature, and a script has no function of that kind (CvCallBackGet
+ * hands out the modules' callbacks): only null, which puts back the
+ * property's default, is taken; any other function is refused (484). */
+static void CvPropertySetCallBack_wrapper(CtData *a, CtData *r) {
+  CtFunction fn = a[2].value.fn;
+  if (fn) {
+    CvDataSetStatus(r, ss_handle_refuse(reinterpret_cast<const void *>(fn), SS_KIND_CALLBACK,
+                                        "CvPropertySetCallBack"));
+    return;
+  }
+  CvDataSetStatus(r, CvPropertySetCallBack(a[0].value.n32, a[1].value.n32, nullptr));
 }
 
 /* The reference rings' nodes: the link word, then the item word. */
@@ -298,7 +313,7 @@ static const CiRow pg_functions[] = {
                  "CtNat32"),
     CI_FN_TAGGED(CvVertexDeclareProperty, 0x2004a, "CtProp", CV_TYPE_NAT32, "CtString",
                  "CtDataType", "CtNat32"),
-    CI_FN(CvPropertySetCallBack, 0x2004b, "CtStatus", "CtProp", "CtPropCallBack", "CtFunc"),
+    CI_FN_WRAP(CvPropertySetCallBack, 0x2004b, "CtStatus", "CtProp", "CtPropCallBack", "CtFunc"),
     CI_FN(CvPrimitiveSetShadowCast, 0x2005e, "CtStatus", "CtPrim", "CtBoolean"),
     CI_FN(CvPrimitiveGetShadowCast, 0x2005f, "CtBoolean", "CtPrim"),
     CI_FN(CvPrimitiveSetShadowReceive, 0x20060, "CtStatus", "CtPrim", "CtBoolean"),

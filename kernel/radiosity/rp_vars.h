@@ -49,11 +49,14 @@ typedef struct RpMesh {
 
 /* One solved polygon primitive. */
 typedef struct RpEntity {
+  /* Holder rule: the kernel's own. */
   CtPrim scene; /* the primitive of the expanded scene */
+  /* Holder rule: the kernel's own. */
   CtPrim copy;  /* its solved copy */
   CtPoly ring;  /* the element ring's last polygon */
   CtNat32 id;
   CtNat32 kind;
+  /* Holder rule: the kernel's own. */
   CtMaterial material;
   CtFloat plane[4]; /* of the copy's first polygon */
   struct RpSource *light;
@@ -70,6 +73,7 @@ enum { RP_SOURCE_PATCH = 0, RP_SOURCE_AREA = 1, RP_SOURCE_POINT = 2, RP_SOURCE_D
 
 typedef struct RpSource {
   CtNat32 kind;
+  /* Holder rule: the kernel's own. */
   CtPrim geometry;  /* area light: the light's primitive */
   RpPatch *patch;   /* patch shooter */
   RpEntity *entity; /* area light: its geometry */
@@ -112,7 +116,9 @@ typedef struct RpState {
   CtFloat primary_unshot;
   CtFloat min_element_area, radiance_cutoff;
   CtNat32 level_flags;
+  /* Holder rule: the kernel's own. */
   CtMaterial default_material;
+  /* Holder rule: the kernel's own. */
   CtShader radiosity_shader;
   CtNat32 quality, iterations, steps_completed;
   CtBoolean view_dependence, shadows, ambient_on;
@@ -124,13 +130,16 @@ typedef struct RpState {
   CtNat32 statistics[6];
   CtInt32 patch_depth, source_depth, start_depth, element_depth;
   CtNat32 light_polygons, receiver_polygons;
+  /* Holder rule: the kernel's own. */
   CtPref temporaries;
+  /* Holder rule: the kernel's own. */
   CtPref saved_scene;
   RpOffsets offsets;
   RpCounters count;
   CtNat8 sample_row;
   CtStatus *status_word;
   CtStatus status_stand_in;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   RpInterruptCheck interrupt_check;
 
   /* Module-wide values. */
@@ -138,20 +147,26 @@ typedef struct RpState {
   CtNat32 primary_count;
   CtBoolean out_of_memory;
   CtBoolean debug;
+  /* Holder rule: the kernel's own. */
   CtPref solution;
+  /* Holder rule: the kernel's own. */
   CtPref retired;                 /* earlier solutions, destroyed with the current one */
+  /* Holder rule: the kernel's own. */
   CtMaterial *solution_materials; /* the solved copies' own materials */
   CtNat32 solution_material_count;
   CtColour ambient;
   CtFloat average_radiance[3], log_average_radiance[3];
 
   /* Pools. */
+  /* Holder rule: the kernel's own. */
   CtFreeList entity_pool, mesh_pool, edge_pool, source_pool, patch_pool;
 
   /* The scene. */
   RpEntity *entities, *last_entity;
   CtNat32 next_id;
+  /* Holder rule: the kernel's own. */
   CtPref expanded;
+  /* Holder rule: the kernel's own. */
   CtPref visibility_list;
   CtFloat box[6]; /* min x, y, z, max x, y, z of the receivers' vertices */
   CtFloat diagonal;

@@ -45,6 +45,7 @@ typedef struct ArFragment {
   CtInt32 zmin_end, zmax_end; /* depth range at the end of an interior span */
   CtNat32 opaque;            /* the material lets nothing through */
   CtNat32 full;              /* covers the whole pixel, no edge inside */
+  /* Holder rule: the kernel's own (one frame). */
   CtPrim prim;               /* primitive: fragments of one primitive never interpenetrate */
   void *owner;               /* the polygon record the fragment belongs to */
   const CtDouble *depth_plane;  /* depth at pixel corner (x, y): [0] + [1] x + [2] y; or null */

@@ -99,14 +99,17 @@ typedef void (*ArBackgroundWriter)(CtInt32 a, CtInt32 b);
 
 /* A primitive's scratch vertex and the polygons using it (ar_frame.cpp). */
 typedef struct ArScratch {
+  /* Holder rule: the kernel's own (one frame). */
   CtPrim prim;
   CtVert vert;
   CtInt32 users;
 } ArScratch;
 
 typedef struct ArState {
+  /* Holder rule: the kernel's own. */
   CtFreeList zpoly_pool, zedge_pool, apoly_pool, aedge_pool;
   SrPolyFunc zpoly_release, apoly_release;
+  /* Holder rule: the kernel's own (one frame). */
   void *background;            /* CtShader of the running frame, or null */
   CtExecute execute;
   CtInt32 stage_index;         /* 0 preview, 1 anti-aliased */
@@ -176,11 +179,14 @@ typedef struct ArState {
 
   CtStatus *status_word;
   CtStatus status_stand_in;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   SrPixelStore pixel_store;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   SrBackgroundFill background_fill;
   CtInt32 pixel_size;
   ArBackgroundWriter background_writer;
   CtFunction none_transparency; /* evaluate (slot 3) of the transparency "none" */
+  /* Holder rule: the kernel's own (one frame). */
   CtPrim opaque_prim;           /* the primitive last asked about in this frame */
   CtNat32 opaque_answer;        /* and whether its material lets nothing through */
 

@@ -34,6 +34,7 @@ struct GsState {
   GsVoidFunc rt_initialise, rt_terminate;
   GsVisibilityFunc rt_visibility;
   GsHitPointFunc rt_hit_point;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtDriverVoidFunc check_interrupt;
   CtStatus *status_word;
   CtStatus status_stand_in;
@@ -115,6 +116,7 @@ bool ring_add(CtPref *ring, CtPrim prim) {
 
 /* An expansion result and the scene primitive it came from. */
 struct PickSource {
+  /* Holder rule: the kernel's own (one call). */
   CtPrim result, source;
 };
 
@@ -124,7 +126,9 @@ struct PickSource {
  * a group's members are the scene's own primitives, and a parent link
  * left on them would outlive the pick (and the group). */
 struct PickScene {
+  /* Holder rule: the kernel's own (one call). */
   CtPref list = nullptr;
+  /* Holder rule: the kernel's own (one call). */
   CtPref made = nullptr;
   PickSource *sources = nullptr;
   size_t count = 0, room = 0;

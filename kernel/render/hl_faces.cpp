@@ -42,6 +42,7 @@ void divide(CtHPoint *h) {
 
 struct Builder {
   HlState *s;
+  /* Holder rule: the kernel's own (one call). */
   CtPrim prim;
   const HlOffsets *o;
   bool two_sided, polygons, partial;

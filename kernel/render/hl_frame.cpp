@@ -125,6 +125,7 @@ CtStatus prepare_scene(CtPref scene, CtPref *result) {
  * its primitives, so that neighbouring facets meet at shared edges. */
 struct FacetShare {
   bool saved = false;
+  /* Holder rule: the kernel's own (one call). */
   CtData old;
   FacetShare() {
     if (CvModuleIsInitialised(CV_MODULE_FACET, CV_FALSE) != 0) return;

@@ -25,6 +25,7 @@ typedef struct HlSplit {
 /* A piece of a candidate edge between two split parameters (0x190002). */
 typedef struct HlSegment {
   CtHPoint mid; /* screen midpoint */
+  /* Holder rule: the kernel's own (one frame). */
   CtPrim prim;
   CtEdge edge;
   CtFloat t0, t1;
@@ -49,8 +50,10 @@ typedef struct HlPlane {
  * without a search. */
 typedef struct HlFace {
   struct HlFace *next;
+  /* Holder rule: the kernel's own (one frame). */
   CtPrim prim;
   CtPoly poly;
+  /* Holder rule: the kernel's own (one frame). */
   CtVref first, end;
   CtEdge start, stop;
   CtFloat x0, x1, y0, y1;
@@ -67,6 +70,7 @@ typedef struct HlEdgeData {
 /* An edge on a list (0x190007). */
 typedef struct HlEdgeNode {
   struct HlEdgeNode *next;
+  /* Holder rule: the kernel's own (one frame). */
   CtPrim prim;
   CtEdge edge;
 } HlEdgeNode;
@@ -95,7 +99,9 @@ typedef struct HlOffsets {
 
 typedef struct HlState {
   CtInt32 frame;
+  /* Holder rule: the kernel's own (one frame). */
   CtPref scene; /* the prepared primitives of the frame */
+  /* Holder rule: the kernel's own. */
   CtFreeList pools[HL_POOL_COUNT];
   CtProp props[HL_NPROPS]; /* the hidden-line contents */
   HlEdgeNode *clip_edges;  /* temporary edges of clipped polygons */
@@ -115,15 +121,25 @@ typedef struct HlState {
   const CtNat32 *window;    /* image window x0, x1, y0, y1 */
   const CtFloat *clip_box;  /* screen clip box, 6 floats */
   CtEdgeFlag last_flags;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtDriverEdgeFlagFunc edge_flag;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtDriverImageBeginFunc image_begin;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtDriverVoidFunc image_end;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtDriverStripBeginFunc strip_begin;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtDriverVoidFunc strip_end;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtDriverSetModeFunc set_mode;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtDriverViewDataFunc view_data;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtDriverPrimitiveBeginFunc primitive;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtDriverPrimitiveEndFunc edge;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtDriverVoidFunc check_interrupt;
   CtStatus *status_word;
   CtStatus status_stand_in;

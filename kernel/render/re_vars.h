@@ -26,6 +26,7 @@ struct ReMaterial {
 };
 
 struct ReEntry {
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtFunction function;
   CtNat32 companion;
 };
@@ -47,10 +48,12 @@ struct ReSpan {
 
 struct ReState {
   ReEntry entries[RE_SLOTS];
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtFunction direct_buffer, show;
   void (*mode_release)(void);
   CtInt32 options, mode;
   CtDriver driver;
+  /* Holder rule: the kernel's own (one frame). */
   CtImage frame;
   CtBoolean direct_started, open, spare;
   CtBoolean clear, prepared;

@@ -69,6 +69,7 @@ typedef struct RtPolygon {
   CtNat32 first;     /* index of its first vertex in the vertex table */
   /* For the octree and the shading. */
   CtPrimFlag flags;
+  /* Holder rule: the kernel's own (one frame). */
   CtPrim prim;
   CtFloat edges[9]; /* a triangle's edges, vertex i to vertex i + 1 */
 } RtPolygon;
@@ -88,6 +89,7 @@ typedef struct RtLargePair {
 typedef CtNat32 (*RtDriverCheck)(void);
 
 typedef struct RtState {
+  /* Holder rule: the kernel's own. */
   CtFreeList list_pool, node_pool;
 
   /* Controls. */
@@ -156,16 +158,21 @@ typedef struct RtState {
   CtInt64 rays;      /* rays answered, for the benchmarks */
 
   /* Scene. */
+  /* Holder rule: the kernel's own (one frame). */
   CtPref scene;             /* the primitives that are traced */
+  /* Holder rule: the kernel's own (one frame). */
   CtPref retained;          /* sources given a retained expansion for the frame */
+  /* Holder rule: the kernel's own (one frame). */
   CtPref protected_results; /* expansion results kept from destruction */
   CtContents contents;
+  /* Holder rule: the kernel's own (one frame). */
   CtShader background; /* evaluated for misses, or null */
 
   /* Render. */
   CtInt32 render_mode;
   CtBoolean image_begun;
   CtNat32 scale;
+  /* Holder rule: the kernel's own (one frame). */
   CtView kept_view, temporary_view;
   SrAverager averager;
   void *row;
@@ -179,11 +186,17 @@ typedef struct RtState {
   const CtEnum *projection;
 
   /* Driver entries and the shading globals, refetched at every update. */
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   SrDriverImageBegin image_begin;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   SrDriverVoid image_end;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   SrDriverRow write_row;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   SrDriverRowFloat write_row_float, write_row_rgba;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   RtDriverCheck check_interrupt;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   SrDriverSetMode set_mode;
   CtShaderGlobals globals;
   CtStatus *status_word;

@@ -8,7 +8,9 @@
 
 /* The view swapped in for one frame, and the caller's to put back. */
 struct SrFrameView {
+  /* Holder rule: the kernel's own (one frame). */
   CtView caller;
+  /* Holder rule: the kernel's own (one frame). */
   CtView made;
 };
 

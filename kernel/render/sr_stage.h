@@ -19,6 +19,7 @@ struct SrEdge;
 /* Common leading fields of a polygon record. */
 typedef struct SrPoly {
   struct SrPoly *prev, *next; /* next also chains a polygon bucket */
+  /* Holder rule: the kernel's own (one frame). */
   CtPrim prim;
   CtPoly poly;
   CtFloat plane[4];           /* screen plane A, B, C, D */
@@ -103,7 +104,9 @@ typedef struct SrStage {
   CtNat32 want_normals;
   CtNat32 interrupt_start;
   CtNat32 interrupt_interval;
+  /* Holder rule: the kernel's own. */
   CtFreeList poly_pool;
+  /* Holder rule: the kernel's own. */
   CtFreeList edge_pool;
   CtInt32 render_mode;
   void **row_buffer;          /* address of the pointer to the row's pixels */

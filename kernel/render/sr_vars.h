@@ -36,6 +36,7 @@ typedef struct SrGlobalsStandIn {
 } SrGlobalsStandIn;
 
 typedef struct SrState {
+  /* Holder rule: the kernel's own. */
   CtFreeList poly_pool, edge_pool, stage_pool;
   SrStage *stage;                 /* of the running frame */
   void *row_buffer;               /* one row in the output type */
@@ -46,7 +47,9 @@ typedef struct SrState {
   SrStage *flat, *gouraud, *phong;
   SrSpanWriter span;
   SrSpanBackground span_background;
+  /* Holder rule: a callback slot. */
   SrPixelStore pixel_store;
+  /* Holder rule: a callback slot. */
   SrBackgroundFill background_fill;
   CtInt32 vertex_capacity;        /* entries of (x, y, depth) */
   CtInt32 *vertices;
@@ -57,7 +60,9 @@ typedef struct SrState {
   CtInt32 *depth;                 /* one row of depths */
   CtInt32 pixel_size;
   /* Per-row arrays of rows + 1 entries, by row relative to the window. */
+  /* Holder rule: the kernel's own (one frame). */
   CtPref *prim_buckets;           /* primitives that start at the row */
+  /* Holder rule: the kernel's own (one frame). */
   CtPref *release_buckets;        /* primitives released after the row */
   SrPoly **poly_buckets;          /* polygon records whose first row it is */
   CtInt32 bucket_count;
@@ -75,16 +80,24 @@ typedef struct SrState {
   CtInt32 columns, rows;
   CtFloat first_xi, first_yi, inv_width, inv_height;
   /* Controls and the row output override. */
+  /* Holder rule: a callback slot. */
   SrRowWriter row_output;
   CtNat32 scale;
   CtOutput output;
+  /* Holder rule: the kernel's own (one frame). */
   SrRowWriter row_writer;         /* of the running frame */
   /* Image driver slots. */
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   SrDriverVoid check_interrupt, image_end;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   SrDriverImageBegin image_begin;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   SrDriverRow write_row;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   SrDriverRowFloat write_row_float, write_row_rgba;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   SrDriverSetMode set_mode;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   SrBoundsTransform bounds_transform;
   CtStatus *status_word;
   CtNat32 interrupt_mark; /* the interrupt tally at the frame's start */
@@ -106,6 +119,7 @@ typedef struct SrState {
    * average colour and reflectance shader. */
   SrPoly *phong_bound;
   CtColour phong_colour;
+  /* Holder rule: the kernel's own. */
   void *phong_shader;
   bool shading;                   /* the shading module is initialised */
   /* The two controls a scanline execute turns off, saved for restoring. */

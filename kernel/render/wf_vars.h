@@ -14,13 +14,21 @@ typedef struct WfState {
   const CtFloat *clip_box;   /* screen clip box, 6 floats */
   CtStatus *status_word;
   CtStatus status_stand_in;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtDriverVoidFunc check_interrupt;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtDriverImageBeginFunc image_begin;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtDriverVoidFunc image_end;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtDriverStripBeginFunc strip_begin;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtDriverVoidFunc strip_end;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtDriverSetModeFunc set_mode;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtDriverViewDataFunc view_data;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtDriverPrimitiveBeginFunc primitive;
 } WfState;
 

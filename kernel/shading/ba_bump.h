@@ -79,6 +79,7 @@ typedef struct BaCasting {
 
 typedef struct BaOldBumpSide {
   CtFloat factor; /* amplitude / 255 */
+  /* Holder rule: checked where used. */
   CtImage image;
 } BaOldBumpSide;
 

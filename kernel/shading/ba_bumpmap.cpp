@@ -86,6 +86,7 @@ typedef struct BaBumpMap {
   SiInstanceHead head;
   char *file_name;
   CtFloat amplitude;
+  /* Holder rule: a reference. */
   CtTexture texture; /* derived */
   CtFloat height_scale;
   CtVector **N;

@@ -14,9 +14,11 @@
 typedef struct BaImage {
   SiInstanceHead head;
   char *file_name;
+  /* Holder rule: checked where used. */
   CtImage image;
   CtInt32 pixel_type;
   /* Derived. */
+  /* Holder rule: checked where used. */
   CtImage in_use;
   CtBoolean read_here; /* in_use was read by the shader and is its own */
   CtNat32 shift[3], mask[3];

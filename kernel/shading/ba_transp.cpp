@@ -15,6 +15,7 @@
 typedef struct BaImageTransparency {
   SiInstanceHead head;
   char *file_name;
+  /* Holder rule: a reference. */
   CtTexture texture; /* derived: read from the file, or null */
   CtColour *To;
   CtFloat *s, *t;

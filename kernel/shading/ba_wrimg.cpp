@@ -10,9 +10,11 @@
 typedef struct BaWrappedImage {
   SiInstanceHead head;
   char *file_name;
+  /* Holder rule: a reference. */
   CtTexture texture;
   CtInt32 clamp_s, clamp_t;
   /* Derived. */
+  /* Holder rule: a reference. */
   CtTexture in_use;
   CtBoolean read_here;
   CtInt32 clamping;

@@ -26,13 +26,16 @@
 #include "cv_shader.h"
 
 typedef struct SiPolyLookup {
+  /* Holder rule: the kernel's own (one frame). */
   CtPrim prim;
   CtPoly poly;
   CtInt32 vertex_offset[8]; /* in the order of the globals' vertex_offset */
   CtPointer transform;      /* null: none, or an identity */
   CtPrimFlag flags;
   CtFloat plane[4];
+  /* Holder rule: the kernel's own (one frame). */
   CtMaterial material;
+  /* Holder rule: the kernel's own (one frame). */
   CtShader texture_space;      /* the primitive's, once a bind needed it */
   CtInt32 texture_space_known; /* texture_space has been looked up */
   /* For si_shade_between: the properties that shading reads and how
@@ -52,7 +55,9 @@ typedef struct SiPolyLookup {
    * argument stay as they were (the change counter). */
   struct {
     CtInt32 made, counter, mode;
+    /* Holder rule: the kernel's own (one frame). */
     CtShader foreground, texture_space;
+    /* Holder rule: the kernel's own (one frame). */
     CtShaderDataFunc bound[6];
     void *bound_data[6];
   } binding;

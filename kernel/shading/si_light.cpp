@@ -32,6 +32,7 @@ static StLightData *si_listed_light(CtGref node) {
 }
 
 /* Marks the next link of a listed light not yet chained. */
+/* Holder rule: the kernel's own. */
 static SiShader si_unchained;
 
 /* Threads the lights of list into the evaluation chain; a light listed

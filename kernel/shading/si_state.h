@@ -29,6 +29,7 @@ typedef struct SiPrototype {
   CtString user_name;
   CtNat32 argument_count;
   CtString *argument_names;
+  /* Holder rule: a callback slot. */
   CtFunction slot[SI_SLOTS];
   CtInt32 needs_raytrace;
   CtInt32 uses_parameterisation;
@@ -37,7 +38,9 @@ typedef struct SiPrototype {
 } SiPrototype;
 
 typedef struct SiShader {
+  /* Holder rule: the kernel's own (one frame). */
   struct SiShader *next; /* the light evaluation chain */
+  /* Holder rule: the kernel's own. */
   struct SiShader *live_previous, *live_next; /* every live instance, freed at terminate */
   SiPrototype *prototype;
   CtShaderClass cls;
@@ -55,11 +58,13 @@ typedef struct SiMaterial {
   CtInt32 displacement_on;
   CtInt32 uses_parameterisation;
   CtInt32 needs_raytrace;
+  /* Holder rule: a counted holder. */
   CtShader slot[SI_MAT_SLOTS];
   CtColour average;
 } SiMaterial;
 
 typedef struct SiTexture {
+  /* Holder rule: the kernel's own. */
   struct SiTexture *prev, *next; /* cache list links */
   CtNat32 width, height;
   CtNat32 size;
@@ -125,6 +130,7 @@ typedef CtNat32 (*SiInterruptFunc)(void);
 
 /* An environment cube (si_envmap.cpp). */
 typedef struct SiEnvironment {
+  /* Holder rule: the kernel's own. */
   struct SiEnvironment *next; /* every environment made */
   CtDouble distance, reciprocal;
   CtFloat texel_angle;
@@ -132,20 +138,30 @@ typedef struct SiEnvironment {
   CtPoint centre;
   CtNat32 size;
   CtInt32 fixed;
+  /* Holder rule: a reference. */
   CtTexture faces[6];
 } SiEnvironment;
 
 typedef struct SiState {
+  /* Holder rule: the kernel's own. */
   CtFreeList shader_pool, material_pool, prototype_pool, globals_pool, texture_pool;
   CtInt32 render_mode;
+  /* Holder rule: a place. */
   CtShader background, foreground;    /* places of the handle records (si_slots.cpp) */
+  /* Holder rule: the kernel's own. */
   struct SiEnvironment *environment;  /* the current one, or null */
+  /* Holder rule: the kernel's own. */
   struct SiEnvironment *environments; /* every environment made, linked */
+  /* Holder rule: the kernel's own. */
   CtShader eye_light;                 /* the kernel's own, never handed out */
+  /* Holder rule: the kernel's own. */
   CtSref eye_list;
+  /* Holder rule: the kernel's own. */
   SiShader *live_shaders; /* the newest live instance */
   CtNat32 light_count;
+  /* Holder rule: a root. */
   CtSref light_list;    /* a root of the handle records */
+  /* Holder rule: the kernel's own (one frame). */
   CtShader first_light; /* rebuilt from light_list at each frame start */
   SiViewInfo view;
   SiViewRefs view_refs;
@@ -168,7 +184,9 @@ typedef struct SiState {
   CtNat32 transparent_shadow_limit; /* nested passes, the ray tracer's level */
 
   /* The kernel's own, held by every primitive that names them. */
+  /* Holder rule: the kernel's own. */
   CtMaterial default_material;
+  /* Holder rule: the kernel's own. */
   CtShader default_texture_space;
   CtInt32 change_counter;
   CtNat32 bind_serial; /* counts polygon binds */
@@ -178,6 +196,7 @@ typedef struct SiState {
    * with nothing bound in between, only sets the polygon's own part. */
   CtNat32 prim_bind;
   CtInt32 prim_bind_counter, prim_bind_mode;
+  /* Holder rule: the kernel's own (one frame). */
   CtShader prim_bind_foreground;
   /* The globals that depend only on the bound polygon (si_pipe.cpp) hold
    * what loading them gives for the bound polygon (loaded for a layout of
@@ -193,6 +212,7 @@ typedef struct SiState {
    * and what it was worked out for: the material and the change counter.
    * Cleared when the light chain is rebuilt, the background or foreground
    * is set, or the material destroyed. */
+  /* Holder rule: the kernel's own. */
   CtMaterial survives_material;
   CtInt32 survives_counter;
   CtBoolean survives;
@@ -203,10 +223,15 @@ typedef struct SiState {
   SiShaderStrings *strings;
 
   /* Callbacks of other modules, refetched at every update. */
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtFunction rt_initialise, rt_terminate, rt_trace, rt_shadow, rt_hit_point, rt_hit_polygon;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   SiXfTypeFunc xf_type;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   SiXfVectorFunc xf_vector;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   SiXfPointFunc xf_inverse_point;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   SiInterruptFunc check_interrupt;
   CtNat32 *status_word;
 
@@ -216,7 +241,9 @@ typedef struct SiState {
   CtFloat *amplitudes; /* 11 */
 
   /* Texture caches. */
+  /* Holder rule: the kernel's own. */
   SiTexture *image_textures;
+  /* Holder rule: the kernel's own. */
   SiTexture *bump_textures;
   const void *build_source;
 } SiState;

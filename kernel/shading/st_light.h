@@ -63,11 +63,14 @@ typedef struct StLightData {
   CtInt32 shadow_quality;
   CtFloat shadow_softness;
   CtColour radiant; /* radiosity only */
+  /* Holder rule: the kernel's own. */
   CtPrim primitive; /* area light, radiosity only */
   char *file_name;  /* projector: heap copy or null */
+  /* Holder rule: a reference. */
   CtTexture texture;
   CtInt32 texture_loaded;
   CtPoint location_copy;
+  /* Holder rule: the kernel's own. */
   CtPointer program; /* prototype of a programmed light */
   CtInt32 kind;
   struct StLightData *self;

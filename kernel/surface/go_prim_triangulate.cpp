@@ -23,10 +23,12 @@ namespace {
 
 /* One call's state: the primitive, its offsets, the new polygon ring. */
 struct Run {
+  /* Holder rule: the kernel's own (one call). */
   CtPrim prim;
   CtInt32 next, prev, vrefs, plane, nverts, world;
   CtPoly head, tail; /* the new ring, closed at the end */
   const CtFloat *source_plane;
+  /* Holder rule: the kernel's own (one call). */
   CtVref rest; /* references of what was not cut */
   CtNat32 rest_count;
   bool failed;

@@ -57,10 +57,15 @@ typedef struct GoState {
   CtFloat min_angle, sin_min_angle; /* radians */
   CtStatus *status_word;
   CtStatus status_stand_in;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   GoInterruptCheck interrupt_check;
+  /* Holder rule: the kernel's own. */
   CtFreeList segment_pool, loop_pool;
+  /* Holder rule: the kernel's own. */
   CtFreeList crossing_pool, seg_point_pool; /* of the intersection */
+  /* Holder rule: the kernel's own. */
   CtFreeList loop_record_pool, loop_node_pool;
+  /* Holder rule: the kernel's own. */
   CtFreeList triangle_node_pool;      /* of the ear clipping */
   CtSegmentRecord *triangle_segments; /* a polygon laid into its plane */
   CtNat32 triangle_segment_capacity;

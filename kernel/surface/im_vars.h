@@ -45,6 +45,7 @@ typedef struct ImInstance {
 } ImInstance;
 
 typedef struct ImState {
+  /* Holder rule: the kernel's own. */
   CtFreeList pool[IM_CLASSES];
   CtSurfClass cls[IM_CLASSES];
 } ImState;

@@ -49,6 +49,7 @@ CtStatus pt_set_mesh_flags(CtPrim prim, CtBoolean rational, CtNat32 nu, CtNat32 
 
 /* Candidate breaks of a patch and what filtering them needs. */
 typedef struct PtBreaks {
+  /* Holder rule: the kernel's own (one call). */
   CtPrim prim;
   const PtPatch *patch;
   const PtPatchOps *ops;

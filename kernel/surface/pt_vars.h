@@ -115,11 +115,13 @@ typedef struct PtState {
   CtDouble *buffer;
   CtNat32 capacity; /* doubles */
 
+  /* Holder rule: the kernel's own. */
   CtFreeList pool[PT_CLASSES]; /* the Bezier patch uses the B-spline pool */
   PtPatch *live;               /* the newest live patch of any class */
   CtSurfClass cls[PT_CLASSES];
   PtPatchOps ops[PT_CLASSES];
 
+  /* Holder rule: the kernel's own. */
   CtFreeList curve_pool[PT_CURVE_CLASSES];
   PtLinearCurve *live_linear; /* the newest live curve of each class */
   PtBSplineCurve *live_bspline;

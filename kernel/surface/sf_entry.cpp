@@ -7,6 +7,7 @@
 #include "sf_curve.h"
 #include "sf_prim.h"
 #include "sf_props.h"
+#include "sf_replay.h"
 #include "sf_topo.h"
 
 namespace {
@@ -59,6 +60,7 @@ CtStatus sf_terminate(void) {
   if (sf_state->curve_pool) sf_curve_terminate();
   if (sf_state->face_pool) sf_topo_terminate();
   if (sf_state->expansion_ready) expansion_terminate();
+  sf_replay_stop();
   mm_free(sf_state);
   sf_state = nullptr;
   return 0;

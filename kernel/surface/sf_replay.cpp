@@ -7,11 +7,22 @@
 
 #include <string.h>
 
+#include "core/ss_handle.h"
+
+/* Holder rule: a place. */
 static FILE *sf_replay_stream = nullptr;
 
 CtStatus sf_set_callback_journal_file(FILE *stream) {
-  sf_replay_stream = stream;
+  if (CtStatus s = ss_handle_check_foreign(stream, SS_KIND_FILE, "CvSurfaceSetCallBackJournalFile"))
+    return s;
+  ss_handle_place((void **)&sf_replay_stream, SS_KIND_FILE, nullptr);
+  ss_handle_place_set((void **)&sf_replay_stream, stream);
   return CV_STATUS_OK;
+}
+
+void sf_replay_stop(void) {
+  ss_handle_unplace((void **)&sf_replay_stream);
+  sf_replay_stream = nullptr;
 }
 
 /* Reads n records of `size` bytes into the outputs, all or nothing. */

@@ -16,8 +16,12 @@
 
 #include "cv.h"
 
-/* The stream the replay callbacks read (null allowed); answers 0. */
+/* The stream the replay callbacks read (null allowed); answers 0, or
+ * CV_STATUS_WARNING_ARGUMENT (484 posted) for what is no live file. The
+ * stream is a place of the handle records: closing it empties the setting. */
 CtStatus sf_set_callback_journal_file(FILE *stream);
+/* Lets go of the stream (the surface module's stop). */
+void sf_replay_stop(void);
 /* The replay setters; the function argument is ignored. A slot without a
  * replay callback answers what the ordinary setter answers for it. */
 CtStatus sf_replay_set_surface_callback(CtSurfClass cls, CtSurfCallBack slot, CtPointer ignored);

@@ -12,6 +12,7 @@
 /* A surface class: its callbacks, and how many primitives name it. A
  * destroyed class stays until the last of them is gone. */
 struct SfClass {
+  /* Holder rule: a callback slot. */
   CtFunction slot[CV_SURF_CLASS_SLOTS];
   CtInt32 users;
   CtBoolean destroyed;
@@ -19,6 +20,7 @@ struct SfClass {
 typedef struct SfClass SfClass;
 
 struct SfCurveClass {
+  /* Holder rule: a callback slot. */
   CtFunction slot[CV_SURF_CURV_CLASS_SLOTS];
 };
 
@@ -72,7 +74,9 @@ struct SfEvaluatedSurface {
   const SfEvaluatedSurfaceClass *cls;
   CtNat32 available; /* SF_HAS_* bits */
   CtSurfClass surface_class;
+  /* Holder rule: the kernel's own. */
   CtPrim prim;
+  /* Holder rule: handed back (the caller's own, never read). */
   CtPointer data;
 };
 
@@ -108,6 +112,7 @@ enum { SF_CURVE_CLOSED = 0x1, SF_CURVE_LINEAR = 0x2 };
 struct SfSurfaceCurve {
   const SfSurfaceCurveClass *cls;
   CtSurfCurvClass curve_class;
+  /* Holder rule: handed back (the caller's own, never read). */
   CtPointer data;
   SfEvaluatedSurface *surface;
   CtDouble t0, t1;
@@ -130,6 +135,7 @@ typedef struct SfEntityClass {
 
 struct SfEntity {
   const SfEntityClass *cls;
+  /* Holder rule: handed back (the caller's own, never read). */
   CtPointer data; /* the user's topology data; 0xDEAD while being destroyed */
 };
 
@@ -178,6 +184,7 @@ struct SfEdgeLink {
 };
 
 struct SfVertexRef {
+  /* Holder rule: handed back (the caller's own, never read). */
   CtPointer data;
   CtInt32 references;
 };
@@ -190,11 +197,16 @@ typedef struct SfState {
   CtStatus *status_word;
   CtStatus status_stand_in;
   CtBoolean expansion_ready;
+  /* Holder rule: a callback slot (a copy, fetched again at each update). */
   SfFacetCreateFunc create_facets, create_generators;
+  /* Holder rule: the kernel's own. */
   CtFreeList class_pool, surface_pool;             /* 0xe0001, 0xe0002 */
+  /* Holder rule: the kernel's own. */
   CtFreeList curve_class_pool, curve_pool;         /* 0xe0003, 0xe0004 */
   SfSurfaceCurve *live_curves;                     /* the newest live curve */
+  /* Holder rule: the kernel's own. */
   CtFreeList face_pool, loop_pool, face_edge_pool; /* 0xe0011 .. 0xe0013 */
+  /* Holder rule: the kernel's own. */
   CtFreeList link_pool, edge_pool, vertex_pool;    /* 0xe0014 .. 0xe0016 */
   CtNat32 runs; /* surface runs begun (sf_update_surface_data calls) */
 } SfState;

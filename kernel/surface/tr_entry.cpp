@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "core/mm_alloc.h"
+#include "core/ss_handle.h"
 #include "core/ss_query.h"
 #include "tr_vars.h"
 
@@ -55,8 +56,11 @@ CtStatus tr_terminate(void) {
   TrState *s = tr_state;
   if (!s) return 0;
   if (s->pool) CvFreeListDestroy(s->pool);
-  for (CtNat32 k = 0; k < s->count; k++)
-    if (s->species[k].material) CvMaterialDestroy(s->species[k].material);
+  for (CtNat32 k = 0; k < s->count; k++) {
+    CtMaterial m = s->species[k].material;
+    ss_handle_unplace((void **)&s->species[k].material);
+    if (m) CvMaterialDestroy(m);
+  }
   mm_free(s);
   tr_state = nullptr;
   return 0;

@@ -19,6 +19,7 @@ typedef struct TrMask {
   char *file_name;
   /* Derived by the prepare step. */
   CtFloat threshold, scale, brightness;
+  /* Holder rule: the kernel's own. */
   CtTexture texture;
   CtColour *Co, *To;
   CtFloat *s, *t;

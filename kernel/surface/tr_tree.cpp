@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "core/mm_alloc.h"
+#include "core/ss_handle.h"
 #include "interp/ss_journ.h"
 #include "tr_vars.h"
 
@@ -43,7 +44,9 @@ CtMaterial species_material(TrSpecies *sp) {
     CvMaterialDestroy(m);
     return nullptr;
   }
-  return sp->material = m;
+  ss_handle_place((void **)&sp->material, SS_KIND_MATERIAL, nullptr);
+  ss_handle_place_set((void **)&sp->material, m);
+  return m;
 }
 
 void set_float(CtShader shader, CtString name, CtFloat v) {
@@ -85,7 +88,7 @@ CtPrim square_polygon(const TrInstance *t, int k, const CtBounds &bounds, CtCont
   CtData d;
   CvDataSetFloatPtr(&d, (CtFloat *)&bounds);
   CvPrimitiveSetProperty(poly, CV_PROP_PRIM_BOUNDS, &d);
-  CvPrimitiveSetMaterial(poly, t->material);
+  CvPrimitiveSetMaterial(poly, species_material(&tr_state->species[t->species]));
   CvPrimitiveSetTextureSpace(poly, t->space[k]);
   CvPrimitiveSetSidedness(poly, CV_TRUE);
   pg_set_flags(poly, CvPrimitiveGetFlags(poly) | CV_PRIM_FLAG_TEMPORARY);
@@ -138,8 +141,8 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateSimpleTree,
   TrInstance *t = (TrInstance *)CvFreeListAllocate(s->pool);
   if (!t) return nullptr;
   memset(t, 0, sizeof *t);
-  t->material = species_material(&s->species[index]);
-  if (!t->material) {
+  t->species = CtNat32(index);
+  if (!species_material(&s->species[index])) {
     CvFreeListDeallocate(s->pool, t);
     return nullptr;
   }
@@ -176,7 +179,7 @@ CtStatus tr_hook_create(CtPrim prim, void *data) {
   CtData d;
   CvDataSetFloatPtr(&d, (CtFloat *)&t->bounds);
   CtStatus status = CvPrimitiveSetProperty(prim, CV_PROP_PRIM_BOUNDS, &d);
-  status |= CvPrimitiveSetMaterial(prim, t->material);
+  status |= CvPrimitiveSetMaterial(prim, species_material(&tr_state->species[t->species]));
   status |= CvPrimitiveSetTransform(prim, t->transform);
   status |= CvPrimitiveSetSidedness(prim, CV_TRUE);
   return status;

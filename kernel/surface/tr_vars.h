@@ -9,15 +9,21 @@
 typedef struct TrSpecies {
   char name[CV_TREE_NAME_MAX + 1];
   char file[CV_TREE_NAME_MAX + 1];
-  CtMaterial material; /* made when the first tree of the species is */
+  /* Made when the first tree of the species is; a program may destroy it
+   * through a tree's material, and the next tree of the species makes it
+   * anew. */
+  /* Holder rule: a place. */
+  CtMaterial material;
   CtInt32 spare[2];
 } TrSpecies;
 
 typedef struct TrInstance {
   CtDouble size, angle;
   CtBounds bounds;
+  /* Holder rule: a reference. */
   CtTransform transform;
-  CtMaterial material;
+  CtNat32 species; /* the material is its species' (read there at each use) */
+  /* Holder rule: a reference. */
   CtShader space[2]; /* the squares' texture spaces */
 } TrInstance;
 
@@ -31,6 +37,7 @@ typedef struct TrSquare {
 typedef struct TrState {
   char directory[CV_TREE_DIRECTORY_MAX + 1];
   char separator;
+  /* Holder rule: the kernel's own. */
   CtFreeList pool;
   CtProcClass cls;
   TrSpecies species[CV_TREE_SPECIES_MAX];

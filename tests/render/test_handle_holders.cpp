@@ -9,7 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "cv.h"
+#include "cv_facet.h"
+#include "cv_geoout.h"
 #include "cv_light.h"
+#include "cv_surface.h"
 #include "render_fixture.h"
 
 namespace {
@@ -25,6 +29,9 @@ class HandleHolders : public RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
+    for (CtEntryQuery q : {sf_module_query, fa_module_query, ge_module_query})
+      ASSERT_EQ(ss_module_register(q), 0u);
+    ASSERT_EQ(ss_modules_initialise(), 0u);
     set_view(32, 24);
   }
   void TearDown() override {
@@ -63,7 +70,12 @@ void *get_control(CtControl id) {
 }
 
 // The places of the scene's and of primitive u's (t is drawn unchanged).
-std::vector<Holder> holders(CtPrim u, std::shared_ptr<CtPref> node) {
+// Those a program reaches only through other modules have tests of their
+// own: the surface replay's stream (ReplayTest), a tree species' material
+// (TreeTest), the compatibility layer's lists (CompatHandles), the five
+// file drivers' FILE and the callback slots (the shell table of
+// shell_data_tests).
+std::vector<Holder> holders(CtPrim t, CtPrim u, std::shared_ptr<CtPref> node) {
   auto shader = [](CtShaderClass cls, const char *name) {
     return [cls, name]() -> void * { return CvShaderCreate(cls, name); };
   };
@@ -114,6 +126,23 @@ std::vector<Holder> holders(CtPrim u, std::shared_ptr<CtPref> node) {
       {"the current view", []() -> void * { return CvViewCreate(); },
        [](void *v) { return CvViewSet((CtView)v); }, []() -> void * { return CvViewGet(); },
        [](void *v) { return CvViewDestroy((CtView)v); }, After::other},
+      {"the active scene list",
+       [t, u]() -> void * {
+         CtPref ring = CvPrimitiveReferenceCreate(t);
+         return CvPrimitiveReferenceAppend(ring, CvPrimitiveReferenceCreate(u));
+       },
+       [](void *l) { return CvPrimitiveListSet((CtPref)l); },
+       []() -> void * { return CvPrimitiveListGet(); },
+       [](void *l) { return CvPrimitiveReferenceDestroy((CtPref)l, CV_FALSE); }, After::nothing},
+      {"the memory driver's target image", []() -> void * { return CvImageCreate(); },
+       [](void *i) { return set_control(CV_CONTROL_DRIVER_IMAGE, i); },
+       []() { return get_control(CV_CONTROL_DRIVER_IMAGE); },
+       [](void *i) { return CvImageDestroy((CtImage)i); }, After::nothing},
+      {"the default facet refinement", []() -> void * { return CvFacetRefinementCreate(); },
+       [](void *r) { return set_control(CV_CONTROL_FACET_REFINEMENT, r); },
+       []() { return get_control(CV_CONTROL_FACET_REFINEMENT); },
+       [](void *r) { return CvFacetRefinementDestroy((CtFacetRefinement)r); }, After::kept},
+      file_control(CV_CONTROL_GEOMETRY_FILE, "holders_geometry.txt"),
       file_control(CV_CONTROL_DIAGNOSTIC_FILE, "holders_diagnostic.txt"),
       file_control(CV_CONTROL_MESSAGES_FILE, "holders_messages.txt"),
       file_control(CV_CONTROL_JOURNAL_FILE, "holders_journal.txt"),
@@ -128,7 +157,7 @@ TEST_F(HandleHolders, APlaceNamesNoObjectDestroyedUnderIt) {
   ASSERT_NE(scene, nullptr);
   ASSERT_EQ(CvPrimitiveListSet(scene), 0u);
   auto node = std::make_shared<CtPref>(nullptr);
-  for (Holder &h : holders(u, node)) {
+  for (Holder &h : holders(t, u, node)) {
     SCOPED_TRACE(h.place);
     void *object = h.make();
     ASSERT_NE(object, nullptr);
@@ -146,6 +175,9 @@ TEST_F(HandleHolders, APlaceNamesNoObjectDestroyedUnderIt) {
     // A frame reads the place: it draws the triangle and posts nothing
     // about a dead handle.
     if (h.place == "the current view") set_view(32, 24);
+    if (h.place == "the active scene list") {
+      ASSERT_EQ(CvPrimitiveListSet(scene), 0u);
+    }
     EXPECT_EQ(render(CV_EXECUTE_REN_FLAT), 0u);
     EXPECT_EQ(pixel8(4, 20), kRed);
     for (const rtest::Posted &p : posted()) EXPECT_NE(p.number, 484) << "a dead handle was read";

@@ -1,6 +1,7 @@
 // The surface-callback journal: replay callbacks put in a class's slots
 // read the recorded results in call order.
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "sf_replay.h"
@@ -90,6 +91,41 @@ TEST_F(ReplayTest, ShortRecordsFailWhole) {
   CtDouble uv[2] = {}, p[3] = {-1, -1, -1}, du[3], dv[3];
   EXPECT_EQ(derivs(nullptr, uv, p, du, dv), CV_STATUS_FAILED);
   EXPECT_EQ(p[0], -1);
+}
+
+// The journal file is a place of the handle records: closed through the
+// kernel, it is read no more, and the next file opened (glibc gives it
+// the same address) is not taken for it; what is no file is refused.
+TEST_F(ReplayTest, AClosedJournalIsReadNoMore) {
+  const std::string path = ::testing::TempDir() + "replay_closed.bin";
+  const std::vector<CtDouble> d = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  FILE *w = fopen(path.c_str(), "wb");
+  ASSERT_NE(w, nullptr);
+  fwrite(d.data(), sizeof(CtDouble), d.size(), w);
+  fclose(w);
+  auto point = (CtSurfPointFunc)surface_slot(CV_SURF_CLASS_FUNC_POINT);
+  CtDouble uv[2] = {}, out[3] = {};
+  FILE *old = CvFileOpen(path.c_str(), CV_FILE_READ);
+  ASSERT_NE(old, nullptr);
+  ASSERT_EQ(sf_set_callback_journal_file(old), 0u);
+  EXPECT_EQ(point(nullptr, uv, out), 0u);
+  EXPECT_EQ(out[0], 1);
+  ASSERT_EQ(CvFileClose(old), 0u);
+  out[0] = -1;
+  EXPECT_EQ(point(nullptr, uv, out), CV_STATUS_FAILED);
+  FILE *next = CvFileOpen(path.c_str(), CV_FILE_READ);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(point(nullptr, uv, out), CV_STATUS_FAILED);
+  EXPECT_EQ(out[0], -1);
+  EXPECT_EQ(ftell(next), 0);
+  EXPECT_EQ(CvFileClose(next), 0u);
+
+  CtPrim group = CvPrimitiveCreateGroup(nullptr);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(sf_set_callback_journal_file(reinterpret_cast<FILE *>(group)),
+            CV_STATUS_WARNING_ARGUMENT);
+  EXPECT_EQ(point(nullptr, uv, out), CV_STATUS_FAILED);
+  EXPECT_EQ(CvPrimitiveDestroy(group), 0u);
 }
 
 TEST_F(ReplayTest, NonReadingSlotsAndUnknownSlots) {

@@ -162,6 +162,39 @@ TEST_F(TreeTest, CreationRefusesBadSizesUnknownSpeciesAndMissingMasks) {
   EXPECT_EQ(CvPrimitiveDestroy(tree), 0u);
 }
 
+// The species' material, destroyed by a program through a tree, leaves
+// the species: a material made next (at the same address) is never taken
+// for it, and the species makes its own anew.
+TEST_F(TreeTest, ASpeciesMaterialDestroyedThroughATreeIsMadeAnew) {
+  write_mask(dir_ + "/birch.cvi", 2, 2, [](int, int) { return std::array<uint8_t, 3>{9, 9, 9}; });
+  CtPrim tree = CvPrimitiveCreateSimpleTree("birch", 1, 0, CtPoint{0, 0, 0});
+  ASSERT_NE(tree, nullptr);
+  CtMaterial species = CvPrimitiveGetMaterial(tree);
+  ASSERT_NE(species, nullptr);
+  posted().clear();
+  ASSERT_EQ(CvMaterialDestroy(species), 0u);
+  CtMaterial other = CvMaterialCreate();
+  ASSERT_NE(other, nullptr);
+  CtPrim second = CvPrimitiveCreateSimpleTree("birch", 1, 0, CtPoint{5, 0, 0});
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(CvPrimitiveGetMaterial(second), other);
+  EXPECT_NE(CvPrimitiveGetMaterial(second), nullptr);
+  for (CtPrim t : {tree, second}) {
+    CtPref parts = CvPrimitiveExpand(t, nullptr, 0);
+    ASSERT_NE(parts, nullptr);
+    for (CtGref n = parts->next;; n = n->next) {
+      EXPECT_NE(CvPrimitiveGetMaterial((CtPrim)n->item), other);
+      if (n == parts) break;
+    }
+    EXPECT_EQ(CvPrimitiveReferenceRelease(parts), 0u);
+  }
+  EXPECT_EQ(CvPrimitiveDestroy(second), 0u);
+  EXPECT_EQ(CvPrimitiveDestroy(tree), 0u);
+  // The species gave back only its own material: the program's lives on.
+  EXPECT_EQ(CvMaterialDestroy(other), 0u);
+  for (const rtest::Posted &p : posted()) EXPECT_NE(p.number, 484) << "a dead handle was read";
+}
+
 TEST_F(TreeTest, ExpandsIntoTwoCrossedSquaresScaledTurnedAndMoved) {
   write_mask(dir_ + "/beech.cvi", 2, 2, [](int, int) { return std::array<uint8_t, 3>{9, 9, 9}; });
   CtPrim tree = CvPrimitiveCreateSimpleTree("beech", 2, 90, CtPoint{10, 0, 0});

@@ -76,7 +76,16 @@ constexpr std::uint32_t kFreeListCreate = 0x1000b, kFreeListAllocate = 0x1000d, 
                         kMaterialCreate = 0x50006, kMaterialDestroy = 0x50007,
                         kSetMaterial = 0x5000f, kGetMaterial = 0x50010, kBackgroundSet = 0x50018,
                         kForegroundSet = 0x5001a;
+constexpr std::uint32_t kCallBackGet = 0x10006, kFileOpen = 0x10059, kFileClose = 0x1005a,
+                        kDriverFind = 0x1a000b, kDriverSet = 0x1a000c, kDriverGet = 0x1a000d,
+                        kPropertySetCallBack = 0x2004b, kSetTextureSpace = 0x50011,
+                        kGetTextureSpace = 0x50012;
+constexpr std::uint32_t kPointer = 11, kFunction = 22;
 std::string sphere() { return real64(0) + real64(0) + real64(0) + real64(1); }
+// A string argument: its length with the NUL, then its bytes.
+std::string text(const std::string &s) {
+  return word(static_cast<std::uint32_t>(s.size() + 1)) + s + std::string(1, '\0');
+}
 std::string words(std::initializer_list<std::uint32_t> ws) {
   std::string s;
   for (std::uint32_t w : ws) s += word(w);
@@ -186,6 +195,21 @@ std::vector<Case> cases() {
            "n = CvShaderCreate CV_SHADER_CLASS_TEXTURE_SPACE \"cylindrical\"\nprint n\n"
            "g = CvPrimitiveGetTextureSpace ball\nprint g\n",
        "", "", "", "", true},
+      {"texture_space_destroyed_in_use.cvb",
+       Binary()
+           .call(kSphere, 1, sphere())
+           .call(kListCreate, 2, words({1, 1, 1}))
+           .call(kListSet, 0, word(2))
+           .call(kShaderCreate, 3, word(0x50005) + text("spherical"))
+           .call(kSetTextureSpace, 0, words({1, 3}))
+           .call(kShaderDestroy, 0, word(3))
+           .call(kExecute, 0, word(0x200002))
+           .call(kShaderCreate, 4, word(0x50005) + text("cylindrical"))
+           .call(kGetTextureSpace, 5, word(1))
+           .call(kShaderDestroy, 0, word(4))
+           .call(kShaderDestroy, 0, word(5))
+           .end(),
+       "", "", "CvShaderDestroy: "},
       // The FILE controls take only a live file.
       {"file_control_given_data", file_controls_given("E", "E = CvDataCreate\n"),
        "is no live file"},
@@ -200,6 +224,13 @@ std::vector<Case> cases() {
       {"file_control_given_closed_file",
        file_controls_given("f", "f = CvFileOpen \"closed.txt\" CV_FILE_WRITE\nCvFileClose f\n"),
        "0650: \"f\" names no object"},
+      // The memory driver draws only into a live image (its control,
+      // CV_CONTROL_DRIVER_IMAGE, is given by number: the shell has no name
+      // for it).
+      {"driver_image_given_primitive",
+       std::string(torus) + "D = CvDataCreate\nCvDataSetGenericPtr D t\n"
+                            "CvControlSet 1703950 D\nCvDataGetFloat D\n",
+       "CV_CONTROL_DRIVER_IMAGE: "},
       // A FILE closed while a control holds it empties the control: the new
       // file at its address gets nothing.
       {"diagnostic_file_closed",
@@ -212,11 +243,66 @@ std::vector<Case> cases() {
        closed_under("CvControlSet CV_CONTROL_GEOMETRY_FILE F\n",
                     "CvExecute CV_EXECUTE_GEOMETRY_OUTPUT\n"),
        "", "", "", "unrelated.txt"},
+      // A binary file passes no pointer, so no FILE reaches a control: each
+      // is refused at the file (654), and the file closed and the new one
+      // at its address get nothing from the drivers, the geometry output
+      // or the diagnostics.
+      {"file_controls_closed.cvb",
+       Binary()
+           .call(kSphere, 1, sphere())
+           .call(kListCreate, 2, words({1, 1, 1}))
+           .call(kListSet, 0, word(2))
+           .call(kFileOpen, 3, text("old.out") + word(2))
+           .call(kControlSet, 0, word(0x10001) + data(kPointer, std::string(8, '\0')))
+           .call(kControlSet, 0, word(0x10002) + data(kPointer, std::string(8, '\0')))
+           .call(kControlSet, 0, word(0x10005) + data(kPointer, std::string(8, '\0')))
+           .call(kControlSet, 0, word(0x380001) + data(kPointer, std::string(8, '\0')))
+           .call(kDriverGet, 4, "")
+           .call(kDriverFind, 5, text("cvdrvtif"))
+           .call(kDriverSet, 0, word(5))
+           .call(kControlSet, 0, word(0x1a000d) + data(kPointer, std::string(8, '\0')))
+           .call(kFileClose, 0, word(3))
+           .call(kFileOpen, 6, text("unrelated.txt") + word(2))
+           .call(kExecute, 0, word(0x200002))
+           .call(kExecute, 0, word(0x380001))
+           .call(kDriverSet, 0, word(4))
+           .call(kControlSet, 0, wrong_control())
+           .call(kFileClose, 0, word(6))
+           .end(),
+       "0654: CvControlSet: argument 2 of a binary command file holds a pointer", "", "",
+       "unrelated.txt"},
       // A callback slot takes only a function of its own signature.
       {"callback_of_another_slot",
        "f = CvCallBackGet CV_CALL_JOURNAL_TEXT\nD = CvDataCreate\nCvDataSetFunc D f\n"
        "CvCallBackSet CV_CALL_DIAGNOSTIC D\nCvDataGetFloat D\n",
        "CvCallBackSet: "},
+      {"callback_of_another_slot.cvb",
+       Binary()
+           .call(kCallBackGet, 1, word(0x10001))
+           .call(kCallBackSet, 0, word(kDiagnostic) + data(kFunction, std::string(8, '\0')))
+           .call(kControlSet, 0, wrong_control())
+           .end(),
+       "0654: CvCallBackSet: argument 2 of a binary command file holds a pointer"},
+      // A property's callback slot: the shell has no function of its
+      // signature, so it takes only null (the default back). A binary
+      // file's function result names nothing, so it passes null.
+      {"property_callback_of_another_slot",
+       "f = CvCallBackGet CV_CALL_DIAGNOSTIC\n"
+       "CvPropertySetCallBack CV_PROP_PRIM_MATERIAL CV_PROP_CALL_PRIM_DESTROY f\n"
+       "t = CvPrimitiveCreateSphere [ 0 0 0 ] 1\nm = CvMaterialCreate\n"
+       "CvPrimitiveSetMaterial t m\nCvPrimitiveDestroy t\n"
+       "CvPropertySetCallBack CV_PROP_PRIM_MATERIAL CV_PROP_CALL_PRIM_DESTROY NULL\n",
+       "CvPropertySetCallBack: ", "", "Message without text"},
+      {"property_callback_of_another_slot.cvb",
+       Binary()
+           .call(kCallBackGet, 1, word(kDiagnostic))
+           .call(kPropertySetCallBack, 0, words({0x10f, 5, 1}))
+           .call(kSphere, 2, sphere())
+           .call(kMaterialCreate, 3, "")
+           .call(kSetMaterial, 0, words({2, 3}))
+           .call(kPrimitiveDestroy, 0, word(2))
+           .end(),
+       "", "", "Message without text"},
   };
   for (const char *driver : {"cvdrvtif", "cvdrvbmp", "cvdrvtga", "cvdrvcvi", "cvdrvps"})
     rows.push_back({driver,
