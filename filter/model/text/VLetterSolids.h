@@ -39,5 +39,4 @@ class VLetterSolid {
   std::vector<Point> fFront, fBack; // the hull's points at either end of the depth
   Point fLo{}, fHi{};               // the world bounds
   Point fAxis{};                    // the unit direction of the depth
-  Point fDepthStep{};               // back minus front
 };
