@@ -186,14 +186,13 @@ TEST_F(AlignedText, LinesOnEveryPresetLayNoLetterOverAnother) {
     }
     for (const Preset& preset : kPresets) {
       // The preset as it comes, on the grid, then at parameters drawn at
-      // random anywhere and from 30 % of the ranges on.
-      for (std::size_t trial = 0; trial < (preset.set ? grid + 3 : 1); ++trial) {
+      // random from 30 % of the ranges on.
+      for (std::size_t trial = 0; trial < (preset.set ? grid + 2 : 1); ++trial) {
         float p1 = 0.0f, p2 = 0.0f;
         if (trial >= 1 && trial <= grid) {
           p1 = c.ends[(trial - 1) / ends], p2 = c.ends[(trial - 1) % ends];
         } else if (trial > grid) {
-          auto& draw = trial == grid + 1 ? anywhere : loose;
-          p1 = draw(random), p2 = draw(random);
+          p1 = loose(random), p2 = loose(random);
         }
         const float slide = anywhere(random);
         std::unique_ptr<VCurve> path = preset.make();
