@@ -10,6 +10,7 @@
 #include "model/fonts/TextCharacters.h"
 #include "model/paths/VCurve.h"
 #include "model/text/VHollowChar.h"
+#include "model/text/VLetterSpacer.h"
 #include "model/text/VOffsetLine.h"
 
 namespace {
@@ -116,6 +117,63 @@ LinesExtent MeasureLines(const GlyphOutline* glyphs, const VCurveData& placement
   return block;
 }
 
+// One character of the text: where it goes (its centre's path length), or
+// nothing when it has no place.
+struct Slot {
+  const GlyphOutline* glyph;
+  float centre, verticalOffset, origin, lineStart;
+  std::size_t line;
+  bool placed;
+  float at;
+};
+
+// When letters stand up along the path, the first line keeps the path's own
+// lengths and each further line follows its offset line (VOffsetLine.h): its
+// first character's centre sits beside where it would sit on the path, and
+// the characters after it are spaced by the offset line's length. On an open
+// path a line that would run past its offset line's end is moved back so
+// that it ends there, its left edge no further back than the line's start.
+// The spacer then keeps every letter clear of those placed before it; a
+// first line it moves back takes the lines after it along.
+void LayLines(std::vector<Slot>& slots, VCurve& path, const VCurveData& placement,
+              const LinesExtent& block, float s, float yMin, float yMax) {
+  const float above = yMax > 0.0f ? placement.heightScale * yMax : 0.0f;
+  const float below = yMin < 0.0f ? -placement.heightScale * yMin : 0.0f;
+  VLetterSpacer spacer(path, placement);
+  std::vector<VLetterSpacer::Letter> letters;
+  for (std::size_t from = 0, to = 0; from < slots.size(); from = to) {
+    const Slot& first = slots[from];
+    while (to < slots.size() && slots[to].line == first.line) ++to;
+    const bool measured = first.line < block.reach.size();
+    const float firstCentre = measured ? block.firstCentre[first.line] : 0.0f;
+    const float lead = measured ? block.lead[first.line] : 0.0f;
+    const float reach = measured ? block.reach[first.line] : 0.0f;
+    letters.clear();
+    for (std::size_t i = from; i < to; ++i) {
+      VLetterSpacer::Letter& l = letters.emplace_back();
+      l.glyph = slots[i].glyph;
+      l.centre = slots[i].centre;
+      l.into = slots[i].origin - first.lineStart + slots[i].centre - firstCentre;
+      l.straightX = slots[i].origin + slots[i].centre;
+      l.verticalOffset = slots[i].verticalOffset;
+    }
+    std::unique_ptr<VOffsetLine> line;
+    float anchor = s + first.lineStart + firstCentre;
+    if (first.verticalOffset != 0.0f) {
+      line = std::make_unique<VOffsetLine>(path, first.verticalOffset, below, above, placement);
+      anchor = line->LengthBeside(anchor);
+      if (!path.IsClosed() && anchor - firstCentre + reach > line->Length())
+        anchor = std::max(line->Length() - reach, -lead) + firstCentre;
+    }
+    const float used = spacer.Lay(letters, line.get(), anchor, firstCentre - lead);
+    if (!line) s += used - anchor;
+    for (std::size_t i = from; i < to; ++i) {
+      slots[i].placed = letters[i - from].placed;
+      slots[i].at = letters[i - from].at;
+    }
+  }
+}
+
 } // namespace
 
 void VAlignedText::Build(const GlyphOutline* glyphs, const VCurveData& placement, bool hollow,
@@ -161,46 +219,31 @@ void VAlignedText::Layout(const GlyphOutline* glyphs, const VCurveData& placemen
     if (g->maxY > yMax) yMax = g->maxY;
   }
 
-  // The first line keeps the path's own lengths. When letters stand up along
-  // the path, each further line follows its offset line (VOffsetLine.h): its
-  // first glyph's centre sits beside where it would sit on the path, and the
-  // glyphs after it are spaced by the offset line's length. On an open path a
-  // line that would run past its offset line's end is moved back so that it
-  // ends there, its left edge no further back than the line's start.
-  const bool offsetLines = path != nullptr && VOffsetLine::Applies(placement);
-  const float above = yMax > 0.0f ? placement.heightScale * yMax : 0.0f;
-  const float below = yMin < 0.0f ? -placement.heightScale * yMin : 0.0f;
-  std::unique_ptr<VOffsetLine> line;
-  float lineAnchor = 0.0f; // where the first glyph's centre sits on the offset line
-  std::size_t lineIndex = 0;
-
-  float verticalOffset = 0.0f;
-  LineWalk walk(placement);
-  for (const GlyphOutline* g = glyphs; g; g = g->next) {
-    const float centre = (g->minX + g->maxX) / 2.0f * placement.widthScale;
-    float at = s + walk.Origin() + centre;
-    bool placed = path != nullptr;
-    if (placed && offsetLines && verticalOffset != 0.0f) {
-      const bool measured = lineIndex < block.reach.size();
-      const float firstCentre = measured ? block.firstCentre[lineIndex] : 0.0f;
-      if (!line) {
-        line = std::make_unique<VOffsetLine>(*path, verticalOffset, below, above, placement);
-        lineAnchor = line->LengthBeside(s + walk.LineStart() + firstCentre);
-        const float lead = measured ? block.lead[lineIndex] : 0.0f;
-        const float reach = measured ? block.reach[lineIndex] : 0.0f;
-        if (!path->IsClosed() && lineAnchor - firstCentre + reach > line->Length())
-          lineAnchor = std::max(line->Length() - reach, -lead) + firstCentre;
-      }
-      const float into = walk.Origin() - walk.LineStart() + centre - firstCentre;
-      // Round a closed line once: further letters would land on its first.
-      placed =
-          (!path->IsClosed() || into < line->Length()) && line->PathLengthAt(lineAnchor + into, at);
+  // Without offset lines every line keeps the path's own lengths.
+  std::vector<Slot> slots;
+  {
+    float verticalOffset = 0.0f;
+    std::size_t lineIndex = 0;
+    LineWalk walk(placement);
+    for (const GlyphOutline* g = glyphs; g; g = g->next) {
+      const float centre = (g->minX + g->maxX) / 2.0f * placement.widthScale;
+      slots.push_back({g, centre, verticalOffset, walk.Origin(), walk.LineStart(), lineIndex,
+                       path != nullptr, s + walk.Origin() + centre});
+      if (walk.StartsLine(*g)) ++lineIndex;
+      walk.Pass(*g);
+      verticalOffset += placement.heightScale * g->verticalAdvance + g->verticalShift;
     }
+  }
+  if (path != nullptr && VOffsetLine::Applies(placement))
+    LayLines(slots, *path, placement, block, s, yMin, yMax);
+
+  for (const Slot& slot : slots) {
+    const GlyphOutline* g = slot.glyph;
     KVector3D point, tangent, second, third;
-    if (placed && path->FrameAtLength(at, point, tangent, second, third)) {
+    if (slot.placed && path->FrameAtLength(slot.at, point, tangent, second, third)) {
       for (const OutlineContour* contour = g->outlines; contour; contour = contour->next) {
         DDisplayGroup placedGroup;
-        PlaceCharacter(placedGroup, centre, point, tangent, second, third, verticalOffset,
+        PlaceCharacter(placedGroup, slot.centre, point, tangent, second, third, slot.verticalOffset,
                        placement);
         if (hollow) {
           VHollowChar character(*contour, placement.depth);
@@ -212,12 +255,6 @@ void VAlignedText::Layout(const GlyphOutline* glyphs, const VCurveData& placemen
         Add(placedGroup);
       }
     }
-    if (walk.StartsLine(*g)) {
-      line.reset();
-      ++lineIndex;
-    }
-    walk.Pass(*g);
-    verticalOffset += placement.heightScale * g->verticalAdvance + g->verticalShift;
   }
 }
 

@@ -5,6 +5,8 @@
 // its own centre and scaled, and built solid or hollow. The lines are placed
 // as one block, by the widest; each further line follows the path offset by
 // its distance from the first (VOffsetLine.h), spaced by that line's length.
+// When letters stand up along the path, a letter that would meet one laid
+// before it moves on along its line with those after it (VLetterSpacer.h).
 //
 // After a build the group holds its attribute set, a backfacing style that
 // removes back faces, then the placed groups in character and contour order.

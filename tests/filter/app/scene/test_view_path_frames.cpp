@@ -1,7 +1,8 @@
 // Frames of drawn paths that are hard to follow, as the view sets them up:
 // a path that turns straight back on itself, a path with a segment of no
 // length, and a tiny closed path carrying a text of 2 000 letters. Every
-// length gets a finite frame of unit axes and every letter is placed.
+// length gets a finite frame of unit axes and every letter that has room is
+// placed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -152,12 +153,18 @@ TEST_F(DrawnPathFrames, TwoThousandLettersGoRoundATinyClosedPath) {
     ASSERT_GE(path.Length(), kMinPathLength);
 
     // The text builder's outlines of 2 000 letters in the view's font, laid
-    // out on the view's placement as the view lays out its own text.
+    // out on the view's placement as the view lays out its own text: letters
+    // standing along the path keep apart, so the one that fits once round is
+    // placed. Letters of a fixed orientation go round it all, each placed.
     const std::string letters(2000, 'I');
     GlyphOutline* glyphs = nullptr;
     ASSERT_TRUE(BuildTextOutlines(letters.c_str(), 1, 0, 0, 1.0f, kAlignLeft, &glyphs));
     VAlignedText& text = *kestrel().GetAlignedText();
     text.Build(glyphs, *kestrel().GetPlacement(), false, 1.0f, nullptr);
+    ExpectFinitePlacement(text, 1);
+    VCurveData fixed = *kestrel().GetPlacement();
+    fixed.fixedOrientation = true;
+    text.Build(glyphs, fixed, false, 1.0f, nullptr);
     FreeGlyphOutlines(glyphs);
 
     ExpectFinitePlacement(text, 2000);

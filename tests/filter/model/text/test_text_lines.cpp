@@ -1,13 +1,14 @@
 // Texts of several lines along every path preset, read back from the
-// characters the text group places: no letter of a further line may overlap
-// another letter, whatever the path's parameters, and no letter may go
-// missing at the preset's own parameters.
+// characters the text group places: no letter may overlap another, of its
+// own line or of another, whatever the path's parameters, and no letter may
+// go missing at the preset's own parameters.
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "filter/model/text/aligned_text_fixture.h"
 #include "model/fonts/FontList.h"
@@ -145,25 +146,55 @@ const Preset kPresets[] = {
      Setter(&VCurveVortex::SetRise, &VCurveVortex::SetGrowth), 0.1f, 0.5f, 0.02f, 0.2f},
 };
 
+// Whether the placed member's own points have the contour's bounds.
+bool SameBounds(const std::vector<TQ3Point3D>& local, const OutlineContour& c) {
+  float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+  for (const TQ3Point3D& p : local)
+    x0 = std::fmin(x0, p.x), x1 = std::fmax(x1, p.x), y0 = std::fmin(y0, p.y),
+    y1 = std::fmax(y1, p.y);
+  float u0 = INFINITY, u1 = -INFINITY, v0 = INFINITY, v1 = -INFINITY;
+  for (std::uint32_t i = 0; i < c.count; ++i)
+    u0 = std::fmin(u0, c.points[i].x), u1 = std::fmax(u1, c.points[i].x),
+    v0 = std::fmin(v0, c.points[i].y), v1 = std::fmax(v1, c.points[i].y);
+  const float e = 1e-5f;
+  return std::fabs(x0 - u0) < e && std::fabs(x1 - u1) < e && std::fabs(y0 - v0) < e &&
+         std::fabs(y1 - v1) < e;
+}
+
 TEST_F(AlignedText, LinesOnEveryPresetLayNoLetterOverAnother) {
-  const char* texts[] = {"Line1\nLine2", "Line1\nLine2\nLine3"};
+  // Each parameter at the ends of its range and near its low end, where
+  // waves are tightest and ellipses and helices smallest: the three lines
+  // on a finer grid than the two, whose first two lines lie alike.
+  struct Case {
+    const char* text;
+    std::vector<float> ends;
+  };
+  const Case cases[] = {{"Line1\nLine2", {15.0f, 100.0f}},
+                        {"Line1\nLine2\nLine3", {0.0f, 15.0f, 100.0f}}};
   std::mt19937 random(87);
-  // Parameters from 30 % of their ranges on: tighter waves still bend
-  // more sharply than the lines can follow without a letter touching another.
-  std::uniform_real_distribution<float> percent(30.0f, 100.0f);
-  for (const char* text : texts) {
+  std::uniform_real_distribution<float> anywhere(0.0f, 100.0f), loose(30.0f, 100.0f);
+  for (const Case& c : cases) {
+    const char* text = c.text;
+    const std::size_t ends = c.ends.size(), grid = ends * ends;
     Glyphs glyphs(text);
     ASSERT_NE(glyphs.head, nullptr);
     std::size_t outlines = 0, firstLine = 0;
     bool first = true;
     for (const GlyphOutline* g = glyphs.head; g; g = g->next) {
-      for (const OutlineContour* c = g->outlines; c; c = c->next) ++outlines, firstLine += first;
+      for (const OutlineContour* o = g->outlines; o; o = o->next) ++outlines, firstLine += first;
       if (g->code == '\n') first = false;
     }
     for (const Preset& preset : kPresets) {
-      // The preset as it comes, then at parameters drawn at random.
-      for (int trial = 0; trial < (preset.set ? 3 : 1); ++trial) {
-        const float p1 = percent(random), p2 = percent(random), slide = percent(random);
+      // The preset as it comes, on the grid, then at parameters drawn at
+      // random from 30 % of the ranges on.
+      for (std::size_t trial = 0; trial < (preset.set ? grid + 2 : 1); ++trial) {
+        float p1 = 0.0f, p2 = 0.0f;
+        if (trial >= 1 && trial <= grid) {
+          p1 = c.ends[(trial - 1) / ends], p2 = c.ends[(trial - 1) % ends];
+        } else if (trial > grid) {
+          p1 = loose(random), p2 = loose(random);
+        }
+        const float slide = anywhere(random);
         std::unique_ptr<VCurve> path = preset.make();
         if (trial > 0)
           preset.set(*path, InRange(p1, preset.lo1, preset.hi1),
@@ -177,19 +208,23 @@ TEST_F(AlignedText, LinesOnEveryPresetLayNoLetterOverAnother) {
         VAlignedText built;
         built.Build(glyphs.head, placement, false, 1.0f, nullptr);
         const auto members = PlacedMembers(built);
-        // Every letter is there at the preset's own parameters; elsewhere a
-        // further line may lose the letters its offset line has no room for
-        // (none where the path bends everywhere more tightly than the line's
-        // distance), but the first line keeps them all.
-        if (trial == 0)
+        // Every letter is there at the preset's own parameters, and the
+        // first line keeps all of its letters from 30 % of the ranges on.
+        // Elsewhere a line may lose the letters its line has no room for
+        // (all on a path of no length).
+        if (trial == 0) {
           ASSERT_EQ(members.size(), outlines);
-        else
-          ASSERT_GE(members.size(), firstLine);
+        } else if (p1 >= 30.0f && p2 >= 30.0f) {
+          EXPECT_GE(members.size(), firstLine);
+        }
+        // The members in text order, each matched to its contour: a
+        // character left out has none.
         std::vector<Letter> letters;
         int line = 0;
         std::size_t k = 0;
         for (const GlyphOutline* g = glyphs.head; g && k < members.size(); g = g->next) {
-          for (const OutlineContour* c = g->outlines; c && k < members.size(); c = c->next, ++k) {
+          for (const OutlineContour* c = g->outlines; c && k < members.size(); c = c->next) {
+            if (!SameBounds(members[k].local, *c)) continue;
             Letter& l = letters.emplace_back();
             l.outline = c;
             l.code = g->code;
@@ -204,17 +239,14 @@ TEST_F(AlignedText, LinesOnEveryPresetLayNoLetterOverAnother) {
               l.lo = {std::fmin(l.lo.x, w.x), std::fmin(l.lo.y, w.y), std::fmin(l.lo.z, w.z)};
               l.hi = {std::fmax(l.hi.x, w.x), std::fmax(l.hi.y, w.y), std::fmax(l.hi.z, w.z)};
             }
+            ++k;
           }
           if (g->code == '\n') ++line;
         }
+        ASSERT_EQ(letters.size(), members.size()) << "a placed member matches no letter";
         for (std::size_t i = 0; i < letters.size(); ++i)
           for (std::size_t j = 0; j < letters.size(); ++j) {
             TQ3Point3D at;
-            // The first line keeps the path's own lengths between its letters
-            // (only its folds are cut), so on the inside of a bend its letters
-            // may lean together as they always have; every other pair is kept
-            // apart.
-            if (letters[i].line == 0 && letters[j].line == 0) continue;
             if (i != j && Overlap(letters[i], letters[j], at))
               ADD_FAILURE() << "'" << char(letters[i].code) << "' of line " << letters[i].line + 1
                             << " reaches into '" << char(letters[j].code) << "' of line "

@@ -1,0 +1,69 @@
+// VLetterSpacer: lays the letters of a text's lines along their lines so
+// that no two of them meet. Each letter goes where its line's lengths put
+// it; when its solid (VLetterSolids.h) there meets a letter placed before
+// it, of its own line or of an earlier one, it moves on along its line,
+// and the letters after it with it, to the nearest place where it meets
+// none. Pairs that meet on a straight line too (a negative spacing, a
+// letter that reaches over its neighbour, lines set closer than their
+// letters) are left as they are, so a straight path, and a bend gentle
+// enough that no letters meet, keep the letters where their lengths put
+// them.
+//
+// A letter with no room left on its line goes: past an open line's end
+// (the line is first moved back towards its start, as far as its start
+// allows, so that it ends there), or more than once round a closed one.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "model/fonts/GlyphContours.h"
+#include "model/text/VLetterSolids.h"
+
+class VCurve;
+class VCurveData;
+class VOffsetLine;
+
+class VLetterSpacer {
+ public:
+  // One character of a line: `into` is its centre's distance along the line
+  // from the line's first character, `straightX` its centre's place on a
+  // straight path; placed and at (the path length of its centre) are out.
+  struct Letter {
+    const GlyphOutline* glyph = nullptr;
+    float centre = 0.0f; // its centre's x, scaled
+    float into = 0.0f;
+    float straightX = 0.0f;
+    float verticalOffset = 0.0f;
+    bool placed = false;
+    float at = 0.0f;
+  };
+
+  VLetterSpacer(VCurve& path, const VCurveData& placement);
+
+  // Lays one line's letters along `line` (the path itself when null) with
+  // its first character's centre at `anchor` of the line's length, no
+  // further back than `leastAnchor` when an open line is moved back. Returns
+  // the anchor it used.
+  float Lay(std::vector<Letter>& letters, const VOffsetLine* line, float anchor, float leastAnchor);
+
+ private:
+  enum class Fit { kClear, kMeets, kOff };
+  struct Placed {
+    VLetterSolid solid, straight;
+  };
+
+  // The letter's solids `push` further on than its place, tested against
+  // every placed letter; its path length in `at`.
+  Fit Try(const Letter& letter, const VOffsetLine* line, float anchor, float push, float& at);
+  float LineLength(const VOffsetLine* line) const;
+
+  VCurve& fPath;
+  const VCurveData& fPlacement;
+  bool fClosed;
+  float fHalfDepth; // in the placement matrix's z units
+  std::vector<Placed> fPlaced;
+  // The current letter's contour hulls and solids, kept between letters.
+  std::vector<std::vector<ContourPoint>> fHulls;
+  std::vector<VLetterSolid> fSolids, fStraight;
+};
