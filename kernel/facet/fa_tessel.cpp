@@ -581,6 +581,22 @@ bool near_piece_top(const FaSurface *r, FaSurfaceVertex *const c[4]) {
          near(b ? b->nv : 0, b ? b->v : nullptr, c[0]->uv[1], c[2]->uv[1], r->uv[2], r->uv[3]);
 }
 
+/* The decision for a cell at the maximum level in u or in v: the world
+ * flatness still splits it in a direction below that level (its sides
+ * along that direction straying), and a side that strays in a direction
+ * at the level is left so, noted in stopped_short. */
+CtNat8 at_max_level(FaSurface *r, FaSurfaceVertex *const c[4], CtNat16 max) {
+  if (!(r->criteria.flags & FA_HAS_WORLD_FLATNESS)) return FA_SPLIT_LEAF;
+  Measure m = {0, 0, 0};
+  measure_edges(r, c, crit(r)[CV_FACET_CRIT_WORLD_FLATNESS], world_deviation, CV_FALSE, &m);
+  const bool both = m.result == FA_SPLIT_BOTH && !m.flagged;
+  const bool u = both || (m.flagged & 5), v = both || (m.flagged & 10);
+  const bool u_free = r->u_level < max, v_free = r->v_level < max;
+  if ((u && !u_free) || (v && !v_free)) r->stopped_short = CV_TRUE;
+  if (u && u_free) return v && v_free ? FA_SPLIT_BOTH : FA_SPLIT_U;
+  return v && v_free ? FA_SPLIT_V : FA_SPLIT_LEAF;
+}
+
 } // namespace
 
 CtNat8 fa_cell_decision(FaQuadCell *cell, FaSurface *r, FaSurfaceVertex *c[4]) {
@@ -602,15 +618,7 @@ CtNat8 fa_cell_decision(FaQuadCell *cell, FaSurface *r, FaSurfaceVertex *c[4]) {
     }
   }
   const CtNat16 max = r->criteria.max_level;
-  if (r->u_level >= max || r->v_level >= max) {
-    /* Kept whole, though a side may stray as far as the world flatness. */
-    if ((f & FA_HAS_WORLD_FLATNESS) && !r->stopped_short) {
-      Measure m = {0, 0, 0};
-      measure_edges(r, c, crit(r)[CV_FACET_CRIT_WORLD_FLATNESS], world_deviation, CV_FALSE, &m);
-      if (m.count || m.result) r->stopped_short = CV_TRUE;
-    }
-    return FA_SPLIT_LEAF;
-  }
+  if (r->u_level >= max || r->v_level >= max) return at_max_level(r, c, max);
   if (!(f & 0xbf)) return adjusted(r->default_split);
   CtNat8 code = spans_pieces(r, c);
   if (code == FA_SPLIT_BOTH) return code;

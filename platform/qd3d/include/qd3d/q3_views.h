@@ -49,7 +49,8 @@ typedef enum TQ3ComputeBounds {
     kQ3ComputeBoundsApproximate = 1
 } TQ3ComputeBounds;
 
-typedef TQ3Status (*TQ3ViewIdleProgressMethod)(TQ3ViewObject view, const void *idlerData, TQ3Uns32 current, TQ3Uns32 completed);
+typedef TQ3Status (*TQ3ViewIdleProgressMethod)(TQ3ViewObject view, const void *idlerData, TQ3Uns32 current,
+                                               TQ3Uns32 completed);
 
 Q3_EXTERN_C_BEGIN
 
