@@ -1,13 +1,15 @@
 // Faceting speed: a unit sphere faceted in world space into about 100 000
 // triangles through CvPrimitiveCreateFacets (items: facets made), the same
 // sphere with a round hole (a trimmed face on its trim cover), a run that
-// the facet budget stops, and the scanline renderer drawing those same
-// facets at 800 x 600, Gouraud and Phong shaded, for comparison. Run from a
-// Release build.
+// the facet budget stops, a bi-cubic mesh of 64 x 64 sub-patches with
+// seeded random heights four times the world flatness asked, and the
+// scanline renderer drawing the sphere's facets at 800 x 600, Gouraud and
+// Phong shaded, for comparison. Run from a Release build.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 #include "facet_scene.h"
@@ -17,10 +19,12 @@ namespace {
 // World flatness that cuts the unit sphere into about 100 000 triangles.
 constexpr double kFlatness = 0.000047;
 constexpr unsigned kWidth = 800, kHeight = 600;
+// World flatness of the patch mesh.
+constexpr double kMeshFlatness = 0.001;
 
 struct Scene {
   bool ok = false;
-  CtPrim sphere = nullptr, holed = nullptr;
+  CtPrim sphere = nullptr, holed = nullptr, mesh = nullptr;
   CtMaterial material = nullptr;
   CtImage image = nullptr;
   std::vector<CtNat8> pixels;
@@ -32,8 +36,11 @@ struct Scene {
     const CtDouble centre[3] = {0, 0, 0};
     sphere = facetscene::sphere(centre, 1.0);
     holed = facetscene::sphere(centre, 1.0);
+    mesh = bumpy_mesh(64);
     material = CvMaterialCreate();
-    ok = sphere && holed && material && CvControlSet(CV_CONTROL_FACET_VIEW_DEPEND, &d) == 0 &&
+    ok = sphere && holed && mesh && material &&
+         facetscene::refine(mesh, CV_FACET_CRIT_WORLD_FLATNESS, kMeshFlatness) &&
+         CvControlSet(CV_CONTROL_FACET_VIEW_DEPEND, &d) == 0 &&
          facetscene::refine(sphere, CV_FACET_CRIT_WORLD_FLATNESS, kFlatness) &&
          facetscene::refine(holed, CV_FACET_CRIT_WORLD_FLATNESS, kFlatness) &&
          facetscene::cut_circle(holed, 0.5, 0.5, 0.15) &&
@@ -43,8 +50,21 @@ struct Scene {
   ~Scene() {
     if (sphere) CvPrimitiveDestroy(sphere);
     if (holed) CvPrimitiveDestroy(holed);
+    if (mesh) CvPrimitiveDestroy(mesh);
     if (material) CvMaterialDestroy(material);
     ss_system_close();
+  }
+  // A bi-cubic Bezier mesh of n x n sub-patches over the unit square,
+  // random heights of four times kMeshFlatness at its control points.
+  static CtPrim bumpy_mesh(int n) {
+    std::mt19937 rng(86);
+    std::uniform_real_distribution<double> height(-4 * kMeshFlatness, 4 * kMeshFlatness);
+    const int k = 3 * n + 1;
+    std::vector<CtDouble> pts;
+    for (int j = 0; j < k; j++)
+      for (int i = 0; i < k; i++)
+        pts.insert(pts.end(), {i / (k - 1.0), j / (k - 1.0), height(rng)});
+    return CvPrimitiveCreateBiCubicMesh(CV_FALSE, k, 3, CV_FALSE, k, 3, CV_FALSE, pts.data());
   }
   bool view() {
     CtPoint from{0, 0, 4}, to{0, 0, 0};
@@ -99,6 +119,23 @@ void BM_FacetSphere(benchmark::State &state) {
   state.SetItemsProcessed((int64_t)state.iterations() * facets);
 }
 BENCHMARK(BM_FacetSphere)->Unit(benchmark::kMillisecond);
+
+void BM_FacetPatchMesh64(benchmark::State &state) {
+  Scene &s = scene();
+  if (!s.ok) {
+    state.SkipWithError("the scene could not be made");
+    return;
+  }
+  for (auto _ : state)
+    if (CvPrimitiveCreateFacets(s.mesh, nullptr)) {
+      state.SkipWithError("faceting failed");
+      return;
+    }
+  const CtNat32 facets = Scene::facet_count(s.mesh);
+  state.counters["triangles"] = facets;
+  state.SetItemsProcessed((int64_t)state.iterations() * facets);
+}
+BENCHMARK(BM_FacetPatchMesh64)->Unit(benchmark::kMillisecond);
 
 void BM_FacetSphereWithHole(benchmark::State &state) {
   Scene &s = scene();

@@ -143,11 +143,12 @@ SS_JOURNALLED(CtStatus, CvPrimitiveCreateFacets, (CtPrim prim, CtContents conten
                          breaks};
   CtPrim facets = nullptr;
   const CtStatus run = fa_create_facets_for_surface(&in, &facets);
-  if (run) {
+  if (run & CV_STATUS_FAILED) {
     if (facets) status |= fa_destroy_surface_facets(face, facets);
     return fa_status(status | run);
   }
-  return fa_status(status | sf_write(prim, CV_PROP_PRIM_FACETS, facets));
+  /* A warning (facets coarser than asked) keeps the facets. */
+  return fa_status(status | run | sf_write(prim, CV_PROP_PRIM_FACETS, facets));
 }
 
 CtStatus CvPrimitiveDestroyFacets(CtPrim prim) {

@@ -147,10 +147,15 @@ void fill_vertex(FaFacetBuilder *b, CtVert vert, FaSurfaceVertex *v) {
       CtFloat *f = at<CtFloat>(vert, o);
       const CtDouble *d[2] = {v->du, v->dv};
       const CtDouble sign[2] = {b->su < 0 ? -1.0 : 1.0, b->sv < 0 ? -1.0 : 1.0};
+      /* The directions, however short the derivatives (rounding noise is
+       * zeroed where they are evaluated). */
       for (int j = 0; j < 2; j++) {
-        const CtDouble len = std::sqrt(d[j][0] * d[j][0] + d[j][1] * d[j][1] + d[j][2] * d[j][2]);
-        if (len < 1e-10) continue;
-        for (int c = 0; c < 3; c++) f[3 * j + c] = static_cast<CtFloat>(sign[j] * d[j][c] / len);
+        const CtDouble m =
+            std::fmax(std::fabs(d[j][0]), std::fmax(std::fabs(d[j][1]), std::fabs(d[j][2])));
+        if (!(m > 0) || !std::isfinite(m)) continue;
+        const CtDouble s[3] = {d[j][0] / m, d[j][1] / m, d[j][2] / m};
+        const CtDouble len = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+        for (int c = 0; c < 3; c++) f[3 * j + c] = static_cast<CtFloat>(sign[j] * s[c] / len);
       }
       break;
     }

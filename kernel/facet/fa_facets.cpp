@@ -150,6 +150,14 @@ CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
   pg_set_flags(facets, flags);
   if (in->face->first_loop) fa_trims_set_topology(in->face, facets);
   *result = facets;
+  if (record->stopped_short) {
+    /* The facets are kept, and the run says they are coarser than asked. */
+    ss_diag_begin(FA_STATUS_STOPPED_SHORT, FA_MSG_STOPPED_SHORT, CV_MODULE_FACET);
+    ss_diag_arg_pointer(in->primitive);
+    ss_diag_arg_nat(record->criteria.max_level);
+    ss_diag_post();
+    return finish_run(FA_STATUS_STOPPED_SHORT);
+  }
   return finish_run(0);
 }
 

@@ -9,6 +9,8 @@
 #define FA_STATUS_INTERRUPTED (CV_SEVERITY_WARNING | CV_STATUS_INTERRUPTED | CV_STATUS_FAILED)
 #define FA_STATUS_DEGENERATE (CV_SEVERITY_ERROR | 0x20u | CV_STATUS_FAILED) /* normals vanished */
 #define FA_STATUS_NO_ROOT (CV_SEVERITY_WARNING | CV_STATUS_FAILED)
+/* Facets made, but the maximum level kept some coarser than asked. */
+#define FA_STATUS_STOPPED_SHORT (CV_SEVERITY_WARNING | 0x20u)
 
 /* What a run is given: the surface primitive and its face, the contents
  * of the facet primitive (null: the mandatory ones), the placement and

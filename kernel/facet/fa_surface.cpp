@@ -45,8 +45,34 @@ void cross(const CtDouble a[3], const CtDouble b[3], CtDouble out[3]) {
   out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-void zero_if_short(CtDouble a[3]) {
-  if (length(a) < kTiny) a[0] = a[1] = a[2] = 0;
+CtDouble largest_part(const CtDouble a[3]) {
+  return std::fmax(std::fabs(a[0]), std::fmax(std::fabs(a[1]), std::fabs(a[2])));
+}
+
+/* Zeroes whichever of the derivatives at point p is rounding noise: shorter
+ * than 1e-10 of the magnitudes it was computed from, the point's and the
+ * other derivative's, whichever is smaller (a derivative along an edge
+ * that has shrunk to a point, at a pole). How long the derivatives are
+ * is up to the parametrisation alone (a rational surface whose weights
+ * differ by 1e30 has derivatives of 1e-30 over most of its parameters, on
+ * a surface of any size), so no length counts as short by itself. A
+ * derivative with a part that is not finite is no direction either. */
+void zero_noise(const CtDouble p[3], CtDouble du[3], CtDouble dv[3]) {
+  const CtDouble lu = largest_part(du), lv = largest_part(dv);
+  const CtDouble least = kTiny * std::fmin(std::fmax(lu, lv), largest_part(p));
+  if (!std::isfinite(lu) || !(lu > least)) du[0] = du[1] = du[2] = 0;
+  if (!std::isfinite(lv) || !(lv > least)) dv[0] = dv[1] = dv[2] = 0;
+}
+
+/* Normalises a in place, whatever its length; false (a untouched) when it
+ * is zero or has a part that is not finite. */
+CtBoolean normalise_any(CtDouble a[3]) {
+  const CtDouble m = largest_part(a);
+  if (!(m > 0) || !std::isfinite(m)) return CV_FALSE;
+  CtDouble s[3] = {a[0] / m, a[1] / m, a[2] / m};
+  const CtDouble l = length(s);
+  for (int k = 0; k < 3; k++) a[k] = s[k] / l;
+  return CV_TRUE;
 }
 
 /* Normalises a in place; false (a untouched) when it is shorter than 1e-10. */
@@ -79,15 +105,12 @@ void widened_corners(const FaSurface *record, const CtDouble uv[2], int pass, Ct
   }
 }
 
-/* The unit normal of a derivative pair, from their directions: how long
- * the derivatives are depends on the parametrisation alone (a rational
- * surface whose weights differ by a factor of a million has derivatives
- * that short over most of its parameters, however large the surface), so
- * only derivatives too short to have a direction, or parallel ones, give
- * none (false, out untouched). */
+/* The unit normal of a derivative pair, from their directions alone (see
+ * zero_noise): a zero derivative, or parallel ones, give none (false, out
+ * untouched). */
 CtBoolean unit_normal(const CtDouble du[3], const CtDouble dv[3], CtDouble out[3]) {
   CtDouble a[3] = {du[0], du[1], du[2]}, b[3] = {dv[0], dv[1], dv[2]}, n[3];
-  if (!normalise(a) || !normalise(b)) return CV_FALSE;
+  if (!normalise_any(a) || !normalise_any(b)) return CV_FALSE;
   cross(a, b, n);
   if (!normalise(n)) return CV_FALSE;
   for (int k = 0; k < 3; k++) out[k] = n[k];
@@ -95,10 +118,9 @@ CtBoolean unit_normal(const CtDouble du[3], const CtDouble dv[3], CtDouble out[3
 }
 
 /* The unit normal from a derivative pair, with the corner-averaged fallback. */
-void normal_from_derivatives(FaSurface *record, const CtDouble uv[2], CtDouble du[3],
-                             CtDouble dv[3], CtDouble n[3]) {
-  zero_if_short(du);
-  zero_if_short(dv);
+void normal_from_derivatives(FaSurface *record, const CtDouble uv[2], const CtDouble p[3],
+                             CtDouble du[3], CtDouble dv[3], CtDouble n[3]) {
+  zero_noise(p, du, dv);
   if (!unit_normal(du, dv, n)) fa_corner_averaged_normal(record, uv, n);
 }
 
@@ -258,6 +280,7 @@ CtBoolean fa_make_surface_record(FaSurface *record, SfEvaluatedSurface *surface,
   record->u_level = record->v_level = 0;
   record->min_u_level = record->min_v_level = criteria->min_level;
   record->deepest_u = record->deepest_v = -1;
+  record->stopped_short = CV_FALSE;
   record->flags |= static_cast<CtNat32>(view_class & 3) << FA_SURF_VIEW_CLASS_SHIFT;
 
   /* Mode. */
@@ -419,14 +442,13 @@ void fa_eval_surface_vertex(FaSurfaceVertex *v, FaSurface *record, CtNat32 optio
   CtStatus failed = 0;
   if (out & FA_OUT_DERIVS) {
     failed |= cls->derivs1(s, v->uv, local, v->du, v->dv);
-    zero_if_short(v->du);
-    zero_if_short(v->dv);
+    zero_noise(local, v->du, v->dv);
     if (out & FA_OUT_NORMALS) {
       if (has_normal) {
         class_normal(record, v->uv, v->normal);
       } else {
         CtDouble du[3] = {v->du[0], v->du[1], v->du[2]}, dv[3] = {v->dv[0], v->dv[1], v->dv[2]};
-        normal_from_derivatives(record, v->uv, du, dv, v->normal);
+        normal_from_derivatives(record, v->uv, local, du, dv, v->normal);
       }
     }
   } else if (!(out & FA_OUT_NORMALS)) {
@@ -443,7 +465,7 @@ void fa_eval_surface_vertex(FaSurfaceVertex *v, FaSurface *record, CtNat32 optio
   } else {
     CtDouble du[3], dv[3];
     failed |= cls->derivs1(s, v->uv, local, du, dv);
-    normal_from_derivatives(record, v->uv, du, dv, v->normal);
+    normal_from_derivatives(record, v->uv, local, du, dv, v->normal);
   }
   fa_note_eval(record, failed);
   if ((out & FA_OUT_NORMALS) && (record->flags & FA_SURF_REVERSED))
@@ -483,6 +505,7 @@ void fa_corner_averaged_normal(FaSurface *record, const CtDouble uv[2], CtDouble
     for (auto &corner : c) {
       CtDouble p[3], du[3], dv[3], n[3];
       fa_note_eval(record, s->cls->derivs1(s, corner, p, du, dv));
+      zero_noise(p, du, dv);
       if (unit_normal(du, dv, n))
         for (int k = 0; k < 3; k++) sum[k] += n[k];
     }
@@ -497,7 +520,7 @@ void fa_corner_averaged_normal(FaSurface *record, const CtDouble uv[2], CtDouble
 void fa_averaged_derivatives(FaSurface *record, const CtDouble uv[2], CtDouble du[3],
                              CtDouble dv[3]) {
   SfEvaluatedSurface *s = record->surface;
-  CtBoolean u_done = length(du) >= kTiny, v_done = length(dv) >= kTiny;
+  CtBoolean u_done = largest_part(du) > 0, v_done = largest_part(dv) > 0;
   for (int pass = 1; pass <= kPasses && !(u_done && v_done); pass++) {
     CtDouble c[4][2], su[3] = {0, 0, 0}, sv[3] = {0, 0, 0};
     int nu = 0, nv = 0;
@@ -505,25 +528,26 @@ void fa_averaged_derivatives(FaSurface *record, const CtDouble uv[2], CtDouble d
     for (auto &corner : c) {
       CtDouble p[3], a[3], b[3];
       fa_note_eval(record, s->cls->derivs1(s, corner, p, a, b));
-      if (length(a) >= kTiny) {
+      zero_noise(p, a, b);
+      if (largest_part(a) > 0) {
         for (int k = 0; k < 3; k++) su[k] += a[k];
         nu++;
       }
-      if (length(b) >= kTiny) {
+      if (largest_part(b) > 0) {
         for (int k = 0; k < 3; k++) sv[k] += b[k];
         nv++;
       }
     }
     if (!u_done && nu) {
       for (int k = 0; k < 3; k++) su[k] /= nu;
-      if (length(su) >= kTiny) {
+      if (largest_part(su) > 0) {
         for (int k = 0; k < 3; k++) du[k] = su[k];
         u_done = CV_TRUE;
       }
     }
     if (!v_done && nv) {
       for (int k = 0; k < 3; k++) sv[k] /= nv;
-      if (length(sv) >= kTiny) {
+      if (largest_part(sv) > 0) {
         for (int k = 0; k < 3; k++) dv[k] = sv[k];
         v_done = CV_TRUE;
       }

@@ -104,6 +104,7 @@ typedef struct FaSurface {
   CtNat32 flags;
   CtStatus eval_status;       /* the failures the class callbacks answered */
   const FaBreakLists *breaks; /* the run's, null when not given */
+  CtBoolean stopped_short;    /* the maximum level kept a cell from a split it needs */
 } FaSurface;
 
 /* Notes what a class callback answered: a failure (out of memory) ends

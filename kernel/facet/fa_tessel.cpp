@@ -108,6 +108,22 @@ CtDouble image_deviation(FaSurface *r, const FaSurfaceVertex *a, const FaSurface
   return fa_pixel_error(&m, &h);
 }
 
+/* Whether the surface lies x (squared) or more from the facet a triangle
+ * of surface vertices makes, at its middle or the middle of a side (the
+ * surface taken at the mean of their parameters). */
+bool triangle_deviates(FaSurface *r, const FaSurfaceVertex *const t[3], CtDouble x) {
+  CtDouble uv[2] = {0, 0}, m[3] = {0, 0, 0}, p[3];
+  for (int i = 0; i < 3; i++) {
+    for (int k = 0; k < 2; k++) uv[k] += t[i]->uv[k] / 3;
+    for (int k = 0; k < 3; k++) m[k] += t[i]->point[k] / 3;
+  }
+  surface_point(r, uv, p);
+  if (dist2(p, m) >= x) return true;
+  for (int i = 0; i < 3; i++)
+    if (world_deviation(r, t[i], t[(i + 1) % 3], 0) >= x) return true;
+  return false;
+}
+
 /* Whether the surface at the cell's centre lies x (squared) or more from
  * the middle of a chord through it that a facet may take: either diagonal,
  * or the line joining the surface points at the middles of opposite sides
@@ -372,7 +388,14 @@ void plain_after_split(FaQuadCell *cell, FaQuadCell **children, CtNat8) {
     if (children[k]) g_made.push_back(children[k]);
 }
 
+/* Marks a leaf whose facets stray: its next decision splits it. */
+char kStrays;
+
 CtNat8 plain_decide(FaQuadCell *cell, FaQuadCell *) {
+  if (fa_cell_get_data(cell) == &kStrays) {
+    fa_cell_set_data(cell, &kDecided);
+    return FA_SPLIT_BOTH;
+  }
   fa_cell_set_data(cell, &kDecided);
   CtPointer data[4];
   fa_cell_corners(cell, data);
@@ -558,6 +581,22 @@ bool near_piece_top(const FaSurface *r, FaSurfaceVertex *const c[4]) {
          near(b ? b->nv : 0, b ? b->v : nullptr, c[0]->uv[1], c[2]->uv[1], r->uv[2], r->uv[3]);
 }
 
+/* The decision for a cell at the maximum level in u or in v: the world
+ * flatness still splits it in a direction below that level (its sides
+ * along that direction straying), and a side that strays in a direction
+ * at the level is left so, noted in stopped_short. */
+CtNat8 at_max_level(FaSurface *r, FaSurfaceVertex *const c[4], CtNat16 max) {
+  if (!(r->criteria.flags & FA_HAS_WORLD_FLATNESS)) return FA_SPLIT_LEAF;
+  Measure m = {0, 0, 0};
+  measure_edges(r, c, crit(r)[CV_FACET_CRIT_WORLD_FLATNESS], world_deviation, CV_FALSE, &m);
+  const bool both = m.result == FA_SPLIT_BOTH && !m.flagged;
+  const bool u = both || (m.flagged & 5), v = both || (m.flagged & 10);
+  const bool u_free = r->u_level < max, v_free = r->v_level < max;
+  if ((u && !u_free) || (v && !v_free)) r->stopped_short = CV_TRUE;
+  if (u && u_free) return v && v_free ? FA_SPLIT_BOTH : FA_SPLIT_U;
+  return v && v_free ? FA_SPLIT_V : FA_SPLIT_LEAF;
+}
+
 } // namespace
 
 CtNat8 fa_cell_decision(FaQuadCell *cell, FaSurface *r, FaSurfaceVertex *c[4]) {
@@ -579,7 +618,7 @@ CtNat8 fa_cell_decision(FaQuadCell *cell, FaSurface *r, FaSurfaceVertex *c[4]) {
     }
   }
   const CtNat16 max = r->criteria.max_level;
-  if (r->u_level >= max || r->v_level >= max) return FA_SPLIT_LEAF;
+  if (r->u_level >= max || r->v_level >= max) return at_max_level(r, c, max);
   if (!(f & 0xbf)) return adjusted(r->default_split);
   CtNat8 code = spans_pieces(r, c);
   if (code == FA_SPLIT_BOTH) return code;
@@ -598,6 +637,69 @@ CtNat8 fa_cell_decision(FaQuadCell *cell, FaSurface *r, FaSurfaceVertex *c[4]) {
 void fa_emit_surface_polygon(CtInt32 n, CtPointer *data) { emit_polygon(n, data); }
 
 void fa_emit_surface_triangle(CtPointer a, CtPointer b, CtPointer c) { emit_triangle(a, b, c); }
+
+namespace {
+
+/* Further passes decide the leaves balancing splits made, until one
+ * splits none: left undecided they would keep the flatness of the cell
+ * they came from. */
+void decide_made(FaSurface *r) {
+  for (int pass = 0; pass < kUndecidedPasses && !fa_qsubd_status(); pass++) {
+    g_undecided.clear();
+    for (FaQuadCell *cell : g_made)
+      if (fa_cell_is_leaf(cell) && fa_cell_split_code(cell) != FA_SPLIT_DISCARDED &&
+          fa_cell_get_data(cell) != &kDecided)
+        g_undecided.push_back(cell);
+    g_made.clear();
+    if (g_undecided.empty()) break;
+    fa_tree_refine_cells(r->root, g_undecided.data(), static_cast<CtInt32>(g_undecided.size()), 1,
+                         plain_decide, plain_midpoint, plain_after_split);
+  }
+}
+
+/* The leaves with a facet whose middle lies as far as the world flatness
+ * from the surface, gathered by check_facet, each once. */
+std::vector<FaQuadCell *> g_straying;
+
+void check_facet(CtPointer a, CtPointer b, CtPointer c) {
+  FaSurface *r = g_current;
+  FaQuadCell *cell = fa_emit_current_cell();
+  if (!a || !b || !c || !cell || (!g_straying.empty() && g_straying.back() == cell)) return;
+  if (fa_cell_split_code(cell) == FA_SPLIT_DISCARDED) return;
+  const FaSurfaceVertex *t[3] = {static_cast<FaSurfaceVertex *>(a),
+                                 static_cast<FaSurfaceVertex *>(b),
+                                 static_cast<FaSurfaceVertex *>(c)};
+  if (!triangle_deviates(r, t, crit(r)[CV_FACET_CRIT_WORLD_FLATNESS])) return;
+  const CtNat16 max = r->criteria.max_level;
+  if (fa_cell_u_level(cell) >= max || fa_cell_v_level(cell) >= max) {
+    r->stopped_short = CV_TRUE;
+    return;
+  }
+  g_straying.push_back(cell);
+}
+
+/* The criteria sample a cell at its sides (and, on a surface of pieces,
+ * at its centre), where the facets a leaf is cut into at last depend on
+ * its neighbours too. On a surface of pieces, whose cells bulge between
+ * the samples where pieces meet, the facets are checked as they will be
+ * cut: a leaf with one whose middle strays as far as the world flatness
+ * from the surface is split, until none strays or the maximum level
+ * stops it (stopped_short). */
+void split_straying_leaves(FaSurface *r) {
+  constexpr int kPasses = 64;
+  for (int pass = 0; pass < kPasses && !fa_qsubd_status() && !(r->flags & FA_SURF_FAILED); pass++) {
+    g_straying.clear();
+    fa_tree_emit_triangles(r->root, check_facet);
+    if (g_straying.empty()) return;
+    for (FaQuadCell *cell : g_straying) fa_cell_set_data(cell, &kStrays);
+    g_made.clear();
+    fa_tree_refine_cells(r->root, g_straying.data(), static_cast<CtInt32>(g_straying.size()), 1,
+                         plain_decide, plain_midpoint, plain_after_split);
+    decide_made(r);
+  }
+}
+
+} // namespace
 
 void fa_build_subdivision(FaSurface *r) {
   g_current = r;
@@ -619,20 +721,9 @@ void fa_build_subdivision(FaSurface *r) {
   fa_tree_set_poles(r->root, poles);
   g_made.clear();
   fa_tree_subdivide(r->root, 1, 0, plain_decide, plain_midpoint, plain_after_split);
-  /* Further passes decide the leaves balancing splits made, until one
-   * splits none: left undecided they would keep the flatness of the cell
-   * they came from. */
-  for (int pass = 0; pass < kUndecidedPasses && !fa_qsubd_status(); pass++) {
-    g_undecided.clear();
-    for (FaQuadCell *cell : g_made)
-      if (fa_cell_is_leaf(cell) && fa_cell_split_code(cell) != FA_SPLIT_DISCARDED &&
-          fa_cell_get_data(cell) != &kDecided)
-        g_undecided.push_back(cell);
-    g_made.clear();
-    if (g_undecided.empty()) break;
-    fa_tree_refine_cells(r->root, g_undecided.data(), static_cast<CtInt32>(g_undecided.size()), 1,
-                         plain_decide, plain_midpoint, plain_after_split);
-  }
+  decide_made(r);
+  if (r->breaks && (r->breaks->nu || r->breaks->nv) && (r->criteria.flags & FA_HAS_WORLD_FLATNESS))
+    split_straying_leaves(r);
   g_made.clear();
   if (fa_qsubd_status()) r->flags |= FA_SURF_FAILED;
   if (r->flags & CV_FACET_SHARE_SEAMS) fa_tree_share_seams(r->root, link_always);

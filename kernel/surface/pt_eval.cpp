@@ -3,7 +3,12 @@
  * Every evaluator sums homogeneous control points (X, Y, Z, W), W = 1 when
  * not rational. A rational patch's point is (X, Y, Z) / W and a derivative
  * follows the quotient rule dP = (dH.xyz - dH.w P) / W; a non-rational one
- * ignores W. An evaluation that cannot get its memory (the homogeneous
+ * ignores W. A rational patch is summed about its heaviest control point
+ * in reach (the sums hold each point less that one, the one itself adding
+ * only its weight): a weight far above the others (1e30 beside 1) would
+ * otherwise swamp the others' share of the sums, and the derivatives,
+ * short as they then are, would be rounding noise of the heavy point's
+ * terms rather than the surface's directions. An evaluation that cannot get its memory (the homogeneous
  * view, or basis values of a very high order) answers
  * CV_STATUS_ERROR_MEMORY with a zero point. */
 #include <cmath>
@@ -23,8 +28,39 @@ void add(CtDouble to[4], CtDouble f, const CtDouble p[4]) {
   for (int c = 0; c < 4; c++) to[c] += f * p[c];
 }
 
+/* The point the sums of a rational patch are taken about: its heaviest
+ * control point in reach (none for a non-rational one, summed as it is). */
+struct Origin {
+  const CtDouble *point = nullptr;
+  CtDouble at[3] = {0, 0, 0};
+
+  /* Offers a control point in reach of the parameters. */
+  void offer(const CtDouble p[4]) {
+    if (!point || std::fabs(p[3]) > std::fabs(point[3])) point = p;
+  }
+  /* Fixes the origin once every point in reach is offered. */
+  void fix() {
+    if (point && point[3] != 0)
+      for (int c = 0; c < 3; c++) at[c] = point[c] / point[3];
+    else
+      point = nullptr;
+  }
+};
+
+/* add() of a control point, less the origin. */
+void add_point(CtDouble to[4], CtDouble f, const CtDouble p[4], const Origin &o) {
+  if (!o.point) {
+    add(to, f, p);
+    return;
+  }
+  if (p != o.point)
+    for (int c = 0; c < 3; c++) to[c] += f * (p[c] - p[3] * o.at[c]);
+  to[3] += f * p[3];
+}
+
 /* The point and (when du is given) the derivatives from the sums. */
-void finish(const Sums &s, bool rational, CtDouble p[3], CtDouble du[3], CtDouble dv[3]) {
+void finish(const Sums &s, bool rational, const Origin &o, CtDouble p[3], CtDouble du[3],
+            CtDouble dv[3]) {
   if (!rational) {
     memcpy(p, s.h, 3 * sizeof(CtDouble));
     if (du) {
@@ -34,11 +70,15 @@ void finish(const Sums &s, bool rational, CtDouble p[3], CtDouble du[3], CtDoubl
     return;
   }
   const CtDouble w = s.h[3];
-  for (int c = 0; c < 3; c++) p[c] = s.h[c] / w;
+  CtDouble q[3]; /* the point less the origin */
+  for (int c = 0; c < 3; c++) {
+    q[c] = s.h[c] / w;
+    p[c] = o.at[c] + q[c];
+  }
   if (!du) return;
   for (int c = 0; c < 3; c++) {
-    du[c] = (s.hu[c] - s.hu[3] * p[c]) / w;
-    dv[c] = (s.hv[c] - s.hv[3] * p[c]) / w;
+    du[c] = (s.hu[c] - s.hu[3] * q[c]) / w;
+    dv[c] = (s.hv[c] - s.hv[3] * q[c]) / w;
   }
 }
 
@@ -83,10 +123,15 @@ CtStatus bspline_eval(const PtBSplinePatch *b, const CtDouble uv[2], CtDouble p[
     return out_of_memory(p, du, dv);
   auto P = [&](CtInt32 i, CtInt32 j) { return pts + 4 * ((size_t)i + (size_t)nu * j); };
   const CtInt32 iu0 = U.span - ku + 1, jv0 = V.span - kv + 1;
+  const bool rational = head.flags & PT_RATIONAL;
+  Origin o;
+  for (CtInt32 j = 0; rational && j < kv; j++)
+    for (CtInt32 i = 0; i < ku; i++) o.offer(P(iu0 + i, jv0 + j));
+  o.fix();
   Sums s{};
   for (CtInt32 j = 0; j < kv; j++) {
     CtDouble row[4] = {0, 0, 0, 0};
-    for (CtInt32 i = 0; i < ku; i++) add(row, U.full[i], P(iu0 + i, jv0 + j));
+    for (CtInt32 i = 0; i < ku; i++) add_point(row, U.full[i], P(iu0 + i, jv0 + j), o);
     add(s.h, V.full[j], row);
   }
   if (du) {
@@ -96,8 +141,8 @@ CtStatus bspline_eval(const PtBSplinePatch *b, const CtDouble uv[2], CtDouble p[
         CtDouble d = b->knots_u[i + ku - 1] - b->knots_u[i];
         if (std::fabs(d) < 1e-10) continue;
         CtDouble f = (ku - 1) * V.full[j] * U.lower[i - iu0 - 1] / d;
-        add(s.hu, f, P(i, jv0 + j));
-        add(s.hu, -f, P(i - 1, jv0 + j));
+        add_point(s.hu, f, P(i, jv0 + j), o);
+        add_point(s.hu, -f, P(i - 1, jv0 + j), o);
       }
     }
     for (CtInt32 i = 0; kv >= 2 && i < ku; i++) {
@@ -105,12 +150,12 @@ CtStatus bspline_eval(const PtBSplinePatch *b, const CtDouble uv[2], CtDouble p[
         CtDouble d = b->knots_v[j + kv - 1] - b->knots_v[j];
         if (std::fabs(d) < 1e-10) continue;
         CtDouble f = (kv - 1) * U.full[i] * V.lower[j - jv0 - 1] / d;
-        add(s.hv, f, P(iu0 + i, j));
-        add(s.hv, -f, P(iu0 + i, j - 1));
+        add_point(s.hv, f, P(iu0 + i, j), o);
+        add_point(s.hv, -f, P(iu0 + i, j - 1), o);
       }
     }
   }
-  finish(s, head.flags & PT_RATIONAL, p, du, dv);
+  finish(s, rational, o, p, du, dv);
   return 0;
 }
 
@@ -129,12 +174,16 @@ CtStatus bicubic_eval(const PtBiCubicPatch *b, const CtDouble uv[2], CtDouble p[
   CtDouble bu[4], dbu[4], bv[4], dbv[4];
   cubic(b->mu, uv[0], bu, dbu);
   cubic(b->mv, uv[1], bv, dbv);
+  const bool rational = b->head.flags & PT_RATIONAL;
+  Origin o;
+  for (int i = 0; rational && i < 16; i++) o.offer(pts + 4 * i);
+  o.fix();
   Sums s{};
   for (int j = 0; j < 4; j++) {
     CtDouble row[4] = {0, 0, 0, 0}, drow[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; i++) {
-      add(row, bu[i], pts + 4 * (i + 4 * j));
-      if (du) add(drow, dbu[i], pts + 4 * (i + 4 * j));
+      add_point(row, bu[i], pts + 4 * (i + 4 * j), o);
+      if (du) add_point(drow, dbu[i], pts + 4 * (i + 4 * j), o);
     }
     add(s.h, bv[j], row);
     if (du) {
@@ -142,7 +191,7 @@ CtStatus bicubic_eval(const PtBiCubicPatch *b, const CtDouble uv[2], CtDouble p[
       add(s.hv, dbv[j], row);
     }
   }
-  finish(s, b->head.flags & PT_RATIONAL, p, du, dv);
+  finish(s, rational, o, p, du, dv);
   return 0;
 }
 
@@ -151,7 +200,16 @@ CtStatus bilinear_eval(const PtBiLinearPatch *b, const CtDouble uv[2], CtDouble 
   const CtDouble *pts = pt_patch_points4(&b->head);
   if (!pts) return out_of_memory(p, du, dv);
   const CtDouble u = uv[0], v = uv[1];
-  const CtDouble *p00 = pts, *p10 = pts + 4, *p01 = pts + 8, *p11 = pts + 12;
+  Origin o;
+  for (int i = 0; (b->head.flags & PT_RATIONAL) && i < 4; i++) o.offer(pts + 4 * i);
+  o.fix();
+  /* The corners less the origin. */
+  CtDouble corner[4][4];
+  for (int i = 0; i < 4; i++) {
+    for (int c = 0; c < 4; c++) corner[i][c] = 0;
+    add_point(corner[i], 1, pts + 4 * i, o);
+  }
+  const CtDouble *p00 = corner[0], *p10 = corner[1], *p01 = corner[2], *p11 = corner[3];
   Sums s{};
   CtDouble low[4], high[4];
   for (int c = 0; c < 4; c++) {
@@ -163,7 +221,7 @@ CtStatus bilinear_eval(const PtBiLinearPatch *b, const CtDouble uv[2], CtDouble 
   }
   /* Always the quotient rule: W = 1 for non-rational points. */
   CtDouble q[3], qu[3], qv[3];
-  finish(s, true, q, qu, qv);
+  finish(s, true, o, q, qu, qv);
   memcpy(p, q, sizeof q);
   if (du) {
     memcpy(du, qu, sizeof qu);

@@ -13,6 +13,7 @@
 #include "facet_fixture.h"
 #include "fa_api.h"
 #include "fa_edgeseg.h"
+#include "fa_facets.h"
 #include "fa_quad.h"
 #include "image/id_driver.h"
 #include "support/kernel_fixture.h"
@@ -296,11 +297,12 @@ TEST_F(FacetApi, MainPathMakesStoresAndReplacesFacets) {
   EXPECT_TRUE(us.count(0.5f));
 
   // With maximum level 1 an open surface stops at level 1, however fine the
-  // flatness: its vertices lie on the 3 x 3 grid of its rectangle.
+  // flatness: its vertices lie on the 3 x 3 grid of its rectangle, and the
+  // run says the facets are coarser than asked (a warning, facets kept).
   const double rect[4] = {0, 0.5, 0.25, 0.75};
   CtPrim patch = keep(surface(IM_SPHERE, {1.0}, rect, 0));
   refine(patch, 1e-6, 1);
-  ASSERT_EQ(CvPrimitiveCreateFacets(patch, with_uv()), 0u);
+  ASSERT_EQ(CvPrimitiveCreateFacets(patch, with_uv()), FA_STATUS_STOPPED_SHORT);
   for (auto [u, v] : uvs(facets_of(patch))) {
     EXPECT_TRUE(u == 0.0f || u == 0.25f || u == 0.5f) << u;
     EXPECT_TRUE(v == 0.25f || v == 0.5f || v == 0.75f) << v;
@@ -313,7 +315,7 @@ TEST_F(FacetApi, MainPathMakesStoresAndReplacesFacets) {
   CtData d;
   CvDataSetGenericPtr(&d, const_cast<CtDouble *>(mirror));
   ASSERT_EQ(CvPrimitiveSetProperty(patch, CV_PROP_PRIM_UV_BOUNDS, &d), 0u);
-  ASSERT_EQ(CvPrimitiveCreateFacets(patch, with_uv()), 0u);
+  ASSERT_EQ(CvPrimitiveCreateFacets(patch, with_uv()), FA_STATUS_STOPPED_SHORT);
   for (auto [u, v] : uvs(facets_of(patch))) {
     // Surface u 0 .. 0.5 onto 1 .. 0.
     EXPECT_TRUE(u == 1.0f || u == 0.5f || u == 0.0f) << u;

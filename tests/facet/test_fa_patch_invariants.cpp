@@ -308,48 +308,105 @@ BumpyMesh bumpy(int n, double a, std::mt19937 &rng) {
   return m;
 }
 
-// Bi-cubic meshes of 8 x 8 to 64 x 64 sub-patches, random heights a few
-// times the flatness asked: the middle of every facet and of every facet
-// side lies near the surface, measured at the same (x, y) against the
-// mesh evaluated here. The sides' middles are sampled by the faceting, the
-// facets' middles bound it within twice the flatness (a cubic may bulge
-// between samples); before sub-patches were refined as pieces of their
-// own, the worst lay at three to six times the flatness.
-TEST_F(PatchFacets, MeshFacetsLieWithinTheFlatnessAsked) {
-  const double flatness = 0.001;
-  std::mt19937 rng(86);
-  for (int n : {8, 16, 32, 64}) {
-    const BumpyMesh mesh = bumpy(n, 4 * flatness, rng);
-    const int k = 3 * n + 1;
+// How far the facets of a bumpy mesh stray from it, measured at the same
+// (x, y) against the mesh evaluated here: at the middle of every facet and
+// of every facet side.
+struct Strays {
+  double middle = 0, side = 0;
+  size_t facets = 0;
+};
+Strays strays(CtPrim f, const BumpyMesh &mesh) {
+  Strays s;
+  const auto rings = cvtest::polygons_of(f);
+  s.facets = rings.size();
+  for (const auto &ring : rings) {
+    double c[3] = {0, 0, 0};
+    for (size_t q = 0; q < ring.size(); q++) {
+      const CtFloat *w = cvtest::field<CtFloat>(f, ring[q], CV_PROP_VERT_WORLD);
+      const CtFloat *x = cvtest::field<CtFloat>(f, ring[(q + 1) % ring.size()], CV_PROP_VERT_WORLD);
+      for (int t = 0; t < 3; t++) c[t] += w[t] / static_cast<double>(ring.size());
+      const double mz = (double(w[2]) + x[2]) / 2;
+      s.side =
+          std::max(s.side, std::fabs(mz - mesh.height((w[0] + x[0]) / 2.0, (w[1] + x[1]) / 2.0)));
+    }
+    s.middle = std::max(s.middle, std::fabs(c[2] - mesh.height(c[0], c[1])));
+  }
+  return s;
+}
+
+class BumpyMeshFacets : public PatchFacets {
+ protected:
+  // The mesh as a bi-cubic mesh primitive over the unit square (x = u, y = v).
+  CtPrim primitive(const BumpyMesh &mesh) {
+    const int k = 3 * mesh.n + 1;
     std::vector<CtDouble> pts;
     for (int j = 0; j < k; j++)
       for (int i = 0; i < k; i++)
         pts.insert(pts.end(), {i / (k - 1.0), j / (k - 1.0), mesh.z[j * k + i]});
-    CtPrim p =
-        keep(CvPrimitiveCreateBiCubicMesh(CV_FALSE, k, 3, CV_FALSE, k, 3, CV_FALSE, pts.data()));
+    return keep(CvPrimitiveCreateBiCubicMesh(CV_FALSE, k, 3, CV_FALSE, k, 3, CV_FALSE, pts.data()));
+  }
+  void set_max_level(CtNat32 level) {
+    CtData d;
+    CvDataSetNat32(&d, level);
+    ASSERT_EQ(CvFacetRefinementSetCriterion(refinement, CV_FACET_CRIT_MAX_LEVEL, &d), 0u);
+  }
+};
+
+// Facet points are floats: what they round by.
+constexpr double kFloatRounding = 1e-6;
+
+// Bi-cubic meshes of 8 x 8 to 64 x 64 sub-patches, random heights a few
+// times the flatness asked: every facet lies within the flatness of the
+// surface at its middle and at the middles of its sides, whatever the
+// number of sub-patches (before the facets were checked as cut, their
+// middles strayed to 1.2 and their sides to 1.7 times the flatness; before
+// sub-patches were refined as pieces of their own, to three to six times).
+TEST_F(BumpyMeshFacets, MeshFacetsLieWithinTheFlatnessAsked) {
+  const double flatness = 0.001;
+  std::mt19937 rng(86);
+  for (int n : {8, 16, 32, 64}) {
+    const BumpyMesh mesh = bumpy(n, 4 * flatness, rng);
+    CtPrim p = primitive(mesh);
     ASSERT_NE(p, nullptr);
     refine(p, flatness);
     ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
-    CtPrim f = facets_of(p);
-    double middle = 0, side = 0;
-    const auto rings = cvtest::polygons_of(f);
-    for (const auto &ring : rings) {
-      double c[3] = {0, 0, 0};
-      for (size_t q = 0; q < ring.size(); q++) {
-        const CtFloat *w = cvtest::field<CtFloat>(f, ring[q], CV_PROP_VERT_WORLD);
-        const CtFloat *x =
-            cvtest::field<CtFloat>(f, ring[(q + 1) % ring.size()], CV_PROP_VERT_WORLD);
-        for (int t = 0; t < 3; t++) c[t] += w[t] / static_cast<double>(ring.size());
-        const double mz = (double(w[2]) + x[2]) / 2;
-        side =
-            std::max(side, std::fabs(mz - mesh.height((w[0] + x[0]) / 2.0, (w[1] + x[1]) / 2.0)));
-      }
-      middle = std::max(middle, std::fabs(c[2] - mesh.height(c[0], c[1])));
-    }
-    EXPECT_GT(rings.size(), static_cast<size_t>(n * n)) << n;
-    EXPECT_LT(middle, 2 * flatness) << n << " x " << n;
-    EXPECT_LT(side, 2 * flatness) << n << " x " << n;
+    const Strays s = strays(facets_of(p), mesh);
+    EXPECT_GT(s.facets, static_cast<size_t>(n * n)) << n;
+    EXPECT_LT(s.middle, flatness + kFloatRounding) << n << " x " << n;
+    EXPECT_LT(s.side, flatness + kFloatRounding) << n << " x " << n;
   }
+}
+
+// A maximum level too low for the flatness asked stops the refinement: the
+// facets are kept, and the run says they are coarser than asked (a
+// warning status and diagnostic 616). With the level raised, the same mesh
+// is faceted within the flatness and nothing is said.
+TEST_F(BumpyMeshFacets, AMaximumLevelThatStopsRefinementSaysSo) {
+  const double flatness = 0.001;
+  std::mt19937 rng(616);
+  cvtest::install_recorder();
+  const BumpyMesh mesh = bumpy(16, 4 * flatness, rng);
+  CtPrim p = primitive(mesh);
+  ASSERT_NE(p, nullptr);
+  refine(p, flatness);
+  // 16 x 16 sub-patches take four levels; the fifth halves them once.
+  set_max_level(5);
+  const CtStatus stopped = CvPrimitiveCreateFacets(p, nullptr);
+  EXPECT_EQ(stopped & CV_STATUS_FAILED, 0u);
+  EXPECT_EQ(stopped & CV_SEVERITY_MASK, CV_SEVERITY_WARNING);
+  ASSERT_NE(facets_of(p), nullptr) << "the facets are kept";
+  const Strays coarse = strays(facets_of(p), mesh);
+  EXPECT_GT(std::max(coarse.middle, coarse.side), flatness) << "the status tells the truth";
+  std::vector<CtInt32> n = cvtest::numbers();
+  EXPECT_EQ(std::count(n.begin(), n.end(), 616), 1);
+
+  set_max_level(30);
+  ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
+  const Strays fine = strays(facets_of(p), mesh);
+  EXPECT_LT(fine.middle, flatness + kFloatRounding);
+  EXPECT_LT(fine.side, flatness + kFloatRounding);
+  n = cvtest::numbers();
+  EXPECT_EQ(std::count(n.begin(), n.end(), 616), 1) << "nothing more is said";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/ss_modules.h"
 #include "cv_implicit.h"
 #include "cv_patch.h"
+#include "fa_facets.h"
 #include "facet_fixture.h"
 #include "patch_facets.h"
 #include "support/kernel_fixture.h"
@@ -192,7 +193,11 @@ TEST_F(PatchFacets, RationalPatchesAreRefusedOrFacetToFiniteVertices) {
       sf_read(p, CV_PROP_PRIM_BOUNDS, &bounds);
       const float *box = bounds.b;
       refine(p, 0.01);
-      ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
+      // A weight far below the others crowds the points of a whole side
+      // into the first cells by the maximum level, where the run may say
+      // they are coarser than asked (a warning, facets kept).
+      const CtStatus made = CvPrimitiveCreateFacets(p, nullptr);
+      ASSERT_TRUE(made == 0u || made == FA_STATUS_STOPPED_SHORT) << std::hex << made;
       const auto pts = points(facets_of(p));
       EXPECT_GE(pts.size(), 4u);
       for (const auto &q : pts)

@@ -120,37 +120,45 @@ TEST_F(CoverageTest, ANonFiniteVertexNormalIsTheFacesOwn) {
 // with the weights the constructors take: even ones, three corners of
 // 1e-6, one corner of 1e6. Every weighting is the same rectangle: each
 // renderer covers what it covers with even weights.
-TEST_F(CoverageTest, RationalPatchesWithExtremeWeightsAreDrawn) {
-  enum Kind { kBiLinear, kBiLinearMesh, kBiCubic, kBezier, kBSpline };
-  // The grid of n x n points over the rectangle, corner (i, j) weighted.
-  auto grid = [](int n, const double corner_weights[4]) {
-    std::vector<double> h;
-    for (int j = 0; j < n; j++)
-      for (int i = 0; i < n; i++) {
-        const double x = -3 + 6.0 * i / (n - 1), y = -2 + 4.0 * j / (n - 1);
-        double w = 1;
-        if ((i == 0 || i == n - 1) && (j == 0 || j == n - 1))
-          w = corner_weights[(j ? 2 : 0) + (i ? 1 : 0)];
-        h.insert(h.end(), {x * w, y * w, 0, w});
-      }
-    return h;
-  };
-  auto make = [&](Kind kind, const double w[4]) -> CtPrim {
-    const double knots[4] = {0, 0, 1, 1};
-    switch (kind) {
-    case kBiLinear: return CvPrimitiveCreateBiLinearPatch(CV_TRUE, grid(2, w).data());
-    case kBiLinearMesh:
-      return CvPrimitiveCreateBiLinearMesh(CV_TRUE, 2, CV_FALSE, 2, CV_FALSE, grid(2, w).data());
-    case kBiCubic: return CvPrimitiveCreateBiCubicPatch(CV_TRUE, grid(4, w).data());
-    case kBezier: return CvPrimitiveCreateBezierPatch(CV_TRUE, 3, 3, grid(3, w).data());
-    case kBSpline:
-      return CvPrimitiveCreateBSplinePatch(CV_TRUE, 2, 2, knots, 0, 1, 2, 2, knots, 0, 1,
-                                           grid(2, w).data());
+enum PatchKind { kBiLinear, kBiLinearMesh, kBiCubic, kBezier, kBSpline };
+constexpr PatchKind kPatchKinds[] = {kBiLinear, kBiLinearMesh, kBiCubic, kBezier, kBSpline};
+
+// The homogeneous grid of n x n points over the rectangle -3..3 by -2..2
+// at height z, corner (i, j) weighted.
+std::vector<double> weighted_grid(int n, const double corner_weights[4], double z) {
+  std::vector<double> h;
+  for (int j = 0; j < n; j++)
+    for (int i = 0; i < n; i++) {
+      const double x = -3 + 6.0 * i / (n - 1), y = -2 + 4.0 * j / (n - 1);
+      double w = 1;
+      if ((i == 0 || i == n - 1) && (j == 0 || j == n - 1))
+        w = corner_weights[(j ? 2 : 0) + (i ? 1 : 0)];
+      h.insert(h.end(), {x * w, y * w, z * w, w});
     }
-    return nullptr;
-  };
+  return h;
+}
+
+// The rectangle as a rational patch of the kind.
+CtPrim weighted_rectangle(PatchKind kind, const double w[4], double z = 0) {
+  const double knots[4] = {0, 0, 1, 1};
+  switch (kind) {
+  case kBiLinear: return CvPrimitiveCreateBiLinearPatch(CV_TRUE, weighted_grid(2, w, z).data());
+  case kBiLinearMesh:
+    return CvPrimitiveCreateBiLinearMesh(CV_TRUE, 2, CV_FALSE, 2, CV_FALSE,
+                                         weighted_grid(2, w, z).data());
+  case kBiCubic: return CvPrimitiveCreateBiCubicPatch(CV_TRUE, weighted_grid(4, w, z).data());
+  case kBezier: return CvPrimitiveCreateBezierPatch(CV_TRUE, 3, 3, weighted_grid(3, w, z).data());
+  case kBSpline:
+    return CvPrimitiveCreateBSplinePatch(CV_TRUE, 2, 2, knots, 0, 1, 2, 2, knots, 0, 1,
+                                         weighted_grid(2, w, z).data());
+  }
+  return nullptr;
+}
+
+TEST_F(CoverageTest, RationalPatchesWithExtremeWeightsAreDrawn) {
+  auto make = [](PatchKind kind, const double w[4]) { return weighted_rectangle(kind, w); };
   const double even[4] = {1, 1, 1, 1}, small[4] = {1e-6, 1e-6, 1, 1e-6}, large[4] = {1, 1, 1e6, 1};
-  for (Kind kind : {kBiLinear, kBiLinearMesh, kBiCubic, kBezier, kBSpline})
+  for (PatchKind kind : kPatchKinds)
     for (const RenderExecute &e : kRenderExecutes) {
       set_scene({make(kind, even)});
       ASSERT_EQ(render(e.id) & CV_STATUS_FAILED, 0u);
@@ -175,6 +183,63 @@ TEST_F(CoverageTest, RationalPatchesWithExtremeWeightsAreDrawn) {
         // rectangle's border; the line renderers may draw other facet
         // edges, inside it.
         EXPECT_LE(differ, line_renderer(e.id) ? 0 : 4);
+      }
+    }
+}
+
+// The rectangle at z = 1 (its plane missing the origin, so a normal
+// taken from rounding noise would tilt out of it) as each kind of rational
+// patch with one corner weighted 1, 1e10 or 1e30: its inside then crowds
+// into that corner's point in the numbers, its derivatives there as short
+// as 1e-30. Every renderer draws the rectangle where it projects (the
+// filling ones fill it, the line ones draw its outline and nothing outside
+// it), posts nothing, and those that light every pixel shade it as they
+// shade the evenly weighted one, lit face on.
+TEST_F(CoverageTest, AFlatRationalPatchIsDrawnWhateverACornerWeighs) {
+  const Box rectangle = box_of({{-3, -2, 1}, {3, 2, 1}});
+  const int w = rectangle.x1 - rectangle.x0 + 1, h = rectangle.y1 - rectangle.y0 + 1;
+  const double one[4] = {1, 1, 1, 1};
+  for (PatchKind kind : kPatchKinds)
+    for (const RenderExecute &e : kRenderExecutes) {
+      set_scene({weighted_rectangle(kind, one, 1)});
+      ASSERT_EQ(render(e.id) & CV_STATUS_FAILED, 0u);
+      const std::vector<CtNat8> even = pixels_;
+      for (double heavy : {1.0, 1e10, 1e30}) {
+        SCOPED_TRACE(std::string(e.name) + " kind " + std::to_string(kind) + " corner weight " +
+                     std::to_string(heavy));
+        const double weights[4] = {1, 1, heavy, 1};
+        set_scene({weighted_rectangle(kind, weights, 1)});
+        clear_log();
+        ASSERT_EQ(render(e.id) & CV_STATUS_FAILED, 0u);
+        EXPECT_EQ(numbers(), std::vector<CtInt32>{});
+        // The flat and Gouraud renderers light a facet at its centre or
+        // corners, so facets of other shapes are lit otherwise by the lamp
+        // at the eye; the others light every pixel with its own normal.
+        const bool per_pixel =
+            !line_renderer(e.id) && e.id != CV_EXECUTE_REN_FLAT && e.id != CV_EXECUTE_REN_GOURAUD;
+        int inside = 0, outside = 0, outline = 0, shaded_apart = 0;
+        for (int y = 0; y < kHeight; y++)
+          for (int x = 0; x < kWidth; x++) {
+            if (!drawn(x, y)) continue;
+            if (!rectangle.holds(x, y)) {
+              outside++;
+              continue;
+            }
+            inside++;
+            const bool edge = x <= rectangle.x0 + 2 || x >= rectangle.x1 - 2 ||
+                              y <= rectangle.y0 + 2 || y >= rectangle.y1 - 2;
+            outline += edge;
+            const CtNat8 *now = &pixels_[(y * kWidth + x) * 3], *was = &even[(y * kWidth + x) * 3];
+            if (per_pixel && !edge)
+              for (int c = 0; c < 3; c++) shaded_apart += std::abs(now[c] - was[c]) > 3;
+          }
+        EXPECT_EQ(outside, 0);
+        if (line_renderer(e.id)) {
+          EXPECT_GE(outline, w + h) << "the outline is drawn";
+        } else {
+          EXPECT_GE(inside, (w - 4) * (h - 4)) << "the rectangle is filled";
+          EXPECT_EQ(shaded_apart, 0) << "shaded as the evenly weighted rectangle";
+        }
       }
     }
 }

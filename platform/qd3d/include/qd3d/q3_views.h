@@ -52,7 +52,8 @@ typedef enum TQ3ComputeBounds {
     kQ3ComputeBoundsApproximate = 1
 } TQ3ComputeBounds;
 
-typedef TQ3Status (*TQ3ViewIdleProgressMethod)(TQ3ViewObject view, const void *idlerData, TQ3Uns32 current, TQ3Uns32 completed);
+typedef TQ3Status (*TQ3ViewIdleProgressMethod)(TQ3ViewObject view, const void *idlerData, TQ3Uns32 current,
+                                               TQ3Uns32 completed);
 /* `status` is the method's to read during the call only. */
 typedef TQ3Status (*TQ3ViewIdleStatusMethod)(TQ3ViewObject view, const void *idlerData, const char *status);
 
