@@ -558,6 +558,8 @@ TEST(MainDialogView, ThePreviewShowsInTheViewAreaHeadlessAndOnAnXServer) {
     for (const bool onX : {false, true}) {
         SCOPED_TRACE(onX ? "on an X server" : "headless");
         const std::string dir = cvtest::test_tmp_dir() + (onX ? "/x11" : "/headless");
+        // Settings of its own, none left by an earlier run of the test.
+        std::filesystem::remove_all(dir + "/config");
         std::filesystem::create_directories(dir + "/config");
         const std::string photo = dir + "/photo.png", err = dir + "/stderr.txt";
         ASSERT_EQ(cvtest::run_program({EMBERLINE_SAMPLE, "--size", "400x300", photo}, err).status,
