@@ -19,7 +19,8 @@ void BM_SpherePair(benchmark::State &state) {
   const int rings = (int)state.range(0), sides = (int)state.range(1);
   for (auto _ : state) {
     state.PauseTiming();
-    CtPrim a = bench::faceted_sphere(rings, sides, 0), b = bench::faceted_sphere(rings, sides, 0.5f, 0.3);
+    CtPrim a = bench::faceted_sphere(rings, sides, 0),
+           b = bench::faceted_sphere(rings, sides, 0.5f, 0.3);
     CtPref ra = CvPrimitiveReferenceCreate(a), rb = CvPrimitiveReferenceCreate(b);
     state.ResumeTiming();
     CtStatus status = CvPrimitiveReferenceIntersect(ra, rb);

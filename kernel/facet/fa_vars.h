@@ -40,20 +40,20 @@ typedef struct FaState {
   CtDouble tolerance[4];     /* point, surface, two internal */
   CtDouble min_tolerance[4]; /* lower bound and reset value of each slot */
   CtBoolean retain_share;
-  CtNat32 share;                    /* CtFacetShare bits or-ed into every primitive's */
+  CtNat32 share; /* CtFacetShare bits or-ed into every primitive's */
   /* Holder rule: a reference. */
   FaRefinement *default_refinement; /* holds one reference */
   CtBoolean world_space;            /* not CV_CONTROL_FACET_VIEW_DEPEND */
   /* Holder rule: the kernel's own. */
-  CtFreeList refinement_pool;       /* pool 0xd0001 */
+  CtFreeList refinement_pool; /* pool 0xd0001 */
   FaRefinement world_template, image_template;
   CtStatus interrupt;           /* latched interrupt status of the current run */
   CtNat32 budget;               /* CV_CONTROL_FACET_BUDGET */
   CtBoolean properties_ready;   /* the six primitive properties are declared */
   CtContents facet_contents[2]; /* mandatory facet contents, without and with links */
   /* Holder rule: the kernel's own. */
-  CtFreeList edge_pools[4];     /* shared-edge records, pools 0xd0051 .. 0xd0054 */
-  CtStatus *status_word;        /* the kernel's, or status_stand_in */
+  CtFreeList edge_pools[4]; /* shared-edge records, pools 0xd0051 .. 0xd0054 */
+  CtStatus *status_word;    /* the kernel's, or status_stand_in */
   CtStatus status_stand_in;
 } FaState;
 

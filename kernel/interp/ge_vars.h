@@ -18,7 +18,7 @@ typedef struct GeState {
   /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtDriverVoidFunc check_interrupt; /* the current driver's, fetched by update */
   /* Holder rule: a place. */
-  FILE *file;                       /* CV_CONTROL_GEOMETRY_FILE; null: driver text */
+  FILE *file; /* CV_CONTROL_GEOMETRY_FILE; null: driver text */
   GeOffsets offsets;
   CtStatus *status_word;
   bool write_failed; /* a write of this output went wrong */

@@ -52,8 +52,8 @@ typedef struct RpEntity {
   /* Holder rule: the kernel's own. */
   CtPrim scene; /* the primitive of the expanded scene */
   /* Holder rule: the kernel's own. */
-  CtPrim copy;  /* its solved copy */
-  CtPoly ring;  /* the element ring's last polygon */
+  CtPrim copy; /* its solved copy */
+  CtPoly ring; /* the element ring's last polygon */
   CtNat32 id;
   CtNat32 kind;
   /* Holder rule: the kernel's own. */
@@ -150,7 +150,7 @@ typedef struct RpState {
   /* Holder rule: the kernel's own. */
   CtPref solution;
   /* Holder rule: the kernel's own. */
-  CtPref retired;                 /* earlier solutions, destroyed with the current one */
+  CtPref retired; /* earlier solutions, destroyed with the current one */
   /* Holder rule: the kernel's own. */
   CtMaterial *solution_materials; /* the solved copies' own materials */
   CtNat32 solution_material_count;

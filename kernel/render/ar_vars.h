@@ -187,8 +187,8 @@ typedef struct ArState {
   ArBackgroundWriter background_writer;
   CtFunction none_transparency; /* evaluate (slot 3) of the transparency "none" */
   /* Holder rule: the kernel's own (one frame). */
-  CtPrim opaque_prim;           /* the primitive last asked about in this frame */
-  CtNat32 opaque_answer;        /* and whether its material lets nothing through */
+  CtPrim opaque_prim;    /* the primitive last asked about in this frame */
+  CtNat32 opaque_answer; /* and whether its material lets nothing through */
 
   /* Scratch vertices of the primitives with active polygons. */
   ArScratch *scratch;

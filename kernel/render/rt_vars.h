@@ -159,9 +159,9 @@ typedef struct RtState {
 
   /* Scene. */
   /* Holder rule: the kernel's own (one frame). */
-  CtPref scene;             /* the primitives that are traced */
+  CtPref scene; /* the primitives that are traced */
   /* Holder rule: the kernel's own (one frame). */
-  CtPref retained;          /* sources given a retained expansion for the frame */
+  CtPref retained; /* sources given a retained expansion for the frame */
   /* Holder rule: the kernel's own (one frame). */
   CtPref protected_results; /* expansion results kept from destruction */
   CtContents contents;

@@ -147,20 +147,20 @@ typedef struct SiState {
   CtFreeList shader_pool, material_pool, prototype_pool, globals_pool, texture_pool;
   CtInt32 render_mode;
   /* Holder rule: a place. */
-  CtShader background, foreground;    /* places of the handle records (si_slots.cpp) */
+  CtShader background, foreground; /* places of the handle records (si_slots.cpp) */
   /* Holder rule: the kernel's own. */
-  struct SiEnvironment *environment;  /* the current one, or null */
+  struct SiEnvironment *environment; /* the current one, or null */
   /* Holder rule: the kernel's own. */
   struct SiEnvironment *environments; /* every environment made, linked */
   /* Holder rule: the kernel's own. */
-  CtShader eye_light;                 /* the kernel's own, never handed out */
+  CtShader eye_light; /* the kernel's own, never handed out */
   /* Holder rule: the kernel's own. */
   CtSref eye_list;
   /* Holder rule: the kernel's own. */
   SiShader *live_shaders; /* the newest live instance */
   CtNat32 light_count;
   /* Holder rule: a root. */
-  CtSref light_list;    /* a root of the handle records */
+  CtSref light_list; /* a root of the handle records */
   /* Holder rule: the kernel's own (one frame). */
   CtShader first_light; /* rebuilt from light_list at each frame start */
   SiViewInfo view;

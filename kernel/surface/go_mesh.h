@@ -48,9 +48,9 @@ typedef struct GoLoop { /* pool 0x160004 */
 typedef struct GoMesh {
   /* Holder rule: the kernel's own (one call). */
   CtPrim prim;
-  GoOffsets o;   /* a copy: the cache may move */
+  GoOffsets o; /* a copy: the cache may move */
   /* Holder rule: the kernel's own (one call). */
-  CtGref rings;  /* vertex-reference rings of cuts and bridges */
+  CtGref rings; /* vertex-reference rings of cuts and bridges */
   /* Holder rule: the kernel's own (one call). */
   CtVref spares; /* a ring of references made with each edge split */
   CtBoolean bridged;
@@ -58,7 +58,7 @@ typedef struct GoMesh {
   CtNat32 facets;   /* its polygons, counted as cuts split them */
   CtBoolean closed; /* no edge had a side without a facet */
   /* Holder rule: the kernel's own (one call). */
-  CtPrim kept;      /* the primitive as it was, put back when the run fails */
+  CtPrim kept; /* the primitive as it was, put back when the run fails */
 } GoMesh;
 
 namespace go {

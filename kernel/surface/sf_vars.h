@@ -200,14 +200,14 @@ typedef struct SfState {
   /* Holder rule: a callback slot (a copy, fetched again at each update). */
   SfFacetCreateFunc create_facets, create_generators;
   /* Holder rule: the kernel's own. */
-  CtFreeList class_pool, surface_pool;             /* 0xe0001, 0xe0002 */
+  CtFreeList class_pool, surface_pool; /* 0xe0001, 0xe0002 */
   /* Holder rule: the kernel's own. */
-  CtFreeList curve_class_pool, curve_pool;         /* 0xe0003, 0xe0004 */
-  SfSurfaceCurve *live_curves;                     /* the newest live curve */
+  CtFreeList curve_class_pool, curve_pool; /* 0xe0003, 0xe0004 */
+  SfSurfaceCurve *live_curves;             /* the newest live curve */
   /* Holder rule: the kernel's own. */
   CtFreeList face_pool, loop_pool, face_edge_pool; /* 0xe0011 .. 0xe0013 */
   /* Holder rule: the kernel's own. */
-  CtFreeList link_pool, edge_pool, vertex_pool;    /* 0xe0014 .. 0xe0016 */
+  CtFreeList link_pool, edge_pool, vertex_pool; /* 0xe0014 .. 0xe0016 */
   CtNat32 runs; /* surface runs begun (sf_update_surface_data calls) */
 } SfState;
 

@@ -113,9 +113,10 @@ TEST(CustomPathsMerge, EveryPathEndsAsTheEditsOfBothRunsSay) {
         }
         for (const auto& [name, version] : own)
             if (version == 3) expected[name] = 3;
-        for (const auto& [name, version] : disk)
-            if (version == 4) {
+        for (const auto& entry : disk)
+            if (entry.second == 4) {
                 // Added there under a name added here too: kept under "<name> 2".
+                const std::string& name = entry.first;
                 const bool clash = std::any_of(own.begin(), own.end(),
                                                [&](const auto& p) { return p.first == name; });
                 expected[clash ? name + " 2" : name] = 4;
