@@ -5,7 +5,6 @@
 #include "model/pathedit/VCustomPathData.h"
 #include "win32/win_strings.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -65,14 +64,16 @@ std::vector<std::int32_t> MergeCustomPaths(KList& own, const StoredPaths& base, 
 
     KList merged;
     std::vector<std::int32_t> numbers;
-    std::vector<bool> taken(disk.GetCount() + 1, false); // disk entries moved into merged
-    std::vector<VCustomPathData*> renamed;               // theirs, under another name
+    // Disk entries dealt with (moved into merged, or deleted: not to be
+    // read again), and those of them kept under another name.
+    std::vector<bool> taken(disk.GetCount() + 1, false), renamed(disk.GetCount() + 1, false);
     const std::uint32_t ownCount = own.GetCount();
     for (std::uint32_t i = 1; i <= ownCount; ++i) {
         VCustomPathData* mine = PathAt(own, i);
         const auto b = inBase.find(mine->name);
         const auto d = onDisk.find(mine->name);
-        VCustomPathData* theirs = d != onDisk.end() ? PathAt(disk, d->second) : nullptr;
+        VCustomPathData* theirs =
+            d != onDisk.end() && !taken[d->second] ? PathAt(disk, d->second) : nullptr;
         if (b != inBase.end() && same(*mine, base[b->second - 1].bytes)) {
             // Left alone here: the file's version, or none.
             if (theirs != nullptr) {
@@ -91,7 +92,7 @@ std::vector<std::int32_t> MergeCustomPaths(KList& own, const StoredPaths& base, 
             !same(*theirs, VKestrelWorkspace::StoredBytes(*mine))) {
             // Both runs added a path of this name.
             taken[d->second] = true;
-            renamed.push_back(theirs);
+            renamed[d->second] = true;
         } else if (theirs != nullptr) {
             taken[d->second] = true;
             delete theirs;
@@ -105,9 +106,9 @@ std::vector<std::int32_t> MergeCustomPaths(KList& own, const StoredPaths& base, 
     for (const auto* list : {&inBase, &onDisk, &owned})
         for (const auto& [name, position] : *list) anywhere.insert(name);
     for (std::uint32_t i = 1; i <= disk.GetCount(); ++i) {
-        VCustomPathData* theirs = PathAt(disk, i);
-        const bool renamedOne = std::find(renamed.begin(), renamed.end(), theirs) != renamed.end();
+        const bool renamedOne = renamed[i];
         if (taken[i] && !renamedOne) continue;
+        VCustomPathData* theirs = PathAt(disk, i);
         if (!renamedOne && (inBase.count(theirs->name) != 0 || owned.count(theirs->name) != 0 ||
                             names.count(theirs->name) != 0)) {
             delete theirs; // deleted here, or a second of a name
