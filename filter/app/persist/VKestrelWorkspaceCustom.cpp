@@ -312,8 +312,12 @@ bool VKestrelWorkspace::SaveCustomPaths() {
         VPreferencesFile old(GetCustomPathsFileName(), VPreferencesFile::Access::kRead);
         KList paths;
         before = ReadCustomPaths(old, paths);
-        const std::vector<std::int32_t> numbers = MergeCustomPaths(
-            fCustomPaths, fCustomPathsBaseKnown ? fCustomPathsBase : StoredPathsOf(paths), paths);
+        // Only a file read whole says what another run kept or deleted; a
+        // missing, empty or damaged one says nothing, and this run's list
+        // stands (merged against the file itself, every path of it is ours).
+        const bool told = before.whole && fCustomPathsBaseKnown;
+        const std::vector<std::int32_t> numbers =
+            MergeCustomPaths(fCustomPaths, told ? fCustomPathsBase : StoredPathsOf(paths), paths);
         fCustomPathCount = static_cast<std::int32_t>(fCustomPaths.GetCount());
         // The chosen custom path keeps its path; one that went gives Line.
         const std::int32_t chosen = fPaths.index - WorkspacePaths::kCustomPathBase;
