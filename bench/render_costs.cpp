@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "cv.h"
+#include "memory_render.h"
 
 namespace {
 
@@ -132,24 +133,13 @@ int main(int argc, char **argv) {
     return fail("cannot quieten the diagnostics");
 
   const unsigned image_width = clipped ? 64 : width, image_height = clipped ? 48 : height;
-  std::vector<CtNat8> pixels((size_t)image_width * image_height * 3, 0);
-  CtImage image = CvImageCreate();
-  if (!image) return fail("no image");
-  image->width = image_width, image->height = image_height, image->pixels = pixels.data();
-  image->stride = (CtInt32)(image_width * 3);
-  image->x0 = 0, image->x1 = (CtInt32)image_width - 1;
-  image->y0 = 0, image->y1 = (CtInt32)image_height - 1;
+  std::vector<CtNat8> pixels;
+  CtImage image = bench::select_memory_image(pixels, image_width, image_height);
+  if (!image) return fail("cannot select the memory image driver");
+  CtView view = bench::select_front_view(width, height);
+  if (!view) return fail("cannot make the view");
   CtData v;
-  CvDataSetGenericPtr(&v, image);
-  if (CvDriverSet(CvDriverFindFromName("cvdrvimg")) || CvControlSet(CV_CONTROL_DRIVER_IMAGE, &v))
-    return fail("cannot select the memory image driver");
-  CtPoint from{0, 0, 10}, to{0, 0, 0};
-  CtVector up{0, 1, 0};
-  CtView view = CvViewCreate();
-  if (!view || CvViewSet(view) || CvViewSetResolution(view, width, height, 1.0) ||
-      CvViewSetPinhole(view, &from, &to, &up, CV_PROJ_PERSPECTIVE, 40) ||
-      CvViewSetClipping(view, 1, 30))
-    return fail("cannot make the view");
+  CtPoint from = bench::kEye;
   CtShader lamp = CvShaderCreate(CV_SHADER_CLASS_LIGHT, "point");
   CvDataSetPoint(&v, &from);
   if (!lamp || CvShaderSetArg(lamp, (CtString) "location", &v)) return fail("no light");

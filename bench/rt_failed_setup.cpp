@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cv.h"
+#include "memory_render.h"
 
 namespace {
 
@@ -97,23 +98,11 @@ int main(int argc, char **argv) {
   if (CvCallBackSet(CV_CALL_DIAGNOSTIC, (CtFunction)count_diagnostic))
     return fail("cannot count the diagnostics");
 
-  std::vector<CtNat8> pixels((size_t)width * height * 3, 0);
-  CtImage image = CvImageCreate();
-  if (!image) return fail("no image");
-  image->width = width, image->height = height, image->pixels = pixels.data();
-  image->stride = (CtInt32)(width * 3);
-  image->x0 = 0, image->x1 = (CtInt32)width - 1, image->y0 = 0, image->y1 = (CtInt32)height - 1;
-  CtData v;
-  CvDataSetGenericPtr(&v, image);
-  if (CvDriverSet(CvDriverFindFromName("cvdrvimg")) || CvControlSet(CV_CONTROL_DRIVER_IMAGE, &v))
-    return fail("cannot select the memory image driver");
-  CtPoint from{0, 0, 10}, to{0, 0, 0};
-  CtVector up{0, 1, 0};
-  CtView view = CvViewCreate();
-  if (!view || CvViewSet(view) || CvViewSetResolution(view, width, height, 1.0) ||
-      CvViewSetPinhole(view, &from, &to, &up, CV_PROJ_PERSPECTIVE, 40) ||
-      CvViewSetClipping(view, 1, 30))
-    return fail("cannot make the view");
+  std::vector<CtNat8> pixels;
+  CtImage image = bench::select_memory_image(pixels, width, height);
+  if (!image) return fail("cannot select the memory image driver");
+  CtView view = bench::select_front_view(width, height);
+  if (!view) return fail("cannot make the view");
   CtPrim prim = scene == "sphere" ? make_sphere() : make_patch();
   if (!prim) return fail("cannot make the scene");
   CtPref list = CvPrimitiveListCreate(1, &prim);
