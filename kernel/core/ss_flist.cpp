@@ -111,37 +111,52 @@ static void ss_spares_to_heap(void) {
   }
 }
 
+/* A fresh block for the list, its elements chained: once a block, kept
+ * out of the way of the element taken every time. */
+[[gnu::noinline]] static bool ss_list_refill(CtFreeList list) {
+  SsFreeListBlock *block = ss_block_take();
+  if (!block) return false;
+  block->next = list->blocks;
+  list->blocks = block;
+  list->block_count++;
+  if (list->kind) ss_handle_block_add(block, list->element_size, list->per_block);
+  unsigned char *element = block->elements;
+  for (CtNat32 k = 0; k + 1 < list->per_block; k++, element += list->element_size)
+    ss_link_set(element, element + list->element_size);
+  ss_link_set(element, nullptr);
+  list->free_chain = block->elements;
+  return true;
+}
+
 CtPointer CvFreeListAllocate(CtFreeList list) {
   if (!list || !ss_state) return nullptr;
-  if (!list->free_chain) {
-    SsFreeListBlock *block = ss_block_take();
-    if (!block) return nullptr;
-    block->next = list->blocks;
-    list->blocks = block;
-    list->block_count++;
-    if (list->kind) ss_handle_block_add(block, list->element_size, list->per_block);
-    unsigned char *element = block->elements;
-    for (CtNat32 k = 0; k + 1 < list->per_block; k++, element += list->element_size)
-      ss_link_set(element, element + list->element_size);
-    ss_link_set(element, nullptr);
-    list->free_chain = block->elements;
-  }
+  if (!list->free_chain && !ss_list_refill(list)) return nullptr;
   void *element = list->free_chain;
   list->free_chain = ss_link_get(element);
   list->in_use++;
-  if (list->kind) ss_handle_born(element, list->kind);
-  return element;
+  /* Taking an element of a list of plain elements calls nothing. */
+  return list->kind ? ss_handle_born(element, list->kind) : element;
+}
+
+/* A handle's record goes back once, and only to its own list. */
+[[gnu::noinline]] static CtStatus ss_element_retire(CtFreeList list, CtPointer element) {
+  if (CtStatus s = ss_handle_retire(element, list->kind, "CvFreeListDeallocate")) return s;
+  ss_flist_give_back(list, element, element, 1);
+  return 0;
 }
 
 CtStatus CvFreeListDeallocate(CtFreeList list, CtPointer element) {
   if (!list || !element || list->in_use == 0) return 0;
-  /* A handle's record goes back once, and only to its own list. */
-  if (list->kind)
-    if (CtStatus s = ss_handle_retire(element, list->kind, "CvFreeListDeallocate")) return s;
-  ss_link_set(element, list->free_chain);
-  list->free_chain = element;
-  list->in_use--;
+  if (list->kind) return ss_element_retire(list, element);
+  ss_flist_give_back(list, element, element, 1);
   return 0;
+}
+
+void ss_flist_give_back(CtFreeList list, CtPointer first, CtPointer last, CtNat32 count) {
+  if (!list || !first || !last || (CtNat32)list->in_use < count) return;
+  ss_link_set(last, list->free_chain);
+  list->free_chain = first;
+  list->in_use -= (CtInt32)count;
 }
 
 /* The handles a list's block held die with it, and their addresses are

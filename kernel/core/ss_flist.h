@@ -10,5 +10,10 @@ CtStatus ss_flist_destroy_all(void);
 /* CV_CONTROL_FREE_LIST_DEALLOCATE: true frees released blocks to the heap
  * (and empties the spare cache), false keeps them as spares. */
 void ss_flist_set_deallocate(CtBoolean deallocate);
+/* count elements, chained through their first words from first to last
+ * (a reference ring's nodes are), go back to their list at once, their
+ * handle records having died already (ss_ring_retire):
+ * CvFreeListDeallocate without the records' check. */
+void ss_flist_give_back(CtFreeList list, CtPointer first, CtPointer last, CtNat32 count);
 
 #endif

@@ -7,6 +7,7 @@
 #include "ss_vars.h"
 #include "cv_geom.h"
 #include "ss_diagn.h"
+#include "ss_flist.h"
 #include "ss_handle.h"
 #include "ss_msgs.h"
 
@@ -70,17 +71,26 @@ CtStatus CvGenericReferenceDebug(CtGref list) {
   return ss_handle_check(list, SS_KIND_REF, "CvGenericReferenceDebug");
 }
 
-static CtStatus ss_gref_destroy(CtGref list, CtGrefItemFunc fn, bool holds);
+/* A vertex ring's nodes hold nothing, so they die together before any
+ * goes, with one look each at their records, and go back to the pool as
+ * the chain they make: the tail's next is the first node. */
+CtStatus ss_vertex_ref_destroy(CtGref list, CtGrefItemFunc fn) {
+  if (!list) return 0;
+  if (CtStatus s = ss_ring_retire(list, "CvGenericReferenceDestroy")) return s;
+  CtGref first = list->next;
+  CtNat32 count = 0;
+  for (CtGref r = first;; r = r->next) {
+    void *item = r->item;
+    r->item = nullptr;
+    if (fn && item) fn(item);
+    count++;
+    if (r == list) break;
+  }
+  ss_flist_give_back(ss_gref_pool(), first, list, count);
+  return 0;
+}
 
 CtStatus CvGenericReferenceDestroy(CtGref list, CtGrefItemFunc fn) {
-  return ss_gref_destroy(list, fn, true);
-}
-
-CtStatus ss_vertex_ref_destroy(CtGref list, CtGrefItemFunc fn) {
-  return ss_gref_destroy(list, fn, false);
-}
-
-static CtStatus ss_gref_destroy(CtGref list, CtGrefItemFunc fn, bool holds) {
   if (!list) return 0;
   if (CtStatus s = ss_ring_check(list, SS_KIND_NONE, "CvGenericReferenceDestroy")) return s;
   /* The active scene or light list, while a frame reads it. */
@@ -99,10 +109,10 @@ static CtStatus ss_gref_destroy(CtGref list, CtGrefItemFunc fn, bool holds) {
     /* The node lets its item go before the item is destroyed, so that the
      * item is taken out of every other node still naming it. */
     void *item = r->item;
-    if (holds) ss_handle_release(item);
+    ss_handle_release(item);
     r->item = nullptr;
     if (fn && item) fn(item);
-    if (pool) CvFreeListDeallocate(pool, r);
+    CvFreeListDeallocate(pool, r);
     if (last) break;
     r = next;
   }

@@ -88,7 +88,7 @@ struct Region {
 };
 
 Slot *slots;
-size_t size, used, live, live_refs;
+size_t size, used, live_refs;
 /* The lowest and highest address of the table's dead records: a pool
  * block made elsewhere has none of them to forget. */
 uintptr_t dead_lo = UINTPTR_MAX, dead_hi;
@@ -103,12 +103,19 @@ void note_dead(uintptr_t p) {
 Region *regions;
 size_t region_size, region_used, block_used;
 Region last_region; /* the region found last */
+/* The block found last (no_block when none): a pool hands out and takes
+ * back its elements in runs, so most lookups fall in the block of the one
+ * before. no_block holds no element, so a look at it needs no test. */
+Block no_block;
+Block *last_block = &no_block;
 Block *spare_blocks;
 Slab *slabs;
 size_t slab_used = SLAB_BLOCKS;   /* blocks carved from the newest slab */
 bool pool_claimed[SS_KIND_COUNT]; /* the kernel's own pool of the kind exists */
-/* Holder rule: the kernel's own (the roots themselves). */
+/* Holder rule: the kernel's own (the roots themselves). The first
+ * root_count are set, the rest empty. */
 CtGref *roots[8];
+size_t root_count;
 struct Place {
   /* Holder rule: the kernel's own (the places themselves). */
   void **at;
@@ -154,15 +161,23 @@ Block *block_of(uintptr_t p) {
   return nullptr;
 }
 
-/* The record of the element of a known block at p, or null. */
-Cell *block_cell(uintptr_t p) {
-  if (!block_used) return nullptr;
-  Block *b = block_of(p);
-  if (!b) return nullptr;
+/* The record of the element of block b at p, or null when p is none. */
+inline Cell *element_cell(Block *b, uintptr_t p) {
   const uintptr_t offset = p - b->base;
+  if (offset >= SS_HANDLE_BLOCK_BYTES) return nullptr;
   const uintptr_t k = (offset * b->reciprocal) >> 32;
   if (k * b->stride != offset || k >= b->count) return nullptr;
   return &b->cells()[k];
+}
+
+/* The record of the element of a known block at p, or null. */
+Cell *block_cell(uintptr_t p) {
+  if (Cell *c = element_cell(last_block, p)) return c;
+  if (!block_used) return nullptr;
+  Block *b = block_of(p);
+  if (!b) return nullptr;
+  last_block = b;
+  return element_cell(b, p);
 }
 
 Slot *table_find(uintptr_t p) {
@@ -178,11 +193,18 @@ Cell *table_cell(uintptr_t p) {
   return s ? &s->c : nullptr;
 }
 
-Cell *find(const void *pointer) {
-  const uintptr_t p = (uintptr_t)pointer;
+[[gnu::noinline]] Cell *find_elsewhere(uintptr_t p) {
   if (!p) return nullptr;
   if (Cell *c = block_cell(p)) return c;
   return table_cell(p);
+}
+
+/* The record of p, or null: the last block's element inline, where
+ * nearly every birth and death finds its record. */
+inline Cell *find(const void *pointer) {
+  const uintptr_t p = (uintptr_t)pointer;
+  if (Cell *c = element_cell(last_block, p)) return c;
+  return find_elsewhere(p);
 }
 
 /* Rebuilds the table at `want` slots, keeping live slots (and dead ones
@@ -218,8 +240,8 @@ bool grow(void) {
   return rebuild(table_live * 4 > size ? size * 2 : size, table_live);
 }
 
-Cell *add(const void *pointer) {
-  if (Cell *c = find(pointer)) return c;
+/* A dead record for p in the table, which knows nothing of p. */
+[[gnu::noinline]] Cell *table_add(const void *pointer) {
   if ((used + 1) * 2 > size && !grow()) return nullptr;
   size_t i = hash((uintptr_t)pointer);
   while (slots[i].c.state != EMPTY) i = (i + 1) & (size - 1);
@@ -230,11 +252,15 @@ Cell *add(const void *pointer) {
   return &slots[i].c;
 }
 
-/* A live record is no longer counted. */
+Cell *add(const void *pointer) {
+  if (Cell *c = find(pointer)) return c;
+  return table_add(pointer);
+}
+
+/* A live reference node no longer counts among live_refs, which bounds
+ * every walk of a ring. */
 void uncount(const Cell &c) {
-  if (c.state != LIVE) return;
-  live--;
-  if (c.kind == SS_KIND_REF) live_refs--;
+  if (c.state == LIVE && c.kind == SS_KIND_REF) live_refs--;
 }
 
 void forget(Cell *c) {
@@ -333,6 +359,50 @@ void detach(Cell *dying, const void *p) {
   dying->holds = 0;
 }
 
+/* What only a held object, or one of a kind some place names, has to do
+ * when it dies: kept out of the way of the many that are neither. */
+[[gnu::noinline]] void let_go(Cell *dying, const void *p) {
+  if (place_kinds >> dying->kind & 1u) empty_places(dying, p);
+  if (dying->holds) detach(dying, p);
+}
+
+/* Heap memory goes back to the heap, which may hand it to anything; a free
+ * list's record stays in its list, for its kind only. A FILE and an image
+ * stay dead: the kernel lets a caller's own records of those kinds
+ * through, and a destroyed one must not pass as such. */
+constexpr CtNat32 HEAP_KINDS =
+    1u << SS_KIND_MEMORY | 1u << SS_KIND_VIEW | 1u << SS_KIND_FREE_LIST;
+
+/* The death of the live record s of p, whose kind is `kind`: inline, for
+ * the deaths of a ring's nodes one after another. */
+[[gnu::always_inline]] inline void die_as(Cell *s, const void *p, CtNat32 kind) {
+  if ((place_kinds >> kind & 1u) || s->holds) let_go(s, p);
+  const bool heap = HEAP_KINDS >> kind & 1u;
+  s->state = heap ? GONE : DEAD;
+  if (!heap && (uintptr_t)s - (uintptr_t)slots < size * sizeof(Slot)) note_dead((uintptr_t)p);
+  if (kind == SS_KIND_REF) {
+    live_refs--;
+    for (size_t k = 0; k < root_count; k++)
+      if (*roots[k] == (CtGref)p) *roots[k] = nullptr;
+  }
+}
+
+void die(Cell *s, const void *p) { die_as(s, p, s->kind); }
+
+/* The record s of p is live, of the kind. */
+[[gnu::always_inline]] inline void mark_born(Cell *s, SsKind kind) {
+  if (s->state == LIVE && s->kind == SS_KIND_REF) live_refs--;
+  s->state = LIVE;
+  s->kind = (CtNat32)kind;
+  s->holds = 0;
+  if (kind == SS_KIND_REF) live_refs++;
+}
+
+[[gnu::noinline]] CtPointer born_elsewhere(CtPointer p, SsKind kind) {
+  if (Cell *s = p ? add(p) : nullptr) mark_born(s, kind);
+  return p;
+}
+
 CtStatus refuse(const void *p, SsKind kind, CtString who) {
   ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_HANDLE_NOT_LIVE, CV_MODULE_SYSTEM);
   ss_diag_arg_string(who);
@@ -373,18 +443,14 @@ CtString ss_handle_kind_name(SsKind kind) {
   return kind < SS_KIND_COUNT ? kind_names[kind] : "nothing";
 }
 
-void ss_handle_born(const void *p, SsKind kind) {
-  Cell *s = p ? add(p) : nullptr;
-  if (!s) return;
-  if (s->state == LIVE && s->kind == SS_KIND_REF) live_refs--;
-  if (s->state != LIVE) live++;
-  s->state = LIVE;
-  s->kind = (CtNat32)kind;
-  s->holds = 0;
-  if (kind == SS_KIND_REF) live_refs++;
+CtPointer ss_handle_born(CtPointer p, SsKind kind) {
+  /* A pool's element in the block of the one before, inline. */
+  if (Cell *s = element_cell(last_block, (uintptr_t)p)) {
+    mark_born(s, kind);
+    return p;
+  }
+  return born_elsewhere(p, kind);
 }
-
-static void die(Cell *s, const void *p);
 
 void ss_handle_died(const void *p) {
   Cell *s = find(p);
@@ -397,27 +463,6 @@ CtStatus ss_handle_retire(const void *p, SsKind kind, CtString who) {
   if (!s || s->state != LIVE || s->kind != kind) return refuse(p, kind, who);
   die(s, p);
   return CV_STATUS_OK;
-}
-
-static void die(Cell *s, const void *p) {
-  if (place_kinds >> s->kind & 1u) empty_places(s, p);
-  if (s->holds) detach(s, p);
-  /* Heap memory goes back to the heap, which may hand it to anything;
-   * a free list's record stays in its list, for its kind only. A FILE
-   * and an image stay dead: the kernel lets a caller's own records of
-   * those kinds through, and a destroyed one must not pass as such. */
-  const bool heap =
-      s->kind == SS_KIND_MEMORY || s->kind == SS_KIND_VIEW || s->kind == SS_KIND_FREE_LIST;
-  s->state = heap ? GONE : DEAD;
-  const uintptr_t cell = (uintptr_t)s;
-  if (!heap && cell >= (uintptr_t)slots && cell < (uintptr_t)(slots + size))
-    note_dead((uintptr_t)p);
-  live--;
-  if (s->kind == SS_KIND_REF) {
-    live_refs--;
-    for (CtGref *root : roots)
-      if (root && *root == (CtGref)p) *root = nullptr;
-  }
 }
 
 void ss_handle_forget(const void *p) { forget(find(p)); }
@@ -475,6 +520,7 @@ void ss_handle_block_forget(const void *base, CtNat32 stride, CtNat32 count) {
   }
   for (CtNat32 k = 0; k < block->count; k++) uncount(block->cells()[k]);
   start->starts = nullptr;
+  if (last_block == block) last_block = &no_block;
   if (Page *next = b % SS_HANDLE_BLOCK_BYTES ? page_of((b >> BLOCK_SHIFT) + 1) : nullptr)
     if (next->reaches == block) next->reaches = nullptr;
   block_used--;
@@ -579,24 +625,33 @@ void ss_handle_place_set(void **place, const void *p) {
 }
 
 void ss_handle_root(CtGref *root) {
-  CtGref **free_root = nullptr;
-  for (CtGref *&r : roots) {
-    if (r == root) return;
-    if (!r && !free_root) free_root = &r;
-  }
-  if (!free_root) abort(); /* more roots than the kernel has: a fault of the build */
-  *free_root = root;
+  for (size_t k = 0; k < root_count; k++)
+    if (roots[k] == root) return;
+  if (root_count == sizeof roots / sizeof roots[0])
+    abort(); /* more roots than the kernel has: a fault of the build */
+  roots[root_count++] = root;
 }
 
 bool ss_handle_is_root(CtGref node) {
-  for (CtGref *root : roots)
-    if (root && node && *root == node) return true;
+  for (size_t k = 0; k < root_count; k++)
+    if (node && *roots[k] == node) return true;
   return false;
 }
 
 void ss_handle_unroot(CtGref *root) {
-  for (CtGref *&r : roots)
-    if (r == root) r = nullptr;
+  for (size_t k = 0; k < root_count;)
+    if (roots[k] == root)
+      roots[k] = roots[--root_count];
+    else
+      k++;
+}
+
+static CtStatus ring_open(CtGref list, CtString who) {
+  ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_RING_OPEN, CV_MODULE_SYSTEM);
+  ss_diag_arg_string(who);
+  ss_diag_arg_pointer(list);
+  ss_diag_post();
+  return CV_STATUS_WARNING_ARGUMENT;
 }
 
 CtStatus ss_ring_check(CtGref list, SsKind items_kind, CtString who) {
@@ -608,13 +663,35 @@ CtStatus ss_ring_check(CtGref list, SsKind items_kind, CtString who) {
       return refuse(node->item, items_kind, who);
     node = node->next;
     if (node == list) return CV_STATUS_OK;
-    if (steps > live_refs) break;
+    if (steps > live_refs) return ring_open(list, who);
   }
-  ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_RING_OPEN, CV_MODULE_SYSTEM);
-  ss_diag_arg_string(who);
-  ss_diag_arg_pointer(list);
-  ss_diag_post();
-  return CV_STATUS_WARNING_ARGUMENT;
+}
+
+CtStatus ss_ring_retire(CtGref list, CtString who) {
+  if (!list) return CV_STATUS_OK;
+  /* The records of a ring's first nodes, kept from the check for the
+   * deaths; a longer ring's further nodes are looked up again. */
+  constexpr size_t KEPT = 16;
+  Cell *kept[KEPT];
+  size_t count = 0;
+  for (CtGref node = list;; count++) {
+    Cell *s = find(node);
+    if (!s || s->state != LIVE || s->kind != SS_KIND_REF) return refuse(node, SS_KIND_REF, who);
+    if (count < KEPT) kept[count] = s;
+    node = node->next;
+    if (node == list) break;
+    if (count > live_refs) return ring_open(list, who);
+  }
+  count++;
+  if (ss_frame_running()) {
+    CtGref node = list;
+    for (size_t k = 0; k < count; k++, node = node->next)
+      if (ss_handle_is_root(node)) return ss_frame_refuse(who);
+  }
+  CtGref node = list;
+  for (size_t k = 0; k < count; k++, node = node->next)
+    die_as(k < KEPT ? kept[k] : find(node), node, SS_KIND_REF);
+  return CV_STATUS_OK;
 }
 
 int ss_ring_reaches(CtGref from, CtGref target) {
@@ -631,7 +708,7 @@ int ss_ring_reaches(CtGref from, CtGref target) {
 void ss_handle_reset(void) {
   free(slots);
   slots = nullptr;
-  size = used = live = live_refs = 0;
+  size = used = live_refs = 0;
   dead_lo = UINTPTR_MAX;
   dead_hi = 0;
   for (size_t r = 0; r < region_size; r++) {
@@ -641,13 +718,14 @@ void ss_handle_reset(void) {
   regions = nullptr;
   region_size = region_used = block_used = 0;
   last_region = {};
+  last_block = &no_block;
   spare_blocks = nullptr;
   while (Slab *slab = slabs) {
     slabs = slab->older;
     free(slab);
   }
   slab_used = SLAB_BLOCKS;
-  for (CtGref *&r : roots) r = nullptr;
+  root_count = 0;
   for (Place &place : places) place = {};
   place_kinds = 0;
   ss_frame_reset();

@@ -53,8 +53,8 @@ void ss_handle_pool_unclaim(SsKind kind);
 /* A kind's name as diagnostics print it ("primitive"). */
 CtString ss_handle_kind_name(SsKind kind);
 
-/* An object of the kind is handed out at p. */
-void ss_handle_born(const void *p, SsKind kind);
+/* An object of the kind is handed out at p; answers p. */
+CtPointer ss_handle_born(CtPointer p, SsKind kind);
 /* The object at p is destroyed: taken out of every holder, then dead. */
 void ss_handle_died(const void *p);
 /* ss_handle_check, then ss_handle_died, with one look at the record (a
@@ -148,6 +148,12 @@ bool ss_handle_is_root(CtGref node);
  * otherwise. With items_kind, every non-null item must be a live object
  * of that kind too. */
 CtStatus ss_ring_check(CtGref list, SsKind items_kind, CtString who);
+
+/* ss_ring_check, and while a frame is drawn no node may be one a root
+ * names (485); then every node of the ring dies, its record looked at once
+ * (the nodes of a vertex ring, whose memory then goes back with
+ * ss_flist_give_back). Nothing dies when the ring is refused. */
+CtStatus ss_ring_retire(CtGref list, CtString who);
 
 /* The walk from `from` along live nodes: 1 when it meets target, 0 when
  * it comes back to from without, -1 when it does neither within the

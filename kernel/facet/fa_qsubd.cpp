@@ -359,7 +359,12 @@ CtBoolean refine_shallow(FaQuadEdge *e, CtInt32 deep) {
     const CtNat8 code = (k == 0 || k == 2) ? FA_SPLIT_U : FA_SPLIT_V;
     if (!split(owner, code)) return CV_FALSE;
     FaQuadCallbacks *cb = callbacks_of(owner);
-    if (cb && cb->after_split) cb->after_split(owner, owner->child, code);
+    if (cb && cb->after_split) {
+      const CtBoolean was_forced = g_sub.forced;
+      g_sub.forced = CV_TRUE;
+      cb->after_split(owner, owner->child, code);
+      g_sub.forced = was_forced;
+    }
   }
 }
 

@@ -134,6 +134,10 @@ CtInt32 fa_edge_depth(const FaQuadEdge *edge, const FaQuadEdge *root);
 FaQuadCell *fa_cell_neighbour(const FaQuadCell *cell, CtInt32 side);
 
 /* Splitting and passes. */
+/* True while a pass tells its callbacks of a cell it splits beside its
+ * walk (a neighbour kept within a level, a seam matched): the walk may
+ * have passed that cell, so the children made then may stay undecided.
+ * The children of a cell the walk itself splits are always decided. */
 CtBoolean fa_tree_in_forced_split(void);
 CtBoolean fa_tree_subdivide(FaQuadCell *root, CtInt32 balance, CtInt32 budget, FaQuadDecide decide,
                             FaQuadMidpoint midpoint, FaQuadAfterSplit after_split);

@@ -374,29 +374,45 @@ CtNat8 cell_criteria(FaSurface *r, FaSurfaceVertex *const c[4]) {
   return finish(m);
 }
 
-/* The cells split off during a pass, and those of them the pass left
- * undecided (a split that keeps a neighbour within one level makes
- * children the pass does not visit); a decided cell carries kDecided as
- * its data. Kept between runs, so that passes make no allocation once
- * grown. */
+/* The cells split off beside a pass's walk, which it may leave undecided
+ * (a split that keeps a neighbour within one level, or matches a seam,
+ * makes children the walk may not visit), and those of them it did leave
+ * so. Such a cell carries kMade as its data until it is decided or split
+ * (g_made_open counts them), a decided cell kDecided. Kept between runs,
+ * so that passes make no allocation once grown. */
 std::vector<FaQuadCell *> g_made, g_undecided;
-char kDecided;
+CtNat32 g_made_open;
+char kDecided, kMade;
 constexpr int kUndecidedPasses = 16;
+constexpr size_t kLookAhead = 8;
 
+/* A cell made beside the walk is no longer waiting for its decision. */
+void made_closed(FaQuadCell *cell) {
+  if (fa_cell_get_data(cell) != &kMade) return;
+  fa_cell_set_data(cell, nullptr);
+  g_made_open--;
+}
+
+/* A split the walk makes follows the cell's decision, which closed it. */
 void plain_after_split(FaQuadCell *cell, FaQuadCell **children, CtNat8) {
+  if (!fa_tree_in_forced_split()) return;
+  made_closed(cell);
   for (CtInt32 k = 0; k < fa_cell_child_count(cell); k++)
-    if (children[k]) g_made.push_back(children[k]);
+    if (children[k]) {
+      g_made.push_back(children[k]);
+      fa_cell_set_data(children[k], &kMade);
+      g_made_open++;
+    }
 }
 
 /* Marks a leaf whose facets stray: its next decision splits it. */
 char kStrays;
 
 CtNat8 plain_decide(FaQuadCell *cell, FaQuadCell *) {
-  if (fa_cell_get_data(cell) == &kStrays) {
-    fa_cell_set_data(cell, &kDecided);
-    return FA_SPLIT_BOTH;
-  }
+  const CtPointer was = fa_cell_get_data(cell);
+  if (was == &kMade) g_made_open--;
   fa_cell_set_data(cell, &kDecided);
+  if (was == &kStrays) return FA_SPLIT_BOTH;
   CtPointer data[4];
   fa_cell_corners(cell, data);
   FaSurfaceVertex *c[4];
@@ -553,7 +569,7 @@ CtNat32 breaks_inside(CtNat32 n, const CtDouble *list, CtDouble lo, CtDouble hi)
  * criteria sample a cell at a few points, which pieces in between escape. */
 CtNat8 spans_pieces(const FaSurface *r, FaSurfaceVertex *const c[4]) {
   const FaBreakLists *b = r->breaks;
-  if (!b) return 0;
+  if (!b || (!b->nu && !b->nv)) return 0;
   CtNat8 code = 0;
   if (breaks_inside(b->nu, b->u, c[0]->uv[0], c[2]->uv[0]) > 1) code |= FA_SPLIT_U;
   if (breaks_inside(b->nv, b->v, c[0]->uv[1], c[2]->uv[1]) > 1) code |= FA_SPLIT_V;
@@ -628,7 +644,7 @@ CtNat8 fa_cell_decision(FaQuadCell *cell, FaSurface *r, FaSurfaceVertex *c[4]) {
   if (code == FA_SPLIT_BOTH) return code;
   if (code) return adjusted(code);
   const CtNat8 result = cell_criteria(r, c);
-  if (near_piece_top(r, c) && result != 0 && (result == FA_SPLIT_LEAF || !(result & 0x10)) &&
+  if (result != 0 && (result == FA_SPLIT_LEAF || !(result & 0x10)) && near_piece_top(r, c) &&
       !fa_cell_converged(r, c, f))
     return adjusted(r->default_split);
   return result;
@@ -642,14 +658,25 @@ namespace {
 
 /* Further passes decide the leaves balancing splits made, until one
  * splits none: left undecided they would keep the flatness of the cell
- * they came from. */
+ * they came from. The cells made are looked at again only while some are
+ * open: most are decided by the walk, and by then out of the cache. */
 void decide_made(FaSurface *r) {
   for (int pass = 0; pass < kUndecidedPasses && !fa_qsubd_status(); pass++) {
     g_undecided.clear();
-    for (FaQuadCell *cell : g_made)
+    const size_t n = g_made_open ? g_made.size() : 0;
+    for (size_t k = 0; k < n; k++) {
+      /* The cells lie all over the pools, long out of the cache: their
+       * lines are asked for a few cells ahead. */
+      if (k + kLookAhead < n) {
+        const char *ahead = reinterpret_cast<const char *>(g_made[k + kLookAhead]);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + sizeof(FaQuadCell) - 1);
+      }
+      FaQuadCell *cell = g_made[k];
       if (fa_cell_is_leaf(cell) && fa_cell_split_code(cell) != FA_SPLIT_DISCARDED &&
           fa_cell_get_data(cell) != &kDecided)
         g_undecided.push_back(cell);
+    }
     g_made.clear();
     if (g_undecided.empty()) break;
     fa_tree_refine_cells(r->root, g_undecided.data(), static_cast<CtInt32>(g_undecided.size()), 1,
@@ -691,7 +718,10 @@ void split_straying_leaves(FaSurface *r) {
     g_straying.clear();
     fa_tree_emit_triangles(r->root, check_facet);
     if (g_straying.empty()) return;
-    for (FaQuadCell *cell : g_straying) fa_cell_set_data(cell, &kStrays);
+    for (FaQuadCell *cell : g_straying) {
+      made_closed(cell);
+      fa_cell_set_data(cell, &kStrays);
+    }
     g_made.clear();
     fa_tree_refine_cells(r->root, g_straying.data(), static_cast<CtInt32>(g_straying.size()), 1,
                          plain_decide, plain_midpoint, plain_after_split);
@@ -720,6 +750,7 @@ void fa_build_subdivision(FaSurface *r) {
   const CtNat8 poles = (r->flags >> 16) & 15;
   fa_tree_set_poles(r->root, poles);
   g_made.clear();
+  g_made_open = 0;
   fa_tree_subdivide(r->root, 1, 0, plain_decide, plain_midpoint, plain_after_split);
   decide_made(r);
   if (r->breaks && (r->breaks->nu || r->breaks->nv) && (r->criteria.flags & FA_HAS_WORLD_FLATNESS))
