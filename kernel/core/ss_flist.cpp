@@ -135,7 +135,7 @@ CtPointer CvFreeListAllocate(CtFreeList list) {
   list->free_chain = ss_link_get(element);
   list->in_use++;
   /* Taking an element of a list of plain elements calls nothing. */
-  return list->kind ? ss_handle_born(element, list->kind) : element;
+  return list->kind ? ss_handle_element_born(element, list->kind) : element;
 }
 
 /* A handle's record goes back once, and only to its own list. */

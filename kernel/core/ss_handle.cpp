@@ -452,6 +452,20 @@ CtPointer ss_handle_born(CtPointer p, SsKind kind) {
   return born_elsewhere(p, kind);
 }
 
+CtPointer ss_handle_element_born(CtPointer p, SsKind kind) {
+  /* In the last block, p is an element there, free until now: no test of
+   * its place or of its record. */
+  Block *b = last_block;
+  const uintptr_t offset = (uintptr_t)p - b->base;
+  if (offset >= SS_HANDLE_BLOCK_BYTES) return born_elsewhere(p, kind);
+  Cell *s = &b->cells()[(offset * b->reciprocal) >> 32];
+  s->state = LIVE;
+  s->kind = (CtNat32)kind;
+  s->holds = 0;
+  if (kind == SS_KIND_REF) live_refs++;
+  return p;
+}
+
 void ss_handle_died(const void *p) {
   Cell *s = find(p);
   if (s && s->state == LIVE) die(s, p);
@@ -667,8 +681,50 @@ CtStatus ss_ring_check(CtGref list, SsKind items_kind, CtString who) {
   }
 }
 
-CtStatus ss_ring_retire(CtGref list, CtString who) {
-  if (!list) return CV_STATUS_OK;
+namespace {
+
+/* The nodes of a ring that died while it was walked come back to life. */
+void revive(CtGref list, size_t died) {
+  CtGref node = list;
+  for (size_t k = 0; k < died; k++, node = node->next) find(node)->state = LIVE;
+}
+
+/* ss_ring_retire in one walk, for a ring no frame reads and no place
+ * names: each node dies as it is checked, and the roots that named one
+ * are emptied once all have. A node that is no live reference node, or
+ * that something holds, or a walk that does not come back within the live
+ * nodes, brings back to life the nodes that died and answers false: the
+ * ring is then checked whole before any node dies. */
+bool retire_plain_ring(CtGref list) {
+  const size_t bound = live_refs, named_count = root_count;
+  CtGref named[sizeof roots / sizeof roots[0]];
+  for (size_t k = 0; k < named_count; k++) named[k] = *roots[k];
+  CtNat32 rooted = 0; /* a bit for each root that names a node */
+  size_t died = 0;
+  for (CtGref node = list;;) {
+    Cell *s = find(node);
+    if (!s || s->state != LIVE || s->kind != SS_KIND_REF || s->holds || died > bound) {
+      revive(list, died);
+      return false;
+    }
+    s->state = DEAD;
+    if ((uintptr_t)s - (uintptr_t)slots < size * sizeof(Slot)) note_dead((uintptr_t)node);
+    died++;
+    for (size_t k = 0; k < named_count; k++) rooted |= (CtNat32)(named[k] == node) << k;
+    node = node->next;
+    if (node == list) break;
+  }
+  live_refs -= died;
+  for (size_t k = 0; k < named_count; k++)
+    if (rooted >> k & 1u) *roots[k] = nullptr;
+  return true;
+}
+
+} // namespace
+
+/* ss_ring_retire the careful way: the whole ring is checked, and a frame
+ * that reads it refused, before any node dies. */
+[[gnu::noinline]] static CtStatus retire_checked_ring(CtGref list, CtString who) {
   /* The records of a ring's first nodes, kept from the check for the
    * deaths; a longer ring's further nodes are looked up again. */
   constexpr size_t KEPT = 16;
@@ -692,6 +748,13 @@ CtStatus ss_ring_retire(CtGref list, CtString who) {
   for (size_t k = 0; k < count; k++, node = node->next)
     die_as(k < KEPT ? kept[k] : find(node), node, SS_KIND_REF);
   return CV_STATUS_OK;
+}
+
+CtStatus ss_ring_retire(CtGref list, CtString who) {
+  if (!list) return CV_STATUS_OK;
+  if (!ss_frame_running() && !(place_kinds >> SS_KIND_REF & 1u) && retire_plain_ring(list))
+    return CV_STATUS_OK;
+  return retire_checked_ring(list, who);
 }
 
 int ss_ring_reaches(CtGref from, CtGref target) {

@@ -55,6 +55,9 @@ CtString ss_handle_kind_name(SsKind kind);
 
 /* An object of the kind is handed out at p; answers p. */
 CtPointer ss_handle_born(CtPointer p, SsKind kind);
+/* ss_handle_born for an element a pool of the kernel's own has just taken
+ * from its chain, which lies at an element's place in its block. */
+CtPointer ss_handle_element_born(CtPointer p, SsKind kind);
 /* The object at p is destroyed: taken out of every holder, then dead. */
 void ss_handle_died(const void *p);
 /* ss_handle_check, then ss_handle_died, with one look at the record (a

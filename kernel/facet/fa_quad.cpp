@@ -217,29 +217,12 @@ CtPointer fa_tree_get_user(const FaQuadCell *cell) {
   return cell && cell->tree ? cell->tree->user : nullptr;
 }
 
-FaQuadCell *fa_cell_set_data(FaQuadCell *cell, CtPointer data) {
-  if (cell) cell->data = data;
-  return cell;
-}
-
-CtPointer fa_cell_get_data(const FaQuadCell *cell) { return cell ? cell->data : nullptr; }
-
 FaQuadCell *fa_cell_tree_root(const FaQuadCell *cell) {
   return cell && cell->tree ? cell->tree->root : nullptr;
 }
 
 CtBoolean fa_cell_is_root(const FaQuadCell *cell) {
   return cell && cell->tree && cell->tree->root == cell;
-}
-
-CtBoolean fa_cell_is_leaf(const FaQuadCell *cell) { return cell && cell->child_count == 0; }
-
-CtInt32 fa_cell_child_count(const FaQuadCell *cell) { return cell ? cell->child_count : -1; }
-CtNat8 fa_cell_split_code(const FaQuadCell *cell) { return cell ? cell->split : 0; }
-CtInt32 fa_cell_u_level(const FaQuadCell *cell) { return cell ? cell->u_level : -2; }
-CtInt32 fa_cell_v_level(const FaQuadCell *cell) { return cell ? cell->v_level : -2; }
-CtInt32 fa_cell_level(const FaQuadCell *cell) {
-  return cell ? (cell->u_level > cell->v_level ? cell->u_level : cell->v_level) : -2;
 }
 
 FaQuadEdge *fa_cell_side_carrier(const FaQuadCell *cell, CtInt32 side) {

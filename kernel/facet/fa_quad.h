@@ -111,17 +111,22 @@ FaQuadCallbacks *fa_tree_get_callbacks(const FaQuadCell *cell);
 void fa_tree_set_user(FaQuadCell *cell, CtPointer user);
 CtPointer fa_tree_get_user(const FaQuadCell *cell);
 
-/* Cells. */
-FaQuadCell *fa_cell_set_data(FaQuadCell *cell, CtPointer data);
-CtPointer fa_cell_get_data(const FaQuadCell *cell);
+/* Cells. A cell's own fields, asked at every decision, are read inline. */
+inline FaQuadCell *fa_cell_set_data(FaQuadCell *cell, CtPointer data) {
+  if (cell) cell->data = data;
+  return cell;
+}
+inline CtPointer fa_cell_get_data(const FaQuadCell *cell) { return cell ? cell->data : nullptr; }
+inline CtBoolean fa_cell_is_leaf(const FaQuadCell *cell) { return cell && cell->child_count == 0; }
+inline CtInt32 fa_cell_child_count(const FaQuadCell *cell) { return cell ? cell->child_count : -1; }
+inline CtNat8 fa_cell_split_code(const FaQuadCell *cell) { return cell ? cell->split : 0; }
+inline CtInt32 fa_cell_u_level(const FaQuadCell *cell) { return cell ? cell->u_level : -2; }
+inline CtInt32 fa_cell_v_level(const FaQuadCell *cell) { return cell ? cell->v_level : -2; }
+inline CtInt32 fa_cell_level(const FaQuadCell *cell) {
+  return cell ? (cell->u_level > cell->v_level ? cell->u_level : cell->v_level) : -2;
+}
 FaQuadCell *fa_cell_tree_root(const FaQuadCell *cell);
 CtBoolean fa_cell_is_root(const FaQuadCell *cell);
-CtBoolean fa_cell_is_leaf(const FaQuadCell *cell);
-CtInt32 fa_cell_child_count(const FaQuadCell *cell);
-CtNat8 fa_cell_split_code(const FaQuadCell *cell);
-CtInt32 fa_cell_u_level(const FaQuadCell *cell);
-CtInt32 fa_cell_v_level(const FaQuadCell *cell);
-CtInt32 fa_cell_level(const FaQuadCell *cell);
 void fa_cell_corners(const FaQuadCell *cell, CtPointer out[4]);
 CtInt32 fa_cell_side_midpoints(const FaQuadCell *cell, CtPointer out[4]);
 void fa_cell_side_vertices(const FaQuadCell *cell, CtInt32 side, CtInt32 *n, CtPointer *out);

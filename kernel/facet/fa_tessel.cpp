@@ -583,6 +583,7 @@ CtNat8 spans_pieces(const FaSurface *r, FaSurfaceVertex *const c[4]) {
  * whole rectangle. */
 bool near_piece_top(const FaSurface *r, FaSurfaceVertex *const c[4]) {
   const FaBreakLists *b = r->breaks;
+  if (!b || (!b->nu && !b->nv)) return r->u_level <= 2 && r->v_level <= 2;
   auto near = [](CtNat32 n, const CtDouble *list, CtDouble lo, CtDouble hi, CtDouble from,
                  CtDouble to) {
     const CtDouble mid = 0.5 * (lo + hi);
@@ -658,13 +659,14 @@ namespace {
 
 /* Further passes decide the leaves balancing splits made, until one
  * splits none: left undecided they would keep the flatness of the cell
- * they came from. The cells made are looked at again only while some are
- * open: most are decided by the walk, and by then out of the cache. */
+ * they came from. The cells made are looked at again only until every
+ * open one is found: most are decided by the walk, and by then out of the
+ * cache. */
 void decide_made(FaSurface *r) {
   for (int pass = 0; pass < kUndecidedPasses && !fa_qsubd_status(); pass++) {
     g_undecided.clear();
-    const size_t n = g_made_open ? g_made.size() : 0;
-    for (size_t k = 0; k < n; k++) {
+    const size_t n = g_made.size();
+    for (size_t k = 0; k < n && g_undecided.size() < g_made_open; k++) {
       /* The cells lie all over the pools, long out of the cache: their
        * lines are asked for a few cells ahead. */
       if (k + kLookAhead < n) {
@@ -673,8 +675,8 @@ void decide_made(FaSurface *r) {
         __builtin_prefetch(ahead + sizeof(FaQuadCell) - 1);
       }
       FaQuadCell *cell = g_made[k];
-      if (fa_cell_is_leaf(cell) && fa_cell_split_code(cell) != FA_SPLIT_DISCARDED &&
-          fa_cell_get_data(cell) != &kDecided)
+      if (fa_cell_get_data(cell) == &kMade && fa_cell_is_leaf(cell) &&
+          fa_cell_split_code(cell) != FA_SPLIT_DISCARDED)
         g_undecided.push_back(cell);
     }
     g_made.clear();

@@ -2,9 +2,10 @@
 // the kernel API: an object destroyed while a list, a group or a material
 // holds it leaves every holder and the next frame draws without it; a
 // destroy of a dead object or of another kind is refused with a status;
-// rings that do not close are refused; and from inside a frame's
-// interrupt check, a nested execute, the kernel's stop and a destroy of
-// what the frame reads are refused while the frame goes on.
+// rings that do not close are refused, and a vertex ring dies whole or not
+// at all; and from inside a frame's interrupt check, a nested execute, the
+// kernel's stop and a destroy of what the frame reads are refused while
+// the frame goes on.
 #include <functional>
 #include <string>
 
@@ -195,6 +196,50 @@ TEST_F(HandleLife, RingsAreWalkedOnlyWhenTheyClose) {
   EXPECT_EQ(CvPrimitiveReferenceDestroy(a, CV_FALSE), 0u);
   EXPECT_EQ(CvPrimitiveReferenceDestroy(c, CV_TRUE), 0u);
   EXPECT_EQ(CvPrimitiveDestroy(s), CV_STATUS_WARNING_ARGUMENT);
+}
+
+// A vertex ring dies whole or not at all: a walk that does not come back
+// to its head leaves every node living, a node something holds leaves its
+// holder, and the scene list that names a node of the ring is emptied.
+TEST_F(HandleLife, AVertexRingDiesWholeOrNotAtAll) {
+  int vertices[3] = {0, 0, 0};
+  auto ring_of_three = [&](CtVref nodes[3]) {
+    for (int k = 0; k < 3; k++) nodes[k] = CvVertexReferenceCreate((CtVert)&vertices[k]);
+    CvVertexReferenceAppend(CvVertexReferenceAppend(nodes[0], nodes[1]), nodes[2]);
+    ASSERT_EQ(CvGenericReferenceGetNext(nodes[2]), nodes[0]);
+  };
+  auto living = [](const CtVref nodes[3]) {
+    int n = 0;
+    for (int k = 0; k < 3; k++) n += CvGenericReferenceDebug(nodes[k]) == 0;
+    return n;
+  };
+
+  CtVref nodes[3];
+  ring_of_three(nodes);
+  CvGenericReferenceSetNext(nodes[2], nodes[1]); // 0 -> 1 -> 2 -> 1: never back to 0
+  posted().clear();
+  EXPECT_EQ(CvVertexReferenceDestroy(nullptr, nodes[0], CV_FALSE), CV_STATUS_WARNING_ARGUMENT);
+  EXPECT_EQ(count_posted(486), 1);
+  EXPECT_EQ(living(nodes), 3);
+  EXPECT_EQ(CvGenericReferenceGetItem(nodes[0]), &vertices[0]);
+  CvGenericReferenceSetNext(nodes[2], nodes[0]); // closed again
+  EXPECT_EQ(CvVertexReferenceDestroy(nullptr, nodes[0], CV_FALSE), 0u);
+  EXPECT_EQ(living(nodes), 0);
+
+  ring_of_three(nodes);
+  CtGref holder = CvGenericReferenceCreate(nodes[1]);
+  EXPECT_EQ(CvVertexReferenceDestroy(nullptr, nodes[2], CV_FALSE), 0u);
+  EXPECT_EQ(living(nodes), 0);
+  EXPECT_EQ(CvGenericReferenceGetItem(holder), nullptr);
+  EXPECT_EQ(CvGenericReferenceDestroy(holder, nullptr), 0u);
+
+  CtPrim t = triangle(kCorner, CtColour{1, 0, 0});
+  CtPref scene = CvPrimitiveReferenceCreate(t);
+  ASSERT_EQ(CvPrimitiveListSet(scene), 0u);
+  EXPECT_EQ(CvVertexReferenceDestroy(nullptr, scene, CV_FALSE), 0u);
+  EXPECT_EQ(CvPrimitiveListGet(), nullptr);
+  EXPECT_EQ(CvGenericReferenceDebug(scene), CV_STATUS_WARNING_ARGUMENT);
+  EXPECT_EQ(CvPrimitiveDestroy(t), 0u);
 }
 
 // What the interrupt check does from inside a frame, and what it answers.
