@@ -370,8 +370,7 @@ void detach(Cell *dying, const void *p) {
  * list's record stays in its list, for its kind only. A FILE and an image
  * stay dead: the kernel lets a caller's own records of those kinds
  * through, and a destroyed one must not pass as such. */
-constexpr CtNat32 HEAP_KINDS =
-    1u << SS_KIND_MEMORY | 1u << SS_KIND_VIEW | 1u << SS_KIND_FREE_LIST;
+constexpr CtNat32 HEAP_KINDS = 1u << SS_KIND_MEMORY | 1u << SS_KIND_VIEW | 1u << SS_KIND_FREE_LIST;
 
 /* The death of the live record s of p, whose kind is `kind`: inline, for
  * the deaths of a ring's nodes one after another. */
@@ -389,17 +388,24 @@ constexpr CtNat32 HEAP_KINDS =
 
 void die(Cell *s, const void *p) { die_as(s, p, s->kind); }
 
-/* The record s of p is live, of the kind. */
+/* The record s, which names no live object, is live, of the kind. */
 [[gnu::always_inline]] inline void mark_born(Cell *s, SsKind kind) {
-  if (s->state == LIVE && s->kind == SS_KIND_REF) live_refs--;
   s->state = LIVE;
   s->kind = (CtNat32)kind;
   s->holds = 0;
   if (kind == SS_KIND_REF) live_refs++;
 }
 
+/* mark_born for a record that may still name a live object (a caller's
+ * record of its own made again over the same memory): that one no longer
+ * counts. */
+[[gnu::always_inline]] inline void mark_born_over(Cell *s, SsKind kind) {
+  uncount(*s);
+  mark_born(s, kind);
+}
+
 [[gnu::noinline]] CtPointer born_elsewhere(CtPointer p, SsKind kind) {
-  if (Cell *s = p ? add(p) : nullptr) mark_born(s, kind);
+  if (Cell *s = p ? add(p) : nullptr) mark_born_over(s, kind);
   return p;
 }
 
@@ -446,7 +452,7 @@ CtString ss_handle_kind_name(SsKind kind) {
 CtPointer ss_handle_born(CtPointer p, SsKind kind) {
   /* A pool's element in the block of the one before, inline. */
   if (Cell *s = element_cell(last_block, (uintptr_t)p)) {
-    mark_born(s, kind);
+    mark_born_over(s, kind);
     return p;
   }
   return born_elsewhere(p, kind);
@@ -458,11 +464,7 @@ CtPointer ss_handle_element_born(CtPointer p, SsKind kind) {
   Block *b = last_block;
   const uintptr_t offset = (uintptr_t)p - b->base;
   if (offset >= SS_HANDLE_BLOCK_BYTES) return born_elsewhere(p, kind);
-  Cell *s = &b->cells()[(offset * b->reciprocal) >> 32];
-  s->state = LIVE;
-  s->kind = (CtNat32)kind;
-  s->holds = 0;
-  if (kind == SS_KIND_REF) live_refs++;
+  mark_born(&b->cells()[(offset * b->reciprocal) >> 32], kind);
   return p;
 }
 
