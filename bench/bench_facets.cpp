@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "facet_scene.h"
+#include "memory_render.h"
 
 namespace {
 
@@ -74,16 +75,8 @@ struct Scene {
            CvViewSetClipping(nullptr, 0.5, 10.0) == 0;
   }
   bool driver() {
-    pixels.assign((size_t)kWidth * kHeight * 3, 0);
-    image = CvImageCreate();
-    if (!image) return false;
-    image->width = kWidth, image->height = kHeight, image->pixels = pixels.data();
-    image->stride = (CtInt32)(kWidth * 3);
-    image->x0 = 0, image->x1 = kWidth - 1, image->y0 = 0, image->y1 = kHeight - 1;
-    CtData v;
-    CvDataSetGenericPtr(&v, image);
-    return CvDriverSet(CvDriverFindFromName("cvdrvimg")) == 0 &&
-           CvControlSet(CV_CONTROL_DRIVER_IMAGE, &v) == 0;
+    image = bench::select_memory_image(pixels, kWidth, kHeight);
+    return image != nullptr;
   }
   // The facets' polygon count.
   CtNat32 facet_count() { return facet_count(sphere); }

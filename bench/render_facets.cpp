@@ -23,6 +23,7 @@
 #include "host/ending_signals.h"
 #include "host/output_files.h"
 #include "host/png_io.h"
+#include "memory_render.h"
 #include "out_dir.h"
 
 namespace {
@@ -118,16 +119,12 @@ int main(int argc, char **argv) {
     if (!host::CheckOutput(kProgram, dir + "/" + name)) return 1;
   if (!facetscene::start_kernel()) return fail("the kernel did not start");
 
-  std::vector<CtNat8> pixels((size_t)width * height * 3), back(3);
-  CtImage image = CvImageCreate(), backdrop = CvImageCreate();
-  if (!image || !backdrop) return fail("no image");
-  image->width = width, image->height = height, image->pixels = pixels.data();
-  image->stride = (CtInt32)(width * 3);
-  image->x0 = 0, image->x1 = (CtInt32)width - 1, image->y0 = 0, image->y1 = (CtInt32)height - 1;
+  std::vector<CtNat8> pixels, back(3);
+  CtImage backdrop = CvImageCreate();
+  if (!backdrop) return fail("no image");
+  CtImage image = bench::select_memory_image(pixels, width, height);
+  if (!image) return fail("cannot select the memory image driver");
   CtData v;
-  CvDataSetGenericPtr(&v, image);
-  if (CvDriverSet(CvDriverFindFromName("cvdrvimg")) || CvControlSet(CV_CONTROL_DRIVER_IMAGE, &v))
-    return fail("cannot select the memory image driver");
 
   // Sphere, sphere with a hole, upright cylinder and tilted torus side by
   // side on the x axis, before a plate with cut-outs.

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "model/text/VLetterSolids.h"
@@ -104,32 +105,34 @@ double LeastOverlap(const Prism& a, const Prism& b) {
   return least;
 }
 
-std::vector<ContourPoint> RandomHull(std::mt19937& random) {
+// The hull of n random points in the unit square about the origin (the
+// points, closed, in *points when asked).
+std::vector<ContourPoint> HullOfRandomPoints(std::mt19937& random, std::size_t n,
+                                             std::vector<ContourPoint>* points = nullptr) {
   std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-  std::uniform_int_distribution<int> count(3, 24);
-  std::vector<ContourPoint> points(std::size_t(count(random)));
-  for (ContourPoint& p : points) p = {unit(random), unit(random)};
-  points.push_back(points.front());
+  std::vector<ContourPoint> own(n);
+  for (ContourPoint& p : own) p = {unit(random), unit(random)};
+  own.push_back(own.front());
   FlatContour contour;
-  contour.points = points.data();
-  contour.count = std::uint32_t(points.size());
+  contour.points = own.data();
+  contour.count = std::uint32_t(own.size());
   std::vector<ContourPoint> hull;
   ContourHull(contour, hull);
+  if (points) *points = std::move(own);
   return hull;
+}
+
+std::vector<ContourPoint> RandomHull(std::mt19937& random) {
+  std::uniform_int_distribution<int> count(3, 24);
+  return HullOfRandomPoints(random, std::size_t(count(random)));
 }
 
 TEST(LetterSolids, AContourHullHoldsItsPointsAndTurnsOneWay) {
   std::mt19937 random(2087);
-  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
   for (int trial = 0; trial < 200; ++trial) {
-    std::vector<ContourPoint> points(std::size_t(3 + trial % 40));
-    for (ContourPoint& p : points) p = {unit(random), unit(random)};
-    points.push_back(points.front());
-    FlatContour contour;
-    contour.points = points.data();
-    contour.count = std::uint32_t(points.size());
-    std::vector<ContourPoint> hull;
-    ContourHull(contour, hull);
+    std::vector<ContourPoint> points;
+    const std::vector<ContourPoint> hull =
+        HullOfRandomPoints(random, std::size_t(3 + trial % 40), &points);
     ASSERT_GE(hull.size(), 3u);
     for (std::size_t i = 0; i < hull.size(); ++i) {
       const ContourPoint a = hull[i], b = hull[(i + 1) % hull.size()];
