@@ -228,6 +228,10 @@ static bool ci_console_run(void) {
   return r && !r->file && !(r->name && !strcmp(r->name, ci_command_name));
 }
 
+void ci_fail_run(void) {
+  if (ci_state && !ci_console_run()) ci_state->source_failed = CV_TRUE;
+}
+
 FILE *ci_open_source(CtString name) {
   FILE *f = CvFileOpen(name, CV_FILE_READ);
   struct stat status;

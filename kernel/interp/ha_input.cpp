@@ -114,11 +114,8 @@ void ha_prompt(void) {
 }
 
 void ha_close_files(void) {
-  HaState *s = ha_state;
   while (!ha_pop_file()) {}
   ha_set_script(0);
-  if (s->image_file) fclose(s->image_file);
-  s->image_file = nullptr;
 }
 
 CtBoolean ha_take_exit(void) {

@@ -165,4 +165,34 @@ TEST(ShellSaidFailures, ALineRenderThroughADriverThatDrawsNoLinesFailsBeforeTheF
     }
 }
 
+// The harness's "image" command names a file it would never write: it is
+// refused before the file is touched (an old file keeps its bytes, a
+// missing one is not made, /dev/full is not opened), the harness says so,
+// and the run fails; "image NULL" asks for nothing and passes.
+TEST(ShellSaidFailures, TheHarnessRefusesAnImageFileItWouldNotWrite) {
+  const char kRun[] = "CvHarnessReadInput \"scene.ha\"\n";
+  const std::string scene =
+      "set resolution 16 12 1 1\n"
+      "ball = create sphere [0 0 0] 1\n"
+      "set primitive list 1 [ball]\n"
+      "render image y\n"
+      "delete primitive list\n";
+  for (const char *out : {"old.ppm", "missing.ppm", "/dev/full"}) {
+    SCOPED_TRACE(out);
+    const fs::path dir = fs::path(CV_TEST_BUILD_DIR) / "said_failures_harness_image";
+    const ShellRun r = run_shell("said_failures_harness_image",
+                                 {{"run.cv", kRun},
+                                  {"scene.ha", std::string("image ") + out + "\n" + scene},
+                                  {"old.ppm", "old"}});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find(std::string(out) + ": not written"), std::string::npos) << r.out;
+    EXPECT_EQ(read_text(dir / "old.ppm"), "old");
+    EXPECT_FALSE(fs::exists(dir / "missing.ppm"));
+  }
+  const ShellRun none = run_shell("said_failures_harness_none",
+                                  {{"run.cv", kRun}, {"scene.ha", "image NULL\n" + scene}});
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(none.out.find("not written"), std::string::npos) << none.out;
+}
+
 } // namespace
