@@ -273,6 +273,59 @@ TEST_F(ProgramOutputs, AFullDiskLeavesEveryOldFileWhole) {
     }
 }
 
+// Each output of each program in turn as a full device (as root a private
+// node of the full device, else a link to /dev/full) and, as root, as a
+// link to an old file on a full disk of the test's own: the run fails with
+// the system's reason and every other output keeps its old bytes, whichever
+// output it was. The changed image of emberline leads its outputs (a
+// preview that cannot be written leaves it written, exit 6), so there only
+// the changed image is tried.
+TEST_F(ProgramOutputs, AFullDeviceOrDiskAsAnyOutputLeavesTheOthersOld) {
+    const bool root = geteuid() == 0;
+    for (const Program &program : Programs()) {
+        if (!Runs(program))
+            continue;
+        const size_t tried = program.settings ? 1 : program.names.size();
+        for (size_t k = 0; k < tried * (root ? 2 : 1); ++k) {
+            const bool device = k < tried;
+            const std::string &name = program.names[k % tried];
+            SCOPED_TRACE(program.name + (" " + name) + (device ? " a full device" : " on a full disk"));
+            const Folder folder;
+            const std::string dir = folder.Path() + "/out";
+            fs::create_directory(dir);
+            PutOld(dir, program);
+            const std::string full = dir + "/" + name;
+            fs::remove(full);
+            const SmallDisk disk(folder.Path() + "/disk", 1 << 20);
+            if (device && root) {
+                ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0) << std::strerror(errno);
+            } else if (device) {
+                fs::create_symlink("/dev/full", full);
+            } else {
+                ASSERT_TRUE(disk.Mounted());
+                Put(disk.Path() + "/" + name, "old");
+                disk.FillBut(0);
+                fs::create_symlink(disk.Path() + "/" + name, full);
+            }
+            const Ended run = Run(program, dir);
+            EXPECT_NE(run.status, 0) << run.err;
+            EXPECT_EQ(run.signal, 0);
+            EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+            for (size_t other = 0; other < program.names.size(); ++other)
+                if (program.names[other] != name) {
+                    EXPECT_EQ(Bytes(dir + "/" + program.names[other]), "old") << program.names[other];
+                }
+            const fs::file_status status = fs::symlink_status(full);
+            EXPECT_TRUE(device && root ? fs::is_character_file(status) : fs::is_symlink(status));
+            if (!device) {
+                EXPECT_EQ(Bytes(disk.Path() + "/" + name), "old");
+                EXPECT_EQ(Names(disk.Path()), (std::vector<std::string>{".fill", name}));
+            }
+            ExpectNothingBeside(dir, program);
+        }
+    }
+}
+
 // A device output is staged in the temporary folder: a full one is told
 // by the name TMPDIR gives it, and a missing one before the program's
 // work, each with the device left a device.
