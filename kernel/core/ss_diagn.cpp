@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include "mm_alloc.h"
+#include "ss_file.h"
 #include "ss_handle.h"
 #include "ss_msgs.h"
 #include "ss_vars.h"
@@ -343,7 +344,7 @@ CtStatus ss_diag_format(CtStatus status, CtInt32 number, CtInt32 module, CtInt32
 FILE *ss_diag_messages_from_dir(const char *dir) {
   char path[4096];
   int n = snprintf(path, sizeof path, "%s/messages/english/diagnos", dir);
-  FILE *messages = n > 0 && (size_t)n < sizeof path ? CvFileOpen(path, CV_FILE_READ) : nullptr;
+  FILE *messages = n > 0 && (size_t)n < sizeof path ? ss_file_open(path, CV_FILE_READ) : nullptr;
   CtData value;
   CvDataSetGenericPtr(&value, messages);
   CvControlSet(CV_CONTROL_MESSAGES_FILE, &value);

@@ -13,6 +13,7 @@
 #include "ss_handle.h"
 #include "ss_msgs.h"
 #include "ss_vars.h"
+#include "../interp/ss_journ.h"
 
 static bool ss_file_diagnostics(void) { return ss_state && ss_state->file_diagnostics; }
 
@@ -41,7 +42,13 @@ static void ss_file_writing_remove(FILE *file) {
     }
 }
 
-FILE *CvFileOpen(CtString name, CtFileType type) {
+/* A program's CvFileOpen is journalled, so that a replay opens the file
+ * the later calls name; the kernel's own opens (ss_file_open) are not. */
+SS_JOURNALLED(FILE *, CvFileOpen, (CtString name, CtFileType type), name, type) {
+  return ss_file_open(name, type);
+}
+
+FILE *ss_file_open(CtString name, CtFileType type) {
   static const char *const modes[] = {nullptr, "rb", "wb", "ab"};
   CtNat32 kind = type & 0xFu;
   if (kind < CV_FILE_READ || kind > CV_FILE_APPEND) {

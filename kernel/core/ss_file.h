@@ -6,6 +6,10 @@
 
 #include "cv.h"
 
+/* CvFileOpen without a journal statement: the kernel's own opens (a
+ * messages file, a command file to run), which a replay makes itself. */
+FILE *ss_file_open(CtString name, CtFileType type);
+
 /* A driver that posted the failure of its writes to `file` says so, so
  * that closing the file does not tell it again. */
 void ss_file_failure_told(FILE *file);

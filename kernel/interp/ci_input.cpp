@@ -18,6 +18,7 @@
 #include "ci_interp.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
+#include "core/ss_file.h"
 #include "core/ss_interrupt.h"
 #include "image/id_driver.h"
 
@@ -233,7 +234,7 @@ void ci_fail_run(void) {
 }
 
 FILE *ci_open_source(CtString name) {
-  FILE *f = CvFileOpen(name, CV_FILE_READ);
+  FILE *f = ss_file_open(name, CV_FILE_READ);
   struct stat status;
   if (f && fstat(fileno(f), &status) == 0 && S_ISDIR(status.st_mode)) {
     CvFileClose(f);

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "core/mm_alloc.h"
+#include "core/ss_file.h"
 #include "ci_interp.h"
 #include "co_vars.h"
 #include "ha_commands.h"
@@ -49,7 +50,7 @@ CtInt32 source(char *line, CtInt32 at) {
   HaArgs a(line, at);
   char *name = a.name("file name? ");
   if (!a.ok) return 0;
-  FILE *f = CvFileOpen(name, CV_FILE_READ);
+  FILE *f = ss_file_open(name, CV_FILE_READ);
   if (!f) {
     ha_print(name);
     ha_print(": cannot open for reading\n");
@@ -699,7 +700,7 @@ CtInt32 read_environment(char *line, CtInt32 at) {
       break;
     }
     faces[k].name = name;
-    faces[k].file = CvFileOpen(name, CV_FILE_READ);
+    faces[k].file = ss_file_open(name, CV_FILE_READ);
     if (!faces[k].file) {
       ha_print(name);
       ha_print(": cannot open for reading\n");
