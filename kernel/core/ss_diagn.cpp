@@ -357,6 +357,28 @@ FILE *ss_diag_messages_from_dir(const char *dir) {
  * one set. */
 static void ss_diag_messages_emptied(void) { ss_state->reload = 1; }
 
+/* The diagnostic file was closed: diagnostics go where they went before
+ * it was set, to the file the program set first when there is one. */
+static void ss_diag_file_emptied(void) {
+  if (FILE *first = ss_state->diagnostic_file_first) {
+    ss_handle_place_set((void **)&ss_state->diagnostic_file_first, nullptr);
+    ss_handle_place_set((void **)&ss_state->diagnostic_file, first);
+  }
+  ss_diag_select_output();
+}
+
+/* A diagnostic file set: the one it replaces is kept as the first while
+ * none is; null (the driver's text output asked for) keeps none. */
+static void ss_diag_file_set(FILE *file) {
+  FILE *now = ss_state->diagnostic_file, *first = ss_state->diagnostic_file_first;
+  if (!file || file == first)
+    first = nullptr;
+  else if (!first && now && now != file)
+    first = now;
+  ss_handle_place_set((void **)&ss_state->diagnostic_file_first, first);
+  ss_handle_place_set((void **)&ss_state->diagnostic_file, file);
+}
+
 CtStatus ss_diag_open(void) {
   if (!ss_state) return CV_STATUS_ERROR_MEMORY;
   ss_state->read_line = (char *)mm_alloc(SS_DIAG_LINE);
@@ -365,7 +387,8 @@ CtStatus ss_diag_open(void) {
   ss_state->read_line[0] = ss_state->compose_line[0] = '\0';
   ss_state->filter = 0xFFFFFFFFu;
   ss_handle_place((void **)&ss_state->messages_file, SS_KIND_FILE, ss_diag_messages_emptied);
-  ss_handle_place((void **)&ss_state->diagnostic_file, SS_KIND_FILE, ss_diag_select_output);
+  ss_handle_place((void **)&ss_state->diagnostic_file, SS_KIND_FILE, ss_diag_file_emptied);
+  ss_handle_place((void **)&ss_state->diagnostic_file_first, SS_KIND_FILE, nullptr);
   ss_diag_select_output();
   return 0;
 }
@@ -374,6 +397,7 @@ CtStatus ss_diag_close(void) {
   if (!ss_state) return 0;
   ss_handle_unplace((void **)&ss_state->messages_file);
   ss_handle_unplace((void **)&ss_state->diagnostic_file);
+  ss_handle_unplace((void **)&ss_state->diagnostic_file_first);
   mm_free(ss_state->read_line);
   mm_free(ss_state->compose_line);
   ss_state->read_line = ss_state->compose_line = nullptr;
@@ -388,7 +412,7 @@ CtStatus ss_diag_control_set(CtControl id, CtData *value) {
       ss_state->reload = 1;
       return 0;
     case CV_CONTROL_DIAGNOSTIC_FILE:
-      ss_handle_place_set((void **)&ss_state->diagnostic_file, value->value.ptr);
+      ss_diag_file_set((FILE *)value->value.ptr);
       ss_diag_select_output();
       return 0;
     case CV_CONTROL_DIAGNOSTIC_FILTER:

@@ -195,4 +195,26 @@ TEST(ShellSaidFailures, TheHarnessRefusesAnImageFileItWouldNotWrite) {
   EXPECT_EQ(none.out.find("not written"), std::string::npos) << none.out;
 }
 
+// A script's own diagnostic file takes the diagnostics while it is open;
+// once the script closes it they go to standard error again, as before it
+// was set, and never to standard output. The diagnostic is a failed open
+// of a missing file (363 names it).
+TEST(ShellSaidFailures, DiagnosticsAfterTheirFileIsClosedGoToStandardError) {
+  const std::string script =
+      "ADV = CvDataCreate\n"
+      "diagnostics = CvFileOpen \"diagnostics.txt\" CV_FILE_WRITE\n"
+      "CvDataSetGenericPtr ADV diagnostics\n"
+      "CvControlSet CV_CONTROL_DIAGNOSTIC_FILE ADV\n"
+      "CvFileOpen \"missing/while-set\" CV_FILE_READ\n"
+      "CvFileClose diagnostics\n"
+      "CvFileOpen \"missing/after-close\" CV_FILE_READ\n";
+  const ShellRun r = run_shell("said_failures_diagnostics", {{"run.cv", script}});
+  const std::string file =
+      read_text(fs::path(CV_TEST_BUILD_DIR) / "said_failures_diagnostics" / "diagnostics.txt");
+  EXPECT_EQ(count(file, "missing/while-set"), 1u) << file;
+  EXPECT_EQ(count(r.err, "missing/while-set"), 0u) << r.err;
+  EXPECT_EQ(count(r.err, "missing/after-close"), 1u) << r.err;
+  EXPECT_EQ(count(r.out, "missing/"), 0u) << r.out;
+}
+
 } // namespace
