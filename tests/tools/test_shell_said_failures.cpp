@@ -158,7 +158,10 @@ TEST(ShellSaidFailures, ALineRenderThroughADriverThatDrawsNoLinesFailsBeforeTheF
         EXPECT_GT(fs::file_size(dir / out), 3u) << "the lines were written after the old bytes";
       } else {
         EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_EQ(count(r.err, std::string("0633: Driver \"") + d.module + "\" draws no lines"), 1u)
+        EXPECT_EQ(count(r.err, std::string("0633: Driver \"") + d.module +
+                                   "\" draws no lines: the line render is refused before anything is "
+                                   "written to its file."),
+                  1u)
             << r.err;
         EXPECT_EQ(read_text(dir / out), "old") << "the file is not touched";
       }

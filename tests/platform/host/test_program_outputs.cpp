@@ -19,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -395,5 +396,50 @@ TEST_F(ProgramOutputs, AnEndingSignalLeavesTheOldFilesOrEveryFileNew) {
         EXPECT_EQ(ended + finished, 3);
     }
 }
+
+#ifdef RENDER_HELLO3D
+// render_hello3d refused by the kernel says the kernel's reason: an octree
+// byte budget below one node's 36 bytes is refused when set (553), one
+// above it that the scene's octree does not fit when the ray tracer
+// starts (554), over seeded random budgets; and a screenshot that cannot
+// be written is told once, with the system's reason, not as a window that
+// could not be shown.
+TEST_F(ProgramOutputs, Hello3dSaysTheKernelsReason) {
+    std::mt19937 random(97);
+    std::vector<long> budgets = {1, 35, 36, 5000};
+    for (int k = 0; k < 4; ++k)
+        budgets.push_back(std::uniform_int_distribution<long>(1, 5000)(random));
+    for (long budget : budgets) {
+        SCOPED_TRACE(budget);
+        const Folder folder;
+        const Program program = {"render_hello3d",
+                                 {RENDER_HELLO3D, "--size", "24x18", "--execute", "raytrace", "--octree-bytes",
+                                  std::to_string(budget), "--out", "@/out.ppm"},
+                                 {"out.ppm"}};
+        const Ended run = Run(program, folder.Path());
+        EXPECT_EQ(run.status, 1) << run.err;
+        const bool small = budget < 36;
+        EXPECT_NE(run.err.find(small ? "diagnostic code 553 [ " + std::to_string(budget) + " 36 ]"
+                                     : "diagnostic code 554 [ " + std::to_string(budget) + " ]"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find(small ? "cannot set the octree controls" : "cannot start the ray tracer"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(fs::exists(folder.Path() + "/out.ppm"));
+    }
+    const Program window = {"render_hello3d --out window",
+                            {RENDER_HELLO3D, "--size", "24x18", "--execute", "flat", "--out", "window",
+                             "--screenshot", "/dev/full"},
+                            {},
+                            true};
+    if (!Runs(window))
+        return;
+    const Folder folder;
+    const Ended run = Run(window, folder.Path());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "render_hello3d: cannot write /dev/full: No space left on device\n");
+}
+#endif
 
 } // namespace
