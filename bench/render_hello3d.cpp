@@ -303,13 +303,17 @@ bool write_through_driver(const char *name, const std::string &path, CtImage ima
 
 // Shows the image in the window display driver's window on the X server,
 // then writes a screenshot of it or waits until the window is closed.
+// False when it could not, said on standard error.
 bool show_in_window(CtImage image, const std::string &screenshot) {
   if (!W32UseX11Display(nullptr)) {
     std::fprintf(stderr, "render_hello3d: no X server answers on $DISPLAY\n");
     return false;
   }
   CtDriver driver = CvDriverFindFromName("cvdrvwin");
-  if (!driver) return false;
+  if (!driver) {
+    std::fprintf(stderr, "render_hello3d: the window display driver is not registered\n");
+    return false;
+  }
   CtData title;
   CvDataSetString(&title, "Hello 3D");
   CtStatus status = CvControlSet(CV_CONTROL_DRIVER_TITLE, &title);
@@ -457,6 +461,15 @@ int main(int argc, char **argv) {
                             sr_module_query, ar_module_query, tf_module_query, tg_module_query,
                             bm_module_query, ci_module_query, ps_module_query, wn_module_query};
   if (ss_system_open()) return fail("cannot open the kernel");
+  // The kernel's warnings and errors go to standard error beside the
+  // program's own failures, so that a refusal says why (an octree budget
+  // too small for one node, 553, or for the scene, 554); its debug and
+  // information notes do not.
+  CtData diagnostics;
+  CvDataSetGenericPtr(&diagnostics, stderr);
+  CvControlSet(CV_CONTROL_DIAGNOSTIC_FILE, &diagnostics);
+  CvDataSetNat32(&diagnostics, CV_SEVERITY_ERROR | CV_SEVERITY_WARNING);
+  CvControlSet(CV_CONTROL_DIAGNOSTIC_FILTER, &diagnostics);
   for (CtEntryQuery q : modules)
     if (ss_module_register(q)) return fail("cannot register a module");
   if (ss_modules_initialise()) return fail("a module failed to initialise");
@@ -605,7 +618,7 @@ int main(int argc, char **argv) {
   const char *file_driver = file_driver_for(out);
   std::string error;
   if (out == "window") {
-    if (!show_in_window(image, screenshot)) return fail("cannot show the picture in a window");
+    if (!show_in_window(image, screenshot)) return 1;
   } else if (!host::WriteOutput(
                  out,
                  [&](const std::string &staged, std::string &why) {

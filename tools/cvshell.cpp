@@ -7,8 +7,9 @@
 // Diagnostics go to standard error in the messages file's words when
 // $CV_DIR names the data folder, in the numeric form otherwise or with
 // --numeric. Exit status: 0 clean start, run and stop; 1 when the start or
-// stop fails, the file is missing or cannot be run, the -c statement
-// fails, or a file driver could not write its image file (632); 2 for bad arguments; 130 when an interrupt signal (SIGINT) stopped
+// stop fails (a file left open whose writes failed, 634), the file is
+// missing or cannot be run, the -c statement fails, or a file driver could
+// not write its image file (632); 2 for bad arguments; 130 when an interrupt signal (SIGINT) stopped
 // the file or the -c statement: the kernel posts the interruption, the
 // script goes no further, and a file a driver was writing for an
 // interrupted frame is emptied rather than left looking whole. SIGTERM and
@@ -303,8 +304,14 @@ int main(int argc, char **argv) {
   }
   ending.Release();
   if (input) fclose(input);
+  // The stop closes the files a script left open, telling (634) those
+  // whose writes failed.
+  g_closed_short = false;
   status = in_kernel_stop();
-  if (status) {
+  if (status && g_closed_short) {
+    fprintf(stderr, "%s: a file left open could not be written\n", kProgram);
+    ok = false;
+  } else if (status) {
     fprintf(stderr, "%s: the kernel stop failed (status 0x%x)\n", kProgram, (unsigned)status);
     ok = false;
   }

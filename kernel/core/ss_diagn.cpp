@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include "mm_alloc.h"
+#include "ss_file.h"
 #include "ss_handle.h"
 #include "ss_msgs.h"
 #include "ss_vars.h"
@@ -343,7 +344,7 @@ CtStatus ss_diag_format(CtStatus status, CtInt32 number, CtInt32 module, CtInt32
 FILE *ss_diag_messages_from_dir(const char *dir) {
   char path[4096];
   int n = snprintf(path, sizeof path, "%s/messages/english/diagnos", dir);
-  FILE *messages = n > 0 && (size_t)n < sizeof path ? CvFileOpen(path, CV_FILE_READ) : nullptr;
+  FILE *messages = n > 0 && (size_t)n < sizeof path ? ss_file_open(path, CV_FILE_READ) : nullptr;
   CtData value;
   CvDataSetGenericPtr(&value, messages);
   CvControlSet(CV_CONTROL_MESSAGES_FILE, &value);
@@ -356,6 +357,28 @@ FILE *ss_diag_messages_from_dir(const char *dir) {
  * one set. */
 static void ss_diag_messages_emptied(void) { ss_state->reload = 1; }
 
+/* The diagnostic file was closed: diagnostics go where they went before
+ * it was set, to the file the program set first when there is one. */
+static void ss_diag_file_emptied(void) {
+  if (FILE *first = ss_state->diagnostic_file_first) {
+    ss_handle_place_set((void **)&ss_state->diagnostic_file_first, nullptr);
+    ss_handle_place_set((void **)&ss_state->diagnostic_file, first);
+  }
+  ss_diag_select_output();
+}
+
+/* A diagnostic file set: the one it replaces is kept as the first while
+ * none is; null (the driver's text output asked for) keeps none. */
+static void ss_diag_file_set(FILE *file) {
+  FILE *now = ss_state->diagnostic_file, *first = ss_state->diagnostic_file_first;
+  if (!file || file == first)
+    first = nullptr;
+  else if (!first && now && now != file)
+    first = now;
+  ss_handle_place_set((void **)&ss_state->diagnostic_file_first, first);
+  ss_handle_place_set((void **)&ss_state->diagnostic_file, file);
+}
+
 CtStatus ss_diag_open(void) {
   if (!ss_state) return CV_STATUS_ERROR_MEMORY;
   ss_state->read_line = (char *)mm_alloc(SS_DIAG_LINE);
@@ -364,7 +387,8 @@ CtStatus ss_diag_open(void) {
   ss_state->read_line[0] = ss_state->compose_line[0] = '\0';
   ss_state->filter = 0xFFFFFFFFu;
   ss_handle_place((void **)&ss_state->messages_file, SS_KIND_FILE, ss_diag_messages_emptied);
-  ss_handle_place((void **)&ss_state->diagnostic_file, SS_KIND_FILE, ss_diag_select_output);
+  ss_handle_place((void **)&ss_state->diagnostic_file, SS_KIND_FILE, ss_diag_file_emptied);
+  ss_handle_place((void **)&ss_state->diagnostic_file_first, SS_KIND_FILE, nullptr);
   ss_diag_select_output();
   return 0;
 }
@@ -373,6 +397,7 @@ CtStatus ss_diag_close(void) {
   if (!ss_state) return 0;
   ss_handle_unplace((void **)&ss_state->messages_file);
   ss_handle_unplace((void **)&ss_state->diagnostic_file);
+  ss_handle_unplace((void **)&ss_state->diagnostic_file_first);
   mm_free(ss_state->read_line);
   mm_free(ss_state->compose_line);
   ss_state->read_line = ss_state->compose_line = nullptr;
@@ -387,7 +412,7 @@ CtStatus ss_diag_control_set(CtControl id, CtData *value) {
       ss_state->reload = 1;
       return 0;
     case CV_CONTROL_DIAGNOSTIC_FILE:
-      ss_handle_place_set((void **)&ss_state->diagnostic_file, value->value.ptr);
+      ss_diag_file_set((FILE *)value->value.ptr);
       ss_diag_select_output();
       return 0;
     case CV_CONTROL_DIAGNOSTIC_FILTER:

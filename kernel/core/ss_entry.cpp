@@ -7,6 +7,7 @@
  * last of all modules and releases the system pools and every free list
  * still registered. */
 #include "ss_diagn.h"
+#include "ss_file.h"
 #include "ss_flist.h"
 #include "ss_module.h"
 #include "ss_pools.h"
@@ -28,6 +29,9 @@ static CtStatus ss_terminate(void) {
   ss_glist_pool_destroy();
   ss_data_pool_destroy();
   status |= ss_flist_destroy_all();
+  /* Last, so that nothing writes to them after: a file a script left open
+   * is closed here, its failed writes told. */
+  status |= ss_file_close_left_open();
   ss_state->file_diagnostics = 0;
   return status;
 }

@@ -1,7 +1,10 @@
 /* ss_file.cpp - opening files with diagnostics. A failed open warns
  * (362-364) only while the system module is initialised and the caller did
- * not ask for quiet; the caller always gets null. */
+ * not ask for quiet; the caller always gets null. A file opened for writing
+ * and still open when the system module stops is closed there, as
+ * CvFileClose closes it, so that its failed writes are told too. */
 #include <errno.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -10,10 +13,42 @@
 #include "ss_handle.h"
 #include "ss_msgs.h"
 #include "ss_vars.h"
+#include "../interp/ss_journ.h"
 
 static bool ss_file_diagnostics(void) { return ss_state && ss_state->file_diagnostics; }
 
-FILE *CvFileOpen(CtString name, CtFileType type) {
+/* The files CvFileOpen opened for writing and CvFileClose has not closed.
+ * Holder rule: the kernel's own (closed at the system module's stop). Kept
+ * outside the kernel's heap counts, as the handle records are. */
+static FILE **ss_file_writing;
+static size_t ss_file_writing_count, ss_file_writing_room;
+
+static void ss_file_writing_add(FILE *file) {
+  if (ss_file_writing_count == ss_file_writing_room) {
+    const size_t room = ss_file_writing_room ? 2 * ss_file_writing_room : 16;
+    FILE **grown = (FILE **)realloc(ss_file_writing, room * sizeof *grown);
+    if (!grown) return; /* the file is then closed by its caller alone */
+    ss_file_writing = grown;
+    ss_file_writing_room = room;
+  }
+  ss_file_writing[ss_file_writing_count++] = file;
+}
+
+static void ss_file_writing_remove(FILE *file) {
+  for (size_t k = ss_file_writing_count; k-- > 0;)
+    if (ss_file_writing[k] == file) {
+      ss_file_writing[k] = ss_file_writing[--ss_file_writing_count];
+      return;
+    }
+}
+
+/* A program's CvFileOpen is journalled, so that a replay opens the file
+ * the later calls name; the kernel's own opens (ss_file_open) are not. */
+SS_JOURNALLED(FILE *, CvFileOpen, (CtString name, CtFileType type), name, type) {
+  return ss_file_open(name, type);
+}
+
+FILE *ss_file_open(CtString name, CtFileType type) {
   static const char *const modes[] = {nullptr, "rb", "wb", "ab"};
   CtNat32 kind = type & 0xFu;
   if (kind < CV_FILE_READ || kind > CV_FILE_APPEND) {
@@ -26,6 +61,7 @@ FILE *CvFileOpen(CtString name, CtFileType type) {
   }
   FILE *file = name ? fopen(name, modes[kind]) : nullptr;
   ss_handle_born(file, SS_KIND_FILE);
+  if (file && kind != CV_FILE_READ) ss_file_writing_add(file);
   if (!file && ss_file_diagnostics() && !(type & CV_FILE_QUIET)) {
     ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_OPEN_READ_FAILED + (CtInt32)kind - 1,
                   CV_MODULE_SYSTEM);
@@ -86,6 +122,7 @@ CtStatus CvFileClose(FILE *file) {
    * open; otherwise closing it empties every place that names it. */
   if (ss_frame_running() && ss_handle_held(file)) return ss_frame_refuse("CvFileClose");
   ss_handle_died(file);
+  ss_file_writing_remove(file);
   const SsFileFailure noted = ss_file_forget_failure(file);
   bool failed = ferror(file) != 0 || noted.reason != 0;
   errno = 0;
@@ -104,6 +141,15 @@ CtStatus CvFileClose(FILE *file) {
     ss_diag_post();
   }
   return CV_STATUS_FAILED;
+}
+
+CtStatus ss_file_close_left_open(void) {
+  CtStatus status = 0;
+  while (ss_file_writing_count > 0) status |= CvFileClose(ss_file_writing[ss_file_writing_count - 1]);
+  free(ss_file_writing);
+  ss_file_writing = nullptr;
+  ss_file_writing_room = 0;
+  return status;
 }
 
 CtStatus CvFileFlush(FILE *file) {

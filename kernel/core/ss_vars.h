@@ -84,6 +84,10 @@ typedef struct SsState {
   FILE *messages_file;
   /* Holder rule: a place. */
   FILE *diagnostic_file;
+  /* The diagnostic file the program set first, while another replaces it:
+   * diagnostics go back to it when that one is closed. Holder rule: a
+   * place. */
+  FILE *diagnostic_file_first;
   CtNat32 filter;
   CtInt32 reload;
   CtInt32 loaded;

@@ -10,6 +10,7 @@
  */
 #include "id_vars.h"
 #include "core/ss_handle.h"
+#include "interp/ss_journ.h"
 
 #include <ctype.h>
 #include <fcntl.h>
@@ -186,7 +187,9 @@ static FILE *id_open_regular(const char *file_name) {
   return file;
 }
 
-CtImage CvImageRead(const char *file_name) {
+/* Journalled as the one call, so that the driver controls the reader sets
+ * inside stay out of the journal and the replay reads the file again. */
+SS_JOURNALLED(CtImage, CvImageRead, (const char *file_name), file_name) {
   if (id_state == nullptr || file_name == nullptr) return nullptr;
   FILE *file = id_open_regular(file_name);
   if (file == nullptr) {

@@ -18,6 +18,7 @@
 #include "ci_interp.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
+#include "core/ss_file.h"
 #include "core/ss_interrupt.h"
 #include "image/id_driver.h"
 
@@ -228,8 +229,12 @@ static bool ci_console_run(void) {
   return r && !r->file && !(r->name && !strcmp(r->name, ci_command_name));
 }
 
+void ci_fail_run(void) {
+  if (ci_state && !ci_console_run()) ci_state->source_failed = CV_TRUE;
+}
+
 FILE *ci_open_source(CtString name) {
-  FILE *f = CvFileOpen(name, CV_FILE_READ);
+  FILE *f = ss_file_open(name, CV_FILE_READ);
   struct stat status;
   if (f && fstat(fileno(f), &status) == 0 && S_ISDIR(status.st_mode)) {
     CvFileClose(f);

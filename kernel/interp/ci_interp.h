@@ -119,6 +119,9 @@ CtBoolean ci_may_nest(CtString name);
  * run of a file or a statement then answers failed when it ends, whatever
  * follows (a console session goes on as after any failed statement). */
 FILE *ci_open_source(CtString name);
+/* A command of a file being run refused what it was asked (and said so):
+ * the run goes on and fails at its end. At the console it does not. */
+void ci_fail_run(void);
 CiCommandFile *ci_file_push(CtString name, FILE *file, CtInt32 close, CiCommandFile *older);
 void ci_file_pop(void);
 void ci_text_output(CtString text);

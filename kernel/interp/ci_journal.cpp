@@ -204,8 +204,9 @@ static void ci_journal_statement(CtString name, const CtData *args, CtNat32 n,
   const CiFunction *f = ci_state ? ci_find_function(name) : nullptr;
   if (!f) return;
   if (f->lengths && !ci_journal_lengths_read(*f->lengths, args, n, result)) return;
-  if (result && f->return_type->code == CV_TYPE_POINTER && f->return_desc->kind == CI_PLAIN &&
-      result->value.ptr)
+  /* A handle result, or a FILE* one (CvFileOpen's). */
+  if (result && f->return_type->code == CV_TYPE_POINTER &&
+      (f->return_desc->kind == CI_PLAIN || f->return_desc->kind == CI_POINTER) && result->value.ptr)
     ss_journal_write_pointer(result->value.ptr);
   ss_journal_write_name(name);
   if (ci_journal_special(name, args)) {

@@ -101,7 +101,8 @@ typedef struct CiState {
   size_t line_size;
   CtBoolean stop, quit, read_error, feedback;
   CtBoolean nesting_refused; /* a file was too deep: the run ends and fails */
-  CtBoolean source_failed;   /* a file to run could not be read: the run fails */
+  CtBoolean source_failed;   /* a file to run could not be read, or a command
+                                refused what it was asked: the run fails */
   CtBoolean interrupted;     /* an interrupt ended the command files: the run
                                 ends and answers 64 (a console goes on) */
   CtNat32 interrupts_posted; /* the interrupt tally when 501 was last posted */

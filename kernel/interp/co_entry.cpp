@@ -8,6 +8,7 @@
 #include "core/in_hooks.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
+#include "core/ss_file.h"
 #include "core/ss_handle.h"
 #include "core/ss_interrupt.h"
 #include "core/ss_modules.h"
@@ -200,7 +201,7 @@ CtStatus co_kernel_start(void) {
   if (const char *dir = getenv("CV_DIR")) {
     char path[4096];
     int n = snprintf(path, sizeof path, "%s/messages/english/diagnos", dir);
-    co_messages = n > 0 && (size_t)n < sizeof path ? CvFileOpen(path, CV_FILE_READ) : nullptr;
+    co_messages = n > 0 && (size_t)n < sizeof path ? ss_file_open(path, CV_FILE_READ) : nullptr;
     CtData value;
     CvDataSetGenericPtr(&value, co_messages);
     CvControlSet(CV_CONTROL_MESSAGES_FILE, &value);

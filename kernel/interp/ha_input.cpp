@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "core/mm_alloc.h"
+#include "core/ss_file.h"
 #include "ha_vars.h"
 
 namespace {
@@ -114,11 +115,8 @@ void ha_prompt(void) {
 }
 
 void ha_close_files(void) {
-  HaState *s = ha_state;
   while (!ha_pop_file()) {}
   ha_set_script(0);
-  if (s->image_file) fclose(s->image_file);
-  s->image_file = nullptr;
 }
 
 CtBoolean ha_take_exit(void) {
@@ -137,7 +135,7 @@ CtInt32 CvHarnessReadInput(CtString file) {
   s->fatal = 0;
   bool on_file = false;
   if (file && strcmp(file, "stdin")) {
-    FILE *f = CvFileOpen(file, CV_FILE_READ);
+    FILE *f = ss_file_open(file, CV_FILE_READ);
     if (!f) {
       ha_print(file);
       ha_print(": cannot open for reading\n");

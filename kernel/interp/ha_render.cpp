@@ -6,6 +6,8 @@
 #include <string.h>
 
 #include "core/mm_alloc.h"
+#include "core/ss_file.h"
+#include "ci_interp.h"
 #include "co_vars.h"
 #include "ha_commands.h"
 
@@ -48,7 +50,7 @@ CtInt32 source(char *line, CtInt32 at) {
   HaArgs a(line, at);
   char *name = a.name("file name? ");
   if (!a.ok) return 0;
-  FILE *f = CvFileOpen(name, CV_FILE_READ);
+  FILE *f = ss_file_open(name, CV_FILE_READ);
   if (!f) {
     ha_print(name);
     ha_print(": cannot open for reading\n");
@@ -58,20 +60,19 @@ CtInt32 source(char *line, CtInt32 at) {
   return 0;
 }
 
+/* The harness draws through the current driver and writes no image file
+ * of its own: a file named here is refused before it is touched, and the
+ * run of the command file fails. A file driver writes the render into the
+ * file its CV_CONTROL_DRIVER_FILE names. "NULL" (no file) is what holds
+ * already. */
 CtInt32 image(char *line, CtInt32 at) {
   HaArgs a(line, at);
   char *name = a.name("file name? ");
-  if (!a.ok) return 0;
-  FILE *f = nullptr;
-  if (strcmp(name, "NULL")) {
-    f = fopen(name, "wb");
-    if (!f) {
-      ha_print(name);
-      ha_print(": cannot open for writing\n");
-    }
-  }
-  if (ha_state->image_file) fclose(ha_state->image_file);
-  ha_state->image_file = f;
+  if (!a.ok || !strcmp(name, "NULL")) return 0;
+  ha_print(name);
+  ha_print(": not written: the harness writes no image file (a file driver writes its render into "
+           "the file of CV_CONTROL_DRIVER_FILE); the file is left as it was\n");
+  ci_fail_run();
   return 0;
 }
 
@@ -699,7 +700,7 @@ CtInt32 read_environment(char *line, CtInt32 at) {
       break;
     }
     faces[k].name = name;
-    faces[k].file = CvFileOpen(name, CV_FILE_READ);
+    faces[k].file = ss_file_open(name, CV_FILE_READ);
     if (!faces[k].file) {
       ha_print(name);
       ha_print(": cannot open for reading\n");
@@ -843,5 +844,5 @@ void ha_register_render_commands(void) { ha_register_rows(kCommands); }
 
 CtString ha_graphics_mode(void) { return ha_state->graphics_mode; }
 void ha_set_graphics_mode(CtString) {}
-FILE *ha_image_file(void) { return ha_state->image_file; }
+FILE *ha_image_file(void) { return nullptr; /* "image" names no file (above) */ }
 void ha_disable_render(void) { ha_state->render_enabled = 0; }

@@ -91,8 +91,6 @@ typedef struct HaState {
   /* Switches. */
   CtInt32 old_weights, trimming, render_enabled;
   char graphics_mode[64];
-  /* Holder rule: the kernel's own. */
-  FILE *image_file;
 } HaState;
 
 extern HaState *ha_state;

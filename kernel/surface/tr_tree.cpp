@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "core/mm_alloc.h"
+#include "core/ss_file.h"
 #include "core/ss_handle.h"
 #include "interp/ss_journ.h"
 #include "tr_vars.h"
@@ -27,7 +28,7 @@ CtMaterial species_material(TrSpecies *sp) {
   if (sp->material) return sp->material;
   char path[CV_TREE_DIRECTORY_MAX + CV_TREE_NAME_MAX + 1];
   snprintf(path, sizeof path, "%s%s", tr_state->directory, sp->file);
-  FILE *f = CvFileOpen(path, CV_FILE_READ);
+  FILE *f = ss_file_open(path, CV_FILE_READ);
   if (!f) return nullptr;
   CvFileClose(f);
   CtMaterial m = CvMaterialCreate();

@@ -1,13 +1,16 @@
 // cvshell runs whose files could not be made as asked fail, and say why:
-// a journal or geometry output closed short on a device that takes nothing
-// posts 634 with the system's reason; a line render through a file driver
+// a journal or geometry output closed short on a device that takes nothing,
+// or on a full disk, posts 634 with the system's reason, whether the script
+// closed it or left it open for the kernel's stop to close; a line render through a file driver
 // that draws no lines posts 633 and leaves the file as it was. The same
 // scripts into plain files, or through drivers that draw lines, succeed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
+#include "../platform/host/small_disk.h"
 #include "shell_run.h"
 
 namespace {
@@ -26,8 +29,9 @@ const char kScene[] =
     "CvPrimitiveListSet scene\n"
     "ADV = CvDataCreate\n";
 
-// The scene's statements journalled (text) into `out`.
-std::string journal_script(const std::string &out) {
+// The scene's statements journalled (text) into `out`, which the script
+// closes, or leaves open when `close` is false.
+std::string journal_script(const std::string &out, bool close) {
   return "ADV = CvDataCreate\n"
          "journal = CvFileOpen \"" +
          out +
@@ -38,18 +42,18 @@ std::string journal_script(const std::string &out) {
          "CvControlSet CV_CONTROL_JOURNALING ADV\n" +
          kScene +
          "CvDataSetBitfield ADV 0\n"
-         "CvControlSet CV_CONTROL_JOURNALING ADV\n"
-         "CvFileClose journal\n";
+         "CvControlSet CV_CONTROL_JOURNALING ADV\n" +
+         (close ? "CvFileClose journal\n" : "");
 }
 
-// The scene written by the geometry output into `out`.
-std::string geometry_script(const std::string &out) {
+// The scene written by the geometry output into `out`, closed or left open.
+std::string geometry_script(const std::string &out, bool close) {
   return std::string(kScene) + "out = CvFileOpen \"" + out +
          "\" CV_FILE_WRITE\n"
          "CvDataSetGenericPtr ADV out\n"
          "CvControlSet CV_CONTROL_GEOMETRY_FILE ADV\n"
-         "CvExecute CV_EXECUTE_GEOMETRY_OUTPUT\n"
-         "CvFileClose out\n";
+         "CvExecute CV_EXECUTE_GEOMETRY_OUTPUT\n" +
+         (close ? "CvFileClose out\n" : "");
 }
 
 // The scene's lines drawn by `render` through `driver` into `out`.
@@ -70,27 +74,53 @@ std::string line_script(const std::string &driver, const std::string &render,
 
 struct Writer {
   const char *name;
-  std::string (*script)(const std::string &);
+  std::string (*script)(const std::string &, bool);
 };
 const Writer kWriters[] = {{"journal", journal_script}, {"geometry", geometry_script}};
 
+// Each writer's file on /dev/full and, as root, on a full tmpfs, closed by
+// the script or left open: the run fails with one 634 and the reason. Into
+// a plain file the run succeeds, and a file left open is as whole as one
+// the script closed.
 TEST(ShellSaidFailures, AFileClosedShortFailsTheRunWithTheReason) {
-  for (const Writer &w : kWriters) {
-    SCOPED_TRACE(w.name);
-    const std::string full = std::string("said_failures_full_") + w.name;
-    const ShellRun r = run_shell(full.c_str(), {{"run.cv", w.script("/dev/full")}});
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(
-        count(r.err, "0634: A file was closed with writes that failed (No space left on device)"),
-        1u)
-        << r.err;
-    // Into a plain file the same script succeeds and writes something.
-    const std::string plain = std::string("said_failures_plain_") + w.name;
-    const ShellRun p = run_shell(plain.c_str(), {{"run.cv", w.script("out.cv")}});
-    EXPECT_EQ(p.status, 0) << p.err;
-    EXPECT_EQ(count(p.err, "0634"), 0u) << p.err;
-    EXPECT_GT(fs::file_size(fs::path(CV_TEST_BUILD_DIR) / plain / "out.cv"), 0u);
+  const fs::path root = fs::path(CV_TEST_BUILD_DIR) / "said_failures_disk";
+  const emberline_test::SmallDisk disk(root.string(), 64 << 10);
+  std::vector<std::string> full = {"/dev/full"};
+  if (disk.Mounted()) {
+    disk.FillBut(0);
+    full.push_back(root.string() + "/out.cv");
   }
+  for (const Writer &w : kWriters)
+    for (bool close : {true, false}) {
+      SCOPED_TRACE(std::string(w.name) + (close ? " closed" : " left open"));
+      for (const std::string &out : full) {
+        SCOPED_TRACE(out);
+        const ShellRun r = run_shell("said_failures_full", {{"run.cv", w.script(out, close)}});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(count(r.err,
+                        "0634: A file was closed with writes that failed (No space left on device)"),
+                  1u)
+            << r.err;
+        if (out != "/dev/full") {
+          EXPECT_EQ(fs::file_size(out), 0u);
+          fs::remove(out);
+        }
+      }
+      // Into a plain file the same script succeeds and writes it whole.
+      const std::string plain = std::string("said_failures_plain_") + w.name + (close ? "" : "_open");
+      const ShellRun p = run_shell(plain.c_str(), {{"run.cv", w.script("out.cv", close)}});
+      EXPECT_EQ(p.status, 0) << p.err;
+      EXPECT_EQ(count(p.err, "0634"), 0u) << p.err;
+      const std::string written = read_text(fs::path(CV_TEST_BUILD_DIR) / plain / "out.cv");
+      EXPECT_GT(written.size(), 0u);
+      if (!close) { // the same text, but for the objects' addresses
+        const std::regex address("P[0-9a-fA-F]+");
+        EXPECT_EQ(std::regex_replace(written, address, "P"),
+                  std::regex_replace(read_text(fs::path(CV_TEST_BUILD_DIR) /
+                                               ("said_failures_plain_" + std::string(w.name)) / "out.cv"),
+                                     address, "P"));
+      }
+    }
 }
 
 // An image driver that failed its file tells it once: the close adds no
@@ -128,11 +158,66 @@ TEST(ShellSaidFailures, ALineRenderThroughADriverThatDrawsNoLinesFailsBeforeTheF
         EXPECT_GT(fs::file_size(dir / out), 3u) << "the lines were written after the old bytes";
       } else {
         EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_EQ(count(r.err, std::string("0633: Driver \"") + d.module + "\" draws no lines"), 1u)
+        EXPECT_EQ(count(r.err, std::string("0633: Driver \"") + d.module +
+                                   "\" draws no lines: the line render is refused before anything is "
+                                   "written to its file."),
+                  1u)
             << r.err;
         EXPECT_EQ(read_text(dir / out), "old") << "the file is not touched";
       }
     }
+}
+
+// The harness's "image" command names a file it would never write: it is
+// refused before the file is touched (an old file keeps its bytes, a
+// missing one is not made, /dev/full is not opened), the harness says so,
+// and the run fails; "image NULL" asks for nothing and passes.
+TEST(ShellSaidFailures, TheHarnessRefusesAnImageFileItWouldNotWrite) {
+  const char kRun[] = "CvHarnessReadInput \"scene.ha\"\n";
+  const std::string scene =
+      "set resolution 16 12 1 1\n"
+      "ball = create sphere [0 0 0] 1\n"
+      "set primitive list 1 [ball]\n"
+      "render image y\n"
+      "delete primitive list\n";
+  for (const char *out : {"old.ppm", "missing.ppm", "/dev/full"}) {
+    SCOPED_TRACE(out);
+    const fs::path dir = fs::path(CV_TEST_BUILD_DIR) / "said_failures_harness_image";
+    const ShellRun r = run_shell("said_failures_harness_image",
+                                 {{"run.cv", kRun},
+                                  {"scene.ha", std::string("image ") + out + "\n" + scene},
+                                  {"old.ppm", "old"}});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find(std::string(out) + ": not written"), std::string::npos) << r.out;
+    EXPECT_EQ(read_text(dir / "old.ppm"), "old");
+    EXPECT_FALSE(fs::exists(dir / "missing.ppm"));
+  }
+  const ShellRun none = run_shell("said_failures_harness_none",
+                                  {{"run.cv", kRun}, {"scene.ha", "image NULL\n" + scene}});
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(none.out.find("not written"), std::string::npos) << none.out;
+}
+
+// A script's own diagnostic file takes the diagnostics while it is open;
+// once the script closes it they go to standard error again, as before it
+// was set, and never to standard output. The diagnostic is a failed open
+// of a missing file (363 names it).
+TEST(ShellSaidFailures, DiagnosticsAfterTheirFileIsClosedGoToStandardError) {
+  const std::string script =
+      "ADV = CvDataCreate\n"
+      "diagnostics = CvFileOpen \"diagnostics.txt\" CV_FILE_WRITE\n"
+      "CvDataSetGenericPtr ADV diagnostics\n"
+      "CvControlSet CV_CONTROL_DIAGNOSTIC_FILE ADV\n"
+      "CvFileOpen \"missing/while-set\" CV_FILE_READ\n"
+      "CvFileClose diagnostics\n"
+      "CvFileOpen \"missing/after-close\" CV_FILE_READ\n";
+  const ShellRun r = run_shell("said_failures_diagnostics", {{"run.cv", script}});
+  const std::string file =
+      read_text(fs::path(CV_TEST_BUILD_DIR) / "said_failures_diagnostics" / "diagnostics.txt");
+  EXPECT_EQ(count(file, "missing/while-set"), 1u) << file;
+  EXPECT_EQ(count(r.err, "missing/while-set"), 0u) << r.err;
+  EXPECT_EQ(count(r.err, "missing/after-close"), 1u) << r.err;
+  EXPECT_EQ(count(r.out, "missing/"), 0u) << r.out;
 }
 
 } // namespace

@@ -4,12 +4,25 @@
 #include "app/persist/VPreferencesFile.h"
 #include "win32/win_files.h"
 
+#include <errno.h>
+
+#include <cstdio>
 #include <thread>
 
 namespace {
 
 // How often a waiting save asks for the lock again.
 constexpr std::chrono::milliseconds kRetry{20};
+// How long a save waits before it says on standard error that it waits.
+constexpr std::chrono::seconds kQuietWait{1};
+
+// A wait limit in words: "10 minutes", "45 seconds", "250 milliseconds".
+std::string InWords(std::chrono::milliseconds limit) {
+    const long long ms = limit.count();
+    if (ms % 60000 == 0 && ms >= 60000) return std::to_string(ms / 60000) + (ms == 60000 ? " minute" : " minutes");
+    if (ms % 1000 == 0 && ms >= 1000) return std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
+    return std::to_string(ms) + " milliseconds";
+}
 
 } // namespace
 
@@ -28,7 +41,9 @@ VSettingsLock::VSettingsLock(std::chrono::milliseconds waitLimit)
         return;
     }
     fHandle = h;
-    const auto until = std::chrono::steady_clock::now() + waitLimit;
+    const auto start = std::chrono::steady_clock::now();
+    const auto until = start + waitLimit;
+    bool told = false;
     for (;;) {
         if (LockFileEx(fHandle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                        nullptr)) {
@@ -39,13 +54,16 @@ VSettingsLock::VSettingsLock(std::chrono::milliseconds waitLimit)
             fFailure = VPreferencesFile::ReasonOf(GetLastError());
             return;
         }
-        if (std::chrono::steady_clock::now() >= until) break;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) break;
+        if (!told && now - start >= kQuietWait) {
+            std::fprintf(stderr, "%s: waiting for the settings lock %s, which another run holds, for at most %s\n",
+                         program_invocation_short_name, fPath.c_str(), InWords(waitLimit).c_str());
+            told = true;
+        }
         std::this_thread::sleep_for(kRetry);
     }
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(waitLimit).count();
-    fFailure = "another run saving its settings held it for more than " +
-               (seconds > 0 ? std::to_string(seconds) + " seconds"
-                            : std::to_string(waitLimit.count()) + " milliseconds");
+    fFailure = "another run saving its settings held it for more than " + InWords(waitLimit);
 }
 
 VSettingsLock::~VSettingsLock() {

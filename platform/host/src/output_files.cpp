@@ -430,10 +430,13 @@ void OutputFile::Drop() {
     placeFd_ = -1;
 }
 
-bool CommitOutputs(const std::vector<OutputFile *> &outputs, bool final, std::vector<std::string> &errors) {
-    // With the final commit the first output leads: when it cannot be put
-    // in place, none of the others is.
-    const auto leads = [&](const OutputFile *output) { return final && !outputs.empty() && output == outputs[0]; };
+bool CommitOutputs(const std::vector<OutputFile *> &outputs, bool final, std::vector<std::string> &errors,
+                   bool everyLeads) {
+    // With the final commit the first output leads (or each does): when it
+    // cannot be put in place, none of the others is.
+    const auto leads = [&](const OutputFile *output) {
+        return final && !outputs.empty() && (everyLeads || output == outputs[0]);
+    };
     bool ok = true;
     bool leadFailed = false;
     std::string error;
@@ -554,7 +557,7 @@ bool CommitHeldOutputs(std::vector<std::string> &errors) {
     std::vector<OutputFile *> files;
     for (const auto &file : outputs.files)
         files.push_back(file.get());
-    const bool ok = CommitOutputs(files, true, errors);
+    const bool ok = CommitOutputs(files, true, errors, true);
     outputs.files.clear();
     return ok;
 }

@@ -476,6 +476,48 @@ extern "C" void W32RemoveTemporaryFiles(void) {
     f.temporariesClosed = true;
 }
 
+namespace {
+
+// Makes the file `formed` (which must not exist) already locked by its
+// answered descriptor, so that no other process ever finds it under that
+// name unlocked: an unnamed file is locked, then named; where the folder's
+// file system makes no unnamed files, a file of another name (which no
+// cleaner looks at) is made, locked and linked to `formed`. -1 with errno
+// (EEXIST: `formed` exists).
+int make_locked(const std::string &formed) {
+    const std::string folder = formed.substr(0, formed.rfind('/'));
+    int fd = open(folder.empty() ? "/" : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        flock(fd, LOCK_EX | LOCK_NB);
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        if (linkat(AT_FDCWD, self, AT_FDCWD, formed.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return fd;
+        const int error = errno;
+        close(fd);
+        if (error == EEXIST || (error != ENOENT && error != EXDEV && error != EPERM)) {
+            errno = error;
+            return -1;
+        }
+    }
+    const std::string staged = formed + ".new";
+    fd = open(staged.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    flock(fd, LOCK_EX | LOCK_NB);
+    const int linked = link(staged.c_str(), formed.c_str());
+    const int error = errno;
+    unlink(staged.c_str());
+    if (linked != 0) {
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
 extern "C" UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name) {
     if (!path || !name) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -507,9 +549,8 @@ extern "C" UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR 
         }
         auto &held = f.temporaries[formed];
         held = -1;
-        const int fd = open(formed.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = make_locked(formed);
         if (fd >= 0) {
-            flock(fd, LOCK_EX | LOCK_NB);
             held = fd;
             std::memcpy(name, formed.c_str(), formed.size() + 1);
             return number;
@@ -724,7 +765,6 @@ void RemoveStaleTemporaryFiles(const std::string &folder, const char *prefix) {
     DIR *dir = opendir(folder.c_str());
     if (!dir)
         return;
-    const time_t now = time(nullptr);
     while (const dirent *entry = readdir(dir)) {
         // "<prefix>" then 1 to 4 upper-case hex digits and ".TMP".
         const std::string name = entry->d_name;
@@ -739,9 +779,9 @@ void RemoveStaleTemporaryFiles(const std::string &folder, const char *prefix) {
         if (fd < 0)
             continue;
         struct stat st;
-        // Older than a few seconds (one just made is locked a moment after)
-        // and held by no process.
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > 5 && flock(fd, LOCK_EX | LOCK_NB) == 0)
+        // Held by no process, however young: a run's replacement is locked
+        // before it has its name (GetTempFileNameA), and until it is placed.
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
             unlink(path.c_str());
         close(fd);
     }

@@ -1,8 +1,17 @@
 // Two emberline runs at once on one settings folder: each run's change to
-// the custom paths survives the other's save, whichever saves first.
+// the custom paths survives the other's save, whichever saves first; a run
+// that waits for another's lock says so.
 #include "emberline_runner.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,6 +95,42 @@ TEST_F(EmberlineConcurrentSaves, ADeletionAndAnAdditionBothHold) {
         EXPECT_TRUE(Stored(added));
         EXPECT_TRUE(Stored("Kept"));
     }
+}
+
+// Another run holds the settings lock (here the test, as a run holds it):
+// the saving run says on standard error that it waits, for which lock file
+// and for how long at most, and once the lock is let go it saves and ends
+// as it would have.
+TEST_F(EmberlineConcurrentSaves, ARunWaitingForTheLockSaysSo) {
+    std::filesystem::create_directories(settings.Files());
+    const std::string lockFile = settings.Files() + "/Quintara 3D Emberline Settings Lock";
+    const int held = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const std::string errPath = dir + "/stderr_waiting.txt";
+    std::remove(errPath.c_str());
+    cvtest::Ran ran;
+    std::thread run([&] {
+        std::vector<std::string> args = {photo, "-o", dir + "/out.png"};
+        const std::vector<std::string> convert = Convert("Wave", "Waited");
+        args.insert(args.end(), convert.begin(), convert.end());
+        ran = RunEmberline(args, settings, "", {}, errPath);
+    });
+    // The run has told its wait, or (without the telling) a minute passed.
+    const std::string told = "waiting for the settings lock " + lockFile;
+    std::string err;
+    for (int k = 0; k < 600 && err.find(told) == std::string::npos; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::ifstream in(errPath);
+        std::stringstream text;
+        text << in.rdbuf();
+        err = text.str();
+    }
+    close(held);
+    run.join();
+    EXPECT_NE(err.find(told + ", which another run holds, for at most 10 minutes\n"), std::string::npos) << err;
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_TRUE(Stored("Waited"));
 }
 
 } // namespace

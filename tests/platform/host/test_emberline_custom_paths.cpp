@@ -224,6 +224,36 @@ TEST_F(EmberlineCustomPaths, APathThatCannotBeBuiltIsNotOfferedAndTheReasonIsTol
     }
 }
 
+// A run killed (SIGKILL, which nothing can catch) as it flushes its new
+// custom paths file leaves that replacement beside the settings; the next
+// run, started at once, clears it, as no process holds it any more, and
+// adds its path to the old ones.
+TEST_F(EmberlineCustomPaths, AKilledRunsReplacementIsClearedByTheNextRunAtOnce) {
+    ASSERT_EQ(Run({"--set", "path=Wave", "--name", "A", "--press", "Convert", "--press", "OK"}).status, 0);
+    auto leftovers = [&] {
+        std::vector<std::string> names;
+        for (const auto &e : std::filesystem::directory_iterator(settings.Files()))
+            if (e.path().filename().string().rfind("emb", 0) == 0)
+                names.push_back(e.path().filename().string());
+        return names;
+    };
+    for (const char *name : {"B", "C"}) {
+        SCOPED_TRACE(name);
+        setenv("SIGNAL_ON_FLUSH_PATH", ".TMP", 1);
+        setenv("SIGNAL_ON_FLUSH_NUMBER", std::to_string(SIGKILL).c_str(), 1);
+        setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+        const cvtest::Ran killed = Run({"--set", "path=Bump", "--name", "Killed", "--press", "Convert", "--press", "OK"},
+                                       {"/usr/bin/env", std::string("LD_PRELOAD=") + SIGNAL_ON_FLUSH});
+        unsetenv("SIGNAL_ON_FLUSH_PATH");
+        unsetenv("SIGNAL_ON_FLUSH_NUMBER");
+        EXPECT_EQ(killed.status, -1) << "ended by the signal\n" << killed.err;
+        ASSERT_EQ(leftovers().size(), 1u) << "the killed run's replacement is left";
+        ASSERT_EQ(Run({"--set", "path=Helix", "--name", name, "--press", "Convert", "--press", "OK"}).status, 0);
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(U32(ReadAll(paths), 16), 3u);
+}
+
 } // namespace
 
 // A closed path of one cubic segment whose ends meet: the file reads whole,

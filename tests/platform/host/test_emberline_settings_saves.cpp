@@ -185,25 +185,24 @@ TEST_F(EmberlineSettingsSaves, ASettingsFolderOfAnyLengthIsUsed) {
 }
 
 // The replacements a run that was killed left behind go when the filter
-// next starts; one a run under way holds (locked, however old), a fresh
-// one (made a moment before its maker locks it: here dated ahead, so that
-// however slowly the run starts it is still fresh) and names of other
-// patterns stay.
+// next starts, however young (here one dated ahead): a run's replacement is
+// locked before it has its name. One a run under way holds (locked, however
+// old) and names of other patterns stay.
 TEST_F(EmberlineSettingsSaves, LeftoverReplacementsAreClearedOnStart) {
     const Folder settings;
     const std::string files = settings.Path() + "/emberline";
     fs::create_directories(files);
-    const std::string old[] = {"emb1A2B.TMP", "embF.TMP"},
-                      kept[] = {"emb9C.TMP", "emb9D.TMP", "embXYZ.TMP", "other.TMP"};
+    const std::string old[] = {"emb1A2B.TMP", "embF.TMP", "emb9D.TMP"},
+                      kept[] = {"emb9C.TMP", "embXYZ.TMP", "other.TMP"};
     const time_t now = time(nullptr);
     const timeval hourAgo[2] = {{now - 3600, 0}, {now - 3600, 0}}, ahead[2] = {{now + 600, 0}, {now + 600, 0}};
     for (const std::string &name : old) {
         Put(files + "/" + name, "left");
-        utimes((files + "/" + name).c_str(), hourAgo);
+        utimes((files + "/" + name).c_str(), name == "emb9D.TMP" ? ahead : hourAgo);
     }
     for (const std::string &name : kept) {
         Put(files + "/" + name, "left");
-        utimes((files + "/" + name).c_str(), name == "emb9D.TMP" ? ahead : hourAgo);
+        utimes((files + "/" + name).c_str(), hourAgo);
     }
     const int held = open((files + "/emb9C.TMP").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
@@ -214,8 +213,8 @@ TEST_F(EmberlineSettingsSaves, LeftoverReplacementsAreClearedOnStart) {
                                  cvtest::test_tmp_dir() + "/stderr.txt", options);
     EXPECT_EQ(run.status, 0) << run.err;
     close(held);
-    EXPECT_EQ(Names(files), (std::vector<std::string>{kPaths, kLock, kPreferences, "emb9C.TMP", "emb9D.TMP",
-                                                      "embXYZ.TMP", "other.TMP"}));
+    EXPECT_EQ(Names(files),
+              (std::vector<std::string>{kPaths, kLock, kPreferences, "emb9C.TMP", "embXYZ.TMP", "other.TMP"}));
 }
 
 // A settings file that is a link to a device (a private null-like node of

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -273,6 +274,59 @@ TEST_F(ProgramOutputs, AFullDiskLeavesEveryOldFileWhole) {
     }
 }
 
+// Each output of each program in turn as a full device (as root a private
+// node of the full device, else a link to /dev/full) and, as root, as a
+// link to an old file on a full disk of the test's own: the run fails with
+// the system's reason and every other output keeps its old bytes, whichever
+// output it was. The changed image of emberline leads its outputs (a
+// preview that cannot be written leaves it written, exit 6), so there only
+// the changed image is tried.
+TEST_F(ProgramOutputs, AFullDeviceOrDiskAsAnyOutputLeavesTheOthersOld) {
+    const bool root = geteuid() == 0;
+    for (const Program &program : Programs()) {
+        if (!Runs(program))
+            continue;
+        const size_t tried = program.settings ? 1 : program.names.size();
+        for (size_t k = 0; k < tried * (root ? 2 : 1); ++k) {
+            const bool device = k < tried;
+            const std::string &name = program.names[k % tried];
+            SCOPED_TRACE(program.name + (" " + name) + (device ? " a full device" : " on a full disk"));
+            const Folder folder;
+            const std::string dir = folder.Path() + "/out";
+            fs::create_directory(dir);
+            PutOld(dir, program);
+            const std::string full = dir + "/" + name;
+            fs::remove(full);
+            const SmallDisk disk(folder.Path() + "/disk", 1 << 20);
+            if (device && root) {
+                ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0) << std::strerror(errno);
+            } else if (device) {
+                fs::create_symlink("/dev/full", full);
+            } else {
+                ASSERT_TRUE(disk.Mounted());
+                Put(disk.Path() + "/" + name, "old");
+                disk.FillBut(0);
+                fs::create_symlink(disk.Path() + "/" + name, full);
+            }
+            const Ended run = Run(program, dir);
+            EXPECT_NE(run.status, 0) << run.err;
+            EXPECT_EQ(run.signal, 0);
+            EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+            for (size_t other = 0; other < program.names.size(); ++other)
+                if (program.names[other] != name) {
+                    EXPECT_EQ(Bytes(dir + "/" + program.names[other]), "old") << program.names[other];
+                }
+            const fs::file_status status = fs::symlink_status(full);
+            EXPECT_TRUE(device && root ? fs::is_character_file(status) : fs::is_symlink(status));
+            if (!device) {
+                EXPECT_EQ(Bytes(disk.Path() + "/" + name), "old");
+                EXPECT_EQ(Names(disk.Path()), (std::vector<std::string>{".fill", name}));
+            }
+            ExpectNothingBeside(dir, program);
+        }
+    }
+}
+
 // A device output is staged in the temporary folder: a full one is told
 // by the name TMPDIR gives it, and a missing one before the program's
 // work, each with the device left a device.
@@ -342,5 +396,50 @@ TEST_F(ProgramOutputs, AnEndingSignalLeavesTheOldFilesOrEveryFileNew) {
         EXPECT_EQ(ended + finished, 3);
     }
 }
+
+#ifdef RENDER_HELLO3D
+// render_hello3d refused by the kernel says the kernel's reason: an octree
+// byte budget below one node's 36 bytes is refused when set (553), one
+// above it that the scene's octree does not fit when the ray tracer
+// starts (554), over seeded random budgets; and a screenshot that cannot
+// be written is told once, with the system's reason, not as a window that
+// could not be shown.
+TEST_F(ProgramOutputs, Hello3dSaysTheKernelsReason) {
+    std::mt19937 random(97);
+    std::vector<long> budgets = {1, 35, 36, 5000};
+    for (int k = 0; k < 4; ++k)
+        budgets.push_back(std::uniform_int_distribution<long>(1, 5000)(random));
+    for (long budget : budgets) {
+        SCOPED_TRACE(budget);
+        const Folder folder;
+        const Program program = {"render_hello3d",
+                                 {RENDER_HELLO3D, "--size", "24x18", "--execute", "raytrace", "--octree-bytes",
+                                  std::to_string(budget), "--out", "@/out.ppm"},
+                                 {"out.ppm"}};
+        const Ended run = Run(program, folder.Path());
+        EXPECT_EQ(run.status, 1) << run.err;
+        const bool small = budget < 36;
+        EXPECT_NE(run.err.find(small ? "diagnostic code 553 [ " + std::to_string(budget) + " 36 ]"
+                                     : "diagnostic code 554 [ " + std::to_string(budget) + " ]"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find(small ? "cannot set the octree controls" : "cannot start the ray tracer"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(fs::exists(folder.Path() + "/out.ppm"));
+    }
+    const Program window = {"render_hello3d --out window",
+                            {RENDER_HELLO3D, "--size", "24x18", "--execute", "flat", "--out", "window",
+                             "--screenshot", "/dev/full"},
+                            {},
+                            true};
+    if (!Runs(window))
+        return;
+    const Folder folder;
+    const Ended run = Run(window, folder.Path());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "render_hello3d: cannot write /dev/full: No space left on device\n");
+}
+#endif
 
 } // namespace

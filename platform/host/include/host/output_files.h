@@ -52,7 +52,7 @@ public:
     void Discard();
 
 private:
-    friend bool CommitOutputs(const std::vector<OutputFile *> &, bool, std::vector<std::string> &);
+    friend bool CommitOutputs(const std::vector<OutputFile *> &, bool, std::vector<std::string> &, bool);
     bool WriteDirectly(std::string &error);
     bool Prepare(std::string &error);
     bool Place(std::string &error);
@@ -78,10 +78,12 @@ private:
 // reserved for those written over in place), the ones written into
 // directly next, then every replacement at once. `final`: from then on an
 // ending signal no longer abandons the run (it ends as it would have), and
-// the first output leads: when it cannot be put in place, none of the
-// others is. The reason of each output that could not be put in place goes
-// to `errors` ("NAME: reason"); false when there is one.
-bool CommitOutputs(const std::vector<OutputFile *> &outputs, bool final, std::vector<std::string> &errors);
+// the first output leads (with `everyLeads`, each one does): when it cannot
+// be written or readied, none of the others is put in place. The reason of
+// each output that could not be put in place goes to `errors` ("NAME:
+// reason"); false when there is one.
+bool CommitOutputs(const std::vector<OutputFile *> &outputs, bool final, std::vector<std::string> &errors,
+                   bool everyLeads = false);
 
 // Writes one output as the outputs above are written: `write` fills the
 // staged file it is given (false with the reason), which is then put in
@@ -98,8 +100,9 @@ bool WriteOutput(const std::string &named, const std::function<bool(const std::s
 // lets the run end as it would have. Held outputs the program does not
 // commit are dropped when it exits.
 void HoldOutputs();
-// The final commit of the held outputs; false with each failure ("NAME:
-// reason") in `errors`.
+// The final commit of the held outputs, each of which leads: one that
+// cannot be written leaves every other as it was. False with each failure
+// ("NAME: reason") in `errors`.
 bool CommitHeldOutputs(std::vector<std::string> &errors);
 // Tells before a program's work whether it may write `named` (as Open does:
 // a missing folder or temporary folder, a folder, a file it may not write);

@@ -158,8 +158,8 @@ bool DropHeldReplacements(const std::string &failure);
 // what DropHeldReplacements was told.
 bool PlaceHeldReplacements(std::string &failure, std::vector<std::string> &placed);
 // Removes the temporary files "<prefix><hex>.TMP" of `folder` that no
-// process holds and that are older than a few seconds: those a run that
-// ended abruptly left behind.
+// process holds, however young (GetTempFileNameA's file is locked before it
+// has its name): those a run that ended abruptly left behind.
 void RemoveStaleTemporaryFiles(const std::string &folder, const char *prefix);
 
 } // namespace w32
