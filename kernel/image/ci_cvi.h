@@ -85,10 +85,17 @@ struct CiReplay {
   uint32_t (*clear)(void *context);
   uint32_t (*line)(void *context, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   // When set, receives the units of work the replay did: a unit a pixel
-  // cleared, drawn or laid from a block, and 40 for every row a line
-  // steps to.
+  // cleared, drawn or laid from a block, and for every row a line steps to
+  // a unit a pixel of the picture's width, 40 at most.
   uint64_t *work = nullptr;
 };
+
+// The most work a replay may do: CI_WORK_PICTURES times the picture's
+// pixels and CI_WORK_PER_BYTE units a byte of the file (a line record of
+// 17 bytes pays for about a 420-row line across a wide picture).
+constexpr uint64_t CI_WORK_PICTURES = 4;
+constexpr uint64_t CI_WORK_PER_BYTE = 1024;
+uint64_t ci_read_budget(uint64_t pixels, uint64_t length);
 
 // The most pixels a picture drawn only by lines and clears may have: a
 // larger one is read only from a file whose image blocks draw a quarter of
@@ -99,5 +106,7 @@ constexpr uint64_t CI_FREE_PIXELS = uint64_t(1) << 24;
 // Accepts a file with a size record followed by drawing or image data, of
 // a picture no larger than CI_FREE_PIXELS unless image blocks draw it.
 uint32_t ci_read_probe(FILE *file, uint32_t *width, uint32_t *height);
-// Replays the records of a probed file of that size into `replay`.
+// Replays the records of a probed file of that size into `replay`; a file
+// whose records ask for more than ci_read_budget is refused (failed) at
+// the record that would go past it, before that record is drawn.
 uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiReplay *replay);

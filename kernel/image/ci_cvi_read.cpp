@@ -8,22 +8,26 @@
 // inside the picture, and rows past the picture's bottom are refused. A
 // file that ends inside a record is refused as truncated.
 //
-// The work a file asks for is bounded by what its records draw, never by
-// its length (comments pad a file for free). A picture of more than
-// CI_FREE_PIXELS pixels is taken only from a file whose image blocks draw
-// at least a quarter of it (the probe counts their runs before anything is
-// allocated): a drawing of lines or clears declares no larger picture, so a
-// small file never allocates or clears more than that. A line costs a unit
-// a pixel plus CI_WORK_PER_LINE_ROW for every row it crosses (each row it
-// steps to lies a whole stride away) and a block row a unit a pixel: both
-// are bounded by their own records' bytes. A clear costs the picture's
-// pixels; one with nothing drawn and no background change since the
-// previous clear costs nothing, and clears together may cost no more than
-// CI_FREE_CLEARS pictures plus CI_CLEAR_PER_DRAWN times the pixels lines
-// and blocks have drawn: a file of clears and short lines is refused as
-// damaged after a few clears, while the writer's files (one clear a frame,
-// each frame drawn over) read back whole.
+// The work a file asks for is bounded by its length. A picture of more
+// than CI_FREE_PIXELS pixels is taken only from a file whose image blocks
+// draw at least a quarter of it (the probe counts their runs before
+// anything is allocated): a drawing of lines or clears declares no larger
+// picture, so a small file never allocates or clears more than that. A line
+// costs a unit a pixel it draws once clipped to the picture (none outside
+// it) plus, for every row it steps to, a unit a pixel of the picture's
+// width up to CI_WORK_PER_LINE_ROW (a row lies a stride away); a block row
+// costs a unit a pixel. A clear costs the picture's pixels; one with
+// nothing drawn and no background change since the previous clear costs
+// nothing, and clears together may cost no more than CI_FREE_CLEARS
+// pictures plus CI_CLEAR_PER_DRAWN times the pixels lines and blocks have
+// drawn: a file of clears and short lines is refused as damaged after a
+// few clears, while the writer's files (one clear a frame, each frame drawn
+// over) read back whole. All of it together may cost no more than
+// CI_WORK_PICTURES pictures plus CI_WORK_PER_BYTE units a byte of the file
+// (ci_read_budget): a record that would go past that is refused, and the
+// file with it, before it is drawn.
 #include "ci_cvi.h"
+#include "id_vars.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,23 +40,27 @@ constexpr uint64_t CI_WORK_PER_LINE_ROW = 40;
 constexpr uint64_t CI_FREE_CLEARS = 2;
 constexpr uint64_t CI_CLEAR_PER_DRAWN = 4;
 
-// The work of a replay: units done, the pixels lines and blocks drew, the
-// clears' cost, and whether the picture holds nothing drawn since the last
-// clear with the current background.
+// The work of a replay: its budget, units done, the pixels lines and blocks
+// drew, the clears' cost, and whether the picture holds nothing drawn since
+// the last clear with the current background.
 struct Work {
-  uint64_t pixels;
+  uint64_t pixels, budget;
   uint64_t done = 0, drawn = 0, clearing = 0;
   bool cleared = false;
 
-  void draw(uint64_t units, uint64_t drawn_pixels) {
+  // Draws, unless the units would go past the budget.
+  bool draw(uint64_t units, uint64_t drawn_pixels) {
+    if (units > budget - done) return false;
     cleared = false;
     done += units;
     drawn += drawn_pixels;
+    return true;
   }
   // A clear of the picture; false once clears cost more than the drawing
-  // pays for.
+  // pays for, or than the budget leaves.
   bool clear() {
     if (clearing + pixels > CI_FREE_CLEARS * pixels + CI_CLEAR_PER_DRAWN * drawn) return false;
+    if (pixels > budget - done) return false;
     clearing += pixels;
     done += pixels;
     return true;
@@ -169,7 +177,10 @@ uint32_t replay_block(FILE *f, uint32_t width, uint32_t height, const CiReplay *
       }
       memcpy(b->row + 3 * size_t(at), run + 1, 3);
       if (++at == w) {
-        work->draw(uint64_t(w), uint64_t(w));
+        if (!work->draw(uint64_t(w), uint64_t(w))) {
+          st |= CV_STATUS_FAILED;
+          break;
+        }
         st |= rp->row(rp->context, y, b->row);
         ++y;
         at = 0;
@@ -181,13 +192,17 @@ uint32_t replay_block(FILE *f, uint32_t width, uint32_t height, const CiReplay *
   return st;
 }
 
-// The pixels of a line from (p[0], p[1]) to (p[2], p[3]) once clipped to
-// the picture, and the rows it steps through.
+// The pixels a line from (p[0], p[1]) to (p[2], p[3]) draws once clipped
+// to the picture as the image driver clips it (none when it misses the
+// picture), and the rows it steps through.
 void line_cost(const int32_t *p, uint32_t width, uint32_t height, uint64_t *steps, uint64_t *rows) {
-  const int64_t dx = int64_t(p[2]) - p[0], dy = int64_t(p[3]) - p[1];
+  CtInt32 xa = p[0], ya = p[1], xb = p[2], yb = p[3];
+  *steps = *rows = 0;
+  if (!id_clip_line(0, CtInt32(width) - 1, 0, CtInt32(height) - 1, &xa, &ya, &xb, &yb)) return;
+  const int64_t dx = int64_t(xb) - xa, dy = int64_t(yb) - ya;
   const uint64_t adx = uint64_t(dx < 0 ? -dx : dx), ady = uint64_t(dy < 0 ? -dy : dy);
-  *steps = std::min<uint64_t>(std::max(adx, ady) + 1, uint64_t(width) + height);
-  *rows = std::min<uint64_t>(ady + 1, height);
+  *steps = std::max(adx, ady) + 1;
+  *rows = ady + 1;
 }
 
 // Adds the pixels the runs of an image block record draw (the file stands
@@ -245,10 +260,16 @@ uint32_t ci_read_probe(FILE *file, uint32_t *width, uint32_t *height) {
                                                                       : CV_STATUS_FAILED;
 }
 
+uint64_t ci_read_budget(uint64_t pixels, uint64_t length) {
+  return CI_WORK_PICTURES * pixels + CI_WORK_PER_BYTE * length;
+}
+
 uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiReplay *rp) {
   const int64_t length = file ? fd_file_length(file) : -1;
   if (length < 0 || fd_seek(file, 0, SEEK_SET)) return CV_STATUS_FAILED;
-  Work work{uint64_t(width) * height};
+  const uint64_t pixels = uint64_t(width) * height;
+  Work work{pixels, ci_read_budget(pixels, uint64_t(length))};
+  const uint64_t row_cost = std::min<uint64_t>(width, CI_WORK_PER_LINE_ROW);
   uint32_t st = rp->image_begin(rp->context, 0, int32_t(width) - 1, 0, int32_t(height) - 1);
   Block block;
   while (st == CV_STATUS_OK) {
@@ -284,7 +305,10 @@ uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiRep
       {
         uint64_t steps, rows;
         line_cost(p, width, height, &steps, &rows);
-        work.draw(steps + CI_WORK_PER_LINE_ROW * rows, steps);
+        if (!work.draw(steps + row_cost * rows, steps)) {
+          st |= CV_STATUS_FAILED;
+          break;
+        }
       }
       st |= rp->line(rp->context, p[0], p[1], p[2], p[3]);
       break;

@@ -28,6 +28,7 @@
 #include "ci_lend.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
+#include "core/ss_interrupt.h"
 #include "ss_journ.h"
 
 enum {
@@ -395,9 +396,13 @@ static uint64_t ci_bytes_left(FILE *file) {
   return end >= here ? (uint64_t)(end - here) : 0;
 }
 
+/* An interrupt ends the file between calls, as it ends a text file between
+ * statements; so does one a call answered (a render, a read). */
 static void ci_binary_read_calls(CiBinaryRun *run) {
   CtNat32 id = 0, number = 0, length = 0;
-  while (ci_read_word(run, &id) && id != 0) {
+  CtNat32 mark = ss_interrupt_count();
+  while (!ci_command_interrupted(mark) && ci_read_word(run, &id) && id != 0) {
+    mark = ss_interrupt_count();
     if (!ci_read_word(run, &number) || !ci_read_word(run, &length)) return;
     if (length > ci_bytes_left(run->file) || length > (CtNat32)INT32_MAX) return; /* truncated */
     CiFunction *f = ci_binary_lookup(&run->index, id);

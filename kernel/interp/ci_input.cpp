@@ -147,6 +147,15 @@ static void ci_interrupted(void) {
   if (!ci_console_at_bottom()) ci_state->interrupted = CV_TRUE;
 }
 
+bool ci_command_interrupted(CtNat32 mark) {
+  const bool polled = id_driver_check_interrupt(nullptr) == CV_STATUS_INTERRUPTED;
+  const CtNat32 now = ss_interrupt_count();
+  if (!polled && (now == mark || now == ci_state->interrupts_posted)) return false;
+  if (ci_state->stop) return true;
+  ci_interrupted();
+  return true;
+}
+
 static CtStatus ci_line_growth_failed(void) {
   ci_report_position();
   ss_diag_begin(CV_SEVERITY_ERROR, CI_MSG_LINE_GROWTH, CV_MODULE_INTERP);

@@ -101,6 +101,10 @@ CtStatus ci_process_input(void);
  * 0 after a valid header, 2 when the header is not valid. */
 CtStatus ci_run_binary(FILE *file);
 CtStatus ci_run(FILE *file);
+/* Polls the driver for an interrupt, and looks whether one was answered
+ * since `mark` (ss_interrupt_count) and not posted yet: then posts 501 and
+ * ends every command file being read. True when the reader must stop. */
+bool ci_command_interrupted(CtNat32 mark);
 CtStatus ci_execute_statement(char *text);
 void ci_report_position(void);
 void ci_report_info_position(void);

@@ -50,7 +50,9 @@ static bool ci_copy_elements(CiVariable *t, const CtData *source) {
   const CtNat32 count = source->value.array.count;
   const size_t bytes = (size_t)count * ci_type_size(t->type->code);
   if (!t->storage || t->value.value.array.count != count) {
-    void *storage = ci_array_storage(count, ci_type_size(t->type->code));
+    const size_t replaced =
+        t->storage ? (size_t)t->value.value.array.count * ci_type_size(t->type->code) : 0;
+    void *storage = ci_array_storage(count, ci_type_size(t->type->code), replaced);
     if (!storage) return false;
     ci_release_storage(t);
     t->storage = storage;

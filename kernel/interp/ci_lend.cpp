@@ -12,6 +12,7 @@
 #include "ci_handles.h"
 #include "ci_interp.h"
 #include "ci_known.h"
+#include "ci_limits.h"
 #include "ci_rows.h"
 #include "core/mm_alloc.h"
 
@@ -125,7 +126,7 @@ void give_back(const Kept &k) {
   const void *block = kept_block(k);
   set_filter(holders, [&](const void *h) { return !inside(h, block, k.bytes); });
   if (k.storage)
-    mm_free(k.storage);
+    ci_array_storage_free(k.storage, k.bytes);
   else if (ci_state)
     CvFreeListDeallocate(ci_state->variables, k.record);
 }
@@ -239,7 +240,7 @@ bool ci_lend_destroy_fits(const CiFunction *function, const CtData *arguments, i
 }
 
 void ci_lend_stop(void) {
-  for (size_t k = 0; k < kept_count; k++) mm_free(kept[k].storage);
+  for (size_t k = 0; k < kept_count; k++) ci_array_storage_free(kept[k].storage, kept[k].bytes);
   mm_free(kept);
   kept = nullptr;
   kept_room = kept_count = 0;

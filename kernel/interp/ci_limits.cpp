@@ -41,12 +41,31 @@ void ci_post_list_memory(size_t count) {
   ss_diag_post();
 }
 
-void *ci_array_storage(size_t count, size_t element) {
+/* The bytes an array of that many bytes is counted for (a block of one at
+ * the least). */
+static size_t ci_held(size_t bytes) { return bytes ? bytes : 1; }
+
+void *ci_array_storage(size_t count, size_t element, size_t replaced) {
   const bool fits = !element || count <= SIZE_MAX / element;
-  const size_t bytes = fits ? count * element : SIZE_MAX;
-  void *storage = ci_array_memory_holds(bytes) ? mm_alloc_zeroed(bytes ? bytes : 1) : nullptr;
-  if (!storage) ci_post_list_memory(count);
+  const size_t bytes = fits ? ci_held(count * element) : SIZE_MAX;
+  const size_t held = ci_state->array_bytes;
+  const size_t others = held - (replaced < held ? replaced : held);
+  const bool holds = bytes <= SIZE_MAX - others && ci_array_memory_holds(others + bytes);
+  void *storage = holds ? mm_alloc_zeroed(bytes) : nullptr;
+  if (!storage) {
+    ci_post_list_memory(count);
+    return nullptr;
+  }
+  ci_state->array_bytes += bytes;
   return storage;
+}
+
+void ci_array_storage_free(void *storage, size_t bytes) {
+  if (!storage) return;
+  const size_t held = ci_held(bytes);
+  if (ci_state)
+    ci_state->array_bytes -= held < ci_state->array_bytes ? held : ci_state->array_bytes;
+  mm_free(storage);
 }
 
 CtBoolean ci_read_integer(const char *text, long long lowest, long long highest, long long *out) {

@@ -13,9 +13,10 @@ enum {
   CI_MSG_REAL_RANGE = 661,
 };
 
-/* An array variable holds at most this many bytes, and at most this share
- * of the machine's memory: a larger one is refused (620) at once, rather
- * than reserved untouched and then spending minutes being printed. */
+/* The arrays a script holds, together, take at most this many bytes, and
+ * at most this share of the machine's memory: an array past that (a
+ * declaration, a copy, a list) is refused (620) at once, rather than
+ * reserved untouched and then spending minutes being copied or printed. */
 #define CI_MAX_ARRAY_BYTES ((size_t)1 << 30)
 enum { CI_ARRAY_SHARE = 16 };
 
@@ -32,9 +33,13 @@ CtBoolean ci_array_memory_holds(size_t bytes);
 void ci_post_list_memory(size_t count);
 
 /* Zeroed storage (mm_alloc_zeroed) for count elements of this size, every
- * array the language makes (a declaration, a copy, a list literal) within
- * ci_array_memory_holds; null after posting 620 when it is not. */
-void *ci_array_storage(size_t count, size_t element);
+ * array the language makes (a declaration, a copy, a list literal), when
+ * it and the arrays held, less `replaced` bytes that it takes the place
+ * of, lie within ci_array_memory_holds; null after posting 620 when they
+ * do not. */
+void *ci_array_storage(size_t count, size_t element, size_t replaced);
+/* Frees storage ci_array_storage gave for `bytes` (count x element). */
+void ci_array_storage_free(void *storage, size_t bytes);
 
 /* True when text is a whole decimal integer: an optional sign, then one
  * digit or more and nothing else. */

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "ci_interp.h"
+#include "image/id_driver.h"
 
 void ci_text_output(CtString text) { CvDriverTextOutput(nullptr, text); }
 
@@ -23,25 +24,45 @@ static void ci_print_pointer(const void *p) {
   ci_printf_line("0x%08llx\n", (unsigned long long)(uintptr_t)p);
 }
 
-static void ci_print_list(const CtData *v) {
-  CtNat32 n = v->value.array.count;
-  const void *e = v->value.array.elements;
-  ci_text_output("[");
-  for (CtNat32 k = 0; e && k < n; k++) {
-    if (k) ci_text_output(" ");
-    switch ((CtNat32)v->type) {
-    case CV_TYPE_INT32_ARRAY:
-    case CV_TYPE_ENUM_ARRAY: ci_printf_line("%d", ((const CtInt32 *)e)[k]); break;
-    case CV_TYPE_NAT32_ARRAY: ci_printf_line("%u", ((const CtNat32 *)e)[k]); break;
-    case CV_TYPE_FLOAT_ARRAY: ci_printf_line("%g", (double)((const CtFloat *)e)[k]); break;
-    case CV_TYPE_DOUBLE_ARRAY: ci_printf_line("%g", ((const CtDouble *)e)[k]); break;
-    case 37: ci_printf_line("%d", ((const CtInt16 *)e)[k]); break;
-    case 38: ci_printf_line("%u", ((const CtNat16 *)e)[k]); break;
-    case 47: ci_printf_line("%u", ((const CtNat8 *)e)[k]); break;
-    default: ci_printf_line("%p", ((void *const *)e)[k]); break;
-    }
+/* One element of an array value as text. */
+static int ci_format_element(char *out, size_t room, CtNat32 type, const void *e, CtNat32 k) {
+  switch (type) {
+  case CV_TYPE_INT32_ARRAY:
+  case CV_TYPE_ENUM_ARRAY: return snprintf(out, room, "%d", ((const CtInt32 *)e)[k]);
+  case CV_TYPE_NAT32_ARRAY: return snprintf(out, room, "%u", ((const CtNat32 *)e)[k]);
+  case CV_TYPE_FLOAT_ARRAY: return snprintf(out, room, "%g", (double)((const CtFloat *)e)[k]);
+  case CV_TYPE_DOUBLE_ARRAY: return snprintf(out, room, "%g", ((const CtDouble *)e)[k]);
+  case 37: return snprintf(out, room, "%d", ((const CtInt16 *)e)[k]);
+  case 38: return snprintf(out, room, "%u", ((const CtNat16 *)e)[k]);
+  case 47: return snprintf(out, room, "%u", ((const CtNat8 *)e)[k]);
+  default: return snprintf(out, room, "%p", ((void *const *)e)[k]);
   }
-  ci_text_output("]\n");
+}
+
+/* The elements go out a few kilobytes at a time, and an interrupt between
+ * two of those ends the list where it stands (the statement is then
+ * interrupted). */
+static void ci_print_list(const CtData *v) {
+  enum { CHUNK = 4096, ELEMENT = 64 };
+  char text[CHUNK + ELEMENT];
+  const CtNat32 n = v->value.array.count;
+  const void *e = v->value.array.elements;
+  size_t used = (size_t)snprintf(text, sizeof text, "[");
+  for (CtNat32 k = 0; e && k < n; k++) {
+    if (used >= CHUNK) {
+      ci_text_output(text);
+      used = 0;
+      if (id_driver_check_interrupt(nullptr) == CV_STATUS_INTERRUPTED) {
+        ci_text_output("\n");
+        return;
+      }
+    }
+    if (k) text[used++] = ' ';
+    const int wrote = ci_format_element(text + used, ELEMENT, (CtNat32)v->type, e, k);
+    used += wrote > 0 ? (size_t)wrote : 0;
+  }
+  snprintf(text + used, sizeof text - used, "]\n");
+  ci_text_output(text);
 }
 
 void ci_print_value(const CtData *v) {

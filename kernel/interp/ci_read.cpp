@@ -306,13 +306,13 @@ static bool ci_read_list(const CiType *type, char *token, CtNat32 count, CtData 
   CtNat32 array_code =
       type->code == CV_TYPE_POINTER ? (CtNat32)CV_TYPE_POINTER_ARRAY : ci_array_code(type->code);
   if (!size || !array_code) return false;
-  char *bytes = (char *)ci_array_storage(n <= UINT32_MAX ? n : SIZE_MAX, size);
+  char *bytes = (char *)ci_array_storage(n <= UINT32_MAX ? n : SIZE_MAX, size, 0);
   if (!bytes) return false;
   size_t k = 0;
   for (char *e; (e = ci_next_token(&elements)); k++) {
     CtData element = {};
     if (!ci_read_element(type, e, &element)) {
-      mm_free(bytes);
+      ci_array_storage_free(bytes, n * size);
       /* An element that is only an '=' reads as empty: the list shows it. */
       ci_post_list(k + 1 > INT32_MAX ? INT32_MAX : (int)(k + 1), *e ? e : rest);
       return false;

@@ -65,8 +65,15 @@ CtStatus ci_declare_variable(CtString type_text, CtString name) {
   void *storage = nullptr;
   if (shape->kind == CI_SIZED) {
     /* Zeroed by the system, not written: a large array costs no time
-     * until it is used. One that memory cannot hold is refused at once. */
-    storage = ci_array_storage(shape->count, ci_type_size(type->code));
+     * until it is used. One that memory cannot hold is refused at once; a
+     * re-declaration takes the place of the array it replaces. */
+    const CiTreeNode *old = ci_tree_find(ci_state->var_tree, name);
+    const CiVariable *replaced = old ? (const CiVariable *)old->payload : nullptr;
+    const size_t replaced_bytes =
+        replaced && replaced->storage
+            ? (size_t)replaced->value.value.array.count * ci_type_size(replaced->type->code)
+            : 0;
+    storage = ci_array_storage(shape->count, ci_type_size(type->code), replaced_bytes);
     if (!storage) {
       ci_destroy_desc(desc);
       return CV_STATUS_FAILED_MEMORY;
@@ -77,7 +84,7 @@ CtStatus ci_declare_variable(CtString type_text, CtString name) {
   if (!node && v) node = ci_tree_insert(&ci_state->var_tree, name);
   if (!v || !node) {
     if (v) CvFreeListDeallocate(ci_state->variables, v);
-    mm_free(storage);
+    ci_array_storage_free(storage, (size_t)shape->count * ci_type_size(type->code));
     ci_destroy_desc(desc);
     return CV_STATUS_FAILED_MEMORY;
   }

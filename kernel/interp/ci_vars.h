@@ -111,6 +111,7 @@ typedef struct CiState {
   CtBoolean wrapper_suspended; /* the last wrapper call suspended the journal */
   CtNat32 binary_results;      /* result entries of the last binary file's table */
   CtBoolean call_refused;      /* the wrapper refused its arguments: no result */
+  size_t array_bytes;          /* what the language's arrays hold (ci_array_storage) */
 } CiState;
 
 extern CiState *ci_state;

@@ -16,11 +16,7 @@
 
 /* Vertex property ids the vertex writers distinguish. */
 #define SS_PROP_VERT_NEXT 0x402u
-#define SS_PROP_VERT_SCREEN 0x403u
 #define SS_PROP_VERT_CONVERT 0x405u
-#define SS_PROP_VERT_PARAMETRICCOORDS 0x407u
-#define SS_PROP_VERT_PARAMETRICCHANGE 0x408u
-#define SS_PROP_VERT_TEXCOORDS 0x40Au
 #define SS_PROP_VERT_FLAGS 0x40Cu
 
 #define SS_CALLBACK_PROPERTY_ENQUIRE 0x20001u
@@ -371,18 +367,27 @@ void ss_journal_declare_matrix(const CtDouble *matrix) {
 
 /* ---- vertex values ------------------------------------------------------ */
 
-/* How one vertex value of a property is written: pointers, or n floats. */
+/* The bytes a vertex holds of a property, as the constructors read them
+ * from its values: its registered size when it is a vertex property, else
+ * 0 (an unknown property, or one not stored in vertices, is not read). */
+static CtNat32 ss_journal_vertex_size(CtNat32 property) {
+  if ((property >> 8) != 4) return 0;
+  SsPropertyEnquire enquire = (SsPropertyEnquire)CvCallBackGet(SS_CALLBACK_PROPERTY_ENQUIRE);
+  if (!enquire) return 0;
+  CtBoolean suspended = ss_journal_suspend();
+  CtNat32 size = 0;
+  if (enquire(property, nullptr, nullptr, nullptr, &size) != 0) size = 0;
+  if (suspended) ss_journal_resume();
+  return size;
+}
+
+/* How one vertex value of a property is written: pointers, or n floats,
+ * never more than the vertex holds of it. */
 static void ss_journal_vertex_layout(CtNat32 property, bool *pointers, CtNat32 *floats) {
-  *pointers = property == SS_PROP_VERT_NEXT || property == SS_PROP_VERT_CONVERT;
-  if (*pointers || property == SS_PROP_VERT_FLAGS)
-    *floats = 0;
-  else if (property == SS_PROP_VERT_SCREEN)
-    *floats = 4;
-  else if (property == SS_PROP_VERT_PARAMETRICCOORDS ||
-           property == SS_PROP_VERT_PARAMETRICCHANGE || property == SS_PROP_VERT_TEXCOORDS)
-    *floats = 2;
-  else
-    *floats = 3;
+  const CtNat32 size = ss_journal_vertex_size(property);
+  *pointers =
+      (property == SS_PROP_VERT_NEXT || property == SS_PROP_VERT_CONVERT) && size >= sizeof(void *);
+  *floats = *pointers || property == SS_PROP_VERT_FLAGS ? 0 : size / (CtNat32)sizeof(CtFloat);
 }
 
 static size_t ss_journal_vertex_stride(CtNat32 property) {

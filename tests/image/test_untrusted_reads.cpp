@@ -765,3 +765,125 @@ TEST_F(UntrustedReadTest, EveryPictureTheCviWriterMakesReadsBack)
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 0);
 }
+
+namespace {
+
+// A CVI line record.
+void cvi_line(std::vector<uint8_t> &v, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    v.push_back(CI_TAG_LINE);
+    for (int32_t x : {x0, y0, x1, y1})
+        for (int s = 24; s >= 0; s -= 8)
+            v.push_back(uint8_t(uint32_t(x) >> s));
+}
+
+// An image block at (0, 0), `w` wide, of `pixels` pixels in runs of 128.
+void cvi_block(std::vector<uint8_t> &v, uint32_t w, uint64_t pixels)
+{
+    v.push_back(CI_TAG_BLOCK);
+    for (uint32_t x : {0u, 0u, w})
+        for (int s = 24; s >= 0; s -= 8)
+            v.push_back(uint8_t(x >> s));
+    for (uint64_t k = 0; k < pixels / 128; ++k)
+        v.insert(v.end(), {128, 9, 9, 9});
+    v.insert(v.end(), {0, 0, 0, 0});
+}
+
+} // namespace
+
+// Files made to cost the most for their length, of every shape of picture:
+// tall and wide pictures crossed by lines their whole length, a picture
+// larger than the free size made legal by image blocks and then crossed by
+// lines, lines that miss the picture between clears, clears in changing
+// colours, and a seeded random line drawing as the writer makes them. Each
+// replays within a few pictures' work and a fixed number of units a byte of
+// the file; what would go past that is refused before it is drawn.
+TEST_F(UntrustedReadTest, EveryShapeOfCviFileCostsAFewPicturesAndItsBytesAtMost)
+{
+    const uint32_t tall = uint32_t(CI_FREE_PIXELS), side = 4096;
+    const auto until = [](std::vector<uint8_t> v, size_t length, auto add) {
+        while (v.size() + 24 < length)
+            add(v);
+        v.push_back(28);
+        return v;
+    };
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> bytes;
+        bool accepted;
+    };
+    std::vector<Case> cases;
+    cases.push_back(
+        {"1 x 16 777 216, its height in lines",
+         until(cvi_size(1, tall), 1013, [&](auto &v) { cvi_line(v, 0, 0, 0, int32_t(tall) - 1); }),
+         false});
+    cases.push_back(
+        {"16 777 216 x 1, its width in lines",
+         until(cvi_size(tall, 1), 3866, [&](auto &v) { cvi_line(v, 0, 0, int32_t(tall) - 1, 0); }),
+         false});
+    // 2^25 pixels, a quarter drawn by one block, then lines down its height.
+    std::vector<uint8_t> legal = cvi_size(1, 2 * tall);
+    cvi_block(legal, 1, tall / 2);
+    cases.push_back({"1 x 33 554 432 drawn by a block, its height in lines",
+                     until(legal, legal.size() + 1700,
+                           [&](auto &v) { cvi_line(v, 0, 0, 0, 2 * int32_t(tall) - 1); }),
+                     false});
+    // Lines far outside the picture draw nothing and pay for no clear.
+    cases.push_back(
+        {"clears between lines that miss the picture",
+         until(cvi_size(side, side), 60000,
+               [&](auto &v) {
+                   v.insert(v.end(), {CI_TAG_BACKGROUND, uint8_t(v.size()), 0, 0, CI_TAG_CLEAR});
+                   for (int k = 0; k < 64; ++k)
+                       cvi_line(v, -2000000000, -2000000000 + k, 2000000000, -2000000000 + k);
+               }),
+         false});
+    cases.push_back(
+        {"clears in changing colours",
+         until(cvi_size(side, side), 20000,
+               [](auto &v) {
+                   v.insert(v.end(), {CI_TAG_BACKGROUND, uint8_t(v.size()), 0, 0, CI_TAG_CLEAR});
+               }),
+         false});
+    // 3 000 lines between random points of a 640 x 480 picture, and
+    // around it.
+    std::vector<uint8_t> drawing = cvi_size(640, 480);
+    drawing.push_back(CI_TAG_CLEAR);
+    uint32_t seed = 95;
+    const auto random = [&seed](int32_t low, int32_t high) {
+        seed = seed * 1103515245u + 12345u;
+        return low + int32_t((seed >> 8) % uint32_t(high - low + 1));
+    };
+    for (int k = 0; k < 3000; ++k)
+        cvi_line(drawing, random(-100, 740), random(-100, 580), random(-100, 740),
+                 random(-100, 580));
+    drawing.push_back(28);
+    cases.push_back({"a random line drawing", drawing, true});
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name + ", " + std::to_string(c.bytes.size()) + " bytes");
+        FILE *f = fdt::open_mem(c.bytes);
+        uint32_t w = 0, h = 0;
+        ASSERT_EQ(ci_read_probe(f, &w, &h), 0u);
+        Counts counts;
+        uint64_t work = 0;
+        CiReplay rp{&counts,      count_begin,  count_end,   count_row,
+                    count_colour, count_colour, count_clear, count_line};
+        rp.work = &work;
+        EXPECT_EQ(ci_read_replay(f, w, h, &rp) == 0, c.accepted);
+        fdt::close_mem(f);
+        const uint64_t pixels = uint64_t(w) * h;
+        EXPECT_LE(work, CI_WORK_PICTURES * pixels + CI_WORK_PER_BYTE * c.bytes.size());
+        EXPECT_LE(counts.clears, 2) << "more than the two clears a picture has free";
+        if (c.accepted) {
+            EXPECT_EQ(counts.lines, 3000);
+        }
+    }
+
+    // A tall picture's file read as a user reads it (1 x 1 048 576, lines
+    // down its height): refused as damaged after a few pictures' work.
+    const std::vector<uint8_t> lines =
+        until(cvi_size(1, 1 << 20), 1013, [](auto &v) { cvi_line(v, 0, 0, 0, (1 << 20) - 1); });
+    EXPECT_EQ(read("tall_lines.cvi", lines), nullptr);
+    EXPECT_EQ(driver_diagnostics(518).size(), 1u);
+}

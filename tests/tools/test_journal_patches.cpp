@@ -2,10 +2,13 @@
 // the face-loop calls: each array written as long as the other arguments
 // say, read from arrays exactly that long (the sanitizer build sees any
 // read past them), and failed calls writing only what they left behind;
-// matrices given by address.
+// matrices given by address; a vertex property the constructors do not
+// read (an unknown one) written with no values.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "cv.h"
 #include "cv_implicit.h"
 #include "cv_patch.h"
+#include "cv_poly.h"
 #include "full_start_fixture.h"
 
 namespace cvtest {
@@ -311,6 +315,53 @@ TEST_F(JournalPatchTest, AMatrixGivenByAddressIsDeclaredForTheReplay) {
   EXPECT_EQ(call[2], "&" + name);
   EXPECT_EQ(call[3], "NULL");
   CvViewDestroy(view);
+}
+
+// A polygon or mesh given a vertex property no module declared: the
+// constructor reads none of its values, and neither does the journal,
+// however many vertices the primitive has (the values are one float on the
+// heap, which the sanitizer build guards). The world positions, read
+// whole, are written whole.
+TEST_F(JournalPatchTest, AnUnknownVertexPropertyIsWrittenWithoutValues) {
+  std::mt19937 random(95);
+  for (int round = 0; round < 6; round++) {
+    CtProp unknown = 0;
+    while (!unknown || CvPropertyEnquire(unknown, nullptr, nullptr, nullptr, nullptr) == 0)
+      unknown = 0x400 | CtProp(random() % 256);
+    const CtNat32 vertices = 3 + CtNat32(random() % 400);
+    SCOPED_TRACE("property " + std::to_string(unknown) + ", " + std::to_string(vertices) +
+                 " vertices");
+    std::vector<CtFloat> world(3 * size_t(vertices));
+    for (CtNat32 k = 0; k < vertices; k++) {
+      const double a = 6.283185307179586 * k / vertices;
+      world[3 * k] = CtFloat(std::cos(a)), world[3 * k + 1] = CtFloat(std::sin(a));
+    }
+    const std::vector<CtFloat> one = {0.5f};
+    CtProp props[2] = {CV_PROP_VERT_WORLD, unknown};
+    CtData values[2];
+    CvDataSetGenericPtr(&values[0], world.data());
+    CvDataSetGenericPtr(&values[1], const_cast<CtFloat *>(one.data()));
+    values[0].type = values[1].type = CV_TYPE_FLOAT_PTR;
+    CtPrim made = nullptr;
+    std::vector<std::string> s =
+        statements([&] { made = CvPrimitiveCreatePolygon(vertices, 2, props, values); });
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(list_lengths(s[0]), (std::vector<size_t>{2, world.size(), 0})) << s[0];
+    if (made) CvPrimitiveDestroy(made);
+
+    // A fan of triangles over the same vertices, its largest index the last.
+    std::vector<CtNat32> sides(vertices - 2, 3), indices;
+    for (CtNat32 k = 1; k + 1 < vertices; k++) indices.insert(indices.end(), {0, k, k + 1});
+    s = statements([&] {
+      made = CvPrimitiveCreateMesh(vertices - 2, nullptr, sides.data(), indices.data(), 2, props,
+                                   values);
+    });
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(list_lengths(s[0]),
+              (std::vector<size_t>{0, sides.size(), indices.size(), 2, world.size(), 0}))
+        << s[0];
+    if (made) CvPrimitiveDestroy(made);
+  }
 }
 
 } // namespace

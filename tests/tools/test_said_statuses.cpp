@@ -1,6 +1,6 @@
-// Statuses that answer what was done: the ray tracer refuses controls it
-// cannot work with (an octree budget below one node, float controls that
-// are not finite) and a render whose octree does not fit its budget fails
+// Statuses that answer what was done: the ray tracer and the intersection
+// controls refuse values they cannot work with (an octree budget below one
+// node, float controls that are not finite) and a render whose octree does not fit its budget fails
 // and says so, rather than give the background with success; and every
 // line drawing the CVI driver writes reads back, the one with nothing in
 // view included.
@@ -108,8 +108,9 @@ TEST_F(SaidStatusTest, ARenderWhoseOctreeDoesNotFitItsBudgetFails) {
 }
 
 TEST_F(SaidStatusTest, RayTracerFloatControlsRefuseValuesThatAreNotFinite) {
-  const CtControl controls[] = {CV_CONTROL_MIN_PIXEL_CONTRIB, CV_CONTROL_PIXEL_THRESHOLD,
-                                CV_CONTROL_RAY_SHADOW_OFFSET};
+  const CtControl controls[] = {CV_CONTROL_MIN_PIXEL_CONTRIB,    CV_CONTROL_PIXEL_THRESHOLD,
+                                CV_CONTROL_RAY_SHADOW_OFFSET,    CV_CONTROL_ISECT_EDGE_EPSILON,
+                                CV_CONTROL_ISECT_GLOBAL_EPSILON, CV_CONTROL_ISECT_MIN_ANGLE};
   const float bad[] = {std::numeric_limits<float>::quiet_NaN(),
                        std::numeric_limits<float>::infinity(),
                        -std::numeric_limits<float>::infinity()};

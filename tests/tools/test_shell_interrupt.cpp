@@ -5,7 +5,8 @@
 // leaves no TIFF file that looks whole; a run the signal reached only after
 // its render may end 0, and then its picture is whole. SIGTERM and SIGHUP
 // stop it the same way (exit 143 and 129), and no file driver leaves the
-// interrupted picture in its file.
+// interrupted picture in its file. A long statement that is no render (a
+// large array printed) and a binary command file's calls hear them too.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -17,6 +18,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -253,5 +256,182 @@ INSTANTIATE_TEST_SUITE_P(FileDrivers, ShellSignals,
                            return std::string(info.param.driver) + "_" +
                                   std::to_string(info.param.signal);
                          });
+
+// A binary command file (signature; byte order, an ignored word, word size
+// 4, a result table of 8, the header's end mark) that says "reading" on the
+// standard output, reads big.bmp `calls` times and then opens after.txt
+// for writing.
+std::string binary_reads(int calls) {
+  std::string b(
+      "\xFE"
+      "CVB",
+      4);
+  const auto word = [&b](std::uint32_t w) { b.append(reinterpret_cast<const char *>(&w), 4); };
+  const auto text = [&](const std::string &s) {
+    word(std::uint32_t(s.size() + 1));
+    b += s;
+    b.push_back('\0');
+  };
+  for (std::uint32_t w : {0x01020304u, 0u, 4u, 8u, 0xFFFFFFFFu}) word(w);
+  word(0x1a0008); // CvDriverTextOutput, the current driver
+  word(0);
+  word(4 + 4 + 9);
+  word(0);
+  text("reading\n");
+  for (int k = 0; k < calls; k++) {
+    word(0x1a0011); // CvImageRead
+    word(1);
+    word(4 + 8);
+    text("big.bmp");
+  }
+  word(0x10059); // CvFileOpen
+  word(2);
+  word(4 + 10 + 4);
+  text("after.txt");
+  word(2);
+  word(0);
+  return b;
+}
+
+// A 24-bit bitmap of w x h grey pixels.
+void write_bitmap(const fs::path &to, std::uint32_t w, std::uint32_t h) {
+  const std::uint32_t row = (w * 3 + 3) & ~3u, size = row * h;
+  std::string file = "BM";
+  const auto put = [&file](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) file.push_back(char(v >> (8 * i)));
+  };
+  put(54 + size, 4);
+  put(0, 4);
+  put(54, 4);
+  put(40, 4);
+  put(w, 4);
+  put(h, 4);
+  put(1, 2);
+  put(24, 2);
+  for (int i = 0; i < 6; ++i) put(i == 1 ? size : 0, 4);
+  file.append(size, '\x80');
+  std::ofstream(to, std::ios::binary) << file;
+}
+
+// cvshell run on `script` in dir, its standard output read through a
+// pipe: `signal` is sent once `said` and `bytes` more have come after the
+// module listing, and the pipe is then read to its end (until then the shell
+// waits on it once it holds 64 KiB, so the signal always lands while the
+// statement still has output to give). *printed: the bytes that came after
+// the listing.
+Outcome signal_after_output(const fs::path &dir, const std::string &script, int signal,
+                            const std::string &said, size_t bytes, size_t *printed) {
+  int out[2];
+  EXPECT_EQ(pipe(out), 0);
+  const std::string err_path = (dir / "err.txt").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  std::vector<std::string> args = {CVSHELL, script};
+  std::vector<char *> argv;
+  for (std::string &a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  close(out[1]);
+  Outcome o;
+  *printed = 0;
+  if (spawned != 0) {
+    close(out[0]);
+    return o;
+  }
+  std::string seen;
+  char buffer[4096];
+  size_t listed = std::string::npos, at = std::string::npos;
+  ssize_t n = 1;
+  while ((at == std::string::npos || seen.size() - at < bytes) &&
+         (n = read(out[0], buffer, sizeof buffer)) > 0) {
+    seen.append(buffer, size_t(n));
+    if (listed == std::string::npos) listed = seen.find("Modules started");
+    if (listed != std::string::npos && at == std::string::npos) at = seen.find(said, listed);
+  }
+  size_t total = seen.size();
+  if (n > 0) kill(pid, signal);
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) total += size_t(n);
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (listed != std::string::npos) *printed = total - listed;
+  o.exited = WIFEXITED(status);
+  o.status = o.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
+  o.err = read_text(err_path);
+  return o;
+}
+
+// A statement or call of a command file that runs long, and the ending
+// signal sent while it runs.
+struct LongRun {
+  const char *name;
+  bool binary;
+  int signal, status;
+};
+
+void PrintTo(const LongRun &r, std::ostream *out) { *out << r.name << ", signal " << r.signal; }
+
+class LongStatements : public testing::TestWithParam<LongRun> {};
+
+// 16 777 216 elements printed: the signal, sent once 256 KiB are out,
+// ends the list where it stands (the whole list is 32 MB) and the file
+// with it. Ten reads of a 1 500 x 1 500 picture from a binary command
+// file: the signal ends the file between two calls. Either way the run
+// posts the interruption, runs nothing after it and exits as interrupted.
+TEST_P(LongStatements, AnEndingSignalStopsTheStatementAndTheFile) {
+  const LongRun r = GetParam();
+  const fs::path dir = fs::path(CV_TEST_BUILD_DIR) / "long_statements" /
+                       (std::string(r.binary ? "binary-" : "print-") + std::to_string(r.signal));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  constexpr std::uintmax_t elements = std::uintmax_t(1) << 24;
+  std::string script;
+  if (r.binary) {
+    write_bitmap(dir / "big.bmp", 1500, 1500);
+    script = "reads.cvb";
+    std::ofstream(dir / script, std::ios::binary) << binary_reads(10);
+  } else {
+    script = "print.cv";
+    std::ofstream(dir / script)
+        << "CtNat8[" << elements
+        << "] v\nprint v\nmarker = CvFileOpen \"after.txt\" CV_FILE_WRITE\n";
+  }
+  size_t printed = 0;
+  const Outcome o = signal_after_output(dir, script, r.signal, r.binary ? "reading" : "",
+                                        r.binary ? 0 : 1 << 18, &printed);
+  ASSERT_TRUE(o.exited) << o.status;
+  EXPECT_EQ(o.status, r.status) << o.err;
+  EXPECT_NE(o.err.find("0501"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find(script), std::string::npos) << o.err;
+  EXPECT_FALSE(fs::exists(dir / "after.txt")) << "a statement after the interruption ran";
+  if (!r.binary) {
+    EXPECT_LT(printed, 2 * elements) << "the whole list was printed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, LongStatements,
+    testing::Values(LongRun{"print", false, SIGINT, 130}, LongRun{"print", false, SIGTERM, 143},
+                    LongRun{"binary", true, SIGINT, 130}, LongRun{"binary", true, SIGTERM, 143}),
+    [](const testing::TestParamInfo<LongRun> &info) {
+      return std::string(info.param.name) + "_" + std::to_string(info.param.signal);
+    });
 
 } // namespace

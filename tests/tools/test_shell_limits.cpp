@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "shell_run.h"
 
@@ -147,6 +148,37 @@ TEST(ShellLimits, AnArrayMemoryCannotHoldIsRefused) {
             std::string::npos)
       << r.err;
   EXPECT_NE(r.out.find("\n[0 0 0]\n"), std::string::npos) << r.out;
+}
+
+// The arrays a script holds take 1 GiB together at most: copies of a 1 GiB
+// array, or a second large array beside one, are refused with 620 before
+// anything is copied, and the file goes on; an array declared again, or
+// given up for a small one, leaves its room to the next. (The arrays are
+// declared, never written: the system's zeroed pages cost no memory.)
+TEST(ShellLimits, TheArraysAScriptHoldsAreBoundedTogether) {
+  const struct {
+    const char *name, *script;
+    std::vector<int> refused; // the lines refused with 620
+  } cases[] = {
+      {"copies of a 1 GiB array", "CtNat8[1073741824] a\nb = a\nc = a\n", {2, 3}},
+      {"two arrays of 600 MB", "CtNat8[629145600] a\nCtNat32[157286400] b\n", {2}},
+      {"a 1 GiB array declared again", "CtNat8[1073741824] a\nCtNat8[1073741824] a\n", {}},
+      {"a 1 GiB array given up",
+       "CtNat8[1073741824] a\nCtNat8[1] a\nCtNat8[1073741822] b\nc = a\n",
+       {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const ShellRun r = run_shell_with(
+        "shell_limits_total", {{"total.cv", std::string(c.script) + "echo \"end\"\n"}}, "total.cv");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.ends_with("end\n")) << r.out.substr(0, 400);
+    EXPECT_EQ(count(r.err, "0620: "), c.refused.size()) << r.err;
+    for (int line : c.refused)
+      EXPECT_NE(r.err.find("0279: At line " + std::to_string(line) + " of total.cv\n0620: "),
+                std::string::npos)
+          << r.err;
+  }
 }
 
 #if defined(__SANITIZE_ADDRESS__)

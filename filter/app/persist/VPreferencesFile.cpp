@@ -74,6 +74,8 @@ VPreferencesFile::VPreferencesFile(const char* name, Access access) : fPath(Path
         HANDLE h = CreateFileA(fPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) fHandle = h;
+        std::uint32_t size = 0;
+        fReadEnd = Size(size) ? size : 0;
         return;
     }
     const std::string folder = FolderOf(fPath);
@@ -118,12 +120,19 @@ bool VPreferencesFile::Tell(std::uint32_t& position) const {
 
 bool VPreferencesFile::Seek(std::uint32_t position) {
     if (!fHandle || position > 0x7fffffffu) return false;
-    return SetFilePointer(fHandle, static_cast<LONG>(position), nullptr, FILE_BEGIN) !=
-           INVALID_SET_FILE_POINTER;
+    if (SetFilePointer(fHandle, static_cast<LONG>(position), nullptr, FILE_BEGIN) ==
+        INVALID_SET_FILE_POINTER)
+        return false;
+    fAt = position;
+    return true;
 }
 
 bool VPreferencesFile::SeekEnd() {
-    return fHandle && SetFilePointer(fHandle, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER;
+    if (!fHandle) return false;
+    const DWORD end = SetFilePointer(fHandle, 0, nullptr, FILE_END);
+    if (end == INVALID_SET_FILE_POINTER) return false;
+    fAt = end;
+    return true;
 }
 
 bool VPreferencesFile::Size(std::uint32_t& size) const {
@@ -136,7 +145,10 @@ bool VPreferencesFile::Size(std::uint32_t& size) const {
 
 bool VPreferencesFile::Read(std::uint32_t count, void* buffer) {
     DWORD done = 0;
-    return fHandle && ReadFile(fHandle, buffer, count, &done, nullptr) && done == count;
+    if (!fHandle || count > fReadEnd || fAt > fReadEnd - count) return false;
+    const bool read = ReadFile(fHandle, buffer, count, &done, nullptr) && done == count;
+    fAt += done;
+    return read;
 }
 
 bool VPreferencesFile::Write(std::uint32_t count, const void* buffer) {

@@ -1,6 +1,10 @@
 // VPreferencesFile: a settings file in the Windows folder, opened for the
 // length of one load or save.
 //
+// A file opened for reading is read no further than the length it had when
+// opened: a device or a link to one (endless, or of no length) reads as
+// what its length says, so no reader's loop outlasts the file's bytes.
+//
 // Opening never throws: when the file cannot be opened or created the object
 // holds no file and every operation answers false, so a reader finds nothing
 // and a writer writes nothing; Failure() tells why, for the user. Reads and writes answer true only when every
@@ -78,6 +82,8 @@ private:
     void Fail();
 
     HANDLE fHandle = nullptr;
+    std::uint64_t fAt = 0;               // where the next read starts
+    std::uint64_t fReadEnd = UINT64_MAX; // the length a file opened for reading had
     std::string fPath;
     std::string fReplacement; // the replacement's path while it is open
     bool fWriteFailed = false;

@@ -22,10 +22,18 @@ bool cm_fail() {
     return false;
 }
 
-// Placement and viewport checks shared by every kind; perspective cameras
-// also need hither > 0.
+bool cm_finite(const TQ3Point3D &p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// Placement, range and viewport checks shared by every kind, every number
+// finite; perspective cameras also need hither > 0.
 bool cm_data_ok(const TQ3CameraData &d, bool perspective) {
     const TQ3CameraPlacement &p = d.placement;
+    if (!cm_finite(p.cameraLocation) || !cm_finite(p.pointOfInterest) || !std::isfinite(p.upVector.x) ||
+        !std::isfinite(p.upVector.y) || !std::isfinite(p.upVector.z) || !std::isfinite(d.range.hither) ||
+        !std::isfinite(d.range.yon))
+        return cm_fail();
     TQ3Vector3D sight = {p.cameraLocation.x - p.pointOfInterest.x, p.cameraLocation.y - p.pointOfInterest.y,
                          p.cameraLocation.z - p.pointOfInterest.z};
     TQ3Vector3D side;
@@ -57,10 +65,12 @@ bool cm_kind_ok(const Q3Camera &c, const TQ3CameraData &d) {
     switch (c.cls->type) {
     case kQ3CameraTypeOrthographic: return cm_data_ok(d, false) && (cm_ortho_sides_ok(c.ortho) ? true : cm_fail());
     case kQ3CameraTypeViewPlane:
-        return cm_data_ok(d, true) && (cm_positive(c.plane.viewPlane) && cm_positive(c.plane.halfWidthAtViewPlane) &&
-                                               cm_positive(c.plane.halfHeightAtViewPlane)
-                                           ? true
-                                           : cm_fail());
+        return cm_data_ok(d, true) &&
+               (cm_positive(c.plane.viewPlane) && cm_positive(c.plane.halfWidthAtViewPlane) &&
+                        cm_positive(c.plane.halfHeightAtViewPlane) && std::isfinite(c.plane.centerXOnViewPlane) &&
+                        std::isfinite(c.plane.centerYOnViewPlane)
+                    ? true
+                    : cm_fail());
     case kQ3CameraTypeViewAngleAspect:
         return cm_data_ok(d, true) &&
                (c.angle.fov > 0.0f && c.angle.fov < 3.1415927f && cm_positive(c.angle.aspectRatioXToY) ? true

@@ -1,12 +1,14 @@
 // What a user brings and keeps, through the emberline command: texture
 // pictures larger than the kernel renderer's textures are used (reduced),
-// never rendered as black letters, and a damaged preferences file does not
-// take the custom paths with it.
+// never rendered as black letters, a damaged preferences file does not
+// take the custom paths with it, and one that is an endless device is read
+// for the length it has.
 #include "emberline_runner.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -143,6 +145,38 @@ TEST(EmberlineSettings, ADamagedPreferencesFileKeepsTheCustomPaths) {
     EXPECT_EQ(ReadAll(paths), pathsBefore) << "the custom paths file was written with what it held";
     ran = RunEmberline(with({"--set", "path=My Wave", "--press", "OK"}), settings);
     EXPECT_EQ(ran.status, 0) << ran.err;
+}
+
+// A preferences file that is an endless device, or a link to one, reads
+// as the length the file system gives it (none): the run takes the default
+// settings, renders and ends, where it once read blocks for ever; saving
+// the settings into a device that takes nothing (/dev/full) fails as any
+// full disk does. (The run is stopped after a minute, which only a read
+// without end takes.)
+TEST(EmberlineSettings, APreferencesFileThatIsADeviceIsReadForItsLength) {
+    const std::string dir = cvtest::test_tmp_dir(), photo = dir + "/photo.png";
+    emberline_test::MakePhoto(photo, "160x120");
+    for (const char *device : {"/dev/zero", "/dev/full", "/dev/urandom"}) {
+        SCOPED_TRACE(device);
+        const Settings settings;
+        std::filesystem::create_directories(settings.Files());
+        const std::string preferences = settings.Files() + "/Quintara 3D EmberlineFilter Preferences";
+        std::filesystem::create_symlink(device, preferences);
+        const std::string out = dir + "/device.png";
+        std::filesystem::remove(out);
+        const cvtest::Ran ran = RunEmberline({photo, "-o", out, "--set", "text=Device", "--press", "OK"}, settings, "",
+                                             {"/usr/bin/timeout", "60"});
+        ASSERT_NE(ran.status, 124) << "the run read its preferences without end";
+        if (std::string(device) == "/dev/full") {
+            EXPECT_EQ(ran.status, 6) << ran.err;
+            EXPECT_NE(ran.err.find("the settings were not saved: /dev/full: No space left on device"),
+                      std::string::npos)
+                << ran.err;
+        } else {
+            EXPECT_EQ(ran.status, 0) << ran.err;
+        }
+        EXPECT_TRUE(std::filesystem::exists(out));
+    }
 }
 
 // --name answers the Delete Path dialog with the custom path to delete: the

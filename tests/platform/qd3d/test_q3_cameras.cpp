@@ -4,6 +4,7 @@
 #include "q3_test_support.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -175,6 +176,61 @@ TEST_F(CamerasTest, OrthographicSidesThatAreNotFiniteAreRefused) {
     TQ3OrthographicCameraData kept{};
     Q3OrthographicCamera_GetData(camera, &kept);
     EXPECT_EQ(kept.left, -1.0f) << "a refused change keeps the old data";
+    Q3Error_Get(nullptr);
+}
+
+// A camera's range, placement and view plane centre are finite numbers:
+// NaN or an infinity in any of them is refused by every setter that takes
+// it, and the camera keeps what it had (its frustum stays finite).
+TEST_F(CamerasTest, RangesPlacementsAndCentresThatAreNotFiniteAreRefused) {
+    const float nan = std::nanf(""), inf = INFINITY;
+    TQ3ViewAngleAspectCameraData angle = {Placement({0, 0, 5}, {0, 0, 0}, 1, 10), 1, 1};
+    TQ3OrthographicCameraData ortho = {Placement({0, 0, 10}, {0, 0, 0}, 1, 21), -1, 1, 1, -1};
+    TQ3ViewPlaneCameraData plane = {Placement({0, 0, 10}, {0, 0, 0}, 1, 21), 10, 2, 2, 0, 0};
+    Q3Hold cameras[] = {Q3Hold(Q3ViewAngleAspectCamera_New(&angle)), Q3Hold(Q3OrthographicCamera_New(&ortho)),
+                        Q3Hold(Q3ViewPlaneCamera_New(&plane))};
+    struct Case {
+        const char *what;
+        void (*spoil)(TQ3CameraData &, float);
+    };
+    const Case cases[] = {
+        {"yon", [](TQ3CameraData &d, float v) { d.range.yon = v; }},
+        {"hither", [](TQ3CameraData &d, float v) { d.range.hither = v; }},
+        {"camera location", [](TQ3CameraData &d, float v) { d.placement.cameraLocation.x = v; }},
+        {"point of interest", [](TQ3CameraData &d, float v) { d.placement.pointOfInterest.y = v; }},
+        {"up vector", [](TQ3CameraData &d, float v) { d.placement.upVector.z = v; }},
+    };
+    for (Q3Hold &camera : cameras) {
+        ASSERT_NE(camera.object, nullptr);
+        TQ3CameraData good{};
+        ASSERT_EQ(Q3Camera_GetData(camera, &good), kQ3Success);
+        for (const Case &c : cases)
+            for (float value : {nan, inf, -inf}) {
+                SCOPED_TRACE(std::string(c.what) + " " + std::to_string(value));
+                TQ3CameraData bad = good;
+                c.spoil(bad, value);
+                EXPECT_EQ(Q3Camera_SetData(camera, &bad), kQ3Failure);
+                EXPECT_EQ(
+                    Q3Camera_SetRange(camera, &bad.range),
+                    bad.range.yon == good.range.yon && bad.range.hither == good.range.hither ? kQ3Success : kQ3Failure);
+                TQ3CameraData kept{};
+                Q3Camera_GetData(camera, &kept);
+                EXPECT_EQ(kept.range.yon, good.range.yon) << "a refused change keeps the old data";
+                EXPECT_EQ(kept.placement.cameraLocation.x, good.placement.cameraLocation.x);
+            }
+    }
+    for (float value : {nan, inf, -inf})
+        for (int centre = 0; centre < 2; ++centre) {
+            SCOPED_TRACE(std::to_string(value) + (centre ? " centre y" : " centre x"));
+            TQ3ViewPlaneCameraData bad = plane;
+            (centre ? bad.centerYOnViewPlane : bad.centerXOnViewPlane) = value;
+            EXPECT_EQ(Q3ViewPlaneCamera_New(&bad), nullptr);
+            EXPECT_EQ(Q3ViewPlaneCamera_SetData(cameras[2], &bad), kQ3Failure);
+            TQ3ViewPlaneCameraData kept{};
+            Q3ViewPlaneCamera_GetData(cameras[2], &kept);
+            EXPECT_EQ(kept.centerXOnViewPlane, 0.0f);
+            EXPECT_EQ(kept.centerYOnViewPlane, 0.0f);
+        }
     Q3Error_Get(nullptr);
 }
 
