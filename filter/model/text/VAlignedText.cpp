@@ -183,6 +183,8 @@ void VAlignedText::Build(const GlyphOutline* glyphs, const VCurveData& placement
     Layout(glyphs, placement, hollow, opacity, sideColour);
   } catch (...) {
     Empty();
+    fPlaced = 0;
+    fLeftOut.clear();
     throw;
   }
 }
@@ -194,6 +196,8 @@ float VAlignedText::TextWidth(const GlyphOutline* glyphs, const VCurveData& plac
 
 void VAlignedText::Layout(const GlyphOutline* glyphs, const VCurveData& placement, bool hollow,
                           float opacity, const VColour16* sideColour) {
+  fPlaced = 0;
+  fLeftOut.clear();
   VCurve* path = placement.path;
   const LinesExtent block = MeasureLines(glyphs, placement);
   const float width = block.right - block.left;
@@ -237,10 +241,15 @@ void VAlignedText::Layout(const GlyphOutline* glyphs, const VCurveData& placemen
   if (path != nullptr && VOffsetLine::Applies(placement))
     LayLines(slots, *path, placement, block, s, yMin, yMax);
 
+  const bool sized = placement.widthScale != 0.0f && placement.heightScale != 0.0f;
   for (const Slot& slot : slots) {
     const GlyphOutline* g = slot.glyph;
+    if (g->outlines == nullptr || !sized) continue;
     KVector3D point, tangent, second, third;
-    if (slot.placed && path->FrameAtLength(slot.at, point, tangent, second, third)) {
+    if (!slot.placed || !path->FrameAtLength(slot.at, point, tangent, second, third)) {
+      fLeftOut.push_back(g->code);
+    } else {
+      ++fPlaced;
       for (const OutlineContour* contour = g->outlines; contour; contour = contour->next) {
         DDisplayGroup placedGroup;
         PlaceCharacter(placedGroup, slot.centre, point, tangent, second, third, slot.verticalOffset,
