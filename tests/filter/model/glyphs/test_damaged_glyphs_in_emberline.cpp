@@ -105,4 +105,24 @@ TEST_F(DamagedGlyphsInEmberline, AGlyphWithNothingToFillDrawsNothingAndKeepsItsR
   }
 }
 
+TEST_F(DamagedGlyphsInEmberline, AGlyphPastTheWorkAGlyphMayCostIsABoxAndANote) {
+  // The font's own box glyph, drawn as any glyph is.
+  const std::vector<Box> boxed = Runs(Render("xBx"), true);
+  ASSERT_EQ(boxed.size(), 3u);
+  for (const char* text : {"xMx", "xWx"}) {
+    SCOPED_TRACE(text);
+    std::string err;
+    const std::vector<Box> letters = Runs(Render(text, &err), true);
+    ASSERT_EQ(letters.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_LE(std::abs(letters[i].x0 - boxed[i].x0), 1) << i;
+      EXPECT_LE(std::abs(letters[i].x1 - boxed[i].x1), 1) << i;
+      EXPECT_LE(std::abs(letters[i].y0 - boxed[i].y0), 1) << i;
+      EXPECT_LE(std::abs(letters[i].y1 - boxed[i].y1), 1) << i;
+    }
+    const std::string refused = std::string("'") + text[1] + "' have too many points";
+    EXPECT_NE(err.find(refused), std::string::npos) << err;
+  }
+}
+
 } // namespace
