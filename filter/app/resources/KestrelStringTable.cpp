@@ -36,6 +36,10 @@ const W32StringResource kStrings[] = {
      "The settings could not be saved: \"%1\" (%2). That file is left as it was."},
     {str::kCustomPathNotBuilt,
      "The custom path \"%1\" cannot be built (%2); the path stays as it was."},
+    {str::kGlyphsRefused,
+     "The font's glyphs of %1 have too many points or crossing edges to be drawn: a box stands "
+     "in for each."},
+    {str::kCharactersLeftOut, "The path has no room for %1: left out of the picture."},
     {str::kNumericControls, "Numeric Controls"},
     {str::kDeleteCustomPath, "Delete Custom Path"},
     {str::kHelpTitle, "Quintara 3D EmberlineFilter Help"},

@@ -93,9 +93,15 @@ void VKestrelView::BuildOutlines() {
 }
 
 bool VKestrelView::HasLetters() const {
-    for (const GlyphOutline* g = fOutlines; g != nullptr; g = g->next)
-        if (g->outlines != nullptr) return true;
-    return false;
+    bool contours = false;
+    for (const GlyphOutline* g = fOutlines; g != nullptr && !contours; g = g->next)
+        contours = g->outlines != nullptr;
+    if (!contours) return false;
+    // A width or height at its floor (0 typed, or dragged down to it) is no
+    // size at all; laid on a path, the text draws the letters it placed.
+    for (const TextSetting size : {TextSetting::kWidth, TextSetting::kHeight})
+        if (fPlacement != nullptr && StoredSetting(size) <= RuleOf(size).minimum) return false;
+    return fPathModel == nullptr || fAlignedText == nullptr || fAlignedText->PlacedCharacters() > 0;
 }
 
 void VKestrelView::CopyText(const char* text) {

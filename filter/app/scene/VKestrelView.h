@@ -230,8 +230,10 @@ public:
     float GetSetting(TextSetting setting) const;
 
     const GlyphOutline* GetOutlines() const { return fOutlines; }
-    // Whether the text's outlines draw anything: a text of blanks and line
-    // breaks, like an empty one, has no contour to draw.
+    // Whether the text draws anything: a text of blanks and line breaks,
+    // like an empty one, has no contour to draw; a text whose width or
+    // height is at its floor has no size; and a text laid on a path draws
+    // nothing when it places no letter there.
     bool HasLetters() const;
     VCurveData* GetPlacement() const { return fPlacement; }
     VAlignedText* GetAlignedText() const { return fAlignedText; }

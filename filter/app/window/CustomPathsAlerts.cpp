@@ -2,63 +2,38 @@
 
 #include "app/persist/VKestrelWorkspace.h"
 #include "app/resources/ResourceIds.h"
-#include "app/window/KestrelStrings.h"
-#include "win32/win_dialogs.h"
+#include "app/window/Alerts.h"
 
-#include <initializer_list>
 #include <string>
-
-namespace {
-
-// The string with "%1", "%2", ... replaced by the values in turn.
-std::string Filled(int stringId, std::initializer_list<std::string> values) {
-    char text[255] = {};
-    LoadStringA(KestrelResourceModule(), static_cast<UINT>(stringId), text, sizeof text);
-    std::string filled;
-    for (const char* c = text; *c != '\0'; ++c) {
-        const auto index = static_cast<std::size_t>(c[1] - '1');
-        if (c[0] == '%' && c[1] >= '1' && index < values.size()) {
-            filled += values.begin()[index];
-            ++c;
-        } else {
-            filled += *c;
-        }
-    }
-    return filled;
-}
-
-void Alert(HWND owner, const std::string& text) {
-    char caption[255] = {};
-    LoadStringA(KestrelResourceModule(), kestrel_strings::kAlertCaption, caption, sizeof caption);
-    MessageBoxA(owner, text.c_str(), caption, MB_TASKMODAL | MB_ICONHAND);
-}
-
-} // namespace
 
 void AlertDamagedCustomPathsLoad(HWND owner, const VKestrelWorkspace& workspace) {
     const CustomPathsReport& report = workspace.CustomPaths();
     if (!report.damaged) return;
-    Alert(owner, Filled(str::kCustomPathsDamaged, {workspace.CustomPathsFilePath(), report.why,
-                                                   std::to_string(report.pathsRead)}));
+    ShowAlertText(
+        FilledString(str::kCustomPathsDamaged, {workspace.CustomPathsFilePath(), report.why,
+                                                std::to_string(report.pathsRead)}),
+        owner);
 }
 
 void AlertDamagedCustomPathsSave(HWND owner, const VKestrelWorkspace& workspace, bool saved) {
     const CustomPathsReport& report = workspace.CustomPaths();
     if (!report.damaged) return;
     if (saved && !report.keptAs.empty())
-        Alert(owner,
-              Filled(str::kCustomPathsKept, {workspace.CustomPathsFilePath(), report.why,
-                                             std::to_string(report.pathsRead), report.keptAs}));
+        ShowAlertText(
+            FilledString(str::kCustomPathsKept, {workspace.CustomPathsFilePath(), report.why,
+                                                 std::to_string(report.pathsRead), report.keptAs}),
+            owner);
     else if (!saved)
-        Alert(owner,
-              Filled(str::kCustomPathsNotSaved, {workspace.CustomPathsFilePath(), report.why}));
+        ShowAlertText(
+            FilledString(str::kCustomPathsNotSaved, {workspace.CustomPathsFilePath(), report.why}),
+            owner);
 }
 
 void AlertSettingsNotSaved(HWND owner, const VKestrelWorkspace& workspace) {
     const auto& [file, why] = workspace.SaveFailure();
-    Alert(owner, Filled(str::kSettingsNotSaved, {file, why}));
+    ShowAlertText(FilledString(str::kSettingsNotSaved, {file, why}), owner);
 }
 
 void AlertCustomPathNotBuilt(HWND owner, const char* name, const char* why) {
-    Alert(owner, Filled(str::kCustomPathNotBuilt, {name, why}));
+    ShowAlertText(FilledString(str::kCustomPathNotBuilt, {name, why}), owner);
 }

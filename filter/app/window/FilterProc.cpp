@@ -185,7 +185,10 @@ void OnOk(HWND dialog, Window& window, int code) {
         // A text of blanks draws nothing, as an empty one does; the view's
         // outlines follow the field with every change of it.
         if (text[0] != '\0' && window.HasTextToDraw()) {
-            if (window.HasPathModel() && RenderAndQuit(dialog, window)) return;
+            if (window.HasPathModel()) {
+                window.NoteUndrawnCharacters(dialog);
+                if (RenderAndQuit(dialog, window)) return;
+            }
         } else {
             window.OnTextChanged(dialog, true);
             ShowAlert(str::kNothingToRender, dialog);

@@ -11,8 +11,48 @@
 #include "app/window/DialogControls.h"
 #include "app/window/MainWindow.h"
 #include "framework/FailureCodes.h"
+#include "model/fonts/GlyphContours.h"
+#include "model/text/VAlignedText.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
+
+// A character's UTF-8 bytes.
+std::string Utf8(std::uint32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | c >> 6);
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | c >> 12);
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | c >> 18);
+        out += char(0x80 | (c >> 12 & 0x3F));
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// The characters, each once, in the order they come: 'A', 'B' and 'C'.
+std::string QuotedCharacters(const std::vector<std::int32_t>& codes) {
+    std::vector<std::string> shown;
+    for (const std::int32_t code : codes) {
+        const std::string one = "'" + Utf8(static_cast<std::uint32_t>(code)) + "'";
+        if (std::find(shown.begin(), shown.end(), one) == shown.end()) shown.push_back(one);
+    }
+    std::string list;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == shown.size() ? " and " : ", ") + shown[i];
+    return list;
+}
 
 constexpr std::uint32_t kMessageViewTransform = 20003;
 constexpr std::uint32_t kMessageResetPathTools = FourCharCode("rstA");
@@ -140,6 +180,19 @@ void VKestrelWindow_Win::LayoutControls(HWND dialog) {
 
 bool VKestrelWindow_Win::HasTextToDraw() const {
     return fView->HasLetters();
+}
+
+void VKestrelWindow_Win::NoteUndrawnCharacters(HWND dialog) const {
+    std::vector<std::int32_t> refused;
+    for (const GlyphOutline* g = fView->GetOutlines(); g != nullptr; g = g->next)
+        if (g->refused) refused.push_back(g->code);
+    if (!refused.empty())
+        ShowAlertText(FilledString(str::kGlyphsRefused, {QuotedCharacters(refused)}), dialog);
+    const VAlignedText* text = fView->GetAlignedText();
+    if (text != nullptr && !text->LeftOutCharacters().empty())
+        ShowAlertText(
+            FilledString(str::kCharactersLeftOut, {QuotedCharacters(text->LeftOutCharacters())}),
+            dialog);
 }
 
 bool VKestrelWindow_Win::HasPathModel() {

@@ -130,6 +130,11 @@ public:
     bool HasPathModel();
     // Whether the text typed draws any letter (a text of blanks draws none).
     bool HasTextToDraw() const;
+    // Tells, in alerts owned by dialog, the characters the text does not
+    // draw as typed: glyphs of the font refused as past the work a glyph may
+    // cost (a box stands in for each), and characters the path has no room
+    // for. Nothing when every character draws.
+    void NoteUndrawnCharacters(HWND dialog) const;
     void OnPathChanged(HWND dialog, int combo);
     void OnPathValueDelta(HWND dialog, int spin, NMUPDOWN* notification, int which);
     void OnPathValuePick(HWND dialog, int field, int which);

@@ -207,7 +207,9 @@ bool Unite(const FlatContour* contours, std::size_t count, OutlineContour** outl
     if (!sources.Add(contours, count, paths)) return false;
     ClipperLib::Clipper clipper(ClipperLib::ioStrictlySimple | ClipperLib::ioPreserveCollinear |
                                 ClipperLib::ioReverseSolution);
-    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    // Contours of no area (one point, or points on a line) add no edge: the
+    // fill is empty, and the library's union of nothing answers false.
+    if (!clipper.AddPaths(paths, ClipperLib::ptSubject, true)) return true;
     ClipperLib::PolyTree tree;
     if (!clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero))
         return false;

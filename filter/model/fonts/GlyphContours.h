@@ -78,6 +78,9 @@ struct GlyphOutline {
     float advance = 0.0f;
     float verticalAdvance = 0.0f;
     float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
+    // The font's glyph was past the work a glyph may cost (GlyphWork.h):
+    // the outlines are the missing-glyph box's.
+    bool refused = false;
     OutlineContour* outlines = nullptr;
     GlyphOutline* next = nullptr;
 };

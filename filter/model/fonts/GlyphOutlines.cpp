@@ -5,6 +5,8 @@
 
 #include "model/fonts/ContourUnion.h"
 #include "model/fonts/CurveFlattening.h"
+#include "model/fonts/GlyphWork.h"
+#include "model/fonts/TextCharacters.h"
 
 namespace {
 
@@ -18,15 +20,9 @@ void FreeFlat(FlatContour& c) {
     delete[] c.kinds;
 }
 
-// Builds the outlines of one character into g: every contour flattened as
-// the font runs it, then their fill resolved into outer contours and holes;
-// false on failure, with whatever was built already linked into g for the
-// caller to free.
-bool BuildCharacter(const CharContours& chars, int fontKind, GlyphOutline& g) {
-    const KList& contours = chars.contours;
+// Flattens each raw contour of the list into flat; false on failure.
+bool FlattenAll(const KList& contours, int fontKind, std::vector<FlatContour>& flat) {
     const std::uint32_t n = contours.GetCount();
-    if (n == 0) return true;
-    std::vector<FlatContour> flat;
     try {
         flat.resize(n);
     } catch (const std::bad_alloc&) {
@@ -36,8 +32,31 @@ bool BuildCharacter(const CharContours& chars, int fontKind, GlyphOutline& g) {
     for (std::uint32_t j = 1; j <= n && ok; ++j)
         ok =
             FlattenInto(*static_cast<const CharContour*>(contours.GetAt(j)), fontKind, flat[j - 1]);
-    ok = ok && UniteContours(flat.data(), flat.size(), &g.outlines);
+    return ok;
+}
+
+void FreeAll(std::vector<FlatContour>& flat) {
     for (FlatContour& c : flat) FreeFlat(c);
+    flat.clear();
+}
+
+// Builds the outlines of one character into g: every contour flattened as
+// the font runs it, then their fill resolved into outer contours and holes.
+// A glyph past the work a glyph may cost (GlyphWork.h) is refused: the
+// missing-glyph box stands in for it, its advance kept. False on failure,
+// with whatever was built already linked into g for the caller to free.
+bool BuildCharacter(const CharContours& chars, int fontKind, GlyphOutline& g) {
+    if (chars.contours.GetCount() == 0) return true;
+    std::vector<FlatContour> flat;
+    bool ok = FlattenAll(chars.contours, fontKind, flat);
+    if (ok && !WithinGlyphWork(flat.data(), flat.size())) {
+        FreeAll(flat);
+        g.refused = true;
+        KList box;
+        ok = AddMissingGlyphBox(box) && FlattenAll(box, fontKind, flat);
+    }
+    ok = ok && UniteContours(flat.data(), flat.size(), &g.outlines);
+    FreeAll(flat);
     return ok;
 }
 

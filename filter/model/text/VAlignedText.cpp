@@ -127,6 +127,13 @@ struct Slot {
   float at;
 };
 
+// How many of the letters with contours were not placed.
+std::size_t LeftOut(const std::vector<VLetterSpacer::Letter>& letters) {
+  std::size_t n = 0;
+  for (const VLetterSpacer::Letter& l : letters) n += l.glyph->outlines != nullptr && !l.placed;
+  return n;
+}
+
 // When letters stand up along the path, the first line keeps the path's own
 // lengths and each further line follows its offset line (VOffsetLine.h): its
 // first character's centre sits beside where it would sit on the path, and
@@ -158,15 +165,29 @@ void LayLines(std::vector<Slot>& slots, VCurve& path, const VCurveData& placemen
       l.verticalOffset = slots[i].verticalOffset;
     }
     std::unique_ptr<VOffsetLine> line;
-    float anchor = s + first.lineStart + firstCentre;
+    const float onPath = s + first.lineStart + firstCentre;
+    float anchor = onPath;
     if (first.verticalOffset != 0.0f) {
       line = std::make_unique<VOffsetLine>(path, first.verticalOffset, below, above, placement);
       anchor = line->LengthBeside(anchor);
       if (!path.IsClosed() && anchor - firstCentre + reach > line->Length())
         anchor = std::max(line->Length() - reach, -lead) + firstCentre;
     }
+    const std::size_t laid = spacer.Laid();
     const float used = spacer.Lay(letters, line.get(), anchor, firstCentre - lead);
     if (!line) s += used - anchor;
+    // Where the offset line folds away so much that the line's letters no
+    // longer fit on it, the line keeps the path's own lengths, moved along
+    // the letters' up direction, when that places more of its letters.
+    if (line && LeftOut(letters) > 0) {
+      const std::size_t onOffsetLine = LeftOut(letters);
+      spacer.Forget(laid);
+      spacer.Lay(letters, nullptr, onPath, firstCentre - lead);
+      if (LeftOut(letters) >= onOffsetLine) {
+        spacer.Forget(laid);
+        spacer.Lay(letters, line.get(), anchor, firstCentre - lead);
+      }
+    }
     for (std::size_t i = from; i < to; ++i) {
       slots[i].placed = letters[i - from].placed;
       slots[i].at = letters[i - from].at;
@@ -183,6 +204,8 @@ void VAlignedText::Build(const GlyphOutline* glyphs, const VCurveData& placement
     Layout(glyphs, placement, hollow, opacity, sideColour);
   } catch (...) {
     Empty();
+    fPlaced = 0;
+    fLeftOut.clear();
     throw;
   }
 }
@@ -194,6 +217,8 @@ float VAlignedText::TextWidth(const GlyphOutline* glyphs, const VCurveData& plac
 
 void VAlignedText::Layout(const GlyphOutline* glyphs, const VCurveData& placement, bool hollow,
                           float opacity, const VColour16* sideColour) {
+  fPlaced = 0;
+  fLeftOut.clear();
   VCurve* path = placement.path;
   const LinesExtent block = MeasureLines(glyphs, placement);
   const float width = block.right - block.left;
@@ -237,10 +262,15 @@ void VAlignedText::Layout(const GlyphOutline* glyphs, const VCurveData& placemen
   if (path != nullptr && VOffsetLine::Applies(placement))
     LayLines(slots, *path, placement, block, s, yMin, yMax);
 
+  const bool sized = placement.widthScale != 0.0f && placement.heightScale != 0.0f;
   for (const Slot& slot : slots) {
     const GlyphOutline* g = slot.glyph;
+    if (g->outlines == nullptr || !sized) continue;
     KVector3D point, tangent, second, third;
-    if (slot.placed && path->FrameAtLength(slot.at, point, tangent, second, third)) {
+    if (!slot.placed || !path->FrameAtLength(slot.at, point, tangent, second, third)) {
+      fLeftOut.push_back(g->code);
+    } else {
+      ++fPlaced;
       for (const OutlineContour* contour = g->outlines; contour; contour = contour->next) {
         DDisplayGroup placedGroup;
         PlaceCharacter(placedGroup, slot.centre, point, tangent, second, third, slot.verticalOffset,

@@ -13,9 +13,15 @@
 // A placed group holds a translation to the path point, the orientation, a
 // translation by the offsets, the slant, the scale, and the character.
 //
+// A text at no size (a width or height scale of 0) places no character: it
+// would draw nothing but the edges of its sides.
+//
 // A build is all or nothing: when anything throws, the group is emptied and
 // the exception passed on.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "framework/DDisplayGroup.h"
 #include "framework/KMatrix4x4.h"
@@ -36,6 +42,11 @@ class VAlignedText : public DAttributeDisplayGroup {
   // to the rightmost right edge of its lines, each line running from its
   // first character's left edge to its last one's right edge.
   static float TextWidth(const GlyphOutline* glyphs, const VCurveData& placement);
+  // How many characters with contours the last build placed, and the
+  // codes of those it left out (no room for them on their line), in text
+  // order.
+  std::size_t PlacedCharacters() const { return fPlaced; }
+  const std::vector<std::int32_t>& LeftOutCharacters() const { return fLeftOut; }
 
   // The transforms of one character, in the order they are added.
   static void PlaceCharacter(DGroupObject& placed, float centre, const KVector3D& point,
@@ -63,4 +74,8 @@ class VAlignedText : public DAttributeDisplayGroup {
   // the identity for any other plane.
   static KMatrix4x4 FrameMatrix(const KVector3D& tangent, const KVector3D& second,
                                 const KVector3D& third, std::int32_t plane);
+
+ private:
+  std::size_t fPlaced = 0;
+  std::vector<std::int32_t> fLeftOut;
 };

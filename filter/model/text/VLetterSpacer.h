@@ -14,6 +14,7 @@
 // allows, so that it ends there), or more than once round a closed one.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -46,6 +47,10 @@ class VLetterSpacer {
   // further back than `leastAnchor` when an open line is moved back. Returns
   // the anchor it used.
   float Lay(std::vector<Letter>& letters, const VOffsetLine* line, float anchor, float leastAnchor);
+
+  // How many letters' solids are laid, and forgetting those laid since.
+  std::size_t Laid() const { return fPlaced.size(); }
+  void Forget(std::size_t laid) { fPlaced.resize(std::min(laid, fPlaced.size())); }
 
  private:
   enum class Fit { kClear, kMeets, kOff };

@@ -127,6 +127,14 @@ TEST(EmberlineCommand, TheScriptCancelsNamesItCannotFindAndAlerts) {
          1,
          "Warning!\nNothing to render!\nemberline: the filter stopped at start (the window was still open when the "
          "script ended, after the alert above, so the script cancelled it)"},
+        // A text of no size, or on a path with no room for any of its
+        // letters, draws nothing: told as an empty text is.
+        {{"--set", "width=0", "--press", "OK"}, 1, "Warning!\nNothing to render!\n"},
+        {{"--set", "height=0", "--press", "OK"}, 1, "Warning!\nNothing to render!\n"},
+        {{"--set", "width=0", "--set", "height=0", "--press", "OK"}, 1, "Warning!\nNothing to render!\n"},
+        {{"--set", "path=Ellipse", "--set", "path1=0", "--set", "path2=0"}, 1, "Warning!\nNothing to render!\n"},
+        {{"--set", "path=Wave", "--set", "path1=0", "--set", "path2=0"}, 1, "Warning!\nNothing to render!\n"},
+        {{"--set", "path=Helix", "--set", "path1=0", "--set", "path2=0"}, 1, "Warning!\nNothing to render!\n"},
     };
     for (const Case &c : cases) {
         fs::remove(out);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,50 @@ bool SameBounds(const std::vector<TQ3Point3D>& local, const OutlineContour& c) {
          std::fabs(y1 - v1) < e;
 }
 
+// The placed members in text order, each matched to its contour: a
+// character left out has none.
+template <typename Members>
+std::vector<Letter> ReadLetters(const Members& members, const GlyphOutline* glyphs) {
+  std::vector<Letter> letters;
+  int line = 0;
+  std::size_t k = 0;
+  for (const GlyphOutline* g = glyphs; g && k < members.size(); g = g->next) {
+    for (const OutlineContour* c = g->outlines; c && k < members.size(); c = c->next) {
+      if (!SameBounds(members[k].local, *c)) continue;
+      Letter& l = letters.emplace_back();
+      l.outline = c;
+      l.code = g->code;
+      l.line = line;
+      l.toWorld = members[k].localToWorld;
+      Q3Matrix4x4_Invert(&l.toWorld, &l.toLocal);
+      l.zLo = INFINITY, l.zHi = -INFINITY;
+      l.lo = {INFINITY, INFINITY, INFINITY}, l.hi = {-INFINITY, -INFINITY, -INFINITY};
+      for (const TQ3Point3D& p : members[k].local) {
+        l.zLo = std::fmin(l.zLo, p.z), l.zHi = std::fmax(l.zHi, p.z);
+        const TQ3Point3D w = Apply(p, l.toWorld);
+        l.lo = {std::fmin(l.lo.x, w.x), std::fmin(l.lo.y, w.y), std::fmin(l.lo.z, w.z)};
+        l.hi = {std::fmax(l.hi.x, w.x), std::fmax(l.hi.y, w.y), std::fmax(l.hi.z, w.z)};
+      }
+      ++k;
+    }
+    if (g->code == '\n') ++line;
+  }
+  return letters;
+}
+
+// A failure for every pair of letters that meet.
+void ExpectNoneMeet(const std::vector<Letter>& letters) {
+  for (std::size_t i = 0; i < letters.size(); ++i)
+    for (std::size_t j = 0; j < letters.size(); ++j) {
+      TQ3Point3D at;
+      if (i != j && Overlap(letters[i], letters[j], at))
+        ADD_FAILURE() << "'" << char(letters[i].code) << "' of line " << letters[i].line + 1
+                      << " reaches into '" << char(letters[j].code) << "' of line "
+                      << letters[j].line + 1 << " at (" << at.x << ", " << at.y << ", " << at.z
+                      << ") of the latter";
+    }
+}
+
 TEST_F(AlignedText, LinesOnEveryPresetLayNoLetterOverAnother) {
   // Each parameter at the ends of its range and near its low end, where
   // waves are tightest and ellipses and helices smallest: the three lines
@@ -217,44 +262,68 @@ TEST_F(AlignedText, LinesOnEveryPresetLayNoLetterOverAnother) {
         } else if (p1 >= 30.0f && p2 >= 30.0f) {
           EXPECT_GE(members.size(), firstLine);
         }
-        // The members in text order, each matched to its contour: a
-        // character left out has none.
-        std::vector<Letter> letters;
-        int line = 0;
-        std::size_t k = 0;
-        for (const GlyphOutline* g = glyphs.head; g && k < members.size(); g = g->next) {
-          for (const OutlineContour* c = g->outlines; c && k < members.size(); c = c->next) {
-            if (!SameBounds(members[k].local, *c)) continue;
-            Letter& l = letters.emplace_back();
-            l.outline = c;
-            l.code = g->code;
-            l.line = line;
-            l.toWorld = members[k].localToWorld;
-            Q3Matrix4x4_Invert(&l.toWorld, &l.toLocal);
-            l.zLo = INFINITY, l.zHi = -INFINITY;
-            l.lo = {INFINITY, INFINITY, INFINITY}, l.hi = {-INFINITY, -INFINITY, -INFINITY};
-            for (const TQ3Point3D& p : members[k].local) {
-              l.zLo = std::fmin(l.zLo, p.z), l.zHi = std::fmax(l.zHi, p.z);
-              const TQ3Point3D w = Apply(p, l.toWorld);
-              l.lo = {std::fmin(l.lo.x, w.x), std::fmin(l.lo.y, w.y), std::fmin(l.lo.z, w.z)};
-              l.hi = {std::fmax(l.hi.x, w.x), std::fmax(l.hi.y, w.y), std::fmax(l.hi.z, w.z)};
-            }
-            ++k;
-          }
-          if (g->code == '\n') ++line;
-        }
+        const std::vector<Letter> letters = ReadLetters(members, glyphs.head);
         ASSERT_EQ(letters.size(), members.size()) << "a placed member matches no letter";
-        for (std::size_t i = 0; i < letters.size(); ++i)
-          for (std::size_t j = 0; j < letters.size(); ++j) {
-            TQ3Point3D at;
-            if (i != j && Overlap(letters[i], letters[j], at))
-              ADD_FAILURE() << "'" << char(letters[i].code) << "' of line " << letters[i].line + 1
-                            << " reaches into '" << char(letters[j].code) << "' of line "
-                            << letters[j].line + 1 << " at (" << at.x << ", " << at.y << ", "
-                            << at.z << ") of the latter";
-          }
+        ExpectNoneMeet(letters);
       }
     }
+  }
+}
+
+TEST_F(AlignedText, EveryLineOfATextIsPlacedOrToldOnEveryPreset) {
+  // Texts of one to five lines of eight letters, each line its own letter,
+  // on every preset with both parameters at 0, 15, 30, 50 and 100 % of
+  // their ranges, at spacings from -0.25 to 2.
+  const float percents[] = {0.0f, 15.0f, 30.0f, 50.0f, 100.0f};
+  const float spacings[] = {-0.25f, 0.0f, 2.0f};
+  const std::set<std::string> flat = {"Line", "Ellipse", "Wave", "Decaying Wave", "Bump"};
+  const std::set<std::string> noLength = {"Ellipse", "Wave", "Helix"};
+  std::string text;
+  for (int lines = 1; lines <= 5; ++lines) {
+    text += std::string(lines > 1 ? "\n" : "") + std::string(8, char('A' + lines - 1));
+    Glyphs glyphs(text.c_str());
+    ASSERT_NE(glyphs.head, nullptr);
+    for (const Preset& preset : kPresets)
+      for (const float percent : percents) {
+        if (!preset.set && percent > 0.0f) continue;
+        for (const float spacing : spacings) {
+          std::unique_ptr<VCurve> path = preset.make();
+          if (preset.set)
+            preset.set(*path, InRange(percent, preset.lo1, preset.hi1),
+                       InRange(percent, preset.lo2, preset.hi2));
+          SCOPED_TRACE(std::string(preset.name) + " at " + std::to_string(percent) +
+                       " %, spacing " + std::to_string(spacing) + ", " + std::to_string(lines) +
+                       " lines");
+          VCurveData placement(path.get());
+          placement.spacing = spacing;
+          VAlignedText built;
+          built.Build(glyphs.head, placement, false, 1.0f, nullptr);
+          const auto members = PlacedMembers(built);
+          const std::vector<Letter> letters = ReadLetters(members, glyphs.head);
+          ASSERT_EQ(letters.size(), members.size()) << "a placed member matches no letter";
+          // Each line's letters are in the picture or told as left out.
+          std::vector<int> placed(lines, 0), told(lines, 0);
+          for (const Letter& l : letters) ++placed[l.line];
+          for (const std::int32_t code : built.LeftOutCharacters()) ++told[code - 'A'];
+          EXPECT_EQ(built.PlacedCharacters(), letters.size());
+          for (int line = 0; line < lines; ++line) {
+            EXPECT_EQ(placed[line] + told[line], 8) << "line " << line + 1;
+            // From 30 % on, a line keeps every letter unless it is longer
+            // than a closed path it would go round.
+            const float straight =
+                8.0f * placement.widthScale * glyphs.head->advance + 7.0f * spacing;
+            if (percent >= 30.0f && !(path->IsClosed() && straight > path->Length())) {
+              EXPECT_EQ(placed[line], 8) << "line " << line + 1;
+            }
+          }
+          // A path of no length places nothing, and says so.
+          if (percent == 0.0f && noLength.count(preset.name)) {
+            EXPECT_TRUE(letters.empty());
+          }
+          // Letters stay apart on the flat paths.
+          if (flat.count(preset.name) && spacing >= 0.0f) ExpectNoneMeet(letters);
+        }
+      }
   }
 }
 
