@@ -1,20 +1,23 @@
 /* fa_trimnest.cpp - closed trim loops checked for crossings and turned by
  * their nesting (see fa_trimnest.h).
  *
- * Crossings are found by a sweep over the segments sorted by their lowest
- * u; two segments cross when each one's ends lie strictly on both sides of
- * the other's line (beyond a tolerance relative to the loops' extent), so
- * loops that only touch at a point, or run along each other, do not.
+ * A loop crossing itself is found by a sweep over its segments sorted by
+ * their lowest u; two segments cross when each one's ends lie strictly on
+ * both sides of the other's line (beyond a tolerance relative to the
+ * loop's extent).
  *
- * Loops that cross each other are joined by a polygon union on integer
- * points: each group's box is scaled to 2^40 units, far finer than the
- * tolerances of faceting. A point of the union that is a point of the
- * loops keeps its segment (and surface vertex); a crossing gets a new
- * segment whose vertex is evaluated. */
+ * Loops that meet each other are settled on a grid of integers: the
+ * loops' and the rectangle's common box scaled to 2^40 units, far finer
+ * than the tolerances of faceting, where every test is exact. A point of
+ * the settled loops that is a point of the loops keeps its segment (and
+ * surface vertex); a crossing gets a new segment whose vertex is
+ * evaluated. */
 #include "fa_trimnest.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <tuple>
 #include <numeric>
 #include <unordered_map>
 #include <vector>
@@ -103,60 +106,185 @@ int root_of(std::vector<int> &parent, int i) {
   return i;
 }
 
-struct Key {
-  ClipperLib::cInt x, y;
-  bool operator==(const Key &o) const { return x == o.x && y == o.y; }
-};
-struct KeyHash {
-  size_t operator()(const Key &k) const {
-    return std::hash<ClipperLib::cInt>()(k.x) * 31 + std::hash<ClipperLib::cInt>()(k.y);
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+typedef __int128 Wide;
+
+/* The closed loops and the parameter rectangle on one grid of integers:
+ * their common box scaled to 2^40 units, far finer than the tolerances of
+ * faceting. A grid point on the rectangle's side keeps the side's exact
+ * value. */
+struct Grid {
+  CtDouble lo[2], scale, rect[4];
+  cInt side[4]; /* the rectangle's sides on the grid */
+  cInt at(CtDouble x, int k) const { return static_cast<cInt>(std::llround((x - lo[k]) * scale)); }
+  IntPoint point(CtSegment s) const { return IntPoint(at(s->u, 0), at(s->v, 1)); }
+  void uv(const IntPoint &q, CtDouble out[2]) const {
+    out[0] = q.X == side[0] ? rect[0] : q.X == side[1] ? rect[1] : lo[0] + q.X / scale;
+    out[1] = q.Y == side[2] ? rect[2] : q.Y == side[3] ? rect[3] : lo[1] + q.Y / scale;
   }
 };
 
-/* The union of the loops given, prepended to *list in their place (which
- * the caller has emptied of them); their segments the union does not keep
- * go to dropped. False when it could not be made: the loops are then put
- * back as they were. */
-bool join_group(const std::vector<CtSegmentLoop> &group, CtSegmentLoop *list, FaSurface *record,
-                std::vector<CtSegment> *dropped) {
-  using namespace ClipperLib;
-  CtDouble lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
-  for (CtSegmentLoop l : group)
+Grid grid_of(const std::vector<CtSegmentLoop> &rings, const CtDouble rect[4]) {
+  Grid g;
+  CtDouble hi[2] = {rect[1], rect[3]};
+  g.lo[0] = rect[0], g.lo[1] = rect[2];
+  for (CtSegmentLoop l : rings)
     each_edge(l, [&](CtSegment a, CtSegment) {
-      lo[0] = std::min(lo[0], a->u), hi[0] = std::max(hi[0], a->u);
-      lo[1] = std::min(lo[1], a->v), hi[1] = std::max(hi[1], a->v);
+      g.lo[0] = std::min(g.lo[0], a->u), hi[0] = std::max(hi[0], a->u);
+      g.lo[1] = std::min(g.lo[1], a->v), hi[1] = std::max(hi[1], a->v);
     });
-  const CtDouble extent = std::max(hi[0] - lo[0], hi[1] - lo[1]);
-  const CtDouble scale = extent > 0 ? std::ldexp(1.0, 40) / extent : 1;
-  auto key = [&](CtSegment s) {
-    return Key{static_cast<cInt>(std::llround((s->u - lo[0]) * scale)),
-               static_cast<cInt>(std::llround((s->v - lo[1]) * scale))};
-  };
-  std::unordered_map<Key, std::vector<CtSegment>, KeyHash> points;
-  Paths in;
-  for (CtSegmentLoop l : group) {
+  const CtDouble extent = std::max(hi[0] - g.lo[0], hi[1] - g.lo[1]);
+  g.scale = extent > 0 ? std::ldexp(1.0, 40) / extent : 1;
+  std::copy(rect, rect + 4, g.rect);
+  for (int k = 0; k < 4; k++) g.side[k] = g.at(rect[k], k / 2);
+  return g;
+}
+
+/* A closed loop on the grid: its paths, counter-clockwise (several when
+ * the rectangle cuts it), and their box. */
+struct Ring {
+  CtSegmentLoop loop;
+  Paths paths;
+  cInt box[4]; /* x lo, x hi, y lo, y hi */
+  bool cut;    /* it reaches beyond the rectangle: its paths are cut to it */
+};
+
+void box_of(Ring &r) {
+  r.box[0] = r.box[2] = std::numeric_limits<cInt>::max();
+  r.box[1] = r.box[3] = std::numeric_limits<cInt>::min();
+  for (const Path &p : r.paths)
+    for (const IntPoint &q : p) {
+      r.box[0] = std::min(r.box[0], q.X), r.box[1] = std::max(r.box[1], q.X);
+      r.box[2] = std::min(r.box[2], q.Y), r.box[3] = std::max(r.box[3], q.Y);
+    }
+}
+
+/* The loops on the grid, each counter-clockwise. */
+std::vector<Ring> rings_of(const std::vector<CtSegmentLoop> &loops, const Grid &grid) {
+  std::vector<Ring> rings(loops.size());
+  for (size_t i = 0; i < loops.size(); i++) {
+    Ring &r = rings[i];
+    r.loop = loops[i];
     Path path;
-    each_edge(l, [&](CtSegment a, CtSegment) {
-      const Key k = key(a);
-      points[k].push_back(a);
-      path.push_back(IntPoint(k.x, k.y));
-    });
-    if (!Orientation(path)) ReversePath(path); /* every loop counts once */
-    in.push_back(std::move(path));
+    each_edge(r.loop, [&](CtSegment a, CtSegment) { path.push_back(grid.point(a)); });
+    if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
+    r.paths = {std::move(path)};
+    box_of(r);
+    r.cut = r.box[0] < grid.side[0] || r.box[1] > grid.side[1] || r.box[2] < grid.side[2] ||
+            r.box[3] > grid.side[3];
   }
-  Paths out;
+  return rings;
+}
+
+/* Runs one operation of the polygon clipper; false when it fails. */
+bool clip(const Paths &subject, const Paths *other, ClipperLib::ClipType op,
+          ClipperLib::PolyFillType fill, Paths *out) {
+  using namespace ClipperLib;
+  out->clear();
   try {
     Clipper clipper;
     clipper.StrictlySimple(true);
     clipper.PreserveCollinear(true);
-    clipper.AddPaths(in, ptSubject, true);
-    if (!clipper.Execute(ctUnion, out, pftNonZero, pftNonZero)) return false;
+    clipper.AddPaths(subject, ptSubject, true);
+    if (other) clipper.AddPaths(*other, ptClip, true);
+    return clipper.Execute(op, *out, fill, fill);
   } catch (...) {
     return false;
   }
+}
+
+int side_of(const IntPoint &o, const IntPoint &a, const IntPoint &b) {
+  const Wide c = Wide(a.X - o.X) * (b.Y - o.Y) - Wide(a.Y - o.Y) * (b.X - o.X);
+  return (c > 0) - (c < 0);
+}
+
+bool on_segment(const IntPoint &p, const IntPoint &a, const IntPoint &b) {
+  return side_of(a, b, p) == 0 && std::min(a.X, b.X) <= p.X && p.X <= std::max(a.X, b.X) &&
+         std::min(a.Y, b.Y) <= p.Y && p.Y <= std::max(a.Y, b.Y);
+}
+
+enum Meeting { kApart, kTouch, kCross };
+
+/* How two sides meet: crossing at a point inside both, touching (an end
+ * of one on the other, or running along it), or not at all. */
+Meeting meeting(const IntPoint &a, const IntPoint &b, const IntPoint &c, const IntPoint &d) {
+  if (side_of(a, b, c) * side_of(a, b, d) < 0 && side_of(c, d, a) * side_of(c, d, b) < 0)
+    return kCross;
+  if (on_segment(c, a, b) || on_segment(d, a, b) || on_segment(a, c, d) || on_segment(b, c, d))
+    return kTouch;
+  return kApart;
+}
+
+struct GridEdge {
+  IntPoint a, b;
+  cInt lo, hi; /* x range */
+  int ring;
+};
+
+/* Calls met(ring, ring, meeting) for every pair of sides of two rings that
+ * meet, found by a sweep over the sides sorted by lowest x. */
+template <typename Fn>
+void each_meeting(const std::vector<Ring> &rings, Fn met) {
+  std::vector<GridEdge> edges;
+  for (size_t r = 0; r < rings.size(); r++)
+    for (const Path &p : rings[r].paths)
+      for (size_t k = 0; k < p.size(); k++) {
+        const IntPoint &a = p[k], &b = p[(k + 1) % p.size()];
+        edges.push_back({a, b, std::min(a.X, b.X), std::max(a.X, b.X), static_cast<int>(r)});
+      }
+  std::sort(edges.begin(), edges.end(),
+            [](const GridEdge &x, const GridEdge &y) { return x.lo < y.lo; });
+  for (size_t i = 0; i < edges.size(); i++)
+    for (size_t j = i + 1; j < edges.size() && edges[j].lo <= edges[i].hi; j++) {
+      const GridEdge &e = edges[i], &f = edges[j];
+      if (e.ring == f.ring || std::max(e.a.Y, e.b.Y) < std::min(f.a.Y, f.b.Y) ||
+          std::max(f.a.Y, f.b.Y) < std::min(e.a.Y, e.b.Y))
+        continue;
+      const Meeting m = meeting(e.a, e.b, f.a, f.b);
+      if (m != kApart) met(e.ring, f.ring, m);
+    }
+}
+
+/* Whether two rings that touch also cross: each holds part of the other
+ * and neither holds it all. False in *ok when the clipper fails. */
+bool overlap_apart(const Ring &a, const Ring &b, bool *ok) {
+  Paths out;
+  for (const auto &[x, y, op] : {std::tuple{&a, &b, ClipperLib::ctIntersection},
+                                 std::tuple{&a, &b, ClipperLib::ctDifference},
+                                 std::tuple{&b, &a, ClipperLib::ctDifference}}) {
+    if (!clip(x->paths, &y->paths, op, ClipperLib::pftNonZero, &out)) {
+      *ok = false;
+      return false;
+    }
+    if (out.empty()) return false;
+  }
+  return true;
+}
+
+struct KeyHash {
+  size_t operator()(const IntPoint &k) const {
+    return std::hash<cInt>()(k.X) * 31 + std::hash<cInt>()(k.Y);
+  }
+};
+
+/* Replaces the loops of group by loops along the paths given, prepended to
+ * *list (which the caller has emptied of them). A point of the paths that
+ * is a point of the loops keeps its segment (and surface vertex); any
+ * other gets a new segment whose vertex is evaluated; segments the paths
+ * leave out go to dropped. False when it could not be made: the loops are
+ * then as they were. */
+bool rebuild(const std::vector<CtSegmentLoop> &group, const Paths &out, const Grid &grid,
+             CtSegmentLoop *list, FaSurface *record, std::vector<CtSegment> *dropped) {
+  std::unordered_map<IntPoint, std::vector<CtSegment>, KeyHash> points;
   std::vector<std::pair<CtSegment, CtSegment>> links; /* to undo the relinking */
   for (CtSegmentLoop l : group)
-    each_edge(l, [&](CtSegment a, CtSegment b) { links.push_back({a, b}); });
+    each_edge(l, [&](CtSegment a, CtSegment b) {
+      points[grid.point(a)].push_back(a);
+      links.push_back({a, b});
+    });
   std::vector<CtSegmentLoop> made;
   std::vector<CtSegment> fresh;
   bool ok = true;
@@ -165,13 +293,13 @@ bool join_group(const std::vector<CtSegmentLoop> &group, CtSegmentLoop *list, Fa
     CtSegment first = nullptr, last = nullptr;
     for (const IntPoint &q : path) {
       CtSegment s = nullptr;
-      auto at = points.find(Key{q.X, q.Y});
+      auto at = points.find(q);
       if (at != points.end() && !at->second.empty()) {
         s = at->second.back();
         at->second.pop_back();
       } else {
-        const CtDouble uv[2] = {lo[0] + static_cast<CtDouble>(q.X) / scale,
-                                lo[1] + static_cast<CtDouble>(q.Y) / scale};
+        CtDouble uv[2];
+        grid.uv(q, uv);
         FaSurfaceVertex *v = fa_new_surface_vertex(record, uv);
         s = v ? CvSegmentCreate(uv, v, nullptr) : nullptr;
         if (!s) {
@@ -217,32 +345,92 @@ bool join_group(const std::vector<CtSegmentLoop> &group, CtSegmentLoop *list, Fa
   return true;
 }
 
-/* Joins the closed loops of *list that cross each other. */
-bool join_crossing(CtSegmentLoop *list, FaSurface *record, std::vector<CtSegment> *dropped) {
-  std::vector<CtSegmentLoop> rings;
+/* The region of a group of rings that meet: each set of rings crossing
+ * one another counts as their union, and the material lies in an odd
+ * number of what is left. */
+bool region_of(const std::vector<Ring> &rings, const std::vector<int> &members,
+               std::vector<int> &crossing, Paths *out) {
+  std::vector<Paths> parts;
+  for (int m : members) {
+    if (root_of(crossing, m) != m) continue;
+    Paths joined;
+    for (int k : members)
+      if (root_of(crossing, k) == m)
+        joined.insert(joined.end(), rings[k].paths.begin(), rings[k].paths.end());
+    parts.emplace_back();
+    if (!clip(joined, nullptr, ClipperLib::ctUnion, ClipperLib::pftNonZero, &parts.back()))
+      return false;
+  }
+  if (parts.size() == 1) {
+    *out = std::move(parts[0]);
+    return true;
+  }
+  Paths all;
+  for (const Paths &p : parts) all.insert(all.end(), p.begin(), p.end());
+  return clip(all, nullptr, ClipperLib::ctUnion, ClipperLib::pftEvenOdd, out);
+}
+
+/* Makes the closed loops of *list meet nowhere but at points: a loop is
+ * cut to the parameter rectangle rect, loops that cross each other become
+ * their union, and loops that touch or run along each other (after that)
+ * the region that lies inside an odd number of them. */
+bool resolve_meetings(CtSegmentLoop *list, const CtDouble rect[4], FaSurface *record,
+                      std::vector<CtSegment> *dropped) {
+  std::vector<CtSegmentLoop> loops;
   for (CtSegmentLoop l = *list; l; l = l->next)
-    if (closed_ring(l)) rings.push_back(l);
-  if (rings.size() < 2) return true;
-  std::vector<Edge> edges;
-  for (size_t i = 0; i < rings.size(); i++) add_edges(rings[i], static_cast<int>(i), edges);
-  std::vector<int> parent(rings.size());
-  std::iota(parent.begin(), parent.end(), 0);
+    if (closed_ring(l)) loops.push_back(l);
+  if (loops.empty()) return true;
+  const Grid grid = grid_of(loops, rect);
+  const Paths bounds = {{{grid.side[0], grid.side[2]},
+                         {grid.side[1], grid.side[2]},
+                         {grid.side[1], grid.side[3]},
+                         {grid.side[0], grid.side[3]}}};
+  const int n = static_cast<int>(loops.size());
+  std::vector<Ring> rings = rings_of(loops, grid);
   bool any = false;
-  sweep(edges, tolerance_for(edges), [&](const Edge &e, const Edge &f) {
-    if (e.loop != f.loop) {
-      parent[root_of(parent, e.loop)] = root_of(parent, f.loop);
-      any = true;
+  for (int i = 0; i < n; i++) {
+    Ring &r = rings[i];
+    if (r.cut) {
+      Paths inside;
+      if (!clip(r.paths, &bounds, ClipperLib::ctIntersection, ClipperLib::pftNonZero, &inside))
+        return false;
+      r.paths = std::move(inside);
+      box_of(r);
     }
-    return false;
+    any = any || r.cut;
+  }
+  std::vector<int> meets(n), crossing(n);
+  std::iota(meets.begin(), meets.end(), 0);
+  std::iota(crossing.begin(), crossing.end(), 0);
+  std::vector<std::pair<int, int>> touching;
+  each_meeting(rings, [&](int a, int b, Meeting m) {
+    meets[root_of(meets, a)] = root_of(meets, b);
+    any = true;
+    if (m == kCross)
+      crossing[root_of(crossing, a)] = root_of(crossing, b);
+    else
+      touching.push_back({std::min(a, b), std::max(a, b)});
   });
   if (!any) return true;
-  for (size_t r = 0; r < rings.size(); r++) {
-    if (root_of(parent, static_cast<int>(r)) != static_cast<int>(r)) continue;
+  /* Rings that only touch may still cross, through a point they share. */
+  std::sort(touching.begin(), touching.end());
+  touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
+  bool ok = true;
+  for (auto [a, b] : touching)
+    if (root_of(crossing, a) != root_of(crossing, b) && overlap_apart(rings[a], rings[b], &ok))
+      crossing[root_of(crossing, a)] = root_of(crossing, b);
+  if (!ok) return false;
+  for (int r = 0; r < n; r++) {
+    if (root_of(meets, r) != r) continue;
+    std::vector<int> members;
+    for (int i = 0; i < n; i++)
+      if (root_of(meets, i) == r) members.push_back(i);
+    if (members.size() == 1 && !rings[r].cut) continue;
+    Paths out;
+    if (!region_of(rings, members, crossing, &out)) return false;
     std::vector<CtSegmentLoop> group;
-    for (size_t i = 0; i < rings.size(); i++)
-      if (root_of(parent, static_cast<int>(i)) == static_cast<int>(r)) group.push_back(rings[i]);
-    if (group.size() < 2) continue;
-    /* Out of the list while the union is made; back in on failure. */
+    for (int m : members) group.push_back(rings[m].loop);
+    /* Out of the list while they are rebuilt; back in on failure. */
     for (CtSegmentLoop g : group)
       for (CtSegmentLoop *at = list; *at; at = &(*at)->next)
         if (*at == g) {
@@ -250,7 +438,7 @@ bool join_crossing(CtSegmentLoop *list, FaSurface *record, std::vector<CtSegment
           g->next = nullptr;
           break;
         }
-    if (!join_group(group, list, record, dropped)) {
+    if (!rebuild(group, out, grid, list, record, dropped)) {
       for (CtSegmentLoop g : group) {
         g->next = *list;
         *list = g;
@@ -259,6 +447,58 @@ bool join_crossing(CtSegmentLoop *list, FaSurface *record, std::vector<CtSegment
     }
   }
   return true;
+}
+
+/* Whether loop a lies inside loop b, judged at the middle of a's first side
+ * that is not on b; a loop that runs all along b is inside it when it
+ * comes later (first is whether a comes first). */
+bool inside_of(CtSegmentLoop a, CtSegmentLoop b, bool first) {
+  CtSegment s = a->first;
+  do {
+    const CtSegment t = s->next;
+    const CtInt32 where = fa_point_in_loop(0.5 * (s->u + t->u), 0.5 * (s->v + t->v), b);
+    if (where != 1) return where == 0;
+    s = t;
+  } while (s != a->first);
+  return !first;
+}
+
+/* A loop around the whole rectangle running clockwise: a hole with no
+ * material about it. */
+CtBoolean no_material(CtSegmentLoop *list, FaSurface *record) {
+  const CtDouble *r = record->uv;
+  const CtDouble corners[4][2] = {{r[0], r[2]}, {r[0], r[3]}, {r[1], r[3]}, {r[1], r[2]}};
+  CtSegment first = nullptr, last = nullptr;
+  for (const auto &uv : corners) {
+    FaSurfaceVertex *v = fa_new_surface_vertex(record, uv);
+    CtSegment s = v ? CvSegmentCreate(uv, v, nullptr) : nullptr;
+    if (!s) {
+      if (v) fa_release_surface_vertex(v, nullptr, 0);
+      if (first) last->next = nullptr;
+      for (CtSegment t = first; t;) {
+        CtSegment next = t->next;
+        CvSegmentDestroy(t, nullptr);
+        t = next;
+      }
+      return CV_FALSE;
+    }
+    (last ? last->next : first) = s;
+    last = s;
+  }
+  last->next = first;
+  CtSegmentLoop loop = CvSegmentLoopCreate(FA_TRIM_LOOP_CLOSED, first, last, nullptr);
+  if (!loop) {
+    last->next = nullptr;
+    for (CtSegment t = first; t;) {
+      CtSegment next = t->next;
+      CvSegmentDestroy(t, nullptr);
+      t = next;
+    }
+    return CV_FALSE;
+  }
+  loop->next = *list;
+  *list = loop;
+  return CV_TRUE;
 }
 
 } // namespace
@@ -294,36 +534,40 @@ void fa_trim_loop_reverse(CtSegmentLoop loop) {
   if (closed) first->next = loop->first;
 }
 
-CtBoolean fa_trims_nest(CtSegmentLoop *list, FaSurface *record, std::vector<CtSegment> *dropped) {
+FaNesting fa_trims_nest(CtSegmentLoop *list, FaSurface *record, std::vector<CtSegment> *dropped) {
   /* The widest loop, outermost whatever crosses it, gives the sense. */
   CtDouble widest = 0;
   for (CtSegmentLoop l = *list; l; l = l->next)
     if (closed_ring(l)) {
       const CtDouble a = signed_area(l);
-      if (std::fabs(a) > std::fabs(widest)) widest = a;
+      /* Of two as wide, the counter-clockwise one. */
+      if (std::fabs(a) > std::fabs(widest) || (a == -widest && a > 0)) widest = a;
     }
-  if (widest == 0) return CV_TRUE;
-  if (!join_crossing(list, record, dropped)) return CV_FALSE;
+  if (widest == 0) return FA_NESTED;
+  const bool outer_ccw = widest > 0;
+  if (!resolve_meetings(list, record->uv, record, dropped)) return FA_NEST_NO_MEMORY;
   std::vector<CtSegmentLoop> rings;
   for (CtSegmentLoop l = *list; l; l = l->next)
     if (closed_ring(l)) rings.push_back(l);
-  if (rings.empty()) return CV_TRUE;
+  if (rings.empty()) /* loops that bound material cancelled out */
+    return !outer_ccw || no_material(list, record) ? FA_NESTED : FA_NEST_NO_MEMORY;
+  /* Joined loops may still meet at a point, which faceting cannot take. */
+  bool meet = false;
+  each_meeting(rings_of(rings, grid_of(rings, record->uv)),
+               [&](int, int, Meeting) { meet = true; });
+  if (meet) return FA_NEST_TOUCHING;
   const size_t n = rings.size();
   std::vector<CtDouble> area(n);
   std::vector<int> depth(n, 0);
   for (size_t i = 0; i < n; i++) area[i] = signed_area(rings[i]);
-  /* A loop's depth: how many others hold the middle of its first side. */
-  for (size_t i = 0; i < n; i++) {
-    const CtSegment a = rings[i]->first, b = a->next;
-    const CtDouble u = 0.5 * (a->u + b->u), v = 0.5 * (a->v + b->v);
+  /* A loop's depth: how many others hold it. */
+  for (size_t i = 0; i < n; i++)
     for (size_t j = 0; j < n; j++)
-      if (j != i && fa_point_inside_loop(u, v, rings[j])) depth[i]++;
-  }
-  const bool outer_ccw = widest > 0;
+      if (j != i && inside_of(rings[i], rings[j], i < j)) depth[i]++;
   for (size_t i = 0; i < n; i++) {
     if (area[i] == 0) continue;
     const bool want_ccw = ((depth[i] & 1) == 0) == outer_ccw;
     if ((area[i] > 0) != want_ccw) fa_trim_loop_reverse(rings[i]);
   }
-  return CV_TRUE;
+  return FA_NESTED;
 }

@@ -371,7 +371,14 @@ CtSegmentLoop fa_trims_to_segment_loops(SfFace *face, FaSurface *record, CtBoole
   }
   if (!*status) {
     std::vector<CtSegment> dropped;
-    if (!fa_trims_nest(&g_tr.list, record, &dropped)) *status = CV_STATUS_ERROR_MEMORY;
+    const FaNesting nesting = fa_trims_nest(&g_tr.list, record, &dropped);
+    if (nesting == FA_NEST_NO_MEMORY) *status = CV_STATUS_ERROR_MEMORY;
+    if (nesting == FA_NEST_TOUCHING) {
+      ss_diag_begin(CV_STATUS_ERROR_ARGUMENT, FA_MSG_TRIMS_TOUCH, CV_MODULE_FACET);
+      ss_diag_arg_pointer(face);
+      ss_diag_post();
+      *status = CV_STATUS_ERROR_ARGUMENT;
+    }
     forget_segments(face, dropped);
   }
   if (reverse && !*status)

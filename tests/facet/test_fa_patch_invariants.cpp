@@ -56,6 +56,10 @@ class TrimmedSheet : public PatchFacets {
   }
 };
 
+CtPrim facets_of_sheet(CtPrim p) {
+  return static_cast<CtPrim>(cvtest::prim_ptr(p, CV_PROP_PRIM_FACETS));
+}
+
 Ring square(double lo, double hi, bool ccw) {
   Ring r = {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}};
   if (!ccw) std::reverse(r.begin(), r.end());
@@ -272,6 +276,176 @@ TEST_F(TrimmedSheet, ALoopThatCrossesItselfIsRefused) {
   EXPECT_EQ(facets_of(bow_tie), nullptr);
   const std::vector<CtInt32> n = cvtest::numbers();
   EXPECT_NE(std::find(n.begin(), n.end(), 615), n.end());
+}
+
+// The ring started at its k-th point, and run backwards when asked.
+Ring turned(Ring r, size_t k, bool backwards) {
+  std::rotate(r.begin(), r.begin() + static_cast<long>(k % r.size()), r.end());
+  if (backwards) std::reverse(r.begin() + 1, r.end());
+  return r;
+}
+
+// Whether the run was refused for trim loops that meet at a point: an
+// error, no facets, and diagnostic 617.
+bool refused_for_a_touch(CtStatus status, CtPrim p) {
+  const std::vector<CtInt32> n = cvtest::numbers();
+  return status == CV_STATUS_ERROR_ARGUMENT && !facets_of_sheet(p) &&
+         std::find(n.begin(), n.end(), 617) != n.end();
+}
+
+// Loops that share an edge, part of an edge or a point, a hole on the
+// outline or crossing it, given from every start point of each loop: the
+// front-facing area is the trimmed area, or (loops meeting only at a
+// point) the face is refused and says so.
+TEST_F(TrimmedSheet, LoopsThatTouchKeepTheirAreaFromEveryStartPoint) {
+  cvtest::install_recorder();
+  const Ring outline = square(0, 1, true);
+  const struct Case {
+    const char *name;
+    std::vector<Ring> holes;
+    double area; // negative: refused
+  } cases[] = {
+      {"two holes sharing an edge",
+       {{{0.2, 0.2}, {0.5, 0.2}, {0.5, 0.8}, {0.2, 0.8}},
+        {{0.5, 0.2}, {0.8, 0.2}, {0.8, 0.8}, {0.5, 0.8}}},
+       0.64},
+      {"a square hole in the outline's corner", {square(0.6, 1, false)}, 0.84},
+      {"a hole on part of the outline's side", {{{0.2, 0}, {0.6, 0}, {0.6, 0.5}, {0.2, 0.5}}}, 0.8},
+      {"a hole equal to the outline", {square(0, 1, false)}, 0},
+      {"a hole crossing the outline", {{{0.7, -0.2}, {1.3, -0.2}, {1.3, 1.2}, {0.7, 1.2}}}, 0.7},
+      {"a hole crossing two others",
+       {square(0.2, 0.4, false), square(0.5, 0.7, false), square(0.3, 0.6, false)},
+       1 - 0.04 - 0.04 - 0.09 + 0.01 + 0.01},
+      {"a diamond hole with a vertex on the outline",
+       {{{0.5, 0}, {0.8, 0.3}, {0.5, 0.6}, {0.2, 0.3}}},
+       -1},
+      {"two holes sharing a corner", {square(0.2, 0.5, false), square(0.5, 0.8, false)}, -1},
+  };
+  for (const Case &c : cases) {
+    const size_t n = c.holes.size() + 1;
+    size_t turns = 1;
+    for (size_t k = 0; k < n; k++) turns *= 4;
+    for (size_t t = 0; t < turns; t++) {
+      std::vector<Ring> rings = {turned(outline, t % 4, false)};
+      for (size_t k = 1, q = t / 4; k < n; k++, q /= 4)
+        rings.push_back(turned(c.holes[k - 1], q % 4, (t + k) % 2 == 1));
+      CtPrim p = sheet(rings);
+      const CtStatus status = CvPrimitiveCreateFacets(p, nullptr);
+      if (c.area < 0) {
+        EXPECT_TRUE(refused_for_a_touch(status, p)) << c.name << ", start points " << t;
+        continue;
+      }
+      if (c.area == 0) { // nothing is left: no facets, and no error
+        EXPECT_EQ(facets_of(p), nullptr) << c.name << ", start points " << t;
+        EXPECT_EQ(status & CV_SEVERITY_MASK, CV_SEVERITY_WARNING) << c.name << " " << t;
+        continue;
+      }
+      ASSERT_EQ(status, 0u) << c.name << ", start points " << t;
+      const Sides a = facets_of(p) ? facing_areas(facets_of(p)) : Sides{};
+      EXPECT_NEAR(a.front, c.area, 1e-6) << c.name << ", start points " << t;
+      EXPECT_EQ(a.back, 0) << c.name << ", start points " << t;
+    }
+  }
+}
+
+// Random rectangles on a grid of eighths, so that they often share sides,
+// parts of sides and corners, some crossing each other or the outline,
+// each from a random start point and in a random direction (but for the
+// widest): the front-facing area is the area, sampled cell by cell, of
+// the points inside an odd number of loops once the loops are cut to the
+// sheet and each set of crossing loops counts as one; or the face is
+// refused for loops that meet only at a point.
+TEST_F(TrimmedSheet, RandomTouchingRectanglesKeepTheirArea) {
+  cvtest::install_recorder();
+  std::mt19937 rng(9601);
+  std::uniform_int_distribution<int> at(-2, 10); // eighths
+  struct Rect {
+    int u0, u1, v0, v1;                // eighths, cut to the sheet
+    bool holds(int u2, int v2) const { // a point in sixteenths
+      return 2 * u0 < u2 && u2 < 2 * u1 && 2 * v0 < v2 && v2 < 2 * v1;
+    }
+  };
+  int faceted = 0, refused = 0, shared = 0;
+  for (int trial = 0; trial < 60; trial++) {
+    const bool with_outline = trial % 3 != 0;
+    std::vector<Rect> given, cut;
+    for (int k = 0; k < 2 + trial % 3; k++) {
+      int u0 = at(rng), u1 = at(rng), v0 = at(rng), v1 = at(rng);
+      if (u1 < u0) std::swap(u0, u1);
+      if (v1 < v0) std::swap(v0, v1);
+      const Rect c{std::max(u0, 0), std::min(u1, 8), std::max(v0, 0), std::min(v1, 8)};
+      if (c.u1 <= c.u0 || c.v1 <= c.v0 || (u1 - u0) * (v1 - v0) >= 64) continue;
+      given.push_back({u0, u1, v0, v1});
+      cut.push_back(c);
+    }
+    if (given.empty()) continue;
+    // Loops that cross: each holds part of the other and neither all of it.
+    const size_t n = cut.size();
+    std::vector<size_t> group(n);
+    for (size_t k = 0; k < n; k++) group[k] = k;
+    auto root = [&](size_t k) {
+      while (group[k] != k) k = group[k];
+      return k;
+    };
+    auto within = [](const Rect &a, const Rect &b) {
+      return a.u0 >= b.u0 && a.u1 <= b.u1 && a.v0 >= b.v0 && a.v1 <= b.v1;
+    };
+    for (size_t a = 0; a < n; a++)
+      for (size_t b = a + 1; b < n; b++) {
+        const Rect &p = cut[a], &q = cut[b];
+        const bool overlap = p.u0 < q.u1 && q.u0 < p.u1 && p.v0 < q.v1 && q.v0 < p.v1;
+        if (overlap && !within(p, q) && !within(q, p)) group[root(a)] = root(b);
+        shared += (p.u0 == q.u1 || p.u1 == q.u0 || p.v0 == q.v1 || p.v1 == q.v0 ||
+                   (with_outline && (p.u0 == 0 || p.v0 == 0 || p.u1 == 8 || p.v1 == 8)));
+      }
+    double area = 0;
+    for (int i = 1; i < 16; i += 2)
+      for (int j = 1; j < 16; j += 2) {
+        int count = with_outline ? 1 : 0, in = 0;
+        for (size_t r = 0; r < n; r++) {
+          if (root(r) != r) continue;
+          bool held = false;
+          for (size_t k = 0; k < n; k++) held = held || (root(k) == r && cut[k].holds(i, j));
+          in += held;
+        }
+        count += in;
+        if ((count % 2 == 1) == with_outline) area += 1.0 / 64;
+      }
+    // Without an outline, the widest loop runs clockwise.
+    size_t widest = 0;
+    auto size = [](const Rect &r) { return (r.u1 - r.u0) * (r.v1 - r.v0); };
+    for (size_t k = 0; k < n; k++)
+      if (size(given[k]) > size(given[widest])) widest = k;
+    std::vector<Ring> rings;
+    if (with_outline) rings.push_back(turned(square(0, 1, true), rng() % 4, false));
+    for (size_t k = 0; k < n; k++) {
+      const Rect &r = given[k];
+      const Ring ring = {{r.u0 / 8.0, r.v0 / 8.0},
+                         {r.u0 / 8.0, r.v1 / 8.0},
+                         {r.u1 / 8.0, r.v1 / 8.0},
+                         {r.u1 / 8.0, r.v0 / 8.0}};
+      rings.push_back(turned(ring, rng() % 4, !with_outline && k == widest ? false : rng() % 2));
+    }
+    CtPrim p = sheet(rings);
+    const CtStatus status = CvPrimitiveCreateFacets(p, nullptr);
+    if (area == 0) { // nothing is left: no facets, and no error
+      EXPECT_EQ(facets_of(p), nullptr) << "trial " << trial;
+      EXPECT_EQ(status & CV_SEVERITY_MASK, CV_SEVERITY_WARNING) << "trial " << trial;
+      continue;
+    }
+    if (status) {
+      EXPECT_TRUE(refused_for_a_touch(status, p)) << "trial " << trial << ": " << status;
+      refused++;
+      continue;
+    }
+    faceted++;
+    const Sides a = facets_of(p) ? facing_areas(facets_of(p)) : Sides{};
+    EXPECT_NEAR(a.front, area, 1e-6) << "trial " << trial << ", " << n << " rectangles";
+    EXPECT_EQ(a.back, 0) << "trial " << trial;
+  }
+  EXPECT_GT(faceted, 25);
+  EXPECT_GT(shared, 20);
+  EXPECT_GT(refused, 0);
 }
 
 // A bi-cubic Bezier mesh of n x n sub-patches over the unit square (x = u,
