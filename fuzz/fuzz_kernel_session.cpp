@@ -112,6 +112,8 @@ void make_null_driver_current() {
 }
 
 void start(FzKernel kind) {
+  // The window driver a script may set opens no window on a display.
+  unsetenv("DISPLAY");
   // Diagnostics are swallowed from the open on, the start's own included.
   if (ss_system_open() != 0 ||
       CvCallBackSet(CV_CALL_DIAGNOSTIC, reinterpret_cast<CtFunction>(&swallow)) != 0 ||
@@ -148,16 +150,17 @@ bool fz_kernel_is_kept_out(const char *name) {
   // used after its object went (650), of another kind (623) or its own
   // memory given to a destroying call. Files are opened in the scratch
   // folder only (CvFileOpen is the session's own) and closed, flushed and
-  // given to the FILE controls as a script likes. Kept out are only the
-  // other calls that reach outside the process (files by name, the
-  // journal's file, windows and drivers), end it, or change the picture's
-  // size.
-  static const char *const kept_in[] = {"CvFileOpen", "CvFileClose", "CvFileFlush"};
+  // given to the FILE controls (the journal's and the file drivers' among
+  // them) as a script likes; the drivers are set and enabled. Kept out are
+  // only the other calls that reach outside the process (files by name,
+  // a driver's text input), end it, or change the picture's size.
+  static const char *const kept_in[] = {"CvFileOpen", "CvFileClose", "CvFileFlush",
+                                        "CvSurfaceSetCallBackJournalFile"};
   for (const char *k : kept_in)
     if (!strcmp(name, k)) return false;
-  static const char *const parts[] = {"File",    "Read",       "Write",       "Open",   "Close",
-                                      "Journal", "Harness",    "Interpreter", "source", "Driver",
-                                      "Exit",    "Resolution", "SubImage"};
+  static const char *const parts[] = {"File",        "Read",       "Write",    "Open",
+                                      "Close",       "Harness",    "source",   "Exit",
+                                      "Interpreter", "Resolution", "SubImage", "TextInput"};
   for (const char *p : parts)
     if (strstr(name, p)) return true;
   return false;
@@ -192,6 +195,12 @@ void fz_kernel_end() {
       ci_known_variable(fresh); // a stream or driver keeps its kind
     }
   }
+  // Journaling an input turned on, and the blocks it allocated, end with
+  // it: the next input starts as the first did.
+  CtData off;
+  CvDataSetBitfield(&off, CV_JOURNAL_OFF);
+  CvControlSet(CV_CONTROL_JOURNALING, &off);
+  mm_free_script_blocks();
   scratch_close_all();
   // An inert kernel kept none of the input's lists and strings.
   if (started_kind == FzKernel::inert) free_literals();

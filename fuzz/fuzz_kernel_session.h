@@ -17,13 +17,15 @@
 //   behaviour); nothing outlives an input but what the reset puts back.
 // - real: the kernel's own functions run, those that destroy kernel
 //   objects, free or resize memory, and set callbacks and controls among
-//   them (the interpreter refuses a destroyed handle used again), and
-//   CvFileOpen, CvFileClose and CvFileFlush on files in the process's own
-//   scratch folder (which the FILE controls may then be given), except
-//   those that read or write other files by name, reach windows and
-//   drivers, end the process or change the picture's size
-//   (fz_kernel_is_kept_out). The diagnostic callback is put back after
-//   each input. The current view renders a small picture. Objects the kernel made for an input (its
+//   them (the interpreter refuses a destroyed handle used again), the
+//   driver calls, and CvFileOpen, CvFileClose and CvFileFlush on files in
+//   the process's own scratch folder (which the FILE controls, the
+//   journal's and the file drivers' among them, may then be given), except
+//   those that read or write other files by name, read a driver's text
+//   input, end the process or change the picture's size
+//   (fz_kernel_is_kept_out). The diagnostic callback, journaling and the
+//   null driver are put back after each input, and the blocks the input
+//   allocated are freed. The current view renders a small picture. Objects the kernel made for an input (its
 //   primitives, views, shaders) are unreachable from the next input; the
 //   whole kernel is started afresh every FZ_RESTART_INPUTS inputs, so
 //   that they do not pile up.

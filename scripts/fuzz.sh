@@ -82,15 +82,7 @@ run_one() {
   case "$name" in
     fuzz_interp_*) extra+=("-dict=$dict") ;;
   esac
-  # The real kernel keeps what a script made and never destroyed (its
-  # CvAllocate blocks among them): that is the script's doing, not a leak,
-  # so neither the fuzzer nor the sanitizer's check at the exit counts it.
-  local asan=$ASAN_OPTIONS
-  if [ "$name" = fuzz_interp_kernel ]; then
-    extra+=("-detect_leaks=0")
-    asan=${asan//detect_leaks=1/detect_leaks=0}
-  fi
-  if ! ASAN_OPTIONS=$asan "$build/fuzz/$name" "$work" -max_total_time="$seconds" -timeout=10 \
+  if ! "$build/fuzz/$name" "$work" -max_total_time="$seconds" -timeout=10 \
        -rss_limit_mb=3072 -print_final_stats=1 -artifact_prefix="$crashes/$name-" "${extra[@]}" \
        >"$build/fuzz-logs/$name.log" 2>&1; then
     echo "$prog: $name failed; see $build/fuzz-logs/$name.log" >&2

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "mm_alloc.h"
+#include "ss_handle.h"
 #include "pg_internal.h"
 
 typedef struct PgCorrPair {
@@ -186,7 +187,7 @@ static CtStatus pg_copy_vrefs(CtPrim S, CtPrim R, PgCopyRing *polys, PgCopyRing 
           CvGenericReferenceDestroy(ring, nullptr);
           return CV_STATUS_WARNING_MEMORY;
         }
-        ring = CvGenericReferenceAppend(ring, c);
+        ring = ss_gref_splice(ring, c);
       } while (r != src);
     }
     if (rv >= 0)

@@ -10,9 +10,18 @@
 #include "pg_interp.h"
 #include "pg_internal.h"
 #include "interp/ss_journ.h"
+#include "ss_handle.h"
+
+/* The entity calls' primitive: null does nothing; anything else must be a
+ * live primitive (484). */
+static const CtString pg_entity_callers[4] = {"", "a polygon call", "an edge call",
+                                              "a vertex call"};
+static bool pg_entity_refused(CtPrim prim, int e) {
+  return ss_handle_check(prim, SS_KIND_PRIM, pg_entity_callers[e]) != CV_STATUS_OK;
+}
 
 static void *pg_create(CtPrim prim, int e) {
-  if (!prim || !pg_state) return nullptr;
+  if (!prim || !pg_state || pg_entity_refused(prim, e)) return nullptr;
   return pg_block_make(prim, e);
 }
 
@@ -23,6 +32,7 @@ static CtStatus pg_destroy_one(CtPrim prim, void *block, void *context) {
 
 CtStatus pg_destroy_entity(CtPrim prim, int e, void *block) {
   if (!prim || !pg_state) return 0;
+  if (pg_entity_refused(prim, e)) return CV_STATUS_WARNING_ARGUMENT;
   if (block) return pg_destroy_one(prim, block, (void *)(intptr_t)e);
   return pg_ring_walk(prim, e, pg_destroy_one, (void *)(intptr_t)e);
 }
@@ -39,17 +49,20 @@ static CtStatus pg_reset_one(CtPrim prim, void *block, void *context) {
 
 static CtStatus pg_reset(CtPrim prim, int e, void *block, CtProp p) {
   if (!prim) return 0;
+  if (pg_entity_refused(prim, e)) return CV_STATUS_WARNING_ARGUMENT;
   PgResetContext c = {e, p};
   if (block) return pg_reset_one(prim, block, &c);
   return pg_ring_walk(prim, e, pg_reset_one, &c);
 }
 
 static CtStatus pg_get(CtPrim prim, int e, void *block, CtProp p, CtData *out) {
+  if (pg_entity_refused(prim, e)) return CV_STATUS_WARNING_ARGUMENT;
   if (!prim || !block) return 0;
   return pg_block_get(prim, e, block, p, out);
 }
 
 static CtStatus pg_set(CtPrim prim, int e, void *block, CtProp p, CtData *value) {
+  if (pg_entity_refused(prim, e)) return CV_STATUS_WARNING_ARGUMENT;
   if (!prim || !block) return 0;
   return pg_block_set(prim, e, &block, p, value);
 }

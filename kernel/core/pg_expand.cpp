@@ -6,6 +6,7 @@
  * Expansion never posts a diagnostic: a primitive that cannot be expanded
  * answers null, and renderers then draw it as it is. */
 #include "pg_expand.h"
+#include "ss_handle.h"
 #include "pg_services.h"
 #include "interp/ss_journ.h"
 
@@ -90,6 +91,7 @@ static CtStatus pg_set_parent(CtPrim prim, CtPrim parent) {
 SS_JOURNALLED(CtPref, CvPrimitiveExpand, (CtPrim prim, CtContents contents, CtExpand flags), prim,
               contents, flags) {
   if (!prim || !pg_state) return nullptr;
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveExpand")) return nullptr;
   if (!pg_expand_ready()) return nullptr;
   if (pg_state->expand_contents)
     contents = CvContentsUnionContents(contents, pg_state->expand_contents, CV_GEOM_ENTITY_ALL);

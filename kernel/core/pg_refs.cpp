@@ -9,6 +9,7 @@
 #include "interp/ss_journ.h"
 
 SS_JOURNALLED(CtPref, CvPrimitiveReferenceCreate, (CtPrim prim), prim) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveReferenceCreate")) return nullptr;
   return CvGenericReferenceCreate(prim);
 }
 
@@ -53,7 +54,8 @@ SS_JOURNALLED(CtPref, CvPrimitiveReferenceCopy, (CtPref list, CtBoolean copy_ite
 
 /* A handle that names no live ring node leaves both rings as they are:
  * append answers nothing, and remove answers no node and no rest, so that
- * a loop taking nodes off until the list is empty ends. */
+ * a loop taking nodes off until the list is empty ends; so does a remove
+ * from the scene list while a frame walks it (485). */
 CtPref CvPrimitiveReferenceAppend(CtPref a, CtPref b) {
   if (ss_handle_check(a, SS_KIND_REF, "CvPrimitiveReferenceAppend") ||
       ss_handle_check(b, SS_KIND_REF, "CvPrimitiveReferenceAppend"))
@@ -63,6 +65,12 @@ CtPref CvPrimitiveReferenceAppend(CtPref a, CtPref b) {
 
 CtPref CvPrimitiveReferenceRemove(CtPref list, CtPref *node) {
   if (ss_handle_check(list, SS_KIND_REF, "CvPrimitiveReferenceRemove")) {
+    if (node) *node = nullptr;
+    return nullptr;
+  }
+  /* The scene list a frame walks is not taken apart under it. */
+  if (ss_ring_in_frame(list)) {
+    ss_frame_refuse("CvPrimitiveReferenceRemove");
     if (node) *node = nullptr;
     return nullptr;
   }
@@ -92,6 +100,8 @@ static void pg_destroy_vert_item(void *item) {
 }
 
 CtStatus CvVertexReferenceDestroy(CtPrim prim, CtVref list, CtBoolean destroy_items) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvVertexReferenceDestroy"))
+    return CV_STATUS_WARNING_ARGUMENT;
   if (pg_state) pg_state->vref_destroy_prim = prim;
   return ss_vertex_ref_destroy(list, destroy_items && pg_state ? pg_destroy_vert_item : nullptr);
 }
@@ -99,6 +109,12 @@ CtStatus CvVertexReferenceDestroy(CtPrim prim, CtVref list, CtBoolean destroy_it
 CtVref CvVertexReferenceAppend(CtVref a, CtVref b) { return CvGenericReferenceAppend(a, b); }
 
 CtVref CvVertexReferenceRemove(CtVref list, CtVref *node) {
+  const bool refused = ss_handle_check(list, SS_KIND_REF, "CvVertexReferenceRemove") ||
+                       (ss_ring_in_frame(list) && ss_frame_refuse("CvVertexReferenceRemove"));
+  if (refused) {
+    if (node) *node = nullptr;
+    return nullptr;
+  }
   return CvGenericReferenceRemove(list, node);
 }
 

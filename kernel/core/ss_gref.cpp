@@ -28,16 +28,24 @@ CtGref CvGenericReferenceCreate(void *item) { return ss_gref_make(item, true); }
 
 CtGref ss_vertex_ref_create(void *vertex) { return ss_gref_make(vertex, false); }
 
+/* A node a caller may relink or refill: a live one, not the kernel's own,
+ * and not one of the rings a frame reads while it is drawn. */
+static CtStatus ss_gref_may_change(CtGref r, CtString who) {
+  if (CtStatus s = ss_handle_check(r, SS_KIND_REF, who)) return s;
+  if (ss_handle_owned(r)) return ss_handle_refuse_owned(r, who);
+  return ss_ring_in_frame(r) ? ss_frame_refuse(who) : CV_STATUS_OK;
+}
+
 void CvGenericReferenceSetItem(CtGref r, void *item) {
-  if (!r || ss_handle_check(r, SS_KIND_REF, "CvGenericReferenceSetItem")) return;
+  if (!r || ss_gref_may_change(r, "CvGenericReferenceSetItem")) return;
   ss_handle_release(r->item);
   r->item = item;
   ss_handle_hold(item);
 }
 
 void CvGenericReferenceSetNext(CtGref r, CtGref next) {
-  if (!r || ss_handle_check(r, SS_KIND_REF, "CvGenericReferenceSetNext") ||
-      ss_handle_check(next, SS_KIND_REF, "CvGenericReferenceSetNext"))
+  if (!r || ss_gref_may_change(r, "CvGenericReferenceSetNext") ||
+      ss_gref_may_change(next, "CvGenericReferenceSetNext"))
     return;
   /* Linking r to a node of its own chain closes it; to a node of a ring
    * of others, it would leave r's ring open. */
@@ -58,13 +66,20 @@ void CvGenericReferenceSetNext(CtGref r, CtGref next) {
   r->next = next;
 }
 
-CtGref CvGenericReferenceAppend(CtGref a, CtGref b) {
+CtGref ss_gref_splice(CtGref a, CtGref b) {
   if (!a) return b;
   if (!b) return a;
   CtGref first_a = a->next;
   a->next = b->next;
   b->next = first_a;
   return b;
+}
+
+CtGref CvGenericReferenceAppend(CtGref a, CtGref b) {
+  if (ss_gref_may_change(a, "CvGenericReferenceAppend") ||
+      ss_gref_may_change(b, "CvGenericReferenceAppend"))
+    return nullptr;
+  return ss_gref_splice(a, b);
 }
 
 CtStatus CvGenericReferenceDebug(CtGref list) {
@@ -93,6 +108,7 @@ CtStatus ss_vertex_ref_destroy(CtGref list, CtGrefItemFunc fn) {
 CtStatus CvGenericReferenceDestroy(CtGref list, CtGrefItemFunc fn) {
   if (!list) return 0;
   if (CtStatus s = ss_ring_check(list, SS_KIND_NONE, "CvGenericReferenceDestroy")) return s;
+  if (CtStatus s = ss_ring_check_own(list, "CvGenericReferenceDestroy")) return s;
   /* The active scene or light list, while a frame reads it. */
   if (ss_frame_running()) {
     CtGref node = list;
@@ -149,7 +165,7 @@ CtGref CvGenericReferenceFromArray(CtNat32 n, void *items[]) {
       CvGenericReferenceDestroy(list, nullptr);
       return nullptr;
     }
-    list = CvGenericReferenceAppend(list, r);
+    list = ss_gref_splice(list, r);
   }
   return list;
 }

@@ -34,11 +34,12 @@ enum SlotState : CtNat8 { EMPTY = 0, LIVE, DEAD, GONE };
  * a count of holders that reaches HOLDS_MAX stays there (the object is
  * then searched for in every holder when it dies). */
 struct Cell {
-  CtNat32 holds : 24; /* holders the kernel counted that name it */
+  CtNat32 holds : 23; /* holders the kernel counted that name it */
+  CtNat32 own : 1;    /* the kernel's own (ss_handle_own) */
   CtNat32 kind : 5;
   CtNat32 state : 3;
 };
-constexpr CtNat32 HOLDS_MAX = (1u << 24) - 1;
+constexpr CtNat32 HOLDS_MAX = (1u << 23) - 1;
 static_assert(sizeof(Cell) == 4 && SS_KIND_COUNT <= 32, "a record in four bytes");
 
 struct Slot {
@@ -248,6 +249,7 @@ bool grow(void) {
   slots[i].p = (uintptr_t)pointer;
   slots[i].c.state = DEAD;
   slots[i].c.holds = 0;
+  slots[i].c.own = 0;
   used++;
   return &slots[i].c;
 }
@@ -268,6 +270,7 @@ void forget(Cell *c) {
   uncount(*c);
   c->state = GONE;
   c->holds = 0;
+  c->own = 0;
 }
 
 bool region_table_grow(void) {
@@ -318,6 +321,7 @@ const CtString kind_names[SS_KIND_COUNT] = {
     "file",
     "facet refinement",
     "callback of this slot",
+    "driver",
 };
 
 CtNat32 drop_item(void *holder, const void *dying) {
@@ -370,7 +374,8 @@ void detach(Cell *dying, const void *p) {
  * list's record stays in its list, for its kind only. A FILE and an image
  * stay dead: the kernel lets a caller's own records of those kinds
  * through, and a destroyed one must not pass as such. */
-constexpr CtNat32 HEAP_KINDS = 1u << SS_KIND_MEMORY | 1u << SS_KIND_VIEW | 1u << SS_KIND_FREE_LIST;
+constexpr CtNat32 HEAP_KINDS =
+    1u << SS_KIND_MEMORY | 1u << SS_KIND_VIEW | 1u << SS_KIND_FREE_LIST | 1u << SS_KIND_DRIVER;
 
 /* The death of the live record s of p, whose kind is `kind`: inline, for
  * the deaths of a ring's nodes one after another. */
@@ -393,6 +398,7 @@ void die(Cell *s, const void *p) { die_as(s, p, s->kind); }
   s->state = LIVE;
   s->kind = (CtNat32)kind;
   s->holds = 0;
+  s->own = 0;
   if (kind == SS_KIND_REF) live_refs++;
 }
 
@@ -414,6 +420,15 @@ CtStatus refuse(const void *p, SsKind kind, CtString who) {
   ss_diag_arg_string(who);
   ss_diag_arg_pointer(p);
   ss_diag_arg_string(kind_names[kind]);
+  ss_diag_post();
+  return CV_STATUS_WARNING_ARGUMENT;
+}
+
+/* Posts 480 (who, p) and answers CV_STATUS_WARNING_ARGUMENT. */
+CtStatus refuse_owned(const void *p, CtString who) {
+  ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_KERNEL_OWN, CV_MODULE_SYSTEM);
+  ss_diag_arg_string(who);
+  ss_diag_arg_pointer(p);
   ss_diag_post();
   return CV_STATUS_WARNING_ARGUMENT;
 }
@@ -586,9 +601,27 @@ CtStatus ss_handle_check_foreign(const void *p, SsKind kind, CtString who) {
 
 CtStatus ss_handle_may_destroy(const void *p, SsKind kind, CtString who) {
   if (CtStatus s = ss_handle_check(p, kind, who)) return s;
+  if (ss_handle_owned(p)) return refuse_owned(p, who);
   if (p && ss_frame_running() && ss_handle_held(p)) return ss_frame_refuse(who);
   return CV_STATUS_OK;
 }
+
+void ss_handle_own(const void *p) {
+  Cell *s = find(p);
+  if (s && s->state == LIVE) s->own = 1;
+}
+
+void ss_handle_disown(const void *p) {
+  Cell *s = find(p);
+  if (s) s->own = 0;
+}
+
+bool ss_handle_owned(const void *p) {
+  const Cell *s = p ? find(p) : nullptr;
+  return s && s->state == LIVE && s->own;
+}
+
+CtStatus ss_handle_refuse_owned(const void *p, CtString who) { return refuse_owned(p, who); }
 
 CtStatus ss_handle_check_value(const void *p, SsKind kind, CtString who) {
   const bool own = kind == SS_KIND_FILE || kind == SS_KIND_IMAGE || kind == SS_KIND_DATA;
@@ -705,7 +738,7 @@ bool retire_plain_ring(CtGref list) {
   size_t died = 0;
   for (CtGref node = list;;) {
     Cell *s = find(node);
-    if (!s || s->state != LIVE || s->kind != SS_KIND_REF || s->holds || died > bound) {
+    if (!s || s->state != LIVE || s->kind != SS_KIND_REF || s->holds || s->own || died > bound) {
       revive(list, died);
       return false;
     }
@@ -735,6 +768,7 @@ bool retire_plain_ring(CtGref list) {
   for (CtGref node = list;; count++) {
     Cell *s = find(node);
     if (!s || s->state != LIVE || s->kind != SS_KIND_REF) return refuse(node, SS_KIND_REF, who);
+    if (s->own) return refuse_owned(node, who);
     if (count < KEPT) kept[count] = s;
     node = node->next;
     if (node == list) break;
@@ -759,6 +793,23 @@ CtStatus ss_ring_retire(CtGref list, CtString who) {
   return retire_checked_ring(list, who);
 }
 
+bool ss_ring_in_frame(CtGref node) {
+  if (!node || !ss_frame_running()) return false;
+  for (size_t k = 0; k < root_count; k++)
+    if (*roots[k] && ss_ring_reaches(*roots[k], node) != 0) return true;
+  return false;
+}
+
+CtStatus ss_ring_check_own(CtGref list, CtString who) {
+  if (!list) return CV_STATUS_OK;
+  CtGref node = list;
+  do {
+    if (ss_handle_owned(node)) return refuse_owned(node, who);
+    node = node->next;
+  } while (node != list);
+  return CV_STATUS_OK;
+}
+
 int ss_ring_reaches(CtGref from, CtGref target) {
   CtGref node = from;
   for (size_t steps = 0; steps <= live_refs; steps++) {
@@ -768,6 +819,23 @@ int ss_ring_reaches(CtGref from, CtGref target) {
     if (node == from) return 0;
   }
   return -1;
+}
+
+void ss_handle_each_heap(SsKind kind, void (*visit)(void *p)) {
+  /* A death marks its record and never moves the table, so the walk
+   * stays valid while visit lets objects die; a birth may, so the live
+   * ones are taken first. */
+  size_t count = 0;
+  for (size_t k = 0; k < size; k++) count += slots[k].c.state == LIVE && slots[k].c.kind == kind;
+  if (!count) return;
+  uintptr_t *found = (uintptr_t *)malloc(count * sizeof(uintptr_t));
+  if (!found) return;
+  size_t n = 0;
+  for (size_t k = 0; k < size && n < count; k++)
+    if (slots[k].c.state == LIVE && slots[k].c.kind == kind) found[n++] = slots[k].p;
+  for (size_t k = 0; k < n; k++)
+    if (ss_handle_kind((const void *)found[k]) == kind) visit((void *)found[k]);
+  free(found);
 }
 
 void ss_handle_reset(void) {

@@ -41,6 +41,7 @@ typedef enum SsKind {
   SS_KIND_FILE,
   SS_KIND_REFINEMENT,
   SS_KIND_CALLBACK, /* a function of one callback slot's signature (ss_cback.cpp) */
+  SS_KIND_DRIVER,   /* a registered driver */
   SS_KIND_COUNT
 } SsKind;
 
@@ -100,9 +101,26 @@ CtStatus ss_handle_check_foreign(const void *p, SsKind kind, CtString who);
 CtStatus ss_handle_check_value(const void *p, SsKind kind, CtString who);
 
 /* What every destroy asks first: the object at p is a live one of the
- * kind (ss_handle_check), and no frame is reading it (a held object while
- * a frame is drawn is refused with 485). Null passes. */
+ * kind (ss_handle_check), not the kernel's own (480), and no frame is
+ * reading it (a held object while a frame is drawn is refused with 485).
+ * Null passes. */
 CtStatus ss_handle_may_destroy(const void *p, SsKind kind, CtString who);
+
+/* The kernel's own objects that a program may be handed but never
+ * destroys (the eye light and its list): every destroy, the destroy of a
+ * ring holding such a node among them, refuses them with 480 and
+ * CV_STATUS_WARNING_ARGUMENT (ss_handle_may_destroy, ss_ring_retire,
+ * ss_handle_check_own). The kernel disowns one before destroying it. A
+ * new object born at the address is no longer the kernel's own. */
+void ss_handle_own(const void *p);
+void ss_handle_disown(const void *p);
+bool ss_handle_owned(const void *p);
+/* CV_STATUS_OK when no node of the ring from list is the kernel's own;
+ * otherwise posts 480 and answers CV_STATUS_WARNING_ARGUMENT. The ring
+ * must have passed ss_ring_check. */
+CtStatus ss_ring_check_own(CtGref list, CtString who);
+/* Posts 480 (who, p) and answers CV_STATUS_WARNING_ARGUMENT. */
+CtStatus ss_handle_refuse_owned(const void *p, CtString who);
 
 /* A holder (a ring node, a material's shader slots) starts or stops
  * naming item; each name counts once. */
@@ -135,6 +153,9 @@ void ss_handle_place_set(void **place, const void *p);
  * nodes hold nothing and cost no look at the records for their items
  * (ss_gref.cpp); otherwise CvGenericReferenceCreate and ...Destroy. */
 CtGref ss_vertex_ref_create(void *vertex);
+/* CvGenericReferenceAppend for the kernel's own rings of one call (an
+ * expansion's, a cut's), unchecked. */
+CtGref ss_gref_splice(CtGref a, CtGref b);
 CtStatus ss_vertex_ref_destroy(CtGref list, CtGrefItemFunc fn);
 
 /* A root: a place outside any object that names a reference ring (the
@@ -183,6 +204,10 @@ int ss_frame_suspend(void);
 void ss_frame_resume(int depth);
 /* Posts 485 for who and answers CV_STATUS_WARNING_ARGUMENT. */
 CtStatus ss_frame_refuse(CtString who);
+/* True while a frame is drawn when node is in a ring a root names (the
+ * scene or light list it reads): such a ring is not relinked or refilled
+ * then. */
+bool ss_ring_in_frame(CtGref node);
 /* No frame is being drawn (the kernel's close). */
 void ss_frame_reset(void);
 
@@ -204,6 +229,11 @@ CtStatus ss_handle_refuse(const void *p, SsKind kind, CtString who);
 /* What ss_handle_check_foreign lets through, asked without a diagnostic
  * (for a use repeated at every sample); null is not usable. */
 bool ss_handle_usable(const void *p, SsKind kind);
+
+/* Calls visit for every live object of a kind kept on the heap rather
+ * than in a pool of the kernel's (SS_KIND_MEMORY, SS_KIND_VIEW, ...); visit
+ * may let the object die. */
+void ss_handle_each_heap(SsKind kind, void (*visit)(void *p));
 
 /* Forgets every record (the kernel's close). */
 void ss_handle_reset(void);

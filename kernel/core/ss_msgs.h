@@ -32,6 +32,7 @@ enum {
 
 /* Handles (ss_handle.h). */
 enum {
+  SS_MSG_KERNEL_OWN = 480,      /* caller, handle */
   SS_MSG_RING_LINK = 482,       /* node, node of another ring */
   SS_MSG_HANDLE_NOT_LIVE = 484, /* caller, handle, kind wanted */
   SS_MSG_FRAME_RUNNING = 485,   /* caller */

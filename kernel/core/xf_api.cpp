@@ -76,6 +76,18 @@ static bool xf_refused(CtTransform t, CtString who) {
   return ss_handle_check(t, SS_KIND_TRANSFORM, who) != CV_STATUS_OK;
 }
 
+/* A transform a call changes: a live one (else 484), and not one a
+ * primitive holds while a frame is drawn (485): the frame places its
+ * primitives by it. Either is answered CV_STATUS_ERROR_ARGUMENT. */
+static bool xf_unchangeable(CtTransform t, CtString who) {
+  if (xf_refused(t, who)) return true;
+  if (t && ss_frame_running() && ss_handle_held(t)) {
+    ss_frame_refuse(who);
+    return true;
+  }
+  return false;
+}
+
 SS_JOURNALLED(CtTransform, CvTransformCopy, (CtTransform t), t) {
   if (!t || xf_refused(t, "CvTransformCopy")) return nullptr;
   CtTransform c = xf_record_make();
@@ -126,7 +138,7 @@ CtStatus CvTransformGetMatrix(CtTransform t, CtMatrix out) {
 
 SS_JOURNALLED(CtStatus, CvTransformReset, (CtTransform t), t) {
   if (!t) return 0;
-  if (xf_refused(t, "CvTransformReset")) return CV_STATUS_ERROR_ARGUMENT;
+  if (xf_unchangeable(t, "CvTransformReset")) return CV_STATUS_ERROR_ARGUMENT;
   xf_record_identity(t);
   t->flags = 0;
   return 0;
@@ -134,12 +146,12 @@ SS_JOURNALLED(CtStatus, CvTransformReset, (CtTransform t), t) {
 
 SS_JOURNALLED(CtStatus, CvTransformInvert, (CtTransform t), t) {
   if (!t) return 0;
-  if (xf_refused(t, "CvTransformInvert")) return CV_STATUS_ERROR_ARGUMENT;
+  if (xf_unchangeable(t, "CvTransformInvert")) return CV_STATUS_ERROR_ARGUMENT;
   return xf_invert(t) ? 0 : CV_STATUS_ERROR_ARGUMENT;
 }
 
 SS_JOURNALLED(CtStatus, CvTransformConcatenate, (CtTransform t, CtTransform u), t, u) {
-  if (xf_refused(t, "CvTransformConcatenate") || xf_refused(u, "CvTransformConcatenate"))
+  if (xf_unchangeable(t, "CvTransformConcatenate") || xf_refused(u, "CvTransformConcatenate"))
     return CV_STATUS_ERROR_ARGUMENT;
   if (!u) return 0;
   if (!t) return CV_STATUS_ERROR_ARGUMENT;
@@ -155,7 +167,7 @@ CtStatus CvTransformDebug(CtTransform t) {
 /* ---- appending elementary transforms (no reclassification) ---- */
 
 static CtStatus xf_append(CtTransform t, bool made, const struct XfTransform *e, CtString who) {
-  if (!t || xf_refused(t, who) || !made || !xf_matrix_finite(e->m) || !xf_matrix_finite(e->n))
+  if (!t || xf_unchangeable(t, who) || !made || !xf_matrix_finite(e->m) || !xf_matrix_finite(e->n))
     return CV_STATUS_ERROR_ARGUMENT;
   xf_compose(t, e);
   return 0;

@@ -4,7 +4,9 @@
  *
  * Every primitive that holds a transform holds one reference to it, so a
  * transform shared by many primitives lives until its maker has destroyed
- * it and the last of those primitives is gone. A group takes no transform
+ * it and the last of those primitives is gone; it counts as held
+ * (ss_handle_hold) as long, so that a frame's primitives' transforms are
+ * not changed while it is drawn. A group takes no transform
  * itself: setting one on a group sets it on each member and maps the
  * group's box. */
 #include "pg_internal.h"
@@ -25,6 +27,7 @@ static CtStatus xf_p_create(CtPrim prim) {
 static CtStatus xf_p_destroy(CtPrim prim) {
   CtTransform *slot = xf_slot(prim);
   if (slot && *slot) {
+    ss_handle_release(*slot);
     xf_record_release(*slot);
     *slot = nullptr;
   }
@@ -45,7 +48,10 @@ static CtStatus xf_p_copy(CtPrim source, CtPrim destination) {
   CtTransform *from = xf_slot(source), *to = xf_slot(destination);
   if (!to) return 0;
   *to = from ? *from : nullptr;
-  if (*to) (*to)->references++;
+  if (*to) {
+    (*to)->references++;
+    ss_handle_hold(*to);
+  }
   return 0;
 }
 
@@ -113,7 +119,11 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSetTransform, (CtPrim prim, CtTransform t), p
       if (t) t->references--;
       return status;
     }
-    if (current) xf_record_release(current);
+    ss_handle_hold(t);
+    if (current) {
+      ss_handle_release(current);
+      xf_record_release(current);
+    }
   }
   if (t)
     pg_set_flags(prim, prim->flags | CV_PRIM_FLAG_TRANSFORM);

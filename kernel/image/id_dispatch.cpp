@@ -9,11 +9,18 @@
 #define ID_CALL_SLOT(driver, code, type) \
   reinterpret_cast<type>((driver)->slots[(code)-ID_FUNC_FIRST])
 
+/* What a dispatcher answers when its driver is not resolved: no driver
+ * module, or (posted) no registered driver. */
+static CtStatus id_unresolved(CtDriver driver) {
+  return driver != nullptr && id_state != nullptr ? CV_STATUS_WARNING_ARGUMENT
+                                                  : CV_STATUS_WARNING_NOT_INITIALISED;
+}
+
 /* The common frame of every dispatcher that answers a status. */
 #define ID_DISPATCH(code, type, ...)                                \
   do {                                                              \
-    CtDriver d = id_resolve(driver);                                \
-    if (d == nullptr) return CV_STATUS_WARNING_NOT_INITIALISED;     \
+    CtDriver d = id_resolve(driver, __func__);                      \
+    if (d == nullptr) return id_unresolved(driver);                 \
     if (id_stack_push(d) != 0) return CV_STATUS_DRIVER_CANNOT_CALL; \
     CtStatus status = ID_CALL_SLOT(d, code, type)(__VA_ARGS__);     \
     id_stack_pop();                                                 \
@@ -127,7 +134,7 @@ CtStatus CvDriverReserved21(CtDriver driver, void *pointer, CtInt32 count, void 
 }
 
 CtInt32 CvDriverTextInput(CtDriver driver, char *buffer, CtInt32 capacity) {
-  CtDriver d = id_resolve(driver);
+  CtDriver d = id_resolve(driver, __func__);
   if (d == nullptr) return -1;
   if (id_stack_push(d) != 0) return CV_STATUS_DRIVER_CANNOT_CALL;
   CtInt32 answer = ID_CALL_SLOT(d, ID_FUNC_TEXT_INPUT, CtDriverTextInputFunc)(buffer, capacity);
@@ -155,17 +162,17 @@ CtStatus id_driver_rt_extra(CtDriver driver, void *argument) {
 }
 
 void id_driver_rt_ended(CtDriver driver) {
-  CtDriver d = id_resolve(driver);
+  CtDriver d = id_resolve(driver, __func__);
   if (d) d->direct_ends++;
 }
 
 CtNat32 id_driver_rt_ends(CtDriver driver) {
-  CtDriver d = id_resolve(driver);
+  CtDriver d = id_resolve(driver, __func__);
   return d ? d->direct_ends : 0;
 }
 
 void *id_driver_rt_get_buffer(CtDriver driver, void *description) {
-  CtDriver d = id_resolve(driver);
+  CtDriver d = id_resolve(driver, __func__);
   if (d == nullptr || id_stack_push(d) != 0) return nullptr;
   void *answer = ID_CALL_SLOT(d, ID_FUNC_DIRECT_BUFFER, CtDriverBufferFunc)(description);
   id_stack_pop();
@@ -173,7 +180,7 @@ void *id_driver_rt_get_buffer(CtDriver driver, void *description) {
 }
 
 CtStatus id_driver_module_control_set(CtDriver driver, CtNat32 control, CtData *value) {
-  CtDriver d = id_resolve(driver);
+  CtDriver d = id_resolve(driver, __func__);
   if (d == nullptr) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (id_stack_push(d) != 0) return CV_STATUS_DRIVER_CANNOT_CALL;
   CtStatus status = d->control_set(control, value);
@@ -182,7 +189,7 @@ CtStatus id_driver_module_control_set(CtDriver driver, CtNat32 control, CtData *
 }
 
 CtStatus id_driver_module_control_get(CtDriver driver, CtNat32 control, CtData *value) {
-  CtDriver d = id_resolve(driver);
+  CtDriver d = id_resolve(driver, __func__);
   if (d == nullptr) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (id_stack_push(d) != 0) return CV_STATUS_DRIVER_CANNOT_CALL;
   CtStatus status = d->control_get(control, value);

@@ -239,6 +239,8 @@ SS_JOURNALLED(CtImage, CvImageRead, (const char *file_name), file_name) {
 static CtInt32 id_at_least_zero(CtInt32 v) { return v < 0 ? 0 : v; }
 
 CtStatus CvDriverCopyImage(CtDriver driver, CtImage image) {
+  if (ss_handle_check(driver, SS_KIND_DRIVER, "CvDriverCopyImage"))
+    return CV_STATUS_WARNING_ARGUMENT;
   if (ss_handle_check_foreign(image, SS_KIND_IMAGE, "CvDriverCopyImage"))
     return CV_STATUS_FAILED_ARGUMENT;
   if (id_state == nullptr) return CV_STATUS_WARNING_NOT_INITIALISED;

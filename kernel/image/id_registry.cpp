@@ -11,6 +11,7 @@
 
 #include <string.h>
 #include "interp/ss_journ.h"
+#include "core/ss_handle.h"
 
 
 #define ID_SLOT_REF(driver, code) ((driver)->slots[(code)-ID_FUNC_FIRST])
@@ -76,6 +77,7 @@ CtDriver id_driver_register(CtEntryQuery entry) {
   CtDriver d = (CtDriver)mm_alloc(sizeof(IdDriverRecord));
   if (d == nullptr) return nullptr;
   memset(d, 0, sizeof *d);
+  ss_handle_born(d, SS_KIND_DRIVER);
 
   d->entry = entry;
   d->control_get = reinterpret_cast<CtDriverControlFunc>(id_query_function(entry, 2));
@@ -170,6 +172,7 @@ CtStatus id_driver_unregister(CtDriver driver) {
       }
   }
   s->driver_count--;
+  ss_handle_died(driver);
   mm_free(driver);
   return result;
 }
@@ -197,8 +200,11 @@ static void id_empty_enabled_set(void) {
 SS_JOURNALLED(CtStatus, CvDriverSet, (CtDriver driver), driver) {
   IdState *s = id_state;
   if (s == nullptr) return CV_STATUS_WARNING_NOT_INITIALISED;
-  if (driver == nullptr || driver == s->fanout_driver || !id_in_registry(driver))
-    return CV_STATUS_WARNING_ARGUMENT;
+  if (driver == nullptr) return CV_STATUS_WARNING_ARGUMENT;
+  if (CtStatus refused = ss_handle_check(driver, SS_KIND_DRIVER, "CvDriverSet")) return refused;
+  /* A frame writes to the drivers it began with until it ends. */
+  if (ss_frame_running()) return ss_frame_refuse("CvDriverSet");
+  if (driver == s->fanout_driver || !id_in_registry(driver)) return CV_STATUS_WARNING_ARGUMENT;
 
   CtStatus status = 0;
   CtInt32 was_member = 0;
@@ -248,7 +254,10 @@ SS_JOURNALLED(CtStatus, CvDriverSet, (CtDriver driver), driver) {
 SS_JOURNALLED(CtStatus, CvDriverEnable, (CtDriver driver), driver) {
   IdState *s = id_state;
   if (s == nullptr) return CV_STATUS_WARNING_NOT_INITIALISED;
-  if (driver == nullptr || driver == s->fanout_driver) return CV_STATUS_BAD_ARGUMENT;
+  if (driver == nullptr) return CV_STATUS_BAD_ARGUMENT;
+  if (CtStatus refused = ss_handle_check(driver, SS_KIND_DRIVER, "CvDriverEnable")) return refused;
+  if (ss_frame_running()) return ss_frame_refuse("CvDriverEnable");
+  if (driver == s->fanout_driver) return CV_STATUS_BAD_ARGUMENT;
   if (driver == s->current) return 0;
   for (IdEnabledNode *node = s->enabled_head; node != nullptr; node = node->next)
     if (node->driver == driver) {

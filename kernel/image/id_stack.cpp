@@ -8,6 +8,7 @@
  * depth limit beyond memory.
  */
 #include "id_vars.h"
+#include "core/ss_handle.h"
 
 #include <string.h>
 
@@ -39,7 +40,9 @@ void id_stack_pop(void) {
   s->in_call = s->stack_depth > 0 ? s->stack[s->stack_depth - 1] : s->working;
 }
 
-CtDriver id_resolve(CtDriver driver) {
-  if (driver != nullptr) return driver;
-  return id_state != nullptr ? id_state->working : nullptr;
+CtDriver id_resolve(CtDriver driver, CtString who) {
+  if (id_state == nullptr) return nullptr;
+  if (driver == nullptr) return id_state->working;
+  if (driver == id_state->working || !ss_handle_check(driver, SS_KIND_DRIVER, who)) return driver;
+  return nullptr;
 }

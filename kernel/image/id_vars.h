@@ -130,7 +130,10 @@ CtStatus id_generic_return_zero(void);
 CtStatus id_generic_strip_zero(CtInt32 unused);
 CtNat8 id_float_to_byte(float value);
 CtInt32 id_is_builtin_name(const char *name);
-CtDriver id_resolve(CtDriver driver);
+/* The driver a call names: null names the working copy; any other must
+ * be a registered driver (or the working copy), else 484 is posted for
+ * who and null answered. */
+CtDriver id_resolve(CtDriver driver, CtString who);
 
 /* Posts a warning or error of module 26 with up to two string arguments. */
 void id_diag(CtStatus status, CtInt32 number, const char *a, const char *b);

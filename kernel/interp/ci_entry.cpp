@@ -108,6 +108,7 @@ static CtStatus ci_initialise(void) {
 static CtStatus ci_terminate(void) {
   if (!ci_state) return CV_STATUS_OK;
   ci_journal_stop();
+  mm_free_script_blocks();
   ci_known_forget();
   ci_lend_stop(); /* the kernel may be gone: holders are not read again */
   while (ci_state->top) ci_file_pop();

@@ -148,6 +148,7 @@ const KernelKind kernel_kinds[] = {
     {"CtImage", SS_KIND_IMAGE},
     {"FILE", SS_KIND_FILE},
     {"CtFacetRefinement", SS_KIND_REFINEMENT},
+    {"CtDriver", SS_KIND_DRIVER},
 };
 
 SsKind kernel_kind(const CiType *type) {

@@ -162,5 +162,8 @@ void ci_journal_stop(void);
 /* The module's registration functions. */
 CtStatus ss_register_api(void);
 CtStatus mm_register_api(void);
+/* Frees every CvAllocate block a script still holds (the interpreter's
+ * stop, or the end of one run that the next must not inherit). */
+void mm_free_script_blocks(void);
 
 #endif

@@ -372,6 +372,7 @@ CtStatus ge_write_scene(void) {
 CtStatus CvPrimitiveOutput(CtPrim prim) {
   if (!ge_state) return CV_STATUS_KERNEL_NOT_STARTED;
   if (file_closed()) return CV_STATUS_WARNING_ARGUMENT;
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveOutput")) return CV_STATUS_WARNING_ARGUMENT;
   clear_status();
   if (!prim) return finish(0);
   return finish(write_primitive(prim));
@@ -380,6 +381,7 @@ CtStatus CvPrimitiveOutput(CtPrim prim) {
 CtStatus CvPolygonOutput(CtPrim prim, CtPoly poly) {
   if (ge_state && file_closed()) return CV_STATUS_WARNING_ARGUMENT;
   if (!ge_state) return CV_STATUS_KERNEL_NOT_STARTED;
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPolygonOutput")) return CV_STATUS_WARNING_ARGUMENT;
   clear_status();
   if (!prim) return finish(0);
   const GeOffsets &o = offsets_of(prim);

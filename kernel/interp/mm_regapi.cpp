@@ -12,10 +12,17 @@ static void CvAllocate_wrapper(CtData *a, CtData *r) {
   ss_handle_born(block, SS_KIND_MEMORY);
   CvDataSetGenericPtr(r, block);
 }
+static void free_block(void *block) {
+  ss_handle_died(block);
+  mm_free(block);
+}
+
+/* Every block a script allocated and still holds goes back to the heap. */
+void mm_free_script_blocks(void) { ss_handle_each_heap(SS_KIND_MEMORY, free_block); }
+
 static void CvDeallocate_wrapper(CtData *a, CtData *) {
   if (ss_handle_check(a[0].value.ptr, SS_KIND_MEMORY, "CvDeallocate")) return;
-  ss_handle_died(a[0].value.ptr);
-  mm_free(a[0].value.ptr);
+  free_block(a[0].value.ptr);
 }
 static void CvReallocate_wrapper(CtData *a, CtData *r) {
   void *block = a[0].value.ptr;

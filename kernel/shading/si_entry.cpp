@@ -126,6 +126,8 @@ static CtStatus si_terminate(void) {
   ss_handle_unroot(&s->light_list);
   s->light_list = nullptr;
   si_materials_term();
+  ss_handle_disown(s->eye_list);
+  ss_handle_disown(s->eye_light);
   if (s->eye_list) {
     status |= CvShaderReferenceDestroy(s->eye_list, CV_TRUE);
     s->eye_list = nullptr;
@@ -166,6 +168,10 @@ static CtStatus si_update(void) {
     if (eye) {
       si_state->eye_light = eye;
       si_state->eye_list = CvShaderReferenceCreate(eye);
+      /* Handed out by CvLightListGet while it is the active list, but
+       * never the caller's to destroy. */
+      ss_handle_own(eye);
+      ss_handle_own(si_state->eye_list);
       if (!si_state->light_list) CvLightListSet(si_state->eye_list);
     }
   }

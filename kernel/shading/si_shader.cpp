@@ -117,6 +117,7 @@ CtStatus CvShaderDestroy(CtShader shader) {
     return CV_STATUS_WARNING_ARGUMENT;
   }
   if (CtStatus s = ss_handle_check(shader, SS_KIND_SHADER, "CvShaderDestroy")) return s;
+  if (ss_handle_owned(shader)) return ss_handle_refuse_owned(shader, "CvShaderDestroy");
   if (shader->references == 1 && ss_frame_running() && ss_handle_held(shader))
     return ss_frame_refuse("CvShaderDestroy");
   if (shader->references > 0) shader->references--;

@@ -277,10 +277,25 @@ static CtStatus si_create_maps(CtShader shader, StLightData *light) {
   return status;
 }
 
+/* The light whose shadow maps a call makes or frees: null or a live
+ * shader of another class is answered 0 and nothing is done; anything else
+ * that is no live shader is refused (484), and so is any call while a frame
+ * is drawn (485): the frame's lights read the maps, and making them draws
+ * the scene anew. */
+static CtStatus si_shadow_light(CtShader shader, CtString who, StLightData **light) {
+  *light = nullptr;
+  if (!si_state || !shader) return CV_STATUS_OK;
+  if (CtStatus s = ss_handle_check(shader, SS_KIND_SHADER, who)) return s;
+  if (ss_frame_running()) return ss_frame_refuse(who);
+  if (shader->prototype->cls == CV_SHADER_CLASS_LIGHT) *light = st_light_data(shader);
+  return CV_STATUS_OK;
+}
+
 SS_JOURNALLED(CtStatus, CvLightCreateShadow, (CtShader shader), shader) {
   SiState *s = si_state;
-  if (!s || !shader || shader->prototype->cls != CV_SHADER_CLASS_LIGHT) return 0;
-  StLightData *light = st_light_data(shader);
+  StLightData *light = nullptr;
+  if (CtStatus refused = si_shadow_light(shader, "CvLightCreateShadow", &light)) return refused;
+  if (!light) return 0;
   if (s->status_word) *s->status_word = 0;
   if (light->maps_valid) return 0;
   si_post_light(CV_SEVERITY_INFORMATION, SI_MSG_SHADOW_BEGIN, shader);
@@ -307,9 +322,9 @@ SS_JOURNALLED(CtStatus, CvLightCreateShadow, (CtShader shader), shader) {
 }
 
 CtStatus CvLightDestroyShadow(CtShader shader) {
-  if (!si_state || !shader || shader->prototype->cls != CV_SHADER_CLASS_LIGHT) return 0;
-  StLightData *light = st_light_data(shader);
-  if (si_has_maps(light->kind)) si_free_maps(light);
+  StLightData *light = nullptr;
+  if (CtStatus refused = si_shadow_light(shader, "CvLightDestroyShadow", &light)) return refused;
+  if (light && si_has_maps(light->kind)) si_free_maps(light);
   return 0;
 }
 

@@ -2,9 +2,11 @@
  * whose items are shaders. The lists do not count references; destroying
  * a list may destroy its shaders when asked. */
 #include "si_internal.h"
+#include "core/ss_handle.h"
 #include "interp/ss_journ.h"
 
 SS_JOURNALLED(CtSref, CvShaderReferenceCreate, (CtShader shader), shader) {
+  if (ss_handle_check(shader, SS_KIND_SHADER, "CvShaderReferenceCreate")) return nullptr;
   return CvGenericReferenceCreate(shader);
 }
 

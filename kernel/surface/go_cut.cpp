@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "core/mm_alloc.h"
+#include "core/ss_handle.h"
 #include "core/ss_diagn.h"
 #include "go_mesh.h"
 #include "go_msgs.h"
@@ -413,7 +414,7 @@ CtStatus cut_one(Cutter &c, CtVert p, CtVert q, bool *cut, int depth) {
   }
   rp->next = rq;
   rq->next = rp;
-  m->rings = CvGenericReferenceAppend(m->rings, keep);
+  m->rings = ss_gref_splice(m->rings, keep);
   set_ptr_at(ce, m->o.offset[GO_OFF_EDGE_VREFS], rp);
   e_set_flags(m, ce, GO_EDGE_CUT_FLAGS);
   e_set_poly(m, ce, 0, c.f);

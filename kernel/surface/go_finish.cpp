@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "go_mesh.h"
+#include "core/ss_handle.h"
 
 using namespace go;
 
@@ -34,7 +35,7 @@ CtVref pair_ring(GoMesh *m, CtVert a, CtVert b) {
   }
   ra->next = rb;
   rb->next = ra;
-  m->rings = CvGenericReferenceAppend(m->rings, keep);
+  m->rings = ss_gref_splice(m->rings, keep);
   return ra;
 }
 

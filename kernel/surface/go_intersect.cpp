@@ -4,6 +4,7 @@
  * loops), culling pairs by their boxes, enumerating facet pairs with
  * interrupt polls, and finishing every prepared primitive on every path,
  * so that a failure or an interruption still leaves valid meshes. */
+#include "core/ss_handle.h"
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -434,6 +435,9 @@ CtStatus conclude(Run &run, CtStatus failure, CtPref ra, CtPref rb) {
 
 CtStatus CvPrimitiveReferenceIntersect(CtPref a, CtPref b) {
   if (!go_state) return CV_STATUS_ERROR_NOT_INITIALISED;
+  if (ss_ring_check(a, SS_KIND_PRIM, "CvPrimitiveReferenceIntersect") ||
+      ss_ring_check(b, SS_KIND_PRIM, "CvPrimitiveReferenceIntersect"))
+    return CV_STATUS_ERROR_ARGUMENT;
   CtPref ra = nullptr, rb = nullptr;
   CtNat32 na = 0, nb = 0;
   CtStatus status = collect(a, &ra, &na);

@@ -6,6 +6,7 @@
  * replaced by one new polygon per triangle; what could not be cut stays as
  * one polygon of the vertices left. A polygon whose triangles cannot all
  * be made is kept whole, and so are those not reached after it. */
+#include "core/ss_handle.h"
 #include <cmath>
 #include <cstring>
 
@@ -232,6 +233,8 @@ SS_JOURNALLED(CtStatus, CvPrimitiveTriangulate, (CtPrim prim, CtTriangulate mode
   (void)mode; /* one mode only */
   if (!go_state) return CV_STATUS_ERROR_NOT_INITIALISED;
   if (!prim) return 0;
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveTriangulate"))
+    return CV_STATUS_ERROR_ARGUMENT;
   const CtPrimType type = CvPrimitiveGetFlags(prim) & CV_PRIM_TYPE_MASK;
   if (type != CV_PRIM_TYPE_POLY && type != CV_PRIM_TYPE_MESH) return 0;
   bool had_edges = false;

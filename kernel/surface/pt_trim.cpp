@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/mm_alloc.h"
+#include "core/ss_handle.h"
 #include "interp/ss_journ.h"
 #include "pt_bspline.h"
 #include "pt_curve.h"
@@ -93,6 +94,8 @@ SS_JOURNALLED(CtFaceEdge, CvFaceEdgeCreateBSpline,
 SS_JOURNALLED(CtStatus, CvPrimitiveLinearTrimming,
               (CtPrim prim, CtNat32 loops, const CtNat32 counts[], const CtDouble points[]), prim,
               loops, counts, points) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveLinearTrimming"))
+    return CV_STATUS_ERROR_ARGUMENT;
   if (!loops) return 0;
   if (!counts || !points || !sf_is_surface(prim)) return CV_STATUS_ERROR_ARGUMENT;
   CtStatus status = 0;
@@ -117,6 +120,8 @@ SS_JOURNALLED(CtStatus, CvPrimitiveBSplineTrimming,
                const CtNat32 n[], const CtNat32 k[], const CtDouble knots[], const CtDouble t0[],
                const CtDouble t1[], const CtDouble points[]),
               prim, rational, loops, curves, n, k, knots, t0, t1, points) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveBSplineTrimming"))
+    return CV_STATUS_ERROR_ARGUMENT;
   if (!loops) return 0;
   if (!curves || !n || !k || !knots || !t0 || !t1 || !points || !sf_is_surface(prim))
     return CV_STATUS_ERROR_ARGUMENT;

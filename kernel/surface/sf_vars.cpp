@@ -1,5 +1,6 @@
 /* sf_vars.cpp - the surface module's state pointer. */
 #include "sf_vars.h"
+#include "core/ss_handle.h"
 
 SfState *sf_state = nullptr;
 
@@ -9,5 +10,6 @@ CtStatus sf_status(CtStatus status) {
 }
 
 bool sf_is_surface(CtPrim prim) {
-  return prim && (CvPrimitiveGetFlags(prim) & CV_PRIM_TYPE_MASK) == CV_PRIM_TYPE_SURFACE;
+  return prim && !ss_handle_check(prim, SS_KIND_PRIM, "a surface call") &&
+         (CvPrimitiveGetFlags(prim) & CV_PRIM_TYPE_MASK) == CV_PRIM_TYPE_SURFACE;
 }

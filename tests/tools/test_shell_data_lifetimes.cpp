@@ -532,3 +532,49 @@ TEST(ShellDataLifetimes, DataOutlivingOrMisreadIsAnsweredNotFollowed) {
 }
 
 } // namespace
+
+namespace {
+
+// The eye light's list is the kernel's own: handed out by CvLightListGet
+// while no other list is set, but never the script's to destroy, with its
+// light or without. The destroy is refused (480), the list stays the
+// active one and the kernel's stop succeeds; lists the script makes
+// afterwards never take the kernel list's address.
+TEST(ShellDataLifetimes, TheKernelsOwnLightListIsNotTheScriptsToDestroy) {
+  const struct {
+    const char *name, *attempt;
+  } rows[] = {
+      {"the list destroyed with its light", "CvShaderReferenceDestroy k TRUE\n"},
+      {"the list destroyed", "CvShaderReferenceDestroy k FALSE\n"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string file = std::string(
+                                 "k = CvLightListGet\nl = CvShaderCreate CV_SHADER_CLASS_LIGHT "
+                                 "\"point\"\n") +
+                             row.attempt +
+                             "m = CvShaderReferenceCreate l\n"
+                             "n = CvShaderReferenceCreate l\n"
+                             "j = CvLightListGet\n"
+                             "echo \"begin\"\nprint k\nprint m\nprint n\nprint j\n"
+                             "CvShaderReferenceDestroy m FALSE\nCvShaderReferenceDestroy n FALSE\n"
+                             "CvShaderDestroy l\necho \"end\"\n";
+    const ShellRun r = run_shell("shell_kernel_own", {{"own.cv", file}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("0480: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("failed to terminate"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    const size_t begin = r.out.find("begin\n");
+    ASSERT_NE(begin, std::string::npos) << r.out;
+    const std::vector<std::string> shown = lines_of(r.out.substr(begin + 6));
+    ASSERT_GE(shown.size(), 5u) << r.out;
+    const std::string &k = shown[0], &m = shown[1], &n = shown[2], &j = shown[3];
+    EXPECT_NE(k, "NULL");
+    EXPECT_EQ(j, k) << "the kernel's list is still the active one";
+    EXPECT_NE(m, k);
+    EXPECT_NE(n, k);
+    EXPECT_EQ(shown[4], "end");
+  }
+}
+
+} // namespace

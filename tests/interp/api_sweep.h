@@ -1,0 +1,40 @@
+// Every public call the interpreter registers, called through its wrapper
+// the way a C program calls the kernel: the shell's own checks of handles
+// are left out, so that what is seen is the kernel's. Used by the tables
+// that sweep the whole API (handles of no live object, calls from inside
+// a frame), so that a call registered later is swept too.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/ss_handle.h"
+#include "interp/ci_interp.h"
+
+namespace sweep {
+
+// Every registered function, in name order.
+std::vector<CiFunction *> registered();
+
+// The kind of kernel object an argument is a handle to, or SS_KIND_NONE.
+SsKind handle_kind(const CiArg *arg);
+
+// The registered arguments of f, in order.
+std::vector<const CiArg *> arguments(const CiFunction *f);
+
+// Calls f through its wrapper: argument k a handle when handle(k, kind)
+// is asked for it, every other input zero (an empty string, an array of
+// no elements), every output a zeroed buffer. A call whose arrays do not
+// fit is not made (false).
+bool call(CiFunction *f, const std::function<void *(int k, SsKind kind)> &handle);
+
+// A call that leaves the process, waits for input or reaches files and
+// windows by name: never swept.
+bool kept_out(const char *name);
+
+// Runs body in a child process; answers the child's exit status, or
+// 128 + the signal that ended it.
+int in_child(const std::function<int()> &body);
+
+} // namespace sweep
