@@ -621,6 +621,27 @@ TEST_F(EmberlineInteractive, TheRenderersRoutineNotesShowWithTheProgressNotInAnA
     EXPECT_EQ(shown.find("alert"), std::string::npos) << shown;
 }
 
+// On an X server that resets whenever its last client leaves (a bare Xvfb,
+// as xvfb-run starts), each of 20 starts in a row shows the window, which
+// the script then cancels: none is refused as a server that cannot show it.
+TEST(EmberlineInteractiveStarts, EveryStartOnAServerThatResetsShowsTheWindow) {
+    pid_t xvfb = -1;
+    const std::string display = cvtest::on_path("Xvfb") ? cvtest::x_server(&xvfb, "640x480x24", true) : "";
+    if (display.empty())
+        CV_NO_X_SERVER();
+    const std::string dir = cvtest::test_tmp_dir(), photo = dir + "/photo.png";
+    emberline_test::MakePhoto(photo, "200x150");
+    for (int start = 1; start <= 20; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        const Settings settings;
+        const cvtest::Ran ran = RunEmberline({photo, "-o", dir + "/out.png", "--interactive", "--press", "Cancel"},
+                                             settings, display, {"/usr/bin/timeout", "-k", "5", "120"});
+        EXPECT_EQ(ran.status, 1) << ran.err;
+        EXPECT_NE(ran.err.find("(--press Cancel cancelled it)"), std::string::npos) << ran.err;
+    }
+    cvtest::stop_xvfb(&xvfb);
+}
+
 // Without an X server the mode is refused before the photo is read (here
 // there is none to read): exit 2, naming DISPLAY and the server.
 TEST(EmberlineInteractiveRefused, WithoutAnXServerItIsAUsageError) {
