@@ -58,8 +58,10 @@ inline constexpr char kXvfbScreen[] = "640x480x24";
 
 // Starts Xvfb and reads the display number it writes once it accepts
 // connections (-displayfd); an empty name when it ended or did not write
-// within the wait.
-inline std::string start_xvfb(pid_t *pid, const std::string &screen = kXvfbScreen) {
+// within the wait. With `resets` the server resets whenever its last client
+// leaves, as a bare Xvfb (xvfb-run's) does.
+inline std::string start_xvfb(pid_t *pid, const std::string &screen = kXvfbScreen,
+                              bool resets = false) {
   int fds[2];
   *pid = -1;
   if (pipe(fds) != 0) return "";
@@ -69,10 +71,11 @@ inline std::string start_xvfb(pid_t *pid, const std::string &screen = kXvfbScree
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(fds[0]);
     const std::string fd = std::to_string(fds[1]);
-    // -noreset: a server that resets when its last client leaves refuses
-    // the next test's connection for as long as the reset takes.
+    // -noreset unless asked: a server that resets when its last client
+    // leaves refuses the next test's connection for as long as the reset
+    // takes.
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-           "tcp", "-noreset", static_cast<char *>(nullptr));
+           "tcp", resets ? static_cast<char *>(nullptr) : "-noreset", static_cast<char *>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -124,11 +127,13 @@ inline bool x_answers(const std::string &display, int wait_ms = kXServerWaitMill
 }
 
 // An X server that answers: an Xvfb of our own (tried again when another
-// one took its display number at the same moment), else $DISPLAY.
-inline std::string x_server(pid_t *xvfb, const std::string &screen = kXvfbScreen) {
+// one took its display number at the same moment; `resets` as start_xvfb),
+// else $DISPLAY.
+inline std::string x_server(pid_t *xvfb, const std::string &screen = kXvfbScreen,
+                            bool resets = false) {
   if (on_path("Xvfb")) {
     for (int attempt = 0; attempt < 5; attempt++) {
-      const std::string name = start_xvfb(xvfb, screen);
+      const std::string name = start_xvfb(xvfb, screen, resets);
       if (x_answers(name)) return name;
       stop_xvfb(xvfb);
       std::this_thread::sleep_for(std::chrono::milliseconds(200 * (attempt + 1)));

@@ -44,7 +44,7 @@ const Item kMainItems[] = {
     {WC_TABCONTROLA, "", ctl::kMainTabs, kTab, 27, 2, 346, 44, 0},
     // Text tab.
     {WC_STATICA, "Text:", ctl::kTextLabel, kLabel, 32, 22, 20, 9, 0},
-    {WC_EDITA, "", ctl::kTextEdit, kEdit, 54, 20, 160, 12, 0},
+    {WC_EDITA, "", ctl::kTextEdit, kEdit | W32ES_LINEBREAKS, 54, 20, 160, 12, 0},
     {WC_STATICA, "Font:", ctl::kFontLabel, kLabel, 220, 22, 20, 9, 0},
     {WC_COMBOBOXA, "", ctl::kFontCombo, kList, 242, 20, 126, 120, 0},
     // Path tab.

@@ -22,6 +22,9 @@ const W32StringResource kStrings[] = {
     {str::kTextureLoadFailed, "Quintara 3D EmberlineFilter cannot load texture file: \n"},
     {str::kTryAnotherFile, "\nTry choosing another file."},
     {str::kNeedPath, "You must create a new path before you can perform this task."},
+    {str::kTextCut,
+     "The text holds at most 126 bytes (a letter past ASCII takes 2 to 4 of them): what went "
+     "past that was left out."},
     {str::kCustomPathsDamaged,
      "The custom paths file \"%1\" is damaged (%2); paths read from it: %3. It stays as "
      "it is until the settings are saved, and is then kept beside them as \"%1.damaged\" with a "

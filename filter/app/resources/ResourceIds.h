@@ -218,6 +218,7 @@ inline constexpr int kReplacePath = 17005;
 inline constexpr int kTextureLoadFailed = 17007;
 inline constexpr int kTryAnotherFile = 17008;
 inline constexpr int kNeedPath = 17009;
+inline constexpr int kTextCut = 17010;
 // The custom paths file and the custom paths: %1, %2, ... stand for the
 // texts the alert fills in.
 inline constexpr int kCustomPathsDamaged = 17030;

@@ -304,6 +304,8 @@ void OnControlCommand(HWND dialog, Window& window, int id, int code) {
     case ctl::kTextEdit:
         if (code == EN_CHANGE) {
             window.OnTextChanged(dialog, false);
+        } else if (code == EN_MAXTEXT) {
+            ShowAlert(str::kTextCut, dialog);
         } else if (code == EN_KILLFOCUS) {
             window.HidePreview(false);
             window.Redraw();

@@ -19,8 +19,12 @@ std::string RefuseWithoutXServer() {
         return std::string(
                    "--interactive needs an X server to show the window on, and the X server DISPLAY names (\"") +
                display + "\") does not answer";
+    // The asking connection stays open until the window's own is: a server
+    // that resets when its last client leaves would otherwise be resetting
+    // as the window's connects.
+    const bool shown = W32UseX11Display(nullptr);
     XCloseDisplay(server);
-    if (!W32UseX11Display(nullptr))
+    if (!shown)
         return std::string("--interactive: the X server DISPLAY names (\"") + display +
                "\") cannot show the window (see above)";
     return {};

@@ -10,6 +10,10 @@
 // places the caret at the character boundary nearest the pointer (Shift
 // extends the selection to it) and a drag selects; Ctrl+A selects all and
 // Ctrl+X, Ctrl+C and Ctrl+V cut, copy and paste through the clipboard.
+//
+// A single-line edit that keeps line breaks (W32ES_LINEBREAKS) types one
+// with Ctrl+Return or Shift+Return and shows each break (CR LF, CR or LF)
+// as a grey pilcrow in its line.
 #include "control_paint.h"
 #include "edit_commands.h"
 #include "text_field.h"
@@ -18,6 +22,8 @@
 #include "win32/win_carets.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace w32 {
 namespace {
@@ -48,6 +54,60 @@ LONG width_of(HDC dc, const std::string &text, size_t count) {
     return size.cx;
 }
 
+constexpr char kBreakMark[] = "\xC2\xB6"; // the pilcrow a line break shows as
+
+// A single line as painted: the field's text with each line break shown as
+// the mark, and where each byte of the text (and its end) lies in it.
+struct ShownLine {
+    std::string text;
+    std::vector<size_t> at;                       // text.size() + 1 offsets into `text`
+    std::vector<std::pair<size_t, size_t>> marks; // [start, end) of each mark in `text`
+
+    explicit ShownLine(const TextField &f) {
+        at.reserve(f.text.size() + 1);
+        for (size_t i = 0; i < f.text.size();) {
+            const size_t n = f.Step(i);
+            const bool mark = f.keepsBreaks && (f.text[i] == '\r' || f.text[i] == '\n');
+            for (size_t k = 0; k < n; ++k)
+                at.push_back(text.size());
+            if (mark) {
+                marks.emplace_back(text.size(), text.size() + sizeof kBreakMark - 1);
+                text += kBreakMark;
+            } else {
+                text.append(f.text, i, n);
+            }
+            i += n;
+        }
+        at.push_back(text.size());
+    }
+
+    // Pixels from the line's start to the text's byte `offset`.
+    LONG Width(HDC dc, size_t offset) const { return width_of(dc, text, at[std::min(offset, at.size() - 1)]); }
+
+    // Draws text[from, to) at x, the marks in `markInk`, the rest in the
+    // context's text colour.
+    void Draw(HDC dc, LONG x, LONG y, size_t from, size_t to, COLORREF markInk) const {
+        const COLORREF ink = GetTextColor(dc);
+        size_t run = from;
+        auto flush = [&](size_t end) {
+            if (end > run)
+                TextOutA(dc, INT(x + width_of(dc, text, run) - width_of(dc, text, from)), INT(y), text.data() + run,
+                         INT(end - run));
+        };
+        for (const auto &[start, end] : marks) {
+            if (end <= from || start >= to)
+                continue;
+            flush(start);
+            SetTextColor(dc, markInk);
+            run = start;
+            flush(end);
+            SetTextColor(dc, ink);
+            run = end;
+        }
+        flush(to);
+    }
+};
+
 void paint_multiline(const ControlPaint &p, const TextField &f, const Window *w) {
     const RECT r = p.client();
     const UINT align = (w->style & ES_CENTER) ? DT_CENTER : (w->style & ES_RIGHT) ? DT_RIGHT : DT_LEFT;
@@ -74,14 +134,15 @@ void paint(Window *w, EditState &e) {
     }
     const int lineHeight = control_line_height(w);
     const LONG room = std::max<LONG>(1, r.right - 2 * kMargin);
-    const LONG full = width_of(dc, f.text, f.text.size());
+    const ShownLine line(f);
+    const LONG full = line.Width(dc, f.text.size());
     LONG left = kMargin;
     if (full < room && (w->style & (ES_CENTER | ES_RIGHT))) {
         left += (w->style & ES_CENTER) ? (room - full) / 2 : room - full;
         e.scroll = 0;
     } else {
         // Keep the caret in sight, and no more scrolled than needed.
-        const LONG caret = width_of(dc, f.text, f.selEnd);
+        const LONG caret = line.Width(dc, f.selEnd);
         if (caret - e.scroll > room - 1)
             e.scroll = caret - (room - 1);
         if (caret < e.scroll)
@@ -93,17 +154,18 @@ void paint(Window *w, EditState &e) {
     const LONG top = (r.bottom - lineHeight) / 2;
     const COLORREF ink = p.disabled() ? system_colour(COLOR_GRAYTEXT) : GetTextColor(dc);
     const COLORREF old = SetTextColor(dc, ink);
-    TextOutA(dc, INT(left), INT(top), f.text.data(), INT(f.text.size()));
+    line.Draw(dc, left, top, 0, line.text.size(), system_colour(COLOR_GRAYTEXT));
     const size_t a = std::min(f.selStart, f.selEnd), b = std::max(f.selStart, f.selEnd);
     if (p.focused() && a < b) {
-        const LONG x0 = left + width_of(dc, f.text, a), x1 = left + width_of(dc, f.text, b);
+        const LONG x0 = left + line.Width(dc, a), x1 = left + line.Width(dc, b);
         paint_fill(dc, RECT{x0, top, x1, top + lineHeight}, system_colour(COLOR_HIGHLIGHT));
-        SetTextColor(dc, system_colour(COLOR_HIGHLIGHTTEXT));
-        TextOutA(dc, INT(x0), INT(top), f.text.data() + a, INT(b - a));
+        const COLORREF selected = system_colour(COLOR_HIGHLIGHTTEXT);
+        SetTextColor(dc, selected);
+        line.Draw(dc, x0, top, line.at[a], line.at[b], selected);
     }
     SetTextColor(dc, old);
     if (p.focused())
-        SetCaretPos(INT(left + width_of(dc, f.text, f.selEnd)), INT(top));
+        SetCaretPos(INT(left + line.Width(dc, f.selEnd)), INT(top));
 }
 
 // The character boundary of a single line nearest to client x.
@@ -113,10 +175,11 @@ size_t boundary_at(Window *w, const EditState &e, LONG x) {
     if (!dc)
         return f.selEnd;
     HGDIOBJ old = SelectObject(dc, control_font(w));
+    const ShownLine line(f);
     size_t best = 0;
     LONG bestDistance = -1;
-    for (size_t at = 0;; at += utf8_step(f.text, at)) {
-        const LONG distance = std::abs(e.textLeft + width_of(dc, f.text, at) - x);
+    for (size_t at = 0;; at += f.Step(at)) {
+        const LONG distance = std::abs(e.textLeft + line.Width(dc, at) - x);
         if (bestDistance < 0 || distance < bestDistance) {
             best = at;
             bestDistance = distance;
@@ -131,17 +194,35 @@ size_t boundary_at(Window *w, const EditState &e, LONG x) {
 
 // Runs a clipboard command and tells the parent what it changed.
 void run_command(Window *w, TextField &f, EditCommand command) {
-    switch (run_edit_command(f, command, (w->style & ES_READONLY) != 0, (w->style & ES_NUMBER) != 0)) {
+    const EditOutcome outcome =
+        run_edit_command(f, command, (w->style & ES_READONLY) != 0, (w->style & ES_NUMBER) != 0);
+    switch (outcome) {
     case EditOutcome::Unchanged: repaint(w); return;
     case EditOutcome::Refused: MessageBeep(0); return;
     case EditOutcome::Changed:
     case EditOutcome::Full: break;
     }
-    const bool full = f.text.size() >= f.limit;
+    const bool full = outcome == EditOutcome::Full;
     w->text = f.text;
     changed(w);
     if (full && alive(w))
         notify_parent_command(w, EN_MAXTEXT);
+}
+
+// Return with Ctrl or Shift held: a line break where the edit keeps them.
+bool is_break_key(const Window *w, UINT message, WPARAM key) {
+    return (w->style & W32ES_LINEBREAKS) && !(w->style & ES_MULTILINE) && message == WM_KEYDOWN && key == VK_RETURN &&
+           (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0);
+}
+
+// What typing did to the field, told to the parent.
+void typed(Window *w, const TextField &f, TextField::Typed r) {
+    if (r == TextField::Typed::Changed) {
+        w->text = f.text;
+        changed(w);
+    } else if (r == TextField::Typed::Full) {
+        notify_parent_command(w, EN_MAXTEXT);
+    }
 }
 
 } // namespace
@@ -152,7 +233,10 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     TextField &f = ControlState<EditState>(w).field;
     switch (message) {
-    case WM_CREATE: f.SetText(w->text.c_str()); return 0;
+    case WM_CREATE:
+        f.SetText(w->text.c_str());
+        f.keepsBreaks = (w->style & W32ES_LINEBREAKS) && !(w->style & ES_MULTILINE);
+        return 0;
     case WM_SETTEXT:
         f.SetText(reinterpret_cast<LPCSTR>(lParam));
         w->text = f.text;
@@ -194,16 +278,17 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             MessageBeep(0);
             return 0;
         }
-        TextField::Typed r = f.Type(UINT(wParam), (w->style & ES_NUMBER) != 0);
-        if (r == TextField::Typed::Changed) {
-            w->text = f.text;
-            changed(w);
-        } else if (r == TextField::Typed::Full) {
-            notify_parent_command(w, EN_MAXTEXT);
-        }
+        typed(w, f, f.Type(UINT(wParam), (w->style & ES_NUMBER) != 0));
         return 0;
     }
     case WM_KEYDOWN:
+        if (is_break_key(w, message, wParam)) {
+            if (w->style & ES_READONLY)
+                MessageBeep(0);
+            else
+                typed(w, f, f.TypeBreak());
+            return 0;
+        }
         switch (wParam) {
         case VK_DELETE:
             if (!(w->style & ES_READONLY) && f.DeleteForward()) {
@@ -217,7 +302,8 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if (w->style & ES_MULTILINE)
+        const MSG *asked = reinterpret_cast<const MSG *>(lParam);
+        if ((w->style & ES_MULTILINE) || (asked && is_break_key(w, asked->message, asked->wParam)))
             code |= DLGC_WANTALLKEYS;
         return code;
     }

@@ -10,14 +10,31 @@
 namespace w32 {
 namespace {
 
-// The clipboard's text as one line of a field: up to its first line break,
+bool is_control(char c) {
+    return static_cast<unsigned char>(c) < 32 || c == 127;
+}
+
+// The clipboard's text as a field takes it: up to its first line break, or
+// where the field keeps line breaks each break (CR LF, LF or CR) one LF;
 // tabs and other control characters left out.
-std::string one_line(const std::string &text) {
-    std::string line = text.substr(0, text.find_first_of("\r\n"));
-    line.erase(
-        std::remove_if(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }),
-        line.end());
-    return line;
+std::string as_field_text(const std::string &text, bool keepsBreaks) {
+    if (!keepsBreaks) {
+        std::string line = text.substr(0, text.find_first_of("\r\n"));
+        line.erase(std::remove_if(line.begin(), line.end(), is_control), line.end());
+        return line;
+    }
+    std::string lines;
+    lines.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines += '\n';
+            i += c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        } else if (!is_control(c)) {
+            lines += c;
+        }
+    }
+    return lines;
 }
 
 } // namespace
@@ -65,7 +82,7 @@ EditOutcome run_edit_command(TextField &field, EditCommand command, bool readOnl
         std::string text;
         if (!clipboard_take(&text))
             return EditOutcome::Unchanged;
-        text = one_line(text);
+        text = as_field_text(text, field.keepsBreaks);
         if (readOnly ||
             (digitsOnly && !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })))
             return EditOutcome::Refused;

@@ -31,7 +31,8 @@ enum class EditOutcome {
 };
 
 // Runs the command on the field. A paste takes the clipboard's first line,
-// without control characters; a digits-only field takes only digits.
+// or all its lines where the field keeps line breaks (each break an LF),
+// without other control characters; a digits-only field takes only digits.
 EditOutcome run_edit_command(TextField &field, EditCommand command, bool readOnly, bool digitsOnly);
 
 } // namespace w32

@@ -2,7 +2,8 @@
 // part: the text, the selection and the typing limit, with what typing does.
 // The text is UTF-8: the caret, the selection, deletion and the limit's cut
 // move by whole characters, and typed bytes of a character (one WM_CHAR a
-// byte) go in once the character is whole.
+// byte) go in once the character is whole. A field that keeps line breaks
+// holds them in its one line; a CR LF is one character there.
 #pragma once
 
 #include "utf8.h"
@@ -21,7 +22,8 @@ struct TextField {
     size_t limit = 30000; // bytes a user may type
     size_t selStart = 0;  // the selection [selStart, selEnd); the caret is at selEnd
     size_t selEnd = 0;
-    std::string typing; // the bytes typed so far of a character not yet whole
+    std::string typing;       // the bytes typed so far of a character not yet whole
+    bool keepsBreaks = false; // line breaks are part of the text (else a paste keeps its first line)
 
     void SetText(const char *s) { // not limited: only typing is
         text = s ? s : "";
@@ -65,7 +67,7 @@ struct TextField {
             if (a == b) {
                 if (a == 0)
                     return Typed::Ignored;
-                a = utf8_floor(text, a - 1);
+                a = Before(a);
             }
             text.erase(a, b - a);
             selStart = selEnd = a;
@@ -85,11 +87,25 @@ struct TextField {
         if (a == b) {
             if (b >= text.size())
                 return false;
-            b += utf8_step(text, b);
+            b += Step(b);
         }
         text.erase(a, b - a);
         selStart = selEnd = a;
         return true;
+    }
+
+    // A line break typed (Ctrl+Return) where the field keeps them.
+    Typed TypeBreak() {
+        typing.clear();
+        return keepsBreaks ? Insert("\n") : Typed::Ignored;
+    }
+
+    // The bytes of the character at `at`: a CR LF is one.
+    size_t Step(size_t at) const { return text.compare(at, 2, "\r\n") == 0 ? 2 : utf8_step(text, at); }
+
+    // The start of the character that ends at `at` (> 0).
+    size_t Before(size_t at) const {
+        return at >= 2 && text.compare(at - 2, 2, "\r\n") == 0 ? at - 2 : utf8_floor(text, at - 1);
     }
 
     // The caret one character to the left or right (-1, 1). With `extend`
@@ -101,9 +117,9 @@ struct TextField {
             return;
         }
         if (direction < 0)
-            MoveCaret(selEnd == 0 ? 0 : (long long)utf8_floor(text, selEnd - 1), extend);
+            MoveCaret(selEnd == 0 ? 0 : (long long)Before(selEnd), extend);
         else
-            MoveCaret((long long)(selEnd + utf8_step(text, selEnd)), extend);
+            MoveCaret((long long)(selEnd + Step(selEnd)), extend);
     }
 
     // The caret to the start of the character holding byte `to`; with

@@ -4,6 +4,7 @@
 // drag is rendered as the same script would render it, Cancel and the close
 // button write nothing, the dialogs the filter opens are windows of their own
 // whose answers take effect, and the waiting window costs no CPU.
+#include "dialog_text_ink.h"
 #include "emberline_runner.h"
 #include "support/x_window_wait.h"
 #include "support/xvfb_server.h"
@@ -18,9 +19,11 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -172,6 +175,37 @@ public:
         return sent;
     }
     void Pause(int milliseconds) const { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+    // Another program (xclip) holds `text` on the clipboard; false when it could not.
+    bool Copy(const std::string &text) const {
+        FILE *xclip = popen(("DISPLAY=" + display_ + " xclip -selection clipboard -i 2>/dev/null").c_str(), "w");
+        if (!xclip)
+            return false;
+        const bool written = std::fwrite(text.data(), 1, text.size(), xclip) == text.size();
+        return pclose(xclip) == 0 && written;
+    }
+    // What the window shows now, as the server holds it (RGB).
+    host::Image Picture(unsigned long window) const {
+        host::Image picture;
+        Display *dpy = XOpenDisplay(display_.c_str());
+        if (!dpy)
+            return picture;
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(dpy, window, &a)) {
+            if (XImage *image =
+                    XGetImage(dpy, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap)) {
+                picture = host::Image(a.width, a.height, 3);
+                for (int y = 0; y < a.height; ++y)
+                    for (int x = 0; x < a.width; ++x) {
+                        const unsigned long pixel = XGetPixel(image, x, y);
+                        std::uint8_t *p = picture.Pixel(x, y);
+                        p[0] = std::uint8_t(pixel >> 16), p[1] = std::uint8_t(pixel >> 8), p[2] = std::uint8_t(pixel);
+                    }
+                XDestroyImage(image);
+            }
+        }
+        XCloseDisplay(dpy);
+        return picture;
+    }
 
 private:
     std::string display_, out_;
@@ -298,6 +332,94 @@ TEST_F(EmberlineInteractive, TypedTextChosenFontAndDraggedLightRenderAsTheScript
     EXPECT_GT(std::count(letters.begin(), letters.end(), true), 100);
     EXPECT_EQ(Footprint(person, photo), letters) << "the letters lie elsewhere than the script's";
     EXPECT_FALSE(SamePixels(person, script)) << "the person's light lit nothing";
+}
+
+// How often `ink` lies in `picture` drawn in `colour` alone: its set
+// pixels that colour, the others in its box not.
+int TimesDrawn(const host::Image &picture, const std::vector<std::vector<bool>> &ink, const std::uint8_t (&colour)[3]) {
+    if (ink.empty())
+        return 0;
+    const int h = int(ink.size()), w = int(ink[0].size());
+    int times = 0;
+    for (int oy = 0; oy + h <= picture.height; ++oy)
+        for (int ox = 0; ox + w <= picture.width; ++ox) {
+            bool same = true;
+            for (int y = 0; y < h && same; ++y)
+                for (int x = 0; x < w && same; ++x)
+                    same = std::equal(colour, colour + 3, picture.Pixel(ox + x, oy + y)) == ink[size_t(y)][size_t(x)];
+            times += same;
+        }
+    return times;
+}
+
+// A person pastes a text of seeded random lines parted by a CR LF, an LF
+// and a CR (another program's clipboard), types one more break with
+// Ctrl+Return and one with Shift+Return, each followed by a line, and
+// presses OK: the field shows a grey mark for each of the five breaks, the
+// window (field and view) looks as the script's with the lines parted by
+// LFs, and the picture written is the script's. A paste past the field's
+// 126 bytes first is told in an alert, in the window and on stderr.
+TEST_F(EmberlineInteractive, APastedOrTypedMultiLineTextIsShownAndRenderedWhole) {
+    ASSERT_TRUE(cvtest::on_path("xclip")) << "xclip is the other program of the clipboard (scripts/deps.sh)";
+    std::mt19937 random(94);
+    auto word = [&random] {
+        std::string w;
+        for (int n = 2 + int(random() % 4); n > 0; --n)
+            w += char((random() % 2 ? 'a' : 'A') + random() % 26);
+        return w;
+    };
+    std::vector<std::string> breaks = {"\r\n", "\n", "\r"};
+    std::shuffle(breaks.begin(), breaks.end(), random);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 6; ++i)
+        lines.push_back(word());
+    std::string pasted = lines[0], joined = lines[0];
+    for (size_t i = 1; i < 4; ++i) {
+        pasted += breaks[i - 1] + lines[i];
+        joined += "\n" + lines[i];
+    }
+    joined += "\n" + lines[4] + "\n" + lines[5];
+    std::string tooLong;
+    for (int n = 127 + int(random() % 60); n > 0; --n)
+        tooLong += word().substr(0, 1);
+
+    const Settings settings;
+    const std::string out = dir_ + "/lines.png";
+    host::Image shown;
+    const cvtest::Ran ran = RunWithPerson(
+        {}, out,
+        [&](const Person &p) {
+            const unsigned long main = p.Settled(kMainTitle);
+            ASSERT_NE(main, 0u);
+            ASSERT_TRUE(p.Copy(tooLong));
+            p.Click(main, kTextField);
+            p.Key("ctrl+a ctrl+v");
+            const bool told = p.Window("^Emberline Alert$") != 0;
+            EXPECT_TRUE(told) << "the cut paste was not told";
+            if (told)
+                p.Key("Return");
+            p.Pause(500);
+            ASSERT_TRUE(p.Copy(pasted));
+            p.Click(main, kTextField);
+            p.Key("ctrl+a ctrl+v ctrl+Return");
+            p.Type(lines[4]);
+            p.Key("shift+Return");
+            p.Type(lines[5]);
+            p.Key("Tab"); // the view follows the field when it is left
+            p.Pause(1000);
+            shown = p.Picture(main);
+            p.Click(main, kOk);
+        },
+        settings);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.err.find("alert (Emberline Alert): The text holds at most 126 bytes"), std::string::npos) << ran.err;
+    const std::string scriptShot = dir_ + "/script-window.png";
+    const host::Image script = Scripted({"--set", "text=" + joined, "--screenshot", scriptShot}, dir_ + "/script.png");
+    EXPECT_TRUE(SamePixels(Load(out), script)) << "the picture is not the script's with the same lines";
+    EXPECT_TRUE(SamePixels(shown, Load(scriptShot))) << "the window does not look as the script's";
+    const std::uint8_t grey[3] = {GetRValue(GetSysColor(COLOR_GRAYTEXT)), GetGValue(GetSysColor(COLOR_GRAYTEXT)),
+                                  GetBValue(GetSysColor(COLOR_GRAYTEXT))};
+    EXPECT_EQ(TimesDrawn(shown, emberline_test::InkOf("\xC2\xB6"), grey), 5) << "a mark for each line break";
 }
 
 // Cancel ends the run at once; Escape and the window manager's close
@@ -497,6 +619,27 @@ TEST_F(EmberlineInteractive, TheRenderersRoutineNotesShowWithTheProgressNotInAnA
          {"rendering   0%  0454: Making the shadow maps of light 1.", "0455: Shadow maps of light 1 done.", "100%"})
         EXPECT_NE(shown.find(note), std::string::npos) << note << " not in:\n" << shown;
     EXPECT_EQ(shown.find("alert"), std::string::npos) << shown;
+}
+
+// On an X server that resets whenever its last client leaves (a bare Xvfb,
+// as xvfb-run starts), each of 20 starts in a row shows the window, which
+// the script then cancels: none is refused as a server that cannot show it.
+TEST(EmberlineInteractiveStarts, EveryStartOnAServerThatResetsShowsTheWindow) {
+    pid_t xvfb = -1;
+    const std::string display = cvtest::on_path("Xvfb") ? cvtest::x_server(&xvfb, "640x480x24", true) : "";
+    if (display.empty())
+        CV_NO_X_SERVER();
+    const std::string dir = cvtest::test_tmp_dir(), photo = dir + "/photo.png";
+    emberline_test::MakePhoto(photo, "200x150");
+    for (int start = 1; start <= 20; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        const Settings settings;
+        const cvtest::Ran ran = RunEmberline({photo, "-o", dir + "/out.png", "--interactive", "--press", "Cancel"},
+                                             settings, display, {"/usr/bin/timeout", "-k", "5", "120"});
+        EXPECT_EQ(ran.status, 1) << ran.err;
+        EXPECT_NE(ran.err.find("(--press Cancel cancelled it)"), std::string::npos) << ran.err;
+    }
+    cvtest::stop_xvfb(&xvfb);
 }
 
 // Without an X server the mode is refused before the photo is read (here

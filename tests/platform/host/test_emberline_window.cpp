@@ -2,6 +2,7 @@
 // the view without a Preview, and on X servers of every depth the
 // screenshot is the window in the screen's colours, with the windows over
 // it (the Numeric Controls panel).
+#include "dialog_text_ink.h"
 #include "emberline_runner.h"
 #include "support/x_window_wait.h"
 #include "support/xvfb_server.h"
@@ -20,6 +21,7 @@
 
 namespace {
 
+using emberline_test::InkOf;
 using emberline_test::Load;
 using emberline_test::RunEmberline;
 using emberline_test::Settings;
@@ -73,40 +75,6 @@ TEST(EmberlineWindow, TypedTextShowsInTheViewWithoutAPreview) {
             }
     EXPECT_GT(changed, 1000) << "the two texts look alike";
     EXPECT_GT(alike, changed * 9 / 10) << "the view still shows the default text";
-}
-
-// The ink of a line of text as the dialog's font draws it, black on white,
-// cut to the ink's bounds: rows of true where a glyph sets a pixel.
-std::vector<std::vector<bool>> InkOf(const std::string &text) {
-    constexpr int kWidth = 200, kHeight = 30;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateBitmap(kWidth, kHeight, 1, 32, nullptr);
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    HFONT font = W32CreateDialogFont("MS Sans Serif", 8); // the filter's dialog font
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    const RECT all{0, 0, kWidth, kHeight};
-    FillRect(dc, &all, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(0, 0, 0));
-    TextOutA(dc, 2, 2, text.data(), int(text.size()));
-    Box ink;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            if (GetPixel(dc, x, y) == RGB(0, 0, 0))
-                ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x), ink.top = std::min(ink.top, y),
-                ink.bottom = std::max(ink.bottom, y);
-    std::vector<std::vector<bool>> rows;
-    for (int y = ink.top; y <= ink.bottom; ++y) {
-        rows.emplace_back();
-        for (int x = ink.left; x <= ink.right; ++x)
-            rows.back().push_back(GetPixel(dc, x, y) == RGB(0, 0, 0));
-    }
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return rows;
 }
 
 // Whether the picture shows exactly that ink somewhere (dark where it is set,

@@ -93,6 +93,10 @@
 #define ES_AUTOHSCROLL 0x0080L
 #define ES_READONLY 0x0800L
 #define ES_NUMBER 0x2000L
+// This platform's own: a single-line edit whose text may hold line breaks.
+// Ctrl+Return (or Shift+Return) types one and a paste keeps them; each
+// shows in the line as a grey pilcrow. Return alone still goes to the dialog.
+#define W32ES_LINEBREAKS 0x4000L
 #define EM_GETSEL 0x00B0
 #define EM_SETSEL 0x00B1
 #define EM_REPLACESEL 0x00C2
