@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include "cv.h"
+#include "host/output_files.h"
 
 namespace {
 
@@ -87,15 +89,24 @@ int main(int argc, char **argv) {
       file = argv[i];
     }
   }
-  std::string made;
+  // The sample is made in the temporary folder (TMPDIR) and its name taken
+  // back at once: it is read through its descriptor, so that no ending of
+  // the run leaves it behind.
+  int made = -1;
+  std::string shown = file; // the file's name in the report
   if (file.empty()) {
-    char name[] = "/tmp/read_cvi_XXXXXX";
-    int fd = mkstemp(name);
-    if (fd < 0 || close(fd) != 0 || !write_file(name, lines ? line_bomb(lines) : clear_bomb())) {
-      std::fprintf(stderr, "%s: cannot write a file under /tmp\n", kProgram);
+    const std::string folder = host::TemporaryFolder();
+    std::string name = folder + "/read_cvi_XXXXXX";
+    made = mkstemp(name.data());
+    const int error = made < 0 ? errno : 0;
+    if (made >= 0) unlink(name.c_str());
+    file = "/proc/self/fd/" + std::to_string(made);
+    shown = name;
+    if (made < 0 || !write_file(file, lines ? line_bomb(lines) : clear_bomb())) {
+      std::fprintf(stderr, "%s: cannot write a sample file in %s: %s\n", kProgram, folder.c_str(),
+                   std::strerror(error != 0 ? error : errno));
       return 1;
     }
-    file = made = name;
   }
   int status = 0;
   if (ss_system_open() != 0 || ss_module_register(mm_module_query) != 0 ||
@@ -112,14 +123,14 @@ int main(int argc, char **argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!image) {
       // Refusing a damaged file is an answer too: its time is the figure.
-      std::printf("%s: refused in %.3f s\n", file.c_str(), seconds);
+      std::printf("%s: refused in %.3f s\n", shown.c_str(), seconds);
       continue;
     }
-    std::printf("%s: %u x %u pixels in %.3f s\n", file.c_str(), (unsigned)image->width,
+    std::printf("%s: %u x %u pixels in %.3f s\n", shown.c_str(), (unsigned)image->width,
                 (unsigned)image->height, seconds);
     CvImageDestroy(image);
   }
   ss_system_close();
-  if (!made.empty()) std::remove(made.c_str());
+  if (made >= 0) close(made);
   return status;
 }
