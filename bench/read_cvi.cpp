@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@
 #include <unistd.h>
 
 #include "cv.h"
+#include "host/output_files.h"
 
 namespace {
 
@@ -179,18 +181,27 @@ int main(int argc, char **argv) {
       file = argv[i];
     }
   }
-  std::string made;
+  // The sample is made in the temporary folder (TMPDIR) and its name taken
+  // back at once: it is read through its descriptor, so that no ending of
+  // the run leaves it behind.
+  int made = -1;
+  std::string shown = file; // the file's name in the report
   if (file.empty()) {
-    char name[] = "/tmp/read_cvi_XXXXXX";
-    int fd = mkstemp(name);
+    const std::string folder = host::TemporaryFolder();
+    std::string name = folder + "/read_cvi_XXXXXX";
+    made = mkstemp(name.data());
+    const int error = made < 0 ? errno : 0;
+    if (made >= 0) unlink(name.c_str());
+    file = "/proc/self/fd/" + std::to_string(made);
+    shown = name;
     const Bytes made_bytes = !shape.empty() ? shaped(shape, size_t(bytes))
                              : lines        ? line_bomb(lines)
                                             : clear_bomb();
-    if (fd < 0 || close(fd) != 0 || !write_file(name, made_bytes)) {
-      std::fprintf(stderr, "%s: cannot write a file under /tmp\n", kProgram);
+    if (made < 0 || !write_file(file, made_bytes)) {
+      std::fprintf(stderr, "%s: cannot write a sample file in %s: %s\n", kProgram, folder.c_str(),
+                   std::strerror(error != 0 ? error : errno));
       return 1;
     }
-    file = made = name;
   }
   const double kilobytes = double(file_length(file)) / 1024.0;
   int status = 0;
@@ -208,16 +219,16 @@ int main(int argc, char **argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!image) {
       // Refusing a damaged file is an answer too: its time is the figure.
-      std::printf("%s: %.1f KB refused in %.3f s, %.3f ms per KB\n", file.c_str(), kilobytes,
+      std::printf("%s: %.1f KB refused in %.3f s, %.3f ms per KB\n", shown.c_str(), kilobytes,
                   seconds, 1000.0 * seconds / kilobytes);
       continue;
     }
-    std::printf("%s: %.1f KB, %u x %u pixels in %.3f s, %.3f ms per KB\n", file.c_str(), kilobytes,
+    std::printf("%s: %.1f KB, %u x %u pixels in %.3f s, %.3f ms per KB\n", shown.c_str(), kilobytes,
                 (unsigned)image->width, (unsigned)image->height, seconds,
                 1000.0 * seconds / kilobytes);
     CvImageDestroy(image);
   }
   ss_system_close();
-  if (!made.empty()) std::remove(made.c_str());
+  if (made >= 0) close(made);
   return status;
 }

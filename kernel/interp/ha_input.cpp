@@ -125,6 +125,12 @@ CtBoolean ha_take_exit(void) {
   return CV_TRUE;
 }
 
+CtBoolean ha_take_refused(void) {
+  if (!ha_state || !ha_state->refused) return CV_FALSE;
+  ha_state->refused = 0;
+  return CV_TRUE;
+}
+
 CtInt32 CvHarnessReadInput(CtString file) {
   HaState *s = ha_state;
   if (!s) return 2;

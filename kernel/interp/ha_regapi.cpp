@@ -3,6 +3,7 @@
  * on the named command file and stores no result. After the harness's
  * "exit" the interpreter ends too. The compatibility layer registers
  * nothing. */
+#include "ci_interp.h"
 #include "ci_regapi.h"
 #include "ci_rows.h"
 #include "ci_vars.h"
@@ -10,6 +11,7 @@
 
 static void CvHarnessReadInput_wrapper(CtData *a, CtData *) {
   CvHarnessReadInput(a[0].value.str);
+  if (ha_take_refused()) ci_fail_run();
   if (ha_take_exit() && ci_state) ci_state->quit = ci_state->stop = CV_TRUE;
 }
 

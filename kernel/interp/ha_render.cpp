@@ -7,7 +7,6 @@
 
 #include "core/mm_alloc.h"
 #include "core/ss_file.h"
-#include "ci_interp.h"
 #include "co_vars.h"
 #include "ha_commands.h"
 
@@ -62,7 +61,7 @@ CtInt32 source(char *line, CtInt32 at) {
 
 /* The harness draws through the current driver and writes no image file
  * of its own: a file named here is refused before it is touched, and the
- * run of the command file fails. A file driver writes the render into the
+ * run of the interpreter file that read the harness's fails. A file driver writes the render into the
  * file its CV_CONTROL_DRIVER_FILE names. "NULL" (no file) is what holds
  * already. */
 CtInt32 image(char *line, CtInt32 at) {
@@ -72,7 +71,7 @@ CtInt32 image(char *line, CtInt32 at) {
   ha_print(name);
   ha_print(": not written: the harness writes no image file (a file driver writes its render into "
            "the file of CV_CONTROL_DRIVER_FILE); the file is left as it was\n");
-  ci_fail_run();
+  ha_state->refused = 1;
   return 0;
 }
 

@@ -74,6 +74,7 @@ typedef struct HaState {
   CtInt32 running;
   CtInt32 fatal;      /* a limit was met: the read ends with 2 */
   CtInt32 exit_asked; /* "exit": the caller ends too */
+  CtInt32 refused;    /* a command refused what it was asked: the caller's run fails */
   char *line;         /* the line being executed */
   /* Handles and identifiers. */
   /* Holder rule: checked where used. */
@@ -204,5 +205,8 @@ FILE *ha_image_file(void);
 void ha_disable_render(void);
 /* True once after "exit": the caller of the read ends too. */
 CtBoolean ha_take_exit(void);
+/* True once after a command refused what it was asked (and said so): the
+ * caller's run fails. */
+CtBoolean ha_take_refused(void);
 
 #endif

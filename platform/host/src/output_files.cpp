@@ -26,6 +26,10 @@ constexpr int kMaxStaged = 16;
 constexpr size_t kMaxPath = 4096;
 pthread_mutex_t gLock = PTHREAD_MUTEX_INITIALIZER;
 char gStaged[kMaxStaged][kMaxPath];
+// The folders MakeOutputFolder made for the outputs, outermost first: they
+// go again (when empty) with a run that puts no output in place.
+constexpr int kMaxMade = 16;
+char gMade[kMaxMade][kMaxPath];
 bool gFinal = false;     // the final commit is made
 bool gAbandoned = false; // an ending signal abandoned the run
 
@@ -59,6 +63,16 @@ void forget_staged(const std::string &path) {
             slot[0] = '\0';
 }
 
+// Under the lock: the folders made go, innermost first (each only when
+// empty), and are forgotten.
+void remove_made_folders() {
+    for (int k = kMaxMade; k-- > 0;)
+        if (gMade[k][0] != '\0') {
+            rmdir(gMade[k]);
+            gMade[k][0] = '\0';
+        }
+}
+
 std::string folder_of(const std::string &path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos)
@@ -86,8 +100,7 @@ std::string name_of(const std::string &path) {
 }
 
 std::string temporary_folder() {
-    const char *folder = std::getenv("TMPDIR");
-    return folder && folder[0] == '/' ? folder : "/tmp";
+    return TemporaryFolder();
 }
 
 // Why a staged file of a FIFO or device output cannot be made or written
@@ -500,8 +513,14 @@ bool CommitOutputs(const std::vector<OutputFile *> &outputs, bool final, std::ve
         }
         output->Drop();
     }
-    if (final)
+    if (final) {
         gFinal = true;
+        if (ok) // the outputs are in their folders, which stay
+            for (auto &made : gMade)
+                made[0] = '\0';
+        else
+            remove_made_folders();
+    }
     return ok;
 }
 
@@ -574,6 +593,8 @@ bool CheckOutput(const char *program, const std::string &named) {
 int EndRun(const char *program, int status) {
     if (status != 0) {
         held().files.clear();
+        Locked lock;
+        remove_made_folders();
         return status;
     }
     std::vector<std::string> errors;
@@ -610,6 +631,56 @@ bool AbandonOutputs() {
             unlink(slot);
             slot[0] = '\0';
         }
+    remove_made_folders();
+    return true;
+}
+
+std::string TemporaryFolder() {
+    const char *folder = std::getenv("TMPDIR");
+    return folder && folder[0] == '/' ? folder : "/tmp";
+}
+
+bool MakeOutputFolder(const std::string &dir, std::string &error) {
+    // However the program ends (but by a signal, which AbandonOutputs
+    // takes), the folders made for outputs never put in place go.
+    static const bool atExit = std::atexit([] {
+        Locked lock;
+        remove_made_folders();
+    }) == 0;
+    (void)atExit;
+    // The folders missing from the outermost in, each made and noted.
+    std::vector<std::string> missing;
+    struct stat status;
+    for (std::string at = dir; !at.empty() && stat(at.c_str(), &status) != 0; at = folder_of(at)) {
+        if (errno != ENOENT) {
+            error = reason(errno);
+            return false;
+        }
+        missing.push_back(at);
+        if (at == "." || at == "/" || at.find('/') == std::string::npos)
+            break;
+    }
+    Locked lock;
+    for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
+        if (name->size() >= kMaxPath) {
+            error = reason(ENAMETOOLONG);
+            return false;
+        }
+        if (mkdir(name->c_str(), 0777) != 0 && errno != EEXIST) {
+            error = reason(errno);
+            remove_made_folders();
+            return false;
+        }
+        for (auto &made : gMade)
+            if (made[0] == '\0') {
+                std::memcpy(made, name->c_str(), name->size() + 1);
+                break;
+            }
+    }
+    if (stat(dir.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        error = stat(dir.c_str(), &status) != 0 ? reason(errno) : "is not a folder";
+        return false;
+    }
     return true;
 }
 

@@ -397,6 +397,45 @@ TEST_F(ProgramOutputs, AnEndingSignalLeavesTheOldFilesOrEveryFileNew) {
     }
 }
 
+// The programs whose --out-dir folder is made when missing, with its
+// parents: an ending signal at several moments of the run ends it with no
+// folder it made left (nothing was written), or lets it end as it would
+// have with every file new in the folders made.
+TEST_F(ProgramOutputs, AnEndingSignalTakesTheFoldersTheRunMade) {
+    for (const Program &made : Programs()) {
+        if (std::find(made.args.begin(), made.args.end(), "--out-dir") == made.args.end() || !Runs(made))
+            continue;
+        SCOPED_TRACE(made.name);
+        Program program = made;
+        for (std::string &arg : program.args)
+            if (arg == "@")
+                arg = "@/made/deeper";
+        double whole = 0;
+        {
+            const Folder folder;
+            const auto start = std::chrono::steady_clock::now();
+            const Ended run = Run(program, folder.Path());
+            whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            ASSERT_EQ(run.status, 0) << run.err;
+            ExpectAllNew(folder.Path() + "/made/deeper", program);
+        }
+        for (double part : {0.2, 0.5, 0.9}) {
+            SCOPED_TRACE(part);
+            const Folder folder;
+            Options options;
+            options.signal = SIGTERM;
+            options.after = std::chrono::microseconds(static_cast<long>(whole * part * 1e6));
+            const Ended run = Run(program, folder.Path(), options);
+            if (run.signal == SIGTERM) {
+                EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{});
+            } else {
+                EXPECT_EQ(run.status, 0) << run.err;
+                ExpectAllNew(folder.Path() + "/made/deeper", program);
+            }
+        }
+    }
+}
+
 #ifdef RENDER_HELLO3D
 // render_hello3d refused by the kernel says the kernel's reason: an octree
 // byte budget below one node's 36 bytes is refused when set (553), one
@@ -439,6 +478,49 @@ TEST_F(ProgramOutputs, Hello3dSaysTheKernelsReason) {
     const Ended run = Run(window, folder.Path());
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.err, "render_hello3d: cannot write /dev/full: No space left on device\n");
+}
+#endif
+
+#ifdef READ_CVI
+// read_cvi makes its sample in the temporary folder TMPDIR names: one that
+// cannot take it (missing; as root, a full disk) is named with the
+// system's reason and the run fails; in a plain one the run succeeds, and
+// neither it nor an ending signal at any moment leaves the sample there.
+TEST_F(ProgramOutputs, ReadCviMakesItsSampleInTheTemporaryFolder) {
+    const Folder folder;
+    const SmallDisk disk(folder.Path() + "/disk", 1 << 20);
+    std::vector<std::pair<std::string, std::string>> refused = {
+        {folder.Path() + "/gone", "No such file or directory"}};
+    if (disk.Mounted()) {
+        disk.FillBut(0);
+        refused.push_back({disk.Path(), "No space left on device"});
+    }
+    const Program program = {"read_cvi", {READ_CVI, "--lines", "20000"}, {}};
+    for (const auto &[tmpdir, why] : refused) {
+        SCOPED_TRACE(tmpdir);
+        Options options;
+        options.env = {"TMPDIR=" + tmpdir};
+        const Ended run = Run(program, folder.Path(), options);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err, "read_cvi: cannot write a sample file in " + tmpdir + ": " + why + "\n");
+    }
+    const std::string tmpdir = folder.Path() + "/tmp";
+    fs::create_directory(tmpdir);
+    Options options;
+    options.env = {"TMPDIR=" + tmpdir};
+    const auto start = std::chrono::steady_clock::now();
+    const Ended whole = Run(program, folder.Path(), options);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(Names(tmpdir), std::vector<std::string>{});
+    for (double part : {0.2, 0.5, 0.9}) {
+        SCOPED_TRACE(part);
+        options.signal = SIGTERM;
+        options.after = std::chrono::microseconds(static_cast<long>(seconds * part * 1e6));
+        const Ended run = Run(program, folder.Path(), options);
+        EXPECT_TRUE(run.signal == SIGTERM || run.status == 0) << run.err;
+        EXPECT_EQ(Names(tmpdir), std::vector<std::string>{});
+    }
 }
 #endif
 

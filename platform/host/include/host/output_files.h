@@ -113,6 +113,15 @@ bool CheckOutput(const char *program, const std::string &named);
 // with any other status they are dropped and `status` answered.
 int EndRun(const char *program, int status);
 
+// The temporary folder: the one TMPDIR names (an absolute path), else /tmp.
+std::string TemporaryFolder();
+
+// Makes the folder `dir` for the outputs, with its missing parents (as
+// `mkdir -p`); the folders it made go again, when empty, with a run that
+// puts no output in place (an ending signal before the final commit, a
+// failed commit, EndRun with a failure). False with the reason.
+bool MakeOutputFolder(const std::string &dir, std::string &error);
+
 // Removes every staged file and refuses any later commit; false (nothing
 // done) when the final commit is already made. Safe from any thread.
 bool AbandonOutputs();
