@@ -1,10 +1,14 @@
 // Times the first step of a text rebuild: a 64-character text turned into
 // flattened, nested and aligned glyph outlines (smoothness 1, as the view
 // asks for on every change of the text), in a TrueType font (DejaVu Sans)
-// and in a Type 1 font through the font manager (Nimbus Sans Regular).
+// and in a Type 1 font through the font manager (Nimbus Sans Regular); and
+// one glyph of a single contour through n random points, crossing itself
+// about n * n / 10 times, as a damaged font may hold: past the crossings a
+// glyph may cost it is a box, so its time stops growing with n.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "model/fonts/FontList.h"
@@ -42,6 +46,39 @@ void TextToOutlines(benchmark::State &state, const char *font) {
   FreeFontList();
 }
 
+void ScribbledGlyph(benchmark::State &state) {
+  const auto n = static_cast<std::uint32_t>(state.range(0));
+  KList characters;
+  auto *chars = new CharContours;
+  chars->code = 'W';
+  chars->advance = 0.6f;
+  auto *contour = new CharContour;
+  contour->Allocate(n);
+  std::mt19937 random(98);
+  std::uniform_real_distribution<float> at(0.0f, 0.7f);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    contour->points[i] = {at(random), -at(random)};
+    contour->controlFlags[i] = kOutlinePoint;
+  }
+  chars->contours.Append(contour);
+  characters.Append(chars);
+  for (auto _ : state) {
+    GlyphOutline *head = nullptr;
+    const bool ok = BuildGlyphOutlines(characters, kFontKindTrueType, &head);
+    benchmark::DoNotOptimize(ok);
+    state.SetLabel(head != nullptr && head->refused ? "refused" : "drawn");
+    FreeGlyphOutlines(head);
+  }
+}
+
+BENCHMARK(ScribbledGlyph)
+    ->Arg(30)
+    ->Arg(100)
+    ->Arg(150)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TextToOutlines, TrueType, "DejaVu Sans")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TextToOutlines, Type1, "Nimbus Sans Regular (Type 1)")
     ->Unit(benchmark::kMillisecond);

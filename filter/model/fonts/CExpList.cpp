@@ -16,7 +16,8 @@ CExpList::~CExpList() {
 
 bool CExpList::Add(float x, float y, std::uint8_t flag) {
     if (fCount + 1 >= fCapacity) {
-        const std::uint32_t grown = fCapacity + 10;
+        // By half again, at least 10: a long contour costs linear time.
+        const std::uint32_t grown = fCapacity + std::max<std::uint32_t>(10, fCapacity / 2);
         auto* points = new (std::nothrow) ContourPoint[grown];
         auto* flags = new (std::nothrow) std::uint8_t[grown];
         if (!points || !flags) {

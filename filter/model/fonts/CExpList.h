@@ -1,5 +1,6 @@
 // CExpList: the growable list of flattened points and their kinds that the
-// contour walks write into. Both arrays grow together by 10 entries.
+// contour walks write into. Both arrays grow together by half their
+// capacity, at least 10 entries.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,8 @@ public:
     virtual ~CExpList();
 
     // Appends a point; once count has reached capacity - 1 both arrays first
-    // grow by 10. False, with nothing added, when memory runs out.
+    // grow by half their capacity, at least 10. False, with nothing added,
+    // when memory runs out.
     bool Add(float x, float y, std::uint8_t flag);
 
     // Hands out exact-size copies of the points and kinds (owned by the
