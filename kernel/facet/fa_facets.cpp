@@ -136,6 +136,12 @@ CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
       ss_diag_begin(FA_STATUS_DEGENERATE, FA_MSG_DEGENERATE, CV_MODULE_FACET);
       ss_diag_arg_pointer(in->primitive);
       ss_diag_post();
+    } else if (status == CV_STATUS_FAILED) {
+      /* Every facet had no area (a surface that is a point, say). */
+      status = FA_STATUS_DEGENERATE;
+      ss_diag_begin(FA_STATUS_DEGENERATE, FA_MSG_NO_FACETS, CV_MODULE_FACET);
+      ss_diag_arg_pointer(in->primitive);
+      ss_diag_post();
     }
   }
   if (record->flags & FA_SURF_EVAL_FAILED) status = record->eval_status;

@@ -36,6 +36,7 @@ struct Cutter {
   CtFloat tol;   /* vertices closer than this are one */
   CtPoly *spare; /* polygons made before cutting, for the regions */
   CtNat32 spare_count, spares;
+  CtNat32 extra; /* polygons made for regions beyond the spares */
 };
 
 inline CtFloat dist2(const CtFloat *p, const CtFloat *q) {
@@ -533,7 +534,11 @@ CtStatus group_and_split(Cutter &c) {
       kept = true;
       continue;
     }
-    CtPoly p = c.spares < c.spare_count ? c.spare[c.spares++] : nullptr;
+    CtPoly p = nullptr;
+    if (c.spares < c.spare_count)
+      p = c.spare[c.spares++];
+    else if ((p = CvPolygonCreate(m->prim))) /* a region beyond what the cuts foretold */
+      c.extra++;
     if (!p) {
       /* The facet keeps this region and every later one rather than lose them. */
       GoLoop *own = p_loops(m, c.f);
@@ -611,7 +616,7 @@ CtStatus cut_all(Cutter &c, const GoSegPoint *segments, bool second) {
 CtStatus go_mesh_cut(GoMesh *m, CtPoly f, const GoSegPoint *segments, CtBoolean second) {
   GoLoop *first = p_loops(m, f);
   if (!first) return 0;
-  Cutter c{m, f, p_plane(m, f), 0, 0, 1, go_state->local_epsilon, nullptr, 0, 0};
+  Cutter c{m, f, p_plane(m, f), 0, 0, 1, go_state->local_epsilon, nullptr, 0, 0, 0};
   projection(c.plane, &c.a, &c.b);
   c.turn = c.plane[3 - c.a - c.b] < 0 ? -1.0f : 1.0f;
   /* Each cut adds at most one loop, and so at most one region: make the
@@ -636,7 +641,7 @@ CtStatus go_mesh_cut(GoMesh *m, CtPoly f, const GoSegPoint *segments, CtBoolean 
     c.spare[c.spare_count] = p;
   }
   if (!status) status = cut_all(c, segments, second);
-  m->facets += c.spares;
+  m->facets += c.spares + c.extra;
   for (CtNat32 k = c.spares; k < c.spare_count; k++) CvPolygonDestroy(m->prim, c.spare[k]);
   mm_free(c.spare);
   return status;

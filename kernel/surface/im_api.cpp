@@ -60,30 +60,35 @@ bool unit(const CtDouble a[3], CtDouble w[3]) {
   return true;
 }
 
+/* A box in doubles; the primitive's box of floats holds it. */
+struct Extent {
+  CtDouble lo[3], hi[3];
+};
+
 /* The box of the circle of centre p, unit axis n and radius r. */
-SfBox circle_box(const CtDouble p[3], const CtDouble n[3], CtDouble r) {
-  SfBox box;
+Extent circle_box(const CtDouble p[3], const CtDouble n[3], CtDouble r) {
+  Extent box;
   for (int i = 0; i < 3; i++) {
     CtDouble reach = r * std::sqrt(std::max(0.0, 1 - n[i] * n[i]));
-    box.b[2 * i] = (CtFloat)(p[i] - reach);
-    box.b[2 * i + 1] = (CtFloat)(p[i] + reach);
+    box.lo[i] = p[i] - reach;
+    box.hi[i] = p[i] + reach;
   }
   return box;
 }
 
 /* The box swept along d. */
-SfBox swept(SfBox box, const CtDouble d[3]) {
+Extent swept(Extent box, const CtDouble d[3]) {
   for (int i = 0; i < 3; i++) {
-    box.b[2 * i] = std::min(box.b[2 * i], (CtFloat)(box.b[2 * i] + d[i]));
-    box.b[2 * i + 1] = std::max(box.b[2 * i + 1], (CtFloat)(box.b[2 * i + 1] + d[i]));
+    box.lo[i] = std::min(box.lo[i], box.lo[i] + d[i]);
+    box.hi[i] = std::max(box.hi[i], box.hi[i] + d[i]);
   }
   return box;
 }
 
-SfBox united(SfBox a, const SfBox &b) {
+Extent united(Extent a, const Extent &b) {
   for (int i = 0; i < 3; i++) {
-    a.b[2 * i] = std::min(a.b[2 * i], b.b[2 * i]);
-    a.b[2 * i + 1] = std::max(a.b[2 * i + 1], b.b[2 * i + 1]);
+    a.lo[i] = std::min(a.lo[i], b.lo[i]);
+    a.hi[i] = std::max(a.hi[i], b.hi[i]);
   }
   return a;
 }
@@ -91,7 +96,7 @@ SfBox united(SfBox a, const SfBox &b) {
 /* What the common constructor tail writes. */
 struct Shape {
   SfRect rect;
-  SfBox box;
+  Extent box;
   CtDouble u_period, v_period; /* negative: not written */
   CtSurfFlag flags;
   CtSurfFlag singularities; /* written when touch_singularities */
@@ -107,7 +112,7 @@ CtPrim wrap(ImClass c, ImInstance *in, const Shape &s) {
     return nullptr;
   }
   sf_write(prim, CV_PROP_PRIM_SURF_UV_BOUNDS, s.rect);
-  sf_write(prim, CV_PROP_PRIM_BOUNDS, s.box);
+  sf_write(prim, CV_PROP_PRIM_BOUNDS, sf_box_holding(s.box.lo, s.box.hi));
   if (s.u_period >= 0) sf_write(prim, CV_PROP_PRIM_U_PERIOD, s.u_period);
   if (s.v_period >= 0) sf_write(prim, CV_PROP_PRIM_V_PERIOD, s.v_period);
   CvPrimitiveSetSurfaceFlags(prim, s.flags, s.flags);
@@ -233,8 +238,8 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateSphere, (const CtDouble centre[3], CtDoub
           8,
           8};
   for (int i = 0; i < 3; i++) {
-    s.box.b[2 * i] = (CtFloat)(centre[i] - r);
-    s.box.b[2 * i + 1] = (CtFloat)(centre[i] + r);
+    s.box.lo[i] = centre[i] - r;
+    s.box.hi[i] = centre[i] + r;
   }
   return wrap(IM_SPHERE, im_instance_create(IM_SPHERE, centre, w, &r), s);
 }

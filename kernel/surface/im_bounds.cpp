@@ -2,9 +2,11 @@
  * points: the u samples where the circle D(u) reaches a coordinate
  * extreme, and per class the rows and meridians that can hold one. The box
  * is exact for frames aligned with the coordinate axes. */
+#include <algorithm>
 #include <cmath>
 
 #include "im_vars.h"
+#include "sf_props.h"
 
 namespace {
 
@@ -15,22 +17,20 @@ bool distinct(CtDouble a, CtDouble b) {
   return std::fabs(a - b) >= (std::fabs(a) + std::fabs(b) + 1) * kTiny;
 }
 
-/* A box grown point by point from its first. */
+/* A box grown point by point from its first, in doubles; written to out
+ * as floats that hold it. */
 struct Box {
-  CtFloat *b;
-  bool started = false;
+  CtFloat *out;
+  CtDouble lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   void add(const CtDouble p[3]) {
     for (int k = 0; k < 3; k++) {
-      CtFloat x = (CtFloat)p[k];
-      if (!started) {
-        b[2 * k] = b[2 * k + 1] = x;
-      } else if (x < b[2 * k]) {
-        b[2 * k] = x;
-      } else if (x > b[2 * k + 1]) {
-        b[2 * k + 1] = x;
-      }
+      lo[k] = std::min(lo[k], p[k]);
+      hi[k] = std::max(hi[k], p[k]);
     }
-    started = true;
+  }
+  void write() const {
+    const SfBox held = sf_box_holding(lo, hi);
+    std::copy(held.b, held.b + 6, out);
   }
 };
 
@@ -117,5 +117,6 @@ CtStatus im_box(ImClass c, CtPointer data, const CtDouble rect[4], CtFloat box[6
     for (CtNat32 k = 0; k < nu; k++) add(us[k], vmax);
     break;
   }
+  b.write();
   return 0;
 }

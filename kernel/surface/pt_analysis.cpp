@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "pt_mesh.h"
+#include "pt_patch.h"
+#include "sf_props.h"
 
 namespace {
 
@@ -74,9 +76,9 @@ bool box_of(CtBoolean rational, CtNat32 count, Get get, CtFloat box[6]) {
       lo[c] = -m;
       hi[c] = m;
     }
-    box[2 * c] = (CtFloat)lo[c];
-    box[2 * c + 1] = (CtFloat)hi[c];
   }
+  const SfBox held = sf_box_holding(lo, hi);
+  std::copy(held.b, held.b + 6, box);
   return true;
 }
 
@@ -122,6 +124,36 @@ bool pt_mesh_box(CtBoolean rational, CtNat32 nu, CtNat32 nv, const CtDouble poin
   const size_t stride = rational ? 4 : 3;
   return box_of(
       rational, nu * nv, [&](CtNat32 n) { return points + stride * n; }, box);
+}
+
+bool pt_bicubic_box(const PtBiCubicPatch *patch, CtFloat box[6]) {
+  const CtDouble *points = pt_patch_points4(&patch->head);
+  if (!points) return false;
+  /* Basis function c is m[c] t^3 + m[4 + c] t^2 + m[8 + c] t + m[12 + c];
+   * bezier[c][k] is its k-th Bernstein coefficient. */
+  auto bernstein = [](const CtDouble m[16], CtDouble bezier[4][4]) {
+    for (int c = 0; c < 4; c++) {
+      const CtDouble a3 = m[c], a2 = m[4 + c], a1 = m[8 + c], a0 = m[12 + c];
+      bezier[c][0] = a0;
+      bezier[c][1] = a0 + a1 / 3;
+      bezier[c][2] = a0 + 2 * a1 / 3 + a2 / 3;
+      bezier[c][3] = a0 + a1 + a2 + a3;
+    }
+  };
+  CtDouble bu[4][4], bv[4][4];
+  bernstein(patch->mu, bu);
+  bernstein(patch->mv, bv);
+  const bool rational = (patch->head.flags & PT_RATIONAL) != 0;
+  const int width = rational ? 4 : 3;
+  CtDouble form[16 * 4] = {};
+  for (int l = 0; l < 4; l++)
+    for (int k = 0; k < 4; k++)
+      for (int j = 0; j < 4; j++)
+        for (int i = 0; i < 4; i++)
+          for (int c = 0; c < width; c++)
+            form[width * (k + 4 * l) + c] += bu[i][k] * bv[j][l] * points[4 * (i + 4 * j) + c];
+  return box_of(
+      rational, 16, [&](CtNat32 n) { return form + width * n; }, box);
 }
 
 bool pt_mesh_box_shared(CtBoolean rational, CtNat32 nu, CtNat32 nv, CtDouble *const points[],

@@ -24,6 +24,10 @@
 bool pt_weights_one_signed(size_t count, size_t stride, const CtDouble points[]);
 bool pt_mesh_box(CtBoolean rational, CtNat32 nu, CtNat32 nv, const CtDouble points[],
                  CtFloat box[6]);
+/* The box of a bi-cubic patch under its bases: that of its points in
+ * Bezier form, which hold the surface. False when the points cannot be
+ * read or have no box. */
+bool pt_bicubic_box(const PtBiCubicPatch *patch, CtFloat box[6]);
 /* The same through one pointer a point. */
 bool pt_mesh_box_shared(CtBoolean rational, CtNat32 nu, CtNat32 nv, CtDouble *const points[],
                         CtFloat box[6]);

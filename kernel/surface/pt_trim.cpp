@@ -1,6 +1,7 @@
 /* pt_trim.cpp - face edges on the patch module's 2-D curves, trimming
  * loops made of them on any surface primitive, and the basis matrices of
  * bi-cubic patches. */
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "pt_curve.h"
 #include "pt_mesh.h"
 #include "pt_patch.h"
+#include "sf_props.h"
 #include "sf_vars.h"
 
 namespace {
@@ -147,14 +149,23 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSetBases,
               v_basis) {
   PtPatch *patch = u_basis && v_basis ? bicubic_of(prim) : nullptr;
   if (!patch) return CV_STATUS_ERROR_ARGUMENT;
-  if (patch->kind & PT_KIND_MESH) {
-    const auto *mesh = reinterpret_cast<const PtMesh *>(patch);
-    for (size_t i = 0; i < (size_t)patch->nu * patch->nv; i++)
-      pt_bicubic_set_bases(reinterpret_cast<PtBiCubicPatch *>(mesh->subs[i]), u_basis, v_basis);
-  } else {
-    pt_bicubic_set_bases(reinterpret_cast<PtBiCubicPatch *>(patch), u_basis, v_basis);
+  const bool mesh = (patch->kind & PT_KIND_MESH) != 0;
+  const size_t count = mesh ? (size_t)patch->nu * patch->nv : 1;
+  PtPatch *const *subs = mesh ? reinterpret_cast<const PtMesh *>(patch)->subs : &patch;
+  /* The box follows the bases: other bases reach beyond the points. */
+  SfBox box;
+  bool boxed = true;
+  for (size_t i = 0; i < count; i++) {
+    auto *sub = reinterpret_cast<PtBiCubicPatch *>(subs[i]);
+    pt_bicubic_set_bases(sub, u_basis, v_basis);
+    SfBox part;
+    boxed = boxed && pt_bicubic_box(sub, part.b);
+    for (int k = 0; boxed && k < 3; k++) {
+      box.b[2 * k] = i ? std::min(box.b[2 * k], part.b[2 * k]) : part.b[2 * k];
+      box.b[2 * k + 1] = i ? std::max(box.b[2 * k + 1], part.b[2 * k + 1]) : part.b[2 * k + 1];
+    }
   }
-  return 0;
+  return boxed ? sf_write(prim, CV_PROP_PRIM_BOUNDS, box) : 0;
 }
 
 CtStatus CvPrimitiveGetBases(CtPrim prim, CtMatrix u_basis, CtMatrix v_basis) {

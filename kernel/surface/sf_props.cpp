@@ -2,6 +2,7 @@
  * create, destroy, default, copy and print callbacks. */
 #include "sf_props.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -29,6 +30,22 @@ constexpr auto default_rect = pg_default_constant<CV_TYPE_DOUBLE_PTR, kEmptyRect
 constexpr auto default_double = pg_default_constant<CV_TYPE_DOUBLE_PTR, kZeroDouble>;
 constexpr auto default_nat = pg_default_constant<CV_TYPE_NAT32_PTR, kZeroNat>;
 constexpr auto default_array = pg_default_constant<CV_TYPE_DOUBLE_PTR, kNullArray>;
+
+} // namespace
+
+SfBox sf_box_holding(const CtDouble lo[3], const CtDouble hi[3]) {
+  SfBox box;
+  for (int k = 0; k < 3; k++) {
+    CtFloat a = static_cast<CtFloat>(lo[k]), b = static_cast<CtFloat>(hi[k]);
+    if (a > lo[k]) a = std::nextafter(a, -HUGE_VALF);
+    if (b < hi[k]) b = std::nextafter(b, HUGE_VALF);
+    box.b[2 * k] = a;
+    box.b[2 * k + 1] = b;
+  }
+  return box;
+}
+
+namespace {
 
 CtStatus create_box(CtPrim prim) {
   SfBox box;

@@ -38,6 +38,10 @@ struct SfBox {
   CtFloat b[6];
 };
 
+/* The box of floats that holds every point of the box lo .. hi of doubles:
+ * each bound rounded outward, never to a nearer float inside it. */
+SfBox sf_box_holding(const CtDouble lo[3], const CtDouble hi[3]);
+
 /* Releases the instance data through the class's DESTROY (0x20000020 when
  * the class has none) and empties the data property. */
 CtStatus sf_release_data(CtPrim prim);

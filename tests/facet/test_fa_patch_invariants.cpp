@@ -448,6 +448,50 @@ TEST_F(TrimmedSheet, RandomTouchingRectanglesKeepTheirArea) {
   EXPECT_GT(refused, 0);
 }
 
+// A net whose points are all one point has no facet with any area: the
+// run fails and says why (diagnostic 619), for bi-linear and bi-cubic
+// nets, rational or not, wherever the point lies; a net spread apart
+// beside it is faceted.
+TEST_F(PatchFacets, ANetOfOnePointFailsAndSaysWhy) {
+  cvtest::install_recorder();
+  std::mt19937 rng(9604);
+  std::uniform_real_distribution<double> at(-100, 100), weight(0.5, 2);
+  for (int trial = 0; trial < 8; trial++) {
+    const bool rational = trial % 2 == 1;
+    const double q[3] = {at(rng), at(rng), at(rng)};
+    std::vector<CtDouble> same, spread;
+    for (int i = 0; i < 16; i++) {
+      const double w = rational ? weight(rng) : 1;
+      for (int k = 0; k < 3; k++) same.push_back(q[k] * w);
+      const double apart[3] = {q[0] + i % 4, q[1] + i / 4, q[2]};
+      for (int k = 0; k < 3; k++) spread.push_back(apart[k] * w);
+      if (rational) same.push_back(w), spread.push_back(w);
+    }
+    for (bool cubic : {false, true}) {
+      auto make = [&](const std::vector<CtDouble> &pts) {
+        return keep(cubic ? CvPrimitiveCreateBiCubicPatch(rational, pts.data())
+                          : CvPrimitiveCreateBiLinearPatch(rational, pts.data()));
+      };
+      CtPrim point = make(same), sheet = make(spread);
+      ASSERT_NE(point, nullptr);
+      ASSERT_NE(sheet, nullptr);
+      refine(point, 0.01);
+      refine(sheet, 0.01);
+      const size_t before = cvtest::numbers().size();
+      const CtStatus status = CvPrimitiveCreateFacets(point, nullptr);
+      EXPECT_NE(status & CV_STATUS_FAILED, 0u) << trial << " " << cubic;
+      EXPECT_EQ(status & CV_SEVERITY_MASK, CV_SEVERITY_ERROR) << trial << " " << cubic;
+      EXPECT_EQ(facets_of(point), nullptr);
+      const std::vector<CtInt32> n = cvtest::numbers();
+      EXPECT_EQ(std::vector<CtInt32>(n.begin() + static_cast<long>(before), n.end()),
+                std::vector<CtInt32>{619})
+          << trial << " " << cubic;
+      EXPECT_EQ(CvPrimitiveCreateFacets(sheet, nullptr), 0u) << trial << " " << cubic;
+      EXPECT_NE(facets_of(sheet), nullptr);
+    }
+  }
+}
+
 // A bi-cubic Bezier mesh of n x n sub-patches over the unit square (x = u,
 // y = v), random heights of amplitude a at its control points.
 struct BumpyMesh {

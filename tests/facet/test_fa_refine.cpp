@@ -1,6 +1,7 @@
 // The faceting module's controls, refinement objects and the criteria of
 // one run.
 #include <cmath>
+#include <random>
 #include <functional>
 #include <string>
 #include <utility>
@@ -321,6 +322,54 @@ TEST_F(FacetTest, ACriterionTooSmallToCountIsReported) {
   CtData out;
   EXPECT_EQ(CvFacetRefinementGetCriterion(r, CV_FACET_CRIT_WORLD_FLATNESS, &out), 0u);
   EXPECT_EQ(CvDataGetDouble(&out), -5e-11);
+  CvFacetRefinementDestroy(r);
+}
+
+// A criterion that is no number or infinite, or a flatness that is
+// negative (beyond what counts as not given) or too large to square, is
+// refused with diagnostic 618 and an error, and the criterion keeps its
+// value; any other value is taken. Seeded values of every size and sign,
+// each criterion.
+TEST_F(FacetTest, ACriterionOutOfRangeIsRefusedAndSaysSo) {
+  cvtest::install_recorder();
+  std::mt19937 rng(9604);
+  std::uniform_real_distribution<double> exponent(-9, 307);
+  CtFacetRefinement r = CvFacetRefinementCreate();
+  CtData d;
+  for (int criterion = CV_FACET_CRIT_IMAGE_FLATNESS; criterion <= CV_FACET_CRIT_ASPECT_RATIO;
+       criterion++) {
+    const auto c = static_cast<CtFacetCriterion>(criterion);
+    for (int trial = 0; trial < 40; trial++) {
+      const double size = std::pow(10.0, exponent(rng));
+      const double x = trial == 0   ? std::nan("")
+                       : trial == 1 ? HUGE_VAL
+                       : trial == 2 ? -HUGE_VAL
+                       : trial % 2  ? -size
+                                    : size;
+      const bool flatness = c == CV_FACET_CRIT_IMAGE_FLATNESS ||
+                            c == CV_FACET_CRIT_SILHO_FLATNESS || c == CV_FACET_CRIT_WORLD_FLATNESS;
+      const bool good = std::isfinite(x) && (!flatness || (x >= 0 && x <= 1e150));
+      const double kept = 0.25 + trial;
+      CvDataSetDouble(&d, kept);
+      ASSERT_EQ(CvFacetRefinementSetCriterion(r, c, &d), 0u);
+      const size_t before = cvtest::numbers().size();
+      CvDataSetDouble(&d, x);
+      const CtStatus status = CvFacetRefinementSetCriterion(r, c, &d);
+      CtData out;
+      ASSERT_EQ(CvFacetRefinementGetCriterion(r, c, &out), 0u);
+      const std::vector<CtInt32> n = cvtest::numbers();
+      const std::vector<CtInt32> said(n.begin() + static_cast<long>(before), n.end());
+      if (good) {
+        EXPECT_EQ(status, 0u) << criterion << ": " << x;
+        EXPECT_EQ(CvDataGetDouble(&out), x);
+        EXPECT_TRUE(said.empty()) << criterion << ": " << x;
+      } else {
+        EXPECT_EQ(status, CV_STATUS_ERROR_ARGUMENT) << criterion << ": " << x;
+        EXPECT_EQ(CvDataGetDouble(&out), kept) << criterion << ": " << x;
+        EXPECT_EQ(said, std::vector<CtInt32>{618}) << criterion << ": " << x;
+      }
+    }
+  }
   CvFacetRefinementDestroy(r);
 }
 
