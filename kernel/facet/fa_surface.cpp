@@ -90,10 +90,18 @@ void fallback_up(FaSurface *record, CtDouble out[3]) {
 }
 
 /* The four corners of the box widened pass times by 1% of each range
- * around uv, clamped to the record's bounds. */
+ * around uv, clamped to the record's bounds; the last pass (kWhole) takes
+ * the surface's own corners. Those are where a rational surface is
+ * evaluated exactly, whatever its weights: two heavy ones crowd the whole
+ * inside onto the line or side between them, where its derivatives lie
+ * parallel, or one of them shorter than rounding, far below what a
+ * double holds. */
+constexpr int kWhole = kPasses + 1;
+
 void widened_corners(const FaSurface *record, const CtDouble uv[2], int pass, CtDouble c[4][2]) {
-  const CtDouble su = 0.01 * (record->uv[1] - record->uv[0]) * pass;
-  const CtDouble sv = 0.01 * (record->uv[3] - record->uv[2]) * pass;
+  const CtDouble widen = pass == kWhole ? 2.0 : 0.01 * pass;
+  const CtDouble su = widen * (record->uv[1] - record->uv[0]);
+  const CtDouble sv = widen * (record->uv[3] - record->uv[2]);
   const CtDouble u0 = std::fmax(uv[0] - su, record->uv[0]),
                  u1 = std::fmin(uv[0] + su, record->uv[1]);
   const CtDouble v0 = std::fmax(uv[1] - sv, record->uv[2]),
@@ -481,7 +489,7 @@ void fa_eval_surface_vertex(FaSurfaceVertex *v, FaSurface *record, CtNat32 optio
 
 void fa_averaged_normal(FaSurface *record, const CtDouble uv[2], CtDouble out[3]) {
   SfEvaluatedSurface *s = record->surface;
-  for (int pass = 1; pass <= kPasses; pass++) {
+  for (int pass = 1; pass <= kWhole; pass++) {
     CtDouble c[4][2], sum[3] = {0, 0, 0};
     widened_corners(record, uv, pass, c);
     for (auto &corner : c) {
@@ -499,7 +507,7 @@ void fa_averaged_normal(FaSurface *record, const CtDouble uv[2], CtDouble out[3]
 
 void fa_corner_averaged_normal(FaSurface *record, const CtDouble uv[2], CtDouble out[3]) {
   SfEvaluatedSurface *s = record->surface;
-  for (int pass = 1; pass <= kPasses; pass++) {
+  for (int pass = 1; pass <= kWhole; pass++) {
     CtDouble c[4][2], sum[3] = {0, 0, 0};
     widened_corners(record, uv, pass, c);
     for (auto &corner : c) {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,13 +124,18 @@ TEST_F(CoverageTest, ANonFiniteVertexNormalIsTheFacesOwn) {
 enum PatchKind { kBiLinear, kBiLinearMesh, kBiCubic, kBezier, kBSpline };
 constexpr PatchKind kPatchKinds[] = {kBiLinear, kBiLinearMesh, kBiCubic, kBezier, kBSpline};
 
-// The homogeneous grid of n x n points over the rectangle -3..3 by -2..2
-// at height z, corner (i, j) weighted.
-std::vector<double> weighted_grid(int n, const double corner_weights[4], double z) {
+// A rectangle's x and y ranges.
+struct Span {
+  double x0, x1, y0, y1;
+};
+
+// The homogeneous grid of n x n points over the rectangle at height z,
+// corner (i, j) weighted.
+std::vector<double> weighted_grid(int n, const double corner_weights[4], double z, Span r) {
   std::vector<double> h;
   for (int j = 0; j < n; j++)
     for (int i = 0; i < n; i++) {
-      const double x = -3 + 6.0 * i / (n - 1), y = -2 + 4.0 * j / (n - 1);
+      const double x = r.x0 + (r.x1 - r.x0) * i / (n - 1), y = r.y0 + (r.y1 - r.y0) * j / (n - 1);
       double w = 1;
       if ((i == 0 || i == n - 1) && (j == 0 || j == n - 1))
         w = corner_weights[(j ? 2 : 0) + (i ? 1 : 0)];
@@ -138,19 +144,21 @@ std::vector<double> weighted_grid(int n, const double corner_weights[4], double 
   return h;
 }
 
-// The rectangle as a rational patch of the kind.
-CtPrim weighted_rectangle(PatchKind kind, const double w[4], double z = 0) {
+// The rectangle (-3..3 by -2..2 unless given) as a rational patch of the kind.
+CtPrim weighted_rectangle(PatchKind kind, const double w[4], double z = 0,
+                          Span r = {-3, 3, -2, 2}) {
   const double knots[4] = {0, 0, 1, 1};
   switch (kind) {
-  case kBiLinear: return CvPrimitiveCreateBiLinearPatch(CV_TRUE, weighted_grid(2, w, z).data());
+  case kBiLinear: return CvPrimitiveCreateBiLinearPatch(CV_TRUE, weighted_grid(2, w, z, r).data());
   case kBiLinearMesh:
     return CvPrimitiveCreateBiLinearMesh(CV_TRUE, 2, CV_FALSE, 2, CV_FALSE,
-                                         weighted_grid(2, w, z).data());
-  case kBiCubic: return CvPrimitiveCreateBiCubicPatch(CV_TRUE, weighted_grid(4, w, z).data());
-  case kBezier: return CvPrimitiveCreateBezierPatch(CV_TRUE, 3, 3, weighted_grid(3, w, z).data());
+                                         weighted_grid(2, w, z, r).data());
+  case kBiCubic: return CvPrimitiveCreateBiCubicPatch(CV_TRUE, weighted_grid(4, w, z, r).data());
+  case kBezier:
+    return CvPrimitiveCreateBezierPatch(CV_TRUE, 3, 3, weighted_grid(3, w, z, r).data());
   case kBSpline:
     return CvPrimitiveCreateBSplinePatch(CV_TRUE, 2, 2, knots, 0, 1, 2, 2, knots, 0, 1,
-                                         weighted_grid(2, w, z).data());
+                                         weighted_grid(2, w, z, r).data());
   }
   return nullptr;
 }
@@ -242,6 +250,55 @@ TEST_F(CoverageTest, AFlatRationalPatchIsDrawnWhateverACornerWeighs) {
         }
       }
     }
+}
+
+// Rectangles of seeded sizes and places, z = 1, as each kind of rational
+// patch with two corners weighted 1e15 to 1e30, the others 1: two
+// opposite corners (the inside then crowds onto the diagonal between
+// them, its derivatives parallel there to far below rounding) or the two
+// of one side (the inside crowds onto that side). The patch is the same
+// rectangle whatever its weights: every renderer draws it where the
+// rectangle projects, fills it or outlines it, and posts nothing.
+TEST_F(CoverageTest, ARationalPatchWithTwoHeavyCornersIsDrawn) {
+  std::mt19937 rng(962);
+  std::uniform_real_distribution<double> low(-5.5, -1.5), high(1.5, 5.5), exponent(15, 30);
+  const int pairs[6][2] = {{0, 3}, {1, 2}, {0, 1}, {2, 3}, {0, 2}, {1, 3}};
+  for (int round = 0; round < 12; round++) {
+    const int *pair = pairs[round % 6];
+    const double x0 = low(rng), x1 = high(rng), y0 = low(rng) * 0.6, y1 = high(rng) * 0.6;
+    const double heavy = std::pow(10.0, exponent(rng));
+    double weights[4] = {1, 1, 1, 1};
+    for (int corner : {pair[0], pair[1]}) weights[corner] = heavy;
+    const PatchKind kind = kPatchKinds[std::uniform_int_distribution<int>(0, 4)(rng)];
+    const Box rectangle = box_of({{(float)x0, (float)y0, 1}, {(float)x1, (float)y1, 1}});
+    const int w = rectangle.x1 - rectangle.x0 + 1, h = rectangle.y1 - rectangle.y0 + 1;
+    for (const RenderExecute &e : kRenderExecutes) {
+      SCOPED_TRACE(std::string(e.name) + " kind " + std::to_string(kind) + " heavy corners " +
+                   std::to_string(pair[0]) + std::to_string(pair[1]) + " weight " +
+                   std::to_string(heavy));
+      set_scene({weighted_rectangle(kind, weights, 1, {x0, x1, y0, y1})});
+      clear_log();
+      EXPECT_EQ(render(e.id) & CV_STATUS_FAILED, 0u);
+      EXPECT_EQ(numbers(), std::vector<CtInt32>{});
+      int inside = 0, outside = 0, outline = 0;
+      for (int y = 0; y < kHeight; y++)
+        for (int x = 0; x < kWidth; x++) {
+          if (!drawn(x, y)) continue;
+          if (!rectangle.holds(x, y)) {
+            outside++;
+            continue;
+          }
+          inside++;
+          outline += x <= rectangle.x0 + 2 || x >= rectangle.x1 - 2 || y <= rectangle.y0 + 2 ||
+                     y >= rectangle.y1 - 2;
+        }
+      EXPECT_EQ(outside, 0);
+      if (line_renderer(e.id))
+        EXPECT_GE(outline, w + h) << "the outline is drawn";
+      else
+        EXPECT_GE(inside, (w - 4) * (h - 4)) << "the rectangle is filled";
+    }
+  }
 }
 
 // A patch folded onto a line has no normal anywhere: the renderers that
