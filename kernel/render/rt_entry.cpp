@@ -55,9 +55,20 @@ CtStatus rt_update(void) {
   return 0;
 }
 
+CtStatus rt_check_interrupt(void) {
+  RtState *s = rt_state;
+  if (!s->check_interrupt) return 0;
+  /* What a program calls from its check answers its own statuses: the
+   * frame's word keeps its own, the interrupt apart. */
+  const CtStatus word = *s->status_word;
+  const CtStatus answer = s->check_interrupt();
+  *s->status_word = word;
+  return answer;
+}
+
 CtStatus rt_poll_interrupt(void) {
   RtState *s = rt_state;
-  if (s->check_interrupt && s->check_interrupt() != 0) *s->status_word |= CV_STATUS_INTERRUPTED;
+  if (rt_check_interrupt() != 0) *s->status_word |= CV_STATUS_INTERRUPTED;
   if (ss_interrupted_since(s->interrupt_mark)) *s->status_word |= CV_STATUS_INTERRUPTED;
   return (*s->status_word & CV_STATUS_INTERRUPTED) ? CV_STATUS_INTERRUPTED : 0;
 }

@@ -9,6 +9,8 @@ CtStatus rt_update(void);
 /* Polls the driver's interrupt check; sets 0x40 in the status word when
  * asked to stop. Answers 64 when the status word holds 0x40. */
 CtStatus rt_poll_interrupt(void);
+/* The driver's interrupt check, the status word kept as it was. */
+CtStatus rt_check_interrupt(void);
 
 /* Scene (rt_scene.cpp). */
 CtStatus rt_scene_collect(void);

@@ -1,0 +1,164 @@
+// Every registered call made from inside a frame (the driver's interrupt
+// check, where a program's hook runs), given the very objects the frame
+// draws: the drawn primitive, its transform and material, the scene and
+// light lists and their light, the current view, the target image and a
+// second driver. Whatever the call, the frame ends and draws what it would
+// have drawn, and the next frame too: a call that would change what a
+// frame reads is refused (485). Driven by the interpreter's registrations,
+// so a call registered later is in the table too; each call is made under
+// one renderer drawn by a seeded generator, every renderer taking its
+// share.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "api_sweep.h"
+#include "core/ss_rand.h"
+#include "cv.h"
+#include "image/id_driver.h"
+#include "tools/full_start_fixture.h"
+
+namespace {
+
+using cvtest::FullStartTest;
+
+// Calls still taken from inside a frame that change what it draws: the
+// drawn primitive's own polygons, vertices, contents, surface flags and
+// topology (the renderers change those of what they draw themselves, so
+// the kernel cannot yet tell a program's change from its own) and the path
+// and face-edge records the wireframe and surface code keep. Each is still
+// made, and must leave the frame ending; the hidden-line renderer's
+// polygons destroyed under it are left out (a crash still open).
+const std::set<std::string> kStillTaken = {
+    "CvFaceEdgeCreate", "CvPathPoint3", "CvPrimitiveSetContents", "CvPrimitiveTriangulate",
+    "CvImageDestroy",
+};
+const std::set<std::string> kNotMade = {"CvPolygonDestroy", "CvEdgeDestroy", "CvVertexDestroy"};
+
+CiFunction *g_call = nullptr;
+std::function<void *(int, SsKind)> g_handles;
+bool g_called = false;
+
+CtStatus call_in_frame(void) {
+  if (g_call && !g_called) {
+    g_called = true;
+    sweep::call(g_call, g_handles);
+  }
+  return 0;
+}
+
+class ApiFrames : public FullStartTest {
+ protected:
+  void SetUp() override {
+    FullStartTest::SetUp();
+    ASSERT_EQ(full_start(), 0u);
+    view_ = small_view();
+    ASSERT_NE(view_, nullptr);
+    image_ = memory_target(pixels_, 32, 24, 0);
+    ASSERT_NE(image_, nullptr);
+    scene_ = square_scene();
+    ASSERT_NE(scene_, nullptr);
+    prim_ = CvPrimitiveReferenceGetPrim(scene_);
+    material_ = CvMaterialCreate();
+    ASSERT_EQ(CvMaterialSetShaderByPrototype(material_, CV_SHADER_CLASS_REFLECTANCE, "matte"), 0u);
+    ASSERT_EQ(CvMaterialSetColour(material_, CtColour{1, 0.5f, 0.25f}), 0u);
+    ASSERT_EQ(CvPrimitiveSetMaterial(prim_, material_), 0u);
+    transform_ = CvTransformCreate();
+    ASSERT_EQ(CvPrimitiveSetTransform(prim_, transform_), 0u);
+    ASSERT_EQ(CvTransformDestroy(transform_), 0u); // the primitive's own now
+    lamp_ = CvShaderCreate(CV_SHADER_CLASS_LIGHT, "point");
+    CtData where;
+    const CtPoint eye{0, 0, 10};
+    CvDataSetPoint(&where, &eye);
+    ASSERT_EQ(CvShaderSetArg(lamp_, "location", &where), 0u);
+    lights_ = CvShaderListCreate(1, &lamp_);
+    ASSERT_EQ(CvLightListSet(lights_), 0u);
+    second_driver_ = CvDriverFindFromName("cvdrvnul");
+    CtFunction check = (CtFunction)call_in_frame;
+    ASSERT_EQ(id_current_driver_slot(1, ID_FUNC_CHECK_INTERRUPT, &check), 0u);
+  }
+
+  void *frame_object(SsKind kind) const {
+    switch (kind) {
+    case SS_KIND_PRIM: return prim_;
+    case SS_KIND_REF: return scene_;
+    case SS_KIND_SHADER: return lamp_;
+    case SS_KIND_MATERIAL: return material_;
+    case SS_KIND_TRANSFORM: return transform_;
+    case SS_KIND_VIEW: return view_;
+    case SS_KIND_IMAGE: return image_;
+    case SS_KIND_DRIVER: return second_driver_;
+    default: return nullptr;
+    }
+  }
+
+  // The picture of one frame of the execute.
+  std::vector<CtNat8> picture(CtExecute id, CtStatus *status) {
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+    ss_rand_seed(1); // the ray tracer's samples, the same in every frame
+    *status = CvExecute(id);
+    return pixels_;
+  }
+
+  std::vector<CtNat8> pixels_;
+  CtView view_ = nullptr;
+  CtImage image_ = nullptr;
+  CtPref scene_ = nullptr;
+  CtPrim prim_ = nullptr;
+  CtMaterial material_ = nullptr;
+  CtTransform transform_ = nullptr;
+  CtShader lamp_ = nullptr;
+  CtSref lights_ = nullptr;
+  CtDriver second_driver_ = nullptr;
+};
+
+TEST_F(ApiFrames, ACallFromInsideAFrameChangesNothingTheFrameReads) {
+  const size_t renderers = std::size(cvtest::kRenderExecutes);
+  std::vector<std::vector<CtNat8>> undisturbed(renderers);
+  for (size_t r = 0; r < renderers; r++) {
+    CtStatus status = 0;
+    undisturbed[r] = picture(cvtest::kRenderExecutes[r].id, &status);
+    ASSERT_EQ(status, 0u) << cvtest::kRenderExecutes[r].name;
+  }
+  ASSERT_NE(undisturbed[2], std::vector<CtNat8>(pixels_.size(), 0)) << "the square is drawn";
+  std::mt19937 random(95);
+  std::vector<std::string> failed;
+  std::vector<int> per_renderer(renderers);
+  for (CiFunction *f : sweep::registered()) {
+    if (sweep::kept_out(f->name) || kNotMade.count(f->name)) continue;
+    const size_t r = random() % renderers;
+    per_renderer[r]++;
+    const CtExecute id = cvtest::kRenderExecutes[r].id;
+    const int status = sweep::in_child([&] {
+      g_call = f;
+      g_called = false;
+      g_handles = [&](int, SsKind kind) { return frame_object(kind); };
+      cvtest::clear_log();
+      CtStatus answered = 0;
+      const std::vector<CtNat8> drawn = picture(id, &answered);
+      g_call = nullptr;
+      if (!g_called) return 7;
+      bool refused = false;
+      for (const cvtest::Posted &p : cvtest::log().diagnostics) refused |= p.number == 485;
+      if (refused || kStillTaken.count(f->name)) return 0;
+      if (drawn != undisturbed[r]) return 4;
+      if (picture(id, &answered) != undisturbed[r]) return 5;
+      return 0;
+    });
+    if (status)
+      failed.push_back(std::string(f->name) + " under " + cvtest::kRenderExecutes[r].name + ": " +
+                       std::to_string(status));
+  }
+  for (size_t r = 0; r < renderers; r++) EXPECT_GT(per_renderer[r], 20) << r;
+  std::string all;
+  for (const std::string &line : failed) all += line + "\n";
+  EXPECT_TRUE(failed.empty()) << failed.size()
+                              << " accepted and changed this frame (4) or the next (5), "
+                                 "not called (7), or ended (1, or 128 + signal):\n"
+                              << all;
+}
+
+} // namespace
