@@ -103,6 +103,7 @@ void VKestrelView::SetAnalyticPath(std::int32_t preset) {
         fPathModel->SetVisible(fShowPath);
     }
     RebuildText();
+    FrameText();
 }
 
 VCurve* VKestrelView::GetPathCurve() const {
@@ -253,5 +254,6 @@ bool VKestrelView::LoadCustomPath(std::uint32_t index, char* name) {
     if (path != nullptr && (IsZero(tangent) || IsZero(second)))
         DrawnStartFrame(*path, tangent, second);
     SetPath(model, path, tangent, second);
+    FrameText();
     return true;
 }
