@@ -30,12 +30,10 @@ std::string RefuseWithoutXServer() {
     return {};
 }
 
-void HandToPerson(host::FilterHost &host, ProgressDisplay &progress, bool coloursAnswered) {
+void HandToPerson(host::FilterHost &host, ProgressDisplay &progress) {
     W32SetLiveUser(TRUE);
-    if (!coloursAnswered)
-        host.SetColourPicker([](const std::string &prompt, std::array<std::uint8_t, 3> &rgb) {
-            return PickColour(nullptr, prompt, rgb);
-        });
+    host.SetColourPicker(
+        [](const std::string &prompt, std::array<std::uint8_t, 3> &rgb) { return PickColour(nullptr, prompt, rgb); });
     host.SetProgressDisplay([&progress](std::int32_t done, std::int32_t total) { progress.Show(done, total); },
                             [&progress](const std::string &line) { progress.Note(line); },
                             [&progress] { return progress.Stopped(); });

@@ -41,8 +41,8 @@ using emberline_test::Settings;
 struct At {
     int x, y;
 };
-constexpr At kTextField{200, 42}, kFontArrow{540, 42}, kFaceButton{267, 42}, kViewPoint{250, 200}, kDraggedTo{350, 240},
-    kLightAddTool{19, 103}, kLightMoveTool{19, 86}, kCancel{429, 424}, kOk{490, 424};
+constexpr At kTextField{200, 42}, kFontArrow{540, 42}, kFaceButton{267, 42}, kSideButton{339, 42}, kViewPoint{250, 200},
+    kDraggedTo{350, 240}, kLightAddTool{19, 103}, kLightMoveTool{19, 86}, kCancel{429, 424}, kOk{490, 424};
 // The open font list: its first entry's middle, and the entries' pitch.
 constexpr int kFirstFontY = 61, kFontPitch = 13;
 constexpr char kMainTitle[] = "EmberlineFilter$";
@@ -528,6 +528,57 @@ TEST_F(EmberlineInteractive, ThePickerAndTheOpenFileDialogAnswerAsTheCommandLine
         const host::Image person = Load(out), script = Scripted(c.answered, dir_ + "/script.png");
         EXPECT_TRUE(SamePixels(person, script));
         EXPECT_FALSE(SamePixels(person, Load(photo_)));
+    }
+}
+
+// --colour and --colour-cancel answer the first colour asked, and the
+// person's picker the next: Sides pressed first takes the command line's
+// answer with no picker shown, Faces pressed then opens the picker, and the
+// picture is the script's with those two answers.
+TEST_F(EmberlineInteractive, TheCommandLinesColourAnswersFirstThenThePersonsPicker) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> given, sides;
+    } cases[] = {
+        {"--colour", {"--colour", "10,200,30"}, {"--set", "side=10,200,30"}},
+        {"--colour-cancel", {"--colour-cancel"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> script = {"--set", "text=Hi", "--set", "surface=Color"};
+        script.insert(script.end(), c.given.begin(), c.given.end());
+        const Settings settings;
+        const std::string out = dir_ + "/coloured.png";
+        bool pickerForSides = true;
+        const cvtest::Ran ran = RunWithPerson(
+            script, out,
+            [&](const Person &p) {
+                const unsigned long main = p.Settled(kMainTitle);
+                ASSERT_NE(main, 0u);
+                p.Click(main, kSideButton);
+                p.Pause(1000);
+                pickerForSides = p.Shown("^Colour$");
+                if (pickerForSides)
+                    p.Key("Escape");
+                p.Click(main, kFaceButton);
+                const unsigned long picker = p.Window("^Colour$");
+                ASSERT_NE(picker, 0u) << "the person's picker never opened";
+                p.Type("200");
+                p.Key("Tab");
+                p.Type("30");
+                p.Key("Tab");
+                p.Type("40");
+                p.Click(picker, {196, 134}); // OK
+                p.Pause(500);
+                p.Click(main, kOk);
+            },
+            settings);
+        ASSERT_EQ(ran.status, 0) << ran.err;
+        EXPECT_FALSE(pickerForSides) << "the command line's answer was not taken first";
+        std::vector<std::string> answered = {"--set", "text=Hi", "--set", "surface=Color"};
+        answered.insert(answered.end(), c.sides.begin(), c.sides.end());
+        answered.insert(answered.end(), {"--set", "face=200,30,40"});
+        EXPECT_TRUE(SamePixels(Load(out), Scripted(answered, dir_ + "/script.png")));
     }
 }
 
