@@ -18,7 +18,8 @@ std::string RefuseWithoutXServer();
 // dialogs no command-line answer answered are theirs; the host's colour
 // picker asks in a window once the command line's answers are used; the
 // render shows its progress in `progress`, which also tells the filter when
-// it was stopped.
+// it was stopped; an X server that goes away ends the run, its outputs
+// unwritten (exit 1), with a word on stderr.
 void HandToPerson(host::FilterHost &host, ProgressDisplay &progress);
 
 } // namespace emberline

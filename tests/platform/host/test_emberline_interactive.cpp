@@ -582,6 +582,58 @@ TEST_F(EmberlineInteractive, TheCommandLinesColourAnswersFirstThenThePersonsPick
     }
 }
 
+// The window says what went wrong: a red of 999 given to the colour picker
+// is refused in an alert naming 0 to 255 (the field then takes 99, as the
+// picture shows), and an X server that goes away under the window ends
+// the run with 1, nothing written, in the command's words.
+TEST_F(EmberlineInteractive, ARefusedColourAndALostServerAreTold) {
+    const Settings settings;
+    const std::string out = dir_ + "/told.png";
+    cvtest::Ran ran = RunWithPerson(
+        {"--set", "text=Hi", "--set", "surface=Color"}, out,
+        [](const Person &p) {
+            const unsigned long main = p.Settled(kMainTitle);
+            p.Click(main, kFaceButton);
+            const unsigned long picker = p.Window("^Colour$");
+            ASSERT_NE(picker, 0u);
+            p.Type("999");
+            p.Key("Tab");
+            p.Type("30");
+            p.Key("Tab");
+            p.Type("40");
+            p.Click(picker, {196, 134}); // OK, refused
+            p.Pause(800);
+            p.Key("Return"); // the alert
+            p.Pause(500);
+            p.Type("99"); // the refused field, selected
+            p.Click(picker, {196, 134});
+            p.Pause(500);
+            p.Click(main, kOk);
+        },
+        settings);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.err.find("alert (Colour): Red, green and blue are each a whole number from 0 to 255."),
+              std::string::npos)
+        << ran.err;
+    EXPECT_TRUE(SamePixels(Load(out), Scripted({"--set", "text=Hi", "--set", "face=99,30,40"}, dir_ + "/script.png")));
+
+    std::filesystem::remove(out);
+    ran = RunWithPerson(
+        {}, out,
+        [this](const Person &p) {
+            ASSERT_NE(p.Settled(kMainTitle), 0u);
+            cvtest::stop_xvfb(&xvfb_);
+        },
+        settings);
+    EXPECT_EQ(ran.status, 1) << ran.err;
+    EXPECT_NE(
+        ran.err.find("emberline: the X server the window was on (\"" + display_ + "\") went away; nothing was written"),
+        std::string::npos)
+        << ran.err;
+    EXPECT_EQ(ran.err.find("X connection"), std::string::npos) << ran.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 // An alert the filter raises while the person works is a window of its own
 // that Return dismisses, and the window goes on: OK with a path still to be
 // drawn alerts, and the person then leaves with Escape and Yes.
