@@ -1,7 +1,7 @@
 // The host's colour picker dialog: the prompt, a swatch of the colour the
 // fields make, the red, green and blue fields (0-255: a field out of range
-// or not a number is refused on OK, with a beep and the field selected),
-// OK and Cancel. The swatch follows each field as it is typed.
+// or not a number is refused on OK, with an alert that says so and the
+// field selected), OK and Cancel. The swatch follows each field as it is typed.
 #include "colour_picker_window.h"
 
 #include "win32/win32.h"
@@ -19,6 +19,7 @@ enum Item {
     kBlue = 104,
 };
 constexpr int kFields[3] = {kRed, kGreen, kBlue};
+constexpr char kColourRange[] = "Red, green and blue are each a whole number from 0 to 255.";
 
 constexpr DWORD kTab = WS_VISIBLE | WS_TABSTOP;
 constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
@@ -107,7 +108,7 @@ INT_PTR picker_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             for (int c = 0; c < 3; ++c) {
                 const int v = field_value(dialog, kFields[c]);
                 if (v < 0) {
-                    MessageBeep(MB_ICONWARNING);
+                    MessageBoxA(dialog, kColourRange, kColourPickerTitle, MB_OK | MB_ICONEXCLAMATION);
                     HWND field = GetDlgItem(dialog, kFields[c]);
                     SetFocus(field);
                     SendMessageA(field, EM_SETSEL, 0, -1);

@@ -2,13 +2,33 @@
 
 #include "colour_picker_window.h"
 
+#include "host/output_files.h"
 #include "win32/win_display.h"
+#include "win32/win_files.h"
 
 #include <X11/Xlib.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 namespace emberline {
+namespace {
+
+// The X server went away under the person's window: what was not yet
+// written never will be (exit 1, as a cancel); outputs already in place
+// stay (exit 0).
+[[noreturn]] void display_lost(LPCSTR name) {
+    const bool abandoned = host::AbandonOutputs();
+    if (abandoned)
+        W32RemoveTemporaryFiles();
+    std::fprintf(stderr, "emberline: the X server the window was on (\"%s\") went away; %s\n", name ? name : "",
+                 abandoned ? "nothing was written" : "the outputs were already written");
+    _exit(abandoned ? 1 : 0);
+}
+
+} // namespace
 
 std::string RefuseWithoutXServer() {
     const char *display = std::getenv("DISPLAY");
@@ -30,12 +50,11 @@ std::string RefuseWithoutXServer() {
     return {};
 }
 
-void HandToPerson(host::FilterHost &host, ProgressDisplay &progress, bool coloursAnswered) {
+void HandToPerson(host::FilterHost &host, ProgressDisplay &progress) {
     W32SetLiveUser(TRUE);
-    if (!coloursAnswered)
-        host.SetColourPicker([](const std::string &prompt, std::array<std::uint8_t, 3> &rgb) {
-            return PickColour(nullptr, prompt, rgb);
-        });
+    W32OnDisplayLost(display_lost);
+    host.SetColourPicker(
+        [](const std::string &prompt, std::array<std::uint8_t, 3> &rgb) { return PickColour(nullptr, prompt, rgb); });
     host.SetProgressDisplay([&progress](std::int32_t done, std::int32_t total) { progress.Show(done, total); },
                             [&progress](const std::string &line) { progress.Note(line); },
                             [&progress] { return progress.Stopped(); });

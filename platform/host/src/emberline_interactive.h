@@ -16,8 +16,10 @@ std::string RefuseWithoutXServer();
 
 // Hands the run's windows to a person: the clock, the waits and the
 // dialogs no command-line answer answered are theirs; the host's colour
-// picker asks in a window unless `coloursAnswered`; the render shows its
-// progress in `progress`, which also tells the filter when it was stopped.
-void HandToPerson(host::FilterHost &host, ProgressDisplay &progress, bool coloursAnswered);
+// picker asks in a window once the command line's answers are used; the
+// render shows its progress in `progress`, which also tells the filter when
+// it was stopped; an X server that goes away ends the run, its outputs
+// unwritten (exit 1), with a word on stderr.
+void HandToPerson(host::FilterHost &host, ProgressDisplay &progress);
 
 } // namespace emberline

@@ -1298,16 +1298,17 @@ int main(int argc, char **argv) {
             std::to_string(host.Record().filterCase) + ")");
         return kExitNoFilter;
     }
+    // A person's window asks them once the command line's answer is given.
     if (o.colour)
         host.ScriptColour(static_cast<std::uint8_t>(o.rgb[0]), static_cast<std::uint8_t>(o.rgb[1]),
-                          static_cast<std::uint8_t>(o.rgb[2]));
+                          static_cast<std::uint8_t>(o.rgb[2]), o.interactive);
     if (o.colourCancel)
-        host.ScriptColourCancel();
+        host.ScriptColourCancel(o.interactive);
     ScriptState state;
     state.interactive = o.interactive;
     emberline::ProgressDisplay progress;
     if (o.interactive)
-        emberline::HandToPerson(host, progress, o.colour || o.colourCancel);
+        emberline::HandToPerson(host, progress);
     state.fileDialogsBefore = w32::headless::FileDialogs().size();
     state.boxesBefore = state.boxesChecked = w32::headless::MessageBoxes().size();
     bool screenshotWritten = false;

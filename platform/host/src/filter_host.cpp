@@ -165,15 +165,17 @@ void FilterHost::SetMaxSpace(std::int32_t bytes) {
     record_.maxSpace = bytes;
 }
 
-void FilterHost::ScriptColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+void FilterHost::ScriptColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue, bool once) {
     colourScript_ = ColourScript::Colour;
+    colourScriptOnce_ = once;
     colour_[0] = red;
     colour_[1] = green;
     colour_[2] = blue;
 }
 
-void FilterHost::ScriptColourCancel() {
+void FilterHost::ScriptColourCancel(bool once) {
     colourScript_ = ColourScript::Cancel;
+    colourScriptOnce_ = once;
 }
 
 void FilterHost::ScriptColourOnce(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
@@ -547,7 +549,10 @@ std::int16_t FilterHost::ColorServices(ColorServicesInfo *info) {
         info->resultSpace = 0;
         return 0;
     }
-    if (colourScript_ == ColourScript::None && picker_) {
+    const ColourScript script = colourScript_;
+    if (colourScriptOnce_)
+        colourScript_ = ColourScript::None;
+    if (script == ColourScript::None && picker_) {
         std::array<std::uint8_t, 3> rgb{};
         for (int c = 0; c < 3; ++c)
             rgb[size_t(c)] = static_cast<std::uint8_t>(std::clamp<int>(info->colorComponents[c], 0, 255));
@@ -559,7 +564,7 @@ std::int16_t FilterHost::ColorServices(ColorServicesInfo *info) {
         info->resultSpace = 0;
         return 0;
     }
-    switch (colourScript_) {
+    switch (script) {
     case ColourScript::Cancel: return kResultUserCanceled;
     case ColourScript::Colour:
         for (int c = 0; c < 3; ++c)

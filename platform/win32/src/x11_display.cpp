@@ -87,6 +87,18 @@ int on_x_error(Display *dpy, XErrorEvent *e) {
     return 0;
 }
 
+// A connection that breaks (the server went away) ends the program: Xlib
+// can go on with none. The program's own word first, else one of ours.
+W32DisplayLostProc display_lost = nullptr;
+
+int on_x_io_error(Display *dpy) {
+    const char *name = DisplayString(dpy);
+    if (display_lost)
+        display_lost(name);
+    std::fprintf(stderr, "win32: the X server \"%s\" the windows showed on went away\n", name ? name : "");
+    std::exit(1);
+}
+
 const char *visual_class_name(const Visual *visual) {
     switch (visual->c_class) {
     case StaticGray: return "StaticGray";
@@ -162,6 +174,7 @@ bool open_display(const char *name) {
         return false;
     }
     XSetErrorHandler(on_x_error);
+    XSetIOErrorHandler(on_x_io_error);
     x.screen = DefaultScreen(x.dpy);
     if (!choose_visual(x)) {
         std::fprintf(stderr,
@@ -794,6 +807,10 @@ extern "C" BOOL W32UseX11Display(LPCSTR displayName) {
         if ((w->style & WS_VISIBLE) && !w->displayWindow)
             create_x_window(w);
     return TRUE;
+}
+
+extern "C" void W32OnDisplayLost(W32DisplayLostProc lost) {
+    display_lost = lost;
 }
 
 extern "C" BOOL W32DisplayIsVisible(void) {

@@ -41,8 +41,8 @@ using emberline_test::Settings;
 struct At {
     int x, y;
 };
-constexpr At kTextField{200, 42}, kFontArrow{540, 42}, kFaceButton{267, 42}, kViewPoint{250, 200}, kDraggedTo{350, 240},
-    kLightAddTool{19, 103}, kLightMoveTool{19, 86}, kCancel{429, 424}, kOk{490, 424};
+constexpr At kTextField{200, 42}, kFontArrow{540, 42}, kFaceButton{267, 42}, kSideButton{339, 42}, kViewPoint{250, 200},
+    kDraggedTo{350, 240}, kLightAddTool{19, 103}, kLightMoveTool{19, 86}, kCancel{429, 424}, kOk{490, 424};
 // The open font list: its first entry's middle, and the entries' pitch.
 constexpr int kFirstFontY = 61, kFontPitch = 13;
 constexpr char kMainTitle[] = "EmberlineFilter$";
@@ -529,6 +529,109 @@ TEST_F(EmberlineInteractive, ThePickerAndTheOpenFileDialogAnswerAsTheCommandLine
         EXPECT_TRUE(SamePixels(person, script));
         EXPECT_FALSE(SamePixels(person, Load(photo_)));
     }
+}
+
+// --colour and --colour-cancel answer the first colour asked, and the
+// person's picker the next: Sides pressed first takes the command line's
+// answer with no picker shown, Faces pressed then opens the picker, and the
+// picture is the script's with those two answers.
+TEST_F(EmberlineInteractive, TheCommandLinesColourAnswersFirstThenThePersonsPicker) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> given, sides;
+    } cases[] = {
+        {"--colour", {"--colour", "10,200,30"}, {"--set", "side=10,200,30"}},
+        {"--colour-cancel", {"--colour-cancel"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> script = {"--set", "text=Hi", "--set", "surface=Color"};
+        script.insert(script.end(), c.given.begin(), c.given.end());
+        const Settings settings;
+        const std::string out = dir_ + "/coloured.png";
+        bool pickerForSides = true;
+        const cvtest::Ran ran = RunWithPerson(
+            script, out,
+            [&](const Person &p) {
+                const unsigned long main = p.Settled(kMainTitle);
+                ASSERT_NE(main, 0u);
+                p.Click(main, kSideButton);
+                p.Pause(1000);
+                pickerForSides = p.Shown("^Colour$");
+                if (pickerForSides)
+                    p.Key("Escape");
+                p.Click(main, kFaceButton);
+                const unsigned long picker = p.Window("^Colour$");
+                ASSERT_NE(picker, 0u) << "the person's picker never opened";
+                p.Type("200");
+                p.Key("Tab");
+                p.Type("30");
+                p.Key("Tab");
+                p.Type("40");
+                p.Click(picker, {196, 134}); // OK
+                p.Pause(500);
+                p.Click(main, kOk);
+            },
+            settings);
+        ASSERT_EQ(ran.status, 0) << ran.err;
+        EXPECT_FALSE(pickerForSides) << "the command line's answer was not taken first";
+        std::vector<std::string> answered = {"--set", "text=Hi", "--set", "surface=Color"};
+        answered.insert(answered.end(), c.sides.begin(), c.sides.end());
+        answered.insert(answered.end(), {"--set", "face=200,30,40"});
+        EXPECT_TRUE(SamePixels(Load(out), Scripted(answered, dir_ + "/script.png")));
+    }
+}
+
+// The window says what went wrong: a red of 999 given to the colour picker
+// is refused in an alert naming 0 to 255 (the field then takes 99, as the
+// picture shows), and an X server that goes away under the window ends
+// the run with 1, nothing written, in the command's words.
+TEST_F(EmberlineInteractive, ARefusedColourAndALostServerAreTold) {
+    const Settings settings;
+    const std::string out = dir_ + "/told.png";
+    cvtest::Ran ran = RunWithPerson(
+        {"--set", "text=Hi", "--set", "surface=Color"}, out,
+        [](const Person &p) {
+            const unsigned long main = p.Settled(kMainTitle);
+            p.Click(main, kFaceButton);
+            const unsigned long picker = p.Window("^Colour$");
+            ASSERT_NE(picker, 0u);
+            p.Type("999");
+            p.Key("Tab");
+            p.Type("30");
+            p.Key("Tab");
+            p.Type("40");
+            p.Click(picker, {196, 134}); // OK, refused
+            p.Pause(800);
+            p.Key("Return"); // the alert
+            p.Pause(500);
+            p.Type("99"); // the refused field, selected
+            p.Click(picker, {196, 134});
+            p.Pause(500);
+            p.Click(main, kOk);
+        },
+        settings);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.err.find("alert (Colour): Red, green and blue are each a whole number from 0 to 255."),
+              std::string::npos)
+        << ran.err;
+    EXPECT_TRUE(SamePixels(Load(out), Scripted({"--set", "text=Hi", "--set", "face=99,30,40"}, dir_ + "/script.png")));
+
+    std::filesystem::remove(out);
+    ran = RunWithPerson(
+        {}, out,
+        [this](const Person &p) {
+            ASSERT_NE(p.Settled(kMainTitle), 0u);
+            cvtest::stop_xvfb(&xvfb_);
+        },
+        settings);
+    EXPECT_EQ(ran.status, 1) << ran.err;
+    EXPECT_NE(
+        ran.err.find("emberline: the X server the window was on (\"" + display_ + "\") went away; nothing was written"),
+        std::string::npos)
+        << ran.err;
+    EXPECT_EQ(ran.err.find("X connection"), std::string::npos) << ran.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 // An alert the filter raises while the person works is a window of its own

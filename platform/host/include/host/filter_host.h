@@ -78,10 +78,12 @@ public:
 
     // Host memory offered to the filter (maxSpace), 1 GiB unless set.
     void SetMaxSpace(std::int32_t bytes);
-    // The colour picker's answers: a colour, or cancel. Without either the
-    // picker answers with the colour it was given.
-    void ScriptColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    void ScriptColourCancel();
+    // The colour picker's answers: a colour, or cancel; with `once` the
+    // first prompt no other answer takes alone, the later ones left to the
+    // person's picker. Without either the picker answers with the colour it
+    // was given.
+    void ScriptColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue, bool once = false);
+    void ScriptColourCancel(bool once = false);
     // A colour the next prompt alone answers, before any other answer.
     void ScriptColourOnce(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     // Asks a person for a colour when no scripted answer is there: the
@@ -171,6 +173,7 @@ private:
         Colour,
         Cancel
     } colourScript_ = ColourScript::None;
+    bool colourScriptOnce_ = false;
     std::uint8_t colour_[3]{};
     std::deque<std::array<std::uint8_t, 3>> colourOnce_;
     ColourPicker picker_;

@@ -28,6 +28,11 @@ BOOL W32UseX11Display(LPCSTR displayName);
 BOOL W32DisplayIsVisible(void);
 // Closes the X windows and the connection; windows stay, headless.
 void W32CloseDisplay(void);
+// What the program does when the X server it shows on goes away (the
+// connection breaks): `lost` is called with the server's name and must not
+// return. Without one the program says so on stderr and exits with 1.
+typedef void (*W32DisplayLostProc)(LPCSTR displayName);
+void W32OnDisplayLost(W32DisplayLostProc lost);
 // A person works the windows on the X server (on: TRUE). The clock then
 // follows real time; a loop with nothing to do waits on the X connection
 // until input comes or the next timer is due, for as long as that takes;
