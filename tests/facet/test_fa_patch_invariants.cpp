@@ -319,6 +319,9 @@ TEST_F(TrimmedSheet, LoopsThatTouchKeepTheirAreaFromEveryStartPoint) {
       {"a diamond hole with a vertex on the outline",
        {{{0.5, 0}, {0.8, 0.3}, {0.5, 0.6}, {0.2, 0.3}}},
        -1},
+      {"a diamond island touching its hole at a point",
+       {{{0.5, 0.1}, {0.8, 0.4}, {0.5, 0.7}, {0.2, 0.4}}, square(0.1, 0.9, false)},
+       -1},
       {"two holes sharing a corner", {square(0.2, 0.5, false), square(0.5, 0.8, false)}, -1},
   };
   for (const Case &c : cases) {
