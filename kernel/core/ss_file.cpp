@@ -145,7 +145,8 @@ CtStatus CvFileClose(FILE *file) {
 
 CtStatus ss_file_close_left_open(void) {
   CtStatus status = 0;
-  while (ss_file_writing_count > 0) status |= CvFileClose(ss_file_writing[ss_file_writing_count - 1]);
+  while (ss_file_writing_count > 0)
+    status |= CvFileClose(ss_file_writing[ss_file_writing_count - 1]);
   free(ss_file_writing);
   ss_file_writing = nullptr;
   ss_file_writing_room = 0;

@@ -69,8 +69,9 @@ CtInt32 image(char *line, CtInt32 at) {
   char *name = a.name("file name? ");
   if (!a.ok || !strcmp(name, "NULL")) return 0;
   ha_print(name);
-  ha_print(": not written: the harness writes no image file (a file driver writes its render into "
-           "the file of CV_CONTROL_DRIVER_FILE); the file is left as it was\n");
+  ha_print(
+      ": not written: the harness writes no image file (a file driver writes its render into "
+      "the file of CV_CONTROL_DRIVER_FILE); the file is left as it was\n");
   ha_state->refused = 1;
   return 0;
 }

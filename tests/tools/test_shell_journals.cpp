@@ -47,7 +47,8 @@ TEST(ShellJournals, AScriptsJournalReplaysToTheSamePicture) {
     SCOPED_TRACE(seed);
     // A picture to read, made first; then the journal of a script that
     // reads it and renders into a file of its own.
-    const std::string script = "ADV = CvDataCreate\n" + scene(seed + 1) + render_into("in.bmp", "first") +
+    const std::string script = "ADV = CvDataCreate\n" + scene(seed + 1) +
+                               render_into("in.bmp", "first") +
                                "CvFileClose first\n"
                                "journal = CvFileOpen \"journal.cv\" CV_FILE_WRITE\n"
                                "CvDataSetGenericPtr ADV journal\n"
@@ -55,8 +56,7 @@ TEST(ShellJournals, AScriptsJournalReplaysToTheSamePicture) {
                                "CvDataSetBitfield ADV 1\n"
                                "CvControlSet CV_CONTROL_JOURNALING ADV\n"
                                "picture = CvImageRead \"in.bmp\"\n" +
-                               scene(seed) +
-                               render_into("out.bmp", "image") +
+                               scene(seed) + render_into("out.bmp", "image") +
                                "CvDataSetBitfield ADV 0\n"
                                "CvControlSet CV_CONTROL_JOURNALING ADV\n"
                                "CvFileClose image\n"
@@ -70,12 +70,14 @@ TEST(ShellJournals, AScriptsJournalReplaysToTheSamePicture) {
     const std::string picture = read_text(wrote / "out.bmp");
     ASSERT_GT(picture.size(), 40u * 30u * 3u);
 
-    const ShellRun replay = run_shell(
-        "shell_journals_replay", {{"journal.cv", journal}, {"in.bmp", read_text(wrote / "in.bmp")}});
+    const ShellRun replay =
+        run_shell("shell_journals_replay",
+                  {{"journal.cv", journal}, {"in.bmp", read_text(wrote / "in.bmp")}});
     EXPECT_EQ(replay.status, 0) << replay.err;
     for (const char *posted : {"0291", "0282", "0444"})
       EXPECT_EQ(count(replay.err, posted), 0u) << replay.err;
-    EXPECT_TRUE(read_text(fs::path(CV_TEST_BUILD_DIR) / "shell_journals_replay" / "out.bmp") == picture)
+    EXPECT_TRUE(read_text(fs::path(CV_TEST_BUILD_DIR) / "shell_journals_replay" / "out.bmp") ==
+                picture)
         << "the replay's picture differs";
   }
 }

@@ -97,9 +97,10 @@ TEST(ShellSaidFailures, AFileClosedShortFailsTheRunWithTheReason) {
         SCOPED_TRACE(out);
         const ShellRun r = run_shell("said_failures_full", {{"run.cv", w.script(out, close)}});
         EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_EQ(count(r.err,
-                        "0634: A file was closed with writes that failed (No space left on device)"),
-                  1u)
+        EXPECT_EQ(
+            count(r.err,
+                  "0634: A file was closed with writes that failed (No space left on device)"),
+            1u)
             << r.err;
         if (out != "/dev/full") {
           EXPECT_EQ(fs::file_size(out), 0u);
@@ -107,7 +108,8 @@ TEST(ShellSaidFailures, AFileClosedShortFailsTheRunWithTheReason) {
         }
       }
       // Into a plain file the same script succeeds and writes it whole.
-      const std::string plain = std::string("said_failures_plain_") + w.name + (close ? "" : "_open");
+      const std::string plain =
+          std::string("said_failures_plain_") + w.name + (close ? "" : "_open");
       const ShellRun p = run_shell(plain.c_str(), {{"run.cv", w.script("out.cv", close)}});
       EXPECT_EQ(p.status, 0) << p.err;
       EXPECT_EQ(count(p.err, "0634"), 0u) << p.err;
@@ -115,10 +117,11 @@ TEST(ShellSaidFailures, AFileClosedShortFailsTheRunWithTheReason) {
       EXPECT_GT(written.size(), 0u);
       if (!close) { // the same text, but for the objects' addresses
         const std::regex address("P[0-9a-fA-F]+");
-        EXPECT_EQ(std::regex_replace(written, address, "P"),
-                  std::regex_replace(read_text(fs::path(CV_TEST_BUILD_DIR) /
-                                               ("said_failures_plain_" + std::string(w.name)) / "out.cv"),
-                                     address, "P"));
+        EXPECT_EQ(
+            std::regex_replace(written, address, "P"),
+            std::regex_replace(read_text(fs::path(CV_TEST_BUILD_DIR) /
+                                         ("said_failures_plain_" + std::string(w.name)) / "out.cv"),
+                               address, "P"));
       }
     }
 }
@@ -158,10 +161,11 @@ TEST(ShellSaidFailures, ALineRenderThroughADriverThatDrawsNoLinesFailsBeforeTheF
         EXPECT_GT(fs::file_size(dir / out), 3u) << "the lines were written after the old bytes";
       } else {
         EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_EQ(count(r.err, std::string("0633: Driver \"") + d.module +
-                                   "\" draws no lines: the line render is refused before anything is "
-                                   "written to its file."),
-                  1u)
+        EXPECT_EQ(
+            count(r.err, std::string("0633: Driver \"") + d.module +
+                             "\" draws no lines: the line render is refused before anything is "
+                             "written to its file."),
+            1u)
             << r.err;
         EXPECT_EQ(read_text(dir / out), "old") << "the file is not touched";
       }

@@ -19,8 +19,10 @@ constexpr std::chrono::seconds kQuietWait{1};
 // A wait limit in words: "10 minutes", "45 seconds", "250 milliseconds".
 std::string InWords(std::chrono::milliseconds limit) {
     const long long ms = limit.count();
-    if (ms % 60000 == 0 && ms >= 60000) return std::to_string(ms / 60000) + (ms == 60000 ? " minute" : " minutes");
-    if (ms % 1000 == 0 && ms >= 1000) return std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
+    if (ms % 60000 == 0 && ms >= 60000)
+        return std::to_string(ms / 60000) + (ms == 60000 ? " minute" : " minutes");
+    if (ms % 1000 == 0 && ms >= 1000)
+        return std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
     return std::to_string(ms) + " milliseconds";
 }
 
@@ -57,8 +59,10 @@ VSettingsLock::VSettingsLock(std::chrono::milliseconds waitLimit)
         const auto now = std::chrono::steady_clock::now();
         if (now >= until) break;
         if (!told && now - start >= kQuietWait) {
-            std::fprintf(stderr, "%s: waiting for the settings lock %s, which another run holds, for at most %s\n",
-                         program_invocation_short_name, fPath.c_str(), InWords(waitLimit).c_str());
+            std::fprintf(
+                stderr,
+                "%s: waiting for the settings lock %s, which another run holds, for at most %s\n",
+                program_invocation_short_name, fPath.c_str(), InWords(waitLimit).c_str());
             told = true;
         }
         std::this_thread::sleep_for(kRetry);

@@ -644,9 +644,9 @@ bool MakeOutputFolder(const std::string &dir, std::string &error) {
     // However the program ends (but by a signal, which AbandonOutputs
     // takes), the folders made for outputs never put in place go.
     static const bool atExit = std::atexit([] {
-        Locked lock;
-        remove_made_folders();
-    }) == 0;
+                                   Locked lock;
+                                   remove_made_folders();
+                               }) == 0;
     (void)atExit;
     // The folders missing from the outermost in, each made and noted.
     std::vector<std::string> missing;

@@ -242,8 +242,9 @@ TEST_F(EmberlineCustomPaths, AKilledRunsReplacementIsClearedByTheNextRunAtOnce) 
         setenv("SIGNAL_ON_FLUSH_PATH", ".TMP", 1);
         setenv("SIGNAL_ON_FLUSH_NUMBER", std::to_string(SIGKILL).c_str(), 1);
         setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-        const cvtest::Ran killed = Run({"--set", "path=Bump", "--name", "Killed", "--press", "Convert", "--press", "OK"},
-                                       {"/usr/bin/env", std::string("LD_PRELOAD=") + SIGNAL_ON_FLUSH});
+        const cvtest::Ran killed =
+            Run({"--set", "path=Bump", "--name", "Killed", "--press", "Convert", "--press", "OK"},
+                {"/usr/bin/env", std::string("LD_PRELOAD=") + SIGNAL_ON_FLUSH});
         unsetenv("SIGNAL_ON_FLUSH_PATH");
         unsetenv("SIGNAL_ON_FLUSH_NUMBER");
         EXPECT_EQ(killed.status, -1) << "ended by the signal\n" << killed.err;

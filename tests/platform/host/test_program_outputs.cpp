@@ -467,11 +467,11 @@ TEST_F(ProgramOutputs, Hello3dSaysTheKernelsReason) {
             << run.err;
         EXPECT_FALSE(fs::exists(folder.Path() + "/out.ppm"));
     }
-    const Program window = {"render_hello3d --out window",
-                            {RENDER_HELLO3D, "--size", "24x18", "--execute", "flat", "--out", "window",
-                             "--screenshot", "/dev/full"},
-                            {},
-                            true};
+    const Program window = {
+        "render_hello3d --out window",
+        {RENDER_HELLO3D, "--size", "24x18", "--execute", "flat", "--out", "window", "--screenshot", "/dev/full"},
+        {},
+        true};
     if (!Runs(window))
         return;
     const Folder folder;
@@ -489,8 +489,7 @@ TEST_F(ProgramOutputs, Hello3dSaysTheKernelsReason) {
 TEST_F(ProgramOutputs, ReadCviMakesItsSampleInTheTemporaryFolder) {
     const Folder folder;
     const SmallDisk disk(folder.Path() + "/disk", 1 << 20);
-    std::vector<std::pair<std::string, std::string>> refused = {
-        {folder.Path() + "/gone", "No such file or directory"}};
+    std::vector<std::pair<std::string, std::string>> refused = {{folder.Path() + "/gone", "No such file or directory"}};
     if (disk.Mounted()) {
         disk.FillBut(0);
         refused.push_back({disk.Path(), "No space left on device"});
