@@ -16,7 +16,11 @@
 
 /* Vertex property ids the vertex writers distinguish. */
 #define SS_PROP_VERT_NEXT 0x402u
+#define SS_PROP_VERT_SCREEN 0x403u
 #define SS_PROP_VERT_CONVERT 0x405u
+#define SS_PROP_VERT_PARAMETRICCOORDS 0x407u
+#define SS_PROP_VERT_PARAMETRICCHANGE 0x408u
+#define SS_PROP_VERT_TEXCOORDS 0x40Au
 #define SS_PROP_VERT_FLAGS 0x40Cu
 
 #define SS_CALLBACK_PROPERTY_ENQUIRE 0x20001u
@@ -369,11 +373,19 @@ void ss_journal_declare_matrix(const CtDouble *matrix) {
 
 /* The bytes a vertex holds of a property, as the constructors read them
  * from its values: its registered size when it is a vertex property, else
- * 0 (an unknown property, or one not stored in vertices, is not read). */
+ * 0 (an unknown property, or one not stored in vertices, is not read).
+ * Without the geometry module to ask, the layout its id names. */
 static CtNat32 ss_journal_vertex_size(CtNat32 property) {
   if ((property >> 8) != 4) return 0;
   SsPropertyEnquire enquire = (SsPropertyEnquire)CvCallBackGet(SS_CALLBACK_PROPERTY_ENQUIRE);
-  if (!enquire) return 0;
+  if (!enquire) {
+    if (property == SS_PROP_VERT_NEXT || property == SS_PROP_VERT_CONVERT) return sizeof(void *);
+    if (property == SS_PROP_VERT_SCREEN) return 4 * sizeof(CtFloat);
+    if (property == SS_PROP_VERT_PARAMETRICCOORDS || property == SS_PROP_VERT_PARAMETRICCHANGE ||
+        property == SS_PROP_VERT_TEXCOORDS)
+      return 2 * sizeof(CtFloat);
+    return 3 * sizeof(CtFloat);
+  }
   CtBoolean suspended = ss_journal_suspend();
   CtNat32 size = 0;
   if (enquire(property, nullptr, nullptr, nullptr, &size) != 0) size = 0;
