@@ -33,8 +33,8 @@ using cvtest::FullStartTest;
 // made, and must leave the frame ending; the hidden-line renderer's
 // polygons destroyed under it are left out (a crash still open).
 const std::set<std::string> kStillTaken = {
-    "CvFaceEdgeCreate", "CvPathPoint3", "CvPrimitiveSetContents", "CvPrimitiveTriangulate",
-    "CvImageDestroy",
+    "CvFaceEdgeCreate",       "CvPathPoint3",   "CvPrimitiveSetContents",
+    "CvPrimitiveTriangulate", "CvImageDestroy",
 };
 const std::set<std::string> kNotMade = {"CvPolygonDestroy", "CvEdgeDestroy", "CvVertexDestroy"};
 
