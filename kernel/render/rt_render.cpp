@@ -252,8 +252,7 @@ static CtStatus rt_write_row(CtInt32 y) {
 /* Interrupt check before the first row and every second row after. */
 static bool rt_row_interrupted(CtInt32 index) {
   RtState *s = rt_state;
-  if (index % 2 == 0 && rt_check_interrupt() != 0)
-    *s->status_word |= CV_STATUS_INTERRUPTED;
+  if (index % 2 == 0 && rt_check_interrupt() != 0) *s->status_word |= CV_STATUS_INTERRUPTED;
   /* The set-up started by the first ray polls too (faceting the scene). */
   if (ss_interrupted_since(s->interrupt_mark)) *s->status_word |= CV_STATUS_INTERRUPTED;
   return (*s->status_word & CV_STATUS_INTERRUPTED) != 0;

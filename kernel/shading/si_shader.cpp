@@ -209,8 +209,6 @@ SS_JOURNALLED(CtStatus, CvShaderSetArg, (CtShader shader, CtString name, CtData 
   }
   if (!value) return 0;
   if (CtStatus s = ss_handle_check(shader, SS_KIND_SHADER, "CvShaderSetArg")) return s;
-  /* A listed light or a material's shader: a frame shades with it. */
-  if (ss_frame_running() && ss_handle_held(shader)) return ss_frame_refuse("CvShaderSetArg");
   if (CtStatus s = ss_handle_check_foreign(value, SS_KIND_DATA, "CvShaderSetArg")) return s;
   SiPrototype *p = shader->prototype;
   CtInt32 index = si_argument_index(p, name);

@@ -29,12 +29,13 @@ using cvtest::FullStartTest;
 // drawn primitive's own polygons, vertices, contents, surface flags and
 // topology (the renderers change those of what they draw themselves, so
 // the kernel cannot yet tell a program's change from its own) and the path
-// and face-edge records the wireframe and surface code keep. Each is still
+// and face-edge records the wireframe and surface code keep, and a held
+// shader's arguments (the kernel's trees set their own in frames). Each is still
 // made, and must leave the frame ending; the hidden-line renderer's
 // polygons destroyed under it are left out (a crash still open).
 const std::set<std::string> kStillTaken = {
-    "CvFaceEdgeCreate", "CvPathPoint3", "CvPrimitiveSetContents", "CvPrimitiveTriangulate",
-    "CvImageDestroy",
+    "CvFaceEdgeCreate", "CvPathPoint3",        "CvPrimitiveSetContents", "CvPrimitiveTriangulate",
+    "CvImageDestroy",   "CvMaterialSetColour", "CvShaderSetColour",
 };
 const std::set<std::string> kNotMade = {"CvPolygonDestroy", "CvEdgeDestroy", "CvVertexDestroy"};
 
