@@ -405,16 +405,14 @@ void plain_after_split(FaQuadCell *cell, FaQuadCell **children, CtNat8) {
     }
 }
 
-/* Marks a leaf whose facets stray: its next decision splits it across u
- * or across v. */
-char kStraysU, kStraysV;
+/* Marks a leaf whose facets stray: its next decision splits it. */
+char kStrays;
 
 CtNat8 plain_decide(FaQuadCell *cell, FaQuadCell *) {
   const CtPointer was = fa_cell_get_data(cell);
   if (was == &kMade) g_made_open--;
   fa_cell_set_data(cell, &kDecided);
-  if (was == &kStraysU) return FA_SPLIT_U;
-  if (was == &kStraysV) return FA_SPLIT_V;
+  if (was == &kStrays) return FA_SPLIT_BOTH;
   CtPointer data[4];
   fa_cell_corners(cell, data);
   FaSurfaceVertex *c[4];
@@ -689,10 +687,8 @@ void decide_made(FaSurface *r) {
 }
 
 /* The leaves with a facet whose middle lies as far as the world flatness
- * from the surface, gathered by check_facet, each once, and the split
- * each takes (its mark for plain_decide). */
+ * from the surface, gathered by check_facet, each once. */
 std::vector<FaQuadCell *> g_straying;
-std::vector<char *> g_straying_split;
 
 void check_facet(CtPointer a, CtPointer b, CtPointer c) {
   FaSurface *r = g_current;
@@ -703,55 +699,36 @@ void check_facet(CtPointer a, CtPointer b, CtPointer c) {
                                  static_cast<FaSurfaceVertex *>(b),
                                  static_cast<FaSurfaceVertex *>(c)};
   if (!triangle_deviates(r, t, crit(r)[CV_FACET_CRIT_WORLD_FLATNESS])) return;
-  /* The cell is halved across its longer sides, which a facet's middle
-   * strays with most, or across the others when those are at the maximum
-   * level or straight (a side collapsed to a point, at a pole, leaves
-   * facets that only narrower cells bring to the surface). */
   const CtNat16 max = r->criteria.max_level;
-  const bool u_free = fa_cell_u_level(cell) < max && !(r->flags & FA_SURF_U_LINEAR),
-             v_free = fa_cell_v_level(cell) < max && !(r->flags & FA_SURF_V_LINEAR);
-  if (!u_free && !v_free) {
+  if (fa_cell_u_level(cell) >= max || fa_cell_v_level(cell) >= max) {
     r->stopped_short = CV_TRUE;
     return;
   }
-  CtPointer data[4];
-  fa_cell_corners(cell, data);
-  const FaSurfaceVertex *k[4];
-  for (int i = 0; i < 4; i++) k[i] = static_cast<FaSurfaceVertex *>(data[i]);
-  const CtDouble lu = std::fmax(dist2(k[0]->point, k[1]->point), dist2(k[3]->point, k[2]->point));
-  const CtDouble lv = std::fmax(dist2(k[1]->point, k[2]->point), dist2(k[0]->point, k[3]->point));
-  const bool across_u = u_free && (lu >= lv || !v_free);
   g_straying.push_back(cell);
-  g_straying_split.push_back(across_u ? &kStraysU : &kStraysV);
 }
 
 /* The criteria sample a cell at its sides (and, on a surface of pieces,
  * at its centre), where the facets a leaf is cut into at last depend on
- * its neighbours too: a facet across a cell's diagonal bulges further from
- * a curved surface than the cell's sides (on a sphere, to 1.06 times the
- * flatness), and more where pieces meet. So every curved surface's facets
- * are checked as they will be cut: a leaf with one whose middle or side
- * strays as far as the world flatness from the surface is split, until
- * none strays or the maximum level stops it (stopped_short). */
+ * its neighbours too. On a surface of pieces, whose cells bulge between
+ * the samples where pieces meet, the facets are checked as they will be
+ * cut: a leaf with one whose middle strays as far as the world flatness
+ * from the surface is split, until none strays or the maximum level
+ * stops it (stopped_short). */
 void split_straying_leaves(FaSurface *r) {
   constexpr int kPasses = 64;
   for (int pass = 0; pass < kPasses && !fa_qsubd_status() && !(r->flags & FA_SURF_FAILED); pass++) {
     g_straying.clear();
-    g_straying_split.clear();
-    const CtBoolean was_short = r->stopped_short;
     fa_tree_emit_triangles(r->root, check_facet);
     if (g_straying.empty()) return;
-    r->stopped_short = was_short; /* the next pass tells whether it still is */
-    for (size_t k = 0; k < g_straying.size(); k++) {
-      made_closed(g_straying[k]);
-      fa_cell_set_data(g_straying[k], g_straying_split[k]);
+    for (FaQuadCell *cell : g_straying) {
+      made_closed(cell);
+      fa_cell_set_data(cell, &kStrays);
     }
     g_made.clear();
     fa_tree_refine_cells(r->root, g_straying.data(), static_cast<CtInt32>(g_straying.size()), 1,
                          plain_decide, plain_midpoint, plain_after_split);
     decide_made(r);
   }
-  r->stopped_short = CV_TRUE; /* the last splits were not checked */
 }
 
 } // namespace
@@ -778,7 +755,7 @@ void fa_build_subdivision(FaSurface *r) {
   g_made_open = 0;
   fa_tree_subdivide(r->root, 1, 0, plain_decide, plain_midpoint, plain_after_split);
   decide_made(r);
-  if ((r->criteria.flags & FA_HAS_WORLD_FLATNESS) && !(r->flags & FA_SURF_PLANAR))
+  if (r->breaks && (r->breaks->nu || r->breaks->nv) && (r->criteria.flags & FA_HAS_WORLD_FLATNESS))
     split_straying_leaves(r);
   g_made.clear();
   if (fa_qsubd_status()) r->flags |= FA_SURF_FAILED;
