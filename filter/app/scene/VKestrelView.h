@@ -129,12 +129,6 @@ public:
     // transforms or field of view differ from those the filter gave, the
     // person moved the camera: it stays as it is.
     void FrameText();
-    // While held, nothing frames the text (the window restoring a stored
-    // workspace keeps the camera as it was stored).
-    void HoldFraming(bool held) { fFramingHeld = held; }
-    // The transforms and field of view now in place are the filter's own
-    // framing of the standard view last set (a stored camera restored).
-    void AdoptFraming();
     // Whether the camera is still the filter's, and whether the framing is
     // changing the view's transforms at this moment.
     bool FramesText() const { return fFramesText; }
@@ -297,7 +291,6 @@ private:
     float fFramedFieldOfView = 0.0f;
     bool fFramesText = false;
     bool fFraming = false;
-    bool fFramingHeld = false;
     GlyphOutline* fOutlines = nullptr;
     VCurveData* fPlacement = nullptr;
     VAlignedText* fAlignedText = nullptr;

@@ -135,7 +135,7 @@ void VKestrelView::SetStandardView(StandardView kind, std::int16_t slot, bool re
 
 void VKestrelView::FrameText() {
     DAngleAspectCamera* camera = GetCamera();
-    if (!fFramesText || fFraming || fFramingHeld || camera == nullptr) return;
+    if (!fFramesText || fFraming || camera == nullptr) return;
     KMatrix4x4 now[3];
     GetTransforms(now[0], now[1], now[2]);
     if (!SameMatrix(now[0], fFramedView[0]) || !SameMatrix(now[1], fFramedView[1]) ||
@@ -194,12 +194,6 @@ void VKestrelView::FrameText() {
         fFraming = false;
     }
     GetTransforms(fFramedView[0], fFramedView[1], fFramedView[2]);
-}
-
-void VKestrelView::AdoptFraming() {
-    DAngleAspectCamera* camera = GetCamera();
-    GetTransforms(fFramedView[0], fFramedView[1], fFramedView[2]);
-    fFramedFieldOfView = camera != nullptr ? camera->GetFieldOfViewRadians() : 0.0f;
 }
 
 void VKestrelView::TakeStandardView() {

@@ -76,9 +76,6 @@ void VKestrelWindow_Win::ApplyWorkspace() {
 
     view.LeavePathEditing(true);
     fRedrawSuspended = 1;
-    // What this run restores is shown as it was stored, not framed anew.
-    view.HoldFraming(true);
-    fFrameAtLayout = 0;
     fShowToolTips = ws.fApp.toolTips;
 
     const float iconSize = ws.fApp.lightIconSize;
@@ -97,17 +94,12 @@ void VKestrelWindow_Win::ApplyWorkspace() {
     if (camera.viewIndex == WorkspaceCamera::kNoView) {
         SetComboSelection(dialog, ctl::kViewCombo, kHomeEntry);
         OnViewChanged(dialog, ctl::kViewCombo);
-        fFrameAtLayout = 1;
     } else if (camera.viewIndex >= 1 && camera.viewIndex <= kCustomViewEntry) {
-        // A standard view nobody moved comes back as it was stored, framing
-        // included, and stays the filter's: a new text or path frames it.
+        // A standard view nobody moved is set again at the field of view it
+        // had, and frames the text as it did: the camera stays the filter's.
+        restoreLens();
         SetComboSelection(dialog, ctl::kViewCombo, camera.viewIndex - 1);
         OnViewChanged(dialog, ctl::kViewCombo);
-        fApplyingStandardView = 1;
-        view.SetTransforms(&camera.scaleTransform, &camera.orbitTransform, &camera.panTransform);
-        restoreLens();
-        fApplyingStandardView = 0;
-        view.AdoptFraming();
     } else {
         view.SetTransforms(&camera.scaleTransform, &camera.orbitTransform, &camera.panTransform);
         restoreLens();
@@ -214,7 +206,6 @@ void VKestrelWindow_Win::ApplyWorkspace() {
     scene.SetSubmitLights(switches.lights != 0);
     scene.SetShowFloor(switches.grid != 0);
     fRedrawSuspended = 0;
-    view.HoldFraming(false);
     AlertDamagedCustomPathsLoad(dialog, ws);
 }
 
@@ -350,7 +341,6 @@ void VKestrelWindow_Win::SyncShowChecks(HWND dialog) {
 void VKestrelWindow_Win::ResetToDefaults() {
     fWorkspace->SetDefaults();
     ApplyWorkspace();
-    fView->FrameText();
     SyncShowChecks(GetDialog());
     HidePreview(false);
     Redraw();
