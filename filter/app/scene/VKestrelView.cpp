@@ -128,7 +128,6 @@ void VKestrelView::SetText(const char* text) {
 void VKestrelView::RebuildOutlines() {
     BuildOutlines();
     RebuildText();
-    FrameText();
 }
 
 void VKestrelView::SelectFontAndRebuild(std::uint32_t fontPosition) {
@@ -165,7 +164,6 @@ void VKestrelView::UpdatePathModel() {
 void VKestrelView::RefreshPath() {
     UpdatePathModel();
     RebuildText();
-    FrameText();
 }
 
 void VKestrelView::RebuildText() {

@@ -103,7 +103,6 @@ void VKestrelView::SetAnalyticPath(std::int32_t preset) {
         fPathModel->SetVisible(fShowPath);
     }
     RebuildText();
-    FrameText();
 }
 
 VCurve* VKestrelView::GetPathCurve() const {
@@ -254,6 +253,5 @@ bool VKestrelView::LoadCustomPath(std::uint32_t index, char* name) {
     if (path != nullptr && (IsZero(tangent) || IsZero(second)))
         DrawnStartFrame(*path, tangent, second);
     SetPath(model, path, tangent, second);
-    FrameText();
     return true;
 }

@@ -155,8 +155,6 @@ void VKestrelWindow_Win::LayoutViewArea(HWND dialog) {
     SetWindowPos(fView->GetWindow(), nullptr, frame.left + 2, frame.top + 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER);
     PrepareViewForHost(false);
-    // The view's shape is known now: the text is framed in it.
-    fView->FrameText();
     LayoutControls(dialog);
     CreateToolTips(dialog);
     ActivateToolTips(fShowToolTips != 0);

@@ -163,9 +163,11 @@ bool VKestrelWindow_Win::OnRender() {
         return false;
     }
     if (fView->IsPreviewShown() && gParameterBlock->reductionFactor == 1) return true;
-    // The camera stays as the view shows it: the text was framed when the
-    // view was set.
     PrepareViewForHost(true);
+    // The camera looks at the middle of the scene at a set field, which the
+    // text need not keep to (the Bump rises above the middle, the Wave runs
+    // wider than the field): the whole text goes onto the picture.
+    fView->KeepTextInView();
     fView->SetShowBackground(true);
     HostProgress progress(fView->GetViewer());
     RenderPass(false);

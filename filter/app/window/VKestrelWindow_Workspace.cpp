@@ -85,24 +85,15 @@ void VKestrelWindow_Win::ApplyWorkspace() {
     }
 
     const WorkspaceCamera& camera = ws.fCamera;
-    const auto restoreLens = [&view, &camera] {
+    if (camera.viewIndex == WorkspaceCamera::kNoView) {
+        SetComboSelection(dialog, ctl::kViewCombo, kHomeEntry);
+        OnViewChanged(dialog, ctl::kViewCombo);
+    } else {
+        view.SetTransforms(&camera.scaleTransform, &camera.orbitTransform, &camera.panTransform);
         if (DAngleAspectCamera* lens = view.GetCamera()) {
             if (camera.aspectRatio > 0.0f) lens->SetAspectRatio(camera.aspectRatio);
             if (camera.fieldOfView > 0.0f) lens->SetFieldOfView(camera.fieldOfView);
         }
-    };
-    if (camera.viewIndex == WorkspaceCamera::kNoView) {
-        SetComboSelection(dialog, ctl::kViewCombo, kHomeEntry);
-        OnViewChanged(dialog, ctl::kViewCombo);
-    } else if (camera.viewIndex >= 1 && camera.viewIndex <= kCustomViewEntry) {
-        // A standard view nobody moved is set again at the field of view it
-        // had, and frames the text as it did: the camera stays the filter's.
-        restoreLens();
-        SetComboSelection(dialog, ctl::kViewCombo, camera.viewIndex - 1);
-        OnViewChanged(dialog, ctl::kViewCombo);
-    } else {
-        view.SetTransforms(&camera.scaleTransform, &camera.orbitTransform, &camera.panTransform);
-        restoreLens();
         fViewSelection = kCustomViewEntry;
         SetComboSelection(dialog, ctl::kViewCombo, kCustomViewEntry);
     }
