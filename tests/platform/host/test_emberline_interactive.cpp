@@ -360,6 +360,13 @@ int TimesDrawn(const host::Image &picture, const std::vector<std::vector<bool>> 
 // LFs, and the picture written is the script's. A paste past the field's
 // 126 bytes first is told in an alert, in the window and on stderr.
 TEST_F(EmberlineInteractive, APastedOrTypedMultiLineTextIsShownAndRenderedWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the instrumented window types too slowly for the test's waits";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the instrumented window types too slowly for the test's waits";
+#endif
+#endif
     ASSERT_TRUE(cvtest::on_path("xclip")) << "xclip is the other program of the clipboard (scripts/deps.sh)";
     std::mt19937 random(94);
     auto word = [&random] {
