@@ -128,6 +128,7 @@ void VKestrelView::SetText(const char* text) {
 void VKestrelView::RebuildOutlines() {
     BuildOutlines();
     RebuildText();
+    FrameText();
 }
 
 void VKestrelView::SelectFontAndRebuild(std::uint32_t fontPosition) {
@@ -164,6 +165,7 @@ void VKestrelView::UpdatePathModel() {
 void VKestrelView::RefreshPath() {
     UpdatePathModel();
     RebuildText();
+    FrameText();
 }
 
 void VKestrelView::RebuildText() {

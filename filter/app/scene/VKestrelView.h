@@ -117,11 +117,28 @@ public:
     // redrawing when asked; kind 7 restores the custom slot (0 to 3) without
     // redrawing. Other kinds and slots change nothing.
     void SetStandardView(StandardView kind, std::int16_t slot, bool redraw);
-    // Brings a text that runs off the camera's field back into it: the
-    // camera turns to its middle and steps back when it does not fit, its
-    // direction and field kept. A text within the field leaves it as it is.
-    // The window calls it before it renders the final picture.
-    void KeepTextInView();
+    // While the camera is as the filter placed it (a standard view, not
+    // moved since), the text is framed in it: a text that runs off the
+    // camera's field has its middle brought to the point the camera looks
+    // at, made smaller by the view's scale until the field's share holds it
+    // (never larger than the standard view shows it). A new text or font, a
+    // path chosen or its parameters changed frame it again, and so does the
+    // window after it sets a standard view and lays the view out; the tools
+    // the person works with do not, nor does the final render, so that the
+    // view, the preview and the render show one picture. Once the view's
+    // transforms or field of view differ from those the filter gave, the
+    // person moved the camera: it stays as it is.
+    void FrameText();
+    // While held, nothing frames the text (the window restoring a stored
+    // workspace keeps the camera as it was stored).
+    void HoldFraming(bool held) { fFramingHeld = held; }
+    // The transforms and field of view now in place are the filter's own
+    // framing of the standard view last set (a stored camera restored).
+    void AdoptFraming();
+    // Whether the camera is still the filter's, and whether the framing is
+    // changing the view's transforms at this moment.
+    bool FramesText() const { return fFramesText; }
+    bool IsFramingText() const { return fFraming; }
     // The adorner's scale, orbit and pan into slot 0 to 3.
     void StoreCustomView(std::int16_t slot);
     // The slots after it move down one; slot 3 becomes identity.
@@ -266,10 +283,21 @@ private:
     void CopyText(const char* text);
     void BuildOutlines();
 
+    // The transforms just set are a standard view: the camera is the
+    // filter's, and the framing starts from them.
+    void TakeStandardView();
     void CompositeBounds(std::int32_t& rows, std::int32_t& columns) const;
     void ShowThroughHost();
 
     KMatrix4x4 fCustomViews[kCustomViewCount][3];
+    // The framing: the standard view it starts from (scale, orbit, pan), and
+    // the transforms and field of view it last left.
+    KMatrix4x4 fStandardView[3];
+    KMatrix4x4 fFramedView[3];
+    float fFramedFieldOfView = 0.0f;
+    bool fFramesText = false;
+    bool fFraming = false;
+    bool fFramingHeld = false;
     GlyphOutline* fOutlines = nullptr;
     VCurveData* fPlacement = nullptr;
     VAlignedText* fAlignedText = nullptr;

@@ -6,10 +6,11 @@
 // path and the previous path model leaves the scene. An analytic curve is the
 // view's own; a NURBS or Bezier curve model owns the curve it hands over.
 //
-// The text needs a start frame along the path. A drawn path takes its own at
-// length 0, with the second axis turned into the x-y plane when the start
-// tangent lies in it. Paths read from the custom paths file carry no start
-// frame (both vectors are zero); they get one the same way.
+// The text needs a start frame along the path. A path the person can edit
+// (drawn, converted or read back) takes it from its shape alone, whenever
+// the path is made or edited (VCurve::SetShapeFrameTable): the custom paths
+// file holds no start frame, and the path read back from it carries the text
+// as the path the window held did.
 #include "app/scene/VKestrelView.h"
 
 #include <cmath>
@@ -31,9 +32,6 @@
 #include "win32/win_strings.h"
 
 namespace {
-
-// A start tangent with |z| below this lies in the x-y plane.
-constexpr float kFlatTangent = 5e-05f;
 
 // The curve of a preset of the path menu (1 Line to 8 Vortex), else null.
 VCurve* NewPresetCurve(std::int32_t preset) {
@@ -57,21 +55,6 @@ VCurve* NewPresetCurve(std::int32_t preset) {
     default:
         return nullptr;
     }
-}
-
-bool IsZero(const KVector3D& v) {
-    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
-}
-
-// The start frame a drawn path takes: the curve's own at length 0, the second
-// axis in the x-y plane when the tangent lies in it.
-void DrawnStartFrame(VCurve& curve, KVector3D& tangent, KVector3D& second) {
-    curve.SetSamplingMode(kSampleOwnFrames);
-    KVector3D point, third;
-    tangent = KVector3D(1.0f, 0.0f, 0.0f, 1.0f);
-    second = KVector3D(0.0f, 1.0f, 0.0f, 1.0f);
-    curve.FrameAtLength(0.0f, point, tangent, second, third);
-    if (std::fabs(tangent.z) < kFlatTangent) second = KVector3D(-tangent.y, tangent.x, 0.0f, 1.0f);
 }
 
 // The straight path stored for a line or an analytic path.
@@ -103,6 +86,7 @@ void VKestrelView::SetAnalyticPath(std::int32_t preset) {
         fPathModel->SetVisible(fShowPath);
     }
     RebuildText();
+    FrameText();
 }
 
 VCurve* VKestrelView::GetPathCurve() const {
@@ -116,9 +100,7 @@ bool VKestrelView::IsAnalyticPathModel() const {
 void VKestrelView::SetDrawnPath(VKestrelModel* model, VCurve* curve) {
     ClearPath();
     if (curve == nullptr) return;
-    KVector3D tangent, second;
-    DrawnStartFrame(*curve, tangent, second);
-    curve->SetArcLengthTable(tangent, second);
+    curve->SetShapeFrameTable();
     fPathModel = model;
     if (fPlacement == nullptr)
         fPlacement = new VCurveData(curve);
@@ -170,7 +152,7 @@ bool VKestrelView::ConvertAnalyticPath() {
         return false;
     }
     model->BuildPath();
-    SetPath(model, model->GetPath(), startTangent, startSecond);
+    SetDrawnPath(model, model->GetPath());
     return true;
 }
 
@@ -247,11 +229,7 @@ bool VKestrelView::LoadCustomPath(std::uint32_t index, char* name) {
         model = bezier;
     }
     model->BuildPath();
-    VCurve* path = model->GetPath();
-    KVector3D tangent = record->startTangent;
-    KVector3D second = record->startNormal;
-    if (path != nullptr && (IsZero(tangent) || IsZero(second)))
-        DrawnStartFrame(*path, tangent, second);
-    SetPath(model, path, tangent, second);
+    SetDrawnPath(model, model->GetPath());
+    FrameText();
     return true;
 }

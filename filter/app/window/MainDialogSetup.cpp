@@ -155,6 +155,9 @@ void VKestrelWindow_Win::LayoutViewArea(HWND dialog) {
     SetWindowPos(fView->GetWindow(), nullptr, frame.left + 2, frame.top + 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER);
     PrepareViewForHost(false);
+    // The view's shape is known now: a fresh Home view frames the text in it.
+    if (fFrameAtLayout) fView->FrameText();
+    fFrameAtLayout = 0;
     LayoutControls(dialog);
     CreateToolTips(dialog);
     ActivateToolTips(fShowToolTips != 0);

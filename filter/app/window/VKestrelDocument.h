@@ -78,6 +78,9 @@ protected:
     // Field id (1109 to 1116) and value, kept for Reset All.
     std::array<std::array<std::int32_t, 2>, kTextFields> fKeptTextValues{};
 
+    // A render the person stopped before it began counts as interrupted.
+    void MarkRenderInterrupted() { fRenderInterrupted = true; }
+
 private:
     void FreeRendererNames();
     bool fRenderInterrupted = false;

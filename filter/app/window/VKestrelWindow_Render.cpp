@@ -8,7 +8,8 @@
 // final image: the host's new output buffer holds it, and it is not rendered
 // a second time. While the final image renders, the host hears of its
 // progress (progressProc, rows done of rows) and of the renderer's routine
-// notes (a status line beside the progress), and may stop it (abortProc).
+// notes (a status line beside the progress), and may stop it (abortProc):
+// from OK on, before the image is read, with the stage as the status line.
 #include "app/window/VKestrelWindow_Win.h"
 
 #include "app/host/FilterParameterBlock.h"
@@ -63,6 +64,18 @@ TQ3Status ReportProgressToHost(TQ3ViewObject, const void*, TQ3Uns32 current, TQ3
         filter->progressProc(static_cast<std::int32_t>(current),
                              static_cast<std::int32_t>(completed));
     return filter->abortProc != nullptr && filter->abortProc() != 0 ? kQ3Failure : kQ3Success;
+}
+
+// Before the render's first row, the host hears that the render is under
+// way, none of the image's rows done, and the stage it is at: a person sees
+// progress from OK on. True when the person stopped it there.
+bool TellHostRenderStage(const char* stage) {
+    const FilterRecord* filter = gFilterRecord;
+    if (filter == nullptr) return false;
+    ShowHostStatus(filter, stage);
+    if (filter->progressProc != nullptr)
+        filter->progressProc(0, filter->filterRect.bottom - filter->filterRect.top);
+    return filter->abortProc != nullptr && filter->abortProc() != 0;
 }
 
 // The renderer's routine notes are the host's status line.
@@ -157,17 +170,23 @@ bool VKestrelWindow_Win::OnRender() {
         gPlaneCount = 3;
         gAlphaPlane = -1;
     }
+    if (TellHostRenderStage("Reading the image")) {
+        MarkRenderInterrupted();
+        return true;
+    }
     const std::int16_t result = gParameterBlock->callAdvanceState();
     if (result != 0) {
         if (result == kResultMemFullErr) ShowAlert(str::kCannotComplete, GetDialog());
         return false;
     }
     if (fView->IsPreviewShown() && gParameterBlock->reductionFactor == 1) return true;
+    if (TellHostRenderStage("Laying the image behind the text")) {
+        MarkRenderInterrupted();
+        return true;
+    }
+    // The camera stays as the view shows it: the text was framed when the
+    // view was set.
     PrepareViewForHost(true);
-    // The camera looks at the middle of the scene at a set field, which the
-    // text need not keep to (the Bump rises above the middle, the Wave runs
-    // wider than the field): the whole text goes onto the picture.
-    fView->KeepTextInView();
     fView->SetShowBackground(true);
     HostProgress progress(fView->GetViewer());
     RenderPass(false);

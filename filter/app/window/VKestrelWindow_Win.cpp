@@ -93,7 +93,7 @@ void VKestrelWindow_Win::ListenToMessage(std::uint32_t message, void*) {
     HWND dialog = GetDialog();
     if (message == VKestrelView::kMessageFieldOfView || message == kMessageViewTransform) {
         if (!fApplyingCameraValue && gNumericPanel) RefreshCameraFields(gNumericPanel);
-        if (!fApplyingStandardView) {
+        if (!fApplyingStandardView && !fView->IsFramingText()) {
             fViewSelection = kCustomViewEntry;
             SetComboSelection(dialog, ctl::kViewCombo, kCustomViewEntry);
         }

@@ -185,6 +185,8 @@ protected:
     std::uint8_t fApplyingTextValue = 0;
     std::uint8_t fApplyingCameraValue = 0;
     std::uint8_t fApplyingStandardView = 0;
+    // The workspace had no stored camera: the view lays out, then frames.
+    std::uint8_t fFrameAtLayout = 0;
     std::int32_t fCustomViewCounter = 1;
     float fOrbitX = 0.0f;
     float fOrbitY = 0.0f;

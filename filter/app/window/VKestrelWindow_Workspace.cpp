@@ -76,6 +76,9 @@ void VKestrelWindow_Win::ApplyWorkspace() {
 
     view.LeavePathEditing(true);
     fRedrawSuspended = 1;
+    // What this run restores is shown as it was stored, not framed anew.
+    view.HoldFraming(true);
+    fFrameAtLayout = 0;
     fShowToolTips = ws.fApp.toolTips;
 
     const float iconSize = ws.fApp.lightIconSize;
@@ -85,15 +88,29 @@ void VKestrelWindow_Win::ApplyWorkspace() {
     }
 
     const WorkspaceCamera& camera = ws.fCamera;
-    if (camera.viewIndex == WorkspaceCamera::kNoView) {
-        SetComboSelection(dialog, ctl::kViewCombo, kHomeEntry);
-        OnViewChanged(dialog, ctl::kViewCombo);
-    } else {
-        view.SetTransforms(&camera.scaleTransform, &camera.orbitTransform, &camera.panTransform);
+    const auto restoreLens = [&view, &camera] {
         if (DAngleAspectCamera* lens = view.GetCamera()) {
             if (camera.aspectRatio > 0.0f) lens->SetAspectRatio(camera.aspectRatio);
             if (camera.fieldOfView > 0.0f) lens->SetFieldOfView(camera.fieldOfView);
         }
+    };
+    if (camera.viewIndex == WorkspaceCamera::kNoView) {
+        SetComboSelection(dialog, ctl::kViewCombo, kHomeEntry);
+        OnViewChanged(dialog, ctl::kViewCombo);
+        fFrameAtLayout = 1;
+    } else if (camera.viewIndex >= 1 && camera.viewIndex <= kCustomViewEntry) {
+        // A standard view nobody moved comes back as it was stored, framing
+        // included, and stays the filter's: a new text or path frames it.
+        SetComboSelection(dialog, ctl::kViewCombo, camera.viewIndex - 1);
+        OnViewChanged(dialog, ctl::kViewCombo);
+        fApplyingStandardView = 1;
+        view.SetTransforms(&camera.scaleTransform, &camera.orbitTransform, &camera.panTransform);
+        restoreLens();
+        fApplyingStandardView = 0;
+        view.AdoptFraming();
+    } else {
+        view.SetTransforms(&camera.scaleTransform, &camera.orbitTransform, &camera.panTransform);
+        restoreLens();
         fViewSelection = kCustomViewEntry;
         SetComboSelection(dialog, ctl::kViewCombo, kCustomViewEntry);
     }
@@ -197,6 +214,7 @@ void VKestrelWindow_Win::ApplyWorkspace() {
     scene.SetSubmitLights(switches.lights != 0);
     scene.SetShowFloor(switches.grid != 0);
     fRedrawSuspended = 0;
+    view.HoldFraming(false);
     AlertDamagedCustomPathsLoad(dialog, ws);
 }
 
@@ -332,6 +350,7 @@ void VKestrelWindow_Win::SyncShowChecks(HWND dialog) {
 void VKestrelWindow_Win::ResetToDefaults() {
     fWorkspace->SetDefaults();
     ApplyWorkspace();
+    fView->FrameText();
     SyncShowChecks(GetDialog());
     HidePreview(false);
     Redraw();

@@ -46,7 +46,9 @@ void VKestrelWindow_Win::OnViewChanged(HWND dialog, int combo) {
         NewCustomView(dialog, combo);
     } else if (s >= 0 && s < kCustomViewEntry) {
         fApplyingStandardView = 1;
-        fView->SetStandardView(static_cast<StandardView>(s + 1), 0, !IsRedrawSuspended());
+        fView->SetStandardView(static_cast<StandardView>(s + 1), 0, false);
+        fView->FrameText();
+        if (!IsRedrawSuspended()) fView->Refresh(true);
         fApplyingStandardView = 0;
         fViewSelection = s;
     } else if (s >= kFirstCustomView && s < kFirstCustomView + n) {

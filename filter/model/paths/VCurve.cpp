@@ -46,6 +46,13 @@ void VCurve::SetArcLengthTable(const KVector3D& tangent, const KVector3D& second
   fSamplingMode = kSampleFrameTable;
 }
 
+void VCurve::SetShapeFrameTable() {
+  auto table = std::make_unique<VCurveFrameTable>(*this, VCurveFrameTable::FollowShape{},
+                                                  VCurveFrameTable::kFrameCount);
+  fFrameTable = std::move(table);
+  fSamplingMode = kSampleFrameTable;
+}
+
 void VCurve::Resample() {
   Update();
   if (fSamplingMode == kSampleFrameTable && fFrameTable) fFrameTable->Rebuild();

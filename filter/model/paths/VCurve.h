@@ -54,6 +54,9 @@ class VCurve {
   void SetSamplingMode(std::int32_t mode);
   // Mode 2 with a new table starting with the given frame.
   void SetArcLengthTable(const KVector3D& tangent, const KVector3D& second);
+  // Mode 2 with a new table that takes its start frame from the curve's
+  // shape, now and at every resample (VCurveFrameTable::FollowShape).
+  void SetShapeFrameTable();
   // Update, then in mode 2 the table is rebuilt from its carried start frame.
   void Resample();
 

@@ -41,6 +41,21 @@ VCurveFrameTable::VCurveFrameTable(VCurve& curve, const KVector3D& tangent, cons
   SetStart(tangent, second);
 }
 
+VCurveFrameTable::VCurveFrameTable(VCurve& curve, FollowShape, std::int32_t count)
+    : fCurve(curve), fFrames(static_cast<std::size_t>(count > 0 ? count : 1)), fFollowsShape(true) {
+  Rebuild();
+}
+
+void VCurveFrameTable::ShapeStartFrame(VCurve& curve, KVector3D& tangent, KVector3D& second) {
+  KVector3D t(1.0f, 0.0f, 0.0f, 1.0f);
+  curve.TangentAtLength(0.0f, t);
+  if (!IsUnitAxis(t)) t = KVector3D(1.0f, 0.0f, 0.0f, 1.0f);
+  tangent = KVector3D(t.x, t.y, t.z, 1.0f);
+  const float across = std::hypot(t.x, t.y);
+  second = across > kShortestBlend ? KVector3D(-t.y / across, t.x / across, 0.0f, 1.0f)
+                                   : KVector3D(0.0f, 1.0f, 0.0f, 1.0f);
+}
+
 void VCurveFrameTable::SetStart(const KVector3D& tangent, const KVector3D& second) {
   fFrames[0].tangent = tangent;
   fFrames[0].second = second;
@@ -61,6 +76,12 @@ void VCurveFrameTable::Propagate() {
 }
 
 void VCurveFrameTable::Rebuild() {
+  if (fFollowsShape) {
+    KVector3D tangent, second;
+    ShapeStartFrame(fCurve, tangent, second);
+    SetStart(tangent, second);
+    return;
+  }
   Frame moved;
   moved.tangent = fFrames[0].tangent;
   fCurve.TangentAtLength(0.0f, moved.tangent);

@@ -2,6 +2,9 @@
 // (0, L / 100, ..., 99 L / 100; none at the full length L). The first frame
 // is given or taken from the curve; each next one is carried from its
 // predecessor by the rotation that turns the old tangent into the new one.
+// A table that follows the curve's shape takes its first frame from the
+// shape alone, whenever it is made or rebuilt: a path the person edits and
+// the same path read back from its points then carry the text alike.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +28,16 @@ class VCurveFrameTable {
   // Starts with the given frame.
   VCurveFrameTable(VCurve& curve, const KVector3D& tangent, const KVector3D& second,
                    std::int32_t count);
+  // Starts with the frame of the curve's shape (ShapeStartFrame), and takes
+  // it from the shape again at every Rebuild.
+  struct FollowShape {};
+  VCurveFrameTable(VCurve& curve, FollowShape, std::int32_t count);
+
+  // The start frame a shape gives: the curve's tangent at length 0 (the x
+  // axis when it has none), and as second axis the perpendicular to it in
+  // the x-y plane, z x tangent (the y axis for a tangent along z), so that
+  // letters stand upright on a path drawn in any view.
+  static void ShapeStartFrame(VCurve& curve, KVector3D& tangent, KVector3D& second);
 
   // Entry 0 = (tangent, second), then Propagate.
   void SetStart(const KVector3D& tangent, const KVector3D& second);
@@ -32,7 +45,8 @@ class VCurveFrameTable {
   // carried from the entry before.
   void Propagate();
   // After the curve changed: the old start frame carried to the new start
-  // tangent, then Propagate.
+  // tangent (a table that follows the shape: the shape's start frame), then
+  // Propagate.
   void Rebuild();
   // Fills to.second from from's frame and to.tangent.
   static void Transport(const Frame& from, Frame& to);
@@ -46,4 +60,5 @@ class VCurveFrameTable {
  private:
   VCurve& fCurve;
   std::vector<Frame> fFrames;
+  bool fFollowsShape = false;
 };

@@ -1219,6 +1219,10 @@ int not_applied(const host::RunOutcome &outcome, host::FilterHost &host, const O
             "); " + o.output + " not written");
         return kExitFilterError;
     }
+    if (outcome.result == kResultUserCanceled && host.Stop().stopped) {
+        say(host::DescribeStop(host.Stop()) + "; " + o.output + " not written");
+        return kExitCancelled;
+    }
     if (outcome.result == kResultReported || outcome.result == kResultUserCanceled) {
         say("the filter stopped at " + where + " (" +
             (outcome.result == kResultReported ? cancelled_reason(state, alerted) : std::string("cancelled")) + "); " +

@@ -194,6 +194,10 @@ void FilterHost::SetProgressDisplay(std::function<void(std::int32_t, std::int32_
 }
 
 void FilterHost::Progress(std::int32_t done, std::int32_t total) {
+    if (!stop_.stopped) {
+        stop_.done = done;
+        stop_.total = total;
+    }
     if (showProgress_)
         showProgress_(done, total);
 }
@@ -207,7 +211,22 @@ void FilterHost::HostProc(std::int16_t selector, intptr_t *data) {
 }
 
 bool FilterHost::Aborted() {
-    return stopped_ && stopped_();
+    if (!stopped_ || !stopped_())
+        return false;
+    if (!stop_.stopped) {
+        stop_.stopped = true;
+        stop_.status = statusLines_.empty() ? std::string() : statusLines_.back();
+    }
+    return true;
+}
+
+std::string DescribeStop(const FilterHost::StopPoint &stop) {
+    const std::int64_t percent = stop.total > 0 ? std::int64_t(std::max(0, stop.done)) * 100 / stop.total : 0;
+    std::string words = "the render was stopped in its progress window at " + std::to_string(percent) + "% (" +
+                        std::to_string(stop.done) + " of " + std::to_string(stop.total) + " rows done";
+    if (!stop.status.empty())
+        words += ", " + stop.status;
+    return words + ")";
 }
 
 void FilterHost::FailAdvanceState(int call, std::int16_t error) {

@@ -96,6 +96,14 @@ public:
     // filter.
     void SetProgressDisplay(std::function<void(std::int32_t done, std::int32_t total)> show,
                             std::function<void(const std::string &line)> status, std::function<bool()> stopped);
+    // Where the person stopped the filter from the progress display: the
+    // progress last shown (done of total) and the status line then.
+    struct StopPoint {
+        bool stopped = false;
+        std::int32_t done = 0, total = 0;
+        std::string status;
+    };
+    const StopPoint &Stop() const { return stop_; }
     // The filter's `call`-th advanceState (1-based) answers `error`.
     void FailAdvanceState(int call, std::int16_t error);
 
@@ -180,6 +188,7 @@ private:
     std::function<void(std::int32_t, std::int32_t)> showProgress_;
     std::function<void(const std::string &)> showStatus_;
     std::function<bool()> stopped_;
+    StopPoint stop_;
     std::vector<std::string> statusLines_;
     std::vector<AdvanceCall> advanceCalls_;
     std::optional<DisplayedPicture> lastDisplay_;
@@ -190,5 +199,9 @@ private:
     std::optional<Image> preview_;
     int processEvents_ = 0;
 };
+
+// Where a stopped render stopped, in words: "the render was stopped in its
+// progress window at 37% (2220 of 6000 rows done, the status line)".
+std::string DescribeStop(const FilterHost::StopPoint &stop);
 
 } // namespace host

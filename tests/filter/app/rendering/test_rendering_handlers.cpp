@@ -227,3 +227,59 @@ TEST_F(RenderingHandlers, TexturesDisableTheColoursAndLinkKeepsTheSideColour) {
 }
 
 } // namespace
+
+namespace {
+
+// From OK on the host shows the render's progress: the first report (none
+// of the image's rows done, with the stage as status line) comes before the
+// full-size image is asked for. A person who stops the render there stops it
+// before the image is read: the run ends cancelled with the image as it
+// was, and the host tells where it stopped.
+TEST_F(RenderingHandlers, ProgressShowsFromOkOnAndAStopTellsWhereItStopped) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "rendered");
+        hl::Reset();
+        KernelRendererDouble::Bind();
+        const host::Image photo = Photo(64, 48);
+        host::FilterHost host(photo, false);
+        std::size_t readsBeforeOk = 0, readsAtFirstProgress = 0;
+        int progressCalls = 0;
+        std::vector<std::string> lines;
+        std::pair<std::int32_t, std::int32_t> first{-1, -1};
+        host.SetProgressDisplay(
+            [&](std::int32_t done, std::int32_t total) {
+                if (progressCalls++ == 0) {
+                    first = {done, total};
+                    readsAtFirstProgress = host.AdvanceCalls().size();
+                }
+            },
+            [&](const std::string& line) { lines.push_back(line); },
+            [&] { return stop && progressCalls > 0; });
+        const auto outcome =
+            Run(host,
+                {hl::SetText(kTextEdit, "Hi"),
+                 Check([&](HWND) { readsBeforeOk = host.AdvanceCalls().size(); }), hl::Click(kOk)});
+        ASSERT_GT(progressCalls, 0);
+        EXPECT_EQ(readsAtFirstProgress, readsBeforeOk) << "the image was read before any progress";
+        EXPECT_EQ(first, std::make_pair(std::int32_t(0), std::int32_t(48)));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "Reading the image");
+        if (!stop) {
+            EXPECT_TRUE(outcome.applied);
+            EXPECT_FALSE(host.Stop().stopped);
+            KernelRendererDouble::Unbind();
+            continue;
+        }
+        EXPECT_EQ(outcome.result, kResultUserCanceled);
+        EXPECT_FALSE(outcome.applied);
+        EXPECT_EQ(host.Result().pixels, photo.pixels);
+        EXPECT_EQ(host.AdvanceCalls().size(), readsBeforeOk) << "the image was read after the stop";
+        ASSERT_TRUE(host.Stop().stopped);
+        EXPECT_EQ(host::DescribeStop(host.Stop()),
+                  "the render was stopped in its progress window at 0% (0 of 48 rows done, "
+                  "Reading the image)");
+        KernelRendererDouble::Unbind();
+    }
+}
+
+} // namespace
