@@ -80,7 +80,12 @@ void K3DTranslateManipulator::TranslateSelectionBy(const KVector3D& delta) {
 }
 
 void K3DTranslateManipulator::SelectPicked(const KToolEvent&) {
-    Select(fPicker->GetPickedObject());
+    // A press on a selected object's widget (its box lies on the object,
+    // and nearer than it where they meet) picks that object.
+    K3DObject* object = fPicker->GetPickedObject();
+    if (object == nullptr)
+        if (K3DSelectedObject* entry = fPicker->GetPickedSelection()) object = entry->GetObject();
+    Select(object);
 }
 
 void K3DTranslateManipulator::Select(K3DObject* object) {

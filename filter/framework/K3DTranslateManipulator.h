@@ -31,7 +31,8 @@ public:
 
     // changed = true; while active, moves the selection with the mouse.
     virtual void TrackTranslate(const KToolEvent& event, bool* changed);
-    // Selects what the last pick found (nothing clears the selection).
+    // Selects what the last pick found, the object of a selected entry
+    // whose widget it found (nothing clears the selection).
     virtual void SelectPicked(const KToolEvent& event);
     // The widget kind shown with the tool (DWidget kinds).
     virtual std::uint32_t GetWidgetKind() { return 0; }

@@ -18,6 +18,7 @@
 #include "framework/K3DSelectedObject.h"
 #include "framework/K3DSelection.h"
 #include "framework/K3DSystem.h"
+#include "framework/K3DViewMatrix.h"
 #include "framework/VCLight.h"
 #include "win32/win_headless.h"
 
@@ -360,6 +361,61 @@ TEST_F(ViewDragTest, DeleteAtEachMomentOfADragEndsItAndDeletesTheLight) {
         ASSERT_EQ(seen.size(), std::size(moments)) << "tool " << c.tool;
         for (std::size_t i = 0; i < seen.size(); ++i)
             EXPECT_EQ(seen[i], "") << "tool " << c.tool << ", Delete at moment " << i;
+    }
+}
+
+namespace {
+
+// Where the light's middle is drawn in the view.
+POINT LightOnWindow(std::uint32_t index) {
+    K3DViewMatrix* matrix = K3DSystem::GetInstance()->GetViewMatrix();
+    matrix->SetViewer(dynamic_cast<DExtViewer*>(static_cast<WView*>(gMainView)));
+    KVector3D p;
+    Scene().GetLight(index)->GetTranslation(p);
+    KMatrix4x4 view;
+    gMainView->GetViewTransform(view);
+    p.Transform(view);
+    matrix->WorldToWindow(p);
+    return POINT{static_cast<LONG>(std::lround(p.x)), static_cast<LONG>(std::lround(p.y))};
+}
+
+} // namespace
+
+// A light selected shows its widget on it, nearer than the light where they
+// meet: a drag of the selection tool pressed there moves that light with
+// the cursor, and slides no text.
+TEST_F(ViewDragTest, ADragPressedOnASelectedLightsWidgetMovesTheLight) {
+    const POINT places[] = {{30, 40}, {120, 30}, {60, 90}};
+    const POINT by{14, 9};
+    struct Seen {
+        POINT press, from, to;
+        float slide;
+    };
+    std::vector<Seen> seen;
+    RunStart(kWidth, kHeight, {[&] {
+                 HideScenery();
+                 for (const POINT at : places) {
+                     AddLightAt(at);
+                     Choose(kToolSelect);
+                     Down(at); // selects the light alone
+                     Up(at);
+                     const std::uint32_t light = Scene().GetLightCount();
+                     Seen s{FindWidget(at), LightOnWindow(light), {}, gMainView->GetSlide()};
+                     Down(s.press);
+                     Move(Plus(s.press, Half(by)));
+                     Up(Plus(s.press, by));
+                     s.to = LightOnWindow(light);
+                     s.slide = gMainView->GetSlide() - s.slide;
+                     seen.push_back(s);
+                 }
+                 Click(ctl::kCancel);
+             }});
+    ASSERT_EQ(seen.size(), std::size(places));
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(testing::Message() << "pressed at (" << s.press.x << ", " << s.press.y << ")");
+        EXPECT_NEAR(s.to.x - s.from.x, by.x, 1);
+        EXPECT_NEAR(s.to.y - s.from.y, by.y, 1);
+        EXPECT_EQ(s.slide, 0.0f);
     }
 }
 
