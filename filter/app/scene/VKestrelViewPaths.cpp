@@ -153,6 +153,8 @@ bool VKestrelView::ConvertAnalyticPath() {
     }
     model->BuildPath();
     SetDrawnPath(model, model->GetPath());
+    // Framed as the same path read back from the custom paths file is.
+    FrameText();
     return true;
 }
 
