@@ -188,6 +188,11 @@ bool VKestrelWindow_Win::OnRender() {
     // view was set.
     PrepareViewForHost(true);
     fView->SetShowBackground(true);
+    // A renderer that counts no rows leaves this stage showing to its end.
+    if (TellHostRenderStage("Rendering the text")) {
+        MarkRenderInterrupted();
+        return true;
+    }
     HostProgress progress(fView->GetViewer());
     RenderPass(false);
     return true;

@@ -731,6 +731,40 @@ TEST_F(EmberlineInteractive, TheRenderersRoutineNotesShowWithTheProgressNotInAnA
     EXPECT_EQ(shown.find("alert"), std::string::npos) << shown;
 }
 
+// From OK on the render shows its progress: the progress window opens and
+// the terminal's progress line names the stage before the photo is read. A
+// person who closes the progress window stops the render there, and the
+// run says where it stopped (the percentage and the stage or the
+// renderer's note), writes nothing and exits 1.
+TEST_F(EmberlineInteractive, ProgressShowsFromOkOnAndAStoppedRenderSaysWhereItStopped) {
+    ASSERT_TRUE(cvtest::on_path("script")) << "script(1) gives the command a terminal (bsdutils)";
+    // Large enough that the render lasts well past the person's reply.
+    photo_ = dir_ + "/large.png";
+    emberline_test::MakePhoto(photo_, "1600x1200");
+    const Settings settings;
+    const std::string out = dir_ + "/stopped.png", terminal = dir_ + "/terminal.txt";
+    std::filesystem::remove(out);
+    bool progressShown = false;
+    const cvtest::Ran ran =
+        RunWithPerson({"--press", "OK"}, out,
+                      [&](const Person &p) {
+                          const unsigned long progress = p.Window("^Rendering$");
+                          progressShown = progress != 0;
+                          if (progressShown)
+                              p.Close(progress);
+                      },
+                      settings, {"/bin/sh", "-c", "exec script -qfec \"$*\" " + cvtest::shell_quoted(terminal), "sh"});
+    EXPECT_TRUE(progressShown) << "no progress window";
+    EXPECT_EQ(ran.status, 1) << ran.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    std::ifstream file(terminal);
+    const std::string shown((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(shown.find("rendering   0%  Reading the image"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("the render was stopped in its progress window at "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" rows done"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("stopped at start"), std::string::npos) << shown;
+}
+
 // On an X server that resets whenever its last client leaves (a bare Xvfb,
 // as xvfb-run starts), each of 20 starts in a row shows the window, which
 // the script then cancels: none is refused as a server that cannot show it.
