@@ -96,19 +96,26 @@ TEST_F(DialogAnswers, ACustomViewMadeFromTopRendersAsTop) {
     EXPECT_GT(Differing(home, top), 500u) << "Top shows the text otherwise than Home";
 }
 
+// A flat preset and one that winds through space (the custom paths file
+// holds no start frame: the path read back takes it from its shape alone,
+// as the converted one did).
 TEST_F(DialogAnswers, APathConvertedUnderANameIsChosenByItInTheNextRun) {
     const e2e::SettingsFolder fresh;
     const host::Image line = e2e::Load(Run(fresh, "line", With({"--press", "OK"})));
 
-    const e2e::SettingsFolder kept;
-    const host::Image converted = e2e::Load(Run(
-        kept, "converted",
-        With({"--set", "path=Wave", "--name", "My Wave", "--press", "Convert", "--press", "OK"})));
-    Run(kept, "back-to-line", {"--set", "path=Line", "--press", "OK"});
-    const host::Image again =
-        e2e::Load(Run(kept, "my-wave", {"--set", "path=My Wave", "--press", "OK"}));
-    EXPECT_LE(Worst(again, converted), 2);
-    EXPECT_GT(Differing(again, line), 500u) << "the text follows the wave, not the line";
+    for (const std::string preset : {"Wave", "Vortex"}) {
+        SCOPED_TRACE(preset);
+        const e2e::SettingsFolder kept;
+        const host::Image converted =
+            e2e::Load(Run(kept, preset + "-converted",
+                          With({"--set", "path=" + preset, "--name", "My " + preset, "--press",
+                                "Convert", "--press", "OK"})));
+        Run(kept, preset + "-back-to-line", {"--set", "path=Line", "--press", "OK"});
+        const host::Image again = e2e::Load(
+            Run(kept, preset + "-chosen", {"--set", "path=My " + preset, "--press", "OK"}));
+        EXPECT_LE(Worst(again, converted), 2);
+        EXPECT_GT(Differing(again, line), 500u) << "the text follows the path, not the line";
+    }
 }
 
 // A 24-bit Windows bitmap of one colour.
