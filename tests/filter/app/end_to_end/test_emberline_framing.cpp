@@ -205,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{
             "SphericalHelixLeftSide800x533", "800x533", {"path=Spherical Helix", "view=Left Side"}},
         FramingCase{"VortexWireFrame600x400", "600x400", {"path=Vortex", "renderer=WireFrame"}},
-        FramingCase{"HelixLongText600x400", "600x400", {"path=Helix", kLongText, "renderer=Interactive"}},
+        FramingCase{
+            "HelixLongText600x400", "600x400", {"path=Helix", kLongText, "renderer=Interactive"}},
         FramingCase{"Ellipse400x400", "400x400", {"path=Ellipse"}},
         FramingCase{"PersonsZoom600x400", "600x400", {}, true}),
     [](const ::testing::TestParamInfo<FramingCase>& info) { return info.param.name; });
