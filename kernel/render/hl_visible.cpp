@@ -20,7 +20,7 @@ namespace {
 
 constexpr CtFloat kEps = 0.0001f;
 /* A leaf with fewer segments or faces than this tests every pair. */
-constexpr CtNat32 kFewSegments = 8;
+constexpr CtNat32 kFewSegments = 4;
 
 struct Cell {
   CtFloat x0, x1, y0, y1;
