@@ -3,18 +3,23 @@
 //
 //   clipped  a picture of W x H pixels (by default 100000 x 100000) drawn
 //            into a 64 x 48 memory image: only the image's pixels are
-//            computed, so the time is that of a 64 x 48 picture.
+//            computed, so the time is that of a 64 x 48 picture. The sphere
+//            lies off the image, or with --edge its outline passes through
+//            the image's middle pixel.
 //   stacked  N triangles (by default 2000) over one another at 320 x 240,
 //            each covering the middle of the picture: all in one plane
 //            (--coincident) or one behind another. The time grows about
 //            linearly with N.
 //
-// Prints the time of each render, its status and the median.
+// Prints the time of each render, its status and the median; --png writes
+// the last render's image.
 //
-//   render_costs clipped [--view WxH] [--execute NAME] [--repeat N]
+//   render_costs clipped [--view WxH] [--edge] [--execute NAME] [--repeat N] [--png FILE]
 //   render_costs stacked [--triangles N] [--coincident] [--execute NAME] [--repeat N]
+//                        [--png FILE]
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +27,7 @@
 #include <vector>
 
 #include "cv.h"
+#include "host/png_io.h"
 #include "memory_render.h"
 
 namespace {
@@ -41,17 +47,20 @@ const Execute kExecutes[] = {
 };
 
 void usage(FILE *to) {
-  std::fprintf(to,
-               "usage: %s clipped [--view WxH] [--execute NAME] [--repeat N]\n"
-               "       %s stacked [--triangles N] [--coincident] [--execute NAME] [--repeat N]\n"
-               "Times renders into a memory image.\n"
-               "  clipped   a WxH picture (default 100000x100000) into a 64x48 image;\n"
-               "            default execute: preview\n"
-               "  stacked   N triangles (default 2000) over one another at 320x240, in one\n"
-               "            plane with --coincident; default execute: hidden\n"
-               "Executes: preview full flat gouraud phong rtpreview rtfull wireframe hidden.\n"
-               "Default: 3 renders.\n",
-               kProgram, kProgram);
+  std::fprintf(
+      to,
+      "usage: %s clipped [--view WxH] [--edge] [--execute NAME] [--repeat N] [--png FILE]\n"
+      "       %s stacked [--triangles N] [--coincident] [--execute NAME] [--repeat N]\n"
+      "                  [--png FILE]\n"
+      "Times renders into a memory image.\n"
+      "  clipped   a WxH picture (default 100000x100000) into a 64x48 image;\n"
+      "            default execute: preview; with --edge the sphere's outline\n"
+      "            passes through the image's middle pixel\n"
+      "  stacked   N triangles (default 2000) over one another at 320x240, in one\n"
+      "            plane with --coincident; default execute: hidden\n"
+      "Executes: preview full flat gouraud phong rtpreview rtfull wireframe hidden.\n"
+      "Default: 3 renders. --png writes the last render's image to FILE.\n",
+      kProgram, kProgram);
 }
 
 int fail(const char *what) {
@@ -78,6 +87,18 @@ std::vector<CtPrim> stacked_triangles(int n, bool coincident) {
   return prims;
 }
 
+// The radius of a sphere about the origin whose outline passes through the
+// middle pixel of the image, at the picture's top left corner.
+double edge_radius(unsigned image_width, unsigned image_height) {
+  CtInt32 pixel[2] = {(CtInt32)image_width / 2, (CtInt32)image_height / 2};
+  CtPoint eye;
+  CtVector d;
+  CvViewProjectImageToWorld(pixel, &eye, &d);
+  const double along = -(eye.x * d.x + eye.y * d.y + eye.z * d.z);
+  const double x = eye.x + along * d.x, y = eye.y + along * d.y, z = eye.z + along * d.z;
+  return std::sqrt(x * x + y * y + z * z);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -97,8 +118,8 @@ int main(int argc, char **argv) {
   const bool clipped = kind == "clipped";
   unsigned width = clipped ? 100000 : 320, height = clipped ? 100000 : 240;
   int repeat = 3, triangles = 2000;
-  bool coincident = false;
-  std::string execute = clipped ? "preview" : "hidden";
+  bool coincident = false, edge = false;
+  std::string execute = clipped ? "preview" : "hidden", png;
   for (int i = 2; i < argc; i++) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -110,10 +131,14 @@ int main(int argc, char **argv) {
     } else if (a == "--triangles" && !clipped && i + 1 < argc &&
                (triangles = std::atoi(argv[i + 1])) > 0) {
       i++;
+    } else if (a == "--edge" && clipped) {
+      edge = true;
     } else if (a == "--coincident" && !clipped) {
       coincident = true;
     } else if (a == "--execute" && i + 1 < argc) {
       execute = argv[++i];
+    } else if (a == "--png" && i + 1 < argc) {
+      png = argv[++i];
     } else if (a == "--repeat" && i + 1 < argc && (repeat = std::atoi(argv[i + 1])) > 0) {
       i++;
     } else {
@@ -148,7 +173,8 @@ int main(int argc, char **argv) {
   std::vector<CtPrim> prims;
   if (clipped) {
     const CtDouble centre[3] = {0, 0, 0};
-    prims.push_back(CvPrimitiveCreateSphere(centre, 2.0));
+    prims.push_back(
+        CvPrimitiveCreateSphere(centre, edge ? edge_radius(image_width, image_height) : 2.0));
   } else {
     prims = stacked_triangles(triangles, coincident);
   }
@@ -163,18 +189,27 @@ int main(int argc, char **argv) {
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     seconds.push_back(s);
     if (clipped)
-      std::printf("%s %ux%u into 64x48: %.3f s, status 0x%x\n", chosen->name, width, height, s,
-                  status);
+      std::printf("%s %ux%u into 64x48%s: %.3f s, status 0x%x\n", chosen->name, width, height,
+                  edge ? " (edge)" : "", s, status);
     else
       std::printf("%s %d %s triangles: %.3f s, status 0x%x\n", chosen->name, triangles,
                   coincident ? "coincident" : "stacked", s, status);
   }
   std::sort(seconds.begin(), seconds.end());
   std::printf("median %.3f s\n", seconds[seconds.size() / 2]);
+  bool written = true;
+  if (!png.empty()) {
+    host::Image out((int)image_width, (int)image_height, 3);
+    std::copy(pixels.begin(), pixels.end(), out.pixels.begin());
+    std::string error;
+    written = host::WritePng(png, out, error);
+    if (!written)
+      std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgram, png.c_str(), error.c_str());
+  }
   CvPrimitiveListSet(nullptr);
   CvPrimitiveReferenceDestroy(list, CV_TRUE);
   CvLightListSet(nullptr);
   CvShaderReferenceDestroy(lights, CV_TRUE);
   in_kernel_stop();
-  return 0;
+  return written ? 0 : 1;
 }

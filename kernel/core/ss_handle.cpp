@@ -793,10 +793,33 @@ CtStatus ss_ring_retire(CtGref list, CtString who) {
   return retire_checked_ring(list, who);
 }
 
+/* Whether node lies on the ring that root names. The two rings are walked
+ * together, so that the answer costs the shorter of them: a node of a
+ * small ring of the kernel's own is told apart from the scene list in a
+ * few steps, whatever the scene's size. A walk from root that cannot go on
+ * (it meets what is no live node, or is longer than the live nodes)
+ * answers that node may lie on it. */
+static bool ring_holds(CtGref root, CtGref node) {
+  CtGref a = root, b = node;
+  bool b_walks = true;
+  for (size_t steps = 0; steps <= live_refs; steps++) {
+    if (a == node || ss_handle_kind(a) != SS_KIND_REF) return true;
+    a = a->next;
+    if (a == root) return false;
+    if (!b_walks) continue;
+    if (b == root) return true;
+    if (ss_handle_kind(b) != SS_KIND_REF)
+      b_walks = false;
+    else if ((b = b->next) == node)
+      return false; /* node's own ring, without root */
+  }
+  return true;
+}
+
 bool ss_ring_in_frame(CtGref node) {
   if (!node || !ss_frame_running()) return false;
   for (size_t k = 0; k < root_count; k++)
-    if (*roots[k] && ss_ring_reaches(*roots[k], node) != 0) return true;
+    if (*roots[k] && ring_holds(*roots[k], node)) return true;
   return false;
 }
 

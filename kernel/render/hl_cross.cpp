@@ -7,10 +7,17 @@
  * and x in turn, until a cell holds few edges; in each such cell every
  * pair of edges that can meet there (hl_cell_pairs.cpp, when it holds
  * many) is intersected and the farther edge gets the crossing's
- * parameter in its sorted split list. Each run between two split
- * parameters then becomes one segment, classed by its midpoint alone. */
+ * parameter in its sorted split list. Edges lying on one another (the
+ * same screen ends) go down the search as one, as halving the screen
+ * cannot tell them apart: polygons stacked in one place would otherwise
+ * carry every one of their edges to the search's last level. A leaf takes
+ * each such group's members back, in list order. Each run between two
+ * split parameters then becomes one segment, classed by its midpoint
+ * alone. */
 #include <math.h>
+#include <stdint.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "hl_cell_pairs.h"
@@ -24,6 +31,29 @@ constexpr size_t kFewViews = 12;
 
 using Cell = HlCell;
 using EdgeView = HlEdgeView;
+
+/* The candidate edges by what they lie on: group g's members are
+ * members[first[g]] up to members[first[g + 1]], in list order, and each
+ * member's edge data names g. */
+struct Groups {
+  std::vector<const HlEdgeNode *> members;
+  std::vector<uint32_t> first;
+};
+
+/* A candidate edge's place in the list and the bits of its screen ends
+ * and line. */
+struct Keyed {
+  uint32_t key[7];
+  uint32_t index;
+  bool operator<(const Keyed &o) const {
+    for (int k = 0; k < 7; k++)
+      if (key[k] != o.key[k]) return key[k] < o.key[k];
+    return index < o.index;
+  }
+  bool same_place(const Keyed &o) const { return memcmp(key, o.key, sizeof key) == 0; }
+};
+
+thread_local Groups groups;
 
 /* Whether the line of d meets the rectangle: its values at the four
  * corners are not all of one strict sign. */
@@ -79,8 +109,13 @@ CtStatus leaf(const Cell &cell, const HlEdgeNode *edges) {
   static thread_local std::vector<uint64_t> pairs;
   views.clear();
   for (const HlEdgeNode *n = edges; n; n = n->next) {
-    EdgeView e(n);
-    if (e.d && !(e.flags & CV_EDGE_FLAG_HIDDEN)) views.push_back(e);
+    const HlEdgeData *d = hl_edge_data(hl_offsets(n->prim), n->edge);
+    if (!d) continue;
+    const uint32_t g = (uint32_t)d->group;
+    for (uint32_t k = groups.first[g]; k < groups.first[g + 1]; k++) {
+      const EdgeView e(groups.members[k]);
+      if (e.d && !(e.flags & CV_EDGE_FLAG_HIDDEN)) views.push_back(e);
+    }
   }
   const size_t count = views.size();
   if (count <= kFewViews) {
@@ -143,11 +178,79 @@ CtStatus search(const Cell &cell, CtInt32 level, const HlEdgeNode *edges, CtNat3
 
 } // namespace
 
+namespace {
+
+/* Groups the candidate edges; answers the number of groups, and in *leads
+ * the first member of each, in list order (the candidate list itself when
+ * every group has one member). */
+CtStatus group_edges(HlEdgeNode **leads, CtNat32 *count) {
+  HlState *s = hl_state;
+  static thread_local std::vector<Keyed> keyed;
+  static thread_local std::vector<const HlEdgeNode *> nodes;
+  keyed.clear();
+  nodes.clear();
+  for (const HlEdgeNode *n = s->edges; n; n = n->next) {
+    const EdgeView e(n);
+    const HlEdgeData zero = {0, 0, 0, nullptr, 0, 0};
+    const HlEdgeData &d = e.d ? *e.d : zero;
+    const CtFloat f[7] = {e.a.x, e.a.y, e.b.x, e.b.y, d.a, d.b, d.c};
+    Keyed k;
+    memcpy(k.key, f, sizeof f);
+    k.index = (uint32_t)nodes.size();
+    keyed.push_back(k);
+    nodes.push_back(n);
+  }
+  std::sort(keyed.begin(), keyed.end());
+  groups.members.clear();
+  groups.first.clear();
+  static thread_local std::vector<uint32_t> group_of;
+  group_of.resize(keyed.size());
+  for (size_t k = 0; k < keyed.size(); k++) {
+    if (k == 0 || !keyed[k].same_place(keyed[k - 1])) groups.first.push_back((uint32_t)k);
+    group_of[keyed[k].index] = (uint32_t)groups.first.size() - 1;
+    groups.members.push_back(nodes[keyed[k].index]);
+  }
+  groups.first.push_back((uint32_t)keyed.size());
+  const CtNat32 n_groups = (CtNat32)groups.first.size() - 1;
+  for (size_t i = 0; i < nodes.size(); i++) {
+    const EdgeView e(nodes[i]);
+    if (e.d) e.d->group = (CtInt32)group_of[i];
+  }
+  *count = n_groups;
+  if (n_groups == (CtNat32)nodes.size()) {
+    *leads = s->edges;
+    return 0;
+  }
+  /* The first member of each group, in list order: the members come in
+   * list order, so a node leads its group when it is the group's first. */
+  HlEdgeNode *head = nullptr, **tail = &head;
+  for (size_t i = 0; i < nodes.size(); i++) {
+    if (groups.members[groups.first[group_of[i]]] != nodes[i]) continue;
+    HlEdgeNode *lead = (HlEdgeNode *)hl_alloc(HL_POOL_EDGE_NODE);
+    if (!lead) {
+      hl_free_edge_nodes(head);
+      return CV_STATUS_WARNING_MEMORY;
+    }
+    *lead = {nullptr, nodes[i]->prim, nodes[i]->edge};
+    *tail = lead;
+    tail = &lead->next;
+  }
+  *leads = head;
+  return 0;
+}
+
+} // namespace
+
 CtStatus hl_crossings(void) {
   HlState *s = hl_state;
   const CtFloat *box = s->clip_box;
   const Cell root = {box[0], box[1], box[2], box[3]};
-  return search(root, (CtInt32)s->max_depth, s->edges, (CtNat32)s->edge_count);
+  HlEdgeNode *leads = nullptr;
+  CtNat32 count = 0;
+  if (CtStatus st = group_edges(&leads, &count)) return st;
+  const CtStatus st = search(root, (CtInt32)s->max_depth, leads, count);
+  if (leads != s->edges) hl_free_edge_nodes(leads);
+  return st;
 }
 
 CtStatus hl_segments(void) {

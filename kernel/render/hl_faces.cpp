@@ -101,7 +101,7 @@ struct Builder {
   HlEdgeData *edge_data(CtEdge e, bool splits, CtInt32 clipped) const {
     HlEdgeData *d = (HlEdgeData *)hl_alloc(HL_POOL_EDGE_DATA);
     if (!d) return nullptr;
-    *d = {0, 0, 0, nullptr, clipped};
+    *d = {0, 0, 0, nullptr, clipped, 0};
     hl_set_ptr(e, o->edge_hl, d);
     if (splits) {
       HlSplit *one = (HlSplit *)hl_alloc(HL_POOL_SPLIT);

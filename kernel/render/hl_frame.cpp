@@ -9,6 +9,8 @@
  * primitive whose bounds project wholly outside the view is skipped before
  * anything is made for it. */
 #include "core/pg_services.h"
+#include "core/ss_handle.h"
+#include "core/vc_frame_view.h"
 #include "core/vc_window.h"
 #include "image/id_driver.h"
 #include "hl_vars.h"
@@ -84,17 +86,19 @@ CtStatus prepare_one(CtPrim prim, CtContents contents, CtPref *result, bool *tak
 }
 
 /* Takes an expansion list apart: what is prepared joins the result, the
- * rest is released at once. */
+ * rest is released at once. The expansion and the result are the frame's
+ * own rings: they are taken apart and joined unchecked, at no cost that
+ * grows with the scene. */
 CtStatus prepare_list(CtPref list, CtContents contents, CtPref *result) {
   CtStatus st = 0;
   while (list) {
     CtPref node;
-    list = CvPrimitiveReferenceRemove(list, &node);
+    list = CvGenericReferenceRemove(list, &node);
     bool taken = false;
     CtPrim prim = CvPrimitiveReferenceGetPrim(node);
     if (!st && prim) st = prepare_one(prim, contents, result, &taken);
     if (taken)
-      *result = CvPrimitiveReferenceAppend(*result, node);
+      *result = ss_gref_splice(*result, node);
     else
       CvPrimitiveReferenceRelease(node);
   }
@@ -114,7 +118,7 @@ CtStatus prepare_scene(CtPref scene, CtPref *result) {
     if (taken) {
       CtPref ref = CvPrimitiveReferenceCreate(prim);
       if (!ref) return CV_STATUS_WARNING_MEMORY;
-      *result = CvPrimitiveReferenceAppend(*result, ref);
+      *result = ss_gref_splice(*result, ref);
     }
     if (st) return st;
   } while (node != scene);
@@ -251,19 +255,13 @@ void hl_output(const CtHPoint *a, const CtHPoint *b, CtPrim prim, CtEdge edge, C
   if (s->strip_end) s->strip_end();
 }
 
-CtStatus hl_render(void) {
+namespace {
+
+/* The frame in the view it renders: prepares, runs the passes, draws. */
+CtStatus render_frame(void) {
   HlState *s = hl_state;
-  hl_fetch_driver();
-  *s->status_word = 0;
-  s->frame = 0;
-  s->last_flags = 0;
-  CtStatus r = CvViewEvaluate(nullptr);
-  /* A window that holds no pixel draws nothing and begins no image. */
-  if (s->window && vc_window_empty(s->window)) return r | CV_STATUS_WARNING_ARGUMENT;
-  if (const CtStatus refused = id_lines_refused(CV_MODULE_HIDDEN)) return r | refused;
-  if (s->set_mode) s->set_mode(1);
   CtPref scene = CvPrimitiveListGet();
-  if (!scene) return r;
+  if (!scene) return 0;
   CtStatus st;
   {
     FacetShare share;
@@ -287,5 +285,33 @@ CtStatus hl_render(void) {
   output_hidden_edges();
   st = image_end(hl_visibility());
   cleanup();
+  return st;
+}
+
+} // namespace
+
+CtStatus hl_render(void) {
+  HlState *s = hl_state;
+  hl_fetch_driver();
+  *s->status_word = 0;
+  s->frame = 0;
+  s->last_flags = 0;
+  CtStatus r = CvViewEvaluate(nullptr);
+  /* A window that holds no pixel draws nothing and begins no image. */
+  if (s->window && vc_window_empty(s->window)) return r | CV_STATUS_WARNING_ARGUMENT;
+  if (const CtStatus refused = id_lines_refused(CV_MODULE_HIDDEN)) return r | refused;
+  if (s->set_mode) s->set_mode(1);
+  if (!CvPrimitiveListGet()) return r;
+  /* Only the pixels the driver draws are rendered: the primitives, their
+   * faceting, clipping and both searches follow the window narrowed to
+   * them, not the whole picture. */
+  VcFrameView view{nullptr, nullptr};
+  if (s->window) {
+    const CtNat32 win[4] = {s->window[0], s->window[1], s->window[2], s->window[3]};
+    if (const CtStatus made = vc_frame_view_begin(win, 1, true, &view)) return r | made;
+    CvViewEvaluate(nullptr);
+  }
+  const CtStatus st = render_frame();
+  vc_frame_view_end(&view);
   return st;
 }

@@ -65,6 +65,7 @@ typedef struct HlEdgeData {
   CtFloat a, b, c;
   HlSplit *splits;
   CtInt32 clipped; /* end points moved by clipping, or a temporary clip edge */
+  CtInt32 group;   /* in the crossing search: the edges lying on this one */
 } HlEdgeData;
 
 /* An edge on a list (0x190007). */

@@ -9,12 +9,18 @@
  * few segments and faces, each segment's midpoint is tested against each
  * face: behind its plane and inside its outline means hidden. */
 #include <math.h>
+#include <stdint.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "hl_vars.h"
 
 namespace {
 
 constexpr CtFloat kEps = 0.0001f;
+/* A leaf with fewer segments or faces than this tests every pair. */
+constexpr CtNat32 kFewSegments = 4;
 
 struct Cell {
   CtFloat x0, x1, y0, y1;
@@ -111,14 +117,24 @@ bool hidden_by(const HlSegment *seg, const HlFace *f, CtPoly e0, CtPoly e1) {
   return !f->start || inside(o, (CtVref)hl_ptr(f->poly, o->poly_vrefsclip), m.x, m.y);
 }
 
-void classify_and_output(const HlSegment *seg, const HlFace *faces) {
+/* The segment's two polygons: the faces that never hide it. */
+void own_polygons(const HlSegment *seg, CtPoly *e0, CtPoly *e1) {
   const HlOffsets *o = hl_offsets(seg->prim);
-  const CtPoly e0 = (CtPoly)hl_ptr2(seg->edge, o->edge_polys, 0);
-  const CtPoly e1 = (CtPoly)hl_ptr2(seg->edge, o->edge_polys, 1);
-  const CtEdgeFlag own = hl_edge_flags(o, seg->edge);
+  *e0 = (CtPoly)hl_ptr2(seg->edge, o->edge_polys, 0);
+  *e1 = (CtPoly)hl_ptr2(seg->edge, o->edge_polys, 1);
+}
+
+bool visible_among(const HlSegment *seg, const HlFace *faces) {
+  CtPoly e0, e1;
+  own_polygons(seg, &e0, &e1);
   bool visible = true;
   for (const HlFace *f = faces; f && visible; f = f->next) visible = !hidden_by(seg, f, e0, e1);
-  o = hl_offsets(seg->prim); /* the faces may have looked at other contents */
+  return visible;
+}
+
+void output(const HlSegment *seg, bool visible) {
+  const HlOffsets *o = hl_offsets(seg->prim);
+  const CtEdgeFlag own = hl_edge_flags(o, seg->edge);
   const CtEdgeFlag flags = own | (visible ? CV_EDGE_FLAG_VISIBLE : CV_EDGE_FLAG_HIDDEN);
   if (!(flags & hl_state->output_mask)) return;
   CtHPoint a, b;
@@ -131,16 +147,81 @@ void classify_and_output(const HlSegment *seg, const HlFace *faces) {
   hl_output(&a, &b, seg->prim, seg->edge, flags);
 }
 
+/* Segments at one midpoint: lines lying on one another, as the edges of
+ * polygons stacked in one place give. */
+struct Group {
+  CtPoly hiders[3]; /* the first three faces found hiding the midpoint */
+  int count;
+};
+
+/* A segment's index in a leaf and the bits of its midpoint. */
+struct Keyed {
+  uint32_t key[3];
+  uint32_t index;
+  bool operator<(const Keyed &o) const {
+    for (int k = 0; k < 3; k++)
+      if (key[k] != o.key[k]) return key[k] < o.key[k];
+    return index < o.index;
+  }
+  bool same_point(const Keyed &o) const { return memcmp(key, o.key, sizeof key) == 0; }
+};
+
+/* Classes and draws a leaf's segments in list order. Segments with one
+ * midpoint are hidden by the same faces but their own polygons, so the
+ * faces are searched once for each midpoint, not once for each segment:
+ * a segment is visible when none of the faces found (three at most: two
+ * may be its own) lies beyond its own two polygons. Polygons stacked one
+ * upon another then cost their number, not its square. */
+CtStatus classify_leaf(const HlSegNode *segs, CtNat32 nsegs, const HlFace *faces, CtNat32 nfaces) {
+  if (nsegs < kFewSegments || nfaces < kFewSegments) {
+    for (const HlSegNode *n = segs; n; n = n->next) output(n->seg, visible_among(n->seg, faces));
+    return 0;
+  }
+  static thread_local std::vector<Keyed> keyed;
+  static thread_local std::vector<uint32_t> group_of;
+  static thread_local std::vector<Group> groups;
+  keyed.clear();
+  uint32_t index = 0;
+  for (const HlSegNode *n = segs; n; n = n->next, index++) {
+    const CtFloat mid[3] = {n->seg->mid.x, n->seg->mid.y, n->seg->mid.z};
+    Keyed k;
+    memcpy(k.key, mid, sizeof k.key);
+    k.index = index;
+    keyed.push_back(k);
+  }
+  std::sort(keyed.begin(), keyed.end());
+  group_of.resize(keyed.size());
+  groups.clear();
+  for (size_t k = 0; k < keyed.size(); k++) {
+    if (k == 0 || !keyed[k].same_point(keyed[k - 1])) groups.push_back(Group{{}, -1});
+    group_of[keyed[k].index] = (uint32_t)(groups.size() - 1);
+  }
+  index = 0;
+  for (const HlSegNode *n = segs; n; n = n->next, index++) {
+    Group &g = groups[group_of[index]];
+    if (g.count < 0) { /* the first segment at the point: its faces are found */
+      if (CtStatus st = hl_interrupted()) return st;
+      g.count = 0;
+      for (const HlFace *f = faces; f && g.count < 3; f = f->next)
+        if (hidden_by(n->seg, f, nullptr, nullptr)) g.hiders[g.count++] = f->poly;
+    }
+    CtPoly e0, e1;
+    own_polygons(n->seg, &e0, &e1);
+    bool visible = true;
+    for (int h = 0; h < g.count && visible; h++) visible = g.hiders[h] == e0 || g.hiders[h] == e1;
+    output(n->seg, visible);
+  }
+  return 0;
+}
+
 CtStatus subdivide(const Cell &cell, CtInt32 level, const HlFace *faces, CtNat32 nfaces,
                    const HlSegNode *segs, CtNat32 nsegs) {
   HlState *s = hl_state;
   if (CtStatus st = hl_interrupted()) return st;
   if (*s->status_word & CV_STATUS_INTERRUPTED) return CV_STATUS_INTERRUPTED;
   if (nsegs == 0) return 0; /* nothing to draw here */
-  if (level <= 0 || (nsegs < s->max_segments && nfaces < s->max_faces)) {
-    for (const HlSegNode *n = segs; n; n = n->next) classify_and_output(n->seg, faces);
-    return 0;
-  }
+  if (level <= 0 || (nsegs < s->max_segments && nfaces < s->max_faces))
+    return classify_leaf(segs, nsegs, faces, nfaces);
   const CtInt32 next = level - 1;
   const bool along_y = next & 1;
   Cell halves[2] = {cell, cell};

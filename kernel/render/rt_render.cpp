@@ -16,11 +16,11 @@
 
 #include "core/mm_alloc.h"
 #include "core/ss_interrupt.h"
+#include "core/vc_frame_view.h"
 #include "core/vc_window.h"
 #include "image/id_driver.h"
 #include "rt_internal.h"
 #include "rt_link.h"
-#include "sr_frame_view.h"
 
 #define RT_REFINE_LEVEL 4
 
@@ -142,8 +142,8 @@ static CtStatus rt_render_begin(CtInt32 mode, RtFrame *f) {
     /* The view rendered: the window narrowed to what the driver draws,
      * enlarged when oversampling. */
     const CtNat32 win[4] = {s->window[0], s->window[1], s->window[2], s->window[3]};
-    SrFrameView view;
-    const CtStatus made = sr_frame_view_begin(win, k, true, &view);
+    VcFrameView view;
+    const CtStatus made = vc_frame_view_begin(win, k, true, &view);
     s->kept_view = view.caller, s->temporary_view = view.made;
     if (made) return made;
   }
@@ -233,8 +233,8 @@ static CtStatus rt_render_end(CtStatus *status) {
     mm_free(s->averager.accumulator);
     s->averager.accumulator = nullptr;
   }
-  SrFrameView view{s->kept_view, s->temporary_view};
-  sr_frame_view_end(&view);
+  VcFrameView view{s->kept_view, s->temporary_view};
+  vc_frame_view_end(&view);
   s->kept_view = s->temporary_view = nullptr;
   s->scale = 1;
   s->render_mode = 0;

@@ -11,9 +11,9 @@
 
 #include "core/mm_alloc.h"
 #include "core/ss_interrupt.h"
+#include "core/vc_frame_view.h"
 #include "core/vc_window.h"
 #include "image/id_driver.h"
-#include "sr_frame_view.h"
 #include "sr_link.h"
 #include "sr_pixel.h"
 #include "sr_setup.h"
@@ -81,7 +81,7 @@ CtStatus sr_render_frame(SrStage *stage) {
     s->interrupt_mark = outer_mark;
     return CV_STATUS_WARNING_ARGUMENT;
   }
-  SrFrameView view{nullptr, nullptr};
+  VcFrameView view{nullptr, nullptr};
   if (!vc_window_empty(s->window)) {
     if (oversample) {
       CtNat32 w, h;
@@ -90,7 +90,7 @@ CtStatus sr_render_frame(SrStage *stage) {
       s->unscaled_width = (CtInt32)w;
     }
     const CtNat32 win[4] = {s->window[0], s->window[1], s->window[2], s->window[3]};
-    status = sr_frame_view_begin(win, oversample ? n : 1, !s->row_output, &view);
+    status = vc_frame_view_begin(win, oversample ? n : 1, !s->row_output, &view);
     if (status) {
       s->interrupt_mark = outer_mark;
       return status;
@@ -121,7 +121,7 @@ CtStatus sr_render_frame(SrStage *stage) {
       size_t bytes = sr_accumulator_size(s->output, s->unscaled_width);
       s->accumulator = mm_alloc(bytes);
       if (!s->accumulator) {
-        sr_frame_view_end(&view);
+        vc_frame_view_end(&view);
         s->interrupt_mark = outer_mark;
         return CV_STATUS_WARNING_MEMORY;
       }
@@ -168,7 +168,7 @@ CtStatus sr_render_frame(SrStage *stage) {
 
   /* 7-8. */
   if (begun && s->image_end) status = id_image_end_status(status, s->image_end());
-  sr_frame_view_end(&view);
+  vc_frame_view_end(&view);
   if (oversample) {
     mm_free(s->accumulator);
     s->accumulator = nullptr;

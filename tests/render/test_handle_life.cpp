@@ -7,6 +7,7 @@
 // kernel's stop and a destroy of what the frame reads are refused while
 // the frame goes on.
 #include <functional>
+#include <random>
 #include <string>
 
 #include "cv_expand.h"
@@ -328,6 +329,63 @@ TEST_F(HandleLife, WhatAFrameReadsIsNotChangedFromInsideIt) {
   EXPECT_EQ(CvLightListSet(nullptr), 0u);
   EXPECT_EQ(CvPrimitiveReferenceDestroy(scene, CV_TRUE), 0u);
   EXPECT_EQ(CvShaderReferenceDestroy(lights, CV_TRUE), 0u);
+  EXPECT_EQ(CvViewDestroy(view), 0u);
+}
+
+// From inside a frame, seeded rings of the caller's own (1 to 40 nodes)
+// are built, joined and taken apart whatever the scene list's length (1 to
+// 40 nodes), and every change that would join the scene list is refused.
+TEST_F(HandleLife, RingsOfTheirOwnChangeInAFrameAndTheSceneListDoesNot) {
+  CtView view = CvViewCreate();
+  ASSERT_EQ(CvViewSet(view), 0u);
+  set_view(32, 24);
+  CtPrim t = triangle(kCorner, CtColour{1, 0, 0});
+  CtFunction check = (CtFunction)act_in_frame;
+  ASSERT_EQ(id_current_driver_slot(1, ID_FUNC_CHECK_INTERRUPT, &check), 0u);
+  std::mt19937 random(962);
+  std::uniform_int_distribution<int> length(1, 40);
+  for (int round = 0; round < 12; round++) {
+    const int scene_length = length(random), own_length = length(random);
+    SCOPED_TRACE("scene " + std::to_string(scene_length) + " own " + std::to_string(own_length));
+    CtPref scene = nullptr;
+    for (int k = 0; k < scene_length; k++)
+      scene = CvPrimitiveReferenceAppend(scene, CvPrimitiveReferenceCreate(t));
+    ASSERT_EQ(CvPrimitiveListSet(scene), 0u);
+    CtPref own = nullptr;
+    InFrame in_frame{[&]() -> CtStatus {
+      for (int k = 0; k < own_length; k++) {
+        CtPref next = CvPrimitiveReferenceAppend(own, CvPrimitiveReferenceCreate(t));
+        if (!next) return CV_STATUS_FAILED;
+        own = next;
+      }
+      CtPref node = nullptr;
+      own = CvPrimitiveReferenceRemove(own, &node);
+      if (!node || (own_length > 1) != (own != nullptr)) return CV_STATUS_FAILED;
+      own = CvPrimitiveReferenceAppend(own, node); // put back
+      // Joining the scene list, either way and at any node, is refused.
+      CtPref last = scene; // the node before the list's own
+      for (int k = 1; k < scene_length; k++) last = CvPrimitiveReferenceGetNext(last);
+      const int before = count_posted(485);
+      if (CvPrimitiveReferenceAppend(own, scene) || CvPrimitiveReferenceAppend(scene, own) ||
+          CvPrimitiveReferenceAppend(own, last))
+        return CV_STATUS_FAILED;
+      CtPref scene_node = nullptr;
+      if (CvPrimitiveReferenceRemove(scene, &scene_node) || scene_node) return CV_STATUS_FAILED;
+      return count_posted(485) - before == 4 ? 0 : CV_STATUS_FAILED;
+    }};
+    g_in_frame = &in_frame;
+    posted().clear();
+    EXPECT_EQ(render(CV_EXECUTE_REN_FLAT), 0u);
+    g_in_frame = nullptr;
+    EXPECT_GT(in_frame.calls, 0);
+    EXPECT_EQ(in_frame.answered, 0u);
+    EXPECT_EQ(count_posted(485), 4);
+    EXPECT_EQ(pixel8(4, 20), kRed);
+    EXPECT_EQ(CvPrimitiveListGet(), scene);
+    ASSERT_EQ(CvPrimitiveListSet(nullptr), 0u);
+    EXPECT_EQ(CvPrimitiveReferenceRelease(own), 0u);
+    EXPECT_EQ(CvPrimitiveReferenceRelease(scene), 0u);
+  }
   EXPECT_EQ(CvViewDestroy(view), 0u);
 }
 

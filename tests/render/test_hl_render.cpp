@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -650,6 +652,101 @@ TEST_F(HiddenLineTest, ControlsAnswerTheirDefaultsAndTypes) {
   EXPECT_EQ(v.type, CV_TYPE_DOUBLE);
   EXPECT_DOUBLE_EQ(v.value.f64, 0.00001);
   EXPECT_NE(CvExecute(0x190002u), 0u);
+}
+
+// Seeded random triangles facing the eye, each in its own plane across the
+// view at its own depth, and each put in the scene one to five times in
+// the same place: every piece drawn lies on a triangle's side, is hidden
+// exactly when a nearer triangle covers its midpoint (worked by hand), and
+// each side is drawn, visible and hidden, as long for every copy as the
+// scene with one copy each draws it.
+TEST_F(HiddenLineTest, TrianglesStackedInOnePlaceDrawWhatOneOfThemDraws) {
+  struct Triangle {
+    CtPoint p[3];
+    int copies;
+  };
+  auto screen = [](const CtPoint &p) { return std::make_pair(sx(p), sy(p)); };
+  // Where (x, y) lies against a side: its distance, and its parameter.
+  auto along = [](double x, double y, std::pair<double, double> a, std::pair<double, double> b,
+                  double *t) {
+    const double dx = b.first - a.first, dy = b.second - a.second, len = std::hypot(dx, dy);
+    *t = ((x - a.first) * dx + (y - a.second) * dy) / (len * len);
+    return std::fabs((x - a.first) * dy - (y - a.second) * dx) / len;
+  };
+  bits(CV_CONTROL_HIDDEN_OUTPUT_MASK, CV_EDGE_FLAG_HIDDEN | CV_EDGE_FLAG_VISIBLE);
+  std::mt19937 random(961);
+  std::uniform_real_distribution<double> coord(-4, 4);
+  std::uniform_int_distribution<int> copies(1, 5);
+  for (int round = 0; round < 4; round++) {
+    std::vector<Triangle> triangles(10);
+    for (size_t i = 0; i < triangles.size(); i++) {
+      const float z = (float)(-4 + 0.7 * (double)i); // one depth each
+      for (CtPoint &p : triangles[i].p) p = {(float)coord(random), (float)coord(random), z};
+      triangles[i].copies = copies(random);
+    }
+    // Which side of which triangle each drawn piece lies on, and its
+    // length there by class: [triangle][side][hidden].
+    using Lengths = std::vector<std::array<std::array<double, 2>, 3>>;
+    auto draw = [&](bool stacked) {
+      CvPrimitiveListSet(nullptr);
+      for (CtPrim p : prims_) CvPrimitiveDestroy(p);
+      prims_.clear();
+      std::vector<CtPrim> scene_prims;
+      for (const Triangle &t : triangles)
+        for (int c = 0; c < (stacked ? t.copies : 1); c++) {
+          CtPrim p = polygon({t.p[0], t.p[1], t.p[2]});
+          CvPrimitiveSetSidedness(p, CV_TRUE); // either winding faces the eye
+          scene_prims.push_back(p);
+        }
+      scene(scene_prims);
+      EXPECT_EQ(render(), 0u);
+      Lengths lengths(triangles.size(), {{{0, 0}, {0, 0}, {0, 0}}});
+      for (const Line &l : g_cap.lines) {
+        int found = -1, side = -1;
+        for (size_t i = 0; i < triangles.size() && found < 0; i++)
+          for (int k = 0; k < 3 && found < 0; k++) {
+            const auto a = screen(triangles[i].p[k]), b = screen(triangles[i].p[(k + 1) % 3]);
+            double t0, t1;
+            if (along(l.x0, l.y0, a, b, &t0) < 1e-5 && along(l.x1, l.y1, a, b, &t1) < 1e-5 &&
+                t0 > -1e-4 && t0 < 1 + 1e-4 && t1 > -1e-4 && t1 < 1 + 1e-4)
+              found = (int)i, side = k;
+          }
+        EXPECT_GE(found, 0) << l.x0 << "," << l.y0 << " - " << l.x1 << "," << l.y1;
+        if (found < 0) continue;
+        const bool hidden = l.flags & CV_EDGE_FLAG_HIDDEN;
+        lengths[found][side][hidden] += l.length();
+        // Hidden exactly when a nearer triangle covers the midpoint, where
+        // the midpoint is clear of every nearer triangle's sides.
+        const double mx = (l.x0 + l.x1) / 2, my = (l.y0 + l.y1) / 2;
+        bool covered = false, clear = l.length() > 1e-3;
+        for (size_t j = found + 1; j < triangles.size(); j++) {
+          int inside_sides = 0;
+          for (int k = 0; k < 3; k++) {
+            const auto a = screen(triangles[j].p[k]), b = screen(triangles[j].p[(k + 1) % 3]);
+            const auto c = screen(triangles[j].p[(k + 2) % 3]);
+            const double cross_m =
+                (b.first - a.first) * (my - a.second) - (b.second - a.second) * (mx - a.first);
+            const double cross_c = (b.first - a.first) * (c.second - a.second) -
+                                   (b.second - a.second) * (c.first - a.first);
+            double t;
+            if (along(mx, my, a, b, &t) < 1e-4) clear = false;
+            inside_sides += cross_m * cross_c > 0;
+          }
+          covered = covered || inside_sides == 3;
+        }
+        if (clear) {
+          EXPECT_EQ(hidden, covered) << "triangle " << found << " side " << side;
+        }
+      }
+      return lengths;
+    };
+    const Lengths once = draw(false), stacked = draw(true);
+    for (size_t i = 0; i < triangles.size(); i++)
+      for (int k = 0; k < 3; k++)
+        for (int h = 0; h < 2; h++)
+          EXPECT_NEAR(stacked[i][k][h], triangles[i].copies * once[i][k][h], 1e-4)
+              << "round " << round << " triangle " << i << " side " << k << " hidden " << h;
+  }
 }
 
 // With no cell limits the subdivisions go down to the full depth; the

@@ -1,15 +1,15 @@
-/* sr_frame_view.cpp - the view a raster frame renders: the caller's own,
+/* vc_frame_view.cpp - the view a frame renders: the caller's own,
  * or a copy whose window is narrowed to what the driver draws and whose
  * resolution is enlarged for oversampling. A copy is made only when one
  * of these changes something, so that an ordinary frame renders the
  * caller's view itself. */
-#include "sr_frame_view.h"
+#include "vc_frame_view.h"
 
 #include "image/id_driver.h"
 
-CtStatus sr_frame_view_begin(const CtNat32 window[4], CtNat32 scale, bool to_driver,
-                             SrFrameView *view) {
-  *view = SrFrameView{nullptr, nullptr};
+CtStatus vc_frame_view_begin(const CtNat32 window[4], CtNat32 scale, bool to_driver,
+                             VcFrameView *view) {
+  *view = VcFrameView{nullptr, nullptr};
   CtNat32 win[4] = {window[0], window[1], window[2], window[3]};
   const bool narrowed = to_driver && id_drawable_window(win);
   if (scale <= 1 && !narrowed) return 0;
@@ -30,13 +30,13 @@ CtStatus sr_frame_view_begin(const CtNat32 window[4], CtNat32 scale, bool to_dri
   }
   CvViewSetSubImage(copy, win);
   CvViewSet(copy);
-  *view = SrFrameView{caller, copy};
+  *view = VcFrameView{caller, copy};
   return 0;
 }
 
-void sr_frame_view_end(SrFrameView *view) {
+void vc_frame_view_end(VcFrameView *view) {
   if (!view->made) return;
   CvViewSet(view->caller);
   CvViewDestroy(view->made);
-  *view = SrFrameView{nullptr, nullptr};
+  *view = VcFrameView{nullptr, nullptr};
 }

@@ -1,13 +1,14 @@
-/* sr_frame_view.h - the view a raster frame renders, shared by the
- * scanline frame loop (flat, Gouraud, Phong and both A-buffer renders) and
- * the ray-traced renders. */
-#ifndef SR_FRAME_VIEW_H
-#define SR_FRAME_VIEW_H
+/* vc_frame_view.h - the view a frame renders, shared by the renderers that
+ * draw into the image driver: the scanline frame loop (flat, Gouraud,
+ * Phong and both A-buffer renders), the ray-traced renders and the
+ * hidden-line render. */
+#ifndef VC_FRAME_VIEW_H
+#define VC_FRAME_VIEW_H
 
 #include "cv.h"
 
 /* The view swapped in for one frame, and the caller's to put back. */
-struct SrFrameView {
+struct VcFrameView {
   /* Holder rule: the kernel's own (one frame). */
   CtView caller;
   /* Holder rule: the kernel's own (one frame). */
@@ -21,9 +22,9 @@ struct SrFrameView {
  * `window` is the current view's evaluated window, which holds a pixel.
  * Answers 0, or the refusal of a picture too large once enlarged (the
  * caller's view stays current). */
-CtStatus sr_frame_view_begin(const CtNat32 window[4], CtNat32 scale, bool to_driver,
-                             SrFrameView *view);
+CtStatus vc_frame_view_begin(const CtNat32 window[4], CtNat32 scale, bool to_driver,
+                             VcFrameView *view);
 /* Puts the caller's view back and destroys the one made. */
-void sr_frame_view_end(SrFrameView *view);
+void vc_frame_view_end(VcFrameView *view);
 
 #endif
