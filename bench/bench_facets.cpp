@@ -1,6 +1,7 @@
 // Faceting speed: a unit sphere faceted in world space into about 100 000
-// triangles through CvPrimitiveCreateFacets (items: facets made), the same
-// sphere with a round hole (a trimmed face on its trim cover), a run that
+// triangles through CvPrimitiveCreateFacets (items: facets made), a torus
+// (tube 0.3 about a unit circle) into about 50 000, the same sphere with a round
+// hole (a trimmed face on its trim cover), a run that
 // the facet budget stops, a bi-cubic mesh of 64 x 64 sub-patches with
 // seeded random heights four times the world flatness asked, and the
 // scanline renderer drawing the sphere's facets at 800 x 600, Gouraud and
@@ -19,13 +20,16 @@ namespace {
 
 // World flatness that cuts the unit sphere into about 100 000 triangles.
 constexpr double kFlatness = 0.000047;
+// World flatness of the torus (about 50 000 triangles; its sides alone
+// would pass at 32 768, whose middles stray 1.45 times as far).
+constexpr double kTorusFlatness = 0.00013;
 constexpr unsigned kWidth = 800, kHeight = 600;
 // World flatness of the patch mesh.
 constexpr double kMeshFlatness = 0.001;
 
 struct Scene {
   bool ok = false;
-  CtPrim sphere = nullptr, holed = nullptr, mesh = nullptr;
+  CtPrim sphere = nullptr, holed = nullptr, mesh = nullptr, torus = nullptr;
   CtMaterial material = nullptr;
   CtImage image = nullptr;
   std::vector<CtNat8> pixels;
@@ -38,8 +42,10 @@ struct Scene {
     sphere = facetscene::sphere(centre, 1.0);
     holed = facetscene::sphere(centre, 1.0);
     mesh = bumpy_mesh(64);
+    torus = facetscene::torus(centre, 1.0, 0.3);
     material = CvMaterialCreate();
-    ok = sphere && holed && mesh && material &&
+    ok = sphere && holed && mesh && torus && material &&
+         facetscene::refine(torus, CV_FACET_CRIT_WORLD_FLATNESS, kTorusFlatness) &&
          facetscene::refine(mesh, CV_FACET_CRIT_WORLD_FLATNESS, kMeshFlatness) &&
          CvControlSet(CV_CONTROL_FACET_VIEW_DEPEND, &d) == 0 &&
          facetscene::refine(sphere, CV_FACET_CRIT_WORLD_FLATNESS, kFlatness) &&
@@ -52,6 +58,7 @@ struct Scene {
     if (sphere) CvPrimitiveDestroy(sphere);
     if (holed) CvPrimitiveDestroy(holed);
     if (mesh) CvPrimitiveDestroy(mesh);
+    if (torus) CvPrimitiveDestroy(torus);
     if (material) CvMaterialDestroy(material);
     ss_system_close();
   }
@@ -112,6 +119,23 @@ void BM_FacetSphere(benchmark::State &state) {
   state.SetItemsProcessed((int64_t)state.iterations() * facets);
 }
 BENCHMARK(BM_FacetSphere)->Unit(benchmark::kMillisecond);
+
+void BM_FacetTorus(benchmark::State &state) {
+  Scene &s = scene();
+  if (!s.ok) {
+    state.SkipWithError("the scene could not be made");
+    return;
+  }
+  for (auto _ : state)
+    if (CvPrimitiveCreateFacets(s.torus, nullptr)) {
+      state.SkipWithError("faceting failed");
+      return;
+    }
+  const CtNat32 facets = Scene::facet_count(s.torus);
+  state.counters["triangles"] = facets;
+  state.SetItemsProcessed((int64_t)state.iterations() * facets);
+}
+BENCHMARK(BM_FacetTorus)->Unit(benchmark::kMillisecond);
 
 void BM_FacetPatchMesh64(benchmark::State &state) {
   Scene &s = scene();
