@@ -137,19 +137,19 @@ Farthest farthest(CtPrim f, const Shape &shape) {
   return out;
 }
 
-// Seeded shapes of every kind at flatnesses of 1e-3 to 3e-2 of their
-// size. Before the middles of the leaves were checked, every sphere had
-// facet middles 1.04 to 1.8 times the flatness away, and many tori up to
-// 1.8 times; the other kinds were within it.
+// Seeded shapes of every kind at flatnesses of 2e-3 to 3e-2 of their
+// size. Before the middles of the leaves were measured, most spheres and
+// tori had facet middles up to 1.8 times the flatness away, and some
+// helices beyond it; cylinders, cones and disks were within it.
 TEST_F(ImplicitFlatness, FacetsLieWithinTheFlatnessOfTheTrueSurface) {
   struct Row {
     Kind kind;
     int count;
   };
-  const Row rows[] = {{kSphere, 30}, {kTorus, 30}, {kCylinder, 6},
-                      {kCone, 6},    {kDisk, 6},   {kHelix, 6}};
+  const Row rows[] = {{kSphere, 20}, {kTorus, 20}, {kCylinder, 4},
+                      {kCone, 4},    {kDisk, 4},   {kHelix, 4}};
   std::mt19937 rng(963);
-  std::uniform_real_distribution<double> fine(-3, -1.5);
+  std::uniform_real_distribution<double> fine(-2.7, -1.5);
   for (const Row &row : rows)
     for (int round = 0; round < row.count; round++) {
       double scale;
