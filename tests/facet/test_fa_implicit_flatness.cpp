@@ -110,33 +110,6 @@ CtPrim create(const Shape &s) {
   return nullptr;
 }
 
-// The farthest any facet's middle, or the middle of any facet side, lies
-// from the surface; the number of facets.
-struct Farthest {
-  double middle = 0, side = 0;
-  size_t facets = 0;
-};
-Farthest farthest(CtPrim f, const Shape &shape) {
-  Farthest out;
-  const auto rings = cvtest::polygons_of(f);
-  out.facets = rings.size();
-  for (const auto &ring : rings) {
-    double c[3] = {0, 0, 0};
-    for (size_t q = 0; q < ring.size(); q++) {
-      const CtFloat *w = cvtest::field<CtFloat>(f, ring[q], CV_PROP_VERT_WORLD);
-      const CtFloat *x = cvtest::field<CtFloat>(f, ring[(q + 1) % ring.size()], CV_PROP_VERT_WORLD);
-      double m[3];
-      for (int k = 0; k < 3; k++) {
-        c[k] += w[k] / static_cast<double>(ring.size());
-        m[k] = (double(w[k]) + x[k]) / 2;
-      }
-      out.side = std::max(out.side, shape.distance(m));
-    }
-    out.middle = std::max(out.middle, shape.distance(c));
-  }
-  return out;
-}
-
 // Seeded shapes of every kind at flatnesses of 2e-3 to 3e-2 of their
 // size. Before the middles of the leaves were measured, most spheres and
 // tori had facet middles up to 1.8 times the flatness away, and some
@@ -161,7 +134,8 @@ TEST_F(ImplicitFlatness, FacetsLieWithinTheFlatnessOfTheTrueSurface) {
       SCOPED_TRACE(std::string(kNames[row.kind]) + " " + std::to_string(scale) + " flatness " +
                    std::to_string(flatness));
       ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
-      const Farthest far = farthest(facets_of(p), s);
+      const cvtest::Farthest far =
+          cvtest::farthest(facets_of(p), [&](const double x[3]) { return s.distance(x); });
       // Facet points are floats: they round by a few parts in 1e7 of the
       // largest coordinate.
       double reach = scale;
@@ -188,7 +162,8 @@ TEST_F(ImplicitFlatness, AMaximumLevelThatStopsShortIsTold) {
     ASSERT_NE(p, nullptr);
     refine_to(p, flatness, static_cast<CtNat32>(level(rng)));
     const CtStatus status = CvPrimitiveCreateFacets(p, nullptr);
-    const Farthest far = farthest(facets_of(p), s);
+    const cvtest::Farthest far =
+        cvtest::farthest(facets_of(p), [&](const double x[3]) { return s.distance(x); });
     EXPECT_GT(far.facets, 0u);
     if (status) {
       EXPECT_EQ(status, 0x20000020u);

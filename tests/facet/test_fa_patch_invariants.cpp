@@ -565,27 +565,9 @@ BumpyMesh bumpy(int n, double a, std::mt19937 &rng) {
 // How far the facets of a bumpy mesh stray from it, measured at the same
 // (x, y) against the mesh evaluated here: at the middle of every facet and
 // of every facet side.
-struct Strays {
-  double middle = 0, side = 0;
-  size_t facets = 0;
-};
-Strays strays(CtPrim f, const BumpyMesh &mesh) {
-  Strays s;
-  const auto rings = cvtest::polygons_of(f);
-  s.facets = rings.size();
-  for (const auto &ring : rings) {
-    double c[3] = {0, 0, 0};
-    for (size_t q = 0; q < ring.size(); q++) {
-      const CtFloat *w = cvtest::field<CtFloat>(f, ring[q], CV_PROP_VERT_WORLD);
-      const CtFloat *x = cvtest::field<CtFloat>(f, ring[(q + 1) % ring.size()], CV_PROP_VERT_WORLD);
-      for (int t = 0; t < 3; t++) c[t] += w[t] / static_cast<double>(ring.size());
-      const double mz = (double(w[2]) + x[2]) / 2;
-      s.side =
-          std::max(s.side, std::fabs(mz - mesh.height((w[0] + x[0]) / 2.0, (w[1] + x[1]) / 2.0)));
-    }
-    s.middle = std::max(s.middle, std::fabs(c[2] - mesh.height(c[0], c[1])));
-  }
-  return s;
+cvtest::Farthest strays(CtPrim f, const BumpyMesh &mesh) {
+  return cvtest::farthest(
+      f, [&](const double p[3]) { return std::fabs(p[2] - mesh.height(p[0], p[1])); });
 }
 
 class BumpyMeshFacets : public PatchFacets {
@@ -624,7 +606,7 @@ TEST_F(BumpyMeshFacets, MeshFacetsLieWithinTheFlatnessAsked) {
     ASSERT_NE(p, nullptr);
     refine(p, flatness);
     ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
-    const Strays s = strays(facets_of(p), mesh);
+    const cvtest::Farthest s = strays(facets_of(p), mesh);
     EXPECT_GT(s.facets, static_cast<size_t>(n * n)) << n;
     EXPECT_LT(s.middle, flatness + kFloatRounding) << n << " x " << n;
     EXPECT_LT(s.side, flatness + kFloatRounding) << n << " x " << n;
@@ -649,14 +631,14 @@ TEST_F(BumpyMeshFacets, AMaximumLevelThatStopsRefinementSaysSo) {
   EXPECT_EQ(stopped & CV_STATUS_FAILED, 0u);
   EXPECT_EQ(stopped & CV_SEVERITY_MASK, CV_SEVERITY_WARNING);
   ASSERT_NE(facets_of(p), nullptr) << "the facets are kept";
-  const Strays coarse = strays(facets_of(p), mesh);
+  const cvtest::Farthest coarse = strays(facets_of(p), mesh);
   EXPECT_GT(std::max(coarse.middle, coarse.side), flatness) << "the status tells the truth";
   std::vector<CtInt32> n = cvtest::numbers();
   EXPECT_EQ(std::count(n.begin(), n.end(), 616), 1);
 
   set_max_level(30);
   ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
-  const Strays fine = strays(facets_of(p), mesh);
+  const cvtest::Farthest fine = strays(facets_of(p), mesh);
   EXPECT_LT(fine.middle, flatness + kFloatRounding);
   EXPECT_LT(fine.side, flatness + kFloatRounding);
   n = cvtest::numbers();
