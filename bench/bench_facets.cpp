@@ -103,72 +103,33 @@ Scene &scene() {
   return s;
 }
 
-void BM_FacetSphere(benchmark::State &state) {
+// Faceting one of the scene's primitives (items: its facets).
+void facet(benchmark::State &state, CtPrim Scene::*which) {
   Scene &s = scene();
   if (!s.ok) {
     state.SkipWithError("the scene could not be made");
     return;
   }
   for (auto _ : state)
-    if (CvPrimitiveCreateFacets(s.sphere, nullptr)) {
+    if (CvPrimitiveCreateFacets(s.*which, nullptr)) {
       state.SkipWithError("faceting failed");
       return;
     }
-  const CtNat32 facets = s.facet_count();
+  const CtNat32 facets = Scene::facet_count(s.*which);
   state.counters["triangles"] = facets;
   state.SetItemsProcessed((int64_t)state.iterations() * facets);
 }
+
+void BM_FacetSphere(benchmark::State &state) { facet(state, &Scene::sphere); }
 BENCHMARK(BM_FacetSphere)->Unit(benchmark::kMillisecond);
 
-void BM_FacetTorus(benchmark::State &state) {
-  Scene &s = scene();
-  if (!s.ok) {
-    state.SkipWithError("the scene could not be made");
-    return;
-  }
-  for (auto _ : state)
-    if (CvPrimitiveCreateFacets(s.torus, nullptr)) {
-      state.SkipWithError("faceting failed");
-      return;
-    }
-  const CtNat32 facets = Scene::facet_count(s.torus);
-  state.counters["triangles"] = facets;
-  state.SetItemsProcessed((int64_t)state.iterations() * facets);
-}
+void BM_FacetTorus(benchmark::State &state) { facet(state, &Scene::torus); }
 BENCHMARK(BM_FacetTorus)->Unit(benchmark::kMillisecond);
 
-void BM_FacetPatchMesh64(benchmark::State &state) {
-  Scene &s = scene();
-  if (!s.ok) {
-    state.SkipWithError("the scene could not be made");
-    return;
-  }
-  for (auto _ : state)
-    if (CvPrimitiveCreateFacets(s.mesh, nullptr)) {
-      state.SkipWithError("faceting failed");
-      return;
-    }
-  const CtNat32 facets = Scene::facet_count(s.mesh);
-  state.counters["triangles"] = facets;
-  state.SetItemsProcessed((int64_t)state.iterations() * facets);
-}
+void BM_FacetPatchMesh64(benchmark::State &state) { facet(state, &Scene::mesh); }
 BENCHMARK(BM_FacetPatchMesh64)->Unit(benchmark::kMillisecond);
 
-void BM_FacetSphereWithHole(benchmark::State &state) {
-  Scene &s = scene();
-  if (!s.ok) {
-    state.SkipWithError("the scene could not be made");
-    return;
-  }
-  for (auto _ : state)
-    if (CvPrimitiveCreateFacets(s.holed, nullptr)) {
-      state.SkipWithError("faceting failed");
-      return;
-    }
-  const CtNat32 facets = Scene::facet_count(s.holed);
-  state.counters["triangles"] = facets;
-  state.SetItemsProcessed((int64_t)state.iterations() * facets);
-}
+void BM_FacetSphereWithHole(benchmark::State &state) { facet(state, &Scene::holed); }
 BENCHMARK(BM_FacetSphereWithHole)->Unit(benchmark::kMillisecond);
 
 // A run that would never end (world flatness 1e-9, maximum level 255)
