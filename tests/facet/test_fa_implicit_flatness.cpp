@@ -147,9 +147,11 @@ TEST_F(ImplicitFlatness, FacetsLieWithinTheFlatnessOfTheTrueSurface) {
     }
 }
 
-// A maximum level too low for the flatness asked: the run keeps its facets
-// and answers the warning; a run that answers success is within it.
+// A maximum level too low for the flatness asked: the run keeps its facets,
+// answers the warning and posts 616; a run that answers success is within
+// it.
 TEST_F(ImplicitFlatness, AMaximumLevelThatStopsShortIsTold) {
+  cvtest::install_recorder();
   std::mt19937 rng(964);
   std::uniform_real_distribution<double> fine(-3, -1.5);
   std::uniform_int_distribution<int> level(3, 6);
@@ -167,6 +169,8 @@ TEST_F(ImplicitFlatness, AMaximumLevelThatStopsShortIsTold) {
     EXPECT_GT(far.facets, 0u);
     if (status) {
       EXPECT_EQ(status, 0x20000020u);
+      const std::vector<CtInt32> n = cvtest::numbers();
+      EXPECT_NE(std::find(n.begin(), n.end(), 616), n.end());
       told++;
     } else {
       EXPECT_LT(far.middle, flatness * (1 + 1e-5)) << kNames[s.kind];
