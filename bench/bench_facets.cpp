@@ -1,6 +1,7 @@
 // Faceting speed: a unit sphere faceted in world space into about 100 000
-// triangles through CvPrimitiveCreateFacets (items: facets made), the same
-// sphere with a round hole (a trimmed face on its trim cover), a run that
+// triangles through CvPrimitiveCreateFacets (items: facets made), a torus
+// (tube 0.3 about a unit circle) into about 50 000, the same sphere with a round
+// hole (a trimmed face on its trim cover), a run that
 // the facet budget stops, a bi-cubic mesh of 64 x 64 sub-patches with
 // seeded random heights four times the world flatness asked, and the
 // scanline renderer drawing the sphere's facets at 800 x 600, Gouraud and
@@ -19,13 +20,16 @@ namespace {
 
 // World flatness that cuts the unit sphere into about 100 000 triangles.
 constexpr double kFlatness = 0.000047;
+// World flatness of the torus (about 50 000 triangles; its sides alone
+// would pass at 32 768, whose middles stray 1.45 times as far).
+constexpr double kTorusFlatness = 0.00013;
 constexpr unsigned kWidth = 800, kHeight = 600;
 // World flatness of the patch mesh.
 constexpr double kMeshFlatness = 0.001;
 
 struct Scene {
   bool ok = false;
-  CtPrim sphere = nullptr, holed = nullptr, mesh = nullptr;
+  CtPrim sphere = nullptr, holed = nullptr, mesh = nullptr, torus = nullptr;
   CtMaterial material = nullptr;
   CtImage image = nullptr;
   std::vector<CtNat8> pixels;
@@ -38,8 +42,10 @@ struct Scene {
     sphere = facetscene::sphere(centre, 1.0);
     holed = facetscene::sphere(centre, 1.0);
     mesh = bumpy_mesh(64);
+    torus = facetscene::torus(centre, 1.0, 0.3);
     material = CvMaterialCreate();
-    ok = sphere && holed && mesh && material &&
+    ok = sphere && holed && mesh && torus && material &&
+         facetscene::refine(torus, CV_FACET_CRIT_WORLD_FLATNESS, kTorusFlatness) &&
          facetscene::refine(mesh, CV_FACET_CRIT_WORLD_FLATNESS, kMeshFlatness) &&
          CvControlSet(CV_CONTROL_FACET_VIEW_DEPEND, &d) == 0 &&
          facetscene::refine(sphere, CV_FACET_CRIT_WORLD_FLATNESS, kFlatness) &&
@@ -52,6 +58,7 @@ struct Scene {
     if (sphere) CvPrimitiveDestroy(sphere);
     if (holed) CvPrimitiveDestroy(holed);
     if (mesh) CvPrimitiveDestroy(mesh);
+    if (torus) CvPrimitiveDestroy(torus);
     if (material) CvMaterialDestroy(material);
     ss_system_close();
   }
@@ -96,55 +103,33 @@ Scene &scene() {
   return s;
 }
 
-void BM_FacetSphere(benchmark::State &state) {
+// Faceting one of the scene's primitives (items: its facets).
+void facet(benchmark::State &state, CtPrim Scene::*which) {
   Scene &s = scene();
   if (!s.ok) {
     state.SkipWithError("the scene could not be made");
     return;
   }
   for (auto _ : state)
-    if (CvPrimitiveCreateFacets(s.sphere, nullptr)) {
+    if (CvPrimitiveCreateFacets(s.*which, nullptr)) {
       state.SkipWithError("faceting failed");
       return;
     }
-  const CtNat32 facets = s.facet_count();
+  const CtNat32 facets = Scene::facet_count(s.*which);
   state.counters["triangles"] = facets;
   state.SetItemsProcessed((int64_t)state.iterations() * facets);
 }
+
+void BM_FacetSphere(benchmark::State &state) { facet(state, &Scene::sphere); }
 BENCHMARK(BM_FacetSphere)->Unit(benchmark::kMillisecond);
 
-void BM_FacetPatchMesh64(benchmark::State &state) {
-  Scene &s = scene();
-  if (!s.ok) {
-    state.SkipWithError("the scene could not be made");
-    return;
-  }
-  for (auto _ : state)
-    if (CvPrimitiveCreateFacets(s.mesh, nullptr)) {
-      state.SkipWithError("faceting failed");
-      return;
-    }
-  const CtNat32 facets = Scene::facet_count(s.mesh);
-  state.counters["triangles"] = facets;
-  state.SetItemsProcessed((int64_t)state.iterations() * facets);
-}
+void BM_FacetTorus(benchmark::State &state) { facet(state, &Scene::torus); }
+BENCHMARK(BM_FacetTorus)->Unit(benchmark::kMillisecond);
+
+void BM_FacetPatchMesh64(benchmark::State &state) { facet(state, &Scene::mesh); }
 BENCHMARK(BM_FacetPatchMesh64)->Unit(benchmark::kMillisecond);
 
-void BM_FacetSphereWithHole(benchmark::State &state) {
-  Scene &s = scene();
-  if (!s.ok) {
-    state.SkipWithError("the scene could not be made");
-    return;
-  }
-  for (auto _ : state)
-    if (CvPrimitiveCreateFacets(s.holed, nullptr)) {
-      state.SkipWithError("faceting failed");
-      return;
-    }
-  const CtNat32 facets = Scene::facet_count(s.holed);
-  state.counters["triangles"] = facets;
-  state.SetItemsProcessed((int64_t)state.iterations() * facets);
-}
+void BM_FacetSphereWithHole(benchmark::State &state) { facet(state, &Scene::holed); }
 BENCHMARK(BM_FacetSphereWithHole)->Unit(benchmark::kMillisecond);
 
 // A run that would never end (world flatness 1e-9, maximum level 255)

@@ -290,7 +290,11 @@ FaRayHit fa_ray_hit(CtSegment p, CtSegmentLoop loop_of_p, CtSegmentLoop list, Ct
               hit = {q, d, nullptr, CV_FALSE, CV_FALSE, t};
             }
           }
-        } else if (through && !on_line(d) && far_side) {
+        } else if (crosses && through && !on_line(d) && far_side) {
+          /* P lies inside an edge across the ray at its own level: the ray
+           * starts on it. An edge at that level wholly to one side of P (a
+           * loop's straight side continued past a vertex in its middle)
+           * holds no hit. */
           best = o;
           hit = {q, d, nullptr, CV_FALSE, CV_TRUE, (s - at(d, j)) / (at(e, j) - at(d, j))};
         }
@@ -365,13 +369,17 @@ CtSegmentLoop fa_loops_monotone(CtSegmentLoop list, CtInt32 k, CtInt32 j, FaMake
   for (CtSegmentLoop loop = list; loop; loop = loop->next) {
     if (!loop->first || !(loop->flags & FA_LOOP_CLOSED) || (loop->flags & FA_LOOP_POINT)) continue;
     CtSegment prev = last_of(loop), cur = loop->first;
+    /* A step along k within the tolerance is level: a vertex in the middle
+     * of a straight side across k, its points settled apart by a rounding,
+     * is no extreme (its straight angle counts as reflex, and a ray from it
+     * would cut across the loop's own inside). */
     auto step_in = [&](CtSegment p, CtSegment c) {
-      return at(c, k) == at(p, k) ? 1 : at(c, k) > at(p, k) ? 2 : 0;
+      return eq(at(c, k), at(p, k)) ? 1 : at(c, k) > at(p, k) ? 2 : 0;
     };
     int dp = step_in(prev, cur);
     for (long guard = 0; guard < 1L << 24; guard++) {
       CtSegment n = cur->next;
-      int dn = at(n, k) == at(cur, k) ? 1 : at(n, k) > at(cur, k) ? 0 : 2;
+      int dn = 2 - step_in(cur, n);
       bool lower = ((dp == 0 && dn != 2) || (dp != 2 && dn == 0));
       bool upper = ((dp == 2 && dn != 0) || (dp != 0 && dn == 2));
       CtSegment resume = nullptr; /* the predecessor after a join */

@@ -151,12 +151,65 @@ bool centre_deviates(FaSurface *r, FaSurfaceVertex *const c[4], CtDouble x) {
   return false;
 }
 
+/* Whether the surface at the cell's centre lies x (squared) or more from
+ * the middle of either diagonal or of the four corners: where the sides
+ * keep within x, the facets a leaf is cut into can still stray across its
+ * middle (on a sphere, about as far as its two sides' deviations summed:
+ * 1.8 times the flatness for a square cell). A leaf whose diagonals and
+ * middle keep within x has every facet's middle and side within it, the
+ * fans a finer neighbour's midpoints make as well: their sides and middles
+ * are shorter chords of the same cell. The distance is taken across the
+ * cell (along the cross product of its diagonals): the centre in
+ * parameters lies beside the diagonals' middles, most near a pole, and
+ * that offset along the surface would split cells whose facets keep close
+ * to it. */
+bool middle_deviates(FaSurface *r, FaSurfaceVertex *const c[4], CtDouble x) {
+  CtDouble uv[2], p[3];
+  uv_at(c[0], c[2], 0.5, uv);
+  surface_point(r, uv, p);
+  CtDouble d0[3], d1[3], all[3];
+  for (int k = 0; k < 3; k++) {
+    d0[k] = 0.5 * (c[0]->point[k] + c[2]->point[k]);
+    d1[k] = 0.5 * (c[1]->point[k] + c[3]->point[k]);
+    all[k] = 0.5 * (d0[k] + d1[k]);
+  }
+  CtDouble e[3], g[3], n[3];
+  for (int k = 0; k < 3; k++) {
+    e[k] = c[2]->point[k] - c[0]->point[k];
+    g[k] = c[3]->point[k] - c[1]->point[k];
+  }
+  n[0] = e[1] * g[2] - e[2] * g[1];
+  n[1] = e[2] * g[0] - e[0] * g[2];
+  n[2] = e[0] * g[1] - e[1] * g[0];
+  const CtDouble l = len(n);
+  auto off = [&](const CtDouble q[3]) {
+    if (l < kTiny) return dist2(p, q); /* a cell collapsed to a line */
+    const CtDouble d = ((p[0] - q[0]) * n[0] + (p[1] - q[1]) * n[1] + (p[2] - q[2]) * n[2]) / l;
+    return d * d;
+  };
+  return off(d0) >= x || off(d1) >= x || off(all) >= x;
+}
+
+/* The split for a leaf of a smooth surface whose middle strays: across
+ * the direction whose sides deviate more (its chords carry most of the
+ * diagonal's deviation), or the only one that curves. */
+CtNat8 middle_split(const FaSurface *r, const CtDouble worst[2]) {
+  if (r->flags & FA_SURF_U_LINEAR) return FA_SPLIT_V;
+  if (r->flags & FA_SURF_V_LINEAR) return FA_SPLIT_U;
+  return worst[0] >= worst[1] ? FA_SPLIT_U : FA_SPLIT_V;
+}
+
+/* Whether the surface is one of pieces (a patch mesh): its cells are
+ * checked at their centre by centre_deviates instead. */
+bool of_pieces(const FaSurface *r) { return r->breaks && (r->breaks->nu || r->breaks->nv); }
+
 typedef CtDouble (*Deviation)(FaSurface *, const FaSurfaceVertex *, const FaSurfaceVertex *, int);
 
 struct Measure {
   CtNat8 result;
   int count;
   CtNat8 flagged;
+  CtDouble worst[2]; /* the largest deviation measured along u (sides 0, 2) and along v */
 };
 
 CtBoolean holds_silhouette(FaSurfaceVertex *const c[4]) {
@@ -176,7 +229,9 @@ CtBoolean measure_edges(FaSurface *r, FaSurfaceVertex *const c[4], CtDouble x, D
   const CtBoolean v_lin = (r->flags & FA_SURF_V_LINEAR) != 0;
   auto edge = [&](int i) {
     if (m->flagged & (1 << i)) return;
-    if (f(r, c[i], c[(i + 1) & 3], i) >= x) {
+    const CtDouble d = f(r, c[i], c[(i + 1) & 3], i);
+    m->worst[i & 1] = std::fmax(m->worst[i & 1], d);
+    if (d >= x) {
       m->flagged |= static_cast<CtNat8>(1 << i);
       m->result |= static_cast<CtNat8>(1 << i);
       m->count++;
@@ -275,7 +330,7 @@ CtNat8 cell_criteria(FaSurface *r, FaSurfaceVertex *const c[4]) {
     r->flags |= FA_SURF_INTERRUPTED | FA_SURF_FAILED;
     return 0;
   }
-  Measure m = {0, 0, 0};
+  Measure m = {0, 0, 0, {0, 0}};
   const CtNat16 f = r->criteria.flags;
   const CtBoolean world_run = (f & FA_WORLD_SPACE) != 0;
   if (f & (FA_HAS_IMAGE_FLATNESS | FA_HAS_SILHO_FLATNESS | FA_HAS_MIN_PIXEL_AREA)) {
@@ -324,8 +379,14 @@ CtNat8 cell_criteria(FaSurface *r, FaSurfaceVertex *const c[4]) {
   if (f & FA_HAS_WORLD_FLATNESS) {
     const CtDouble x = crit(r)[CV_FACET_CRIT_WORLD_FLATNESS];
     if (measure_edges(r, c, x, world_deviation, CV_FALSE, &m)) return m.result;
-    if (!m.count && r->breaks && (r->breaks->nu || r->breaks->nv) && centre_deviates(r, c, x))
-      return FA_SPLIT_BOTH;
+    if (!m.count && !(r->flags & FA_SURF_PLANAR)) {
+      if (of_pieces(r)) {
+        if (centre_deviates(r, c, x)) return FA_SPLIT_BOTH;
+      } else if (middle_deviates(r, c, x)) {
+        const CtNat8 k = middle_split(r, m.worst);
+        return (f & FA_HAS_ASPECT_RATIO) ? fa_aspect_adjust(r, c, k) : k;
+      }
+    }
   }
   if (f & FA_HAS_MIN_SIZE) {
     CtDouble sum[3] = {0, 0, 0};
@@ -604,11 +665,20 @@ bool near_piece_top(const FaSurface *r, FaSurfaceVertex *const c[4]) {
  * at the level is left so, noted in stopped_short. */
 CtNat8 at_max_level(FaSurface *r, FaSurfaceVertex *const c[4], CtNat16 max) {
   if (!(r->criteria.flags & FA_HAS_WORLD_FLATNESS)) return FA_SPLIT_LEAF;
-  Measure m = {0, 0, 0};
+  Measure m = {0, 0, 0, {0, 0}};
   measure_edges(r, c, crit(r)[CV_FACET_CRIT_WORLD_FLATNESS], world_deviation, CV_FALSE, &m);
   const bool both = m.result == FA_SPLIT_BOTH && !m.flagged;
-  const bool u = both || (m.flagged & 5), v = both || (m.flagged & 10);
+  bool u = both || (m.flagged & 5), v = both || (m.flagged & 10);
   const bool u_free = r->u_level < max, v_free = r->v_level < max;
+  if (!u && !v && !(r->flags & FA_SURF_PLANAR) && !of_pieces(r) &&
+      middle_deviates(r, c, crit(r)[CV_FACET_CRIT_WORLD_FLATNESS])) {
+    /* A middle that strays narrows in either direction: the free one. */
+    bool across_u = middle_split(r, m.worst) == FA_SPLIT_U;
+    const bool other_free = across_u ? v_free && !(r->flags & FA_SURF_V_LINEAR)
+                                     : u_free && !(r->flags & FA_SURF_U_LINEAR);
+    if (!(across_u ? u_free : v_free) && other_free) across_u = !across_u;
+    (across_u ? u : v) = true;
+  }
   if ((u && !u_free) || (v && !v_free)) r->stopped_short = CV_TRUE;
   if (u && u_free) return v && v_free ? FA_SPLIT_BOTH : FA_SPLIT_U;
   return v && v_free ? FA_SPLIT_V : FA_SPLIT_LEAF;

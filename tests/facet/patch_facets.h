@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -70,5 +71,34 @@ class PatchFacets : public ::testing::Test {
   std::vector<CtPrim> made;
   CtFacetRefinement refinement = nullptr;
 };
+
+// The farthest a facet primitive's facets lie from a surface, at the middle
+// of every facet and of every facet side, by the distance given (of a world
+// point); and the number of facets.
+struct Farthest {
+  double middle = 0, side = 0;
+  size_t facets = 0;
+};
+template <typename Distance>
+Farthest farthest(CtPrim facets, Distance distance) {
+  Farthest out;
+  const auto rings = polygons_of(facets);
+  out.facets = rings.size();
+  for (const auto &ring : rings) {
+    double c[3] = {0, 0, 0};
+    for (size_t q = 0; q < ring.size(); q++) {
+      const CtFloat *w = field<CtFloat>(facets, ring[q], CV_PROP_VERT_WORLD);
+      const CtFloat *x = field<CtFloat>(facets, ring[(q + 1) % ring.size()], CV_PROP_VERT_WORLD);
+      double m[3];
+      for (int k = 0; k < 3; k++) {
+        c[k] += w[k] / static_cast<double>(ring.size());
+        m[k] = (double(w[k]) + x[k]) / 2;
+      }
+      out.side = std::max(out.side, distance(m));
+    }
+    out.middle = std::max(out.middle, distance(c));
+  }
+  return out;
+}
 
 } // namespace cvtest

@@ -294,16 +294,30 @@ bool refused_for_a_touch(CtStatus status, CtPrim p) {
 }
 
 // Loops that share an edge, part of an edge or a point, a hole on the
-// outline or crossing it, given from every start point of each loop: the
-// front-facing area is the trimmed area, or (loops meeting only at a
-// point) the face is refused and says so.
+// outline or crossing it, loops with a vertex in the middle of a straight
+// side, given from every start point of each loop (the holes in both
+// directions): the front-facing area is the trimmed area, or (loops
+// meeting only at a point) the face is refused and says so.
 TEST_F(TrimmedSheet, LoopsThatTouchKeepTheirAreaFromEveryStartPoint) {
   cvtest::install_recorder();
-  const Ring outline = square(0, 1, true);
+  // A square with a vertex halfway along each side, and one with a vertex
+  // a third of the way along its lower side.
+  auto straight = [](double lo, double hi, bool ccw) {
+    const double mid = (lo + hi) / 2;
+    Ring r = {{lo, lo}, {mid, lo}, {hi, lo}, {hi, mid}, {hi, hi}, {mid, hi}, {lo, hi}, {lo, mid}};
+    if (!ccw) std::reverse(r.begin(), r.end());
+    return r;
+  };
+  auto third = [](double lo, double hi, bool ccw) {
+    Ring r = {{lo, lo}, {lo + (hi - lo) / 3, lo}, {hi, lo}, {hi, hi}, {lo, hi}};
+    if (!ccw) std::reverse(r.begin(), r.end());
+    return r;
+  };
   const struct Case {
     const char *name;
     std::vector<Ring> holes;
-    double area; // negative: refused
+    double area;       // negative: refused
+    Ring outline = {}; // none: the unit square, counter-clockwise
   } cases[] = {
       {"two holes sharing an edge",
        {{{0.2, 0.2}, {0.5, 0.2}, {0.5, 0.8}, {0.2, 0.8}},
@@ -323,15 +337,34 @@ TEST_F(TrimmedSheet, LoopsThatTouchKeepTheirAreaFromEveryStartPoint) {
        {{{0.5, 0.1}, {0.8, 0.4}, {0.5, 0.7}, {0.2, 0.4}}, square(0.1, 0.9, false)},
        -1},
       {"two holes sharing a corner", {square(0.2, 0.5, false), square(0.5, 0.8, false)}, -1},
+      {"a hole with vertices in its straight sides", {straight(0.2, 0.8, false)}, 0.64},
+      {"a hole with a vertex a third along a side", {third(0.3, 0.6, false)}, 0.91},
+      {"a hole with vertices in its sides on the outline's side",
+       {{{0.2, 0}, {0.4, 0}, {0.6, 0}, {0.6, 0.5}, {0.4, 0.5}, {0.2, 0.5}}},
+       0.8},
+      {"an outline with vertices in its straight sides", {}, 0.64, straight(0.1, 0.9, true)},
+      {"a clockwise outline with vertices in its straight sides",
+       {},
+       1 - 0.8 * 0.8,
+       straight(0.1, 0.9, false)},
+      {"an outline with a vertex a third along a side", {}, 0.09, third(0.3, 0.6, true)},
+      {"an outline and hole with vertices in their sides",
+       {straight(0.3, 0.7, true)},
+       0.8 * 0.8 - 0.4 * 0.4,
+       straight(0.1, 0.9, true)},
   };
   for (const Case &c : cases) {
-    const size_t n = c.holes.size() + 1;
-    size_t turns = 1;
-    for (size_t k = 0; k < n; k++) turns *= 4;
+    const Ring &outline = c.outline.empty() ? square(0, 1, true) : c.outline;
+    std::vector<const Ring *> loops = {&outline};
+    size_t turns = outline.size();
+    for (const Ring &h : c.holes) {
+      loops.push_back(&h);
+      turns *= h.size();
+    }
     for (size_t t = 0; t < turns; t++) {
-      std::vector<Ring> rings = {turned(outline, t % 4, false)};
-      for (size_t k = 1, q = t / 4; k < n; k++, q /= 4)
-        rings.push_back(turned(c.holes[k - 1], q % 4, (t + k) % 2 == 1));
+      std::vector<Ring> rings;
+      for (size_t k = 0, q = t; k < loops.size(); q /= loops[k]->size(), k++)
+        rings.push_back(turned(*loops[k], q % loops[k]->size(), k > 0 && (t + k) % 2 == 1));
       CtPrim p = sheet(rings);
       const CtStatus status = CvPrimitiveCreateFacets(p, nullptr);
       if (c.area < 0) {
@@ -532,27 +565,9 @@ BumpyMesh bumpy(int n, double a, std::mt19937 &rng) {
 // How far the facets of a bumpy mesh stray from it, measured at the same
 // (x, y) against the mesh evaluated here: at the middle of every facet and
 // of every facet side.
-struct Strays {
-  double middle = 0, side = 0;
-  size_t facets = 0;
-};
-Strays strays(CtPrim f, const BumpyMesh &mesh) {
-  Strays s;
-  const auto rings = cvtest::polygons_of(f);
-  s.facets = rings.size();
-  for (const auto &ring : rings) {
-    double c[3] = {0, 0, 0};
-    for (size_t q = 0; q < ring.size(); q++) {
-      const CtFloat *w = cvtest::field<CtFloat>(f, ring[q], CV_PROP_VERT_WORLD);
-      const CtFloat *x = cvtest::field<CtFloat>(f, ring[(q + 1) % ring.size()], CV_PROP_VERT_WORLD);
-      for (int t = 0; t < 3; t++) c[t] += w[t] / static_cast<double>(ring.size());
-      const double mz = (double(w[2]) + x[2]) / 2;
-      s.side =
-          std::max(s.side, std::fabs(mz - mesh.height((w[0] + x[0]) / 2.0, (w[1] + x[1]) / 2.0)));
-    }
-    s.middle = std::max(s.middle, std::fabs(c[2] - mesh.height(c[0], c[1])));
-  }
-  return s;
+cvtest::Farthest strays(CtPrim f, const BumpyMesh &mesh) {
+  return cvtest::farthest(
+      f, [&](const double p[3]) { return std::fabs(p[2] - mesh.height(p[0], p[1])); });
 }
 
 class BumpyMeshFacets : public PatchFacets {
@@ -591,7 +606,7 @@ TEST_F(BumpyMeshFacets, MeshFacetsLieWithinTheFlatnessAsked) {
     ASSERT_NE(p, nullptr);
     refine(p, flatness);
     ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
-    const Strays s = strays(facets_of(p), mesh);
+    const cvtest::Farthest s = strays(facets_of(p), mesh);
     EXPECT_GT(s.facets, static_cast<size_t>(n * n)) << n;
     EXPECT_LT(s.middle, flatness + kFloatRounding) << n << " x " << n;
     EXPECT_LT(s.side, flatness + kFloatRounding) << n << " x " << n;
@@ -616,14 +631,14 @@ TEST_F(BumpyMeshFacets, AMaximumLevelThatStopsRefinementSaysSo) {
   EXPECT_EQ(stopped & CV_STATUS_FAILED, 0u);
   EXPECT_EQ(stopped & CV_SEVERITY_MASK, CV_SEVERITY_WARNING);
   ASSERT_NE(facets_of(p), nullptr) << "the facets are kept";
-  const Strays coarse = strays(facets_of(p), mesh);
+  const cvtest::Farthest coarse = strays(facets_of(p), mesh);
   EXPECT_GT(std::max(coarse.middle, coarse.side), flatness) << "the status tells the truth";
   std::vector<CtInt32> n = cvtest::numbers();
   EXPECT_EQ(std::count(n.begin(), n.end(), 616), 1);
 
   set_max_level(30);
   ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
-  const Strays fine = strays(facets_of(p), mesh);
+  const cvtest::Farthest fine = strays(facets_of(p), mesh);
   EXPECT_LT(fine.middle, flatness + kFloatRounding);
   EXPECT_LT(fine.side, flatness + kFloatRounding);
   n = cvtest::numbers();
