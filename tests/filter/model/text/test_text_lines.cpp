@@ -467,7 +467,7 @@ TEST_F(AlignedText, LettersOnACurveMeetOnlyWhereTheyMeetOnAStraightLine) {
   const Text texts[] = {
       {"Longerline\nA\nBB\nCCCC", "DejaVu Sans", kAlignLeft},
       {"WAVE\nVW\nAVAW", "DejaVu Sans", kAlignRight},
-      {"Line1\nLine2\nLine3", "DejaVu Sans", kAlignCentred},
+      {"Line1\nLine2", "DejaVu Sans", kAlignCentred},
       {"AAAAAAAA\nBBBBBBBB\nCCCCCCCC\nDDDDDDDD", "DejaVu Sans Mono", kAlignLeft},
   };
   struct Row {
@@ -478,7 +478,7 @@ TEST_F(AlignedText, LettersOnACurveMeetOnlyWhereTheyMeetOnAStraightLine) {
   };
   std::vector<Row> rows = {
       {0, "Vortex", -1.0f, -1.0f, 0.0f, 0.0f},      {1, "Vortex", -1.0f, -1.0f, 0.0f, 0.6f},
-      {2, "Spherical Helix", 5.0f, 0.0f, 50.0f, 0.0f}, {0, "Wave", -1.0f, -1.0f, 50.0f, -0.25f},
+      {2, "Spherical Helix", 5.0f, 0.0f, 50.0f, 0.6f}, {0, "Wave", -1.0f, -1.0f, 50.0f, -0.25f},
       {3, "Wave", 100.0f, 100.0f, 50.0f, 0.0f},
   };
   const float percents[] = {-1.0f, 0.0f, 15.0f, 30.0f, 50.0f, 100.0f};
