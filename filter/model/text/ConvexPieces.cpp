@@ -35,6 +35,23 @@ std::vector<ContourPoint> Ring(const FlatContour& contour) {
   return ring;
 }
 
+// Whether two edges of the ring that share no corner cross or touch.
+bool CrossesItself(const std::vector<ContourPoint>& ring) {
+  const std::size_t n = ring.size();
+  auto sign = [](double v) { return (v > 0.0) - (v < 0.0); };
+  for (std::size_t i = 0; i < n; ++i) {
+    const ContourPoint &a = ring[i], &b = ring[(i + 1) % n];
+    for (std::size_t j = i + 2; j < n; ++j) {
+      if ((j + 1) % n == i) continue;
+      const ContourPoint &c = ring[j], &d = ring[(j + 1) % n];
+      const int s1 = sign(Cross(a, b, c)), s2 = sign(Cross(a, b, d));
+      const int s3 = sign(Cross(c, d, a)), s4 = sign(Cross(c, d, b));
+      if (s1 * s2 <= 0 && s3 * s4 <= 0 && (s1 | s2 | s3 | s4) != 0) return true;
+    }
+  }
+  return false;
+}
+
 // Triangles (indices into the ring, counter-clockwise) cut off as ears, and
 // the cuts, each the edge from an ear's next corner to its previous one;
 // false when some corner is left that is no ear.
@@ -122,7 +139,7 @@ void ConvexPieces(const FlatContour& contour, std::vector<std::vector<ContourPoi
   std::vector<std::vector<std::size_t>> cut;
   std::vector<std::pair<std::size_t, std::size_t>> cuts;
   if (ring.size() < 3) return;
-  if (ring.size() > kMostPiecePoints || !ClipEars(ring, cut, cuts)) {
+  if (ring.size() > kMostPiecePoints || CrossesItself(ring) || !ClipEars(ring, cut, cuts)) {
     pieces.emplace_back();
     ContourHull(contour, pieces.back());
     if (pieces.back().size() < 3) pieces.clear();

@@ -5,9 +5,9 @@
 // the cuts wherever the joined polygon stays convex, which leaves at most
 // four times as many pieces as the fewest possible.
 //
-// A contour that cannot be cut so (one that crosses itself, or one of more
-// than kMostPiecePoints points, whose cutting would cost too much) is one
-// piece, its convex hull: never smaller than the contour.
+// A contour that cannot be cut so (one whose edges cross or touch, or one of
+// more than kMostPiecePoints points, whose cutting would cost too much) is
+// one piece, its convex hull: never smaller than the contour.
 #pragma once
 
 #include <cstddef>
