@@ -244,24 +244,40 @@ bool VLetterSolid::Meets(const VLetterSolid& other, double clearance) const {
   return true;
 }
 
-void ContourShapeOf(const FlatContour& contour, ContourShape& shape) {
-  ContourHull(contour, shape.hull);
-  ConvexPieces(contour, shape.pieces);
+ContourShape::ContourShape(const FlatContour& contour) : fContour(contour) {
+  ContourHull(contour, fHull);
 }
 
-void VContourSolid::Place(const ContourShape& shape, float halfDepth,
-                          const KMatrix4x4& placement) {
-  fHull.Place(shape.hull, halfDepth, placement);
-  fPieces.resize(shape.pieces.size());
-  for (std::size_t i = 0; i < fPieces.size(); ++i)
-    fPieces[i].Place(shape.pieces[i], halfDepth, placement);
+const std::vector<std::vector<ContourPoint>>& ContourShape::Pieces() {
+  if (!fCut) ConvexPieces(fContour, fPieces);
+  fCut = true;
+  return fPieces;
+}
+
+void VContourSolid::Place(ContourShape& shape, float halfDepth, const KMatrix4x4& placement) {
+  fShape = &shape;
+  fHalfDepth = halfDepth;
+  fPlacement = placement;
+  fHull.Place(shape.Hull(), halfDepth, placement);
+  fPiecesPlaced = false;
+}
+
+const std::vector<VLetterSolid>& VContourSolid::Pieces() const {
+  if (!fPiecesPlaced && fShape != nullptr) {
+    const std::vector<std::vector<ContourPoint>>& pieces = fShape->Pieces();
+    fPieces.resize(pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+      fPieces[i].Place(pieces[i], fHalfDepth, fPlacement);
+  }
+  fPiecesPlaced = true;
+  return fPieces;
 }
 
 bool VContourSolid::Meets(const VContourSolid& other, double clearance) const {
   if (!fHull.Meets(other.fHull, clearance)) return false;
-  for (const VLetterSolid& a : fPieces)
+  for (const VLetterSolid& a : Pieces())
     if (a.Meets(other.fHull, clearance))
-      for (const VLetterSolid& b : other.fPieces)
+      for (const VLetterSolid& b : other.Pieces())
         if (a.Meets(b, clearance)) return true;
   return false;
 }

@@ -46,24 +46,38 @@ class VLetterSolid {
   Point fAxis{};                    // the unit direction of the depth
 };
 
-// The hull of a contour and the convex pieces of the area it encloses
-// (ConvexPieces.h): the outline of one letter's contour, ready to place.
-struct ContourShape {
-  std::vector<ContourPoint> hull;
-  std::vector<std::vector<ContourPoint>> pieces;
-};
-void ContourShapeOf(const FlatContour& contour, ContourShape& shape);
+// A contour's hull, and the convex pieces of the area it encloses
+// (ConvexPieces.h), cut when first asked for: most letters never come near
+// enough to another to need them.
+class ContourShape {
+ public:
+  explicit ContourShape(const FlatContour& contour);
+  const std::vector<ContourPoint>& Hull() const { return fHull; }
+  const std::vector<std::vector<ContourPoint>>& Pieces();
 
-// A placed contour's solid: its hull's prism, and within it its pieces'.
-// Two meet (come closer than the clearance) when their hulls do and two of
-// their pieces do, so the answer follows the letters' shapes rather than
-// their hulls.
+ private:
+  const FlatContour& fContour;
+  std::vector<ContourPoint> fHull;
+  std::vector<std::vector<ContourPoint>> fPieces;
+  bool fCut = false;
+};
+
+// A placed contour's solid: its hull's prism, and within it its pieces',
+// placed when first needed. Two meet (come closer than the clearance) when
+// their hulls do and two of their pieces do, so the answer follows the
+// letters' shapes rather than their hulls. The shape must outlive the solid.
 class VContourSolid {
  public:
-  void Place(const ContourShape& shape, float halfDepth, const KMatrix4x4& placement);
+  void Place(ContourShape& shape, float halfDepth, const KMatrix4x4& placement);
   bool Meets(const VContourSolid& other, double clearance) const;
 
  private:
+  const std::vector<VLetterSolid>& Pieces() const;
+
+  ContourShape* fShape = nullptr;
+  float fHalfDepth = 0.0f;
+  KMatrix4x4 fPlacement;
   VLetterSolid fHull;
-  std::vector<VLetterSolid> fPieces;
+  mutable std::vector<VLetterSolid> fPieces;
+  mutable bool fPiecesPlaced = false;
 };

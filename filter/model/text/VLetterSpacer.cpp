@@ -31,6 +31,10 @@ VLetterSpacer::VLetterSpacer(VCurve& path, const VCurveData& placement)
   fHalfDepth = zScale > 0.0f ? std::fabs(placement.depth) / 10.0f / zScale : 0.0f;
 }
 
+ContourShape& VLetterSpacer::ShapeOf(const FlatContour& contour) {
+  return fShapes.try_emplace(&contour, contour).first->second;
+}
+
 float VLetterSpacer::LineLength(const VOffsetLine* line) const {
   return line != nullptr ? line->Length() : fPath.Length();
 }
@@ -48,11 +52,11 @@ VLetterSpacer::Fit VLetterSpacer::Try(const Letter& letter, const VOffsetLine* l
   KVector3D point, tangent, second, third;
   if (!fPath.FrameAtLength(s, point, tangent, second, third)) return Fit::kOff;
   at = s;
-  if (fShapes.empty()) return Fit::kClear;
+  if (fLetter.empty()) return Fit::kClear;
   const KMatrix4x4 m = VAlignedText::PlacementMatrix(letter.centre, point, tangent, second, third,
                                                      letter.verticalOffset, fPlacement);
-  for (std::size_t c = 0; c < fShapes.size(); ++c) fSolids[c].Place(fShapes[c], fHalfDepth, m);
-  for (std::size_t c = 0; c < fShapes.size(); ++c)
+  for (std::size_t c = 0; c < fLetter.size(); ++c) fSolids[c].Place(*fLetter[c], fHalfDepth, m);
+  for (std::size_t c = 0; c < fLetter.size(); ++c)
     for (std::size_t k = 0; k < fPlaced.size(); ++k)
       if (!fMeetStraight[c * fPlaced.size() + k] && fSolids[c].Meets(fPlaced[k].solid, fClearance))
         return Fit::kMeets;
@@ -77,7 +81,7 @@ float VLetterSpacer::Lay(std::vector<Letter>& letters, const VOffsetLine* line, 
       fClearance = std::max(0.0f, side) / kClearancesPerLetter;
       std::size_t count = 0;
       for (const OutlineContour* c = g.outlines; c; c = c->next) ++count;
-      fShapes.resize(count);
+      fLetter.resize(count);
       fSolids.resize(count);
       fStraight.resize(count);
       const KMatrix4x4 straight = VAlignedText::PlacementMatrix(
@@ -85,8 +89,8 @@ float VLetterSpacer::Lay(std::vector<Letter>& letters, const VOffsetLine* line, 
           straightThird, letter.verticalOffset, fPlacement);
       std::size_t k = 0;
       for (const OutlineContour* c = g.outlines; c; c = c->next, ++k) {
-        ContourShapeOf(*c, fShapes[k]);
-        fStraight[k].Place(fShapes[k], fHalfDepth, straight);
+        fLetter[k] = &ShapeOf(*c);
+        fStraight[k].Place(*fLetter[k], fHalfDepth, straight);
       }
       fMeetStraight.resize(count * fPlaced.size());
       for (std::size_t c = 0; c < count; ++c)

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 #include "model/fonts/GlyphContours.h"
@@ -70,10 +71,14 @@ class VLetterSpacer {
   bool fClosed;
   float fHalfDepth; // in the placement matrix's z units
   std::vector<Placed> fPlaced;
-  // The current letter's contour shapes and solids, and for each of its
-  // contours and each placed one whether the two meet on a straight line
-  // (contour by contour, placed ones within), kept between letters.
-  std::vector<ContourShape> fShapes;
+  // The contours' shapes, each made once (a map keeps them in place for
+  // the solids that point to them).
+  ContourShape& ShapeOf(const FlatContour& contour);
+  std::unordered_map<const FlatContour*, ContourShape> fShapes;
+  // The current letter's shapes and solids, and for each of its contours
+  // and each placed one whether the two meet on a straight line (contour by
+  // contour, placed ones within), kept between letters.
+  std::vector<ContourShape*> fLetter;
   std::vector<VContourSolid> fSolids, fStraight;
   std::vector<char> fMeetStraight;
   double fClearance = 0.0; // the current letter's, in the world's units

@@ -40,7 +40,8 @@ double Area(const ContourPoint* p, std::size_t n) {
 bool Inside(const ContourPoint* p, std::size_t n, double x, double y) {
   bool in = false;
   for (std::size_t i = 0, j = n - 1; i < n; j = i++)
-    if ((p[i].y > y) != (p[j].y > y) && x < p[i].x + (y - p[i].y) / (p[j].y - p[i].y) * (p[j].x - p[i].x))
+    if ((p[i].y > y) != (p[j].y > y) &&
+        x < p[i].x + (y - p[i].y) / (p[j].y - p[i].y) * (p[j].x - p[i].x))
       in = !in;
   return in;
 }
@@ -71,7 +72,8 @@ void ExpectPiecesFill(const Ring& closed, std::mt19937& random) {
   double sum = 0.0;
   float x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
   for (const ContourPoint& p : closed)
-    x0 = std::fmin(x0, p.x), x1 = std::fmax(x1, p.x), y0 = std::fmin(y0, p.y), y1 = std::fmax(y1, p.y);
+    x0 = std::fmin(x0, p.x), x1 = std::fmax(x1, p.x), y0 = std::fmin(y0, p.y),
+    y1 = std::fmax(y1, p.y);
   const double size = std::fmax(x1 - x0, y1 - y0), eps = 1e-6 * size;
   for (const Ring& piece : pieces) {
     ASSERT_GE(piece.size(), 3u);

@@ -265,7 +265,8 @@ bool MeetOnALine(const Letter& a, const Letter& b) {
   take(*b.outline);
   for (const HoleContour* h = b.outline->holes; h; h = h->next) take(*h);
   // kTouch in a's own units (a line lays every letter alike).
-  const TQ3Point3D o = Apply({0.0f, 0.0f, 0.0f}, a.toLocal), u = Apply({kTouch, 0.0f, 0.0f}, a.toLocal);
+  const TQ3Point3D o = Apply({0.0f, 0.0f, 0.0f}, a.toLocal),
+                   u = Apply({kTouch, 0.0f, 0.0f}, a.toLocal);
   const double within = std::hypot(u.x - o.x, u.y - o.y);
   std::vector<const FlatContour*> as = {a.outline};
   for (const HoleContour* h = a.outline->holes; h; h = h->next) as.push_back(h);
@@ -301,17 +302,15 @@ void ExpectNoOtherMeet(const std::vector<Letter>& letters, const std::set<Pair>&
   for (std::size_t i = 0; i < letters.size(); ++i)
     for (std::size_t j = i + 1; j < letters.size(); ++j)
       if (!allowed.count({letters[i].outline, letters[j].outline}) &&
-          Meet(letters[i], letters[j]))
-      {
+          Meet(letters[i], letters[j])) {
         TQ3Point3D at{};
         const bool ab = Overlap(letters[i], letters[j], at);
         const Letter& b = ab ? letters[j] : letters[i];
         if (!ab) Overlap(letters[j], letters[i], at);
         ADD_FAILURE() << "'" << char(letters[i].code) << "' of line " << letters[i].line + 1
-                      << " meets '" << char(letters[j].code) << "' of line "
-                      << letters[j].line + 1 << ", which it does not on a straight line, at ("
-                      << at.x << ", " << at.y << ", " << at.z << ") within " << b.zLo << " to "
-                      << b.zHi;
+                      << " meets '" << char(letters[j].code) << "' of line " << letters[j].line + 1
+                      << ", which it does not on a straight line, at (" << at.x << ", " << at.y
+                      << ", " << at.z << ") within " << b.zLo << " to " << b.zHi;
       }
 }
 
@@ -477,7 +476,7 @@ TEST_F(AlignedText, LettersOnACurveMeetOnlyWhereTheyMeetOnAStraightLine) {
     float slide, spacing;
   };
   std::vector<Row> rows = {
-      {0, "Vortex", -1.0f, -1.0f, 0.0f, 0.0f},      {1, "Vortex", -1.0f, -1.0f, 0.0f, 0.6f},
+      {0, "Vortex", -1.0f, -1.0f, 0.0f, 0.0f},         {1, "Vortex", -1.0f, -1.0f, 0.0f, 0.6f},
       {2, "Spherical Helix", 5.0f, 0.0f, 50.0f, 0.6f}, {0, "Wave", -1.0f, -1.0f, 50.0f, -0.25f},
       {3, "Wave", 100.0f, 100.0f, 50.0f, 0.0f},
   };
@@ -527,9 +526,9 @@ TEST_F(AlignedText, LettersOnACurveMeetOnlyWhereTheyMeetOnAStraightLine) {
         preset->set(*path, InRange(row.p1, preset->lo1, preset->hi1),
                     InRange(row.p2, preset->lo2, preset->hi2));
       SCOPED_TRACE(std::string(row.preset) + " at " +
-                   (row.p1 < 0.0f ? std::string("its own parameters")
-                                  : std::to_string(row.p1) + " %, " + std::to_string(row.p2) +
-                                        " %") +
+                   (row.p1 < 0.0f
+                        ? std::string("its own parameters")
+                        : std::to_string(row.p1) + " %, " + std::to_string(row.p2) + " %") +
                    ", slide " + std::to_string(row.slide) + ", spacing " +
                    std::to_string(row.spacing) + ", \"" + texts[t].text + "\"");
       VCurveData placement(path.get());
