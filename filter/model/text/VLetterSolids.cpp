@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/text/ConvexPieces.h"
+
 namespace {
 
 using Point = VLetterSolid::Point;
@@ -176,20 +178,20 @@ void VLetterSolid::Place(const std::vector<ContourPoint>& hull, float halfDepth,
   fAxis = length > 0.0 ? Point{n.x / length, n.y / length, n.z / length} : Point{0.0, 0.0, 0.0};
 }
 
-bool VLetterSolid::Meets(const VLetterSolid& other) const {
+bool VLetterSolid::Meets(const VLetterSolid& other, double clearance) const {
   if (Empty() || other.Empty()) return false;
   const VLetterSolid& a = *this;
   const VLetterSolid& b = other;
   const double extent = std::max({a.fHi.x - a.fLo.x, a.fHi.y - a.fLo.y, a.fHi.z - a.fLo.z,
                                   b.fHi.x - b.fLo.x, b.fHi.y - b.fLo.y, b.fHi.z - b.fLo.z});
-  const double eps = 1e-6 * extent;
+  const double eps = 1e-6 * extent + clearance;
   if (a.fHi.x < b.fLo.x - eps || b.fHi.x < a.fLo.x - eps || a.fHi.y < b.fLo.y - eps ||
       b.fHi.y < a.fLo.y - eps || a.fHi.z < b.fLo.z - eps || b.fHi.z < a.fLo.z - eps)
     return false;
 
   // Letters of one plane (or of parallel planes): their depth ranges along
   // the common axis, then their hulls across it.
-  if (std::fabs(Dot(a.fAxis, b.fAxis)) > 1.0 - 1e-6) {
+  if (clearance <= 0.0 && std::fabs(Dot(a.fAxis, b.fAxis)) > 1.0 - 1e-6) {
     double aLo, aHi, bLo, bHi, lo, hi;
     Project(a.fFront, a.fAxis, aLo, aHi);
     Project(a.fBack, a.fAxis, lo, hi);
@@ -204,9 +206,14 @@ bool VLetterSolid::Meets(const VLetterSolid& other) const {
     return PolygonsOverlap(a.fFront, b.fFront, a.fAxis, eps);
   }
 
-  // GJK over the two point sets.
+  // GJK over the two point sets, the second grown by a ball of the
+  // clearance.
   auto support = [&](const Point& d) {
-    return Sub(Farthest(a.fFront, a.fBack, d), Farthest(b.fFront, b.fBack, Neg(d)));
+    const Point p = Sub(Farthest(a.fFront, a.fBack, d), Farthest(b.fFront, b.fBack, Neg(d)));
+    const double length = std::sqrt(Dot(d, d));
+    if (!(clearance > 0.0 && length > 0.0)) return p;
+    const double grow = clearance / length;
+    return Point{p.x + grow * d.x, p.y + grow * d.y, p.z + grow * d.z};
   };
   Point dir = Sub(Point{(a.fLo.x + a.fHi.x) / 2, (a.fLo.y + a.fHi.y) / 2, (a.fLo.z + a.fHi.z) / 2},
                   Point{(b.fLo.x + b.fHi.x) / 2, (b.fLo.y + b.fHi.y) / 2, (b.fLo.z + b.fHi.z) / 2});
@@ -235,4 +242,42 @@ bool VLetterSolid::Meets(const VLetterSolid& other) const {
       return true;
   }
   return true;
+}
+
+ContourShape::ContourShape(const FlatContour& contour) : fContour(contour) {
+  ContourHull(contour, fHull);
+}
+
+const std::vector<std::vector<ContourPoint>>& ContourShape::Pieces() {
+  if (!fCut) ConvexPieces(fContour, fPieces);
+  fCut = true;
+  return fPieces;
+}
+
+void VContourSolid::Place(ContourShape& shape, float halfDepth, const KMatrix4x4& placement) {
+  fShape = &shape;
+  fHalfDepth = halfDepth;
+  fPlacement = placement;
+  fHull.Place(shape.Hull(), halfDepth, placement);
+  fPiecesPlaced = false;
+}
+
+const std::vector<VLetterSolid>& VContourSolid::Pieces() const {
+  if (!fPiecesPlaced && fShape != nullptr) {
+    const std::vector<std::vector<ContourPoint>>& pieces = fShape->Pieces();
+    fPieces.resize(pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+      fPieces[i].Place(pieces[i], fHalfDepth, fPlacement);
+  }
+  fPiecesPlaced = true;
+  return fPieces;
+}
+
+bool VContourSolid::Meets(const VContourSolid& other, double clearance) const {
+  if (!fHull.Meets(other.fHull, clearance)) return false;
+  for (const VLetterSolid& a : Pieces())
+    if (a.Meets(other.fHull, clearance))
+      for (const VLetterSolid& b : other.Pieces())
+        if (a.Meets(b, clearance)) return true;
+  return false;
 }

@@ -13,6 +13,9 @@ namespace {
 // A letter that meets another moves on in steps of this share of its
 // larger side, then halves the last step this many times.
 constexpr float kStepsPerLetter = 8.0f;
+// Letters closer than this share of the larger side of the one laid later
+// meet: they would look joined.
+constexpr float kClearancesPerLetter = 256.0f;
 constexpr int kHalvings = 6;
 constexpr int kMostSteps = 4096;
 // Times an open line is moved back so that its pushed letters end on it.
@@ -26,6 +29,10 @@ VLetterSpacer::VLetterSpacer(VCurve& path, const VCurveData& placement)
   // characters keep theirs (depth / 5 solid, depth / 10 each side hollow).
   const float zScale = std::fabs(placement.widthScale + placement.heightScale) / 2.0f;
   fHalfDepth = zScale > 0.0f ? std::fabs(placement.depth) / 10.0f / zScale : 0.0f;
+}
+
+ContourShape& VLetterSpacer::ShapeOf(const FlatContour& contour) {
+  return fShapes.try_emplace(&contour, contour).first->second;
 }
 
 float VLetterSpacer::LineLength(const VOffsetLine* line) const {
@@ -45,13 +52,14 @@ VLetterSpacer::Fit VLetterSpacer::Try(const Letter& letter, const VOffsetLine* l
   KVector3D point, tangent, second, third;
   if (!fPath.FrameAtLength(s, point, tangent, second, third)) return Fit::kOff;
   at = s;
-  if (fHulls.empty()) return Fit::kClear;
+  if (fLetter.empty()) return Fit::kClear;
   const KMatrix4x4 m = VAlignedText::PlacementMatrix(letter.centre, point, tangent, second, third,
                                                      letter.verticalOffset, fPlacement);
-  for (std::size_t c = 0; c < fHulls.size(); ++c) fSolids[c].Place(fHulls[c], fHalfDepth, m);
-  for (const Placed& other : fPlaced)
-    for (std::size_t c = 0; c < fHulls.size(); ++c)
-      if (fSolids[c].Meets(other.solid) && !fStraight[c].Meets(other.straight)) return Fit::kMeets;
+  for (std::size_t c = 0; c < fLetter.size(); ++c) fSolids[c].Place(*fLetter[c], fHalfDepth, m);
+  for (std::size_t c = 0; c < fLetter.size(); ++c)
+    for (std::size_t k = 0; k < fPlaced.size(); ++k)
+      if (!fMeetStraight[c * fPlaced.size() + k] && fSolids[c].Meets(fPlaced[k].solid, fClearance))
+        return Fit::kMeets;
   return Fit::kClear;
 }
 
@@ -66,10 +74,14 @@ float VLetterSpacer::Lay(std::vector<Letter>& letters, const VOffsetLine* line, 
     bool offTheEnd = false;
     for (Letter& letter : letters) {
       const GlyphOutline& g = *letter.glyph;
-      // The letter's hulls, and its solids where a straight path puts them.
+      // The letter's shapes, its solids where a straight path puts them,
+      // and the placed letters they meet there.
+      const float side = std::max(std::fabs(fPlacement.widthScale) * (g.maxX - g.minX),
+                                  std::fabs(fPlacement.heightScale) * (g.maxY - g.minY));
+      fClearance = std::max(0.0f, side) / kClearancesPerLetter;
       std::size_t count = 0;
       for (const OutlineContour* c = g.outlines; c; c = c->next) ++count;
-      fHulls.resize(count);
+      fLetter.resize(count);
       fSolids.resize(count);
       fStraight.resize(count);
       const KMatrix4x4 straight = VAlignedText::PlacementMatrix(
@@ -77,17 +89,20 @@ float VLetterSpacer::Lay(std::vector<Letter>& letters, const VOffsetLine* line, 
           straightThird, letter.verticalOffset, fPlacement);
       std::size_t k = 0;
       for (const OutlineContour* c = g.outlines; c; c = c->next, ++k) {
-        ContourHull(*c, fHulls[k]);
-        fStraight[k].Place(fHulls[k], fHalfDepth, straight);
+        fLetter[k] = &ShapeOf(*c);
+        fStraight[k].Place(*fLetter[k], fHalfDepth, straight);
       }
+      fMeetStraight.resize(count * fPlaced.size());
+      for (std::size_t c = 0; c < count; ++c)
+        for (std::size_t p = 0; p < fPlaced.size(); ++p)
+          fMeetStraight[c * fPlaced.size() + p] =
+              fStraight[c].Meets(fPlaced[p].straight, fClearance);
 
       float at = 0.0f, moved = push;
       Fit fit = Try(letter, line, anchor, moved, at);
       if (fit == Fit::kMeets) {
         // On in steps to the first place where it meets nothing, then back
         // by halves towards the last place where it met something.
-        const float side = std::max(std::fabs(fPlacement.widthScale) * (g.maxX - g.minX),
-                                    std::fabs(fPlacement.heightScale) * (g.maxY - g.minY));
         const float step = side > 0.0f ? side / kStepsPerLetter : length / float(kMostSteps);
         float meets = moved;
         for (int n = 0; fit == Fit::kMeets && n < kMostSteps && step > 0.0f; ++n) {

@@ -3,11 +3,12 @@
 // it; when its solid (VLetterSolids.h) there meets a letter placed before
 // it, of its own line or of an earlier one, it moves on along its line,
 // and the letters after it with it, to the nearest place where it meets
-// none. Pairs that meet on a straight line too (a negative spacing, a
-// letter that reaches over its neighbour, lines set closer than their
+// none, nor comes closer to one than a small share of its size. Pairs whose
+// shapes meet (or come as close) on a straight line too (a negative spacing,
+// a letter that reaches over its neighbour, lines set closer than their
 // letters) are left as they are, so a straight path, and a bend gentle
 // enough that no letters meet, keep the letters where their lengths put
-// them.
+// them; pairs whose hulls alone meet there are kept apart by their shapes.
 //
 // A letter with no room left on its line goes: past an open line's end
 // (the line is first moved back towards its start, as far as its start
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 #include "model/fonts/GlyphContours.h"
@@ -55,11 +57,12 @@ class VLetterSpacer {
  private:
   enum class Fit { kClear, kMeets, kOff };
   struct Placed {
-    VLetterSolid solid, straight;
+    VContourSolid solid, straight;
   };
 
   // The letter's solids `push` further on than its place, tested against
-  // every placed letter; its path length in `at`.
+  // every placed letter but those it meets on a straight line; its path
+  // length in `at`.
   Fit Try(const Letter& letter, const VOffsetLine* line, float anchor, float push, float& at);
   float LineLength(const VOffsetLine* line) const;
 
@@ -68,7 +71,15 @@ class VLetterSpacer {
   bool fClosed;
   float fHalfDepth; // in the placement matrix's z units
   std::vector<Placed> fPlaced;
-  // The current letter's contour hulls and solids, kept between letters.
-  std::vector<std::vector<ContourPoint>> fHulls;
-  std::vector<VLetterSolid> fSolids, fStraight;
+  // The contours' shapes, each made once (a map keeps them in place for
+  // the solids that point to them).
+  ContourShape& ShapeOf(const FlatContour& contour);
+  std::unordered_map<const FlatContour*, ContourShape> fShapes;
+  // The current letter's shapes and solids, and for each of its contours
+  // and each placed one whether the two meet on a straight line (contour by
+  // contour, placed ones within), kept between letters.
+  std::vector<ContourShape*> fLetter;
+  std::vector<VContourSolid> fSolids, fStraight;
+  std::vector<char> fMeetStraight;
+  double fClearance = 0.0; // the current letter's, in the world's units
 };

@@ -183,4 +183,44 @@ TEST(LetterSolids, MeetingAgreesWithEverySeparatingAxis) {
   }
 }
 
+// The least distance between two corners of the prisms: no less than the
+// distance between the prisms.
+double NearestCorners(const Prism& a, const Prism& b) {
+  double least = INFINITY;
+  for (const V& p : a.corners)
+    for (const V& q : b.corners) least = std::fmin(least, std::sqrt(Dot(Sub(p, q), Sub(p, q))));
+  return least;
+}
+
+TEST(LetterSolids, AClearanceCountsSolidsThatComeCloserAsMeeting) {
+  // Bounds on the distance between two prisms, found apart from the
+  // search: a gap along any axis is no more than the distance, the
+  // distance no more than that between two corners.
+  std::mt19937 random(98);
+  std::uniform_real_distribution<float> depth(0.05f, 0.6f), clearance(0.01f, 0.5f);
+  int meet = 0, apart = 0;
+  for (int trial = 0; trial < 1600; ++trial) {
+    const std::vector<ContourPoint> hullA = RandomHull(random), hullB = RandomHull(random);
+    const bool inPlane = trial % 2 == 0;
+    const KMatrix4x4 ma = RandomPlacement(random, inPlane, 2.5f);
+    const KMatrix4x4 mb = RandomPlacement(random, inPlane, 2.5f);
+    const float halfA = depth(random), halfB = depth(random), c = clearance(random);
+    VLetterSolid a, b;
+    a.Place(hullA, halfA, ma);
+    b.Place(hullB, halfB, mb);
+    const Prism pa = MakePrism(hullA, halfA, ma), pb = MakePrism(hullB, halfB, mb);
+    const double gap = -LeastOverlap(pa, pb);
+    if (gap > c * 1.001) {
+      EXPECT_FALSE(a.Meets(b, c)) << "trial " << trial;
+      ++apart;
+    } else if (gap < 0.0 || NearestCorners(pa, pb) < c * 0.999) {
+      EXPECT_TRUE(a.Meets(b, c)) << "trial " << trial;
+      EXPECT_TRUE(b.Meets(a, c)) << "trial " << trial;
+      ++meet;
+    }
+  }
+  EXPECT_GT(meet, 100);
+  EXPECT_GT(apart, 100);
+}
+
 } // namespace

@@ -2,13 +2,16 @@
 // characters the text group places: no letter may overlap another, of its
 // own line or of another, whatever the path's parameters, and no letter may
 // go missing at the preset's own parameters.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filter/model/text/aligned_text_fixture.h"
@@ -81,17 +84,20 @@ bool Overlap(const Letter& a, const Letter& b, TQ3Point3D& where) {
   return false;
 }
 
-// The text's glyph outlines in DejaVu Sans, left aligned.
+// The text's glyph outlines in a font of the list (DejaVu Sans unless told),
+// left aligned unless told.
 class Glyphs {
  public:
-  explicit Glyphs(const char* text) {
+  explicit Glyphs(const char* text, const char* font = "DejaVu Sans", int alignment = kAlignLeft) {
     std::uint32_t current = 0;
     BuildFontList(&current);
     KList* list = GetFontList();
+    bool found = false;
     for (std::uint32_t p = 1; list && p <= list->GetCount(); ++p)
-      if (std::strcmp(static_cast<FontListEntry*>(list->GetAt(p))->name, "DejaVu Sans") == 0)
-        SelectFont(p);
-    EXPECT_TRUE(BuildTextOutlines(text, 1, 0, 0, 1.0f, kAlignLeft, &head));
+      if (std::strcmp(static_cast<FontListEntry*>(list->GetAt(p))->name, font) == 0)
+        SelectFont(p), found = true;
+    EXPECT_TRUE(found) << font;
+    EXPECT_TRUE(BuildTextOutlines(text, 1, 0, 0, 1.0f, alignment, &head));
   }
   ~Glyphs() {
     FreeGlyphOutlines(head);
@@ -206,6 +212,111 @@ void ExpectNoneMeet(const std::vector<Letter>& letters) {
     }
 }
 
+// Two letters that meet, by their outlines, the earlier in the text first.
+using Pair = std::pair<const OutlineContour*, const OutlineContour*>;
+
+bool Meet(const Letter& a, const Letter& b) {
+  TQ3Point3D at;
+  return Overlap(a, b, at) || Overlap(b, a, at);
+}
+
+// Letters on a straight line closer than this (in world units, a
+// hundredth of a letter's height) touch there: on a curve they may meet.
+constexpr float kTouch = 0.015f;
+
+// The distance from p to segment ab.
+double PointToSegment(const ContourPoint& p, const ContourPoint& a, const ContourPoint& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  double t = len2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
+  t = std::fmin(1.0, std::fmax(0.0, t));
+  return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
+}
+
+// Whether segments ab and cd come closer than `within`.
+bool SegmentsMeet(const ContourPoint& a, const ContourPoint& b, const ContourPoint& c,
+                  const ContourPoint& d, double within) {
+  auto side = [](const ContourPoint& o, const ContourPoint& p, const ContourPoint& q) {
+    const double cross =
+        double(p.x - o.x) * double(q.y - o.y) - double(p.y - o.y) * double(q.x - o.x);
+    return (cross > 0.0) - (cross < 0.0);
+  };
+  if (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0) return true;
+  return PointToSegment(a, c, d) < within || PointToSegment(b, c, d) < within ||
+         PointToSegment(c, a, b) < within || PointToSegment(d, a, b) < within;
+}
+
+// Whether two letters that differ by a shift alone, as on a straight line,
+// meet or touch: an edge of one comes within kTouch of an edge of the
+// other, or one lies within the other. Unlike the sampled test this misses
+// no sliver, so a pair that barely meets on the straight line counts.
+bool MeetOnALine(const Letter& a, const Letter& b) {
+  if (a.lo.x > b.hi.x + kTouch || b.lo.x > a.hi.x + kTouch || a.lo.y > b.hi.y + kTouch ||
+      b.lo.y > a.hi.y + kTouch || a.lo.z > b.hi.z || b.lo.z > a.hi.z)
+    return false;
+  // b's contours in a's coordinates.
+  std::vector<std::vector<ContourPoint>> bs;
+  auto take = [&](const FlatContour& c) {
+    auto& out = bs.emplace_back();
+    for (std::uint32_t i = 0; i < c.count; ++i) {
+      const TQ3Point3D q = Apply(Apply({c.points[i].x, c.points[i].y, 0.0f}, b.toWorld), a.toLocal);
+      out.push_back({q.x, q.y});
+    }
+  };
+  take(*b.outline);
+  for (const HoleContour* h = b.outline->holes; h; h = h->next) take(*h);
+  // kTouch in a's own units (a line lays every letter alike).
+  const TQ3Point3D o = Apply({0.0f, 0.0f, 0.0f}, a.toLocal),
+                   u = Apply({kTouch, 0.0f, 0.0f}, a.toLocal);
+  const double within = std::hypot(u.x - o.x, u.y - o.y);
+  std::vector<const FlatContour*> as = {a.outline};
+  for (const HoleContour* h = a.outline->holes; h; h = h->next) as.push_back(h);
+  for (const FlatContour* c : as)
+    for (std::uint32_t i = 0; i + 1 < c->count; ++i)
+      for (const auto& d : bs)
+        for (std::size_t j = 0; j + 1 < d.size(); ++j)
+          if (SegmentsMeet(c->points[i], c->points[i + 1], d[j], d[j + 1], within)) return true;
+  // No edges meet: one holds the other whole, or they are apart.
+  bool inB = false;
+  const ContourPoint p = a.outline->points[0];
+  for (const auto& d : bs)
+    for (std::size_t i = 0, j = d.size() - 1; i < d.size(); j = i++)
+      if ((d[i].y > p.y) != (d[j].y > p.y) &&
+          p.x < d[i].x + (p.y - d[i].y) / (d[j].y - d[i].y) * (d[j].x - d[i].x))
+        inB = !inB;
+  return inB || Inside(*a.outline, bs[0][0].x, bs[0][0].y);
+}
+
+// The pairs of letters (in text order) that meet on a straight line.
+std::set<Pair> MeetingPairsOnALine(const std::vector<Letter>& letters) {
+  std::set<Pair> pairs;
+  for (std::size_t i = 0; i < letters.size(); ++i)
+    for (std::size_t j = i + 1; j < letters.size(); ++j)
+      if (MeetOnALine(letters[i], letters[j]))
+        pairs.insert({letters[i].outline, letters[j].outline});
+  return pairs;
+}
+
+// A failure for every pair of letters (in text order) that meet but are not
+// among the pairs `allowed`.
+void ExpectNoOtherMeet(const std::vector<Letter>& letters, const std::set<Pair>& allowed) {
+  for (std::size_t i = 0; i < letters.size(); ++i)
+    for (std::size_t j = i + 1; j < letters.size(); ++j)
+      if (!allowed.count({letters[i].outline, letters[j].outline}) &&
+          Meet(letters[i], letters[j])) {
+        TQ3Point3D at{};
+        const bool ab = Overlap(letters[i], letters[j], at);
+        const Letter& b = ab ? letters[j] : letters[i];
+        if (!ab) Overlap(letters[j], letters[i], at);
+        ADD_FAILURE() << "'" << char(letters[i].code) << "' of line " << letters[i].line + 1
+                      << " meets '" << char(letters[j].code) << "' of line " << letters[j].line + 1
+                      << ", which it does not on a straight line, at (" << at.x << ", " << at.y
+                      << ", " << at.z << ") within " << b.zLo << " to " << b.zHi;
+      }
+}
+
+// A straight line long enough for any text of the tables.
+std::unique_ptr<VCurve> LongLine() { return std::make_unique<VCurveAxis>(-240.0f, 240.0f, 24.0f); }
+
 TEST_F(AlignedText, LinesOnEveryPresetLayNoLetterOverAnother) {
   // Each parameter at the ends of its range and near its low end, where
   // waves are tightest and ellipses and helices smallest: the three lines
@@ -273,7 +384,8 @@ TEST_F(AlignedText, LinesOnEveryPresetLayNoLetterOverAnother) {
 TEST_F(AlignedText, EveryLineOfATextIsPlacedOrToldOnEveryPreset) {
   // Texts of one to five lines of eight letters, each line its own letter,
   // on every preset with both parameters at 0, 15, 30, 50 and 100 % of
-  // their ranges, at spacings from -0.25 to 2.
+  // their ranges, at spacings from -0.25 to 2. No two letters meet on a
+  // curve that do not meet on a straight line.
   const float percents[] = {0.0f, 15.0f, 30.0f, 50.0f, 100.0f};
   const float spacings[] = {-0.25f, 0.0f, 2.0f};
   const std::set<std::string> flat = {"Line", "Ellipse", "Wave", "Decaying Wave", "Bump"};
@@ -283,10 +395,20 @@ TEST_F(AlignedText, EveryLineOfATextIsPlacedOrToldOnEveryPreset) {
     text += std::string(lines > 1 ? "\n" : "") + std::string(8, char('A' + lines - 1));
     Glyphs glyphs(text.c_str());
     ASSERT_NE(glyphs.head, nullptr);
+    std::vector<std::set<Pair>> meetOnTheLine;
+    for (const float spacing : spacings) {
+      const std::unique_ptr<VCurve> line = LongLine();
+      VCurveData placement(line.get());
+      placement.spacing = spacing;
+      VAlignedText built;
+      built.Build(glyphs.head, placement, false, 1.0f, nullptr);
+      meetOnTheLine.push_back(MeetingPairsOnALine(ReadLetters(PlacedMembers(built), glyphs.head)));
+    }
     for (const Preset& preset : kPresets)
       for (const float percent : percents) {
         if (!preset.set && percent > 0.0f) continue;
-        for (const float spacing : spacings) {
+        for (std::size_t sp = 0; sp < std::size(spacings); ++sp) {
+          const float spacing = spacings[sp];
           std::unique_ptr<VCurve> path = preset.make();
           if (preset.set)
             preset.set(*path, InRange(percent, preset.lo1, preset.hi1),
@@ -322,8 +444,103 @@ TEST_F(AlignedText, EveryLineOfATextIsPlacedOrToldOnEveryPreset) {
           }
           // Letters stay apart on the flat paths.
           if (flat.count(preset.name) && spacing >= 0.0f) ExpectNoneMeet(letters);
+          ExpectNoOtherMeet(letters, meetOnTheLine[sp]);
         }
       }
+  }
+}
+
+TEST_F(AlignedText, LettersOnACurveMeetOnlyWhereTheyMeetOnAStraightLine) {
+  // The layouts where letters once met, each as a row; then texts whose
+  // letters differ in shape (descenders, slanted sides, narrow stems), on
+  // every curve with both parameters at 0, 15, 30, 50 and 100 % of their
+  // ranges and as it comes, each at two of the spacings -0.25, 0, 0.6 and
+  // 2 and slid to an end or the middle, drawn at random (a seeded sample of
+  // a sixth of the 2 016 layouts that covers every text, curve and
+  // parameter).
+  struct Text {
+    const char* text;
+    const char* font;
+    int alignment;
+  };
+  const Text texts[] = {
+      {"Longerline\nA\nBB\nCCCC", "DejaVu Sans", kAlignLeft},
+      {"WAVE\nVW\nAVAW", "DejaVu Sans", kAlignRight},
+      {"Line1\nLine2", "DejaVu Sans", kAlignCentred},
+      {"AAAAAAAA\nBBBBBBBB\nCCCCCCCC\nDDDDDDDD", "DejaVu Sans Mono", kAlignLeft},
+  };
+  struct Row {
+    std::size_t text;
+    const char* preset;
+    float p1, p2; // percent of the ranges; below 0, as the preset comes
+    float slide, spacing;
+  };
+  std::vector<Row> rows = {
+      {0, "Vortex", -1.0f, -1.0f, 0.0f, 0.0f},         {1, "Vortex", -1.0f, -1.0f, 0.0f, 0.6f},
+      {2, "Spherical Helix", 5.0f, 0.0f, 50.0f, 0.6f}, {0, "Wave", -1.0f, -1.0f, 50.0f, -0.25f},
+      {3, "Wave", 100.0f, 100.0f, 50.0f, 0.0f},
+  };
+  const float percents[] = {-1.0f, 0.0f, 15.0f, 30.0f, 50.0f, 100.0f};
+  const float slides[] = {0.0f, 50.0f, 100.0f};
+  std::vector<float> spacings = {-0.25f, 0.0f, 0.6f, 2.0f};
+  std::mt19937 random(98);
+  for (std::size_t t = 0; t < std::size(texts); ++t)
+    for (std::size_t p = 1; p < std::size(kPresets); ++p)
+      for (const float percent : percents) {
+        std::shuffle(spacings.begin(), spacings.end(), random);
+        for (std::size_t k = 0; k < 2; ++k)
+          rows.push_back(
+              {t, kPresets[p].name, percent, percent, slides[random() % 3], spacings[k]});
+      }
+
+  for (std::size_t t = 0; t < std::size(texts); ++t) {
+    Glyphs glyphs(texts[t].text, texts[t].font, texts[t].alignment);
+    ASSERT_NE(glyphs.head, nullptr);
+    std::size_t outlines = 0, characters = 0;
+    for (const GlyphOutline* g = glyphs.head; g; g = g->next) {
+      characters += g->outlines != nullptr;
+      for (const OutlineContour* o = g->outlines; o; o = o->next) ++outlines;
+    }
+    // The pairs that meet on a straight line, at each spacing.
+    std::vector<std::pair<float, std::set<Pair>>> meetOnTheLine;
+    auto onTheLine = [&](float spacing) -> const std::set<Pair>& {
+      for (const auto& [at, pairs] : meetOnTheLine)
+        if (at == spacing) return pairs;
+      const std::unique_ptr<VCurve> line = LongLine();
+      VCurveData placement(line.get());
+      placement.spacing = spacing;
+      VAlignedText built;
+      built.Build(glyphs.head, placement, false, 1.0f, nullptr);
+      const std::vector<Letter> letters = ReadLetters(PlacedMembers(built), glyphs.head);
+      EXPECT_EQ(letters.size(), outlines);
+      return meetOnTheLine.emplace_back(spacing, MeetingPairsOnALine(letters)).second;
+    };
+    for (const Row& row : rows) {
+      if (row.text != t) continue;
+      const Preset* preset = nullptr;
+      for (const Preset& candidate : kPresets)
+        if (std::strcmp(candidate.name, row.preset) == 0) preset = &candidate;
+      ASSERT_NE(preset, nullptr) << row.preset;
+      std::unique_ptr<VCurve> path = preset->make();
+      if (row.p1 >= 0.0f)
+        preset->set(*path, InRange(row.p1, preset->lo1, preset->hi1),
+                    InRange(row.p2, preset->lo2, preset->hi2));
+      SCOPED_TRACE(std::string(row.preset) + " at " +
+                   (row.p1 < 0.0f
+                        ? std::string("its own parameters")
+                        : std::to_string(row.p1) + " %, " + std::to_string(row.p2) + " %") +
+                   ", slide " + std::to_string(row.slide) + ", spacing " +
+                   std::to_string(row.spacing) + ", \"" + texts[t].text + "\"");
+      VCurveData placement(path.get());
+      placement.position = row.slide;
+      placement.spacing = row.spacing;
+      VAlignedText built;
+      built.Build(glyphs.head, placement, false, 1.0f, nullptr);
+      const std::vector<Letter> letters = ReadLetters(PlacedMembers(built), glyphs.head);
+      // Every letter is placed or told as left out.
+      EXPECT_EQ(built.PlacedCharacters() + built.LeftOutCharacters().size(), characters);
+      ExpectNoOtherMeet(letters, onTheLine(row.spacing));
+    }
   }
 }
 
