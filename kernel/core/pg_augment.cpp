@@ -65,9 +65,9 @@ CtStatus pg_augment(CtPrim prim, void *entity, CtContents c, void **moved) {
 }
 
 void pg_take_over(CtPrim prim, CtPrim copy) {
-  CvPolygonDestroy(prim, nullptr);
-  CvEdgeDestroy(prim, nullptr);
-  CvVertexDestroy(prim, nullptr);
+  pg_polygon_destroy(prim, nullptr);
+  pg_edge_destroy(prim, nullptr);
+  pg_vertex_destroy(prim, nullptr);
   for (CtProp p : pg_ring_props) pg_set_ptr(prim, prim->data, p, nullptr);
   /* The copy shares the procedural data: the old block must not release it. */
   pg_set_ptr(prim, prim->data, CV_PROP_PRIM_PROCDATA, nullptr);

@@ -53,9 +53,9 @@ static CtStatus pg_p_parent_create(CtPrim prim) {
 static CtStatus pg_p_id_default(CtPrim prim, CtData *out) { return pg_answer_pointer(prim, out); }
 static CtStatus pg_p_null_default(CtPrim, CtData *out) { return pg_answer_pointer(nullptr, out); }
 
-static CtStatus pg_p_polys_destroy(CtPrim prim) { return CvPolygonDestroy(prim, nullptr); }
-static CtStatus pg_p_verts_destroy(CtPrim prim) { return CvVertexDestroy(prim, nullptr); }
-static CtStatus pg_p_edges_destroy(CtPrim prim) { return CvEdgeDestroy(prim, nullptr); }
+static CtStatus pg_p_polys_destroy(CtPrim prim) { return pg_polygon_destroy(prim, nullptr); }
+static CtStatus pg_p_verts_destroy(CtPrim prim) { return pg_vertex_destroy(prim, nullptr); }
+static CtStatus pg_p_edges_destroy(CtPrim prim) { return pg_edge_destroy(prim, nullptr); }
 
 static CtStatus pg_p_npolys_create(CtPrim prim) {
   CtNat32 n = pg_ring_count(prim, 1);
@@ -170,7 +170,7 @@ static CtStatus pg_y_vrefsclip_destroy(CtPrim prim, void *poly) {
       CtVert v = (CtVert)r->item;
       if (v && !pg_get_ptr_at(v, no)) {
         r->item = nullptr;
-        CvVertexDestroy(prim, v);
+        pg_vertex_destroy(prim, v);
       }
       r = r->next;
     } while (r != clip);

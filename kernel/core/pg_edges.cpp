@@ -286,7 +286,7 @@ static CtStatus pg_prepare(CtPrim prim) {
     CtProp screen = CV_PROP_VERT_SCREEN;
     CtContents c = CvContentsUnion(prim->contents, 1, &screen);
     if (!c) return CV_STATUS_WARNING_MEMORY;
-    CtStatus s = CvPrimitiveSetContents(prim, c);
+    CtStatus s = pg_set_contents(prim, c);
     if (s) return s;
   }
   pg_cache_offsets(prim);

@@ -20,6 +20,10 @@ static bool pg_entity_refused(CtPrim prim, int e) {
   return ss_handle_check(prim, SS_KIND_PRIM, pg_entity_callers[e]) != CV_STATUS_OK;
 }
 
+CtStatus pg_frame_guard(CtPrim prim, CtString who) {
+  return prim && ss_frame_running() && ss_handle_held(prim) ? ss_frame_refuse(who) : CV_STATUS_OK;
+}
+
 static void *pg_create(CtPrim prim, int e) {
   if (!prim || !pg_state || pg_entity_refused(prim, e)) return nullptr;
   return pg_block_make(prim, e);
@@ -70,7 +74,11 @@ static CtStatus pg_set(CtPrim prim, int e, void *block, CtProp p, CtData *value)
 /* ---- polygons ---- */
 
 SS_JOURNALLED(CtPoly, CvPolygonCreate, (CtPrim prim), prim) { return (CtPoly)pg_create(prim, 1); }
-CtStatus CvPolygonDestroy(CtPrim prim, CtPoly poly) { return pg_destroy_entity(prim, 1, poly); }
+CtStatus CvPolygonDestroy(CtPrim prim, CtPoly poly) {
+  if (CtStatus s = pg_frame_guard(prim, "CvPolygonDestroy")) return s;
+  return pg_polygon_destroy(prim, poly);
+}
+CtStatus pg_polygon_destroy(CtPrim prim, CtPoly poly) { return pg_destroy_entity(prim, 1, poly); }
 CtStatus CvPolygonGetProperty(CtPrim prim, CtPoly poly, CtProp prop, CtData *out) {
   /* Without a primitive, the polygon's first word names it: "prim" is the
    * lowest-index pointer property and so lies at offset 0 when present. */
@@ -89,7 +97,11 @@ CtStatus CvPolygonDebug(CtPrim, CtPoly) { return 0; }
 /* ---- edges ---- */
 
 SS_JOURNALLED(CtEdge, CvEdgeCreate, (CtPrim prim), prim) { return (CtEdge)pg_create(prim, 2); }
-CtStatus CvEdgeDestroy(CtPrim prim, CtEdge edge) { return pg_destroy_entity(prim, 2, edge); }
+CtStatus CvEdgeDestroy(CtPrim prim, CtEdge edge) {
+  if (CtStatus s = pg_frame_guard(prim, "CvEdgeDestroy")) return s;
+  return pg_edge_destroy(prim, edge);
+}
+CtStatus pg_edge_destroy(CtPrim prim, CtEdge edge) { return pg_destroy_entity(prim, 2, edge); }
 CtStatus CvEdgeGetProperty(CtPrim prim, CtEdge edge, CtProp prop, CtData *out) {
   return pg_get(prim, 2, edge, prop, out);
 }
@@ -105,7 +117,11 @@ CtStatus CvEdgeDebug(CtPrim, CtEdge) { return 0; }
 /* ---- vertices ---- */
 
 SS_JOURNALLED(CtVert, CvVertexCreate, (CtPrim prim), prim) { return (CtVert)pg_create(prim, 3); }
-CtStatus CvVertexDestroy(CtPrim prim, CtVert vert) { return pg_destroy_entity(prim, 3, vert); }
+CtStatus CvVertexDestroy(CtPrim prim, CtVert vert) {
+  if (CtStatus s = pg_frame_guard(prim, "CvVertexDestroy")) return s;
+  return pg_vertex_destroy(prim, vert);
+}
+CtStatus pg_vertex_destroy(CtPrim prim, CtVert vert) { return pg_destroy_entity(prim, 3, vert); }
 CtStatus CvVertexGetProperty(CtPrim prim, CtVert vert, CtProp prop, CtData *out) {
   return pg_get(prim, 3, vert, prop, out);
 }

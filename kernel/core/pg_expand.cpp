@@ -83,7 +83,7 @@ CtPref pg_expand_full(CtPref work, CtContents contents, CtExpand flags) {
 static CtStatus pg_set_parent(CtPrim prim, CtPrim parent) {
   CtProp parent_prop[] = {CV_PROP_PRIM_PARENT};
   CtContents c = CvContentsUnion(CvPrimitiveGetContents(prim), 1, parent_prop);
-  CtStatus status = c ? CvPrimitiveSetContents(prim, c) : CV_STATUS_FAILED;
+  CtStatus status = c ? pg_set_contents(prim, c) : CV_STATUS_FAILED;
   return status | pg_prim_set_pointer(prim, CV_PROP_PRIM_PARENT, parent);
 }
 

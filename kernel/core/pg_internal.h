@@ -7,6 +7,7 @@
 #ifndef PG_INTERNAL_H
 #define PG_INTERNAL_H
 
+#include "pg_services.h"
 #include "pg_vars.h"
 
 #include <string.h>

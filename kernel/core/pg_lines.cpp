@@ -15,6 +15,7 @@
  * them would be drawn from freed records. */
 #include <math.h>
 
+#include "pg_services.h"
 #include "pg_expand.h"
 
 #define PG_PROP_PRIM_MATERIAL 0x10Fu
@@ -134,7 +135,7 @@ static CtStatus pg_line_quad(PgLineMesh *m, CtVert pv, CtVert qv) {
   CtFloat dx = A.x - B.x, dy = A.y - B.y;
   CtFloat len = sqrtf(dx * dx + dy * dy);
   if (len <= 1e-5f) {
-    CvPolygonDestroy(mesh, poly);
+    pg_polygon_destroy(mesh, poly);
     return 0;
   }
   CtFloat ox = dy * pg_state->expand.hx / len, oy = dx * pg_state->expand.hy / len;
@@ -148,9 +149,9 @@ static CtStatus pg_line_quad(PgLineMesh *m, CtVert pv, CtVert qv) {
     CtVert v = CvVertexCreate(mesh);
     CtVref ref = v ? CvVertexReferenceCreate(v) : nullptr;
     if (!ref) {
-      if (v) CvVertexDestroy(mesh, v);
+      if (v) pg_vertex_destroy(mesh, v);
       CvGenericReferenceDestroy(ring, nullptr);
-      CvPolygonDestroy(mesh, poly);
+      pg_polygon_destroy(mesh, poly);
       return CV_STATUS_WARNING_MEMORY;
     }
     ring = CvVertexReferenceAppend(ring, ref);
@@ -244,7 +245,7 @@ CtPref pg_expand_lines(CtPrim prim, CtContents contents, CtExpand flags) {
   if (pg_offset(prim, CV_PROP_VERT_SCREEN) < 0) {
     CtProp screen[] = {CV_PROP_VERT_SCREEN};
     CtContents c = CvContentsUnion(CvPrimitiveGetContents(prim), 1, screen);
-    if (!c || CvPrimitiveSetContents(prim, c) != 0 || pg_offset(prim, CV_PROP_VERT_SCREEN) < 0)
+    if (!c || pg_set_contents(prim, c) != 0 || pg_offset(prim, CV_PROP_VERT_SCREEN) < 0)
       return nullptr;
   }
   if (!contents) contents = pg_line_contents();

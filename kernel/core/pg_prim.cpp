@@ -117,6 +117,11 @@ CtContents CvPrimitiveGetContents(CtPrim prim) { return prim ? prim->contents : 
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSetContents, (CtPrim prim, CtContents contents), prim,
               contents) {
+  if (CtStatus s = pg_frame_guard(prim, "CvPrimitiveSetContents")) return s;
+  return pg_set_contents(prim, contents);
+}
+
+CtStatus pg_set_contents(CtPrim prim, CtContents contents) {
   CtData d;
   CvDataSetGenericPtr(&d, contents);
   return CvPrimitiveSetProperty(prim, CV_PROP_PRIM_CONTENTS, &d);

@@ -96,7 +96,7 @@ SS_JOURNALLED(CtVref, CvVertexReferenceCreate, (CtVert vert), vert) {
 }
 
 static void pg_destroy_vert_item(void *item) {
-  CvVertexDestroy(pg_state->vref_destroy_prim, (CtVert)item);
+  pg_vertex_destroy(pg_state->vref_destroy_prim, (CtVert)item);
 }
 
 CtStatus CvVertexReferenceDestroy(CtPrim prim, CtVref list, CtBoolean destroy_items) {

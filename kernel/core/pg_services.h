@@ -15,6 +15,17 @@
  * nothing, 0. */
 CtStatus pg_prim_destroy_if_temporary(CtPrim prim);
 
+/* The kernel's own changes to a primitive, made inside a frame too. The
+ * public calls (CvPolygonDestroy, CvEdgeDestroy, CvVertexDestroy,
+ * CvPrimitiveSetContents, CvPrimitiveTriangulate) are a program's: they
+ * pass pg_frame_guard first, which refuses a change to a primitive a ring
+ * holds (one a frame may draw) while a frame is drawn (485). */
+CtStatus pg_frame_guard(CtPrim prim, CtString who);
+CtStatus pg_polygon_destroy(CtPrim prim, CtPoly poly);
+CtStatus pg_edge_destroy(CtPrim prim, CtEdge edge);
+CtStatus pg_vertex_destroy(CtPrim prim, CtVert vert);
+CtStatus pg_set_contents(CtPrim prim, CtContents contents);
+
 /* Replaces a primitive's flags word, its type in the low four bits (the
  * facet builder turns a copied surface primitive into a mesh). */
 CtStatus pg_set_flags(CtPrim prim, CtPrimFlag flags);

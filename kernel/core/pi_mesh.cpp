@@ -9,6 +9,7 @@
  *
  * The counted entries refuse an index at or beyond the number of elements
  * of the value arrays instead of reading past them. */
+#include "pg_services.h"
 #include "mm_alloc.h"
 #include "pi_internal.h"
 #include "interp/ss_journ.h"
@@ -187,7 +188,7 @@ static CtPrim pi_build_mesh(CtPrimType type, CtNat32 npolys, CtNat32 nloops[], C
       CvPolygonResetProperty(prim, poly, CV_PROP_POLY_NVERTS);
     }
     if (error || !ring || CvPolygonResetProperty(prim, poly, CV_PROP_POLY_PLANE)) {
-      CvPolygonDestroy(prim, poly);
+      pg_polygon_destroy(prim, poly);
       continue;
     }
     if (!first)

@@ -3,6 +3,7 @@
  * Every input vertex becomes a vertex of the primitive's ring; a point
  * equal to the last point kept gets no reference, so the polygon's ring
  * skips consecutive repeats (a last point equal to the first stays). */
+#include "pg_services.h"
 #include "pi_internal.h"
 #include "interp/ss_journ.h"
 
@@ -51,7 +52,7 @@ static CtPrim pi_build_polygon(CtPrimType type, CtNat32 nverts, CtNat32 nprops, 
     CtVert vert = CvVertexCreate(prim);
     CtVref ref = vert ? CvVertexReferenceCreate(vert) : nullptr;
     if (!ref) {
-      if (vert) CvVertexDestroy(prim, vert);
+      if (vert) pg_vertex_destroy(prim, vert);
       ok = false;
       break;
     }

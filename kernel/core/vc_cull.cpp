@@ -33,7 +33,7 @@ static CtHPoint vc_screen(const VcCullOffsets *o, CtVert v) {
  * with it. */
 static void vc_drop(CtPrim prim, const VcCullOffsets *o, CtVref node) {
   CtVert v = (CtVert)node->item;
-  if (v && o->vnext >= 0 && !pg_get_ptr_at(v, o->vnext)) CvVertexDestroy(prim, v);
+  if (v && o->vnext >= 0 && !pg_get_ptr_at(v, o->vnext)) pg_vertex_destroy(prim, v);
   CvGenericReferenceDestroy(node, nullptr);
 }
 
@@ -156,7 +156,7 @@ static bool vc_append_cut(CtPrim prim, const VcCullOffsets *o, CtVref *out, CtVe
   CtVert v = vc_cut(prim, o, in, outside, fin / (fin - fout));
   CtVref ref = v ? CvVertexReferenceCreate(v) : nullptr;
   if (!ref) {
-    if (v) CvVertexDestroy(prim, v);
+    if (v) pg_vertex_destroy(prim, v);
     return false;
   }
   *out = CvVertexReferenceAppend(*out, ref);

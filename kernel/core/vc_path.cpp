@@ -8,8 +8,11 @@
  * strip. Segments wholly outside draw nothing and leave the flags. */
 #include <math.h>
 
-#include "vc_vars.h"
+#include "vc_path.h"
+
 #include "image/id_driver.h"
+#include "ss_handle.h"
+#include "vc_vars.h"
 
 static void vc_lerp(CtHPoint *out, const CtHPoint *from, const CtHPoint *to, CtFloat t) {
   out->x = from->x + t * (to->x - from->x);
@@ -18,13 +21,13 @@ static void vc_lerp(CtHPoint *out, const CtHPoint *from, const CtHPoint *to, CtF
   out->w = from->w + t * (to->w - from->w);
 }
 
-CtStatus CvPathBegin(void) {
+CtStatus vc_path_begin(void) {
   if (!vc_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   vc_state->path.begin = 1;
   return 0;
 }
 
-CtStatus CvPathPoint4(CtHPoint *point) {
+CtStatus vc_path_point4(CtHPoint *point) {
   if (!vc_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!point) return CV_STATUS_WARNING_ARGUMENT;
   VcPath *path = &vc_state->path;
@@ -74,17 +77,35 @@ CtStatus CvPathPoint4(CtHPoint *point) {
   return 0;
 }
 
-CtStatus CvPathPoint3(CtPoint *point) {
+CtStatus vc_path_point3(CtPoint *point) {
   if (!vc_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!point) return CV_STATUS_WARNING_ARGUMENT;
   const CtFloat p[3] = {point->x, point->y, point->z};
   CtHPoint h;
   vc_world_to_screen(p, &h);
-  return CvPathPoint4(&h);
+  return vc_path_point4(&h);
 }
 
-CtStatus CvPathEnd(void) {
+CtStatus vc_path_end(void) {
   if (!vc_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!vc_state->path.end_clipped && vc_state->strip_end) vc_state->strip_end();
   return 0;
+}
+
+/* A program's path: a frame draws its own through the same state and into
+ * the same picture, so none is drawn while a frame is (485). */
+CtStatus CvPathBegin(void) {
+  return ss_frame_running() ? ss_frame_refuse("CvPathBegin") : vc_path_begin();
+}
+
+CtStatus CvPathPoint4(CtHPoint *point) {
+  return ss_frame_running() ? ss_frame_refuse("CvPathPoint4") : vc_path_point4(point);
+}
+
+CtStatus CvPathPoint3(CtPoint *point) {
+  return ss_frame_running() ? ss_frame_refuse("CvPathPoint3") : vc_path_point3(point);
+}
+
+CtStatus CvPathEnd(void) {
+  return ss_frame_running() ? ss_frame_refuse("CvPathEnd") : vc_path_end();
 }

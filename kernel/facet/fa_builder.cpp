@@ -272,7 +272,7 @@ void drop_polyline_edges(FaFacetBuilder *b) {
   while (e) {
     CtEdge next = *at<CtEdge>(e, b->edge_next);
     *at<CtEdge>(e, b->edge_next) = nullptr;
-    CvEdgeDestroy(b->prim, e);
+    pg_edge_destroy(b->prim, e);
     b->nedges--;
     e = next;
   }
@@ -445,7 +445,7 @@ void fa_builder_end(FaFacetBuilder *b) {
   /* A polygon whose plane cannot be computed is degenerate. */
   if (polygons && CvContentsFindOffset(c, CV_PROP_POLY_PLANE) >= 0 &&
       (CvPolygonResetProperty(prim, poly, CV_PROP_POLY_PLANE) & CV_STATUS_FAILED)) {
-    CvPolygonDestroy(prim, poly);
+    pg_polygon_destroy(prim, poly);
     return;
   }
   for (CtNat32 k = 0; k < b->npoly_props; k++) {

@@ -10,6 +10,7 @@
 #include "core/mm_alloc.h"
 #include "core/pg_services.h"
 #include "core/ss_handle.h"
+#include "core/vc_path.h"
 #include "fa_api.h"
 #include "fa_builder.h"
 #include "fa_fctcu.h"
@@ -42,10 +43,10 @@ CtStatus vertex_prop(CtPrim, const CtDouble uv[2], CtProp prop, CtData *out) {
 void draw(const FaCurveSample *s) {
   if (g_run.project) {
     CtHPoint h = s->projected;
-    CvPathPoint4(&h);
+    vc_path_point4(&h);
   } else {
     CtPoint p = {(CtFloat)s->world[0], (CtFloat)s->world[1], (CtFloat)s->world[2]};
-    CvPathPoint3(&p);
+    vc_path_point3(&p);
   }
 }
 
@@ -58,7 +59,7 @@ FaSurfaceVertex *vertex(const FaCurveSample *s) {
 void on_start(FaCurveContext *, const FaCurveSample *s) {
   g_run.line_failed = false;
   if (g_run.draw) {
-    CvPathBegin();
+    vc_path_begin();
     draw(s);
   }
   if (g_run.builder)
@@ -74,7 +75,7 @@ void on_add(FaCurveContext *, const FaCurveSample *s) {
 void on_end(FaCurveContext *context, const FaCurveSample *s) {
   if (g_run.draw) {
     draw(s);
-    CvPathEnd();
+    vc_path_end();
   }
   const bool draw_was = g_run.draw;
   g_run.draw = false;

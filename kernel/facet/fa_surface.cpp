@@ -6,6 +6,7 @@
  * derivatives when the criteria or the facet contents ask for them. A normal
  * that vanishes (at a pole, on a degenerate edge) is replaced by the sum of
  * the normals around the point in widening boxes. */
+#include "core/pg_services.h"
 #include "fa_surface.h"
 
 #include <cmath>
@@ -435,7 +436,7 @@ void fa_release_surface_vertex(FaSurfaceVertex *vertex, CtPrim facet_prim, CtNat
   if (vertex->facet_vertex && facet_prim && vertex->twin == nullptr) {
     const CtPointer next = *reinterpret_cast<CtPointer *>(
         reinterpret_cast<char *>(vertex->facet_vertex) + next_offset);
-    if (!next) CvVertexDestroy(facet_prim, vertex->facet_vertex);
+    if (!next) pg_vertex_destroy(facet_prim, vertex->facet_vertex);
   }
   if (--vertex->references <= 0) CvFreeListDeallocate(g_vertices.pool, vertex);
 }

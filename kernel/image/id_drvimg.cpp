@@ -200,11 +200,6 @@ CtInt32 id_clip_line(CtInt32 xmin, CtInt32 xmax, CtInt32 ymin, CtInt32 ymax, CtI
   return 1;
 }
 
-static void im_plot(CtImage t, CtInt32 x, CtInt32 y) {
-  CtNat8 *p = t->pixels + (size_t)y * (size_t)t->stride + (size_t)x * 3u;
-  memcpy(p, id_state->foreground, 3);
-}
-
 static CtStatus im_draw_line(const CtInt32 *start, const CtInt32 *end) {
   CtStatus status = im_target_check();
   if (status != 0) return status;
@@ -223,7 +218,7 @@ static CtStatus im_draw_line(const CtInt32 *start, const CtInt32 *end) {
   if (xmin > xmax || ymin > ymax) return 0;
   if (!id_clip_line(xmin, xmax, ymin, ymax, &xa, &ya, &xb, &yb)) return 0;
 
-  id_line_walk(xa, ya, xb, yb, [t](CtInt32 x, CtInt32 y) { im_plot(t, x, y); });
+  id_line_lay(t->pixels, t->stride, xa, ya, xb, yb, s->foreground);
   return 0;
 }
 

@@ -55,8 +55,10 @@ CtStatus CvImageDestroy(CtImage image) {
    * (CV_STATUS_BAD_ARGUMENT), now with 484. */
   if (ss_handle_check_foreign(image, SS_KIND_IMAGE, "CvImageDestroy"))
     return CV_STATUS_BAD_ARGUMENT;
-  /* The image a frame draws into (the memory driver's target) stays. */
-  if (ss_frame_running() && ss_handle_held(image)) return ss_frame_refuse("CvImageDestroy");
+  /* The image a frame draws into (the memory driver's target) and one a
+   * holder names (a shader's) stay. */
+  if (ss_frame_running() && ((id_state && image == id_state->target) || ss_handle_held(image)))
+    return ss_frame_refuse("CvImageDestroy");
   IdState *s = id_state;
   IdImageNode *node = id_image_node(image);
   if (node == nullptr) return CV_STATUS_BAD_ARGUMENT;

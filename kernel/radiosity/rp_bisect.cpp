@@ -2,6 +2,7 @@
  * conforming: a split edge's neighbour is split at the same midpoint,
  * after being bisected on its own longest edge first when that is
  * another edge (which may in turn propagate further). */
+#include "core/pg_services.h"
 #include "core/ss_diagn.h"
 #include "rp_internal.h"
 #include "rp_msgs.h"
@@ -96,7 +97,7 @@ CtPoly split_at(RpEntity *e, CtPoly t, int k, CtVert m) {
   CtPoly t2 = zm ? CvPolygonCreate(e->copy) : nullptr;
   CtVref ring = t2 ? make_ring(e->copy, m, y, z) : nullptr;
   if (!ring) {
-    if (t2) CvPolygonDestroy(e->copy, t2);
+    if (t2) pg_polygon_destroy(e->copy, t2);
     rp_memory_failed();
     return nullptr;
   }

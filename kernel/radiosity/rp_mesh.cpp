@@ -258,7 +258,7 @@ CtStatus rp_build_elements(void) {
     e->area = 0;
     each_polygon(e->copy, [&](CtPoly p) {
       if (!is_element(p)) {
-        CvPolygonDestroy(e->copy, p);
+        pg_polygon_destroy(e->copy, p);
         return;
       }
       s->count.elements++;

@@ -12,6 +12,7 @@
 #include "core/pg_services.h"
 #include "core/ss_diagn.h"
 #include "rp_internal.h"
+#include "shading/si_internal.h"
 #include "rp_msgs.h"
 
 namespace {
@@ -19,13 +20,13 @@ namespace {
 void set_float_arg(CtShader shader, const char *name, CtFloat value) {
   CtData d;
   CvDataSetFloat(&d, value);
-  CvShaderSetArg(shader, name, &d);
+  si_shader_set_arg(shader, name, &d);
 }
 
 void set_colour_arg(CtShader shader, const char *name, CtColour value) {
   CtData d;
   CvDataSetColour(&d, &value);
-  CvShaderSetArg(shader, name, &d);
+  si_shader_set_arg(shader, name, &d);
 }
 
 /* A missing colour shader becomes grey "plain", a missing reflectance
@@ -334,7 +335,7 @@ CtStatus rp_check_scene(void) {
     }
   for (RpEntity *e = s->entities; e; e = e->next) {
     if (!rp_prim_ptr(e->copy, CV_PROP_PRIM_EDGES)) continue;
-    CvEdgeDestroy(e->copy, nullptr);
+    pg_edge_destroy(e->copy, nullptr);
     rp_set_prim_ptr(e->copy, CV_PROP_PRIM_EDGES, nullptr);
     pg_set_flags(e->copy, CvPrimitiveGetFlags(e->copy) & ~CV_PRIM_FLAG_EDGES_BUILT);
   }

@@ -6,6 +6,7 @@
 #include "core/ss_diagn.h"
 #include "interp/ss_journ.h"
 #include "rp_internal.h"
+#include "shading/si_internal.h"
 #include "rp_msgs.h"
 
 namespace {
@@ -103,7 +104,7 @@ SS_JOURNALLED(CtPref, CvRadiosityGetSolution, (void)) {
   if (s->radiosity_shader) {
     CtData d;
     CvDataSetColour(&d, &s->ambient);
-    CvShaderSetArg(s->radiosity_shader, "ambient", &d);
+    si_shader_set_arg(s->radiosity_shader, "ambient", &d);
   }
   return s->solution;
 }

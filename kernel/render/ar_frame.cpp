@@ -5,6 +5,7 @@
  * w values wa and wb corresponds to s = t wa / (wb - (wb - wa) t) along
  * the segment in the world, so that vertex properties are interpolated
  * with weights (1 - s, s). */
+#include "core/pg_services.h"
 #include "ar_frame.h"
 
 #include "ar_edges.h"
@@ -81,7 +82,7 @@ void ar_frame_scratch_release(CtPrim prim, CtVert vert) {
     ArScratch &e = s->scratch[k];
     if (e.prim != prim || e.vert != vert) continue;
     if (--e.users == 0) {
-      CvVertexDestroy(prim, vert);
+      pg_vertex_destroy(prim, vert);
       e = s->scratch[--s->scratch_count];
     }
     return;

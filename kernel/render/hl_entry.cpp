@@ -3,6 +3,7 @@
 #include <math.h>
 #include <stdio.h>
 
+#include "core/pg_services.h"
 #include "core/mm_alloc.h"
 #include "core/ss_interrupt.h"
 #include "core/ss_modules.h"
@@ -189,7 +190,7 @@ void hl_drop_poly_ring(CtPrim prim, const HlOffsets *o, CtVref ring) {
     CtVert v = (CtVert)r->item;
     if (v && o->vert_next >= 0 && !hl_ptr(v, o->vert_next)) {
       r->item = nullptr;
-      CvVertexDestroy(prim, v);
+      pg_vertex_destroy(prim, v);
     }
     r = r->next;
   } while (r != ring);

@@ -13,6 +13,7 @@
  * everything divided by w. Screen positions hold (x/w, y/w, z/w, w). */
 #include <math.h>
 
+#include "core/pg_services.h"
 #include "core/vc_cull.h"
 #include "hl_vars.h"
 
@@ -297,8 +298,8 @@ struct Builder {
     CtVref rb = ra ? CvVertexReferenceCreate(vb) : nullptr;
     if (!rb) {
       if (ra) CvGenericReferenceDestroy(ra, nullptr);
-      if (vb) CvVertexDestroy(prim, vb);
-      if (va) CvVertexDestroy(prim, va);
+      if (vb) pg_vertex_destroy(prim, vb);
+      if (va) pg_vertex_destroy(prim, va);
       return CV_STATUS_WARNING_MEMORY;
     }
     hl_set_screen(o, va, &a);
@@ -364,7 +365,7 @@ struct Builder {
       if (!e) return CV_STATUS_WARNING_MEMORY;
       CtInt32 clip_count = 0; /* the clip edges are not counted */
       if (CtStatus st = push(&s->clip_edges, &clip_count, e)) {
-        CvEdgeDestroy(prim, e);
+        pg_edge_destroy(prim, e);
         return st;
       }
       hl_set_ptr(e, o->edge_vrefs, r);

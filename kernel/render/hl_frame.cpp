@@ -56,7 +56,7 @@ CtStatus prepare_in_place(CtPrim prim) {
   if (n > 0) {
     CtContents wider = CvContentsUnion(c, n, missing);
     if (!wider) return CV_STATUS_WARNING_MEMORY;
-    CtStatus st = CvPrimitiveSetContents(prim, wider);
+    CtStatus st = pg_set_contents(prim, wider);
     if (st) return st;
   } else if (has_edges) {
     return 0;
@@ -191,7 +191,7 @@ void cleanup(void) {
       hl_free_splits(d->splits);
       hl_free(HL_POOL_EDGE_DATA, d);
     }
-    CvEdgeDestroy(n->prim, n->edge);
+    pg_edge_destroy(n->prim, n->edge);
   }
   hl_free_edge_nodes(s->clip_edges);
   hl_free_edge_nodes(s->edges);

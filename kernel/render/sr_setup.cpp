@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/pg_services.h"
 #include "core/mm_alloc.h"
 #include "core/ss_interrupt.h"
 #include "sr_link.h"
@@ -90,7 +91,7 @@ static void sr_ensure_contents(CtPrim prim) {
   for (CtProp p : need)
     if (CvContentsFindOffset(c, p) < 0) {
       CtContents u = CvContentsUnion(c, 3, need);
-      if (u) CvPrimitiveSetContents(prim, u);
+      if (u) pg_set_contents(prim, u);
       return;
     }
 }
@@ -222,7 +223,7 @@ CtInt32 sr_poly_setup(CtPrim prim, CtPoly poly, CtInt32 *lowest, CtInt32 *highes
 }
 
 void sr_edge_free(SrEdge *e) {
-  if (e->scratch) CvVertexDestroy(e->poly->prim, e->scratch);
+  if (e->scratch) pg_vertex_destroy(e->poly->prim, e->scratch);
   e->scratch = nullptr;
   CvFreeListDeallocate(sr_state->stage->edge_pool, e);
 }

@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "core/pg_services.h"
+#include "core/vc_path.h"
 #include "core/vc_window.h"
 #include "image/id_driver.h"
 #include "wf_vars.h"
@@ -81,9 +82,9 @@ void draw_box(const CtFloat b[6]) {
   static const int order[16] = {0, 1, 3, 2, 0, 4, 5, 7, 6, 4, 5, 1, 3, 7, 6, 2};
   CtHPoint c[8];
   box_corners(b, c);
-  CvPathBegin();
-  for (int k : order) CvPathPoint4(&c[k]);
-  CvPathEnd();
+  vc_path_begin();
+  for (int k : order) vc_path_point4(&c[k]);
+  vc_path_end();
 }
 
 const CtFloat *vertex_position(CtPrim prim, CtVert vert) {
@@ -125,9 +126,9 @@ struct Run {
       return;
     }
     if (clip) {
-      CvPathBegin();
+      vc_path_begin();
       CtPoint q = {p[0], p[1], p[2]};
-      CvPathPoint3(&q);
+      vc_path_point3(&q);
     } else {
       previous = project(p);
       if (!finite_point(previous)) {
@@ -150,7 +151,7 @@ struct Run {
     }
     if (clip) {
       CtPoint q = {p[0], p[1], p[2]};
-      CvPathPoint3(&q);
+      vc_path_point3(&q);
     } else {
       CtHPoint h = project(p);
       if (!finite_point(h)) {
@@ -165,7 +166,7 @@ struct Run {
   void end() {
     if (!open) return;
     if (clip)
-      CvPathEnd();
+      vc_path_end();
     else
       strip_end();
     open = false;

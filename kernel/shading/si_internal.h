@@ -27,6 +27,10 @@ void si_shader_reference_add(CtShader shader);
 void si_shader_reference_drop(CtShader shader);
 CtSref si_sref_list_join(CtSref a, CtSref b);
 CtStatus si_shader_evaluate(CtShader shader);
+/* CvShaderSetArg for the kernel's own shaders (a surface tree's, the
+ * radiosity solution's), set inside a frame too: a program's call is
+ * refused then for a shader a frame shades with (485). */
+CtStatus si_shader_set_arg(CtShader shader, CtString name, CtData *value);
 /* Frees every instance still alive, at terminate. */
 void si_shaders_free_live(void);
 

@@ -204,7 +204,7 @@ SS_JOURNALLED(CtMaterial, CvApplyVertexShading, (CtDouble scale), scale) {
     CtPrim prim = (CtPrim)r->item;
     CtProp colour = CV_PROP_VERT_COLOUR;
     CtContents contents = CvContentsUnion(CvPrimitiveGetContents(prim), 1, &colour);
-    if (contents && contents != CvPrimitiveGetContents(prim)) CvPrimitiveSetContents(prim, contents);
+    if (contents && contents != CvPrimitiveGetContents(prim)) pg_set_contents(prim, contents);
     CtData d;
     CvDataSetNull(&d);
     if (CvPrimitiveGetProperty(prim, CV_PROP_PRIM_POLYS, &d) == 0 && d.value.ptr &&

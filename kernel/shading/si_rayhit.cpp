@@ -9,6 +9,7 @@
  * shaded as any vertex is. */
 #include <cstring>
 
+#include "core/pg_services.h"
 #include "si_bind.h"
 #include "si_internal.h"
 
@@ -137,7 +138,7 @@ static CtStatus si_shade_bound_hit(CtPrim prim, CtPoly hit, const CtPoint *origi
   g->Pw_storage = *g->Pw;
   g->Pw = &g->Pw_storage;
   if (g->P == in_scratch) g->P = &g->Pw_storage;
-  if (!in_block) CvVertexDestroy(prim, scratch);
+  if (!in_block) pg_vertex_destroy(prim, scratch);
   return 0;
 }
 

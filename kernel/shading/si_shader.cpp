@@ -202,6 +202,14 @@ static CtInt32 si_argument_index(const SiPrototype *p, CtString name) {
 
 SS_JOURNALLED(CtStatus, CvShaderSetArg, (CtShader shader, CtString name, CtData *value), shader,
               name, value) {
+  /* A listed light, a material's shader or a slot's: a frame shades with
+   * it. */
+  if (shader && ss_frame_running() && ss_handle_held(shader))
+    return ss_frame_refuse("CvShaderSetArg");
+  return si_shader_set_arg(shader, name, value);
+}
+
+CtStatus si_shader_set_arg(CtShader shader, CtString name, CtData *value) {
   if (!si_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!shader) {
     si_diag_null(SI_MSG_SET_ARG_NULL);

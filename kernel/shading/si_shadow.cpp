@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/pg_services.h"
 #include "core/ss_handle.h"
 #include "core/ss_modules.h"
 #include "core/mm_alloc.h"
@@ -513,7 +514,7 @@ static CtFloat si_transparent_ray(const CtPoint *point, const CtVector *directio
       lc->red *= factor * co.red, lc->green *= factor * co.green, lc->blue *= factor * co.blue;
     }
   }
-  if (scratch) CvVertexDestroy(prim, scratch);
+  if (scratch) pg_vertex_destroy(prim, scratch);
   si_globals_pop();
   return r;
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "core/pg_services.h"
 #include "core/mm_alloc.h"
 #include "core/ss_handle.h"
 #include "core/ss_diagn.h"
@@ -111,7 +112,7 @@ CtStatus split_edge(GoMesh *m, CtEdge e, CtVert v) {
   GoLoopNode *n1 = n0 ? go_loop_node_new(e2, 0, nullptr) : nullptr;
   if (!n1) {
     if (n0) CvFreeListDeallocate(go_state->loop_node_pool, n0);
-    if (e2) CvEdgeDestroy(m->prim, e2);
+    if (e2) pg_edge_destroy(m->prim, e2);
     if (spare) CvVertexReferenceDestroy(m->prim, spare, CV_FALSE);
     if (rv) CvVertexReferenceDestroy(m->prim, rv, CV_FALSE);
     return go_out_of_memory();
@@ -456,7 +457,7 @@ CtStatus cut_one(Cutter &c, CtVert p, CtVert q, bool *cut, int depth) {
     } else {
       e_set_next(m, head, e_next(m, ce));
     }
-    CvEdgeDestroy(m->prim, ce);
+    pg_edge_destroy(m->prim, ce);
     return status;
   }
   reform(c, a, b);
@@ -642,7 +643,7 @@ CtStatus go_mesh_cut(GoMesh *m, CtPoly f, const GoSegPoint *segments, CtBoolean 
   }
   if (!status) status = cut_all(c, segments, second);
   m->facets += c.spares + c.extra;
-  for (CtNat32 k = c.spares; k < c.spare_count; k++) CvPolygonDestroy(m->prim, c.spare[k]);
+  for (CtNat32 k = c.spares; k < c.spare_count; k++) pg_polygon_destroy(m->prim, c.spare[k]);
   mm_free(c.spare);
   return status;
 }

@@ -14,6 +14,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/pg_services.h"
 #include "go_mesh.h"
 #include "core/ss_handle.h"
 
@@ -144,7 +145,7 @@ CtStatus bridge_one(Bridger &c, GoLoop *o, GoLoop *h, GoLoop **blocker) {
       n5 ? go_loop_node_new(bridge, GO_NODE_BACKWARD | GO_NODE_BOTH_WAYS, best_u) : nullptr;
   if (!n6) {
     if (n5) CvFreeListDeallocate(go_state->loop_node_pool, n5);
-    if (bridge) CvEdgeDestroy(m->prim, bridge);
+    if (bridge) pg_edge_destroy(m->prim, bridge);
     return go_out_of_memory(); /* the ring is freed with the primitive's list */
   }
   set_ptr_at(bridge, m->o.offset[GO_OFF_EDGE_VREFS], ring);
@@ -177,7 +178,7 @@ void unlink_edge(GoMesh *m, CtEdge e) {
     CvDataSetGenericPtr(&d, &head);
     CvPrimitiveSetProperty(m->prim, CV_PROP_PRIM_EDGES, &d);
   }
-  CvEdgeDestroy(m->prim, e);
+  pg_edge_destroy(m->prim, e);
 }
 
 /* A hole that cannot be bridged leaves the facet. Its edges keep only the

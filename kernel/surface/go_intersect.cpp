@@ -4,6 +4,7 @@
  * loops), culling pairs by their boxes, enumerating facet pairs with
  * interrupt polls, and finishing every prepared primitive on every path,
  * so that a failure or an interruption still leaves valid meshes. */
+#include "core/pg_services.h"
 #include "core/ss_handle.h"
 #include <cmath>
 #include <cstring>
@@ -91,13 +92,13 @@ CtStatus go_mesh_prepare(GoMesh *m, CtPrim prim) {
       CvContentsUnion(contents, (CtNat32)(sizeof kNeeded / sizeof kNeeded[0]), (CtProp *)kNeeded);
   if (!wanted) return go_out_of_memory();
   if (wanted != contents) {
-    CtStatus s = CvPrimitiveSetContents(prim, wanted);
+    CtStatus s = pg_set_contents(prim, wanted);
     if (s & CV_STATUS_FAILED) return s & CV_STATUS_NO_MEMORY ? go_out_of_memory() : s;
   }
   /* The kernel builds edges only where there are none. */
   if (CvPrimitiveGetProperty(prim, CV_PROP_PRIM_EDGES, &d) == 0 && d.value.ptr &&
       ptr_at(d.value.ptr, 0)) {
-    CvEdgeDestroy(prim, nullptr);
+    pg_edge_destroy(prim, nullptr);
     CtEdge none = nullptr;
     CvDataSetGenericPtr(&d, &none);
     CvPrimitiveSetProperty(prim, CV_PROP_PRIM_EDGES, &d);
@@ -131,7 +132,7 @@ CtStatus go_mesh_prepare(GoMesh *m, CtPrim prim) {
     } while (f && f != first);
   if (status == GO_STATUS_BROKEN_EDGES) {
     /* The kernel ran out of memory building the edges: leave none. */
-    CvEdgeDestroy(prim, nullptr);
+    pg_edge_destroy(prim, nullptr);
     CtEdge none = nullptr;
     CvDataSetGenericPtr(&d, &none);
     CvPrimitiveSetProperty(prim, CV_PROP_PRIM_EDGES, &d);

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/pg_services.h"
 #include "go_mesh.h"
 
 CtStatus go_loop_pools_initialise(void) {
@@ -355,7 +356,7 @@ CtStatus go_mesh_build_loops(GoMesh *m) {
   CvPrimitiveSetProperty(m->prim, CV_PROP_PRIM_EDGES, &d);
   while (dropped) {
     CtEdge next = e_next(m, dropped);
-    CvEdgeDestroy(m->prim, dropped);
+    pg_edge_destroy(m->prim, dropped);
     dropped = next;
   }
   /* Polygons that named a dropped bridge as first edge name a loop's. */

@@ -6,6 +6,7 @@
  * replaced by one new polygon per triangle; what could not be cut stays as
  * one polygon of the vertices left. A polygon whose triangles cannot all
  * be made is kept whole, and so are those not reached after it. */
+#include "core/pg_services.h"
 #include "core/ss_handle.h"
 #include <cmath>
 #include <cstring>
@@ -154,7 +155,7 @@ void undo_since(Run &run, CtPoly mark) {
   CtPoly p = mark ? static_cast<CtPoly>(ptr_at(mark, run.next)) : run.head;
   while (p && run.tail != mark) {
     CtPoly next = p == run.tail ? nullptr : static_cast<CtPoly>(ptr_at(p, run.next));
-    CvPolygonDestroy(run.prim, p);
+    pg_polygon_destroy(run.prim, p);
     p = next;
     if (!p) break;
   }
@@ -200,7 +201,7 @@ CtStatus prepare(CtPrim prim, bool *had_edges) {
   CtProp needed[] = {CV_PROP_POLY_NEXT, CV_PROP_POLY_PLANE};
   CtContents wanted = CvContentsUnion(contents, 2, needed);
   if (!wanted) return go_out_of_memory();
-  if (wanted != contents && (CvPrimitiveSetContents(prim, wanted) & CV_STATUS_FAILED))
+  if (wanted != contents && (pg_set_contents(prim, wanted) & CV_STATUS_FAILED))
     return go_out_of_memory();
   CtPrimFlag flags = (CvPrimitiveGetFlags(prim) & ~CV_PRIM_TYPE_MASK) | CV_PRIM_TYPE_MESH;
   CtData d;
@@ -209,7 +210,7 @@ CtStatus prepare(CtPrim prim, bool *had_edges) {
   *had_edges = false;
   if (CvPrimitiveGetProperty(prim, CV_PROP_PRIM_EDGES, &d) == 0 && d.value.ptr &&
       ptr_at(d.value.ptr, 0)) {
-    CvEdgeDestroy(prim, nullptr);
+    pg_edge_destroy(prim, nullptr);
     CtEdge none = nullptr;
     CvDataSetGenericPtr(&d, &none);
     CvPrimitiveSetProperty(prim, CV_PROP_PRIM_EDGES, &d);
@@ -229,12 +230,19 @@ CtPoly first_polygon(CtPrim prim) {
 /* Journalled as one call: the polygons, vertex references and contents it
  * makes inside belong to the primitive, which a replay triangulates the
  * same way. */
+static CtStatus go_prim_triangulate(CtPrim prim);
+
 SS_JOURNALLED(CtStatus, CvPrimitiveTriangulate, (CtPrim prim, CtTriangulate mode), prim, mode) {
   (void)mode; /* one mode only */
   if (!go_state) return CV_STATUS_ERROR_NOT_INITIALISED;
   if (!prim) return 0;
   if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveTriangulate"))
     return CV_STATUS_ERROR_ARGUMENT;
+  if (CtStatus s = pg_frame_guard(prim, "CvPrimitiveTriangulate")) return s;
+  return go_prim_triangulate(prim);
+}
+
+static CtStatus go_prim_triangulate(CtPrim prim) {
   const CtPrimType type = CvPrimitiveGetFlags(prim) & CV_PRIM_TYPE_MASK;
   if (type != CV_PRIM_TYPE_POLY && type != CV_PRIM_TYPE_MESH) return 0;
   bool had_edges = false;
@@ -268,7 +276,7 @@ SS_JOURNALLED(CtStatus, CvPrimitiveTriangulate, (CtPrim prim, CtTriangulate mode
     const CtStatus s =
         status & CV_STATUS_NO_MEMORY ? CV_STATUS_ERROR_MEMORY : cut_polygon(run, p, &replaced);
     if (replaced)
-      CvPolygonDestroy(prim, p);
+      pg_polygon_destroy(prim, p);
     else
       append(run, p); /* kept as it is */
     if (s == CV_STATUS_WARNING_FAILED) kept++;
@@ -299,7 +307,7 @@ CtStatus go_triangulate_scene(void) {
   CtPref r = list;
   do {
     r = r->next;
-    status |= CvPrimitiveTriangulate(CvPrimitiveReferenceGetPrim(r), CV_TRIANGULATE_SIMPLE);
+    status |= go_prim_triangulate(CvPrimitiveReferenceGetPrim(r));
   } while (r != list);
   return status;
 }

@@ -5,6 +5,7 @@
 #include "core/mm_alloc.h"
 #include "core/ss_file.h"
 #include "core/ss_handle.h"
+#include "shading/si_internal.h"
 #include "interp/ss_journ.h"
 #include "tr_vars.h"
 
@@ -37,7 +38,7 @@ CtMaterial species_material(TrSpecies *sp) {
   CtShader colour = CvMaterialGetShader(m, CV_SHADER_CLASS_COLOUR);
   CtData d;
   CvDataSetString(&d, path);
-  if (colour) status |= CvShaderSetArg(colour, "file name", &d);
+  if (colour) status |= si_shader_set_arg(colour, "file name", &d);
   status |= set_prototype(m, CV_SHADER_CLASS_REFLECTANCE, "constant");
   status |= set_prototype(m, CV_SHADER_CLASS_TRANSPARENCY, "plain");
   status |= set_prototype(m, CV_SHADER_CLASS_DISPLACEMENT, "none");
@@ -53,19 +54,19 @@ CtMaterial species_material(TrSpecies *sp) {
 void set_float(CtShader shader, CtString name, CtFloat v) {
   CtData d;
   CvDataSetFloat(&d, v);
-  CvShaderSetArg(shader, name, &d);
+  si_shader_set_arg(shader, name, &d);
 }
 
 void set_point(CtShader shader, CtString name, const CtPoint &p) {
   CtData d;
   CvDataSetPoint(&d, &p);
-  CvShaderSetArg(shader, name, &d);
+  si_shader_set_arg(shader, name, &d);
 }
 
 void set_vector(CtShader shader, CtString name, const CtVector &v) {
   CtData d;
   CvDataSetVector(&d, &v);
-  CvShaderSetArg(shader, name, &d);
+  si_shader_set_arg(shader, name, &d);
 }
 
 void release_instance(TrInstance *t) {
@@ -103,7 +104,7 @@ CtPrim square_polygon(const TrInstance *t, int k, const CtBounds &bounds, CtCont
   set_vector(t->space[k], "normal vector", normal);
   set_vector(t->space[k], "up vector", up);
   if (contents)
-    CvPrimitiveSetContents(
+    pg_set_contents(
         poly, CvContentsUnionContents(CvPrimitiveGetContents(poly), contents, CV_GEOM_ENTITY_ALL));
   return poly;
 }

@@ -4,10 +4,12 @@
 #include "driver_fixture.h"
 
 #include <cstring>
+#include <random>
 #include <set>
 #include <utility>
 #include "image/id_driver.h"
 #include "image/id_image.h"
+#include "image/id_line_walk.h"
 
 namespace {
 
@@ -226,4 +228,40 @@ TEST_F(ImageDriverTest, DisplayEndForgetsTheTarget)
     ASSERT_EQ(CvDriverSet(CvDriverFindFromName("cvdrvnul")), 0u);
     ASSERT_EQ(CvControlGet(CV_CONTROL_DRIVER_IMAGE, &out), 0u);
     EXPECT_EQ(CvDataGetGenericPtr(&out), nullptr);
+}
+
+// Seeded random lines, every direction, on pictures one pixel wide or high
+// (where a column's pixels lie side by side) and wider: the driver lights
+// the pixels of the walk every driver takes (id_line_walk) and no other.
+TEST_F(ImageDriverTest, LinesLightTheWalksPixelsOnEveryShapeOfPicture)
+{
+    std::mt19937 random(1);
+    const CtNat32 shapes[][2] = {{1, 40}, {40, 1}, {1, 1}, {2, 23}, {23, 2}, {17, 11}};
+    CtNat8 green[3] = {0, 255, 0};
+    for (const auto &shape : shapes) {
+        const CtInt32 w = (CtInt32)shape[0], h = (CtInt32)shape[1];
+        CtImage image = target(shape[0], shape[1], 0);
+        ASSERT_EQ(CvDriverImageBegin(nullptr, 0, w - 1, 0, h - 1), 0u);
+        ASSERT_EQ(CvDriverSetForeground(nullptr, green), 0u);
+        for (int k = 0; k < 60; k++) {
+            const CtInt32 a[2] = {(CtInt32)(random() % w), (CtInt32)(random() % h)};
+            const CtInt32 b[2] = {(CtInt32)(random() % w), (CtInt32)(random() % h)};
+            std::memset(image->pixels, 0, (size_t)w * h * 3);
+            ASSERT_EQ(CvDriverDrawLine(nullptr, a, b), 0u);
+            std::set<std::pair<int, int>> walk, lit;
+            id_line_walk(a[0], a[1], b[0], b[1], [&](CtInt32 x, CtInt32 y) {
+                walk.insert({x, y});
+            });
+            for (int y = 0; y < h; y++)
+                for (int x = 0; x < w; x++)
+                    if (pixel(image, x, y) == Rgb{0, 255, 0})
+                        lit.insert({x, y});
+                    else
+                        ASSERT_EQ(pixel(image, x, y), (Rgb{0, 0, 0})) << x << "," << y;
+            EXPECT_EQ(lit, walk) << w << " x " << h << ": " << a[0] << "," << a[1] << " to " << b[0]
+                                 << "," << b[1];
+        }
+        ASSERT_EQ(CvDriverImageEnd(nullptr), 0u);
+        CvImageDestroy(image);
+    }
 }

@@ -59,15 +59,17 @@ std::vector<const CiArg *> arguments(const CiFunction *f) {
 }
 
 SsKind handle_kind(const CiArg *arg) {
-  if (arg->is_output || arg->type->code != CV_TYPE_POINTER) return SS_KIND_NONE;
+  if (arg->type->code != CV_TYPE_POINTER) return SS_KIND_NONE;
+  // An output handle itself (">CtTransform") is an object the call changes
+  // in place; an output through a pointer is written, not read.
   const CiTypeDesc *shape = ci_effective_desc(arg->type, arg->desc);
-  if (shape->kind != CI_PLAIN && shape->kind != CI_POINTER) return SS_KIND_NONE;
+  if (shape->kind != CI_PLAIN && (arg->is_output || shape->kind != CI_POINTER)) return SS_KIND_NONE;
   for (const auto &k : kKinds)
     if (!strcmp(k.type, arg->type->name)) return k.kind;
   return SS_KIND_NONE;
 }
 
-bool call(CiFunction *f, const std::function<void *(int k, SsKind kind)> &handle) {
+bool call(CiFunction *f, const std::function<void *(int k, SsKind kind)> &handle, double scalar) {
   const std::vector<const CiArg *> list = arguments(f);
   std::vector<CtData> args(list.size() + 1);
   std::vector<std::unique_ptr<unsigned char[]>> buffers;
@@ -90,6 +92,10 @@ bool call(CiFunction *f, const std::function<void *(int k, SsKind kind)> &handle
     } else if (shape->kind == CI_SIZED || shape->kind == CI_UNSIZED) {
       d.value.array.count = shape->kind == CI_SIZED ? shape->count : 0;
       d.value.array.elements = buffer();
+    } else if (shape->kind == CI_PLAIN && !a->is_output && a->type->code == CV_TYPE_FLOAT) {
+      d.value.f32 = (CtFloat)scalar;
+    } else if (shape->kind == CI_PLAIN && !a->is_output && a->type->code == CV_TYPE_DOUBLE) {
+      d.value.f64 = scalar;
     } else if (a->type->code == CV_TYPE_STRING) {
       d.value.str = a->is_output ? reinterpret_cast<char *>(buffer()) : empty;
     }

@@ -17,17 +17,19 @@ namespace sweep {
 // Every registered function, in name order.
 std::vector<CiFunction *> registered();
 
-// The kind of kernel object an argument is a handle to, or SS_KIND_NONE.
+// The kind of kernel object an argument is a handle to (one the call reads,
+// or changes in place), or SS_KIND_NONE.
 SsKind handle_kind(const CiArg *arg);
 
 // The registered arguments of f, in order.
 std::vector<const CiArg *> arguments(const CiFunction *f);
 
 // Calls f through its wrapper: argument k a handle when handle(k, kind)
-// is asked for it, every other input zero (an empty string, an array of
-// no elements), every output a zeroed buffer. A call whose arrays do not
-// fit is not made (false).
-bool call(CiFunction *f, const std::function<void *(int k, SsKind kind)> &handle);
+// is asked for it, every floating-point input `scalar`, every other input
+// zero (an empty string, an array of no elements), every output a zeroed
+// buffer. A call whose arrays do not fit is not made (false).
+bool call(CiFunction *f, const std::function<void *(int k, SsKind kind)> &handle,
+          double scalar = 0);
 
 // A call that leaves the process, waits for input or reaches files and
 // windows by name: never swept.

@@ -2,7 +2,8 @@
 // check, where a program's hook runs), given the very objects the frame
 // draws: the drawn primitive, its transform and material, the scene and
 // light lists and their light, the current view, the target image and a
-// second driver. Whatever the call, the frame ends and draws what it would
+// second driver; an object a call changes in place is one of those too, and
+// every number is kScalar. Whatever the call, the frame ends and draws what it would
 // have drawn, and the next frame too: a call that would change what a
 // frame reads is refused (485). Driven by the interpreter's registrations,
 // so a call registered later is in the table too; each call is made under
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -25,19 +25,9 @@ namespace {
 
 using cvtest::FullStartTest;
 
-// Calls still taken from inside a frame that change what it draws: the
-// drawn primitive's own polygons, vertices, contents, surface flags and
-// topology (the renderers change those of what they draw themselves, so
-// the kernel cannot yet tell a program's change from its own) and the path
-// and face-edge records the wireframe and surface code keep, and a held
-// shader's arguments (the kernel's trees set their own in frames). Each is still
-// made, and must leave the frame ending; the hidden-line renderer's
-// polygons destroyed under it are left out (a crash still open).
-const std::set<std::string> kStillTaken = {
-    "CvFaceEdgeCreate", "CvPathPoint3",        "CvPrimitiveSetContents", "CvPrimitiveTriangulate",
-    "CvImageDestroy",   "CvMaterialSetColour", "CvShaderSetColour",
-};
-const std::set<std::string> kNotMade = {"CvPolygonDestroy", "CvEdgeDestroy", "CvVertexDestroy"};
+// Every number a call is given: a scale, a weight, a coordinate that
+// changes what it is applied to (zero would leave most of them alone).
+constexpr double kScalar = 0.5;
 
 CiFunction *g_call = nullptr;
 std::function<void *(int, SsKind)> g_handles;
@@ -46,7 +36,7 @@ bool g_called = false;
 CtStatus call_in_frame(void) {
   if (g_call && !g_called) {
     g_called = true;
-    sweep::call(g_call, g_handles);
+    sweep::call(g_call, g_handles, kScalar);
   }
   return 0;
 }
@@ -129,7 +119,7 @@ TEST_F(ApiFrames, ACallFromInsideAFrameChangesNothingTheFrameReads) {
   std::vector<std::string> failed;
   std::vector<int> per_renderer(renderers);
   for (CiFunction *f : sweep::registered()) {
-    if (sweep::kept_out(f->name) || kNotMade.count(f->name)) continue;
+    if (sweep::kept_out(f->name)) continue;
     const size_t r = random() % renderers;
     per_renderer[r]++;
     const CtExecute id = cvtest::kRenderExecutes[r].id;
@@ -144,7 +134,7 @@ TEST_F(ApiFrames, ACallFromInsideAFrameChangesNothingTheFrameReads) {
       if (!g_called) return 7;
       bool refused = false;
       for (const cvtest::Posted &p : cvtest::log().diagnostics) refused |= p.number == 485;
-      if (refused || kStillTaken.count(f->name)) return 0;
+      if (refused) return 0;
       if (drawn != undisturbed[r]) return 4;
       if (picture(id, &answered) != undisturbed[r]) return 5;
       return 0;
