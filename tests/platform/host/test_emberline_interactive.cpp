@@ -42,7 +42,8 @@ struct At {
     int x, y;
 };
 constexpr At kTextField{200, 42}, kFontArrow{540, 42}, kFaceButton{267, 42}, kSideButton{339, 42}, kViewPoint{250, 200},
-    kDraggedTo{350, 240}, kLightAddTool{19, 103}, kLightMoveTool{19, 86}, kCancel{429, 424}, kOk{490, 424};
+    kDraggedTo{350, 240}, kLightAddTool{19, 103}, kLightMoveTool{19, 86}, kCancel{429, 424}, kOk{490, 424},
+    kHelp{225, 424};
 // The open font list: its first entry's middle, and the entries' pitch.
 constexpr int kFirstFontY = 61, kFontPitch = 13;
 constexpr char kMainTitle[] = "EmberlineFilter$";
@@ -182,6 +183,17 @@ public:
             return false;
         const bool written = std::fwrite(text.data(), 1, text.size(), xclip) == text.size();
         return pclose(xclip) == 0 && written;
+    }
+    // What the window shows once it no longer shows `before` (waited for as
+    // long as the slowest window takes; `before` again when nothing changed).
+    host::Image Changed(unsigned long window, const host::Image &before) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            host::Image now = Picture(window);
+            if (now.pixels != before.pixels || std::chrono::steady_clock::now() > deadline)
+                return now;
+            Pause(50);
+        }
     }
     // What the window shows now, as the server holds it (RGB).
     host::Image Picture(unsigned long window) const {
@@ -427,6 +439,92 @@ TEST_F(EmberlineInteractive, APastedOrTypedMultiLineTextIsShownAndRenderedWhole)
     const std::uint8_t grey[3] = {GetRValue(GetSysColor(COLOR_GRAYTEXT)), GetGValue(GetSysColor(COLOR_GRAYTEXT)),
                                   GetBValue(GetSysColor(COLOR_GRAYTEXT))};
     EXPECT_EQ(TimesDrawn(shown, emberline_test::InkOf("\xC2\xB6"), grey), 5) << "a mark for each line break";
+}
+
+// Whether `after` shows what `before` showed `dy` pixels further down (the
+// picture moved up by dy) in the columns left of `right` and the rows above
+// `bottom`.
+bool MovedUp(const host::Image &before, const host::Image &after, int dy, int right, int bottom) {
+    if (before.width != after.width || before.height != after.height || dy >= bottom)
+        return false;
+    for (int y = 0; y + dy < bottom; ++y)
+        for (int x = 0; x < right; ++x)
+            if (!std::equal(after.Pixel(x, y), after.Pixel(x, y) + 3, before.Pixel(x, y + dy)))
+                return false;
+    return true;
+}
+
+// How many colours a column of `picture` shows from `top` to `bottom`.
+size_t ColoursOfColumn(const host::Image &picture, int x, int top, int bottom) {
+    std::vector<std::uint32_t> colours;
+    for (int y = top; y < bottom; ++y) {
+        const std::uint8_t *p = picture.Pixel(x, y);
+        colours.push_back(std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2]);
+    }
+    std::sort(colours.begin(), colours.end());
+    return size_t(std::unique(colours.begin(), colours.end()) - colours.begin());
+}
+
+// The help page, taller than its window, scrolls as a person scrolls it:
+// the window shows a vertical scroll bar with a thumb; Page Down moves the
+// page up by a page (50 pixels), End to its last lines, Page Up back by a
+// page, a notch of the wheel by a page and a press on the scroll bar's
+// down arrow by a line (5 pixels). Escape closes the help window without
+// asking to quit, and so does its Close button; the main window goes on.
+TEST_F(EmberlineInteractive, TheHelpPageScrollsByItsBarTheWheelAndTheKeysAndCloses) {
+    constexpr int kBar = 16, kPageStep = 50, kLineStep = 5, kLeftColumns = 300;
+    const Settings settings;
+    const std::string out = dir_ + "/help.png";
+    bool asked = false;
+    const cvtest::Ran ran = RunWithPerson(
+        {}, out,
+        [&](const Person &p) {
+            const unsigned long main = p.Settled(kMainTitle);
+            ASSERT_NE(main, 0u);
+            p.Click(main, kHelp);
+            const unsigned long help = p.Window("EmberlineFilter Help$");
+            ASSERT_NE(help, 0u);
+            const host::Image top = p.Picture(help);
+            const int page = top.height - kBar; // above the horizontal bar
+            ASSERT_GT(page, 3 * kPageStep);
+            EXPECT_GE(ColoursOfColumn(top, top.width - kBar / 2, kBar, page - kBar), 3u)
+                << "no scroll bar with a trough and a thumb at the window's right";
+            p.Key("Next");
+            const host::Image down = p.Changed(help, top);
+            EXPECT_TRUE(MovedUp(top, down, kPageStep, kLeftColumns, page)) << "Page Down";
+            p.Click(help, {top.width - kBar / 2, page - kBar / 2});
+            const host::Image arrowed = p.Changed(help, down);
+            EXPECT_TRUE(MovedUp(down, arrowed, kLineStep, kLeftColumns, page)) << "the scroll bar's arrow";
+            p.Do("mousemove --window " + std::to_string(help) + " 100 100 click 5");
+            const host::Image wheeled = p.Changed(help, arrowed);
+            EXPECT_TRUE(MovedUp(arrowed, wheeled, kPageStep, kLeftColumns, page)) << "the wheel";
+            p.Key("End");
+            const host::Image end = p.Changed(help, wheeled);
+            EXPECT_FALSE(MovedUp(wheeled, end, 0, kLeftColumns, page)) << "End moved nothing";
+            p.Key("Prior");
+            const host::Image up = p.Changed(help, end);
+            EXPECT_TRUE(MovedUp(up, end, kPageStep, kLeftColumns, page)) << "Page Up";
+            p.Key("Escape");
+            for (int look = 0; look < 100 && p.Shown("EmberlineFilter Help$"); ++look)
+                p.Pause(100);
+            EXPECT_FALSE(p.Shown("EmberlineFilter Help$")) << "Escape left the help window open";
+            asked = p.Shown("^Emberline Alert$");
+            if (asked)
+                p.Key("Escape");
+            // Close, bottom right over the page.
+            p.Click(main, kHelp);
+            const unsigned long again = p.Window("EmberlineFilter Help$");
+            ASSERT_NE(again, 0u);
+            p.Click(again, {top.width - kBar - 30, page - 16});
+            for (int look = 0; look < 100 && p.Shown("EmberlineFilter Help$"); ++look)
+                p.Pause(100);
+            EXPECT_FALSE(p.Shown("EmberlineFilter Help$")) << "Close left the help window open";
+            p.Click(main, kCancel);
+        },
+        settings);
+    EXPECT_EQ(ran.status, 1) << ran.err;
+    EXPECT_FALSE(asked) << "Escape in the help window asked to quit";
+    EXPECT_NE(ran.err.find("cancelled in its window"), std::string::npos) << ran.err;
 }
 
 // Cancel ends the run at once; Escape and the window manager's close
