@@ -43,7 +43,9 @@ struct At {
 };
 constexpr At kTextField{200, 42}, kFontArrow{540, 42}, kFaceButton{267, 42}, kSideButton{339, 42}, kViewPoint{250, 200},
     kDraggedTo{350, 240}, kLightAddTool{19, 103}, kLightMoveTool{19, 86}, kCancel{429, 424}, kOk{490, 424},
-    kHelp{225, 424};
+    kHelp{225, 424}, kMoveCameraTool{19, 193}, kViewArrow{382, 424};
+// The View box's field (client pixels): left, top, right, bottom.
+constexpr int kViewBox[4] = {290, 416, 372, 433};
 // The open font list: its first entry's middle, and the entries' pitch.
 constexpr int kFirstFontY = 61, kFontPitch = 13;
 constexpr char kMainTitle[] = "EmberlineFilter$";
@@ -525,6 +527,66 @@ TEST_F(EmberlineInteractive, TheHelpPageScrollsByItsBarTheWheelAndTheKeysAndClos
     EXPECT_EQ(ran.status, 1) << ran.err;
     EXPECT_FALSE(asked) << "Escape in the help window asked to quit";
     EXPECT_NE(ran.err.find("cancelled in its window"), std::string::npos) << ran.err;
+}
+
+// The part of `picture` from (left, top) to (right, bottom), exclusive.
+host::Image Cut(const host::Image &picture, const int (&box)[4]) {
+    host::Image part(box[2] - box[0], box[3] - box[1], 3);
+    for (int y = 0; y < part.height; ++y)
+        std::copy_n(picture.Pixel(box[0], box[1] + y), size_t(part.width) * 3, part.Pixel(0, y));
+    return part;
+}
+
+// An open drop-down list moves its highlight with the page it scrolls, and
+// its box shows what is highlighted. A person moves the camera (the View
+// box says "Custom View"), opens the View list: its box still says "Custom
+// View", never the separator line the list holds in its place; Up
+// highlights Right Side, which the box then shows, and Home is chosen
+// with more Ups and Return. Then in the open Font list, Page Down twice
+// and Page Up once, and Return: the picture written is the script's with
+// the font a page (the 13 rows the open list shows) below the first.
+TEST_F(EmberlineInteractive, AnOpenListsPageKeysMoveItsHighlightAndItsBoxShowsIt) {
+    const std::vector<std::string> fonts = OfferedFonts(photo_, dir_);
+    ASSERT_GE(fonts.size(), 2u);
+    constexpr int kRows = 13;
+    const int last = int(fonts.size()) - 1;
+    const int downTwice = std::min(std::min(kRows, last) + kRows, last);
+    const std::string expected = fonts[size_t(std::max(downTwice - kRows, 0))];
+    const std::uint8_t black[3] = {0, 0, 0};
+    host::Image opened, highlighted;
+    const Settings settings;
+    const std::string out = dir_ + "/paged.png";
+    const cvtest::Ran ran = RunWithPerson(
+        {"--set", "font=" + fonts[0]}, out,
+        [&](const Person &p) {
+            const unsigned long main = p.Settled(kMainTitle);
+            ASSERT_NE(main, 0u);
+            p.Click(main, kMoveCameraTool);
+            p.Drag(main, kViewPoint, kDraggedTo);
+            p.Pause(500);
+            const host::Image custom = p.Picture(main);
+            p.Click(main, kViewArrow);
+            opened = p.Changed(main, custom);
+            p.Key("Up");
+            highlighted = p.Changed(main, opened);
+            p.Key("Up Up Up Up Up Return");
+            p.Pause(500);
+            p.Click(main, kFontArrow);
+            p.Key("Next Next Prior Return");
+            p.Pause(500);
+            p.Click(main, kOk);
+        },
+        settings);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    ASSERT_GT(opened.width, kViewBox[2]);
+    ASSERT_GT(highlighted.width, kViewBox[2]);
+    const host::Image openBox = Cut(opened, kViewBox), highlightedBox = Cut(highlighted, kViewBox);
+    EXPECT_EQ(TimesDrawn(openBox, emberline_test::InkOf("-----"), black), 0) << "the box shows the separator";
+    EXPECT_EQ(TimesDrawn(openBox, emberline_test::InkOf("Custom View"), black), 1);
+    EXPECT_EQ(TimesDrawn(highlightedBox, emberline_test::InkOf("Right Side"), black), 1)
+        << "the box does not show the highlighted entry";
+    EXPECT_TRUE(SamePixels(Load(out), Scripted({"--set", "font=" + expected}, dir_ + "/script.png")))
+        << "not the font a page below the first (" << expected << ")";
 }
 
 // Cancel ends the run at once; Escape and the window manager's close
