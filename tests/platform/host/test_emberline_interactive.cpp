@@ -636,7 +636,8 @@ TEST_F(EmberlineInteractive, CancelEscapeAndTheCloseButtonWriteNothing) {
 // are windows of their own: the colour typed into the picker's fields and
 // taken with a click on OK, and the picture reached by Return on a folder's
 // name and then on the file's, render as the same answers on the command
-// line do.
+// line do; so does the picture reached by double clicks on the folder's
+// name and then on the file's.
 TEST_F(EmberlineInteractive, ThePickerAndTheOpenFileDialogAnswerAsTheCommandLineDoes) {
     const std::string pictures = dir_ + "/pictures";
     std::filesystem::create_directories(pictures + "/inner");
@@ -683,6 +684,27 @@ TEST_F(EmberlineInteractive, ThePickerAndTheOpenFileDialogAnswerAsTheCommandLine
              p.Type("green.bmp");
              p.Key("Return");
              p.Pause(500);
+             p.Click(p.Settled(kMainTitle), kOk);
+         }},
+        {"open-file dialog, double clicks",
+         {"--set", "text=Hi", "--set", "surface=New Texture..."},
+         {"--set", "text=Hi", "--texture", pictures + "/inner/green.bmp", "--set", "surface=New Texture..."},
+         [&](const Person &p) {
+             const unsigned long open = p.Window("^Open$");
+             ASSERT_NE(open, 0u);
+             p.Type(pictures);
+             p.Key("Return");
+             p.Pause(400);
+             // The list's second row: "[inner]" ("[..]" first), then "green.bmp" in it.
+             const std::string secondRow =
+                 "mousemove --window " + std::to_string(open) + " 40 59 click --repeat 2 --delay 80 1";
+             p.Do(secondRow);
+             p.Pause(400);
+             p.Do(secondRow);
+             for (int look = 0; look < 50 && p.Shown("^Open$"); ++look)
+                 p.Pause(100);
+             if (p.Shown("^Open$"))
+                 p.Key("Escape"); // nothing was opened: the person gives up
              p.Click(p.Settled(kMainTitle), kOk);
          }},
     };
