@@ -106,6 +106,18 @@ public:
         const std::string command = "DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1";
         return std::system(command.c_str()) == 0;
     }
+    // What `program` (a shell word list run with the display) writes on its
+    // standard output.
+    std::string Output(const std::string &program) const {
+        std::string text;
+        if (FILE *out = popen(("DISPLAY=" + display_ + " " + program + " 2>/dev/null").c_str(), "r")) {
+            char buffer[512];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;)
+                text.append(buffer, n);
+            pclose(out);
+        }
+        return text;
+    }
     // The shown window whose title matches `title`, waited for (0 when none came).
     unsigned long Window(const std::string &title) const {
         const unsigned long window = cvtest::wait_for_window(display_, title);
@@ -587,6 +599,47 @@ TEST_F(EmberlineInteractive, AnOpenListsPageKeysMoveItsHighlightAndItsBoxShowsIt
         << "the box does not show the highlighted entry";
     EXPECT_TRUE(SamePixels(Load(out), Scripted({"--set", "font=" + expected}, dir_ + "/script.png")))
         << "not the font a page below the first (" << expected << ")";
+}
+
+// The quit question is a modal dialog as a window manager reads it: of the
+// dialog type, modal, transient for the main window. When the main window
+// is given the keyboard while the question is up (a window manager's click
+// to focus), the question takes it back, so that the window the keys
+// answer is the one that looks active.
+TEST_F(EmberlineInteractive, TheQuitQuestionIsAModalDialogThatKeepsTheKeyboard) {
+    const Settings settings;
+    const std::string out = dir_ + "/asked.png";
+    std::string properties;
+    unsigned long main = 0, question = 0, focused = 0;
+    const cvtest::Ran ran = RunWithPerson(
+        {}, out,
+        [&](const Person &p) {
+            main = p.Settled(kMainTitle);
+            ASSERT_NE(main, 0u);
+            p.Key("Escape");
+            question = p.Window("^Emberline Alert$");
+            ASSERT_NE(question, 0u);
+            properties = p.Output("xprop -id " + std::to_string(question) +
+                                  " _NET_WM_WINDOW_TYPE _NET_WM_STATE WM_TRANSIENT_FOR");
+            p.Do("windowfocus " + std::to_string(main));
+            for (int look = 0; look < 100 && focused != question; ++look) {
+                p.Pause(100);
+                focused = std::strtoul(p.Output("xdotool getwindowfocus").c_str(), nullptr, 10);
+            }
+            p.Click(question, {195, 62}); // No
+            p.Pause(800);
+            p.Click(main, kCancel);
+        },
+        settings);
+    EXPECT_EQ(ran.status, 1) << ran.err;
+    EXPECT_NE(ran.err.find("(answered no in its window)"), std::string::npos) << ran.err;
+    EXPECT_NE(properties.find("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos)
+        << properties;
+    EXPECT_NE(properties.find("_NET_WM_STATE_MODAL"), std::string::npos) << properties;
+    char owner[64];
+    std::snprintf(owner, sizeof owner, "WM_TRANSIENT_FOR(WINDOW): window id # 0x%lx", main);
+    EXPECT_NE(properties.find(owner), std::string::npos) << properties;
+    EXPECT_EQ(focused, question) << "the keyboard stayed with the main window under the question";
 }
 
 // Cancel ends the run at once; Escape and the window manager's close
