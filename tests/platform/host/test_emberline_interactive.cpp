@@ -468,6 +468,14 @@ bool MovedUp(const host::Image &before, const host::Image &after, int dy, int ri
     return true;
 }
 
+// The sum of the absolute differences of two pictures' channels.
+long Difference(const host::Image &a, const host::Image &b) {
+    long sum = 0;
+    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+        sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+    return sum;
+}
+
 // How many colours a column of `picture` shows from `top` to `bottom`.
 size_t ColoursOfColumn(const host::Image &picture, int x, int top, int bottom) {
     std::vector<std::uint32_t> colours;
@@ -539,6 +547,47 @@ TEST_F(EmberlineInteractive, TheHelpPageScrollsByItsBarTheWheelAndTheKeysAndClos
     EXPECT_EQ(ran.status, 1) << ran.err;
     EXPECT_FALSE(asked) << "Escape in the help window asked to quit";
     EXPECT_NE(ran.err.find("cancelled in its window"), std::string::npos) << ran.err;
+}
+
+// A light the person drags out of the view stops at the view's edge, where
+// a press takes it again: added in the middle of the view, dragged far to
+// the view's top right outside it, then taken at the view's top right
+// corner and dragged back, it lights the picture as a light added there
+// and left alone does.
+TEST_F(EmberlineInteractive, ALightDraggedOutOfTheViewStaysWhereItCanBeTakenAgain) {
+    constexpr At kFarOut{600, 120}, kViewTopRight{396, 170};
+    auto lit = [&](const std::string &name, bool dragged) {
+        const Settings settings;
+        const std::string out = dir_ + "/" + name + ".png";
+        const cvtest::Ran ran = RunWithPerson(
+            {}, out,
+            [&](const Person &p) {
+                const unsigned long main = p.Settled(kMainTitle);
+                ASSERT_NE(main, 0u);
+                p.Click(main, kLightAddTool);
+                p.Click(main, kViewPoint);
+                p.Click(main, kLightMoveTool);
+                if (dragged) {
+                    p.Drag(main, kViewPoint, kFarOut);
+                    p.Drag(main, kViewTopRight, kViewPoint);
+                }
+                p.Pause(300);
+                p.Click(main, kOk);
+            },
+            settings);
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        return Load(out);
+    };
+    const host::Image left = lit("left", false), dragged = lit("dragged", true), photo = Load(photo_);
+    const host::Image unlit = Scripted({}, dir_ + "/unlit.png");
+    ASSERT_EQ(left.width, dragged.width);
+    ASSERT_EQ(left.width, unlit.width);
+    // The press took the light, not the text: the letters lie where they did.
+    EXPECT_EQ(Footprint(dragged, photo), Footprint(left, photo)) << "the press slid the text";
+    // And it lights them about as the light left alone does (the press may
+    // take it a pixel or two off its middle), far closer than no light.
+    EXPECT_LT(4 * Difference(dragged, left), Difference(unlit, left))
+        << Difference(dragged, left) << " " << Difference(unlit, left);
 }
 
 // The part of `picture` from (left, top) to (right, bottom), exclusive.
