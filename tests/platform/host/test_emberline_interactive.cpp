@@ -131,9 +131,16 @@ public:
     // window came).
     unsigned long Settled(const std::string &title) const {
         const unsigned long window = Window(title);
+        if (window)
+            Idle();
+        return window;
+    }
+    // Waits until the run has done what it was given (the keys and clicks
+    // sent so far) and waits for the person, however slow the window is.
+    void Idle() const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(100);
         pid_t pid = 0;
-        for (ProcessUse last; window && std::chrono::steady_clock::now() < deadline;) {
+        for (ProcessUse last; std::chrono::steady_clock::now() < deadline;) {
             if (!pid && !(pid = EmberlineWriting(out_))) {
                 Pause(100);
                 continue;
@@ -144,16 +151,15 @@ public:
                 Pause(200);
                 const ProcessUse now = UseOf(pid);
                 if (now.ticks < 0)
-                    return window; // ended: nothing more to wait for
+                    return; // ended: nothing more to wait for
                 const bool idle = now.asleep && now.ticks == last.ticks;
                 last = now;
                 if (!idle)
                     break;
             }
             if (still == 3)
-                return window;
+                return;
         }
-        return window;
     }
     // Whether a shown window's title matches `title` now.
     bool Shown(const std::string &title) const { return cvtest::wait_for_window(display_, title, 0) != 0; }
@@ -386,13 +392,6 @@ int TimesDrawn(const host::Image &picture, const std::vector<std::vector<bool>> 
 // LFs, and the picture written is the script's. A paste past the field's
 // 126 bytes first is told in an alert, in the window and on stderr.
 TEST_F(EmberlineInteractive, APastedOrTypedMultiLineTextIsShownAndRenderedWhole) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the instrumented window types too slowly for the test's waits";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the instrumented window types too slowly for the test's waits";
-#endif
-#endif
     ASSERT_TRUE(cvtest::on_path("xclip")) << "xclip is the other program of the clipboard (scripts/deps.sh)";
     std::mt19937 random(94);
     auto word = [&random] {
@@ -431,7 +430,7 @@ TEST_F(EmberlineInteractive, APastedOrTypedMultiLineTextIsShownAndRenderedWhole)
             EXPECT_TRUE(told) << "the cut paste was not told";
             if (told)
                 p.Key("Return");
-            p.Pause(500);
+            p.Idle(); // the alert answered and the paste taken before the clipboard changes
             ASSERT_TRUE(p.Copy(pasted));
             p.Click(main, kTextField);
             p.Key("ctrl+a ctrl+v ctrl+Return");
@@ -439,7 +438,7 @@ TEST_F(EmberlineInteractive, APastedOrTypedMultiLineTextIsShownAndRenderedWhole)
             p.Key("shift+Return");
             p.Type(lines[5]);
             p.Key("Tab"); // the view follows the field when it is left
-            p.Pause(1000);
+            p.Idle();
             shown = p.Picture(main);
             p.Click(main, kOk);
         },
