@@ -1,7 +1,8 @@
 // Win32 stand-in: the frames of child windows as the composed picture
 // shows them: a border, a dialog or sizing frame, a sunken client edge and
 // the window's own scroll bars with their arrows and thumb. Top-level
-// frames are the X window manager's.
+// frames are the X window manager's, but for their scroll bars, which show
+// beside their client area.
 #include "display.h"
 
 #include <algorithm>

@@ -1,7 +1,8 @@
 // Win32 stand-in: the X11 display.
 //
 // One connection; one X window per shown top-level window, the size of its
-// client area. The user may resize a window with a sizing frame, within the
+// client area and its own scroll bars (the rest of its frame is the window
+// manager's). The user may resize a window with a sizing frame, within the
 // client sizes its WM_GETMINMAXINFO allows; the new size is offered to the
 // window like any other (SetWindowPos), and the X window takes the size the
 // window kept. Windows use a TrueColor visual of the screen (the default
