@@ -204,16 +204,10 @@ public:
         const bool written = std::fwrite(text.data(), 1, text.size(), xclip) == text.size();
         return pclose(xclip) == 0 && written;
     }
-    // What the window shows once it no longer shows `before` (waited for as
-    // long as the slowest window takes; `before` again when nothing changed).
-    host::Image Changed(unsigned long window, const host::Image &before) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (;;) {
-            host::Image now = Picture(window);
-            if (now.pixels != before.pixels || std::chrono::steady_clock::now() > deadline)
-                return now;
-            Pause(50);
-        }
+    // What the window shows once the run has done what it was given.
+    host::Image Shows(unsigned long window) const {
+        Idle();
+        return Picture(window);
     }
     // What the window shows now, as the server holds it (RGB).
     host::Image Picture(unsigned long window) const {
@@ -505,25 +499,25 @@ TEST_F(EmberlineInteractive, TheHelpPageScrollsByItsBarTheWheelAndTheKeysAndClos
             p.Click(main, kHelp);
             const unsigned long help = p.Window("EmberlineFilter Help$");
             ASSERT_NE(help, 0u);
-            const host::Image top = p.Picture(help);
+            const host::Image top = p.Shows(help);
             const int page = top.height - kBar; // above the horizontal bar
             ASSERT_GT(page, 3 * kPageStep);
             EXPECT_GE(ColoursOfColumn(top, top.width - kBar / 2, kBar, page - kBar), 3u)
                 << "no scroll bar with a trough and a thumb at the window's right";
             p.Key("Next");
-            const host::Image down = p.Changed(help, top);
+            const host::Image down = p.Shows(help);
             EXPECT_TRUE(MovedUp(top, down, kPageStep, kLeftColumns, page)) << "Page Down";
             p.Click(help, {top.width - kBar / 2, page - kBar / 2});
-            const host::Image arrowed = p.Changed(help, down);
+            const host::Image arrowed = p.Shows(help);
             EXPECT_TRUE(MovedUp(down, arrowed, kLineStep, kLeftColumns, page)) << "the scroll bar's arrow";
             p.Do("mousemove --window " + std::to_string(help) + " 100 100 click 5");
-            const host::Image wheeled = p.Changed(help, arrowed);
+            const host::Image wheeled = p.Shows(help);
             EXPECT_TRUE(MovedUp(arrowed, wheeled, kPageStep, kLeftColumns, page)) << "the wheel";
             p.Key("End");
-            const host::Image end = p.Changed(help, wheeled);
+            const host::Image end = p.Shows(help);
             EXPECT_FALSE(MovedUp(wheeled, end, 0, kLeftColumns, page)) << "End moved nothing";
             p.Key("Prior");
-            const host::Image up = p.Changed(help, end);
+            const host::Image up = p.Shows(help);
             EXPECT_TRUE(MovedUp(up, end, kPageStep, kLeftColumns, page)) << "Page Up";
             p.Key("Escape");
             for (int look = 0; look < 100 && p.Shown("EmberlineFilter Help$"); ++look)
@@ -623,17 +617,14 @@ TEST_F(EmberlineInteractive, AnOpenListsPageKeysMoveItsHighlightAndItsBoxShowsIt
             ASSERT_NE(main, 0u);
             p.Click(main, kMoveCameraTool);
             p.Drag(main, kViewPoint, kDraggedTo);
-            p.Pause(500);
-            const host::Image custom = p.Picture(main);
             p.Click(main, kViewArrow);
-            opened = p.Changed(main, custom);
+            opened = p.Shows(main);
             p.Key("Up");
-            highlighted = p.Changed(main, opened);
+            highlighted = p.Shows(main);
             p.Key("Up Up Up Up Up Return");
-            p.Pause(500);
             p.Click(main, kFontArrow);
             p.Key("Next Next Prior Return");
-            p.Pause(500);
+            p.Idle();
             p.Click(main, kOk);
         },
         settings);
