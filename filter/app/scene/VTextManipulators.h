@@ -21,8 +21,9 @@ class VKestrelView;
 // The text tool (tool 8): a horizontal drag slides the text along its path,
 // 0.125 percent a pixel, or with Control changes the letter spacing. The
 // selection tool (tool 12): a press on a point light selects and moves it
-// (Control in depth, Shift along a screen axis); a press on the text, on the
-// view's own path or on empty space slides the text as the text tool does.
+// (Control in depth, Shift along a screen axis) no further than the view's
+// edge; a press on the text, on the view's own path or on empty space
+// slides the text as the text tool does.
 class VTranslateManipulator : public K3DTranslateOnlyConstrainManipulator {
 public:
     static constexpr std::int32_t kTextCursorId = 10011;
@@ -45,6 +46,8 @@ private:
     // The slide starts at the event point.
     void StartSlide(const KToolEvent& event);
     void MoveAlongPath(const KToolEvent& event, bool* handled);
+    // Moves `point` (view pixels) to the nearest one inside the view.
+    void KeepInView(WPoint& point) const;
 
     KCursor fCursor;
     bool fPlainMode = false;

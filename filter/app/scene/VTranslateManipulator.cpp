@@ -3,6 +3,8 @@
 #include "app/scene/VTextManipulators.h"
 #include "framework/K3DSelection.h"
 
+#include <algorithm>
+
 VKestrelView* KestrelViewOf(WView* view) {
     return dynamic_cast<VKestrelView*>(view);
 }
@@ -74,8 +76,24 @@ void VTranslateManipulator::Track(const KToolEvent& event, bool* handled) {
     if (fAlongPath) {
         MoveAlongPath(event, handled);
     } else if (fActive) {
-        K3DTranslateOnlyConstrainManipulator::Track(event, handled);
+        // A light follows the pointer only as far as the view's edge, so that
+        // it stays where a press can take it again.
+        KToolEvent inView = event;
+        KeepInView(inView.localPoint);
+        K3DTranslateOnlyConstrainManipulator::Track(inView, handled);
     }
+}
+
+void VTranslateManipulator::KeepInView(WPoint& point) const {
+    constexpr int kMargin = 4;
+    RECT frame{};
+    if (fView == nullptr || !fView->CalcLocalFrame(frame) || frame.right <= 2 * kMargin ||
+        frame.bottom <= 2 * kMargin)
+        return;
+    point.h = static_cast<std::int16_t>(
+        std::clamp<int>(point.h, frame.left + kMargin, frame.right - 1 - kMargin));
+    point.v = static_cast<std::int16_t>(
+        std::clamp<int>(point.v, frame.top + kMargin, frame.bottom - 1 - kMargin));
 }
 
 void VTranslateManipulator::MoveAlongPath(const KToolEvent& event, bool* handled) {

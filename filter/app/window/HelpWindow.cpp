@@ -1,26 +1,44 @@
 // The help window (dialog 155, modeless): the help page, taller than the
-// window, scrolled inside it. The window is at most the page and its frame
-// and at least 200 x 200 pixels; its creation parameter is the variable
-// that holds its handle, cleared when it closes.
+// window, scrolled inside it by its scroll bars, the wheel and the keys
+// (arrows, Page Up, Page Down, Home, End). The window is at most the page
+// and its frame and at least 200 x 200 pixels; Close (and Escape) closes it.
+// Its creation parameter is the variable that holds its handle, cleared
+// when it closes.
+#include "app/resources/HelpPage.h"
 #include "app/resources/ResourceIds.h"
 #include "app/window/DialogControls.h"
 #include "app/window/Panels.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
 constexpr int kLine = 5;
 constexpr int kPage = 50;
 constexpr int kSmallest = 200;
+constexpr int kCloseMargin = 6;
 
 struct HelpState {
     HWND* handle = nullptr;
     int frameWidth = 0;
     int frameHeight = 0;
+    int pageHeight = 0; // down to the page's last line: the white below it is not scrolled to
 };
 
 HelpState gHelp;
+
+// Close keeps to the client area's bottom right corner, whatever the scroll.
+void PlaceClose(HWND window) {
+    HWND close = GetDlgItem(window, IDCANCEL);
+    RECT client{}, rect{};
+    GetClientRect(window, &client);
+    GetWindowRect(close, &rect);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    SetWindowPos(close, nullptr, client.right - width - kCloseMargin,
+                 client.bottom - height - kCloseMargin, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 SIZE PictureSize(HWND window) {
     RECT rect{};
@@ -28,8 +46,22 @@ SIZE PictureSize(HWND window) {
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
+void OnSize(HWND window, int clientWidth, int clientHeight);
+
+// How far down the page's lines reach, with room below them for Close.
+int PageHeight(HWND window, SIZE picture) {
+    if (picture.cx <= 0 || picture.cy <= 0) return 0;
+    std::vector<DWORD> pixels(static_cast<size_t>(picture.cx) * static_cast<size_t>(picture.cy));
+    RECT close{};
+    GetWindowRect(GetDlgItem(window, IDCANCEL), &close);
+    const int bottom = DrawHelpPage(pixels.data(), picture.cx, picture.cy) +
+                       (close.bottom - close.top) + 2 * kCloseMargin;
+    return std::clamp(bottom, 0, static_cast<int>(picture.cy));
+}
+
 void Setup(HWND window, LPARAM parameter) {
     gHelp.handle = reinterpret_cast<HWND*>(parameter);
+    gHelp.pageHeight = PageHeight(window, PictureSize(window));
     RECT frame{}, client{};
     GetWindowRect(window, &frame);
     GetClientRect(window, &client);
@@ -39,6 +71,8 @@ void Setup(HWND window, LPARAM parameter) {
     const int height = frame.bottom - frame.top;
     SetWindowPos(window, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                  (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER);
+    GetClientRect(window, &client);
+    OnSize(window, client.right, client.bottom); // the ranges as the page's height gives them
     ShowWindow(window, SW_SHOW);
 }
 
@@ -46,7 +80,9 @@ void Setup(HWND window, LPARAM parameter) {
 // least the smallest size.
 void Constrain(HWND window, WPARAM edge, RECT& rect) {
     const SIZE picture = PictureSize(window);
-    const int maxWidth = picture.cx + gHelp.frameWidth, maxHeight = picture.cy + gHelp.frameHeight;
+    const int maxWidth = picture.cx + gHelp.frameWidth,
+              maxHeight =
+                  std::min(static_cast<int>(picture.cy), gHelp.pageHeight) + gHelp.frameHeight;
     const int width = std::clamp(static_cast<int>(rect.right - rect.left), kSmallest,
                                  std::max(kSmallest, maxWidth));
     const int height = std::clamp(static_cast<int>(rect.bottom - rect.top), kSmallest,
@@ -77,12 +113,13 @@ void ScrollTo(HWND window, int bar, int position) {
         ScrollWindowEx(window, 0, delta, nullptr, nullptr, nullptr, nullptr,
                        SW_INVALIDATE | SW_ERASE | SW_SCROLLCHILDREN);
     SetScrollPos(window, bar, position, TRUE);
+    PlaceClose(window);
 }
 
 void OnSize(HWND window, int clientWidth, int clientHeight) {
     const SIZE picture = PictureSize(window);
     const int ranges[2] = {std::max(0, static_cast<int>(picture.cx)),
-                           std::max(0, static_cast<int>(picture.cy))};
+                           std::max(0, std::min(static_cast<int>(picture.cy), gHelp.pageHeight))};
     const int pages[2] = {clientWidth, clientHeight};
     for (int bar : {SB_HORZ, SB_VERT}) {
         SCROLLINFO info{};
@@ -103,6 +140,7 @@ void OnSize(HWND window, int clientWidth, int clientHeight) {
             ScrollTo(window, bar, clamped);
         }
     }
+    PlaceClose(window);
 }
 
 void OnScroll(HWND window, int bar, int code, int thumb) {
@@ -128,8 +166,14 @@ void OnScroll(HWND window, int bar, int code, int thumb) {
     case SB_THUMBTRACK:
         position = thumb;
         break;
+    case SB_TOP:
+        position = info.nMin;
+        break;
+    case SB_BOTTOM:
+        position = info.nMax;
+        break;
     default:
-        return; // top, bottom and the end of a scroll are not used
+        return; // the end of a scroll
     }
     ScrollTo(window, bar, position);
 }
@@ -187,6 +231,11 @@ INT_PTR HelpWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return TRUE;
     case WM_KEYDOWN:
         OnKey(window, wParam);
+        return TRUE;
+    case WM_MOUSEWHEEL: // a page a notch
+        for (int notch = static_cast<short>(HIWORD(wParam)) / WHEEL_DELTA;
+             notch != 0 && IsWindow(window); notch += notch > 0 ? -1 : 1)
+            SendMessageA(window, WM_VSCROLL, notch > 0 ? SB_PAGEUP : SB_PAGEDOWN, 0);
         return TRUE;
     case WM_COMMAND:
         if (wParam == IDOK || wParam == IDCANCEL) {

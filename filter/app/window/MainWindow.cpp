@@ -191,6 +191,7 @@ WindowOutcome RunMainWindow(void* platformData, std::int16_t runState) {
                 continue;
             if (IsDialogMessageA(dialog, &msg)) continue;
             if (gNumericPanel && IsDialogMessageA(gNumericPanel, &msg)) continue;
+            if (gHelpWindow && IsDialogMessageA(gHelpWindow, &msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }

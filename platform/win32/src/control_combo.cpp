@@ -14,10 +14,13 @@
 // mouse, so that the next click, in the list or not, comes back to it.
 // The list opens below the combo, or above it when the top-level window has
 // more room there than below and too little below for the whole list; it
-// shows the rows that room holds and scrolls (the wheel, the Page keys, and
-// the arrows keeping the current item in sight). While it is open, Return
-// chooses the highlighted item and Escape closes it; neither reaches the
-// dialog.
+// shows the rows that room holds and scrolls (the wheel, and the arrows and
+// the Page keys, which move the current item by one and by a page and keep
+// it in sight). While it is open, Return chooses the highlighted item and
+// Escape closes it; neither reaches the dialog. While a drop-down list is
+// open its field shows the highlighted item (under the pointer, or reached
+// by the keys); until the person highlights one, the value it showed as it
+// opened, whatever the parent makes of the items meanwhile.
 #include "control_paint.h"
 #include "edit_commands.h"
 #include "string_list.h"
@@ -37,14 +40,16 @@ struct ComboState : Control {
     TextField edit;
     bool dropped = false;
     int droppedWidth = 0;
-    int madeHeight = 0;     // the height asked for: the field and the list
-    int listTop = 0;        // the first item shown in the open list
-    int listY = 0;          // the open list's top in the combo's client coordinates
-    int shownRows = 1;      // the rows the open list has room for
-    bool chosen = false;    // an item was chosen from the open list: it shows no more while it closes
-    int hover = -1;         // the item under the pointer in the open list
-    HBITMAP list = nullptr; // the open list's picture
-    std::string typed;      // the bytes typed so far of a character not yet whole
+    int madeHeight = 0;       // the height asked for: the field and the list
+    int listTop = 0;          // the first item shown in the open list
+    int listY = 0;            // the open list's top in the combo's client coordinates
+    int shownRows = 1;        // the rows the open list has room for
+    bool chosen = false;      // an item was chosen from the open list: it shows no more while it closes
+    int hover = -1;           // the item under the pointer in the open list
+    bool highlighted = false; // the keys moved the current item since the list opened
+    std::string openedText;   // what the field showed as the list opened
+    HBITMAP list = nullptr;   // the open list's picture
+    std::string typed;        // the bytes typed so far of a character not yet whole
 
     ~ComboState() override {
         if (list)
@@ -125,6 +130,8 @@ void set_dropped(Window *w, bool dropped) {
     if (c.dropped == dropped || kind_of(w) == CBS_SIMPLE)
         return;
     if (dropped) {
+        c.openedText = c.edit.text;
+        c.highlighted = false;
         notify_parent_command(w, CBN_DROPDOWN);
         if (alive(w)) {
             ComboState &s = ControlState<ComboState>(w);
@@ -179,6 +186,16 @@ void paint_list(Window *w, ComboState &c) {
     w->popupAt = POINT{0, c.listY};
 }
 
+// What the field shows: an open drop-down list's highlighted item, else the
+// current text.
+const std::string &field_text(const Window *w, const ComboState &c) {
+    if (has_edit(w) || !c.dropped)
+        return c.edit.text;
+    if (c.items.Valid(c.hover))
+        return c.items.At(c.hover).text;
+    return c.highlighted ? c.edit.text : c.openedText;
+}
+
 void paint(Window *w, ComboState &c) {
     ControlPaint p(w, has_edit(w) ? WM_CTLCOLOREDIT : WM_CTLCOLORLISTBOX, COLOR_WINDOWTEXT,
                    (w->style & WS_DISABLED) ? COLOR_BTNFACE : COLOR_WINDOW);
@@ -199,7 +216,7 @@ void paint(Window *w, ComboState &c) {
         paint_arrow(dc, face, ArrowDirection::Down, system_colour(p.disabled() ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
     }
     const RECT text{field.left + 1, field.top + 1, field.right - 1, field.bottom - 1};
-    const std::string &shown = c.edit.text;
+    const std::string &shown = field_text(w, c);
     const bool highlight = p.focused() && !c.dropped &&
                            (!has_edit(w) || (c.edit.selStart == 0 && c.edit.selEnd == shown.size() && !shown.empty()));
     if (highlight && !p.disabled()) {
@@ -459,17 +476,26 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         switch (wParam) {
         case VK_DOWN:
             c.hover = -1; // the highlight follows the current item
+            c.highlighted = true;
             choose(w, c.current < 0 ? 0 : c.current + 1, false);
             return 0;
         case VK_UP:
             c.hover = -1;
+            c.highlighted = true;
             if (c.current > 0)
                 choose(w, c.current - 1, false);
             return 0;
         case VK_PRIOR:
-        case VK_NEXT:
-            if (c.dropped)
-                scroll_list(w, c, c.listTop + (wParam == VK_NEXT ? c.shownRows : -c.shownRows));
+        case VK_NEXT: // the page scrolls, and the highlight with it
+            if (c.dropped && c.items.Count() > 0) {
+                const int step = wParam == VK_NEXT ? c.shownRows : -c.shownRows;
+                const int from = c.items.Valid(c.hover) ? c.hover : c.current;
+                const int to = std::clamp(from < 0 ? 0 : from + step, 0, c.items.Count() - 1);
+                c.hover = -1;
+                c.highlighted = true;
+                scroll_list(w, c, c.listTop + step);
+                choose(w, to, false);
+            }
             return 0;
         case VK_RETURN: // the highlighted item, and the list closes
             if (c.dropped) {

@@ -3,7 +3,8 @@
 // Painting: the items from the top index down on the window colour, the
 // selected ones in the highlight colours, the caret item outlined while
 // focused; the view scrolls to keep the item a user moves to in sight, and
-// the vertical scroll bar (WS_VSCROLL) follows the view.
+// the vertical scroll bar (WS_VSCROLL) follows the view. A double click on
+// an item tells the parent (LBN_DBLCLK, with LBS_NOTIFY).
 #include "control_paint.h"
 #include "string_list.h"
 #include "user_state.h"
@@ -194,6 +195,16 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         const int y = SHORT(HIWORD(lParam));
         if (alive(w) && y >= 0)
             choose(w, l.top + y / control_line_height(w));
+        return 0;
+    }
+    case WM_LBUTTONDBLCLK: { // the second press of a double click: the item under it, told to the parent
+        const int y = SHORT(HIWORD(lParam)), item = y >= 0 ? l.top + y / control_line_height(w) : -1;
+        if (!l.items.Valid(item))
+            return 0;
+        if (!multiple(w))
+            choose(w, item);
+        if (alive(w) && (w->style & LBS_NOTIFY))
+            notify_parent_command(w, LBN_DBLCLK);
         return 0;
     }
     }

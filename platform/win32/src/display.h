@@ -37,6 +37,10 @@ void display_desktop();
 // area), then the popups of its windows (a combo box's open list),
 // 0x00RRGGBB, top row first.
 void compose_window(Window *w, std::vector<uint32_t> &pixels, int &width, int &height);
+// What a top-level window's X window shows: the composed client area and,
+// right of and below it, the window's own scroll bars (the rest of its frame
+// is the window manager's).
+void compose_shown(Window *w, std::vector<uint32_t> &pixels, int &width, int &height);
 // Sends WM_PAINT to the window and its visible descendants that need it,
 // as a loop would before it waits.
 void paint_pending(Window *w);
@@ -53,6 +57,26 @@ struct PixelCanvas {
 // A child window's frame and scroll bars, its window rectangle's top left
 // at (x, y).
 void draw_window_frame(const Window *w, PixelCanvas &canvas, int x, int y);
+// The window's own scroll bars, right of and below its client area, whose
+// top left is at (x, y).
+void draw_scroll_bars(const Window *w, PixelCanvas &canvas, int x, int y);
+// Where the parts of a scroll bar `length` long and `thickness` thick lie,
+// from its start: the arrow buttons at both ends, `button` long, and the
+// thumb (none when thumbEnd <= thumbStart), which travels `travel` pixels
+// over `positions` scroll positions.
+struct ScrollBarParts {
+    LONG button = 0;
+    LONG thumbStart = 0, thumbEnd = 0;
+    LONG travel = 0;
+    int positions = 0;
+};
+ScrollBarParts scroll_bar_parts(const ScrollBar &bar, LONG length, LONG thickness);
+// A press, a move or a release of the left button (WM_LBUTTONDOWN,
+// WM_MOUSEMOVE, WM_LBUTTONUP) at `at`, in the client coordinates of `w`:
+// on one of w's own scroll bars (or while its thumb is dragged) it scrolls
+// the window, as WM_VSCROLL and WM_HSCROLL posted to it, and is taken
+// (true); elsewhere it is left to the window (false).
+bool scroll_bar_mouse(Window *w, UINT message, POINT at);
 // The clipboard on the server (the CLIPBOARD selection): `text` becomes
 // what this program answers for it, owned through a shown window of its
 // own, until another program takes it; nothing headless.

@@ -1,8 +1,8 @@
 // Win32 stand-in: the open-file dialog a person answers. A folder field,
 // the folder's subfolders ("[name]", its parent "[..]" first) and the files
 // its patterns name, in name order, and a file-name field. A chosen entry
-// goes into the file-name field; Open (or Return) opens the folder the
-// field names, or the folder field's folder when that has the keyboard,
+// goes into the file-name field; Open (or Return, or a double click on the
+// entry) opens the folder the field names, or the folder field's folder when that has the keyboard,
 // else answers with the file; a name that is neither beeps.
 #include "user_dialogs.h"
 #include "user_state.h"
@@ -135,6 +135,10 @@ INT_PTR open_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         case IDOK: open(dialog, *setup); return TRUE;
         case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
         case kOpenList:
+            if (HIWORD(wParam) == LBN_DBLCLK) { // the entry (in the file-name field by now) is opened
+                open(dialog, *setup);
+                return TRUE;
+            }
             if (HIWORD(wParam) == LBN_SELCHANGE) {
                 HWND list = GetDlgItem(dialog, kOpenList);
                 const LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);

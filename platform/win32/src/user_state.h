@@ -186,8 +186,11 @@ T &ControlState(Window *w) {
     return static_cast<T &>(*w->control);
 }
 
-// Frame sizes of a window style (left, top, right, bottom insets).
+// Frame sizes of a window style (left, top, right, bottom insets), its own
+// scroll bars included.
 RECT frame_insets(DWORD style, DWORD exStyle);
+// The part of those that the window's own scroll bars take (right, bottom).
+RECT scroll_bar_insets(DWORD style);
 // The client area's origin on the screen.
 POINT client_origin(const Window *w);
 int client_width(const Window *w);

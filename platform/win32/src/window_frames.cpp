@@ -1,7 +1,8 @@
 // Win32 stand-in: the frames of child windows as the composed picture
 // shows them: a border, a dialog or sizing frame, a sunken client edge and
 // the window's own scroll bars with their arrows and thumb. Top-level
-// frames are the X window manager's.
+// frames are the X window manager's, but for their scroll bars, which show
+// beside their client area.
 #include "display.h"
 
 #include <algorithm>
@@ -56,8 +57,9 @@ void arrow(PixelCanvas &c, RECT r, int dx, int dy, uint32_t colour) {
 void scroll_bar(PixelCanvas &c, RECT r, const ScrollBar &bar, bool vertical) {
     const LONG length = vertical ? r.bottom - r.top : r.right - r.left;
     const LONG thickness = vertical ? r.right - r.left : r.bottom - r.top;
-    const LONG button = std::min(thickness, length / 2);
+    const ScrollBarParts parts = scroll_bar_parts(bar, length, thickness);
     fill(c, r, pixel(COLOR_3DLIGHT));
+    const LONG button = parts.button;
     const RECT first =
         vertical ? RECT{r.left, r.top, r.right, r.top + button} : RECT{r.left, r.top, r.left + button, r.bottom};
     const RECT last = vertical ? RECT{r.left, r.bottom - button, r.right, r.bottom}
@@ -65,19 +67,42 @@ void scroll_bar(PixelCanvas &c, RECT r, const ScrollBar &bar, bool vertical) {
     const uint32_t ink = pixel(COLOR_BTNTEXT);
     arrow(c, raised(c, first), vertical ? 0 : -1, vertical ? -1 : 0, ink);
     arrow(c, raised(c, last), vertical ? 0 : 1, vertical ? 1 : 0, ink);
-    const long long range = (long long)bar.max - bar.min + 1;
-    const LONG track = length - 2 * button;
-    if (range <= 0 || (bar.page && (long long)bar.page >= range) || track < 8)
+    if (parts.thumbEnd <= parts.thumbStart)
         return;
+    const LONG from = (vertical ? r.top : r.left) + parts.thumbStart, to = (vertical ? r.top : r.left) + parts.thumbEnd;
+    raised(c, vertical ? RECT{r.left, from, r.right, to} : RECT{from, r.top, to, r.bottom});
+}
+
+} // namespace
+
+ScrollBarParts scroll_bar_parts(const ScrollBar &bar, LONG length, LONG thickness) {
+    ScrollBarParts parts;
+    parts.button = std::max<LONG>(0, std::min(thickness, length / 2));
+    const long long range = (long long)bar.max - bar.min + 1;
+    const LONG track = length - 2 * parts.button;
+    if (range <= 0 || (bar.page && (long long)bar.page >= range) || track < 8)
+        return parts;
     const long long page = bar.page ? bar.page : 1;
     const LONG thumb = std::max<LONG>(8, LONG(track * page / range));
     const long long positions = std::max<long long>(1, range - page);
     const LONG offset = LONG((track - thumb) * std::clamp<long long>(bar.pos - bar.min, 0, positions) / positions);
-    const LONG from = (vertical ? r.top : r.left) + button + offset;
-    raised(c, vertical ? RECT{r.left, from, r.right, from + thumb} : RECT{from, r.top, from + thumb, r.bottom});
+    parts.thumbStart = parts.button + offset;
+    parts.thumbEnd = parts.thumbStart + thumb;
+    parts.positions = int(positions);
+    parts.travel = track - thumb;
+    return parts;
 }
 
-} // namespace
+void draw_scroll_bars(const Window *w, PixelCanvas &c, int x, int y) {
+    const RECT bars = scroll_bar_insets(w->style);
+    const LONG right = x + client_width(w), bottom = y + client_height(w);
+    if (bars.right)
+        scroll_bar(c, RECT{right, y, right + bars.right, bottom}, w->vscroll, true);
+    if (bars.bottom)
+        scroll_bar(c, RECT{x, bottom, right, bottom + bars.bottom}, w->hscroll, false);
+    if (bars.right && bars.bottom)
+        fill(c, RECT{right, bottom, right + bars.right, bottom + bars.bottom}, pixel(COLOR_BTNFACE));
+}
 
 void draw_window_frame(const Window *w, PixelCanvas &c, int x, int y) {
     const RECT in = frame_insets(w->style, w->exStyle);
@@ -101,14 +126,7 @@ void draw_window_frame(const Window *w, PixelCanvas &c, int x, int y) {
         r = ring(c, r, pixel(COLOR_BTNSHADOW), pixel(COLOR_BTNHIGHLIGHT));
         r = ring(c, r, pixel(COLOR_3DDKSHADOW), pixel(COLOR_3DLIGHT));
     }
-    const bool vertical = (w->style & WS_VSCROLL) != 0, horizontal = (w->style & WS_HSCROLL) != 0;
-    const LONG clientRight = x + in.left + client_width(w), clientBottom = y + in.top + client_height(w);
-    if (vertical)
-        scroll_bar(c, RECT{clientRight, r.top, r.right, clientBottom}, w->vscroll, true);
-    if (horizontal)
-        scroll_bar(c, RECT{r.left, clientBottom, clientRight, r.bottom}, w->hscroll, false);
-    if (vertical && horizontal)
-        fill(c, RECT{clientRight, clientBottom, r.right, r.bottom}, pixel(COLOR_BTNFACE));
+    draw_scroll_bars(w, c, x + in.left, y + in.top);
 }
 
 } // namespace w32

@@ -32,6 +32,9 @@ void move_to(Window *w, int x, int y, int width, int height, bool repaint) {
         SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(client_origin(w).x, client_origin(w).y));
     if (repaint && alive(w))
         InvalidateRect(hwnd, nullptr, TRUE);
+    // What the screen shows follows the new place, repainted or not.
+    if ((sized || moved) && alive(w) && (w->style & WS_VISIBLE))
+        display_changed(w);
 }
 
 // Offers the new place to the window (WM_WINDOWPOSCHANGING), which may
@@ -55,12 +58,12 @@ RECT frame_insets(DWORD style, DWORD exStyle) {
     if (exStyle & WS_EX_CLIENTEDGE)
         frame += kEdge;
     int caption = (style & WS_CAPTION) == WS_CAPTION ? kCaption : 0;
-    RECT r{frame, frame + caption, frame, frame};
-    if (style & WS_VSCROLL)
-        r.right += kScrollBar;
-    if (style & WS_HSCROLL)
-        r.bottom += kScrollBar;
-    return r;
+    const RECT bars = scroll_bar_insets(style);
+    return RECT{frame, frame + caption, frame + bars.right, frame + bars.bottom};
+}
+
+RECT scroll_bar_insets(DWORD style) {
+    return RECT{0, 0, (style & WS_VSCROLL) ? kScrollBar : 0, (style & WS_HSCROLL) ? kScrollBar : 0};
 }
 
 POINT client_origin(const Window *w) {

@@ -73,7 +73,9 @@ extern "C" BOOL EnableWindow(HWND hwnd, BOOL enable) {
     } else {
         w->style |= WS_DISABLED;
         move_focus_out_of(w);
-        if (user().capture == w)
+        // A disabled window, and every window in it, takes no mouse: a
+        // capture there (an open list's) ends.
+        if (Window *capture = user().capture; capture && (capture == w || is_descendant(w, capture)))
             ReleaseCapture();
     }
     if (alive(w))

@@ -124,6 +124,24 @@ void compose_window(Window *w, std::vector<uint32_t> &pixels, int &width, int &h
     compose_popups(w, canvas, 0, 0);
 }
 
+void compose_shown(Window *w, std::vector<uint32_t> &pixels, int &width, int &height) {
+    compose_window(w, pixels, width, height);
+    const RECT bars = scroll_bar_insets(w->style);
+    if (!bars.right && !bars.bottom)
+        return;
+    const int clientWidth = width;
+    width += bars.right;
+    height += bars.bottom;
+    std::vector<uint32_t> client;
+    client.swap(pixels);
+    pixels.assign(size_t(width) * size_t(height), background_of(w));
+    for (int y = 0; y < height - bars.bottom; ++y)
+        std::memcpy(&pixels[size_t(y) * size_t(width)], &client[size_t(y) * size_t(clientWidth)],
+                    size_t(clientWidth) * 4);
+    PixelCanvas canvas{pixels.data(), width, height, RECT{0, 0, width, height}};
+    draw_scroll_bars(w, canvas, 0, 0);
+}
+
 void paint_pending(Window *w) {
     if (!alive(w) || !(w->style & WS_VISIBLE))
         return;

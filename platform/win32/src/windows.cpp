@@ -7,6 +7,7 @@
 #include "win32/win_gdi_dc.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace w32 {
@@ -331,6 +332,15 @@ extern "C" LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         return 0;
     }
     case WM_ERASEBKGND: return 1;
+    case WM_MOUSEWHEEL: // a child passes the wheel on; a window with a vertical scroll bar scrolls 3 lines a notch
+        if ((w->style & WS_CHILD) && w->parent)
+            return SendMessageA(handle_of(w->parent), WM_MOUSEWHEEL, wParam, lParam);
+        if (w->style & WS_VSCROLL) {
+            const int notches = SHORT(HIWORD(wParam)) / WHEEL_DELTA;
+            for (int line = 0; line < 3 * std::abs(notches) && alive(w); ++line)
+                SendMessageA(hwnd, WM_VSCROLL, notches > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+        }
+        return 0;
     case WM_WINDOWPOSCHANGING: {
         auto *pos = reinterpret_cast<WINDOWPOS *>(lParam);
         const bool sizable = (w->style & WS_THICKFRAME) || !(w->style & (WS_POPUP | WS_CHILD));

@@ -1,7 +1,8 @@
 // Win32 stand-in: the X11 display.
 //
 // One connection; one X window per shown top-level window, the size of its
-// client area. The user may resize a window with a sizing frame, within the
+// client area and its own scroll bars (the rest of its frame is the window
+// manager's). The user may resize a window with a sizing frame, within the
 // client sizes its WM_GETMINMAXINFO allows; the new size is offered to the
 // window like any other (SetWindowPos), and the X window takes the size the
 // window kept. Windows use a TrueColor visual of the screen (the default
@@ -23,6 +24,7 @@
 
 #include "win32/win_display.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -57,6 +59,7 @@ struct X11 {
     Colormap colormap = 0; // for the visual; the default one when it is the default visual
     bool ownColormap = false;
     Atom wmProtocols = 0, wmDelete = 0;
+    Atom windowType = 0, windowTypeDialog = 0, windowState = 0, stateModal = 0;
     bool environmentRead = false;
     std::unordered_map<::Window, Window *> windows;
     std::unordered_map<::Window, std::pair<int, int>> sizes; // as the server last said or was told
@@ -188,6 +191,10 @@ bool open_display(const char *name) {
     }
     x.wmProtocols = XInternAtom(x.dpy, "WM_PROTOCOLS", False);
     x.wmDelete = XInternAtom(x.dpy, "WM_DELETE_WINDOW", False);
+    x.windowType = XInternAtom(x.dpy, "_NET_WM_WINDOW_TYPE", False);
+    x.windowTypeDialog = XInternAtom(x.dpy, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    x.windowState = XInternAtom(x.dpy, "_NET_WM_STATE", False);
+    x.stateModal = XInternAtom(x.dpy, "_NET_WM_STATE_MODAL", False);
     x.im = open_input_method(x.dpy);
     return true;
 }
@@ -237,8 +244,8 @@ void set_size_hints(Window *w, ::Window xw, int width, int height) {
         info.ptMinTrackSize = POINT{1, 1};
         info.ptMaxTrackSize = POINT{32767, 32767};
         SendMessageA(handle_of(w), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-        const RECT in = frame_insets(w->style, w->exStyle);
-        const int fw = in.left + in.right, fh = in.top + in.bottom;
+        const RECT in = frame_insets(w->style, w->exStyle), bars = scroll_bar_insets(w->style);
+        const int fw = in.left + in.right - bars.right, fh = in.top + in.bottom - bars.bottom;
         hints->min_width = std::max(1, int(info.ptMinTrackSize.x) - fw);
         hints->min_height = std::max(1, int(info.ptMinTrackSize.y) - fh);
         hints->max_width = std::max(hints->min_width, int(info.ptMaxTrackSize.x) - fw);
@@ -262,7 +269,7 @@ void put_window(Window *w) {
         return;
     x.dirty.erase(w); // its paint is in what goes now
     int width, height;
-    compose_window(w, x.composed, width, height);
+    compose_shown(w, x.composed, width, height);
     if (width <= 0 || height <= 0)
         return;
     std::pair<int, int> &shown = x.sizes[w->displayWindow];
@@ -332,7 +339,9 @@ void flush_dirty() {
 // does blanks it while its next pixels are on their way.
 void create_x_window(Window *w) {
     X11 &x = x11();
-    int width = std::max(1, client_width(w)), height = std::max(1, client_height(w));
+    const RECT bars = scroll_bar_insets(w->style);
+    int width = std::max(1, client_width(w) + int(bars.right)),
+        height = std::max(1, client_height(w) + int(bars.bottom));
     POINT origin = client_origin(w);
     ::Window root = RootWindow(x.dpy, x.screen);
     XSetWindowAttributes attributes{};
@@ -343,7 +352,7 @@ void create_x_window(Window *w) {
                                 InputOutput, x.visual, CWColormap | CWBorderPixel | CWBackPixmap, &attributes);
     XSelectInput(x.dpy, xw,
                  ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                     KeyReleaseMask | StructureNotifyMask);
+                     KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
     XStoreName(x.dpy, xw, w->text.c_str());
     XSetWMProtocols(x.dpy, xw, &x.wmDelete, 1);
     if (XWMHints *hints = XAllocWMHints()) { // the window takes the keyboard's focus
@@ -361,9 +370,17 @@ void create_x_window(Window *w) {
         }
     }
     set_size_hints(w, xw, width, height);
-    // An owned window (a dialog) stays over its owner.
+    // An owned window (a dialog) stays over its owner; a window manager
+    // sees a dialog as one, and a modal one as modal.
     if (w->owner && w->owner->displayWindow)
         XSetTransientForHint(x.dpy, xw, w->owner->displayWindow);
+    if (w->owner && w->dialog) {
+        XChangeProperty(x.dpy, xw, x.windowType, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(&x.windowTypeDialog), 1);
+        if (w->dialog->modal)
+            XChangeProperty(x.dpy, xw, x.windowState, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(&x.stateModal), 1);
+    }
     w->displayWindow = xw;
     x.windows[xw] = w;
     x.sizes[xw] = {width, height};
@@ -374,7 +391,7 @@ void create_x_window(Window *w) {
     if (!alive(w) || w->displayWindow != xw)
         return;
     int paintedWidth = 0, paintedHeight = 0;
-    compose_window(w, x.composed, paintedWidth, paintedHeight);
+    compose_shown(w, x.composed, paintedWidth, paintedHeight);
     if (paintedWidth > 0 && paintedHeight > 0) {
         if (paintedWidth != width || paintedHeight != height) {
             set_size_hints(w, xw, paintedWidth, paintedHeight);
@@ -457,8 +474,11 @@ WPARAM mouse_flags(unsigned state) {
     return f;
 }
 
-// The deepest visible, enabled window under a point of `w`'s client area.
+// The deepest visible, enabled window under a point of `w`'s client area;
+// `w` itself for a point outside it (on its scroll bars).
 Window *window_at(Window *w, int x, int y) {
+    if (x < 0 || y < 0 || x >= client_width(w) || y >= client_height(w))
+        return w;
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
         Window *c = *it;
         if (!(c->style & WS_VISIBLE) || x < c->x || y < c->y || x >= c->x + c->width || y >= c->y + c->height)
@@ -479,6 +499,13 @@ bool post_mouse(Window *top, int type, unsigned button, unsigned state, int x, i
     set_modifiers(state);
     Window *target = s.capture && alive(s.capture) ? s.capture : window_at(top, x, y);
     POINT at = client_origin(target);
+    // A window's own scroll bars take the left button before the window.
+    const UINT barMessage = type == MotionNotify  ? WM_MOUSEMOVE
+                            : button != Button1   ? 0
+                            : type == ButtonPress ? WM_LBUTTONDOWN
+                                                  : WM_LBUTTONUP;
+    if (barMessage && scroll_bar_mouse(target, barMessage, POINT{screen.x - at.x, screen.y - at.y}))
+        return true;
     LPARAM where = MAKELPARAM(WORD(SHORT(screen.x - at.x)), WORD(SHORT(screen.y - at.y)));
     HWND h = handle_of(target);
     WPARAM flags = mouse_flags(state);
@@ -635,6 +662,35 @@ bool post_key(Window *top, XKeyEvent &e, bool down) {
     return PostMessageA(handle_of(target), message, WPARAM(vk), info);
 }
 
+// The keyboard goes where the person works: a window the server gave it
+// (a window manager's choice) or the person clicked becomes the active
+// window, its focus where it was; one under a modal dialog hands the
+// keyboard to the dialog, raised over it, so that the window that looks
+// active is the one the keys answer. `clicked`: the person clicked it (the
+// server gives it the keyboard as a window manager would).
+void take_keyboard(Window *top, bool clicked) {
+    X11 &x = x11();
+    UserState &s = user();
+    if (!s.personAtWindows)
+        return;
+    if (top->style & WS_DISABLED) {
+        Window *over = nullptr;
+        if (ModalFrame *frame = innermost_modal(); frame && alive(frame->dialog))
+            over = top_level_of(frame->dialog);
+        else if (s.active && alive(s.active) && s.active != top && !(s.active->style & WS_DISABLED))
+            over = s.active;
+        if (over && over->displayWindow) {
+            XRaiseWindow(x.dpy, over->displayWindow);
+            XSetInputFocus(x.dpy, over->displayWindow, RevertToParent, CurrentTime);
+        }
+        return;
+    }
+    if (clicked)
+        XSetInputFocus(x.dpy, top->displayWindow, RevertToParent, CurrentTime);
+    if (!(s.focus && alive(s.focus) && top_level_of(s.focus) == top))
+        SetFocus(handle_of(top));
+}
+
 // Handles one event; true when it posted a message.
 bool handle_event(XEvent &ev) {
     X11 &x = x11();
@@ -663,9 +719,16 @@ bool handle_event(XEvent &ev) {
         if (Atom(ev.xclient.data.l[0]) == x.wmDelete && !disabled)
             return PostMessageA(handle_of(top), WM_CLOSE, 0, 0);
         return false;
+    case FocusIn:
+        if ((ev.xfocus.mode == NotifyNormal || ev.xfocus.mode == NotifyWhileGrabbed) &&
+            ev.xfocus.detail != NotifyPointer && ev.xfocus.detail != NotifyInferior)
+            take_keyboard(top, false);
+        return false;
     case ButtonPress:
     case ButtonRelease:
-        if (disabled)
+        if (ev.type == ButtonPress && ev.xbutton.button == Button1)
+            take_keyboard(top, true);
+        if (disabled || !alive(top))
             return false;
         return post_mouse(top, ev.type, ev.xbutton.button, ev.xbutton.state, ev.xbutton.x, ev.xbutton.y,
                           ev.xbutton.time);
@@ -677,10 +740,12 @@ bool handle_event(XEvent &ev) {
     case KeyRelease: return post_key(top, ev.xkey, ev.type == KeyPress);
     case ConfigureNotify:
         x.sizes[ev.xconfigure.window] = {ev.xconfigure.width, ev.xconfigure.height};
-        if (ev.xconfigure.width != client_width(top) || ev.xconfigure.height != client_height(top)) {
+        if (const RECT bars = scroll_bar_insets(top->style); ev.xconfigure.width != client_width(top) + bars.right ||
+                                                             ev.xconfigure.height != client_height(top) + bars.bottom) {
             const RECT in = frame_insets(top->style, top->exStyle);
-            SetWindowPos(handle_of(top), nullptr, 0, 0, ev.xconfigure.width + in.left + in.right,
-                         ev.xconfigure.height + in.top + in.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(handle_of(top), nullptr, 0, 0, ev.xconfigure.width + in.left + in.right - bars.right,
+                         ev.xconfigure.height + in.top + in.bottom - bars.bottom,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             if (alive(top))
                 x.dirty.insert(top); // the X window takes the size the window kept
         }

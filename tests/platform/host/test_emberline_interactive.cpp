@@ -42,7 +42,10 @@ struct At {
     int x, y;
 };
 constexpr At kTextField{200, 42}, kFontArrow{540, 42}, kFaceButton{267, 42}, kSideButton{339, 42}, kViewPoint{250, 200},
-    kDraggedTo{350, 240}, kLightAddTool{19, 103}, kLightMoveTool{19, 86}, kCancel{429, 424}, kOk{490, 424};
+    kDraggedTo{350, 240}, kLightAddTool{19, 103}, kLightMoveTool{19, 86}, kCancel{429, 424}, kOk{490, 424},
+    kHelp{225, 424}, kMoveCameraTool{19, 193}, kViewArrow{382, 424};
+// The View box's field (client pixels): left, top, right, bottom.
+constexpr int kViewBox[4] = {290, 416, 372, 433};
 // The open font list: its first entry's middle, and the entries' pitch.
 constexpr int kFirstFontY = 61, kFontPitch = 13;
 constexpr char kMainTitle[] = "EmberlineFilter$";
@@ -103,6 +106,18 @@ public:
         const std::string command = "DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1";
         return std::system(command.c_str()) == 0;
     }
+    // What `program` (a shell word list run with the display) writes on its
+    // standard output.
+    std::string Output(const std::string &program) const {
+        std::string text;
+        if (FILE *out = popen(("DISPLAY=" + display_ + " " + program + " 2>/dev/null").c_str(), "r")) {
+            char buffer[512];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;)
+                text.append(buffer, n);
+            pclose(out);
+        }
+        return text;
+    }
     // The shown window whose title matches `title`, waited for (0 when none came).
     unsigned long Window(const std::string &title) const {
         const unsigned long window = cvtest::wait_for_window(display_, title);
@@ -116,9 +131,16 @@ public:
     // window came).
     unsigned long Settled(const std::string &title) const {
         const unsigned long window = Window(title);
+        if (window)
+            Idle();
+        return window;
+    }
+    // Waits until the run has done what it was given (the keys and clicks
+    // sent so far) and waits for the person, however slow the window is.
+    void Idle() const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(100);
         pid_t pid = 0;
-        for (ProcessUse last; window && std::chrono::steady_clock::now() < deadline;) {
+        for (ProcessUse last; std::chrono::steady_clock::now() < deadline;) {
             if (!pid && !(pid = EmberlineWriting(out_))) {
                 Pause(100);
                 continue;
@@ -129,16 +151,15 @@ public:
                 Pause(200);
                 const ProcessUse now = UseOf(pid);
                 if (now.ticks < 0)
-                    return window; // ended: nothing more to wait for
+                    return; // ended: nothing more to wait for
                 const bool idle = now.asleep && now.ticks == last.ticks;
                 last = now;
                 if (!idle)
                     break;
             }
             if (still == 3)
-                return window;
+                return;
         }
-        return window;
     }
     // Whether a shown window's title matches `title` now.
     bool Shown(const std::string &title) const { return cvtest::wait_for_window(display_, title, 0) != 0; }
@@ -182,6 +203,11 @@ public:
             return false;
         const bool written = std::fwrite(text.data(), 1, text.size(), xclip) == text.size();
         return pclose(xclip) == 0 && written;
+    }
+    // What the window shows once the run has done what it was given.
+    host::Image Shows(unsigned long window) const {
+        Idle();
+        return Picture(window);
     }
     // What the window shows now, as the server holds it (RGB).
     host::Image Picture(unsigned long window) const {
@@ -360,13 +386,6 @@ int TimesDrawn(const host::Image &picture, const std::vector<std::vector<bool>> 
 // LFs, and the picture written is the script's. A paste past the field's
 // 126 bytes first is told in an alert, in the window and on stderr.
 TEST_F(EmberlineInteractive, APastedOrTypedMultiLineTextIsShownAndRenderedWhole) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the instrumented window types too slowly for the test's waits";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "the instrumented window types too slowly for the test's waits";
-#endif
-#endif
     ASSERT_TRUE(cvtest::on_path("xclip")) << "xclip is the other program of the clipboard (scripts/deps.sh)";
     std::mt19937 random(94);
     auto word = [&random] {
@@ -405,7 +424,7 @@ TEST_F(EmberlineInteractive, APastedOrTypedMultiLineTextIsShownAndRenderedWhole)
             EXPECT_TRUE(told) << "the cut paste was not told";
             if (told)
                 p.Key("Return");
-            p.Pause(500);
+            p.Idle(); // the alert answered and the paste taken before the clipboard changes
             ASSERT_TRUE(p.Copy(pasted));
             p.Click(main, kTextField);
             p.Key("ctrl+a ctrl+v ctrl+Return");
@@ -413,7 +432,7 @@ TEST_F(EmberlineInteractive, APastedOrTypedMultiLineTextIsShownAndRenderedWhole)
             p.Key("shift+Return");
             p.Type(lines[5]);
             p.Key("Tab"); // the view follows the field when it is left
-            p.Pause(1000);
+            p.Idle();
             shown = p.Picture(main);
             p.Click(main, kOk);
         },
@@ -427,6 +446,239 @@ TEST_F(EmberlineInteractive, APastedOrTypedMultiLineTextIsShownAndRenderedWhole)
     const std::uint8_t grey[3] = {GetRValue(GetSysColor(COLOR_GRAYTEXT)), GetGValue(GetSysColor(COLOR_GRAYTEXT)),
                                   GetBValue(GetSysColor(COLOR_GRAYTEXT))};
     EXPECT_EQ(TimesDrawn(shown, emberline_test::InkOf("\xC2\xB6"), grey), 5) << "a mark for each line break";
+}
+
+// Whether `after` shows what `before` showed `dy` pixels further down (the
+// picture moved up by dy) in the columns left of `right` and the rows above
+// `bottom`.
+bool MovedUp(const host::Image &before, const host::Image &after, int dy, int right, int bottom) {
+    if (before.width != after.width || before.height != after.height || dy >= bottom)
+        return false;
+    for (int y = 0; y + dy < bottom; ++y)
+        for (int x = 0; x < right; ++x)
+            if (!std::equal(after.Pixel(x, y), after.Pixel(x, y) + 3, before.Pixel(x, y + dy)))
+                return false;
+    return true;
+}
+
+// The sum of the absolute differences of two pictures' channels.
+long Difference(const host::Image &a, const host::Image &b) {
+    long sum = 0;
+    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+        sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+    return sum;
+}
+
+// How many colours a column of `picture` shows from `top` to `bottom`.
+size_t ColoursOfColumn(const host::Image &picture, int x, int top, int bottom) {
+    std::vector<std::uint32_t> colours;
+    for (int y = top; y < bottom; ++y) {
+        const std::uint8_t *p = picture.Pixel(x, y);
+        colours.push_back(std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2]);
+    }
+    std::sort(colours.begin(), colours.end());
+    return size_t(std::unique(colours.begin(), colours.end()) - colours.begin());
+}
+
+// The help page, taller than its window, scrolls as a person scrolls it:
+// the window shows a vertical scroll bar with a thumb; Page Down moves the
+// page up by a page (50 pixels), End to its last lines, Page Up back by a
+// page, a notch of the wheel by a page and a press on the scroll bar's
+// down arrow by a line (5 pixels). Escape closes the help window without
+// asking to quit, and so does its Close button; the main window goes on.
+TEST_F(EmberlineInteractive, TheHelpPageScrollsByItsBarTheWheelAndTheKeysAndCloses) {
+    constexpr int kBar = 16, kPageStep = 50, kLineStep = 5, kLeftColumns = 300;
+    const Settings settings;
+    const std::string out = dir_ + "/help.png";
+    bool asked = false;
+    const cvtest::Ran ran = RunWithPerson(
+        {}, out,
+        [&](const Person &p) {
+            const unsigned long main = p.Settled(kMainTitle);
+            ASSERT_NE(main, 0u);
+            p.Click(main, kHelp);
+            const unsigned long help = p.Window("EmberlineFilter Help$");
+            ASSERT_NE(help, 0u);
+            const host::Image top = p.Shows(help);
+            const int page = top.height - kBar; // above the horizontal bar
+            ASSERT_GT(page, 3 * kPageStep);
+            EXPECT_GE(ColoursOfColumn(top, top.width - kBar / 2, kBar, page - kBar), 3u)
+                << "no scroll bar with a trough and a thumb at the window's right";
+            p.Key("Next");
+            const host::Image down = p.Shows(help);
+            EXPECT_TRUE(MovedUp(top, down, kPageStep, kLeftColumns, page)) << "Page Down";
+            p.Click(help, {top.width - kBar / 2, page - kBar / 2});
+            const host::Image arrowed = p.Shows(help);
+            EXPECT_TRUE(MovedUp(down, arrowed, kLineStep, kLeftColumns, page)) << "the scroll bar's arrow";
+            p.Do("mousemove --window " + std::to_string(help) + " 100 100 click 5");
+            const host::Image wheeled = p.Shows(help);
+            EXPECT_TRUE(MovedUp(arrowed, wheeled, kPageStep, kLeftColumns, page)) << "the wheel";
+            p.Key("End");
+            const host::Image end = p.Shows(help);
+            EXPECT_FALSE(MovedUp(wheeled, end, 0, kLeftColumns, page)) << "End moved nothing";
+            p.Key("Prior");
+            const host::Image up = p.Shows(help);
+            EXPECT_TRUE(MovedUp(up, end, kPageStep, kLeftColumns, page)) << "Page Up";
+            p.Key("Escape");
+            for (int look = 0; look < 100 && p.Shown("EmberlineFilter Help$"); ++look)
+                p.Pause(100);
+            EXPECT_FALSE(p.Shown("EmberlineFilter Help$")) << "Escape left the help window open";
+            asked = p.Shown("^Emberline Alert$");
+            if (asked)
+                p.Key("Escape");
+            // Close, bottom right over the page.
+            p.Click(main, kHelp);
+            const unsigned long again = p.Window("EmberlineFilter Help$");
+            ASSERT_NE(again, 0u);
+            p.Click(again, {top.width - kBar - 30, page - 16});
+            for (int look = 0; look < 100 && p.Shown("EmberlineFilter Help$"); ++look)
+                p.Pause(100);
+            EXPECT_FALSE(p.Shown("EmberlineFilter Help$")) << "Close left the help window open";
+            p.Click(main, kCancel);
+        },
+        settings);
+    EXPECT_EQ(ran.status, 1) << ran.err;
+    EXPECT_FALSE(asked) << "Escape in the help window asked to quit";
+    EXPECT_NE(ran.err.find("cancelled in its window"), std::string::npos) << ran.err;
+}
+
+// A light the person drags out of the view stops at the view's edge, where
+// a press takes it again: added in the middle of the view, dragged far to
+// the view's top right outside it, then taken at the view's top right
+// corner and dragged back, it lights the picture as a light added there
+// and left alone does.
+TEST_F(EmberlineInteractive, ALightDraggedOutOfTheViewStaysWhereItCanBeTakenAgain) {
+    constexpr At kFarOut{600, 120}, kViewTopRight{396, 170};
+    auto lit = [&](const std::string &name, bool dragged) {
+        const Settings settings;
+        const std::string out = dir_ + "/" + name + ".png";
+        const cvtest::Ran ran = RunWithPerson(
+            {}, out,
+            [&](const Person &p) {
+                const unsigned long main = p.Settled(kMainTitle);
+                ASSERT_NE(main, 0u);
+                p.Click(main, kLightAddTool);
+                p.Click(main, kViewPoint);
+                p.Click(main, kLightMoveTool);
+                if (dragged) {
+                    p.Drag(main, kViewPoint, kFarOut);
+                    p.Drag(main, kViewTopRight, kViewPoint);
+                }
+                p.Pause(300);
+                p.Click(main, kOk);
+            },
+            settings);
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        return Load(out);
+    };
+    const host::Image left = lit("left", false), dragged = lit("dragged", true), photo = Load(photo_);
+    const host::Image unlit = Scripted({}, dir_ + "/unlit.png");
+    ASSERT_EQ(left.width, dragged.width);
+    ASSERT_EQ(left.width, unlit.width);
+    // The press took the light, not the text: the letters lie where they did.
+    EXPECT_EQ(Footprint(dragged, photo), Footprint(left, photo)) << "the press slid the text";
+    // And it lights them about as the light left alone does (the press may
+    // take it a pixel or two off its middle), far closer than no light.
+    EXPECT_LT(4 * Difference(dragged, left), Difference(unlit, left))
+        << Difference(dragged, left) << " " << Difference(unlit, left);
+}
+
+// The part of `picture` from (left, top) to (right, bottom), exclusive.
+host::Image Cut(const host::Image &picture, const int (&box)[4]) {
+    host::Image part(box[2] - box[0], box[3] - box[1], 3);
+    for (int y = 0; y < part.height; ++y)
+        std::copy_n(picture.Pixel(box[0], box[1] + y), size_t(part.width) * 3, part.Pixel(0, y));
+    return part;
+}
+
+// An open drop-down list moves its highlight with the page it scrolls, and
+// its box shows what is highlighted. A person moves the camera (the View
+// box says "Custom View"), opens the View list: its box still says "Custom
+// View", never the separator line the list holds in its place; Up
+// highlights Right Side, which the box then shows, and Home is chosen
+// with more Ups and Return. Then in the open Font list, Page Down twice
+// and Page Up once, and Return: the picture written is the script's with
+// the font a page (the 13 rows the open list shows) below the first.
+TEST_F(EmberlineInteractive, AnOpenListsPageKeysMoveItsHighlightAndItsBoxShowsIt) {
+    const std::vector<std::string> fonts = OfferedFonts(photo_, dir_);
+    ASSERT_GE(fonts.size(), 2u);
+    constexpr int kRows = 13;
+    const int last = int(fonts.size()) - 1;
+    const int downTwice = std::min(std::min(kRows, last) + kRows, last);
+    const std::string expected = fonts[size_t(std::max(downTwice - kRows, 0))];
+    const std::uint8_t black[3] = {0, 0, 0};
+    host::Image opened, highlighted;
+    const Settings settings;
+    const std::string out = dir_ + "/paged.png";
+    const cvtest::Ran ran = RunWithPerson(
+        {"--set", "font=" + fonts[0]}, out,
+        [&](const Person &p) {
+            const unsigned long main = p.Settled(kMainTitle);
+            ASSERT_NE(main, 0u);
+            p.Click(main, kMoveCameraTool);
+            p.Drag(main, kViewPoint, kDraggedTo);
+            p.Click(main, kViewArrow);
+            opened = p.Shows(main);
+            p.Key("Up");
+            highlighted = p.Shows(main);
+            p.Key("Up Up Up Up Up Return");
+            p.Click(main, kFontArrow);
+            p.Key("Next Next Prior Return");
+            p.Idle();
+            p.Click(main, kOk);
+        },
+        settings);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    ASSERT_GT(opened.width, kViewBox[2]);
+    ASSERT_GT(highlighted.width, kViewBox[2]);
+    const host::Image openBox = Cut(opened, kViewBox), highlightedBox = Cut(highlighted, kViewBox);
+    EXPECT_EQ(TimesDrawn(openBox, emberline_test::InkOf("-----"), black), 0) << "the box shows the separator";
+    EXPECT_EQ(TimesDrawn(openBox, emberline_test::InkOf("Custom View"), black), 1);
+    EXPECT_EQ(TimesDrawn(highlightedBox, emberline_test::InkOf("Right Side"), black), 1)
+        << "the box does not show the highlighted entry";
+    EXPECT_TRUE(SamePixels(Load(out), Scripted({"--set", "font=" + expected}, dir_ + "/script.png")))
+        << "not the font a page below the first (" << expected << ")";
+}
+
+// The quit question is a modal dialog as a window manager reads it: of the
+// dialog type, modal, transient for the main window. When the main window
+// is given the keyboard while the question is up (a window manager's click
+// to focus), the question takes it back, so that the window the keys
+// answer is the one that looks active.
+TEST_F(EmberlineInteractive, TheQuitQuestionIsAModalDialogThatKeepsTheKeyboard) {
+    const Settings settings;
+    const std::string out = dir_ + "/asked.png";
+    std::string properties;
+    unsigned long main = 0, question = 0, focused = 0;
+    const cvtest::Ran ran = RunWithPerson(
+        {}, out,
+        [&](const Person &p) {
+            main = p.Settled(kMainTitle);
+            ASSERT_NE(main, 0u);
+            p.Key("Escape");
+            question = p.Window("^Emberline Alert$");
+            ASSERT_NE(question, 0u);
+            properties = p.Output("xprop -id " + std::to_string(question) +
+                                  " _NET_WM_WINDOW_TYPE _NET_WM_STATE WM_TRANSIENT_FOR");
+            p.Do("windowfocus " + std::to_string(main));
+            for (int look = 0; look < 100 && focused != question; ++look) {
+                p.Pause(100);
+                focused = std::strtoul(p.Output("xdotool getwindowfocus").c_str(), nullptr, 10);
+            }
+            p.Click(question, {195, 62}); // No
+            p.Pause(800);
+            p.Click(main, kCancel);
+        },
+        settings);
+    EXPECT_EQ(ran.status, 1) << ran.err;
+    EXPECT_NE(ran.err.find("(answered no in its window)"), std::string::npos) << ran.err;
+    EXPECT_NE(properties.find("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos)
+        << properties;
+    EXPECT_NE(properties.find("_NET_WM_STATE_MODAL"), std::string::npos) << properties;
+    char owner[64];
+    std::snprintf(owner, sizeof owner, "WM_TRANSIENT_FOR(WINDOW): window id # 0x%lx", main);
+    EXPECT_NE(properties.find(owner), std::string::npos) << properties;
+    EXPECT_EQ(focused, question) << "the keyboard stayed with the main window under the question";
 }
 
 // Cancel ends the run at once; Escape and the window manager's close
@@ -476,7 +728,8 @@ TEST_F(EmberlineInteractive, CancelEscapeAndTheCloseButtonWriteNothing) {
 // are windows of their own: the colour typed into the picker's fields and
 // taken with a click on OK, and the picture reached by Return on a folder's
 // name and then on the file's, render as the same answers on the command
-// line do.
+// line do; so does the picture reached by double clicks on the folder's
+// name and then on the file's.
 TEST_F(EmberlineInteractive, ThePickerAndTheOpenFileDialogAnswerAsTheCommandLineDoes) {
     const std::string pictures = dir_ + "/pictures";
     std::filesystem::create_directories(pictures + "/inner");
@@ -523,6 +776,27 @@ TEST_F(EmberlineInteractive, ThePickerAndTheOpenFileDialogAnswerAsTheCommandLine
              p.Type("green.bmp");
              p.Key("Return");
              p.Pause(500);
+             p.Click(p.Settled(kMainTitle), kOk);
+         }},
+        {"open-file dialog, double clicks",
+         {"--set", "text=Hi", "--set", "surface=New Texture..."},
+         {"--set", "text=Hi", "--texture", pictures + "/inner/green.bmp", "--set", "surface=New Texture..."},
+         [&](const Person &p) {
+             const unsigned long open = p.Window("^Open$");
+             ASSERT_NE(open, 0u);
+             p.Type(pictures);
+             p.Key("Return");
+             p.Pause(400);
+             // The list's second row: "[inner]" ("[..]" first), then "green.bmp" in it.
+             const std::string secondRow =
+                 "mousemove --window " + std::to_string(open) + " 40 59 click --repeat 2 --delay 80 1";
+             p.Do(secondRow);
+             p.Pause(400);
+             p.Do(secondRow);
+             for (int look = 0; look < 50 && p.Shown("^Open$"); ++look)
+                 p.Pause(100);
+             if (p.Shown("^Open$"))
+                 p.Key("Escape"); // nothing was opened: the person gives up
              p.Click(p.Settled(kMainTitle), kOk);
          }},
     };
