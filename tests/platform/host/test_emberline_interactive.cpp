@@ -558,13 +558,17 @@ TEST_F(EmberlineInteractive, ALightDraggedOutOfTheViewStaysWhereItCanBeTakenAgai
                 const unsigned long main = p.Settled(kMainTitle);
                 ASSERT_NE(main, 0u);
                 p.Click(main, kLightAddTool);
+                p.Idle();
                 p.Click(main, kViewPoint);
+                p.Idle();
                 p.Click(main, kLightMoveTool);
+                p.Idle();
                 if (dragged) {
                     p.Drag(main, kViewPoint, kFarOut);
+                    p.Idle();
                     p.Drag(main, kViewTopRight, kViewPoint);
+                    p.Idle();
                 }
-                p.Pause(300);
                 p.Click(main, kOk);
             },
             settings);
@@ -575,6 +579,7 @@ TEST_F(EmberlineInteractive, ALightDraggedOutOfTheViewStaysWhereItCanBeTakenAgai
     const host::Image unlit = Scripted({}, dir_ + "/unlit.png");
     ASSERT_EQ(left.width, dragged.width);
     ASSERT_EQ(left.width, unlit.width);
+    ASSERT_FALSE(SamePixels(left, unlit)) << "no light was added";
     // The press took the light, not the text: the letters lie where they did.
     EXPECT_EQ(Footprint(dragged, photo), Footprint(left, photo)) << "the press slid the text";
     // And it lights them about as the light left alone does (the press may
