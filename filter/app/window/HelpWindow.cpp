@@ -4,13 +4,11 @@
 // and its frame and at least 200 x 200 pixels; Close (and Escape) closes it.
 // Its creation parameter is the variable that holds its handle, cleared
 // when it closes.
-#include "app/resources/HelpPage.h"
 #include "app/resources/ResourceIds.h"
 #include "app/window/DialogControls.h"
 #include "app/window/Panels.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -23,7 +21,6 @@ struct HelpState {
     HWND* handle = nullptr;
     int frameWidth = 0;
     int frameHeight = 0;
-    int pageHeight = 0; // down to the page's last line: the white below it is not scrolled to
 };
 
 HelpState gHelp;
@@ -48,20 +45,8 @@ SIZE PictureSize(HWND window) {
 
 void OnSize(HWND window, int clientWidth, int clientHeight);
 
-// How far down the page's lines reach, with room below them for Close.
-int PageHeight(HWND window, SIZE picture) {
-    if (picture.cx <= 0 || picture.cy <= 0) return 0;
-    std::vector<DWORD> pixels(static_cast<size_t>(picture.cx) * static_cast<size_t>(picture.cy));
-    RECT close{};
-    GetWindowRect(GetDlgItem(window, IDCANCEL), &close);
-    const int bottom = DrawHelpPage(pixels.data(), picture.cx, picture.cy) +
-                       (close.bottom - close.top) + 2 * kCloseMargin;
-    return std::clamp(bottom, 0, static_cast<int>(picture.cy));
-}
-
 void Setup(HWND window, LPARAM parameter) {
     gHelp.handle = reinterpret_cast<HWND*>(parameter);
-    gHelp.pageHeight = PageHeight(window, PictureSize(window));
     RECT frame{}, client{};
     GetWindowRect(window, &frame);
     GetClientRect(window, &client);
@@ -80,9 +65,7 @@ void Setup(HWND window, LPARAM parameter) {
 // least the smallest size.
 void Constrain(HWND window, WPARAM edge, RECT& rect) {
     const SIZE picture = PictureSize(window);
-    const int maxWidth = picture.cx + gHelp.frameWidth,
-              maxHeight =
-                  std::min(static_cast<int>(picture.cy), gHelp.pageHeight) + gHelp.frameHeight;
+    const int maxWidth = picture.cx + gHelp.frameWidth, maxHeight = picture.cy + gHelp.frameHeight;
     const int width = std::clamp(static_cast<int>(rect.right - rect.left), kSmallest,
                                  std::max(kSmallest, maxWidth));
     const int height = std::clamp(static_cast<int>(rect.bottom - rect.top), kSmallest,
@@ -119,7 +102,7 @@ void ScrollTo(HWND window, int bar, int position) {
 void OnSize(HWND window, int clientWidth, int clientHeight) {
     const SIZE picture = PictureSize(window);
     const int ranges[2] = {std::max(0, static_cast<int>(picture.cx)),
-                           std::max(0, std::min(static_cast<int>(picture.cy), gHelp.pageHeight))};
+                           std::max(0, static_cast<int>(picture.cy))};
     const int pages[2] = {clientWidth, clientHeight};
     for (int bar : {SB_HORZ, SB_VERT}) {
         SCROLLINFO info{};
