@@ -12,6 +12,7 @@
  * split list comes out as that test leaves it. A view with a number that
  * is not finite is paired with every other. */
 #include "hl_cell_pairs.h"
+#include "hl_sort_key.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,16 +37,7 @@ struct Group {
 };
 
 /* A view's index and the bits of what its geometry is read from. */
-struct Keyed {
-  uint32_t key[7];
-  uint32_t index;
-  bool operator<(const Keyed &o) const {
-    for (int k = 0; k < 7; k++)
-      if (key[k] != o.key[k]) return key[k] < o.key[k];
-    return index < o.index;
-  }
-  bool same_geometry(const Keyed &o) const { return memcmp(key, o.key, sizeof key) == 0; }
-};
+using Keyed = HlSortKey<7>;
 
 Keyed keyed(const std::vector<HlEdgeView> &views, uint32_t i) {
   const HlEdgeView &v = views[i];
@@ -82,8 +74,7 @@ void make_groups(const std::vector<HlEdgeView> &views, const HlCell &cell, Scrat
     const HlEdgeView &v = views[s.members[k]];
     Group g{};
     g.first = (uint32_t)k;
-    for (const Keyed &first = s.keyed[k]; k < s.keyed.size() && s.keyed[k].same_geometry(first);
-         k++) {
+    for (const Keyed &first = s.keyed[k]; k < s.keyed.size() && s.keyed[k].same_key(first); k++) {
       g.count++;
       g.silhouette = g.silhouette || views[s.members[k]].silhouette();
     }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "hl_cell_pairs.h"
+#include "hl_sort_key.h"
 #include "hl_vars.h"
 
 namespace {
@@ -42,16 +43,7 @@ struct Groups {
 
 /* A candidate edge's place in the list and the bits of its screen ends
  * and line. */
-struct Keyed {
-  uint32_t key[7];
-  uint32_t index;
-  bool operator<(const Keyed &o) const {
-    for (int k = 0; k < 7; k++)
-      if (key[k] != o.key[k]) return key[k] < o.key[k];
-    return index < o.index;
-  }
-  bool same_place(const Keyed &o) const { return memcmp(key, o.key, sizeof key) == 0; }
-};
+using Keyed = HlSortKey<7>;
 
 thread_local Groups groups;
 
@@ -206,7 +198,7 @@ CtStatus group_edges(HlEdgeNode **leads, CtNat32 *count) {
   static thread_local std::vector<uint32_t> group_of;
   group_of.resize(keyed.size());
   for (size_t k = 0; k < keyed.size(); k++) {
-    if (k == 0 || !keyed[k].same_place(keyed[k - 1])) groups.first.push_back((uint32_t)k);
+    if (k == 0 || !keyed[k].same_key(keyed[k - 1])) groups.first.push_back((uint32_t)k);
     group_of[keyed[k].index] = (uint32_t)groups.first.size() - 1;
     groups.members.push_back(nodes[keyed[k].index]);
   }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "hl_sort_key.h"
 #include "hl_vars.h"
 
 namespace {
@@ -155,16 +156,7 @@ struct Group {
 };
 
 /* A segment's index in a leaf and the bits of its midpoint. */
-struct Keyed {
-  uint32_t key[3];
-  uint32_t index;
-  bool operator<(const Keyed &o) const {
-    for (int k = 0; k < 3; k++)
-      if (key[k] != o.key[k]) return key[k] < o.key[k];
-    return index < o.index;
-  }
-  bool same_point(const Keyed &o) const { return memcmp(key, o.key, sizeof key) == 0; }
-};
+using Keyed = HlSortKey<3>;
 
 /* Classes and draws a leaf's segments in list order. Segments with one
  * midpoint are hidden by the same faces but their own polygons, so the
@@ -193,7 +185,7 @@ CtStatus classify_leaf(const HlSegNode *segs, CtNat32 nsegs, const HlFace *faces
   group_of.resize(keyed.size());
   groups.clear();
   for (size_t k = 0; k < keyed.size(); k++) {
-    if (k == 0 || !keyed[k].same_point(keyed[k - 1])) groups.push_back(Group{{}, -1});
+    if (k == 0 || !keyed[k].same_key(keyed[k - 1])) groups.push_back(Group{{}, -1});
     group_of[keyed[k].index] = (uint32_t)(groups.size() - 1);
   }
   index = 0;
