@@ -92,6 +92,13 @@ class CoverageTest : public FullStartTest {
     const CtNat8 *p = &pixels_[(y * kWidth + x) * 3];
     return p[0] != backdrop_[0] || p[1] != backdrop_[1] || p[2] != backdrop_[2];
   }
+  // The drawn pixels of the last render.
+  std::vector<bool> picture() const {
+    std::vector<bool> out(kWidth * kHeight);
+    for (int y = 0; y < kHeight; y++)
+      for (int x = 0; x < kWidth; x++) out[y * kWidth + x] = drawn(x, y);
+    return out;
+  }
   // How many pixels the render drew.
   int covered() const {
     int n = 0;

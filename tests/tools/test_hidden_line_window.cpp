@@ -33,13 +33,6 @@ struct Ground {
 
 class HiddenLineWindowTest : public CoverageTest {
  protected:
-  // The drawn pixels of the last render.
-  std::vector<bool> picture() const {
-    std::vector<bool> out(kWidth * kHeight);
-    for (int y = 0; y < kHeight; y++)
-      for (int x = 0; x < kWidth; x++) out[y * kWidth + x] = drawn(x, y);
-    return out;
-  }
   // The ground of the current view, through its projection.
   static Ground ground() {
     CtNat32 w, h;

@@ -22,13 +22,6 @@ namespace {
 
 class AgreementTest : public CoverageTest {
  protected:
-  // The drawn pixels of the last render.
-  std::vector<bool> picture() const {
-    std::vector<bool> out(kWidth * kHeight);
-    for (int y = 0; y < kHeight; y++)
-      for (int x = 0; x < kWidth; x++) out[y * kWidth + x] = drawn(x, y);
-    return out;
-  }
   // Checks the last render against a shape whose pixel box (a pixel wider
   // on each side) is `box`: nothing drawn outside it, and inside it, all
   // but its border for the filling renderers, a line's worth for the line
