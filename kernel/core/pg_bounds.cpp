@@ -53,7 +53,7 @@ void *pg_prim_slot(CtPrim prim, CtProp prop) {
 CtStatus pg_prim_set_pointer(CtPrim prim, CtProp prop, void *value) {
   CtData d;
   CvDataSetGenericPtr(&d, &value);
-  return CvPrimitiveSetProperty(prim, prop, &d);
+  return pg_prim_set_property(prim, prop, &d);
 }
 
 const CtFloat *pg_prim_world_bounds(CtPrim prim, CtFloat scratch[6]) {

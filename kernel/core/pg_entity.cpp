@@ -87,9 +87,17 @@ CtStatus CvPolygonGetProperty(CtPrim prim, CtPoly poly, CtProp prop, CtData *out
 }
 SS_JOURNALLED(CtStatus, CvPolygonSetProperty,
               (CtPrim prim, CtPoly poly, CtProp prop, CtData *value), prim, poly, prop, value) {
+  if (CtStatus s = pg_frame_guard(prim, "CvPolygonSetProperty")) return s;
+  return pg_polygon_set_property(prim, poly, prop, value);
+}
+CtStatus pg_polygon_set_property(CtPrim prim, CtPoly poly, CtProp prop, CtData *value) {
   return pg_set(prim, 1, poly, prop, value);
 }
 CtStatus CvPolygonResetProperty(CtPrim prim, CtPoly poly, CtProp prop) {
+  if (CtStatus s = pg_frame_guard(prim, "CvPolygonResetProperty")) return s;
+  return pg_polygon_reset_property(prim, poly, prop);
+}
+CtStatus pg_polygon_reset_property(CtPrim prim, CtPoly poly, CtProp prop) {
   return pg_reset(prim, 1, poly, prop);
 }
 CtStatus CvPolygonDebug(CtPrim, CtPoly) { return 0; }
@@ -107,9 +115,17 @@ CtStatus CvEdgeGetProperty(CtPrim prim, CtEdge edge, CtProp prop, CtData *out) {
 }
 SS_JOURNALLED(CtStatus, CvEdgeSetProperty, (CtPrim prim, CtEdge edge, CtProp prop, CtData *value),
               prim, edge, prop, value) {
+  if (CtStatus s = pg_frame_guard(prim, "CvEdgeSetProperty")) return s;
+  return pg_edge_set_property(prim, edge, prop, value);
+}
+CtStatus pg_edge_set_property(CtPrim prim, CtEdge edge, CtProp prop, CtData *value) {
   return pg_set(prim, 2, edge, prop, value);
 }
 CtStatus CvEdgeResetProperty(CtPrim prim, CtEdge edge, CtProp prop) {
+  if (CtStatus s = pg_frame_guard(prim, "CvEdgeResetProperty")) return s;
+  return pg_edge_reset_property(prim, edge, prop);
+}
+CtStatus pg_edge_reset_property(CtPrim prim, CtEdge edge, CtProp prop) {
   return pg_reset(prim, 2, edge, prop);
 }
 CtStatus CvEdgeDebug(CtPrim, CtEdge) { return 0; }
@@ -127,9 +143,17 @@ CtStatus CvVertexGetProperty(CtPrim prim, CtVert vert, CtProp prop, CtData *out)
 }
 SS_JOURNALLED(CtStatus, CvVertexSetProperty, (CtPrim prim, CtVert vert, CtProp prop, CtData *value),
               prim, vert, prop, value) {
+  if (CtStatus s = pg_frame_guard(prim, "CvVertexSetProperty")) return s;
+  return pg_vertex_set_property(prim, vert, prop, value);
+}
+CtStatus pg_vertex_set_property(CtPrim prim, CtVert vert, CtProp prop, CtData *value) {
   return pg_set(prim, 3, vert, prop, value);
 }
 CtStatus CvVertexResetProperty(CtPrim prim, CtVert vert, CtProp prop) {
+  if (CtStatus s = pg_frame_guard(prim, "CvVertexResetProperty")) return s;
+  return pg_vertex_reset_property(prim, vert, prop);
+}
+CtStatus pg_vertex_reset_property(CtPrim prim, CtVert vert, CtProp prop) {
   return pg_reset(prim, 3, vert, prop);
 }
 CtStatus CvVertexDebug(CtPrim, CtVert) { return 0; }

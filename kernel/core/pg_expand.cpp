@@ -195,7 +195,7 @@ static CtStatus pg_map_vertex(CtPrim, void *vert, void *context) {
 }
 
 static CtStatus pg_reset_plane(CtPrim prim, void *poly, void *) {
-  return CvPolygonResetProperty(prim, (CtPoly)poly, CV_PROP_POLY_PLANE);
+  return pg_polygon_reset_property(prim, (CtPoly)poly, CV_PROP_POLY_PLANE);
 }
 
 CtPref pg_expand_transformed(CtPrim prim, CtContents contents, CtExpand flags) {
@@ -221,7 +221,7 @@ CtPref pg_expand_transformed(CtPrim prim, CtContents contents, CtExpand flags) {
                          CV_PRIM_FLAG_TEMPORARY);
   PgMapContext c = {t, pg_offset(copy, CV_PROP_VERT_WORLD), pg_offset(copy, CV_PROP_VERT_NORMAL)};
   if (c.world >= 0) pg_ring_walk(copy, 3, pg_map_vertex, &c);
-  CvPrimitiveResetProperty(copy, CV_PROP_PRIM_BOUNDS);
+  pg_prim_reset_property(copy, CV_PROP_PRIM_BOUNDS);
   pg_ring_walk(copy, 1, pg_reset_plane, nullptr);
   CtPref list = CvPrimitiveReferenceCreate(copy);
   if (!list) CvPrimitiveDestroy(copy);

@@ -36,7 +36,7 @@ static CtPrim pg_make_component(CtPref members, CtPrimType type) {
     pg_bounds_close(box);
     CtData d;
     CvDataSetGenericPtr(&d, box);
-    CvPrimitiveSetProperty(prim, CV_PROP_PRIM_BOUNDS, &d);
+    pg_prim_set_property(prim, CV_PROP_PRIM_BOUNDS, &d);
   }
   if (pg_prim_set_pointer(prim, CV_PROP_PRIM_PREFS, list) != 0) {
     CvPrimitiveReferenceDestroy(list, CV_FALSE);

@@ -171,9 +171,9 @@ static CtStatus pg_line_quad(PgLineMesh *m, CtVert pv, CtVert qv) {
   }
   pg_set_ptr_at(poly, m->poly_vrefs, ring);
   pg_link_poly(m, poly);
-  CvPolygonResetProperty(mesh, poly, CV_PROP_POLY_PRIM);
-  CvPolygonResetProperty(mesh, poly, CV_PROP_POLY_PLANE);
-  CvPolygonResetProperty(mesh, poly, CV_PROP_POLY_NVERTS);
+  pg_polygon_reset_property(mesh, poly, CV_PROP_POLY_PRIM);
+  pg_polygon_reset_property(mesh, poly, CV_PROP_POLY_PLANE);
+  pg_polygon_reset_property(mesh, poly, CV_PROP_POLY_NVERTS);
   return 0;
 }
 
@@ -267,7 +267,7 @@ CtPref pg_expand_lines(CtPrim prim, CtContents contents, CtExpand flags) {
     CtFloat box[6];
     memcpy(box, d.value.ptr, sizeof box);
     CvDataSetGenericPtr(&d, box);
-    CvPrimitiveSetProperty(mesh, CV_PROP_PRIM_BOUNDS, &d);
+    pg_prim_set_property(mesh, CV_PROP_PRIM_BOUNDS, &d);
   }
   PgProjectContext pc = {pg_offset(prim, CV_PROP_VERT_WORLD), pg_offset(prim, CV_PROP_VERT_SCREEN)};
   pg_ring_walk(prim, 3, pg_project_vertex, &pc);
@@ -295,7 +295,7 @@ CtPref pg_expand_lines(CtPrim prim, CtContents contents, CtExpand flags) {
     CvPrimitiveDestroy(mesh);
     return list;
   }
-  CvPrimitiveResetProperty(mesh, CV_PROP_PRIM_NPOLYS);
+  pg_prim_reset_property(mesh, CV_PROP_PRIM_NPOLYS);
   /* The copied bounds, grown to hold the quads. */
   CtBounds box = m.corners;
   if (CvPrimitiveGetProperty(mesh, CV_PROP_PRIM_BOUNDS, &d) == 0 && d.value.ptr) {
@@ -304,6 +304,6 @@ CtPref pg_expand_lines(CtPrim prim, CtContents contents, CtExpand flags) {
     pg_bounds_include(&box.xmin, &copied.xmin);
   }
   CvDataSetGenericPtr(&d, &box);
-  CvPrimitiveSetProperty(mesh, CV_PROP_PRIM_BOUNDS, &d);
+  pg_prim_set_property(mesh, CV_PROP_PRIM_BOUNDS, &d);
   return list;
 }

@@ -89,6 +89,11 @@ static CtStatus pg_prim_set_link(CtPrim prim, CtProp prop, CtData *value) {
 SS_JOURNALLED(CtStatus, CvPrimitiveSetProperty, (CtPrim prim, CtProp prop, CtData *value), prim,
               prop, value) {
   if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetProperty")) return s;
+  if (CtStatus s = pg_frame_guard(prim, "CvPrimitiveSetProperty")) return s;
+  return pg_prim_set_property(prim, prop, value);
+}
+
+CtStatus pg_prim_set_property(CtPrim prim, CtProp prop, CtData *value) {
   if (!prim) return 0;
   if (!value) return CV_STATUS_WARNING_ARGUMENT;
   if (prop == CV_PROP_PRIM_CONTENTS) {
@@ -105,6 +110,11 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSetProperty, (CtPrim prim, CtProp prop, CtDat
 
 CtStatus CvPrimitiveResetProperty(CtPrim prim, CtProp prop) {
   if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveResetProperty")) return s;
+  if (CtStatus s = pg_frame_guard(prim, "CvPrimitiveResetProperty")) return s;
+  return pg_prim_reset_property(prim, prop);
+}
+
+CtStatus pg_prim_reset_property(CtPrim prim, CtProp prop) {
   if (!prim) return 0;
   CtStatus s = pg_block_reset(prim, 0, prim->data, prop);
   if (s == 0) s = pg_relink_edges(prim);
@@ -117,6 +127,7 @@ CtContents CvPrimitiveGetContents(CtPrim prim) { return prim ? prim->contents : 
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSetContents, (CtPrim prim, CtContents contents), prim,
               contents) {
+  if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetContents")) return s;
   if (CtStatus s = pg_frame_guard(prim, "CvPrimitiveSetContents")) return s;
   return pg_set_contents(prim, contents);
 }
@@ -124,7 +135,7 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSetContents, (CtPrim prim, CtContents content
 CtStatus pg_set_contents(CtPrim prim, CtContents contents) {
   CtData d;
   CvDataSetGenericPtr(&d, contents);
-  return CvPrimitiveSetProperty(prim, CV_PROP_PRIM_CONTENTS, &d);
+  return pg_prim_set_property(prim, CV_PROP_PRIM_CONTENTS, &d);
 }
 
 CtPrimFlag CvPrimitiveGetFlags(CtPrim prim) { return prim ? prim->flags : 0; }

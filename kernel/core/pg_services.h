@@ -17,14 +17,25 @@ CtStatus pg_prim_destroy_if_temporary(CtPrim prim);
 
 /* The kernel's own changes to a primitive, made inside a frame too. The
  * public calls (CvPolygonDestroy, CvEdgeDestroy, CvVertexDestroy,
- * CvPrimitiveSetContents, CvPrimitiveTriangulate) are a program's: they
- * pass pg_frame_guard first, which refuses a change to a primitive a ring
- * holds (one a frame may draw) while a frame is drawn (485). */
+ * CvPrimitiveSetContents, CvPrimitiveTriangulate, and the set and reset
+ * of a property of a primitive, polygon, edge or vertex) are a program's:
+ * they pass pg_frame_guard first, which refuses a change to a primitive a
+ * ring holds (one a frame may draw) while a frame is drawn (485). The
+ * entries here skip it; the primitive's own two skip its handle check too
+ * (the kernel's primitive lives). */
 CtStatus pg_frame_guard(CtPrim prim, CtString who);
 CtStatus pg_polygon_destroy(CtPrim prim, CtPoly poly);
 CtStatus pg_edge_destroy(CtPrim prim, CtEdge edge);
 CtStatus pg_vertex_destroy(CtPrim prim, CtVert vert);
 CtStatus pg_set_contents(CtPrim prim, CtContents contents);
+CtStatus pg_prim_set_property(CtPrim prim, CtProp prop, CtData *value);
+CtStatus pg_prim_reset_property(CtPrim prim, CtProp prop);
+CtStatus pg_polygon_set_property(CtPrim prim, CtPoly poly, CtProp prop, CtData *value);
+CtStatus pg_polygon_reset_property(CtPrim prim, CtPoly poly, CtProp prop);
+CtStatus pg_edge_set_property(CtPrim prim, CtEdge edge, CtProp prop, CtData *value);
+CtStatus pg_edge_reset_property(CtPrim prim, CtEdge edge, CtProp prop);
+CtStatus pg_vertex_set_property(CtPrim prim, CtVert vert, CtProp prop, CtData *value);
+CtStatus pg_vertex_reset_property(CtPrim prim, CtVert vert, CtProp prop);
 
 /* Replaces a primitive's flags word, its type in the low four bits (the
  * facet builder turns a copied surface primitive into a mesh). */

@@ -169,7 +169,7 @@ static CtPrim pi_build_mesh(CtPrimType type, CtNat32 npolys, CtNat32 nloops[], C
       error = true;
       break;
     }
-    CvPolygonResetProperty(prim, poly, CV_PROP_POLY_PRIM);
+    pg_polygon_reset_property(prim, poly, CV_PROP_POLY_PRIM);
     CtVref ring = nullptr;
     for (CtNat32 l = 0; l < nl; l++) {
       CtNat32 n = nverts[loop++];
@@ -185,9 +185,9 @@ static CtPrim pi_build_mesh(CtPrimType type, CtNat32 npolys, CtNat32 nloops[], C
     }
     if (ring) {
       pg_set_ptr_at(poly, vrefs, ring);
-      CvPolygonResetProperty(prim, poly, CV_PROP_POLY_NVERTS);
+      pg_polygon_reset_property(prim, poly, CV_PROP_POLY_NVERTS);
     }
-    if (error || !ring || CvPolygonResetProperty(prim, poly, CV_PROP_POLY_PLANE)) {
+    if (error || !ring || pg_polygon_reset_property(prim, poly, CV_PROP_POLY_PLANE)) {
       pg_polygon_destroy(prim, poly);
       continue;
     }
@@ -203,14 +203,14 @@ static CtPrim pi_build_mesh(CtPrimType type, CtNat32 npolys, CtNat32 nloops[], C
     CvPrimitiveDestroy(prim);
     return nullptr;
   }
-  if (holes) CvPrimitiveResetProperty(prim, CV_PROP_PRIM_EDGES);
-  CvPrimitiveResetProperty(prim, CV_PROP_PRIM_NPOLYS);
-  CvPrimitiveResetProperty(prim, CV_PROP_PRIM_NEDGES);
-  CvPrimitiveResetProperty(prim, CV_PROP_PRIM_NVERTS);
-  CvPrimitiveResetProperty(prim, CV_PROP_PRIM_BOUNDS);
-  CvPolygonResetProperty(prim, nullptr, CV_PROP_POLY_AREA);
-  CvPolygonResetProperty(prim, nullptr, CV_PROP_POLY_SQRT_AREA);
-  CvPolygonResetProperty(prim, nullptr, CV_PROP_POLY_ANGLE);
+  if (holes) pg_prim_reset_property(prim, CV_PROP_PRIM_EDGES);
+  pg_prim_reset_property(prim, CV_PROP_PRIM_NPOLYS);
+  pg_prim_reset_property(prim, CV_PROP_PRIM_NEDGES);
+  pg_prim_reset_property(prim, CV_PROP_PRIM_NVERTS);
+  pg_prim_reset_property(prim, CV_PROP_PRIM_BOUNDS);
+  pg_polygon_reset_property(prim, nullptr, CV_PROP_POLY_AREA);
+  pg_polygon_reset_property(prim, nullptr, CV_PROP_POLY_SQRT_AREA);
+  pg_polygon_reset_property(prim, nullptr, CV_PROP_POLY_ANGLE);
   if (lines) prim->flags |= CV_PRIM_FLAG_OPEN;
   return prim;
 }

@@ -18,14 +18,14 @@ static void pi_link_vertex(CtPrim prim, CtInt32 vnext, CtVert *first, CtVert *la
 }
 
 static void pi_reset_derived(CtPrim prim, CtPoly poly) {
-  CvPrimitiveResetProperty(prim, CV_PROP_PRIM_BOUNDS);
-  CvPrimitiveResetProperty(prim, CV_PROP_PRIM_NPOLYS);
-  CvPrimitiveResetProperty(prim, CV_PROP_PRIM_NEDGES);
-  CvPrimitiveResetProperty(prim, CV_PROP_PRIM_NVERTS);
-  CvPolygonResetProperty(prim, nullptr, CV_PROP_POLY_NVERTS);
-  CvPolygonResetProperty(prim, poly, CV_PROP_POLY_AREA);
-  CvPolygonResetProperty(prim, poly, CV_PROP_POLY_SQRT_AREA);
-  CvPolygonResetProperty(prim, poly, CV_PROP_POLY_ANGLE);
+  pg_prim_reset_property(prim, CV_PROP_PRIM_BOUNDS);
+  pg_prim_reset_property(prim, CV_PROP_PRIM_NPOLYS);
+  pg_prim_reset_property(prim, CV_PROP_PRIM_NEDGES);
+  pg_prim_reset_property(prim, CV_PROP_PRIM_NVERTS);
+  pg_polygon_reset_property(prim, nullptr, CV_PROP_POLY_NVERTS);
+  pg_polygon_reset_property(prim, poly, CV_PROP_POLY_AREA);
+  pg_polygon_reset_property(prim, poly, CV_PROP_POLY_SQRT_AREA);
+  pg_polygon_reset_property(prim, poly, CV_PROP_POLY_ANGLE);
 }
 
 static CtPrim pi_build_polygon(CtPrimType type, CtNat32 nverts, CtNat32 nprops, CtProp props[],
@@ -41,8 +41,8 @@ static CtPrim pi_build_polygon(CtPrimType type, CtNat32 nverts, CtNat32 nprops, 
   bool ok = poly != nullptr;
   if (ok) {
     pg_set_ptr(prim, prim->data, CV_PROP_PRIM_POLYS, poly);
-    CvPolygonResetProperty(prim, poly, CV_PROP_POLY_NEXT);
-    CvPolygonResetProperty(prim, poly, CV_PROP_POLY_PRIM);
+    pg_polygon_reset_property(prim, poly, CV_PROP_POLY_NEXT);
+    pg_polygon_reset_property(prim, poly, CV_PROP_POLY_PRIM);
   }
   CtInt32 vnext = pg_offset(prim, CV_PROP_VERT_NEXT);
   CtInt32 vrefs = pg_offset(prim, CV_PROP_POLY_VREFS);
@@ -72,7 +72,7 @@ static CtPrim pi_build_polygon(CtPrimType type, CtNat32 nverts, CtNat32 nprops, 
     CvPrimitiveDestroy(prim);
     return nullptr;
   }
-  if (CvPolygonResetProperty(prim, poly, CV_PROP_POLY_PLANE) && type != CV_PRIM_TYPE_POLY_LINE) {
+  if (pg_polygon_reset_property(prim, poly, CV_PROP_POLY_PLANE) && type != CV_PRIM_TYPE_POLY_LINE) {
     CvPrimitiveDestroy(prim);
     return nullptr;
   }

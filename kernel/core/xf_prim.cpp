@@ -103,7 +103,7 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSetTransform, (CtPrim prim, CtTransform t), p
       memcpy(&box, d.value.ptr, sizeof box);
       CvTransformBounds(&mapped, &box, t);
       CvDataSetGenericPtr(&d, &mapped);
-      status = CvPrimitiveSetProperty(prim, CV_PROP_PRIM_BOUNDS, &d);
+      status = pg_prim_set_property(prim, CV_PROP_PRIM_BOUNDS, &d);
     }
     return status;
   }
@@ -114,7 +114,7 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSetTransform, (CtPrim prim, CtTransform t), p
     if (t) t->references++;
     CtData d;
     CvDataSetGenericPtr(&d, &t);
-    CtStatus status = CvPrimitiveSetProperty(prim, CV_PROP_PRIM_TRANSFORM, &d);
+    CtStatus status = pg_prim_set_property(prim, CV_PROP_PRIM_TRANSFORM, &d);
     if (status) {
       if (t) t->references--;
       return status;

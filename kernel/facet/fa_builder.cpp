@@ -169,9 +169,9 @@ void fill_vertex(FaFacetBuilder *b, CtVert vert, FaSurfaceVertex *v) {
       if ((p & 0xff) + 0x400 > kLastKernelVertexProp && b->vertex_prop) {
         CtData d;
         if (!(b->vertex_prop(b->surface_prim, v->uv, p, &d) & CV_STATUS_FAILED))
-          CvVertexSetProperty(prim, vert, p, &d);
+          pg_vertex_set_property(prim, vert, p, &d);
       } else {
-        CvVertexResetProperty(prim, vert, p);
+        pg_vertex_reset_property(prim, vert, p);
       }
       break;
     }
@@ -235,7 +235,7 @@ void add_edge(FaFacetBuilder *b, CtVref from) {
         at<CtFloat>(e, o)[c] = static_cast<CtFloat>(0.5 * ((double)p[c] + q[c]));
       break;
     case CV_PROP_EDGE_POLYS: break; /* set once the polyline exists */
-    default: CvEdgeResetProperty(prim, e, prop); break;
+    default: pg_edge_reset_property(prim, e, prop); break;
     }
   }
   if (b->flags & FA_BUILD_EDGE_LINKS) { /* the polyline's ring, slot 0 */
@@ -294,14 +294,14 @@ void add_reference(FaFacetBuilder *b, FaSurfaceVertex *v) {
 void set_nat32(CtPrim prim, CtProp p, CtNat32 value) {
   CtData d; /* values are passed by address */
   CvDataSetGenericPtr(&d, &value);
-  CvPrimitiveSetProperty(prim, p, &d);
+  pg_prim_set_property(prim, p, &d);
 }
 
 void set_ptr(CtPrim prim, CtProp p, CtPointer value) {
   if (CvContentsFindOffset(CvPrimitiveGetContents(prim), p) < 0) return;
   CtData d;
   CvDataSetGenericPtr(&d, &value);
-  CvPrimitiveSetProperty(prim, p, &d);
+  pg_prim_set_property(prim, p, &d);
 }
 
 void sink_begin(CtPointer b, FaSurfaceVertex *v) {
@@ -437,14 +437,14 @@ void fa_builder_end(FaFacetBuilder *b) {
   CtData d;
   const CtContents c = CvPrimitiveGetContents(prim);
   if (CvContentsFindOffset(c, CV_PROP_POLY_PRIM) >= 0)
-    CvPolygonResetProperty(prim, poly, CV_PROP_POLY_PRIM);
+    pg_polygon_reset_property(prim, poly, CV_PROP_POLY_PRIM);
   if (CvContentsFindOffset(c, CV_PROP_POLY_NVERTS) >= 0) {
     CvDataSetGenericPtr(&d, &b->poly_nverts);
-    CvPolygonSetProperty(prim, poly, CV_PROP_POLY_NVERTS, &d);
+    pg_polygon_set_property(prim, poly, CV_PROP_POLY_NVERTS, &d);
   }
   /* A polygon whose plane cannot be computed is degenerate. */
   if (polygons && CvContentsFindOffset(c, CV_PROP_POLY_PLANE) >= 0 &&
-      (CvPolygonResetProperty(prim, poly, CV_PROP_POLY_PLANE) & CV_STATUS_FAILED)) {
+      (pg_polygon_reset_property(prim, poly, CV_PROP_POLY_PLANE) & CV_STATUS_FAILED)) {
     pg_polygon_destroy(prim, poly);
     return;
   }
@@ -457,9 +457,9 @@ void fa_builder_end(FaFacetBuilder *b) {
     if (!polygons && (p == CV_PROP_POLY_AREA || p == CV_PROP_POLY_CENTRE)) continue;
     if (p == CV_PROP_POLY_TOPOLOGY_DATA) {
       CvDataSetGenericPtr(&d, &b->topology);
-      CvPolygonSetProperty(prim, poly, p, &d);
+      pg_polygon_set_property(prim, poly, p, &d);
     } else {
-      CvPolygonResetProperty(prim, poly, p);
+      pg_polygon_reset_property(prim, poly, p);
     }
   }
   if (b->last_poly) {
@@ -499,17 +499,17 @@ CtStatus fa_builder_finish(FaFacetBuilder *b) {
     case CV_PROP_PRIM_BOUNDS: {
       CtData d;
       CvDataSetFloatPtr(&d, b->bounds);
-      CvPrimitiveSetProperty(prim, p, &d);
+      pg_prim_set_property(prim, p, &d);
       break;
     }
     case CV_PROP_PRIM_EDGES:
-      if (!b->first_edge) CvPrimitiveResetProperty(prim, p);
+      if (!b->first_edge) pg_prim_reset_property(prim, p);
       break;
     case CV_PROP_PRIM_NEDGES:
       if (b->first_edge)
         set_nat32(prim, p, b->nedges);
       else
-        CvPrimitiveResetProperty(prim, p);
+        pg_prim_reset_property(prim, p);
       break;
     case CV_PROP_PRIM_TOPOLOGY_DATA: set_ptr(prim, p, b->topology); break;
     default: break;

@@ -19,7 +19,7 @@ constexpr auto default_range = pg_default_constant<CV_TYPE_DOUBLE_PTR, kEmptyRan
 CtStatus write(CtPrim prim, CtProp prop, const void *value) {
   CtData d;
   CvDataSetGenericPtr(&d, const_cast<void *>(value));
-  return CvPrimitiveSetProperty(prim, prop, &d);
+  return pg_prim_set_property(prim, prop, &d);
 }
 
 FaRefinement *held_refinement(CtPrim prim) {

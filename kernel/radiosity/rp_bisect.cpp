@@ -104,7 +104,7 @@ CtPoly split_at(RpEntity *e, CtPoly t, int k, CtVert m) {
   s->count.vrefs += 3;
   const RpOffsets &o = rp_off();
   if (CvContentsFindOffset(o.contents, CV_PROP_POLY_PRIM) >= 0)
-    CvPolygonResetProperty(e->copy, t2, CV_PROP_POLY_PRIM);
+    pg_polygon_reset_property(e->copy, t2, CV_PROP_POLY_PRIM);
   if (o.poly_nverts >= 0) *rp_at<CtNat32>(t2, o.poly_nverts) = 3;
   std::memcpy(rp_plane(t2), rp_plane(t), 4 * sizeof(CtFloat));
   rp_set_ptr(t2, o.poly_vrefs, ring);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/pg_services.h"
 #include "rp_vars.h"
 
 /* ---- property access ---- */
@@ -48,7 +49,7 @@ inline void *rp_prim_ptr(CtPrim prim, CtProp prop) {
 inline void rp_set_prim_ptr(CtPrim prim, CtProp prop, void *value) {
   CtData d;
   CvDataSetGenericPtr(&d, &value);
-  CvPrimitiveSetProperty(prim, prop, &d);
+  pg_prim_set_property(prim, prop, &d);
 }
 inline CtVert rp_first_vertex(CtPrim copy) {
   return static_cast<CtVert>(rp_prim_ptr(copy, CV_PROP_PRIM_VERTS));

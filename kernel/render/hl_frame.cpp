@@ -61,7 +61,7 @@ CtStatus prepare_in_place(CtPrim prim) {
   } else if (has_edges) {
     return 0;
   }
-  return CvPrimitiveResetProperty(prim, CV_PROP_PRIM_EDGES);
+  return pg_prim_reset_property(prim, CV_PROP_PRIM_EDGES);
 }
 
 CtStatus prepare_list(CtPref list, CtContents contents, CtPref *result);

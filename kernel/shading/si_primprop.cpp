@@ -146,7 +146,7 @@ static CtStatus si_prim_set(CtPrim prim, CtProp prop, void *value) {
   }
   CtData d;
   CvDataSetGenericPtr(&d, &value);
-  return CvPrimitiveSetProperty(prim, prop, &d);
+  return pg_prim_set_property(prim, prop, &d);
 }
 
 static void *si_prim_get(CtPrim prim, CtProp prop) {
@@ -220,7 +220,7 @@ SS_JOURNALLED(CtMaterial, CvApplyVertexShading, (CtDouble scale), scale) {
                     (CtFloat)(g->Co.blue * scale)};
       CtData value;
       CvDataSetGenericPtr(&value, &c);
-      CvVertexSetProperty(prim, v, CV_PROP_VERT_COLOUR, &value);
+      pg_vertex_set_property(prim, v, CV_PROP_VERT_COLOUR, &value);
       CvDataSetNull(&d);
       if (CvVertexGetProperty(prim, v, CV_PROP_VERT_NEXT, &d) != 0 || !d.value.ptr) break;
       v = *(CtVert *)d.value.ptr;

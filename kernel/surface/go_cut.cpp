@@ -52,7 +52,7 @@ void link_vertex(GoMesh *m, CtVert v) {
     set_ptr_at(v, no, v);
     CtData d;
     CvDataSetGenericPtr(&d, &v);
-    CvPrimitiveSetProperty(m->prim, CV_PROP_PRIM_VERTS, &d);
+    pg_prim_set_property(m->prim, CV_PROP_PRIM_VERTS, &d);
     return;
   }
   set_ptr_at(v, no, ptr_at(first, no));
@@ -65,7 +65,7 @@ void link_edge(GoMesh *m, CtEdge e) {
     e_set_next(m, e, e);
     CtData d;
     CvDataSetGenericPtr(&d, &e);
-    CvPrimitiveSetProperty(m->prim, CV_PROP_PRIM_EDGES, &d);
+    pg_prim_set_property(m->prim, CV_PROP_PRIM_EDGES, &d);
     return;
   }
   e_set_next(m, e, e_next(m, first));
@@ -453,7 +453,7 @@ CtStatus cut_one(Cutter &c, CtVert p, CtVert q, bool *cut, int depth) {
       CtEdge next = e_next(m, ce) == ce ? nullptr : e_next(m, ce);
       CtData d;
       CvDataSetGenericPtr(&d, &next);
-      CvPrimitiveSetProperty(m->prim, CV_PROP_PRIM_EDGES, &d);
+      pg_prim_set_property(m->prim, CV_PROP_PRIM_EDGES, &d);
     } else {
       e_set_next(m, head, e_next(m, ce));
     }

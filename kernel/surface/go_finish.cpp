@@ -176,7 +176,7 @@ void unlink_edge(GoMesh *m, CtEdge e) {
     CtEdge head = next == e ? nullptr : next;
     CtData d;
     CvDataSetGenericPtr(&d, &head);
-    CvPrimitiveSetProperty(m->prim, CV_PROP_PRIM_EDGES, &d);
+    pg_prim_set_property(m->prim, CV_PROP_PRIM_EDGES, &d);
   }
   pg_edge_destroy(m->prim, e);
 }
@@ -366,8 +366,8 @@ CtStatus go_mesh_finish(GoMesh *m) {
           l = next;
         } while (l != loops);
         p_set_loops(m, f, nullptr);
-        CvPolygonResetProperty(m->prim, f, CV_PROP_POLY_NVERTS);
-        CvPolygonResetProperty(m->prim, f, CV_PROP_POLY_AREA);
+        pg_polygon_reset_property(m->prim, f, CV_PROP_POLY_NVERTS);
+        pg_polygon_reset_property(m->prim, f, CV_PROP_POLY_AREA);
       }
       f = p_next(m, f);
     } while (f && f != first);
@@ -383,9 +383,9 @@ CtStatus go_mesh_finish(GoMesh *m) {
   pflags = bridged ? pflags | 0x20u : pflags & ~0x20u;
   CtData d;
   CvDataSetGenericPtr(&d, &pflags);
-  CvPrimitiveSetProperty(m->prim, CV_PROP_PRIM_FLAGS, &d);
-  CvPrimitiveResetProperty(m->prim, CV_PROP_PRIM_NPOLYS);
-  CvPrimitiveResetProperty(m->prim, CV_PROP_PRIM_NVERTS);
-  CvPrimitiveResetProperty(m->prim, CV_PROP_PRIM_NEDGES);
+  pg_prim_set_property(m->prim, CV_PROP_PRIM_FLAGS, &d);
+  pg_prim_reset_property(m->prim, CV_PROP_PRIM_NPOLYS);
+  pg_prim_reset_property(m->prim, CV_PROP_PRIM_NVERTS);
+  pg_prim_reset_property(m->prim, CV_PROP_PRIM_NEDGES);
   return status;
 }

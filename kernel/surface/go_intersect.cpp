@@ -86,7 +86,7 @@ CtStatus go_mesh_prepare(GoMesh *m, CtPrim prim) {
   CtPrimFlag flags = (CvPrimitiveGetFlags(prim) & ~CV_PRIM_TYPE_MASK) | CV_PRIM_TYPE_MESH;
   CtData d;
   CvDataSetGenericPtr(&d, &flags);
-  CvPrimitiveSetProperty(prim, CV_PROP_PRIM_FLAGS, &d);
+  pg_prim_set_property(prim, CV_PROP_PRIM_FLAGS, &d);
   CtContents contents = CvPrimitiveGetContents(prim);
   CtContents wanted =
       CvContentsUnion(contents, (CtNat32)(sizeof kNeeded / sizeof kNeeded[0]), (CtProp *)kNeeded);
@@ -101,10 +101,10 @@ CtStatus go_mesh_prepare(GoMesh *m, CtPrim prim) {
     pg_edge_destroy(prim, nullptr);
     CtEdge none = nullptr;
     CvDataSetGenericPtr(&d, &none);
-    CvPrimitiveSetProperty(prim, CV_PROP_PRIM_EDGES, &d);
+    pg_prim_set_property(prim, CV_PROP_PRIM_EDGES, &d);
   }
-  CvPrimitiveResetProperty(prim, CV_PROP_PRIM_EDGES);
-  CvPrimitiveResetProperty(prim, CV_PROP_PRIM_BOUNDS);
+  pg_prim_reset_property(prim, CV_PROP_PRIM_EDGES);
+  pg_prim_reset_property(prim, CV_PROP_PRIM_BOUNDS);
   CtStatus status = 0;
   GoOffsets *o = go_offsets(prim, &status);
   if (!o) return go_out_of_memory();
@@ -135,7 +135,7 @@ CtStatus go_mesh_prepare(GoMesh *m, CtPrim prim) {
     pg_edge_destroy(prim, nullptr);
     CtEdge none = nullptr;
     CvDataSetGenericPtr(&d, &none);
-    CvPrimitiveSetProperty(prim, CV_PROP_PRIM_EDGES, &d);
+    pg_prim_set_property(prim, CV_PROP_PRIM_EDGES, &d);
     return go_out_of_memory();
   }
   return status;

@@ -353,7 +353,7 @@ CtStatus go_mesh_build_loops(GoMesh *m) {
   if (kept_last) e_set_next(m, kept_last, kept_first);
   CtData d;
   CvDataSetGenericPtr(&d, &kept_first);
-  CvPrimitiveSetProperty(m->prim, CV_PROP_PRIM_EDGES, &d);
+  pg_prim_set_property(m->prim, CV_PROP_PRIM_EDGES, &d);
   while (dropped) {
     CtEdge next = e_next(m, dropped);
     pg_edge_destroy(m->prim, dropped);

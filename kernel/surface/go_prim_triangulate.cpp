@@ -206,14 +206,14 @@ CtStatus prepare(CtPrim prim, bool *had_edges) {
   CtPrimFlag flags = (CvPrimitiveGetFlags(prim) & ~CV_PRIM_TYPE_MASK) | CV_PRIM_TYPE_MESH;
   CtData d;
   CvDataSetGenericPtr(&d, &flags);
-  CvPrimitiveSetProperty(prim, CV_PROP_PRIM_FLAGS, &d);
+  pg_prim_set_property(prim, CV_PROP_PRIM_FLAGS, &d);
   *had_edges = false;
   if (CvPrimitiveGetProperty(prim, CV_PROP_PRIM_EDGES, &d) == 0 && d.value.ptr &&
       ptr_at(d.value.ptr, 0)) {
     pg_edge_destroy(prim, nullptr);
     CtEdge none = nullptr;
     CvDataSetGenericPtr(&d, &none);
-    CvPrimitiveSetProperty(prim, CV_PROP_PRIM_EDGES, &d);
+    pg_prim_set_property(prim, CV_PROP_PRIM_EDGES, &d);
     *had_edges = true;
   }
   return 0;
@@ -289,9 +289,9 @@ static CtStatus go_prim_triangulate(CtPrim prim) {
   }
   CtData d;
   CvDataSetGenericPtr(&d, &run.head);
-  CvPrimitiveSetProperty(prim, CV_PROP_PRIM_POLYS, &d);
-  CvPrimitiveResetProperty(prim, CV_PROP_PRIM_NPOLYS);
-  if (had_edges) CvPrimitiveResetProperty(prim, CV_PROP_PRIM_EDGES);
+  pg_prim_set_property(prim, CV_PROP_PRIM_POLYS, &d);
+  pg_prim_reset_property(prim, CV_PROP_PRIM_NPOLYS);
+  if (had_edges) pg_prim_reset_property(prim, CV_PROP_PRIM_EDGES);
   if (status & CV_STATUS_NO_MEMORY) return go_out_of_memory();
   if (!kept) return 0;
   ss_diag_begin(CV_SEVERITY_WARNING, GO_MSG_POLYGONS_KEPT, CV_MODULE_GEOPS);

@@ -3,6 +3,7 @@
 #ifndef SF_PROPS_H
 #define SF_PROPS_H
 
+#include "core/pg_services.h"
 #include "sf_vars.h"
 
 CtStatus sf_props_declare(void);
@@ -27,7 +28,7 @@ template <typename T>
 CtStatus sf_write(CtPrim prim, CtProp prop, const T &value) {
   CtData d;
   CvDataSetGenericPtr(&d, const_cast<T *>(&value));
-  return CvPrimitiveSetProperty(prim, prop, &d);
+  return pg_prim_set_property(prim, prop, &d);
 }
 
 /* The parameter rectangle: umin, umax, vmin, vmax. */

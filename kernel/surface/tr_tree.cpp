@@ -89,7 +89,7 @@ CtPrim square_polygon(const TrInstance *t, int k, const CtBounds &bounds, CtCont
   if (!poly) return nullptr;
   CtData d;
   CvDataSetFloatPtr(&d, (CtFloat *)&bounds);
-  CvPrimitiveSetProperty(poly, CV_PROP_PRIM_BOUNDS, &d);
+  pg_prim_set_property(poly, CV_PROP_PRIM_BOUNDS, &d);
   CvPrimitiveSetMaterial(poly, species_material(&tr_state->species[t->species]));
   CvPrimitiveSetTextureSpace(poly, t->space[k]);
   CvPrimitiveSetSidedness(poly, CV_TRUE);
@@ -180,7 +180,7 @@ CtStatus tr_hook_create(CtPrim prim, void *data) {
   TrInstance *t = (TrInstance *)data;
   CtData d;
   CvDataSetFloatPtr(&d, (CtFloat *)&t->bounds);
-  CtStatus status = CvPrimitiveSetProperty(prim, CV_PROP_PRIM_BOUNDS, &d);
+  CtStatus status = pg_prim_set_property(prim, CV_PROP_PRIM_BOUNDS, &d);
   status |= CvPrimitiveSetMaterial(prim, species_material(&tr_state->species[t->species]));
   status |= CvPrimitiveSetTransform(prim, t->transform);
   status |= CvPrimitiveSetSidedness(prim, CV_TRUE);
