@@ -215,8 +215,14 @@ PgInterpKind pg_vertex_interp_kind(CtPrim prim, CtInt32 offset, CtNat32 nfloats)
   return PG_INTERP_KIND_LINEAR;
 }
 
-CtStatus CvVertexInterpolate(CtPrim prim, CtContents, CtNat32 n, CtVert vertices[],
+CtStatus CvVertexInterpolate(CtPrim prim, CtContents contents, CtNat32 n, CtVert vertices[],
                              CtFloat weights[], CtVert out) {
+  if (CtStatus s = pg_frame_guard(prim, "CvVertexInterpolate")) return s;
+  return pg_vertex_interpolate(prim, contents, n, vertices, weights, out);
+}
+
+CtStatus pg_vertex_interpolate(CtPrim prim, CtContents, CtNat32 n, CtVert vertices[],
+                               CtFloat weights[], CtVert out) {
   if (!prim || !out || n == 0 || !vertices || !weights) return 0;
   const PgVertInterp *plan = prim->contents->plan;
   unsigned char *o = (unsigned char *)out;
@@ -239,12 +245,18 @@ CtStatus CvVertexInterpolate(CtPrim prim, CtContents, CtNat32 n, CtVert vertices
 }
 
 CtStatus CvVertexAssign(CtPrim prim, CtVert destination, CtVert source) {
+  if (CtStatus s = pg_frame_guard(prim, "CvVertexAssign")) return s;
+  return pg_vertex_assign(prim, destination, source);
+}
+
+CtStatus pg_vertex_assign(CtPrim prim, CtVert destination, CtVert source) {
   if (!prim || !destination || !source) return 0;
   memcpy(destination, source, pg_layout(prim, 3)->block_size);
   return 0;
 }
 
 CtStatus CvVertexIncrement(CtPrim prim, CtVert destination, CtDouble s, CtVert source) {
+  if (CtStatus refused = pg_frame_guard(prim, "CvVertexIncrement")) return refused;
   if (!prim || !destination || !source) return 0;
   PgVertInterp *plan = prim->contents->plan;
   unsigned char *d = (unsigned char *)destination, *src = (unsigned char *)source;

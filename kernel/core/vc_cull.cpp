@@ -123,7 +123,7 @@ static CtVert vc_cut(CtPrim prim, const VcCullOffsets *o, CtVert a, CtVert b, Ct
   if (!v) return nullptr;
   CtVert ends[2] = {a, b};
   CtFloat weights[2] = {1.0f - t, t};
-  CvVertexInterpolate(prim, nullptr, 2, ends, weights, v);
+  pg_vertex_interpolate(prim, nullptr, 2, ends, weights, v);
   CtHPoint ha = vc_screen(o, a), hb = vc_screen(o, b);
   CtHPoint h = {ha.x + t * (hb.x - ha.x), ha.y + t * (hb.y - ha.y), ha.z + t * (hb.z - ha.z),
                 ha.w + t * (hb.w - ha.w)};

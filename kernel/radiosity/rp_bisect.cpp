@@ -18,7 +18,7 @@ CtVert make_midpoint(RpEntity *e, CtVert a, CtVert b) {
   }
   CtVert ends[2] = {a, b};
   CtFloat weights[2] = {0.5f, 0.5f};
-  CvVertexInterpolate(e->copy, nullptr, 2, ends, weights, m);
+  pg_vertex_interpolate(e->copy, nullptr, 2, ends, weights, m);
   /* The radiosity before the current step; this step's energy is
    * gathered afresh. */
   const CtFloat *ca = rp_colour(a), *cb = rp_colour(b), *da = rp_delta(a), *db = rp_delta(b);

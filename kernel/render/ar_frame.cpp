@@ -103,7 +103,7 @@ static void ar_span_vertex(CtPrim prim, CtVert a, CtVert b, CtFloat wa, CtFloat 
   CtFloat s = den != 0.0f ? t * wa / den : t;
   CtVert v[2] = {a, b};
   CtFloat w[2] = {1.0f - s, s};
-  CvVertexInterpolate(prim, nullptr, 2, v, w, out);
+  pg_vertex_interpolate(prim, nullptr, 2, v, w, out);
 }
 
 void ar_edge_vertex(SrEdge *e, CtFloat t, CtInt32 screen_off) {

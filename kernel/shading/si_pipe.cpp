@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/pg_interp.h"
+#include "core/pg_services.h"
 #include "si_bind.h"
 #include "si_internal.h"
 
@@ -471,7 +472,7 @@ CtStatus si_shade_between(SiPolyLookup *l, CtVert a, CtVert b, CtFloat wa, CtFlo
                        l->own[k].normalise);
   } else {
     CtVert v[2] = {a, b};
-    CvVertexInterpolate(l->prim, nullptr, 2, v, w, scratch);
+    pg_vertex_interpolate(l->prim, nullptr, 2, v, w, scratch);
   }
   if (!s->polygon_part_ok) {
     si_load_polygon_part(s, g);

@@ -128,7 +128,7 @@ static CtStatus si_shade_bound_hit(CtPrim prim, CtPoly hit, const CtPoint *origi
     CtVert refs[4];
     CtFloat weights[4];
     si_hit_vertex_weights(prim, hit, &g->Ng, &point, weights, refs);
-    if (refs[0]) CvVertexInterpolate(prim, nullptr, 4, refs, weights, scratch);
+    if (refs[0]) pg_vertex_interpolate(prim, nullptr, 4, refs, weights, scratch);
   }
   g->unitI = *direction;
   si_shade_point(prim, scratch, origin, CV_FALSE);

@@ -473,7 +473,7 @@ static CtFloat si_transparent_ray(const CtPoint *point, const CtVector *directio
         CtVert refs[4];
         CtFloat weights[4];
         si_hit_vertex_weights(prim, hit, &g->Ng, &at, weights, refs);
-        if (refs[0]) CvVertexInterpolate(prim, nullptr, 4, refs, weights, scratch);
+        if (refs[0]) pg_vertex_interpolate(prim, nullptr, 4, refs, weights, scratch);
         CtPoint eye = at;
         si_shade_load_point(prim, scratch, &eye, CV_FALSE);
       }

@@ -207,10 +207,10 @@ CtStatus end_vertex(Cutter &c, const GoSegPoint *s, bool second, CtVert other, C
     CtFloat lb = std::sqrt(dist2(v_pos(m, ends[1]), pos));
     CtFloat w[2] = {lb / (la + lb), 0};
     w[1] = 1.0f - w[0];
-    CvVertexInterpolate(m->prim, nullptr, 2, ends, w, v);
+    pg_vertex_interpolate(m->prim, nullptr, 2, ends, w, v);
   } else {
     CtEdge e = (CtEdge)ptr_at(c.f, m->o.offset[GO_OFF_POLY_EDGES]);
-    if (e) CvVertexAssign(m->prim, v, e_vert(m, e, 0));
+    if (e) pg_vertex_assign(m->prim, v, e_vert(m, e, 0));
     memcpy(v_pos(m, v), pos, sizeof pos);
     CtInt32 no = CvContentsFindOffset(CvPrimitiveGetContents(m->prim), CV_PROP_VERT_NORMAL);
     if (no >= 0) memcpy(reinterpret_cast<unsigned char *>(v) + no, c.plane, 3 * sizeof(CtFloat));

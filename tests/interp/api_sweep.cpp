@@ -69,7 +69,8 @@ SsKind handle_kind(const CiArg *arg) {
   return SS_KIND_NONE;
 }
 
-bool call(CiFunction *f, const std::function<void *(int k, SsKind kind)> &handle, double scalar) {
+bool call(CiFunction *f, const std::function<void *(int k, SsKind kind)> &handle, double scalar,
+          const Fill &fill) {
   const std::vector<const CiArg *> list = arguments(f);
   std::vector<CtData> args(list.size() + 1);
   std::vector<std::unique_ptr<unsigned char[]>> buffers;
@@ -85,6 +86,7 @@ bool call(CiFunction *f, const std::function<void *(int k, SsKind kind)> &handle
     CtData &d = args[k];
     std::memset(&d, 0, sizeof d);
     d.type = (CtDataType)a->type->code;
+    if (fill && fill(a, d)) continue;
     if (const SsKind kind = handle_kind(a)) {
       d.value.ptr = handle((int)k, kind);
     } else if (shape->kind == CI_POINTER) {

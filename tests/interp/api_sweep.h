@@ -24,12 +24,17 @@ SsKind handle_kind(const CiArg *arg);
 // The registered arguments of f, in order.
 std::vector<const CiArg *> arguments(const CiFunction *f);
 
+// What a table gives an argument itself (a polygon, a property, a value):
+// true when it has filled d.
+using Fill = std::function<bool(const CiArg *arg, CtData &d)>;
+
 // Calls f through its wrapper: argument k a handle when handle(k, kind)
 // is asked for it, every floating-point input `scalar`, every other input
 // zero (an empty string, an array of no elements), every output a zeroed
-// buffer. A call whose arrays do not fit is not made (false).
-bool call(CiFunction *f, const std::function<void *(int k, SsKind kind)> &handle,
-          double scalar = 0);
+// buffer, unless fill gives the argument first. A call whose arrays do not
+// fit is not made (false).
+bool call(CiFunction *f, const std::function<void *(int k, SsKind kind)> &handle, double scalar = 0,
+          const Fill &fill = nullptr);
 
 // A call that leaves the process, waits for input or reaches files and
 // windows by name: never swept.

@@ -3,14 +3,18 @@
 // draws: the drawn primitive, its transform and material, the scene and
 // light lists and their light, the current view, the target image and a
 // second driver; an object a call changes in place is one of those too, and
-// every number is kScalar. Whatever the call, the frame ends and draws what it would
-// have drawn, and the next frame too: a call that would change what a
-// frame reads is refused (485). Driven by the interpreter's registrations,
+// every number is kScalar. A call naming polygons, edges or vertices is
+// given the drawn primitive's own (its first, then the next), a property
+// one every renderer reads of the entity it names, and data of kScalar
+// values. Whatever the call, the frame ends and draws what it would have
+// drawn, and the next frame too: a call that would change what a frame
+// reads is refused (485). Driven by the interpreter's registrations,
 // so a call registered later is in the table too; each call is made under
 // one renderer drawn by a seeded generator, every renderer taking its
 // share.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,11 +36,79 @@ constexpr double kScalar = 0.5;
 CiFunction *g_call = nullptr;
 std::function<void *(int, SsKind)> g_handles;
 bool g_called = false;
+CtPrim g_drawn = nullptr;
+
+int g_named = 0; // entities the call has been given so far
+
+// The entities a call may name: each with the drawn primitive's property
+// that holds its first one, its own that links the next, and the one a
+// renderer reads (where a vertex lies, a polygon's vertices, an edge's
+// ends; the primitive's polygons).
+const struct {
+  const char *type;
+  CtProp first, next, read;
+} kEntities[] = {{"CtVert", CV_PROP_PRIM_VERTS, CV_PROP_VERT_NEXT, CV_PROP_VERT_WORLD},
+                 {"CtPoly", CV_PROP_PRIM_POLYS, CV_PROP_POLY_NEXT, CV_PROP_POLY_VREFS},
+                 {"CtEdge", CV_PROP_PRIM_EDGES, CV_PROP_EDGE_NEXT, CV_PROP_EDGE_VREFS}};
+
+void *pointer_property(CtStatus status, const CtData &d) {
+  return status || !d.value.ptr ? nullptr : *(void **)d.value.ptr;
+}
+
+// The drawn primitive's n-th entity along its ring (two arguments of a
+// call name two different ones).
+void *nth_of(const char *type, CtProp first, CtProp next, int n) {
+  CtData d;
+  CvDataSetNull(&d);
+  void *at = pointer_property(CvPrimitiveGetProperty(g_drawn, first, &d), d);
+  for (; at && n > 0; n--) {
+    CvDataSetNull(&d);
+    CtStatus s = !strcmp(type, "CtVert")   ? CvVertexGetProperty(g_drawn, (CtVert)at, next, &d)
+                 : !strcmp(type, "CtPoly") ? CvPolygonGetProperty(g_drawn, (CtPoly)at, next, &d)
+                                           : CvEdgeGetProperty(g_drawn, (CtEdge)at, next, &d);
+    at = pointer_property(s, d);
+  }
+  return at;
+}
+
+// The property a call's CtProp argument names: that of the entity the call
+// names, or the primitive's.
+CtProp property_of(const CiFunction *f) {
+  for (const CiArg *a : sweep::arguments(f))
+    for (const auto &e : kEntities)
+      if (!strcmp(a->type->name, e.type)) return e.read;
+  return CV_PROP_PRIM_POLYS;
+}
+
+bool frame_argument(const CiArg *a, CtData &d) {
+  static CtFloat values[16];
+  static CtData data;
+  const char *type = a->type->name;
+  const int shape = ci_effective_desc(a->type, a->desc)->kind;
+  if (a->is_output) return false;
+  for (const auto &e : kEntities)
+    if (shape == CI_PLAIN && !strcmp(type, e.type)) {
+      d.value.ptr = nth_of(e.type, e.first, e.next, g_named++);
+      return true;
+    }
+  if (shape == CI_PLAIN && !strcmp(type, "CtProp")) {
+    d.value.n32 = property_of(g_call);
+    return true;
+  }
+  if (shape == CI_POINTER && !strcmp(type, "CtData")) {
+    std::fill(std::begin(values), std::end(values), (CtFloat)kScalar);
+    CvDataSetFloatArray(&data, std::size(values), values);
+    d.value.ptr = &data;
+    return true;
+  }
+  return false;
+}
 
 CtStatus call_in_frame(void) {
   if (g_call && !g_called) {
     g_called = true;
-    sweep::call(g_call, g_handles, kScalar);
+    g_named = 0;
+    sweep::call(g_call, g_handles, kScalar, frame_argument);
   }
   return 0;
 }
@@ -53,6 +125,7 @@ class ApiFrames : public FullStartTest {
     scene_ = square_scene();
     ASSERT_NE(scene_, nullptr);
     prim_ = CvPrimitiveReferenceGetPrim(scene_);
+    g_drawn = prim_;
     material_ = CvMaterialCreate();
     ASSERT_EQ(CvMaterialSetShaderByPrototype(material_, CV_SHADER_CLASS_REFLECTANCE, "matte"), 0u);
     ASSERT_EQ(CvMaterialSetColour(material_, CtColour{1, 0.5f, 0.25f}), 0u);
