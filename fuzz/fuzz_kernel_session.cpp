@@ -69,6 +69,60 @@ void scratch_close_all() {
   opened.clear();
 }
 
+// The objects born while an input runs, in the order of their births.
+// Those the input was handed and left alive are destroyed at its end, as
+// the input itself could have done with the handles it held (so nothing a
+// script makes outlives it, and the kernel's own lazily made objects,
+// which no script is handed, stay its own).
+struct Birth {
+  const void *p;
+  SsKind kind;
+};
+std::vector<Birth> births;
+
+void note_birth(const void *p, SsKind kind) { births.push_back({p, kind}); }
+
+void destroy(const void *object, SsKind kind) {
+  void *p = const_cast<void *>(object);
+  switch (kind) {
+  case SS_KIND_PRIM: CvPrimitiveDestroy(static_cast<CtPrim>(p)); break;
+  case SS_KIND_REF: CvGenericReferenceDestroy(static_cast<CtGref>(p), nullptr); break;
+  case SS_KIND_DATA: CvDataDestroy(static_cast<CtData *>(p)); break;
+  case SS_KIND_SHADER: CvShaderDestroy(static_cast<CtShader>(p)); break;
+  case SS_KIND_MATERIAL: CvMaterialDestroy(static_cast<CtMaterial>(p)); break;
+  case SS_KIND_TEXTURE: CvTextureDestroy(static_cast<CtTexture>(p)); break;
+  case SS_KIND_TRANSFORM: CvTransformDestroy(static_cast<CtTransform>(p)); break;
+  case SS_KIND_VIEW: CvViewDestroy(static_cast<CtView>(p)); break;
+  case SS_KIND_FREE_LIST: CvFreeListDestroy(static_cast<CtFreeList>(p)); break;
+  case SS_KIND_IMAGE: CvImageDestroy(static_cast<CtImage>(p)); break;
+  case SS_KIND_REFINEMENT: CvFacetRefinementDestroy(static_cast<CtFacetRefinement>(p)); break;
+  default: break; // memory blocks and files go below; callbacks and drivers own nothing
+  }
+}
+
+// Latest first: what was made from an object goes before it, or with it.
+void destroy_births() {
+  for (size_t k = births.size(); k-- > 0;) {
+    const Birth &b = births[k];
+    if (ss_handle_kind(b.p) == b.kind && ci_known_kind(b.p) && !ss_handle_owned(b.p))
+      destroy(b.p, b.kind);
+  }
+  births.clear();
+}
+
+// The literals an input read (its strings and lists) are the last ones
+// on the interpreter's list: those before them, the start's, stay.
+CiLiteral *literals_before = nullptr;
+
+void free_literals() {
+  for (CiLiteral *l = ci_state->literals, *next; l && l != literals_before; l = next) {
+    next = l->next;
+    mm_free(l->text);
+    CvFreeListDeallocate(ci_state->literal_pool, l);
+  }
+  ci_state->literals = literals_before;
+}
+
 // Answers a zero of the function's return type.
 void inert_wrapper(CtData *, CtData *) {}
 
@@ -133,15 +187,6 @@ void start(FzKernel kind) {
   started_kind = kind;
 }
 
-void free_literals() {
-  for (CiLiteral *l = ci_state->literals, *next; l; l = next) {
-    next = l->next;
-    mm_free(l->text);
-    CvFreeListDeallocate(ci_state->literal_pool, l);
-  }
-  ci_state->literals = nullptr;
-}
-
 } // namespace
 
 bool fz_kernel_is_kept_out(const char *name) {
@@ -177,12 +222,27 @@ void fz_kernel_begin(FzKernel kind) {
   }
   if (!started) start(kind);
   inputs++;
+  literals_before = ci_state->literals;
+  births.clear();
+  if (kind == FzKernel::real) ss_handle_watch_births(note_birth);
 }
 
 void fz_kernel_end() {
+  ss_handle_watch_births(nullptr);
   while (ci_state->top) ci_file_pop();
   ci_state->stop = ci_state->quit = ci_state->read_error = ci_state->feedback = CV_FALSE;
   ci_state->nesting_refused = CV_FALSE;
+  // An input may have set the diagnostic callback: the next one starts
+  // with diagnostics swallowed again, and what is undone below is quiet.
+  CvCallBackSet(CV_CALL_DIAGNOSTIC, reinterpret_cast<CtFunction>(&swallow));
+  // Journaling an input turned on, the objects it made and the blocks it
+  // allocated end with it: the next input starts as the first did.
+  CtData off;
+  CvDataSetBitfield(&off, CV_JOURNAL_OFF);
+  CvControlSet(CV_CONTROL_JOURNALING, &off);
+  destroy_births();
+  mm_free_script_blocks();
+  scratch_close_all();
   ci_known_forget();
   // The variables as the start left them.
   ci_tree_destroy(ci_state->var_tree, "var_table");
@@ -195,17 +255,7 @@ void fz_kernel_end() {
       ci_known_variable(fresh); // a stream or driver keeps its kind
     }
   }
-  // Journaling an input turned on, and the blocks it allocated, end with
-  // it: the next input starts as the first did.
-  CtData off;
-  CvDataSetBitfield(&off, CV_JOURNAL_OFF);
-  CvControlSet(CV_CONTROL_JOURNALING, &off);
-  mm_free_script_blocks();
-  scratch_close_all();
-  // An inert kernel kept none of the input's lists and strings.
-  if (started_kind == FzKernel::inert) free_literals();
+  // No object the input made is left to hold its lists and strings.
+  free_literals();
   make_null_driver_current();
-  // An input may have set the diagnostic callback: the next one starts
-  // with diagnostics swallowed again.
-  CvCallBackSet(CV_CALL_DIAGNOSTIC, reinterpret_cast<CtFunction>(&swallow));
 }

@@ -24,11 +24,14 @@
 //   those that read or write other files by name, read a driver's text
 //   input, end the process or change the picture's size
 //   (fz_kernel_is_kept_out). The diagnostic callback, journaling and the
-//   null driver are put back after each input, and the blocks the input
-//   allocated are freed. The current view renders a small picture. Objects the kernel made for an input (its
-//   primitives, views, shaders) are unreachable from the next input; the
-//   whole kernel is started afresh every FZ_RESTART_INPUTS inputs, so
-//   that they do not pile up.
+//   null driver are put back after each input; the objects the input was
+//   handed and left alive (its primitives, views, shaders...) are
+//   destroyed, and the blocks it allocated, the files it left open and the
+//   strings and lists it read are freed, so that each input leaves the
+//   process holding what it held before. The current view renders a small
+//   picture. The whole kernel is started afresh every FZ_RESTART_INPUTS
+//   inputs, so that what an input changed in the kernel's settings does
+//   not pile up.
 #pragma once
 
 #include <cstddef>

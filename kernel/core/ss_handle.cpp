@@ -464,7 +464,12 @@ CtString ss_handle_kind_name(SsKind kind) {
   return kind < SS_KIND_COUNT ? kind_names[kind] : "nothing";
 }
 
+static SsBirthWatch birth_watch;
+
+void ss_handle_watch_births(SsBirthWatch watch) { birth_watch = watch; }
+
 CtPointer ss_handle_born(CtPointer p, SsKind kind) {
+  if (birth_watch && p) birth_watch(p, kind);
   /* A pool's element in the block of the one before, inline. */
   if (Cell *s = element_cell(last_block, (uintptr_t)p)) {
     mark_born_over(s, kind);
@@ -474,6 +479,7 @@ CtPointer ss_handle_born(CtPointer p, SsKind kind) {
 }
 
 CtPointer ss_handle_element_born(CtPointer p, SsKind kind) {
+  if (birth_watch) birth_watch(p, kind);
   /* In the last block, p is an element there, free until now: no test of
    * its place or of its record. */
   Block *b = last_block;

@@ -59,6 +59,11 @@ CtPointer ss_handle_born(CtPointer p, SsKind kind);
 /* ss_handle_born for an element a pool of the kernel's own has just taken
  * from its chain, which lies at an element's place in its block. */
 CtPointer ss_handle_element_born(CtPointer p, SsKind kind);
+/* Tells watch of every object born from now on (null: no one), so that a
+ * caller that runs scripts one after another in one process can destroy
+ * what a script made and left behind. */
+typedef void (*SsBirthWatch)(const void *p, SsKind kind);
+void ss_handle_watch_births(SsBirthWatch watch);
 /* The object at p is destroyed: taken out of every holder, then dead. */
 void ss_handle_died(const void *p);
 /* ss_handle_check, then ss_handle_died, with one look at the record (a
