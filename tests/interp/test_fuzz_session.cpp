@@ -44,7 +44,8 @@ std::string read_script(const char *name) {
 const Case kCases[] = {
     {"view", "v = CvViewCreate\nCvViewSet v\n"},
     {"primitive", "t = CvPrimitiveCreateTorus [ 0 0 0 ] [ 0 0 1 ] 0.3 1\n"},
-    {"primitive_list", "t = CvPrimitiveCreateSphere [ 0 0 0 ] 1\nl = CvPrimitiveListCreate 1 [ t ]\n"},
+    {"primitive_list",
+     "t = CvPrimitiveCreateSphere [ 0 0 0 ] 1\nl = CvPrimitiveListCreate 1 [ t ]\n"},
     {"shader", "lamp = CvShaderCreate CV_SHADER_CLASS_LIGHT \"point\"\n"},
     {"material", "m = CvMaterialCreate\n"},
     {"texture", "i = CvImageCreate\nx = CvTextureCreate i 0\n"},
