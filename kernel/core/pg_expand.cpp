@@ -6,6 +6,7 @@
  * Expansion never posts a diagnostic: a primitive that cannot be expanded
  * answers null, and renderers then draw it as it is. */
 #include "pg_expand.h"
+#include "xf_prim.h"
 #include "ss_handle.h"
 #include "pg_services.h"
 #include "interp/ss_journ.h"
@@ -216,7 +217,7 @@ CtPref pg_expand_transformed(CtPrim prim, CtContents contents, CtExpand flags) {
   CtPrim copy = CvPrimitiveCopy(prim, target);
   if (!copy) return nullptr;
   /* The copy lies in world space: it must not carry the transform on. */
-  if (CvPrimitiveGetTransform(copy)) CvPrimitiveSetTransform(copy, nullptr);
+  if (CvPrimitiveGetTransform(copy)) xf_prim_set_transform(copy, nullptr);
   pg_set_flags(copy, (prim->flags & ~(CV_PRIM_FLAG_TRANSFORM | CV_PRIM_FLAG_PROTECTED)) |
                          CV_PRIM_FLAG_TEMPORARY);
   PgMapContext c = {t, pg_offset(copy, CV_PROP_VERT_WORLD), pg_offset(copy, CV_PROP_VERT_NORMAL)};

@@ -6,6 +6,7 @@
  * instance's own transform (after any transform of the member itself) and
  * dressed in the instance's material and texture space. */
 #include "pg_expand.h"
+#include "xf_prim.h"
 #include "interp/ss_journ.h"
 
 /* The shading module's material and texture-space properties. */
@@ -101,11 +102,11 @@ CtPref pg_expand_instance(CtPrim prim, CtContents, CtExpand) {
         CtTransform B = CvTransformCopy(A);
         if (B) {
           CvTransformConcatenate(B, T);
-          CvPrimitiveSetTransform(c, B);
+          xf_prim_set_transform(c, B);
           CvTransformDestroy(B);
         }
       } else {
-        CvPrimitiveSetTransform(c, T);
+        xf_prim_set_transform(c, T);
       }
     }
     pg_hand_on(prim, c, PG_PROP_PRIM_MATERIAL);

@@ -167,6 +167,10 @@ static void pg_flag_apply(CtPrim prim, CtPrimFlag bit, bool set, int depth) {
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSetSidedness, (CtPrim prim, CtBoolean sided), prim, sided) {
   if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetSidedness")) return s;
+  if (CtStatus s = pg_frame_guard(prim, "CvPrimitiveSetSidedness")) return s;
+  return pg_prim_set_sidedness(prim, sided);
+}
+CtStatus pg_prim_set_sidedness(CtPrim prim, CtBoolean sided) {
   pg_flag_apply(prim, CV_PRIM_FLAG_SIDED, sided != 0, 0);
   return 0;
 }
@@ -176,6 +180,7 @@ CtBoolean CvPrimitiveGetSidedness(CtPrim prim) {
 }
 SS_JOURNALLED(CtStatus, CvPrimitiveSetShadowCast, (CtPrim prim, CtBoolean casts), prim, casts) {
   if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetShadowCast")) return s;
+  if (CtStatus s = pg_frame_guard(prim, "CvPrimitiveSetShadowCast")) return s;
   pg_flag_apply(prim, CV_PRIM_FLAG_NO_SHADOW_CAST, casts == 0, 0);
   return 0;
 }
@@ -186,6 +191,7 @@ CtBoolean CvPrimitiveGetShadowCast(CtPrim prim) {
 SS_JOURNALLED(CtStatus, CvPrimitiveSetShadowReceive, (CtPrim prim, CtBoolean receives), prim,
               receives) {
   if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetShadowReceive")) return s;
+  if (CtStatus s = pg_frame_guard(prim, "CvPrimitiveSetShadowReceive")) return s;
   pg_flag_apply(prim, CV_PRIM_FLAG_NO_SHADOW_RECEIVE, receives == 0, 0);
   return 0;
 }
@@ -195,6 +201,7 @@ CtBoolean CvPrimitiveGetShadowReceive(CtPrim prim) {
 }
 SS_JOURNALLED(CtStatus, CvPrimitiveSetBackDrop, (CtPrim prim, CtBoolean backdrop), prim, backdrop) {
   if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetBackDrop")) return s;
+  if (CtStatus s = pg_frame_guard(prim, "CvPrimitiveSetBackDrop")) return s;
   pg_flag_apply(prim, CV_PRIM_FLAG_BACKDROP, backdrop != 0, 0);
   return 0;
 }

@@ -18,8 +18,9 @@ CtStatus pg_prim_destroy_if_temporary(CtPrim prim);
 /* The kernel's own changes to a primitive, made inside a frame too. The
  * public calls (CvPolygonDestroy, CvEdgeDestroy, CvVertexDestroy,
  * CvPrimitiveSetContents, CvPrimitiveTriangulate, the set and reset of a
- * property of a primitive, polygon, edge or vertex, and the vertex
- * interpolate, assign and increment) are a program's:
+ * property of a primitive, polygon, edge or vertex, the vertex
+ * interpolate, assign and increment, and the primitive's sidedness, shadow
+ * and back-drop flags) are a program's:
  * they pass pg_frame_guard first, which refuses a change to a primitive a
  * ring holds (one a frame may draw) while a frame is drawn (485). The
  * entries here skip it; the primitive's own two skip its handle check too
@@ -40,6 +41,7 @@ CtStatus pg_vertex_reset_property(CtPrim prim, CtVert vert, CtProp prop);
 CtStatus pg_vertex_interpolate(CtPrim prim, CtContents contents, CtNat32 n, CtVert vertices[],
                                CtFloat weights[], CtVert out);
 CtStatus pg_vertex_assign(CtPrim prim, CtVert destination, CtVert source);
+CtStatus pg_prim_set_sidedness(CtPrim prim, CtBoolean sided);
 
 /* Replaces a primitive's flags word, its type in the low four bits (the
  * facet builder turns a copied surface primitive into a mesh). */

@@ -85,6 +85,12 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSetTransform, (CtPrim prim, CtTransform t), p
   if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetTransform") ||
       ss_handle_check(t, SS_KIND_TRANSFORM, "CvPrimitiveSetTransform"))
     return CV_STATUS_ERROR_ARGUMENT;
+  if (CtStatus s = pg_frame_guard(prim, "CvPrimitiveSetTransform")) return s;
+  return xf_prim_set_transform(prim, t);
+}
+
+CtStatus xf_prim_set_transform(CtPrim prim, CtTransform t) {
+  if (!prim || !pg_state) return CV_STATUS_ERROR_ARGUMENT;
   if ((prim->flags & CV_PRIM_TYPE_MASK) == CV_PRIM_TYPE_GROUP) {
     CtData d;
     CtStatus status = CvPrimitiveGetProperty(prim, CV_PROP_PRIM_PREFS, &d);
@@ -94,7 +100,7 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSetTransform, (CtPrim prim, CtTransform t), p
       CtPref node = members;
       do {
         node = node->next;
-        if (node->item) status = CvPrimitiveSetTransform((CtPrim)node->item, t);
+        if (node->item) status = xf_prim_set_transform((CtPrim)node->item, t);
         if (status) return status;
       } while (node != members);
     }

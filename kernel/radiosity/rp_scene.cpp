@@ -244,7 +244,7 @@ RpEntity *rp_entity_create(CtPrim prim) {
   if (!source) source = s->default_material;
   CtMaterial own = solution_material(source);
   e->material = own ? own : source;
-  if (own) CvPrimitiveSetMaterial(copy, own);
+  if (own) si_prim_set_material(copy, own);
   CvMaterialGetAverageColour(e->material, &e->average);
   e->rho = rp_reflectivity(e->material);
   pg_set_flags(

@@ -22,6 +22,12 @@ CtStatus si_prototype_use_global(CtString name);
 CtInt32 si_shader_uses_global(CtShader shader, CtString name);
 CtStatus si_shader_get_callback(CtShader shader, CtInt32 slot, CtData *out);
 
+/* CvPrimitiveSetMaterial and CvPrimitiveSetTextureSpace for the kernel's
+ * own primitives (the copies it makes and draws inside a frame): no handle
+ * check, no frame guard. */
+CtStatus si_prim_set_material(CtPrim prim, CtMaterial m);
+CtStatus si_prim_set_texture_space(CtPrim prim, CtShader shader);
+
 /* Instances. */
 void si_shader_reference_add(CtShader shader);
 void si_shader_reference_drop(CtShader shader);

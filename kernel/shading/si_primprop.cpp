@@ -161,6 +161,11 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSetMaterial, (CtPrim prim, CtMaterial m), pri
   if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetMaterial") ||
       ss_handle_check(m, SS_KIND_MATERIAL, "CvPrimitiveSetMaterial"))
     return CV_STATUS_WARNING_ARGUMENT;
+  if (CtStatus s = pg_frame_guard(prim, "CvPrimitiveSetMaterial")) return s;
+  return si_prim_set_material(prim, m);
+}
+
+CtStatus si_prim_set_material(CtPrim prim, CtMaterial m) {
   return si_prim_set(prim, CV_PROP_PRIM_MATERIAL, m);
 }
 
@@ -173,6 +178,11 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSetTextureSpace, (CtPrim prim, CtShader shade
   if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetTextureSpace") ||
       ss_handle_check(shader, SS_KIND_SHADER, "CvPrimitiveSetTextureSpace"))
     return CV_STATUS_WARNING_ARGUMENT;
+  if (CtStatus s = pg_frame_guard(prim, "CvPrimitiveSetTextureSpace")) return s;
+  return si_prim_set_texture_space(prim, shader);
+}
+
+CtStatus si_prim_set_texture_space(CtPrim prim, CtShader shader) {
   return si_prim_set(prim, CV_PROP_PRIM_TEXSPACE, shader);
 }
 
@@ -186,19 +196,25 @@ CtShader CvPrimitiveGetTextureSpace(CtPrim prim) {
  * primitive first gets a colour in its vertex layout (so that its vertex
  * blocks do not move while they are visited) and its first polygon is
  * bound, so that a vertex is shaded with its own primitive's material and
- * vertex offsets; the light bindings are the current ones. Journalled as
+ * vertex offsets; the light bindings are the current ones. Inside a frame
+ * it changes nothing when a ring holds any of the scene's primitives (485).
+ * Journalled as
  * one call: its vertices and contents have no names in a replay, which
  * shades them again. */
 SS_JOURNALLED(CtMaterial, CvApplyVertexShading, (CtDouble scale), scale) {
   if (!si_state) return nullptr;
   CtPref scene = CvPrimitiveListGet();
   if (!scene) return nullptr;
+  CtPref r = scene;
+  do {
+    r = r->next;
+    if (pg_frame_guard((CtPrim)r->item, "CvApplyVertexShading")) return nullptr;
+  } while (r != scene);
   CtMaterial m = CvMaterialCreate();
   if (!m) return nullptr;
   CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_COLOUR, "base");
   CvMaterialSetShaderByPrototype(m, CV_SHADER_CLASS_REFLECTANCE, "constant");
   CtShaderGlobals g = si_state->globals;
-  CtPref r = scene;
   do {
     r = r->next;
     CtPrim prim = (CtPrim)r->item;
@@ -226,7 +242,7 @@ SS_JOURNALLED(CtMaterial, CvApplyVertexShading, (CtDouble scale), scale) {
       v = *(CtVert *)d.value.ptr;
       if (v == first) break;
     }
-    CvPrimitiveSetMaterial(prim, m);
+    si_prim_set_material(prim, m);
   } while (r != scene);
   return m;
 }

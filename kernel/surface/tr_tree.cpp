@@ -4,7 +4,9 @@
 
 #include "core/mm_alloc.h"
 #include "core/ss_file.h"
+#include "core/pg_services.h"
 #include "core/ss_handle.h"
+#include "core/xf_prim.h"
 #include "shading/si_internal.h"
 #include "interp/ss_journ.h"
 #include "tr_vars.h"
@@ -90,9 +92,9 @@ CtPrim square_polygon(const TrInstance *t, int k, const CtBounds &bounds, CtCont
   CtData d;
   CvDataSetFloatPtr(&d, (CtFloat *)&bounds);
   pg_prim_set_property(poly, CV_PROP_PRIM_BOUNDS, &d);
-  CvPrimitiveSetMaterial(poly, species_material(&tr_state->species[t->species]));
-  CvPrimitiveSetTextureSpace(poly, t->space[k]);
-  CvPrimitiveSetSidedness(poly, CV_TRUE);
+  si_prim_set_material(poly, species_material(&tr_state->species[t->species]));
+  si_prim_set_texture_space(poly, t->space[k]);
+  pg_prim_set_sidedness(poly, CV_TRUE);
   pg_set_flags(poly, CvPrimitiveGetFlags(poly) | CV_PRIM_FLAG_TEMPORARY);
   CtPoint origin;
   CtVector normal, up;
@@ -181,9 +183,9 @@ CtStatus tr_hook_create(CtPrim prim, void *data) {
   CtData d;
   CvDataSetFloatPtr(&d, (CtFloat *)&t->bounds);
   CtStatus status = pg_prim_set_property(prim, CV_PROP_PRIM_BOUNDS, &d);
-  status |= CvPrimitiveSetMaterial(prim, species_material(&tr_state->species[t->species]));
-  status |= CvPrimitiveSetTransform(prim, t->transform);
-  status |= CvPrimitiveSetSidedness(prim, CV_TRUE);
+  status |= si_prim_set_material(prim, species_material(&tr_state->species[t->species]));
+  status |= xf_prim_set_transform(prim, t->transform);
+  status |= pg_prim_set_sidedness(prim, CV_TRUE);
   return status;
 }
 

@@ -6,7 +6,9 @@
 // every number is kScalar. A call naming polygons, edges or vertices is
 // given the drawn primitive's own (its first, then the next), a property
 // one every renderer reads of the entity it names, and data of kScalar
-// values. Whatever the call, the frame ends and draws what it would have
+// values. A call setting one of the drawn primitive's objects is given
+// another of that kind that draws otherwise (another colour, a moved
+// square), and its flag the value the primitive has not. Whatever the call, the frame ends and draws what it would have
 // drawn, and the next frame too: a call that would change what a frame
 // reads is refused (485). Driven by the interpreter's registrations,
 // so a call registered later is in the table too; each call is made under
@@ -80,6 +82,19 @@ CtProp property_of(const CiFunction *f) {
   return CV_PROP_PRIM_POLYS;
 }
 
+// A call that sets something of the drawn primitive (its material, its
+// transform, a flag), its first argument the primitive.
+bool sets_drawn(const CiFunction *f) { return !strncmp(f->name, "CvPrimitiveSet", 14); }
+
+// The drawn primitive's flags, by the call that sets each.
+const struct {
+  const char *set;
+  CtBoolean (*get)(CtPrim);
+} kFlags[] = {{"CvPrimitiveSetSidedness", CvPrimitiveGetSidedness},
+              {"CvPrimitiveSetShadowCast", CvPrimitiveGetShadowCast},
+              {"CvPrimitiveSetShadowReceive", CvPrimitiveGetShadowReceive},
+              {"CvPrimitiveSetBackDrop", CvPrimitiveGetBackDrop}};
+
 bool frame_argument(const CiArg *a, CtData &d) {
   static CtFloat values[16];
   static CtData data;
@@ -95,6 +110,12 @@ bool frame_argument(const CiArg *a, CtData &d) {
     d.value.n32 = property_of(g_call);
     return true;
   }
+  if (shape == CI_PLAIN && !strcmp(type, "CtBoolean"))
+    for (const auto &flag : kFlags)
+      if (!strcmp(g_call->name, flag.set)) {
+        d.value.n32 = !flag.get(g_drawn);
+        return true;
+      }
   if (shape == CI_POINTER && !strcmp(type, "CtData")) {
     std::fill(std::begin(values), std::end(values), (CtFloat)kScalar);
     CvDataSetFloatArray(&data, std::size(values), values);
@@ -141,6 +162,15 @@ class ApiFrames : public FullStartTest {
     lights_ = CvShaderListCreate(1, &lamp_);
     ASSERT_EQ(CvLightListSet(lights_), 0u);
     second_driver_ = CvDriverFindFromName("cvdrvnul");
+    other_material_ = CvMaterialCreate();
+    ASSERT_EQ(CvMaterialSetShaderByPrototype(other_material_, CV_SHADER_CLASS_REFLECTANCE, "matte"),
+              0u);
+    ASSERT_EQ(CvMaterialSetColour(other_material_, CtColour{0, 1, 0}), 0u);
+    other_space_ = CvShaderCreate(CV_SHADER_CLASS_TEXTURE_SPACE, "uv");
+    ASSERT_NE(other_space_, nullptr);
+    other_transform_ = CvTransformCreate();
+    const CtDoubleVector aside{2, 1, 0};
+    ASSERT_EQ(CvTransformTranslate(other_transform_, &aside), 0u);
     CtFunction check = (CtFunction)call_in_frame;
     ASSERT_EQ(id_current_driver_slot(1, ID_FUNC_CHECK_INTERRUPT, &check), 0u);
   }
@@ -156,6 +186,16 @@ class ApiFrames : public FullStartTest {
     case SS_KIND_IMAGE: return image_;
     case SS_KIND_DRIVER: return second_driver_;
     default: return nullptr;
+    }
+  }
+
+  // What a call setting the drawn primitive's object of this kind is given.
+  void *other_object(SsKind kind) const {
+    switch (kind) {
+    case SS_KIND_MATERIAL: return other_material_;
+    case SS_KIND_SHADER: return other_space_;
+    case SS_KIND_TRANSFORM: return other_transform_;
+    default: return frame_object(kind);
     }
   }
 
@@ -177,6 +217,9 @@ class ApiFrames : public FullStartTest {
   CtShader lamp_ = nullptr;
   CtSref lights_ = nullptr;
   CtDriver second_driver_ = nullptr;
+  CtMaterial other_material_ = nullptr;
+  CtShader other_space_ = nullptr;
+  CtTransform other_transform_ = nullptr;
 };
 
 TEST_F(ApiFrames, ACallFromInsideAFrameChangesNothingTheFrameReads) {
@@ -199,7 +242,9 @@ TEST_F(ApiFrames, ACallFromInsideAFrameChangesNothingTheFrameReads) {
     const int status = sweep::in_child([&] {
       g_call = f;
       g_called = false;
-      g_handles = [&](int, SsKind kind) { return frame_object(kind); };
+      g_handles = [&](int k, SsKind kind) {
+        return k > 0 && sets_drawn(f) ? other_object(kind) : frame_object(kind);
+      };
       cvtest::clear_log();
       CtStatus answered = 0;
       const std::vector<CtNat8> drawn = picture(id, &answered);
