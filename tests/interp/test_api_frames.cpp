@@ -8,12 +8,12 @@
 // one every renderer reads of the entity it names, and data of kScalar
 // values. A call setting one of the drawn primitive's objects is given
 // another of that kind that draws otherwise (another colour, a moved
-// square), and its flag the value the primitive has not. Whatever the call, the frame ends and draws what it would have
-// drawn, and the next frame too: a call that would change what a frame
-// reads is refused (485). Driven by the interpreter's registrations,
-// so a call registered later is in the table too; each call is made under
-// one renderer drawn by a seeded generator, every renderer taking its
-// share.
+// square), and its flag the value the primitive has not. Whatever the
+// call, the frame ends and draws what it would have drawn, and the next
+// frame too: a call that would change what a frame reads is refused (485).
+// Driven by the interpreter's registrations, so a call registered later is
+// in the table too; each call is made under one renderer drawn by a seeded
+// generator, every renderer taking its share.
 #include <gtest/gtest.h>
 
 #include <cstring>
