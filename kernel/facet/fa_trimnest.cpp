@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <tuple>
 #include <numeric>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +27,7 @@
 #include "fa_s2dcl.h"
 #include "fa_seg2d.h"
 #include "fa_trims.h"
+#include "fa_vars.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ struct Ring {
   Paths paths;
   cInt box[4]; /* x lo, x hi, y lo, y hi */
   bool cut;    /* it reaches beyond the rectangle: its paths are cut to it */
+  bool ccw;    /* it was given counter-clockwise */
 };
 
 void box_of(Ring &r) {
@@ -170,7 +172,8 @@ std::vector<Ring> rings_of(const std::vector<CtSegmentLoop> &loops, const Grid &
     r.loop = loops[i];
     Path path;
     each_edge(r.loop, [&](CtSegment a, CtSegment) { path.push_back(grid.point(a)); });
-    if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
+    r.ccw = ClipperLib::Orientation(path);
+    if (!r.ccw) ClipperLib::ReversePath(path);
     r.paths = {std::move(path)};
     box_of(r);
     r.cut = r.box[0] < grid.side[0] || r.box[1] > grid.side[1] || r.box[2] < grid.side[2] ||
@@ -345,37 +348,232 @@ bool rebuild(const std::vector<CtSegmentLoop> &group, const Paths &out, const Gr
   return true;
 }
 
-/* The region of a group of rings that meet: each set of rings crossing
- * one another counts as their union, and the material lies in an odd
- * number of what is left. */
-bool region_of(const std::vector<Ring> &rings, const std::vector<int> &members,
-               std::vector<int> &crossing, Paths *out) {
-  std::vector<Paths> parts;
-  for (int m : members) {
-    if (root_of(crossing, m) != m) continue;
-    Paths joined;
-    for (int k : members)
-      if (root_of(crossing, k) == m)
-        joined.insert(joined.end(), rings[k].paths.begin(), rings[k].paths.end());
-    parts.emplace_back();
-    if (!clip(joined, nullptr, ClipperLib::ctUnion, ClipperLib::pftNonZero, &parts.back()))
-      return false;
-  }
-  if (parts.size() == 1) {
-    *out = std::move(parts[0]);
-    return true;
-  }
-  Paths all;
-  for (const Paths &p : parts) all.insert(all.end(), p.begin(), p.end());
-  return clip(all, nullptr, ClipperLib::ctUnion, ClipperLib::pftEvenOdd, out);
+/* ---- rings brought within the tolerance of each other ---- */
+
+struct Mark {
+  cInt lo, hi; /* x range, widened by the tolerance */
+  int ring, path, index;
+  bool vertex; /* a vertex, else the side from it to the next */
+};
+
+/* Calls near(m, n) for every vertex and side (or two vertices) of two
+ * different rings whose x ranges lie within tol, found by a sweep. */
+template <typename Fn>
+void each_near(const std::vector<Ring> &rings, cInt tol, bool sides, Fn near) {
+  std::vector<Mark> marks;
+  for (size_t r = 0; r < rings.size(); r++)
+    for (size_t p = 0; p < rings[r].paths.size(); p++) {
+      const Path &path = rings[r].paths[p];
+      for (size_t k = 0; k < path.size(); k++) {
+        const IntPoint &a = path[k], &b = path[(k + 1) % path.size()];
+        const int ri = static_cast<int>(r), pi = static_cast<int>(p), ki = static_cast<int>(k);
+        marks.push_back({a.X - tol, a.X + tol, ri, pi, ki, true});
+        if (sides)
+          marks.push_back({std::min(a.X, b.X) - tol, std::max(a.X, b.X) + tol, ri, pi, ki, false});
+      }
+    }
+  std::sort(marks.begin(), marks.end(), [](const Mark &x, const Mark &y) { return x.lo < y.lo; });
+  for (size_t i = 0; i < marks.size(); i++)
+    for (size_t j = i + 1; j < marks.size() && marks[j].lo <= marks[i].hi; j++) {
+      const Mark &m = marks[i], &n = marks[j];
+      if (m.ring == n.ring || !(m.vertex || n.vertex) || (sides && m.vertex && n.vertex)) continue;
+      if (m.vertex)
+        near(m, n);
+      else
+        near(n, m);
+    }
 }
 
-/* Makes the closed loops of *list meet nowhere but at points: a loop is
- * cut to the parameter rectangle rect, loops that cross each other become
- * their union, and loops that touch or run along each other (after that)
- * the region that lies inside an odd number of them. */
+void drop_repeats(Path &p) {
+  size_t out = 0;
+  for (size_t k = 0; k < p.size(); k++)
+    if (out == 0 || !(p[k] == p[out - 1])) p[out++] = p[k];
+  while (out > 1 && p[out - 1] == p[0]) out--;
+  p.resize(out);
+}
+
+/* Brings rings that lie within tol of each other onto each other: a vertex
+ * within tol of another ring's vertex moves onto it, and one within tol of
+ * another ring's side (but of neither end) becomes a vertex of that side
+ * too. Rings that touch or run along each other then do so exactly, on
+ * whatever slope, and rounding no longer puts one a hair across another. */
+void snap_rings(std::vector<Ring> &rings, cInt tol) {
+  /* Vertices onto vertices: the later mark of a pair moves. */
+  auto at = [&](const Mark &m) -> IntPoint & { return rings[m.ring].paths[m.path][m.index]; };
+  each_near(rings, tol, false, [&](const Mark &m, const Mark &n) {
+    IntPoint &a = at(m), &b = at(n);
+    if (!(a == b) && std::llabs(a.X - b.X) <= tol && std::llabs(a.Y - b.Y) <= tol) b = a;
+  });
+  for (Ring &r : rings)
+    for (Path &p : r.paths) drop_repeats(p);
+  /* Vertices into sides. */
+  struct Insert {
+    int ring, path, index;
+    double t;
+    IntPoint q;
+  };
+  std::vector<Insert> inserts;
+  each_near(rings, tol, true, [&](const Mark &v, const Mark &e) {
+    const Path &side = rings[e.ring].paths[e.path];
+    if (side.size() < 2) return;
+    const IntPoint &q = at(v), &a = side[e.index], &b = side[(e.index + 1) % side.size()];
+    if (q == a || q == b || side_of(a, b, q) == 0) return; /* the clipper sees it there */
+    const double dx = double(b.X - a.X), dy = double(b.Y - a.Y), len2 = dx * dx + dy * dy;
+    const double px = double(q.X - a.X), py = double(q.Y - a.Y);
+    if (len2 == 0 || std::fabs(double(q.Y) - (a.Y + b.Y) / 2.0) > std::fabs(dy) / 2 + tol) return;
+    const double t = (px * dx + py * dy) / len2, d = std::fabs(px * dy - py * dx) / std::sqrt(len2);
+    const double len = std::sqrt(len2), room = double(tol) / len;
+    if (d <= double(tol) && t > room && t < 1 - room)
+      inserts.push_back({e.ring, e.path, e.index, t, q});
+  });
+  if (inserts.empty()) return;
+  std::sort(inserts.begin(), inserts.end(), [](const Insert &x, const Insert &y) {
+    return std::tie(x.ring, x.path, x.index, x.t) < std::tie(y.ring, y.path, y.index, y.t);
+  });
+  for (size_t i = 0; i < inserts.size();) {
+    size_t j = i;
+    while (j < inserts.size() && inserts[j].ring == inserts[i].ring &&
+           inserts[j].path == inserts[i].path)
+      j++;
+    Path &old = rings[inserts[i].ring].paths[inserts[i].path];
+    Path made;
+    made.reserve(old.size() + (j - i));
+    size_t at_insert = i;
+    for (size_t k = 0; k < old.size(); k++) {
+      made.push_back(old[k]);
+      for (; at_insert < j && inserts[at_insert].index == static_cast<int>(k); at_insert++)
+        made.push_back(inserts[at_insert].q);
+    }
+    drop_repeats(made);
+    old = std::move(made);
+    i = j;
+  }
+  for (Ring &r : rings) box_of(r);
+}
+
+/* ---- the material of rings that meet ---- */
+
+/* Where p lies against a region given as clipper output (outer paths
+ * counter-clockwise, holes clockwise): 1 inside, 0 outside, -1 on its
+ * boundary. */
+int locate(const IntPoint &p, const Paths &region) {
+  int winding = 0;
+  for (const Path &path : region) {
+    const int where = ClipperLib::PointInPolygon(p, path);
+    if (where < 0) return -1;
+    if (where) winding += ClipperLib::Orientation(path) ? 1 : -1;
+  }
+  return winding > 0 ? 1 : 0;
+}
+
+/* A set of rings crossing one another: the rings, all they cover (to judge
+ * what holds what) and the region it bounds. */
+struct Part {
+  std::vector<int> members;
+  Paths extent, region;
+  cInt box[4];
+  int depth = 0; /* how many other parts hold it */
+};
+
+/* Whether part a lies inside part b (they do not cross): judged at a's
+ * first vertex off b's boundary, or at the middle of a side; a part that
+ * runs all along b is inside it when it comes later. */
+bool part_inside(const Part &a, const Part &b) {
+  if (a.box[0] < b.box[0] || a.box[1] > b.box[1] || a.box[2] < b.box[2] || a.box[3] > b.box[3])
+    return false;
+  for (const Path &p : a.extent)
+    for (const IntPoint &q : p) {
+      const int where = locate(q, b.extent);
+      if (where >= 0) return where == 1;
+    }
+  /* Every vertex on b: the middles of the sides, on a grid twice as fine. */
+  Paths twice = b.extent;
+  for (Path &p : twice)
+    for (IntPoint &q : p) q = IntPoint(2 * q.X, 2 * q.Y);
+  for (const Path &p : a.extent)
+    for (size_t k = 0; k < p.size(); k++) {
+      const IntPoint &q = p[k], &r = p[(k + 1) % p.size()];
+      const int where = locate(IntPoint(q.X + r.X, q.Y + r.Y), twice);
+      if (where >= 0) return where == 1;
+    }
+  return a.members[0] > b.members[0];
+}
+
+/* The material of the rings, in clipper output: each set of rings crossing
+ * one another is a part, and parts count by how many others hold them
+ * (depth), alternately material and hole from the outermost, which bounds
+ * material when outer_ccw holds, else cuts a hole into the rectangle
+ * bounds. In a part that bounds material, the rings given clockwise are
+ * holes taking away from the rings they cross; elsewhere a part is the
+ * union of its rings. The material lies where more parts that bound it
+ * than holes cover a point. */
+bool material_of(const std::vector<Ring> &rings, std::vector<int> &crossing, bool outer_ccw,
+                 const Paths &bounds, Paths *out) {
+  const int n = static_cast<int>(rings.size());
+  std::vector<Part> parts;
+  for (int r = 0; r < n; r++) {
+    if (root_of(crossing, r) != r) continue;
+    Part part;
+    for (int k = 0; k < n; k++)
+      if (root_of(crossing, k) == r) part.members.push_back(k);
+    Paths all, adds, takes;
+    for (int k : part.members) {
+      const Paths &p = rings[k].paths;
+      all.insert(all.end(), p.begin(), p.end());
+      (rings[k].ccw ? adds : takes).insert((rings[k].ccw ? adds : takes).end(), p.begin(), p.end());
+    }
+    if (!clip(all, nullptr, ClipperLib::ctUnion, ClipperLib::pftNonZero, &part.extent))
+      return false;
+    part.box[0] = part.box[2] = std::numeric_limits<cInt>::max();
+    part.box[1] = part.box[3] = std::numeric_limits<cInt>::min();
+    for (int k : part.members)
+      for (int c = 0; c < 4; c++)
+        part.box[c] =
+            c % 2 ? std::max(part.box[c], rings[k].box[c]) : std::min(part.box[c], rings[k].box[c]);
+    /* Holes to take away, when the part turns out to bound material. */
+    if (!adds.empty() && !takes.empty()) {
+      Paths joined;
+      if (!clip(adds, nullptr, ClipperLib::ctUnion, ClipperLib::pftNonZero, &joined) ||
+          !clip(joined, &takes, ClipperLib::ctDifference, ClipperLib::pftNonZero, &part.region))
+        return false;
+    } else {
+      part.region = part.extent;
+    }
+    parts.push_back(std::move(part));
+  }
+  for (Part &a : parts)
+    for (const Part &b : parts)
+      if (&a != &b && part_inside(a, b)) a.depth++;
+  Paths signed_paths;
+  if (!outer_ccw) signed_paths = bounds;
+  for (const Part &part : parts) {
+    const bool material = ((part.depth & 1) == 0) == outer_ccw;
+    const Paths &p = material ? part.region : part.extent;
+    for (Path q : p) {
+      if (!material) ClipperLib::ReversePath(q);
+      signed_paths.push_back(std::move(q));
+    }
+  }
+  /* Once more under the even-odd rule: the first pass may leave a hole
+   * running along its outer loop's side, where this one joins them. */
+  Paths positive;
+  if (!clip(signed_paths, nullptr, ClipperLib::ctUnion, ClipperLib::pftPositive, &positive))
+    return false;
+  out->clear();
+  if (positive.empty()) return true; /* no material */
+  for (Path &q : positive)
+    if (!ClipperLib::Orientation(q)) ClipperLib::ReversePath(q);
+  return clip(positive, nullptr, ClipperLib::ctUnion, ClipperLib::pftEvenOdd, out);
+}
+
+/* Makes the closed loops of *list meet nowhere but at points. Rings are
+ * cut to the parameter rectangle rect and brought onto each other where
+ * they lie within the surface tolerance; when any then touches, crosses or
+ * was cut, every closed loop is replaced by the loops of their material
+ * (material_of), which run counter-clockwise about it: *outer_ccw becomes
+ * true. */
 bool resolve_meetings(CtSegmentLoop *list, const CtDouble rect[4], FaSurface *record,
-                      std::vector<CtSegment> *dropped) {
+                      std::vector<CtSegment> *dropped, bool *outer_ccw) {
   std::vector<CtSegmentLoop> loops;
   for (CtSegmentLoop l = *list; l; l = l->next)
     if (closed_ring(l)) loops.push_back(l);
@@ -399,12 +597,18 @@ bool resolve_meetings(CtSegmentLoop *list, const CtDouble rect[4], FaSurface *re
     }
     any = any || r.cut;
   }
-  std::vector<int> meets(n), crossing(n);
-  std::iota(meets.begin(), meets.end(), 0);
+  /* The surface tolerance, relative to the coordinates, on the grid. */
+  CtDouble largest = 0;
+  for (CtDouble x : {grid.lo[0], grid.lo[1], rect[0], rect[1], rect[2], rect[3]})
+    largest = std::max(largest, std::fabs(x));
+  largest += std::ldexp(1.0, 40) / grid.scale;
+  const cInt tol = std::max<cInt>(
+      2, static_cast<cInt>(std::ceil(fa_state->tolerance[1] * (largest + 1) * grid.scale)));
+  snap_rings(rings, tol);
+  std::vector<int> crossing(n);
   std::iota(crossing.begin(), crossing.end(), 0);
   std::vector<std::pair<int, int>> touching;
   each_meeting(rings, [&](int a, int b, Meeting m) {
-    meets[root_of(meets, a)] = root_of(meets, b);
     any = true;
     if (m == kCross)
       crossing[root_of(crossing, a)] = root_of(crossing, b);
@@ -420,35 +624,26 @@ bool resolve_meetings(CtSegmentLoop *list, const CtDouble rect[4], FaSurface *re
     if (root_of(crossing, a) != root_of(crossing, b) && overlap_apart(rings[a], rings[b], &ok))
       crossing[root_of(crossing, a)] = root_of(crossing, b);
   if (!ok) return false;
-  for (int r = 0; r < n; r++) {
-    if (root_of(meets, r) != r) continue;
-    std::vector<int> members;
-    for (int i = 0; i < n; i++)
-      if (root_of(meets, i) == r) members.push_back(i);
-    if (members.size() == 1 && !rings[r].cut) continue;
-    Paths out;
-    if (!region_of(rings, members, crossing, &out)) return false;
-    std::vector<CtSegmentLoop> group;
-    for (int m : members) group.push_back(rings[m].loop);
-    /* Out of the list while they are rebuilt; back in on failure. */
-    for (CtSegmentLoop g : group)
-      for (CtSegmentLoop *at = list; *at; at = &(*at)->next)
-        if (*at == g) {
-          *at = g->next;
-          g->next = nullptr;
-          break;
-        }
-    if (!rebuild(group, out, grid, list, record, dropped)) {
-      for (CtSegmentLoop g : group) {
-        g->next = *list;
-        *list = g;
+  Paths out;
+  if (!material_of(rings, crossing, *outer_ccw, bounds, &out)) return false;
+  /* Out of the list while they are rebuilt; back in on failure. */
+  for (CtSegmentLoop g : loops)
+    for (CtSegmentLoop *at = list; *at; at = &(*at)->next)
+      if (*at == g) {
+        *at = g->next;
+        g->next = nullptr;
+        break;
       }
-      return false;
+  if (!rebuild(loops, out, grid, list, record, dropped)) {
+    for (CtSegmentLoop g : loops) {
+      g->next = *list;
+      *list = g;
     }
+    return false;
   }
+  *outer_ccw = true;
   return true;
 }
-
 /* Whether loop a lies inside loop b, judged at the middle of a's first side
  * that is not on b; a loop that runs all along b is inside it when it
  * comes later (first is whether a comes first). */
@@ -535,26 +730,37 @@ void fa_trim_loop_reverse(CtSegmentLoop loop) {
 }
 
 FaNesting fa_trims_nest(CtSegmentLoop *list, FaSurface *record, std::vector<CtSegment> *dropped) {
-  /* The widest loop, outermost whatever crosses it, gives the sense. */
+  /* The widest loop, outermost whatever crosses it, gives the sense; of
+   * two as wide but for rounding (a loop and its reverse), the
+   * counter-clockwise one. */
   CtDouble widest = 0;
+  for (CtSegmentLoop l = *list; l; l = l->next)
+    if (closed_ring(l)) widest = std::max(widest, std::fabs(signed_area(l)));
+  if (widest == 0) return FA_NESTED;
+  bool outer_ccw = false;
   for (CtSegmentLoop l = *list; l; l = l->next)
     if (closed_ring(l)) {
       const CtDouble a = signed_area(l);
-      /* Of two as wide, the counter-clockwise one. */
-      if (std::fabs(a) > std::fabs(widest) || (a == -widest && a > 0)) widest = a;
+      if (std::fabs(a) >= widest * (1 - 1e-9)) outer_ccw = outer_ccw || a > 0;
     }
-  if (widest == 0) return FA_NESTED;
-  const bool outer_ccw = widest > 0;
-  if (!resolve_meetings(list, record->uv, record, dropped)) return FA_NEST_NO_MEMORY;
+  if (!resolve_meetings(list, record->uv, record, dropped, &outer_ccw)) return FA_NEST_NO_MEMORY;
   std::vector<CtSegmentLoop> rings;
   for (CtSegmentLoop l = *list; l; l = l->next)
     if (closed_ring(l)) rings.push_back(l);
   if (rings.empty()) /* loops that bound material cancelled out */
-    return !outer_ccw || no_material(list, record) ? FA_NESTED : FA_NEST_NO_MEMORY;
+    return no_material(list, record) ? FA_NEST_NOTHING_LEFT : FA_NEST_NO_MEMORY;
   /* Joined loops may still meet at a point, which faceting cannot take. */
   bool meet = false;
-  each_meeting(rings_of(rings, grid_of(rings, record->uv)),
-               [&](int, int, Meeting) { meet = true; });
+  const std::vector<Ring> settled = rings_of(rings, grid_of(rings, record->uv));
+  each_meeting(settled, [&](int, int, Meeting) { meet = true; });
+  /* ... or one loop pass twice through a point. */
+  for (const Ring &r : settled)
+    for (Path p : r.paths) {
+      std::sort(p.begin(), p.end(), [](const IntPoint &a, const IntPoint &b) {
+        return std::tie(a.X, a.Y) < std::tie(b.X, b.Y);
+      });
+      meet = meet || std::adjacent_find(p.begin(), p.end()) != p.end();
+    }
   if (meet) return FA_NEST_TOUCHING;
   const size_t n = rings.size();
   std::vector<CtDouble> area(n);

@@ -1,7 +1,7 @@
 /* fa_trimnest.h - a trimmed face's closed segment loops checked and turned
  * to run by their nesting: a loop that crosses itself is found, loops that
- * cross each other are joined into their union, loops that touch into the
- * region they bound together, and every loop runs
+ * meet are replaced by the loops of the material they bound (a hole
+ * crossing an outline taking away from it), and every loop runs
  * counter-clockwise or clockwise by its depth among the others (outer,
  * hole, island, ...), whichever way it was given. Only the widest loop's
  * own direction counts: counter-clockwise, the outermost loops bound the
@@ -22,20 +22,28 @@ void fa_trim_loop_reverse(CtSegmentLoop loop);
 
 /* What turning the loops by their nesting found. */
 enum FaNesting {
-  FA_NESTED,         /* every closed loop runs by its depth */
-  FA_NEST_NO_MEMORY, /* the loops stay as they were */
-  FA_NEST_TOUCHING   /* loops meet at a point: the face cannot be faceted */
+  FA_NESTED,           /* every closed loop runs by its depth */
+  FA_NEST_NO_MEMORY,   /* the loops stay as they were */
+  FA_NEST_TOUCHING,    /* loops meet at a point: the face cannot be faceted */
+  FA_NEST_NOTHING_LEFT /* the loops leave no material: one clockwise loop
+                        * runs around the rectangle */
 };
 
 /* Makes the closed loops of *list meet nowhere, then turns every one by
- * its depth. A loop is cut to the parameter rectangle of record; loops
- * that cross each other become the loops of their union; loops that touch
- * or run along each other become the loops of the region inside an odd
- * number of them. A point that the new loops do not share with the old
- * gets a new segment and surface vertex of record; segments the new loops
- * leave out are unlinked and handed to the caller in dropped, to forget
- * and destroy. When the loops that bound material cancel out, a clockwise
- * loop around the rectangle leaves none. */
+ * its depth. Loops are cut to the parameter rectangle of record and
+ * brought onto each other where they lie within the surface tolerance.
+ * When any then touch, cross or were cut, every closed loop is replaced
+ * by the loops of the material: loops crossing one another form a part,
+ * parts alternate material and hole by how many others hold them, a part
+ * is the union of its loops, but in a part that bounds material the loops
+ * given clockwise are holes taking away from the loops they cross, and
+ * the material lies where more material parts than holes cover a point.
+ * A point that the new loops do not share with the old gets a new segment
+ * and surface vertex of record; segments the new loops leave out are
+ * unlinked and handed to the caller in dropped, to forget and destroy.
+ * When the loops leave no material (a loop and its reverse), a clockwise
+ * loop around the rectangle leaves none and FA_NEST_NOTHING_LEFT says
+ * so. */
 FaNesting fa_trims_nest(CtSegmentLoop *list, FaSurface *record, std::vector<CtSegment> *dropped);
 
 #endif

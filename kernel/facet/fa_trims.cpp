@@ -373,6 +373,12 @@ CtSegmentLoop fa_trims_to_segment_loops(SfFace *face, FaSurface *record, CtBoole
     std::vector<CtSegment> dropped;
     const FaNesting nesting = fa_trims_nest(&g_tr.list, record, &dropped);
     if (nesting == FA_NEST_NO_MEMORY) *status = CV_STATUS_ERROR_MEMORY;
+    if (nesting == FA_NEST_NOTHING_LEFT) { /* facets none, and says why */
+      ss_diag_begin(CV_SEVERITY_WARNING | CV_STATUS_FAILED, FA_MSG_TRIMS_LEAVE_NOTHING,
+                    CV_MODULE_FACET);
+      ss_diag_arg_pointer(face);
+      ss_diag_post();
+    }
     if (nesting == FA_NEST_TOUCHING) {
       ss_diag_begin(CV_STATUS_ERROR_ARGUMENT, FA_MSG_TRIMS_TOUCH, CV_MODULE_FACET);
       ss_diag_arg_pointer(face);

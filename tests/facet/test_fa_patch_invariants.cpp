@@ -2,8 +2,12 @@
 // trimmed areas add up, and every facet lies within the flatness asked.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
+#include <string>
 #include <vector>
+
+#include <clipper.hpp>
 
 #include "patch_facets.h"
 
@@ -402,7 +406,7 @@ TEST_F(TrimmedSheet, RandomTouchingRectanglesKeepTheirArea) {
     }
   };
   int faceted = 0, refused = 0, shared = 0;
-  for (int trial = 0; trial < 60; trial++) {
+  for (int trial = 0; trial < 200; trial++) {
     const bool with_outline = trial % 3 != 0;
     std::vector<Rect> given, cut;
     for (int k = 0; k < 2 + trial % 3; k++) {
@@ -460,7 +464,9 @@ TEST_F(TrimmedSheet, RandomTouchingRectanglesKeepTheirArea) {
                          {r.u0 / 8.0, r.v1 / 8.0},
                          {r.u1 / 8.0, r.v1 / 8.0},
                          {r.u1 / 8.0, r.v0 / 8.0}};
-      rings.push_back(turned(ring, rng() % 4, !with_outline && k == widest ? false : rng() % 2));
+      // Of loops as wide, the counter-clockwise one would count: all run clockwise.
+      const bool widest_too = !with_outline && size(given[k]) == size(given[widest]);
+      rings.push_back(turned(ring, rng() % 4, widest_too ? false : rng() % 2));
     }
     CtPrim p = sheet(rings);
     const CtStatus status = CvPrimitiveCreateFacets(p, nullptr);
@@ -482,6 +488,343 @@ TEST_F(TrimmedSheet, RandomTouchingRectanglesKeepTheirArea) {
   EXPECT_GT(faceted, 25);
   EXPECT_GT(shared, 20);
   EXPECT_GT(refused, 0);
+}
+
+// ---- outlines inside the sheet, slanted or turned, with holes across them
+
+// A closed quadratic B-spline through the rectangle [0, 1] of its
+// parameter, its control points (the last the first again) and knots.
+struct Spline {
+  std::vector<Pt> control; // the last equals the first
+  std::vector<double> knots;
+  // The curve at t by de Boor's scheme.
+  Pt at(double t) const {
+    const int k = 3, n = static_cast<int>(control.size());
+    int span = k - 1;
+    while (span < n - 1 && knots[span + 1] <= t) span++;
+    Pt d[3];
+    for (int j = 0; j < k; j++) d[j] = control[span - k + 1 + j];
+    for (int r = 1; r < k; r++)
+      for (int j = k - 1; j >= r; j--) {
+        const int i = span - k + 1 + j;
+        const double a = (t - knots[i]) / (knots[i + k - r] - knots[i]);
+        d[j] = {(1 - a) * d[j - 1].u + a * d[j].u, (1 - a) * d[j - 1].v + a * d[j].v};
+      }
+    return d[k - 1];
+  }
+};
+
+// A closed quadratic B-spline about the ring given (its control polygon):
+// the curve rounds the ring's corners.
+Spline spline_about(const Ring &ring) {
+  Spline s;
+  s.control = ring;
+  s.control.push_back(ring[0]);
+  const int n = static_cast<int>(s.control.size());
+  s.knots = {0, 0, 0};
+  for (int i = 1; i <= n - 3; i++) s.knots.push_back(double(i) / (n - 2));
+  s.knots.insert(s.knots.end(), {1, 1, 1});
+  return s;
+}
+
+// A trim of the sheet: straight rings, and B-spline loops.
+struct Layout {
+  std::vector<Ring> rings;
+  std::vector<Spline> splines;
+  std::vector<bool> hole; // per ring, then per spline: taken away
+};
+
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+constexpr double kClipScale = 1e9;
+
+Path clip_path(const Ring &r) {
+  Path p;
+  for (const Pt &q : r)
+    p.push_back(IntPoint(std::llround(q.u * kClipScale), std::llround(q.v * kClipScale)));
+  return p;
+}
+
+// The material of a layout by the polygon clipper: the outlines' union
+// less the holes' union; B-splines flattened to 4 096 points.
+Paths reference_material(const Layout &l) {
+  Paths outlines, holes;
+  size_t k = 0;
+  for (const Ring &r : l.rings) (l.hole[k++] ? holes : outlines).push_back(clip_path(r));
+  for (const Spline &s : l.splines) {
+    Ring flat;
+    for (int i = 0; i < 4096; i++) flat.push_back(s.at(i / 4096.0));
+    (l.hole[k++] ? holes : outlines).push_back(clip_path(flat));
+  }
+  Paths joined, out;
+  ClipperLib::Clipper c;
+  c.AddPaths(outlines, ClipperLib::ptSubject, true);
+  c.Execute(ClipperLib::ctUnion, joined, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  ClipperLib::Clipper d;
+  d.AddPaths(joined, ClipperLib::ptSubject, true);
+  d.AddPaths(holes, ClipperLib::ptClip, true);
+  d.Execute(ClipperLib::ctDifference, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  return out;
+}
+
+double clip_area(const Paths &p) {
+  double a = 0;
+  for (const Path &q : p) a += ClipperLib::Area(q);
+  return a / (kClipScale * kClipScale);
+}
+
+bool clip_inside(const Paths &region, Pt x) {
+  const IntPoint q(std::llround(x.u * kClipScale), std::llround(x.v * kClipScale));
+  int winding = 0;
+  for (const Path &p : region)
+    if (ClipperLib::PointInPolygon(q, p) != 0) winding += ClipperLib::Orientation(p) ? 1 : -1;
+  return winding > 0;
+}
+
+double distance_to(const Paths &region, Pt x) {
+  double best = HUGE_VAL;
+  for (const Path &p : region)
+    for (size_t k = 0; k < p.size(); k++) {
+      const Pt a = {p[k].X / kClipScale, p[k].Y / kClipScale};
+      const Pt b = {p[(k + 1) % p.size()].X / kClipScale, p[(k + 1) % p.size()].Y / kClipScale};
+      const double dx = b.u - a.u, dy = b.v - a.v, len2 = dx * dx + dy * dy;
+      const double t =
+          len2 > 0 ? std::clamp(((x.u - a.u) * dx + (x.v - a.v) * dy) / len2, 0.0, 1.0) : 0;
+      best = std::min(best, std::hypot(x.u - a.u - t * dx, x.v - a.v - t * dy));
+    }
+  return best;
+}
+
+// Whether a point of the sheet lies in a front-facing facet.
+bool in_facets(const std::vector<Ring> &facets, Pt x) {
+  for (const Ring &p : facets) {
+    bool in = false;
+    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+      if ((p[i].v > x.v) != (p[j].v > x.v) &&
+          x.u < (p[j].u - p[i].u) * (x.v - p[i].v) / (p[j].v - p[i].v) + p[i].u)
+        in = !in;
+    if (in) return true;
+  }
+  return false;
+}
+
+std::vector<Ring> facet_rings(CtPrim facets) {
+  std::vector<Ring> out;
+  for (const auto &ring : cvtest::polygons_of(facets)) {
+    Ring r;
+    for (CtVert v : ring) {
+      const CtFloat *w = cvtest::field<CtFloat>(facets, v, CV_PROP_VERT_WORLD);
+      r.push_back({w[0], w[1]});
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+Pt along(Pt a, Pt b, double t) { return {a.u + t * (b.u - a.u), a.v + t * (b.v - a.v)}; }
+
+// The ring given, run the other way from its k-th point.
+Ring reversed_from(Ring r, size_t k) {
+  std::reverse(r.begin(), r.end());
+  std::rotate(r.begin(), r.begin() + static_cast<long>(k % r.size()), r.end());
+  return r;
+}
+
+// A square of side s about c turned by a, counter-clockwise or not.
+Ring turned_square(Pt c, double s, double a, bool ccw) {
+  Ring r;
+  for (int k = 0; k < 4; k++) {
+    const double b = a + std::numbers::pi / 2 * k + std::numbers::pi / 4;
+    r.push_back({c.u + s / std::sqrt(2.0) * std::cos(b), c.v + s / std::sqrt(2.0) * std::sin(b)});
+  }
+  if (!ccw) std::reverse(r.begin(), r.end());
+  return r;
+}
+
+enum class Outline { kInner, kSlanted, kTurned };
+enum class Hole { kAcross, kAlongSide, kCornerOnSide, kReversed, kSharingASide, kAcrossTwo };
+
+// Outlines of three kinds (a rectangle inside the sheet, a quadrilateral
+// with slanted sides, a square turned by any angle), each with holes of
+// six kinds (across a side, along part of a side inside, a corner on a
+// side, the outline itself reversed, two holes sharing a slanted side, a
+// hole across a side and across another hole), seeded, given clockwise
+// from random start points: the front-facing area is that of the polygon
+// clipper's outline less holes, points well inside or outside it are in
+// the facets or not, or the face is refused for loops meeting at a point,
+// or (the outline reversed) nothing is left and the run says so. The same
+// with B-spline loops across or about the outline.
+TEST_F(TrimmedSheet, HolesAcrossInnerSlantedAndTurnedOutlinesTakeAwayFromThem) {
+  cvtest::install_recorder();
+  std::mt19937 rng(106);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int checked = 0, refused = 0, emptied = 0, splined = 0;
+  for (int trial = 0; trial < 126 + 24; trial++) {
+    const bool spline = trial >= 126;
+    const auto shape = static_cast<Outline>(trial % 3);
+    const auto kind = spline ? (trial % 2 ? Hole::kAcross : Hole::kAcrossTwo)
+                             : static_cast<Hole>((trial / 3) % 6);
+    // The outline, counter-clockwise.
+    Ring outline;
+    const Pt c = {0.5 + 0.06 * (unit(rng) - 0.5), 0.5 + 0.06 * (unit(rng) - 0.5)};
+    const double s = 0.45 + 0.15 * unit(rng);
+    if (shape == Outline::kInner) {
+      outline = {{c.u - s / 2, c.v - s / 2},
+                 {c.u + s / 2, c.v - s / 2},
+                 {c.u + s / 2, c.v + s / 2},
+                 {c.u - s / 2, c.v + s / 2}};
+    } else if (shape == Outline::kSlanted) {
+      const double lean = 0.1 + 0.2 * unit(rng), top = 0.05 * (unit(rng) - 0.5);
+      outline = {{c.u - s / 2, c.v - s / 2},
+                 {c.u + s / 2 - lean / 2, c.v - s / 2},
+                 {c.u + s / 2 + lean / 2, c.v + s / 2 + top},
+                 {c.u - s / 2 + lean, c.v + s / 2}};
+    } else {
+      outline = turned_square(c, s, 2 * std::numbers::pi * unit(rng), true);
+    }
+    // A side of the outline, and the point t along it.
+    const size_t side = rng() % 4;
+    const Pt a = outline[side], b = outline[(side + 1) % 4];
+    const double len = std::hypot(b.u - a.u, b.v - a.v);
+    const Pt in = {-(b.v - a.v) / len, (b.u - a.u) / len}; // inward: the outline runs ccw
+    auto off = [&](Pt p, double d) { return Pt{p.u + d * in.u, p.v + d * in.v}; };
+    const double t = 0.3 + 0.4 * unit(rng), w = 0.1 + 0.1 * unit(rng);
+    const double angle = std::atan2(b.v - a.v, b.u - a.u);
+    Layout l;
+    l.rings.push_back(turned(outline, rng() % 4, false));
+    l.hole.push_back(false);
+    auto add_hole = [&](Ring r) {
+      l.rings.push_back(turned(r, rng() % r.size(), false));
+      l.hole.push_back(true);
+    };
+    bool refuse = false, nothing = false;
+    const Ring across = turned_square(off(along(a, b, t), 0.02 * (unit(rng) - 0.5)), w,
+                                      angle + 0.6 * (unit(rng) - 0.5), false);
+    switch (kind) {
+    case Hole::kAcross: add_hole(across); break;
+    case Hole::kAlongSide: {
+      const Pt p = along(a, b, t - 0.15), q = along(a, b, t + 0.1);
+      add_hole({p, off(p, w), off(q, w), q});
+      break;
+    }
+    case Hole::kCornerOnSide: {
+      const Pt p = along(a, b, t);
+      add_hole({p, off(along(a, b, t - 0.1), w / 2), off(p, w), off(along(a, b, t + 0.1), w / 2)});
+      refuse = true;
+      break;
+    }
+    case Hole::kReversed:
+      add_hole(reversed_from(outline, rng() % 4));
+      nothing = true;
+      break;
+    case Hole::kSharingASide: {
+      const Pt p = off(along(a, b, t - 0.2), 0.05), q = off(along(a, b, t + 0.15), 0.05);
+      const Pt p2 = off(p, w), q2 = off(q, w);
+      // The shared side p2 - q2 runs as the first hole's and the second's.
+      add_hole({p, p2, q2, q});
+      add_hole({p2, off(p2, w), off(q2, w), q2});
+      break;
+    }
+    case Hole::kAcrossTwo:
+      if (!spline) {
+        add_hole(across);
+        add_hole(turned_square(off(along(a, b, t), w / 2 + 0.03), w, unit(rng), false));
+      }
+      break;
+    }
+    if (spline) {
+      // A rounded hole across the side, or the outline itself rounded
+      // with a straight hole across it.
+      if (kind == Hole::kAcross) {
+        l.splines.push_back(spline_about(across));
+        l.hole.push_back(true);
+      } else {
+        l.splines.push_back(spline_about(l.rings[0]));
+        l.hole.push_back(false);
+        l.rings[0] = across; // flags: the rings' first, then the splines'
+        l.hole[0] = true;
+      }
+    }
+    // The sheet, trimmed by straight rings and then B-spline loops.
+    const CtDouble corners[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+    CtPrim p = keep(CvPrimitiveCreateBiLinearPatch(CV_FALSE, corners));
+    std::vector<CtNat32> counts;
+    std::vector<CtDouble> points;
+    for (const Ring &r : l.rings) {
+      counts.push_back(static_cast<CtNat32>(r.size() + 1));
+      for (size_t k = 0; k <= r.size(); k++)
+        points.insert(points.end(), {r[k % r.size()].u, r[k % r.size()].v});
+    }
+    ASSERT_EQ(CvPrimitiveLinearTrimming(p, static_cast<CtNat32>(l.rings.size()), counts.data(),
+                                        points.data()),
+              0u);
+    for (const Spline &sp : l.splines) {
+      const CtNat32 one = 1, n = static_cast<CtNat32>(sp.control.size()), k = 3;
+      const CtDouble t0 = 0, t1 = 1;
+      std::vector<CtDouble> cp;
+      for (const Pt &q : sp.control) cp.insert(cp.end(), {q.u, q.v});
+      ASSERT_EQ(CvPrimitiveBSplineTrimming(p, CV_FALSE, 1, &one, &n, &k, sp.knots.data(), &t0, &t1,
+                                           cp.data()),
+                0u);
+    }
+    // B-spline loops are cut finely, so that their chords keep the area.
+    if (spline) {
+      CtFacetRefinement fine = CvFacetRefinementCreate();
+      CtData d;
+      CvDataSetDouble(&d, 0.0);
+      CvFacetRefinementSetCriterion(fine, CV_FACET_CRIT_IMAGE_FLATNESS, &d);
+      CvDataSetDouble(&d, 1e-5);
+      CvFacetRefinementSetCriterion(fine, CV_FACET_CRIT_WORLD_FLATNESS, &d);
+      ASSERT_EQ(CvPrimitiveSetFacetRefinement(p, fine), 0u);
+      CvFacetRefinementDestroy(fine);
+    } else {
+      refine(p, 0.01);
+    }
+    cvtest::clear_log();
+    const CtStatus status = CvPrimitiveCreateFacets(p, nullptr);
+    const std::vector<CtInt32> said = cvtest::numbers();
+    auto posted = [&](CtInt32 m) { return std::find(said.begin(), said.end(), m) != said.end(); };
+    const std::string what = "trial " + std::to_string(trial) + ", outline " +
+                             std::to_string(static_cast<int>(shape)) + ", holes " +
+                             std::to_string(static_cast<int>(kind));
+    if (refuse) {
+      EXPECT_EQ(status, CV_STATUS_ERROR_ARGUMENT) << what;
+      EXPECT_EQ(facets_of(p), nullptr) << what;
+      EXPECT_TRUE(posted(617)) << what;
+      refused++;
+      continue;
+    }
+    if (nothing) {
+      EXPECT_EQ(facets_of(p), nullptr) << what;
+      EXPECT_EQ(status & CV_SEVERITY_MASK, CV_SEVERITY_WARNING) << what;
+      EXPECT_TRUE(posted(613)) << what;
+      emptied++;
+      continue;
+    }
+    ASSERT_EQ(status, 0u) << what;
+    ASSERT_NE(facets_of(p), nullptr) << what;
+    const Paths material = reference_material(l);
+    const double area = clip_area(material);
+    const Sides got = facing_areas(facets_of(p));
+    EXPECT_NEAR(got.front, area, spline ? 5e-5 : 1e-6) << what;
+    EXPECT_EQ(got.back, 0) << what;
+    // Points well inside or outside the material.
+    const std::vector<Ring> facets = facet_rings(facets_of(p));
+    int wrong = 0;
+    for (int k = 0; k < 200; k++) {
+      const Pt x = {unit(rng), unit(rng)};
+      if (distance_to(material, x) < 2e-3) continue;
+      wrong += in_facets(facets, x) != clip_inside(material, x);
+    }
+    EXPECT_EQ(wrong, 0) << what;
+    checked++;
+    splined += spline;
+  }
+  EXPECT_GT(checked, 100);
+  EXPECT_GT(splined, 20);
+  EXPECT_GT(refused, 15);
+  EXPECT_GT(emptied, 15);
 }
 
 // A net whose points are all one point has no facet with any area: the
