@@ -570,8 +570,9 @@ bool material_of(const std::vector<Ring> &rings, std::vector<int> &crossing, boo
  * cut to the parameter rectangle rect and brought onto each other where
  * they lie within the surface tolerance; when any then touches, crosses or
  * was cut, every closed loop is replaced by the loops of their material
- * (material_of), which run counter-clockwise about it: *outer_ccw becomes
- * true. */
+ * (material_of), whose outermost loops bound it (*outer_ccw becomes true),
+ * or when the outermost loops cut holes into the rectangle and some
+ * material is left, by the loops of the holes (*outer_ccw stays false). */
 bool resolve_meetings(CtSegmentLoop *list, const CtDouble rect[4], FaSurface *record,
                       std::vector<CtSegment> *dropped, bool *outer_ccw) {
   std::vector<CtSegmentLoop> loops;
@@ -626,6 +627,14 @@ bool resolve_meetings(CtSegmentLoop *list, const CtDouble rect[4], FaSurface *re
   if (!ok) return false;
   Paths out;
   if (!material_of(rings, crossing, *outer_ccw, bounds, &out)) return false;
+  /* Holes cut into the whole rectangle stay holes: their loops are those
+   * of the rectangle less the material (none when nothing is left). */
+  const bool holes = !*outer_ccw && !out.empty();
+  if (holes) {
+    Paths material = std::move(out);
+    if (!clip(bounds, &material, ClipperLib::ctDifference, ClipperLib::pftNonZero, &out))
+      return false;
+  }
   /* Out of the list while they are rebuilt; back in on failure. */
   for (CtSegmentLoop g : loops)
     for (CtSegmentLoop *at = list; *at; at = &(*at)->next)
@@ -641,7 +650,7 @@ bool resolve_meetings(CtSegmentLoop *list, const CtDouble rect[4], FaSurface *re
     }
     return false;
   }
-  *outer_ccw = true;
+  *outer_ccw = !holes;
   return true;
 }
 /* Whether loop a lies inside loop b, judged at the middle of a's first side
