@@ -547,14 +547,14 @@ Path clip_path(const Ring &r) {
 }
 
 // The material of a layout by the polygon clipper: the outlines' union
-// less the holes' union; B-splines flattened to 4 096 points.
+// less the holes' union; B-splines flattened to 1 024 points.
 Paths reference_material(const Layout &l) {
   Paths outlines, holes;
   size_t k = 0;
   for (const Ring &r : l.rings) (l.hole[k++] ? holes : outlines).push_back(clip_path(r));
   for (const Spline &s : l.splines) {
     Ring flat;
-    for (int i = 0; i < 4096; i++) flat.push_back(s.at(i / 4096.0));
+    for (int i = 0; i < 1024; i++) flat.push_back(s.at(i / 1024.0));
     (l.hole[k++] ? holes : outlines).push_back(clip_path(flat));
   }
   Paths joined, out;
