@@ -233,7 +233,9 @@ SS_JOURNALLED(CtImage, CvImageRead, (const char *file_name), file_name) {
   fclose(file);
   image->file = nullptr;
   if (status != 0) {
-    id_diag(CV_SEVERITY_WARNING, ID_MSG_IMAGE_READ_FAILED, file_name, nullptr);
+    /* An interrupted read was told by the interrupt's own notice. */
+    if (!(status & CV_STATUS_INTERRUPTED))
+      id_diag(CV_SEVERITY_WARNING, ID_MSG_IMAGE_READ_FAILED, file_name, nullptr);
     CvImageDestroy(image);
     return nullptr;
   }
