@@ -36,6 +36,7 @@
 // Whatever the records draw, a clear or lines across the picture touch
 // all of it, so its size is what is bounded, before it is allocated.
 #include "ci_cvi.h"
+#include "fd_module.h"
 #include "id_vars.h"
 
 #include <algorithm>
@@ -48,6 +49,8 @@ enum Step { S_OK, S_EOF, S_BAD };
 constexpr uint64_t CI_WORK_PER_LINE_ROW = 40;
 constexpr uint64_t CI_FREE_CLEARS = 2;
 constexpr uint64_t CI_CLEAR_PER_DRAWN = 4;
+// The records the probe reads between two polls of the interrupt.
+constexpr uint32_t CI_RECORDS_A_POLL = 4096;
 
 // The work of a replay: its budget, units done, the pixels lines and blocks
 // drew, the clears' cost, and whether the picture holds nothing drawn since
@@ -241,7 +244,10 @@ uint32_t ci_read_probe(FILE *file, uint32_t *width, uint32_t *height) {
   bool sized = false, drawing = false;
   uint64_t pixels = 0, drawn = 0;
   // A stream longer than its length (a device) is not followed past it.
-  while (ftello(file) < length) {
+  // A long file's records are counted with the interrupt polled now and
+  // then.
+  for (uint32_t records = 1; ftello(file) < length; ++records) {
+    if (records % CI_RECORDS_A_POLL == 0 && fd_read_poll()) return CV_STATUS_INTERRUPTED;
     const int tag = getc(file);
     if (tag == EOF || tag > CI_LAST_TAG) return CV_STATUS_FAILED;
     // A clear draws the whole picture: an empty line drawing is still one.
