@@ -9,6 +9,7 @@
 #include "interp/ci_interp.h"
 #include "interp/ci_known.h"
 #include "core/ss_handle.h"
+#include "core/vc_vars.h"
 
 #include <cctype>
 #include <cstdio>
@@ -180,7 +181,19 @@ void start(FzKernel kind) {
   // The start makes the window driver current, and painting its console is
   // not what is fuzzed.
   make_null_driver_current();
-  if (kind == FzKernel::real) CvViewSetResolution(CvViewGet(), 24, 18, 1.0);
+  if (kind == FzKernel::real) {
+    CvViewSetResolution(CvViewGet(), 24, 18, 1.0);
+    // The views a script makes copy the template: they render as small a
+    // picture as the start view, not the 768 x 576 of the defaults.
+    VcView &templ = vc_state->templ;
+    templ.xres = 24;
+    templ.yres = 18;
+    templ.subimage = 0;
+    templ.sub[0] = templ.sub[2] = 0;
+    templ.sub[1] = 23;
+    templ.sub[3] = 17;
+    templ.dirty = 1;
+  }
   saved.clear();
   save_variables(ci_state->var_tree);
   started = true;

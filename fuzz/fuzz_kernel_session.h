@@ -28,8 +28,9 @@
 //   handed and left alive (its primitives, views, shaders...) are
 //   destroyed, and the blocks it allocated, the files it left open and the
 //   strings and lists it read are freed, so that each input leaves the
-//   process holding what it held before. The current view renders a small
-//   picture. The whole kernel is started afresh every FZ_RESTART_INPUTS
+//   process holding what it held before. The current view, and every
+//   view an input makes, renders a small picture (24 x 18). The whole
+//   kernel is started afresh every FZ_RESTART_INPUTS
 //   inputs, so that what an input changed in the kernel's settings does
 //   not pile up.
 #pragma once

@@ -151,7 +151,8 @@ class EndingSignals {
     struct sigaction as_interrupt = {};
     as_interrupt.sa_handler = &take_as_interrupt;
     sigemptyset(&as_interrupt.sa_mask);
-    as_interrupt.sa_flags = SA_RESTART;
+    // As the kernel's own SIGINT handler: a blocked call returns.
+    as_interrupt.sa_flags = 0;
     for (int k = 0; k < 2; k++) {
       taken_[k] = sigaction(kSignals[k], nullptr, &before_[k]) == 0 &&
                   ((before_[k].sa_flags & SA_SIGINFO) != 0 || before_[k].sa_handler != SIG_IGN) &&

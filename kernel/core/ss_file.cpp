@@ -11,6 +11,7 @@
 #include "ss_diagn.h"
 #include "ss_file.h"
 #include "ss_handle.h"
+#include "ss_interrupt.h"
 #include "ss_msgs.h"
 #include "ss_vars.h"
 #include "../interp/ss_journ.h"
@@ -59,10 +60,18 @@ FILE *ss_file_open(CtString name, CtFileType type) {
     }
     return nullptr;
   }
-  FILE *file = name ? fopen(name, modes[kind]) : nullptr;
+  /* An open of a FIFO waits for the other end: a signal cuts it short,
+   * and an interrupt fails it (the poll posts the interrupt). */
+  FILE *file = nullptr;
+  bool interrupted = false;
+  while (name && !(file = fopen(name, modes[kind])) && errno == EINTR)
+    if (ss_interrupt_poll()) {
+      interrupted = true;
+      break;
+    }
   ss_handle_born(file, SS_KIND_FILE);
   if (file && kind != CV_FILE_READ) ss_file_writing_add(file);
-  if (!file && ss_file_diagnostics() && !(type & CV_FILE_QUIET)) {
+  if (!file && !interrupted && ss_file_diagnostics() && !(type & CV_FILE_QUIET)) {
     ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_OPEN_READ_FAILED + (CtInt32)kind - 1,
                   CV_MODULE_SYSTEM);
     ss_diag_arg_string(name ? name : "<null string>");

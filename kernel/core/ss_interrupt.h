@@ -14,6 +14,8 @@
 
 #include "cv.h"
 
+#include <stdio.h>
+
 /* Counts one interrupt answered by a driver's check. */
 void ss_interrupt_note(void);
 
@@ -30,5 +32,20 @@ CtBoolean ss_interrupted_since(CtNat32 mark);
  * interrupt was answered since (whatever its steps answered), else its
  * own status. */
 CtStatus ss_interrupt_status(CtNat32 mark, CtStatus status);
+
+/* Polls the current driver's interrupt check, as a long loop does every
+ * so many steps: true when it answered an interrupt (posted and counted
+ * by the check). Also what code whose blocking call (an open of a FIFO, a
+ * read or write of a pipe) failed with EINTR asks: the signal handlers are
+ * installed without SA_RESTART so that such a call returns, and the caller
+ * then fails as interrupted when this answers true, or retries the call
+ * when the signal was another. */
+CtBoolean ss_interrupt_poll(void);
+
+/* True when a stream call that just failed was cut short by a signal
+ * (errno EINTR) that was no interrupt: the stream's error is cleared and
+ * the call may be retried. False when it failed otherwise, or when the
+ * signal was an interrupt (answered by the poll; the caller fails). */
+CtBoolean ss_interrupt_retry(FILE *stream);
 
 #endif

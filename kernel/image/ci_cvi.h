@@ -97,16 +97,32 @@ constexpr uint64_t CI_WORK_PICTURES = 4;
 constexpr uint64_t CI_WORK_PER_BYTE = 1024;
 uint64_t ci_read_budget(uint64_t pixels, uint64_t length);
 
+// The most pixels lines may draw, once clipped to the picture: CI_FREE_PLOTS
+// and CI_PLOTS_PER_BYTE a byte of the file. A line is drawn a pixel at a
+// time whatever the picture's area, so this bounds a drawing's time by the
+// file's length alone (a 17-byte line record pays for 1 088 pixels; the
+// free pixels for a thousand lines across the largest free picture).
+constexpr uint64_t CI_FREE_PLOTS = uint64_t(1) << 22;
+constexpr uint64_t CI_PLOTS_PER_BYTE = 64;
+
 // The most pixels a picture drawn only by lines and clears may have: a
 // larger one is read only from a file whose image blocks draw a quarter of
 // it at least, and the writer refuses to begin a picture it could not read
-// back.
+// back. Such a picture may moreover have no more than CI_PIXELS_PER_BYTE
+// pixels a byte of its file, so that the memory a read takes (3 bytes a
+// pixel, all of which a clear or lines across the picture touch) is
+// bounded by the file's length: the writer's runs of 128 pixels in 4 bytes
+// over a quarter of the picture come to 128 a byte at the most.
 constexpr uint64_t CI_FREE_PIXELS = uint64_t(1) << 24;
+constexpr uint64_t CI_PIXELS_PER_BYTE = 128;
 
 // Accepts a file with a size record followed by drawing or image data, of
-// a picture no larger than CI_FREE_PIXELS unless image blocks draw it.
+// a picture no larger than CI_FREE_PIXELS unless image blocks draw it and
+// its file is long enough for it (CI_PIXELS_PER_BYTE).
 uint32_t ci_read_probe(FILE *file, uint32_t *width, uint32_t *height);
 // Replays the records of a probed file of that size into `replay`; a file
-// whose records ask for more than ci_read_budget is refused (failed) at
-// the record that would go past it, before that record is drawn.
+// whose records ask for more than ci_read_budget, or whose lines draw more
+// pixels than CI_FREE_PLOTS and CI_PLOTS_PER_BYTE allow, is refused
+// (failed) at the record that would go past it, before that record is
+// drawn.
 uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiReplay *replay);

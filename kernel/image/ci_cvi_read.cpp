@@ -25,8 +25,18 @@
 // over) read back whole. All of it together may cost no more than
 // CI_WORK_PICTURES pictures plus CI_WORK_PER_BYTE units a byte of the file
 // (ci_read_budget): a record that would go past that is refused, and the
-// file with it, before it is drawn.
+// file with it, before it is drawn. The pixels lines draw are bounded by
+// the file's length alone (CI_FREE_PLOTS, CI_PLOTS_PER_BYTE): a line is
+// drawn a pixel at a time, and a wide picture's rows cost little per
+// pixel, so that a file of long lines across a 1 048 576 x 16 picture is
+// refused after a few million pixels however its budget stands.
+//
+// The memory a read takes is the picture's (the probe allows no more than
+// CI_PIXELS_PER_BYTE pixels a byte of a file beyond CI_FREE_PIXELS).
+// Whatever the records draw, a clear or lines across the picture touch
+// all of it, so its size is what is bounded, before it is allocated.
 #include "ci_cvi.h"
+#include "fd_module.h"
 #include "id_vars.h"
 
 #include <algorithm>
@@ -39,15 +49,24 @@ enum Step { S_OK, S_EOF, S_BAD };
 constexpr uint64_t CI_WORK_PER_LINE_ROW = 40;
 constexpr uint64_t CI_FREE_CLEARS = 2;
 constexpr uint64_t CI_CLEAR_PER_DRAWN = 4;
+// The records the probe reads between two polls of the interrupt.
+constexpr uint32_t CI_RECORDS_A_POLL = 4096;
 
 // The work of a replay: its budget, units done, the pixels lines and blocks
 // drew, the clears' cost, and whether the picture holds nothing drawn since
 // the last clear with the current background.
 struct Work {
-  uint64_t pixels, budget;
-  uint64_t done = 0, drawn = 0, clearing = 0;
+  uint64_t pixels, budget, plots_budget;
+  uint64_t done = 0, drawn = 0, clearing = 0, plots = 0;
   bool cleared = false;
 
+  // A line of `steps` pixels, unless lines would draw more than the file
+  // pays for.
+  bool plot(uint64_t steps) {
+    if (steps > plots_budget - plots) return false;
+    plots += steps;
+    return true;
+  }
   // Draws, unless the units would go past the budget.
   bool draw(uint64_t units, uint64_t drawn_pixels) {
     if (units > budget - done) return false;
@@ -225,7 +244,10 @@ uint32_t ci_read_probe(FILE *file, uint32_t *width, uint32_t *height) {
   bool sized = false, drawing = false;
   uint64_t pixels = 0, drawn = 0;
   // A stream longer than its length (a device) is not followed past it.
-  while (ftello(file) < length) {
+  // A long file's records are counted with the interrupt polled now and
+  // then.
+  for (uint32_t records = 1; ftello(file) < length; ++records) {
+    if (records % CI_RECORDS_A_POLL == 0 && fd_read_poll()) return CV_STATUS_INTERRUPTED;
     const int tag = getc(file);
     if (tag == EOF || tag > CI_LAST_TAG) return CV_STATUS_FAILED;
     // A clear draws the whole picture: an empty line drawing is still one.
@@ -233,7 +255,10 @@ uint32_t ci_read_probe(FILE *file, uint32_t *width, uint32_t *height) {
       if (!sized) return CV_STATUS_FAILED;
       drawing = true;
       // A picture within the free size needs nothing more; a larger one
-      // must be drawn by image blocks for a quarter of it at least.
+      // must have a file long enough for its memory and be drawn by image
+      // blocks for a quarter of it at least.
+      if (pixels > CI_FREE_PIXELS && pixels > CI_PIXELS_PER_BYTE * uint64_t(length))
+        return CV_STATUS_FAILED;
       if (pixels <= CI_FREE_PIXELS || 4 * drawn >= pixels) return CV_STATUS_OK;
       if (tag == CI_TAG_BLOCK ? count_block(file, &drawn) != S_OK : skip_payload(file, tag) != S_OK)
         return CV_STATUS_FAILED;
@@ -268,7 +293,8 @@ uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiRep
   const int64_t length = file ? fd_file_length(file) : -1;
   if (length < 0 || fd_seek(file, 0, SEEK_SET)) return CV_STATUS_FAILED;
   const uint64_t pixels = uint64_t(width) * height;
-  Work work{pixels, ci_read_budget(pixels, uint64_t(length))};
+  Work work{pixels, ci_read_budget(pixels, uint64_t(length)),
+            CI_FREE_PLOTS + CI_PLOTS_PER_BYTE * uint64_t(length)};
   const uint64_t row_cost = std::min<uint64_t>(width, CI_WORK_PER_LINE_ROW);
   uint32_t st = rp->image_begin(rp->context, 0, int32_t(width) - 1, 0, int32_t(height) - 1);
   Block block;
@@ -305,7 +331,7 @@ uint32_t ci_read_replay(FILE *file, uint32_t width, uint32_t height, const CiRep
       {
         uint64_t steps, rows;
         line_cost(p, width, height, &steps, &rows);
-        if (!work.draw(steps + row_cost * rows, steps)) {
+        if (!work.plot(steps) || !work.draw(steps + row_cost * rows, steps)) {
           st |= CV_STATUS_FAILED;
           break;
         }

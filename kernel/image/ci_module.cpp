@@ -89,13 +89,18 @@ uint32_t rp_begin(void *c, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
   return CvDriverImageBegin(img(c), x0, x1, y0, y1);
 }
 uint32_t rp_end(void *c) { return CvDriverImageEnd(img(c)); }
-uint32_t rp_row(void *c, int32_t y, const uint8_t *rgb) { return CvDriverWriteRow(img(c), y, rgb); }
+// A row, clear or line polls the interrupt first: a long file stops at it.
+uint32_t rp_row(void *c, int32_t y, const uint8_t *rgb) { return fd_image_row(c, y, rgb); }
 uint32_t rp_fg(void *c, const uint8_t *rgb) { return CvDriverSetForeground(img(c), rgb); }
 uint32_t rp_bg(void *c, const uint8_t *rgb) { return CvDriverSetBackground(img(c), rgb); }
-uint32_t rp_clear(void *c) { return CvDriverClear(img(c)); }
+uint32_t rp_clear(void *c) {
+  const uint32_t st = fd_read_poll();
+  return st ? st : CvDriverClear(img(c));
+}
 uint32_t rp_line(void *c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const CtInt32 a[2] = {x1, y1}, b[2] = {x2, y2};
-  return CvDriverDrawLine(img(c), a, b);
+  const uint32_t st = fd_read_poll();
+  return st ? st : CvDriverDrawLine(img(c), a, b);
 }
 
 struct Replay {

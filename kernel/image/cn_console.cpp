@@ -6,22 +6,56 @@
  * driver's SIGINT flag, so one Ctrl-C stops one poll. Every other slot
  * keeps the null driver's function, except that starting and ending the
  * display succeed: a console is always there. */
+#include <errno.h>
 #include <stdio.h>
+#include <stdio_ext.h>
 #include <string.h>
 
 #include "id_vars.h"
 
-static CtStatus cn_text_output(const char *text) {
-  if (text == nullptr) return 0;
-  fputs(text, stdout);
-  fflush(stdout);
-  return 0;
+#include "core/ss_interrupt.h"
+
+/* After a write of standard output failed: true when a signal that was
+ * no interrupt cut it short (write on). An interrupt drops what is left of
+ * the text and what the stream holds, and *status answers it; any other
+ * failure leaves the text unwritten as before. */
+static bool cn_write_again(CtStatus *status) {
+  if (errno != EINTR) return false;
+  if (ss_interrupt_retry(stdout)) return true;
+  clearerr(stdout);
+  __fpurge(stdout);
+  *status = CV_STATUS_INTERRUPTED;
+  return false;
 }
 
-/* At most size - 1 characters of one line; its length, -1 at end of input. */
+/* A write into a pipe nobody reads waits; Ctrl-C ends the wait. */
+static CtStatus cn_text_output(const char *text) {
+  if (text == nullptr) return 0;
+  CtStatus status = 0;
+  size_t left = strlen(text);
+  while (left > 0) {
+    const size_t put = fwrite(text, 1, left, stdout);
+    text += put;
+    left -= put;
+    if (left > 0 && !cn_write_again(&status)) return status;
+  }
+  while (fflush(stdout) != 0 && cn_write_again(&status)) {}
+  return status;
+}
+
+/* At most size - 1 characters of one line; its length, -1 at end of input.
+ * A signal that cuts the wait short reads on; an interrupt (answered by
+ * the poll) gives an empty line, and the prompt comes back. */
 static CtInt32 cn_text_input(char *buffer, CtInt32 size) {
   if (buffer == nullptr || size <= 0) return -1;
-  if (fgets(buffer, size, stdin) == nullptr) return -1;
+  while (fgets(buffer, size, stdin) == nullptr) {
+    if (!ferror(stdin) || errno != EINTR) return -1;
+    if (!ss_interrupt_retry(stdin)) {
+      clearerr(stdin);
+      buffer[0] = '\0';
+      return 0;
+    }
+  }
   return (CtInt32)strlen(buffer);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
+#include "core/ss_interrupt.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -50,22 +51,52 @@ void fd_diag_texts(uint32_t severity, int32_t number, int32_t module, const char
   }
 }
 
+// A signal cuts a wait on a pipe or FIFO short: the call goes on unless
+// the signal was an interrupt (answered by the poll), which fails it; a
+// write then drops what the stream holds.
 uint32_t fd_read(FILE *f, void *buffer, size_t bytes) {
-  if (bytes == 0) return CV_STATUS_OK;
-  return fread(buffer, 1, bytes, f) == bytes ? CV_STATUS_OK : CV_STATUS_FAILED;
+  uint8_t *at = static_cast<uint8_t *>(buffer);
+  while (bytes > 0) {
+    const size_t got = fread(at, 1, bytes, f);
+    at += got;
+    bytes -= got;
+    if (bytes > 0 && !(ferror(f) && ss_interrupt_retry(f))) return CV_STATUS_FAILED;
+  }
+  return CV_STATUS_OK;
+}
+
+static uint32_t fd_write_cut(FILE *f) {
+  clearerr(f);
+  __fpurge(f);
+  return CV_STATUS_INTERRUPTED;
 }
 
 uint32_t fd_write(FILE *f, const void *buffer, size_t bytes) {
-  if (bytes == 0) return CV_STATUS_OK;
-  if (fwrite(buffer, 1, bytes, f) == bytes) return CV_STATUS_OK;
-  fd_write_error = errno;
-  return CV_STATUS_FAILED;
+  const uint8_t *at = static_cast<const uint8_t *>(buffer);
+  while (bytes > 0) {
+    const size_t put = fwrite(at, 1, bytes, f);
+    at += put;
+    bytes -= put;
+    if (bytes == 0) break;
+    const int reason = errno;
+    if (reason == EINTR && ss_interrupt_retry(f)) continue;
+    if (reason == EINTR) return fd_write_cut(f);
+    fd_write_error = reason;
+    return CV_STATUS_FAILED;
+  }
+  return CV_STATUS_OK;
 }
 
 uint32_t fd_flush(FILE *f) {
-  if (fflush(f) == 0 && !ferror(f)) return CV_STATUS_OK;
-  if (errno != 0) fd_write_error = errno;
-  return CV_STATUS_FAILED;
+  for (;;) {
+    const bool failed = fflush(f) != 0;
+    if (!failed && !ferror(f)) return CV_STATUS_OK;
+    const int reason = failed ? errno : 0;
+    if (reason == EINTR && ss_interrupt_retry(f)) continue;
+    if (reason == EINTR) return fd_write_cut(f);
+    if (reason != 0) fd_write_error = reason;
+    return CV_STATUS_FAILED;
+  }
 }
 
 int fd_last_write_error() { return fd_write_error; }

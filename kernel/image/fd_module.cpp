@@ -166,8 +166,14 @@ void fd_probe_store_size(CtImage image, uint32_t width, uint32_t height) {
   }
 }
 
+uint32_t fd_read_poll() {
+  return id_driver_check_interrupt(nullptr) == CV_STATUS_INTERRUPTED ? CV_STATUS_INTERRUPTED
+                                                                     : CV_STATUS_OK;
+}
+
 uint32_t fd_image_row(void *image_driver, int32_t y, const uint8_t *rgb) {
-  return CvDriverWriteRow(static_cast<CtDriver>(image_driver), y, rgb);
+  const uint32_t st = fd_read_poll();
+  return st ? st : CvDriverWriteRow(static_cast<CtDriver>(image_driver), y, rgb);
 }
 
 CtStatus fd_read_image(CtImage image, uint32_t width, uint32_t height, bool clear_off,

@@ -137,5 +137,10 @@ CtStatus fd_frame_end(FdFrame *frame, int32_t module, const char *driver, Finish
   return status;
 }
 
-// Writes the row through "cvdrvimg" (the sink of fd_read_image).
+// What a reader's long loop asks every row or record: CV_STATUS_INTERRUPTED
+// when the interrupt poll answered an interrupt (the read then stops).
+uint32_t fd_read_poll();
+
+// Writes the row through "cvdrvimg" (the sink of fd_read_image), unless
+// the read was interrupted (fd_read_poll).
 uint32_t fd_image_row(void *image_driver, int32_t y, const uint8_t *rgb);

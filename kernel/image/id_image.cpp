@@ -156,20 +156,28 @@ static CtInt32 id_driver_suffix(CtDriver driver, char out[8]) {
   return 1;
 }
 
-static CtDriver id_choose_reader(CtImage image, const char *file_name) {
+/* The driver whose probe takes the file; null when none does, or when a
+ * probe was interrupted (*interrupted, and no other driver is asked). */
+static CtDriver id_choose_reader(CtImage image, const char *file_name, bool *interrupted) {
+  *interrupted = false;
+  const auto takes = [&](CtDriver d) {
+    const CtStatus status = CvDriverProbeImage(d, image);
+    if (status == CV_STATUS_INTERRUPTED) *interrupted = true;
+    return status == 0;
+  };
   size_t length = strlen(file_name);
   if (length >= 4 && file_name[length - 4] == '.') {
     char suffix[4];
     id_lowercase_copy(file_name + length - 3, suffix);
-    for (CtDriver d = id_state->registry; d != nullptr; d = d->next) {
+    for (CtDriver d = id_state->registry; d != nullptr && !*interrupted; d = d->next) {
       char driver_suffix[8];
       if (id_is_builtin_name(d->name) || !id_driver_suffix(d, driver_suffix)) continue;
-      if (strcmp(driver_suffix, suffix) == 0 && CvDriverProbeImage(d, image) == 0) return d;
+      if (strcmp(driver_suffix, suffix) == 0 && takes(d)) return d;
     }
   }
-  for (CtDriver d = id_state->registry; d != nullptr; d = d->next) {
+  for (CtDriver d = id_state->registry; d != nullptr && !*interrupted; d = d->next) {
     if (id_is_builtin_name(d->name)) continue;
-    if (CvDriverProbeImage(d, image) == 0) return d;
+    if (takes(d)) return d;
   }
   return nullptr;
 }
@@ -217,9 +225,10 @@ SS_JOURNALLED(CtImage, CvImageRead, (const char *file_name), file_name) {
   image->file = file;
   image->file_name = node->name_copy;
 
-  CtDriver reader = id_choose_reader(image, file_name);
+  bool interrupted = false;
+  CtDriver reader = id_choose_reader(image, file_name, &interrupted);
   if (reader == nullptr) {
-    id_diag(CV_SEVERITY_WARNING, ID_MSG_IMAGE_READ_FAILED, file_name, nullptr);
+    if (!interrupted) id_diag(CV_SEVERITY_WARNING, ID_MSG_IMAGE_READ_FAILED, file_name, nullptr);
     fclose(file);
     CvImageDestroy(image);
     return nullptr;
@@ -233,7 +242,9 @@ SS_JOURNALLED(CtImage, CvImageRead, (const char *file_name), file_name) {
   fclose(file);
   image->file = nullptr;
   if (status != 0) {
-    id_diag(CV_SEVERITY_WARNING, ID_MSG_IMAGE_READ_FAILED, file_name, nullptr);
+    /* An interrupted read was told by the interrupt's own notice. */
+    if (!(status & CV_STATUS_INTERRUPTED))
+      id_diag(CV_SEVERITY_WARNING, ID_MSG_IMAGE_READ_FAILED, file_name, nullptr);
     CvImageDestroy(image);
     return nullptr;
   }

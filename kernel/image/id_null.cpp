@@ -8,6 +8,9 @@
  * The SIGINT handler is installed with sigaction and only raises a
  * lock-free atomic flag: nothing else is async-signal-safe here. The poll
  * that consumes the flag posts notice 414 on the kernel's thread. The
+ * handler is installed without SA_RESTART: a call blocked on a FIFO or a
+ * pipe returns EINTR, and its caller polls the flag (ss_interrupt_retry)
+ * and fails as interrupted rather than waiting on. The
  * host's previous SIGINT disposition is saved at install and restored
  * exactly at stop, so a handler of the host program survives the kernel.
  * A host that ignores SIGINT keeps it ignored (the kernel then installs
@@ -201,7 +204,7 @@ CtStatus id_null_driver_start(void) {
     memset(&action, 0, sizeof action);
     action.sa_handler = &id_null_interrupt_handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = 0;
     if (sigaction(SIGINT, &action, &id_previous_sigint) == 0) id_sigint_installed = 1;
   }
   return status;

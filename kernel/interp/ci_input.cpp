@@ -89,6 +89,8 @@ static bool ci_grow_line(size_t size) {
 /* Reads one whole line at offset, growing the buffer until its newline
  * (or the end of input) is read. The characters read, -1 at the end of
  * input, -2 when the buffer cannot grow. */
+static void ci_interrupted(void);
+
 static long ci_read_line(FILE *file, size_t offset) {
   size_t at = offset;
   for (;;) {
@@ -96,7 +98,20 @@ static long ci_read_line(FILE *file, size_t offset) {
     char *into = ci_state->line + at;
     long got;
     if (file) {
-      got = fgets(into, (int)room, file) ? (long)strlen(into) : -1;
+      /* A read of a pipe or FIFO a signal cut short is made again, unless
+       * the signal was an interrupt: that ends the file. */
+      char *read = nullptr;
+      bool interrupted = false;
+      while (!(read = fgets(into, (int)room, file)) && ferror(file) && errno == EINTR)
+        if (!ss_interrupt_retry(file)) {
+          interrupted = true;
+          break;
+        }
+      if (interrupted) {
+        ci_interrupted();
+        return -1;
+      }
+      got = read ? (long)strlen(into) : -1;
     } else {
       got = CvDriverTextInput(nullptr, into, (CtInt32)room);
       if (got >= 0) into[got] = '\0';

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "ci_interp.h"
+#include "core/ss_interrupt.h"
 #include "image/id_driver.h"
 
 void ci_text_output(CtString text) { CvDriverTextOutput(nullptr, text); }
@@ -48,10 +49,14 @@ static void ci_print_list(const CtData *v) {
   const CtNat32 n = v->value.array.count;
   const void *e = v->value.array.elements;
   size_t used = (size_t)snprintf(text, sizeof text, "[");
+  /* An output that waited on a full pipe may have answered the interrupt
+   * itself, and then drops the rest: the list ends there too. */
+  const CtNat32 mark = ss_interrupt_count();
   for (CtNat32 k = 0; e && k < n; k++) {
     if (used >= CHUNK) {
       ci_text_output(text);
       used = 0;
+      if (ss_interrupt_count() != mark) return;
       if (id_driver_check_interrupt(nullptr) == CV_STATUS_INTERRUPTED) {
         ci_text_output("\n");
         return;

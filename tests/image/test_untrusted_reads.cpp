@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -886,4 +888,139 @@ TEST_F(UntrustedReadTest, EveryShapeOfCviFileCostsAFewPicturesAndItsBytesAtMost)
         until(cvi_size(1, 1 << 20), 1013, [](auto &v) { cvi_line(v, 0, 0, 0, (1 << 20) - 1); });
     EXPECT_EQ(read("tall_lines.cvi", lines), nullptr);
     EXPECT_EQ(driver_diagnostics(518).size(), 1u);
+}
+
+namespace {
+
+// An image block at (0, 0), `w` wide, of `pixels` pixels in runs of `run`
+// pixels (1 to 255) in changing colours.
+void cvi_runs(std::vector<uint8_t> &v, uint32_t w, uint64_t pixels, uint8_t run)
+{
+    v.push_back(CI_TAG_BLOCK);
+    for (uint32_t x : {0u, 0u, w})
+        for (int s = 24; s >= 0; s -= 8)
+            v.push_back(uint8_t(x >> s));
+    for (uint64_t k = 0; k < (pixels + run - 1) / run; ++k)
+        v.insert(v.end(), {run, uint8_t(k), uint8_t(k >> 8), 7});
+    v.insert(v.end(), {0, 0, 0, 0});
+}
+
+// The pixels each line handed to the sink draws: all of them lie inside
+// the picture, so a line of steps dx, dy draws max(|dx|, |dy|) + 1.
+struct Plots {
+    int lines = 0;
+    uint64_t pixels = 0;
+};
+uint32_t plot_line(void *c, int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    Plots *p = static_cast<Plots *>(c);
+    p->lines++;
+    p->pixels += uint64_t(std::max(std::abs(int64_t(x2) - x1), std::abs(int64_t(y2) - y1))) + 1;
+    return 0;
+}
+
+} // namespace
+
+// A picture larger than the free size made legal by image blocks and then
+// crossed by lines, as the writer never makes it: blocks drawing a quarter
+// of it in runs of 255 pixels, 20 lines across it. Its memory (every pixel
+// of which the lines or a clear may touch) is more than its file's length
+// pays for, and it is refused at the probe, before anything is allocated;
+// the same picture drawn by the writer's runs of 128 is read, with lines
+// or without, and the reader then holds no more than its file pays for.
+TEST_F(UntrustedReadTest, ACviPictureTakesNoMoreMemoryThanItsFileLengthPaysFor)
+{
+    const uint32_t w = 4224, h = 4096; // a little over the free size
+    std::mt19937 random(103);
+    const auto file = [&](uint8_t run, int lines) {
+        std::vector<uint8_t> v = cvi_size(w, h);
+        cvi_runs(v, w, uint64_t(w) * h / 4, run);
+        for (int k = 0; k < lines; ++k)
+            cvi_line(v, int32_t(random() % w), 0, int32_t(random() % w), int32_t(h) - 1);
+        v.push_back(28);
+        return v;
+    };
+    const struct {
+        const char *name;
+        std::vector<uint8_t> bytes;
+        bool accepted;
+    } cases[] = {
+        {"runs of 255 and 20 lines", file(255, 20), false},
+        {"runs of 255", file(255, 0), false},
+        {"runs of 128 and 20 lines", file(128, 20), true},
+        {"runs of 128", file(128, 0), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name + std::string(", ") + std::to_string(c.bytes.size()) + " bytes");
+        // The picture's bytes, and a megabyte for the reader's own buffers.
+        const uint64_t allowed = 3 * CI_PIXELS_PER_BYTE * c.bytes.size() + (1 << 20);
+        posted_diagnostics().clear();
+        const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+        CtImage image = read("memory.cvi", c.bytes);
+        const size_t held = mallinfo2().uordblks + mallinfo2().hblkhd - before;
+        EXPECT_EQ(image != nullptr, c.accepted);
+        if (!image) {
+            EXPECT_EQ(driver_diagnostics(518).size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(image->width, w);
+        EXPECT_LE(uint64_t(image->stride) * image->height, allowed);
+        EXPECT_LE(held, allowed);
+        CvImageDestroy(image);
+    }
+}
+
+// Files of long lines over the pictures where a line costs the least per
+// pixel it draws (1 048 576 x 16, every line across its width, as a fuzzer
+// made them, of 4 to 64 KB), over the largest free square (corner to
+// corner) and at random: the lines the replay hands on draw no more pixels
+// than CI_FREE_PLOTS and CI_PLOTS_PER_BYTE a byte of the file allow, so a
+// file's time is bounded by its length whatever the picture.
+TEST_F(UntrustedReadTest, TheLinesOfACviFileDrawNoMorePixelsThanItsLengthPaysFor)
+{
+    std::mt19937 random(105);
+    struct Case {
+        std::string name;
+        uint32_t w, h;
+        size_t bytes;
+        bool random;
+    };
+    const Case cases[] = {
+        {"1 048 576 x 16, 4 KB", 1 << 20, 16, 4096, false},
+        {"1 048 576 x 16, 32 KB", 1 << 20, 16, 32768, false},
+        {"1 048 576 x 16, 64 KB", 1 << 20, 16, 65536, false},
+        {"4 096 x 4 096, 64 KB", 4096, 4096, 65536, false},
+        {"640 x 480 at random, 64 KB", 640, 480, 65536, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> v = cvi_size(c.w, c.h);
+        v.push_back(CI_TAG_CLEAR);
+        for (int k = 0; v.size() + 18 < c.bytes; ++k) {
+            if (c.random)
+                cvi_line(v, int32_t(random() % c.w), int32_t(random() % c.h),
+                         int32_t(random() % c.w), int32_t(random() % c.h));
+            else if (k % 2)
+                cvi_line(v, int32_t(c.w) - 1, 0, 0, int32_t(c.h) - 1);
+            else
+                cvi_line(v, 0, 0, int32_t(c.w) - 1, int32_t(c.h) - 1);
+        }
+        v.push_back(28);
+        FILE *f = fdt::open_mem(v);
+        uint32_t w = 0, h = 0;
+        ASSERT_EQ(ci_read_probe(f, &w, &h), 0u);
+        Plots plots;
+        // No block: nothing is handed to count_row; a clear ends nothing.
+        const CiReplay rp{&plots,       count_begin,  count_end, count_row,
+                          count_colour, count_colour, count_end, plot_line};
+        const uint32_t st = ci_read_replay(f, w, h, &rp);
+        fdt::close_mem(f);
+        EXPECT_GT(plots.lines, 0);
+        EXPECT_LE(plots.pixels, CI_FREE_PLOTS + CI_PLOTS_PER_BYTE * v.size());
+        if (c.random) {
+            // A drawing as the writer makes it is read whole.
+            EXPECT_EQ(st, 0u);
+            EXPECT_EQ(uint64_t(plots.lines), (v.size() - 11) / 17);
+        }
+    }
 }

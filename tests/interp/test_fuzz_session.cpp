@@ -12,6 +12,8 @@
 #include <string>
 
 #include "core/mm_alloc.h"
+#include "cv.h"
+#include "fuzz_kernel_session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
@@ -70,6 +72,25 @@ TEST(FuzzSession, EveryInputLeavesTheKernelsBlocksAsItFoundThem) {
     const auto [second, last] = blocks_after_runs(c.script);
     EXPECT_EQ(last, second) << c.name << ": " << kRuns << " runs";
   }
+}
+
+// A view a script makes renders as small a picture as the start view, not
+// the 768 x 576 of the defaults: a render of it costs what the start
+// view's does.
+TEST(FuzzSession, TheViewsAnInputMakesAreAsSmallAsTheStartView) {
+  const std::string start = "echo \"start\"\n";
+  LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(start.data()), start.size());
+  fz_kernel_begin(FzKernel::real);
+  CtNat32 start_x = 0, start_y = 0, x = 0, y = 0;
+  ASSERT_EQ(CvViewGetResolution(CvViewGet(), &start_x, &start_y, nullptr), 0u);
+  CtView made = CvViewCreate();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(CvViewGetResolution(made, &x, &y, nullptr), 0u);
+  EXPECT_LE(uint64_t(start_x) * start_y, 24u * 18u);
+  EXPECT_EQ(x, start_x);
+  EXPECT_EQ(y, start_y);
+  CvViewDestroy(made);
+  fz_kernel_end();
 }
 
 } // namespace

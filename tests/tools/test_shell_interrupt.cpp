@@ -6,12 +6,15 @@
 // its render may end 0, and then its picture is whole. SIGTERM and SIGHUP
 // stop it the same way (exit 143 and 129), and no file driver leaves the
 // interrupted picture in its file. A long statement that is no render (a
-// large array printed) and a binary command file's calls hear them too.
+// large array printed) and a binary command file's calls hear them too, and
+// so does a call the shell waits in: the open of a FIFO, a print into a
+// pipe no one reads, one long image read.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -433,5 +436,150 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LongRun> &info) {
       return std::string(info.param.name) + "_" + std::to_string(info.param.signal);
     });
+
+// A call the shell waits in, and what makes it wait: an open of a FIFO no
+// one opens for writing, a print into a pipe no one reads (the test reads
+// the module listing and then nothing), and one read of a 16 MB CVI file
+// whose lines would take minutes to draw.
+enum class Wait { fifo_open, full_pipe, long_read };
+
+struct Blocked {
+  const char *name;
+  Wait wait;
+  int signal, status;
+  int delay_ms; // after the listing (and "reading", for the long read)
+};
+
+void PrintTo(const Blocked &b, std::ostream *out) {
+  *out << b.name << ", signal " << b.signal << " after " << b.delay_ms << " ms";
+}
+
+// A CVI file of `bytes` bytes at least: a 4 096 x 4 096 picture crossed
+// corner to corner again and again.
+void write_long_cvi(const fs::path &to, size_t bytes) {
+  std::string file;
+  const auto put = [&file](std::uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) file.push_back(char(v >> s));
+  };
+  file.push_back(1); // the size
+  put(4096);
+  put(4096);
+  file.push_back(8); // a clear
+  while (file.size() < bytes) {
+    file.push_back(11); // a line
+    for (std::uint32_t v : {0u, 0u, 4095u, 4095u}) put(v);
+  }
+  std::ofstream(to, std::ios::binary) << file;
+}
+
+class BlockedCalls : public testing::TestWithParam<Blocked> {};
+
+// The signal reaches the shell while it waits: the call returns, the run
+// posts the interruption, runs nothing after it and exits as interrupted.
+// A shell still running 5 s after the signal has not heard it (it is then
+// killed and the case fails).
+TEST_P(BlockedCalls, AnEndingSignalEndsTheWaitAndTheRun) {
+  const Blocked b = GetParam();
+  const fs::path dir =
+      fs::path(CV_TEST_BUILD_DIR) / "blocked_calls" /
+      (std::string(b.name) + "-" + std::to_string(b.signal) + "-" + std::to_string(b.delay_ms));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string script = "blocked.cv";
+  {
+    std::ofstream out(dir / script);
+    switch (b.wait) {
+    case Wait::fifo_open:
+      ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+      out << "f = CvFileOpen \"fifo\" CV_FILE_READ\n";
+      break;
+    case Wait::full_pipe: out << "CtNat8[16777216] v\nprint v\n"; break;
+    case Wait::long_read:
+      write_long_cvi(dir / "long.cvi", size_t(16) << 20);
+      out << "echo \"reading\"\ni = CvImageRead \"long.cvi\"\n";
+      break;
+    }
+    out << "marker = CvFileOpen \"after.txt\" CV_FILE_WRITE\n";
+  }
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const std::string err_path = (dir / "err.txt").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  std::vector<std::string> args = {CVSHELL, script};
+  std::vector<char *> argv;
+  for (std::string &a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  close(out[1]);
+  ASSERT_EQ(spawned, 0);
+  const std::string said = b.wait == Wait::long_read ? "reading" : "Modules started";
+  std::string seen;
+  char buffer[4096];
+  ssize_t n = 1;
+  while (seen.find(said) == std::string::npos && (n = read(out[0], buffer, sizeof buffer)) > 0)
+    seen.append(buffer, size_t(n));
+  ASSERT_NE(seen.find(said), std::string::npos) << read_text(err_path);
+  std::this_thread::sleep_for(std::chrono::milliseconds(b.delay_ms));
+  kill(pid, b.signal);
+  // The shell's standard output is read on, except from the pipe it is to
+  // wait on.
+  const bool drain = b.wait != Wait::full_pipe;
+  fcntl(out[0], F_SETFL, O_NONBLOCK);
+  int status = 0;
+  bool ended = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!(ended = waitpid(pid, &status, WNOHANG) == pid) &&
+         std::chrono::steady_clock::now() < deadline) {
+    while (drain && read(out[0], buffer, sizeof buffer) > 0) {}
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(out[0]);
+  const std::string err = read_text(err_path);
+  ASSERT_TRUE(ended) << "still running 5 s after the signal: " << err;
+  ASSERT_TRUE(WIFEXITED(status)) << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), b.status) << err;
+  EXPECT_NE(err.find(script + " was interrupted"), std::string::npos) << err;
+  EXPECT_NE(err.find("501"), std::string::npos) << err;
+  EXPECT_EQ(err.find("518"), std::string::npos) << "an interrupted read is no damaged file";
+  EXPECT_FALSE(fs::exists(dir / "after.txt")) << "a statement after the interruption ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, BlockedCalls,
+                         testing::Values(Blocked{"fifo_open", Wait::fifo_open, SIGINT, 130, 0},
+                                         Blocked{"fifo_open", Wait::fifo_open, SIGINT, 130, 200},
+                                         Blocked{"fifo_open", Wait::fifo_open, SIGTERM, 143, 100},
+                                         Blocked{"full_pipe", Wait::full_pipe, SIGINT, 130, 50},
+                                         Blocked{"full_pipe", Wait::full_pipe, SIGINT, 130, 400},
+                                         Blocked{"full_pipe", Wait::full_pipe, SIGTERM, 143, 200},
+                                         Blocked{"long_read", Wait::long_read, SIGINT, 130, 0},
+                                         Blocked{"long_read", Wait::long_read, SIGINT, 130, 300},
+                                         Blocked{"long_read", Wait::long_read, SIGTERM, 143, 100}),
+                         [](const testing::TestParamInfo<Blocked> &info) {
+                           return std::string(info.param.name) + "_" +
+                                  std::to_string(info.param.signal) + "_" +
+                                  std::to_string(info.param.delay_ms);
+                         });
 
 } // namespace
