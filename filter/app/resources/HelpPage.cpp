@@ -90,7 +90,9 @@ constexpr HelpPiece kPieces[] = {
     {true, 0, "Keys"},
     {false, 0,
      "The letters V, L, W, R, S, D, M, T, C and O choose the tools, except while you type in a "
-     "field. The arrow keys change the values of the text tool in use, as above. Delete or "
+     "field or a list is open. In an open list the arrow keys, Page Up, Page Down, Home, End "
+     "and letters move the highlight, and Return chooses. The arrow keys change the values of "
+     "the text tool in use, as above. Delete or "
      "Backspace removes what is selected; with a point tool, the selected control point. "
      "Ctrl+Delete removes all the lights. Esc asks whether to quit."},
 
@@ -133,38 +135,57 @@ std::span<const HelpPiece> HelpPageText() {
     return kPieces;
 }
 
+namespace {
+
+// A face to paint beside a tool's paragraph, and the top of its row.
+struct Face {
+    W32BitmapPainter paint;
+    int top;
+};
+
+// Lays the page out on the canvas, `width` pixels wide: the headings with
+// their rules and the paragraphs, drawn when `faces` is given (which then
+// gets the faces to paint); answers the bottom of the last line.
+int LayOut(DialogTextCanvas& canvas, INT width, INT height, std::vector<Face>* faces) {
+    const int line = canvas.LineHeight();
+    const bool drawing = faces != nullptr;
+    int y = kHelpMargin;
+    const int right = width - kHelpMargin;
+    auto words = [&](const char* text, int left, COLORREF ink) {
+        return drawing ? canvas.DrawWrapped(text, left, y, right, ink)
+                       : canvas.WrappedHeight(text, left, right);
+    };
+    for (const HelpPiece& piece : kPieces) {
+        if (piece.heading) {
+            if (y > kHelpMargin) y += line / 2;
+            y += words(piece.text, kHelpMargin, kHeadingInk);
+            if (drawing) { // a rule under the heading
+                DWORD* dib = canvas.Bits();
+                for (int x = kHelpMargin; x < right && y + 1 < height; ++x)
+                    dib[(y + 1) * width + x] = 0x142060u;
+            }
+            y += 4;
+        } else if (piece.face) {
+            if (drawing) faces->push_back({FacePainter(piece.face), y});
+            const int text = kHelpMargin + kHelpFaceWidth + kHelpFaceGap;
+            y += std::max(words(piece.text, text, kBodyInk), 16);
+            y += line / 3;
+        } else {
+            y += words(piece.text, kHelpMargin, kBodyInk);
+            y += line / 3;
+        }
+    }
+    return y;
+}
+
+} // namespace
+
 int DrawHelpPage(DWORD* pixels, INT width, INT height) {
     std::fill(pixels, pixels + static_cast<size_t>(width) * height, 0xFFFFFFu);
     DialogTextCanvas canvas(pixels, width, height);
     if (!canvas.Ready()) return 0;
-    const int line = canvas.LineHeight();
-
-    struct Face {
-        W32BitmapPainter paint;
-        int top;
-    };
     std::vector<Face> faces;
-    int y = kHelpMargin;
-    const int right = width - kHelpMargin;
-    for (const HelpPiece& piece : kPieces) {
-        if (piece.heading) {
-            if (y > kHelpMargin) y += line / 2;
-            y += canvas.DrawWrapped(piece.text, kHelpMargin, y, right, kHeadingInk);
-            // A rule under the heading.
-            DWORD* dib = canvas.Bits();
-            for (int x = kHelpMargin; x < right && y + 1 < height; ++x)
-                dib[(y + 1) * width + x] = 0x142060u;
-            y += 4;
-        } else if (piece.face) {
-            faces.push_back({FacePainter(piece.face), y});
-            const int text = kHelpMargin + kHelpFaceWidth + kHelpFaceGap;
-            y += std::max(canvas.DrawWrapped(piece.text, text, y, right, kBodyInk), 16);
-            y += line / 3;
-        } else {
-            y += canvas.DrawWrapped(piece.text, kHelpMargin, y, right, kBodyInk);
-            y += line / 3;
-        }
-    }
+    const int y = LayOut(canvas, width, height, &faces);
     canvas.CopyTo(pixels);
 
     std::vector<DWORD> face(static_cast<size_t>(kHelpFaceWidth) * 16);
@@ -176,6 +197,13 @@ int DrawHelpPage(DWORD* pixels, INT width, INT height) {
                         &pixels[static_cast<size_t>(f.top + row) * width + kHelpMargin]);
     }
     return y;
+}
+
+int HelpPageHeight(INT width) {
+    const DWORD pixel = 0xFFFFFFu;
+    DialogTextCanvas canvas(&pixel, 1, 1);
+    if (!canvas.Ready() || width <= 0) return 0;
+    return LayOut(canvas, width, 1, nullptr) + kHelpMargin;
 }
 
 void PaintHelpPage(DWORD* pixels, INT width, INT height) {

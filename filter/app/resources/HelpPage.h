@@ -26,4 +26,8 @@ inline constexpr int kHelpFaceGap = 8;
 // Draws the page into width x height pixels (0x00RRGGBB, top row first);
 // answers the bottom of the last line (past the height when it overflows).
 int DrawHelpPage(DWORD* pixels, INT width, INT height);
+// The height the page's text takes laid out `width` pixels wide, from the
+// top margin to the margin below its last line (0 when it cannot be laid
+// out).
+int HelpPageHeight(INT width);
 void PaintHelpPage(DWORD* pixels, INT width, INT height);

@@ -224,10 +224,12 @@ const Item kOptionsItems[] = {
     {WC_BUTTONA, "OK", IDOK, kDefault, 116, 76, 46, 14, 0},
 };
 
-// The help page is taller than the window and scrolls inside it; Close
-// stays at the window's bottom right corner, over the page.
+// The help page is taller than the window and scrolls inside it, above a
+// bar along the window's bottom that holds Close at its right: the page
+// never shows under the bar.
 const Item kHelpItems[] = {
     {WC_STATICA, "#157", ctl::kHelpPicture, kPicture, 0, 0, 332, 1154, 0},
+    {WC_STATICA, "", ctl::kHelpCloseBar, WS_VISIBLE | SS_ETCHEDHORZ, 0, 278, 340, 22, 0},
     {WC_BUTTONA, "Close", IDCANCEL, WS_VISIBLE | BS_PUSHBUTTON, 288, 282, 40, 14, 0},
 };
 

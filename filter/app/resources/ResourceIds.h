@@ -191,6 +191,7 @@ inline constexpr int kShowToolTips = 1313;
 inline constexpr int kResetAll = 1314;
 inline constexpr int kHelpPicture = 1315;
 inline constexpr int kAboutPicture = 1316;
+inline constexpr int kHelpCloseBar = 1317;
 
 // Commands of menu 101 and the accelerators.
 inline constexpr int kCommandConfigureRenderer = 0;

@@ -1,9 +1,13 @@
 // The help window (dialog 155, modeless): the help page, taller than the
 // window, scrolled inside it by its scroll bars, the wheel and the keys
-// (arrows, Page Up, Page Down, Home, End). The window is at most the page
-// and its frame and at least 200 x 200 pixels; Close (and Escape) closes it.
+// (arrows, Page Up, Page Down, Home, End) down to the end of its text and
+// no further. A bar along the window's bottom holds Close beside the page,
+// never over it; the page shows above the bar, and Page Up and Page Down
+// move it by what shows. The window is at most the page's text, the bar and
+// the frame, and at least 200 x 200 pixels; Close (and Escape) closes it.
 // Its creation parameter is the variable that holds its handle, cleared
 // when it closes.
+#include "app/resources/HelpPage.h"
 #include "app/resources/ResourceIds.h"
 #include "app/window/DialogControls.h"
 #include "app/window/Panels.h"
@@ -13,7 +17,7 @@
 namespace {
 
 constexpr int kLine = 5;
-constexpr int kPage = 50;
+constexpr int kWheelStep = 50; // a notch of the wheel
 constexpr int kSmallest = 200;
 constexpr int kCloseMargin = 6;
 
@@ -21,21 +25,10 @@ struct HelpState {
     HWND* handle = nullptr;
     int frameWidth = 0;
     int frameHeight = 0;
+    int pageHeight = 0; // down to the margin below the text's last line
 };
 
 HelpState gHelp;
-
-// Close keeps to the client area's bottom right corner, whatever the scroll.
-void PlaceClose(HWND window) {
-    HWND close = GetDlgItem(window, IDCANCEL);
-    RECT client{}, rect{};
-    GetClientRect(window, &client);
-    GetWindowRect(close, &rect);
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    SetWindowPos(close, nullptr, client.right - width - kCloseMargin,
-                 client.bottom - height - kCloseMargin, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
 
 SIZE PictureSize(HWND window) {
     RECT rect{};
@@ -43,17 +36,50 @@ SIZE PictureSize(HWND window) {
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
+// The height of the bar that holds Close: the button and its margins.
+int BarHeight(HWND window) {
+    RECT rect{};
+    GetWindowRect(GetDlgItem(window, IDCANCEL), &rect);
+    return (rect.bottom - rect.top) + 2 * kCloseMargin;
+}
+
+// How far down the page's text reaches, laid out at the picture's width:
+// the scroll range and the tallest window.
+int PageHeight(SIZE picture) {
+    const int text = HelpPageHeight(picture.cx);
+    return text > 0 ? std::min(text, static_cast<int>(picture.cy)) : static_cast<int>(picture.cy);
+}
+
+// The bar keeps to the client area's bottom, across it, and Close to the
+// bar's right, whatever the scroll.
+void PlaceClose(HWND window) {
+    HWND close = GetDlgItem(window, IDCANCEL);
+    RECT client{}, rect{};
+    GetClientRect(window, &client);
+    GetWindowRect(close, &rect);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    const int bar = BarHeight(window);
+    if (HWND strip = GetDlgItem(window, ctl::kHelpCloseBar))
+        SetWindowPos(strip, nullptr, 0, client.bottom - bar, client.right, bar,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(close, nullptr, client.right - width - kCloseMargin,
+                 client.bottom - height - kCloseMargin, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void OnSize(HWND window, int clientWidth, int clientHeight);
 
 void Setup(HWND window, LPARAM parameter) {
     gHelp.handle = reinterpret_cast<HWND*>(parameter);
+    gHelp.pageHeight = PageHeight(PictureSize(window));
     RECT frame{}, client{};
     GetWindowRect(window, &frame);
     GetClientRect(window, &client);
     gHelp.frameWidth = (frame.right - frame.left) - client.right;
     gHelp.frameHeight = (frame.bottom - frame.top) - client.bottom;
     const int width = PictureSize(window).cx + gHelp.frameWidth;
-    const int height = frame.bottom - frame.top;
+    const int height = std::min(static_cast<int>(frame.bottom - frame.top),
+                                gHelp.pageHeight + BarHeight(window) + gHelp.frameHeight);
     SetWindowPos(window, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                  (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER);
     GetClientRect(window, &client);
@@ -61,11 +87,12 @@ void Setup(HWND window, LPARAM parameter) {
     ShowWindow(window, SW_SHOW);
 }
 
-// Keeps the dragged edge within the page's size plus the frame and at
-// least the smallest size.
+// Keeps the dragged edge within the page's size (its text), the bar and
+// the frame, and at least the smallest size.
 void Constrain(HWND window, WPARAM edge, RECT& rect) {
     const SIZE picture = PictureSize(window);
-    const int maxWidth = picture.cx + gHelp.frameWidth, maxHeight = picture.cy + gHelp.frameHeight;
+    const int maxWidth = picture.cx + gHelp.frameWidth,
+              maxHeight = gHelp.pageHeight + BarHeight(window) + gHelp.frameHeight;
     const int width = std::clamp(static_cast<int>(rect.right - rect.left), kSmallest,
                                  std::max(kSmallest, maxWidth));
     const int height = std::clamp(static_cast<int>(rect.bottom - rect.top), kSmallest,
@@ -102,8 +129,9 @@ void ScrollTo(HWND window, int bar, int position) {
 void OnSize(HWND window, int clientWidth, int clientHeight) {
     const SIZE picture = PictureSize(window);
     const int ranges[2] = {std::max(0, static_cast<int>(picture.cx)),
-                           std::max(0, static_cast<int>(picture.cy))};
-    const int pages[2] = {clientWidth, clientHeight};
+                           std::max(0, gHelp.pageHeight)};
+    // The page shows above the bar.
+    const int pages[2] = {clientWidth, std::max(0, clientHeight - BarHeight(window))};
     for (int bar : {SB_HORZ, SB_VERT}) {
         SCROLLINFO info{};
         info.cbSize = sizeof info;
@@ -139,11 +167,11 @@ void OnScroll(HWND window, int bar, int code, int thumb) {
     case SB_LINEDOWN:
         position += kLine;
         break;
-    case SB_PAGEUP:
-        position -= kPage;
+    case SB_PAGEUP: // by what shows
+        position -= std::max(kLine, static_cast<int>(info.nPage));
         break;
     case SB_PAGEDOWN:
-        position += kPage;
+        position += std::max(kLine, static_cast<int>(info.nPage));
         break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
@@ -215,11 +243,15 @@ INT_PTR HelpWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_KEYDOWN:
         OnKey(window, wParam);
         return TRUE;
-    case WM_MOUSEWHEEL: // a page a notch
-        for (int notch = static_cast<short>(HIWORD(wParam)) / WHEEL_DELTA;
-             notch != 0 && IsWindow(window); notch += notch > 0 ? -1 : 1)
-            SendMessageA(window, WM_VSCROLL, notch > 0 ? SB_PAGEUP : SB_PAGEDOWN, 0);
+    case WM_MOUSEWHEEL: { // kWheelStep pixels a notch
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_POS;
+        GetScrollInfo(window, SB_VERT, &info);
+        const int notches = static_cast<short>(HIWORD(wParam)) / WHEEL_DELTA;
+        ScrollTo(window, SB_VERT, info.nPos - notches * kWheelStep);
         return TRUE;
+    }
     case WM_COMMAND:
         if (wParam == IDOK || wParam == IDCANCEL) {
             SetScrollPos(window, SB_HORZ, 0, FALSE);

@@ -116,9 +116,11 @@ void ProgressDisplay::Show(std::int32_t done, std::int32_t total) {
         AdjustWindowRectEx(&outer, style, FALSE, 0);
         const int width = outer.right - outer.left, height = outer.bottom - outer.top;
         gShown = this;
+        // Owned by the window the person rendered from (the filter's), so
+        // that it stays over it as its dialogs do.
         window_ = CreateWindowExA(0, kClass, kProgressTitle, style, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                                  (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr, nullptr,
-                                  instance, nullptr);
+                                  (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, GetActiveWindow(),
+                                  nullptr, instance, nullptr);
         if (window_)
             ShowWindow(window_, SW_SHOW);
     }

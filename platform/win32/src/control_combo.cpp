@@ -14,13 +14,22 @@
 // mouse, so that the next click, in the list or not, comes back to it.
 // The list opens below the combo, or above it when the top-level window has
 // more room there than below and too little below for the whole list; it
-// shows the rows that room holds and scrolls (the wheel, and the arrows and
-// the Page keys, which move the current item by one and by a page and keep
-// it in sight). While it is open, Return chooses the highlighted item and
-// Escape closes it; neither reaches the dialog. While a drop-down list is
-// open its field shows the highlighted item (under the pointer, or reached
-// by the keys); until the person highlights one, the value it showed as it
-// opened, whatever the parent makes of the items meanwhile.
+// shows the rows that room holds and scrolls (the wheel, and the arrows,
+// the Page keys, Home and End, which move the highlight by one, by a page
+// and to either end and keep it in sight). Moving the highlight chooses
+// nothing: the items pass under it, separators and all, and only Return or
+// a click chooses; Escape closes the list with the choice as it was.
+// Neither Return nor Escape reaches the dialog while the list is open.
+// While a drop-down list is open its field shows the highlighted item
+// (under the pointer, or reached by the keys); until the person highlights
+// one, the value it showed as it opened, whatever the parent makes of the
+// items meanwhile. A closed combo's Up and Down choose the item before or
+// after the current one.
+//
+// A drop-down list takes characters only while it is open (they move the
+// highlight to the next item they begin): closed, it answers WM_GETDLGCODE
+// without DLGC_WANTCHARS, so that the window's letter keys reach the window
+// whenever no text is being typed.
 #include "control_paint.h"
 #include "edit_commands.h"
 #include "string_list.h"
@@ -45,8 +54,7 @@ struct ComboState : Control {
     int listY = 0;            // the open list's top in the combo's client coordinates
     int shownRows = 1;        // the rows the open list has room for
     bool chosen = false;      // an item was chosen from the open list: it shows no more while it closes
-    int hover = -1;           // the item under the pointer in the open list
-    bool highlighted = false; // the keys moved the current item since the list opened
+    int hover = -1;           // the highlighted item of the open list (the pointer's or the keys'), or -1
     std::string openedText;   // what the field showed as the list opened
     HBITMAP list = nullptr;   // the open list's picture
     std::string typed;        // the bytes typed so far of a character not yet whole
@@ -115,6 +123,26 @@ void scroll_list(Window *w, ComboState &c, int top) {
     }
 }
 
+// The open list's highlight moves to `index` (kept within the items) and
+// into sight; nothing is chosen.
+void highlight(Window *w, ComboState &c, int index) {
+    if (c.items.Count() == 0)
+        return;
+    const int to = std::clamp(index, 0, c.items.Count() - 1);
+    const int top = std::max(0, std::max(std::min(c.listTop, to), to - c.shownRows + 1));
+    if (to != c.hover || top != c.listTop) {
+        c.hover = to;
+        c.listTop = top;
+        repaint(w);
+    }
+}
+
+// The item the open list's highlight is on: the pointer's or the keys',
+// else the current one.
+int highlighted(const ComboState &c) {
+    return c.items.Valid(c.hover) ? c.hover : c.current;
+}
+
 // The drop-down kinds keep only the field's height.
 void fit_to_field(Window *w) {
     if (kind_of(w) == CBS_SIMPLE)
@@ -131,7 +159,6 @@ void set_dropped(Window *w, bool dropped) {
         return;
     if (dropped) {
         c.openedText = c.edit.text;
-        c.highlighted = false;
         notify_parent_command(w, CBN_DROPDOWN);
         if (alive(w)) {
             ComboState &s = ControlState<ComboState>(w);
@@ -193,7 +220,7 @@ const std::string &field_text(const Window *w, const ComboState &c) {
         return c.edit.text;
     if (c.items.Valid(c.hover))
         return c.items.At(c.hover).text;
-    return c.highlighted ? c.edit.text : c.openedText;
+    return c.openedText;
 }
 
 void paint(Window *w, ComboState &c) {
@@ -253,7 +280,8 @@ int item_at(const Window *w, const ComboState &c, LPARAM point) {
     return c.items.Valid(i) ? i : -1;
 }
 
-// A user's choice of an item (keys or the headless select step).
+// A user's choice of an item (a click or Return in the open list, a closed
+// combo's arrows, or the headless select step).
 void choose(Window *w, int index, bool fromList) {
     ComboState &c = ControlState<ComboState>(w);
     if (!c.items.Valid(index))
@@ -438,8 +466,13 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXTLENGTH: return LRESULT(c.edit.text.size());
     case WM_CHAR: {
         if (!has_edit(w)) {
-            // A drop-down list jumps to the next item starting with the
-            // character, once its bytes (a WM_CHAR each) make it whole.
+            // An open drop-down list highlights the next item starting with
+            // the character, once its bytes (a WM_CHAR each) make it whole;
+            // a closed one leaves characters to the window.
+            if (!c.dropped) {
+                c.typed.clear();
+                return 0;
+            }
             c.typed += char(wParam);
             int missing = utf8_missing(c.typed);
             if (missing < 0) { // a byte that cannot go on: it starts anew
@@ -451,10 +484,10 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                     c.typed.clear();
                 return 0;
             }
-            const int i = c.items.Find(c.current, c.typed.c_str(), true);
+            const int i = c.items.Find(highlighted(c), c.typed.c_str(), true);
             c.typed.clear();
             if (i >= 0)
-                choose(w, i, false);
+                highlight(w, c, i);
             return 0;
         }
         if (EditCommand command = edit_command_of_char(UINT(wParam)); command != EditCommand::None) {
@@ -475,31 +508,35 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
         switch (wParam) {
         case VK_DOWN:
-            c.hover = -1; // the highlight follows the current item
-            c.highlighted = true;
-            choose(w, c.current < 0 ? 0 : c.current + 1, false);
+        case VK_UP: {
+            const int step = wParam == VK_DOWN ? 1 : -1;
+            if (c.dropped) { // the highlight moves; nothing is chosen
+                const int from = highlighted(c);
+                highlight(w, c, from < 0 ? 0 : from + step);
+            } else if (step > 0 || c.current > 0) { // a closed combo's choice
+                choose(w, c.current < 0 ? 0 : c.current + step, false);
+            }
             return 0;
-        case VK_UP:
-            c.hover = -1;
-            c.highlighted = true;
-            if (c.current > 0)
-                choose(w, c.current - 1, false);
-            return 0;
+        }
         case VK_PRIOR:
         case VK_NEXT: // the page scrolls, and the highlight with it
             if (c.dropped && c.items.Count() > 0) {
                 const int step = wParam == VK_NEXT ? c.shownRows : -c.shownRows;
-                const int from = c.items.Valid(c.hover) ? c.hover : c.current;
-                const int to = std::clamp(from < 0 ? 0 : from + step, 0, c.items.Count() - 1);
-                c.hover = -1;
-                c.highlighted = true;
+                const int from = highlighted(c);
                 scroll_list(w, c, c.listTop + step);
-                choose(w, to, false);
+                highlight(w, c, from < 0 ? 0 : from + step);
             }
             return 0;
+        case VK_HOME:
+        case VK_END:
+            if (c.dropped) {
+                highlight(w, c, wParam == VK_HOME ? 0 : c.items.Count() - 1);
+                return 0;
+            }
+            break;
         case VK_RETURN: // the highlighted item, and the list closes
             if (c.dropped) {
-                const int shown = c.hover >= 0 ? c.hover : c.current;
+                const int shown = highlighted(c);
                 if (c.items.Valid(shown)) {
                     choose(w, shown, true);
                 } else {
@@ -529,7 +566,9 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case kUserSelect: choose(w, INT(wParam), true); return 0;
     case WM_GETDLGCODE: {
-        LRESULT code = DLGC_WANTCHARS | DLGC_WANTARROWS | (has_edit(w) ? DLGC_HASSETSEL : 0);
+        // Characters are for the edit, or for an open list's highlight.
+        LRESULT code =
+            DLGC_WANTARROWS | (has_edit(w) ? DLGC_HASSETSEL | DLGC_WANTCHARS : 0) | (c.dropped ? DLGC_WANTCHARS : 0);
         // Return and Escape belong to the open list, not to the dialog.
         const MSG *msg = reinterpret_cast<const MSG *>(lParam);
         if (c.dropped && msg && (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) &&

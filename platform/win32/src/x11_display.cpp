@@ -371,13 +371,14 @@ void create_x_window(Window *w) {
     }
     set_size_hints(w, xw, width, height);
     // An owned window (a dialog) stays over its owner; a window manager
-    // sees a dialog as one, and a modal one as modal.
+    // sees a dialog, or any owned window with a caption, as a dialog, and a
+    // modal one as modal.
     if (w->owner && w->owner->displayWindow)
         XSetTransientForHint(x.dpy, xw, w->owner->displayWindow);
-    if (w->owner && w->dialog) {
+    if (w->owner && (w->dialog || (w->style & WS_CAPTION) == WS_CAPTION)) {
         XChangeProperty(x.dpy, xw, x.windowType, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char *>(&x.windowTypeDialog), 1);
-        if (w->dialog->modal)
+        if (w->dialog && w->dialog->modal)
             XChangeProperty(x.dpy, xw, x.windowState, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char *>(&x.stateModal), 1);
     }

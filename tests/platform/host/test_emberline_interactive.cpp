@@ -6,6 +6,7 @@
 // whose answers take effect, and the waiting window costs no CPU.
 #include "dialog_text_ink.h"
 #include "emberline_runner.h"
+#include "host/png_io.h"
 #include "support/x_window_wait.h"
 #include "support/xvfb_server.h"
 
@@ -44,6 +45,11 @@ struct At {
 constexpr At kTextField{200, 42}, kFontArrow{540, 42}, kFaceButton{267, 42}, kSideButton{339, 42}, kViewPoint{250, 200},
     kDraggedTo{350, 240}, kLightAddTool{19, 103}, kLightMoveTool{19, 86}, kCancel{429, 424}, kOk{490, 424},
     kHelp{225, 424}, kMoveCameraTool{19, 193}, kViewArrow{382, 424};
+// The tabs, and the arrows of the lists on them.
+constexpr At kTextTab{59, 14}, kPathTab{93, 14}, kSurfaceTab{136, 14}, kSceneTab{182, 14}, kPathArrow{192, 42},
+    kSurfaceArrow{201, 42}, kRendererArrow{468, 42};
+// The open View list (above its box): the middle of its "Top" entry.
+constexpr int kViewTopEntryY = 341;
 // The View box's field (client pixels): left, top, right, bottom.
 constexpr int kViewBox[4] = {290, 416, 372, 433};
 // The open font list: its first entry's middle, and the entries' pitch.
@@ -315,6 +321,27 @@ std::vector<std::string> OfferedFonts(const std::string &photo, const std::strin
     return fonts;
 }
 
+// The renderers the window offers, in its list's order (a name it does not
+// offer makes the command name them).
+std::vector<std::string> OfferedRenderers(const std::string &photo, const std::string &dir) {
+    const Settings settings;
+    const cvtest::Ran ran = RunEmberline({photo, "-o", dir + "/none.png", "--set", "renderer=?"}, settings);
+    std::vector<std::string> renderers;
+    const std::string said = "; it offers '";
+    size_t at = ran.err.find(said);
+    if (at == std::string::npos)
+        return renderers;
+    const std::string line = ran.err.substr(at + said.size(), ran.err.find('\n', at) - at - said.size());
+    for (size_t from = 0; from < line.size();) {
+        const size_t close = line.find('\'', from);
+        if (close == std::string::npos)
+            break;
+        renderers.push_back(line.substr(from, close - from));
+        from = close + 4; // past "', '"
+    }
+    return renderers;
+}
+
 // A person types a text, chooses a font from the open list with the mouse,
 // adds a light and drags it with the move tool, and presses OK: the letters
 // lie where the script with the same text and font puts them, lit by the
@@ -448,6 +475,14 @@ TEST_F(EmberlineInteractive, APastedOrTypedMultiLineTextIsShownAndRenderedWhole)
     EXPECT_EQ(TimesDrawn(shown, emberline_test::InkOf("\xC2\xB6"), grey), 5) << "a mark for each line break";
 }
 
+// The part of `picture` from (left, top) to (right, bottom), exclusive.
+host::Image Cut(const host::Image &picture, const int (&box)[4]) {
+    host::Image part(box[2] - box[0], box[3] - box[1], 3);
+    for (int y = 0; y < part.height; ++y)
+        std::copy_n(picture.Pixel(box[0], box[1] + y), size_t(part.width) * 3, part.Pixel(0, y));
+    return part;
+}
+
 // Whether `after` shows what `before` showed `dy` pixels further down (the
 // picture moved up by dy) in the columns left of `right` and the rows above
 // `bottom`.
@@ -480,14 +515,22 @@ size_t ColoursOfColumn(const host::Image &picture, int x, int top, int bottom) {
     return size_t(std::unique(colours.begin(), colours.end()) - colours.begin());
 }
 
-// The help page, taller than its window, scrolls as a person scrolls it:
-// the window shows a vertical scroll bar with a thumb; Page Down moves the
-// page up by a page (50 pixels), End to its last lines, Page Up back by a
-// page, a notch of the wheel by a page and a press on the scroll bar's
-// down arrow by a line (5 pixels). Escape closes the help window without
-// asking to quit, and so does its Close button; the main window goes on.
+// The help page, taller than its window, scrolls as a person scrolls it,
+// above a bar at the window's bottom that holds Close: the window shows a
+// vertical scroll bar with a thumb; Page Down moves the page up by what
+// shows above the bar (seen after ten presses of Up, 5 pixels each, bring
+// 50 pixels of it back), a press on the scroll bar's down arrow by a line
+// (5 pixels) and a notch of the wheel by 50 pixels; End shows the text's
+// last line above the bar, beside Close and not under it, and Page Up
+// then moves back by a page. Escape closes the help window without asking
+// to quit, and so does its Close button; the main window goes on. The
+// window at its end is written as help_end.png in the test's scratch
+// folder to look at.
 TEST_F(EmberlineInteractive, TheHelpPageScrollsByItsBarTheWheelAndTheKeysAndCloses) {
-    constexpr int kBar = 16, kPageStep = 50, kLineStep = 5, kLeftColumns = 300;
+    // The horizontal scroll bar; Close's bar (the button, 14 dialog units,
+    // and its margins); the steps of the wheel and the line.
+    constexpr int kBar = 16, kCloseBar = 35, kWheelStep = 50, kLineStep = 5, kLeftColumns = 300;
+    const std::uint8_t black[3] = {0, 0, 0};
     const Settings settings;
     const std::string out = dir_ + "/help.png";
     bool asked = false;
@@ -500,25 +543,33 @@ TEST_F(EmberlineInteractive, TheHelpPageScrollsByItsBarTheWheelAndTheKeysAndClos
             const unsigned long help = p.Window("EmberlineFilter Help$");
             ASSERT_NE(help, 0u);
             const host::Image top = p.Shows(help);
-            const int page = top.height - kBar; // above the horizontal bar
-            ASSERT_GT(page, 3 * kPageStep);
-            EXPECT_GE(ColoursOfColumn(top, top.width - kBar / 2, kBar, page - kBar), 3u)
+            const int client = top.height - kBar, shown = client - kCloseBar; // the page shows above Close's bar
+            ASSERT_GT(shown, 6 * kWheelStep);
+            EXPECT_GE(ColoursOfColumn(top, top.width - kBar / 2, kBar, client - kBar), 3u)
                 << "no scroll bar with a trough and a thumb at the window's right";
-            p.Key("Next");
+            p.Key("Next Up Up Up Up Up Up Up Up Up Up");
             const host::Image down = p.Shows(help);
-            EXPECT_TRUE(MovedUp(top, down, kPageStep, kLeftColumns, page)) << "Page Down";
-            p.Click(help, {top.width - kBar / 2, page - kBar / 2});
+            EXPECT_TRUE(MovedUp(top, down, shown - 10 * kLineStep, kLeftColumns, shown))
+                << "Page Down did not move the page by what shows";
+            p.Click(help, {top.width - kBar / 2, client - kBar / 2});
             const host::Image arrowed = p.Shows(help);
-            EXPECT_TRUE(MovedUp(down, arrowed, kLineStep, kLeftColumns, page)) << "the scroll bar's arrow";
+            EXPECT_TRUE(MovedUp(down, arrowed, kLineStep, kLeftColumns, shown)) << "the scroll bar's arrow";
             p.Do("mousemove --window " + std::to_string(help) + " 100 100 click 5");
             const host::Image wheeled = p.Shows(help);
-            EXPECT_TRUE(MovedUp(arrowed, wheeled, kPageStep, kLeftColumns, page)) << "the wheel";
+            EXPECT_TRUE(MovedUp(arrowed, wheeled, kWheelStep, kLeftColumns, shown)) << "the wheel";
             p.Key("End");
             const host::Image end = p.Shows(help);
-            EXPECT_FALSE(MovedUp(wheeled, end, 0, kLeftColumns, page)) << "End moved nothing";
-            p.Key("Prior");
+            std::string error;
+            host::WritePng(dir_ + "/help_end.png", end, error);
+            EXPECT_EQ(
+                TimesDrawn(Cut(end, {0, 0, end.width - kBar, shown}), emberline_test::InkOf("Custom View."), black), 1)
+                << "End does not show the text's last line above Close's bar";
+            EXPECT_EQ(TimesDrawn(Cut(end, {0, shown, end.width - kBar, client}), emberline_test::InkOf("Close"), black),
+                      1)
+                << "Close is not in its bar below the page";
+            p.Key("Prior Down Down Down Down Down Down Down Down Down Down");
             const host::Image up = p.Shows(help);
-            EXPECT_TRUE(MovedUp(up, end, kPageStep, kLeftColumns, page)) << "Page Up";
+            EXPECT_TRUE(MovedUp(up, end, shown - 10 * kLineStep, kLeftColumns, shown)) << "Page Up";
             p.Key("Escape");
             for (int look = 0; look < 100 && p.Shown("EmberlineFilter Help$"); ++look)
                 p.Pause(100);
@@ -526,11 +577,11 @@ TEST_F(EmberlineInteractive, TheHelpPageScrollsByItsBarTheWheelAndTheKeysAndClos
             asked = p.Shown("^Emberline Alert$");
             if (asked)
                 p.Key("Escape");
-            // Close, bottom right over the page.
+            // Close, at the bar's right.
             p.Click(main, kHelp);
             const unsigned long again = p.Window("EmberlineFilter Help$");
             ASSERT_NE(again, 0u);
-            p.Click(again, {top.width - kBar - 30, page - 16});
+            p.Click(again, {top.width - kBar - 30, client - 16});
             for (int look = 0; look < 100 && p.Shown("EmberlineFilter Help$"); ++look)
                 p.Pause(100);
             EXPECT_FALSE(p.Shown("EmberlineFilter Help$")) << "Close left the help window open";
@@ -588,14 +639,6 @@ TEST_F(EmberlineInteractive, ALightDraggedOutOfTheViewStaysWhereItCanBeTakenAgai
         << Difference(dragged, left) << " " << Difference(unlit, left);
 }
 
-// The part of `picture` from (left, top) to (right, bottom), exclusive.
-host::Image Cut(const host::Image &picture, const int (&box)[4]) {
-    host::Image part(box[2] - box[0], box[3] - box[1], 3);
-    for (int y = 0; y < part.height; ++y)
-        std::copy_n(picture.Pixel(box[0], box[1] + y), size_t(part.width) * 3, part.Pixel(0, y));
-    return part;
-}
-
 // An open drop-down list moves its highlight with the page it scrolls, and
 // its box shows what is highlighted. A person moves the camera (the View
 // box says "Custom View"), opens the View list: its box still says "Custom
@@ -643,6 +686,125 @@ TEST_F(EmberlineInteractive, AnOpenListsPageKeysMoveItsHighlightAndItsBoxShowsIt
         << "the box does not show the highlighted entry";
     EXPECT_TRUE(SamePixels(Load(out), Scripted({"--set", "font=" + expected}, dir_ + "/script.png")))
         << "not the font a page below the first (" << expected << ")";
+}
+
+// A person chooses an entry of each of the window's lists with the mouse
+// (on the list's tab: the font, the path, the surface, the renderer, and
+// the view below the view) and then presses a tool's letter: the letter
+// chooses the tool (the tool buttons look as the script's after the same
+// key, written as tools_after_<letter>.png in the test's scratch folder to
+// look at), not an entry of the closed list that kept the keyboard; and
+// the picture written is the script's with the entries the person
+// clicked.
+TEST_F(EmberlineInteractive, AToolsLetterAfterAListChosenWithTheMouseChoosesTheTool) {
+    const std::vector<std::string> fonts = OfferedFonts(photo_, dir_);
+    const auto found = std::find(fonts.begin(), fonts.end(), "DejaVu Sans");
+    ASSERT_NE(found, fonts.end()) << "DejaVu Sans is not offered (fonts-dejavu-core)";
+    const int font = int(found - fonts.begin());
+    ASSERT_LT(font, 12) << "the open list shows its first 12 fonts";
+    const std::vector<std::string> renderers = OfferedRenderers(photo_, dir_);
+    ASSERT_GE(renderers.size(), 2u) << "a renderer to choose besides the first";
+    constexpr int kToolColumn[4] = {2, 76, 38, 258}; // the ten tool buttons
+    struct Case {
+        const char *list;
+        At tab, arrow, entry;
+        const char *letter;
+        std::string setting;
+    } cases[] = {
+        {"font", kTextTab, kFontArrow, {400, kFirstFontY + kFontPitch * font}, "D", "font=DejaVu Sans"},
+        {"path", kPathTab, kPathArrow, {120, kFirstFontY + kFontPitch * 1}, "W", "path=Ellipse"},
+        {"surface", kSurfaceTab, kSurfaceArrow, {130, kFirstFontY + kFontPitch * 2}, "S", "surface=Clouds"},
+        {"renderer", kSceneTab, kRendererArrow, {380, kFirstFontY + kFontPitch * 1}, "R", "renderer=" + renderers[1]},
+        {"view", kTextTab, kViewArrow, {320, kViewTopEntryY}, "L", "view=Top"},
+    };
+    std::vector<host::Image> tools;
+    const Settings settings;
+    const std::string out = dir_ + "/lettered.png";
+    const cvtest::Ran ran = RunWithPerson(
+        {}, out,
+        [&](const Person &p) {
+            const unsigned long main = p.Settled(kMainTitle);
+            ASSERT_NE(main, 0u);
+            for (const Case &c : cases) {
+                p.Click(main, c.tab);
+                p.Click(main, c.arrow);
+                p.Idle();
+                p.Click(main, c.entry);
+                p.Idle();
+                p.Key(c.letter);
+                tools.push_back(Cut(p.Shows(main), kToolColumn));
+            }
+            p.Click(main, kOk);
+        },
+        settings);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    ASSERT_EQ(tools.size(), std::size(cases));
+    std::vector<std::string> script;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.list);
+        script.insert(script.end(), {"--set", c.setting});
+        const std::string shot = dir_ + "/key-" + c.letter + ".png";
+        Scripted({"--key", c.letter, "--screenshot", shot}, dir_ + "/keyed.png");
+        std::string error;
+        host::WritePng(dir_ + "/tools_after_" + c.letter + ".png", tools[i], error);
+        EXPECT_TRUE(SamePixels(tools[i], Cut(Load(shot), kToolColumn)))
+            << "the letter " << c.letter << " did not choose its tool after the " << c.list << " list";
+    }
+    EXPECT_TRUE(SamePixels(Load(out), Scripted(script, dir_ + "/script.png"))) << "a letter chose an entry of a list";
+}
+
+// In an open list the keys move the highlight, past separators, and
+// choose nothing; Return chooses. The person opens the View list and goes
+// Down to "Set View..." (past the separator), the Surface list and goes
+// Down to "New Texture..." (past two), and the Path list and goes a Page
+// Down and an Up to "New Path...": no dialog shows until Return, which
+// opens the entry's dialog (Escape then cancels it).
+TEST_F(EmberlineInteractive, AnOpenListsKeysPassSeparatorsAndOnlyReturnChooses) {
+    struct Case {
+        const char *list;
+        At tab, arrow;
+        const char *keys, *dialog;
+    } cases[] = {
+        {"view", kTextTab, kViewArrow, "Down Down Down Down Down Down Down", "^Custom View$"},
+        {"surface", kSurfaceTab, kSurfaceArrow, "Down Down Down Down Down Down Down", "^Open$"},
+        {"path", kPathTab, kPathArrow, "Next Up", "^Custom Path$"},
+    };
+    std::vector<bool> before, after;
+    const Settings settings;
+    const std::string out = dir_ + "/keyed.png";
+    const cvtest::Ran ran = RunWithPerson(
+        {}, out,
+        [&](const Person &p) {
+            const unsigned long main = p.Settled(kMainTitle);
+            ASSERT_NE(main, 0u);
+            for (const Case &c : cases) {
+                p.Click(main, c.tab);
+                p.Click(main, c.arrow);
+                p.Idle();
+                p.Key(c.keys);
+                p.Idle();
+                before.push_back(p.Shown(c.dialog));
+                p.Key("Return");
+                bool shown = false;
+                for (int look = 0; look < 50 && !(shown = p.Shown(c.dialog)); ++look)
+                    p.Pause(100);
+                after.push_back(shown);
+                p.Idle();
+                if (p.Shown(c.dialog))
+                    p.Key("Escape");
+                p.Idle();
+            }
+            p.Click(main, kCancel);
+        },
+        settings);
+    EXPECT_EQ(ran.status, 1) << ran.err;
+    ASSERT_EQ(before.size(), std::size(cases));
+    ASSERT_EQ(after.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_FALSE(before[i]) << "the " << cases[i].list << " list's keys opened " << cases[i].dialog;
+        EXPECT_TRUE(after[i]) << "Return in the " << cases[i].list << " list did not open " << cases[i].dialog;
+    }
 }
 
 // The quit question is a modal dialog as a window manager reads it: of the
@@ -1011,10 +1173,13 @@ TEST_F(EmberlineInteractive, TheRenderersRoutineNotesShowWithTheProgressNotInAnA
 }
 
 // From OK on the render shows its progress: the progress window opens and
-// the terminal's progress line names the stage before the photo is read. A
-// person who closes the progress window stops the render there, and the
-// run says where it stopped (the percentage and the stage or the
-// renderer's note), writes nothing and exits 1.
+// the terminal's progress line names the stage before the photo is read.
+// The progress window is a dialog of the main window as a window manager
+// reads it (of the dialog type, transient for the main window), so that it
+// stays over the window a person may click during the render. A person who
+// closes the progress window stops the render there, and the run says
+// where it stopped (the percentage and the stage or the renderer's note),
+// writes nothing and exits 1.
 TEST_F(EmberlineInteractive, ProgressShowsFromOkOnAndAStoppedRenderSaysWhereItStopped) {
     ASSERT_TRUE(cvtest::on_path("script")) << "script(1) gives the command a terminal (bsdutils)";
     // Large enough that the render lasts well past the person's reply.
@@ -1024,16 +1189,31 @@ TEST_F(EmberlineInteractive, ProgressShowsFromOkOnAndAStoppedRenderSaysWhereItSt
     const std::string out = dir_ + "/stopped.png", terminal = dir_ + "/terminal.txt";
     std::filesystem::remove(out);
     bool progressShown = false;
+    std::string properties;
+    unsigned long main = 0;
     const cvtest::Ran ran =
         RunWithPerson({"--press", "OK"}, out,
                       [&](const Person &p) {
                           const unsigned long progress = p.Window("^Rendering$");
                           progressShown = progress != 0;
-                          if (progressShown)
-                              p.Close(progress);
+                          if (!progressShown)
+                              return;
+                          main = std::strtoul(
+                              p.Output("xdotool search --onlyvisible --name " + cvtest::shell_quoted(kMainTitle))
+                                  .c_str(),
+                              nullptr, 10);
+                          properties = p.Output("xprop -id " + std::to_string(progress) +
+                                                " _NET_WM_WINDOW_TYPE WM_TRANSIENT_FOR");
+                          p.Close(progress);
                       },
                       settings, {"/bin/sh", "-c", "exec script -qfec \"$*\" " + cvtest::shell_quoted(terminal), "sh"});
     EXPECT_TRUE(progressShown) << "no progress window";
+    ASSERT_NE(main, 0u) << "the main window was not shown during the render";
+    EXPECT_NE(properties.find("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos)
+        << properties;
+    char owner[64];
+    std::snprintf(owner, sizeof owner, "WM_TRANSIENT_FOR(WINDOW): window id # 0x%lx", main);
+    EXPECT_NE(properties.find(owner), std::string::npos) << properties;
     EXPECT_EQ(ran.status, 1) << ran.err;
     EXPECT_FALSE(std::filesystem::exists(out));
     std::ifstream file(terminal);

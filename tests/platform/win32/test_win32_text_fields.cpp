@@ -4,6 +4,7 @@
 // Return and Escape, and where it opens.
 #include "user_test_support.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -231,6 +232,82 @@ TEST_F(TextFields, ReturnAndEscapeInAnOpenListAreTheLists) {
     EXPECT_EQ(g_cancels, 1);
     Keys({VK_RETURN}, false);
     EXPECT_EQ(g_oks, 1);
+}
+
+// The keys in an open drop-down list move its highlight and choose
+// nothing: the items pass under it (a separator among them), a character
+// highlights the next item it begins, and Return alone chooses, with one
+// CBN_SELCHANGE. Closed, the list takes no characters (WM_GETDLGCODE
+// without DLGC_WANTCHARS, so that a window's letter keys pass it), and Up
+// and Down choose the item beside the current one.
+TEST_F(TextFields, AnOpenListsKeysMoveTheHighlightAndReturnChooses) {
+    HWND controls = CreateDialogParamA(TestModule(), MAKEINTRESOURCEA(300), nullptr, RecordCancel, 0);
+    ASSERT_NE(controls, nullptr);
+    ShowWindow(controls, SW_SHOW);
+    HWND list = GetDlgItem(controls, kDropListId);
+    int changes = 0;
+    g_onSelectionChange = [&](HWND) { ++changes; };
+    struct Case {
+        const char *name;
+        std::vector<int> keys; // after F4 opened the list, before Return
+        std::string typed;
+        int chosen;
+    } cases[] = {
+        {"Down past the separator", {VK_DOWN, VK_DOWN, VK_DOWN}, "", 3},
+        {"Down, Up", {VK_DOWN, VK_DOWN, VK_DOWN, VK_UP}, "", 2},
+        {"End", {VK_END}, "", 4},
+        {"Page Down, Home", {VK_NEXT, VK_HOME}, "", 0},
+        {"a character", {}, "d", 3},
+    };
+    auto pump = [&] {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (!IsDialogMessageA(controls, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SendMessageA(list, CB_RESETCONTENT, 0, 0);
+        for (const char *item : {"Alpha", "Beta", "------", "Delta", "Echo"})
+            SendMessageA(list, CB_ADDSTRING, 0, LPARAM(item));
+        SendMessageA(list, CB_SETCURSEL, 0, 0);
+        SetFocus(list);
+        changes = 0;
+        EXPECT_EQ(SendMessageA(list, WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS, 0) << "a closed list takes characters";
+        hl::PostText("d");
+        pump();
+        EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), 0) << "a character chose in the closed list";
+        hl::PostKey(VK_F4);
+        pump();
+        ASSERT_TRUE(SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0));
+        EXPECT_EQ(SendMessageA(list, WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS, DLGC_WANTCHARS);
+        for (int k : c.keys) {
+            hl::PostKey(k);
+            pump();
+        }
+        if (!c.typed.empty()) {
+            hl::PostText(c.typed);
+            pump();
+        }
+        EXPECT_EQ(changes, 0) << "the highlight's move was a choice";
+        EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_TRUE(SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0));
+        hl::PostKey(VK_RETURN);
+        pump();
+        EXPECT_FALSE(SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0));
+        EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), c.chosen);
+        EXPECT_EQ(changes, c.chosen != 0 ? 1 : 0);
+        // Closed again, Down chooses the next item at once.
+        changes = 0;
+        hl::PostKey(VK_DOWN);
+        pump();
+        EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), std::min(c.chosen + 1, 4));
+        EXPECT_EQ(changes, c.chosen < 4 ? 1 : 0);
+    }
+    g_onSelectionChange = nullptr;
+    DestroyWindow(controls);
 }
 
 // The composed window's pixels in a rectangle of a control's client

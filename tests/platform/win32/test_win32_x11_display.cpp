@@ -420,9 +420,9 @@ TEST_F(X11Typing, KeysTypeTheirCharactersIntoAField) {
     DestroyWindow(dialog);
 }
 
-// A drop-down list jumps to the next item whose first character is the
-// one typed, case folded beyond ASCII: never to one that merely shares its
-// first byte.
+// An open drop-down list highlights the next item whose first character
+// is the one typed, case folded beyond ASCII (never one that merely shares
+// its first byte), and Return chooses it; closed, it takes no characters.
 TEST_F(X11Typing, ADropDownListJumpsToTheItemOfTheTypedCharacter) {
     HWND dialog = CreateDialogParamA(TestModule(), MAKEINTRESOURCEA(300), nullptr, QuitOnCancel, 0);
     ASSERT_NE(dialog, nullptr);
@@ -442,8 +442,14 @@ TEST_F(X11Typing, ADropDownListJumpsToTheItemOfTheTypedCharacter) {
         {"u", 3},
     };
     SetFocus(list);
+    Type(dialog, {"type", "Ç"});
+    EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), 1) << "the closed list took a character";
     for (const Case &c : cases) {
+        Type(dialog, {"key", "F4"});
         Type(dialog, {"type", c.typed});
+        EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), cases[0].typed == c.typed ? 1 : (&c)[-1].chosen)
+            << "the highlight's move chose " << c.typed;
+        Type(dialog, {"key", "Return"});
         EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), c.chosen) << c.typed;
     }
     EXPECT_EQ(Differing(OnServer(dialog), Composed(dialog)), 0u) << "the server shows otherwise than composed";
@@ -495,8 +501,9 @@ TEST_F(X11Typing, ShiftSelectsAClickPlacesTheCaretAndTheClipboardIsTheServers) {
     DestroyWindow(dialog);
 }
 
-// Escape while a drop-down list is open closes the list, and the dialog
-// goes on; Escape then cancels it.
+// Escape while a drop-down list is open closes the list with the choice
+// as it was (the highlight the Down moved is dropped), and the dialog goes
+// on; Return chooses the highlighted item; Escape then cancels the dialog.
 TEST_F(X11Typing, EscapeInAnOpenListClosesTheListNotTheDialog) {
     HWND dialog = CreateDialogParamA(TestModule(), MAKEINTRESOURCEA(300), nullptr, QuitOnCancel, 0);
     ASSERT_NE(dialog, nullptr);
@@ -512,7 +519,8 @@ TEST_F(X11Typing, EscapeInAnOpenListClosesTheListNotTheDialog) {
     Type(dialog, {"key", "--delay", "20", "F4", "Down", "Return"});
     ASSERT_TRUE(IsWindow(dialog)) << "Return in the open list reached the dialog";
     EXPECT_FALSE(SendMessageA(list, CB_GETDROPPEDSTATE, 0, 0));
-    EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), 2) << "Down moved twice, Escape the first time kept it";
+    EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), 1)
+        << "Escape kept the first Down's highlight, or Return chose none";
     Type(dialog, {"key", "Escape"});
     EXPECT_FALSE(IsWindow(dialog)) << "Escape with the list closed cancels";
 }

@@ -26,10 +26,12 @@
 //   change of the text, WM_SETTEXT included, sends EN_CHANGE.
 // - Combo boxes keep their edit text inside (no child edit window); a
 //   drop-down combo answers WM_GETDLGCODE with DLGC_WANTCHARS as its edit
-//   would. CB_FINDSTRINGEXACT compares without case, starts after the given
-//   index and wraps round to it. CB_SETCURSEL -1 clears the selection and
-//   the edit text. Only a user's choice (keys, or the headless select step)
-//   sends CBN_SELCHANGE.
+//   would, a drop-down list only while its list is open. CB_FINDSTRINGEXACT
+//   compares without case, starts after the given index and wraps round to
+//   it. CB_SETCURSEL -1 clears the selection and the edit text. Only a
+//   user's choice (a click or Return in the open list, a closed combo's Up
+//   and Down, or the headless select step) sends CBN_SELCHANGE; the keys
+//   that move an open list's highlight choose nothing.
 // - Up-down: a step toward the upper limit (VK_UP, a click on the upper half,
 //   UDM_ headless step) first asks the parent with UDN_DELTAPOS through
 //   WM_NOTIFY; a non-zero answer stops it. Past a limit the position wraps to

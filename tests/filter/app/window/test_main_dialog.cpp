@@ -5,6 +5,7 @@
 #include "filter/framework/BoxContent.h"
 
 #include "app/persist/VKestrelWorkspace.h"
+#include "app/resources/HelpPage.h"
 #include "app/resources/ResourceIds.h"
 #include "app/scene/VKestrelSceneManager.h"
 #include "app/scene/VKestrelView.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -110,6 +112,23 @@ TEST_F(MainWindowTest, TheNumericPanelOpensOnceAndClosesWithTheWindow) {
     EXPECT_EQ(gNumericPanel, nullptr);
 }
 
+// The help picture is 498 x 1875 pixels; the lowest row of it that its
+// text inks (drawn as the window shows it), counted from its top.
+namespace {
+constexpr int kHelpPictureWidth = 498, kHelpPictureHeight = 1875;
+int LastInkedHelpRow() {
+    std::vector<DWORD> pixels(static_cast<size_t>(kHelpPictureWidth) * kHelpPictureHeight);
+    DrawHelpPage(pixels.data(), kHelpPictureWidth, kHelpPictureHeight);
+    for (int y = kHelpPictureHeight - 1; y >= 0; --y)
+        for (int x = 0; x < kHelpPictureWidth; ++x)
+            if ((pixels[static_cast<size_t>(y) * kHelpPictureWidth + x] & 0xFFFFFFu) != 0xFFFFFFu)
+                return y;
+    return -1;
+}
+} // namespace
+
+// The window is at most as tall as the help text (not the picture, whose
+// white below the text nobody needs to see), Close's bar and the frame.
 TEST_F(MainWindowTest, TheHelpWindowStaysWithinItsPictureAndTwoHundredPixels) {
     RECT large{0, 0, 5000, 5000}, small{100, 100, 150, 120};
     bool opened = false;
@@ -128,11 +147,14 @@ TEST_F(MainWindowTest, TheHelpWindowStaysWithinItsPictureAndTwoHundredPixels) {
              });
     ASSERT_TRUE(opened);
     EXPECT_EQ(gHelpWindow, nullptr) << "the window object takes the help window with it";
-    // The page is 498 x 1875 pixels; the frame adds the same either way.
+    // The frame adds the same either way.
+    const int lastInked = LastInkedHelpRow();
+    ASSERT_GT(lastInked, 400);
     EXPECT_EQ(large.left, 0);
-    EXPECT_GT(large.right - large.left, 498);
-    EXPECT_LT(large.right - large.left, 498 + 40);
-    EXPECT_GT(large.bottom - large.top, 1875);
+    EXPECT_GT(large.right - large.left, kHelpPictureWidth);
+    EXPECT_LT(large.right - large.left, kHelpPictureWidth + 40);
+    EXPECT_GT(large.bottom - large.top, lastInked + 20) << "the text's end and Close's bar";
+    EXPECT_LT(large.bottom - large.top, lastInked + 140) << "white below the text";
     EXPECT_LT(large.bottom - large.top, 1875 + 60);
     EXPECT_EQ(small.right, 150) << "the left edge is the one dragged";
     EXPECT_EQ(small.right - small.left, 200);
@@ -299,6 +321,8 @@ TEST_F(MainWindowTest, WithoutAPathTheWindowAsksForOne) {
     }
 }
 
+// A page a Page key (what shows above Close's bar), a line 5 pixels, and
+// the range down to just below the text's last inked row.
 TEST_F(MainWindowTest, TheHelpPageScrollsByLinesAndPagesWithinItsLength) {
     int afterPage = -1, afterLine = -1, atEnd = -1, page = 0, range = 0;
     RunStart(120, 80,
@@ -322,10 +346,12 @@ TEST_F(MainWindowTest, TheHelpPageScrollsByLinesAndPagesWithinItsLength) {
                      Press(ctl::kCancel);
                  },
              });
-    EXPECT_EQ(afterPage, 50);
-    EXPECT_EQ(afterLine, 55);
-    EXPECT_EQ(range, 1875) << "the page's height";
-    EXPECT_GT(page, 0);
+    EXPECT_GT(page, 200);
+    EXPECT_EQ(afterPage, page);
+    EXPECT_EQ(afterLine, page + 5);
+    const int lastInked = LastInkedHelpRow();
+    EXPECT_GT(range, lastInked) << "the text's last line is out of reach";
+    EXPECT_LE(range, lastInked + 40) << "white below the text is scrolled to";
     EXPECT_EQ(atEnd, range - page);
 }
 
