@@ -30,17 +30,20 @@ namespace {
  * took it back): it answers as never known, as EMPTY does. */
 enum SlotState : CtNat8 { EMPTY = 0, LIVE, DEAD, GONE };
 
-/* Four bytes, the most records by far being those of a pool's elements:
- * a count of holders that reaches HOLDS_MAX stays there (the object is
- * then searched for in every holder when it dies). */
+/* Eight bytes, the most records by far being those of a pool's elements:
+ * a count of holders that reaches HOLDS_MAX stays there (the object then
+ * counts as held until it dies). */
 struct Cell {
-  CtNat32 holds : 23; /* holders the kernel counted that name it */
-  CtNat32 own : 1;    /* the kernel's own (ss_handle_own) */
+  CtNat32 holds : 21;    /* holders the kernel counted that name it */
+  CtNat32 anonymous : 1; /* some of them were counted without being named */
+  CtNat32 framed : 1;    /* a node of a ring the frame being drawn reads */
+  CtNat32 own : 1;       /* the kernel's own (ss_handle_own) */
   CtNat32 kind : 5;
   CtNat32 state : 3;
+  CtNat32 holders; /* the first of its holds (an index in `hold_at`), 0: none */
 };
-constexpr CtNat32 HOLDS_MAX = (1u << 23) - 1;
-static_assert(sizeof(Cell) == 4 && SS_KIND_COUNT <= 32, "a record in four bytes");
+constexpr CtNat32 HOLDS_MAX = (1u << 21) - 1;
+static_assert(sizeof(Cell) == 8 && SS_KIND_COUNT <= 32, "a record in eight bytes");
 
 struct Slot {
   uintptr_t p;
@@ -127,6 +130,120 @@ Place places[64];
 CtNat32 place_kinds; /* a bit for each kind some place names */
 SsDropFunc drops[SS_KIND_COUNT];
 bool strict; /* ss_handle_set_strict */
+
+/* The holds: one for each holder and object it names, with how many of
+ * its names count, on the list of the object's holds (Cell::holders) and
+ * in a table keyed by the pair, so that a hold is found, taken and dropped
+ * in constant time and a death walks only its object's list. Index 0 is
+ * none; a dropped hold goes on a free chain through `chain`. */
+struct Hold {
+  uintptr_t holder, item;
+  CtNat32 count;
+  CtNat32 prev, next; /* the object's other holds */
+  CtNat32 chain;      /* the next hold of its bucket, or the next free one */
+};
+Hold *hold_at;
+CtNat32 hold_room, hold_top = 1, hold_free;
+CtNat32 *hold_buckets; /* first hold of each bucket, 0: none */
+size_t hold_bucket_count, hold_live;
+
+size_t hold_hash(uintptr_t holder, uintptr_t item) {
+  const uint64_t h = (uint64_t)(holder >> 3) * 0x9E3779B97F4A7C15ull ^ (uint64_t)(item >> 3);
+  return (size_t)((h * 0xC2B2AE3D27D4EB4Full) >> 32) & (hold_bucket_count - 1);
+}
+
+CtNat32 hold_lookup(uintptr_t holder, uintptr_t item) {
+  if (!hold_bucket_count) return 0;
+  for (CtNat32 k = hold_buckets[hold_hash(holder, item)]; k; k = hold_at[k].chain)
+    if (hold_at[k].holder == holder && hold_at[k].item == item) return k;
+  return 0;
+}
+
+bool hold_buckets_grow(void) {
+  const size_t want = hold_bucket_count ? hold_bucket_count * 2 : 256;
+  CtNat32 *fresh = (CtNat32 *)calloc(want, sizeof(CtNat32));
+  if (!fresh) return false;
+  free(hold_buckets);
+  hold_buckets = fresh;
+  hold_bucket_count = want;
+  /* Every hold in use is on an object's list, so the table is made again
+   * from the holds: a free one is marked by a null holder and item. */
+  for (CtNat32 k = 1; k < hold_top; k++) {
+    Hold &h = hold_at[k];
+    if (!h.holder && !h.item) continue;
+    CtNat32 &first = hold_buckets[hold_hash(h.holder, h.item)];
+    h.chain = first;
+    first = k;
+  }
+  return true;
+}
+
+/* A new hold of holder on item, in the pair table and on no list; 0 when
+ * there is no room. */
+CtNat32 hold_new(uintptr_t holder, uintptr_t item) {
+  if ((hold_live + 1) > hold_bucket_count && !hold_buckets_grow()) return 0;
+  CtNat32 k = hold_free;
+  if (k) {
+    hold_free = hold_at[k].chain;
+  } else {
+    if (hold_top >= hold_room) {
+      const CtNat32 want = hold_room ? hold_room * 2 : 256;
+      Hold *fresh = want > hold_room ? (Hold *)realloc(hold_at, want * sizeof(Hold)) : nullptr;
+      if (!fresh) return 0;
+      hold_at = fresh;
+      hold_room = want;
+    }
+    k = hold_top++;
+  }
+  CtNat32 &first = hold_buckets[hold_hash(holder, item)];
+  hold_at[k] = {holder, item, 0, 0, 0, first};
+  first = k;
+  hold_live++;
+  return k;
+}
+
+/* Takes hold k out of the pair table and frees it (not off its list). */
+void hold_free_one(CtNat32 k) {
+  Hold &h = hold_at[k];
+  for (CtNat32 *link = &hold_buckets[hold_hash(h.holder, h.item)]; *link;
+       link = &hold_at[*link].chain)
+    if (*link == k) {
+      *link = h.chain;
+      break;
+    }
+  h = {};
+  h.chain = hold_free;
+  hold_free = k;
+  hold_live--;
+}
+
+/* Takes hold k off the list of its object, whose record is s. */
+void hold_unlink(Cell *s, CtNat32 k) {
+  const Hold &h = hold_at[k];
+  if (h.prev)
+    hold_at[h.prev].next = h.next;
+  else
+    s->holders = h.next;
+  if (h.next) hold_at[h.next].prev = h.prev;
+}
+
+/* Every hold of the object whose record is s goes, naming no holder. */
+[[gnu::noinline]] void holds_clear(Cell *s) {
+  while (CtNat32 k = s->holders) {
+    s->holders = hold_at[k].next;
+    hold_free_one(k);
+  }
+}
+
+void holds_reset(void) {
+  free(hold_at);
+  free(hold_buckets);
+  hold_at = nullptr;
+  hold_buckets = nullptr;
+  hold_room = hold_free = 0;
+  hold_top = 1;
+  hold_bucket_count = hold_live = 0;
+}
 
 size_t hash(uintptr_t p) { return (size_t)((p >> 3) * 0x9E3779B97F4A7C15ull) & (size - 1); }
 
@@ -247,9 +364,8 @@ bool grow(void) {
   size_t i = hash((uintptr_t)pointer);
   while (slots[i].c.state != EMPTY) i = (i + 1) & (size - 1);
   slots[i].p = (uintptr_t)pointer;
+  slots[i].c = {};
   slots[i].c.state = DEAD;
-  slots[i].c.holds = 0;
-  slots[i].c.own = 0;
   used++;
   return &slots[i].c;
 }
@@ -268,9 +384,9 @@ void uncount(const Cell &c) {
 void forget(Cell *c) {
   if (!c || c->state == EMPTY || c->state == GONE) return;
   uncount(*c);
+  if (c->holders) holds_clear(c);
+  *c = {};
   c->state = GONE;
-  c->holds = 0;
-  c->own = 0;
 }
 
 bool region_table_grow(void) {
@@ -342,9 +458,25 @@ void empty_places(Cell *dying, const void *p) {
 }
 
 /* Every live holder that names the dying object names nothing from now
- * on. A search of every record: made only for an object destroyed while
- * held, which the kernel's own paths avoid by letting go first. */
-void detach(Cell *dying, const void *p) {
+ * on: those its holds name, each asked once. */
+void drop_holders(Cell *dying, const void *p) {
+  drops[SS_KIND_REF] = drop_item;
+  /* A drop may take or leave holds of its own (a primitive names the
+   * default material instead): the list is taken from its head each time. */
+  while (CtNat32 k = dying->holders) {
+    const uintptr_t holder = hold_at[k].holder;
+    hold_unlink(dying, k);
+    hold_free_one(k);
+    const Cell *c = find((const void *)holder);
+    if (!c || c->state != LIVE || !drops[c->kind]) continue;
+    const CtNat32 dropped = drops[c->kind]((void *)holder, p);
+    if (dying->holds < HOLDS_MAX) dying->holds = dropped < dying->holds ? dying->holds - dropped : 0;
+  }
+}
+
+/* The holders counted without being named (ss_handle_hold): a search of
+ * every record, which no holder of the kernel's own needs. */
+[[gnu::noinline]] void search_holders(Cell *dying, const void *p) {
   drops[SS_KIND_REF] = drop_item;
   const bool uncounted = dying->holds == HOLDS_MAX; /* search every holder */
   auto drop = [&](const Cell &c, uintptr_t holder) {
@@ -360,14 +492,16 @@ void detach(Cell *dying, const void *p) {
       for (CtNat32 k = 0; b && k < b->count && more(); k++)
         drop(b->cells()[k], b->base + (uintptr_t)k * b->stride);
     }
-  dying->holds = 0;
 }
 
 /* What only a held object, or one of a kind some place names, has to do
  * when it dies: kept out of the way of the many that are neither. */
 [[gnu::noinline]] void let_go(Cell *dying, const void *p) {
   if (place_kinds >> dying->kind & 1u) empty_places(dying, p);
-  if (dying->holds) detach(dying, p);
+  if (dying->holders) drop_holders(dying, p);
+  if (dying->anonymous && dying->holds) search_holders(dying, p);
+  dying->holds = 0;
+  dying->anonymous = 0;
 }
 
 /* Heap memory goes back to the heap, which may hand it to anything; a free
@@ -380,7 +514,7 @@ constexpr CtNat32 HEAP_KINDS =
 /* The death of the live record s of p, whose kind is `kind`: inline, for
  * the deaths of a ring's nodes one after another. */
 [[gnu::always_inline]] inline void die_as(Cell *s, const void *p, CtNat32 kind) {
-  if ((place_kinds >> kind & 1u) || s->holds) let_go(s, p);
+  if ((place_kinds >> kind & 1u) || s->holds || s->holders) let_go(s, p);
   const bool heap = HEAP_KINDS >> kind & 1u;
   s->state = heap ? GONE : DEAD;
   if (!heap && (uintptr_t)s - (uintptr_t)slots < size * sizeof(Slot)) note_dead((uintptr_t)p);
@@ -395,10 +529,9 @@ void die(Cell *s, const void *p) { die_as(s, p, s->kind); }
 
 /* The record s, which names no live object, is live, of the kind. */
 [[gnu::always_inline]] inline void mark_born(Cell *s, SsKind kind) {
+  *s = {};
   s->state = LIVE;
   s->kind = (CtNat32)kind;
-  s->holds = 0;
-  s->own = 0;
   if (kind == SS_KIND_REF) live_refs++;
 }
 
@@ -407,6 +540,7 @@ void die(Cell *s, const void *p) { die_as(s, p, s->kind); }
  * counts. */
 [[gnu::always_inline]] inline void mark_born_over(Cell *s, SsKind kind) {
   uncount(*s);
+  if (s->holders) holds_clear(s);
   mark_born(s, kind);
 }
 
@@ -555,7 +689,10 @@ void ss_handle_block_forget(const void *base, CtNat32 stride, CtNat32 count) {
     for (CtNat32 k = 0; k < count; k++) forget(table_cell(b + (uintptr_t)k * stride));
     return;
   }
-  for (CtNat32 k = 0; k < block->count; k++) uncount(block->cells()[k]);
+  for (CtNat32 k = 0; k < block->count; k++) {
+    uncount(block->cells()[k]);
+    if (block->cells()[k].holders) holds_clear(&block->cells()[k]);
+  }
   start->starts = nullptr;
   if (last_block == block) last_block = &no_block;
   if (Page *next = b % SS_HANDLE_BLOCK_BYTES ? page_of((b >> BLOCK_SHIFT) + 1) : nullptr)
@@ -634,14 +771,57 @@ CtStatus ss_handle_check_value(const void *p, SsKind kind, CtString who) {
   return own ? ss_handle_check_foreign(p, kind, who) : ss_handle_check(p, kind, who);
 }
 
+/* The count of the live record s goes up or down by one. */
+void count_hold(Cell *s) {
+  if (s->holds < HOLDS_MAX) s->holds++;
+}
+void count_release(Cell *s) {
+  if (s->holds && s->holds < HOLDS_MAX) s->holds--;
+}
+
 void ss_handle_hold(const void *item) {
   Cell *s = find(item);
-  if (s && s->state == LIVE && s->holds < HOLDS_MAX) s->holds++;
+  if (!s || s->state != LIVE) return;
+  count_hold(s);
+  s->anonymous = 1;
 }
 
 void ss_handle_release(const void *item) {
   Cell *s = find(item);
-  if (s && s->state == LIVE && s->holds && s->holds < HOLDS_MAX) s->holds--;
+  if (s && s->state == LIVE) count_release(s);
+}
+
+void ss_handle_hold_by(const void *holder, const void *item) {
+  Cell *s = find(item);
+  if (!s || s->state != LIVE) return;
+  count_hold(s);
+  if (!holder) {
+    s->anonymous = 1;
+    return;
+  }
+  CtNat32 k = hold_lookup((uintptr_t)holder, (uintptr_t)item);
+  if (!k) {
+    k = hold_new((uintptr_t)holder, (uintptr_t)item);
+    if (!k) { /* no room: the death searches instead */
+      s->anonymous = 1;
+      return;
+    }
+    Hold &h = hold_at[k];
+    h.next = s->holders;
+    if (h.next) hold_at[h.next].prev = k;
+    s->holders = k;
+  }
+  hold_at[k].count++;
+}
+
+void ss_handle_release_by(const void *holder, const void *item) {
+  Cell *s = find(item);
+  if (!s || s->state != LIVE) return;
+  count_release(s);
+  const CtNat32 k = holder ? hold_lookup((uintptr_t)holder, (uintptr_t)item) : 0;
+  if (!k || --hold_at[k].count) return;
+  hold_unlink(s, k);
+  hold_free_one(k);
 }
 
 void ss_handle_holder(SsKind kind, SsDropFunc drop) {
@@ -672,11 +852,13 @@ void ss_handle_unplace(void **place) {
     }
 }
 
+/* A place is no holder a death searches for: its object empties it
+ * (empty_places), so it is only counted. */
 void ss_handle_place_set(void **place, const void *p) {
   if (*place == p) return;
   ss_handle_release(*place);
   *place = (void *)p;
-  ss_handle_hold(p);
+  if (Cell *s = find(p); s && s->state == LIVE) count_hold(s);
 }
 
 void ss_handle_root(CtGref *root) {
@@ -744,7 +926,8 @@ bool retire_plain_ring(CtGref list) {
   size_t died = 0;
   for (CtGref node = list;;) {
     Cell *s = find(node);
-    if (!s || s->state != LIVE || s->kind != SS_KIND_REF || s->holds || s->own || died > bound) {
+    if (!s || s->state != LIVE || s->kind != SS_KIND_REF || s->holds || s->holders || s->own ||
+        died > bound) {
       revive(list, died);
       return false;
     }
@@ -799,34 +982,71 @@ CtStatus ss_ring_retire(CtGref list, CtString who) {
   return retire_checked_ring(list, who);
 }
 
-/* Whether node lies on the ring that root names. The two rings are walked
- * together, so that the answer costs the shorter of them: a node of a
- * small ring of the kernel's own is told apart from the scene list in a
- * few steps, whatever the scene's size. A walk from root that cannot go on
- * (it meets what is no live node, or is longer than the live nodes)
- * answers that node may lie on it. */
-static bool ring_holds(CtGref root, CtGref node) {
-  CtGref a = root, b = node;
-  bool b_walks = true;
-  for (size_t steps = 0; steps <= live_refs; steps++) {
-    if (a == node || ss_handle_kind(a) != SS_KIND_REF) return true;
-    a = a->next;
-    if (a == root) return false;
-    if (!b_walks) continue;
-    if (b == root) return true;
-    if (ss_handle_kind(b) != SS_KIND_REF)
-      b_walks = false;
-    else if ((b = b->next) == node)
-      return false; /* node's own ring, without root */
+/* The nodes marked framed while a frame is drawn (those of the rings the
+ * roots named when it began or went on), to be unmarked when it ends or
+ * steps aside; framed_open: a root's ring could not be walked whole, and
+ * every node then counts as read by the frame. */
+static CtGref *framed_nodes;
+static size_t framed_count, framed_room;
+static bool framed_open;
+
+static bool framed_push(CtGref node) {
+  if (framed_count == framed_room) {
+    const size_t want = framed_room ? framed_room * 2 : 256;
+    CtGref *fresh = (CtGref *)realloc(framed_nodes, want * sizeof(CtGref));
+    if (!fresh) return false;
+    framed_nodes = fresh;
+    framed_room = want;
   }
+  framed_nodes[framed_count++] = node;
   return true;
+}
+
+void ss_ring_frame_mark(void) {
+  for (size_t k = 0; k < root_count; k++) {
+    const CtGref root = *roots[k];
+    if (!root) continue;
+    CtGref node = root;
+    for (size_t steps = 0;; steps++) {
+      Cell *s = find(node);
+      if (!s || s->state != LIVE || s->kind != SS_KIND_REF || steps > live_refs) {
+        framed_open = true;
+        break;
+      }
+      if (!s->framed) {
+        if (!framed_push(node)) {
+          framed_open = true;
+          break;
+        }
+        s->framed = 1;
+      }
+      node = node->next;
+      if (node == root) break;
+    }
+  }
+}
+
+void ss_ring_frame_unmark(void) {
+  for (size_t k = 0; k < framed_count; k++)
+    if (Cell *s = find(framed_nodes[k])) s->framed = 0;
+  framed_count = 0;
+  framed_open = false;
 }
 
 bool ss_ring_in_frame(CtGref node) {
   if (!node || !ss_frame_running()) return false;
-  for (size_t k = 0; k < root_count; k++)
-    if (*roots[k] && ring_holds(*roots[k], node)) return true;
-  return false;
+  if (framed_open) return true;
+  const Cell *s = find(node);
+  return s && s->state == LIVE && s->framed;
+}
+
+CtStatus ss_ring_may_change(CtGref node, CtString who) {
+  if (!node) return CV_STATUS_OK;
+  const Cell *s = find(node);
+  if (!s || s->state != LIVE || s->kind != SS_KIND_REF) return refuse(node, SS_KIND_REF, who);
+  if (s->own) return refuse_owned(node, who);
+  if (ss_frame_running() && (framed_open || s->framed)) return ss_frame_refuse(who);
+  return CV_STATUS_OK;
 }
 
 CtStatus ss_ring_check_own(CtGref list, CtString who) {
@@ -868,6 +1088,11 @@ void ss_handle_each_heap(SsKind kind, void (*visit)(void *p)) {
 }
 
 void ss_handle_reset(void) {
+  holds_reset();
+  free(framed_nodes);
+  framed_nodes = nullptr;
+  framed_count = framed_room = 0;
+  framed_open = false;
   free(slots);
   slots = nullptr;
   size = used = live_refs = 0;
