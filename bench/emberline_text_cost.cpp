@@ -10,6 +10,7 @@
 // the lines grow, and grow as the points of the C do.
 //
 // Usage: emberline_text_cost [--runs N] [--keep DIR] [--only lines|glyphs]
+//                            [--emberline PATH]
 #include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -97,9 +98,9 @@ Contour Comb(int points) {
     c.push_back({trunk, top});
     for (int i = 0; i < teeth; ++i) {
       const int x = trunk + gap + pitch * i;
-      for (const made_font::Point &p : {made_font::Point{x, top}, made_font::Point{x, top + length},
-                                        made_font::Point{x + width, top + length},
-                                        made_font::Point{x + width, top}})
+      for (const made_font::Point &p :
+           {made_font::Point{x, top}, made_font::Point{x, top + length},
+            made_font::Point{x + width, top + length}, made_font::Point{x + width, top}})
         c.push_back(p);
     }
     c.push_back({end, top});
@@ -137,7 +138,7 @@ int Letters(const std::string &text) {
 
 int main(int argc, char **argv) {
   int runs = 3;
-  std::string keep, only;
+  std::string keep, only, emberline = EMBERLINE_COMMAND;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--runs" && i + 1 < argc) {
@@ -146,17 +147,21 @@ int main(int argc, char **argv) {
       keep = argv[++i];
     } else if (arg == "--only" && i + 1 < argc) {
       only = argv[++i];
+    } else if (arg == "--emberline" && i + 1 < argc) {
+      emberline = argv[++i];
     } else {
       std::fprintf(arg == "-h" || arg == "--help" ? stdout : stderr,
-                   "Usage: emberline_text_cost [--runs N] [--keep DIR] [--only lines|glyphs]\n"
+                   "Usage: emberline_text_cost [--runs N] [--keep DIR] [--only lines|glyphs] "
+                   "[--emberline PATH]\n"
                    "Times emberline's render of 1 to 8 lines of text and of glyphs of 500 to "
-                   "8000 points (fonts made here), and prints the cost per letter.\n");
+                   "8000 points (fonts made here), and prints the cost per letter; --emberline "
+                   "times another build's.\n");
       return arg == "-h" || arg == "--help" ? 0 : 2;
     }
   }
-  const fs::path work = keep.empty() ? fs::temp_directory_path() /
-                                           ("emberline-text-cost-" + std::to_string(getpid()))
-                                     : fs::path(keep);
+  const fs::path work =
+      keep.empty() ? fs::temp_directory_path() / ("emberline-text-cost-" + std::to_string(getpid()))
+                   : fs::path(keep);
   std::error_code error;
   fs::create_directories(work / "config", error);
   const std::string photo = (work / "white.png").string(), out = (work / "out.png").string();
@@ -171,8 +176,8 @@ int main(int argc, char **argv) {
     std::string text;
     for (int lines = 1; lines <= 8; lines *= 2) {
       while (Letters(text) < lines * Letters(line)) text += (text.empty() ? "" : "\n") + line;
-      cases.push_back({std::to_string(lines) + " line(s)", "DejaVu Sans", text, "",
-                       Letters(text) - 1});
+      cases.push_back(
+          {std::to_string(lines) + " line(s)", "DejaVu Sans", text, "", Letters(text) - 1});
     }
   }
   if (only != "lines") {
@@ -184,8 +189,7 @@ int main(int argc, char **argv) {
       const Contour square = {{100, 0}, {100, 400}, {500, 400}, {500, 0}};
       if (!made_font::Write((folder / "Comb.ttf").string(), family,
                             {{'x', 600, {square}}, {'C', 700, {comb}}})) {
-        std::fprintf(stderr, "emberline_text_cost: cannot write a font in %s\n",
-                     folder.c_str());
+        std::fprintf(stderr, "emberline_text_cost: cannot write a font in %s\n", folder.c_str());
         return 1;
       }
       const std::string conf = folder.string() + ".conf";
@@ -193,8 +197,8 @@ int main(int argc, char **argv) {
                              "\"fonts.dtd\">\n<fontconfig><dir>"
                           << folder.string() << "</dir><cachedir>" << folder.string()
                           << ".cache</cachedir></fontconfig>\n";
-      cases.push_back({"xCCx, C of " + std::to_string(comb.size()) + " points",
-                       family + " Regular", "xCCx", conf, 3});
+      cases.push_back({"xCCx, C of " + std::to_string(comb.size()) + " points", family + " Regular",
+                       "xCCx", conf, 3});
     }
   }
 
@@ -203,9 +207,9 @@ int main(int argc, char **argv) {
     std::vector<double> times, bases;
     for (int r = 0; r < runs; ++r) {
       const auto args = [&](const std::string &text) {
-        return std::vector<std::string>{EMBERLINE_COMMAND, photo,        "-o",      out,
-                                        "--set",           "font=" + c.font, "--set", "text=" + text,
-                                        "--press",         "OK"};
+        return std::vector<std::string>{
+            emberline,        photo,   "-o",           out,       "--set",
+            "font=" + c.font, "--set", "text=" + text, "--press", "OK"};
       };
       const double base = Run(args("x"), (work / "config").string(), c.fontConfig);
       const double t = Run(args(c.text), (work / "config").string(), c.fontConfig);

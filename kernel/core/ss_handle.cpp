@@ -3,13 +3,35 @@
  * The elements of the kernel's own pools, by far the most records, are
  * kept per block: an element's block is found from its address through
  * a small table of regions and a leaf per region naming the block that
- * starts in each page of SS_HANDLE_BLOCK_BYTES, and the block's array holds one record per element, so that the records
- * of neighbouring elements lie together. Every other object is kept in open addressing
+ * starts in each page of SS_HANDLE_BLOCK_BYTES, and the block's array
+ * holds one record per element, so that the records of neighbouring
+ * elements lie together. Every other object is kept in open addressing
  * over addresses; a slot is emptied only when the table is rebuilt, which
  * drops dead slots once they outnumber the live ones (a dropped address is
  * then unknown, which every check refuses as well). Both tables live
  * outside the kernel's heap counts: they are the kernel's own
- * bookkeeping, not objects a program made. */
+ * bookkeeping, not objects a program made.
+ *
+ * What is kept, and what each operation costs:
+ * - A record (Cell, eight bytes): kind, state, the kernel's own, a count
+ *   of holders, whether a frame reads the node, and the first of the
+ *   object's holds. Finding it, and so every check, birth and death, is
+ *   constant time: the block of the last look inline, else a page table
+ *   and a hash of addresses.
+ * - A hold (Hold): one per holder and object it names, taken when the
+ *   hold is made (ss_handle_hold_by) and dropped when the last of its
+ *   names goes, on a list of the object's holds and in a table keyed by
+ *   the pair; taking and dropping one is constant time. The death of a
+ *   held object walks its own list, asking each holder once to let go:
+ *   the cost of its holders, never of the other records. Only a hold
+ *   whose holder is not named (ss_handle_hold) makes the death search
+ *   every record, as before such holds were kept.
+ * - A frame's rings: when a frame begins (or goes on after the kernel's
+ *   own work set the lists aside) the nodes of the rings the roots name
+ *   are marked in their records, and they are unmarked when it ends or
+ *   steps aside; the cost of those rings once per frame, and one look at
+ *   a node's record for whether a frame reads it (ss_ring_in_frame,
+ *   ss_ring_may_change, every relink and append). */
 #include "ss_handle.h"
 
 #include <stdint.h>
@@ -470,7 +492,8 @@ void drop_holders(Cell *dying, const void *p) {
     const Cell *c = find((const void *)holder);
     if (!c || c->state != LIVE || !drops[c->kind]) continue;
     const CtNat32 dropped = drops[c->kind]((void *)holder, p);
-    if (dying->holds < HOLDS_MAX) dying->holds = dropped < dying->holds ? dying->holds - dropped : 0;
+    if (dying->holds < HOLDS_MAX)
+      dying->holds = dropped < dying->holds ? dying->holds - dropped : 0;
   }
 }
 
