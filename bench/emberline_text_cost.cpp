@@ -1,6 +1,6 @@
 // The cost of a letter in the filter's render, as a user runs it: emberline
 // on an 800 x 600 white photo, `--press OK`, over
-//   - a short line of text ("Quick brown fox jumps over") set 1, 2, 4 and 8
+//   - a short line of text ("Fox jumps over") set 1, 2, 4 and 8
 //     times, one line under another, in "DejaVu Sans";
 //   - "xCCx" in fonts the benchmark makes, whose C is one simple contour of
 //     about 500, 2 000 and 8 000 points (a comb on a trunk, no crossing).
@@ -172,7 +172,7 @@ int main(int argc, char **argv) {
 
   std::vector<Case> cases;
   if (only != "glyphs") {
-    const std::string line = "Quick brown fox jumps over";
+    const std::string line = "Fox jumps over"; // eight of them fit the text field
     std::string text;
     for (int lines = 1; lines <= 8; lines *= 2) {
       while (Letters(text) < lines * Letters(line)) text += (text.empty() ? "" : "\n") + line;

@@ -13,19 +13,20 @@
  * bookkeeping, not objects a program made.
  *
  * What is kept, and what each operation costs:
- * - A record (Cell, eight bytes): kind, state, the kernel's own, a count
- *   of holders, whether a frame reads the node, and the first of the
- *   object's holds. Finding it, and so every check, birth and death, is
- *   constant time: the block of the last look inline, else a page table
- *   and a hash of addresses.
- * - A hold (Hold): one per holder and object it names, taken when the
- *   hold is made (ss_handle_hold_by) and dropped when the last of its
- *   names goes, on a list of the object's holds and in a table keyed by
- *   the pair; taking and dropping one is constant time. The death of a
- *   held object walks its own list, asking each holder once to let go:
- *   the cost of its holders, never of the other records. Only a hold
- *   whose holder is not named (ss_handle_hold) makes the death search
- *   every record, as before such holds were kept.
+ * - A record (Cell, twelve bytes): kind, state, the kernel's own, a count
+ *   of holders, whether a frame reads the node, the first of the holds on
+ *   the object and the first of those it makes. Finding it, and so every
+ *   check, birth and death, is constant time: the block of the last look
+ *   inline, else a page table and a hash of addresses.
+ * - A hold (Hold): one per holder and object it names, made when the hold
+ *   is taken (ss_handle_hold_by) and dropped when the last of its names
+ *   goes, on the object's list and on the holder's. Taking and dropping one
+ *   costs a look at both records and a walk of the holder's few holds (one
+ *   for a node, at most five for a material). The death of a held object
+ *   walks its own list, asking each holder once to let go: the cost of its
+ *   holders, never of the other records; a holder that dies still holding
+ *   lets go of its holds the same way. Only a hold whose holder is not
+ *   named (ss_handle_hold) makes the death search every record.
  * - A frame's rings: when a frame begins (or goes on after the kernel's
  *   own work set the lists aside) the nodes of the rings the roots name
  *   are marked in their records, and they are unmarked when it ends or
@@ -52,7 +53,7 @@ namespace {
  * took it back): it answers as never known, as EMPTY does. */
 enum SlotState : CtNat8 { EMPTY = 0, LIVE, DEAD, GONE };
 
-/* Eight bytes, the most records by far being those of a pool's elements:
+/* Twelve bytes, the most records by far being those of a pool's elements:
  * a count of holders that reaches HOLDS_MAX stays there (the object then
  * counts as held until it dies). */
 struct Cell {
@@ -62,10 +63,11 @@ struct Cell {
   CtNat32 own : 1;       /* the kernel's own (ss_handle_own) */
   CtNat32 kind : 5;
   CtNat32 state : 3;
-  CtNat32 holders; /* the first of its holds (an index in `hold_at`), 0: none */
+  CtNat32 holders; /* the first of the holds on it (an index in `hold_at`), 0: none */
+  CtNat32 held;    /* the first of the holds it makes as a holder, 0: none */
 };
 constexpr CtNat32 HOLDS_MAX = (1u << 21) - 1;
-static_assert(sizeof(Cell) == 8 && SS_KIND_COUNT <= 32, "a record in eight bytes");
+static_assert(sizeof(Cell) == 12 && SS_KIND_COUNT <= 32, "a record in twelve bytes");
 
 struct Slot {
   uintptr_t p;
@@ -154,59 +156,26 @@ SsDropFunc drops[SS_KIND_COUNT];
 bool strict; /* ss_handle_set_strict */
 
 /* The holds: one for each holder and object it names, with how many of
- * its names count, on the list of the object's holds (Cell::holders) and
- * in a table keyed by the pair, so that a hold is found, taken and dropped
- * in constant time and a death walks only its object's list. Index 0 is
- * none; a dropped hold goes on a free chain through `chain`. */
+ * its names count, on two lists: the object's (Cell::holders, both ways)
+ * and the holder's (Cell::held, one way; a holder makes a few holds at
+ * most: a node one, a primitive three, a material five). A hold is taken
+ * and dropped in the time of its holder's list, and a death walks only the
+ * holds on the dying object (and those it made). Index 0 is none; a
+ * dropped hold goes on a free chain through `also`. */
 struct Hold {
   uintptr_t holder, item;
   CtNat32 count;
-  CtNat32 prev, next; /* the object's other holds */
-  CtNat32 chain;      /* the next hold of its bucket, or the next free one */
+  CtNat32 prev, next; /* the other holds on the object */
+  CtNat32 also;       /* the holder's next hold, or the next free one */
 };
 Hold *hold_at;
 CtNat32 hold_room, hold_top = 1, hold_free;
-CtNat32 *hold_buckets; /* first hold of each bucket, 0: none */
-size_t hold_bucket_count, hold_live;
 
-size_t hold_hash(uintptr_t holder, uintptr_t item) {
-  const uint64_t h = (uint64_t)(holder >> 3) * 0x9E3779B97F4A7C15ull ^ (uint64_t)(item >> 3);
-  return (size_t)((h * 0xC2B2AE3D27D4EB4Full) >> 32) & (hold_bucket_count - 1);
-}
-
-CtNat32 hold_lookup(uintptr_t holder, uintptr_t item) {
-  if (!hold_bucket_count) return 0;
-  for (CtNat32 k = hold_buckets[hold_hash(holder, item)]; k; k = hold_at[k].chain)
-    if (hold_at[k].holder == holder && hold_at[k].item == item) return k;
-  return 0;
-}
-
-bool hold_buckets_grow(void) {
-  const size_t want = hold_bucket_count ? hold_bucket_count * 2 : 256;
-  CtNat32 *fresh = (CtNat32 *)calloc(want, sizeof(CtNat32));
-  if (!fresh) return false;
-  free(hold_buckets);
-  hold_buckets = fresh;
-  hold_bucket_count = want;
-  /* Every hold in use is on an object's list, so the table is made again
-   * from the holds: a free one is marked by a null holder and item. */
-  for (CtNat32 k = 1; k < hold_top; k++) {
-    Hold &h = hold_at[k];
-    if (!h.holder && !h.item) continue;
-    CtNat32 &first = hold_buckets[hold_hash(h.holder, h.item)];
-    h.chain = first;
-    first = k;
-  }
-  return true;
-}
-
-/* A new hold of holder on item, in the pair table and on no list; 0 when
- * there is no room. */
+/* A new hold of holder on item, on no list; 0 when there is no room. */
 CtNat32 hold_new(uintptr_t holder, uintptr_t item) {
-  if ((hold_live + 1) > hold_bucket_count && !hold_buckets_grow()) return 0;
   CtNat32 k = hold_free;
   if (k) {
-    hold_free = hold_at[k].chain;
+    hold_free = hold_at[k].also;
   } else {
     if (hold_top >= hold_room) {
       const CtNat32 want = hold_room ? hold_room * 2 : 256;
@@ -217,26 +186,14 @@ CtNat32 hold_new(uintptr_t holder, uintptr_t item) {
     }
     k = hold_top++;
   }
-  CtNat32 &first = hold_buckets[hold_hash(holder, item)];
-  hold_at[k] = {holder, item, 0, 0, 0, first};
-  first = k;
-  hold_live++;
+  hold_at[k] = {holder, item, 0, 0, 0, 0};
   return k;
 }
 
-/* Takes hold k out of the pair table and frees it (not off its list). */
 void hold_free_one(CtNat32 k) {
-  Hold &h = hold_at[k];
-  for (CtNat32 *link = &hold_buckets[hold_hash(h.holder, h.item)]; *link;
-       link = &hold_at[*link].chain)
-    if (*link == k) {
-      *link = h.chain;
-      break;
-    }
-  h = {};
-  h.chain = hold_free;
+  hold_at[k] = {};
+  hold_at[k].also = hold_free;
   hold_free = k;
-  hold_live--;
 }
 
 /* Takes hold k off the list of its object, whose record is s. */
@@ -249,22 +206,20 @@ void hold_unlink(Cell *s, CtNat32 k) {
   if (h.next) hold_at[h.next].prev = h.prev;
 }
 
-/* Every hold of the object whose record is s goes, naming no holder. */
-[[gnu::noinline]] void holds_clear(Cell *s) {
-  while (CtNat32 k = s->holders) {
-    s->holders = hold_at[k].next;
-    hold_free_one(k);
-  }
+/* Takes hold k off the list of its holder, whose record is c. */
+void hold_unlink_held(Cell *c, CtNat32 k) {
+  for (CtNat32 *link = &c->held; *link; link = &hold_at[*link].also)
+    if (*link == k) {
+      *link = hold_at[k].also;
+      return;
+    }
 }
 
 void holds_reset(void) {
   free(hold_at);
-  free(hold_buckets);
   hold_at = nullptr;
-  hold_buckets = nullptr;
   hold_room = hold_free = 0;
   hold_top = 1;
-  hold_bucket_count = hold_live = 0;
 }
 
 size_t hash(uintptr_t p) { return (size_t)((p >> 3) * 0x9E3779B97F4A7C15ull) & (size - 1); }
@@ -397,6 +352,28 @@ Cell *add(const void *pointer) {
   return table_add(pointer);
 }
 
+/* Every hold on the object whose record is s goes, asking no holder. */
+[[gnu::noinline]] void holds_clear(Cell *s) {
+  while (CtNat32 k = s->holders) {
+    s->holders = hold_at[k].next;
+    if (Cell *c = find((const void *)hold_at[k].holder)) hold_unlink_held(c, k);
+    hold_free_one(k);
+  }
+}
+
+/* Every hold the holder whose record is c still makes goes (it dies or is
+ * forgotten without having let go): its objects count it no longer. */
+[[gnu::noinline]] void held_clear(Cell *c) {
+  while (CtNat32 k = c->held) {
+    c->held = hold_at[k].also;
+    if (Cell *s = find((const void *)hold_at[k].item)) {
+      hold_unlink(s, k);
+      for (CtNat32 n = hold_at[k].count; n && s->holds && s->holds < HOLDS_MAX; n--) s->holds--;
+    }
+    hold_free_one(k);
+  }
+}
+
 /* A live reference node no longer counts among live_refs, which bounds
  * every walk of a ring. */
 void uncount(const Cell &c) {
@@ -406,6 +383,7 @@ void uncount(const Cell &c) {
 void forget(Cell *c) {
   if (!c || c->state == EMPTY || c->state == GONE) return;
   uncount(*c);
+  if (c->held) held_clear(c);
   if (c->holders) holds_clear(c);
   *c = {};
   c->state = GONE;
@@ -488,8 +466,9 @@ void drop_holders(Cell *dying, const void *p) {
   while (CtNat32 k = dying->holders) {
     const uintptr_t holder = hold_at[k].holder;
     hold_unlink(dying, k);
+    Cell *c = find((const void *)holder);
+    if (c) hold_unlink_held(c, k);
     hold_free_one(k);
-    const Cell *c = find((const void *)holder);
     if (!c || c->state != LIVE || !drops[c->kind]) continue;
     const CtNat32 dropped = drops[c->kind]((void *)holder, p);
     if (dying->holds < HOLDS_MAX)
@@ -538,6 +517,7 @@ constexpr CtNat32 HEAP_KINDS =
  * the deaths of a ring's nodes one after another. */
 [[gnu::always_inline]] inline void die_as(Cell *s, const void *p, CtNat32 kind) {
   if ((place_kinds >> kind & 1u) || s->holds || s->holders) let_go(s, p);
+  if (s->held) held_clear(s);
   const bool heap = HEAP_KINDS >> kind & 1u;
   s->state = heap ? GONE : DEAD;
   if (!heap && (uintptr_t)s - (uintptr_t)slots < size * sizeof(Slot)) note_dead((uintptr_t)p);
@@ -563,6 +543,7 @@ void die(Cell *s, const void *p) { die_as(s, p, s->kind); }
  * counts. */
 [[gnu::always_inline]] inline void mark_born_over(Cell *s, SsKind kind) {
   uncount(*s);
+  if (s->held) held_clear(s);
   if (s->holders) holds_clear(s);
   mark_born(s, kind);
 }
@@ -714,6 +695,7 @@ void ss_handle_block_forget(const void *base, CtNat32 stride, CtNat32 count) {
   }
   for (CtNat32 k = 0; k < block->count; k++) {
     uncount(block->cells()[k]);
+    if (block->cells()[k].held) held_clear(&block->cells()[k]);
     if (block->cells()[k].holders) holds_clear(&block->cells()[k]);
   }
   start->starts = nullptr;
@@ -818,33 +800,45 @@ void ss_handle_hold_by(const void *holder, const void *item) {
   Cell *s = find(item);
   if (!s || s->state != LIVE) return;
   count_hold(s);
-  if (!holder) {
+  Cell *c = holder ? find(holder) : nullptr;
+  if (!c || c->state != LIVE) { /* a holder the records do not know */
     s->anonymous = 1;
     return;
   }
-  CtNat32 k = hold_lookup((uintptr_t)holder, (uintptr_t)item);
-  if (!k) {
-    k = hold_new((uintptr_t)holder, (uintptr_t)item);
-    if (!k) { /* no room: the death searches instead */
-      s->anonymous = 1;
+  for (CtNat32 k = c->held; k; k = hold_at[k].also)
+    if (hold_at[k].item == (uintptr_t)item) {
+      hold_at[k].count++;
       return;
     }
-    Hold &h = hold_at[k];
-    h.next = s->holders;
-    if (h.next) hold_at[h.next].prev = k;
-    s->holders = k;
+  const CtNat32 k = hold_new((uintptr_t)holder, (uintptr_t)item);
+  if (!k) { /* no room: the death searches instead */
+    s->anonymous = 1;
+    return;
   }
-  hold_at[k].count++;
+  Hold &h = hold_at[k];
+  h.count = 1;
+  h.also = c->held;
+  c->held = k;
+  h.next = s->holders;
+  if (h.next) hold_at[h.next].prev = k;
+  s->holders = k;
 }
 
 void ss_handle_release_by(const void *holder, const void *item) {
   Cell *s = find(item);
   if (!s || s->state != LIVE) return;
   count_release(s);
-  const CtNat32 k = holder ? hold_lookup((uintptr_t)holder, (uintptr_t)item) : 0;
-  if (!k || --hold_at[k].count) return;
-  hold_unlink(s, k);
-  hold_free_one(k);
+  Cell *c = holder ? find(holder) : nullptr;
+  if (!c) return;
+  for (CtNat32 *link = &c->held; *link; link = &hold_at[*link].also) {
+    const CtNat32 k = *link;
+    if (hold_at[k].item != (uintptr_t)item) continue;
+    if (--hold_at[k].count) return;
+    *link = hold_at[k].also;
+    hold_unlink(s, k);
+    hold_free_one(k);
+    return;
+  }
 }
 
 void ss_handle_holder(SsKind kind, SsDropFunc drop) {
@@ -949,7 +943,8 @@ bool retire_plain_ring(CtGref list) {
   size_t died = 0;
   for (CtGref node = list;;) {
     Cell *s = find(node);
-    if (!s || s->state != LIVE || s->kind != SS_KIND_REF || s->holds || s->holders || s->own ||
+    if (!s || s->state != LIVE || s->kind != SS_KIND_REF || s->holds || s->holders || s->held ||
+        s->own ||
         died > bound) {
       revive(list, died);
       return false;
