@@ -4,7 +4,7 @@
 //     times, one line under another, in "DejaVu Sans";
 //   - "xCCx" in fonts the benchmark makes, whose C is one simple contour of
 //     about 500, 2 000 and 8 000 points (a comb on a trunk, no crossing).
-// Each case runs --runs times (the median is kept). The cost per letter is
+// Each case runs --runs times (the median processor time is kept). The cost per letter is
 // the time above that of the text "x" in the same font, divided by the
 // letters added (spaces and line breaks left out): it should stay flat as
 // the lines grow, and grow as the points of the C do.
@@ -13,11 +13,11 @@
 //                            [--emberline PATH]
 #include <png.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,8 +36,9 @@ using made_font::Contour;
 using made_font::Glyph;
 
 // A run of emberline with the settings folder and font configuration given
-// (empty: the machine's); the wall-clock seconds, or a negative number
-// when it failed.
+// (empty: the machine's); the processor seconds it took (user and system,
+// which a busy machine moves less than the wall clock), or a negative
+// number when it failed.
 double Run(const std::vector<std::string> &args, const std::string &configHome,
            const std::string &fontConfig) {
   std::vector<std::string> env;
@@ -54,12 +55,14 @@ double Run(const std::vector<std::string> &args, const std::string &configHome,
   std::vector<std::string> copy = args;
   for (std::string &a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 bool WhitePhoto(const std::string &path, int width, int height) {
@@ -202,7 +205,7 @@ int main(int argc, char **argv) {
     }
   }
 
-  std::printf("%-28s %10s %10s %16s\n", "case", "median s", "base s", "ms per letter");
+  std::printf("%-28s %10s %10s %16s\n", "case", "cpu s", "base s", "ms per letter");
   for (const Case &c : cases) {
     std::vector<double> times, bases;
     for (int r = 0; r < runs; ++r) {

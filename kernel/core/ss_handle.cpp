@@ -944,8 +944,7 @@ bool retire_plain_ring(CtGref list) {
   for (CtGref node = list;;) {
     Cell *s = find(node);
     if (!s || s->state != LIVE || s->kind != SS_KIND_REF || s->holds || s->holders || s->held ||
-        s->own ||
-        died > bound) {
+        s->own || died > bound) {
       revive(list, died);
       return false;
     }
