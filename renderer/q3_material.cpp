@@ -159,20 +159,20 @@ TQ3Status q3_finish_primitive(Q3RendererPrivate *record, CtPrim prim, CtNat32 ve
 
 void q3_material_release(Q3MaterialState *materials) {
   CtPref list = materials->primitives;
-  if (list) {
-    /* A primitive holds a reference to its material and lets its
-     * transform go itself; the material is the pass's own. */
-    CtPref node = list;
-    do {
-      CtPrim prim = CvPrimitiveReferenceGetPrim(node);
-      CtMaterial material = prim ? CvPrimitiveGetMaterial(prim) : nullptr;
-      if (material) CvMaterialDestroy(material);
-      node = CvPrimitiveReferenceGetNext(node);
-    } while (node && node != list);
-    CvPrimitiveReferenceDestroy(list, CV_TRUE);
-  }
   materials->primitives = nullptr;
   materials->transparent = CV_FALSE;
   CvPrimitiveListSet(nullptr);
+  /* Each primitive goes before its material, the pass's own, so that
+   * nothing holds the material when it is destroyed; a primitive lets its
+   * transform go itself. */
+  while (list) {
+    CtPref node = nullptr;
+    list = CvPrimitiveReferenceRemove(list, &node);
+    if (!node) break;
+    CtPrim prim = CvPrimitiveReferenceGetPrim(node);
+    CtMaterial material = prim ? CvPrimitiveGetMaterial(prim) : nullptr;
+    CvPrimitiveReferenceDestroy(node, CV_TRUE);
+    if (material) CvMaterialDestroy(material);
+  }
   q3_texture_cache_release(materials);
 }

@@ -77,10 +77,10 @@ static CtStatus pg_prim_set_link(CtPrim prim, CtProp prop, CtData *value) {
     slot = pg_addr(prim, prim->data, prop);
     if (s || !slot) return s;
     /* A slot the set just made held its default at its create for a
-     * moment: the default stays counted once more, which only makes its
-     * own destroy search the holders. */
-    ss_handle_hold(named);
-    ss_handle_release(was);
+     * moment: the default stays counted once more (the primitive is then
+     * asked for it when the default dies, and names it no longer). */
+    ss_handle_hold_by(prim, named);
+    ss_handle_release_by(prim, was);
     return 0;
   }
   return pg_block_set(prim, 0, &block, prop, value);

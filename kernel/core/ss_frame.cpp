@@ -7,17 +7,27 @@
 static int frames; /* frames being drawn, one inside another */
 
 bool ss_frame_running(void) { return frames > 0; }
-void ss_frame_enter(void) { frames++; }
+/* The rings the roots name are marked while a frame is counted: at its
+ * start and again when it goes on after the kernel's own work set the
+ * lists aside (which may have put others in their place). */
+void ss_frame_enter(void) {
+  if (frames++ == 0) ss_ring_frame_mark();
+}
 void ss_frame_leave(void) {
-  if (frames > 0) frames--;
+  if (frames > 0 && --frames == 0) ss_ring_frame_unmark();
 }
 
 int ss_frame_suspend(void) {
   const int depth = frames;
+  if (frames > 0) ss_ring_frame_unmark();
   frames = 0;
   return depth;
 }
-void ss_frame_resume(int depth) { frames = depth; }
+void ss_frame_resume(int depth) {
+  if (frames > 0) ss_ring_frame_unmark();
+  frames = depth;
+  if (frames > 0) ss_ring_frame_mark();
+}
 
 static SsFrameCheck frame_check;
 void ss_frame_check_set(SsFrameCheck check) { frame_check = check; }
@@ -30,4 +40,7 @@ CtStatus ss_frame_refuse(CtString who) {
   return CV_STATUS_WARNING_ARGUMENT;
 }
 
-void ss_frame_reset(void) { frames = 0; }
+void ss_frame_reset(void) {
+  frames = 0;
+  ss_ring_frame_unmark();
+}

@@ -20,7 +20,7 @@ static CtGref ss_gref_make(void *item, bool holds) {
   if (!r) return nullptr;
   r->next = r;
   r->item = item;
-  if (holds) ss_handle_hold(item);
+  if (holds) ss_handle_hold_by(r, item);
   return r;
 }
 
@@ -30,17 +30,13 @@ CtGref ss_vertex_ref_create(void *vertex) { return ss_gref_make(vertex, false); 
 
 /* A node a caller may relink or refill: a live one, not the kernel's own,
  * and not one of the rings a frame reads while it is drawn. */
-static CtStatus ss_gref_may_change(CtGref r, CtString who) {
-  if (CtStatus s = ss_handle_check(r, SS_KIND_REF, who)) return s;
-  if (ss_handle_owned(r)) return ss_handle_refuse_owned(r, who);
-  return ss_ring_in_frame(r) ? ss_frame_refuse(who) : CV_STATUS_OK;
-}
+static CtStatus ss_gref_may_change(CtGref r, CtString who) { return ss_ring_may_change(r, who); }
 
 void CvGenericReferenceSetItem(CtGref r, void *item) {
   if (!r || ss_gref_may_change(r, "CvGenericReferenceSetItem")) return;
-  ss_handle_release(r->item);
+  ss_handle_release_by(r, r->item);
   r->item = item;
-  ss_handle_hold(item);
+  ss_handle_hold_by(r, item);
 }
 
 void CvGenericReferenceSetNext(CtGref r, CtGref next) {
@@ -125,7 +121,7 @@ CtStatus CvGenericReferenceDestroy(CtGref list, CtGrefItemFunc fn) {
     /* The node lets its item go before the item is destroyed, so that the
      * item is taken out of every other node still naming it. */
     void *item = r->item;
-    ss_handle_release(item);
+    ss_handle_release_by(r, item);
     r->item = nullptr;
     if (fn && item) fn(item);
     CvFreeListDeallocate(pool, r);

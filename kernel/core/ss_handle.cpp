@@ -3,13 +3,36 @@
  * The elements of the kernel's own pools, by far the most records, are
  * kept per block: an element's block is found from its address through
  * a small table of regions and a leaf per region naming the block that
- * starts in each page of SS_HANDLE_BLOCK_BYTES, and the block's array holds one record per element, so that the records
- * of neighbouring elements lie together. Every other object is kept in open addressing
+ * starts in each page of SS_HANDLE_BLOCK_BYTES, and the block's array
+ * holds one record per element, so that the records of neighbouring
+ * elements lie together. Every other object is kept in open addressing
  * over addresses; a slot is emptied only when the table is rebuilt, which
  * drops dead slots once they outnumber the live ones (a dropped address is
  * then unknown, which every check refuses as well). Both tables live
  * outside the kernel's heap counts: they are the kernel's own
- * bookkeeping, not objects a program made. */
+ * bookkeeping, not objects a program made.
+ *
+ * What is kept, and what each operation costs:
+ * - A record (Cell, twelve bytes): kind, state, the kernel's own, a count
+ *   of holders, whether a frame reads the node, the first of the holds on
+ *   the object and the first of those it makes. Finding it, and so every
+ *   check, birth and death, is constant time: the block of the last look
+ *   inline, else a page table and a hash of addresses.
+ * - A hold (Hold): one per holder and object it names, made when the hold
+ *   is taken (ss_handle_hold_by) and dropped when the last of its names
+ *   goes, on the object's list and on the holder's. Taking and dropping one
+ *   costs a look at both records and a walk of the holder's few holds (one
+ *   for a node, at most five for a material). The death of a held object
+ *   walks its own list, asking each holder once to let go: the cost of its
+ *   holders, never of the other records; a holder that dies still holding
+ *   lets go of its holds the same way. Only a hold whose holder is not
+ *   named (ss_handle_hold) makes the death search every record.
+ * - A frame's rings: when a frame begins (or goes on after the kernel's
+ *   own work set the lists aside) the nodes of the rings the roots name
+ *   are marked in their records, and they are unmarked when it ends or
+ *   steps aside; the cost of those rings once per frame, and one look at
+ *   a node's record for whether a frame reads it (ss_ring_in_frame,
+ *   ss_ring_may_change, every relink and append). */
 #include "ss_handle.h"
 
 #include <stdint.h>
@@ -30,17 +53,21 @@ namespace {
  * took it back): it answers as never known, as EMPTY does. */
 enum SlotState : CtNat8 { EMPTY = 0, LIVE, DEAD, GONE };
 
-/* Four bytes, the most records by far being those of a pool's elements:
- * a count of holders that reaches HOLDS_MAX stays there (the object is
- * then searched for in every holder when it dies). */
+/* Twelve bytes, the most records by far being those of a pool's elements:
+ * a count of holders that reaches HOLDS_MAX stays there (the object then
+ * counts as held until it dies). */
 struct Cell {
-  CtNat32 holds : 23; /* holders the kernel counted that name it */
-  CtNat32 own : 1;    /* the kernel's own (ss_handle_own) */
+  CtNat32 holds : 21;    /* holders the kernel counted that name it */
+  CtNat32 anonymous : 1; /* some of them were counted without being named */
+  CtNat32 framed : 1;    /* a node of a ring the frame being drawn reads */
+  CtNat32 own : 1;       /* the kernel's own (ss_handle_own) */
   CtNat32 kind : 5;
   CtNat32 state : 3;
+  CtNat32 holders; /* the first of the holds on it (an index in `hold_at`), 0: none */
+  CtNat32 held;    /* the first of the holds it makes as a holder, 0: none */
 };
-constexpr CtNat32 HOLDS_MAX = (1u << 23) - 1;
-static_assert(sizeof(Cell) == 4 && SS_KIND_COUNT <= 32, "a record in four bytes");
+constexpr CtNat32 HOLDS_MAX = (1u << 21) - 1;
+static_assert(sizeof(Cell) == 12 && SS_KIND_COUNT <= 32, "a record in twelve bytes");
 
 struct Slot {
   uintptr_t p;
@@ -127,6 +154,73 @@ Place places[64];
 CtNat32 place_kinds; /* a bit for each kind some place names */
 SsDropFunc drops[SS_KIND_COUNT];
 bool strict; /* ss_handle_set_strict */
+
+/* The holds: one for each holder and object it names, with how many of
+ * its names count, on two lists: the object's (Cell::holders, both ways)
+ * and the holder's (Cell::held, one way; a holder makes a few holds at
+ * most: a node one, a primitive three, a material five). A hold is taken
+ * and dropped in the time of its holder's list, and a death walks only the
+ * holds on the dying object (and those it made). Index 0 is none; a
+ * dropped hold goes on a free chain through `also`. */
+struct Hold {
+  uintptr_t holder, item;
+  CtNat32 count;
+  CtNat32 prev, next; /* the other holds on the object */
+  CtNat32 also;       /* the holder's next hold, or the next free one */
+};
+Hold *hold_at;
+CtNat32 hold_room, hold_top = 1, hold_free;
+
+/* A new hold of holder on item, on no list; 0 when there is no room. */
+CtNat32 hold_new(uintptr_t holder, uintptr_t item) {
+  CtNat32 k = hold_free;
+  if (k) {
+    hold_free = hold_at[k].also;
+  } else {
+    if (hold_top >= hold_room) {
+      const CtNat32 want = hold_room ? hold_room * 2 : 256;
+      Hold *fresh = want > hold_room ? (Hold *)realloc(hold_at, want * sizeof(Hold)) : nullptr;
+      if (!fresh) return 0;
+      hold_at = fresh;
+      hold_room = want;
+    }
+    k = hold_top++;
+  }
+  hold_at[k] = {holder, item, 0, 0, 0, 0};
+  return k;
+}
+
+void hold_free_one(CtNat32 k) {
+  hold_at[k] = {};
+  hold_at[k].also = hold_free;
+  hold_free = k;
+}
+
+/* Takes hold k off the list of its object, whose record is s. */
+void hold_unlink(Cell *s, CtNat32 k) {
+  const Hold &h = hold_at[k];
+  if (h.prev)
+    hold_at[h.prev].next = h.next;
+  else
+    s->holders = h.next;
+  if (h.next) hold_at[h.next].prev = h.prev;
+}
+
+/* Takes hold k off the list of its holder, whose record is c. */
+void hold_unlink_held(Cell *c, CtNat32 k) {
+  for (CtNat32 *link = &c->held; *link; link = &hold_at[*link].also)
+    if (*link == k) {
+      *link = hold_at[k].also;
+      return;
+    }
+}
+
+void holds_reset(void) {
+  free(hold_at);
+  hold_at = nullptr;
+  hold_room = hold_free = 0;
+  hold_top = 1;
+}
 
 size_t hash(uintptr_t p) { return (size_t)((p >> 3) * 0x9E3779B97F4A7C15ull) & (size - 1); }
 
@@ -247,9 +341,8 @@ bool grow(void) {
   size_t i = hash((uintptr_t)pointer);
   while (slots[i].c.state != EMPTY) i = (i + 1) & (size - 1);
   slots[i].p = (uintptr_t)pointer;
+  slots[i].c = {};
   slots[i].c.state = DEAD;
-  slots[i].c.holds = 0;
-  slots[i].c.own = 0;
   used++;
   return &slots[i].c;
 }
@@ -257,6 +350,28 @@ bool grow(void) {
 Cell *add(const void *pointer) {
   if (Cell *c = find(pointer)) return c;
   return table_add(pointer);
+}
+
+/* Every hold on the object whose record is s goes, asking no holder. */
+[[gnu::noinline]] void holds_clear(Cell *s) {
+  while (CtNat32 k = s->holders) {
+    s->holders = hold_at[k].next;
+    if (Cell *c = find((const void *)hold_at[k].holder)) hold_unlink_held(c, k);
+    hold_free_one(k);
+  }
+}
+
+/* Every hold the holder whose record is c still makes goes (it dies or is
+ * forgotten without having let go): its objects count it no longer. */
+[[gnu::noinline]] void held_clear(Cell *c) {
+  while (CtNat32 k = c->held) {
+    c->held = hold_at[k].also;
+    if (Cell *s = find((const void *)hold_at[k].item)) {
+      hold_unlink(s, k);
+      for (CtNat32 n = hold_at[k].count; n && s->holds && s->holds < HOLDS_MAX; n--) s->holds--;
+    }
+    hold_free_one(k);
+  }
 }
 
 /* A live reference node no longer counts among live_refs, which bounds
@@ -268,9 +383,10 @@ void uncount(const Cell &c) {
 void forget(Cell *c) {
   if (!c || c->state == EMPTY || c->state == GONE) return;
   uncount(*c);
+  if (c->held) held_clear(c);
+  if (c->holders) holds_clear(c);
+  *c = {};
   c->state = GONE;
-  c->holds = 0;
-  c->own = 0;
 }
 
 bool region_table_grow(void) {
@@ -342,9 +458,27 @@ void empty_places(Cell *dying, const void *p) {
 }
 
 /* Every live holder that names the dying object names nothing from now
- * on. A search of every record: made only for an object destroyed while
- * held, which the kernel's own paths avoid by letting go first. */
-void detach(Cell *dying, const void *p) {
+ * on: those its holds name, each asked once. */
+void drop_holders(Cell *dying, const void *p) {
+  drops[SS_KIND_REF] = drop_item;
+  /* A drop may take or leave holds of its own (a primitive names the
+   * default material instead): the list is taken from its head each time. */
+  while (CtNat32 k = dying->holders) {
+    const uintptr_t holder = hold_at[k].holder;
+    hold_unlink(dying, k);
+    Cell *c = find((const void *)holder);
+    if (c) hold_unlink_held(c, k);
+    hold_free_one(k);
+    if (!c || c->state != LIVE || !drops[c->kind]) continue;
+    const CtNat32 dropped = drops[c->kind]((void *)holder, p);
+    if (dying->holds < HOLDS_MAX)
+      dying->holds = dropped < dying->holds ? dying->holds - dropped : 0;
+  }
+}
+
+/* The holders counted without being named (ss_handle_hold): a search of
+ * every record, which no holder of the kernel's own needs. */
+[[gnu::noinline]] void search_holders(Cell *dying, const void *p) {
   drops[SS_KIND_REF] = drop_item;
   const bool uncounted = dying->holds == HOLDS_MAX; /* search every holder */
   auto drop = [&](const Cell &c, uintptr_t holder) {
@@ -360,14 +494,16 @@ void detach(Cell *dying, const void *p) {
       for (CtNat32 k = 0; b && k < b->count && more(); k++)
         drop(b->cells()[k], b->base + (uintptr_t)k * b->stride);
     }
-  dying->holds = 0;
 }
 
 /* What only a held object, or one of a kind some place names, has to do
  * when it dies: kept out of the way of the many that are neither. */
 [[gnu::noinline]] void let_go(Cell *dying, const void *p) {
   if (place_kinds >> dying->kind & 1u) empty_places(dying, p);
-  if (dying->holds) detach(dying, p);
+  if (dying->holders) drop_holders(dying, p);
+  if (dying->anonymous && dying->holds) search_holders(dying, p);
+  dying->holds = 0;
+  dying->anonymous = 0;
 }
 
 /* Heap memory goes back to the heap, which may hand it to anything; a free
@@ -380,7 +516,8 @@ constexpr CtNat32 HEAP_KINDS =
 /* The death of the live record s of p, whose kind is `kind`: inline, for
  * the deaths of a ring's nodes one after another. */
 [[gnu::always_inline]] inline void die_as(Cell *s, const void *p, CtNat32 kind) {
-  if ((place_kinds >> kind & 1u) || s->holds) let_go(s, p);
+  if ((place_kinds >> kind & 1u) || s->holds || s->holders) let_go(s, p);
+  if (s->held) held_clear(s);
   const bool heap = HEAP_KINDS >> kind & 1u;
   s->state = heap ? GONE : DEAD;
   if (!heap && (uintptr_t)s - (uintptr_t)slots < size * sizeof(Slot)) note_dead((uintptr_t)p);
@@ -395,10 +532,9 @@ void die(Cell *s, const void *p) { die_as(s, p, s->kind); }
 
 /* The record s, which names no live object, is live, of the kind. */
 [[gnu::always_inline]] inline void mark_born(Cell *s, SsKind kind) {
+  *s = {};
   s->state = LIVE;
   s->kind = (CtNat32)kind;
-  s->holds = 0;
-  s->own = 0;
   if (kind == SS_KIND_REF) live_refs++;
 }
 
@@ -407,6 +543,8 @@ void die(Cell *s, const void *p) { die_as(s, p, s->kind); }
  * counts. */
 [[gnu::always_inline]] inline void mark_born_over(Cell *s, SsKind kind) {
   uncount(*s);
+  if (s->held) held_clear(s);
+  if (s->holders) holds_clear(s);
   mark_born(s, kind);
 }
 
@@ -555,7 +693,11 @@ void ss_handle_block_forget(const void *base, CtNat32 stride, CtNat32 count) {
     for (CtNat32 k = 0; k < count; k++) forget(table_cell(b + (uintptr_t)k * stride));
     return;
   }
-  for (CtNat32 k = 0; k < block->count; k++) uncount(block->cells()[k]);
+  for (CtNat32 k = 0; k < block->count; k++) {
+    uncount(block->cells()[k]);
+    if (block->cells()[k].held) held_clear(&block->cells()[k]);
+    if (block->cells()[k].holders) holds_clear(&block->cells()[k]);
+  }
   start->starts = nullptr;
   if (last_block == block) last_block = &no_block;
   if (Page *next = b % SS_HANDLE_BLOCK_BYTES ? page_of((b >> BLOCK_SHIFT) + 1) : nullptr)
@@ -634,14 +776,69 @@ CtStatus ss_handle_check_value(const void *p, SsKind kind, CtString who) {
   return own ? ss_handle_check_foreign(p, kind, who) : ss_handle_check(p, kind, who);
 }
 
+/* The count of the live record s goes up or down by one. */
+void count_hold(Cell *s) {
+  if (s->holds < HOLDS_MAX) s->holds++;
+}
+void count_release(Cell *s) {
+  if (s->holds && s->holds < HOLDS_MAX) s->holds--;
+}
+
 void ss_handle_hold(const void *item) {
   Cell *s = find(item);
-  if (s && s->state == LIVE && s->holds < HOLDS_MAX) s->holds++;
+  if (!s || s->state != LIVE) return;
+  count_hold(s);
+  s->anonymous = 1;
 }
 
 void ss_handle_release(const void *item) {
   Cell *s = find(item);
-  if (s && s->state == LIVE && s->holds && s->holds < HOLDS_MAX) s->holds--;
+  if (s && s->state == LIVE) count_release(s);
+}
+
+void ss_handle_hold_by(const void *holder, const void *item) {
+  Cell *s = find(item);
+  if (!s || s->state != LIVE) return;
+  count_hold(s);
+  Cell *c = holder ? find(holder) : nullptr;
+  if (!c || c->state != LIVE) { /* a holder the records do not know */
+    s->anonymous = 1;
+    return;
+  }
+  for (CtNat32 k = c->held; k; k = hold_at[k].also)
+    if (hold_at[k].item == (uintptr_t)item) {
+      hold_at[k].count++;
+      return;
+    }
+  const CtNat32 k = hold_new((uintptr_t)holder, (uintptr_t)item);
+  if (!k) { /* no room: the death searches instead */
+    s->anonymous = 1;
+    return;
+  }
+  Hold &h = hold_at[k];
+  h.count = 1;
+  h.also = c->held;
+  c->held = k;
+  h.next = s->holders;
+  if (h.next) hold_at[h.next].prev = k;
+  s->holders = k;
+}
+
+void ss_handle_release_by(const void *holder, const void *item) {
+  Cell *s = find(item);
+  if (!s || s->state != LIVE) return;
+  count_release(s);
+  Cell *c = holder ? find(holder) : nullptr;
+  if (!c) return;
+  for (CtNat32 *link = &c->held; *link; link = &hold_at[*link].also) {
+    const CtNat32 k = *link;
+    if (hold_at[k].item != (uintptr_t)item) continue;
+    if (--hold_at[k].count) return;
+    *link = hold_at[k].also;
+    hold_unlink(s, k);
+    hold_free_one(k);
+    return;
+  }
 }
 
 void ss_handle_holder(SsKind kind, SsDropFunc drop) {
@@ -672,11 +869,13 @@ void ss_handle_unplace(void **place) {
     }
 }
 
+/* A place is no holder a death searches for: its object empties it
+ * (empty_places), so it is only counted. */
 void ss_handle_place_set(void **place, const void *p) {
   if (*place == p) return;
   ss_handle_release(*place);
   *place = (void *)p;
-  ss_handle_hold(p);
+  if (Cell *s = find(p); s && s->state == LIVE) count_hold(s);
 }
 
 void ss_handle_root(CtGref *root) {
@@ -744,7 +943,8 @@ bool retire_plain_ring(CtGref list) {
   size_t died = 0;
   for (CtGref node = list;;) {
     Cell *s = find(node);
-    if (!s || s->state != LIVE || s->kind != SS_KIND_REF || s->holds || s->own || died > bound) {
+    if (!s || s->state != LIVE || s->kind != SS_KIND_REF || s->holds || s->holders || s->held ||
+        s->own || died > bound) {
       revive(list, died);
       return false;
     }
@@ -799,34 +999,71 @@ CtStatus ss_ring_retire(CtGref list, CtString who) {
   return retire_checked_ring(list, who);
 }
 
-/* Whether node lies on the ring that root names. The two rings are walked
- * together, so that the answer costs the shorter of them: a node of a
- * small ring of the kernel's own is told apart from the scene list in a
- * few steps, whatever the scene's size. A walk from root that cannot go on
- * (it meets what is no live node, or is longer than the live nodes)
- * answers that node may lie on it. */
-static bool ring_holds(CtGref root, CtGref node) {
-  CtGref a = root, b = node;
-  bool b_walks = true;
-  for (size_t steps = 0; steps <= live_refs; steps++) {
-    if (a == node || ss_handle_kind(a) != SS_KIND_REF) return true;
-    a = a->next;
-    if (a == root) return false;
-    if (!b_walks) continue;
-    if (b == root) return true;
-    if (ss_handle_kind(b) != SS_KIND_REF)
-      b_walks = false;
-    else if ((b = b->next) == node)
-      return false; /* node's own ring, without root */
+/* The nodes marked framed while a frame is drawn (those of the rings the
+ * roots named when it began or went on), to be unmarked when it ends or
+ * steps aside; framed_open: a root's ring could not be walked whole, and
+ * every node then counts as read by the frame. */
+static CtGref *framed_nodes;
+static size_t framed_count, framed_room;
+static bool framed_open;
+
+static bool framed_push(CtGref node) {
+  if (framed_count == framed_room) {
+    const size_t want = framed_room ? framed_room * 2 : 256;
+    CtGref *fresh = (CtGref *)realloc(framed_nodes, want * sizeof(CtGref));
+    if (!fresh) return false;
+    framed_nodes = fresh;
+    framed_room = want;
   }
+  framed_nodes[framed_count++] = node;
   return true;
+}
+
+void ss_ring_frame_mark(void) {
+  for (size_t k = 0; k < root_count; k++) {
+    const CtGref root = *roots[k];
+    if (!root) continue;
+    CtGref node = root;
+    for (size_t steps = 0;; steps++) {
+      Cell *s = find(node);
+      if (!s || s->state != LIVE || s->kind != SS_KIND_REF || steps > live_refs) {
+        framed_open = true;
+        break;
+      }
+      if (!s->framed) {
+        if (!framed_push(node)) {
+          framed_open = true;
+          break;
+        }
+        s->framed = 1;
+      }
+      node = node->next;
+      if (node == root) break;
+    }
+  }
+}
+
+void ss_ring_frame_unmark(void) {
+  for (size_t k = 0; k < framed_count; k++)
+    if (Cell *s = find(framed_nodes[k])) s->framed = 0;
+  framed_count = 0;
+  framed_open = false;
 }
 
 bool ss_ring_in_frame(CtGref node) {
   if (!node || !ss_frame_running()) return false;
-  for (size_t k = 0; k < root_count; k++)
-    if (*roots[k] && ring_holds(*roots[k], node)) return true;
-  return false;
+  if (framed_open) return true;
+  const Cell *s = find(node);
+  return s && s->state == LIVE && s->framed;
+}
+
+CtStatus ss_ring_may_change(CtGref node, CtString who) {
+  if (!node) return CV_STATUS_OK;
+  const Cell *s = find(node);
+  if (!s || s->state != LIVE || s->kind != SS_KIND_REF) return refuse(node, SS_KIND_REF, who);
+  if (s->own) return refuse_owned(node, who);
+  if (ss_frame_running() && (framed_open || s->framed)) return ss_frame_refuse(who);
+  return CV_STATUS_OK;
 }
 
 CtStatus ss_ring_check_own(CtGref list, CtString who) {
@@ -868,6 +1105,11 @@ void ss_handle_each_heap(SsKind kind, void (*visit)(void *p)) {
 }
 
 void ss_handle_reset(void) {
+  holds_reset();
+  free(framed_nodes);
+  framed_nodes = nullptr;
+  framed_count = framed_room = 0;
+  framed_open = false;
   free(slots);
   slots = nullptr;
   size = used = live_refs = 0;

@@ -127,8 +127,13 @@ CtStatus ss_ring_check_own(CtGref list, CtString who);
 /* Posts 480 (who, p) and answers CV_STATUS_WARNING_ARGUMENT. */
 CtStatus ss_handle_refuse_owned(const void *p, CtString who);
 
-/* A holder (a ring node, a material's shader slots) starts or stops
- * naming item; each name counts once. */
+/* A holder (a ring node, a material's shader slots, a primitive's links)
+ * starts or stops naming item; each name counts once. The hold is kept
+ * with the holder named, so that item's death asks only its holders. */
+void ss_handle_hold_by(const void *holder, const void *item);
+void ss_handle_release_by(const void *holder, const void *item);
+/* The same for a holder that is not named: item's death then searches
+ * every record for its holders (a place uses ss_handle_place_set). */
 void ss_handle_hold(const void *item);
 void ss_handle_release(const void *item);
 /* True when a holder the kernel counted names the object. */
@@ -211,8 +216,16 @@ void ss_frame_resume(int depth);
 CtStatus ss_frame_refuse(CtString who);
 /* True while a frame is drawn when node is in a ring a root names (the
  * scene or light list it reads): such a ring is not relinked or refilled
- * then. */
+ * then. One look at node's record: the nodes of those rings are marked
+ * when the frame begins (ss_ring_frame_mark, from ss_frame_enter and
+ * ss_frame_resume) and unmarked when it ends or steps aside. */
 bool ss_ring_in_frame(CtGref node);
+void ss_ring_frame_mark(void);
+void ss_ring_frame_unmark(void);
+/* A node a caller may relink or refill: null, or a live ring node, not
+ * the kernel's own (480) and not in a ring a frame reads (485); otherwise
+ * posts and answers CV_STATUS_WARNING_ARGUMENT. One look at its record. */
+CtStatus ss_ring_may_change(CtGref node, CtString who);
 /* No frame is being drawn (the kernel's close). */
 void ss_frame_reset(void);
 

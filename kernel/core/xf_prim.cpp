@@ -5,7 +5,7 @@
  * Every primitive that holds a transform holds one reference to it, so a
  * transform shared by many primitives lives until its maker has destroyed
  * it and the last of those primitives is gone; it counts as held
- * (ss_handle_hold) as long, so that a frame's primitives' transforms are
+ * (ss_handle_hold_by) as long, so that a frame's primitives' transforms are
  * not changed while it is drawn. A group takes no transform
  * itself: setting one on a group sets it on each member and maps the
  * group's box. */
@@ -27,7 +27,7 @@ static CtStatus xf_p_create(CtPrim prim) {
 static CtStatus xf_p_destroy(CtPrim prim) {
   CtTransform *slot = xf_slot(prim);
   if (slot && *slot) {
-    ss_handle_release(*slot);
+    ss_handle_release_by(prim, *slot);
     xf_record_release(*slot);
     *slot = nullptr;
   }
@@ -50,7 +50,7 @@ static CtStatus xf_p_copy(CtPrim source, CtPrim destination) {
   *to = from ? *from : nullptr;
   if (*to) {
     (*to)->references++;
-    ss_handle_hold(*to);
+    ss_handle_hold_by(destination, *to);
   }
   return 0;
 }
@@ -125,9 +125,9 @@ CtStatus xf_prim_set_transform(CtPrim prim, CtTransform t) {
       if (t) t->references--;
       return status;
     }
-    ss_handle_hold(t);
+    ss_handle_hold_by(prim, t);
     if (current) {
-      ss_handle_release(current);
+      ss_handle_release_by(prim, current);
       xf_record_release(current);
     }
   }

@@ -91,7 +91,7 @@ SS_JOURNALLED(CtMaterial, CvMaterialCopy, (CtMaterial source), source) {
     for (int k : copied)
       if (source->slot[k]) {
         m->slot[k] = CvShaderCopy(source->slot[k]);
-        ss_handle_hold(m->slot[k]);
+        ss_handle_hold_by(m, m->slot[k]);
       }
     if (source->slot[SI_MAT_REFLECTANCE]) {
       CtShader r = CvShaderCopy(source->slot[SI_MAT_REFLECTANCE]);
@@ -99,8 +99,8 @@ SS_JOURNALLED(CtMaterial, CvMaterialCopy, (CtMaterial source), source) {
         m->slot[SI_MAT_REFLECTANCE] = r;
         m->slot[SI_MAT_REFLECTANCE_USE] = r;
         si_shader_reference_add(r);
-        ss_handle_hold(r);
-        ss_handle_hold(r);
+        ss_handle_hold_by(m, r);
+        ss_handle_hold_by(m, r);
       }
     }
   }
@@ -121,7 +121,7 @@ CtStatus CvMaterialDestroy(CtMaterial m) {
   CtStatus status = 0;
   for (CtShader &s : m->slot)
     if (s) {
-      ss_handle_release(s);
+      ss_handle_release_by(m, s);
       status |= CvShaderDestroy(s);
       s = nullptr;
     }
@@ -133,12 +133,12 @@ CtStatus CvMaterialDestroy(CtMaterial m) {
 static void si_material_put(SiMaterial *m, int k, CtShader shader) {
   if (m->slot[k] == shader) return;
   if (m->slot[k]) {
-    ss_handle_release(m->slot[k]);
+    ss_handle_release_by(m, m->slot[k]);
     CvShaderDestroy(m->slot[k]);
   }
   si_shader_reference_add(shader);
   m->slot[k] = shader;
-  ss_handle_hold(shader);
+  ss_handle_hold_by(m, shader);
 }
 
 SS_JOURNALLED(CtStatus, CvMaterialSetShader, (CtMaterial m, CtShader shader), m, shader) {

@@ -26,14 +26,14 @@ static void **si_link(CtPrim prim, CtProp prop) { return (void **)pg_prim_slot(p
 static CtStatus si_material_create(CtPrim prim) {
   if (void **slot = si_link(prim, CV_PROP_PRIM_MATERIAL)) {
     *slot = si_default_material();
-    ss_handle_hold(*slot);
+    ss_handle_hold_by(prim, *slot);
   }
   return 0;
 }
 
 static CtStatus si_link_destroy(CtPrim prim, CtProp prop) {
   if (void **slot = si_link(prim, prop)) {
-    ss_handle_release(*slot);
+    ss_handle_release_by(prim, *slot);
     *slot = nullptr;
   }
   return 0;
@@ -43,7 +43,7 @@ static CtStatus si_link_copy(CtPrim source, CtPrim destination, CtProp prop) {
   void **from = si_link(source, prop), **to = si_link(destination, prop);
   if (!to) return 0;
   *to = from ? *from : nullptr;
-  ss_handle_hold(*to);
+  ss_handle_hold_by(destination, *to);
   return 0;
 }
 
@@ -74,7 +74,7 @@ static CtNat32 si_prim_drop(void *holder, const void *dying) {
     void **slot = si_link(prim, link.prop);
     if (!slot || *slot != dying) continue;
     *slot = link.deflt != dying ? link.deflt : nullptr;
-    ss_handle_hold(*slot);
+    ss_handle_hold_by(prim, *slot);
     dropped++;
   }
   return dropped;
@@ -89,7 +89,7 @@ static CtStatus si_material_default(CtPrim, CtData *out) {
 static CtStatus si_texspace_create(CtPrim prim) {
   if (void **slot = si_link(prim, CV_PROP_PRIM_TEXSPACE)) {
     *slot = si_state->default_texture_space;
-    ss_handle_hold(*slot);
+    ss_handle_hold_by(prim, *slot);
   }
   return 0;
 }

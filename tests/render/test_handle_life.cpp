@@ -6,11 +6,13 @@
 // at all; and from inside a frame's interrupt check, a nested execute, the
 // kernel's stop and a destroy of what the frame reads are refused while
 // the frame goes on.
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
 
 #include "cv_expand.h"
+#include "core/ss_handle.h"
 #include "cv_light.h"
 #include "image/id_driver.h"
 #include "render_fixture.h"
@@ -117,6 +119,88 @@ TEST_F(HandleLife, AnObjectDestroyedWhileHeldLeavesEveryHolder) {
 
 // A destroy given what is no live object of its kind answers the
 // argument status and frees nothing; the object of another kind lives on.
+// Seeded runs of holds taken, moved and dropped among many primitives,
+// materials and ring nodes, with materials and primitives destroyed while
+// held and their memory handed to the next create: after every step each
+// live primitive names a live material, each live node a live primitive or
+// nothing, and a material counts as held exactly while a live primitive
+// names it.
+TEST_F(HandleLife, ManyHoldsOfManyObjectsLeaveNoHolderNamingTheDead) {
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    std::vector<CtMaterial> materials;
+    std::vector<CtPrim> prims;
+    std::vector<CtGref> nodes;
+    for (int k = 0; k < 12; k++) materials.push_back(CvMaterialCreate());
+    auto make = [&] {
+      CtPrim p = triangle(kCorner, CtColour{1, 0, 0});
+      EXPECT_EQ(CvPrimitiveSetMaterial(p, materials[pick(materials.size())]), 0u);
+      return p;
+    };
+    for (int k = 0; k < 40; k++) prims.push_back(make());
+    // What a primitive reads once its material is gone.
+    CtMaterial gone = CvMaterialCreate();
+    CvPrimitiveSetMaterial(prims[0], gone);
+    CvMaterialDestroy(gone);
+    const CtMaterial fallback = CvPrimitiveGetMaterial(prims[0]);
+    ASSERT_EQ(ss_handle_kind(fallback), SS_KIND_MATERIAL);
+    for (int step = 0; step < 600; step++) {
+      switch (pick(6)) {
+      case 0:
+        CvPrimitiveSetMaterial(prims[pick(prims.size())], materials[pick(materials.size())]);
+        break;
+      case 1: nodes.push_back(CvGenericReferenceCreate(prims[pick(prims.size())])); break;
+      case 2:
+        if (!nodes.empty())
+          CvGenericReferenceSetItem(nodes[pick(nodes.size())], prims[pick(prims.size())]);
+        break;
+      case 3: { // a held material goes; a new one may take its place in memory
+        CtMaterial &m = materials[pick(materials.size())];
+        ASSERT_EQ(CvMaterialDestroy(m), 0u);
+        m = CvMaterialCreate();
+        break;
+      }
+      case 4: { // a held primitive goes, and a new one is made
+        CtPrim &p = prims[pick(prims.size())];
+        ASSERT_EQ(CvPrimitiveDestroy(p), 0u);
+        p = make();
+        break;
+      }
+      case 5:
+        if (!nodes.empty()) {
+          const size_t k = pick(nodes.size());
+          ASSERT_EQ(CvGenericReferenceDestroy(nodes[k], nullptr), 0u);
+          nodes.erase(nodes.begin() + (long)k);
+        }
+        break;
+      }
+      for (CtPrim p : prims) {
+        CtMaterial m = CvPrimitiveGetMaterial(p);
+        ASSERT_TRUE(m == fallback ||
+                    std::find(materials.begin(), materials.end(), m) != materials.end())
+            << "step " << step;
+        ASSERT_EQ(ss_handle_kind(m), SS_KIND_MATERIAL) << "step " << step;
+      }
+      for (CtGref n : nodes) {
+        ASSERT_EQ(ss_handle_kind(n), SS_KIND_REF) << "step " << step;
+        ASSERT_TRUE(!n->item || std::find(prims.begin(), prims.end(), n->item) != prims.end())
+            << "step " << step;
+      }
+      for (CtMaterial m : materials) {
+        bool named = false;
+        for (CtPrim p : prims) named = named || CvPrimitiveGetMaterial(p) == m;
+        ASSERT_EQ(ss_handle_held(m), named) << "step " << step;
+      }
+    }
+    for (CtGref n : nodes) EXPECT_EQ(CvGenericReferenceDestroy(n, nullptr), 0u);
+    for (CtPrim p : prims) EXPECT_EQ(CvPrimitiveDestroy(p), 0u);
+    for (CtMaterial m : materials) EXPECT_EQ(CvMaterialDestroy(m), 0u);
+    EXPECT_EQ(count_posted(484) + count_posted(485) + count_posted(486), 0);
+  }
+}
+
 TEST_F(HandleLife, ADestroyOfNoLiveObjectOfItsKindIsRefused) {
   struct Row {
     std::string name;
