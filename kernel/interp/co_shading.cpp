@@ -10,6 +10,7 @@
 
 #include "co_vars.h"
 #include "core/mm_alloc.h"
+#include "core/ss_handle.h"
 #include "image/id_image.h"
 #include "shading/si_internal.h"
 
@@ -250,6 +251,8 @@ CtStatus CvGetLightList(CtInt32 *count, CtShader **lights) {
 
 CtStatus CvResetBackground(CtShader background, CtFloat colour[3]) {
   if (!background) return CV_STATUS_ERROR_ARGUMENT;
+  /* Only a live shader is evaluated. */
+  if (CtStatus s = ss_handle_check(background, SS_KIND_SHADER, "CvResetBackground")) return s;
   si_globals_push();
   CtShaderGlobals g = CvShaderGetGlobals();
   g->xp = g->yp = 0;
@@ -314,6 +317,8 @@ CO_COMPONENT(Displacement, CV_SHADER_CLASS_DISPLACEMENT, CV_CONTROL_DEFAULT_DISP
 
 CtStatus CvSetPrimitiveState(CtPrim prim, CtMaterial m) { return CvPrimitiveSetMaterial(prim, m); }
 CtStatus CvGetPrimitiveState(CtPrim prim, CtMaterial *m) {
+  if (m) *m = nullptr;
+  if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvGetPrimitiveState")) return s;
   if (m) *m = CvPrimitiveGetMaterial(prim);
   return 0;
 }

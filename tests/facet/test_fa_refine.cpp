@@ -325,11 +325,10 @@ TEST_F(FacetTest, ACriterionTooSmallToCountIsReported) {
   CvFacetRefinementDestroy(r);
 }
 
-// A criterion that is no number or infinite, or a flatness that is
-// negative (beyond what counts as not given) or too large to square, is
-// refused with diagnostic 618 and an error, and the criterion keeps its
-// value; any other value is taken. Seeded values of every size and sign,
-// each criterion.
+// A criterion that is no number, infinite, negative (beyond what counts
+// as not given) or too large to square, is refused with diagnostic 618 and
+// an error, and the criterion keeps its value; any other value is taken.
+// Seeded values of every size and sign, each criterion.
 TEST_F(FacetTest, ACriterionOutOfRangeIsRefusedAndSaysSo) {
   cvtest::install_recorder();
   std::mt19937 rng(9604);
@@ -346,9 +345,7 @@ TEST_F(FacetTest, ACriterionOutOfRangeIsRefusedAndSaysSo) {
                        : trial == 2 ? -HUGE_VAL
                        : trial % 2  ? -size
                                     : size;
-      const bool flatness = c == CV_FACET_CRIT_IMAGE_FLATNESS ||
-                            c == CV_FACET_CRIT_SILHO_FLATNESS || c == CV_FACET_CRIT_WORLD_FLATNESS;
-      const bool good = std::isfinite(x) && (!flatness || (x >= 0 && x <= 1e150));
+      const bool good = std::isfinite(x) && x >= 0 && x <= 1e150;
       const double kept = 0.25 + trial;
       CvDataSetDouble(&d, kept);
       ASSERT_EQ(CvFacetRefinementSetCriterion(r, c, &d), 0u);
