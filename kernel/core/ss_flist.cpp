@@ -149,9 +149,9 @@ CtPointer CvFreeListAllocate(CtFreeList list) {
 }
 
 CtStatus CvFreeListDeallocate(CtFreeList list, CtPointer element) {
-  if (!list || !element) return 0;
+  if (!list) return 0;
   if (CtStatus s = ss_handle_check(list, SS_KIND_FREE_LIST, "CvFreeListDeallocate")) return s;
-  if (list->in_use == 0) return 0;
+  if (!element || list->in_use == 0) return 0;
   if (list->kind) return ss_element_retire(list, element);
   ss_flist_give_back(list, element, element, 1);
   return 0;

@@ -187,11 +187,13 @@ CtStatus CvDeleteTextureSpace(CtShader shader) { return CvShaderDestroy(shader);
 /* The background and foreground slots hold their shader without a
  * reference: a shader whose last reference goes leaves its slot first. */
 CtStatus CvDeleteBackground(CtShader shader) {
+  if (CtStatus s = ss_handle_check(shader, SS_KIND_SHADER, "CvDeleteBackground")) return s;
   if (shader && shader->references <= 1 && CvBackgroundGet() == shader) CvBackgroundSet(nullptr);
   return CvShaderDestroy(shader);
 }
 
 CtStatus CvDeleteForeground(CtShader shader) {
+  if (CtStatus s = ss_handle_check(shader, SS_KIND_SHADER, "CvDeleteForeground")) return s;
   if (shader && shader->references <= 1 && CvForegroundGet() == shader) CvForegroundSet(nullptr);
   return CvShaderDestroy(shader);
 }
@@ -289,25 +291,27 @@ CtStatus CvResetState(CtMaterial m, CtFloat colour[3]) {
   return CvMaterialReset(m);
 }
 
-#define CO_COMPONENT(Kind, cls, control)                                                       \
-  CtStatus CvGet##Kind##ComponentList(CtInt32 *count, CtString **names) {                      \
-    return type_list(cls, count, names);                                                       \
-  }                                                                                            \
-  CtStatus CvSet##Kind##Component(CtMaterial m, CtString prototype) {                          \
-    return CvMaterialSetShaderByPrototype(m, cls, prototype);                                  \
-  }                                                                                            \
-  CtStatus CvDefault##Kind##Component(CtString prototype) {                                    \
-    CtData d;                                                                                  \
-    CvDataSetString(&d, prototype);                                                            \
-    return CvControlSet(control, &d);                                                          \
-  }                                                                                            \
-  CtStatus CvGet##Kind##Component(CtMaterial m, CtString *prototype, CtInt32 *count,           \
-                                  CtString **names, CtInt32 **types, void ***values) {         \
-    return get_args(m ? CvMaterialGetShader(m, cls) : nullptr, prototype, count, names, types, \
-                    values);                                                                   \
-  }                                                                                            \
-  CtStatus CvSet##Kind##Arg(CtMaterial m, CtString name, const void *value) {                  \
-    return set_arg(m ? CvMaterialGetShader(m, cls) : nullptr, name, value);                    \
+#define CO_COMPONENT(Kind, cls, control)                                                        \
+  CtStatus CvGet##Kind##ComponentList(CtInt32 *count, CtString **names) {                       \
+    return type_list(cls, count, names);                                                        \
+  }                                                                                             \
+  CtStatus CvSet##Kind##Component(CtMaterial m, CtString prototype) {                           \
+    return CvMaterialSetShaderByPrototype(m, cls, prototype);                                   \
+  }                                                                                             \
+  CtStatus CvDefault##Kind##Component(CtString prototype) {                                     \
+    CtData d;                                                                                   \
+    CvDataSetString(&d, prototype);                                                             \
+    return CvControlSet(control, &d);                                                           \
+  }                                                                                             \
+  CtStatus CvGet##Kind##Component(CtMaterial m, CtString *prototype, CtInt32 *count,            \
+                                  CtString **names, CtInt32 **types, void ***values) {          \
+    if (CtStatus s = ss_handle_check(m, SS_KIND_MATERIAL, "CvGet" #Kind "Component")) return s; \
+    return get_args(m ? CvMaterialGetShader(m, cls) : nullptr, prototype, count, names, types,  \
+                    values);                                                                    \
+  }                                                                                             \
+  CtStatus CvSet##Kind##Arg(CtMaterial m, CtString name, const void *value) {                   \
+    if (CtStatus s = ss_handle_check(m, SS_KIND_MATERIAL, "CvSet" #Kind "Arg")) return s;       \
+    return set_arg(m ? CvMaterialGetShader(m, cls) : nullptr, name, value);                     \
   }
 CO_COMPONENT(Colour, CV_SHADER_CLASS_COLOUR, CV_CONTROL_DEFAULT_COLOUR)
 CO_COMPONENT(Transparency, CV_SHADER_CLASS_TRANSPARENCY, CV_CONTROL_DEFAULT_TRANSPARENCY)

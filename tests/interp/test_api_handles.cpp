@@ -68,6 +68,14 @@ const std::set<std::string> kUnchecked = {
     "CvFaceEdgeGetVertices",
 };
 
+// The old API's calls it no longer supports, which read none of their
+// arguments: given any handle they must survive.
+const std::set<std::string> kReadNothing = {
+    "CvSetTransparencyStatus",  "CvGetTransparencyStatus", "CvSetDisplacementStatus",
+    "CvGetDisplacementStatus",  "CvSetLineStyle",          "CvGetLineStyle",
+    "CvTestCompositePrimitive",
+};
+
 // The handle types of the headers and the kinds of their records.
 const std::map<std::string, SsKind> kHandleTypes = {
     {"CtPrim", SS_KIND_PRIM},
@@ -417,10 +425,10 @@ class ApiHandles : public FullStartTest {
   // of them ended the child; the lines of what was not refused.
   void check(const std::string &name, const std::function<void(const std::vector<void *> &)> &call,
              const std::vector<SsKind> &kinds, int k, std::vector<std::string> &failed) {
-    const bool unchecked = kUnchecked.count(name) > 0;
+    const bool unchecked = kUnchecked.count(name) > 0 || kReadNothing.count(name) > 0;
     const std::vector<Bad> all =
-        unchecked ? std::vector<Bad>{kOtherKind}
-                  : std::vector<Bad>{kJunk, kNotAnAddress, kDestroyed, kOtherKind};
+        kUnchecked.count(name) ? std::vector<Bad>{kOtherKind}
+                               : std::vector<Bad>{kJunk, kNotAnAddress, kDestroyed, kOtherKind};
     const std::string named =
         name + " argument " + std::to_string(k + 1) + " (" + ss_handle_kind_name(kinds[k]) + "), ";
     int status = sweep(call, kinds, k, all, unchecked);
