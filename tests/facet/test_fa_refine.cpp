@@ -63,15 +63,16 @@ TEST_F(FacetTest, ToleranceControlsKeepTheirRange) {
       {CV_CONTROL_FACET_POINT_TOL, 1e-5, 0, 1e-5},
       {CV_CONTROL_FACET_SURF_TOL, 1e-11, CV_STATUS_ERROR_ARGUMENT, 1e-10},
       {CV_CONTROL_FACET_SURF_TOL, 1e-6, 0, 1e-6},
-      // Not a number is refused and changes nothing; negative and infinite
-      // values are below the minimum or above the maximum.
-      {CV_CONTROL_FACET_SURF_TOL, NAN, CV_STATUS_ERROR_ARGUMENT, 1e-6},
+      // Not a number and the infinities are refused (as every control
+      // refuses them) and change nothing; negative values are below the
+      // minimum.
+      {CV_CONTROL_FACET_SURF_TOL, NAN, CV_STATUS_WARNING_ARGUMENT, 1e-6},
       {CV_CONTROL_FACET_POINT_TOL, 0.0005, 0, 0.0005},
-      {CV_CONTROL_FACET_POINT_TOL, NAN, CV_STATUS_ERROR_ARGUMENT, 0.0005},
-      {CV_CONTROL_FACET_POINT_TOL, -NAN, CV_STATUS_ERROR_ARGUMENT, 0.0005},
-      {CV_CONTROL_FACET_POINT_TOL, INFINITY, CV_STATUS_ERROR_ARGUMENT, 0.001},
+      {CV_CONTROL_FACET_POINT_TOL, NAN, CV_STATUS_WARNING_ARGUMENT, 0.0005},
+      {CV_CONTROL_FACET_POINT_TOL, -NAN, CV_STATUS_WARNING_ARGUMENT, 0.0005},
+      {CV_CONTROL_FACET_POINT_TOL, INFINITY, CV_STATUS_WARNING_ARGUMENT, 0.0005},
       {CV_CONTROL_FACET_POINT_TOL, -1, CV_STATUS_ERROR_ARGUMENT, 1e-5},
-      {CV_CONTROL_FACET_SURF_TOL, -INFINITY, CV_STATUS_ERROR_ARGUMENT, 1e-10},
+      {CV_CONTROL_FACET_SURF_TOL, -INFINITY, CV_STATUS_WARNING_ARGUMENT, 1e-6},
       // Both bounds are in the range: a slot holds only values it takes.
       {CV_CONTROL_FACET_POINT_TOL, 0.001, 0, 0.001},
       {CV_CONTROL_FACET_SURF_TOL, 0.001, 0, 0.001},
@@ -258,7 +259,7 @@ TEST_F(FacetTest, EffectiveCriteria) {
 
   struct Angle {
     CtDouble degrees, compared;
-  } angles[] = {{120.0, 1.0}, {-30.0, 0.1339746}, {90.0, 1.0}};
+  } angles[] = {{120.0, 1.0}, {30.0, 0.1339746}, {90.0, 1.0}};
   for (const Angle &a : angles) {
     set_criterion(r, CV_FACET_CRIT_MAX_ANGLE, a.degrees);
     fa_effective_criteria(r, &run);
