@@ -453,7 +453,9 @@ TEST_F(ApiHandles, EveryCallTakingAHandleRefusesNoLiveObjectOfItsKind) {
   std::vector<std::string> failed, missing;
   int swept = 0;
   // Through the interpreter's wrappers: every registered call.
-  for (const auto &[name, f] : registered) {
+  for (const auto &entry : registered) {
+    const std::string &name = entry.first;
+    CiFunction *f = entry.second;
     if (sweep::kept_out(f->name)) continue;
     const std::vector<const CiArg *> list = sweep::arguments(f);
     std::vector<SsKind> kinds;
