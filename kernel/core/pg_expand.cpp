@@ -151,7 +151,7 @@ SS_JOURNALLED(CtPref, CvPrimitiveExpand, (CtPrim prim, CtContents contents, CtEx
 }
 
 CtPref CvPrimitiveReferenceExpand(CtPref list, CtExpand flags) {
-  if (!list) return nullptr;
+  if (!list || ss_ring_check(list, SS_KIND_PRIM, "CvPrimitiveReferenceExpand")) return nullptr;
   CtPref result = nullptr;
   CtPref node = list;
   do {

@@ -1,9 +1,13 @@
 /* ss_contv.cpp - routing of control values to their owning module.
  *
  * A set first reads the control's current value and refuses a new value
- * whose tag differs (warning 444), so that no handler ever sees a value of
- * the wrong kind. Each direction keeps a one-entry cache of the last id
+ * whose tag differs (warning 444), and a number, colour, point or vector
+ * with a part that is NaN or infinite (warning 555), so that no handler
+ * ever sees a value of the wrong kind or one that is no number. Each direction keeps a one-entry cache of the last id
  * and its handler: renderers ask the same control over and over. */
+#include <cstdio>
+
+#include "ss_data.h"
 #include "ss_diagn.h"
 #include "ss_handle.h"
 #include "ss_module.h"
@@ -81,6 +85,14 @@ SS_JOURNALLED(CtStatus, CvControlSet, (CtControl id, CtData *value), id, value) 
     ss_diag_arg_int((CtInt32)value->type);
     ss_diag_arg_int((CtInt32)id);
     ss_diag_arg_int((CtInt32)current.type);
+    ss_diag_post();
+    return CV_STATUS_WARNING_ARGUMENT;
+  }
+  if (!ss_data_finite(value)) {
+    char name[32];
+    snprintf(name, sizeof name, "control 0x%x", (unsigned)id);
+    ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_NOT_FINITE, CV_MODULE_SYSTEM);
+    ss_diag_arg_string(name);
     ss_diag_post();
     return CV_STATUS_WARNING_ARGUMENT;
   }

@@ -130,6 +130,9 @@ static void ss_spares_to_heap(void) {
 
 CtPointer CvFreeListAllocate(CtFreeList list) {
   if (!list || !ss_state) return nullptr;
+  /* One look at the list's record: a destroyed list's memory went back to
+   * the heap, and another kind's is no list. */
+  if (ss_handle_check(list, SS_KIND_FREE_LIST, "CvFreeListAllocate")) return nullptr;
   if (!list->free_chain && !ss_list_refill(list)) return nullptr;
   void *element = list->free_chain;
   list->free_chain = ss_link_get(element);
@@ -146,7 +149,9 @@ CtPointer CvFreeListAllocate(CtFreeList list) {
 }
 
 CtStatus CvFreeListDeallocate(CtFreeList list, CtPointer element) {
-  if (!list || !element || list->in_use == 0) return 0;
+  if (!list) return 0;
+  if (CtStatus s = ss_handle_check(list, SS_KIND_FREE_LIST, "CvFreeListDeallocate")) return s;
+  if (!element || list->in_use == 0) return 0;
   if (list->kind) return ss_element_retire(list, element);
   ss_flist_give_back(list, element, element, 1);
   return 0;

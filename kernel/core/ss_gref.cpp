@@ -167,7 +167,7 @@ CtGref CvGenericReferenceFromArray(CtNat32 n, void *items[]) {
 }
 
 CtGref CvGenericReferenceRemove(CtGref list, CtGref *node) {
-  if (!list) {
+  if (!list || ss_handle_check(list, SS_KIND_REF, "CvGenericReferenceRemove")) {
     if (node) *node = nullptr;
     return nullptr;
   }

@@ -739,7 +739,10 @@ bool ss_handle_usable(const void *p, SsKind kind) {
   if (s && s->state == LIVE && s->kind == kind) return true;
   const bool unknown = !s || s->state == GONE || s->state == EMPTY;
   const bool made_by_kernel_only = strict && (kind == SS_KIND_IMAGE || kind == SS_KIND_FILE);
-  return p && unknown && !made_by_kernel_only;
+  /* A caller's own record lies in user space (below 2^47): an integer
+   * beyond it is no address. */
+  const bool addressable = (uintptr_t)p < ((uintptr_t)1 << 47);
+  return p && unknown && addressable && !made_by_kernel_only;
 }
 
 CtStatus ss_handle_check_foreign(const void *p, SsKind kind, CtString who) {

@@ -7,6 +7,7 @@
  * status with the failed bit; a null step has nothing to do. */
 #include <cmath>
 
+#include "core/ss_handle.h"
 #include "fa_api.h"
 #include "fa_builder.h"
 #include "fa_cove.h"
@@ -127,6 +128,8 @@ CtStatus set_tolerance(int k, CtDouble x) {
 /* The default refinement holds a reference, so a caller that destroys it
  * while it is the default does not leave faceting on freed memory. */
 CtStatus set_default_refinement(FaRefinement *r) {
+  if (ss_handle_check(r, SS_KIND_REFINEMENT, "CV_CONTROL_FACET_REFINEMENT"))
+    return CV_STATUS_ERROR_ARGUMENT;
   if (r && (r->flags & FA_DESTROYED)) return CV_STATUS_ERROR_ARGUMENT;
   if (r) fa_refinement_retain(r);
   if (fa_state->default_refinement) fa_refinement_release(fa_state->default_refinement);

@@ -137,10 +137,18 @@ CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
       ss_diag_arg_pointer(in->primitive);
       ss_diag_post();
     } else if (status == CV_STATUS_FAILED) {
-      /* Every facet had no area (a surface that is a point, say). */
+      /* Every facet had no area (a surface that is a point, say), or had
+       * area but its corners lie closer together than the point
+       * tolerance takes apart: each says which. */
       status = FA_STATUS_DEGENERATE;
-      ss_diag_begin(FA_STATUS_DEGENERATE, FA_MSG_NO_FACETS, CV_MODULE_FACET);
-      ss_diag_arg_pointer(in->primitive);
+      if (record->merged_away) {
+        ss_diag_begin(FA_STATUS_DEGENERATE, FA_MSG_UNDER_TOLERANCE, CV_MODULE_FACET);
+        ss_diag_arg_pointer(in->primitive);
+        ss_diag_arg_double(fa_state->tolerance[0]);
+      } else {
+        ss_diag_begin(FA_STATUS_DEGENERATE, FA_MSG_NO_FACETS, CV_MODULE_FACET);
+        ss_diag_arg_pointer(in->primitive);
+      }
       ss_diag_post();
     }
   }

@@ -12,6 +12,7 @@ enum {
   FA_MSG_TRIM_OFF_BOUNDARY = 583,   /* face loop */
   FA_MSG_OVER_BUDGET = 610,         /* primitive, budget (CV_CONTROL_FACET_BUDGET) */
   FA_MSG_DEGENERATE = 611,          /* primitive */
+  FA_MSG_UNDER_TOLERANCE = 612,     /* primitive, point tolerance */
   FA_MSG_TRIMS_LEAVE_NOTHING = 613, /* face */
   FA_MSG_CRITERION_NOT_GIVEN = 614, /* refinement, criterion, value, threshold */
   FA_MSG_TRIM_CROSSES_ITSELF = 615, /* face loop */

@@ -16,14 +16,10 @@ constexpr CtDouble kGiven = 1e-10; /* a value counts as given from here on */
 /* The largest value taken: the flatnesses are squared. */
 constexpr CtDouble kLargest = 1e150;
 
-/* Whether the criterion can take x: a number, and a flatness no less than
- * what counts as not given and no more than the largest. */
-bool takes(CtFacetCriterion criterion, CtDouble x) {
-  const bool flatness = criterion == CV_FACET_CRIT_IMAGE_FLATNESS ||
-                        criterion == CV_FACET_CRIT_SILHO_FLATNESS ||
-                        criterion == CV_FACET_CRIT_WORLD_FLATNESS;
-  return flatness ? x > -kGiven && x <= kLargest : std::isfinite(x);
-}
+/* Whether a criterion can take x: a number no less than what counts as
+ * not given and no more than the largest (a flatness is squared, and a
+ * negative angle, size, ratio or area would be taken as its opposite). */
+bool takes(CtDouble x) { return x > -kGiven && x <= kLargest; }
 constexpr CtNat16 kLevelLimit = 255;
 constexpr CtDouble kPi = 3.14159265358979323846;
 
@@ -237,7 +233,7 @@ SS_JOURNALLED(CtStatus, CvFacetRefinementSetCriterion,
   if (criterion <= CV_FACET_CRIT_ASPECT_RATIO) {
     if (value->type != CV_TYPE_DOUBLE) return fa_status(CV_STATUS_ERROR_ARGUMENT);
     const CtDouble x = CvDataGetDouble(value);
-    if (!takes(criterion, x)) {
+    if (!takes(x)) {
       ss_diag_begin(CV_STATUS_ERROR_ARGUMENT, FA_MSG_CRITERION_REFUSED, CV_MODULE_FACET);
       ss_diag_arg_pointer(r);
       ss_diag_arg_int(static_cast<CtInt32>(criterion));

@@ -105,6 +105,7 @@ typedef struct FaSurface {
   CtStatus eval_status;       /* the failures the class callbacks answered */
   const FaBreakLists *breaks; /* the run's, null when not given */
   CtBoolean stopped_short;    /* the maximum level kept a cell from a split it needs */
+  CtBoolean merged_away;      /* a facet with area lost its corners to the point tolerance */
 } FaSurface;
 
 /* Notes what a class callback answered: a failure (out of memory) ends

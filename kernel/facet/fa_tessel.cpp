@@ -510,6 +510,25 @@ bool g_reverse;
  * and is then reused. */
 std::vector<FaSurfaceVertex *> g_kept;
 
+/* True when the polygon of the n surface vertices encloses an area that
+ * is more than rounding: above the square of 1e-10 of its distance from
+ * the origin (plus one), far below any point tolerance (Newell's normal is
+ * twice the area). Points that are one point but for rounding have none. */
+bool has_area(CtInt32 n, CtPointer *data) {
+  CtDouble normal[3] = {0, 0, 0}, scale = 1;
+  for (CtInt32 k = 0; k < n; k++) {
+    const CtDouble *p = static_cast<FaSurfaceVertex *>(data[k])->point;
+    const CtDouble *q = static_cast<FaSurfaceVertex *>(data[(k + 1) % n])->point;
+    normal[0] += (p[1] - q[1]) * (p[2] + q[2]);
+    normal[1] += (p[2] - q[2]) * (p[0] + q[0]);
+    normal[2] += (p[0] - q[0]) * (p[1] + q[1]);
+    for (int a = 0; a < 3; a++) scale = std::fmax(scale, std::fabs(p[a]) + 1);
+  }
+  const CtDouble rounding = 1e-10 * scale;
+  return std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]) >
+         2 * rounding * rounding;
+}
+
 void emit_polygon(CtInt32 n, CtPointer *data) {
   FaSurface *r = g_current;
   if (r->flags & FA_SURF_FAILED) return;
@@ -523,14 +542,21 @@ void emit_polygon(CtInt32 n, CtPointer *data) {
   auto at = [&](CtInt32 k) {
     return static_cast<FaSurfaceVertex *>(data[g_reverse ? n - 1 - k : k]);
   };
+  /* A facet whose corners the point tolerance merges is left out; the run
+   * notes when it had area all the same (a strip thinner than the
+   * tolerance, a square far from the origin), so that a run left with no
+   * facets says why. */
+  auto merged = [&] {
+    if (!r->merged_away && has_area(n, data)) r->merged_away = CV_TRUE;
+  };
   g_kept.clear();
   CtInt32 first = 0;
   while (first < n && fa_same_point(at(first)->point, at(n - 1)->point, tol)) first++;
-  if (first == n) return;
+  if (first == n) return merged();
   for (CtInt32 k = first; k < n; k++)
     if (g_kept.empty() || !fa_same_point(at(k)->point, g_kept.back()->point, tol))
       g_kept.push_back(at(k));
-  if (g_kept.size() < 3) return;
+  if (g_kept.size() < 3) return merged();
   const FaPolygonSink *s = r->sink;
   s->begin(s->user, g_kept[0]);
   for (size_t k = 1; k < g_kept.size(); k++) s->add(s->user, g_kept[k]);

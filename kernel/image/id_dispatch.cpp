@@ -4,6 +4,7 @@
  * pushes it on the driver call stack (34 when that fails), calls its slot
  * with the caller's arguments, pops it and answers the slot's result.
  */
+#include "core/ss_handle.h"
 #include "id_vars.h"
 
 #define ID_CALL_SLOT(driver, code, type) \
@@ -98,9 +99,11 @@ CtStatus CvDriverColourConvert(CtDriver driver, CtNat8 *colour) {
   ID_DISPATCH(ID_FUNC_COLOUR_CONVERT, CtDriverColourConvertFunc, colour);
 }
 CtStatus CvDriverReadImage(CtDriver driver, CtImage image) {
+  if (CtStatus s = ss_handle_check_foreign(image, SS_KIND_IMAGE, __func__)) return s;
   ID_DISPATCH(ID_FUNC_READ_IMAGE, CtDriverImageFunc, image);
 }
 CtStatus CvDriverProbeImage(CtDriver driver, CtImage image) {
+  if (CtStatus s = ss_handle_check_foreign(image, SS_KIND_IMAGE, __func__)) return s;
   ID_DISPATCH(ID_FUNC_PROBE_IMAGE, CtDriverImageFunc, image);
 }
 CtStatus CvDriverRedraw(CtDriver driver) { ID_DISPATCH(ID_FUNC_REDRAW, CtDriverVoidFunc); }

@@ -10,6 +10,7 @@
 
 #include "co_vars.h"
 #include "core/mm_alloc.h"
+#include "core/ss_handle.h"
 
 namespace {
 
@@ -209,6 +210,7 @@ static void co_forget_member(CoState *s, CtPrim prim) {
  * scene list and the members of its groups and instances, which would
  * otherwise render from freed memory. */
 CtStatus CvDeletePrimitive(CtPrim prim) {
+  if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvDeletePrimitive")) return s;
   CoState *s = co_state;
   if (s && prim && !(CvPrimitiveGetFlags(prim) & CV_PRIM_FLAG_PROTECTED)) {
     if (s->prim_list) {

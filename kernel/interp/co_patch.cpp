@@ -9,6 +9,7 @@
 
 #include "co_vars.h"
 #include "core/mm_alloc.h"
+#include "core/ss_handle.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ CtPrim CvCreateBsplinePatch(CtInt32 rational, CtInt32 nu, CtInt32 u_order, const
 }
 
 CtStatus CvLinearTrimCurve(CtPrim prim, CtInt32 loops, const CtInt32 counts[], CtFloat points[]) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvLinearTrimCurve")) return CV_STATUS_ERROR_ARGUMENT;
   if (!prim || loops <= 0 || !counts || !points) return CV_STATUS_ERROR_ARGUMENT;
   const long n = 2L * sum(counts, loops);
   Doubles d(points, n);
@@ -138,6 +140,7 @@ CtStatus CvLinearTrimCurve(CtPrim prim, CtInt32 loops, const CtInt32 counts[], C
 CtStatus CvBsplineTrimCurve(CtPrim prim, CtInt32 rational, CtInt32 loops, const CtInt32 curves[],
                             const CtInt32 counts[], const CtInt32 orders[], const CtFloat knots[],
                             const CtFloat t_min[], const CtFloat t_max[], CtFloat points[]) {
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvBsplineTrimCurve")) return CV_STATUS_ERROR_ARGUMENT;
   if (!prim || loops <= 0 || !curves || !counts || !orders || !knots || !t_min || !t_max || !points)
     return CV_STATUS_ERROR_ARGUMENT;
   const CtInt32 c = sum(curves, loops);

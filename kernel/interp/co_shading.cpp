@@ -10,6 +10,7 @@
 
 #include "co_vars.h"
 #include "core/mm_alloc.h"
+#include "core/ss_handle.h"
 #include "image/id_image.h"
 #include "shading/si_internal.h"
 
@@ -186,11 +187,13 @@ CtStatus CvDeleteTextureSpace(CtShader shader) { return CvShaderDestroy(shader);
 /* The background and foreground slots hold their shader without a
  * reference: a shader whose last reference goes leaves its slot first. */
 CtStatus CvDeleteBackground(CtShader shader) {
+  if (CtStatus s = ss_handle_check(shader, SS_KIND_SHADER, "CvDeleteBackground")) return s;
   if (shader && shader->references <= 1 && CvBackgroundGet() == shader) CvBackgroundSet(nullptr);
   return CvShaderDestroy(shader);
 }
 
 CtStatus CvDeleteForeground(CtShader shader) {
+  if (CtStatus s = ss_handle_check(shader, SS_KIND_SHADER, "CvDeleteForeground")) return s;
   if (shader && shader->references <= 1 && CvForegroundGet() == shader) CvForegroundSet(nullptr);
   return CvShaderDestroy(shader);
 }
@@ -250,6 +253,8 @@ CtStatus CvGetLightList(CtInt32 *count, CtShader **lights) {
 
 CtStatus CvResetBackground(CtShader background, CtFloat colour[3]) {
   if (!background) return CV_STATUS_ERROR_ARGUMENT;
+  /* Only a live shader is evaluated. */
+  if (CtStatus s = ss_handle_check(background, SS_KIND_SHADER, "CvResetBackground")) return s;
   si_globals_push();
   CtShaderGlobals g = CvShaderGetGlobals();
   g->xp = g->yp = 0;
@@ -286,25 +291,27 @@ CtStatus CvResetState(CtMaterial m, CtFloat colour[3]) {
   return CvMaterialReset(m);
 }
 
-#define CO_COMPONENT(Kind, cls, control)                                                       \
-  CtStatus CvGet##Kind##ComponentList(CtInt32 *count, CtString **names) {                      \
-    return type_list(cls, count, names);                                                       \
-  }                                                                                            \
-  CtStatus CvSet##Kind##Component(CtMaterial m, CtString prototype) {                          \
-    return CvMaterialSetShaderByPrototype(m, cls, prototype);                                  \
-  }                                                                                            \
-  CtStatus CvDefault##Kind##Component(CtString prototype) {                                    \
-    CtData d;                                                                                  \
-    CvDataSetString(&d, prototype);                                                            \
-    return CvControlSet(control, &d);                                                          \
-  }                                                                                            \
-  CtStatus CvGet##Kind##Component(CtMaterial m, CtString *prototype, CtInt32 *count,           \
-                                  CtString **names, CtInt32 **types, void ***values) {         \
-    return get_args(m ? CvMaterialGetShader(m, cls) : nullptr, prototype, count, names, types, \
-                    values);                                                                   \
-  }                                                                                            \
-  CtStatus CvSet##Kind##Arg(CtMaterial m, CtString name, const void *value) {                  \
-    return set_arg(m ? CvMaterialGetShader(m, cls) : nullptr, name, value);                    \
+#define CO_COMPONENT(Kind, cls, control)                                                        \
+  CtStatus CvGet##Kind##ComponentList(CtInt32 *count, CtString **names) {                       \
+    return type_list(cls, count, names);                                                        \
+  }                                                                                             \
+  CtStatus CvSet##Kind##Component(CtMaterial m, CtString prototype) {                           \
+    return CvMaterialSetShaderByPrototype(m, cls, prototype);                                   \
+  }                                                                                             \
+  CtStatus CvDefault##Kind##Component(CtString prototype) {                                     \
+    CtData d;                                                                                   \
+    CvDataSetString(&d, prototype);                                                             \
+    return CvControlSet(control, &d);                                                           \
+  }                                                                                             \
+  CtStatus CvGet##Kind##Component(CtMaterial m, CtString *prototype, CtInt32 *count,            \
+                                  CtString **names, CtInt32 **types, void ***values) {          \
+    if (CtStatus s = ss_handle_check(m, SS_KIND_MATERIAL, "CvGet" #Kind "Component")) return s; \
+    return get_args(m ? CvMaterialGetShader(m, cls) : nullptr, prototype, count, names, types,  \
+                    values);                                                                    \
+  }                                                                                             \
+  CtStatus CvSet##Kind##Arg(CtMaterial m, CtString name, const void *value) {                   \
+    if (CtStatus s = ss_handle_check(m, SS_KIND_MATERIAL, "CvSet" #Kind "Arg")) return s;       \
+    return set_arg(m ? CvMaterialGetShader(m, cls) : nullptr, name, value);                     \
   }
 CO_COMPONENT(Colour, CV_SHADER_CLASS_COLOUR, CV_CONTROL_DEFAULT_COLOUR)
 CO_COMPONENT(Transparency, CV_SHADER_CLASS_TRANSPARENCY, CV_CONTROL_DEFAULT_TRANSPARENCY)
@@ -314,6 +321,8 @@ CO_COMPONENT(Displacement, CV_SHADER_CLASS_DISPLACEMENT, CV_CONTROL_DEFAULT_DISP
 
 CtStatus CvSetPrimitiveState(CtPrim prim, CtMaterial m) { return CvPrimitiveSetMaterial(prim, m); }
 CtStatus CvGetPrimitiveState(CtPrim prim, CtMaterial *m) {
+  if (m) *m = nullptr;
+  if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvGetPrimitiveState")) return s;
   if (m) *m = CvPrimitiveGetMaterial(prim);
   return 0;
 }

@@ -2,8 +2,11 @@
  * variables, view, projection, transform, status and picking calls. */
 #include <string.h>
 
+#include <cmath>
+
 #include "co_vars.h"
 #include "core/mm_alloc.h"
+#include "core/ss_diagn.h"
 
 namespace {
 
@@ -173,8 +176,16 @@ CtStatus CvGetClipping(CtFloat *near_distance, CtFloat *far_distance) {
 
 CtStatus CvAutoClipping(void) { return CvViewAutoClipping(co_state ? co_state->view : nullptr); }
 
-CtStatus CvSetResolution(CtInt32 width, CtInt32 height, CtDouble aspect, CtDouble) {
+CtStatus CvSetResolution(CtInt32 width, CtInt32 height, CtDouble aspect, CtDouble scale) {
   if (width <= 0 || height <= 0) return CV_STATUS_ERROR_ARGUMENT;
+  /* The scale is not used, but one that is no number is the caller's
+   * error all the same. */
+  if (!std::isfinite(scale)) {
+    ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, CO_MSG_NOT_FINITE, CV_MODULE_COMPAT);
+    ss_diag_arg_string("CvSetResolution scale");
+    ss_diag_post();
+    return CV_STATUS_WARNING_ARGUMENT;
+  }
   return CvViewSetResolution(co_state ? co_state->view : nullptr, (CtNat32)width, (CtNat32)height,
                              aspect);
 }

@@ -240,7 +240,7 @@ RpEntity *rp_entity_create(CtPrim prim) {
    * default; the solver uses its own default (diffuse 0.7) then. */
   CtMaterial source = nullptr;
   if (CvContentsFindOffset(CvPrimitiveGetContents(prim), CV_PROP_PRIM_MATERIAL) >= 0)
-    source = CvPrimitiveGetMaterial(prim);
+    source = si_prim_material(prim);
   if (!source) source = s->default_material;
   CtMaterial own = solution_material(source);
   e->material = own ? own : source;

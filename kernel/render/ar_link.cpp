@@ -62,7 +62,7 @@ void ar_link_evaluate(void *shader) {
 
 CtNat32 ar_link_opaque(CtPrim prim) {
   if (!ar_state->shading) return 1;
-  CtMaterial m = CvPrimitiveGetMaterial(prim);
+  CtMaterial m = si_prim_material(prim);
   CtShader t = m ? CvMaterialGetShader(m, CV_SHADER_CLASS_TRANSPARENCY) : nullptr;
   CtFunction f = ar_shader_function(t, CV_SHADER_SLOT_EVALUATE_FULL);
   return !f || f == ar_state->none_transparency;

@@ -84,7 +84,7 @@ CtStatus rt_link_lights_end_frame(void) { return si_state ? si_lights_end_frame(
 
 void rt_link_reset_shaders(CtPrim prim) {
   if (!si_state) return;
-  CtMaterial m = CvPrimitiveGetMaterial(prim);
+  CtMaterial m = si_prim_material(prim);
   if (m) CvMaterialReset(m);
   CtShader t = CvPrimitiveGetTextureSpace(prim);
   if (t) CvShaderReset(t);

@@ -53,7 +53,7 @@ static bool sr_shading(void) { return sr_state->shading; }
 
 void sr_link_reset_shaders(CtPrim prim) {
   if (!sr_shading()) return;
-  CtMaterial m = CvPrimitiveGetMaterial(prim);
+  CtMaterial m = si_prim_material(prim);
   if (m) CvMaterialReset(m);
   CtShader t = CvPrimitiveGetTextureSpace(prim);
   if (t) CvShaderReset(t);
@@ -104,13 +104,13 @@ void sr_link_shade_vertex(CtPrim prim, CtVert vert) {
 
 void sr_link_material_colour(CtPrim prim, CtColour *out) {
   if (!sr_shading()) return;
-  CtMaterial m = CvPrimitiveGetMaterial(prim);
+  CtMaterial m = si_prim_material(prim);
   if (m) CvMaterialGetAverageColour(m, out);
 }
 
 void *sr_link_reflectance(CtPrim prim) {
   if (!sr_shading()) return nullptr;
-  CtMaterial m = CvPrimitiveGetMaterial(prim);
+  CtMaterial m = si_prim_material(prim);
   return m ? (void *)CvMaterialGetShader(m, CV_SHADER_CLASS_REFLECTANCE) : nullptr;
 }
 

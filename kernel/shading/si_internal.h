@@ -26,6 +26,9 @@ CtStatus si_shader_get_callback(CtShader shader, CtInt32 slot, CtData *out);
  * own primitives (the copies it makes and draws inside a frame): no handle
  * check, no frame guard. */
 CtStatus si_prim_set_material(CtPrim prim, CtMaterial m);
+/* CvPrimitiveGetMaterial without the look at the primitive's record: the
+ * kernel's own, for a primitive it knows lives (every span it draws). */
+CtMaterial si_prim_material(CtPrim prim);
 CtStatus si_prim_set_texture_space(CtPrim prim, CtShader shader);
 
 /* Instances. */

@@ -101,7 +101,7 @@ CtStatus si_shade_bind_material(CtPrim prim) {
   }
   CtShader texspace = nullptr;
   CtInt32 known = 0;
-  return si_bind_material_of(prim, CvPrimitiveGetMaterial(prim), &texspace, &known);
+  return si_bind_material_of(prim, si_prim_material(prim), &texspace, &known);
 }
 
 static const CtNat32 si_vertex_floats[8] = {3, 3, 3, 3, 2, 2, 2, 6};
@@ -179,7 +179,7 @@ void si_shade_lookup_polygon(CtPrim prim, CtPoly poly, SiPolyLookup *out) {
   CvDataSetNull(&d);
   if (poly && CvPolygonGetProperty(prim, poly, CV_PROP_POLY_PLANE, &d) == 0 && d.value.ptr)
     for (int k = 0; k < 4; k++) out->plane[k] = ((const CtFloat *)d.value.ptr)[k];
-  out->material = CvPrimitiveGetMaterial(prim);
+  out->material = si_prim_material(prim);
   out->interp_own = 1;
   for (int k = 0; k < 8; k++) {
     if (out->vertex_offset[k] < 0) continue;

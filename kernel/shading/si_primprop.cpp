@@ -170,7 +170,12 @@ CtStatus si_prim_set_material(CtPrim prim, CtMaterial m) {
 }
 
 CtMaterial CvPrimitiveGetMaterial(CtPrim prim) {
-  /* Unchecked: the renderers ask for every span. */
+  if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveGetMaterial")) return nullptr;
+  return si_prim_material(prim);
+}
+
+/* Unchecked: the renderers ask for every span. */
+CtMaterial si_prim_material(CtPrim prim) {
   return (CtMaterial)si_prim_get(prim, CV_PROP_PRIM_MATERIAL);
 }
 

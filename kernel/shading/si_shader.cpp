@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/ss_data.h"
 #include "core/ss_diagn.h"
 #include "core/ss_handle.h"
 #include "core/ss_live.h"
@@ -17,31 +18,6 @@
 #include "interp/ss_journ.h"
 
 typedef void (*SiArgFn)(void *, CtNat32, CtData *);
-
-/* False when a value held in the record itself (a number, a colour, a
- * point, a vector, bounds) has a part that is NaN or infinite: such a
- * part would reach every shaded pixel. Values behind pointers are the
- * caller's and are not read here. */
-static bool si_value_finite(const CtData *value) {
-  int floats = 0, doubles = 0;
-  switch (value->type) {
-  case CV_TYPE_FLOAT: floats = 1; break;
-  case CV_TYPE_COLOUR:
-  case CV_TYPE_VECTOR:
-  case CV_TYPE_POINT: floats = 3; break;
-  case CV_TYPE_HPOINT: floats = 4; break;
-  case CV_TYPE_BOUNDS: floats = 6; break;
-  case CV_TYPE_DOUBLE: doubles = 1; break;
-  case CV_TYPE_DOUBLE_POINT:
-  case CV_TYPE_DOUBLE_VECTOR: doubles = 3; break;
-  default: break;
-  }
-  for (int k = 0; k < floats; k++)
-    if (!std::isfinite(value->value.floats[k])) return false;
-  for (int k = 0; k < doubles; k++)
-    if (!std::isfinite(value->value.doubles[k])) return false;
-  return true;
-}
 
 static void si_call_data(const SiPrototype *p, int slot, void *data) {
   if (p->slot[slot]) ((CtShaderDataFunc)p->slot[slot])(data);
@@ -241,7 +217,7 @@ CtStatus si_shader_set_arg(CtShader shader, CtString name, CtData *value) {
     ss_diag_post();
     return CV_STATUS_WARNING_ARGUMENT;
   }
-  if (!si_value_finite(value)) {
+  if (!ss_data_finite(value)) {
     si_diag_begin(CV_STATUS_WARNING_ARGUMENT, SI_MSG_SET_ARG_NAN);
     ss_diag_arg_string(name);
     ss_diag_arg_string(p->user_name);

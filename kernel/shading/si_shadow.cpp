@@ -383,7 +383,7 @@ static CtPrim si_hit_prim(CtPoly hit) {
  * shader, or a glass reflectance without one. */
 static bool si_may_pass_light(CtPoly hit) {
   CtPrim prim = si_hit_prim(hit);
-  CtMaterial m = prim ? CvPrimitiveGetMaterial(prim) : nullptr;
+  CtMaterial m = prim ? si_prim_material(prim) : nullptr;
   if (!m) return false;
   CtShader t = CvMaterialGetShader(m, CV_SHADER_CLASS_TRANSPARENCY);
   if (t && !si_name_starts(t, "none")) return true;
@@ -446,7 +446,7 @@ static CtFloat si_transparent_ray(const CtPoint *point, const CtVector *directio
   reinterpret_cast<SiRtHitPointFunc>(st->rt_hit_point)(&at);
   while (si_may_pass_light(hit) && si_nearer_blocker(point, direction, near, &hit, &at)) {}
   CtPrim prim = si_hit_prim(hit);
-  CtMaterial m = prim ? CvPrimitiveGetMaterial(prim) : nullptr;
+  CtMaterial m = prim ? si_prim_material(prim) : nullptr;
   if (!m) {
     si_globals_pop();
     return r;

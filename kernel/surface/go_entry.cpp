@@ -146,28 +146,9 @@ CtFloat corrected(CtControl id, CtFloat x, CtFloat limit) {
   return x;
 }
 
-/* A control given NaN or an infinity is refused and keeps its value. */
-CtStatus refuse_not_finite(const char *control) {
-  ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, GO_MSG_NOT_FINITE, CV_MODULE_GEOPS);
-  ss_diag_arg_string(control);
-  ss_diag_post();
-  return CV_STATUS_WARNING_ARGUMENT;
-}
-
-/* The names of the controls that take a float. */
-const char *float_control_name(CtControl id) {
-  switch (id) {
-  case CV_CONTROL_ISECT_GLOBAL_EPSILON: return "CV_CONTROL_ISECT_GLOBAL_EPSILON";
-  case CV_CONTROL_ISECT_EDGE_EPSILON: return "CV_CONTROL_ISECT_EDGE_EPSILON";
-  case CV_CONTROL_ISECT_MIN_ANGLE: return "CV_CONTROL_ISECT_MIN_ANGLE";
-  default: return nullptr;
-  }
-}
-
 CtStatus go_control_set(CtControl id, CtData *value) {
   if (!go_state || !value) return CV_STATUS_FAILED;
-  if (const char *name = float_control_name(id); name && !std::isfinite(CvDataGetFloat(value)))
-    return refuse_not_finite(name);
+  /* NaN and infinities never come here: CvControlSet refuses them. */
   switch (id) {
   case CV_CONTROL_ISECT_POLL_INTERVAL: {
     CtNat32 n = CvDataGetNat32(value);

@@ -12,7 +12,6 @@ enum {
   GO_MSG_UNKNOWN_STATE = 544,
   GO_MSG_NOTHING_TO_INTERSECT = 545,
   GO_MSG_VALUE_CORRECTED = 546, /* control id */
-  GO_MSG_NOT_FINITE = 555,      /* the control's name */
   GO_MSG_SEAMS_OPEN = 556,
   GO_MSG_POLYGONS_KEPT = 557 /* count */
 };

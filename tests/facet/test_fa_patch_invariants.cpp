@@ -871,6 +871,53 @@ TEST_F(PatchFacets, ANetOfOnePointFailsAndSaysWhy) {
   }
 }
 
+// A net with area whose facets' corners the point tolerance takes for one
+// point (a strip thinner than the tolerance, a unit square far from the
+// origin) fails as well, but says that its facets lie under the tolerance
+// (612), not that they have no area; the same net wider, or nearer the
+// origin, is faceted. Seeded widths and distances, each along a seeded
+// direction.
+TEST_F(PatchFacets, ANetUnderThePointToleranceFailsAndSaysSo) {
+  cvtest::install_recorder();
+  std::mt19937 rng(9612);
+  std::uniform_real_distribution<double> exponent(0, 1), unit(-1, 1);
+  for (int trial = 0; trial < 12; trial++) {
+    const bool strip = trial % 2 == 0;
+    // Under the tolerance: a width of 1e-8 .. 1e-6, or a distance of
+    // 1e6 .. 1e7 along every axis; the same net above it: a width of
+    // 1e-2, a distance of 10.
+    const double small = std::pow(10.0, -8 + 2 * exponent(rng));
+    const double far = std::pow(10.0, 6 + exponent(rng));
+    const double sign[3] = {unit(rng) < 0 ? -1.0 : 1.0, unit(rng) < 0 ? -1.0 : 1.0,
+                            unit(rng) < 0 ? -1.0 : 1.0};
+    auto net = [&](bool under) {
+      const double width = strip ? (under ? small : 1e-2) : 1;
+      const double at = strip ? 0 : (under ? far : 10);
+      std::vector<CtDouble> pts;
+      for (int i = 0; i < 4; i++) {
+        const double p[3] = {at * sign[0] + (i % 2), at * sign[1] + (i / 2) * width, at * sign[2]};
+        pts.insert(pts.end(), p, p + 3);
+      }
+      CtPrim prim = keep(CvPrimitiveCreateBiLinearPatch(false, pts.data()));
+      if (prim) refine(prim, 0.01);
+      return prim;
+    };
+    CtPrim under = net(true), above = net(false);
+    ASSERT_NE(under, nullptr);
+    ASSERT_NE(above, nullptr);
+    const size_t before = cvtest::numbers().size();
+    const CtStatus status = CvPrimitiveCreateFacets(under, nullptr);
+    EXPECT_NE(status & CV_STATUS_FAILED, 0u) << trial;
+    EXPECT_EQ(facets_of(under), nullptr) << trial;
+    const std::vector<CtInt32> n = cvtest::numbers();
+    EXPECT_EQ(std::vector<CtInt32>(n.begin() + static_cast<long>(before), n.end()),
+              std::vector<CtInt32>{612})
+        << trial << (strip ? ": a strip " : ": a square at ") << (strip ? small : far);
+    EXPECT_EQ(CvPrimitiveCreateFacets(above, nullptr), 0u) << trial;
+    EXPECT_NE(facets_of(above), nullptr) << trial;
+  }
+}
+
 // A bi-cubic Bezier mesh of n x n sub-patches over the unit square (x = u,
 // y = v), random heights of amplitude a at its control points.
 struct BumpyMesh {

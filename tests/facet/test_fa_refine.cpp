@@ -63,15 +63,16 @@ TEST_F(FacetTest, ToleranceControlsKeepTheirRange) {
       {CV_CONTROL_FACET_POINT_TOL, 1e-5, 0, 1e-5},
       {CV_CONTROL_FACET_SURF_TOL, 1e-11, CV_STATUS_ERROR_ARGUMENT, 1e-10},
       {CV_CONTROL_FACET_SURF_TOL, 1e-6, 0, 1e-6},
-      // Not a number is refused and changes nothing; negative and infinite
-      // values are below the minimum or above the maximum.
-      {CV_CONTROL_FACET_SURF_TOL, NAN, CV_STATUS_ERROR_ARGUMENT, 1e-6},
+      // Not a number and the infinities are refused (as every control
+      // refuses them) and change nothing; negative values are below the
+      // minimum.
+      {CV_CONTROL_FACET_SURF_TOL, NAN, CV_STATUS_WARNING_ARGUMENT, 1e-6},
       {CV_CONTROL_FACET_POINT_TOL, 0.0005, 0, 0.0005},
-      {CV_CONTROL_FACET_POINT_TOL, NAN, CV_STATUS_ERROR_ARGUMENT, 0.0005},
-      {CV_CONTROL_FACET_POINT_TOL, -NAN, CV_STATUS_ERROR_ARGUMENT, 0.0005},
-      {CV_CONTROL_FACET_POINT_TOL, INFINITY, CV_STATUS_ERROR_ARGUMENT, 0.001},
+      {CV_CONTROL_FACET_POINT_TOL, NAN, CV_STATUS_WARNING_ARGUMENT, 0.0005},
+      {CV_CONTROL_FACET_POINT_TOL, -NAN, CV_STATUS_WARNING_ARGUMENT, 0.0005},
+      {CV_CONTROL_FACET_POINT_TOL, INFINITY, CV_STATUS_WARNING_ARGUMENT, 0.0005},
       {CV_CONTROL_FACET_POINT_TOL, -1, CV_STATUS_ERROR_ARGUMENT, 1e-5},
-      {CV_CONTROL_FACET_SURF_TOL, -INFINITY, CV_STATUS_ERROR_ARGUMENT, 1e-10},
+      {CV_CONTROL_FACET_SURF_TOL, -INFINITY, CV_STATUS_WARNING_ARGUMENT, 1e-6},
       // Both bounds are in the range: a slot holds only values it takes.
       {CV_CONTROL_FACET_POINT_TOL, 0.001, 0, 0.001},
       {CV_CONTROL_FACET_SURF_TOL, 0.001, 0, 0.001},
@@ -258,7 +259,7 @@ TEST_F(FacetTest, EffectiveCriteria) {
 
   struct Angle {
     CtDouble degrees, compared;
-  } angles[] = {{120.0, 1.0}, {-30.0, 0.1339746}, {90.0, 1.0}};
+  } angles[] = {{120.0, 1.0}, {30.0, 0.1339746}, {90.0, 1.0}};
   for (const Angle &a : angles) {
     set_criterion(r, CV_FACET_CRIT_MAX_ANGLE, a.degrees);
     fa_effective_criteria(r, &run);
@@ -325,11 +326,10 @@ TEST_F(FacetTest, ACriterionTooSmallToCountIsReported) {
   CvFacetRefinementDestroy(r);
 }
 
-// A criterion that is no number or infinite, or a flatness that is
-// negative (beyond what counts as not given) or too large to square, is
-// refused with diagnostic 618 and an error, and the criterion keeps its
-// value; any other value is taken. Seeded values of every size and sign,
-// each criterion.
+// A criterion that is no number, infinite, negative (beyond what counts
+// as not given) or too large to square, is refused with diagnostic 618 and
+// an error, and the criterion keeps its value; any other value is taken.
+// Seeded values of every size and sign, each criterion.
 TEST_F(FacetTest, ACriterionOutOfRangeIsRefusedAndSaysSo) {
   cvtest::install_recorder();
   std::mt19937 rng(9604);
@@ -346,9 +346,7 @@ TEST_F(FacetTest, ACriterionOutOfRangeIsRefusedAndSaysSo) {
                        : trial == 2 ? -HUGE_VAL
                        : trial % 2  ? -size
                                     : size;
-      const bool flatness = c == CV_FACET_CRIT_IMAGE_FLATNESS ||
-                            c == CV_FACET_CRIT_SILHO_FLATNESS || c == CV_FACET_CRIT_WORLD_FLATNESS;
-      const bool good = std::isfinite(x) && (!flatness || (x >= 0 && x <= 1e150));
+      const bool good = std::isfinite(x) && x >= 0 && x <= 1e150;
       const double kept = 0.25 + trial;
       CvDataSetDouble(&d, kept);
       ASSERT_EQ(CvFacetRefinementSetCriterion(r, c, &d), 0u);

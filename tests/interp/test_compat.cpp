@@ -129,6 +129,27 @@ TEST_F(CompatTest, ResolutionScaleIsAlwaysOne) {
   EXPECT_FLOAT_EQ(scale, 1.0f);
 }
 
+// The aspect and the scale are numbers: NaN or an infinity in either is
+// refused (the scale with 555), and the resolution keeps what it had.
+TEST_F(CompatTest, ResolutionRefusesNaNAndInfinities) {
+  ASSERT_EQ(CvSetResolution(64, 32, 1.5, 1.0), 0u);
+  for (int which = 0; which < 2; which++)
+    for (double x : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+      SCOPED_TRACE(std::to_string(which) + " " + std::to_string(x));
+      g_posted.clear();
+      EXPECT_NE(CvSetResolution(16, 8, which == 0 ? x : 2.0, which == 1 ? x : 1.0), 0u);
+      if (which == 1) {
+        EXPECT_EQ(g_posted, std::vector<CtInt32>{555});
+      }
+      CtInt32 w = 0, h = 0;
+      CtFloat aspect = 0, scale = 0;
+      ASSERT_EQ(CvGetResolution(&w, &h, &aspect, &scale), 0u);
+      EXPECT_EQ(w, 64);
+      EXPECT_EQ(h, 32);
+      EXPECT_FLOAT_EQ(aspect, 1.5f);
+    }
+}
+
 TEST_F(CompatTest, SphereAndDiskGetTheOldDefaults) {
   const CtFloat origin[3] = {0, 0, 0}, normal[3] = {0, 0, 5};
   CtPrim sphere = CvCreateSphere(origin, 2);

@@ -66,6 +66,7 @@ TEST_F(FullStartTest, NewMessageTextsFitTheirArguments) {
       {553, 7, {N, N}},
       {554, 7, {N}},
       {555, 7, {S}},
+      {612, 13, {P, D}},
       {634, 1, {S}},
   };
   int x = 0;

@@ -13,6 +13,7 @@
 
 #include "qd3d.h"
 
+#include <cmath>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -124,6 +125,26 @@ template <class P> bool q3_nonnull(P *pointer) {
     if (!pointer)
         q3_post(kQ3ErrorNULLParameter);
     return pointer != nullptr;
+}
+
+// Numbers a setter keeps: every float of the values given is finite, or
+// kQ3ErrorInvalidParameter is posted and false answered (NaN and
+// infinities spoil every picture and bound made from them). Each value is
+// a float or a record of floats only (a point, a vector, a colour, a
+// matrix).
+template <class... T>
+bool q3_finite(const T &...values) {
+    static_assert(((sizeof(T) % sizeof(float) == 0) && ...), "records of floats only");
+    bool ok = true;
+    auto each = [&ok](const auto &v) {
+        const float *f = reinterpret_cast<const float *>(&v);
+        for (size_t k = 0; k < sizeof v / sizeof(float); k++)
+            ok = ok && std::isfinite(f[k]);
+    };
+    (each(values), ...);
+    if (!ok)
+        q3_post(kQ3ErrorInvalidParameter);
+    return ok;
 }
 
 // References held inside records: take (null-safe), release (null-safe),

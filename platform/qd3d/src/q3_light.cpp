@@ -1,5 +1,6 @@
 // Lights: the common data (on, brightness, colour) and each kind's own.
-// Directions are normalised when stored; a zero direction is refused.
+// Directions are normalised when stored; a zero direction is refused, and
+// so is a record with a number that is NaN or infinite (lt_store).
 #include "q3_core.h"
 
 #include <cmath>
@@ -12,7 +13,14 @@ struct Q3Light : Q3Shape {
 
 Q3Light *lt_get(TQ3LightObject light, TQ3ObjectType type) { return q3_as<Q3Light>(light, type); }
 
+// The numbers of a light's record as it would stand: every one finite.
+bool lt_finite(const TQ3SpotLightData &d) {
+    return q3_finite(d.lightData.brightness, d.lightData.color, d.location, d.direction, d.hotAngle, d.outerAngle);
+}
+
 bool lt_direction(const TQ3Vector3D &in, TQ3Vector3D &out) {
+    if (!q3_finite(in))
+        return false;
     if (!(Q3Vector3D_Length(&in) > 0.0f)) {
         q3_post(kQ3ErrorInvalidParameter);
         return false;
@@ -39,6 +47,8 @@ bool lt_spot_ok(const TQ3SpotLightData &d) {
 }
 
 Q3Light *lt_new(TQ3ObjectType type, const TQ3SpotLightData &d) {
+    if (!lt_finite(d))
+        return nullptr;
     Q3Light *l = q3_make<Q3Light>(type);
     if (l)
         l->d = d;
@@ -59,6 +69,15 @@ TQ3SpotLightData lt_from_light(const TQ3LightData &light) {
     return d;
 }
 
+// Stores the record as it would stand after a set, when its numbers are
+// finite: every setter of a light ends here.
+TQ3Status lt_store(Q3Light *l, const TQ3SpotLightData &d) {
+    if (!lt_finite(d))
+        return kQ3Failure;
+    l->d = d;
+    return kQ3Success;
+}
+
 } // namespace
 
 #define Q3_LIGHT_FIELD(Prefix, Name, Type, CType, Field)                        \
@@ -77,8 +96,9 @@ TQ3SpotLightData lt_from_light(const TQ3LightData &light) {
         Q3Light *l = lt_get(light, Type);                             \
         if (!l || !(Check))                                           \
             return kQ3Failure;                                        \
-        l->d.Field = value;                                           \
-        return kQ3Success;                                            \
+        TQ3SpotLightData d = l->d;                                    \
+        d.Field = value;                                              \
+        return lt_store(l, d);                                        \
     }
 
 // The setter of one field passed by address; null is refused.
@@ -87,8 +107,9 @@ TQ3SpotLightData lt_from_light(const TQ3LightData &light) {
         Q3Light *l = lt_get(light, Type);                                    \
         if (!l || !q3_nonnull(value))                                        \
             return kQ3Failure;                                               \
-        l->d.Field = *value;                                                 \
-        return kQ3Success;                                                   \
+        TQ3SpotLightData d = l->d;                                           \
+        d.Field = *value;                                                    \
+        return lt_store(l, d);                                               \
     }
 
 extern "C" {
@@ -107,8 +128,9 @@ TQ3Status Q3Light_SetData(TQ3LightObject light, const TQ3LightData *lightData) {
     Q3Light *l = lt_get(light, kQ3ShapeTypeLight);
     if (!l || !q3_nonnull(lightData))
         return kQ3Failure;
-    l->d.lightData = *lightData;
-    return kQ3Success;
+    TQ3SpotLightData d = l->d;
+    d.lightData = *lightData;
+    return lt_store(l, d);
 }
 
 Q3_LIGHT_FIELD(Q3Light, State, kQ3ShapeTypeLight, TQ3Boolean, lightData.isOn)
@@ -158,10 +180,11 @@ TQ3Status Q3DirectionalLight_SetData(TQ3LightObject light, const TQ3DirectionalL
     TQ3Vector3D direction;
     if (!l || !data || !lt_direction(data->direction, direction))
         return kQ3Failure;
-    l->d.lightData = data->lightData;
-    l->d.castsShadows = data->castsShadows;
-    l->d.direction = direction;
-    return kQ3Success;
+    TQ3SpotLightData d = l->d;
+    d.lightData = data->lightData;
+    d.castsShadows = data->castsShadows;
+    d.direction = direction;
+    return lt_store(l, d);
 }
 
 Q3_LIGHT_FIELD(Q3DirectionalLight, CastShadowsState, kQ3LightTypeDirectional, TQ3Boolean, castsShadows)
@@ -197,11 +220,12 @@ TQ3Status Q3PointLight_SetData(TQ3LightObject light, const TQ3PointLightData *da
     Q3Light *l = lt_get(light, kQ3LightTypePoint);
     if (!l || !data || !lt_attenuation_ok(data->attenuation))
         return kQ3Failure;
-    l->d.lightData = data->lightData;
-    l->d.castsShadows = data->castsShadows;
-    l->d.attenuation = data->attenuation;
-    l->d.location = data->location;
-    return kQ3Success;
+    TQ3SpotLightData d = l->d;
+    d.lightData = data->lightData;
+    d.castsShadows = data->castsShadows;
+    d.attenuation = data->attenuation;
+    d.location = data->location;
+    return lt_store(l, d);
 }
 
 Q3_LIGHT_FIELD(Q3PointLight, CastShadowsState, kQ3LightTypePoint, TQ3Boolean, castsShadows)
@@ -237,8 +261,7 @@ TQ3Status Q3SpotLight_SetData(TQ3LightObject light, const TQ3SpotLightData *data
     TQ3SpotLightData d = *data;
     if (!lt_direction(data->direction, d.direction))
         return kQ3Failure;
-    l->d = d;
-    return kQ3Success;
+    return lt_store(l, d);
 }
 
 Q3_LIGHT_FIELD(Q3SpotLight, CastShadowsState, kQ3LightTypeSpot, TQ3Boolean, castsShadows)
@@ -250,17 +273,16 @@ Q3_LIGHT_FIELD(Q3SpotLight, OuterAngle, kQ3LightTypeSpot, float, outerAngle)
 Q3_LIGHT_FIELD(Q3SpotLight, FallOff, kQ3LightTypeSpot, TQ3FallOffType, fallOff)
 
 // Each setter checks the whole record as it would stand afterwards.
-#define Q3_SPOT_SET(Name, CType, Assign)                                        \
-    TQ3Status Q3SpotLight_Set##Name(TQ3LightObject light, CType value) {        \
-        Q3Light *l = lt_get(light, kQ3LightTypeSpot);                           \
-        if (!l)                                                                 \
-            return kQ3Failure;                                                  \
-        TQ3SpotLightData d = l->d;                                              \
-        Assign;                                                                 \
-        if (!lt_spot_ok(d) || !lt_direction(d.direction, d.direction))          \
-            return kQ3Failure;                                                  \
-        l->d = d;                                                               \
-        return kQ3Success;                                                      \
+#define Q3_SPOT_SET(Name, CType, Assign)                                 \
+    TQ3Status Q3SpotLight_Set##Name(TQ3LightObject light, CType value) { \
+        Q3Light *l = lt_get(light, kQ3LightTypeSpot);                    \
+        if (!l)                                                          \
+            return kQ3Failure;                                           \
+        TQ3SpotLightData d = l->d;                                       \
+        Assign;                                                          \
+        if (!lt_spot_ok(d) || !lt_direction(d.direction, d.direction))   \
+            return kQ3Failure;                                           \
+        return lt_store(l, d);                                           \
     }
 
 Q3_SPOT_SET(CastShadowsState, TQ3Boolean, d.castsShadows = value)

@@ -1,5 +1,6 @@
 // Transform objects: each kind keeps its parameters and answers its matrix
-// (row-vector form).
+// (row-vector form). Every number a transform is given is finite
+// (q3_finite), so that no matrix it answers holds NaN.
 #include "q3_core.h"
 
 #include <cmath>
@@ -102,7 +103,7 @@ TQ3Status Q3Transform_GetMatrix(TQ3TransformObject transform, TQ3Matrix4x4 *m) {
 TQ3TransformObject Q3MatrixTransform_New(const TQ3Matrix4x4 *matrix) {
     if (!matrix)
         q3_post(kQ3ErrorNULLParameter);
-    return tf_new(kQ3TransformTypeMatrix, matrix != nullptr, [&](Q3Transform &t) { t.matrix = *matrix; });
+    return tf_new(kQ3TransformTypeMatrix, matrix && q3_finite(*matrix), [&](Q3Transform &t) { t.matrix = *matrix; });
 }
 
 TQ3Status Q3MatrixTransform_Get(TQ3TransformObject transform, TQ3Matrix4x4 *matrix) {
@@ -115,31 +116,31 @@ TQ3Status Q3MatrixTransform_Get(TQ3TransformObject transform, TQ3Matrix4x4 *matr
 
 TQ3Status Q3MatrixTransform_Set(TQ3TransformObject transform, const TQ3Matrix4x4 *matrix) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeMatrix);
-    if (!t || !q3_nonnull(matrix))
+    if (!t || !q3_nonnull(matrix) || !q3_finite(*matrix))
         return kQ3Failure;
     t->matrix = *matrix;
     return kQ3Success;
 }
 
-#define Q3_VECTOR_TRANSFORM(Prefix, Type)                                                           \
-    TQ3TransformObject Prefix##_New(const TQ3Vector3D *v) {                                         \
-        if (!v)                                                                                     \
-            q3_post(kQ3ErrorNULLParameter);                                                         \
-        return tf_new(Type, v != nullptr, [&](Q3Transform &t) { t.vector = *v; });                 \
-    }                                                                                               \
-    TQ3Status Prefix##_Get(TQ3TransformObject transform, TQ3Vector3D *v) {                          \
-        Q3Transform *t = tf_get(transform, Type);                                                   \
-        if (!t || !v)                                                                               \
-            return kQ3Failure;                                                                      \
-        *v = t->vector;                                                                             \
-        return kQ3Success;                                                                          \
-    }                                                                                               \
-    TQ3Status Prefix##_Set(TQ3TransformObject transform, const TQ3Vector3D *v) {                    \
-        Q3Transform *t = tf_get(transform, Type);                                                   \
-        if (!t || !v)                                                                               \
-            return kQ3Failure;                                                                      \
-        t->vector = *v;                                                                             \
-        return kQ3Success;                                                                          \
+#define Q3_VECTOR_TRANSFORM(Prefix, Type)                                                \
+    TQ3TransformObject Prefix##_New(const TQ3Vector3D *v) {                              \
+        if (!v)                                                                          \
+            q3_post(kQ3ErrorNULLParameter);                                              \
+        return tf_new(Type, v && q3_finite(*v), [&](Q3Transform &t) { t.vector = *v; }); \
+    }                                                                                    \
+    TQ3Status Prefix##_Get(TQ3TransformObject transform, TQ3Vector3D *v) {               \
+        Q3Transform *t = tf_get(transform, Type);                                        \
+        if (!t || !v)                                                                    \
+            return kQ3Failure;                                                           \
+        *v = t->vector;                                                                  \
+        return kQ3Success;                                                               \
+    }                                                                                    \
+    TQ3Status Prefix##_Set(TQ3TransformObject transform, const TQ3Vector3D *v) {         \
+        Q3Transform *t = tf_get(transform, Type);                                        \
+        if (!t || !v || !q3_finite(*v))                                                  \
+            return kQ3Failure;                                                           \
+        t->vector = *v;                                                                  \
+        return kQ3Success;                                                               \
     }
 
 Q3_VECTOR_TRANSFORM(Q3TranslateTransform, kQ3TransformTypeTranslate)
@@ -148,7 +149,8 @@ Q3_VECTOR_TRANSFORM(Q3ScaleTransform, kQ3TransformTypeScale)
 TQ3TransformObject Q3RotateTransform_New(const TQ3RotateTransformData *data) {
     if (!data)
         q3_post(kQ3ErrorNULLParameter);
-    return tf_new(kQ3TransformTypeRotate, data && tf_axis_ok(data->axis), [&](Q3Transform &t) { t.rotate = *data; });
+    return tf_new(kQ3TransformTypeRotate, data && tf_axis_ok(data->axis) && q3_finite(data->radians),
+                  [&](Q3Transform &t) { t.rotate = *data; });
 }
 
 TQ3Status Q3RotateTransform_GetData(TQ3TransformObject transform, TQ3RotateTransformData *data) {
@@ -161,7 +163,7 @@ TQ3Status Q3RotateTransform_GetData(TQ3TransformObject transform, TQ3RotateTrans
 
 TQ3Status Q3RotateTransform_SetData(TQ3TransformObject transform, const TQ3RotateTransformData *data) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeRotate);
-    if (!t || !data || !tf_axis_ok(data->axis))
+    if (!t || !data || !tf_axis_ok(data->axis) || !q3_finite(data->radians))
         return kQ3Failure;
     t->rotate = *data;
     return kQ3Success;
@@ -170,7 +172,9 @@ TQ3Status Q3RotateTransform_SetData(TQ3TransformObject transform, const TQ3Rotat
 TQ3TransformObject Q3RotateAboutPointTransform_New(const TQ3RotateAboutPointTransformData *data) {
     if (!data)
         q3_post(kQ3ErrorNULLParameter);
-    return tf_new(kQ3TransformTypeRotateAboutPoint, data && tf_axis_ok(data->axis), [&](Q3Transform &t) { t.aboutPoint = *data; });
+    return tf_new(kQ3TransformTypeRotateAboutPoint,
+                  data && tf_axis_ok(data->axis) && q3_finite(data->radians, data->about),
+                  [&](Q3Transform &t) { t.aboutPoint = *data; });
 }
 
 TQ3Status Q3RotateAboutPointTransform_GetData(TQ3TransformObject transform, TQ3RotateAboutPointTransformData *data) {
@@ -183,7 +187,7 @@ TQ3Status Q3RotateAboutPointTransform_GetData(TQ3TransformObject transform, TQ3R
 
 TQ3Status Q3RotateAboutPointTransform_SetData(TQ3TransformObject transform, const TQ3RotateAboutPointTransformData *data) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeRotateAboutPoint);
-    if (!t || !data || !tf_axis_ok(data->axis))
+    if (!t || !data || !tf_axis_ok(data->axis) || !q3_finite(data->radians, data->about))
         return kQ3Failure;
     t->aboutPoint = *data;
     return kQ3Success;
@@ -191,7 +195,7 @@ TQ3Status Q3RotateAboutPointTransform_SetData(TQ3TransformObject transform, cons
 
 TQ3Status Q3RotateAboutPointTransform_SetAboutPoint(TQ3TransformObject transform, const TQ3Point3D *about) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeRotateAboutPoint);
-    if (!t || !q3_nonnull(about))
+    if (!t || !q3_nonnull(about) || !q3_finite(*about))
         return kQ3Failure;
     t->aboutPoint.about = *about;
     return kQ3Success;
@@ -207,7 +211,7 @@ TQ3Status Q3RotateAboutPointTransform_GetAboutPoint(TQ3TransformObject transform
 
 TQ3Status Q3RotateAboutPointTransform_SetAngle(TQ3TransformObject transform, float radians) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeRotateAboutPoint);
-    if (!t)
+    if (!t || !q3_finite(radians))
         return kQ3Failure;
     t->aboutPoint.radians = radians;
     return kQ3Success;
@@ -224,7 +228,8 @@ TQ3Status Q3RotateAboutPointTransform_GetAngle(TQ3TransformObject transform, flo
 TQ3TransformObject Q3RotateAboutAxisTransform_New(const TQ3RotateAboutAxisTransformData *data) {
     if (!data)
         q3_post(kQ3ErrorNULLParameter);
-    return tf_new(kQ3TransformTypeRotateAboutAxis, data != nullptr, [&](Q3Transform &t) { t.aboutAxis = *data; });
+    return tf_new(kQ3TransformTypeRotateAboutAxis, data && q3_finite(*data),
+                  [&](Q3Transform &t) { t.aboutAxis = *data; });
 }
 
 TQ3Status Q3RotateAboutAxisTransform_GetData(TQ3TransformObject transform, TQ3RotateAboutAxisTransformData *data) {
@@ -237,7 +242,7 @@ TQ3Status Q3RotateAboutAxisTransform_GetData(TQ3TransformObject transform, TQ3Ro
 
 TQ3Status Q3RotateAboutAxisTransform_SetData(TQ3TransformObject transform, const TQ3RotateAboutAxisTransformData *data) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeRotateAboutAxis);
-    if (!t || !q3_nonnull(data))
+    if (!t || !q3_nonnull(data) || !q3_finite(*data))
         return kQ3Failure;
     t->aboutAxis = *data;
     return kQ3Success;
@@ -245,7 +250,7 @@ TQ3Status Q3RotateAboutAxisTransform_SetData(TQ3TransformObject transform, const
 
 TQ3Status Q3RotateAboutAxisTransform_SetOrigin(TQ3TransformObject transform, const TQ3Point3D *origin) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeRotateAboutAxis);
-    if (!t || !q3_nonnull(origin))
+    if (!t || !q3_nonnull(origin) || !q3_finite(*origin))
         return kQ3Failure;
     t->aboutAxis.origin = *origin;
     return kQ3Success;
@@ -261,7 +266,7 @@ TQ3Status Q3RotateAboutAxisTransform_GetOrigin(TQ3TransformObject transform, TQ3
 
 TQ3Status Q3RotateAboutAxisTransform_SetOrientation(TQ3TransformObject transform, const TQ3Vector3D *orientation) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeRotateAboutAxis);
-    if (!t || !q3_nonnull(orientation))
+    if (!t || !q3_nonnull(orientation) || !q3_finite(*orientation))
         return kQ3Failure;
     t->aboutAxis.orientation = *orientation;
     return kQ3Success;
@@ -277,7 +282,7 @@ TQ3Status Q3RotateAboutAxisTransform_GetOrientation(TQ3TransformObject transform
 
 TQ3Status Q3RotateAboutAxisTransform_SetAngle(TQ3TransformObject transform, float radians) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeRotateAboutAxis);
-    if (!t)
+    if (!t || !q3_finite(radians))
         return kQ3Failure;
     t->aboutAxis.radians = radians;
     return kQ3Success;
@@ -294,7 +299,8 @@ TQ3Status Q3RotateAboutAxisTransform_GetAngle(TQ3TransformObject transform, floa
 TQ3TransformObject Q3QuaternionTransform_New(const TQ3Quaternion *quaternion) {
     if (!quaternion)
         q3_post(kQ3ErrorNULLParameter);
-    return tf_new(kQ3TransformTypeQuaternion, quaternion != nullptr, [&](Q3Transform &t) { t.quaternion = *quaternion; });
+    return tf_new(kQ3TransformTypeQuaternion, quaternion && q3_finite(*quaternion),
+                  [&](Q3Transform &t) { t.quaternion = *quaternion; });
 }
 
 TQ3Status Q3QuaternionTransform_Get(TQ3TransformObject transform, TQ3Quaternion *quaternion) {
@@ -307,7 +313,7 @@ TQ3Status Q3QuaternionTransform_Get(TQ3TransformObject transform, TQ3Quaternion 
 
 TQ3Status Q3QuaternionTransform_Set(TQ3TransformObject transform, const TQ3Quaternion *quaternion) {
     Q3Transform *t = tf_get(transform, kQ3TransformTypeQuaternion);
-    if (!t || !q3_nonnull(quaternion))
+    if (!t || !q3_nonnull(quaternion) || !q3_finite(*quaternion))
         return kQ3Failure;
     t->quaternion = *quaternion;
     return kQ3Success;
