@@ -96,22 +96,25 @@ bool tables_inside_file(const std::string& path, long faceIndex) {
 
 // The whole file, read at most to the length it has when opened; false for
 // a file that cannot be read, is not a regular file or is empty.
-bool read_whole_file(const std::string& path, std::vector<unsigned char>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    struct stat st{};
+bool read_whole_file(const std::string &path, std::vector<unsigned char> &bytes) {
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    struct stat st {};
     bool ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
     if (ok) {
         try {
             bytes.assign(size_t(st.st_size), 0);
-        } catch (const std::bad_alloc&) {
+        } catch (const std::bad_alloc &) {
             ok = false;
         }
     }
     // A file shortened since fstat reads short: refused, not padded.
-    if (ok) ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (ok)
+        ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
     std::fclose(f);
-    if (!ok) bytes.clear();
+    if (!ok)
+        bytes.clear();
     return ok;
 }
 
@@ -332,11 +335,10 @@ int FontCatalogue::Resolve(const LOGFONTA& font) const {
 FT_Face FontCatalogue::Face(int index) {
     if (index < 0 || size_t(index) >= styles_.size() || !library_) return nullptr;
     if (!faces_[index]) {
-        std::vector<unsigned char>& bytes = faceBytes_[size_t(index)];
+        std::vector<unsigned char> &bytes = faceBytes_[size_t(index)];
         FT_Face face = nullptr;
         if (read_whole_file(styles_[index].path, bytes) &&
-            FT_New_Memory_Face(library_, bytes.data(), FT_Long(bytes.size()), styles_[index].faceIndex,
-                               &face) == 0)
+            FT_New_Memory_Face(library_, bytes.data(), FT_Long(bytes.size()), styles_[index].faceIndex, &face) == 0)
             faces_[index] = face;
         else
             bytes.clear();

@@ -229,17 +229,18 @@ TEST(FontEnumeration, AFontFileChangedUnderAChosenFontKeepsTheFontWhole) {
     const auto original = ReadFile(fonttest::DejaVuSansPath());
     ASSERT_GT(original.size(), 100000u);
     const Damage changes[] = {
-        {"cut short in place", [](std::vector<char>& b) { b.resize(4096); }},
-        {"emptied", [](std::vector<char>& b) { b.clear(); }},
-        {"overwritten", [](std::vector<char>& b) {
-             for (size_t i = 12; i < b.size(); ++i) b[i] = char(i * 7);
+        {"cut short in place", [](std::vector<char> &b) { b.resize(4096); }},
+        {"emptied", [](std::vector<char> &b) { b.clear(); }},
+        {"overwritten",
+         [](std::vector<char> &b) {
+             for (size_t i = 12; i < b.size(); ++i)
+                 b[i] = char(i * 7);
          }},
         {"removed", nullptr},
     };
-    for (const auto& change : changes) {
+    for (const auto &change : changes) {
         SCOPED_TRACE(change.name);
-        const std::string dir =
-            fonttest::ScratchFolder(std::string("changed_") + std::to_string(&change - changes));
+        const std::string dir = fonttest::ScratchFolder(std::string("changed_") + std::to_string(&change - changes));
         const std::string path = dir + "/Chosen.ttf";
         std::ofstream(path, std::ios::binary).write(original.data(), std::streamsize(original.size()));
         fonttest::ScopedFontFolder folder(dir);
@@ -271,7 +272,8 @@ TEST(FontEnumeration, AFontFileChangedUnderAChosenFontKeepsTheFontWhole) {
             DeleteDC(other);
         }
         size_t drawn = 0;
-        for (const auto& outline : before) drawn += outline.empty() ? 0 : 1;
+        for (const auto &outline : before)
+            drawn += outline.empty() ? 0 : 1;
         ASSERT_GT(drawn, 300u) << "the reference font draws its letters";
 
         if (change.apply) {
