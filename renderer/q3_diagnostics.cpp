@@ -43,7 +43,9 @@ void q3_diagnostics_write_to(FILE *file) {
 }
 
 /* The line written into the notes since the last one was taken: its line
- * ends and tabs become blanks, blanks at either end go. */
+ * ends and tabs become blanks, blanks at either end go, and so does the
+ * message's number ("0455: "), which tells a person nothing: the note is
+ * its words. */
 std::string q3_diagnostics_take_note(void) {
   Q3Diagnostics &d = q3_diagnostics;
   fflush(d.notes);
@@ -54,7 +56,10 @@ std::string q3_diagnostics_take_note(void) {
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';
   const size_t first = line.find_first_not_of(' ');
   if (first == std::string::npos) return {};
-  return line.substr(first, line.find_last_not_of(' ') - first + 1);
+  line = line.substr(first, line.find_last_not_of(' ') - first + 1);
+  const size_t digits = line.find_first_not_of("0123456789");
+  if (digits == 4 && line.compare(4, 2, ": ") == 0 && line.size() > 6) line.erase(0, 6);
+  return line;
 }
 
 /* The frame's diagnostic callback: the one before the frame writes every

@@ -65,7 +65,7 @@ static CtStatus q3_flush(Q3ImageOutput *out, CtInt32 last_row, const CtFloat *pi
     } else {
       q3_region_write_row(out, region, last_row, pixels, width);
     }
-    if (out->marker_row && out->rows_total > 0 && last_row < (CtInt32)out->rows_total - 1)
+    if (out->marker_row && last_row + 2 < (CtInt32)out->rows_total)
       q3_region_write_row(out, region, last_row + 1, out->marker_row, width);
     return true;
   });
@@ -89,7 +89,7 @@ static CtStatus q3_write_row(CtInt32 y, const CtFloat *pixels) {
   }
   const CtNat32 now = ss_clock_ms();
   if (out->row_buffer && out->rows_buffered < Q3_ROWS_PER_FLUSH &&
-      row != (CtInt32)out->rows_total && now - out->last_flush <= Q3_FLUSH_INTERVAL_MS)
+      row + 1 != (CtInt32)out->rows_total && now - out->last_flush <= Q3_FLUSH_INTERVAL_MS)
     return CV_STATUS_OK;
   CtStatus status = q3_flush(out, row, pixels);
   out->last_flush = now;
@@ -320,7 +320,7 @@ TQ3Status q3_image_start_pass(Q3RendererPrivate *record, TQ3ViewObject view, CtB
   out->progress_view = view;
   out->rows_done = 0;
   const CtNat32 height = out->output_image ? out->output_image->height : 0;
-  out->rows_total = height > 0 ? height - 1 : 0;
+  out->rows_total = height;
   out->last_progress = out->last_flush = ss_clock_ms();
   *cancelled = CV_FALSE;
   if (Q3XView_IdleProgress(view, 0, out->rows_total) != kQ3Success) {

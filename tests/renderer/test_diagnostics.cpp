@@ -94,8 +94,8 @@ TEST_F(FrontDiagnostics, AShadowingLightsNotesReachTheViewInWordsAndNoAlert) {
   start(lights);
   Q3Object_Submit(keep(Q3Triangle_New(&tri)), view_);
   end();
-  EXPECT_EQ(g_status, (std::vector<std::string>{"0454: Making the shadow maps of light 1.",
-                                                "0455: Shadow maps of light 1 done."}));
+  EXPECT_EQ(g_status, (std::vector<std::string>{"Making the shadow maps of light 1.",
+                                                "Shadow maps of light 1 done."}));
   EXPECT_TRUE(w32::headless::MessageBoxes().empty());
 }
 

@@ -92,11 +92,12 @@ TEST_F(OutputTest, RowsReachTheRegionInBatchesWithAMarkerBelow) {
   }
 }
 
+// An image 48 rows high counts 48 rows: none at the start, all 48 at the end.
 TEST_F(OutputTest, ProgressComesAtTheStartThenAtMostEvery333Ms) {
   Pixmap &p = pixmap(4, 48, kQ3PixelTypeRGB32, true, {1, 1, 1, 1});
   TQ3ViewObject v = start(p);
   using Calls = std::vector<std::pair<TQ3Uns32, TQ3Uns32>>;
-  EXPECT_EQ(progress().calls, (Calls{{0, 47}}));
+  EXPECT_EQ(progress().calls, (Calls{{0, 48}}));
   // Before the first row nothing is reported.
   test_clock().now += 5000;
   EXPECT_EQ(check_interrupt(), 0u);
@@ -107,9 +108,9 @@ TEST_F(OutputTest, ProgressComesAtTheStartThenAtMostEvery333Ms) {
   EXPECT_EQ(check_interrupt(), 0u); // exactly 333: not yet
   test_clock().now += 1;
   EXPECT_EQ(check_interrupt(), 0u);
-  EXPECT_EQ(progress().calls, (Calls{{0, 47}, {3, 47}, {3, 47}}));
+  EXPECT_EQ(progress().calls, (Calls{{0, 48}, {3, 48}, {3, 48}}));
   EXPECT_EQ(Q3View_EndRendering(v), kQ3ViewStatusDone);
-  EXPECT_EQ(progress().calls.back(), (std::pair<TQ3Uns32, TQ3Uns32>{47, 47}));
+  EXPECT_EQ(progress().calls.back(), (std::pair<TQ3Uns32, TQ3Uns32>{48, 48}));
 }
 
 TEST_F(OutputTest, AnUnclearedPixmapKeepsItsPixelsAndHasNoMarker) {
@@ -168,7 +169,7 @@ TEST_F(OutputTest, ACancelKeepsTheRowsWrittenAndPostsNothing) {
   EXPECT_EQ(Q3Error_Get(nullptr), kQ3ErrorNone);
   // No final report after the cancel.
   ASSERT_EQ(progress().calls.size(), 3u);
-  EXPECT_NE(progress().calls.back().first, 47u);
+  EXPECT_NE(progress().calls.back().first, 48u);
   // Rendered rows have the kernel's background alpha 0 and come first;
   // the rest keep the cleared pixels (alpha 1).
   TQ3Uns32 rendered = 0;

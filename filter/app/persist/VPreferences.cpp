@@ -255,7 +255,7 @@ std::string VPreferences::Save() const {
     {
         VPreferencesFile old(FileName().c_str(), VPreferencesFile::Access::kRead);
         std::uint32_t size = 0;
-        if (!old.IsOpen() || !old.Size(size))
+        if (!old.IsMissing() && (!old.IsOpen() || !old.Size(size)))
             return old.Failure().empty() ? "it cannot be read" : old.Failure();
         try {
             file.resize(size);

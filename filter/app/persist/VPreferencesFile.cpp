@@ -71,9 +71,14 @@ VPreferencesFile::VPreferencesFile(const char* name, Access access) : fPath(Path
         return;
     }
     if (access == Access::kRead) {
-        HANDLE h = CreateFileA(fPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS,
+        // Reading creates nothing: a run that saves nothing (Cancel) leaves
+        // the settings folder as it found it.
+        HANDLE h = CreateFileA(fPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE) fHandle = h;
+        if (h != INVALID_HANDLE_VALUE)
+            fHandle = h;
+        else
+            fMissing = GetLastError() == ERROR_FILE_NOT_FOUND;
         std::uint32_t size = 0;
         fReadEnd = Size(size) ? size : 0;
         return;

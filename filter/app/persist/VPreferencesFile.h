@@ -27,7 +27,7 @@
 class VPreferencesFile {
 public:
     enum class Access {
-        kRead,    // the file, created empty when missing
+        kRead,    // the file; a missing one reads as empty and is not created
         kReplace, // a new, empty file that Commit puts in its place
     };
 
@@ -39,6 +39,8 @@ public:
     VPreferencesFile& operator=(const VPreferencesFile&) = delete;
 
     bool IsOpen() const { return fHandle != nullptr; }
+    // A file opened for reading that does not exist (it holds nothing).
+    bool IsMissing() const { return fMissing; }
     // The file's full path ("" when the Windows folder cannot be had).
     const std::string& Path() const { return fPath; }
 
@@ -88,4 +90,5 @@ private:
     std::string fReplacement; // the replacement's path while it is open
     bool fWriteFailed = false;
     std::string fFailure;
+    bool fMissing = false;
 };

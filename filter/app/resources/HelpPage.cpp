@@ -105,7 +105,8 @@ constexpr HelpPiece kPieces[] = {
      "this page. Click the logo at the top left to see the about box."},
     {false, 0,
      "Cancel closes the window and leaves the image as it was. OK renders the text into the "
-     "image. The settings, the camera, your paths and your views are kept for the next time."},
+     "image and keeps the settings, the camera and your paths for the next time; the views you "
+     "set last until the window closes."},
 
     {true, 0, "Paths"},
     {false, 0,

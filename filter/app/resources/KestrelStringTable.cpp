@@ -43,6 +43,7 @@ const W32StringResource kStrings[] = {
      "The font's glyphs of %1 have too many points or crossing edges to be drawn: a box stands "
      "in for each."},
     {str::kCharactersLeftOut, "The path has no room for %1: left out of the picture."},
+    {str::kNoCustomPaths, "There are no custom paths to delete."},
     {str::kNumericControls, "Numeric Controls"},
     {str::kDeleteCustomPath, "Delete Custom Path"},
     {str::kHelpTitle, "Quintara 3D EmberlineFilter Help"},

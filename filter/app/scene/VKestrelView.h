@@ -122,10 +122,12 @@ public:
     // camera's field has its middle brought to the point the camera looks
     // at, made smaller by the view's scale until the field's share holds it
     // (never larger than the standard view shows it). A new text or font, a
-    // path chosen or its parameters changed frame it again, and so does the
-    // window after it sets a standard view and lays the view out; the tools
-    // the person works with do not, nor does the final render, so that the
-    // view, the preview and the render show one picture. Once the view's
+    // path chosen, drawn, edited with the path tools, converted or read back,
+    // or its parameters changed frame it again (RebuildText frames whenever
+    // the path's revision changed), and so does the window after it sets a
+    // standard view and lays the view out; the tools that move the letters,
+    // lights and camera do not, nor does the final render, so that the view,
+    // the preview and the render show one picture. Once the view's
     // transforms or field of view differ from those the filter gave, the
     // person moved the camera: it stays as it is.
     void FrameText();
@@ -296,6 +298,9 @@ private:
     KMatrix4x4 fFramedView[3];
     float fFramedFieldOfView = 0.0f;
     bool fFramesText = false;
+    // The revision (VCurve::GetRevision) of the path the text was last
+    // framed along.
+    std::uint64_t fFramedPathRevision = 0;
     bool fFraming = false;
     bool fFramingHeld = false;
     GlyphOutline* fOutlines = nullptr;

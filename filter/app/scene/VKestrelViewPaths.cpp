@@ -10,7 +10,8 @@
 // (drawn, converted or read back) takes it from its shape alone, whenever
 // the path is made or edited (VCurve::SetShapeFrameTable): the custom paths
 // file holds no start frame, and the path read back from it carries the text
-// as the path the window held did.
+// as the path the window held did. Every new or changed path reaches the text
+// through RebuildText, which frames the text along a path it has not seen.
 #include "app/scene/VKestrelView.h"
 
 #include <cmath>
@@ -86,7 +87,6 @@ void VKestrelView::SetAnalyticPath(std::int32_t preset) {
         fPathModel->SetVisible(fShowPath);
     }
     RebuildText();
-    FrameText();
 }
 
 VCurve* VKestrelView::GetPathCurve() const {
@@ -153,8 +153,6 @@ bool VKestrelView::ConvertAnalyticPath() {
     }
     model->BuildPath();
     SetDrawnPath(model, model->GetPath());
-    // Framed as the same path read back from the custom paths file is.
-    FrameText();
     return true;
 }
 
@@ -232,6 +230,5 @@ bool VKestrelView::LoadCustomPath(std::uint32_t index, char* name) {
     }
     model->BuildPath();
     SetDrawnPath(model, model->GetPath());
-    FrameText();
     return true;
 }

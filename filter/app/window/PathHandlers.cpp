@@ -374,6 +374,8 @@ void VKestrelWindow_Win::OnNewPath(HWND dialog, int combo) {
 
 void VKestrelWindow_Win::OnDeleteCustomPaths(HWND dialog, int combo) {
     const int n = static_cast<int>(fView->GetCustomPathCount());
+    // With none to delete the person is told so, not shown an empty list.
+    if (n == 0) ShowAlert(str::kNoCustomPaths, dialog);
     if (n > 0 && AskDeleteCustomPaths(dialog, combo)) {
         for (int k = n; k >= 1; --k) {
             const int entry = k + kSeparatorEntry;

@@ -150,6 +150,8 @@ void VKestrelWindow_Win::OnPreview() {
     if (!HasPathModel()) return;
     WaitCursor wait;
     if (fView->IsPreviewShown()) return;
+    // What the picture will lack is told before it is shown, as at OK.
+    NoteUndrawnCharacters(GetDialog());
     const bool background = fView->IsShowingBackground();
     fView->SetShowBackground(true);
     fView->SetPreviewShown(false);

@@ -1,5 +1,6 @@
 #include "model/paths/VCurve.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "model/paths/UnitAxis.h"
@@ -21,9 +22,14 @@ float WrapLength(float s, float length) {
 // without a frame looks for the nearest one that has one.
 constexpr int kFrameSearchSteps = 1000;
 
+// The last revision handed out (VCurve::GetRevision).
+std::atomic<std::uint64_t> gLastRevision{0};
+
 } // namespace
 
-VCurve::VCurve() = default;
+VCurve::VCurve() { Revise(); }
+
+void VCurve::Revise() { fRevision = gLastRevision.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 VCurve::~VCurve() = default;
 
@@ -37,6 +43,7 @@ void VCurve::SetSamplingMode(std::int32_t mode) {
     fFrameTable.reset();
   }
   fSamplingMode = mode;
+  Revise();
 }
 
 void VCurve::SetArcLengthTable(const KVector3D& tangent, const KVector3D& second) {
@@ -44,6 +51,7 @@ void VCurve::SetArcLengthTable(const KVector3D& tangent, const KVector3D& second
       std::make_unique<VCurveFrameTable>(*this, tangent, second, VCurveFrameTable::kFrameCount);
   fFrameTable = std::move(table);
   fSamplingMode = kSampleFrameTable;
+  Revise();
 }
 
 void VCurve::SetShapeFrameTable() {
@@ -51,11 +59,13 @@ void VCurve::SetShapeFrameTable() {
                                                   VCurveFrameTable::kFrameCount);
   fFrameTable = std::move(table);
   fSamplingMode = kSampleFrameTable;
+  Revise();
 }
 
 void VCurve::Resample() {
   Update();
   if (fSamplingMode == kSampleFrameTable && fFrameTable) fFrameTable->Rebuild();
+  Revise();
 }
 
 bool VCurve::FrameAtLength(float s, KVector3D& point, KVector3D& tangent, KVector3D& second,

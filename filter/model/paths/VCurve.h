@@ -72,6 +72,12 @@ class VCurve {
   void GetStartFrame(KVector3D& tangent, KVector3D& second);
 
   std::int32_t GetSamplingMode() const { return fSamplingMode; }
+  // A number no other curve, and no other shape of this one, has had: new
+  // at construction, at every Resample and at every new frame table. Every
+  // change of a path's shape or frames passes through one of these, so the
+  // text laid along the path knows whether the path changed since it last
+  // looked.
+  std::uint64_t GetRevision() const { return fRevision; }
   // Null outside mode 2.
   const VCurveFrameTable* GetFrameTable() const { return fFrameTable.get(); }
 
@@ -81,6 +87,9 @@ class VCurve {
                    KVector3D& third);
   static bool IsWellDefined(const KVector3D& point, const KVector3D& tangent,
                             const KVector3D& second, const KVector3D& third);
+  void Revise();
+
+  std::uint64_t fRevision = 0;
 
  protected:
   float fLength = 0.0f;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 #include <set>
 #include <tuple>
 #include <sys/stat.h>
@@ -90,6 +91,30 @@ bool tables_inside_file(const std::string& path, long faceIndex) {
         }
     }
     std::fclose(f);
+    return ok;
+}
+
+// The whole file, read at most to the length it has when opened; false for
+// a file that cannot be read, is not a regular file or is empty.
+bool read_whole_file(const std::string &path, std::vector<unsigned char> &bytes) {
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    struct stat st {};
+    bool ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    if (ok) {
+        try {
+            bytes.assign(size_t(st.st_size), 0);
+        } catch (const std::bad_alloc &) {
+            ok = false;
+        }
+    }
+    // A file shortened since fstat reads short: refused, not padded.
+    if (ok)
+        ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    std::fclose(f);
+    if (!ok)
+        bytes.clear();
     return ok;
 }
 
@@ -283,6 +308,7 @@ void FontCatalogue::scan() {
     }
     styles_ = std::move(admitted);
     faces_.assign(styles_.size(), nullptr);
+    faceBytes_.assign(styles_.size(), {});
 }
 
 int FontCatalogue::Resolve(const LOGFONTA& font) const {
@@ -309,9 +335,13 @@ int FontCatalogue::Resolve(const LOGFONTA& font) const {
 FT_Face FontCatalogue::Face(int index) {
     if (index < 0 || size_t(index) >= styles_.size() || !library_) return nullptr;
     if (!faces_[index]) {
+        std::vector<unsigned char> &bytes = faceBytes_[size_t(index)];
         FT_Face face = nullptr;
-        if (FT_New_Face(library_, styles_[index].path.c_str(), styles_[index].faceIndex, &face) == 0)
+        if (read_whole_file(styles_[index].path, bytes) &&
+            FT_New_Memory_Face(library_, bytes.data(), FT_Long(bytes.size()), styles_[index].faceIndex, &face) == 0)
             faces_[index] = face;
+        else
+            bytes.clear();
     }
     return faces_[index];
 }

@@ -79,7 +79,9 @@ public:
     int Resolve(const LOGFONTA& font) const;
 
     // The FreeType face of a style, opened on first use; null when it no
-    // longer opens.
+    // longer opens. The face reads a copy of the file the catalogue holds
+    // (never a mapping of the file), so a file shortened, emptied, replaced
+    // or removed while the face lives changes nothing the face reads.
     FT_Face Face(int index);
 
     // The logical font at its pixel size, kept for the catalogue's life
@@ -95,6 +97,8 @@ private:
     FT_Library library_ = nullptr;
     std::vector<FontStyleEntry> styles_;
     std::vector<FT_Face> faces_;
+    // The bytes each open face reads, read whole from its file when opened.
+    std::vector<std::vector<unsigned char>> faceBytes_;
 };
 
 } // namespace w32

@@ -59,6 +59,7 @@ public:
     }
     SettingsFolder(const SettingsFolder &) = delete;
     SettingsFolder &operator=(const SettingsFolder &) = delete;
+    const std::string &Path() const { return path_; }
 
 private:
     std::string path_;
@@ -135,6 +136,13 @@ TEST(EmberlineCommand, TheScriptCancelsNamesItCannotFindAndAlerts) {
         {{"--set", "path=Ellipse", "--set", "path1=0", "--set", "path2=0"}, 1, "Warning!\nNothing to render!\n"},
         {{"--set", "path=Wave", "--set", "path1=0", "--set", "path2=0"}, 1, "Warning!\nNothing to render!\n"},
         {{"--set", "path=Helix", "--set", "path1=0", "--set", "path2=0"}, 1, "Warning!\nNothing to render!\n"},
+        // Letters the path has no room for are told at Preview, before OK.
+        {{"--set", "text=The quick brown fox jumps over the lazy dog again", "--set", "path=Wave", "--press", "Preview",
+          "--press", "Cancel"},
+         1,
+         ": left out of the picture.\nemberline: the filter stopped at start (--press Cancel cancelled it)"},
+        // Delete Path... with no custom path to delete says so in the window.
+        {{"--set", "path=Delete Path..."}, 2, "alert (Emberline Alert): There are no custom paths to delete."},
     };
     for (const Case &c : cases) {
         fs::remove(out);
@@ -144,6 +152,13 @@ TEST(EmberlineCommand, TheScriptCancelsNamesItCannotFindAndAlerts) {
         EXPECT_EQ(ran.status, c.status) << ran.err;
         EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
         EXPECT_FALSE(fs::exists(out));
+        // A run that does not apply writes nothing, in the settings folder
+        // either: it starts empty and stays so.
+        std::vector<std::string> written;
+        for (const auto &entry : fs::recursive_directory_iterator(settings.Path()))
+            if (!entry.is_directory())
+                written.push_back(entry.path().string());
+        EXPECT_TRUE(written.empty()) << c.script[0] << " " << c.script[1] << " wrote " << written.front();
     }
     // Without a press the script ends with OK.
     const Ran ran = RunEmberline({in, "-o", out, "--set", "font=DejaVu Sans"});

@@ -1167,7 +1167,7 @@ TEST_F(EmberlineInteractive, TheRenderersRoutineNotesShowWithTheProgressNotInAnA
     std::ifstream file(terminal);
     const std::string shown((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     for (const char *note :
-         {"rendering   0%  0454: Making the shadow maps of light 1.", "0455: Shadow maps of light 1 done.", "100%"})
+         {"rendering   0%  Making the shadow maps of light 1.", "Shadow maps of light 1 done.", "100%"})
         EXPECT_NE(shown.find(note), std::string::npos) << note << " not in:\n" << shown;
     EXPECT_EQ(shown.find("alert"), std::string::npos) << shown;
 }

@@ -201,6 +201,97 @@ TEST(FontEnumeration, DamagedFontFilesAreSkippedOrReadSafely) {
     }
 }
 
+// The outline of each character from ' ' to U+024F in the font selected
+// into the context (empty where it has none).
+std::vector<std::vector<unsigned char>> Outlines(HDC dc) {
+    const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    std::vector<std::vector<unsigned char>> outlines;
+    for (UINT ch = ' '; ch < 0x250; ++ch) {
+        GLYPHMETRICS gm;
+        std::vector<unsigned char> buffer;
+        const DWORD size = GetGlyphOutlineA(dc, ch, GGO_NATIVE, &gm, 0, nullptr, &identity);
+        if (size != GDI_ERROR && size != 0) {
+            buffer.assign(size, 0);
+            if (GetGlyphOutlineA(dc, ch, GGO_NATIVE, &gm, size, buffer.data(), &identity) != size)
+                buffer.clear();
+        }
+        outlines.push_back(std::move(buffer));
+    }
+    return outlines;
+}
+
+// A font file chosen and in use that changes under the program (cut short
+// in place as a copy over it does, emptied, removed, or replaced by other
+// bytes) changes nothing of the font already chosen: every glyph asked for
+// afterwards, loaded before or not, comes as it came before, and none
+// reads past what the file now holds.
+TEST(FontEnumeration, AFontFileChangedUnderAChosenFontKeepsTheFontWhole) {
+    const auto original = ReadFile(fonttest::DejaVuSansPath());
+    ASSERT_GT(original.size(), 100000u);
+    const Damage changes[] = {
+        {"cut short in place", [](std::vector<char> &b) { b.resize(4096); }},
+        {"emptied", [](std::vector<char> &b) { b.clear(); }},
+        {"overwritten",
+         [](std::vector<char> &b) {
+             for (size_t i = 12; i < b.size(); ++i)
+                 b[i] = char(i * 7);
+         }},
+        {"removed", nullptr},
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.name);
+        const std::string dir = fonttest::ScratchFolder(std::string("changed_") + std::to_string(&change - changes));
+        const std::string path = dir + "/Chosen.ttf";
+        std::ofstream(path, std::ios::binary).write(original.data(), std::streamsize(original.size()));
+        fonttest::ScopedFontFolder folder(dir);
+        HDC dc = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+        LOGFONTA lf{};
+        lf.lfHeight = -32;
+        std::strncpy(lf.lfFaceName, "DejaVu Sans", LF_FACESIZE - 1);
+        HFONT font = CreateFontIndirectA(&lf);
+        HGDIOBJ old = SelectObject(dc, font);
+        // The font in use: one glyph drawn.
+        const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+        GLYPHMETRICS gm;
+        ASSERT_NE(GetGlyphOutlineA(dc, 'A', GGO_NATIVE, &gm, 0, nullptr, &identity), GDI_ERROR);
+
+        // What every glyph is, asked of an untouched copy of the font.
+        const std::string referenceDir =
+            fonttest::ScratchFolder(std::string("unchanged_") + std::to_string(&change - changes));
+        std::filesystem::copy_file(fonttest::DejaVuSansPath(), referenceDir + "/Chosen.ttf");
+        std::vector<std::vector<unsigned char>> before;
+        {
+            fonttest::ScopedFontFolder reference(referenceDir);
+            HDC other = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+            HFONT same = CreateFontIndirectA(&lf);
+            HGDIOBJ was = SelectObject(other, same);
+            before = Outlines(other);
+            SelectObject(other, was);
+            DeleteObject(same);
+            DeleteDC(other);
+        }
+        size_t drawn = 0;
+        for (const auto &outline : before)
+            drawn += outline.empty() ? 0 : 1;
+        ASSERT_GT(drawn, 300u) << "the reference font draws its letters";
+
+        if (change.apply) {
+            auto bytes = original;
+            change.apply(bytes);
+            // In place: the file the font was read from, not a new one.
+            std::ofstream(path, std::ios::binary | std::ios::in | std::ios::trunc)
+                .write(bytes.data(), std::streamsize(bytes.size()));
+        } else {
+            std::filesystem::remove(path);
+        }
+        EXPECT_TRUE(Outlines(dc) == before);
+        SelectObject(dc, old);
+        DeleteObject(font);
+        DeleteDC(dc);
+    }
+}
+
 TEST(FontEnumeration, AGoodFontBesideDamagedOnesIsStillListed) {
     const auto original = ReadFile(fonttest::DejaVuSansPath());
     const std::string dir = fonttest::ScratchFolder("mixed");

@@ -1,9 +1,10 @@
 // A custom path drawn with the draw tools comes back from the custom paths
 // file as the same path: two runs of the filter in process (the kernel
 // renderer, one settings folder), the first drawing a seeded path as a
-// person does (New Path..., clicks and drags of the draw tool, repeated
-// points, a point dragged, another deleted) and pressing OK, the second
-// pressing OK on the path it reads back. The path the second run holds is
+// person does (a text typed, wider than the view or not; New Path..., clicks
+// and drags of the draw tool or a shape tool's box, repeated points, a point
+// dragged, another deleted) and pressing OK, the second choosing the path by
+// its name and pressing OK on the path it reads back. The path the second run holds is
 // the one the first held, points, knots, start frame and the text's frames
 // along it, and the two runs write the same picture.
 #include "emberline_runs.h"
@@ -11,6 +12,9 @@
 #include "app/resources/ResourceIds.h"
 #include "app/scene/VKestrelView.h"
 #include "app/window/MainWindow.h"
+#include "app/scene/VKestrelModel.h"
+#include "framework/K3DSystem.h"
+#include "framework/K3DViewMatrix.h"
 #include "framework/KernelRendererBinding.h"
 #include "host/filter_host.h"
 #include "model/curves/VCNurbsCurve.h"
@@ -26,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -35,6 +40,8 @@ namespace {
 namespace hl = w32::headless;
 
 constexpr int kWidth = 160, kHeight = 120;
+// The name the drawn path is kept under.
+constexpr const char* kDrawnName = "Drawn";
 // Lengths along the path at which the text's frames are compared.
 constexpr int kFrameSamples = 24;
 
@@ -97,11 +104,60 @@ void Drag(POINT from, POINT to) {
     Release(to);
 }
 
-// The person's drawing for a seed: anchors clicked (zero-length handles) or
-// dragged out (handles), some clicked twice in one place; then one anchor
-// dragged elsewhere with the point tool and another deleted.
-std::vector<hl::Step> DrawingSteps(unsigned seed, int& anchorsLeft) {
-    std::mt19937 random(seed);
+// Where the anchor that starts segment `segment` of the view's Bezier path
+// (its last point past the last segment) is drawn in the view, as the view
+// stands now: a framing that moved the camera moved it too.
+POINT AnchorOnWindow(int segment) {
+    auto* path =
+        gMainView != nullptr ? dynamic_cast<VNurbsCurvePath*>(gMainView->GetPathCurve()) : nullptr;
+    const VCNurbsCurve* curve = path != nullptr ? path->GetCurve() : nullptr;
+    if (curve == nullptr || curve->ctrlPoints == nullptr || curve->ctrlPoints->count < 4)
+        return POINT{-100, -100};
+    const int segments = curve->ctrlPoints->count / 4;
+    const int k = std::clamp(segment, 0, segments);
+    KVector3D p = curve->ctrlPoints->points[k < segments ? 4 * k : 4 * segments - 1];
+    KMatrix4x4 m;
+    gMainView->GetPathModel()->GetTransform(m, K3DObject::kTransformComplete);
+    p.Transform(m).Homogenize();
+    K3DViewMatrix* matrix = K3DSystem::GetInstance()->GetViewMatrix();
+    matrix->SetViewer(dynamic_cast<DExtViewer*>(static_cast<WView*>(gMainView)));
+    KMatrix4x4 view;
+    gMainView->GetViewTransform(view);
+    p.Transform(view);
+    matrix->WorldToWindow(p);
+    return POINT{static_cast<LONG>(std::lround(p.x)), static_cast<LONG>(std::lround(p.y))};
+}
+
+int SegmentsOfTheView() {
+    auto* path =
+        gMainView != nullptr ? dynamic_cast<VNurbsCurvePath*>(gMainView->GetPathCurve()) : nullptr;
+    const VCNurbsCurve* curve = path != nullptr ? path->GetCurve() : nullptr;
+    return curve != nullptr && curve->ctrlPoints != nullptr ? curve->ctrlPoints->count / 4 : 0;
+}
+
+// The draw tools a path is made with.
+enum class Tool { kDraw, kEllipse, kPolygon, kStar };
+
+struct Drawing {
+    unsigned seed;
+    Tool tool;
+    const char* text; // typed before New Path... (null: the text as it starts)
+};
+
+void PrintTo(const Drawing& d, std::ostream* out) {
+    static const char* const names[] = {"draw", "ellipse", "polygon", "star"};
+    *out << "seed " << d.seed << ", " << names[int(d.tool)] << ", text "
+         << (d.text != nullptr ? d.text : "(as it starts)");
+}
+
+// The person's drawing: the text typed; New Path...; with the draw tool,
+// anchors clicked (zero-length handles) or dragged out (handles), some
+// clicked twice in one place; with a shape tool, its box dragged out; then
+// one anchor dragged elsewhere with the point tool and another deleted,
+// each pressed where the view then draws it. `framed` is told whether the
+// typed text moved the camera (a text wider than the view).
+std::vector<hl::Step> DrawingSteps(const Drawing& drawing, int& anchorsLeft, bool& framed) {
+    std::mt19937 random(drawing.seed);
     std::uniform_int_distribution<int> x(14, kWidth - 14), y(14, kHeight - 14), pull(-12, 12),
         coin(0, 2);
     std::vector<POINT> anchors;
@@ -111,52 +167,89 @@ std::vector<hl::Step> DrawingSteps(unsigned seed, int& anchorsLeft) {
     for (int i = 0; i < count; ++i) kinds.push_back(coin(random));
     std::vector<POINT> handles;
     for (int i = 0; i < count; ++i) handles.push_back(POINT{pull(random), pull(random)});
-    const int dragged = 1 + int(random() % unsigned(count - 1));
-    int deleted = int(random() % unsigned(count));
-    if (deleted == dragged) deleted = (deleted + 1) % count;
+    const unsigned dragPick = random(), deletePick = random();
     const POINT draggedTo{x(random), y(random)};
-    anchorsLeft = count - 1;
+    anchorsLeft = drawing.tool == Tool::kDraw ? count - 1 : 2;
 
     std::vector<hl::Step> steps;
-    steps.push_back(hl::Call([](HWND) { hl::ScriptDialog("#147", {hl::Ok()}); }));
+    if (drawing.text != nullptr) {
+        steps.push_back(hl::SetText(ctl::kTextEdit, drawing.text));
+        steps.push_back(hl::Call([&framed](HWND) {
+            KMatrix4x4 scale, orbit, pan;
+            gMainView->GetTransforms(scale, orbit, pan);
+            framed = scale.Get(0, 0) < 1.0f;
+        }));
+    }
+    steps.push_back(hl::Call([](HWND) {
+        hl::ScriptDialog("#147", {hl::SetText(ctl::kPathName, kDrawnName), hl::Ok()});
+    }));
     steps.push_back(hl::Choose(ctl::kPathCombo, "New Path..."));
-    steps.push_back(hl::Call([=](HWND) {
-        for (int i = 0; i < count; ++i) {
-            const POINT a = anchors[size_t(i)];
-            if (kinds[size_t(i)] == 1) {
-                const POINT h = handles[size_t(i)];
-                Drag(a, POINT{a.x + h.x, a.y + h.y});
-            } else {
-                Press(a);
-                Release(a);
-                if (kinds[size_t(i)] == 2) {
-                    // The point clicked again: a segment of no length.
+    switch (drawing.tool) {
+    case Tool::kDraw:
+        steps.push_back(hl::Call([=](HWND) {
+            for (int i = 0; i < count; ++i) {
+                const POINT a = anchors[size_t(i)];
+                if (kinds[size_t(i)] == 1) {
+                    const POINT h = handles[size_t(i)];
+                    Drag(a, POINT{a.x + h.x, a.y + h.y});
+                } else {
                     Press(a);
                     Release(a);
+                    if (kinds[size_t(i)] == 2) {
+                        // The point clicked again: a segment of no length.
+                        Press(a);
+                        Release(a);
+                    }
                 }
             }
+        }));
+        break;
+    case Tool::kEllipse:
+    case Tool::kPolygon:
+    case Tool::kStar: {
+        if (drawing.tool == Tool::kStar) {
+            // The star shares the polygon's button: its options choose it.
+            steps.push_back(hl::Call([](HWND dialog) {
+                hl::ScriptDialog("#148", {hl::Click(ctl::kStar), hl::Ok()});
+                SendMessageA(dialog, WM_COMMAND,
+                             MAKEWPARAM(ctl::kPathToolPolygon, BN_DOUBLECLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(dialog, ctl::kPathToolPolygon)));
+            }));
         }
-    }));
+        steps.push_back(hl::Click(drawing.tool == Tool::kEllipse   ? ctl::kPathToolEllipse
+                                  : drawing.tool == Tool::kPolygon ? ctl::kPathToolPolygon
+                                                                   : ctl::kPathToolStar));
+        const POINT from = anchors[0], to = anchors[1];
+        steps.push_back(hl::Call([=](HWND) { Drag(from, to); }));
+        break;
+    }
+    }
     steps.push_back(hl::Click(ctl::kPathToolDragPoint));
     steps.push_back(hl::Call([=](HWND) {
-        const POINT a = anchors[size_t(dragged)];
+        const int segments = SegmentsOfTheView();
+        if (segments < 1) return;
+        const POINT a = AnchorOnWindow(1 + int(dragPick % unsigned(segments)));
         Press(a);
         Release(a);
         Drag(a, draggedTo);
     }));
     steps.push_back(hl::Click(ctl::kPathToolDeletePoint));
     steps.push_back(hl::Call([=](HWND) {
-        const POINT a = deleted == dragged ? draggedTo : anchors[size_t(deleted)];
+        const int segments = SegmentsOfTheView();
+        if (segments < 1) return;
+        const POINT a = AnchorOnWindow(int(deletePick % unsigned(segments + 1)));
         Press(a);
         Release(a);
     }));
     return steps;
 }
 
-class DrawnPaths : public ::testing::TestWithParam<unsigned> {
+class DrawnPaths : public ::testing::TestWithParam<Drawing> {
 protected:
     void SetUp() override {
-        config_ = cvtest::test_tmp_dir() + "/drawn-paths-" + std::to_string(GetParam());
+        config_ = cvtest::test_tmp_dir() + "/drawn-paths-" + std::to_string(GetParam().seed) + "-" +
+                  std::to_string(int(GetParam().tool)) +
+                  (GetParam().text != nullptr ? "-typed" : "");
         std::filesystem::remove_all(config_);
         std::filesystem::create_directories(config_);
         photo_ = host::Image(kWidth, kHeight, 3);
@@ -193,10 +286,17 @@ protected:
 
 TEST_P(DrawnPaths, ThePathReadBackIsThePathHeldAndRendersAlike) {
     int anchorsLeft = 0;
+    bool framed = false;
     HeldPath drawn, readBack;
-    const host::Image first = Run(DrawingSteps(GetParam(), anchorsLeft), drawn);
-    const host::Image second = Run({}, readBack);
+    const host::Image first = Run(DrawingSteps(GetParam(), anchorsLeft, framed), drawn);
+    // The next run, which starts on the path, chooses the Line and then the
+    // path by its name.
+    const host::Image second = Run(
+        {hl::Choose(ctl::kPathCombo, "Line"), hl::Choose(ctl::kPathCombo, kDrawnName)}, readBack);
 
+    if (GetParam().text != nullptr) {
+        EXPECT_TRUE(framed) << "the typed text was not wider than the view";
+    }
     ASSERT_TRUE(drawn.found) << "no path was drawn";
     ASSERT_TRUE(readBack.found) << "no path was read back";
     // The drawing made segments of four points, and the text was rendered
@@ -213,6 +313,19 @@ TEST_P(DrawnPaths, ThePathReadBackIsThePathHeldAndRendersAlike) {
     EXPECT_TRUE(second.pixels == first.pixels) << "the two runs wrote different pictures";
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, DrawnPaths, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+// Seeded drawings with the draw tool and every shape tool, each on the text
+// the window starts with and on a text wider than the view, which the view
+// frames before the path is drawn.
+const Drawing kDrawings[] = {
+    {1, Tool::kDraw, nullptr},           {2, Tool::kDraw, nullptr},
+    {3, Tool::kDraw, nullptr},           {4, Tool::kDraw, nullptr},
+    {5, Tool::kDraw, nullptr},           {6, Tool::kDraw, nullptr},
+    {7, Tool::kDraw, "Acme Studio"},     {8, Tool::kDraw, "Acme Studio"},
+    {9, Tool::kDraw, "Acme Studio"},     {10, Tool::kEllipse, nullptr},
+    {11, Tool::kEllipse, "Acme Studio"}, {12, Tool::kPolygon, nullptr},
+    {13, Tool::kPolygon, "Acme Studio"}, {14, Tool::kStar, nullptr},
+    {15, Tool::kStar, "Acme Studio"},
+};
+INSTANTIATE_TEST_SUITE_P(Drawings, DrawnPaths, ::testing::ValuesIn(kDrawings));
 
 } // namespace
