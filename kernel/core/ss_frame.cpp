@@ -5,9 +5,20 @@
 #include "ss_msgs.h"
 
 static int frames; /* frames being drawn, one inside another */
+static CtNat32 frames_begun; /* every frame entered since the library was loaded */
 
 bool ss_frame_running(void) { return frames > 0; }
-void ss_frame_enter(void) { frames++; }
+void ss_frame_enter(void) {
+  frames++;
+  frames_begun++;
+}
+CtNat32 ss_frame_number(void) { return frames_begun; }
+
+static SsFrameFailed frame_failed;
+void ss_frame_failed_set(SsFrameFailed hook) { frame_failed = hook; }
+void ss_frame_failed(CtNat32 first) {
+  if (frame_failed) frame_failed(first);
+}
 void ss_frame_leave(void) {
   if (frames > 0) frames--;
 }
