@@ -73,7 +73,7 @@ int main(int argc, char **argv) {
       return 0;
     } else if (a == "--size" && value) {
       if (!host::ParseImageSize(value, width, height)) {
-        std::fprintf(stderr, "%s: bad size '%s' (WxH, 1 to 16384 each)\n", kProgram, value);
+        std::fprintf(stderr, "%s: bad size '%s': %s\n", kProgram, value, host::kImageSizeRule);
         return 2;
       }
       k++;
