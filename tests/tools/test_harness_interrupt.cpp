@@ -193,13 +193,14 @@ TEST_P(HarnessSignals, TheFirstSignalEndsTheHarnessAndNothingMoreIsRendered) {
   EXPECT_LT(after, 40u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moments, HarnessSignals,
-    testing::Values(Moment{"sigint_first_render", {SIGINT}, 0, 130},
-                    Moment{"sigint_third_render", {SIGINT}, 2, 130},
-                    Moment{"two_sigints", {SIGINT, SIGINT}, 1, 130},
-                    Moment{"sigterm", {SIGTERM}, 1, 143}),
-    [](const testing::TestParamInfo<Moment> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Moments, HarnessSignals,
+                         testing::Values(Moment{"sigint_first_render", {SIGINT}, 0, 130},
+                                         Moment{"sigint_third_render", {SIGINT}, 2, 130},
+                                         Moment{"two_sigints", {SIGINT, SIGINT}, 1, 130},
+                                         Moment{"sigterm", {SIGTERM}, 1, 143}),
+                         [](const testing::TestParamInfo<Moment> &info) {
+                           return std::string(info.param.name);
+                         });
 
 // The harness reading its commands at the console (standard input) with
 // none coming: the signal ends the read, and the run, at once.

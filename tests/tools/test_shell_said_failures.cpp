@@ -253,7 +253,8 @@ TEST(ShellSaidFailures, TheHarnessRecordingFailsTheRunWhenItsFileCannotBeWritten
       std::ofstream(dir / "typed.txt") << "script on\nget render mode\nget resolution\n"
                                        << (off ? "script off\n" : "") << "quit\n";
       if (!target.empty()) fs::create_symlink(target, dir / "script");
-      const std::string command = "cd '" + dir.string() + "' && timeout -s KILL 120 '" CVSHELL
+      const std::string command = "cd '" + dir.string() +
+                                  "' && timeout -s KILL 120 '" CVSHELL
                                   "' run.cv < typed.txt > out.txt 2> err.txt";
       const int raw = std::system(command.c_str());
       const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -265,8 +266,9 @@ TEST(ShellSaidFailures, TheHarnessRecordingFailsTheRunWhenItsFileCannotBeWritten
         continue;
       }
       EXPECT_EQ(status, 1) << err;
-      EXPECT_EQ(count(err, "0634: A file was closed with writes that failed (No space left on "
-                           "device)"),
+      EXPECT_EQ(count(err,
+                      "0634: A file was closed with writes that failed (No space left on "
+                      "device)"),
                 1u)
           << err;
       if (target != "/dev/full") fs::remove(target);

@@ -241,8 +241,7 @@ bool server_answers(const std::string &name) {
     if (answered) {
         pollfd wait{fd, POLLIN, 0};
         int ready;
-        while ((ready = poll(&wait, 1, left)) < 0 && errno == EINTR) {
-        }
+        while ((ready = poll(&wait, 1, left)) < 0 && errno == EINTR) {}
         answered = ready == 1;
     }
     close(fd);

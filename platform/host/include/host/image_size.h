@@ -16,9 +16,8 @@ constexpr unsigned kMaxImageSide = 16384;
 inline bool ParseImageSize(const char *text, unsigned &width, unsigned &height) {
     unsigned w = 0, h = 0;
     int used = 0;
-    if (!text || std::sscanf(text, "%5ux%5u%n", &w, &h, &used) != 2 || text[used] != '\0' ||
-        text[0] < '0' || text[0] > '9' || w < 1 || h < 1 || w > kMaxImageSide ||
-        h > kMaxImageSide)
+    if (!text || std::sscanf(text, "%5ux%5u%n", &w, &h, &used) != 2 || text[used] != '\0' || text[0] < '0' ||
+        text[0] > '9' || w < 1 || h < 1 || w > kMaxImageSide || h > kMaxImageSide)
         return false;
     width = w;
     height = h;
