@@ -8,8 +8,10 @@
 // $CV_DIR names the data folder, in the numeric form otherwise or with
 // --numeric. Exit status: 0 clean start, run and stop; 1 when the start or
 // stop fails (a file left open whose writes failed, 634), the file is
-// missing or cannot be run, the -c statement fails, or a file driver could
-// not write its image file (632); 2 for bad arguments; 130 when an interrupt signal (SIGINT) stopped
+// missing or cannot be run, the -c statement fails, a render it asked
+// failed (whatever failed: a file driver could not write its image file,
+// 632, or the renderer itself), or standard output could not be written; 2
+// for bad arguments; 130 when an interrupt signal (SIGINT) stopped
 // the file or the -c statement: the kernel posts the interruption, the
 // script goes no further, and a file a driver was writing for an
 // interrupted frame is emptied rather than left looking whole. SIGTERM and
