@@ -226,38 +226,47 @@ int connect_to_server(const std::string &name, int *left) {
     return fd;
 }
 
-// False only when the server takes the connection and does not answer its
-// opening request (no authorization offered: a refusal is an answer too)
-// within kAnswerSeconds; a server that cannot be reached at all is left
-// for Xlib to tell.
-bool server_answers(const std::string &name) {
+// The probe's connection: -1 when the server cannot be reached at all
+// (left for Xlib to tell); otherwise the connected socket, and *answered
+// false when the server took the connection and did not answer its opening
+// request (no authorization offered: a refusal is an answer too) within
+// kAnswerSeconds.
+int probe_server(const std::string &name, bool *answered) {
     int left = kAnswerSeconds * 1000;
+    *answered = true;
     const int fd = connect_to_server(name, &left);
     if (fd < 0)
-        return true;
+        return -1;
     // Byte order 'l', protocol 11.0, no authorization name or data.
     static const unsigned char request[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    bool answered = send(fd, request, sizeof request, MSG_NOSIGNAL) == ssize_t(sizeof request);
-    if (answered) {
+    bool sent = send(fd, request, sizeof request, MSG_NOSIGNAL) == ssize_t(sizeof request);
+    if (sent) {
         pollfd wait{fd, POLLIN, 0};
         int ready;
-        while ((ready = poll(&wait, 1, left)) < 0 && errno == EINTR) {}
-        answered = ready == 1;
+        while ((ready = poll(&wait, 1, left)) < 0 && errno == EINTR) {
+        }
+        *answered = ready == 1;
     }
-    close(fd);
-    return answered;
+    return fd;
 }
 
 } // namespace
 
 extern "C" Display *W32OpenXDisplay(LPCSTR name) {
     const char *named = name ? name : std::getenv("DISPLAY");
-    if (named && *named && !server_answers(named)) {
+    bool answered = true;
+    const int probe = named && *named ? probe_server(named, &answered) : -1;
+    Display *dpy = nullptr;
+    if (answered)
+        dpy = XOpenDisplay(name);
+    else
         std::fprintf(stderr, "win32: the X server at \"%s\" took the connection but did not answer within %d s\n",
                      named, kAnswerSeconds);
-        return nullptr;
-    }
-    return XOpenDisplay(name);
+    // The probe leaves only now: a server that resets when its last client
+    // leaves is not resetting while the display opens.
+    if (probe >= 0)
+        close(probe);
+    return dpy;
 }
 
 namespace {
