@@ -243,8 +243,7 @@ int probe_server(const std::string &name, bool *answered) {
     if (sent) {
         pollfd wait{fd, POLLIN, 0};
         int ready;
-        while ((ready = poll(&wait, 1, left)) < 0 && errno == EINTR) {
-        }
+        while ((ready = poll(&wait, 1, left)) < 0 && errno == EINTR) {}
         *answered = ready == 1;
     }
     return fd;
