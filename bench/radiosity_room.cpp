@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cv.h"
+#include "host/image_size.h"
 #include "host/ending_signals.h"
 #include "host/output_files.h"
 #include "host/png_io.h"
@@ -154,8 +155,7 @@ int main(int argc, char **argv) {
     } else if (a == "--repeat" && more) {
       repeat = (CtNat32)std::strtoul(argv[++k], nullptr, 10);
     } else if (a == "--size" && more) {
-      if (std::sscanf(argv[++k], "%ux%u", &width, &height) != 2 || !width || !height)
-        return fail("--size takes WxH");
+      if (!host::ParseImageSize(argv[++k], width, height)) return fail(host::kImageSizeRule);
     } else if (!a.empty() && a[0] == '-') {
       usage(stderr);
       return 2;

@@ -21,6 +21,7 @@
 #include "facet_scene.h"
 #include "surface_shapes.h"
 #include "host/ending_signals.h"
+#include "host/image_size.h"
 #include "host/output_files.h"
 #include "host/png_io.h"
 #include "memory_render.h"
@@ -101,9 +102,7 @@ int main(int argc, char **argv) {
       std::printf("usage: %s [--size WxH] [--flatness PIXELS] [--out-dir DIR]\n", kProgram);
       return 0;
     } else if (a == "--size" && more) {
-      if (std::sscanf(argv[++i], "%ux%u", &width, &height) != 2 || !width || !height ||
-          width > 8192 || height > 8192)
-        return fail("--size takes WxH, each 1 to 8192");
+      if (!host::ParseImageSize(argv[++i], width, height)) return fail(host::kImageSizeRule);
     } else if (a == "--flatness" && more) {
       char *end;
       flatness = std::strtod(argv[++i], &end);

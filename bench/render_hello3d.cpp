@@ -59,6 +59,7 @@
 
 #include "cv.h"
 #include "host/ending_signals.h"
+#include "host/image_size.h"
 #include "host/output_files.h"
 #include "host/window_png.h"
 
@@ -387,8 +388,7 @@ int main(int argc, char **argv) {
       std::printf("%s\n", kUsage);
       return 0;
     } else if (a == "--size" && more) {
-      if (std::sscanf(argv[++i], "%ux%u", &width, &height) != 2 || !width || !height)
-        return fail("--size takes WxH");
+      if (!host::ParseImageSize(argv[++i], width, height)) return fail(host::kImageSizeRule);
     } else if (a == "--repeat" && more) {
       repeat = (unsigned)std::strtoul(argv[++i], nullptr, 10);
       if (!repeat) return fail("--repeat takes a positive count");

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "host/image_size.h"
 
 #include "obj_mesh.h"
 #include "q3_corvane.h"
@@ -80,9 +81,7 @@ int main(int argc, char **argv) {
       std::printf("usage: %s [--size WxH] [--repeat N] [--flags 0-7] [mesh.obj]\n", kProgram);
       return 0;
     } else if (a == "--size" && more) {
-      if (std::sscanf(argv[++i], "%ux%u", &width, &height) != 2 || !width || !height ||
-          width > 16384 || height > 16384)
-        return fail("--size takes WxH, 1 to 16384 each");
+      if (!host::ParseImageSize(argv[++i], width, height)) return fail(host::kImageSizeRule);
     } else if (a == "--repeat" && more) {
       repeat = (unsigned)std::strtoul(argv[++i], nullptr, 10);
       if (!repeat) return fail("--repeat takes a positive count");

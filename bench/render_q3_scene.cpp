@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "host/image_size.h"
 
 #include "host/ending_signals.h"
 #include "host/output_files.h"
@@ -71,9 +72,8 @@ int main(int argc, char **argv) {
       usage(stdout);
       return 0;
     } else if (a == "--size" && value) {
-      if (std::sscanf(value, "%ux%u", &width, &height) != 2 || width == 0 || height == 0 ||
-          width > 16384 || height > 16384) {
-        std::fprintf(stderr, "%s: bad size '%s' (WxH, 1 to 16384 each)\n", kProgram, value);
+      if (!host::ParseImageSize(value, width, height)) {
+        std::fprintf(stderr, "%s: bad size '%s': %s\n", kProgram, value, host::kImageSizeRule);
         return 2;
       }
       k++;

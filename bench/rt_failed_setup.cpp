@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "host/image_size.h"
 #include <vector>
 
 #include "cv.h"
@@ -77,8 +78,7 @@ int main(int argc, char **argv) {
       return 0;
     } else if (a == "--scene" && i + 1 < argc) {
       scene = argv[++i];
-    } else if (a == "--size" && i + 1 < argc &&
-               std::sscanf(argv[i + 1], "%ux%u", &width, &height) == 2) {
+    } else if (a == "--size" && i + 1 < argc && host::ParseImageSize(argv[i + 1], width, height)) {
       i++;
     } else if (a == "--repeat" && i + 1 < argc && (repeat = std::atoi(argv[i + 1])) > 0) {
       i++;

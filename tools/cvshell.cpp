@@ -8,8 +8,10 @@
 // $CV_DIR names the data folder, in the numeric form otherwise or with
 // --numeric. Exit status: 0 clean start, run and stop; 1 when the start or
 // stop fails (a file left open whose writes failed, 634), the file is
-// missing or cannot be run, the -c statement fails, or a file driver could
-// not write its image file (632); 2 for bad arguments; 130 when an interrupt signal (SIGINT) stopped
+// missing or cannot be run, the -c statement fails, a render it asked
+// failed (whatever failed: a file driver could not write its image file,
+// 632, or the renderer itself), or standard output could not be written; 2
+// for bad arguments; 130 when an interrupt signal (SIGINT) stopped
 // the file or the -c statement: the kernel posts the interruption, the
 // script goes no further, and a file a driver was writing for an
 // interrupted frame is emptied rather than left looking whole. SIGTERM and
@@ -74,15 +76,16 @@ void report_modules() {
   }
 }
 
-// A file driver posts this error when it could not write its file (a full
-// disk, a device that takes no more): what it wrote is cut off the file,
-// and the run fails; as it does when a file closes with writes that
-// failed (a journal, geometry output).
+// What the diagnostics of a run said of its files, for the words of a
+// failed run's message: a file driver could not write its image file
+// (632), a line render was refused by a file driver that draws no lines
+// (633), a file closed with writes that failed (634). A run fails on its
+// own status (a render that failed, whatever its diagnostics said, fails
+// the file or statement that asked it), and on a file closed short, which
+// no status of the run tells.
 constexpr CtInt32 kFileNotWritten = 632;
-constexpr CtInt32 kClosedShort = 634;
-// A line render refused by a file driver that draws no lines: the run
-// fails too.
 constexpr CtInt32 kDrawsNoLines = 633;
+constexpr CtInt32 kClosedShort = 634;
 CtDiagnosticFunc g_next_diagnostic = nullptr;
 bool g_file_not_written = false;
 bool g_lines_refused = false;
@@ -204,24 +207,24 @@ int run(const char *file, FILE *input, const char *statement) {
     status = CvInterpreterProcessFile(file, input);
   }
   const char *what = statement ? "the statement" : file ? file : "the console";
-  if (status == 0 && g_file_not_written) {
+  if (status == CV_STATUS_INTERRUPTED) {
+    fprintf(stderr, "%s: %s was interrupted\n", kProgram, what);
+    return interrupted_status();
+  }
+  if (g_file_not_written) {
     fprintf(stderr, "%s: %s left an image file that could not be written\n", kProgram, what);
     return 1;
   }
-  if (status == 0 && g_closed_short) {
+  if (g_closed_short) {
     fprintf(stderr, "%s: %s closed a file that could not be written\n", kProgram, what);
     return 1;
   }
-  if (status == 0 && g_lines_refused) {
+  if (g_lines_refused) {
     fprintf(stderr, "%s: %s asked a file driver that draws no lines for a line render\n", kProgram,
             what);
     return 1;
   }
   if (status == 0) return 0;
-  if (status == CV_STATUS_INTERRUPTED) {
-    fprintf(stderr, "%s: %s was interrupted\n", kProgram, what);
-    return interrupted_status();
-  }
   if (statement)
     fprintf(stderr, "%s: the statement failed\n", kProgram);
   else

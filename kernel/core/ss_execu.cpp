@@ -24,7 +24,7 @@ SS_JOURNALLED(CtStatus, CvExecute, (CtExecute id), id) {
  * scene and light lists and the current view: the renderers' and the
  * geometry output's. Other modules' executes set those lists themselves
  * as part of their work (the radiosity solution, a pick). */
-static bool ss_execute_draws(CtExecute id) {
+bool ss_execute_draws(CtExecute id) {
   switch (CV_ID_MODULE(id)) {
   case CV_MODULE_RAY:
   case CV_MODULE_WIREFRAME:
@@ -50,8 +50,12 @@ CtStatus ss_execute_nested(CtExecute id) {
   }
   const bool frame = ss_execute_draws(id);
   if (frame) ss_frame_enter();
+  const CtNat32 first = ss_frame_number();
   CtStatus status = handler(id);
   if (frame) ss_frame_leave();
+  /* A drawing that failed or was interrupted leaves no picture behind
+   * that looks whole, whichever step failed after its image was ended. */
+  if (frame && (status & (CV_STATUS_FAILED | CV_STATUS_INTERRUPTED))) ss_frame_failed(first);
   if (status & CV_STATUS_BAD_ARGUMENT) {
     ss_diag_begin(status, SS_MSG_EXECUTE_FAILED, CV_MODULE_SYSTEM);
     ss_diag_arg_int((CtInt32)id);

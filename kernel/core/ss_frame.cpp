@@ -5,13 +5,22 @@
 #include "ss_msgs.h"
 
 static int frames; /* frames being drawn, one inside another */
+static CtNat32 frames_begun; /* every frame entered since the library was loaded */
 
 bool ss_frame_running(void) { return frames > 0; }
 /* The rings the roots name are marked while a frame is counted: at its
  * start and again when it goes on after the kernel's own work set the
  * lists aside (which may have put others in their place). */
 void ss_frame_enter(void) {
+  frames_begun++;
   if (frames++ == 0) ss_ring_frame_mark();
+}
+CtNat32 ss_frame_number(void) { return frames_begun; }
+
+static SsFrameFailed frame_failed;
+void ss_frame_failed_set(SsFrameFailed hook) { frame_failed = hook; }
+void ss_frame_failed(CtNat32 first) {
+  if (frame_failed) frame_failed(first);
 }
 void ss_frame_leave(void) {
   if (frames > 0 && --frames == 0) ss_ring_frame_unmark();

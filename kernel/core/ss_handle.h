@@ -201,6 +201,20 @@ int ss_ring_reaches(CtGref from, CtGref target);
 bool ss_frame_running(void);
 void ss_frame_enter(void);
 void ss_frame_leave(void);
+/* The number of the frame entered last (each ss_frame_enter counts one,
+ * from the library's load). */
+CtNat32 ss_frame_number(void);
+/* A frame whose execute answered a failure (or an interrupt) must leave
+ * no picture that looks whole: the execute tells the hook (the file
+ * drivers', which cut what those frames wrote off their files) the first
+ * frame number of its own, so that what frames numbered from it on left
+ * behind is discarded. */
+typedef void (*SsFrameFailed)(CtNat32 first);
+void ss_frame_failed_set(SsFrameFailed hook);
+void ss_frame_failed(CtNat32 first);
+/* True for the executes that draw a frame (the renderers' and the
+ * geometry output's). */
+bool ss_execute_draws(CtExecute id);
 /* The check an execute makes before its frame starts (the geometry
  * module's: the active scene list is a closed ring of live primitives);
  * null for none. */

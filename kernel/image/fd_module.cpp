@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -17,7 +18,36 @@ bool status_interrupted() {
   return (*ss_status_word(&stand_in) & CV_STATUS_INTERRUPTED) != 0;
 }
 
+// The frames closed whole lately, by the drivers enabled together (a few
+// at most): each is looked at when its execute fails.
+struct ClosedFrame {
+  /* Holder rule: a place (looked at only inside the execute that drew it,
+   * while no file it writes can close). */
+  FILE *file;
+  int64_t start;
+  CtNat32 number;
+  int32_t module;
+  const char *driver;
+};
+ClosedFrame g_closed[8];
+size_t g_closed_next = 0;
+
+void cut_failed_frames(CtNat32 first) {
+  for (ClosedFrame &c : g_closed) {
+    if (!c.file || CtInt32(c.number - first) < 0) continue;
+    fd_write_abandon(c.file, c.start);
+    fd_diag(CV_SEVERITY_WARNING, FD_MSG_RENDER_FAILED, c.module, c.driver);
+    c = ClosedFrame{};
+  }
+}
+
 } // namespace
+
+void fd_frame_closed(const FdFrame *frame, int32_t module, const char *driver) {
+  if (!frame->file) return;
+  g_closed[g_closed_next++ % std::size(g_closed)] =
+      ClosedFrame{frame->file, frame->start, ss_frame_number(), module, driver};
+}
 
 void fd_file_place_set(FILE **place, FILE *file) {
   ss_handle_place((void **)place, SS_KIND_FILE, nullptr);
@@ -37,6 +67,7 @@ void fd_frame_begin(FdFrame *frame, FILE *file, bool rewinds, int32_t y0, int32_
   frame->was_interrupted = status_interrupted();
   frame->open = true;
   frame->height = uint32_t(int64_t(y1) - y0 + 1);
+  ss_frame_failed_set(cut_failed_frames);
 }
 
 bool fd_frame_abandoned(FdFrame *frame, int32_t module, const char *driver) {

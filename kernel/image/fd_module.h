@@ -120,6 +120,14 @@ bool fd_frame_write_failed(FdFrame *frame, int32_t module, const char *driver);
 // a begin that failed for a write error fails as a frame whose file could
 // not be written, its error posted.
 CtStatus fd_frame_begun(FdFrame *frame, CtStatus status, int32_t module, const char *driver);
+// A frame closed whole is remembered (its file, where its bytes begin, its
+// frame number) until the execute that drew it has answered: an execute
+// that failed after the image ended (a renderer whose set-up or a later
+// step failed) has what each of its frames wrote cut off the file (a file
+// a frame began is left empty), and warning FD_MSG_RENDER_FAILED names the
+// driver. The kernel's frame hook, set at the first image begin.
+constexpr int32_t FD_MSG_RENDER_FAILED = 635;
+void fd_frame_closed(const FdFrame *frame, int32_t module, const char *driver);
 template <typename Finish, typename Drop>
 CtStatus fd_frame_end(FdFrame *frame, int32_t module, const char *driver, Finish finish,
                       Drop drop) {
@@ -134,6 +142,8 @@ CtStatus fd_frame_end(FdFrame *frame, int32_t module, const char *driver, Finish
   }
   const CtStatus status = finish();
   if (open && fd_frame_write_failed(frame, module, driver)) return CV_STATUS_ERROR_FAILED;
+  if (open && !(status & (CV_STATUS_FAILED | CV_STATUS_INTERRUPTED)))
+    fd_frame_closed(frame, module, driver);
   return status;
 }
 

@@ -5,24 +5,46 @@
  * file, the handle table full, no memory for an array) the harness prints
  * its message, closes its files and the read answers 2: it never ends the
  * program. "exit" ends the read and asks its caller to end too. */
+#include <errno.h>
 #include <string.h>
 
 #include "core/mm_alloc.h"
 #include "core/ss_file.h"
+#include "core/ss_interrupt.h"
 #include "ha_vars.h"
+#include "image/id_driver.h"
 
 namespace {
 
 void fatal_line(void) { ha_fatal("FATAL ERROR: input string length insufficient!\n"); }
 
+/* A line typed at the console goes into the recording; a write that
+ * fails is noted with its reason on the file (closing it tells it, 634),
+ * and the caller's run fails. */
 void record(const char *text) {
   HaState *s = ha_state;
   if (s->echo && s->depth > 0)
     ha_print(text);
   else if (s->script && s->depth == 0 && s->script_file) {
-    fputs(text, s->script_file);
-    fflush(s->script_file);
+    errno = 0;
+    if (fputs(text, s->script_file) < 0 || fflush(s->script_file) != 0) {
+      ss_file_note_failure(s->script_file, errno != 0 ? errno : EIO);
+      s->refused = 1;
+    }
   }
+}
+
+/* An interrupt answered since the read began (by a render it ran, or by
+ * this poll, made between commands and when a read was cut short): the
+ * read ends, its files closed, and nothing more is run. */
+bool interrupted(CtNat32 mark) {
+  HaState *s = ha_state;
+  if (s->interrupted) return true;
+  if (id_driver_check_interrupt(nullptr) != CV_STATUS_INTERRUPTED && !ss_interrupted_since(mark))
+    return false;
+  s->interrupted = 1;
+  s->running = 0;
+  return true;
 }
 
 } // namespace
@@ -45,11 +67,27 @@ CtInt32 ha_read_line(char *buffer, CtInt32 offset) {
     }
     CtInt32 length;
     if (s->current) {
-      if (!fgets(text, room, s->current)) return 0;
+      errno = 0;
+      if (!fgets(text, room, s->current)) {
+        /* A read a signal cut short is no end of the file: an interrupt
+         * ends the read, any other signal reads on. */
+        if (ferror(s->current) && errno == EINTR && !interrupted(s->mark)) {
+          clearerr(s->current);
+          continue;
+        }
+        return 0;
+      }
       length = (CtInt32)strlen(text);
     } else {
+      errno = 0;
       length = CvDriverTextInput(nullptr, text, room);
-      if (length <= 0) return 0; /* the end of console input */
+      if (length <= 0) {
+        if (errno == EINTR && !interrupted(s->mark)) {
+          clearerr(stdin);
+          continue;
+        }
+        return 0; /* the end of console input */
+      }
       text[length < room ? length : room - 1] = 0;
       length = (CtInt32)strlen(text);
     }
@@ -99,15 +137,18 @@ CtInt32 ha_file_depth(void) { return ha_state->depth; }
 void ha_set_echo(CtInt32 on) { ha_state->echo = on; }
 
 /* The recording goes on after what an earlier recording left in the
- * file. */
+ * file "script", opened and closed through the kernel's file layer: a
+ * file that cannot be opened (362-364) or whose writes failed (634 at its
+ * close) fails the caller's run. */
 void ha_set_script(CtInt32 on) {
   HaState *s = ha_state;
-  if (s->script_file) CvFileClose(s->script_file);
+  if (s->script_file && CvFileClose(s->script_file) != 0) s->refused = 1;
   s->script_file = nullptr;
   s->script = 0;
   if (!on) return;
-  s->script_file = fopen("script", "a");
+  s->script_file = ss_file_open("script", CV_FILE_APPEND);
   s->script = s->script_file != nullptr;
+  if (!s->script_file) s->refused = 1;
 }
 
 void ha_prompt(void) {
@@ -139,6 +180,9 @@ CtInt32 CvHarnessReadInput(CtString file) {
   ha_print(version ? version : "");
   ha_print("\n\n");
   s->fatal = 0;
+  const CtNat32 outer_mark = s->mark;
+  s->mark = ss_interrupt_count();
+  s->interrupted = 0;
   bool on_file = false;
   if (file && strcmp(file, "stdin")) {
     FILE *f = ss_file_open(file, CV_FILE_READ);
@@ -164,19 +208,24 @@ CtInt32 CvHarnessReadInput(CtString file) {
   s->line = buffer;
   CtInt32 pending = 0;
   s->running = 1;
-  while (s->running) {
+  while (s->running && !interrupted(s->mark)) {
     ha_prompt();
     ha_print_prefix(buffer, pending);
     if (ha_read_line(buffer, pending)) {
       ha_execute_line(buffer, &pending);
       continue;
     }
-    if (s->fatal) break;
+    if (s->fatal || interrupted(s->mark)) break;
     if (ha_pop_file() || (on_file && s->depth == 0)) s->running = 0;
   }
   s->line = outer;
   mm_free(buffer);
-  if (s->fatal) {
+  const bool stopped = s->interrupted != 0;
+  s->mark = outer_mark;
+  s->interrupted = outer && stopped;
+  if (s->fatal || stopped) {
+    /* An interrupt ends every read it is inside: the caller sees it as
+     * answered during its statement. */
     ha_close_files();
     return 2;
   }

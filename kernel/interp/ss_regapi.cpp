@@ -11,6 +11,7 @@
 
 #include <initializer_list>
 
+#include "ci_interp.h"
 #include "ci_rows.h"
 #include "core/ss_diagn.h"
 #include "core/ss_handle.h"
@@ -53,7 +54,13 @@ static void CvControlSet_wrapper(CtData *a, CtData *r) {
 static void CvControlGet_wrapper(CtData *a, CtData *r) {
   CvDataSetStatus(r, CvControlGet(ARG_N32(0), ARG_DATA(1)));
 }
-static void CvExecute_wrapper(CtData *a, CtData *r) { CvDataSetStatus(r, CvExecute(ARG_N32(0))); }
+/* A drawing (a render, the geometry output) that answers a failure fails
+ * the run of the file or statement that asked it, whatever it was told. */
+static void CvExecute_wrapper(CtData *a, CtData *r) {
+  const CtStatus status = CvExecute(ARG_N32(0));
+  CvDataSetStatus(r, status);
+  if (ss_execute_draws(ARG_N32(0)) && (status & CV_STATUS_FAILED)) ci_fail_run();
+}
 static void CvFileOpen_wrapper(CtData *a, CtData *r) {
   CvDataSetGenericPtr(r, CvFileOpen(a[0].value.str, ARG_N32(1)));
 }

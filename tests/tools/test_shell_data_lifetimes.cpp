@@ -105,6 +105,8 @@ struct Case {
   const char *empty = "";       // a file of the run's folder that must be there and empty
   bool same_then_other = false; // of its last three lines printed, the first two are
                                 // equal and the third differs from them
+  bool render_fails = false;    // a render through a driver whose file is gone fails, and
+                                // the run with it (exit 1) once it has run to its end
 };
 
 // A scene the shell renders: a view, a sphere in the scene list.
@@ -270,7 +272,7 @@ std::vector<Case> cases() {
            .call(kFileClose, 0, word(6))
            .end(),
        "0654: CvControlSet: argument 2 of a binary command file holds a pointer", "", "",
-       "unrelated.txt"},
+       "unrelated.txt", false, true},
       // A callback slot takes only a function of its own signature.
       {"callback_of_another_slot",
        "f = CvCallBackGet CV_CALL_JOURNAL_TEXT\nD = CvDataCreate\nCvDataSetFunc D f\n"
@@ -309,7 +311,7 @@ std::vector<Case> cases() {
                     closed_under(std::string("console = CvDriverGet\nCvDriverSet ") + driver +
                                      "\nCvControlSet CV_CONTROL_DRIVER_FILE F\n",
                                  render + "CvDriverSet console\n"),
-                    "", "", "", "unrelated.txt"});
+                    "", "", "", "unrelated.txt", false, true});
   std::vector<Case> older = {
       // Storage a data object points into, let go by its variable in every
       // way a variable lets go of its storage, then read through the data.
@@ -488,8 +490,9 @@ std::vector<std::string> lines_of(const std::string &text) {
   return lines;
 }
 
-// Every file runs to its end: the run exits 0 after printing what its case
-// shows and echoing "end", with the refusal its case names.
+// Every file runs to its end: the run exits 0 (1 when a render of it
+// failed) after printing what its case shows and echoing "end", with the
+// refusal its case names.
 TEST(ShellDataLifetimes, DataOutlivingOrMisreadIsAnsweredNotFollowed) {
   for (const Case &c : cases()) {
     SCOPED_TRACE(c.name);
@@ -501,7 +504,7 @@ TEST(ShellDataLifetimes, DataOutlivingOrMisreadIsAnsweredNotFollowed) {
     const ShellRun r = binary ? run_shell_with("shell_data_lifetimes",
                                                {{"main.cv", main}, {"data.cvb", c.file}}, "main.cv")
                               : run_shell("shell_data_lifetimes", {{first.c_str(), main}});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, c.render_fails ? 1 : 0) << r.err;
     // A diagnostic FILE emptied sends later diagnostics (the modules'
     // stops) to the console's standard output, after the end.
     const std::string ending = std::string(c.shown) + "end\n";

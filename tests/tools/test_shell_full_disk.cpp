@@ -2,7 +2,9 @@
 // driver on /dev/full and, run as root, on a tmpfs too small for the
 // picture. The driver posts 632 with the reason, what it wrote is cut off
 // the file (left empty), the render answers the failure whichever renderer
-// drew, and cvshell exits 1; the same script into a plain file exits 0.
+// drew, and cvshell exits 1; the same script into a plain file exits 0. A
+// render that fails for any other reason (the ray tracer's octree budget
+// too small for the scene) fails the run too, and leaves no picture.
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
@@ -168,6 +170,36 @@ TEST(ShellFullDisk, EveryRenderIntoAFileThatCannotBeWrittenAnswersAFailure) {
     EXPECT_EQ(printed_lines(p.out), fine) << p.out;
     EXPECT_EQ(count(p.err, "0630: "), 0u) << p.err;
     EXPECT_EQ(count(p.err, "0633: "), draws_lines ? 0u : 2u) << p.err;
+  }
+}
+
+// The ray tracer refused its octree (a budget of 36 bytes, one node, that
+// the scene's octree does not fit: 554) after the file driver's image
+// began: the run fails, and the file each driver began is left empty. With
+// the default budget the same script leaves a whole file and exits 0.
+TEST(ShellFullDisk, AFailedRenderFailsTheRunAndLeavesNoPicture) {
+  for (const Driver &d : kDrivers) {
+    SCOPED_TRACE(d.module);
+    const std::string out = std::string("out") + d.suffix;
+    std::string script = render_script(d.module, out);
+    const std::string render = "CvExecute CV_EXECUTE_REN_FULL\n";
+    script.replace(script.find(render), render.size(),
+                   "B = CvDataCreate\nCvDataSetNat32 B 36\n"
+                   "CvControlSet CV_CONTROL_OCTTREE_BYTES B\n"
+                   "rendered = CvExecute CV_EXECUTE_REN_RTFULL\n");
+    const std::string name = std::string("shell_failed_render_") + d.name;
+    const ShellRun r = run_shell(name.c_str(), {{"run.cv", script + "print rendered\n"}});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("0554"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("run.cv could not be run"), std::string::npos) << r.err;
+    EXPECT_EQ(fs::file_size(fs::path(CV_TEST_BUILD_DIR) / name / out), 0u);
+    // The default budget: the picture is whole.
+    script.replace(script.find("CvControlSet CV_CONTROL_OCTTREE_BYTES B\n"),
+                   std::string("CvControlSet CV_CONTROL_OCTTREE_BYTES B\n").size(), "");
+    const std::string plain = name + "_plain";
+    const ShellRun p = run_shell(plain.c_str(), {{"run.cv", script}});
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_GT(fs::file_size(fs::path(CV_TEST_BUILD_DIR) / plain / out), 4096u);
   }
 }
 

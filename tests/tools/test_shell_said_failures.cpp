@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <cstdlib>
 #include <regex>
 #include <string>
 
@@ -222,6 +225,54 @@ TEST(ShellSaidFailures, DiagnosticsAfterTheirFileIsClosedGoToStandardError) {
   EXPECT_EQ(count(r.err, "missing/while-set"), 0u) << r.err;
   EXPECT_EQ(count(r.err, "missing/after-close"), 1u) << r.err;
   EXPECT_EQ(count(r.out, "missing/"), 0u) << r.out;
+}
+
+// The harness's recording ("script on", the lines typed at its console,
+// "script off") into a file "script" that cannot take it: /dev/full and,
+// as root, a file on a full tmpfs (each reached through a link named
+// "script"). The run fails, saying the reason once when the recording is
+// closed (634), whether "script off" closed it or the kernel's stop did;
+// nothing is said of a file that is no live one. Into a plain file the
+// same run records the lines and succeeds.
+TEST(ShellSaidFailures, TheHarnessRecordingFailsTheRunWhenItsFileCannotBeWritten) {
+  const fs::path root = fs::path(CV_TEST_BUILD_DIR) / "said_failures_script_disk";
+  const emberline_test::SmallDisk disk(root.string(), 64 << 10);
+  std::vector<std::string> full = {"/dev/full"};
+  if (disk.Mounted()) {
+    disk.FillBut(0);
+    full.push_back(root.string() + "/script");
+  }
+  full.push_back(""); // a plain file
+  for (const bool off : {true, false})
+    for (const std::string &target : full) {
+      SCOPED_TRACE(target + (off ? " script off" : " left on"));
+      const fs::path dir = fs::path(CV_TEST_BUILD_DIR) / "said_failures_script";
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      std::ofstream(dir / "run.cv") << "CvHarnessReadInput \"stdin\"\n";
+      std::ofstream(dir / "typed.txt") << "script on\nget render mode\nget resolution\n"
+                                       << (off ? "script off\n" : "") << "quit\n";
+      if (!target.empty()) fs::create_symlink(target, dir / "script");
+      const std::string command = "cd '" + dir.string() +
+                                  "' && timeout -s KILL 120 '" CVSHELL
+                                  "' run.cv < typed.txt > out.txt 2> err.txt";
+      const int raw = std::system(command.c_str());
+      const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+      const std::string err = read_text(dir / "err.txt");
+      EXPECT_EQ(count(err, "0484"), 0u) << err;
+      if (target.empty()) {
+        EXPECT_EQ(status, 0) << err;
+        EXPECT_NE(read_text(dir / "script").find("get resolution"), std::string::npos);
+        continue;
+      }
+      EXPECT_EQ(status, 1) << err;
+      EXPECT_EQ(count(err,
+                      "0634: A file was closed with writes that failed (No space left on "
+                      "device)"),
+                1u)
+          << err;
+      if (target != "/dev/full") fs::remove(target);
+    }
 }
 
 } // namespace

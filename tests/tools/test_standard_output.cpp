@@ -1,7 +1,7 @@
 // Every program a user runs (build/programs.txt), its standard output a
-// full device or a file on a full disk: what it prints is lost, so it
-// exits 1 and says so with the system's reason on standard error; into a
-// plain file the same run prints its text and exits 0. The runs are each
+// full device, a file on a full disk or closed (>&-): what it prints is
+// lost, so it exits 1 and says so with the system's reason on standard
+// error; into a plain file the same run prints its text and exits 0. The runs are each
 // program's --help, and a cvshell run that does its work.
 #include <gtest/gtest.h>
 
@@ -47,12 +47,13 @@ struct Ran {
   std::string err;
 };
 
-// The run with standard output into `out`, standard error into a file.
+// The run with standard output into `out` (closed when empty), standard
+// error into a file.
 Ran run(const std::vector<std::string> &args, const std::string &out, const fs::path &dir) {
   std::string command;
   for (const std::string &arg : args) command += "'" + arg + "' ";
   const fs::path err = dir / "err.txt";
-  command += "> '" + out + "' 2> '" + err.string() + "' < /dev/null";
+  command += (out.empty() ? ">&- 2> '" : "> '" + out + "' 2> '") + err.string() + "' < /dev/null";
   const int raw = std::system(command.c_str());
   Ran r;
   if (raw != -1 && WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
@@ -72,7 +73,7 @@ TEST(StandardOutput, EveryProgramFailsWhenWhatItPrintsIsLost) {
     ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0) << std::strerror(errno);
   }
   const emberline_test::SmallDisk disk((dir / "disk").string(), 64 << 10);
-  std::vector<std::string> lost = {full};
+  std::vector<std::string> lost = {full, ""};
   if (disk.Mounted()) {
     disk.FillBut(0);
     lost.push_back(disk.Path() + "/out.txt");
@@ -83,10 +84,11 @@ TEST(StandardOutput, EveryProgramFailsWhenWhatItPrintsIsLost) {
     SCOPED_TRACE(args[0] + " " + args[1]);
     const std::string name = fs::path(args[0]).filename().string();
     for (const std::string &out : lost) {
-      SCOPED_TRACE(out);
+      SCOPED_TRACE(out.empty() ? "closed" : out);
       const Ran r = run(args, out, dir);
       EXPECT_EQ(r.status, 1) << r.err;
-      EXPECT_NE(r.err.find(name + ": cannot write standard output: No space left on device\n"),
+      EXPECT_NE(r.err.find(name + ": cannot write standard output: " +
+                           (out.empty() ? "Bad file descriptor\n" : "No space left on device\n")),
                 std::string::npos)
           << r.err;
     }

@@ -34,11 +34,11 @@ std::string RefuseWithoutXServer() {
     const char *display = std::getenv("DISPLAY");
     if (!display || !*display)
         return "--interactive needs an X server to show the window on, and DISPLAY is not set";
-    Display *server = XOpenDisplay(display);
+    Display *server = W32OpenXDisplay(display);
     if (!server)
         return std::string(
                    "--interactive needs an X server to show the window on, and the X server DISPLAY names (\"") +
-               display + "\") does not answer";
+               display + "\") does not answer (a server that takes the connection has 5 seconds to)";
     // The asking connection stays open until the window's own is: a server
     // that resets when its last client leaves would otherwise be resetting
     // as the window's connects.

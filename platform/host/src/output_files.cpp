@@ -1,5 +1,6 @@
 // Outputs written whole or not at all, to what their paths name.
 #include "host/output_files.h"
+#include "win32/win_files.h"
 
 #include <fcntl.h>
 #include <sys/statvfs.h>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -316,14 +318,38 @@ bool OutputFile::Stage(std::string &path, std::string &error) {
         error = "too many files at once";
         return false;
     }
-    const int fd = mkstemp(temp.data());
+    // A temporary beside the target is held (win32/win_files.h) while it
+    // is staged: those of runs that ended abruptly, which nobody holds, go
+    // first, so that no kill -9 leaves them there for good.
+    const std::string pattern = temp;
+    if (!direct_) {
+        const std::string stem = name_of(pattern.substr(0, pattern.size() - 6));
+        w32::RemoveUnheldFiles(folder_of(pattern), [&stem](const std::string &name) {
+            return name.size() == stem.size() + 6 && name.compare(0, stem.size(), stem) == 0 &&
+                   std::all_of(name.end() - 6, name.end(),
+                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+        });
+    }
+    int fd = -1;
+    for (int attempt = 0; attempt < 4 && fd < 0; ++attempt) {
+        temp = pattern;
+        fd = mkstemp(temp.data());
+        if (fd < 0) {
+            error = direct_ ? temporary_folder_refusal() : std::string();
+            if (error.empty())
+                error = reason(errno);
+            return false;
+        }
+        if (!w32::HoldMadeFile(fd)) { // taken for a dead run's by another run
+            close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0) {
-        error = direct_ ? temporary_folder_refusal() : std::string();
-        if (error.empty())
-            error = reason(errno);
+        error = reason(EAGAIN);
         return false;
     }
-    close(fd);
+    holdFd_ = fd;
     staged_ = temp;
     note_staged(staged_);
     path = staged_;
@@ -335,7 +361,7 @@ std::string OutputFile::WriteFailure(const std::string &why) const {
 }
 
 void OutputFile::Discard() {
-    if (staged_.empty() && placeFd_ < 0)
+    if (staged_.empty() && placeFd_ < 0 && holdFd_ < 0)
         return;
     Locked lock;
     Drop();
@@ -441,6 +467,9 @@ void OutputFile::Drop() {
     if (placeFd_ >= 0)
         close(placeFd_);
     placeFd_ = -1;
+    if (holdFd_ >= 0)
+        close(holdFd_);
+    holdFd_ = -1;
 }
 
 bool CommitOutputs(const std::vector<OutputFile *> &outputs, bool final, std::vector<std::string> &errors,

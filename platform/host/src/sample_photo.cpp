@@ -1,6 +1,7 @@
 // emberline_sample: writes a small synthetic photograph as PNG (a dusk sky,
 // a sun, hills and a lake with a little noise), RGB or with a transparency
 // that fades towards the corners.
+#include "host/image_size.h"
 #include "host/ending_signals.h"
 #include "host/output_files.h"
 #include "host/png_io.h"
@@ -38,11 +39,13 @@ int main(int argc, char **argv) {
         if (arg == "--alpha") {
             alpha = true;
         } else if (arg == "--size" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 1 || height < 1 || width > 8192 ||
-                height > 8192) {
-                std::fprintf(stderr, "emberline_sample: --size needs WIDTHxHEIGHT, each 1 to 8192\n");
+            unsigned w = 0, h = 0;
+            if (!host::ParseImageSize(argv[++i], w, h)) {
+                std::fprintf(stderr, "emberline_sample: %s\n", host::kImageSizeRule);
                 return 2;
             }
+            width = int(w);
+            height = int(h);
         } else if (!arg.empty() && arg[0] != '-' && out.empty()) {
             out = arg;
         } else {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -760,32 +761,45 @@ bool PlaceHeldReplacements(std::string &failure, std::vector<std::string> &place
     return ok;
 }
 
-void RemoveStaleTemporaryFiles(const std::string &folder, const char *prefix) {
-    const std::string start = std::string(prefix ? prefix : "").substr(0, 3);
+void RemoveUnheldFiles(const std::string &folder, const std::function<bool(const std::string &)> &matches) {
     DIR *dir = opendir(folder.c_str());
     if (!dir)
         return;
     while (const dirent *entry = readdir(dir)) {
-        // "<prefix>" then 1 to 4 upper-case hex digits and ".TMP".
         const std::string name = entry->d_name;
-        if (name.size() < start.size() + 5 || name.compare(0, start.size(), start) != 0 ||
-            name.compare(name.size() - 4, 4, ".TMP") != 0)
-            continue;
-        const std::string digits = name.substr(start.size(), name.size() - start.size() - 4);
-        if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789ABCDEF") != std::string::npos)
+        if (!matches(name))
             continue;
         const std::string path = folder + "/" + name;
         const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat st;
-        // Held by no process, however young: a run's replacement is locked
-        // before it has its name (GetTempFileNameA), and until it is placed.
+        // Held by no process, however young: its maker locks it as soon as
+        // it is made, and until it is placed.
         if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
             unlink(path.c_str());
         close(fd);
     }
     closedir(dir);
+}
+
+bool HoldMadeFile(int fd) {
+    struct stat st;
+    return flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+void RemoveStaleTemporaryFiles(const std::string &folder, const char *prefix) {
+    const std::string start = std::string(prefix ? prefix : "").substr(0, 3);
+    // "<prefix>" then 1 to 4 upper-case hex digits and ".TMP"; a run's
+    // replacement is locked before it has its name (GetTempFileNameA).
+    RemoveUnheldFiles(folder, [&start](const std::string &name) {
+        if (name.size() < start.size() + 5 || name.compare(0, start.size(), start) != 0 ||
+            name.compare(name.size() - 4, 4, ".TMP") != 0)
+            return false;
+        const std::string digits = name.substr(start.size(), name.size() - start.size() - 4);
+        return !digits.empty() && digits.size() <= 4 &&
+               digits.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+    });
 }
 
 } // namespace w32

@@ -30,11 +30,17 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <netdb.h>
 #include <poll.h>
 #include <set>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <string>
 #include <unordered_map>
 
@@ -166,11 +172,109 @@ XIM open_input_method(Display *dpy) {
     return nullptr;
 }
 
+// How long an X server has to answer a connection before it is taken as
+// not answering (a stopped server takes the connection and never replies).
+constexpr int kAnswerSeconds = 5;
+
+// A socket connected to the X server `name` ("[host]:number[.screen]"),
+// within the deadline (ms left in *left); -1 when none is.
+int connect_to_server(const std::string &name, int *left) {
+    const size_t colon = name.rfind(':');
+    if (colon == std::string::npos)
+        return -1;
+    const std::string host = name.substr(0, colon);
+    const int number = std::atoi(name.c_str() + colon + 1);
+    if (host.empty() || host == "unix") {
+        // The abstract socket Linux servers listen on, then the file.
+        const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+        for (int abstract = 1; abstract >= 0; --abstract) {
+            sockaddr_un at{};
+            at.sun_family = AF_UNIX;
+            if (path.size() + 2 > sizeof at.sun_path)
+                return -1;
+            std::memcpy(at.sun_path + abstract, path.data(), path.size());
+            const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + abstract + path.size());
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr *>(&at), length) == 0)
+                return fd;
+            if (fd >= 0)
+                close(fd);
+        }
+        return -1;
+    }
+    addrinfo hints{}, *found = nullptr;
+    hints.ai_socktype = SOCK_STREAM;
+    if (getaddrinfo(host.c_str(), std::to_string(6000 + number).c_str(), &hints, &found) != 0)
+        return -1;
+    int fd = -1;
+    for (addrinfo *a = found; a && fd < 0; a = a->ai_next) {
+        fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        if (connect(fd, a->ai_addr, a->ai_addrlen) == 0)
+            break;
+        pollfd wait{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (errno != EINPROGRESS || poll(&wait, 1, *left) != 1 ||
+            getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    freeaddrinfo(found);
+    return fd;
+}
+
+// The probe's connection: -1 when the server cannot be reached at all
+// (left for Xlib to tell); otherwise the connected socket, and *answered
+// false when the server took the connection and did not answer its opening
+// request (no authorization offered: a refusal is an answer too) within
+// kAnswerSeconds.
+int probe_server(const std::string &name, bool *answered) {
+    int left = kAnswerSeconds * 1000;
+    *answered = true;
+    const int fd = connect_to_server(name, &left);
+    if (fd < 0)
+        return -1;
+    // Byte order 'l', protocol 11.0, no authorization name or data.
+    static const unsigned char request[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    bool sent = send(fd, request, sizeof request, MSG_NOSIGNAL) == ssize_t(sizeof request);
+    if (sent) {
+        pollfd wait{fd, POLLIN, 0};
+        int ready;
+        while ((ready = poll(&wait, 1, left)) < 0 && errno == EINTR) {}
+        *answered = ready == 1;
+    }
+    return fd;
+}
+
+} // namespace
+
+extern "C" Display *W32OpenXDisplay(LPCSTR name) {
+    const char *named = name ? name : std::getenv("DISPLAY");
+    bool answered = true;
+    const int probe = named && *named ? probe_server(named, &answered) : -1;
+    Display *dpy = nullptr;
+    if (answered)
+        dpy = XOpenDisplay(name);
+    else
+        std::fprintf(stderr, "win32: the X server at \"%s\" took the connection but did not answer within %d s\n",
+                     named, kAnswerSeconds);
+    // The probe leaves only now: a server that resets when its last client
+    // leaves is not resetting while the display opens.
+    if (probe >= 0)
+        close(probe);
+    return dpy;
+}
+
+namespace {
+
 bool open_display(const char *name) {
     X11 &x = x11();
     if (x.dpy)
         return true;
-    x.dpy = XOpenDisplay(name);
+    x.dpy = W32OpenXDisplay(name);
     if (!x.dpy) {
         const char *shown = name ? name : std::getenv("DISPLAY");
         std::fprintf(stderr, "win32: no X server answered at \"%s\"; windows stay headless\n", shown ? shown : "");

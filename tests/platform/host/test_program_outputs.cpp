@@ -436,6 +436,112 @@ TEST_F(ProgramOutputs, AnEndingSignalTakesTheFoldersTheRunMade) {
     }
 }
 
+// A run ended by SIGKILL, which nothing can catch, leaves its staged
+// temporaries beside the outputs (NAME.XXXXXX); the next run of any
+// program writing there takes them away, as it takes those a killed run
+// left any time before (made here as such a run leaves them: a file that
+// no process holds), and leaves every file new with nothing beside.
+TEST_F(ProgramOutputs, TheTemporariesOfAKilledRunGoWithTheNextRun) {
+    for (const Program &program : Programs()) {
+        SCOPED_TRACE(program.name + (" " + program.names[0]));
+        if (!Runs(program))
+            continue;
+        const Folder folder;
+        double whole = 0;
+        {
+            const auto start = std::chrono::steady_clock::now();
+            ASSERT_EQ(Run(program, folder.Path()).status, 0);
+            whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        for (double part : {0.5, 0.9}) {
+            Options options;
+            options.signal = SIGKILL;
+            options.after = std::chrono::microseconds(static_cast<long>(whole * part * 1e6));
+            Run(program, folder.Path(), options);
+        }
+        std::vector<std::string> left;
+        for (const std::string &name : program.names) {
+            left.push_back(name + ".k1Ll3d");
+            Put(folder.Path() + "/" + left.back(), "dead run's");
+        }
+        const Ended run = Run(program, folder.Path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        ExpectAllNew(folder.Path(), program);
+        ExpectNothingBeside(folder.Path(), program);
+    }
+}
+
+// An X server that takes the connection and never answers (an Xvfb of the
+// test's own, stopped with SIGSTOP) keeps no program waiting: each program
+// that shows a window, and emberline --interactive, is told within the
+// connection's deadline, says so and fails (emberline --interactive with
+// 2, before the photo is read). A run still there after 60 s is killed.
+TEST_F(ProgramOutputs, AStoppedXServerIsToldAndRefused) {
+    if (!cvtest::on_path("Xvfb")) {
+        if (cvtest::x_server_required())
+            FAIL() << cvtest::kNoXServer;
+        GTEST_SKIP() << "a server of the test's own to stop needs Xvfb";
+    }
+    pid_t xvfb = -1;
+    std::string stopped;
+    for (int attempt = 0; attempt < 5 && stopped.empty(); ++attempt) {
+        stopped = cvtest::start_xvfb(&xvfb);
+        if (!cvtest::x_answers(stopped))
+            cvtest::stop_xvfb(&xvfb), stopped.clear();
+    }
+    ASSERT_FALSE(stopped.empty()) << cvtest::kNoXServer;
+    ASSERT_EQ(kill(xvfb, SIGSTOP), 0);
+    std::vector<Program> shown;
+    for (const Program &program : Programs())
+        if (program.shows)
+            shown.push_back(program);
+    shown.push_back({"emberline --interactive",
+                     {EMBERLINE_COMMAND, Inputs() + "/in.png", "-o", "@/out.png", "--interactive"},
+                     {},
+                     false,
+                     true});
+    for (const Program &program : shown) {
+        SCOPED_TRACE(program.name);
+        const Folder folder;
+        Options options;
+        options.env.push_back("DISPLAY=" + stopped);
+        options.asUser = {"/usr/bin/timeout", "-s", "KILL", "60"};
+        Program run = program;
+        run.shows = false; // on the stopped server, not the table's own
+        const Ended ended = Run(run, folder.Path(), options);
+        EXPECT_NE(ended.status, 137) << "still waiting on the stopped server after 60 s";
+        EXPECT_EQ(ended.status, program.settings ? 2 : 1) << ended.err;
+        EXPECT_NE(ended.err.find("did not answer within 5 s"), std::string::npos) << ended.err;
+        EXPECT_NE(ended.err.find(stopped), std::string::npos) << ended.err;
+        EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{});
+    }
+    kill(xvfb, SIGCONT);
+    cvtest::stop_xvfb(&xvfb);
+}
+
+// A size no run could hold is refused with the programs' one size check,
+// its rule said, before any memory is asked for it.
+TEST_F(ProgramOutputs, ASizeTooLargeIsRefusedByEveryProgramTakingOne) {
+    for (const Program &made : Programs()) {
+        const auto size = std::find(made.args.begin(), made.args.end(), "--size");
+        if (size == made.args.end() || !Runs(made))
+            continue;
+        SCOPED_TRACE(made.name);
+        for (const char *bad : {"100000x100000", "16385x2", "0x10", "10x", "4x4junk"}) {
+            SCOPED_TRACE(bad);
+            Program program = made;
+            program.args[size - made.args.begin() + 1] = bad;
+            const Folder folder;
+            const Ended run = Run(program, folder.Path());
+            EXPECT_EQ(run.signal, 0);
+            EXPECT_GE(run.status, 1) << run.err;
+            EXPECT_LE(run.status, 2) << run.err;
+            EXPECT_NE(run.err.find("--size takes WxH, each 1 to 16384"), std::string::npos) << run.err;
+            EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{});
+        }
+    }
+}
+
 #ifdef RENDER_HELLO3D
 // render_hello3d refused by the kernel says the kernel's reason: an octree
 // byte budget below one node's 36 bytes is refused when set (553), one

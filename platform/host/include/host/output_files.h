@@ -72,6 +72,7 @@ private:
     bool inPlace_ = false; // written over the file itself, into placeFd_
     bool placed_ = false;
     int placeFd_ = -1;
+    int holdFd_ = -1; // holds the staged temporary while it is staged
 };
 
 // Puts the staged outputs in place: every replacement readied first (room

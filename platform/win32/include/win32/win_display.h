@@ -25,6 +25,12 @@ extern "C" {
 // TRUE when the display is open (now or already); `displayName` null means
 // $DISPLAY.
 BOOL W32UseX11Display(LPCSTR displayName);
+// The one way the platform opens an X connection (`displayName` null means
+// $DISPLAY): a server that takes the connection and does not answer it
+// within 5 seconds (a stopped server) is not waited on: null, said on
+// stderr. Otherwise XOpenDisplay's answer.
+struct _XDisplay;
+struct _XDisplay *W32OpenXDisplay(LPCSTR displayName);
 BOOL W32DisplayIsVisible(void);
 // Closes the X windows and the connection; windows stay, headless.
 void W32CloseDisplay(void);

@@ -129,6 +129,7 @@ BOOL W32SetWindowsDirectory(LPCSTR path);
 }
 
 #ifdef __cplusplus
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,15 @@ bool PlaceHeldReplacements(std::string &failure, std::vector<std::string> &place
 // process holds, however young (GetTempFileNameA's file is locked before it
 // has its name): those a run that ended abruptly left behind.
 void RemoveStaleTemporaryFiles(const std::string &folder, const char *prefix);
+// The one rule by which every program's temporary files are told from
+// those a run that ended abruptly (kill -9) left behind: a file is held by
+// its maker (an exclusive flock on a descriptor kept open) from when it is
+// made until it is placed or dropped. RemoveUnheldFiles removes the regular
+// files of `folder` whose names `matches` takes and that no process holds;
+// HoldMadeFile takes the hold on a file just made, false when it cannot be
+// held or was removed as unheld meanwhile (the maker then makes another).
+void RemoveUnheldFiles(const std::string &folder, const std::function<bool(const std::string &)> &matches);
+bool HoldMadeFile(int fd);
 
 } // namespace w32
 #endif
