@@ -136,10 +136,10 @@ struct FacetShare {
     if (CvControlGet(CV_CONTROL_FACET_SHARE, &old) != 0) return;
     CtData all;
     CvDataSetBitfield(&all, CV_FACET_SHARE_ALL);
-    saved = CvControlSet(CV_CONTROL_FACET_SHARE, &all) == 0;
+    saved = ss_control_set_own(CV_CONTROL_FACET_SHARE, &all) == 0;
   }
   ~FacetShare() {
-    if (saved) CvControlSet(CV_CONTROL_FACET_SHARE, &old);
+    if (saved) ss_control_set_own(CV_CONTROL_FACET_SHARE, &old);
   }
 };
 
