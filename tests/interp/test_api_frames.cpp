@@ -195,6 +195,75 @@ std::vector<std::pair<std::string, CtNat32>> public_definitions(const std::regex
   return found;
 }
 
+// The driver calls of the public headers the interpreter does not
+// register, each on the driver given with arguments that draw: a magenta
+// row or colour, a line across the picture.
+using DriverCall = std::function<void(CtDriver)>;
+std::vector<std::pair<std::string, DriverCall>> unregistered_driver_calls() {
+  static CtNat8 bytes[64 * 4 * 4];
+  static float floats[64 * 4];
+  for (size_t k = 0; k < std::size(bytes); k++) bytes[k] = k % 3 == 1 ? 0 : 255;
+  std::fill(std::begin(floats), std::end(floats), 1.0f);
+  static const CtInt32 from[2] = {0, 0}, to[2] = {31, 23};
+  static const CtPoint world_from{-3, -3, 0}, world_to{3, 3, 0};
+  static const CtHPoint screen_from{-1, -1, 0, 1}, screen_to{1, 1, 0, 1};
+  return {
+      {"CvDriverSetForeground", [](CtDriver d) { CvDriverSetForeground(d, bytes); }},
+      {"CvDriverSetBackground", [](CtDriver d) { CvDriverSetBackground(d, bytes); }},
+      {"CvDriverBackgroundFloat", [](CtDriver d) { CvDriverBackgroundFloat(d, floats); }},
+      {"CvDriverWriteRow", [](CtDriver d) { CvDriverWriteRow(d, 12, bytes); }},
+      {"CvDriverWriteRowFloat", [](CtDriver d) { CvDriverWriteRowFloat(d, 12, floats); }},
+      {"CvDriverWriteRowFloatRGBA", [](CtDriver d) { CvDriverWriteRowFloatRGBA(d, 12, floats); }},
+      {"CvDriverWritePixels", [](CtDriver d) { CvDriverWritePixels(d, 12, (CtNat32 *)bytes); }},
+      {"CvDriverDrawLine", [](CtDriver d) { CvDriverDrawLine(d, from, to); }},
+      {"CvDriverDrawLineWorld", [](CtDriver d) { CvDriverDrawLineWorld(d, &world_from, &world_to); }},
+      {"CvDriverDrawLineScreen",
+       [](CtDriver d) { CvDriverDrawLineScreen(d, &screen_from, &screen_to); }},
+      {"CvDriverPolylineBegin", [](CtDriver d) { CvDriverPolylineBegin(d); }},
+      {"CvDriverPolylineEnd", [](CtDriver d) { CvDriverPolylineEnd(d); }},
+      {"CvDriverLineToImage", [](CtDriver d) { CvDriverLineToImage(d, to); }},
+      {"CvDriverLineToWorld", [](CtDriver d) { CvDriverLineToWorld(d, &world_to); }},
+      {"CvDriverLineToScreen", [](CtDriver d) { CvDriverLineToScreen(d, &screen_to); }},
+      {"CvDriverSetMode", [](CtDriver d) { CvDriverSetMode(d, 2); }},
+      {"CvDriverReadImage", [](CtDriver d) { CvDriverReadImage(d, nullptr); }},
+      {"CvDriverRedraw", [](CtDriver d) { CvDriverRedraw(d); }},
+      {"CvDriverPrimitiveBegin", [](CtDriver d) { CvDriverPrimitiveBegin(d, nullptr); }},
+      {"CvDriverPrimitiveEnd", [](CtDriver d) { CvDriverPrimitiveEnd(d, nullptr, nullptr); }},
+      {"CvDriverLineWidth", [](CtDriver d) { CvDriverLineWidth(d, 4); }},
+      {"CvDriverForegroundIndex", [](CtDriver d) { CvDriverForegroundIndex(d, 1); }},
+      {"CvDriverBackgroundIndex", [](CtDriver d) { CvDriverBackgroundIndex(d, 1); }},
+      {"CvDriverReserved1B", [](CtDriver d) { CvDriverReserved1B(d, nullptr); }},
+      {"CvDriverReserved21", [](CtDriver d) { CvDriverReserved21(d, nullptr, 0, nullptr); }},
+  };
+}
+
+// The driver calls that only ask or tell text, never the picture.
+const char *const kDriverInquiries[] = {"CvDriverTextOutput", "CvDriverTextInput",
+                                        "CvDriverColourConvert", "CvDriverProbeImage",
+                                        "CvDriverMouseState", "CvDriverMouseWait"};
+
+// The driver calls of the public headers that none of the registered calls,
+// the table above or the inquiries is.
+std::vector<std::string> driver_calls_left_out() {
+  std::vector<std::string> left;
+  const std::regex declared(R"(CV_API\s+CtStatus\s+(CvDriver\w+)\s*\(\s*CtDriver\b)");
+  const std::filesystem::path header = std::filesystem::path(CV_TEST_SOURCE_DIR) / ".." / ".." /
+                                       "kernel" / "include" / "cv_driver.h";
+  std::ifstream in(header);
+  std::smatch m;
+  const auto table = unregistered_driver_calls();
+  for (std::string line; std::getline(in, line);) {
+    if (!std::regex_search(line, m, declared)) continue;
+    const std::string name = m[1].str();
+    bool known = false;
+    for (CiFunction *f : sweep::registered()) known |= name == f->name;
+    for (const auto &row : table) known |= name == row.first;
+    for (const char *inquiry : kDriverInquiries) known |= name == inquiry;
+    if (!known) left.push_back(name);
+  }
+  return left;
+}
+
 // One row of the table: what the hook calls.
 struct Row {
   std::string name;
@@ -215,7 +284,8 @@ class ApiFrames : public FullStartTest {
     prim_ = CvPrimitiveReferenceGetPrim(scene_);
     g_drawn = prim_;
     material_ = CvMaterialCreate();
-    ASSERT_EQ(CvMaterialSetShaderByPrototype(material_, CV_SHADER_CLASS_REFLECTANCE, "matte"), 0u);
+    ASSERT_EQ(CvMaterialSetShaderByPrototype(material_, CV_SHADER_CLASS_REFLECTANCE, "environment"),
+              0u);
     ASSERT_EQ(CvMaterialSetColour(material_, CtColour{1, 0.5f, 0.25f}), 0u);
     ASSERT_EQ(CvPrimitiveSetMaterial(prim_, material_), 0u);
     transform_ = CvTransformCreate();
@@ -228,19 +298,20 @@ class ApiFrames : public FullStartTest {
     ASSERT_EQ(CvShaderSetArg(lamp_, "location", &where), 0u);
     lights_ = CvShaderListCreate(1, &lamp_);
     ASSERT_EQ(CvLightListSet(lights_), 0u);
-    // The background is the current environment, seen past the square.
+    // The square reflects the current environment.
     g_environment = environment(0, 0, 255);
     g_other_environment = environment(255, 255, 0);
     ASSERT_NE(g_environment, nullptr);
     ASSERT_NE(g_other_environment, nullptr);
     ASSERT_EQ(CvEnvironmentSet(g_environment), 0u);
-    CtShader background = CvShaderCreate(CV_SHADER_CLASS_BACKGROUND, "environment");
-    ASSERT_EQ(CvBackgroundSet(background), 0u);
-    ASSERT_EQ(CvShaderDestroy(background), 0u); // the slot's own now
     other_view_ = CvViewCopy(view_);
     CtPoint aside{3, 2, 10}, at{3, 2, 0};
     CtVector up{0, 1, 0};
     ASSERT_EQ(CvViewSetPinhole(other_view_, &aside, &at, &up, CV_PROJ_PERSPECTIVE, 40), 0u);
+    // The view stack holds the other view: a pop makes it current.
+    ASSERT_EQ(CvViewSet(other_view_), 0u);
+    ASSERT_NE(CvViewPush(), nullptr);
+    ASSERT_EQ(CvViewSet(view_), 0u);
     other_material_ = CvMaterialCreate();
     ASSERT_EQ(CvMaterialSetShaderByPrototype(other_material_, CV_SHADER_CLASS_REFLECTANCE, "matte"),
               0u);
@@ -325,6 +396,12 @@ class ApiFrames : public FullStartTest {
                        sweep::call(
                            f, [&](int k, SsKind kind) { return handle_for(f, k, kind); }, kScalar,
                            frame_argument);
+                     }});
+    }
+    for (const auto &[name, call] : unregistered_driver_calls()) {
+      all.push_back({name, [call] {
+                       g_function = nullptr;
+                       call(CvDriverGet());
                      }});
     }
     for (const auto &[name, id] : public_definitions(std::regex("CV_CONTROL_\\w+"))) {
@@ -413,6 +490,7 @@ TEST_F(ApiFrames, ACallFromInsideAFrameChangesNothingTheFrameReads) {
     ASSERT_EQ(status, 0u) << cvtest::kRenderExecutes[r].name;
   }
   ASSERT_NE(undisturbed[2], std::vector<CtNat8>(pixels_.size(), 0)) << "the square is drawn";
+  EXPECT_EQ(driver_calls_left_out(), std::vector<std::string>{}) << "driver calls the table misses";
   // The renderer a child has reached, seen by the parent when it dies.
   auto *reached = static_cast<volatile int *>(
       mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
