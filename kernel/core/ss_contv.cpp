@@ -9,6 +9,7 @@
 #include "ss_module.h"
 #include "ss_msgs.h"
 #include "interp/ss_journ.h"
+#include "ss_control.h"
 
 static CtStatus ss_control_get_handler(CtControl id, CtControlGetHandler *handler) {
   if (id == ss_table->cache_get_id && ss_table->cache_get) {
@@ -68,8 +69,8 @@ static bool ss_control_takes_file(CtControl id) {
  * faceting's, the drivers', the memory limits, ...) is read while a frame
  * is drawn and is not set from inside one. */
 static const CtControl ss_frame_safe_controls[] = {
-    CV_CONTROL_MESSAGES_FILE, CV_CONTROL_DIAGNOSTIC_FILE, CV_CONTROL_DIAGNOSTIC_FILTER,
-    CV_CONTROL_DEBUG,         CV_CONTROL_JOURNAL_FILE,    CV_CONTROL_JOURNALING,
+    CV_CONTROL_MESSAGES_FILE, CV_CONTROL_DIAGNOSTIC_FILE,      CV_CONTROL_DIAGNOSTIC_FILTER,
+    CV_CONTROL_DEBUG,         CV_CONTROL_JOURNAL_FILE,         CV_CONTROL_JOURNALING,
     CV_CONTROL_STATUS,        CV_CONTROL_FREE_LIST_DEALLOCATE, CV_CONTROL_VIEW_FIXED_ORBIT};
 
 static bool ss_control_frame_safe(CtControl id) {

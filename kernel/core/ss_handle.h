@@ -209,11 +209,6 @@ int ss_frame_suspend(void);
 void ss_frame_resume(int depth);
 /* Posts 485 for who and answers CV_STATUS_WARNING_ARGUMENT. */
 CtStatus ss_frame_refuse(CtString who);
-/* CvControlSet without the frame's refusal: the kernel's own sets of a
- * control it puts back within its work (a renderer's link, an image read
- * through the memory driver). While a frame is drawn a program's
- * CvControlSet takes only the controls no frame reads (ss_contv.cpp). */
-CtStatus ss_control_set_own(CtControl id, CtData *value);
 /* True while a frame is drawn when node is in a ring a root names (the
  * scene or light list it reads): such a ring is not relinked or refilled
  * then. */

@@ -1,6 +1,7 @@
 // fd_module.cpp: module plumbing shared by the image file drivers.
 #include "fd_module.h"
 #include "core/ss_file.h"
+#include "core/ss_control.h"
 #include "core/ss_handle.h"
 
 #include "core/ss_interrupt.h"

@@ -53,11 +53,15 @@ static bool id_drawn_by_frame(CtDriver d) {
 CtStatus CvDriverDisplayBegin(CtDriver driver) {
   ID_DISPATCH_DRAWN(ID_FUNC_DISPLAY_BEGIN, CtDriverVoidFunc);
 }
-CtStatus CvDriverDisplayEnd(CtDriver driver) { ID_DISPATCH_DRAWN(ID_FUNC_DISPLAY_END, CtDriverVoidFunc); }
+CtStatus CvDriverDisplayEnd(CtDriver driver) {
+  ID_DISPATCH_DRAWN(ID_FUNC_DISPLAY_END, CtDriverVoidFunc);
+}
 CtStatus CvDriverImageBegin(CtDriver driver, CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
   ID_DISPATCH_DRAWN(ID_FUNC_IMAGE_BEGIN, CtDriverImageBeginFunc, x0, x1, y0, y1);
 }
-CtStatus CvDriverImageEnd(CtDriver driver) { ID_DISPATCH_DRAWN(ID_FUNC_IMAGE_END, CtDriverVoidFunc); }
+CtStatus CvDriverImageEnd(CtDriver driver) {
+  ID_DISPATCH_DRAWN(ID_FUNC_IMAGE_END, CtDriverVoidFunc);
+}
 CtStatus CvDriverColourRGBFloat(CtDriver driver, const float *rgb) {
   ID_DISPATCH_DRAWN(ID_FUNC_FOREGROUND_FLOAT, CtDriverColourFloatFunc, rgb);
 }
@@ -166,22 +170,22 @@ CtInt32 CvDriverTextInput(CtDriver driver, char *buffer, CtInt32 capacity) {
 }
 
 CtStatus id_driver_check_interrupt(CtDriver driver) {
-  ID_DISPATCH_DRAWN(ID_FUNC_CHECK_INTERRUPT, CtDriverVoidFunc);
+  ID_DISPATCH(ID_FUNC_CHECK_INTERRUPT, CtDriverVoidFunc);
 }
 CtStatus id_driver_set_view_data(CtDriver driver, CtNat32 descriptor, CtInt32 count,
                                  const CtViewData *points) {
-  ID_DISPATCH_DRAWN(ID_FUNC_VIEW_DATA, CtDriverViewDataFunc, descriptor, count, points);
+  ID_DISPATCH(ID_FUNC_VIEW_DATA, CtDriverViewDataFunc, descriptor, count, points);
 }
 CtStatus id_driver_rt_begin(CtDriver driver) {
-  ID_DISPATCH_DRAWN(ID_FUNC_DIRECT_BEGIN, CtDriverVoidFunc);
+  ID_DISPATCH(ID_FUNC_DIRECT_BEGIN, CtDriverVoidFunc);
 }
-CtStatus id_driver_rt_end(CtDriver driver) { ID_DISPATCH_DRAWN(ID_FUNC_DIRECT_END, CtDriverVoidFunc); }
+CtStatus id_driver_rt_end(CtDriver driver) { ID_DISPATCH(ID_FUNC_DIRECT_END, CtDriverVoidFunc); }
 CtStatus id_driver_rt_set_palette(CtDriver driver, const CtNat8 *colours, CtInt32 *indices,
                                   CtInt32 count) {
-  ID_DISPATCH_DRAWN(ID_FUNC_DIRECT_PALETTE, CtDriverPaletteFunc, colours, indices, count);
+  ID_DISPATCH(ID_FUNC_DIRECT_PALETTE, CtDriverPaletteFunc, colours, indices, count);
 }
 CtStatus id_driver_rt_extra(CtDriver driver, void *argument) {
-  ID_DISPATCH_DRAWN(ID_FUNC_DIRECT_EXTRA, CtDriverPointerFunc, argument);
+  ID_DISPATCH(ID_FUNC_DIRECT_EXTRA, CtDriverPointerFunc, argument);
 }
 
 void id_driver_rt_ended(CtDriver driver) {
@@ -225,9 +229,9 @@ CtStatus id_driver_module_control_get(CtDriver driver, CtNat32 control, CtData *
  * scaled by scale / 32. The count passed on is the number of dash-gap
  * pairs: the gaps closed by a following dash, plus one. */
 CtStatus id_driver_dash_pattern(CtDriver driver, CtNat32 pattern, float scale) {
-  if (pattern == 0) ID_DISPATCH_DRAWN(ID_FUNC_DASH_PATTERN, CtDriverDashPatternFunc, nullptr, 0);
+  if (pattern == 0) ID_DISPATCH(ID_FUNC_DASH_PATTERN, CtDriverDashPatternFunc, nullptr, 0);
   if (pattern == 0xffffffffu)
-    ID_DISPATCH_DRAWN(ID_FUNC_DASH_PATTERN, CtDriverDashPatternFunc, nullptr, -1);
+    ID_DISPATCH(ID_FUNC_DASH_PATTERN, CtDriverDashPatternFunc, nullptr, -1);
   while ((pattern & 1u) == 0) pattern >>= 1;
   float lengths[34];
   CtInt32 count = 0, gaps = 0;
@@ -246,5 +250,5 @@ CtStatus id_driver_dash_pattern(CtDriver driver, CtNat32 pattern, float scale) {
   lengths[count++] = (float)run * scale / 32.0f;
   /* A pattern ending in a dash is closed with the first gap again. */
   if (run_bit == 1 && count >= 2) lengths[count++] = lengths[1];
-  ID_DISPATCH_DRAWN(ID_FUNC_DASH_PATTERN, CtDriverDashPatternFunc, lengths, gaps + 1);
+  ID_DISPATCH(ID_FUNC_DASH_PATTERN, CtDriverDashPatternFunc, lengths, gaps + 1);
 }

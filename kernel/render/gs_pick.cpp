@@ -13,7 +13,7 @@
 #include "core/mm_alloc.h"
 #include "core/ss_modules.h"
 #include "core/pg_services.h"
-#include "core/ss_handle.h"
+#include "core/ss_control.h"
 #include "core/ss_query.h"
 #include "cv.h"
 #include "cv_driver.h"

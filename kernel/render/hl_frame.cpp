@@ -9,6 +9,7 @@
  * primitive whose bounds project wholly outside the view is skipped before
  * anything is made for it. */
 #include "core/pg_services.h"
+#include "core/ss_control.h"
 #include "core/ss_handle.h"
 #include "core/vc_frame_view.h"
 #include "core/vc_window.h"

@@ -14,6 +14,7 @@
  * module runs, so that the facets do not depend on the current camera;
  * a kernel without the faceting module skips that. */
 #include "core/pg_services.h"
+#include "core/ss_control.h"
 #include "core/ss_handle.h"
 #include "core/ss_interrupt.h"
 #include "rt_internal.h"

@@ -15,6 +15,7 @@
 
 #include "core/ss_modules.h"
 #include "core/mm_alloc.h"
+#include "core/ss_control.h"
 #include "core/ss_handle.h"
 #include "cv_abuffer.h"
 #include "cv_render.h"

@@ -216,7 +216,8 @@ std::vector<std::pair<std::string, DriverCall>> unregistered_driver_calls() {
       {"CvDriverWriteRowFloatRGBA", [](CtDriver d) { CvDriverWriteRowFloatRGBA(d, 12, floats); }},
       {"CvDriverWritePixels", [](CtDriver d) { CvDriverWritePixels(d, 12, (CtNat32 *)bytes); }},
       {"CvDriverDrawLine", [](CtDriver d) { CvDriverDrawLine(d, from, to); }},
-      {"CvDriverDrawLineWorld", [](CtDriver d) { CvDriverDrawLineWorld(d, &world_from, &world_to); }},
+      {"CvDriverDrawLineWorld",
+       [](CtDriver d) { CvDriverDrawLineWorld(d, &world_from, &world_to); }},
       {"CvDriverDrawLineScreen",
        [](CtDriver d) { CvDriverDrawLineScreen(d, &screen_from, &screen_to); }},
       {"CvDriverPolylineBegin", [](CtDriver d) { CvDriverPolylineBegin(d); }},
@@ -238,9 +239,9 @@ std::vector<std::pair<std::string, DriverCall>> unregistered_driver_calls() {
 }
 
 // The driver calls that only ask or tell text, never the picture.
-const char *const kDriverInquiries[] = {"CvDriverTextOutput", "CvDriverTextInput",
+const char *const kDriverInquiries[] = {"CvDriverTextOutput",    "CvDriverTextInput",
                                         "CvDriverColourConvert", "CvDriverProbeImage",
-                                        "CvDriverMouseState", "CvDriverMouseWait"};
+                                        "CvDriverMouseState",    "CvDriverMouseWait"};
 
 // The driver calls of the public headers that none of the registered calls,
 // the table above or the inquiries is.
@@ -412,8 +413,8 @@ class ApiFrames : public FullStartTest {
                        CvControlSet(id, &value);
                      }});
     }
-    for (const auto &[name, id] :
-         public_definitions(std::regex("CV_CALL_\\w+|CV_CALLBACK_\\w+|SR_CALLBACK_\\w+|ID_FUNC_\\w+"))) {
+    for (const auto &[name, id] : public_definitions(
+             std::regex("CV_CALL_\\w+|CV_CALLBACK_\\w+|SR_CALLBACK_\\w+|ID_FUNC_\\w+"))) {
       all.push_back({"CvCallBackSet(" + name + ")", [id] {
                        g_function = nullptr;
                        CvCallBackSet(id, nullptr);
