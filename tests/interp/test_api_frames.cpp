@@ -271,7 +271,11 @@ struct Row {
   std::function<void()> call;
 };
 
-class ApiFrames : public FullStartTest {
+// The table is made in this many parts, one process each, so that the
+// parts run side by side.
+constexpr int kParts = 4;
+
+class ApiFrames : public FullStartTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
     FullStartTest::SetUp();
@@ -482,7 +486,7 @@ class ApiFrames : public FullStartTest {
   FILE *file_ = nullptr;
 };
 
-TEST_F(ApiFrames, ACallFromInsideAFrameChangesNothingTheFrameReads) {
+TEST_P(ApiFrames, ACallFromInsideAFrameChangesNothingTheFrameReads) {
   const size_t renderers = std::size(cvtest::kRenderExecutes);
   std::vector<std::vector<CtNat8>> undisturbed(renderers);
   for (size_t r = 0; r < renderers; r++) {
@@ -498,7 +502,8 @@ TEST_F(ApiFrames, ACallFromInsideAFrameChangesNothingTheFrameReads) {
   ASSERT_NE(reached, MAP_FAILED);
   std::vector<std::string> failed;
   const std::vector<Row> table = rows();
-  for (const Row &row : table) {
+  for (size_t k = (size_t)GetParam(); k < table.size(); k += kParts) {
+    const Row &row = table[k];
     *reached = 0;
     // Under each renderer in turn, one frame with the call, then one
     // without: 10 * renderer + what failed, 0 when nothing did.
@@ -535,5 +540,7 @@ TEST_F(ApiFrames, ACallFromInsideAFrameChangesNothingTheFrameReads) {
                                  "not called (7), or ended (1, or 128 + signal):\n"
                               << all;
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, ApiFrames, ::testing::Range(0, kParts));
 
 } // namespace
