@@ -21,7 +21,8 @@ static CtStatus id_unresolved(CtDriver driver) {
  * current driver and those enabled beside it. While a frame is drawn its
  * picture, window, image and colours are the frame's, so a program's call
  * that begins, ends, clears, resets, draws into or recolours one of them is
- * refused (485); text, mouse and colour-conversion calls are not. O(1): the
+ * refused (485); text, mouse and colour-conversion calls, and the probe and
+ * read of an image file (a texture read while a frame is drawn), are not. O(1): the
  * record says whether it is active. */
 static bool id_drawn_by_frame(CtDriver d) {
   return ss_frame_running() && (d == id_state->working || d->active);
@@ -125,7 +126,7 @@ CtStatus CvDriverColourConvert(CtDriver driver, CtNat8 *colour) {
   ID_DISPATCH(ID_FUNC_COLOUR_CONVERT, CtDriverColourConvertFunc, colour);
 }
 CtStatus CvDriverReadImage(CtDriver driver, CtImage image) {
-  ID_DISPATCH_DRAWN(ID_FUNC_READ_IMAGE, CtDriverImageFunc, image);
+  ID_DISPATCH(ID_FUNC_READ_IMAGE, CtDriverImageFunc, image);
 }
 CtStatus CvDriverProbeImage(CtDriver driver, CtImage image) {
   ID_DISPATCH(ID_FUNC_PROBE_IMAGE, CtDriverImageFunc, image);

@@ -226,7 +226,6 @@ std::vector<std::pair<std::string, DriverCall>> unregistered_driver_calls() {
       {"CvDriverLineToWorld", [](CtDriver d) { CvDriverLineToWorld(d, &world_to); }},
       {"CvDriverLineToScreen", [](CtDriver d) { CvDriverLineToScreen(d, &screen_to); }},
       {"CvDriverSetMode", [](CtDriver d) { CvDriverSetMode(d, 2); }},
-      {"CvDriverReadImage", [](CtDriver d) { CvDriverReadImage(d, nullptr); }},
       {"CvDriverRedraw", [](CtDriver d) { CvDriverRedraw(d); }},
       {"CvDriverPrimitiveBegin", [](CtDriver d) { CvDriverPrimitiveBegin(d, nullptr); }},
       {"CvDriverPrimitiveEnd", [](CtDriver d) { CvDriverPrimitiveEnd(d, nullptr, nullptr); }},
@@ -238,10 +237,11 @@ std::vector<std::pair<std::string, DriverCall>> unregistered_driver_calls() {
   };
 }
 
-// The driver calls that only ask or tell text, never the picture.
-const char *const kDriverInquiries[] = {"CvDriverTextOutput",    "CvDriverTextInput",
-                                        "CvDriverColourConvert", "CvDriverProbeImage",
-                                        "CvDriverMouseState",    "CvDriverMouseWait"};
+// The driver calls that never draw the frame's picture: text, the mouse, a
+// colour's conversion, an image file's probe and read.
+const char *const kDriverInquiries[] = {
+    "CvDriverTextOutput", "CvDriverTextInput",  "CvDriverColourConvert", "CvDriverProbeImage",
+    "CvDriverReadImage",  "CvDriverMouseState", "CvDriverMouseWait"};
 
 // The driver calls of the public headers that none of the registered calls,
 // the table above or the inquiries is.
