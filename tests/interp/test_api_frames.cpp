@@ -11,10 +11,11 @@
 // view, another environment), and a call setting one of the drawn
 // primitive's or drawn material's objects another that draws otherwise
 // (another colour, a moved square, another reflectance), and its flag the
-// value the primitive has not. Beside the registered calls, every control
-// and every callback the public headers name is set from inside a frame:
-// a control to another value of its kind (the target a larger image), a
-// callback to none. Whatever the call, the frame ends and draws what it
+// value the primitive has not. Beside the registered calls, every drawing
+// call of the driver header the interpreter does not register is made on
+// the current driver, and every control and every callback the public
+// headers name is set from inside a frame: a control to another value of
+// its kind (the target a larger image), a callback to none. Whatever the call, the frame ends and draws what it
 // would have drawn, and the next frame too: a call that would change what
 // a frame reads is refused (485). Driven by the interpreter's registrations
 // and the public headers, so a call, control or callback added later is in
