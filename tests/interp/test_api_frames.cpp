@@ -404,13 +404,16 @@ class ApiFrames : public FullStartTest, public ::testing::WithParamInterface<int
                            frame_argument);
                      }});
     }
-    for (const auto &[name, call] : unregistered_driver_calls()) {
-      all.push_back({name, [call] {
+    for (const auto &driver_call : unregistered_driver_calls()) {
+      const DriverCall call = driver_call.second;
+      all.push_back({driver_call.first, [call] {
                        g_function = nullptr;
                        call(CvDriverGet());
                      }});
     }
-    for (const auto &[name, id] : public_definitions(std::regex("CV_CONTROL_\\w+"))) {
+    for (const auto &control : public_definitions(std::regex("CV_CONTROL_\\w+"))) {
+      const std::string &name = control.first;
+      const CtControl id = control.second;
       CtData value;
       if (!other_value(id, &value)) continue;
       all.push_back({"CvControlSet(" + name + ")", [id, value]() mutable {
@@ -418,9 +421,10 @@ class ApiFrames : public FullStartTest, public ::testing::WithParamInterface<int
                        CvControlSet(id, &value);
                      }});
     }
-    for (const auto &[name, id] : public_definitions(
+    for (const auto &callback : public_definitions(
              std::regex("CV_CALL_\\w+|CV_CALLBACK_\\w+|SR_CALLBACK_\\w+|ID_FUNC_\\w+"))) {
-      all.push_back({"CvCallBackSet(" + name + ")", [id] {
+      const CtCallBack id = callback.second;
+      all.push_back({"CvCallBackSet(" + callback.first + ")", [id] {
                        g_function = nullptr;
                        CvCallBackSet(id, nullptr);
                      }});
