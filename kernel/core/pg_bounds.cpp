@@ -5,6 +5,7 @@
  * list changes (which clears its valid flag) or the caller fixes it. The
  * expansion services' state starts and stops with the geometry module. */
 #include "pg_expand.h"
+#include "ss_handle.h"
 #include "interp/ss_journ.h"
 
 CtStatus pg_expand_initialise(void) {
@@ -72,9 +73,12 @@ const CtFloat *pg_prim_world_bounds(CtPrim prim, CtFloat scratch[6]) {
   return scratch;
 }
 
+/* The scene's bounds are what a frame's octree and wire frame are laid out
+ * in: they are not set from inside a frame (485). */
 SS_JOURNALLED(CtStatus, CvBoundsSet, (CtBounds * bounds), bounds) {
   if (!pg_state) return CV_STATUS_FAILED;
   if (!bounds) return CV_STATUS_WARNING_ARGUMENT;
+  if (ss_frame_running()) return ss_frame_refuse("CvBoundsSet");
   memcpy(pg_state->scene_bounds, bounds, sizeof pg_state->scene_bounds);
   pg_state->scene_bounds_valid = CV_TRUE;
   return 0;

@@ -44,8 +44,19 @@ CtStatus ss_callback_check(CtCallBack id, CtFunction fn) {
   return 0;
 }
 
+/* The callbacks no frame calls: where diagnostics, journal text and the
+ * memory report go. Every other slot (a driver's functions, a renderer's
+ * row output and pixel store, the ray tracer's, the faceting's, ...) is
+ * called while a frame is drawn, and a set runs every module's update, so
+ * none is set from inside a frame (485). The kernel's own sets are made
+ * outside frames (or with the frame suspended). */
+static bool ss_callback_frame_safe(CtCallBack id) {
+  return id == CV_CALL_DIAGNOSTIC || id == CV_CALL_JOURNAL_TEXT || id == CV_CALL_MEMORY_REPORT;
+}
+
 CtStatus CvCallBackSet(CtCallBack id, CtFunction fn) {
   if (!ss_table || !ss_table->started || !ss_state) return CV_STATUS_WARNING_ARGUMENT;
+  if (ss_frame_running() && !ss_callback_frame_safe(id)) return ss_frame_refuse("CvCallBackSet");
   CtStatus status;
   if (CV_ID_MODULE(id) == CV_MODULE_SYSTEM) {
     if (id == CV_CALL_DIAGNOSTIC)

@@ -13,6 +13,7 @@
 #include "ss_module.h"
 #include "ss_msgs.h"
 #include "interp/ss_journ.h"
+#include "ss_control.h"
 
 static CtStatus ss_control_get_handler(CtControl id, CtControlGetHandler *handler) {
   if (id == ss_table->cache_get_id && ss_table->cache_get) {
@@ -66,7 +67,30 @@ static bool ss_control_takes_file(CtControl id) {
          id == CV_CONTROL_JOURNAL_FILE;
 }
 
+/* The controls a frame does not read: where diagnostics, messages and the
+ * journal go, the kernel's debug word and its free lists, and the orbit
+ * of the view calls. Every other control (a renderer's, the shading's, the
+ * faceting's, the drivers', the memory limits, ...) is read while a frame
+ * is drawn and is not set from inside one. */
+static const CtControl ss_frame_safe_controls[] = {
+    CV_CONTROL_MESSAGES_FILE, CV_CONTROL_DIAGNOSTIC_FILE,      CV_CONTROL_DIAGNOSTIC_FILTER,
+    CV_CONTROL_DEBUG,         CV_CONTROL_JOURNAL_FILE,         CV_CONTROL_JOURNALING,
+    CV_CONTROL_STATUS,        CV_CONTROL_FREE_LIST_DEALLOCATE, CV_CONTROL_VIEW_FIXED_ORBIT};
+
+static bool ss_control_frame_safe(CtControl id) {
+  for (CtControl safe : ss_frame_safe_controls)
+    if (id == safe) return true;
+  return false;
+}
+
 SS_JOURNALLED(CtStatus, CvControlSet, (CtControl id, CtData *value), id, value) {
+  if (!ss_table || !ss_table->started) return CV_STATUS_KERNEL_NOT_STARTED;
+  if (!value) return CV_STATUS_WARNING_ARGUMENT;
+  if (ss_frame_running() && !ss_control_frame_safe(id)) return ss_frame_refuse("CvControlSet");
+  return ss_control_set_own(id, value);
+}
+
+CtStatus ss_control_set_own(CtControl id, CtData *value) {
   if (!ss_table || !ss_table->started) return CV_STATUS_KERNEL_NOT_STARTED;
   if (!value) return CV_STATUS_WARNING_ARGUMENT;
   /* The value's record, and a FILE in it, must live (a data object of the

@@ -6,6 +6,7 @@
 #include "vc_frame_view.h"
 
 #include "image/id_driver.h"
+#include "vc_vars.h"
 
 CtStatus vc_frame_view_begin(const CtNat32 window[4], CtNat32 scale, bool to_driver,
                              VcFrameView *view) {
@@ -29,14 +30,14 @@ CtStatus vc_frame_view_begin(const CtNat32 window[4], CtNat32 scale, bool to_dri
     win[2] *= scale, win[3] = (win[3] + 1) * scale - 1;
   }
   CvViewSetSubImage(copy, win);
-  CvViewSet(copy);
+  vc_view_set(copy);
   *view = VcFrameView{caller, copy};
   return 0;
 }
 
 void vc_frame_view_end(VcFrameView *view) {
   if (!view->made) return;
-  CvViewSet(view->caller);
+  vc_view_set(view->caller);
   CvViewDestroy(view->made);
   *view = VcFrameView{nullptr, nullptr};
 }

@@ -110,6 +110,9 @@ CtStatus vc_check(CtView view, CtString who);
 /* vc_check for a call that changes the view: the view a frame draws
  * (the current one) is not changed while the frame is drawn (485). */
 CtStatus vc_check_change(CtView view, CtString who);
+/* CvViewSet without the frame's refusal: the kernel's own switch of the
+ * current view within its work (the view a frame renders, a push, a pop). */
+CtStatus vc_view_set(CtView view);
 void vc_mark_dirty(CtView view);
 /* Whole-record copy: clears the current flag, points data at dst. */
 void vc_record_copy(struct VcView *dst, const struct VcView *src);

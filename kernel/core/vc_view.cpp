@@ -120,8 +120,17 @@ SS_JOURNALLED(CtView, CvViewCopy, (CtView view), view) {
   return v;
 }
 
+/* The view a frame draws is the current one, and the stack's views are
+ * what a pop makes current: neither changes from inside a frame (485). The
+ * kernel's own switches within its work (the view a frame renders) go
+ * through vc_view_set. */
 SS_JOURNALLED(CtStatus, CvViewSet, (CtView view), view) {
   if (CtStatus s = vc_check(view, "CvViewSet")) return s;
+  if (ss_frame_running()) return ss_frame_refuse("CvViewSet");
+  return vc_view_set(view);
+}
+
+CtStatus vc_view_set(CtView view) {
   if (!vc_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!view) {
     ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, VC_MSG_SET_NULL, CV_MODULE_VIEW);
@@ -154,7 +163,7 @@ CtStatus CvViewDestroy(CtView view) {
   }
   if (CtStatus s = ss_handle_check(view, SS_KIND_VIEW, "CvViewDestroy")) return s;
   if (ss_frame_running() && vc_state->current == view) return ss_frame_refuse("CvViewDestroy");
-  if (vc_state->current == view) CvViewSet(&vc_state->templ);
+  if (vc_state->current == view) vc_view_set(&vc_state->templ);
   /* A destroyed view leaves the stack, and the stop must not free it again. */
   for (CtView *p = &vc_state->stack_top; *p; p = &(*p)->stack_link)
     if (*p == view) {
@@ -168,27 +177,32 @@ CtStatus CvViewDestroy(CtView view) {
 
 CtView CvViewPush(void) {
   if (!vc_state) return nullptr;
+  if (ss_frame_running()) {
+    ss_frame_refuse("CvViewPush");
+    return nullptr;
+  }
   CtView old = vc_state->current;
   vc_unbind_current();
   CtView copy = vc_new_record();
   if (!copy) {
-    if (old) CvViewSet(old);
+    if (old) vc_view_set(old);
     return nullptr;
   }
   vc_record_copy(copy, &vc_state->working);
   copy->stack_link = nullptr;
   old->stack_link = vc_state->stack_top;
   vc_state->stack_top = old;
-  CvViewSet(copy);
+  vc_view_set(copy);
   return copy;
 }
 
 CtStatus CvViewPop(void) {
   if (!vc_state) return CV_STATUS_WARNING_NOT_INITIALISED;
+  if (ss_frame_running()) return ss_frame_refuse("CvViewPop");
   CtView top = vc_state->stack_top;
   if (!top) return CV_STATUS_WARNING_ARGUMENT;
   CtView was = vc_state->current;
-  CvViewSet(top);
+  vc_view_set(top);
   vc_state->stack_top = top->stack_link;
   top->stack_link = nullptr;
   if (was && was != top && was != &vc_state->templ && was != &vc_state->working) {

@@ -1,6 +1,7 @@
 // fd_module.cpp: module plumbing shared by the image file drivers.
 #include "fd_module.h"
 #include "core/ss_file.h"
+#include "core/ss_control.h"
 #include "core/ss_handle.h"
 
 #include "core/ss_interrupt.h"
@@ -226,11 +227,11 @@ CtStatus fd_read_image(CtImage image, uint32_t width, uint32_t height, bool clea
   if (clear_off && CvControlGet(CV_CONTROL_DRIVER_CLEAR, &saved) == 0) {
     CtData off;
     CvDataSetBoolean(&off, 0);
-    restore = CvControlSet(CV_CONTROL_DRIVER_CLEAR, &off) == 0;
+    restore = ss_control_set_own(CV_CONTROL_DRIVER_CLEAR, &off) == 0;
   }
   CtData target;
   CvDataSetGenericPtr(&target, image);
-  st |= CvControlSet(CV_CONTROL_DRIVER_IMAGE, &target);
+  st |= ss_control_set_own(CV_CONTROL_DRIVER_IMAGE, &target);
   if (st == 0) st |= CvDriverImageBegin(img, 0, int32_t(width) - 1, 0, int32_t(height) - 1);
   if (st == 0) {
     FdRowSink sink{img, fd_image_row};
@@ -238,6 +239,6 @@ CtStatus fd_read_image(CtImage image, uint32_t width, uint32_t height, bool clea
   }
   st |= CvDriverImageEnd(img);
   st |= CvDriverDisplayEnd(img);
-  if (restore) CvControlSet(CV_CONTROL_DRIVER_CLEAR, &saved);
+  if (restore) ss_control_set_own(CV_CONTROL_DRIVER_CLEAR, &saved);
   return st;
 }

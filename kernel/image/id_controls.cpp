@@ -8,7 +8,6 @@
  * control and the driver, so that the failure is visible.
  */
 #include "id_vars.h"
-#include "core/ss_handle.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -144,9 +143,6 @@ CtStatus id_module_control_set(CtControl control, CtData *value) {
     id_control_warning(ID_MSG_CONTROL_SET_FAILED, control);
     return 0;
   }
-  /* The file a frame writes its picture to stays until the frame ends. */
-  if (control == CV_CONTROL_DRIVER_FILE && ss_frame_running())
-    return ss_frame_refuse("CvControlSet");
   CtStatus status = 0;
   if (id_own_control_set(control, value, &status) < 0) {
     CtDriver target = control == CV_CONTROL_DRIVER_IMAGE ? s->image_driver : s->working;

@@ -6,6 +6,7 @@
  */
 #include "core/ss_handle.h"
 #include "id_vars.h"
+#include "core/ss_handle.h"
 
 #define ID_CALL_SLOT(driver, code, type) \
   reinterpret_cast<type>((driver)->slots[(code)-ID_FUNC_FIRST])
@@ -15,6 +16,17 @@
 static CtStatus id_unresolved(CtDriver driver) {
   return driver != nullptr && id_state != nullptr ? CV_STATUS_WARNING_ARGUMENT
                                                   : CV_STATUS_WARNING_NOT_INITIALISED;
+}
+
+/* A driver a frame draws with: the working copy the renderers call, the
+ * current driver and those enabled beside it. While a frame is drawn its
+ * picture, window, image and colours are the frame's, so a program's call
+ * that begins, ends, clears, resets, draws into or recolours one of them is
+ * refused (485); text, mouse and colour-conversion calls, and the probe and
+ * read of an image file (a texture read while a frame is drawn), are not. O(1): the
+ * record says whether it is active. */
+static bool id_drawn_by_frame(CtDriver d) {
+  return ss_frame_running() && (d == id_state->working || d->active);
 }
 
 /* The common frame of every dispatcher that answers a status. */
@@ -28,72 +40,88 @@ static CtStatus id_unresolved(CtDriver driver) {
     return status;                                                  \
   } while (0)
 
+/* ID_DISPATCH for a call that changes what a frame's driver draws. */
+#define ID_DISPATCH_DRAWN(code, type, ...)                          \
+  do {                                                              \
+    CtDriver d = id_resolve(driver, __func__);                      \
+    if (d == nullptr) return id_unresolved(driver);                 \
+    if (id_drawn_by_frame(d)) return ss_frame_refuse(__func__);     \
+    if (id_stack_push(d) != 0) return CV_STATUS_DRIVER_CANNOT_CALL; \
+    CtStatus status = ID_CALL_SLOT(d, code, type)(__VA_ARGS__);     \
+    id_stack_pop();                                                 \
+    return status;                                                  \
+  } while (0)
+
 CtStatus CvDriverDisplayBegin(CtDriver driver) {
-  ID_DISPATCH(ID_FUNC_DISPLAY_BEGIN, CtDriverVoidFunc);
+  ID_DISPATCH_DRAWN(ID_FUNC_DISPLAY_BEGIN, CtDriverVoidFunc);
 }
-CtStatus CvDriverDisplayEnd(CtDriver driver) { ID_DISPATCH(ID_FUNC_DISPLAY_END, CtDriverVoidFunc); }
+CtStatus CvDriverDisplayEnd(CtDriver driver) {
+  ID_DISPATCH_DRAWN(ID_FUNC_DISPLAY_END, CtDriverVoidFunc);
+}
 CtStatus CvDriverImageBegin(CtDriver driver, CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
-  ID_DISPATCH(ID_FUNC_IMAGE_BEGIN, CtDriverImageBeginFunc, x0, x1, y0, y1);
+  ID_DISPATCH_DRAWN(ID_FUNC_IMAGE_BEGIN, CtDriverImageBeginFunc, x0, x1, y0, y1);
 }
-CtStatus CvDriverImageEnd(CtDriver driver) { ID_DISPATCH(ID_FUNC_IMAGE_END, CtDriverVoidFunc); }
+CtStatus CvDriverImageEnd(CtDriver driver) {
+  ID_DISPATCH_DRAWN(ID_FUNC_IMAGE_END, CtDriverVoidFunc);
+}
 CtStatus CvDriverColourRGBFloat(CtDriver driver, const float *rgb) {
-  ID_DISPATCH(ID_FUNC_FOREGROUND_FLOAT, CtDriverColourFloatFunc, rgb);
+  ID_DISPATCH_DRAWN(ID_FUNC_FOREGROUND_FLOAT, CtDriverColourFloatFunc, rgb);
 }
 CtStatus CvDriverBackgroundFloat(CtDriver driver, const float *rgb) {
-  ID_DISPATCH(ID_FUNC_BACKGROUND_FLOAT, CtDriverColourFloatFunc, rgb);
+  ID_DISPATCH_DRAWN(ID_FUNC_BACKGROUND_FLOAT, CtDriverColourFloatFunc, rgb);
 }
-CtStatus CvDriverClear(CtDriver driver) { ID_DISPATCH(ID_FUNC_CLEAR, CtDriverVoidFunc); }
+CtStatus CvDriverClear(CtDriver driver) { ID_DISPATCH_DRAWN(ID_FUNC_CLEAR, CtDriverVoidFunc); }
 CtStatus CvDriverTextOutput(CtDriver driver, const char *text) {
   ID_DISPATCH(ID_FUNC_TEXT_OUTPUT, CtDriverTextOutputFunc, text);
 }
 CtStatus CvDriverEdgeFlag(CtDriver driver, CtEdgeFlag flags) {
-  ID_DISPATCH(ID_FUNC_EDGE_FLAG, CtDriverEdgeFlagFunc, flags);
+  ID_DISPATCH_DRAWN(ID_FUNC_EDGE_FLAG, CtDriverEdgeFlagFunc, flags);
 }
-CtStatus CvDriverReset(CtDriver driver) { ID_DISPATCH(ID_FUNC_RESET, CtDriverVoidFunc); }
+CtStatus CvDriverReset(CtDriver driver) { ID_DISPATCH_DRAWN(ID_FUNC_RESET, CtDriverVoidFunc); }
 CtStatus CvDriverWriteRow(CtDriver driver, CtInt32 y, const CtNat8 *rgb) {
-  ID_DISPATCH(ID_FUNC_WRITE_ROW, CtDriverRowFunc, y, rgb);
+  ID_DISPATCH_DRAWN(ID_FUNC_WRITE_ROW, CtDriverRowFunc, y, rgb);
 }
 CtStatus CvDriverWriteRowFloat(CtDriver driver, CtInt32 y, const float *rgb) {
-  ID_DISPATCH(ID_FUNC_WRITE_ROW_FLOAT, CtDriverRowFloatFunc, y, rgb);
+  ID_DISPATCH_DRAWN(ID_FUNC_WRITE_ROW_FLOAT, CtDriverRowFloatFunc, y, rgb);
 }
 CtStatus CvDriverWriteRowFloatRGBA(CtDriver driver, CtInt32 y, const float *rgba) {
-  ID_DISPATCH(ID_FUNC_WRITE_ROW_FLOAT_RGBA, CtDriverRowFloatFunc, y, rgba);
+  ID_DISPATCH_DRAWN(ID_FUNC_WRITE_ROW_FLOAT_RGBA, CtDriverRowFloatFunc, y, rgba);
 }
 CtStatus CvDriverWritePixels(CtDriver driver, CtInt32 y, const CtNat32 *pixels) {
-  ID_DISPATCH(ID_FUNC_WRITE_PIXELS, CtDriverPixelsFunc, y, pixels);
+  ID_DISPATCH_DRAWN(ID_FUNC_WRITE_PIXELS, CtDriverPixelsFunc, y, pixels);
 }
 CtStatus CvDriverSetForeground(CtDriver driver, const CtNat8 *rgb) {
-  ID_DISPATCH(ID_FUNC_SET_FOREGROUND, CtDriverColourFunc, rgb);
+  ID_DISPATCH_DRAWN(ID_FUNC_SET_FOREGROUND, CtDriverColourFunc, rgb);
 }
 CtStatus CvDriverSetBackground(CtDriver driver, const CtNat8 *rgb) {
-  ID_DISPATCH(ID_FUNC_SET_BACKGROUND, CtDriverColourFunc, rgb);
+  ID_DISPATCH_DRAWN(ID_FUNC_SET_BACKGROUND, CtDriverColourFunc, rgb);
 }
 CtStatus CvDriverDrawLine(CtDriver driver, const CtInt32 *start, const CtInt32 *end) {
-  ID_DISPATCH(ID_FUNC_DRAW_LINE, CtDriverDrawLineFunc, start, end);
+  ID_DISPATCH_DRAWN(ID_FUNC_DRAW_LINE, CtDriverDrawLineFunc, start, end);
 }
 CtStatus CvDriverDrawLineWorld(CtDriver driver, const CtPoint *start, const CtPoint *end) {
-  ID_DISPATCH(ID_FUNC_DRAW_LINE_WORLD, CtDriverDrawLineWorldFunc, start, end);
+  ID_DISPATCH_DRAWN(ID_FUNC_DRAW_LINE_WORLD, CtDriverDrawLineWorldFunc, start, end);
 }
 CtStatus CvDriverDrawLineScreen(CtDriver driver, const CtHPoint *start, const CtHPoint *end) {
-  ID_DISPATCH(ID_FUNC_DRAW_LINE_SCREEN, CtDriverDrawLineScreenFunc, start, end);
+  ID_DISPATCH_DRAWN(ID_FUNC_DRAW_LINE_SCREEN, CtDriverDrawLineScreenFunc, start, end);
 }
 CtStatus CvDriverPolylineBegin(CtDriver driver) {
-  ID_DISPATCH(ID_FUNC_POLYLINE_BEGIN, CtDriverStripBeginFunc, 0);
+  ID_DISPATCH_DRAWN(ID_FUNC_POLYLINE_BEGIN, CtDriverStripBeginFunc, 0);
 }
 CtStatus CvDriverPolylineEnd(CtDriver driver) {
-  ID_DISPATCH(ID_FUNC_POLYLINE_END, CtDriverVoidFunc);
+  ID_DISPATCH_DRAWN(ID_FUNC_POLYLINE_END, CtDriverVoidFunc);
 }
 CtStatus CvDriverLineToImage(CtDriver driver, const CtInt32 *point) {
-  ID_DISPATCH(ID_FUNC_LINE_TO_IMAGE, CtDriverLineToImageFunc, point);
+  ID_DISPATCH_DRAWN(ID_FUNC_LINE_TO_IMAGE, CtDriverLineToImageFunc, point);
 }
 CtStatus CvDriverLineToWorld(CtDriver driver, const CtPoint *point) {
-  ID_DISPATCH(ID_FUNC_LINE_TO_WORLD, CtDriverLineToWorldFunc, point);
+  ID_DISPATCH_DRAWN(ID_FUNC_LINE_TO_WORLD, CtDriverLineToWorldFunc, point);
 }
 CtStatus CvDriverLineToScreen(CtDriver driver, const CtHPoint *point) {
-  ID_DISPATCH(ID_FUNC_LINE_TO_SCREEN, CtDriverLineToScreenFunc, point);
+  ID_DISPATCH_DRAWN(ID_FUNC_LINE_TO_SCREEN, CtDriverLineToScreenFunc, point);
 }
 CtStatus CvDriverSetMode(CtDriver driver, CtInt32 mode) {
-  ID_DISPATCH(ID_FUNC_SET_MODE, CtDriverSetModeFunc, mode);
+  ID_DISPATCH_DRAWN(ID_FUNC_SET_MODE, CtDriverSetModeFunc, mode);
 }
 CtStatus CvDriverColourConvert(CtDriver driver, CtNat8 *colour) {
   ID_DISPATCH(ID_FUNC_COLOUR_CONVERT, CtDriverColourConvertFunc, colour);
@@ -106,7 +134,7 @@ CtStatus CvDriverProbeImage(CtDriver driver, CtImage image) {
   if (CtStatus s = ss_handle_check_foreign(image, SS_KIND_IMAGE, __func__)) return s;
   ID_DISPATCH(ID_FUNC_PROBE_IMAGE, CtDriverImageFunc, image);
 }
-CtStatus CvDriverRedraw(CtDriver driver) { ID_DISPATCH(ID_FUNC_REDRAW, CtDriverVoidFunc); }
+CtStatus CvDriverRedraw(CtDriver driver) { ID_DISPATCH_DRAWN(ID_FUNC_REDRAW, CtDriverVoidFunc); }
 CtStatus CvDriverMouseState(CtDriver driver, CtNat32 *buttons, CtInt32 *x, CtInt32 *y) {
   ID_DISPATCH(ID_FUNC_MOUSE_STATE, CtDriverMouseStateFunc, buttons, x, y);
 }
@@ -115,25 +143,25 @@ CtStatus CvDriverMouseWait(CtDriver driver, CtNat32 *buttons, CtInt32 *x, CtInt3
   ID_DISPATCH(ID_FUNC_MOUSE_WAIT, CtDriverMouseWaitFunc, buttons, x, y, changed);
 }
 CtStatus CvDriverPrimitiveBegin(CtDriver driver, void *primitive) {
-  ID_DISPATCH(ID_FUNC_PRIMITIVE_BEGIN, CtDriverPrimitiveBeginFunc, primitive);
+  ID_DISPATCH_DRAWN(ID_FUNC_PRIMITIVE_BEGIN, CtDriverPrimitiveBeginFunc, primitive);
 }
 CtStatus CvDriverPrimitiveEnd(CtDriver driver, void *primitive, void *pointer) {
-  ID_DISPATCH(ID_FUNC_PRIMITIVE_END, CtDriverPrimitiveEndFunc, primitive, pointer);
+  ID_DISPATCH_DRAWN(ID_FUNC_PRIMITIVE_END, CtDriverPrimitiveEndFunc, primitive, pointer);
 }
 CtStatus CvDriverLineWidth(CtDriver driver, float width) {
-  ID_DISPATCH(ID_FUNC_LINE_WIDTH, CtDriverLineWidthFunc, width);
+  ID_DISPATCH_DRAWN(ID_FUNC_LINE_WIDTH, CtDriverLineWidthFunc, width);
 }
 CtStatus CvDriverForegroundIndex(CtDriver driver, CtNat32 index) {
-  ID_DISPATCH(ID_FUNC_FOREGROUND_INDEX, CtDriverIndexFunc, index);
+  ID_DISPATCH_DRAWN(ID_FUNC_FOREGROUND_INDEX, CtDriverIndexFunc, index);
 }
 CtStatus CvDriverBackgroundIndex(CtDriver driver, CtNat32 index) {
-  ID_DISPATCH(ID_FUNC_BACKGROUND_INDEX, CtDriverIndexFunc, index);
+  ID_DISPATCH_DRAWN(ID_FUNC_BACKGROUND_INDEX, CtDriverIndexFunc, index);
 }
 CtStatus CvDriverReserved1B(CtDriver driver, void *pointer) {
-  ID_DISPATCH(ID_FUNC_RESERVED_1B, CtDriverPointerFunc, pointer);
+  ID_DISPATCH_DRAWN(ID_FUNC_RESERVED_1B, CtDriverPointerFunc, pointer);
 }
 CtStatus CvDriverReserved21(CtDriver driver, void *pointer, CtInt32 count, void *array) {
-  ID_DISPATCH(ID_FUNC_RESERVED_21, CtDriverReserved21Func, pointer, count, array);
+  ID_DISPATCH_DRAWN(ID_FUNC_RESERVED_21, CtDriverReserved21Func, pointer, count, array);
 }
 
 CtInt32 CvDriverTextInput(CtDriver driver, char *buffer, CtInt32 capacity) {

@@ -13,6 +13,7 @@
 #include "core/mm_alloc.h"
 #include "core/ss_modules.h"
 #include "core/pg_services.h"
+#include "core/ss_control.h"
 #include "core/ss_query.h"
 #include "cv.h"
 #include "cv_driver.h"
@@ -304,7 +305,7 @@ SS_JOURNALLED(CtPref, CvPrimitivePick, (CtNat32 x, CtNat32 y), x, y) {
       CvControlGet(kFacetViewDepend, &saved) == 0 && saved.value.i32) {
     CtData off;
     CvDataSetBoolean(&off, CV_FALSE);
-    restore = CvControlSet(kFacetViewDepend, &off) == 0;
+    restore = ss_control_set_own(kFacetViewDepend, &off) == 0;
   }
   PickScene pick;
   CtPref hits = nullptr;
@@ -314,6 +315,6 @@ SS_JOURNALLED(CtPref, CvPrimitivePick, (CtNat32 x, CtNat32 y), x, y) {
   }
   CvPrimitiveListSet(scene);
   pick.release();
-  if (restore) CvControlSet(kFacetViewDepend, &saved);
+  if (restore) ss_control_set_own(kFacetViewDepend, &saved);
   return hits ? CvGenericReferenceGetNext(hits) : nullptr;
 }

@@ -9,6 +9,7 @@
  * primitive whose bounds project wholly outside the view is skipped before
  * anything is made for it. */
 #include "core/pg_services.h"
+#include "core/ss_control.h"
 #include "core/ss_handle.h"
 #include "core/vc_frame_view.h"
 #include "core/vc_window.h"
@@ -136,10 +137,10 @@ struct FacetShare {
     if (CvControlGet(CV_CONTROL_FACET_SHARE, &old) != 0) return;
     CtData all;
     CvDataSetBitfield(&all, CV_FACET_SHARE_ALL);
-    saved = CvControlSet(CV_CONTROL_FACET_SHARE, &all) == 0;
+    saved = ss_control_set_own(CV_CONTROL_FACET_SHARE, &all) == 0;
   }
   ~FacetShare() {
-    if (saved) CvControlSet(CV_CONTROL_FACET_SHARE, &old);
+    if (saved) ss_control_set_own(CV_CONTROL_FACET_SHARE, &old);
   }
 };
 

@@ -107,7 +107,7 @@ static CtStatus rt_initialise(void) {
 
 static CtStatus rt_terminate(void) {
   if (!rt_state) return 0;
-  CvRayTraceTerminate();
+  rt_release_data();
   rt_octree_term();
   mm_free(rt_state);
   rt_state = nullptr;
@@ -227,7 +227,7 @@ static CtStatus rt_callback(CtInt32 set, CtCallBack id, CtFunction *fn) {
   if (set || !fn) return CV_STATUS_WARNING_ARGUMENT;
   switch (id) {
   case CV_CALL_RT_INITIALISE: *fn = (CtFunction)CvRayTraceInitialise; return 0;
-  case CV_CALL_RT_TERMINATE: *fn = (CtFunction)CvRayTraceTerminate; return 0;
+  case CV_CALL_RT_TERMINATE: *fn = (CtFunction)rt_release_data; return 0;
   case CV_CALL_RT_VISIBILITY: *fn = (CtFunction)CvRayTraceVisibility; return 0;
   case CV_CALL_RT_TRACE: *fn = (CtFunction)rt_trace_callback; return 0;
   case CV_CALL_RT_SHADOW: *fn = (CtFunction)rt_shadow_ray; return 0;

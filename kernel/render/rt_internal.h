@@ -24,6 +24,10 @@ CtStatus rt_build_octree(void);
 /* The octree, the boundary arrays, the backdrop array and the polygon
  * table, all released; the byte count 0. */
 void rt_release_all(void);
+/* CvRayTraceTerminate without the frame's refusal: the ray tracer's own
+ * release of its data at a frame's end, a failed set-up or its stop, and
+ * the callback other modules reach it through. */
+CtStatus rt_release_data(void);
 CtInt32 rt_split_cell(void **slot, const RtCell *cell);
 RtPolyList *rt_filter_list(RtPolyList *list, const RtCell *cell);
 /* Filters a finest child of the node for its cell on the first visit;

@@ -422,7 +422,7 @@ static void rt_set_aside_large(RtPolyList *root, CtFloat lo[3], CtFloat hi[3]) {
 }
 
 static CtStatus rt_build_fail(CtStatus status) {
-  CvRayTraceTerminate();
+  rt_release_data();
   return status;
 }
 
@@ -558,7 +558,7 @@ CtStatus rt_build_octree(void) {
     s->boundary[k][n] = s->box[2 * k + 1];
   }
   rt_halve(0, n);
-  if (result) CvRayTraceTerminate();
+  if (result) rt_release_data();
   return result;
 }
 

@@ -238,7 +238,7 @@ static CtStatus rt_render_end(CtStatus *status) {
   s->kept_view = s->temporary_view = nullptr;
   s->scale = 1;
   s->render_mode = 0;
-  return CvRayTraceTerminate();
+  return rt_release_data();
 }
 
 /* Hands row y to the driver; answers the failure of a row the driver could

@@ -14,6 +14,8 @@
  * module runs, so that the facets do not depend on the current camera;
  * a kernel without the faceting module skips that. */
 #include "core/pg_services.h"
+#include "core/ss_control.h"
+#include "core/ss_handle.h"
 #include "core/ss_interrupt.h"
 #include "rt_internal.h"
 #include "rt_link.h"
@@ -114,7 +116,7 @@ CtStatus rt_scene_collect(void) {
       CvControlGet(RT_CONTROL_FACET_VIEW_DEPEND, &saved) == 0 && saved.value.i32) {
     CtData off;
     CvDataSetBoolean(&off, CV_FALSE);
-    restore = CvControlSet(RT_CONTROL_FACET_VIEW_DEPEND, &off) == 0;
+    restore = ss_control_set_own(RT_CONTROL_FACET_VIEW_DEPEND, &off) == 0;
   }
   CtStatus status = 0;
   CtPref list = CvPrimitiveListGet();
@@ -127,7 +129,7 @@ CtStatus rt_scene_collect(void) {
       node = CvGenericReferenceGetNext(node);
     }
   }
-  if (restore) CvControlSet(RT_CONTROL_FACET_VIEW_DEPEND, &saved);
+  if (restore) ss_control_set_own(RT_CONTROL_FACET_VIEW_DEPEND, &saved);
   return status;
 }
 
@@ -179,13 +181,20 @@ CtStatus CvRayTraceInitialise(void) {
       return status;
     }
   }
-  CvRayTraceTerminate();
+  rt_release_data();
   status = ss_interrupt_status(mark, status);
   if (!(status & CV_STATUS_INTERRUPTED)) s->setup_failed = status;
   return status;
 }
 
+/* The ray-tracing data are what a frame's rays walk: a program does not
+ * release them from inside a frame (485). */
 CtStatus CvRayTraceTerminate(void) {
+  if (ss_frame_running()) return ss_frame_refuse("CvRayTraceTerminate");
+  return rt_release_data();
+}
+
+CtStatus rt_release_data(void) {
   RtState *s = rt_state;
   if (!s) return 0;
   s->setup_failed = 0;

@@ -7,6 +7,7 @@
  * still works, with black shading, instead of writing through null. */
 #include <cstring>
 
+#include "core/ss_control.h"
 #include "core/vc_cull.h"
 #include "shading/si_internal.h"
 #include "shading/si_light.h"
@@ -124,17 +125,19 @@ void sr_link_controls_save(void) {
   if (sr_state->raytracer && !CvControlGet(SR_CONTROL_RAYTRACE_ENABLE, &sr_state->saved.raytrace)) {
     sr_state->saved.raytrace_saved = true;
     CvDataSetBoolean(&off, CV_FALSE);
-    CvControlSet(SR_CONTROL_RAYTRACE_ENABLE, &off);
+    ss_control_set_own(SR_CONTROL_RAYTRACE_ENABLE, &off);
   }
   if (sr_shading() && !CvControlGet(CV_CONTROL_SHADOWS, &sr_state->saved.shadows)) {
     sr_state->saved.shadows_saved = true;
     CvDataSetBoolean(&off, CV_FALSE);
-    CvControlSet(CV_CONTROL_SHADOWS, &off);
+    ss_control_set_own(CV_CONTROL_SHADOWS, &off);
   }
 }
 
 void sr_link_controls_restore(void) {
-  if (sr_state->saved.raytrace_saved) CvControlSet(SR_CONTROL_RAYTRACE_ENABLE, &sr_state->saved.raytrace);
-  if (sr_state->saved.shadows_saved) CvControlSet(CV_CONTROL_SHADOWS, &sr_state->saved.shadows);
+  if (sr_state->saved.raytrace_saved)
+    ss_control_set_own(SR_CONTROL_RAYTRACE_ENABLE, &sr_state->saved.raytrace);
+  if (sr_state->saved.shadows_saved)
+    ss_control_set_own(CV_CONTROL_SHADOWS, &sr_state->saved.shadows);
   sr_state->saved.raytrace_saved = sr_state->saved.shadows_saved = false;
 }

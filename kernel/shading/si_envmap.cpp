@@ -15,6 +15,8 @@
 
 #include "core/ss_modules.h"
 #include "core/mm_alloc.h"
+#include "core/ss_control.h"
+#include "core/ss_handle.h"
 #include "cv_abuffer.h"
 #include "cv_render.h"
 #include "si_internal.h"
@@ -312,6 +314,12 @@ static CtStatus si_env_row(CtInt32 y, void *row) {
 SS_JOURNALLED(CtEnvironment, CvEnvironmentRenderCube, (CtNat32 resolution, const CtPoint *centre),
               resolution, centre) {
   if (!si_state || !centre) return nullptr;
+  /* It renders six frames of its own with the view and controls a frame
+   * reads. */
+  if (ss_frame_running()) {
+    ss_frame_refuse("CvEnvironmentRenderCube");
+    return nullptr;
+  }
   si_diag(CV_SEVERITY_INFORMATION, SI_MSG_ENV_BUILDING);
   if (si_globals_push() != 0) {
     si_diag(CV_SEVERITY_INFORMATION, SI_MSG_ENV_BUILT);
@@ -337,7 +345,7 @@ SS_JOURNALLED(CtEnvironment, CvEnvironmentRenderCube, (CtNat32 resolution, const
   CtData output, rgb;
   const bool had_output = CvControlGet(CV_CONTROL_SCAN_OUTPUT, &output) == 0;
   CvDataSetEnum(&rgb, CV_OUTPUT_RGB_NAT8);
-  status |= CvControlSet(CV_CONTROL_SCAN_OUTPUT, &rgb);
+  status |= ss_control_set_own(CV_CONTROL_SCAN_OUTPUT, &rgb);
   si_env_target = {block, b, 0};
   CvCallBackSet(SR_CALLBACK_ROW_OUTPUT, (CtFunction)si_env_row);
   CtDouble largest_far = -1;
@@ -355,7 +363,7 @@ SS_JOURNALLED(CtEnvironment, CvEnvironmentRenderCube, (CtNat32 resolution, const
     if (status == 0) status = ss_execute_nested(CV_EXECUTE_REN_FULL);
   }
   CvCallBackSet(SR_CALLBACK_ROW_OUTPUT, nullptr);
-  if (had_output) CvControlSet(CV_CONTROL_SCAN_OUTPUT, &output);
+  if (had_output) ss_control_set_own(CV_CONTROL_SCAN_OUTPUT, &output);
   si_env_target = {nullptr, 0, 0};
   CvViewPop();
   si_globals_pop();
@@ -376,8 +384,11 @@ SS_JOURNALLED(CtEnvironment, CvEnvironmentRenderCube, (CtNat32 resolution, const
   return env;
 }
 
+/* The current environment is what a frame's shaders look up: it is not
+ * switched, nor destroyed, from inside a frame (485). */
 SS_JOURNALLED(CtStatus, CvEnvironmentSet, (CtEnvironment env), env) {
   if (!si_state) return CV_STATUS_WARNING_NOT_INITIALISED;
+  if (ss_frame_running()) return ss_frame_refuse("CvEnvironmentSet");
   si_state->environment = env;
   return 0;
 }
@@ -386,6 +397,8 @@ CtEnvironment CvEnvironmentGet(void) { return si_state ? si_state->environment :
 
 CtStatus CvEnvironmentDestroy(CtEnvironment env) {
   if (!si_state || !env) return 0;
+  if (env == si_state->environment && ss_frame_running())
+    return ss_frame_refuse("CvEnvironmentDestroy");
   SiEnvironment **link = &si_state->environments;
   while (*link && *link != env) link = &(*link)->next;
   if (!*link) return CV_STATUS_BAD_ARGUMENT; /* not one of ours, or destroyed before */

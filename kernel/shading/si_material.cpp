@@ -141,10 +141,17 @@ static void si_material_put(SiMaterial *m, int k, CtShader shader) {
   ss_handle_hold_by(m, shader);
 }
 
+/* A material a primitive holds is one a frame may draw with: its shaders
+ * are not replaced from inside a frame (485). */
+static CtStatus si_material_frame_guard(CtMaterial m, CtString who) {
+  return m && ss_frame_running() && ss_handle_held(m) ? ss_frame_refuse(who) : CV_STATUS_OK;
+}
+
 SS_JOURNALLED(CtStatus, CvMaterialSetShader, (CtMaterial m, CtShader shader), m, shader) {
   if (ss_handle_check(m, SS_KIND_MATERIAL, "CvMaterialSetShader") ||
       ss_handle_check(shader, SS_KIND_SHADER, "CvMaterialSetShader"))
     return CV_STATUS_WARNING_ARGUMENT;
+  if (CtStatus s = si_material_frame_guard(m, "CvMaterialSetShader")) return s;
   if (!si_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!m) {
     si_diag_begin(CV_STATUS_WARNING_ARGUMENT, SI_MSG_MAT_SET_NULL);
@@ -180,6 +187,7 @@ SS_JOURNALLED(CtStatus, CvMaterialSetShader, (CtMaterial m, CtShader shader), m,
 SS_JOURNALLED(CtStatus, CvMaterialSetShaderByPrototype,
               (CtMaterial m, CtShaderClass cls, CtString user_name), m, cls, user_name) {
   if (CtStatus s = ss_handle_check(m, SS_KIND_MATERIAL, "CvMaterialSetShaderByPrototype")) return s;
+  if (CtStatus s = si_material_frame_guard(m, "CvMaterialSetShaderByPrototype")) return s;
   CtShader shader = CvShaderCreate(cls, user_name);
   if (!shader) return CV_STATUS_WARNING_ARGUMENT;
   CtStatus status = CvMaterialSetShader(m, shader);
