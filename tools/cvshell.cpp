@@ -19,7 +19,9 @@
 // in a job started with SIGINT ignored (SIGINT then stays ignored); a
 // second one ends the program at once; at the console they keep their
 // default action.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -91,15 +93,69 @@ bool g_file_not_written = false;
 bool g_lines_refused = false;
 bool g_closed_short = false;
 
+// Standard output turned into standard error for as long as it lives,
+// when no diagnostic file is set: the kernel then writes diagnostic text
+// through the current driver's text output, which for the console is
+// standard output, where a script's printed values go. The text is flushed
+// at each end, so nothing written before or after changes stream; errno
+// is kept for the caller that posted the diagnostic.
+class DiagnosticTextOnStandardError {
+ public:
+  DiagnosticTextOnStandardError() : errno_(errno) {
+    CtData file;
+    CvDataSetNull(&file);
+    asking_ = true;
+    const CtStatus asked = CvControlGet(CV_CONTROL_DIAGNOSTIC_FILE, &file);
+    asking_ = false;
+    if (asked != 0 || file.value.ptr != nullptr) return;
+    fflush(stdout);
+    saved_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (saved_ < 0 && errno != EBADF) return; // standard output stays as it is
+    swapped_ = dup2(STDERR_FILENO, STDOUT_FILENO) == STDOUT_FILENO;
+    errno = errno_;
+  }
+  ~DiagnosticTextOnStandardError() {
+    if (!swapped_) {
+      if (saved_ >= 0) close(saved_);
+      errno = errno_;
+      return;
+    }
+    fflush(stdout);
+    if (saved_ >= 0) {
+      dup2(saved_, STDOUT_FILENO);
+      close(saved_);
+    } else {
+      close(STDOUT_FILENO); // it was closed before
+    }
+    errno = errno_;
+  }
+  // The diagnostic of a failed question about the diagnostic file (once
+  // the kernel's stop has taken its controls away): the shell's own, not
+  // told.
+  static bool Asking() { return asking_; }
+  DiagnosticTextOnStandardError(const DiagnosticTextOnStandardError &) = delete;
+  DiagnosticTextOnStandardError &operator=(const DiagnosticTextOnStandardError &) = delete;
+
+ private:
+  static inline bool asking_ = false;
+  int errno_;
+  int saved_ = -1;
+  bool swapped_ = false;
+};
+
 CtStatus watch_diagnostic(CtStatus status, CtInt32 number, CtInt32 module, CtInt32 count,
                           CtData *arguments) {
   if (number == kFileNotWritten) g_file_not_written = true;
   if (number == kDrawsNoLines) g_lines_refused = true;
   if (number == kClosedShort) g_closed_short = true;
-  return g_next_diagnostic ? g_next_diagnostic(status, number, module, count, arguments) : 0;
+  if (!g_next_diagnostic || DiagnosticTextOnStandardError::Asking()) return 0;
+  DiagnosticTextOnStandardError on_stderr;
+  return g_next_diagnostic(status, number, module, count, arguments);
 }
 
-// Watches the diagnostics, passing each on to the kernel's own handler.
+// Watches the diagnostics, passing each on to the kernel's own handler,
+// and keeps their text on standard error when a script has set no
+// diagnostic file.
 void watch_diagnostics() {
   g_next_diagnostic = reinterpret_cast<CtDiagnosticFunc>(CvCallBackGet(CV_CALL_DIAGNOSTIC));
   CvCallBackSet(CV_CALL_DIAGNOSTIC, reinterpret_cast<CtFunction>(&watch_diagnostic));

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "../platform/host/small_disk.h"
 #include "shell_run.h"
@@ -226,6 +227,95 @@ TEST(ShellSaidFailures, DiagnosticsAfterTheirFileIsClosedGoToStandardError) {
   EXPECT_EQ(count(r.err, "missing/after-close"), 1u) << r.err;
   EXPECT_EQ(count(r.out, "missing/"), 0u) << r.out;
 }
+
+// With the diagnostic file set to NULL by a script the diagnostics of the
+// rest of the run still go to standard error, never to standard output,
+// which keeps only what the script printed (a value printed before and
+// after diagnostics). Each row leaves the diagnostic file NULL at some
+// moment, then provokes diagnostics that name themselves: failed opens of
+// missing files (362 names the path) and a file control given a data
+// object (484);
+// a script's own diagnostic file, while set, takes those posted meanwhile.
+struct NullDiagnosticFileCase {
+  const char *name;
+  const char *steps;               // after "n" is printed once and the file F is open
+  const char *to_stderr, *to_file; // diagnostics named, separated by ','
+};
+
+void PrintTo(const NullDiagnosticFileCase &c, std::ostream *os) { *os << c.name; }
+
+class ShellNullDiagnosticFile : public ::testing::TestWithParam<NullDiagnosticFileCase> {};
+
+std::vector<std::string> names_in(const char *list) {
+  std::vector<std::string> names;
+  std::string all(list);
+  for (size_t at = 0; at < all.size();) {
+    size_t end = all.find(',', at);
+    if (end == std::string::npos) end = all.size();
+    if (end > at) names.push_back(all.substr(at, end - at));
+    at = end + 1;
+  }
+  return names;
+}
+
+TEST_P(ShellNullDiagnosticFile, DiagnosticsStayOnStandardError) {
+  const NullDiagnosticFileCase &c = GetParam();
+  const std::string script = std::string("CtInt32 n\nn = 4321\nprint n\n") +
+                             "NUL = CvDataCreate\nCvDataSetGenericPtr NUL NULL\n"
+                             "OWN = CvDataCreate\nF = CvFileOpen \"own.txt\" CV_FILE_WRITE\n"
+                             "CvDataSetGenericPtr OWN F\n"
+                             "E = CvDataCreate\nX = CvDataCreate\nCvDataSetGenericPtr X E\n" +
+                             c.steps + "print n\n";
+  const std::string dir = std::string("said_failures_null_diagnostics_") + c.name;
+  const ShellRun r = run_shell(dir.c_str(), {{"run.cv", script}});
+  const std::string file = read_text(fs::path(CV_TEST_BUILD_DIR) / dir / "own.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  size_t said = 0;
+  for (const std::string &name : names_in(c.to_stderr)) {
+    EXPECT_EQ(count(r.err, name), 1u) << name << "\n" << r.err;
+    EXPECT_EQ(count(file, name), 0u) << name << "\n" << file;
+    said++;
+  }
+  for (const std::string &name : names_in(c.to_file)) {
+    EXPECT_EQ(count(file, name), 1u) << name << "\n" << file;
+    EXPECT_EQ(count(r.err, name), 0u) << name << "\n" << r.err;
+    said++;
+  }
+  EXPECT_GT(said, 0u);
+  EXPECT_EQ(count(r.out, "missing/"), 0u) << r.out;
+  EXPECT_EQ(count(r.out, "0484"), 0u) << r.out;
+  EXPECT_EQ(count(r.out, "0259"), 0u) << r.out; // the stop's
+  EXPECT_EQ(count(r.out, "4321\n"), 3u) << r.out;
+  EXPECT_EQ(count(r.err, "4321"), 0u) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ShellNullDiagnosticFile,
+    ::testing::Values(
+        NullDiagnosticFileCase{"null",
+                               "CvControlSet CV_CONTROL_DIAGNOSTIC_FILE NUL\n"
+                               "CvFileOpen \"missing/after-null\" CV_FILE_READ\nprint n\n"
+                               "CvControlSet CV_CONTROL_GEOMETRY_FILE X\n",
+                               "missing/after-null,0484: CvControlSet", ""},
+        NullDiagnosticFileCase{"null_own_null",
+                               "CvControlSet CV_CONTROL_DIAGNOSTIC_FILE NUL\n"
+                               "CvFileOpen \"missing/first-null\" CV_FILE_READ\n"
+                               "CvControlSet CV_CONTROL_DIAGNOSTIC_FILE OWN\n"
+                               "CvFileOpen \"missing/while-own\" CV_FILE_READ\n"
+                               "CvControlSet CV_CONTROL_DIAGNOSTIC_FILE NUL\nprint n\n"
+                               "CvFileOpen \"missing/null-again\" CV_FILE_READ\n"
+                               "CvFileClose F\n",
+                               "missing/first-null,missing/null-again", "missing/while-own"},
+        NullDiagnosticFileCase{"null_own_closed",
+                               "CvControlSet CV_CONTROL_DIAGNOSTIC_FILE NUL\n"
+                               "CvControlSet CV_CONTROL_DIAGNOSTIC_FILE OWN\n"
+                               "CvFileOpen \"missing/while-own\" CV_FILE_READ\n"
+                               "CvFileClose F\nprint n\n"
+                               "CvFileOpen \"missing/after-close\" CV_FILE_READ\n",
+                               "missing/after-close", "missing/while-own"}),
+    [](const ::testing::TestParamInfo<NullDiagnosticFileCase> &info) {
+      return std::string(info.param.name);
+    });
 
 // The harness's recording ("script on", the lines typed at its console,
 // "script off") into a file "script" that cannot take it: /dev/full and,
