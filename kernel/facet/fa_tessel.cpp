@@ -858,8 +858,7 @@ bool chord_middle(FaSurface *r, int k, CtDouble w, const CtDouble a[3], const Ct
 
 /* The spacing of the splits in each open direction
  * (FaSurface::spacing): where the middles of the rectangle's two sides
- * along it lie, on the mean, as far towards an end as a sixteenth of the
- * range, the cells are halved at the middle of the even parameter that
+ * along it lie alike, as far towards an end as a sixteenth of the range, the cells are halved at the middle of the even parameter that
  * puts the middles half way, so that a parameter crowding along the
  * surface (a rational patch's, heavy along one side, say) takes no more
  * cells than an even one. */
@@ -870,15 +869,18 @@ void find_spacing(FaSurface *r) {
   static const int ends[2][2][2] = {{{0, 1}, {3, 2}}, {{0, 3}, {1, 2}}};
   for (int k = 0; k < 2; k++) {
     if (r->flags & skip[k]) continue;
-    CtDouble sum = 0;
+    CtDouble x[2];
     int n = 0;
     for (int side = 0; side < 2; side++) {
       const FaSurfaceVertex *a = r->corner[ends[k][side][0]], *b = r->corner[ends[k][side][1]];
-      CtDouble x;
-      if (chord_middle(r, k, a->uv[1 - k], a->point, b->point, &x)) sum += x, n++;
+      if (chord_middle(r, k, a->uv[1 - k], a->point, b->point, &x[n])) n++;
     }
     if (r->flags & FA_SURF_FAILED) return;
-    if (n && std::fabs(sum / n) > kUneven) r->spacing[k] = std::exp(-sum / n);
+    /* Both sides crowd alike (as weights of product form make them), or
+     * the one side that is not a point does. */
+    if (n == 2 && std::fabs(x[0] - x[1]) > 1) continue;
+    const CtDouble mean = n == 2 ? 0.5 * (x[0] + x[1]) : x[0];
+    if (n && std::fabs(mean) > kUneven) r->spacing[k] = std::exp(-mean);
   }
 }
 
