@@ -106,6 +106,12 @@ typedef struct FaSurface {
   const FaBreakLists *breaks; /* the run's, null when not given */
   CtBoolean stopped_short;    /* the maximum level kept a cell from a split it needs */
   CtBoolean merged_away;      /* a facet with area lost its corners to the point tolerance */
+  /* How cells are halved in u and in v: 1 at the middle of their
+   * parameters; else c of the even parameter s = c t / (1 - t + c t), t
+   * the fraction of the direction's range, whose middle they are halved
+   * at (a direction whose parameter crowds along one end of the surface,
+   * as weights of a rational patch make it). */
+  CtDouble spacing[2];
 } FaSurface;
 
 /* Notes what a class callback answered: a failure (out of memory) ends

@@ -78,14 +78,42 @@ void sample_normal(FaSurface *r, const CtDouble uv[2], CtDouble n[3]) {
   for (int k = 0; k < 3; k++) n[k] = v.normal[k];
 }
 
-void uv_at(const FaSurfaceVertex *a, const FaSurfaceVertex *b, CtDouble t, CtDouble out[2]) {
-  out[0] = a->uv[0] + t * (b->uv[0] - a->uv[0]);
-  out[1] = a->uv[1] + t * (b->uv[1] - a->uv[1]);
+/* The even parameter (FaSurface::spacing) of u in direction k, and back;
+ * the fraction of the range near an end is taken from that end, where a
+ * crowding parameter keeps its digits. */
+CtDouble to_even(const FaSurface *r, int k, CtDouble u) {
+  const CtDouble c = r->spacing[k], lo = r->uv[2 * k], hi = r->uv[2 * k + 1];
+  const CtDouble t = (u - lo) / (hi - lo), rest = (hi - u) / (hi - lo);
+  return c * t / (rest + c * t);
+}
+
+CtDouble from_even(const FaSurface *r, int k, CtDouble s) {
+  const CtDouble c = r->spacing[k], lo = r->uv[2 * k], hi = r->uv[2 * k + 1];
+  const CtDouble d = s + c * (1 - s);
+  const CtDouble t = s / d;
+  return t <= 0.5 ? lo + (hi - lo) * t : hi - (hi - lo) * (c * (1 - s) / d);
+}
+
+/* The parameter in direction k the fraction f of the way from a to b:
+ * evenly spaced, or where the even parameter is (a value that rounds onto
+ * an end gives the plain one). */
+CtDouble between(const FaSurface *r, int k, CtDouble a, CtDouble b, CtDouble f) {
+  if (r->spacing[k] == 1 || a == b) return a + f * (b - a);
+  const CtDouble sa = to_even(r, k, a);
+  const CtDouble u = from_even(r, k, sa + f * (to_even(r, k, b) - sa));
+  if (u > std::fmin(a, b) && u < std::fmax(a, b)) return u;
+  return a + f * (b - a);
+}
+
+void uv_at(const FaSurface *r, const FaSurfaceVertex *a, const FaSurfaceVertex *b, CtDouble t,
+           CtDouble out[2]) {
+  out[0] = between(r, 0, a->uv[0], b->uv[0], t);
+  out[1] = between(r, 1, a->uv[1], b->uv[1], t);
 }
 
 CtDouble world_deviation(FaSurface *r, const FaSurfaceVertex *a, const FaSurfaceVertex *b, int) {
   CtDouble uv[2], p[3], m[3];
-  uv_at(a, b, 0.5, uv);
+  uv_at(r, a, b, 0.5, uv);
   surface_point(r, uv, p);
   for (int k = 0; k < 3; k++) m[k] = 0.5 * (a->point[k] + b->point[k]);
   return dist2(p, m);
@@ -94,7 +122,7 @@ CtDouble world_deviation(FaSurface *r, const FaSurfaceVertex *a, const FaSurface
 CtDouble image_deviation(FaSurface *r, const FaSurfaceVertex *a, const FaSurfaceVertex *b,
                          int slot) {
   CtDouble uv[2], p[3];
-  uv_at(a, b, 0.5, uv);
+  uv_at(r, a, b, 0.5, uv);
   surface_point(r, uv, p);
   CtHPoint h;
   const CtBoolean front = fa_project_point(p, &h);
@@ -114,9 +142,12 @@ CtDouble image_deviation(FaSurface *r, const FaSurfaceVertex *a, const FaSurface
 bool triangle_deviates(FaSurface *r, const FaSurfaceVertex *const t[3], CtDouble x) {
   CtDouble uv[2] = {0, 0}, m[3] = {0, 0, 0}, p[3];
   for (int i = 0; i < 3; i++) {
-    for (int k = 0; k < 2; k++) uv[k] += t[i]->uv[k] / 3;
+    for (int k = 0; k < 2; k++)
+      uv[k] += (r->spacing[k] == 1 ? t[i]->uv[k] : to_even(r, k, t[i]->uv[k])) / 3;
     for (int k = 0; k < 3; k++) m[k] += t[i]->point[k] / 3;
   }
+  for (int k = 0; k < 2; k++)
+    if (r->spacing[k] != 1) uv[k] = from_even(r, k, uv[k]);
   surface_point(r, uv, p);
   if (dist2(p, m) >= x) return true;
   for (int i = 0; i < 3; i++)
@@ -134,10 +165,10 @@ bool triangle_deviates(FaSurface *r, const FaSurfaceVertex *const t[3], CtDouble
 bool centre_deviates(FaSurface *r, FaSurfaceVertex *const c[4], CtDouble x) {
   CtDouble uv[2], p[3], side[4][3];
   for (int i = 0; i < 4; i++) {
-    uv_at(c[i], c[(i + 1) & 3], 0.5, uv);
+    uv_at(r, c[i], c[(i + 1) & 3], 0.5, uv);
     surface_point(r, uv, side[i]);
   }
-  uv_at(c[0], c[2], 0.5, uv);
+  uv_at(r, c[0], c[2], 0.5, uv);
   surface_point(r, uv, p);
   const CtDouble *ends[4][2] = {{c[0]->point, c[2]->point},
                                 {c[1]->point, c[3]->point},
@@ -165,7 +196,7 @@ bool centre_deviates(FaSurface *r, FaSurfaceVertex *const c[4], CtDouble x) {
  * to it. */
 bool middle_deviates(FaSurface *r, FaSurfaceVertex *const c[4], CtDouble x) {
   CtDouble uv[2], p[3];
-  uv_at(c[0], c[2], 0.5, uv);
+  uv_at(r, c[0], c[2], 0.5, uv);
   surface_point(r, uv, p);
   CtDouble d0[3], d1[3], all[3];
   for (int k = 0; k < 3; k++) {
@@ -268,7 +299,7 @@ CtNat8 quarter_point_test(FaSurface *r, FaSurfaceVertex *const c[4], int i, CtDo
     const CtDouble t = end ? 0.75 : 0.25;
     const CtHPoint &q = end ? b->projected : a->projected;
     CtDouble uv[2], p[3];
-    uv_at(a, b, t, uv);
+    uv_at(r, a, b, t, uv);
     surface_point(r, uv, p);
     CtHPoint h;
     if (!fa_project_point(p, &h) || !fa_in_front(&q) || !fa_in_front(&mid)) return result | 0x10;
@@ -312,8 +343,8 @@ CtNat8 near_plane_code(FaSurface *r, FaSurfaceVertex *const c[4]) {
     if (!fa_in_front(&c[k]->projected))
       bits ^= static_cast<CtNat8>((1 << k) | (1 << ((k + 3) & 3)));
   if (bits) return bits | 0x10;
-  const CtDouble uv[2] = {0.5 * (c[0]->uv[0] + c[2]->uv[0]), 0.5 * (c[0]->uv[1] + c[2]->uv[1])};
-  CtDouble p[3];
+  CtDouble uv[2] = {0.5 * (c[0]->uv[0] + c[2]->uv[0]), 0.5 * (c[0]->uv[1] + c[2]->uv[1])}, p[3];
+  if (r->spacing[0] != 1 || r->spacing[1] != 1) uv_at(r, c[0], c[2], 0.5, uv);
   surface_point(r, uv, p);
   CtHPoint h;
   return fa_project_point(p, &h) ? FA_SPLIT_BOTH : FA_SPLIT_LEAF;
@@ -483,7 +514,8 @@ CtNat8 plain_decide(FaQuadCell *cell, FaQuadCell *) {
 
 CtPointer plain_midpoint(CtPointer a, CtPointer b) {
   const auto *p = static_cast<FaSurfaceVertex *>(a), *q = static_cast<FaSurfaceVertex *>(b);
-  const CtDouble uv[2] = {0.5 * (p->uv[0] + q->uv[0]), 0.5 * (p->uv[1] + q->uv[1])};
+  CtDouble uv[2] = {0.5 * (p->uv[0] + q->uv[0]), 0.5 * (p->uv[1] + q->uv[1])};
+  if (g_current->spacing[0] != 1 || g_current->spacing[1] != 1) uv_at(g_current, p, q, 0.5, uv);
   return fa_new_surface_vertex(g_current, uv);
 }
 
@@ -595,12 +627,12 @@ CtNat8 fa_aspect_adjust(FaSurface *r, FaSurfaceVertex *const c[4], CtNat8 k) {
 CtBoolean fa_cell_converged(FaSurface *r, FaSurfaceVertex *const c[4], CtNat16 criteria) {
   static const CtDouble kFu[2] = {0.318309886, 0.867879441};
   static const CtDouble kFv[2] = {0.367879441, 0.818309886};
-  const CtDouble du = c[2]->uv[0] - c[0]->uv[0], dv = c[2]->uv[1] - c[0]->uv[1];
   const bool planar = (r->flags & FA_SURF_PLANAR) != 0;
   const CtDouble limit = crit(r)[CV_FACET_CRIT_MAX_ANGLE];
   for (CtDouble fu : kFu)
     for (CtDouble fv : kFv) {
-      const CtDouble uv[2] = {c[0]->uv[0] + fu * du, c[0]->uv[1] + fv * dv};
+      const CtDouble uv[2] = {between(r, 0, c[0]->uv[0], c[2]->uv[0], fu),
+                              between(r, 1, c[0]->uv[1], c[2]->uv[1], fv)};
       if (criteria & (FA_HAS_IMAGE_FLATNESS | FA_HAS_WORLD_FLATNESS)) {
         CtDouble p[3], q[3];
         surface_point(r, uv, p);
@@ -827,6 +859,57 @@ void split_straying_leaves(FaSurface *r) {
   }
 }
 
+/* Where the chord of the surface's side from a to b (k the direction it
+ * runs in, w the other parameter) has its middle, as the log-odds x of
+ * the fraction of the range: the surface point there is as far from
+ * either end. False for a side that is one point. */
+bool chord_middle(FaSurface *r, int k, CtDouble w, const CtDouble a[3], const CtDouble b[3],
+                  CtDouble *x) {
+  if (fa_same_point(a, b, fa_state->tolerance[0])) return false;
+  constexpr CtDouble kOdds = 64; /* fractions down to 1e-28 from either end */
+  constexpr int kSteps = 20;
+  const CtDouble lo = r->uv[2 * k], hi = r->uv[2 * k + 1];
+  CtDouble x0 = -kOdds, x1 = kOdds;
+  for (int step = 0; step < kSteps; step++) {
+    const CtDouble m = 0.5 * (x0 + x1);
+    CtDouble uv[2], p[3];
+    uv[k] = m < 0 ? lo + (hi - lo) / (1 + std::exp(-m)) : hi - (hi - lo) / (1 + std::exp(m));
+    uv[1 - k] = w;
+    surface_point(r, uv, p);
+    (dist2(p, a) < dist2(p, b) ? x0 : x1) = m;
+  }
+  *x = 0.5 * (x0 + x1);
+  return true;
+}
+
+/* The spacing of the splits in each open direction
+ * (FaSurface::spacing): where the middles of the rectangle's two sides
+ * along it lie alike, as far towards an end as a sixteenth of the range, the cells are halved at the middle of the even parameter that
+ * puts the middles half way, so that a parameter crowding along the
+ * surface (a rational patch's, heavy along one side, say) takes no more
+ * cells than an even one. */
+void find_spacing(FaSurface *r) {
+  const CtDouble kUneven = std::log(16.0);
+  const CtNat32 skip[2] = {FA_SURF_U_CLOSED, FA_SURF_V_CLOSED};
+  /* The corners at the ends of each side, by direction and side. */
+  static const int ends[2][2][2] = {{{0, 1}, {3, 2}}, {{0, 3}, {1, 2}}};
+  for (int k = 0; k < 2; k++) {
+    if (r->flags & skip[k]) continue;
+    CtDouble x[2];
+    int n = 0;
+    for (int side = 0; side < 2; side++) {
+      const FaSurfaceVertex *a = r->corner[ends[k][side][0]], *b = r->corner[ends[k][side][1]];
+      if (chord_middle(r, k, a->uv[1 - k], a->point, b->point, &x[n])) n++;
+    }
+    if (r->flags & FA_SURF_FAILED) return;
+    /* Both sides crowd alike (as weights of product form make them), or
+     * the one side that is not a point does. */
+    if (n == 2 && std::fabs(x[0] - x[1]) > 1) continue;
+    const CtDouble mean = n == 2 ? 0.5 * (x[0] + x[1]) : x[0];
+    if (n && std::fabs(mean) > kUneven) r->spacing[k] = std::exp(-mean);
+  }
+}
+
 } // namespace
 
 void fa_build_subdivision(FaSurface *r) {
@@ -847,6 +930,7 @@ void fa_build_subdivision(FaSurface *r) {
   fa_tree_set_closed(r->root, closed);
   const CtNat8 poles = (r->flags >> 16) & 15;
   fa_tree_set_poles(r->root, poles);
+  find_spacing(r);
   g_made.clear();
   g_made_open = 0;
   fa_tree_subdivide(r->root, 1, 0, plain_decide, plain_midpoint, plain_after_split);

@@ -1,7 +1,10 @@
 // Patch facets checked against what must hold whatever the faceting does:
 // trimmed areas add up, and every facet lies within the flatness asked.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <string>
@@ -980,6 +983,146 @@ class BumpyMeshFacets : public PatchFacets {
 
 // Facet points are floats: what they round by.
 constexpr double kFloatRounding = 1e-6;
+
+// A curved patch whose surface is known apart from its parameters: a
+// Bezier net of order ku x kv (u fastest) with its weights, and the
+// distance of a point from the surface the net makes.
+struct CurvedNet {
+  const char *what;
+  int ku, kv;
+  std::vector<std::array<double, 4>> points; // x, y, z and the weight
+  std::function<double(const double *)> distance;
+};
+
+// The saddle z = xy as a skew bi-linear patch; a bi-cubic height field over
+// the unit square (x = u, y = v) of seeded random heights; a quarter
+// cylinder of radius 1 as a rational Bezier patch of order 3 x 2.
+std::vector<CurvedNet> curved_nets(std::mt19937 &rng) {
+  std::vector<CurvedNet> nets;
+  CurvedNet saddle{"saddle", 2, 2, {}, nullptr};
+  for (int j = 0; j < 2; j++)
+    for (int i = 0; i < 2; i++) saddle.points.push_back({double(i), double(j), double(i * j), 1});
+  saddle.distance = [](const double *p) {
+    return std::fabs(p[2] - p[0] * p[1]) / std::sqrt(1 + p[0] * p[0] + p[1] * p[1]);
+  };
+  nets.push_back(saddle);
+  std::uniform_real_distribution<double> d(-0.4, 0.4);
+  auto z = std::make_shared<std::array<double, 16>>();
+  for (double &h : *z) h = d(rng);
+  CurvedNet field{"bi-cubic field", 4, 4, {}, nullptr};
+  for (int j = 0; j < 4; j++)
+    for (int i = 0; i < 4; i++) field.points.push_back({i / 3.0, j / 3.0, (*z)[4 * j + i], 1});
+  auto height = [z](double x, double y) {
+    double bu[4], bv[4];
+    for (int k = 0; k < 4; k++) {
+      static const double c[4] = {1, 3, 3, 1};
+      bu[k] = c[k] * std::pow(x, k) * std::pow(1 - x, 3 - k);
+      bv[k] = c[k] * std::pow(y, k) * std::pow(1 - y, 3 - k);
+    }
+    double h = 0;
+    for (int j = 0; j < 4; j++)
+      for (int i = 0; i < 4; i++) h += bu[i] * bv[j] * (*z)[4 * j + i];
+    return h;
+  };
+  field.distance = [height](const double *p) {
+    const double e = 1e-6, hx = (height(p[0] + e, p[1]) - height(p[0] - e, p[1])) / (2 * e),
+                 hy = (height(p[0], p[1] + e) - height(p[0], p[1] - e)) / (2 * e);
+    return std::fabs(p[2] - height(p[0], p[1])) / std::sqrt(1 + hx * hx + hy * hy);
+  };
+  nets.push_back(field);
+  CurvedNet cylinder{"quarter cylinder", 3, 2, {}, nullptr};
+  const double s = std::sqrt(0.5), w[3] = {1, s, 1}, xy[3][2] = {{1, 0}, {1, 1}, {0, 1}};
+  for (int j = 0; j < 2; j++)
+    for (int i = 0; i < 3; i++) cylinder.points.push_back({xy[i][0], xy[i][1], double(j), w[i]});
+  cylinder.distance = [](const double *p) { return std::fabs(std::hypot(p[0], p[1]) - 1); };
+  nets.push_back(cylinder);
+  return nets;
+}
+
+// Weights of product form, a^(i / (ku - 1)) b^(j / (kv - 1)) at point (i,
+// j), only reparametrise a Bezier patch: with a side, or a corner, weighing
+// 1e3 to 1e10 times the opposite one, the surface is faceted as the
+// unweighted one is (before its cells were halved in the even parameter,
+// they were halved down to the maximum level beside the heavy side: 12 437
+// facets for the saddle's 128 at 1e3, over the vertex budget at 1e5):
+// without a warning, no facet without area, a similar number of facets,
+// every vertex on the surface and every facet within the flatness of it.
+TEST_F(PatchFacets, HeavySidesOfACurvedPatchOnlyReparametriseIt) {
+  const double flatness = 0.01;
+  // The sides of a cubic's facets (its cells' diagonals, checked across
+  // the cell) stray a few percent past the flatness, weighted or not.
+  const double kSideSlack = 1.05;
+  std::mt19937 rng(1063);
+  struct Heavy {
+    const char *what;
+    double u, v; // the exponents of a and b, of the ratio asked
+  };
+  const Heavy sides[] = {{"u = 1", 1, 0},  {"u = 0", -1, 0},      {"v = 1", 0, 1},
+                         {"v = 0", 0, -1}, {"corner 1, 1", 1, 1}, {"corner 0, 1", -1, 1}};
+  for (const CurvedNet &net : curved_nets(rng)) {
+    // The net weighted ratio^(fu + fv) at the point (i, j) a fraction fu of
+    // the way along u from the light side (when side u is 1; from the
+    // other side when -1; 0 for an even u) and fv along v likewise.
+    auto make = [&](double ratio, const Heavy &side) {
+      auto f = [](double e, int i, int k) {
+        return e > 0 ? i / (k - 1.0) : e < 0 ? 1 - i / (k - 1.0) : 0;
+      };
+      std::vector<CtDouble> h;
+      for (int j = 0; j < net.kv; j++)
+        for (int i = 0; i < net.ku; i++) {
+          const auto &q = net.points[static_cast<size_t>(net.ku * j + i)];
+          const double w = q[3] * std::pow(ratio, f(side.u, i, net.ku) + f(side.v, j, net.kv));
+          h.insert(h.end(), {w * q[0], w * q[1], w * q[2], w});
+        }
+      CtPrim p = keep(net.ku == 2 && net.kv == 2 ? CvPrimitiveCreateBiLinearPatch(CV_TRUE, h.data())
+                      : net.ku == 4 && net.kv == 4
+                          ? CvPrimitiveCreateBiCubicPatch(CV_TRUE, h.data())
+                          : CvPrimitiveCreateBezierPatch(CV_TRUE, static_cast<CtNat32>(net.ku),
+                                                         static_cast<CtNat32>(net.kv), h.data()));
+      if (p) refine(p, flatness);
+      return p;
+    };
+    CtPrim even = make(1, {"even", 0, 0});
+    ASSERT_NE(even, nullptr) << net.what;
+    ASSERT_EQ(CvPrimitiveCreateFacets(even, nullptr), 0u) << net.what;
+    const size_t plain = cvtest::polygons_of(facets_of(even)).size();
+    ASSERT_GT(plain, 8u) << net.what << ": curved enough to be refined";
+    EXPECT_LT(cvtest::farthest(facets_of(even), net.distance).side, kSideSlack * flatness);
+    for (const Heavy &side : sides)
+      for (double ratio : {1e3, 1e5, 1e10}) {
+        SCOPED_TRACE(::testing::Message()
+                     << net.what << ", " << side.what << " weighing " << ratio);
+        CtPrim p = make(ratio, side);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
+        const CtPrim f = facets_of(p);
+        const cvtest::Farthest far = cvtest::farthest(f, net.distance);
+        EXPECT_LE(far.facets, 3 * plain);
+        EXPECT_GE(3 * far.facets, plain);
+        EXPECT_LT(far.middle, flatness + kFloatRounding);
+        EXPECT_LT(far.side, kSideSlack * flatness);
+        for (const auto &q : points(f)) {
+          const double at[3] = {q[0], q[1], q[2]};
+          ASSERT_LT(net.distance(at), kFloatRounding) << q[0] << ", " << q[1] << ", " << q[2];
+        }
+        size_t flat = 0;
+        for (const auto &ring : cvtest::polygons_of(f)) {
+          const CtFloat *a = cvtest::field<CtFloat>(f, ring[0], CV_PROP_VERT_WORLD);
+          double area = 0;
+          for (size_t k = 1; k + 1 < ring.size(); k++) {
+            const CtFloat *b = cvtest::field<CtFloat>(f, ring[k], CV_PROP_VERT_WORLD);
+            const CtFloat *c = cvtest::field<CtFloat>(f, ring[k + 1], CV_PROP_VERT_WORLD);
+            const double e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+            const double g[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+            area += 0.5 * std::hypot(e[1] * g[2] - e[2] * g[1], e[2] * g[0] - e[0] * g[2],
+                                     e[0] * g[1] - e[1] * g[0]);
+          }
+          if (area < 1e-9) flat++;
+        }
+        EXPECT_EQ(flat, 0u) << "of " << far.facets;
+      }
+  }
+}
 
 // Bi-cubic meshes of 8 x 8 to 64 x 64 sub-patches, random heights a few
 // times the flatness asked: every facet lies within the flatness of the
