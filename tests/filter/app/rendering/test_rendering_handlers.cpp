@@ -8,6 +8,7 @@
 #include "app/scene/VKestrelView.h"
 #include "app/window/MainWindow.h"
 #include "app/window/VKestrelWindow_Win.h"
+#include "model/fonts/FontList.h"
 #include "model/fonts/GlyphContours.h"
 #include "host/filter_host.h"
 #include "qd3d/q3_recording_renderer.h"
@@ -296,7 +297,9 @@ namespace {
 // the person is told in words that name the font, every letter of the text
 // stands as the missing-glyph box with its room, and the render goes on.
 // The fonts are copies in a folder of the test's own: the first (the
-// default, drawn at once) stays whole, the second is the one changed.
+// default, drawn at once) stays whole, the second is the one changed. The
+// font sets are built once a process, so the test is its process's first
+// to build them (as each test runs on its own).
 TEST_F(RenderingHandlers, AFontFileChangedBeforeItsLettersAreDrawnIsToldAndBoxesStandIn) {
     struct Change {
         const char* name;
@@ -325,10 +328,12 @@ TEST_F(RenderingHandlers, AFontFileChangedBeforeItsLettersAreDrawnIsToldAndBoxes
         host::FilterHost host(Photo(64, 48), false);
         hl::AnswerMessageBoxes({IDOK, IDOK, IDOK});
         std::vector<GlyphOutline> letters;
+        std::uint32_t listed = 0;
         const auto outcome =
             Run(host, {Check([&](HWND) {
                            // The list is made and the default font drawn; the
                            // chosen font's file changes now.
+                           listed = GetTrueTypeFontSet().GetCount();
                            if (change.keep < 0) {
                                std::filesystem::remove(chosen);
                            } else {
@@ -344,6 +349,7 @@ TEST_F(RenderingHandlers, AFontFileChangedBeforeItsLettersAreDrawnIsToldAndBoxes
                        hl::Click(kOk)});
         unsetenv("FONTCONFIG_FILE");
 
+        ASSERT_EQ(listed, 2u) << "the font sets were built before the test's fonts were offered";
         EXPECT_TRUE(outcome.applied);
         std::string told;
         for (const auto& box : hl::MessageBoxes()) told += box.text + "\n";
