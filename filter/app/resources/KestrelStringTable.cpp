@@ -44,6 +44,9 @@ const W32StringResource kStrings[] = {
      "in for each."},
     {str::kCharactersLeftOut, "The path has no room for %1: left out of the picture."},
     {str::kNoCustomPaths, "There are no custom paths to delete."},
+    {str::kFontUnread,
+     "The font \"%1\" can no longer be read (its file is gone, empty or damaged): a box stands "
+     "in for %2. Choose another font."},
     {str::kNumericControls, "Numeric Controls"},
     {str::kDeleteCustomPath, "Delete Custom Path"},
     {str::kHelpTitle, "Quintara 3D EmberlineFilter Help"},

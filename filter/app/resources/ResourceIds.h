@@ -230,6 +230,7 @@ inline constexpr int kSettingsNotSaved = 17034;
 inline constexpr int kGlyphsRefused = 17035;
 inline constexpr int kCharactersLeftOut = 17036;
 inline constexpr int kNoCustomPaths = 17037;
+inline constexpr int kFontUnread = 17038;
 inline constexpr int kNumericControls = 18000;
 inline constexpr int kDeleteCustomPath = 18001;
 inline constexpr int kHelpTitle = 18002;

@@ -11,6 +11,7 @@
 #include "app/window/DialogControls.h"
 #include "app/window/MainWindow.h"
 #include "framework/FailureCodes.h"
+#include "model/fonts/FontList.h"
 #include "model/fonts/GlyphContours.h"
 #include "model/text/VAlignedText.h"
 
@@ -183,9 +184,17 @@ bool VKestrelWindow_Win::HasTextToDraw() const {
 }
 
 void VKestrelWindow_Win::NoteUndrawnCharacters(HWND dialog) const {
-    std::vector<std::int32_t> refused;
-    for (const GlyphOutline* g = fView->GetOutlines(); g != nullptr; g = g->next)
+    std::vector<std::int32_t> refused, unread;
+    for (const GlyphOutline* g = fView->GetOutlines(); g != nullptr; g = g->next) {
         if (g->refused) refused.push_back(g->code);
+        if (g->unread) unread.push_back(g->code);
+    }
+    const FontListEntry* font = GetCurrentFontEntry();
+    if (!unread.empty())
+        ShowAlertText(FilledString(str::kFontUnread,
+                                   {font != nullptr && font->name != nullptr ? font->name : "",
+                                    QuotedCharacters(unread)}),
+                      dialog);
     if (!refused.empty())
         ShowAlertText(FilledString(str::kGlyphsRefused, {QuotedCharacters(refused)}), dialog);
     const VAlignedText* text = fView->GetAlignedText();

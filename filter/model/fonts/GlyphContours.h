@@ -50,6 +50,8 @@ class CharContours : public KListEntry {
 public:
     std::int32_t code = 0; // the character's code point
     float advance = 0.0f;
+    // The font could not be read for it: the contours are the missing-glyph box's.
+    bool unread = false;
     KList contours;  // CharContour entries, 1-based, in font order
 };
 
@@ -81,6 +83,9 @@ struct GlyphOutline {
     // The font's glyph was past the work a glyph may cost (GlyphWork.h):
     // the outlines are the missing-glyph box's.
     bool refused = false;
+    // The font could not be read for it (its file gone, emptied or no longer
+    // a font): the outlines are the missing-glyph box's.
+    bool unread = false;
     OutlineContour* outlines = nullptr;
     GlyphOutline* next = nullptr;
 };

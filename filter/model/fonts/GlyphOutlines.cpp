@@ -86,6 +86,7 @@ bool BuildGlyphOutlines(const KList& characters, int fontKind, GlyphOutline** he
         }
         g->code = chars->code;
         g->advance = chars->advance;
+        g->unread = chars->unread;
         (last ? last->next : first) = g;
         last = g;
         if (!BuildCharacter(*chars, fontKind, *g)) {

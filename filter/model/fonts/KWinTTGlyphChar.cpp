@@ -25,6 +25,7 @@ KWinTTGlyphChar::KWinTTGlyphChar(HDC context, const ENUMLOGFONTA& style, const W
     HFONT font = CreateFontIndirectA(&fDescription.elfLogFont);
     HGDIOBJ previous = SelectObject(context, font);
     const DWORD size = GetGlyphOutlineA(context, fCharacter, GGO_NATIVE, &fMetrics, 0, nullptr, &fTransform);
+    fUnread = size == GDI_ERROR ? 1 : 0;
     if (size != GDI_ERROR && size != 0) {
         fBuffer = new (std::nothrow) unsigned char[size];
         if (fBuffer) {

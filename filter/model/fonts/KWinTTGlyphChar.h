@@ -28,6 +28,9 @@ public:
     virtual ~KWinTTGlyphChar();
 
     bool IsValid() const { return fValid != 0; }
+    // The system could not read the character's outline at all (the style's
+    // font file gone, emptied or no longer a font): no metrics, no outline.
+    bool IsUnread() const { return fUnread != 0; }
     std::uint32_t GetCharacter() const { return fCharacter; }
     const GLYPHMETRICS& GetMetrics() const { return fMetrics; }
     std::uint32_t GetPolygonCount() const { return fPolygonCount; }
@@ -40,6 +43,7 @@ private:
     std::uint32_t fCharacter = 0; // a code point, up to U+10FFFF
     ENUMLOGFONTA fDescription{};
     std::uint8_t fValid = 0;
+    std::uint8_t fUnread = 0;
     GLYPHMETRICS fMetrics{};
     std::uint32_t fBufferSize = 0;
     unsigned char* fBuffer = nullptr;

@@ -89,14 +89,31 @@ CharContour* BuildContour(const KWinTTGlyphChar::Polygon& polygon) {
     return contour;
 }
 
+// The advance of the missing-glyph box that stands in for a character of a
+// font that cannot be read: the box and as much room again as its left
+// bearing on its right.
+constexpr float kUnreadAdvance = 0.6f;
+
 // A control character draws nothing and takes no room; any other character
 // is the glyph the operating system answers with, the font's missing-glyph
-// box for a character the font lacks.
+// box for a character the font lacks. A character whose outline the system
+// cannot read at all (the font's file gone, emptied or no longer a font
+// since the font list was made) is the box of AddMissingGlyphBox, marked
+// unread, so the text keeps its letters and the person can be told.
 CharContours* BuildCharacter(const KWinTTGlyphChar& glyph) {
     auto* chars = new (std::nothrow) CharContours;
     if (!chars) return nullptr;
     chars->code = static_cast<std::int32_t>(glyph.GetCharacter());
     if (IsControlCharacter(glyph.GetCharacter())) return chars;
+    if (glyph.IsUnread()) {
+        chars->unread = true;
+        chars->advance = kUnreadAdvance;
+        if (!AddMissingGlyphBox(chars->contours)) {
+            delete chars;
+            return nullptr;
+        }
+        return chars;
+    }
     chars->advance = static_cast<float>(glyph.GetMetrics().gmCellIncX) / kDeviceUnitsPerEm;
     for (std::uint32_t i = 0; const KWinTTGlyphChar::Polygon* polygon = glyph.GetPolygon(i); ++i) {
         CharContour* contour = BuildContour(*polygon);

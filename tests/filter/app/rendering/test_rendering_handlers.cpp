@@ -8,6 +8,8 @@
 #include "app/scene/VKestrelView.h"
 #include "app/window/MainWindow.h"
 #include "app/window/VKestrelWindow_Win.h"
+#include "model/fonts/FontList.h"
+#include "model/fonts/GlyphContours.h"
 #include "host/filter_host.h"
 #include "qd3d/q3_recording_renderer.h"
 #include "support/test_paths.h"
@@ -17,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -29,6 +34,7 @@ enum Control {
     kCancel = 1018,
     kPreview = 1021,
     kTextEdit = 1041,
+    kFontCombo = 1043,
     kSurfaceCombo = 1082,
     kFacesLabel = 1083,
     kFacesColor = 1084,
@@ -278,6 +284,92 @@ TEST_F(RenderingHandlers, ProgressShowsFromOkOnAndAStopTellsWhereItStopped) {
         EXPECT_EQ(host::DescribeStop(host.Stop()),
                   "the render was stopped in its progress window at 0% (0 of 48 rows done, "
                   "Reading the image)");
+        KernelRendererDouble::Unbind();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A font the start-up list offers whose file is emptied, cut to a few bytes
+// or removed before its letters are first drawn, then chosen and OK pressed:
+// the person is told in words that name the font, every letter of the text
+// stands as the missing-glyph box with its room, and the render goes on.
+// The fonts are copies in a folder of the test's own: the first (the
+// default, drawn at once) stays whole, the second is the one changed. The
+// font sets are built once a process, so the test is its process's first
+// to build them (as each test runs on its own).
+TEST_F(RenderingHandlers, AFontFileChangedBeforeItsLettersAreDrawnIsToldAndBoxesStandIn) {
+    struct Change {
+        const char* name;
+        int keep; // bytes left in place, -1 for the file removed
+    };
+    for (const Change& change :
+         {Change{"emptied", 0}, Change{"cut to a few bytes", 12}, Change{"removed", -1}}) {
+        SCOPED_TRACE(change.name);
+        hl::Reset();
+        KernelRendererDouble::Bind();
+        const std::string folder =
+            cvtest::test_tmp_dir() + "/changed-font-" + std::to_string(change.keep + 1);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        const std::string chosen = folder + "/Chosen.ttf";
+        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                   folder + "/Default.ttf");
+        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", chosen);
+        const std::string conf = folder + ".conf";
+        std::ofstream(conf)
+            << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+            << "<fontconfig><dir>" << folder << "</dir><cachedir>" << folder
+            << ".cache</cachedir></fontconfig>\n";
+        setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+
+        host::FilterHost host(Photo(64, 48), false);
+        hl::AnswerMessageBoxes({IDOK, IDOK, IDOK});
+        std::vector<GlyphOutline> letters;
+        std::uint32_t listed = 0;
+        const auto outcome =
+            Run(host, {Check([&](HWND) {
+                           // The list is made and the default font drawn; the
+                           // chosen font's file changes now.
+                           listed = GetTrueTypeFontSet().GetCount();
+                           if (change.keep < 0) {
+                               std::filesystem::remove(chosen);
+                           } else {
+                               std::filesystem::resize_file(chosen, std::uintmax_t(change.keep));
+                           }
+                       }),
+                       hl::Choose(kFontCombo, "DejaVu Sans Bold"), hl::SetText(kTextEdit, "Hi"),
+                       Check([&](HWND) {
+                           for (const GlyphOutline* g = gWindowObject->GetView()->GetOutlines(); g;
+                                g = g->next)
+                               letters.push_back(*g);
+                       }),
+                       hl::Click(kOk)});
+        unsetenv("FONTCONFIG_FILE");
+
+        ASSERT_EQ(listed, 2u) << "the font sets were built before the test's fonts were offered";
+        EXPECT_TRUE(outcome.applied);
+        std::string told;
+        for (const auto& box : hl::MessageBoxes()) told += box.text + "\n";
+        EXPECT_EQ(told.find("Nothing to render!"), std::string::npos) << told;
+        EXPECT_NE(
+            told.find(
+                "The font \"DejaVu Sans Bold\" can no longer be read (its file is gone, empty or "
+                "damaged): a box stands in for 'H' and 'i'."),
+            std::string::npos)
+            << told;
+        // Each letter is the box, 0.05 to 0.55 em across and 0.7 em high,
+        // with its room.
+        ASSERT_EQ(letters.size(), 2u);
+        for (const GlyphOutline& g : letters) {
+            EXPECT_TRUE(g.outlines != nullptr);
+            EXPECT_GT(g.advance, 0.55f);
+            EXPECT_NEAR(g.minX, 0.05f, 1e-4f);
+            EXPECT_NEAR(g.maxX, 0.55f, 1e-4f);
+            EXPECT_NEAR(g.maxY - g.minY, 0.7f, 1e-4f);
+        }
         KernelRendererDouble::Unbind();
     }
 }
