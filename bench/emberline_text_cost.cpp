@@ -158,7 +158,11 @@ int main(int argc, char **argv) {
                    "[--emberline PATH]\n"
                    "Times emberline's render of 1 to 8 lines of text and of glyphs of 500 to "
                    "8000 points (fonts made here), and prints the cost per letter; --emberline "
-                   "times another build's.\n");
+                   "times another build's.\n"
+                   "Build it in Release (cmake --build build-release --target emberline_text_cost "
+                   "emberline) and run it on a quiet machine; --keep DIR leaves the photo and the "
+                   "fonts (DIR/combN/Comb.ttf, with DIR/combN.conf naming it to fontconfig) for "
+                   "timing emberline by hand.\n");
       return arg == "-h" || arg == "--help" ? 0 : 2;
     }
   }

@@ -112,7 +112,87 @@ bool tr_bridge(const std::vector<P2> &p, std::vector<uint32_t> &outline, const s
     return false;
 }
 
+// The ring's points binned on a grid of about one cell a point, each with
+// how many times the ring still holds it, so that an ear's test looks only
+// at the points near the ear instead of at the whole ring.
+class TrPointGrid {
+public:
+    TrPointGrid(const std::vector<P2> &p, const std::vector<uint32_t> &ring) : p_(p), alive_(p.size(), 0) {
+        for (uint32_t i : ring)
+            ++alive_[i];
+        double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (uint32_t i : ring) {
+            x0 = std::min(x0, p[i].x);
+            y0 = std::min(y0, p[i].y);
+            x1 = std::max(x1, p[i].x);
+            y1 = std::max(y1, p[i].y);
+        }
+        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+            x0 = y0 = x1 = y1 = 0.0; // one cell: every point is looked at
+        const double side = std::ceil(std::sqrt(static_cast<double>(ring.size())));
+        cols_ = x1 > x0 ? static_cast<size_t>(side) : 1;
+        rows_ = y1 > y0 ? static_cast<size_t>(side) : 1;
+        x0_ = x0;
+        y0_ = y0;
+        sx_ = x1 > x0 ? static_cast<double>(cols_) / (x1 - x0) : 0.0;
+        sy_ = y1 > y0 ? static_cast<double>(rows_) / (y1 - y0) : 0.0;
+        start_.assign(cols_ * rows_ + 1, 0);
+        for (size_t i = 0; i < alive_.size(); ++i)
+            if (alive_[i] > 0)
+                ++start_[cell(p[i]) + 1];
+        for (size_t c = 1; c < start_.size(); ++c)
+            start_[c] += start_[c - 1];
+        std::vector<size_t> fill(start_.begin(), start_.end() - 1);
+        items_.resize(start_.back());
+        for (size_t i = 0; i < alive_.size(); ++i)
+            if (alive_[i] > 0)
+                items_[fill[cell(p[i])]++] = static_cast<uint32_t>(i);
+    }
+
+    void drop(uint32_t i) { --alive_[i]; }
+
+    // Whether a point the ring still holds, other than a, b and c, lies in
+    // the triangle abc (its edges included).
+    bool any_inside(const P2 &a, const P2 &b, const P2 &c) const {
+        const size_t cx0 = column(std::min({a.x, b.x, c.x})), cx1 = column(std::max({a.x, b.x, c.x}));
+        const size_t cy0 = row(std::min({a.y, b.y, c.y})), cy1 = row(std::max({a.y, b.y, c.y}));
+        for (size_t cy = cy0; cy <= cy1; ++cy)
+            for (size_t cx = cx0; cx <= cx1; ++cx) {
+                const size_t c0 = cy * cols_ + cx;
+                for (size_t k = start_[c0]; k < start_[c0 + 1]; ++k) {
+                    const uint32_t iq = items_[k];
+                    if (alive_[iq] == 0)
+                        continue;
+                    const P2 &q = p_[iq];
+                    if (tr_same(q, a) || tr_same(q, b) || tr_same(q, c))
+                        continue;
+                    if (tr_inside_triangle(q, a, b, c))
+                        return true;
+                }
+            }
+        return false;
+    }
+
+private:
+    static size_t clamp(double v, size_t n) {
+        if (!(v > 0.0))
+            return 0;
+        return v >= static_cast<double>(n - 1) ? n - 1 : static_cast<size_t>(v);
+    }
+    size_t column(double x) const { return clamp((x - x0_) * sx_, cols_); }
+    size_t row(double y) const { return clamp((y - y0_) * sy_, rows_); }
+    size_t cell(const P2 &q) const { return row(q.y) * cols_ + column(q.x); }
+
+    const std::vector<P2> &p_;
+    std::vector<uint32_t> alive_;
+    std::vector<size_t> start_;
+    std::vector<uint32_t> items_;
+    size_t cols_ = 1, rows_ = 1;
+    double x0_ = 0.0, y0_ = 0.0, sx_ = 0.0, sy_ = 0.0;
+};
+
 void tr_clip(const std::vector<P2> &p, std::vector<uint32_t> ring, std::vector<uint32_t> &out) {
+    TrPointGrid grid(p, ring);
     while (ring.size() > 3) {
         size_t n = ring.size();
         bool cut = false;
@@ -121,18 +201,10 @@ void tr_clip(const std::vector<P2> &p, std::vector<uint32_t> ring, std::vector<u
             const P2 &a = p[ia], &b = p[ib], &c = p[ic];
             if (tr_cross(a, b, c) <= 0)
                 continue;
-            bool ear = true;
-            for (size_t j = 0; j < n && ear; ++j) {
-                uint32_t iq = ring[j];
-                const P2 &q = p[iq];
-                if (tr_same(q, a) || tr_same(q, b) || tr_same(q, c))
-                    continue;
-                if (tr_inside_triangle(q, a, b, c))
-                    ear = false;
-            }
-            if (!ear)
+            if (grid.any_inside(a, b, c))
                 continue;
             out.insert(out.end(), {ia, ib, ic});
+            grid.drop(ib);
             ring.erase(ring.begin() + static_cast<long>(i));
             cut = true;
         }
@@ -149,6 +221,7 @@ void tr_clip(const std::vector<P2> &p, std::vector<uint32_t> ring, std::vector<u
             }
             if (bestArea > 0)
                 out.insert(out.end(), {ring[(best + n - 1) % n], ring[best], ring[(best + 1) % n]});
+            grid.drop(ring[best]);
             ring.erase(ring.begin() + static_cast<long>(best));
         }
     }
