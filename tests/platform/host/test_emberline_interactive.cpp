@@ -184,11 +184,18 @@ public:
                     std::to_string(from.y + (to.y - from.y) * step / 4);
         return Do(args + " sleep 0.1 mouseup 1");
     }
-    // The window manager's close button: WM_DELETE_WINDOW.
+    // The window manager's close button: WM_DELETE_WINDOW (false when the
+    // window has gone meanwhile).
     bool Close(unsigned long window) const {
         Display *dpy = XOpenDisplay(display_.c_str());
         if (!dpy)
             return false;
+        static bool failed;
+        failed = false;
+        const XErrorHandler before = XSetErrorHandler([](Display *, XErrorEvent *) {
+            failed = true;
+            return 0;
+        });
         XEvent e{};
         e.xclient.type = ClientMessage;
         e.xclient.window = window;
@@ -198,8 +205,9 @@ public:
         e.xclient.data.l[1] = CurrentTime;
         const bool sent = XSendEvent(dpy, window, False, NoEventMask, &e) != 0;
         XSync(dpy, False);
+        XSetErrorHandler(before);
         XCloseDisplay(dpy);
-        return sent;
+        return sent && !failed;
     }
     void Pause(int milliseconds) const { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
     // Another program (xclip) holds `text` on the clipboard; false when it could not.
@@ -1184,7 +1192,7 @@ TEST_F(EmberlineInteractive, ProgressShowsFromOkOnAndAStoppedRenderSaysWhereItSt
     ASSERT_TRUE(cvtest::on_path("script")) << "script(1) gives the command a terminal (bsdutils)";
     // Large enough that the render lasts well past the person's reply.
     photo_ = dir_ + "/large.png";
-    emberline_test::MakePhoto(photo_, "1600x1200");
+    emberline_test::MakePhoto(photo_, "3200x2400");
     const Settings settings;
     const std::string out = dir_ + "/stopped.png", terminal = dir_ + "/terminal.txt";
     std::filesystem::remove(out);
@@ -1204,7 +1212,7 @@ TEST_F(EmberlineInteractive, ProgressShowsFromOkOnAndAStoppedRenderSaysWhereItSt
                               nullptr, 10);
                           properties = p.Output("xprop -id " + std::to_string(progress) +
                                                 " _NET_WM_WINDOW_TYPE WM_TRANSIENT_FOR");
-                          p.Close(progress);
+                          EXPECT_TRUE(p.Close(progress)) << "the render ended before it could be stopped";
                       },
                       settings, {"/bin/sh", "-c", "exec script -qfec \"$*\" " + cvtest::shell_quoted(terminal), "sh"});
     EXPECT_TRUE(progressShown) << "no progress window";
