@@ -7,6 +7,8 @@
  * keeps the null driver's function, except that starting and ending the
  * display succeed: a console is always there. */
 #include <errno.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdio_ext.h>
 #include <string.h>
@@ -43,11 +45,41 @@ static CtStatus cn_text_output(const char *text) {
   return status;
 }
 
+/* Waits until standard input has something to read; false when an
+ * interrupt came first. The ending signals are held while the flag is
+ * looked at and let through only by the wait itself (ppoll), so one that
+ * comes between the prompt and the wait is not lost to a read that then
+ * waits on. */
+static bool cn_wait_for_input(void) {
+  if (stdin->_IO_read_ptr < stdin->_IO_read_end) return true; /* a line already read in */
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGINT);
+  sigaddset(&ending, SIGTERM);
+  sigaddset(&ending, SIGHUP);
+  if (sigprocmask(SIG_BLOCK, &ending, &before) != 0) return true;
+  bool input = true;
+  for (;;) {
+    if (ss_interrupt_poll()) {
+      input = false;
+      break;
+    }
+    pollfd wait = {fileno(stdin), POLLIN, 0};
+    if (ppoll(&wait, 1, nullptr, &before) >= 0 || errno != EINTR) break;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return input;
+}
+
 /* At most size - 1 characters of one line; its length, -1 at end of input.
  * A signal that cuts the wait short reads on; an interrupt (answered by
  * the poll) gives an empty line, and the prompt comes back. */
 static CtInt32 cn_text_input(char *buffer, CtInt32 size) {
   if (buffer == nullptr || size <= 0) return -1;
+  if (!cn_wait_for_input()) {
+    buffer[0] = '\0';
+    return 0;
+  }
   while (fgets(buffer, size, stdin) == nullptr) {
     if (!ferror(stdin) || errno != EINTR) return -1;
     if (!ss_interrupt_retry(stdin)) {

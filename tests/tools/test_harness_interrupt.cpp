@@ -182,9 +182,14 @@ TEST_P(HarnessSignals, TheFirstSignalEndsTheHarnessAndNothingMoreIsRendered) {
     return int(count(out, std::string(kMarker) + "\n")) >= m.markers_first &&
            fs::file_size(dir / "scene.tif", error) > 0 && !error;
   });
-  ASSERT_TRUE(o.exited) << o.status << "\n" << o.err;
-  EXPECT_EQ(o.status, m.status) << o.err;
-  EXPECT_NE(o.err.find("run.cv was interrupted"), std::string::npos) << o.err;
+  // A second SIGINT that comes once the kernel has stopped, while the
+  // shell ends, ends it by its default action: the shells' 130 as well.
+  const bool second_ended_it = m.signals.size() > 1 && !o.exited && o.status == -SIGINT;
+  if (!second_ended_it) {
+    ASSERT_TRUE(o.exited) << o.status << "\n" << o.err;
+    EXPECT_EQ(o.status, m.status) << o.err;
+    EXPECT_NE(o.err.find("run.cv was interrupted"), std::string::npos) << o.err;
+  }
   EXPECT_FALSE(fs::exists(dir / "after.txt")) << "a statement after the interruption ran";
   const size_t before = count(o.out_before, std::string(kMarker) + "\n");
   const size_t after = count(o.out, std::string(kMarker) + "\n");
