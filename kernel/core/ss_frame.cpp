@@ -4,7 +4,7 @@
 #include "ss_handle.h"
 #include "ss_msgs.h"
 
-static int frames; /* frames being drawn, one inside another */
+static int frames;           /* frames being drawn, one inside another */
 static CtNat32 frames_begun; /* every frame entered since the library was loaded */
 
 bool ss_frame_running(void) { return frames > 0; }

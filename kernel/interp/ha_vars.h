@@ -72,12 +72,12 @@ typedef struct HaState {
   /* Holder rule: the kernel's own. */
   FILE *script_file;
   CtInt32 running;
-  CtInt32 fatal;      /* a limit was met: the read ends with 2 */
-  CtInt32 exit_asked; /* "exit": the caller ends too */
-  CtInt32 refused;    /* a command refused what it was asked: the caller's run fails */
-  CtNat32 mark;       /* the interrupt count when the read began */
+  CtInt32 fatal;       /* a limit was met: the read ends with 2 */
+  CtInt32 exit_asked;  /* "exit": the caller ends too */
+  CtInt32 refused;     /* a command refused what it was asked: the caller's run fails */
+  CtNat32 mark;        /* the interrupt count when the read began */
   CtInt32 interrupted; /* an interrupt was answered: every read ends */
-  char *line;         /* the line being executed */
+  char *line;          /* the line being executed */
   /* Handles and identifiers. */
   /* Holder rule: checked where used. */
   void **handles;

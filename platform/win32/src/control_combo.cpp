@@ -49,15 +49,15 @@ struct ComboState : Control {
     TextField edit;
     bool dropped = false;
     int droppedWidth = 0;
-    int madeHeight = 0;       // the height asked for: the field and the list
-    int listTop = 0;          // the first item shown in the open list
-    int listY = 0;            // the open list's top in the combo's client coordinates
-    int shownRows = 1;        // the rows the open list has room for
-    bool chosen = false;      // an item was chosen from the open list: it shows no more while it closes
-    int hover = -1;           // the highlighted item of the open list (the pointer's or the keys'), or -1
-    std::string openedText;   // what the field showed as the list opened
-    HBITMAP list = nullptr;   // the open list's picture
-    std::string typed;        // the bytes typed so far of a character not yet whole
+    int madeHeight = 0;     // the height asked for: the field and the list
+    int listTop = 0;        // the first item shown in the open list
+    int listY = 0;          // the open list's top in the combo's client coordinates
+    int shownRows = 1;      // the rows the open list has room for
+    bool chosen = false;    // an item was chosen from the open list: it shows no more while it closes
+    int hover = -1;         // the highlighted item of the open list (the pointer's or the keys'), or -1
+    std::string openedText; // what the field showed as the list opened
+    HBITMAP list = nullptr; // the open list's picture
+    std::string typed;      // the bytes typed so far of a character not yet whole
 
     ~ComboState() override {
         if (list)

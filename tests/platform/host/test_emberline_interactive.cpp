@@ -1199,22 +1199,20 @@ TEST_F(EmberlineInteractive, ProgressShowsFromOkOnAndAStoppedRenderSaysWhereItSt
     bool progressShown = false;
     std::string properties;
     unsigned long main = 0;
-    const cvtest::Ran ran =
-        RunWithPerson({"--press", "OK"}, out,
-                      [&](const Person &p) {
-                          const unsigned long progress = p.Window("^Rendering$");
-                          progressShown = progress != 0;
-                          if (!progressShown)
-                              return;
-                          main = std::strtoul(
-                              p.Output("xdotool search --onlyvisible --name " + cvtest::shell_quoted(kMainTitle))
-                                  .c_str(),
-                              nullptr, 10);
-                          properties = p.Output("xprop -id " + std::to_string(progress) +
-                                                " _NET_WM_WINDOW_TYPE WM_TRANSIENT_FOR");
-                          EXPECT_TRUE(p.Close(progress)) << "the render ended before it could be stopped";
-                      },
-                      settings, {"/bin/sh", "-c", "exec script -qfec \"$*\" " + cvtest::shell_quoted(terminal), "sh"});
+    const cvtest::Ran ran = RunWithPerson(
+        {"--press", "OK"}, out,
+        [&](const Person &p) {
+            const unsigned long progress = p.Window("^Rendering$");
+            progressShown = progress != 0;
+            if (!progressShown)
+                return;
+            main = std::strtoul(
+                p.Output("xdotool search --onlyvisible --name " + cvtest::shell_quoted(kMainTitle)).c_str(), nullptr,
+                10);
+            properties = p.Output("xprop -id " + std::to_string(progress) + " _NET_WM_WINDOW_TYPE WM_TRANSIENT_FOR");
+            EXPECT_TRUE(p.Close(progress)) << "the render ended before it could be stopped";
+        },
+        settings, {"/bin/sh", "-c", "exec script -qfec \"$*\" " + cvtest::shell_quoted(terminal), "sh"});
     EXPECT_TRUE(progressShown) << "no progress window";
     ASSERT_NE(main, 0u) << "the main window was not shown during the render";
     EXPECT_NE(properties.find("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos)
