@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -94,11 +96,91 @@ CtDouble from_even(const FaSurface *r, int k, CtDouble s) {
   return t <= 0.5 ? lo + (hi - lo) * t : hi - (hi - lo) * (c * (1 - s) / d);
 }
 
+/* Where the chord of the surface's side at w (the other parameter) from
+ * lo to hi in direction k has its middle, as the log-odds x of the
+ * fraction of [lo, hi]: the surface point there is as far from either
+ * end. False for a side that is one point. */
+bool chord_middle(FaSurface *r, int k, CtDouble w, CtDouble lo, CtDouble hi, CtDouble *x) {
+  CtDouble uv[2], a[3], b[3];
+  uv[1 - k] = w;
+  uv[k] = lo;
+  surface_point(r, uv, a);
+  uv[k] = hi;
+  surface_point(r, uv, b);
+  if (fa_same_point(a, b, fa_state->tolerance[0])) return false;
+  constexpr CtDouble kOdds = 64; /* fractions down to 1e-28 from either end */
+  constexpr int kSteps = 20;
+  CtDouble x0 = -kOdds, x1 = kOdds;
+  for (int step = 0; step < kSteps; step++) {
+    const CtDouble m = 0.5 * (x0 + x1);
+    CtDouble p[3];
+    uv[k] = m < 0 ? lo + (hi - lo) / (1 + std::exp(-m)) : hi - (hi - lo) / (1 + std::exp(m));
+    surface_point(r, uv, p);
+    (dist2(p, a) < dist2(p, b) ? x0 : x1) = m;
+  }
+  *x = 0.5 * (x0 + x1);
+  return true;
+}
+
+/* The log-odds of the fraction of [lo, hi] at which a direction whose
+ * sides crowd unlike each other (FaSurface::spacing 0) is split: half way
+ * (in log-odds) between where the chords of its two sides across the
+ * rectangle have their middles. A split there halves the crowding each
+ * side keeps in either part, so that a few levels reach a corner however
+ * heavy. Kept for the intervals last asked, per direction: the sides and
+ * middles of a cell ask for the same ones. */
+struct SplitOdds {
+  CtDouble lo, hi, x;
+};
+constexpr int kSplitCache = 64;
+SplitOdds g_split_odds[2][kSplitCache];
+
+void forget_split_odds() {
+  for (auto &d : g_split_odds)
+    for (SplitOdds &e : d) e = {1, 0, 0};
+}
+
+CtDouble split_odds(FaSurface *r, int k, CtDouble lo, CtDouble hi) {
+  std::uint64_t bits[2];
+  std::memcpy(&bits[0], &lo, sizeof lo);
+  std::memcpy(&bits[1], &hi, sizeof hi);
+  const std::uint64_t h = (bits[0] * 0x9e3779b97f4a7c15ull) ^ (bits[1] * 0xc2b2ae3d27d4eb4full);
+  SplitOdds &e = g_split_odds[k][(h >> 40) % kSplitCache];
+  if (e.lo == lo && e.hi == hi) return e.x;
+  CtDouble least = 0, most = 0;
+  int n = 0;
+  for (int side = 0; side < 2; side++) {
+    CtDouble x;
+    if (!chord_middle(r, k, r->uv[2 * (1 - k) + side], lo, hi, &x)) continue;
+    least = n ? std::fmin(least, x) : x;
+    most = n ? std::fmax(most, x) : x;
+    n++;
+  }
+  e = {lo, hi, 0.5 * (least + most)};
+  return e.x;
+}
+
+/* The parameter the fraction f of the way from lo to hi, split where
+ * split_odds puts the middle; an end the result rounds onto gives the
+ * parameter next to it, inside. */
+CtDouble surface_between(FaSurface *r, int k, CtDouble lo, CtDouble hi, CtDouble f) {
+  const CtDouble y = std::log(f / (1 - f)) + split_odds(r, k, lo, hi);
+  CtDouble u = y < 0 ? lo + (hi - lo) / (1 + std::exp(-y)) : hi - (hi - lo) / (1 + std::exp(y));
+  if (u <= lo) u = std::nextafter(lo, hi);
+  if (u >= hi) u = std::nextafter(hi, lo);
+  return u > lo && u < hi ? u : lo + f * (hi - lo);
+}
+
 /* The parameter in direction k the fraction f of the way from a to b:
- * evenly spaced, or where the even parameter is (a value that rounds onto
- * an end gives the plain one). */
+ * evenly spaced, where the even parameter is (a value that rounds onto an
+ * end gives the plain one), or where the surface halves the sides. */
 CtDouble between(const FaSurface *r, int k, CtDouble a, CtDouble b, CtDouble f) {
   if (r->spacing[k] == 1 || a == b) return a + f * (b - a);
+  if (r->spacing[k] == 0) {
+    if (!(f > 0) || !(f < 1)) return a + f * (b - a);
+    FaSurface *w = const_cast<FaSurface *>(r);
+    return a < b ? surface_between(w, k, a, b, f) : surface_between(w, k, b, a, 1 - f);
+  }
   const CtDouble sa = to_even(r, k, a);
   const CtDouble u = from_even(r, k, sa + f * (to_even(r, k, b) - sa));
   if (u > std::fmin(a, b) && u < std::fmax(a, b)) return u;
@@ -115,6 +197,19 @@ CtDouble world_deviation(FaSurface *r, const FaSurfaceVertex *a, const FaSurface
   CtDouble uv[2], p[3], m[3];
   uv_at(r, a, b, 0.5, uv);
   surface_point(r, uv, p);
+  if (r->spacing[0] == 0 || r->spacing[1] == 0) {
+    /* Split where the surface halves neither side exactly: the distance
+     * from the chord, wherever along it the point falls. */
+    CtDouble d[3], e[3];
+    for (int k = 0; k < 3; k++) {
+      d[k] = b->point[k] - a->point[k];
+      e[k] = p[k] - a->point[k];
+    }
+    const CtDouble dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    const CtDouble t = dd > 0 ? std::clamp((e[0] * d[0] + e[1] * d[1] + e[2] * d[2]) / dd, 0.0, 1.0) : 0;
+    for (int k = 0; k < 3; k++) m[k] = a->point[k] + t * d[k];
+    return dist2(p, m);
+  }
   for (int k = 0; k < 3; k++) m[k] = 0.5 * (a->point[k] + b->point[k]);
   return dist2(p, m);
 }
@@ -143,11 +238,11 @@ bool triangle_deviates(FaSurface *r, const FaSurfaceVertex *const t[3], CtDouble
   CtDouble uv[2] = {0, 0}, m[3] = {0, 0, 0}, p[3];
   for (int i = 0; i < 3; i++) {
     for (int k = 0; k < 2; k++)
-      uv[k] += (r->spacing[k] == 1 ? t[i]->uv[k] : to_even(r, k, t[i]->uv[k])) / 3;
+      uv[k] += (r->spacing[k] == 1 || r->spacing[k] == 0 ? t[i]->uv[k] : to_even(r, k, t[i]->uv[k])) / 3;
     for (int k = 0; k < 3; k++) m[k] += t[i]->point[k] / 3;
   }
   for (int k = 0; k < 2; k++)
-    if (r->spacing[k] != 1) uv[k] = from_even(r, k, uv[k]);
+    if (r->spacing[k] != 1 && r->spacing[k] != 0) uv[k] = from_even(r, k, uv[k]);
   surface_point(r, uv, p);
   if (dist2(p, m) >= x) return true;
   for (int i = 0; i < 3; i++)
@@ -561,6 +656,29 @@ bool has_area(CtInt32 n, CtPointer *data) {
          2 * rounding * rounding;
 }
 
+/* Whether the polygon kept is thinner than rounding its points to the
+ * facets' floats: its width (its area over half its perimeter, the
+ * height of a sliver) under the float rounding of its largest coordinate.
+ * Its points then lie on a line once they are floats. A cell whose
+ * surface has crowded onto a curve (heavy opposite corners pull most of a
+ * rational patch onto the line between them) makes such facets beside
+ * ones that cover the surface. */
+bool thinner_than_floats() {
+  constexpr CtDouble kFloatRounding = 1.0 / (1 << 23);
+  CtDouble normal[3] = {0, 0, 0}, half_perimeter = 0, scale = 1;
+  const size_t n = g_kept.size();
+  for (size_t k = 0; k < n; k++) {
+    const CtDouble *p = g_kept[k]->point, *q = g_kept[(k + 1) % n]->point;
+    normal[0] += (p[1] - q[1]) * (p[2] + q[2]);
+    normal[1] += (p[2] - q[2]) * (p[0] + q[0]);
+    normal[2] += (p[0] - q[0]) * (p[1] + q[1]);
+    half_perimeter += 0.5 * std::sqrt(dist2(p, q));
+    for (int a = 0; a < 3; a++) scale = std::fmax(scale, std::fabs(p[a]) + 1);
+  }
+  /* Newell's normal is twice the area. */
+  return 0.5 * len(normal) < kFloatRounding * scale * half_perimeter;
+}
+
 void emit_polygon(CtInt32 n, CtPointer *data) {
   FaSurface *r = g_current;
   if (r->flags & FA_SURF_FAILED) return;
@@ -588,7 +706,7 @@ void emit_polygon(CtInt32 n, CtPointer *data) {
   for (CtInt32 k = first; k < n; k++)
     if (g_kept.empty() || !fa_same_point(at(k)->point, g_kept.back()->point, tol))
       g_kept.push_back(at(k));
-  if (g_kept.size() < 3) return merged();
+  if (g_kept.size() < 3 || thinner_than_floats()) return merged();
   const FaPolygonSink *s = r->sink;
   s->begin(s->user, g_kept[0]);
   for (size_t k = 1; k < g_kept.size(); k++) s->add(s->user, g_kept[k]);
@@ -859,54 +977,36 @@ void split_straying_leaves(FaSurface *r) {
   }
 }
 
-/* Where the chord of the surface's side from a to b (k the direction it
- * runs in, w the other parameter) has its middle, as the log-odds x of
- * the fraction of the range: the surface point there is as far from
- * either end. False for a side that is one point. */
-bool chord_middle(FaSurface *r, int k, CtDouble w, const CtDouble a[3], const CtDouble b[3],
-                  CtDouble *x) {
-  if (fa_same_point(a, b, fa_state->tolerance[0])) return false;
-  constexpr CtDouble kOdds = 64; /* fractions down to 1e-28 from either end */
-  constexpr int kSteps = 20;
-  const CtDouble lo = r->uv[2 * k], hi = r->uv[2 * k + 1];
-  CtDouble x0 = -kOdds, x1 = kOdds;
-  for (int step = 0; step < kSteps; step++) {
-    const CtDouble m = 0.5 * (x0 + x1);
-    CtDouble uv[2], p[3];
-    uv[k] = m < 0 ? lo + (hi - lo) / (1 + std::exp(-m)) : hi - (hi - lo) / (1 + std::exp(m));
-    uv[1 - k] = w;
-    surface_point(r, uv, p);
-    (dist2(p, a) < dist2(p, b) ? x0 : x1) = m;
-  }
-  *x = 0.5 * (x0 + x1);
-  return true;
-}
-
 /* The spacing of the splits in each open direction
  * (FaSurface::spacing): where the middles of the rectangle's two sides
- * along it lie alike, as far towards an end as a sixteenth of the range, the cells are halved at the middle of the even parameter that
- * puts the middles half way, so that a parameter crowding along the
- * surface (a rational patch's, heavy along one side, say) takes no more
- * cells than an even one. */
+ * along it lie alike, as far towards an end as a sixteenth of the range,
+ * the cells are halved at the middle of the even parameter that puts the
+ * middles half way, so that a parameter crowding along the surface (a
+ * rational patch's, heavy along one side, say) takes no more cells than
+ * an even one. Where they lie unlike (heavy opposite corners crowd the
+ * sides towards opposite ends) and one of them that far, each cell is
+ * split where the surface halves its sides (split_odds). */
 void find_spacing(FaSurface *r) {
   const CtDouble kUneven = std::log(16.0);
   const CtNat32 skip[2] = {FA_SURF_U_CLOSED, FA_SURF_V_CLOSED};
-  /* The corners at the ends of each side, by direction and side. */
-  static const int ends[2][2][2] = {{{0, 1}, {3, 2}}, {{0, 3}, {1, 2}}};
+  forget_split_odds();
   for (int k = 0; k < 2; k++) {
     if (r->flags & skip[k]) continue;
     CtDouble x[2];
     int n = 0;
-    for (int side = 0; side < 2; side++) {
-      const FaSurfaceVertex *a = r->corner[ends[k][side][0]], *b = r->corner[ends[k][side][1]];
-      if (chord_middle(r, k, a->uv[1 - k], a->point, b->point, &x[n])) n++;
-    }
+    for (int side = 0; side < 2; side++)
+      if (chord_middle(r, k, r->uv[2 * (1 - k) + side], r->uv[2 * k], r->uv[2 * k + 1], &x[n]))
+        n++;
     if (r->flags & FA_SURF_FAILED) return;
+    if (!n) continue;
     /* Both sides crowd alike (as weights of product form make them), or
      * the one side that is not a point does. */
-    if (n == 2 && std::fabs(x[0] - x[1]) > 1) continue;
+    if (n == 2 && std::fabs(x[0] - x[1]) > 1) {
+      if (std::fmax(std::fabs(x[0]), std::fabs(x[1])) > kUneven) r->spacing[k] = 0;
+      continue;
+    }
     const CtDouble mean = n == 2 ? 0.5 * (x[0] + x[1]) : x[0];
-    if (n && std::fabs(mean) > kUneven) r->spacing[k] = std::exp(-mean);
+    if (std::fabs(mean) > kUneven) r->spacing[k] = std::exp(-mean);
   }
 }
 

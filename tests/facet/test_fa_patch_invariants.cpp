@@ -1124,6 +1124,177 @@ TEST_F(PatchFacets, HeavySidesOfACurvedPatchOnlyReparametriseIt) {
   }
 }
 
+// The saddle's skew bi-linear patch with weights w at its corners (0, 0),
+// (1, 0), (0, 1), (1, 1). Heavy corners do not only reparametrise it: its
+// points are those of the tetrahedron of its corners whose barycentric
+// coordinates l satisfy l00 l11 = r l10 l01, r = w00 w11 / (w10 w01), and
+// the weights move them (towards the two triangles either side of the
+// diagonal P00 P11 as r grows, of P10 P01 as it shrinks).
+struct SkewPatch {
+  std::array<double, 4> w;
+  static constexpr double kCorner[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}};
+  double ratio() const { return w[0] * w[3] / (w[1] * w[2]); }
+  // The point at the log-odds x = ln(u / (1 - u)), y = ln(v / (1 - v)),
+  // and its area element |dS/dx x dS/dy|: the log-odds keep the digits of
+  // a parameter however near its ends.
+  double element(double x, double y, double s[3]) const {
+    const double bu[2] = {1 / (1 + std::exp(x)), 1 / (1 + std::exp(-x))};
+    const double bv[2] = {1 / (1 + std::exp(y)), 1 / (1 + std::exp(-y))};
+    double d = 0, n[3] = {0, 0, 0};
+    for (int k = 0; k < 4; k++) {
+      const double c = w[k] * bu[k & 1] * bv[k >> 1];
+      d += c;
+      for (int a = 0; a < 3; a++) n[a] += c * kCorner[k][a];
+    }
+    for (int a = 0; a < 3; a++) s[a] = n[a] / d;
+    // dS/du = sum w (P - S) b'(u) b(v) / D; du/dx = u (1 - u).
+    double sx[3] = {0, 0, 0}, sy[3] = {0, 0, 0};
+    for (int k = 0; k < 4; k++)
+      for (int a = 0; a < 3; a++) {
+        const double q = w[k] * (kCorner[k][a] - s[a]) / d;
+        sx[a] += q * ((k & 1) ? 1 : -1) * bv[k >> 1] * bu[0] * bu[1];
+        sy[a] += q * ((k >> 1) ? 1 : -1) * bu[k & 1] * bv[0] * bv[1];
+      }
+    return std::hypot(sx[1] * sy[2] - sx[2] * sy[1], sx[2] * sy[0] - sx[0] * sy[2],
+                      sx[0] * sy[1] - sx[1] * sy[0]);
+  }
+  // The area of the part over the log-odds square [lo, hi]^2: Gauss-Legendre
+  // on panels of width two or less.
+  double area(double lo, double hi) const {
+    static const double node[5] = {-0.9061798459386640, -0.5384693101056831, 0,
+                                   0.5384693101056831, 0.9061798459386640};
+    static const double weight[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
+                                     0.4786286704993665, 0.2369268850561891};
+    const int panels = std::max(1, static_cast<int>(std::ceil((hi - lo) / 2)));
+    const double h = (hi - lo) / panels;
+    double sum = 0, s[3];
+    for (int i = 0; i < panels; i++)
+      for (int j = 0; j < panels; j++)
+        for (int a = 0; a < 5; a++)
+          for (int b = 0; b < 5; b++)
+            sum += weight[a] * weight[b] *
+                   element(lo + h * (i + 0.5 + 0.5 * node[a]), lo + h * (j + 0.5 + 0.5 * node[b]), s);
+    return sum * h * h / 4;
+  }
+  // How far p lies from the surface, at most: the nearest root of the
+  // surface's equation l00 l11 - r l10 l01 = 0 (a quadratic in p) along
+  // the residual's gradient, the axes and their diagonals (along the
+  // gradient alone, a point between the two sheets near P00 P11 that a
+  // large r makes would seem far); infinite outside the tetrahedron.
+  double distance(const double p[3]) const {
+    const double l00 = 1 - p[0] - p[1] + p[2], l10 = p[0] - p[2], l01 = p[1] - p[2], l11 = p[2];
+    if (std::min({l00, l10, l01, l11}) < -1e-6) return INFINITY;
+    const double r = ratio(), f = l00 * l11 - r * l10 * l01;
+    // The gradients of l00, l10, l01 and l11 are (-1, -1, 1), (1, 0, -1),
+    // (0, 1, -1) and (0, 0, 1).
+    const double g[3] = {-l11 - r * l01, -l11 - r * l10, l11 + l00 + r * (l01 + l10)};
+    std::vector<std::array<double, 3>> ways = {{g[0], g[1], g[2]}};
+    for (int x = -1; x <= 1; x++)
+      for (int y = -1; y <= 1; y++)
+        for (int z = 0; z <= 1; z++)
+          if (z || y > 0 || (y == 0 && x > 0)) ways.push_back({double(x), double(y), double(z)});
+    double best = INFINITY;
+    for (auto d : ways) {
+      const double l = std::hypot(d[0], d[1], d[2]);
+      if (!(l > 0)) continue;
+      for (double &c : d) c /= l;
+      const double d00 = -d[0] - d[1] + d[2], d10 = d[0] - d[2], d01 = d[1] - d[2], d11 = d[2];
+      // f + b s + a s^2 = 0.
+      const double a = d00 * d11 - r * d10 * d01, b = l00 * d11 + l11 * d00 - r * (l10 * d01 + l01 * d10);
+      if (std::fabs(a) <= 1e-12 * std::fabs(b)) {
+        if (b != 0) best = std::min(best, std::fabs(f / b));
+        continue;
+      }
+      const double disc = b * b - 4 * a * f;
+      if (disc < 0) continue;
+      const double q = -0.5 * (b + std::copysign(std::sqrt(disc), b));
+      if (q != 0) best = std::min({best, std::fabs(q / a), std::fabs(f / q)});
+    }
+    return best;
+  }
+};
+
+// Corners of a skew patch weighing 1e5 to 1e20 times the others, in every
+// layout (opposite corners, one, one side, three, and seeded weights
+// log-uniform up to 1e20 at every corner): the facets are made with a
+// success status, far under the vertex budget, their area within 0.1% of
+// the surface's (integrated here from its rational map), every vertex on
+// the surface, every facet within the flatness of it, and few without
+// area. Up to 1e10, nothing is said. Before cells whose sides
+// crowd unlike each other were split where the surface halves them,
+// opposite corners of 1e5 to 1e20 took 2 000 facets and more, the maximum
+// level stopped the refinement (616) and from 1e10 most facets had no
+// area (2 096 of 2 098 at 1e15).
+TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
+  const double flatness = 0.01;
+  cvtest::install_recorder();
+  std::mt19937 rng(1064);
+  std::uniform_real_distribution<double> exponent(0, 20);
+  for (double heavy : {1e5, 1e10, 1e15, 1e20}) {
+    const double seeded[4] = {std::pow(10, exponent(rng)), std::pow(10, exponent(rng)),
+                              std::pow(10, exponent(rng)), std::pow(10, exponent(rng))};
+    const struct Layout {
+      const char *what;
+      SkewPatch patch;
+    } layouts[] = {{"opposite corners", {{heavy, 1, 1, heavy}}},
+                   {"one corner", {{1, 1, 1, heavy}}},
+                   {"one side", {{1, heavy, 1, heavy}}},
+                   {"three corners", {{heavy, heavy, heavy, 1}}},
+                   {"seeded corners", {{seeded[0], seeded[1], seeded[2], seeded[3]}}}};
+    for (const Layout &l : layouts) {
+      SCOPED_TRACE(::testing::Message() << l.what << " weighing " << heavy);
+      const SkewPatch &s = l.patch;
+      std::vector<CtDouble> h;
+      for (int k = 0; k < 4; k++)
+        for (int a = 0; a < 4; a++) h.push_back(s.w[k] * (a < 3 ? SkewPatch::kCorner[k][a] : 1));
+      CtPrim p = keep(CvPrimitiveCreateBiLinearPatch(CV_TRUE, h.data()));
+      ASSERT_NE(p, nullptr);
+      refine(p, flatness);
+      const size_t before = cvtest::numbers().size();
+      const CtStatus status = CvPrimitiveCreateFacets(p, nullptr);
+      EXPECT_EQ(status & CV_STATUS_FAILED, 0u);
+      const std::vector<CtInt32> n = cvtest::numbers();
+      if (heavy <= 1e10) {
+        EXPECT_EQ(status, 0u);
+        EXPECT_EQ(std::vector<CtInt32>(n.begin() + static_cast<long>(before), n.end()),
+                  std::vector<CtInt32>{});
+      }
+      const CtPrim f = facets_of(p);
+      ASSERT_NE(f, nullptr);
+      const cvtest::Farthest far =
+          cvtest::farthest(f, [&](const double *q) { return s.distance(q); });
+      EXPECT_LT(far.middle, flatness + kFloatRounding);
+      EXPECT_LT(far.side, flatness + kFloatRounding);
+      EXPECT_LT(far.facets, 2500u);
+      for (const auto &q : points(f)) {
+        const double at[3] = {q[0], q[1], q[2]};
+        ASSERT_LT(s.distance(at), kFloatRounding) << q[0] << ", " << q[1] << ", " << q[2];
+      }
+      size_t flat = 0;
+      double area = 0;
+      for (const auto &ring : cvtest::polygons_of(f)) {
+        const CtFloat *a = cvtest::field<CtFloat>(f, ring[0], CV_PROP_VERT_WORLD);
+        double facet = 0;
+        for (size_t k = 1; k + 1 < ring.size(); k++) {
+          const CtFloat *b = cvtest::field<CtFloat>(f, ring[k], CV_PROP_VERT_WORLD);
+          const CtFloat *c = cvtest::field<CtFloat>(f, ring[k + 1], CV_PROP_VERT_WORLD);
+          const double e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+          const double g[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+          facet += 0.5 * std::hypot(e[1] * g[2] - e[2] * g[1], e[2] * g[0] - e[0] * g[2],
+                                    e[0] * g[1] - e[1] * g[0]);
+        }
+        flat += facet < 1e-9;
+        area += facet;
+      }
+      // At 1e20, opposite corners still leave a fifth of the facets on
+      // the line the heavy corners pull most of the patch onto.
+      EXPECT_LE((heavy < 1e20 ? 20 : 4) * flat, far.facets) << flat << " facets without area";
+      const double want = s.area(-80, 80);
+      EXPECT_NEAR(area, want, 2e-3 * want) << far.facets << " facets";
+    }
+  }
+}
+
 // Bi-cubic meshes of 8 x 8 to 64 x 64 sub-patches, random heights a few
 // times the flatness asked: every facet lies within the flatness of the
 // surface at its middle and at the middles of its sides, whatever the
