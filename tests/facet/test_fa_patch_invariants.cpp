@@ -850,9 +850,16 @@ TEST_F(PatchFacets, ANetOfOnePointFailsAndSaysWhy) {
       if (rational) same.push_back(w), spread.push_back(w);
     }
     for (bool cubic : {false, true}) {
+      // A bi-linear net takes the corners of the 4 x 4 grid (its first
+      // four points lie on a line, whose facets have no area).
       auto make = [&](const std::vector<CtDouble> &pts) {
+        const size_t d = rational ? 4 : 3;
+        std::vector<CtDouble> corners;
+        for (size_t i : {0, 3, 12, 15})
+          corners.insert(corners.end(), pts.begin() + static_cast<long>(i * d),
+                         pts.begin() + static_cast<long>((i + 1) * d));
         return keep(cubic ? CvPrimitiveCreateBiCubicPatch(rational, pts.data())
-                          : CvPrimitiveCreateBiLinearPatch(rational, pts.data()));
+                          : CvPrimitiveCreateBiLinearPatch(rational, corners.data()));
       };
       CtPrim point = make(same), sheet = make(spread);
       ASSERT_NE(point, nullptr);
