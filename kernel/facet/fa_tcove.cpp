@@ -40,6 +40,7 @@ struct TcoveState {
   /* Holder rule: the kernel's own. */
   CtFreeList cell_pool; /* 0xd0032 */
   FaMakeData make_data;
+  FaCoverPlace place;
   FaQuadDecide decide;
   FaQuadAfterSplit after_split;
   FaCoverOut output;
@@ -115,12 +116,15 @@ CtNat8 cover_decide(FaQuadCell *cell, FaQuadCell *parent) {
 CtPointer cover_midpoint(CtPointer a, CtPointer b) {
   auto *p = static_cast<CtSegment>(a), *q = static_cast<CtSegment>(b);
   CtDouble uv[2] = {(p->u + q->u) / 2, (p->v + q->v) / 2};
+  if (g_tc.place) g_tc.place(p, q, uv);
   CtSegment s = CvSegmentCreate(uv, nullptr, nullptr);
   if (!s) {
     g_tc.failed = true;
     return nullptr;
   }
-  s->data = g_tc.make_data ? g_tc.make_data(p, q, 0.5, 0) : nullptr;
+  /* A split placed elsewhere than the middle makes its data where it is. */
+  if (g_tc.make_data)
+    s->data = g_tc.place ? g_tc.make_data(s, nullptr, 0, 0) : g_tc.make_data(p, q, 0.5, 0);
   return s;
 }
 
@@ -316,6 +320,8 @@ CtStatus fa_tcove_term(void) {
 }
 
 void fa_tcove_set_share(CtBoolean share) { g_tc.share = share; }
+
+void fa_cover_set_place(FaCoverPlace place) { g_tc.place = place; }
 
 FaTrimClass fa_cover_cell_class(const FaQuadCell *cell) {
   TrimCell *t = trim_cell(cell);

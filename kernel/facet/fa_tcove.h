@@ -31,6 +31,11 @@ void fa_cover_subdivide(FaQuadCell *root, FaQuadDecide decide, FaMakeData make_d
 void fa_cover_emit(FaQuadCell *root, CtNat32 mode, FaMakeData make_data, FaCoverOut output);
 void fa_cover_destroy(FaQuadCell *root, FaReleaseData release);
 
+/* Where the cover splits the cell side from a to b: its middle unless a
+ * place is set (null sets the middle again). */
+typedef void (*FaCoverPlace)(CtSegment a, CtSegment b, CtDouble uv[2]);
+void fa_cover_set_place(FaCoverPlace place);
+
 /* p lies on a -> b: at a or inside, not at b. */
 CtBoolean fa_point_between(CtSegment p, CtSegment a, CtSegment b);
 

@@ -174,8 +174,7 @@ CtDouble surface_between(FaSurface *r, int k, CtDouble lo, CtDouble hi, CtDouble
 /* The parameter in direction k the fraction f of the way from a to b:
  * evenly spaced, where the even parameter is (a value that rounds onto an
  * end gives the plain one), or where the surface halves the sides. */
-CtDouble between(const FaSurface *r, int k, CtDouble a, CtDouble b, CtDouble f) {
-  if (r->spacing[k] == 1 || a == b) return a + f * (b - a);
+CtDouble uneven_between(const FaSurface *r, int k, CtDouble a, CtDouble b, CtDouble f) {
   if (r->spacing[k] == 0) {
     if (!(f > 0) || !(f < 1)) return a + f * (b - a);
     FaSurface *w = const_cast<FaSurface *>(r);
@@ -185,6 +184,21 @@ CtDouble between(const FaSurface *r, int k, CtDouble a, CtDouble b, CtDouble f) 
   const CtDouble u = from_even(r, k, sa + f * (to_even(r, k, b) - sa));
   if (u > std::fmin(a, b) && u < std::fmax(a, b)) return u;
   return a + f * (b - a);
+}
+
+/* The narrowest part, beside the width of its ends (the trim cover's
+ * points are told apart at 1e-10 of it), a trimmed face's uneven split
+ * leaves. */
+constexpr CtDouble kTrimmedPart = 1e-7;
+
+CtDouble between(const FaSurface *r, int k, CtDouble a, CtDouble b, CtDouble f) {
+  if (r->spacing[k] == 1 || a == b) return a + f * (b - a);
+  const CtDouble u = uneven_between(r, k, a, b, f);
+  if (!r->trim_loops) return u;
+  const CtDouble lo = std::fmin(a, b), hi = std::fmax(a, b);
+  const CtDouble part = kTrimmedPart * (std::fabs(lo) + std::fabs(hi) + 1);
+  if (hi - lo < 4 * part) return a + f * (b - a);
+  return std::clamp(u, lo + part, hi - part);
 }
 
 void uv_at(const FaSurface *r, const FaSurfaceVertex *a, const FaSurfaceVertex *b, CtDouble t,
@@ -308,6 +322,19 @@ bool middle_deviates(FaSurface *r, FaSurfaceVertex *const c[4], CtDouble x) {
   n[1] = e[2] * g[0] - e[0] * g[2];
   n[2] = e[0] * g[1] - e[1] * g[0];
   const CtDouble l = len(n);
+  if (l < kTiny && (r->spacing[0] == 0 || r->spacing[1] == 0)) {
+    /* A cell collapsed to a line (heavy opposite corners pull most of a
+     * rational patch onto one): the distance from the line, wherever
+     * along it the middle falls. */
+    const bool first = len(e) >= len(g);
+    const CtDouble *a = first ? c[0]->point : c[1]->point, *d = first ? e : g;
+    const CtDouble dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    CtDouble w[3], q[3];
+    for (int k = 0; k < 3; k++) w[k] = p[k] - a[k];
+    const CtDouble t = dd > 0 ? (w[0] * d[0] + w[1] * d[1] + w[2] * d[2]) / dd : 0;
+    for (int k = 0; k < 3; k++) q[k] = a[k] + t * d[k];
+    return dist2(p, q) >= x;
+  }
   auto off = [&](const CtDouble q[3]) {
     if (l < kTiny) return dist2(p, q); /* a cell collapsed to a line */
     const CtDouble d = ((p[0] - q[0]) * n[0] + (p[1] - q[1]) * n[1] + (p[2] - q[2]) * n[2]) / l;
@@ -862,7 +889,32 @@ CtNat8 at_max_level(FaSurface *r, FaSurfaceVertex *const c[4], CtNat16 max) {
 
 } // namespace
 
+namespace {
+
+CtNat8 decide_cell(FaQuadCell *cell, FaSurface *r, FaSurfaceVertex *c[4]);
+
+/* Whether there is a parameter strictly between a and b. */
+bool room_between(CtDouble a, CtDouble b) {
+  return std::fabs(a - b) > 0 && std::nextafter(std::fmin(a, b), std::fmax(a, b)) < std::fmax(a, b);
+}
+
+} // namespace
+
+/* A cell is not split in a direction whose parameters have no value
+ * between its sides (heavy corners crowd a rational patch into a few
+ * units of the last place beside a light corner): its facets there are
+ * as fine as the parameters can tell. */
 CtNat8 fa_cell_decision(FaQuadCell *cell, FaSurface *r, FaSurfaceVertex *c[4]) {
+  CtNat8 code = decide_cell(cell, r, c);
+  if (code == FA_SPLIT_DISCARDED) return code;
+  if (!room_between(c[0]->uv[0], c[2]->uv[0])) code &= static_cast<CtNat8>(~5);
+  if (!room_between(c[0]->uv[1], c[2]->uv[1])) code &= static_cast<CtNat8>(~10);
+  return code & 15 ? code : static_cast<CtNat8>(FA_SPLIT_LEAF);
+}
+
+namespace {
+
+CtNat8 decide_cell(FaQuadCell *cell, FaSurface *r, FaSurfaceVertex *c[4]) {
   if (r->flags & FA_SURF_FAILED) return 0;
   r->u_level = static_cast<CtNat16>(fa_cell_u_level(cell));
   r->v_level = static_cast<CtNat16>(fa_cell_v_level(cell));
@@ -896,6 +948,8 @@ CtNat8 fa_cell_decision(FaQuadCell *cell, FaSurface *r, FaSurfaceVertex *c[4]) {
     return adjusted(r->default_split);
   return result;
 }
+
+} // namespace
 
 void fa_emit_surface_polygon(CtInt32 n, CtPointer *data) { emit_polygon(n, data); }
 
@@ -1012,10 +1066,20 @@ void find_spacing(FaSurface *r) {
 
 } // namespace
 
+void fa_split_point(FaSurface *r, const CtDouble a[2], const CtDouble b[2], CtDouble out[2]) {
+  for (int k = 0; k < 2; k++) {
+    if (a[k] == b[k] || r->spacing[k] == 1)
+      out[k] = 0.5 * (a[k] + b[k]);
+    else
+      out[k] = between(r, k, std::fmin(a[k], b[k]), std::fmax(a[k], b[k]), 0.5);
+  }
+}
+
 void fa_build_subdivision(FaSurface *r) {
   g_current = r;
   r->root = nullptr;
   if (r->trim_loops) {
+    if (r->flags & FA_SURF_REFINE) find_spacing(r);
     fa_build_trimmed_subdivision(r);
     return;
   }

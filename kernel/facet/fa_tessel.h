@@ -26,6 +26,9 @@ void fa_build_trimmed_subdivision(FaSurface *record);
 void fa_emit_trimmed_leaves(FaSurface *record, CtNat32 mode);
 void fa_release_trimmed_subdivision(FaSurface *record);
 
+/* Where the cell side from a to b is split: at its middle, or as
+ * FaSurface::spacing says, whichever way the side is given. */
+void fa_split_point(FaSurface *record, const CtDouble a[2], const CtDouble b[2], CtDouble out[2]);
 CtNat8 fa_cell_decision(FaQuadCell *cell, FaSurface *record, FaSurfaceVertex *corners[4]);
 CtNat8 fa_aspect_adjust(FaSurface *record, FaSurfaceVertex *const c[4], CtNat8 code);
 CtBoolean fa_cell_converged(FaSurface *record, FaSurfaceVertex *const c[4], CtNat16 criteria);

@@ -66,6 +66,13 @@ CtPointer make_vertex(CtSegment a, CtSegment b, CtDouble t, CtInt32 interpolate)
   return checked(v);
 }
 
+/* The cells of a face whose parameters crowd are split where an
+ * untrimmed one's are (fa_split_point). */
+void split_place(CtSegment a, CtSegment b, CtDouble uv[2]) {
+  const CtDouble p[2] = {a->u, a->v}, q[2] = {b->u, b->v};
+  fa_split_point(g_trimmed, p, q, uv);
+}
+
 CtPointer seam_vertex(CtSegment source, CtSegment made) {
   const CtDouble uv[2] = {made->u, made->v};
   FaSurfaceVertex *v = fa_new_surface_vertex(g_trimmed, uv);
@@ -441,7 +448,10 @@ void fa_build_trimmed_subdivision(FaSurface *r) {
   fa_tree_set_closed(root, closed);
   const CtNat8 poles = (r->flags >> 16) & 15;
   fa_tree_set_poles(root, poles);
+  const bool even = r->spacing[0] == 1 && r->spacing[1] == 1;
+  if (!even) fa_cover_set_place(split_place);
   fa_cover_subdivide(root, trimmed_decide, make_vertex, nullptr);
+  fa_cover_set_place(nullptr);
   if (fa_qsubd_status()) r->flags |= FA_SURF_FAILED;
   if (r->flags & CV_FACET_SHARE_SEAMS) fa_tree_share_seams(root, link_always);
   if (poles)

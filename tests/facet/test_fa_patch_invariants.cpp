@@ -1223,23 +1223,29 @@ struct SkewPatch {
 
 // Corners of a skew patch weighing 1e5 to 1e20 times the others, in every
 // layout (opposite corners, one, one side, three, and seeded weights
-// log-uniform up to 1e20 at every corner): the facets are made with a
-// success status, far under the vertex budget, their area within 0.1% of
-// the surface's (integrated here from its rational map), every vertex on
-// the surface, every facet within the flatness of it, and few without
-// area. Up to 1e10, nothing is said. Before cells whose sides
-// crowd unlike each other were split where the surface halves them,
-// opposite corners of 1e5 to 1e20 took 2 000 facets and more, the maximum
-// level stopped the refinement (616) and from 1e10 most facets had no
-// area (2 096 of 2 098 at 1e15).
+// log-uniform up to as much at every corner), the patch whole or (up to
+// 1e5) with a hole in the middle of its parameters: the facets are made
+// without a warning, far under the vertex budget, their area within 0.2%
+// of the surface's (integrated here from its rational map, less the
+// hole's), every vertex on the surface, every facet within the flatness
+// of it, and few without area. Before cells whose sides crowd unlike each
+// other were split where the surface halves them, opposite corners of 1e5
+// to 1e20 took 2 000 facets and more, the maximum level stopped the
+// refinement (616) and from 1e10 most facets had no area (2 096 of 2 098
+// at 1e15); with a hole, one side of 1e5 took 7 154 facets folding over
+// each other, 4% more area than the surface's.
 TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
-  const double flatness = 0.01;
+  const double flatness = 0.01, hole = 0.3;
+  // The trim cover tells parameters apart to 1e-10 of their range, which
+  // the corners that heavier weights crowd need.
+  const double kTrimmedHeavy = 1e5;
+  const double odds = std::log(hole / (1 - hole));
   cvtest::install_recorder();
   std::mt19937 rng(1064);
-  std::uniform_real_distribution<double> exponent(0, 20);
+  std::uniform_real_distribution<double> exponent(0, 1);
   for (double heavy : {1e5, 1e10, 1e15, 1e20}) {
-    const double seeded[4] = {std::pow(10, exponent(rng)), std::pow(10, exponent(rng)),
-                              std::pow(10, exponent(rng)), std::pow(10, exponent(rng))};
+    const double seeded[4] = {std::pow(heavy, exponent(rng)), std::pow(heavy, exponent(rng)),
+                              std::pow(heavy, exponent(rng)), std::pow(heavy, exponent(rng))};
     const struct Layout {
       const char *what;
       SkewPatch patch;
@@ -1249,55 +1255,65 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
                    {"three corners", {{heavy, heavy, heavy, 1}}},
                    {"seeded corners", {{seeded[0], seeded[1], seeded[2], seeded[3]}}}};
     for (const Layout &l : layouts) {
-      SCOPED_TRACE(::testing::Message() << l.what << " weighing " << heavy);
       const SkewPatch &s = l.patch;
-      std::vector<CtDouble> h;
-      for (int k = 0; k < 4; k++)
-        for (int a = 0; a < 4; a++) h.push_back(s.w[k] * (a < 3 ? SkewPatch::kCorner[k][a] : 1));
-      CtPrim p = keep(CvPrimitiveCreateBiLinearPatch(CV_TRUE, h.data()));
-      ASSERT_NE(p, nullptr);
-      refine(p, flatness);
-      const size_t before = cvtest::numbers().size();
-      const CtStatus status = CvPrimitiveCreateFacets(p, nullptr);
-      EXPECT_EQ(status & CV_STATUS_FAILED, 0u);
-      const std::vector<CtInt32> n = cvtest::numbers();
-      if (heavy <= 1e10) {
+      const double whole = s.area(-80, 80), cut = s.area(odds, -odds);
+      for (bool trimmed : {false, true}) {
+        if (trimmed && heavy > kTrimmedHeavy) continue;
+        SCOPED_TRACE(::testing::Message() << l.what << " weighing " << heavy
+                                          << (trimmed ? ", a hole in the middle" : ""));
+        std::vector<CtDouble> h;
+        for (int k = 0; k < 4; k++)
+          for (int a = 0; a < 4; a++) h.push_back(s.w[k] * (a < 3 ? SkewPatch::kCorner[k][a] : 1));
+        CtPrim p = keep(CvPrimitiveCreateBiLinearPatch(CV_TRUE, h.data()));
+        ASSERT_NE(p, nullptr);
+        if (trimmed) {
+          const CtNat32 count = 5;
+          const CtDouble ring[] = {hole, hole, hole, 1 - hole, 1 - hole, 1 - hole, 1 - hole, hole,
+                                   hole, hole};
+          ASSERT_EQ(CvPrimitiveLinearTrimming(p, 1, &count, ring), 0u);
+        }
+        refine(p, flatness);
+        const size_t before = cvtest::numbers().size();
+        const CtStatus status = CvPrimitiveCreateFacets(p, nullptr);
+        const std::vector<CtInt32> n = cvtest::numbers();
         EXPECT_EQ(status, 0u);
         EXPECT_EQ(std::vector<CtInt32>(n.begin() + static_cast<long>(before), n.end()),
                   std::vector<CtInt32>{});
-      }
-      const CtPrim f = facets_of(p);
-      ASSERT_NE(f, nullptr);
-      const cvtest::Farthest far =
-          cvtest::farthest(f, [&](const double *q) { return s.distance(q); });
-      EXPECT_LT(far.middle, flatness + kFloatRounding);
-      EXPECT_LT(far.side, flatness + kFloatRounding);
-      EXPECT_LT(far.facets, 2500u);
-      for (const auto &q : points(f)) {
-        const double at[3] = {q[0], q[1], q[2]};
-        ASSERT_LT(s.distance(at), kFloatRounding) << q[0] << ", " << q[1] << ", " << q[2];
-      }
-      size_t flat = 0;
-      double area = 0;
-      for (const auto &ring : cvtest::polygons_of(f)) {
-        const CtFloat *a = cvtest::field<CtFloat>(f, ring[0], CV_PROP_VERT_WORLD);
-        double facet = 0;
-        for (size_t k = 1; k + 1 < ring.size(); k++) {
-          const CtFloat *b = cvtest::field<CtFloat>(f, ring[k], CV_PROP_VERT_WORLD);
-          const CtFloat *c = cvtest::field<CtFloat>(f, ring[k + 1], CV_PROP_VERT_WORLD);
-          const double e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-          const double g[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-          facet += 0.5 * std::hypot(e[1] * g[2] - e[2] * g[1], e[2] * g[0] - e[0] * g[2],
-                                    e[0] * g[1] - e[1] * g[0]);
+        const CtPrim f = facets_of(p);
+        ASSERT_NE(f, nullptr);
+        const cvtest::Farthest far =
+            cvtest::farthest(f, [&](const double *q) { return s.distance(q); });
+        EXPECT_LT(far.middle, flatness + kFloatRounding);
+        EXPECT_LT(far.side, flatness + kFloatRounding);
+        EXPECT_LT(far.facets, 2500u);
+        double worst = 0;
+        for (const auto &q : points(f)) {
+          const double at[3] = {q[0], q[1], q[2]};
+          worst = std::max(worst, s.distance(at));
         }
-        flat += facet < 1e-9;
-        area += facet;
+        EXPECT_LT(worst, kFloatRounding);
+        size_t flat = 0;
+        double area = 0;
+        for (const auto &ring : cvtest::polygons_of(f)) {
+          const CtFloat *a = cvtest::field<CtFloat>(f, ring[0], CV_PROP_VERT_WORLD);
+          double facet = 0;
+          for (size_t k = 1; k + 1 < ring.size(); k++) {
+            const CtFloat *b = cvtest::field<CtFloat>(f, ring[k], CV_PROP_VERT_WORLD);
+            const CtFloat *c = cvtest::field<CtFloat>(f, ring[k + 1], CV_PROP_VERT_WORLD);
+            const double e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+            const double g[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+            facet += 0.5 * std::hypot(e[1] * g[2] - e[2] * g[1], e[2] * g[0] - e[0] * g[2],
+                                      e[0] * g[1] - e[1] * g[0]);
+          }
+          flat += facet < 1e-9;
+          area += facet;
+        }
+        const double want = trimmed ? whole - cut : whole;
+        // At 1e20, opposite corners still leave a fifth of the facets on
+        // the line the heavy corners pull most of the patch onto.
+        EXPECT_LE((heavy < 1e20 ? 20 : 4) * flat, far.facets) << flat << " facets without area";
+        EXPECT_NEAR(area, want, 2e-3 * want) << far.facets << " facets";
       }
-      // At 1e20, opposite corners still leave a fifth of the facets on
-      // the line the heavy corners pull most of the patch onto.
-      EXPECT_LE((heavy < 1e20 ? 20 : 4) * flat, far.facets) << flat << " facets without area";
-      const double want = s.area(-80, 80);
-      EXPECT_NEAR(area, want, 2e-3 * want) << far.facets << " facets";
     }
   }
 }
