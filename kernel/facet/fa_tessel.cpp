@@ -220,7 +220,8 @@ CtDouble world_deviation(FaSurface *r, const FaSurfaceVertex *a, const FaSurface
       e[k] = p[k] - a->point[k];
     }
     const CtDouble dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    const CtDouble t = dd > 0 ? std::clamp((e[0] * d[0] + e[1] * d[1] + e[2] * d[2]) / dd, 0.0, 1.0) : 0;
+    const CtDouble t =
+        dd > 0 ? std::clamp((e[0] * d[0] + e[1] * d[1] + e[2] * d[2]) / dd, 0.0, 1.0) : 0;
     for (int k = 0; k < 3; k++) m[k] = a->point[k] + t * d[k];
     return dist2(p, m);
   }
@@ -252,7 +253,8 @@ bool triangle_deviates(FaSurface *r, const FaSurfaceVertex *const t[3], CtDouble
   CtDouble uv[2] = {0, 0}, m[3] = {0, 0, 0}, p[3];
   for (int i = 0; i < 3; i++) {
     for (int k = 0; k < 2; k++)
-      uv[k] += (r->spacing[k] == 1 || r->spacing[k] == 0 ? t[i]->uv[k] : to_even(r, k, t[i]->uv[k])) / 3;
+      uv[k] +=
+          (r->spacing[k] == 1 || r->spacing[k] == 0 ? t[i]->uv[k] : to_even(r, k, t[i]->uv[k])) / 3;
     for (int k = 0; k < 3; k++) m[k] += t[i]->point[k] / 3;
   }
   for (int k = 0; k < 2; k++)
@@ -1049,8 +1051,7 @@ void find_spacing(FaSurface *r) {
     CtDouble x[2];
     int n = 0;
     for (int side = 0; side < 2; side++)
-      if (chord_middle(r, k, r->uv[2 * (1 - k) + side], r->uv[2 * k], r->uv[2 * k + 1], &x[n]))
-        n++;
+      if (chord_middle(r, k, r->uv[2 * (1 - k) + side], r->uv[2 * k], r->uv[2 * k + 1], &x[n])) n++;
     if (r->flags & FA_SURF_FAILED) return;
     if (!n) continue;
     /* Both sides crowd alike (as weights of product form make them), or

@@ -1168,8 +1168,8 @@ struct SkewPatch {
   // The area of the part over the log-odds square [lo, hi]^2: Gauss-Legendre
   // on panels of width two or less.
   double area(double lo, double hi) const {
-    static const double node[5] = {-0.9061798459386640, -0.5384693101056831, 0,
-                                   0.5384693101056831, 0.9061798459386640};
+    static const double node[5] = {-0.9061798459386640, -0.5384693101056831, 0, 0.5384693101056831,
+                                   0.9061798459386640};
     static const double weight[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
                                      0.4786286704993665, 0.2369268850561891};
     const int panels = std::max(1, static_cast<int>(std::ceil((hi - lo) / 2)));
@@ -1179,8 +1179,9 @@ struct SkewPatch {
       for (int j = 0; j < panels; j++)
         for (int a = 0; a < 5; a++)
           for (int b = 0; b < 5; b++)
-            sum += weight[a] * weight[b] *
-                   element(lo + h * (i + 0.5 + 0.5 * node[a]), lo + h * (j + 0.5 + 0.5 * node[b]), s);
+            sum +=
+                weight[a] * weight[b] *
+                element(lo + h * (i + 0.5 + 0.5 * node[a]), lo + h * (j + 0.5 + 0.5 * node[b]), s);
     return sum * h * h / 4;
   }
   // How far p lies from the surface, at most: the nearest root of the
@@ -1207,7 +1208,8 @@ struct SkewPatch {
       for (double &c : d) c /= l;
       const double d00 = -d[0] - d[1] + d[2], d10 = d[0] - d[2], d01 = d[1] - d[2], d11 = d[2];
       // f + b s + a s^2 = 0.
-      const double a = d00 * d11 - r * d10 * d01, b = l00 * d11 + l11 * d00 - r * (l10 * d01 + l01 * d10);
+      const double a = d00 * d11 - r * d10 * d01,
+                   b = l00 * d11 + l11 * d00 - r * (l10 * d01 + l01 * d10);
       if (std::fabs(a) <= 1e-12 * std::fabs(b)) {
         if (b != 0) best = std::min(best, std::fabs(f / b));
         continue;
@@ -1268,8 +1270,8 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
         ASSERT_NE(p, nullptr);
         if (trimmed) {
           const CtNat32 count = 5;
-          const CtDouble ring[] = {hole, hole, hole, 1 - hole, 1 - hole, 1 - hole, 1 - hole, hole,
-                                   hole, hole};
+          const CtDouble ring[] = {hole,     hole,     hole, 1 - hole, 1 - hole,
+                                   1 - hole, 1 - hole, hole, hole,     hole};
           ASSERT_EQ(CvPrimitiveLinearTrimming(p, 1, &count, ring), 0u);
         }
         refine(p, flatness);
