@@ -1311,9 +1311,9 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
           area += facet;
         }
         const double want = trimmed ? whole - cut : whole;
-        // At 1e20, opposite corners still leave a fifth of the facets on
-        // the line the heavy corners pull most of the patch onto.
-        EXPECT_LE((heavy < 1e20 ? 20 : 4) * flat, far.facets) << flat << " facets without area";
+        // What area under 1e-9 is left lies in small slivers beside a
+        // heavy corner (a fifth of them at 1e20, beside opposite corners).
+        EXPECT_LE((heavy < 1e20 ? 20 : 5) * flat, far.facets) << flat << " facets without area";
         EXPECT_NEAR(area, want, 2e-3 * want) << far.facets << " facets";
       }
     }
