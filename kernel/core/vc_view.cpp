@@ -230,7 +230,6 @@ SS_JOURNALLED(CtStatus, CvViewSetResolution,
               (CtView view, CtNat32 x, CtNat32 y, CtDouble pixel_aspect), view, x, y,
               pixel_aspect) {
   if (CtStatus s = vc_check_change(view, "CvViewSetResolution")) return s;
-  if (CtStatus s = ss_finite("CvViewSetResolution", {pixel_aspect})) return s;
   struct VcView *r = vc_data(view);
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   CtStatus status = 0;

@@ -163,8 +163,8 @@ CtStatus CvTransformDebug(CtTransform t) {
 static CtStatus xf_append(CtTransform t, bool made, const struct XfTransform *e, CtString who) {
   if (!t || xf_unchangeable(t, who) || !made) return CV_STATUS_ERROR_ARGUMENT;
   /* Finite arguments may still overflow. */
-  if (CtStatus s = ss_finite_doubles(who, e->m, 16)) return s;
-  if (CtStatus s = ss_finite_doubles(who, e->n, 16)) return s;
+  if (ss_finite_doubles(who, e->m, 16) || ss_finite_doubles(who, e->n, 16))
+    return CV_STATUS_ERROR_ARGUMENT;
   xf_compose(t, e);
   return 0;
 }
@@ -172,7 +172,8 @@ static CtStatus xf_append(CtTransform t, bool made, const struct XfTransform *e,
 SS_JOURNALLED(CtStatus, CvTransformTranslate, (CtTransform t, const CtDoubleVector *offset), t,
               offset) {
   if (offset)
-    if (CtStatus s = ss_finite("CvTransformTranslate", {offset->x, offset->y, offset->z})) return s;
+    if (ss_finite("CvTransformTranslate", {offset->x, offset->y, offset->z}))
+      return CV_STATUS_ERROR_ARGUMENT;
   struct XfTransform e;
   return xf_append(t, t && offset && xf_make_translation(&e, offset), &e, "CvTransformTranslate");
 }
@@ -182,9 +183,9 @@ SS_JOURNALLED(CtStatus, CvTransformRotateAxis,
                CtDouble angle),
               t, point, axis, angle) {
   if (point && axis)
-    if (CtStatus s = ss_finite("CvTransformRotateAxis",
-                               {point->x, point->y, point->z, axis->x, axis->y, axis->z, angle}))
-      return s;
+    if (ss_finite("CvTransformRotateAxis",
+                  {point->x, point->y, point->z, axis->x, axis->y, axis->z, angle}))
+      return CV_STATUS_ERROR_ARGUMENT;
   struct XfTransform e;
   return xf_append(t, t && point && axis && xf_make_rotation(&e, point, axis, angle * XF_DEGREES),
                    &e, "CvTransformRotateAxis");
@@ -192,7 +193,7 @@ SS_JOURNALLED(CtStatus, CvTransformRotateAxis,
 
 SS_JOURNALLED(CtStatus, CvTransformScale, (CtTransform t, CtDouble sx, CtDouble sy, CtDouble sz), t,
               sx, sy, sz) {
-  if (CtStatus s = ss_finite("CvTransformScale", {sx, sy, sz})) return s;
+  if (ss_finite("CvTransformScale", {sx, sy, sz})) return CV_STATUS_ERROR_ARGUMENT;
   struct XfTransform e;
   return xf_append(t, t && xf_make_scale(&e, sx, sy, sz), &e, "CvTransformScale");
 }
@@ -201,8 +202,8 @@ SS_JOURNALLED(CtStatus, CvTransformSkew,
               (CtTransform t, const CtDoubleVector *a, const CtDoubleVector *b, CtDouble angle), t,
               a, b, angle) {
   if (a && b)
-    if (CtStatus s = ss_finite("CvTransformSkew", {a->x, a->y, a->z, b->x, b->y, b->z, angle}))
-      return s;
+    if (ss_finite("CvTransformSkew", {a->x, a->y, a->z, b->x, b->y, b->z, angle}))
+      return CV_STATUS_ERROR_ARGUMENT;
   struct XfTransform e;
   return xf_append(t, t && a && b && xf_make_skew(&e, a, b, angle * XF_DEGREES), &e,
                    "CvTransformSkew");
@@ -212,9 +213,9 @@ SS_JOURNALLED(CtStatus, CvTransformMirror,
               (CtTransform t, const CtDoublePoint *point, const CtDoubleVector *normal), t, point,
               normal) {
   if (point && normal)
-    if (CtStatus s = ss_finite("CvTransformMirror",
-                               {point->x, point->y, point->z, normal->x, normal->y, normal->z}))
-      return s;
+    if (ss_finite("CvTransformMirror",
+                  {point->x, point->y, point->z, normal->x, normal->y, normal->z}))
+      return CV_STATUS_ERROR_ARGUMENT;
   struct XfTransform e;
   return xf_append(t, t && point && normal && xf_make_mirror(&e, point, normal), &e,
                    "CvTransformMirror");
@@ -225,9 +226,9 @@ SS_JOURNALLED(CtStatus, CvTransformRotateMatrix,
                const CtDoubleVector *z),
               t, x, y, z) {
   if (x && y && z)
-    if (CtStatus s = ss_finite("CvTransformRotateMatrix",
-                               {x->x, x->y, x->z, y->x, y->y, y->z, z->x, z->y, z->z}))
-      return s;
+    if (ss_finite("CvTransformRotateMatrix",
+                  {x->x, x->y, x->z, y->x, y->y, y->z, z->x, z->y, z->z}))
+      return CV_STATUS_ERROR_ARGUMENT;
   struct XfTransform e;
   return xf_append(t, t && x && y && z && xf_make_axes(&e, x, y, z), &e, "CvTransformRotateMatrix");
 }

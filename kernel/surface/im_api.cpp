@@ -395,7 +395,7 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSectionSphere,
                const CtDouble start[3], CtDouble sweep),
               prim, axis, hmin, hmax, start, sweep) {
   if (not_finite("CvPrimitiveSectionSphere", {axis, start}, {hmin, hmax, sweep}))
-    return CV_STATUS_WARNING_ARGUMENT;
+    return CV_STATUS_ERROR_ARGUMENT;
   ImInstance *in = instance_of(prim, IM_KIND_SPHERE);
   CtDouble w[3];
   if (!in || !(hmin <= hmax) || !std::isfinite(hmin) || !std::isfinite(hmax) || !unit(axis, w))
@@ -423,13 +423,13 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSectionSphere,
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSectionCylinder,
               (CtPrim prim, const CtDouble start[3], CtDouble sweep), prim, start, sweep) {
-  if (not_finite("CvPrimitiveSectionCylinder", {start}, {sweep})) return CV_STATUS_WARNING_ARGUMENT;
+  if (not_finite("CvPrimitiveSectionCylinder", {start}, {sweep})) return CV_STATUS_ERROR_ARGUMENT;
   return section_simple(prim, IM_KIND_CYLINDER, start, sweep);
 }
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSectionCone,
               (CtPrim prim, const CtDouble start[3], CtDouble sweep), prim, start, sweep) {
-  if (not_finite("CvPrimitiveSectionCone", {start}, {sweep})) return CV_STATUS_WARNING_ARGUMENT;
+  if (not_finite("CvPrimitiveSectionCone", {start}, {sweep})) return CV_STATUS_ERROR_ARGUMENT;
   ImInstance *in = instance_of(prim, IM_KIND_CONE);
   if (!in) return CV_STATUS_ERROR_ARGUMENT;
   SfRect rect;
@@ -443,7 +443,7 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSectionTorus,
                CtDouble tube_end),
               prim, start, sweep, tube_start, tube_end) {
   if (not_finite("CvPrimitiveSectionTorus", {start}, {sweep, tube_start, tube_end}))
-    return CV_STATUS_WARNING_ARGUMENT;
+    return CV_STATUS_ERROR_ARGUMENT;
   ImInstance *in = instance_of(prim, IM_KIND_TORUS);
   if (!in || !std::isfinite(tube_start) || !std::isfinite(tube_end) ||
       !section_angle(prim, in, start, sweep, CV_FALSE))
@@ -473,13 +473,12 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSectionTorus,
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSectionDisk,
               (CtPrim prim, const CtDouble start[3], CtDouble sweep), prim, start, sweep) {
-  if (not_finite("CvPrimitiveSectionDisk", {start}, {sweep})) return CV_STATUS_WARNING_ARGUMENT;
+  if (not_finite("CvPrimitiveSectionDisk", {start}, {sweep})) return CV_STATUS_ERROR_ARGUMENT;
   return section_simple(prim, IM_KIND_DISK, start, sweep);
 }
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSectionParaboloid,
               (CtPrim prim, const CtDouble start[3], CtDouble sweep), prim, start, sweep) {
-  if (not_finite("CvPrimitiveSectionParaboloid", {start}, {sweep}))
-    return CV_STATUS_WARNING_ARGUMENT;
+  if (not_finite("CvPrimitiveSectionParaboloid", {start}, {sweep})) return CV_STATUS_ERROR_ARGUMENT;
   return section_simple(prim, IM_KIND_PARABOLOID, start, sweep);
 }

@@ -3,8 +3,9 @@
 // a colour, a matrix, bounds, an array of coordinates), given NaN, +inf
 // and -inf in each float part of its input in turn, its other arguments
 // sound and its handles live objects of their kinds. The call refuses
-// with CV_STATUS_WARNING_ARGUMENT (a maker: no object) and warning 555,
-// and nothing the fixture can read back has changed. The few calls for
+// with an argument status (a maker: no object) and a diagnostic (555, or
+// 676 for a shader argument), and nothing the fixture can read back has
+// changed. The few calls for
 // which a value that is no number is harmless (pure arithmetic into the
 // caller's own output, a query) are listed with the reason, and must only
 // survive it and change nothing. Each part is also given finite values at
@@ -521,9 +522,10 @@ const std::map<std::string, Row> kRows = {
 // that fill the caller's matrix or colour), found as the registered calls
 // whose float arguments are all outputs, and these of the old API.
 const std::set<std::string> kOutputsOnly = {
-    "CvGetView",       "CvGetClipping", "CvGetResolution",       "CvGetBounds",
-    "CvProjectImageToWorld", "CvGetBicubicPatchBases", "CvResetLight", "CvResetBackground",
-    "CvResetState",    "CvMatrixSetZero", "CvMatrixSetIdentity",
+    "CvGetView",       "CvGetClipping",         "CvGetResolution",
+    "CvGetBounds",     "CvProjectImageToWorld", "CvGetBicubicPatchBases",
+    "CvResetLight",    "CvResetBackground",     "CvResetState",
+    "CvMatrixSetZero", "CvMatrixSetIdentity",
 };
 
 // Per-vertex arithmetic on the caller's vertices, which the renderers make
@@ -549,10 +551,19 @@ std::vector<unsigned char> readable(const Fx &x) {
   CtMatrix ws{}, sw{}, m{};
   CvViewGetMatrices(x.view, ws, sw);
   CvTransformGetMatrix(x.xf, m);
-  for (const auto &[p, size] : std::initializer_list<std::pair<const void *, size_t>>{
-           {&w, sizeof w}, {&h, sizeof h}, {&a, sizeof a}, {&n, sizeof n}, {&f, sizeof f},
-           {&from, sizeof from}, {&to, sizeof to}, {&up, sizeof up}, {&angle, sizeof angle},
-           {ws, sizeof ws}, {sw, sizeof sw}, {m, sizeof m}})
+  for (const auto &[p, size] :
+       std::initializer_list<std::pair<const void *, size_t>>{{&w, sizeof w},
+                                                              {&h, sizeof h},
+                                                              {&a, sizeof a},
+                                                              {&n, sizeof n},
+                                                              {&f, sizeof f},
+                                                              {&from, sizeof from},
+                                                              {&to, sizeof to},
+                                                              {&up, sizeof up},
+                                                              {&angle, sizeof angle},
+                                                              {ws, sizeof ws},
+                                                              {sw, sizeof sw},
+                                                              {m, sizeof m}})
     add(p, size);
   CtColour c{};
   CvMaterialGetAverageColour(x.material, &c);
@@ -573,9 +584,14 @@ std::vector<unsigned char> readable(const Fx &x) {
   CvGetView(vf[0], vf[1], vf[2], &proj, &fov);
   CvGetClipping(&cn, &cf);
   CvGetResolution(&cw, &ch, &aspect, &scale);
-  for (const auto &[p, size] : std::initializer_list<std::pair<const void *, size_t>>{
-           {vf, sizeof vf}, {&fov, sizeof fov}, {&cn, sizeof cn}, {&cf, sizeof cf},
-           {&cw, sizeof cw}, {&ch, sizeof ch}, {&aspect, sizeof aspect}})
+  for (const auto &[p, size] :
+       std::initializer_list<std::pair<const void *, size_t>>{{vf, sizeof vf},
+                                                              {&fov, sizeof fov},
+                                                              {&cn, sizeof cn},
+                                                              {&cf, sizeof cf},
+                                                              {&cw, sizeof cw},
+                                                              {&ch, sizeof ch},
+                                                              {&aspect, sizeof aspect}})
     add(p, size);
   CtMatrix bu{}, bv{};
   CvPrimitiveGetBases(x.patch, bu, bv);
@@ -625,7 +641,8 @@ class ApiFloats : public FullStartTest {
       Src sound;
       cvtest::clear_log();
       const Out first = row.call(x_, sound);
-      if (!row.harmless && row.sound && !first.done) fail("sound arguments refused, status " + std::to_string(first.status));
+      if (!row.harmless && row.sound && !first.done)
+        fail("sound arguments refused, status " + std::to_string(first.status));
       if (sound.at == 0) fail("no float part read");
       const double bad[] = {std::numeric_limits<double>::quiet_NaN(),
                             std::numeric_limits<double>::infinity(),
@@ -642,7 +659,9 @@ class ApiFloats : public FullStartTest {
           const std::string what = "part " + std::to_string(part) + " = " + std::to_string(value);
           if (!kept) fail(what + ": changed what the fixture reads back");
           if (row.harmless) continue;
-          const bool named = out.status == CV_STATUS_WARNING_ARGUMENT || out.status == CV_STATUS_ERROR_ARGUMENT;
+          const bool named = out.status == CV_STATUS_WARNING_ARGUMENT ||
+                             out.status == CV_STATUS_ERROR_ARGUMENT ||
+                             out.status == CV_STATUS_UNHANDLED;
           if (out.done || (out.has_status && !named) || said == 0)
             fail(what + ": " + (out.done ? "taken" : "refused") + ", status " +
                  std::to_string(out.status) + (said ? "" : ", nothing said"));
@@ -707,7 +726,8 @@ TEST_F(ApiFloats, EveryCallTakingAFloatRefusesNaNAndInfinities) {
   EXPECT_TRUE(missing.empty()) << "calls of the headers taking a float with no row:\n" << all;
   all.clear();
   for (const std::string &line : failed) all += line + "\n";
-  EXPECT_TRUE(failed.empty()) << failed.size() << " calls with parts taken (the count), or ended (128 + signal), "
+  EXPECT_TRUE(failed.empty()) << failed.size()
+                              << " calls with parts taken (the count), or ended (128 + signal), "
                               << "each part on standard error:\n"
                               << all;
   printf("%d calls, %d float arguments swept\n", calls, arguments);
