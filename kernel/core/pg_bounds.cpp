@@ -80,7 +80,9 @@ SS_JOURNALLED(CtStatus, CvBoundsSet, (CtBounds * bounds), bounds) {
   if (!pg_state) return CV_STATUS_FAILED;
   if (!bounds) return CV_STATUS_WARNING_ARGUMENT;
   if (ss_frame_running()) return ss_frame_refuse("CvBoundsSet");
-  if (CtStatus s = ss_finite_floats("CvBoundsSet", &bounds->xmin, 6)) return s;
+  if (CtStatus s = ss_finite("CvBoundsSet", {bounds->xmin, bounds->xmax, bounds->ymin, bounds->ymax,
+                                             bounds->zmin, bounds->zmax}))
+    return s;
   memcpy(pg_state->scene_bounds, bounds, sizeof pg_state->scene_bounds);
   pg_state->scene_bounds_valid = CV_TRUE;
   return 0;
