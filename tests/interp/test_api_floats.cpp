@@ -113,8 +113,9 @@ struct Row {
   // Why a value that is no number is harmless here; null when it must be
   // refused.
   const char *harmless = nullptr;
-  // False for the one call whose sound arguments need data the fixture
-  // does not make (a tree's mask file): it must still refuse each part.
+  // False for the calls whose sound arguments need what the fixture does
+  // not make (a tree's mask file, the ray tracer's octree): each must
+  // still refuse each part.
   bool sound = true;
 };
 
@@ -217,8 +218,8 @@ const std::map<std::string, Row> kRows = {
   {"CvRayTraceVisibility", {[](Fx &, Src &s) {
      CtPoint o = s.p(0, 0, 10);
      CtVector d = s.v(0, 0, -1);
-     return any(CvRayTraceVisibility(&o, &d, s.d(0), s.d(100), nullptr)); },
-   "a query: answers the polygon met, none for a ray that is no line"}},
+     // No polygon is met while no ray-traced frame has made the octree.
+     return made(CvRayTraceVisibility(&o, &d, s.d(0), s.d(100), nullptr)); }, nullptr, false}},
   // The old API's view.
   {"CvSetView", {[](Fx &, Src &s) {
      std::vector<CtFloat> from = s.fs({1, 2, 12}), to = s.fs({0, 0.5, 0}), up = s.fs({0, 1, 0.25});
@@ -573,8 +574,10 @@ std::vector<unsigned char> readable(const Fx &x) {
   CvShaderEnquire(x.light, nullptr, nullptr, &count, &names);
   for (CtNat32 k = 0; names && k < count; k++) {
     CtData d;
+    memset(&d, 0, sizeof d); // the bytes of the value no type uses compare equal
     CvDataSetNull(&d);
-    if (CvShaderGetArg(x.light, names[k], &d) == 0 && d.type != CV_TYPE_POINTER) add(&d.value, 32);
+    if (CvShaderGetArg(x.light, names[k], &d) == 0 && d.type != CV_TYPE_POINTER)
+      add(&d.value, sizeof d.value);
   }
   CtBounds b{};
   CvBoundsGet(&b);
