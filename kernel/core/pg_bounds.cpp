@@ -5,6 +5,7 @@
  * list changes (which clears its valid flag) or the caller fixes it. The
  * expansion services' state starts and stops with the geometry module. */
 #include "pg_expand.h"
+#include "ss_data.h"
 #include "ss_handle.h"
 #include "interp/ss_journ.h"
 
@@ -79,6 +80,9 @@ SS_JOURNALLED(CtStatus, CvBoundsSet, (CtBounds * bounds), bounds) {
   if (!pg_state) return CV_STATUS_FAILED;
   if (!bounds) return CV_STATUS_WARNING_ARGUMENT;
   if (ss_frame_running()) return ss_frame_refuse("CvBoundsSet");
+  if (CtStatus s = ss_finite("CvBoundsSet", {bounds->xmin, bounds->xmax, bounds->ymin, bounds->ymax,
+                                             bounds->zmin, bounds->zmax}))
+    return s;
   memcpy(pg_state->scene_bounds, bounds, sizeof pg_state->scene_bounds);
   pg_state->scene_bounds_valid = CV_TRUE;
   return 0;

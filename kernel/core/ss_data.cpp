@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "ss_data.h"
+#include "ss_diagn.h"
+#include "ss_msgs.h"
 #include "ss_pools.h"
 #include "ss_vars.h"
 
@@ -55,4 +57,28 @@ bool ss_data_finite(const CtData *value) {
   for (int k = 0; k < doubles; k++)
     if (!std::isfinite(value->value.doubles[k])) return false;
   return true;
+}
+
+/* Posts 555 (who) and answers CV_STATUS_WARNING_ARGUMENT. */
+static CtStatus refuse_not_finite(CtString who) {
+  ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_NOT_FINITE, CV_MODULE_SYSTEM);
+  ss_diag_arg_string(who);
+  ss_diag_post();
+  return CV_STATUS_WARNING_ARGUMENT;
+}
+
+CtStatus ss_finite_floats(CtString who, const CtFloat *values, size_t n) {
+  for (size_t k = 0; values && k < n; k++)
+    if (!std::isfinite(values[k])) return refuse_not_finite(who);
+  return 0;
+}
+
+CtStatus ss_finite_doubles(CtString who, const CtDouble *values, size_t n) {
+  for (size_t k = 0; values && k < n; k++)
+    if (!std::isfinite(values[k])) return refuse_not_finite(who);
+  return 0;
+}
+
+CtStatus ss_finite(CtString who, std::initializer_list<CtDouble> values) {
+  return ss_finite_doubles(who, values.begin(), values.size());
 }

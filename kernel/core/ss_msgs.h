@@ -23,7 +23,7 @@ enum {
   SS_MSG_MODULE_INFO = 392,        /* name, id, version, build tag, build time, release */
   SS_MSG_TEXT_LOST = 442,          /* none */
   SS_MSG_CONTROL_WRONG_TYPE = 444, /* tag given, control id, tag expected */
-  SS_MSG_NOT_FINITE = 555,         /* "control 0x..." */
+  SS_MSG_NOT_FINITE = 555,         /* "control 0x...", or the call refused */
   SS_MSG_NOT_INITIALISED = 481,    /* name, id */
   SS_MSG_MODULE_VERSION = 547,     /* name, version word */
   SS_MSG_NO_VERSION = 548,         /* id */

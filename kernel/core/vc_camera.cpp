@@ -11,6 +11,7 @@
 
 #include "ss_diagn.h"
 #include "vc_msgs.h"
+#include "ss_data.h"
 #include "vc_vars.h"
 #include "interp/ss_journ.h"
 
@@ -25,10 +26,9 @@ SS_JOURNALLED(CtStatus, CvViewSetPinhole,
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!from || !to || !up) return CV_STATUS_WARNING_ARGUMENT;
   /* Infinite or NaN input would reach every projected coordinate. */
-  const CtFloat given[9] = {from->x, from->y, from->z, to->x, to->y, to->z, up->x, up->y, up->z};
-  for (CtFloat v : given)
-    if (!isfinite(v)) return CV_STATUS_WARNING_ARGUMENT;
-  if (isinf(angle)) return CV_STATUS_WARNING_ARGUMENT;
+  if (CtStatus s = ss_finite("CvViewSetPinhole", {from->x, from->y, from->z, to->x, to->y, to->z,
+                                                  up->x, up->y, up->z, angle}))
+    return s;
   CtStatus status = 0;
   CtDouble up_len = sqrt((CtDouble)up->x * up->x + (CtDouble)up->y * up->y + (CtDouble)up->z * up->z);
   if (up_len < 0.00001) {
@@ -82,9 +82,10 @@ SS_JOURNALLED(CtStatus, CvViewSetMatrices,
   CtMatrix w2s, s2w;
   if (world_to_screen) memcpy(w2s, world_to_screen, sizeof w2s);
   if (screen_to_world) memcpy(s2w, screen_to_world, sizeof s2w);
-  for (int i = 0; i < 16; i++)
-    if ((world_to_screen && !isfinite(w2s[i])) || (screen_to_world && !isfinite(s2w[i])))
-      return CV_STATUS_WARNING_ARGUMENT;
+  if (CtStatus s = ss_finite_doubles("CvViewSetMatrices", world_to_screen ? w2s : nullptr, 16))
+    return s;
+  if (CtStatus s = ss_finite_doubles("CvViewSetMatrices", screen_to_world ? s2w : nullptr, 16))
+    return s;
   if (!world_to_screen || !screen_to_world) {
     CtDouble *given = world_to_screen ? w2s : s2w;
     CtDouble *missing = world_to_screen ? s2w : w2s;

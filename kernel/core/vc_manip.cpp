@@ -11,6 +11,7 @@
  * of either pole so that up never lines up with the view axis. */
 #include <math.h>
 
+#include "ss_data.h"
 #include "vc_vars.h"
 #include "interp/ss_journ.h"
 
@@ -169,16 +170,19 @@ CtStatus turn(CtView view, CtDouble azimuth, CtDouble elevation, bool pan) {
 
 CtStatus CvViewOrbit(CtView view, CtDouble azimuth, CtDouble elevation) {
   if (CtStatus s = vc_check_change(view, "CvViewOrbit")) return s;
+  if (CtStatus s = ss_finite("CvViewOrbit", {azimuth, elevation})) return s;
   return turn(view, azimuth, elevation, false);
 }
 
 CtStatus CvViewPan(CtView view, CtDouble azimuth, CtDouble elevation) {
   if (CtStatus s = vc_check_change(view, "CvViewPan")) return s;
+  if (CtStatus s = ss_finite("CvViewPan", {azimuth, elevation})) return s;
   return turn(view, azimuth, elevation, true);
 }
 
 CtStatus CvViewTrack(CtView view, CtDouble side, CtDouble up, CtDouble forward) {
   if (CtStatus s = vc_check_change(view, "CvViewTrack")) return s;
+  if (CtStatus s = ss_finite("CvViewTrack", {side, up, forward})) return s;
   Camera c;
   Frame f;
   CtStatus status = load(view, &c);
@@ -192,6 +196,7 @@ CtStatus CvViewTrack(CtView view, CtDouble side, CtDouble up, CtDouble forward) 
 
 CtStatus CvViewRoll(CtView view, CtDouble angle) {
   if (CtStatus s = vc_check_change(view, "CvViewRoll")) return s;
+  if (CtStatus s = ss_finite("CvViewRoll", {angle})) return s;
   Camera c;
   Frame f;
   CtStatus status = load(view, &c);
@@ -204,6 +209,7 @@ CtStatus CvViewRoll(CtView view, CtDouble angle) {
 
 CtStatus CvViewZoom(CtView view, CtDouble factor) {
   if (CtStatus s = vc_check_change(view, "CvViewZoom")) return s;
+  if (CtStatus s = ss_finite("CvViewZoom", {factor})) return s;
   if (!(fabs(factor) >= kTiny)) return CV_STATUS_WARNING_ARGUMENT;
   Camera c;
   CtStatus status = load(view, &c);
@@ -220,6 +226,7 @@ CtStatus CvViewZoom(CtView view, CtDouble factor) {
  * direction to rescale: it is refused like a zero zoom. */
 CtStatus CvViewMove(CtView view, CtDouble factor) {
   if (CtStatus s = vc_check_change(view, "CvViewMove")) return s;
+  if (CtStatus s = ss_finite("CvViewMove", {factor})) return s;
   Camera c;
   CtStatus status = load(view, &c);
   if (status) return status;
@@ -235,6 +242,7 @@ CtStatus CvViewMove(CtView view, CtDouble factor) {
 
 CtStatus CvViewFit(CtView view, CtFloat *bounds) {
   if (CtStatus s = vc_check_change(view, "CvViewFit")) return s;
+  if (CtStatus s = ss_finite_floats("CvViewFit", bounds, 6)) return s;
   Camera c;
   CtStatus status = load(view, &c);
   if (status) return status;

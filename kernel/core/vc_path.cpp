@@ -11,6 +11,7 @@
 #include "vc_path.h"
 
 #include "image/id_driver.h"
+#include "ss_data.h"
 #include "ss_handle.h"
 #include "vc_vars.h"
 
@@ -99,11 +100,17 @@ CtStatus CvPathBegin(void) {
 }
 
 CtStatus CvPathPoint4(CtHPoint *point) {
-  return ss_frame_running() ? ss_frame_refuse("CvPathPoint4") : vc_path_point4(point);
+  if (ss_frame_running()) return ss_frame_refuse("CvPathPoint4");
+  if (point)
+    if (CtStatus s = ss_finite("CvPathPoint4", {point->x, point->y, point->z, point->w})) return s;
+  return vc_path_point4(point);
 }
 
 CtStatus CvPathPoint3(CtPoint *point) {
-  return ss_frame_running() ? ss_frame_refuse("CvPathPoint3") : vc_path_point3(point);
+  if (ss_frame_running()) return ss_frame_refuse("CvPathPoint3");
+  if (point)
+    if (CtStatus s = ss_finite("CvPathPoint3", {point->x, point->y, point->z})) return s;
+  return vc_path_point3(point);
 }
 
 CtStatus CvPathEnd(void) {

@@ -15,6 +15,7 @@
 #include "ss_handle.h"
 #include "ss_diagn.h"
 #include "vc_msgs.h"
+#include "ss_data.h"
 #include "vc_vars.h"
 #include "interp/ss_journ.h"
 
@@ -302,7 +303,7 @@ SS_JOURNALLED(CtStatus, CvViewSetClipping,
   if (!r) return CV_STATUS_WARNING_NOT_INITIALISED;
   /* Evaluation works in floats: distances equal as floats leave no depth
    * range and would divide the depth terms by zero. */
-  if (!isfinite(near_distance) || !isfinite(far_distance)) return CV_STATUS_WARNING_ARGUMENT;
+  if (CtStatus s = ss_finite("CvViewSetClipping", {near_distance, far_distance})) return s;
   if ((CtFloat)near_distance == (CtFloat)far_distance) {
     ss_diag_begin(CV_STATUS_UNHANDLED, VC_MSG_CLIP_EQUAL, CV_MODULE_VIEW);
     ss_diag_arg_double(near_distance);

@@ -8,6 +8,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "ss_data.h"
 #include "ss_handle.h"
 #include "xf_vars.h"
 #include "interp/ss_journ.h"
@@ -43,16 +44,9 @@ void xf_record_release(CtTransform t) {
 
 SS_JOURNALLED(CtTransform, CvTransformCreate, (void)) { return xf_record_make(); }
 
-/* Whether all sixteen entries are finite: an infinite or NaN entry would
- * reach every point the transform moves. */
-static bool xf_matrix_finite(const CtDouble *m) {
-  for (int i = 0; i < 16; i++)
-    if (!isfinite(m[i])) return false;
-  return true;
-}
-
 SS_JOURNALLED(CtTransform, CvTransformDefine, (CtMatrix matrix), matrix) {
-  if (!matrix || !xf_matrix_finite(matrix)) return nullptr;
+  /* An infinite or NaN entry would reach every point the transform moves. */
+  if (!matrix || ss_finite_doubles("CvTransformDefine", matrix, 16)) return nullptr;
   CtMatrix n;
   CtNat8 kind;
   CtDouble scale;
@@ -167,7 +161,9 @@ CtStatus CvTransformDebug(CtTransform t) {
 /* ---- appending elementary transforms (no reclassification) ---- */
 
 static CtStatus xf_append(CtTransform t, bool made, const struct XfTransform *e, CtString who) {
-  if (!t || xf_unchangeable(t, who) || !made || !xf_matrix_finite(e->m) || !xf_matrix_finite(e->n))
+  if (!t || xf_unchangeable(t, who) || !made) return CV_STATUS_ERROR_ARGUMENT;
+  /* Finite arguments may still overflow. */
+  if (ss_finite_doubles(who, e->m, 16) || ss_finite_doubles(who, e->n, 16))
     return CV_STATUS_ERROR_ARGUMENT;
   xf_compose(t, e);
   return 0;
@@ -175,6 +171,9 @@ static CtStatus xf_append(CtTransform t, bool made, const struct XfTransform *e,
 
 SS_JOURNALLED(CtStatus, CvTransformTranslate, (CtTransform t, const CtDoubleVector *offset), t,
               offset) {
+  if (offset)
+    if (ss_finite("CvTransformTranslate", {offset->x, offset->y, offset->z}))
+      return CV_STATUS_ERROR_ARGUMENT;
   struct XfTransform e;
   return xf_append(t, t && offset && xf_make_translation(&e, offset), &e, "CvTransformTranslate");
 }
@@ -183,6 +182,10 @@ SS_JOURNALLED(CtStatus, CvTransformRotateAxis,
               (CtTransform t, const CtDoublePoint *point, const CtDoubleVector *axis,
                CtDouble angle),
               t, point, axis, angle) {
+  if (point && axis)
+    if (ss_finite("CvTransformRotateAxis",
+                  {point->x, point->y, point->z, axis->x, axis->y, axis->z, angle}))
+      return CV_STATUS_ERROR_ARGUMENT;
   struct XfTransform e;
   return xf_append(t, t && point && axis && xf_make_rotation(&e, point, axis, angle * XF_DEGREES),
                    &e, "CvTransformRotateAxis");
@@ -190,6 +193,7 @@ SS_JOURNALLED(CtStatus, CvTransformRotateAxis,
 
 SS_JOURNALLED(CtStatus, CvTransformScale, (CtTransform t, CtDouble sx, CtDouble sy, CtDouble sz), t,
               sx, sy, sz) {
+  if (ss_finite("CvTransformScale", {sx, sy, sz})) return CV_STATUS_ERROR_ARGUMENT;
   struct XfTransform e;
   return xf_append(t, t && xf_make_scale(&e, sx, sy, sz), &e, "CvTransformScale");
 }
@@ -197,6 +201,9 @@ SS_JOURNALLED(CtStatus, CvTransformScale, (CtTransform t, CtDouble sx, CtDouble 
 SS_JOURNALLED(CtStatus, CvTransformSkew,
               (CtTransform t, const CtDoubleVector *a, const CtDoubleVector *b, CtDouble angle), t,
               a, b, angle) {
+  if (a && b)
+    if (ss_finite("CvTransformSkew", {a->x, a->y, a->z, b->x, b->y, b->z, angle}))
+      return CV_STATUS_ERROR_ARGUMENT;
   struct XfTransform e;
   return xf_append(t, t && a && b && xf_make_skew(&e, a, b, angle * XF_DEGREES), &e,
                    "CvTransformSkew");
@@ -205,6 +212,10 @@ SS_JOURNALLED(CtStatus, CvTransformSkew,
 SS_JOURNALLED(CtStatus, CvTransformMirror,
               (CtTransform t, const CtDoublePoint *point, const CtDoubleVector *normal), t, point,
               normal) {
+  if (point && normal)
+    if (ss_finite("CvTransformMirror",
+                  {point->x, point->y, point->z, normal->x, normal->y, normal->z}))
+      return CV_STATUS_ERROR_ARGUMENT;
   struct XfTransform e;
   return xf_append(t, t && point && normal && xf_make_mirror(&e, point, normal), &e,
                    "CvTransformMirror");
@@ -214,6 +225,10 @@ SS_JOURNALLED(CtStatus, CvTransformRotateMatrix,
               (CtTransform t, const CtDoubleVector *x, const CtDoubleVector *y,
                const CtDoubleVector *z),
               t, x, y, z) {
+  if (x && y && z)
+    if (ss_finite("CvTransformRotateMatrix",
+                  {x->x, x->y, x->z, y->x, y->y, y->z, z->x, z->y, z->z}))
+      return CV_STATUS_ERROR_ARGUMENT;
   struct XfTransform e;
   return xf_append(t, t && x && y && z && xf_make_axes(&e, x, y, z), &e, "CvTransformRotateMatrix");
 }

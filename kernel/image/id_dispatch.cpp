@@ -5,6 +5,7 @@
  * with the caller's arguments, pops it and answers the slot's result.
  */
 #include "core/ss_handle.h"
+#include "core/ss_data.h"
 #include "id_vars.h"
 #include "core/ss_handle.h"
 
@@ -64,10 +65,21 @@ CtStatus CvDriverImageBegin(CtDriver driver, CtInt32 x0, CtInt32 x1, CtInt32 y0,
 CtStatus CvDriverImageEnd(CtDriver driver) {
   ID_DISPATCH_DRAWN(ID_FUNC_IMAGE_END, CtDriverVoidFunc);
 }
+/* A colour, a line's ends or a width that is no number is refused before
+ * any driver sees it (a file driver would write it out). */
+static CtStatus point_finite(CtString who, const CtPoint *p) {
+  return p ? ss_finite(who, {p->x, p->y, p->z}) : 0;
+}
+static CtStatus point_finite(CtString who, const CtHPoint *p) {
+  return p ? ss_finite(who, {p->x, p->y, p->z, p->w}) : 0;
+}
+
 CtStatus CvDriverColourRGBFloat(CtDriver driver, const float *rgb) {
+  if (CtStatus s = ss_finite_floats(__func__, rgb, 3)) return s;
   ID_DISPATCH_DRAWN(ID_FUNC_FOREGROUND_FLOAT, CtDriverColourFloatFunc, rgb);
 }
 CtStatus CvDriverBackgroundFloat(CtDriver driver, const float *rgb) {
+  if (CtStatus s = ss_finite_floats(__func__, rgb, 3)) return s;
   ID_DISPATCH_DRAWN(ID_FUNC_BACKGROUND_FLOAT, CtDriverColourFloatFunc, rgb);
 }
 CtStatus CvDriverClear(CtDriver driver) { ID_DISPATCH_DRAWN(ID_FUNC_CLEAR, CtDriverVoidFunc); }
@@ -100,9 +112,13 @@ CtStatus CvDriverDrawLine(CtDriver driver, const CtInt32 *start, const CtInt32 *
   ID_DISPATCH_DRAWN(ID_FUNC_DRAW_LINE, CtDriverDrawLineFunc, start, end);
 }
 CtStatus CvDriverDrawLineWorld(CtDriver driver, const CtPoint *start, const CtPoint *end) {
+  if (CtStatus s = point_finite(__func__, start)) return s;
+  if (CtStatus s = point_finite(__func__, end)) return s;
   ID_DISPATCH_DRAWN(ID_FUNC_DRAW_LINE_WORLD, CtDriverDrawLineWorldFunc, start, end);
 }
 CtStatus CvDriverDrawLineScreen(CtDriver driver, const CtHPoint *start, const CtHPoint *end) {
+  if (CtStatus s = point_finite(__func__, start)) return s;
+  if (CtStatus s = point_finite(__func__, end)) return s;
   ID_DISPATCH_DRAWN(ID_FUNC_DRAW_LINE_SCREEN, CtDriverDrawLineScreenFunc, start, end);
 }
 CtStatus CvDriverPolylineBegin(CtDriver driver) {
@@ -115,9 +131,11 @@ CtStatus CvDriverLineToImage(CtDriver driver, const CtInt32 *point) {
   ID_DISPATCH_DRAWN(ID_FUNC_LINE_TO_IMAGE, CtDriverLineToImageFunc, point);
 }
 CtStatus CvDriverLineToWorld(CtDriver driver, const CtPoint *point) {
+  if (CtStatus s = point_finite(__func__, point)) return s;
   ID_DISPATCH_DRAWN(ID_FUNC_LINE_TO_WORLD, CtDriverLineToWorldFunc, point);
 }
 CtStatus CvDriverLineToScreen(CtDriver driver, const CtHPoint *point) {
+  if (CtStatus s = point_finite(__func__, point)) return s;
   ID_DISPATCH_DRAWN(ID_FUNC_LINE_TO_SCREEN, CtDriverLineToScreenFunc, point);
 }
 CtStatus CvDriverSetMode(CtDriver driver, CtInt32 mode) {
@@ -149,6 +167,7 @@ CtStatus CvDriverPrimitiveEnd(CtDriver driver, void *primitive, void *pointer) {
   ID_DISPATCH_DRAWN(ID_FUNC_PRIMITIVE_END, CtDriverPrimitiveEndFunc, primitive, pointer);
 }
 CtStatus CvDriverLineWidth(CtDriver driver, float width) {
+  if (CtStatus s = ss_finite(__func__, {width})) return s;
   ID_DISPATCH_DRAWN(ID_FUNC_LINE_WIDTH, CtDriverLineWidthFunc, width);
 }
 CtStatus CvDriverForegroundIndex(CtDriver driver, CtNat32 index) {

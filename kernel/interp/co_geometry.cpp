@@ -10,6 +10,7 @@
 
 #include "co_vars.h"
 #include "core/mm_alloc.h"
+#include "core/ss_data.h"
 #include "core/ss_handle.h"
 
 namespace {
@@ -307,7 +308,7 @@ CtPrim CvCreateGroup(CtInt32 count, CtPrim primitives[]) {
 CtPrim CvCreateCompositePrimitive(const CtDouble bounds[6], void *user, CoCompositeExpand expand,
                                   CoCompositeDestroy destroy) {
   CoState *s = co_state;
-  if (!s || !bounds) return nullptr;
+  if (!s || !bounds || ss_finite_doubles("CvCreateCompositePrimitive", bounds, 6)) return nullptr;
   CoComposite *c = (CoComposite *)CvFreeListAllocate(s->composite_pool);
   if (!c) return nullptr;
   memcpy(c->bounds, bounds, sizeof c->bounds);

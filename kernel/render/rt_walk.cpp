@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/ss_data.h"
 #include "core/ss_diagn.h"
 #include "rt_internal.h"
 #include "rt_msgs.h"
@@ -470,7 +471,12 @@ static void rt_post_rebuild(void) {
 CtPoly CvRayTraceVisibility(const CtPoint *origin, const CtVector *direction, CtDouble near,
                             CtDouble far, CtPoly ignore) {
   RtState *s = rt_state;
-  if (!s || !s->enable || !origin || !direction) return nullptr;
+  if (!origin || !direction) return nullptr;
+  /* A ray that is no line would walk the octree from cells of no number. */
+  if (ss_finite("CvRayTraceVisibility", {origin->x, origin->y, origin->z, direction->x,
+                                         direction->y, direction->z, near, far}))
+    return nullptr;
+  if (!s || !s->enable) return nullptr;
   return rt_visibility(s, origin, direction, near, far, ignore);
 }
 

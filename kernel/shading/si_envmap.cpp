@@ -16,6 +16,7 @@
 #include "core/ss_modules.h"
 #include "core/mm_alloc.h"
 #include "core/ss_control.h"
+#include "core/ss_data.h"
 #include "core/ss_handle.h"
 #include "cv_abuffer.h"
 #include "cv_render.h"
@@ -285,7 +286,8 @@ SS_JOURNALLED(CtEnvironment, CvEnvironmentCreateCube, (CtImage faces[6]), faces)
 
 SS_JOURNALLED(CtEnvironment, CvEnvironmentCreateFixedCube,
               (CtImage faces[6], const CtPoint *centre, CtDouble edge), faces, centre, edge) {
-  if (!centre) return nullptr;
+  if (!centre || ss_finite("CvEnvironmentCreateFixedCube", {centre->x, centre->y, centre->z, edge}))
+    return nullptr;
   SiEnvironment *env = si_env_from_images(faces);
   if (env) si_env_make_fixed(env, *centre, edge);
   return env;
@@ -314,6 +316,7 @@ static CtStatus si_env_row(CtInt32 y, void *row) {
 SS_JOURNALLED(CtEnvironment, CvEnvironmentRenderCube, (CtNat32 resolution, const CtPoint *centre),
               resolution, centre) {
   if (!si_state || !centre) return nullptr;
+  if (ss_finite("CvEnvironmentRenderCube", {centre->x, centre->y, centre->z})) return nullptr;
   /* It renders six frames of its own with the view and controls a frame
    * reads. */
   if (ss_frame_running()) {

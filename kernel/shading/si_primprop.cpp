@@ -13,6 +13,7 @@
 
 #include "si_internal.h"
 #include "core/pg_services.h"
+#include "core/ss_data.h"
 #include "core/ss_handle.h"
 #include "interp/ss_journ.h"
 
@@ -207,7 +208,7 @@ CtShader CvPrimitiveGetTextureSpace(CtPrim prim) {
  * one call: its vertices and contents have no names in a replay, which
  * shades them again. */
 SS_JOURNALLED(CtMaterial, CvApplyVertexShading, (CtDouble scale), scale) {
-  if (!si_state) return nullptr;
+  if (!si_state || ss_finite("CvApplyVertexShading", {scale})) return nullptr;
   CtPref scene = CvPrimitiveListGet();
   if (!scene) return nullptr;
   CtPref r = scene;

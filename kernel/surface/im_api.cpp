@@ -14,6 +14,7 @@
 
 #include "cv_implicit.h"
 #include "facet/fa_frame.h"
+#include "core/ss_data.h"
 #include "im_vars.h"
 #include "sf_props.h"
 #include "interp/ss_journ.h"
@@ -103,6 +104,14 @@ struct Shape {
   bool touch_singularities;
   CtNat32 nu, nv;
 };
+
+/* Refuses (555) a point or axis given, or a number, that is not finite. */
+bool not_finite(CtString who, std::initializer_list<const CtDouble *> points,
+                std::initializer_list<CtDouble> numbers) {
+  for (const CtDouble *p : points)
+    if (ss_finite_doubles(who, p, 3)) return true;
+  return ss_finite(who, numbers) != 0;
+}
 
 CtPrim wrap(ImClass c, ImInstance *in, const Shape &s) {
   if (!in) return nullptr;
@@ -226,6 +235,7 @@ constexpr CtSurfFlag kRevolved =
 } // namespace
 
 SS_JOURNALLED(CtPrim, CvPrimitiveCreateSphere, (const CtDouble centre[3], CtDouble r), centre, r) {
+  if (not_finite("CvPrimitiveCreateSphere", {centre}, {r})) return nullptr;
   if (!(r >= kTiny) || !box_in_range(centre, r)) return nullptr;
   const CtDouble w[3] = {0, 0, 1};
   Shape s{{{0, 1, 0, 1}},
@@ -246,6 +256,7 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateSphere, (const CtDouble centre[3], CtDoub
 
 SS_JOURNALLED(CtPrim, CvPrimitiveCreateCylinder,
               (const CtDouble p0[3], const CtDouble p1[3], CtDouble r), p0, p1, r) {
+  if (not_finite("CvPrimitiveCreateCylinder", {p0, p1}, {r})) return nullptr;
   CtDouble w[3], h;
   if (!(r >= kTiny) || !unit_between(p0, p1, w, &h) || !box_in_range(p0, r) || !box_in_range(p1, r))
     return nullptr;
@@ -257,6 +268,7 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateCylinder,
 SS_JOURNALLED(CtPrim, CvPrimitiveCreateCone,
               (const CtDouble p0[3], const CtDouble p1[3], CtDouble r0, CtDouble r1), p0, p1, r0,
               r1) {
+  if (not_finite("CvPrimitiveCreateCone", {p0, p1}, {r0, r1})) return nullptr;
   if (!in_range(r0) || !in_range(r1)) return nullptr;
   if (std::fabs(r0 - r1) < (std::fabs(r1) + std::fabs(r0) + 1) * kTiny)
     return cylinder_of_kind(p0, p1, r0, IM_KIND_CONE);
@@ -286,6 +298,7 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateCone,
 SS_JOURNALLED(CtPrim, CvPrimitiveCreateTorus,
               (const CtDouble centre[3], const CtDouble axis[3], CtDouble a, CtDouble b), centre,
               axis, a, b) {
+  if (not_finite("CvPrimitiveCreateTorus", {centre, axis}, {a, b})) return nullptr;
   CtDouble w[3];
   if (!(a >= kTiny) || !(b >= kTiny) || !unit(axis, w) || !box_in_range(centre, 2 * a + b))
     return nullptr;
@@ -307,6 +320,7 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateTorus,
 SS_JOURNALLED(CtPrim, CvPrimitiveCreateDisk,
               (const CtDouble centre[3], const CtDouble normal[3], CtDouble ri, CtDouble ro),
               centre, normal, ri, ro) {
+  if (not_finite("CvPrimitiveCreateDisk", {centre, normal}, {ri, ro})) return nullptr;
   CtDouble w[3];
   bool no_hole = std::fabs(ri) < kTiny;
   if (!(ro >= kTiny) || !(ri <= ro) || (ri < 0 && !no_hole) || !unit(normal, w) ||
@@ -328,6 +342,7 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateDisk,
 SS_JOURNALLED(CtPrim, CvPrimitiveCreateParaboloid,
               (const CtDouble p0[3], const CtDouble p1[3], CtDouble r0, CtDouble r1), p0, p1, r0,
               r1) {
+  if (not_finite("CvPrimitiveCreateParaboloid", {p0, p1}, {r0, r1})) return nullptr;
   CtSurfFlag g;
   CtDouble w[3], h;
   if (!in_range(r0) || !in_range(r1) || !pole_bits(r0, r1, &g) || !unit_between(p0, p1, w, &h) ||
@@ -354,6 +369,7 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateParaboloid,
 
 CtPrim CvPrimitiveCreateHelix(const CtDouble centre[3], const CtDouble axis[3], CtDouble a,
                               CtDouble b, CtDouble turns) {
+  if (not_finite("CvPrimitiveCreateHelix", {centre, axis}, {a, b, turns})) return nullptr;
   CtDouble w[3];
   if (!(a >= kTiny) || !(b >= kTiny) || !std::isfinite(turns) || !in_range(axis) || !unit(axis, w))
     return nullptr;
@@ -378,6 +394,8 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSectionSphere,
               (CtPrim prim, const CtDouble axis[3], CtDouble hmin, CtDouble hmax,
                const CtDouble start[3], CtDouble sweep),
               prim, axis, hmin, hmax, start, sweep) {
+  if (not_finite("CvPrimitiveSectionSphere", {axis, start}, {hmin, hmax, sweep}))
+    return CV_STATUS_ERROR_ARGUMENT;
   ImInstance *in = instance_of(prim, IM_KIND_SPHERE);
   CtDouble w[3];
   if (!in || !(hmin <= hmax) || !std::isfinite(hmin) || !std::isfinite(hmax) || !unit(axis, w))
@@ -405,11 +423,13 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSectionSphere,
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSectionCylinder,
               (CtPrim prim, const CtDouble start[3], CtDouble sweep), prim, start, sweep) {
+  if (not_finite("CvPrimitiveSectionCylinder", {start}, {sweep})) return CV_STATUS_ERROR_ARGUMENT;
   return section_simple(prim, IM_KIND_CYLINDER, start, sweep);
 }
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSectionCone,
               (CtPrim prim, const CtDouble start[3], CtDouble sweep), prim, start, sweep) {
+  if (not_finite("CvPrimitiveSectionCone", {start}, {sweep})) return CV_STATUS_ERROR_ARGUMENT;
   ImInstance *in = instance_of(prim, IM_KIND_CONE);
   if (!in) return CV_STATUS_ERROR_ARGUMENT;
   SfRect rect;
@@ -422,6 +442,8 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSectionTorus,
               (CtPrim prim, const CtDouble start[3], CtDouble sweep, CtDouble tube_start,
                CtDouble tube_end),
               prim, start, sweep, tube_start, tube_end) {
+  if (not_finite("CvPrimitiveSectionTorus", {start}, {sweep, tube_start, tube_end}))
+    return CV_STATUS_ERROR_ARGUMENT;
   ImInstance *in = instance_of(prim, IM_KIND_TORUS);
   if (!in || !std::isfinite(tube_start) || !std::isfinite(tube_end) ||
       !section_angle(prim, in, start, sweep, CV_FALSE))
@@ -451,10 +473,12 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSectionTorus,
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSectionDisk,
               (CtPrim prim, const CtDouble start[3], CtDouble sweep), prim, start, sweep) {
+  if (not_finite("CvPrimitiveSectionDisk", {start}, {sweep})) return CV_STATUS_ERROR_ARGUMENT;
   return section_simple(prim, IM_KIND_DISK, start, sweep);
 }
 
 SS_JOURNALLED(CtStatus, CvPrimitiveSectionParaboloid,
               (CtPrim prim, const CtDouble start[3], CtDouble sweep), prim, start, sweep) {
+  if (not_finite("CvPrimitiveSectionParaboloid", {start}, {sweep})) return CV_STATUS_ERROR_ARGUMENT;
   return section_simple(prim, IM_KIND_PARABOLOID, start, sweep);
 }

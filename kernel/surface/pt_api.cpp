@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/mm_alloc.h"
+#include "core/ss_data.h"
 #include "interp/ss_journ.h"
 #include "pt_bspline.h"
 #include "pt_mesh.h"
@@ -34,6 +35,13 @@ CtNat8 rational_flag(CtBoolean rational) { return rational ? PT_RATIONAL : 0; }
 /* The primitive of class c on the instance with its rectangle and box;
  * null (the instance released) when the control points have no box or the
  * primitive cannot be made. */
+/* Refuses (555) control points of which a coordinate or weight is not
+ * finite. */
+bool points_not_finite(CtString who, CtBoolean rational, CtNat32 nu, CtNat32 nv,
+                       const CtDouble points[]) {
+  return ss_finite_doubles(who, points, (size_t)nu * nv * (rational ? 4 : 3)) != 0;
+}
+
 CtPrim wrap(PtClass c, PtPatch *patch, const SfRect &rect, CtBoolean rational, CtNat32 nu,
             CtNat32 nv, const CtDouble points[]) {
   SfBox box;
@@ -110,7 +118,9 @@ CtPrim finish_mesh(PtMesh *mesh, CtBoolean rational, CtNat32 nu, CtNat32 nv,
 
 SS_JOURNALLED(CtPrim, CvPrimitiveCreateBiLinearPatch, (CtBoolean rational, const CtDouble points[]),
               rational, points) {
-  if (!points || !pt_state) return nullptr;
+  if (!points || !pt_state ||
+      points_not_finite("CvPrimitiveCreateBiLinearPatch", rational, 2, 2, points))
+    return nullptr;
   CtDouble *copy = copy_points(rational, 2, 2, points);
   PtBiLinearPatch *patch = copy ? pt_bilinear_create(rational_flag(rational), copy) : nullptr;
   if (!patch) {
@@ -132,7 +142,9 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateBiLinearMesh,
               (CtBoolean rational, CtNat32 nu, CtBoolean u_closed, CtNat32 nv, CtBoolean v_closed,
                const CtDouble points[]),
               rational, nu, u_closed, nv, v_closed, points) {
-  if (nu < 2 || nv < 2 || nu > 0xffff || nv > 0xffff || !points || !pt_state) return nullptr;
+  if (nu < 2 || nv < 2 || nu > 0xffff || nv > 0xffff || !points || !pt_state ||
+      points_not_finite("CvPrimitiveCreateBiLinearMesh", rational, nu, nv, points))
+    return nullptr;
   const CtNat32 du = u_closed ? nu : nu - 1, dv = v_closed ? nv : nv - 1;
   CtDouble *copy = copy_points(rational, nu, nv, points);
   if (!copy) return nullptr;
@@ -170,7 +182,9 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateBiLinearMesh,
 
 SS_JOURNALLED(CtPrim, CvPrimitiveCreateBiCubicPatch, (CtBoolean rational, const CtDouble points[]),
               rational, points) {
-  if (!points || !pt_state) return nullptr;
+  if (!points || !pt_state ||
+      points_not_finite("CvPrimitiveCreateBiCubicPatch", rational, 4, 4, points))
+    return nullptr;
   CtDouble *copy = copy_points(rational, 4, 4, points);
   PtBiCubicPatch *patch =
       copy ? pt_bicubic_create(rational_flag(rational), nullptr, nullptr, copy) : nullptr;
@@ -186,7 +200,7 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateBiCubicMesh,
                CtNat32 v_step, CtBoolean v_closed, const CtDouble points[]),
               rational, nu, u_step, u_closed, nv, v_step, v_closed, points) {
   if (nu < 4 || nv < 4 || nu > 0xffff || nv > 0xffff || u_step < 1 || v_step < 1 || !points ||
-      !pt_state)
+      !pt_state || points_not_finite("CvPrimitiveCreateBiCubicMesh", rational, nu, nv, points))
     return nullptr;
   if ((!u_closed && u_step >= 2 && (nu - 4) % u_step) ||
       (!v_closed && v_step >= 2 && (nv - 4) % v_step))
@@ -222,7 +236,9 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateBiCubicMesh,
 SS_JOURNALLED(CtPrim, CvPrimitiveCreateBezierPatch,
               (CtBoolean rational, CtNat32 ku, CtNat32 kv, const CtDouble points[]), rational, ku,
               kv, points) {
-  if (ku <= 1 || kv <= 1 || ku > 0xffff || kv > 0xffff || !points || !pt_state) return nullptr;
+  if (ku <= 1 || kv <= 1 || ku > 0xffff || kv > 0xffff || !points || !pt_state ||
+      points_not_finite("CvPrimitiveCreateBezierPatch", rational, ku, kv, points))
+    return nullptr;
   CtDouble *copy = copy_points(rational, ku, kv, points);
   PtBSplinePatch *patch =
       copy ? pt_bezier_create(rational_flag(rational), (CtNat16)ku, (CtNat16)kv, copy) : nullptr;
@@ -242,6 +258,10 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateBSplinePatch,
               rational, nu, ku, knots_u, umin, umax, nv, kv, knots_v, vmin, vmax, points) {
   if (nu < 2 || nu < ku || nv < 2 || nv < kv || ku < 1 || kv < 1 || nu > 0xffff || nv > 0xffff ||
       !knots_u || !knots_v || !points || !pt_state)
+    return nullptr;
+  const CtString who = "CvPrimitiveCreateBSplinePatch";
+  if (ss_finite(who, {umin, umax, vmin, vmax}) || ss_finite_doubles(who, knots_u, nu + ku) ||
+      ss_finite_doubles(who, knots_v, nv + kv) || points_not_finite(who, rational, nu, nv, points))
     return nullptr;
   if (!std::isfinite(umin) || !std::isfinite(umax) || !std::isfinite(vmin) ||
       !std::isfinite(vmax) || !pt_knots_valid(nu, ku, knots_u) || !pt_knots_valid(nv, kv, knots_v))

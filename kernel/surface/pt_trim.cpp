@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/mm_alloc.h"
+#include "core/ss_data.h"
 #include "core/ss_handle.h"
 #include "interp/ss_journ.h"
 #include "pt_bspline.h"
@@ -51,7 +52,9 @@ SS_JOURNALLED(CtFaceEdge, CvFaceEdgeCreateLinear,
               (CtNat32 n, const CtDouble parameters[], const CtDouble points[]), n, parameters,
               points) {
   if (n < 2 || n > 0x7fffffff || !parameters || !points || !pt_state) return nullptr;
-  if (!all_finite(n, parameters) || !all_finite(2 * (size_t)n, points)) return nullptr;
+  if (ss_finite_doubles("CvFaceEdgeCreateLinear", parameters, n) ||
+      ss_finite_doubles("CvFaceEdgeCreateLinear", points, 2 * (size_t)n))
+    return nullptr;
   for (CtNat32 i = 1; i < n; i++)
     if (!(parameters[i] > parameters[i - 1])) return nullptr; /* parameters must increase */
   PtLinearCurve *curve = pt_linear_curve_create((CtInt32)n, parameters, points);
@@ -71,6 +74,10 @@ SS_JOURNALLED(CtFaceEdge, CvFaceEdgeCreateBSpline,
   /* A point of weight near zero lies at infinity, and weights of both
    * signs let the curve pass through it. */
   const size_t stride = rational ? 3 : 2;
+  if (ss_finite_doubles("CvFaceEdgeCreateBSpline", knots, (size_t)n + k) ||
+      ss_finite("CvFaceEdgeCreateBSpline", {t0, t1}) ||
+      ss_finite_doubles("CvFaceEdgeCreateBSpline", points, stride * n))
+    return nullptr;
   if (!pt_knots_valid(n, k, knots) || !std::isfinite(t0) || !std::isfinite(t1) ||
       !all_finite(stride * n, points) || (rational && !pt_weights_one_signed(n, stride, points)))
     return nullptr;
@@ -149,6 +156,8 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSetBases,
               v_basis) {
   PtPatch *patch = u_basis && v_basis ? bicubic_of(prim) : nullptr;
   if (!patch) return CV_STATUS_ERROR_ARGUMENT;
+  if (CtStatus s = ss_finite_doubles("CvPrimitiveSetBases", u_basis, 16)) return s;
+  if (CtStatus s = ss_finite_doubles("CvPrimitiveSetBases", v_basis, 16)) return s;
   const bool mesh = (patch->kind & PT_KIND_MESH) != 0;
   const size_t count = mesh ? (size_t)patch->nu * patch->nv : 1;
   PtPatch *const *subs = mesh ? reinterpret_cast<const PtMesh *>(patch)->subs : &patch;

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 
+#include "core/ss_data.h"
 #include "core/ss_diagn.h"
 #include "interp/ss_journ.h"
 #include "sf_class.h"
@@ -368,6 +369,10 @@ CtFaceEdge CvFaceEdgeCreate(CtSurfCurvClass cls, CtPointer data, CtDouble t0, Ct
     sf_status(CV_STATUS_ERROR_ARGUMENT);
     return nullptr;
   }
+  /* Refused like a missing argument: the data stays the caller's. */
+  if (CtStatus s = ss_finite("CvFaceEdgeCreate", {t0, t1})) return sf_status(s), nullptr;
+  if (CtStatus s = ss_finite_doubles("CvFaceEdgeCreate", discontinuities, n))
+    return sf_status(s), nullptr;
   SfSurfaceCurve *curve =
       sf_curve_create(cls, data, nullptr, t0, t1, closed, linear, n, discontinuities);
   if (!curve) {

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "core/mm_alloc.h"
+#include "core/ss_data.h"
 #include "core/ss_file.h"
 #include "core/pg_services.h"
 #include "core/ss_handle.h"
@@ -139,7 +140,10 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateSimpleTree,
               (CtString species, CtDouble size, CtDouble angle, CtPoint position), species, size,
               angle, position) {
   TrState *s = tr_state;
-  if (!s || !species || !(size > 0)) return nullptr;
+  if (!s || !species ||
+      ss_finite("CvPrimitiveCreateSimpleTree", {size, angle, position.x, position.y, position.z}) ||
+      !(size > 0))
+    return nullptr;
   CtInt32 index = species_find(species);
   if (index < 0) return nullptr;
   TrInstance *t = (TrInstance *)CvFreeListAllocate(s->pool);

@@ -3,8 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
 
 #include "interp/ci_args_fit.h"
 
@@ -44,7 +49,92 @@ const struct {
 
 constexpr size_t kBufferBytes = 4096;
 
+std::string api_text() {
+  std::ifstream in(CV_API_TEXT);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
 } // namespace
+
+std::vector<HeaderCall> header_calls() {
+  const std::string text = api_text();
+  const std::string marker = "__attribute__((visibility(\"default\")))";
+  std::vector<HeaderCall> calls;
+  for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
+    at += marker.size();
+    size_t end = at;
+    for (int depth = 0; end < text.size(); end++) {
+      const char c = text[end];
+      if (c == '(') depth++;
+      if (c == ')') depth--;
+      if ((c == ';' || c == '{') && depth == 0) break;
+    }
+    const std::string decl = text.substr(at, end - at);
+    const size_t open = decl.find('('), close = decl.rfind(')');
+    std::smatch m;
+    const std::string head = decl.substr(0, open);
+    if (open == std::string::npos || !std::regex_search(head, m, std::regex(R"((\w+)\s*$)")))
+      continue;
+    HeaderCall call{m[1], {}};
+    std::vector<std::string> params(1);
+    int depth = 0;
+    for (char c : decl.substr(open + 1, close - open - 1)) {
+      depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+      if (c == ',' && depth == 0)
+        params.emplace_back();
+      else
+        params.back() += c;
+    }
+    for (const std::string &p : params)
+      if (!std::regex_match(p, std::regex(R"(\s*(void)?\s*)"))) call.params.push_back(p);
+    calls.push_back(call);
+  }
+  return calls;
+}
+
+bool param_shape(const std::string &param, ParamShape &shape) {
+  static const std::regex form(
+      R"(^\s*(const\s+)?(\w+)\s*((?:\*\s*(?:const\s*)?)*)\s*\w*\s*(\[[^\]]*\])?\s*$)");
+  std::smatch m;
+  if (!std::regex_match(param, m, form)) return false;
+  shape.is_const = m[1].matched;
+  shape.type = m[2];
+  const std::string stars = m[3];
+  shape.stars = (int)std::count(stars.begin(), stars.end(), '*');
+  shape.array = m[4].matched;
+  shape.extent = m[4].matched ? m[4].str() : "";
+  return true;
+}
+
+std::vector<std::string> float_types() {
+  const std::string text = api_text();
+  std::set<std::string> found = {"float", "double"};
+  std::vector<std::pair<std::string, std::string>> records; // name, members
+  static const std::regex record(R"(typedef\s+struct\s*\w*\s*\{([^}]*)\}\s*(\w+)\s*;)");
+  for (std::sregex_iterator it(text.begin(), text.end(), record), end; it != end; ++it)
+    records.emplace_back((*it)[2], (*it)[1]);
+  static const std::regex alias(R"(typedef\s+(\w+)\s+(\w+)\s*(\[[^\]]*\])?\s*;)");
+  std::vector<std::pair<std::string, std::string>> aliases; // name, of
+  for (std::sregex_iterator it(text.begin(), text.end(), alias), end; it != end; ++it)
+    aliases.emplace_back((*it)[2], (*it)[1]);
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto &[name, of] : aliases)
+      if (found.count(of) && found.insert(name).second) grew = true;
+    for (const auto &[name, members] : records) {
+      if (found.count(name)) continue;
+      for (const std::string &t : std::vector<std::string>(found.begin(), found.end()))
+        if (std::regex_search(members, std::regex("\\b" + t + "\\b"))) {
+          found.insert(name);
+          grew = true;
+          break;
+        }
+    }
+  }
+  return {found.begin(), found.end()};
+}
 
 std::vector<CiFunction *> registered() {
   std::vector<CiFunction *> out;

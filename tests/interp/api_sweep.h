@@ -14,6 +14,30 @@
 
 namespace sweep {
 
+// One exported call of the public headers (CV_API), as the compiler
+// reads them: its name and the text of each parameter ("const CtFloat
+// p1[3]"), none for (void).
+struct HeaderCall {
+  std::string name;
+  std::vector<std::string> params;
+};
+std::vector<HeaderCall> header_calls();
+
+// A parameter's text taken apart: its type's name, how many '*' follow
+// it, and whether an array extent ("[3]", "[]") follows the name (its
+// text in extent). False when the text is no such parameter (a function).
+struct ParamShape {
+  std::string type, extent;
+  int stars = 0;
+  bool is_const = false, array = false;
+};
+bool param_shape(const std::string &param, ParamShape &shape);
+
+// The names of the types of the headers that hold a float or a double:
+// the two themselves, every record with a member of such a type and every
+// array of one (CtMatrix).
+std::vector<std::string> float_types();
+
 // Every registered function, in name order.
 std::vector<CiFunction *> registered();
 

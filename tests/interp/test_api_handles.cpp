@@ -8,11 +8,8 @@
 // table of direct calls below, which must name every such call.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -105,43 +102,15 @@ struct HeaderCall {
 // The declarations the library exports (CV_API), read from the headers as
 // the compiler sees them.
 std::vector<HeaderCall> header_calls() {
-  std::ifstream in(CV_API_TEXT);
-  std::stringstream all;
-  all << in.rdbuf();
-  const std::string text = all.str();
-  const std::string marker = "__attribute__((visibility(\"default\")))";
   std::vector<HeaderCall> calls;
-  for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
-    at += marker.size();
-    size_t end = at;
-    for (int depth = 0; end < text.size(); end++) {
-      const char c = text[end];
-      if (c == '(') depth++;
-      if (c == ')') depth--;
-      if ((c == ';' || c == '{') && depth == 0) break;
-    }
-    const std::string decl = text.substr(at, end - at);
-    const size_t open = decl.find('('), close = decl.rfind(')');
-    std::smatch m;
-    const std::string head = decl.substr(0, open);
-    if (open == std::string::npos || !std::regex_search(head, m, std::regex(R"((\w+)\s*$)")))
-      continue;
-    HeaderCall call{m[1], {}};
-    std::vector<std::string> params(1);
-    int depth = 0;
-    for (char c : decl.substr(open + 1, close - open - 1)) {
-      depth += c == '(' ? 1 : c == ')' ? -1 : 0;
-      if (c == ',' && depth == 0)
-        params.emplace_back();
-      else
-        params.back() += c;
-    }
-    static const std::regex shape(R"(^\s*(?:const\s+)?(\w+)\s*(\**)\s*\w*\s*(\[[^\]]*\])?\s*$)");
-    for (const std::string &p : params) {
-      if (std::regex_match(p, std::regex(R"(\s*(void)?\s*)"))) continue;
+  for (const sweep::HeaderCall &c : sweep::header_calls()) {
+    HeaderCall call{c.name, {}};
+    for (const std::string &p : c.params) {
       SsKind kind = SS_KIND_NONE;
-      if (std::regex_match(p, m, shape) && !m[3].matched) {
-        auto k = kHandleTypes.find(m[1].str() + (m[2].length() ? " " + m[2].str() : ""));
+      sweep::ParamShape shape;
+      if (sweep::param_shape(p, shape) && !shape.array) {
+        auto k = kHandleTypes.find(shape.type +
+                                   (shape.stars ? " " + std::string(shape.stars, '*') : ""));
         if (k != kHandleTypes.end()) kind = k->second;
       }
       call.kinds.push_back(kind);
