@@ -103,16 +103,7 @@ CtStatus ss_vertex_ref_destroy(CtGref list, CtGrefItemFunc fn) {
 
 CtStatus CvGenericReferenceDestroy(CtGref list, CtGrefItemFunc fn) {
   if (!list) return 0;
-  if (CtStatus s = ss_ring_check(list, SS_KIND_NONE, "CvGenericReferenceDestroy")) return s;
-  if (CtStatus s = ss_ring_check_own(list, "CvGenericReferenceDestroy")) return s;
-  /* The active scene or light list, while a frame reads it. */
-  if (ss_frame_running()) {
-    CtGref node = list;
-    do {
-      if (ss_handle_is_root(node)) return ss_frame_refuse("CvGenericReferenceDestroy");
-      node = node->next;
-    } while (node != list);
-  }
+  if (CtStatus s = ss_ring_may_destroy(list, "CvGenericReferenceDestroy")) return s;
   CtFreeList pool = ss_gref_pool();
   CtGref r = list->next;
   for (;;) {
@@ -124,7 +115,7 @@ CtStatus CvGenericReferenceDestroy(CtGref list, CtGrefItemFunc fn) {
     ss_handle_release_by(r, item);
     r->item = nullptr;
     if (fn && item) fn(item);
-    CvFreeListDeallocate(pool, r);
+    ss_flist_deallocate_own(pool, r);
     if (last) break;
     r = next;
   }

@@ -183,6 +183,11 @@ bool ss_handle_is_root(CtGref node);
  * of that kind too. */
 CtStatus ss_ring_check(CtGref list, SsKind items_kind, CtString who);
 
+/* What a ring's destroy asks first, in one walk: the ring passes
+ * ss_ring_check (any items), then ss_ring_check_own, and while a frame is
+ * drawn no node may be one a root names (485). */
+CtStatus ss_ring_may_destroy(CtGref list, CtString who);
+
 /* ss_ring_check, and while a frame is drawn no node may be one a root
  * names (485); then every node of the ring dies, its record looked at once
  * (the nodes of a vertex ring, whose memory then goes back with
