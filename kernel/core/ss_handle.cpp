@@ -15,9 +15,12 @@
  * What is kept, and what each operation costs:
  * - A record (Cell, twelve bytes): kind, state, the kernel's own, a count
  *   of holders, whether a frame reads the node, the first of the holds on
- *   the object and the first of those it makes. Finding it, and so every
- *   check, birth and death, is constant time: the block of the last look
- *   inline, else a page table and a hash of addresses.
+ *   the object and the first of those it makes. A block's records take the
+ *   room of its count, not of the most a block holds. Finding one, and so
+ *   every check, birth and death, is constant time: the block of the last
+ *   look inline, then a few blocks looked at before it and a small table
+ *   of the hash's records found lately (both a fixed number of compares),
+ *   else a page table and a hash of addresses.
  * - A hold (Hold): one per holder and object it names, made when the hold
  *   is taken (ss_handle_hold_by) and dropped when the last of its names
  *   goes, on the object's list and on the holder's. Taking and dropping one
