@@ -72,9 +72,7 @@ CtGref ss_gref_splice(CtGref a, CtGref b) {
 }
 
 CtGref CvGenericReferenceAppend(CtGref a, CtGref b) {
-  if (ss_gref_may_change(a, "CvGenericReferenceAppend") ||
-      ss_gref_may_change(b, "CvGenericReferenceAppend"))
-    return nullptr;
+  if (ss_ring_may_append(a, b, nullptr, "CvGenericReferenceAppend")) return nullptr;
   return ss_gref_splice(a, b);
 }
 

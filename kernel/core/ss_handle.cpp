@@ -1177,6 +1177,23 @@ CtStatus ss_ring_may_change(CtGref node, CtString who) {
   return CV_STATUS_OK;
 }
 
+CtStatus ss_ring_may_append(CtGref a, CtGref b, CtString checked_by, CtString changed_by) {
+  const Cell *records[2] = {a ? find(a) : nullptr, b ? find(b) : nullptr};
+  const CtGref nodes[2] = {a, b};
+  auto live_node = [](const Cell *s) { return s && s->state == LIVE && s->kind == SS_KIND_REF; };
+  if (checked_by)
+    for (int k = 0; k < 2; k++)
+      if (nodes[k] && !live_node(records[k])) return refuse(nodes[k], SS_KIND_REF, checked_by);
+  for (int k = 0; k < 2; k++) {
+    if (!nodes[k]) continue;
+    if (!live_node(records[k])) return refuse(nodes[k], SS_KIND_REF, changed_by);
+    if (records[k]->own) return refuse_owned(nodes[k], changed_by);
+    if (ss_frame_running() && (framed_open || records[k]->framed))
+      return ss_frame_refuse(changed_by);
+  }
+  return CV_STATUS_OK;
+}
+
 CtStatus ss_ring_check_own(CtGref list, CtString who) {
   if (!list) return CV_STATUS_OK;
   CtGref node = list;
