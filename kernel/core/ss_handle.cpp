@@ -885,10 +885,6 @@ void ss_handle_release(const void *item) {
 void ss_handle_hold_by(const void *holder, const void *item) {
   Cell *s = find(item);
   if (!s || s->state != LIVE) return;
-  /* The hold that will follow the new one on the object's list, and the
-   * free one it will be, are fetched while the holder is looked up. */
-  __builtin_prefetch(&hold_at[s->holders], 1);
-  __builtin_prefetch(&hold_at[hold_free], 1);
   count_hold(s);
   Cell *c = holder ? find(holder) : nullptr;
   if (!c || c->state != LIVE) { /* a holder the records do not know */
@@ -915,12 +911,10 @@ void ss_handle_hold_by(const void *holder, const void *item) {
 }
 
 void ss_handle_release_by(const void *holder, const void *item) {
-  /* The holder's first hold is fetched while the object is looked up. */
-  Cell *c = holder ? find(holder) : nullptr;
-  if (c) __builtin_prefetch(&hold_at[c->held]);
   Cell *s = find(item);
   if (!s || s->state != LIVE) return;
   count_release(s);
+  Cell *c = holder ? find(holder) : nullptr;
   if (!c) return;
   for (CtNat32 *link = &c->held; *link; link = &hold_at[*link].also) {
     const CtNat32 k = *link;
