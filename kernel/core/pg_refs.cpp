@@ -57,10 +57,9 @@ SS_JOURNALLED(CtPref, CvPrimitiveReferenceCopy, (CtPref list, CtBoolean copy_ite
  * a loop taking nodes off until the list is empty ends; so does a remove
  * from the scene list while a frame walks it (485). */
 CtPref CvPrimitiveReferenceAppend(CtPref a, CtPref b) {
-  if (ss_handle_check(a, SS_KIND_REF, "CvPrimitiveReferenceAppend") ||
-      ss_handle_check(b, SS_KIND_REF, "CvPrimitiveReferenceAppend"))
+  if (ss_ring_may_append(a, b, "CvPrimitiveReferenceAppend", "CvGenericReferenceAppend"))
     return nullptr;
-  return CvGenericReferenceAppend(a, b);
+  return ss_gref_splice(a, b);
 }
 
 CtPref CvPrimitiveReferenceRemove(CtPref list, CtPref *node) {

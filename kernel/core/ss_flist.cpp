@@ -148,13 +148,17 @@ CtPointer CvFreeListAllocate(CtFreeList list) {
   return 0;
 }
 
-CtStatus CvFreeListDeallocate(CtFreeList list, CtPointer element) {
-  if (!list) return 0;
-  if (CtStatus s = ss_handle_check(list, SS_KIND_FREE_LIST, "CvFreeListDeallocate")) return s;
-  if (!element || list->in_use == 0) return 0;
+CtStatus ss_flist_deallocate_own(CtFreeList list, CtPointer element) {
+  if (!list || !element || list->in_use == 0) return 0;
   if (list->kind) return ss_element_retire(list, element);
   ss_flist_give_back(list, element, element, 1);
   return 0;
+}
+
+CtStatus CvFreeListDeallocate(CtFreeList list, CtPointer element) {
+  if (!list) return 0;
+  if (CtStatus s = ss_handle_check(list, SS_KIND_FREE_LIST, "CvFreeListDeallocate")) return s;
+  return ss_flist_deallocate_own(list, element);
 }
 
 void ss_flist_give_back(CtFreeList list, CtPointer first, CtPointer last, CtNat32 count) {

@@ -72,9 +72,7 @@ CtGref ss_gref_splice(CtGref a, CtGref b) {
 }
 
 CtGref CvGenericReferenceAppend(CtGref a, CtGref b) {
-  if (ss_gref_may_change(a, "CvGenericReferenceAppend") ||
-      ss_gref_may_change(b, "CvGenericReferenceAppend"))
-    return nullptr;
+  if (ss_ring_may_append(a, b, nullptr, "CvGenericReferenceAppend")) return nullptr;
   return ss_gref_splice(a, b);
 }
 
@@ -103,16 +101,7 @@ CtStatus ss_vertex_ref_destroy(CtGref list, CtGrefItemFunc fn) {
 
 CtStatus CvGenericReferenceDestroy(CtGref list, CtGrefItemFunc fn) {
   if (!list) return 0;
-  if (CtStatus s = ss_ring_check(list, SS_KIND_NONE, "CvGenericReferenceDestroy")) return s;
-  if (CtStatus s = ss_ring_check_own(list, "CvGenericReferenceDestroy")) return s;
-  /* The active scene or light list, while a frame reads it. */
-  if (ss_frame_running()) {
-    CtGref node = list;
-    do {
-      if (ss_handle_is_root(node)) return ss_frame_refuse("CvGenericReferenceDestroy");
-      node = node->next;
-    } while (node != list);
-  }
+  if (CtStatus s = ss_ring_may_destroy(list, "CvGenericReferenceDestroy")) return s;
   CtFreeList pool = ss_gref_pool();
   CtGref r = list->next;
   for (;;) {
@@ -124,7 +113,7 @@ CtStatus CvGenericReferenceDestroy(CtGref list, CtGrefItemFunc fn) {
     ss_handle_release_by(r, item);
     r->item = nullptr;
     if (fn && item) fn(item);
-    CvFreeListDeallocate(pool, r);
+    ss_flist_deallocate_own(pool, r);
     if (last) break;
     r = next;
   }

@@ -15,9 +15,12 @@
  * What is kept, and what each operation costs:
  * - A record (Cell, twelve bytes): kind, state, the kernel's own, a count
  *   of holders, whether a frame reads the node, the first of the holds on
- *   the object and the first of those it makes. Finding it, and so every
- *   check, birth and death, is constant time: the block of the last look
- *   inline, else a page table and a hash of addresses.
+ *   the object and the first of those it makes. A block's records take the
+ *   room of its count, not of the most a block holds. Finding one, and so
+ *   every check, birth and death, is constant time: the block of the last
+ *   look inline, then a few blocks looked at before it and a small table
+ *   of the hash's records found lately (both a fixed number of compares),
+ *   else a page table and a hash of addresses.
  * - A hold (Hold): one per holder and object it names, made when the hold
  *   is taken (ss_handle_hold_by) and dropped when the last of its names
  *   goes, on the object's list and on the holder's. Taking and dropping one
@@ -87,15 +90,19 @@ struct Block {
   const Cell *cells() const { return reinterpret_cast<const Cell *>(this + 1); }
 };
 static_assert(alignof(Block) >= alignof(Cell), "the records follow the block");
-/* A block's records are carved from slabs of SLAB_BLOCKS, each room for
- * the most elements a block holds, and kept until the kernel's close: made
- * one by one they would lie between the pools' own blocks in the heap and
- * slow every allocation of the pools. */
-constexpr size_t BLOCK_ROOM = (sizeof(Block) + BLOCK_CELLS * sizeof(Cell) + 15) & ~(size_t)15;
-constexpr size_t SLAB_BLOCKS = 64;
+/* A block's records are carved from slabs, each block's room made to its
+ * count, and kept until the kernel's close (a block that leaves keeps its
+ * room for the next block of that count): made one by one they would lie
+ * between the pools' own blocks in the heap and slow every allocation of
+ * the pools, and made to the largest count they would cost a block of few
+ * large elements many times its records. */
+constexpr size_t room_of(CtNat32 count) {
+  return (sizeof(Block) + count * sizeof(Cell) + 15) & ~(size_t)15;
+}
+constexpr size_t SLAB_BYTES = 64 * room_of(BLOCK_CELLS);
 struct Slab {
   Slab *older;
-  alignas(16) unsigned char room[SLAB_BLOCKS * BLOCK_ROOM];
+  alignas(16) unsigned char room[SLAB_BYTES];
 };
 
 /* Known blocks by address: a region of REGION_BLOCKS pages has a leaf
@@ -136,9 +143,9 @@ Region last_region; /* the region found last */
  * before. no_block holds no element, so a look at it needs no test. */
 Block no_block;
 Block *last_block = &no_block;
-Block *spare_blocks;
+Block *spare_blocks[BLOCK_CELLS + 1]; /* by count */
 Slab *slabs;
-size_t slab_used = SLAB_BLOCKS;   /* blocks carved from the newest slab */
+size_t slab_used = SLAB_BYTES;    /* bytes carved from the newest slab */
 bool pool_claimed[SS_KIND_COUNT]; /* the kernel's own pool of the kind exists */
 /* Holder rule: the kernel's own (the roots themselves). The first
  * root_count are set, the rest empty. */
@@ -265,13 +272,55 @@ inline Cell *element_cell(Block *b, uintptr_t p) {
   return &b->cells()[k];
 }
 
-/* The record of the element of a known block at p, or null. */
-Cell *block_cell(uintptr_t p) {
-  if (Cell *c = element_cell(last_block, p)) return c;
+/* The blocks found before the last one, by their bases, the newest put
+ * where the oldest was: the elements of a few pools (a node, its
+ * primitive, the primitive's material and shaders) are looked at in turns,
+ * and their blocks are found here without the page table. A block that
+ * leaves is no longer among them. */
+constexpr size_t RECENT = 8;
+uintptr_t recent_base[RECENT];
+Block *recent[RECENT];
+size_t recent_next;
+
+/* b is the block found last; the one before joins the recent ones. */
+void block_found(Block *b) {
+  if (last_block != &no_block) {
+    recent_base[recent_next] = last_block->base;
+    recent[recent_next] = last_block;
+    recent_next = (recent_next + 1) % RECENT;
+  }
+  last_block = b;
+}
+
+void recent_forget(const Block *b) {
+  for (size_t k = 0; k < RECENT; k++)
+    if (recent[k] == b) {
+      recent_base[k] = 0;
+      recent[k] = nullptr;
+    }
+}
+
+/* The record of the element of a known block at p, or null; *known: a
+ * known block holds p (an element or not). */
+Cell *block_cell(uintptr_t p, bool *known) {
+  *known = false;
+  for (size_t k = 0; k < RECENT; k++) {
+    if (p - recent_base[k] >= SS_HANDLE_BLOCK_BYTES || !recent[k]) continue;
+    Block *b = recent[k];
+    *known = true;
+    Cell *c = element_cell(b, p);
+    if (c) { /* b changes places with the last block */
+      recent_base[k] = last_block->base;
+      recent[k] = last_block == &no_block ? nullptr : last_block;
+      last_block = b;
+    }
+    return c;
+  }
   if (!block_used) return nullptr;
   Block *b = block_of(p);
   if (!b) return nullptr;
-  last_block = b;
+  *known = true;
+  block_found(b);
   return element_cell(b, p);
 }
 
@@ -288,10 +337,38 @@ Cell *table_cell(uintptr_t p) {
   return s ? &s->c : nullptr;
 }
 
+/* The table's records found lately, by address: each for an address no
+ * known block holds, and all forgotten when a block is added (it may hold
+ * one of them) and when the table is rebuilt (its records move). A record
+ * whose object dies or is forgotten stays in its place, so what is kept
+ * here is what the table would answer. */
+struct Seen {
+  uintptr_t p;
+  Slot *slot;
+};
+constexpr size_t SEEN = 64;
+Seen seen[SEEN];
+
+size_t seen_index(uintptr_t p) { return (size_t)((p >> 4) ^ (p >> 10)) & (SEEN - 1); }
+
+void seen_forget(void) { memset(seen, 0, sizeof seen); }
+
+/* The records kept for addresses from b on for SS_HANDLE_BLOCK_BYTES go. */
+void seen_forget_block(uintptr_t b) {
+  for (Seen &one : seen)
+    if (one.p - b < SS_HANDLE_BLOCK_BYTES) one = {};
+}
+
 [[gnu::noinline]] Cell *find_elsewhere(uintptr_t p) {
   if (!p) return nullptr;
-  if (Cell *c = block_cell(p)) return c;
-  return table_cell(p);
+  Seen &known_slot = seen[seen_index(p)];
+  if (known_slot.p == p) return &known_slot.slot->c;
+  bool in_block;
+  if (Cell *c = block_cell(p, &in_block)) return c;
+  Slot *s = table_find(p);
+  if (!s) return nullptr;
+  if (!in_block) known_slot = {p, s};
+  return &s->c;
 }
 
 /* The record of p, or null: the last block's element inline, where
@@ -310,6 +387,7 @@ bool rebuild(size_t want, size_t table_live) {
   const bool keep_dead = used - table_live < table_live;
   Slot *old = slots;
   const size_t old_size = size;
+  seen_forget();
   slots = fresh;
   size = want;
   used = 0;
@@ -642,19 +720,22 @@ CtStatus ss_handle_retire(const void *p, SsKind kind, CtString who) {
 
 void ss_handle_forget(const void *p) { forget(find(p)); }
 
-static Block *block_make(void) {
-  if (Block *block = spare_blocks) {
-    spare_blocks = block->spare;
+static Block *block_make(CtNat32 count) {
+  if (Block *block = spare_blocks[count]) {
+    spare_blocks[count] = block->spare;
     return block;
   }
-  if (slab_used == SLAB_BLOCKS) {
+  const size_t room = room_of(count);
+  if (slab_used + room > SLAB_BYTES) {
     Slab *slab = (Slab *)malloc(sizeof(Slab));
     if (!slab) return nullptr;
     slab->older = slabs;
     slabs = slab;
     slab_used = 0;
   }
-  return reinterpret_cast<Block *>(slabs->room + BLOCK_ROOM * slab_used++);
+  Block *block = reinterpret_cast<Block *>(slabs->room + slab_used);
+  slab_used += room;
+  return block;
 }
 
 bool ss_handle_block_add(const void *base, CtNat32 stride, CtNat32 count) {
@@ -668,12 +749,13 @@ bool ss_handle_block_add(const void *base, CtNat32 stride, CtNat32 count) {
   if (!start || start->starts || (b % SS_HANDLE_BLOCK_BYTES && !next) ||
       (next && (next->reaches || (next->starts && next->starts->base < end))))
     return false;
-  Block *block = block_make();
+  Block *block = block_make(count);
   if (!block) return false;
   /* What the table still says of these addresses (a dead object the heap
    * had there) is over: the block's records answer for them now. */
   if (used && b <= dead_hi && end > dead_lo)
     for (CtNat32 k = 0; k < count; k++) forget(table_cell(b + (uintptr_t)k * stride));
+  seen_forget_block(b);
   block->base = b;
   block->stride = stride;
   block->count = count;
@@ -700,11 +782,12 @@ void ss_handle_block_forget(const void *base, CtNat32 stride, CtNat32 count) {
   }
   start->starts = nullptr;
   if (last_block == block) last_block = &no_block;
+  recent_forget(block);
   if (Page *next = b % SS_HANDLE_BLOCK_BYTES ? page_of((b >> BLOCK_SHIFT) + 1) : nullptr)
     if (next->reaches == block) next->reaches = nullptr;
   block_used--;
-  block->spare = spare_blocks;
-  spare_blocks = block;
+  block->spare = spare_blocks[block->count];
+  spare_blocks[block->count] = block;
 }
 
 SsKind ss_handle_kind(const void *p) {
@@ -924,6 +1007,25 @@ CtStatus ss_ring_check(CtGref list, SsKind items_kind, CtString who) {
   }
 }
 
+CtStatus ss_ring_may_destroy(CtGref list, CtString who) {
+  if (!list) return CV_STATUS_OK;
+  const bool frame = ss_frame_running();
+  CtGref node = list, owned = nullptr;
+  bool rooted = false;
+  for (size_t steps = 0;; steps++) {
+    const Cell *s = find(node);
+    if (!s || s->state != LIVE || s->kind != SS_KIND_REF) return refuse(node, SS_KIND_REF, who);
+    if (s->own && !owned) owned = node;
+    if (frame && !rooted) rooted = ss_handle_is_root(node);
+    node = node->next;
+    if (node == list) break;
+    if (steps > live_refs) return ring_open(list, who);
+  }
+  if (owned) return refuse_owned(owned, who);
+  if (rooted) return ss_frame_refuse(who);
+  return CV_STATUS_OK;
+}
+
 namespace {
 
 /* The nodes of a ring that died while it was walked come back to life. */
@@ -1069,6 +1171,23 @@ CtStatus ss_ring_may_change(CtGref node, CtString who) {
   return CV_STATUS_OK;
 }
 
+CtStatus ss_ring_may_append(CtGref a, CtGref b, CtString checked_by, CtString changed_by) {
+  const Cell *records[2] = {a ? find(a) : nullptr, b ? find(b) : nullptr};
+  const CtGref nodes[2] = {a, b};
+  auto live_node = [](const Cell *s) { return s && s->state == LIVE && s->kind == SS_KIND_REF; };
+  if (checked_by)
+    for (int k = 0; k < 2; k++)
+      if (nodes[k] && !live_node(records[k])) return refuse(nodes[k], SS_KIND_REF, checked_by);
+  for (int k = 0; k < 2; k++) {
+    if (!nodes[k]) continue;
+    if (!live_node(records[k])) return refuse(nodes[k], SS_KIND_REF, changed_by);
+    if (records[k]->own) return refuse_owned(nodes[k], changed_by);
+    if (ss_frame_running() && (framed_open || records[k]->framed))
+      return ss_frame_refuse(changed_by);
+  }
+  return CV_STATUS_OK;
+}
+
 CtStatus ss_ring_check_own(CtGref list, CtString who) {
   if (!list) return CV_STATUS_OK;
   CtGref node = list;
@@ -1126,12 +1245,18 @@ void ss_handle_reset(void) {
   region_size = region_used = block_used = 0;
   last_region = {};
   last_block = &no_block;
-  spare_blocks = nullptr;
+  for (size_t k = 0; k < RECENT; k++) {
+    recent_base[k] = 0;
+    recent[k] = nullptr;
+  }
+  recent_next = 0;
+  seen_forget();
+  for (Block *&spare : spare_blocks) spare = nullptr;
   while (Slab *slab = slabs) {
     slabs = slab->older;
     free(slab);
   }
-  slab_used = SLAB_BLOCKS;
+  slab_used = SLAB_BYTES;
   root_count = 0;
   for (Place &place : places) place = {};
   place_kinds = 0;

@@ -183,6 +183,11 @@ bool ss_handle_is_root(CtGref node);
  * of that kind too. */
 CtStatus ss_ring_check(CtGref list, SsKind items_kind, CtString who);
 
+/* What a ring's destroy asks first, in one walk: the ring passes
+ * ss_ring_check (any items), then ss_ring_check_own, and while a frame is
+ * drawn no node may be one a root names (485). */
+CtStatus ss_ring_may_destroy(CtGref list, CtString who);
+
 /* ss_ring_check, and while a frame is drawn no node may be one a root
  * names (485); then every node of the ring dies, its record looked at once
  * (the nodes of a vertex ring, whose memory then goes back with
@@ -240,6 +245,11 @@ void ss_ring_frame_unmark(void);
  * the kernel's own (480) and not in a ring a frame reads (485); otherwise
  * posts and answers CV_STATUS_WARNING_ARGUMENT. One look at its record. */
 CtStatus ss_ring_may_change(CtGref node, CtString who);
+/* What appending ring b to ring a asks, with one look at each record:
+ * with checked_by, a and b are first ss_handle_check'ed as reference
+ * nodes (posting for checked_by); then ss_ring_may_change of a and of b
+ * (posting for changed_by). */
+CtStatus ss_ring_may_append(CtGref a, CtGref b, CtString checked_by, CtString changed_by);
 /* No frame is being drawn (the kernel's close). */
 void ss_frame_reset(void);
 

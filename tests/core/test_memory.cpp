@@ -250,15 +250,21 @@ TEST_F(FreeListTest, APoolBlockAnswersForItsElementsOnly) {
               row.foreign_data_passes)
         << row.p;
   }
+  // The same answers after a look at another block.
+  EXPECT_EQ(ss_handle_kind(block(5)), SS_KIND_NONE);
+  EXPECT_EQ(ss_handle_kind(second), SS_KIND_PRIM);
   ss_handle_died(first);
   EXPECT_TRUE(ss_handle_dead(first));
   EXPECT_NE(ss_handle_check_foreign(first, SS_KIND_DATA, "test"), CV_STATUS_OK);
 
-  // Every other block goes; the rest are still found, the gone ones not.
+  // Every other block goes; the rest are still found, the gone ones not,
+  // those looked at last first.
   for (size_t b = 0; b < kBlocks; b++) ss_handle_born(block(b) + kStride * 30, SS_KIND_REF);
   for (size_t b = 0; b < kBlocks; b += 2) ss_handle_block_forget(block(b), kStride, kCount);
-  for (size_t b = 0; b < kBlocks; b++)
+  for (size_t b = kBlocks; b-- > 0;)
     EXPECT_EQ(ss_handle_kind(block(b) + kStride * 30), b % 2 ? SS_KIND_REF : SS_KIND_NONE) << b;
+  EXPECT_EQ(ss_handle_kind(second), SS_KIND_NONE);
+  EXPECT_FALSE(ss_handle_dead(second));
   EXPECT_FALSE(ss_handle_dead(first));
   EXPECT_EQ(ss_handle_check_foreign(first, SS_KIND_DATA, "test"), CV_STATUS_OK);
   for (size_t b = 1; b < kBlocks; b += 2) ss_handle_block_forget(block(b), kStride, kCount);
