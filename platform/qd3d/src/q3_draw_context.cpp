@@ -53,6 +53,8 @@ void dc_store_mask(Q3DrawContext *dc, const TQ3Bitmap &mask) {
 } // namespace
 
 bool q3_dc_data_ok(const TQ3DrawContextData &d) {
+    if (!q3_finite(d.clearImageColor, d.pane))
+        return false;
     bool ok = (d.clearImageMethod == kQ3ClearMethodNone || d.clearImageMethod == kQ3ClearMethodWithColor) &&
               (!d.paneState || (d.pane.max.x >= d.pane.min.x && d.pane.max.y >= d.pane.min.y));
     if (!ok)
@@ -97,7 +99,7 @@ TQ3Status Q3DrawContext_GetClearImageColor(TQ3DrawContextObject context, TQ3Colo
 
 TQ3Status Q3DrawContext_SetClearImageColor(TQ3DrawContextObject context, const TQ3ColorARGB *color) {
     Q3DrawContext *dc = dc_get(context);
-    if (!dc || !q3_nonnull(color))
+    if (!dc || !q3_nonnull(color) || !q3_finite(*color))
         return kQ3Failure;
     dc->data.clearImageColor = *color;
     return kQ3Success;
@@ -133,7 +135,7 @@ TQ3Status Q3DrawContext_GetPane(TQ3DrawContextObject context, TQ3Area *pane) {
 
 TQ3Status Q3DrawContext_SetPane(TQ3DrawContextObject context, const TQ3Area *pane) {
     Q3DrawContext *dc = dc_get(context);
-    if (!dc || !q3_nonnull(pane))
+    if (!dc || !q3_nonnull(pane) || !q3_finite(*pane))
         return kQ3Failure;
     if (!(pane->max.x >= pane->min.x && pane->max.y >= pane->min.y)) {
         q3_post(kQ3ErrorInvalidParameter);

@@ -86,8 +86,11 @@ template <> struct Q3GeomTraits<TQ3NURBCurveData> {
     static bool copy(const TQ3NURBCurveData &src, TQ3NURBCurveData &dst) {
         if (src.order < 2 || src.numPoints < src.order || !src.controlPoints || !src.knots)
             return false;
-        for (uint32_t i = 1; i < src.numPoints + src.order; ++i)
-            if (!(src.knots[i] >= src.knots[i - 1]))
+        for (uint32_t i = 0; i < src.numPoints + src.order; ++i)
+            if (!q3_finite(src.knots[i]) || (i > 0 && !(src.knots[i] >= src.knots[i - 1])))
+                return false;
+        for (uint32_t i = 0; i < src.numPoints; ++i)
+            if (!q3_finite(src.controlPoints[i]))
                 return false;
         bool ok = true;
         dst.order = src.order;
@@ -167,6 +170,8 @@ TQ3Status Q3NURBCurve_SetControlPoint(TQ3GeometryObject curve, TQ3Uns32 pointInd
             q3_post(kQ3ErrorInvalidParameter);
         return kQ3Failure;
     }
+    if (!q3_finite(*point4D))
+        return kQ3Failure;
     rec->data.controlPoints[pointIndex] = *point4D;
     return kQ3Success;
 }

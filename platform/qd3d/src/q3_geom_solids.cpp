@@ -3,6 +3,11 @@
 
 namespace {
 
+// A frame: an origin and three axes, each finite.
+bool gm_frame_ok(const TQ3Point3D &origin, const TQ3Vector3D &a, const TQ3Vector3D &b, const TQ3Vector3D &c) {
+    return q3_finite(origin, a, b, c);
+}
+
 bool gm_uv_ok(float uMin, float uMax, float vMin, float vMax) {
     return uMin >= 0.0f && uMax <= 1.0f && uMin <= uMax && vMin >= 0.0f && vMax <= 1.0f && vMin <= vMax;
 }
@@ -13,6 +18,8 @@ template <> struct Q3GeomTraits<TQ3BoxData> {
     static constexpr TQ3ObjectType type = kQ3GeometryTypeBox;
     static constexpr TQ3AttributeSet TQ3BoxData::*slot = &TQ3BoxData::boxAttributeSet;
     static bool copy(const TQ3BoxData &src, TQ3BoxData &dst) {
+        if (!gm_frame_ok(src.origin, src.orientation, src.majorAxis, src.minorAxis))
+            return false;
         bool ok = true;
         dst.origin = src.origin;
         dst.orientation = src.orientation;
@@ -35,7 +42,8 @@ template <> struct Q3GeomTraits<TQ3ConeData> {
     static constexpr TQ3ObjectType type = kQ3GeometryTypeCone;
     static constexpr TQ3AttributeSet TQ3ConeData::*slot = &TQ3ConeData::coneAttributeSet;
     static bool copy(const TQ3ConeData &src, TQ3ConeData &dst) {
-        if (!gm_uv_ok(src.uMin, src.uMax, src.vMin, src.vMax))
+        if (!gm_frame_ok(src.origin, src.orientation, src.majorRadius, src.minorRadius) ||
+            !gm_uv_ok(src.uMin, src.uMax, src.vMin, src.vMax))
             return false;
         dst = src;
         dst.interiorAttributeSet = dst.faceAttributeSet = dst.bottomAttributeSet = dst.coneAttributeSet = nullptr;
@@ -57,7 +65,8 @@ template <> struct Q3GeomTraits<TQ3EllipsoidData> {
     static constexpr TQ3ObjectType type = kQ3GeometryTypeEllipsoid;
     static constexpr TQ3AttributeSet TQ3EllipsoidData::*slot = &TQ3EllipsoidData::ellipsoidAttributeSet;
     static bool copy(const TQ3EllipsoidData &src, TQ3EllipsoidData &dst) {
-        if (!gm_uv_ok(src.uMin, src.uMax, src.vMin, src.vMax))
+        if (!gm_frame_ok(src.origin, src.orientation, src.majorRadius, src.minorRadius) ||
+            !gm_uv_ok(src.uMin, src.uMax, src.vMin, src.vMax))
             return false;
         dst = src;
         dst.interiorAttributeSet = dst.ellipsoidAttributeSet = nullptr;

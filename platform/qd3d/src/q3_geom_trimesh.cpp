@@ -88,6 +88,10 @@ template <> struct Q3GeomTraits<TQ3TriMeshData> {
     static bool valid(const TQ3TriMeshData &src) {
         if ((src.numPoints && !src.points) || (src.numTriangles && !src.triangles) || (src.numEdges && !src.edges))
             return false;
+        // A bounding box given is kept as it is: finite. (A point that is
+        // not finite is left out by the passes, as of a computed box.)
+        if (!src.bBox.isEmpty && !q3_finite(src.bBox.min, src.bBox.max))
+            return false;
         for (uint32_t t = 0; t < src.numTriangles; ++t)
             for (uint32_t k = 0; k < 3; ++k)
                 if (src.triangles[t].pointIndices[k] >= src.numPoints)

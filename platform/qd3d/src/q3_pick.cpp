@@ -15,10 +15,10 @@ TQ3Status pc_fail(TQ3Error error) {
     return kQ3Failure;
 }
 
-// Tolerances are not negative (nor NaN) and the point is finite.
+// Tolerances are finite and not negative, and the point is finite.
 bool pc_valid(const TQ3WindowPointPickData *d) {
-    return d->vertexTolerance >= 0.0f && d->edgeTolerance >= 0.0f && std::isfinite(d->point.x) &&
-           std::isfinite(d->point.y) && unsigned(d->data.sort) <= kQ3PickSortFarToNear;
+    return q3_finite(d->point, d->vertexTolerance, d->edgeTolerance) && d->vertexTolerance >= 0.0f &&
+           d->edgeTolerance >= 0.0f && unsigned(d->data.sort) <= kQ3PickSortFarToNear;
 }
 
 void pc_clear(Q3Pick *p) {

@@ -65,7 +65,7 @@ TQ3Status Q3Shader_GetUVTransform(TQ3ShaderObject shader, TQ3Matrix3x3 *uvTransf
 
 TQ3Status Q3Shader_SetUVTransform(TQ3ShaderObject shader, const TQ3Matrix3x3 *uvTransform) {
     Q3Shader *s = sh_get(shader, kQ3ShapeTypeShader);
-    if (!s || !q3_nonnull(uvTransform))
+    if (!s || !q3_nonnull(uvTransform) || !q3_finite(*uvTransform))
         return kQ3Failure;
     s->uvTransform = *uvTransform;
     return kQ3Success;

@@ -47,8 +47,10 @@ TQ3Status sy_set_value(TQ3StyleObject style, TQ3ObjectType type, TQ3Uns32 value,
 }
 
 bool sy_subdivision_ok(const TQ3SubdivisionStyleData *d) {
-    bool ok = d && ((d->method == kQ3SubdivisionMethodConstant && d->c1 >= 1.0f && d->c2 >= 1.0f) ||
-                    ((d->method == kQ3SubdivisionMethodWorldSpace || d->method == kQ3SubdivisionMethodScreenSpace) && d->c1 > 0.0f));
+    bool ok = d && q3_finite(d->c1, d->c2) &&
+              ((d->method == kQ3SubdivisionMethodConstant && d->c1 >= 1.0f && d->c2 >= 1.0f) ||
+               ((d->method == kQ3SubdivisionMethodWorldSpace || d->method == kQ3SubdivisionMethodScreenSpace) &&
+                d->c1 > 0.0f));
     if (!ok)
         q3_post(kQ3ErrorInvalidParameter);
     return ok;

@@ -207,6 +207,8 @@ TQ3Status Q3MatrixTransform_Submit(const TQ3Matrix4x4 *matrix, TQ3ViewObject vie
         return skip ? kQ3Success : kQ3Failure;
     if (!matrix)
         return sb_fail(kQ3ErrorNULLParameter);
+    if (!q3_finite(*matrix))
+        return kQ3Failure;
     sb_matrix(v, *matrix);
     return kQ3Success;
 }

@@ -1,0 +1,16 @@
+# Writes one Q3_CALL(name) line for every call the preprocessed headers IN
+# declare (a name Q3... before an opening parenthesis) into OUT.
+file(READ "${IN}" text)
+string(REGEX MATCHALL "[^A-Za-z0-9_]Q3[A-Za-z0-9_]*[ ]*\\(" found "${text}")
+set(names "")
+foreach(match IN LISTS found)
+  string(REGEX REPLACE "^.(Q3[A-Za-z0-9_]*).*$" "\\1" name "${match}")
+  list(APPEND names "${name}")
+endforeach()
+list(REMOVE_DUPLICATES names)
+list(SORT names)
+set(out "")
+foreach(name IN LISTS names)
+  string(APPEND out "Q3_CALL(${name})\n")
+endforeach()
+file(WRITE "${OUT}" "${out}")
