@@ -200,11 +200,13 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateBiCubicMesh,
                CtNat32 v_step, CtBoolean v_closed, const CtDouble points[]),
               rational, nu, u_step, u_closed, nv, v_step, v_closed, points) {
   if (nu < 4 || nv < 4 || nu > 0xffff || nv > 0xffff || u_step < 1 || v_step < 1 || !points ||
-      !pt_state || points_not_finite("CvPrimitiveCreateBiCubicMesh", rational, nu, nv, points))
+      !pt_state)
     return nullptr;
   if ((!u_closed && u_step >= 2 && (nu - 4) % u_step) ||
       (!v_closed && v_step >= 2 && (nv - 4) % v_step))
     return nullptr;
+  /* The points are read once the counts and steps are known to be sound. */
+  if (points_not_finite("CvPrimitiveCreateBiCubicMesh", rational, nu, nv, points)) return nullptr;
   const CtNat32 du = u_closed ? nu / u_step : (nu - 4) / u_step + 1;
   const CtNat32 dv = v_closed ? nv / v_step : (nv - 4) / v_step + 1;
   if (!du || !dv) return nullptr; /* a closed step longer than the mesh */
