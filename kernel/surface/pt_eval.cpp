@@ -159,11 +159,27 @@ CtStatus bspline_eval(const PtBSplinePatch *b, const CtDouble uv[2], CtDouble p[
   return 0;
 }
 
-/* The four cubic weights of a basis matrix at t, and their derivatives. */
+/* The four cubic weights of a basis matrix at t, and their derivatives.
+ * Past the middle each is summed in powers of s = 1 - t (exact there),
+ * its coefficients those about t = 1: a weight vanishing at that end (a
+ * Bezier (1 - t)^3, say) keeps its digits there instead of being the
+ * rounding left from terms near 1, which a heavy control point's weight
+ * would multiply into a point off the patch, even a negative weight. */
 void cubic(const CtDouble m[16], CtDouble t, CtDouble b[4], CtDouble db[4]) {
+  if (t <= 0.5) {
+    for (int c = 0; c < 4; c++) {
+      b[c] = ((m[c] * t + m[4 + c]) * t + m[8 + c]) * t + m[12 + c];
+      db[c] = (3 * m[c] * t + 2 * m[4 + c]) * t + m[8 + c];
+    }
+    return;
+  }
+  const CtDouble s = 1 - t;
   for (int c = 0; c < 4; c++) {
-    b[c] = ((m[c] * t + m[4 + c]) * t + m[8 + c]) * t + m[12 + c];
-    db[c] = (3 * m[c] * t + 2 * m[4 + c]) * t + m[8 + c];
+    const CtDouble a3 = m[c], a2 = m[4 + c], a1 = m[8 + c], a0 = m[12 + c];
+    /* The value and the first three derivatives (over 1!, 2!, 3!) at 1. */
+    const CtDouble e0 = ((a3 + a2) + a1) + a0, e1 = (3 * a3 + 2 * a2) + a1, e2 = 3 * a3 + a2;
+    b[c] = ((-a3 * s + e2) * s - e1) * s + e0;
+    db[c] = (3 * a3 * s - 2 * e2) * s + e1;
   }
 }
 

@@ -2,6 +2,8 @@
 // classes' agreement, meshes, rational weights and sharing.
 #include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "patch_fixture.h"
 #include "pt_curve.h"
@@ -95,6 +97,56 @@ TEST_F(PatchTest, RationalWeightsOfTwoEvaluateLikeThePlainPatch) {
     expect_point(bu, au[0], au[1], au[2], 1e-11);
     expect_point(bv, av[0], av[1], av[2], 1e-11);
   }
+}
+
+// A flat rectangle, x = 3u, y = 2v at z = 1, as a rational bi-cubic patch
+// (Bezier bases) with one corner weighted 1e10 to 1e30, each corner in
+// turn, at seeded parameters down to 1e-12 from either end: the point is
+// the closed form's, from the Bernstein weights as products of u and
+// 1 - u. Each weight vanishing at an end keeps its digits there; summed as
+// rounding left from terms near 1, the heavy corner's weight lands a point
+// at a far corner outside the rectangle.
+TEST_F(PatchTest, ARationalBiCubicPatchWithAHeavyCornerStaysOnItself) {
+  std::mt19937 rng(1061);
+  std::uniform_real_distribution<double> exponent(1, 12);
+  auto bernstein = [](double t, double b[4]) {
+    const double s = 1 - t;
+    b[0] = s * s * s, b[1] = 3 * t * s * s, b[2] = 3 * t * t * s, b[3] = t * t * t;
+  };
+  auto near_end = [&](int end) {
+    const double d = std::pow(10.0, -exponent(rng));
+    return end ? 1 - d : d;
+  };
+  for (double heavy : {1e10, 1e20, 1e30})
+    for (int corner = 0; corner < 4; corner++) {
+      double w[16];
+      std::vector<CtDouble> h;
+      for (int j = 0; j < 4; j++)
+        for (int i = 0; i < 4; i++) {
+          const bool at = i == 3 * (corner & 1) && j == 3 * (corner >> 1);
+          w[i + 4 * j] = at ? heavy : 1;
+          const double x = i, y = 2 * j / 3.0, c = w[i + 4 * j];
+          h.insert(h.end(), {x * c, y * c, c, c});
+        }
+      CtPrim p = keep(CvPrimitiveCreateBiCubicPatch(CV_TRUE, h.data()));
+      ASSERT_NE(p, nullptr);
+      for (int trial = 0; trial < 40; trial++) {
+        const double u = near_end(trial & 1), v = near_end((trial >> 1) & 1);
+        double bu[4], bv[4], sum = 0, x = 0, y = 0;
+        bernstein(u, bu);
+        bernstein(v, bv);
+        for (int j = 0; j < 4; j++)
+          for (int i = 0; i < 4; i++) {
+            const double c = w[i + 4 * j] * bu[i] * bv[j];
+            sum += c, x += c * i, y += c * 2 * j / 3.0;
+          }
+        CtDouble q[3];
+        derivs(p, u, v, q);
+        SCOPED_TRACE(::testing::Message()
+                     << "corner " << corner << " weighing " << heavy << " at " << u << ", " << v);
+        expect_point(q, x / sum, y / sum, 1, 1e-9);
+      }
+    }
 }
 
 TEST_F(PatchTest, BSplineDerivativeMatchesDifferences) {
