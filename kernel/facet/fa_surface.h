@@ -112,6 +112,11 @@ typedef struct FaSurface {
    * at (a direction whose parameter crowds along one end of the surface,
    * as weights of a rational patch make it). */
   CtDouble spacing[2];
+  /* The directions (bit 0 u, bit 1 v) whose parameter crowds so far
+   * towards an end that a trimmed face's cover works in its log-odds
+   * (fa_cover_parameter): the cells there are narrower than the cover
+   * tells parameters apart. */
+  CtNat8 odds;
 } FaSurface;
 
 /* Notes what a class callback answered: a failure (out of memory) ends

@@ -188,13 +188,13 @@ CtDouble uneven_between(const FaSurface *r, int k, CtDouble a, CtDouble b, CtDou
 
 /* The narrowest part, beside the width of its ends (the trim cover's
  * points are told apart at 1e-10 of it), a trimmed face's uneven split
- * leaves. */
+ * leaves, in a direction whose cover works in the parameter itself. */
 constexpr CtDouble kTrimmedPart = 1e-7;
 
 CtDouble between(const FaSurface *r, int k, CtDouble a, CtDouble b, CtDouble f) {
   if (r->spacing[k] == 1 || a == b) return a + f * (b - a);
   const CtDouble u = uneven_between(r, k, a, b, f);
-  if (!r->trim_loops) return u;
+  if (!r->trim_loops || (r->odds >> k & 1)) return u;
   const CtDouble lo = std::fmin(a, b), hi = std::fmax(a, b);
   const CtDouble part = kTrimmedPart * (std::fabs(lo) + std::fabs(hi) + 1);
   if (hi - lo < 4 * part) return a + f * (b - a);
@@ -1041,9 +1041,15 @@ void split_straying_leaves(FaSurface *r) {
  * rational patch's, heavy along one side, say) takes no more cells than
  * an even one. Where they lie unlike (heavy opposite corners crowd the
  * sides towards opposite ends) and one of them that far, each cell is
- * split where the surface halves its sides (split_odds). */
+ * split where the surface halves its sides (split_odds). A direction
+ * crowded further than kCrowded is marked for the trim cover to work in
+ * its log-odds (FaSurface::odds). */
 void find_spacing(FaSurface *r) {
   const CtDouble kUneven = std::log(16.0);
+  /* A side whose middle lies a millionth of the range from an end: the
+   * cells that reach the surface's crowded part are narrower than the trim
+   * cover tells apart (fa_cover_parameter). */
+  const CtDouble kCrowded = std::log(1e6);
   const CtNat32 skip[2] = {FA_SURF_U_CLOSED, FA_SURF_V_CLOSED};
   forget_split_odds();
   for (int k = 0; k < 2; k++) {
@@ -1056,8 +1062,10 @@ void find_spacing(FaSurface *r) {
     if (!n) continue;
     /* Both sides crowd alike (as weights of product form make them), or
      * the one side that is not a point does. */
+    const CtDouble most = n == 2 ? std::fmax(std::fabs(x[0]), std::fabs(x[1])) : std::fabs(x[0]);
+    if (most > kCrowded) r->odds |= static_cast<CtNat8>(1 << k);
     if (n == 2 && std::fabs(x[0] - x[1]) > 1) {
-      if (std::fmax(std::fabs(x[0]), std::fabs(x[1])) > kUneven) r->spacing[k] = 0;
+      if (most > kUneven) r->spacing[k] = 0;
       continue;
     }
     const CtDouble mean = n == 2 ? 0.5 * (x[0] + x[1]) : x[0];

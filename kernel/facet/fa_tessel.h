@@ -29,6 +29,13 @@ void fa_release_trimmed_subdivision(FaSurface *record);
 /* Where the cell side from a to b is split: at its middle, or as
  * FaSurface::spacing says, whichever way the side is given. */
 void fa_split_point(FaSurface *record, const CtDouble a[2], const CtDouble b[2], CtDouble out[2]);
+/* A trimmed face's cover works in the log-odds of the parameter of each
+ * direction FaSurface::odds marks (ends at -/+ FA_COVER_ODDS_END), in the
+ * parameter itself otherwise: the parameter u in direction k as the
+ * cover's, and back. */
+constexpr CtDouble FA_COVER_ODDS_END = 1000;
+CtDouble fa_cover_parameter(const FaSurface *record, int k, CtDouble u);
+CtDouble fa_surface_parameter(const FaSurface *record, int k, CtDouble x);
 CtNat8 fa_cell_decision(FaQuadCell *cell, FaSurface *record, FaSurfaceVertex *corners[4]);
 CtNat8 fa_aspect_adjust(FaSurface *record, FaSurfaceVertex *const c[4], CtNat8 code);
 CtBoolean fa_cell_converged(FaSurface *record, FaSurfaceVertex *const c[4], CtNat16 criteria);

@@ -32,6 +32,12 @@ FaSurfaceVertex *vertex_of(CtPointer segment) {
   return segment ? static_cast<FaSurfaceVertex *>(static_cast<CtSegment>(segment)->data) : nullptr;
 }
 
+/* The surface's parameters of the cover's point (u, v). */
+void surface_uv(CtDouble u, CtDouble v, CtDouble uv[2]) {
+  uv[0] = fa_surface_parameter(g_trimmed, 0, u);
+  uv[1] = fa_surface_parameter(g_trimmed, 1, v);
+}
+
 /* A vertex the run cannot make leaves the segment without data: the cover
  * goes on, and the run answers out of memory. */
 CtPointer checked(FaSurfaceVertex *v) {
@@ -45,11 +51,12 @@ CtPointer checked(FaSurfaceVertex *v) {
  * share, and evaluated otherwise. */
 CtPointer make_vertex(CtSegment a, CtSegment b, CtDouble t, CtInt32 interpolate) {
   FaSurface *r = g_trimmed;
+  CtDouble uv[2];
   if (!b) {
-    const CtDouble uv[2] = {a->u, a->v};
+    surface_uv(a->u, a->v, uv);
     return checked(fa_new_surface_vertex(r, uv));
   }
-  const CtDouble uv[2] = {a->u + t * (b->u - a->u), a->v + t * (b->v - a->v)};
+  surface_uv(a->u + t * (b->u - a->u), a->v + t * (b->v - a->v), uv);
   auto *va = static_cast<FaSurfaceVertex *>(a->data), *vb = static_cast<FaSurfaceVertex *>(b->data);
   if (!interpolate || !va || !vb) return checked(fa_new_surface_vertex(r, uv));
   CtDouble p[3];
@@ -69,12 +76,22 @@ CtPointer make_vertex(CtSegment a, CtSegment b, CtDouble t, CtInt32 interpolate)
 /* The cells of a face whose parameters crowd are split where an
  * untrimmed one's are (fa_split_point). */
 void split_place(CtSegment a, CtSegment b, CtDouble uv[2]) {
-  const CtDouble p[2] = {a->u, a->v}, q[2] = {b->u, b->v};
-  fa_split_point(g_trimmed, p, q, uv);
+  CtDouble p[2], q[2], m[2];
+  surface_uv(a->u, a->v, p);
+  surface_uv(b->u, b->v, q);
+  fa_split_point(g_trimmed, p, q, m);
+  for (int k = 0; k < 2; k++) {
+    const CtDouble x = fa_cover_parameter(g_trimmed, k, m[k]);
+    const CtDouble lo = k ? std::fmin(a->v, b->v) : std::fmin(a->u, b->u);
+    const CtDouble hi = k ? std::fmax(a->v, b->v) : std::fmax(a->u, b->u);
+    /* A split the cover's parameter cannot place inside keeps the middle. */
+    if (x > lo && x < hi) uv[k] = x;
+  }
 }
 
 CtPointer seam_vertex(CtSegment source, CtSegment made) {
-  const CtDouble uv[2] = {made->u, made->v};
+  CtDouble uv[2];
+  surface_uv(made->u, made->v, uv);
   FaSurfaceVertex *v = fa_new_surface_vertex(g_trimmed, uv);
   if (v) v->twin = vertex_of(source);
   return checked(v);
@@ -174,6 +191,7 @@ CtBoolean diagonal_better(CtPointer pa, CtPointer pb, CtPointer pc, CtPointer pd
  * between cells: the decision makes no allocation once they have grown. */
 struct TrimPoint {
   const FaSurfaceVertex *v;
+  CtDouble u, w; /* the cover's parameters */
   CtNat8 on;
 };
 struct SidePoint {
@@ -221,7 +239,10 @@ CtDouble along_side(int k, const CtDouble uv[2], const CtDouble box[4]) {
  * leaf with such a sliver is split across that side (halving it), which
  * flattens the chord; 16 when no point makes a sliver. */
 CtNat8 sliver_split(const FaQuadCell *cell, FaSurfaceVertex *const c[4]) {
-  const CtDouble box[4] = {c[0]->uv[0], c[2]->uv[0], c[0]->uv[1], c[2]->uv[1]};
+  CtPointer corners[4];
+  fa_cell_corners(cell, corners);
+  const auto *c0 = static_cast<CtSegment>(corners[0]), *c2 = static_cast<CtSegment>(corners[2]);
+  const CtDouble box[4] = {c0->u, c2->u, c0->v, c2->v};
   CtDouble d02[3], d13[3], up[3];
   for (int i = 0; i < 3; i++) {
     d02[i] = c[2]->point[i] - c[0]->point[i];
@@ -233,7 +254,7 @@ CtNat8 sliver_split(const FaQuadCell *cell, FaSurfaceVertex *const c[4]) {
     for (CtSegment s = l->first; s; s = s->next) {
       const FaSurfaceVertex *p = vertex_of(s);
       const FaBoxClass where = fa_point_box_class(s->u, s->v, box);
-      if (p && !where.out) g_trim_points.push_back({p, where.on});
+      if (p && !where.out) g_trim_points.push_back({p, s->u, s->v, where.on});
       if (s == l->last || s->next == l->first) break;
     }
   if (g_trim_points.empty()) return FA_SPLIT_LEAF;
@@ -245,10 +266,16 @@ CtNat8 sliver_split(const FaQuadCell *cell, FaSurfaceVertex *const c[4]) {
     for (int i = 0; i < 3; i++) m[i] = a->normal[i] + b->normal[i];
     g_side_points.clear();
     g_side_points.push_back({a, 0});
-    if (const FaSurfaceVertex *mid = vertex_of(mids[k]))
-      g_side_points.push_back({mid, along_side(k, mid->uv, box)});
+    if (const FaSurfaceVertex *mid = vertex_of(mids[k])) {
+      const auto *s = static_cast<CtSegment>(mids[k]);
+      const CtDouble at[2] = {s->u, s->v};
+      g_side_points.push_back({mid, along_side(k, at, box)});
+    }
     for (const TrimPoint &q : g_trim_points)
-      if (q.on & kSideMask[k]) g_side_points.push_back({q.v, along_side(k, q.v->uv, box)});
+      if (q.on & kSideMask[k]) {
+        const CtDouble at[2] = {q.u, q.w};
+        g_side_points.push_back({q.v, along_side(k, at, box)});
+      }
     g_side_points.push_back({b, 1});
     std::sort(g_side_points.begin(), g_side_points.end(),
               [](const SidePoint &x, const SidePoint &y) { return x.t < y.t; });
@@ -426,18 +453,65 @@ void emit_leaf(CtInt32 n, CtPointer *data, CtInt32 flag) {
   fa_emit_surface_polygon(n, data);
 }
 
+/* The trim points, each once (loops may share them), while they are
+ * moved into the cover's parameters; kept between faces. */
+std::vector<CtSegment> g_trim_points_seen;
+
+/* Moves the face's trim points into the cover's parameters (their
+ * vertices keep the surface's). */
+void trims_to_cover(FaSurface *r, CtSegmentLoop trims) {
+  g_trim_points_seen.clear();
+  for (CtSegmentLoop l = trims; l; l = l->next)
+    for (CtSegment s = l->first; s; s = s->next) {
+      g_trim_points_seen.push_back(s);
+      if (s == l->last || s->next == l->first) break;
+    }
+  std::sort(g_trim_points_seen.begin(), g_trim_points_seen.end());
+  g_trim_points_seen.erase(std::unique(g_trim_points_seen.begin(), g_trim_points_seen.end()),
+                           g_trim_points_seen.end());
+  for (CtSegment s : g_trim_points_seen) {
+    s->u = fa_cover_parameter(r, 0, s->u);
+    s->v = fa_cover_parameter(r, 1, s->v);
+  }
+}
+
 } // namespace
+
+CtDouble fa_cover_parameter(const FaSurface *r, int k, CtDouble u) {
+  if (!(r->odds >> k & 1)) return u;
+  const CtDouble lo = r->uv[2 * k], hi = r->uv[2 * k + 1];
+  if (!(u > lo)) return -FA_COVER_ODDS_END;
+  if (!(u < hi)) return FA_COVER_ODDS_END;
+  /* Each fraction of the range from the end it is next to, where a
+   * crowding parameter keeps its digits. */
+  const CtDouble x = std::log((u - lo) / (hi - lo)) - std::log((hi - u) / (hi - lo));
+  return std::clamp(x, 1 - FA_COVER_ODDS_END, FA_COVER_ODDS_END - 1);
+}
+
+CtDouble fa_surface_parameter(const FaSurface *r, int k, CtDouble x) {
+  if (!(r->odds >> k & 1)) return x;
+  const CtDouble lo = r->uv[2 * k], hi = r->uv[2 * k + 1];
+  if (x <= -FA_COVER_ODDS_END) return lo;
+  if (x >= FA_COVER_ODDS_END) return hi;
+  const CtDouble u =
+      x < 0 ? lo + (hi - lo) / (1 + std::exp(-x)) : hi - (hi - lo) / (1 + std::exp(x));
+  return std::clamp(u, lo, hi);
+}
 
 void fa_build_trimmed_subdivision(FaSurface *r) {
   g_trimmed = r;
   r->root = nullptr;
   auto *trims = reinterpret_cast<CtSegmentLoop *>(&r->trim_loops);
   const bool refine = (r->flags & FA_SURF_REFINE) != 0;
+  if (!refine) r->odds = 0;
+  if (r->odds) trims_to_cover(r, *trims);
+  CtDouble box[4];
+  for (int k = 0; k < 4; k++) box[k] = fa_cover_parameter(r, k / 2, r->uv[k]);
   if (refine && (r->flags & CV_FACET_SHARE_SEAMS))
-    fa_loops_seam_points(r->uv, (r->flags & FA_SURF_U_CLOSED) != 0,
+    fa_loops_seam_points(box, (r->flags & FA_SURF_U_CLOSED) != 0,
                          (r->flags & FA_SURF_V_CLOSED) != 0, *trims, seam_vertex, trims);
   CtPointer corners[4] = {r->corner[0], r->corner[1], r->corner[2], r->corner[3]};
-  FaQuadCell *root = fa_cover_create(r->uv, corners, trims, CV_FALSE, make_vertex);
+  FaQuadCell *root = fa_cover_create(box, corners, trims, CV_FALSE, make_vertex);
   if (!root) return;
   for (FaSurfaceVertex *v : r->corner) v->references++; /* the cover's corner segments */
   r->root = root;
@@ -448,7 +522,7 @@ void fa_build_trimmed_subdivision(FaSurface *r) {
   fa_tree_set_closed(root, closed);
   const CtNat8 poles = (r->flags >> 16) & 15;
   fa_tree_set_poles(root, poles);
-  const bool even = r->spacing[0] == 1 && r->spacing[1] == 1;
+  const bool even = r->spacing[0] == 1 && r->spacing[1] == 1 && !r->odds;
   if (!even) fa_cover_set_place(split_place);
   fa_cover_subdivide(root, trimmed_decide, make_vertex, nullptr);
   fa_cover_set_place(nullptr);
