@@ -1225,8 +1225,8 @@ struct SkewPatch {
 
 // Corners of a skew patch weighing 1e5 to 1e20 times the others, in every
 // layout (opposite corners, one, one side, three, and seeded weights
-// log-uniform up to as much at every corner), the patch whole or (up to
-// 1e5) with a hole in the middle of its parameters: the facets are made
+// log-uniform up to as much at every corner), the patch whole or with a
+// hole in the middle of its parameters: the facets are made
 // without a warning, far under the vertex budget, their area within 0.2%
 // of the surface's (integrated here from its rational map, less the
 // hole's), every vertex on the surface, every facet within the flatness
@@ -1235,12 +1235,14 @@ struct SkewPatch {
 // to 1e20 took 2 000 facets and more, the maximum level stopped the
 // refinement (616) and from 1e10 most facets had no area (2 096 of 2 098
 // at 1e15); with a hole, one side of 1e5 took 7 154 facets folding over
-// each other, 4% more area than the surface's.
+// each other, 4% more area than the surface's. Before the trim cover
+// worked in the log-odds of a parameter crowding that far, a hole beside
+// one heavy side of 1e10 to 1e20 took 2 000 to 8 400 facets folding over
+// each other (2.4% to 4.3% more area), and one heavy corner of 1e10 and up
+// (seeded corners of 1e15) stopped at the maximum level (616): the cells
+// the crowded part needs were narrower than the cover tells apart.
 TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
   const double flatness = 0.01, hole = 0.3;
-  // The trim cover tells parameters apart to 1e-10 of their range, which
-  // the corners that heavier weights crowd need.
-  const double kTrimmedHeavy = 1e5;
   const double odds = std::log(hole / (1 - hole));
   cvtest::install_recorder();
   std::mt19937 rng(1064);
@@ -1260,7 +1262,6 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
       const SkewPatch &s = l.patch;
       const double whole = s.area(-80, 80), cut = s.area(odds, -odds);
       for (bool trimmed : {false, true}) {
-        if (trimmed && heavy > kTrimmedHeavy) continue;
         SCOPED_TRACE(::testing::Message() << l.what << " weighing " << heavy
                                           << (trimmed ? ", a hole in the middle" : ""));
         std::vector<CtDouble> h;
@@ -1311,8 +1312,10 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
           area += facet;
         }
         const double want = trimmed ? whole - cut : whole;
-        // What area under 1e-9 is left lies in small slivers beside a
-        // heavy corner (a fifth of them at 1e20, beside opposite corners).
+        // What area under 1e-9 is left lies in small facets (1e-4 long,
+        // ten to two hundred times as long as wide) of the fan of cells
+        // that halving the crowding makes round a heavy corner (a fifth of
+        // them at 1e20, beside opposite corners).
         EXPECT_LE((heavy < 1e20 ? 20 : 5) * flat, far.facets) << flat << " facets without area";
         EXPECT_NEAR(area, want, 2e-3 * want) << far.facets << " facets";
       }
