@@ -453,6 +453,117 @@ void emit_leaf(CtInt32 n, CtPointer *data, CtInt32 flag) {
   fa_emit_surface_polygon(n, data);
 }
 
+/* How far (in the cover's parameters) the polyline a trim chord becomes in
+ * them may stray from the chord's image, and the most halvings of a chord
+ * it takes (each at most doubles its points). */
+constexpr CtDouble kBendTolerance = 1e-4;
+constexpr int kBendDepth = 10;
+
+/* The cover's point of the trim chord from a to b (the surface's
+ * parameters) the fraction t along it. */
+void chord_image(const FaSurface *r, const CtDouble a[2], const CtDouble b[2], CtDouble t,
+                 CtDouble out[2]) {
+  for (int k = 0; k < 2; k++) out[k] = fa_cover_parameter(r, k, a[k] + t * (b[k] - a[k]));
+}
+
+/* Whether the chord's image from t0 to t1 strays from the straight line
+ * between its ends p and q by more than the bend tolerance, at a quarter,
+ * half and three quarters of the way (an image that turns one way and
+ * then the other passes through its middle). */
+bool chord_bends(const FaSurface *r, const CtDouble a[2], const CtDouble b[2], CtDouble t0,
+                 CtDouble t1, const CtDouble p[2], const CtDouble q[2]) {
+  const CtDouble d[2] = {q[0] - p[0], q[1] - p[1]};
+  const CtDouble l = std::hypot(d[0], d[1]);
+  for (CtDouble f : {0.25, 0.5, 0.75}) {
+    CtDouble m[2];
+    chord_image(r, a, b, t0 + f * (t1 - t0), m);
+    const CtDouble off = l > 0 ? std::fabs((m[0] - p[0]) * d[1] - (m[1] - p[1]) * d[0]) / l
+                               : std::hypot(m[0] - p[0], m[1] - p[1]);
+    if (!(off <= kBendTolerance)) return true;
+  }
+  return false;
+}
+
+struct Bend {
+  FaSurface *r;
+  CtDouble a[2], b[2];
+  FaSurfaceVertex *va, *vb;
+  CtSegment tail; /* the last point put on the chord */
+  bool failed;
+};
+
+/* The point t along the chord, its vertex on the surface (or, between two
+ * points of an edge other faces may share, on the edge's straight chord,
+ * as make_vertex places it). */
+void add_bend_point(Bend *c, CtDouble t) {
+  const CtDouble uv[2] = {c->a[0] + t * (c->b[0] - c->a[0]), c->a[1] + t * (c->b[1] - c->a[1])};
+  FaSurfaceVertex *v;
+  if (c->va && c->vb && c->va->on_edge && c->vb->on_edge) {
+    CtDouble p[3];
+    for (int k = 0; k < 3; k++) p[k] = c->va->point[k] + t * (c->vb->point[k] - c->va->point[k]);
+    v = fa_new_surface_vertex_at(c->r, uv, p);
+    if (v) v->on_edge = CV_TRUE;
+  } else {
+    v = fa_new_surface_vertex(c->r, uv);
+  }
+  CtSegment s = v ? CvSegmentCreate(uv, v, c->tail->next) : nullptr;
+  if (!s) {
+    c->failed = true;
+    return;
+  }
+  c->tail->next = s;
+  c->tail = s;
+}
+
+/* Puts points on the chord from t0 to t1 until its image in the cover's
+ * parameters keeps within the bend tolerance of the polyline. */
+void follow_bend(Bend *c, CtDouble t0, CtDouble t1, const CtDouble p[2], const CtDouble q[2],
+                 int depth) {
+  if (c->failed || depth >= kBendDepth || !chord_bends(c->r, c->a, c->b, t0, t1, p, q)) return;
+  const CtDouble t = 0.5 * (t0 + t1);
+  CtDouble m[2];
+  chord_image(c->r, c->a, c->b, t, m);
+  follow_bend(c, t0, t, p, m, depth + 1);
+  if (!c->failed) add_bend_point(c, t);
+  follow_bend(c, t, t1, m, q, depth + 1);
+}
+
+/* A trim chord is straight in the surface's parameters: in the cover's,
+ * where a crowded direction is taken in its log-odds, one slanted across
+ * it bends, and its straight chord there would cut another part of the
+ * surface (and could turn a thin loop inside out). Each such chord is
+ * given points along it until the polyline follows its image (at most
+ * 2^kBendDepth - 1 of them, evenly in the surface's parameter: beside a
+ * heavy end the last piece keeps within its parameters' change, some
+ * thousandth of the chord). */
+void follow_trim_chords(FaSurface *r, CtSegmentLoop trims) {
+  for (CtSegmentLoop l = trims; l; l = l->next) {
+    if (l->flags & (FA_LOOP_SHARES | FA_LOOP_POINT) || !l->first) continue;
+    const bool closed = (l->flags & FA_LOOP_CLOSED) != 0;
+    for (CtSegment s = l->first; s;) {
+      const bool last = s == l->last || (closed && s->next == l->first);
+      CtSegment next = last ? (closed ? l->first : nullptr) : s->next;
+      if (!next || next == s) break;
+      if (r->interrupt_test && r->interrupt_test()) {
+        r->flags |= FA_SURF_INTERRUPTED | FA_SURF_FAILED;
+        return;
+      }
+      const bool slanted = s->u != next->u && s->v != next->v;
+      if (slanted) {
+        Bend c = {r, {s->u, s->v}, {next->u, next->v}, vertex_of(s), vertex_of(next), s, false};
+        CtDouble p[2], q[2];
+        chord_image(r, c.a, c.b, 0, p);
+        chord_image(r, c.a, c.b, 1, q);
+        follow_bend(&c, 0, 1, p, q, 0);
+        if (c.failed) fa_2d_note_failure();
+        if (last) l->last = c.tail;
+      }
+      if (last) break;
+      s = next;
+    }
+  }
+}
+
 /* The trim points, each once (loops may share them), while they are
  * moved into the cover's parameters; kept between faces. */
 std::vector<CtSegment> g_trim_points_seen;
@@ -504,7 +615,11 @@ void fa_build_trimmed_subdivision(FaSurface *r) {
   auto *trims = reinterpret_cast<CtSegmentLoop *>(&r->trim_loops);
   const bool refine = (r->flags & FA_SURF_REFINE) != 0;
   if (!refine) r->odds = 0;
-  if (r->odds) trims_to_cover(r, *trims);
+  if (r->odds) {
+    follow_trim_chords(r, *trims);
+    if (r->flags & FA_SURF_FAILED) return;
+    trims_to_cover(r, *trims);
+  }
   CtDouble box[4];
   for (int k = 0; k < 4; k++) box[k] = fa_cover_parameter(r, k / 2, r->uv[k]);
   if (refine && (r->flags & CV_FACET_SHARE_SEAMS))

@@ -1184,6 +1184,43 @@ struct SkewPatch {
                 element(lo + h * (i + 0.5 + 0.5 * node[a]), lo + h * (j + 0.5 + 0.5 * node[b]), s);
     return sum * h * h / 4;
   }
+  // The area of the part over the triangle t of the parameters: the
+  // log-odds x across the triangle's u range, broken at its corners, and y
+  // across its v interval at each x.
+  double area(const double t[3][2]) const {
+    static const double node[3] = {-0.7745966692414834, 0, 0.7745966692414834};
+    static const double weight[3] = {5.0 / 9, 8.0 / 9, 5.0 / 9};
+    auto logit = [](double f) { return std::log(f / (1 - f)); };
+    double u[3] = {t[0][0], t[1][0], t[2][0]}, sum = 0, s[3];
+    std::sort(u, u + 3);
+    for (int part = 0; part < 2; part++) {
+      const double x0 = logit(u[part]), x1 = logit(u[part + 1]);
+      const int nx = std::max(1, static_cast<int>(std::ceil((x1 - x0) / 0.05)));
+      const double hx = (x1 - x0) / nx;
+      for (int i = 0; i < nx; i++)
+        for (int a = 0; a < 3; a++) {
+          const double x = x0 + hx * (i + 0.5 + 0.5 * node[a]), at = 1 / (1 + std::exp(-x));
+          double lo = 1, hi = 0;
+          for (int e = 0; e < 3; e++) {
+            const double *p = t[e], *q = t[(e + 1) % 3];
+            if (p[0] == q[0] || (at - p[0]) * (at - q[0]) > 0) continue;
+            const double v = p[1] + (at - p[0]) / (q[0] - p[0]) * (q[1] - p[1]);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+          }
+          if (!(hi > lo)) continue;
+          const double y0 = logit(lo), y1 = logit(hi);
+          const int ny = std::max(1, static_cast<int>(std::ceil((y1 - y0) / 0.05)));
+          const double hy = (y1 - y0) / ny;
+          double inner = 0;
+          for (int j = 0; j < ny; j++)
+            for (int b = 0; b < 3; b++)
+              inner += weight[b] * element(x, y0 + hy * (j + 0.5 + 0.5 * node[b]), s);
+          sum += weight[a] * inner * hy / 2 * hx / 2;
+        }
+    }
+    return sum;
+  }
   // How far p lies from the surface, at most: the nearest root of the
   // surface's equation l00 l11 - r l10 l01 = 0 (a quadratic in p) along
   // the residual's gradient, the axes and their diagonals (along the
@@ -1246,7 +1283,7 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
   const double odds = std::log(hole / (1 - hole));
   cvtest::install_recorder();
   std::mt19937 rng(1064);
-  std::uniform_real_distribution<double> exponent(0, 1);
+  std::uniform_real_distribution<double> exponent(0, 1), corner(0.05, 0.95);
   for (double heavy : {1e5, 1e10, 1e15, 1e20}) {
     const double seeded[4] = {std::pow(heavy, exponent(rng)), std::pow(heavy, exponent(rng)),
                               std::pow(heavy, exponent(rng)), std::pow(heavy, exponent(rng))};
@@ -1261,18 +1298,40 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
     for (const Layout &l : layouts) {
       const SkewPatch &s = l.patch;
       const double whole = s.area(-80, 80), cut = s.area(odds, -odds);
-      for (bool trimmed : {false, true}) {
+      // A seeded thin triangle, clockwise: its third corner a few
+      // hundredths off the side between the others (where a straight side
+      // in another parameter would turn it inside out).
+      double tri[3][2];
+      for (int k = 0; k < 2; k++)
+        for (double &c : tri[k]) c = corner(rng);
+      {
+        const double d[2] = {tri[1][0] - tri[0][0], tri[1][1] - tri[0][1]};
+        const double f = 0.3 + 0.4 * exponent(rng), off = 0.03 / std::hypot(d[0], d[1]);
+        tri[2][0] = tri[0][0] + f * d[0] - off * d[1];
+        tri[2][1] = tri[0][1] + f * d[1] + off * d[0];
+      }
+      if ((tri[1][0] - tri[0][0]) * (tri[2][1] - tri[0][1]) >
+          (tri[1][1] - tri[0][1]) * (tri[2][0] - tri[0][0]))
+        std::swap(tri[1], tri[2]);
+      for (int trimmed = 0; trimmed < 3; trimmed++) {
         SCOPED_TRACE(::testing::Message() << l.what << " weighing " << heavy
-                                          << (trimmed ? ", a hole in the middle" : ""));
+                                          << (trimmed == 1   ? ", a hole in the middle"
+                                              : trimmed == 2 ? ", a slanted hole"
+                                                             : ""));
         std::vector<CtDouble> h;
         for (int k = 0; k < 4; k++)
           for (int a = 0; a < 4; a++) h.push_back(s.w[k] * (a < 3 ? SkewPatch::kCorner[k][a] : 1));
         CtPrim p = keep(CvPrimitiveCreateBiLinearPatch(CV_TRUE, h.data()));
         ASSERT_NE(p, nullptr);
-        if (trimmed) {
+        if (trimmed == 1) {
           const CtNat32 count = 5;
           const CtDouble ring[] = {hole,     hole,     hole, 1 - hole, 1 - hole,
                                    1 - hole, 1 - hole, hole, hole,     hole};
+          ASSERT_EQ(CvPrimitiveLinearTrimming(p, 1, &count, ring), 0u);
+        } else if (trimmed == 2) {
+          const CtNat32 count = 4;
+          const CtDouble ring[] = {tri[0][0], tri[0][1], tri[1][0], tri[1][1],
+                                   tri[2][0], tri[2][1], tri[0][0], tri[0][1]};
           ASSERT_EQ(CvPrimitiveLinearTrimming(p, 1, &count, ring), 0u);
         }
         refine(p, flatness);
@@ -1311,7 +1370,7 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
           flat += facet < 1e-9;
           area += facet;
         }
-        const double want = trimmed ? whole - cut : whole;
+        const double want = trimmed == 1 ? whole - cut : trimmed == 2 ? whole - s.area(tri) : whole;
         // What area under 1e-9 is left lies in small facets (1e-4 long,
         // ten to two hundred times as long as wide) of the fan of cells
         // that halving the crowding makes round a heavy corner (a fifth of
