@@ -352,6 +352,49 @@ CtNat8 crowded_split(const FaQuadCell *cell) {
   return whole && pieces > 1 ? FA_SPLIT_BOTH : FA_SPLIT_LEAF;
 }
 
+/* A leaf with a trim point whose surface point lies further than the
+ * world flatness from where the leaf's corners put it (their blend at its
+ * place in the leaf, in the cover's parameters), in a face whose whole
+ * side crowds in a direction the cover takes in log-odds (FaSurface::odds
+ * with an even spacing): the part of the parameters by a heavy side lies
+ * all along that side's edge, and a trim across it is a slit there that
+ * the leaf's triangles from its corners fold over. Split across that
+ * direction; 16 when no point strays. */
+CtNat8 slit_split(const FaQuadCell *cell, FaSurfaceVertex *const c[4]) {
+  const FaSurface *r = g_trimmed;
+  if (!(r->criteria.flags & FA_HAS_WORLD_FLATNESS)) return FA_SPLIT_LEAF;
+  CtNat8 across = 0;
+  for (int k = 0; k < 2; k++)
+    if ((r->odds >> k & 1) && r->spacing[k] != 0 && r->spacing[k] != 1)
+      across |= k ? FA_SPLIT_V : FA_SPLIT_U;
+  if (!across) return FA_SPLIT_LEAF;
+  const CtDouble x = r->criteria.values[CV_FACET_CRIT_WORLD_FLATNESS];
+  CtPointer corners[4];
+  fa_cell_corners(cell, corners);
+  const auto *c0 = static_cast<CtSegment>(corners[0]), *c2 = static_cast<CtSegment>(corners[2]);
+  const CtDouble box[4] = {c0->u, c2->u, c0->v, c2->v};
+  const CtDouble du = box[1] - box[0], dv = box[3] - box[2];
+  if (!(du > 0) || !(dv > 0)) return FA_SPLIT_LEAF;
+  for (CtSegmentLoop l = fa_cover_cell_pieces(cell); l; l = l->next)
+    for (CtSegment s = l->first; s; s = s->next) {
+      const FaSurfaceVertex *p = vertex_of(s);
+      if (p && !fa_point_box_class(s->u, s->v, box).out) {
+        const CtDouble a = std::clamp((s->u - box[0]) / du, 0.0, 1.0);
+        const CtDouble b = std::clamp((s->v - box[2]) / dv, 0.0, 1.0);
+        const CtDouble w[4] = {(1 - a) * (1 - b), a * (1 - b), a * b, (1 - a) * b};
+        CtDouble d2 = 0;
+        for (int i = 0; i < 3; i++) {
+          CtDouble q = p->point[i];
+          for (int k = 0; k < 4; k++) q -= w[k] * c[k]->point[i];
+          d2 += q * q;
+        }
+        if (d2 > x * x) return across;
+      }
+      if (s == l->last || s->next == l->first) break;
+    }
+  return FA_SPLIT_LEAF;
+}
+
 CtNat8 trimmed_decide(FaQuadCell *cell, FaQuadCell *) {
   CtPointer data[4];
   fa_cell_corners(cell, data);
@@ -366,6 +409,7 @@ CtNat8 trimmed_decide(FaQuadCell *cell, FaQuadCell *) {
   CtNat8 split = thin_split(c);
   if (split == FA_SPLIT_LEAF) split = sliver_split(cell, c);
   if (split == FA_SPLIT_LEAF) split = crowded_split(cell);
+  if (split == FA_SPLIT_LEAF && r->odds) split = slit_split(cell, c);
   return split == FA_SPLIT_LEAF ? code : split;
 }
 

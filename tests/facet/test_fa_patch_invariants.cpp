@@ -1262,8 +1262,9 @@ struct SkewPatch {
 
 // Corners of a skew patch weighing 1e5 to 1e20 times the others, in every
 // layout (opposite corners, one, one side, three, and seeded weights
-// log-uniform up to as much at every corner), the patch whole or with a
-// hole in the middle of its parameters: the facets are made
+// log-uniform up to as much at every corner), the patch whole, with a
+// hole in the middle of its parameters or with a seeded thin slanted
+// triangle for a hole: the facets are made
 // without a warning, far under the vertex budget, their area within 0.2%
 // of the surface's (integrated here from its rational map, less the
 // hole's), every vertex on the surface, every facet within the flatness
@@ -1277,12 +1278,17 @@ struct SkewPatch {
 // one heavy side of 1e10 to 1e20 took 2 000 to 8 400 facets folding over
 // each other (2.4% to 4.3% more area), and one heavy corner of 1e10 and up
 // (seeded corners of 1e15) stopped at the maximum level (616): the cells
-// the crowded part needs were narrower than the cover tells apart.
+// the crowded part needs were narrower than the cover tells apart. Before
+// slanted trim chords were made to follow their image in the log-odds, the
+// thin triangle beside one heavy side of 1e10 turned inside out there and
+// the face was left out (612); before a leaf whose trim points stray from
+// its corners' blend was split, such a triangle beside one side of 1e20
+// (a slit along that side's edge) took 1% more area.
 TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
   const double flatness = 0.01, hole = 0.3;
   const double odds = std::log(hole / (1 - hole));
   cvtest::install_recorder();
-  std::mt19937 rng(1064);
+  std::mt19937 rng(1064), holes(1065);
   std::uniform_real_distribution<double> exponent(0, 1), corner(0.05, 0.95);
   for (double heavy : {1e5, 1e10, 1e15, 1e20}) {
     const double seeded[4] = {std::pow(heavy, exponent(rng)), std::pow(heavy, exponent(rng)),
@@ -1303,10 +1309,10 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
       // in another parameter would turn it inside out).
       double tri[3][2];
       for (int k = 0; k < 2; k++)
-        for (double &c : tri[k]) c = corner(rng);
+        for (double &c : tri[k]) c = corner(holes);
       {
         const double d[2] = {tri[1][0] - tri[0][0], tri[1][1] - tri[0][1]};
-        const double f = 0.3 + 0.4 * exponent(rng), off = 0.03 / std::hypot(d[0], d[1]);
+        const double f = 0.3 + 0.4 * exponent(holes), off = 0.03 / std::hypot(d[0], d[1]);
         tri[2][0] = tri[0][0] + f * d[0] - off * d[1];
         tri[2][1] = tri[0][1] + f * d[1] + off * d[0];
       }
