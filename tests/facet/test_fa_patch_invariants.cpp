@@ -1279,9 +1279,9 @@ struct SkewPatch {
 // each other (2.4% to 4.3% more area), and one heavy corner of 1e10 and up
 // (seeded corners of 1e15) stopped at the maximum level (616): the cells
 // the crowded part needs were narrower than the cover tells apart. Before
-// slanted trim chords were made to follow their image in the log-odds, the
-// thin triangle beside one heavy side of 1e10 turned inside out there and
-// the face was left out (612); before a leaf whose trim points stray from
+// slanted trim chords were made to follow their image in the log-odds, a
+// thin triangle could turn inside out there and the face was left out
+// (612, seeded corners of 1e20); before a leaf whose trim points stray from
 // its corners' blend was split, such a triangle beside one side of 1e20
 // (a slit along that side's edge) took 1% more area.
 TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
