@@ -1195,7 +1195,7 @@ struct SkewPatch {
     std::sort(u, u + 3);
     for (int part = 0; part < 2; part++) {
       const double x0 = logit(u[part]), x1 = logit(u[part + 1]);
-      const int nx = std::max(1, static_cast<int>(std::ceil((x1 - x0) / 0.05)));
+      const int nx = std::max(1, static_cast<int>(std::ceil((x1 - x0) / 0.5)));
       const double hx = (x1 - x0) / nx;
       for (int i = 0; i < nx; i++)
         for (int a = 0; a < 3; a++) {
@@ -1210,7 +1210,7 @@ struct SkewPatch {
           }
           if (!(hi > lo)) continue;
           const double y0 = logit(lo), y1 = logit(hi);
-          const int ny = std::max(1, static_cast<int>(std::ceil((y1 - y0) / 0.05)));
+          const int ny = std::max(1, static_cast<int>(std::ceil((y1 - y0) / 0.5)));
           const double hy = (y1 - y0) / ny;
           double inner = 0;
           for (int j = 0; j < ny; j++)
