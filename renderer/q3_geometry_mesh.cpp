@@ -133,8 +133,8 @@ static TQ3Status q3_trimesh(Q3RendererPrivate *record, TQ3ViewObject view,
     q3_reverse_loops(mesh.indices, mesh.counts, triangles);
   CtProp props[4];
   CtData values[4];
-  CtNat32 n = q3_vertex_properties(&v, q3_vertex_colours_read(record, view, points, v.colour, set), props,
-                                   values);
+  CtNat32 n = q3_vertex_properties(&v, q3_vertex_colours_read(record, view, points, v.colour, set),
+                                   props, values);
   CtPrim prim = CvPrimitiveCreateMeshCounted(triangles, mesh.loops, mesh.counts, mesh.indices,
                                              points, n, props, values);
   status = q3_finish_primitive(record, view, prim, points, v.colour, set);

@@ -303,7 +303,8 @@ TQ3GeometryObject round_polygon(std::vector<TQ3Object> &keep, CtNat32 n, float x
     v[k] = {{x + float(std::cos(a)), y + float(std::sin(a)), 0}, nullptr};
     if (!colours.empty()) {
       v[k].attributeSet = new_set(keep);
-      Q3AttributeSet_Add(v[k].attributeSet, kQ3AttributeTypeDiffuseColor, &colours[k % colours.size()]);
+      Q3AttributeSet_Add(v[k].attributeSet, kQ3AttributeTypeDiffuseColor,
+                         &colours[k % colours.size()]);
     }
   }
   TQ3PolygonData d = {n, v.data(), set};
@@ -323,11 +324,11 @@ TEST_F(MaterialTest, TheTrianglesOfOneGeometryShareOneMaterial) {
     for (bool varying : {false, true}) {
       SCOPED_TRACE(std::to_string(n) + (varying ? " corners, varying colours" : " corners"));
       start();
-      Q3Object_Submit(round_polygon(objects_, n, 0, 0,
-                                    varying ? nullptr
-                                            : colour_set(kQ3AttributeTypeDiffuseColor, orange),
-                                    varying ? rainbow : std::vector<TQ3ColorRGB>{}),
-                      view_);
+      Q3Object_Submit(
+          round_polygon(objects_, n, 0, 0,
+                        varying ? nullptr : colour_set(kQ3AttributeTypeDiffuseColor, orange),
+                        varying ? rainbow : std::vector<TQ3ColorRGB>{}),
+          view_);
       std::vector<CtPrim> all = prims();
       ASSERT_EQ(all.size(), n - 2);
       EXPECT_EQ(distinct_materials(all), 1u);
@@ -423,7 +424,8 @@ TEST_F(MaterialTest, EachGeometryDrawsWithItsInputsAsTheyWereAtItsSubmit) {
         paint(q.x < 0 ? TQ3ColorRGB{1, 0, 0} : TQ3ColorRGB{0, 0, 1});
         Q3Object_Submit(owned, v);
       } else {
-        Q3AttributeSet_Submit(colour_set(kQ3AttributeTypeDiffuseColor, q.x < 0 ? green : yellow), v);
+        Q3AttributeSet_Submit(colour_set(kQ3AttributeTypeDiffuseColor, q.x < 0 ? green : yellow),
+                              v);
         Q3Object_Submit(plain, v);
       }
       Q3Pop_Submit(v);
