@@ -126,12 +126,51 @@ typedef struct Q3CachedTexture {
   TQ3ShaderObject key; /* not held: the key is compared, never used */
 } Q3CachedTexture;
 
-/* The kernel primitives made in a pass and the textures of the frame. */
+/* What decides a primitive's material besides the kernel's default
+ * material and the material attribute's own shaders: compared whole, so
+ * it is cleared before it is filled. */
+typedef struct Q3MaterialKey {
+  CtMaterial own;           /* the material attribute's, null for none */
+  TQ3ShaderObject texture;  /* the texture shader in force, not held */
+  CtNat32 transparency;     /* the configure flag, and whether it affects alpha */
+  CtNat32 one_colour;       /* the vertex colours are all colour[] */
+  CtNat32 has_transparency; /* a transparency colour attribute, transparency[] */
+  CtInt32 illumination;
+  CtFloat colour[3], transparency_colour[3], specular_colour[3];
+  CtFloat specular_control, ambient_coefficient;
+} Q3MaterialKey;
+
+/* A material made for a key, shared by the primitives of one geometry
+ * whose keys are equal, and whether making it marked the pass
+ * transparent. */
+typedef struct Q3SharedMaterial {
+  Q3MaterialKey key;
+  CtMaterial material;
+  CtBoolean transparent;
+} Q3SharedMaterial;
+
+#define Q3_SHARED_MATERIALS 8u
+
+/* The kernel primitives made in a pass, the materials made for them and
+ * the textures of the frame. Materials are shared only within one
+ * geometry (its decomposed pieces), where nothing else runs that could
+ * change the material attribute's material or the kernel's default. */
 typedef struct Q3MaterialState {
   CtPref primitives;
   CtBoolean transparent;
   Q3CachedTexture *textures;
   CtNat32 texture_count;
+  /* Every material the pass made, each once, destroyed after the
+   * primitives that hold them. */
+  CtMaterial *made;
+  CtNat32 made_count, made_capacity;
+  /* The geometry whose pieces share: its view and serial. */
+  TQ3ViewObject scope_view;
+  TQ3Uns32 scope_serial;
+  CtBoolean scope_open;
+  CtMaterial fresh; /* a default material of the geometry, for comparisons */
+  Q3SharedMaterial shared[Q3_SHARED_MATERIALS];
+  CtNat32 shared_count, shared_next;
 } Q3MaterialState;
 
 /* A draw region's pixel format: bits and maxima of R, G, B, A. */
@@ -221,16 +260,18 @@ TQ3Status q3_style_current_values(Q3StyleState *style, TQ3AttributeSet set);
 /* ---- q3_material.cpp ---- */
 /* Gives a primitive made from a geometry its material, transform,
  * texture, sidedness and shadow flags and adds it to the pass; a null
- * primitive is accepted and adds nothing. colours: 3 floats per vertex. */
-TQ3Status q3_finish_primitive(Q3RendererPrivate *record, CtPrim prim, CtNat32 vertex_count,
-                              const CtFloat *colours, TQ3AttributeSet set);
+ * primitive is accepted and adds nothing. colours: 3 floats per vertex.
+ * The pieces of one geometry the view delivers whose material inputs are
+ * equal share one material. */
+TQ3Status q3_finish_primitive(Q3RendererPrivate *record, TQ3ViewObject view, CtPrim prim,
+                              CtNat32 vertex_count, const CtFloat *colours, TQ3AttributeSet set);
 /* Whether the primitive's shading reads its vertex colours: not when they
  * are all one colour that its "plain" colour shader will carry (no texture
  * in force, no material attribute with a colour shader of its own). */
-bool q3_vertex_colours_read(Q3RendererPrivate *record, CtNat32 vertex_count, const CtFloat *colours,
-                            TQ3AttributeSet set);
-/* Destroys the primitives of the pass with their materials, and the
- * textures of the frame. */
+bool q3_vertex_colours_read(Q3RendererPrivate *record, TQ3ViewObject view, CtNat32 vertex_count,
+                            const CtFloat *colours, TQ3AttributeSet set);
+/* Destroys the primitives of the pass, then the materials made for them,
+ * and the textures of the frame. */
 void q3_material_release(Q3MaterialState *materials);
 
 /* ---- q3_texture.cpp ---- */

@@ -56,11 +56,11 @@ static TQ3Status q3_submit_vertices(Q3RendererPrivate *record, TQ3ViewObject vie
   if (style->orientation == kQ3OrientationStyleClockwise) q3_vertices_reverse(&v, count);
   CtProp props[4];
   CtData data[4];
-  CtNat32 n = q3_vertex_properties(&v, q3_vertex_colours_read(record, count, v.colour, scope.set),
-                                   props, data);
+  CtNat32 n = q3_vertex_properties(
+      &v, q3_vertex_colours_read(record, view, count, v.colour, scope.set), props, data);
   CtPrim prim = polygon ? CvPrimitiveCreatePolygon(count, n, props, data)
                         : CvPrimitiveCreatePolyLine(count, n, props, data);
-  status = q3_finish_primitive(record, prim, count, v.colour, scope.set);
+  status = q3_finish_primitive(record, view, prim, count, v.colour, scope.set);
   q3_vertices_free(&v);
   if (made) *made = status == kQ3Success ? prim : nullptr;
   return status;

@@ -133,11 +133,11 @@ static TQ3Status q3_trimesh(Q3RendererPrivate *record, TQ3ViewObject view,
     q3_reverse_loops(mesh.indices, mesh.counts, triangles);
   CtProp props[4];
   CtData values[4];
-  CtNat32 n = q3_vertex_properties(&v, q3_vertex_colours_read(record, points, v.colour, set), props,
-                                   values);
+  CtNat32 n = q3_vertex_properties(&v, q3_vertex_colours_read(record, view, points, v.colour, set),
+                                   props, values);
   CtPrim prim = CvPrimitiveCreateMeshCounted(triangles, mesh.loops, mesh.counts, mesh.indices,
                                              points, n, props, values);
-  status = q3_finish_primitive(record, prim, points, v.colour, set);
+  status = q3_finish_primitive(record, view, prim, points, v.colour, set);
   Q3Object_Dispose(set);
   q3_vertices_free(&v);
   return status;
@@ -287,11 +287,11 @@ static TQ3Status q3_mesh(Q3RendererPrivate *record, TQ3ViewObject view, TQ3Geome
       q3_reverse_loops(arrays.indices, arrays.counts, c.loops);
     CtProp props[4];
     CtData values[4];
-    CtNat32 n = q3_vertex_properties(&v, q3_vertex_colours_read(record, spare, v.colour, set),
+    CtNat32 n = q3_vertex_properties(&v, q3_vertex_colours_read(record, view, spare, v.colour, set),
                                      props, values);
     prim = CvPrimitiveCreateMeshCounted(c.faces, arrays.loops, arrays.counts, arrays.indices, spare,
                                         n, props, values);
-    status = q3_finish_primitive(record, prim, spare, v.colour, set);
+    status = q3_finish_primitive(record, view, prim, spare, v.colour, set);
   }
   if (set) Q3Object_Dispose(set);
   q3_vertices_free(&v);

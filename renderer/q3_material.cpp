@@ -5,7 +5,15 @@
  * shadow flags; then it joins the primitives of the pass.
  *
  * Only shaders that are still those of a fresh default material are
- * replaced: a material attribute's own shaders stay as they are. */
+ * replaced: a material attribute's own shaders stay as they are.
+ *
+ * The pieces the view delivers for one decomposed geometry share the
+ * material made for the first of them with equal inputs (and one default
+ * material for the comparisons): between them nothing runs that could
+ * change the material attribute's material or the kernel's default, so
+ * the shared material is the one each piece would have had made for it.
+ * The next geometry starts afresh. */
+#include <cstdlib>
 #include <cstring>
 
 #include "q3_front.h"
@@ -49,16 +57,48 @@ static bool q3_one_colour(CtNat32 count, const CtFloat *colours) {
   return count > 0;
 }
 
-bool q3_vertex_colours_read(Q3RendererPrivate *record, CtNat32 vertex_count, const CtFloat *colours,
-                            TQ3AttributeSet set) {
+/* Ends the sharing of the geometry before: its default material goes,
+ * and its shared materials stay with the pass's list only. */
+static void q3_scope_close(Q3MaterialState *materials) {
+  if (materials->fresh) CvMaterialDestroy(materials->fresh);
+  materials->fresh = nullptr;
+  materials->shared_count = materials->shared_next = 0;
+  materials->scope_open = CV_FALSE;
+  materials->scope_view = nullptr;
+}
+
+/* Opens the sharing of the geometry the view is delivering, closing that
+ * of another; a view that cannot tell its geometry shares nothing. */
+static void q3_scope(Q3MaterialState *materials, TQ3ViewObject view) {
+  TQ3Uns32 serial = 0;
+  const bool known = view && Q3XView_GetGeometrySerial(view, &serial) == kQ3Success;
+  if (known && materials->scope_open && materials->scope_view == view &&
+      materials->scope_serial == serial)
+    return;
+  q3_scope_close(materials);
+  if (!known) return;
+  materials->scope_open = CV_TRUE;
+  materials->scope_view = view;
+  materials->scope_serial = serial;
+}
+
+/* The default material of the geometry, made on first use; null without
+ * memory. */
+static CtMaterial q3_fresh(Q3MaterialState *materials) {
+  if (!materials->fresh) materials->fresh = CvMaterialCreate();
+  return materials->fresh;
+}
+
+bool q3_vertex_colours_read(Q3RendererPrivate *record, TQ3ViewObject view, CtNat32 vertex_count,
+                            const CtFloat *colours, TQ3AttributeSet set) {
   if (record->style_state->texture_shader || !q3_one_colour(vertex_count, colours)) return true;
   CtMaterial own = nullptr;
   if (set) Q3Corvane_BR_GetMaterial(set, &own);
   if (!own) return false;
-  CtMaterial fresh = CvMaterialCreate();
-  bool read = !fresh || !q3_is_default_shader(own, fresh, CV_SHADER_CLASS_COLOUR);
-  if (fresh) CvMaterialDestroy(fresh);
-  return read;
+  Q3MaterialState *materials = record->material_state;
+  q3_scope(materials, view);
+  CtMaterial fresh = q3_fresh(materials);
+  return !fresh || !q3_is_default_shader(own, fresh, CV_SHADER_CLASS_COLOUR);
 }
 
 static void q3_colour_shader(CtMaterial material, CtNat32 count, const CtFloat *colours) {
@@ -118,28 +158,118 @@ static void q3_reflectance_shader(const Q3StyleState *style, CtMaterial material
   }
 }
 
-TQ3Status q3_finish_primitive(Q3RendererPrivate *record, CtPrim prim, CtNat32 vertex_count,
-                              const CtFloat *colours, TQ3AttributeSet set) {
-  if (!prim) return kQ3Success;
-  Q3StyleState *style = record->style_state;
-  CtMaterial own = nullptr;
-  if (set) Q3Corvane_BR_GetMaterial(set, &own);
-  CtMaterial material = own ? CvMaterialCopy(own) : CvMaterialCreate();
-  CtMaterial fresh = CvMaterialCreate();
-  if (!material || !fresh) {
-    if (material) CvMaterialDestroy(material);
-    if (fresh) CvMaterialDestroy(fresh);
-    CvPrimitiveDestroy(prim);
-    return kQ3Failure;
+/* The inputs of the primitive's material. */
+static void q3_material_key(Q3RendererPrivate *record, CtNat32 vertex_count, const CtFloat *colours,
+                            TQ3AttributeSet set, Q3MaterialKey *key) {
+  const Q3StyleState *style = record->style_state;
+  memset(key, 0, sizeof *key);
+  if (set) Q3Corvane_BR_GetMaterial(set, &key->own);
+  key->texture = style->texture_shader;
+  key->transparency = (record->configure_flags & Q3_CONFIGURE_TRANSPARENCY ? 1u : 0u) |
+                      (record->transparency_affects_alpha ? 2u : 0u);
+  if (q3_one_colour(vertex_count, colours)) {
+    key->one_colour = 1;
+    memcpy(key->colour, colours, sizeof key->colour);
   }
+  const void *p =
+      set ? Q3XAttributeSet_GetPointer(set, kQ3AttributeTypeTransparencyColor) : nullptr;
+  if (p) {
+    const TQ3ColorRGB *c = (const TQ3ColorRGB *)p;
+    key->has_transparency = 1;
+    key->transparency_colour[0] = c->r;
+    key->transparency_colour[1] = c->g;
+    key->transparency_colour[2] = c->b;
+  }
+  const Q3SurfaceValues &v = style->current;
+  key->illumination = style->illumination;
+  key->specular_colour[0] = v.specular_colour.r;
+  key->specular_colour[1] = v.specular_colour.g;
+  key->specular_colour[2] = v.specular_colour.b;
+  key->specular_control = v.specular_control;
+  key->ambient_coefficient = v.ambient_coefficient;
+}
+
+/* Adds a material to the pass's list; false without memory. */
+static bool q3_material_made(Q3MaterialState *materials, CtMaterial material) {
+  if (materials->made_count == materials->made_capacity) {
+    CtNat32 capacity = materials->made_capacity ? 2 * materials->made_capacity : 64;
+    CtMaterial *grown = (CtMaterial *)realloc(materials->made, capacity * sizeof *grown);
+    if (!grown) return false;
+    materials->made = grown;
+    materials->made_capacity = capacity;
+  }
+  materials->made[materials->made_count++] = material;
+  return true;
+}
+
+/* A new material for the inputs, on the pass's list; null when it cannot
+ * be made. */
+static CtMaterial q3_make_material(Q3RendererPrivate *record, CtNat32 vertex_count,
+                                   const CtFloat *colours, TQ3AttributeSet set, CtMaterial own) {
+  Q3MaterialState *materials = record->material_state;
+  CtMaterial fresh = q3_fresh(materials);
+  if (!fresh) return nullptr;
+  CtMaterial material = own ? CvMaterialCopy(own) : CvMaterialCreate();
+  if (!material) return nullptr;
+  if (!q3_material_made(materials, material)) {
+    CvMaterialDestroy(material);
+    return nullptr;
+  }
+  Q3StyleState *style = record->style_state;
   if (q3_is_default_shader(material, fresh, CV_SHADER_CLASS_COLOUR))
     q3_colour_shader(material, vertex_count, colours);
   q3_transparency_shader(record, material, fresh, set);
   if (q3_is_default_shader(material, fresh, CV_SHADER_CLASS_REFLECTANCE))
     q3_reflectance_shader(style, material);
-  CvMaterialDestroy(fresh);
-  if (style->texture_shader)
-    q3_apply_texture(record->material_state, style->texture_shader, material);
+  if (style->texture_shader) q3_apply_texture(materials, style->texture_shader, material);
+  return material;
+}
+
+/* The material of a primitive of the geometry being delivered: one made
+ * for equal inputs before within the geometry, else a new one. */
+static CtMaterial q3_material_for(Q3RendererPrivate *record, TQ3ViewObject view,
+                                  CtNat32 vertex_count, const CtFloat *colours,
+                                  TQ3AttributeSet set) {
+  Q3MaterialState *materials = record->material_state;
+  q3_scope(materials, view);
+  Q3MaterialKey key;
+  q3_material_key(record, vertex_count, colours, set, &key);
+  if (materials->scope_open)
+    for (CtNat32 k = 0; k < materials->shared_count; k++) {
+      const Q3SharedMaterial &entry = materials->shared[k];
+      if (memcmp(&entry.key, &key, sizeof key) != 0) continue;
+      if (entry.transparent) materials->transparent = CV_TRUE;
+      return entry.material;
+    }
+  const CtBoolean was_transparent = materials->transparent;
+  materials->transparent = CV_FALSE;
+  CtMaterial material = q3_make_material(record, vertex_count, colours, set, key.own);
+  const CtBoolean transparent = materials->transparent;
+  materials->transparent = was_transparent || transparent;
+  if (!material) return nullptr;
+  if (materials->scope_open) {
+    Q3SharedMaterial &entry = materials->shared[materials->shared_next];
+    memcpy(&entry.key, &key, sizeof key);
+    entry.material = material;
+    entry.transparent = transparent;
+    materials->shared_next = (materials->shared_next + 1) % Q3_SHARED_MATERIALS;
+    if (materials->shared_count < Q3_SHARED_MATERIALS) materials->shared_count++;
+  } else {
+    /* Nothing shares it: its default material goes now. */
+    q3_scope_close(materials);
+  }
+  return material;
+}
+
+TQ3Status q3_finish_primitive(Q3RendererPrivate *record, TQ3ViewObject view, CtPrim prim,
+                              CtNat32 vertex_count, const CtFloat *colours, TQ3AttributeSet set) {
+  if (!prim) return kQ3Success;
+  Q3StyleState *style = record->style_state;
+  CtMaterial material = q3_material_for(record, view, vertex_count, colours, set);
+  if (!material) {
+    CvPrimitiveDestroy(prim);
+    return kQ3Failure;
+  }
   CvPrimitiveSetMaterial(prim, material);
   if (style->transform) CvPrimitiveSetTransform(prim, style->transform);
   /* Two-sided unless the back faces are to be removed. */
@@ -148,8 +278,8 @@ TQ3Status q3_finish_primitive(Q3RendererPrivate *record, CtPrim prim, CtNat32 ve
   CvPrimitiveSetShadowCast(prim, style->cast_shadows == kQ3True);
   CtPref node = CvPrimitiveReferenceCreate(prim);
   if (!node) {
+    /* The material stays on the pass's list. */
     CvPrimitiveDestroy(prim);
-    CvMaterialDestroy(material);
     return kQ3Failure;
   }
   Q3MaterialState *materials = record->material_state;
@@ -162,17 +292,19 @@ void q3_material_release(Q3MaterialState *materials) {
   materials->primitives = nullptr;
   materials->transparent = CV_FALSE;
   CvPrimitiveListSet(nullptr);
-  /* Each primitive goes before its material, the pass's own, so that
-   * nothing holds the material when it is destroyed; a primitive lets its
+  q3_scope_close(materials);
+  /* Every primitive goes before the materials, the pass's own, so that
+   * nothing holds a material when it is destroyed; a primitive lets its
    * transform go itself. */
   while (list) {
     CtPref node = nullptr;
     list = CvPrimitiveReferenceRemove(list, &node);
     if (!node) break;
-    CtPrim prim = CvPrimitiveReferenceGetPrim(node);
-    CtMaterial material = prim ? CvPrimitiveGetMaterial(prim) : nullptr;
     CvPrimitiveReferenceDestroy(node, CV_TRUE);
-    if (material) CvMaterialDestroy(material);
   }
+  for (CtNat32 k = 0; k < materials->made_count; k++) CvMaterialDestroy(materials->made[k]);
+  free(materials->made);
+  materials->made = nullptr;
+  materials->made_count = materials->made_capacity = 0;
   q3_texture_cache_release(materials);
 }

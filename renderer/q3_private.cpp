@@ -34,6 +34,7 @@ void q3_private_delete(Q3RendererPrivate *record) {
   free(record->light_state);
   free(record->camera_state);
   free(record->style_state);
+  if (record->material_state) free(record->material_state->made);
   free(record->material_state);
   free(record->image_output);
   free(record);

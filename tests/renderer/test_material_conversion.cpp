@@ -1,8 +1,10 @@
 // Materials of the kernel primitives: colour, transparency and reflectance
 // shaders from the vertex colours, attributes and illumination; a material
 // attribute's own shaders; the highlight set; the transform; textures.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "conversion_fixture.h"
 
@@ -278,6 +280,168 @@ TEST_F(MaterialTest, ClampAndWrapBoundariesReachTheWrappedImage) {
     EXPECT_EQ(word_arg(s, "clamp_s"), cases[k].clamp_s) << k;
     EXPECT_EQ(word_arg(s, "clamp_t"), cases[k].clamp_t) << k;
   }
+}
+
+// The distinct materials of primitives.
+size_t distinct_materials(const std::vector<CtPrim> &prims) {
+  std::vector<CtMaterial> seen;
+  for (CtPrim p : prims) {
+    CtMaterial m = CvPrimitiveGetMaterial(p);
+    if (std::find(seen.begin(), seen.end(), m) == seen.end()) seen.push_back(m);
+  }
+  return seen.size();
+}
+
+// A polygon of n corners on the unit circle about (x, y), with an
+// attribute set or none.
+TQ3GeometryObject round_polygon(std::vector<TQ3Object> &keep, CtNat32 n, float x, float y,
+                                TQ3AttributeSet set = nullptr,
+                                const std::vector<TQ3ColorRGB> &colours = {}) {
+  std::vector<TQ3Vertex3D> v(n);
+  for (CtNat32 k = 0; k < n; k++) {
+    const double a = 2 * M_PI * k / n;
+    v[k] = {{x + float(std::cos(a)), y + float(std::sin(a)), 0}, nullptr};
+    if (!colours.empty()) {
+      v[k].attributeSet = new_set(keep);
+      Q3AttributeSet_Add(v[k].attributeSet, kQ3AttributeTypeDiffuseColor,
+                         &colours[k % colours.size()]);
+    }
+  }
+  TQ3PolygonData d = {n, v.data(), set};
+  TQ3GeometryObject g = Q3Polygon_New(&d);
+  keep.push_back(g);
+  return g;
+}
+
+// A polygon reaches the front end as triangles, one kernel primitive each;
+// the triangles of one polygon share one material, however many there are,
+// and each still shows its own colours: one colour on a "plain" shader,
+// differing vertex colours through "base".
+TEST_F(MaterialTest, TheTrianglesOfOneGeometryShareOneMaterial) {
+  const TQ3ColorRGB orange = {1, 0.5f, 0.25f};
+  const std::vector<TQ3ColorRGB> rainbow = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (CtNat32 n : {4u, 17u, 64u})
+    for (bool varying : {false, true}) {
+      SCOPED_TRACE(std::to_string(n) + (varying ? " corners, varying colours" : " corners"));
+      start();
+      Q3Object_Submit(
+          round_polygon(objects_, n, 0, 0,
+                        varying ? nullptr : colour_set(kQ3AttributeTypeDiffuseColor, orange),
+                        varying ? rainbow : std::vector<TQ3ColorRGB>{}),
+          view_);
+      std::vector<CtPrim> all = prims();
+      ASSERT_EQ(all.size(), n - 2);
+      EXPECT_EQ(distinct_materials(all), 1u);
+      EXPECT_EQ(record()->material_state->made_count, 1u);
+      for (CtPrim p : all)
+        if (varying) {
+          EXPECT_EQ(name(p, CV_SHADER_CLASS_COLOUR), "base");
+          EXPECT_TRUE(has_prop(p, CV_PROP_VERT_COLOUR));
+        } else {
+          EXPECT_EQ(colour_arg(shader(p, CV_SHADER_CLASS_COLOUR), "colour"), (V3{1, 0.5f, 0.25f}));
+        }
+      end();
+    }
+}
+
+// Triangles of one geometry whose inputs differ keep materials of their
+// own: a grid whose facets alternate two colours gets two materials, each
+// triangle the one of its facet's colour; with transparency on one facet
+// in three, a third.
+TEST_F(MaterialTest, TrianglesOfOneGeometryWithDifferentInputsKeepTheirOwnMaterials) {
+  const TQ3ColorRGB red = {1, 0, 0}, blue = {0, 0, 1}, grey = {0.5f, 0.5f, 0.5f};
+  const TQ3Uns32 columns = 7;
+  std::vector<TQ3Vertex3D> v(2 * columns);
+  for (TQ3Uns32 r = 0; r < 2; r++)
+    for (TQ3Uns32 c = 0; c < columns; c++) v[r * columns + c] = vtx(float(c), float(r));
+  const TQ3Uns32 facets = 2 * (columns - 1);
+  std::vector<TQ3AttributeSet> facet_sets(facets);
+  for (TQ3Uns32 f = 0; f < facets; f++) {
+    facet_sets[f] = colour_set(kQ3AttributeTypeDiffuseColor, f % 2 ? blue : red);
+    if (f % 3 == 0) Q3AttributeSet_Add(facet_sets[f], kQ3AttributeTypeTransparencyColor, &grey);
+  }
+  TQ3TriGridData d = {2, columns, v.data(), facet_sets.data(), nullptr};
+  start();
+  Q3Object_Submit(keep(Q3TriGrid_New(&d)), view_);
+  std::vector<CtPrim> all = prims();
+  ASSERT_EQ(all.size(), facets);
+  EXPECT_EQ(distinct_materials(all), 4u) << "red and blue, each with and without transparency";
+  for (TQ3Uns32 f = 0; f < facets; f++) {
+    EXPECT_EQ(colour_arg(shader(all[f], CV_SHADER_CLASS_COLOUR), "colour"),
+              (f % 2 ? V3{0, 0, 1} : V3{1, 0, 0}))
+        << f;
+    EXPECT_EQ(name(all[f], CV_SHADER_CLASS_TRANSPARENCY), f % 3 == 0 ? "plain" : "none") << f;
+  }
+}
+
+// Each geometry takes its material as its inputs are when it is submitted,
+// though a material attribute's material or the view's attributes change
+// between geometries: the same polygon, drawn unlit four times at the
+// corners of the picture, red and blue from one material whose colours
+// change between the two, green and yellow from the view's diffuse colour.
+// The camera (1 radian across 200 pixels, 10 from the plane) puts a world
+// unit 100 / (10 tan 0.5) pixels from the centre.
+TEST_F(MaterialTest, EachGeometryDrawsWithItsInputsAsTheyWereAtItsSubmit) {
+  CtMaterial own = CvMaterialCreate();
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(CvMaterialSetShaderByPrototype(own, CV_SHADER_CLASS_COLOUR, (CtString) "cubes"), 0u);
+  auto paint = [&](TQ3ColorRGB c) {
+    CtData value;
+    CtColour colour = {c.r, c.g, c.b};
+    CvDataSetColour(&value, &colour);
+    CtShader s = CvMaterialGetShader(own, CV_SHADER_CLASS_COLOUR);
+    EXPECT_EQ(CvShaderSetArg(s, (CtString) "odd colour", &value), 0u);
+    EXPECT_EQ(CvShaderSetArg(s, (CtString) "even colour", &value), 0u);
+  };
+  TQ3AttributeSet with_own = new_set(objects_);
+  ASSERT_EQ(Q3Corvane_BR_SetMaterial(with_own, own), kQ3Success);
+  const TQ3Uns32 side = 200;
+  TQ3ViewAngleAspectCameraData data = {};
+  data.cameraData.placement = {{0, 0, 10}, {0, 0, 0}, {0, 1, 0}};
+  data.cameraData.range = {1, 100};
+  data.cameraData.viewPort = {{-1, 1}, 2, 2};
+  data.fov = 1.0f;
+  data.aspectRatioXToY = 1.0f;
+  Pixmap &drawn = pixmap(side, side, kQ3PixelTypeARGB32, true, {0, 0, 0, 0});
+  TQ3ViewObject v = view(renderer_, keep(Q3ViewAngleAspectCamera_New(&data)), drawn.context);
+  TQ3ShaderObject unlit = keep(Q3NULLIllumination_New());
+  // 24 corners of radius 1 about the origin, moved to each quarter.
+  TQ3GeometryObject owned = round_polygon(objects_, 24, 0, 0, with_own);
+  TQ3GeometryObject plain = round_polygon(objects_, 24, 0, 0);
+  const TQ3ColorRGB green = {0, 1, 0}, yellow = {1, 1, 0};
+  struct Quarter {
+    float x, y;
+    CtNat32 rgb;
+  } quarters[] = {{-2, 2, 0xFF0000}, {2, 2, 0x0000FF}, {-2, -2, 0x00FF00}, {2, -2, 0xFFFF00}};
+  ASSERT_EQ(Q3View_StartRendering(v), kQ3Success);
+  do {
+    Q3Object_Submit(unlit, v);
+    for (const Quarter &q : quarters) {
+      Q3Push_Submit(v);
+      TQ3Vector3D at = {q.x, q.y, 0};
+      Q3TranslateTransform_Submit(&at, v);
+      if (q.y > 0) {
+        paint(q.x < 0 ? TQ3ColorRGB{1, 0, 0} : TQ3ColorRGB{0, 0, 1});
+        Q3Object_Submit(owned, v);
+      } else {
+        Q3AttributeSet_Submit(colour_set(kQ3AttributeTypeDiffuseColor, q.x < 0 ? green : yellow),
+                              v);
+        Q3Object_Submit(plain, v);
+      }
+      Q3Pop_Submit(v);
+    }
+  } while (Q3View_EndRendering(v) == kQ3ViewStatusRetraverse);
+  const double scale = 100.0 / (10.0 * std::tan(0.5));
+  for (const Quarter &q : quarters) {
+    const TQ3Uns32 x = TQ3Uns32(std::lround(100 + q.x * scale));
+    const TQ3Uns32 y = TQ3Uns32(std::lround(100 - q.y * scale));
+    for (int dy = -5; dy <= 5; dy += 5)
+      for (int dx = -5; dx <= 5; dx += 5)
+        EXPECT_EQ(drawn.word(x + dx, y + dy) & 0xFFFFFFu, q.rgb)
+            << "at (" << q.x << ", " << q.y << ") + (" << dx << ", " << dy << ")";
+  }
+  EXPECT_EQ(drawn.word(100, 100) & 0xFFFFFFu, 0u) << "nothing between the four";
+  CvMaterialDestroy(own);
 }
 
 // An unlit red triangle facing the camera, wound either way, under each

@@ -317,6 +317,7 @@ void rd_announce_changes(Q3View *v, const Q3ViewState &from, const Q3ViewState &
 }
 
 TQ3Status rd_submit_geometry(Q3View *v, TQ3GeometryObject g) {
+    ++v->geometrySerial;
     TQ3ObjectType type = Q3Geometry_GetType(g);
     auto method = reinterpret_cast<TQ3XRendererSubmitGeometryMethod>(rd_sub_method(v->renderer, kQ3XMethodTypeRendererSubmitGeometryMetaHandler, type));
     if (method)

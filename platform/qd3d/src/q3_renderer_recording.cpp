@@ -72,6 +72,7 @@ TQ3Status rc_geometry(TQ3ViewObject view, void *priv, TQ3GeometryObject g, const
     Q3View_GetBackfacingStyleState(view, &c.backfacing);
     Q3View_GetFillStyleState(view, &c.fill);
     Q3View_GetPickIDStyleState(view, &c.pickID);
+    Q3XView_GetGeometrySerial(view, &c.geometrySerial);
     Q3Geometry_GetAttributeSet(g, &c.ownSet);
     if (!data)
         return kQ3Success;

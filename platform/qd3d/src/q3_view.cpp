@@ -477,6 +477,14 @@ TQ3Status Q3XView_IdleStatus(TQ3ViewObject view, const char *status) {
     return v->idleStatus ? v->idleStatus(view, v->idleStatusData, status) : kQ3Success;
 }
 
+TQ3Status Q3XView_GetGeometrySerial(TQ3ViewObject view, TQ3Uns32 *serial) {
+    Q3View *v = q3_view_in_pass(view);
+    if (!v || !serial)
+        return v ? vw_fail(kQ3ErrorNULLParameter) : kQ3Failure;
+    *serial = v->geometrySerial;
+    return kQ3Success;
+}
+
 TQ3Status Q3XView_SubmitWriteData(TQ3ViewObject view, TQ3Uns32, void *data, TQ3XDataDeleteMethod deleteData) {
     if (deleteData && data)
         deleteData(data);

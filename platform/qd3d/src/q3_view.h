@@ -87,6 +87,9 @@ struct Q3View : OpaqueTQ3Object {
     // already running: the caller's Q3View_StartRendering for it is taken
     // as that pass's start
     bool nextPassStarted = false;
+    // changes whenever another geometry is handed to the renderer in a
+    // drawing pass; the pieces of one decomposed geometry share it
+    TQ3Uns32 geometrySerial = 0;
     std::vector<Q3ViewState> stack;
     std::vector<size_t> groupMarks; // stack depth at each Q3Push_Submit
     Q3Announced announced{};

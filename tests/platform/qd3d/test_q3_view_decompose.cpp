@@ -316,4 +316,40 @@ TEST_F(DecomposeTest, NativeTypesArriveUnchangedAndPointsAreDroppedWithoutAMetho
     EXPECT_TRUE(Draw(Q3Point_New(&point)).empty());
 }
 
+// Every piece of one decomposed geometry is delivered under one geometry
+// serial; each geometry submitted after it, decomposed or native, alone or
+// in a group, under a serial of its own. Outside a pass there is none.
+TEST_F(DecomposeTest, ThePiecesOfOneGeometryShareAGeometrySerial) {
+    TQ3BoxData box{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, nullptr, nullptr};
+    TQ3Vertex3D v[4] = {{{0, 0, 0}, nullptr}, {{2, 0, 0}, nullptr}, {{2, 1, 0}, nullptr}, {{0, 1, 0}, nullptr}};
+    TQ3PolygonData polygon{4, v, nullptr};
+    TQ3LineData line{{{{0, 0, 0}, nullptr}, {{1, 1, 1}, nullptr}}, nullptr};
+    TQ3GeometryObject made[] = {Q3Box_New(&box), Q3Polygon_New(&polygon), Q3Line_New(&line), Q3Box_New(&box)};
+    TQ3GroupObject group = Q3DisplayGroup_New();
+    for (TQ3GeometryObject g : {made[2], made[3]})
+        Q3Group_AddObject(group, g);
+    log_->clear();
+    ASSERT_EQ(Q3View_StartRendering(rig_->view), kQ3Success);
+    EXPECT_EQ(Q3Geometry_Submit(made[0], rig_->view), kQ3Success);
+    EXPECT_EQ(Q3Geometry_Submit(made[1], rig_->view), kQ3Success);
+    EXPECT_EQ(Q3Object_Submit(group, rig_->view), kQ3Success);
+    EXPECT_EQ(Q3View_EndRendering(rig_->view), kQ3ViewStatusDone);
+    auto pieces = log_->geometry();
+    // 12 triangles of the box, 2 of the polygon, the line, 12 again
+    ASSERT_EQ(pieces.size(), 27u);
+    const size_t first[] = {0, 12, 14, 15, 27};
+    for (size_t g = 0; g + 1 < sizeof first / sizeof first[0]; ++g) {
+        for (size_t k = first[g]; k < first[g + 1]; ++k)
+            EXPECT_EQ(pieces[k]->geometrySerial, pieces[first[g]]->geometrySerial) << "piece " << k;
+        for (size_t h = 0; h < g; ++h)
+            EXPECT_NE(pieces[first[g]]->geometrySerial, pieces[first[h]]->geometrySerial) << g << " and " << h;
+    }
+    TQ3Uns32 serial = 7;
+    EXPECT_EQ(Q3XView_GetGeometrySerial(rig_->view, &serial), kQ3Failure);
+    EXPECT_EQ(serial, 7u);
+    Q3Object_Dispose(group);
+    for (TQ3GeometryObject g : made)
+        Q3Object_Dispose(g);
+}
+
 } // namespace

@@ -39,6 +39,7 @@ struct Q3RecordedCall {
     TQ3BackfacingStyle backfacing = kQ3BackfacingStyleBoth;
     TQ3FillStyle fill = kQ3FillStyleFilled;
     TQ3Uns32 pickID = 0;
+    TQ3Uns32 geometrySerial = 0; /* Q3XView_GetGeometrySerial's answer */
 };
 
 struct Q3RecordingLog {

@@ -124,6 +124,13 @@ TQ3Status Q3XView_IdleProgress(TQ3ViewObject view, TQ3Uns32 current, TQ3Uns32 co
    or out of one, and it cancels nothing. */
 TQ3Status Q3XView_IdleStatus(TQ3ViewObject view, const char *status);
 
+/* A number that changes whenever the view hands its renderer another
+   submitted geometry in a drawing pass. Every piece of one decomposed
+   geometry sees the same number, so a renderer can share what it makes
+   for the pieces of one geometry, knowing that nothing else ran between
+   them. Failure outside a pass. */
+TQ3Status Q3XView_GetGeometrySerial(TQ3ViewObject view, TQ3Uns32 *serial);
+
 /* Element and attribute traverse methods hand their data to a writing
    traversal with this call. The views have no writing traversal (files
    are not written by traversing a view), so it always fails with
