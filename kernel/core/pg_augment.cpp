@@ -7,6 +7,7 @@
  * edge or vertex is answered with its new address through the copy's
  * correspondence table. */
 #include "pg_internal.h"
+#include "ss_flist.h"
 
 static const CtProp pg_ring_props[3] = {CV_PROP_PRIM_POLYS, CV_PROP_PRIM_EDGES,
                                         CV_PROP_PRIM_VERTS};
@@ -15,7 +16,7 @@ static CtStatus pg_swap_prim_block(CtPrim prim, CtContents c) {
   PgLayout *ol = prim->contents->layout[0], *nl = c->layout[0];
   void *nb = pg_state->zero_block;
   if (nl->pool) {
-    if (!(nb = CvFreeListAllocate(nl->pool))) return CV_STATUS_WARNING_MEMORY;
+    if (!(nb = ss_flist_allocate_own(nl->pool))) return CV_STATUS_WARNING_MEMORY;
     memset(nb, 0, nl->block_size);
   }
   /* Properties the new layout drops release what they own. */
@@ -33,7 +34,7 @@ static CtStatus pg_swap_prim_block(CtPrim prim, CtContents c) {
   for (int i = 0; i < PG_NPROPS; i++)
     if (nl->offset[i] >= 0 && ol->offset[i] < 0)
       (void)pg_run_create(prim, 0, nb, (CtNat32)0x100 | i);
-  if (ol->pool && old != pg_state->zero_block) CvFreeListDeallocate(ol->pool, old);
+  if (ol->pool && old != pg_state->zero_block) ss_flist_deallocate_own(ol->pool, old);
   return 0;
 }
 
@@ -75,6 +76,6 @@ void pg_take_over(CtPrim prim, CtPrim copy) {
   prim->contents = copy->contents;
   prim->data = copy->data;
   prim->flags = copy->flags;
-  CvFreeListDeallocate(pg_state->prim_pool, copy);
+  ss_flist_deallocate_own(pg_state->prim_pool, copy);
   pg_ring_walk(prim, 1, pg_reset_poly, nullptr);
 }

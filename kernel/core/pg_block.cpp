@@ -6,6 +6,7 @@
  * blocks take no bytes hands out the module's zero block, which is never
  * written and never given back. */
 #include "pg_internal.h"
+#include "ss_flist.h"
 
 static inline PgPropDesc *pg_desc_at(int e, int i) { return &pg_state->registry->entity[e].desc[i]; }
 
@@ -30,7 +31,7 @@ static void pg_run_creates(CtPrim prim, int e, PgLayout *l, void *block) {
 void *pg_block_make(CtPrim prim, int e) {
   PgLayout *l = pg_layout(prim, e);
   if (!l->pool) return pg_state->zero_block;
-  void *b = CvFreeListAllocate(l->pool);
+  void *b = ss_flist_allocate_own(l->pool);
   if (!b) return nullptr;
   memset(b, 0, l->block_size);
   pg_run_creates(prim, e, l, b);
@@ -40,7 +41,7 @@ void *pg_block_make(CtPrim prim, int e) {
 CtStatus pg_prim_block_make(CtPrim prim, PgLayout *l) {
   void *b = pg_state->zero_block;
   if (l->pool) {
-    if (!(b = CvFreeListAllocate(l->pool))) return CV_STATUS_WARNING_MEMORY;
+    if (!(b = ss_flist_allocate_own(l->pool))) return CV_STATUS_WARNING_MEMORY;
     memset(b, 0, l->block_size);
   }
   prim->data = (unsigned char *)b;
@@ -54,7 +55,7 @@ CtStatus pg_block_unmake(CtPrim prim, int e, PgLayout *l, void *block) {
     PgPropDesc *d = pg_desc_at(e, l->present[k]);
     if (d->destroy != pg_noop_destroy(e)) (void)pg_call_destroy(prim, e, block, d);
   }
-  if (l->pool && block != pg_state->zero_block) CvFreeListDeallocate(l->pool, block);
+  if (l->pool && block != pg_state->zero_block) ss_flist_deallocate_own(l->pool, block);
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "mm_alloc.h"
 #include "ss_handle.h"
 #include "pg_internal.h"
+#include "ss_flist.h"
 
 typedef struct PgCorrPair {
   void *source;
@@ -99,7 +100,7 @@ static void *pg_copy_block(CtPrim S, CtPrim R, int e, void *x) {
   PgLayout *rl = pg_layout(R, e), *sl = pg_layout(S, e);
   void *c = pg_state->zero_block;
   if (rl->pool) {
-    if (!(c = CvFreeListAllocate(rl->pool))) return nullptr;
+    if (!(c = ss_flist_allocate_own(rl->pool))) return nullptr;
     memset(c, 0, rl->block_size);
   }
   pg_block_copy(S, sl, x, R, rl, c, e);

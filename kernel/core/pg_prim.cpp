@@ -5,6 +5,7 @@
  * group's reference ring, recursively, and leave the group's own word as
  * it is; the getters always read the primitive's own word. */
 #include "pg_internal.h"
+#include "ss_flist.h"
 #include "pg_msgs.h"
 #include "ss_diagn.h"
 #include "ss_handle.h"
@@ -12,13 +13,13 @@
 
 SS_JOURNALLED(CtPrim, CvPrimitiveCreate, (CtContents contents, CtPrimType type), contents, type) {
   if (!pg_state) return nullptr;
-  CtPrim p = (CtPrim)CvFreeListAllocate(pg_state->prim_pool);
+  CtPrim p = (CtPrim)ss_flist_allocate_own(pg_state->prim_pool);
   if (!p) return nullptr;
   p->contents = contents ? contents : pg_state->default_contents;
   p->flags = type;
   p->data = nullptr;
   if (pg_prim_block_make(p, p->contents->layout[0])) {
-    CvFreeListDeallocate(pg_state->prim_pool, p);
+    ss_flist_deallocate_own(pg_state->prim_pool, p);
     return nullptr;
   }
   return p;
@@ -37,7 +38,7 @@ CtStatus CvPrimitiveDestroy(CtPrim prim) {
     return CV_STATUS_WARNING_ARGUMENT;
   }
   pg_block_unmake(prim, 0, prim->contents->layout[0], prim->data);
-  CvFreeListDeallocate(pg_state->prim_pool, prim);
+  ss_flist_deallocate_own(pg_state->prim_pool, prim);
   return 0;
 }
 

@@ -63,17 +63,12 @@ CtPref CvPrimitiveReferenceAppend(CtPref a, CtPref b) {
 }
 
 CtPref CvPrimitiveReferenceRemove(CtPref list, CtPref *node) {
-  if (ss_handle_check(list, SS_KIND_REF, "CvPrimitiveReferenceRemove")) {
-    if (node) *node = nullptr;
-    return nullptr;
-  }
   /* The scene list a frame walks is not taken apart under it. */
-  if (ss_ring_in_frame(list)) {
-    ss_frame_refuse("CvPrimitiveReferenceRemove");
+  if (!list || ss_ring_may_take(list, "CvPrimitiveReferenceRemove")) {
     if (node) *node = nullptr;
     return nullptr;
   }
-  return CvGenericReferenceRemove(list, node);
+  return ss_gref_take(list, node);
 }
 
 CtStatus CvPrimitiveReferenceRelease(CtPref list) {
@@ -108,13 +103,11 @@ CtStatus CvVertexReferenceDestroy(CtPrim prim, CtVref list, CtBoolean destroy_it
 CtVref CvVertexReferenceAppend(CtVref a, CtVref b) { return CvGenericReferenceAppend(a, b); }
 
 CtVref CvVertexReferenceRemove(CtVref list, CtVref *node) {
-  const bool refused = ss_handle_check(list, SS_KIND_REF, "CvVertexReferenceRemove") ||
-                       (ss_ring_in_frame(list) && ss_frame_refuse("CvVertexReferenceRemove"));
-  if (refused) {
+  if (!list || ss_ring_may_take(list, "CvVertexReferenceRemove")) {
     if (node) *node = nullptr;
     return nullptr;
   }
-  return CvGenericReferenceRemove(list, node);
+  return ss_gref_take(list, node);
 }
 
 /* Before a frame: the scene list is still a closed ring of live

@@ -133,6 +133,11 @@ CtPointer CvFreeListAllocate(CtFreeList list) {
   /* One look at the list's record: a destroyed list's memory went back to
    * the heap, and another kind's is no list. */
   if (ss_handle_check(list, SS_KIND_FREE_LIST, "CvFreeListAllocate")) return nullptr;
+  return ss_flist_allocate_own(list);
+}
+
+CtPointer ss_flist_allocate_own(CtFreeList list) {
+  if (!list || !ss_state) return nullptr;
   if (!list->free_chain && !ss_list_refill(list)) return nullptr;
   void *element = list->free_chain;
   list->free_chain = ss_link_get(element);

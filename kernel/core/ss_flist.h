@@ -15,9 +15,12 @@ void ss_flist_set_deallocate(CtBoolean deallocate);
  * handle records having died already (ss_ring_retire):
  * CvFreeListDeallocate without the records' check. */
 void ss_flist_give_back(CtFreeList list, CtPointer first, CtPointer last, CtNat32 count);
-/* CvFreeListDeallocate for a list of the kernel's own, live while the
- * kernel is open (the reference pool): the element's record is checked
- * and retired, the list's is not looked at. */
+/* CvFreeListDeallocate for a list of the kernel's own, live while its
+ * module is (the reference pool, a module's pools of primitives, blocks,
+ * shaders): the element's record is checked and retired, the list's is
+ * not looked at. */
 CtStatus ss_flist_deallocate_own(CtFreeList list, CtPointer element);
+/* CvFreeListAllocate for such a list: its record is not looked at. */
+CtPointer ss_flist_allocate_own(CtFreeList list);
 
 #endif

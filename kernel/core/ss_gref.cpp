@@ -16,7 +16,7 @@ static CtFreeList ss_gref_pool(void) { return ss_state ? ss_state->gref_pool : n
 static CtGref ss_gref_make(void *item, bool holds) {
   CtFreeList pool = ss_gref_pool();
   if (!pool) return nullptr;
-  CtGref r = (CtGref)CvFreeListAllocate(pool);
+  CtGref r = (CtGref)ss_flist_allocate_own(pool);
   if (!r) return nullptr;
   r->next = r;
   r->item = item;
@@ -160,6 +160,10 @@ CtGref CvGenericReferenceRemove(CtGref list, CtGref *node) {
     if (node) *node = nullptr;
     return nullptr;
   }
+  return ss_gref_take(list, node);
+}
+
+CtGref ss_gref_take(CtGref list, CtGref *node) {
   CtGref first = list->next;
   CtGref rest = list;
   if (first == list) {

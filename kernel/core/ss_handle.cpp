@@ -1171,6 +1171,14 @@ CtStatus ss_ring_may_change(CtGref node, CtString who) {
   return CV_STATUS_OK;
 }
 
+CtStatus ss_ring_may_take(CtGref list, CtString who) {
+  if (!list) return CV_STATUS_OK;
+  const Cell *s = find(list);
+  if (!s || s->state != LIVE || s->kind != SS_KIND_REF) return refuse(list, SS_KIND_REF, who);
+  if (ss_frame_running() && (framed_open || s->framed)) return ss_frame_refuse(who);
+  return CV_STATUS_OK;
+}
+
 CtStatus ss_ring_may_append(CtGref a, CtGref b, CtString checked_by, CtString changed_by) {
   const Cell *records[2] = {a ? find(a) : nullptr, b ? find(b) : nullptr};
   const CtGref nodes[2] = {a, b};

@@ -250,6 +250,14 @@ CtStatus ss_ring_may_change(CtGref node, CtString who);
  * nodes (posting for checked_by); then ss_ring_may_change of a and of b
  * (posting for changed_by). */
 CtStatus ss_ring_may_append(CtGref a, CtGref b, CtString checked_by, CtString changed_by);
+/* What taking a ring's first node off asks, with one look at the tail's
+ * record: a live ring node (484), and while a frame is drawn not a node of
+ * a ring the frame reads (485); otherwise posts for who and answers
+ * CV_STATUS_WARNING_ARGUMENT. Null passes. */
+CtStatus ss_ring_may_take(CtGref list, CtString who);
+/* CvGenericReferenceRemove of a list that passed ss_handle_check (or
+ * ss_ring_may_take), unchecked. */
+CtGref ss_gref_take(CtGref list, CtGref *node);
 /* No frame is being drawn (the kernel's close). */
 void ss_frame_reset(void);
 

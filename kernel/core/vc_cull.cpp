@@ -10,6 +10,7 @@
 #include <math.h>
 
 #include "pg_internal.h"
+#include "ss_handle.h"
 #include "vc_cull.h"
 #include "vc_vars.h"
 
@@ -159,32 +160,34 @@ static bool vc_append_cut(CtPrim prim, const VcCullOffsets *o, CtVref *out, CtVe
     if (v) pg_vertex_destroy(prim, v);
     return false;
   }
-  *out = CvVertexReferenceAppend(*out, ref);
+  *out = ss_gref_splice(*out, ref);
   return true;
 }
 
 /* One plane: the ring in, the clipped ring out (null when nothing is left
- * or memory ran out). */
+ * or memory ran out). The rings are the clip's own, made from the
+ * polygon's ring in this call: their nodes are taken off and spliced
+ * without a look at their records. */
 static CtVref vc_clip_plane(CtPrim prim, const VcCullOffsets *o, CtVref in, VcPlane plane) {
   CtVref out = nullptr, first;
-  in = CvVertexReferenceRemove(in, &first);
+  in = ss_gref_take(in, &first);
   CtVert v0 = (CtVert)first->item;
   CtHPoint h0 = vc_screen(o, v0);
   const CtFloat f0 = plane(&h0);
-  if (f0 > 0.0f) out = CvVertexReferenceAppend(out, first);
+  if (f0 > 0.0f) out = ss_gref_splice(out, first);
   CtVref prev_node = first;
   CtVert prev = v0;
   CtFloat p = f0;
   bool ok = true;
   while (in) {
     CtVref node;
-    in = CvVertexReferenceRemove(in, &node);
+    in = ss_gref_take(in, &node);
     CtVert cur = (CtVert)node->item;
     CtHPoint h = vc_screen(o, cur);
     CtFloat v = plane(&h);
     if (ok && ((p <= 0.0f) != (v <= 0.0f))) ok = vc_append_cut(prim, o, &out, prev, p, cur, v);
     if (p <= 0.0f && prev_node != first) vc_drop(prim, o, prev_node);
-    if (v > 0.0f) out = CvVertexReferenceAppend(out, node);
+    if (v > 0.0f) out = ss_gref_splice(out, node);
     prev_node = node;
     prev = cur;
     p = v;
@@ -202,6 +205,23 @@ static CtVref vc_clip_plane(CtPrim prim, const VcCullOffsets *o, CtVref in, VcPl
   return out;
 }
 
+/* A copy of the polygon's vertex ring whose nodes, as a vertex ring's
+ * do, hold nothing (a vertex is no object the handle records know); null
+ * when memory ran out. */
+static CtVref vc_ring_copy(CtVref own) {
+  if (ss_ring_check(own, SS_KIND_NONE, "CvGenericReferenceCopy")) return nullptr;
+  CtVref copy = nullptr;
+  for (CtVref r = own->next;; r = r->next) {
+    CtVref node = ss_vertex_ref_create(r->item);
+    if (!node) {
+      ss_vertex_ref_destroy(copy, nullptr);
+      return nullptr;
+    }
+    copy = ss_gref_splice(copy, node);
+    if (r == own) return copy;
+  }
+}
+
 CtInt32 vc_poly_clip(CtPrim prim, CtPoly poly) {
   if (!prim || !poly || !vc_state) return 0;
   VcCullOffsets o = vc_offsets(prim);
@@ -212,7 +232,7 @@ CtInt32 vc_poly_clip(CtPrim prim, CtPoly poly) {
   if (!clip || !own) return 0;
   if (clip != own) vc_drop_ring(prim, &o, clip);
   pg_set_ptr_at(p, o.clip, nullptr);
-  CtVref ring = CvGenericReferenceCopy(own, nullptr);
+  CtVref ring = vc_ring_copy(own);
   if (!ring) return 0;
   const struct VcView *w = &vc_state->working;
   for (int k = 0; k < 6 && ring; k++) ring = vc_clip_plane(prim, &o, ring, w->planes[k]);

@@ -12,6 +12,7 @@
 
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
+#include "core/ss_flist.h"
 #include "si_internal.h"
 #include "si_msgs.h"
 
@@ -76,7 +77,7 @@ const SiGlobalDesc *si_global_find(CtString name) {
 
 void si_globals_term(void) {
   SiState *s = si_state;
-  if (s->globals && s->globals_pool) CvFreeListDeallocate(s->globals_pool, s->globals);
+  if (s->globals && s->globals_pool) ss_flist_deallocate_own(s->globals_pool, s->globals);
   s->globals = nullptr;
   mm_free(s->descriptors);
   mm_free(s->global_names);
@@ -92,7 +93,7 @@ CtStatus si_globals_init(void) {
   SiState *s = si_state;
   s->record_size = sizeof(CtShaderGlobalsRecord);
   s->globals_pool = CvFreeListCreate(CV_POOL_GLOBALS, s->record_size);
-  if (s->globals_pool) s->globals = (CtShaderGlobals)CvFreeListAllocate(s->globals_pool);
+  if (s->globals_pool) s->globals = (CtShaderGlobals)ss_flist_allocate_own(s->globals_pool);
   s->descriptors = (SiGlobalDesc *)mm_alloc(SI_MAX_GLOBALS * sizeof(SiGlobalDesc));
   s->global_names = (char *)mm_alloc(SI_GLOBAL_NAMES);
   if (!s->globals || !s->descriptors || !s->global_names) {
@@ -147,7 +148,7 @@ CtStatus CvShaderAddGlobal(CtDataType, CtString) {
 CtStatus si_globals_push(void) {
   SiState *s = si_state;
   if (!s || !s->globals) return CV_STATUS_WARNING_NOT_INITIALISED;
-  CtShaderGlobals saved = (CtShaderGlobals)CvFreeListAllocate(s->globals_pool);
+  CtShaderGlobals saved = (CtShaderGlobals)ss_flist_allocate_own(s->globals_pool);
   if (!saved) return CV_STATUS_WARNING_MEMORY;
   memcpy(saved, s->globals, s->record_size);
   s->globals->saved = saved;
@@ -160,6 +161,6 @@ CtStatus si_globals_pop(void) {
   CtShaderGlobals saved = s->globals->saved;
   if (!saved) return CV_STATUS_WARNING_ARGUMENT;
   memcpy(s->globals, saved, s->record_size);
-  CvFreeListDeallocate(s->globals_pool, saved);
+  ss_flist_deallocate_own(s->globals_pool, saved);
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "core/ss_data.h"
 #include "core/ss_diagn.h"
+#include "core/ss_flist.h"
 #include "core/ss_handle.h"
 #include "core/ss_live.h"
 #include "si_internal.h"
@@ -34,12 +35,12 @@ static void si_instance_free(SiShader *shader) {
   si_call_data(p, CV_SHADER_SLOT_FREE_INSTANCE, shader->data);
   shader->data = nullptr;
   shader->references = 0;
-  CvFreeListDeallocate(si_state->shader_pool, shader);
+  ss_flist_deallocate_own(si_state->shader_pool, shader);
 }
 
 /* Create steps 2-5; 0 or the failure status in *status. */
 static CtShader si_instance_make(SiPrototype *p, CtShaderClass cls, CtStatus *status) {
-  SiShader *shader = (SiShader *)CvFreeListAllocate(si_state->shader_pool);
+  SiShader *shader = (SiShader *)ss_flist_allocate_own(si_state->shader_pool);
   if (!shader) {
     *status = CV_STATUS_WARNING_MEMORY;
     return nullptr;
@@ -52,7 +53,7 @@ static CtShader si_instance_make(SiPrototype *p, CtShaderClass cls, CtStatus *st
                      ? ((CtShaderCreateFunc)p->slot[CV_SHADER_SLOT_CREATE_INSTANCE])()
                      : nullptr;
   if (!shader->data) {
-    CvFreeListDeallocate(si_state->shader_pool, shader);
+    ss_flist_deallocate_own(si_state->shader_pool, shader);
     *status = CV_STATUS_WARNING_MEMORY;
     return nullptr;
   }
