@@ -96,6 +96,11 @@ function(cv_make_emberline_filter)
   target_link_libraries(EmberlineFilter PRIVATE ${objlibs})
   target_include_directories(EmberlineFilter PUBLIC "${PROJECT_SOURCE_DIR}/filter")
   cv_no_undefined(EmberlineFilter)
+  # The filter loads the kernel renderer from its own folder at run time: a
+  # filter built without it renders with the 3D stand-in's renderers only.
+  if(TARGET CorvaneBrisa)
+    add_dependencies(EmberlineFilter CorvaneBrisa)
+  endif()
 endfunction()
 
 # cv_script_test(<name> SCRIPT <file> [EXPECTED <base>] [EXIT <status>]
