@@ -4,10 +4,10 @@
 //     times, one line under another, in "DejaVu Sans";
 //   - "xCCx" in fonts the benchmark makes, whose C is one simple contour of
 //     about 500, 2 000 and 8 000 points (a comb on a trunk, no crossing).
-// Each case runs --runs times (the median processor time is kept). The cost per letter is
-// the time above that of the text "x" in the same font, divided by the
-// letters added (spaces and line breaks left out): it should stay flat as
-// the lines grow, and grow as the points of the C do.
+// Each case runs --runs times, each time beside a run of the text "x" in the
+// same font. The cost per letter is the median of the time above that run,
+// divided by the letters added (spaces and line breaks left out): it should
+// stay flat as the lines grow, and grow as the points of the C do.
 //
 // Usage: emberline_text_cost [--runs N] [--keep DIR] [--only lines|glyphs]
 //                            [--emberline PATH]
@@ -211,7 +211,7 @@ int main(int argc, char **argv) {
 
   std::printf("%-28s %10s %10s %16s\n", "case", "cpu s", "base s", "ms per letter");
   for (const Case &c : cases) {
-    std::vector<double> times, bases;
+    std::vector<double> times, bases, added;
     for (int r = 0; r < runs; ++r) {
       const auto args = [&](const std::string &text) {
         return std::vector<std::string>{
@@ -226,10 +226,13 @@ int main(int argc, char **argv) {
       }
       bases.push_back(base);
       times.push_back(t);
+      added.push_back(t - base);
     }
-    const double t = Median(times), base = Median(bases);
-    std::printf("%-28s %10.3f %10.3f %16.2f\n", c.label.c_str(), t, base,
-                1000 * (t - base) / c.letters);
+    // The median of each run's difference from the base run beside it, which
+    // a change of the machine's load between runs moves less than the
+    // difference of the two medians.
+    std::printf("%-28s %10.3f %10.3f %16.2f\n", c.label.c_str(), Median(times), Median(bases),
+                1000 * Median(added) / c.letters);
     std::fflush(stdout);
   }
   if (keep.empty()) fs::remove_all(work, error);
