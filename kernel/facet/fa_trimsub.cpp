@@ -213,6 +213,17 @@ constexpr CtDouble kShortestChord = 0.25;
 /* The box mask of each cell side (0 v min, 1 u max, 2 v max, 3 u min). */
 constexpr CtNat8 kSideMask[4] = {4, 2, 8, 1};
 
+/* The leaf's box in the cover's parameters: u from, u to, v from, v to. */
+void cover_box(const FaQuadCell *cell, CtDouble box[4]) {
+  CtPointer corners[4];
+  fa_cell_corners(cell, corners);
+  const auto *c0 = static_cast<CtSegment>(corners[0]), *c2 = static_cast<CtSegment>(corners[2]);
+  box[0] = c0->u;
+  box[1] = c2->u;
+  box[2] = c0->v;
+  box[3] = c2->v;
+}
+
 /* The place of uv along side k of box, from its first corner (counter-
  * clockwise) to its second. */
 CtDouble along_side(int k, const CtDouble uv[2], const CtDouble box[4]) {
@@ -239,10 +250,8 @@ CtDouble along_side(int k, const CtDouble uv[2], const CtDouble box[4]) {
  * leaf with such a sliver is split across that side (halving it), which
  * flattens the chord; 16 when no point makes a sliver. */
 CtNat8 sliver_split(const FaQuadCell *cell, FaSurfaceVertex *const c[4]) {
-  CtPointer corners[4];
-  fa_cell_corners(cell, corners);
-  const auto *c0 = static_cast<CtSegment>(corners[0]), *c2 = static_cast<CtSegment>(corners[2]);
-  const CtDouble box[4] = {c0->u, c2->u, c0->v, c2->v};
+  CtDouble box[4];
+  cover_box(cell, box);
   CtDouble d02[3], d13[3], up[3];
   for (int i = 0; i < 3; i++) {
     d02[i] = c[2]->point[i] - c[0]->point[i];
@@ -369,10 +378,8 @@ CtNat8 slit_split(const FaQuadCell *cell, FaSurfaceVertex *const c[4]) {
       across |= k ? FA_SPLIT_V : FA_SPLIT_U;
   if (!across) return FA_SPLIT_LEAF;
   const CtDouble x = r->criteria.values[CV_FACET_CRIT_WORLD_FLATNESS];
-  CtPointer corners[4];
-  fa_cell_corners(cell, corners);
-  const auto *c0 = static_cast<CtSegment>(corners[0]), *c2 = static_cast<CtSegment>(corners[2]);
-  const CtDouble box[4] = {c0->u, c2->u, c0->v, c2->v};
+  CtDouble box[4];
+  cover_box(cell, box);
   const CtDouble du = box[1] - box[0], dv = box[3] - box[2];
   if (!(du > 0) || !(dv > 0)) return FA_SPLIT_LEAF;
   for (CtSegmentLoop l = fa_cover_cell_pieces(cell); l; l = l->next)

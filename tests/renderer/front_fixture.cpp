@@ -82,13 +82,13 @@ Pixmap &FrontTest::pixmap(TQ3Uns32 width, TQ3Uns32 height, TQ3PixelType type, bo
   return *p;
 }
 
-TQ3CameraObject FrontTest::camera(float fov, TQ3CameraViewPort viewport) {
+TQ3CameraObject FrontTest::camera(float fov, TQ3CameraViewPort viewport, float aspect) {
   TQ3ViewAngleAspectCameraData data = {};
   data.cameraData.placement = {{0, 0, 10}, {0, 0, 0}, {0, 1, 0}};
   data.cameraData.range = {1, 100};
   data.cameraData.viewPort = viewport;
   data.fov = fov;
-  data.aspectRatioXToY = 4.0f / 3.0f;
+  data.aspectRatioXToY = aspect;
   return keep(Q3ViewAngleAspectCamera_New(&data));
 }
 

@@ -52,8 +52,10 @@ class FrontTest : public ::testing::Test {
   // A pixmap context; with clear, cleared to argb; bytes start as fill.
   Pixmap &pixmap(TQ3Uns32 width, TQ3Uns32 height, TQ3PixelType type, bool clear, TQ3ColorARGB argb,
                  CtNat8 fill = 0);
-  // A view angle aspect camera looking down -z with the given viewport.
-  TQ3CameraObject camera(float fov, TQ3CameraViewPort viewport = {{-1, 1}, 2, 2});
+  // A view angle aspect camera 10 above the origin looking down -z, with
+  // the given viewport and aspect.
+  TQ3CameraObject camera(float fov, TQ3CameraViewPort viewport = {{-1, 1}, 2, 2},
+                         float aspect = 4.0f / 3.0f);
   // A view with this renderer, camera and context and the recording
   // idle-progress method.
   TQ3ViewObject view(TQ3RendererObject renderer, TQ3CameraObject camera,

@@ -396,14 +396,8 @@ TEST_F(MaterialTest, EachGeometryDrawsWithItsInputsAsTheyWereAtItsSubmit) {
   TQ3AttributeSet with_own = new_set(objects_);
   ASSERT_EQ(Q3Corvane_BR_SetMaterial(with_own, own), kQ3Success);
   const TQ3Uns32 side = 200;
-  TQ3ViewAngleAspectCameraData data = {};
-  data.cameraData.placement = {{0, 0, 10}, {0, 0, 0}, {0, 1, 0}};
-  data.cameraData.range = {1, 100};
-  data.cameraData.viewPort = {{-1, 1}, 2, 2};
-  data.fov = 1.0f;
-  data.aspectRatioXToY = 1.0f;
   Pixmap &drawn = pixmap(side, side, kQ3PixelTypeARGB32, true, {0, 0, 0, 0});
-  TQ3ViewObject v = view(renderer_, keep(Q3ViewAngleAspectCamera_New(&data)), drawn.context);
+  TQ3ViewObject v = view(renderer_, camera(1.0f, {{-1, 1}, 2, 2}, 1.0f), drawn.context);
   TQ3ShaderObject unlit = keep(Q3NULLIllumination_New());
   // 24 corners of radius 1 about the origin, moved to each quarter.
   TQ3GeometryObject owned = round_polygon(objects_, 24, 0, 0, with_own);
@@ -453,13 +447,7 @@ TEST_F(MaterialTest, EachGeometryDrawsWithItsInputsAsTheyWereAtItsSubmit) {
 class SidednessTest : public FrontTest {
  protected:
   size_t red_pixels(TQ3RendererObject renderer, TQ3BackfacingStyle style, bool clockwise) {
-    TQ3ViewAngleAspectCameraData data = {};
-    data.cameraData.placement = {{0, 0, 10}, {0, 0, 0}, {0, 1, 0}};
-    data.cameraData.range = {1, 100};
-    data.cameraData.viewPort = {{-1, 1}, 2, 2};
-    data.fov = 1.0f;
-    data.aspectRatioXToY = 1.0f;
-    TQ3CameraObject cam = keep(Q3ViewAngleAspectCamera_New(&data));
+    TQ3CameraObject cam = camera(1.0f, {{-1, 1}, 2, 2}, 1.0f);
     Pixmap &drawn = pixmap(kSide, kSide, kQ3PixelTypeARGB32, true, {0, 0, 0, 0});
     TQ3ViewObject v = view(renderer, cam, drawn.context);
     TQ3ShaderObject unlit = keep(Q3NULLIllumination_New());
