@@ -110,6 +110,13 @@ CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
   if (in->face->first_loop) {
     CtSegmentLoop trims = fa_trims_to_segment_loops(
         in->face, record, (record->flags & FA_SURF_REVERSED) != 0, &status);
+    if (status == FA_STATUS_DEGENERATE) {
+      /* Every loop settled under the point tolerance: no material. */
+      ss_diag_begin(FA_STATUS_DEGENERATE, FA_MSG_UNDER_TOLERANCE, CV_MODULE_FACET);
+      ss_diag_arg_pointer(in->primitive);
+      ss_diag_arg_double(fa_state->tolerance[0]);
+      ss_diag_post();
+    }
     if (status) {
       record->sink = nullptr;
       fa_builder_discard(&builder);

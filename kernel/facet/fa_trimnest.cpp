@@ -187,6 +187,8 @@ bool clip(const Paths &subject, const Paths *other, ClipperLib::ClipType op,
           ClipperLib::PolyFillType fill, Paths *out) {
   using namespace ClipperLib;
   out->clear();
+  /* Nothing to clip is nothing (the clipper would answer a failure). */
+  if (subject.empty() && (op != ctUnion || !other || other->empty())) return true;
   try {
     Clipper clipper;
     clipper.StrictlySimple(true);
@@ -251,20 +253,26 @@ void each_meeting(const std::vector<Ring> &rings, Fn met) {
     }
 }
 
-/* Whether two rings that touch also cross: each holds part of the other
- * and neither holds it all. False in *ok when the clipper fails. */
-bool overlap_apart(const Ring &a, const Ring &b, bool *ok) {
+/* Whether two rings that touch count as one part: they cross (each holds
+ * part of the other and neither holds it all), or they bound the same
+ * region (a loop given twice, either way), which would otherwise count
+ * as inside each other. False in *ok when the clipper fails. */
+bool join_as_one(const Ring &a, const Ring &b, bool *ok) {
   Paths out;
-  for (const auto &[x, y, op] : {std::tuple{&a, &b, ClipperLib::ctIntersection},
-                                 std::tuple{&a, &b, ClipperLib::ctDifference},
-                                 std::tuple{&b, &a, ClipperLib::ctDifference}}) {
+  bool empty[3];
+  int k = 0;
+  for (const auto &[x, y, op] :
+       {std::tuple{&a, &b, ClipperLib::ctDifference}, std::tuple{&b, &a, ClipperLib::ctDifference},
+        std::tuple{&a, &b, ClipperLib::ctIntersection}}) {
     if (!clip(x->paths, &y->paths, op, ClipperLib::pftNonZero, &out)) {
       *ok = false;
       return false;
     }
-    if (out.empty()) return false;
+    empty[k++] = out.empty();
+    if (k == 2 && empty[0] != empty[1]) return false; /* one holds the other */
+    if (k == 2 && empty[0]) return true;              /* the same region */
   }
-  return true;
+  return !empty[2];
 }
 
 struct KeyHash {
@@ -617,12 +625,13 @@ bool resolve_meetings(CtSegmentLoop *list, const CtDouble rect[4], FaSurface *re
       touching.push_back({std::min(a, b), std::max(a, b)});
   });
   if (!any) return true;
-  /* Rings that only touch may still cross, through a point they share. */
+  /* Rings that only touch may still cross, through a point they share,
+   * or be one loop given twice. */
   std::sort(touching.begin(), touching.end());
   touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
   bool ok = true;
   for (auto [a, b] : touching)
-    if (root_of(crossing, a) != root_of(crossing, b) && overlap_apart(rings[a], rings[b], &ok))
+    if (root_of(crossing, a) != root_of(crossing, b) && join_as_one(rings[a], rings[b], &ok))
       crossing[root_of(crossing, a)] = root_of(crossing, b);
   if (!ok) return false;
   Paths out;
@@ -705,6 +714,60 @@ CtBoolean no_material(CtSegmentLoop *list, FaSurface *record) {
   return CV_TRUE;
 }
 
+/* ---- points given twice, and loops that settle to nothing ---- */
+
+bool same_uv(CtSegment a, CtSegment b) {
+  return fa_points_equal_at(a, b, fa_state->tolerance[1]) != 0;
+}
+
+/* Unlinks the segments of a closed loop that repeat the point before them
+ * (a closing point given once more, a side of no length), handing them to
+ * dropped; answers how many points are left. */
+size_t drop_repeated_points(CtSegmentLoop l, std::vector<CtSegment> *dropped) {
+  std::vector<CtSegment> kept;
+  each_edge(l, [&](CtSegment a, CtSegment) {
+    if (kept.empty() || !same_uv(kept.back(), a))
+      kept.push_back(a);
+    else
+      dropped->push_back(a);
+  });
+  while (kept.size() > 1 && same_uv(kept.back(), kept.front())) {
+    dropped->push_back(kept.back());
+    kept.pop_back();
+  }
+  for (size_t k = 0; k < kept.size(); k++) kept[k]->next = kept[(k + 1) % kept.size()];
+  l->first = kept.front();
+  l->last = kept.back();
+  return kept.size();
+}
+
+/* Settles the closed loops of *list: points given twice in a row go, and
+ * a loop left with fewer than three points (it settled under the point
+ * tolerance to a point or a line) becomes a loop of its first point, as
+ * one whose points all lie within the tolerance was made. Answers the
+ * signed area that the widest of the loops that settled so (single points
+ * included) swept as given, 0 when none did. */
+CtDouble settle_loops(CtSegmentLoop list, const std::vector<FaLoopSweep> &swept,
+                      std::vector<CtSegment> *dropped) {
+  std::unordered_map<CtSegmentLoop, CtDouble> given;
+  for (const FaLoopSweep &s : swept) given[s.loop] = s.area;
+  CtDouble widest = 0;
+  for (CtSegmentLoop l = list; l; l = l->next) {
+    if (!l->first || !(l->flags & (CtSegmentFlag{FA_LOOP_CLOSED} | FA_TRIM_LOOP_POINT))) continue;
+    if (!(l->flags & FA_TRIM_LOOP_POINT) && drop_repeated_points(l, dropped) >= 3) continue;
+    if (l->first != l->last) { /* settled to a line there and back: a point */
+      for (CtSegment s = l->first->next; s != l->first; s = s->next) dropped->push_back(s);
+      l->last = l->first;
+      l->first->next = l->first;
+      l->flags = FA_TRIM_LOOP_POINT;
+    }
+    const auto at = given.find(l);
+    const CtDouble area = at == given.end() ? 0 : at->second;
+    if (std::fabs(area) > std::fabs(widest) || (area > 0 && area == -widest)) widest = area;
+  }
+  return widest;
+}
+
 } // namespace
 
 CtBoolean fa_trim_loop_crosses_itself(CtSegmentLoop loop) {
@@ -738,7 +801,16 @@ void fa_trim_loop_reverse(CtSegmentLoop loop) {
   if (closed) first->next = loop->first;
 }
 
-FaNesting fa_trims_nest(CtSegmentLoop *list, FaSurface *record, std::vector<CtSegment> *dropped) {
+FaNesting fa_trims_nest(CtSegmentLoop *list, FaSurface *record, std::vector<CtSegment> *dropped,
+                        const std::vector<FaLoopSweep> &swept) {
+  /* When every loop settled to nothing, the widest one's sense as given
+   * says what is left: an outline leaves no material (never the whole
+   * face), a hole takes nothing away. */
+  const CtDouble given_as = settle_loops(*list, swept, dropped);
+  bool bounding = false;
+  for (CtSegmentLoop l = *list; l; l = l->next)
+    bounding = bounding || closed_ring(l) || (l->flags & FA_TRIM_LOOP_OPEN) == FA_TRIM_LOOP_OPEN;
+  if (given_as > 0 && !bounding) return FA_NEST_UNDER_TOLERANCE;
   /* The widest loop, outermost whatever crosses it, gives the sense; of
    * two as wide but for rounding (a loop and its reverse), the
    * counter-clockwise one. */

@@ -22,18 +22,36 @@ void fa_trim_loop_reverse(CtSegmentLoop loop);
 
 /* What turning the loops by their nesting found. */
 enum FaNesting {
-  FA_NESTED,           /* every closed loop runs by its depth */
-  FA_NEST_NO_MEMORY,   /* the loops stay as they were */
-  FA_NEST_TOUCHING,    /* loops meet at a point: the face cannot be faceted */
-  FA_NEST_NOTHING_LEFT /* the loops leave no material: one clockwise loop
-                        * runs around the rectangle */
+  FA_NESTED,              /* every closed loop runs by its depth */
+  FA_NEST_NO_MEMORY,      /* the loops stay as they were */
+  FA_NEST_TOUCHING,       /* loops meet at a point: the face cannot be faceted */
+  FA_NEST_NOTHING_LEFT,   /* the loops leave no material: one clockwise loop
+                         * runs around the rectangle */
+  FA_NEST_UNDER_TOLERANCE /* every loop settled under the point tolerance
+                           * to a point or a line: no material */
+};
+
+/* The signed area in (u, v) that a closed loop's points swept as given,
+ * before the point tolerance merged any (positive counter-clockwise). */
+struct FaLoopSweep {
+  CtSegmentLoop loop;
+  CtDouble area;
 };
 
 /* Makes the closed loops of *list meet nowhere, then turns every one by
- * its depth. Loops are cut to the parameter rectangle of record and
- * brought onto each other where they lie within the surface tolerance.
- * When any then touch, cross or were cut, every closed loop is replaced
- * by the loops of the material: loops crossing one another form a part,
+ * its depth. First a closed loop's points that repeat the point before
+ * them (a closing point given twice, a side of no length) are unlinked
+ * into dropped, and a closed loop left with fewer than three points (it
+ * settled under the point tolerance) becomes a loop of one point. When
+ * every loop settled so or was a single point, the widest by its swept
+ * area decides: given counter-clockwise, an outline under the tolerance
+ * leaves no material and FA_NEST_UNDER_TOLERANCE says so; clockwise, a
+ * hole under the tolerance takes nothing away. Loops are cut to the
+ * parameter rectangle of record and brought onto each other where they
+ * lie within the surface tolerance. When any then touch, cross or were
+ * cut, every closed loop is replaced by the loops of the material: loops
+ * crossing one another (or bounding the same region, a loop given twice)
+ * form a part,
  * parts alternate material and hole by how many others hold them, a part
  * is the union of its loops, but in a part that bounds material the loops
  * given clockwise are holes taking away from the loops they cross, and
@@ -44,6 +62,7 @@ enum FaNesting {
  * When the loops leave no material (a loop and its reverse), a clockwise
  * loop around the rectangle leaves none and FA_NEST_NOTHING_LEFT says
  * so. */
-FaNesting fa_trims_nest(CtSegmentLoop *list, FaSurface *record, std::vector<CtSegment> *dropped);
+FaNesting fa_trims_nest(CtSegmentLoop *list, FaSurface *record, std::vector<CtSegment> *dropped,
+                        const std::vector<FaLoopSweep> &swept);
 
 #endif

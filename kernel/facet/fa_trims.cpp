@@ -13,12 +13,14 @@
  * onto its own interval, whichever way it runs. */
 #include "fa_trims.h"
 
+#include <new>
 #include <unordered_set>
 #include <vector>
 
 
 #include "core/ss_diagn.h"
 #include "fa_edgeseg.h"
+#include "fa_facets.h"
 #include "fa_fctcu.h"
 #include "fa_msgs.h"
 #include "fa_seg2d.h"
@@ -37,6 +39,10 @@ struct TrimRun {
   bool appending, continuing;
   bool on_edge; /* the face edge being added lies on an edge */
   bool failed;  /* out of memory */
+  /* The area the loop's points sweep as given, before the point tolerance
+   * merges any: a loop that settles to a point keeps its sense. */
+  CtDouble swept, first_uv[2], last_uv[2];
+  std::vector<FaLoopSweep> sweeps;
 };
 TrimRun g_tr;
 
@@ -55,12 +61,19 @@ CtSegment new_segment(const CtDouble uv[2], const CtDouble point[3]) {
 
 void point_start(const CtDouble uv[2], const CtDouble point[3]);
 
+void sweep_to(const CtDouble uv[2]) {
+  g_tr.swept += g_tr.last_uv[0] * uv[1] - uv[0] * g_tr.last_uv[1];
+  g_tr.last_uv[0] = uv[0];
+  g_tr.last_uv[1] = uv[1];
+}
+
 void point_add(const CtDouble uv[2], const CtDouble point[3]) {
   if (g_tr.failed) return;
   if (!g_tr.loop) {
     point_start(uv, point);
     return;
   }
+  sweep_to(uv);
   if (fa_same_point(vertex_of(g_tr.last)->point, point, fa_state->tolerance[0])) {
     vertex_of(g_tr.last)->on_edge |= g_tr.on_edge; /* where two face edges meet */
     return;
@@ -88,6 +101,8 @@ void point_start(const CtDouble uv[2], const CtDouble point[3]) {
   }
   g_tr.list = g_tr.loop = l;
   g_tr.last = s;
+  g_tr.swept = 0;
+  for (int k = 0; k < 2; k++) g_tr.first_uv[k] = g_tr.last_uv[k] = uv[k];
 }
 
 bool on_boundary(CtDouble u, CtDouble v, CtDouble tol) {
@@ -119,6 +134,8 @@ void point_end(const CtDouble uv_in[2], const CtDouble point[3]) {
   CtSegmentLoop loop = g_tr.loop;
   CtSegment s = loop->first;
   const CtDouble t = fa_state->tolerance[1];
+  sweep_to(uv_in);
+  sweep_to(g_tr.first_uv);
   CtDouble e[2] = {uv_in[0], uv_in[1]};
   CtSegmentFlag cls;
   if (fa_equal_at(e[0], s->u, t) && fa_equal_at(e[1], s->v, t)) {
@@ -146,6 +163,13 @@ void point_end(const CtDouble uv_in[2], const CtDouble point[3]) {
   loop->flags = cls;
   if (cls & FA_LOOP_CLOSED) loop->last->next = loop->first;
   g_tr.loop = nullptr;
+  if (cls != FA_TRIM_LOOP_OPEN) {
+    try {
+      g_tr.sweeps.push_back({loop, g_tr.swept / 2});
+    } catch (const std::bad_alloc &) {
+      g_tr.failed = true;
+    }
+  }
 }
 
 void sample_start(FaCurveContext *, const FaCurveSample *s) { point_start(s->uv, s->world); }
@@ -371,8 +395,10 @@ CtSegmentLoop fa_trims_to_segment_loops(SfFace *face, FaSurface *record, CtBoole
   }
   if (!*status) {
     std::vector<CtSegment> dropped;
-    const FaNesting nesting = fa_trims_nest(&g_tr.list, record, &dropped);
+    const FaNesting nesting = fa_trims_nest(&g_tr.list, record, &dropped, g_tr.sweeps);
     if (nesting == FA_NEST_NO_MEMORY) *status = CV_STATUS_ERROR_MEMORY;
+    if (nesting == FA_NEST_UNDER_TOLERANCE)
+      *status = FA_STATUS_DEGENERATE;      /* the caller says why */
     if (nesting == FA_NEST_NOTHING_LEFT) { /* facets none, and says why */
       ss_diag_begin(CV_SEVERITY_WARNING | CV_STATUS_FAILED, FA_MSG_TRIMS_LEAVE_NOTHING,
                     CV_MODULE_FACET);

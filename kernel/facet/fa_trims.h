@@ -25,8 +25,9 @@ enum : CtSegmentFlag {
 
 /* The face's loops as segment loops whose data are new surface vertices
  * of record (evaluated only where the polyline gives no point). Null with
- * *status set on failure: 0x40000006 out of memory, or the face-curve
- * faceting's interrupt; nothing made is left. */
+ * *status set on failure: 0x40000006 out of memory, the face-curve
+ * faceting's interrupt, or FA_STATUS_DEGENERATE when every loop settled
+ * under the point tolerance (no material); nothing made is left. */
 CtSegmentLoop fa_trims_to_segment_loops(SfFace *face, FaSurface *record, CtBoolean reverse,
                                         CtStatus *status);
 

@@ -76,12 +76,18 @@ Ring square(double lo, double hi, bool ccw) {
 // Loops given in every combination of directions: the outermost loop
 // keeps its sense (counter-clockwise bounds material, clockwise cuts a
 // hole into the sheet), every loop inside turns by its depth. No facet
-// faces back.
+// faces back. A hole or an island given twice the same way counts once
+// (each copy took the other for a loop inside it, which flipped the
+// material).
 TEST_F(TrimmedSheet, LoopsTurnByTheirNestingWhateverTheirDirections) {
+  enum Twice { kNone, kHole, kIsland };
   struct Case {
     bool outer_ccw, with_outer;
     double area;
-  } cases[] = {{true, true, 0.68}, {false, false, 0.68}, {false, true, 0.32}};
+    Twice twice = kNone;
+  } cases[] = {{true, true, 0.68},          {false, false, 0.68},
+               {false, true, 0.32},         {true, true, 0.68, kHole},
+               {true, true, 0.68, kIsland}, {false, false, 0.68, kIsland}};
   for (const Case &c : cases)
     for (int way = 0; way < 4; way++) {
       std::vector<Ring> rings;
@@ -89,12 +95,18 @@ TEST_F(TrimmedSheet, LoopsTurnByTheirNestingWhateverTheirDirections) {
       // Without an outer loop the hole is the outermost loop: clockwise.
       rings.push_back(square(0.2, 0.8, c.with_outer ? (way & 1) != 0 : false));
       rings.push_back(square(0.4, 0.6, (way & 2) != 0));
+      if (c.twice) { // the copy from another start point
+        Ring copy = rings[rings.size() - (c.twice == kHole ? 2 : 1)];
+        std::rotate(copy.begin(), copy.begin() + 1 + way % 3, copy.end());
+        rings.push_back(copy);
+      }
       if (!c.with_outer && (way & 1)) std::swap(rings[0], rings[1]); // list order
       CtPrim p = sheet(rings);
       ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
       const Sides a = facing_areas(facets_of(p));
-      EXPECT_NEAR(a.front, c.area, 1e-6) << c.with_outer << c.outer_ccw << " way " << way;
-      EXPECT_EQ(a.back, 0) << c.with_outer << c.outer_ccw << " way " << way;
+      EXPECT_NEAR(a.front, c.area, 1e-6)
+          << c.with_outer << c.outer_ccw << c.twice << " way " << way;
+      EXPECT_EQ(a.back, 0) << c.with_outer << c.outer_ccw << c.twice << " way " << way;
     }
 }
 
@@ -325,6 +337,9 @@ TEST_F(TrimmedSheet, LoopsThatTouchKeepTheirAreaFromEveryStartPoint) {
     std::vector<Ring> holes;
     double area;       // negative: refused
     Ring outline = {}; // none: the unit square, counter-clockwise
+    // The area when the holes run the outline's way: a hole equal to the
+    // outline is then the outline given twice, which counts once.
+    double same_way = -2;
   } cases[] = {
       {"two holes sharing an edge",
        {{{0.2, 0.2}, {0.5, 0.2}, {0.5, 0.8}, {0.2, 0.8}},
@@ -332,7 +347,7 @@ TEST_F(TrimmedSheet, LoopsThatTouchKeepTheirAreaFromEveryStartPoint) {
        0.64},
       {"a square hole in the outline's corner", {square(0.6, 1, false)}, 0.84},
       {"a hole on part of the outline's side", {{{0.2, 0}, {0.6, 0}, {0.6, 0.5}, {0.2, 0.5}}}, 0.8},
-      {"a hole equal to the outline", {square(0, 1, false)}, 0},
+      {"a hole equal to the outline", {square(0, 1, false)}, 0, {}, 1},
       {"a hole crossing the outline", {{{0.7, -0.2}, {1.3, -0.2}, {1.3, 1.2}, {0.7, 1.2}}}, 0.7},
       {"a hole crossing two others",
        {square(0.2, 0.4, false), square(0.5, 0.7, false), square(0.3, 0.6, false)},
@@ -374,18 +389,20 @@ TEST_F(TrimmedSheet, LoopsThatTouchKeepTheirAreaFromEveryStartPoint) {
         rings.push_back(turned(*loops[k], q % loops[k]->size(), k > 0 && (t + k) % 2 == 1));
       CtPrim p = sheet(rings);
       const CtStatus status = CvPrimitiveCreateFacets(p, nullptr);
-      if (c.area < 0) {
+      const bool same_way = (t + 1) % 2 == 1; // the holes reversed: counter-clockwise
+      const double area = same_way && c.same_way > -2 ? c.same_way : c.area;
+      if (area < 0) {
         EXPECT_TRUE(refused_for_a_touch(status, p)) << c.name << ", start points " << t;
         continue;
       }
-      if (c.area == 0) { // nothing is left: no facets, and no error
+      if (area == 0) { // nothing is left: no facets, and no error
         EXPECT_EQ(facets_of(p), nullptr) << c.name << ", start points " << t;
         EXPECT_EQ(status & CV_SEVERITY_MASK, CV_SEVERITY_WARNING) << c.name << " " << t;
         continue;
       }
       ASSERT_EQ(status, 0u) << c.name << ", start points " << t;
       const Sides a = facets_of(p) ? facing_areas(facets_of(p)) : Sides{};
-      EXPECT_NEAR(a.front, c.area, 1e-6) << c.name << ", start points " << t;
+      EXPECT_NEAR(a.front, area, 1e-6) << c.name << ", start points " << t;
       EXPECT_EQ(a.back, 0) << c.name << ", start points " << t;
     }
   }
@@ -518,11 +535,12 @@ struct Spline {
 };
 
 // A closed quadratic B-spline about the ring given (its control polygon):
-// the curve rounds the ring's corners.
-Spline spline_about(const Ring &ring) {
+// the curve rounds the ring's corners. The closing control point given
+// three times ends it with a side of no length.
+Spline spline_about(const Ring &ring, bool closing_thrice = false) {
   Spline s;
   s.control = ring;
-  s.control.push_back(ring[0]);
+  s.control.insert(s.control.end(), closing_thrice ? 3 : 1, ring[0]);
   const int n = static_cast<int>(s.control.size());
   s.knots = {0, 0, 0};
   for (int i = 1; i <= n - 3; i++) s.knots.push_back(double(i) / (n - 2));
@@ -542,10 +560,12 @@ using ClipperLib::Path;
 using ClipperLib::Paths;
 constexpr double kClipScale = 1e9;
 
+// The ring counter-clockwise, whichever way it was given.
 Path clip_path(const Ring &r) {
   Path p;
   for (const Pt &q : r)
     p.push_back(IntPoint(std::llround(q.u * kClipScale), std::llround(q.v * kClipScale)));
+  if (!ClipperLib::Orientation(p)) ClipperLib::ReversePath(p);
   return p;
 }
 
@@ -646,7 +666,20 @@ Ring turned_square(Pt c, double s, double a, bool ccw) {
 }
 
 enum class Outline { kInner, kSlanted, kTurned };
-enum class Hole { kAcross, kAlongSide, kCornerOnSide, kReversed, kSharingASide, kAcrossTwo };
+enum class Hole {
+  kAcross,
+  kAlongSide,
+  kCornerOnSide,
+  kReversed,
+  kSharingASide,
+  kAcrossTwo,
+  kInsideTwice,    // a hole inside given twice, the same way or not
+  kOutlineTwice,   // the outline given twice, with a hole inside
+  kRepeatedPoints, // a hole inside with its closing and a middle point repeated
+  kSliverBeside,   // a thin triangle under the tolerance beside the outline
+  kUnderTolerance, // no outline but a thin triangle or a small square
+  kCount
+};
 
 // Outlines of three kinds (a rectangle inside the sheet, a quadrilateral
 // with slanted sides, a square turned by any angle), each with holes of
@@ -657,17 +690,30 @@ enum class Hole { kAcross, kAlongSide, kCornerOnSide, kReversed, kSharingASide, 
 // clipper's outline less holes, points well inside or outside it are in
 // the facets or not, or the face is refused for loops meeting at a point,
 // or (the outline reversed) nothing is left and the run says so. The same
-// with B-spline loops across or about the outline.
+// with B-spline loops across or about the outline. Trim data as files
+// hold it: a hole inside given twice (the same way or not: it counts
+// once, where each copy took the other for an island), the outline given
+// twice (it counts once, where nothing was left), a hole whose closing
+// point and a middle point come twice (where the face was refused), a
+// thin triangle 1e-9 to 5e-6 wide along the outline's side, outside it,
+// which settles under the point tolerance to a line (it leaves nothing,
+// where it took half the sheet), and such a triangle or a square 1e-6 on
+// a side as the only loop: no material, and the run says the loops lie
+// under the tolerance (612), where the whole sheet was drawn. A B-spline
+// hole whose closing control point comes three times (a side of no
+// length) is taken as the curve.
 TEST_F(TrimmedSheet, HolesAcrossInnerSlantedAndTurnedOutlinesTakeAwayFromThem) {
   cvtest::install_recorder();
   std::mt19937 rng(106);
   std::uniform_real_distribution<double> unit(0, 1);
-  int checked = 0, refused = 0, emptied = 0, splined = 0;
-  for (int trial = 0; trial < 126 + 24; trial++) {
-    const bool spline = trial >= 126;
+  int checked = 0, refused = 0, emptied = 0, splined = 0, settled = 0;
+  const int kinds = static_cast<int>(Hole::kCount), straight = 3 * kinds * 7;
+  std::uniform_real_distribution<double> exponent(-9, std::log10(5e-6));
+  for (int trial = 0; trial < straight + 24; trial++) {
+    const bool spline = trial >= straight;
     const auto shape = static_cast<Outline>(trial % 3);
     const auto kind = spline ? (trial % 2 ? Hole::kAcross : Hole::kAcrossTwo)
-                             : static_cast<Hole>((trial / 3) % 6);
+                             : static_cast<Hole>((trial / 3) % kinds);
     // The outline, counter-clockwise.
     Ring outline;
     const Pt c = {0.5 + 0.06 * (unit(rng) - 0.5), 0.5 + 0.06 * (unit(rng) - 0.5)};
@@ -701,7 +747,14 @@ TEST_F(TrimmedSheet, HolesAcrossInnerSlantedAndTurnedOutlinesTakeAwayFromThem) {
       l.rings.push_back(turned(r, rng() % r.size(), false));
       l.hole.push_back(true);
     };
-    bool refuse = false, nothing = false;
+    bool refuse = false, nothing = false, under = false;
+    // A hole inside the outline, clear of its sides; a thin triangle
+    // outside along the side, its third corner within the point tolerance
+    // of the second.
+    const Ring inside = turned_square(c, s / 3, 2 * std::numbers::pi * unit(rng), false);
+    const double thin = std::pow(10.0, exponent(rng));
+    const Pt p0 = off(along(a, b, 0.2), -0.03), p1 = off(along(a, b, 0.8), -0.03);
+    const Ring sliver = {p0, p1, off(p1, thin)};
     const Ring across = turned_square(off(along(a, b, t), 0.02 * (unit(rng) - 0.5)), w,
                                       angle + 0.6 * (unit(rng) - 0.5), false);
     switch (kind) {
@@ -735,12 +788,37 @@ TEST_F(TrimmedSheet, HolesAcrossInnerSlantedAndTurnedOutlinesTakeAwayFromThem) {
         add_hole(turned_square(off(along(a, b, t), w / 2 + 0.03), w, unit(rng), false));
       }
       break;
+    case Hole::kInsideTwice:
+      add_hole(inside);
+      add_hole(trial % 2 ? reversed_from(inside, rng() % 4) : inside);
+      break;
+    case Hole::kOutlineTwice:
+      l.rings.push_back(turned(outline, rng() % 4, false));
+      l.hole.push_back(false);
+      add_hole(inside);
+      break;
+    case Hole::kRepeatedPoints: {
+      Ring r = turned(inside, rng() % 4, false);
+      r.insert(r.begin() + 2, r[2]);
+      r.push_back(r[0]); // with the closing point the sheet adds: three times
+      l.rings.push_back(r);
+      l.hole.push_back(true);
+      break;
+    }
+    case Hole::kSliverBeside: // settles to nothing: the reference leaves it out
+      break;
+    case Hole::kUnderTolerance:
+      l.rings.clear();
+      l.hole.clear();
+      under = true;
+      break;
+    case Hole::kCount: break;
     }
     if (spline) {
       // A rounded hole across the side, or the outline itself rounded
       // with a straight hole across it.
       if (kind == Hole::kAcross) {
-        l.splines.push_back(spline_about(across));
+        l.splines.push_back(spline_about(across, trial % 4 == 1));
         l.hole.push_back(true);
       } else {
         l.splines.push_back(spline_about(l.rings[0]));
@@ -754,12 +832,17 @@ TEST_F(TrimmedSheet, HolesAcrossInnerSlantedAndTurnedOutlinesTakeAwayFromThem) {
     CtPrim p = keep(CvPrimitiveCreateBiLinearPatch(CV_FALSE, corners));
     std::vector<CtNat32> counts;
     std::vector<CtDouble> points;
-    for (const Ring &r : l.rings) {
+    std::vector<Ring> given = l.rings;
+    if (kind == Hole::kSliverBeside || (under && trial % 2))
+      given.push_back(turned(sliver, rng() % 3, false));
+    else if (under)
+      given.push_back(turned_square(c, 1e-6, unit(rng), true));
+    for (const Ring &r : given) {
       counts.push_back(static_cast<CtNat32>(r.size() + 1));
       for (size_t k = 0; k <= r.size(); k++)
         points.insert(points.end(), {r[k % r.size()].u, r[k % r.size()].v});
     }
-    ASSERT_EQ(CvPrimitiveLinearTrimming(p, static_cast<CtNat32>(l.rings.size()), counts.data(),
+    ASSERT_EQ(CvPrimitiveLinearTrimming(p, static_cast<CtNat32>(given.size()), counts.data(),
                                         points.data()),
               0u);
     for (const Spline &sp : l.splines) {
@@ -805,6 +888,13 @@ TEST_F(TrimmedSheet, HolesAcrossInnerSlantedAndTurnedOutlinesTakeAwayFromThem) {
       emptied++;
       continue;
     }
+    if (under) {
+      EXPECT_EQ(facets_of(p), nullptr) << what;
+      EXPECT_NE(status & CV_STATUS_FAILED, 0u) << what;
+      EXPECT_TRUE(posted(612)) << what;
+      settled++;
+      continue;
+    }
     ASSERT_EQ(status, 0u) << what;
     ASSERT_NE(facets_of(p), nullptr) << what;
     const Paths material = reference_material(l);
@@ -828,6 +918,7 @@ TEST_F(TrimmedSheet, HolesAcrossInnerSlantedAndTurnedOutlinesTakeAwayFromThem) {
   EXPECT_GT(splined, 20);
   EXPECT_GT(refused, 15);
   EXPECT_GT(emptied, 15);
+  EXPECT_GT(settled, 15);
 }
 
 // A net whose points are all one point has no facet with any area: the
