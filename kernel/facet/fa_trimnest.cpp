@@ -768,6 +768,75 @@ CtDouble settle_loops(CtSegmentLoop list, const std::vector<FaLoopSweep> &swept,
   return widest;
 }
 
+/* ---- loops that touch at a point ---- */
+
+/* Draws what loops meeting at single points bound: where vertices of two
+ * loops lie on one point of the grid, every copy but that of the widest
+ * loop there (the one holding the others, if any does) moves a hair into
+ * its own loop along the bisector of its corner, so that the loops no
+ * longer meet and the material between them is kept (a hole's vertex on
+ * an outline's side, an island touching its hole, two holes sharing a
+ * corner). The hair is 2^-24 of the loops' extent, far above the grid
+ * and the 2-D tolerances of faceting and far below the flatness asked.
+ * The moved point gets a new segment and surface vertex; the old one goes
+ * to dropped. False when out of memory. */
+bool part_at_touches(const std::vector<CtSegmentLoop> &rings, FaSurface *record,
+                     std::vector<CtSegment> *dropped) {
+  const Grid grid = grid_of(rings, record->uv);
+  struct Copy {
+    int ring;
+    CtSegment prev, at;
+  };
+  std::unordered_map<IntPoint, std::vector<Copy>, KeyHash> copies;
+  std::vector<CtDouble> area(rings.size());
+  for (size_t r = 0; r < rings.size(); r++) {
+    area[r] = signed_area(rings[r]);
+    CtSegment prev = rings[r]->last;
+    each_edge(rings[r], [&](CtSegment a, CtSegment) {
+      copies[grid.point(a)].push_back({static_cast<int>(r), prev, a});
+      prev = a;
+    });
+  }
+  const CtDouble hair = std::ldexp(1.0, 40 - 24) / grid.scale;
+  for (auto &[point, here] : copies) {
+    if (here.size() < 2) continue;
+    size_t keep = 0;
+    for (size_t k = 1; k < here.size(); k++)
+      if (std::fabs(area[here[k].ring]) > std::fabs(area[here[keep].ring])) keep = k;
+    for (size_t k = 0; k < here.size(); k++) {
+      const Copy &c = here[k];
+      if (k == keep || c.ring == here[keep].ring) continue; /* a loop through it twice stays */
+      const CtSegment a = c.prev, s = c.at, b = s->next;
+      const CtDouble e1[2] = {s->u - a->u, s->v - a->v}, e2[2] = {b->u - s->u, b->v - s->v};
+      const CtDouble l1 = std::hypot(e1[0], e1[1]), l2 = std::hypot(e2[0], e2[1]);
+      if (l1 == 0 || l2 == 0) continue;
+      /* The sum of the sides' left normals points into a counter-clockwise loop. */
+      const CtDouble turn = area[c.ring] > 0 ? 1 : -1;
+      CtDouble d[2] = {turn * (-e1[1] / l1 - e2[1] / l2), turn * (e1[0] / l1 + e2[0] / l2)};
+      const CtDouble dl = std::hypot(d[0], d[1]);
+      if (dl < 1e-3) continue; /* a spike: no inside to move into */
+      const CtDouble uv[2] = {s->u + hair * d[0] / dl, s->v + hair * d[1] / dl};
+      FaSurfaceVertex *v = fa_new_surface_vertex(record, uv);
+      CtSegment moved = v ? CvSegmentCreate(uv, v, nullptr) : nullptr;
+      if (!moved) {
+        if (v) fa_release_surface_vertex(v, nullptr, 0);
+        return false;
+      }
+      CtSegmentLoop l = rings[c.ring];
+      a->next = moved;
+      moved->next = b;
+      if (l->first == s) l->first = moved;
+      if (l->last == s) l->last = moved;
+      const auto next = copies.find(grid.point(b)); /* b's copy now follows the moved point */
+      if (next != copies.end())
+        for (Copy &o : next->second)
+          if (o.at == b) o.prev = moved;
+      dropped->push_back(s);
+    }
+  }
+  return true;
+}
+
 } // namespace
 
 CtBoolean fa_trim_loop_crosses_itself(CtSegmentLoop loop) {
@@ -830,7 +899,9 @@ FaNesting fa_trims_nest(CtSegmentLoop *list, FaSurface *record, std::vector<CtSe
     if (closed_ring(l)) rings.push_back(l);
   if (rings.empty()) /* loops that bound material cancelled out */
     return no_material(list, record) ? FA_NEST_NOTHING_LEFT : FA_NEST_NO_MEMORY;
-  /* Joined loops may still meet at a point, which faceting cannot take. */
+  /* Joined loops may still meet at a point, which faceting cannot take:
+   * they part there by a hair. */
+  if (!part_at_touches(rings, record, dropped)) return FA_NEST_NO_MEMORY;
   bool meet = false;
   const std::vector<Ring> settled = rings_of(rings, grid_of(rings, record->uv));
   each_meeting(settled, [&](int, int, Meeting) { meet = true; });

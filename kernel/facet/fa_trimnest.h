@@ -24,7 +24,8 @@ void fa_trim_loop_reverse(CtSegmentLoop loop);
 enum FaNesting {
   FA_NESTED,              /* every closed loop runs by its depth */
   FA_NEST_NO_MEMORY,      /* the loops stay as they were */
-  FA_NEST_TOUCHING,       /* loops meet at a point: the face cannot be faceted */
+  FA_NEST_TOUCHING,       /* a loop passes twice through a point, or loops
+                           * still meet at one: the face cannot be faceted */
   FA_NEST_NOTHING_LEFT,   /* the loops leave no material: one clockwise loop
                          * runs around the rectangle */
   FA_NEST_UNDER_TOLERANCE /* every loop settled under the point tolerance
@@ -61,7 +62,10 @@ struct FaLoopSweep {
  * unlinked and handed to the caller in dropped, to forget and destroy.
  * When the loops leave no material (a loop and its reverse), a clockwise
  * loop around the rectangle leaves none and FA_NEST_NOTHING_LEFT says
- * so. */
+ * so. Loops left meeting at a single point part there: every loop but the
+ * widest at the point moves its vertex a hair into itself (a new segment
+ * and surface vertex); a loop passing twice through a point answers
+ * FA_NEST_TOUCHING. */
 FaNesting fa_trims_nest(CtSegmentLoop *list, FaSurface *record, std::vector<CtSegment> *dropped,
                         const std::vector<FaLoopSweep> &swept);
 

@@ -315,8 +315,10 @@ bool refused_for_a_touch(CtStatus status, CtPrim p) {
 // Loops that share an edge, part of an edge or a point, a hole on the
 // outline or crossing it, loops with a vertex in the middle of a straight
 // side, given from every start point of each loop (the holes in both
-// directions): the front-facing area is the trimmed area, or (loops
-// meeting only at a point) the face is refused and says so.
+// directions): the front-facing area is the trimmed area, loops meeting
+// only at a point included (a hole's vertex on the outline, an island
+// touching its hole, two holes sharing a corner: these were refused), or
+// (a loop passing twice through a point) the face is refused and says so.
 TEST_F(TrimmedSheet, LoopsThatTouchKeepTheirAreaFromEveryStartPoint) {
   cvtest::install_recorder();
   // A square with a vertex halfway along each side, and one with a vertex
@@ -354,11 +356,14 @@ TEST_F(TrimmedSheet, LoopsThatTouchKeepTheirAreaFromEveryStartPoint) {
        1 - 0.04 - 0.04 - 0.09 + 0.01 + 0.01},
       {"a diamond hole with a vertex on the outline",
        {{{0.5, 0}, {0.8, 0.3}, {0.5, 0.6}, {0.2, 0.3}}},
-       -1},
+       1 - 0.18},
       {"a diamond island touching its hole at a point",
        {{{0.5, 0.1}, {0.8, 0.4}, {0.5, 0.7}, {0.2, 0.4}}, square(0.1, 0.9, false)},
+       1 - 0.64 + 0.18},
+      {"two holes sharing a corner", {square(0.2, 0.5, false), square(0.5, 0.8, false)}, 0.82},
+      {"a hole passing twice through a point",
+       {{{0.3, 0.3}, {0.5, 0.5}, {0.7, 0.3}, {0.7, 0.7}, {0.5, 0.5}, {0.3, 0.7}}},
        -1},
-      {"two holes sharing a corner", {square(0.2, 0.5, false), square(0.5, 0.8, false)}, -1},
       {"a hole with vertices in its straight sides", {straight(0.2, 0.8, false)}, 0.64},
       {"a hole with a vertex a third along a side", {third(0.3, 0.6, false)}, 0.91},
       {"a hole with vertices in its sides on the outline's side",
@@ -688,8 +693,9 @@ enum class Hole {
 // hole across a side and across another hole), seeded, given clockwise
 // from random start points: the front-facing area is that of the polygon
 // clipper's outline less holes, points well inside or outside it are in
-// the facets or not, or the face is refused for loops meeting at a point,
-// or (the outline reversed) nothing is left and the run says so. The same
+// the facets or not (a hole with a corner on the outline's side, meeting
+// it at a point, included: it was refused), or (the outline reversed)
+// nothing is left and the run says so. The same
 // with B-spline loops across or about the outline. Trim data as files
 // hold it: a hole inside given twice (the same way or not: it counts
 // once, where each copy took the other for an island), the outline given
@@ -706,7 +712,7 @@ TEST_F(TrimmedSheet, HolesAcrossInnerSlantedAndTurnedOutlinesTakeAwayFromThem) {
   cvtest::install_recorder();
   std::mt19937 rng(106);
   std::uniform_real_distribution<double> unit(0, 1);
-  int checked = 0, refused = 0, emptied = 0, splined = 0, settled = 0;
+  int checked = 0, touching = 0, emptied = 0, splined = 0, settled = 0;
   const int kinds = static_cast<int>(Hole::kCount), straight = 3 * kinds * 7;
   std::uniform_real_distribution<double> exponent(-9, std::log10(5e-6));
   for (int trial = 0; trial < straight + 24; trial++) {
@@ -747,7 +753,7 @@ TEST_F(TrimmedSheet, HolesAcrossInnerSlantedAndTurnedOutlinesTakeAwayFromThem) {
       l.rings.push_back(turned(r, rng() % r.size(), false));
       l.hole.push_back(true);
     };
-    bool refuse = false, nothing = false, under = false;
+    bool nothing = false, under = false;
     // A hole inside the outline, clear of its sides; a thin triangle
     // outside along the side, its third corner within the point tolerance
     // of the second.
@@ -764,10 +770,10 @@ TEST_F(TrimmedSheet, HolesAcrossInnerSlantedAndTurnedOutlinesTakeAwayFromThem) {
       add_hole({p, off(p, w), off(q, w), q});
       break;
     }
-    case Hole::kCornerOnSide: {
+    case Hole::kCornerOnSide: { // meets the outline at a point: drawn, where it was refused
       const Pt p = along(a, b, t);
       add_hole({p, off(along(a, b, t - 0.1), w / 2), off(p, w), off(along(a, b, t + 0.1), w / 2)});
-      refuse = true;
+      touching++;
       break;
     }
     case Hole::kReversed:
@@ -874,13 +880,6 @@ TEST_F(TrimmedSheet, HolesAcrossInnerSlantedAndTurnedOutlinesTakeAwayFromThem) {
     const std::string what = "trial " + std::to_string(trial) + ", outline " +
                              std::to_string(static_cast<int>(shape)) + ", holes " +
                              std::to_string(static_cast<int>(kind));
-    if (refuse) {
-      EXPECT_EQ(status, CV_STATUS_ERROR_ARGUMENT) << what;
-      EXPECT_EQ(facets_of(p), nullptr) << what;
-      EXPECT_TRUE(posted(617)) << what;
-      refused++;
-      continue;
-    }
     if (nothing) {
       EXPECT_EQ(facets_of(p), nullptr) << what;
       EXPECT_EQ(status & CV_SEVERITY_MASK, CV_SEVERITY_WARNING) << what;
@@ -916,7 +915,7 @@ TEST_F(TrimmedSheet, HolesAcrossInnerSlantedAndTurnedOutlinesTakeAwayFromThem) {
   }
   EXPECT_GT(checked, 100);
   EXPECT_GT(splined, 20);
-  EXPECT_GT(refused, 15);
+  EXPECT_GT(touching, 15);
   EXPECT_GT(emptied, 15);
   EXPECT_GT(settled, 15);
 }
