@@ -1283,10 +1283,21 @@ struct SkewPatch {
 // thin triangle could turn inside out there and the face was left out
 // (612, seeded corners of 1e20); before a leaf whose trim points stray from
 // its corners' blend was split, such a triangle beside one side of 1e20
-// (a slit along that side's edge) took 1% more area.
+// (a slit along that side's edge) took 1% more area. Every side is weighed
+// (those through corner 0 crowd the parameter towards its far end, and
+// are tried as far as a double keeps the digits of the crowded part,
+// 1e14), and the sides also with small holes in opposite corners: before
+// a trim loop that settles to nothing (the hole along a side of 1e3 to
+// 1e6, a sliver narrower than the tolerance on the surface) was left out
+// of the cover's cells, the cell holding it lost its material, about 2% of
+// the area.
 TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
   const double flatness = 0.01, hole = 0.3;
   const double odds = std::log(hole / (1 - hole));
+  // Small holes in opposite corners: [0.001, 0.01]^2 and [0.99, 0.999]^2.
+  static constexpr double kSmall[2] = {0.001, 0.01};
+  const double small[2] = {std::log(kSmall[0] / (1 - kSmall[0])),
+                           std::log(kSmall[1] / (1 - kSmall[1]))};
   cvtest::install_recorder();
   std::mt19937 rng(1064), holes(1065);
   std::uniform_real_distribution<double> exponent(0, 1), corner(0.05, 0.95);
@@ -1296,13 +1307,21 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
     const struct Layout {
       const char *what;
       SkewPatch patch;
+      bool side = false;    // two corners of one side weighed
+      bool far_end = false; // crowding towards the parameter's far end
     } layouts[] = {{"opposite corners", {{heavy, 1, 1, heavy}}},
                    {"one corner", {{1, 1, 1, heavy}}},
-                   {"one side", {{1, heavy, 1, heavy}}},
+                   {"one side", {{1, heavy, 1, heavy}}, true},
+                   {"side 0-1", {{heavy, heavy, 1, 1}}, true, true},
+                   {"side 0-2", {{heavy, 1, heavy, 1}}, true, true},
+                   {"side 2-3", {{1, 1, heavy, heavy}}, true},
                    {"three corners", {{heavy, heavy, heavy, 1}}},
                    {"seeded corners", {{seeded[0], seeded[1], seeded[2], seeded[3]}}}};
     for (const Layout &l : layouts) {
       const SkewPatch &s = l.patch;
+      // The sides through corner 0 crowd the parameter towards its far
+      // end: past 1e14 closer to it than a double tells apart.
+      if (l.far_end && heavy > 1e14) continue;
       const double whole = s.area(-80, 80), cut = s.area(odds, -odds);
       // A seeded thin triangle, clockwise: its third corner a few
       // hundredths off the side between the others (where a straight side
@@ -1319,10 +1338,11 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
       if ((tri[1][0] - tri[0][0]) * (tri[2][1] - tri[0][1]) >
           (tri[1][1] - tri[0][1]) * (tri[2][0] - tri[0][0]))
         std::swap(tri[1], tri[2]);
-      for (int trimmed = 0; trimmed < 3; trimmed++) {
+      for (int trimmed = 0; trimmed < (l.side ? 4 : 3); trimmed++) {
         SCOPED_TRACE(::testing::Message() << l.what << " weighing " << heavy
                                           << (trimmed == 1   ? ", a hole in the middle"
                                               : trimmed == 2 ? ", a slanted hole"
+                                              : trimmed == 3 ? ", small holes in opposite corners"
                                                              : ""));
         std::vector<CtDouble> h;
         for (int k = 0; k < 4; k++)
@@ -1339,6 +1359,12 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
           const CtDouble ring[] = {tri[0][0], tri[0][1], tri[1][0], tri[1][1],
                                    tri[2][0], tri[2][1], tri[0][0], tri[0][1]};
           ASSERT_EQ(CvPrimitiveLinearTrimming(p, 1, &count, ring), 0u);
+        } else if (trimmed == 3) {
+          const CtNat32 count[2] = {5, 5};
+          const double a0 = kSmall[0], a1 = kSmall[1], b0 = 1 - a1, b1 = 1 - a0;
+          const CtDouble ring[] = {a0, a0, a0, a1, a1, a1, a1, a0, a0, a0,
+                                   b0, b0, b0, b1, b1, b1, b1, b0, b0, b0};
+          ASSERT_EQ(CvPrimitiveLinearTrimming(p, 2, count, ring), 0u);
         }
         refine(p, flatness);
         const size_t before = cvtest::numbers().size();
@@ -1376,7 +1402,11 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
           flat += facet < 1e-9;
           area += facet;
         }
-        const double want = trimmed == 1 ? whole - cut : trimmed == 2 ? whole - s.area(tri) : whole;
+        const double want = trimmed == 1   ? whole - cut
+                            : trimmed == 2 ? whole - s.area(tri)
+                            : trimmed == 3
+                                ? whole - s.area(small[0], small[1]) - s.area(-small[1], -small[0])
+                                : whole;
         // What area under 1e-9 is left lies in small facets (1e-4 long,
         // ten to two hundred times as long as wide) of the fan of cells
         // that halving the crowding makes round a heavy corner (a fifth of
