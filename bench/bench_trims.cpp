@@ -1,9 +1,11 @@
 // Trim cost in the loops' vertices: a flat sheet faceted with one jagged
-// star hole of n vertices (seeded radii between 0.2 and 0.4 about the
-// middle), or with n / 4 small slanted square holes on a grid, for n from
-// 8 192 to 65 536 (items: trim vertices). Time per vertex that grows
-// with log n, not with n, is the n log n the trim's preparation, nesting
-// and monotone split keep to. Run from a Release build.
+// star hole of n vertices (every other one at radius 0.4 about the middle,
+// the others at seeded radii from 0.2 to 0.4), or with n / 4 small slanted
+// square holes on a grid, for n from 8 192 to 65 536 (items: trim
+// vertices). The small holes' time per vertex stays about flat (n log n);
+// the star's spikes, each a fifth of the sheet long, cross many cells of
+// the grids its crossings, nesting and monotone split are found through,
+// and its time still grows faster than that. Run from a Release build.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
