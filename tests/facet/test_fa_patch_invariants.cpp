@@ -645,6 +645,28 @@ Ring turned_square(Pt c, double s, double a, bool ccw) {
   return r;
 }
 
+// A jagged circle of n points about the middle of the sheet (radius 0.3
+// to 0.45), counter-clockwise, with five small diamond holes in
+// [0.4, 0.6]^2 that may cross each other: many pieces of the outline cross
+// each cell about them.
+Layout jagged_outline_with_diamonds(std::mt19937 &rng, int n) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  Layout l;
+  Ring outline;
+  for (int i = 0; i < n; i++) {
+    const double t = 2 * std::numbers::pi * i / n, r = 0.3 + 0.15 * unit(rng);
+    outline.push_back({0.5 + r * std::cos(t), 0.5 + r * std::sin(t)});
+  }
+  l.rings.push_back(outline);
+  l.hole.push_back(false);
+  for (int h = 0; h < 5; h++) {
+    const double cu = 0.4 + 0.2 * unit(rng), cv = 0.4 + 0.2 * unit(rng), q = 0.02;
+    l.rings.push_back({{cu, cv - q}, {cu - q, cv}, {cu, cv + q}, {cu + q, cv}});
+    l.hole.push_back(true);
+  }
+  return l;
+}
+
 enum class Outline { kInner, kSlanted, kTurned };
 enum class Hole { kAcross, kAlongSide, kCornerOnSide, kReversed, kSharingASide, kAcrossTwo };
 
@@ -657,14 +679,16 @@ enum class Hole { kAcross, kAlongSide, kCornerOnSide, kReversed, kSharingASide, 
 // clipper's outline less holes, points well inside or outside it are in
 // the facets or not, or the face is refused for loops meeting at a point,
 // or (the outline reversed) nothing is left and the run says so. The same
-// with B-spline loops across or about the outline.
+// with B-spline loops across or about the outline, and with jagged
+// outlines of 1 000 to 1 400 points about small holes crossing each other.
 TEST_F(TrimmedSheet, HolesAcrossInnerSlantedAndTurnedOutlinesTakeAwayFromThem) {
   cvtest::install_recorder();
   std::mt19937 rng(106);
   std::uniform_real_distribution<double> unit(0, 1);
-  int checked = 0, refused = 0, emptied = 0, splined = 0;
-  for (int trial = 0; trial < 126 + 24; trial++) {
-    const bool spline = trial >= 126;
+  int checked = 0, refused = 0, emptied = 0, splined = 0, crossed = 0;
+  for (int trial = 0; trial < 126 + 24 + 5; trial++) {
+    const bool jagged = trial >= 126 + 24;
+    const bool spline = trial >= 126 && !jagged;
     const auto shape = static_cast<Outline>(trial % 3);
     const auto kind = spline ? (trial % 2 ? Hole::kAcross : Hole::kAcrossTwo)
                              : static_cast<Hole>((trial / 3) % 6);
@@ -749,6 +773,18 @@ TEST_F(TrimmedSheet, HolesAcrossInnerSlantedAndTurnedOutlinesTakeAwayFromThem) {
         l.hole[0] = true;
       }
     }
+    if (jagged) {
+      l = jagged_outline_with_diamonds(rng, 1000 + 100 * (trial - 150));
+      refuse = nothing = false;
+      // Diamonds cross when their middles are nearer than their width.
+      bool cross = false;
+      for (size_t i = 1; i < l.rings.size(); i++)
+        for (size_t k = i + 1; k < l.rings.size(); k++)
+          cross = cross || std::fabs(l.rings[i][0].u - l.rings[k][0].u) +
+                                   std::fabs(l.rings[i][0].v - l.rings[k][0].v) <
+                               0.04;
+      crossed += cross;
+    }
     // The sheet, trimmed by straight rings and then B-spline loops.
     const CtDouble corners[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
     CtPrim p = keep(CvPrimitiveCreateBiLinearPatch(CV_FALSE, corners));
@@ -810,7 +846,9 @@ TEST_F(TrimmedSheet, HolesAcrossInnerSlantedAndTurnedOutlinesTakeAwayFromThem) {
     const Paths material = reference_material(l);
     const double area = clip_area(material);
     const Sides got = facing_areas(facets_of(p));
-    EXPECT_NEAR(got.front, area, spline ? 5e-5 : 1e-6) << what;
+    // The facets' corners are floats: a jagged outline's long perimeter
+    // moves the area by a few in a million.
+    EXPECT_NEAR(got.front, area, spline ? 5e-5 : jagged ? 5e-6 : 1e-6) << what;
     EXPECT_EQ(got.back, 0) << what;
     // Points well inside or outside the material.
     const std::vector<Ring> facets = facet_rings(facets_of(p));
@@ -826,6 +864,7 @@ TEST_F(TrimmedSheet, HolesAcrossInnerSlantedAndTurnedOutlinesTakeAwayFromThem) {
   }
   EXPECT_GT(checked, 100);
   EXPECT_GT(splined, 20);
+  EXPECT_GT(crossed, 0);
   EXPECT_GT(refused, 15);
   EXPECT_GT(emptied, 15);
 }
