@@ -151,10 +151,11 @@ CtBoolean fa_boundary_entries_build(CtSegmentLoop chains) {
       return CV_FALSE;
     }
     locate(c->first, c, &g_cove.entries[g_cove.count]);
-    g_cove.sorted[g_cove.count] = &g_cove.entries[g_cove.count];
     g_cove.count++;
   }
+  /* Growing may move the entries: they are pointed at once all are in. */
   FaBoundaryEntry **s = g_cove.sorted;
+  for (CtInt32 i = 0; i < g_cove.count; i++) s[i] = &g_cove.entries[i];
   std::stable_sort(s, s + g_cove.count, [](const FaBoundaryEntry *a, const FaBoundaryEntry *b) {
     if (a->index != b->index) return a->index < b->index;
     return along(a->type, a->point) < along(b->type, b->point);

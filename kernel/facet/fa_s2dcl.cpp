@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
+
+#include "fa_seggrid.h"
 
 namespace {
 
@@ -286,9 +289,60 @@ CtSegmentFlag fa_loop_orient(CtSegmentLoop loop) {
   return result;
 }
 
+namespace {
+
+/* The loops of a list and their boxes (widened by the reach of eq), so
+ * that a loop's depth tries only the loops whose boxes hold its first
+ * point: the others hold none of it. */
+struct ListBoxes {
+  std::vector<CtSegmentLoop> loops;
+  FaBoxIndex index;
+};
+
+void list_boxes(CtSegmentLoop list, ListBoxes *out) {
+  std::vector<CtDouble> boxes;
+  CtDouble most = 0;
+  for (CtSegmentLoop l = list; l; l = l->next) {
+    CtDouble b[4] = {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
+    if (CtSegment s = l->first) do {
+        b[0] = std::fmin(b[0], s->u), b[1] = std::fmax(b[1], s->u);
+        b[2] = std::fmin(b[2], s->v), b[3] = std::fmax(b[3], s->v);
+        most = std::fmax(most, std::fmax(std::fabs(s->u), std::fabs(s->v)));
+        s = ring_next(l, s);
+      } while (s != l->first);
+    out->loops.push_back(l);
+    boxes.insert(boxes.end(), b, b + 4);
+  }
+  out->index.build(boxes, 4 * (2 * most + 1) * kEps);
+}
+
+/* fa_loop_depth among the loops of the list indexed. */
+CtInt32 depth_among(CtSegmentLoop loop, const ListBoxes &list) {
+  CtInt32 depth = 0;
+  bool on_one = false;
+  if (!loop->first) return 0;
+  list.index.each_holding(loop->first->u, loop->first->v, [&](int i) {
+    CtSegmentLoop other = list.loops[static_cast<size_t>(i)];
+    if (other == loop || on_one) return;
+    CtInt32 answer = 1;
+    CtSegment s = loop->first;
+    do {
+      answer = fa_point_in_loop(s->u, s->v, other);
+      s = ring_next(loop, s);
+    } while (answer == 1 && s != loop->first);
+    if (answer == 1) on_one = true;
+    if (answer == 0) depth++;
+  });
+  return on_one ? -1 : depth;
+}
+
+} // namespace
+
 CtBoolean fa_loops_orient_by_nesting(CtSegmentLoop list, CtInt32 *inverted) {
   *inverted = 1;
   if (!list) return CV_TRUE;
+  ListBoxes boxes;
+  list_boxes(list, &boxes);
   CtInt32 boundary_count = 0;
   bool classified = false;
   for (bool again = true; again;) {
@@ -298,7 +352,7 @@ CtBoolean fa_loops_orient_by_nesting(CtSegmentLoop list, CtInt32 *inverted) {
         if (loop->flags & FA_LOOP_BOUNDARY) boundary_count++;
         continue;
       }
-      CtInt32 depth = fa_loop_depth(loop, list);
+      CtInt32 depth = depth_among(loop, boxes);
       fa_loop_orient(loop);
       if (loop->flags & FA_LOOP_DEGENERATE) {
         again = true;
@@ -321,13 +375,13 @@ CtBoolean fa_loops_orient_by_nesting(CtSegmentLoop list, CtInt32 *inverted) {
         if (l->flags & FA_LOOP_HOLE) found = l;
     }
     if (!found) return CV_FALSE;
-    bool odd = fa_loop_depth(found, list) & 1;
+    bool odd = depth_among(found, boxes) & 1;
     *inverted = expect_outer == odd ? 1 : 0;
   }
   for (CtSegmentLoop loop = list; loop; loop = loop->next) {
     if (loop->flags & FA_LOOP_DEGENERATE) continue; /* stays to be removed */
     if (loop->flags & FA_LOOP_UNORIENTED) {
-      bool hole = (fa_loop_depth(loop, list) & 1) != (*inverted != 0);
+      bool hole = (depth_among(loop, boxes) & 1) != (*inverted != 0);
       loop->flags = (loop->flags & 0x807) | (hole ? FA_LOOP_HOLE_CLOSED : FA_LOOP_OUTER_CLOSED);
     } else if (loop->flags & FA_LOOP_POINT) {
       if ((fa_loop_depth(loop, list) & 1) == *inverted) loop->flags |= FA_LOOP_MATERIAL;

@@ -1,5 +1,12 @@
 /* fa_s2dmo.cpp - monotone decomposition (see fa_s2dmo.h).
  *
+ * The rays of a decomposition look for their hit among the edges a grid
+ * of the loops (built once, kept as joins change the edges) holds along
+ * them, nearest first: a cost in n log n of the loops' vertices rather
+ * than their square. Where the nearest hit is not plain (a tie, a vertex
+ * a hair off the ray, a hole's ray stopping at an outer loop) the ray
+ * scans every edge as a lone ray does.
+ *
  * The walk of a loop keeps (predecessor, current) and the direction of the
  * step that reached the current vertex along k. A join leaves a pair of
  * opposite edges c -> h and h' -> c' (h' and c' copies with the same point
@@ -8,6 +15,10 @@
 #include "fa_s2dmo.h"
 
 #include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "fa_seggrid.h"
 
 namespace {
 
@@ -329,6 +340,221 @@ FaRayHit fa_ray_hit(CtSegment p, CtSegmentLoop loop_of_p, CtSegmentLoop list, Ct
   return hit;
 }
 
+
+namespace {
+
+/* The edges of the loops under decomposition in a grid along the rays (x
+ * along k, y along j), each by the id of its first segment, with the loop
+ * of each segment: a label whose root names the loop (a merge makes one
+ * label the other's parent, a split labels the new part's segments
+ * afresh). */
+struct RayIndex {
+  bool usable = false;
+  CtInt32 k = 1, j = 0;
+  FaSegGrid grid;
+  std::vector<CtSegment> segment;
+  std::unordered_map<CtSegment, int> id;
+  std::vector<int> label, parent;
+  std::vector<unsigned> seen;
+  std::vector<int> found;           /* the ids of a cell not yet tried */
+  std::vector<CtSegmentLoop> owner; /* a root label's loop */
+  std::unordered_map<CtSegmentLoop, int> label_of;
+  unsigned query = 0;
+
+  int root(int l) {
+    while (parent[l] != l) l = parent[l] = parent[parent[l]];
+    return l;
+  }
+  int new_label(CtSegmentLoop loop) {
+    const int l = static_cast<int>(parent.size());
+    parent.push_back(l);
+    owner.push_back(loop);
+    label_of[loop] = l;
+    return l;
+  }
+  void place(CtSegment s) {
+    const int i = id[s];
+    grid.add_segment(i, at(s, k), at(s, j), at(s->next, k), at(s->next, j));
+  }
+  /* A segment new to the index, in the loop labelled l. */
+  void add(CtSegment s, int l) {
+    auto [it, fresh] = id.try_emplace(s, static_cast<int>(segment.size()));
+    if (fresh) {
+      segment.push_back(s);
+      label.push_back(l);
+      seen.push_back(0);
+    } else {
+      label[it->second] = l;
+    }
+    place(s);
+  }
+  CtSegmentLoop loop_of(int i) { return owner[root(label[i])]; }
+  int label_of_loop(CtSegmentLoop loop) { return root(label_of[loop]); }
+  void relabel(CtSegmentLoop loop, int l) {
+    CtSegment s = loop->first;
+    do {
+      label[id[s]] = l;
+      s = s->next;
+    } while (s && s != loop->first);
+  }
+};
+
+RayIndex g_index;
+
+/* Builds the index of the list's loops; unusable when a loop is open. */
+void index_loops(CtSegmentLoop list, CtInt32 k, CtInt32 j) {
+  RayIndex &ix = g_index;
+  ix = RayIndex{};
+  ix.k = k;
+  ix.j = j;
+  CtDouble lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+  size_t count = 0;
+  for (CtSegmentLoop q = list; q; q = q->next) {
+    if (!q->first) continue;
+    if (!(q->flags & FA_LOOP_CLOSED)) return;
+    CtSegment s = q->first;
+    do {
+      for (int a = 0; a < 2; a++) {
+        const CtDouble x = at(s, a ? j : k);
+        lo[a] = std::fmin(lo[a], x);
+        hi[a] = std::fmax(hi[a], x);
+      }
+      count++;
+      s = s->next;
+    } while (s && s != q->first && count < (1u << 26));
+    if (!s) return;
+  }
+  if (!count) return;
+  const CtDouble most = std::fmax(std::fmax(std::fabs(lo[0]), std::fabs(hi[0])),
+                                  std::fmax(std::fabs(lo[1]), std::fabs(hi[1])));
+  if (!std::isfinite(most)) return;
+  /* Twice the reach of eq at the loops' extent. */
+  ix.grid.reset(lo[0], hi[0], lo[1], hi[1], count, 4 * (2 * most + 1) * kEps);
+  ix.segment.reserve(2 * count);
+  std::vector<CtDouble> ends;
+  ends.reserve(4 * count);
+  for (CtSegmentLoop q = list; q; q = q->next) {
+    if (!q->first) continue;
+    CtSegment s = q->first;
+    do {
+      ends.insert(ends.end(), {at(s, k), at(s, j), at(s->next, k), at(s->next, j)});
+      s = s->next;
+    } while (s != q->first);
+  }
+  ix.grid.reserve_for(ends);
+  for (CtSegmentLoop q = list; q; q = q->next) {
+    if (!q->first) continue;
+    const int l = ix.new_label(q);
+    CtSegment s = q->first;
+    do {
+      ix.add(s, l);
+      s = s->next;
+    } while (s != q->first);
+  }
+  ix.usable = true;
+}
+
+/* The hit of the ray from p found through the index: the nearest of the
+ * offers the edges along the ray make, as the scan of fa_ray_hit takes
+ * it. False where that needs the scan's order (see the head). */
+bool indexed_hit(CtSegment p, CtSegmentLoop loop_of_p, CtInt32 dir, FaMakeData make_data,
+                 FaRayHit *out) {
+  RayIndex &ix = g_index;
+  const CtInt32 k = ix.k, j = ix.j;
+  const CtDouble o = at(p, k), s = at(p, j);
+  auto on_line = [&](CtSegment x) { return eq(at(x, j), s); };
+  auto below = [&](CtSegment x) {
+    for (int guard = 0; on_line(x) && guard < 1 << 20; guard++) x = x->next;
+    return at(x, j) < s;
+  };
+  struct Offer {
+    CtDouble x, t;
+    CtSegmentLoop q;
+    CtSegment d, e; /* e: a vertex hit */
+  };
+  Offer best{};
+  int offers = 0, at_o = 0;
+  bool tied = false;
+  auto nearer = [&](CtDouble a, CtDouble b) { return dir ? a < b : a > b; };
+  auto take = [&](const Offer &f) {
+    if (eq(f.x, o)) at_o++;
+    if (offers && eq(f.x, best.x)) tied = true;
+    if (!offers || nearer(f.x, best.x)) best = f;
+    offers++;
+  };
+  if (++ix.query == 0) {
+    for (unsigned &q : ix.seen) q = 0;
+    ix.query = 1;
+  }
+  const FaSegGrid &g = ix.grid;
+  const int r0 = g.cell(1, s - g.pad), r1 = g.cell(1, s + g.pad);
+  const int step = dir ? 1 : -1;
+  for (int c = g.cell(0, dir ? o - g.pad : o + g.pad); c >= 0 && c < g.n[0]; c += step) {
+    if (offers) {
+      /* Cells wholly past the nearest offer (and what ties it) offer no
+       * nearer one. */
+      const CtDouble edge = g.lo[0] + (dir ? c : c + 1) * g.size[0];
+      if (dir ? edge > best.x + 2 * g.pad : edge < best.x - 2 * g.pad) break;
+    }
+    ix.found.clear();
+    for (int r = r0; r <= r1; r++)
+      g.each_in(c, r, [&](int i) {
+        if (ix.seen[static_cast<size_t>(i)] != ix.query) ix.found.push_back(i);
+        ix.seen[static_cast<size_t>(i)] = ix.query;
+      });
+    for (int i : ix.found) {
+      CtSegment d = ix.segment[i], e = d->next;
+      CtSegmentLoop q = ix.loop_of(i);
+      if (!q->first || !(q->flags & FA_LOOP_CLOSED)) continue;
+      if (q != loop_of_p && is_outer(q) && is_outer(loop_of_p)) continue;
+      if (!on_line(e)) {
+        const bool crosses = below(d) != below(e);
+        const bool through = at(d, k) == o && at(e, k) == o;
+        const bool far_side = dir ? at(d, j) > s : at(d, j) < s;
+        if (crosses && !through && (beyond(at(d, k), o, dir) || beyond(at(e, k), o, dir))) {
+          const CtDouble t = (s - at(d, j)) / (at(e, j) - at(d, j));
+          if (std::fabs(t) < kEps) return false;
+          const CtDouble x = at(d, k) + (at(e, k) - at(d, k)) * t;
+          if (between(x, o, dir ? kFar : -kFar, dir) && far_side) take({x, t, q, d, nullptr});
+        } else if (crosses && through && !on_line(d) && far_side) {
+          return false;
+        }
+      } else if (e != p && e->data != p->data) {
+        const CtDouble x = at(e, k);
+        if (eq(x, o) || between(x, o, dir ? kFar : -kFar, dir)) {
+          if ((loop_of_p->flags & FA_LOOP_HOLE) && q != loop_of_p && !(q->flags & FA_LOOP_HOLE) &&
+              (on_line(d) || on_line(e->next)))
+            return false;
+          take({x, 0, q, d, e});
+        }
+      }
+    }
+  }
+  if (tied || at_o > 1) return false;
+  if (!offers) {
+    *out = FaRayHit{};
+    return true;
+  }
+  if (best.e) {
+    *out = {best.q, best.d, best.e, CV_TRUE, eq(best.x, o) ? CV_TRUE : CV_FALSE, 0};
+    return true;
+  }
+  CtDouble uv[2];
+  uv[k] = best.x;
+  uv[j] = s;
+  CtSegment h = CvSegmentCreate(uv, nullptr, nullptr);
+  if (!h) {
+    fa_2d_note_failure();
+    *out = FaRayHit{};
+    return true;
+  }
+  h->data = make_data(best.d, best.d->next, best.t, 0);
+  *out = {best.q, best.d, h, CV_FALSE, CV_FALSE, best.t};
+  return true;
+}
+
+} // namespace
+
 namespace {
 
 CtSegment copy_of(CtSegment s) {
@@ -366,6 +592,11 @@ bool reaches_first(CtSegmentLoop loop, CtSegment d, CtSegment c) {
 } // namespace
 
 CtSegmentLoop fa_loops_monotone(CtSegmentLoop list, CtInt32 k, CtInt32 j, FaMakeData make_data) {
+  RayIndex &ix = g_index;
+  if (make_data)
+    index_loops(list, k, j);
+  else
+    ix = RayIndex{};
   for (CtSegmentLoop loop = list; loop; loop = loop->next) {
     if (!loop->first || !(loop->flags & FA_LOOP_CLOSED) || (loop->flags & FA_LOOP_POINT)) continue;
     CtSegment prev = last_of(loop), cur = loop->first;
@@ -384,25 +615,44 @@ CtSegmentLoop fa_loops_monotone(CtSegmentLoop list, CtInt32 k, CtInt32 j, FaMake
       bool upper = ((dp == 2 && dn != 0) || (dp != 0 && dn == 2));
       CtSegment resume = nullptr; /* the predecessor after a join */
       if ((lower || upper) && fa_turn_reflex(prev, cur, n)) {
-        FaRayHit h = fa_ray_hit(cur, loop, list, k, j, upper ? 1 : 0, make_data);
+        const CtInt32 dir = upper ? 1 : 0;
+        FaRayHit h;
+        if (!ix.usable || !indexed_hit(cur, loop, dir, make_data, &h))
+          h = fa_ray_hit(cur, loop, list, k, j, dir, make_data);
         if (h.loop) {
           CtSegment c = cur, d = h.before, e;
+          /* The labels of c's loop and of the hit's. */
+          const int lc = ix.usable ? ix.label[ix.id[c]] : 0,
+                    ld = ix.usable ? ix.label[ix.id[d]] : 0;
           if (h.at_origin && h.vertex) {
             CtSegment t = c->next;
             c->next = h.hit->next;
             h.hit->next = t;
             e = d;
+            if (ix.usable) {
+              ix.place(c);
+              ix.place(h.hit);
+            }
           } else if (h.at_origin) {
             CtSegment c2 = copy_of(c);
-            if (!c2) break;
+            if (!c2) {
+              ix.usable = false;
+              break;
+            }
             c->next = d->next;
             d->next = c2;
             e = d;
+            if (ix.usable) {
+              ix.add(c2, lc);
+              ix.place(c);
+              ix.place(d);
+            }
           } else {
             CtSegment c2 = copy_of(c), h2 = c2 ? copy_of(h.hit) : nullptr;
             if (!h2) {
               CvSegmentDestroy(c2, nullptr);
               if (!h.vertex) CvSegmentDestroy(h.hit, nullptr);
+              ix.usable = false;
               break;
             }
             c->next = h.hit;
@@ -410,6 +660,13 @@ CtSegmentLoop fa_loops_monotone(CtSegmentLoop list, CtInt32 k, CtInt32 j, FaMake
             d->next = h2;
             h2->next = c2;
             e = h2;
+            if (ix.usable) {
+              if (!h.vertex) ix.add(h.hit, ld);
+              ix.add(h2, ld);
+              ix.add(c2, lc);
+              ix.place(c);
+              ix.place(d);
+            }
           }
           if (h.loop == loop) {
             const bool hole = loop->flags & FA_LOOP_HOLE;
@@ -417,9 +674,11 @@ CtSegmentLoop fa_loops_monotone(CtSegmentLoop list, CtInt32 k, CtInt32 j, FaMake
               CtSegmentLoop part = CvSegmentLoopCreate(loop->flags, c, nullptr, list);
               if (!part) {
                 fa_2d_note_failure();
+                ix.usable = false;
                 break;
               }
               list = part;
+              if (ix.usable) ix.relabel(part, ix.new_label(part));
               if (hole)
                 (fa_point_inside_loop(d->u, d->v, part) ? loop : part)->flags =
                     FA_LOOP_OUTER_CLOSED;
@@ -429,15 +688,21 @@ CtSegmentLoop fa_loops_monotone(CtSegmentLoop list, CtInt32 k, CtInt32 j, FaMake
               CtSegmentLoop part = CvSegmentLoopCreate(loop->flags, start, nullptr, loop->next);
               if (!part) {
                 fa_2d_note_failure();
+                ix.usable = false;
                 break;
               }
               loop->next = part;
+              if (ix.usable) ix.relabel(part, ix.new_label(part));
               if (hole)
                 (fa_point_inside_loop(d->u, d->v, loop) ? part : loop)->flags =
                     FA_LOOP_OUTER_CLOSED;
               resume = c;
             }
           } else {
+            if (ix.usable) {
+              ix.parent[ix.label_of_loop(h.loop)] = ix.label_of_loop(loop);
+              ix.label_of.erase(h.loop);
+            }
             bool earlier = unlink_loop(&list, h.loop, loop);
             loop->flags = fa_loop_flags_merge(loop->flags, h.loop->flags);
             h.loop->first = h.loop->last = nullptr;
@@ -458,6 +723,7 @@ CtSegmentLoop fa_loops_monotone(CtSegmentLoop list, CtInt32 k, CtInt32 j, FaMake
       if (cur == loop->first) break;
     }
   }
+  ix = RayIndex{};
   fa_loops_fix_last(list);
   return list;
 }

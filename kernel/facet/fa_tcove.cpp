@@ -69,8 +69,13 @@ CtSegment corner(const FaQuadCell *cell, int k) {
 FaTrimClass classify(const CtDouble box[4], CtSegmentLoop loops, CtSegmentLoop *pieces) {
   *pieces = nullptr;
   bool any = false;
-  for (CtSegmentLoop l = loops; l; l = l->next)
+  for (CtSegmentLoop l = loops; l; l = l->next) {
+    /* A closed loop that settled to nothing bounds nothing and cuts
+     * nothing: the cells about it take their class from the others, as
+     * the classification's do. */
+    if ((l->flags & FA_LOOP_CLOSED) && (l->flags & FA_LOOP_DEGENERATE)) continue;
     any = fa_loop_clip_to_box(box, l, g_tc.make_data, pieces, CV_TRUE, g_tc.share) || any;
+  }
   if (any) return FA_TRIM_CROSSED;
   CtDouble cu = (box[0] + box[1]) / 2, cv = (box[2] + box[3]) / 2;
   int count = 0;

@@ -1,10 +1,10 @@
 /* fa_trimnest.cpp - closed trim loops checked for crossings and turned by
  * their nesting (see fa_trimnest.h).
  *
- * A loop crossing itself is found by a sweep over its segments sorted by
- * their lowest u; two segments cross when each one's ends lie strictly on
- * both sides of the other's line (beyond a tolerance relative to the
- * loop's extent).
+ * A loop crossing itself is found among the pairs of its segments that
+ * pass through a cell of a grid together (fa_seggrid.h); two segments
+ * cross when each one's ends lie strictly on both sides of the other's
+ * line (beyond a tolerance relative to the loop's extent).
  *
  * Loops that meet each other are settled on a grid of integers: the
  * loops' and the rectangle's common box scaled to 2^40 units, far finer
@@ -25,6 +25,7 @@
 #include <clipper.hpp>
 
 #include "fa_s2dcl.h"
+#include "fa_seggrid.h"
 #include "fa_seg2d.h"
 #include "fa_trims.h"
 #include "fa_vars.h"
@@ -66,15 +67,6 @@ bool edges_cross(const Edge &e, const Edge &f, CtDouble tol) {
       std::max(f.a->v, f.b->v) < std::min(e.a->v, e.b->v))
     return false;
   return apart(e.a, e.b, f.a, f.b, tol) && apart(f.a, f.b, e.a, e.b, tol);
-}
-
-/* Calls found(e, f) for every crossing pair of edges, sorted by lowest u. */
-template <typename Fn>
-void sweep(std::vector<Edge> &edges, CtDouble tol, Fn found) {
-  std::sort(edges.begin(), edges.end(), [](const Edge &x, const Edge &y) { return x.lo < y.lo; });
-  for (size_t i = 0; i < edges.size(); i++)
-    for (size_t j = i + 1; j < edges.size() && edges[j].lo <= edges[i].hi; j++)
-      if (edges_cross(edges[i], edges[j], tol) && found(edges[i], edges[j])) return;
 }
 
 void add_edges(CtSegmentLoop l, int loop, std::vector<Edge> &edges) {
@@ -676,6 +668,24 @@ bool inside_of(CtSegmentLoop a, CtSegmentLoop b, bool first) {
   return !first;
 }
 
+/* The boxes of the rings, widened by the reach of fa_point_in_loop. */
+FaBoxIndex boxes_of(const std::vector<CtSegmentLoop> &rings) {
+  std::vector<CtDouble> boxes;
+  CtDouble most = 0;
+  for (CtSegmentLoop l : rings) {
+    CtDouble b[4] = {HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
+    each_edge(l, [&](CtSegment s, CtSegment) {
+      b[0] = std::min(b[0], s->u), b[1] = std::max(b[1], s->u);
+      b[2] = std::min(b[2], s->v), b[3] = std::max(b[3], s->v);
+      most = std::max({most, std::fabs(s->u), std::fabs(s->v)});
+    });
+    boxes.insert(boxes.end(), b, b + 4);
+  }
+  FaBoxIndex index;
+  index.build(boxes, 4 * (2 * most + 1) * FA_EPSILON_2D);
+  return index;
+}
+
 /* A loop around the whole rectangle running clockwise: a hole with no
  * material about it. */
 CtBoolean no_material(CtSegmentLoop *list, FaSurface *record) {
@@ -845,14 +855,37 @@ CtBoolean fa_trim_loop_crosses_itself(CtSegmentLoop loop) {
   add_edges(loop, 0, edges);
   const int n = static_cast<int>(edges.size());
   const CtDouble tol = tolerance_for(edges);
-  bool crossed = false;
-  sweep(edges, tol, [&](const Edge &e, const Edge &f) {
-    const int gap = std::abs(e.index - f.index);
-    if (gap == 1 || gap == n - 1) return false; /* neighbours share an end */
-    crossed = true;
-    return true;
-  });
-  return crossed ? CV_TRUE : CV_FALSE;
+  /* Two sides that cross share a point, so a cell of a grid both pass
+   * through: only sides sharing a cell are tried. */
+  CtDouble lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+  for (const Edge &e : edges) {
+    lo[0] = std::min(lo[0], e.a->u), hi[0] = std::max(hi[0], e.a->u);
+    lo[1] = std::min(lo[1], e.a->v), hi[1] = std::max(hi[1], e.a->v);
+  }
+  if (!std::isfinite(hi[0] - lo[0]) || !std::isfinite(hi[1] - lo[1])) return CV_FALSE;
+  FaSegGrid grid;
+  grid.reset(lo[0], hi[0], lo[1], hi[1], edges.size(),
+             1e-9 * (std::max(hi[0] - lo[0], hi[1] - lo[1]) + 1));
+  std::vector<CtDouble> ends;
+  for (const Edge &e : edges) ends.insert(ends.end(), {e.a->u, e.a->v, e.b->u, e.b->v});
+  grid.reserve_for(ends);
+  for (int i = 0; i < n; i++)
+    grid.add_segment(i, edges[i].a->u, edges[i].a->v, edges[i].b->u, edges[i].b->v);
+  std::vector<int> cell;
+  for (int cy = 0; cy < grid.n[1]; cy++)
+    for (int cx = 0; cx < grid.n[0]; cx++) {
+      cell.clear();
+      grid.each_in(cx, cy, [&](int i) { cell.push_back(i); });
+      for (size_t x = 0; x < cell.size(); x++)
+        for (size_t y = x + 1; y < cell.size(); y++) {
+          const int gap = std::abs(cell[x] - cell[y]);
+          if (gap == 1 || gap == n - 1 || gap == 0) continue; /* neighbours share an end */
+          if (edges_cross(edges[static_cast<size_t>(cell[x])], edges[static_cast<size_t>(cell[y])],
+                          tol))
+            return CV_TRUE;
+        }
+    }
+  return CV_FALSE;
 }
 
 void fa_trim_loop_reverse(CtSegmentLoop loop) {
@@ -918,10 +951,17 @@ FaNesting fa_trims_nest(CtSegmentLoop *list, FaSurface *record, std::vector<CtSe
   std::vector<CtDouble> area(n);
   std::vector<int> depth(n, 0);
   for (size_t i = 0; i < n; i++) area[i] = signed_area(rings[i]);
-  /* A loop's depth: how many others hold it. */
-  for (size_t i = 0; i < n; i++)
-    for (size_t j = 0; j < n; j++)
+  /* A loop's depth: how many others hold it. A loop whose box (widened by
+   * the reach of the point tests) misses the middle of another's first
+   * side holds no part of that one. */
+  const FaBoxIndex boxes = boxes_of(rings);
+  for (size_t i = 0; i < n; i++) {
+    const CtSegment a = rings[i]->first, b = a->next;
+    boxes.each_holding(0.5 * (a->u + b->u), 0.5 * (a->v + b->v), [&](int jj) {
+      const size_t j = static_cast<size_t>(jj);
       if (j != i && inside_of(rings[i], rings[j], i < j)) depth[i]++;
+    });
+  }
   for (size_t i = 0; i < n; i++) {
     if (area[i] == 0) continue;
     const bool want_ccw = ((depth[i] & 1) == 0) == outer_ccw;

@@ -670,6 +670,28 @@ Ring turned_square(Pt c, double s, double a, bool ccw) {
   return r;
 }
 
+// A jagged circle of n points about the middle of the sheet (radius 0.3
+// to 0.45), counter-clockwise, with five small diamond holes in
+// [0.4, 0.6]^2 that may cross each other: many pieces of the outline cross
+// each cell about them.
+Layout jagged_outline_with_diamonds(std::mt19937 &rng, int n) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  Layout l;
+  Ring outline;
+  for (int i = 0; i < n; i++) {
+    const double t = 2 * std::numbers::pi * i / n, r = 0.3 + 0.15 * unit(rng);
+    outline.push_back({0.5 + r * std::cos(t), 0.5 + r * std::sin(t)});
+  }
+  l.rings.push_back(outline);
+  l.hole.push_back(false);
+  for (int h = 0; h < 5; h++) {
+    const double cu = 0.4 + 0.2 * unit(rng), cv = 0.4 + 0.2 * unit(rng), q = 0.02;
+    l.rings.push_back({{cu, cv - q}, {cu - q, cv}, {cu, cv + q}, {cu + q, cv}});
+    l.hole.push_back(true);
+  }
+  return l;
+}
+
 enum class Outline { kInner, kSlanted, kTurned };
 enum class Hole {
   kAcross,
@@ -707,19 +729,23 @@ enum class Hole {
 // a side as the only loop: no material, and the run says the loops lie
 // under the tolerance (612), where the whole sheet was drawn. A B-spline
 // hole whose closing control point comes three times (a side of no
-// length) is taken as the curve.
+// length) is taken as the curve. Jagged outlines of 1 000 to 1 400 points
+// about small holes crossing each other (cells crossed by many pieces of
+// the loops) keep their area too.
 TEST_F(TrimmedSheet, HolesAcrossInnerSlantedAndTurnedOutlinesTakeAwayFromThem) {
   cvtest::install_recorder();
   std::mt19937 rng(106);
   std::uniform_real_distribution<double> unit(0, 1);
-  int checked = 0, touching = 0, emptied = 0, splined = 0, settled = 0;
+  int checked = 0, touching = 0, emptied = 0, splined = 0, settled = 0, crossed = 0;
   const int kinds = static_cast<int>(Hole::kCount), straight = 3 * kinds * 7;
   std::uniform_real_distribution<double> exponent(-9, std::log10(5e-6));
-  for (int trial = 0; trial < straight + 24; trial++) {
-    const bool spline = trial >= straight;
+  for (int trial = 0; trial < straight + 24 + 5; trial++) {
+    const bool jagged = trial >= straight + 24;
+    const bool spline = trial >= straight && !jagged;
     const auto shape = static_cast<Outline>(trial % 3);
-    const auto kind = spline ? (trial % 2 ? Hole::kAcross : Hole::kAcrossTwo)
-                             : static_cast<Hole>((trial / 3) % kinds);
+    const auto kind = spline   ? (trial % 2 ? Hole::kAcross : Hole::kAcrossTwo)
+                      : jagged ? Hole::kAcross
+                               : static_cast<Hole>((trial / 3) % kinds);
     // The outline, counter-clockwise.
     Ring outline;
     const Pt c = {0.5 + 0.06 * (unit(rng) - 0.5), 0.5 + 0.06 * (unit(rng) - 0.5)};
@@ -833,6 +859,18 @@ TEST_F(TrimmedSheet, HolesAcrossInnerSlantedAndTurnedOutlinesTakeAwayFromThem) {
         l.hole[0] = true;
       }
     }
+    if (jagged) {
+      l = jagged_outline_with_diamonds(rng, 1000 + 100 * (trial - straight - 24));
+      nothing = under = false;
+      // Diamonds cross when their middles are nearer than their width.
+      bool cross = false;
+      for (size_t i = 1; i < l.rings.size(); i++)
+        for (size_t k = i + 1; k < l.rings.size(); k++)
+          cross = cross || std::fabs(l.rings[i][0].u - l.rings[k][0].u) +
+                                   std::fabs(l.rings[i][0].v - l.rings[k][0].v) <
+                               0.04;
+      crossed += cross;
+    }
     // The sheet, trimmed by straight rings and then B-spline loops.
     const CtDouble corners[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
     CtPrim p = keep(CvPrimitiveCreateBiLinearPatch(CV_FALSE, corners));
@@ -899,7 +937,9 @@ TEST_F(TrimmedSheet, HolesAcrossInnerSlantedAndTurnedOutlinesTakeAwayFromThem) {
     const Paths material = reference_material(l);
     const double area = clip_area(material);
     const Sides got = facing_areas(facets_of(p));
-    EXPECT_NEAR(got.front, area, spline ? 5e-5 : 1e-6) << what;
+    // The facets' corners are floats: a jagged outline's long perimeter
+    // moves the area by a few in a million.
+    EXPECT_NEAR(got.front, area, spline ? 5e-5 : jagged ? 5e-6 : 1e-6) << what;
     EXPECT_EQ(got.back, 0) << what;
     // Points well inside or outside the material.
     const std::vector<Ring> facets = facet_rings(facets_of(p));
@@ -915,6 +955,7 @@ TEST_F(TrimmedSheet, HolesAcrossInnerSlantedAndTurnedOutlinesTakeAwayFromThem) {
   }
   EXPECT_GT(checked, 100);
   EXPECT_GT(splined, 20);
+  EXPECT_GT(crossed, 0);
   EXPECT_GT(touching, 15);
   EXPECT_GT(emptied, 15);
   EXPECT_GT(settled, 15);
