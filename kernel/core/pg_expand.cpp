@@ -24,16 +24,12 @@ void pg_expand_note_failure(CtStatus status) {
 
 /* A surface or NC expansion through its module's callback, which tells
  * its status in the kernel's status word: a failure there with nothing
- * made (null, or a list naming nothing) is noted. An interrupt in the
- * word before stays there. */
+ * made (null, or a list naming nothing) is noted. The word is left as the
+ * callback left it. */
 static CtPref pg_expand_by_callback(CtFunction fn, CtPrim prim, CtContents contents,
                                     CtExpand flags) {
-  CtStatus *word = ss_status_word(&pg_state->status_stand_in);
-  const CtStatus before = *word;
-  *word = 0;
   CtPref list = ((PgSurfaceExpand)fn)(prim, contents, flags);
-  const CtStatus said = *word;
-  *word = said | (before & CV_STATUS_INTERRUPTED);
+  const CtStatus said = *ss_status_word(&pg_state->status_stand_in);
   if ((said & CV_STATUS_FAILED) && !(said & CV_STATUS_INTERRUPTED) &&
       (!list || (list->next == list && !list->item)))
     pg_expand_note_failure(said);
