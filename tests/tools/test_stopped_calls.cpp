@@ -2,6 +2,7 @@
 // diagnostic callback, and the old API's control variables: each answers
 // a status that says what happened, and none runs twice what the kernel
 // already did.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
