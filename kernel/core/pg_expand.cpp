@@ -4,14 +4,37 @@
  * world-space copies.
  *
  * Expansion never posts a diagnostic: a primitive that cannot be expanded
- * answers null, and renderers then draw it as it is. */
+ * answers null, and renderers then draw it as it is. A primitive that
+ * should have expanded and could not (its faceting failed and said so,
+ * memory ran out, a group contains itself) leaves its status for the
+ * execute that asked it (ss_execute_note_left_out), so that the drawing
+ * that left it out fails. */
 #include "pg_expand.h"
 #include "xf_prim.h"
 #include "ss_handle.h"
 #include "pg_services.h"
+#include "ss_modules.h"
 #include "interp/ss_journ.h"
 
 typedef CtPref (*PgSurfaceExpand)(CtPrim prim, CtContents contents, CtExpand flags);
+
+void pg_expand_note_failure(CtStatus status) {
+  ss_execute_note_left_out((status & CV_STATUS_FAILED) ? status : CV_STATUS_FAILED);
+}
+
+/* A surface or NC expansion through its module's callback, which tells
+ * its status in the kernel's status word: a failure there with nothing
+ * made (null, or a list naming nothing) is noted. The word is left as the
+ * callback left it. */
+static CtPref pg_expand_by_callback(CtFunction fn, CtPrim prim, CtContents contents,
+                                    CtExpand flags) {
+  CtPref list = ((PgSurfaceExpand)fn)(prim, contents, flags);
+  const CtStatus said = *ss_status_word(&pg_state->status_stand_in);
+  if ((said & CV_STATUS_FAILED) && !(said & CV_STATUS_INTERRUPTED) &&
+      (!list || (list->next == list && !list->item)))
+    pg_expand_note_failure(said);
+  return list;
+}
 
 CtStatus pg_prim_destroy_if_temporary(CtPrim prim) {
   if (prim && (prim->flags & CV_PRIM_FLAG_TEMPORARY)) return CvPrimitiveDestroy(prim);
@@ -37,11 +60,11 @@ CtPref pg_expand_one(CtPrim prim, CtContents contents, CtExpand flags) {
     case CV_PRIM_TYPE_INSTANCE: return pg_expand_instance(prim, contents, flags);
     case CV_PRIM_TYPE_SURFACE:
       if (!pg_state->surface_expand) return nullptr;
-      return ((PgSurfaceExpand)pg_state->surface_expand)(
-          prim, contents ? contents : pg_state->expand.expansion, flags);
+      return pg_expand_by_callback(pg_state->surface_expand, prim,
+                                   contents ? contents : pg_state->expand.expansion, flags);
     case CV_PRIM_TYPE_NC:
       if (!pg_state->nc_expand) return nullptr;
-      return ((PgSurfaceExpand)pg_state->nc_expand)(prim, contents, flags);
+      return pg_expand_by_callback(pg_state->nc_expand, prim, contents, flags);
     case CV_PRIM_TYPE_PROCEDURAL: return pg_expand_procedural(prim, contents, flags);
     default: return nullptr;
   }
@@ -65,6 +88,7 @@ CtPref pg_expand_full(CtPref work, CtContents contents, CtExpand flags) {
     }
     CtPref more = pg_expand_one(prim, contents, flags);
     if (more && ++steps > PG_EXPAND_STEP_LIMIT) {
+      pg_expand_note_failure(CV_STATUS_FAILED);
       CvPrimitiveReferenceRelease(more);
       CvPrimitiveReferenceRelease(node);
       CvPrimitiveReferenceRelease(work);
@@ -215,7 +239,10 @@ CtPref pg_expand_transformed(CtPrim prim, CtContents contents, CtExpand flags) {
   }
   CtTransform t = CvPrimitiveGetTransform(prim);
   CtPrim copy = CvPrimitiveCopy(prim, target);
-  if (!copy) return nullptr;
+  if (!copy) {
+    pg_expand_note_failure(CV_STATUS_WARNING_MEMORY);
+    return nullptr;
+  }
   /* The copy lies in world space: it must not carry the transform on. */
   if (CvPrimitiveGetTransform(copy)) xf_prim_set_transform(copy, nullptr);
   pg_set_flags(copy, (prim->flags & ~(CV_PRIM_FLAG_TRANSFORM | CV_PRIM_FLAG_PROTECTED)) |
@@ -225,6 +252,9 @@ CtPref pg_expand_transformed(CtPrim prim, CtContents contents, CtExpand flags) {
   pg_prim_reset_property(copy, CV_PROP_PRIM_BOUNDS);
   pg_ring_walk(copy, 1, pg_reset_plane, nullptr);
   CtPref list = CvPrimitiveReferenceCreate(copy);
-  if (!list) CvPrimitiveDestroy(copy);
+  if (!list) {
+    pg_expand_note_failure(CV_STATUS_WARNING_MEMORY);
+    CvPrimitiveDestroy(copy);
+  }
   return list;
 }

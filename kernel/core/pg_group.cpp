@@ -65,6 +65,7 @@ CtPref pg_expand_group(CtPrim prim, CtContents, CtExpand) {
     if (!node->item) continue;
     CtPref ref = CvPrimitiveReferenceCreate((CtPrim)node->item);
     if (!ref) {
+      pg_expand_note_failure(CV_STATUS_WARNING_MEMORY);
       CvPrimitiveReferenceDestroy(result, CV_FALSE);
       return nullptr;
     }
@@ -92,6 +93,7 @@ CtPref pg_expand_instance(CtPrim prim, CtContents, CtExpand) {
     if (!member) continue;
     CtPrim c = CvPrimitiveCopy(member, nullptr);
     if (!c) {
+      pg_expand_note_failure(CV_STATUS_WARNING_MEMORY);
       CvPrimitiveReferenceRelease(result);
       return nullptr;
     }
@@ -114,6 +116,7 @@ CtPref pg_expand_instance(CtPrim prim, CtContents, CtExpand) {
     pg_set_flags(c, c->flags | CV_PRIM_FLAG_TEMPORARY);
     CtPref ref = CvPrimitiveReferenceCreate(c);
     if (!ref) {
+      pg_expand_note_failure(CV_STATUS_WARNING_MEMORY);
       CvPrimitiveDestroy(c);
       CvPrimitiveReferenceRelease(result);
       return nullptr;

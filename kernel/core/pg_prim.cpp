@@ -26,7 +26,8 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreate, (CtContents contents, CtPrimType type),
 }
 
 CtStatus CvPrimitiveDestroy(CtPrim prim) {
-  if (!prim || !pg_state) return 0;
+  if (!prim) return 0;
+  if (!pg_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveDestroy")) return s;
   /* A frame's own temporary primitives come and go while it runs. */
   if (!(prim->flags & CV_PRIM_FLAG_TEMPORARY))

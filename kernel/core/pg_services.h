@@ -11,6 +11,13 @@
 
 #include "cv_expand.h"
 
+/* An expansion could not make what it was asked (a surface whose
+ * faceting failed, out of memory, a group that contains itself): the
+ * status (with CV_STATUS_FAILED) is kept for the execute that asked it
+ * (ss_execute_note_left_out). The expansion answers null or leaves the
+ * primitive out of the list it answers. */
+void pg_expand_note_failure(CtStatus status);
+
 /* Destroys prim when it is temporary (CV_PRIM_FLAG_TEMPORARY); else
  * nothing, 0. */
 CtStatus pg_prim_destroy_if_temporary(CtPrim prim);

@@ -155,6 +155,7 @@ typedef struct PgGlobals {
 
   CtContents expand_contents;
   CtDouble plane_tol;
+  CtStatus status_stand_in;
 
   /* Scratch answers of default callbacks. */
   void *scratch_pointer;

@@ -8,7 +8,10 @@
  * its argument prints "?" and still consumes it, so that a "%s" over an
  * integer never reads through the integer. post hands a copy of the pending
  * diagnostic to the callback, so that a diagnostic posted from inside the
- * text output (warning 442) cannot disturb the one being written. */
+ * text output cannot disturb the one being written. The callback is never
+ * entered again from its own work: a diagnostic posted while it runs (by a
+ * kernel call the program's callback makes, say) is refused, and the
+ * kernel's own notice of lost text (442) follows once it has returned. */
 #include "ss_diagn.h"
 
 #include <string.h>
@@ -60,10 +63,19 @@ void ss_diag_arg_pointer(const void *value) {
 }
 
 void ss_diag_post(void) {
-  if (!ss_state || !ss_state->diagnostic_callback) return;
+  if (!ss_state || !ss_state->diagnostic_callback || ss_state->posting) return;
   SsDiagnostic posted = ss_state->pending;
+  ss_state->posting = 1;
   ss_state->diagnostic_callback(posted.status, posted.number, posted.module, posted.count,
                                 posted.arguments);
+  /* The callback may have stopped the system module. */
+  if (!ss_state) return;
+  ss_state->posting = 0;
+  if (ss_state->announce_lost && ss_state->diagnostic_callback) {
+    ss_state->announce_lost = 0;
+    ss_diag_begin(CV_SEVERITY_WARNING, SS_MSG_TEXT_LOST, CV_MODULE_SYSTEM);
+    ss_diag_post();
+  }
 }
 
 /* ---- text output ------------------------------------------------------- */
@@ -87,8 +99,12 @@ CtStatus ss_diag_write_default(CtString text) {
   driver(text);
   if (ss_state->lost) {
     ss_state->lost = 0;
-    ss_diag_begin(CV_SEVERITY_WARNING, SS_MSG_TEXT_LOST, CV_MODULE_SYSTEM);
-    ss_diag_post();
+    if (ss_state->posting) {
+      ss_state->announce_lost = 1;
+    } else {
+      ss_diag_begin(CV_SEVERITY_WARNING, SS_MSG_TEXT_LOST, CV_MODULE_SYSTEM);
+      ss_diag_post();
+    }
   }
   return 0;
 }

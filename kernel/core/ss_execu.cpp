@@ -20,6 +20,14 @@ SS_JOURNALLED(CtStatus, CvExecute, (CtExecute id), id) {
   return ss_execute_nested(id);
 }
 
+/* The first expansion failure of the execute running (the innermost,
+ * for the kernel's nested ones). */
+static CtStatus ss_left_out;
+
+void ss_execute_note_left_out(CtStatus status) {
+  if (!ss_left_out) ss_left_out = status;
+}
+
 /* The executes that draw a frame (or write the scene out) from the
  * scene and light lists and the current view: the renderers' and the
  * geometry output's. Other modules' executes set those lists themselves
@@ -51,7 +59,16 @@ CtStatus ss_execute_nested(CtExecute id) {
   const bool frame = ss_execute_draws(id);
   if (frame) ss_frame_enter();
   const CtNat32 first = ss_frame_number();
+  /* A primitive the execute could not expand (its faceting over the
+   * budget, say, 610 posted) was left out of what it drew or made: the
+   * execute fails with that status, whatever its own. An outer execute's
+   * failures wait for it. */
+  const CtStatus outer_left_out = ss_left_out;
+  ss_left_out = 0;
   CtStatus status = handler(id);
+  const CtStatus left_out = ss_left_out;
+  ss_left_out = outer_left_out;
+  if (left_out && !(status & (CV_STATUS_FAILED | CV_STATUS_INTERRUPTED))) status = left_out;
   if (frame) ss_frame_leave();
   /* A drawing that failed or was interrupted leaves no picture behind
    * that looks whole, whichever step failed after its image was ended. */

@@ -35,12 +35,46 @@ static void ss_file_writing_add(FILE *file) {
   ss_file_writing[ss_file_writing_count++] = file;
 }
 
-static void ss_file_writing_remove(FILE *file) {
+/* True when file was listed. */
+static bool ss_file_writing_remove(FILE *file) {
   for (size_t k = ss_file_writing_count; k-- > 0;)
     if (ss_file_writing[k] == file) {
       ss_file_writing[k] = ss_file_writing[--ss_file_writing_count];
-      return;
+      return true;
     }
+  return false;
+}
+
+/* The files the system module's stop closed for the program that opened
+ * them: their addresses are no stream any more, and a later CvFileClose
+ * of one is refused rather than closing it twice (after the stop the
+ * kernel's record of handles is gone, and a pointer it does not know
+ * passes as the caller's own). An address leaves the list when an open
+ * hands it out again. Holder rule: the kernel's own (dead addresses only,
+ * never read through). Kept outside the kernel's heap, which the stop
+ * checks for leaks. */
+static FILE **ss_file_stop_closed;
+static size_t ss_file_stop_closed_count, ss_file_stop_closed_room;
+
+static bool ss_file_stop_closed_find(FILE *file, bool remove) {
+  for (size_t k = 0; k < ss_file_stop_closed_count; k++)
+    if (ss_file_stop_closed[k] == file) {
+      if (remove) ss_file_stop_closed[k] = ss_file_stop_closed[--ss_file_stop_closed_count];
+      return true;
+    }
+  return false;
+}
+
+static void ss_file_stop_closed_add(FILE *file) {
+  if (ss_file_stop_closed_find(file, false)) return;
+  if (ss_file_stop_closed_count == ss_file_stop_closed_room) {
+    const size_t room = ss_file_stop_closed_room ? 2 * ss_file_stop_closed_room : 16;
+    FILE **grown = (FILE **)realloc(ss_file_stop_closed, room * sizeof *grown);
+    if (!grown) return;
+    ss_file_stop_closed = grown;
+    ss_file_stop_closed_room = room;
+  }
+  ss_file_stop_closed[ss_file_stop_closed_count++] = file;
 }
 
 /* A program's CvFileOpen is journalled, so that a replay opens the file
@@ -70,6 +104,7 @@ FILE *ss_file_open(CtString name, CtFileType type) {
       break;
     }
   ss_handle_born(file, SS_KIND_FILE);
+  if (file) ss_file_stop_closed_find(file, true);
   if (file && kind != CV_FILE_READ) ss_file_writing_add(file);
   if (!file && !interrupted && ss_file_diagnostics() && !(type & CV_FILE_QUIET)) {
     ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_OPEN_READ_FAILED + (CtInt32)kind - 1,
@@ -123,17 +158,26 @@ static SsFileFailure ss_file_forget_failure(FILE *file) {
 /* A stream whose writes failed, or whose last bytes cannot be written,
  * closes (or flushes) with a failure; unless a driver told it already,
  * SS_MSG_CLOSE_FAILED is posted with the reason, so that a file left short
- * (a journal, geometry output) never passes unsaid. */
+ * (a journal, geometry output) never passes unsaid. A file CvFileOpen
+ * opened for reading only has no writes to fail: a failed read (a folder
+ * read as a file) is its reader's to tell. A file the stop closed is
+ * refused: the kernel's not-started status while it is stopped, 484 and
+ * the argument status after a new start. */
 CtStatus CvFileClose(FILE *file) {
+  if (file && ss_file_stop_closed_find(file, false)) {
+    if (!ss_table || !ss_table->started) return CV_STATUS_KERNEL_NOT_STARTED;
+    return ss_handle_refuse(file, SS_KIND_FILE, "CvFileClose");
+  }
   if (CtStatus s = ss_handle_check_foreign(file, SS_KIND_FILE, "CvFileClose")) return s;
   if (!file) return 0;
   /* A FILE a control or driver writes to while a frame is drawn stays
    * open; otherwise closing it empties every place that names it. */
   if (ss_frame_running() && ss_handle_held(file)) return ss_frame_refuse("CvFileClose");
+  const bool opened_here = ss_handle_kind(file) == SS_KIND_FILE;
   ss_handle_died(file);
-  ss_file_writing_remove(file);
+  const bool reader = !ss_file_writing_remove(file) && opened_here;
   const SsFileFailure noted = ss_file_forget_failure(file);
-  bool failed = ferror(file) != 0 || noted.reason != 0;
+  bool failed = (ferror(file) != 0 && !reader) || noted.reason != 0;
   errno = 0;
   /* The bytes still buffered may say why the writes fail. */
   if (failed) clearerr(file);
@@ -154,8 +198,11 @@ CtStatus CvFileClose(FILE *file) {
 
 CtStatus ss_file_close_left_open(void) {
   CtStatus status = 0;
-  while (ss_file_writing_count > 0)
-    status |= CvFileClose(ss_file_writing[ss_file_writing_count - 1]);
+  while (ss_file_writing_count > 0) {
+    FILE *file = ss_file_writing[ss_file_writing_count - 1];
+    status |= CvFileClose(file);
+    ss_file_stop_closed_add(file);
+  }
   free(ss_file_writing);
   ss_file_writing = nullptr;
   ss_file_writing_room = 0;

@@ -194,7 +194,8 @@ CtStatus CvFreeListPurge(CtFreeList list) {
 }
 
 CtStatus CvFreeListDestroy(CtFreeList list) {
-  if (!list || !ss_state) return 0;
+  if (!list) return 0;
+  if (!ss_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (CtStatus s = ss_handle_check(list, SS_KIND_FREE_LIST, "CvFreeListDestroy")) return s;
   ss_handle_died(list);
   ss_handle_pool_unclaim(list->kind);

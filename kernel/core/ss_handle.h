@@ -220,6 +220,12 @@ void ss_frame_failed(CtNat32 first);
 /* True for the executes that draw a frame (the renderers' and the
  * geometry output's). */
 bool ss_execute_draws(CtExecute id);
+/* A primitive an execute asked to expand could not be (its faceting over
+ * the budget, 610 posted; out of memory): the first such status of the
+ * execute running is kept, and the execute answers it, whatever its own
+ * (unless that is a failure or an interrupt already). Outside an execute
+ * it is dropped at the next one's start. */
+void ss_execute_note_left_out(CtStatus status);
 /* The check an execute makes before its frame starts (the geometry
  * module's: the active scene list is a closed ring of live primitives);
  * null for none. */

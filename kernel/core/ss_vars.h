@@ -92,6 +92,12 @@ typedef struct SsState {
   CtInt32 reload;
   CtInt32 loaded;
   CtInt32 lost;
+  /* The diagnostic callback is running: a diagnostic its work posts is
+   * not handed to it again (ss_diag_post). */
+  CtInt32 posting;
+  /* The text output answered after text was lost: 442 follows the
+   * diagnostic being written, once its callback has returned. */
+  CtInt32 announce_lost;
   /* Holder rule: a callback slot (a copy, fetched again at each update). */
   CtTextFunc text_output;
   char *read_line;    /* SS_DIAG_LINE */

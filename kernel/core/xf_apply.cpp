@@ -5,11 +5,20 @@
  * identity transform copies, affine kinds skip the fourth column, and only
  * projective kinds divide by w. Normals and planes map with the stored
  * inverse (the inverse transpose in row-vector form), never by inverting
- * here. Sums are formed in double precision. */
+ * here. Sums are formed in double precision. Every applier checks the
+ * transform it is given first (one look at the handle record). */
 #include <math.h>
 #include <string.h>
 
+#include "ss_handle.h"
 #include "xf_vars.h"
+
+/* The transform an applier is given: null or a live transform. Anything
+ * else (memory of no kind, a destroyed transform, an object of another
+ * kind) is refused with 484 before a byte of it is read. */
+static CtStatus xf_given(CtTransform t, CtString who) {
+  return t && ss_handle_check(t, SS_KIND_TRANSFORM, who) ? CV_STATUS_ERROR_ARGUMENT : 0;
+}
 
 static bool xf_trivial(CtTransform t) { return !t || t->kind == CV_TRANSFORM_KIND_IDENTITY; }
 
@@ -53,14 +62,17 @@ static CtStatus xf_point(Point *out, const Point *p, CtTransform t, bool inverse
 }
 
 CtStatus CvTransformPoint(CtPoint *out, const CtPoint *p, CtTransform t) {
+  if (CtStatus s = xf_given(t, "CvTransformPoint")) return s;
   return xf_point(out, p, t, false);
 }
 
 CtStatus CvTransformInversePoint(CtPoint *out, const CtPoint *p, CtTransform t) {
+  if (CtStatus s = xf_given(t, "CvTransformInversePoint")) return s;
   return xf_point(out, p, t, true);
 }
 
 CtStatus CvTransformDoublePoint(CtDoublePoint *out, const CtDoublePoint *p, CtTransform t) {
+  if (CtStatus s = xf_given(t, "CvTransformDoublePoint")) return s;
   return xf_point(out, p, t, false);
 }
 
@@ -85,14 +97,16 @@ static CtStatus xf_vector(Vector *out, const Vector *v, CtTransform t) {
 }
 
 CtStatus CvTransformVector(CtVector *out, const CtVector *v, CtTransform t) {
+  if (CtStatus s = xf_given(t, "CvTransformVector")) return s;
   return xf_vector(out, v, t);
 }
 
 CtStatus CvTransformDoubleVector(CtDoubleVector *out, const CtDoubleVector *v, CtTransform t) {
+  if (CtStatus s = xf_given(t, "CvTransformDoubleVector")) return s;
   return xf_vector(out, v, t);
 }
 
-CtStatus CvTransformHPoint(CtHPoint *out, const CtHPoint *h, CtTransform t) {
+static CtStatus xf_hpoint(CtHPoint *out, const CtHPoint *h, CtTransform t) {
   if (!out || !h) return CV_STATUS_ERROR_ARGUMENT;
   if (xf_trivial(t)) {
     *out = *h;
@@ -107,6 +121,11 @@ CtStatus CvTransformHPoint(CtHPoint *out, const CtHPoint *h, CtTransform t) {
   out->z = (CtFloat)r[2];
   out->w = xf_affine(t) ? h->w : (CtFloat)r[3];
   return 0;
+}
+
+CtStatus CvTransformHPoint(CtHPoint *out, const CtHPoint *h, CtTransform t) {
+  if (CtStatus s = xf_given(t, "CvTransformHPoint")) return s;
+  return xf_hpoint(out, h, t);
 }
 
 /* The normal n at p mapped with the inverse transpose; threshold below
@@ -155,11 +174,13 @@ static CtStatus xf_normal(Vector *out, const Point *p, const Vector *n, CtTransf
 }
 
 CtStatus CvTransformNormal(CtVector *out, const CtPoint *p, const CtVector *n, CtTransform t) {
+  if (CtStatus s = xf_given(t, "CvTransformNormal")) return s;
   return xf_normal(out, p, n, t, 1e-5);
 }
 
 CtStatus CvTransformDoubleNormal(CtDoubleVector *out, const CtDoublePoint *p, const CtDoubleVector *n,
                                  CtTransform t) {
+  if (CtStatus s = xf_given(t, "CvTransformDoubleNormal")) return s;
   return xf_normal(out, p, n, t, 1e-10);
 }
 
@@ -192,6 +213,7 @@ static CtStatus xf_plane_to_float(const CtDouble in[4], CtTransform t, CtHPoint 
 }
 
 CtStatus CvTransformPlane(CtHPoint *out, const CtPoint *p, const CtVector *n, CtTransform t) {
+  if (CtStatus s = xf_given(t, "CvTransformPlane")) return s;
   if (!out || !p || !n) return CV_STATUS_ERROR_ARGUMENT;
   const CtDouble in[4] = {n->x, n->y, n->z,
                           -((CtDouble)p->x * n->x + (CtDouble)p->y * n->y + (CtDouble)p->z * n->z)};
@@ -199,6 +221,7 @@ CtStatus CvTransformPlane(CtHPoint *out, const CtPoint *p, const CtVector *n, Ct
 }
 
 CtStatus CvTransformPlaneEquation(CtHPoint *out, const CtHPoint *plane, CtTransform t) {
+  if (CtStatus s = xf_given(t, "CvTransformPlaneEquation")) return s;
   if (!out || !plane) return CV_STATUS_ERROR_ARGUMENT;
   const CtDouble in[4] = {plane->x, plane->y, plane->z, plane->w};
   return xf_plane_to_float(in, t, out);
@@ -206,6 +229,7 @@ CtStatus CvTransformPlaneEquation(CtHPoint *out, const CtHPoint *plane, CtTransf
 
 CtStatus CvTransformDoublePlane(CtDouble out[4], const CtDoublePoint *p, const CtDoubleVector *n,
                                 CtTransform t) {
+  if (CtStatus s = xf_given(t, "CvTransformDoublePlane")) return s;
   if (!out || !p || !n) return CV_STATUS_ERROR_ARGUMENT;
   const CtDouble in[4] = {n->x, n->y, n->z, -(p->x * n->x + p->y * n->y + p->z * n->z)};
   CtDouble r[4];
@@ -215,6 +239,7 @@ CtStatus CvTransformDoublePlane(CtDouble out[4], const CtDoublePoint *p, const C
 }
 
 CtStatus CvTransformDoublePlaneEquation(CtDouble out[4], const CtDouble plane[4], CtTransform t) {
+  if (CtStatus s = xf_given(t, "CvTransformDoublePlaneEquation")) return s;
   if (!out || !plane) return CV_STATUS_ERROR_ARGUMENT;
   const CtDouble in[4] = {plane[0], plane[1], plane[2], plane[3]};
   CtDouble r[4];
@@ -227,13 +252,14 @@ CtStatus CvTransformDoublePlaneEquation(CtDouble out[4], const CtDouble plane[4]
 static void xf_corner(CtFloat x, CtFloat y, CtFloat z, CtTransform t, CtFloat out[3]) {
   const CtHPoint h = {x, y, z, 1.0f};
   CtHPoint r;
-  CvTransformHPoint(&r, &h, t);
+  xf_hpoint(&r, &h, t);
   out[0] = r.x / r.w;
   out[1] = r.y / r.w;
   out[2] = r.z / r.w;
 }
 
 CtStatus CvTransformBounds(CtBounds *out, const CtBounds *b, CtTransform t) {
+  if (CtStatus s = xf_given(t, "CvTransformBounds")) return s;
   if (!out || !b) return CV_STATUS_ERROR_ARGUMENT;
   if (xf_trivial(t)) {
     *out = *b;

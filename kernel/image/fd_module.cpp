@@ -8,6 +8,8 @@
 #include "core/ss_modules.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -96,6 +98,18 @@ bool fd_frame_write_failed(FdFrame *frame, int32_t module, const char *driver) {
   fd_diag_texts(CV_SEVERITY_ERROR, FD_MSG_WRITE_FAILED, module, driver, strerror(reason), nullptr);
   ss_file_failure_told(file);
   return true;
+}
+
+CtStatus fd_file_needs_seek(FILE *file, int32_t module, const char *driver) {
+  if (!file || fileno(file) < 0) return 0;
+  if (lseek(fileno(file), 0, SEEK_CUR) >= 0 || errno != ESPIPE) return 0;
+  char reason[160];
+  snprintf(reason, sizeof reason,
+           "the %s format needs a file it can seek in, and a pipe or FIFO is none: %s", driver,
+           strerror(ESPIPE));
+  fd_diag_texts(CV_SEVERITY_ERROR, FD_MSG_WRITE_FAILED, module, driver, reason, nullptr);
+  ss_file_failure_told(file);
+  return CV_STATUS_ERROR_FAILED;
 }
 
 CtStatus fd_frame_begun(FdFrame *frame, CtStatus status, int32_t module, const char *driver) {

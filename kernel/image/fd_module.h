@@ -113,6 +113,12 @@ bool fd_frame_abandoned(FdFrame *frame, int32_t module, const char *driver);
 // answers CV_STATUS_ERROR_FAILED. The stream keeps its error, so that
 // closing the file answers a failure too.
 constexpr int32_t FD_MSG_WRITE_FAILED = 632;
+// Before a writer that goes back over what it wrote (TIFF's offsets,
+// Targa's footer) begins: a file it cannot seek in (a pipe, a FIFO, a
+// terminal) is refused before a byte is written, error
+// FD_MSG_WRITE_FAILED naming the driver and the reason, and the begin
+// answers CV_STATUS_ERROR_FAILED. 0 for a seekable file or none.
+CtStatus fd_file_needs_seek(FILE *file, int32_t module, const char *driver);
 // True when the frame's file holds a write error (a failed flush included):
 // its bytes are then cut off and the error posted.
 bool fd_frame_write_failed(FdFrame *frame, int32_t module, const char *driver);

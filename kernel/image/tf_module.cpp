@@ -31,6 +31,7 @@ CtStatus tf_image_begin(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
   const char *arch = getenv("CV_ARCH");
   TfWriteTexts texts{fd_driver_title(), fd_user(), arch ? arch : CV_RELEASE_TEXT, &now};
   s->file = fd_live_file(s->file);
+  if (CtStatus refused = fd_file_needs_seek(s->file, TF_MODULE_ID, "TIFF")) return refused;
   fd_frame_begin(&s->frame, s->file, true, y0, y1);
   const CtStatus st = tf_write_begin(&s->writer, s->file, s->compression, x0, x1, y0, y1, &texts);
   return fd_frame_begun(&s->frame, st, TF_MODULE_ID, "TIFF");

@@ -22,6 +22,7 @@ CtStatus tg_nothing() { return 0; }
 
 CtStatus tg_image_begin(CtInt32 x0, CtInt32 x1, CtInt32 y0, CtInt32 y1) {
   tg_state->file = fd_live_file(tg_state->file);
+  if (CtStatus refused = fd_file_needs_seek(tg_state->file, TG_MODULE_ID, "Targa")) return refused;
   fd_frame_begin(&tg_state->frame, tg_state->file, true, y0, y1);
   const CtStatus st = tg_write_begin(&tg_state->writer, tg_state->file, tg_state->compression, x0,
                                      x1, y0, y1, fd_driver_title());

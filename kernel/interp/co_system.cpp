@@ -93,25 +93,37 @@ CtStatus CvGetOutputMode(CtInt32 *mode) {
   return status;
 }
 
+/* The value is read as the control's own type, which its present value
+ * tells: a 32-bit integer for the integer kinds, a float for the real
+ * ones. A control that cannot be read (no started module answers the id,
+ * 204 posted) or whose value is no number is refused with 104 and
+ * nothing is set. */
 CtStatus CvSetControlVariable(CtControl id, const void *value) {
   if (!value) return CV_STATUS_ERROR_ARGUMENT;
   CtNat32 word;
   memcpy(&word, value, sizeof word);
+  CtFloat real;
+  memcpy(&real, &word, sizeof real);
   CtData d;
-  switch (id) {
-  case 0x70001u:
-  case 0x70002u:
-  case 0x70003u: CvDataSetNat32(&d, word); break;
-  case 0x70004u:
-  case 0x70005u: {
-    CtFloat f;
-    memcpy(&f, &word, sizeof f);
-    CvDataSetFloat(&d, f);
-    break;
-  }
-  case 0x190001u:
-  case 0x190002u: CvDataSetBitfield(&d, word); break;
-  default: return 0;
+  memset(&d, 0, sizeof d);
+  CvDataSetNull(&d);
+  const CtStatus read = CvControlGet(id, &d);
+  if (read == CV_STATUS_KERNEL_NOT_STARTED) return read;
+  bool number = read == 0;
+  if (number) switch (d.type) {
+    case CV_TYPE_NAT32: CvDataSetNat32(&d, word); break;
+    case CV_TYPE_INT32: CvDataSetInt32(&d, (CtInt32)word); break;
+    case CV_TYPE_BITFIELD: CvDataSetBitfield(&d, word); break;
+    case CV_TYPE_BOOLEAN: CvDataSetBoolean(&d, word != 0); break;
+    case CV_TYPE_FLOAT: CvDataSetFloat(&d, real); break;
+    case CV_TYPE_DOUBLE: CvDataSetDouble(&d, real); break;
+    default: number = false;
+    }
+  if (!number) {
+    ss_diag_begin(CV_STATUS_ERROR_ARGUMENT, CO_MSG_NO_CONTROL_VARIABLE, CV_MODULE_COMPAT);
+    ss_diag_arg_nat(id);
+    ss_diag_post();
+    return CV_STATUS_ERROR_ARGUMENT;
   }
   return CvControlSet(id, &d);
 }

@@ -80,6 +80,7 @@ extern CoState *co_state;
 /* Diagnostic 103 at debug severity naming an old call without a
  * counterpart. */
 #define CO_MSG_UNSUPPORTED 103
+#define CO_MSG_NO_CONTROL_VARIABLE 104 /* the control id */
 #define CO_MSG_NOT_FINITE 555 /* what was refused */
 void co_unsupported(CtString name);
 

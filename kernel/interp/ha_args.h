@@ -117,6 +117,21 @@ struct HaArgs {
     pos += 1;
     return line + start;
   }
+  /* A file name (up to the next blank), cut at its end likewise. */
+  char *file_name(CtString prompt) {
+    CtInt32 start = 0;
+    bool got = step([&](CtInt32 *len) {
+      if (!ha_parse_file_name(line, prompt, &pos, len)) return (CtInt32)0;
+      start = pos;
+      return (CtInt32)1;
+    });
+    if (!got) return nullptr;
+    const bool at_end = !line[pos];
+    line[pos] = 0;
+    if (at_end) line[pos + 1] = 0;
+    pos += 1;
+    return line + start;
+  }
   /* A string's text, cut at its closing quote. */
   char *string(CtString prompt) {
     CtInt32 start = 0;

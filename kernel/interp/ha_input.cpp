@@ -7,6 +7,7 @@
  * program. "exit" ends the read and asks its caller to end too. */
 #include <errno.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "core/mm_alloc.h"
 #include "core/ss_file.h"
@@ -123,6 +124,23 @@ bool ha_push_file(FILE *file) {
   return true;
 }
 
+FILE *ha_open_commands(CtString name) {
+  FILE *f = ss_file_open(name, CV_FILE_READ);
+  if (!f) {
+    ha_print(name);
+    ha_print(": cannot open for reading\n");
+    return nullptr;
+  }
+  struct stat info;
+  if (fstat(fileno(f), &info) == 0 && S_ISDIR(info.st_mode)) {
+    CvFileClose(f);
+    ha_print(name);
+    ha_print(": cannot be read: it is a folder\n");
+    return nullptr;
+  }
+  return f;
+}
+
 CtInt32 ha_pop_file(void) {
   HaState *s = ha_state;
   if (s->depth == 0) return 1;
@@ -185,12 +203,8 @@ CtInt32 CvHarnessReadInput(CtString file) {
   s->interrupted = 0;
   bool on_file = false;
   if (file && strcmp(file, "stdin")) {
-    FILE *f = ss_file_open(file, CV_FILE_READ);
-    if (!f) {
-      ha_print(file);
-      ha_print(": cannot open for reading\n");
-      return 2;
-    }
+    FILE *f = ha_open_commands(file);
+    if (!f) return 2;
     if (!ha_push_file(f)) {
       ha_close_files();
       return 2;

@@ -20,15 +20,16 @@ const char kFloatChars[] = "-+eE0123456789.";
 
 bool in(const char *set, char c) { return c && strchr(set, c); }
 
-/* The first character of set at or after *pos, reading one continuation
- * line with the prompt when there is none (and setting *continued); false
- * when the read fails (marker printed without an offset) or there is still
- * none (marker printed at marker). */
-bool find(char *line, CtString prompt, const char *set, CtInt32 *pos, CtInt32 marker = -1,
-          bool *continued = nullptr) {
+/* The first character `want` takes at or after *pos, reading one
+ * continuation line with the prompt when there is none (and setting
+ * *continued); false when the read fails (marker printed without an
+ * offset) or there is still none (marker printed at marker). */
+template <typename Want>
+bool find_if(char *line, CtString prompt, Want want, CtInt32 *pos, CtInt32 marker = -1,
+             bool *continued = nullptr) {
   for (int attempt = 0; attempt < 2; attempt++) {
     CtInt32 p = *pos;
-    while (line[p] && !in(set, line[p])) p++;
+    while (line[p] && !want(line[p])) p++;
     if (line[p]) {
       *pos = p;
       return true;
@@ -47,6 +48,17 @@ bool find(char *line, CtString prompt, const char *set, CtInt32 *pos, CtInt32 ma
   ha_error_marker(marker);
   return false;
 }
+
+/* The first character of set at or after *pos (find_if). */
+bool find(char *line, CtString prompt, const char *set, CtInt32 *pos, CtInt32 marker = -1,
+          bool *continued = nullptr) {
+  return find_if(
+      line, prompt, [set](char c) { return in(set, c); }, pos, marker, continued);
+}
+
+/* A file name is every character up to the next blank: a hyphen, a plus
+ * or any other mark belongs to it. */
+bool in_file_name(char c) { return c && c != ' ' && c != '\t' && c != '\n' && c != '\r'; }
 
 CtInt32 run_of(const char *line, CtInt32 p, const char *set) {
   CtInt32 e = p;
@@ -125,6 +137,14 @@ bool ha_is_name_char(char c) { return in(kNameChars, c); }
 CtInt32 ha_parse_name(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len) {
   if (!find(line, prompt, kNameChars, pos)) return 0;
   *len = run_of(line, *pos, kNameChars);
+  return 1;
+}
+
+CtInt32 ha_parse_file_name(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len) {
+  if (!find_if(line, prompt, in_file_name, pos)) return 0;
+  CtInt32 e = *pos;
+  while (in_file_name(line[e])) e++;
+  *len = e - *pos;
   return 1;
 }
 

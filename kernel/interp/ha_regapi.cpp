@@ -10,8 +10,10 @@
 #include "ha_vars.h"
 
 static void CvHarnessReadInput_wrapper(CtData *a, CtData *) {
-  CvHarnessReadInput(a[0].value.str);
-  if (ha_take_refused()) ci_fail_run();
+  /* A file that cannot be read, a fatal limit (a file nested too deep)
+   * or an interrupt (2), or a command the harness refused, fails the run. */
+  const CtInt32 answer = CvHarnessReadInput(a[0].value.str);
+  if (ha_take_refused() || answer != 0) ci_fail_run();
   if (ha_take_exit() && ci_state) ci_state->quit = ci_state->stop = CV_TRUE;
 }
 

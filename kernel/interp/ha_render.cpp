@@ -45,17 +45,15 @@ CtInt32 exit_harness(char *, CtInt32) {
 
 CtInt32 comment(char *, CtInt32) { return 0; }
 
+/* A file that cannot be read, or one nested too deep, fails the run of
+ * the interpreter file that read the harness's, as the shell's own source
+ * does. */
 CtInt32 source(char *line, CtInt32 at) {
   HaArgs a(line, at);
-  char *name = a.name("file name? ");
+  char *name = a.file_name("file name? ");
   if (!a.ok) return 0;
-  FILE *f = ss_file_open(name, CV_FILE_READ);
-  if (!f) {
-    ha_print(name);
-    ha_print(": cannot open for reading\n");
-    return 0;
-  }
-  ha_push_file(f);
+  FILE *f = ha_open_commands(name);
+  if (!f || !ha_push_file(f)) ha_state->refused = 1;
   return 0;
 }
 
@@ -66,7 +64,7 @@ CtInt32 source(char *line, CtInt32 at) {
  * already. */
 CtInt32 image(char *line, CtInt32 at) {
   HaArgs a(line, at);
-  char *name = a.name("file name? ");
+  char *name = a.file_name("file name? ");
   if (!a.ok || !strcmp(name, "NULL")) return 0;
   ha_print(name);
   ha_print(
@@ -622,7 +620,9 @@ CtInt32 set_control(char *line, CtInt32 at) {
   case 0x70005: f = a.real("pixel threshold? "), value = &f; break;
   default: return 0;
   }
-  if (a.ok) CvSetControlVariable((CtControl)c, value);
+  /* A control no module keeps (the old hidden-line levels among them) is
+   * refused (104), and the run fails as for any refused command. */
+  if (a.ok && CvSetControlVariable((CtControl)c, value) != 0) ha_state->refused = 1;
   return 0;
 }
 
@@ -694,7 +694,7 @@ CtInt32 read_environment(char *line, CtInt32 at) {
   Face faces[6] = {};
   bool all = true;
   for (int k = 0; k < 6 && all; k++) {
-    char *name = a.name(prompts[k]);
+    char *name = a.file_name(prompts[k]);
     if (!a.ok) {
       all = false;
       break;

@@ -119,6 +119,9 @@ void ha_print_args(CtInt32 count, CtString *names, const CtInt32 *types, void **
 CtInt32 ha_read_line(char *buffer, CtInt32 offset);
 /* Pushes a command file; false (and the fatal state) beyond the depth. */
 bool ha_push_file(FILE *file);
+/* Opens a command file to read: null, and the reason printed, when it
+ * cannot be opened or is a folder. */
+FILE *ha_open_commands(CtString name);
 CtInt32 ha_pop_file(void);
 CtInt32 ha_file_depth(void);
 void ha_set_echo(CtInt32 on);
@@ -170,6 +173,8 @@ void ha_array_free(HaArray *array);
 bool ha_is_word_char(char c);
 bool ha_is_name_char(char c);
 CtInt32 ha_parse_name(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len);
+/* A file name: the run of characters up to the next blank. */
+CtInt32 ha_parse_file_name(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len);
 CtInt32 ha_parse_string(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len);
 CtInt32 ha_parse_int(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len, CtInt32 *value);
 CtInt32 ha_parse_float(char *line, CtString prompt, CtInt32 *pos, CtInt32 *len, CtFloat *value);

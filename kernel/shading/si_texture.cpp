@@ -307,7 +307,8 @@ SS_JOURNALLED(CtTexture, CvTextureRead, (CtString file_name, CtNat32 pixel_type)
 }
 
 CtStatus CvTextureDestroy(CtTexture t) {
-  if (!t || !si_state) return 0;
+  if (!t) return 0;
+  if (!si_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (CtStatus s = ss_handle_may_destroy(t, SS_KIND_TEXTURE, "CvTextureDestroy")) return s;
   if (t->references == 1) si_texture_unlink(t);
   return si_texture_release(t, CV_TRUE);

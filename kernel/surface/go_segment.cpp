@@ -13,7 +13,8 @@ CtSegment CvSegmentCreate(const CtDouble uv[2], CtPointer data, CtSegment next) 
 }
 
 CtStatus CvSegmentDestroy(CtSegment segment, CtSegmentDataFunc callback) {
-  if (!go_state || !segment) return 0;
+  if (!segment) return 0;
+  if (!go_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (callback && segment->data) callback(segment->data);
   CvFreeListDeallocate(go_state->segment_pool, segment);
   return 0;
@@ -33,7 +34,8 @@ CtSegmentLoop CvSegmentLoopCreate(CtSegmentFlag flags, CtSegment first, CtSegmen
 
 /* Open chains end at a null next, rings after the last segment. */
 CtStatus CvSegmentLoopDestroy(CtSegmentLoop loop, CtSegmentDataFunc callback) {
-  if (!go_state || !loop) return 0;
+  if (!loop) return 0;
+  if (!go_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!(loop->flags & CV_SEGMENT_FLAG_SHARED)) {
     CtSegment s = loop->first;
     while (s) {

@@ -27,27 +27,15 @@ using cvtest::FullStartTest;
 
 // The calls the renderers make for every span, vertex or sample, which
 // take their handles unchecked for liveness (docs/kernel-api.md): a
-// primitive's flags and contents, a material's shader, the transform
-// appliers, the vertex mixers and the ring walkers and accessors; and the
+// primitive's flags and contents, a material's shader, the vertex mixers
+// and the ring walkers and accessors (the transform appliers check the
+// transform they are given, as every call taking a transform does); and the
 // calls that read none of their arguments. Each is still given a live
 // object of another kind, which it must survive.
 const std::set<std::string> kUnchecked = {
     "CvPrimitiveGetFlags",
     "CvPrimitiveGetContents",
     "CvMaterialGetShader",
-    "CvTransformPoint",
-    "CvTransformInversePoint",
-    "CvTransformDoublePoint",
-    "CvTransformVector",
-    "CvTransformDoubleVector",
-    "CvTransformHPoint",
-    "CvTransformNormal",
-    "CvTransformDoubleNormal",
-    "CvTransformPlane",
-    "CvTransformPlaneEquation",
-    "CvTransformDoublePlane",
-    "CvTransformDoublePlaneEquation",
-    "CvTransformBounds",
     "CvVertexInterpolate",
     "CvVertexAssign",
     "CvVertexIncrement",

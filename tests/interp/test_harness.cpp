@@ -174,11 +174,14 @@ struct InScratch {
   ~InScratch() { EXPECT_EQ(chdir(cwd), 0); }
 };
 
-TEST_F(HarnessTest, SourceTakesTheNameUpToTheFirstOtherCharacter) {
+// A file name runs to the next blank: "a-b.txt" is one name, not "a".
+TEST_F(HarnessTest, SourceTakesTheNameUpToTheNextBlank) {
   write("a", "cre sph [0 0 0] 1\n");
+  write("a-b.txt", "cre sph [0 0 0] 1\ncre sph [1 0 0] 1\n");
   InScratch here;
-  const std::string out = type({"source a-b.txt"});
-  EXPECT_NE(out.find("handle = 0"), std::string::npos) << out;
+  const std::string out = type({"source a-b.txt  "});
+  EXPECT_NE(out.find("handle = 1"), std::string::npos) << out;
+  EXPECT_EQ(out.find("cannot open"), std::string::npos) << out;
 }
 
 TEST_F(HarnessTest, AFileRunsToItsEndAndUnopenableFilesAnswerTwo) {

@@ -66,9 +66,10 @@ class FailedSetupTest : public FullStartTest {
   CtPref scene_ = nullptr;
 };
 
-// The sphere is left out (its faceting fails, and says so once a render);
-// alone it leaves nothing to trace and the rays answer the background, and
-// beside a square the square is traced.
+// The sphere is left out (its faceting fails, and says so once a render),
+// and the render answers that failure; alone it leaves nothing to trace
+// and the rays answer the background, and beside a square the square is
+// traced.
 TEST_F(FailedSetupTest, EachRayTracedRenderTriesTheSetUpOnce) {
   for (bool square : {false, true}) {
     set_scene(square);
@@ -78,7 +79,7 @@ TEST_F(FailedSetupTest, EachRayTracedRenderTriesTheSetUpOnce) {
         SCOPED_TRACE(std::string(square ? "with" : "without") + " the square, execute " +
                      std::to_string(id) + " round " + std::to_string(round));
         clear_log();
-        EXPECT_EQ(CvExecute(id), 0u);
+        EXPECT_EQ(CvExecute(id), CV_STATUS_ERROR_MEMORY);
         EXPECT_EQ(over_budget_posts(), 1);
       }
     }

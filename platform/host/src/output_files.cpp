@@ -318,11 +318,12 @@ bool OutputFile::Stage(std::string &path, std::string &error) {
         error = "too many files at once";
         return false;
     }
-    // A temporary beside the target is held (win32/win_files.h) while it
-    // is staged: those of runs that ended abruptly, which nobody holds, go
-    // first, so that no kill -9 leaves them there for good.
+    // A staged temporary, beside the target or (for a FIFO or device) in
+    // the temporary folder, is held (win32/win_files.h) while it is staged:
+    // those of runs that ended abruptly, which nobody holds, go first, so
+    // that no kill -9 leaves them there for good.
     const std::string pattern = temp;
-    if (!direct_) {
+    {
         const std::string stem = name_of(pattern.substr(0, pattern.size() - 6));
         w32::RemoveUnheldFiles(folder_of(pattern), [&stem](const std::string &name) {
             return name.size() == stem.size() + 6 && name.compare(0, stem.size(), stem) == 0 &&

@@ -37,6 +37,8 @@
 #include <cstring>
 #include <netdb.h>
 #include <poll.h>
+
+#include <chrono>
 #include <set>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -226,12 +228,22 @@ int connect_to_server(const std::string &name, int *left) {
     return fd;
 }
 
+// Milliseconds from now to `end`, 0 once it has passed.
+int ms_until(std::chrono::steady_clock::time_point end) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    return left.count() > 0 ? int(left.count()) : 0;
+}
+
 // The probe's connection: -1 when the server cannot be reached at all
 // (left for Xlib to tell); otherwise the connected socket, and *answered
-// false when the server took the connection and did not answer its opening
-// request (no authorization offered: a refusal is an answer too) within
-// kAnswerSeconds.
+// false when the server took the connection and did not give the whole
+// answer to its opening request (no authorization offered: a refusal is an
+// answer too, and so is a connection it closes) within kAnswerSeconds. The
+// answer's first 8 bytes give the length of the rest; a server that sends
+// part of it and stops has not answered. A signal (Ctrl-C's handler
+// included) cuts no wait short of its deadline.
 int probe_server(const std::string &name, bool *answered) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kAnswerSeconds);
     int left = kAnswerSeconds * 1000;
     *answered = true;
     const int fd = connect_to_server(name, &left);
@@ -239,13 +251,30 @@ int probe_server(const std::string &name, bool *answered) {
         return -1;
     // Byte order 'l', protocol 11.0, no authorization name or data.
     static const unsigned char request[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    bool sent = send(fd, request, sizeof request, MSG_NOSIGNAL) == ssize_t(sizeof request);
-    if (sent) {
+    if (send(fd, request, sizeof request, MSG_NOSIGNAL) != ssize_t(sizeof request))
+        return fd;
+    unsigned char head[8];
+    size_t got = 0, whole = sizeof head; // known once the head is read
+    *answered = false;
+    while (got < whole) {
         pollfd wait{fd, POLLIN, 0};
-        int ready;
-        while ((ready = poll(&wait, 1, left)) < 0 && errno == EINTR) {}
-        *answered = ready == 1;
+        const int ready = poll(&wait, 1, ms_until(end));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready != 1)
+            return fd; // the deadline passed
+        unsigned char rest[4096];
+        const size_t want = got < sizeof head ? sizeof head - got : std::min(sizeof rest, whole - got);
+        const ssize_t n = recv(fd, got < sizeof head ? head + got : rest, want, MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        if (n <= 0)
+            break; // closed or failed: Xlib will be told at once
+        got += size_t(n);
+        if (got == sizeof head && whole == sizeof head)
+            whole = sizeof head + 4 * size_t(head[6] | head[7] << 8); // in our byte order
     }
+    *answered = true;
     return fd;
 }
 

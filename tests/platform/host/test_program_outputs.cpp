@@ -13,13 +13,21 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -471,6 +479,47 @@ TEST_F(ProgramOutputs, TheTemporariesOfAKilledRunGoWithTheNextRun) {
     }
 }
 
+// An output into a device is staged in the temporary folder
+// (emberline-XXXXXX) and held while it is; a run killed there leaves it.
+// The next run of any program writing into a FIFO or device takes away
+// those no process holds (made here as such a run leaves them), and leaves
+// one a live run holds (held here by the test) and files of other names.
+TEST_F(ProgramOutputs, TheStagedTemporariesOfKilledRunsIntoDevicesGoWithTheNextRun) {
+    int tried = 0;
+    for (const Program &made : Programs()) {
+        if (made.shows || made.names.empty() || !Runs(made))
+            continue;
+        Program program = made;
+        auto out = std::find(program.args.begin(), program.args.end(), "@/" + made.names[0]);
+        if (out == program.args.end())
+            continue;
+        *out = "/dev/null";
+        SCOPED_TRACE(program.name + (" " + made.names[0]));
+        ++tried;
+        const Folder tmpdir, folder;
+        const std::vector<std::string> dead = {"emberline-k1Ll3d", "emberline-0dead0"};
+        for (const std::string &name : dead)
+            Put(tmpdir.Path() + "/" + name, "dead run's");
+        const std::string held = tmpdir.Path() + "/emberline-h0ld3n";
+        Put(held, "a live run's");
+        const int holder = open(held.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+        for (const char *name : {"emberline-notours.txt", "emberline-abc"})
+            Put(tmpdir.Path() + "/" + std::string(name), "not a staged output");
+        Options options;
+        options.env = {"TMPDIR=" + tmpdir.Path()};
+        const Ended run = Run(program, folder.Path(), options);
+        close(holder);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Names(tmpdir.Path()),
+                  (std::vector<std::string>{"emberline-abc", "emberline-h0ld3n", "emberline-notours.txt"}));
+        const std::vector<std::string> written = Names(folder.Path());
+        EXPECT_EQ(std::count(written.begin(), written.end(), made.names[0]), 0) << "it went to the device";
+    }
+    EXPECT_GT(tried, 0);
+}
+
 // An X server that takes the connection and never answers (an Xvfb of the
 // test's own, stopped with SIGSTOP) keeps no program waiting: each program
 // that shows a window, and emberline --interactive, is told within the
@@ -517,6 +566,103 @@ TEST_F(ProgramOutputs, AStoppedXServerIsToldAndRefused) {
     }
     kill(xvfb, SIGCONT);
     cvtest::stop_xvfb(&xvfb);
+}
+
+// An X server of the test's own that takes every connection on the
+// abstract socket of display :number, reads the opening request, sends
+// the first byte of an answer and says no more.
+class OneByteServer {
+public:
+    OneByteServer() {
+        for (int number = 170; number < 230 && listener_ < 0; ++number) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+            sockaddr_un at{};
+            at.sun_family = AF_UNIX;
+            std::memcpy(at.sun_path + 1, path.data(), path.size()); // abstract: no file
+            const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+            if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&at), length) == 0 && listen(fd, 8) == 0) {
+                listener_ = fd;
+                display_ = ":" + std::to_string(number);
+            } else if (fd >= 0) {
+                close(fd);
+            }
+        }
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~OneByteServer() {
+        done_ = true;
+        thread_.join();
+        for (int fd : clients_)
+            close(fd);
+        if (listener_ >= 0)
+            close(listener_);
+    }
+    const std::string &Name() const { return display_; }
+    int Connections() const { return connections_; }
+
+private:
+    void Serve() {
+        while (!done_ && listener_ >= 0) {
+            pollfd wait{listener_, POLLIN, 0};
+            if (poll(&wait, 1, 50) != 1)
+                continue;
+            const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            clients_.push_back(client);
+            pollfd request{client, POLLIN, 0};
+            char bytes[64];
+            if (poll(&request, 1, 2000) == 1 && read(client, bytes, sizeof bytes) > 0) {
+                const char first = 1; // "success", and nothing after it
+                (void)!write(client, &first, 1);
+            }
+            ++connections_;
+        }
+    }
+    int listener_ = -1;
+    std::string display_;
+    std::vector<int> clients_;
+    std::atomic<bool> done_{false};
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
+
+// A server that takes the connection and sends only part of its answer
+// keeps no program waiting either: render_hello3d showing its window and
+// emberline --interactive are told within the connection's deadline, say
+// so and fail. A run still there after 60 s is killed.
+TEST_F(ProgramOutputs, AServerThatAnswersInPartIsToldAndRefused) {
+    OneByteServer server;
+    ASSERT_FALSE(server.Name().empty());
+    std::vector<Program> shown = {{"emberline --interactive",
+                                   {EMBERLINE_COMMAND, Inputs() + "/in.png", "-o", "@/out.png", "--interactive"},
+                                   {},
+                                   false,
+                                   true}};
+    for (const Program &program : Programs())
+        if (program.shows && std::string(program.name) == "render_hello3d --out window")
+            shown.push_back(program);
+#ifdef RENDER_HELLO3D
+    EXPECT_EQ(shown.size(), 2u);
+#endif
+    for (const Program &program : shown) {
+        SCOPED_TRACE(program.name);
+        const int before = server.Connections();
+        const Folder folder;
+        Options options;
+        options.env.push_back("DISPLAY=" + server.Name());
+        options.asUser = {"/usr/bin/timeout", "-s", "KILL", "60"};
+        Program run = program;
+        run.shows = false; // on the test's server, not the table's own
+        const Ended ended = Run(run, folder.Path(), options);
+        EXPECT_NE(ended.status, 137) << "still waiting on the server after 60 s";
+        EXPECT_EQ(ended.status, program.settings ? 2 : 1) << ended.err;
+        EXPECT_NE(ended.err.find("did not answer within 5 s"), std::string::npos) << ended.err;
+        EXPECT_NE(ended.err.find(server.Name()), std::string::npos) << ended.err;
+        EXPECT_GT(server.Connections(), before) << "the program asked the test's server";
+        EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{});
+    }
 }
 
 // A size no run could hold is refused with the programs' one size check,
