@@ -37,16 +37,20 @@ void K3DBackView::DeleteBuffers() {
     fPixmapContext = nullptr;
 }
 
+std::int32_t K3DBackView::WidestImage() {
+    return WGWorld::WidestFor(kBufferDepth);
+}
+
 PIRect K3DBackView::FrameOf(std::int32_t width, std::int32_t height) {
     return PIRect{0, 0, static_cast<std::int16_t>(height), static_cast<std::int16_t>(width)};
 }
 
 void K3DBackView::MakeBuffers(const PIRect& frame) {
     try {
-        fRender = new KGWorld(frame, 32, nullptr);
+        fRender = new KGWorld(frame, kBufferDepth, nullptr);
         fRender->LockPixels(true);
         if (!ExternalBackground()) {
-            fBackground = new KGWorld(frame, 32, nullptr);
+            fBackground = new KGWorld(frame, kBufferDepth, nullptr);
             fBackground->LockPixels(true);
         }
         fPixmapContext = new DPixmapDrawContext(fRender);

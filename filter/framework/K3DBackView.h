@@ -66,8 +66,12 @@ public:
     KGWorld* GetBackgroundBuffer() const { return fBackground; }
     KGWorld* GetRenderBuffer() const { return fRender; }
     DPixmapDrawContext* GetPixmapDrawContext() const { return fPixmapContext; }
+    // The widest image the view's buffers hold (their rows' bytes are a
+    // 16-bit field): an image wider cannot be rendered at full size.
+    static std::int32_t WidestImage();
 
 private:
+    static constexpr std::int16_t kBufferDepth = 32;
     static bool ExternalBackground();
     // Deletes the buffers and the pixmap context (the background buffer only
     // when the view owns it).

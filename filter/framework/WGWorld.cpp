@@ -14,6 +14,10 @@ std::int32_t WGWorld::RowBytesFor(std::int32_t width, std::int32_t depth) {
     return rowBytes > kMaxRowBytes ? -1 : static_cast<std::int32_t>(rowBytes);
 }
 
+std::int32_t WGWorld::WidestFor(std::int32_t depth) {
+    return depth > 0 ? (kMaxRowBytes & ~3) * 8 / depth : 0;
+}
+
 WGWorld::WGWorld(const PIRect& bounds, std::int16_t depth, HWND window) {
     const std::int32_t width = bounds.right - bounds.left;
     const std::int32_t height = bounds.bottom - bounds.top;

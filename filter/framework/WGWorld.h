@@ -54,6 +54,9 @@ public:
     // The row bytes of a row of the width at the depth, padded to 4 bytes;
     // -1 when they do not fit the 16-bit field.
     static std::int32_t RowBytesFor(std::int32_t width, std::int32_t depth);
+    // The widest buffer at the depth whose rows fit the 16-bit field (8191
+    // pixels at 32 bits).
+    static std::int32_t WidestFor(std::int32_t depth);
 
 private:
     void Release();

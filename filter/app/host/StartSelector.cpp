@@ -18,8 +18,12 @@
 #include "app/window/Alerts.h"
 #include "app/window/KestrelStrings.h"
 #include "app/window/MainWindow.h"
+#include "app/resources/ResourceIds.h"
 #include "framework/FailureCodes.h"
+#include "framework/K3DBackView.h"
 #include "framework/VC3DSystem.h"
+
+#include <string>
 
 namespace {
 
@@ -117,6 +121,17 @@ std::int16_t CKestrelPlugin::DoStart(void* record) {
 
     PlaneChoice planes;
     if (!ChoosePlanes(filter, planes)) return kResultBadMode;
+    // An image wider than the full-size render's buffers hold is told
+    // before anything is asked of the host or shown, not after the person
+    // worked in the window.
+    const std::int32_t imageWidth = filter.filterRect.right - filter.filterRect.left;
+    if (imageWidth > K3DBackView::WidestImage()) {
+        ShowAlertText(
+            FilledString(str::kImageTooWide,
+                         {std::to_string(imageWidth), std::to_string(K3DBackView::WidestImage())}),
+            nullptr);
+        return kResultReported;
+    }
 
     filter.inRect = filter.filterRect;
     filter.outRect = filter.filterRect;

@@ -47,6 +47,10 @@ const W32StringResource kStrings[] = {
     {str::kFontUnread,
      "The font \"%1\" can no longer be read (its file is gone, empty or damaged): a box stands "
      "in for %2. Choose another font."},
+    {str::kImageTooWide,
+     "The image is %1 pixels wide: the filter takes images at most %2 pixels wide. Crop or "
+     "reduce the image, or apply the filter to a selection at most that wide."},
+    {str::kValueOutOfRange, "%1 is a whole number from %2 to %3: %4 is not taken."},
     {str::kNumericControls, "Numeric Controls"},
     {str::kDeleteCustomPath, "Delete Custom Path"},
     {str::kHelpTitle, "Quintara 3D EmberlineFilter Help"},

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -197,6 +198,7 @@ void VKestrelWindow_Win::SetPathParameter(HWND dialog, int which, float value, b
 }
 
 void VKestrelWindow_Win::OnPathValuePick(HWND dialog, int field, int which) {
+    fTypedField = 0;
     float value = 0.0f;
     GetComboSelectionFloat(dialog, field, value);
     SetPathParameter(dialog, which, value, true);
@@ -205,6 +207,7 @@ void VKestrelWindow_Win::OnPathValuePick(HWND dialog, int field, int which) {
 void VKestrelWindow_Win::OnPathValueDelta(HWND dialog, int spin, NMUPDOWN* notification,
                                           int which) {
     if (notification == nullptr) return;
+    fTypedField = 0;
     const int field = which == 1 ? ctl::kPathValue1 : ctl::kPathValue2;
     const int kind = CurrentPathKind(dialog);
     const int kept =
@@ -226,6 +229,22 @@ void VKestrelWindow_Win::OnPathValueEdit(HWND dialog, int field, int which, bool
         kind >= 1 && kind <= kAnalyticKinds
             ? fPathParameters[static_cast<std::size_t>(kind)][static_cast<std::size_t>(which - 1)]
             : 0;
+    // The first change of a typing: what the field held before it, which a
+    // refused entry puts back (as the other value fields do).
+    if (fTypedField != field) {
+        fTypedField = field;
+        fValueBeforeTyping = kept;
+    }
+    const auto refuse = [&](bool outOfRange, int typed) {
+        const int before = fValueBeforeTyping;
+        if (kept != before) SetPathParameter(dialog, which, static_cast<float>(before), true);
+        RestoreItemInt(dialog, field, before);
+        fTypedField = 0;
+        if (outOfRange)
+            ShowAlertText(FilledString(str::kValueOutOfRange,
+                                       {"The path's value", "0", "100", std::to_string(typed)}),
+                          dialog);
+    };
     int value = 0;
     char rest[256];
     const int read =
@@ -236,17 +255,16 @@ void VKestrelWindow_Win::OnPathValueEdit(HWND dialog, int field, int which, bool
         SetPathParameter(dialog, which, 0.0f, true);
         if (final) RestoreItemInt(dialog, field, 0);
     } else if (read == 0) {
-        SetDlgItemTextA(dialog, field, "");
-        MessageBeep(0);
+        refuse(false, 0);
     } else if (read == 2) {
         RestoreItemInt(dialog, field, value);
     } else if (value >= 0 && value <= 100) {
         SetPathParameter(dialog, which, static_cast<float>(value), true);
         if (final || std::strcmp(text, "-") != 0) RestoreItemInt(dialog, field, value);
     } else {
-        MessageBeep(0);
-        RestoreItemInt(dialog, field, kept);
+        refuse(true, value);
     }
+    if (final) fTypedField = 0;
 }
 
 bool VKestrelWindow_Win::SelectCustomPath(HWND dialog, int number) {

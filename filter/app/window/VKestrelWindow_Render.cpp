@@ -7,7 +7,8 @@
 // report. A preview shown at full size (reduction factor 1) already is the
 // final image: the host's new output buffer holds it, and it is not rendered
 // a second time. While the final image renders, the host hears of its
-// progress (progressProc, rows done of rows) and of the renderer's routine
+// progress (progressProc, rows done of rows: one pass from 0 to the last
+// row, which is told when the render is over) and of the renderer's routine
 // notes (a status line beside the progress), and may stop it (abortProc):
 // from OK on, before the image is read, with the stage as the status line.
 #include "app/window/VKestrelWindow_Win.h"
@@ -25,6 +26,8 @@
 #include "framework/QRenderer.h"
 #include "framework/WList.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -55,14 +58,40 @@ private:
     HCURSOR fPrevious;
 };
 
-// The host's progress procedure hears of the rows rendered; its abort
-// procedure answering true stops the render.
-TQ3Status ReportProgressToHost(TQ3ViewObject, const void*, TQ3Uns32 current, TQ3Uns32 completed) {
+// The stage shown while the renderer works through the image's rows.
+constexpr char kRenderingStage[] = "Rendering the text";
+
+// What the host has been told of the render: one progress over the image's
+// rows from 0 to the end, whatever passes or frames the renderer makes of
+// it, never going back and reaching the last row only when the render is
+// over; and whether the rows have begun.
+struct HostRows {
+    std::int32_t total = 0;
+    std::int32_t told = 0;
+    bool rowsBegun = false;
+};
+
+// The host's progress procedure hears of the rows rendered, as rows of the
+// image; its abort procedure answering true stops the render. When the
+// rows begin, after the renderer's notes of its preparations (its shadow
+// maps made, say), the status line names the rendering of the rows again.
+TQ3Status ReportProgressToHost(TQ3ViewObject, const void* data, TQ3Uns32 current,
+                               TQ3Uns32 completed) {
     const FilterRecord* filter = gFilterRecord;
     if (filter == nullptr) return kQ3Success;
-    if (filter->progressProc != nullptr)
-        filter->progressProc(static_cast<std::int32_t>(current),
-                             static_cast<std::int32_t>(completed));
+    auto* rows = static_cast<HostRows*>(const_cast<void*>(data));
+    if (rows != nullptr && completed > 0 && rows->total > 0) {
+        const auto done = static_cast<std::int32_t>(std::min<std::int64_t>(
+            std::int64_t{current} * rows->total / completed, rows->total - 1));
+        if (done > 0 && !rows->rowsBegun) {
+            rows->rowsBegun = true;
+            ShowHostStatus(filter, kRenderingStage);
+        }
+        if (done > rows->told) {
+            rows->told = done;
+            if (filter->progressProc != nullptr) filter->progressProc(rows->told, rows->total);
+        }
+    }
     return filter->abortProc != nullptr && filter->abortProc() != 0 ? kQ3Failure : kQ3Success;
 }
 
@@ -84,12 +113,15 @@ TQ3Status ReportStatusToHost(TQ3ViewObject, const void*, const char* status) {
     return kQ3Success;
 }
 
-// The host follows the view's render while it lives.
+// The host follows the view's render while it lives; Finish tells it the
+// last row once the render is over.
 class HostProgress {
 public:
     explicit HostProgress(DViewerObject* viewer) : fViewer(viewer) {
+        if (gFilterRecord != nullptr)
+            fRows.total = gFilterRecord->filterRect.bottom - gFilterRecord->filterRect.top;
         if (fViewer == nullptr) return;
-        fViewer->SetIdleProgressMethod(ReportProgressToHost, nullptr);
+        fViewer->SetIdleProgressMethod(ReportProgressToHost, &fRows);
         fViewer->SetIdleStatusMethod(ReportStatusToHost, nullptr);
     }
     ~HostProgress() {
@@ -100,8 +132,15 @@ public:
     HostProgress(const HostProgress&) = delete;
     HostProgress& operator=(const HostProgress&) = delete;
 
+    void Finish() {
+        const FilterRecord* filter = gFilterRecord;
+        if (filter != nullptr && filter->progressProc != nullptr && fRows.total > 0)
+            filter->progressProc(fRows.total, fRows.total);
+    }
+
 private:
     DViewerObject* fViewer;
+    HostRows fRows;
 };
 
 } // namespace
@@ -191,12 +230,13 @@ bool VKestrelWindow_Win::OnRender() {
     PrepareViewForHost(true);
     fView->SetShowBackground(true);
     // A renderer that counts no rows leaves this stage showing to its end.
-    if (TellHostRenderStage("Rendering the text")) {
+    if (TellHostRenderStage(kRenderingStage)) {
         MarkRenderInterrupted();
         return true;
     }
     HostProgress progress(fView->GetViewer());
     RenderPass(false);
+    if (!WasRenderInterrupted()) progress.Finish();
     return true;
 }
 

@@ -122,6 +122,10 @@ public:
     void SetFieldValue(int field, float value, bool refresh);
     void SetCameraValue(int field, float value);
     void RestoreFieldValue(HWND dialog, int field);
+    // A typed entry the field does not take: the value before the typing is
+    // applied and shown again, with a beep, and an out-of-range number is
+    // told in an alert naming the field's range.
+    void RefuseTypedValue(HWND dialog, int field, bool outOfRange, int typed);
     void KeepTextValues();
 
     // --- Paths.
@@ -184,6 +188,10 @@ protected:
     std::vector<std::string> fTextureFiles;
     std::uint8_t fApplyingTextValue = 0;
     std::uint8_t fApplyingCameraValue = 0;
+    // The value field being typed into (0: none) and its value before the
+    // typing began, which a refused entry puts back.
+    int fTypedField = 0;
+    int fValueBeforeTyping = 0;
     std::uint8_t fApplyingStandardView = 0;
     // The workspace had no stored camera: the view lays out, then frames.
     std::uint8_t fFrameAtLayout = 0;

@@ -6,12 +6,15 @@
 // step starts from what the user sees however the field was last written.
 //
 // Typed text is checked as it comes: a number below a positive minimum (or
-// above a negative maximum) may still grow into range and waits; anything
-// else out of range, or text that is not a number, is refused with a beep and
-// the field shows the current value again.
+// above a negative maximum) may still grow into range and waits. Text that is
+// not a number, or a number out of range, is refused: the value the field had
+// before the typing began is applied and shown again (what the typing applied
+// on the way, "50" of "500", goes), with a beep, and a number out of range is
+// told in an alert naming the field's range, as the colour picker does.
 #include "app/resources/ResourceIds.h"
 #include "app/scene/VKestrelSceneManager.h"
 #include "app/scene/VKestrelView.h"
+#include "app/window/Alerts.h"
 #include "app/window/ControlSetup.h"
 #include "app/window/DialogControls.h"
 #include "app/window/MainWindow.h"
@@ -26,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -53,26 +57,27 @@ struct Field {
     int combo;
     int spin;
     Apply apply;
+    const char* name; // as its label reads
 };
 
 constexpr Field kFields[] = {
-    {ctl::kTransparency, ctl::kTransparencySpin, Apply::kTransparency},
-    {ctl::kIntensity, ctl::kIntensitySpin, Apply::kIntensity},
-    {ctl::kSlide, ctl::kSlideSpin, Apply::kSlide},
-    {ctl::kSpacing, ctl::kSlideSpin + 1, Apply::kSpacing},
-    {ctl::kRotate, ctl::kSlideSpin + 2, Apply::kRotate},
-    {ctl::kRevolve, ctl::kSlideSpin + 3, Apply::kRevolve},
-    {ctl::kTilt, ctl::kSlideSpin + 4, Apply::kTilt},
-    {ctl::kWidth, ctl::kSlideSpin + 5, Apply::kWidth},
-    {ctl::kHeight, ctl::kSlideSpin + 6, Apply::kHeight},
-    {ctl::kDepth, ctl::kDepthSpin, Apply::kDepth},
-    {ctl::kMoveX, ctl::kMoveXSpin, Apply::kMoveX},
-    {ctl::kMoveY, ctl::kMoveYSpin, Apply::kMoveY},
-    {ctl::kTruck, ctl::kTruckSpin, Apply::kTruck},
-    {ctl::kAngle, ctl::kAngleSpin, Apply::kAngle},
-    {ctl::kRoll, ctl::kRollSpin, Apply::kRoll},
-    {ctl::kOrbitX, ctl::kOrbitXSpin, Apply::kOrbitX},
-    {ctl::kOrbitY, ctl::kOrbitYSpin, Apply::kOrbitY},
+    {ctl::kTransparency, ctl::kTransparencySpin, Apply::kTransparency, "Transparency"},
+    {ctl::kIntensity, ctl::kIntensitySpin, Apply::kIntensity, "Intensity"},
+    {ctl::kSlide, ctl::kSlideSpin, Apply::kSlide, "Slide"},
+    {ctl::kSpacing, ctl::kSlideSpin + 1, Apply::kSpacing, "Spacing"},
+    {ctl::kRotate, ctl::kSlideSpin + 2, Apply::kRotate, "Rotate"},
+    {ctl::kRevolve, ctl::kSlideSpin + 3, Apply::kRevolve, "Revolve"},
+    {ctl::kTilt, ctl::kSlideSpin + 4, Apply::kTilt, "Tilt"},
+    {ctl::kWidth, ctl::kSlideSpin + 5, Apply::kWidth, "Width"},
+    {ctl::kHeight, ctl::kSlideSpin + 6, Apply::kHeight, "Height"},
+    {ctl::kDepth, ctl::kDepthSpin, Apply::kDepth, "Depth"},
+    {ctl::kMoveX, ctl::kMoveXSpin, Apply::kMoveX, "Move X"},
+    {ctl::kMoveY, ctl::kMoveYSpin, Apply::kMoveY, "Move Y"},
+    {ctl::kTruck, ctl::kTruckSpin, Apply::kTruck, "Truck"},
+    {ctl::kAngle, ctl::kAngleSpin, Apply::kAngle, "Angle"},
+    {ctl::kRoll, ctl::kRollSpin, Apply::kRoll, "Roll"},
+    {ctl::kOrbitX, ctl::kOrbitXSpin, Apply::kOrbitX, "Orbit X"},
+    {ctl::kOrbitY, ctl::kOrbitYSpin, Apply::kOrbitY, "Orbit Y"},
 };
 
 constexpr float kDegreesPerRadian = 57.29578f;
@@ -244,6 +249,7 @@ void VKestrelWindow_Win::SetCameraValue(int field, float value) {
 }
 
 void VKestrelWindow_Win::OnValuePick(HWND dialog, int field) {
+    fTypedField = 0;
     float value = 0.0f;
     GetComboSelectionFloat(dialog, field, value);
     SetFieldValue(field, value, true);
@@ -252,6 +258,7 @@ void VKestrelWindow_Win::OnValuePick(HWND dialog, int field) {
 void VKestrelWindow_Win::OnValueDelta(HWND dialog, int spin, NMUPDOWN* notification) {
     const Field* f = FieldOf(spin);
     if (f == nullptr || notification == nullptr) return;
+    fTypedField = 0;
     const auto range = static_cast<DWORD>(SendDlgItemMessageA(dialog, spin, UDM_GETRANGE, 0, 0));
     int low = static_cast<SHORT>(HIWORD(range));
     int high = static_cast<SHORT>(LOWORD(range));
@@ -276,6 +283,11 @@ void VKestrelWindow_Win::OnValueEdit(HWND dialog, int field, bool final) {
     GetComboValueRange(dialog, field, minimum, maximum);
     char text[256] = {};
     GetItemText(dialog, field, text, sizeof text);
+    // The first change of a typing: what the field held before it.
+    if (fTypedField != f->combo) {
+        fTypedField = f->combo;
+        fValueBeforeTyping = ShownValue(*fView, f->apply);
+    }
     int value = 0;
     const auto apply = [&](int v) {
         fApplyingTextValue = 1;
@@ -303,17 +315,43 @@ void VKestrelWindow_Win::OnValueEdit(HWND dialog, int field, bool final) {
                               (value < 0 && maximum < 0 && value > maximum))) {
             // More digits can still bring it into range.
         } else {
-            RestoreFieldValue(dialog, field);
+            RefuseTypedValue(dialog, field, true, value);
         }
         break;
     case Typed::kNoNumber:
-        SetDlgItemTextA(dialog, field, "");
-        MessageBeep(0);
+        RefuseTypedValue(dialog, field, false, 0);
         break;
     case Typed::kNumberAndText:
         WriteBack(dialog, field, value, true);
         break;
     }
+    if (final) fTypedField = 0;
+}
+
+void VKestrelWindow_Win::RefuseTypedValue(HWND dialog, int field, bool outOfRange, int typed) {
+    const Field* f = FieldOf(field);
+    if (f == nullptr) return;
+    const int before = fTypedField == f->combo ? fValueBeforeTyping : ShownValue(*fView, f->apply);
+    if (ShownValue(*fView, f->apply) != before) {
+        fApplyingTextValue = 1;
+        SetFieldValue(f->combo, static_cast<float>(before), true);
+        fApplyingTextValue = 0;
+    }
+    // The field reads its value again before the alert takes the focus, so
+    // that leaving the field for the alert finds nothing more to refuse.
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%d", before);
+    SetDlgItemTextA(dialog, f->combo, shown);
+    SendDlgItemMessageA(dialog, f->combo, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+    MessageBeep(0);
+    fTypedField = 0;
+    if (!outOfRange) return;
+    int minimum = 0, maximum = 0;
+    GetComboValueRange(dialog, f->combo, minimum, maximum);
+    ShowAlertText(
+        FilledString(str::kValueOutOfRange, {f->name, std::to_string(minimum),
+                                             std::to_string(maximum), std::to_string(typed)}),
+        dialog);
 }
 
 void VKestrelWindow_Win::RestoreFieldValue(HWND dialog, int field) {

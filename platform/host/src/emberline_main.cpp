@@ -44,6 +44,10 @@ enum Exit {
     kExitNotWritable = 6,
 };
 
+// The widest photo the filter takes: the rows of its full-size render hold
+// at most 8191 pixels.
+constexpr int kWidestPhoto = 8191;
+
 const char kUsage[] =
     "Usage: emberline [options] INPUT.png -o OUTPUT.png\n"
     "Runs the 3D text filter on a PNG image as an image editor would and writes the result.\n"
@@ -96,11 +100,12 @@ const char kUsage[] =
     "Exit status: 0 applied; 1 cancelled; 2 usage, a name the window\n"
     "does not offer, a value, text or name a field does not take whole, an answer no\n"
     "dialog asked for, a question no --answer answered or nothing to delete;\n"
-    "3 bad input (an image or a desktop too small for the filter's preview, a\n"
-    "texture file that is missing, a folder or one it cannot read); 4 no loadable\n"
-    "filter, property list or entry; 5 the filter failed or applied nothing; 6 output\n"
-    "not writable, or the filter's settings not saved (the result is written, the\n"
-    "settings files left as they were). SIGINT, SIGTERM or SIGHUP end a run by that\n"
+    "3 bad input (an image or a desktop too small for the filter's preview, an image\n"
+    "wider than the 8191 pixels the filter takes, a texture file that is missing, a\n"
+    "folder or one it cannot read); 4 no loadable filter, property list or entry;\n"
+    "5 the filter failed or applied nothing; 6 output not writable, or the filter's\n"
+    "settings not saved (the result is written, the settings files left as they\n"
+    "were). SIGINT, SIGTERM or SIGHUP end a run by that\n"
     "signal (130, 143, 129 in a shell) with nothing written and the settings files\n"
     "as they were; one ignored at the start (nohup) stays ignored.\n"
     "The preview, shown picture and screenshot are written only with the result: any\n"
@@ -1197,8 +1202,6 @@ std::string too_small(host::FilterHost &host, const Options &o) {
 std::string cancelled_reason(const ScriptState &state, bool alerted) {
     if (state.cancelPressed)
         return "--press Cancel cancelled it";
-    if (state.interactive && !state.current)
-        return "cancelled in its window";
     if (state.endedOpen)
         return std::string("the window was still open when the script ended") +
                (alerted ? ", after the alert above," : "") + " so the script cancelled it";
@@ -1221,6 +1224,10 @@ int not_applied(const host::RunOutcome &outcome, host::FilterHost &host, const O
     }
     if (outcome.result == kResultUserCanceled && host.Stop().stopped) {
         say(host::DescribeStop(host.Stop()) + "; " + o.output + " not written");
+        return kExitCancelled;
+    }
+    if (outcome.result == kResultReported && state.interactive && !state.current && !state.endedOpen) {
+        say("the filter's window was cancelled (Cancel, Escape or its close button); " + o.output + " not written");
         return kExitCancelled;
     }
     if (outcome.result == kResultReported || outcome.result == kResultUserCanceled) {
@@ -1277,6 +1284,14 @@ int main(int argc, char **argv) {
         say(o.input + ": " + error);
         return kExitBadInput;
     }
+    // The filter refuses a wider image at its start (its full-size render's
+    // rows cannot hold it): told here before any window opens.
+    if (image.width > kWidestPhoto) {
+        say(o.input + " (" + std::to_string(image.width) + " x " + std::to_string(image.height) +
+            ") is wider than the filter takes: at most " + std::to_string(kWidestPhoto) + " pixels wide; " + o.output +
+            " not written");
+        return kExitBadInput;
+    }
     if (info.reducedFrom16Bits)
         say("note: " + o.input + " has 16-bit channels; the filter works on them reduced to 8 bits");
 
@@ -1324,6 +1339,9 @@ int main(int argc, char **argv) {
     std::vector<w32::headless::Step> steps = script_steps(o.script, host, state, screenshot);
     const size_t failuresBefore = w32::headless::ScriptFailures().size();
     const size_t diagnosticsBefore = w32::headless::Diagnostics().size();
+    // What the window did not take, the alerts and the dialogs nothing
+    // answered are told below in the words of the command line.
+    w32::headless::WriteDiagnostics(false);
     // A failed action leaves the window: the fallback notes it and cancels.
     // Without a failure the window is the person's (--interactive), else
     // the script cancels it.

@@ -17,8 +17,9 @@
 // shows the rows that room holds and scrolls (the wheel, and the arrows,
 // the Page keys, Home and End, which move the highlight by one, by a page
 // and to either end and keep it in sight). Moving the highlight chooses
-// nothing: the items pass under it, separators and all, and only Return or
-// a click chooses; Escape closes the list with the choice as it was.
+// nothing: the items pass under it, and only Return or a click chooses;
+// Escape closes the list with the choice as it was. A separator (a line of
+// hyphens) is passed by the keys, open or closed: they never stop on it.
 // Neither Return nor Escape reaches the dialog while the list is open.
 // While a drop-down list is open its field shows the highlighted item
 // (under the pointer, or reached by the keys); until the person highlights
@@ -125,6 +126,30 @@ void scroll_list(Window *w, ComboState &c, int top) {
 
 // The open list's highlight moves to `index` (kept within the items) and
 // into sight; nothing is chosen.
+// A separator item: a line of hyphens (three or more, nothing else), which
+// divides the list's groups and is no choice.
+bool is_separator(const ComboState &c, int index) {
+    const std::string &text = c.items.At(index).text;
+    return text.size() >= 3 && text.find_first_not_of('-') == std::string::npos;
+}
+
+// The item the keys reach from `index` going `step` (1 down, -1 up): the
+// index in the list, past any separators on the way; when only separators
+// lie that way, the nearest item the other way; -1 in an empty list.
+int passing_separators(const ComboState &c, int index, int step) {
+    const int count = c.items.Count();
+    if (count == 0)
+        return -1;
+    const int from = std::clamp(index, 0, count - 1);
+    for (int i = from; i >= 0 && i < count; i += step)
+        if (!is_separator(c, i))
+            return i;
+    for (int i = from - step; i >= 0 && i < count; i -= step)
+        if (!is_separator(c, i))
+            return i;
+    return from; // a list of separators alone
+}
+
 void highlight(Window *w, ComboState &c, int index) {
     if (c.items.Count() == 0)
         return;
@@ -486,7 +511,7 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             }
             const int i = c.items.Find(highlighted(c), c.typed.c_str(), true);
             c.typed.clear();
-            if (i >= 0)
+            if (i >= 0 && !is_separator(c, i))
                 highlight(w, c, i);
             return 0;
         }
@@ -512,9 +537,11 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             const int step = wParam == VK_DOWN ? 1 : -1;
             if (c.dropped) { // the highlight moves; nothing is chosen
                 const int from = highlighted(c);
-                highlight(w, c, from < 0 ? 0 : from + step);
+                highlight(w, c, passing_separators(c, from < 0 ? 0 : from + step, step));
             } else if (step > 0 || c.current > 0) { // a closed combo's choice
-                choose(w, c.current < 0 ? 0 : c.current + step, false);
+                const int to = passing_separators(c, c.current < 0 ? 0 : c.current + step, step);
+                if (to != c.current)
+                    choose(w, to, false);
             }
             return 0;
         }
@@ -524,13 +551,15 @@ LRESULT combo_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 const int step = wParam == VK_NEXT ? c.shownRows : -c.shownRows;
                 const int from = highlighted(c);
                 scroll_list(w, c, c.listTop + step);
-                highlight(w, c, from < 0 ? 0 : from + step);
+                highlight(w, c, passing_separators(c, from < 0 ? 0 : from + step, step > 0 ? 1 : -1));
             }
             return 0;
         case VK_HOME:
         case VK_END:
             if (c.dropped) {
-                highlight(w, c, wParam == VK_HOME ? 0 : c.items.Count() - 1);
+                highlight(
+                    w, c,
+                    wParam == VK_HOME ? passing_separators(c, 0, 1) : passing_separators(c, c.items.Count() - 1, -1));
                 return 0;
             }
             break;

@@ -41,6 +41,7 @@ struct Responder {
     std::vector<headless::DialogRun> runs;
     std::vector<UINT> beeps;
     std::vector<std::string> diagnostics;
+    bool diagnosticsWritten = true; // also on stderr
 };
 
 Responder &responder() {
@@ -220,7 +221,8 @@ bool run_modeless_step() {
 } // namespace
 
 void record_diagnostic(const std::string &text) {
-    std::fprintf(stderr, "win32: %s\n", text.c_str());
+    if (responder().diagnosticsWritten)
+        std::fprintf(stderr, "win32: %s\n", text.c_str());
     responder().diagnostics.push_back(text);
 }
 
@@ -534,6 +536,10 @@ std::vector<UINT> Beeps() {
 
 const std::vector<std::string> &Diagnostics() {
     return responder().diagnostics;
+}
+
+void WriteDiagnostics(bool written) {
+    responder().diagnosticsWritten = written;
 }
 
 size_t LiveWindows() {

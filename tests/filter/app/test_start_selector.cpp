@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using Start = StartFixture;
@@ -147,6 +150,43 @@ TEST_F(Start, RefusalsBeforeAnyRequest) {
     ASSERT_EQ(AlertsShown(), 1u); // the host-suite warning
     EXPECT_NE(w32::headless::MessageBoxes().back().text.find("3.0"), std::string::npos);
     EXPECT_TRUE(seen.empty());
+}
+
+// The full-size render's buffers hold rows of at most 8191 pixels: a wider
+// image is told (its width and the limit) before anything is asked of the
+// host, whatever its height; the widest taken goes on to its requests.
+TEST_F(Start, AnImageWiderThanTheRenderTakesIsToldBeforeAnyRequest) {
+    struct Case {
+        std::int16_t width, height;
+        bool refused;
+    };
+    const Case cases[] = {
+        {8192, 6, true}, {8200, 600, true}, {10000, 7500, true}, {8191, 800, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        MakeRecord(c.width, c.height);
+        seen.clear();
+        answers = c.refused ? std::vector<std::int16_t>{}
+                            : std::vector<std::int16_t>{0, kResultMemFullErr};
+        const std::size_t before = AlertsShown();
+        const std::int16_t result = Select(kFilterSelectorStart);
+        if (c.refused) {
+            EXPECT_EQ(result, 1);
+            EXPECT_TRUE(seen.empty());
+            ASSERT_EQ(AlertsShown() - before, 1u);
+            const std::string& said = w32::headless::MessageBoxes().back().text;
+            EXPECT_NE(said.find(std::to_string(c.width) + " pixels wide"), std::string::npos)
+                << said;
+            EXPECT_NE(said.find("at most 8191 pixels wide"), std::string::npos) << said;
+        } else {
+            // Asked for the full image, then for the preview (refused here).
+            EXPECT_EQ(seen.size(), 2u);
+            ASSERT_FALSE(seen.empty());
+            EXPECT_EQ(seen[0].inRect.right - seen[0].inRect.left, c.width);
+        }
+        GlobalFree(record.parameters);
+        record.parameters = nullptr;
+    }
 }
 
 TEST_F(Start, FailuresOfAdvanceState) {

@@ -107,6 +107,7 @@ TEST(EmberlineCommand, OkRendersTheTextIntoRgbAndRgbaImages) {
     EXPECT_EQ(preview.height, 12);
 }
 
+// Every message is the command's own, in its words.
 TEST(EmberlineCommand, TheScriptCancelsNamesItCannotFindAndAlerts) {
     const SettingsFolder settings;
     const std::string dir = cvtest::test_tmp_dir();
@@ -151,6 +152,9 @@ TEST(EmberlineCommand, TheScriptCancelsNamesItCannotFindAndAlerts) {
         const Ran ran = RunEmberline(args);
         EXPECT_EQ(ran.status, c.status) << ran.err;
         EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
+        // Told in the words of the command line, not the window layer's
+        // ("script: item 1043 has no entry", "unscripted message box").
+        EXPECT_EQ(ran.err.find("win32:"), std::string::npos) << ran.err;
         EXPECT_FALSE(fs::exists(out));
         // A run that does not apply writes nothing, in the settings folder
         // either: it starts empty and stays so.
@@ -311,6 +315,8 @@ TEST(EmberlineCommand, MessagesNameWhatIsWrongWithTheTextureTheDesktopOrTheDelet
     const host::Image large(400, 300, 3);
     std::string error;
     ASSERT_TRUE(host::WritePng(dir + "/large.png", large, error)) << error;
+    ASSERT_TRUE(host::WritePng(dir + "/wide.png", host::Image(8192, 4, 3), error)) << error;
+    ASSERT_TRUE(host::WritePng(dir + "/widest.png", host::Image(8191, 100, 3), error)) << error;
     // Bitmaps at paths of exactly 254 and 255 bytes.
     std::string deep = dir + "/texture-folder";
     while (deep.size() < 200)
@@ -342,6 +348,14 @@ TEST(EmberlineCommand, MessagesNameWhatIsWrongWithTheTextureTheDesktopOrTheDelet
          3,
          "the 200 x 150 desktop given by --desktop is too small for the filter's window: " + dir +
              "/large.png (400 x 300) would be reduced by"},
+        // The full-size render's rows hold at most 8191 pixels: a wider
+        // photo is refused before the filter's window, the widest rendered.
+        {"wide.png",
+         {},
+         3,
+         dir + "/wide.png (8192 x 4) is wider than the filter takes: at most 8191 pixels wide; " + dir +
+             "/out.png not written"},
+        {"widest.png", {}, 0, ""},
         {"in.png",
          {"--set", "path=Delete Path..."},
          2,
@@ -352,9 +366,9 @@ TEST(EmberlineCommand, MessagesNameWhatIsWrongWithTheTextureTheDesktopOrTheDelet
         std::vector<std::string> args = {dir + "/" + c.input, "-o", dir + "/out.png", "--set", "text=Ab"};
         args.insert(args.end(), c.script.begin(), c.script.end());
         const Ran ran = RunEmberline(args);
-        EXPECT_EQ(ran.status, c.status) << c.script[0] << "\n" << ran.err;
+        EXPECT_EQ(ran.status, c.status) << c.input << "\n" << ran.err;
         if (c.status == 0) {
-            EXPECT_EQ(ran.err, "") << c.script[0];
+            EXPECT_EQ(ran.err, "") << c.input;
             EXPECT_TRUE(fs::exists(dir + "/out.png"));
         } else {
             EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;

@@ -598,7 +598,7 @@ TEST_F(EmberlineInteractive, TheHelpPageScrollsByItsBarTheWheelAndTheKeysAndClos
         settings);
     EXPECT_EQ(ran.status, 1) << ran.err;
     EXPECT_FALSE(asked) << "Escape in the help window asked to quit";
-    EXPECT_NE(ran.err.find("cancelled in its window"), std::string::npos) << ran.err;
+    EXPECT_NE(ran.err.find("the filter's window was cancelled"), std::string::npos) << ran.err;
 }
 
 // A light the person drags out of the view stops at the view's edge, where
@@ -775,6 +775,9 @@ TEST_F(EmberlineInteractive, AnOpenListsKeysPassSeparatorsAndOnlyReturnChooses) 
         const char *keys, *dialog;
     } cases[] = {
         {"view", kTextTab, kViewArrow, "Down Down Down Down Down Down Down", "^Custom View$"},
+        // From Color: the four textures, passing the separator after Color
+        // and the one before New Texture...: five presses.
+        {"surface past its separators", kSurfaceTab, kSurfaceArrow, "Down Down Down Down Down", "^Open$"},
         {"surface", kSurfaceTab, kSurfaceArrow, "Down Down Down Down Down Down Down", "^Open$"},
         {"path", kPathTab, kPathArrow, "Next Up", "^Custom Path$"},
     };
@@ -893,7 +896,12 @@ TEST_F(EmberlineInteractive, CancelEscapeAndTheCloseButtonWriteNothing) {
             settings);
         EXPECT_EQ(ran.status, 1) << ran.err;
         EXPECT_FALSE(std::filesystem::exists(out));
-        EXPECT_NE(ran.err.find("cancelled in its window"), std::string::npos) << ran.err;
+        // Told in the person's words, not the filter's selector's.
+        EXPECT_NE(ran.err.find("emberline: the filter's window was cancelled (Cancel, Escape or its close button); " +
+                               out + " not written"),
+                  std::string::npos)
+            << ran.err;
+        EXPECT_EQ(ran.err.find("stopped at start"), std::string::npos) << ran.err;
         EXPECT_EQ(ran.err.find("(answered no in its window)") != std::string::npos, c.asked) << ran.err;
         EXPECT_EQ(ran.err.find("(answered yes in its window)") != std::string::npos, c.asked) << ran.err;
     }
@@ -1228,6 +1236,113 @@ TEST_F(EmberlineInteractive, ProgressShowsFromOkOnAndAStoppedRenderSaysWhereItSt
     EXPECT_NE(shown.find("the render was stopped in its progress window at "), std::string::npos) << shown;
     EXPECT_NE(shown.find(" rows done"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("stopped at start"), std::string::npos) << shown;
+}
+
+// A photo wider than the filter takes (8191 pixels) is refused before any
+// window opens, with its width and the limit: the person never works in a
+// window whose OK would fail.
+TEST_F(EmberlineInteractive, APhotoWiderThanTheFilterTakesIsRefusedBeforeTheWindow) {
+    photo_ = dir_ + "/wide.png";
+    emberline_test::MakePhoto(photo_, "8200x600");
+    const Settings settings;
+    const std::string out = dir_ + "/wide-out.png";
+    std::filesystem::remove(out);
+    bool windowShown = false;
+    const cvtest::Ran ran = RunWithPerson(
+        {}, out,
+        [&](const Person &p) {
+            // A window that opens would wait for the person: they close it.
+            bool started = false;
+            for (int look = 0; look < 100 && !windowShown; ++look) {
+                if (const unsigned long main = cvtest::wait_for_window(display_, kMainTitle, 0)) {
+                    windowShown = true;
+                    p.Close(main);
+                }
+                const bool running = EmberlineWriting(out) != 0;
+                if (started && !running)
+                    break;
+                started = started || running;
+                p.Pause(100);
+            }
+        },
+        settings);
+    EXPECT_FALSE(windowShown);
+    EXPECT_EQ(ran.status, 3) << ran.err;
+    EXPECT_NE(ran.err.find("(8200 x 600) is wider than the filter takes: at most 8191 pixels wide"), std::string::npos)
+        << ran.err;
+    EXPECT_EQ(ran.err.find("internal error"), std::string::npos) << ran.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// The terminal's progress line as it was written: each state (the
+// percentage and the status line after it) in order.
+struct ProgressState {
+    int percent;
+    std::string note;
+};
+std::vector<ProgressState> ProgressStates(const std::string &terminal) {
+    std::vector<ProgressState> states;
+    const std::string mark = "emberline: rendering ";
+    for (size_t at = terminal.find(mark); at != std::string::npos; at = terminal.find(mark, at + 1)) {
+        const size_t end = terminal.find_first_of("\r\n", at);
+        std::string line = terminal.substr(at + mark.size(), end == std::string::npos ? end : end - at - mark.size());
+        ProgressState state{std::atoi(line.c_str()), ""};
+        const size_t note = line.find("%  ");
+        if (note != std::string::npos)
+            state.note = line.substr(note + 3, line.find_last_not_of(' ') + 1 - note - 3);
+        states.push_back(state);
+    }
+    return states;
+}
+
+// From OK to the end the render shows one progress, once from 0 to 100%,
+// never going back, and the status line names the step under way: once the
+// rows of a scene with three shadow-casting lights are being rendered, it
+// names the text's rendering, not the shadow maps made before it.
+TEST_F(EmberlineInteractive, TheProgressRunsOnceFromOkToTheEndNamingTheStepUnderWay) {
+    ASSERT_TRUE(cvtest::on_path("script")) << "script(1) gives the command a terminal (bsdutils)";
+    photo_ = dir_ + "/large.png";
+    emberline_test::MakePhoto(photo_, "3200x2400");
+    // The window's OK for this photo's preview on the 800 x 600 screen.
+    constexpr At kOkOfLarge{490, 500};
+    const Settings settings;
+    const std::string out = dir_ + "/lit.png", terminal = dir_ + "/terminal.txt";
+    std::filesystem::remove(out);
+    const cvtest::Ran ran =
+        RunWithPerson({}, out,
+                      [&](const Person &p) {
+                          const unsigned long main = p.Settled(kMainTitle);
+                          ASSERT_NE(main, 0u);
+                          for (const At light : {At{250, 150}, At{400, 150}, At{150, 200}}) {
+                              p.Click(main, kLightAddTool);
+                              p.Click(main, light);
+                              p.Idle();
+                          }
+                          p.Click(main, kOkOfLarge);
+                      },
+                      settings, {"/bin/sh", "-c", "exec script -qfec \"$*\" " + cvtest::shell_quoted(terminal), "sh"});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    std::ifstream file(terminal);
+    const std::string shown((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<ProgressState> states = ProgressStates(shown);
+    ASSERT_FALSE(states.empty()) << shown;
+    EXPECT_EQ(states.front().percent, 0) << shown;
+    EXPECT_EQ(states.back().percent, 100) << shown;
+    bool mapsMade = false;
+    for (size_t i = 0; i < states.size(); ++i) {
+        SCOPED_TRACE(std::to_string(states[i].percent) + "% " + states[i].note);
+        mapsMade = mapsMade || states[i].note.find("Shadow maps of light 3 done.") != std::string::npos;
+        if (i > 0) {
+            EXPECT_GE(states[i].percent, states[i - 1].percent) << "the progress went back";
+        }
+        if (i + 1 < states.size()) {
+            EXPECT_LT(states[i].percent, 100) << "100% before the render's end";
+        }
+        if (states[i].percent > 0) {
+            EXPECT_EQ(states[i].note, "Rendering the text") << "the status line names a finished step";
+        }
+    }
+    EXPECT_TRUE(mapsMade) << "no shadow maps were made:\n" << shown;
 }
 
 // On an X server that resets whenever its last client leaves (a bare Xvfb,

@@ -235,11 +235,12 @@ TEST_F(TextFields, ReturnAndEscapeInAnOpenListAreTheLists) {
 }
 
 // The keys in an open drop-down list move its highlight and choose
-// nothing: the items pass under it (a separator among them), a character
-// highlights the next item it begins, and Return alone chooses, with one
-// CBN_SELCHANGE. Closed, the list takes no characters (WM_GETDLGCODE
-// without DLGC_WANTCHARS, so that a window's letter keys pass it), and Up
-// and Down choose the item beside the current one.
+// nothing: the items pass under it, a separator (a line of hyphens) passed
+// without a stop, a character highlights the next item it begins, and
+// Return alone chooses, with one CBN_SELCHANGE. Closed, the list takes no
+// characters (WM_GETDLGCODE without DLGC_WANTCHARS, so that a window's
+// letter keys pass it), and Up and Down choose the item beside the current
+// one, past a separator too.
 TEST_F(TextFields, AnOpenListsKeysMoveTheHighlightAndReturnChooses) {
     HWND controls = CreateDialogParamA(TestModule(), MAKEINTRESOURCEA(300), nullptr, RecordCancel, 0);
     ASSERT_NE(controls, nullptr);
@@ -252,12 +253,14 @@ TEST_F(TextFields, AnOpenListsKeysMoveTheHighlightAndReturnChooses) {
         std::vector<int> keys; // after F4 opened the list, before Return
         std::string typed;
         int chosen;
+        int next; // chosen by Down in the closed list then
     } cases[] = {
-        {"Down past the separator", {VK_DOWN, VK_DOWN, VK_DOWN}, "", 3},
-        {"Down, Up", {VK_DOWN, VK_DOWN, VK_DOWN, VK_UP}, "", 2},
-        {"End", {VK_END}, "", 4},
-        {"Page Down, Home", {VK_NEXT, VK_HOME}, "", 0},
-        {"a character", {}, "d", 3},
+        {"Down past the separator", {VK_DOWN, VK_DOWN}, "", 3, 4},
+        {"Down, Up past the separator", {VK_DOWN, VK_DOWN, VK_UP}, "", 1, 3},
+        {"Down, Up", {VK_DOWN, VK_DOWN, VK_DOWN, VK_UP}, "", 3, 4},
+        {"End", {VK_END}, "", 4, 4},
+        {"Page Down, Home", {VK_NEXT, VK_HOME}, "", 0, 1},
+        {"a character", {}, "d", 3, 4},
     };
     auto pump = [&] {
         MSG msg;
@@ -303,8 +306,8 @@ TEST_F(TextFields, AnOpenListsKeysMoveTheHighlightAndReturnChooses) {
         changes = 0;
         hl::PostKey(VK_DOWN);
         pump();
-        EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), std::min(c.chosen + 1, 4));
-        EXPECT_EQ(changes, c.chosen < 4 ? 1 : 0);
+        EXPECT_EQ(SendMessageA(list, CB_GETCURSEL, 0, 0), c.next);
+        EXPECT_EQ(changes, c.next != c.chosen ? 1 : 0);
     }
     g_onSelectionChange = nullptr;
     DestroyWindow(controls);

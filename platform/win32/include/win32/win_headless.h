@@ -156,6 +156,11 @@ void SetKeyDown(int virtualKey, bool down);
 
 std::vector<UINT> Beeps();
 const std::vector<std::string> &Diagnostics();
+// Whether each diagnostic is also written on stderr ("win32: ..."), as it
+// is unless a program that tells its user of each in its own words (a
+// script's step the window did not take, a box nothing answered, a wait)
+// turns it off.
+void WriteDiagnostics(bool written);
 
 size_t LiveWindows();
 size_t LiveMenus();

@@ -157,6 +157,88 @@ TEST_F(HandlerTest, ResetAllBringsBackTheValuesLastApplied) {
 } // namespace
 
 namespace {
+// Each key typed into a field, as it changes the field's text; then, when
+// asked, the field left.
+void TypeKeys(HWND panel, int field, const char* text, bool leave) {
+    std::string typed;
+    for (const char* c = text; *c != '\0'; ++c) {
+        typed += *c;
+        Type(panel, field, typed.c_str(), false);
+    }
+    if (leave) gWindowObject->OnValueEdit(panel, field, true);
+}
+
+// A typed entry a field refuses puts back the value the field had before
+// the typing began, which the field shows again and the view keeps: a letter
+// (with a beep, and no alert), or a number out of range even though its
+// first digits were in range (told in an alert naming the field and its
+// range, as the colour picker tells its fields' range). The main dialog's
+// fields and the numeric panel's alike.
+TEST_F(HandlerTest, ARefusedEntryPutsTheFieldsValueBackAndARangeIsTold) {
+    struct Case {
+        const char* name;
+        bool onPanel;
+        int field;
+        const char* typed;
+        bool leave;
+        const char* alert; // empty: none
+    } const cases[] = {
+        {"a letter in Intensity", false, ctl::kIntensity, "z", true, ""},
+        {"a letter in Slide", true, ctl::kSlide, "z", true, ""},
+        {"a letter after digits in Slide", true, ctl::kSlide, "7", false, ""},
+        {"500 in Spacing", true, ctl::kSpacing, "500", false,
+         "Spacing is a whole number from -100 to 100: 500"},
+        {"500 in Spacing, left", true, ctl::kSpacing, "500", true,
+         "Spacing is a whole number from -100 to 100: 500"},
+        {"-181 in Rotate", true, ctl::kRotate, "-181", true,
+         "Rotate is a whole number from -180 to 180: -181"},
+        {"101 in Transparency", false, ctl::kTransparency, "101", true,
+         "Transparency is a whole number from 0 to 100: 101"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string before, after;
+        float valueBefore = 0, valueAfter = -1;
+        std::size_t alerts = 0, beeps = 0;
+        std::string alert;
+        Run({[&] {
+            HWND panel = c.onPanel ? Window().ShowNumericPanel(Dialog()) : Dialog();
+            ASSERT_NE(panel, nullptr);
+            View().SetSpacing(20.0f, true, true);
+            Window().SetFieldValue(ctl::kSlide, 30.0f, false);
+            Window().SetFieldValue(ctl::kIntensity, 40.0f, false);
+            Window().SetFieldValue(ctl::kTransparency, 20.0f, false);
+            Window().SetFieldValue(ctl::kRotate, 10.0f, false);
+            Window().RestoreFieldValue(panel, c.field); // the field shows the value
+            before = TextOf(panel, c.field);
+            const auto value = [&] {
+                return c.field == ctl::kIntensity ? View().GetKestrelScene()->GetAmbientBrightness()
+                       : c.field == ctl::kTransparency
+                           ? View().GetOpacity()
+                           : View().GetSetting(static_cast<TextSetting>(c.field - ctl::kSlide));
+            };
+            valueBefore = value();
+            const std::size_t boxes = w32::headless::MessageBoxes().size(), beepsBefore = Beeps();
+            TypeKeys(panel, c.field, c.typed, c.leave);
+            if (std::string(c.name) == "a letter after digits in Slide")
+                TypeKeys(panel, c.field, "z", true);
+            after = TextOf(panel, c.field);
+            valueAfter = value();
+            alerts = w32::headless::MessageBoxes().size() - boxes;
+            beeps = Beeps() - beepsBefore;
+            alert = LastAlert();
+        }});
+        EXPECT_EQ(after, before);
+        EXPECT_FLOAT_EQ(valueAfter, valueBefore);
+        EXPECT_GE(beeps, 1u);
+        if (c.alert[0] == '\0') {
+            EXPECT_EQ(alerts, 0u);
+        } else {
+            EXPECT_EQ(alerts, 1u);
+            EXPECT_NE(alert.find(c.alert), std::string::npos) << alert;
+        }
+    }
+}
 
 // A number past what the field's reading holds, either way, is refused as
 // one past its range: the field shows the value it keeps, which stays.
