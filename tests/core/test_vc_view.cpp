@@ -371,7 +371,9 @@ TEST_F(VcView, AnyOrderOfStackCallsKeepsAStackOfThePushedViews) {
     }
     EXPECT_EQ(CvViewPop(), CV_STATUS_WARNING_ARGUMENT);
     for (CtView v : std::vector<CtView>(alive))
-      if (v != current) EXPECT_EQ(CvViewDestroy(v), 0u);
+      if (v != current) {
+        EXPECT_EQ(CvViewDestroy(v), 0u);
+      }
     clear_posted();
   }
 }
