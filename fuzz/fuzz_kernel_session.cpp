@@ -8,6 +8,7 @@
 #include "cv_start.h"
 #include "interp/ci_interp.h"
 #include "interp/ci_known.h"
+#include "interp/ci_lend.h"
 #include "core/ss_handle.h"
 #include "core/vc_vars.h"
 
@@ -31,6 +32,12 @@ bool started = false;
 FzKernel started_kind = FzKernel::inert;
 unsigned inputs = 0;
 std::vector<SavedVariable> saved;
+
+// The views as the start left them: the current view (the start's own,
+// made again when an input destroyed it) and its values, the template's
+// values, and an empty view stack.
+CtView start_view = nullptr;
+VcView start_values, start_template;
 
 CtStatus swallow(CtStatus, CtInt32, CtInt32, CtInt32, CtData *) { return 0; }
 
@@ -105,8 +112,10 @@ void destroy(const void *object, SsKind kind) {
 void destroy_births() {
   for (size_t k = births.size(); k-- > 0;) {
     const Birth &b = births[k];
-    if (ss_handle_kind(b.p) == b.kind && ci_known_kind(b.p) && !ss_handle_owned(b.p))
+    if (ss_handle_kind(b.p) == b.kind && ci_known_kind(b.p) && !ss_handle_owned(b.p)) {
       destroy(b.p, b.kind);
+      ci_known_destroyed(b.p); // as the input's own destroy would have left it
+    }
   }
   births.clear();
 }
@@ -158,6 +167,24 @@ void save_variables(const CiTreeNode *node) {
   }
 }
 
+// Puts the views back: an input may have pushed, popped, set and
+// destroyed views in any order (those it made are gone by now).
+void restore_views() {
+  vc_stack_clear();
+  if (ss_handle_kind(start_view) != SS_KIND_VIEW) {
+    start_view = CvViewCreate();
+    if (!start_view) {
+      fprintf(stderr, "fuzz: the start view cannot be made again\n");
+      abort();
+    }
+    vc_state->initial = start_view;
+  }
+  vc_view_set(start_view);
+  vc_state->templ = start_template; // after the set, which unbinds a current template
+  vc_record_copy(&vc_state->working, &start_values);
+  vc_state->working.dirty = 1;
+}
+
 void make_null_driver_current() {
   CtDriver null_driver = CvDriverFindFromName("cvdrvnul");
   if (!null_driver || CvDriverSet(null_driver) != 0) {
@@ -196,6 +223,9 @@ void start(FzKernel kind) {
   }
   saved.clear();
   save_variables(ci_state->var_tree);
+  start_view = CvViewGet();
+  start_values = *vc_data(start_view);
+  start_template = vc_state->templ;
   started = true;
   started_kind = kind;
 }
@@ -254,12 +284,17 @@ void fz_kernel_end() {
   CvDataSetBitfield(&off, CV_JOURNAL_OFF);
   CvControlSet(CV_CONTROL_JOURNALING, &off);
   destroy_births();
+  restore_views();
   mm_free_script_blocks();
   scratch_close_all();
-  ci_known_forget();
-  // The variables as the start left them.
+  // The variables as the start left them. They go while the objects the
+  // input destroyed are still known as dead: the data objects that held
+  // memory of the variables are among them, and the lending reads none of
+  // them once it has let them go.
   ci_tree_destroy(ci_state->var_tree, "var_table");
   ci_state->var_tree = nullptr;
+  ci_lend_sweep();
+  ci_known_forget();
   for (const SavedVariable &v : saved) {
     ci_declare_variable(v.type.c_str(), v.name.c_str());
     if (CiVariable *fresh = ci_find_variable(v.name.c_str())) {

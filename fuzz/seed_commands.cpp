@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -307,7 +308,15 @@ int write_handle_script_seeds(const std::string &folder) {
 }
 
 int write_custom_paths_seeds(const std::string &folder) {
-  W32SetWindowsDirectory(folder.c_str());
+  // The workspace writes into the settings folder the platform layer names:
+  // this folder, or the user's own settings were it refused.
+  std::error_code error;
+  const std::string absolute = std::filesystem::absolute(folder, error).string();
+  if (error || !W32SetWindowsDirectory(absolute.c_str())) {
+    std::fprintf(stderr, "make_seeds: %s cannot be the settings folder of the custom paths seeds\n",
+                 folder.c_str());
+    return 1;
+  }
   VKestrelWorkspace workspace(false);
   // A closed cubic of five points and an open quadratic of three.
   const struct {
@@ -329,6 +338,10 @@ int write_custom_paths_seeds(const std::string &folder) {
     std::snprintf(path->name, sizeof path->name, "%s", s.name);
     workspace.AddCustomPath(path.release());
   }
-  workspace.SaveCustomPaths();
+  if (!workspace.SaveCustomPaths()) {
+    std::fprintf(stderr, "make_seeds: the custom paths seeds cannot be written into %s\n",
+                 absolute.c_str());
+    return 1;
+  }
   return 0;
 }

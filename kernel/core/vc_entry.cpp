@@ -74,6 +74,7 @@ static CtStatus vc_terminate(void) {
     mm_free(v);
     v = next;
   }
+  mm_free(vc_state->stack);
   mm_free(vc_state);
   vc_state = nullptr;
   return 0;

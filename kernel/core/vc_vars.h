@@ -35,9 +35,7 @@ struct VcView {
   CtInt32 current;
   CtInt32 dirty;
   /* Holder rule: the kernel's own. */
-  struct VcView *data;       /* where the values live: itself, or the working record */
-  /* Holder rule: the kernel's own (a destroyed view leaves the stack). */
-  struct VcView *stack_link; /* next view below on the view stack */
+  struct VcView *data; /* where the values live: itself, or the working record */
   CtInt32 subimage;
   CtNat32 xres, yres;
   CtNat32 sub[4]; /* x0, x1, y0, y1 as set */
@@ -62,9 +60,12 @@ struct VcView {
     VcPinhole pinhole;
     VcMatrixCamera matrix;
   } camera;
-  /* bookkeeping of the module, not part of a view's values */
+  /* bookkeeping of the module, not part of a view's values: the list of
+   * every view made, linked both ways so that a destroy takes its view
+   * out at once */
   /* Holder rule: the kernel's own. */
-  struct VcView *all_next;
+  struct VcView *all_next, *all_previous;
+  CtNat32 standings; /* how often it stands on the view stack */
 };
 
 typedef CtStatus (*VcStripEnd)(void);
@@ -80,8 +81,12 @@ typedef struct VcPath {
 typedef struct VcState {
   /* Holder rule: the current view. */
   CtView current;
+  /* The view stack, bottom first: what a pop makes current. A view may
+   * stand on it more than once (made current again and pushed again), the
+   * template too; a destroyed view leaves it wherever it stands. */
   /* Holder rule: the kernel's own (a destroyed view leaves the stack). */
-  CtView stack_top;
+  CtView *stack;
+  CtNat32 stack_count, stack_room;
   /* Holder rule: the kernel's own. */
   CtView initial;
   struct VcView working;
@@ -119,6 +124,9 @@ void vc_record_copy(struct VcView *dst, const struct VcView *src);
 void vc_record_defaults(struct VcView *r);
 /* Writes the working record back into the current view's own record. */
 void vc_write_back(void);
+/* Empties the view stack: for a caller that puts the kernel back as it
+ * found it (the views standing on it stay alive). */
+void vc_stack_clear(void);
 
 /* Evaluation steps. */
 CtStatus vc_camera_evaluate(struct VcView *r);

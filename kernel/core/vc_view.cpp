@@ -46,22 +46,23 @@ void vc_mark_dirty(CtView view) {
 
 void vc_record_copy(struct VcView *dst, const struct VcView *src) {
   if (dst == src) return;
-  struct VcView *keep_all = dst->all_next;
+  struct VcView *keep_next = dst->all_next, *keep_previous = dst->all_previous;
+  const CtNat32 keep_standings = dst->standings;
   memcpy(dst, src, sizeof *dst);
   dst->current = 0;
   dst->data = dst;
-  dst->all_next = keep_all;
+  dst->all_next = keep_next;
+  dst->all_previous = keep_previous;
+  dst->standings = keep_standings;
 }
 
 void vc_write_back(void) {
   CtView cur = vc_state->current;
   if (!cur || cur == &vc_state->working || cur->data == cur) return;
   if (cur == &vc_state->templ) return;
-  struct VcView *link = cur->stack_link;
   struct VcView *data = cur->data;
   CtInt32 current = cur->current;
   vc_record_copy(cur, &vc_state->working);
-  cur->stack_link = link;
   cur->data = data;
   cur->current = current;
 }
@@ -81,18 +82,46 @@ static CtView vc_new_record(void) {
   memset(v, 0, sizeof *v);
   ss_handle_born(v, SS_KIND_VIEW);
   v->all_next = vc_state->all;
+  v->all_previous = nullptr;
+  if (vc_state->all) vc_state->all->all_previous = v;
   vc_state->all = v;
   return v;
 }
 
+/* Takes every standing of a view off the stack, the others keeping their
+ * order. */
+static void vc_stack_remove(CtView v) {
+  if (!v->standings) return;
+  v->standings = 0;
+  CtNat32 kept = 0;
+  for (CtNat32 k = 0; k < vc_state->stack_count; k++)
+    if (vc_state->stack[k] != v) vc_state->stack[kept++] = vc_state->stack[k];
+  vc_state->stack_count = kept;
+}
+
+/* A view record goes: off the stack, out of the list of views, freed. */
 static void vc_free_record(CtView v) {
-  for (CtView *p = &vc_state->all; *p; p = &(*p)->all_next)
-    if (*p == v) {
-      *p = v->all_next;
-      break;
-    }
+  vc_stack_remove(v);
+  if (vc_state->initial == v) vc_state->initial = nullptr;
+  if (v->all_previous)
+    v->all_previous->all_next = v->all_next;
+  else
+    vc_state->all = v->all_next;
+  if (v->all_next) v->all_next->all_previous = v->all_previous;
   ss_handle_died(v);
   mm_free(v);
+}
+
+/* Room for one more standing on the stack; false when memory has none. */
+static bool vc_stack_room(void) {
+  if (vc_state->stack_count < vc_state->stack_room) return true;
+  const CtNat32 room = vc_state->stack_room ? vc_state->stack_room * 2 : 16;
+  if (room <= vc_state->stack_room) return false;
+  CtView *grown = (CtView *)mm_realloc(vc_state->stack, (size_t)room * sizeof *grown);
+  if (!grown) return false;
+  vc_state->stack = grown;
+  vc_state->stack_room = room;
+  return true;
 }
 
 SS_JOURNALLED(CtView, CvViewCreate, (void)) {
@@ -100,7 +129,6 @@ SS_JOURNALLED(CtView, CvViewCreate, (void)) {
   CtView v = vc_new_record();
   if (!v) return nullptr;
   vc_record_copy(v, &vc_state->templ);
-  v->stack_link = nullptr;
   return v;
 }
 
@@ -117,7 +145,6 @@ SS_JOURNALLED(CtView, CvViewCopy, (CtView view), view) {
   CtView v = vc_new_record();
   if (!v) return nullptr;
   vc_record_copy(v, vc_data(view));
-  v->stack_link = nullptr;
   return v;
 }
 
@@ -142,9 +169,7 @@ CtStatus vc_view_set(CtView view) {
   vc_unbind_current();
   struct VcView *w = &vc_state->working;
   if (view != w) {
-    struct VcView *link = w->stack_link;
     vc_record_copy(w, view);
-    w->stack_link = link;
     view->current = 1;
     view->data = w;
   }
@@ -166,12 +191,6 @@ CtStatus CvViewDestroy(CtView view) {
   if (ss_frame_running() && vc_state->current == view) return ss_frame_refuse("CvViewDestroy");
   if (vc_state->current == view) vc_view_set(&vc_state->templ);
   /* A destroyed view leaves the stack, and the stop must not free it again. */
-  for (CtView *p = &vc_state->stack_top; *p; p = &(*p)->stack_link)
-    if (*p == view) {
-      *p = view->stack_link;
-      break;
-    }
-  if (vc_state->initial == view) vc_state->initial = nullptr;
   vc_free_record(view);
   return 0;
 }
@@ -183,6 +202,7 @@ CtView CvViewPush(void) {
     return nullptr;
   }
   CtView old = vc_state->current;
+  if (!vc_stack_room()) return nullptr;
   vc_unbind_current();
   CtView copy = vc_new_record();
   if (!copy) {
@@ -190,9 +210,8 @@ CtView CvViewPush(void) {
     return nullptr;
   }
   vc_record_copy(copy, &vc_state->working);
-  copy->stack_link = nullptr;
-  old->stack_link = vc_state->stack_top;
-  vc_state->stack_top = old;
+  vc_state->stack[vc_state->stack_count++] = old;
+  old->standings++;
   vc_view_set(copy);
   return copy;
 }
@@ -200,17 +219,20 @@ CtView CvViewPush(void) {
 CtStatus CvViewPop(void) {
   if (!vc_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (ss_frame_running()) return ss_frame_refuse("CvViewPop");
-  CtView top = vc_state->stack_top;
-  if (!top) return CV_STATUS_WARNING_ARGUMENT;
+  if (!vc_state->stack_count) return CV_STATUS_WARNING_ARGUMENT;
+  CtView top = vc_state->stack[--vc_state->stack_count];
+  top->standings--;
   CtView was = vc_state->current;
   vc_view_set(top);
-  vc_state->stack_top = top->stack_link;
-  top->stack_link = nullptr;
-  if (was && was != top && was != &vc_state->templ && was != &vc_state->working) {
-    if (vc_state->initial == was) vc_state->initial = nullptr;
+  if (was && was != top && was != &vc_state->templ && was != &vc_state->working)
     vc_free_record(was);
-  }
   return 0;
+}
+
+void vc_stack_clear(void) {
+  if (!vc_state) return;
+  for (CtNat32 k = 0; k < vc_state->stack_count; k++) vc_state->stack[k]->standings = 0;
+  vc_state->stack_count = 0;
 }
 
 CtView CvViewConfigCreate(void) { return CvViewCreate(); }

@@ -12,6 +12,7 @@
 #include "ci_args_fit.h"
 #include "ci_handles.h"
 #include "ci_interp.h"
+#include "ci_known.h"
 #include "ci_lend.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
@@ -156,6 +157,13 @@ CiFunction *ci_call_function(CiCursor *cursor, CtString name, CtData *result) {
       bool allowed = !reference || shape->kind != CI_PLAIN || arg->type->code == CV_TYPE_POINTER;
       CiVariable *v = allowed ? ci_find_variable(word) : nullptr;
       CiConstant *c = allowed && !v ? ci_find_constant(word) : nullptr;
+      if (v && !reference && ci_lend_dangles(v)) {
+        /* A pointer variable whose memory was let go (re-declared,
+         * given a list, destroyed) names dead memory. */
+        ci_post_unknown_pointer(token);
+        ok = false;
+        break;
+      }
       if (v) {
         named = true;
         done = ci_bind_variable(arg, shape, v, reference, &args[k]);
@@ -194,6 +202,7 @@ CiFunction *ci_call_function(CiCursor *cursor, CtString name, CtData *result) {
       if (bound[k]) {
         bound[k]->value = args[k];
         bound[k]->has_value = 1;
+        ci_lend_note_variable(bound[k]);
       }
     for (int k = left_off < 0 ? n : left_off; k < n; k++) {
       const CiTypeDesc *shape = ci_effective_desc(list[k]->type, list[k]->desc);

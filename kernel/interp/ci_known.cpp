@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "ci_interp.h"
+#include "ci_lend.h"
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
 #include "core/ss_handle.h"
@@ -203,6 +204,9 @@ static const uintptr_t CI_LOWEST_OBJECT = 4096;
 bool ci_pointer_known(const void *pointer) {
   if (!pointer) return true;
   if ((uintptr_t)pointer < CI_LOWEST_OBJECT || ci_known_dead(pointer)) return false;
+  /* Memory the interpreter let go is kept aside only while something
+   * points into it: it names nothing. */
+  if (ci_lend_let_go(pointer)) return false;
   if (ci_known_has((uintptr_t)pointer)) return true;
   if (!ci_state) return false;
   bool named = false;

@@ -105,6 +105,7 @@ static CtStatus ci_assign_variable(CtString name, CiVariable *source, bool refer
     return CV_STATUS_FAILED;
   }
   t->has_value = 1;
+  ci_lend_note_variable(t);
   return CV_STATUS_OK;
 }
 
@@ -127,6 +128,7 @@ static CtStatus ci_assign_call(CtString name, CiCursor *rest, CtString function)
   t->value = result;
   t->has_value = 1;
   if (tshape->kind == CI_PLAIN) ci_note_holders(t);
+  ci_lend_note_variable(t);
   return CV_STATUS_OK;
 }
 
@@ -174,6 +176,7 @@ static CtStatus ci_assign_literal(CtString name, char *literal) {
   }
   t->value = value;
   t->has_value = 1;
+  ci_lend_note_variable(t);
   return CV_STATUS_OK;
 }
 

@@ -24,8 +24,9 @@ struct PtrSet {
   size_t room, count;
 };
 
-PtrSet holders; /* CtData records that hold a pointer */
-PtrSet exposed; /* variables whose memory a call was given */
+PtrSet holders;  /* CtData records that hold a pointer */
+PtrSet exposed;  /* variables whose memory a call was given */
+PtrSet pointing; /* variables whose own pointers name the interpreter's memory */
 
 struct Kept {
   void *storage;      /* array storage (mm_alloc), or null */
@@ -110,14 +111,49 @@ const void *target_of(const void *member) {
   return array ? h->value.array.elements : h->value.ptr;
 }
 
-bool pointed_into(const void *block, size_t bytes) {
-  for (size_t k = 0; k < holders.room; k++)
-    if (holders.slots[k] && inside(target_of(holders.slots[k]), block, bytes)) return true;
+const void *kept_block(const Kept &k) {
+  return k.storage ? (const void *)k.storage : (const void *)k.record;
+}
+
+/* The pointers a variable itself holds: the value of a pointer (a CtData*,
+ * a CtFloat*, a generic pointer or handle), or the elements of an array of
+ * generic pointers; none for a variable let go. */
+size_t pointers_of(const CiVariable *v, const void *const **first) {
+  if (!v->type || !v->desc) return 0;
+  const CiTypeDesc *shape = ci_effective_desc(v->type, v->desc);
+  if (shape->kind == CI_POINTER || (v->type->code == CV_TYPE_POINTER && shape->kind == CI_PLAIN)) {
+    *first = (const void *const *)&v->value.value.ptr;
+    return v->has_value ? 1 : 0;
+  }
+  if (v->type->code == CV_TYPE_POINTER && v->storage) {
+    *first = (const void *const *)v->storage;
+    return v->value.value.array.count;
+  }
+  return 0;
+}
+
+bool variable_points_into(const void *member, const void *block, size_t bytes) {
+  const void *const *p = nullptr;
+  const size_t n = pointers_of((const CiVariable *)member, &p);
+  for (size_t k = 0; k < n; k++)
+    if (inside(p[k], block, bytes)) return true;
   return false;
 }
 
-const void *kept_block(const Kept &k) {
-  return k.storage ? (const void *)k.storage : (const void *)k.record;
+bool in_kept(const void *p) {
+  for (size_t k = 0; k < kept_count; k++)
+    if (inside(p, kept_block(kept[k]), kept[k].bytes)) return true;
+  return false;
+}
+
+/* True when a data object or a variable's own pointer points into the
+ * block. */
+bool pointed_into(const void *block, size_t bytes) {
+  for (size_t k = 0; k < holders.room; k++)
+    if (holders.slots[k] && inside(target_of(holders.slots[k]), block, bytes)) return true;
+  for (size_t k = 0; k < pointing.room; k++)
+    if (pointing.slots[k] && variable_points_into(pointing.slots[k], block, bytes)) return true;
+  return false;
 }
 
 /* Frees a block or record no holder points into: the holders that lie in
@@ -125,6 +161,7 @@ const void *kept_block(const Kept &k) {
 void give_back(const Kept &k) {
   const void *block = kept_block(k);
   set_filter(holders, [&](const void *h) { return !inside(h, block, k.bytes); });
+  set_filter(pointing, [&](const void *v) { return !inside(v, block, k.bytes); });
   if (k.storage)
     ci_array_storage_free(k.storage, k.bytes);
   else if (ci_state)
@@ -148,7 +185,7 @@ void sweep(void) {
 
 /* Lets go of a block or record: given back, or kept aside. */
 void let_go(const Kept &k) {
-  if (!holders.count && !kept_count) return give_back(k);
+  if (!holders.count && !pointing.count && !kept_count) return give_back(k);
   sweep();
   if (!pointed_into(kept_block(k), k.bytes)) return give_back(k);
   if (kept_count == kept_room) {
@@ -182,6 +219,29 @@ void ci_lend_note(const CtData *holder) {
 
 void ci_lend_expose(const CiVariable *variable) { set_add(exposed, variable); }
 
+void ci_lend_note_variable(const CiVariable *variable) {
+  if (!variable || (!exposed.count && !kept_count) || set_has(pointing, variable)) return;
+  const void *const *p = nullptr;
+  const size_t n = pointers_of(variable, &p);
+  for (size_t k = 0; k < n; k++)
+    if (ci_lend_owned(p[k])) return set_add(pointing, variable);
+}
+
+bool ci_lend_dangles(const CiVariable *variable) {
+  if (!variable || !kept_count || !set_has(pointing, variable)) return false;
+  const void *const *p = nullptr;
+  const size_t n = pointers_of(variable, &p);
+  for (size_t k = 0; k < n; k++)
+    if (in_kept(p[k])) return true;
+  return false;
+}
+
+bool ci_lend_let_go(const void *p) { return p && in_kept(p); }
+
+void ci_lend_sweep(void) {
+  if (holders.count || pointing.count || kept_count) sweep();
+}
+
 void ci_lend_after_call(const CiFunction *function, const CtData *arguments, int given,
                         void *const *temporary) {
   int k = 0;
@@ -211,8 +271,7 @@ bool ci_lend_pointed(const void *block, size_t bytes) {
 
 bool ci_lend_owned(const void *p) {
   if (!p) return false;
-  for (size_t k = 0; k < kept_count; k++)
-    if (inside(p, kept_block(kept[k]), kept[k].bytes)) return true;
+  if (in_kept(p)) return true;
   for (size_t k = 0; k < exposed.room; k++)
     if (exposed.slots[k] && variable_owns((const CiVariable *)exposed.slots[k], p)) return true;
   return false;
@@ -246,4 +305,5 @@ void ci_lend_stop(void) {
   kept_room = kept_count = 0;
   set_clear(holders);
   set_clear(exposed);
+  set_clear(pointing);
 }

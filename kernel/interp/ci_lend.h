@@ -11,7 +11,14 @@
  * pointer afterwards is remembered as a holder, and so is every CtData
  * variable that comes to hold one by assignment. Memory a variable lets go
  * is freed only when no live holder points into it; otherwise it is kept
- * aside and freed once none does, or when the interpreter stops. */
+ * aside and freed once none does, or when the interpreter stops.
+ *
+ * A variable's own pointer (CtData* D after D = &arr, a generic pointer
+ * given &x, an array of generic pointers) keeps what it points into aside
+ * too, so that its address is never another object's while the variable
+ * names it: memory kept aside is dead to such a pointer, and every use of
+ * the variable as an argument, and every pointer written as a number into
+ * it, is refused with 650 (ci_lend_dangles, ci_lend_let_go). */
 #ifndef CI_LEND_H
 #define CI_LEND_H
 
@@ -49,6 +56,18 @@ bool ci_lend_destroy_fits(const CiFunction *function, const CtData *arguments, i
  * pointer variable is given the address of: only such memory can reach a
  * call as a data object or a handle. */
 void ci_lend_expose(const CiVariable *variable);
+/* After a variable's value or elements changed: a variable whose own
+ * pointers name memory of the interpreter's keeps that memory aside when
+ * it is let go. */
+void ci_lend_note_variable(const CiVariable *variable);
+/* True when one of the variable's own pointers names memory the
+ * interpreter let go (a re-declared or destroyed variable's storage or
+ * record): using it as an argument is refused with 650. */
+bool ci_lend_dangles(const CiVariable *variable);
+/* True when p points into memory the interpreter let go and keeps aside. */
+bool ci_lend_let_go(const void *p);
+/* Gives back what was kept aside and nothing points into any more. */
+void ci_lend_sweep(void);
 /* True when p points into memory an exposed variable owns, or into a
  * block kept aside. */
 bool ci_lend_owned(const void *p);

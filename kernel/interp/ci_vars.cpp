@@ -118,6 +118,7 @@ CtStatus ci_set_variable(CtString name, CtData *value) {
   v->has_value = 1;
   ci_known_variable(v); /* a registered handle (a stream, a driver) keeps its kind */
   if (v->type->code == CV_TYPE_DATA && !v->storage) ci_lend_note(&v->value);
+  ci_lend_note_variable(v);
   return CV_STATUS_OK;
 }
 

@@ -11,6 +11,7 @@
  * shaded point leaves it instead of by direction alone, and the cone
  * widens with the distance travelled. */
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/ss_modules.h"
@@ -232,6 +233,65 @@ typedef struct SiEnvSource {
   CtInt32 stride;
 } SiEnvSource;
 
+/* The live environments: open addressing over their addresses, so that a
+ * destroy finds its environment in constant time, whichever was made
+ * first, and never reads a destroyed one's memory. */
+static size_t si_env_slot(const SiEnvironment *env, size_t room) {
+  uintptr_t h = (uintptr_t)env >> 4;
+  h *= (uintptr_t)0x9E3779B97F4A7C15ull;
+  return (size_t)(h >> 17) & (room - 1);
+}
+
+static void si_env_put(SiEnvironment **slots, size_t room, SiEnvironment *env) {
+  size_t k = si_env_slot(env, room);
+  while (slots[k]) k = (k + 1) & (room - 1);
+  slots[k] = env;
+}
+
+static bool si_env_add(SiEnvironment *env) {
+  SiState *s = si_state;
+  if ((s->environment_count + 1) * 2 > s->environment_room) {
+    const size_t room = s->environment_room ? s->environment_room * 2 : 16;
+    SiEnvironment **slots = (SiEnvironment **)mm_alloc(room * sizeof *slots);
+    if (!slots) return false;
+    memset(slots, 0, room * sizeof *slots);
+    for (size_t k = 0; k < s->environment_room; k++)
+      if (s->environments[k]) si_env_put(slots, room, s->environments[k]);
+    mm_free(s->environments);
+    s->environments = slots;
+    s->environment_room = room;
+  }
+  si_env_put(s->environments, s->environment_room, env);
+  s->environment_count++;
+  return true;
+}
+
+/* Takes a live environment out of the set (the entries after it in its
+ * run shift back into the gap); false for any other pointer. */
+static bool si_env_remove(const SiEnvironment *env) {
+  SiState *s = si_state;
+  const size_t room = s->environment_room;
+  if (!room) return false;
+  size_t k = si_env_slot(env, room);
+  while (s->environments[k] != env) {
+    if (!s->environments[k]) return false;
+    k = (k + 1) & (room - 1);
+  }
+  s->environments[k] = nullptr;
+  s->environment_count--;
+  for (size_t j = (k + 1) & (room - 1); s->environments[j]; j = (j + 1) & (room - 1)) {
+    SiEnvironment *moved = s->environments[j];
+    const size_t home = si_env_slot(moved, room);
+    /* It may fill the gap when its home does not lie in (k, j]. */
+    const bool stays = k <= j ? (k < home && home <= j) : (k < home || home <= j);
+    if (stays) continue;
+    s->environments[k] = moved;
+    s->environments[j] = nullptr;
+    k = j;
+  }
+  return true;
+}
+
 /* A cube at infinity from six sources; null when a face cannot be built
  * or the faces are not square and of one size. */
 static SiEnvironment *si_env_build(const SiEnvSource sources[6]) {
@@ -256,8 +316,11 @@ static SiEnvironment *si_env_build(const SiEnvSource sources[6]) {
   env->cached_level = 0;
   env->distance = env->reciprocal = 1;
   si_env_stitch(env);
-  env->next = si_state->environments;
-  si_state->environments = env;
+  if (!si_env_add(env)) {
+    si_env_release_faces(env);
+    mm_free(env);
+    return nullptr;
+  }
   return env;
 }
 
@@ -402,10 +465,8 @@ CtStatus CvEnvironmentDestroy(CtEnvironment env) {
   if (!si_state || !env) return 0;
   if (env == si_state->environment && ss_frame_running())
     return ss_frame_refuse("CvEnvironmentDestroy");
-  SiEnvironment **link = &si_state->environments;
-  while (*link && *link != env) link = &(*link)->next;
-  if (!*link) return CV_STATUS_BAD_ARGUMENT; /* not one of ours, or destroyed before */
-  *link = env->next;
+  /* Not one of ours, or destroyed before: its memory is not read. */
+  if (!si_env_remove(env)) return CV_STATUS_BAD_ARGUMENT;
   if (si_state->environment == env) si_state->environment = nullptr;
   si_env_release_faces(env);
   mm_free(env);
@@ -413,7 +474,15 @@ CtStatus CvEnvironmentDestroy(CtEnvironment env) {
 }
 
 void si_environments_term(void) {
-  while (si_state->environments) CvEnvironmentDestroy(si_state->environments);
+  for (size_t k = 0; k < si_state->environment_room;) {
+    if (SiEnvironment *env = si_state->environments[k])
+      CvEnvironmentDestroy(env); /* a later one may move into slot k */
+    else
+      k++;
+  }
+  mm_free(si_state->environments);
+  si_state->environments = nullptr;
+  si_state->environment_room = si_state->environment_count = 0;
   si_state->environment = nullptr;
 }
 

@@ -130,8 +130,6 @@ typedef CtNat32 (*SiInterruptFunc)(void);
 
 /* An environment cube (si_envmap.cpp). */
 typedef struct SiEnvironment {
-  /* Holder rule: the kernel's own. */
-  struct SiEnvironment *next; /* every environment made */
   CtDouble distance, reciprocal;
   CtFloat texel_angle;
   CtFloat cached_width, cached_level;
@@ -151,7 +149,9 @@ typedef struct SiState {
   /* Holder rule: the kernel's own. */
   struct SiEnvironment *environment; /* the current one, or null */
   /* Holder rule: the kernel's own. */
-  struct SiEnvironment *environments; /* every environment made, linked */
+  struct SiEnvironment **environments; /* every live environment: a set keyed by
+                                          address (si_envmap.cpp), null slots empty */
+  size_t environment_room, environment_count;
   /* Holder rule: the kernel's own. */
   CtShader eye_light; /* the kernel's own, never handed out */
   /* Holder rule: the kernel's own. */

@@ -1,6 +1,8 @@
 // Views: the current view and its working record, copies, the stack,
 // destruction, lazy evaluation and the validation of the setters.
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "xv_fixture.h"
@@ -288,6 +290,92 @@ TEST_F(VcView, ParametersAndControl) {
   EXPECT_EQ(d.value.i32, 0);
   CvDataSetNat32(&d, 1);
   EXPECT_EQ(CvControlSet(CV_CONTROL_VIEW_FIXED_ORBIT, &d) & 0x12u, 0x12u);
+}
+
+// Any order of creates, pushes, pops, sets and destroys: the current view
+// and what each pop makes current are those of a stack of the views as
+// pushed, where a view may stand more than once (set current again and
+// pushed again), the defaults too (current after the current view was
+// destroyed), and a destroyed view stands nowhere. Emptied at the end, the
+// stack answers its last pop with a failure: every walk of it ends.
+TEST_F(VcView, AnyOrderOfStackCallsKeepsAStackOfThePushedViews) {
+  CtView defaults = nullptr; // current once the current view is destroyed
+  for (unsigned seed = 1; seed <= 24; seed++) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    CtView current = CvViewGet();
+    std::vector<CtView> stack, alive;
+    if (current != defaults) alive.push_back(current);
+    const auto pick = [&](const std::vector<CtView> &from) {
+      return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random)];
+    };
+    const auto gone = [&](CtView v) {
+      alive.erase(std::remove(alive.begin(), alive.end(), v), alive.end());
+      stack.erase(std::remove(stack.begin(), stack.end(), v), stack.end());
+    };
+    for (int step = 0; step < 300; step++) {
+      SCOPED_TRACE(step);
+      switch (std::uniform_int_distribution<int>(0, 4)(random)) {
+      case 0:
+        if (alive.size() < 12) alive.push_back(CvViewCreate());
+        break;
+      case 1: {
+        CtView copy = CvViewPush();
+        ASSERT_NE(copy, nullptr);
+        stack.push_back(current);
+        current = copy;
+        alive.push_back(copy);
+        break;
+      }
+      case 2:
+        if (stack.empty()) {
+          ASSERT_EQ(CvViewPop(), CV_STATUS_WARNING_ARGUMENT);
+        } else {
+          ASSERT_EQ(CvViewPop(), 0u);
+          const CtView top = stack.back(), was = current;
+          stack.pop_back();
+          current = top;
+          if (was != top && was != defaults) gone(was);
+        }
+        break;
+      case 3: {
+        std::vector<CtView> choices = alive;
+        if (defaults) choices.push_back(defaults);
+        if (choices.empty()) break;
+        current = pick(choices);
+        ASSERT_EQ(CvViewSet(current), 0u);
+        break;
+      }
+      case 4: {
+        if (alive.empty()) break;
+        const CtView v = pick(alive);
+        ASSERT_EQ(CvViewDestroy(v), 0u);
+        gone(v);
+        if (current == v) {
+          current = CvViewGet();
+          if (!defaults) defaults = current;
+          EXPECT_EQ(std::count(alive.begin(), alive.end(), current), 0);
+        }
+        break;
+      }
+      }
+      ASSERT_EQ(CvViewGet(), current);
+    }
+    while (!stack.empty()) {
+      ASSERT_EQ(CvViewPop(), 0u);
+      const CtView was = current;
+      current = stack.back();
+      stack.pop_back();
+      if (was != current && was != defaults) gone(was);
+      ASSERT_EQ(CvViewGet(), current);
+    }
+    EXPECT_EQ(CvViewPop(), CV_STATUS_WARNING_ARGUMENT);
+    for (CtView v : std::vector<CtView>(alive))
+      if (v != current) {
+        EXPECT_EQ(CvViewDestroy(v), 0u);
+      }
+    clear_posted();
+  }
 }
 
 }  // namespace

@@ -64,6 +64,11 @@ const Case kCases[] = {
     {"lines.cv", read_script("lines.cv")},
     {"numbers.cv", read_script("numbers.cv")},
     {"untrusted.cv", read_script("untrusted.cv")},
+    {"dangling.cv", read_script("dangling.cv")},
+    // The current view destroyed under a push, again and again.
+    {"push_after_destroy",
+     "v1 = CvViewPush\nCvViewDestroy v1\nv1 = CvViewPush\nCvViewDestroy v1\n"
+     "v1 = CvViewPush\nCvViewDestroy v1\nv1 = CvViewPush\nCvViewPop\n"},
 };
 
 TEST(FuzzSession, EveryInputLeavesTheKernelsBlocksAsItFoundThem) {
@@ -91,6 +96,43 @@ TEST(FuzzSession, TheViewsAnInputMakesAreAsSmallAsTheStartView) {
   EXPECT_EQ(y, start_y);
   CvViewDestroy(made);
   fz_kernel_end();
+}
+
+// Whatever an input does to the views (pushes left on the stack, the
+// start view set again, destroyed, changed), the next input finds the
+// start's: an empty stack, a current view of the start's picture size and
+// clipping.
+TEST(FuzzSession, EveryInputFindsTheViewsAsTheStartLeftThem) {
+  const std::string start = "echo \"start\"\n";
+  LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(start.data()), start.size());
+  fz_kernel_begin(FzKernel::real);
+  CtNat32 start_x = 0, start_y = 0;
+  CtDouble start_near = 0, start_far = 0;
+  ASSERT_EQ(CvViewGetResolution(CvViewGet(), &start_x, &start_y, nullptr), 0u);
+  ASSERT_EQ(CvViewGetClipping(CvViewGet(), &start_near, &start_far), 0u);
+  fz_kernel_end();
+  const char *const inputs[] = {
+      "CvViewPush\nCvViewPush\n",
+      "v0 = CvViewGet\nv1 = CvViewPush\nCvViewSet v0\nv2 = CvViewPush\n",
+      "v0 = CvViewGet\nCvViewDestroy v0\nCvViewPush\n",
+      "v0 = CvViewGet\nCvViewSetClipping v0 2 9\nCvViewPush\nCvViewSetClipping NULL 3 8\n",
+      "v0 = CvViewGet\nv1 = CvViewPush\nCvViewDestroy v0\nCvViewSetClipping v1 4 7\n",
+  };
+  for (const char *input : inputs) {
+    SCOPED_TRACE(input);
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(input), strlen(input));
+    fz_kernel_begin(FzKernel::real);
+    EXPECT_EQ(CvViewPop(), CV_STATUS_WARNING_ARGUMENT) << "a view left on the stack";
+    CtNat32 x = 0, y = 0;
+    CtDouble near_distance = 0, far_distance = 0;
+    EXPECT_EQ(CvViewGetResolution(CvViewGet(), &x, &y, nullptr), 0u);
+    EXPECT_EQ(CvViewGetClipping(CvViewGet(), &near_distance, &far_distance), 0u);
+    EXPECT_EQ(x, start_x);
+    EXPECT_EQ(y, start_y);
+    EXPECT_EQ(near_distance, start_near);
+    EXPECT_EQ(far_distance, start_far);
+    fz_kernel_end();
+  }
 }
 
 } // namespace
