@@ -162,17 +162,24 @@ CtInt32 fa_point_inside_loop(CtDouble u, CtDouble v, CtSegmentLoop loop) {
   return crossings & 1;
 }
 
+/* Where loop lies against other, by its first vertex off other's sides:
+ * 0 inside, 2 outside, 1 on its sides all round. */
+static CtInt32 loop_against(CtSegmentLoop loop, CtSegmentLoop other) {
+  CtInt32 answer = 1;
+  CtSegment s = loop->first;
+  do {
+    answer = fa_point_in_loop(s->u, s->v, other);
+    s = ring_next(loop, s);
+  } while (answer == 1 && s != loop->first);
+  return answer;
+}
+
 CtInt32 fa_loop_depth(CtSegmentLoop loop, CtSegmentLoop list) {
   CtInt32 depth = 0;
   if (!loop->first) return 0;
   for (CtSegmentLoop other = list; other; other = other->next) {
     if (other == loop) continue;
-    CtInt32 answer = 1;
-    CtSegment s = loop->first;
-    do {
-      answer = fa_point_in_loop(s->u, s->v, other);
-      s = ring_next(loop, s);
-    } while (answer == 1 && s != loop->first);
+    const CtInt32 answer = loop_against(loop, other);
     if (answer == 1) return -1;
     if (answer == 0) depth++;
   }
@@ -324,12 +331,7 @@ CtInt32 depth_among(CtSegmentLoop loop, const ListBoxes &list) {
   list.index.each_holding(loop->first->u, loop->first->v, [&](int i) {
     CtSegmentLoop other = list.loops[static_cast<size_t>(i)];
     if (other == loop || on_one) return;
-    CtInt32 answer = 1;
-    CtSegment s = loop->first;
-    do {
-      answer = fa_point_in_loop(s->u, s->v, other);
-      s = ring_next(loop, s);
-    } while (answer == 1 && s != loop->first);
+    const CtInt32 answer = loop_against(loop, other);
     if (answer == 1) on_one = true;
     if (answer == 0) depth++;
   });
