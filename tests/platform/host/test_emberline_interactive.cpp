@@ -1346,6 +1346,80 @@ TEST_F(EmberlineInteractive, APathDrawnByClicksLiesUnderTheClicksAndRendersAsSho
     }
 }
 
+// A person types a new text, presses OK and stops the render: by Escape,
+// by the progress window's close button, or by the main window's close
+// button, which asks first (No goes on rendering, the progress window
+// still shown; Yes stops). Each run exits 1 and leaves the output file it
+// would have replaced as it was, and the settings files hold the text the
+// person typed, put in place whole (nothing left beside them).
+TEST_F(EmberlineInteractive, AStoppedRenderWritesNoImageAndKeepsTheWindowsSettings) {
+    // OK in the window of this photo, whose view is taller.
+    constexpr At kLargeOk{490, 500};
+    photo_ = dir_ + "/large.png";
+    emberline_test::MakePhoto(photo_, "3200x2400");
+    std::mt19937 random(111);
+    struct Case {
+        const char *name;
+        std::function<void(const Person &, unsigned long main, unsigned long progress)> stop;
+    } const cases[] = {
+        {"Escape", [](const Person &p, unsigned long, unsigned long) { p.Key("Escape"); }},
+        {"the progress window's close button",
+         [](const Person &p, unsigned long, unsigned long progress) { EXPECT_TRUE(p.Close(progress)); }},
+        {"the main window's close button, No, then Yes",
+         [](const Person &p, unsigned long main, unsigned long) {
+             ASSERT_TRUE(p.Close(main));
+             const unsigned long question = p.Window("^Emberline Alert$");
+             ASSERT_NE(question, 0u) << "the close button did not ask";
+             p.Click(question, {195, 62}); // No
+             p.Pause(800);
+             EXPECT_TRUE(p.Shown("^Rendering$")) << "No stopped the render";
+             ASSERT_TRUE(p.Close(main));
+             ASSERT_NE(p.Window("^Emberline Alert$"), 0u);
+             p.Key("Return"); // Yes
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string typed = "Kept";
+        for (int i = 0; i < 6; ++i)
+            typed += char('a' + random() % 26);
+        const Settings settings;
+        const std::string out = dir_ + "/kept.png", before = "the picture an earlier run wrote";
+        std::ofstream(out, std::ios::binary) << before;
+        bool progressShown = false;
+        const cvtest::Ran ran = RunWithPerson(
+            {}, out,
+            [&](const Person &p) {
+                const unsigned long main = p.Settled(kMainTitle);
+                ASSERT_NE(main, 0u);
+                p.Click(main, kTextTab);
+                p.Click(main, kTextField);
+                p.Key("ctrl+a");
+                p.Type(typed);
+                p.Key("Tab");
+                p.Idle();
+                p.Click(main, kLargeOk);
+                const unsigned long progress = p.Window("^Rendering$");
+                progressShown = progress != 0;
+                if (progressShown)
+                    c.stop(p, main, progress);
+            },
+            settings);
+        EXPECT_TRUE(progressShown) << "no progress window";
+        EXPECT_EQ(ran.status, 1) << ran.err;
+        EXPECT_NE(ran.err.find("the render was stopped"), std::string::npos) << ran.err;
+        const std::vector<char> left = emberline_test::ReadAll(out);
+        EXPECT_EQ(std::string(left.begin(), left.end()), before) << "the output file was touched";
+        const std::vector<char> kept =
+            emberline_test::ReadAll(settings.Files() + "/Quintara 3D EmberlineFilter Preferences");
+        EXPECT_NE(std::search(kept.begin(), kept.end(), typed.begin(), typed.end()), kept.end())
+            << "the settings do not hold the typed text " << typed << "\n"
+            << ran.err;
+        for (const auto &entry : std::filesystem::directory_iterator(settings.Files()))
+            EXPECT_EQ(entry.path().extension(), "") << entry.path() << " was left beside the settings";
+    }
+}
+
 // On an X server that resets whenever its last client leaves (a bare Xvfb,
 // as xvfb-run starts), each of 20 starts in a row shows the window, which
 // the script then cancels: none is refused as a server that cannot show it.
