@@ -45,6 +45,7 @@ void KToolHandler::MouseDown(std::int16_t x, std::int16_t y) {
     fDragging = true;
     fLastX = x;
     fLastY = y;
+    const ToolAction action(*this);
     fTool->MouseDown(event, fView);
 }
 
@@ -54,6 +55,7 @@ void KToolHandler::MouseDrag(std::int16_t x, std::int16_t y) {
     MakeEvent(event, x, y);
     fLastX = x;
     fLastY = y;
+    const ToolAction action(*this);
     fTool->MouseDrag(event, fView);
 }
 
@@ -63,6 +65,7 @@ void KToolHandler::MouseUp(std::int16_t x, std::int16_t y) {
     if (!fAccepted || fTool == nullptr) return;
     KToolEvent event;
     MakeEvent(event, x, y);
+    const ToolAction action(*this);
     fTool->MouseUp(event, fView);
 }
 

@@ -37,6 +37,21 @@ public:
     // A drag under way ends with a button up at its last point.
     void EndDrag();
     bool IsDragging() const { return fDragging; }
+    // Whether a tool is at work now: taking a button down, a move or a
+    // button up, or an action of its own by another way (ToolAction).
+    bool IsHandlingTool() const { return fToolActions > 0; }
+
+    // A tool at work for as long as it lives.
+    class ToolAction {
+    public:
+        explicit ToolAction(KToolHandler& handler) : fHandler(handler) { ++fHandler.fToolActions; }
+        ~ToolAction() { --fHandler.fToolActions; }
+        ToolAction(const ToolAction&) = delete;
+        ToolAction& operator=(const ToolAction&) = delete;
+
+    private:
+        KToolHandler& fHandler;
+    };
 
     // Sets the bits when the key state's key-down byte (the high byte) has
     // any bit set, else clears them.
@@ -55,4 +70,5 @@ private:
     bool fDragging = false;
     std::int16_t fLastX = 0;
     std::int16_t fLastY = 0;
+    int fToolActions = 0;
 };

@@ -175,14 +175,18 @@ void VKestrelView::RebuildText() {
                         textured ? nullptr : &fSideColor);
     if (!fHollow && textured && fTexture->IsLoaded())
         fTexture->ApplyToGroup(static_cast<TQ3GroupObject>(fAlignedText->GetQ3Object()));
-    // Every path made, edited, converted or read back reaches the text here:
-    // a path that changed since the text was last laid along it frames the
-    // text, so the path a tool leaves is framed as the same path read back.
+    // Every path made, edited, converted or read back reaches the text here.
+    // A path the window set (chosen, converted, read back) frames the text
+    // along it; a path a tool drew or edited is where the person put it, in
+    // the camera they drew it in, which stays theirs.
     const std::uint64_t revision =
         fPlacement->path != nullptr ? fPlacement->path->GetRevision() : 0;
     if (fTextModel != nullptr && revision != fFramedPathRevision) {
         fFramedPathRevision = revision;
-        FrameText();
+        if (IsHandlingTool())
+            KeepPlacedCamera();
+        else
+            FrameText();
     }
 }
 

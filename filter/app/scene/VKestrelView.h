@@ -56,6 +56,9 @@ public:
     static constexpr std::int16_t kSelectionTool = 12;
     static constexpr std::size_t kMaxTextLength = 254;
     static constexpr std::uint32_t kMessageFieldOfView = FourCharCode("CFov");
+    // Told when a path the person shaped with the path tools made the camera
+    // theirs (KeepPlacedCamera).
+    static constexpr std::uint32_t kMessageCameraKept = FourCharCode("CKpt");
 
     explicit VKestrelView(HWND window);
     ~VKestrelView() override;
@@ -122,15 +125,22 @@ public:
     // camera's field has its middle brought to the point the camera looks
     // at, made smaller by the view's scale until the field's share holds it
     // (never larger than the standard view shows it). A new text or font, a
-    // path chosen, drawn, edited with the path tools, converted or read back,
-    // or its parameters changed frame it again (RebuildText frames whenever
-    // the path's revision changed), and so does the window after it sets a
-    // standard view and lays the view out; the tools that move the letters,
-    // lights and camera do not, nor does the final render, so that the view,
-    // the preview and the render show one picture. Once the view's
-    // transforms or field of view differ from those the filter gave, the
-    // person moved the camera: it stays as it is.
+    // path chosen, converted or read back, or its parameters changed frame
+    // it again (RebuildText frames whenever the path's revision changed
+    // while no tool is at work), and so does the window after it sets a
+    // standard view and lays the view out; no tool does, nor does the final
+    // render, so that the view, the preview and the render show one picture.
+    // Once the view's transforms or field of view differ from those the
+    // filter gave, the person moved the camera: it stays as it is. A path
+    // drawn or edited with the path tools is placed by the person in the
+    // view as it stands: every point lies under the press that made it, and
+    // the camera is theirs from then on (KeepPlacedCamera), so that the path
+    // stays where it was drawn on the photo and the workspace keeps the
+    // camera with it.
     void FrameText();
+    // The camera as it stands is the person's, as if they had moved it: no
+    // framing moves it any more, and the window is told (kMessageCameraKept).
+    void KeepPlacedCamera();
     // While held, nothing frames the text (the window restoring a stored
     // workspace keeps the camera as it was stored).
     void HoldFraming(bool held) { fFramingHeld = held; }

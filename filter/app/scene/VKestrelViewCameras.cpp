@@ -196,6 +196,12 @@ void VKestrelView::FrameText() {
     GetTransforms(fFramedView[0], fFramedView[1], fFramedView[2]);
 }
 
+void VKestrelView::KeepPlacedCamera() {
+    if (!fFramesText) return;
+    fFramesText = false;
+    BroadcastMessage(kMessageCameraKept, nullptr);
+}
+
 void VKestrelView::AdoptFraming() {
     DAngleAspectCamera* camera = GetCamera();
     GetTransforms(fFramedView[0], fFramedView[1], fFramedView[2]);

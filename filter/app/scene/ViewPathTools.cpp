@@ -394,6 +394,8 @@ bool VNurbsCurDelPtManipulator::Deactivate(WView* view) {
 bool VNurbsCurDelPtManipulator::DeleteSelectedPoint(VKestrelView& view) {
     VCBezierCurveModel* path = BezierPathOf(view);
     if (path == nullptr) return false;
+    // The Delete key deletes as the tool's press does.
+    const KToolHandler::ToolAction action(view);
     const bool deleted = path->DeleteSelectedPoint();
     path->UpdatePath();
     view.RebuildText();

@@ -100,6 +100,13 @@ void VKestrelWindow_Win::ListenToMessage(std::uint32_t message, void*) {
         }
         return;
     }
+    if (message == VKestrelView::kMessageCameraKept) {
+        // A path the person drew keeps the camera it was drawn in, as a
+        // camera the person moved: the workspace stores it with the path.
+        fViewSelection = kCustomViewEntry;
+        SetComboSelection(dialog, ctl::kViewCombo, kCustomViewEntry);
+        return;
+    }
     for (const TextFieldMessage& m : kTextFieldMessages)
         if (m.message == message) {
             if (gNumericPanel) RefreshTextFields(gNumericPanel, m.field);

@@ -1117,6 +1117,25 @@ bool commit_outputs(emberline::RunOutputs &outputs) {
     return committed;
 }
 
+// A render the person stopped keeps what they did in the window: the
+// settings files the filter saved at OK are put in place as a finished run
+// puts them with its outputs, once no signal can stop the run (a signal
+// that came first ends it with both files as they were).
+void keep_stopped_settings() {
+    if (!host::FinishWithoutOutputs())
+        return;
+    std::string failure;
+    std::vector<std::string> placed;
+    if (w32::PlaceHeldReplacements(failure, placed)) {
+        if (!placed.empty())
+            say("the settings and custom paths were saved as they stood at OK");
+        return;
+    }
+    const std::string kept =
+        placed.empty() ? "the settings files are as they were" : placed.back() + " was saved, the other is as it was";
+    say("the settings were not saved: " + failure + " (" + kept + ")");
+}
+
 // Why a render the filter reported as done changed no pixel, where it can
 // be told: a font without glyphs for any character of the text.
 std::string unchanged_reason(const ScriptState &state) {
@@ -1224,6 +1243,7 @@ int not_applied(const host::RunOutcome &outcome, host::FilterHost &host, const O
     }
     if (outcome.result == kResultUserCanceled && host.Stop().stopped) {
         say(host::DescribeStop(host.Stop()) + "; " + o.output + " not written");
+        keep_stopped_settings();
         return kExitCancelled;
     }
     if (outcome.result == kResultReported && state.interactive && !state.current && !state.endedOpen) {

@@ -665,6 +665,15 @@ bool AbandonOutputs() {
     return true;
 }
 
+bool FinishWithoutOutputs() {
+    Locked lock;
+    if (gAbandoned)
+        return false;
+    gFinal = true;
+    remove_made_folders();
+    return true;
+}
+
 std::string TemporaryFolder() {
     const char *folder = std::getenv("TMPDIR");
     return folder && folder[0] == '/' ? folder : "/tmp";

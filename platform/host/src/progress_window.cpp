@@ -45,6 +45,13 @@ std::size_t TerminalColumns() {
     return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
 }
 
+// Asks the person, in a question owned by `owner`, whether to quit as the
+// filter's window asks when its close button is pressed; true for Yes.
+bool ConfirmQuit(HWND owner) {
+    return MessageBoxA(owner, "Are you sure you want to quit Quintara 3D EmberlineFilter?", "Emberline Alert",
+                       MB_YESNO | MB_TASKMODAL | MB_ICONEXCLAMATION) == IDYES;
+}
+
 } // namespace
 
 LRESULT ProgressDisplay::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -186,12 +193,15 @@ void ProgressDisplay::TakeInput() {
         return;
     W32DisplayPump(0);
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
+    while (!stopped_ && PeekMessageA(&msg, nullptr, WM_CLOSE, WM_CLOSE, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             PostQuitMessage(int(msg.wParam));
             break;
         }
-        stopped_ = true;
+        // The progress window's close button stops the render; another
+        // window's (the filter's) asks first, as it does when no render runs.
+        const bool stop = !msg.hwnd || msg.hwnd == window_ || ConfirmQuit(msg.hwnd);
+        stopped_ = stopped_ || stop; // a close of the progress window while the question was up
     }
     while (PeekMessageA(&msg, nullptr, kKeysFrom, kKeysTo, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {

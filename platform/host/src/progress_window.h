@@ -1,8 +1,8 @@
 // The progress of the filter's render as a person sees it: a small window
 // with a bar on the X server, and one line on standard error when that is
 // a terminal; each shows the status line the filter gives with it (a
-// renderer's routine note). Its close button, the filter's window's close
-// button or Escape stop the render.
+// renderer's routine note). Its close button or Escape stop the render; the
+// filter's window's close button asks first whether to quit, Yes stopping it.
 #pragma once
 
 #include "win32/win_base.h"

@@ -1345,6 +1345,196 @@ TEST_F(EmberlineInteractive, TheProgressRunsOnceFromOkToTheEndNamingTheStepUnder
     EXPECT_TRUE(mapsMade) << "no shadow maps were made:\n" << shown;
 }
 
+// Whether `picture` shows the path (its line, pure green, or a point's
+// marker, pure blue) within `reach` pixels of `at` each way.
+bool PathShownAt(const host::Image &picture, At at, int reach) {
+    static const std::uint8_t line[3] = {0, 255, 0}, marker[3] = {0, 0, 255};
+    for (int y = at.y - reach; y <= at.y + reach; ++y)
+        for (int x = at.x - reach; x <= at.x + reach; ++x)
+            if (x >= 0 && y >= 0 && x < picture.width && y < picture.height &&
+                (std::equal(line, line + 3, picture.Pixel(x, y)) ||
+                 std::equal(marker, marker + 3, picture.Pixel(x, y))))
+                return true;
+    return false;
+}
+
+// A person draws a path by clicks, as a new user does: New Path... named
+// Arc, the Text switch off to see the path, then five clicks of a gentle
+// arc low in the Home view of a 1200 x 900 photo (the last a double click).
+// After each click every point clicked so far lies under its click in the
+// view (its line or marker within 2 pixels of where the pointer was): the
+// camera does not move while the path is drawn, nor after it. With the
+// text shown again the view holds the letters where OK writes them (the
+// letters of the view and of the picture, a third of its size, cover the
+// same pixels), and a later run that chooses Line and then Arc by name
+// writes the same picture. Once on the text the window starts with, once
+// on a text wider than the view, which the view frames before the draw.
+TEST_F(EmberlineInteractive, APathDrawnByClicksLiesUnderTheClicksAndRendersAsShown) {
+    // The view's top left in the window, and its size (the photo reduced by 3).
+    constexpr At kViewOrigin{43, 80};
+    constexpr int kViewWidth = 400, kViewHeight = 300, kReduction = 3;
+    constexpr At kTextSwitch{572, 386};
+    const At clicks[] = {{70, 340}, {150, 315}, {235, 305}, {320, 315}, {400, 340}};
+    photo_ = dir_ + "/arc-photo.png";
+    emberline_test::MakePhoto(photo_,
+                              std::to_string(kViewWidth * kReduction) + "x" + std::to_string(kViewHeight * kReduction));
+    const host::Image photo = Load(photo_);
+    struct Case {
+        const char *name;
+        std::vector<std::string> script;
+    } const cases[] = {
+        {"the text as it starts", {}},
+        {"a text wider than the view", {"--set", "text=Quintara 3D Emberline Studio Portraits"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Settings settings;
+        const std::string out = dir_ + "/arc.png";
+        std::filesystem::remove(out);
+        std::vector<std::string> script = c.script;
+        script.insert(script.end(), {"--name", "Arc", "--set", "path=New Path..."});
+        host::Image bare, lettered;
+        std::vector<std::vector<bool>> under; // per click, whether each point clicked so far is under its click
+        const cvtest::Ran ran = RunWithPerson(
+            script, out,
+            [&](const Person &p) {
+                const unsigned long main = p.Settled(kMainTitle);
+                ASSERT_NE(main, 0u);
+                p.Click(main, kTextSwitch);
+                p.Idle();
+                for (size_t i = 0; i < std::size(clicks); ++i) {
+                    const At at = clicks[i];
+                    p.Do("mousemove --window " + std::to_string(main) + " " + std::to_string(at.x) + " " +
+                         std::to_string(at.y) +
+                         (i + 1 < std::size(clicks) ? " click 1" : " click --repeat 2 --delay 80 1"));
+                    const host::Image shown = p.Shows(main);
+                    under.emplace_back();
+                    for (size_t j = 0; j <= i; ++j)
+                        under.back().push_back(PathShownAt(shown, clicks[j], 2));
+                    bare = shown;
+                }
+                p.Click(main, kTextSwitch);
+                lettered = p.Shows(main);
+                p.Click(main, kOk);
+                // A letter the path has no room for is told: the person reads it.
+                while (EmberlineWriting(out) != 0) {
+                    if (p.Shown("^Emberline Alert$"))
+                        p.Key("Return");
+                    p.Pause(200);
+                }
+            },
+            settings);
+        ASSERT_EQ(ran.status, 0) << ran.err;
+        ASSERT_EQ(under.size(), std::size(clicks));
+        for (size_t i = 0; i < under.size(); ++i)
+            for (size_t j = 0; j < under[i].size(); ++j)
+                EXPECT_TRUE(under[i][j]) << "after click " << i + 1 << ", point " << j + 1
+                                         << " is not under its click (" << clicks[j].x << ", " << clicks[j].y << ")";
+
+        // The letters of the view (shown against hidden) and of the picture,
+        // each pixel of the view standing for a 3 x 3 block of it.
+        const host::Image written = Load(out);
+        ASSERT_EQ(written.width, kViewWidth * kReduction);
+        ASSERT_EQ(lettered.width, bare.width);
+        const std::vector<bool> letters = Footprint(written, photo);
+        long both = 0, either = 0;
+        for (int y = 0; y < kViewHeight; ++y)
+            for (int x = 0; x < kViewWidth; ++x) {
+                int covered = 0;
+                for (int k = 0; k < kReduction * kReduction; ++k)
+                    covered += letters[size_t(y * kReduction + k / kReduction) * size_t(written.width) +
+                                       size_t(x * kReduction + k % kReduction)];
+                const bool inPicture = 2 * covered > kReduction * kReduction;
+                const int vx = kViewOrigin.x + x, vy = kViewOrigin.y + y;
+                const bool inView = !std::equal(lettered.Pixel(vx, vy), lettered.Pixel(vx, vy) + 3, bare.Pixel(vx, vy));
+                both += inPicture && inView;
+                either += inPicture || inView;
+            }
+        EXPECT_GT(either, 2000) << "no letters";
+        EXPECT_GT(double(both), 0.8 * double(either)) << "the view's letters lie elsewhere than the picture's";
+
+        const std::string again = dir_ + "/arc-again.png";
+        const cvtest::Ran next =
+            RunEmberline({photo_, "-o", again, "--set", "path=Line", "--set", "path=Arc"}, settings);
+        ASSERT_EQ(next.status, 0) << next.err;
+        EXPECT_TRUE(SamePixels(Load(again), written)) << "the next run by name wrote another picture";
+    }
+}
+
+// A person types a new text, presses OK and stops the render: by Escape,
+// by the progress window's close button, or by the main window's close
+// button, which asks first (No goes on rendering, the progress window
+// still shown; Yes stops). Each run exits 1 and leaves the output file it
+// would have replaced as it was, and the settings files hold the text the
+// person typed, put in place whole (nothing left beside them).
+TEST_F(EmberlineInteractive, AStoppedRenderWritesNoImageAndKeepsTheWindowsSettings) {
+    // OK in the window of this photo, whose view is taller.
+    constexpr At kLargeOk{490, 500};
+    photo_ = dir_ + "/large.png";
+    emberline_test::MakePhoto(photo_, "3200x2400");
+    std::mt19937 random(111);
+    struct Case {
+        const char *name;
+        std::function<void(const Person &, unsigned long main, unsigned long progress)> stop;
+    } const cases[] = {
+        {"Escape", [](const Person &p, unsigned long, unsigned long) { p.Key("Escape"); }},
+        {"the progress window's close button",
+         [](const Person &p, unsigned long, unsigned long progress) { EXPECT_TRUE(p.Close(progress)); }},
+        {"the main window's close button, No, then Yes",
+         [](const Person &p, unsigned long main, unsigned long) {
+             ASSERT_TRUE(p.Close(main));
+             const unsigned long question = p.Window("^Emberline Alert$");
+             ASSERT_NE(question, 0u) << "the close button did not ask";
+             p.Click(question, {195, 62}); // No
+             p.Pause(800);
+             EXPECT_TRUE(p.Shown("^Rendering$")) << "No stopped the render";
+             ASSERT_TRUE(p.Close(main));
+             ASSERT_NE(p.Window("^Emberline Alert$"), 0u);
+             p.Key("Return"); // Yes
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string typed = "Kept";
+        for (int i = 0; i < 6; ++i)
+            typed += char('a' + random() % 26);
+        const Settings settings;
+        const std::string out = dir_ + "/kept.png", before = "the picture an earlier run wrote";
+        std::ofstream(out, std::ios::binary) << before;
+        bool progressShown = false;
+        const cvtest::Ran ran = RunWithPerson(
+            {}, out,
+            [&](const Person &p) {
+                const unsigned long main = p.Settled(kMainTitle);
+                ASSERT_NE(main, 0u);
+                p.Click(main, kTextTab);
+                p.Click(main, kTextField);
+                p.Key("ctrl+a");
+                p.Type(typed);
+                p.Key("Tab");
+                p.Idle();
+                p.Click(main, kLargeOk);
+                const unsigned long progress = p.Window("^Rendering$");
+                progressShown = progress != 0;
+                if (progressShown)
+                    c.stop(p, main, progress);
+            },
+            settings);
+        EXPECT_TRUE(progressShown) << "no progress window";
+        EXPECT_EQ(ran.status, 1) << ran.err;
+        EXPECT_NE(ran.err.find("the render was stopped"), std::string::npos) << ran.err;
+        const std::vector<char> left = emberline_test::ReadAll(out);
+        EXPECT_EQ(std::string(left.begin(), left.end()), before) << "the output file was touched";
+        const std::vector<char> kept =
+            emberline_test::ReadAll(settings.Files() + "/Quintara 3D EmberlineFilter Preferences");
+        EXPECT_NE(std::search(kept.begin(), kept.end(), typed.begin(), typed.end()), kept.end())
+            << "the settings do not hold the typed text " << typed << "\n"
+            << ran.err;
+        for (const auto &entry : std::filesystem::directory_iterator(settings.Files()))
+            EXPECT_EQ(entry.path().extension(), "") << entry.path() << " was left beside the settings";
+    }
+}
+
 // On an X server that resets whenever its last client leaves (a bare Xvfb,
 // as xvfb-run starts), each of 20 starts in a row shows the window, which
 // the script then cancels: none is refused as a server that cannot show it.

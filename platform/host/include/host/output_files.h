@@ -127,6 +127,12 @@ bool MakeOutputFolder(const std::string &dir, std::string &error);
 // done) when the final commit is already made. Safe from any thread.
 bool AbandonOutputs();
 
+// The run ends with none of its outputs put in place, and from now on no
+// ending signal stops it (as after the final commit): the folders made for
+// the outputs go. False (nothing done) when a signal abandoned the run
+// first.
+bool FinishWithoutOutputs();
+
 // The template (ending "XXXXXX", for mkstemp) of a temporary file beside
 // `path`, named after it: its name, with `suffix` added, fits the folder's
 // name limit however long the path's own name is.
