@@ -32,6 +32,10 @@ if [ $# -ge 1 ] && [ -x "$1" ]; then old=$1; shift; fi
 for shell in $new $old; do
   [ -x "$shell" ] || { echo "sphere_scenes.sh: no cvshell at $shell" >&2; exit 1; }
 done
+# The runs start in a folder of their own.
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+new=$(absolute "$new")
+[ -n "$old" ] && old=$(absolute "$old")
 [ -x /usr/bin/time ] || { echo "sphere_scenes.sh: needs /usr/bin/time" >&2; exit 1; }
 if [ $# -eq 0 ]; then
   if [ $mode = rt ]; then set -- 250 500 1000 2000; else set -- 4000; fi
