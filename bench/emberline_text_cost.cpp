@@ -7,17 +7,24 @@
 // Each case runs --runs times, each time beside a run of the text "x" in the
 // same font. The cost per letter is the median of the time above that run,
 // divided by the letters added (spaces and line breaks left out): it should
-// stay flat as the lines grow, and grow as the points of the C do.
+// stay flat as the lines grow, and grow as the points of the C do. The "ab"
+// case sets 42 lines of "ab" beside 8 of them, the cost per letter being
+// that of the 68 letters between.
+// --against PATH runs another build's emberline in turns with this one and
+// prints its figures and the ratio beside; --core N runs both on that
+// processor alone.
 //
-// Usage: emberline_text_cost [--runs N] [--keep DIR] [--only lines|glyphs]
-//                            [--emberline PATH]
+// Usage: emberline_text_cost [--runs N] [--keep DIR] [--only lines|glyphs|ab]
+//                            [--emberline PATH] [--against PATH] [--core N]
 #include <png.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -125,7 +132,8 @@ Contour Comb(int points) {
 
 struct Case {
   std::string label, font, text, fontConfig;
-  int letters; // letters beyond those of the base text "x"
+  int letters;            // letters beyond those of the base text
+  std::string base = "x"; // the text of the run beside
 };
 
 double Median(std::vector<double> v) {
@@ -141,7 +149,8 @@ int Letters(const std::string &text) {
 
 int main(int argc, char **argv) {
   int runs = 3;
-  std::string keep, only, emberline = EMBERLINE_COMMAND;
+  std::string keep, only, emberline = EMBERLINE_COMMAND, against;
+  int core = -1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--runs" && i + 1 < argc) {
@@ -152,18 +161,32 @@ int main(int argc, char **argv) {
       only = argv[++i];
     } else if (arg == "--emberline" && i + 1 < argc) {
       emberline = argv[++i];
+    } else if (arg == "--against" && i + 1 < argc) {
+      against = argv[++i];
+    } else if (arg == "--core" && i + 1 < argc) {
+      core = std::atoi(argv[++i]);
     } else {
       std::fprintf(arg == "-h" || arg == "--help" ? stdout : stderr,
-                   "Usage: emberline_text_cost [--runs N] [--keep DIR] [--only lines|glyphs] "
-                   "[--emberline PATH]\n"
-                   "Times emberline's render of 1 to 8 lines of text and of glyphs of 500 to "
-                   "8000 points (fonts made here), and prints the cost per letter; --emberline "
-                   "times another build's.\n"
+                   "Usage: emberline_text_cost [--runs N] [--keep DIR] [--only lines|glyphs|ab] "
+                   "[--emberline PATH] [--against PATH] [--core N]\n"
+                   "Times emberline's render of 1 to 8 lines of text, of glyphs of 500 to "
+                   "8000 points (fonts made here) and of 8 and 42 lines of \"ab\", and prints "
+                   "the cost per letter; --emberline times another build's, --against times "
+                   "another build's in turns beside it, --core N pins both to processor N.\n"
                    "Build it in Release (cmake --build build-release --target emberline_text_cost "
                    "emberline) and run it on a quiet machine; --keep DIR leaves the photo and the "
                    "fonts (DIR/combN/Comb.ttf, with DIR/combN.conf naming it to fontconfig) for "
                    "timing emberline by hand.\n");
       return arg == "-h" || arg == "--help" ? 0 : 2;
+    }
+  }
+  if (core >= 0) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(core, &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0) {
+      std::fprintf(stderr, "emberline_text_cost: cannot run on processor %d\n", core);
+      return 1;
     }
   }
   const fs::path work =
@@ -178,7 +201,7 @@ int main(int argc, char **argv) {
   }
 
   std::vector<Case> cases;
-  if (only != "glyphs") {
+  if (only.empty() || only == "lines") {
     const std::string line = "Fox jumps over"; // eight of them fit the text field
     std::string text;
     for (int lines = 1; lines <= 8; lines *= 2) {
@@ -187,7 +210,16 @@ int main(int argc, char **argv) {
           {std::to_string(lines) + " line(s)", "DejaVu Sans", text, "", Letters(text) - 1});
     }
   }
-  if (only != "lines") {
+  if (only.empty() || only == "ab") {
+    std::string eight, more;
+    for (int line = 0; line < 42; ++line) {
+      if (line == 8) eight = more;
+      more += (more.empty() ? "" : "\n") + std::string("ab");
+    }
+    cases.push_back(
+        {"42 lines of ab over 8", "DejaVu Sans", more, "", Letters(more) - Letters(eight), eight});
+  }
+  if (only.empty() || only == "glyphs") {
     for (const int points : {500, 2000, 8000}) {
       const Contour comb = Comb(points);
       const std::string family = "Comb " + std::to_string(points);
@@ -209,30 +241,41 @@ int main(int argc, char **argv) {
     }
   }
 
-  std::printf("%-28s %10s %10s %16s\n", "case", "cpu s", "base s", "ms per letter");
+  std::printf("%-28s %10s %10s %16s", "case", "cpu s", "base s", "ms per letter");
+  if (!against.empty()) std::printf(" %10s %10s %16s %7s", "old s", "old base", "old ms", "ratio");
+  std::printf("\n");
+  std::vector<std::string> builds = {emberline};
+  if (!against.empty()) builds.push_back(against);
   for (const Case &c : cases) {
-    std::vector<double> times, bases, added;
-    for (int r = 0; r < runs; ++r) {
-      const auto args = [&](const std::string &text) {
-        return std::vector<std::string>{
-            emberline,        photo,   "-o",           out,       "--set",
-            "font=" + c.font, "--set", "text=" + text, "--press", "OK"};
-      };
-      const double base = Run(args("x"), (work / "config").string(), c.fontConfig);
-      const double t = Run(args(c.text), (work / "config").string(), c.fontConfig);
-      if (base < 0 || t < 0) {
-        std::fprintf(stderr, "emberline_text_cost: emberline failed on %s\n", c.label.c_str());
-        return 1;
+    std::vector<std::vector<double>> times(builds.size()), bases(builds.size()),
+        added(builds.size());
+    for (int r = 0; r < runs; ++r)
+      for (std::size_t b = 0; b < builds.size(); ++b) {
+        const auto args = [&](const std::string &text) {
+          return std::vector<std::string>{
+              builds[b],        photo,   "-o",           out,       "--set",
+              "font=" + c.font, "--set", "text=" + text, "--press", "OK"};
+        };
+        const double base = Run(args(c.base), (work / "config").string(), c.fontConfig);
+        const double t = Run(args(c.text), (work / "config").string(), c.fontConfig);
+        if (base < 0 || t < 0) {
+          std::fprintf(stderr, "emberline_text_cost: %s failed on %s\n", builds[b].c_str(),
+                       c.label.c_str());
+          return 1;
+        }
+        bases[b].push_back(base);
+        times[b].push_back(t);
+        added[b].push_back(t - base);
       }
-      bases.push_back(base);
-      times.push_back(t);
-      added.push_back(t - base);
-    }
     // The median of each run's difference from the base run beside it, which
     // a change of the machine's load between runs moves less than the
     // difference of the two medians.
-    std::printf("%-28s %10.3f %10.3f %16.2f\n", c.label.c_str(), Median(times), Median(bases),
-                1000 * Median(added) / c.letters);
+    std::printf("%-28s %10.3f %10.3f %16.2f", c.label.c_str(), Median(times[0]), Median(bases[0]),
+                1000 * Median(added[0]) / c.letters);
+    if (builds.size() > 1)
+      std::printf(" %10.3f %10.3f %16.2f %7.2f", Median(times[1]), Median(bases[1]),
+                  1000 * Median(added[1]) / c.letters, Median(added[0]) / Median(added[1]));
+    std::printf("\n");
     std::fflush(stdout);
   }
   if (keep.empty()) fs::remove_all(work, error);

@@ -39,6 +39,9 @@ class VLetterSolid {
   struct Point {
     double x, y, z;
   };
+  // The world bounds of a solid that is not empty.
+  const Point& Lo() const { return fLo; }
+  const Point& Hi() const { return fHi; }
 
  private:
   std::vector<Point> fFront, fBack; // the hull's points at either end of the depth
@@ -70,6 +73,9 @@ class VContourSolid {
  public:
   void Place(ContourShape& shape, float halfDepth, const KMatrix4x4& placement);
   bool Meets(const VContourSolid& other, double clearance) const;
+  // Its hull's prism: two solids whose hulls' bounds lie further apart than
+  // the clearance (and a millionth of their extent) do not meet.
+  const VLetterSolid& Hull() const { return fHull; }
 
  private:
   const std::vector<VLetterSolid>& Pieces() const;

@@ -23,8 +23,8 @@ constexpr int kMostLayings = 4;
 
 } // namespace
 
-VLetterSpacer::VLetterSpacer(VCurve& path, const VCurveData& placement)
-    : fPath(path), fPlacement(placement), fClosed(path.IsClosed()) {
+VLetterSpacer::VLetterSpacer(VCurve& path, const VCurveData& placement, Pairs pairs)
+    : fPath(path), fPlacement(placement), fClosed(path.IsClosed()), fPairs(pairs) {
   // The placement matrix scales depth by the mean of the two scales; the
   // characters keep theirs (depth / 5 solid, depth / 10 each side hollow).
   const float zScale = std::fabs(placement.widthScale + placement.heightScale) / 2.0f;
@@ -33,6 +33,38 @@ VLetterSpacer::VLetterSpacer(VCurve& path, const VCurveData& placement)
 
 ContourShape& VLetterSpacer::ShapeOf(const FlatContour& contour) {
   return fShapes.try_emplace(&contour, contour).first->second;
+}
+
+void VLetterSpacer::Forget(std::size_t laid) {
+  fPlaced.resize(std::min(laid, fPlaced.size()));
+  fGrid.Truncate(fPlaced.size());
+}
+
+bool VLetterSpacer::MeetsStraight(std::size_t c, std::size_t k) {
+  const auto [known, added] = fMeetStraight.try_emplace(std::uint64_t(c) << 32 | k, false);
+  if (added) known->second = fStraight[c].Meets(fPlaced[k].straight, fClearance);
+  return known->second;
+}
+
+bool VLetterSpacer::MeetsPlaced(std::size_t c) {
+  const VContourSolid& solid = fSolids[c];
+  const auto meets = [&](std::size_t k) {
+    return !MeetsStraight(c, k) && solid.Meets(fPlaced[k].solid, fClearance);
+  };
+  if (fPairs == Pairs::kEvery) {
+    for (std::size_t k = 0; k < fPlaced.size(); ++k)
+      if (meets(k)) return true;
+    return false;
+  }
+  // Solids meet only where their hulls' bounds come within the clearance
+  // and a millionth of the larger extent of each other (VLetterSolid::Meets);
+  // the grid visits every placed one that near, and twice the millionth
+  // covers the rounding of the bounds grown.
+  const VLetterSolid& hull = solid.Hull();
+  if (hull.Empty()) return false;
+  const VLetterSolid::Point &lo = hull.Lo(), &hi = hull.Hi();
+  const double extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z, fGrid.LargestExtent()});
+  return fGrid.Any(lo, hi, fClearance + 2e-6 * extent, meets);
 }
 
 float VLetterSpacer::LineLength(const VOffsetLine* line) const {
@@ -57,9 +89,7 @@ VLetterSpacer::Fit VLetterSpacer::Try(const Letter& letter, const VOffsetLine* l
                                                      letter.verticalOffset, fPlacement);
   for (std::size_t c = 0; c < fLetter.size(); ++c) fSolids[c].Place(*fLetter[c], fHalfDepth, m);
   for (std::size_t c = 0; c < fLetter.size(); ++c)
-    for (std::size_t k = 0; k < fPlaced.size(); ++k)
-      if (!fMeetStraight[c * fPlaced.size() + k] && fSolids[c].Meets(fPlaced[k].solid, fClearance))
-        return Fit::kMeets;
+    if (MeetsPlaced(c)) return Fit::kMeets;
   return Fit::kClear;
 }
 
@@ -92,11 +122,7 @@ float VLetterSpacer::Lay(std::vector<Letter>& letters, const VOffsetLine* line, 
         fLetter[k] = &ShapeOf(*c);
         fStraight[k].Place(*fLetter[k], fHalfDepth, straight);
       }
-      fMeetStraight.resize(count * fPlaced.size());
-      for (std::size_t c = 0; c < count; ++c)
-        for (std::size_t p = 0; p < fPlaced.size(); ++p)
-          fMeetStraight[c * fPlaced.size() + p] =
-              fStraight[c].Meets(fPlaced[p].straight, fClearance);
+      fMeetStraight.clear();
 
       float at = 0.0f, moved = push;
       Fit fit = Try(letter, line, anchor, moved, at);
@@ -128,7 +154,14 @@ float VLetterSpacer::Lay(std::vector<Letter>& letters, const VOffsetLine* line, 
       letter.placed = fit == Fit::kClear;
       letter.at = at;
       if (letter.placed) {
-        for (std::size_t c = 0; c < count; ++c) fPlaced.push_back({fSolids[c], fStraight[c]});
+        for (std::size_t c = 0; c < count; ++c) {
+          fPlaced.push_back({fSolids[c], fStraight[c]});
+          const VLetterSolid& hull = fSolids[c].Hull();
+          if (hull.Empty())
+            fGrid.AddNone();
+          else
+            fGrid.Add(hull.Lo(), hull.Hi());
+        }
       } else if (!fClosed && anchor + letter.into + push > length) {
         offTheEnd = true;
       }
@@ -144,6 +177,6 @@ float VLetterSpacer::Lay(std::vector<Letter>& letters, const VOffsetLine* line, 
     const float back = std::max(leastAnchor, anchor - over);
     if (!(back < anchor)) return anchor;
     anchor = back;
-    fPlaced.resize(before);
+    Forget(before);
   }
 }

@@ -9,6 +9,11 @@
 // letters) are left as they are, so a straight path, and a bend gentle
 // enough that no letters meet, keep the letters where their lengths put
 // them; pairs whose hulls alone meet there are kept apart by their shapes.
+// A letter is tested only against the placed letters whose solids lie near
+// its own (VSolidGrid.h), and against each whether the two meet on a
+// straight line only when they come near on the path: the work per letter
+// is that of its neighbours, not of the whole text, and the answer that of
+// testing every pair, which the spacer still does when asked (for tests).
 //
 // A letter with no room left on its line goes: past an open line's end
 // (the line is first moved back towards its start, as far as its start
@@ -17,11 +22,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "model/fonts/GlyphContours.h"
 #include "model/text/VLetterSolids.h"
+#include "model/text/VSolidGrid.h"
 
 class VCurve;
 class VCurveData;
@@ -42,7 +49,11 @@ class VLetterSpacer {
     float at = 0.0f;
   };
 
-  VLetterSpacer(VCurve& path, const VCurveData& placement);
+  // Which placed letters a letter is tested against: those near it, or
+  // every one (the same answer, in the time of all pairs).
+  enum class Pairs { kNear, kEvery };
+
+  VLetterSpacer(VCurve& path, const VCurveData& placement, Pairs pairs = Pairs::kNear);
 
   // Lays one line's letters along `line` (the path itself when null) with
   // its first character's centre at `anchor` of the line's length, no
@@ -52,7 +63,7 @@ class VLetterSpacer {
 
   // How many letters' solids are laid, and forgetting those laid since.
   std::size_t Laid() const { return fPlaced.size(); }
-  void Forget(std::size_t laid) { fPlaced.resize(std::min(laid, fPlaced.size())); }
+  void Forget(std::size_t laid);
 
  private:
   enum class Fit { kClear, kMeets, kOff };
@@ -64,22 +75,30 @@ class VLetterSpacer {
   // every placed letter but those it meets on a straight line; its path
   // length in `at`.
   Fit Try(const Letter& letter, const VOffsetLine* line, float anchor, float push, float& at);
+  // Whether the current letter's contour c meets placed contour k on a
+  // straight line, asked once per letter.
+  bool MeetsStraight(std::size_t c, std::size_t k);
+  // Whether the current letter's contour c, placed, meets a placed contour
+  // it does not meet on a straight line.
+  bool MeetsPlaced(std::size_t c);
   float LineLength(const VOffsetLine* line) const;
 
   VCurve& fPath;
   const VCurveData& fPlacement;
   bool fClosed;
+  Pairs fPairs;
   float fHalfDepth; // in the placement matrix's z units
   std::vector<Placed> fPlaced;
+  VSolidGrid fGrid; // the placed contours' solids, by where they lie
   // The contours' shapes, each made once (a map keeps them in place for
   // the solids that point to them).
   ContourShape& ShapeOf(const FlatContour& contour);
   std::unordered_map<const FlatContour*, ContourShape> fShapes;
-  // The current letter's shapes and solids, and for each of its contours
-  // and each placed one whether the two meet on a straight line (contour by
-  // contour, placed ones within), kept between letters.
+  // The current letter's shapes and solids, kept between letters, and
+  // whether its contours meet placed ones on a straight line, by contour
+  // and placed contour, for the pairs asked about.
   std::vector<ContourShape*> fLetter;
   std::vector<VContourSolid> fSolids, fStraight;
-  std::vector<char> fMeetStraight;
+  std::unordered_map<std::uint64_t, bool> fMeetStraight;
   double fClearance = 0.0; // the current letter's, in the world's units
 };

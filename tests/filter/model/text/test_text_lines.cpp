@@ -20,6 +20,8 @@
 #include "model/fonts/TextOutlines.h"
 #include "model/paths/AnalyticPaths.h"
 #include "model/text/VAlignedText.h"
+#include "model/text/VCurveData.h"
+#include "model/text/VLetterSpacer.h"
 
 namespace {
 
@@ -542,6 +544,83 @@ TEST_F(AlignedText, LettersOnACurveMeetOnlyWhereTheyMeetOnAStraightLine) {
       ExpectNoOtherMeet(letters, onTheLine(row.spacing));
     }
   }
+}
+
+TEST_F(AlignedText, TheSpacerTestingNeighboursPlacesLettersAsTestingEveryPair) {
+  // Seeded texts of several lines, each line's letters laid on the path's
+  // own lengths beside each other, on every curve at random parameters,
+  // spacings (some negative, so that letters reach over their neighbours)
+  // and slides: the spacer that tests a letter against the letters near it
+  // places each letter where the one that tests every pair does, to the
+  // bit. Rows where the path moved some letter keep the comparison from
+  // passing on texts the spacer never had to space.
+  std::mt19937 random(114);
+  const char alphabet[] = "abcdefgWAVMiljQy";
+  std::size_t rowsMoved = 0;
+  for (int row = 0; row < 24; ++row) {
+    std::string text;
+    const int lines = 1 + int(random() % 4);
+    for (int l = 0; l < lines; ++l) {
+      if (l > 0) text += '\n';
+      const int length = 4 + int(random() % 14);
+      for (int c = 0; c < length; ++c) text += alphabet[random() % (sizeof alphabet - 1)];
+    }
+    const Preset& preset = kPresets[1 + random() % (std::size(kPresets) - 1)];
+    std::unique_ptr<VCurve> path = preset.make();
+    const float p1 = float(random() % 101), p2 = float(random() % 101);
+    if (preset.set)
+      preset.set(*path, InRange(p1, preset.lo1, preset.hi1), InRange(p2, preset.lo2, preset.hi2));
+    VCurveData placement(path.get());
+    const float spacings[] = {-0.4f, -0.1f, 0.0f, 0.5f};
+    placement.spacing = spacings[random() % std::size(spacings)];
+    const float slide = float(random() % 101) / 100.0f;
+    SCOPED_TRACE(std::string(preset.name) + " at " + std::to_string(p1) + " %, " +
+                 std::to_string(p2) + " %, spacing " + std::to_string(placement.spacing) +
+                 ", slide " + std::to_string(slide) + ", \"" + text + "\"");
+    Glyphs glyphs(text.c_str());
+    ASSERT_NE(glyphs.head, nullptr);
+
+    // The lines' letters, each line below the one before.
+    std::vector<std::vector<VLetterSpacer::Letter>> byLine(1);
+    float origin = 0.0f, lineOffset = 0.0f;
+    for (const GlyphOutline* g = glyphs.head; g; g = g->next) {
+      if (g->code == '\n') {
+        byLine.emplace_back();
+        origin = 0.0f;
+        lineOffset -= 1.2f * placement.heightScale;
+        continue;
+      }
+      VLetterSpacer::Letter& letter = byLine.back().emplace_back();
+      letter.glyph = g;
+      letter.centre = (g->minX + g->maxX) / 2.0f * placement.widthScale;
+      letter.straightX = origin + letter.centre;
+      letter.into = letter.straightX - byLine.back().front().straightX;
+      letter.verticalOffset = lineOffset;
+      origin += g->advance * placement.widthScale + placement.spacing;
+    }
+    auto lay = [&](VLetterSpacer::Pairs pairs) {
+      std::vector<std::vector<VLetterSpacer::Letter>> laid = byLine;
+      VLetterSpacer spacer(*path, placement, pairs);
+      for (std::vector<VLetterSpacer::Letter>& line : laid)
+        spacer.Lay(line, nullptr, slide * path->Length() / 2.0f, 0.0f);
+      return laid;
+    };
+    const auto near = lay(VLetterSpacer::Pairs::kNear);
+    const auto every = lay(VLetterSpacer::Pairs::kEvery);
+    bool moved = false;
+    for (std::size_t l = 0; l < every.size(); ++l)
+      for (std::size_t k = 0; k < every[l].size(); ++k) {
+        const VLetterSpacer::Letter &a = near[l][k], &b = every[l][k];
+        EXPECT_EQ(a.placed, b.placed) << "line " << l + 1 << ", letter " << k + 1;
+        if (a.placed && b.placed) {
+          EXPECT_EQ(a.at, b.at) << "line " << l + 1 << ", letter " << k + 1;
+        }
+        const float unmoved = slide * path->Length() / 2.0f + b.into;
+        moved = moved || (b.placed && std::fabs(b.at - unmoved) > 1e-3f);
+      }
+    rowsMoved += moved;
+  }
+  EXPECT_GT(rowsMoved, 0u);
 }
 
 } // namespace
