@@ -8,6 +8,7 @@
 #include "ss_data.h"
 #include "ss_handle.h"
 #include "interp/ss_journ.h"
+#include "xf_apply.h"
 
 CtStatus pg_expand_initialise(void) {
   if (!pg_state) return CV_STATUS_FAILED;
@@ -69,7 +70,7 @@ const CtFloat *pg_prim_world_bounds(CtPrim prim, CtFloat scratch[6]) {
   if (!(prim->flags & CV_PRIM_FLAG_TRANSFORM)) return box;
   CtBounds in, out;
   memcpy(&in, box, sizeof in);
-  CvTransformBounds(&out, &in, CvPrimitiveGetTransform(prim));
+  xf_own_bounds(&out, &in, CvPrimitiveGetTransform(prim));
   memcpy(scratch, &out, sizeof out);
   return scratch;
 }

@@ -10,6 +10,7 @@
  * execute that asked it (ss_execute_note_left_out), so that the drawing
  * that left it out fails. */
 #include "pg_expand.h"
+#include "xf_apply.h"
 #include "xf_prim.h"
 #include "ss_handle.h"
 #include "pg_services.h"
@@ -208,12 +209,12 @@ static CtStatus pg_map_vertex(CtPrim, void *vert, void *context) {
   unsigned char *v = (unsigned char *)vert;
   CtPoint before, after;
   memcpy(&before, v + c->world, sizeof before);
-  CtStatus status = CvTransformPoint(&after, &before, c->t);
+  CtStatus status = xf_own_point(&after, &before, c->t);
   memcpy(v + c->world, &after, sizeof after);
   if (c->normal >= 0) {
     CtVector n, mapped;
     memcpy(&n, v + c->normal, sizeof n);
-    status |= CvTransformNormal(&mapped, &before, &n, c->t);
+    status |= xf_own_normal(&mapped, &before, &n, c->t);
     memcpy(v + c->normal, &mapped, sizeof mapped);
   }
   return status;

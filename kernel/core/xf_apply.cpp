@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "ss_handle.h"
+#include "xf_apply.h"
 #include "xf_vars.h"
 
 /* The transform an applier is given: null or a live transform. Anything
@@ -66,6 +67,10 @@ CtStatus CvTransformPoint(CtPoint *out, const CtPoint *p, CtTransform t) {
   return xf_point(out, p, t, false);
 }
 
+CtStatus xf_own_point(CtPoint *out, const CtPoint *p, CtTransform t) {
+  return xf_point(out, p, t, false);
+}
+
 CtStatus CvTransformInversePoint(CtPoint *out, const CtPoint *p, CtTransform t) {
   if (CtStatus s = xf_given(t, "CvTransformInversePoint")) return s;
   return xf_point(out, p, t, true);
@@ -73,6 +78,10 @@ CtStatus CvTransformInversePoint(CtPoint *out, const CtPoint *p, CtTransform t) 
 
 CtStatus CvTransformDoublePoint(CtDoublePoint *out, const CtDoublePoint *p, CtTransform t) {
   if (CtStatus s = xf_given(t, "CvTransformDoublePoint")) return s;
+  return xf_point(out, p, t, false);
+}
+
+CtStatus xf_own_double_point(CtDoublePoint *out, const CtDoublePoint *p, CtTransform t) {
   return xf_point(out, p, t, false);
 }
 
@@ -101,8 +110,16 @@ CtStatus CvTransformVector(CtVector *out, const CtVector *v, CtTransform t) {
   return xf_vector(out, v, t);
 }
 
+CtStatus xf_own_vector(CtVector *out, const CtVector *v, CtTransform t) {
+  return xf_vector(out, v, t);
+}
+
 CtStatus CvTransformDoubleVector(CtDoubleVector *out, const CtDoubleVector *v, CtTransform t) {
   if (CtStatus s = xf_given(t, "CvTransformDoubleVector")) return s;
+  return xf_vector(out, v, t);
+}
+
+CtStatus xf_own_double_vector(CtDoubleVector *out, const CtDoubleVector *v, CtTransform t) {
   return xf_vector(out, v, t);
 }
 
@@ -178,6 +195,10 @@ CtStatus CvTransformNormal(CtVector *out, const CtPoint *p, const CtVector *n, C
   return xf_normal(out, p, n, t, 1e-5);
 }
 
+CtStatus xf_own_normal(CtVector *out, const CtPoint *p, const CtVector *n, CtTransform t) {
+  return xf_normal(out, p, n, t, 1e-5);
+}
+
 CtStatus CvTransformDoubleNormal(CtDoubleVector *out, const CtDoublePoint *p, const CtDoubleVector *n,
                                  CtTransform t) {
   if (CtStatus s = xf_given(t, "CvTransformDoubleNormal")) return s;
@@ -227,15 +248,20 @@ CtStatus CvTransformPlaneEquation(CtHPoint *out, const CtHPoint *plane, CtTransf
   return xf_plane_to_float(in, t, out);
 }
 
-CtStatus CvTransformDoublePlane(CtDouble out[4], const CtDoublePoint *p, const CtDoubleVector *n,
-                                CtTransform t) {
-  if (CtStatus s = xf_given(t, "CvTransformDoublePlane")) return s;
+CtStatus xf_own_double_plane(CtDouble out[4], const CtDoublePoint *p, const CtDoubleVector *n,
+                             CtTransform t) {
   if (!out || !p || !n) return CV_STATUS_ERROR_ARGUMENT;
   const CtDouble in[4] = {n->x, n->y, n->z, -(p->x * n->x + p->y * n->y + p->z * n->z)};
   CtDouble r[4];
   if (!xf_map_plane(in, t, r)) return CV_STATUS_ERROR_ARGUMENT;
   memcpy(out, r, sizeof r);
   return 0;
+}
+
+CtStatus CvTransformDoublePlane(CtDouble out[4], const CtDoublePoint *p, const CtDoubleVector *n,
+                                CtTransform t) {
+  if (CtStatus s = xf_given(t, "CvTransformDoublePlane")) return s;
+  return xf_own_double_plane(out, p, n, t);
 }
 
 CtStatus CvTransformDoublePlaneEquation(CtDouble out[4], const CtDouble plane[4], CtTransform t) {
@@ -258,8 +284,7 @@ static void xf_corner(CtFloat x, CtFloat y, CtFloat z, CtTransform t, CtFloat ou
   out[2] = r.z / r.w;
 }
 
-CtStatus CvTransformBounds(CtBounds *out, const CtBounds *b, CtTransform t) {
-  if (CtStatus s = xf_given(t, "CvTransformBounds")) return s;
+CtStatus xf_own_bounds(CtBounds *out, const CtBounds *b, CtTransform t) {
   if (!out || !b) return CV_STATUS_ERROR_ARGUMENT;
   if (xf_trivial(t)) {
     *out = *b;
@@ -283,4 +308,9 @@ CtStatus CvTransformBounds(CtBounds *out, const CtBounds *b, CtTransform t) {
       }
   *out = r;
   return 0;
+}
+
+CtStatus CvTransformBounds(CtBounds *out, const CtBounds *b, CtTransform t) {
+  if (CtStatus s = xf_given(t, "CvTransformBounds")) return s;
+  return xf_own_bounds(out, b, t);
 }

@@ -11,6 +11,7 @@
  * group's box. */
 #include "pg_internal.h"
 #include "ss_handle.h"
+#include "xf_apply.h"
 #include "xf_prim.h"
 #include "xf_vars.h"
 #include "interp/ss_journ.h"
@@ -107,7 +108,7 @@ CtStatus xf_prim_set_transform(CtPrim prim, CtTransform t) {
     if (CvPrimitiveGetProperty(prim, CV_PROP_PRIM_BOUNDS, &d) == 0 && d.value.ptr) {
       CtBounds box, mapped;
       memcpy(&box, d.value.ptr, sizeof box);
-      CvTransformBounds(&mapped, &box, t);
+      xf_own_bounds(&mapped, &box, t);
       CvDataSetGenericPtr(&d, &mapped);
       status = pg_prim_set_property(prim, CV_PROP_PRIM_BOUNDS, &d);
     }

@@ -10,6 +10,7 @@
  * the eye that ends a visible run becomes "pending" and is ended when the
  * run is known to stop there. The pending-end flag carries such an end
  * from one span of a curve to the next. */
+#include "core/xf_apply.h"
 #include "fa_fctcu.h"
 
 #include <cmath>
@@ -349,8 +350,8 @@ CtInt32 fa_curve_sample(SfSurfaceCurve *curve, const FaCurveContext *context, Ct
     const CtDoubleVector dir = {d[0], d[1], d[2]};
     CtDoublePoint o;
     CtDoubleVector e;
-    CvTransformDoublePoint(&o, &in, transform);
-    CvTransformDoubleVector(&e, &dir, transform);
+    xf_own_double_point(&o, &in, transform);
+    xf_own_double_vector(&e, &dir, transform);
     s->world[0] = o.x;
     s->world[1] = o.y;
     s->world[2] = o.z;

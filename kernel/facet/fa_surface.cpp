@@ -7,6 +7,7 @@
  * that vanishes (at a pole, on a degenerate edge) is replaced by the sum of
  * the normals around the point in widening boxes. */
 #include "core/pg_services.h"
+#include "core/xf_apply.h"
 #include "fa_surface.h"
 
 #include <cmath>
@@ -148,7 +149,7 @@ void transform_vertex(FaSurfaceVertex *v, const FaSurface *record, CtNat32 optio
     if (out & FA_OUT_NORMALS) {
       const CtDoubleVector n = {v->normal[0], v->normal[1], v->normal[2]};
       CtDouble plane[4];
-      CvTransformDoublePlane(plane, &p, &n, t);
+      xf_own_double_plane(plane, &p, &n, t);
       for (int k = 0; k < 3; k++) v->normal[k] = plane[k];
       normalise(v->normal);
     }
@@ -157,7 +158,7 @@ void transform_vertex(FaSurfaceVertex *v, const FaSurface *record, CtNat32 optio
       for (CtDouble *d : ds) {
         const CtDoubleVector in = {d[0], d[1], d[2]};
         CtDoubleVector o;
-        CvTransformDoubleVector(&o, &in, t);
+        xf_own_double_vector(&o, &in, t);
         d[0] = o.x;
         d[1] = o.y;
         d[2] = o.z;
@@ -167,7 +168,7 @@ void transform_vertex(FaSurfaceVertex *v, const FaSurface *record, CtNat32 optio
   if (!(options & FA_EVAL_POINT_GIVEN)) {
     const CtDoublePoint p = {local[0], local[1], local[2]};
     CtDoublePoint o;
-    CvTransformDoublePoint(&o, &p, t);
+    xf_own_double_point(&o, &p, t);
     v->point[0] = o.x;
     v->point[1] = o.y;
     v->point[2] = o.z;

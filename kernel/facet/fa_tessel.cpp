@@ -6,6 +6,7 @@
  * split the root, levels bound the depth, and each criterion measures the
  * cell's edges (surface point at the parameter midpoint against the chord
  * midpoint, in the world or in pixels), its normals and its size. */
+#include "core/xf_apply.h"
 #include "fa_tessel.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ void surface_point(FaSurface *r, const CtDouble uv[2], CtDouble out[3]) {
   }
   const CtDoublePoint p = {local[0], local[1], local[2]};
   CtDoublePoint o;
-  CvTransformDoublePoint(&o, &p, r->transform);
+  xf_own_double_point(&o, &p, r->transform);
   out[0] = o.x;
   out[1] = o.y;
   out[2] = o.z;
@@ -60,7 +61,7 @@ void derivatives(FaSurface *r, const CtDouble uv[2], CtDouble du[3], CtDouble dv
     if (r->transform) {
       const CtDoubleVector in = {d[0], d[1], d[2]};
       CtDoubleVector o;
-      CvTransformDoubleVector(&o, &in, r->transform);
+      xf_own_double_vector(&o, &in, r->transform);
       d[0] = o.x;
       d[1] = o.y;
       d[2] = o.z;
@@ -454,7 +455,7 @@ CtNat8 cell_view_class(FaSurface *r, FaSurfaceVertex *const c[4]) {
     CtFloat box[6];
     r->surface->cls->bounds(r->surface, rect, box);
     CtBounds b = {box[0], box[1], box[2], box[3], box[4], box[5]}, t = b;
-    if (r->transform) CvTransformBounds(&t, &b, r->transform);
+    if (r->transform) xf_own_bounds(&t, &b, r->transform);
     return fa_classify_on_screen(&t);
   }
   CtHPoint h[4] = {c[0]->projected, c[1]->projected, c[2]->projected, c[3]->projected};

@@ -13,6 +13,7 @@
 #include "core/ss_handle.h"
 #include "core/vc_frame_view.h"
 #include "core/vc_window.h"
+#include "core/xf_apply.h"
 #include "image/id_driver.h"
 #include "hl_vars.h"
 
@@ -27,7 +28,7 @@ CtBounds world_bounds(CtPrim prim, CtPrimFlag flags) {
   if (flags & CV_PRIM_FLAG_TRANSFORM) {
     CtTransform t = (CtTransform)hl_prim_ptr(prim, CV_PROP_PRIM_TRANSFORM);
     CtBounds out;
-    if (t && CvTransformBounds(&out, &b, t) == 0) b = out;
+    if (t && xf_own_bounds(&out, &b, t) == 0) b = out;
   }
   return b;
 }

@@ -14,6 +14,7 @@
 #include "core/pg_services.h"
 #include "core/vc_path.h"
 #include "core/vc_window.h"
+#include "core/xf_apply.h"
 #include "image/id_driver.h"
 #include "wf_vars.h"
 
@@ -269,7 +270,7 @@ CtStatus draw_list(CtPref list, bool clip, CtInt32 level) {
         CtTransform t = (CtTransform)block_pointer(prim, nullptr, CV_PROP_PRIM_TRANSFORM, 0);
         CtBounds in, out;
         memcpy(&in, box, sizeof in);
-        if (t && CvTransformBounds(&out, &in, t) == 0) memcpy(box, &out, sizeof box);
+        if (t && xf_own_bounds(&out, &in, t) == 0) memcpy(box, &out, sizeof box);
       }
       if (s->bounds && level <= 0) {
         draw_box(box);

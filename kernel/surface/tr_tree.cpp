@@ -7,6 +7,7 @@
 #include "core/ss_file.h"
 #include "core/pg_services.h"
 #include "core/ss_handle.h"
+#include "core/xf_apply.h"
 #include "core/xf_prim.h"
 #include "shading/si_internal.h"
 #include "interp/ss_journ.h"
@@ -84,7 +85,7 @@ void release_instance(TrInstance *t) {
 CtPrim square_polygon(const TrInstance *t, int k, const CtBounds &bounds, CtContents contents) {
   const TrSquare &sq = tr_state->square[k];
   CtPoint pts[4];
-  for (int j = 0; j < 4; j++) CvTransformPoint(&pts[j], &sq.corner[j], t->transform);
+  for (int j = 0; j < 4; j++) xf_own_point(&pts[j], &sq.corner[j], t->transform);
   CtProp prop = CV_PROP_VERT_WORLD;
   CtData values;
   CvDataSetFloatPtr(&values, (CtFloat *)pts);
@@ -99,9 +100,9 @@ CtPrim square_polygon(const TrInstance *t, int k, const CtBounds &bounds, CtCont
   pg_set_flags(poly, CvPrimitiveGetFlags(poly) | CV_PRIM_FLAG_TEMPORARY);
   CtPoint origin;
   CtVector normal, up;
-  CvTransformPoint(&origin, &sq.origin, t->transform);
-  CvTransformVector(&normal, &sq.normal, t->transform);
-  CvTransformVector(&up, &tr_state->up, t->transform);
+  xf_own_point(&origin, &sq.origin, t->transform);
+  xf_own_vector(&normal, &sq.normal, t->transform);
+  xf_own_vector(&up, &tr_state->up, t->transform);
   set_float(t->space[k], "scale", (CtFloat)t->size);
   set_point(t->space[k], "origin", origin);
   set_vector(t->space[k], "normal vector", normal);
@@ -202,7 +203,7 @@ CtPref tr_hook_expand(CtPrim, void *data, CtContents contents, CtExpand) {
   const TrInstance *t = (const TrInstance *)data;
   if (!tr_state || !t) return nullptr;
   CtBounds bounds;
-  CvTransformBounds(&bounds, &t->bounds, t->transform);
+  xf_own_bounds(&bounds, &t->bounds, t->transform);
   CtPref result = nullptr;
   for (int k = 0; k < 2; k++) {
     CtPrim poly = square_polygon(t, k, bounds, contents);
