@@ -49,16 +49,19 @@ VCModel* VCModelManager::GetModel(std::uint32_t index) const {
     return static_cast<VCModel*>(fModels.GetAt(index));
 }
 
-VCModel* VCModelManager::FindModelById(std::uint32_t id) const {
+VCModel* VCModelManager::ModelWithId(std::uint32_t id) const {
     const std::uint32_t objectId = id & VC3DObject::kMaxObjectId;
     for (std::uint32_t i = 1; i <= fModels.GetCount(); ++i) {
         VCModel* model = GetModel(i);
-        if (model->GetObjectId() == objectId) {
-            model->SetPickedId(id);
-            return model;
-        }
+        if (model->GetObjectId() == objectId) return model;
     }
     return nullptr;
+}
+
+VCModel* VCModelManager::FindModelById(std::uint32_t id) const {
+    VCModel* model = ModelWithId(id);
+    if (model != nullptr) model->SetPickedId(id);
+    return model;
 }
 
 TQ3FillStyle VCModelManager::GetFillStyle() const {

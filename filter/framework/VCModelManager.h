@@ -40,6 +40,8 @@ public:
     // The first model whose id is id & 0xFFFFFF; it records id as its picked
     // id. Null when none.
     VCModel* FindModelById(std::uint32_t id) const;
+    // The same model, its picked id left as it is.
+    VCModel* ModelWithId(std::uint32_t id) const;
     std::uint32_t GetModelCount() const { return fModels.GetCount(); }
     // Model 1 to GetModelCount (null outside).
     VCModel* GetModel(std::uint32_t index) const;

@@ -3,6 +3,7 @@
 #include "framework/DHitData.h"
 #include "framework/K3DObject.h"
 #include "framework/K3DView.h"
+#include "framework/VCModel.h"
 #include "framework/VCPickedPointTarget.h"
 #include "framework/VCSceneManager.h"
 
@@ -21,17 +22,36 @@ void VCPicker::Pick(const WPoint* points) {
 
 void VCPicker::HitChosen(DHitData& hit) {
     if (auto* target = dynamic_cast<VCPickedPointTarget*>(fPickedObject)) {
-        target->SetPickedPointId(hit.GetPickID());
+        target->SetPickedPointId(fMarkerModel == fPickedObject ? fMarkerHitId : hit.GetPickID());
     }
 }
 
 void VCPicker::BeginHits() {
     fNearestIsEntryHandle = false;
+    fMarkerHitId = 0;
+    fMarkerModel = nullptr;
     if (fSceneManager == nullptr) return;
     DHitData nearest;
     fPickObject->GetHit(0, nearest);
     fNearestIsEntryHandle =
         fSceneManager->GetSceneSelection().FindByHandleId(nearest.GetPickID()) != nullptr;
+    if (fNearestIsEntryHandle) return;
+    // A control point's marker is a handle of a model that takes picked
+    // points (not a selection's handle).
+    const std::uint32_t count = GetNumHits();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        DHitData hit;
+        fPickObject->GetHit(i, hit);
+        const std::uint32_t id = hit.GetPickID();
+        if ((id & kHandleBits) == 0 ||
+            fSceneManager->GetSceneSelection().FindByHandleId(id) != nullptr)
+            continue;
+        VCModel* model = fSceneManager->ModelWithId(id);
+        if (dynamic_cast<VCPickedPointTarget*>(model) == nullptr) continue;
+        fMarkerHitId = id;
+        fMarkerModel = model;
+        return;
+    }
 }
 
 bool VCPicker::AcceptHit(DHitData& hit) {
@@ -41,6 +61,9 @@ bool VCPicker::AcceptHit(DHitData& hit) {
     // Objects under a grabbed handle are passed over, so the loop comes back
     // to the handle itself.
     if (fNearestIsEntryHandle && (hit.GetPickID() & kHandleBits) == 0) return false;
+    // Under a marker, drawn over them, other objects are passed over.
+    if (fMarkerModel != nullptr && fSceneManager->ModelWithId(hit.GetPickID()) != fMarkerModel)
+        return false;
     return fSceneManager->FindPicked(hit, fPickedObject, fPickedSelection);
 }
 

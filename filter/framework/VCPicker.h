@@ -8,9 +8,15 @@
 // Other handles (a curve model's control points) let the picking loop choose
 // the scene object behind them; when that object is a curve model, the
 // nearest hit's id (its control point) is handed to it.
+//
+// A curve model's control-point markers are drawn over everything else while
+// they are shown: a press on one takes that model and names its point,
+// whatever lies nearer under the press (the letters the path carries, say).
 #pragma once
 
 #include "framework/K3DPicker.h"
+
+#include <cstdint>
 
 class VCSceneManager;
 
@@ -37,4 +43,8 @@ private:
     K3DSelectedObject* fPickedSelection = nullptr;
     // The nearest hit of the running pick is a selected object's handle.
     bool fNearestIsEntryHandle = false;
+    // The nearest control-point marker hit of the running pick (its id,
+    // 0 for none) and the model that shows it.
+    std::uint32_t fMarkerHitId = 0;
+    K3DObject* fMarkerModel = nullptr;
 };

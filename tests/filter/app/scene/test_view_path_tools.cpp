@@ -10,6 +10,9 @@
 #include "KestrelViewFixture.h"
 #include "app/scene/KestrelTools.h"
 #include "app/scene/ViewPathTools.h"
+#include "framework/K3DPicker.h"
+#include "framework/K3DSystem.h"
+#include "framework/K3DView.h"
 #include "model/pathedit/VCBezierCurveModel.h"
 #include "model/pathedit/VCNURBSCurveModel.h"
 #include "model/paths/VCurve.h"
@@ -95,6 +98,55 @@ TEST_F(ViewPathTools, ADrawnPathCarriesTheTextFromItsSecondPoint) {
     Click(WPoint{160, 340});
     EXPECT_EQ(path->GetSegmentCount(), 2);
     EXPECT_GT(kestrel().GetPathCurve()->Length(), length);
+}
+
+// While the point tools are active the markers of the path's points are
+// drawn over the letters the path carries: a press on a marker takes its
+// point whatever lies nearer under the press, and the point follows the
+// pointer to the release. On the Home view a path is drawn low across the
+// view; the letters it carries stand in front of some of its anchors (a
+// press there takes a letter once the markers are hidden). Each anchor is
+// pressed at its marker's drawn position and dragged 25 pixels down.
+TEST_F(ViewPathTools, APointMarkerOverTheLettersIsTakenByAPressOnIt) {
+    kestrel().SetStandardView(StandardView::kHome, 0, false);
+    ASSERT_TRUE(view().SelectTool(kToolDrawPath));
+    for (const WPoint p : {WPoint{150, 40}, WPoint{150, 200}, WPoint{150, 360}}) Click(p);
+    VCBezierCurveModel* path = BezierPath();
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(path->GetSegmentCount(), 2);
+    ASSERT_GT(Placed(), 0);
+    ASSERT_TRUE(view().SelectTool(kToolDragPoint));
+    auto* view3D = dynamic_cast<K3DView*>(&view());
+    K3DPicker* picker = K3DSystem::GetInstance()->GetPicker();
+    ASSERT_NE(view3D, nullptr);
+    ASSERT_NE(picker, nullptr);
+    struct Anchor {
+        std::int32_t segment, marker;
+    };
+    int covered = 0;
+    for (const Anchor a : {Anchor{0, 0}, Anchor{0, 3}, Anchor{1, 3}}) {
+        SCOPED_TRACE(a.segment * 4 + a.marker);
+        const WPoint before =
+            WindowOf(path->GetSegment(a.segment)->GetMarker(a.marker)->GetPosition());
+        // What lies under the press once the markers are hidden.
+        path->ShowMarkers(false);
+        const WPoint points[2] = {before, before};
+        picker->SetViewer(view3D);
+        picker->Pick(points);
+        const K3DObject* under = picker->GetPickedObject();
+        if (under != nullptr && under != path) ++covered;
+        path->ShowMarkers(true);
+
+        Down(before);
+        Drag(Offset(before, 0, 12));
+        Up(Offset(before, 0, 25));
+        ASSERT_EQ(BezierPath(), path);
+        const WPoint after =
+            WindowOf(path->GetSegment(a.segment)->GetMarker(a.marker)->GetPosition());
+        EXPECT_NEAR(after.v, before.v + 25, 1) << "the point under the press follows the pointer";
+        EXPECT_NEAR(after.h, before.h, 1);
+    }
+    EXPECT_GT(covered, 0) << "no letter lay over a marker";
 }
 
 TEST_F(ViewPathTools, TheAddPointToolExtendsTheEndOnlyWithCtrlHeld) {
