@@ -1470,8 +1470,11 @@ TEST_F(EmberlineInteractive, APathDrawnByClicksLiesUnderTheClicksAndRendersAsSho
 TEST_F(EmberlineInteractive, AStoppedRenderWritesNoImageAndKeepsTheWindowsSettings) {
     // OK in the window of this photo, whose view is taller.
     constexpr At kLargeOk{490, 500};
+    // Large enough that its render (about 15 s here) outlasts every
+    // person's steps however loaded the machine: the main window's close
+    // asks twice before the render is stopped.
     photo_ = dir_ + "/large.png";
-    emberline_test::MakePhoto(photo_, "3200x2400");
+    emberline_test::MakePhoto(photo_, "6400x4800");
     std::mt19937 random(111);
     struct Case {
         const char *name;
