@@ -81,7 +81,7 @@ extern CoState *co_state;
  * counterpart. */
 #define CO_MSG_UNSUPPORTED 103
 #define CO_MSG_NO_CONTROL_VARIABLE 104 /* the control id */
-#define CO_MSG_NOT_FINITE 555 /* what was refused */
+#define CO_MSG_NOT_FINITE 555          /* what was refused */
 void co_unsupported(CtString name);
 
 /* The full start of an application of the old API, and its stop. */
