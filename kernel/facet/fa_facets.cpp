@@ -5,6 +5,7 @@
 
 #include "core/pg_services.h"
 #include "core/ss_diagn.h"
+#include "fa_mirror.h"
 #include "fa_msgs.h"
 #include "fa_quad.h"
 #include "fa_seg2d.h"
@@ -69,6 +70,7 @@ CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
     }
     record->root = nullptr;
     record->breaks = nullptr;
+    fa_mirror_end(record);
     fa_2d_take_failure();
     fa_release_surface_record(record, CV_TRUE);
     fa_vertex_unit_end_all();
@@ -81,14 +83,25 @@ CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
     const bool dry = (record->flags & FA_SURF_NO_MEMORY) != 0;
     return finish_run(dry ? CV_STATUS_ERROR_MEMORY : CV_STATUS_ERROR_ARGUMENT);
   }
+  /* A direction crowding towards its far end is faceted from that end. */
+  const FaBreakLists *breaks = &in->breaks;
+  if (record->flags & FA_SURF_REFINE)
+    breaks = fa_mirror_begin(record, fa_far_crowded(record), breaks);
 
   /* Facet vertices carry shared-vertex links whenever copies of one point
    * may arise: shared seams or poles, parameter breaks, or edge records
    * kept across runs. */
   const CtBoolean links = (record->flags & FA_SURF_SHARE_MASK) || in->breaks.nu || in->breaks.nv ||
                           fa_state->retain_share;
-  status = fa_builder_setup(&builder, in->primitive, in->contents, links, record->uv,
-                            in->output_range, surface_vertex_prop, in->face->head.data);
+  /* The facets' parameters are the surface's, whichever end a direction
+   * was faceted from. */
+  CtDouble from[4];
+  fa_mirror_range(record, from);
+  const CtDouble *to = in->output_range   ? in->output_range
+                       : record->mirrored ? record->uv
+                                          : nullptr;
+  status = fa_builder_setup(&builder, in->primitive, in->contents, links, from, to,
+                            surface_vertex_prop, in->face->head.data);
   if (status & CV_STATUS_FAILED) return finish_run(status);
   /* Vertex properties beyond the kernel's come from the surface alone. */
   if ((builder.flags & FA_BUILD_USER_PROPS) && !(record->flags & FA_SURF_CAN_PROP)) {
@@ -106,10 +119,12 @@ CtStatus fa_create_facets_for_surface(const FaRunInput *in, CtPrim *result) {
   const FaPolygonSink sink = fa_builder_sink(&builder);
   record->sink = &sink;
 
-  record->breaks = &in->breaks;
+  record->breaks = breaks;
   if (in->face->first_loop) {
-    CtSegmentLoop trims = fa_trims_to_segment_loops(
-        in->face, record, (record->flags & FA_SURF_REVERSED) != 0, &status);
+    /* The senses of a reversed surface's trims (the view's reversal is
+     * the parameters', which the mirrored trims take into account). */
+    const bool reversed = ((record->flags & FA_SURF_REVERSED) != 0) != fa_mirror_turns(record);
+    CtSegmentLoop trims = fa_trims_to_segment_loops(in->face, record, reversed, &status);
     if (status == FA_STATUS_DEGENERATE) {
       /* Every loop settled under the point tolerance: no material. */
       ss_diag_begin(FA_STATUS_DEGENERATE, FA_MSG_UNDER_TOLERANCE, CV_MODULE_FACET);

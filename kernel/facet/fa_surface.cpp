@@ -294,6 +294,7 @@ CtBoolean fa_make_surface_record(FaSurface *record, SfEvaluatedSurface *surface,
   record->merged_away = CV_FALSE;
   record->spacing[0] = record->spacing[1] = 1;
   record->odds = 0;
+  record->mirrored = 0;
   record->flags |= static_cast<CtNat32>(view_class & 3) << FA_SURF_VIEW_CLASS_SHIFT;
 
   /* Mode. */

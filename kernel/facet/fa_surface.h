@@ -117,6 +117,9 @@ typedef struct FaSurface {
    * (fa_cover_parameter): the cells there are narrower than the cover
    * tells parameters apart. */
   CtNat8 odds;
+  /* The directions (bit 0 u, bit 1 v) faceted from the far end of their
+   * range (fa_mirror.h): surface is then the mirrored view. */
+  CtNat8 mirrored;
 } FaSurface;
 
 /* Notes what a class callback answered: a failure (out of memory) ends

@@ -1076,6 +1076,42 @@ void find_spacing(FaSurface *r) {
 
 } // namespace
 
+CtNat8 fa_far_crowded(FaSurface *r) {
+  /* Half the surface within 1e-8 of the far end (beside the near end a
+   * cell there keeps all its digits, beside the far end a few): the point
+   * that far from the end lies nearer the side's other end. Each side's
+   * ends are corners of the rectangle (counter-clockwise from u, v min). */
+  constexpr CtDouble kFarCrowded = 1e-8;
+  constexpr int kEnds[2][2][2] = {{{0, 1}, {3, 2}}, {{0, 3}, {1, 2}}};
+  const CtNat32 skip[2] = {FA_SURF_U_CLOSED, FA_SURF_V_CLOSED};
+  const CtDouble tol = fa_state->tolerance[0];
+  CtNat8 bits = 0;
+  for (int k = 0; k < 2; k++) {
+    if ((r->flags & skip[k]) || r->uv[2 * k] != 0 || r->uv[2 * k + 1] != 1) continue;
+    int sides = 0, near_start = 0;
+    for (int side = 0; side < 2; side++) {
+      const CtDouble *a = r->corner[kEnds[k][side][0]]->point;
+      const CtDouble *b = r->corner[kEnds[k][side][1]]->point;
+      if (fa_same_point(a, b, tol)) continue;
+      CtDouble uv[2], p[3];
+      uv[1 - k] = r->uv[2 * (1 - k) + side];
+      uv[k] = 1 - kFarCrowded;
+      surface_point(r, uv, p);
+      sides++;
+      near_start += dist2(p, a) < dist2(p, b);
+    }
+    if (sides && near_start == sides) bits |= static_cast<CtNat8>(1 << k);
+  }
+  if (!bits || (r->flags & FA_SURF_FAILED)) return 0;
+  SfEvaluatedSurface *s = r->surface;
+  const CtDouble uv[2] = {0.5, 0.5};
+  CtDouble p[3], du[3], dv[3];
+  if (!s->cls->derivs1_mirrored ||
+      s->cls->derivs1_mirrored(s, uv, bits, p, du, dv) == CV_STATUS_ERROR_ARGUMENT)
+    return 0;
+  return bits;
+}
+
 void fa_split_point(FaSurface *r, const CtDouble a[2], const CtDouble b[2], CtDouble out[2]) {
   for (int k = 0; k < 2; k++) {
     if (a[k] == b[k] || r->spacing[k] == 1)

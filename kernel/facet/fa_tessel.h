@@ -26,6 +26,12 @@ void fa_build_trimmed_subdivision(FaSurface *record);
 void fa_emit_trimmed_leaves(FaSurface *record, CtNat32 mode);
 void fa_release_trimmed_subdivision(FaSurface *record);
 
+/* The open directions (bit 0 u, bit 1 v) of record's surface, over the
+ * range [0, 1], that crowd towards the far end so far on both sides of
+ * the rectangle that the doubles there would not tell the crowded cells
+ * apart, and that the surface can evaluate from that end: the run facets
+ * them from it (fa_mirror_begin). */
+CtNat8 fa_far_crowded(FaSurface *record);
 /* Where the cell side from a to b is split: at its middle, or as
  * FaSurface::spacing says, whichever way the side is given. */
 void fa_split_point(FaSurface *record, const CtDouble a[2], const CtDouble b[2], CtDouble out[2]);

@@ -22,6 +22,7 @@
 #include "fa_edgeseg.h"
 #include "fa_facets.h"
 #include "fa_fctcu.h"
+#include "fa_mirror.h"
 #include "fa_msgs.h"
 #include "fa_seg2d.h"
 #include "fa_trimnest.h"
@@ -163,18 +164,33 @@ void point_end(const CtDouble uv_in[2], const CtDouble point[3]) {
   loop->flags = cls;
   if (cls & FA_LOOP_CLOSED) loop->last->next = loop->first;
   g_tr.loop = nullptr;
+  /* Mirrored points turn the loop over: turned back, it bounds what it
+   * was given to. */
+  const bool turned = fa_mirror_turns(g_tr.record);
+  if (turned) fa_trim_loop_reverse(loop);
   if (cls != FA_TRIM_LOOP_OPEN) {
     try {
-      g_tr.sweeps.push_back({loop, g_tr.swept / 2});
+      g_tr.sweeps.push_back({loop, (turned ? -g_tr.swept : g_tr.swept) / 2});
     } catch (const std::bad_alloc &) {
       g_tr.failed = true;
     }
   }
 }
 
-void sample_start(FaCurveContext *, const FaCurveSample *s) { point_start(s->uv, s->world); }
-void sample_add(FaCurveContext *, const FaCurveSample *s) { point_add(s->uv, s->world); }
-void sample_end(FaCurveContext *, const FaCurveSample *s) { point_end(s->uv, s->world); }
+/* A trim point's parameters in the run's (a direction faceted from its
+ * far end mirrored). */
+struct RunUv {
+  CtDouble uv[2];
+  explicit RunUv(const CtDouble given[2]) : uv{given[0], given[1]} {
+    fa_mirror_uv(g_tr.record, uv);
+  }
+};
+
+void sample_start(FaCurveContext *, const FaCurveSample *s) {
+  point_start(RunUv(s->uv).uv, s->world);
+}
+void sample_add(FaCurveContext *, const FaCurveSample *s) { point_add(RunUv(s->uv).uv, s->world); }
+void sample_end(FaCurveContext *, const FaCurveSample *s) { point_end(RunUv(s->uv).uv, s->world); }
 
 CtStatus facet_curve(SfSurfaceCurve *c, FaCurveOut start, FaCurveOut add, FaCurveOut end,
                      CtPointer user) {
@@ -315,12 +331,13 @@ CtStatus shared_face_edge(CtFaceEdge fe) {
   FaFaceEdgeList *list = face_edge_points(fe, line);
   if (!list) return CV_STATUS_ERROR_MEMORY;
   for (FaFaceEdgePoint *p = list->first; p && !g_tr.failed; p = p->next) {
+    const RunUv at(p->uv);
     if (p == list->first)
-      point_start(p->uv, p->on->point);
+      point_start(at.uv, p->on->point);
     else if (p != list->last)
-      point_add(p->uv, p->on->point);
+      point_add(at.uv, p->on->point);
     else if (!g_tr.continuing)
-      point_end(p->uv, p->on->point);
+      point_end(at.uv, p->on->point);
     p->segment = g_tr.last;
   }
   return g_tr.failed ? CV_STATUS_ERROR_MEMORY : 0;

@@ -5,6 +5,7 @@
 #include "sf_class.h"
 
 #include "core/ss_diagn.h"
+#include "pt_eval.h"
 #include "sf_msgs.h"
 #include "sf_print.h"
 #include "sf_props.h"
@@ -79,6 +80,11 @@ CtStatus derivs1(SfEvaluatedSurface *s, const CtDouble uv[2], CtDouble p[3], CtD
                  CtDouble pv[3]) {
   return slot<CtSurfDerivs1Func>(s, CV_SURF_CLASS_FUNC_DERIVS1)(s->data, uv, p, pu, pv);
 }
+CtStatus derivs1_mirrored(SfEvaluatedSurface *s, const CtDouble uv[2], CtNat8 mirrored,
+                          CtDouble p[3], CtDouble pu[3], CtDouble pv[3]) {
+  auto fn = s->surface_class ? slot<CtSurfDerivs1Func>(s, CV_SURF_CLASS_FUNC_DERIVS1) : nullptr;
+  return fn ? pt_derivs1_mirrored(fn, s->data, uv, mirrored, p, pu, pv) : CV_STATUS_ERROR_ARGUMENT;
+}
 CtStatus bounds(SfEvaluatedSurface *s, const CtDouble rect[4], CtFloat box[6]) {
   return slot<CtSurfBoundsFunc>(s, CV_SURF_CLASS_FUNC_BOUNDS)(s->data, rect, box);
 }
@@ -105,7 +111,8 @@ const SfEvaluatedSurfaceClass kSurfaceClass = {
      flag_answer<CV_SURF_FLAG_V_CLOSED, 1>, flag_answer<CV_SURF_FLAG_V_LINEAR, 2>,
      discontinuities<CV_PROP_PRIM_NUM_V_DISC, CV_PROP_PRIM_V_DISC>},
     flag_answer<CV_SURF_FLAG_REVERSED, 1>,
-    {nullptr, nullptr},
+    derivs1_mirrored,
+    nullptr,
     point,
     normal,
     derivs1,

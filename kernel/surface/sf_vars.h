@@ -59,7 +59,14 @@ typedef struct SfEvaluatedSurfaceClass {
   CtNat32 (*kind)(SfEvaluatedSurface *s);
   SfDirection u, v;
   CtInt32 (*reversed)(SfEvaluatedSurface *s);
-  CtFunction spare[2];
+  /* The point and derivatives with the parameters of the directions in
+   * mirrored (bit 0 u, bit 1 v) measured from the far end of the range
+   * [0, 1] (t is the parameter 1 - t, kept to its digits there), the
+   * derivatives with respect to t; CV_STATUS_ERROR_ARGUMENT where the
+   * class cannot. */
+  CtStatus (*derivs1_mirrored)(SfEvaluatedSurface *s, const CtDouble uv[2], CtNat8 mirrored,
+                               CtDouble p[3], CtDouble pu[3], CtDouble pv[3]);
+  CtFunction spare;
   CtStatus (*point)(SfEvaluatedSurface *s, const CtDouble uv[2], CtDouble p[3]);
   CtStatus (*normal)(SfEvaluatedSurface *s, const CtDouble uv[2], CtDouble n[3]);
   CtStatus (*derivs1)(SfEvaluatedSurface *s, const CtDouble uv[2], CtDouble p[3], CtDouble pu[3],

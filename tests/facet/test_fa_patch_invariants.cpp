@@ -1392,14 +1392,20 @@ struct SkewPatch {
 };
 
 // Corners of a skew patch weighing 1e5 to 1e20 times the others, in every
-// layout (opposite corners, one, one side, three, and seeded weights
-// log-uniform up to as much at every corner), the patch whole, with a
-// hole in the middle of its parameters or with a seeded thin slanted
-// triangle for a hole: the facets are made
-// without a warning, far under the vertex budget, their area within 0.2%
-// of the surface's (integrated here from its rational map, less the
-// hole's), every vertex on the surface, every facet within the flatness
-// of it, and few without area. Before cells whose sides crowd unlike each
+// layout (opposite corners, one, each of the four sides, three, seeded
+// weights log-uniform up to as much at every corner, and a seeded side
+// whose corners weigh from 1e5 to as much), the patch whole, with a hole
+// in the middle of its parameters or with a seeded thin slanted triangle
+// for a hole: the facets are made without a warning, far under the vertex
+// budget, their area within 0.2% of the surface's (integrated here from
+// its rational map, less the hole's), every vertex on the surface, every
+// facet within the flatness of it and facing as the surface does (up,
+// as u and v turn), and few without area. Before a direction whose
+// parameter crowds towards its far end was faceted from that end, the
+// sides through corner 0 (crowding the surface towards u or v = 1, where
+// the doubles are 1.1e-16 apart) weighing 1e15 and 1e20 stopped at the
+// maximum level (616) with 13 000 facets, where the sides through corner
+// 3 (crowding towards 0) took the unweighted surface's. Before cells whose sides crowd unlike each
 // other were split where the surface halves them, opposite corners of 1e5
 // to 1e20 took 2 000 facets and more, the maximum level stopped the
 // refinement (616) and from 1e10 most facets had no area (2 096 of 2 098
@@ -1421,15 +1427,29 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
   cvtest::install_recorder();
   std::mt19937 rng(1064), holes(1065);
   std::uniform_real_distribution<double> exponent(0, 1), corner(0.05, 0.95);
+  CtProp wanted[] = {CV_PROP_VERT_PARAMETRICCOORDS, CV_PROP_VERT_PARAMETRICDERIVS,
+                     CV_PROP_VERT_NORMAL};
+  const CtContents with = CvContentsMatch(3, wanted);
   for (double heavy : {1e5, 1e10, 1e15, 1e20}) {
     const double seeded[4] = {std::pow(heavy, exponent(rng)), std::pow(heavy, exponent(rng)),
                               std::pow(heavy, exponent(rng)), std::pow(heavy, exponent(rng))};
+    // A seeded side (its corners k and k ^ 1 or k ^ 2) weighing 1e5 to heavy.
+    std::array<double, 4> side = {1, 1, 1, 1};
+    {
+      const int k = static_cast<int>(4 * exponent(rng)) & 3,
+                other = k ^ (exponent(rng) < 0.5 ? 1 : 2);
+      for (int c : {k, other}) side[c] = 1e5 * std::pow(heavy / 1e5, exponent(rng));
+    }
     const struct Layout {
       const char *what;
       SkewPatch patch;
     } layouts[] = {{"opposite corners", {{heavy, 1, 1, heavy}}},
                    {"one corner", {{1, 1, 1, heavy}}},
-                   {"one side", {{1, heavy, 1, heavy}}},
+                   {"side 1-3", {{1, heavy, 1, heavy}}},
+                   {"side 0-1", {{heavy, heavy, 1, 1}}},
+                   {"side 0-2", {{heavy, 1, heavy, 1}}},
+                   {"side 2-3", {{1, 1, heavy, heavy}}},
+                   {"seeded side", {side}},
                    {"three corners", {{heavy, heavy, heavy, 1}}},
                    {"seeded corners", {{seeded[0], seeded[1], seeded[2], seeded[3]}}}};
     for (const Layout &l : layouts) {
@@ -1491,11 +1511,11 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
           worst = std::max(worst, s.distance(at));
         }
         EXPECT_LT(worst, kFloatRounding);
-        size_t flat = 0;
+        size_t flat = 0, back = 0;
         double area = 0;
         for (const auto &ring : cvtest::polygons_of(f)) {
           const CtFloat *a = cvtest::field<CtFloat>(f, ring[0], CV_PROP_VERT_WORLD);
-          double facet = 0;
+          double facet = 0, up = 0;
           for (size_t k = 1; k + 1 < ring.size(); k++) {
             const CtFloat *b = cvtest::field<CtFloat>(f, ring[k], CV_PROP_VERT_WORLD);
             const CtFloat *c = cvtest::field<CtFloat>(f, ring[k + 1], CV_PROP_VERT_WORLD);
@@ -1503,8 +1523,12 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
             const double g[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
             facet += 0.5 * std::hypot(e[1] * g[2] - e[2] * g[1], e[2] * g[0] - e[0] * g[2],
                                       e[0] * g[1] - e[1] * g[0]);
+            up += e[0] * g[1] - e[1] * g[0];
           }
           flat += facet < 1e-9;
+          // The surface z = x y faces up (its normal (-y, -x, 1)). (Facets
+          // of a few 1e-6 and less, folds beside a slanted hole, may not.)
+          back += facet >= 1e-5 && up < 0;
           area += facet;
         }
         const double want = trimmed == 1 ? whole - cut : trimmed == 2 ? whole - s.area(tri) : whole;
@@ -1513,6 +1537,34 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
         // that halving the crowding makes round a heavy corner (a fifth of
         // them at 1e20, beside opposite corners).
         EXPECT_LE((heavy < 1e20 ? 20 : 5) * flat, far.facets) << flat << " facets without area";
+        EXPECT_EQ(back, 0u) << "of " << far.facets << " facets";
+        // With their normals and parameters asked for, every vertex's
+        // normal faces up and its derivative directions run with x and y,
+        // as u and v do. Weights of product form (equal along a side) make
+        // x a function of u alone, and y of v: along every facet side the
+        // parameters the vertices carry change as x and y do.
+        ASSERT_EQ(CvPrimitiveCreateFacets(p, with) & CV_STATUS_FAILED, 0u);
+        const CtPrim g = facets_of(p);
+        ASSERT_NE(g, nullptr);
+        size_t astray = 0, unordered = 0;
+        for (const auto &ring : cvtest::polygons_of(g))
+          for (size_t k = 0; k < ring.size(); k++) {
+            const CtVert a = ring[k], b = ring[(k + 1) % ring.size()];
+            const CtFloat *nrm = cvtest::field<CtFloat>(g, a, CV_PROP_VERT_NORMAL);
+            const CtFloat *dirs = cvtest::field<CtFloat>(g, a, CV_PROP_VERT_PARAMETRICDERIVS);
+            // (A derivative too short to tell, beside a heavy side, is 0.)
+            astray += !(nrm[2] > 0) || dirs[0] < 0 || dirs[4] < 0;
+            if (s.ratio() != 1) continue;
+            const CtFloat *pa = cvtest::field<CtFloat>(g, a, CV_PROP_VERT_WORLD);
+            const CtFloat *pb = cvtest::field<CtFloat>(g, b, CV_PROP_VERT_WORLD);
+            const CtFloat *ua = cvtest::field<CtFloat>(g, a, CV_PROP_VERT_PARAMETRICCOORDS);
+            const CtFloat *ub = cvtest::field<CtFloat>(g, b, CV_PROP_VERT_PARAMETRICCOORDS);
+            for (int c = 0; c < 2; c++)
+              unordered += std::fabs(pb[c] - pa[c]) > 1e-6 && ub[c] != ua[c] &&
+                           (pb[c] > pa[c]) != (ub[c] > ua[c]);
+          }
+        EXPECT_EQ(astray, 0u) << "vertices facing down or derivatives astray";
+        EXPECT_EQ(unordered, 0u) << "facet sides whose parameters run against x or y";
         EXPECT_NEAR(area, want, 2e-3 * want) << far.facets << " facets";
       }
     }
