@@ -187,11 +187,6 @@ void fa_mirror_end(FaSurface *record) {
   record->mirrored = 0;
 }
 
-void fa_mirror_uv(const FaSurface *record, CtDouble uv[2]) {
-  for (int k = 0; k < 2; k++)
-    if (record->mirrored >> k & 1) uv[k] = record->uv[2 * k] + record->uv[2 * k + 1] - uv[k];
-}
-
 void fa_mirror_range(const FaSurface *record, CtDouble out[4]) {
   for (int k = 0; k < 2; k++) {
     const bool m = (record->mirrored >> k & 1) != 0;

@@ -27,7 +27,10 @@ void fa_mirror_end(FaSurface *record);
 
 /* The parameters uv of the surface in the record's (and back: the map is
  * its own inverse). */
-void fa_mirror_uv(const FaSurface *record, CtDouble uv[2]);
+inline void fa_mirror_uv(const FaSurface *record, CtDouble uv[2]) {
+  for (int k = 0; record->mirrored && k < 2; k++)
+    if (record->mirrored >> k & 1) uv[k] = record->uv[2 * k] + record->uv[2 * k + 1] - uv[k];
+}
 /* The record's parameter range as the facets' parameters are mapped from:
  * a mirrored direction's ends swapped. */
 void fa_mirror_range(const FaSurface *record, CtDouble out[4]);

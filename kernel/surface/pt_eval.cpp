@@ -211,9 +211,10 @@ CtStatus bicubic_eval(const PtBiCubicPatch *b, const CtDouble uv[2], CtDouble p[
   return 0;
 }
 
-/* The patch at uv; the directions in mirrored (bit 0 u, bit 1 v) take
- * the patch with its corners swapped across them, whose parameter t is
- * the patch's 1 - t. */
+/* The patch at uv; with Mirrored, the directions in mirrored (bit 0 u,
+ * bit 1 v) take the patch with its corners swapped across them, whose
+ * parameter t is the patch's 1 - t. */
+template <bool Mirrored = false>
 CtStatus bilinear_eval(const PtBiLinearPatch *b, const CtDouble uv[2], CtDouble p[3],
                        CtDouble du[3], CtDouble dv[3], CtNat8 mirrored = 0) {
   const CtDouble *pts = pt_patch_points4(&b->head);
@@ -226,7 +227,7 @@ CtStatus bilinear_eval(const PtBiLinearPatch *b, const CtDouble uv[2], CtDouble 
   CtDouble corner[4][4];
   for (int i = 0; i < 4; i++) {
     for (int c = 0; c < 4; c++) corner[i][c] = 0;
-    add_point(corner[i], 1, pts + 4 * (i ^ (mirrored & 3)), o);
+    add_point(corner[i], 1, pts + 4 * (Mirrored ? i ^ (mirrored & 3) : i), o);
   }
   const CtDouble *p00 = corner[0], *p10 = corner[1], *p01 = corner[2], *p11 = corner[3];
   Sums s{};
@@ -292,7 +293,7 @@ CtStatus pt_bilinear_derivs1(CtPointer data, const CtDouble uv[2], CtDouble p[3]
 CtStatus pt_derivs1_mirrored(CtSurfDerivs1Func evaluator, CtPointer data, const CtDouble uv[2],
                              CtNat8 mirrored, CtDouble p[3], CtDouble du[3], CtDouble dv[3]) {
   if (evaluator != pt_bilinear_derivs1) return CV_STATUS_ERROR_ARGUMENT;
-  return bilinear_eval(static_cast<const PtBiLinearPatch *>(data), uv, p, du, dv, mirrored);
+  return bilinear_eval<true>(static_cast<const PtBiLinearPatch *>(data), uv, p, du, dv, mirrored);
 }
 
 CtStatus pt_mesh_point(CtPointer data, const CtDouble uv[2], CtDouble p[3]) {
