@@ -1395,8 +1395,9 @@ struct SkewPatch {
 // layout (opposite corners, one, each of the four sides, three, seeded
 // weights log-uniform up to as much at every corner, and a seeded side
 // whose corners weigh from 1e5 to as much), the patch whole, with a hole
-// in the middle of its parameters or with a seeded thin slanted triangle
-// for a hole: the facets are made without a warning, far under the vertex
+// in the middle of its parameters, with a seeded thin slanted triangle
+// for a hole, or with a hole beside corner 3 reaching 1e-12 from its
+// sides: the facets are made without a warning, far under the vertex
 // budget, their area within 0.2% of the surface's (integrated here from
 // its rational map, less the hole's), every vertex on the surface, every
 // facet within the flatness of it and facing as the surface does (up,
@@ -1422,7 +1423,7 @@ struct SkewPatch {
 // its corners' blend was split, such a triangle beside one side of 1e20
 // (a slit along that side's edge) took 1% more area.
 TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
-  const double flatness = 0.01, hole = 0.3;
+  const double flatness = 0.01, hole = 0.3, kBeside[2] = {0.9, 1 - 1e-12};
   const double odds = std::log(hole / (1 - hole));
   cvtest::install_recorder();
   std::mt19937 rng(1064), holes(1065);
@@ -1455,6 +1456,10 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
     for (const Layout &l : layouts) {
       const SkewPatch &s = l.patch;
       const double whole = s.area(-80, 80), cut = s.area(odds, -odds);
+      // A hole [0.9, 1 - 1e-12]^2 beside corner 3, reaching into where the
+      // sides through corner 0 crowd the surface.
+      const double beside =
+          s.area(std::log(kBeside[0] / (1 - kBeside[0])), std::log(kBeside[1] / (1 - kBeside[1])));
       // A seeded thin triangle, clockwise: its third corner a few
       // hundredths off the side between the others (where a straight side
       // in another parameter would turn it inside out).
@@ -1470,10 +1475,11 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
       if ((tri[1][0] - tri[0][0]) * (tri[2][1] - tri[0][1]) >
           (tri[1][1] - tri[0][1]) * (tri[2][0] - tri[0][0]))
         std::swap(tri[1], tri[2]);
-      for (int trimmed = 0; trimmed < 3; trimmed++) {
+      for (int trimmed = 0; trimmed < 4; trimmed++) {
         SCOPED_TRACE(::testing::Message() << l.what << " weighing " << heavy
                                           << (trimmed == 1   ? ", a hole in the middle"
                                               : trimmed == 2 ? ", a slanted hole"
+                                              : trimmed == 3 ? ", a hole beside corner 3"
                                                              : ""));
         std::vector<CtDouble> h;
         for (int k = 0; k < 4; k++)
@@ -1489,6 +1495,11 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
           const CtNat32 count = 4;
           const CtDouble ring[] = {tri[0][0], tri[0][1], tri[1][0], tri[1][1],
                                    tri[2][0], tri[2][1], tri[0][0], tri[0][1]};
+          ASSERT_EQ(CvPrimitiveLinearTrimming(p, 1, &count, ring), 0u);
+        } else if (trimmed == 3) {
+          const CtNat32 count = 5;
+          const CtDouble a = kBeside[0], b = kBeside[1];
+          const CtDouble ring[] = {a, a, a, b, b, b, b, a, a, a};
           ASSERT_EQ(CvPrimitiveLinearTrimming(p, 1, &count, ring), 0u);
         }
         refine(p, flatness);
@@ -1531,7 +1542,10 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
           back += facet >= 1e-5 && up < 0;
           area += facet;
         }
-        const double want = trimmed == 1 ? whole - cut : trimmed == 2 ? whole - s.area(tri) : whole;
+        const double want = trimmed == 1   ? whole - cut
+                            : trimmed == 2 ? whole - s.area(tri)
+                            : trimmed == 3 ? whole - beside
+                                           : whole;
         // What area under 1e-9 is left lies in small facets (1e-4 long,
         // ten to two hundred times as long as wide) of the fan of cells
         // that halving the crowding makes round a heavy corner (a fifth of
