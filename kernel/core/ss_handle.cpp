@@ -879,6 +879,7 @@ void ss_handle_release(const void *item) {
 }
 
 void ss_handle_hold_by(const void *holder, const void *item) {
+  if (!item) return; /* a holder naming nothing, without a look at the records */
   Cell *s = find(item);
   if (!s || s->state != LIVE) return;
   count_hold(s);
@@ -907,6 +908,7 @@ void ss_handle_hold_by(const void *holder, const void *item) {
 }
 
 void ss_handle_release_by(const void *holder, const void *item) {
+  if (!item) return;
   Cell *s = find(item);
   if (!s || s->state != LIVE) return;
   count_release(s);
