@@ -1024,6 +1024,14 @@ CtStatus ss_ring_may_destroy(CtGref list, CtString who) {
   return CV_STATUS_OK;
 }
 
+/* The nodes marked framed while a frame is drawn (those of the rings the
+ * roots named when it began or went on), to be unmarked when it ends or
+ * steps aside; framed_open: a root's ring could not be walked whole, and
+ * every node then counts as read by the frame. */
+static CtGref *framed_nodes;
+static size_t framed_count, framed_room;
+static bool framed_open;
+
 namespace {
 
 /* The nodes of a ring that died while it was walked come back to life. */
@@ -1035,10 +1043,12 @@ void revive(CtGref list, size_t died) {
 /* ss_ring_retire in one walk, for a ring no frame reads and no place
  * names: each node dies as it is checked, and the roots that named one
  * are emptied once all have. A node that is no live reference node, or
- * that something holds, or a walk that does not come back within the live
- * nodes, brings back to life the nodes that died and answers false: the
- * ring is then checked whole before any node dies. */
-bool retire_plain_ring(CtGref list) {
+ * that something holds, or a node of a ring the frame being drawn reads
+ * (with `frame`: a frame is drawn, its rings' nodes marked), or a walk
+ * that does not come back within the live nodes, brings back to life the
+ * nodes that died and answers false: the ring is then checked whole before
+ * any node dies. */
+bool retire_plain_ring(CtGref list, bool frame) {
   const size_t bound = live_refs, named_count = root_count;
   CtGref named[sizeof roots / sizeof roots[0]];
   for (size_t k = 0; k < named_count; k++) named[k] = *roots[k];
@@ -1047,7 +1057,7 @@ bool retire_plain_ring(CtGref list) {
   for (CtGref node = list;;) {
     Cell *s = find(node);
     if (!s || s->state != LIVE || s->kind != SS_KIND_REF || s->holds || s->holders || s->held ||
-        s->own || died > bound) {
+        s->own || s->framed || died > bound) {
       revive(list, died);
       return false;
     }
@@ -1057,6 +1067,10 @@ bool retire_plain_ring(CtGref list) {
     for (size_t k = 0; k < named_count; k++) rooted |= (CtNat32)(named[k] == node) << k;
     node = node->next;
     if (node == list) break;
+  }
+  if (frame && rooted) { /* a root's node that was not marked: refused there */
+    revive(list, died);
+    return false;
   }
   live_refs -= died;
   for (size_t k = 0; k < named_count; k++)
@@ -1097,18 +1111,12 @@ bool retire_plain_ring(CtGref list) {
 
 CtStatus ss_ring_retire(CtGref list, CtString who) {
   if (!list) return CV_STATUS_OK;
-  if (!ss_frame_running() && !(place_kinds >> SS_KIND_REF & 1u) && retire_plain_ring(list))
+  const bool frame = ss_frame_running();
+  if (!(frame && framed_open) && !(place_kinds >> SS_KIND_REF & 1u) &&
+      retire_plain_ring(list, frame))
     return CV_STATUS_OK;
   return retire_checked_ring(list, who);
 }
-
-/* The nodes marked framed while a frame is drawn (those of the rings the
- * roots named when it began or went on), to be unmarked when it ends or
- * steps aside; framed_open: a root's ring could not be walked whole, and
- * every node then counts as read by the frame. */
-static CtGref *framed_nodes;
-static size_t framed_count, framed_room;
-static bool framed_open;
 
 static bool framed_push(CtGref node) {
   if (framed_count == framed_room) {
