@@ -182,10 +182,11 @@ static CtStatus pg_copy_vrefs(CtPrim S, CtPrim R, PgCopyRing *polys, PgCopyRing 
       CtVref r = src;
       do {
         r = r->next;
-        CtGref c = CvGenericReferenceCreate(have_verts ? pg_fwd(verts, r->item) : nullptr);
+        /* A vertex ring, as the polygon's own: its nodes hold nothing. */
+        CtVref c = ss_vertex_ref_create(have_verts ? pg_fwd(verts, r->item) : nullptr);
         if (!c || pg_corr_insert(r, c)) {
-          if (c) CvGenericReferenceDestroy(c, nullptr);
-          CvGenericReferenceDestroy(ring, nullptr);
+          if (c) ss_vertex_ref_destroy(c, nullptr);
+          ss_vertex_ref_destroy(ring, nullptr);
           return CV_STATUS_WARNING_MEMORY;
         }
         ring = ss_gref_splice(ring, c);
@@ -194,7 +195,7 @@ static CtStatus pg_copy_vrefs(CtPrim S, CtPrim R, PgCopyRing *polys, PgCopyRing 
     if (rv >= 0)
       pg_set_ptr_at(rp, rv, ring);
     else
-      CvGenericReferenceDestroy(ring, nullptr);
+      ss_vertex_ref_destroy(ring, nullptr);
     /* Next source polygon through the saved links, next copy through its own. */
     if (polys->s_next < 0 || k >= polys->forwarded) break;
     sp = polys->saved[k++];

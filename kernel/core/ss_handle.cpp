@@ -18,9 +18,10 @@
  *   the object and the first of those it makes. A block's records take the
  *   room of its count, not of the most a block holds. Finding one, and so
  *   every check, birth and death, is constant time: the block of the last
- *   look inline, then a few blocks looked at before it and a small table
- *   of the hash's records found lately (both a fixed number of compares),
- *   else a page table and a hash of addresses.
+ *   look inline, then a table of the pages looked at lately, which names
+ *   the block of an element of any pool in one compare, then a small table
+ *   of the hash's records found lately, else a page table and a hash of
+ *   addresses.
  * - A hold (Hold): one per holder and object it names, made when the hold
  *   is taken (ss_handle_hold_by) and dropped when the last of its names
  *   goes, on the object's list and on the holder's. Taking and dropping one
@@ -253,14 +254,18 @@ Page *page_of(uintptr_t page) {
   return &last_region.leaf[page & (REGION_BLOCKS - 1)];
 }
 
-/* The block holding p: the one that starts in p's page before it, or the
- * one that reaches p from the page before. */
-Block *block_of(uintptr_t p) {
-  const Page *page = page_of(p >> BLOCK_SHIFT);
-  if (!page) return nullptr;
+/* The block of a known page that holds p: the one that starts in the
+ * page before p, or the one that reaches p from the page before; or null. */
+inline Block *page_block(const Page *page, uintptr_t p) {
   if (page->starts && page->starts->base <= p) return page->starts;
   if (page->reaches && p - page->reaches->base < SS_HANDLE_BLOCK_BYTES) return page->reaches;
   return nullptr;
+}
+
+/* The block holding p, or null. */
+Block *block_of(uintptr_t p) {
+  const Page *page = page_of(p >> BLOCK_SHIFT);
+  return page ? page_block(page, p) : nullptr;
 }
 
 /* The record of the element of block b at p, or null when p is none. */
@@ -272,57 +277,21 @@ inline Cell *element_cell(Block *b, uintptr_t p) {
   return &b->cells()[k];
 }
 
-/* The blocks found before the last one, by their bases, the newest put
- * where the oldest was: the elements of a few pools (a node, its
- * primitive, the primitive's material and shaders) are looked at in turns,
- * and their blocks are found here without the page table. A block that
- * leaves is no longer among them. */
-constexpr size_t RECENT = 8;
-uintptr_t recent_base[RECENT];
-Block *recent[RECENT];
-size_t recent_next;
+/* The pages looked up lately, by page number: each names its place in
+ * its region's leaf, which stays where it is until the kernel's close, so
+ * that what a block's arrival or departure writes there is seen at once.
+ * A pool's elements, and those of the few pools looked at in turns (a
+ * node, its primitive, the primitive's material and shaders), find their
+ * block here with one compare instead of the region table. Only pages of
+ * a region are kept. */
+struct PageSeen {
+  uintptr_t page;
+  const Page *at; /* null: an empty place */
+};
+constexpr size_t PAGES_SEEN = 1024;
+PageSeen pages_seen[PAGES_SEEN];
 
-/* b is the block found last; the one before joins the recent ones. */
-void block_found(Block *b) {
-  if (last_block != &no_block) {
-    recent_base[recent_next] = last_block->base;
-    recent[recent_next] = last_block;
-    recent_next = (recent_next + 1) % RECENT;
-  }
-  last_block = b;
-}
-
-void recent_forget(const Block *b) {
-  for (size_t k = 0; k < RECENT; k++)
-    if (recent[k] == b) {
-      recent_base[k] = 0;
-      recent[k] = nullptr;
-    }
-}
-
-/* The record of the element of a known block at p, or null; *known: a
- * known block holds p (an element or not). */
-Cell *block_cell(uintptr_t p, bool *known) {
-  *known = false;
-  for (size_t k = 0; k < RECENT; k++) {
-    if (p - recent_base[k] >= SS_HANDLE_BLOCK_BYTES || !recent[k]) continue;
-    Block *b = recent[k];
-    *known = true;
-    Cell *c = element_cell(b, p);
-    if (c) { /* b changes places with the last block */
-      recent_base[k] = last_block->base;
-      recent[k] = last_block == &no_block ? nullptr : last_block;
-      last_block = b;
-    }
-    return c;
-  }
-  if (!block_used) return nullptr;
-  Block *b = block_of(p);
-  if (!b) return nullptr;
-  *known = true;
-  block_found(b);
-  return element_cell(b, p);
-}
+void pages_seen_forget(void) { memset(pages_seen, 0, sizeof pages_seen); }
 
 Slot *table_find(uintptr_t p) {
   if (!size) return nullptr;
@@ -359,16 +328,44 @@ void seen_forget_block(uintptr_t b) {
     if (one.p - b < SS_HANDLE_BLOCK_BYTES) one = {};
 }
 
-[[gnu::noinline]] Cell *find_elsewhere(uintptr_t p) {
-  if (!p) return nullptr;
+/* The record of p in the table, or null; in_block: a known block holds p
+ * (no element there), whose address is then not kept among those seen. */
+[[gnu::noinline]] Cell *find_in_table(uintptr_t p, bool in_block) {
   Seen &known_slot = seen[seen_index(p)];
   if (known_slot.p == p) return &known_slot.slot->c;
-  bool in_block;
-  if (Cell *c = block_cell(p, &in_block)) return c;
   Slot *s = table_find(p);
   if (!s) return nullptr;
   if (!in_block) known_slot = {p, s};
   return &s->c;
+}
+
+/* The record of the element of block b at p, b found from p's page; else
+ * the table's. */
+inline Cell *found_in_page(const Page *page, uintptr_t p) {
+  Block *b = page_block(page, p);
+  if (!b) return find_in_table(p, false);
+  last_block = b;
+  if (Cell *c = element_cell(b, p)) return c;
+  return find_in_table(p, true);
+}
+
+/* find_elsewhere for a page not among those seen lately. */
+[[gnu::noinline]] Cell *find_page_unseen(uintptr_t p) {
+  if (!p) return nullptr;
+  const uintptr_t number = p >> BLOCK_SHIFT;
+  const Page *page = block_used ? page_of(number) : nullptr;
+  if (!page) return find_in_table(p, false);
+  pages_seen[number & (PAGES_SEEN - 1)] = {number, page};
+  return found_in_page(page, p);
+}
+
+/* The record of p outside the last block: its page among those seen lately
+ * names its block, in a few compares. */
+[[gnu::noinline]] Cell *find_elsewhere(uintptr_t p) {
+  const uintptr_t number = p >> BLOCK_SHIFT;
+  const PageSeen &seen_page = pages_seen[number & (PAGES_SEEN - 1)];
+  if (seen_page.page != number || !seen_page.at) return find_page_unseen(p);
+  return found_in_page(seen_page.at, p);
 }
 
 /* The record of p, or null: the last block's element inline, where
@@ -782,7 +779,6 @@ void ss_handle_block_forget(const void *base, CtNat32 stride, CtNat32 count) {
   }
   start->starts = nullptr;
   if (last_block == block) last_block = &no_block;
-  recent_forget(block);
   if (Page *next = b % SS_HANDLE_BLOCK_BYTES ? page_of((b >> BLOCK_SHIFT) + 1) : nullptr)
     if (next->reaches == block) next->reaches = nullptr;
   block_used--;
@@ -883,6 +879,7 @@ void ss_handle_release(const void *item) {
 }
 
 void ss_handle_hold_by(const void *holder, const void *item) {
+  if (!item) return; /* a holder naming nothing, without a look at the records */
   Cell *s = find(item);
   if (!s || s->state != LIVE) return;
   count_hold(s);
@@ -911,6 +908,7 @@ void ss_handle_hold_by(const void *holder, const void *item) {
 }
 
 void ss_handle_release_by(const void *holder, const void *item) {
+  if (!item) return;
   Cell *s = find(item);
   if (!s || s->state != LIVE) return;
   count_release(s);
@@ -1026,6 +1024,14 @@ CtStatus ss_ring_may_destroy(CtGref list, CtString who) {
   return CV_STATUS_OK;
 }
 
+/* The nodes marked framed while a frame is drawn (those of the rings the
+ * roots named when it began or went on), to be unmarked when it ends or
+ * steps aside; framed_open: a root's ring could not be walked whole, and
+ * every node then counts as read by the frame. */
+static CtGref *framed_nodes;
+static size_t framed_count, framed_room;
+static bool framed_open;
+
 namespace {
 
 /* The nodes of a ring that died while it was walked come back to life. */
@@ -1037,10 +1043,12 @@ void revive(CtGref list, size_t died) {
 /* ss_ring_retire in one walk, for a ring no frame reads and no place
  * names: each node dies as it is checked, and the roots that named one
  * are emptied once all have. A node that is no live reference node, or
- * that something holds, or a walk that does not come back within the live
- * nodes, brings back to life the nodes that died and answers false: the
- * ring is then checked whole before any node dies. */
-bool retire_plain_ring(CtGref list) {
+ * that something holds, or a node of a ring the frame being drawn reads
+ * (with `frame`: a frame is drawn, its rings' nodes marked), or a walk
+ * that does not come back within the live nodes, brings back to life the
+ * nodes that died and answers false: the ring is then checked whole before
+ * any node dies. */
+bool retire_plain_ring(CtGref list, bool frame) {
   const size_t bound = live_refs, named_count = root_count;
   CtGref named[sizeof roots / sizeof roots[0]];
   for (size_t k = 0; k < named_count; k++) named[k] = *roots[k];
@@ -1049,7 +1057,7 @@ bool retire_plain_ring(CtGref list) {
   for (CtGref node = list;;) {
     Cell *s = find(node);
     if (!s || s->state != LIVE || s->kind != SS_KIND_REF || s->holds || s->holders || s->held ||
-        s->own || died > bound) {
+        s->own || s->framed || died > bound) {
       revive(list, died);
       return false;
     }
@@ -1059,6 +1067,10 @@ bool retire_plain_ring(CtGref list) {
     for (size_t k = 0; k < named_count; k++) rooted |= (CtNat32)(named[k] == node) << k;
     node = node->next;
     if (node == list) break;
+  }
+  if (frame && rooted) { /* a root's node that was not marked: refused there */
+    revive(list, died);
+    return false;
   }
   live_refs -= died;
   for (size_t k = 0; k < named_count; k++)
@@ -1099,18 +1111,12 @@ bool retire_plain_ring(CtGref list) {
 
 CtStatus ss_ring_retire(CtGref list, CtString who) {
   if (!list) return CV_STATUS_OK;
-  if (!ss_frame_running() && !(place_kinds >> SS_KIND_REF & 1u) && retire_plain_ring(list))
+  const bool frame = ss_frame_running();
+  if (!(frame && framed_open) && !(place_kinds >> SS_KIND_REF & 1u) &&
+      retire_plain_ring(list, frame))
     return CV_STATUS_OK;
   return retire_checked_ring(list, who);
 }
-
-/* The nodes marked framed while a frame is drawn (those of the rings the
- * roots named when it began or went on), to be unmarked when it ends or
- * steps aside; framed_open: a root's ring could not be walked whole, and
- * every node then counts as read by the frame. */
-static CtGref *framed_nodes;
-static size_t framed_count, framed_room;
-static bool framed_open;
 
 static bool framed_push(CtGref node) {
   if (framed_count == framed_room) {
@@ -1253,11 +1259,7 @@ void ss_handle_reset(void) {
   region_size = region_used = block_used = 0;
   last_region = {};
   last_block = &no_block;
-  for (size_t k = 0; k < RECENT; k++) {
-    recent_base[k] = 0;
-    recent[k] = nullptr;
-  }
-  recent_next = 0;
+  pages_seen_forget();
   seen_forget();
   for (Block *&spare : spare_blocks) spare = nullptr;
   while (Slab *slab = slabs) {

@@ -271,4 +271,42 @@ TEST_F(FreeListTest, APoolBlockAnswersForItsElementsOnly) {
   free(memory);
 }
 
+// The pages looked at lately name no block for good: a block that leaves
+// answers no more, another of a different stride at its place answers for
+// its own elements at once, and so does a block that comes to a page looked
+// at while it held none.
+TEST_F(FreeListTest, ABlockAtAPlaceLookedAtLatelyAnswersForItsOwnElements) {
+  constexpr size_t kBytes = SS_HANDLE_BLOCK_BYTES, kBlocks = 4;
+  auto *memory = (unsigned char *)malloc(kBytes * (kBlocks + 1));
+  ASSERT_NE(memory, nullptr);
+  unsigned char *start = memory + (kBytes - (uintptr_t)memory % kBytes) % kBytes;
+  unsigned char *a = start, *b = start + kBytes, *c = start + 2 * kBytes;
+  struct Stride {
+    CtNat32 stride, count;
+  } const strides[] = {{24, CV_FREE_LIST_BYTES / 24}, {40, CV_FREE_LIST_BYTES / 40}};
+  ASSERT_TRUE(ss_handle_block_add(b, 16, CV_FREE_LIST_BYTES / 16));
+  EXPECT_EQ(ss_handle_kind(c + 16), SS_KIND_NONE); // c's page, with no block yet
+  for (const Stride &one : strides) {
+    ASSERT_TRUE(ss_handle_block_add(a, one.stride, one.count));
+    ASSERT_TRUE(ss_handle_block_add(c, one.stride, one.count));
+    for (unsigned char *base : {a, c}) {
+      ss_handle_born(base + one.stride, SS_KIND_PRIM);
+      EXPECT_EQ(ss_handle_kind(base + one.stride), SS_KIND_PRIM) << one.stride;
+      EXPECT_EQ(ss_handle_kind(base + 16), SS_KIND_NONE) << one.stride; // no element there
+      EXPECT_EQ(ss_handle_check(base + one.stride, SS_KIND_REF, "test"),
+                CV_STATUS_WARNING_ARGUMENT);
+    }
+    ss_handle_born(b + 16, SS_KIND_REF); // the block between, looked at in turns
+    EXPECT_EQ(ss_handle_kind(b + 16), SS_KIND_REF);
+    ss_handle_block_forget(a, one.stride, one.count);
+    ss_handle_block_forget(c, one.stride, one.count);
+    for (unsigned char *base : {a, c}) {
+      EXPECT_EQ(ss_handle_kind(base + one.stride), SS_KIND_NONE) << one.stride;
+      EXPECT_FALSE(ss_handle_dead(base + one.stride)) << one.stride;
+    }
+  }
+  ss_handle_block_forget(b, 16, CV_FREE_LIST_BYTES / 16);
+  free(memory);
+}
+
 } // namespace

@@ -417,8 +417,9 @@ TEST_F(HandleLife, WhatAFrameReadsIsNotChangedFromInsideIt) {
 }
 
 // From inside a frame, seeded rings of the caller's own (1 to 40 nodes)
-// are built, joined and taken apart whatever the scene list's length (1 to
-// 40 nodes), and every change that would join the scene list is refused.
+// are built, joined, taken apart and destroyed whatever the scene list's
+// length (1 to 40 nodes), and every change that would join the scene list
+// is refused.
 TEST_F(HandleLife, RingsOfTheirOwnChangeInAFrameAndTheSceneListDoesNot) {
   CtView view = CvViewCreate();
   ASSERT_EQ(CvViewSet(view), 0u);
@@ -446,6 +447,18 @@ TEST_F(HandleLife, RingsOfTheirOwnChangeInAFrameAndTheSceneListDoesNot) {
       own = CvPrimitiveReferenceRemove(own, &node);
       if (!node || (own_length > 1) != (own != nullptr)) return CV_STATUS_FAILED;
       own = CvPrimitiveReferenceAppend(own, node); // put back
+      // A vertex ring of its own is made and dies whole.
+      int places[40];
+      CtVref ring = nullptr;
+      for (int k = 0; k < own_length; k++) {
+        CtVref next = CvVertexReferenceAppend(ring, CvVertexReferenceCreate((CtVert)&places[k]));
+        if (!next) return CV_STATUS_FAILED;
+        ring = next;
+      }
+      if (CvVertexReferenceDestroy(t, ring, CV_FALSE) ||
+          CvGenericReferenceDebug(ring) != CV_STATUS_WARNING_ARGUMENT || count_posted(484) != 1)
+        return CV_STATUS_FAILED;
+      posted().clear();
       // Joining the scene list, either way and at any node, is refused.
       CtPref last = scene; // the node before the list's own
       for (int k = 1; k < scene_length; k++) last = CvPrimitiveReferenceGetNext(last);
