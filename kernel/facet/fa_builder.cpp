@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "core/pg_services.h"
+#include "core/ss_handle.h"
 #include "fa_view.h"
 
 namespace {
@@ -286,7 +287,9 @@ void add_reference(FaFacetBuilder *b, FaSurfaceVertex *v) {
     b->flags |= FA_BUILD_FAILED;
     return;
   }
-  b->ring = CvVertexReferenceAppend(b->ring, ref);
+  /* The ring and its new node are the builder's own, made here: joined
+   * without the checks a program's rings take. */
+  b->ring = ss_gref_splice(b->ring, ref);
   b->poly_nverts++;
   grow_bounds(b, v->point);
 }

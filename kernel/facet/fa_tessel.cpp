@@ -480,6 +480,20 @@ CtNat8 finish(Measure m) {
   return m.result | 0x10;
 }
 
+/* The split of a cell with one side collapsed onto a point (beside a
+ * pole) whose sides that turn too far (k, flagged by the maximum angle)
+ * all run across the pole: the whole cell is halved across them, the pole
+ * side too. The aspect ratio would split it along the pole, leaving a
+ * smaller cell of the same shape there whose sides turn as far as before,
+ * down to the maximum level. 0 for any other cell. */
+CtNat8 turning_across_pole(FaSurfaceVertex *const c[4], CtNat8 k) {
+  const CtDouble tol = fa_state->tolerance[0];
+  auto one_point = [&](int a, int b) { return fa_same_point(c[a]->point, c[b]->point, tol); };
+  if ((k & 5) && !(k & 10) && one_point(0, 1) != one_point(3, 2)) return k | 0x15;
+  if ((k & 10) && !(k & 5) && one_point(1, 2) != one_point(0, 3)) return k | 0x1a;
+  return 0;
+}
+
 CtNat8 cell_criteria(FaSurface *r, FaSurfaceVertex *const c[4]) {
   if (r->flags & FA_SURF_FAILED) return 0;
   if (r->interrupt_test && r->interrupt_test()) {
@@ -555,6 +569,7 @@ CtNat8 cell_criteria(FaSurface *r, FaSurfaceVertex *const c[4]) {
     const CtDouble area = 0.5 * len(sum);
     if (area >= kTiny && crit(r)[CV_FACET_CRIT_MIN_SIZE] > area) return FA_SPLIT_LEAF;
   }
+  const CtNat8 before_angle = m.flagged;
   if (f & FA_HAS_MAX_ANGLE) {
     const CtDouble limit = crit(r)[CV_FACET_CRIT_MAX_ANGLE];
     const bool planar = (r->flags & FA_SURF_PLANAR) != 0;
@@ -586,8 +601,10 @@ CtNat8 cell_criteria(FaSurface *r, FaSurfaceVertex *const c[4]) {
       }
     }
   }
-  if ((f & FA_HAS_ASPECT_RATIO) && (m.result & 15) && m.result != FA_SPLIT_BOTH)
-    m.result = fa_aspect_adjust(r, c, m.result);
+  if ((f & FA_HAS_ASPECT_RATIO) && (m.result & 15) && m.result != FA_SPLIT_BOTH) {
+    const CtNat8 turning = before_angle ? 0 : turning_across_pole(c, m.result);
+    m.result = turning ? turning : fa_aspect_adjust(r, c, m.result);
+  }
   return finish(m);
 }
 
