@@ -276,16 +276,21 @@ struct KeyHash {
 /* Replaces the loops of group by loops along the paths given, prepended to
  * *list (which the caller has emptied of them). A point of the paths that
  * is a point of the loops keeps its segment (and surface vertex); any
- * other gets a new segment whose vertex is evaluated; segments the paths
- * leave out go to dropped. False when it could not be made: the loops are
- * then as they were. */
+ * other gets a new segment whose vertex is evaluated. Every copy of one
+ * point of the grid lies at one place, that of the first loop point there
+ * (or the grid point's), so that loops meeting there meet at one point
+ * whatever grid later looks at them. Segments the paths leave out go to
+ * dropped. False when it could not be made: the loops are then as they
+ * were. */
 bool rebuild(const std::vector<CtSegmentLoop> &group, const Paths &out, const Grid &grid,
              CtSegmentLoop *list, FaSurface *record, std::vector<CtSegment> *dropped) {
   std::unordered_map<IntPoint, std::vector<CtSegment>, KeyHash> points;
+  std::unordered_map<IntPoint, CtSegment, KeyHash> first_at;
   std::vector<std::pair<CtSegment, CtSegment>> links; /* to undo the relinking */
   for (CtSegmentLoop l : group)
     each_edge(l, [&](CtSegment a, CtSegment b) {
       points[grid.point(a)].push_back(a);
+      first_at.emplace(grid.point(a), a);
       links.push_back({a, b});
     });
   std::vector<CtSegmentLoop> made;
@@ -296,13 +301,20 @@ bool rebuild(const std::vector<CtSegmentLoop> &group, const Paths &out, const Gr
     CtSegment first = nullptr, last = nullptr;
     for (const IntPoint &q : path) {
       CtSegment s = nullptr;
-      auto at = points.find(q);
-      if (at != points.end() && !at->second.empty()) {
-        s = at->second.back();
-        at->second.pop_back();
-      } else {
+      const auto at = points.find(q);
+      const auto place = first_at.find(q);
+      if (at != points.end())
+        for (size_t k = at->second.size(); k-- > 0 && !s;)
+          if (at->second[k]->u == place->second->u && at->second[k]->v == place->second->v) {
+            s = at->second[k];
+            at->second.erase(at->second.begin() + static_cast<std::ptrdiff_t>(k));
+          }
+      if (!s) {
         CtDouble uv[2];
-        grid.uv(q, uv);
+        if (place != first_at.end())
+          uv[0] = place->second->u, uv[1] = place->second->v;
+        else
+          grid.uv(q, uv);
         FaSurfaceVertex *v = fa_new_surface_vertex(record, uv);
         s = v ? CvSegmentCreate(uv, v, nullptr) : nullptr;
         if (!s) {

@@ -418,8 +418,12 @@ TEST_F(TrimmedSheet, LoopsThatTouchKeepTheirAreaFromEveryStartPoint) {
 // each from a random start point and in a random direction (but for the
 // widest): the front-facing area is the area, sampled cell by cell, of
 // the points inside an odd number of loops once the loops are cut to the
-// sheet and each set of crossing loops counts as one; or the face is
-// refused for loops that meet only at a point.
+// sheet and each set of crossing loops counts as one. Sets that meet only
+// at points (an island's corner on its hole's corner, a hole's corner
+// where two crossing loops' sides cross) or run side by side along a
+// stretch are drawn as what they bound; only a layout where a set inside
+// another runs along its side for a stretch may be refused, and then says
+// the loops touch.
 TEST_F(TrimmedSheet, RandomTouchingRectanglesKeepTheirArea) {
   cvtest::install_recorder();
   std::mt19937 rng(9601);
@@ -430,7 +434,7 @@ TEST_F(TrimmedSheet, RandomTouchingRectanglesKeepTheirArea) {
       return 2 * u0 < u2 && u2 < 2 * u1 && 2 * v0 < v2 && v2 < 2 * v1;
     }
   };
-  int faceted = 0, refused = 0, shared = 0;
+  int faceted = 0, shared = 0;
   for (int trial = 0; trial < 200; trial++) {
     const bool with_outline = trial % 3 != 0;
     std::vector<Rect> given, cut;
@@ -463,6 +467,37 @@ TEST_F(TrimmedSheet, RandomTouchingRectanglesKeepTheirArea) {
         shared += (p.u0 == q.u1 || p.u1 == q.u0 || p.v0 == q.v1 || p.v1 == q.v0 ||
                    (with_outline && (p.u0 == 0 || p.v0 == 0 || p.u1 == 8 || p.v1 == 8)));
       }
+    // Whether a set lies inside another and their borders share a stretch
+    // of side: a side of a cell of the grid of eighths with the one set's
+    // cells on just one side of it, and the other's too (beyond the sheet
+    // is no set's).
+    std::vector<std::array<bool, 64>> cells;
+    for (size_t r = 0; r < n; r++) {
+      if (root(r) != r) continue;
+      std::array<bool, 64> in{};
+      for (size_t k = 0; k < n; k++)
+        for (int c = 0; c < 64 && root(k) == r; c++)
+          in[c] = in[c] || cut[k].holds(2 * (c % 8) + 1, 2 * (c / 8) + 1);
+      cells.push_back(in);
+    }
+    auto border = [&](const std::array<bool, 64> &in, int x, int y, bool across) {
+      auto at = [&](int cx, int cy) {
+        return cx >= 0 && cx < 8 && cy >= 0 && cy < 8 && in[cy * 8 + cx];
+      };
+      return across ? at(x - 1, y) != at(x, y) : at(y, x - 1) != at(y, x);
+    };
+    auto inside = [](const std::array<bool, 64> &a, const std::array<bool, 64> &b) {
+      for (int c = 0; c < 64; c++)
+        if (a[c] && !b[c]) return false;
+      return true;
+    };
+    bool along = false;
+    for (size_t a = 0; a < cells.size(); a++)
+      for (size_t b = a + 1; b < cells.size(); b++)
+        for (int x = 0; x <= 8 && (inside(cells[a], cells[b]) || inside(cells[b], cells[a])); x++)
+          for (int y = 0; y < 8; y++)
+            for (bool across : {true, false})
+              along = along || (border(cells[a], x, y, across) && border(cells[b], x, y, across));
     double area = 0;
     for (int i = 1; i < 16; i += 2)
       for (int j = 1; j < 16; j += 2) {
@@ -501,8 +536,8 @@ TEST_F(TrimmedSheet, RandomTouchingRectanglesKeepTheirArea) {
       continue;
     }
     if (status) {
+      EXPECT_TRUE(along) << "trial " << trial << ": " << status;
       EXPECT_TRUE(refused_for_a_touch(status, p)) << "trial " << trial << ": " << status;
-      refused++;
       continue;
     }
     faceted++;
@@ -512,7 +547,6 @@ TEST_F(TrimmedSheet, RandomTouchingRectanglesKeepTheirArea) {
   }
   EXPECT_GT(faceted, 25);
   EXPECT_GT(shared, 20);
-  EXPECT_GT(refused, 0);
 }
 
 // ---- outlines inside the sheet, slanted or turned, with holes across them
