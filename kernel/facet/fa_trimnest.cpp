@@ -1,10 +1,12 @@
 /* fa_trimnest.cpp - closed trim loops checked for crossings and turned by
  * their nesting (see fa_trimnest.h).
  *
- * A loop crossing itself is found among the pairs of its segments that
- * pass through a cell of a grid together (fa_seggrid.h); two segments
- * cross when each one's ends lie strictly on both sides of the other's
- * line (beyond a tolerance relative to the loop's extent).
+ * A loop crossing itself is found by a sweep of a line over its sides,
+ * which tries only sides that are neighbours along the line, or where
+ * sides touch among the pairs that pass through a cell of a grid together
+ * (fa_seggrid.h); two segments cross when each one's ends lie strictly on
+ * both sides of the other's line (beyond a tolerance relative to the
+ * loop's extent).
  *
  * Loops that meet each other are settled on a grid of integers: the
  * loops' and the rectangle's common box scaled to 2^40 units, far finer
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -215,6 +218,27 @@ Meeting meeting(const IntPoint &a, const IntPoint &b, const IntPoint &c, const I
   return kApart;
 }
 
+/* Calls fn(i, j) for each pair i < j of items (sorted by lo) of different
+ * rings whose ranges [lo, hi] meet, j ascending for each i. A run of one
+ * ring's items is stepped over at once, so that a ring's own items cost
+ * nothing however many of them a range spans. */
+template <typename Item, typename Fn>
+void each_overlap_across(const std::vector<Item> &items, Fn fn) {
+  const size_t n = items.size();
+  std::vector<size_t> run_end(n); /* the first item from k on of another ring */
+  for (size_t k = n; k-- > 0;)
+    run_end[k] = k + 1 < n && items[k + 1].ring == items[k].ring ? run_end[k + 1] : k + 1;
+  for (size_t i = 0; i < n; i++)
+    for (size_t j = i + 1; j < n && items[j].lo <= items[i].hi;) {
+      if (items[j].ring == items[i].ring) {
+        j = run_end[j];
+        continue;
+      }
+      fn(i, j);
+      j++;
+    }
+}
+
 struct GridEdge {
   IntPoint a, b;
   cInt lo, hi; /* x range */
@@ -234,15 +258,14 @@ void each_meeting(const std::vector<Ring> &rings, Fn met) {
       }
   std::sort(edges.begin(), edges.end(),
             [](const GridEdge &x, const GridEdge &y) { return x.lo < y.lo; });
-  for (size_t i = 0; i < edges.size(); i++)
-    for (size_t j = i + 1; j < edges.size() && edges[j].lo <= edges[i].hi; j++) {
-      const GridEdge &e = edges[i], &f = edges[j];
-      if (e.ring == f.ring || std::max(e.a.Y, e.b.Y) < std::min(f.a.Y, f.b.Y) ||
-          std::max(f.a.Y, f.b.Y) < std::min(e.a.Y, e.b.Y))
-        continue;
-      const Meeting m = meeting(e.a, e.b, f.a, f.b);
-      if (m != kApart) met(e.ring, f.ring, m);
-    }
+  each_overlap_across(edges, [&](size_t i, size_t j) {
+    const GridEdge &e = edges[i], &f = edges[j];
+    if (std::max(e.a.Y, e.b.Y) < std::min(f.a.Y, f.b.Y) ||
+        std::max(f.a.Y, f.b.Y) < std::min(e.a.Y, e.b.Y))
+      return;
+    const Meeting m = meeting(e.a, e.b, f.a, f.b);
+    if (m != kApart) met(e.ring, f.ring, m);
+  });
 }
 
 /* Whether two rings that touch count as one part: they cross (each holds
@@ -385,15 +408,14 @@ void each_near(const std::vector<Ring> &rings, cInt tol, bool sides, Fn near) {
       }
     }
   std::sort(marks.begin(), marks.end(), [](const Mark &x, const Mark &y) { return x.lo < y.lo; });
-  for (size_t i = 0; i < marks.size(); i++)
-    for (size_t j = i + 1; j < marks.size() && marks[j].lo <= marks[i].hi; j++) {
-      const Mark &m = marks[i], &n = marks[j];
-      if (m.ring == n.ring || !(m.vertex || n.vertex) || (sides && m.vertex && n.vertex)) continue;
-      if (m.vertex)
-        near(m, n);
-      else
-        near(n, m);
-    }
+  each_overlap_across(marks, [&](size_t i, size_t j) {
+    const Mark &m = marks[i], &n = marks[j];
+    if (!(m.vertex || n.vertex) || (sides && m.vertex && n.vertex)) return;
+    if (m.vertex)
+      near(m, n);
+    else
+      near(n, m);
+  });
 }
 
 void drop_repeats(Path &p) {
@@ -859,14 +881,110 @@ bool part_at_touches(const std::vector<CtSegmentLoop> &rings, FaSurface *record,
   return true;
 }
 
-} // namespace
+/* ---- a loop crossing itself ---- */
 
-CtBoolean fa_trim_loop_crosses_itself(CtSegmentLoop loop) {
-  if (!closed_ring(loop)) return CV_FALSE;
-  std::vector<Edge> edges;
-  add_edges(loop, 0, edges);
+/* A side from its lower end (by x, then y) to its upper one. */
+struct SweepSide {
+  CtDouble x0, y0, x1, y1;
+  CtDouble y_at(CtDouble x) const {
+    if (x <= x0 || x1 == x0) return y0;
+    if (x >= x1) return y1;
+    return y0 + (x - x0) * (y1 - y0) / (x1 - x0);
+  }
+  CtDouble slope() const { return x1 == x0 ? HUGE_VAL : (y1 - y0) / (x1 - x0); }
+};
+
+enum SweepFinding { kNoneMeet, kCrossing, kSidesMeet };
+
+/* Whether p and q lie on one side of the line a -> b beyond tol. */
+bool beside(CtSegment a, CtSegment b, CtSegment p, CtSegment q, CtDouble tol) {
+  const CtDouble x = cross(a, p, b), y = cross(a, q, b);
+  return (x > tol && y > tol) || (x < -tol && y < -tol);
+}
+
+/* Looks for sides of a loop that meet by a sweep of a vertical line over
+ * their ends, the sides it crosses held in order of height: sides that
+ * meet nowhere else first meet as neighbours in that order, so only
+ * neighbours are tried, n log n in the sides. Answers kNoneMeet when no
+ * two sides but neighbours at their common end come within the tolerance
+ * of each other; else stops at the first two that do, with kCrossing when
+ * they cross (as edges_cross judges it), or kSidesMeet: past such sides
+ * the order may not hold, and the caller tries the sides another way. */
+SweepFinding sweep_for_crossing(const std::vector<Edge> &edges, CtDouble tol) {
+  const size_t n = edges.size();
+  std::vector<SweepSide> sides(n);
+  for (size_t i = 0; i < n; i++) {
+    CtSegment a = edges[i].a, b = edges[i].b;
+    if (a->u == b->u && a->v == b->v) return kSidesMeet; /* a side of no length */
+    if (std::tie(b->u, b->v) < std::tie(a->u, a->v)) std::swap(a, b);
+    sides[i] = {a->u, a->v, b->u, b->v};
+  }
+  /* Ends by x, then y; at one point the sides ending there go first. */
+  struct Event {
+    CtDouble x, y;
+    bool starts;
+    int side;
+  };
+  std::vector<Event> events;
+  events.reserve(2 * n);
+  for (size_t i = 0; i < n; i++) {
+    const SweepSide &s = sides[i];
+    events.push_back({s.x0, s.y0, true, static_cast<int>(i)});
+    events.push_back({s.x1, s.y1, false, static_cast<int>(i)});
+  }
+  std::sort(events.begin(), events.end(), [](const Event &p, const Event &q) {
+    return std::tie(p.x, p.y, q.starts, p.side) < std::tie(q.x, q.y, p.starts, q.side);
+  });
+  CtDouble at = 0;
+  auto below = [&](int i, int j) {
+    const CtDouble yi = sides[i].y_at(at), yj = sides[j].y_at(at);
+    if (yi != yj) return yi < yj;
+    const CtDouble si = sides[i].slope(), sj = sides[j].slope();
+    return si != sj ? si < sj : i < j;
+  };
+  std::set<int, decltype(below)> active(below);
+  std::vector<std::set<int, decltype(below)>::iterator> where(n, active.end());
+  SweepFinding found = kNoneMeet;
+  auto judge = [&](int i, int j) {
+    const Edge &e = edges[static_cast<size_t>(i)], &f = edges[static_cast<size_t>(j)];
+    const size_t gap = static_cast<size_t>(std::abs(i - j));
+    if (gap == 1 || gap == n - 1) { /* neighbours: do they run back along each other? */
+      CtSegment o = e.a == f.b ? e.a : e.b, p = o == e.a ? e.b : e.a, q = o == f.a ? f.b : f.a;
+      const CtDouble dot = (p->u - o->u) * (q->u - o->u) + (p->v - o->v) * (q->v - o->v);
+      if (std::fabs(cross(o, p, q)) <= tol && dot > 0) found = kSidesMeet;
+      return;
+    }
+    if (edges_cross(e, f, tol))
+      found = kCrossing;
+    else if (std::max(e.a->u, e.b->u) >= std::min(f.a->u, f.b->u) &&
+             std::max(f.a->u, f.b->u) >= std::min(e.a->u, e.b->u) &&
+             std::max(e.a->v, e.b->v) >= std::min(f.a->v, f.b->v) &&
+             std::max(f.a->v, f.b->v) >= std::min(e.a->v, e.b->v) &&
+             !beside(e.a, e.b, f.a, f.b, tol) && !beside(f.a, f.b, e.a, e.b, tol))
+      found = kSidesMeet;
+  };
+  for (const Event &ev : events) {
+    at = ev.x;
+    if (ev.starts) {
+      const auto it = active.insert(ev.side).first;
+      where[static_cast<size_t>(ev.side)] = it;
+      if (it != active.begin()) judge(*std::prev(it), ev.side);
+      if (found == kNoneMeet && std::next(it) != active.end()) judge(ev.side, *std::next(it));
+    } else {
+      const auto it = where[static_cast<size_t>(ev.side)];
+      if (it != active.begin() && std::next(it) != active.end())
+        judge(*std::prev(it), *std::next(it));
+      active.erase(it);
+    }
+    if (found != kNoneMeet) return found;
+  }
+  return kNoneMeet;
+}
+
+/* Whether two sides of the loop that are not neighbours cross, tried
+ * for every pair that passes through a cell of a grid together. */
+bool crosses_on_grid(const std::vector<Edge> &edges, CtDouble tol) {
   const int n = static_cast<int>(edges.size());
-  const CtDouble tol = tolerance_for(edges);
   /* Two sides that cross share a point, so a cell of a grid both pass
    * through: only sides sharing a cell are tried. */
   CtDouble lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
@@ -874,7 +992,7 @@ CtBoolean fa_trim_loop_crosses_itself(CtSegmentLoop loop) {
     lo[0] = std::min(lo[0], e.a->u), hi[0] = std::max(hi[0], e.a->u);
     lo[1] = std::min(lo[1], e.a->v), hi[1] = std::max(hi[1], e.a->v);
   }
-  if (!std::isfinite(hi[0] - lo[0]) || !std::isfinite(hi[1] - lo[1])) return CV_FALSE;
+  if (!std::isfinite(hi[0] - lo[0]) || !std::isfinite(hi[1] - lo[1])) return false;
   FaSegGrid grid;
   grid.reset(lo[0], hi[0], lo[1], hi[1], edges.size(),
              1e-9 * (std::max(hi[0] - lo[0], hi[1] - lo[1]) + 1));
@@ -894,10 +1012,27 @@ CtBoolean fa_trim_loop_crosses_itself(CtSegmentLoop loop) {
           if (gap == 1 || gap == n - 1 || gap == 0) continue; /* neighbours share an end */
           if (edges_cross(edges[static_cast<size_t>(cell[x])], edges[static_cast<size_t>(cell[y])],
                           tol))
-            return CV_TRUE;
+            return true;
         }
     }
-  return CV_FALSE;
+  return false;
+}
+
+} // namespace
+
+CtBoolean fa_trim_loop_crosses_itself(CtSegmentLoop loop) {
+  if (!closed_ring(loop)) return CV_FALSE;
+  std::vector<Edge> edges;
+  add_edges(loop, 0, edges);
+  const CtDouble tol = tolerance_for(edges);
+  for (const Edge &e : edges)
+    if (!std::isfinite(e.a->u) || !std::isfinite(e.a->v)) return CV_FALSE;
+  switch (sweep_for_crossing(edges, tol)) {
+  case kNoneMeet: return CV_FALSE;
+  case kCrossing: return CV_TRUE;
+  case kSidesMeet: break;
+  }
+  return crosses_on_grid(edges, tol) ? CV_TRUE : CV_FALSE;
 }
 
 void fa_trim_loop_reverse(CtSegmentLoop loop) {
