@@ -177,9 +177,10 @@ std::vector<Ring> rings_of(const std::vector<CtSegmentLoop> &loops, const Grid &
   return rings;
 }
 
-/* Runs one operation of the polygon clipper; false when it fails. */
+/* Runs one operation of the polygon clipper; false when it fails. Points
+ * in the middle of a straight side are kept unless told otherwise. */
 bool clip(const Paths &subject, const Paths *other, ClipperLib::ClipType op,
-          ClipperLib::PolyFillType fill, Paths *out) {
+          ClipperLib::PolyFillType fill, Paths *out, bool collinear = true) {
   using namespace ClipperLib;
   out->clear();
   /* Nothing to clip is nothing (the clipper would answer a failure). */
@@ -187,7 +188,7 @@ bool clip(const Paths &subject, const Paths *other, ClipperLib::ClipType op,
   try {
     Clipper clipper;
     clipper.StrictlySimple(true);
-    clipper.PreserveCollinear(true);
+    clipper.PreserveCollinear(collinear);
     clipper.AddPaths(subject, ptSubject, true);
     if (other) clipper.AddPaths(*other, ptClip, true);
     return clipper.Execute(op, *out, fill, fill);
@@ -487,6 +488,106 @@ void snap_rings(std::vector<Ring> &rings, cInt tol) {
 
 /* ---- the material of rings that meet ---- */
 
+/* Puts each point of the rings that lies inside a side of the paths of
+ * out back into that side. The clipper's last pass over the material
+ * leaves out the points in the middle of straight sides: kept there, they
+ * can make a boundary run back along its own side where two holes' sides
+ * meet along a stretch (a loop no later step can take), but they hold the
+ * loops' own surface vertices, so they come back here. */
+void restore_points(const std::vector<Ring> &rings, Paths *out) {
+  /* The sides by the cells of a grid they pass through: a point is tried
+   * against the sides of its cell only. */
+  struct Side {
+    size_t path, index;
+  };
+  std::vector<Side> sides;
+  CtDouble lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+  for (size_t p = 0; p < out->size(); p++)
+    for (size_t k = 0; k < (*out)[p].size(); k++) {
+      const IntPoint &q = (*out)[p][k];
+      sides.push_back({p, k});
+      lo[0] = std::min(lo[0], CtDouble(q.X)), hi[0] = std::max(hi[0], CtDouble(q.X));
+      lo[1] = std::min(lo[1], CtDouble(q.Y)), hi[1] = std::max(hi[1], CtDouble(q.Y));
+    }
+  if (sides.empty()) return;
+  auto ends = [&](const Side &e) {
+    const Path &path = (*out)[e.path];
+    return std::pair<const IntPoint &, const IntPoint &>(path[e.index],
+                                                         path[(e.index + 1) % path.size()]);
+  };
+  FaSegGrid grid;
+  grid.reset(lo[0], hi[0], lo[1], hi[1], sides.size(), 1);
+  std::vector<CtDouble> segments;
+  for (const Side &e : sides) {
+    const auto [a, b] = ends(e);
+    segments.insert(segments.end(), {CtDouble(a.X), CtDouble(a.Y), CtDouble(b.X), CtDouble(b.Y)});
+  }
+  grid.reserve_for(segments);
+  for (size_t i = 0; i < sides.size(); i++)
+    grid.add_segment(static_cast<int>(i), segments[4 * i], segments[4 * i + 1], segments[4 * i + 2],
+                     segments[4 * i + 3]);
+  struct Insert {
+    size_t path, index;
+    Wide along; /* how far along the side, scaled by its length */
+    IntPoint q;
+  };
+  std::vector<Insert> inserts;
+  for (const Ring &r : rings)
+    for (const Path &path : r.paths)
+      for (const IntPoint &q : path) {
+        if (CtDouble(q.X) < lo[0] || CtDouble(q.X) > hi[0] || CtDouble(q.Y) < lo[1] ||
+            CtDouble(q.Y) > hi[1])
+          continue;
+        grid.each_in(grid.cell(0, CtDouble(q.X)), grid.cell(1, CtDouble(q.Y)), [&](int i) {
+          const Side &e = sides[static_cast<size_t>(i)];
+          const auto [a, b] = ends(e);
+          if (q == a || q == b || !on_segment(q, a, b)) return;
+          const Wide along = Wide(q.X - a.X) * (b.X - a.X) + Wide(q.Y - a.Y) * (b.Y - a.Y);
+          inserts.push_back({e.path, e.index, along, q});
+        });
+      }
+  std::sort(inserts.begin(), inserts.end(), [](const Insert &x, const Insert &y) {
+    return std::tie(x.path, x.index, x.along) < std::tie(y.path, y.index, y.along);
+  });
+  for (size_t i = 0; i < inserts.size();) {
+    size_t j = i;
+    while (j < inserts.size() && inserts[j].path == inserts[i].path) j++;
+    Path &old = (*out)[inserts[i].path];
+    Path made;
+    made.reserve(old.size() + (j - i));
+    size_t at = i;
+    for (size_t k = 0; k < old.size(); k++) {
+      made.push_back(old[k]);
+      for (; at < j && inserts[at].index == k; at++) made.push_back(inserts[at].q);
+    }
+    drop_repeats(made); /* a point of several rings comes once */
+    old = std::move(made);
+    i = j;
+  }
+  /* A path that a point put back makes pass twice through it is parted
+   * there into loops, as the clipper parts those meeting at a vertex. */
+  Paths parted;
+  std::unordered_map<IntPoint, size_t, KeyHash> at;
+  for (const Path &path : *out) {
+    Path stack;
+    at.clear();
+    for (const IntPoint &q : path) {
+      const auto seen = at.find(q);
+      if (seen == at.end()) {
+        at.emplace(q, stack.size());
+        stack.push_back(q);
+        continue;
+      }
+      Path loop(stack.begin() + static_cast<std::ptrdiff_t>(seen->second), stack.end());
+      for (size_t k = seen->second + 1; k < stack.size(); k++) at.erase(stack[k]);
+      stack.resize(seen->second + 1);
+      if (loop.size() >= 3 && ClipperLib::Area(loop) != 0) parted.push_back(std::move(loop));
+    }
+    if (stack.size() >= 3 && ClipperLib::Area(stack) != 0) parted.push_back(std::move(stack));
+  }
+  *out = std::move(parted);
+}
+
 /* Where p lies against a region given as clipper output (outer paths
  * counter-clockwise, holes clockwise): 1 inside, 0 outside, -1 on its
  * boundary. */
@@ -589,7 +690,9 @@ bool material_of(const std::vector<Ring> &rings, std::vector<int> &crossing, boo
     }
   }
   /* Once more under the even-odd rule: the first pass may leave a hole
-   * running along its outer loop's side, where this one joins them. */
+   * running along its outer loop's side, where this one joins them. This
+   * pass leaves out the points in the middle of straight sides, which
+   * the caller puts back (restore_points). */
   Paths positive;
   if (!clip(signed_paths, nullptr, ClipperLib::ctUnion, ClipperLib::pftPositive, &positive))
     return false;
@@ -597,7 +700,7 @@ bool material_of(const std::vector<Ring> &rings, std::vector<int> &crossing, boo
   if (positive.empty()) return true; /* no material */
   for (Path &q : positive)
     if (!ClipperLib::Orientation(q)) ClipperLib::ReversePath(q);
-  return clip(positive, nullptr, ClipperLib::ctUnion, ClipperLib::pftEvenOdd, out);
+  return clip(positive, nullptr, ClipperLib::ctUnion, ClipperLib::pftEvenOdd, out, false);
 }
 
 /* Makes the closed loops of *list meet nowhere but at points. Rings are
@@ -667,9 +770,10 @@ bool resolve_meetings(CtSegmentLoop *list, const CtDouble rect[4], FaSurface *re
   const bool holes = !*outer_ccw && !out.empty();
   if (holes) {
     Paths material = std::move(out);
-    if (!clip(bounds, &material, ClipperLib::ctDifference, ClipperLib::pftNonZero, &out))
+    if (!clip(bounds, &material, ClipperLib::ctDifference, ClipperLib::pftNonZero, &out, false))
       return false;
   }
+  restore_points(rings, &out);
   /* Out of the list while they are rebuilt; back in on failure. */
   for (CtSegmentLoop g : loops)
     for (CtSegmentLoop *at = list; *at; at = &(*at)->next)

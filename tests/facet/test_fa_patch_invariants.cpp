@@ -329,6 +329,11 @@ TEST_F(TrimmedSheet, LoopsThatTouchKeepTheirAreaFromEveryStartPoint) {
     if (!ccw) std::reverse(r.begin(), r.end());
     return r;
   };
+  // A clockwise rectangle [u0, u1] x [v0, v1], in eighths of the sheet.
+  auto rect8 = [](int u0, int u1, int v0, int v1) {
+    return Ring{
+        {u0 / 8.0, v0 / 8.0}, {u0 / 8.0, v1 / 8.0}, {u1 / 8.0, v1 / 8.0}, {u1 / 8.0, v0 / 8.0}};
+  };
   auto third = [](double lo, double hi, bool ccw) {
     Ring r = {{lo, lo}, {lo + (hi - lo) / 3, lo}, {hi, lo}, {hi, hi}, {lo, hi}};
     if (!ccw) std::reverse(r.begin(), r.end());
@@ -379,6 +384,15 @@ TEST_F(TrimmedSheet, LoopsThatTouchKeepTheirAreaFromEveryStartPoint) {
        {straight(0.3, 0.7, true)},
        0.8 * 0.8 - 0.4 * 0.4,
        straight(0.1, 0.9, true)},
+      // Between a hole's side and another's running the other way along
+      // part of it lies no material: the sides end at different points,
+      // and a third hole crosses one of them.
+      {"crossing holes meeting a third along part of a side, on the outline",
+       {rect8(4, 8, 7, 8), rect8(3, 6, 0, 7), rect8(0, 5, 5, 7)},
+       1 - (4 + 21 + 10 - 4) / 64.0},
+      {"crossing holes meeting a third along part of a side",
+       {rect8(4, 7, 7, 8), rect8(3, 6, 1, 7), rect8(1, 5, 5, 7)},
+       1 - (3 + 18 + 8 - 4) / 64.0},
   };
   for (const Case &c : cases) {
     const Ring &outline = c.outline.empty() ? square(0, 1, true) : c.outline;
