@@ -2,10 +2,13 @@
 // star hole of n vertices (every other one at radius 0.4 about the middle,
 // the others at seeded radii from 0.2 to 0.4), or with n / 4 small slanted
 // square holes on a grid, for n from 8 192 to 65 536 (items: trim
-// vertices). The small holes' time per vertex stays about flat (n log n);
-// the star's spikes, each a fifth of the sheet long, cross many cells of
-// the grids its crossings, nesting and monotone split are found through,
-// and its time still grows faster than that. Run from a Release build.
+// vertices). A loop crossing itself is looked for by a sweep, and the
+// loops' meetings skip a loop's own sides, whatever their length; but the
+// monotone split still shoots its rays through a grid, whose cells the
+// star's spikes (each a fifth of the sheet long) cross by the dozen, so
+// the star's time per vertex still grows with n (about 2.4 to 3.6 times
+// per doubling from 8 192 to 65 536, against 3.0 to 3.7 before), and the
+// small holes' by 2 to 2.6 times. Run from a Release build.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

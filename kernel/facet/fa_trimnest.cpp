@@ -1,10 +1,12 @@
 /* fa_trimnest.cpp - closed trim loops checked for crossings and turned by
  * their nesting (see fa_trimnest.h).
  *
- * A loop crossing itself is found among the pairs of its segments that
- * pass through a cell of a grid together (fa_seggrid.h); two segments
- * cross when each one's ends lie strictly on both sides of the other's
- * line (beyond a tolerance relative to the loop's extent).
+ * A loop crossing itself is found by a sweep of a line over its sides,
+ * which tries only sides that are neighbours along the line, or where
+ * sides touch among the pairs that pass through a cell of a grid together
+ * (fa_seggrid.h); two segments cross when each one's ends lie strictly on
+ * both sides of the other's line (beyond a tolerance relative to the
+ * loop's extent).
  *
  * Loops that meet each other are settled on a grid of integers: the
  * loops' and the rectangle's common box scaled to 2^40 units, far finer
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -174,9 +177,10 @@ std::vector<Ring> rings_of(const std::vector<CtSegmentLoop> &loops, const Grid &
   return rings;
 }
 
-/* Runs one operation of the polygon clipper; false when it fails. */
+/* Runs one operation of the polygon clipper; false when it fails. Points
+ * in the middle of a straight side are kept unless told otherwise. */
 bool clip(const Paths &subject, const Paths *other, ClipperLib::ClipType op,
-          ClipperLib::PolyFillType fill, Paths *out) {
+          ClipperLib::PolyFillType fill, Paths *out, bool collinear = true) {
   using namespace ClipperLib;
   out->clear();
   /* Nothing to clip is nothing (the clipper would answer a failure). */
@@ -184,7 +188,7 @@ bool clip(const Paths &subject, const Paths *other, ClipperLib::ClipType op,
   try {
     Clipper clipper;
     clipper.StrictlySimple(true);
-    clipper.PreserveCollinear(true);
+    clipper.PreserveCollinear(collinear);
     clipper.AddPaths(subject, ptSubject, true);
     if (other) clipper.AddPaths(*other, ptClip, true);
     return clipper.Execute(op, *out, fill, fill);
@@ -215,6 +219,27 @@ Meeting meeting(const IntPoint &a, const IntPoint &b, const IntPoint &c, const I
   return kApart;
 }
 
+/* Calls fn(i, j) for each pair i < j of items (sorted by lo) of different
+ * rings whose ranges [lo, hi] meet, j ascending for each i. A run of one
+ * ring's items is stepped over at once, so that a ring's own items cost
+ * nothing however many of them a range spans. */
+template <typename Item, typename Fn>
+void each_overlap_across(const std::vector<Item> &items, Fn fn) {
+  const size_t n = items.size();
+  std::vector<size_t> run_end(n); /* the first item from k on of another ring */
+  for (size_t k = n; k-- > 0;)
+    run_end[k] = k + 1 < n && items[k + 1].ring == items[k].ring ? run_end[k + 1] : k + 1;
+  for (size_t i = 0; i < n; i++)
+    for (size_t j = i + 1; j < n && items[j].lo <= items[i].hi;) {
+      if (items[j].ring == items[i].ring) {
+        j = run_end[j];
+        continue;
+      }
+      fn(i, j);
+      j++;
+    }
+}
+
 struct GridEdge {
   IntPoint a, b;
   cInt lo, hi; /* x range */
@@ -234,15 +259,14 @@ void each_meeting(const std::vector<Ring> &rings, Fn met) {
       }
   std::sort(edges.begin(), edges.end(),
             [](const GridEdge &x, const GridEdge &y) { return x.lo < y.lo; });
-  for (size_t i = 0; i < edges.size(); i++)
-    for (size_t j = i + 1; j < edges.size() && edges[j].lo <= edges[i].hi; j++) {
-      const GridEdge &e = edges[i], &f = edges[j];
-      if (e.ring == f.ring || std::max(e.a.Y, e.b.Y) < std::min(f.a.Y, f.b.Y) ||
-          std::max(f.a.Y, f.b.Y) < std::min(e.a.Y, e.b.Y))
-        continue;
-      const Meeting m = meeting(e.a, e.b, f.a, f.b);
-      if (m != kApart) met(e.ring, f.ring, m);
-    }
+  each_overlap_across(edges, [&](size_t i, size_t j) {
+    const GridEdge &e = edges[i], &f = edges[j];
+    if (std::max(e.a.Y, e.b.Y) < std::min(f.a.Y, f.b.Y) ||
+        std::max(f.a.Y, f.b.Y) < std::min(e.a.Y, e.b.Y))
+      return;
+    const Meeting m = meeting(e.a, e.b, f.a, f.b);
+    if (m != kApart) met(e.ring, f.ring, m);
+  });
 }
 
 /* Whether two rings that touch count as one part: they cross (each holds
@@ -276,16 +300,21 @@ struct KeyHash {
 /* Replaces the loops of group by loops along the paths given, prepended to
  * *list (which the caller has emptied of them). A point of the paths that
  * is a point of the loops keeps its segment (and surface vertex); any
- * other gets a new segment whose vertex is evaluated; segments the paths
- * leave out go to dropped. False when it could not be made: the loops are
- * then as they were. */
+ * other gets a new segment whose vertex is evaluated. Every copy of one
+ * point of the grid lies at one place, that of the first loop point there
+ * (or the grid point's), so that loops meeting there meet at one point
+ * whatever grid later looks at them. Segments the paths leave out go to
+ * dropped. False when it could not be made: the loops are then as they
+ * were. */
 bool rebuild(const std::vector<CtSegmentLoop> &group, const Paths &out, const Grid &grid,
              CtSegmentLoop *list, FaSurface *record, std::vector<CtSegment> *dropped) {
   std::unordered_map<IntPoint, std::vector<CtSegment>, KeyHash> points;
+  std::unordered_map<IntPoint, CtSegment, KeyHash> first_at;
   std::vector<std::pair<CtSegment, CtSegment>> links; /* to undo the relinking */
   for (CtSegmentLoop l : group)
     each_edge(l, [&](CtSegment a, CtSegment b) {
       points[grid.point(a)].push_back(a);
+      first_at.emplace(grid.point(a), a);
       links.push_back({a, b});
     });
   std::vector<CtSegmentLoop> made;
@@ -296,13 +325,20 @@ bool rebuild(const std::vector<CtSegmentLoop> &group, const Paths &out, const Gr
     CtSegment first = nullptr, last = nullptr;
     for (const IntPoint &q : path) {
       CtSegment s = nullptr;
-      auto at = points.find(q);
-      if (at != points.end() && !at->second.empty()) {
-        s = at->second.back();
-        at->second.pop_back();
-      } else {
+      const auto at = points.find(q);
+      const auto place = first_at.find(q);
+      if (at != points.end())
+        for (size_t k = at->second.size(); k-- > 0 && !s;)
+          if (at->second[k]->u == place->second->u && at->second[k]->v == place->second->v) {
+            s = at->second[k];
+            at->second.erase(at->second.begin() + static_cast<std::ptrdiff_t>(k));
+          }
+      if (!s) {
         CtDouble uv[2];
-        grid.uv(q, uv);
+        if (place != first_at.end())
+          uv[0] = place->second->u, uv[1] = place->second->v;
+        else
+          grid.uv(q, uv);
         FaSurfaceVertex *v = fa_new_surface_vertex(record, uv);
         s = v ? CvSegmentCreate(uv, v, nullptr) : nullptr;
         if (!s) {
@@ -373,15 +409,14 @@ void each_near(const std::vector<Ring> &rings, cInt tol, bool sides, Fn near) {
       }
     }
   std::sort(marks.begin(), marks.end(), [](const Mark &x, const Mark &y) { return x.lo < y.lo; });
-  for (size_t i = 0; i < marks.size(); i++)
-    for (size_t j = i + 1; j < marks.size() && marks[j].lo <= marks[i].hi; j++) {
-      const Mark &m = marks[i], &n = marks[j];
-      if (m.ring == n.ring || !(m.vertex || n.vertex) || (sides && m.vertex && n.vertex)) continue;
-      if (m.vertex)
-        near(m, n);
-      else
-        near(n, m);
-    }
+  each_overlap_across(marks, [&](size_t i, size_t j) {
+    const Mark &m = marks[i], &n = marks[j];
+    if (!(m.vertex || n.vertex) || (sides && m.vertex && n.vertex)) return;
+    if (m.vertex)
+      near(m, n);
+    else
+      near(n, m);
+  });
 }
 
 void drop_repeats(Path &p) {
@@ -452,6 +487,106 @@ void snap_rings(std::vector<Ring> &rings, cInt tol) {
 }
 
 /* ---- the material of rings that meet ---- */
+
+/* Puts each point of the rings that lies inside a side of the paths of
+ * out back into that side. The clipper's last pass over the material
+ * leaves out the points in the middle of straight sides: kept there, they
+ * can make a boundary run back along its own side where two holes' sides
+ * meet along a stretch (a loop no later step can take), but they hold the
+ * loops' own surface vertices, so they come back here. */
+void restore_points(const std::vector<Ring> &rings, Paths *out) {
+  /* The sides by the cells of a grid they pass through: a point is tried
+   * against the sides of its cell only. */
+  struct Side {
+    size_t path, index;
+  };
+  std::vector<Side> sides;
+  CtDouble lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+  for (size_t p = 0; p < out->size(); p++)
+    for (size_t k = 0; k < (*out)[p].size(); k++) {
+      const IntPoint &q = (*out)[p][k];
+      sides.push_back({p, k});
+      lo[0] = std::min(lo[0], CtDouble(q.X)), hi[0] = std::max(hi[0], CtDouble(q.X));
+      lo[1] = std::min(lo[1], CtDouble(q.Y)), hi[1] = std::max(hi[1], CtDouble(q.Y));
+    }
+  if (sides.empty()) return;
+  auto ends = [&](const Side &e) {
+    const Path &path = (*out)[e.path];
+    return std::pair<const IntPoint &, const IntPoint &>(path[e.index],
+                                                         path[(e.index + 1) % path.size()]);
+  };
+  FaSegGrid grid;
+  grid.reset(lo[0], hi[0], lo[1], hi[1], sides.size(), 1);
+  std::vector<CtDouble> segments;
+  for (const Side &e : sides) {
+    const auto [a, b] = ends(e);
+    segments.insert(segments.end(), {CtDouble(a.X), CtDouble(a.Y), CtDouble(b.X), CtDouble(b.Y)});
+  }
+  grid.reserve_for(segments);
+  for (size_t i = 0; i < sides.size(); i++)
+    grid.add_segment(static_cast<int>(i), segments[4 * i], segments[4 * i + 1], segments[4 * i + 2],
+                     segments[4 * i + 3]);
+  struct Insert {
+    size_t path, index;
+    Wide along; /* how far along the side, scaled by its length */
+    IntPoint q;
+  };
+  std::vector<Insert> inserts;
+  for (const Ring &r : rings)
+    for (const Path &path : r.paths)
+      for (const IntPoint &q : path) {
+        if (CtDouble(q.X) < lo[0] || CtDouble(q.X) > hi[0] || CtDouble(q.Y) < lo[1] ||
+            CtDouble(q.Y) > hi[1])
+          continue;
+        grid.each_in(grid.cell(0, CtDouble(q.X)), grid.cell(1, CtDouble(q.Y)), [&](int i) {
+          const Side &e = sides[static_cast<size_t>(i)];
+          const auto [a, b] = ends(e);
+          if (q == a || q == b || !on_segment(q, a, b)) return;
+          const Wide along = Wide(q.X - a.X) * (b.X - a.X) + Wide(q.Y - a.Y) * (b.Y - a.Y);
+          inserts.push_back({e.path, e.index, along, q});
+        });
+      }
+  std::sort(inserts.begin(), inserts.end(), [](const Insert &x, const Insert &y) {
+    return std::tie(x.path, x.index, x.along) < std::tie(y.path, y.index, y.along);
+  });
+  for (size_t i = 0; i < inserts.size();) {
+    size_t j = i;
+    while (j < inserts.size() && inserts[j].path == inserts[i].path) j++;
+    Path &old = (*out)[inserts[i].path];
+    Path made;
+    made.reserve(old.size() + (j - i));
+    size_t at = i;
+    for (size_t k = 0; k < old.size(); k++) {
+      made.push_back(old[k]);
+      for (; at < j && inserts[at].index == k; at++) made.push_back(inserts[at].q);
+    }
+    drop_repeats(made); /* a point of several rings comes once */
+    old = std::move(made);
+    i = j;
+  }
+  /* A path that a point put back makes pass twice through it is parted
+   * there into loops, as the clipper parts those meeting at a vertex. */
+  Paths parted;
+  std::unordered_map<IntPoint, size_t, KeyHash> at;
+  for (const Path &path : *out) {
+    Path stack;
+    at.clear();
+    for (const IntPoint &q : path) {
+      const auto seen = at.find(q);
+      if (seen == at.end()) {
+        at.emplace(q, stack.size());
+        stack.push_back(q);
+        continue;
+      }
+      Path loop(stack.begin() + static_cast<std::ptrdiff_t>(seen->second), stack.end());
+      for (size_t k = seen->second + 1; k < stack.size(); k++) at.erase(stack[k]);
+      stack.resize(seen->second + 1);
+      if (loop.size() >= 3 && ClipperLib::Area(loop) != 0) parted.push_back(std::move(loop));
+    }
+    if (stack.size() >= 3 && ClipperLib::Area(stack) != 0) parted.push_back(std::move(stack));
+  }
+  *out = std::move(parted);
+}
 
 /* Where p lies against a region given as clipper output (outer paths
  * counter-clockwise, holes clockwise): 1 inside, 0 outside, -1 on its
@@ -555,7 +690,9 @@ bool material_of(const std::vector<Ring> &rings, std::vector<int> &crossing, boo
     }
   }
   /* Once more under the even-odd rule: the first pass may leave a hole
-   * running along its outer loop's side, where this one joins them. */
+   * running along its outer loop's side, where this one joins them. This
+   * pass leaves out the points in the middle of straight sides, which
+   * the caller puts back (restore_points). */
   Paths positive;
   if (!clip(signed_paths, nullptr, ClipperLib::ctUnion, ClipperLib::pftPositive, &positive))
     return false;
@@ -563,7 +700,7 @@ bool material_of(const std::vector<Ring> &rings, std::vector<int> &crossing, boo
   if (positive.empty()) return true; /* no material */
   for (Path &q : positive)
     if (!ClipperLib::Orientation(q)) ClipperLib::ReversePath(q);
-  return clip(positive, nullptr, ClipperLib::ctUnion, ClipperLib::pftEvenOdd, out);
+  return clip(positive, nullptr, ClipperLib::ctUnion, ClipperLib::pftEvenOdd, out, false);
 }
 
 /* Makes the closed loops of *list meet nowhere but at points. Rings are
@@ -633,9 +770,10 @@ bool resolve_meetings(CtSegmentLoop *list, const CtDouble rect[4], FaSurface *re
   const bool holes = !*outer_ccw && !out.empty();
   if (holes) {
     Paths material = std::move(out);
-    if (!clip(bounds, &material, ClipperLib::ctDifference, ClipperLib::pftNonZero, &out))
+    if (!clip(bounds, &material, ClipperLib::ctDifference, ClipperLib::pftNonZero, &out, false))
       return false;
   }
+  restore_points(rings, &out);
   /* Out of the list while they are rebuilt; back in on failure. */
   for (CtSegmentLoop g : loops)
     for (CtSegmentLoop *at = list; *at; at = &(*at)->next)
@@ -847,14 +985,110 @@ bool part_at_touches(const std::vector<CtSegmentLoop> &rings, FaSurface *record,
   return true;
 }
 
-} // namespace
+/* ---- a loop crossing itself ---- */
 
-CtBoolean fa_trim_loop_crosses_itself(CtSegmentLoop loop) {
-  if (!closed_ring(loop)) return CV_FALSE;
-  std::vector<Edge> edges;
-  add_edges(loop, 0, edges);
+/* A side from its lower end (by x, then y) to its upper one. */
+struct SweepSide {
+  CtDouble x0, y0, x1, y1;
+  CtDouble y_at(CtDouble x) const {
+    if (x <= x0 || x1 == x0) return y0;
+    if (x >= x1) return y1;
+    return y0 + (x - x0) * (y1 - y0) / (x1 - x0);
+  }
+  CtDouble slope() const { return x1 == x0 ? HUGE_VAL : (y1 - y0) / (x1 - x0); }
+};
+
+enum SweepFinding { kNoneMeet, kCrossing, kSidesMeet };
+
+/* Whether p and q lie on one side of the line a -> b beyond tol. */
+bool beside(CtSegment a, CtSegment b, CtSegment p, CtSegment q, CtDouble tol) {
+  const CtDouble x = cross(a, p, b), y = cross(a, q, b);
+  return (x > tol && y > tol) || (x < -tol && y < -tol);
+}
+
+/* Looks for sides of a loop that meet by a sweep of a vertical line over
+ * their ends, the sides it crosses held in order of height: sides that
+ * meet nowhere else first meet as neighbours in that order, so only
+ * neighbours are tried, n log n in the sides. Answers kNoneMeet when no
+ * two sides but neighbours at their common end come within the tolerance
+ * of each other; else stops at the first two that do, with kCrossing when
+ * they cross (as edges_cross judges it), or kSidesMeet: past such sides
+ * the order may not hold, and the caller tries the sides another way. */
+SweepFinding sweep_for_crossing(const std::vector<Edge> &edges, CtDouble tol) {
+  const size_t n = edges.size();
+  std::vector<SweepSide> sides(n);
+  for (size_t i = 0; i < n; i++) {
+    CtSegment a = edges[i].a, b = edges[i].b;
+    if (a->u == b->u && a->v == b->v) return kSidesMeet; /* a side of no length */
+    if (std::tie(b->u, b->v) < std::tie(a->u, a->v)) std::swap(a, b);
+    sides[i] = {a->u, a->v, b->u, b->v};
+  }
+  /* Ends by x, then y; at one point the sides ending there go first. */
+  struct Event {
+    CtDouble x, y;
+    bool starts;
+    int side;
+  };
+  std::vector<Event> events;
+  events.reserve(2 * n);
+  for (size_t i = 0; i < n; i++) {
+    const SweepSide &s = sides[i];
+    events.push_back({s.x0, s.y0, true, static_cast<int>(i)});
+    events.push_back({s.x1, s.y1, false, static_cast<int>(i)});
+  }
+  std::sort(events.begin(), events.end(), [](const Event &p, const Event &q) {
+    return std::tie(p.x, p.y, q.starts, p.side) < std::tie(q.x, q.y, p.starts, q.side);
+  });
+  CtDouble at = 0;
+  auto below = [&](int i, int j) {
+    const CtDouble yi = sides[i].y_at(at), yj = sides[j].y_at(at);
+    if (yi != yj) return yi < yj;
+    const CtDouble si = sides[i].slope(), sj = sides[j].slope();
+    return si != sj ? si < sj : i < j;
+  };
+  std::set<int, decltype(below)> active(below);
+  std::vector<std::set<int, decltype(below)>::iterator> where(n, active.end());
+  SweepFinding found = kNoneMeet;
+  auto judge = [&](int i, int j) {
+    const Edge &e = edges[static_cast<size_t>(i)], &f = edges[static_cast<size_t>(j)];
+    const size_t gap = static_cast<size_t>(std::abs(i - j));
+    if (gap == 1 || gap == n - 1) { /* neighbours: do they run back along each other? */
+      CtSegment o = e.a == f.b ? e.a : e.b, p = o == e.a ? e.b : e.a, q = o == f.a ? f.b : f.a;
+      const CtDouble dot = (p->u - o->u) * (q->u - o->u) + (p->v - o->v) * (q->v - o->v);
+      if (std::fabs(cross(o, p, q)) <= tol && dot > 0) found = kSidesMeet;
+      return;
+    }
+    if (edges_cross(e, f, tol))
+      found = kCrossing;
+    else if (std::max(e.a->u, e.b->u) >= std::min(f.a->u, f.b->u) &&
+             std::max(f.a->u, f.b->u) >= std::min(e.a->u, e.b->u) &&
+             std::max(e.a->v, e.b->v) >= std::min(f.a->v, f.b->v) &&
+             std::max(f.a->v, f.b->v) >= std::min(e.a->v, e.b->v) &&
+             !beside(e.a, e.b, f.a, f.b, tol) && !beside(f.a, f.b, e.a, e.b, tol))
+      found = kSidesMeet;
+  };
+  for (const Event &ev : events) {
+    at = ev.x;
+    if (ev.starts) {
+      const auto it = active.insert(ev.side).first;
+      where[static_cast<size_t>(ev.side)] = it;
+      if (it != active.begin()) judge(*std::prev(it), ev.side);
+      if (found == kNoneMeet && std::next(it) != active.end()) judge(ev.side, *std::next(it));
+    } else {
+      const auto it = where[static_cast<size_t>(ev.side)];
+      if (it != active.begin() && std::next(it) != active.end())
+        judge(*std::prev(it), *std::next(it));
+      active.erase(it);
+    }
+    if (found != kNoneMeet) return found;
+  }
+  return kNoneMeet;
+}
+
+/* Whether two sides of the loop that are not neighbours cross, tried
+ * for every pair that passes through a cell of a grid together. */
+bool crosses_on_grid(const std::vector<Edge> &edges, CtDouble tol) {
   const int n = static_cast<int>(edges.size());
-  const CtDouble tol = tolerance_for(edges);
   /* Two sides that cross share a point, so a cell of a grid both pass
    * through: only sides sharing a cell are tried. */
   CtDouble lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
@@ -862,7 +1096,7 @@ CtBoolean fa_trim_loop_crosses_itself(CtSegmentLoop loop) {
     lo[0] = std::min(lo[0], e.a->u), hi[0] = std::max(hi[0], e.a->u);
     lo[1] = std::min(lo[1], e.a->v), hi[1] = std::max(hi[1], e.a->v);
   }
-  if (!std::isfinite(hi[0] - lo[0]) || !std::isfinite(hi[1] - lo[1])) return CV_FALSE;
+  if (!std::isfinite(hi[0] - lo[0]) || !std::isfinite(hi[1] - lo[1])) return false;
   FaSegGrid grid;
   grid.reset(lo[0], hi[0], lo[1], hi[1], edges.size(),
              1e-9 * (std::max(hi[0] - lo[0], hi[1] - lo[1]) + 1));
@@ -882,10 +1116,27 @@ CtBoolean fa_trim_loop_crosses_itself(CtSegmentLoop loop) {
           if (gap == 1 || gap == n - 1 || gap == 0) continue; /* neighbours share an end */
           if (edges_cross(edges[static_cast<size_t>(cell[x])], edges[static_cast<size_t>(cell[y])],
                           tol))
-            return CV_TRUE;
+            return true;
         }
     }
-  return CV_FALSE;
+  return false;
+}
+
+} // namespace
+
+CtBoolean fa_trim_loop_crosses_itself(CtSegmentLoop loop) {
+  if (!closed_ring(loop)) return CV_FALSE;
+  std::vector<Edge> edges;
+  add_edges(loop, 0, edges);
+  const CtDouble tol = tolerance_for(edges);
+  for (const Edge &e : edges)
+    if (!std::isfinite(e.a->u) || !std::isfinite(e.a->v)) return CV_FALSE;
+  switch (sweep_for_crossing(edges, tol)) {
+  case kNoneMeet: return CV_FALSE;
+  case kCrossing: return CV_TRUE;
+  case kSidesMeet: break;
+  }
+  return crosses_on_grid(edges, tol) ? CV_TRUE : CV_FALSE;
 }
 
 void fa_trim_loop_reverse(CtSegmentLoop loop) {

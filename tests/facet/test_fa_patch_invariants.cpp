@@ -329,6 +329,11 @@ TEST_F(TrimmedSheet, LoopsThatTouchKeepTheirAreaFromEveryStartPoint) {
     if (!ccw) std::reverse(r.begin(), r.end());
     return r;
   };
+  // A clockwise rectangle [u0, u1] x [v0, v1], in eighths of the sheet.
+  auto rect8 = [](int u0, int u1, int v0, int v1) {
+    return Ring{
+        {u0 / 8.0, v0 / 8.0}, {u0 / 8.0, v1 / 8.0}, {u1 / 8.0, v1 / 8.0}, {u1 / 8.0, v0 / 8.0}};
+  };
   auto third = [](double lo, double hi, bool ccw) {
     Ring r = {{lo, lo}, {lo + (hi - lo) / 3, lo}, {hi, lo}, {hi, hi}, {lo, hi}};
     if (!ccw) std::reverse(r.begin(), r.end());
@@ -379,6 +384,15 @@ TEST_F(TrimmedSheet, LoopsThatTouchKeepTheirAreaFromEveryStartPoint) {
        {straight(0.3, 0.7, true)},
        0.8 * 0.8 - 0.4 * 0.4,
        straight(0.1, 0.9, true)},
+      // Between a hole's side and another's running the other way along
+      // part of it lies no material: the sides end at different points,
+      // and a third hole crosses one of them.
+      {"crossing holes meeting a third along part of a side, on the outline",
+       {rect8(4, 8, 7, 8), rect8(3, 6, 0, 7), rect8(0, 5, 5, 7)},
+       1 - (4 + 21 + 10 - 4) / 64.0},
+      {"crossing holes meeting a third along part of a side",
+       {rect8(4, 7, 7, 8), rect8(3, 6, 1, 7), rect8(1, 5, 5, 7)},
+       1 - (3 + 18 + 8 - 4) / 64.0},
   };
   for (const Case &c : cases) {
     const Ring &outline = c.outline.empty() ? square(0, 1, true) : c.outline;
@@ -416,10 +430,16 @@ TEST_F(TrimmedSheet, LoopsThatTouchKeepTheirAreaFromEveryStartPoint) {
 // Random rectangles on a grid of eighths, so that they often share sides,
 // parts of sides and corners, some crossing each other or the outline,
 // each from a random start point and in a random direction (but for the
-// widest): the front-facing area is the area, sampled cell by cell, of
-// the points inside an odd number of loops once the loops are cut to the
-// sheet and each set of crossing loops counts as one; or the face is
-// refused for loops that meet only at a point.
+// widest): the front-facing area is the area, sampled cell by cell, that
+// the loops bound once cut to the sheet, each set of crossing loops (or of
+// loops cut to the same rectangle) counting as one, alternately material
+// and hole by how many sets hold it, a clockwise loop taking away from the
+// counter-clockwise ones it crosses in a set that bounds material. Sets that meet only
+// at points (an island's corner on its hole's corner, a hole's corner
+// where two crossing loops' sides cross) or run side by side along a
+// stretch are drawn as what they bound; only a layout where a set inside
+// another runs along its side for a stretch may be refused, and then says
+// the loops touch.
 TEST_F(TrimmedSheet, RandomTouchingRectanglesKeepTheirArea) {
   cvtest::install_recorder();
   std::mt19937 rng(9601);
@@ -430,8 +450,8 @@ TEST_F(TrimmedSheet, RandomTouchingRectanglesKeepTheirArea) {
       return 2 * u0 < u2 && u2 < 2 * u1 && 2 * v0 < v2 && v2 < 2 * v1;
     }
   };
-  int faceted = 0, refused = 0, shared = 0;
-  for (int trial = 0; trial < 200; trial++) {
+  int faceted = 0, shared = 0;
+  for (int trial = 0; trial < 1000; trial++) {
     const bool with_outline = trial % 3 != 0;
     std::vector<Rect> given, cut;
     for (int k = 0; k < 2 + trial % 3; k++) {
@@ -444,8 +464,34 @@ TEST_F(TrimmedSheet, RandomTouchingRectanglesKeepTheirArea) {
       cut.push_back(c);
     }
     if (given.empty()) continue;
-    // Loops that cross: each holds part of the other and neither all of it.
+    // Without an outline, the widest loop runs clockwise.
     const size_t n = cut.size();
+    size_t widest = 0;
+    auto size = [](const Rect &r) { return (r.u1 - r.u0) * (r.v1 - r.v0); };
+    for (size_t k = 0; k < n; k++)
+      if (size(given[k]) > size(given[widest])) widest = k;
+    std::vector<Ring> rings;
+    if (with_outline) rings.push_back(turned(square(0, 1, true), rng() % 4, false));
+    std::vector<bool> ccw(n);
+    for (size_t k = 0; k < n; k++) {
+      const Rect &r = given[k];
+      const Ring ring = {{r.u0 / 8.0, r.v0 / 8.0},
+                         {r.u0 / 8.0, r.v1 / 8.0},
+                         {r.u1 / 8.0, r.v1 / 8.0},
+                         {r.u1 / 8.0, r.v0 / 8.0}};
+      // Of loops as wide, the counter-clockwise one would count: all run clockwise.
+      const bool widest_too = !with_outline && size(given[k]) == size(given[widest]);
+      rings.push_back(turned(ring, rng() % 4, widest_too ? false : rng() % 2));
+      double twice_area = 0;
+      for (size_t i = 0; i < 4; i++) {
+        const Pt &a = rings.back()[i], &b = rings.back()[(i + 1) % 4];
+        twice_area += a.u * b.v - b.u * a.v;
+      }
+      ccw[k] = twice_area > 0;
+    }
+    // Loops that cross (each holds part of the other and neither all of
+    // it) make one set, and so do loops that bound the same cells once cut
+    // to the sheet: a loop given twice counts once.
     std::vector<size_t> group(n);
     for (size_t k = 0; k < n; k++) group[k] = k;
     auto root = [&](size_t k) {
@@ -459,39 +505,81 @@ TEST_F(TrimmedSheet, RandomTouchingRectanglesKeepTheirArea) {
       for (size_t b = a + 1; b < n; b++) {
         const Rect &p = cut[a], &q = cut[b];
         const bool overlap = p.u0 < q.u1 && q.u0 < p.u1 && p.v0 < q.v1 && q.v0 < p.v1;
-        if (overlap && !within(p, q) && !within(q, p)) group[root(a)] = root(b);
+        const bool same = within(p, q) && within(q, p);
+        if (root(a) != root(b) && (same || (overlap && !within(p, q) && !within(q, p))))
+          group[root(a)] = root(b);
         shared += (p.u0 == q.u1 || p.u1 == q.u0 || p.v0 == q.v1 || p.v1 == q.v0 ||
                    (with_outline && (p.u0 == 0 || p.v0 == 0 || p.u1 == 8 || p.v1 == 8)));
       }
-    double area = 0;
-    for (int i = 1; i < 16; i += 2)
-      for (int j = 1; j < 16; j += 2) {
-        int count = with_outline ? 1 : 0, in = 0;
-        for (size_t r = 0; r < n; r++) {
-          if (root(r) != r) continue;
-          bool held = false;
-          for (size_t k = 0; k < n; k++) held = held || (root(k) == r && cut[k].holds(i, j));
-          in += held;
+    // Each set's cells of the grid of eighths: all its loops cover, and
+    // the region it bounds when it bounds material, where the loops given
+    // clockwise take away from the counter-clockwise ones (when it has
+    // both).
+    struct Set {
+      std::array<bool, 64> cells{}, region{};
+      size_t first = 0;
+      int depth = 0;
+    };
+    std::vector<Set> sets;
+    for (size_t r = 0; r < n; r++) {
+      if (root(r) != r) continue;
+      Set set;
+      std::array<bool, 64> adds{}, takes{};
+      bool any_cw = false, any_ccw = false;
+      set.first = n;
+      for (size_t k = 0; k < n; k++) {
+        if (root(k) != r) continue;
+        set.first = std::min(set.first, k);
+        (ccw[k] ? any_ccw : any_cw) = true;
+        for (int c = 0; c < 64; c++) {
+          const bool held = cut[k].holds(2 * (c % 8) + 1, 2 * (c / 8) + 1);
+          set.cells[c] = set.cells[c] || held;
+          (ccw[k] ? adds : takes)[c] = (ccw[k] ? adds : takes)[c] || held;
         }
-        count += in;
-        if ((count % 2 == 1) == with_outline) area += 1.0 / 64;
       }
-    // Without an outline, the widest loop runs clockwise.
-    size_t widest = 0;
-    auto size = [](const Rect &r) { return (r.u1 - r.u0) * (r.v1 - r.v0); };
-    for (size_t k = 0; k < n; k++)
-      if (size(given[k]) > size(given[widest])) widest = k;
-    std::vector<Ring> rings;
-    if (with_outline) rings.push_back(turned(square(0, 1, true), rng() % 4, false));
-    for (size_t k = 0; k < n; k++) {
-      const Rect &r = given[k];
-      const Ring ring = {{r.u0 / 8.0, r.v0 / 8.0},
-                         {r.u0 / 8.0, r.v1 / 8.0},
-                         {r.u1 / 8.0, r.v1 / 8.0},
-                         {r.u1 / 8.0, r.v0 / 8.0}};
-      // Of loops as wide, the counter-clockwise one would count: all run clockwise.
-      const bool widest_too = !with_outline && size(given[k]) == size(given[widest]);
-      rings.push_back(turned(ring, rng() % 4, widest_too ? false : rng() % 2));
+      for (int c = 0; c < 64; c++)
+        set.region[c] = any_cw && any_ccw ? adds[c] && !takes[c] : set.cells[c];
+      sets.push_back(set);
+    }
+    auto border = [&](const std::array<bool, 64> &in, int x, int y, bool across) {
+      auto at = [&](int cx, int cy) {
+        return cx >= 0 && cx < 8 && cy >= 0 && cy < 8 && in[cy * 8 + cx];
+      };
+      return across ? at(x - 1, y) != at(x, y) : at(y, x - 1) != at(y, x);
+    };
+    auto inside = [](const std::array<bool, 64> &a, const std::array<bool, 64> &b) {
+      for (int c = 0; c < 64; c++)
+        if (a[c] && !b[c]) return false;
+      return true;
+    };
+    // Whether a set lies inside another and their borders share a stretch
+    // of side: a side of a cell with the one set's cells on just one side
+    // of it, and the other's too (beyond the sheet is no set's).
+    bool along = false;
+    for (size_t a = 0; a < sets.size(); a++)
+      for (size_t b = a + 1; b < sets.size(); b++)
+        for (int x = 0; x <= 8 && (inside(sets[a].cells, sets[b].cells) ||
+                                   inside(sets[b].cells, sets[a].cells));
+             x++)
+          for (int y = 0; y < 8; y++)
+            for (bool across : {true, false})
+              along = along ||
+                      (border(sets[a].cells, x, y, across) && border(sets[b].cells, x, y, across));
+    // A set inside as many others as makes it bound material (an odd
+    // number: the outline, or the clockwise widest loop, bounds the sheet)
+    // adds its region, any other takes away all it covers; of two sets
+    // covering the same cells, the later one lies inside. The material is
+    // where more sets add than take away, the sheet counting as one that
+    // adds.
+    for (Set &a : sets)
+      for (const Set &b : sets)
+        a.depth += &a != &b && inside(a.cells, b.cells) &&
+                   (!inside(b.cells, a.cells) || a.first > b.first);
+    double area = 0;
+    for (int c = 0; c < 64; c++) {
+      int count = 1;
+      for (const Set &s : sets) count += s.depth % 2 == 1 ? s.region[c] : -int(s.cells[c]);
+      if (count > 0) area += 1.0 / 64;
     }
     CtPrim p = sheet(rings);
     const CtStatus status = CvPrimitiveCreateFacets(p, nullptr);
@@ -501,18 +589,29 @@ TEST_F(TrimmedSheet, RandomTouchingRectanglesKeepTheirArea) {
       continue;
     }
     if (status) {
+      EXPECT_TRUE(along) << "trial " << trial << ": " << status;
       EXPECT_TRUE(refused_for_a_touch(status, p)) << "trial " << trial << ": " << status;
-      refused++;
       continue;
     }
     faceted++;
     const Sides a = facets_of(p) ? facing_areas(facets_of(p)) : Sides{};
     EXPECT_NEAR(a.front, area, 1e-6) << "trial " << trial << ", " << n << " rectangles";
+    if (std::fabs(a.front - area) > 1e-6) {
+      std::string d = "DUMP " + std::to_string(trial) + " outline=" + std::to_string(with_outline) +
+                      " got " + std::to_string(a.front) + " want " + std::to_string(area) + " :";
+      for (size_t k = 0; k < rings.size(); k++) {
+        d += " [";
+        for (auto &q : rings[k])
+          d += "(" + std::to_string(int(std::lround(q.u * 8))) + "," +
+               std::to_string(int(std::lround(q.v * 8))) + ")";
+        d += "]";
+      }
+      std::printf("%s\n", d.c_str());
+    }
     EXPECT_EQ(a.back, 0) << "trial " << trial;
   }
   EXPECT_GT(faceted, 25);
   EXPECT_GT(shared, 20);
-  EXPECT_GT(refused, 0);
 }
 
 // ---- outlines inside the sheet, slanted or turned, with holes across them
