@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "model/text/ConvexPieces.h"
 
@@ -244,12 +246,24 @@ bool VLetterSolid::Meets(const VLetterSolid& other, double clearance) const {
   return true;
 }
 
-ContourShape::ContourShape(const FlatContour& contour) : fContour(contour) {
+ContourShape::ContourShape(const FlatContour& contour)
+    : fPoints(contour.points, contour.points + contour.count) {
   ContourHull(contour, fHull);
 }
 
+bool ContourShape::SamePoints(const FlatContour& contour) const {
+  return contour.count == fPoints.size() &&
+         (fPoints.empty() ||
+          std::memcmp(contour.points, fPoints.data(), fPoints.size() * sizeof(ContourPoint)) == 0);
+}
+
 const std::vector<std::vector<ContourPoint>>& ContourShape::Pieces() {
-  if (!fCut) ConvexPieces(fContour, fPieces);
+  if (!fCut) {
+    FlatContour contour;
+    contour.points = fPoints.data();
+    contour.count = std::uint32_t(fPoints.size());
+    ConvexPieces(contour, fPieces);
+  }
   fCut = true;
   return fPieces;
 }
