@@ -161,6 +161,8 @@ void VLetterSolid::Place(const std::vector<ContourPoint>& hull, float halfDepth,
                          const KMatrix4x4& placement) {
   fFront.clear();
   fBack.clear();
+  fFront.reserve(hull.size());
+  fBack.reserve(hull.size());
   for (const ContourPoint& p : hull) {
     fFront.push_back(Transform(p.x, p.y, -halfDepth, placement));
     fBack.push_back(Transform(p.x, p.y, halfDepth, placement));

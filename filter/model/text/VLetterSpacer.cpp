@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "model/paths/VCurve.h"
 #include "model/text/VAlignedText.h"
@@ -156,8 +157,12 @@ float VLetterSpacer::Lay(std::vector<Letter>& letters, const VOffsetLine* line, 
       letter.at = at;
       if (letter.placed) {
         for (std::size_t c = 0; c < count; ++c) {
-          fPlaced.push_back({fSolids[c], fStraight[c]});
-          const VLetterSolid& hull = fSolids[c].Hull();
+          // The letter's solids move to the placed ones; the next letter
+          // places its own afresh.
+          Placed& placed = fPlaced.emplace_back();
+          std::swap(placed.solid, fSolids[c]);
+          std::swap(placed.straight, fStraight[c]);
+          const VLetterSolid& hull = placed.solid.Hull();
           if (hull.Empty())
             fGrid.AddNone();
           else
