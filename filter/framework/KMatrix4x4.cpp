@@ -1,6 +1,7 @@
 #include "framework/KMatrix4x4.h"
 
 #include <cmath>
+#include <cstring>
 
 void KMatrix4x4::SetIdentity() {
     *this = kIdentityMatrix;
@@ -39,12 +40,14 @@ void KMatrix4x4::Scale(float sx, float sy, float sz) {
 }
 
 KMatrix4x4& KMatrix4x4::Multiply(KMatrix4x4& out, const KMatrix4x4& other) const {
-    KMatrix4x4 product(0.0f);
-    for (int i = 0; i < 4; ++i) {
-        const tuple_3d row = Row(i);
-        for (int j = 0; j < 4; ++j) product.m[i][j] = row.Dot4(other.Column(j));
-    }
-    out = product;
+    // Each entry is the row's Dot4 with the column, summed in its order,
+    // written out so that no tuple is made for it.
+    float product[4][4];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            product[i][j] = m[i][0] * other.m[0][j] + m[i][1] * other.m[1][j] +
+                            m[i][2] * other.m[2][j] + m[i][3] * other.m[3][j];
+    std::memcpy(out.m, product, sizeof product);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "model/paths/VCurveAnalytical.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/DDisplayGroup.h"
@@ -50,41 +51,58 @@ void VCurveAnalytical::Update() {
   float length = 0.0f;
   KVector3D previous, p;
   fLastT = fT0;
+  fSamples.clear();
   WalkSamples(fT0, fT1, fStep, [&](float t) {
     Evaluate(t, p);
     if (count > 0) length += Distance(p, previous);
     previous = p;
     fLastT = t;
     ++count;
+    if (fSamples.size() <= kMostTabledSamples) fSamples.push_back({t, length});
   });
+  // A walk too long to keep is walked again when asked.
+  if (fSamples.size() > kMostTabledSamples) std::vector<Sample>().swap(fSamples);
   fSampleCount = count;
   fLength = length;
 }
 
 bool VCurveAnalytical::ParameterAtLength(float s, KVector3D& point, float& t) const {
   if (s < 0.0f || s >= fLength) return false;
-  float running = 0.0f;
   bool found = false;
-  bool first = true;
-  KVector3D previous, p;
-  // The walk of Update, stopped at the first sample whose running length
-  // passes s.
-  for (float tk = fT0; tk <= fT1 && !found;) {
-    Evaluate(tk, p);
-    if (!first) {
-      const float before = running;
-      running += Distance(p, previous);
-      if (running > s) {
-        t = (tk - fStep) + fStep * (s - before) / (running - before);
-        found = true;
-        break;
-      }
+  if (!fSamples.empty()) {
+    // The first sample after the first whose running length passes s, as
+    // the walk below finds it.
+    const auto past =
+        std::upper_bound(fSamples.begin() + 1, fSamples.end(), s,
+                         [](float length, const Sample& sample) { return length < sample.length; });
+    if (past != fSamples.end()) {
+      const float before = past[-1].length;
+      t = (past->t - fStep) + fStep * (s - before) / (past->length - before);
+      found = true;
     }
-    previous = p;
-    first = false;
-    const float next = tk + fStep;
-    if (!(next > tk)) break;
-    tk = next;
+  } else {
+    float running = 0.0f;
+    bool first = true;
+    KVector3D previous, p;
+    // The walk of Update, stopped at the first sample whose running length
+    // passes s.
+    for (float tk = fT0; tk <= fT1 && !found;) {
+      Evaluate(tk, p);
+      if (!first) {
+        const float before = running;
+        running += Distance(p, previous);
+        if (running > s) {
+          t = (tk - fStep) + fStep * (s - before) / (running - before);
+          found = true;
+          break;
+        }
+      }
+      previous = p;
+      first = false;
+      const float next = tk + fStep;
+      if (!(next > tk)) break;
+      tk = next;
+    }
   }
   if (!found) t = fLastT; // float error left the walk short of s
   Evaluate(t, point);

@@ -7,7 +7,9 @@
 // AnalyticPaths.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "framework/FailureCodes.h"
 #include "model/paths/VCurve.h"
@@ -68,6 +70,14 @@ class VCurveAnalytical : public VCurve {
  private:
   // The parameter of the last sample of Update.
   float fLastT = 0.0f;
+  // Update's samples, each with the polygon's length up to it, so that a
+  // length finds its parameter by a search rather than a walk from t0
+  // (none when there are more than kMostTabledSamples).
+  struct Sample {
+    float t, length;
+  };
+  static constexpr std::size_t kMostTabledSamples = std::size_t(1) << 18;
+  std::vector<Sample> fSamples;
 };
 
 class VCurveAnalytic2D : public VCurveAnalytical {

@@ -143,10 +143,10 @@ std::size_t LeftOut(const std::vector<VLetterSpacer::Letter>& letters) {
 // The spacer then keeps every letter clear of those placed before it; a
 // first line it moves back takes the lines after it along.
 void LayLines(std::vector<Slot>& slots, VCurve& path, const VCurveData& placement,
-              const LinesExtent& block, float s, float yMin, float yMax) {
+              const LinesExtent& block, float s, float yMin, float yMax, ContourShapes& shapes) {
   const float above = yMax > 0.0f ? placement.heightScale * yMax : 0.0f;
   const float below = yMin < 0.0f ? -placement.heightScale * yMin : 0.0f;
-  VLetterSpacer spacer(path, placement);
+  VLetterSpacer spacer(path, placement, VLetterSpacer::Pairs::kNear, &shapes);
   std::vector<VLetterSpacer::Letter> letters;
   for (std::size_t from = 0, to = 0; from < slots.size(); from = to) {
     const Slot& first = slots[from];
@@ -203,6 +203,7 @@ void VAlignedText::Build(const GlyphOutline* glyphs, const VCurveData& placement
   try {
     Layout(glyphs, placement, hollow, opacity, sideColour);
   } catch (...) {
+    fShapes.EndBuild();
     Empty();
     fPlaced = 0;
     fLeftOut.clear();
@@ -260,7 +261,8 @@ void VAlignedText::Layout(const GlyphOutline* glyphs, const VCurveData& placemen
     }
   }
   if (path != nullptr && VOffsetLine::Applies(placement))
-    LayLines(slots, *path, placement, block, s, yMin, yMax);
+    LayLines(slots, *path, placement, block, s, yMin, yMax, fShapes);
+  fShapes.EndBuild();
 
   const bool sized = placement.widthScale != 0.0f && placement.heightScale != 0.0f;
   for (const Slot& slot : slots) {

@@ -26,6 +26,7 @@
 #include "framework/DDisplayGroup.h"
 #include "framework/KMatrix4x4.h"
 #include "model/fonts/GlyphContours.h"
+#include "model/text/ContourShapes.h"
 #include "model/text/VCurveData.h"
 #include "model/text/VSolidChar.h"
 
@@ -78,4 +79,7 @@ class VAlignedText : public DAttributeDisplayGroup {
  private:
   std::size_t fPlaced = 0;
   std::vector<std::int32_t> fLeftOut;
+  // The shapes the letter spacer tests the letters by, kept for the next
+  // build.
+  ContourShapes fShapes;
 };

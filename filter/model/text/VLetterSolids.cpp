@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "model/text/ConvexPieces.h"
 
@@ -19,12 +21,6 @@ Point TripleCross(const Point& a, const Point& b, const Point& c) { return Cross
 
 double Cross2(const ContourPoint& o, const ContourPoint& a, const ContourPoint& b) {
   return double(a.x - o.x) * double(b.y - o.y) - double(a.y - o.y) * double(b.x - o.x);
-}
-
-Point Transform(double x, double y, double z, const KMatrix4x4& m) {
-  return {x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0],
-          x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1],
-          x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2]};
 }
 
 // The point of the set farthest along d.
@@ -157,19 +153,33 @@ void ContourHull(const FlatContour& contour, std::vector<ContourPoint>& hull) {
 
 void VLetterSolid::Place(const std::vector<ContourPoint>& hull, float halfDepth,
                          const KMatrix4x4& placement) {
-  fFront.clear();
-  fBack.clear();
-  for (const ContourPoint& p : hull) {
-    fFront.push_back(Transform(p.x, p.y, -halfDepth, placement));
-    fBack.push_back(Transform(p.x, p.y, halfDepth, placement));
+  const std::size_t count = hull.size();
+  fFront.resize(count);
+  fBack.resize(count);
+  if (count == 0) return;
+  // Each point's share of x and y is summed once for both ends, in the
+  // order of a whole transform, and the bounds grow over the front, then
+  // the back.
+  const auto& m = placement.m;
+  const double front = -halfDepth, back = halfDepth;
+  const Point frontShift{front * m[2][0], front * m[2][1], front * m[2][2]};
+  const Point backShift{back * m[2][0], back * m[2][1], back * m[2][2]};
+  const auto grow = [this](const Point& q) {
+    fLo = {std::min(fLo.x, q.x), std::min(fLo.y, q.y), std::min(fLo.z, q.z)};
+    fHi = {std::max(fHi.x, q.x), std::max(fHi.y, q.y), std::max(fHi.z, q.z)};
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    const double x = hull[i].x, y = hull[i].y;
+    const Point plane{x * m[0][0] + y * m[1][0], x * m[0][1] + y * m[1][1],
+                      x * m[0][2] + y * m[1][2]};
+    fFront[i] = {plane.x + frontShift.x + m[3][0], plane.y + frontShift.y + m[3][1],
+                 plane.z + frontShift.z + m[3][2]};
+    fBack[i] = {plane.x + backShift.x + m[3][0], plane.y + backShift.y + m[3][1],
+                plane.z + backShift.z + m[3][2]};
+    if (i == 0) fLo = fHi = fFront[0];
+    grow(fFront[i]);
   }
-  if (fFront.empty()) return;
-  fLo = fHi = fFront[0];
-  for (const std::vector<Point>* set : {&fFront, &fBack})
-    for (const Point& q : *set) {
-      fLo = {std::min(fLo.x, q.x), std::min(fLo.y, q.y), std::min(fLo.z, q.z)};
-      fHi = {std::max(fHi.x, q.x), std::max(fHi.y, q.y), std::max(fHi.z, q.z)};
-    }
+  for (const Point& q : fBack) grow(q);
   // The depth runs across the plane of the letter's x and y.
   const Point x{placement.m[0][0], placement.m[0][1], placement.m[0][2]};
   const Point y{placement.m[1][0], placement.m[1][1], placement.m[1][2]};
@@ -244,12 +254,24 @@ bool VLetterSolid::Meets(const VLetterSolid& other, double clearance) const {
   return true;
 }
 
-ContourShape::ContourShape(const FlatContour& contour) : fContour(contour) {
+ContourShape::ContourShape(const FlatContour& contour)
+    : fPoints(contour.points, contour.points + contour.count) {
   ContourHull(contour, fHull);
 }
 
+bool ContourShape::SamePoints(const FlatContour& contour) const {
+  return contour.count == fPoints.size() &&
+         (fPoints.empty() ||
+          std::memcmp(contour.points, fPoints.data(), fPoints.size() * sizeof(ContourPoint)) == 0);
+}
+
 const std::vector<std::vector<ContourPoint>>& ContourShape::Pieces() {
-  if (!fCut) ConvexPieces(fContour, fPieces);
+  if (!fCut) {
+    FlatContour contour;
+    contour.points = fPoints.data();
+    contour.count = std::uint32_t(fPoints.size());
+    ConvexPieces(contour, fPieces);
+  }
   fCut = true;
   return fPieces;
 }

@@ -51,15 +51,17 @@ class VLetterSolid {
 
 // A contour's hull, and the convex pieces of the area it encloses
 // (ConvexPieces.h), cut when first asked for: most letters never come near
-// enough to another to need them.
+// enough to another to need them. It keeps its own copy of the points.
 class ContourShape {
  public:
   explicit ContourShape(const FlatContour& contour);
   const std::vector<ContourPoint>& Hull() const { return fHull; }
   const std::vector<std::vector<ContourPoint>>& Pieces();
+  // Whether the contour has the points this shape was made of.
+  bool SamePoints(const FlatContour& contour) const;
 
  private:
-  const FlatContour& fContour;
+  std::vector<ContourPoint> fPoints;
   std::vector<ContourPoint> fHull;
   std::vector<std::vector<ContourPoint>> fPieces;
   bool fCut = false;

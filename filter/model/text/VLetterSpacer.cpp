@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "model/paths/VCurve.h"
 #include "model/text/VAlignedText.h"
@@ -23,16 +24,17 @@ constexpr int kMostLayings = 4;
 
 } // namespace
 
-VLetterSpacer::VLetterSpacer(VCurve& path, const VCurveData& placement, Pairs pairs)
-    : fPath(path), fPlacement(placement), fClosed(path.IsClosed()), fPairs(pairs) {
+VLetterSpacer::VLetterSpacer(VCurve& path, const VCurveData& placement, Pairs pairs,
+                             ContourShapes* shapes)
+    : fPath(path),
+      fPlacement(placement),
+      fClosed(path.IsClosed()),
+      fPairs(pairs),
+      fShapes(shapes != nullptr ? *shapes : fOwnShapes) {
   // The placement matrix scales depth by the mean of the two scales; the
   // characters keep theirs (depth / 5 solid, depth / 10 each side hollow).
   const float zScale = std::fabs(placement.widthScale + placement.heightScale) / 2.0f;
   fHalfDepth = zScale > 0.0f ? std::fabs(placement.depth) / 10.0f / zScale : 0.0f;
-}
-
-ContourShape& VLetterSpacer::ShapeOf(const FlatContour& contour) {
-  return fShapes.try_emplace(&contour, contour).first->second;
 }
 
 void VLetterSpacer::Forget(std::size_t laid) {
@@ -119,7 +121,7 @@ float VLetterSpacer::Lay(std::vector<Letter>& letters, const VOffsetLine* line, 
           straightThird, letter.verticalOffset, fPlacement);
       std::size_t k = 0;
       for (const OutlineContour* c = g.outlines; c; c = c->next, ++k) {
-        fLetter[k] = &ShapeOf(*c);
+        fLetter[k] = &fShapes.Of(*c);
         fStraight[k].Place(*fLetter[k], fHalfDepth, straight);
       }
       fMeetStraight.clear();
@@ -155,8 +157,12 @@ float VLetterSpacer::Lay(std::vector<Letter>& letters, const VOffsetLine* line, 
       letter.at = at;
       if (letter.placed) {
         for (std::size_t c = 0; c < count; ++c) {
-          fPlaced.push_back({fSolids[c], fStraight[c]});
-          const VLetterSolid& hull = fSolids[c].Hull();
+          // The letter's solids move to the placed ones; the next letter
+          // places its own afresh.
+          Placed& placed = fPlaced.emplace_back();
+          std::swap(placed.solid, fSolids[c]);
+          std::swap(placed.straight, fStraight[c]);
+          const VLetterSolid& hull = placed.solid.Hull();
           if (hull.Empty())
             fGrid.AddNone();
           else

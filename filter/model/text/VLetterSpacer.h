@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "model/fonts/GlyphContours.h"
+#include "model/text/ContourShapes.h"
 #include "model/text/VLetterSolids.h"
 #include "model/text/VSolidGrid.h"
 
@@ -53,7 +54,10 @@ class VLetterSpacer {
   // every one (the same answer, in the time of all pairs).
   enum class Pairs { kNear, kEvery };
 
-  VLetterSpacer(VCurve& path, const VCurveData& placement, Pairs pairs = Pairs::kNear);
+  // The contours' shapes come from `shapes` when given (kept by the text
+  // from one build to the next), else from the spacer's own.
+  VLetterSpacer(VCurve& path, const VCurveData& placement, Pairs pairs = Pairs::kNear,
+                ContourShapes* shapes = nullptr);
 
   // Lays one line's letters along `line` (the path itself when null) with
   // its first character's centre at `anchor` of the line's length, no
@@ -90,10 +94,10 @@ class VLetterSpacer {
   float fHalfDepth; // in the placement matrix's z units
   std::vector<Placed> fPlaced;
   VSolidGrid fGrid; // the placed contours' solids, by where they lie
-  // The contours' shapes, each made once (a map keeps them in place for
-  // the solids that point to them).
-  ContourShape& ShapeOf(const FlatContour& contour);
-  std::unordered_map<const FlatContour*, ContourShape> fShapes;
+  // The contours' shapes, each made once and kept in place for the solids
+  // that point to them.
+  ContourShapes fOwnShapes;
+  ContourShapes& fShapes;
   // The current letter's shapes and solids, kept between letters, and
   // whether its contours meet placed ones on a straight line, by contour
   // and placed contour, for the pairs asked about.

@@ -63,7 +63,12 @@ void VSolidGrid::Add(const Point& lo, const Point& hi) {
   const Range& r = entry.cells;
   for (std::int32_t x = r.lo[0]; x <= r.hi[0]; ++x)
     for (std::int32_t y = r.lo[1]; y <= r.hi[1]; ++y)
-      for (std::int32_t z = r.lo[2]; z <= r.hi[2]; ++z) fCells[Key(x, y, z)].push_back(index);
+      for (std::int32_t z = r.lo[2]; z <= r.hi[2]; ++z) {
+        const std::uint64_t key = Key(x, y, z);
+        const auto [cell, added] = fCells.try_emplace(key, kNoLink);
+        fLinks.push_back({index, cell->second, key});
+        cell->second = std::uint32_t(fLinks.size() - 1);
+      }
 }
 
 void VSolidGrid::Truncate(std::size_t count) {
@@ -75,19 +80,21 @@ void VSolidGrid::Truncate(std::size_t count) {
     if (entry.where == Entry::kEverywhere) {
       while (!fEverywhere.empty() && fEverywhere.back() >= index) fEverywhere.pop_back();
     } else if (entry.where == Entry::kCells) {
-      const Range& r = entry.cells;
-      for (std::int32_t x = r.lo[0]; x <= r.hi[0]; ++x)
-        for (std::int32_t y = r.lo[1]; y <= r.hi[1]; ++y)
-          for (std::int32_t z = r.lo[2]; z <= r.hi[2]; ++z) {
-            const auto cell = fCells.find(Key(x, y, z));
-            if (cell == fCells.end()) continue;
-            std::vector<std::uint32_t>& in = cell->second;
-            while (!in.empty() && in.back() >= index) in.pop_back();
-          }
+      // Its links are the newest: each was its cell's first.
+      while (!fLinks.empty() && fLinks.back().solid >= index) {
+        const Link& link = fLinks.back();
+        const auto cell = fCells.find(link.cell);
+        if (link.next == kNoLink)
+          fCells.erase(cell);
+        else
+          cell->second = link.next;
+        fLinks.pop_back();
+      }
     }
   }
   if (fEntries.empty()) {
     fCells.clear();
+    fLinks.clear();
     fEverywhere.clear();
     fCell = fLargest = 0.0;
   }

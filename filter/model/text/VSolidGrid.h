@@ -50,9 +50,19 @@ class VSolidGrid {
   static std::uint64_t Key(std::int32_t x, std::int32_t y, std::int32_t z);
   bool FirstVisit(std::uint32_t index);
 
+  // A cell's solids are a chain of links, newest first, so that adding a
+  // solid makes no list of its own for each cell it crosses and forgetting
+  // the newest solids unlinks them in turn.
+  struct Link {
+    std::uint32_t solid, next;
+    std::uint64_t cell;
+  };
+  static constexpr std::uint32_t kNoLink = ~std::uint32_t(0);
+
   double fCell = 0.0, fLargest = 0.0;
   std::vector<Entry> fEntries;
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> fCells;
+  std::unordered_map<std::uint64_t, std::uint32_t> fCells; // each cell's newest link
+  std::vector<Link> fLinks;
   std::vector<std::uint32_t> fEverywhere; // solids every query visits
   std::vector<std::uint32_t> fStamp;      // the query that last visited each
   std::uint32_t fQuery = 0;
@@ -77,8 +87,10 @@ bool VSolidGrid::Any(const Point& lo, const Point& hi, double margin, Visit&& vi
       for (std::int32_t z = r.lo[2]; z <= r.hi[2]; ++z) {
         const auto cell = fCells.find(Key(x, y, z));
         if (cell == fCells.end()) continue;
-        for (const std::uint32_t k : cell->second)
+        for (std::uint32_t link = cell->second; link != kNoLink; link = fLinks[link].next) {
+          const std::uint32_t k = fLinks[link].solid;
           if (FirstVisit(k) && visit(k)) return true;
+        }
       }
   return false;
 }

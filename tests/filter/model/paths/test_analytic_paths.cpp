@@ -3,9 +3,13 @@
 // sampling, the drawn path and the 20 samples of a conversion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "filter/framework/Q3FrameworkTest.h"
 #include "framework/DDisplayGroup.h"
@@ -127,6 +131,60 @@ TEST(AnalyticPaths, TheEndOfAnOpenPathTakesTheLastSample) {
   EXPECT_FALSE(wave.PointAtLength(-1.0f, p));
   ASSERT_TRUE(wave.ParameterAtLength(0.0f, p, param));
   EXPECT_FLOAT_EQ(param, -540.0f);
+}
+
+// The length of the polygon through the samples from t0 up to the point of
+// parameter t, measured in double.
+double PolygonLengthTo(const VCurveAnalytical& curve, float t) {
+  double length = 0.0;
+  KVector3D previous, p;
+  curve.Evaluate(curve.GetT0(), previous);
+  for (float tk = curve.GetT0() + curve.GetStep(); tk <= curve.GetT1(); tk += curve.GetStep()) {
+    curve.Evaluate(std::min(tk, t), p);
+    length += double((p - previous).Length());
+    if (tk >= t) return length;
+    previous = p;
+  }
+  return length;
+}
+
+// The parameter a length finds lies where the polygon through the samples
+// has that length, on a curve of few samples, on one changed after it was
+// made, and on one of more samples than the curve keeps a table of.
+TEST(AnalyticPaths, AParameterAtALengthLiesThatFarAlongTheSamples) {
+  struct Case {
+    const char* name;
+    std::unique_ptr<VCurveAnalytical> curve;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"wave", std::make_unique<VCurveSinCurve>(3.0f, 8.0f, -540.0f, 540.0f, 10.0f)});
+  cases.push_back({"helix", std::make_unique<VCurveHelix>(3.0f, 2.0f, 0.0f, 7200.0f, 10.0f)});
+  auto changed = std::make_unique<VCurveHelix>(3.0f, 2.0f, 0.0f, 3600.0f, 10.0f);
+  changed->SetRadius(5.0f);
+  changed->SetPitch(1.0f);
+  cases.push_back({"changed helix", std::move(changed)});
+  cases.push_back(
+      {"many samples", std::make_unique<VCurveEllipse>(6.0f, 4.0f, 0.0f, 360.0f, 0.001f)});
+  ASSERT_GT(cases.back().curve->GetSampleCount(), 1 << 18);
+  std::mt19937 random(114);
+  for (const Case& c : cases) {
+    VCurveAnalytical& curve = *c.curve;
+    float previous = -std::numeric_limits<float>::infinity();
+    std::vector<float> lengths;
+    for (int k = 0; k < 12; ++k)
+      lengths.push_back(std::uniform_real_distribution<float>(0.0f, curve.Length())(random));
+    std::sort(lengths.begin(), lengths.end());
+    for (const float s : lengths) {
+      KVector3D point, at;
+      float t = 0.0f;
+      ASSERT_TRUE(curve.ParameterAtLength(s, point, t)) << c.name << " " << s;
+      EXPECT_GE(t, previous) << c.name << " " << s;
+      previous = t;
+      EXPECT_NEAR(PolygonLengthTo(curve, t), s, 1e-3 * curve.Length()) << c.name << " " << s;
+      curve.Evaluate(t, at);
+      EXPECT_XYZ(point, at.x, at.y, at.z, 1e-6f);
+    }
+  }
 }
 
 TEST(AnalyticPaths, PlanarFramesTurnTheTangentLeft) {

@@ -623,4 +623,43 @@ TEST_F(AlignedText, TheSpacerTestingNeighboursPlacesLettersAsTestingEveryPair) {
   EXPECT_GT(rowsMoved, 0u);
 }
 
+TEST_F(AlignedText, ATextBuiltAgainWithOtherLettersSpacesThemByTheirOwnShapes) {
+  // One text object built again and again, as the view does, with seeded
+  // texts of narrow and wide letters on bending paths, each text's glyphs
+  // gone before the next is made (so that the next may take their memory):
+  // no letter meets another it does not meet on a straight line.
+  std::mt19937 random(1140);
+  const char* const alphabets[] = {"iljtf", "WMmwQ"};
+  const char* const presets[] = {"Wave", "Helix", "Decaying Wave"};
+  VAlignedText built;
+  for (int row = 0; row < 8; ++row) {
+    std::string text;
+    const char* alphabet = alphabets[row % 2];
+    const int length = 6 + int(random() % 10);
+    for (int c = 0; c < length; ++c) text += alphabet[random() % std::strlen(alphabet)];
+    const char* name = presets[random() % std::size(presets)];
+    const Preset* preset = nullptr;
+    for (const Preset& candidate : kPresets)
+      if (std::strcmp(candidate.name, name) == 0) preset = &candidate;
+    ASSERT_NE(preset, nullptr);
+    std::unique_ptr<VCurve> path = preset->make();
+    const float p1 = float(random() % 31), p2 = float(random() % 31);
+    preset->set(*path, InRange(p1, preset->lo1, preset->hi1),
+                InRange(p2, preset->lo2, preset->hi2));
+    SCOPED_TRACE(std::string(preset->name) + " at " + std::to_string(p1) + " %, " +
+                 std::to_string(p2) + " %, \"" + text + "\"");
+    Glyphs glyphs(text.c_str());
+    ASSERT_NE(glyphs.head, nullptr);
+    const std::unique_ptr<VCurve> line = LongLine();
+    VCurveData straight(line.get());
+    VAlignedText onTheLine;
+    onTheLine.Build(glyphs.head, straight, false, 1.0f, nullptr);
+    const std::set<Pair> allowed =
+        MeetingPairsOnALine(ReadLetters(PlacedMembers(onTheLine), glyphs.head));
+    VCurveData placement(path.get());
+    built.Build(glyphs.head, placement, false, 1.0f, nullptr);
+    ExpectNoOtherMeet(ReadLetters(PlacedMembers(built), glyphs.head), allowed);
+  }
+}
+
 } // namespace
