@@ -376,6 +376,13 @@ struct RayIndex {
     std::multimap<CtDouble, int> pieces;
   };
   std::vector<Family> family;
+  /* The edges joins add, along the rays: by their y, each with the cells
+   * along x it reaches when placed. */
+  struct Along {
+    int segment, c0, c1;
+  };
+  std::multimap<CtDouble, Along> along;
+  std::vector<Along> near;          /* those of a ray's line */
   std::vector<int> found;           /* the segments of a cell not yet tried */
   std::vector<CtSegmentLoop> owner; /* a root label's loop */
   std::unordered_map<CtSegmentLoop, int> label_of;
@@ -428,9 +435,26 @@ struct RayIndex {
     enter(s, l);
     place(s);
   }
+  /* A join's edge, from s along the ray: found by its line, in no
+   * family. */
+  void place_along(CtSegment s) {
+    const int i = id[s];
+    family_of[static_cast<size_t>(i)] = -1;
+    const CtDouble x0 = std::fmin(at(s, k), at(s->next, k)),
+                   x1 = std::fmax(at(s, k), at(s->next, k));
+    along.emplace(at(s, j), Along{i, grid.cell(0, x0 - grid.pad), grid.cell(0, x1 + grid.pad)});
+  }
+  void add_along_ray(CtSegment s, int l) {
+    enter(s, l);
+    place_along(s);
+  }
   /* A segment new to the index whose edge starts inside the edge of
-   * family f and runs along it. */
+   * family f (or of a join, f < 0) and runs along it. */
   void add_along(CtSegment s, int l, int f) {
+    if (f < 0) {
+      add_along_ray(s, l);
+      return;
+    }
     const int i = enter(s, l);
     const Family &g = family[static_cast<size_t>(f)];
     const CtDouble dx = g.x1 - g.x0, dy = g.y1 - g.y0, length = dx * dx + dy * dy;
@@ -443,6 +467,10 @@ struct RayIndex {
   void take_over(CtSegment s, int l, CtSegment was) {
     const int i = enter(s, l), w = id[was];
     const int f = family_of[static_cast<size_t>(w)];
+    if (f < 0) {
+      place_along(s);
+      return;
+    }
     const CtDouble key = key_of[static_cast<size_t>(w)];
     Family &g = family[static_cast<size_t>(f)];
     if (g.first == w) {
@@ -587,6 +615,10 @@ int indexed_offer(CtSegment p, CtSegmentLoop loop_of_p, CtInt32 dir, Offer *out)
   const FaSegGrid &g = ix.grid;
   const int r0 = g.cell(1, s - g.pad), r1 = g.cell(1, s + g.pad);
   const int step = dir ? 1 : -1;
+  ix.near.clear();
+  for (auto it = ix.along.lower_bound(s - 2 * g.pad);
+       it != ix.along.end() && it->first <= s + 2 * g.pad; ++it)
+    ix.near.push_back(it->second);
   for (int c = g.cell(0, dir ? o - g.pad : o + g.pad); c >= 0 && c < g.n[0]; c += step) {
     if (offers) {
       /* Cells wholly past the nearest offer (and what ties it) offer no
@@ -604,6 +636,11 @@ int indexed_offer(CtSegment p, CtSegmentLoop loop_of_p, CtInt32 dir, Offer *out)
           ix.seen[static_cast<size_t>(i)] = ix.query;
         });
       });
+    for (const RayIndex::Along &a : ix.near) {
+      if (c < a.c0 || c > a.c1 || ix.seen[static_cast<size_t>(a.segment)] == ix.query) continue;
+      ix.seen[static_cast<size_t>(a.segment)] = ix.query;
+      ix.found.push_back(a.segment);
+    }
     for (int i : ix.found) {
       CtSegment d = ix.segment[i], e = d->next;
       CtSegmentLoop q = ix.loop_of(i);
@@ -781,9 +818,9 @@ CtSegmentLoop fa_loops_monotone(CtSegmentLoop list, CtInt32 k, CtInt32 j, FaMake
                * along the families placed for them; the join's two edges
                * are new. */
               if (!h.vertex) ix.add_along(h.hit, ld, ix.family_of[static_cast<size_t>(ix.id[d])]);
-              ix.add(h2, ld);
+              ix.add_along_ray(h2, ld);
               ix.take_over(c2, lc, c);
-              ix.place(c);
+              ix.place_along(c);
             }
           }
           if (h.loop == loop) {
