@@ -2,13 +2,14 @@
 // star hole of n vertices (every other one at radius 0.4 about the middle,
 // the others at seeded radii from 0.2 to 0.4), or with n / 4 small slanted
 // square holes on a grid, for n from 8 192 to 65 536 (items: trim
-// vertices). A loop crossing itself is looked for by a sweep, and the
-// loops' meetings skip a loop's own sides, whatever their length; but the
-// monotone split still shoots its rays through a grid, whose cells the
-// star's spikes (each a fifth of the sheet long) cross by the dozen, so
-// the star's time per vertex still grows with n (about 2.4 to 3.6 times
-// per doubling from 8 192 to 65 536, against 3.0 to 3.7 before), and the
-// small holes' by 2 to 2.6 times. Run from a Release build.
+// vertices). A loop crossing itself is looked for by a sweep, the loops'
+// meetings skip a loop's own sides, and the monotone split places each
+// edge in its ray grid once (the pieces a hit cuts are found along it, a
+// join's edges by their line), so the star's faceting costs about 2.2 to
+// 2.4 times as many instructions per doubling from 8 192 to 65 536
+// (against 2.7 to 3.3 before). The small holes still cost 2.2 to 2.5
+// times per doubling: half of it is the snapping of the rings' points
+// together in the trim nesting. Run from a Release build.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

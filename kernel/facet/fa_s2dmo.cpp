@@ -14,8 +14,11 @@
  * first segment, so that it ends when it returns there. */
 #include "fa_s2dmo.h"
 
+#include <cfloat>
 #include <cmath>
+#include <map>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "fa_seggrid.h"
@@ -344,19 +347,43 @@ FaRayHit fa_ray_hit(CtSegment p, CtSegmentLoop loop_of_p, CtSegmentLoop list, Ct
 namespace {
 
 /* The edges of the loops under decomposition in a grid along the rays (x
- * along k, y along j), each by the id of its first segment, with the loop
- * of each segment: a label whose root names the loop (a merge makes one
- * label the other's parent, a split labels the new part's segments
- * afresh). */
+ * along k, y along j), by families: a family is an edge as it stood when
+ * placed, and holds the segments whose edges now lie along it (the pieces
+ * a hit inside it cut, the copy that carries a joined vertex's old edge
+ * on), so that cutting or carrying on an edge places nothing and a long
+ * edge is placed once. Only a join's new edges are placed afresh. A
+ * segment may stay in a family after its edge has moved away; whoever asks
+ * tests each segment's edge as it is now. The loop of each segment is a
+ * label whose root names the loop (a merge makes one label the other's
+ * parent, a split labels the new part's segments afresh). */
 struct RayIndex {
   bool usable = false;
   CtInt32 k = 1, j = 0;
-  FaSegGrid grid;
+  FaSegGrid grid; /* family ids */
   std::vector<CtSegment> segment;
   std::unordered_map<CtSegment, int> id;
   std::vector<int> label, parent;
-  std::vector<unsigned> seen;
-  std::vector<int> found;           /* the ids of a cell not yet tried */
+  std::vector<unsigned> seen;        /* a segment's last query */
+  std::vector<unsigned> family_seen; /* a family's last query */
+  std::vector<int> family_of;        /* the family along a segment's edge */
+  std::vector<CtDouble> key_of;      /* where along it the segment's edge starts */
+  /* A family: its edge's ends (x along k, y along j), the piece that
+   * starts at its start (-1: none) and the others by where they start
+   * along it, 0 to 1. */
+  struct Family {
+    CtDouble x0, y0, x1, y1;
+    int first;
+    std::multimap<CtDouble, int> pieces;
+  };
+  std::vector<Family> family;
+  /* The edges joins add, along the rays: by their y, each with the cells
+   * along x it reaches when placed. */
+  struct Along {
+    int segment, c0, c1;
+  };
+  std::multimap<CtDouble, Along> along;
+  std::vector<Along> near;          /* those of a ray's line */
+  std::vector<int> found;           /* the segments of a cell not yet tried */
   std::vector<CtSegmentLoop> owner; /* a root label's loop */
   std::unordered_map<CtSegmentLoop, int> label_of;
   unsigned query = 0;
@@ -372,21 +399,111 @@ struct RayIndex {
     label_of[loop] = l;
     return l;
   }
+  void join(int i, int f, CtDouble key) {
+    Family &g = family[static_cast<size_t>(f)];
+    if (key == 0 && g.first < 0)
+      g.first = i;
+    else
+      g.pieces.emplace(key, i);
+    family_of[static_cast<size_t>(i)] = f;
+    key_of[static_cast<size_t>(i)] = key;
+  }
+  /* Places s's edge as it is now, as a family of its own. */
   void place(CtSegment s) {
     const int i = id[s];
-    grid.add_segment(i, at(s, k), at(s, j), at(s->next, k), at(s->next, j));
+    const int f = static_cast<int>(family.size());
+    family.push_back({at(s, k), at(s, j), at(s->next, k), at(s->next, j), -1, {}});
+    family_seen.push_back(0);
+    join(i, f, 0);
+    grid.add_segment(f, at(s, k), at(s, j), at(s->next, k), at(s->next, j));
   }
-  /* A segment new to the index, in the loop labelled l. */
-  void add(CtSegment s, int l) {
+  int enter(CtSegment s, int l) {
     auto [it, fresh] = id.try_emplace(s, static_cast<int>(segment.size()));
     if (fresh) {
       segment.push_back(s);
       label.push_back(l);
       seen.push_back(0);
+      family_of.push_back(-1);
+      key_of.push_back(0);
     } else {
-      label[it->second] = l;
+      label[static_cast<size_t>(it->second)] = l;
     }
+    return it->second;
+  }
+  /* A segment new to the index, in the loop labelled l. */
+  void add(CtSegment s, int l) {
+    enter(s, l);
     place(s);
+  }
+  /* A join's edge, from s along the ray: found by its line, in no
+   * family. */
+  void place_along(CtSegment s) {
+    const int i = id[s];
+    family_of[static_cast<size_t>(i)] = -1;
+    const CtDouble x0 = std::fmin(at(s, k), at(s->next, k)),
+                   x1 = std::fmax(at(s, k), at(s->next, k));
+    along.emplace(at(s, j), Along{i, grid.cell(0, x0 - grid.pad), grid.cell(0, x1 + grid.pad)});
+  }
+  void add_along_ray(CtSegment s, int l) {
+    enter(s, l);
+    place_along(s);
+  }
+  /* A segment new to the index whose edge starts inside the edge of
+   * family f (or of a join, f < 0) and runs along it. */
+  void add_along(CtSegment s, int l, int f) {
+    if (f < 0) {
+      add_along_ray(s, l);
+      return;
+    }
+    const int i = enter(s, l);
+    const Family &g = family[static_cast<size_t>(f)];
+    const CtDouble dx = g.x1 - g.x0, dy = g.y1 - g.y0, length = dx * dx + dy * dy;
+    /* After the piece at the start, however near it this one starts. */
+    const CtDouble key =
+        length > 0 ? ((at(s, k) - g.x0) * dx + (at(s, j) - g.y0) * dy) / length : 0;
+    join(i, f, std::fmax(key, DBL_MIN));
+  }
+  /* Segment s (new to the index) takes over the piece of segment was. */
+  void take_over(CtSegment s, int l, CtSegment was) {
+    const int i = enter(s, l), w = id[was];
+    const int f = family_of[static_cast<size_t>(w)];
+    if (f < 0) {
+      place_along(s);
+      return;
+    }
+    const CtDouble key = key_of[static_cast<size_t>(w)];
+    Family &g = family[static_cast<size_t>(f)];
+    if (g.first == w) {
+      g.first = -1;
+    } else {
+      auto range = g.pieces.equal_range(key);
+      for (auto it = range.first; it != range.second; ++it)
+        if (it->second == w) {
+          g.pieces.erase(it);
+          break;
+        }
+    }
+    join(i, f, key);
+  }
+  /* Calls fn(segment) for each piece of family f that may lie within
+   * reach (pad) of the line y = s. */
+  template <typename Fn>
+  void each_piece_near(int f, CtDouble s, CtDouble reach, Fn fn) const {
+    const Family &g = family[static_cast<size_t>(f)];
+    const CtDouble dy = g.y1 - g.y0;
+    auto it = g.pieces.begin();
+    CtDouble stop = HUGE_VAL;
+    bool first = true;
+    if (std::fabs(dy) > 4 * reach) {
+      CtDouble t0 = (s - reach - g.y0) / dy, t1 = (s + reach - g.y0) / dy;
+      if (t0 > t1) std::swap(t0, t1);
+      it = g.pieces.upper_bound(t0);
+      first = it == g.pieces.begin();
+      if (!first) --it;
+      stop = t1;
+    }
+    if (first && g.first >= 0) fn(g.first);
+    for (; it != g.pieces.end() && it->first <= stop; ++it) fn(it->second);
   }
   CtSegmentLoop loop_of(int i) { return owner[root(label[i])]; }
   int label_of_loop(CtSegmentLoop loop) { return root(label_of[loop]); }
@@ -430,7 +547,15 @@ void index_loops(CtSegmentLoop list, CtInt32 k, CtInt32 j) {
   if (!std::isfinite(most)) return;
   /* Twice the reach of eq at the loops' extent. */
   ix.grid.reset(lo[0], hi[0], lo[1], hi[1], count, 4 * (2 * most + 1) * kEps);
+  /* Each join adds up to four segments and three families. */
   ix.segment.reserve(2 * count);
+  ix.seen.reserve(2 * count);
+  ix.label.reserve(2 * count);
+  ix.family_of.reserve(2 * count);
+  ix.key_of.reserve(2 * count);
+  ix.family.reserve(2 * count);
+  ix.family_seen.reserve(2 * count);
+  ix.id.reserve(2 * count);
   std::vector<CtDouble> ends;
   ends.reserve(4 * count);
   for (CtSegmentLoop q = list; q; q = q->next) {
@@ -454,11 +579,16 @@ void index_loops(CtSegmentLoop list, CtInt32 k, CtInt32 j) {
   ix.usable = true;
 }
 
-/* The hit of the ray from p found through the index: the nearest of the
- * offers the edges along the ray make, as the scan of fa_ray_hit takes
- * it. False where that needs the scan's order (see the head). */
-bool indexed_hit(CtSegment p, CtSegmentLoop loop_of_p, CtInt32 dir, FaMakeData make_data,
-                 FaRayHit *out) {
+struct Offer {
+  CtDouble x, t;
+  CtSegmentLoop q;
+  CtSegment d, e; /* e: a vertex hit */
+};
+
+/* The nearest of the offers the edges along the ray from p make, as the
+ * scan of fa_ray_hit takes it: 1 with the offer, 0 for none, -1 where that
+ * needs the scan's order (see the head). */
+int indexed_offer(CtSegment p, CtSegmentLoop loop_of_p, CtInt32 dir, Offer *out) {
   RayIndex &ix = g_index;
   const CtInt32 k = ix.k, j = ix.j;
   const CtDouble o = at(p, k), s = at(p, j);
@@ -466,11 +596,6 @@ bool indexed_hit(CtSegment p, CtSegmentLoop loop_of_p, CtInt32 dir, FaMakeData m
   auto below = [&](CtSegment x) {
     for (int guard = 0; on_line(x) && guard < 1 << 20; guard++) x = x->next;
     return at(x, j) < s;
-  };
-  struct Offer {
-    CtDouble x, t;
-    CtSegmentLoop q;
-    CtSegment d, e; /* e: a vertex hit */
   };
   Offer best{};
   int offers = 0, at_o = 0;
@@ -484,11 +609,16 @@ bool indexed_hit(CtSegment p, CtSegmentLoop loop_of_p, CtInt32 dir, FaMakeData m
   };
   if (++ix.query == 0) {
     for (unsigned &q : ix.seen) q = 0;
+    for (unsigned &q : ix.family_seen) q = 0;
     ix.query = 1;
   }
   const FaSegGrid &g = ix.grid;
   const int r0 = g.cell(1, s - g.pad), r1 = g.cell(1, s + g.pad);
   const int step = dir ? 1 : -1;
+  ix.near.clear();
+  for (auto it = ix.along.lower_bound(s - 2 * g.pad);
+       it != ix.along.end() && it->first <= s + 2 * g.pad; ++it)
+    ix.near.push_back(it->second);
   for (int c = g.cell(0, dir ? o - g.pad : o + g.pad); c >= 0 && c < g.n[0]; c += step) {
     if (offers) {
       /* Cells wholly past the nearest offer (and what ties it) offer no
@@ -498,10 +628,19 @@ bool indexed_hit(CtSegment p, CtSegmentLoop loop_of_p, CtInt32 dir, FaMakeData m
     }
     ix.found.clear();
     for (int r = r0; r <= r1; r++)
-      g.each_in(c, r, [&](int i) {
-        if (ix.seen[static_cast<size_t>(i)] != ix.query) ix.found.push_back(i);
-        ix.seen[static_cast<size_t>(i)] = ix.query;
+      g.each_in(c, r, [&](int f) {
+        if (ix.family_seen[static_cast<size_t>(f)] == ix.query) return;
+        ix.family_seen[static_cast<size_t>(f)] = ix.query;
+        ix.each_piece_near(f, s, 2 * g.pad, [&](int i) {
+          if (ix.seen[static_cast<size_t>(i)] != ix.query) ix.found.push_back(i);
+          ix.seen[static_cast<size_t>(i)] = ix.query;
+        });
       });
+    for (const RayIndex::Along &a : ix.near) {
+      if (c < a.c0 || c > a.c1 || ix.seen[static_cast<size_t>(a.segment)] == ix.query) continue;
+      ix.seen[static_cast<size_t>(a.segment)] = ix.query;
+      ix.found.push_back(a.segment);
+    }
     for (int i : ix.found) {
       CtSegment d = ix.segment[i], e = d->next;
       CtSegmentLoop q = ix.loop_of(i);
@@ -513,35 +652,49 @@ bool indexed_hit(CtSegment p, CtSegmentLoop loop_of_p, CtInt32 dir, FaMakeData m
         const bool far_side = dir ? at(d, j) > s : at(d, j) < s;
         if (crosses && !through && (beyond(at(d, k), o, dir) || beyond(at(e, k), o, dir))) {
           const CtDouble t = (s - at(d, j)) / (at(e, j) - at(d, j));
-          if (std::fabs(t) < kEps) return false;
+          if (std::fabs(t) < kEps) return -1;
           const CtDouble x = at(d, k) + (at(e, k) - at(d, k)) * t;
           if (between(x, o, dir ? kFar : -kFar, dir) && far_side) take({x, t, q, d, nullptr});
         } else if (crosses && through && !on_line(d) && far_side) {
-          return false;
+          return -1;
         }
       } else if (e != p && e->data != p->data) {
         const CtDouble x = at(e, k);
         if (eq(x, o) || between(x, o, dir ? kFar : -kFar, dir)) {
           if ((loop_of_p->flags & FA_LOOP_HOLE) && q != loop_of_p && !(q->flags & FA_LOOP_HOLE) &&
               (on_line(d) || on_line(e->next)))
-            return false;
+            return -1;
           take({x, 0, q, d, e});
         }
       }
     }
   }
-  if (tied || at_o > 1) return false;
-  if (!offers) {
+  if (tied || at_o > 1) return -1;
+  if (!offers) return 0;
+  *out = best;
+  return 1;
+}
+
+/* The hit of the ray from p found through the index; false where the
+ * scan must answer. */
+bool indexed_hit(CtSegment p, CtSegmentLoop loop_of_p, CtInt32 dir, FaMakeData make_data,
+                 FaRayHit *out) {
+  RayIndex &ix = g_index;
+  Offer best{};
+  const int found = indexed_offer(p, loop_of_p, dir, &best);
+  if (found < 0) return false;
+  if (!found) {
     *out = FaRayHit{};
     return true;
   }
+  const CtDouble o = at(p, ix.k);
   if (best.e) {
     *out = {best.q, best.d, best.e, CV_TRUE, eq(best.x, o) ? CV_TRUE : CV_FALSE, 0};
     return true;
   }
   CtDouble uv[2];
-  uv[k] = best.x;
-  uv[j] = s;
+  uv[ix.k] = best.x;
+  uv[ix.j] = at(p, ix.j);
   CtSegment h = CvSegmentCreate(uv, nullptr, nullptr);
   if (!h) {
     fa_2d_note_failure();
@@ -661,11 +814,13 @@ CtSegmentLoop fa_loops_monotone(CtSegmentLoop list, CtInt32 k, CtInt32 j, FaMake
             h2->next = c2;
             e = h2;
             if (ix.usable) {
-              if (!h.vertex) ix.add(h.hit, ld);
-              ix.add(h2, ld);
-              ix.add(c2, lc);
-              ix.place(c);
-              ix.place(d);
+              /* The pieces of d's edge and c's old edge, now c2's, lie
+               * along the families placed for them; the join's two edges
+               * are new. */
+              if (!h.vertex) ix.add_along(h.hit, ld, ix.family_of[static_cast<size_t>(ix.id[d])]);
+              ix.add_along_ray(h2, ld);
+              ix.take_over(c2, lc, c);
+              ix.place_along(c);
             }
           }
           if (h.loop == loop) {
