@@ -5,8 +5,12 @@
 #include "fa_cove.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <new>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "core/mm_alloc.h"
 
@@ -32,8 +36,22 @@ struct CoveState {
   FaMakeData make_data;
   CtBoolean triangles; /* emission mode above 2 */
   FaDiagonalTest diagonal_test;
+  FaRegionPlane region_plane;
 };
 CoveState g_cove;
+
+/* A region's ring while it is clipped in the plane: its segments, their
+ * vertex data, their points in the plane and their cover parameters (kept
+ * between regions: no allocation once they have grown). */
+struct PlaneRing {
+  std::vector<CtSegment> segments;
+  std::vector<CtPointer> data;
+  std::vector<std::array<CtDouble, 2>> points, cover;
+  std::vector<std::pair<CtPointer, CtInt32>> index; /* by datum */
+  CtDouble turn;                                    /* the ring's in the plane: 1 or -1 */
+  bool folds;
+};
+PlaneRing g_plane;
 
 bool eq_at(CtDouble a, CtDouble b, CtDouble tol) { return fa_equal_at(a, b, tol); }
 
@@ -548,6 +566,120 @@ CtStatus emit_triangle_data(CtPointer a, CtPointer b, CtPointer c) {
 
 } // namespace
 
+void fa_cove_set_region_plane(FaRegionPlane plane) { g_cove.region_plane = plane; }
+
+namespace {
+
+/* Whether the sides a -> b and c -> d cross or touch. */
+bool sides_meet(const std::array<CtDouble, 2> &a, const std::array<CtDouble, 2> &b,
+                const std::array<CtDouble, 2> &c, const std::array<CtDouble, 2> &d) {
+  if (std::max(a[0], b[0]) < std::min(c[0], d[0]) || std::max(c[0], d[0]) < std::min(a[0], b[0]) ||
+      std::max(a[1], b[1]) < std::min(c[1], d[1]) || std::max(c[1], d[1]) < std::min(a[1], b[1]))
+    return false;
+  auto turn = [](const std::array<CtDouble, 2> &p, const std::array<CtDouble, 2> &q,
+                 const std::array<CtDouble, 2> &r) {
+    const CtDouble t = (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
+    return t > 0 ? 1 : t < 0 ? -1 : 0;
+  };
+  const int t1 = turn(a, b, c), t2 = turn(a, b, d), t3 = turn(c, d, a), t4 = turn(c, d, b);
+  return t1 * t2 <= 0 && t3 * t4 <= 0;
+}
+
+/* Whether the ring of the plane's points is simple: no two sides but
+ * neighbours meet, and no point is given twice. */
+bool plane_ring_simple(void) {
+  const auto &p = g_plane.points;
+  const size_t n = p.size();
+  for (size_t i = 0; i < n; i++) {
+    const size_t i1 = (i + 1) % n;
+    for (size_t j = i + 1; j < n; j++) {
+      const size_t j1 = (j + 1) % n;
+      if (j == i1 || j1 == i) continue;
+      if (sides_meet(p[i], p[i1], p[j], p[j1])) return false;
+    }
+  }
+  return true;
+}
+
+/* The loop's points in the region plane: false when the plane declines
+ * them or the ring there has no area. */
+bool plane_points(CtSegmentLoop loop) {
+  PlaneRing &r = g_plane;
+  r.segments.clear();
+  r.data.clear();
+  r.index.clear();
+  try {
+    CtSegment s = loop->first;
+    do {
+      r.index.emplace_back(s->data, static_cast<CtInt32>(r.segments.size()));
+      r.segments.push_back(s);
+      r.data.push_back(s->data);
+      s = s->next;
+    } while (s && s != loop->first);
+    r.points.resize(r.segments.size());
+    r.cover.resize(r.segments.size());
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  const auto n = static_cast<CtInt32>(r.segments.size());
+  if (n < 4 ||
+      !g_cove.region_plane(n, r.data.data(), reinterpret_cast<CtDouble(*)[2]>(r.points.data())))
+    return false;
+  CtDouble area = 0;
+  for (CtInt32 i = 0; i < n; i++) {
+    const auto &a = r.points[i], &b = r.points[(i + 1) % n];
+    area += a[0] * b[1] - a[1] * b[0];
+  }
+  if (!(std::fabs(area) > 0)) return false;
+  r.turn = area > 0 ? 1 : -1;
+  std::sort(r.index.begin(), r.index.end());
+  return true;
+}
+
+/* The datum's point in the plane (null when the ring has no such datum). */
+const std::array<CtDouble, 2> *plane_point(CtPointer datum) {
+  const auto &x = g_plane.index;
+  auto it = std::lower_bound(x.begin(), x.end(), std::make_pair(datum, CtInt32{-1}));
+  return it != x.end() && it->first == datum ? &g_plane.points[it->second] : nullptr;
+}
+
+/* Notes a triangle that turns against its ring in the plane. */
+CtStatus note_fold(CtPointer a, CtPointer b, CtPointer c) {
+  const auto *p = plane_point(a), *q = plane_point(b), *r = plane_point(c);
+  if (!p || !q || !r) return 0;
+  const CtDouble t =
+      ((*q)[0] - (*p)[0]) * ((*r)[1] - (*p)[1]) - ((*q)[1] - (*p)[1]) * ((*r)[0] - (*p)[0]);
+  if (g_plane.turn * t < 0) g_plane.folds = true;
+  return 0;
+}
+
+/* Whether the loop's triangles clipped in the cover's parameters fold
+ * over in the region plane, and the ring there is simple: then it is
+ * clipped there, its points moved into the plane (turning as in the
+ * cover) until loop_from_plane. */
+bool loop_to_plane(CtSegmentLoop loop) {
+  if (!plane_points(loop)) return false;
+  g_plane.folds = false;
+  if (CvSegmentLoopTriangulate(loop, note_fold) != 0 || !g_plane.folds || !plane_ring_simple())
+    return false;
+  for (size_t i = 0; i < g_plane.segments.size(); i++) {
+    CtSegment s = g_plane.segments[i];
+    g_plane.cover[i] = {s->u, s->v};
+    s->u = g_plane.turn * g_plane.points[i][0];
+    s->v = g_plane.points[i][1];
+  }
+  return true;
+}
+
+void loop_from_plane(void) {
+  for (size_t i = 0; i < g_plane.segments.size(); i++) {
+    g_plane.segments[i]->u = g_plane.cover[i][0];
+    g_plane.segments[i]->v = g_plane.cover[i][1];
+  }
+}
+
+} // namespace
+
 CtSegmentLoop fa_emit_regions(CtSegmentLoop list, CtBoolean decompose) {
   if (decompose) list = fa_loops_monotone(list, 1, 0, g_cove.make_data);
   if (!g_cove.triangles) {
@@ -556,6 +688,7 @@ CtSegmentLoop fa_emit_regions(CtSegmentLoop list, CtBoolean decompose) {
   }
   for (CtSegmentLoop loop = list; loop; loop = loop->next) {
     if (!loop->first || !g_cove.output) continue;
+    const bool planar = g_cove.region_plane && loop_to_plane(loop);
     CtStatus status;
     if (g_cove.diagonal_test) {
       fa_flip_begin();
@@ -565,6 +698,7 @@ CtSegmentLoop fa_emit_regions(CtSegmentLoop list, CtBoolean decompose) {
     } else {
       status = CvSegmentLoopTriangulate(loop, emit_triangle_data);
     }
+    if (planar) loop_from_plane();
     if (status == CV_STATUS_ERROR_MEMORY) {
       fa_2d_note_failure();
       break;

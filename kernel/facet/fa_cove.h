@@ -81,6 +81,15 @@ void fa_cove_set_output(FaCoverOut output, FaMakeData make_data, CtNat32 mode);
 /* A test the triangles clipped from each region are improved by (none:
  * they go out as clipped); kept until set again. */
 void fa_cove_set_diagonal_test(FaDiagonalTest test);
+/* The plane a region's triangles are clipped in, when the cover's own
+ * parameters are not the surface's: fills out with a point for each of
+ * the n vertex data of a region's ring (any turn), or answers false to
+ * leave the region in the cover's parameters. */
+typedef CtBoolean (*FaRegionPlane)(CtInt32 n, const CtPointer *data, CtDouble (*out)[2]);
+/* Kept until set again (null: the cover's parameters). A region is
+ * clipped in the plane only where the triangles clipped in the cover's
+ * parameters turn against its ring there, and its ring there is simple. */
+void fa_cove_set_region_plane(FaRegionPlane plane);
 /* With decompose, splits the list into loops monotone in v first; answers
  * the (possibly new) list head. */
 CtSegmentLoop fa_emit_regions(CtSegmentLoop list, CtBoolean decompose);

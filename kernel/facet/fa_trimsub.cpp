@@ -185,6 +185,57 @@ CtBoolean diagonal_better(CtPointer pa, CtPointer pb, CtPointer pc, CtPointer pd
   return flipped > now + 1e-9;
 }
 
+/* The plane a crossed leaf's region is triangulated in on a face whose
+ * cover takes a crowded direction in its log-odds: the region's surface
+ * points seen across the plane of their ring (its area vector), on axes
+ * of the region's size. The cover's parameters are not the surface's
+ * there: a slanted trim chord bends in them otherwise than on the surface,
+ * and the leaves at a crowded end reach to the cover's far ends; triangles
+ * clipped in them between points of one chord fold over on the surface,
+ * and their shape says nothing of the surface's. False (the cover's
+ * parameters) when the ring has no area vector. */
+CtBoolean region_plane(CtInt32 n, const CtPointer *data, CtDouble (*out)[2]) {
+  CtDouble m[3] = {0, 0, 0};
+  for (CtInt32 i = 0; i < n; i++) {
+    const auto *a = static_cast<const FaSurfaceVertex *>(data[i]),
+               *b = static_cast<const FaSurfaceVertex *>(data[(i + 1) % n]);
+    if (!a || !b) return CV_FALSE;
+    m[0] += (a->point[1] - b->point[1]) * (a->point[2] + b->point[2]);
+    m[1] += (a->point[2] - b->point[2]) * (a->point[0] + b->point[0]);
+    m[2] += (a->point[0] - b->point[0]) * (a->point[1] + b->point[1]);
+  }
+  const CtDouble mm = std::sqrt(dot3(m, m));
+  if (!(mm > 0)) return CV_FALSE;
+  for (CtDouble &c : m) c /= mm;
+  /* Axes across it: the first across its least component. */
+  int least = 0;
+  for (int k = 1; k < 3; k++)
+    if (std::fabs(m[k]) < std::fabs(m[least])) least = k;
+  CtDouble axis[3] = {0, 0, 0}, e1[3], e2[3];
+  axis[least] = 1;
+  cross3(axis, m, e1);
+  const CtDouble l1 = std::sqrt(dot3(e1, e1));
+  if (!(l1 > 0)) return CV_FALSE;
+  for (CtDouble &c : e1) c /= l1;
+  cross3(m, e1, e2);
+  const auto *first = static_cast<const FaSurfaceVertex *>(data[0]);
+  CtDouble size = 0;
+  for (CtInt32 i = 0; i < n; i++) {
+    const auto *v = static_cast<const FaSurfaceVertex *>(data[i]);
+    CtDouble d[3];
+    for (int k = 0; k < 3; k++) d[k] = v->point[k] - first->point[k];
+    out[i][0] = dot3(d, e1);
+    out[i][1] = dot3(d, e2);
+    size = std::max({size, std::fabs(out[i][0]), std::fabs(out[i][1])});
+  }
+  if (!(size > 0)) return CV_FALSE;
+  for (CtInt32 i = 0; i < n; i++) {
+    out[i][0] /= size;
+    out[i][1] /= size;
+  }
+  return CV_TRUE;
+}
+
 /* A trim point of a crossed cell, with the cell sides it lies on (the
  * masks of fa_point_box_class), and a point along one side with its place
  * from the side's first corner (0) to its second (1). Both lists are kept
@@ -703,7 +754,9 @@ void fa_emit_trimmed_leaves(FaSurface *r, CtNat32 mode) {
   g_trimmed = r;
   g_triangles = mode == 3;
   fa_cove_set_diagonal_test(diagonal_better);
+  if (r->odds) fa_cove_set_region_plane(region_plane);
   fa_cover_emit(r->root, mode, make_vertex, emit_leaf);
+  fa_cove_set_region_plane(nullptr);
   fa_cove_set_diagonal_test(nullptr);
 }
 

@@ -1520,7 +1520,12 @@ struct SkewPatch {
 // thin triangle could turn inside out there and the face was left out
 // (612, seeded corners of 1e20); before a leaf whose trim points stray from
 // its corners' blend was split, such a triangle beside one side of 1e20
-// (a slit along that side's edge) took 1% more area.
+// (a slit along that side's edge) took 1% more area. Before a crossed
+// leaf's region on such a face was triangulated across its surface points
+// where the cover's parameters fold it, three corners of 1e10 and 1e20
+// with a slanted hole left two facets of 2e-8 to 1e-6 facing down: fans
+// between points of one trim chord, which bends one way in the log-odds
+// and the other on the surface.
 TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
   const double flatness = 0.01, hole = 0.3, kBeside[2] = {0.9, 1 - 1e-12};
   const double odds = std::log(hole / (1 - hole));
@@ -1636,9 +1641,9 @@ TEST_F(PatchFacets, HeavyCornersOfASkewPatchKeepItsArea) {
             up += e[0] * g[1] - e[1] * g[0];
           }
           flat += facet < 1e-9;
-          // The surface z = x y faces up (its normal (-y, -x, 1)). (Facets
-          // of a few 1e-6 and less, folds beside a slanted hole, may not.)
-          back += facet >= 1e-5 && up < 0;
+          // The surface z = x y faces up (its normal (-y, -x, 1)), every
+          // facet with it however small.
+          back += up < 0;
           area += facet;
         }
         const double want = trimmed == 1   ? whole - cut
