@@ -611,9 +611,13 @@ struct Part {
 };
 
 /* Whether part a lies inside part b (they do not cross): judged at a's
- * first vertex off b's boundary, or at the middle of a side; a part that
- * runs all along b is inside it when it comes later. */
-bool part_inside(const Part &a, const Part &b) {
+ * first vertex off b's boundary. When every vertex of a lies on b's
+ * boundary, a's sides may still leave b for a stretch (a set nested in
+ * another and running along its sides but for a notch), so what of each
+ * lies beyond the other decides, exactly on the grid; of two parts
+ * covering the same region, the later one is inside. False in *ok when
+ * the clipper fails. */
+bool part_inside(const Part &a, const Part &b, bool *ok) {
   if (a.box[0] < b.box[0] || a.box[1] > b.box[1] || a.box[2] < b.box[2] || a.box[3] > b.box[3])
     return false;
   for (const Path &p : a.extent)
@@ -621,16 +625,14 @@ bool part_inside(const Part &a, const Part &b) {
       const int where = locate(q, b.extent);
       if (where >= 0) return where == 1;
     }
-  /* Every vertex on b: the middles of the sides, on a grid twice as fine. */
-  Paths twice = b.extent;
-  for (Path &p : twice)
-    for (IntPoint &q : p) q = IntPoint(2 * q.X, 2 * q.Y);
-  for (const Path &p : a.extent)
-    for (size_t k = 0; k < p.size(); k++) {
-      const IntPoint &q = p[k], &r = p[(k + 1) % p.size()];
-      const int where = locate(IntPoint(q.X + r.X, q.Y + r.Y), twice);
-      if (where >= 0) return where == 1;
+  Paths beyond;
+  for (const auto &[x, y] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+    if (!clip(x->extent, &y->extent, ClipperLib::ctDifference, ClipperLib::pftNonZero, &beyond)) {
+      *ok = false;
+      return false;
     }
+    if (!beyond.empty()) return x == &b; /* a reaches beyond b; or b beyond a, holding it */
+  }
   return a.members[0] > b.members[0];
 }
 
@@ -676,9 +678,11 @@ bool material_of(const std::vector<Ring> &rings, std::vector<int> &crossing, boo
     }
     parts.push_back(std::move(part));
   }
+  bool ok = true;
   for (Part &a : parts)
     for (const Part &b : parts)
-      if (&a != &b && part_inside(a, b)) a.depth++;
+      if (&a != &b && part_inside(a, b, &ok)) a.depth++;
+  if (!ok) return false;
   Paths signed_paths;
   if (!outer_ccw) signed_paths = bounds;
   for (const Part &part : parts) {
@@ -766,12 +770,18 @@ bool resolve_meetings(CtSegmentLoop *list, const CtDouble rect[4], FaSurface *re
   Paths out;
   if (!material_of(rings, crossing, *outer_ccw, bounds, &out)) return false;
   /* Holes cut into the whole rectangle stay holes: their loops are those
-   * of the rectangle less the material (none when nothing is left). */
-  const bool holes = !*outer_ccw && !out.empty();
+   * of the rectangle less the material (none when nothing is left). When
+   * islands fill the holes whole, the material is the whole rectangle,
+   * which its own loop bounds (no loops would leave nothing). */
+  bool holes = !*outer_ccw && !out.empty();
   if (holes) {
     Paths material = std::move(out);
     if (!clip(bounds, &material, ClipperLib::ctDifference, ClipperLib::pftNonZero, &out, false))
       return false;
+    if (out.empty()) {
+      out = std::move(material);
+      holes = false;
+    }
   }
   restore_points(rings, &out);
   /* Out of the list while they are rebuilt; back in on failure. */
