@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -444,6 +447,67 @@ TEST_F(TrimmedSheet, LoopsThatTouchKeepTheirAreaFromEveryStartPoint) {
       EXPECT_NEAR(a.front, area, 1e-6) << c.name << ", start points " << t;
       EXPECT_EQ(a.back, 0) << c.name << ", start points " << t;
     }
+  }
+}
+
+// A hole passing twice through a point, among other holes, is refused,
+// and the text a program reads names the hole by its place in the trim as
+// given (the loop meeting itself: twice) and the point it passes twice
+// through, in the sheet's parameters. Seeded: the point, the hole's place
+// among the loops and its start point.
+TEST_F(TrimmedSheet, ALoopPassingTwiceThroughAPointIsNamedWithThePoint) {
+  const char *dir = std::getenv("CV_DIR");
+  ASSERT_NE(dir, nullptr);
+  FILE *messages = std::fopen((std::string(dir) + "/messages/english/diagnos").c_str(), "r");
+  ASSERT_NE(messages, nullptr);
+  FILE *out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  CtData d;
+  CvDataSetGenericPtr(&d, messages);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_MESSAGES_FILE, &d), 0u);
+  CvDataSetGenericPtr(&d, out);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_DIAGNOSTIC_FILE, &d), 0u);
+  CvDataSetNat32(&d, CV_SEVERITY_MASK);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_DIAGNOSTIC_FILTER, &d), 0u);
+  std::mt19937 rng(617);
+  std::vector<std::string> expected;
+  for (int trial = 0; trial < 6; trial++) {
+    // The point, in 64ths of the sheet, and a figure of eight through it.
+    const double cu = (24 + rng() % 16) / 64.0, cv = (24 + rng() % 16) / 64.0, w = 0.15;
+    const Ring eight = {{cu - w, cv - w}, {cu, cv}, {cu + w, cv - w},
+                        {cu + w, cv + w}, {cu, cv}, {cu - w, cv + w}};
+    // Small holes in the sheet's corners, clear of it; the eight among them.
+    std::vector<Ring> rings = {square(0, 1, true)};
+    for (double at : {0.02, 0.9})
+      for (double bt : {0.02, 0.9})
+        rings.push_back({{at, bt}, {at, bt + 0.05}, {at + 0.05, bt + 0.05}, {at + 0.05, bt}});
+    const size_t place = 1 + rng() % 5;
+    rings.insert(rings.begin() + static_cast<long>(place), turned(eight, rng() % 6, false));
+    CtPrim p = sheet(rings);
+    EXPECT_EQ(CvPrimitiveCreateFacets(p, nullptr), CV_STATUS_ERROR_ARGUMENT) << trial;
+    EXPECT_EQ(facets_of(p), nullptr) << trial;
+    char words[128];
+    std::snprintf(words, sizeof words, "Trim loops %zu and %zu of face", place, place);
+    std::string said = words;
+    std::snprintf(words, sizeof words, ") meet at the single point (%g, %g):", cu, cv);
+    expected.push_back(said + "|" + words);
+  }
+  std::fflush(out);
+  std::rewind(out);
+  std::vector<std::string> lines;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, out))
+    if (std::strstr(buf, "Trim loops")) lines.push_back(buf);
+  CvDataSetGenericPtr(&d, nullptr);
+  CvControlSet(CV_CONTROL_DIAGNOSTIC_FILE, &d);
+  CvControlSet(CV_CONTROL_MESSAGES_FILE, &d);
+  std::fclose(out);
+  std::fclose(messages);
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t k = 0; k < lines.size(); k++) {
+    const size_t bar = expected[k].find('|');
+    EXPECT_NE(lines[k].find(expected[k].substr(0, bar)), std::string::npos) << lines[k];
+    EXPECT_NE(lines[k].find(expected[k].substr(bar + 1)), std::string::npos) << lines[k];
   }
 }
 
