@@ -17,7 +17,7 @@ enum {
   FA_MSG_CRITERION_NOT_GIVEN = 614, /* refinement, criterion, value, threshold */
   FA_MSG_TRIM_CROSSES_ITSELF = 615, /* face loop */
   FA_MSG_STOPPED_SHORT = 616,       /* primitive, maximum level */
-  FA_MSG_TRIMS_TOUCH = 617,         /* face */
+  FA_MSG_TRIMS_TOUCH = 617,         /* loop, loop (places as given), face, u, v */
   FA_MSG_CRITERION_REFUSED = 618,   /* refinement, criterion, value, largest */
   FA_MSG_NO_FACETS = 619            /* primitive */
 };

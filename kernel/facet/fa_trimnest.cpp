@@ -611,9 +611,13 @@ struct Part {
 };
 
 /* Whether part a lies inside part b (they do not cross): judged at a's
- * first vertex off b's boundary, or at the middle of a side; a part that
- * runs all along b is inside it when it comes later. */
-bool part_inside(const Part &a, const Part &b) {
+ * first vertex off b's boundary. When every vertex of a lies on b's
+ * boundary, a's sides may still leave b for a stretch (a set nested in
+ * another and running along its sides but for a notch), so what of each
+ * lies beyond the other decides, exactly on the grid; of two parts
+ * covering the same region, the later one is inside. False in *ok when
+ * the clipper fails. */
+bool part_inside(const Part &a, const Part &b, bool *ok) {
   if (a.box[0] < b.box[0] || a.box[1] > b.box[1] || a.box[2] < b.box[2] || a.box[3] > b.box[3])
     return false;
   for (const Path &p : a.extent)
@@ -621,16 +625,14 @@ bool part_inside(const Part &a, const Part &b) {
       const int where = locate(q, b.extent);
       if (where >= 0) return where == 1;
     }
-  /* Every vertex on b: the middles of the sides, on a grid twice as fine. */
-  Paths twice = b.extent;
-  for (Path &p : twice)
-    for (IntPoint &q : p) q = IntPoint(2 * q.X, 2 * q.Y);
-  for (const Path &p : a.extent)
-    for (size_t k = 0; k < p.size(); k++) {
-      const IntPoint &q = p[k], &r = p[(k + 1) % p.size()];
-      const int where = locate(IntPoint(q.X + r.X, q.Y + r.Y), twice);
-      if (where >= 0) return where == 1;
+  Paths beyond;
+  for (const auto &[x, y] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+    if (!clip(x->extent, &y->extent, ClipperLib::ctDifference, ClipperLib::pftNonZero, &beyond)) {
+      *ok = false;
+      return false;
     }
+    if (!beyond.empty()) return x == &b; /* a reaches beyond b; or b beyond a, holding it */
+  }
   return a.members[0] > b.members[0];
 }
 
@@ -676,9 +678,11 @@ bool material_of(const std::vector<Ring> &rings, std::vector<int> &crossing, boo
     }
     parts.push_back(std::move(part));
   }
+  bool ok = true;
   for (Part &a : parts)
     for (const Part &b : parts)
-      if (&a != &b && part_inside(a, b)) a.depth++;
+      if (&a != &b && part_inside(a, b, &ok)) a.depth++;
+  if (!ok) return false;
   Paths signed_paths;
   if (!outer_ccw) signed_paths = bounds;
   for (const Part &part : parts) {
@@ -766,12 +770,18 @@ bool resolve_meetings(CtSegmentLoop *list, const CtDouble rect[4], FaSurface *re
   Paths out;
   if (!material_of(rings, crossing, *outer_ccw, bounds, &out)) return false;
   /* Holes cut into the whole rectangle stay holes: their loops are those
-   * of the rectangle less the material (none when nothing is left). */
-  const bool holes = !*outer_ccw && !out.empty();
+   * of the rectangle less the material (none when nothing is left). When
+   * islands fill the holes whole, the material is the whole rectangle,
+   * which its own loop bounds (no loops would leave nothing). */
+  bool holes = !*outer_ccw && !out.empty();
   if (holes) {
     Paths material = std::move(out);
     if (!clip(bounds, &material, ClipperLib::ctDifference, ClipperLib::pftNonZero, &out, false))
       return false;
+    if (out.empty()) {
+      out = std::move(material);
+      holes = false;
+    }
   }
   restore_points(rings, &out);
   /* Out of the list while they are rebuilt; back in on failure. */
@@ -985,6 +995,99 @@ bool part_at_touches(const std::vector<CtSegmentLoop> &rings, FaSurface *record,
   return true;
 }
 
+/* ---- naming loops that meet where the face cannot take them ---- */
+
+/* A closed loop's point as given, with the loop's place in the trim. */
+struct GivenPoint {
+  CtDouble u, v;
+  CtInt32 loop;
+};
+
+/* The points of the closed loops of list, loop by loop. */
+std::vector<GivenPoint> given_points(CtSegmentLoop list, const std::vector<FaLoopSweep> &swept) {
+  std::unordered_map<CtSegmentLoop, CtInt32> place;
+  for (const FaLoopSweep &s : swept) place[s.loop] = s.given;
+  std::vector<GivenPoint> points;
+  for (CtSegmentLoop l = list; l; l = l->next) {
+    if (!closed_ring(l)) continue;
+    const auto at = place.find(l);
+    const CtInt32 loop = at == place.end() ? -1 : at->second;
+    each_edge(l, [&](CtSegment a, CtSegment) { points.push_back({a->u, a->v, loop}); });
+  }
+  return points;
+}
+
+/* A point where two rings meet: where two of their sides cross, or an
+ * end of one side that lies on the other's. */
+IntPoint meeting_point(const Ring &a, const Ring &b) {
+  std::vector<GridEdge> edges;
+  for (const Ring *r : {&a, &b})
+    for (const Path &p : r->paths)
+      for (size_t k = 0; k < p.size(); k++) {
+        const IntPoint &x = p[k], &y = p[(k + 1) % p.size()];
+        edges.push_back({x, y, std::min(x.X, y.X), std::max(x.X, y.X), r == &a ? 0 : 1});
+      }
+  std::sort(edges.begin(), edges.end(),
+            [](const GridEdge &x, const GridEdge &y) { return x.lo < y.lo; });
+  bool found = false;
+  IntPoint at = edges.empty() ? IntPoint() : edges.front().a;
+  each_overlap_across(edges, [&](size_t i, size_t j) {
+    const GridEdge &e = edges[i], &f = edges[j];
+    if (found) return;
+    switch (meeting(e.a, e.b, f.a, f.b)) {
+    case kApart: return;
+    case kTouch:
+      at = on_segment(f.a, e.a, e.b)   ? f.a
+           : on_segment(f.b, e.a, e.b) ? f.b
+           : on_segment(e.a, f.a, f.b) ? e.a
+                                       : e.b;
+      break;
+    case kCross: {
+      const double ex = double(e.b.X - e.a.X), ey = double(e.b.Y - e.a.Y);
+      const double fx = double(f.b.X - f.a.X), fy = double(f.b.Y - f.a.Y);
+      const double t =
+          (double(f.a.X - e.a.X) * fy - double(f.a.Y - e.a.Y) * fx) / (ex * fy - ey * fx);
+      at = IntPoint(e.a.X + std::llround(t * ex), e.a.Y + std::llround(t * ey));
+      break;
+    }
+    }
+    found = true;
+  });
+  return at;
+}
+
+/* Names the loops given that pass through the point at of the grid: the
+ * two nearest it (within 2^-20 of the loops' extent; the nearest twice
+ * when no other one comes so near), and the point. */
+void name_touch(const std::vector<GivenPoint> &given, const Grid &grid, const IntPoint &at,
+                FaTouch *touch) {
+  grid.uv(at, touch->uv);
+  const CtDouble u = touch->uv[0], v = touch->uv[1];
+  const CtDouble reach = std::ldexp(1.0, 20) / grid.scale;
+  CtDouble near[2] = {HUGE_VAL, HUGE_VAL};
+  CtInt32 loop[2] = {-1, -1};
+  for (size_t k = 0, first = 0; k < given.size(); k++) {
+    if (k > 0 && given[k].loop != given[k - 1].loop) first = k;
+    const bool last = k + 1 == given.size() || given[k + 1].loop != given[k].loop;
+    const GivenPoint &a = given[k], &b = given[last ? first : k + 1];
+    const CtDouble dx = b.u - a.u, dy = b.v - a.v, len2 = dx * dx + dy * dy;
+    const CtDouble t =
+        len2 > 0 ? std::clamp(((u - a.u) * dx + (v - a.v) * dy) / len2, 0.0, 1.0) : 0;
+    const CtDouble d = std::hypot(u - a.u - t * dx, v - a.v - t * dy);
+    if (a.loop == loop[0]) {
+      near[0] = std::min(near[0], d);
+    } else if (a.loop == loop[1]) {
+      near[1] = std::min(near[1], d);
+    } else if (d < near[1]) {
+      near[1] = d, loop[1] = a.loop;
+    }
+    if (near[1] < near[0]) std::swap(near[0], near[1]), std::swap(loop[0], loop[1]);
+  }
+  if (loop[1] < 0 || near[1] > reach) loop[1] = loop[0];
+  touch->loops[0] = std::min(loop[0], loop[1]);
+  touch->loops[1] = std::max(loop[0], loop[1]);
+}
+
 /* ---- a loop crossing itself ---- */
 
 /* A side from its lower end (by x, then y) to its upper one. */
@@ -1155,7 +1258,7 @@ void fa_trim_loop_reverse(CtSegmentLoop loop) {
 }
 
 FaNesting fa_trims_nest(CtSegmentLoop *list, FaSurface *record, std::vector<CtSegment> *dropped,
-                        const std::vector<FaLoopSweep> &swept) {
+                        const std::vector<FaLoopSweep> &swept, FaTouch *touch) {
   /* When every loop settled to nothing, the widest one's sense as given
    * says what is left: an outline leaves no material (never the whole
    * face), a hole takes nothing away. */
@@ -1171,6 +1274,7 @@ FaNesting fa_trims_nest(CtSegmentLoop *list, FaSurface *record, std::vector<CtSe
   for (CtSegmentLoop l = *list; l; l = l->next)
     if (closed_ring(l)) widest = std::max(widest, std::fabs(signed_area(l)));
   if (widest == 0) return FA_NESTED;
+  const std::vector<GivenPoint> given = given_points(*list, swept);
   bool outer_ccw = false;
   for (CtSegmentLoop l = *list; l; l = l->next)
     if (closed_ring(l)) {
@@ -1186,18 +1290,28 @@ FaNesting fa_trims_nest(CtSegmentLoop *list, FaSurface *record, std::vector<CtSe
   /* Joined loops may still meet at a point, which faceting cannot take:
    * they part there by a hair. */
   if (!part_at_touches(rings, record, dropped)) return FA_NEST_NO_MEMORY;
-  bool meet = false;
-  const std::vector<Ring> settled = rings_of(rings, grid_of(rings, record->uv));
-  each_meeting(settled, [&](int, int, Meeting) { meet = true; });
+  const Grid grid = grid_of(rings, record->uv);
+  const std::vector<Ring> settled = rings_of(rings, grid);
+  int met[2] = {-1, -1};
+  each_meeting(settled, [&](int a, int b, Meeting) {
+    if (met[0] < 0) met[0] = a, met[1] = b;
+  });
+  bool meet = met[0] >= 0;
+  IntPoint at = meet ? meeting_point(settled[met[0]], settled[met[1]]) : IntPoint();
   /* ... or one loop pass twice through a point. */
   for (const Ring &r : settled)
     for (Path p : r.paths) {
+      if (meet) break;
       std::sort(p.begin(), p.end(), [](const IntPoint &a, const IntPoint &b) {
         return std::tie(a.X, a.Y) < std::tie(b.X, b.Y);
       });
-      meet = meet || std::adjacent_find(p.begin(), p.end()) != p.end();
+      const auto twice = std::adjacent_find(p.begin(), p.end());
+      if (twice != p.end()) meet = true, at = *twice;
     }
-  if (meet) return FA_NEST_TOUCHING;
+  if (meet) {
+    name_touch(given, grid, at, touch);
+    return FA_NEST_TOUCHING;
+  }
   const size_t n = rings.size();
   std::vector<CtDouble> area(n);
   std::vector<int> depth(n, 0);

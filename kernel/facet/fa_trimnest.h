@@ -37,6 +37,15 @@ enum FaNesting {
 struct FaLoopSweep {
   CtSegmentLoop loop;
   CtDouble area;
+  CtInt32 given; /* the loop's place in the trim as given, from 0 */
+};
+
+/* Where loops that the face cannot take meet: the two loops by their
+ * places in the trim as given (one loop twice when it passes twice through
+ * the point), ascending, and the point in the run's parameters. */
+struct FaTouch {
+  CtInt32 loops[2];
+  CtDouble uv[2];
 };
 
 /* Makes the closed loops of *list meet nowhere, then turns every one by
@@ -65,8 +74,8 @@ struct FaLoopSweep {
  * so. Loops left meeting at a single point part there: every loop but the
  * widest at the point moves its vertex a hair into itself (a new segment
  * and surface vertex); a loop passing twice through a point answers
- * FA_NEST_TOUCHING. */
+ * FA_NEST_TOUCHING, and *touch names the loops given there and the point. */
 FaNesting fa_trims_nest(CtSegmentLoop *list, FaSurface *record, std::vector<CtSegment> *dropped,
-                        const std::vector<FaLoopSweep> &swept);
+                        const std::vector<FaLoopSweep> &swept, FaTouch *touch);
 
 #endif

@@ -44,6 +44,7 @@ struct TrimRun {
    * merges any: a loop that settles to a point keeps its sense. */
   CtDouble swept, first_uv[2], last_uv[2];
   std::vector<FaLoopSweep> sweeps;
+  CtInt32 given; /* the face loop's place in the trim as given */
 };
 TrimRun g_tr;
 
@@ -170,7 +171,7 @@ void point_end(const CtDouble uv_in[2], const CtDouble point[3]) {
   if (turned) fa_trim_loop_reverse(loop);
   if (cls != FA_TRIM_LOOP_OPEN) {
     try {
-      g_tr.sweeps.push_back({loop, (turned ? -g_tr.swept : g_tr.swept) / 2});
+      g_tr.sweeps.push_back({loop, (turned ? -g_tr.swept : g_tr.swept) / 2, g_tr.given});
     } catch (const std::bad_alloc &) {
       g_tr.failed = true;
     }
@@ -378,8 +379,12 @@ CtSegmentLoop fa_trims_to_segment_loops(SfFace *face, FaSurface *record, CtBoole
   g_tr.record = record;
   *status = 0;
   const bool retain = (record->flags & FA_SURF_RETAIN_SHARE) != 0;
+  /* Each loop added goes before those given earlier. */
+  CtInt32 loops = 0;
+  for (CtFaceLoop fl = face->first_loop; fl; fl = fl->next) loops++;
   for (CtFaceLoop fl = face->first_loop; fl && !*status; fl = fl->next) {
     g_tr.face_loop = fl;
+    g_tr.given = --loops;
     g_tr.loop = nullptr;
     CtSegmentLoop before = g_tr.list;
     CtInt32 count = 0, index = 0;
@@ -412,7 +417,8 @@ CtSegmentLoop fa_trims_to_segment_loops(SfFace *face, FaSurface *record, CtBoole
   }
   if (!*status) {
     std::vector<CtSegment> dropped;
-    const FaNesting nesting = fa_trims_nest(&g_tr.list, record, &dropped, g_tr.sweeps);
+    FaTouch touch{};
+    const FaNesting nesting = fa_trims_nest(&g_tr.list, record, &dropped, g_tr.sweeps, &touch);
     if (nesting == FA_NEST_NO_MEMORY) *status = CV_STATUS_ERROR_MEMORY;
     if (nesting == FA_NEST_UNDER_TOLERANCE)
       *status = FA_STATUS_DEGENERATE;      /* the caller says why */
@@ -423,8 +429,13 @@ CtSegmentLoop fa_trims_to_segment_loops(SfFace *face, FaSurface *record, CtBoole
       ss_diag_post();
     }
     if (nesting == FA_NEST_TOUCHING) {
+      fa_mirror_uv(record, touch.uv); /* the surface's own parameters */
       ss_diag_begin(CV_STATUS_ERROR_ARGUMENT, FA_MSG_TRIMS_TOUCH, CV_MODULE_FACET);
+      ss_diag_arg_int(touch.loops[0]);
+      ss_diag_arg_int(touch.loops[1]);
       ss_diag_arg_pointer(face);
+      ss_diag_arg_double(touch.uv[0]);
+      ss_diag_arg_double(touch.uv[1]);
       ss_diag_post();
       *status = CV_STATUS_ERROR_ARGUMENT;
     }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -393,6 +396,26 @@ TEST_F(TrimmedSheet, LoopsThatTouchKeepTheirAreaFromEveryStartPoint) {
       {"crossing holes meeting a third along part of a side",
        {rect8(4, 7, 7, 8), rect8(3, 6, 1, 7), rect8(1, 5, 5, 7)},
        1 - (3 + 18 + 8 - 4) / 64.0},
+      // An island running along its hole's sides but for a notch, the hole
+      // given after it: every corner and the middle of every side of the
+      // hole lie on the island (the whole sheet was drawn).
+      {"an island along its hole's sides but for a notch",
+       {{{1 / 8.0, 1 / 8.0},
+         {7 / 8.0, 1 / 8.0},
+         {7 / 8.0, 7 / 8.0},
+         {6 / 8.0, 7 / 8.0},
+         {6 / 8.0, 5 / 8.0},
+         {4 / 8.0, 5 / 8.0},
+         {4 / 8.0, 7 / 8.0},
+         {1 / 8.0, 7 / 8.0}},
+        rect8(1, 7, 1, 7)},
+       1 - 4 / 64.0},
+      // Islands filling a clockwise outline's hole: the whole sheet (where
+      // nothing was left).
+      {"islands filling a clockwise outline's hole",
+       {rect8(2, 4, 2, 6), rect8(4, 6, 2, 6)},
+       1,
+       rect8(2, 6, 2, 6)},
   };
   for (const Case &c : cases) {
     const Ring &outline = c.outline.empty() ? square(0, 1, true) : c.outline;
@@ -427,6 +450,93 @@ TEST_F(TrimmedSheet, LoopsThatTouchKeepTheirAreaFromEveryStartPoint) {
   }
 }
 
+// A hole passing twice through a point, among other holes, is refused,
+// and the text a program reads names the hole by its place in the trim as
+// given (the loop meeting itself: twice) and the point it passes twice
+// through, in the sheet's parameters. Seeded: the point, the hole's place
+// among the loops and its start point.
+TEST_F(TrimmedSheet, ALoopPassingTwiceThroughAPointIsNamedWithThePoint) {
+  const char *dir = std::getenv("CV_DIR");
+  ASSERT_NE(dir, nullptr);
+  FILE *messages = std::fopen((std::string(dir) + "/messages/english/diagnos").c_str(), "r");
+  ASSERT_NE(messages, nullptr);
+  FILE *out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  CtData d;
+  CvDataSetGenericPtr(&d, messages);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_MESSAGES_FILE, &d), 0u);
+  CvDataSetGenericPtr(&d, out);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_DIAGNOSTIC_FILE, &d), 0u);
+  CvDataSetNat32(&d, CV_SEVERITY_MASK);
+  ASSERT_EQ(CvControlSet(CV_CONTROL_DIAGNOSTIC_FILTER, &d), 0u);
+  std::mt19937 rng(617);
+  std::vector<std::string> expected;
+  for (int trial = 0; trial < 6; trial++) {
+    // The point, in 64ths of the sheet, and a figure of eight through it.
+    const double cu = (24 + rng() % 16) / 64.0, cv = (24 + rng() % 16) / 64.0, w = 0.15;
+    const Ring eight = {{cu - w, cv - w}, {cu, cv}, {cu + w, cv - w},
+                        {cu + w, cv + w}, {cu, cv}, {cu - w, cv + w}};
+    // Small holes in the sheet's corners, clear of it; the eight among them.
+    std::vector<Ring> rings = {square(0, 1, true)};
+    for (double at : {0.02, 0.9})
+      for (double bt : {0.02, 0.9})
+        rings.push_back({{at, bt}, {at, bt + 0.05}, {at + 0.05, bt + 0.05}, {at + 0.05, bt}});
+    const size_t place = 1 + rng() % 5;
+    rings.insert(rings.begin() + static_cast<long>(place), turned(eight, rng() % 6, false));
+    CtPrim p = sheet(rings);
+    EXPECT_EQ(CvPrimitiveCreateFacets(p, nullptr), CV_STATUS_ERROR_ARGUMENT) << trial;
+    EXPECT_EQ(facets_of(p), nullptr) << trial;
+    char words[128];
+    std::snprintf(words, sizeof words, "Trim loops %zu and %zu of face", place, place);
+    std::string said = words;
+    std::snprintf(words, sizeof words, ") meet at the single point (%g, %g):", cu, cv);
+    expected.push_back(said + "|" + words);
+  }
+  std::fflush(out);
+  std::rewind(out);
+  std::vector<std::string> lines;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, out))
+    if (std::strstr(buf, "Trim loops")) lines.push_back(buf);
+  CvDataSetGenericPtr(&d, nullptr);
+  CvControlSet(CV_CONTROL_DIAGNOSTIC_FILE, &d);
+  CvControlSet(CV_CONTROL_MESSAGES_FILE, &d);
+  std::fclose(out);
+  std::fclose(messages);
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t k = 0; k < lines.size(); k++) {
+    const size_t bar = expected[k].find('|');
+    EXPECT_NE(lines[k].find(expected[k].substr(0, bar)), std::string::npos) << lines[k];
+    EXPECT_NE(lines[k].find(expected[k].substr(bar + 1)), std::string::npos) << lines[k];
+  }
+}
+
+// Whether a point of the sheet lies in a front-facing facet.
+bool in_facets(const std::vector<Ring> &facets, Pt x) {
+  for (const Ring &p : facets) {
+    bool in = false;
+    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+      if ((p[i].v > x.v) != (p[j].v > x.v) &&
+          x.u < (p[j].u - p[i].u) * (x.v - p[i].v) / (p[j].v - p[i].v) + p[i].u)
+        in = !in;
+    if (in) return true;
+  }
+  return false;
+}
+
+std::vector<Ring> facet_rings(CtPrim facets) {
+  std::vector<Ring> out;
+  for (const auto &ring : cvtest::polygons_of(facets)) {
+    Ring r;
+    for (CtVert v : ring) {
+      const CtFloat *w = cvtest::field<CtFloat>(facets, v, CV_PROP_VERT_WORLD);
+      r.push_back({w[0], w[1]});
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
 // Random rectangles on a grid of eighths, so that they often share sides,
 // parts of sides and corners, some crossing each other or the outline,
 // each from a random start point and in a random direction (but for the
@@ -434,12 +544,15 @@ TEST_F(TrimmedSheet, LoopsThatTouchKeepTheirAreaFromEveryStartPoint) {
 // the loops bound once cut to the sheet, each set of crossing loops (or of
 // loops cut to the same rectangle) counting as one, alternately material
 // and hole by how many sets hold it, a clockwise loop taking away from the
-// counter-clockwise ones it crosses in a set that bounds material. Sets that meet only
-// at points (an island's corner on its hole's corner, a hole's corner
-// where two crossing loops' sides cross) or run side by side along a
-// stretch are drawn as what they bound; only a layout where a set inside
-// another runs along its side for a stretch may be refused, and then says
-// the loops touch.
+// counter-clockwise ones it crosses in a set that bounds material; and
+// the middle of every cell lies in a front-facing facet just when the
+// cell is material. Every other trial, a later rectangle's sides often lie
+// along the first's, so that sets nest running along each other's sides
+// (a set inside another along all its sides but for a notch, islands
+// filling their hole whole). Sets that meet only at points (an island's
+// corner on its hole's corner, a hole's corner where two crossing loops'
+// sides cross), run side by side along a stretch, or one inside another
+// along its sides are drawn as what they bound, never refused.
 TEST_F(TrimmedSheet, RandomTouchingRectanglesKeepTheirArea) {
   cvtest::install_recorder();
   std::mt19937 rng(9601);
@@ -450,12 +563,19 @@ TEST_F(TrimmedSheet, RandomTouchingRectanglesKeepTheirArea) {
       return 2 * u0 < u2 && u2 < 2 * u1 && 2 * v0 < v2 && v2 < 2 * v1;
     }
   };
-  int faceted = 0, shared = 0;
+  int faceted = 0, shared = 0, along_drawn = 0;
   for (int trial = 0; trial < 1000; trial++) {
     const bool with_outline = trial % 3 != 0;
     std::vector<Rect> given, cut;
-    for (int k = 0; k < 2 + trial % 3; k++) {
+    for (int k = 0; k < 2 + trial % 5; k++) {
       int u0 = at(rng), u1 = at(rng), v0 = at(rng), v1 = at(rng);
+      if (trial % 2 && !given.empty()) { // sides along the first rectangle's
+        const Rect &f = given.front();
+        if (rng() % 2) u0 = f.u0;
+        if (rng() % 2) u1 = f.u1;
+        if (rng() % 2) v0 = f.v0;
+        if (rng() % 2) v1 = f.v1;
+      }
       if (u1 < u0) std::swap(u0, u1);
       if (v1 < v0) std::swap(v0, v1);
       const Rect c{std::max(u0, 0), std::min(u1, 8), std::max(v0, 0), std::min(v1, 8)};
@@ -576,42 +696,45 @@ TEST_F(TrimmedSheet, RandomTouchingRectanglesKeepTheirArea) {
         a.depth += &a != &b && inside(a.cells, b.cells) &&
                    (!inside(b.cells, a.cells) || a.first > b.first);
     double area = 0;
+    std::array<bool, 64> material{};
     for (int c = 0; c < 64; c++) {
       int count = 1;
       for (const Set &s : sets) count += s.depth % 2 == 1 ? s.region[c] : -int(s.cells[c]);
-      if (count > 0) area += 1.0 / 64;
+      material[c] = count > 0;
+      if (material[c]) area += 1.0 / 64;
+    }
+    // The loops given, in eighths, to say which layout failed.
+    std::string layout =
+        "trial " + std::to_string(trial) + (along ? ", sets along each other:" : ":");
+    for (const Ring &r : rings) {
+      layout += " [";
+      for (const Pt &q : r)
+        layout += "(" + std::to_string(std::lround(q.u * 8)) + "," +
+                  std::to_string(std::lround(q.v * 8)) + ")";
+      layout += "]";
     }
     CtPrim p = sheet(rings);
     const CtStatus status = CvPrimitiveCreateFacets(p, nullptr);
     if (area == 0) { // nothing is left: no facets, and no error
-      EXPECT_EQ(facets_of(p), nullptr) << "trial " << trial;
-      EXPECT_EQ(status & CV_SEVERITY_MASK, CV_SEVERITY_WARNING) << "trial " << trial;
+      EXPECT_EQ(facets_of(p), nullptr) << layout;
+      EXPECT_EQ(status & CV_SEVERITY_MASK, CV_SEVERITY_WARNING) << layout;
       continue;
     }
-    if (status) {
-      EXPECT_TRUE(along) << "trial " << trial << ": " << status;
-      EXPECT_TRUE(refused_for_a_touch(status, p)) << "trial " << trial << ": " << status;
-      continue;
-    }
+    ASSERT_EQ(status, 0u) << layout;
+    ASSERT_NE(facets_of(p), nullptr) << layout;
     faceted++;
-    const Sides a = facets_of(p) ? facing_areas(facets_of(p)) : Sides{};
-    EXPECT_NEAR(a.front, area, 1e-6) << "trial " << trial << ", " << n << " rectangles";
-    if (std::fabs(a.front - area) > 1e-6) {
-      std::string d = "DUMP " + std::to_string(trial) + " outline=" + std::to_string(with_outline) +
-                      " got " + std::to_string(a.front) + " want " + std::to_string(area) + " :";
-      for (size_t k = 0; k < rings.size(); k++) {
-        d += " [";
-        for (auto &q : rings[k])
-          d += "(" + std::to_string(int(std::lround(q.u * 8))) + "," +
-               std::to_string(int(std::lround(q.v * 8))) + ")";
-        d += "]";
-      }
-      std::printf("%s\n", d.c_str());
-    }
-    EXPECT_EQ(a.back, 0) << "trial " << trial;
+    along_drawn += along;
+    const Sides a = facing_areas(facets_of(p));
+    EXPECT_NEAR(a.front, area, 1e-6) << layout;
+    EXPECT_EQ(a.back, 0) << layout;
+    const std::vector<Ring> facets = facet_rings(facets_of(p));
+    for (int c = 0; c < 64; c++)
+      EXPECT_EQ(in_facets(facets, {(c % 8 + 0.5) / 8, (c / 8 + 0.5) / 8}), material[c])
+          << layout << ", cell " << c % 8 << ", " << c / 8;
   }
   EXPECT_GT(faceted, 25);
   EXPECT_GT(shared, 20);
+  EXPECT_GT(along_drawn, 20);
 }
 
 // ---- outlines inside the sheet, slanted or turned, with holes across them
@@ -721,32 +844,6 @@ double distance_to(const Paths &region, Pt x) {
       best = std::min(best, std::hypot(x.u - a.u - t * dx, x.v - a.v - t * dy));
     }
   return best;
-}
-
-// Whether a point of the sheet lies in a front-facing facet.
-bool in_facets(const std::vector<Ring> &facets, Pt x) {
-  for (const Ring &p : facets) {
-    bool in = false;
-    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
-      if ((p[i].v > x.v) != (p[j].v > x.v) &&
-          x.u < (p[j].u - p[i].u) * (x.v - p[i].v) / (p[j].v - p[i].v) + p[i].u)
-        in = !in;
-    if (in) return true;
-  }
-  return false;
-}
-
-std::vector<Ring> facet_rings(CtPrim facets) {
-  std::vector<Ring> out;
-  for (const auto &ring : cvtest::polygons_of(facets)) {
-    Ring r;
-    for (CtVert v : ring) {
-      const CtFloat *w = cvtest::field<CtFloat>(facets, v, CV_PROP_VERT_WORLD);
-      r.push_back({w[0], w[1]});
-    }
-    out.push_back(r);
-  }
-  return out;
 }
 
 Pt along(Pt a, Pt b, double t) { return {a.u + t * (b.u - a.u), a.v + t * (b.v - a.v)}; }
