@@ -131,8 +131,10 @@ bool VLetterSpacer::MeetsStraight(std::size_t c, std::size_t k) {
 
 bool VLetterSpacer::MeetsPlaced(std::size_t c) {
   const VContourSolid& solid = fSolids[c];
+  // Whether the two meet on a straight line is asked only of pairs that
+  // meet on the path: most never do.
   const auto meets = [&](std::size_t k) {
-    return !MeetsStraight(c, k) && solid.Meets(fPlaced[k].solid, fClearance);
+    return solid.Meets(fPlaced[k].solid, fClearance) && !MeetsStraight(c, k);
   };
   if (fPairs == Pairs::kEvery) {
     for (std::size_t k = 0; k < fPlaced.size(); ++k)

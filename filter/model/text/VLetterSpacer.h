@@ -11,11 +11,12 @@
 // them; pairs whose hulls alone meet there are kept apart by their shapes.
 // A letter is tested only against the placed letters whose solids lie near
 // its own (VSolidGrid.h), and against each whether the two meet on a
-// straight line only when they come near on the path: the work per letter
+// straight line only when they meet on the path: the work per letter
 // is that of its neighbours, not of the whole text, and the answer that of
 // testing every pair, which the spacer still does when asked (for tests).
 // A letter's solids on a straight line are placed only when a pair asks
-// about them. Given a log (SpacingLog.h), the spacer takes from it the
+// about them: a text on a straight path whose letters meet nowhere
+// places none. Given a log (SpacingLog.h), the spacer takes from it the
 // answers a text's last build found, for as long as this build asks the
 // same, and places no solid until it must test one.
 //
