@@ -27,7 +27,7 @@ ContourShape& ContourShapes::Of(const FlatContour& contour) {
       kept = k.get();
       break;
     }
-  if (kept == nullptr) kept = same.emplace_back(std::make_unique<Kept>(contour)).get();
+  if (kept == nullptr) kept = same.emplace_back(std::make_unique<Kept>(contour, ++fMade)).get();
   kept->used = true;
   fByContour[&contour] = {kept, true};
   return kept->shape;

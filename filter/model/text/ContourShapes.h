@@ -5,7 +5,8 @@
 // placement cuts none again. Contours with the same points share a shape;
 // a contour asked for again at the same address is checked against the
 // points its shape was made of. Each build's end forgets the shapes it did
-// not ask for, so the shapes kept are those of the text last built.
+// not ask for, so the shapes kept are those of the text last built. Each
+// shape made has a serial of its own, never given to another.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,7 @@ class ContourShapes {
 
  private:
   struct Kept {
-    explicit Kept(const FlatContour& contour) : shape(contour) {}
+    Kept(const FlatContour& contour, std::uint64_t serial) : shape(contour, serial) {}
     ContourShape shape;
     bool used = true;
   };
@@ -38,4 +39,5 @@ class ContourShapes {
   static std::uint64_t HashOf(const FlatContour& contour);
   std::unordered_map<std::uint64_t, std::vector<std::unique_ptr<Kept>>> fByPoints;
   std::unordered_map<const FlatContour*, Known> fByContour;
+  std::uint64_t fMade = 0; // shapes made so far: the next one's serial
 };

@@ -143,10 +143,11 @@ std::size_t LeftOut(const std::vector<VLetterSpacer::Letter>& letters) {
 // The spacer then keeps every letter clear of those placed before it; a
 // first line it moves back takes the lines after it along.
 void LayLines(std::vector<Slot>& slots, VCurve& path, const VCurveData& placement,
-              const LinesExtent& block, float s, float yMin, float yMax, ContourShapes& shapes) {
+              const LinesExtent& block, float s, float yMin, float yMax, ContourShapes& shapes,
+              SpacingLog& log) {
   const float above = yMax > 0.0f ? placement.heightScale * yMax : 0.0f;
   const float below = yMin < 0.0f ? -placement.heightScale * yMin : 0.0f;
-  VLetterSpacer spacer(path, placement, VLetterSpacer::Pairs::kNear, &shapes);
+  VLetterSpacer spacer(path, placement, VLetterSpacer::Pairs::kNear, &shapes, &log);
   std::vector<VLetterSpacer::Letter> letters;
   for (std::size_t from = 0, to = 0; from < slots.size(); from = to) {
     const Slot& first = slots[from];
@@ -204,6 +205,7 @@ void VAlignedText::Build(const GlyphOutline* glyphs, const VCurveData& placement
     Layout(glyphs, placement, hollow, opacity, sideColour);
   } catch (...) {
     fShapes.EndBuild();
+    fSpacings.Clear();
     Empty();
     fPlaced = 0;
     fLeftOut.clear();
@@ -261,7 +263,7 @@ void VAlignedText::Layout(const GlyphOutline* glyphs, const VCurveData& placemen
     }
   }
   if (path != nullptr && VOffsetLine::Applies(placement))
-    LayLines(slots, *path, placement, block, s, yMin, yMax, fShapes);
+    LayLines(slots, *path, placement, block, s, yMin, yMax, fShapes, fSpacings);
   fShapes.EndBuild();
 
   const bool sized = placement.widthScale != 0.0f && placement.heightScale != 0.0f;

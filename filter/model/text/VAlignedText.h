@@ -27,6 +27,7 @@
 #include "framework/KMatrix4x4.h"
 #include "model/fonts/GlyphContours.h"
 #include "model/text/ContourShapes.h"
+#include "model/text/SpacingLog.h"
 #include "model/text/VCurveData.h"
 #include "model/text/VSolidChar.h"
 
@@ -79,7 +80,8 @@ class VAlignedText : public DAttributeDisplayGroup {
  private:
   std::size_t fPlaced = 0;
   std::vector<std::int32_t> fLeftOut;
-  // The shapes the letter spacer tests the letters by, kept for the next
-  // build.
+  // The shapes the letter spacer tests the letters by, and what it found,
+  // kept for the next build.
   ContourShapes fShapes;
+  SpacingLog fSpacings;
 };

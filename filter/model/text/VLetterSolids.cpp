@@ -254,8 +254,8 @@ bool VLetterSolid::Meets(const VLetterSolid& other, double clearance) const {
   return true;
 }
 
-ContourShape::ContourShape(const FlatContour& contour)
-    : fPoints(contour.points, contour.points + contour.count) {
+ContourShape::ContourShape(const FlatContour& contour, std::uint64_t serial)
+    : fSerial(serial), fPoints(contour.points, contour.points + contour.count) {
   ContourHull(contour, fHull);
 }
 

@@ -17,6 +17,7 @@
 // apart rather than let them overlap.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "framework/KMatrix4x4.h"
@@ -54,13 +55,16 @@ class VLetterSolid {
 // enough to another to need them. It keeps its own copy of the points.
 class ContourShape {
  public:
-  explicit ContourShape(const FlatContour& contour);
+  // `serial` tells this shape from every other its maker made.
+  explicit ContourShape(const FlatContour& contour, std::uint64_t serial = 0);
+  std::uint64_t Serial() const { return fSerial; }
   const std::vector<ContourPoint>& Hull() const { return fHull; }
   const std::vector<std::vector<ContourPoint>>& Pieces();
   // Whether the contour has the points this shape was made of.
   bool SamePoints(const FlatContour& contour) const;
 
  private:
+  std::uint64_t fSerial;
   std::vector<ContourPoint> fPoints;
   std::vector<ContourPoint> fHull;
   std::vector<std::vector<ContourPoint>> fPieces;

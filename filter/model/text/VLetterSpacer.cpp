@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "model/paths/VCurve.h"
@@ -22,36 +23,118 @@ constexpr int kMostSteps = 4096;
 // Times an open line is moved back so that its pushed letters end on it.
 constexpr int kMostLayings = 4;
 
+// The kinds of question the spacer logs.
+enum : std::uint32_t { kStart, kLetter, kContour, kTry, kPlace, kForget };
+
+void AddVector(SpacingLog::Question& question, const KVector3D& v) {
+  question.Add(v.x), question.Add(v.y), question.Add(v.z), question.Add(v.w);
+}
+
 } // namespace
 
 VLetterSpacer::VLetterSpacer(VCurve& path, const VCurveData& placement, Pairs pairs,
-                             ContourShapes* shapes)
+                             ContourShapes* shapes, SpacingLog* log)
     : fPath(path),
       fPlacement(placement),
       fClosed(path.IsClosed()),
       fPairs(pairs),
-      fShapes(shapes != nullptr ? *shapes : fOwnShapes) {
+      fShapes(shapes != nullptr ? *shapes : fOwnShapes),
+      fLog(log) {
   // The placement matrix scales depth by the mean of the two scales; the
   // characters keep theirs (depth / 5 solid, depth / 10 each side hollow).
   const float zScale = std::fabs(placement.widthScale + placement.heightScale) / 2.0f;
   fHalfDepth = zScale > 0.0f ? std::fabs(placement.depth) / 10.0f / zScale : 0.0f;
+  if (fLog == nullptr) return;
+  // Every number of the placement a solid or the grid depends on.
+  fLog->Rewind();
+  SpacingLog::Question start(kStart);
+  for (const float v : {fHalfDepth, placement.widthScale, placement.heightScale,
+                        placement.rotation1, placement.rotation2, placement.rotation3,
+                        placement.offsetX, placement.offsetY, placement.slant})
+    start.Add(v);
+  start.Add(std::uint32_t(placement.fixedOrientation));
+  start.Add(std::uint32_t(placement.orientationPlane));
+  start.Add(std::uint32_t(fPairs));
+  std::uint32_t answer = 0;
+  if (!Ask(start, answer)) Tell(start, 0);
+}
+
+bool VLetterSpacer::Ask(const SpacingLog::Question& question, std::uint32_t& answer) {
+  if (fLog == nullptr) return false;
+  const bool following = fLog->Following();
+  if (fLog->Known(question, answer)) return true;
+  if (following) FillGrid();
+  return false;
+}
+
+void VLetterSpacer::Tell(const SpacingLog::Question& question, std::uint32_t answer) {
+  if (fLog != nullptr) fLog->Add(question, answer);
+}
+
+KMatrix4x4 VLetterSpacer::StraightMatrix(const Where& where) const {
+  return VAlignedText::PlacementMatrix(
+      where.centre, KVector3D(where.straightX, 0.0f, 0.0f), KVector3D(1.0f, 0.0f, 0.0f),
+      KVector3D(0.0f, 1.0f, 0.0f), KVector3D(0.0f, 0.0f, 1.0f), where.verticalOffset, fPlacement);
+}
+
+void VLetterSpacer::FillGrid() {
+  for (std::size_t k = fGrid.Count(); k < fPlaced.size(); ++k) {
+    Placed& placed = fPlaced[k];
+    if (!placed.solidReady) {
+      const Where& w = placed.where;
+      placed.solid.Place(*placed.shape, fHalfDepth,
+                         VAlignedText::PlacementMatrix(w.centre, w.point, w.tangent, w.second,
+                                                       w.third, w.verticalOffset, fPlacement));
+      placed.solidReady = true;
+    }
+    const VLetterSolid& hull = placed.solid.Hull();
+    if (hull.Empty())
+      fGrid.AddNone();
+    else
+      fGrid.Add(hull.Lo(), hull.Hi());
+  }
 }
 
 void VLetterSpacer::Forget(std::size_t laid) {
+  SpacingLog::Question forget(kForget);
+  forget.Add(std::uint64_t(laid));
+  std::uint32_t answer = 0;
+  if (!Ask(forget, answer)) Tell(forget, 0);
   fPlaced.resize(std::min(laid, fPlaced.size()));
   fGrid.Truncate(fPlaced.size());
 }
 
+const VContourSolid& VLetterSpacer::LetterStraight(std::size_t c) {
+  if (!fStraightPlaced[c]) {
+    if (!fStraightKnown) fStraightMatrix = StraightMatrix(fWhere);
+    fStraightKnown = true;
+    fStraight[c].Place(*fLetter[c], fHalfDepth, fStraightMatrix);
+    fStraightPlaced[c] = true;
+  }
+  return fStraight[c];
+}
+
+const VContourSolid& VLetterSpacer::PlacedStraight(std::size_t k) {
+  Placed& placed = fPlaced[k];
+  if (!placed.straightReady) {
+    placed.straight.Place(*placed.shape, fHalfDepth, StraightMatrix(placed.where));
+    placed.straightReady = true;
+  }
+  return placed.straight;
+}
+
 bool VLetterSpacer::MeetsStraight(std::size_t c, std::size_t k) {
   const auto [known, added] = fMeetStraight.try_emplace(std::uint64_t(c) << 32 | k, false);
-  if (added) known->second = fStraight[c].Meets(fPlaced[k].straight, fClearance);
+  if (added) known->second = LetterStraight(c).Meets(PlacedStraight(k), fClearance);
   return known->second;
 }
 
 bool VLetterSpacer::MeetsPlaced(std::size_t c) {
   const VContourSolid& solid = fSolids[c];
+  // Whether the two meet on a straight line is asked only of pairs that
+  // meet on the path: most never do.
   const auto meets = [&](std::size_t k) {
-    return !MeetsStraight(c, k) && solid.Meets(fPlaced[k].solid, fClearance);
+    return solid.Meets(fPlaced[k].solid, fClearance) && !MeetsStraight(c, k);
   };
   if (fPairs == Pairs::kEvery) {
     for (std::size_t k = 0; k < fPlaced.size(); ++k)
@@ -87,27 +170,34 @@ VLetterSpacer::Fit VLetterSpacer::Try(const Letter& letter, const VOffsetLine* l
   if (!fPath.FrameAtLength(s, point, tangent, second, third)) return Fit::kOff;
   at = s;
   if (fLetter.empty()) return Fit::kClear;
+  fWhere.point = point, fWhere.tangent = tangent, fWhere.second = second, fWhere.third = third;
+  SpacingLog::Question tried(kTry);
+  for (const KVector3D* v : {&point, &tangent, &second, &third}) AddVector(tried, *v);
+  std::uint32_t meets = 0;
+  if (Ask(tried, meets)) {
+    fSolidsPlaced = false;
+    return meets != 0 ? Fit::kMeets : Fit::kClear;
+  }
   const KMatrix4x4 m = VAlignedText::PlacementMatrix(letter.centre, point, tangent, second, third,
                                                      letter.verticalOffset, fPlacement);
   for (std::size_t c = 0; c < fLetter.size(); ++c) fSolids[c].Place(*fLetter[c], fHalfDepth, m);
-  for (std::size_t c = 0; c < fLetter.size(); ++c)
-    if (MeetsPlaced(c)) return Fit::kMeets;
-  return Fit::kClear;
+  fSolidsPlaced = true;
+  for (std::size_t c = 0; c < fLetter.size() && meets == 0; ++c) meets = MeetsPlaced(c);
+  Tell(tried, meets);
+  return meets != 0 ? Fit::kMeets : Fit::kClear;
 }
 
 float VLetterSpacer::Lay(std::vector<Letter>& letters, const VOffsetLine* line, float anchor,
                          float leastAnchor) {
   const std::size_t before = fPlaced.size();
-  const KVector3D straightTangent(1.0f, 0.0f, 0.0f), straightSecond(0.0f, 1.0f, 0.0f),
-      straightThird(0.0f, 0.0f, 1.0f);
   const float length = LineLength(line);
   for (int laying = 1;; ++laying) {
     float push = 0.0f;
     bool offTheEnd = false;
     for (Letter& letter : letters) {
       const GlyphOutline& g = *letter.glyph;
-      // The letter's shapes, its solids where a straight path puts them,
-      // and the placed letters they meet there.
+      // The letter's shapes; its solids where a straight path puts them,
+      // and the placed letters they meet there, are found when asked.
       const float side = std::max(std::fabs(fPlacement.widthScale) * (g.maxX - g.minX),
                                   std::fabs(fPlacement.heightScale) * (g.maxY - g.minY));
       fClearance = std::max(0.0f, side) / kClearancesPerLetter;
@@ -116,13 +206,25 @@ float VLetterSpacer::Lay(std::vector<Letter>& letters, const VOffsetLine* line, 
       fLetter.resize(count);
       fSolids.resize(count);
       fStraight.resize(count);
-      const KMatrix4x4 straight = VAlignedText::PlacementMatrix(
-          letter.centre, KVector3D(letter.straightX, 0.0f, 0.0f), straightTangent, straightSecond,
-          straightThird, letter.verticalOffset, fPlacement);
+      fStraightPlaced.assign(count, 0);
+      fStraightKnown = fSolidsPlaced = false;
+      fWhere.centre = letter.centre;
+      fWhere.straightX = letter.straightX;
+      fWhere.verticalOffset = letter.verticalOffset;
+      SpacingLog::Question asked(kLetter);
+      asked.Add(std::uint64_t(count));
+      for (const float v : {letter.centre, letter.straightX, letter.verticalOffset}) asked.Add(v);
+      std::uint64_t clearance;
+      std::memcpy(&clearance, &fClearance, sizeof clearance);
+      asked.Add(clearance);
+      std::uint32_t answer = 0;
+      if (!Ask(asked, answer)) Tell(asked, 0);
       std::size_t k = 0;
       for (const OutlineContour* c = g.outlines; c; c = c->next, ++k) {
         fLetter[k] = &fShapes.Of(*c);
-        fStraight[k].Place(*fLetter[k], fHalfDepth, straight);
+        SpacingLog::Question contour(kContour);
+        contour.Add(fLetter[k]->Serial());
+        if (!Ask(contour, answer)) Tell(contour, 0);
       }
       fMeetStraight.clear();
 
@@ -156,18 +258,21 @@ float VLetterSpacer::Lay(std::vector<Letter>& letters, const VOffsetLine* line, 
       letter.placed = fit == Fit::kClear;
       letter.at = at;
       if (letter.placed) {
+        SpacingLog::Question place(kPlace);
+        std::uint32_t answer = 0;
+        if (!Ask(place, answer)) Tell(place, 0);
         for (std::size_t c = 0; c < count; ++c) {
-          // The letter's solids move to the placed ones; the next letter
-          // places its own afresh.
+          // The letter's solids placed so far move to the placed ones; the
+          // next letter places its own afresh.
           Placed& placed = fPlaced.emplace_back();
-          std::swap(placed.solid, fSolids[c]);
-          std::swap(placed.straight, fStraight[c]);
-          const VLetterSolid& hull = placed.solid.Hull();
-          if (hull.Empty())
-            fGrid.AddNone();
-          else
-            fGrid.Add(hull.Lo(), hull.Hi());
+          placed.shape = fLetter[c];
+          placed.where = fWhere;
+          if (fSolidsPlaced) std::swap(placed.solid, fSolids[c]);
+          if (fStraightPlaced[c] != 0) std::swap(placed.straight, fStraight[c]);
+          placed.solidReady = fSolidsPlaced;
+          placed.straightReady = fStraightPlaced[c] != 0;
         }
+        if (fLog == nullptr || !fLog->Following()) FillGrid();
       } else if (!fClosed && anchor + letter.into + push > length) {
         offTheEnd = true;
       }

@@ -11,9 +11,14 @@
 // them; pairs whose hulls alone meet there are kept apart by their shapes.
 // A letter is tested only against the placed letters whose solids lie near
 // its own (VSolidGrid.h), and against each whether the two meet on a
-// straight line only when they come near on the path: the work per letter
+// straight line only when they meet on the path: the work per letter
 // is that of its neighbours, not of the whole text, and the answer that of
 // testing every pair, which the spacer still does when asked (for tests).
+// A letter's solids on a straight line are placed only when a pair asks
+// about them: a text on a straight path whose letters meet nowhere
+// places none. Given a log (SpacingLog.h), the spacer takes from it the
+// answers a text's last build found, for as long as this build asks the
+// same, and places no solid until it must test one.
 //
 // A letter with no room left on its line goes: past an open line's end
 // (the line is first moved back towards its start, as far as its start
@@ -27,7 +32,10 @@
 #include <vector>
 
 #include "model/fonts/GlyphContours.h"
+#include "framework/KMatrix4x4.h"
+#include "framework/KVector3D.h"
 #include "model/text/ContourShapes.h"
+#include "model/text/SpacingLog.h"
 #include "model/text/VLetterSolids.h"
 #include "model/text/VSolidGrid.h"
 
@@ -55,9 +63,10 @@ class VLetterSpacer {
   enum class Pairs { kNear, kEvery };
 
   // The contours' shapes come from `shapes` when given (kept by the text
-  // from one build to the next), else from the spacer's own.
+  // from one build to the next), else from the spacer's own; the answers of
+  // the last build from `log` when given, which then holds this build's.
   VLetterSpacer(VCurve& path, const VCurveData& placement, Pairs pairs = Pairs::kNear,
-                ContourShapes* shapes = nullptr);
+                ContourShapes* shapes = nullptr, SpacingLog* log = nullptr);
 
   // Lays one line's letters along `line` (the path itself when null) with
   // its first character's centre at `anchor` of the line's length, no
@@ -71,8 +80,18 @@ class VLetterSpacer {
 
  private:
   enum class Fit { kClear, kMeets, kOff };
+  // Where a letter goes: on the path by the frame there, and on a straight
+  // line.
+  struct Where {
+    float centre = 0.0f, straightX = 0.0f, verticalOffset = 0.0f;
+    KVector3D point, tangent, second, third;
+  };
+  // A placed contour: its solids, each placed when first needed.
   struct Placed {
     VContourSolid solid, straight;
+    ContourShape* shape = nullptr;
+    Where where;
+    bool solidReady = false, straightReady = false;
   };
 
   // The letter's solids `push` further on than its place, tested against
@@ -86,6 +105,15 @@ class VLetterSpacer {
   // it does not meet on a straight line.
   bool MeetsPlaced(std::size_t c);
   float LineLength(const VOffsetLine* line) const;
+  // Whether the log answers the question; when it no longer follows this
+  // build, the placed letters' solids are placed and laid in the grid.
+  bool Ask(const SpacingLog::Question& question, std::uint32_t& answer);
+  void Tell(const SpacingLog::Question& question, std::uint32_t answer);
+  // The placed contours not yet in the grid go into it.
+  void FillGrid();
+  KMatrix4x4 StraightMatrix(const Where& where) const;
+  const VContourSolid& LetterStraight(std::size_t c);
+  const VContourSolid& PlacedStraight(std::size_t k);
 
   VCurve& fPath;
   const VCurveData& fPlacement;
@@ -103,6 +131,12 @@ class VLetterSpacer {
   // and placed contour, for the pairs asked about.
   std::vector<ContourShape*> fLetter;
   std::vector<VContourSolid> fSolids, fStraight;
+  std::vector<std::uint8_t> fStraightPlaced; // by contour
   std::unordered_map<std::uint64_t, bool> fMeetStraight;
   double fClearance = 0.0; // the current letter's, in the world's units
+  Where fWhere;            // the current letter's, where it was last tried
+  bool fSolidsPlaced = false; // fSolids are where it was last tried
+  KMatrix4x4 fStraightMatrix;
+  bool fStraightKnown = false;
+  SpacingLog* fLog;
 };
